@@ -1,0 +1,25 @@
+// The opcode dispatch table and the registration of every subsystem's handlers.
+#include "core/dispatch.h"
+
+#include <mutex>
+
+VmDispatchEntry vmDispatchTable[VM_OPCODE_LIMIT];
+
+bool vmRegisterHandler(uint32_t opcode, VmHandler handler) {
+    if (opcode >= VM_OPCODE_LIMIT || vmDispatchTable[opcode].handler) return false;
+    vmDispatchTable[opcode].handler = handler;
+    return true;
+}
+
+bool vmRegisterBinary(uint32_t opcode, VmBinaryOp op) {
+    if (opcode >= VM_OPCODE_LIMIT || vmDispatchTable[opcode].binary) return false;
+    vmDispatchTable[opcode].binary = op;
+    return true;
+}
+
+void vmInitDispatch() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        coreRegisterHandlers(); // each subsystem adds its own line here
+    });
+}

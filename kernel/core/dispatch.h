@@ -1,0 +1,63 @@
+// The opcode dispatch table and the handler contract shared by every subsystem.
+// Not the executor loop; it only reads this table.
+#pragma once
+
+#include <cstdint>
+
+struct Workspace;
+struct WorkspaceHandle;
+struct WorkspaceBody;
+struct ProgramBody;
+struct ExecState;
+struct CompiledProgram;
+struct ValueCell;
+struct CallFrame;
+struct FreedBlockSet;
+
+constexpr uint32_t VM_OPCODE_LIMIT = 4096; // opcodes 0..4095; operations use 1128..2094
+
+// Handler results besides a new top (>= 0).
+constexpr int32_t VM_REPORTED = -1;                // error reported (or run ended) already
+constexpr int32_t VM_OWN_TEXT = -2147483647;       // reported with its own composed text
+constexpr int32_t VM_OWN_TEXT_ALT = INT32_MIN;     // treated as VM_OWN_TEXT
+inline constexpr int32_t vmErr(int32_t errnum) { return -errnum; }
+
+// What one executor activation hands a handler; each handler reads the parts it needs.
+struct VmContext {
+    WorkspaceHandle* handle;
+    ProgramBody* program;
+    Workspace* ws;
+    ExecState* state;
+    CompiledProgram* compiled;
+    const uint32_t* codeStart;
+    int64_t codeLength;
+    const uint32_t** pc;     // code pointer by reference: at the word after the opcode
+    ValueCell* stack;
+    FreedBlockSet** freed;   // the run's freed-block set, by reference
+    CallFrame* frame;        // current call frame
+    uint32_t opcode;
+};
+
+// Uniform entry of the table; adapters forward to handlers of their own signatures.
+using VmHandler = int32_t (*)(VmContext& ctx, int32_t top);
+
+// Binary operators: the loop does the stack bookkeeping; 0 or an error number.
+using VmBinaryOp = int32_t (*)(Workspace* ws, ValueCell* left, ValueCell* right);
+
+struct VmDispatchEntry {
+    VmHandler handler;
+    VmBinaryOp binary;
+};
+
+// The one table, filled once by vmInitDispatch.
+extern VmDispatchEntry vmDispatchTable[VM_OPCODE_LIMIT];
+
+// Enters a handler; returns false when the opcode is out of range or taken.
+bool vmRegisterHandler(uint32_t opcode, VmHandler handler);
+bool vmRegisterBinary(uint32_t opcode, VmBinaryOp op);
+
+// Runs every subsystem's registration function once; safe to call from many threads.
+void vmInitDispatch();
+
+// One registration function per subsystem directory.
+void coreRegisterHandlers();

@@ -1,0 +1,4 @@
+// Registration of the interpreter core's own handlers.
+#include "core/dispatch.h"
+
+void coreRegisterHandlers() {}

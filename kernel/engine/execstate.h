@@ -1,0 +1,67 @@
+// The state of one run on one thread; thread tasks and the debugger run on full copies of it.
+// Not the run starter that fills it.
+#pragma once
+
+#include <cstdint>
+
+#include "core/callframe.h"
+#include "numeric/linalgstate.h"
+
+struct Workspace;
+struct WorkspaceHandle;
+
+constexpr int32_t EXEC_NAME_LEN = 1024;
+
+struct LoopLevel {
+    double current;
+    double limit;
+    double step;
+};
+
+struct ExecState {
+    WorkspaceHandle* handle;
+    Workspace* ws;
+
+    // Location of the code being run.
+    uint32_t line;
+    uint32_t fileId;
+    uint32_t srcLine;                // set by #srcline
+    char srcFile[EXEC_NAME_LEN];     // set by #srcfile
+    int32_t programEnded;
+    int32_t* stopCode;               // the run's stop code (engInterruptPending reads it)
+    int32_t errorCounter;            // at most three reports per counter
+    int32_t errLineOverride;         // error-location override taken by vmRaiseError
+    char errNameOverride[EXEC_NAME_LEN];
+
+    // Calls.
+    int32_t callDepth;
+    int32_t frameCount;
+    CallFrame frames[VM_MAX_FRAMES];
+    CallFrame* frame;                // current frame
+    const void* procHeader;          // ProcHeader of the executing procedure, null in main
+    CallFrame* savedFrame[VM_MAX_FRAMES];
+    int32_t savedGosubDepth[VM_MAX_FRAMES];
+    LoopLevel* savedLoopStack[VM_MAX_FRAMES];
+    int32_t savedLoopLevel[VM_MAX_FRAMES];
+
+    int32_t gosubDepth;
+    int64_t gosubStack[VM_GOSUB_DEPTH];
+    LoopLevel* loopStack;            // VM_LOOP_LEVELS entries, allocated on first use
+    int32_t loopLevel;
+
+    // Trap and trace.
+    int32_t trapFlags;
+    uint32_t traceFlags;             // bit 0 proc, 1 line, 3 screen, 4 printer, 5 output file, 6 error
+    int32_t traceIndent;
+
+    // Output.
+    int32_t outputWidth;
+    int32_t outputFile;              // handle, 0 when none
+    int32_t outputFileOn;
+    char outputFileName[EXEC_NAME_LEN];
+    int32_t pendingLineLength;
+    uint32_t outputUsed;             // bit 0 printer written, bit 1 output file written
+
+    int32_t lastExecResult;
+    LinalgState linalg;
+};

@@ -1,0 +1,55 @@
+// Per-thread interpreter slots: the last error number, the output, input and error hooks,
+// and the run context that foreign callbacks read. Not the embedding interface that installs them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct formatted_error;
+struct WorkspaceHandle;
+struct ProgramBody;
+struct ExecState;
+struct CompiledProgram;
+struct ValueCell;
+
+using OutputHook = void (*)(const char* text);
+using FormattedErrorHook = void (*)(const formatted_error* report);
+using FlushHook = void (*)();
+using InputStringHook = int (*)(char* buffer, int size);
+using InputCharHook = int (*)();
+using CursorHook = int (*)();
+
+struct EngineThreadSlots {
+    int32_t lastError;
+    OutputHook programOutput;
+    OutputHook errorOutput;
+    FormattedErrorHook formattedError;
+    FlushHook flushOutput;
+    InputStringHook inputString;
+    InputCharHook inputChar;
+    InputCharHook inputCharWait;
+    InputCharHook inputCheck;
+    CursorHook cursorPosition;
+    // The run context of the last run on this thread, for foreign callbacks.
+    WorkspaceHandle* workspace;
+    ProgramBody* program;
+    ExecState* state;
+    CompiledProgram* compiled;
+    ValueCell* stack;
+    int32_t* top;
+    void* foreign;
+};
+
+// The calling thread's slots.
+EngineThreadSlots& engThreadSlots();
+
+void engPutOutput(const char* text);
+void engPutError(const char* text);
+void engPutFormattedError(const formatted_error* report);
+void engFlushOutput();
+int engInputChar();
+int engInputCharWait();
+int engInputString(char* buffer, int size);
+int engInputCheck();
+int engCursorPosition();
+int32_t engSetLastError(int32_t err);

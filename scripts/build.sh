@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Configures and builds the tree in build/ (or $ORVEX_BUILD_DIR); shared by run.sh and test.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./scripts/install-deps.sh >&2
+
+BUILD_DIR=${ORVEX_BUILD_DIR:-build}
+GEN=()
+if command -v ninja >/dev/null 2>&1; then GEN=(-G Ninja); fi
+if [ -n "${ORVEX_SANITIZE:-}" ]; then BUILD_DIR=${ORVEX_BUILD_DIR:-build-sanitize}; fi
+
+if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+  cmake -S . -B "$BUILD_DIR" "${GEN[@]}" -DORVEX_SANITIZE="${ORVEX_SANITIZE:-}" >&2
+else
+  cmake -S . -B "$BUILD_DIR" -DORVEX_SANITIZE="${ORVEX_SANITIZE:-}" >/dev/null
+fi
+cmake --build "$BUILD_DIR" --parallel "$(nproc)" >&2
+echo "$BUILD_DIR"

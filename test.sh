@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test with CTest.
+# ORVEX_SANITIZE=address,undefined ./test.sh runs the same tests in a sanitizer build.
+set -euo pipefail
+cd "$(dirname "$0")"
+BUILD_DIR=$(./scripts/build.sh | tail -n 1)
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 300

@@ -1,0 +1,23 @@
+#include <gtest/gtest.h>
+
+#include "core/dispatch.h"
+#include "core/valuecell.h"
+
+namespace {
+int32_t fakeHandler(VmContext&, int32_t top) { return top + 1; }
+}
+
+TEST(Dispatch, RegistersOnceAndRefusesOutOfRange) {
+    EXPECT_TRUE(vmRegisterHandler(4000, fakeHandler));
+    EXPECT_FALSE(vmRegisterHandler(4000, fakeHandler));
+    EXPECT_FALSE(vmRegisterHandler(VM_OPCODE_LIMIT, fakeHandler));
+    VmContext ctx{};
+    EXPECT_EQ(vmDispatchTable[4000].handler(ctx, 2), 3);
+}
+
+TEST(ValueCellCoding, NanCodedValues) {
+    EXPECT_EQ(std::bit_cast<uint64_t>(missingValue()), 0x7fffffff00000000ull);
+    EXPECT_TRUE(isNanCoded(nanCode(117)));
+    EXPECT_EQ(dblLowWord(nanCode(117)), 117u);
+    EXPECT_NE(missingValue(), missingValue()); // IEEE: NaN compares unequal
+}

@@ -1,0 +1,24 @@
+#include <gtest/gtest.h>
+
+#include "compiler/program.h"
+#include "compiler/structdef.h"
+#include "core/callframe.h"
+#include "core/symbols.h"
+#include "engine/execstate.h"
+#include "engine/threadslots.h"
+#include "engine/workspace.h"
+
+TEST(Records, CallFrameZeroForMainProgram) {
+    auto* st = new ExecState{};
+    EXPECT_EQ(st->frames[0].top, 0);
+    EXPECT_EQ(st->frames[0].symbol, 0);
+    delete st;
+}
+
+TEST(ThreadSlots, DefaultsWithoutHooks) {
+    EXPECT_EQ(engInputChar(), -1);
+    EXPECT_EQ(engInputString(nullptr, 0), -1);
+    EXPECT_EQ(engCursorPosition(), 1);
+    EXPECT_EQ(engSetLastError(12), 0);
+    EXPECT_EQ(engSetLastError(0), 12);
+}
