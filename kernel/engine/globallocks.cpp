@@ -1,0 +1,9 @@
+// The process-wide mutexes and flags of the engine.
+#include "engine/globallocks.h"
+
+std::recursive_mutex interruptMutex;
+std::recursive_mutex stackReleaseMutex;
+std::mutex threadSettingsMutex;
+std::mutex parserMutex;
+std::mutex dataloopMutex;
+std::atomic<int32_t> interruptPending{0};
