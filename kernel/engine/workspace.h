@@ -68,6 +68,12 @@ struct Workspace {
     AddressSet* cleanupHandlers;
 
     FileHandleRecord files[FILE_HANDLE_SLOTS + 1]; // slots 1-100
+
+    // Threads (threadForCount and threadForLimit under threadSettingsMutex).
+    int32_t threadForCount;   // workers of threadfor; the process default at creation
+    int32_t threadForLimit;   // -1 at creation
+    int32_t taskMathThreads;  // math-kit threads of one task; 1 at creation
+    int32_t exitLog;          // exitlog: log one line when a run ends by an error
 };
 
 struct WorkspaceBody {
