@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <string>
 
 #include "core/kstrappend.h"
@@ -10,6 +9,15 @@
 #include "errorcapture.h"
 
 class MessagesTest : public ErrorReportTest {};
+
+namespace {
+// One engine-log line: a local time stamp ("Fri Dec 18 20:31:05 2026", 24 characters), then tail.
+bool isLogLine(const std::string& log, const std::string& tail) {
+    const size_t stampLen = 24;
+    if (log.size() != stampLen + tail.size() || log.compare(stampLen, tail.size(), tail) != 0) return false;
+    return log[3] == ' ' && log[7] == ' ' && log[13] == ':' && log[16] == ':' && log[19] == ' ';
+}
+} // namespace
 
 TEST_F(MessagesTest, ReportErrorfAndMessagef) {
     reportErrorf(ws.get(), "Warning: %s was compiled under version %d.%d.%d\n", "p", 14, 2, 0);
@@ -57,9 +65,7 @@ TEST_F(MessagesTest, ErrorLogWritesUnchangedOrRefusesOverlongText) {
     error_log(ws.get(), "%s", tooLong.c_str());
     EXPECT_EQ(fileText(), "");
     std::string log = readFile(dir + "/mteng." + std::to_string(getpid()) + ".log");
-    EXPECT_TRUE(std::regex_match(
-        log, std::regex(".* 0502 Buffer overwrite in error_log\\(\\), notify Tarnex Systems : ''\n")))
-        << log;
+    EXPECT_TRUE(isLogLine(log, " 0502 Buffer overwrite in error_log(), notify Tarnex Systems : ''\n")) << log;
     unsetenv("TEMP");
 }
 
@@ -67,8 +73,7 @@ TEST_F(MessagesTest, EngLogfLineFormat) {
     ASSERT_EQ(setenv("TEMP", dir.c_str(), 1), 0);
     engLogf("started %d", 3);
     std::string log = readFile(dir + "/mteng." + std::to_string(getpid()) + ".log");
-    EXPECT_TRUE(std::regex_match(log, std::regex("[A-Z][a-z]{2} [A-Z][a-z]{2} \\d\\d \\d\\d:\\d\\d:\\d\\d \\d{4} 0000  : 'started 3'\n")))
-        << log;
+    EXPECT_TRUE(isLogLine(log, " 0000  : 'started 3'\n")) << log;
     EXPECT_EQ(ErrorCapture::errorText, "started 3");
     unsetenv("TEMP");
 }
