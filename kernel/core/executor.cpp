@@ -7,6 +7,8 @@
 
 #include "compiler/program.h"
 #include "core/dispatch.h"
+#include "core/errors.h"
+#include "core/messages.h"
 #include "core/opcodes.h"
 #include "core/sourcefiles.h"
 #include "core/stackops.h"
@@ -97,16 +99,13 @@ bool interruptPendingLocked(ExecState* st) {
 }
 
 void raiseError(ExecState* st, int32_t errnum) {
-    char line[VM_MESSAGE_LEN];
-    snprintf(line, sizeof line, "error V%04d : \n", errnum);
-    engPutError(line);
+    vmRaiseError(st, nullptr, errnum, nullptr, int32_t(st->fileId), int32_t(st->line), st->srcFile,
+                 int32_t(st->srcLine), &st->errorCounter);
 }
 
 void printTraceback(Workspace* ws, ExecState* st, int32_t withBreak) { (void)ws, (void)st, (void)withBreak; }
 
 void clearThreadInterrupt() {}
-
-void writeOutput(const char* text) { engPutOutput(text); }
 
 // ---- The loop. ----
 
@@ -136,7 +135,7 @@ void reportUndefined(Workspace* ws, ExecState* st, uint32_t c, const uint32_t* p
     } else {
         snprintf(msg, sizeof msg, "[ %d ] Opcode Not Defined!\n", int32_t(c));
     }
-    if (alt) writeOutput(msg);
+    if (alt) writeOutputText(msg);
     mtengLog(0, msg);
 }
 

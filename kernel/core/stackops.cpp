@@ -8,10 +8,11 @@
 
 #include "core/callframe.h"
 #include "core/dispatch.h"
+#include "core/errors.h"
+#include "core/messages.h"
 #include "core/opcodes.h"
 #include "core/symbols.h"
 #include "engine/execstate.h"
-#include "engine/threadslots.h"
 #include "engine/workspace.h"
 
 namespace {
@@ -30,6 +31,7 @@ constexpr int32_t E_NOT_INITIALISED = 152;
 constexpr int32_t E_WRONG_CALL_TYPE = 171;
 constexpr int32_t E_SPARSE_TARGET = 181;
 constexpr int32_t E_ARRAY_INDEXING = 547;
+constexpr int32_t E_UNKNOWN_OPERAND = 144;   // internal error
 
 constexpr int32_t CONST_HEADER_WORDS = 10; // rows, cols, complex, empty, type, unread, size: 40 bytes
 
@@ -425,8 +427,8 @@ int32_t vmPushOperand(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlock
     default: {
         char text[32];
         snprintf(text, sizeof text, "OPC error = %i\n", code);
-        engPutOutput(text);
-        return -1; // internal error 144 follows through the reporter
+        writeOutputText(text);
+        return vmInternalError(ws, E_UNKNOWN_OPERAND);
     }
     }
 }

@@ -63,7 +63,8 @@ TEST_F(Executor, BinaryOperatorWithOneOperandIsError105) {
     EXPECT_EQ(top, -105);
     EXPECT_EQ(stopCode, VM_STOP_ERROR);
     EXPECT_EQ(state->line, 4u);
-    EXPECT_NE(errorText.find("error V0105 : "), std::string::npos) << errorText;
+    EXPECT_EQ(errorText.rfind("error V0105 : Bad expression or missing arguments\n", 0), 0u) << errorText;
+    EXPECT_NE(errorText.find("line 4"), std::string::npos) << errorText;
 }
 
 TEST_F(Executor, BinaryOperatorBookkeeping) {
@@ -209,7 +210,7 @@ TEST_F(Executor, RunInsideAThreadTaskIs579) {
                                code.data(), stack.data(), &freed, &top);
     EXPECT_EQ(status, VM_STATUS_FAILED);
     EXPECT_EQ(top, -1);
-    EXPECT_NE(errorText.find("V0579"), std::string::npos) << errorText;
+    EXPECT_NE(errorText.find("error V0579 : Cannot call RUN from inside thread"), std::string::npos) << errorText;
 }
 
 TEST_F(Executor, ThreadConstructsWithoutHandlersAreUndefined) {
