@@ -4,4 +4,5 @@
 
 void coreRegisterHandlers() {
     stackopsRegister();
+    structopsRegister();
 }

@@ -72,5 +72,6 @@ int32_t structElementIndex(const ValueCell* s, const ValueCell* ix);
 int32_t vmPushOperand(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed,
                       const uint32_t*& pc, int32_t t, int32_t code);
 
-// Enters this module's handlers in the dispatch table.
+// Enter this module's handlers in the dispatch table.
 void stackopsRegister();
+void structopsRegister();
