@@ -11,6 +11,9 @@
 #include "core/membytes.h"
 #include "core/valuecell.h"
 
+// Oversized requests must come back as null (error 30), not abort the sanitizer build.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
 namespace {
 
 void freeCell(ValueCell& c) {
