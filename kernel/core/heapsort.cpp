@@ -5,14 +5,20 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/errors.h"
 #include "core/kresult.h"
-#include "engine/threadslots.h"
+#include "engine/execstate.h"
 
 namespace {
 
-// Error 30 for the run at its current position.
-// TODO(errors): report through vmRaiseError once the run-time reporters are in the tree.
-void heapSortReportNoMemory(Workspace* ws, ExecState* es) { engSetLastError(KERR_NOMEM); }
+// Error 30 at the run's current position; without a run, a report without position.
+void heapSortReportNoMemory(ExecState* es) {
+    if (es)
+        vmRaiseError(es, nullptr, KERR_NOMEM, nullptr, int32_t(es->fileId), int32_t(es->line), es->srcFile,
+                     int32_t(es->srcLine), &es->errorCounter);
+    else
+        vmRaiseError(nullptr, nullptr, KERR_NOMEM, nullptr, 0, 0, nullptr, 0, nullptr);
+}
 
 // 8-byte elements: moved as words, the held element in a local.
 struct WordElements {
@@ -71,7 +77,7 @@ int32_t heapSortGeneric(Workspace* ws, ExecState* es, void* base, int64_t n, uin
     if (n < 2 || size == 0) return HEAPSORT_DONE; // nothing to order
     ByteElements e{static_cast<char*>(base), size, static_cast<char*>(std::malloc(size_t(size)))};
     if (!e.held) {
-        heapSortReportNoMemory(ws, es);
+        heapSortReportNoMemory(es);
         return HEAPSORT_FAILED;
     }
     heapSortLoop(e, n, cmp);

@@ -2,14 +2,24 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <thread>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/heapsort.h"
 #include "core/katomic.h"
+#include "engine/execstate.h"
+#include "engine/threadslots.h"
+
+// The element buffer of an oversized element must fail as null (error 30), not abort under ASan.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
 
 namespace {
+
+std::vector<formatted_error> reports;
+void captureReport(const formatted_error* r) { reports.push_back(*r); }
 
 int compareDouble(const void* a, const void* b) {
     double x, y;
@@ -123,4 +133,24 @@ TEST(AtomicCounters, ConcurrentChangesAllLand) {
         });
     for (auto& th : threads) th.join();
     EXPECT_EQ(c, 2 * 20000 * 2 - 20000 * 2);
+}
+
+TEST(HeapSort, NoMemoryForTheHeldElementReportsError30) {
+    auto es = std::make_unique<ExecState>();
+    es->line = 17;
+    EngineThreadSlots saved = engThreadSlots();
+    engThreadSlots().formattedError = captureReport;
+    engThreadSlots().errorOutput = nullptr;
+    reports.clear();
+    char array[16] = {};
+    // An element too large to allocate: the sort must fail before touching the array.
+    int32_t rc = heapSort(nullptr, es.get(), array, 2, uint64_t(1) << 62, compareRec);
+    engThreadSlots() = saved;
+    EXPECT_EQ(rc, HEAPSORT_FAILED);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].errnum, 30u);
+    EXPECT_EQ(reports[0].kind, ERR_KIND_ERROR);
+    EXPECT_EQ(reports[0].line, 17);
+    EXPECT_STREQ(reports[0].message, "Insufficient memory");
+    EXPECT_EQ(es->errorCounter, 1);
 }
