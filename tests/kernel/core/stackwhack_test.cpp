@@ -70,14 +70,21 @@ TEST_F(StackWhackTest, SharedBlockFreedOnceBothPointersNulled) {
     EXPECT_EQ(freedBlockSetContains(&set_, set_, b), 0); // forgotten once the exit is over
 }
 
-TEST_F(StackWhackTest, SharedBlockFreedOnceWithoutAliasSweepHelp) {
-    // The lower cell is frame-owned and released in its own turn: only the set keeps it from a second free.
-    void* b = own(3);
-    stack_[1] = stack_[3];
-    stack_[1].flags |= VF_FRAME;
-    stack_[2] = stack_[3];
-    whack(3);
-    for (int i : {1, 2, 3}) EXPECT_EQ(stack_[i].data, nullptr) << i;
+TEST_F(StackWhackTest, BlockSharedWithAStructureMemberFreedOnce) {
+    // The alias sweep compares the structure's member block, not its members' blocks: only the set
+    // keeps the lower cell from freeing the member's block a second time.
+    void* b = own(1);
+    auto* members = static_cast<StructMember*>(calloc(1, sizeof(StructMember)));
+    members[0].cell = stack_[1];
+    members[0].cell.flags |= VF_STATIC;
+    ValueCell& s = stack_[2];
+    s.flags = VT_OSTRUCT;
+    s.value = std::bit_cast<double>(uint64_t(1) << 32);
+    s.rows = s.cols = 1;
+    s.data = members;
+    whack(2);
+    EXPECT_EQ(stack_[1].data, nullptr);
+    EXPECT_EQ(stack_[2].data, nullptr);
     (void)b;
 }
 
@@ -207,7 +214,7 @@ TEST(StackWhackThreads, TasksSharingTheRunSet) {
         tasks.emplace_back([&set] {
             for (int round = 0; round < 50; ++round) {
                 std::vector<ValueCell> stack(kDepth + 1, ValueCell{});
-                for (int i = 1; i <= kDepth; ++i) valSetMatrix(&stack[i], malloc(8), 1, 1);
+                for (int i = 1; i < kDepth; ++i) valSetMatrix(&stack[i], malloc(8), 1, 1);
                 stack[kDepth] = stack[1]; // one shared block per stack
                 StackWhack(nullptr, stack.data(), &set, kDepth);
             }
