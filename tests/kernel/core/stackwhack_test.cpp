@@ -11,6 +11,7 @@
 #include "core/freedblocks.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
+#include "engine/execstate.h"
 
 namespace {
 
@@ -222,4 +223,28 @@ TEST(StackWhackThreads, TasksSharingTheRunSet) {
     }
     for (auto& t : tasks) t.join();
     freedBlockSetDestroy(&set);
+}
+
+TEST_F(StackWhackTest, SparseTrapResultLeavesThroughTheExit) {
+    auto* exec = new ExecState{};
+    auto flatResult = [this] {
+        auto* p = static_cast<double*>(malloc(8));
+        *p = emptyPlaceholder();
+        stack_[2].flags = VT_SPARSEMAT | VF_EMPTY;
+        stack_[2].data = p;
+        stack_[2].rows = stack_[2].cols = 1;
+        stack_[2].size = 1;
+    };
+    own(1);
+    flatResult();
+    EXPECT_EQ(sparseTrapResult(exec, stack_.data(), &set_, 2, &stack_[2], 99, 58), -58);
+    EXPECT_EQ(stack_[1].data, nullptr);
+
+    exec->trapFlags = 1; // trapped: the result is released before the error-code matrix is made
+    own(1);
+    flatResult();
+    EXPECT_EQ(sparseTrapResult(exec, stack_.data(), &set_, 2, &stack_[2], 99, 58), -VAL_ERR_NOTSPARSE);
+    EXPECT_EQ(stack_[2].data, nullptr);
+    EXPECT_EQ(stack_[1].data, nullptr);
+    delete exec;
 }
