@@ -9,7 +9,7 @@
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
 
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=0:detect_leaks=1"; }
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=0:thread_local_quarantine_size_kb=0:detect_leaks=1"; }
 
 TEST(FreedBlockReuse, LaterExitFreesBlockAtReusedAddress) {
     FreedBlockSet* set = nullptr;
