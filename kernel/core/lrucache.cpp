@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/workspace.h"
+#include "files/dfmeta.h"
 #include "files/dfrelease.h"
 
 // Each id held by a node of the recency list owns one reference to its metainfo.
