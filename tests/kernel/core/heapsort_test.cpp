@@ -46,25 +46,30 @@ int compareRec(const void* a, const void* b) {
     return (x > y) - (x < y);
 }
 
-// Sorts v through the 1-based interface.
+// Sorts v through the 1-based interface: slot 0 of the array handed over is never an element.
 int32_t sortDoubles(std::vector<double>& v, SortComparator cmp = compareDouble) {
-    return heapSort(nullptr, nullptr, v.data() - 1, int64_t(v.size()), 8, cmp);
+    std::vector<double> oneBased(v.size() + 1, -12345.0);
+    std::copy(v.begin(), v.end(), oneBased.begin() + 1);
+    int32_t rc = heapSort(nullptr, nullptr, oneBased.data(), int64_t(v.size()), 8, cmp);
+    EXPECT_EQ(oneBased[0], -12345.0);
+    std::copy(oneBased.begin() + 1, oneBased.end(), v.begin());
+    return rc;
 }
 
 } // namespace
 
 TEST(HeapSort, FewerThanTwoElementsReturnAtOnce) {
     for (int64_t n : {int64_t(-3), int64_t(0), int64_t(1)}) {
-        double one[1] = {42.0};
+        double one[2] = {-1.0, 42.0}; // slot 0 is before the first element
         calls = 0;
-        // base points one element before the array; with n < 2 nothing may be read or written.
-        EXPECT_EQ(heapSort(nullptr, nullptr, one - 1, n, 8, countingCompare), HEAPSORT_DONE) << n;
+        EXPECT_EQ(heapSort(nullptr, nullptr, one, n, 8, countingCompare), HEAPSORT_DONE) << n;
         EXPECT_EQ(calls, 0) << n;
-        EXPECT_EQ(one[0], 42.0);
-        Rec12 r{7, 1, 0};
-        EXPECT_EQ(heapSort(nullptr, nullptr, reinterpret_cast<char*>(&r) - sizeof r, n, sizeof r, compareRec),
-                  HEAPSORT_DONE);
-        EXPECT_EQ(r.key, 7);
+        EXPECT_EQ(one[0], -1.0);
+        EXPECT_EQ(one[1], 42.0);
+        Rec12 r[2] = {{-1, 0, 0}, {7, 1, 0}};
+        EXPECT_EQ(heapSort(nullptr, nullptr, r, n, sizeof(Rec12), compareRec), HEAPSORT_DONE);
+        EXPECT_EQ(r[0].key, -1);
+        EXPECT_EQ(r[1].key, 7);
     }
 }
 
@@ -102,12 +107,16 @@ TEST(HeapSort, LargeRandomMatchesStdSort) {
 }
 
 TEST(HeapSort, OtherSizesTakeTheByteCopyPath) {
-    std::vector<Rec12> v;
+    std::vector<Rec12> v{Rec12{-99, -99, -99}}; // slot 0
     for (int i = 0; i < 50; i++) v.push_back(Rec12{(i * 37) % 11, i, -1});
-    ASSERT_EQ(heapSort(nullptr, nullptr, v.data() - 1, int64_t(v.size()), sizeof(Rec12), compareRec), HEAPSORT_DONE);
+    ASSERT_EQ(heapSort(nullptr, nullptr, v.data(), 50, sizeof(Rec12), compareRec), HEAPSORT_DONE);
+    EXPECT_EQ(v[0].key, -99);
+    v.erase(v.begin());
     std::vector<int> tags(50, 0);
     for (size_t i = 0; i < v.size(); i++) {
-        if (i) EXPECT_LE(v[i - 1].key, v[i].key);
+        if (i) {
+            EXPECT_LE(v[i - 1].key, v[i].key);
+        }
         EXPECT_EQ(v[i].pad, -1);
         tags[size_t(v[i].tag)]++;
     }
@@ -145,6 +154,7 @@ TEST(HeapSort, NoMemoryForTheHeldElementReportsError30) {
     char array[16] = {};
     // An element too large to allocate: the sort must fail before touching the array.
     int32_t rc = heapSort(nullptr, es.get(), array, 2, uint64_t(1) << 62, compareRec);
+    EXPECT_EQ(std::count(array, array + 16, 0), 16);
     engThreadSlots() = saved;
     EXPECT_EQ(rc, HEAPSORT_FAILED);
     ASSERT_EQ(reports.size(), 1u);
