@@ -69,7 +69,9 @@ TEST_F(Lru, EvictionOrderAtCapacityTwo) {
         make(2);
         ASSERT_EQ(lruPut(ws.get(), KA, A), 0);
         ASSERT_EQ(lruPut(ws.get(), KB, B), 0);
-        if (c.touchBeforeC) EXPECT_TRUE(has(uint64_t(c.touchBeforeC))) << c.name;
+        if (c.touchBeforeC) {
+            EXPECT_TRUE(has(uint64_t(c.touchBeforeC))) << c.name;
+        }
         refLog.clear();
         ASSERT_EQ(lruPut(ws.get(), KC, C), 0);
         std::vector<std::string> expectLog = {"-" + std::to_string(c.evictedId), "+" + std::to_string(C)};
