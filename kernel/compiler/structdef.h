@@ -25,10 +25,9 @@ constexpr int32_t STRUCT_MEMBER_NAME_LEN = 36; // at most 35 characters and a te
 
 // One member record of a structure value (11 words): its cell always carries the static mark.
 struct StructMember {
-    int32_t type;                        // declared type code; 16: held as a scalar in the value
+    int32_t type;                        // declared type code; 16: held as a scalar
     char name[STRUCT_MEMBER_NAME_LEN];
     ValueCell cell;
 };
-static_assert(sizeof(StructMember) == 88, "member blocks are member count x 11 words");
-static_assert(offsetof(StructMember, name) == 4);
+static_assert(sizeof(StructMember) == 88, "a structure value's member block is count x 11 words");
 static_assert(offsetof(StructMember, cell) == 40);
