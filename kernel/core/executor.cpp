@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
+#include "core/stackwhack.h"
 #include "core/sourcefiles.h"
 #include "core/stackops.h"
 #include "core/valuecell.h"
@@ -75,9 +76,8 @@ constexpr LoopTables loopTables{};
 
 // ---- Services of the error exit, the reporter and the interrupt machinery. ----
 
-int32_t errorExit(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top, int32_t code) {
-    (void)ws, (void)stack, (void)freed, (void)top;
-    return code ? -(code < 0 ? -code : code) : -1;
+inline int32_t errorExit(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top, int32_t code) {
+    return StackWhackError(ws, stack, freed, top, code);
 }
 
 void setStopCode(ExecState* st, int32_t code) {
@@ -301,7 +301,7 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
             case OPC_NEW:
                 if (!entry.handler) goto undefined;
                 entry.handler(ctx, s); // clears the workspace
-                errorExit(ws, stack, freed, s, 0);
+                StackWhack(ws, stack, freed, s);
                 s = 0;
                 goto finished;
             case OPC_RUN:

@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
+#include "core/stackwhack.h"
 #include "core/symbols.h"
 #include "engine/execstate.h"
 #include "engine/workspace.h"
@@ -35,9 +36,8 @@ constexpr int32_t E_UNKNOWN_OPERAND = 144;   // internal error
 
 constexpr int32_t CONST_HEADER_WORDS = 10; // rows, cols, complex, empty, type, unread, size: 40 bytes
 
-int32_t errorExit(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top, int32_t code) {
-    (void)ws, (void)stack, (void)freed, (void)top;
-    return code ? -(code < 0 ? -code : code) : -1;
+inline int32_t errorExit(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top, int32_t code) {
+    return StackWhackError(ws, stack, freed, top, code);
 }
 
 inline ValueCell* globalCell(Workspace* ws, int64_t offset) {

@@ -8,6 +8,7 @@
 #include "core/dispatch.h"
 #include "core/errors.h"
 #include "core/opcodes.h"
+#include "core/stackwhack.h"
 #include "core/stackops.h"
 #include "core/symbols.h"
 #include "engine/execstate.h"
@@ -32,9 +33,8 @@ constexpr int64_t IX_PLAIN = INT64_MAX;      // index-list dimension kinds
 constexpr int64_t IX_RUNS = INT64_MAX - 1;
 constexpr int64_t IX_ALL = INT64_MAX - 2;
 
-int32_t errorExit(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top, int32_t code) {
-    (void)ws, (void)stack, (void)freed, (void)top;
-    return code ? -(code < 0 ? -code : code) : -1;
+inline int32_t errorExit(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top, int32_t code) {
+    return StackWhackError(ws, stack, freed, top, code);
 }
 
 inline ValueCell* globalCell(Workspace* ws, int64_t offset) {
@@ -116,12 +116,10 @@ void pushMember(ValueCell& r, const StructMember& m) {
 }
 
 // Frees the n index operands that the instruction consumed.
-void releaseOperands(ValueCell* stack, int32_t first, int32_t n) {
+void releaseOperands(Workspace* ws, ValueCell* stack, int32_t first, int32_t n) {
     for (int32_t i = first; i < first + n; ++i) {
-        ValueCell& c = stack[i];
-        if ((c.flags & VF_TYPE_MASK) != VT_SCALAR && !(c.flags & (VF_OWNERSHIP | VF_REFERENCE)) && c.data) free(c.data);
-        c.data = nullptr;
-        c.flags |= VF_OWNERSHIP;
+        valRelease(ws, &stack[i]); // frees only a block the operand owns
+        stack[i].flags |= VF_OWNERSHIP;
     }
 }
 
@@ -214,7 +212,7 @@ int32_t structPushOrRef(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlo
     if (ix) {
         const int32_t err = walkIndexed(ws, s, path, p, stack, first, at);
         if (err) return errorExit(ws, stack, freed, t, err < 0 ? 0 : err);
-        releaseOperands(stack, first, n);
+        releaseOperands(ws, stack, first, n);
     } else if (int32_t err = walkPlain(s, path, p, at)) {
         return errorExit(ws, stack, freed, t, err);
     }

@@ -13,6 +13,7 @@
 #include "core/callframe.h"
 #include "core/dispatch.h"
 #include "core/executor.h"
+#include "core/freedblocks.h"
 #include "core/opcodes.h"
 #include "core/sourcefiles.h"
 #include "core/symbols.h"
@@ -136,8 +137,12 @@ struct VmRunFixture {
         state->stopCode = &stopCode;
         state->frame = &state->frames[0];
         stack.resize(kStackSize + 12);
+        freedBlockSetCreate(&freed);
     }
-    ~VmRunFixture() { srcFileTableFree(ws.sourceFiles); }
+    ~VmRunFixture() {
+        freedBlockSetDestroy(&freed);
+        srcFileTableFree(ws.sourceFiles);
+    }
 
     // A global of the value table; returns its byte offset.
     int64_t addGlobal(const ValueCell& cell, int32_t type) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "asm.h"
@@ -126,7 +127,7 @@ TEST_F(StructOps, RunTimeIndexedFormsNeedTheirOperands) {
 }
 
 TEST_F(StructOps, AddressAndDereferenceOfALocalStructure) {
-    StructMember one[1]{};
+    auto* one = static_cast<StructMember*>(calloc(1, sizeof(StructMember))); // released by the failing run
     one[0].type = VT_SCALAR;
     one[0].cell = scalarCell(8.0);
     stack[1] = structCell(1, 1, 4, 1, one); // local 1
@@ -147,8 +148,11 @@ TEST_F(StructOps, AddressAndDereferenceOfALocalStructure) {
         top = 2;
         run(b, top);
         EXPECT_EQ(top, def == 4 ? 3 : -152);
+        if (def == 4) {
+            EXPECT_EQ(stack[3].data, one);
+        }
     }
-    EXPECT_EQ(stack[3].data, one);
+    EXPECT_EQ(stack[1].data, nullptr) << "the error exit released the frame-owned local";
 }
 
 TEST_F(StructOps, TargetCellsCarryTheirPath) {
