@@ -350,3 +350,34 @@ TEST_F(Executor, NestedRunRestoresTheEnclosingRunsSlots) {
     EXPECT_EQ(afterInner, state.get());
     EXPECT_EQ(engThreadSlots().state, nullptr);
 }
+
+TEST_F(Executor, StopCodesOfEndAndStopGiveTheirStatuses) {
+    static const auto ends = [](VmContext& c, int32_t) {
+        *c.state->stopCode = int32_t(c.state->line); // 6 as `end` sets it, 7 as `stop`
+        c.state->programEnded = 1;
+        return VM_REPORTED;
+    };
+    ScopedEntry e(1151, ends);
+    for (int32_t code : {VM_STATUS_END, VM_STATUS_STOP}) {
+        stopCode = 0;
+        CodeAsm a;
+        a.line(uint32_t(code)).op(1151).autostop();
+        int32_t top = 0;
+        EXPECT_EQ(run(a, top), code);
+    }
+}
+
+TEST_F(Executor, CheckInterruptSeesAPendingStop) {
+    CodeAsm a;
+    a.intConst(1).op(OPC_CHKINTR).autostop();
+    int32_t top = 0;
+    EXPECT_EQ(run(a, top), VM_STATUS_DONE) << "nothing pending";
+    EXPECT_EQ(top, 1);
+    program.stopFlag = 1;
+    interruptPending = 1;
+    top = 0;
+    EXPECT_EQ(run(a, top), VM_STATUS_STOPPED);
+    EXPECT_EQ(top, -1);
+    program.stopFlag = 0;
+    interruptPending = 0;
+}

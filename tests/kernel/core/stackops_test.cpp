@@ -248,3 +248,36 @@ TEST_F(StackOps, OperandPushOfAnUnknownCodeWritesTheOpcText) {
     engThreadSlots().programOutput = nullptr;
     EXPECT_EQ(out, "OPC error = 5\n");
 }
+
+TEST_F(StackOps, VariableArgumentsAreTheCellsAboveTheDeclaredOnes) {
+    ProcHeader header{};
+    header.descriptors = 2;
+    state->procHeader = &header;
+    state->frameCount = 1;
+    state->frame = &state->frames[1];
+    state->frames[1].argBase = 0;
+    state->frames[1].top = 4;
+    for (int i = 1; i <= 4; ++i) stack[i] = scalarCell(i * 10.0);
+    CodeAsm a;
+    a.op(OPC_VARARGS).autostop();
+    ASSERT_EQ(top(a, 4), 6);
+    EXPECT_EQ(stack[5].value, 30.0);
+    EXPECT_EQ(stack[6].value, 40.0);
+    state->procHeader = nullptr;
+}
+
+TEST_F(StackOps, MoveHandsAFrameOwnedLocalsBlock) {
+    ValueCell local = matrix(1, 1, {3});
+    local.flags = VT_MAT | VF_FRAME; // owned by the frame at depth 0
+    stack[1] = local;
+    blocks.pop_back(); // the stack cell takes it over below
+    state->frames[0].top = 1;
+    CodeAsm a;
+    a.local(OPC_LMAT, 1).op(OPC_MOVE).autostop();
+    ASSERT_EQ(top(a, 1), 2);
+    own(stack[2]);
+    EXPECT_EQ(stack[2].flags & VF_OWNERSHIP, 0u);
+    EXPECT_EQ(stack[1].flags, uint32_t(VT_MAT | VF_OWNERSHIP));
+    EXPECT_EQ(stack[1].rows, 0);
+    EXPECT_EQ(stack[1].data, nullptr);
+}
