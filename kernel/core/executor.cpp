@@ -2,6 +2,7 @@
 // Not the handlers it dispatches to, nor the debugger's one-word executor.
 #include "core/executor.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -80,9 +81,14 @@ inline int32_t errorExit(Workspace* ws, ValueCell* stack, FreedBlockSet** freed,
     return StackWhackError(ws, stack, freed, top, code);
 }
 
+// The stop code is read without a lock after assignments, so every access is atomic.
+inline int32_t stopCodeNow(const ExecState* st) {
+    return std::atomic_ref<int32_t>(*st->stopCode).load(std::memory_order_relaxed);
+}
+
 void setStopCode(ExecState* st, int32_t code) {
     std::lock_guard<std::recursive_mutex> lock(interruptMutex);
-    *st->stopCode = code;
+    std::atomic_ref<int32_t>(*st->stopCode).store(code, std::memory_order_relaxed);
 }
 
 // 0 when nothing is pending, else the reason (1 all, 2 workspace, 3 program, stop code, 4 thread).
@@ -90,12 +96,12 @@ int32_t checkInterrupt(WorkspaceHandle* handle, ProgramBody* program, ExecState*
     std::lock_guard<std::recursive_mutex> lock(interruptMutex);
     if (handle && handle->body && handle->body->stopFlag.load(std::memory_order_relaxed)) return 2;
     if (program && program->stopFlag.load(std::memory_order_relaxed)) return 3;
-    return *st->stopCode;
+    return stopCodeNow(st);
 }
 
 bool interruptPendingLocked(ExecState* st) {
     std::lock_guard<std::recursive_mutex> lock(interruptMutex);
-    return (*st->stopCode | interruptPending.load(std::memory_order_relaxed)) != 0;
+    return (stopCodeNow(st) | interruptPending.load(std::memory_order_relaxed)) != 0;
 }
 
 void raiseError(ExecState* st, int32_t errnum) {
@@ -353,7 +359,7 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                 if (!entry.handler) goto undefined;
                 s = entry.handler(ctx, s);
                 // Unlocked first look: a stale value only delays the stop to the next check.
-                if ((*st->stopCode | interruptPending.load(std::memory_order_relaxed)) &&
+                if ((stopCodeNow(st) | interruptPending.load(std::memory_order_relaxed)) &&
                     checkInterrupt(handle, program, st)) {
                     s = errorExit(ws, stack, freed, s, 0);
                     goto finished;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "asm.h"
 #include "core/stackops.h"
 #include "engine/globallocks.h"
+#include "engine/threadtask.h"
 
 namespace {
 
@@ -380,4 +382,40 @@ TEST_F(Executor, CheckInterruptSeesAPendingStop) {
     EXPECT_EQ(top, -1);
     program.stopFlag = 0;
     interruptPending = 0;
+}
+
+TEST_F(Executor, ThreadTaskRunsWithTheStartingThreadsHooks) {
+    static std::string taskOutput;
+    taskOutput.clear();
+    static const auto writes = [](VmContext&, int32_t top) {
+        engPutOutput("from the task");
+        return top;
+    };
+    ScopedEntry e(1151, writes);
+    CodeAsm a;
+    a.intConst(4).op(1151).op(OPC_THREADEND);
+    code = a.finish();
+    ThreadTaskRecord task{};
+    task.programOutput = [](const char* t) { taskOutput += t; };
+    task.handle = &handle;
+    task.program = &program;
+    task.state = state.get();
+    task.codeStart = code.data();
+    task.taskCode = code.data();
+    task.codeLength = int32_t(code.size() * 4);
+    task.stack = stack.data();
+    task.freed = &freed;
+    task.top = 0;
+    std::thread worker([&] { vmThreadTaskMain(&task); });
+    worker.join();
+    EXPECT_EQ(taskOutput, "from the task");
+    EXPECT_EQ(task.status, VM_STATUS_FAILED) << "threadend above the frame top";
+    EXPECT_EQ(task.top, -105);
+    state->frames[0].top = 1;
+    stopCode = 0; // a fresh clone of the starting run
+    task.top = 0;
+    std::thread again([&] { vmThreadTaskMain(&task); });
+    again.join();
+    EXPECT_EQ(task.status, VM_STATUS_DONE);
+    EXPECT_EQ(task.top, 1);
 }
