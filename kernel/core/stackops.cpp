@@ -178,7 +178,7 @@ int32_t vmPushConstValue(Workspace* ws, ValueCell* stack, FreedBlockSet** freed,
 int32_t vmPushEmptySparse(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const uint32_t*& pc,
                           int32_t t) {
     const ValueCell& target = stack[t];
-    if ((target.flags & VF_TYPE_MASK) == VT_SPARSEMAT && (target.flags & VF_REFERENCE) &&
+    if (t > 0 && (target.flags & VF_TYPE_MASK) == VT_SPARSEMAT && (target.flags & VF_REFERENCE) &&
         globalSymbol(ws, target.rows)->type != int32_t(VT_SPARSEMAT))
         return errorExit(ws, stack, freed, t, E_SPARSE_TARGET);
     if (t + 1 >= ws->stackSize) return errorExit(ws, stack, freed, t, E_STACK_DEEP);
