@@ -281,3 +281,31 @@ TEST_F(StackOps, MoveHandsAFrameOwnedLocalsBlock) {
     EXPECT_EQ(stack[1].rows, 0);
     EXPECT_EQ(stack[1].data, nullptr);
 }
+
+TEST_F(StackOps, EmptySparseConstant) {
+    ValueCell m = matrix(1, 1, {1});
+    const int64_t dense = addGlobal(m, VT_MAT);
+    const int64_t sparse = addGlobal(m, VT_SPARSEMAT);
+    for (int64_t target : {dense, sparse}) {
+        CodeAsm a;
+        a.op(OPC_SPARSEMAT_TG).i64(target);
+        a.op(OPC_SPARSEMATLET).i64(0).i64(0).word(0).word(1).word(VT_SPARSEMAT).word(0).i64(0).intConst(9);
+        a.autostop();
+        const int32_t t = top(a);
+        if (target == dense) {
+            EXPECT_EQ(t, -181);
+            continue;
+        }
+        ASSERT_EQ(t, 3) << "the stored constant is skipped";
+        own(stack[2]);
+        EXPECT_EQ(stack[2].flags, uint32_t(VT_SPARSEMAT | VF_EMPTY));
+        EXPECT_EQ(dblLowWord(*static_cast<double*>(stack[2].data)), NAN_CODE_EMPTY);
+        EXPECT_EQ(stack[3].value, 9.0);
+    }
+}
+
+TEST_F(StackOps, ConstantValuesNeedRoomForTwoCells) {
+    CodeAsm a;
+    a.op(OPC_LET).i64(1).i64(1).word(0).word(0).word(VT_MAT).word(0).i64(1).f64(1.0).autostop();
+    EXPECT_EQ(top(a, kStackSize - 1), -31);
+}
