@@ -13,6 +13,7 @@
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "core/symbols.h"
+#include "engine/arglist.h"
 #include "engine/execstate.h"
 #include "engine/workspace.h"
 
@@ -325,6 +326,92 @@ int32_t vmPushVarArgs(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlock
     return t;
 }
 
+namespace {
+
+constexpr int32_t E_ARGLIST = 537;
+
+int32_t pushArgumentItem(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const uint32_t*& pc, int32_t t,
+                         bool freeable) {
+    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, E_STACK_OVERFLOW);
+    ArgListItem_s* item = reinterpret_cast<ArgListItem_s*>(intptr_t(vmReadAligned64(pc)));
+    ValueCell& r = stack[t + 1];
+    // A view leaves the data with the list; the freeable form takes it over.
+    const uint32_t view = freeable ? 0 : VF_STATIC;
+    const uint32_t cplx = (item->complex & 1) ? VF_COMPLEX : 0;
+    bool handedOver = true;
+    switch (item->kind) {
+    case VT_MAT:
+        if (item->rows == 0) {
+            r = ValueCell{};
+            if (valSetEmptyMatrix(&r)) return errorExit(ws, stack, freed, t, E_MEMORY);
+            handedOver = false;
+            break;
+        }
+        r = ValueCell{};
+        r.rows = item->rows;
+        r.cols = item->cols;
+        r.size = item->words;
+        r.data = item->data;
+        r.flags = VT_MAT | cplx | view;
+        break;
+    case VT_STRING:
+        r = ValueCell{};
+        r.rows = 1;
+        r.cols = item->length;
+        r.size = item->words;
+        r.data = item->data;
+        r.flags = VT_STRING | view;
+        break;
+    case VT_STRARRAY:
+        r = ValueCell{};
+        r.rows = item->rows;
+        r.cols = item->cols;
+        r.size = item->words;
+        r.data = item->data;
+        r.flags = VT_STRARRAY | view;
+        break;
+    case VT_SCALAR:
+        if (freeable) return errorExit(ws, stack, freed, t, E_ARGLIST);
+        setStaticScalar(r, item->value);
+        handedOver = false;
+        break;
+    case VT_ARRAY:
+        r = ValueCell{};
+        if (item->rows == 0) {
+            double* block = static_cast<double*>(allocWords(2));
+            if (!block) return errorExit(ws, stack, freed, t, E_MEMORY);
+            block[0] = 1.0;
+            block[1] = emptyPlaceholder();
+            r.rows = 1;
+            r.size = 2;
+            r.data = block;
+            r.flags = VT_ARRAY | VF_EMPTY;
+            handedOver = false;
+            break;
+        }
+        r.rows = item->rows;
+        r.size = item->words;
+        r.data = item->data;
+        r.flags = VT_ARRAY | cplx | view;
+        break;
+    default:
+        return errorExit(ws, stack, freed, t, E_ARGLIST);
+    }
+    if (freeable && handedOver) item->freeable = 0;
+    return t + 1;
+}
+
+} // namespace
+
+int32_t vmPushArgument(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const uint32_t*& pc, int32_t t) {
+    return pushArgumentItem(ws, stack, freed, pc, t, false);
+}
+
+int32_t vmPushFreeableArgument(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const uint32_t*& pc,
+                               int32_t t) {
+    return pushArgumentItem(ws, stack, freed, pc, t, true);
+}
+
 int32_t intr_move(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, const uint32_t* pc,
                   int32_t t) {
     const CallFrame* f = st->frame;
@@ -450,6 +537,10 @@ int32_t hMarker(VmContext& c, int32_t t) { return vmPushMarker(c.ws, c.stack, c.
 int32_t hConstIndexElement(VmContext& c, int32_t t) {
     return vmPushConstIndexElement(c.ws, c.stack, c.freed, c.frame, *c.pc, t);
 }
+int32_t hArgument(VmContext& c, int32_t t) { return vmPushArgument(c.ws, c.stack, c.freed, *c.pc, t); }
+int32_t hFreeableArgument(VmContext& c, int32_t t) {
+    return vmPushFreeableArgument(c.ws, c.stack, c.freed, *c.pc, t);
+}
 int32_t hFrame(VmContext& c, int32_t t) { return vmPushFrame(c.ws, c.state, c.stack, c.freed, *c.pc, t); }
 int32_t hVarArgs(VmContext& c, int32_t t) { return vmPushVarArgs(c.ws, c.state, c.stack, c.freed, t); }
 int32_t hMove(VmContext& c, int32_t t) { return intr_move(c.ws, c.state, c.stack, c.freed, *c.pc, t); }
@@ -472,6 +563,8 @@ void stackopsRegister() {
     vmRegisterHandler(OPC_MARKER, hMarker);
     vmRegisterHandler(OPC_CONSTINDEXELEM, hConstIndexElement);
     vmRegisterHandler(OPC_VARARGS, hVarArgs);
+    vmRegisterHandler(OPC_PUSHARGUMENT, hArgument);
+    vmRegisterHandler(OPC_PUSHFREEABLEARGUMENT, hFreeableArgument);
     vmRegisterHandler(OPC_PROC, hFrame);
     vmRegisterHandler(OPC_FUN, hFrame);
     vmRegisterHandler(OPC_MOVE, hMove);

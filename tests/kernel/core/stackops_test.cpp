@@ -5,6 +5,7 @@
 
 #include "asm.h"
 #include "core/stackops.h"
+#include "engine/arglist.h"
 
 namespace {
 
@@ -308,4 +309,41 @@ TEST_F(StackOps, ConstantValuesNeedRoomForTwoCells) {
     CodeAsm a;
     a.op(OPC_LET).i64(1).i64(1).word(0).word(0).word(VT_MAT).word(0).i64(1).f64(1.0).autostop();
     EXPECT_EQ(top(a, kStackSize - 1), -31);
+}
+
+TEST_F(StackOps, EmbeddingInterfaceArguments) {
+    double data[2] = {1, 2};
+    ArgListItem_s matrixItem{};
+    matrixItem.kind = VT_MAT;
+    matrixItem.rows = 1;
+    matrixItem.cols = 2;
+    matrixItem.words = 2;
+    matrixItem.data = data;
+    matrixItem.freeable = 1;
+    ArgListItem_s emptyItem{};
+    emptyItem.kind = VT_MAT;
+    ArgListItem_s badItem{};
+    ArgListItem_s scalarItem{};
+    scalarItem.kind = VT_SCALAR;
+    scalarItem.value = 2.5;
+    struct Case { uint32_t op; ArgListItem_s* item; int32_t start, top; uint32_t flags; } cases[] = {
+        {OPC_PUSHARGUMENT, &matrixItem, 0, 1, 0x8006}, {OPC_PUSHARGUMENT, &scalarItem, 0, 1, 0x18010},
+        {OPC_PUSHARGUMENT, &emptyItem, 0, 1, 0x4006}, {OPC_PUSHARGUMENT, &badItem, 0, -537, 0},
+        {OPC_PUSHFREEABLEARGUMENT, &scalarItem, 0, -537, 0}, {OPC_PUSHARGUMENT, &matrixItem, kStackSize, -57, 0},
+        {OPC_PUSHFREEABLEARGUMENT, &matrixItem, 0, 1, 0x0006},
+    };
+    for (const Case& c : cases) {
+        CodeAsm a;
+        a.op(c.op).i64(int64_t(reinterpret_cast<intptr_t>(c.item))).autostop();
+        const int32_t t = top(a, c.start);
+        EXPECT_EQ(t, c.top) << c.op << " kind " << c.item->kind;
+        if (t < 0) continue;
+        EXPECT_EQ(stack[1].flags, c.flags) << c.op << " kind " << c.item->kind;
+        if (c.item == &emptyItem) { // an owned placeholder: drop it before the next case
+            free(stack[1].data);
+            stack[1] = ValueCell{};
+        }
+    }
+    EXPECT_EQ(matrixItem.freeable, 0) << "the freeable push took the data over";
+    EXPECT_EQ(stack[1].data, data);
 }
