@@ -21,7 +21,7 @@
 #include "engine/threadslots.h"
 #include "engine/workspace.h"
 
-int32_t engNoDlclose = 0;
+std::atomic<int32_t> engNoDlclose{0};
 
 namespace {
 constexpr const char* DEFAULT_LIBRARIES[2] = {"orvex.so", "sheetio.so"};

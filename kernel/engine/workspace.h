@@ -8,6 +8,7 @@
 
 #include "engine/enginelock.h"
 #include "files/filehandle.h"
+#include "graphics/plotlayout.h"
 
 struct SymbolEntry;
 struct SymbolValue;
@@ -113,7 +114,6 @@ struct Workspace {
     int32_t make;
     int32_t singleNumericIndex;      // atomic_elem_single_numeric_index
     ChainedOpRule chainedOps[3];
-    double settingOne;               // 1.0 at creation
 
     // Print formats: matrices, strings, string arrays.
     uint32_t printFormat[3];
@@ -180,6 +180,10 @@ struct Workspace {
     int64_t serial;
     char caBundle[WS_PATH_LEN];
     ColumnMetaRegistry* columnMeta;
+
+    // Plot layout and canvas of the plot built-ins.
+    PlotLayoutState plotLayout;
+    PlotCanvasSize plotCanvas;
 };
 
 struct WorkspaceBody {
