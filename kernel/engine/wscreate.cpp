@@ -107,8 +107,8 @@ bool configPath(char* out) {
 // Frees everything a workspace owns; safe on a partly initialised one.
 void wsRelease(Workspace* ws) {
     if (ws->cleanupHandlers) {
-        hpAddressSetClear(ws->cleanupHandlers);
-        hpAddressSetFree(ws->cleanupHandlers);
+        tbbAddressHashClear(ws->cleanupHandlers);
+        tbbAddressHashFree(ws->cleanupHandlers);
         ws->cleanupHandlers = nullptr;
     }
     dfRegistryFree(ws);
@@ -260,7 +260,7 @@ int32_t wsInitialize(WorkspaceBody* body) {
         wsStdStreamSlot(ws, "__stdout__", stdout, 2);
         wsStdStreamSlot(ws, "__stderr__", stderr, 3);
     }
-    ws->cleanupHandlers = hpAddressSetCreate();
+    ws->cleanupHandlers = tbbAddressHashCreate();
     if (dfRegistryCreate(ws) != 0 || !ws->cleanupHandlers) {
         mtengLog(30, CREATE_DETAIL);
         engSetError(30);
