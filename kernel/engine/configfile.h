@@ -25,7 +25,7 @@ constexpr int32_t CFG_MIN_MAXGLOBALS = 64;
 constexpr int32_t CFG_MIN_MAXLOCALS = 60;
 constexpr int32_t CFG_MIN_MAXPROCLOCALS = 16;
 constexpr int32_t CFG_MIN_MAXDECLET = 1024;
-constexpr int32_t CFG_MIN_LRU = 1;
+constexpr int32_t CFG_MIN_LRU = 2;                     // the cache needs two nodes to evict
 constexpr int32_t CFG_MAX_SIZE = 10000000;             // maxglobals, maxlocals, maxproclocals, cache
 constexpr int32_t CFG_MAX_MAXDECLET = 500000000;       // twice this still fits 32 bits
 

@@ -99,14 +99,16 @@ bool joinName(char* out, const char* folder, const char* name, int32_t len, cons
     return n >= 0 && n < DLIB_NAME_LEN;
 }
 
-// Loads one name of the statement; false when it failed (reported).
-bool loadOne(Workspace* ws, ExecState* state, const char* name, int32_t len) {
+enum LoadResult { LOAD_OK, LOAD_FAILED, LOAD_STOP };
+
+// Loads one name of the statement; a failure is reported. LOAD_STOP: no memory for the table.
+LoadResult loadOne(Workspace* ws, ExecState* state, const char* name, int32_t len) {
     if (table.last + 1 >= table.capacity) {
         auto* grown = static_cast<DlibEntry*>(
             std::realloc(table.entries, sizeof(DlibEntry) * size_t(table.capacity + DLIB_TABLE_STEP)));
         if (!grown) {
             dlibReport(state, 30, nullptr);
-            return false;
+            return LOAD_STOP;
         }
         std::memset(grown + table.capacity, 0, sizeof(DlibEntry) * DLIB_TABLE_STEP);
         table.entries = grown;
@@ -130,13 +132,13 @@ bool loadOne(Workspace* ws, ExecState* state, const char* name, int32_t len) {
         char shown[DLIB_NAME_LEN];
         std::snprintf(shown, sizeof shown, "%.*s", int(len), name);
         dlibReport(state, 486, shown);
-        return false;
+        return LOAD_FAILED;
     }
     for (int32_t c = 0; c < nCandidates; ++c) {
         engPathToNative(candidates[c]);
         engPathMakeAbsolute(candidates[c]);
         for (int32_t i = 0; i <= table.last; ++i)
-            if (std::strcmp(table.entries[i].name, candidates[c]) == 0) return true; // already loaded
+            if (std::strcmp(table.entries[i].name, candidates[c]) == 0) return LOAD_OK; // already loaded
     }
     for (int32_t c = 0; c < nCandidates; ++c) {
         void* h = dlopen(candidates[c], RTLD_NOW | RTLD_LOCAL);
@@ -145,12 +147,12 @@ bool loadOne(Workspace* ws, ExecState* state, const char* name, int32_t len) {
             slot.handle = h;
             ++table.count;
             ++table.last;
-            return true;
+            return LOAD_OK;
         }
     }
     reportErrorf(ws, "LoadLibrary error %.900s occurred\n", loaderError());
     dlibReport(state, 432, candidates[nCandidates - 1]);
-    return false;
+    return LOAD_FAILED;
 }
 
 void listLibraries(Workspace* ws, ExecState* state) {
@@ -241,8 +243,11 @@ int32_t stmt_dlibrary(Workspace* ws, ExecState* state, const uint32_t** pc) {
         return 0;
     }
     int32_t result = 0;
-    for (const uint32_t* q = names; q < end; q += 1 + (q[0] + 3) / 4)
-        if (!loadOne(ws, state, reinterpret_cast<const char*>(q + 1), int32_t(q[0]))) result = -1;
+    for (const uint32_t* q = names; q < end; q += 1 + (q[0] + 3) / 4) {
+        LoadResult r = loadOne(ws, state, reinterpret_cast<const char*>(q + 1), int32_t(q[0]));
+        if (r == LOAD_FAILED) result = -1;
+        if (r == LOAD_STOP) break; // the remaining names are skipped
+    }
     *pc = end;
     return result;
 }

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "core/lrucache.h"
 #include "engine/workspace.h"
 
 int32_t dfRegistryCreate(Workspace* ws) {
@@ -12,12 +13,19 @@ int32_t dfRegistryCreate(Workspace* ws) {
     r->nextMetainfoId = 1;
     r->nextMetadataId = 1;
     r->cacheSize = ws->lruCapacity;
-    r->cache = nullptr;
+    r->cache = lruCreate(ws->lruCapacity);
+    if (!r->cache) {
+        delete r;
+        return 30;
+    }
+    ws->lruCache = r->cache;
     ws->columnMeta = r;
     return 0;
 }
 
 void dfRegistryFree(Workspace* ws) {
+    lruFree(ws);
+    ws->lruCache = nullptr;
     delete ws->columnMeta;
     ws->columnMeta = nullptr;
 }

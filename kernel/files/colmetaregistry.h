@@ -15,7 +15,7 @@ struct ColumnMetaRegistry {
     std::unordered_map<int64_t, void*> metadata;
     int64_t nextMetadataId;      // starts at 1
     int64_t cacheSize;           // df_lru_cache_size
-    LruCache* cache;             // created by the dataframe layer on first use
+    LruCache* cache;             // also the workspace's lruCache
     std::unordered_map<std::string, int64_t> names;
 };
 
