@@ -15,6 +15,7 @@
 #include "core/sourcefiles.h"
 #include "core/stackops.h"
 #include "core/valuecell.h"
+#include "engine/configfile.h"
 #include "engine/enginelog.h"
 #include "engine/execstate.h"
 #include "engine/globallocks.h"
@@ -337,8 +338,8 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                 if (!entry.handler) goto undefined;
                 {
                     std::lock_guard<std::mutex> lock(threadSettingsMutex);
-                    ctx.workers = ws->threadForCount;
-                    if (ws->threadForLimit > 0 && ws->threadForLimit < ctx.workers) ctx.workers = ws->threadForLimit;
+                    ctx.workers = ws->taskThreads;
+                    if (ws->taskThreadCap > 0 && ws->taskThreadCap < ctx.workers) ctx.workers = ws->taskThreadCap;
                 }
                 int32_t r = entry.handler(ctx, s);
                 if (r >= 0) {
@@ -445,7 +446,7 @@ finished: {
         status = VM_STATUS_STOPPED;
         break;
     }
-    if (ws && ws->exitLog && s < 0) logTermination(ws, st, c, pc, s, status);
+    if (engExitLog.load(std::memory_order_relaxed) && s < 0) logTermination(ws, st, c, pc, s, status);
     *topInOut = s;
     if (tasks.pool && tasks.poolDestroy) tasks.poolDestroy(tasks.pool);
     if (ownStopCode) st->stopCode = nullptr;

@@ -5,6 +5,7 @@
 
 #include "asm.h"
 #include "core/stackops.h"
+#include "engine/configfile.h"
 #include "engine/globallocks.h"
 #include "engine/threadtask.h"
 
@@ -297,7 +298,7 @@ TEST_F(Executor, AlternativeBuildWritesTheUndefinedMessageToTheOutputToo) {
 }
 
 TEST_F(Executor, ExitLogWritesOneTerminationLineForFailedRunsOnly) {
-    ws.exitLog = 1;
+    engExitLog = 1;
     CodeAsm ok;
     ok.autostop();
     int32_t top = 0;
@@ -312,6 +313,7 @@ TEST_F(Executor, ExitLogWritesOneTerminationLineForFailedRunsOnly) {
     const std::string line = "Executer terminated from 'abs' with s = -105, r = 1, c = 1151, line = 2, file = ''\n";
     EXPECT_NE(errorText.find(line), std::string::npos) << errorText;
     EXPECT_EQ(errorText.find("Executer terminated"), errorText.rfind("Executer terminated"));
+    engExitLog = 0;
 }
 
 TEST_F(Executor, ThreadSlotsHoldTheRunOnlyWhileItRuns) {
