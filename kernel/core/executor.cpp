@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <pthread.h>
+
 #include "compiler/program.h"
 #include "core/dispatch.h"
 #include "core/errors.h"
@@ -19,6 +21,7 @@
 #include "engine/enginelog.h"
 #include "engine/execstate.h"
 #include "engine/globallocks.h"
+#include "engine/interrupts.h"
 #include "engine/threadslots.h"
 #include "engine/threadtask.h"
 #include "engine/workspace.h"
@@ -76,33 +79,20 @@ struct LoopTables {
 };
 constexpr LoopTables loopTables{};
 
-// ---- Services of the error exit, the reporter and the interrupt machinery. ----
+// ---- Calls out of the loop: error exit, reporter, interrupt machinery. ----
 
 inline int32_t errorExit(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top, int32_t code) {
     return StackWhackError(ws, stack, freed, top, code);
 }
 
-// The stop code is read without a lock after assignments, so every access is atomic.
-inline int32_t stopCodeNow(const ExecState* st) {
-    return std::atomic_ref<int32_t>(*st->stopCode).load(std::memory_order_relaxed);
+// The unlocked first look after assignments: a stale value only delays the stop to the next check.
+inline bool quickInterruptTest(const ExecState* st) {
+    return (std::atomic_ref<int32_t>(*st->stopCode).load(std::memory_order_relaxed) |
+            interruptPending.load(std::memory_order_relaxed)) != 0;
 }
 
-void setStopCode(ExecState* st, int32_t code) {
-    std::lock_guard<std::recursive_mutex> lock(interruptMutex);
-    std::atomic_ref<int32_t>(*st->stopCode).store(code, std::memory_order_relaxed);
-}
-
-// 0 when nothing is pending, else the reason (1 all, 2 workspace, 3 program, stop code, 4 thread).
-int32_t checkInterrupt(WorkspaceHandle* handle, ProgramBody* program, ExecState* st) {
-    std::lock_guard<std::recursive_mutex> lock(interruptMutex);
-    if (handle && handle->body && handle->body->stopFlag.load(std::memory_order_relaxed)) return 2;
-    if (program && program->stopFlag.load(std::memory_order_relaxed)) return 3;
-    return stopCodeNow(st);
-}
-
-bool interruptPendingLocked(ExecState* st) {
-    std::lock_guard<std::recursive_mutex> lock(interruptMutex);
-    return (stopCodeNow(st) | interruptPending.load(std::memory_order_relaxed)) != 0;
+inline int32_t checkInterrupt(WorkspaceHandle* handle, ProgramBody* program, ExecState* st) {
+    return engCheckInterrupt(handle ? handle->body : nullptr, program, st, pthread_self());
 }
 
 void raiseError(ExecState* st, int32_t errnum) {
@@ -111,8 +101,6 @@ void raiseError(ExecState* st, int32_t errnum) {
 }
 
 void printTraceback(Workspace* ws, ExecState* st, int32_t withBreak) { (void)ws, (void)st, (void)withBreak; }
-
-void clearThreadInterrupt() {}
 
 // ---- The loop. ----
 
@@ -360,8 +348,7 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                 if (!entry.handler) goto undefined;
                 s = entry.handler(ctx, s);
                 // Unlocked first look: a stale value only delays the stop to the next check.
-                if ((stopCodeNow(st) | interruptPending.load(std::memory_order_relaxed)) &&
-                    checkInterrupt(handle, program, st)) {
+                if (quickInterruptTest(st) && checkInterrupt(handle, program, st)) {
                     s = errorExit(ws, stack, freed, s, 0);
                     goto finished;
                 }
@@ -370,14 +357,14 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
             case OPC_SLEEP:
                 if (!entry.handler) goto undefined;
                 s = entry.handler(ctx, s);
-                if (interruptPendingLocked(st) && checkInterrupt(handle, program, st)) {
+                if (engInterruptPending(st) && checkInterrupt(handle, program, st)) {
                     s = errorExit(ws, stack, freed, s, 0);
                     goto finished;
                 }
                 if (s < 0) goto failed;
                 continue;
             case OPC_CHKINTR:
-                if (interruptPendingLocked(st) && checkInterrupt(handle, program, st)) {
+                if (engInterruptPending(st) && checkInterrupt(handle, program, st)) {
                     s = errorExit(ws, stack, freed, s, 0);
                     goto finished;
                 }
@@ -423,7 +410,7 @@ undefined:
 
 failed:
     if (s <= -2) {
-        setStopCode(st, VM_STOP_ERROR);
+        engSetStopCode(st, ENG_STOP_ERROR);
         if (s > VM_OWN_TEXT) raiseError(st, -s);
         else s = -1;
         printTraceback(ws, st, 0);
@@ -433,14 +420,14 @@ finished: {
     int32_t status;
     switch (checkInterrupt(handle, program, st)) {
     case 0: status = st->programEnded ? VM_STATUS_DONE : VM_STATUS_FAILED; break;
-    case 4:
+    case ENG_INTR_THREAD:
         printTraceback(ws, st, 1);
-        clearThreadInterrupt();
+        engClearThreadInterrupt(pthread_self());
         status = VM_STATUS_STOPPED;
         break;
-    case VM_STOP_ERROR: status = VM_STATUS_FAILED; break;
-    case VM_STATUS_END: status = VM_STATUS_END; break;
-    case VM_STATUS_STOP: status = VM_STATUS_STOP; break;
+    case ENG_STOP_ERROR: status = VM_STATUS_FAILED; break;
+    case ENG_STOP_END: status = VM_STATUS_END; break;
+    case ENG_STOP_STOP: status = VM_STATUS_STOP; break;
     default:
         printTraceback(ws, st, 1);
         status = VM_STATUS_STOPPED;

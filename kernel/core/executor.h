@@ -19,9 +19,6 @@ constexpr int32_t VM_STATUS_STOPPED = 2;   // a stop was requested
 constexpr int32_t VM_STATUS_END = 6;       // `end`
 constexpr int32_t VM_STATUS_STOP = 7;      // `stop`
 
-// Stop codes of a run.
-constexpr int32_t VM_STOP_ERROR = 5;
-
 // Runs from pc until the program ends. top: the starting top in, the final top (or a
 // negative value after an error) out. codeLength is in bytes and only passed on.
 int32_t vmExecute(WorkspaceHandle* handle, ProgramBody* program, ExecState* state, CompiledProgram* compiled,

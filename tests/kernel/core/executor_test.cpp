@@ -7,6 +7,7 @@
 #include "core/stackops.h"
 #include "engine/configfile.h"
 #include "engine/globallocks.h"
+#include "engine/interrupts.h"
 #include "engine/threadtask.h"
 
 namespace {
@@ -64,7 +65,7 @@ TEST_F(Executor, BinaryOperatorWithOneOperandIsError105) {
     int32_t top = 0;
     EXPECT_EQ(run(a, top), VM_STATUS_FAILED);
     EXPECT_EQ(top, -105);
-    EXPECT_EQ(stopCode, VM_STOP_ERROR);
+    EXPECT_EQ(stopCode, ENG_STOP_ERROR);
     EXPECT_EQ(state->line, 4u);
     EXPECT_EQ(errorText.rfind("error V0105 : Bad expression or missing arguments\n", 0), 0u) << errorText;
     EXPECT_NE(errorText.find("line 4"), std::string::npos) << errorText;
@@ -188,7 +189,7 @@ TEST_F(Executor, HandlerResultsEndTheRun) {
         EXPECT_EQ(run(a, top), VM_STATUS_FAILED);
         EXPECT_EQ(top, -1);
         EXPECT_EQ(errorText, "");
-        EXPECT_EQ(stopCode, h == VmHandler(quiet) ? 0 : VM_STOP_ERROR);
+        EXPECT_EQ(stopCode, h == VmHandler(quiet) ? 0 : ENG_STOP_ERROR);
     }
 }
 
