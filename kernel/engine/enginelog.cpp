@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "core/errortable.h"
 #include "engine/threadslots.h"
 
 namespace {
@@ -36,9 +37,7 @@ void mtengLog(int32_t errnum, const char* text) {
     std::tm tmv{};
     localtime_r(&now, &tmv);
     std::strftime(stamp, sizeof stamp, "%a %b %d %H:%M:%S %Y", &tmv);
-    if (errnum == 0)
-        std::fprintf(f, "%s %s\n", stamp, text);
-    else
-        std::fprintf(f, "%s %04d %s\n", stamp, int(errnum), text);
+    // Local time, error number, the number's table text, the detail.
+    std::fprintf(f, "%s %04d %s : '%s'\n", stamp, int(errnum), errText(errnum), text);
     std::fclose(f);
 }
