@@ -100,14 +100,3 @@ void spStoreDense(const SparseCall& call, double* data, uint64_t rows, uint64_t 
     c->data = data;
     c->flags = VT_MAT | (complex ? VF_COMPLEX : 0);
 }
-
-void spStoreEmptyDense(const SparseCall& call, double* block) {
-    spReleaseArguments(call);
-    block[0] = emptyPlaceholder();
-    ValueCell* c = call.arg(0);
-    c->rows = 1;
-    c->cols = 1;
-    c->size = 1;
-    c->data = block;
-    c->flags = VT_MAT | VF_EMPTY;
-}

@@ -69,6 +69,4 @@ inline SparseMatrix* spMatrixOf(const ValueCell* cell) { return static_cast<Spar
 // Result stores: release the arguments, then fill the first cell.
 void spStoreSparse(const SparseCall& call, SparseMatrix* m, uint32_t complexFlag);
 void spStoreDense(const SparseCall& call, double* data, uint64_t rows, uint64_t cols, bool complex);
-// The language's empty matrix (1 x 1, empty mark) in a block of one double the caller allocated.
-void spStoreEmptyDense(const SparseCall& call, double* block);
 void spReleaseArguments(const SparseCall& call);

@@ -56,8 +56,13 @@ int32_t denseResult(const SparseCall& call, SparseMatrix* x, const IndexList& rl
         std::free(buf);
         return spFailStatus(call, st);
     }
-    if (n == 0) spStoreEmptyDense(call, buf); // a matrix without elements reads as the empty matrix
-    else spStoreDense(call, buf, R, C, complex);
+    if (n == 0) { // a matrix without elements reads as the empty matrix
+        std::free(buf);
+        spReleaseArguments(call);
+        if (valSetEmptyMatrix(call.arg(0))) return spFail(call, SPERR_MEMORY);
+        return call.resultTop();
+    }
+    spStoreDense(call, buf, R, C, complex);
     return call.resultTop();
 }
 
