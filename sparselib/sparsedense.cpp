@@ -215,7 +215,7 @@ SparseStatus sparseIndexListPrepare(SparseIndexSel* sel, const double* list, con
         sel->perm[k] = k;
         if (k && idx < sel->keys[k - 1]) sorted = false;
     }
-    if (!sorted) sparseHeapSortIndices(sel->keys, n, nullptr, nullptr, sel->perm);
+    if (!sorted) sparseIndexSort(sel->keys, n, nullptr, nullptr, sel->perm);
     uint64_t d = 0;
     for (uint64_t k = 0; k < n; ++k) {
         if (k == 0 || sel->keys[k] != sel->keys[d - 1]) {

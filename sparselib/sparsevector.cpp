@@ -54,7 +54,7 @@ bool isNonDecreasing(const uint64_t* keys, uint64_t n) {
 
 } // namespace
 
-void sparseHeapSortIndices(uint64_t* keys, uint64_t n, double* a, double* b, uint64_t* c) {
+void sparseIndexSort(uint64_t* keys, uint64_t n, double* a, double* b, uint64_t* c) {
     if (n < 2) return;
     for (uint64_t i = n / 2; i-- > 0;) siftDown(keys, a, b, c, i, n);
     for (uint64_t end = n - 1; end > 0; --end) {
@@ -155,7 +155,7 @@ SparseStatus sparseVectorAssignDeferred(SparseRealVector* v, double value, uint6
 void sparseVectorCompact(SparseRealVector* v) {
     if (!v || v->count < 2) return;
     uint64_t n = v->count;
-    if (!isNonDecreasing(v->indices, n)) sparseHeapSortIndices(v->indices, n, v->values, nullptr, nullptr);
+    if (!isNonDecreasing(v->indices, n)) sparseIndexSort(v->indices, n, v->values, nullptr, nullptr);
     uint64_t k = 0;
     for (uint64_t i = 1; i < n; ++i) {
         if (v->indices[i] == v->indices[k]) {
@@ -297,7 +297,7 @@ SparseStatus sparseVectorAssignDeferredComplex(SparseComplexVector* v, double re
 void sparseVectorCompactComplex(SparseComplexVector* v) {
     if (!v || v->count < 2) return;
     uint64_t n = v->count;
-    if (!isNonDecreasing(v->indices, n)) sparseHeapSortIndices(v->indices, n, v->re, v->im, nullptr);
+    if (!isNonDecreasing(v->indices, n)) sparseIndexSort(v->indices, n, v->re, v->im, nullptr);
     uint64_t k = 0;
     for (uint64_t i = 1; i < n; ++i) {
         if (v->indices[i] == v->indices[k]) {

@@ -76,7 +76,7 @@ void sparseVectorAxpyComplex(int32_t op, double sRe, double sIm, const SparseCom
                              double* yIm, uint64_t stride);
 
 // Heap sort of an index array carrying its companions (ascending; the order fixes duplicate sums).
-void sparseHeapSortIndices(uint64_t* keys, uint64_t n, double* a, double* b, uint64_t* c);
+void sparseIndexSort(uint64_t* keys, uint64_t n, double* a, double* b, uint64_t* c);
 
 // Vector sets.
 SparseVectorSet* sparseVectorSetNew(uint64_t count, uint64_t length);
