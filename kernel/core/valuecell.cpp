@@ -1,6 +1,7 @@
 // Value helpers that make cells: setters, conversions in place and string-array copies.
 // Not the readers (valuereaders.cpp), release (valuerelease.cpp), shapes (valueshape.cpp) or sparse data (valsparse.cpp).
 #include "core/valuecell.h"
+#include "core/kstring.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -10,16 +11,6 @@
 namespace {
 
 constexpr double kUint64Limit = 18446744073709551616.0; // 2^64
-
-// A copy of s with room for n bytes (terminator included), zero-filled to a multiple of 8 bytes.
-char* dupPad8(const char* s, uint64_t n) {
-    uint64_t bytes = valWordsFor(n) * 8;
-    char* p = static_cast<char*>(calloc(bytes ? bytes : 8, 1));
-    if (!p || n == 0) return p;
-    uint64_t len = strnlen(s, n - 1);
-    memcpy(p, s, len);
-    return p;
-}
 
 // An order or count stored as a double, truncated to u64 without undefined conversions.
 uint64_t truncU64(double x) {
@@ -67,7 +58,7 @@ uint64_t valSetString(ValueCell* c, char* buffer, uint64_t n) {
 
 uint64_t valSetStringDup(ValueCell* c, const char* s) {
     uint64_t n = strlen(s) + 1;
-    char* p = dupPad8(s, n);
+    char* p = kstrDupPad8(s, n);
     if (!p) {
         c->flags = 0;
         c->data = nullptr;
@@ -276,10 +267,7 @@ int32_t valReplaceStrArrayData(ValueCell* c, const char* chars, uint64_t n) {
     auto* entry = reinterpret_cast<StrArrayEntry*>(block);
     entry->offset = 0;
     entry->length = n;
-    if (n > 0) {
-        uint64_t len = strnlen(chars, n - 1); // at most n - 1 characters; calloc left the terminator
-        memcpy(block + STRARRAY_ENTRY_BYTES, chars, len);
-    }
+    kstrCopy(block + STRARRAY_ENTRY_BYTES, chars, n);
     free(c->data);
     c->data = block;
     c->size = words;
