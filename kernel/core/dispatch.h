@@ -79,3 +79,4 @@ void vmInitDispatch();
 
 // One registration function per subsystem directory.
 void coreRegisterHandlers();
+void sparseRegisterHandlers();
