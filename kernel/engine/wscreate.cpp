@@ -3,6 +3,8 @@
 // goes, so no other thread ever locks a half-built or freed handle.
 #include "engine/wscreate.h"
 
+#include "core/sourcefiles.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -111,6 +113,8 @@ void wsRelease(Workspace* ws) {
         tbbAddressHashFree(ws->cleanupHandlers);
         ws->cleanupHandlers = nullptr;
     }
+    srcFileTableFree(ws->sourceFiles);
+    ws->sourceFiles = nullptr;
     dfRegistryFree(ws);
     dbReleaseOwner(ws);
     wsPrinterRelease(ws);
@@ -261,7 +265,8 @@ int32_t wsInitialize(WorkspaceBody* body) {
         wsStdStreamSlot(ws, "__stderr__", stderr, 3);
     }
     ws->cleanupHandlers = tbbAddressHashCreate();
-    if (dfRegistryCreate(ws) != 0 || !ws->cleanupHandlers) {
+    ws->sourceFiles = srcFileTableCreate();
+    if (dfRegistryCreate(ws) != 0 || !ws->cleanupHandlers || !ws->sourceFiles) {
         mtengLog(30, CREATE_DETAIL);
         engSetError(30);
         return 30;
