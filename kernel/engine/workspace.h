@@ -19,6 +19,9 @@ constexpr int32_t WS_PATH_LEN = 1024;
 constexpr int32_t WS_INITIAL_SYMBOLS = 1501;    // symbol capacity before the configuration is read
 constexpr int32_t WS_INITIAL_STACK = 2000;      // value-stack cells before the configuration is read
 constexpr int32_t WS_DEFAULT_LRU_CAPACITY = 1024;
+constexpr uint64_t WS_DEFAULT_MUL_PANEL_WIDTH = 5;   // packed product kernels: columns per panel
+constexpr uint64_t WS_DEFAULT_MUL_BLOCK_COLS = 128;  // columns per block of the blocked product
+constexpr uint64_t WS_DEFAULT_MUL_BLOCK_DEPTH = 128; // depth per block of the blocked product
 
 struct Workspace {
     // Symbols.
@@ -68,6 +71,11 @@ struct Workspace {
     AddressSet* cleanupHandlers;
 
     FileHandleRecord files[FILE_HANDLE_SLOTS + 1]; // slots 1-100
+
+    // Tuning of the packed product kernels (sysstate case 38).
+    uint64_t mulPanelWidth;
+    uint64_t mulBlockCols;
+    uint64_t mulBlockDepth;
 };
 
 struct WorkspaceBody {
