@@ -1,6 +1,7 @@
 // A 2000 x 2000 product through linalgkit against the same call made straight to OpenBLAS.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -20,6 +21,10 @@ struct Operands {
         std::uniform_real_distribution<double> d(-1, 1);
         for (double& x : a) x = d(g);
         for (double& x : b) x = d(g);
+        // One product first: OpenBLAS starts its threads on the first call.
+        const int n = GEMM_N;
+        const double one = 1, zero = 0;
+        dgemm_("N", "N", &n, &n, &n, &one, a.data(), &n, b.data(), &n, &zero, c.data(), &n);
     }
 };
 
@@ -28,32 +33,68 @@ Operands& operands() {
     return ops;
 }
 
+extern "C" void openblas_set_num_threads(int);
+
+// range(0): thread count; 0 keeps OpenBLAS's default. One thread shows the layer's own cost
+// without the scheduling noise of a shared machine.
+void useThreads(benchmark::State& state) {
+    int t = int(state.range(0));
+    MKL_Set_Num_Threads(t > 0 ? t : 1);
+    openblas_set_num_threads(t > 0 ? t : 1);
+}
+
 void BM_Gemm2000_Linalgkit(benchmark::State& state) {
     Operands& o = operands();
+    useThreads(state);
     const lk_int n = GEMM_N;
     const double one = 1, zero = 0;
     for (auto _ : state) {
         dgemm("N", "N", &n, &n, &n, &one, o.a.data(), &n, o.b.data(), &n, &zero, o.c.data(), &n);
         benchmark::DoNotOptimize(o.c.data());
     }
-    state.counters["GFlops"] =
-        benchmark::Counter(2.0 * GEMM_N * GEMM_N * GEMM_N, benchmark::Counter::kIsIterationInvariantRate, benchmark::Counter::kIs1000);
 }
 
 void BM_Gemm2000_OpenBLAS(benchmark::State& state) {
     Operands& o = operands();
+    useThreads(state);
     const int n = GEMM_N;
     const double one = 1, zero = 0;
     for (auto _ : state) {
         dgemm_("N", "N", &n, &n, &n, &one, o.a.data(), &n, o.b.data(), &n, &zero, o.c.data(), &n);
         benchmark::DoNotOptimize(o.c.data());
     }
-    state.counters["GFlops"] =
-        benchmark::Counter(2.0 * GEMM_N * GEMM_N * GEMM_N, benchmark::Counter::kIsIterationInvariantRate, benchmark::Counter::kIs1000);
 }
+
+// The layer's own cost per call, measured where the product itself is negligible.
+void BM_Gemm1_Linalgkit(benchmark::State& state) {
+    const lk_int n = 1;
+    double a = 1.5, b = 2.0, c = 0.0;
+    const double one = 1, zero = 0;
+    for (auto _ : state) {
+        dgemm("N", "N", &n, &n, &n, &one, &a, &n, &b, &n, &zero, &c, &n);
+        benchmark::DoNotOptimize(c);
+    }
+}
+
+void BM_Gemm1_OpenBLAS(benchmark::State& state) {
+    const int n = 1;
+    double a = 1.5, b = 2.0, c = 0.0;
+    const double one = 1, zero = 0;
+    for (auto _ : state) {
+        dgemm_("N", "N", &n, &n, &n, &one, &a, &n, &b, &n, &zero, &c, &n);
+        benchmark::DoNotOptimize(c);
+    }
+}
+
+double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 } // namespace
 
-// Interleaved repetitions so that clock and cache drift falls on both alike.
-BENCHMARK(BM_Gemm2000_OpenBLAS)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5);
-BENCHMARK(BM_Gemm2000_Linalgkit)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5);
+// Run with --benchmark_enable_random_interleaving=true so that drift of the machine falls on both alike.
+// The minimum over repetitions is the figure least disturbed by other load on the machine.
+BENCHMARK(BM_Gemm2000_OpenBLAS)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)
+    ->Repetitions(10)->ComputeStatistics("min", minimum);
+BENCHMARK(BM_Gemm2000_Linalgkit)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)
+    ->Repetitions(10)->ComputeStatistics("min", minimum);
+BENCHMARK(BM_Gemm1_OpenBLAS)->Repetitions(5)->ComputeStatistics("min", minimum);
+BENCHMARK(BM_Gemm1_Linalgkit)->Repetitions(5)->ComputeStatistics("min", minimum);
