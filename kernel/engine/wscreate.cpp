@@ -79,9 +79,9 @@ void setDefaults(Workspace* ws) {
     ws->printFormat[0] = PF_MATRIX;
     ws->printFormat[1] = PF_STRING;
     ws->printFormat[2] = PF_STRING;
-    ws->mulBlockOne = 5;
-    ws->mulBlockTwoA = 128;
-    ws->mulBlockTwoB = 128;
+    ws->mulPanelWidth = WS_DEFAULT_MUL_PANEL_WIDTH;
+    ws->mulBlockCols = WS_DEFAULT_MUL_BLOCK_COLS;
+    ws->mulBlockDepth = WS_DEFAULT_MUL_BLOCK_DEPTH;
     ws->mathThreads = engDefaultMathThreads;
     ws->mathThreadsInTask = 1;
     ws->taskThreads = engDefaultTaskThreads;
