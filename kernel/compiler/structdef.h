@@ -18,6 +18,7 @@ struct StructDef {
     char name[STRUCT_NAME_LEN + 1];
     int32_t memberCount;
     StructMemberDef* members;
+    int32_t id;          // what structure values and pointers name it by in listings
 };
 
 // One member slot of a structure value: its cell always carries the static mark.

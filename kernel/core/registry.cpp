@@ -1,4 +1,6 @@
 // Registration of the interpreter core's own handlers.
 #include "core/dispatch.h"
 
-void coreRegisterHandlers() {}
+void symRegisterHandlers();
+
+void coreRegisterHandlers() { symRegisterHandlers(); }

@@ -68,6 +68,9 @@ struct Workspace {
     AddressSet* cleanupHandlers;
 
     FileHandleRecord files[FILE_HANDLE_SLOTS + 1]; // slots 1-100
+
+    void* dbHandle;      // database connections of the workspace (sqlgate)
+    FILE* printerSpool;  // lprint/lshow spool file, opened on first use
 };
 
 struct WorkspaceBody {
