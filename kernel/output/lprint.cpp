@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include <unistd.h>
@@ -36,9 +37,13 @@ int32_t lprintWrite(Workspace* ws, ExecState* exec, const char* text, int32_t fl
     (void)exec;
     (void)flag;
     if (!text) return 0;
-    if (!ws->printerSpool) ws->printerSpool = openSpool();
-    if (!ws->printerSpool) return 0;
-    if (length < 0) return writeCrlf(ws->printerSpool, text) ? 1 : 0;
-    std::string piece(text, strnlen(text, size_t(length)));
-    return writeCrlf(ws->printerSpool, piece.c_str()) ? 1 : 0;
+    try {
+        if (!ws->printerSpool) ws->printerSpool = openSpool();
+        if (!ws->printerSpool) return 0;
+        if (length < 0) return writeCrlf(ws->printerSpool, text) ? 1 : 0;
+        std::string piece(text, strnlen(text, size_t(length)));
+        return writeCrlf(ws->printerSpool, piece.c_str()) ? 1 : 0;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
 }
