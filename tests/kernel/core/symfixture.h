@@ -117,7 +117,8 @@ protected:
         d.id = id;
         return ws->structCount++;
     }
-    // A 1x1 structure of two members: a scalar and a matrix of two elements.
+    // A structure of two members per element: a scalar and a matrix of two elements; defIndex goes in
+    // the value word.
     void defineStruct(const char* name, int32_t defIndex, int64_t rows = 1, int64_t cols = 1) {
         SymbolValue* v = global(name);
         const uint32_t members = 2;
@@ -146,7 +147,7 @@ protected:
         SymbolValue* v = global(name);
         memset(&v->cell, 0, sizeof v->cell);
         v->cell.flags = uint32_t(kind) | (returns << PROC_RETURNS_SHIFT) | (args << PROC_ARGS_SHIFT) |
-                        (refersGlobals ? PROC_REFERS_GLOBALS : 0) | VF_STATIC;
+                        (refersGlobals ? PROC_REFERS_GLOBALS : 0); // counts use bits 8-29, marks included
         if (codeBytes) {
             v->cell.data = calloc(1, codeBytes);
             v->cell.size = (codeBytes + 7) / 8;
