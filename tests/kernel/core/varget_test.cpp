@@ -39,6 +39,7 @@ int32_t vmAssign(Workspace* ws, ExecState* exec, int32_t depth, ValueCell* stack
         place = &v->cell;
     }
     if (!place) return StackWhackError(ws, stack, freed, top, 181);
+    place->flags &= ~VF_OWNERSHIP; // the place's old block is its own
     valReleaseAny(ws, place);
     *place = *value;
     place->flags = (place->flags & ~VF_OWNERSHIP) | VF_STATIC;
