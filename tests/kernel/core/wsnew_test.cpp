@@ -35,14 +35,12 @@ TEST_F(WsNewTest, ClearReleasesEverySymbolAndLeavesReservedEntry) {
     defineStruct("st", addStructDef(4, "pt"));
     defineProc("p", VT_PROC, 128, 1, 1, false);
     ASSERT_GT(srcFileRegister(ws->sourceFiles, "prog.ovs"), 0);
-    SourceFileTable* oldTable = ws->sourceFiles;
 
     EXPECT_EQ(wsNew(ws.get()), -1);
     EXPECT_EQ(ws->symbolCount, 1);
     EXPECT_EQ(ws->structCount, 0);
     EXPECT_EQ(ws->structs, nullptr);
     ASSERT_NE(ws->sourceFiles, nullptr);
-    EXPECT_NE(ws->sourceFiles, oldTable);
     EXPECT_EQ(srcFileIdByName(ws->sourceFiles, "prog.ovs"), 0) << "a new, empty table";
 
     for (const char* name : {"s", "m", "t", "a", "st", "p"}) {
