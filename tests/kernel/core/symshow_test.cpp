@@ -161,6 +161,9 @@ TEST_F(SymShowTest, FullOutputFileReportsDiskFull) {
 }
 
 TEST_F(SymShowTest, LshowWritesToPrinterSpoolWithCrLf) {
+    const char* savedTemp = getenv("TEMP");
+    std::string oldTemp = savedTemp ? savedTemp : "";
+    setenv("TEMP", dir.c_str(), 1); // the spool file is made in the test's own folder
     EXPECT_EQ(show(kAllKinds, "m"), "\n" + lineM + totals(1));
     std::string screen = show(kAllKinds, "m", SHOW_DEST_PRINTER);
     EXPECT_EQ(screen, "") << "lshow does not write to the screen";
@@ -177,6 +180,13 @@ TEST_F(SymShowTest, LshowWritesToPrinterSpoolWithCrLf) {
     fclose(in);
     EXPECT_EQ(spooled.substr(0, 2), "\r\n");
     EXPECT_NE(spooled.find("3,4   \r\n"), std::string::npos);
+    fclose(ws->printerSpool);
+    ws->printerSpool = nullptr;
+    if (savedTemp) {
+        setenv("TEMP", oldTemp.c_str(), 1);
+    } else {
+        unsetenv("TEMP");
+    }
 }
 
 TEST_F(SymShowTest, StructLineShapeColumnForLongDefinitionNames) {
