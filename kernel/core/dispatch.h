@@ -61,3 +61,4 @@ void vmInitDispatch();
 
 // One registration function per subsystem directory.
 void coreRegisterHandlers();
+void sparseRegisterHandlers();

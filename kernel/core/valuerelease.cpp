@@ -6,8 +6,11 @@
 #include "core/valuecell.h"
 #include "files/dfmeta.h"
 
+// A reference (target) cell only names a variable: its block is never freed through it.
+static bool releaseFrees(const ValueCell* c) { return valOwnsBlock(c) && !(c->flags & VF_REFERENCE); }
+
 void valReleaseEx(Workspace* ws, ValueCell* c, int32_t withMetadata) {
-    if (!valOwnsBlock(c)) {
+    if (!releaseFrees(c)) {
         if (withMetadata) c->flags &= ~VF_METADATA;
         return;
     }
@@ -20,7 +23,7 @@ void valReleaseEx(Workspace* ws, ValueCell* c, int32_t withMetadata) {
 void valRelease(Workspace* ws, ValueCell* c) { valReleaseEx(ws, c, 1); }
 
 void valReleaseAny(Workspace* ws, ValueCell* c) {
-    if (!valOwnsBlock(c)) {
+    if (!releaseFrees(c)) {
         c->flags &= ~VF_METADATA;
         return;
     }

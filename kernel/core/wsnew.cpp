@@ -77,8 +77,8 @@ int32_t wsPermitCleanupHandler(WsCleanupHandler fn) {
 }
 
 void wsClearServices(Workspace* ws) {
-    intr_plotclearlayout(ws, 0);
-    plotResetCanvasSize();
+    intr_plotclearlayout(ws, nullptr, 0);
+    plotResetCanvasSize(ws);
     _dbClearAll(ws->dbHandle, 0);
     dfRegistryClear(ws);
     if (ws->cleanupHandlers) {

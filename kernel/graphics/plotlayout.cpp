@@ -1,34 +1,11 @@
-// Subplot layout and canvas-size state of the plot built-ins, one per process under its own lock.
-// Not the layout built-ins' argument handling.
+// A workspace's subplot layout and canvas size.
 #include "graphics/plotlayout.h"
 
-#include <mutex>
+#include "engine/workspace.h"
 
-namespace {
-constexpr PlotLayout kFullCanvas{1, 0.0, 0.0, 1.0, 1.0};
-
-std::mutex gPlotStateLock;
-PlotLayout gLayout = kFullCanvas;
-PlotCanvasSize gCanvas{};
-} // namespace
-
-PlotLayout plotCurrentLayout() {
-    std::lock_guard<std::mutex> guard(gPlotStateLock);
-    return gLayout;
+int32_t intr_plotclearlayout(Workspace* ws, ValueCell* stack, int32_t top) {
+    ws->plotLayout = PlotLayoutState{1, 0.0, 0.0, 1.0, 1.0};
+    return stack ? top : 0;
 }
 
-PlotCanvasSize plotCurrentCanvasSize() {
-    std::lock_guard<std::mutex> guard(gPlotStateLock);
-    return gCanvas;
-}
-
-int32_t intr_plotclearlayout(Workspace*, int32_t top) {
-    std::lock_guard<std::mutex> guard(gPlotStateLock);
-    gLayout = kFullCanvas;
-    return top;
-}
-
-void plotResetCanvasSize() {
-    std::lock_guard<std::mutex> guard(gPlotStateLock);
-    gCanvas = PlotCanvasSize{};
-}
+void plotResetCanvasSize(Workspace* ws) { ws->plotCanvas = PlotCanvasSize{0, 0.0, 0.0, 0.0}; }

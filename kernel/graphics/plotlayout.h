@@ -1,31 +1,27 @@
-// Subplot layout and canvas-size state of the plot built-ins, and the resets the workspace clear calls.
-// Not the plot built-ins that set them, nor the graph records.
+// A workspace's subplot layout and canvas size for the plot built-ins.
+// Not the graph records themselves.
 #pragma once
 
 #include <cstdint>
 
 struct Workspace;
+struct ValueCell;
 
-struct PlotLayout {
-    int32_t mode;         // 1: one graph fills the canvas
+struct PlotLayoutState {
+    int32_t mode;          // 1 after a reset
     double originX;
     double originY;
-    double widthFraction;
+    double widthFraction;  // 1.0 after a reset
     double heightFraction;
 };
 
 struct PlotCanvasSize {
-    int32_t units;        // 0: not set
+    int32_t units;
     double width;
     double height;
-    double dpi;
+    double dotsPerInch;
 };
 
-// Copies of the process's current layout and canvas size.
-PlotLayout plotCurrentLayout();
-PlotCanvasSize plotCurrentCanvasSize();
-
-// Resets the subplot layout (mode 1, origin 0,0, fractions 1.0); returns top unchanged.
-int32_t intr_plotclearlayout(Workspace* ws, int32_t top);
-// Clears the canvas-size state.
-void plotResetCanvasSize();
+// Resets the subplot layout; with no value stack it only resets and returns 0.
+int32_t intr_plotclearlayout(Workspace* ws, ValueCell* stack, int32_t top);
+void plotResetCanvasSize(Workspace* ws);

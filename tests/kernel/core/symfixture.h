@@ -125,6 +125,10 @@ protected:
         uint64_t records = members * uint64_t(rows * cols);
         auto* m = static_cast<StructMember*>(calloc(records, sizeof(StructMember)));
         for (uint64_t r = 0; r < records; r += members) {
+            m[r].type = VT_SCALAR;
+            strcpy(m[r].name, "x");
+            m[r + 1].type = VT_MAT;
+            strcpy(m[r + 1].name, "y");
             valSetScalar(&m[r].cell, 7.0);
             auto* d = static_cast<double*>(malloc(2 * sizeof(double)));
             d[0] = 1.5;

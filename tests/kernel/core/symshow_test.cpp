@@ -77,7 +77,8 @@ protected:
     const std::string lineP = "        64 bytes     p" + sp(12) + "PROCEDURE     local refs" + sp(1 + 5) + "   1=2   \n";
     const std::string linePtr = "         8 bytes     ptr" + sp(10) + "STRUCT        pt *" + sp(10) + "\n";
     const std::string lineS = "         8 bytes     s" + sp(12) + "STRING" + sp(19 + 5) + "   5 char \n";
-    const std::string lineSt = "       112 bytes     st" + sp(11) + "STRUCT        pt" + sp(12) + "  " + "   1,1   \n";
+    // Two member records of 88 bytes, plus the 16-byte block of the matrix member.
+    const std::string lineSt = "       192 bytes     st" + sp(11) + "STRUCT        pt" + sp(12) + "  " + "   1,1   \n";
     const std::string lineU = "         0 bytes     u" + sp(12) + "MATRIX" + sp(24) + "   uninitialized\n";
 
     std::string totals(int shown) const {

@@ -55,6 +55,7 @@ TEST_F(WsNewTest, ClearReleasesEverySymbolAndLeavesReservedEntry) {
 }
 
 TEST_F(WsNewTest, ClearClosesUserFilesAndResetsPlotLayout) {
+    ws->plotLayout = PlotLayoutState{3, 0.5, 0.5, 0.25, 0.25};
     FILE* fp = tmpfile();
     ASSERT_NE(fp, nullptr);
     ws->files[7].kind = 1;
@@ -68,7 +69,7 @@ TEST_F(WsNewTest, ClearClosesUserFilesAndResetsPlotLayout) {
     EXPECT_EQ(ws->files[2].fp, keep) << "handles below 4 stay";
     fclose(keep);
     ws->files[2] = {};
-    PlotLayout l = plotCurrentLayout();
+    const PlotLayoutState& l = ws->plotLayout;
     EXPECT_EQ(l.mode, 1);
     EXPECT_EQ(l.widthFraction, 1.0);
     EXPECT_EQ(l.heightFraction, 1.0);
