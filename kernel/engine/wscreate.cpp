@@ -4,6 +4,7 @@
 #include "engine/wscreate.h"
 
 #include "core/sourcefiles.h"
+#include "core/wsnew.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -291,7 +292,7 @@ extern "C" void ORVEX_FreeWorkspace(WorkspaceHandle* wh) {
     engDeleteUsedFileList(ws);
     intr_plotclearlayout(ws, nullptr, 0);
     plotResetCanvasSize(ws);
-    ws->symbolCount = 1;
+    wsNew(ws); // runs the cleanup handlers and releases every symbol's value
     wsRelease(ws);
     wsDestroy(ws);
     std::free(wh->body);
