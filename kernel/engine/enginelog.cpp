@@ -1,44 +1,129 @@
-// The engine log: one time-stamped line per event, appended under the log mutex.
+// The engine log: lines are built on the caller's stack; only the stream write and the
+// file append are serialised by logMutex, so lines of different threads never interleave.
 #include "engine/enginelog.h"
 
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <mutex>
-#include <string>
 
 #include <unistd.h>
 
+#include "engine/engineerror.h"
+#include "engine/globallocks.h"
+#include "engine/orvex.h"
 #include "engine/threadslots.h"
 
 namespace {
-std::mutex logMutex;
+FILE* logStream = nullptr;             // guarded by logMutex
+char logFileName[ENG_LOG_NAME_LEN];    // guarded by logMutex
+bool logFileSet = false;
 
-std::string tempFolder() {
-    for (const char* var : {"TEMP", "TMPDIR"}) {
-        const char* v = std::getenv(var);
-        if (v && *v) return v;
+// One open-append-close per line: other processes and viewers may watch the file,
+// and a crash loses nothing already logged.
+void appendLine(const char* line) {
+    std::lock_guard<std::mutex> g(logMutex);
+    if (logStream) {
+        std::fputs(line, logStream);
+        std::fflush(logStream);
     }
-    return "/tmp";
+    if (logFileSet) {
+        if (FILE* f = std::fopen(logFileName, "a")) {
+            std::fputs(line, f);
+            std::fclose(f);
+        }
+    }
 }
 } // namespace
 
-void mtengLog(int32_t errnum, const char* text) {
-    if (!text) text = "";
-    engPutError(text);
-    std::lock_guard<std::mutex> lock(logMutex);
-    char path[4096];
-    std::snprintf(path, sizeof path, "%s/mteng.%d.log", tempFolder().c_str(), int(getpid()));
-    FILE* f = std::fopen(path, "a");
-    if (!f) return;
-    char stamp[64];
+char* engTimeStamp(char* buffer) {
     std::time_t now = std::time(nullptr);
     std::tm tmv{};
     localtime_r(&now, &tmv);
-    std::strftime(stamp, sizeof stamp, "%a %b %d %H:%M:%S %Y", &tmv);
-    if (errnum == 0)
-        std::fprintf(f, "%s %s\n", stamp, text);
+    if (std::strftime(buffer, ENG_TIMESTAMP_LEN, "%Y-%m-%d %H:%M:%S", &tmv) == 0) buffer[0] = '\0';
+    return buffer;
+}
+
+void mtengLog(int32_t errnum, const char* text) {
+    char stamp[ENG_TIMESTAMP_LEN];
+    engTimeStamp(stamp);
+    char message[ORVEX_ERROR_TEXT_LEN] = "";
+    if (errnum != 0) ORVEX_ErrorText(message, errnum);
+
+    char line[ENG_LOG_LINE_LEN];
+    int n;
+    if (errnum != 0 && text)
+        n = std::snprintf(line, sizeof line, "%s %04d %s : '%s'\n", stamp, int(errnum), message, text);
+    else if (errnum != 0)
+        n = std::snprintf(line, sizeof line, "%s %04d %s :\n", stamp, int(errnum), message);
+    else if (text)
+        n = std::snprintf(line, sizeof line, "%s %s\n", stamp, text);
     else
-        std::fprintf(f, "%s %04d %s\n", stamp, int(errnum), text);
-    std::fclose(f);
+        n = std::snprintf(line, sizeof line, "%s\n", stamp);
+    if (n >= int(sizeof line)) line[sizeof line - 2] = '\n'; // an overlong detail is cut, the line still ends
+
+    if (text) engPutError(text); // outside logMutex: a hook may log itself
+    appendLine(line);
+}
+
+void engLogSetDefaults(const char* tempDir) {
+    char name[ENG_LOG_NAME_LEN];
+    int n = std::snprintf(name, sizeof name, "%smteng.%d.log", tempDir, int(getpid()));
+    std::lock_guard<std::mutex> g(logMutex);
+    logStream = stderr;
+    if (n > 0 && n < int(sizeof name)) {
+        std::memcpy(logFileName, name, size_t(n) + 1);
+        logFileSet = true;
+    } else {
+        logFileSet = false; // a temporary folder too long for the name: no log file
+    }
+}
+
+extern "C" int32_t ORVEX_SetLogFile(const char* name, const char* mode) {
+    if (!name) {
+        std::lock_guard<std::mutex> g(logMutex);
+        logFileSet = false;
+        logFileName[0] = '\0';
+        return 0;
+    }
+    if (std::strlen(name) >= size_t(ENG_LOG_NAME_LEN)) { // refused rather than cut
+        mtengLog(484, name);
+        return 484;
+    }
+    std::unique_lock<std::mutex> g(logMutex);
+    FILE* f = std::fopen(name, mode && *mode ? mode : "a");
+    if (!f) {
+        g.unlock();
+        mtengLog(484, name);
+        return 484;
+    }
+    char stamp[ENG_TIMESTAMP_LEN];
+    engTimeStamp(stamp);
+    bool ok = std::fprintf(f, "%s Starting system logging\n", stamp) > 0;
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok) {
+        g.unlock();
+        mtengLog(485, name);
+        return 485;
+    }
+    std::strcpy(logFileName, name);
+    logFileSet = true;
+    return 0;
+}
+
+extern "C" char* ORVEX_GetLogFile(char* buffer) {
+    std::lock_guard<std::mutex> g(logMutex);
+    if (!logFileSet) return nullptr;
+    if (buffer) std::strcpy(buffer, logFileName);
+    return buffer;
+}
+
+extern "C" void ORVEX_SetLogStream(FILE* stream) {
+    std::lock_guard<std::mutex> g(logMutex);
+    logStream = stream;
+}
+
+extern "C" FILE* ORVEX_GetLogStream(void) {
+    std::lock_guard<std::mutex> g(logMutex);
+    return logStream;
 }

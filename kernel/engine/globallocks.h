@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 
 // Stop codes, interrupt flags and list, traceback output, the runs' freed-block sets.
@@ -16,5 +17,25 @@ extern std::mutex parserMutex;
 // Dataloop translation.
 extern std::mutex dataloopMutex;
 
+// The engine log stream and file name.
+extern std::mutex logMutex;
+// The home folder, its explicit flag, the home variable's name, workspace names.
+extern std::mutex homeMutex;
+// The foreign-library table, the default libraries and the function-address cache.
+extern std::mutex dlibMutex;
+// The engine's initialised state.
+extern std::mutex initMutex;
+// One compilation at a time in the process.
+extern std::mutex compileMutex;
+// The old graphics engine.
+extern std::mutex graphicsMutex;
+// The sparse eigenvalue solver, Cholesky/LDL and LU factorisations.
+extern std::mutex eigenMutex;
+extern std::mutex cholMutex;
+extern std::mutex luMutex;
+// Another name of threadSettingsMutex.
+inline std::mutex& threadCountMutex = threadSettingsMutex;
+
 // Set by stop requests; read without a lock by the executors' quick test.
 extern std::atomic<int32_t> interruptPending;
+inline std::atomic<int32_t>& engIntrPending = interruptPending;

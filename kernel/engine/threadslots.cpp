@@ -2,6 +2,9 @@
 // Not the installation of hooks, which the embedding interface does.
 #include "engine/threadslots.h"
 
+#include <cstdio>
+#include <cstring>
+
 namespace {
 thread_local EngineThreadSlots tlsSlots{};
 }
@@ -36,4 +39,19 @@ int32_t engSetLastError(int32_t err) {
     int32_t prev = tlsSlots.lastError;
     tlsSlots.lastError = err;
     return prev;
+}
+
+void engStdoutHook(const char* text) {
+    std::fputs(text, stdout);
+}
+
+void engStderrHook(const char* text) {
+    std::fputs(text, stderr);
+}
+
+int engStdinStringHook(char* buffer, int size) {
+    if (!buffer || size <= 0) return 0;
+    buffer[0] = '\0';
+    if (!std::fgets(buffer, size, stdin)) buffer[0] = '\0';
+    return int(std::strlen(buffer));
 }

@@ -53,3 +53,15 @@ int engInputString(char* buffer, int size);
 int engInputCheck();
 int engCursorPosition();
 int32_t engSetLastError(int32_t err);
+
+// The dispatchers under their interface names.
+inline void engPutFmtError(const formatted_error* report) { engPutFormattedError(report); }
+inline int32_t engGetInputString(char* buffer, int32_t size) { return engInputString(buffer, size); }
+inline int32_t engGetInputChar() { return engInputChar(); }
+inline int32_t engGetInputCharWait() { return engInputCharWait(); }
+inline uint32_t engGetCursorPosition() { return uint32_t(engCursorPosition()); }
+
+// The default hooks that ORVEX_GlobalInit installs on its thread.
+void engStdoutHook(const char* text);
+void engStderrHook(const char* text);
+int engStdinStringHook(char* buffer, int size);

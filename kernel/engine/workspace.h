@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "engine/enginelock.h"
 #include "files/filehandle.h"
 
 struct SymbolEntry;
@@ -14,11 +15,28 @@ struct StructDef;
 struct SourceFileTable;
 struct LruCache;
 struct AddressSet;
+struct CompiledProgram;
+struct ColumnMetaRegistry;
 
 constexpr int32_t WS_PATH_LEN = 1024;
 constexpr int32_t WS_INITIAL_SYMBOLS = 1501;    // symbol capacity before the configuration is read
 constexpr int32_t WS_INITIAL_STACK = 2000;      // value-stack cells before the configuration is read
 constexpr int32_t WS_DEFAULT_LRU_CAPACITY = 1024;
+constexpr int32_t WS_NAME_LEN = 1024;
+constexpr int32_t WS_LPRINT_LEN = 256;        // printer line buffer
+constexpr int32_t WS_SHELL_LEN = 256;         // unix_shell setting
+constexpr int32_t WS_PRINTER_DEVICE_LEN = 80;  // win_printer_device setting
+constexpr int32_t WS_MISSING_TEXT_LEN = 10;
+constexpr int32_t WS_FRED_KEY_LEN = 32;       // fred_api_key keeps at most this many characters
+
+// One rule of the compiler's chained operators (a + b - c as one n-ary operation).
+struct ChainedOpRule {
+    int32_t chainedOpcode;
+    int32_t precedence;
+    int32_t memberCount;
+    int32_t members[4];
+    int32_t enabled;
+};
 
 struct Workspace {
     // Symbols.
@@ -68,20 +86,124 @@ struct Workspace {
     AddressSet* cleanupHandlers;
 
     FileHandleRecord files[FILE_HANDLE_SLOTS + 1]; // slots 1-100
+
+    // Library list, library index and published structure definitions, each with its lock.
+    char (*libraries)[WS_PATH_LEN];
+    int32_t libraryCount;
+    double libraryStamp;             // 1.0 at creation
+    EngineLock libraryLock;
+    void* libIndex;                  // the library module's index lists
+    EngineLock libIndexLock;
+    int32_t publishedStructCount;
+    StructDef* publishedStructs;
+    EngineLock structLock;
+
+    // Compiler settings.
+    int32_t compilerSetting20;       // 20 at creation
+    int32_t declBufferSize;          // twice maxdeclet
+    int32_t compilerSettingA;        // 25 after the configuration is read
+    int32_t compilerSettingB;        // 0 after the configuration is read
+    int32_t compilerSettingC;        // 1 after the configuration is read
+    int32_t sysstate23;              // 15 at creation
+    int32_t datFmtVersion;           // 92 or 96
+    int32_t signedZeros;
+    int32_t traceFiles;
+    int32_t filePermissions;         // 0666 at creation
+    int32_t procLocalsLimit;         // maxproclocals
+    int32_t make;
+    int32_t singleNumericIndex;      // atomic_elem_single_numeric_index
+    ChainedOpRule chainedOps[3];
+    double settingOne;               // 1.0 at creation
+
+    // Print formats: matrices, strings, string arrays.
+    uint32_t printFormat[3];
+
+    // Linear congruential generator.
+    uint32_t lcgSeed;
+    uint32_t lcgMultiplier;
+    uint32_t lcgIncrement;
+
+    // Printer and spool.
+    char lprintLine[WS_LPRINT_LEN];
+    char unixShell[WS_SHELL_LEN];
+    char tempFileName[WS_PATH_LEN];
+    FILE* tempFile;
+    FILE* printerSpool;
+    char spoolFileName[WS_PATH_LEN];
+    char spoolerCommand[WS_PATH_LEN];
+    char printerDevice[WS_PRINTER_DEVICE_LEN];
+
+    // Folders and files.
+    char currentDir[WS_PATH_LEN];
+    char currentErrorFile[WS_PATH_LEN];
+    char errPath[WS_PATH_LEN];
+    char libPath[WS_PATH_LEN];
+    char* extraLibPath;              // effective
+    char* extraLibPathConfigured;
+    char* srcPathConfigured;
+    char* includeDirs;
+    char* packageDir;
+    char editor[WS_PATH_LEN];
+    char runFileName[WS_PATH_LEN];
+    std::mutex filesMutex;           // the table of open files
+
+    // Switches.
+    int32_t translator;
+    int32_t transtrack;
+    int32_t lineNumbers;
+    int32_t userLib;
+    int32_t orvexLib;
+    uint8_t declareWarn;
+    uint8_t compilerTrace;           // 0 off, 1 file, 2 line, 3 symbol
+    double missingEqual;             // 1.0 at creation
+    double missingSecond;
+    int32_t baseYear;                // 1900 at creation
+
+    // Command log.
+    int32_t comlogOn;
+    char comlogFile[WS_PATH_LEN];
+    int32_t logFlags;                // 2 at creation
+
+    // Dense product block sizes.
+    int64_t mulBlockOne;
+    int64_t mulBlockTwoA;
+    int64_t mulBlockTwoB;
+
+    // Threads.
+    int32_t mathThreads;
+    int32_t mathThreadsInTask;
+    int32_t taskThreads;
+    int32_t taskThreadCap;
+    int32_t affinity;
+
+    // Identity, keys, column metadata.
+    int64_t serial;
+    char caBundle[WS_PATH_LEN];
+    ColumnMetaRegistry* columnMeta;
 };
 
 struct WorkspaceBody {
     Workspace* ws;
     std::atomic<int32_t> stopFlag;
+    char name[WS_NAME_LEN];
 };
 
 struct WorkspaceHandle {
     uint32_t magic; // WS_HANDLE_MAGIC
     WorkspaceBody* body;
+    EngineLock lock;
 };
 
 struct ProgramBody {
     std::atomic<int32_t> stopFlag;
+    CompiledProgram* compiled;        // owned
+    WorkspaceHandle* workspaceHandle; // not owned
+};
+
+struct ProgramHandle {
+    uint32_t magic; // PROG_HANDLE_MAGIC
+    ProgramBody* body;
+    EngineLock lock;
 };
 
 constexpr uint32_t WS_HANDLE_MAGIC = 0x7abcdef7u;

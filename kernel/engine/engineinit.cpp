@@ -1,0 +1,140 @@
+// Engine initialisation and shutdown: thread-count defaults, the random stream, interrupt
+// flags, constants, the home folder, the companion library and the default foreign libraries.
+#include "engine/engineinit.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <thread>
+
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <curl/curl.h>
+
+#include "engine/enginelog.h"
+#include "engine/engineerror.h"
+#include "engine/enginepaths.h"
+#include "engine/enginesetup.h"
+#include "engine/foreignlib.h"
+#include "engine/globallocks.h"
+#include "engine/interrupts.h"
+#include "engine/orvex.h"
+
+std::atomic<int32_t> engEngineInitialized{0};
+int32_t engDefaultMathThreads = 1;
+int32_t engDefaultTaskThreads = 1;
+std::atomic<uint32_t> engRandomStreamSeed{0};
+std::atomic<int32_t> engRandomStreamCreated{0};
+
+namespace {
+constexpr int32_t KERNEL_VERSION_MAJOR = 25;
+constexpr int32_t KERNEL_VERSION_MINOR = 0;
+constexpr int32_t KERNEL_VERSION_REVISION = 1;
+constexpr int32_t KERNEL_TYPE = 0;
+
+void queryThreadDefaults() {
+    unsigned hw = std::thread::hardware_concurrency();
+    int32_t n = hw > 0 ? int32_t(hw) : 1;
+    engDefaultMathThreads = n;
+    engDefaultTaskThreads = n;
+}
+
+// 0, or 488 / 85 / 489 for a companion library that is missing, not a file, or unusable.
+int32_t checkCompanion(const char* path) {
+    struct stat st{};
+    if (stat(path, &st) != 0) return 488;
+    if (!S_ISREG(st.st_mode)) return 85;
+    if ((st.st_mode & (S_IRUSR | S_IXUSR)) == 0) return 489;
+    return 0;
+}
+} // namespace
+
+extern "C" int32_t ORVEX_Initialize(void) {
+    // The math kit's vector-math error mode is ignore-errors by construction of our loops.
+    queryThreadDefaults();
+    engResetInterruptFlags();
+
+    std::lock_guard<std::mutex> g(initMutex);
+    if (engEngineInitialized.load()) {
+        mtengLog(482, nullptr);
+        return 482;
+    }
+    int32_t expected = 0;
+    if (engRandomStreamCreated.compare_exchange_strong(expected, 1)) // once per process
+        engRandomStreamSeed.store(uint32_t(std::time(nullptr)));
+
+    engInitConstants();
+
+    if (!engHomeSetExplicitly()) {
+        char var[ENG_HOMEVAR_LEN];
+        engCopyHomeVarName(var);
+        const char* value;
+        {
+            std::lock_guard<std::mutex> h(homeMutex);
+            value = std::getenv(var);
+        }
+        if (!value) {
+            mtengLog(483, nullptr);
+            return 483;
+        }
+        if (int32_t rc = engSetHome(value, 0)) return rc;
+    }
+
+    char companion[ENG_PATH_LEN];
+    engCopyHome(companion);
+    if (std::strlen(companion) + std::strlen(ENG_COMPANION_LIBRARY) >= sizeof companion) {
+        mtengLog(486, companion);
+        return 486;
+    }
+    std::strcat(companion, ENG_COMPANION_LIBRARY);
+    if (int32_t rc = checkCompanion(companion)) {
+        dlibReleaseAll();
+        mtengLog(rc, companion);
+        return rc;
+    }
+
+    dlibLoadDefaults();
+    engEngineInitialized.store(1);
+    curl_global_init(CURL_GLOBAL_ALL);
+    return 0;
+}
+
+extern "C" void ORVEX_Shutdown(void) {
+    std::lock_guard<std::mutex> g(initMutex);
+    if (!engEngineInitialized.load()) return;
+    engClearInterruptList();
+    dlibReleaseAll();
+    curl_global_cleanup();
+    engEngineInitialized.store(0);
+}
+
+extern "C" int32_t ORVEX_GetKernelInfo(char* answer, const char* key) {
+    if (!key || !answer) {
+        engSetError(471);
+        return 471;
+    }
+    if (!*key) {
+        engSetError(472);
+        return 472;
+    }
+    char var[ENG_HOMEVAR_LEN];
+    engCopyHomeVarName(var);
+    if (strcasecmp(key, var) == 0) {
+        engCopyHome(answer);
+        return 0;
+    }
+    if (strcasecmp(key, "KERNEL_VERSION") == 0 || strcasecmp(key, "KERNEL_RELEASE") == 0) {
+        std::snprintf(answer, ORVEX_PATH_LEN, "%d.%d.%d", KERNEL_VERSION_MAJOR, KERNEL_VERSION_MINOR,
+                      KERNEL_VERSION_REVISION);
+        return 0;
+    }
+    if (strcasecmp(key, "KERNEL_TYPE") == 0) {
+        std::snprintf(answer, ORVEX_PATH_LEN, "%d", KERNEL_TYPE);
+        return 0;
+    }
+    engSetError(472);
+    return 472;
+}

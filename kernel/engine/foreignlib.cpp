@@ -1,0 +1,325 @@
+// The foreign-library table over dlopen/dlsym, the default libraries, the address cache and
+// outf. Everything here is guarded by dlibMutex, which is never held while foreign code runs.
+#include "engine/foreignlib.h"
+
+#include <condition_variable>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include <dlfcn.h>
+
+#include "engine/enginelog.h"
+#include "engine/engineerror.h"
+#include "engine/enginepaths.h"
+#include "engine/enginesetup.h"
+#include "engine/execstate.h"
+#include "engine/globallocks.h"
+#include "engine/threadslots.h"
+#include "engine/workspace.h"
+
+int32_t engNoDlclose = 0;
+
+namespace {
+constexpr const char* DEFAULT_LIBRARIES[2] = {"orvex.so", "sheetio.so"};
+constexpr int32_t DLIB_DEFAULT_COUNT = 2;
+
+struct DefaultSlot {
+    char name[DLIB_NAME_LEN];
+    void* handle;
+};
+
+DlibTable table{nullptr, 0, 0, -1};
+DlibCache cache{nullptr, 0, 0, -1};
+DefaultSlot defaults[DLIB_DEFAULT_COUNT];
+uint32_t cacheGeneration = 1;    // advanced at every clear; sites compile with 0
+uint32_t cacheSerial = 0;        // one per entry ever made
+
+int32_t callsInFlight = 0;       // guarded by dlibMutex
+std::condition_variable callsDone;
+thread_local int32_t ownCallsInFlight = 0;
+
+const char* loaderError() {
+    const char* e = dlerror();
+    return e ? e : "unknown";
+}
+
+// Reports an error of the statement with its text and detail through the error-output hook.
+void dlibReport(int32_t errnum, const char* detail) {
+    char line[DLIB_NAME_LEN + 160];
+    std::snprintf(line, sizeof line, "error %d: %s '%s'\n", int(errnum), engErrorMessage(errnum),
+                  detail ? detail : "");
+    engPutError(line);
+}
+
+void freeTable() {
+    std::free(table.entries);
+    table = DlibTable{nullptr, 0, 0, -1};
+}
+
+// Caller holds the lock; returns with it held once no other thread runs a foreign function.
+void waitForCalls(std::unique_lock<std::mutex>& g) {
+    callsDone.wait(g, [] { return callsInFlight - ownCallsInFlight <= 0; });
+}
+
+// Unloads the libraries of the table (not the defaults) and empties it and the cache.
+void unloadTable(Workspace* ws, ExecState* state) {
+    for (int32_t i = 0; i <= table.last; ++i) {
+        DlibEntry& e = table.entries[i];
+        if (!e.handle) continue;
+        if (dlclose(e.handle) != 0) {
+            char msg[DLIB_NAME_LEN + 64];
+            std::snprintf(msg, sizeof msg, "FreeLibrary() error %.900s occurred\n", loaderError());
+            engPutError(msg);
+            dlibReport(431, e.name);
+        }
+        e.handle = nullptr;
+    }
+    freeTable();
+    dlibCacheClear();
+}
+
+bool nameHasSeparator(const char* name, int32_t len) {
+    for (int32_t i = 0; i < len; ++i)
+        if (name[i] == '/' || name[i] == '\\') return true;
+    return false;
+}
+
+bool nameHasPeriod(const char* name, int32_t len) { return std::memchr(name, '.', size_t(len)) != nullptr; }
+
+// Builds "<folder><name>" into out; false when it does not fit.
+bool joinName(char* out, const char* folder, const char* name, int32_t len, const char* prefix,
+              const char* suffix) {
+    int n = std::snprintf(out, DLIB_NAME_LEN, "%s%s%.*s%s", folder, prefix, int(len), name, suffix);
+    return n >= 0 && n < DLIB_NAME_LEN;
+}
+
+// Loads one name of the statement; false when it failed (reported).
+bool loadOne(Workspace* ws, const char* name, int32_t len) {
+    if (table.last + 1 >= table.capacity) {
+        auto* grown = static_cast<DlibEntry*>(
+            std::realloc(table.entries, sizeof(DlibEntry) * size_t(table.capacity + DLIB_TABLE_STEP)));
+        if (!grown) {
+            dlibReport(30, nullptr);
+            return false;
+        }
+        std::memset(grown + table.capacity, 0, sizeof(DlibEntry) * DLIB_TABLE_STEP);
+        table.entries = grown;
+        table.capacity += DLIB_TABLE_STEP;
+    }
+    DlibEntry& slot = table.entries[table.last + 1];
+    const char* folder = ws && ws->dlibPath[0] ? ws->dlibPath : "./";
+
+    // Candidates: as written when it names a folder or has a period; else lib<name>.so, <name>.so.
+    char candidates[2][DLIB_NAME_LEN];
+    int32_t nCandidates = 0;
+    bool fits = true;
+    if (nameHasSeparator(name, len))
+        fits = joinName(candidates[nCandidates++], "", name, len, "", "");
+    else if (nameHasPeriod(name, len))
+        fits = joinName(candidates[nCandidates++], folder, name, len, "", "");
+    else
+        fits = joinName(candidates[nCandidates++], folder, name, len, "lib", ".so") &&
+               joinName(candidates[nCandidates++], folder, name, len, "", ".so");
+    if (!fits) { // never overrun the name field: refuse the name
+        char shown[DLIB_NAME_LEN];
+        std::snprintf(shown, sizeof shown, "%.*s", int(len), name);
+        dlibReport(486, shown);
+        return false;
+    }
+    for (int32_t c = 0; c < nCandidates; ++c) {
+        engPathToNative(candidates[c]);
+        engPathMakeAbsolute(candidates[c]);
+        for (int32_t i = 0; i <= table.last; ++i)
+            if (std::strcmp(table.entries[i].name, candidates[c]) == 0) return true; // already loaded
+    }
+    for (int32_t c = 0; c < nCandidates; ++c) {
+        void* h = dlopen(candidates[c], RTLD_NOW | RTLD_LOCAL);
+        if (h) {
+            std::strcpy(slot.name, candidates[c]);
+            slot.handle = h;
+            ++table.count;
+            ++table.last;
+            return true;
+        }
+    }
+    char msg[DLIB_NAME_LEN + 64];
+    std::snprintf(msg, sizeof msg, "LoadLibrary error %.900s occurred\n", loaderError());
+    engPutError(msg);
+    dlibReport(432, candidates[nCandidates - 1]);
+    return false;
+}
+
+void listLibraries(Workspace* ws, ExecState* state) {
+    if (ws && ws->dlibPath[0])
+        outf(ws, state, "Dynamic library path: %s\n\n", ws->dlibPath);
+    else
+        outf(ws, state, "Dynamic library path: ./\n\n");
+    outf(ws, state, "Libraries:");
+    bool first = true;
+    for (int32_t i = 0; i <= table.last; ++i) {
+        if (!table.entries[i].handle) continue;
+        outf(ws, state, first ? "   %s\n" : "             %s\n", table.entries[i].name);
+        first = false;
+    }
+    bool tableListed = !first;
+    for (const DefaultSlot& d : defaults) {
+        if (!d.handle) continue;
+        outf(ws, state, tableListed ? "             %s\n" : "   %s\n", d.name);
+        first = false;
+    }
+    if (first) outf(ws, state, "   (none)\n");
+}
+} // namespace
+
+void dlibLoadDefaults() {
+    char home[ENG_HOME_LEN];
+    engCopyHome(home);
+    std::lock_guard<std::mutex> g(dlibMutex);
+    for (int32_t i = 0; i < DLIB_DEFAULT_COUNT; ++i) {
+        DefaultSlot& d = defaults[i];
+        int n = std::snprintf(d.name, sizeof d.name, "%s%s", home, DEFAULT_LIBRARIES[i]);
+        if (d.handle) continue; // already loaded by an earlier initialisation
+        d.handle = (n > 0 && n < int(sizeof d.name)) ? dlopen(d.name, RTLD_NOW | RTLD_LOCAL) : nullptr;
+        if (!d.handle) {
+            char msg[2 * DLIB_NAME_LEN];
+            std::snprintf(msg, sizeof msg, "ERROR: Opening default dynamic library %.1023s\n", d.name);
+            mtengLog(0, msg);
+            std::snprintf(msg, sizeof msg, "LoadLibrary error %.900s occurred\n", loaderError());
+            mtengLog(0, msg);
+        }
+    }
+}
+
+void dlibReleaseAll() {
+    if (engNoDlclose) return;
+    std::unique_lock<std::mutex> g(dlibMutex);
+    waitForCalls(g);
+    dlibCacheClear();
+    for (DefaultSlot& d : defaults) {
+        if (d.handle) dlclose(d.handle);
+        d.handle = nullptr;
+    }
+    for (int32_t i = 0; i <= table.last; ++i)
+        if (table.entries[i].handle) dlclose(table.entries[i].handle);
+    freeTable();
+}
+
+int32_t stmt_dlibrary(Workspace* ws, ExecState* state, const uint32_t** pc) {
+    const uint32_t* p = *pc;
+    const int32_t count = int32_t(p[0]);
+    const uint32_t mode = p[1];
+    if (mode > uint32_t(DLIB_MODE_UNLOAD)) {
+        char msg[64];
+        std::snprintf(msg, sizeof msg, "Internal executer error %d\n", 190);
+        engPutError(msg);
+        return -1;
+    }
+    const uint32_t* names = p + 2;
+    const uint32_t* end = names;
+    for (int32_t i = 0; i < count; ++i) end += 1 + (end[0] + 3) / 4; // length word, bytes, filler
+
+    std::unique_lock<std::mutex> g(dlibMutex);
+    if (mode == uint32_t(DLIB_MODE_LIST)) {
+        listLibraries(ws, state);
+        g.unlock();
+        outf(ws, state, "\n");
+        *pc = names;
+        return 0;
+    }
+    if ((mode == uint32_t(DLIB_MODE_REPLACE) || mode == uint32_t(DLIB_MODE_UNLOAD)) && !engNoDlclose) {
+        if (ownCallsInFlight > 0) { // a foreign function of this thread would be unloaded under itself
+            dlibReport(431, "library in use by a running foreign call");
+            *pc = mode == uint32_t(DLIB_MODE_UNLOAD) ? names : end;
+            return -1;
+        }
+        waitForCalls(g);
+        unloadTable(ws, state);
+    }
+    if (mode == uint32_t(DLIB_MODE_UNLOAD)) {
+        *pc = names;
+        return 0;
+    }
+    int32_t result = 0;
+    for (const uint32_t* q = names; q < end; q += 1 + (q[0] + 3) / 4)
+        if (!loadOne(ws, reinterpret_cast<const char*>(q + 1), int32_t(q[0]))) result = -1;
+    *pc = end;
+    return result;
+}
+
+void* dlibCacheLookup(int32_t index, uint32_t generation, uint32_t serial) {
+    if (index < 0 || index > cache.last) return nullptr;
+    const DlibCacheEntry& e = cache.entries[index];
+    if (e.stampGeneration != generation || e.stampSerial != serial) return nullptr;
+    return e.address;
+}
+
+void dlibCacheAdd(const DlibCallSite& site, void* address) {
+    if (cache.last + 1 >= cache.capacity) {
+        auto* grown = static_cast<DlibCacheEntry*>(
+            std::realloc(cache.entries, sizeof(DlibCacheEntry) * size_t(cache.capacity + DLIB_CACHE_STEP)));
+        if (!grown) return; // the site searches again next time
+        cache.entries = grown;
+        cache.capacity += DLIB_CACHE_STEP;
+    }
+    ++cache.count;
+    ++cache.last;
+    DlibCacheEntry& e = cache.entries[cache.last];
+    if (++cacheSerial == 0) ++cacheSerial; // 0 is what a compiled site carries
+    e = DlibCacheEntry{cacheGeneration, cacheSerial, address};
+    *site.index = cache.last;
+    *site.stampGeneration = e.stampGeneration;
+    *site.stampSerial = e.stampSerial;
+}
+
+void dlibCacheClear() {
+    std::free(cache.entries);
+    cache = DlibCache{nullptr, 0, 0, -1};
+    if (++cacheGeneration == 0) ++cacheGeneration;
+}
+
+void* dlibFindFunction(const char* name) {
+    for (int32_t i = 0; i <= table.last; ++i)
+        if (table.entries[i].handle)
+            if (void* f = dlsym(table.entries[i].handle, name)) return f;
+    for (const DefaultSlot& d : defaults)
+        if (d.handle)
+            if (void* f = dlsym(d.handle, name)) return f;
+    return nullptr;
+}
+
+void dlibCallEnter() {
+    ++callsInFlight;
+    ++ownCallsInFlight;
+}
+
+void dlibCallLeave() {
+    std::lock_guard<std::mutex> g(dlibMutex);
+    --callsInFlight;
+    --ownCallsInFlight;
+    callsDone.notify_all();
+}
+
+int32_t outf(Workspace* ws, ExecState* state, const char* format, ...) {
+    char text[OUTF_LEN];
+    va_list ap;
+    va_start(ap, format);
+    int n = std::vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    if (n >= int(sizeof text)) engPutError("Overwrite in outf()\a\n");
+    if (!ws || ws->screenOn) engPutOutput(text);
+    return 0;
+}
+
+int32_t dlibTableCount() {
+    std::lock_guard<std::mutex> g(dlibMutex);
+    return table.count;
+}
+
+bool dlibDefaultLoaded(int32_t slot) {
+    std::lock_guard<std::mutex> g(dlibMutex);
+    return slot >= 0 && slot < DLIB_DEFAULT_COUNT && defaults[slot].handle != nullptr;
+}

@@ -1,0 +1,165 @@
+// The registry of live handles and the calling pattern: pin, lock, check the magic number,
+// run the body, unlock, unpin. A bad handle is recorded only after every lock is released.
+#include "engine/handles.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <unordered_map>
+
+#include "engine/enginelog.h"
+#include "engine/engineerror.h"
+#include "engine/orvex.h"
+#include "compiler/program.h"
+
+namespace {
+struct HandleEntry {
+    uint32_t kind;
+    bool dead;
+    int32_t pins;
+    std::atomic<int32_t>* stopFlag;
+};
+
+std::mutex registryMutex;
+std::condition_variable registryIdle;
+std::unordered_map<const void*, HandleEntry>& registry() {
+    static auto* table = new std::unordered_map<const void*, HandleEntry>(); // outlives exit handlers
+    return *table;
+}
+
+
+void lockIn(EngineLock* lock, EngLockMode mode) {
+    if (mode == EngLockMode::Shared)
+        engLockShared(lock);
+    else
+        engLockExclusive(lock);
+}
+} // namespace
+
+void engRecordBadHandle(int32_t errnum) {
+    engSetError(errnum);
+    mtengLog(errnum, nullptr);
+}
+
+int32_t engHandleRegister(const void* handle, uint32_t kind, std::atomic<int32_t>* stopFlag) {
+    try {
+        std::lock_guard<std::mutex> g(registryMutex);
+        registry()[handle] = HandleEntry{kind, false, 0, stopFlag};
+    } catch (const std::bad_alloc&) {
+        return 30;
+    }
+    return 0;
+}
+
+void engHandleRetire(const void* handle) {
+    std::unique_lock<std::mutex> g(registryMutex);
+    auto it = registry().find(handle);
+    if (it == registry().end()) return;
+    it->second.dead = true;
+    registryIdle.wait(g, [&] {
+        auto e = registry().find(handle);
+        return e == registry().end() || e->second.pins == 0;
+    });
+    registry().erase(handle);
+}
+
+bool engHandlePin(const void* handle, uint32_t kind) {
+    if (!handle) return false;
+    std::lock_guard<std::mutex> g(registryMutex);
+    auto it = registry().find(handle);
+    if (it == registry().end() || it->second.dead || it->second.kind != kind) return false;
+    ++it->second.pins;
+    return true;
+}
+
+void engHandleUnpin(const void* handle) {
+    std::lock_guard<std::mutex> g(registryMutex);
+    auto it = registry().find(handle);
+    if (it == registry().end()) return;
+    if (--it->second.pins == 0 && it->second.dead) registryIdle.notify_all();
+}
+
+bool engHandleAnyStopSet() {
+    std::lock_guard<std::mutex> g(registryMutex);
+    for (const auto& [h, e] : registry())
+        if (!e.dead && e.stopFlag && e.stopFlag->load(std::memory_order_relaxed) != 0) return true;
+    return false;
+}
+
+int32_t engWorkspaceEnter(WorkspaceHandle* wh, EngLockMode mode) {
+    if (!engHandlePin(wh, WS_HANDLE_MAGIC)) {
+        engRecordBadHandle(495);
+        return 495;
+    }
+    lockIn(&wh->lock, mode);
+    if (wh->magic != WS_HANDLE_MAGIC) {
+        engLockRelease(&wh->lock);
+        engHandleUnpin(wh);
+        engRecordBadHandle(495);
+        return 495;
+    }
+    return 0;
+}
+
+void engWorkspaceLeave(WorkspaceHandle* wh) {
+    engLockRelease(&wh->lock);
+    engHandleUnpin(wh);
+}
+
+int32_t engProgramEnterAlone(ProgramHandle* ph, EngLockMode mode) {
+    if (!engHandlePin(ph, PROG_HANDLE_MAGIC)) {
+        engRecordBadHandle(496);
+        return 496;
+    }
+    lockIn(&ph->lock, mode);
+    if (ph->magic != PROG_HANDLE_MAGIC) {
+        engLockRelease(&ph->lock);
+        engHandleUnpin(ph);
+        engRecordBadHandle(496);
+        return 496;
+    }
+    return 0;
+}
+
+void engProgramLeaveAlone(ProgramHandle* ph) {
+    engLockRelease(&ph->lock);
+    engHandleUnpin(ph);
+}
+
+int32_t engProgramEnter(ProgramHandle* ph, EngLockMode programMode, EngLockMode workspaceMode) {
+    int32_t rc = engProgramEnterAlone(ph, programMode);
+    if (rc != 0) return rc;
+    WorkspaceHandle* wh = ph->body ? ph->body->workspaceHandle : nullptr;
+    if (!engHandlePin(wh, WS_HANDLE_MAGIC)) {
+        engProgramLeaveAlone(ph);
+        engRecordBadHandle(495);
+        return 495;
+    }
+    lockIn(&wh->lock, workspaceMode);
+    if (wh->magic != WS_HANDLE_MAGIC) {
+        engLockRelease(&wh->lock);
+        engHandleUnpin(wh);
+        engProgramLeaveAlone(ph);
+        engRecordBadHandle(495);
+        return 495;
+    }
+    return 0;
+}
+
+void engProgramLeave(ProgramHandle* ph) {
+    WorkspaceHandle* wh = ph->body->workspaceHandle;
+    engWorkspaceLeave(wh);
+    engProgramLeaveAlone(ph);
+}
+
+extern "C" void ORVEX_SetAltExecutor(ProgramHandle* ph) {
+    if (!ph || engProgramEnterAlone(ph, EngLockMode::Exclusive) != 0) return;
+    if (ph->body->compiled) ph->body->compiled->altExecutor = 1;
+    engProgramLeaveAlone(ph);
+}
+
+extern "C" void ORVEX_ClearAltExecutor(ProgramHandle* ph) {
+    if (!ph || engProgramEnterAlone(ph, EngLockMode::Exclusive) != 0) return;
+    if (ph->body->compiled) ph->body->compiled->altExecutor = 0;
+    engProgramLeaveAlone(ph);
+}

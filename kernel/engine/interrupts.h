@@ -1,0 +1,49 @@
+// Stop requests (all, workspace, program, thread list), run stop codes and the two polling
+// tests. Not the executors' polling points, which call these.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include <pthread.h>
+
+struct WorkspaceBody;
+struct ProgramBody;
+struct ExecState;
+
+// Stop codes of a run.
+constexpr int32_t ENG_STOP_ERROR = 5;
+constexpr int32_t ENG_STOP_END = 6;
+constexpr int32_t ENG_STOP_STOP = 7;
+
+// Results of engCheckInterrupt besides a stop code.
+constexpr int32_t ENG_INTR_STOP_ALL = 1;
+constexpr int32_t ENG_INTR_WORKSPACE = 2;
+constexpr int32_t ENG_INTR_PROGRAM = 3;
+constexpr int32_t ENG_INTR_THREAD = 4;
+
+struct InterruptEntry {
+    InterruptEntry* previous;
+    InterruptEntry* next;
+    pthread_t thread;
+    int64_t entryTime; // seconds since 1970
+};
+
+extern std::atomic<int32_t> engStopAll;
+
+int32_t engInterruptPending(const ExecState* state);
+int32_t engInterruptFlag();
+int32_t engStopAllRequested();
+int32_t engCheckInterrupt(WorkspaceBody* wb, ProgramBody* pb, const ExecState* state, pthread_t thread);
+
+void engSetStopCode(ExecState* state, int32_t code);
+int32_t engGetStopCode(const ExecState* state);
+void engClearStopCode(ExecState* state);
+
+int64_t engInterruptListFind(pthread_t thread);
+int32_t engClearThreadInterrupt(pthread_t thread);
+int32_t engClearInterruptList();
+int32_t engInterruptListRemove(pthread_t thread); // caller holds interruptMutex
+
+// Clears both flags; ORVEX_Initialize calls it.
+void engResetInterruptFlags();
