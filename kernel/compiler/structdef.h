@@ -2,6 +2,7 @@
 // Not the structure built-ins or the definition parser.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/valuecell.h"
@@ -20,8 +21,13 @@ struct StructDef {
     StructMemberDef* members;
 };
 
-// One member slot of a structure value: its cell always carries the static mark.
+constexpr int32_t STRUCT_MEMBER_NAME_LEN = 36; // at most 35 characters and a terminator
+
+// One member record of a structure value (11 words): its cell always carries the static mark.
 struct StructMember {
+    int32_t type;                        // declared type code; 16: held as a scalar
+    char name[STRUCT_MEMBER_NAME_LEN];
     ValueCell cell;
 };
-static_assert(sizeof(StructMember) == 48);
+static_assert(sizeof(StructMember) == 88, "a structure value's member block is count x 11 words");
+static_assert(offsetof(StructMember, cell) == 40);

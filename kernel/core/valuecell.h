@@ -89,3 +89,114 @@ struct BroadcastShape {
     uint8_t relation;
     int32_t kase;
 };
+
+struct ColumnMetainfo;
+struct SparseMatrix;
+
+// Results of the value helpers (the interpreter's error numbers).
+constexpr int32_t VAL_ERR_NOMEM = 30;        // "Insufficient memory"
+constexpr int32_t VAL_ERR_TYPE = 71;         // "Type mismatch"
+constexpr int32_t VAL_ERR_EMPTY = 436;       // "Matrix is empty"
+constexpr int32_t VAL_ERR_CONFORM = 520;     // "Arguments not conformable"
+constexpr int32_t VAL_ERR_NOTSPARSE = 554;   // "Unable to create sparse matrix"
+constexpr int32_t VAL_ERR_DIMENSIONS = 543;  // "Array has too many dimensions for matrix assign"
+
+// Longest text valToCString copies; its destination holds this plus the terminator.
+constexpr uint64_t VAL_CSTRING_MAX = 1023;
+
+// Bytes of one string-array element entry {offset, length}.
+constexpr uint64_t STRARRAY_ENTRY_BYTES = 16;
+
+struct StrArrayEntry {
+    uint64_t offset; // from the end of the entry table
+    uint64_t length; // characters plus the terminator
+};
+static_assert(sizeof(StrArrayEntry) == STRARRAY_ENTRY_BYTES);
+
+// 8-byte words that hold n bytes.
+inline constexpr uint64_t valWordsFor(uint64_t bytes) { return (bytes + 7) / 8; }
+
+// Element table and character area of a string-array block.
+inline StrArrayEntry* valStrArrayEntries(const ValueCell* c) { return static_cast<StrArrayEntry*>(c->data); }
+inline char* valStrArrayChars(const ValueCell* c) {
+    return static_cast<char*>(c->data) + STRARRAY_ENTRY_BYTES * uint64_t(c->rows) * uint64_t(c->cols);
+}
+
+// ---- Setters: the previous block is not released (the caller releases it first). ----
+void valSetScalar(ValueCell* c, double x);
+void valSetMissing(ValueCell* c);
+void valSetMatrix(ValueCell* c, void* data, int64_t rows, int64_t cols);
+void valSetDataframe(ValueCell* c, void* data, int64_t rows, const ColumnMetainfo* meta);
+// n counts the terminator; returns n.
+uint64_t valSetString(ValueCell* c, char* buffer, uint64_t n);
+// Returns the byte count with terminator; 0 when out of memory (flags 0, data null).
+uint64_t valSetStringDup(ValueCell* c, const char* s);
+int32_t valSetStringArray(ValueCell* c, int64_t rows, int64_t cols, const char* const* strings);
+int32_t valSetEmptyMatrix(ValueCell* c);
+int32_t valMakeMarker(ValueCell* c, int32_t code);
+
+// ---- Conversions in place. ----
+int32_t valScalarToMatrix(ValueCell* c);
+// 0, or 30 when the 16-byte block cannot be allocated (cell unchanged but for a null data pointer).
+int32_t valScalarToArray(ValueCell* c);
+// 0, or 30 when a borrowed short block cannot be copied (cell unchanged).
+int32_t valStringToCharElement(ValueCell* c);
+int32_t valArrayToMatrix(ValueCell* c);
+int32_t valStringToStrArray(ValueCell* c);
+int32_t valStrArrayToString(ValueCell* c);
+
+// ---- Readers: status results; the caller chooses the error number. ----
+int32_t valGetDouble(const ValueCell* c, double* out);
+int32_t valGetSingleDouble(const ValueCell* c, double* out);
+double valAsDouble(const ValueCell* c, int32_t* err);
+double valElementAsDouble(const ValueCell* c, uint64_t i, int32_t* err);
+int32_t valGetInt(const ValueCell* c, int32_t* out);
+int32_t valGetPositiveSize(const ValueCell* c, uint64_t* out);
+int32_t valMatrixView(ValueCell* c, int64_t* rows, int64_t* cols, double** elements);
+int32_t valDoubleView(ValueCell* c, uint64_t* words, double** p);
+int64_t valElementCount(const ValueCell* c);
+int32_t valGetCString(ValueCell* c, char** out);
+int64_t valStringLength(const ValueCell* c);
+int64_t valStringElementLength(const ValueCell* c, uint64_t i);
+char* valStringElement(ValueCell* c, uint64_t i);
+int64_t valStrArrayPointers(ValueCell* c, int64_t rows, int64_t cols, char** out);
+const char* valToCStr(Workspace* ws, ValueCell* c, int32_t* err);
+const char* valElementToCStr(Workspace* ws, ValueCell* c, uint64_t i, int32_t* err);
+// dest holds at least VAL_CSTRING_MAX + 1 bytes.
+void valToCString(char* dest, const ValueCell* c);
+
+// ---- Shape checks. ----
+int32_t valBroadcastShape(const ValueCell* left, const ValueCell* right, BroadcastShape* out);
+// Shape codes of a value that must fit an r x c result: 1 one element, 2 a column of r, 3 a row of c,
+// 5 exactly r x c, -1 not a matrix, -2 no fit, -30 a scalar that could not be made a matrix.
+int32_t valVectorShape(ValueCell* c, uint64_t r, uint64_t cols, int32_t* rowMatch, int32_t* colMatch);
+
+// ---- Release. ----
+void valRelease(Workspace* ws, ValueCell* c);
+void valReleaseEx(Workspace* ws, ValueCell* c, int32_t withMetadata);
+void valReleaseAny(Workspace* ws, ValueCell* c);
+void valReleaseSparse(ValueCell* c);
+int32_t valFreeSparse(ValueCell* c);
+int32_t sparseValueFreeOnce(Workspace* ws, FreedBlockSet** setVar, FreedBlockSet* inUse, ValueCell* c);
+
+// ---- Copies. ----
+int32_t valCopySparse(ValueCell* c);
+int32_t sparseToComplex(SparseMatrix* real, SparseMatrix** out);
+int32_t valStoreStrArray(ValueCell* dest, ValueCell* src);
+int32_t valReplaceStrArrayData(ValueCell* c, const char* chars, uint64_t n);
+void* memDup(const void* src, uint64_t n);
+
+// ---- Argument markers. ----
+int32_t valTakeArgMarker(ValueCell* c);
+int32_t valFindArgMarker(int32_t first, int32_t last, int32_t code, const CallFrame* frame,
+                         ValueCell* stack, int32_t top);
+
+// ---- Imaginary parts. ----
+double swapImagTolerance(ExecState* exec, double tolerance);
+int32_t matDropZeroImag(ExecState* exec, ValueCell* c);
+int32_t arrayDropZeroImag(ExecState* exec, ValueCell* c);
+
+// ---- Sparse status. ----
+int32_t sparseStatusToError(uint32_t status);
+int32_t sparseTrapResult(ExecState* exec, ValueCell* stack, FreedBlockSet** setVar, int32_t top,
+                         ValueCell* result, int32_t code, int32_t err);

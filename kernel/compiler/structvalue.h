@@ -1,0 +1,17 @@
+// Release of structure values: the member data of every element, then the member block.
+// Not structure creation or copying; those come with the structure built-ins.
+#pragma once
+
+#include <cstdint>
+
+struct Workspace;
+struct ValueCell;
+struct FreedBlockSet;
+
+// Member records of a structure cell: the member count is the high half of its value word.
+uint32_t structMemberCount(const ValueCell* c);
+
+// Frees every member's data and the member block, nulls the data pointer; flags unchanged. 1 when no block.
+int32_t structValueFree(Workspace* ws, ValueCell* c);
+// The same through the freed-block set, each block freed once; 0 also when the member block was freed already.
+int32_t structValueFreeOnce(Workspace* ws, FreedBlockSet** setVar, FreedBlockSet* inUse, ValueCell* c);

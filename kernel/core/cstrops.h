@@ -1,0 +1,9 @@
+// In-place operations on zero-terminated strings: reverse, upper-case, find a character.
+// Not the language's string operators; callers guarantee valid terminated strings.
+#pragma once
+
+#include <cstdint>
+
+char* strReverse(char* s);                      // the terminator stays in place
+char* strUpper(char* s);                        // toupper on every byte
+int32_t strIndexOfChar(const char* s, char c);  // characters before the first c, or the length

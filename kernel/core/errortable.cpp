@@ -1,0 +1,28 @@
+// The error-number table, expanded from errortable.def.
+// Not the reporters; they only read it.
+#include "core/errortable.h"
+
+namespace {
+// The data file lists the numbers in order; this checks that none is missing or repeated.
+constexpr int32_t countEntries() {
+    int32_t expected = 0;
+    bool inOrder = true;
+#define ORVEX_ERRTEXT(num, text) inOrder = inOrder && (num) == expected++;
+#include "core/errortable.def"
+#undef ORVEX_ERRTEXT
+    return inOrder ? expected : -1;
+}
+static_assert(countEntries() == ERR_TABLE_COUNT, "errortable.def must list 0..738 in order");
+} // namespace
+
+const char* const errTable[ERR_TABLE_COUNT + 1] = {
+#define ORVEX_ERRTEXT(num, text) text,
+#include "core/errortable.def"
+#undef ORVEX_ERRTEXT
+    nullptr,
+};
+
+const char* errText(int32_t errnum) {
+    if (errnum < 0 || errnum >= ERR_TABLE_COUNT) return "";
+    return errTable[errnum];
+}

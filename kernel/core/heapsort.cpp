@@ -1,0 +1,94 @@
+// Heapsort of 1-based arrays under a comparator; needs no extra memory for 8-byte elements.
+// Not a stable sort, and not the parallel sorts of the sorting built-ins.
+#include "core/heapsort.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/errors.h"
+#include "core/kresult.h"
+#include "engine/execstate.h"
+
+namespace {
+
+// Error 30 at the run's current position; without a run, a report without position.
+void heapSortReportNoMemory(ExecState* es) {
+    if (es)
+        vmRaiseError(es, nullptr, KERR_NOMEM, nullptr, int32_t(es->fileId), int32_t(es->line), es->srcFile,
+                     int32_t(es->srcLine), &es->errorCounter);
+    else
+        vmRaiseError(nullptr, nullptr, KERR_NOMEM, nullptr, 0, 0, nullptr, 0, nullptr);
+}
+
+// 8-byte elements: moved as words, the held element in a local.
+struct WordElements {
+    char* base;
+    uint64_t held;
+    void* at(int64_t i) const { return base + i * 8; }
+    void take(int64_t i) { std::memcpy(&held, at(i), 8); }
+    void put(int64_t i) { std::memcpy(at(i), &held, 8); }
+    void move(int64_t to, int64_t from) { std::memcpy(at(to), at(from), 8); }
+    const void* heldPtr() const { return &held; }
+};
+
+// Any other size: byte copies through one allocated element.
+struct ByteElements {
+    char* base;
+    uint64_t size;
+    char* held;
+    void* at(int64_t i) const { return base + uint64_t(i) * size; }
+    void take(int64_t i) { std::memcpy(held, at(i), size); }
+    void put(int64_t i) { std::memcpy(at(i), held, size); }
+    void move(int64_t to, int64_t from) { std::memcpy(at(to), at(from), size); }
+    const void* heldPtr() const { return held; }
+};
+
+template <typename E>
+void heapSortLoop(E& e, int64_t n, SortComparator cmp) {
+    int64_t l = n / 2 + 1;
+    int64_t r = n;
+    for (;;) {
+        if (l > 1) {
+            e.take(--l);
+        } else {
+            e.take(r);
+            e.move(r, 1);
+            if (--r == 1) {
+                e.put(1);
+                return;
+            }
+        }
+        int64_t i = l;
+        int64_t j = l + l;
+        while (j <= r) {
+            if (j < r && cmp(e.at(j), e.at(j + 1)) < 0) j++;
+            if (cmp(e.heldPtr(), e.at(j)) >= 0) break;
+            e.move(i, j);
+            i = j;
+            j += j;
+        }
+        e.put(i);
+    }
+}
+
+} // namespace
+
+int32_t heapSortGeneric(Workspace* ws, ExecState* es, void* base, int64_t n, uint64_t size, SortComparator cmp) {
+    if (n < 2 || size == 0) return HEAPSORT_DONE; // nothing to order
+    ByteElements e{static_cast<char*>(base), size, static_cast<char*>(std::malloc(size_t(size)))};
+    if (!e.held) {
+        heapSortReportNoMemory(es);
+        return HEAPSORT_FAILED;
+    }
+    heapSortLoop(e, n, cmp);
+    std::free(e.held);
+    return HEAPSORT_DONE;
+}
+
+int32_t heapSort(Workspace* ws, ExecState* es, void* base, int64_t n, uint64_t size, SortComparator cmp) {
+    if (n < 2) return HEAPSORT_DONE; // the loop below needs two elements
+    if (size != 8) return heapSortGeneric(ws, es, base, n, size, cmp);
+    WordElements e{static_cast<char*>(base), 0};
+    heapSortLoop(e, n, cmp);
+    return HEAPSORT_DONE;
+}

@@ -1,0 +1,20 @@
+// Heapsort of 1-based arrays under a comparator; needs no extra memory for 8-byte elements.
+// Not a stable sort, and not the parallel sorts of the sorting built-ins.
+#pragma once
+
+#include <cstdint>
+
+struct Workspace;
+struct ExecState;
+
+// Negative, zero or positive, as *a sorts before, with or after *b.
+using SortComparator = int (*)(const void* a, const void* b);
+
+constexpr int32_t HEAPSORT_DONE = 1;
+constexpr int32_t HEAPSORT_FAILED = -1; // error 30 reported
+
+// Sorts elements 1..n of the array whose element i lives at base + i x size (base is the address
+// one element before the first). Fewer than two elements: returns at once.
+int32_t heapSort(Workspace* ws, ExecState* es, void* base, int64_t n, uint64_t size, SortComparator cmp);
+// The byte-copy path for element sizes other than 8.
+int32_t heapSortGeneric(Workspace* ws, ExecState* es, void* base, int64_t n, uint64_t size, SortComparator cmp);

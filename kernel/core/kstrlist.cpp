@@ -1,0 +1,131 @@
+// String list: many strings in one character pool, turned into a string or string-array value by moving blocks.
+// Not a value; the table and pool take the layout of a string-array block only at conversion.
+#include "core/kstrlist.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/kgrow.h"
+#include "core/valuecell.h"
+
+static void kstrlistClear(KStrList* list) { *list = KStrList{}; }
+
+int32_t kstrlistInitSized(KStrList* list, uint64_t count, uint64_t poolSize) {
+    if (!list) return KERR_INTERNAL;
+    kstrlistClear(list);
+    if (count == 0) count = 1;
+    if (poolSize == 0) poolSize = 1;
+    auto* table = static_cast<KStrEntry*>(kgrowRealloc(nullptr, count, sizeof(KStrEntry)));
+    auto* pool = static_cast<char*>(kgrowRealloc(nullptr, poolSize, 1));
+    if (!table || !pool) {
+        std::free(table);
+        std::free(pool);
+        return KERR_NOMEM;
+    }
+    list->table = table;
+    list->tableCapacity = count;
+    list->pool = pool;
+    list->poolCapacity = poolSize;
+    return 0;
+}
+
+int32_t kstrlistInit(KStrList* list, uint64_t count) {
+    return kstrlistInitSized(list, count, KSTRLIST_DEFAULT_POOL);
+}
+
+int32_t kstrlistInitDefault(KStrList* list) {
+    return kstrlistInitSized(list, KSTRLIST_DEFAULT_COUNT, KSTRLIST_DEFAULT_POOL);
+}
+
+int32_t kstrlistAppendN(KStrList* list, const char* text, int64_t length) {
+    if (!list || !text) return KERR_INTERNAL;
+    if (!list->table || !list->pool) {
+        std::free(list->table);
+        std::free(list->pool);
+        if (kstrlistInitDefault(list) != 0) return KERR_NOMEM;
+    }
+    uint64_t len = length < 0 ? std::strlen(text) : uint64_t(length);
+
+    if (list->count == list->tableCapacity) {
+        uint64_t cap = kgrowCapacity(list->tableCapacity);
+        if (cap <= list->count) cap = list->count + 1;
+        void* p = kgrowRealloc(list->table, cap, sizeof(KStrEntry));
+        if (!p) return KERR_NOMEM; // the list keeps what it held
+        list->table = static_cast<KStrEntry*>(p);
+        list->tableCapacity = cap;
+    }
+    uint64_t need;
+    if (!kgrowSum(list->poolUsed, len, 1, &need)) return KERR_NOMEM;
+    if (need > list->poolCapacity) {
+        uint64_t base;
+        if (!kgrowSum(list->poolCapacity, len, 1, &base)) return KERR_NOMEM;
+        uint64_t cap = kgrowCapacity(base);
+        void* p = cap ? kgrowRealloc(list->pool, cap, 1) : nullptr;
+        if (!p) return KERR_NOMEM;
+        list->pool = static_cast<char*>(p);
+        list->poolCapacity = cap;
+    }
+    KStrEntry& e = list->table[list->count];
+    e.offset = list->count ? list->table[list->count - 1].offset + list->table[list->count - 1].length : 0;
+    e.length = len + 1;
+    if (len) std::memcpy(list->pool + e.offset, text, size_t(len));
+    list->pool[e.offset + len] = '\0';
+    list->poolUsed += len + 1;
+    list->count++;
+    return 0;
+}
+
+int32_t kstrlistAppend(KStrList* list, const char* text) { return kstrlistAppendN(list, text, -1); }
+
+void kstrlistFree(KStrList* list) {
+    if (!list) return;
+    std::free(list->table);
+    std::free(list->pool);
+    kstrlistClear(list);
+}
+
+int32_t kstrlistToStringArray(KStrList* list, ValueCell* cell, int64_t rows) {
+    if (!list || !cell || list->count == 0 || !list->table || !list->pool) return KERR_INTERNAL;
+    if (rows < 1 || list->count % uint64_t(rows) != 0) return KERR_INTERNAL;
+    uint64_t tableBytes = list->count * sizeof(KStrEntry);
+    uint64_t bytes = tableBytes + list->poolUsed;
+    uint64_t words = (bytes + 7) / 8;
+    auto* block = static_cast<char*>(std::realloc(list->table, size_t(words * 8)));
+    if (!block) return KERR_NOMEM; // realloc kept the table: the list is as it was
+    std::memcpy(block + tableBytes, list->pool, size_t(list->poolUsed));
+    std::memset(block + bytes, 0, size_t(words * 8 - bytes));
+    std::free(list->pool);
+    cell->flags = VT_STRARRAY;
+    cell->rows = rows;
+    cell->cols = int64_t(list->count / uint64_t(rows));
+    cell->size = words;
+    cell->data = block;
+    kstrlistClear(list);
+    return 0;
+}
+
+int32_t kstrlistToColumn(KStrList* list, ValueCell* cell) {
+    if (!list) return KERR_INTERNAL;
+    return kstrlistToStringArray(list, cell, int64_t(list->count));
+}
+
+int32_t kstrlistToValue(KStrList* list, ValueCell* cell, int64_t rows) {
+    if (!list || !cell) return KERR_INTERNAL;
+    if (list->count != 1 || !list->pool) return kstrlistToStringArray(list, cell, rows);
+    uint64_t len = list->poolUsed; // the one string with its terminator
+    uint64_t words = (len + 7) / 8;
+    auto* block = static_cast<char*>(std::realloc(list->pool, size_t(words * 8)));
+    if (!block) {
+        kstrlistFree(list);
+        return KERR_NOMEM;
+    }
+    std::memset(block + len, 0, size_t(words * 8 - len));
+    std::free(list->table);
+    cell->flags = VT_STRING;
+    cell->rows = 1;
+    cell->cols = int64_t(len);
+    cell->size = words;
+    cell->data = block;
+    kstrlistClear(list);
+    return 0;
+}

@@ -1,0 +1,100 @@
+// Printf-style reporters, the error log, the engine-log formatter and the output hook wrappers.
+// Not the record writers themselves (errors.cpp).
+#include "core/messages.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "core/errors.h"
+#include "core/kstrappend.h"
+#include "engine/enginelog.h"
+#include "engine/threadslots.h"
+#include "engine/workspace.h"
+
+namespace {
+
+// A record of the kind with no number, its message the expanded text (cut at 2047 characters).
+void fillMessage(formatted_error* rec, int32_t kind, const char* fmt, va_list ap) {
+    *rec = formatted_error{};
+    rec->kind = kind;
+    std::vsnprintf(rec->message, ERR_TEXT_LEN, fmt ? fmt : "", ap);
+}
+
+} // namespace
+
+void reportErrorf(Workspace* ws, const char* fmt, ...) {
+    formatted_error rec;
+    va_list ap;
+    va_start(ap, fmt);
+    fillMessage(&rec, ERR_KIND_ERROR, fmt, ap);
+    va_end(ap);
+    writeKernelMessage(ws, &rec);
+}
+
+void reportMessagef(Workspace* ws, const char* fmt, ...) {
+    formatted_error rec;
+    va_list ap;
+    va_start(ap, fmt);
+    fillMessage(&rec, ERR_KIND_INFO, fmt, ap);
+    va_end(ap);
+    writeKernelMessage(ws, &rec);
+}
+
+void reportErrorToFile(const char* path, int32_t kind, const char* fmt, ...) {
+    formatted_error rec;
+    va_list ap;
+    va_start(ap, fmt);
+    fillMessage(&rec, kind, fmt, ap);
+    va_end(ap);
+    writeKernelMessageToFile(path, &rec);
+}
+
+void reportMessageToFile(const char* path, const char* message, const char* detail,
+                         const char* name, int32_t line, int32_t kind, int32_t errnum) {
+    formatted_error rec{};
+    rec.errnum = uint32_t(errnum);
+    rec.line = line;
+    rec.kind = kind;
+    errCopyBounded(rec.message, ERR_TEXT_LEN, message);
+    errCopyBounded(rec.detail, ERR_TEXT_LEN, detail);
+    errCopyBounded(rec.name, ERR_NAME_LEN, name);
+    writeKernelMessageToFile(path, &rec);
+}
+
+void error_log(Workspace* ws, const char* fmt, ...) {
+    char text[ERRLOG_BUFFER_LEN];
+    va_list ap;
+    va_start(ap, fmt);
+    int n = std::vsnprintf(text, sizeof text, fmt ? fmt : "", ap);
+    va_end(ap);
+    if (n < 0 || n >= ERRLOG_BUFFER_LEN - 1) {
+        mtengLog(ERR_ERRLOG_OVERFLOW, "");
+        return;
+    }
+    errAppendToFile(ws ? ws->errorFile : nullptr, text);
+    engPutError(text);
+}
+
+void engLogf(const char* fmt, ...) {
+    char text[ENGLOG_TEXT_MAX + 1];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(text, sizeof text, fmt ? fmt : "", ap);
+    va_end(ap);
+    mtengLog(0, text);
+}
+
+int32_t writeOutputText(const char* text) {
+    engPutOutput(text ? text : "");
+    return 1;
+}
+
+int32_t writeErrorText(const char* text) {
+    engPutError(text ? text : "");
+    return 1;
+}
+
+int32_t flushOutput(int32_t) {
+    engFlushOutput();
+    return 0;
+}

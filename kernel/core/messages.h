@@ -1,0 +1,35 @@
+// Printf-style reporters, the error log, the engine-log formatter and the output hook wrappers.
+// Not the record writers themselves (errors.h).
+#pragma once
+
+#include <cstdint>
+
+#ifndef ORVEX_PRINTF
+#define ORVEX_PRINTF(f, a) __attribute__((format(printf, f, a)))
+#endif
+
+struct Workspace;
+
+constexpr int32_t ERRLOG_BUFFER_LEN = 2048; // error_log expands into this many bytes
+constexpr int32_t ENGLOG_TEXT_MAX = 3999;   // longest text engLogf sends to the engine log
+constexpr int32_t ERR_ERRLOG_OVERFLOW = 502;
+
+// Error of kind 0 without number: "error : " and the text.
+void reportErrorf(Workspace* ws, const char* fmt, ...) ORVEX_PRINTF(2, 3);
+// Information: the text and a line end.
+void reportMessagef(Workspace* ws, const char* fmt, ...) ORVEX_PRINTF(2, 3);
+// A record of the given kind without number, written to path with the file layout.
+void reportErrorToFile(const char* path, int32_t kind, const char* fmt, ...) ORVEX_PRINTF(3, 4);
+// A record from its parts (null texts stay empty), written to path with the file layout.
+void reportMessageToFile(const char* path, const char* message, const char* detail,
+                         const char* name, int32_t line, int32_t kind, int32_t errnum);
+// The text unchanged to the error file and the error-output hook; an overlong text writes
+// nothing and logs error 502 to the engine log.
+void error_log(Workspace* ws, const char* fmt, ...) ORVEX_PRINTF(2, 3);
+// The text to the engine log with error number 0.
+void engLogf(const char* fmt, ...) ORVEX_PRINTF(1, 2);
+
+// Hook wrappers.
+int32_t writeOutputText(const char* text);  // program output; 1
+int32_t writeErrorText(const char* text);   // error output; 1
+int32_t flushOutput(int32_t unused);        // output flush; 0

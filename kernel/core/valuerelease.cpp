@@ -1,0 +1,43 @@
+// Release of value cells: an owned block is freed and the cell marked released; views are left alone.
+// Not the error exit's pass over a whole stack (stackwhack.cpp) nor sparse data (valsparse.cpp).
+#include <cstdlib>
+
+#include "compiler/structvalue.h"
+#include "core/valuecell.h"
+#include "files/dfmeta.h"
+
+// A reference (target) cell only names a variable: its block is never freed through it.
+static bool releaseFrees(const ValueCell* c) { return valOwnsBlock(c) && !(c->flags & VF_REFERENCE); }
+
+void valReleaseEx(Workspace* ws, ValueCell* c, int32_t withMetadata) {
+    if (!releaseFrees(c)) {
+        if (withMetadata) c->flags &= ~VF_METADATA;
+        return;
+    }
+    free(c->data);
+    c->data = nullptr;
+    if (withMetadata) dfDetachMetainfo(ws, c);
+    c->flags |= VF_OWNERSHIP;
+}
+
+void valRelease(Workspace* ws, ValueCell* c) { valReleaseEx(ws, c, 1); }
+
+void valReleaseAny(Workspace* ws, ValueCell* c) {
+    if (!releaseFrees(c)) {
+        c->flags &= ~VF_METADATA;
+        return;
+    }
+    switch (valType(c)) {
+    case VT_SPARSEMAT:
+        valFreeSparse(c);
+        c->data = nullptr;
+        c->flags |= VF_OWNERSHIP;
+        break;
+    case VT_OSTRUCT:
+        structValueFree(ws, c);
+        break;
+    default:
+        valRelease(ws, c);
+        break;
+    }
+}

@@ -1,0 +1,21 @@
+// Column metadata of dataframes as the value helpers see it: the metainfo record and its reference calls.
+// Not the metadata registry, labels or date formats; those belong to the data-file services that own the tables.
+#pragma once
+
+#include <cstdint>
+
+struct Workspace;
+struct ValueCell;
+
+// The part of a dataframe's metainfo that the value helpers read.
+struct ColumnMetainfo {
+    uint32_t id;
+    int64_t columnCount;
+};
+
+// Detaches an owned dataframe's metainfo (released when no references are left), then clears the metadata mark.
+void dfDetachMetainfo(Workspace* ws, ValueCell* c);
+// Drops one reference of the metainfo with this id.
+void dfReleaseMetainfoById(Workspace* ws, uint32_t id);
+// Text of element i: a string, a string-array element; null when the cell has none.
+const char* dfElementText(Workspace* ws, ValueCell* c, uint64_t i, int32_t mode, void* buffer, int32_t size);

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/kstrappend.h"
+#include "core/messages.h"
+#include "errorcapture.h"
+
+class MessagesTest : public ErrorReportTest {};
+
+namespace {
+// One engine-log line: a local time stamp ("Fri Dec 18 20:31:05 2026", 24 characters), then tail.
+bool isLogLine(const std::string& log, const std::string& tail) {
+    const size_t stampLen = 24;
+    if (log.size() != stampLen + tail.size() || log.compare(stampLen, tail.size(), tail) != 0) return false;
+    return log[3] == ' ' && log[7] == ' ' && log[13] == ':' && log[16] == ':' && log[19] == ' ';
+}
+} // namespace
+
+TEST_F(MessagesTest, ReportErrorfAndMessagef) {
+    reportErrorf(ws.get(), "Warning: %s was compiled under version %d.%d.%d\n", "p", 14, 2, 0);
+    EXPECT_EQ(fileText(), "error : Warning: p was compiled under version 14.2.0\n\n");
+    clearOutputs();
+    reportMessagef(ws.get(), "%d%%", 50);
+    EXPECT_EQ(ErrorCapture::errorText, "50%\n");
+    EXPECT_EQ(ErrorCapture::records.at(0).kind, 2);
+}
+
+TEST_F(MessagesTest, OverlongFormattedTextIsCutToTheMessageField) {
+    std::string big(5000, 'z');
+    reportErrorf(ws.get(), "%s", big.c_str());
+    ASSERT_EQ(ErrorCapture::records.size(), 1u);
+    EXPECT_EQ(std::strlen(ErrorCapture::records[0].message), size_t(ERR_TEXT_LEN - 1));
+    EXPECT_LE(ErrorCapture::errorText.size(), size_t(ERR_LINE_LEN - 1));
+}
+
+TEST_F(MessagesTest, ToFileReporters) {
+    std::string other = dir + "/compile.err";
+    reportErrorToFile(other.c_str(), 2, "WARNING: May use library definition of '%s'\n", "ols");
+    reportMessageToFile(other.c_str(), "Undefined symbol", "x", "m.ovs", 4, 0, 25);
+    reportMessageToFile(other.c_str(), nullptr, nullptr, nullptr, 0, 0, 0);
+    EXPECT_EQ(readFile(other), "WARNING: May use library definition of 'ols'\n\n"
+                               "error V0025 : Undefined symbol 'x'\n\tm.ovs, line 4\n"
+                               "error : \n");
+    EXPECT_EQ(fileText(), ""); // the workspace's file is not touched
+}
+
+TEST_F(MessagesTest, ErrorLogWritesUnchangedOrRefusesOverlongText) {
+    ASSERT_EQ(setenv("TEMP", dir.c_str(), 1), 0);
+    error_log(ws.get(), "%s", "line 3\n");
+    error_log(ws.get(), "%s", "no end");
+    EXPECT_EQ(fileText(), "line 3\nno end");
+    EXPECT_EQ(ErrorCapture::errorText, "line 3\nno end");
+    EXPECT_TRUE(ErrorCapture::records.empty());
+
+    clearOutputs();
+    std::string fits(2046, 'f');
+    error_log(ws.get(), "%s", fits.c_str());
+    EXPECT_EQ(fileText(), fits);
+
+    clearOutputs();
+    std::string tooLong(2047, 't');
+    error_log(ws.get(), "%s", tooLong.c_str());
+    EXPECT_EQ(fileText(), "");
+    std::string log = readFile(dir + "/mteng." + std::to_string(getpid()) + ".log");
+    EXPECT_TRUE(isLogLine(log, " 0502 Buffer overwrite in error_log(), notify Tarnex Systems : ''\n")) << log;
+    unsetenv("TEMP");
+}
+
+TEST_F(MessagesTest, EngLogfLineFormat) {
+    ASSERT_EQ(setenv("TEMP", dir.c_str(), 1), 0);
+    engLogf("started %d", 3);
+    std::string log = readFile(dir + "/mteng." + std::to_string(getpid()) + ".log");
+    EXPECT_TRUE(isLogLine(log, " 0000  : 'started 3'\n")) << log;
+    EXPECT_EQ(ErrorCapture::errorText, "started 3");
+    unsetenv("TEMP");
+}
+
+TEST(KstrAppend, BoundsAndResults) {
+    char buf[8] = "";
+    EXPECT_EQ(kstrAppendf(buf, sizeof buf, "%s", "abc"), 0);
+    EXPECT_EQ(kstrAppendf(buf, sizeof buf, "%d", 1234), 0); // exactly fills 7 characters
+    EXPECT_STREQ(buf, "abc1234");
+    EXPECT_EQ(kstrAppendf(buf, sizeof buf, "x"), 1);          // full: unchanged
+    EXPECT_STREQ(buf, "abc1234");
+
+    char small[6] = "ab";
+    EXPECT_EQ(kstrAppendf(small, sizeof small, "%s", "cdefgh"), 1);
+    EXPECT_STREQ(small, "abcde");
+
+    char unterminated[4] = {'a', 'b', 'c', 'd'};
+    EXPECT_EQ(kstrAppendf(unterminated, sizeof unterminated, "x"), 1);
+    EXPECT_EQ(unterminated[3], '\0');
+
+    EXPECT_EQ(kstrAppendf(nullptr, 10, "x"), 1);
+}
