@@ -1,0 +1,12 @@
+// The autoloader's queue of names and files still to compile, as the translators add to it.
+// Not the choice of the next file or the marking passes.
+#pragma once
+
+#include <cstdint>
+
+struct CompiledProgram;
+
+constexpr int32_t UNDEFTAB_GROW = 1024;
+
+// name|file(line)?: a name no library knows, to be found as a source file of that name.
+void undefAddUnresolved(CompiledProgram* cp, const char* name, int32_t fileId, int32_t line);
