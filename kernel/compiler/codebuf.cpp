@@ -45,6 +45,8 @@ uint8_t* codeBufReserve(CompiledProgram* cp, uint8_t* p, int64_t n) {
     int64_t shortfall = int64_t(p + n - cp->codeLimit);
     int64_t grow = (shortfall / CODE_BUF_STEP) * CODE_BUF_STEP + CODE_BUF_STEP;
     uint8_t* old = base(cp);
+    const intptr_t oldAddr = reinterpret_cast<intptr_t>(old);
+    const int64_t pOffset = int64_t(p - old);
     int64_t newSize = cp->codeSize + grow;
     void* b = realloc(old, size_t(newSize));
     if (!b) {
@@ -54,9 +56,9 @@ uint8_t* codeBufReserve(CompiledProgram* cp, uint8_t* p, int64_t n) {
     }
     uint8_t* nb = static_cast<uint8_t*>(b);
     std::memset(nb + cp->codeSize, 0, size_t(grow));
-    int64_t delta = int64_t(nb - old);
+    int64_t delta = int64_t(reinterpret_cast<intptr_t>(nb) - oldAddr);
+    p = nb + pOffset;
     if (delta != 0) {
-        p += delta;
         rebase(&cp->lastLineMark, delta);
         rebase(&cp->currentBlock, delta);
         for (int32_t i = 0; i < cp->blockDepth && i < COMP_BLOCK_MAX; ++i) rebase(&cp->blocks[i].pos, delta);

@@ -177,6 +177,9 @@ int32_t emitOperand(ExprCall& e, const char* name, int32_t kind, int64_t ref, bo
             (kind == OPC_SCALAR || kind == OPC_MAT || kind == OPC_LMAT) && constIndex(e.p, &index, &after)) {
             if (codeEmitConstIndex(cp, e.code, name, ref, kind, index - 1, e.fileId, e.line)) return RES_FATAL;
             e.p = after;
+            e.expect = 0;
+            e.lastOp = OPC_RBRK; // the index is closed: a second `[` is refused
+            return RES_OK;
         } else if (codeEmitOperand(cp, e.code, e.p, name, target ? 1 : 0, ref, kind, e.fileId, e.line)) {
             return RES_FATAL;
         }
@@ -574,7 +577,6 @@ int32_t handleCloseParen(ExprCall& e) {
 }
 
 int32_t handleOpenBracket(ExprCall& e) {
-    CompiledProgram* cp = e.cp;
     const char* start = e.p;
     int32_t r = openBracket(e, '[');
     if (r != RES_OK) return r;
@@ -738,6 +740,10 @@ int32_t exprRun(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_
         r = handleToken(e, &endItem);
         if (r != RES_OK) break;
     }
+    if (r == RES_OK && e.expect == 1 && !exprYieldsOperand(e.lastOp) && mode != EXPR_PRINT_ITEM) {
+        // An operator with nothing after it would leave the executor short of a value.
+        r = fail(e, 64, nullptr);
+    }
     if (r == RES_OK) {
         // The end of the expression.
         while (cp->opDepth > cp->opFloor) {
@@ -777,7 +783,8 @@ int32_t exprRun(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_
 
 int32_t exprPushOperator(CompiledProgram* cp, const char* text, int32_t opcode, int32_t precedence,
                          int32_t extra, int32_t fileId, int32_t line) {
-    if (cp->opDepth >= EXPR_OPSTACK_MAX) {
+    bool bracket = opcode == OPC_LPRN || opcode == OPC_LBRK || opcode == OPC_RBRK;
+    if (cp->opDepth >= EXPR_OPSTACK_SLOTS || (!bracket && cp->opDepth - cp->brDepth >= EXPR_OPSTACK_MAX)) {
         compFail(cp, 4, text, fileId, line);
         return 1;
     }

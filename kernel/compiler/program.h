@@ -27,8 +27,10 @@ constexpr int32_t COMP_PROCNAME_LEN = 36;
 constexpr int32_t COMP_PATH_LEN = 1024;
 
 // Expression translator state.
-constexpr int32_t EXPR_OPSTACK_MAX = 199;
+constexpr int32_t EXPR_OPSTACK_MAX = 199;   // operators waiting, brackets not counted
 constexpr int32_t EXPR_BRSTACK_MAX = 200;
+// Every open bracket also holds one operator-stack entry of its own.
+constexpr int32_t EXPR_OPSTACK_SLOTS = EXPR_OPSTACK_MAX + EXPR_BRSTACK_MAX + 1;
 constexpr int32_t EXPR_CHAIN_RULES = 3;
 constexpr int32_t EXPR_CHAIN_DEPTHS = EXPR_BRSTACK_MAX + 1; // one list per bracket level
 constexpr int32_t EXPR_CHAIN_MAX = 1000;  // a full list is written out at once
@@ -161,7 +163,7 @@ struct CompiledProgram {
     int64_t currentBlock;  // code address, 0 when none
 
     // Expression translator, emptied at every statement.
-    OperatorStackEntry opStack[EXPR_OPSTACK_MAX];
+    OperatorStackEntry opStack[EXPR_OPSTACK_SLOTS];
     int32_t opDepth;
     int32_t opFloor;       // operator-stack depth at entry of the current call
     BracketStackEntry brStack[EXPR_BRSTACK_MAX];

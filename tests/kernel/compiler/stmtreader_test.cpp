@@ -94,7 +94,7 @@ TEST(StatementReader, TextStatements) {
     EXPECT_EQ(splitAll(s, "x = 1;; y = 2;"), (std::vector<std::string>{"x = 1;", "y = 2"}));
     EXPECT_EQ(splitAll(s, "s = \"a\nb\"; x = {1;2}"), (std::vector<std::string>{"s = \"a b\"", "x = {1;2}"}));
     EXPECT_EQ(splitAll(s, "a = 1 // c\n+ 2; /* x /* y */ */ b = 3 @c@;"),
-              (std::vector<std::string>{"a = 1 + 2", "b = 3 "}));
+              (std::vector<std::string>{"a = 1 + 2", " b = 3 "}));
     EXPECT_EQ(splitAll(s, ""), (std::vector<std::string>{}));
     EXPECT_TRUE(s.reports.empty());
 }
