@@ -218,7 +218,7 @@ int32_t resolveUndefined(ExprCall& e, const char* name, const char* start, int64
         ++cp->autoloadFailures;
         return report(e, 25, name);
     }
-    if (e.targetPending && cp->brDepth == 0) return report(e, 25, name);
+    if (cp->assignState == 1 && cp->brDepth == 0) return report(e, 25, name); // a target is not guessed
     int64_t off = compSymbolDeclare(cp, name, SYM_FIND_OR_CREATE, 0, nullptr, 0, e.inProc, e.fileId, e.line);
     if (off < 0) return RES_ERROR;
     --cp->errorCount; // the failed lookup's count is taken back

@@ -405,6 +405,9 @@ const char* compNextTextStatement(CompiledProgram* cp, char* out, const char* te
     if (!next) return nullptr;
     const char* s = out;
     while (*s == ' ') ++s;
-    if (cp->ws) appendLogLine(cp->ws->logFile, s);
+    if (cp->ws) {
+        appendLogLine(cp->ws->logFile, s);
+        if (cp->ws->comlogOn) appendLogLine(cp->ws->comlogFile, s);
+    }
     return next;
 }

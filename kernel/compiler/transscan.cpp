@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <strings.h>
 
 #include "compiler/comperror.h"
 #include "compiler/program.h"
@@ -31,6 +32,44 @@ int32_t transReadIdentifier(CompiledProgram* cp, const char** cursor, char* dest
     dest[p - s] = 0;
     *cursor = p;
     return 1;
+}
+
+int32_t readIdentifierCounted(SourceFileTable* files, const char* errorFile, const char** cursor,
+                              char* dest, int32_t n, int32_t fileId, int32_t line, const char* procName,
+                              int32_t procLine, int32_t* counter, int32_t inProc, int32_t* errors,
+                              int32_t report) {
+    if (n > TRANS_IDENT_MAX) {
+        compInternalError(errorFile, 156);
+        if (errors) ++*errors;
+        return 0;
+    }
+    std::memset(dest, 0, size_t(n));
+    const char* p = *cursor;
+    if (!transIsIdentStart(*p)) return 0;
+    const char* s = p;
+    while (transIsIdentChar(*p)) ++p;
+    if (p - s > n) {
+        if (report)
+            compReportError(files, errorFile, 91, s, fileId, line, inProc ? procName : nullptr,
+                            inProc ? procLine : 0, counter, 0, 0);
+        if (errors) ++*errors;
+        *cursor = s + n;
+        return 0;
+    }
+    std::memcpy(dest, s, size_t(p - s));
+    dest[p - s] = 0;
+    *cursor = p;
+    return 1;
+}
+
+int32_t procLocalFindCounted(CompiledProgram* cp, const char* name) {
+    constexpr int32_t maxCount = 3;
+    for (int32_t i = 0; i < cp->localCount; ++i) {
+        if (strncasecmp(cp->locals[i].name, name, COMP_NAME_LEN) != 0) continue;
+        if (cp->locals[i].uses < maxCount) ++cp->locals[i].uses;
+        return i;
+    }
+    return -1;
 }
 
 const char* transFindAssignment(const char* text) {

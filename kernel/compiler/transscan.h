@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct CompiledProgram;
+struct SourceFileTable;
 
 constexpr int32_t TRANS_IDENT_MAX = 40;     // longest identifier a caller may ask for
 constexpr int32_t TRANS_TOKEN_LEN = 34;     // destination of exprReadOperatorToken
@@ -12,6 +13,13 @@ constexpr int32_t TRANS_WORD_TOKEN_MAX = 33;
 
 int32_t transReadIdentifier(CompiledProgram* cp, const char** cursor, char* dest, int32_t n,
                             int32_t fileId, int32_t line);
+// The same reader for callers without a CompiledProgram; error 91 only when report is set.
+int32_t readIdentifierCounted(SourceFileTable* files, const char* errorFile, const char** cursor,
+                              char* dest, int32_t n, int32_t fileId, int32_t line, const char* procName,
+                              int32_t procLine, int32_t* counter, int32_t inProc, int32_t* errors,
+                              int32_t report);
+// The local's index from 0, or -1; its reference count rises up to 3.
+int32_t procLocalFindCounted(CompiledProgram* cp, const char* name);
 const char* transFindAssignment(const char* text);
 char* transUpperOutsideQuotes(char* text);
 const char* skipSpaces(const char* text);

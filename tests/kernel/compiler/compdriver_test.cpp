@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -104,6 +106,36 @@ TEST(Driver, CodeBufferGrowsDuringACompile) {
     std::vector<std::string> l = s.listing();
     EXPECT_EQ(l.back(), "AUTOSTOP");
     EXPECT_EQ(l[l.size() - 2], "ASSIGN");
+}
+
+} // namespace
+
+namespace {
+
+TEST(Driver, TextStatementsAreLoggedToTheLogFile) {
+    CompSession s;
+    std::string log = writeSource("");
+    std::strncpy(s.ws->logFile, log.c_str(), sizeof s.ws->logFile - 1);
+    ASSERT_EQ(s.compileText("  x = 1; y = x"), 0);
+    std::ifstream f(log);
+    std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all, "x = 1;\ny = x;\n");
+    unlink(log.c_str());
+}
+
+TEST(Driver, SourceFilesAreFoundOnTheSourcePath) {
+    CompSession s;
+    std::string f = writeSource("x = 1;");
+    std::string dir = f.substr(0, f.rfind('/'));
+    std::string base = f.substr(f.rfind('/') + 1);
+    std::string path = ";/nonexistent;" + dir;
+    s.ws->srcPath = path.data();
+    EXPECT_EQ(s.compileFile(base.c_str()), 0);
+    EXPECT_EQ(s.compileFile(("\"" + f + "\"").c_str()), 0);
+    s.ws->srcPath = nullptr;
+    std::string tooLong(COMP_PATH_LEN + 10, 'n');
+    EXPECT_EQ(s.compileFile(tooLong.c_str()), 1);
+    unlink(f.c_str());
 }
 
 } // namespace

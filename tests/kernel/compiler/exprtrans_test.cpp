@@ -3,7 +3,10 @@
 
 #include <string>
 
+#include "compiler/codebuf.h"
+#include "compiler/exprtrans.h"
 #include "compiler/program.h"
+#include "compiler/symdeclare.h"
 #include "complisting.h"
 #include "core/opcodes.h"
 #include "core/symbols.h"
@@ -172,6 +175,70 @@ TEST_F(Expr, LongChainsAreWrittenOutInFullLists) {
     EXPECT_EQ(chains, (std::vector<std::string>{"CHAINHCAT 1001", "CHAINHCAT 501"}));
     // Operand counts add up: 1,501 operands, two chains combining 1,001 and 500 + the first result.
     EXPECT_EQ(l[1002], "CHAINHCAT 1001");
+}
+
+} // namespace
+
+namespace {
+
+// Inside a procedure: locals first, procedure pointers called through CALL_LOC.
+TEST(ExprInProcedure, LocalsAndPointers) {
+    CompSession s;
+    s.declare("g", VT_MAT);
+    CompiledProgram* cp = s.cp;
+    cp->ws = s.ws;
+    ASSERT_EQ(codeBufCreate(cp), 0);
+    cp->inProc = 1;
+    int32_t type = 0;
+    ASSERT_EQ(compLocalLookup(cp, "v", LOCAL_CREATE, &type, nullptr, 0, 0), 1);
+    ASSERT_EQ(compLocalLookup(cp, "fp", LOCAL_CREATE, &type, nullptr, 0, 0), 2);
+    cp->locals[0].type = VT_MAT;
+    cp->locals[1].type = VT_PROC;
+    struct Case { const char* text; const char* code; std::vector<int32_t> errs; };
+    const Case cases[] = {
+        {"v = fp(v) + g", "LMAT+OP_TARGET #1; CALL_LOC 2; LMAT #1; CALLPROC; MAT g; PLUS; ASSIGN", {}},
+        {"v = &fp", "LMAT+OP_TARGET #1; LMAT #2; ASSIGN", {}},
+        {"fp = 1", "", {315}},
+        {"nolocal = 1", "", {25}},
+        {"v = &v", "", {170}},
+    };
+    for (const Case& c : cases) {
+        uint8_t* code = reinterpret_cast<uint8_t*>(cp->code);
+        cp->errorCount = 0;
+        cp->msgCount = 0;
+        cp->procFlags = 0;
+        s.reports.clear();
+        exprResetStatement(cp);
+        cp->assignState = 1;
+        const char* p = c.text;
+        int32_t r = exprTranslate(cp, &p, &code, EXPR_ASSIGNMENT, 1, 0, 0);
+        if (c.errs.empty()) {
+            EXPECT_EQ(r, 1) << c.text;
+            int64_t len = code - reinterpret_cast<uint8_t*>(cp->code);
+            std::string text;
+            for (const std::string& l : compListCode(s.ws, reinterpret_cast<uint8_t*>(cp->code), len))
+                text += (text.empty() ? "" : "; ") + l;
+            EXPECT_EQ(text, c.code) << c.text;
+        } else {
+            EXPECT_EQ(r, 0) << c.text;
+            EXPECT_EQ(cp->errorCount, int32_t(c.errs.size())) << c.text;
+        }
+    }
+    // A global named inside the procedure marks it as using globals.
+    uint8_t* code = reinterpret_cast<uint8_t*>(cp->code);
+    exprResetStatement(cp);
+    cp->errorCount = 0;
+    cp->assignState = 1;
+    const char* p = "v = g";
+    exprTranslate(cp, &p, &code, EXPR_ASSIGNMENT, 1, 0, 0);
+    EXPECT_TRUE(cp->procFlags & PROCF_USES_GLOBALS);
+    // `local *`: an unknown name becomes a new local.
+    cp->localStar = 1;
+    exprResetStatement(cp);
+    cp->assignState = 1;
+    p = "w = 1";
+    EXPECT_EQ(exprTranslate(cp, &p, &code, EXPR_ASSIGNMENT, 1, 0, 0), 1);
+    EXPECT_EQ(cp->localCount, 3);
 }
 
 } // namespace
