@@ -55,6 +55,17 @@ TEST(Driver, FileCompileMarksLinesAndEndsWithAutostop) {
     unlink(f.c_str());
 }
 
+TEST(Driver, CallsInAMarkedFileAreFollowedByTheirFileMark) {
+    CompSession s;
+    s.ws->lineNumbers = 1;
+    s.declare("p", 8);
+    std::string f = writeSource("\ny = p(1);\n");
+    ASSERT_EQ(s.compileFile(f.c_str()), 0);
+    EXPECT_EQ(s.listingText(), "T_FILE 1 1; T_LINE 2; MAT+OP_TARGET y; PROC p; INTSCAL 1; CALLPROC; T_FILE 1 2; "
+                               "ASSIGN; AUTOSTOP");
+    unlink(f.c_str());
+}
+
 TEST(Driver, ErrorsCarryFileAndLine) {
     CompSession s;
     std::string f = writeSource("x = 1;\ny = undefined1;\n");

@@ -81,6 +81,10 @@ TEST_F(Expr, ListingsOfTypicalStatements) {
          "MAT+OP_TARGET y; SCAL 2.5; SCAL 30000000000; PLUS; SCAL 1; PLUS; ASSIGN; AUTOSTOP"},
         {"y = 0xFFFFFFFFF", "MAT+OP_TARGET y; SCAL 4294967295; ASSIGN; AUTOSTOP"},
         {"y = 2147483648", "MAT+OP_TARGET y; SCAL 2147483648; ASSIGN; AUTOSTOP"},
+        {"y = a'b'c", "MAT+OP_TARGET y; MAT a; MAT b; TRANSPOSE; XPRIMEY; MAT c; MULT; ASSIGN; AUTOSTOP"},
+        {"y = date + a", "MAT+OP_TARGET y; DATE; MAT a; PLUS; ASSIGN; AUTOSTOP"},
+        {"y = vfor(1) + vfor($2)", "MAT+OP_TARGET y; ITERVAL 1; ITERVAL 2; PLUS; ASSIGN; AUTOSTOP"},
+        {"y = a .*. b .^ 2", "MAT+OP_TARGET y; MAT a; MAT b; INTSCAL 2; DOTPOWER; KP; ASSIGN; AUTOSTOP"},
     };
     for (const Listing& c : cases) EXPECT_EQ(compile(c.text), c.code) << c.text;
 }

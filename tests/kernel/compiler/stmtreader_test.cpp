@@ -47,6 +47,7 @@ TEST(StatementReader, FileStatements) {
         {"#define N 3 // the size\nx = N;", {"#define N 3", "x = N"}},
         {"#include a.v;  \n", {"#include a.v"}},
         {"last = 1", {"last = 1"}},
+        {"x = 1;\r\ny = a\r\n+ 2;\r\n", {"x = 1", "y = a + 2"}},
     };
     for (const Case& c : cases) {
         std::vector<Fetched> got = fetchAll(c.src);
