@@ -150,3 +150,31 @@ TEST(Driver, SourceFilesAreFoundOnTheSourcePath) {
 }
 
 } // namespace
+
+namespace {
+
+// Noise from the language's own characters: every compile ends with a result, never a crash,
+// and a compile that reported an error leaves no code.
+TEST(Driver, NoiseNeverCrashes) {
+    const char alphabet[] = "xab p(),[]{};:.'\"!~|$+-*/^<=>&@#01 9e\\";
+    CompSession s;
+    s.declare("x", 6);
+    s.declare("a", 6);
+    s.declare("b", 6);
+    s.declare("p", 8);
+    uint32_t seed = 12345;
+    for (int n = 0; n < 3000; ++n) {
+        std::string t;
+        int len = 1 + int(seed % 40);
+        for (int i = 0; i < len; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            t += alphabet[(seed >> 16) % (sizeof alphabet - 1)];
+        }
+        s.resetProgram();
+        int32_t r = s.compileText(t.c_str());
+        if (r != 0) EXPECT_EQ(s.cp->codeLength, 0) << t;
+        else EXPECT_GT(s.cp->codeLength, 0) << t;
+    }
+}
+
+} // namespace

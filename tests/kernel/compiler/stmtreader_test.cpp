@@ -118,3 +118,24 @@ TEST(StatementReader, TextErrors) {
 }
 
 } // namespace
+
+namespace {
+
+// Random bytes, NUL and Ctrl-Z included: the reader always ends, within the buffer.
+TEST(StatementReader, NoiseAlwaysEnds) {
+    const char alphabet[] = "x=1;;\"\\/*@#{}\n\r\t \032";
+    uint32_t seed = 777;
+    for (int n = 0; n < 2000; ++n) {
+        std::string src;
+        int len = 1 + int(seed % 60);
+        for (int i = 0; i < len; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            uint32_t k = (seed >> 16) % (sizeof alphabet); // the last index is the NUL byte
+            src += alphabet[k];
+        }
+        std::vector<Fetched> got = fetchAll(src, 16);
+        for (const Fetched& g : got) EXPECT_LT(g.text.size(), 16u) << n;
+    }
+}
+
+} // namespace
