@@ -35,6 +35,17 @@ static_assert(sizeof(opcodeNameTable) / sizeof(opcodeNameTable[0]) == OPCODE_NAM
 
 namespace {
 
+struct SelectorRow {
+    uint32_t opcode;
+    OpcodeSelector values;
+};
+constexpr SelectorRow selectorRows[] = {
+#define ORVEX_SELECTOR(op, a, b) {op, {a, b}},
+#include "core/selectors.def"
+#undef ORVEX_SELECTOR
+};
+constexpr int32_t SPSOL_ALT_MATRIX_TYPE = 2; // spsolpd in the alternative build: positive definite
+
 int foldCompare(const char* a, const char* b) {
     for (;; ++a, ++b) {
         unsigned char ca = (unsigned char)*a, cb = (unsigned char)*b;
@@ -150,6 +161,16 @@ const char* opcodeSpelling(int32_t code) {
     for (int32_t i = 0; i < statementCount; ++i)
         if (low16(uint32_t(statementTable[i].opcode)) == code) return statementTable[i].name;
     return nullptr;
+}
+
+bool opcodeFixedSelector(uint32_t opcode, int32_t altBuild, OpcodeSelector* out) {
+    for (const SelectorRow& row : selectorRows) {
+        if (row.opcode != opcode) continue;
+        *out = row.values;
+        if (opcode == OPC_SPSOLPD && altBuild) out->first = SPSOL_ALT_MATRIX_TYPE;
+        return true;
+    }
+    return false;
 }
 
 void opcodeTraceName(const Workspace* ws, int32_t code, char* buf, size_t size, const uint32_t* pc) {

@@ -78,6 +78,14 @@ const char* opcodeSymbolicName(int32_t code);
 // First built-in spelling with the opcode, else the first statement keyword; null when neither.
 const char* opcodeSpelling(int32_t code);
 
+// The fixed values the dispatch passes to a handler shared by several opcodes (the opcode
+// itself aside): false when the opcode has none. altBuild selects the alternative build's values.
+struct OpcodeSelector {
+    int32_t first;  // selector, graph type, call flag, matrix type, ...
+    int32_t second; // add flag, error-log kind, ...
+};
+bool opcodeFixedSelector(uint32_t opcode, int32_t altBuild, OpcodeSelector* out);
+
 // Trace description sizes the executors use.
 constexpr size_t OPC_TRACE_SHORT = 128;  // undefined-opcode message
 constexpr size_t OPC_TRACE_LONG = 1024;  // termination line

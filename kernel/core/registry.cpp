@@ -1,4 +1,11 @@
 // Registration of the interpreter core's own handlers.
 #include "core/dispatch.h"
+#include "core/stackops.h"
 
-void coreRegisterHandlers() {}
+void symRegisterHandlers();
+
+void coreRegisterHandlers() {
+    stackopsRegister();
+    structopsRegister();
+    symRegisterHandlers();
+}

@@ -12,6 +12,8 @@
 
 #include <dlfcn.h>
 
+#include "core/errors.h"
+#include "core/messages.h"
 #include "engine/enginelog.h"
 #include "engine/engineerror.h"
 #include "engine/enginepaths.h"
@@ -21,11 +23,12 @@
 #include "engine/threadslots.h"
 #include "engine/workspace.h"
 
-int32_t engNoDlclose = 0;
+std::atomic<int32_t> engNoDlclose{0};
 
 namespace {
 constexpr const char* DEFAULT_LIBRARIES[2] = {"orvex.so", "sheetio.so"};
 constexpr int32_t DLIB_DEFAULT_COUNT = 2;
+constexpr int32_t DLIB_BAD_MODE_ERROR = 190;
 
 struct DefaultSlot {
     char name[DLIB_NAME_LEN];
@@ -47,12 +50,13 @@ const char* loaderError() {
     return e ? e : "unknown";
 }
 
-// Reports an error of the statement with its text and detail through the error-output hook.
-void dlibReport(int32_t errnum, const char* detail) {
-    char line[DLIB_NAME_LEN + 160];
-    std::snprintf(line, sizeof line, "error %d: %s '%s'\n", int(errnum), engErrorMessage(errnum),
-                  detail ? detail : "");
-    engPutError(line);
+// Reports a numbered error of the statement at the run's position.
+void dlibReport(ExecState* state, int32_t errnum, const char* detail) {
+    if (state)
+        vmRaiseError(state, nullptr, errnum, detail, int32_t(state->fileId), int32_t(state->line), state->srcFile,
+                     int32_t(state->srcLine), &state->errorCounter);
+    else
+        vmRaiseError(nullptr, nullptr, errnum, detail, 0, 0, nullptr, 0, nullptr);
 }
 
 void freeTable() {
@@ -71,10 +75,8 @@ void unloadTable(Workspace* ws, ExecState* state) {
         DlibEntry& e = table.entries[i];
         if (!e.handle) continue;
         if (dlclose(e.handle) != 0) {
-            char msg[DLIB_NAME_LEN + 64];
-            std::snprintf(msg, sizeof msg, "FreeLibrary() error %.900s occurred\n", loaderError());
-            engPutError(msg);
-            dlibReport(431, e.name);
+            reportErrorf(ws, "FreeLibrary() error %.900s occurred\n", loaderError());
+            dlibReport(state, 431, e.name);
         }
         e.handle = nullptr;
     }
@@ -97,14 +99,16 @@ bool joinName(char* out, const char* folder, const char* name, int32_t len, cons
     return n >= 0 && n < DLIB_NAME_LEN;
 }
 
-// Loads one name of the statement; false when it failed (reported).
-bool loadOne(Workspace* ws, const char* name, int32_t len) {
+enum LoadResult { LOAD_OK, LOAD_FAILED, LOAD_STOP };
+
+// Loads one name of the statement; a failure is reported. LOAD_STOP: no memory for the table.
+LoadResult loadOne(Workspace* ws, ExecState* state, const char* name, int32_t len) {
     if (table.last + 1 >= table.capacity) {
         auto* grown = static_cast<DlibEntry*>(
             std::realloc(table.entries, sizeof(DlibEntry) * size_t(table.capacity + DLIB_TABLE_STEP)));
         if (!grown) {
-            dlibReport(30, nullptr);
-            return false;
+            dlibReport(state, 30, nullptr);
+            return LOAD_STOP;
         }
         std::memset(grown + table.capacity, 0, sizeof(DlibEntry) * DLIB_TABLE_STEP);
         table.entries = grown;
@@ -127,14 +131,14 @@ bool loadOne(Workspace* ws, const char* name, int32_t len) {
     if (!fits) { // never overrun the name field: refuse the name
         char shown[DLIB_NAME_LEN];
         std::snprintf(shown, sizeof shown, "%.*s", int(len), name);
-        dlibReport(486, shown);
-        return false;
+        dlibReport(state, 486, shown);
+        return LOAD_FAILED;
     }
     for (int32_t c = 0; c < nCandidates; ++c) {
         engPathToNative(candidates[c]);
         engPathMakeAbsolute(candidates[c]);
         for (int32_t i = 0; i <= table.last; ++i)
-            if (std::strcmp(table.entries[i].name, candidates[c]) == 0) return true; // already loaded
+            if (std::strcmp(table.entries[i].name, candidates[c]) == 0) return LOAD_OK; // already loaded
     }
     for (int32_t c = 0; c < nCandidates; ++c) {
         void* h = dlopen(candidates[c], RTLD_NOW | RTLD_LOCAL);
@@ -143,14 +147,12 @@ bool loadOne(Workspace* ws, const char* name, int32_t len) {
             slot.handle = h;
             ++table.count;
             ++table.last;
-            return true;
+            return LOAD_OK;
         }
     }
-    char msg[DLIB_NAME_LEN + 64];
-    std::snprintf(msg, sizeof msg, "LoadLibrary error %.900s occurred\n", loaderError());
-    engPutError(msg);
-    dlibReport(432, candidates[nCandidates - 1]);
-    return false;
+    reportErrorf(ws, "LoadLibrary error %.900s occurred\n", loaderError());
+    dlibReport(state, 432, candidates[nCandidates - 1]);
+    return LOAD_FAILED;
 }
 
 void listLibraries(Workspace* ws, ExecState* state) {
@@ -213,10 +215,7 @@ int32_t stmt_dlibrary(Workspace* ws, ExecState* state, const uint32_t** pc) {
     const int32_t count = int32_t(p[0]);
     const uint32_t mode = p[1];
     if (mode > uint32_t(DLIB_MODE_UNLOAD)) {
-        char msg[64];
-        std::snprintf(msg, sizeof msg, "Internal executer error %d\n", 190);
-        engPutError(msg);
-        return -1;
+        return vmInternalError(ws, DLIB_BAD_MODE_ERROR);
     }
     const uint32_t* names = p + 2;
     const uint32_t* end = names;
@@ -232,7 +231,7 @@ int32_t stmt_dlibrary(Workspace* ws, ExecState* state, const uint32_t** pc) {
     }
     if ((mode == uint32_t(DLIB_MODE_REPLACE) || mode == uint32_t(DLIB_MODE_UNLOAD)) && !engNoDlclose) {
         if (ownCallsInFlight > 0) { // a foreign function of this thread would be unloaded under itself
-            dlibReport(431, "library in use by a running foreign call");
+            dlibReport(state, 431, "library in use by a running foreign call");
             *pc = mode == uint32_t(DLIB_MODE_UNLOAD) ? names : end;
             return -1;
         }
@@ -244,8 +243,11 @@ int32_t stmt_dlibrary(Workspace* ws, ExecState* state, const uint32_t** pc) {
         return 0;
     }
     int32_t result = 0;
-    for (const uint32_t* q = names; q < end; q += 1 + (q[0] + 3) / 4)
-        if (!loadOne(ws, reinterpret_cast<const char*>(q + 1), int32_t(q[0]))) result = -1;
+    for (const uint32_t* q = names; q < end; q += 1 + (q[0] + 3) / 4) {
+        LoadResult r = loadOne(ws, state, reinterpret_cast<const char*>(q + 1), int32_t(q[0]));
+        if (r == LOAD_FAILED) result = -1;
+        if (r == LOAD_STOP) break; // the remaining names are skipped
+    }
     *pc = end;
     return result;
 }
@@ -309,8 +311,8 @@ int32_t outf(Workspace* ws, ExecState* state, const char* format, ...) {
     va_start(ap, format);
     int n = std::vsnprintf(text, sizeof text, format, ap);
     va_end(ap);
-    if (n >= int(sizeof text)) engPutError("Overwrite in outf()\a\n");
-    if (!ws || ws->screenOn) engPutOutput(text);
+    if (n >= int(sizeof text)) writeErrorText("Overwrite in outf()\a\n");
+    if (!ws || ws->screenOn) writeOutputText(text);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 // Not the calls themselves (dllcall).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 struct Workspace;
@@ -52,7 +53,7 @@ struct DlibCallSite {
 };
 
 // Process-wide: foreign libraries are not released at shutdown or by dlibrary.
-extern int32_t engNoDlclose;
+extern std::atomic<int32_t> engNoDlclose;
 
 void dlibLoadDefaults();
 void dlibReleaseAll();

@@ -8,6 +8,7 @@
 
 #include "engine/enginelock.h"
 #include "files/filehandle.h"
+#include "graphics/plotlayout.h"
 
 struct SymbolEntry;
 struct SymbolValue;
@@ -37,6 +38,9 @@ struct ChainedOpRule {
     int32_t members[4];
     int32_t enabled;
 };
+constexpr uint64_t WS_DEFAULT_MUL_PANEL_WIDTH = 5;   // packed product kernels: columns per panel
+constexpr uint64_t WS_DEFAULT_MUL_BLOCK_COLS = 128;  // columns per block of the blocked product
+constexpr uint64_t WS_DEFAULT_MUL_BLOCK_DEPTH = 128; // depth per block of the blocked product
 
 struct Workspace {
     // Symbols.
@@ -113,7 +117,6 @@ struct Workspace {
     int32_t make;
     int32_t singleNumericIndex;      // atomic_elem_single_numeric_index
     ChainedOpRule chainedOps[3];
-    double settingOne;               // 1.0 at creation
 
     // Print formats: matrices, strings, string arrays.
     uint32_t printFormat[3];
@@ -164,10 +167,10 @@ struct Workspace {
     char comlogFile[WS_PATH_LEN];
     int32_t logFlags;                // 2 at creation
 
-    // Dense product block sizes.
-    int64_t mulBlockOne;
-    int64_t mulBlockTwoA;
-    int64_t mulBlockTwoB;
+    // Tuning of the packed product kernels (sysstate case 38).
+    uint64_t mulPanelWidth;
+    uint64_t mulBlockCols;
+    uint64_t mulBlockDepth;
 
     // Threads.
     int32_t mathThreads;
@@ -180,6 +183,12 @@ struct Workspace {
     int64_t serial;
     char caBundle[WS_PATH_LEN];
     ColumnMetaRegistry* columnMeta;
+
+    // Plot layout and canvas of the plot built-ins.
+    PlotLayoutState plotLayout;
+    PlotCanvasSize plotCanvas;
+
+    void* dbHandle;                  // database connections of the workspace (sqlgate)
 };
 
 struct WorkspaceBody {

@@ -13,4 +13,9 @@ struct FileHandleRecord {
     char name[1024];
     int64_t rows;   // data sets: row count
     int64_t cols;   // data sets: column count
+    int32_t state;  // FILE_STATE_STREAM for a C stream
+    char openMode[16];
 };
+
+constexpr int32_t FILE_KIND_C_STREAM = int32_t(0xA7A7A7A7u);
+constexpr int32_t FILE_STATE_STREAM = 2;

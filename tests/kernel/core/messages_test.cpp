@@ -6,16 +6,24 @@
 
 #include "core/kstrappend.h"
 #include "core/messages.h"
+#include "engine/enginelog.h"
+#include "engine/orvex.h"
 #include "errorcapture.h"
 
 class MessagesTest : public ErrorReportTest {};
 
 namespace {
-// One engine-log line: a local time stamp ("Fri Dec 18 20:31:05 2026", 24 characters), then tail.
+// One engine-log line: a local time stamp ("2026-12-18 20:31:05", 19 characters), then tail.
 bool isLogLine(const std::string& log, const std::string& tail) {
-    const size_t stampLen = 24;
+    const size_t stampLen = 19;
     if (log.size() != stampLen + tail.size() || log.compare(stampLen, tail.size(), tail) != 0) return false;
-    return log[3] == ' ' && log[7] == ' ' && log[13] == ':' && log[16] == ':' && log[19] == ' ';
+    return log[4] == '-' && log[7] == '-' && log[10] == ' ' && log[13] == ':' && log[16] == ':';
+}
+
+// The engine log as ORVEX_GlobalInit sets it up, in the test's folder, without the stream.
+void logInto(const std::string& dir) {
+    engLogSetDefaults((dir + "/").c_str());
+    ORVEX_SetLogStream(nullptr);
 }
 } // namespace
 
@@ -62,6 +70,7 @@ TEST_F(MessagesTest, ErrorLogWritesUnchangedOrRefusesOverlongText) {
 
     clearOutputs();
     std::string tooLong(2047, 't');
+    logInto(dir);
     error_log(ws.get(), "%s", tooLong.c_str());
     EXPECT_EQ(fileText(), "");
     std::string log = readFile(dir + "/mteng." + std::to_string(getpid()) + ".log");
@@ -71,9 +80,10 @@ TEST_F(MessagesTest, ErrorLogWritesUnchangedOrRefusesOverlongText) {
 
 TEST_F(MessagesTest, EngLogfLineFormat) {
     ASSERT_EQ(setenv("TEMP", dir.c_str(), 1), 0);
+    logInto(dir);
     engLogf("started %d", 3);
     std::string log = readFile(dir + "/mteng." + std::to_string(getpid()) + ".log");
-    EXPECT_TRUE(isLogLine(log, " 0000  : 'started 3'\n")) << log;
+    EXPECT_TRUE(isLogLine(log, " started 3\n")) << log;
     EXPECT_EQ(ErrorCapture::errorText, "started 3");
     unsetenv("TEMP");
 }

@@ -117,3 +117,16 @@ TEST(OpcodeTraceName, SrcFileNameIsCutToTheBuffer) {
     EXPECT_EQ(t, "filename record('nn");
     EXPECT_EQ(trace(nullptr, 1226, rec, 1024).size(), strlen("filename record('')") + 63);
 }
+
+TEST(FixedSelectors, SharedHandlersTellTheirOpcodesApart) {
+    struct Case { uint32_t op; int32_t alt; bool has; int32_t first, second; } cases[] = {
+        {1863, 0, true, 11, 0}, {1864, 0, true, -2, 0}, {1864, 1, true, 2, 0}, {2081, 0, true, 1, 2},
+        {1987, 0, true, 1, 0}, {2078, 0, true, 30, 1}, {1861, 0, true, 1, 0}, {1131, 0, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        OpcodeSelector s{};
+        EXPECT_EQ(opcodeFixedSelector(c.op, c.alt, &s), c.has) << c.op;
+        EXPECT_EQ(s.first, c.first) << c.op;
+        EXPECT_EQ(s.second, c.second) << c.op;
+    }
+}

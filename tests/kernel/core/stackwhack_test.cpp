@@ -240,11 +240,15 @@ TEST_F(StackWhackTest, SparseTrapResultLeavesThroughTheExit) {
     EXPECT_EQ(sparseTrapResult(exec, stack_.data(), &set_, 2, &stack_[2], 99, 58), -58);
     EXPECT_EQ(stack_[1].data, nullptr);
 
-    exec->trapFlags = 1; // trapped: the result is released before the error-code matrix is made
-    own(1);
+    exec->trapFlags = 1; // trapped: the result becomes a 1x1 sparse matrix holding the error code
+    void* kept = own(1);
     flatResult();
-    EXPECT_EQ(sparseTrapResult(exec, stack_.data(), &set_, 2, &stack_[2], 99, 58), -VAL_ERR_NOTSPARSE);
-    EXPECT_EQ(stack_[2].data, nullptr);
-    EXPECT_EQ(stack_[1].data, nullptr);
+    EXPECT_EQ(sparseTrapResult(exec, stack_.data(), &set_, 2, &stack_[2], 99, 58), 2);
+    EXPECT_EQ(stack_[2].flags, uint32_t(VT_SPARSEMAT));
+    EXPECT_EQ(stack_[2].rows, 1);
+    EXPECT_EQ(stack_[2].cols, 1);
+    EXPECT_EQ(stack_[1].data, kept); // the stack is not released
+    free(kept);
+    EXPECT_EQ(valFreeSparse(&stack_[2]), 0);
     delete exec;
 }

@@ -1,0 +1,36 @@
+// A workspace's column-metadata registry: created last but one by workspace creation and
+// freed with the workspace.
+#include "files/colmetaregistry.h"
+
+#include <new>
+
+#include "core/lrucache.h"
+#include "engine/workspace.h"
+
+int32_t dfRegistryCreate(Workspace* ws) {
+    auto* r = new (std::nothrow) ColumnMetaRegistry();
+    if (!r) return 30;
+    r->nextMetainfoId = 1;
+    r->nextMetadataId = 1;
+    r->cacheSize = ws->lruCapacity;
+    r->cache = lruCreate(ws->lruCapacity);
+    if (!r->cache) {
+        delete r;
+        return 30;
+    }
+    ws->lruCache = r->cache;
+    ws->columnMeta = r;
+    return 0;
+}
+
+void dfRegistryFree(Workspace* ws) {
+    lruFree(ws);
+    ws->lruCache = nullptr;
+    delete ws->columnMeta;
+    ws->columnMeta = nullptr;
+}
+
+void dbReleaseOwner(Workspace* ws) {
+    // No database connection is ever opened without the SQL connector, so nothing is owned.
+    (void)ws;
+}

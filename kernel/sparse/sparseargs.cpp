@@ -1,0 +1,102 @@
+// Argument checks and result stores shared by the sparse built-ins.
+// Not the built-ins' own work; see sparseconstruct.cpp and sparseconvert.cpp.
+#include "sparse/sparseargs.h"
+
+#include "core/callframe.h"
+#include "core/valuecell.h"
+#include "core/stackwhack.h"
+
+int32_t spFail(const SparseCall& call, int32_t error) {
+    return StackWhackError(call.ws, call.stack, call.freed, call.top, error);
+}
+
+int32_t spFailStatus(const SparseCall& call, SparseStatus status) {
+    return spFail(call, sparseStatusToError(uint32_t(status)));
+}
+
+int32_t spCheckArgCount(const SparseCall& call) {
+    int32_t base = call.frame ? call.frame->top : -1;
+    return call.top < base + call.n ? SPERR_ARGS : 0;
+}
+
+int32_t spCheckSparse(const ValueCell* cell, bool referenceFirst) {
+    bool reference = (cell->flags & VF_REFERENCE) != 0;
+    bool sparse = valType(cell) == VT_SPARSEMAT;
+    if (referenceFirst && reference) return SPERR_ARGS;
+    if (!sparse) return SPERR_TYPE;
+    if (reference) return SPERR_ARGS;
+    return 0;
+}
+
+int32_t spCheckEmptySparse(const ValueCell* cell) {
+    return valIsEmpty(cell) || !cell->data ? SPERR_UNINIT : 0;
+}
+
+int32_t spCheckFirstNumeric(const ValueCell* cell) {
+    if (valType(cell) == VT_SCALAR) return 0;
+    if (cell->flags & VF_REFERENCE) return SPERR_ARGS;
+    if (valType(cell) != VT_MAT) return SPERR_TYPE;
+    return cell->data && cell->size > 0 ? 0 : SPERR_TYPE;
+}
+
+int32_t spFirstValue(const ValueCell* cell, double* out) {
+    if (valType(cell) == VT_SCALAR) *out = cell->value;
+    else *out = static_cast<const double*>(cell->data)[0];
+    return 0;
+}
+
+int32_t spTakeLaterValue(const SparseCall& call, ValueCell* cell, bool oneElement, double* out) {
+    if (valType(cell) == VT_SCALAR) {
+        *out = cell->value;
+        return 0;
+    }
+    if (valType(cell) != VT_MAT || !cell->data || cell->size == 0) return SPERR_TYPE;
+    if (oneElement && !(cell->rows == 1 && cell->cols == 1)) return SPERR_SCALAR;
+    *out = static_cast<const double*>(cell->data)[0];
+    valRelease(call.ws, cell);
+    return 0;
+}
+
+int32_t spToMatrix(ValueCell* cell) {
+    if (valType(cell) == VT_SCALAR) return valScalarToMatrix(cell) ? SPERR_MEMORY : 0;
+    if (valType(cell) != VT_MAT || !cell->data) return SPERR_TYPE;
+    return 0;
+}
+
+SparseOrder spOrder(double d) {
+    uint64_t v = sparseIndexFromDouble(d);
+    if (v == UINT64_MAX) return {0, true};
+    return {v, false};
+}
+
+uint64_t spPosition(double d) { return sparseIndexFromDouble(d) - 1; } // 0 wraps: out of range
+
+void spReleaseArguments(const SparseCall& call) {
+    ValueCell* first = call.arg(0);
+    if (valType(first) == VT_SPARSEMAT) {
+        if (valOwnsBlock(first)) valFreeSparse(first);
+    } else {
+        valRelease(call.ws, first);
+    }
+    for (int32_t k = 1; k < call.n; ++k) valRelease(call.ws, call.arg(k));
+}
+
+void spStoreSparse(const SparseCall& call, SparseMatrix* m, uint32_t complexFlag) {
+    spReleaseArguments(call);
+    ValueCell* c = call.arg(0);
+    c->rows = int64_t(m->rows);
+    c->cols = int64_t(m->cols);
+    c->size = SPARSE_MATRIX_WORDS;
+    c->data = m;
+    c->flags = VT_SPARSEMAT | (complexFlag & VF_COMPLEX);
+}
+
+void spStoreDense(const SparseCall& call, double* data, uint64_t rows, uint64_t cols, bool complex) {
+    spReleaseArguments(call);
+    ValueCell* c = call.arg(0);
+    c->rows = int64_t(rows);
+    c->cols = int64_t(cols);
+    c->size = rows * cols * (complex ? 2 : 1);
+    c->data = data;
+    c->flags = VT_MAT | (complex ? VF_COMPLEX : 0);
+}

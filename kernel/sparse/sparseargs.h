@@ -1,0 +1,72 @@
+// Argument checks and result stores shared by the sparse built-ins.
+// Not a general argument layer: only the roles and error numbers these built-ins use.
+#pragma once
+
+#include <cstdint>
+
+#include "core/valuecell.h"
+#include "sparselib/sparsematrix.h"
+
+struct Workspace;
+struct ExecState;
+struct FreedBlockSet;
+struct CallFrame;
+
+// Interpreter error numbers raised by the sparse built-ins themselves.
+constexpr int32_t SPERR_MEMORY = 30;        // "Insufficient memory"
+constexpr int32_t SPERR_STACK = 31;         // "Execution stack too deep - expression too complex"
+constexpr int32_t SPERR_SCALAR = 41;        // "Argument must be scalar"
+constexpr int32_t SPERR_ROWS = 47;          // "Rows don't match"
+constexpr int32_t SPERR_POSITIVE = 104;     // "Argument must be positive"
+constexpr int32_t SPERR_ARGS = 105;         // "Bad expression or missing arguments"
+constexpr int32_t SPERR_UNINIT = 152;       // "Variable not initialized"
+constexpr int32_t SPERR_TYPE = 165;         // "Type mismatch or missing arguments"
+constexpr int32_t SPERR_COLUMN = 167;       // "Argument must be column vector"
+constexpr int32_t SPERR_WRONG_SIZE = 446;   // "Argument is the wrong size"
+
+// One call of a built-in with n arguments.
+struct SparseCall {
+    Workspace* ws;
+    ExecState* es;
+    ValueCell* stack;
+    FreedBlockSet** freed;
+    CallFrame* frame;
+    int32_t top;
+    int32_t n;
+
+    ValueCell* arg(int32_t k) const { return &stack[top - n + 1 + k]; }
+    int32_t resultTop() const { return top - n + 1; }
+};
+
+// An order read from an argument: NaN, negative and out-of-range values are marked bad.
+struct SparseOrder {
+    uint64_t value;
+    bool bad;
+    bool positive() const { return !bad && value != 0; }
+};
+
+// Leaves through the error exit; a status goes through sparseStatusToError.
+int32_t spFail(const SparseCall& call, int32_t error);
+int32_t spFailStatus(const SparseCall& call, SparseStatus status);
+
+// 0 when the frame holds the call's arguments, else 105.
+int32_t spCheckArgCount(const SparseCall& call);
+
+// The argument roles; each gives 0 or an error number.
+int32_t spCheckSparse(const ValueCell* cell, bool referenceFirst);
+int32_t spCheckFirstNumeric(const ValueCell* cell);
+int32_t spFirstValue(const ValueCell* cell, double* out); // after spCheckFirstNumeric
+int32_t spTakeLaterValue(const SparseCall& call, ValueCell* cell, bool oneElement, double* out);
+int32_t spToMatrix(ValueCell* cell);
+int32_t spCheckEmptySparse(const ValueCell* cell); // 152 for a cell that holds no matrix
+
+SparseOrder spOrder(double d);
+// A one-based position converted by truncation less 1; bad values become out-of-range positions.
+uint64_t spPosition(double d);
+
+inline SparseMatrix* spMatrixOf(const ValueCell* cell) { return static_cast<SparseMatrix*>(cell->data); }
+
+// Result stores: release the arguments, then fill the first cell.
+void spStoreSparse(const SparseCall& call, SparseMatrix* m, uint32_t complexFlag);
+void spStoreDense(const SparseCall& call, double* data, uint64_t rows, uint64_t cols, bool complex);
+void spReleaseArguments(const SparseCall& call);
