@@ -15,6 +15,7 @@
 #include "compiler/stmtreader.h"
 #include "compiler/stmttrans.h"
 #include "compiler/transemit.h"
+#include "compiler/undeftab.h"
 #include "core/errors.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
@@ -155,6 +156,7 @@ int32_t compCompileFile(ProgramHandle* ph, CompiledProgram* cp, const char* file
         ++cp->msgCount;
         compAbandonProc(cp, &code);
     }
+    if (cp->fatal != COMP_FATAL_MEMORY) undefReportQueued(cp); // no autoloader passes in this build
     if (cp->threadStmtPending) {
         cp->threadStmtPending = 0;
         compFail(cp, 577, nullptr, 0, 0);
@@ -202,6 +204,7 @@ int32_t compileTextLoop(ProgramHandle* ph, CompiledProgram* cp, const char* text
         compError(cp, 278, cp->procName, 0, 0);
         compAbandonProc(cp, &code);
     }
+    if (cp->fatal != COMP_FATAL_MEMORY) undefReportQueued(cp); // no autoloader passes in this build
     if (cp->threadStmtPending) {
         cp->threadStmtPending = 0;
         compFail(cp, 577, nullptr, 0, 0);

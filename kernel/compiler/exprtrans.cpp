@@ -222,7 +222,7 @@ int32_t resolveUndefined(ExprCall& e, const char* name, const char* start, int64
     int64_t off = compSymbolDeclare(cp, name, SYM_FIND_OR_CREATE, 0, nullptr, 0, e.inProc, e.fileId, e.line);
     if (off < 0) return RES_ERROR;
     --cp->errorCount; // the failed lookup's count is taken back
-    compSymbolValue(cp, off)->type = VT_PROC;
+    compSymbolSetKind(cp, off, VT_PROC);
     undefAddUnresolved(cp, name, e.fileId, e.line);
     *offset = off;
     return RES_OK;
@@ -275,7 +275,7 @@ int32_t handleName(ExprCall& e) {
     }
     if (e.inProc) cp->procFlags |= PROCF_USES_GLOBALS;
     SymbolValue* v = compSymbolValue(cp, off);
-    int32_t type = v->type;
+    int32_t type = v->kind;
     if (type == VT_KEYWORD) return fail(e, 22, start);
     if (type == VT_PROC || type == VT_FUN) {
         if (e.targetPending && e.mode == EXPR_ASSIGNMENT)
@@ -324,8 +324,8 @@ int32_t handleAddress(ExprCall& e) {
     }
     if (e.inProc) cp->procFlags |= PROCF_USES_GLOBALS;
     SymbolValue* v = compSymbolValue(cp, off);
-    if (v->type == VT_KEYWORD) return fail(e, 22, start);
-    if (v->type == VT_OSTRUCT) {
+    if (v->kind == VT_KEYWORD) return fail(e, 22, start);
+    if (v->kind == VT_OSTRUCT) {
         if (!emitWord(e, OPC_AMP_OSTRUCT) || codeEmitQword(cp, e.code, off) || !emitWord(e, 0)) return RES_FATAL;
     } else if (!emitWord(e, OPC_INTSCAL) || !emitWord(e, int32_t(off))) {
         return RES_FATAL;

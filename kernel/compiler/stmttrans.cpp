@@ -192,7 +192,7 @@ int32_t transWordStatement(Stmt& s, char* text, const char* word, const char* wo
     }
     if (!local) {
         int64_t off = compSymbolFind(cp, word);
-        if (off >= 0 && compSymbolValue(cp, off)->type == VT_KEYWORD)
+        if (off >= 0 && compSymbolValue(cp, off)->kind == VT_KEYWORD)
             return notTranslated(s, OPC_CALLKEY, wordStart); // keyword calls: not in this build
     }
     const char* eq = transFindAssignment(wordStart);

@@ -4,48 +4,43 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "compiler/comperror.h"
 #include "compiler/program.h"
 #include "core/symbols.h"
+#include "core/symtable.h"
 #include "engine/workspace.h"
 
 namespace {
 
-int nameCompare(const char* a, const char* b) { return strncasecmp(a, b, SYM_NAME_LEN); }
-
-bool procLike(int32_t type) { return type == VT_PROC || type == VT_FUN || type == VT_KEYWORD; }
+bool procLike(int32_t kind) { return kind == VT_PROC || kind == VT_FUN || kind == VT_KEYWORD; }
 
 } // namespace
 
-SymbolValue* compSymbolValue(CompiledProgram* cp, int64_t offset) {
-    return reinterpret_cast<SymbolValue*>(reinterpret_cast<char*>(cp->ws->values) + offset);
+SymbolValue* compSymbolValue(CompiledProgram* cp, int64_t offset) { return symValueByOffset(cp->ws, offset); }
+
+void compSymbolSetKind(CompiledProgram* cp, int64_t offset, int32_t kind) {
+    SymbolValue* v = symValueByOffset(cp->ws, offset);
+    if (!v) return;
+    v->kind = int16_t(kind);
+    v->cell.flags = (v->cell.flags & ~VF_TYPE_MASK) | uint32_t(kind);
 }
 
 int64_t compSymbolDeclare(CompiledProgram* cp, const char* name, int32_t createMode, int32_t useMode,
                           const char* srcPath, int32_t srcLine, int32_t inProc, int32_t fileId,
                           int32_t line) {
     Workspace* ws = cp->ws;
-    // Entry 0 belongs to the main program; the rest is sorted by name.
-    int32_t lo = 1, hi = ws->symbolCount - 1;
-    while (lo <= hi) {
-        int32_t mid = lo + (hi - lo) / 2;
-        int cmp = nameCompare(name, ws->symbols[mid].name);
-        if (cmp == 0) {
-            if (createMode == SYM_MUST_BE_NEW) {
-                ++cp->errorCount;
-                return -1;
-            }
-            int64_t off = ws->symbols[mid].valueOffset;
-            if (ws->autoloadState != 0 && cp->marking) {
-                SymbolValue* v = compSymbolValue(cp, off);
-                v->cell.flags |= procLike(v->type) ? SYMF_REFERENCED : SYMF_USED_VAR;
-            }
-            return off;
+    int64_t off = symFind(ws, name);
+    if (off >= 0) {
+        if (createMode == SYM_MUST_BE_NEW) {
+            ++cp->errorCount;
+            return -1;
         }
-        if (cmp < 0) hi = mid - 1;
-        else lo = mid + 1;
+        if (ws->autoloadState != 0 && cp->marking) {
+            SymbolValue* v = symValueByOffset(ws, off);
+            if (v) v->cell.flags |= procLike(v->kind) ? SYMF_REFERENCED : SYMF_USED_VAR;
+        }
+        return off;
     }
     if (cp->roCompile) {
         compFail(cp, 474, name, fileId, line);
@@ -54,25 +49,13 @@ int64_t compSymbolDeclare(CompiledProgram* cp, const char* name, int32_t createM
     if (createMode == SYM_FIND_QUIET) return -1;
     bool varindx = createMode == SYM_FIND && cp->openVarindx && (name[0] == 'i' || name[0] == 'I');
     if (createMode == SYM_FIND_OR_CREATE || varindx) {
-        if (ws->symbolCount >= ws->symbolCapacity) {
+        if (ws->symbolCount >= ws->symbolCapacity || (off = symLookup(ws, name, 1)) < 0) {
             cp->stopReading = 1;
             cp->fatal = COMP_FATAL_STOP;
             compFail(cp, 26, name, fileId, line);
             return -1;
         }
-        int32_t at = lo; // sorted place
-        int32_t valueIndex = ws->symbolCount;
-        std::memmove(&ws->symbols[at + 1], &ws->symbols[at],
-                     size_t(ws->symbolCount - at) * sizeof(SymbolEntry));
-        SymbolEntry& e = ws->symbols[at];
-        std::memset(&e, 0, sizeof e);
-        std::strncpy(e.name, name, SYM_NAME_LEN);
-        e.valueOffset = int64_t(valueIndex) * int64_t(sizeof(SymbolValue));
-        SymbolValue* v = &ws->values[valueIndex];
-        std::memset(v, 0, sizeof *v);
-        v->type = VT_MAT;
-        ++ws->symbolCount;
-        return e.valueOffset;
+        return off;
     }
     ++cp->errorCount; // taken back by a caller that then creates the symbol
     return -1;
@@ -82,7 +65,7 @@ int32_t compLocalLookup(CompiledProgram* cp, const char* name, int32_t flags, in
                         int32_t* structIndex, int32_t fileId, int32_t line) {
     for (int32_t i = 0; i < cp->localCount; ++i) {
         CompLocal& l = cp->locals[i];
-        if (nameCompare(name, l.name) != 0) continue;
+        if (symNameCompare(name, l.name) != 0) continue;
         if (type) *type = l.type;
         if (structIndex && (l.type == VT_OSTRUCT || l.type == VT_POSTRUCT)) *structIndex = l.structIndex;
         if (flags & LOCAL_ASSIGN) ++l.assignments;
@@ -114,15 +97,4 @@ int32_t compLocalLookup(CompiledProgram* cp, const char* name, int32_t flags, in
     return cp->localCount;
 }
 
-int64_t compSymbolFind(const CompiledProgram* cp, const char* name) {
-    const Workspace* ws = cp->ws;
-    int32_t lo = 1, hi = ws->symbolCount - 1;
-    while (lo <= hi) {
-        int32_t mid = lo + (hi - lo) / 2;
-        int cmp = nameCompare(name, ws->symbols[mid].name);
-        if (cmp == 0) return ws->symbols[mid].valueOffset;
-        if (cmp < 0) hi = mid - 1;
-        else lo = mid + 1;
-    }
-    return -1;
-}
+int64_t compSymbolFind(const CompiledProgram* cp, const char* name) { return symFind(cp->ws, name); }

@@ -32,6 +32,8 @@ int64_t compSymbolDeclare(CompiledProgram* cp, const char* name, int32_t createM
                           int32_t line);
 // The symbol's value entry at an offset returned above.
 SymbolValue* compSymbolValue(CompiledProgram* cp, int64_t offset);
+// Sets the kind of a symbol and the type code of its cell alike.
+void compSymbolSetKind(CompiledProgram* cp, int64_t offset, int32_t kind);
 // The local's number from 1, or -1.
 int32_t compLocalLookup(CompiledProgram* cp, const char* name, int32_t flags, int32_t* type,
                         int32_t* structIndex, int32_t fileId, int32_t line);

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "compiler/comperror.h"
 #include "compiler/program.h"
+#include "core/errors.h"
 #include "core/messages.h"
 #include "core/sourcefiles.h"
 #include "engine/workspace.h"
@@ -41,4 +43,26 @@ void undefAddUnresolved(CompiledProgram* cp, const char* name, int32_t fileId, i
     char entry[COMP_PATH_LEN + 64];
     snprintf(entry, sizeof entry, "%.32s|%s(%d)?", name, file, line);
     append(cp, entry);
+}
+
+void undefReportQueued(CompiledProgram* cp) {
+    if (!cp->undeftab) return;
+    for (char* e = cp->undeftab; *e;) {
+        char* end = strchr(e, '?');
+        if (!end) break;
+        *end = 0;
+        // name|file(line)
+        char* bar = strchr(e, '|');
+        char* open = bar ? strrchr(bar, '(') : nullptr;
+        if (bar && open) {
+            *bar = 0;
+            *open = 0;
+            int32_t line = atoi(open + 1);
+            ++cp->errorCount;
+            if (++cp->msgCount <= COMP_MESSAGES_MAX)
+                reportMessageToFile(cp->ws->errorFile, "Undefined symbol:", e, bar + 1, line, ERR_KIND_ERROR, 25);
+        }
+        e = end + 1;
+    }
+    cp->undeftab[0] = 0;
 }

@@ -17,6 +17,8 @@
 #include "core/opcodes.h"
 #include "core/sourcefiles.h"
 #include "core/symbols.h"
+#include "core/symtable.h"
+#include "engine/orvex.h"
 #include "engine/threadslots.h"
 
 namespace {
@@ -28,9 +30,9 @@ void captureReport(const formatted_error* r) {
 }
 
 std::string symbolName(const Workspace* ws, int64_t offset) {
-    for (int32_t i = 1; i < ws->symbolCount; ++i)
-        if (ws->symbols[i].valueOffset == offset) return ws->symbols[i].name;
-    return "?" + std::to_string(offset);
+    char name[SYM_NAME_BUF] = "";
+    symNameByOffset(const_cast<Workspace*>(ws), offset, name);
+    return name[0] ? std::string(name) : "?" + std::to_string(offset);
 }
 
 struct Reader {
@@ -129,30 +131,15 @@ std::vector<std::string> compListCode(const Workspace* ws, const uint8_t* base, 
     return out;
 }
 
-CompSession::CompSession(int32_t symbolCapacity) {
-    ws = new Workspace();
-    ws->symbolCapacity = symbolCapacity;
-    ws->symbols = static_cast<SymbolEntry*>(calloc(size_t(symbolCapacity), sizeof(SymbolEntry)));
-    ws->values = static_cast<SymbolValue*>(calloc(size_t(symbolCapacity), sizeof(SymbolValue)));
-    ws->symbolCount = 1; // entry 0: the main program
-    ws->sourceFiles = srcFileTableCreate();
-    ws->procLocalsLimit = 2000;
-    ws->singleNumericIndex = 1;
-    ws->complexChar = 'i';
-    // The chain rules of a new workspace: `+ -` off, `~` and `|` on.
-    ws->chainedOps[0] = {OPC_CHAINPLUSMINUS, 70, 2, {OPC_PLUS, OPC_MINUS, 0, 0}, 0};
-    ws->chainedOps[1] = {OPC_CHAINHCAT, 68, 1, {OPC_HCAT, 0, 0, 0}, 1};
-    ws->chainedOps[2] = {OPC_CHAINVCAT, 67, 1, {OPC_VCAT, 0, 0, 0}, 1};
-    char tmpl[] = "/tmp/orvex_comp_errXXXXXX";
-    int fd = mkstemp(tmpl);
-    if (fd >= 0) close(fd);
-    errorFile = tmpl;
-    std::strncpy(ws->errorFile, tmpl, sizeof ws->errorFile - 1);
-    wb = new WorkspaceBody();
-    wb->ws = ws;
-    wh = new WorkspaceHandle();
-    wh->magic = WS_HANDLE_MAGIC;
-    wh->body = wb;
+CompSession::CompSession() {
+    // A fresh workspace as the embedding interface makes it, on the build tree's home folder.
+    static const bool ready = ORVEX_SetHome(ORVEX_TEST_HOME) == 0 && ORVEX_Initialize() == 0;
+    if (!ready || !(wh = ORVEX_CreateWorkspace("complist"))) {
+        std::fprintf(stderr, "complist: no workspace (home %s)\n", ORVEX_TEST_HOME);
+        std::abort();
+    }
+    ws = wh->body->ws;
+    errorFile = ws->errorFile;
     pb = new ProgramBody();
     pb->workspaceHandle = wh;
     ph = new ProgramHandle();
@@ -176,13 +163,8 @@ CompSession::~CompSession() {
     delete cp;
     delete ph;
     delete pb;
-    delete wh;
-    delete wb;
-    srcFileTableFree(ws->sourceFiles);
-    free(ws->symbols);
-    free(ws->values);
-    delete ws;
     unlink(errorFile.c_str());
+    ORVEX_FreeWorkspace(wh);
 }
 
 int32_t CompSession::compileText(const char* text) {
@@ -212,10 +194,7 @@ int64_t CompSession::declare(const char* name, int32_t type) {
     tmp.ws = ws;
     // Through the compiler's own entry, so the directory stays sorted.
     int64_t off = compSymbolDeclare(&tmp, name, SYM_FIND_OR_CREATE, 0, nullptr, 0, 0, 0, 0);
-    if (off >= 0) {
-        SymbolValue* v = reinterpret_cast<SymbolValue*>(reinterpret_cast<char*>(ws->values) + off);
-        v->type = type;
-    }
+    if (off >= 0) compSymbolSetKind(&tmp, off, type);
     return off;
 }
 

@@ -12,7 +12,6 @@
 
 struct CompSession {
     Workspace* ws = nullptr;
-    WorkspaceBody* wb = nullptr;
     WorkspaceHandle* wh = nullptr;
     ProgramBody* pb = nullptr;
     ProgramHandle* ph = nullptr;
@@ -20,7 +19,7 @@ struct CompSession {
     std::string errorFile;
     std::vector<formatted_error> reports; // every formatted_error of the compile
 
-    explicit CompSession(int32_t symbolCapacity = 200);
+    CompSession();
     ~CompSession();
     CompSession(const CompSession&) = delete;
     CompSession& operator=(const CompSession&) = delete;

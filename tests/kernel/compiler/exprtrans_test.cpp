@@ -145,12 +145,35 @@ TEST_F(Expr, ErrorCases) {
 
 TEST_F(Expr, UndefinedNameUnderAutoloadBecomesAQueuedProcedure) {
     s.ws->autoloadState = 1;
-    EXPECT_EQ(compile("y = foo(x)"), "MAT+OP_TARGET y; PROC foo; MAT x; CALLPROC; ASSIGN; AUTOSTOP");
-    EXPECT_TRUE(s.reports.empty());
-    s.ws->autoloadState = 2;
+    // The call is written and the name queued for the autoloader ...
+    CompiledProgram* cp = s.cp;
+    cp->ws = s.ws;
+    ASSERT_EQ(codeBufCreate(cp), 0);
+    uint8_t* code = reinterpret_cast<uint8_t*>(cp->code);
+    exprResetStatement(cp);
+    cp->assignState = 1;
+    const char* p = "y = foo(x)";
+    ASSERT_EQ(exprTranslate(cp, &p, &code, EXPR_ASSIGNMENT, 0, 0, 0), 1);
+    std::string text;
+    for (const std::string& l : compListCode(s.ws, reinterpret_cast<uint8_t*>(cp->code),
+                                             code - reinterpret_cast<uint8_t*>(cp->code)))
+        text += (text.empty() ? "" : "; ") + l;
+    EXPECT_EQ(text, "MAT+OP_TARGET y; PROC foo; MAT x; CALLPROC; ASSIGN");
+    EXPECT_STREQ(cp->undeftab, "foo|(0)?");
+    EXPECT_EQ(cp->errorCount, 0);
+    int64_t off = compSymbolFind(cp, "foo");
+    ASSERT_GE(off, 0);
+    EXPECT_EQ(compSymbolValue(cp, off)->kind, VT_PROC);
+    // ... and, with no autoloader pass to find it, reported as undefined at the end of the compile.
     EXPECT_EQ(errors("y = bar(x)"), (std::vector<int32_t>{25}));
-    s.ws->autoloadState = 0;
+    EXPECT_STREQ(s.reports[0].message, "Undefined symbol:");
+    EXPECT_STREQ(s.reports[0].detail, "bar");
+    s.ws->autoloadState = 2;
     EXPECT_EQ(errors("y = baz(x)"), (std::vector<int32_t>{25}));
+    EXPECT_EQ(s.cp->autoloadFailures, 1);
+    s.ws->autoloadState = 0;
+    EXPECT_EQ(errors("y = qux(x)"), (std::vector<int32_t>{25}));
+    EXPECT_LT(compSymbolFind(s.cp, "qux"), 0);
 }
 
 TEST_F(Expr, NestingLimits) {
