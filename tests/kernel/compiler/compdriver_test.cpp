@@ -140,10 +140,11 @@ TEST(Driver, SourceFilesAreFoundOnTheSourcePath) {
     std::string dir = f.substr(0, f.rfind('/'));
     std::string base = f.substr(f.rfind('/') + 1);
     std::string path = ";/nonexistent;" + dir;
+    char* own = s.ws->srcPath; // the workspace's own list, given back below
     s.ws->srcPath = path.data();
     EXPECT_EQ(s.compileFile(base.c_str()), 0);
     EXPECT_EQ(s.compileFile(("\"" + f + "\"").c_str()), 0);
-    s.ws->srcPath = nullptr;
+    s.ws->srcPath = own;
     std::string tooLong(COMP_PATH_LEN + 10, 'n');
     EXPECT_EQ(s.compileFile(tooLong.c_str()), 1);
     unlink(f.c_str());
