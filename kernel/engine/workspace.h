@@ -184,6 +184,8 @@ struct Workspace {
     // Plot layout and canvas of the plot built-ins.
     PlotLayoutState plotLayout;
     PlotCanvasSize plotCanvas;
+
+    void* dbHandle;                  // database connections of the workspace (sqlgate)
 };
 
 struct WorkspaceBody {
