@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/calllocal.h"
+#include "core/dispatch.h"
 #include "core/progend.h"
 #include "engine/interrupts.h"
 #include "runtimefixture.h"
@@ -102,4 +103,12 @@ TEST_F(ProgEndTest, CallLocalPointerChecksThePointer) {
     pc = code;
     EXPECT_EQ(vmCallLocalPointer(ws.get(), exec, stack, &freed, pc, top), -70);
     exec->frameCount = 0;
+}
+
+TEST(RuntimeRegistration, HandlersAreInTheDispatchTable) {
+    vmInitDispatch();
+    const uint32_t ops[] = {1377, 1378, 1379, 1380, 1294, 1728, 2080, 2081, 1156, 1138, 1139, 1426, 1189,
+                            1371, 1525, 1334, 1529, 1607, 1264, 1262, 1332, 1265, 1263, 1530, 1309, 1288,
+                            1490, 1519, 1498, 1500, 1258, 1271, 1237, 1256, 1257, 1287, 1608, 1373};
+    for (uint32_t op : ops) EXPECT_NE(vmDispatchTable[op].handler, nullptr) << op;
 }
