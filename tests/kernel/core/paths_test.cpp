@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include "core/filehelpers.h"
 #include "core/kstring.h"
 #include "core/paths.h"
+#include "engine/workspace.h"
 
 namespace {
 
@@ -189,4 +191,18 @@ TEST_F(PathsTest, SizesAre64Bit) {
     EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 0); // the position is not touched
     close(fd);
     EXPECT_EQ(fileSizeOfFd(-1), -1);
+}
+
+TEST_F(PathsTest, SessionHeaderIsAppendedToTheLogFile) {
+    auto ws = std::make_unique<Workspace>();
+    logSessionHeader(ws.get()); // no log file set: nothing happens
+    const std::string log = dir + "/session.log";
+    std::ofstream(log) << "before";
+    snprintf(ws->logFile, sizeof ws->logFile, "%s", log.c_str());
+    logSessionHeader(ws.get());
+    const std::string text = slurp(log);
+    ASSERT_GT(text.size(), strlen("before\nSession: \n\n"));
+    EXPECT_EQ(text.substr(0, 16), "before\nSession: ");
+    EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
+    EXPECT_EQ(text.find('\n', 16), text.size() - 2); // the ctime text without its own line end
 }
