@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "asm.h"
+#include "core/errors.h"
 #include "engine/interrupts.h"
 
 namespace {
