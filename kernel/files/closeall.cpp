@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "engine/workspace.h"
 
 void stmt_closeall(Workspace* ws, ExecState* exec) {
     (void)exec;
+    std::lock_guard<std::mutex> guard(ws->filesMutex);
     for (int32_t h = FILE_FIRST_USER_HANDLE; h <= FILE_HANDLE_SLOTS; ++h) {
         FileHandleRecord& f = ws->files[h];
         if (f.kind == 0 && !f.fp) continue;

@@ -162,32 +162,18 @@ TEST_F(SymShowTest, FullOutputFileReportsDiskFull) {
 }
 
 TEST_F(SymShowTest, LshowWritesToPrinterSpoolWithCrLf) {
-    const char* savedTemp = getenv("TEMP");
-    std::string oldTemp = savedTemp ? savedTemp : "";
-    setenv("TEMP", dir.c_str(), 1); // the spool file is made in the test's own folder
+    snprintf(ws->tmpPath, sizeof ws->tmpPath, "%s/", dir.c_str()); // the spool is made in the test's folder
     EXPECT_EQ(show(kAllKinds, "m"), "\n" + lineM + totals(1));
     std::string screen = show(kAllKinds, "m", SHOW_DEST_PRINTER);
     EXPECT_EQ(screen, "") << "lshow does not write to the screen";
     ASSERT_NE(ws->printerSpool, nullptr);
-    fflush(ws->printerSpool);
-    rewind(ws->printerSpool);
-    std::string spooled;
-    char buf[256];
-    size_t n;
-    FILE* in = fdopen(dup(fileno(ws->printerSpool)), "rb");
-    ASSERT_NE(in, nullptr);
-    rewind(in);
-    while ((n = fread(buf, 1, sizeof buf, in)) > 0) spooled.append(buf, n);
-    fclose(in);
-    EXPECT_EQ(spooled.substr(0, 2), "\r\n");
-    EXPECT_NE(spooled.find("3,4   \r\n"), std::string::npos);
+    EXPECT_EQ(std::string(ws->spoolFileName).rfind(dir + "/orvexlpr.", 0), 0u);
     fclose(ws->printerSpool);
     ws->printerSpool = nullptr;
-    if (savedTemp) {
-        setenv("TEMP", oldTemp.c_str(), 1);
-    } else {
-        unsetenv("TEMP");
-    }
+    std::string spooled = readFile(ws->spoolFileName);
+    EXPECT_EQ(spooled, "\r\n" + lineM.substr(0, lineM.size() - 1) + "\r\n\r\n1234 bytes program space used\r\n" +
+                           "11 global symbols, 15 maximum, 1 shown\r\n0 active locals, 1996 maximum\r\n" +
+                           "1 active structure\r\n");
 }
 
 TEST_F(SymShowTest, StructLineShapeColumnForLongDefinitionNames) {
