@@ -22,6 +22,15 @@ constexpr int32_t VM_OWN_TEXT = -2147483647;       // reported with its own comp
 constexpr int32_t VM_OWN_TEXT_ALT = INT32_MIN;     // treated as VM_OWN_TEXT
 inline constexpr int32_t vmErr(int32_t errnum) { return -errnum; }
 
+// The thread tasks one executor activation has started (filled by the thread statements).
+struct VmThreadTasks {
+    int32_t started;              // tasks started so far
+    void* list;                   // the tasks' records
+    void* pool;                   // task pool, created on first use
+    void (*poolDestroy)(void* pool); // set with the pool; the loop calls it when the run ends
+    int32_t joinStatus;           // join status word
+};
+
 // What one executor activation hands a handler; each handler reads the parts it needs.
 struct VmContext {
     WorkspaceHandle* handle;
@@ -36,9 +45,18 @@ struct VmContext {
     FreedBlockSet** freed;   // the run's freed-block set, by reference
     CallFrame* frame;        // current call frame
     uint32_t opcode;
+    int32_t altBuild;        // 1 in the alternative executor build (selector of spsolpd)
+    VmThreadTasks* tasks;    // the activation's thread tasks
+    const uint32_t* taskCode; // threadbegin: first word of the task's code
+    int32_t joinAbort;       // threadjoin: 0, or -1 to wind the started tasks down
+    int32_t workers;         // threadfor: number of workers
 };
 
 // Uniform entry of the table; adapters forward to handlers of their own signatures.
+// Results: the new top (>= 0), VM_REPORTED, a negated error number, or VM_OWN_TEXT. Shapes the
+// loop treats apart: status statements (gosub, return, comlog, dlibrary) return 0 to go on;
+// code-pointer instructions (endfor, ENDITER, ITERBREAK) move *ctx.pc and cannot fail;
+// result-less statements (cls, closeall, screen, doswincloseall) have their result ignored.
 using VmHandler = int32_t (*)(VmContext& ctx, int32_t top);
 
 // Binary operators: the loop does the stack bookkeeping; 0 or an error number.

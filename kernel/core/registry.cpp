@@ -1,4 +1,8 @@
 // Registration of the interpreter core's own handlers.
 #include "core/dispatch.h"
+#include "core/stackops.h"
 
-void coreRegisterHandlers() {}
+void coreRegisterHandlers() {
+    stackopsRegister();
+    structopsRegister();
+}

@@ -1,0 +1,95 @@
+// The opcode space: code-word ranges, opcode constants and the three name tables
+// (built-ins, statements, symbolic opcode names). Not the dispatch table or the handlers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct Workspace;
+
+// Every opcode with a symbolic name, as OPC_<name> (operand variants as OPC_<base>_IX,
+// _TG and _IXTG; names that open with an underscore as OPC_PRIV_<name>).
+enum Opcode : uint32_t {
+#define ORVEX_OPNAME(ident, code, name) OPC_##ident = code,
+#include "core/opnames.def"
+#undef ORVEX_OPNAME
+    // Operations from 1863 on have no symbolic name; the ones the core itself needs.
+    OPC_SPSOL = 1863,
+    OPC_SPSOLPD = 1864,
+    OPC_THREADFOR = 1942,
+    OPC_VARARGS = 1952,          // `...`
+    OPC_CONSTINDEXELEM = 1996,   // element of a vector by a constant index
+    OPC_CHAINVCAT = 1997,        // chained `|`
+    OPC_CHAINHCAT = 1998,        // chained `~`
+    OPC_CHAINPLUSMINUS = 1999,   // chained `+` / `-`
+    OPC_MOVE = 2032,
+    OPC_DFCOLUMNNAME = 2055,
+    OPC_SLPOSTRUCT_TG = 539,     // defined, but the name table has no row for it
+};
+
+// Ranges of code words.
+constexpr uint32_t OP_INDEXED = 256;           // operand code + 256: indexed reference
+constexpr uint32_t OP_TARGET = 512;            // operand code + 512: assignment target
+constexpr uint32_t OPC_FIRST_OPERAND = 2;
+constexpr uint32_t OPC_LAST_OPERAND = 39;
+constexpr uint32_t OPC_LAST_OPERAND_VARIANT = 807;
+constexpr uint32_t OPC_FIRST_OPERATION = 1128;
+constexpr uint32_t OPC_LAST_OPERATION = 2094;
+constexpr uint32_t OPC_LAST_NAMED = 1862;      // the opcode name table stops here
+
+// Built-in table entry: word = precedence * 65536 + opcode.
+struct BuiltinEntry {
+    const char* name;
+    uint32_t word;
+};
+inline constexpr uint32_t builtinOpcode(const BuiltinEntry& e) { return e.word & 0xffffu; }
+inline constexpr uint32_t builtinPrecedence(const BuiltinEntry& e) { return e.word >> 16; }
+
+struct StatementEntry {
+    const char* name;
+    int32_t opcode;
+};
+
+struct OpcodeNameEntry {
+    int32_t code;
+    const char* name;
+};
+
+constexpr int32_t BUILTIN_COUNT = 828;
+constexpr int32_t STATEMENT_COUNT = 112;
+constexpr int32_t OPCODE_NAME_COUNT = 855;
+
+// Sorted by spelling in byte order; the five unnamed entries come first.
+extern const BuiltinEntry builtinTable[];
+extern const int32_t builtinCount;
+// Sorted by keyword in byte order.
+extern const StatementEntry statementTable[];
+extern const int32_t statementCount;
+// Operand codes, then operations 1128..1862, in ascending order (KEYWORD, IND, SCALAR first).
+extern const OpcodeNameEntry opcodeNameTable[];
+extern const int32_t opcodeNameCount;
+
+// Binary search in byte order over the built-in table; null when absent.
+const BuiltinEntry* opcodeFindBuiltin(const char* spelling);
+// Binary search without regard to case over the statement table; null when absent.
+const StatementEntry* opcodeFindStatement(const char* keyword);
+// The symbolic name of a code ("MAT+OP_INDEXED", "CALLPROC"), or null when it has none.
+const char* opcodeSymbolicName(int32_t code);
+// First built-in spelling with the opcode, else the first statement keyword; null when neither.
+const char* opcodeSpelling(int32_t code);
+
+// The fixed values the dispatch passes to a handler shared by several opcodes (the opcode
+// itself aside): false when the opcode has none. altBuild selects the alternative build's values.
+struct OpcodeSelector {
+    int32_t first;  // selector, graph type, call flag, matrix type, ...
+    int32_t second; // add flag, error-log kind, ...
+};
+bool opcodeFixedSelector(uint32_t opcode, int32_t altBuild, OpcodeSelector* out);
+
+// Trace description sizes the executors use.
+constexpr size_t OPC_TRACE_SHORT = 128;  // undefined-opcode message
+constexpr size_t OPC_TRACE_LONG = 1024;  // termination line
+
+// Describes one instruction into buf (cut to size, always terminated; empty when it has none).
+// pc points just after the code word, so the marker operands can be read.
+void opcodeTraceName(const Workspace* ws, int32_t code, char* buf, size_t size, const uint32_t* pc);

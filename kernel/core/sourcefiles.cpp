@@ -1,0 +1,133 @@
+// The source-file table: names kept in case-insensitive order, ids in registration order.
+// Not the compiler that registers files, nor the search paths.
+#include "core/sourcefiles.h"
+
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+struct SourceFileNode {
+    std::string name; // whole, at any length
+    int32_t id;
+};
+
+struct SourceFileTable {
+    std::mutex mutex;
+    int32_t lastId = 0;
+    std::vector<SourceFileNode> nodes; // ascending by name compared without case
+};
+
+namespace {
+
+int foldCompare(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        unsigned char ca = (unsigned char)*a, cb = (unsigned char)*b;
+        if (ca >= 'A' && ca <= 'Z') ca = (unsigned char)(ca + 32);
+        if (cb >= 'A' && cb <= 'Z') cb = (unsigned char)(cb + 32);
+        if (ca != cb || ca == 0) return int(ca) - int(cb);
+    }
+}
+
+void copyBounded(char* buf, size_t size, const std::string& text) {
+    if (!buf || size == 0) return;
+    size_t n = text.size() < size - 1 ? text.size() : size - 1;
+    memcpy(buf, text.data(), n);
+    buf[n] = '\0';
+}
+
+// Copies the name of id into out; false when the table has no such id.
+bool nameById(SourceFileTable* table, int32_t id, std::string& out) {
+    if (!table) return false;
+    std::lock_guard<std::mutex> lock(table->mutex);
+    if (table->nodes.empty()) return false;
+    if (id == 0) {
+        out.clear();
+        return true;
+    }
+    for (const SourceFileNode& node : table->nodes)
+        if (node.id == id) {
+            out = node.name;
+            return true;
+        }
+    return false;
+}
+
+inline bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+} // namespace
+
+SourceFileTable* srcFileTableCreate() { return new (std::nothrow) SourceFileTable(); }
+
+void srcFileTableFree(SourceFileTable* table) { delete table; }
+
+int32_t srcFileRegister(SourceFileTable* table, const char* name) {
+    if (!table || !name) return 0;
+    std::lock_guard<std::mutex> lock(table->mutex);
+    auto it = table->nodes.begin();
+    for (; it != table->nodes.end(); ++it) {
+        int cmp = foldCompare(name, it->name.c_str());
+        if (cmp == 0) return it->id;
+        if (cmp < 0) break;
+    }
+    try {
+        table->nodes.insert(it, SourceFileNode{name, table->lastId + 1});
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    return ++table->lastId;
+}
+
+int32_t srcFileIdByName(SourceFileTable* table, const char* name) {
+    if (!table || !name) return 0;
+    std::lock_guard<std::mutex> lock(table->mutex);
+    for (const SourceFileNode& node : table->nodes)
+        if (foldCompare(name, node.name.c_str()) == 0) return node.id;
+    return 0;
+}
+
+int32_t srcFileNameById(SourceFileTable* table, int32_t id, char* buf, size_t size) {
+    try {
+        std::string name;
+        if (!nameById(table, id, name)) return 1;
+        copyBounded(buf, size, name);
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
+}
+
+void srcFileDirById(SourceFileTable* table, int32_t id, char* buf, size_t size, int32_t quoted) {
+    if (!buf || size == 0) return;
+    try {
+        std::string name;
+        if (nameById(table, id, name)) copyBounded(buf, size, name);
+        // Keep the directory with its separator; a bare name gets one.
+        size_t len = strnlen(buf, size);
+        size_t cut = len;
+        while (cut > 0 && !isSeparator(buf[cut - 1])) --cut;
+        if (cut > 0) buf[cut] = '\0';
+        else if (len + 1 < size) {
+            buf[len] = '/';
+            buf[len + 1] = '\0';
+        }
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    pathQuoteEscaped(buf, size, quoted);
+}
+
+void pathQuoteEscaped(char* buf, size_t size, int32_t quoted) {
+    if (!buf || size == 0) return;
+    try {
+        std::string path(buf, strnlen(buf, size < SRCFILE_LITERAL_PATH + 1 ? size : SRCFILE_LITERAL_PATH));
+        for (char& c : path)
+            if (c == '\\') c = '/';
+        if (path.empty() || path.back() != '/') path += '/';
+        // Separators are '/' here, so no backslash is left to double for the literal.
+        copyBounded(buf, size, quoted ? '"' + path + '"' : path);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+}

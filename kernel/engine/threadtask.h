@@ -1,0 +1,40 @@
+// The record of one thread task: what the starting run hands the worker that runs the task.
+// Not the thread statements that fill it, nor the task pool.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/threadslots.h"
+
+struct WorkspaceHandle;
+struct ProgramBody;
+struct ExecState;
+struct CompiledProgram;
+struct ValueCell;
+struct FreedBlockSet;
+
+struct ThreadTaskRecord {
+    // The hooks of the thread that started the task.
+    OutputHook programOutput;
+    OutputHook errorOutput;
+    FormattedErrorHook formattedError;
+    FlushHook flushOutput;
+    InputStringHook inputString;
+    InputCharHook inputChar;
+    InputCharHook inputCharWait;
+    InputCharHook inputCheck;
+    CursorHook cursorPosition;
+
+    WorkspaceHandle* handle;
+    ProgramBody* program;
+    ExecState* state;            // the task's own clone of the starting run's state
+    CompiledProgram* compiled;   // always none for a task
+    const uint32_t* codeStart;
+    const uint32_t* taskCode;    // first word of the task's code
+    ValueCell* stack;            // the task's copy; its base is the count of copied cells
+    FreedBlockSet** freed;       // the starting run's set, shared by its tasks
+    int32_t codeLength;
+    int32_t top;                 // in: the count of copied cells; out: the task's final top
+    int32_t status;              // written by vmThreadTaskMain
+    int32_t altExecutor;         // the starting run's program selects the alternative build
+};
