@@ -22,5 +22,6 @@ void vmInitDispatch() {
     std::call_once(once, [] {
         coreRegisterHandlers(); // each subsystem adds its own line here
         sparseRegisterHandlers();
+        numericRegisterHandlers();
     });
 }

@@ -80,3 +80,4 @@ void vmInitDispatch();
 // One registration function per subsystem directory.
 void coreRegisterHandlers();
 void sparseRegisterHandlers();
+void numericRegisterHandlers();

@@ -38,6 +38,9 @@ struct ChainedOpRule {
     int32_t members[4];
     int32_t enabled;
 };
+constexpr uint64_t WS_DEFAULT_MUL_PANEL_WIDTH = 5;   // packed product kernels: columns per panel
+constexpr uint64_t WS_DEFAULT_MUL_BLOCK_COLS = 128;  // columns per block of the blocked product
+constexpr uint64_t WS_DEFAULT_MUL_BLOCK_DEPTH = 128; // depth per block of the blocked product
 
 struct Workspace {
     // Symbols.
@@ -184,6 +187,10 @@ struct Workspace {
     // Plot layout and canvas of the plot built-ins.
     PlotLayoutState plotLayout;
     PlotCanvasSize plotCanvas;
+    // Tuning of the packed product kernels (sysstate case 38).
+    uint64_t mulPanelWidth;
+    uint64_t mulBlockCols;
+    uint64_t mulBlockDepth;
 };
 
 struct WorkspaceBody {
