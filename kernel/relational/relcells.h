@@ -46,3 +46,12 @@ int32_t relPrepareText(Workspace* ws, ValueCell* left, ValueCell* right);
 
 // A short string in an equality operator becomes its character element: 0, 71 (too long) or 30.
 int32_t relStringOperand(ValueCell* c);
+
+// The cell becomes a scalar held in the cell that owns no block (its old block released by the caller).
+inline void relSetScalarResult(ValueCell* c, double v) {
+    valSetScalar(c, v);
+    c->data = nullptr;
+    c->size = 1;
+    c->rows = 1;
+    c->cols = 1;
+}

@@ -139,6 +139,6 @@ int32_t relAllHandler(Workspace* ws, ValueCell* l, ValueCell* r, Nd&& nd) {
     });
     relReleaseData(l);
     relReleaseData(r);
-    valSetScalar(l, holds ? 1.0 : 0.0);
+    relSetScalarResult(l, holds ? 1.0 : 0.0);
     return 0;
 }

@@ -46,7 +46,7 @@ int32_t scalarLogical(Workspace* ws, ExecState* state, ValueCell* stack, FreedBl
         l->value = v; // a scalar left keeps its flags
     } else {
         relReleaseData(l);
-        valSetScalar(l, v);
+        relSetScalarResult(l, v);
     }
     return top - 1;
 }

@@ -45,7 +45,7 @@ int32_t relNdElementwise(ValueCell* l, ValueCell* r, const Op& op) {
             const double v = op.single(lv[0], rv.elems[0]);
             relReleaseData(r);
             relReleaseData(l);
-            valSetScalar(l, v);
+            relSetScalarResult(l, v);
             return 0;
         }
         const bool cres = Op::kChoose && (lc || rc);
@@ -91,7 +91,7 @@ int32_t relNdElementwise(ValueCell* l, ValueCell* r, const Op& op) {
             const double v = op.single(lv.elems[0], rp[0]);
             relReleaseData(l);
             relReleaseData(r);
-            valSetScalar(l, v);
+            relSetScalarResult(l, v);
             return 0;
         }
         const bool cres = Op::kChoose && (lc || rc);
@@ -147,13 +147,13 @@ int32_t relNdElementwise(ValueCell* l, ValueCell* r, const Op& op) {
 template <class Fam>
 int32_t relNdAll(const Workspace* ws, ValueCell* l, ValueCell* r) {
     bool holds = true;
-    auto runAll = [&](const double* L, int64_t lOff, const double* R, int64_t rOff, auto&& run) {
+    // Runs run(make) with the all-pairs sink of the family's rule for these imaginary offsets.
+    auto runAll = [&](int64_t lOff, int64_t rOff, auto&& run) {
         Fam::withRule(ws, Fam::kComplexParts ? lOff : 0, Fam::kComplexParts ? rOff : 0, [&](auto rule) {
             holds = run([&](const double* a, const double* b, double*) {
                 return RelAllSink<decltype(rule)>{rule, a, b};
             });
         });
-        (void)L, (void)R;
     };
     if (relIsSingle(l)) {
         RelNdView rv;
@@ -162,7 +162,7 @@ int32_t relNdAll(const Workspace* ws, ValueCell* l, ValueCell* r) {
         const bool lScalar = valType(l) == VT_SCALAR;
         const double* lp = lScalar ? &l->value : static_cast<const double*>(l->data);
         const int64_t lOff = (!lScalar && valIsComplex(l)) ? 1 : 0, rOff = rv.complex ? rv.count : 0;
-        runAll(lp, lOff, rv.elems, rOff, [&](auto make) {
+        runAll(lOff, rOff, [&](auto make) {
             auto s = make(lp, rv.elems, nullptr);
             return relLeftOne(s, rv.count);
         });
@@ -173,7 +173,7 @@ int32_t relNdAll(const Workspace* ws, ValueCell* l, ValueCell* r) {
             const bool rScalar = valType(r) == VT_SCALAR;
             const double* rp = rScalar ? &r->value : static_cast<const double*>(r->data);
             const int64_t lOff = lv.complex ? lv.count : 0, rOff = (!rScalar && valIsComplex(r)) ? 1 : 0;
-            runAll(lv.elems, lOff, rp, rOff, [&](auto make) {
+            runAll(lOff, rOff, [&](auto make) {
                 auto s = make(lv.elems, rp, nullptr);
                 return relRightOne(s, lv.count);
             });
@@ -182,14 +182,14 @@ int32_t relNdAll(const Workspace* ws, ValueCell* l, ValueCell* r) {
             if (int32_t e = relNdViewOf(r, &rv)) return e;
             RelNdPlan plan;
             if (int32_t e = relNdPlanOf(lv, rv, &plan)) return e;
-            runAll(lv.elems, lv.complex ? lv.count : 0, rv.elems, rv.complex ? rv.count : 0, [&](auto make) {
+            runAll(lv.complex ? lv.count : 0, rv.complex ? rv.count : 0, [&](auto make) {
                 return relRunNdPlan(plan, lv.elems, rv.elems, nullptr, make);
             });
         }
     }
     relReleaseData(l);
     relReleaseData(r);
-    valSetScalar(l, holds ? 1.0 : 0.0);
+    relSetScalarResult(l, holds ? 1.0 : 0.0);
     return 0;
 }
 

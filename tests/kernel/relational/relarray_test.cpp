@@ -55,7 +55,6 @@ std::vector<double> expectResult(const std::vector<double>& lo, const std::vecto
         }
         out.push_back(f(L[li], R[ri]));
     }
-    if (lo.size() == 2 && ro.size() == 1 && outOrders->size() == 2) {} // mixed cases stay two-dimensional
     return out;
 }
 
@@ -271,4 +270,30 @@ TEST_F(RelArrayTest, StringsAndOtherKinds) {
     sp.flags = VT_SPARSEMAT | VF_OWNERSHIP;
     EXPECT_EQ(run(op_doteq, nd({2}, {}), sp), 71);
     EXPECT_EQ(run(op_eq, sp, nd({2}, {})), 71);
+}
+
+TEST_F(RelArrayTest, EveryDispatcherOnOnePair) {
+    // [3] arrays {1, 2, missing} against {2, 2, missing}, defaults E = 1 and U = 0.
+    struct Case {
+        RelBinary op;
+        std::vector<double> mask; // element-wise result; all-pairs forms expect the product
+        bool all;
+    };
+    const Case cases[] = {
+        {op_doteq, {0, 1, 1}, false}, {op_dotne, {1, 0, 0}, false}, {op_dotle, {1, 1, 1}, false},
+        {op_dotlt, {1, 0, 0}, false}, {op_dotge, {0, 1, 1}, false}, {op_dotgt, {0, 0, 0}, false},
+        {op_eq, {0}, true},           {op_ne, {0}, true},           {op_le, {1}, true},
+        {op_lt, {0}, true},           {op_ge, {0}, true},           {op_gt, {0}, true},
+    };
+    for (const Case& c : cases) {
+        ValueCell& l = nd({3}, {1, 2, kMissing});
+        ASSERT_EQ(run(c.op, l, nd({3}, {2, 2, kMissing})), 0);
+        if (c.all) {
+            EXPECT_EQ(l.flags, VF_SCALAR_STATIC);
+            EXPECT_EQ(l.value, c.mask[0]);
+        } else {
+            EXPECT_EQ(valType(&l), VT_ARRAY);
+            EXPECT_EQ(real(l), c.mask);
+        }
+    }
 }

@@ -1,5 +1,6 @@
 // Sparse operands as the dense handlers route them, and the operators' entries in the dispatch table.
 #include "core/dispatch.h"
+#include "core/errortable.h"
 #include "core/opcodes.h"
 #include "reltesthelp.h"
 
@@ -50,4 +51,13 @@ TEST_F(RelTest, HandlersAreRegistered) {
     for (uint32_t code : {uint32_t(OPC_AND), uint32_t(OPC_OR), uint32_t(OPC_XOR), uint32_t(OPC_EQV),
                           uint32_t(OPC_MAXV), uint32_t(OPC_MINV)})
         EXPECT_NE(vmDispatchTable[code].handler, nullptr) << code;
+}
+
+TEST(RelErrorTexts, NumbersTheHandlersReturn) {
+    const std::pair<int32_t, const char*> texts[] = {
+        {30, "Insufficient memory"},   {36, "Matrices are not conformable"}, {41, "Argument must be scalar"},
+        {71, "Type mismatch"},         {105, "Bad expression or missing arguments"},
+        {520, "Arguments not conformable"}, {567, "Sparse matrix uninitialized"},
+    };
+    for (auto [n, text] : texts) EXPECT_STREQ(errText(n), text) << n;
 }
