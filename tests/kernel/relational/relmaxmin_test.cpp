@@ -167,6 +167,7 @@ TEST_F(MaxMinTest, Errors) {
     ValueCell& ref = mat(1, 2, {1, 2});
     ref.flags |= VF_REFERENCE;
     EXPECT_EQ(call(true, ref, scalar(1)), -105);
+    ref.flags &= ~VF_REFERENCE; // the error exit passes over references; the test owns the block
     frame.top = 1; // one value above the frame's base
     EXPECT_EQ(call(true, scalar(1), scalar(2)), -105);
 }

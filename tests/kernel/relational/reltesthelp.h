@@ -51,8 +51,8 @@ protected:
         const size_t n = size_t(rows * cols);
         re.resize(n, 0.0);
         auto* p = static_cast<double*>(malloc((im.empty() ? n : 2 * n) * sizeof(double) + 8));
-        memcpy(p, re.data(), n * sizeof(double));
-        if (!im.empty()) {
+        if (n) memcpy(p, re.data(), n * sizeof(double));
+        if (!im.empty() && n) {
             im.resize(n, 0.0);
             memcpy(p + n, im.data(), n * sizeof(double));
         }
