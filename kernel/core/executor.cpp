@@ -100,6 +100,8 @@ void raiseError(ExecState* st, int32_t errnum) {
                  int32_t(st->srcLine), &st->errorCounter);
 }
 
+// The traceback (error form, or break form with withBreak) belongs to the debugger back end;
+// the executor has no traceback of its own to print in its place.
 void printTraceback(Workspace* ws, ExecState* st, int32_t withBreak) { (void)ws, (void)st, (void)withBreak; }
 
 // ---- The loop. ----
@@ -456,6 +458,7 @@ int32_t vmExecuteAlt(WorkspaceHandle* handle, ProgramBody* program, ExecState* s
     return runLoop<true>(handle, program, state, compiled, codeStart, codeLength, pc, stack, freed, top);
 }
 
+// The math kit keeps no per-thread buffers that outlive a task here.
 void taskFreeThreadBuffers() {}
 
 ThreadTaskRecord* vmThreadTaskMain(ThreadTaskRecord* task) {

@@ -167,10 +167,10 @@ struct Workspace {
     char comlogFile[WS_PATH_LEN];
     int32_t logFlags;                // 2 at creation
 
-    // Dense product block sizes.
-    int64_t mulBlockOne;
-    int64_t mulBlockTwoA;
-    int64_t mulBlockTwoB;
+    // Tuning of the packed product kernels (sysstate case 38).
+    uint64_t mulPanelWidth;
+    uint64_t mulBlockCols;
+    uint64_t mulBlockDepth;
 
     // Threads.
     int32_t mathThreads;
@@ -187,10 +187,8 @@ struct Workspace {
     // Plot layout and canvas of the plot built-ins.
     PlotLayoutState plotLayout;
     PlotCanvasSize plotCanvas;
-    // Tuning of the packed product kernels (sysstate case 38).
-    uint64_t mulPanelWidth;
-    uint64_t mulBlockCols;
-    uint64_t mulBlockDepth;
+
+    void* dbHandle;                  // database connections of the workspace (sqlgate)
 };
 
 struct WorkspaceBody {

@@ -136,6 +136,35 @@ TEST(CplxLu, InverseOfRandomMatrix) {
     EXPECT_LT(worst, 1e-12);
 }
 
+TEST(CplxLu, ConditionEstimateBoundsTheTrueCondition) {
+    // rcond = ynorm / anorm with ynorm <= 1 / norm(inverse): never below the true reciprocal
+    // condition, and for these matrices within a small factor of it.
+    auto norm1 = [](const std::vector<cd>& m, int64_t n) {
+        double best = 0;
+        for (int64_t j = 0; j < n; ++j) {
+            double s = 0;
+            for (int64_t i = 0; i < n; ++i) s += std::abs(m[i * n + j]);
+            best = std::fmax(best, s);
+        }
+        return best;
+    };
+    std::mt19937 gen(51);
+    std::uniform_real_distribution<double> d(-1, 1);
+    for (int64_t n : {3, 6, 12}) {
+        std::vector<cd> m(n * n);
+        for (auto& z : m) z = cd(d(gen), d(gen));
+        Factored f = factorCond(m, n);
+        double det[4];
+        std::vector<double> work(2 * n);
+        cplxLuDetInverse(f.a.data(), n, f.piv.data(), det, work.data(), CPLX_JOB_INVERSE);
+        std::vector<cd> inv(n * n);
+        for (int64_t i = 0; i < n * n; ++i) inv[i] = cd(f.a[i], f.a[n * n + i]);
+        double truth = 1.0 / (norm1(m, n) * norm1(inv, n));
+        EXPECT_GE(f.rcond, truth * (1 - 1e-12)) << n;
+        EXPECT_LE(f.rcond, truth * 10) << n;
+    }
+}
+
 TEST(CplxLu, InfiniteEntryDoesNotHangTheDeterminant) {
     Factored f = factorCond({cd(INFINITY, 0), 0, 0, 1}, 2);
     double det[4];
