@@ -164,6 +164,12 @@ TEST_F(MaxMinTest, Errors) {
     ValueCell& sp2 = cell();
     sp2.flags = VT_SPARSEMAT | VF_OWNERSHIP;
     EXPECT_EQ(call(true, sp2, nd({2}, {})), -71);
+    ValueCell& ph = cell(); // an empty sparse placeholder, before any library call
+    ph.flags = VT_SPARSEMAT | VF_EMPTY;
+    ph.data = calloc(1, 8);
+    ph.size = 1;
+    ph.rows = ph.cols = 1;
+    EXPECT_EQ(call(false, scalar(1), ph), -567);
     ValueCell& ref = mat(1, 2, {1, 2});
     ref.flags |= VF_REFERENCE;
     EXPECT_EQ(call(true, ref, scalar(1)), -105);
