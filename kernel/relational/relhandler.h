@@ -45,7 +45,8 @@ bool relPrepareOperands(Workspace* ws, ValueCell* l, ValueCell* r, Nd&& nd, RelD
                 return *code = relSparseCompare(Fam::kRelation, Kind, REL_SPARSE_DENSE, l, r), true;
             }
             if (rt == VT_MAT) return *code = relSparseCompare(Fam::kRelation, Kind, REL_SPARSE_DENSE, l, r), true;
-            if (rt == VT_SPARSEMAT) return *code = relSparseCompare(Fam::kRelation, Kind, REL_SPARSE_SPARSE, l, r), true;
+            if (rt == VT_SPARSEMAT)
+                return *code = relSparseCompare(Fam::kRelation, Kind, REL_SPARSE_SPARSE, l, r), true;
             return *code = REL_ERR_TYPE, true;
         default: return *code = REL_ERR_TYPE, true;
         }
