@@ -79,5 +79,6 @@ void vmInitDispatch();
 
 // One registration function per subsystem directory.
 void coreRegisterHandlers();
+void relationalRegisterHandlers();
 void sparseRegisterHandlers();
 void numericRegisterHandlers();
