@@ -1,6 +1,7 @@
 // The compiler's lookups in the language's name tables.
 // Not the tables themselves (core/opcodes.h holds the one copy).
 #include "compiler/nametables.h"
+#include "core/kstring.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,14 +11,6 @@
 
 namespace {
 
-int foldCompare(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        unsigned char ca = (unsigned char)*a, cb = (unsigned char)*b;
-        if (ca >= 'A' && ca <= 'Z') ca = (unsigned char)(ca + 32);
-        if (cb >= 'A' && cb <= 'Z') cb = (unsigned char)(cb + 32);
-        if (ca != cb || ca == 0) return int(ca) - int(cb);
-    }
-}
 
 const char* const markerNames[] = {
 #define ORVEX_MARKER_BUILTIN(name) name,
@@ -53,7 +46,7 @@ int32_t builtinLookup(const char* name) {
     int32_t lo = 0, hi = builtinCount - 1;
     while (lo <= hi) {
         int32_t mid = lo + (hi - lo) / 2;
-        int cmp = foldCompare(name, builtinTable[mid].name);
+        int cmp = kstrFoldCompare(name, builtinTable[mid].name);
         if (cmp == 0) return mid;
         if (cmp < 0) hi = mid - 1;
         else lo = mid + 1;

@@ -79,6 +79,7 @@ void vmInitDispatch();
 
 // One registration function per subsystem directory.
 void coreRegisterHandlers();
+void relationalRegisterHandlers();
 void sparseRegisterHandlers();
 void numericRegisterHandlers();
 void engineRegisterHandlers();

@@ -3,9 +3,11 @@
 #include "core/stackops.h"
 
 void symRegisterHandlers();
+void runtimeRegisterHandlers();
 
 void coreRegisterHandlers() {
     stackopsRegister();
     structopsRegister();
     symRegisterHandlers();
+    runtimeRegisterHandlers();
 }
