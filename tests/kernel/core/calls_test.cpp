@@ -413,3 +413,47 @@ TEST_F(Calls, ThreadSelfNamesTheCallingThread) {
               std::to_string(static_cast<unsigned long>(pthread_self())));
     releaseStack(1);
 }
+
+TEST_F(Calls, FailedCopyChangesNoCellOfTheFrameOrTheResults) {
+    // The state of a run inside f (one local) about to return three results, the last one a view
+    // of the local; with the stack base at the top the error exit releases nothing, so what the
+    // failed return left behind can be read.
+    const int64_t small = defineMatrix("small", 1, 2, {1, 2});
+    const int64_t huge = defineMatrix("huge", 1, 1, {3});
+    globalCell(huge).size = uint64_t(1) << 50;
+    CodeAsm body;
+    body.op(OPC_PROCRET);
+    const int64_t f = defineProc("f", body, ProcSpec().locals(1).returns(3));
+    *state = ExecState{};
+    state->ws = &ws;
+    state->callDepth = 1;
+    state->frameCount = 1;
+    state->frames[1] = CallFrame{1, 0, 0, 0, f, 0};
+    state->frame = &state->frames[1];
+    state->savedFrame[1] = &state->frames[0];
+    state->procHeader = globalCell(f).data;
+    const uint32_t ownedByF = VF_FRAME | (1u << VF_DEPTH_SHIFT);
+    double* localBlock = static_cast<double*>(malloc(8));
+    *localBlock = 4;
+    ValueCell local{};
+    local.flags = VT_MAT | ownedByF;
+    local.rows = local.cols = 1;
+    local.size = 1;
+    local.data = localBlock;
+    stack[1] = local;
+    stack[2] = globalCell(small);
+    stack[3] = globalCell(huge);
+    stack[4] = local;
+    stack[0].size = 4; // the error exit's base
+    const uint32_t* pc = nullptr;
+    EXPECT_EQ(vmReturnProc(&ws, state.get(), stack.data(), &freed, pc, 4), -30);
+    EXPECT_EQ(stack[1].data, localBlock);
+    EXPECT_EQ(stack[1].flags, VT_MAT | ownedByF);
+    EXPECT_EQ(stack[4].flags, VT_MAT | ownedByF); // not handed over
+    EXPECT_EQ(stack[2].data, globalCell(small).data);
+    EXPECT_EQ(stack[2].flags, VT_MAT | VF_STATIC);
+    EXPECT_EQ(state->frame, &state->frames[1]);
+    stack[0].size = 0;
+    free(localBlock);
+    globalCell(huge).size = 1;
+}
