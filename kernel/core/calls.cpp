@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "compiler/structcopy.h"
 #include "compiler/structdef.h"
@@ -369,6 +368,7 @@ int32_t vmReturnProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockS
     if (r == 0) {
         for (int32_t i = top; i > f->argBase; --i) {
             ValueCell* c = &stack[i];
+            if (isScalar(*c)) continue; // a scalar's data slot is not a block (views copy only value and flags)
             if (valOwnsBlock(c) || (vmFrameOwnedAt(c, d) && c->data)) releaseFrameCell(ws, c);
         }
         const int32_t callerTop = st->savedFrame[d]->top;

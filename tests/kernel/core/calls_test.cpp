@@ -457,3 +457,22 @@ TEST_F(Calls, FailedCopyChangesNoCellOfTheFrameOrTheResults) {
     free(localBlock);
     globalCell(huge).size = 1;
 }
+
+TEST_F(Calls, ScalarArgumentsAreNeverFreedAtTheReturn) {
+    // A scalar pushed as a view copies only value and flags: its data slot keeps whatever the
+    // cell held before, which is no block of the scalar's.
+    static double notABlock;
+    ScopedHandler unmark(OPC_TEST_PROBE, [](VmContext& c, int32_t top) {
+        c.stack[top].flags = VT_SCALAR; // a scalar without ownership marks
+        c.stack[top].data = &notABlock;
+        return top;
+    });
+    CodeAsm body;
+    body.op(OPC_PROCRET);
+    const int64_t f = defineProc("f", body, ProcSpec().args(1));
+    CodeAsm a;
+    a.global(OPC_PROC, f).intConst(1).op(OPC_TEST_PROBE).op(OPC_CALLPROC).autostop();
+    int32_t status;
+    EXPECT_EQ(runMain(a, &status), 0);
+    EXPECT_EQ(status, VM_STATUS_DONE);
+}
