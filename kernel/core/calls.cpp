@@ -425,9 +425,13 @@ int32_t vmReturnProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockS
     // C. Structures and sparse matrices of the frame.
     for (int32_t i = f->argBase + 1; i <= f->top; ++i) {
         ValueCell* l = &stack[i];
-        if (!vmFrameOwnedAt(l, d)) continue;
-        if (valType(l) == VT_OSTRUCT) structValueFree(ws, l);
-        else if (valType(l) == VT_SPARSEMAT) valFreeSparse(l);
+        if (!vmFrameOwnedAt(l, d) || !l->data) continue;
+        if (valType(l) == VT_OSTRUCT) {
+            structValueFree(ws, l);
+        } else if (valType(l) == VT_SPARSEMAT) {
+            valFreeSparse(l);
+            l->data = nullptr;
+        }
     }
 
     // D, E.

@@ -476,3 +476,58 @@ TEST_F(Calls, ScalarArgumentsAreNeverFreedAtTheReturn) {
     EXPECT_EQ(runMain(a, &status), 0);
     EXPECT_EQ(status, VM_STATUS_DONE);
 }
+
+namespace {
+
+// A 1x1 structure of definition 0 with one scalar member, owning its member block.
+ValueCell newStructure(double member) {
+    auto* m = static_cast<StructMember*>(calloc(1, sizeof(StructMember)));
+    m->type = VT_SCALAR;
+    strcpy(m->name, "x");
+    m->cell.value = member;
+    m->cell.flags = VF_SCALAR_STATIC;
+    ValueCell s{};
+    s.flags = VT_OSTRUCT;
+    s.value = std::bit_cast<double>(uint64_t(1) << 32); // one member, definition 0
+    s.rows = s.cols = 1;
+    s.size = sizeof(StructMember) / 8;
+    s.data = m;
+    return s;
+}
+
+} // namespace
+
+TEST_F(Calls, StructureResultsAreHandedOverOrCopied) {
+    const int64_t g = symLookup(&ws, "gs", 1);
+    ValueCell global = newStructure(2.0);
+    global.flags |= VF_STATIC;
+    symValueByOffset(&ws, g)->cell = global;
+    static void* made;
+    ScopedHandler makeOwned(OPC_TEST_PROBE, [](VmContext& c, int32_t top) {
+        c.stack[top + 1] = newStructure(1.0);
+        made = c.stack[top + 1].data;
+        return top + 1;
+    });
+
+    CodeAsm local;
+    local.op(OPC_TEST_PROBE).op(OPC_TEST_STORE_LOCAL).word(1).local(OPC_LMAT, 1).op(OPC_PROCRET);
+    const int64_t fl = defineProc("fl", local, ProcSpec().locals(1).returns(1));
+    CodeAsm a;
+    a.global(OPC_PROC, fl).op(OPC_CALLPROC).autostop();
+    ASSERT_EQ(runMain(a), 1);
+    EXPECT_EQ(stack[1].data, made); // the local's member block, not a copy
+    EXPECT_EQ(stack[1].flags, VT_OSTRUCT);
+    releaseStack(1);
+
+    CodeAsm glob;
+    glob.global(OPC_MAT, g).op(OPC_PROCRET);
+    const int64_t fg = defineProc("fg", glob, ProcSpec().locals(1).returns(1));
+    CodeAsm b;
+    b.global(OPC_PROC, fg).op(OPC_CALLPROC).autostop();
+    ASSERT_EQ(runMain(b), 1);
+    EXPECT_NE(stack[1].data, global.data);
+    EXPECT_EQ(static_cast<StructMember*>(stack[1].data)->cell.value, 2.0);
+    EXPECT_EQ(stack[1].flags & VF_OWNERSHIP, 0u);
+    releaseStack(1);
+    free(global.data);
+}
