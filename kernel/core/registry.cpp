@@ -4,10 +4,12 @@
 #include "core/stackops.h"
 
 void symRegisterHandlers();
+void runtimeRegisterHandlers();
 
 void coreRegisterHandlers() {
     stackopsRegister();
     structopsRegister();
     symRegisterHandlers();
     callsRegister();
+    runtimeRegisterHandlers();
 }

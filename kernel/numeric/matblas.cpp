@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "core/valuecell.h"
-#include "numeric/densecopy.h"
+#include "core/mattranspose.h"
 #include "numeric/matmul.h"
 
 namespace {
@@ -101,7 +101,7 @@ int32_t matTransMulBlasSquare(const double* A, const double* B, uint64_t m, uint
     double* W = static_cast<double*>(std::malloc(sizeof(double) * (m * n > 0 ? m * n : uint64_t(1))));
     if (!W) return 1;
     int32_t rc = gemm("N", "T", m, n, k, 1.0, A, m, B, n, W, m);
-    if (rc == 0) numTransposeCopy(W, n, m, C); // W holds C in column order
+    if (rc == 0) matTransposeCopy(W, n, m, C); // W holds C in column order
     std::free(W);
     return rc;
 }

@@ -8,7 +8,7 @@
 
 #include "core/valuecell.h"
 #include "engine/workspace.h"
-#include "numeric/densecopy.h"
+#include "core/mattranspose.h"
 
 constexpr uint64_t MUL_STACK_DOUBLES = 4080;  // scratch kept on the stack (a 32 KiB frame)
 constexpr uint64_t MUL_HEAP_SLACK = 128;      // bytes added to a heap scratch block for aligning
@@ -219,7 +219,7 @@ int32_t matTransMulAdaptive(const double* A, const double* B, uint64_t scratch, 
     if (!raw) return 1;
     double* T = reinterpret_cast<double*>((reinterpret_cast<uintptr_t>(raw) + MUL_TRANS_ALIGN - 1) &
                                           ~(MUL_TRANS_ALIGN - 1));
-    numTransposeCopy(A, k, m, T);
+    matTransposeCopy(A, k, m, T);
     matMulAdaptive(T, B, C, m, k, n);
     std::free(raw);
     return 0;

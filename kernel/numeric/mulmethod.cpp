@@ -8,6 +8,7 @@
 
 #include "core/callframe.h"
 #include "core/dispatch.h"
+#include "core/stackwhack.h"
 #include "core/valuecell.h"
 #include "numeric/matmul.h"
 
@@ -20,25 +21,6 @@ constexpr int32_t MULMETHOD_ARGS = 3;
 
 namespace {
 
-// An inline scalar moves into a 1 x 1 matrix block of its own.
-int32_t mulScalarToMatrix(ValueCell* c) {
-    double* block = static_cast<double*>(std::malloc(sizeof(double)));
-    if (!block) return ERR_NO_MEMORY;
-    block[0] = c->value;
-    c->flags = (c->flags & ~(VF_TYPE_MASK | VF_OWNERSHIP | VF_DEPTH_MASK | VF_EMPTY)) | VT_MAT;
-    c->data = block;
-    c->size = 1;
-    c->rows = 1;
-    c->cols = 1;
-    return 0;
-}
-
-// Frees the cell's block unless another holder owns it.
-void mulReleaseData(ValueCell* c) {
-    if (valOwnsBlock(c)) std::free(c->data);
-    c->data = nullptr;
-}
-
 // The method code: truncated toward zero; what no int64 can hold is "any other value".
 int64_t mulMethodCode(double v) {
     if (!(std::fabs(v) < 9.2e18)) return -1;
@@ -50,12 +32,12 @@ int64_t mulMethodCode(double v) {
 int32_t mulMethodCells(Workspace* ws, ValueCell* a, ValueCell* b, ValueCell* method) {
     if (a->flags & VF_REFERENCE) return ERR_MISSING_ARGS;
     if (valType(a) == VT_SCALAR) {
-        if (int32_t rc = mulScalarToMatrix(a)) return rc;
+        if (int32_t rc = valScalarToMatrix(a)) return rc;
     } else if (valType(a) != VT_MAT) {
         return ERR_TYPE_MISMATCH;
     }
     if (valType(b) == VT_SCALAR) {
-        if (int32_t rc = mulScalarToMatrix(b)) return rc;
+        if (int32_t rc = valScalarToMatrix(b)) return rc;
     } else if (valType(b) != VT_MAT) {
         return ERR_TYPE_MISMATCH;
     }
@@ -64,8 +46,7 @@ int32_t mulMethodCells(Workspace* ws, ValueCell* a, ValueCell* b, ValueCell* met
         code = mulMethodCode(method->value);
     } else if (valType(method) == VT_MAT && !valIsEmpty(method) && method->data && method->size > 0) {
         code = mulMethodCode(static_cast<const double*>(method->data)[0]);
-        mulReleaseData(method);
-        method->flags |= VF_STATIC;
+        valRelease(ws, method);
     } else {
         return ERR_TYPE_MISMATCH;
     }
@@ -82,8 +63,7 @@ int32_t mulMethodCells(Workspace* ws, ValueCell* a, ValueCell* b, ValueCell* met
         std::free(a->data);
     else
         a->flags &= ~VF_OWNERSHIP;
-    mulReleaseData(b);
-    b->flags |= VF_STATIC;
+    valRelease(ws, b);
     a->data = product;
     a->cols = int64_t(n);
     a->size = m * n;
@@ -92,10 +72,10 @@ int32_t mulMethodCells(Workspace* ws, ValueCell* a, ValueCell* b, ValueCell* met
 
 int32_t intr_mulmethod(VmContext& ctx, int32_t top) {
     int32_t frameTop = ctx.frame ? ctx.frame->top : -1;
-    if (top - MULMETHOD_ARGS < frameTop) return vmErr(ERR_MISSING_ARGS);
+    if (top - MULMETHOD_ARGS < frameTop) return StackWhackError(ctx.ws, ctx.stack, ctx.freed, top, ERR_MISSING_ARGS);
     ValueCell* args = ctx.stack + (top - (MULMETHOD_ARGS - 1));
     int32_t rc = mulMethodCells(ctx.ws, &args[0], &args[1], &args[2]);
-    if (rc) return vmErr(rc);
+    if (rc) return StackWhackError(ctx.ws, ctx.stack, ctx.freed, top, rc);
     return top - (MULMETHOD_ARGS - 1);
 }
 

@@ -128,8 +128,14 @@ TEST_F(MulMethodTest, HandlerNeedsThreeArgumentsOnTheFrame) {
     ctx.ws = ws.get();
     ctx.stack = stack;
     ctx.frame = &frame;
+    FreedBlockSet* freed = nullptr;
+    ctx.freed = &freed;
     frame.top = 3; // only two cells above the frame
     EXPECT_EQ(intr_mulmethod(ctx, 5), vmErr(105));
+    EXPECT_EQ(stack[4].data, nullptr); // the error exit released the arguments
+    stack[3] = heapMatrix(1, 2, {1, 2});
+    stack[4] = heapMatrix(2, 1, {3, 4});
+    stack[5] = scalarCell(0.0);
     frame.top = 2;
     EXPECT_EQ(intr_mulmethod(ctx, 5), 3);
     EXPECT_EQ(static_cast<const double*>(stack[3].data)[0], 11.0);
