@@ -1,4 +1,5 @@
 // Registration of the interpreter core's own handlers.
+#include "core/assign.h"
 #include "core/dispatch.h"
 #include "core/stackops.h"
 
@@ -8,4 +9,5 @@ void coreRegisterHandlers() {
     stackopsRegister();
     structopsRegister();
     symRegisterHandlers();
+    assignRegisterHandlers();
 }
