@@ -98,8 +98,10 @@ int32_t select2d(const ValueCell* list, int64_t k, int64_t rows, int64_t cols, I
     return 0;
 }
 
-// The value's shape against a selection: 47 rows, 46 columns.
+// The value's shape against a selection: 47 rows, 46 columns. A one-row selection is measured by
+// its columns first, so that a column put into a row reports the columns.
 int32_t conform(int64_t vrows, int64_t vcols, int64_t srows, int64_t scols) {
+    if (srows == 1 && scols != 1 && vcols != scols) return ASG_COLS;
     if (vrows != srows) return ASG_ROWS;
     if (vcols != scols) return ASG_COLS;
     return 0;
