@@ -25,5 +25,6 @@ void vmInitDispatch() {
         sparseRegisterHandlers();
         numericRegisterHandlers();
         engineRegisterHandlers();
+        operatorsRegisterHandlers();
     });
 }

@@ -83,3 +83,4 @@ void relationalRegisterHandlers();
 void sparseRegisterHandlers();
 void numericRegisterHandlers();
 void engineRegisterHandlers();
+void operatorsRegisterHandlers();
