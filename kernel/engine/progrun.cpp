@@ -10,6 +10,7 @@
 #include <new>
 
 #include "compiler/program.h"
+#include "core/dispatch.h"
 #include "core/executor.h"
 #include "core/freedblocks.h"
 #include "core/valuecell.h"
@@ -99,6 +100,7 @@ int32_t engRunProgram(ProgramHandle* ph, ValueCell* stack, FreedBlockSet** freed
     WorkspaceHandle* wh = body->workspaceHandle;
     Workspace* ws = wh->body->ws;
     CompiledProgram* cp = body->compiled;
+    vmInitDispatch(); // once per process; every later call returns at once
 
     // The run's own storage: no heap block but the loop stacks its procedures make.
     auto st = std::make_unique<ExecState>();
