@@ -140,6 +140,11 @@ ProgramHandle* ORVEX_CompileString(WorkspaceHandle* wh, const char* text, int32_
 ProgramHandle* ORVEX_CompileStringAsFile(WorkspaceHandle* wh, const char* text, int32_t readOnly,
                                          int32_t noGlobalAssign);
 ProgramHandle* ORVEX_CompileEmpty(WorkspaceHandle* wh, int32_t noGlobalAssign);
+ProgramHandle* ORVEX_LoadCompiledFile(WorkspaceHandle* wh, const char* path);
+ProgramHandle* ORVEX_LoadCompiledImage(WorkspaceHandle* wh, const void* image);
+int32_t ORVEX_SaveProgram(ProgramHandle* ph, const char* path);
+int32_t ORVEX_SaveWorkspace(WorkspaceHandle* wh, const char* path);
+WorkspaceHandle* ORVEX_LoadWorkspace(const char* path);
 void ORVEX_FreeProgram(ProgramHandle* ph);
 
 // Runs.

@@ -21,6 +21,7 @@
 #include "engine/globallocks.h"
 #include "engine/interrupts.h"
 #include "engine/orvex.h"
+#include "engine/progfile.h"
 #include "engine/workspace.h"
 
 namespace {
@@ -32,6 +33,7 @@ constexpr int32_t E_TEMP_NAME = 500;      // "Cannot create temporary filename"
 constexpr int32_t E_COMPILE_FAILED = 511;
 constexpr int32_t E_INTERRUPT = 530;
 constexpr const char* TEMP_PREFIX = "csaf";
+constexpr int32_t E_LOAD_REFUSED = 453;   // "Load permission denied"
 
 int32_t compileInto(ProgramHandle* ph, int32_t kind, const char* text, const char* fileName, int32_t readOnly,
                     int32_t noGlobalAssign) {
@@ -56,6 +58,20 @@ int32_t fillFromFile(ProgramHandle* ph, const void* arg, int32_t readOnly, int32
 
 int32_t fillFromText(ProgramHandle* ph, const void* arg, int32_t readOnly, int32_t noGlobalAssign) {
     return engTextCompile(ph, static_cast<const char*>(arg), readOnly, noGlobalAssign);
+}
+
+int32_t loaderResult(int32_t rc) { return rc == PROGFILE_REFUSED ? E_LOAD_REFUSED : rc; }
+
+int32_t fillFromCompiledFile(ProgramHandle* ph, const void* arg, int32_t, int32_t) {
+    CompiledProgram* cp = ph->body->compiled;
+    cp->ws = ph->body->workspaceHandle->body->ws;
+    return loaderResult(progFileLoad(cp, nullptr, static_cast<const char*>(arg), 0, 0));
+}
+
+int32_t fillFromImage(ProgramHandle* ph, const void* arg, int32_t, int32_t) {
+    CompiledProgram* cp = ph->body->compiled;
+    cp->ws = ph->body->workspaceHandle->body->ws;
+    return loaderResult(progImageLoad(cp, arg));
 }
 
 } // namespace
@@ -248,4 +264,58 @@ extern "C" void ORVEX_FreeProgram(ProgramHandle* ph) {
     ph->body = nullptr;
     engLockDestroy(&ph->lock);
     delete ph;
+}
+
+extern "C" ProgramHandle* ORVEX_LoadCompiledFile(WorkspaceHandle* wh, const char* path) {
+    if (!path || strnlen(path, PROG_NAME_LEN) >= size_t(PROG_NAME_LEN)) {
+        engSetError(E_BAD_NAME);
+        return nullptr;
+    }
+    return engCreateProgram(wh, EngLockMode::Exclusive, fillFromCompiledFile, path, 0, 0);
+}
+
+extern "C" ProgramHandle* ORVEX_LoadCompiledImage(WorkspaceHandle* wh, const void* image) {
+    return engCreateProgram(wh, EngLockMode::Exclusive, fillFromImage, image, 0, 0);
+}
+
+extern "C" int32_t ORVEX_SaveProgram(ProgramHandle* ph, const char* path) {
+    if (int32_t rc = engProgramEnter(ph, EngLockMode::Shared, EngLockMode::Shared)) return rc; // recorded
+    WorkspaceBody* wb = ph->body->workspaceHandle->body;
+    const CompiledProgram* cp = ph->body->compiled;
+    int32_t rc = progFileSave(wb->ws, nullptr, cp->code, cp->codeLength, path, nullptr, wb);
+    engProgramLeave(ph);
+    return rc;
+}
+
+extern "C" int32_t ORVEX_SaveWorkspace(WorkspaceHandle* wh, const char* path) {
+    if (engWorkspaceEnter(wh, EngLockMode::Shared) != 0) return 495;
+    int32_t rc;
+    {
+        std::lock_guard<std::mutex> g(initMutex); // saving is serialised with start and shutdown
+        rc = progFileSave(wh->body->ws, nullptr, nullptr, 0, path, nullptr, wh->body);
+    }
+    engWorkspaceLeave(wh);
+    return rc;
+}
+
+int32_t engReadProgramFileHeader(const char* path, char* name) { return progFileReadHeader(path, name); }
+
+extern "C" WorkspaceHandle* ORVEX_LoadWorkspace(const char* path) {
+    char name[PROGFILE_NAME_LEN] = "";
+    if (int32_t rc = engReadProgramFileHeader(path, name)) {
+        engSetError(rc);
+        return nullptr;
+    }
+    name[PROGFILE_NAME_LEN - 1] = '\0';
+    WorkspaceHandle* wh = ORVEX_CreateWorkspace(name);
+    if (!wh) return nullptr;
+    ProgramHandle* ph = ORVEX_LoadCompiledFile(wh, path);
+    if (!ph) {
+        int32_t err = ORVEX_GetError();
+        ORVEX_FreeWorkspace(wh); // nothing else refers to it
+        engSetError(err);
+        return nullptr;
+    }
+    ORVEX_FreeProgram(ph);
+    return wh;
 }

@@ -31,3 +31,6 @@ int32_t engTextCompile(ProgramHandle* ph, const char* text, int32_t readOnly, in
 // The compile of the run and library statements inside a running program: takes no lock.
 ProgramHandle* engNestedFileCompile(WorkspaceHandle* wh, const char* fileName, int32_t readOnly,
                                     int32_t noGlobalAssign, const char* defsFile);
+
+// The workspace name a compiled program file records (PROGFILE_NAME_LEN bytes): 0 or an error number.
+int32_t engReadProgramFileHeader(const char* path, char* name);

@@ -2,6 +2,7 @@
 // handles, the temporary file of a compile as file, stop requests.
 #include <dirent.h>
 
+#include "engine/proghandle.h"
 #include "progs_fixture.h"
 
 namespace {
@@ -153,4 +154,41 @@ TEST_F(ProgramRuns, TheAlternativeExecutorRunsTheSameProgram) {
     EXPECT_EQ(ORVEX_Execute(ph), 0);
     EXPECT_EQ(global("v"), 42.0);
     ORVEX_FreeProgram(ph);
+}
+
+TEST_F(ProgramRuns, CompiledProgramFilesAnswerThroughTheirHandles) {
+    // The file module is not in this build: its answer (20) reaches the host as the last error.
+    EXPECT_EQ(ORVEX_LoadCompiledFile(wh, "prog.ocg"), nullptr);
+    EXPECT_EQ(ORVEX_GetError(), 20);
+    EXPECT_EQ(ORVEX_LoadCompiledImage(wh, "image"), nullptr);
+    EXPECT_EQ(ORVEX_GetError(), 20);
+    EXPECT_EQ(ORVEX_LoadWorkspace("prog.ocg"), nullptr);
+    EXPECT_EQ(ORVEX_GetError(), 20);
+    EXPECT_EQ(ORVEX_SaveWorkspace(wh, "ws.ocg"), 20);
+    EXPECT_EQ(ORVEX_SaveWorkspace(nullptr, "ws.ocg"), 495);
+    EXPECT_EQ(ORVEX_LoadCompiledFile(nullptr, "prog.ocg"), nullptr);
+    EXPECT_EQ(ORVEX_GetError(), 495);
+
+    ProgramHandle* ph = ORVEX_CompileEmpty(wh, 0);
+    EXPECT_EQ(ORVEX_SaveProgram(ph, "prog.ocg"), 20);
+    EXPECT_EQ(ORVEX_SaveProgram(nullptr, "prog.ocg"), 496);
+    WorkspaceHandle* other = ORVEX_CreateWorkspace("other");
+    ProgramHandle* orphan = ORVEX_CompileEmpty(other, 0);
+    ORVEX_FreeWorkspace(other);
+    EXPECT_EQ(ORVEX_SaveProgram(orphan, "prog.ocg"), 495); // the workspace, not the program
+    ORVEX_FreeProgram(orphan);
+    ORVEX_FreeProgram(ph);
+}
+
+TEST_F(ProgramRuns, TheNestedCompileTakesNoLockAndKeepsItsDefinitionsFile) {
+    const std::string dir = makeTestFolder("nested");
+    writeWholeFile(dir + "n.src", "nested = 3;\n");
+    ProgramHandle* ph = engNestedFileCompile(wh, (dir + "n.src").c_str(), 0, 0, "defs.txt");
+    ASSERT_NE(ph, nullptr) << takeHookErrors();
+    EXPECT_EQ(ph->body->compiled->defsFile, nullptr); // only during the compile
+    ORVEX_FreeProgram(ph);
+    EXPECT_EQ(engNestedFileCompile(wh, (dir + "none.src").c_str(), 0, 0, nullptr), nullptr);
+    EXPECT_EQ(ORVEX_GetError(), 511);
+    EXPECT_EQ(engNestedFileCompile(nullptr, (dir + "n.src").c_str(), 0, 0, nullptr), nullptr);
+    EXPECT_EQ(ORVEX_GetError(), 495);
 }
