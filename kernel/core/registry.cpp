@@ -1,4 +1,5 @@
 // Registration of the interpreter core's own handlers.
+#include "core/calls.h"
 #include "core/dispatch.h"
 #include "core/stackops.h"
 
@@ -9,5 +10,6 @@ void coreRegisterHandlers() {
     stackopsRegister();
     structopsRegister();
     symRegisterHandlers();
+    callsRegister();
     runtimeRegisterHandlers();
 }
