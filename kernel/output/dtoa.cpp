@@ -34,7 +34,12 @@ char* collectDigits(const char* text, const char* end, int32_t* decpt, char** rv
         if (*p == '.') pointPos = count;
         else digits[count++] = *p;
     }
-    if (p < end && *p == 'e') exponent = std::atoi(p + 1);
+    if (p < end && *p == 'e') { // to_chars does not terminate: read the exponent up to end
+        bool negative = ++p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+')) ++p;
+        for (; p < end; ++p) exponent = exponent * 10 + (*p - '0');
+        if (negative) exponent = -exponent;
+    }
     if (pointPos < 0) pointPos = count;
     int32_t lead = 0;
     while (lead < count && digits[lead] == '0') ++lead;
