@@ -79,4 +79,5 @@ void vmInitDispatch();
 
 // One registration function per subsystem directory.
 void coreRegisterHandlers();
+void outputRegisterHandlers();
 void sparseRegisterHandlers();

@@ -1,0 +1,135 @@
+// The printer spool of a workspace: text collected line by line in a temporary file and copied
+// to the printer device at a form feed or a flush, in blocks of 256 bytes.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <unistd.h>
+
+#include "engine/execstate.h"
+#include "engine/workspace.h"
+#include "files/filetable.h"
+#include "output/outerrors.h"
+#include "output/outfile.h"
+
+namespace {
+
+constexpr uint64_t SPOOL_BLOCK = 256;
+constexpr char FORM_FEED = 12;
+
+const char* tempFolder(const Workspace* ws) {
+    if (ws->tmpPath[0]) return ws->tmpPath;
+    for (const char* v : {"TEMP", "TMPDIR"})
+        if (const char* e = std::getenv(v); e && *e) return e;
+    return "/tmp";
+}
+
+// Creates the spool exclusively in the temporary folder.
+bool openSpool(Workspace* ws) {
+    if (ws->printerSpool) return true;
+    const char* dir = tempFolder(ws);
+    size_t n = std::strlen(dir);
+    const char* sep = (n && dir[n - 1] == '/') ? "" : "/";
+    int k = std::snprintf(ws->spoolFileName, sizeof ws->spoolFileName, "%s%sorvexlpr.XXXXXX", dir, sep);
+    if (k < 0 || k >= int(sizeof ws->spoolFileName)) {
+        ws->spoolFileName[0] = '\0';
+        return false;
+    }
+    int fd = mkstemp(ws->spoolFileName);
+    if (fd < 0) {
+        ws->spoolFileName[0] = '\0';
+        return false;
+    }
+    ws->printerSpool = fdopen(fd, "w+b");
+    if (!ws->printerSpool) {
+        close(fd);
+        unlink(ws->spoolFileName);
+        ws->spoolFileName[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+void closeSpool(Workspace* ws) {
+    if (!ws->printerSpool) return;
+    std::fclose(ws->printerSpool);
+    ws->printerSpool = nullptr;
+    if (ws->spoolFileName[0]) unlink(ws->spoolFileName);
+    ws->spoolFileName[0] = '\0';
+}
+
+int32_t printerWidth(const Workspace* ws) {
+    int32_t w = ws->lpWidth;
+    return (w >= 1 && w <= WS_LPRINT_LEN) ? w : WS_LPRINT_LEN;
+}
+
+void spoolLine(Workspace* ws, bool crlf) {
+    std::fwrite(ws->lprintLine, 1, size_t(ws->lpColumn), ws->printerSpool);
+    if (crlf) std::fwrite("\r\n", 1, 2, ws->printerSpool);
+    ws->lpColumn = 0;
+}
+
+// Copies the spool to the device; false when the device cannot be opened (the spool stays).
+bool transfer(Workspace* ws, ExecState* st) {
+    int32_t h = ws->printerDevice[0] ? fileTableOpen(ws, st, ws->printerDevice, 2) : -1;
+    if (h < 0) {
+        outRaise(st, OUT_E_PRINTER_OPEN, nullptr);
+        return false;
+    }
+    std::fflush(ws->printerSpool);
+    std::rewind(ws->printerSpool);
+    char block[SPOOL_BLOCK];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, ws->printerSpool)) > 0)
+        if (fileTableWrite(ws, h, block, n) != n) break;
+    fileTableClose(ws, st, h);
+    closeSpool(ws);
+    return true;
+}
+
+} // namespace
+
+int32_t lprintWrite(Workspace* ws, ExecState* st, const char* text, int32_t field, uint64_t len) {
+    if (!openSpool(ws)) {
+        outRaise(st, OUT_E_PRINTER_SPOOL, nullptr);
+        return 1;
+    }
+    int32_t result = 0;
+    const int32_t width = printerWidth(ws);
+    if (field && len + uint64_t(ws->lpColumn) >= uint64_t(width)) spoolLine(ws, true);
+    for (uint64_t i = 0; i < len; ++i) {
+        char c = text[i];
+        if (!ws->printerSpool && !openSpool(ws)) {
+            outRaise(st, OUT_E_PRINTER_SPOOL, nullptr);
+            return 1;
+        }
+        if (c == '\n') {
+            spoolLine(ws, true);
+        } else if (c == '\r') {
+            spoolLine(ws, false);
+            std::fputc('\r', ws->printerSpool);
+            if (i + 1 < len && text[i + 1] == '\n') {
+                std::fputc('\n', ws->printerSpool);
+                ++i;
+            }
+        } else if (c == FORM_FEED) {
+            spoolLine(ws, false);
+            std::fputc(FORM_FEED, ws->printerSpool);
+            if (!transfer(ws, st)) result = 2;
+        } else {
+            if (ws->lpColumn >= width) spoolLine(ws, true);
+            ws->lprintLine[ws->lpColumn++] = c;
+        }
+    }
+    return result;
+}
+
+void lprintFlush(Workspace* ws, ExecState* st) {
+    if (ws->lpColumn == 0 && !ws->printerSpool) return;
+    if (!openSpool(ws)) {
+        outRaise(st, OUT_E_PRINTER_SPOOL, nullptr);
+        return;
+    }
+    spoolLine(ws, false);
+    transfer(ws, st);
+}
