@@ -208,13 +208,7 @@ TEST_F(Cfmt, WideFieldsAreCountedNotWritten) {
 }
 
 TEST_F(Cfmt, NumbersIgnoreACommaDecimalLocale) {
-    const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"};
-    bool set = false;
-    for (const char* n : names)
-        if (std::setlocale(LC_NUMERIC, n)) {
-            set = true;
-            break;
-        }
+    bool set = setCommaLocale(LC_NUMERIC);
     if (!set) GTEST_SKIP() << "no comma-decimal locale installed";
     Items items{makeScalar(2.5), makeScalar(2.5), makeScalar(2.5)};
     int64_t r;

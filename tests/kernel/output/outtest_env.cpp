@@ -1,6 +1,8 @@
 // Fixture of the output tests.
 #include "outtest_env.h"
 
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -69,6 +71,20 @@ double charElement(const char* s) {
     double d;
     std::memcpy(&d, b, 8);
     return d;
+}
+
+bool setCommaLocale(int category) {
+#ifdef ORVEX_TEST_LOCALES
+    setenv("LOCPATH", ORVEX_TEST_LOCALES, 1);
+#endif
+    for (const char* n : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"}) {
+        if (!std::setlocale(category, n)) continue;
+        char b[16];
+        std::snprintf(b, sizeof b, "%.1f", 2.5);
+        if (b[1] == ',') return true;
+        std::setlocale(category, "C");
+    }
+    return false;
 }
 
 OutputFixture::OutputFixture() {

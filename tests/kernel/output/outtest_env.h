@@ -27,6 +27,8 @@ ValueCell makeStrArray(int64_t rows, int64_t cols, std::initializer_list<const c
 std::string cellString(const ValueCell& c);             // a string value's text
 std::string strArrayElement(ValueCell& c, uint64_t i);  // one element's text
 double charElement(const char* s);                      // 8 bytes of text as a double
+// Switches the process to a comma-decimal locale (categories of mask); false when none can be had.
+bool setCommaLocale(int category);
 
 struct OutputFixture : ::testing::Test {
     std::unique_ptr<Workspace> wsHolder;

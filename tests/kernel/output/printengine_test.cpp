@@ -189,13 +189,7 @@ TEST_F(Print, NoValueSkipsTheLineEndPrint) {
 }
 
 TEST_F(Print, NumbersIgnoreTheProcessLocale) {
-    const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"};
-    bool set = false;
-    for (const char* n : names)
-        if (std::setlocale(LC_ALL, n)) {
-            set = true;
-            break;
-        }
+    bool set = setCommaLocale(LC_ALL);
     if (!set) GTEST_SKIP() << "no comma-decimal locale installed";
     std::string t = printOne(makeScalar(2.5));
     std::setlocale(LC_ALL, "C");
