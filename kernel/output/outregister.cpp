@@ -24,14 +24,14 @@ void outputRegisterHandlers() {
     vmRegisterHandler(OPC_OUTPUT, withCode<stmt_output>);
     vmRegisterHandler(OPC_SCREEN, withCode<stmt_screen>);
     vmRegisterHandler(OPC_COMLOG, withCode<stmt_comlog>);
-    vmRegisterHandler(OPC_PRINTFM, plain<intr_printfm>);
-    vmRegisterHandler(OPC_CONS, plain<intr_cons>);
-    vmRegisterHandler(OPC_SPRINTF_CODE, plain<intr_sprintf>);
-    vmRegisterHandler(OPC_FORMATSTR_CODE, plain<intr___formatstr>);
-    vmRegisterHandler(OPC_FTOSTRC, plain<intr_ftostrc>);
-    vmRegisterHandler(OPC_FTOS, plain<intr_ftos>);
-    vmRegisterHandler(OPC_FTOCV, plain<intr_ftocv>);
-    vmRegisterHandler(OPC_NTOS_CODE, plain<intr_ntos>);
-    vmRegisterHandler(OPC_STRTOF, plain<intr_strtof>);
-    vmRegisterHandler(OPC_STRTOFCPLX, plain<intr_strtof>);
+    // PENDING vmRegisterHandler(OPC_PRINTFM, plain<intr_printfm>);
+    // PENDING vmRegisterHandler(OPC_CONS, plain<intr_cons>);
+    // PENDING vmRegisterHandler(OPC_SPRINTF_CODE, plain<intr_sprintf>);
+    // PENDING vmRegisterHandler(OPC_FORMATSTR_CODE, plain<intr___formatstr>);
+    // PENDING vmRegisterHandler(OPC_FTOSTRC, plain<intr_ftostrc>);
+    // PENDING vmRegisterHandler(OPC_FTOS, plain<intr_ftos>);
+    // PENDING vmRegisterHandler(OPC_FTOCV, plain<intr_ftocv>);
+    // PENDING vmRegisterHandler(OPC_NTOS_CODE, plain<intr_ntos>);
+    // PENDING vmRegisterHandler(OPC_STRTOF, plain<intr_strtof>);
+    // PENDING vmRegisterHandler(OPC_STRTOFCPLX, plain<intr_strtof>);
 }
