@@ -93,7 +93,10 @@ int32_t parseFormatSpec(const char* spec, FormatSpec* out) {
         const char* conv = std::strpbrk(spec, SPEC_CONVERSIONS);
         if (!conv) return 1;
         const char* b = conv;
-        if (*conv != 's' && b > spec && b[-1] == 'l') --b;
+        if (b > spec && b[-1] == 'l') {
+            if (*conv == 's') return 1; // "ls" is refused as in the '%' form
+            --b;
+        }
         if (b - spec >= 3 && b[-1] == '*' && b[-2] == '.' && b[-3] == '*') b -= 3;
         else if (b > spec && b[-1] == '*') --b;
         bool seen[5] = {};

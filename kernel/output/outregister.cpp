@@ -24,7 +24,7 @@ void outputRegisterHandlers() {
     vmRegisterHandler(OPC_OUTPUT, withCode<stmt_output>);
     vmRegisterHandler(OPC_SCREEN, withCode<stmt_screen>);
     vmRegisterHandler(OPC_COMLOG, withCode<stmt_comlog>);
-    // PENDING vmRegisterHandler(OPC_PRINTFM, plain<intr_printfm>);
+    vmRegisterHandler(OPC_PRINTFM, plain<intr_printfm>);
     // PENDING vmRegisterHandler(OPC_CONS, plain<intr_cons>);
     // PENDING vmRegisterHandler(OPC_SPRINTF_CODE, plain<intr_sprintf>);
     // PENDING vmRegisterHandler(OPC_FORMATSTR_CODE, plain<intr___formatstr>);
