@@ -76,9 +76,25 @@ void BM_ScalarLoop(benchmark::State& bs) {
     bs.counters["ns_per_instruction"] = benchmark::Counter(double(kIterations) * instructions * double(bs.iterations()),
                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     bs.counters["words_per_iteration"] = double(bodyWords);
+    bs.counters["ns_per_iteration"] = benchmark::Counter(double(kIterations) * double(bs.iterations()),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     vmDispatchTable[kLoopOp] = savedLoopOp;
+}
+
+// The same arithmetic as plain C++: the floor the interpreted loop is measured against.
+void BM_NativeLoop(benchmark::State& bs) {
+    for (auto _ : bs) {
+        double x = 1.0;
+        for (int64_t i = 0; i < kIterations; ++i) {
+            x = x * 0.5 + 1;
+            benchmark::DoNotOptimize(x);
+        }
+    }
+    bs.counters["ns_per_iteration"] = benchmark::Counter(double(kIterations) * double(bs.iterations()),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 } // namespace
 
+BENCHMARK(BM_NativeLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ScalarLoop)->Unit(benchmark::kMillisecond)->Iterations(3);

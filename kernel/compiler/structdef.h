@@ -19,6 +19,7 @@ struct StructDef {
     char name[STRUCT_NAME_LEN + 1];
     int32_t memberCount;
     StructMemberDef* members;
+    int32_t id;          // what structure values and pointers name it by in listings
 };
 
 constexpr int32_t STRUCT_MEMBER_NAME_LEN = 36; // at most 35 characters and a terminator

@@ -81,3 +81,4 @@ void vmInitDispatch();
 void coreRegisterHandlers();
 void outputRegisterHandlers();
 void sparseRegisterHandlers();
+void numericRegisterHandlers();

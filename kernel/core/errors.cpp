@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "core/errortable.h"
+#include "core/sourcefiles.h"
 #include "core/kstrappend.h"
 #include "engine/execstate.h"
 #include "engine/threadslots.h"
@@ -174,9 +175,9 @@ int32_t vmReportError(ExecState* exec, const char* fileName, int32_t error, cons
     place[0] = '\0';
     if (fileName) {
         errCopyBounded(place, sizeof place, fileName);
+    } else if (exec && exec->ws && fileId != 0) {
+        if (srcFileNameById(exec->ws->sourceFiles, fileId, place, sizeof place) != 0) place[0] = '\0';
     }
-    // A run's file id names its file in the source-file table, which is looked up once it exists.
-    (void)fileId;
 
     if (srcLine != 0) {
         if (srcFile && srcFile[0]) {

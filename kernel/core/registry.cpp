@@ -2,7 +2,10 @@
 #include "core/dispatch.h"
 #include "core/stackops.h"
 
+void symRegisterHandlers();
+
 void coreRegisterHandlers() {
     stackopsRegister();
     structopsRegister();
+    symRegisterHandlers();
 }

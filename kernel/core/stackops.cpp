@@ -180,7 +180,7 @@ int32_t vmPushEmptySparse(Workspace* ws, ValueCell* stack, FreedBlockSet** freed
                           int32_t t) {
     const ValueCell& target = stack[t];
     if (t > 0 && (target.flags & VF_TYPE_MASK) == VT_SPARSEMAT && (target.flags & VF_REFERENCE) &&
-        globalSymbol(ws, target.rows)->type != int32_t(VT_SPARSEMAT))
+        globalSymbol(ws, target.rows)->kind != int16_t(VT_SPARSEMAT))
         return errorExit(ws, stack, freed, t, E_SPARSE_TARGET);
     if (t + 1 >= ws->stackSize) return errorExit(ws, stack, freed, t, E_STACK_DEEP);
     const char* h = reinterpret_cast<const char*>((reinterpret_cast<uintptr_t>(pc) + 7) & ~uintptr_t(7));
@@ -448,7 +448,7 @@ int32_t intr_move(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet*
         if (l <= 0 || l % entry != 0 || l / entry >= ws->symbolCount)
             return errorExit(ws, stack, freed, t, E_INTERNAL);
         SymbolValue* sym = globalSymbol(ws, l);
-        sym->type = VT_SCALAR;
+        sym->kind = int16_t(VT_SCALAR);
         ValueCell& v = sym->cell;
         v = ValueCell{};
         v.value = missingValue();
@@ -505,7 +505,7 @@ int32_t vmPushOperand(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlock
     case OPC_FUN: {
         const uint32_t* at = pc;
         const int64_t l = vmReadAligned64(at);
-        const int32_t kind = globalSymbol(ws, l)->type;
+        const int32_t kind = globalSymbol(ws, l)->kind;
         if (st->frameCount >= VM_MAX_CALL_FRAMES) return errorExit(ws, stack, freed, t, E_CALLS_DEEP);
         if (kind != int32_t(VT_PROC) && kind != int32_t(VT_FUN) && kind != int32_t(VT_KEYWORD))
             return errorExit(ws, stack, freed, t, E_WRONG_CALL_TYPE);

@@ -18,3 +18,14 @@ int32_t vmStackBase(const ValueCell* stack);
 void StackWhack(Workspace* ws, ValueCell* stack, FreedBlockSet** setVar, int32_t top);
 // StackWhack, then -|code|, or -1 for code 0 (the error has been reported already).
 int32_t StackWhackError(Workspace* ws, ValueCell* stack, FreedBlockSet** setVar, int32_t top, int32_t code);
+
+struct ExecState;
+
+// The built-ins' richer exit: releases the stack like StackWhackError, then reports error with a
+// text naming the built-in (opcode 0: none), the offending argument (null: none) and an optional
+// printf-style text. -1 for error 0 (nothing reported), else VM_OWN_TEXT.
+int32_t vmIntrinsicErrorf(ExecState* exec, int32_t opcode, const ValueCell* arg, int32_t n, ValueCell* stack,
+                          FreedBlockSet** setVar, int32_t top, int32_t error, const char* fmt, ...)
+    __attribute__((format(printf, 9, 10)));
+int32_t vmIntrinsicError(ExecState* exec, int32_t opcode, const ValueCell* arg, int32_t n, ValueCell* stack,
+                         FreedBlockSet** setVar, int32_t top, int32_t error);

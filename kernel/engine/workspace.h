@@ -38,6 +38,9 @@ struct ChainedOpRule {
     int32_t members[4];
     int32_t enabled;
 };
+constexpr uint64_t WS_DEFAULT_MUL_PANEL_WIDTH = 5;   // packed product kernels: columns per panel
+constexpr uint64_t WS_DEFAULT_MUL_BLOCK_COLS = 128;  // columns per block of the blocked product
+constexpr uint64_t WS_DEFAULT_MUL_BLOCK_DEPTH = 128; // depth per block of the blocked product
 
 struct Workspace {
     // Symbols.
@@ -164,10 +167,10 @@ struct Workspace {
     char comlogFile[WS_PATH_LEN];
     int32_t logFlags;                // 2 at creation
 
-    // Dense product block sizes.
-    int64_t mulBlockOne;
-    int64_t mulBlockTwoA;
-    int64_t mulBlockTwoB;
+    // Tuning of the packed product kernels (sysstate case 38).
+    uint64_t mulPanelWidth;
+    uint64_t mulBlockCols;
+    uint64_t mulBlockDepth;
 
     // Threads.
     int32_t mathThreads;
@@ -184,6 +187,8 @@ struct Workspace {
     // Plot layout and canvas of the plot built-ins.
     PlotLayoutState plotLayout;
     PlotCanvasSize plotCanvas;
+
+    void* dbHandle;                  // database connections of the workspace (sqlgate)
 };
 
 struct WorkspaceBody {

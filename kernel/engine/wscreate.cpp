@@ -3,6 +3,9 @@
 // goes, so no other thread ever locks a half-built or freed handle.
 #include "engine/wscreate.h"
 
+#include "core/sourcefiles.h"
+#include "core/wsnew.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -77,9 +80,9 @@ void setDefaults(Workspace* ws) {
     ws->printFormat[0] = PF_MATRIX;
     ws->printFormat[1] = PF_STRING;
     ws->printFormat[2] = PF_STRING;
-    ws->mulBlockOne = 5;
-    ws->mulBlockTwoA = 128;
-    ws->mulBlockTwoB = 128;
+    ws->mulPanelWidth = WS_DEFAULT_MUL_PANEL_WIDTH;
+    ws->mulBlockCols = WS_DEFAULT_MUL_BLOCK_COLS;
+    ws->mulBlockDepth = WS_DEFAULT_MUL_BLOCK_DEPTH;
     ws->mathThreads = engDefaultMathThreads;
     ws->mathThreadsInTask = 1;
     ws->taskThreads = engDefaultTaskThreads;
@@ -111,6 +114,8 @@ void wsRelease(Workspace* ws) {
         tbbAddressHashFree(ws->cleanupHandlers);
         ws->cleanupHandlers = nullptr;
     }
+    srcFileTableFree(ws->sourceFiles);
+    ws->sourceFiles = nullptr;
     dfRegistryFree(ws);
     dbReleaseOwner(ws);
     wsPrinterRelease(ws);
@@ -261,7 +266,8 @@ int32_t wsInitialize(WorkspaceBody* body) {
         wsStdStreamSlot(ws, "__stderr__", stderr, 3);
     }
     ws->cleanupHandlers = tbbAddressHashCreate();
-    if (dfRegistryCreate(ws) != 0 || !ws->cleanupHandlers) {
+    ws->sourceFiles = srcFileTableCreate();
+    if (dfRegistryCreate(ws) != 0 || !ws->cleanupHandlers || !ws->sourceFiles) {
         mtengLog(30, CREATE_DETAIL);
         engSetError(30);
         return 30;
@@ -286,7 +292,7 @@ extern "C" void ORVEX_FreeWorkspace(WorkspaceHandle* wh) {
     engDeleteUsedFileList(ws);
     intr_plotclearlayout(ws, nullptr, 0);
     plotResetCanvasSize(ws);
-    ws->symbolCount = 1;
+    wsNew(ws); // runs the cleanup handlers and releases every symbol's value
     wsRelease(ws);
     wsDestroy(ws);
     std::free(wh->body);

@@ -10,6 +10,7 @@
 #include "engine/workspace.h"
 #include "files/filetable.h"
 #include "output/outerrors.h"
+#include "output/lprint.h"
 #include "output/outfile.h"
 
 namespace {
@@ -89,7 +90,9 @@ bool transfer(Workspace* ws, ExecState* st) {
 
 } // namespace
 
-int32_t lprintWrite(Workspace* ws, ExecState* st, const char* text, int32_t field, uint64_t len) {
+int32_t lprintWrite(Workspace* ws, ExecState* st, const char* text, int32_t field, int64_t length) {
+    if (!text) return 0;
+    const uint64_t len = length < 0 ? std::strlen(text) : uint64_t(length);
     if (!openSpool(ws)) {
         outRaise(st, OUT_E_PRINTER_SPOOL, nullptr);
         return 1;

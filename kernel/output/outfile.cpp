@@ -64,7 +64,9 @@ void outMakeAbsolute(char* path, uint64_t size) {
     path[a] = '/';
 }
 
-int32_t outfileWrite(Workspace* ws, ExecState* st, int32_t h, const char* text, int32_t field, uint64_t len) {
+int32_t outfileWrite(Workspace* ws, ExecState* st, int32_t h, const char* text, int32_t field, int64_t length) {
+    if (!text) return 1;
+    const uint64_t len = length < 0 ? std::strlen(text) : uint64_t(length);
     const int32_t width = effectiveWidth(st);
     const bool unbroken = width == OUT_WIDTH_UNBROKEN;
     if (field && uint64_t(st->pendingLineLength) + len >= uint64_t(width))

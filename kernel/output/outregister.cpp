@@ -15,6 +15,14 @@ int32_t plain(VmContext& ctx, int32_t top) {
     return H(ctx.ws, ctx.state, ctx.stack, ctx.freed, ctx.frame, top);
 }
 
+int32_t showHandler(VmContext& ctx, int32_t top) {
+    return stmt_show(ctx.ws, ctx.state, uint32_t(ctx.codeLength), ctx.pc, top);
+}
+
+int32_t lshowHandler(VmContext& ctx, int32_t top) {
+    return stmt_lshow(ctx.ws, ctx.state, uint32_t(ctx.codeLength), ctx.pc, top);
+}
+
 } // namespace
 
 void outputRegisterHandlers() {
@@ -24,11 +32,13 @@ void outputRegisterHandlers() {
     vmRegisterHandler(OPC_OUTPUT, withCode<stmt_output>);
     vmRegisterHandler(OPC_SCREEN, withCode<stmt_screen>);
     vmRegisterHandler(OPC_COMLOG, withCode<stmt_comlog>);
+    vmRegisterHandler(OPC_SHOW, showHandler);
+    vmRegisterHandler(OPC_LSHOW, lshowHandler);
     vmRegisterHandler(OPC_PRINTFM, plain<intr_printfm>);
     // PENDING vmRegisterHandler(OPC_CONS, plain<intr_cons>);
-    // PENDING vmRegisterHandler(OPC_SPRINTF_CODE, plain<intr_sprintf>);
-    // PENDING vmRegisterHandler(OPC_FORMATSTR_CODE, plain<intr___formatstr>);
-    // PENDING vmRegisterHandler(OPC_FTOSTRC, plain<intr_ftostrc>);
+    vmRegisterHandler(OPC_SPRINTF_CODE, plain<intr_sprintf>);
+    vmRegisterHandler(OPC_FORMATSTR_CODE, plain<intr___formatstr>);
+    vmRegisterHandler(OPC_FTOSTRC, plain<intr_ftostrc>);
     // PENDING vmRegisterHandler(OPC_FTOS, plain<intr_ftos>);
     // PENDING vmRegisterHandler(OPC_FTOCV, plain<intr_ftocv>);
     // PENDING vmRegisterHandler(OPC_NTOS_CODE, plain<intr_ntos>);

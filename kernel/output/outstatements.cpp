@@ -15,6 +15,7 @@
 #include "core/errors.h"
 #include "core/messages.h"
 #include "core/stackops.h"
+#include "core/symshow.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
 #include "engine/execstate.h"
@@ -159,6 +160,14 @@ int32_t stmt_comlog(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSe
     }
     default: vmInternalError(ws, OUT_E_INTERNAL); return 1;
     }
+}
+
+int32_t stmt_show(Workspace* ws, ExecState* st, uint32_t programBytes, const uint32_t** pc, int32_t top) {
+    return symShowListing(ws, st, programBytes, pc, top, SHOW_DEST_SCREEN);
+}
+
+int32_t stmt_lshow(Workspace* ws, ExecState* st, uint32_t programBytes, const uint32_t** pc, int32_t top) {
+    return symShowListing(ws, st, programBytes, pc, top, SHOW_DEST_PRINTER);
 }
 
 void printBreakNotice(int32_t line) {

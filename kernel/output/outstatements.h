@@ -21,6 +21,10 @@ int32_t stmt_screen(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSe
 int32_t stmt_comlog(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                     int32_t top, const uint32_t** pc);
 
+// show and lshow: the symbol listing to the screen and output file, or to the printer spool.
+int32_t stmt_show(Workspace* ws, ExecState* st, uint32_t programBytes, const uint32_t** pc, int32_t top);
+int32_t stmt_lshow(Workspace* ws, ExecState* st, uint32_t programBytes, const uint32_t** pc, int32_t top);
+
 void printBreakNotice(int32_t line);
 uint64_t totalPhysicalMemory();
 int32_t sleepSeconds(double seconds);

@@ -147,7 +147,7 @@ struct VmRunFixture {
     // A global of the value table; returns its byte offset.
     int64_t addGlobal(const ValueCell& cell, int32_t type) {
         const int32_t i = ws.symbolCount++;
-        values[i].type = type;
+        values[i].kind = int16_t(type);
         values[i].cell = cell;
         return int64_t(i) * int64_t(sizeof(SymbolValue));
     }

@@ -8,6 +8,7 @@
 #include "core/errortable.h"
 #include "engine/execstate.h"
 #include "errorcapture.h"
+#include "core/sourcefiles.h"
 
 namespace {
 
@@ -278,4 +279,20 @@ TEST_F(ReporterTest, OverlongNameAndDetailAreCut) {
 TEST_F(ReporterTest, InternalErrorLine) {
     EXPECT_EQ(vmInternalError(ws.get(), 7), -1);
     EXPECT_EQ(fileText(), "error : Internal executer error 7\n\n");
+}
+
+TEST_F(ReporterTest, FileIdNamesTheRegisteredFile) {
+    ws->sourceFiles = srcFileTableCreate();
+    int32_t id = srcFileRegister(ws->sourceFiles, "/home/u/prog.ovs");
+    int32_t counter = 0;
+    vmRaiseError(exec.get(), nullptr, 36, "", id, 4, "", 0, &counter);
+    ASSERT_EQ(ErrorCapture::records.size(), 1u);
+    EXPECT_STREQ(ErrorCapture::records[0].name, "/home/u/prog.ovs");
+    EXPECT_EQ(ErrorCapture::records[0].line, 4);
+    clearOutputs();
+    vmRaiseError(exec.get(), nullptr, 36, "", id + 1, 4, "", 0, &counter); // unknown id: no name
+    ASSERT_EQ(ErrorCapture::records.size(), 1u);
+    EXPECT_STREQ(ErrorCapture::records[0].name, "");
+    srcFileTableFree(ws->sourceFiles);
+    ws->sourceFiles = nullptr;
 }

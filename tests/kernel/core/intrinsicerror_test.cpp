@@ -6,6 +6,8 @@
 
 #include "core/dispatch.h"
 #include "core/intrinsicerror.h"
+#include "core/opcodes.h"
+#include "core/stackwhack.h"
 #include "core/valuecell.h"
 #include "engine/execstate.h"
 #include "errorcapture.h"
@@ -83,4 +85,20 @@ TEST_F(IntrinsicReportTest, SharesTheRunCounter) {
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(vmIntrinsicReportf(exec.get(), 0, nullptr, false, 0, 36, nullptr), VM_OWN_TEXT);
     EXPECT_EQ(ErrorCapture::records.size(), 3u);
+}
+
+TEST_F(IntrinsicReportTest, ExitReleasesTheStackThenNamesTheBuiltin) {
+    const BuiltinEntry* rndn = opcodeFindBuiltin("rndn");
+    ASSERT_NE(rndn, nullptr);
+    ValueCell stack[4]{};
+    for (int i = 1; i <= 3; ++i) {
+        auto* block = static_cast<double*>(malloc(sizeof(double)));
+        *block = i;
+        valSetMatrix(&stack[i], block, 1, 1);
+    }
+    FreedBlockSet* set = nullptr;
+    EXPECT_EQ(vmIntrinsicErrorf(exec.get(), int32_t(builtinOpcode(*rndn)), &stack[2], 3, stack, &set, 3, 117, "need %d", 3),
+              VM_OWN_TEXT);
+    EXPECT_EQ(fileText(), "error V0117 : Invalid argument : rndn : 2nd input : need 3\n\tgen.ovs, line 14\n");
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(stack[i].data, nullptr) << i; // released: ASan sees no leak
 }

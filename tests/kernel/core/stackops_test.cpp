@@ -222,7 +222,7 @@ TEST_F(StackOps, MoveHandsAGlobalsBlockToTheStack) {
     ASSERT_EQ(top(a), 1);
     EXPECT_EQ(stack[1].data, data);
     EXPECT_EQ(stack[1].flags & VF_OWNERSHIP, 0u) << "the stack cell owns the block now";
-    EXPECT_EQ(values[1].type, int32_t(VT_SCALAR));
+    EXPECT_EQ(values[1].kind, int16_t(VT_SCALAR));
     EXPECT_EQ(values[1].cell.flags, VF_SCALAR_STATIC);
     EXPECT_TRUE(isNanCoded(values[1].cell.value));
     EXPECT_EQ(values[1].cell.data, nullptr);

@@ -1,0 +1,102 @@
+// msym, printdos and coreleft: built-ins that read or set one workspace field or write raw text.
+// Not print or the output channels.
+#include "core/wsbuiltins.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "compiler/structvalue.h"
+#include "core/callframe.h"
+#include "core/messages.h"
+#include "core/stackwhack.h"
+#include "core/valuecell.h"
+#include "engine/workspace.h"
+#include "files/dfmeta.h"
+
+namespace {
+
+constexpr int32_t ERR_MISSING_ARGS = 105;
+constexpr int32_t ERR_PARAM_COUNT = 159;
+constexpr int32_t ERR_TYPE = 165;
+constexpr int32_t ERR_STACK_DEEP = 31;
+
+int32_t frameTop(const CallFrame* frame) { return frame ? frame->top : 0; }
+
+// Drops the statement's operands down to the frame top, freeing the blocks they own outright.
+int32_t dropToFrameTop(Workspace* ws, ValueCell* stack, const CallFrame* frame, int32_t top) {
+    int32_t base = frameTop(frame);
+    if (top <= base) return top;
+    for (int32_t i = top; i > base; --i) {
+        ValueCell* c = &stack[i];
+        if (!valOwnsBlock(c) || !c->data || valType(c) == VT_SCALAR) continue;
+        uint32_t t = valType(c);
+        if (t == VT_OSTRUCT) {
+            structValueFree(ws, c);
+        } else if (t == VT_SPARSEMAT) {
+            valFreeSparse(c);
+        } else if (t < VT_OSTRUCT) {
+            free(c->data);
+            dfDetachMetainfo(ws, c);
+        } else {
+            continue;
+        }
+        c->data = nullptr;
+        c->flags |= VF_OWNERSHIP;
+    }
+    return base;
+}
+
+} // namespace
+
+int32_t intr_msym(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top) {
+    if (top - frameTop(frame) != 1) return StackWhackError(ws, stack, freed, top, ERR_PARAM_COUNT);
+    char text[VAL_CSTRING_MAX + 1];
+    valToCString(text, &stack[top]);
+    memset(ws->missingPrint, 0, sizeof ws->missingPrint);
+    memcpy(ws->missingPrint, text, strnlen(text, MSYM_TEXT_MAX));
+    valReleaseAny(ws, &stack[top]);
+    return top - 1;
+}
+
+int32_t intr_printdos(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top) {
+    if (top - frameTop(frame) < 1) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    const ValueCell* c = &stack[top];
+    const char* text = nullptr;
+    size_t length = 0;
+    char element[9] = {};
+    switch (valType(c)) {
+    case VT_STRING:
+        text = static_cast<const char*>(c->data);
+        length = text && c->cols > 0 ? strnlen(text, size_t(c->cols)) : 0;
+        break;
+    case VT_SCALAR:
+        memcpy(element, &c->value, 8);
+        text = element;
+        length = strlen(element);
+        break;
+    case VT_MAT:
+        if (c->data) memcpy(element, c->data, 8);
+        text = element;
+        length = strlen(element);
+        break;
+    default:
+        return StackWhackError(ws, stack, freed, top, ERR_TYPE);
+    }
+    char piece[PRINTDOS_PIECE_MAX + 1];
+    for (size_t at = 0; at < length; at += PRINTDOS_PIECE_MAX) {
+        size_t n = length - at < size_t(PRINTDOS_PIECE_MAX) ? length - at : size_t(PRINTDOS_PIECE_MAX);
+        memcpy(piece, text + at, n);
+        piece[n] = '\0';
+        writeOutputText(piece);
+    }
+    return dropToFrameTop(ws, stack, frame, top);
+}
+
+int32_t intr_coreleft(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top) {
+    if (top + 1 >= ws->stackSize) return StackWhackError(ws, stack, freed, top, ERR_STACK_DEEP);
+    auto* block = static_cast<double*>(malloc(sizeof(double)));
+    if (!block) return StackWhackError(ws, stack, freed, top, VAL_ERR_NOMEM);
+    block[0] = ws->coreleft;
+    valSetMatrix(&stack[top + 1], block, 1, 1);
+    return top + 1;
+}

@@ -1,0 +1,128 @@
+// The workspace clear and its cleanup-handler registry. A program can only name a handler by a number,
+// so the registry accepts only addresses that native code declared first, and calls them through the
+// declared function pointer: no number from a program is ever called as code.
+#include "core/wsnew.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <unordered_map>
+
+#include "compiler/structtable.h"
+#include "compiler/structvalue.h"
+#include "core/callframe.h"
+#include "core/sourcefiles.h"
+#include "core/stackwhack.h"
+#include "core/symtable.h"
+#include "core/valuecell.h"
+#include "engine/workspace.h"
+#include "files/closeall.h"
+#include "files/dbconnections.h"
+#include "files/dfregistry.h"
+#include "graphics/plotlayout.h"
+#include "hashpool/addressset.h"
+
+namespace {
+
+constexpr int32_t ERR_MISSING_ARGS = 105;
+constexpr int32_t ERR_TYPE = 71;
+constexpr int32_t ERR_INVALID = 117;
+constexpr double ADDRESS_LIMIT = 18446744073709551616.0; // 2^64
+
+std::mutex gPermitLock;
+std::unordered_map<uintptr_t, WsCleanupHandler>& permitted() {
+    static auto* table = new std::unordered_map<uintptr_t, WsCleanupHandler>(); // lives to process end
+    return *table;
+}
+
+WsCleanupHandler permittedHandler(uintptr_t address) {
+    std::lock_guard<std::mutex> guard(gPermitLock);
+    auto it = permitted().find(address);
+    return it == permitted().end() ? nullptr : it->second;
+}
+
+void runCleanupHandler(const void* key, void*) {
+    if (WsCleanupHandler fn = permittedHandler(reinterpret_cast<uintptr_t>(key))) fn();
+}
+
+void releaseSymbolValue(Workspace* ws, ValueCell* c) {
+    switch (valType(c)) {
+    case VT_OSTRUCT:
+        structValueFree(ws, c);
+        break;
+    case VT_SPARSEMAT:
+        valFreeSparse(c);
+        break;
+    case VT_SCALAR:
+        break;
+    default:
+        free(c->data);
+        break;
+    }
+}
+
+} // namespace
+
+int32_t wsPermitCleanupHandler(WsCleanupHandler fn) {
+    if (!fn) return ERR_INVALID;
+    try {
+        std::lock_guard<std::mutex> guard(gPermitLock);
+        permitted()[reinterpret_cast<uintptr_t>(fn)] = fn;
+    } catch (const std::bad_alloc&) {
+        return VAL_ERR_NOMEM;
+    }
+    return 0;
+}
+
+void wsClearServices(Workspace* ws) {
+    intr_plotclearlayout(ws, nullptr, 0);
+    plotResetCanvasSize(ws);
+    _dbClearAll(ws->dbHandle, 0);
+    dfRegistryClear(ws);
+    if (ws->cleanupHandlers) {
+        tbbAddressHashIterate(ws->cleanupHandlers, runCleanupHandler, nullptr);
+        tbbAddressHashClear(ws->cleanupHandlers);
+    }
+}
+
+int32_t wsNew(Workspace* ws) {
+    wsClearServices(ws);
+    stmt_closeall(ws, nullptr);
+    if (ws->values) {
+        for (int32_t k = 1; k < ws->symbolCount; ++k) {
+            releaseSymbolValue(ws, &ws->values[k].cell);
+            memset(&ws->values[k], 0, sizeof(SymbolValue)); // no stale block pointer survives the clear
+        }
+    }
+    structTableFree(ws);
+    srcFileTableFree(ws->sourceFiles);
+    ws->sourceFiles = srcFileTableCreate();
+    if (ws->symbols) ws->symbolCount = 1;
+    return -1;
+}
+
+int32_t intr_registercleanuphandler(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
+                                    int32_t top) {
+    if (top - (frame ? frame->top : 0) < 1 || (stack[top].flags & VF_REFERENCE))
+        return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    ValueCell* c = &stack[top];
+    double x;
+    if (valType(c) == VT_SCALAR) {
+        x = c->value;
+    } else if (valType(c) == VT_MAT && c->rows * c->cols == 1 && c->data) {
+        x = static_cast<const double*>(c->data)[0];
+    } else {
+        return StackWhackError(ws, stack, freed, top, ERR_TYPE);
+    }
+    x = std::nearbyint(x);
+    if (!(x >= 0.0 && x < ADDRESS_LIMIT)) return StackWhackError(ws, stack, freed, top, ERR_INVALID);
+    uintptr_t address = uintptr_t(uint64_t(x));
+    if (!permittedHandler(address)) return StackWhackError(ws, stack, freed, top, ERR_INVALID);
+    if (!ws->cleanupHandlers) ws->cleanupHandlers = tbbAddressHashCreate();
+    if (tbbAddressHashInsert(ws->cleanupHandlers, reinterpret_cast<const void*>(address)) < 0)
+        return StackWhackError(ws, stack, freed, top, VAL_ERR_NOMEM);
+    valReleaseAny(ws, c);
+    return top - 1;
+}

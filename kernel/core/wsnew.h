@@ -1,0 +1,28 @@
+// The workspace clear of `new` (also used by `system` and when a workspace is freed) and the registry
+// of cleanup handlers that it runs. Not workspace creation.
+#pragma once
+
+#include <cstdint>
+
+struct Workspace;
+struct ValueCell;
+struct FreedBlockSet;
+struct CallFrame;
+
+// A native cleanup function; it runs on the thread that clears the workspace.
+using WsCleanupHandler = void (*)();
+
+// Native code declares a function that programs may then register with registercleanuphandler by its
+// address. 0, or 30 when memory runs out.
+int32_t wsPermitCleanupHandler(WsCleanupHandler fn);
+
+// Resets the plot layout and canvas, closes database connections, clears the column-metadata registry,
+// runs every registered cleanup handler once and empties the registry.
+void wsClearServices(Workspace* ws);
+// wsClearServices, then closes files 4-100, releases every symbol's value, the structure definitions
+// and the source-file table (a new empty one replaces it) and leaves only the reserved symbol. -1.
+int32_t wsNew(Workspace* ws);
+
+// registercleanuphandler(address): registers a handler that native code permitted (else error 117).
+int32_t intr_registercleanuphandler(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
+                                    int32_t top);

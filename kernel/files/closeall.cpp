@@ -1,0 +1,20 @@
+// Closing of the workspace's user file handles 4 to 100.
+// Data sets get their row count written back by their own writer once data sets exist.
+#include "files/closeall.h"
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "engine/workspace.h"
+
+void stmt_closeall(Workspace* ws, ExecState* exec) {
+    (void)exec;
+    std::lock_guard<std::mutex> guard(ws->filesMutex);
+    for (int32_t h = FILE_FIRST_USER_HANDLE; h <= FILE_HANDLE_SLOTS; ++h) {
+        FileHandleRecord& f = ws->files[h];
+        if (f.kind == 0 && !f.fp) continue;
+        if (f.fp) fclose(f.fp);
+        memset(&f, 0, sizeof f);
+    }
+}

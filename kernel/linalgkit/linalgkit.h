@@ -1,0 +1,61 @@
+// linalgkit: the BLAS, LAPACK and thread-count calls of the math kit, with 64-bit integers, over OpenBLAS.
+// Not a BLAS of its own: it checks that every dimension fits the 32-bit library, forwards, and supplies dgemmt.
+#pragma once
+
+#include <cstdint>
+
+// Integers of the math kit's calls: 64-bit, passed by reference as in the classic convention.
+using lk_int = int64_t;
+
+// Interleaved complex number of zgemm: real part, then imaginary part.
+struct lk_complex16 {
+    double re;
+    double im;
+};
+
+// Results of the BLAS calls. MKL's BLAS returns nothing; this layer reports a refused call instead
+// of truncating a dimension, and computes nothing then (C and y stay untouched).
+constexpr int32_t LK_OK = 0;
+constexpr int32_t LK_ERR_DIMENSION = -1; // a dimension, leading dimension or increment beyond 32 bits
+constexpr int32_t LK_ERR_ARGUMENT = -2;  // dgemmt: a code or size OpenBLAS would not see is invalid
+
+// CBLAS enumerations, passed by value.
+constexpr int32_t LK_CBLAS_ROW_MAJOR = 101;
+constexpr int32_t LK_CBLAS_COL_MAJOR = 102;
+constexpr int32_t LK_CBLAS_NO_TRANS = 111;
+constexpr int32_t LK_CBLAS_TRANS = 112;
+constexpr int32_t LK_CBLAS_CONJ_TRANS = 113;
+
+// Level 2 and 3 BLAS; transpose codes 'N', 'T', 'C' (either case).
+int32_t dgemm(const char* transa, const char* transb, const lk_int* m, const lk_int* n, const lk_int* k,
+              const double* alpha, const double* a, const lk_int* lda, const double* b, const lk_int* ldb,
+              const double* beta, double* c, const lk_int* ldc);
+// C = alpha op(A) op(B) + beta C on the upper ('U') or lower ('L') triangle of the n x n C only.
+int32_t dgemmt(const char* uplo, const char* transa, const char* transb, const lk_int* n, const lk_int* k,
+               const double* alpha, const double* a, const lk_int* lda, const double* b, const lk_int* ldb,
+               const double* beta, double* c, const lk_int* ldc);
+int32_t dgemv(const char* trans, const lk_int* m, const lk_int* n, const double* alpha, const double* a,
+              const lk_int* lda, const double* x, const lk_int* incx, const double* beta, double* y,
+              const lk_int* incy);
+int32_t zgemm(const char* transa, const char* transb, const lk_int* m, const lk_int* n, const lk_int* k,
+              const lk_complex16* alpha, const lk_complex16* a, const lk_int* lda, const lk_complex16* b,
+              const lk_int* ldb, const lk_complex16* beta, lk_complex16* c, const lk_int* ldc);
+int32_t cblas_dgemm(int32_t layout, int32_t transa, int32_t transb, lk_int m, lk_int n, lk_int k, double alpha,
+                    const double* a, lk_int lda, const double* b, lk_int ldb, double beta, double* c, lk_int ldc);
+
+// LAPACK. Pivot indices are 1-based 64-bit values; a dimension beyond 32 bits sets info to minus the
+// argument's position, as LAPACK does for an illegal argument, and computes nothing.
+void dgetrf(const lk_int* m, const lk_int* n, double* a, const lk_int* lda, lk_int* ipiv, lk_int* info);
+void dgetri(const lk_int* n, double* a, const lk_int* lda, const lk_int* ipiv, double* work, const lk_int* lwork,
+            lk_int* info);
+void dgesv(const lk_int* n, const lk_int* nrhs, double* a, const lk_int* lda, lk_int* ipiv, double* b,
+           const lk_int* ldb, lk_int* info);
+
+// Thread counts. The process count applies to every thread without a count of its own; the local
+// count (0 = none) belongs to the calling thread and is applied before each of its calls.
+void MKL_Set_Num_Threads(int32_t n);
+int32_t MKL_Set_Num_Threads_Local(int32_t n); // returns the thread's previous local count
+int32_t MKL_Get_Max_Threads();
+// OpenBLAS keeps no per-call buffers that a caller could release: these do nothing.
+void MKL_Free_Buffers();
+void MKL_Thread_Free_Buffers();

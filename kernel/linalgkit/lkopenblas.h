@@ -1,0 +1,35 @@
+// The OpenBLAS and LAPACK entry points this layer forwards to (Fortran convention, 32-bit integers).
+// Not for use outside linalgkit: every other caller goes through linalgkit.h.
+#pragma once
+
+#include <cstdint>
+
+#include "linalgkit/linalgkit.h"
+
+using lk_blasint = int32_t;
+
+extern "C" {
+void dgemm_(const char* transa, const char* transb, const lk_blasint* m, const lk_blasint* n, const lk_blasint* k,
+            const double* alpha, const double* a, const lk_blasint* lda, const double* b, const lk_blasint* ldb,
+            const double* beta, double* c, const lk_blasint* ldc);
+void dgemv_(const char* trans, const lk_blasint* m, const lk_blasint* n, const double* alpha, const double* a,
+            const lk_blasint* lda, const double* x, const lk_blasint* incx, const double* beta, double* y,
+            const lk_blasint* incy);
+void zgemm_(const char* transa, const char* transb, const lk_blasint* m, const lk_blasint* n, const lk_blasint* k,
+            const lk_complex16* alpha, const lk_complex16* a, const lk_blasint* lda, const lk_complex16* b,
+            const lk_blasint* ldb, const lk_complex16* beta, lk_complex16* c, const lk_blasint* ldc);
+void dgetrf_(const lk_blasint* m, const lk_blasint* n, double* a, const lk_blasint* lda, lk_blasint* ipiv,
+             lk_blasint* info);
+void dgetri_(const lk_blasint* n, double* a, const lk_blasint* lda, const lk_blasint* ipiv, double* work,
+             const lk_blasint* lwork, lk_blasint* info);
+void dgesv_(const lk_blasint* n, const lk_blasint* nrhs, double* a, const lk_blasint* lda, lk_blasint* ipiv,
+            double* b, const lk_blasint* ldb, lk_blasint* info);
+void openblas_set_num_threads(int num_threads);
+int openblas_get_num_threads(void);
+}
+
+// Narrows a 64-bit count for OpenBLAS; false when it does not fit 32 bits.
+bool lkNarrow(lk_int v, lk_blasint* out);
+
+// Applies the calling thread's effective thread count to OpenBLAS when it differs from the last one applied.
+void lkApplyThreadCount();

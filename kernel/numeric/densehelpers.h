@@ -1,0 +1,12 @@
+// Small dense helpers: square transpose in place, identity fill, sign flip of nonzeros, safe modulus.
+// Not the split-complex vector kernels (cplxvec.h).
+#pragma once
+
+#include <cstdint>
+
+void matTransposeSquareInPlace(double* A, int64_t n);
+void matSetIdentity(double* A, int64_t n);
+// Flips the sign bit of every element but +0 and -0 (NaNs included), on the bit pattern.
+void vecNegateNonzero(double* x, int64_t count);
+// sqrt(a^2 + b^2) without overflow or underflow on the way.
+double hypotSafe(double a, double b);
