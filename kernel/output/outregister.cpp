@@ -39,9 +39,9 @@ void outputRegisterHandlers() {
     vmRegisterHandler(OPC_SPRINTF_CODE, plain<intr_sprintf>);
     vmRegisterHandler(OPC_FORMATSTR_CODE, plain<intr___formatstr>);
     vmRegisterHandler(OPC_FTOSTRC, plain<intr_ftostrc>);
-    // PENDING vmRegisterHandler(OPC_FTOS, plain<intr_ftos>);
-    // PENDING vmRegisterHandler(OPC_FTOCV, plain<intr_ftocv>);
-    // PENDING vmRegisterHandler(OPC_NTOS_CODE, plain<intr_ntos>);
+    vmRegisterHandler(OPC_FTOS, plain<intr_ftos>);
+    vmRegisterHandler(OPC_FTOCV, plain<intr_ftocv>);
+    vmRegisterHandler(OPC_NTOS_CODE, plain<intr_ntos>);
     // PENDING vmRegisterHandler(OPC_STRTOF, plain<intr_strtof>);
     // PENDING vmRegisterHandler(OPC_STRTOFCPLX, plain<intr_strtof>);
 }
