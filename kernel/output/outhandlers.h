@@ -25,4 +25,7 @@ ORVEX_BUILTIN(intr_ftocv);
 ORVEX_BUILTIN(intr_ntos);
 ORVEX_BUILTIN(intr_stof);
 ORVEX_BUILTIN(intr_strtof);
+
+// One strtof element: real and imaginary part; 1 when the imaginary part is not 0 or a NaN.
+int32_t strToComplex(const char* text, double* re, double* im);
 #undef ORVEX_BUILTIN

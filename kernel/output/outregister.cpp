@@ -42,6 +42,7 @@ void outputRegisterHandlers() {
     vmRegisterHandler(OPC_FTOS, plain<intr_ftos>);
     vmRegisterHandler(OPC_FTOCV, plain<intr_ftocv>);
     vmRegisterHandler(OPC_NTOS_CODE, plain<intr_ntos>);
-    // PENDING vmRegisterHandler(OPC_STRTOF, plain<intr_strtof>);
-    // PENDING vmRegisterHandler(OPC_STRTOFCPLX, plain<intr_strtof>);
+    vmRegisterHandler(OPC_STOF, plain<intr_stof>);
+    vmRegisterHandler(OPC_STRTOF, plain<intr_strtof>);
+    vmRegisterHandler(OPC_STRTOFCPLX, plain<intr_strtof>);
 }
