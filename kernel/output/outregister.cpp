@@ -35,7 +35,7 @@ void outputRegisterHandlers() {
     vmRegisterHandler(OPC_SHOW, showHandler);
     vmRegisterHandler(OPC_LSHOW, lshowHandler);
     vmRegisterHandler(OPC_PRINTFM, plain<intr_printfm>);
-    // PENDING vmRegisterHandler(OPC_CONS, plain<intr_cons>);
+    vmRegisterHandler(OPC_CONS, plain<intr_cons>);
     vmRegisterHandler(OPC_SPRINTF_CODE, plain<intr_sprintf>);
     vmRegisterHandler(OPC_FORMATSTR_CODE, plain<intr___formatstr>);
     vmRegisterHandler(OPC_FTOSTRC, plain<intr_ftostrc>);
