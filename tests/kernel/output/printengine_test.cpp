@@ -6,6 +6,9 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "output/printengine.h"
 #include "core/opcodes.h"
@@ -214,6 +217,109 @@ TEST_F(Print, ThreeDimensionalArrayPrintsPlanes) {
     c.size = 7;
     setMat(1, 2, 1);
     EXPECT_EQ(printOne(c), "\n\nPlane [1,.,.] \n 1  2 \n\nPlane [2,.,.] \n 3  4 ");
+}
+
+} // namespace
+
+#include "output/outfile.h"
+#include "sparselib/sparsematrix.h"
+#include "sparselib/sparsetriplets.h"
+
+namespace {
+
+ValueCell makeSparse(uint64_t rows, uint64_t cols, std::initializer_list<double> v, std::initializer_list<double> r,
+                     std::initializer_list<double> c) {
+    SparseMatrix* m = sparseNewReal(rows, cols);
+    std::vector<double> vv(v), rr(r), cc(c);
+    if (!vv.empty()) sparseSetTriplets(m, vv.size(), vv.data(), rr.data(), cc.data(), SPARSE_BASE_ONE);
+    sparseFinalize(m);
+    ValueCell cell{};
+    cell.flags = VT_SPARSEMAT;
+    cell.data = m;
+    cell.rows = int64_t(rows);
+    cell.cols = int64_t(cols);
+    cell.size = 1;
+    return cell;
+}
+
+TEST_F(Print, SparseEntriesPrintValueRowAndColumn) {
+    setMat(1, 4, 2);
+    // indices take width w - p when 0 < p <= w
+    EXPECT_EQ(printOne(makeSparse(3, 3, {5, 7}, {1, 3}, {2, 1})), "\n   5  1  2 \n   7  3  1 ");
+}
+
+TEST_F(Print, AllZeroSparseMatrix) {
+    EXPECT_EQ(printOne(makeSparse(2, 2, {}, {}, {})), "No non-zero values");
+}
+
+TEST_F(Print, FormatStatementRangeChecks) {
+    uint32_t before = ws->printFormat[PF_MAT];
+    uint32_t code[2] = {PO_MAT | PO_WIDTH_PREC, 0};
+    const uint32_t* pc = code;
+    push(makeScalar(81));
+    push(makeScalar(4));
+    EXPECT_EQ(stmt_format(ws, st, stack, &freed, frame, top, &pc), -1);
+    top = frame->top;
+    EXPECT_EQ(ws->printFormat[PF_MAT], before);
+    EXPECT_NE(err.find("Argument out of range"), std::string::npos);
+
+    uint32_t sa[2] = {PO_SA | PO_WIDTH_PREC, 0};
+    pc = sa;
+    push(makeScalar(8));
+    push(makeScalar(-1));
+    EXPECT_EQ(stmt_format(ws, st, stack, &freed, frame, top, &pc), frame->top);
+    top = frame->top;
+    EXPECT_TRUE(ws->printFormat[PF_SA] & PF_ZERO_OR_NOLIMIT);
+    EXPECT_EQ(printOne(makeStrArray(1, 1, {"abcdefghij"})), "abcdefghij ");
+    pc = sa;
+    push(makeScalar(8));
+    push(makeScalar(3));
+    stmt_format(ws, st, stack, &freed, frame, top, &pc);
+    top = frame->top;
+    EXPECT_EQ(printOne(makeStrArray(1, 1, {"abcdefghij"})), "     abc ");
+    pc = sa;
+    push(makeScalar(300));
+    push(makeScalar(3));
+    EXPECT_EQ(stmt_format(ws, st, stack, &freed, frame, top, &pc), -1);
+    top = frame->top;
+    pc = sa;
+    push(makeMatrix(1, 2, {1, 2}));
+    push(makeScalar(3));
+    EXPECT_EQ(stmt_format(ws, st, stack, &freed, frame, top, &pc), -1);
+    EXPECT_NE(err.find("Argument must be scalar"), std::string::npos);
+    top = frame->top;
+}
+
+TEST_F(Print, FullDiskClosesTheOutputFileAndReports) {
+    std::snprintf(st->outputFileName, sizeof st->outputFileName, "/dev/full");
+    ASSERT_EQ(outfileOpen(ws, st), 1);
+    push(makeString("line\n"));
+    uint32_t code[2] = {0, 0};
+    const uint32_t* pc = code;
+    EXPECT_EQ(printValues(ws, st, stack, &freed, frame, &pc, top, PRINT_ROUTE_SCREEN), -1);
+    top = frame->top;
+    EXPECT_EQ(st->outputFile, 0);
+    EXPECT_NE(err.find("Can't write, disk probably full"), std::string::npos) << err;
+    EXPECT_EQ(out, "line\n"); // the screen still got it
+}
+
+TEST_F(Print, LprintGoesOnlyToThePrinterSpool) {
+    char dir[] = "/tmp/orvex-lpr-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::snprintf(ws->tmpPath, sizeof ws->tmpPath, "%s/", dir);
+    push(makeScalar(1));
+    uint32_t code[2] = {0, 0};
+    const uint32_t* pc = code;
+    out.clear();
+    EXPECT_EQ(stmt_lprint(ws, st, stack, &freed, frame, frame->top + 1, &pc), frame->top);
+    top = frame->top;
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(ws->lpColumn, 17);
+    EXPECT_EQ(std::string(ws->lprintLine, 17), "       1.0000000 ");
+    if (ws->printerSpool) std::fclose(ws->printerSpool);
+    ws->printerSpool = nullptr;
+    unlink(ws->spoolFileName);
+    rmdir(dir);
 }
 
 } // namespace
