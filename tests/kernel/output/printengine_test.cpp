@@ -323,3 +323,22 @@ TEST_F(Print, LprintGoesOnlyToThePrinterSpool) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Print, StopRequestAbandonsTheValueAfterAnElement) {
+    int32_t stop = 7;
+    st->stopCode = &stop;
+    push(makeMatrix(2, 2, {1, 2, 3, 4}));
+    push(makeScalar(5));
+    uint32_t code[2] = {0, 0};
+    const uint32_t* pc = code;
+    out.clear();
+    EXPECT_EQ(printValues(ws, st, stack, &freed, frame, &pc, top, PRINT_ROUTE_SCREEN), -1);
+    top = frame->top;
+    st->stopCode = nullptr;
+    // first element, the line end of the stop, then the next value likewise
+    EXPECT_EQ(out, "\n       1.0000000 \n\n       5.0000000 \n");
+}
+
+} // namespace
