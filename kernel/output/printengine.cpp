@@ -287,6 +287,7 @@ void printArray(Printer& pr, ValueCell* c) {
     const double* elems = orders + N;
     uint64_t total = 1;
     for (int64_t k = 0; k < N; ++k) total *= uint64_t(orders[k] > 0 ? orders[k] : 0);
+    if (uint64_t(N) > c->size || total > (c->size - uint64_t(N)) / (complex ? 2 : 1)) return; // orders beyond the block
     const double* im = complex ? elems + total : nullptr;
     if (N == 1) {
         printPlane(pr, v, elems, im, 1, int64_t(orders[0]), valIsEmpty(c), v.pc, false);
