@@ -286,7 +286,13 @@ void printArray(Printer& pr, ValueCell* c) {
     int64_t N = c->rows;
     const double* elems = orders + N;
     uint64_t total = 1;
-    for (int64_t k = 0; k < N; ++k) total *= uint64_t(orders[k] > 0 ? orders[k] : 0);
+    if (uint64_t(N) > c->size) return;
+    for (int64_t k = 0; k < N; ++k) {
+        double o = orders[k] >= 1 ? orders[k] : 0;
+        if (o > double(c->size)) return; // no block holds that many elements
+        if (o != 0 && double(total) * o > double(c->size)) return;
+        total *= uint64_t(o);
+    }
     if (uint64_t(N) > c->size || total > (c->size - uint64_t(N)) / (complex ? 2 : 1)) return; // orders beyond the block
     const double* im = complex ? elems + total : nullptr;
     if (N == 1) {
