@@ -22,6 +22,7 @@ void vmInitDispatch() {
     std::call_once(once, [] {
         coreRegisterHandlers(); // each subsystem adds its own line here
         relationalRegisterHandlers();
+        outputRegisterHandlers();
         sparseRegisterHandlers();
         numericRegisterHandlers();
         engineRegisterHandlers();

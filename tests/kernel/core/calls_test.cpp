@@ -1,6 +1,7 @@
 #include <pthread.h>
 
 #include "callfixture.h"
+#include "engine/configfile.h"
 
 namespace {
 
@@ -411,6 +412,13 @@ TEST_F(Calls, ThreadSelfNamesTheCallingThread) {
     ASSERT_EQ(runMain(a), 1);
     EXPECT_EQ(std::string(static_cast<const char*>(stack[1].data)),
               std::to_string(static_cast<unsigned long>(pthread_self())));
+    releaseStack(1);
+    engHexTid = 1;
+    ASSERT_EQ(runMain(a), 1);
+    char hex[32];
+    snprintf(hex, sizeof hex, "%lx", static_cast<unsigned long>(pthread_self()));
+    EXPECT_STREQ(static_cast<const char*>(stack[1].data), hex);
+    engHexTid = 0;
     releaseStack(1);
 }
 
