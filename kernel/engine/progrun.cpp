@@ -42,7 +42,10 @@ OutputFileState outputState = [] {
 void copyIn(ExecState& st) {
     OutputFileState s = engOutputFileStateGet();
     st.outputFile = s.handle;
+    st.outputFileOn = s.on;
     st.pendingLineLength = s.column;
+    static_assert(sizeof st.outputLine == sizeof s.line);
+    memcpy(st.outputLine, s.line, sizeof s.line);
     st.outputWidth = s.width;
     static_assert(sizeof st.outputFileName >= sizeof s.name);
     memcpy(st.outputFileName, s.name, sizeof s.name);
@@ -52,7 +55,9 @@ void copyIn(ExecState& st) {
 void copyOut(const ExecState& st) {
     OutputFileState s = engOutputFileStateGet();
     s.handle = st.outputFile;
+    s.on = st.outputFileOn;
     s.column = st.pendingLineLength;
+    memcpy(s.line, st.outputLine, sizeof s.line);
     s.width = st.outputWidth;
     size_t n = strnlen(st.outputFileName, sizeof s.name - 1);
     memcpy(s.name, st.outputFileName, n);

@@ -4,18 +4,21 @@
 
 #include <cstdint>
 
+#include "engine/execstate.h"
+
 struct ProgramHandle;
 struct ValueCell;
 struct FreedBlockSet;
 
 constexpr int32_t RUN_STACK_EXTRA = 12;      // value-stack cells beyond the workspace's size
-constexpr int32_t OUTFILE_LINE_LEN = 256;
+constexpr int32_t OUTFILE_LINE_LEN = EXEC_OUTPUT_LINE_LEN; // a line of the output width and its CR LF
 constexpr int32_t OUTFILE_NAME_LEN = 1024;
 constexpr int32_t OUTFILE_DEFAULT_WIDTH = 256;
 
 // The output file's state between runs; every run copies it in at its start and back at its end.
 struct OutputFileState {
     int32_t handle;
+    int32_t on;        // output switched on (the output statement's on/off)
     int32_t column;
     int32_t width;
     char line[OUTFILE_LINE_LEN];

@@ -3,6 +3,7 @@
 #include <dirent.h>
 
 #include "engine/proghandle.h"
+#include "engine/progrun.h"
 #include "progs_fixture.h"
 
 namespace {
@@ -191,4 +192,25 @@ TEST_F(ProgramRuns, TheNestedCompileTakesNoLockAndKeepsItsDefinitionsFile) {
     EXPECT_EQ(ORVEX_GetError(), 511);
     EXPECT_EQ(engNestedFileCompile(nullptr, (dir + "n.src").c_str(), 0, 0, nullptr), nullptr);
     EXPECT_EQ(ORVEX_GetError(), 495);
+}
+
+TEST_F(ProgramRuns, TheOutputFileStateCarriesFromRunToRun) {
+    const OutputFileState before = engOutputFileStateGet();
+    OutputFileState s = before;
+    s.handle = 3;
+    s.on = 1;
+    s.column = 2;
+    s.width = 80;
+    strcpy(s.line, "ab");
+    strcpy(s.name, "/tmp/report.out");
+    engOutputFileStateSet(s);
+    EXPECT_EQ(run("q = 1;"), 0);
+    const OutputFileState after = engOutputFileStateGet();
+    EXPECT_EQ(after.handle, 3);
+    EXPECT_EQ(after.on, 1);
+    EXPECT_EQ(after.column, 2);
+    EXPECT_EQ(after.width, 80);
+    EXPECT_STREQ(after.line, "ab");
+    EXPECT_STREQ(after.name, "/tmp/report.out");
+    engOutputFileStateSet(before);
 }
