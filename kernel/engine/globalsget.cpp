@@ -12,6 +12,7 @@
 #include "engine/orvex.h"
 #include "engine/transfersize.h"
 #include "engine/workspace.h"
+#include "files/dfmeta.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ Rec* readRecord(WorkspaceHandle* wh, const char* name, EngLockMode mode, Fill fi
     if (ValueCell* c = findGlobal(wsOf(wh), name, &err)) {
         r = static_cast<Rec*>(calloc(1, sizeof(Rec)));
         if (!r) err = E_NOMEM;
-        else if ((err = fill(c, r)) != 0) {
+        else if ((err = fill(wsOf(wh), c, r)) != 0) {
             free(r);
             r = nullptr;
         }
@@ -76,7 +77,7 @@ Rec* readRecord(WorkspaceHandle* wh, const char* name, EngLockMode mode, Fill fi
     return r;
 }
 
-int32_t fillMatrix(ValueCell* c, ApiMatrix_s* m, bool clear) {
+int32_t fillMatrix(Workspace* ws, ValueCell* c, ApiMatrix_s* m, bool clear) {
     if (valType(c) == VT_SCALAR) {
         m->data = copyDoubles(&c->value, 1);
         if (!m->data) return E_NOMEM;
@@ -99,6 +100,7 @@ int32_t fillMatrix(ValueCell* c, ApiMatrix_s* m, bool clear) {
     auto* zero = static_cast<double*>(calloc(1, sizeof(double)));
     if (!zero) return E_NOMEM;
     m->data = static_cast<double*>(c->data);
+    if (c->flags & VF_METADATA) dfReleaseMetainfoRef(ws, c); // a 1x1 zero is no dataframe
     c->data = zero;
     c->rows = c->cols = 1;
     c->size = 1;
@@ -130,7 +132,7 @@ int32_t fillArray(ValueCell* c, ApiArray_s* a, bool clear) {
     return 0;
 }
 
-int32_t fillString(ValueCell* c, ApiString_s* s) {
+int32_t fillString(Workspace*, ValueCell* c, ApiString_s* s) {
     const char* chars;
     uint64_t len;
     if (valType(c) == VT_STRING) {
@@ -153,7 +155,7 @@ int32_t fillString(ValueCell* c, ApiString_s* s) {
     return 0;
 }
 
-int32_t fillStringArray(ValueCell* c, ApiStringArray_s* sa) {
+int32_t fillStringArray(Workspace*, ValueCell* c, ApiStringArray_s* sa) {
     if (valType(c) == VT_STRARRAY) {
         sa->data = copyDoubles(c->data, c->size);
         if (!sa->data) return E_NOMEM;
@@ -214,22 +216,22 @@ int32_t ORVEX_GetSymbolType(WorkspaceHandle* wh, const char* name) {
 
 ApiMatrix_s* ORVEX_GetMatrix(WorkspaceHandle* wh, const char* name) {
     return readRecord<ApiMatrix_s>(wh, name, EngLockMode::Shared,
-                                   [](ValueCell* c, ApiMatrix_s* m) { return fillMatrix(c, m, false); });
+                                   [](Workspace* ws, ValueCell* c, ApiMatrix_s* m) { return fillMatrix(ws, c, m, false); });
 }
 
 ApiMatrix_s* ORVEX_GetMatrixAndClear(WorkspaceHandle* wh, const char* name) {
     return readRecord<ApiMatrix_s>(wh, name, EngLockMode::Exclusive,
-                                   [](ValueCell* c, ApiMatrix_s* m) { return fillMatrix(c, m, true); });
+                                   [](Workspace* ws, ValueCell* c, ApiMatrix_s* m) { return fillMatrix(ws, c, m, true); });
 }
 
 ApiArray_s* ORVEX_GetArray(WorkspaceHandle* wh, const char* name) {
     return readRecord<ApiArray_s>(wh, name, EngLockMode::Shared,
-                                  [](ValueCell* c, ApiArray_s* a) { return fillArray(c, a, false); });
+                                  [](Workspace*, ValueCell* c, ApiArray_s* a) { return fillArray(c, a, false); });
 }
 
 ApiArray_s* ORVEX_GetArrayAndClear(WorkspaceHandle* wh, const char* name) {
     return readRecord<ApiArray_s>(wh, name, EngLockMode::Exclusive,
-                                  [](ValueCell* c, ApiArray_s* a) { return fillArray(c, a, true); });
+                                  [](Workspace*, ValueCell* c, ApiArray_s* a) { return fillArray(c, a, true); });
 }
 
 ApiString_s* ORVEX_GetString(WorkspaceHandle* wh, const char* name) {

@@ -13,6 +13,7 @@
 #include "core/dispatch.h"
 #include "core/executor.h"
 #include "core/freedblocks.h"
+#include "core/stackwhack.h"
 #include "core/valuecell.h"
 #include "engine/engineerror.h"
 #include "engine/execstate.h"
@@ -154,6 +155,8 @@ int32_t engExecuteProgram(ProgramHandle* ph) {
     }
     int32_t top = 0;
     int32_t status = engRunProgram(ph, stack, &freed, &top);
+    // Values a program leaves behind (an expression run as a program) would be lost with the stack.
+    if (top > 0) StackWhack(ph->body->workspaceHandle->body->ws, stack, &freed, top);
     freedBlockSetDestroy(&freed);
     free(stack);
     return status;

@@ -214,3 +214,13 @@ TEST_F(ProgramRuns, TheOutputFileStateCarriesFromRunToRun) {
     EXPECT_STREQ(after.name, "/tmp/report.out");
     engOutputFileStateSet(before);
 }
+
+TEST_F(ProgramRuns, ValuesLeftOnTheStackAreReleased) {
+    double d[4] = {1, 2, 3, 4};
+    ApiMatrix_s m{d, 2, 2, 0, 0};
+    ASSERT_EQ(ORVEX_PutMatrix(wh, &m, "x"), 0);
+    ProgramHandle* ph = ORVEX_CompileExpression(wh, "x * 3", 0, 0);
+    ASSERT_NE(ph, nullptr);
+    EXPECT_EQ(ORVEX_Execute(ph), 0); // the product's block is freed (the sanitizer build checks)
+    ORVEX_FreeProgram(ph);
+}
