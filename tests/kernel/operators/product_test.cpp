@@ -98,6 +98,13 @@ TEST_F(ProductTest, NdArrayTimesMatrix) {
     EXPECT_LT(call2(op_mult, arrayCell({2, 3, 4}, a), arrayCell({3, 4, 2}, a)), 0); // leading orders differ
 }
 
+TEST_F(ProductTest, ComplexNdPlanes) {
+    // Plane p of a complex 2x1x2 array times a real 2x2 matrix.
+    ASSERT_EQ(call2(op_mult, arrayCell({2, 1, 2}, {1, 2, 3, 4, 1, 0, 0, 1}, true), matCell(2, 2, {1, 1, 0, 1})), 1);
+    EXPECT_EQ(arrayOrders(res()), (std::vector<double>{2, 1, 2}));
+    EXPECT_EQ(arrayElems(res()), (std::vector<double>{1, 3, 3, 7, 1, 1, 0, 1}));
+}
+
 TEST_F(ProductTest, SparseOperands) {
     const std::vector<double> s = {1, 0, 2, 0, 3, 0, 4, 0, 5}, d = {1, 2, 3, 4, 5, 6, 7, 8, 9};
     EXPECT_EQ(call2(op_mult, matCell(3, 3, d), sparseCell(3, 3, s)), -20);
