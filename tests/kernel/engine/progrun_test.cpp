@@ -112,17 +112,16 @@ TEST_F(ProgramRuns, BadHandlesAreRefusedAndLogged) {
 }
 
 TEST_F(ProgramRuns, CompileStringAsFileLeavesNoTemporaryFile) {
-    const char* texts[] = {"w = 4", "w = 5;", ""};
+    // Without a final semicolon one is added; with one, or empty, the text compiles as it is.
+    const char* texts[] = {"w = 4", "w = w + 1;", ""};
     for (const char* text : texts) {
         ProgramHandle* ph = ORVEX_CompileStringAsFile(wh, text, 0, 0);
         ASSERT_NE(ph, nullptr) << text << takeHookErrors();
-        ORVEX_FreeProgram(ph);
         EXPECT_EQ(tempFilesWithPrefix(testTempDir(), "csaf"), 0) << text;
+        EXPECT_EQ(ORVEX_Execute(ph), 0) << text << takeHookErrors();
+        ORVEX_FreeProgram(ph);
     }
-    ProgramHandle* ph = ORVEX_CompileStringAsFile(wh, "", 0, 0);
-    ASSERT_NE(ph, nullptr);
-    EXPECT_EQ(ORVEX_Execute(ph), 0) << takeHookErrors();
-    ORVEX_FreeProgram(ph);
+    EXPECT_EQ(global("w"), 5.0);
     EXPECT_EQ(ORVEX_CompileStringAsFile(wh, "w = ;", 0, 0), nullptr);
     EXPECT_EQ(ORVEX_GetError(), 511);
     EXPECT_EQ(tempFilesWithPrefix(testTempDir(), "csaf"), 0);
