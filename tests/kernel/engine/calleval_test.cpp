@@ -243,6 +243,11 @@ TEST_F(Eval, TheCasesOfEval) {
     EXPECT_NE(lastRunErrors.find("Type mismatch"), std::string::npos) << lastRunErrors;
     EXPECT_EQ(run("y = eval(\"expr 5\", 0);"), 493);
     EXPECT_NE(lastRunErrors.find("Wrong number of returns"), std::string::npos) << lastRunErrors;
+    // The third argument compiles the text at the main level.
+    EXPECT_EQ(run("y = eval(\"x = 3\", 0, 1);"), 0) << lastRunErrors;
+    EXPECT_EQ(global("x"), 3.0);
+    EXPECT_EQ(run("y = eval(\"x = 3\", \"r\");"), 493);
+    EXPECT_NE(lastRunErrors.find("Type mismatch"), std::string::npos) << lastRunErrors;
     // A string array: its first element only.
     EXPECT_EQ(run("y = eval(sa, 0);"), 0) << lastRunErrors;
     EXPECT_EQ(global("x"), 7.0);

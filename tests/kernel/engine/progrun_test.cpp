@@ -1,5 +1,8 @@
 // Program handles and runs through the interface: compiling, running, the run statuses, bad
 // handles, the temporary file of a compile as file, stop requests.
+#include <atomic>
+#include <thread>
+
 #include <dirent.h>
 
 #include "engine/proghandle.h"
@@ -221,5 +224,25 @@ TEST_F(ProgramRuns, ValuesLeftOnTheStackAreReleased) {
     ProgramHandle* ph = ORVEX_CompileExpression(wh, "x * 3", 0, 0);
     ASSERT_NE(ph, nullptr);
     EXPECT_EQ(ORVEX_Execute(ph), 0); // the product's block is freed (the sanitizer build checks)
+    ORVEX_FreeProgram(ph);
+}
+
+TEST_F(ProgramRuns, ProgramsThatAssignNoGlobalRunSideBySide) {
+    ASSERT_EQ(ORVEX_PutDouble(wh, 2, "g"), 0);
+    ProgramHandle* ph = ORVEX_CompileExpression(wh, "g * 3", 0, 1);
+    ASSERT_NE(ph, nullptr);
+    std::atomic<int32_t> failures{0};
+    auto work = [&] {
+        for (int i = 0; i < 50; ++i) {
+            ArgList_s* l = ORVEX_ExecuteExpression(ph);
+            if (!l || l->count != 1) ++failures;
+            ORVEX_ReleaseArgList(l);
+            if (ORVEX_Execute(ph) != 0) ++failures;
+        }
+    };
+    std::thread a(work), b(work);
+    a.join();
+    b.join();
+    EXPECT_EQ(failures.load(), 0);
     ORVEX_FreeProgram(ph);
 }
