@@ -1,4 +1,7 @@
 // Procedure calls, expression handles and eval through the interface.
+#include "core/dispatch.h"
+#include "engine/execstate.h"
+#include "engine/threadslots.h"
 #include "progs_fixture.h"
 
 namespace {
@@ -276,4 +279,78 @@ TEST_F(Eval, TextLengthLimit) {
     std::string longest = "x = 9" + std::string(81870 - 5, ' ');
     EXPECT_EQ(evalStatus(*this, longest), 0.0);
     EXPECT_EQ(global("x"), 9.0);
+}
+
+namespace {
+
+constexpr uint32_t OPC_TEST_FOREIGN = 2093; // stands for a foreign function that calls back
+double foreignResult = 0;
+int64_t foreignTarget = 0;
+
+// A foreign call: publishes the value stack and top as dllcall does, then calls back.
+int32_t callBack(VmContext& c, int32_t top) {
+    EngineThreadSlots& slots = engThreadSlots();
+    int32_t runTop = top;
+    slots.stack = c.stack;
+    slots.top = &runTop;
+    const ValueCell before = c.stack[top];
+    ArgList_s* args = ORVEX_NewArgList();
+    ORVEX_PutArgDouble(args, 10, 0);
+    ArgList_s* r = ORVEX_CallProcFromForeign(foreignTarget, args, 1); // releases args
+    foreignResult = -1;
+    if (r && r->count == 1) {
+        ApiMatrix_s* m = ORVEX_GetArgMatrix(r, 1);
+        if (m) foreignResult = m->data[0];
+        ORVEX_ReleaseMatrix(m);
+    }
+    ORVEX_ReleaseArgList(r);
+    if (memcmp(&before, &c.stack[top], sizeof before) != 0) foreignResult = -2; // the caller's cells are back
+    slots.stack = nullptr;
+    slots.top = nullptr;
+    return top;
+}
+
+} // namespace
+
+TEST_F(ProcCalls, AForeignCallbackPassesOnEvenOneExtraArgument) {
+    CodeAsm pick;
+    pick.local(OPC_LMAT, 2).op(OPC_PROCRET);
+    foreignTarget = defineProc("pick", 2, 1, pick);
+    CodeAsm outer;
+    outer.op(OPC_TEST_FOREIGN).op(OPC_PROCRET);
+    const int64_t o = defineProc("outer", 1, 0, outer);
+    symValueByOffset(ws(), o)->cell.flags |= PROC_VARARGS;
+    vmInitDispatch();
+    ASSERT_EQ(vmDispatchTable[OPC_TEST_FOREIGN].handler, nullptr);
+    vmDispatchTable[OPC_TEST_FOREIGN].handler = callBack;
+    CodeAsm a;
+    a.global(OPC_PROC, o).intConst(1).intConst(7).op(OPC_CALLPROC).autostop();
+    ProgramHandle* ph = handleWithCode(a.finish());
+    EXPECT_EQ(ORVEX_Execute(ph), 0) << takeHookErrors();
+    vmDispatchTable[OPC_TEST_FOREIGN].handler = nullptr;
+    EXPECT_EQ(foreignResult, 7.0); // pick(10, 7): the one extra argument of outer was passed on
+    ORVEX_FreeProgram(ph);
+
+    const struct {
+        int64_t offset;
+        int32_t err;
+    } refused[] = {{0, 25}, {SYM_VALUE_BYTES * 100000, 25}, {SYM_VALUE_BYTES + 1, 25}};
+    EngineThreadSlots& slots = engThreadSlots();
+    ValueCell stack[4] = {};
+    int32_t top = 0;
+    slots.workspace = wh;
+    slots.state = reinterpret_cast<ExecState*>(stack); // only checked for presence before the offset test
+    slots.stack = stack;
+    slots.top = &top;
+    for (const auto& r : refused) {
+        EXPECT_EQ(ORVEX_CallProcFromForeign(r.offset, nullptr, 0), nullptr) << r.offset;
+        EXPECT_EQ(ORVEX_GetError(), r.err) << r.offset;
+    }
+    ASSERT_EQ(ORVEX_PutDouble(wh, 1, "m"), 0);
+    EXPECT_EQ(ORVEX_CallProcFromForeign(globalOffset("m"), nullptr, 0), nullptr);
+    EXPECT_EQ(ORVEX_GetError(), 171);
+    slots.workspace = nullptr; // no foreign call runs on this thread any more
+    slots.state = nullptr;
+    slots.stack = nullptr;
+    slots.top = nullptr;
 }
