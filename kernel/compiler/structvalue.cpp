@@ -24,8 +24,13 @@ static void structMemberMetaRelease(Workspace* ws, const ValueCell* m) {
 
 int32_t structValueFree(Workspace* ws, ValueCell* c) {
     if (!c->data) return 1;
-    auto* members = static_cast<StructMember*>(c->data);
-    uint64_t n = structRecordCount(c);
+    structMembersFree(ws, static_cast<StructMember*>(c->data), structRecordCount(c));
+    free(c->data);
+    c->data = nullptr;
+    return 0;
+}
+
+void structMembersFree(Workspace* ws, StructMember* members, uint64_t n) {
     for (uint64_t k = 0; k < n; ++k) {
         ValueCell* m = &members[k].cell;
         switch (valType(m)) {
@@ -45,9 +50,6 @@ int32_t structValueFree(Workspace* ws, ValueCell* c) {
             break;
         }
     }
-    free(c->data);
-    c->data = nullptr;
-    return 0;
 }
 
 int32_t structValueFreeOnce(Workspace* ws, FreedBlockSet** setVar, FreedBlockSet* inUse, ValueCell* c) {

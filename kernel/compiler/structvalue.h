@@ -7,11 +7,14 @@
 struct Workspace;
 struct ValueCell;
 struct FreedBlockSet;
+struct StructMember;
 
 // Member records of a structure cell: the member count is the high half of its value word.
 uint32_t structMemberCount(const ValueCell* c);
 
 // Frees every member's data and the member block, nulls the data pointer; flags unchanged. 1 when no block.
 int32_t structValueFree(Workspace* ws, ValueCell* c);
+// Frees the member data of count consecutive member records (nested structures recursively).
+void structMembersFree(Workspace* ws, StructMember* first, uint64_t count);
 // The same through the freed-block set, each block freed once; 0 also when the member block was freed already.
 int32_t structValueFreeOnce(Workspace* ws, FreedBlockSet** setVar, FreedBlockSet* inUse, ValueCell* c);
