@@ -71,7 +71,7 @@ int32_t catSparseJoin(Workspace* ws, ValueCell* left, ValueCell* right, bool hor
         st = horizontal ? sparseHCat(a, b, out) : sparseVCat(a, b, out);
     }
     if (tmp) sparseFree(tmp);
-    if (st == SPARSE_OK) st = sparseFinalize(out);
+    if (st == SPARSE_OK && sparseGetState(out) != SPARSE_STATE_FINAL) st = sparseFinalize(out); // vcat copies the state
     if (st != SPARSE_OK) {
         sparseFree(out);
         return sparseStatusToError(uint32_t(st));
