@@ -72,9 +72,9 @@ int32_t vcatStruct(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const
     const uint64_t c = uint64_t(left->cols), n1 = uint64_t(left->rows) * c * m, n2 = uint64_t(right->rows) * c * m;
     StructMember* block;
     if (valOwnsBlock(left)) {
-        block = static_cast<StructMember*>(n1 + n2 <= (uint64_t(1) << 50)
-                                               ? realloc(left->data, size_t((n1 + n2) ? n1 + n2 : 1) * sizeof(StructMember))
-                                               : nullptr);
+        const uint64_t n = (n1 + n2) ? n1 + n2 : 1;
+        block = static_cast<StructMember*>(n <= (uint64_t(1) << 50) ? realloc(left->data, size_t(n) * sizeof(StructMember))
+                                                                    : nullptr);
         if (!block) return idxExit(ws, stack, freed, top + 1, IDX_E_MEMORY);
         left->data = block;
     } else {

@@ -1,13 +1,14 @@
 // Extraction from N-dimensional arrays by an index list: one sublist per dimension, slowest first.
 // Not matrices (idxmatrix.cpp); no dimension is ever dropped from the result.
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "indexing/idxcommon.h"
 #include "indexing/idxextract.h"
 
-int32_t idxExtractArray(Workspace* ws, ValueCell* result, ValueCell* list, ValueCell* source, ValueCell* stack,
-                        FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
+static int32_t idxExtractArrayImpl(Workspace* ws, ValueCell* result, ValueCell* list, ValueCell* source,
+                               ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
     (void)frame;
     auto* l = static_cast<int64_t*>(list->data);
     if (!l || idxSublistCount(l) < 1) {
@@ -103,4 +104,14 @@ int32_t idxExtractArray(Workspace* ws, ValueCell* result, ValueCell* list, Value
     result->size = words;
     result->flags = VT_ARRAY | keep;
     return top;
+}
+
+int32_t idxExtractArray(Workspace* ws, ValueCell* result, ValueCell* list, ValueCell* source, ValueCell* stack,
+                        FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
+    try {
+        return idxExtractArrayImpl(ws, result, list, source, stack, freed, frame, top);
+    } catch (const std::bad_alloc&) { // the selection vectors are made before anything changes
+        idxReleaseList(ws, list);
+        return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_MEMORY);
+    }
 }

@@ -1,6 +1,7 @@
 // Extraction from matrices and scalars by an index list, with the column metadata of dataframes.
 // Not N-d arrays (idxarray.cpp) nor the fast paths that skip the list.
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "core/errors.h"
@@ -183,8 +184,8 @@ void idxReleaseList(Workspace* ws, ValueCell* list) {
     if (valType(list) == VT_IND) valRelease(ws, list);
 }
 
-int32_t idxExtractMatrix(Workspace* ws, ValueCell* result, ValueCell* list, ValueCell* source, ValueCell* stack,
-                         FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
+static int32_t idxExtractMatrixImpl(Workspace* ws, ValueCell* result, ValueCell* list, ValueCell* source,
+                               ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
     (void)frame;
     auto* l = static_cast<int64_t*>(list->data);
     if (!l || idxSublistCount(l) < 1) {
@@ -295,4 +296,14 @@ int32_t idxExtractMatrix(Workspace* ws, ValueCell* result, ValueCell* list, Valu
     }
     *result = res;
     return top;
+}
+
+int32_t idxExtractMatrix(Workspace* ws, ValueCell* result, ValueCell* list, ValueCell* source, ValueCell* stack,
+                         FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
+    try {
+        return idxExtractMatrixImpl(ws, result, list, source, stack, freed, frame, top);
+    } catch (const std::bad_alloc&) { // the selection vectors are made before anything changes
+        idxReleaseList(ws, list);
+        return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_MEMORY);
+    }
 }

@@ -1,5 +1,6 @@
 // Extraction from sparse matrices through the sparse library's extractor.
 // Not dense extraction; the library keeps the order of the lists, repeated indices included.
+#include <new>
 #include <vector>
 
 #include "indexing/idxcommon.h"
@@ -45,8 +46,8 @@ void listOf(const int64_t* sub, int64_t extent, std::vector<uint64_t>& out) {
 
 } // namespace
 
-int32_t idxExtractSparse(Workspace* ws, ValueCell* result, ValueCell* list, ValueCell* source, ValueCell* stack,
-                         FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
+static int32_t idxExtractSparseImpl(Workspace* ws, ValueCell* result, ValueCell* list, ValueCell* source,
+                               ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
     (void)frame;
     auto* l = static_cast<int64_t*>(list->data);
     auto fail = [&](int32_t e) {
@@ -97,4 +98,14 @@ int32_t idxExtractSparse(Workspace* ws, ValueCell* result, ValueCell* list, Valu
     }
     idxSetSparseResult(result, out, cplx);
     return top;
+}
+
+int32_t idxExtractSparse(Workspace* ws, ValueCell* result, ValueCell* list, ValueCell* source, ValueCell* stack,
+                         FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
+    try {
+        return idxExtractSparseImpl(ws, result, list, source, stack, freed, frame, top);
+    } catch (const std::bad_alloc&) { // the selection vectors are made before anything changes
+        idxReleaseList(ws, list);
+        return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_MEMORY);
+    }
 }

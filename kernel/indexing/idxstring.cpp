@@ -1,6 +1,7 @@
 // Extraction from string arrays and strings: one element gives a string, several a string array.
 // Not string assignment or the string built-ins.
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "indexing/idxcommon.h"
@@ -37,8 +38,8 @@ int32_t takeWhole(ValueCell* result, ValueCell* source) {
 
 } // namespace
 
-int32_t idxExtractStringArray(Workspace* ws, ValueCell* result, ValueCell* list, ValueCell* source,
-                              ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
+static int32_t idxExtractStringArrayImpl(Workspace* ws, ValueCell* result, ValueCell* list, ValueCell* source,
+                               ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
     (void)frame;
     auto* l = static_cast<int64_t*>(list->data);
     auto fail = [&](int32_t e) {
@@ -139,4 +140,14 @@ int32_t idxExtractString(Workspace* ws, ValueCell* result, ValueCell* list, Valu
         return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_MEMORY);
     }
     return idxExtractStringArray(ws, result, list, &temp, stack, freed, frame, top);
+}
+
+int32_t idxExtractStringArray(Workspace* ws, ValueCell* result, ValueCell* list, ValueCell* source, ValueCell* stack,
+                              FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
+    try {
+        return idxExtractStringArrayImpl(ws, result, list, source, stack, freed, frame, top);
+    } catch (const std::bad_alloc&) { // the selection vectors are made before anything changes
+        idxReleaseList(ws, list);
+        return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_MEMORY);
+    }
 }

@@ -1,6 +1,7 @@
 // Extraction from structure arrays: the selected elements' member records, deep-copied.
 // Not member access or structure assignment.
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "compiler/structcopy.h"
@@ -24,8 +25,8 @@ void positions(const int64_t* sub, int64_t extent, std::vector<int64_t>& out) {
 
 } // namespace
 
-int32_t idxExtractStruct(Workspace* ws, ValueCell* result, ValueCell* list, ValueCell* source, ValueCell* stack,
-                         FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
+static int32_t idxExtractStructImpl(Workspace* ws, ValueCell* result, ValueCell* list, ValueCell* source,
+                               ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
     (void)frame;
     auto* l = static_cast<int64_t*>(list->data);
     auto fail = [&](int32_t e) {
@@ -93,4 +94,14 @@ int32_t idxExtractStruct(Workspace* ws, ValueCell* result, ValueCell* list, Valu
     res.flags = (res.flags & ~(VF_OWNERSHIP | VF_DEPTH_MASK));
     *result = res;
     return top;
+}
+
+int32_t idxExtractStruct(Workspace* ws, ValueCell* result, ValueCell* list, ValueCell* source, ValueCell* stack,
+                         FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
+    try {
+        return idxExtractStructImpl(ws, result, list, source, stack, freed, frame, top);
+    } catch (const std::bad_alloc&) { // the selection vectors are made before anything changes
+        idxReleaseList(ws, list);
+        return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_MEMORY);
+    }
 }

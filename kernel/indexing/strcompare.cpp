@@ -116,8 +116,8 @@ int32_t strCompareOp(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBloc
     ValueCell* left = &stack[top - 1];
     ValueCell* right = &stack[top];
     if (!elementwise && valType(left) == VT_SCALAR && valType(right) == VT_SCALAR) {
-        const int order = equalityForm(rel) ? (std::bit_cast<uint64_t>(left->value) != std::bit_cast<uint64_t>(right->value))
-                                            : sign(memcmp(&left->value, &right->value, 8));
+        const bool differ = std::bit_cast<uint64_t>(left->value) != std::bit_cast<uint64_t>(right->value);
+        const int order = equalityForm(rel) ? int(differ) : sign(memcmp(&left->value, &right->value, 8));
         valSetScalar(left, holds(rel, order) ? 1.0 : 0.0);
         return top - 1;
     }

@@ -49,7 +49,10 @@ struct ConcatTest : IdxFixture {
         std::vector<double> v, im, ri, ci;
         for (int64_t i = 0; i < r; ++i)
             for (int64_t j = 0; j < k; ++j)
-                if (double x = d[size_t(i * k + j)]) v.push_back(x), im.push_back(-x), ri.push_back(double(i + 1)), ci.push_back(double(j + 1));
+                if (double x = d[size_t(i * k + j)]) {
+                    v.push_back(x), im.push_back(-x);
+                    ri.push_back(double(i + 1)), ci.push_back(double(j + 1));
+                }
         SparseMatrix* m = cplx ? sparseNewComplex(uint64_t(r), uint64_t(k)) : sparseNewReal(uint64_t(r), uint64_t(k));
         if (cplx) {
             v.insert(v.end(), im.begin(), im.end());

@@ -75,7 +75,8 @@ struct ExtractTest : IdxFixture {
         std::vector<double> v, ri, ci;
         for (int64_t i = 0; i < r; ++i)
             for (int64_t j = 0; j < k; ++j)
-                if (double x = dense[size_t(i * k + j)]) v.push_back(x), ri.push_back(double(i + 1)), ci.push_back(double(j + 1));
+                if (double x = dense[size_t(i * k + j)])
+                    v.push_back(x), ri.push_back(double(i + 1)), ci.push_back(double(j + 1));
         SparseMatrix* m = sparseNewReal(uint64_t(r), uint64_t(k));
         EXPECT_EQ(sparseSetTriplets(m, v.size(), v.data(), ri.data(), ci.data(), SPARSE_BASE_ONE), 0);
         EXPECT_EQ(sparseFinalize(m), 0);
