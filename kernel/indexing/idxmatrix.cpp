@@ -136,7 +136,10 @@ int32_t scalarSource(Workspace* ws, ValueCell* result, ValueCell* list, ValueCel
     if (L == 1) {
         const int64_t* sub = idxSublist(l, 0);
         if (!idxIsAll(sub)) {
-            if (sub[IDX_SUB_MAX] != 1) return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_RANGE);
+            if (sub[IDX_SUB_MAX] != 1) {
+                idxReleaseList(ws, list);
+                return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_RANGE);
+            }
             cols = sub[IDX_SUB_COUNT];
         }
     } else {
@@ -144,7 +147,10 @@ int32_t scalarSource(Workspace* ws, ValueCell* result, ValueCell* list, ValueCel
         for (int q = 0; q < 2; ++q) {
             const int64_t* sub = idxSublist(l, q);
             if (idxIsAll(sub)) continue;
-            if (sub[IDX_SUB_MAX] > 1) return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_RANGE);
+            if (sub[IDX_SUB_MAX] > 1) {
+                idxReleaseList(ws, list);
+                return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_RANGE);
+            }
             *counts[q] = sub[IDX_SUB_COUNT];
         }
     }

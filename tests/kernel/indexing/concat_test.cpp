@@ -202,6 +202,7 @@ TEST_F(ConcatTest, OperandKindsThatCannotBeJoined) {
     target.flags |= VF_REFERENCE | VF_STATIC;
     EXPECT_EQ(pair(true, target, mat(1, 1, {2})), -105);
     EXPECT_EQ(chain(true, {target, mat(1, 1, {2})}), -105);
+    free(target.data); // a reference never owns its block
     int32_t t = push({mat(1, 1, {1})});
     EXPECT_EQ(op_hcat(ws, stack.data(), &freed, frame, t), -105);
     const uint32_t three = 3;

@@ -166,6 +166,7 @@ TEST_F(StrOpsTest, TheDotFamilyComparesEachPair) {
     ValueCell target = str("a");
     target.flags |= VF_REFERENCE;
     EXPECT_EQ(compare(StrRelation::Eq, true, target, str("a")), -105);
+    free(target.data); // a reference never owns its block
 }
 
 } // namespace
