@@ -11,11 +11,6 @@
 
 namespace {
 
-uint64_t recordCount(const ValueCell* c) {
-    if (c->rows <= 0 || c->cols <= 0) return 0;
-    return uint64_t(structMemberCount(c)) * uint64_t(c->rows) * uint64_t(c->cols);
-}
-
 void freeMemberCopy(Workspace* ws, ValueCell* m) {
     switch (valType(m)) {
     case VT_SCALAR:
@@ -84,7 +79,7 @@ int32_t structMembersDup(Workspace* ws, StructMember* members, uint64_t count) {
 }
 
 int32_t structValueDup(Workspace* ws, ValueCell* c) {
-    uint64_t n = recordCount(c);
+    uint64_t n = structRecordCount(c);
     if (!c->data || n == 0) {
         c->flags &= ~(VF_OWNERSHIP | VF_DEPTH_MASK);
         return 0;

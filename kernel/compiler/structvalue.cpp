@@ -13,7 +13,7 @@ uint32_t structMemberCount(const ValueCell* c) {
     return dblHighWord(c->value);
 }
 
-static uint64_t structRecordCount(const ValueCell* c) {
+uint64_t structRecordCount(const ValueCell* c) {
     if (c->rows <= 0 || c->cols <= 0) return 0;
     return uint64_t(structMemberCount(c)) * uint64_t(c->rows) * uint64_t(c->cols);
 }

@@ -11,6 +11,8 @@ struct StructMember;
 
 // Member records of a structure cell: the member count is the high half of its value word.
 uint32_t structMemberCount(const ValueCell* c);
+// Member records of a structure value: member count x rows x cols (0 for no elements).
+uint64_t structRecordCount(const ValueCell* c);
 
 // Frees every member's data and the member block, nulls the data pointer; flags unchanged. 1 when no block.
 int32_t structValueFree(Workspace* ws, ValueCell* c);

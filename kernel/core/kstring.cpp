@@ -36,3 +36,12 @@ uint64_t kstrCopy(char* dst, const char* src, uint64_t size) {
     dst[n] = '\0';
     return n;
 }
+
+int kstrFoldCompare(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        unsigned char ca = (unsigned char)*a, cb = (unsigned char)*b;
+        if (ca >= 'A' && ca <= 'Z') ca = (unsigned char)(ca + ('a' - 'A'));
+        if (cb >= 'A' && cb <= 'Z') cb = (unsigned char)(cb + ('a' - 'A'));
+        if (ca != cb || ca == 0) return int(ca) - int(cb);
+    }
+}

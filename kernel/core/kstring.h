@@ -10,3 +10,9 @@ char* kstrDupPad8(const char* s, uint64_t size);    // kstrDupSized with size ro
 // Copies at most size - 1 characters and a terminator (nothing at all when size is 0);
 // returns the characters copied.
 uint64_t kstrCopy(char* dst, const char* src, uint64_t size);
+
+// Compares two zero-terminated strings with ASCII letters folded to lower case (<0, 0, >0).
+int kstrFoldCompare(const char* a, const char* b);
+// Copies at most n characters, stopping at the source's end, and always terminates (dst holds
+// n + 1 bytes); returns dst.
+char* kstrCopyN(char* dst, const char* src, uint64_t n);

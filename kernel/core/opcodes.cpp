@@ -1,6 +1,7 @@
 // The name tables of the opcode space and the trace description of one instruction.
 // Not the compiler's name lookups or the dispatch of opcodes to handlers.
 #include "core/opcodes.h"
+#include "core/kstring.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -46,14 +47,6 @@ constexpr SelectorRow selectorRows[] = {
 };
 constexpr int32_t SPSOL_ALT_MATRIX_TYPE = 2; // spsolpd in the alternative build: positive definite
 
-int foldCompare(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        unsigned char ca = (unsigned char)*a, cb = (unsigned char)*b;
-        if (ca >= 'A' && ca <= 'Z') ca = (unsigned char)(ca + 32);
-        if (cb >= 'A' && cb <= 'Z') cb = (unsigned char)(cb + 32);
-        if (ca != cb || ca == 0) return int(ca) - int(cb);
-    }
-}
 
 // The table's opcode field compared as the low 16 bits, sign-extended.
 inline int32_t low16(uint32_t word) { return int32_t(int16_t(uint16_t(word & 0xffffu))); }
@@ -134,7 +127,7 @@ const StatementEntry* opcodeFindStatement(const char* keyword) {
     int32_t lo = 0, hi = statementCount - 1;
     while (lo <= hi) {
         int32_t mid = lo + (hi - lo) / 2;
-        int cmp = foldCompare(keyword, statementTable[mid].name);
+        int cmp = kstrFoldCompare(keyword, statementTable[mid].name);
         if (cmp == 0) return &statementTable[mid];
         if (cmp < 0) hi = mid - 1;
         else lo = mid + 1;

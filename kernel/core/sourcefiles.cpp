@@ -1,6 +1,7 @@
 // The source-file table: names kept in case-insensitive order, ids in registration order.
 // Not the compiler that registers files, nor the search paths.
 #include "core/sourcefiles.h"
+#include "core/kstring.h"
 
 #include <cstring>
 #include <mutex>
@@ -21,14 +22,6 @@ struct SourceFileTable {
 
 namespace {
 
-int foldCompare(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        unsigned char ca = (unsigned char)*a, cb = (unsigned char)*b;
-        if (ca >= 'A' && ca <= 'Z') ca = (unsigned char)(ca + 32);
-        if (cb >= 'A' && cb <= 'Z') cb = (unsigned char)(cb + 32);
-        if (ca != cb || ca == 0) return int(ca) - int(cb);
-    }
-}
 
 void copyBounded(char* buf, size_t size, const std::string& text) {
     if (!buf || size == 0) return;
@@ -67,7 +60,7 @@ int32_t srcFileRegister(SourceFileTable* table, const char* name) {
     std::lock_guard<std::mutex> lock(table->mutex);
     auto it = table->nodes.begin();
     for (; it != table->nodes.end(); ++it) {
-        int cmp = foldCompare(name, it->name.c_str());
+        int cmp = kstrFoldCompare(name, it->name.c_str());
         if (cmp == 0) return it->id;
         if (cmp < 0) break;
     }
@@ -83,7 +76,7 @@ int32_t srcFileIdByName(SourceFileTable* table, const char* name) {
     if (!table || !name) return 0;
     std::lock_guard<std::mutex> lock(table->mutex);
     for (const SourceFileNode& node : table->nodes)
-        if (foldCompare(name, node.name.c_str()) == 0) return node.id;
+        if (kstrFoldCompare(name, node.name.c_str()) == 0) return node.id;
     return 0;
 }
 

@@ -20,6 +20,16 @@ void dfReleaseMetainfoById(Workspace* ws, uint32_t id) {
     if (mi && std::atomic_ref<int32_t>(mi->refCount).fetch_sub(1) <= 1) dfFreeMetainfo(ws, mi);
 }
 
+void dfDropMetainfoRef(Workspace* ws, ValueCell* c) {
+    if (valType(c) != VT_MAT || !(c->flags & VF_METADATA)) return;
+    if (ColumnMetainfo* mi = dfFindMetainfo(ws, uint32_t(c->value))) std::atomic_ref<int32_t>(mi->refCount).fetch_sub(1);
+}
+
+void dfReleaseMetainfoRef(Workspace* ws, ValueCell* c) {
+    if (valType(c) == VT_MAT && (c->flags & VF_METADATA)) dfReleaseMetainfoById(ws, uint32_t(c->value));
+    c->flags &= ~VF_METADATA;
+}
+
 const char* dfElementText(Workspace* ws, ValueCell* c, uint64_t i, int32_t mode, void* buffer, int32_t size) {
     uint32_t t = valType(c);
     if (t != VT_STRING && t != VT_STRARRAY) return nullptr; // dataframe labels need the registry

@@ -1,0 +1,162 @@
+// The code buffer of a compiled program: growth, the emitters and the operand records.
+// Not the translators that decide what to emit, nor the executors that read it.
+#include "compiler/codebuf.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "compiler/program.h"
+#include "core/messages.h"
+#include "core/opcodes.h"
+
+namespace {
+
+uint8_t* base(const CompiledProgram* cp) { return reinterpret_cast<uint8_t*>(cp->code); }
+
+void rebase(int64_t* addr, int64_t delta) {
+    if (*addr != CODE_POS_NONE && *addr != 0) *addr += delta;
+}
+
+// Makes room when a write of n bytes at p would reach the limit.
+bool ensure(CompiledProgram* cp, uint8_t** p, int64_t n) {
+    if (*p + n < cp->codeLimit) return true;
+    uint8_t* q = codeBufReserve(cp, *p, n);
+    if (!q) {
+        *p = nullptr;
+        return false;
+    }
+    *p = q;
+    return true;
+}
+
+} // namespace
+
+int32_t codeBufCreate(CompiledProgram* cp) {
+    void* b = calloc(1, size_t(CODE_BUF_STEP));
+    if (!b) return 1;
+    cp->code = static_cast<uint32_t*>(b);
+    cp->codeSize = CODE_BUF_STEP;
+    cp->codeLimit = base(cp) + cp->codeSize - CODE_BUF_SLACK;
+    return 0;
+}
+
+uint8_t* codeBufReserve(CompiledProgram* cp, uint8_t* p, int64_t n) {
+    if (p + n <= cp->codeLimit) return p;
+    int64_t shortfall = int64_t(p + n - cp->codeLimit);
+    int64_t grow = (shortfall / CODE_BUF_STEP) * CODE_BUF_STEP + CODE_BUF_STEP;
+    uint8_t* old = base(cp);
+    const intptr_t oldAddr = reinterpret_cast<intptr_t>(old);
+    const int64_t pOffset = int64_t(p - old);
+    int64_t newSize = cp->codeSize + grow;
+    void* b = realloc(old, size_t(newSize));
+    if (!b) {
+        writeOutputText("Failed to allocate more memory for program\n");
+        cp->fatal = COMP_FATAL_MEMORY;
+        return nullptr;
+    }
+    uint8_t* nb = static_cast<uint8_t*>(b);
+    std::memset(nb + cp->codeSize, 0, size_t(grow));
+    int64_t delta = int64_t(reinterpret_cast<intptr_t>(nb) - oldAddr);
+    p = nb + pOffset;
+    if (delta != 0) {
+        rebase(&cp->lastLineMark, delta);
+        rebase(&cp->currentBlock, delta);
+        for (int32_t i = 0; i < cp->blockDepth && i < COMP_BLOCK_MAX; ++i) rebase(&cp->blocks[i].pos, delta);
+        for (int32_t i = 0; i < cp->labelCount && i < COMP_LABEL_MAX; ++i) rebase(&cp->labels[i].pos, delta);
+        for (int32_t i = 0; i < cp->jumpCount && i < COMP_JUMP_MAX; ++i) rebase(&cp->jumps[i].slot, delta);
+    }
+    cp->code = reinterpret_cast<uint32_t*>(nb);
+    cp->codeSize = newSize;
+    cp->codeLimit = nb + newSize - CODE_BUF_SLACK;
+    return p;
+}
+
+uint8_t* codeAlign8(const CompiledProgram* cp, uint8_t* p) {
+    int64_t off = int64_t(p - base(cp));
+    return p + ((8 - (off & 7)) & 7);
+}
+
+uint8_t* codeAlign4(const CompiledProgram* cp, uint8_t* p) {
+    int64_t off = int64_t(p - base(cp));
+    return p + ((4 - (off & 3)) & 3);
+}
+
+int32_t codeEmitWord(CompiledProgram* cp, uint8_t** p, int32_t value) {
+    if (!ensure(cp, p, 4)) return 1;
+    std::memcpy(*p, &value, 4);
+    *p += 4;
+    return 0;
+}
+
+int32_t codeEmitByte(CompiledProgram* cp, uint8_t** p, uint8_t value) {
+    if (!ensure(cp, p, 1)) return 1;
+    **p = value;
+    *p += 1;
+    return 0;
+}
+
+int32_t codeEmitQword(CompiledProgram* cp, uint8_t** p, int64_t value) {
+    *p = codeAlign8(cp, *p);
+    if (!ensure(cp, p, 8)) return 1;
+    std::memcpy(*p, &value, 8);
+    *p += 8;
+    return 0;
+}
+
+int32_t codeEmitDouble(CompiledProgram* cp, uint8_t** p, double value) {
+    int64_t bits;
+    std::memcpy(&bits, &value, 8);
+    return codeEmitQword(cp, p, bits);
+}
+
+int32_t codeEmitOperand(CompiledProgram* cp, uint8_t** p, const char* textAtEnd, const char* name,
+                        int32_t target, int64_t ref, int32_t kind, int32_t fileId, int32_t line) {
+    if (kind == OPC_SCALAR) kind = OPC_MAT;
+    int32_t word = kind;
+    if (textAtEnd && *textAtEnd == '[') word += int32_t(OP_INDEXED);
+    if (target & 1) word += int32_t(OP_TARGET);
+    if (!ensure(cp, p, 24)) return 1;
+    if (codeEmitWord(cp, p, word) || codeEmitWord(cp, p, 0) || codeEmitQword(cp, p, ref)) return 1;
+    return 0;
+}
+
+int32_t codeEmitConstIndex(CompiledProgram* cp, uint8_t** p, const char* name, int64_t ref,
+                           int32_t kind, int32_t index0, int32_t fileId, int32_t line) {
+    if (kind == OPC_SCALAR) kind = OPC_MAT;
+    if (!ensure(cp, p, 32)) return 1;
+    if (codeEmitWord(cp, p, int32_t(OPC_CONSTINDEXELEM)) || codeEmitWord(cp, p, kind) ||
+        codeEmitWord(cp, p, index0) || codeEmitQword(cp, p, ref))
+        return 1;
+    return 0;
+}
+
+int32_t codeEmitString(CompiledProgram* cp, uint8_t** p, const char* text, int64_t len) {
+    if (!ensure(cp, p, len + 32)) return 1;
+    if (codeEmitWord(cp, p, int32_t(OPC_STRCON_ORVEX))) return 1;
+    if (codeEmitQword(cp, p, (len + 1 + 7) / 8) || codeEmitQword(cp, p, len + 1)) return 1;
+    std::memcpy(*p, text, size_t(len));
+    (*p)[len] = 0;
+    *p += len + 1;
+    *p = codeAlign4(cp, *p);
+    return 0;
+}
+
+int32_t codeEmitMarker(CompiledProgram* cp, uint8_t** p, int32_t builtinOpcode) {
+    if (!ensure(cp, p, 24)) return 1;
+    if (codeEmitWord(cp, p, int32_t(OPC_MARKER))) return 1;
+    *p = codeAlign8(cp, *p);
+    if (codeEmitWord(cp, p, builtinOpcode) || codeEmitWord(cp, p, 2147483647)) return 1;
+    return 0;
+}
+
+int32_t exprYieldsOperand(int32_t op) {
+    switch (op) {
+    case OPC_CSRLIN: case OPC_CSRCOL: case OPC_CALLUDF: case OPC_DATE: case OPC_TIME:
+    case OPC_HSEC: case OPC_LPOS: case OPC_DETL: case OPC_INKEY: case OPC_CALLPROC:
+    case OPC_CLEFT: case OPC_CONS: case OPC_WINGETACTIVE: case OPC_INKEYW: case OPC_ITERVAL:
+    case OPC_TIMEUTC: case OPC_KEYAV: case OPC_VARARGS:
+        return 1;
+    default:
+        return 0;
+    }
+}

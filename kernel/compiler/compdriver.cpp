@@ -1,0 +1,364 @@
+// The compile driver: statements read, handed to the translator, lines marked, checks at the end.
+// Not the translators, the preprocessor, the library index or the autoloader's passes.
+#include "compiler/compdriver.h"
+
+#include <filesystem>
+#include <pthread.h>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "compiler/codebuf.h"
+#include "compiler/comperror.h"
+#include "compiler/exprtrans.h"
+#include "compiler/program.h"
+#include "compiler/stmtreader.h"
+#include "compiler/stmttrans.h"
+#include "compiler/transemit.h"
+#include "compiler/undeftab.h"
+#include "core/errors.h"
+#include "core/messages.h"
+#include "core/opcodes.h"
+#include "core/sourcefiles.h"
+#include "engine/interrupts.h"
+#include "engine/workspace.h"
+
+namespace {
+
+constexpr int32_t INCLUDE_KEYWORD_LEN = 9; // "#include "
+
+bool stopRequested(ProgramHandle* ph) {
+    if (!ph || !ph->body) return engStopAllRequested() != 0;
+    WorkspaceHandle* wh = ph->body->workspaceHandle;
+    return engCheckInterrupt(wh ? wh->body : nullptr, ph->body, nullptr, pthread_self()) != 0;
+}
+
+bool breakRequested(ProgramHandle* ph) { return engInterruptFlag() && stopRequested(ph); }
+
+void freeCompileTables(CompiledProgram* cp) {
+    free(cp->undeftab);
+    cp->undeftab = nullptr;
+    free(cp->extfiles);
+    cp->extfiles = nullptr;
+    free(cp->defArray);
+    cp->defArray = nullptr;
+    exprFreeState(cp);
+}
+
+// A reader code turned into the compile error it stands for.
+int32_t readerError(int32_t code) {
+    switch (code) {
+    case SRC_OPEN_STRING: return 97;
+    case SRC_OPEN_BLOCK_COMMENT: return 562;
+    case SRC_OPEN_AT_COMMENT: return 563;
+    case SRC_TOO_LONG: return 6; // "Statement too long"
+    default: return 8;
+    }
+}
+
+bool isIncludeLine(const char* s) {
+    return strncasecmp(s, "#include ", INCLUDE_KEYWORD_LEN) == 0;
+}
+
+bool isIncludeDirLine(const char* s) {
+    return strncasecmp(s, "#includedir", 11) == 0;
+}
+
+} // namespace
+
+int32_t compCompileProgram(ProgramHandle* ph, int32_t kind, const char* text, const char* fileName,
+                           int32_t roCompile, int32_t roExisting, int32_t* interrupted) {
+    if (interrupted) *interrupted = 0;
+    if (kind != COMP_KIND_TEXT && kind != COMP_KIND_FILE) return 0;
+    if (!ph || !ph->body || !ph->body->compiled || !ph->body->workspaceHandle ||
+        !ph->body->workspaceHandle->body)
+        return 1;
+    CompiledProgram* cp = ph->body->compiled;
+    Workspace* ws = ph->body->workspaceHandle->body->ws;
+    cp->ws = ws;
+    cp->extfilesCapacity = EXTFILES_CAPACITY;
+    cp->linesOn = ws->lineNumbers;
+    cp->make = ws->make;
+    cp->marking = 1;
+    if (!cp->code && codeBufCreate(cp)) return 1;
+    cp->policy = ws->policy;
+    cp->includeDepth = 0;
+    cp->threadStmtPending = 0;
+
+    cp->extfiles = static_cast<char*>(malloc(size_t(cp->extfilesCapacity)));
+    if (cp->extfiles) cp->extfiles[0] = 0;
+    else writeOutputText("WARNING: Allocate failed for cpd->extfiles.\n");
+
+    cp->roCompile = roCompile;
+    cp->roExisting = roExisting;
+
+    cp->defArray = static_cast<uint8_t*>(calloc(1, size_t(DEF_ARRAY_BYTES)));
+    if (!cp->defArray) {
+        writeOutputText("Allocate failed for DEF_array. Notify Tarnex Systems.\n");
+        freeCompileTables(cp);
+        return 1;
+    }
+    cp->undeftabCapacity = UNDEFTAB_CAPACITY;
+    free(cp->undeftab);
+    cp->undeftab = static_cast<char*>(malloc(size_t(cp->undeftabCapacity)));
+    if (!cp->undeftab) {
+        writeOutputText("Allocate failed for undeftab. Notify Tarnex Systems.\n");
+        freeCompileTables(cp);
+        return 1;
+    }
+    cp->undeftab[0] = 0;
+
+    int32_t result = kind == COMP_KIND_FILE ? compCompileFile(ph, cp, fileName) : compCompileText(ph, cp, text);
+    if (interrupted && stopRequested(ph)) *interrupted = 1;
+    freeCompileTables(cp);
+    return result;
+}
+
+int32_t compCompileFile(ProgramHandle* ph, CompiledProgram* cp, const char* fileName) {
+    char* buf = static_cast<char*>(malloc(size_t(STMT_BUF_SIZE)));
+    if (!buf) return 1;
+    cp->stmtBuf = buf;
+    uint8_t* code = reinterpret_cast<uint8_t*>(cp->code);
+    cp->fileMode = 1;
+    cp->errorCount = 0;
+    cp->errorCount2 = 0;
+    cp->labelCount = 0;
+    cp->jumpCount = 0;
+
+    int32_t fileId = 0, status = 0;
+    FILE* f = compOpenSource(cp, fileName, &fileId, &status);
+    if (!f) {
+        if (status == SRC_OPEN_NOT_FOUND) compFail(cp, 14, fileName, 0, 0);
+        else if (status == SRC_OPEN_NO_MEMORY) compFail(cp, 30, nullptr, 0, 0);
+        free(buf);
+        cp->stmtBuf = nullptr;
+        return 1;
+    }
+    int32_t stmtLine = 1, curLine = 1;
+    if (cp->linesOn && cp->fileMode && codeEmitFileMark(cp, fileId, 1, &code)) {
+        compFail(cp, 50, nullptr, 0, 0);
+    } else {
+        compCompileFileStatements(ph, cp, fileId, buf, f, &stmtLine, &curLine, STMT_MAX_FILE, &code);
+    }
+    compCloseSource(cp, f, fileId);
+
+    if (code && cp->errorCount == 0 && cp->fileMode && codeEmitWord(cp, &code, OPC_AUTOSTOP) == 0) {
+        // the end of the main program
+    }
+    if (cp->fatal == COMP_FATAL_MEMORY) compFail(cp, 50, nullptr, 0, 0);
+    else cp->fatal = cp->errorCount ? cp->errorCount : cp->fatal;
+
+    if (cp->inProc && !stopRequested(ph) && cp->msgCount == 0) {
+        char msg[COMP_PROCNAME_LEN + 64];
+        snprintf(msg, sizeof msg, "%s in proc '%s'", "PROC without ENDP", cp->procName);
+        ++cp->errorCount;
+        reportMessageToFile(cp->ws->errorFile, msg, nullptr, fileName, 0, ERR_KIND_ERROR, 278);
+        ++cp->msgCount;
+        compAbandonProc(cp, &code);
+    }
+    if (cp->fatal != COMP_FATAL_MEMORY) undefReportQueued(cp); // no autoloader passes in this build
+    if (cp->threadStmtPending) {
+        cp->threadStmtPending = 0;
+        compFail(cp, 577, nullptr, 0, 0);
+    }
+    bool failed = stopRequested(ph) || cp->fatal || cp->autoloadFailures || cp->errorCount || cp->errorCount2;
+    cp->codeLength = failed || !code ? 0 : int64_t(code - reinterpret_cast<uint8_t*>(cp->code));
+    free(buf);
+    cp->stmtBuf = nullptr;
+    return compFinishChecks(cp, fileName);
+}
+
+namespace {
+
+int32_t compileTextLoop(ProgramHandle* ph, CompiledProgram* cp, const char* text, bool eval) {
+    char* buf = static_cast<char*>(malloc(size_t(STMT_BUF_SIZE)));
+    if (!buf) return 1;
+    cp->stmtBuf = buf;
+    uint8_t* code = reinterpret_cast<uint8_t*>(cp->code);
+    cp->fileMode = 0;
+    cp->errorCount = 0;
+    cp->errorCount2 = 0;
+    cp->labelCount = 0;
+    cp->jumpCount = 0;
+    const char* rest = text ? text : "";
+    while (rest && !cp->stopReading) {
+        if (breakRequested(ph)) {
+            writeOutputText("\n<Break>\n");
+            break;
+        }
+        rest = compNextTextStatement(cp, buf, rest, &code);
+        if (!rest) break;
+        if (!eval && (isIncludeDirLine(buf) || isIncludeLine(buf))) {
+            compFail(cp, 20, buf, 0, 0); // file inclusion is not part of this build
+            break;
+        }
+        int32_t r = transStatement(ph, cp, buf, 0, 0, &code, COMP_KIND_TEXT);
+        if (r == TRANS_STOP) break;
+        if (r == -3) compFail(cp, 9, buf, 0, 0);
+        if (cp->fatal || !code) break;
+    }
+    if (code && cp->errorCount == 0) codeEmitWord(cp, &code, OPC_AUTOSTOP);
+    if (cp->fatal == COMP_FATAL_MEMORY) compFail(cp, 50, nullptr, 0, 0);
+    if (!eval && cp->inProc) {
+        ++cp->errorCount;
+        compError(cp, 278, cp->procName, 0, 0);
+        compAbandonProc(cp, &code);
+    }
+    if (cp->fatal != COMP_FATAL_MEMORY) undefReportQueued(cp); // no autoloader passes in this build
+    if (cp->threadStmtPending) {
+        cp->threadStmtPending = 0;
+        compFail(cp, 577, nullptr, 0, 0);
+    }
+    bool failed = stopRequested(ph) || cp->fatal || cp->autoloadFailures || cp->errorCount || cp->errorCount2;
+    cp->codeLength = failed || !code ? 0 : int64_t(code - reinterpret_cast<uint8_t*>(cp->code));
+    free(buf);
+    cp->stmtBuf = nullptr;
+    return compFinishChecks(cp, nullptr);
+}
+
+} // namespace
+
+int32_t compCompileText(ProgramHandle* ph, CompiledProgram* cp, const char* text) {
+    return compileTextLoop(ph, cp, text, false);
+}
+
+int32_t compCompileEvalText(ProgramHandle* ph, CompiledProgram* cp, const char* text) {
+    return compileTextLoop(ph, cp, text, true);
+}
+
+int32_t compCompileFileStatements(ProgramHandle* ph, CompiledProgram* cp, int32_t fileId, char* buf,
+                                  FILE* file, int32_t* stmtLine, int32_t* currentLine, int32_t maxLen,
+                                  uint8_t** code) {
+    int32_t lastMarked = *currentLine;
+    int32_t eof = 0;
+    while (!eof) {
+        int32_t r = srcFetchStatement(buf, file, stmtLine, currentLine, &eof, maxLen);
+        bool stop = r >= 0 && breakRequested(ph);
+        if (stop) {
+            char msg[64];
+            snprintf(msg, sizeof msg, "\n<Break in line %d>\n", *currentLine);
+            writeOutputText(msg);
+        }
+        if (r < 0 || stop) {
+            if (eof && !stop) return 0;
+            compFail(cp, stop ? 8 : readerError(r), buf, fileId, *stmtLine);
+            return 0;
+        }
+        if (r == 0) continue;
+        if (buf[0] == '#') {
+            compFail(cp, 20, buf, fileId, *stmtLine); // directives: not part of this build
+            return 1;
+        }
+        if (cp->linesOn && *stmtLine != lastMarked) {
+            lastMarked = *stmtLine;
+            cp->lastLineMark = codeAddr(*code);
+            if (codeEmitLineMark(cp, *stmtLine, code)) {
+                compFail(cp, 50, nullptr, 0, 0);
+                return 1;
+            }
+        }
+        int32_t t = transStatement(ph, cp, buf, fileId, *stmtLine, code, COMP_KIND_FILE);
+        if (t == -3) {
+            compFail(cp, 9, buf, fileId, *stmtLine);
+            return 1;
+        }
+        if (t == TRANS_STOP || cp->fatal || !*code) break;
+    }
+    return 0;
+}
+
+FILE* compOpenSource(CompiledProgram* cp, const char* name, int32_t* fileId, int32_t* status) {
+    *status = SRC_OPEN_OK;
+    *fileId = 0;
+    Workspace* ws = cp->ws;
+    char path[COMP_PATH_LEN];
+    size_t n = strlen(name);
+    if (n >= 2 && name[0] == '"' && name[n - 1] == '"') {
+        n -= 2;
+        ++name;
+    }
+    if (n >= sizeof path) {
+        *status = SRC_OPEN_NOT_FOUND;
+        return nullptr;
+    }
+    std::memcpy(path, name, n);
+    path[n] = 0;
+    std::string found;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) {
+        found = path;
+    } else if (path[0] != '/' && ws->srcPath) {
+        // The folders of the source search path, separated by `;`, empty ones skipped.
+        const char* p = ws->srcPath;
+        while (*p && found.empty()) {
+            const char* e = strchr(p, ';');
+            std::string dir(p, e ? size_t(e - p) : strlen(p));
+            p = e ? e + 1 : p + strlen(p);
+            if (dir.empty()) continue;
+            std::filesystem::path candidate = std::filesystem::path(dir) / path;
+            if (std::filesystem::is_regular_file(candidate, ec)) found = candidate.string();
+        }
+    }
+    if (found.empty()) {
+        *status = SRC_OPEN_NOT_FOUND;
+        return nullptr;
+    }
+    std::string absolute = std::filesystem::absolute(found, ec).lexically_normal().string();
+    if (ec) absolute = found;
+    FILE* f = fopen(absolute.c_str(), "rb");
+    if (!f) {
+        *status = SRC_OPEN_NOT_FOUND;
+        return nullptr;
+    }
+    if (ws->compilerTrace == 1 || ws->compilerTrace == 2)
+        reportErrorToFile(ws->errorFile, ERR_KIND_CONTINUATION, "Opening: %s\n", absolute.c_str());
+    *fileId = srcFileRegister(ws->sourceFiles, absolute.c_str());
+    return f;
+}
+
+int32_t compCloseSource(CompiledProgram* cp, FILE* file, int32_t fileId) {
+    Workspace* ws = cp->ws;
+    int32_t bad = fclose(file) != 0;
+    if (ws->compilerTrace == 1 || ws->compilerTrace == 2) {
+        char name[COMP_PATH_LEN] = "";
+        srcFileNameById(ws->sourceFiles, fileId, name, sizeof name);
+        reportErrorToFile(ws->errorFile, ERR_KIND_CONTINUATION, "Closing: %s\n", name);
+    }
+    if (bad) return compInternalError(ws->errorFile, 160);
+    return 0;
+}
+
+int32_t compFinishChecks(CompiledProgram* cp, const char* fileName) {
+    if (stopRequested(nullptr)) return 1;
+    for (int32_t i = 0; i < cp->labelCount && i < COMP_LABEL_MAX; ++i) {
+        if (cp->labels[i].pos != CODE_POS_NONE) continue;
+        ++cp->errorCount;
+        compReportError(cp->ws->sourceFiles, cp->ws->errorFile, 90, cp->labels[i].name, 0, 0, fileName, 0,
+                        &cp->msgCount, 1, ERR_KIND_ERROR);
+    }
+    if (cp->blockDepth > 0) ++cp->errorCount; // open blocks: the block translator reports them
+    if (cp->ifDepth != 0) {
+        ++cp->errorCount;
+        reportMessageToFile(cp->ws->errorFile, "#IF without #ENDIF", nullptr, fileName, 0, ERR_KIND_ERROR, 0);
+    }
+    return cp->fatal + cp->errorCount2 + cp->errorCount;
+}
+
+void compAbandonProc(CompiledProgram* cp, uint8_t** code) {
+    if (!cp->inProc) return;
+    cp->inProc = 0;
+    free(cp->locals);
+    cp->locals = nullptr;
+    cp->localCount = 0;
+    cp->localCapacity = 0;
+}
+
+void compFreeProgram(CompiledProgram* cp) {
+    freeCompileTables(cp);
+    free(cp->code);
+    cp->code = nullptr;
+    free(cp->locals);
+    cp->locals = nullptr;
+    free(cp->stmtBuf);
+    cp->stmtBuf = nullptr;
+}

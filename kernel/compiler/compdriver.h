@@ -1,0 +1,31 @@
+// The compile driver: one program, from a source file or program text, into the code words of
+// its CompiledProgram. Not the translators, the preprocessor or the autoloader's choices.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+struct CompiledProgram;
+struct ProgramHandle;
+
+// Statuses of compOpenSource.
+constexpr int32_t SRC_OPEN_OK = 0;
+constexpr int32_t SRC_OPEN_MISSING_MEMBER = 2;
+constexpr int32_t SRC_OPEN_NOT_FOUND = 14;
+constexpr int32_t SRC_OPEN_NO_MEMORY = 30;
+
+// Kind 2 compiles the named file, kind 1 the text; 0 on success, else a failure count or 1.
+int32_t compCompileProgram(ProgramHandle* ph, int32_t kind, const char* text, const char* fileName,
+                           int32_t roCompile, int32_t roExisting, int32_t* interrupted);
+int32_t compCompileFile(ProgramHandle* ph, CompiledProgram* cp, const char* fileName);
+int32_t compCompileText(ProgramHandle* ph, CompiledProgram* cp, const char* text);
+int32_t compCompileEvalText(ProgramHandle* ph, CompiledProgram* cp, const char* text);
+int32_t compCompileFileStatements(ProgramHandle* ph, CompiledProgram* cp, int32_t fileId, char* buf,
+                                  FILE* file, int32_t* stmtLine, int32_t* currentLine, int32_t maxLen,
+                                  uint8_t** code);
+FILE* compOpenSource(CompiledProgram* cp, const char* name, int32_t* fileId, int32_t* status);
+int32_t compCloseSource(CompiledProgram* cp, FILE* file, int32_t fileId);
+int32_t compFinishChecks(CompiledProgram* cp, const char* fileName);
+void compAbandonProc(CompiledProgram* cp, uint8_t** code);
+// Frees what a compile left in the CompiledProgram (the code buffer included).
+void compFreeProgram(CompiledProgram* cp);

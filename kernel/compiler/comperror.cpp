@@ -1,0 +1,70 @@
+// Compile errors: one report with its file and line, at most three per compile.
+// Not the run-time reporters of the executors.
+#include "compiler/comperror.h"
+
+#include <cstring>
+
+#include "compiler/program.h"
+#include "core/errors.h"
+#include "core/errortable.h"
+#include "core/messages.h"
+#include "core/sourcefiles.h"
+#include "engine/workspace.h"
+
+void compReportError(SourceFileTable* files, const char* errorFile, int32_t err, const char* detail,
+                     int32_t fileId, int32_t line, const char* srcFileName, int32_t srcLine,
+                     int32_t* counter, int32_t fileMode, int32_t kind) {
+    if (err == 0) return;
+    if (counter && ++*counter > COMP_MESSAGES_MAX) return;
+    static thread_local formatted_error report;
+    std::memset(&report, 0, sizeof report);
+    report.errnum = uint32_t(err);
+    report.kind = kind;
+    errCopyBounded(report.message, sizeof report.message, errText(err));
+    char name[COMP_FILENAME_MAX + 1] = "";
+    int32_t at = 0;
+    if (fileMode) {
+        if (srcFileName) errCopyBounded(name, sizeof name, srcFileName);
+        if (srcLine != 0) at = srcLine;
+        if (line != 0) at = line;
+        if (fileId > 0) srcFileNameById(files, fileId, name, sizeof name);
+    } else if (fileId > 0) {
+        srcFileNameById(files, fileId, name, sizeof name);
+        at = line;
+    }
+    report.line = at;
+    errCopyBounded(report.name, COMP_FILENAME_MAX + 1, name);
+    if (detail) errCopyBounded(report.detail, COMP_DETAIL_MAX + 1, detail);
+    writeKernelMessageToFile(errorFile, &report);
+}
+
+namespace {
+
+void report(CompiledProgram* cp, int32_t err, const char* detail, int32_t fileId, int32_t line,
+            int32_t kind) {
+    Workspace* ws = cp->ws;
+    compReportError(ws ? ws->sourceFiles : nullptr, ws ? ws->errorFile : "", err, detail, fileId,
+                    line, cp->srcFileName, cp->srcLine, &cp->msgCount, cp->fileMode, kind);
+}
+
+} // namespace
+
+void compError(CompiledProgram* cp, int32_t err, const char* detail, int32_t fileId, int32_t line) {
+    report(cp, err, detail, fileId, line, ERR_KIND_ERROR);
+}
+
+void compReportWarning(CompiledProgram* cp, int32_t err, const char* detail, int32_t fileId,
+                       int32_t line) {
+    report(cp, err, detail, fileId, line, ERR_KIND_INFO);
+}
+
+int32_t compFail(CompiledProgram* cp, int32_t err, const char* detail, int32_t fileId, int32_t line) {
+    ++cp->errorCount;
+    compError(cp, err, detail, fileId, line);
+    return 0;
+}
+
+int32_t compInternalError(const char* errorFile, int32_t number) {
+    reportErrorToFile(errorFile, ERR_KIND_ERROR, "Internal compiler error %d\n", number);
+    return 1;
+}

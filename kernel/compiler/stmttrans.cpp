@@ -1,0 +1,279 @@
+// The statement translator: one statement dispatched on its first character and leading word.
+// Not the translators of blocks, declarations, print lists and the other statement kinds.
+#include "compiler/stmttrans.h"
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "compiler/codebuf.h"
+#include "compiler/comperror.h"
+#include "compiler/exprtrans.h"
+#include "compiler/nametables.h"
+#include "compiler/program.h"
+#include "compiler/symdeclare.h"
+#include "compiler/transscan.h"
+#include "core/errors.h"
+#include "core/messages.h"
+#include "core/opcodes.h"
+#include "core/symbols.h"
+#include "engine/workspace.h"
+
+namespace {
+
+constexpr int32_t TRACE_LINE = 2;            // compiler_trace `line`
+constexpr int32_t STMT_OPTION_FLAGS = 3;     // stop: both options on
+constexpr uint8_t NO_WORD_BYTE = 0xff;
+
+struct Stmt {
+    CompiledProgram* cp;
+    void* context;
+    int32_t fileId;
+    int32_t line;
+    uint8_t** code;
+    int32_t kind;
+};
+
+int32_t fail(Stmt& s, int32_t err, const char* at) { return compFail(s.cp, err, at, s.fileId, s.line); }
+
+int32_t emit(Stmt& s, int32_t word) {
+    if (codeEmitWord(s.cp, s.code, word)) return TRANS_STOP;
+    return TRANS_OK;
+}
+
+// A statement kind whose translator is not part of this compiler build.
+int32_t notTranslated(Stmt& s, int32_t opcode, const char* text) {
+    fail(s, 20, text);
+    char msg[32];
+    snprintf(msg, sizeof msg, "Code=%d\n", opcode);
+    writeOutputText(msg);
+    return TRANS_ERROR;
+}
+
+// Step 11: the whole statement as an assignment (mode 1) or a multiple assignment (mode 5).
+int32_t exprStatement(Stmt& s, const char* text, int32_t mode) {
+    CompiledProgram* cp = s.cp;
+    cp->assignState = 1;
+    const char* q = text;
+    int32_t r = exprTranslate(cp, &q, s.code, mode, cp->inProc, s.fileId, s.line);
+    if (r != 1) return r;
+    q = skipSpaces(q);
+    if (*q) return fail(s, 8, q);
+    return TRANS_OK;
+}
+
+bool isOneOperand(int32_t op) {
+    switch (op) {
+    case OPC_RESEED: case OPC_VPLOT: case OPC_CALL: case OPC_LOCATE: case OPC_LPWIDTH:
+    case OPC_VPSYM: case OPC_PRECSET: case OPC_USERERR: case OPC_LINEQQ: case OPC_REMOD:
+    case OPC_REMULT: case OPC_RECON: case OPC_OTWIDTH: case OPC_GRAPH: case OPC_VSCROLL:
+    case OPC_PRINTDOS: case OPC_TRAP: case OPC_VTRACE: case OPC_USERERRAT:
+    case 2080: case 2081: // warninglog, warninglogat: no symbolic name
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isOpcodeAlone(int32_t op) {
+    switch (op) {
+    case OPC_CLS: case OPC_ENDIT: case OPC_MASKON: case OPC_MASKOFF: case OPC_NDPCLEX:
+    case OPC_CHKINTR: case OPC_THREADJOIN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A case-insensitive abbreviation of an option word.
+bool abbreviates(const char* word, const char* option) {
+    size_t n = strlen(word);
+    return n > 0 && n <= strlen(option) && strncasecmp(word, option, n) == 0;
+}
+
+int32_t transScreen(Stmt& s, const char* p) {
+    int32_t r = emit(s, OPC_SCREEN);
+    if (r != TRANS_OK) return r;
+    p = skipSpaces(p);
+    int32_t mode = 2;
+    if (*p) {
+        char word[COMP_NAME_LEN + 1];
+        const char* w = p;
+        if (!transReadIdentifier(s.cp, &p, word, COMP_NAME_LEN, s.fileId, s.line)) return fail(s, 8, w);
+        if (abbreviates(word, "ON")) mode = 1;
+        else if (abbreviates(word, "OFF")) mode = 0;
+        else if (abbreviates(word, "OUT")) mode = 3;
+        else return fail(s, 8, w);
+        p = skipSpaces(p);
+        if (*p) return fail(s, 8, p);
+    }
+    return emit(s, mode);
+}
+
+int32_t transStop(Stmt& s, const char* p) {
+    int32_t flags = STMT_OPTION_FLAGS;
+    p = skipSpaces(p);
+    while (*p == '-' || *p == '/') {
+        if (p[1] == 'L') flags &= ~1;
+        else if (p[1] == 'C') flags &= ~2;
+        else return fail(s, 8, p);
+        p = skipSpaces(p + 2);
+    }
+    if (*p) return fail(s, 8, p);
+    if (emit(s, OPC_STOP) != TRANS_OK || emit(s, 0) != TRANS_OK || emit(s, flags) != TRANS_OK)
+        return TRANS_STOP;
+    return TRANS_OK;
+}
+
+int32_t transSystem(Stmt& s, const char* p) {
+    if (emit(s, OPC_CALL) != TRANS_OK) return TRANS_STOP;
+    const char* q = skipSpaces(p);
+    if (!*q) q = "0"; // `system` alone is `system 0`
+    int32_t r = transExprStatement(s.cp, &q, s.code, OPC_SYSTEM, s.fileId, s.line);
+    return r;
+}
+
+int32_t transKeywordStatement(Stmt& s, int32_t op, const char* text, const char* after) {
+    CompiledProgram* cp = s.cp;
+    if (op == OPC_LET || op == 1558 || op == 1559 || op == 1706) return notTranslated(s, op, text);
+    if (isOpcodeAlone(op)) return emit(s, op); // the rest of the statement is not examined
+    if (isOneOperand(op) || op == OPC_EXPR) {
+        if (transFindAssignment(after)) return fail(s, 136, after);
+        const char* q = after;
+        return transExprStatement(cp, &q, s.code, op == OPC_EXPR ? 0 : op, s.fileId, s.line);
+    }
+    switch (op) {
+    case OPC_SYSTEM:
+        return transSystem(s, after);
+    case OPC_PUSH: {
+        const char* q = skipSpaces(after);
+        int32_t r = exprTranslate(cp, &q, s.code, 0, cp->inProc, s.fileId, s.line);
+        return r < 0 ? r : TRANS_OK; // its errors are counted there
+    }
+    case OPC_SCREEN:
+        return transScreen(s, after);
+    case OPC_STOP:
+        return transStop(s, after);
+    case OPC_CLOSEA: {
+        if (*skipSpaces(after)) return notTranslated(s, op, text); // name lists: not in this build
+        return emit(s, OPC_CLOSEA);
+    }
+    case OPC_LOCAL:
+        if (!cp->inProc) {
+            compReportWarning(cp, 17, nullptr, s.fileId, s.line);
+            return TRANS_OK;
+        }
+        return notTranslated(s, op, text);
+    case OPC_VDELETE:
+        if (s.kind != COMP_KIND_TEXT) return TRANS_OK; // skipped outside program text
+        return notTranslated(s, op, text);
+    case OPC_CALLEXE:
+        return fail(s, 438, nullptr);
+    case OPC_LOADEXE:
+        return fail(s, 437, nullptr);
+    default:
+        return notTranslated(s, op, text);
+    }
+}
+
+int32_t translateFrom(Stmt& s, char* text, const char* p, bool afterLabel);
+
+// Step 9 and 10: a word that is no statement keyword.
+int32_t transWordStatement(Stmt& s, char* text, const char* word, const char* wordStart, const char* after) {
+    CompiledProgram* cp = s.cp;
+    if (builtinLookup(word) >= 0) {
+        if (strcasecmp(word, "vfor") == 0 && strchr(after, '=')) return fail(s, 541, wordStart);
+        return notTranslated(s, OPC_PRINT, wordStart);
+    }
+    bool local = false;
+    if (cp->inProc) {
+        int32_t type = 0;
+        local = compLocalLookup(cp, word, LOCAL_NO_COUNT, &type, nullptr, s.fileId, s.line) > 0;
+    }
+    if (!local) {
+        int64_t off = compSymbolFind(cp, word);
+        if (off >= 0 && compSymbolValue(cp, off)->kind == VT_KEYWORD)
+            return notTranslated(s, OPC_CALLKEY, wordStart); // keyword calls: not in this build
+    }
+    const char* eq = transFindAssignment(wordStart);
+    if (eq) {
+        if (*skipSpaces(eq + 1) == '{') return notTranslated(s, OPC_LET, wordStart);
+        return exprStatement(s, wordStart, EXPR_ASSIGNMENT);
+    }
+    return notTranslated(s, OPC_PRINT, wordStart);
+}
+
+int32_t translateFrom(Stmt& s, char* text, const char* p, bool afterLabel) {
+    CompiledProgram* cp = s.cp;
+    p = skipSpaces(p);
+    char c = *p;
+    if (afterLabel && c == 0) return TRANS_ERROR;
+    switch (c) {
+    case '*':
+        if (transFindAssignment(p)) return exprStatement(s, p, EXPR_ASSIGNMENT);
+        return fail(s, 8, p);
+    case '>':
+        return notTranslated(s, OPC_DOS, p);
+    case '?':
+        return notTranslated(s, p[1] == '?' ? OPC_LPRINT : OPC_PRINT, p);
+    case '{':
+        return exprStatement(s, p, EXPR_MULTI_ASSIGN);
+    case '"': case '$': case '(': case '-': case '.': case '/':
+        return notTranslated(s, OPC_PRINT, p);
+    default:
+        break;
+    }
+    if (c >= '0' && c <= '9') return notTranslated(s, OPC_PRINT, p);
+    if (c == 'L' && (p[1] == '?' || p[1] == '$')) return notTranslated(s, OPC_LPRINT, p);
+
+    char word[COMP_NAME_LEN + 1];
+    const char* q = p;
+    if (!transReadIdentifier(cp, &q, word, COMP_NAME_LEN, s.fileId, s.line)) {
+        if ((uint8_t)*p == NO_WORD_BYTE) return TRANS_ERROR;
+        return fail(s, 8, p); // after error 91 for an over-long word too
+    }
+    if (*q == ':') return notTranslated(s, OPC_GOTO, p); // labels: not in this build
+    int32_t op = stmtKeywordLookup(word);
+    if (op >= 0) return transKeywordStatement(s, op, p, q);
+    return transWordStatement(s, text, word, p, q);
+}
+
+bool startsWithNoCase(const char* text, const char* prefix) {
+    return strncasecmp(text, prefix, strlen(prefix)) == 0;
+}
+
+} // namespace
+
+int32_t transExprStatement(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t opcode,
+                           int32_t fileId, int32_t line) {
+    const char* p = skipSpaces(*cursor);
+    if (!*p) return compFail(cp, 34, nullptr, fileId, line);
+    cp->assignState = 2;
+    int32_t r = exprTranslate(cp, &p, code, 0, cp->inProc, fileId, line);
+    *cursor = p;
+    if (r != 1) return r;
+    if (opcode != 0 && codeEmitWord(cp, code, opcode)) return TRANS_STOP;
+    return TRANS_OK;
+}
+
+int32_t transStatement(void* context, CompiledProgram* cp, char* text, int32_t fileId, int32_t line,
+                       uint8_t** code, int32_t kind) {
+    Stmt s{cp, context, fileId, line, code, kind};
+    exprResetStatement(cp);
+    Workspace* ws = cp->ws;
+    if (ws && ws->compilerTrace == TRACE_LINE)
+        reportErrorToFile(ws->errorFile, ERR_KIND_CONTINUATION, "%d.  %.220s;\n", line, text);
+    if (cp->blockErrors > 1) return TRANS_STOP;
+    const char* p = skipSpaces(text);
+    if (!*p) return TRANS_OK;
+    cp->stmtStart = text;
+    if (cp->threadStmtPending) {
+        cp->threadStmtPending = 0;
+        if (!startsWithNoCase(p, "threadstat ") && strcasecmp(p, "threadbegin") != 0 &&
+            strcasecmp(p, "threadjoin") != 0)
+            compFail(cp, 577, nullptr, fileId, line);
+    }
+    int32_t r = translateFrom(s, text, p, false);
+    cp->stmtStart = nullptr;
+    return r;
+}

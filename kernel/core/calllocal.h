@@ -1,0 +1,19 @@
+// The call instruction that takes its procedure from a local variable (CALL_LOC).
+// Not the procedure entry that follows it.
+#pragma once
+
+#include <cstdint>
+
+struct Workspace;
+struct ExecState;
+struct ValueCell;
+struct FreedBlockSet;
+
+constexpr int32_t ERR_LOCAL_POINTER = 314; // "Invalid local pointer in call"
+constexpr int32_t ERR_POINTER = 169;       // "Invalid pointer"
+constexpr int32_t ERR_CALLS_DEEP = 70;     // "Procedure calls too deep"
+
+// pc at the operand word (the local's index); opens a pending frame whose symbol is the local's
+// value. The top is unchanged.
+int32_t vmCallLocalPointer(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed,
+                           const uint32_t*& pc, int32_t top);

@@ -1,0 +1,282 @@
+// Path normalisation, the current folder, environment values and the wildcard walk of search-path lists.
+// A backslash is a separator wherever a path comes from a program or a setting; there are no drives.
+#include "core/paths.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <re2/re2.h>
+
+namespace {
+
+constexpr int32_t ERR_NOMEM = 30;
+constexpr const char* INVALID_PATH_CHARS = "\"[]*<>|+=;,?";
+
+// Appends to a result text, doubling its capacity as needed; false when memory runs out.
+bool walkAppend(PathWalkResult* r, const char* s, size_t n) {
+    if (r->length + n + 1 > r->capacity) {
+        size_t cap = r->capacity ? r->capacity : size_t(PATH_RESULT_START);
+        while (r->length + n + 1 > cap) cap *= 2;
+        char* grown = static_cast<char*>(realloc(r->text, cap));
+        if (!grown) return false;
+        r->text = grown;
+        r->capacity = cap;
+    }
+    memcpy(r->text + r->length, s, n);
+    r->length += n;
+    r->text[r->length] = '\0';
+    return true;
+}
+
+// The two texts agree over their common length, compared without case.
+bool agreesWithPrefix(const std::string& s, const char* prefix, size_t n) {
+    size_t m = s.size() < n ? s.size() : n;
+    return strncasecmp(s.c_str(), prefix, m) == 0;
+}
+
+} // namespace
+
+void pathToNative(char* path) {
+    for (char* p = path; *p; ++p)
+        if (*p == '\\') *p = '/';
+}
+
+char* pathToNativeStr(char* path) {
+    pathToNative(path);
+    return path;
+}
+
+int32_t pathHasDirectory(const char* path) {
+    return path && (strchr(path, '/') || strchr(path, '\\')) ? 1 : 0;
+}
+
+int32_t pathMakeAbsoluteFrom(char* path, const char* base) {
+    try {
+        std::string lead;
+        if (base) {
+            lead.assign(base, strnlen(base, size_t(PATH_ABS_MAX)));
+        } else {
+            char cwd[PATH_ABS_MAX + 1];
+            if (!getcwd(cwd, sizeof cwd)) return 1;
+            lead = cwd;
+        }
+        if (path[0] == '\0') {
+            memcpy(path, lead.c_str(), lead.size() + 1);
+            return 0;
+        }
+        std::string rest = path;
+        for (char& ch : rest)
+            if (ch == '\\') ch = '/';
+        if (rest.find_first_of(INVALID_PATH_CHARS) != std::string::npos) return 1;
+        if (rest.find("//") != std::string::npos) return 1;
+        for (char& ch : lead)
+            if (ch == '\\') ch = '/';
+        if (rest[0] == '/' || lead == "/") lead.clear();
+
+        std::vector<std::string> built;
+        auto addPieces = [&built](const std::string& s) {
+            size_t i = 0;
+            while (i <= s.size()) {
+                size_t j = s.find('/', i);
+                if (j == std::string::npos) j = s.size();
+                std::string piece = s.substr(i, j - i);
+                if (piece == "..") {
+                    if (!built.empty()) built.pop_back();
+                } else if (!piece.empty() && piece != ".") {
+                    built.push_back(std::move(piece));
+                }
+                i = j + 1;
+            }
+        };
+        addPieces(lead);
+        addPieces(rest);
+        std::string out;
+        for (const std::string& p : built) out += "/" + p;
+        if (out.empty() || rest.back() == '/') out += '/';
+        if (out.size() > size_t(PATH_ABS_MAX)) return 1;
+        memcpy(path, out.c_str(), out.size() + 1);
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
+}
+
+int32_t pathMakeAbsolute(char* path) { return pathMakeAbsoluteFrom(path, nullptr); }
+
+char* dirGetCurrent(char* buffer, size_t size) {
+    if (size == 0) return buffer;
+    if (!getcwd(buffer, size)) buffer[0] = '\0';
+    return buffer;
+}
+
+int32_t fileClose(FILE* fp) { return fclose(fp); }
+
+int64_t fileSizeOfFd(int fd) {
+    struct stat st{};
+    if (fstat(fd, &st) != 0) return -1;
+    return int64_t(st.st_size);
+}
+
+char* envCopy(char* dest, size_t n, const char* name) {
+    if (n == 0) return dest;
+    dest[0] = '\0';
+    const char* v = name ? getenv(name) : nullptr;
+    if (!v) return dest;
+    while (*v == ' ' || *v == '\t') ++v;
+    size_t len = strnlen(v, n - 1);
+    memcpy(dest, v, len);
+    dest[len] = '\0';
+    return dest;
+}
+
+int32_t dirWalkMatch(const char* dir, const char* prefix, size_t n, const void* expression, int32_t flags,
+                     PathWalkResult* result) {
+    const RE2& re = *static_cast<const RE2*>(expression);
+    size_t dlen = strlen(dir);
+    if (dlen > size_t(PATH_WALK_DIR_MAX)) return 2;
+    try {
+        std::string folder(dir, dlen);
+        if (folder.empty() || folder.back() != '/') folder += '/';
+        if (folder.size() + 3 >= size_t(PATH_WALK_LIMIT)) {
+            errno = ENAMETOOLONG;
+            return 3;
+        }
+        DIR* d = opendir(folder.c_str());
+        if (!d) return 3;
+        int32_t rc = 0;
+        while (struct dirent* e = readdir(d)) {
+            const char* name = e->d_name;
+            if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
+            if (name[0] == '.' && !(flags & WALK_HIDDEN)) continue;
+            std::string candidate = folder + name;
+            struct stat st{};
+            if (stat(candidate.c_str(), &st) != 0) {
+                rc = 3;
+                continue;
+            }
+            if ((st.st_mode & S_IFMT) == 0 && !(flags & WALK_UNTYPED)) continue;
+            if (S_ISDIR(st.st_mode)) {
+                if (n > 0 && !agreesWithPrefix(candidate, prefix, n)) continue;
+                if (flags & WALK_RECURSE) {
+                    if (dirWalkMatch(candidate.c_str(), prefix, n, expression, flags, result) == 4) {
+                        closedir(d);
+                        return 4;
+                    }
+                }
+                if (!(flags & WALK_DIRS)) continue;
+            } else if (S_ISREG(st.st_mode) && (flags & WALK_NO_FILES)) {
+                continue;
+            }
+            if (candidate.size() < n || strncasecmp(candidate.c_str(), prefix, n) != 0) continue;
+            if (!RE2::FullMatch(candidate, re)) continue;
+            if (!walkAppend(result, candidate.c_str(), candidate.size()) || !walkAppend(result, ";", 1)) {
+                closedir(d);
+                return 4;
+            }
+        }
+        closedir(d);
+        return rc;
+    } catch (const std::bad_alloc&) {
+        return 4;
+    }
+}
+
+int32_t pathPatternSearch(const char* root, const char* pattern, int32_t flags, char** result) {
+    try {
+        RE2::Options opts;
+        opts.set_log_errors(false);
+        RE2 re(pattern, opts);
+        if (!re.ok()) return 1;
+        PathWalkResult r{};
+        r.text = static_cast<char*>(malloc(size_t(PATH_RESULT_START)));
+        if (!r.text) return ERR_NOMEM;
+        r.text[0] = '\0';
+        r.capacity = size_t(PATH_RESULT_START);
+
+        // The literal part before the first wildcard narrows the walk.
+        std::string prefix;
+        if (const char* bracket = strchr(pattern, '[')) {
+            size_t len = size_t(bracket - pattern);
+            if (len > 0) --len;
+            for (size_t i = 0; i < len; ++i) {
+                char ch = pattern[i] == '\\' ? '/' : pattern[i];
+                if (ch == '/' && pattern[i] == '\\' && i + 1 < len && pattern[i + 1] == '\\') ++i;
+                prefix += ch;
+            }
+        }
+        std::string start = root ? root : "";
+        for (char& ch : start)
+            if (ch == '\\') ch = '/';
+        int32_t rc = dirWalkMatch(start.c_str(), prefix.c_str(), prefix.size(), &re, flags, &r);
+        if (r.length == 0) {
+            free(r.text);
+            r.text = nullptr;
+        }
+        free(*result);
+        *result = r.text;
+        return rc;
+    } catch (const std::bad_alloc&) {
+        return ERR_NOMEM;
+    }
+}
+
+int32_t pathListExpand(const char* root, char** list) {
+    if (!list || !*list) return 0;
+    try {
+        std::string out;
+        const char* p = *list;
+        auto addPiece = [&out](const std::string& piece) {
+            if (!out.empty() && out.back() != ';') out += ';';
+            out += piece;
+        };
+        while (*p) {
+            const char* end = strchr(p, ';');
+            if (!end) end = p + strlen(p);
+            std::string entry(p, size_t(end - p));
+            p = *end ? end + 1 : end;
+            if (entry.empty()) continue;
+            if (entry.find('*') == std::string::npos) {
+                addPiece(entry);
+                continue;
+            }
+            std::string re;
+            for (char ch : entry) {
+                if (ch == '*') {
+                    re += "[^/]*";
+                } else if (ch == '/' || ch == '\\') {
+                    if (re.empty() || re.back() != '/') re += '/';
+                } else {
+                    re += ch;
+                }
+            }
+            char* found = nullptr;
+            int32_t rc = pathPatternSearch(root, re.c_str(), PATH_LIST_EXPAND_FLAGS, &found);
+            if (rc != 0) {
+                free(found);
+                return rc;
+            }
+            if (found) {
+                addPiece(found);
+                free(found);
+            }
+        }
+        while (!out.empty() && out.back() == ';') out.pop_back();
+        char* text = static_cast<char*>(malloc(out.size() + 1));
+        if (!text) return ERR_NOMEM;
+        memcpy(text, out.c_str(), out.size() + 1);
+        free(*list);
+        *list = text;
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return ERR_NOMEM;
+    }
+}

@@ -1,0 +1,99 @@
+// end, stop and system. The traceback that end and stop print belongs to the debugger back end; until
+// it is linked in they print none.
+#include "core/progend.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/callframe.h"
+#include "core/messages.h"
+#include "core/sourcefiles.h"
+#include "core/stackwhack.h"
+#include "core/valuecell.h"
+#include "core/wsnew.h"
+#include "engine/execstate.h"
+#include "engine/interrupts.h"
+#include "engine/threadslots.h"
+#include "engine/workspace.h"
+#include "files/closeall.h"
+#include "output/lprint.h"
+#include "output/outfile.h"
+
+namespace {
+
+constexpr size_t STOP_MESSAGE_LEN = 1024 + 64;
+
+// The traceback of the active calls without the break message.
+void printActiveCalls(Workspace* ws, ExecState* exec) { (void)ws, (void)exec; }
+
+// An exit code from a double: truncation toward zero; NaN gives 0, beyond the range the nearest end.
+int32_t exitCodeOf(double x) {
+    if (std::isnan(x)) return 0;
+    if (x >= 2147483647.0) return INT32_MAX;
+    if (x <= -2147483648.0) return INT32_MIN;
+    return int32_t(x);
+}
+
+} // namespace
+
+int32_t vmSetProgramEnded(ExecState* exec) {
+    exec->programEnded = 1;
+    return -1;
+}
+
+int32_t stmt_end(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top) {
+    engSetStopCode(exec, ENG_STOP_END);
+    ws->screenOn = 1;
+    printActiveCalls(ws, exec);
+    outfileClose(ws, exec);
+    stmt_closeall(ws, exec);
+    if (ws->lpColumn != 0) lprintWrite(ws, exec, "\n", 0, -1);
+    vmSetProgramEnded(exec);
+    engSetLastError(ERR_PROGRAM_END);
+    return StackWhackError(ws, stack, freed, top, 0);
+}
+
+int32_t intr_stop(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, const uint32_t*& pc,
+                  int32_t top) {
+    engSetStopCode(exec, ENG_STOP_STOP);
+    ws->screenOn = 1;
+    uint32_t options;
+    if (pc[0] & 0xffu) {
+        options = STOP_LINE_MESSAGE | STOP_TRACEBACK;
+        pc += 1;
+    } else {
+        options = pc[1] & 0xffu;
+        pc += 2;
+    }
+    if ((options & STOP_LINE_MESSAGE) && exec->line != 0) {
+        char file[SRCFILE_NAME_BUF] = "";
+        srcFileNameById(ws->sourceFiles, int32_t(exec->fileId), file, sizeof file);
+        char text[STOP_MESSAGE_LEN];
+        snprintf(text, sizeof text, "Execution stopped in line %d of %s\n", int32_t(exec->line), file);
+        writeOutputText(text);
+    }
+    if (options & STOP_TRACEBACK) printActiveCalls(ws, exec);
+    vmSetProgramEnded(exec);
+    engSetLastError(ERR_PROGRAM_STOP);
+    return StackWhackError(ws, stack, freed, top, 0);
+}
+
+int32_t intr_system(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame,
+                    int32_t top) {
+    (void)exec;
+    int32_t code = 0;
+    if (top > (frame ? frame->top : 0)) {
+        ValueCell* c = &stack[top];
+        double x = 0.0;
+        if (valType(c) == VT_SCALAR) x = c->value;
+        else if (c->data && c->size >= 1 && valType(c) == VT_MAT) x = static_cast<const double*>(c->data)[0];
+        code = exitCodeOf(x);
+        valRelease(ws, c);
+        --top;
+    }
+    StackWhack(ws, stack, freed, top);
+    wsNew(ws);
+    ws->exitCode = code;
+    ws->exitRequest = 1;
+    return 0;
+}

@@ -1,0 +1,90 @@
+// Temporary and unique names. Every name is made by creating its file exclusively, so no other
+// process can take the name between choosing and opening it; the file stays for the caller.
+#include "core/tempfiles.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include "engine/enginepaths.h"
+
+namespace {
+
+constexpr mode_t PRIVATE_FILE_MODE = 0600;
+
+void handOver(int fd, int* fdOut) {
+    if (fdOut) *fdOut = fd;
+    else close(fd);
+}
+
+} // namespace
+
+void uniqueName(char* dest, size_t size, const char* dir, const char* prefix, const char* suffix) {
+    if (size == 0) return;
+    struct timeval tv{};
+    gettimeofday(&tv, nullptr);
+    const uint32_t thread = uint32_t(uintptr_t(pthread_self()));
+    snprintf(dest, size, "%s%s%04x%08x%08x%05x%s", dir ? dir : "", prefix ? prefix : "", unsigned(getpid()),
+             unsigned(thread), unsigned(uint32_t(tv.tv_sec)), unsigned(tv.tv_usec / 1000), suffix ? suffix : "");
+}
+
+int32_t createUniqueFile(char* dest, size_t size, const char* dir, const char* prefix, const char* suffix,
+                         int* fdOut) {
+    if (fdOut) *fdOut = -1;
+    if (size == 0) return EINVAL;
+    char name[TEMP_NAME_MAX];
+    for (int32_t attempt = 0; attempt < UNIQUE_CREATE_ATTEMPTS; ++attempt) {
+        uniqueName(name, sizeof name, dir, prefix, suffix);
+        if (strlen(name) >= size || strlen(name) + 1 >= sizeof name) {
+            dest[0] = '\0';
+            return ENAMETOOLONG;
+        }
+        int fd = open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, PRIVATE_FILE_MODE);
+        if (fd >= 0) {
+            memcpy(dest, name, strlen(name) + 1);
+            handOver(fd, fdOut);
+            return 0;
+        }
+        if (errno != EEXIST) {
+            int32_t err = errno;
+            dest[0] = '\0';
+            return err;
+        }
+        // Taken: the next name differs once the clock has moved on.
+    }
+    dest[0] = '\0';
+    return EEXIST;
+}
+
+int32_t tempFileName(char* dest, size_t size, const char* dir, const char* prefix, int* fdOut) {
+    if (fdOut) *fdOut = -1;
+    if (size == 0) return 1;
+    dest[0] = '\0';
+    try {
+    std::string folder;
+    if (dir && *dir && engIsFolder(dir)) {
+        folder = dir;
+    } else {
+        char tmp[ENG_PATH_LEN];
+        folder = engTempDir(tmp);
+    }
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    std::string tmpl = folder + (prefix ? prefix : "") + "XXXXXX";
+    if (tmpl.size() >= size) return 1;
+    int fd = mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd < 0) return 1;
+    memcpy(dest, tmpl.c_str(), tmpl.size() + 1);
+    handOver(fd, fdOut);
+    return 0;
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
+}

@@ -1,0 +1,23 @@
+// Temporary and unique file names, each created exclusively (mode 0600) and handed to the caller.
+// Not the temporary folder's choice (engTempDir) nor the files' later use.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr size_t TEMP_NAME_MAX = 1024;        // buffers that receive a temporary or unique name
+constexpr int32_t UNIQUE_CREATE_ATTEMPTS = 100000; // names tried before an existing-file failure
+
+// dir, prefix, the process id ("%04x"), the thread's identity and the time in seconds (both
+// "%08x", low 32 bits), the milliseconds ("%05x"), suffix; cut to size. dir ends with '/'.
+void uniqueName(char* dest, size_t size, const char* dir, const char* prefix, const char* suffix);
+
+// Creates a file of the unique-name form that did not exist (O_EXCL, mode 0600) and keeps it.
+// fdOut null: the file is closed; else the open descriptor goes to the caller. 0, or the system
+// error number with dest "" and nothing created.
+int32_t createUniqueFile(char* dest, size_t size, const char* dir, const char* prefix, const char* suffix,
+                         int* fdOut);
+
+// A new file dir/prefixXXXXXX (mkstemp), kept; dir null, empty or not a folder: the temporary
+// folder. fdOut as for createUniqueFile. 0, or 1 when none can be created (dest "").
+int32_t tempFileName(char* dest, size_t size, const char* dir, const char* prefix, int* fdOut);

@@ -1,0 +1,227 @@
+// Test support for the compiler: a fresh workspace, compiles and listings of code words by name.
+// Not part of the interpreter library.
+#include "complisting.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "compiler/codebuf.h"
+#include "compiler/compdriver.h"
+#include "compiler/nametables.h"
+#include "compiler/stmttrans.h"
+#include "compiler/symdeclare.h"
+#include "core/opcodes.h"
+#include "core/sourcefiles.h"
+#include "core/symbols.h"
+#include "core/symtable.h"
+#include "engine/orvex.h"
+#include "engine/threadslots.h"
+
+namespace {
+
+thread_local CompSession* current = nullptr;
+
+void captureReport(const formatted_error* r) {
+    if (current) current->reports.push_back(*r);
+}
+
+std::string symbolName(const Workspace* ws, int64_t offset) {
+    char name[SYM_NAME_BUF] = "";
+    symNameByOffset(const_cast<Workspace*>(ws), offset, name);
+    return name[0] ? std::string(name) : "?" + std::to_string(offset);
+}
+
+struct Reader {
+    const uint8_t* base;
+    const uint8_t* p;
+    const uint8_t* end;
+    int32_t word() {
+        int32_t v = 0;
+        if (p + 4 <= end) std::memcpy(&v, p, 4);
+        p += 4;
+        return v;
+    }
+    void align8() { p += (8 - ((p - base) & 7)) & 7; }
+    int64_t qword() {
+        align8();
+        int64_t v = 0;
+        if (p + 8 <= end) std::memcpy(&v, p, 8);
+        p += 8;
+        return v;
+    }
+};
+
+bool isOperandKind(int32_t w) {
+    if (w < 2 || w > int32_t(OPC_LAST_OPERAND_VARIANT)) return false;
+    int32_t base = w & 0xff;
+    return base >= 2 && base <= 39;
+}
+
+} // namespace
+
+std::vector<std::string> compListCode(const Workspace* ws, const uint8_t* base, int64_t len) {
+    std::vector<std::string> out;
+    Reader r{base, base, base + len};
+    while (r.p < r.end) {
+        int32_t w = r.word();
+        std::string line = codeWordName(w);
+        if (line.empty()) line = std::to_string(w);
+        char buf[64];
+        if (w == OPC_INTSCAL) {
+            line += " " + std::to_string(r.word());
+        } else if (w == OPC_SCAL) {
+            int64_t bits = r.qword();
+            double d;
+            std::memcpy(&d, &bits, 8);
+            snprintf(buf, sizeof buf, " %.17g", d);
+            line += buf;
+        } else if (w == OPC_STRCON_ORVEX) {
+            r.qword();
+            int64_t n = r.qword();
+            line += " \"" + std::string(reinterpret_cast<const char*>(r.p), size_t(n > 0 ? n - 1 : 0)) + "\"";
+            r.p += n;
+            r.p += (4 - ((r.p - base) & 3)) & 3;
+        } else if (w == OPC_PROC || w == OPC_FUN) {
+            line += " " + symbolName(ws, r.qword());
+        } else if (isOperandKind(w)) {
+            int32_t kind = w & 0xff;
+            r.word();
+            int64_t ref = r.qword();
+            bool local = kind == 2 || kind == 7 || kind == 10 || kind == 18 || kind == 20 || kind == 22 ||
+                         kind == 24 || kind == 26 || kind == 27 || kind == 29 || kind == 31 || kind == 33 ||
+                         kind == 35 || kind == 37 || kind == 39;
+            line += local ? " #" + std::to_string(ref) : " " + symbolName(ws, ref);
+            if (kind == 19 || kind == 20 || kind == 23 || kind == 24 || kind == 27)
+                line += " " + std::to_string(r.word());
+        } else if (w == OPC_CONSTINDEXELEM) {
+            int32_t kind = r.word();
+            int32_t idx = r.word();
+            int64_t ref = r.qword();
+            line += std::string(" ") + codeWordName(kind) + " " + std::to_string(idx) + " " +
+                    (kind == OPC_LMAT ? "#" + std::to_string(ref) : symbolName(ws, ref));
+        } else if (w == OPC_MARKER) {
+            r.align8();
+            int32_t op = r.word();
+            r.word();
+            line += std::string(" ") + codeWordName(op);
+        } else if (w == OPC_CHAINPLUSMINUS) {
+            int32_t n = r.word();
+            line += " " + std::to_string(n);
+            for (int32_t i = 0; i + 1 < n; ++i) line += std::string(" ") + codeWordName(r.word());
+        } else if (w == OPC_CHAINHCAT || w == OPC_CHAINVCAT || w == OPC_MASSIGN || w == OPC_T_LINE ||
+                   w == OPC_T_SRCLINE || w == OPC_ITERVAL || w == OPC_CALL_LOC || w == OPC_SCREEN) {
+            line += " " + std::to_string(r.word());
+        } else if (w == OPC_T_FILE) {
+            int32_t id = r.word();
+            line += " " + std::to_string(id) + " " + std::to_string(r.word());
+        } else if (w == OPC_STOP) {
+            int32_t a = r.word();
+            line += " " + std::to_string(a) + " " + std::to_string(r.word());
+        } else if (w == OPC_AMP_OSTRUCT || w == OPC_AMP_LOSTRUCT || w == OPC_STAR_LOSTRUCT) {
+            int64_t ref = r.qword();
+            line += " " + (w == OPC_AMP_OSTRUCT ? symbolName(ws, ref) : "#" + std::to_string(ref)) + " " +
+                    std::to_string(r.word());
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+CompSession::CompSession() {
+    // A fresh workspace as the embedding interface makes it, on the build tree's home folder.
+    static const bool ready = ORVEX_SetHome(ORVEX_TEST_HOME) == 0 && ORVEX_Initialize() == 0;
+    if (!ready || !(wh = ORVEX_CreateWorkspace("complist"))) {
+        std::fprintf(stderr, "complist: no workspace (home %s)\n", ORVEX_TEST_HOME);
+        std::abort();
+    }
+    ws = wh->body->ws;
+    errorFile = ws->errorFile;
+    pb = new ProgramBody();
+    pb->workspaceHandle = wh;
+    ph = new ProgramHandle();
+    ph->magic = PROG_HANDLE_MAGIC;
+    ph->body = pb;
+    resetProgram();
+}
+
+void CompSession::resetProgram() {
+    if (cp) {
+        compFreeProgram(cp);
+        delete cp;
+    }
+    cp = new CompiledProgram();
+    pb->compiled = cp;
+    reports.clear();
+}
+
+CompSession::~CompSession() {
+    compFreeProgram(cp);
+    delete cp;
+    delete ph;
+    delete pb;
+    unlink(errorFile.c_str());
+    ORVEX_FreeWorkspace(wh);
+}
+
+int32_t CompSession::compileText(const char* text) {
+    current = this;
+    FormattedErrorHook saved = engThreadSlots().formattedError;
+    engThreadSlots().formattedError = captureReport;
+    int32_t interrupted = 0;
+    int32_t r = compCompileProgram(ph, COMP_KIND_TEXT, text, nullptr, 0, 0, &interrupted);
+    engThreadSlots().formattedError = saved;
+    current = nullptr;
+    return r;
+}
+
+int32_t CompSession::compileFile(const char* path) {
+    current = this;
+    FormattedErrorHook saved = engThreadSlots().formattedError;
+    engThreadSlots().formattedError = captureReport;
+    int32_t interrupted = 0;
+    int32_t r = compCompileProgram(ph, COMP_KIND_FILE, nullptr, path, 0, 0, &interrupted);
+    engThreadSlots().formattedError = saved;
+    current = nullptr;
+    return r;
+}
+
+int64_t CompSession::declare(const char* name, int32_t type) {
+    CompiledProgram tmp{};
+    tmp.ws = ws;
+    // Through the compiler's own entry, so the directory stays sorted.
+    int64_t off = compSymbolDeclare(&tmp, name, SYM_FIND_OR_CREATE, 0, nullptr, 0, 0, 0, 0);
+    if (off >= 0) compSymbolSetKind(&tmp, off, type);
+    return off;
+}
+
+std::vector<std::string> CompSession::listing() const {
+    const uint8_t* base = reinterpret_cast<const uint8_t*>(cp->code);
+    if (!base) return {};
+    return compListCode(ws, base, cp->codeLength);
+}
+
+std::string CompSession::listingText() const {
+    std::string s;
+    for (const std::string& l : listing()) {
+        if (!s.empty()) s += "; ";
+        s += l;
+    }
+    return s;
+}
+
+std::vector<int32_t> CompSession::errorNumbers() const {
+    std::vector<int32_t> v;
+    for (const formatted_error& r : reports) v.push_back(int32_t(r.errnum));
+    return v;
+}
+
+std::string CompSession::errorFileText() const {
+    std::ifstream f(errorFile);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}

@@ -1,0 +1,41 @@
+// Test support for the compiler: a fresh workspace with a program handle, a compile of text or a
+// file, and the code words listed by name. Not part of the interpreter library.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "compiler/program.h"
+#include "core/errors.h"
+#include "engine/workspace.h"
+
+struct CompSession {
+    Workspace* ws = nullptr;
+    WorkspaceHandle* wh = nullptr;
+    ProgramBody* pb = nullptr;
+    ProgramHandle* ph = nullptr;
+    CompiledProgram* cp = nullptr;
+    std::string errorFile;
+    std::vector<formatted_error> reports; // every formatted_error of the compile
+
+    CompSession();
+    ~CompSession();
+    CompSession(const CompSession&) = delete;
+    CompSession& operator=(const CompSession&) = delete;
+
+    // A fresh CompiledProgram for the next compile (the workspace and its symbols stay).
+    void resetProgram();
+    int32_t compileText(const char* text);
+    int32_t compileFile(const char* path);
+    // Creates a global of the given type (a procedure, a keyword, a structure...).
+    int64_t declare(const char* name, int32_t type);
+    // One line per record: "MAT+OP_TARGET x", "INTSCAL 2", "CHAINADD 3 MINUS MINUS"...
+    std::vector<std::string> listing() const;
+    std::string listingText() const; // the lines joined with "; "
+    std::vector<int32_t> errorNumbers() const;
+    std::string errorFileText() const;
+};
+
+// Lists len bytes of code words starting at the buffer's base.
+std::vector<std::string> compListCode(const Workspace* ws, const uint8_t* base, int64_t len);

@@ -1,0 +1,142 @@
+// The statement translator: dispatch by first character and word, the short statements.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "compiler/transscan.h"
+#include "complisting.h"
+#include "core/symbols.h"
+
+namespace {
+
+class Stmt : public ::testing::Test {
+protected:
+    CompSession s;
+    void SetUp() override {
+        for (const char* n : {"x", "a", "b", "y"}) s.declare(n, VT_MAT);
+        s.declare("p", VT_PROC);
+        s.declare("kw", VT_KEYWORD);
+    }
+    std::string compile(const char* text) {
+        s.resetProgram();
+        s.compileText(text);
+        return s.listingText();
+    }
+    std::vector<int32_t> errors(const char* text) {
+        s.resetProgram();
+        s.compileText(text);
+        return s.errorNumbers();
+    }
+};
+
+TEST_F(Stmt, ShortStatements) {
+    struct Case { const char* text; const char* code; };
+    const Case cases[] = {
+        {"", "AUTOSTOP"},
+        {"cls extra words", "CLS; AUTOSTOP"},
+        {"end", "ENDIT; AUTOSTOP"},
+        {"disable; enable; ndpclex; checkinterrupt", "MASKON; MASKOFF; NDPCLEX; CHKINTR; AUTOSTOP"},
+        {"stop", "STOP 0 3; AUTOSTOP"},
+        {"stop -L -C", "STOP 0 0; AUTOSTOP"},
+        {"stop /C", "STOP 0 1; AUTOSTOP"},
+        {"system", "CALL; INTSCAL 0; SYSTEM; AUTOSTOP"},
+        {"system 3", "CALL; INTSCAL 3; SYSTEM; AUTOSTOP"},
+        {"screen", "SCREEN 2; AUTOSTOP"},
+        {"screen on", "SCREEN 1; AUTOSTOP"},
+        {"screen OFF", "SCREEN 0; AUTOSTOP"},
+        {"screen out", "SCREEN 3; AUTOSTOP"},
+        {"rndseed 42", "INTSCAL 42; RESEED; AUTOSTOP"},
+        {"trap 1", "INTSCAL 1; TRAP; AUTOSTOP"},
+        {"expr a + 1", "MAT a; INTSCAL 1; PLUS; AUTOSTOP"},
+        {"push a", "MAT a; AUTOSTOP"},
+        {"closeall", "CLOSEA; AUTOSTOP"},
+        {"x = 1; y = x", "MAT+OP_TARGET x; INTSCAL 1; ASSIGN; MAT+OP_TARGET y; MAT x; ASSIGN; AUTOSTOP"},
+        {"{a, b} = p(x)", "MAT+OP_TARGET a; MAT+OP_TARGET b; PROC p; MAT x; CALLPROC; MASSIGN 2; AUTOSTOP"},
+        {"newname = 2", "MAT+OP_TARGET newname; INTSCAL 2; ASSIGN; AUTOSTOP"},
+        {"local x", "AUTOSTOP"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(compile(c.text), c.code) << c.text;
+}
+
+TEST_F(Stmt, Errors) {
+    struct Case { const char* text; std::vector<int32_t> errs; };
+    const Case cases[] = {
+        {"rndseed", {34}},
+        {"rndseed a = 5", {136}},
+        {"stop -l", {8}},
+        {"stop -L extra", {8}},
+        {"screen sideways", {8}},
+        {"screen on off", {8}},
+        {"while x", {20}},
+        {"vfor(1) = 3", {541}},
+        {"callexe x", {438}},
+        {"loadexe x", {437}},
+        {"x = 1 )", {29}},
+        {"*x = 1", {550}},
+        {"*x", {8}},
+        {"abcdefghijabcdefghijabcdefghijabc = 1", {91, 8}},
+        {"local x", {17}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(errors(c.text), c.errs) << c.text;
+}
+
+TEST_F(Stmt, StatementsOfKindsNotYetTranslatedAreRefusedClearly) {
+    // Printing, labels, blocks and keyword calls belong to translators outside this build.
+    for (const char* t : {"x", "x == 1", "x != 1", "\"text\"", "-x", "(x)", ".5", "5", "? x", "?? x", "L? x",
+                          "lbl: x = 2", "if x", "kw some text", "print x"}) {
+        s.resetProgram();
+        EXPECT_NE(s.compileText(t), 0) << t;
+        EXPECT_EQ(s.errorNumbers(), (std::vector<int32_t>{20})) << t;
+    }
+}
+
+TEST(TransScan, AssignmentFinderAndHelpers) {
+    struct Case { const char* text; int pos; };
+    const Case cases[] = {{"x = 1", 2}, {"x == 1", -1}, {"x != 1", -1}, {"x <= 1", -1}, {"x >= 1", -1},
+                          {"x /= 1", -1}, {"s = \"a=b\"", 2}, {"\"a\\\"=\" $== b", -1}, {"a[x==1] = 2", 8}};
+    for (const Case& c : cases) {
+        const char* at = transFindAssignment(c.text);
+        EXPECT_EQ(at ? int(at - c.text) : -1, c.pos) << c.text;
+    }
+    char t[] = "abc \"def\\\"g\" hij";
+    EXPECT_STREQ(transUpperOutsideQuotes(t), "ABC \"def\\\"g\" HIJ");
+    EXPECT_STREQ(skipBlanksCommas(" , ,x"), "x");
+    const char* p = "  (";
+    EXPECT_EQ(skipExpect(&p, '('), 1);
+    EXPECT_EQ(*p, 0);
+    EXPECT_EQ(pathHasExtension("/a.b/c"), 0);
+    EXPECT_EQ(pathHasExtension("/a/c.v"), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TransScan, IdentifierReaders) {
+    CompSession s;
+    s.cp->ws = s.ws;
+    char name[TRANS_IDENT_MAX + 1];
+    const char* p = "abc_1+x";
+    EXPECT_EQ(transReadIdentifier(s.cp, &p, name, 32, 0, 0), 1);
+    EXPECT_STREQ(name, "abc_1");
+    EXPECT_STREQ(p, "+x");
+    p = "1abc";
+    EXPECT_EQ(transReadIdentifier(s.cp, &p, name, 32, 0, 0), 0);
+    EXPECT_EQ(s.cp->errorCount, 0);
+    std::string longName(33, 'q');
+    p = longName.c_str();
+    EXPECT_EQ(transReadIdentifier(s.cp, &p, name, 32, 0, 0), 0);
+    EXPECT_EQ(s.cp->errorCount, 1);
+    EXPECT_EQ(p, longName.c_str() + 32);
+    p = "abc";
+    EXPECT_EQ(transReadIdentifier(s.cp, &p, name, 41, 0, 0), 0); // more than a caller may ask
+    int32_t errors = 0, counter = 0;
+    p = longName.c_str();
+    EXPECT_EQ(readIdentifierCounted(nullptr, s.errorFile.c_str(), &p, name, 32, 0, 0, nullptr, 0, &counter, 0,
+                                    &errors, 0),
+              0);
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(counter, 0); // not reported
+}
+
+} // namespace

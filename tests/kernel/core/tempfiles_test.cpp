@@ -1,0 +1,89 @@
+// Unique and temporary names: each file is created exclusively, kept and handed to the caller.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <regex>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/tempfiles.h"
+
+namespace {
+
+class TempFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/orvex-temp-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = std::string(tmpl) + "/";
+    }
+    void TearDown() override { (void)std::system(("rm -rf '" + dir + "'").c_str()); }
+    std::string dir;
+};
+
+mode_t modeOf(const char* path) {
+    struct stat st{};
+    return stat(path, &st) == 0 ? (st.st_mode & 0777) : mode_t(-1);
+}
+
+} // namespace
+
+TEST_F(TempFilesTest, UniqueNameForm) {
+    char name[TEMP_NAME_MAX];
+    uniqueName(name, sizeof name, dir.c_str(), "pre", ".tmp");
+    const std::string rest = std::string(name).substr(dir.size());
+    EXPECT_TRUE(std::regex_match(rest, std::regex("pre[0-9a-f]{4,}[0-9a-f]{8}[0-9a-f]{8}[0-9a-f]{5,}\\.tmp"))) << rest;
+    char small[8];
+    uniqueName(small, sizeof small, dir.c_str(), "pre", ".tmp");
+    EXPECT_EQ(strlen(small), 7u); // cut to the buffer
+}
+
+TEST_F(TempFilesTest, TwoUniqueFilesDifferAndBothExist) {
+    char a[TEMP_NAME_MAX];
+    char b[TEMP_NAME_MAX];
+    ASSERT_EQ(createUniqueFile(a, sizeof a, dir.c_str(), "u", ".dat", nullptr), 0);
+    ASSERT_EQ(createUniqueFile(b, sizeof b, dir.c_str(), "u", ".dat", nullptr), 0);
+    EXPECT_STRNE(a, b);
+    EXPECT_EQ(modeOf(a), mode_t(0600)); // kept, private
+    EXPECT_EQ(modeOf(b), mode_t(0600));
+}
+
+TEST_F(TempFilesTest, UniqueFileIsHandedOverOpen) {
+    char name[TEMP_NAME_MAX];
+    int fd = -1;
+    ASSERT_EQ(createUniqueFile(name, sizeof name, dir.c_str(), "h", "", &fd), 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "abc", 3), 3);
+    close(fd);
+    struct stat st{};
+    ASSERT_EQ(stat(name, &st), 0);
+    EXPECT_EQ(st.st_size, 3); // the descriptor is the named file
+}
+
+TEST_F(TempFilesTest, UniqueFileFailureLeavesNoName) {
+    char name[TEMP_NAME_MAX] = "stale";
+    int fd = 7;
+    EXPECT_EQ(createUniqueFile(name, sizeof name, (dir + "missing/").c_str(), "x", "", &fd), ENOENT);
+    EXPECT_STREQ(name, "");
+    EXPECT_EQ(fd, -1);
+}
+
+TEST_F(TempFilesTest, TempFileNameCreatesItsFile) {
+    char a[TEMP_NAME_MAX];
+    char b[TEMP_NAME_MAX];
+    ASSERT_EQ(tempFileName(a, sizeof a, dir.c_str(), "t", nullptr), 0);
+    ASSERT_EQ(tempFileName(b, sizeof b, dir.c_str(), "t", nullptr), 0);
+    EXPECT_STRNE(a, b);
+    EXPECT_EQ(std::string(a).substr(0, dir.size() + 1), dir + "t");
+    EXPECT_EQ(modeOf(a), mode_t(0600));
+    // A folder that does not exist falls back to the temporary folder.
+    char c[TEMP_NAME_MAX];
+    ASSERT_EQ(tempFileName(c, sizeof c, (dir + "missing").c_str(), "orvex-tt", nullptr), 0);
+    EXPECT_EQ(std::string(c).find(dir + "missing"), std::string::npos);
+    EXPECT_EQ(modeOf(c), mode_t(0600));
+    unlink(c);
+}
