@@ -16,7 +16,8 @@ uint64_t structRecordCount(const ValueCell* c);
 
 // Frees every member's data and the member block, nulls the data pointer; flags unchanged. 1 when no block.
 int32_t structValueFree(Workspace* ws, ValueCell* c);
-// Frees the member data of count consecutive member records (nested structures recursively).
-void structMembersFree(Workspace* ws, StructMember* first, uint64_t count);
+// Frees the data of count member records as structValueFree does for one element; the records stay.
+// 1 for a null pointer, else 0.
+int32_t structMembersFree(Workspace* ws, StructMember* members, uint64_t count);
 // The same through the freed-block set, each block freed once; 0 also when the member block was freed already.
 int32_t structValueFreeOnce(Workspace* ws, FreedBlockSet** setVar, FreedBlockSet* inUse, ValueCell* c);

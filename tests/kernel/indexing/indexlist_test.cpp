@@ -60,6 +60,36 @@ TEST_F(IndexListTest, OperandRuleBuildsTheSingleAllAndVectorLayouts) {
     valRelease(ws, &c);
 }
 
+// Lists the handlers build are read the same way by indexed assignment's selection reader.
+TEST_F(IndexListTest, AssignmentReaderSeesTheSameSelections) {
+    const uint32_t next = 0;
+    const uint32_t* pc = &next;
+    int32_t t = push({scalar(2), scalar(9)}); // 2 9:7:8
+    t = op_space(ws, stack.data(), &freed, frame, t);
+    stack[2] = scalar(7);
+    t = op_colonop(ws, stack.data(), &freed, frame, 2, &pc);
+    stack[2] = scalar(8);
+    t = op_colonop(ws, stack.data(), &freed, frame, 2, &pc);
+    ValueCell ref{};
+    ref.flags = VF_OWNERSHIP | VF_INDEXED | 6;
+    stack[2] = stack[1];
+    stack[1] = ref;
+    stack[3] = scalar(0);
+    t = op_commaop(ws, stack.data(), &freed, frame, 3, &pc);
+    ASSERT_EQ(t, 2);
+    const ValueCell& list = stack[2];
+    ASSERT_EQ(ixDimensions(&list), 2);
+    IxSelection sel;
+    ASSERT_EQ(ixSelect(ixBlock(&list, 0), 10, sel), 0);
+    std::vector<int64_t> got;
+    for (int64_t p : sel) got.push_back(p + 1);
+    EXPECT_EQ(got, selection(list, 0));
+    EXPECT_EQ(got, (std::vector<int64_t>{2, 9, 8, 7, 8}));
+    ASSERT_EQ(ixSelect(ixBlock(&list, 1), 4, sel), 0);
+    EXPECT_TRUE(sel.all);
+    live = t;
+}
+
 TEST_F(IndexListTest, OperandRuleRefusals) {
     struct Case {
         const char* name;
