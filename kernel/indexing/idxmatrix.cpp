@@ -239,6 +239,14 @@ static int32_t idxExtractMatrixImpl(Workspace* ws, ValueCell* result, ValueCell*
     expand(rs, rowPos);
     expand(cs, colPos);
     const bool colsWhole = isIdentity(cs);
+    // Ascending stretches of the column selection (runs, consecutive indices) move as blocks.
+    std::vector<std::pair<int64_t, int64_t>> segs; // first column, count
+    if (!colsWhole) {
+        for (int64_t c : colPos) {
+            if (!segs.empty() && segs.back().first + segs.back().second == c) ++segs.back().second;
+            else segs.emplace_back(c, 1);
+        }
+    }
     idxReleaseList(ws, list);
 
     if (rs.all && cs.all) {
@@ -268,14 +276,22 @@ static int32_t idxExtractMatrixImpl(Workspace* ws, ValueCell* result, ValueCell*
     for (int part = 0; part < (cplx ? 2 : 1); ++part) {
         const double* src = d + part * srcN;
         double* dst = out + part * n;
+        if (colsWhole && rs.all) { // whole rows in order: one block
+            memcpy(dst, src, n * 8);
+            continue;
+        }
         for (int64_t ri : rowPos) {
             const double* row = src + uint64_t(ri) * uint64_t(k);
             if (colsWhole) {
                 memcpy(dst, row, size_t(nc) * 8);
-            } else {
-                for (int64_t q = 0; q < nc; ++q) dst[q] = row[colPos[size_t(q)]];
+                dst += nc;
+                continue;
             }
-            dst += nc;
+            for (const auto& [c, cnt] : segs) {
+                if (cnt == 1) *dst = row[c];
+                else memcpy(dst, row + c, size_t(cnt) * 8);
+                dst += cnt;
+            }
         }
     }
     const uint32_t keep = source->flags & (VF_COMPLEX | VF_METADATA);
