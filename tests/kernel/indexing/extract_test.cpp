@@ -102,6 +102,9 @@ TEST_F(ExtractTest, MatrixRowsRepeatAndRangesRunBackwards) {
     ASSERT_EQ(rbrk(x, subs({sub({0}), run(3, 1)})), 1);
     EXPECT_EQ(elems(stack[1]), (std::vector<double>{3, 2, 1, 6, 5, 4, 9, 8, 7}));
     releaseCell(stack[1]);
+    ASSERT_EQ(rbrk(x, subs({sub({0}), sub({3, 1, 2})})), 1); // a stretch of two moves as a block
+    EXPECT_EQ(elems(stack[1]), (std::vector<double>{3, 1, 2, 6, 4, 5, 9, 7, 8}));
+    releaseCell(stack[1]);
     ASSERT_EQ(rbrk(x, subs({run(3, 2), sub({2})})), 1);
     EXPECT_EQ(elems(stack[1]), (std::vector<double>{8, 5}));
     EXPECT_EQ(stack[1].cols, 1);
