@@ -26,5 +26,6 @@ void vmInitDispatch() {
         sparseRegisterHandlers();
         numericRegisterHandlers();
         operatorsRegisterHandlers();
+        indexingRegisterHandlers();
     });
 }

@@ -84,3 +84,4 @@ void outputRegisterHandlers();
 void sparseRegisterHandlers();
 void numericRegisterHandlers();
 void operatorsRegisterHandlers();
+void indexingRegisterHandlers();
