@@ -27,5 +27,6 @@ void vmInitDispatch() {
         numericRegisterHandlers();
         engineRegisterHandlers();
         operatorsRegisterHandlers();
+        indexingRegisterHandlers();
     });
 }

@@ -85,3 +85,4 @@ void sparseRegisterHandlers();
 void numericRegisterHandlers();
 void engineRegisterHandlers();
 void operatorsRegisterHandlers();
+void indexingRegisterHandlers();
