@@ -2,6 +2,7 @@
 // from records (copied or taken), taking records back out, releasing both. Not the procedure calls.
 #include "engine/arglist.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
