@@ -69,8 +69,8 @@ void printBreakMessage(ExecState* exec) {
     if (exec->line != 0) {
         char file[SRCFILE_NAME_BUF];
         fileName(exec->ws, int32_t(exec->fileId), file, sizeof file);
-        snprintf(text, sizeof text, hex ? "\n<Break in line %d>, %s, tid=[%lx]\n" : "\n<Break in line %d>, %s, tid=[%lu]\n",
-                 int32_t(exec->line), file, tid);
+        const char* fmt = hex ? "\n<Break in line %d>, %s, tid=[%lx]\n" : "\n<Break in line %d>, %s, tid=[%lu]\n";
+        snprintf(text, sizeof text, fmt, int32_t(exec->line), file, tid);
     } else {
         snprintf(text, sizeof text, hex ? "\n<Break> tid=[%lx]\n" : "\n<Break> tid=[%lu]\n", tid);
     }

@@ -318,3 +318,58 @@ TEST_F(DebugExec, BinaryOperatorsCheckTheirOperandsAgainstTheFrameTop) {
     EXPECT_EQ(CallCapture::reports[0].errnum, 105u);
     EXPECT_EQ(CallCapture::reports[0].line, 5);
 }
+
+TEST_F(DebugExec, NewReleasesTheStackAndStopsWithTopZero) {
+    static int32_t cleared;
+    cleared = 0;
+    ScopedHandler h{OPC_NEW, [](VmContext&, int32_t top) { return ++cleared, top; }}; // stands in for the clear
+    CodeAsm a;
+    a.stringConst("kept?").op(OPC_NEW).autostop();
+    int32_t top = 0;
+    EXPECT_EQ(stepAll(a, top), -2);
+    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(top, 0);
+    EXPECT_EQ(stack[1].data, nullptr);
+    EXPECT_EQ(state->programEnded, 0);
+}
+
+TEST_F(DebugExec, ThreadForRunsOnItsOwnTaskBookkeeping) {
+    static int32_t forResult, joinResult, joins, destroyed, workers;
+    struct Case {
+        int32_t forResult, joinResult;
+        int32_t want, top, joins;
+    } cases[] = {
+        {2, 0, 0, 2, 0},          // the loop went well: go on with its top
+        {-1, 0, -1, -1, 1},       // failed and reported: the tasks are wound down, never go on
+        {-30, -1, -1, -1, 1},     // the join's own failure is the result
+        {-30, -41, -1, 0, 1},     // the join's error number is reported
+    };
+    ScopedHandler tf{OPC_THREADFOR, [](VmContext& c, int32_t) {
+                         workers = c.workers;
+                         c.tasks->pool = &destroyed;
+                         c.tasks->poolDestroy = [](void* p) { ++*static_cast<int32_t*>(p); };
+                         return forResult;
+                     }};
+    ScopedHandler tj{OPC_THREADJOIN, [](VmContext& c, int32_t) {
+                         EXPECT_EQ(c.joinAbort, -1);
+                         ++joins;
+                         return joinResult;
+                     }};
+    ws.taskThreads = 8;
+    ws.taskThreadCap = 3;
+    for (const Case& c : cases) {
+        CallCapture::clear();
+        forResult = c.forResult;
+        joinResult = c.joinResult;
+        joins = destroyed = 0;
+        const uint32_t words[] = {OPC_THREADFOR, 0};
+        const uint32_t* pc = words;
+        int32_t top = 1;
+        EXPECT_EQ(stepOne(pc, top), c.want) << c.forResult;
+        EXPECT_EQ(top, c.top) << c.forResult;
+        EXPECT_EQ(joins, c.joins) << c.forResult;
+        EXPECT_EQ(destroyed, 1) << c.forResult; // the pool lives for the one statement
+        EXPECT_EQ(workers, 3);
+        EXPECT_EQ(reported(41), c.joinResult == -41) << c.forResult;
+    }
+}

@@ -67,7 +67,8 @@ protected:
                 continue;
             }
             ++n;
-            const int32_t r = vmExecuteOne(w, &handle, &program, state.get(), &compiled, stack.data(), &freed, &top, &pc);
+            const int32_t r =
+                vmExecuteOne(w, &handle, &program, state.get(), &compiled, stack.data(), &freed, &top, &pc);
             if (r != VM_ONE_CONTINUE) {
                 if (words) *words = n;
                 return state->programEnded ? -1 : -2;

@@ -250,3 +250,37 @@ TEST_F(Traceback, CallStackWithNoCallListsMainAndItsGlobals) {
                                    "         globals <1> x = 1.250\n\n"
                                    "===========\n\n");
 }
+
+TEST_F(Traceback, CallStackDescribesUninitialisedAndUnlistedArguments) {
+    CodeAsm hb;
+    hb.op(OPC_PROCRET);
+    const int64_t h = defineProc("h", hb, ProcSpec().args(3).returns(1).desc(namedDesc("m")).desc(namedDesc("s"))
+                                              .desc(namedDesc("n")));
+    freshState();
+    state->frames[0].callFile = mainFile;
+    state->frames[0].callLine = 3;
+    state->savedFrame[1] = &state->frames[0];
+    state->frames[1].symbol = h;
+    state->frames[1].argBase = 0;
+    state->frames[1].top = 3;
+    state->frame = &state->frames[1];
+    state->frameCount = 1;
+    state->callDepth = 1;
+    state->fileId = uint32_t(libFile);
+    state->line = 44;
+    stack[1] = ValueCell{};
+    stack[1].flags = VT_MAT;
+    stack[2] = ValueCell{};
+    stack[2].flags = VT_STRING;
+    stack[2].rows = 1;
+    stack[3] = ValueCell{};
+    stack[3].flags = VT_ARRAY;
+    CallCapture::clear();
+    vmPrintCallStack(&ws, state.get(), stack.data());
+    EXPECT_EQ(CallCapture::output, "\n------------\n Call Stack\n------------\n\n"
+                                   "002.  (1) = h<3>(m = <uninit>, s = \"<uninit>\", n = (17))"
+                                   " :: /src/lib.ovs : 0044\n\n"
+                                   "001.  (0) = main<0>() :: /src/main.ovs : 0003\n\n"
+                                   "         globals <1> h = (proc)\n\n"
+                                   "===========\n\n");
+}
