@@ -105,7 +105,7 @@ void traceLine(Workspace* ws, ExecState* st, const char* text, bool fromFile) {
         else reportErrorf(ws, "%s", text);
     }
     if (f & TRACE_TO_PRINTER) lprintWrite(ws, st, text, 0, -1);
-    if ((f & TRACE_TO_OUTFILE) && st->outputFile != 0) outfileWrite(ws, st, st->outputFile, text, 0, 0);
+    if ((f & TRACE_TO_OUTFILE) && st->outputFile != 0) outfileWrite(ws, st, st->outputFile, text, 0, -1);
 }
 
 inline const char* alignedOperand(const uint32_t* pc) {

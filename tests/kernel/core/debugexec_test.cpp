@@ -3,6 +3,7 @@
 #include <string>
 
 #include "debugfixture.h"
+#include "files/filehandle.h"
 
 namespace {
 
@@ -241,6 +242,7 @@ TEST_F(DebugExec, TraceToTheErrorChannelAndTheOutputFile) {
     FILE* fp = tmpfile();
     ASSERT_NE(fp, nullptr);
     ws.files[2].fp = fp;
+    ws.files[2].kind = FILE_KIND_C_STREAM;
     state->outputFile = 2;
     state->traceFlags = 0x62;
     CodeAsm a;
@@ -259,7 +261,7 @@ TEST_F(DebugExec, TraceToTheErrorChannelAndTheOutputFile) {
     EXPECT_EQ(fread(buf, 1, sizeof buf - 1, fp), 20u);
     EXPECT_STREQ(buf, "/src/lib.ovs\r\n[12]\r\n");
     fclose(fp);
-    ws.files[2].fp = nullptr;
+    ws.files[2] = FileHandleRecord{};
 }
 
 TEST_F(DebugExec, EndingsOfTheRun) {

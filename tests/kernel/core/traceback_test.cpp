@@ -6,6 +6,7 @@
 #include "core/traceback.h"
 #include "debugfixture.h"
 #include "engine/configfile.h"
+#include "files/filehandle.h"
 
 namespace {
 
@@ -146,18 +147,24 @@ TEST_F(Traceback, AtDepthZeroOnlyEndsAPartlyWrittenOutputFileLine) {
     FILE* fp = tmpfile();
     ASSERT_NE(fp, nullptr);
     ws.files[4].fp = fp;
+    ws.files[4].kind = FILE_KIND_C_STREAM;
     state->outputFile = 4;
     for (int32_t pending : {0, 3}) {
         CallCapture::clear();
+        memcpy(state->outputLine, "abc", 3);
         state->pendingLineLength = pending;
         vmPrintTraceback(&ws, state.get(), 0);
         EXPECT_TRUE(CallCapture::reports.empty());
         EXPECT_EQ(CallCapture::output, "");
+        EXPECT_EQ(state->pendingLineLength, 0);
     }
-    fflush(fp);
-    EXPECT_EQ(ftell(fp), 2); // one CR LF, for the partly written line only
+    rewind(fp);
+    char buf[16] = {};
+    EXPECT_EQ(fread(buf, 1, sizeof buf - 1, fp), 5u);
+    EXPECT_STREQ(buf, "abc\r\n"); // the partly written line ended, once
     fclose(fp);
-    ws.files[4].fp = nullptr;
+    ws.files[4] = FileHandleRecord{};
+    state->outputFile = 0;
 }
 
 TEST_F(Traceback, EndPrintsTheTracebackOfTheActiveCalls) {
