@@ -230,7 +230,17 @@ struct Walk {
         if (SparseStatus st = eval(a, b, &r)) return st;
         return store(i, j, r);
     }
+    // A value whose store changes nothing: zero into a sparse output, a nonzero real part in mode 0.
+    bool changesNothing(Cx v) const {
+        switch (sink.mode) {
+        case SPARSE_MODE_ALL: return v.re != 0.0;
+        case SPARSE_MODE_SPARSE: return sparseIsComplex(sink.out) ? isZero(v) : v.re == 0.0;
+        case SPARSE_MODE_SPARSE_REAL: return v.re == 0.0;
+        default: return false;
+        }
+    }
     SparseStatus storeRun(uint64_t i, Cx v) {
+        if (changesNothing(v)) return 0;
         for (uint64_t j = 0; j < C && !stop; ++j)
             if (SparseStatus st = store(i, j, v)) return st;
         return 0;
@@ -267,6 +277,30 @@ struct Walk {
             Cx v = l.at(k);
             if (!isZero(v)) ++*nonzero;
             SparseStatus st = listLeft ? evalStore(i, l.idx[k], v, other) : evalStore(i, l.idx[k], other, v);
+            if (st) return st;
+        }
+        return 0;
+    }
+
+    // A nonzero constant against a stored list: the value at unlisted columns is computed once, and only
+    // stored where storing it changes something.
+    SparseStatus constList(uint64_t i, Cx c, const List& l, bool listLeft) {
+        const Cx zero{0.0, 0.0};
+        Cx r0;
+        if (SparseStatus st = listLeft ? evalShared(zero, c, &r0) : evalShared(c, zero, &r0)) return st;
+        auto entry = [&](uint64_t k) {
+            Cx v = l.at(k);
+            return listLeft ? evalStore(i, l.idx[k], v, c) : evalStore(i, l.idx[k], c, v);
+        };
+        if (changesNothing(r0)) {
+            for (uint64_t k = 0; k < l.n && !stop; ++k)
+                if (SparseStatus st = entry(k)) return st;
+            return 0;
+        }
+        uint64_t k = 0;
+        for (uint64_t j = 0; j < C && !stop; ++j) {
+            while (k < l.n && l.idx[k] < j) ++k;
+            SparseStatus st = (k < l.n && l.idx[k] == j) ? entry(k++) : store(i, j, r0);
             if (st) return st;
         }
         return 0;
@@ -319,7 +353,8 @@ struct Walk {
                 nonzero = C;
                 st = storeRun(i, r);
             } else {
-                st = allColumns(i, a, b, &nonzero);
+                nonzero = C;
+                st = constList(i, c, l, listLeft);
             }
         }
         if (nonzero < C) bothZero = true;

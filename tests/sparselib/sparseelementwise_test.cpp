@@ -246,6 +246,15 @@ TEST(SparseElementwise, MixedOperandsKeepTheOperatorsOrder) {
     ASSERT_EQ(sparseOpDenseSD(one.get(), row, 1, 5, o5.data(), recordSub), 0);
     EXPECT_EQ(calls.size(), 6u); // the value on two zeros, then one per column
     expectDense(o5, {8, 7, 6, 5, 4});
+    // A nonzero scalar against a long stored row: the unlisted value is computed once, not per column.
+    calls.clear();
+    auto longRow = makeReal(1, 1000, {{0, 10, 4}, {0, 900, 5}});
+    auto lr = newReal(1, 1000);
+    double three = 3;
+    ASSERT_EQ(sparseOpSparseSD(longRow.get(), &three, 1, 1, lr.get(), recordSub), 0);
+    EXPECT_EQ(calls.size(), 4u); // two zeros, the unlisted value, two stored entries
+    ASSERT_EQ(sparseFinalize(lr.get()), 0);
+    EXPECT_EQ(sparseGetProperty(lr.get(), SPARSE_PROP_NNZ), 1000u);
     // A sparse result with the dense operand on the left, true on two zeros.
     double dz = 0;
     auto sv = makeReal(2, 2, {{0, 0, 5}});
