@@ -165,6 +165,20 @@ TEST_F(RelSparseTest, MissingValuesIgnoreTheWorkspaceSettings) {
     EXPECT_EQ(real(d), (std::vector<double>{1, 1, 0}));
 }
 
+TEST_F(RelSparseTest, ShortStringOnTheLeftComparesAsItsCharacterElement) {
+    double ab = 0;
+    memcpy(&ab, "ab", 2);
+    ValueCell& s = str("ab");
+    ASSERT_EQ(run(op_doteq, s, sp(1, 2, {{0, 1, ab}})), 0);
+    EXPECT_EQ(real(s), (std::vector<double>{0, 1}));
+    ValueCell& t = str("ab");
+    ASSERT_EQ(run(op_ne, t, sp(1, 1, {{0, 0, ab}})), 0);
+    EXPECT_EQ(t.value, 0.0);
+    EXPECT_EQ(run(op_doteq, sp(1, 1, {{0, 0, ab}}), str("ab")), 71);
+    EXPECT_EQ(run(op_doteq, nd({2, 1, 1}, {1, 2}), sp(1, 1, {})), 71);
+    EXPECT_EQ(run(op_doteq, sp(1, 1, {}), nd({2, 1, 1}, {1, 2})), 71);
+}
+
 TEST_F(RelSparseTest, ComplexOperandsGiveRealResults) {
     // (1 + 5i) against a stored 1: .<= compares real parts, .== the whole element.
     ValueCell& l1 = mat(1, 1, {1}, {5});
