@@ -22,7 +22,10 @@ void vmInitDispatch() {
     std::call_once(once, [] {
         coreRegisterHandlers(); // each subsystem adds its own line here
         relationalRegisterHandlers();
+        outputRegisterHandlers();
         sparseRegisterHandlers();
         numericRegisterHandlers();
+        operatorsRegisterHandlers();
+        indexingRegisterHandlers();
     });
 }

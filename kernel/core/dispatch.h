@@ -80,5 +80,8 @@ void vmInitDispatch();
 // One registration function per subsystem directory.
 void coreRegisterHandlers();
 void relationalRegisterHandlers();
+void outputRegisterHandlers();
 void sparseRegisterHandlers();
 void numericRegisterHandlers();
+void operatorsRegisterHandlers();
+void indexingRegisterHandlers();

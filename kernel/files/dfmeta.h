@@ -11,11 +11,17 @@ struct ValueCell;
 struct ColumnMetainfo {
     uint32_t id;
     int64_t columnCount;
+    uint32_t* columnIds; // one column-record id per column; 0: none
+    int32_t refCount;    // stored holders; a new metainfo belongs to the cell that carries it
 };
 
 // Detaches an owned dataframe's metainfo (released when no references are left), then clears the metadata mark.
 void dfDetachMetainfo(Workspace* ws, ValueCell* c);
 // Drops one reference of the metainfo with this id.
 void dfReleaseMetainfoById(Workspace* ws, uint32_t id);
+// A matrix with metadata drops one reference without a release at zero; the mark stays.
+void dfDropMetainfoRef(Workspace* ws, ValueCell* c);
+// A matrix with metadata drops one reference, releasing the metainfo at zero; the mark is cleared.
+void dfReleaseMetainfoRef(Workspace* ws, ValueCell* c);
 // Text of element i: a string, a string-array element; null when the cell has none.
 const char* dfElementText(Workspace* ws, ValueCell* c, uint64_t i, int32_t mode, void* buffer, int32_t size);
