@@ -176,7 +176,8 @@ SparseStatus mixedReal(SparseMatrix* s, const double* d, uint64_t dr, uint64_t d
     if (SparseStatus st = checkPair(s, nullptr, om, false, false)) return st;
     MixedPair p(s, d, nullptr, dr, dc, denseLeft);
     if constexpr (Kind == 0) return applyAll(p.l, p.r, RealCall{fn}, static_cast<double*>(out), true, false);
-    else if constexpr (Kind == 1) return applyDense(p.l, p.r, RealCall{fn}, static_cast<double*>(out), nullptr, true, false);
+    else if constexpr (Kind == 1)
+        return applyDense(p.l, p.r, RealCall{fn}, static_cast<double*>(out), nullptr, true, false);
     else return applySparse(p.l, p.r, RealCall{fn}, om, true, false);
 }
 
