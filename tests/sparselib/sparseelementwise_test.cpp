@@ -453,3 +453,50 @@ TEST(SparseElementwiseComplex, ComparisonsGiveRealResults) {
     EXPECT_EQ(sparseDivDenseDSComplex(dre, dim, 2, 3, s32.get(), q.data(), qi.data()), SPARSE_ERR_CONFORM);
     EXPECT_TRUE(std::isnan(q[8]) && std::isnan(qi[8]));
 }
+
+TEST(SparseElementwiseComplex, StructureClassesAgreeWithTheirDenseImages) {
+    std::vector<std::pair<int32_t, std::vector<CEntry>>> classed = {
+        {SPARSE_PROP_HERMITIAN, {{0, 0, 1, 0}, {0, 2, 5, 2}, {1, 2, 3, -1}}},
+        {SPARSE_PROP_SYMMETRIC, {{0, 0, 1, 1}, {0, 2, 5, 2}, {1, 1, 2, 0}}},
+        {SPARSE_PROP_UPPER, {{0, 1, 1, 1}, {2, 2, 4, 4}}},
+        {SPARSE_PROP_LOWER, {{1, 0, 6, 1}, {2, 1, 8, -8}, {0, 0, 1, 0}}},
+    };
+    auto general = makeComplex(3, 3, {{0, 1, 1, 0}, {2, 0, 2, 3}, {1, 1, 3, 0}});
+    std::vector<double> g = denseOf(general.get()); // 9 real parts, then 9 imaginary parts
+    for (auto& [prop, entries] : classed) {
+        SCOPED_TRACE(prop);
+        auto m = makeComplex(3, 3, entries, prop);
+        std::vector<double> img = denseOf(m.get()), want(18), re(9), im(9);
+        for (int k = 0; k < 18; ++k) want[k] = img[k] - g[k];
+        // A scalar dense operand takes every class; a full one every class but Hermitian.
+        double dre = 2, dim = 1;
+        ASSERT_EQ(sparseSubDenseSDComplex(m.get(), &dre, &dim, 1, 1, re.data(), im.data()), 0);
+        for (int k = 0; k < 9; ++k) {
+            EXPECT_EQ(re[k], img[k] - 2) << k;
+            EXPECT_EQ(im[k], img[9 + k] - 1) << k;
+        }
+        const SparseStatus full = sparseSubDenseSDComplex(m.get(), g.data(), g.data() + 9, 3, 3, re.data(), im.data());
+        if (prop == SPARSE_PROP_HERMITIAN) {
+            EXPECT_EQ(full, SPARSE_ERR_ARGUMENT);
+        } else {
+            ASSERT_EQ(full, 0);
+            re.insert(re.end(), im.begin(), im.end());
+            expectDense(re, want);
+        }
+        auto out = newComplex(3, 3);
+        ASSERT_EQ(sparseSubSparseSSComplex(m.get(), general.get(), out.get()), 0);
+        expectDense(finalImage(out.get()), want);
+    }
+    // Two mirrored operands, Hermitian with symmetric: every position from both logical elements.
+    auto h = makeComplex(3, 3, classed[0].second, SPARSE_PROP_HERMITIAN);
+    auto sym = makeComplex(3, 3, classed[1].second, SPARSE_PROP_SYMMETRIC);
+    std::vector<double> hi = denseOf(h.get()), si = denseOf(sym.get()), want(18);
+    for (int k = 0; k < 18; ++k) want[k] = hi[k] - si[k];
+    auto out = newComplex(3, 3);
+    ASSERT_EQ(sparseSubSparseSSComplex(h.get(), sym.get(), out.get()), 0);
+    expectDense(finalImage(out.get()), want);
+    auto out2 = newComplex(3, 3);
+    EXPECT_EQ(sparseSubSparseSSComplex(h.get(), makeComplex(3, 3, {{0, 1, 1, 0}}, SPARSE_PROP_UPPER).get(),
+                                       out2.get()),
+              SPARSE_ERR_ARGUMENT);
+}
