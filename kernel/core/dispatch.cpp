@@ -23,5 +23,6 @@ void vmInitDispatch() {
         coreRegisterHandlers(); // each subsystem adds its own line here
         sparseRegisterHandlers();
         numericRegisterHandlers();
+        compilerRegisterHandlers();
     });
 }

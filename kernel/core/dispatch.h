@@ -81,3 +81,4 @@ void vmInitDispatch();
 void coreRegisterHandlers();
 void sparseRegisterHandlers();
 void numericRegisterHandlers();
+void compilerRegisterHandlers();
