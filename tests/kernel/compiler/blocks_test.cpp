@@ -175,6 +175,25 @@ TEST_F(Blocks, TheBlockStackHoldsAtMost299) {
     EXPECT_EQ(errors(over.c_str()).front(), 4);
 }
 
+// Slots written before the buffer grows keep pointing at the right places after it moved.
+TEST_F(Blocks, SlotsSurviveTheBufferGrowing) {
+    std::string body;
+    for (int i = 0; i < 30000; ++i) body += "x = 1 + 2; ";
+    std::string text = "lbl: do while x; for i(1,2,1); if a; " + body + "break; endif; " + body +
+                       "endfor; " + body + "goto lbl; endo";
+    s.resetProgram();
+    ASSERT_EQ(s.compileText(text.c_str()), 0);
+    EXPECT_GT(s.cp->codeSize, 2 * CODE_BUF_STEP);
+    std::vector<std::string> l = s.listing();
+    ASSERT_GT(l.size(), 10u);
+    EXPECT_EQ(l[1], "WHILE");
+    EXPECT_EQ(l[2], "GOTO ->" + std::to_string(l.size() - 1));
+    EXPECT_EQ(l[6], "ITERINIT 1 ->" + std::to_string(l.size() - 3 - 30000 * 5));
+    EXPECT_EQ(l[l.size() - 2], "GOTO ->0");  // endo's jump back to the loop top
+    EXPECT_EQ(l[l.size() - 3], "GOTO ->0");  // goto lbl
+    EXPECT_EQ(l[l.size() - 4 - 30000 * 5], "ITERATE ->6.slot");
+}
+
 TEST_F(Blocks, LoopCountAndLevelReader) {
     s.resetProgram();
     CompiledProgram& cp = *s.cp;
