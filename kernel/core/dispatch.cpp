@@ -21,8 +21,11 @@ void vmInitDispatch() {
     static std::once_flag once;
     std::call_once(once, [] {
         coreRegisterHandlers(); // each subsystem adds its own line here
+        relationalRegisterHandlers();
+        outputRegisterHandlers();
         sparseRegisterHandlers();
         numericRegisterHandlers();
+        operatorsRegisterHandlers();
         compilerRegisterHandlers();
     });
 }

@@ -79,6 +79,9 @@ void vmInitDispatch();
 
 // One registration function per subsystem directory.
 void coreRegisterHandlers();
+void relationalRegisterHandlers();
+void outputRegisterHandlers();
 void sparseRegisterHandlers();
 void numericRegisterHandlers();
+void operatorsRegisterHandlers();
 void compilerRegisterHandlers();

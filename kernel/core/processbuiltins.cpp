@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/callframe.h"
-#include "core/framedrop.h"
+#include "core/calls.h"
 #include "core/messages.h"
 #include "core/process.h"
 #include "core/stackwhack.h"
@@ -148,7 +148,7 @@ int32_t intr_ed(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet*
     default: break;
     }
     pc += 1;
-    return vmDropToFrameTop(ws, stack, frame, top);
+    return stmt_call(ws, stack, frame, top);
 }
 
 int32_t execProgram(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame,

@@ -1,4 +1,6 @@
 // Registration of the interpreter core's own handlers.
+#include "core/calls.h"
+#include "core/assign.h"
 #include "core/dispatch.h"
 #include "core/stackops.h"
 
@@ -9,5 +11,7 @@ void coreRegisterHandlers() {
     stackopsRegister();
     structopsRegister();
     symRegisterHandlers();
+    callsRegister();
     runtimeRegisterHandlers();
+    assignRegisterHandlers();
 }

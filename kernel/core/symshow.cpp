@@ -45,7 +45,7 @@ bool emit(Listing& L, const char* text) {
     if (L.ws->screenOn) writeOutputText(text);
     if (L.exec && L.exec->outputFile != 0) {
         int32_t n = int32_t(strlen(text));
-        if (!outfileWrite(L.ws, L.exec, L.exec->outputFile, text, n, n)) {
+        if (!outfileWrite(L.ws, L.exec, L.exec->outputFile, text, 0, n)) { // label text, not a field
             symRaiseAtRun(L.exec, ERR_DISK_FULL, nullptr);
             L.failed = true;
             return false;

@@ -8,7 +8,7 @@
 
 #include "core/callframe.h"
 #include "core/errors.h"
-#include "core/framedrop.h"
+#include "core/calls.h"
 #include "core/sourcefiles.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
@@ -54,7 +54,7 @@ int32_t setFlagWord(ExecState* exec, ValueCell* stack, const CallFrame* frame, i
     } else {
         raiseAtRun(exec, ERR_MISSING_ARGS); // the word stays; the statement still completes
     }
-    return vmDropToFrameTop(exec->ws, stack, frame, top);
+    return stmt_call(exec->ws, stack, frame, top);
 }
 
 } // namespace
@@ -62,7 +62,7 @@ int32_t setFlagWord(ExecState* exec, ValueCell* stack, const CallFrame* frame, i
 void makeErrorCode(double* d, int32_t code) { *d = nanCode(uint32_t(code)); }
 
 void valSetErrorCode(Workspace* ws, ValueCell* c, int32_t code) {
-    valRelease(ws, c);
+    valReleaseAny(ws, c); // a sparse or structure result is released by its kind
     double x;
     makeErrorCode(&x, code);
     setResultScalar(c, x);

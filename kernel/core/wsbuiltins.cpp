@@ -5,13 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "compiler/structvalue.h"
 #include "core/callframe.h"
+#include "core/calls.h"
 #include "core/messages.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
 #include "engine/workspace.h"
-#include "files/dfmeta.h"
 
 namespace {
 
@@ -21,30 +20,6 @@ constexpr int32_t ERR_TYPE = 165;
 constexpr int32_t ERR_STACK_DEEP = 31;
 
 int32_t frameTop(const CallFrame* frame) { return frame ? frame->top : 0; }
-
-// Drops the statement's operands down to the frame top, freeing the blocks they own outright.
-int32_t dropToFrameTop(Workspace* ws, ValueCell* stack, const CallFrame* frame, int32_t top) {
-    int32_t base = frameTop(frame);
-    if (top <= base) return top;
-    for (int32_t i = top; i > base; --i) {
-        ValueCell* c = &stack[i];
-        if (!valOwnsBlock(c) || !c->data || valType(c) == VT_SCALAR) continue;
-        uint32_t t = valType(c);
-        if (t == VT_OSTRUCT) {
-            structValueFree(ws, c);
-        } else if (t == VT_SPARSEMAT) {
-            valFreeSparse(c);
-        } else if (t < VT_OSTRUCT) {
-            free(c->data);
-            dfDetachMetainfo(ws, c);
-        } else {
-            continue;
-        }
-        c->data = nullptr;
-        c->flags |= VF_OWNERSHIP;
-    }
-    return base;
-}
 
 } // namespace
 
@@ -89,7 +64,7 @@ int32_t intr_printdos(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, Ca
         piece[n] = '\0';
         writeOutputText(piece);
     }
-    return dropToFrameTop(ws, stack, frame, top);
+    return stmt_call(ws, stack, frame, top);
 }
 
 int32_t intr_coreleft(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top) {

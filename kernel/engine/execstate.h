@@ -11,6 +11,7 @@ struct Workspace;
 struct WorkspaceHandle;
 
 constexpr int32_t EXEC_NAME_LEN = 1024;
+constexpr int32_t EXEC_OUTPUT_LINE_LEN = 260; // output-file line: up to 256 characters and CR LF
 
 struct LoopLevel {
     double current;
@@ -64,4 +65,6 @@ struct ExecState {
 
     int32_t lastExecResult;
     LinalgState linalg;
+
+    char outputLine[EXEC_OUTPUT_LINE_LEN]; // pending output-file line; pendingLineLength counts it
 };

@@ -12,6 +12,12 @@ void dfDetachMetainfo(Workspace* ws, ValueCell* c) {
 void dfReleaseMetainfoById(Workspace* ws, uint32_t id) {
 }
 
+void dfDropMetainfoRef(Workspace* ws, ValueCell* c) {}
+
+void dfReleaseMetainfoRef(Workspace* ws, ValueCell* c) {
+    c->flags &= ~VF_METADATA;
+}
+
 const char* dfElementText(Workspace* ws, ValueCell* c, uint64_t i, int32_t mode, void* buffer, int32_t size) {
     uint32_t t = valType(c);
     if (t != VT_STRING && t != VT_STRARRAY) return nullptr; // dataframe labels need the registry

@@ -1,36 +1,38 @@
-// The printer spool: lines appended with CR LF ends to the workspace's spool file, which is created
-// exclusively in the workspace's temporary folder on first use and sent or removed when the workspace's
-// printer is released. Not the page handling nor the copy to a printer device.
-#include "output/lprint.h"
-
+// The printer spool of a workspace: text collected line by line in a temporary file and copied
+// to the printer device at a form feed or a flush, in blocks of 256 bytes.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include <unistd.h>
 
+#include "engine/execstate.h"
 #include "engine/workspace.h"
-#include "output/crlfwrite.h"
+#include "files/filetable.h"
+#include "output/outerrors.h"
+#include "output/lprint.h"
+#include "output/outfile.h"
 
 namespace {
 
-constexpr size_t PIECE_LEN = 1024; // a counted text goes out in pieces of this size
+constexpr uint64_t SPOOL_BLOCK = 256;
+constexpr char FORM_FEED = 12;
 
 const char* tempFolder(const Workspace* ws) {
     if (ws->tmpPath[0]) return ws->tmpPath;
-    const char* d = getenv("TEMP");
-    if (!d || !*d) d = getenv("TMPDIR");
-    if (!d || !*d) d = "/tmp/";
-    return d;
+    for (const char* v : {"TEMP", "TMPDIR"})
+        if (const char* e = std::getenv(v); e && *e) return e;
+    return "/tmp";
 }
 
+// Creates the spool exclusively in the temporary folder.
 bool openSpool(Workspace* ws) {
     if (ws->printerSpool) return true;
     const char* dir = tempFolder(ws);
-    size_t n = strlen(dir);
+    size_t n = std::strlen(dir);
     const char* sep = (n && dir[n - 1] == '/') ? "" : "/";
-    int len = snprintf(ws->spoolFileName, sizeof ws->spoolFileName, "%s%sorvexlpr.XXXXXX", dir, sep);
-    if (len < 0 || size_t(len) >= sizeof ws->spoolFileName) {
+    int k = std::snprintf(ws->spoolFileName, sizeof ws->spoolFileName, "%s%sorvexlpr.XXXXXX", dir, sep);
+    if (k < 0 || k >= int(sizeof ws->spoolFileName)) {
         ws->spoolFileName[0] = '\0';
         return false;
     }
@@ -49,22 +51,88 @@ bool openSpool(Workspace* ws) {
     return true;
 }
 
+void closeSpool(Workspace* ws) {
+    if (!ws->printerSpool) return;
+    std::fclose(ws->printerSpool);
+    ws->printerSpool = nullptr;
+    if (ws->spoolFileName[0]) unlink(ws->spoolFileName);
+    ws->spoolFileName[0] = '\0';
+}
+
+int32_t printerWidth(const Workspace* ws) {
+    int32_t w = ws->lpWidth;
+    return (w >= 1 && w <= WS_LPRINT_LEN) ? w : WS_LPRINT_LEN;
+}
+
+void spoolLine(Workspace* ws, bool crlf) {
+    std::fwrite(ws->lprintLine, 1, size_t(ws->lpColumn), ws->printerSpool);
+    if (crlf) std::fwrite("\r\n", 1, 2, ws->printerSpool);
+    ws->lpColumn = 0;
+}
+
+// Copies the spool to the device; false when the device cannot be opened (the spool stays).
+bool transfer(Workspace* ws, ExecState* st) {
+    int32_t h = ws->printerDevice[0] ? fileTableOpen(ws, st, ws->printerDevice, 2) : -1;
+    if (h < 0) {
+        outRaise(st, OUT_E_PRINTER_OPEN, nullptr);
+        return false;
+    }
+    std::fflush(ws->printerSpool);
+    std::rewind(ws->printerSpool);
+    char block[SPOOL_BLOCK];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, ws->printerSpool)) > 0)
+        if (fileTableWrite(ws, h, block, n) != n) break;
+    fileTableClose(ws, st, h);
+    closeSpool(ws);
+    return true;
+}
+
 } // namespace
 
-int32_t lprintWrite(Workspace* ws, ExecState* exec, const char* text, int32_t flag, int32_t length) {
-    (void)exec;
-    (void)flag;
-    if (!text || !openSpool(ws)) return 0;
-    if (length < 0) return writeCrlf(ws->printerSpool, text) ? 1 : 0;
-    size_t left = strnlen(text, size_t(length));
-    char piece[PIECE_LEN];
-    while (left > 0) {
-        size_t n = left < PIECE_LEN - 1 ? left : PIECE_LEN - 1;
-        memcpy(piece, text, n);
-        piece[n] = '\0';
-        if (!writeCrlf(ws->printerSpool, piece)) return 0;
-        text += n;
-        left -= n;
+int32_t lprintWrite(Workspace* ws, ExecState* st, const char* text, int32_t field, int64_t length) {
+    if (!text) return 0;
+    const uint64_t len = length < 0 ? std::strlen(text) : uint64_t(length);
+    if (!openSpool(ws)) {
+        outRaise(st, OUT_E_PRINTER_SPOOL, nullptr);
+        return 1;
     }
-    return 1;
+    int32_t result = 0;
+    const int32_t width = printerWidth(ws);
+    if (field && len + uint64_t(ws->lpColumn) >= uint64_t(width)) spoolLine(ws, true);
+    for (uint64_t i = 0; i < len; ++i) {
+        char c = text[i];
+        if (!ws->printerSpool && !openSpool(ws)) {
+            outRaise(st, OUT_E_PRINTER_SPOOL, nullptr);
+            return 1;
+        }
+        if (c == '\n') {
+            spoolLine(ws, true);
+        } else if (c == '\r') {
+            spoolLine(ws, false);
+            std::fputc('\r', ws->printerSpool);
+            if (i + 1 < len && text[i + 1] == '\n') {
+                std::fputc('\n', ws->printerSpool);
+                ++i;
+            }
+        } else if (c == FORM_FEED) {
+            spoolLine(ws, false);
+            std::fputc(FORM_FEED, ws->printerSpool);
+            if (!transfer(ws, st)) result = 2;
+        } else {
+            if (ws->lpColumn >= width) spoolLine(ws, true);
+            ws->lprintLine[ws->lpColumn++] = c;
+        }
+    }
+    return result;
+}
+
+void lprintFlush(Workspace* ws, ExecState* st) {
+    if (ws->lpColumn == 0 && !ws->printerSpool) return;
+    if (!openSpool(ws)) {
+        outRaise(st, OUT_E_PRINTER_SPOOL, nullptr);
+        return;
+    }
+    spoolLine(ws, false);
+    transfer(ws, st);
 }

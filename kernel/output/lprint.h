@@ -1,5 +1,5 @@
-// The printer spool of `lprint` and `lshow`.
-// Not the printer device copy at a form feed.
+// The printer spool of lprint and lshow: lines collected in a temporary file, copied to the
+// printer device at a form feed or a flush. Not the output file of a run (outfile.h).
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,8 @@
 struct Workspace;
 struct ExecState;
 
-// Appends length bytes of text (all of it when length < 0) to the workspace's spool file, line feeds
-// as CR LF; the file is created in the temporary folder on first use. flag is not read.
-// 1, or 0 when the spool cannot be created or written.
-int32_t lprintWrite(Workspace* ws, ExecState* exec, const char* text, int32_t flag, int32_t length);
+// 0, 1 when the spool cannot be created, 2 when the printer cannot be opened at a form feed.
+// A negative length writes the whole terminated text.
+int32_t lprintWrite(Workspace* ws, ExecState* st, const char* text, int32_t field, int64_t len);
+// Sends the pending line and the spool to the printer device.
+void lprintFlush(Workspace* ws, ExecState* st);

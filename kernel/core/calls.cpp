@@ -1,0 +1,443 @@
+// Procedure entry and return: the frame switch, argument marking and checks, locals, variable
+// arguments, and the hand-over of results. Not the push-frame instruction, the trace lines or gosub.
+#include "core/calls.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "compiler/structcopy.h"
+#include "compiler/structdef.h"
+#include "compiler/structvalue.h"
+#include "core/callsupport.h"
+#include "core/messages.h"
+#include "core/stackwhack.h"
+#include "core/symbols.h"
+#include "core/symtable.h"
+#include "engine/execstate.h"
+#include "engine/workspace.h"
+#include "files/dfmeta.h"
+#include "files/dfrelease.h"
+
+namespace {
+
+constexpr int32_t E_MEMORY = 30;
+constexpr int32_t E_LOCALS = 56;       // "Too many active locals"
+constexpr int32_t E_RECOMPILE = 66;    // "Must be recompiled under current version"
+constexpr int32_t E_CALLS_DEEP = 70;
+constexpr int32_t E_INTERNAL = 100;
+constexpr int32_t E_PARAMS = 159;      // "Wrong number of parameters"
+constexpr int32_t E_ARG_TYPE = 165;
+constexpr int32_t E_RETURNS = 168;     // "Wrong number of returns"
+constexpr int32_t E_UNDEFINED = 293;   // "Procedure has no definition"
+constexpr int32_t E_STRUCT_ARG = 508;
+
+constexpr int32_t OLDEST_QUIET_MAJOR = 15;   // code of an older compiler runs after a warning
+constexpr int32_t AUTOLOAD_AND_DELETE = 1;   // workspace autoload state: autoload and autodelete on
+constexpr size_t DETAIL_LEN = 256;
+constexpr uint64_t MAX_BLOCK_WORDS = uint64_t(1) << 58; // larger blocks cannot be allocated anyway
+
+inline int32_t errorExit(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top, int32_t code) {
+    return StackWhackError(ws, stack, freed, top, code);
+}
+
+inline bool isScalar(const ValueCell& c) { return valType(&c) == VT_SCALAR; }
+inline bool isMetaMatrix(const ValueCell& c) { return valType(&c) == VT_MAT && (c.flags & VF_METADATA); }
+inline uint32_t metaId(const ValueCell& c) { return uint32_t(c.value); }
+
+// Length in bytes of a procedure's code block.
+inline int64_t blockBytes(const ValueCell& proc) {
+    return proc.rows > 0 ? proc.rows : int64_t(proc.size * 8);
+}
+
+// The descriptor array, or null when the header does not describe one that lies inside the block
+// and holds every argument and local.
+const ProcParamDesc* descriptorsOf(const ValueCell& proc, const ProcHeader* h, int32_t args) {
+    const int64_t length = blockBytes(proc);
+    if (length < int64_t(sizeof(ProcHeader))) return nullptr;
+    if (h->locals < 0 || h->descriptors < 0 || int64_t(h->descriptors) < int64_t(args) + h->locals) return nullptr;
+    if (h->descriptorOffset < int64_t(sizeof(ProcHeader)) || h->descriptorOffset > length) return nullptr;
+    if (int64_t(h->descriptors) * int64_t(sizeof(ProcParamDesc)) > length - h->descriptorOffset) return nullptr;
+    return reinterpret_cast<const ProcParamDesc*>(reinterpret_cast<const char*>(h) + h->descriptorOffset);
+}
+
+const char* structName(Workspace* ws, int32_t index) {
+    if (!ws->structs || index < 0 || index >= ws->structCount) return "";
+    return ws->structs[index].name;
+}
+
+// An argument that owns its block becomes owned by the new frame; views keep their marks.
+void markArgument(Workspace* ws, ValueCell* c, int32_t depth) {
+    if (c->flags & VF_OWNERSHIP) return;
+    vmMarkFrameOwned(c, depth);
+    if (isMetaMatrix(*c)) dfRetainMetainfo(ws, metaId(*c));
+}
+
+// Declared type and structure of argument i (from 1); 0, or -1 after the report.
+int32_t checkArgument(Workspace* ws, ExecState* st, const ValueCell* c, const ProcParamDesc& d, int32_t i) {
+    if (!d.declared) return 0;
+    char detail[DETAIL_LEN];
+    const int32_t type = int32_t(valType(c));
+    if (type != d.declaredType) {
+        char found[SYM_TYPE_NAME_BUF], expected[SYM_TYPE_NAME_BUF];
+        snprintf(detail, sizeof detail, "Argument %d, found %s, expected %s", i, symTypeName(found, type),
+                 symTypeName(expected, d.declaredType));
+        return vmRaiseAtRun(st, E_ARG_TYPE, detail);
+    }
+    if (type == int32_t(VT_OSTRUCT) && int32_t(dblLowWord(c->value)) != d.structIndex) {
+        snprintf(detail, sizeof detail, "Expecting struct %.32s, got struct %.32s", structName(ws, d.structIndex),
+                 structName(ws, int32_t(dblLowWord(c->value))));
+        return vmRaiseAtRun(st, E_STRUCT_ARG, detail);
+    }
+    return 0;
+}
+
+bool olderThanQuietVersion(const ProcHeader* h) {
+    if (h->versionMajor != OLDEST_QUIET_MAJOR) return h->versionMajor < OLDEST_QUIET_MAJOR;
+    if (h->versionMinor != 0) return h->versionMinor < 0;
+    return h->versionRevision < 0;
+}
+
+// Where the caller continues, counted from the start of its code block (absolute in the main program).
+inline int64_t codeDistance(const char* block, const uint32_t* pc) {
+    return int64_t(reinterpret_cast<uintptr_t>(pc) - reinterpret_cast<uintptr_t>(block));
+}
+inline const uint32_t* codeAt(const char* block, int64_t distance) {
+    return reinterpret_cast<const uint32_t*>(reinterpret_cast<uintptr_t>(block) + uint64_t(distance));
+}
+
+// ---- Return: copies and releases. ----
+
+// A private copy of a result's data in out (out starts as the result's cell); the original is not
+// touched. 0, or 30 when memory runs out (nothing is then held by out).
+int32_t privateCopy(Workspace* ws, ValueCell* out) {
+    const uint32_t type = valType(out);
+    if (type == VT_OSTRUCT) return structValueDup(ws, out) ? E_MEMORY : 0;
+    if (type == VT_SPARSEMAT) return valCopySparse(out) ? E_MEMORY : 0;
+    if (type >= VT_OSTRUCT) return 0; // pointers and the like carry no block of their own
+    const uint64_t words = out->size ? out->size : 1;
+    if (words > MAX_BLOCK_WORDS) return E_MEMORY;
+    void* block = malloc(size_t(words) * 8);
+    if (!block) return E_MEMORY;
+    memcpy(block, out->data, size_t(out->size) * 8);
+    out->data = block;
+    out->flags &= ~(VF_OWNERSHIP | VF_DEPTH_MASK);
+    return 0;
+}
+
+bool needsPrivateCopy(const ValueCell& c) {
+    const uint32_t marks = c.flags & VF_OWNERSHIP;
+    return !isScalar(c) && c.data && (marks == VF_STATIC || marks == VF_FRAME);
+}
+
+// A cell of the frame that dies with it: structure, sparse matrix, or a block with its metainfo.
+void releaseFrameCell(Workspace* ws, ValueCell* c) {
+    const uint32_t type = valType(c);
+    if (type == VT_OSTRUCT) {
+        structValueFree(ws, c);
+    } else if (type == VT_SPARSEMAT) {
+        valFreeSparse(c);
+    } else {
+        free(c->data);
+        if (c->flags & VF_OWNERSHIP) dfReleaseMetainfoRef(ws, c);
+        else dfDetachMetainfo(ws, c);
+    }
+    c->data = nullptr;
+    c->flags |= VF_OWNERSHIP;
+}
+
+// Copies prepared before anything is released, so that a failed allocation leaves every cell as it was.
+struct ResultCopies {
+    ValueCell* cells = nullptr; // one per result; data null where no copy was made
+    int32_t count = 0;
+    ~ResultCopies() { std::free(cells); }
+    bool reserve(int32_t n) {
+        count = n;
+        cells = static_cast<ValueCell*>(calloc(size_t(n ? n : 1), sizeof(ValueCell)));
+        return cells != nullptr;
+    }
+    void discard(Workspace* ws) {
+        for (int32_t j = 0; j < count; ++j)
+            if (cells[j].data) valReleaseAny(ws, &cells[j]);
+    }
+};
+
+// Step 5's copies (no arguments or locals): results that are static views.
+int32_t prepareStaticCopies(Workspace* ws, ValueCell* results, int32_t r, ResultCopies& copies) {
+    if (!copies.reserve(r)) return E_MEMORY;
+    for (int32_t j = 0; j < r; ++j) {
+        if ((results[j].flags & VF_OWNERSHIP) != VF_STATIC || !results[j].data || isScalar(results[j])) continue;
+        ValueCell c = results[j];
+        if (privateCopy(ws, &c)) {
+            copies.discard(ws);
+            return E_MEMORY;
+        }
+        if (c.data != results[j].data) copies.cells[j] = c;
+    }
+    return 0;
+}
+
+// Index of the first non-scalar result whose block is b, or -1.
+int32_t resultWithBlock(const ValueCell* results, int32_t r, const void* b) {
+    for (int32_t j = 0; j < r; ++j)
+        if (!isScalar(results[j]) && results[j].data == b) return j;
+    return -1;
+}
+
+// Step 6's copies: every result that will still point at static or frame-owned data once the
+// locals' blocks have been handed over.
+int32_t prepareResultCopies(Workspace* ws, ValueCell* stack, const CallFrame* f, int32_t depth, ValueCell* results,
+                            int32_t r, ResultCopies& copies) {
+    if (!copies.reserve(r)) return E_MEMORY;
+    bool* handed = static_cast<bool*>(calloc(size_t(r ? r : 1), sizeof(bool)));
+    if (!handed) return E_MEMORY;
+    for (int32_t i = f->argBase + 1; i <= f->top; ++i) {
+        const ValueCell& l = stack[i];
+        if (!vmFrameOwnedAt(&l, depth) || !l.data || isScalar(l)) continue;
+        const int32_t j = resultWithBlock(results, r, l.data);
+        if (j >= 0) handed[j] = true;
+    }
+    for (int32_t j = 0; j < r; ++j) {
+        if (handed[j] || !needsPrivateCopy(results[j])) continue;
+        ValueCell c = results[j];
+        if (privateCopy(ws, &c)) {
+            copies.discard(ws);
+            free(handed);
+            return E_MEMORY;
+        }
+        if (c.data != results[j].data) copies.cells[j] = c;
+    }
+    free(handed);
+    return 0;
+}
+
+// Takes the frame off: caller's frame, depth, code block and code position.
+void popFrame(Workspace* ws, ExecState* st, const uint32_t*& pc) {
+    const int32_t d = st->callDepth;
+    const int64_t back = st->frame->returnPos;
+    st->frame = st->savedFrame[d];
+    st->savedFrame[d] = nullptr;
+    st->callDepth = d - 1;
+    const char* block = vmFrameCodeBlock(ws, st->frame);
+    st->procHeader = block;
+    pc = codeAt(block, back);
+    --st->frameCount;
+}
+
+} // namespace
+
+char* symTypeName(char* out, int32_t type) {
+    const char* name = nullptr;
+    switch (type) {
+    case 1: name = "(untyped)"; break;
+    case int32_t(VT_KEYWORD): name = "KEYWORD  "; break;
+    case int32_t(VT_MAT): name = "MATRIX   "; break;
+    case int32_t(VT_PROC): name = "PROC     "; break;
+    case int32_t(VT_FUN): name = "FN       "; break;
+    case int32_t(VT_STRING): name = "STRING   "; break;
+    case int32_t(VT_OSTRUCT): name = "STRUCT   "; break;
+    case int32_t(VT_POSTRUCT): name = "STRUCT*  "; break;
+    default: break;
+    }
+    if (name) memcpy(out, name, SYM_TYPE_NAME_BUF);
+    else snprintf(out, SYM_TYPE_NAME_BUF, "??? (%d)", type);
+    return out;
+}
+
+int32_t vmCallProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, const uint32_t*& pc,
+                   int32_t top) {
+    const int32_t d = st->callDepth + 1;
+    if (d >= VM_MAX_FRAMES || st->frameCount >= VM_MAX_FRAMES) return errorExit(ws, stack, freed, top, E_CALLS_DEEP);
+    CallFrame* caller = st->frame;
+    CallFrame* f = &st->frames[st->frameCount];
+
+    // 1. The new level: the caller's gosub depth, loop stack and frame are kept for its return.
+    st->callDepth = d;
+    st->savedGosubDepth[d] = st->gosubDepth;
+    st->savedLoopStack[d] = st->loopStack;
+    st->savedLoopLevel[d] = st->loopLevel;
+    st->loopStack = nullptr;
+    st->loopLevel = 0;
+    st->savedFrame[d] = caller;
+    caller->callFile = int32_t(st->fileId);
+    caller->callLine = int32_t(st->line);
+    st->frame = f;
+
+    // 2. The entry line comes before the definition test, so an undefined procedure still traces.
+    if (st->traceFlags & 1u) vmTraceProc(ws, st, 1);
+
+    // 3. A procedure without code.
+    SymbolValue* callee = symValueByOffset(ws, f->symbol);
+    if (!callee || !callee->cell.data) {
+        vmRaiseAtRun(st, E_UNDEFINED, nullptr);
+        if (ws->autoloadState == AUTOLOAD_AND_DELETE) symPurgeUndefined(ws, SYM_PURGE_REPORT);
+        return errorExit(ws, stack, freed, top, 0);
+    }
+    const ValueCell& proc = callee->cell;
+
+    // 4. Argument count: never fewer than declared; more only with variable arguments.
+    const int32_t n = int32_t(procArgCount(&proc));
+    const int32_t expected = f->argBase + n;
+    if (top != expected && !((proc.flags & PROC_VARARGS) && top > expected))
+        return errorExit(ws, stack, freed, top, E_PARAMS);
+
+    // 5. Return position in the caller's code block; the callee's block becomes current.
+    f->returnPos = codeDistance(vmFrameCodeBlock(ws, caller), pc);
+    const auto* h = static_cast<const ProcHeader*>(proc.data);
+    st->procHeader = h;
+    char name[SYM_NAME_BUF] = "";
+    const ProcParamDesc* desc = descriptorsOf(proc, h, n);
+    if (!desc) { // a block that holds no complete header cannot be run
+        symNameByOffset(ws, f->symbol, name);
+        vmRaiseAtRun(st, E_RECOMPILE, name);
+        return errorExit(ws, stack, freed, top, 0);
+    }
+
+    // 6. Declared arguments: owned temporaries become the frame's; declared types are checked.
+    for (int32_t i = 1; i <= n; ++i) {
+        ValueCell* c = &stack[f->argBase + i];
+        markArgument(ws, c, d);
+        if (checkArgument(ws, st, c, desc[i - 1], i) < 0) return errorExit(ws, stack, freed, top, 0);
+    }
+
+    // 7, 8. The header.
+    if (h->magic != PROC_MAGIC) {
+        symNameByOffset(ws, f->symbol, name);
+        vmRaiseAtRun(st, E_RECOMPILE, name);
+        return errorExit(ws, stack, freed, top, 0);
+    }
+    if (olderThanQuietVersion(h)) {
+        symNameByOffset(ws, f->symbol, name);
+        reportErrorf(ws, "Warning: %s was compiled under version %d.%d.%d\n", name, h->versionMajor,
+                     h->versionMinor, h->versionRevision);
+    }
+
+    // 9. Variable arguments are marked as the declared ones, without a type check.
+    const int32_t extra = top - expected;
+    for (int32_t i = expected + 1; i <= top; ++i) markArgument(ws, &stack[i], d);
+
+    // 10. Locals sit between the declared and the variable arguments.
+    const int32_t m = h->locals;
+    int32_t newTop = top;
+    if (m > 0) {
+        if (int64_t(top) + m >= int64_t(ws->stackSize)) return errorExit(ws, stack, freed, top, E_LOCALS);
+        newTop = top + m;
+        if (extra > 0) memmove(&stack[expected + 1 + m], &stack[expected + 1], size_t(extra) * sizeof(ValueCell));
+        for (int32_t j = 1; j <= m; ++j) {
+            const ProcParamDesc& ld = desc[n + j - 1];
+            ValueCell& c = stack[expected + j];
+            c = ValueCell{};
+            const bool structural =
+                ld.declared && (ld.declaredType == int32_t(VT_OSTRUCT) || ld.declaredType == int32_t(VT_POSTRUCT));
+            if (structural) {
+                c.flags = uint32_t(ld.declaredType);
+                c.value = std::bit_cast<double>(uint64_t(uint32_t(ld.structIndex)));
+            } else {
+                c.flags = VT_MAT;
+            }
+            vmMarkFrameOwned(&c, d);
+        }
+    }
+
+    // 11. Into the body.
+    f->top = newTop;
+    pc = reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(h) + sizeof(ProcHeader));
+    return newTop;
+}
+
+int32_t vmReturnProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, const uint32_t*& pc,
+                     int32_t top) {
+    const int32_t d = st->callDepth;
+    if (d <= 0 || d >= VM_MAX_FRAMES) return errorExit(ws, stack, freed, top, E_INTERNAL); // no call to leave
+    CallFrame* f = st->frame;
+
+    // 1. The caller's gosub depth and loops; the callee's loop stack dies with it.
+    st->gosubDepth = st->savedGosubDepth[d];
+    free(st->loopStack);
+    st->loopStack = st->savedLoopStack[d];
+    st->savedLoopStack[d] = nullptr;
+    st->loopLevel = st->savedLoopLevel[d];
+
+    // 2, 3.
+    if (st->traceFlags & 1u) vmTraceProc(ws, st, 0);
+    const SymbolValue* callee = symValueByOffset(ws, f->symbol);
+    const int32_t r = callee ? int32_t(procReturnCount(&callee->cell)) : 0;
+    if (top - f->top != r) return errorExit(ws, stack, freed, top, E_RETURNS);
+
+    // 4. No results: everything the frame owns is released.
+    if (r == 0) {
+        for (int32_t i = top; i > f->argBase; --i) {
+            ValueCell* c = &stack[i];
+            if (isScalar(*c)) continue; // a scalar's data slot is not a block (views copy only value and flags)
+            if (valOwnsBlock(c) || (vmFrameOwnedAt(c, d) && c->data)) releaseFrameCell(ws, c);
+        }
+        const int32_t callerTop = st->savedFrame[d]->top;
+        popFrame(ws, st, pc);
+        return callerTop;
+    }
+
+    ValueCell* results = &stack[top - r + 1];
+    ResultCopies copies;
+
+    // 5. No arguments or locals: only static views need their own data.
+    if (f->top == f->argBase) {
+        if (prepareStaticCopies(ws, results, r, copies)) return errorExit(ws, stack, freed, top, E_MEMORY);
+        for (int32_t j = 0; j < r; ++j)
+            if (copies.cells[j].data) results[j] = copies.cells[j];
+        copies.count = 0;
+        popFrame(ws, st, pc);
+        return top;
+    }
+
+    // 6. Copies first: after this nothing can fail, and a failure here has changed nothing.
+    if (prepareResultCopies(ws, stack, f, d, results, r, copies)) return errorExit(ws, stack, freed, top, E_MEMORY);
+
+    // A. A local's block that a result shares passes to the result; other blocks are freed.
+    for (int32_t i = f->argBase + 1; i <= f->top; ++i) {
+        ValueCell* l = &stack[i];
+        if (!vmFrameOwnedAt(l, d) || !l->data || isScalar(*l)) continue;
+        const int32_t j = resultWithBlock(results, r, l->data);
+        const uint32_t type = valType(l);
+        if (j >= 0) {
+            results[j].flags &= ~(VF_OWNERSHIP | VF_DEPTH_MASK);
+            dfDropMetainfoRef(ws, &results[j]);
+            if (type == VT_OSTRUCT || type == VT_SPARSEMAT) l->flags &= ~(VF_OWNERSHIP | VF_DEPTH_MASK);
+            continue;
+        }
+        if (type >= VT_OSTRUCT) continue;
+        free(l->data);
+        l->data = nullptr;
+        bool sharedMeta = false;
+        if (isMetaMatrix(*l))
+            for (int32_t k = 0; k < r && !sharedMeta; ++k)
+                sharedMeta = isMetaMatrix(results[k]) && metaId(results[k]) == metaId(*l);
+        if (sharedMeta) dfDropMetainfoRef(ws, l);
+        else dfReleaseMetainfoRef(ws, l);
+    }
+
+    // B. Results hold their own data.
+    for (int32_t j = 0; j < r; ++j) {
+        if (isMetaMatrix(results[j])) dfRetainMetainfo(ws, metaId(results[j]));
+        if (copies.cells[j].data) results[j] = copies.cells[j];
+    }
+    copies.count = 0;
+
+    // C. Structures and sparse matrices of the frame.
+    for (int32_t i = f->argBase + 1; i <= f->top; ++i) {
+        ValueCell* l = &stack[i];
+        if (!vmFrameOwnedAt(l, d) || !l->data) continue;
+        if (valType(l) == VT_OSTRUCT) {
+            structValueFree(ws, l);
+        } else if (valType(l) == VT_SPARSEMAT) {
+            valFreeSparse(l);
+            l->data = nullptr;
+        }
+    }
+
+    // D, E.
+    for (int32_t j = 0; j < r; ++j) dfDropMetainfoRef(ws, &results[j]);
+    memmove(&stack[f->argBase + 1], results, size_t(r) * sizeof(ValueCell));
+    const int32_t newTop = f->argBase + r;
+    popFrame(ws, st, pc);
+    return newTop;
+}

@@ -1,0 +1,62 @@
+// The procedure trace: one line per entry and exit, indented by the call nesting, sent to the
+// channels the trace flags select. Not the `trace` statement that sets the flags.
+#include <cstdio>
+#include <cstring>
+
+#include "core/calls.h"
+#include "core/messages.h"
+#include "core/symbols.h"
+#include "core/symtable.h"
+#include "engine/execstate.h"
+#include "engine/workspace.h"
+#include "output/lprint.h"
+#include "output/outfile.h"
+
+namespace {
+
+constexpr uint32_t TRACE_SCREEN = 1u << 3;
+constexpr uint32_t TRACE_PRINTER = 1u << 4;
+constexpr uint32_t TRACE_OUTFILE = 1u << 5;
+constexpr uint32_t TRACE_ERROR = 1u << 6;
+constexpr uint32_t USED_PRINTER = 1u << 0;
+constexpr uint32_t USED_OUTFILE = 1u << 1;
+
+// "(+", the name, ")", the line end and the terminator always fit behind the tabs.
+constexpr int32_t TRACE_TAIL_MAX = 2 + SYM_NAME_LEN + 1 + 1 + 1;
+constexpr int32_t TRACE_TABS_MAX = TRACE_LINE_BUF - TRACE_TAIL_MAX;
+
+} // namespace
+
+void vmTraceProc(Workspace* ws, ExecState* st, int32_t entering) {
+    char name[SYM_NAME_BUF] = "";
+    symNameByOffset(ws, st->frame->symbol, name);
+    int32_t tabs;
+    if (entering) {
+        tabs = st->traceIndent;
+        if (st->traceIndent < INT32_MAX) ++st->traceIndent;
+    } else {
+        if (st->traceIndent > INT32_MIN) --st->traceIndent;
+        tabs = st->traceIndent;
+    }
+    // The indentation drifts when tracing is switched inside calls; the line keeps its tail.
+    if (tabs < 0) tabs = 0;
+    if (tabs > TRACE_TABS_MAX) tabs = TRACE_TABS_MAX;
+
+    char line[TRACE_LINE_BUF];
+    memset(line, '\t', size_t(tabs));
+    const size_t tail = size_t(TRACE_LINE_BUF - tabs);
+    snprintf(line + tabs, tail, entering ? "(+%.32s)\n" : "(-%.32s)\n", name);
+
+    const uint32_t flags = st->traceFlags;
+    if (flags & TRACE_ERROR) reportErrorf(ws, "%s", line);
+    if (flags & TRACE_PRINTER) {
+        lprintWrite(ws, st, line, 0, -1);
+        st->outputUsed |= USED_PRINTER;
+    }
+    if ((flags & TRACE_OUTFILE) && st->outputFile != 0) {
+        const int32_t n = int32_t(strlen(line));
+        outfileWrite(ws, st, st->outputFile, line, n, n);
+        st->outputUsed |= USED_OUTFILE;
+    }
+    if (flags & TRACE_SCREEN) writeOutputText(line);
+}

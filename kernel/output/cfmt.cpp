@@ -1,0 +1,399 @@
+// printf-style formatting of value rows: integers by an own digit loop, floating numbers by
+// dblToText, special values as fixed texts. Every length is counted in 64 bits and every
+// user width and precision is checked against CFMT_MAX_FIELD before it is used.
+#include "output/cfmt.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/dblclassify.h"
+#include "core/valuecell.h"
+#include "engine/workspace.h"
+#include "files/dfmeta.h"
+#include "output/dtoa.h"
+#include "output/outerrors.h"
+
+namespace {
+
+constexpr double INT64_LIMIT = 9223372036854775808.0; // 2^63
+constexpr int32_t TEXT_AREA = 32; // area for a dataframe label or date text
+
+void nullSink(char, char*, uint64_t, uint64_t) {}
+
+struct Flags {
+    bool left = false, plus = false, space = false, alt = false, zero = false;
+};
+
+struct Out {
+    CfmtSink sink;
+    char* buffer;
+    uint64_t limit;
+    uint64_t count = 0;
+    void put(char c) { sink(c, buffer, count++, limit); }
+    void blanks(uint64_t n) {
+        while (n--) put(' ');
+    }
+};
+
+// Number text, least significant character first.
+struct Area {
+    char c[CFMT_NUMBER_AREA];
+    int32_t n = 0;
+    bool full() const { return n >= CFMT_NUMBER_AREA; }
+    void push(char ch) {
+        if (!full()) c[n++] = ch;
+    }
+};
+
+// Blanks before unless '-' or '0', the text, blanks after with '-'.
+void outReversed(Out& o, const char* text, uint64_t len, uint64_t width, const Flags& f, bool reversed) {
+    if (!f.left && !f.zero && width > len) o.blanks(width - len);
+    for (uint64_t i = 0; i < len; ++i) o.put(reversed ? text[len - 1 - i] : text[i]);
+    if (f.left && width > len) o.blanks(width - len);
+}
+
+// The row of an item that serves row r: row 0 when the item has fewer rows.
+int64_t itemRow(const ValueCell* c, int64_t r) { return r < c->rows ? r : 0; }
+
+// Elements of row r of a numeric item: first index and count.
+bool rowElements(const ValueCell* c, int64_t r, uint64_t* first, uint64_t* count) {
+    uint32_t t = valType(c);
+    if (t == VT_SCALAR) {
+        *first = 0;
+        *count = 1;
+        return true;
+    }
+    if (t != VT_MAT) return false;
+    int64_t rr = itemRow(c, r);
+    *first = uint64_t(rr) * uint64_t(c->cols);
+    *count = uint64_t(c->cols);
+    return true;
+}
+
+// The truncated 64-bit integer of a finite double, saturated outside the signed range.
+int64_t truncToInt64(double x) {
+    if (x >= INT64_LIMIT) return INT64_MAX;
+    if (x < -INT64_LIMIT) return INT64_MIN;
+    return int64_t(x);
+}
+
+void writeInteger(Out& o, double x, int32_t base, bool upper, char length, uint64_t width, bool hasPrec,
+                  uint64_t prec, Flags f, bool unsignedConv) {
+    int64_t v = truncToInt64(x);
+    if (length == 'H') v = int8_t(uint8_t(uint64_t(v) & 0xffu));
+    else if (length == 'h') v = int16_t(uint16_t(uint64_t(v) & 0xffffu));
+    if (base == 10 || v == 0) f.alt = false;
+    if (unsignedConv) f.plus = f.space = false;
+    bool negative = v < 0;
+    uint64_t mag = negative ? 0 - uint64_t(v) : uint64_t(v);
+    Area a;
+    const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    if (!(hasPrec && v == 0)) {
+        do {
+            a.push(digits[mag % uint64_t(base)]);
+            mag /= uint64_t(base);
+        } while (mag && !a.full());
+    }
+    uint64_t w = width;
+    if (!f.left) {
+        if (f.zero && w != 0 && (negative || f.plus || f.space)) --w;
+        while (uint64_t(a.n) < prec && !a.full()) a.push('0');
+        if (f.zero)
+            while (uint64_t(a.n) < w && !a.full()) a.push('0');
+    }
+    if (f.alt) {
+        if (!hasPrec && a.n > 0 && (uint64_t(a.n) == prec || uint64_t(a.n) == w)) {
+            --a.n;
+            if (base == 16 && a.n > 0) --a.n;
+        }
+        if (base == 16) a.push(upper ? 'X' : 'x');
+        else if (base == 2) a.push('b');
+        a.push('0');
+    }
+    if (negative) a.push('-');
+    else if (f.plus) a.push('+');
+    else if (f.space) a.push(' ');
+    outReversed(o, a.c, uint64_t(a.n), width, f, true);
+}
+
+int32_t writeFloating(Out& o, double x, char conv, uint64_t width, bool hasPrec, uint64_t prec, const Flags& f) {
+    int32_t p = hasPrec ? int32_t(prec) : 6;
+    char lower = char(conv | 0x20);
+    // A fixed text with more than 57 places, or an e text with more than 57 digits, cannot fit.
+    bool tooLong = (lower == 'f' || lower == 'e') && p > CFMT_NUMBER_AREA - 7;
+    char* t = tooLong ? nullptr : dblToText(x, conv, p);
+    if (!tooLong && !t) return OUT_E_NOMEM;
+    if (!t || std::strlen(t) > size_t(CFMT_NUMBER_AREA - 1)) {
+        std::free(t);
+        t = dblToText(x, 'g', p);
+        if (!t) return OUT_E_NOMEM;
+        if (std::strlen(t) > size_t(CFMT_NUMBER_AREA - 1)) { // only with very large precisions
+            std::free(t);
+            t = dblToText(x, 'g', CFMT_FALLBACK_DIGITS);
+            if (!t) return OUT_E_NOMEM;
+        }
+    }
+    Area a;
+    int32_t len = int32_t(std::strlen(t));
+    for (int32_t i = len - 1; i >= 0; --i) a.push(t[i]);
+    std::free(t);
+    bool negative = x < 0;
+    bool sign = negative || f.plus || f.space;
+    if (f.zero && !f.left) {
+        uint64_t w = width;
+        if (w != 0 && sign) --w;
+        while (uint64_t(a.n) < w && !a.full()) a.push('0');
+    }
+    if (!a.full()) {
+        if (negative) a.push('-');
+        else if (f.plus) a.push('+');
+        else if (f.space) a.push(' ');
+    }
+    outReversed(o, a.c, uint64_t(a.n), width, f, true);
+    return 0;
+}
+
+void writeSpecial(Out& o, Workspace* ws, double x, int32_t cls, uint64_t width, Flags f, bool integerWithPrec) {
+    if (integerWithPrec) f.zero = false;
+    const char* text;
+    switch (cls) {
+    case DBL_CLASS_INF: text = "+INF"; break;
+    case -DBL_CLASS_INF: text = "-INF"; break;
+    case DBL_CLASS_OTHER_NAN: text = "+NAN"; break;
+    case -DBL_CLASS_OTHER_NAN: text = "-NAN"; break;
+    case DBL_CLASS_SUBNORMAL: text = "+DEN"; break;
+    case -DBL_CLASS_SUBNORMAL: text = "-DEN"; break;
+    default: text = ws ? ws->missingPrint : "."; break;
+    }
+    size_t n = strnlen(text, 8);
+    (void)x;
+    outReversed(o, text, n, width, f, false);
+}
+
+// The low 8 bits of x rounded to the nearest integer; 0 for values without one.
+char charCode(double x) {
+    double r = std::round(x);
+    if (!std::isfinite(r) || std::fabs(r) >= INT64_LIMIT) return 0;
+    return char(uint8_t(uint64_t(int64_t(r)) & 0xffu));
+}
+
+// Reads a '*' argument: element r of the item (element 0 when it has fewer).
+int32_t starValue(const ValueCell* item, int64_t r, int64_t* out) {
+    int32_t err = 0;
+    double x = valElementAsDouble(item, uint64_t(r < 0 ? 0 : r), &err);
+    if (err) return OUT_E_TYPE;
+    double v = std::round(x);
+    if (!(std::fabs(v) <= double(CFMT_MAX_FIELD))) return OUT_E_FORMAT; // NaN and huge fields alike
+    *out = int64_t(v);
+    return 0;
+}
+
+// Text of column c of row r of an s item, or null when it has none.
+const char* itemText(Workspace* ws, ValueCell* item, int64_t r, int64_t c, char* area) {
+    uint32_t t = valType(item);
+    if (t == VT_STRING) return item->data ? static_cast<const char*>(item->data) : nullptr;
+    if (t == VT_STRARRAY) {
+        if (!item->data) return nullptr;
+        int64_t rr = itemRow(item, r);
+        int64_t cc = c < item->cols ? c : 0;
+        return valStringElement(item, uint64_t(rr) * uint64_t(item->cols) + uint64_t(cc));
+    }
+    uint64_t i = uint64_t(itemRow(item, r)) * uint64_t(item->cols) + uint64_t(c);
+    return dfElementText(ws, item, i, 0, area, TEXT_AREA);
+}
+
+} // namespace
+
+void cfmtOutBuffer(char c, char* buffer, uint64_t index, uint64_t limit) {
+    if (index < limit) buffer[index] = c;
+}
+
+int64_t cfmtFormat(Workspace* ws, CfmtSink sink, char* buffer, uint64_t limit, const char* format,
+                   ValueCell* items, int32_t itemCount, int64_t row) {
+    if (!buffer) sink = nullSink;
+    Out o{sink, buffer, limit};
+    int32_t used = 0;
+    int32_t failure = 0;
+    const char* f = format;
+    while (*f && !failure) {
+        if (*f != '%') {
+            o.put(*f++);
+            continue;
+        }
+        ++f;
+        Flags fl;
+        for (;; ++f) {
+            if (*f == '-') fl.left = true;
+            else if (*f == '+') fl.plus = true;
+            else if (*f == ' ') fl.space = true;
+            else if (*f == '#') fl.alt = true;
+            else if (*f == '0') fl.zero = true;
+            else break;
+        }
+        uint64_t width = 0;
+        if (*f == '*') {
+            ++f;
+            if (used >= itemCount) {
+                failure = OUT_E_PARAMS;
+                break;
+            }
+            int64_t w = 0;
+            if ((failure = starValue(&items[used++], row, &w))) break;
+            if (w < 0) {
+                fl.left = true;
+                w = -w;
+            }
+            width = uint64_t(w);
+        } else {
+            while (*f >= '0' && *f <= '9') {
+                width = width * 10 + uint64_t(*f++ - '0');
+                if (width > CFMT_MAX_FIELD) {
+                    failure = OUT_E_FORMAT;
+                    break;
+                }
+            }
+            if (failure) break;
+        }
+        bool hasPrec = false;
+        uint64_t prec = 0;
+        if (*f == '.') {
+            ++f;
+            hasPrec = true;
+            if (*f == '*') {
+                ++f;
+                if (used >= itemCount) {
+                    failure = OUT_E_PARAMS;
+                    break;
+                }
+                int64_t p = 0;
+                if ((failure = starValue(&items[used++], row, &p))) break;
+                prec = p < 0 ? 0 : uint64_t(p);
+            } else {
+                while (*f >= '0' && *f <= '9') {
+                    prec = prec * 10 + uint64_t(*f++ - '0');
+                    if (prec > CFMT_MAX_FIELD) {
+                        failure = OUT_E_FORMAT;
+                        break;
+                    }
+                }
+                if (failure) break;
+            }
+        }
+        char length = 0;
+        if (*f == 'h') {
+            ++f;
+            length = 'h';
+            if (*f == 'h') {
+                ++f;
+                length = 'H';
+            }
+        } else if (*f == 'l') {
+            ++f;
+            if (*f == 'l') ++f;
+        } else if (*f == 'j' || *f == 'z' || *f == 't') {
+            ++f;
+        }
+        char conv = *f;
+        if (!conv) break; // a format that ends inside a specification ends there
+        ++f;
+        switch (conv) {
+        case 'd': case 'i': case 'u': case 'o': case 'x': case 'X': case 'b':
+        case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': {
+            if (used >= itemCount) {
+                failure = OUT_E_PARAMS;
+                break;
+            }
+            ValueCell* item = &items[used++];
+            uint64_t first, count;
+            if (!rowElements(item, row, &first, &count)) {
+                failure = OUT_E_TYPE;
+                break;
+            }
+            bool integer = !(conv == 'e' || conv == 'E' || conv == 'f' || conv == 'F' || conv == 'g' || conv == 'G');
+            for (uint64_t k = 0; k < count && !failure; ++k) {
+                int32_t err = 0;
+                double x = valElementAsDouble(item, first + k, &err);
+                if (err) {
+                    failure = OUT_E_TYPE;
+                    break;
+                }
+                int32_t cls = dblClassify(&x);
+                if (cls != DBL_CLASS_ZERO && cls != DBL_CLASS_NORMAL && cls != -DBL_CLASS_NORMAL) {
+                    writeSpecial(o, ws, x, cls, width, fl, integer && hasPrec);
+                    continue;
+                }
+                if (!integer) {
+                    failure = writeFloating(o, x, conv, width, hasPrec, prec, fl);
+                    continue;
+                }
+                int32_t base = (conv == 'o') ? 8 : (conv == 'x' || conv == 'X') ? 16 : conv == 'b' ? 2 : 10;
+                bool uns = conv == 'u' || conv == 'o' || conv == 'x' || conv == 'X' || conv == 'b';
+                writeInteger(o, x, base, conv == 'X', length, width, hasPrec, prec, fl, uns);
+            }
+            break;
+        }
+        case 'c': {
+            if (used >= itemCount) {
+                failure = OUT_E_PARAMS;
+                break;
+            }
+            ValueCell* item = &items[used++];
+            uint64_t first, count;
+            if (!rowElements(item, row, &first, &count)) {
+                failure = OUT_E_TYPE;
+                break;
+            }
+            for (uint64_t k = 0; k < count; ++k) {
+                int32_t err = 0;
+                double x = valElementAsDouble(item, first + k, &err);
+                if (err) {
+                    failure = OUT_E_TYPE;
+                    break;
+                }
+                if (k == 0 && !fl.left && width > 1) o.blanks(width - 1);
+                o.put(charCode(x));
+                if (k == 0 && fl.left && width > 1) o.blanks(width - 1);
+            }
+            break;
+        }
+        case 's': {
+            if (used >= itemCount) {
+                failure = OUT_E_PARAMS;
+                break;
+            }
+            ValueCell* item = &items[used++];
+            uint32_t t = valType(item);
+            int64_t columns = (t == VT_STRARRAY || t == VT_MAT) ? item->cols : 1;
+            char area[TEXT_AREA];
+            for (int64_t c = 0; c < columns; ++c) {
+                const char* text = itemText(ws, item, row, c, area);
+                if (!text) {
+                    failure = OUT_E_TYPE;
+                    break;
+                }
+                uint64_t n = std::strlen(text);
+                if (hasPrec && n > prec) n = prec; // each column is cut to the full precision
+                outReversed(o, text, n, width, fl, false);
+            }
+            break;
+        }
+        default: // %% and unknown conversions are written as themselves
+            o.put(conv);
+            break;
+        }
+    }
+    if (limit > 0) sink('\0', buffer, o.count < limit - 1 ? o.count : limit - 1, limit);
+    if (failure) return -failure;
+    if (used != itemCount) return -OUT_E_FORMAT_COUNT;
+    return int64_t(o.count);
+}
+
+int64_t cfmtMeasure(Workspace* ws, const char* format, ValueCell* items, int32_t itemCount, int64_t row) {
+    return cfmtFormat(ws, nullSink, nullptr, 0, format, items, itemCount, row);
+}
+
+int64_t cfmtToBuffer(Workspace* ws, char* buffer, uint64_t size, const char* format, ValueCell* items,
+                     int32_t itemCount, int64_t row) {
+    return cfmtFormat(ws, cfmtOutBuffer, buffer, size, format, items, itemCount, row);
+}

@@ -1,0 +1,77 @@
+// Output rows of sprintf and __formatstr: each row measured, allocated at its final size and
+// written with the same arguments.
+#include "output/cfmtitems.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/kstrlist.h"
+#include "core/valuecell.h"
+#include "output/cfmt.h"
+#include "output/outerrors.h"
+
+int64_t cfmtFormatRow(Workspace* ws, char** text, const char* format, ValueCell* inputs, int32_t count, int64_t row) {
+    *text = nullptr;
+    int64_t n = cfmtMeasure(ws, format, inputs, count, row);
+    if (n < 0) return n;
+    uint64_t size = (uint64_t(n) + 1 + 7) & ~uint64_t(7);
+    char* t = static_cast<char*>(std::malloc(size));
+    if (!t) return -OUT_E_NOMEM;
+    std::memset(t + size - 8, 0, 8);
+    int64_t m = cfmtToBuffer(ws, t, uint64_t(n) + 1, format, inputs, count, row);
+    if (m < 0 || m != n) {
+        std::free(t);
+        return m < 0 ? m : -OUT_E_NOMEM;
+    }
+    *text = t;
+    return n + 1;
+}
+
+int32_t cfmtFormatItems(Workspace* ws, const char* format, ValueCell* inputs, int32_t count, ValueCell* result,
+                        ValueCell* stack, int32_t top) {
+    int64_t R = 1;
+    for (int32_t k = 0; k < count; ++k) {
+        ValueCell* c = &inputs[k];
+        uint32_t t = valType(c);
+        if (valIsEmpty(c) && t != VT_SCALAR) return -OUT_E_EMPTY;
+        if (t == VT_ARRAY) return CFMT_ITEMS_NDARRAY;
+        if (t == VT_SPARSEMAT) return CFMT_ITEMS_SPARSE;
+        if (t == VT_OSTRUCT || t == VT_POSTRUCT) return CFMT_ITEMS_STRUCT;
+        int64_t rows = (t == VT_MAT || t == VT_STRARRAY) ? c->rows : 1;
+        if (rows > 1 && R > 1 && rows != R) return -OUT_E_ARGS_CONFORM;
+        if (rows > R) R = rows;
+    }
+    auto releaseArgs = [&] {
+        for (ValueCell* c = stack + top; c > result; --c) valRelease(ws, c);
+    };
+    if (R == 1) {
+        char* text;
+        int64_t size = cfmtFormatRow(ws, &text, format, inputs, count, 0);
+        if (size < 0) return int32_t(size);
+        releaseArgs();
+        valSetString(result, text, uint64_t(size));
+        return 0;
+    }
+    KStrList list{};
+    if (kstrlistInit(&list, uint64_t(R))) return -OUT_E_NOMEM;
+    for (int64_t r = 0; r < R; ++r) {
+        char* text;
+        int64_t size = cfmtFormatRow(ws, &text, format, inputs, count, r);
+        if (size < 0) {
+            kstrlistFree(&list);
+            return int32_t(size);
+        }
+        int32_t rc = kstrlistAppend(&list, text);
+        std::free(text);
+        if (rc) {
+            kstrlistFree(&list);
+            return -OUT_E_NOMEM;
+        }
+    }
+    releaseArgs();
+    if (kstrlistToColumn(&list, result)) {
+        kstrlistFree(&list);
+        return -OUT_E_NOMEM; // the arguments are gone; the caller's exit releases the rest
+    }
+    return 0;
+}

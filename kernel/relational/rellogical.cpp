@@ -1,0 +1,67 @@
+// The scalar logical operators and, or, xor, eqv: two single numbers in, a static scalar 1 or 0 out.
+// Not the element-wise forms (reldotlogical.cpp).
+#include "core/callframe.h"
+#include "core/errors.h"
+#include "core/stackwhack.h"
+#include "engine/execstate.h"
+#include "files/dfmeta.h"
+#include "relational/relational.h"
+#include "relational/relcells.h"
+#include "relational/relrules.h"
+
+namespace {
+
+// The number of a real scalar or a 1x1 matrix that holds one; false for anything else, so neither an
+// empty matrix's placeholder nor the bytes of a string, structure or sparse record are read as a number.
+bool singleNumber(const ValueCell* c, double* x) {
+    const uint32_t t = valType(c);
+    if (t == VT_SCALAR) {
+        *x = c->value;
+        return true;
+    }
+    if (t == VT_MAT && c->rows == 1 && c->cols == 1 && c->data && !valIsEmpty(c) && c->size >= 1) {
+        *x = *static_cast<const double*>(c->data); // a complex 1x1 counts by its real part
+        return true;
+    }
+    return false;
+}
+
+template <class Rule>
+int32_t scalarLogical(Workspace* ws, ExecState* state, ValueCell* stack, FreedBlockSet** freed, int32_t top,
+                      const char* detail) {
+    if (top < state->frame->top + 2) return StackWhackError(ws, stack, freed, top, REL_ERR_MISSING_ARGS);
+    ValueCell* l = &stack[top - 1];
+    ValueCell* r = &stack[top];
+    dfDetachMetainfo(ws, l);
+    dfDetachMetainfo(ws, r);
+    double x, y;
+    if (!singleNumber(l, &x) || !singleNumber(r, &y)) {
+        vmRaiseError(state, nullptr, REL_ERR_SCALAR, detail, int32_t(state->fileId), int32_t(state->line),
+                     state->srcFile, int32_t(state->srcLine), &state->errorCounter);
+        return StackWhackError(ws, stack, freed, top, 0);
+    }
+    const double v = Rule{}(&x, 0, &y, 0);
+    relReleaseData(r);
+    if (valType(l) == VT_SCALAR) {
+        l->value = v; // a scalar left keeps its flags
+    } else {
+        relReleaseData(l);
+        relSetScalarResult(l, v);
+    }
+    return top - 1;
+}
+
+} // namespace
+
+int32_t op_and(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, int32_t top) {
+    return scalarLogical<RelAndRule>(ws, st, stack, freed, top, "AND");
+}
+int32_t op_or(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, int32_t top) {
+    return scalarLogical<RelOrRule>(ws, st, stack, freed, top, "OR");
+}
+int32_t op_xor(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, int32_t top) {
+    return scalarLogical<RelXorRule>(ws, st, stack, freed, top, "XOR");
+}
+int32_t op_eqv(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, int32_t top) {
+    return scalarLogical<RelEqvRule>(ws, st, stack, freed, top, "EQV");
+}

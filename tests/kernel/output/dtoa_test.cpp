@@ -1,0 +1,72 @@
+// Digits, decimal-point positions and the e/f/g layout of the digit converter.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "output/dtoa.h"
+
+namespace {
+
+struct DigitCase {
+    double x;
+    int32_t mode, ndigits;
+    const char* digits;
+    int32_t decpt;
+};
+
+TEST(Dtoa, DigitsAndPointPosition) {
+    const DigitCase cases[] = {
+        {0.0, 2, 5, "0", 1},          {1.0, 2, 5, "1", 1},          {12345.678, 2, 7, "1234568", 5},
+        {0.05, 3, 2, "5", -1},        {0.5, 3, 0, "0", 1},          {1.5, 3, 0, "2", 1},
+        {2.5, 3, 0, "2", 1},          {1.005, 3, 2, "1", 1},        {123.0, 3, 2, "123", 3},
+        {1e-10, 2, 6, "1", -9},       {0.1, 2, 20, "10000000000000000555", 0}, {0.0001, 3, 2, "0", 1},
+    };
+    for (const DigitCase& c : cases) {
+        int32_t decpt = 0, sign = 0;
+        char* end = nullptr;
+        char* d = dtoa(c.x, c.mode, c.ndigits, &decpt, &sign, &end);
+        ASSERT_NE(d, nullptr);
+        EXPECT_STREQ(d, c.digits) << c.x << " mode " << c.mode << " ndigits " << c.ndigits;
+        EXPECT_EQ(decpt, c.decpt) << c.x;
+        EXPECT_EQ(end - d, ptrdiff_t(std::strlen(c.digits)));
+        freedtoa(d);
+    }
+}
+
+TEST(Dtoa, SpecialsAndSign) {
+    int32_t decpt, sign;
+    char* d = dtoa(-1.0 / 0.0, 2, 3, &decpt, &sign, nullptr);
+    EXPECT_STREQ(d, "Infinity");
+    EXPECT_EQ(decpt, 9999);
+    EXPECT_EQ(sign, 1);
+    freedtoa(d);
+    d = dtoa(-0.0, 2, 3, &decpt, &sign, nullptr);
+    EXPECT_STREQ(d, "0");
+    EXPECT_EQ(sign, 1);
+    freedtoa(d);
+}
+
+TEST(DblToText, LaysOutPrintfForms) {
+    struct {
+        double x;
+        char conv;
+        int32_t p;
+        const char* text;
+    } cases[] = {
+        {12345.678, 'e', 6, "1.234568e+04"}, {1, 'e', 0, "1e+00"},       {1e-10, 'G', 6, "1E-10"},
+        {100000, 'g', 6, "100000"},          {1000000, 'g', 6, "1e+06"}, {0.001234, 'g', 6, "0.001234"},
+        {0.0001, 'g', 6, "0.0001"},          {0.00001, 'g', 6, "1e-05"}, {0.05, 'f', 2, "0.05"},
+        {-2.5, 'f', 1, "2.5"},               {1e308, 'e', 2, "1.00e+308"}, {123.456, 'g', 0, "1e+02"},
+        {0.0, 'g', 6, "0"},                  {0.0, 'e', 2, "0.00e+00"},  {1.0 / 0.0, 'F', 2, "INF"},
+    };
+    for (auto& c : cases) {
+        char* t = dblToText(c.x, c.conv, c.p);
+        ASSERT_NE(t, nullptr);
+        EXPECT_STREQ(t, c.text) << c.x << " " << c.conv << c.p;
+        std::free(t);
+    }
+}
+
+} // namespace
