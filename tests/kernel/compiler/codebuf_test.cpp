@@ -83,10 +83,12 @@ TEST_F(CodeBuf, OperandWords) {
     int64_t ref;
     std::memcpy(&ref, base() + 8, 8);
     EXPECT_EQ(ref, 56);
-    uint8_t* q = p + 4; // a record starting 4 past an 8-byte boundary pads before its reference
+    uint8_t* q = p + 4; // a record starting 4 past an 8-byte boundary has its reference right after the kind
     ASSERT_EQ(codeEmitOperand(cp, &q, " ", "s", 0, 112, OPC_SCALAR, 0, 0), 0);
     EXPECT_EQ(codeWordAt(p + 4), OPC_MAT); // a scalar is written as a matrix
-    EXPECT_EQ(q - base(), 16 + 4 + 8 + 4 + 8);
+    std::memcpy(&ref, p + 8, 8);
+    EXPECT_EQ(ref, 112);
+    EXPECT_EQ(q - base(), 16 + 4 + 4 + 8);
 }
 
 TEST_F(CodeBuf, OnlyThreeMessagesPerCompile) {
