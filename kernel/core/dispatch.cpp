@@ -26,6 +26,7 @@ void vmInitDispatch() {
         sparseRegisterHandlers();
         numericRegisterHandlers();
         operatorsRegisterHandlers();
+        indexingRegisterHandlers();
         compilerRegisterHandlers();
     });
 }

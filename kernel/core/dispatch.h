@@ -84,4 +84,5 @@ void outputRegisterHandlers();
 void sparseRegisterHandlers();
 void numericRegisterHandlers();
 void operatorsRegisterHandlers();
+void indexingRegisterHandlers();
 void compilerRegisterHandlers();
