@@ -27,5 +27,6 @@ void vmInitDispatch() {
         numericRegisterHandlers();
         operatorsRegisterHandlers();
         indexingRegisterHandlers();
+        compilerRegisterHandlers();
     });
 }

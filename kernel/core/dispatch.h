@@ -85,3 +85,4 @@ void sparseRegisterHandlers();
 void numericRegisterHandlers();
 void operatorsRegisterHandlers();
 void indexingRegisterHandlers();
+void compilerRegisterHandlers();
