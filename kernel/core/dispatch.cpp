@@ -28,5 +28,6 @@ void vmInitDispatch() {
         engineRegisterHandlers();
         operatorsRegisterHandlers();
         indexingRegisterHandlers();
+        compilerRegisterHandlers();
     });
 }

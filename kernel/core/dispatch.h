@@ -86,3 +86,4 @@ void numericRegisterHandlers();
 void engineRegisterHandlers();
 void operatorsRegisterHandlers();
 void indexingRegisterHandlers();
+void compilerRegisterHandlers();
