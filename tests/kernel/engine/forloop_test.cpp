@@ -247,3 +247,24 @@ TEST_F(ForLoops, AnErrorInsideAProcedureLoopReleasesEveryLoopStack) {
     EXPECT_EQ(err, 493); // the sanitizer build checks that both loop stacks were freed
     EXPECT_NE(takeHookErrors().find("Zero illegal"), std::string::npos);
 }
+
+TEST_F(ForLoops, CompiledForLoopsRunFromSource) {
+    const struct {
+        const char* text;
+        double n, last;
+    } cases[] = {
+        {"n = 0; last = -1; for i(0, 1, 0.1); n = n + 1; last = i; endfor;", 11, 0.9999999999999999},
+        {"n = 0; last = -1; for i(1, 0, 1); n = n + 1; last = i; endfor;", 0, -1},
+        {"n = 0; last = -1; for i(3, 1, -1); n = n + 1; last = i; endfor;", 3, 1},
+        {"n = 0; last = -1; for i(1, 9, 1); n = n + 1; last = i; if i == 4; break; endif; endfor;", 4, 4},
+        {"n = 0; last = -1; for i(1, 5, 1); last = i; if i > 2; continue; endif; n = n + 1; endfor;", 2, 5},
+        {"n = 0; last = -1; for i(1, 2, 1); for j(1, 3, 1); n = n + 1; endfor; last = i; endfor;", 6, 2},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(run(c.text), 0) << c.text << lastRunErrors;
+        EXPECT_EQ(global("n"), c.n) << c.text;
+        EXPECT_EQ(global("last"), c.last) << c.text;
+    }
+    EXPECT_EQ(run("for i(1, 2, 0); endfor;"), 493);
+    EXPECT_NE(lastRunErrors.find("Zero illegal in for loop increment"), std::string::npos) << lastRunErrors;
+}
