@@ -1,6 +1,7 @@
 // Compiled blocks and loops run through the executor and leave the expected globals.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -55,7 +56,11 @@ protected:
         stack.assign(size_t(s.ws->stackSize) + 12, ValueCell{});
         int32_t top = 0;
         const uint32_t* code = s.cp->code;
-        return vmExecute(s.wh, s.pb, state.get(), s.cp, code, s.cp->codeLength, code, stack.data(), &freed, &top);
+        int32_t status =
+            vmExecute(s.wh, s.pb, state.get(), s.cp, code, s.cp->codeLength, code, stack.data(), &freed, &top);
+        free(state->loopStack); // the run's loop stack, as the run starter releases it
+        state->loopStack = nullptr;
+        return status;
     }
     double global(const char* name) {
         CompiledProgram tmp{};
