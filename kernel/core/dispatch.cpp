@@ -25,5 +25,6 @@ void vmInitDispatch() {
         outputRegisterHandlers();
         sparseRegisterHandlers();
         numericRegisterHandlers();
+        compilerRegisterHandlers();
     });
 }

@@ -83,3 +83,4 @@ void relationalRegisterHandlers();
 void outputRegisterHandlers();
 void sparseRegisterHandlers();
 void numericRegisterHandlers();
+void compilerRegisterHandlers();
