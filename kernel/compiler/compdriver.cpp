@@ -291,7 +291,7 @@ int32_t compileTextLoop(ProgramHandle* ph, CompiledProgram* cp, const char* text
         if (code && cp->errorCount == 0) codeEmitWord(cp, &code, OPC_AUTOSTOP);
         if (cp->fatal == COMP_FATAL_MEMORY) compFail(cp, 50, nullptr, 0, 0);
         if (cp->inProc) {
-            if (!eval) {
+            if (!eval && !stopRequested(ph) && cp->msgCount == 0) {
                 ++cp->errorCount;
                 compError(cp, 278, cp->procName, 0, 0);
             }

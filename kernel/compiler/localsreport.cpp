@@ -30,7 +30,8 @@ void emit(CompiledProgram* cp, const std::string& text) {
     while (at < text.size()) {
         size_t nl = text.find('\n', at);
         size_t end = nl == std::string::npos ? text.size() : nl + 1;
-        std::string line = text.substr(at, end - at);
+        // The record writer ends every record with its own line end.
+        std::string line = text.substr(at, end - at - (nl == std::string::npos ? 0 : 1));
         reportErrorToFile(cp->ws->errorFile, ERR_KIND_CONTINUATION, "%s", line.c_str());
         at = end;
     }
