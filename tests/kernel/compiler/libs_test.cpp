@@ -192,6 +192,21 @@ TEST(Autoload, FileOnTheSourcePathIsCompiledInTheSecondPass) {
     EXPECT_EQ(*(stop + 1), "T_SRCLINE 0"); // the library file's code follows the main program
 }
 
+TEST(Autoload, LibrarySymbolsAndLowerCaseFileNames) {
+    LibSession t;
+    t.s.ws->autoloadState = 1;
+    t.lib.write("mylib.lcg", "lproc.src\n    lproc : proc : 1\n");
+    t.src.write("lproc.src", "proc lproc(v); retp(v); endp;\n");
+    t.src.write("mixed.v", "proc Mixed; retp(1); endp;\n");
+    ASSERT_EQ(t.s.compileText("library mylib; y = lproc(1); z = Mixed;"), 0)
+        << (t.s.reports.empty() ? "" : t.s.reports[0].detail);
+    for (const char* name : {"lproc", "Mixed"}) {
+        int64_t off = compSymbolFind(t.s.cp, name);
+        ASSERT_GE(off, 0) << name;
+        EXPECT_NE(compSymbolValue(t.s.cp, off)->cell.data, nullptr) << name;
+    }
+}
+
 TEST(Autoload, MissingSymbolIsReportedWithItsFileAndLine) {
     LibSession t;
     t.s.ws->autoloadState = 1;

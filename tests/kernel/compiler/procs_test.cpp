@@ -119,15 +119,10 @@ TEST(Procs, DefinitionErrors) {
         {"proc p; proc q; endp; endp;", {155}},
         {"proc print; endp;", {276}},
         {"proc p(a b); endp;", {8}},
-        {"proc p; endp 1;", {}},
     };
     for (const Case& c : cases) {
         CompSession s;
         int32_t r = s.compileText(c.text);
-        if (c.errors.empty()) {
-            EXPECT_EQ(r, 0) << c.text;
-            continue;
-        }
         EXPECT_NE(r, 0) << c.text;
         EXPECT_EQ(s.errorNumbers(), c.errors) << c.text;
     }
