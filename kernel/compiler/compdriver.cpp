@@ -419,13 +419,13 @@ FILE* compOpenSource(CompiledProgram* cp, const char* name, int32_t* fileId, int
                 return nullptr;
             }
             *bar2 = 0;
-            snprintf(symbol, sizeof symbol, "%s", bar + 1);
+            snprintf(symbol, sizeof symbol, "%.*s", COMP_NAME_LEN, bar + 1);
             snprintf(origin, sizeof origin, "%s", bar2 + 1);
             *bar = 0;
             memmove(path, path + 1, strlen(path));
         } else {
             *bar = 0;
-            snprintf(symbol, sizeof symbol, "%s", path);
+            snprintf(symbol, sizeof symbol, "%.*s", COMP_NAME_LEN, path);
             snprintf(origin, sizeof origin, "%s", bar + 1);
             char libPathFound[COMP_PATH_LEN] = "";
             if (compLibraryLookup(cp, symbol, libPathFound, nullptr) != 0 && libPathFound[0])

@@ -424,12 +424,12 @@ bool libraryPath(const char* name, const char* searchList, char* out) {
     if (snprintf(n, sizeof n, "%s%s", name, hasLcgExtension(name) ? "" : ".lcg") >= LIB_PATH_LEN) return false;
     pathToNative(n);
     if (strchr(name, '/') || strchr(name, '\\') || strchr(name, ':')) {
-        snprintf(out, LIB_PATH_LEN, "%s", n);
+        snprintf(out, LIB_PATH_LEN, "%.*s", LIB_PATH_LEN - 1, n);
     } else {
         char found[SRCPATH_BUF];
-        snprintf(found, sizeof found, "%s", n);
+        snprintf(found, sizeof found, "%.*s", LIB_PATH_LEN - 1, n);
         if (findFileInPathList(searchList, found)) snprintf(out, LIB_PATH_LEN, "%s", found);
-        else snprintf(out, LIB_PATH_LEN, "%s", n);
+        else snprintf(out, LIB_PATH_LEN, "%.*s", LIB_PATH_LEN - 1, n);
     }
     pathMakeAbsolute(out); // an invalid path stays as it is and fails to open
     return true;

@@ -82,7 +82,7 @@ int32_t compLocalStatement(CompiledProgram* cp, const char** cursor, int32_t fil
         }
         CompLocal& l = cp->locals[n - 1];
         bool existed = n <= before;
-        int32_t effective = l.type ? l.type : VT_MAT;
+        int32_t effective = l.type ? l.type : int32_t(VT_MAT);
         if (existed && effective == type) {
             // A warning that does not use up one of the compile's messages.
             compReportError(cp->ws->sourceFiles, cp->ws->errorFile, WARN_DUPLICATE_LOCAL, name, fileId, line,

@@ -394,7 +394,7 @@ int32_t transEndp(CompiledProgram* cp, uint8_t** code, int32_t fileId, int32_t l
         ProcParamDesc d{};
         std::memcpy(d.name, l.name, PROC_NAME_LEN);
         d.structIndex = l.structIndex;
-        d.declaredType = l.type ? l.type : VT_MAT;
+        d.declaredType = l.type ? l.type : int32_t(VT_MAT);
         d.declared = l.pad;
         d.assignments = l.assignments;
         d.references = l.uses;
