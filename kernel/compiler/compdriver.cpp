@@ -395,7 +395,7 @@ FILE* compOpenSource(CompiledProgram* cp, const char* name, int32_t* fileId, int
     *status = SRC_OPEN_OK;
     *fileId = 0;
     Workspace* ws = cp->ws;
-    char path[COMP_PATH_LEN];
+    char path[UNDEF_NAME_BUF]; // an undeftab entry holds a file and an origin
     size_t n = strlen(name);
     if (n >= 2 && name[0] == '"' && name[n - 1] == '"') {
         n -= 2;
@@ -423,6 +423,7 @@ FILE* compOpenSource(CompiledProgram* cp, const char* name, int32_t* fileId, int
             snprintf(origin, sizeof origin, "%s", bar2 + 1);
             *bar = 0;
             memmove(path, path + 1, strlen(path));
+            if (strlen(path) >= size_t(COMP_PATH_LEN)) path[0] = 0; // no such file
         } else {
             *bar = 0;
             snprintf(symbol, sizeof symbol, "%.*s", COMP_NAME_LEN, path);
@@ -433,6 +434,11 @@ FILE* compOpenSource(CompiledProgram* cp, const char* name, int32_t* fileId, int
             else
                 snprintf(path, sizeof path, "%s.v", symbol);
         }
+    }
+    if (!path[0]) {
+        if (member) undefAddMissing(cp, symbol, origin);
+        *status = member ? SRC_OPEN_MISSING_MEMBER : SRC_OPEN_NOT_FOUND;
+        return nullptr;
     }
     pathToNative(path);
     // As spelled, then with the file part in lower case; a relative name also along the
