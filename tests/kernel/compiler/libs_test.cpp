@@ -165,6 +165,31 @@ TEST(LibraryStatement, ActivatesListsAndReportsMissing) {
     EXPECT_EQ(libIndexOf(t.s.ws)->count, 2); // mylib stays, with user.lcg first
 }
 
+TEST(LibraryStatement, SameLibraryTwiceAndVanishedIndexes) {
+    LibSession t;
+    std::string full = t.lib.write("mylib.lcg", "");
+    t.lib.write("other.lcg", "");
+    ASSERT_EQ(t.s.compileText(("library mylib, \"" + full + "\", other;").c_str()), 0);
+    ASSERT_EQ(libIndexOf(t.s.ws)->count, 2);
+    // An index that vanished is reported once as a warning and leaves the list.
+    unlink(full.c_str());
+    t.s.resetProgram();
+    ASSERT_EQ(t.s.compileText("x = 1;"), 0);
+    ASSERT_EQ(t.s.errorNumbers(), (std::vector<int32_t>{290}));
+    EXPECT_EQ(t.s.reports[0].kind, 2);
+    EXPECT_EQ(libIndexOf(t.s.ws)->count, 1);
+    t.s.resetProgram();
+    ASSERT_EQ(t.s.compileText("x = 1;"), 0);
+    EXPECT_TRUE(t.s.reports.empty());
+}
+
+TEST(LibraryStatement, ListingWithNoLibraries) {
+    LibSession t;
+    OutputCapture out;
+    ASSERT_EQ(t.s.compileText("library;"), 0);
+    EXPECT_EQ(captured, "Library path: " + t.lib.path + "\n\n\n");
+}
+
 TEST(LibraryStatement, InitialisationFileRunsInPlace) {
     LibSession t;
     t.lib.write("mylib.lcg", "");
