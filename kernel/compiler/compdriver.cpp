@@ -359,7 +359,7 @@ int32_t compCompileFileStatements(ProgramHandle* ph, CompiledProgram* cp, int32_
             } else if (ppIncludeDir(cp, buf, fileId)) {
                 continue;
             } else if (isIncludeLine(buf)) {
-                if (compIncludeFile(ph, cp, fileId, buf, currentLine, maxLen, code) > 0) return 1;
+                if (compIncludeFile(ph, cp, fileId, buf, stmtLine, maxLen, code) > 0) return 1;
                 continue;
             } else {
                 e = ppDirective(cp, buf);

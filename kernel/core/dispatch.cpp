@@ -25,6 +25,8 @@ void vmInitDispatch() {
         outputRegisterHandlers();
         sparseRegisterHandlers();
         numericRegisterHandlers();
+        operatorsRegisterHandlers();
+        indexingRegisterHandlers();
         compilerRegisterHandlers();
     });
 }

@@ -83,4 +83,6 @@ void relationalRegisterHandlers();
 void outputRegisterHandlers();
 void sparseRegisterHandlers();
 void numericRegisterHandlers();
+void operatorsRegisterHandlers();
+void indexingRegisterHandlers();
 void compilerRegisterHandlers();

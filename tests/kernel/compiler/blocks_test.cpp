@@ -81,6 +81,22 @@ TEST_F(Blocks, JumpSlotsOfTheBlockStatements) {
     }
 }
 
+// The counters are defines: inside the loops the statement reads vfor($level).
+TEST_F(Blocks, CountersBecomeTheirLoopLevels) {
+    const char* texts[] = {"for i(1,2,1); i = 1; endfor",
+                           "for i(1,2,1); for j(1,2,1); j = 1; endfor; endfor",
+                           "for i(1,2,1); for j(1,2,1); for k(1,2,1); k = 1; endfor; endfor; endfor"};
+    const char* details[] = {"vfor($1) = 1", "vfor($2) = 1", "vfor($3) = 1"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(errors(texts[i]), (std::vector<int32_t>{541})) << texts[i];
+        ASSERT_EQ(s.reports.size(), 1u);
+        EXPECT_STREQ(s.reports[0].detail, details[i]) << texts[i];
+    }
+    // The inner loop of the same name reaches the translator as `for vfor($1)(...)`.
+    EXPECT_EQ(errors("for i(1,3,1); for i(1,2,1); endfor; endfor").front(), 736);
+    EXPECT_STREQ(s.reports[0].detail, "vfor($1)(1,2,1)");
+}
+
 TEST_F(Blocks, LinesOnMarksTheBranches) {
     s.ws->lineNumbers = 1;
     EXPECT_EQ(compile("if a; elseif b; else; endif"),
@@ -173,6 +189,25 @@ TEST_F(Blocks, TheBlockStackHoldsAtMost299) {
     EXPECT_EQ(s.compileText(ok.c_str()), 0);
     for (int i = 0; i < COMP_BLOCK_MAX + 1; ++i) over += "if a; ";
     EXPECT_EQ(errors(over.c_str()).front(), 4);
+}
+
+// Slots written before the buffer grows keep pointing at the right places after it moved.
+TEST_F(Blocks, SlotsSurviveTheBufferGrowing) {
+    std::string body;
+    for (int i = 0; i < 30000; ++i) body += "x = 1 + 2; ";
+    std::string text = "lbl: do while x; for i(1,2,1); if a; " + body + "break; endif; " + body +
+                       "endfor; " + body + "goto lbl; endo";
+    s.resetProgram();
+    ASSERT_EQ(s.compileText(text.c_str()), 0);
+    EXPECT_GT(s.cp->codeSize, 2 * CODE_BUF_STEP);
+    std::vector<std::string> l = s.listing();
+    ASSERT_GT(l.size(), 10u);
+    EXPECT_EQ(l[1], "WHILE");
+    EXPECT_EQ(l[2], "GOTO ->" + std::to_string(l.size() - 1));
+    EXPECT_EQ(l[6], "ITERINIT 1 ->" + std::to_string(l.size() - 3 - 30000 * 5));
+    EXPECT_EQ(l[l.size() - 2], "GOTO ->0");  // endo's jump back to the loop top
+    EXPECT_EQ(l[l.size() - 3], "GOTO ->0");  // goto lbl
+    EXPECT_EQ(l[l.size() - 4 - 30000 * 5], "ITERATE ->6.slot");
 }
 
 TEST_F(Blocks, LoopCountAndLevelReader) {

@@ -73,17 +73,7 @@ struct Runner {
     }
 };
 
-// Whether the executor reads operand records as the compiler writes them (kind, a zero word, the
-// aligned reference): two assignments in a row put the second record at an odd word.
-bool executorReadsOperandRecords() {
-    Runner r;
-    if (r.s.compileText("x = 0; y = 0;") != 0) return false;
-    return r.run() == VM_STATUS_DONE;
-}
-
 TEST(ProcRun, ReturnsRecursionKeywordsAndAnAutoloadedProcedure) {
-    if (!executorReadsOperandRecords())
-        GTEST_SKIP() << "the executor does not yet skip the zero word of an operand record";
     Runner r;
     r.write("mylib.lcg", "lproc.src\n    lproc : proc : 1\n");
     r.write("lproc.src", "proc lproc(v);\n  retp(v);\nendp;\n");
