@@ -61,7 +61,8 @@ uint8_t* codeBufReserve(CompiledProgram* cp, uint8_t* p, int64_t n) {
     if (delta != 0) {
         rebase(&cp->lastLineMark, delta);
         rebase(&cp->currentBlock, delta);
-        for (int32_t i = 0; i < cp->blockDepth && i < COMP_BLOCK_MAX; ++i) rebase(&cp->blocks[i].pos, delta);
+        // Blocks below the floor belong to the outer program's buffer.
+        for (int32_t i = cp->blockFloor; i < cp->blockDepth && i < COMP_BLOCK_MAX; ++i) rebase(&cp->blocks[i].pos, delta);
         for (int32_t i = 0; i < cp->labelCount && i < COMP_LABEL_MAX; ++i) rebase(&cp->labels[i].pos, delta);
         for (int32_t i = 0; i < cp->jumpCount && i < COMP_JUMP_MAX; ++i) rebase(&cp->jumps[i].slot, delta);
     }

@@ -11,10 +11,14 @@
 #include <cstring>
 #include <strings.h>
 
+#include "compiler/autoload.h"
 #include "compiler/blocks.h"
 #include "compiler/codebuf.h"
 #include "compiler/comperror.h"
 #include "compiler/exprtrans.h"
+#include "compiler/libindex.h"
+#include "compiler/librarystmt.h"
+#include "compiler/procdef.h"
 #include "compiler/preproc.h"
 #include "compiler/program.h"
 #include "compiler/srcpaths.h"
@@ -50,6 +54,7 @@ void freeCompileTables(CompiledProgram* cp) {
     free(cp->defArray);
     cp->defArray = nullptr;
     exprFreeState(cp);
+    autoloadFreeState(cp);
 }
 
 // A reader code turned into the compile error it stands for.
@@ -92,6 +97,25 @@ int32_t compCompileProgram(ProgramHandle* ph, int32_t kind, const char* text, co
     if (cp->extfiles) cp->extfiles[0] = 0;
     else writeOutputText("WARNING: Allocate failed for cpd->extfiles.\n");
 
+    // Libraries: the active list is read again, or the default one is built.
+    LibraryIndex* li = libIndexOf(ws);
+    if (!li) {
+        freeCompileTables(cp);
+        return 1;
+    }
+    if (li->count > 0) {
+        if (libIndexReadAll(cp, ws, li, 0, 0)) {
+            freeCompileTables(cp);
+            return 1;
+        }
+    } else if (ws->userLib || ws->orvexLib) {
+        const char* names = ws->userLib ? "user" : "orvex";
+        if (transLibrary(ph, cp, ws, &names, nullptr, 0, 0, 0) > 0) {
+            freeCompileTables(cp);
+            return 1;
+        }
+    }
+
     cp->roCompile = roCompile;
     cp->roExisting = roExisting;
 
@@ -110,14 +134,20 @@ int32_t compCompileProgram(ProgramHandle* ph, int32_t kind, const char* text, co
         return 1;
     }
     cp->undeftab[0] = 0;
+    if (ws->autoloadState != 0) {
+        undefMarkPass(cp, MARK_RESET);
+        if (ws->autoloadState == 1) undefMarkPass(cp, MARK_QUEUE);
+    }
     if (compDefineMemorySizes(cp)) {
         freeCompileTables(cp);
         return 1;
     }
+    if (cp->make) usedFilesRead(cp);
 
     int32_t result = kind == COMP_KIND_FILE ? compCompileFile(ph, cp, fileName) : compCompileText(ph, cp, text);
     if (interrupted && stopRequested(ph)) *interrupted = 1;
     freeCompileTables(cp);
+    if (cp->make) usedFilesWrite(ws);
     return result;
 }
 
@@ -152,38 +182,62 @@ int32_t compCompileFile(ProgramHandle* ph, CompiledProgram* cp, const char* file
     cp->labelCount = 0;
     cp->jumpCount = 0;
 
-    int32_t fileId = 0, status = 0;
-    FILE* f = compOpenSource(cp, fileName, &fileId, &status);
-    if (!f) {
-        if (status == SRC_OPEN_NOT_FOUND) compFail(cp, 14, fileName, 0, 0);
-        else if (status == SRC_OPEN_NO_MEMORY) compFail(cp, 30, nullptr, 0, 0);
-        free(buf);
-        cp->stmtBuf = nullptr;
-        return 1;
-    }
-    int32_t stmtLine = 1, curLine = 1;
-    if (cp->linesOn && cp->fileMode && codeEmitFileMark(cp, fileId, 1, &code)) {
-        compFail(cp, 50, nullptr, 0, 0);
-    } else {
-        compCompileFileStatements(ph, cp, fileId, buf, f, &stmtLine, &curLine, STMT_MAX_FILE, &code);
-    }
-    compCloseSource(cp, f, fileId);
+    // Pass 1 is the main file; every further pass compiles one file the autoloader chose.
+    static thread_local char next[UNDEF_NAME_BUF];
+    const char* name = fileName;
+    std::string lastName = fileName ? fileName : "";
+    for (bool first = true;; first = false) {
+        int32_t fileId = 0, status = 0;
+        FILE* f = compOpenSource(cp, name, &fileId, &status);
+        if (!f && (first || status != SRC_OPEN_MISSING_MEMBER) && status != SRC_OPEN_MISSING_MEMBER) {
+            if (first && status == SRC_OPEN_NOT_FOUND) compFail(cp, 14, name, 0, 0);
+            else if (status == SRC_OPEN_NO_MEMORY) compFail(cp, 30, nullptr, 0, 0);
+            free(buf);
+            cp->stmtBuf = nullptr;
+            return 1;
+        }
+        if (f) {
+            int32_t stmtLine = 1, curLine = 1;
+            if (cp->linesOn && cp->fileMode && codeEmitFileMark(cp, fileId, 1, &code)) {
+                compFail(cp, 50, nullptr, 0, 0);
+            } else {
+                compCompileFileStatements(ph, cp, fileId, buf, f, &stmtLine, &curLine, STMT_MAX_FILE, &code);
+            }
+            char opened[COMP_PATH_LEN] = "";
+            srcFileNameById(cp->ws->sourceFiles, fileId, opened, sizeof opened);
+            if (!first) lastName = opened;
+            compCloseSource(cp, f, fileId);
+        }
 
-    if (code && cp->errorCount == 0 && cp->fileMode && codeEmitWord(cp, &code, OPC_AUTOSTOP) == 0) {
-        // the end of the main program
-    }
-    if (cp->fatal == COMP_FATAL_MEMORY) compFail(cp, 50, nullptr, 0, 0);
-    else cp->fatal = cp->errorCount ? cp->errorCount : cp->fatal;
+        if (code && cp->errorCount == 0 && cp->fileMode && codeEmitWord(cp, &code, OPC_AUTOSTOP) == 0) {
+            // the end of the main program
+        }
+        if (cp->fatal == COMP_FATAL_MEMORY) compFail(cp, 50, nullptr, 0, 0);
+        else cp->fatal = cp->errorCount ? cp->errorCount : cp->fatal;
 
-    if (cp->inProc && !stopRequested(ph) && cp->msgCount == 0) {
-        char msg[COMP_PROCNAME_LEN + 64];
-        snprintf(msg, sizeof msg, "%s in proc '%s'", "PROC without ENDP", cp->procName);
-        ++cp->errorCount;
-        reportMessageToFile(cp->ws->errorFile, msg, nullptr, fileName, 0, ERR_KIND_ERROR, 278);
-        ++cp->msgCount;
-        compAbandonProc(cp, &code);
+        if (cp->inProc) {
+            if (!stopRequested(ph) && cp->msgCount == 0) {
+                char msg[COMP_PROCNAME_LEN + 64];
+                snprintf(msg, sizeof msg, "%s in proc '%s'", "PROC without ENDP", cp->procName);
+                ++cp->errorCount;
+                reportMessageToFile(cp->ws->errorFile, msg, nullptr, lastName.c_str(), 0, ERR_KIND_ERROR, 278);
+                ++cp->msgCount;
+            }
+            compAbandonProc(cp, &code);
+            if (!cp->fatal) cp->fatal = cp->errorCount;
+        }
+        if (!code || stopRequested(ph) || !autoloadNextPass(ph, cp, first, 0, next)) break;
+        if (first) {
+            // Leaving the main file: what follows is library code.
+            if (codeEmitWord(cp, &code, OPC_T_SRCLINE) || codeEmitWord(cp, &code, 0)) {
+                free(buf);
+                cp->stmtBuf = nullptr;
+                return 1;
+            }
+            cp->fileMode = 0;
+        }
+        name = next;
     }
-    if (cp->fatal != COMP_FATAL_MEMORY) undefReportQueued(cp); // no autoloader passes in this build
     if (cp->threadStmtPending) {
         cp->threadStmtPending = 0;
         compFail(cp, 577, nullptr, 0, 0);
@@ -192,7 +246,7 @@ int32_t compCompileFile(ProgramHandle* ph, CompiledProgram* cp, const char* file
     cp->codeLength = failed || !code ? 0 : int64_t(code - reinterpret_cast<uint8_t*>(cp->code));
     free(buf);
     cp->stmtBuf = nullptr;
-    return compFinishChecks(cp, fileName);
+    return compFinishChecks(cp, lastName.c_str());
 }
 
 namespace {
@@ -231,14 +285,32 @@ int32_t compileTextLoop(ProgramHandle* ph, CompiledProgram* cp, const char* text
         if (r == -3) compFail(cp, 9, buf, 0, 0);
         if (cp->fatal || !code) break;
     }
-    if (code && cp->errorCount == 0) codeEmitWord(cp, &code, OPC_AUTOSTOP);
-    if (cp->fatal == COMP_FATAL_MEMORY) compFail(cp, 50, nullptr, 0, 0);
-    if (!eval && cp->inProc) {
-        ++cp->errorCount;
-        compError(cp, 278, cp->procName, 0, 0);
-        compAbandonProc(cp, &code);
+    // The text is pass 1; each further pass compiles one file the autoloader chose.
+    static thread_local char next[UNDEF_NAME_BUF];
+    for (bool first = true;; first = false) {
+        if (code && cp->errorCount == 0) codeEmitWord(cp, &code, OPC_AUTOSTOP);
+        if (cp->fatal == COMP_FATAL_MEMORY) compFail(cp, 50, nullptr, 0, 0);
+        if (cp->inProc) {
+            if (!eval && !stopRequested(ph) && cp->msgCount == 0) {
+                ++cp->errorCount;
+                compError(cp, 278, cp->procName, 0, 0);
+            }
+            compAbandonProc(cp, &code);
+        }
+        if (!code || cp->errorCount || stopRequested(ph) || !autoloadNextPass(ph, cp, first, 1, next)) break;
+        int32_t fileId = 0, status = 0;
+        FILE* f = compOpenSource(cp, next, &fileId, &status);
+        if (!f) {
+            if (status == SRC_OPEN_MISSING_MEMBER) continue;
+            if (status == SRC_OPEN_NO_MEMORY) compFail(cp, 30, nullptr, 0, 0);
+            free(buf);
+            cp->stmtBuf = nullptr;
+            return 1;
+        }
+        int32_t stmtLine = 1, curLine = 1;
+        compCompileFileStatements(ph, cp, fileId, buf, f, &stmtLine, &curLine, STMT_MAX_FILE, &code);
+        compCloseSource(cp, f, fileId);
     }
-    if (cp->fatal != COMP_FATAL_MEMORY) undefReportQueued(cp); // no autoloader passes in this build
     if (cp->threadStmtPending) {
         cp->threadStmtPending = 0;
         compFail(cp, 577, nullptr, 0, 0);
@@ -323,7 +395,7 @@ FILE* compOpenSource(CompiledProgram* cp, const char* name, int32_t* fileId, int
     *status = SRC_OPEN_OK;
     *fileId = 0;
     Workspace* ws = cp->ws;
-    char path[COMP_PATH_LEN];
+    char path[UNDEF_NAME_BUF]; // an undeftab entry holds a file and an origin
     size_t n = strlen(name);
     if (n >= 2 && name[0] == '"' && name[n - 1] == '"') {
         n -= 2;
@@ -335,6 +407,39 @@ FILE* compOpenSource(CompiledProgram* cp, const char* name, int32_t* fileId, int
     }
     std::memcpy(path, name, n);
     path[n] = 0;
+    // An undeftab entry: symbol|origin, or #file|symbol|origin: a library member.
+    bool member = false;
+    char symbol[COMP_NAME_LEN + 1] = "", origin[COMP_ORIGIN_LEN] = "";
+    if (char* bar = strchr(path, '|')) {
+        member = true;
+        if (path[0] == '#') {
+            char* bar2 = strchr(bar + 1, '|');
+            if (!bar2) {
+                *status = SRC_OPEN_NOT_FOUND;
+                return nullptr;
+            }
+            *bar2 = 0;
+            snprintf(symbol, sizeof symbol, "%.*s", COMP_NAME_LEN, bar + 1);
+            snprintf(origin, sizeof origin, "%s", bar2 + 1);
+            *bar = 0;
+            memmove(path, path + 1, strlen(path));
+            if (strlen(path) >= size_t(COMP_PATH_LEN)) path[0] = 0; // no such file
+        } else {
+            *bar = 0;
+            snprintf(symbol, sizeof symbol, "%.*s", COMP_NAME_LEN, path);
+            snprintf(origin, sizeof origin, "%s", bar + 1);
+            char libPathFound[COMP_PATH_LEN] = "";
+            if (compLibraryLookup(cp, symbol, libPathFound, nullptr) != 0 && libPathFound[0])
+                snprintf(path, sizeof path, "%s", libPathFound);
+            else
+                snprintf(path, sizeof path, "%s.v", symbol);
+        }
+    }
+    if (!path[0]) {
+        if (member) undefAddMissing(cp, symbol, origin);
+        *status = member ? SRC_OPEN_MISSING_MEMBER : SRC_OPEN_NOT_FOUND;
+        return nullptr;
+    }
     pathToNative(path);
     // As spelled, then with the file part in lower case; a relative name also along the
     // source search path.
@@ -345,7 +450,12 @@ FILE* compOpenSource(CompiledProgram* cp, const char* name, int32_t* fileId, int
         for (char* c = const_cast<char*>(pathFilePart(path)); *c; ++c) *c = char(tolower((unsigned char)*c));
         snprintf(found, sizeof found, "%s", path);
         if (!findFileOnPath(list, found)) {
-            *status = SRC_OPEN_NOT_FOUND;
+            if (member) {
+                undefAddMissing(cp, symbol, origin);
+                *status = SRC_OPEN_MISSING_MEMBER;
+            } else {
+                *status = SRC_OPEN_NOT_FOUND;
+            }
             return nullptr;
         }
     }
@@ -355,8 +465,18 @@ FILE* compOpenSource(CompiledProgram* cp, const char* name, int32_t* fileId, int
         *status = SRC_OPEN_NOT_FOUND;
         return nullptr;
     }
-    if (ws->compilerTrace == 1 || ws->compilerTrace == 2)
-        reportErrorToFile(ws->errorFile, ERR_KIND_CONTINUATION, "Opening: %s\n", absolute.c_str());
+    if (ws->compilerTrace == 1 || ws->compilerTrace == 2) {
+        if (member)
+            reportErrorToFile(ws->errorFile, ERR_KIND_CONTINUATION, "Opening: %s for %s from %s\n", absolute.c_str(),
+                              symbol, origin);
+        else
+            reportErrorToFile(ws->errorFile, ERR_KIND_CONTINUATION, "Opening: %s\n", absolute.c_str());
+    }
+    if (member) {
+        // Queued as missing after the compile, reported unless the file defined the symbol.
+        snprintf(cp->pendingLibSymbol, sizeof cp->pendingLibSymbol, "%s", symbol);
+        snprintf(cp->pendingLibOrigin, sizeof cp->pendingLibOrigin, "%s", origin);
+    }
     *fileId = srcFileRegister(ws->sourceFiles, absolute.c_str());
     return f;
 }
@@ -394,14 +514,11 @@ int32_t compFinishChecks(CompiledProgram* cp, const char* fileName) {
 
 void compAbandonProc(CompiledProgram* cp, uint8_t** code) {
     if (!cp->inProc) return;
-    cp->inProc = 0;
-    free(cp->locals);
-    cp->locals = nullptr;
-    cp->localCount = 0;
-    cp->localCapacity = 0;
+    procAbandon(cp, code);
 }
 
 void compFreeProgram(CompiledProgram* cp) {
+    procAbandon(cp, nullptr);
     freeCompileTables(cp);
     free(cp->code);
     cp->code = nullptr;

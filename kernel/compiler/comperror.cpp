@@ -68,3 +68,12 @@ int32_t compInternalError(const char* errorFile, int32_t number) {
     reportErrorToFile(errorFile, ERR_KIND_ERROR, "Internal compiler error %d\n", number);
     return 1;
 }
+
+char* compSourceName(const CompiledProgram* cp, int32_t fileId, char* dest, int32_t size) {
+    if (size <= 0) return dest;
+    dest[0] = 0;
+    const Workspace* ws = cp->ws;
+    if (fileId > 0 && ws) srcFileNameById(ws->sourceFiles, fileId, dest, size);
+    else errCopyBounded(dest, size_t(size), cp->srcFileName);
+    return dest;
+}

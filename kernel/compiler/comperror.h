@@ -23,3 +23,5 @@ void compReportWarning(CompiledProgram* cp, int32_t err, const char* detail, int
 int32_t compFail(CompiledProgram* cp, int32_t err, const char* detail, int32_t fileId, int32_t line);
 // "Internal compiler error %d" to the error file; returns 1.
 int32_t compInternalError(const char* errorFile, int32_t number);
+// The file name of a report at fileId (the current source name for 0) into dest.
+char* compSourceName(const CompiledProgram* cp, int32_t fileId, char* dest, int32_t size);

@@ -2,6 +2,9 @@
 // pass. Not the statement dispatch, nor the structure-reference translators.
 #include "compiler/exprtrans.h"
 
+#include "compiler/autoload.h"
+#include "compiler/procdef.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -214,17 +217,31 @@ int32_t resolveUndefined(ExprCall& e, const char* name, const char* start, int64
     if (e.inProc && cp->assignState == 2 && *e.p == '[') return report(e, 25, name);
     int32_t mode = e.ws->autoloadState;
     if (mode == 0) return report(e, 25, name);
-    // No library index: every name is unknown to the library.
-    if (mode == 2) {
+    char libFile[COMP_PATH_LEN] = "", structName[COMP_NAME_LEN + 1] = "";
+    int32_t libType = compLibraryLookup(cp, name, libFile, structName);
+    if (libType == 0 && mode == 2) {
         ++cp->autoloadFailures;
         return report(e, 25, name);
     }
-    if (cp->assignState == 1 && cp->brDepth == 0) return report(e, 25, name); // a target is not guessed
+    // A target is created only inside brackets or when the library knows it.
+    if (cp->assignState == 1 && cp->brDepth == 0 && libType == 0) return report(e, 25, name);
     int64_t off = compSymbolDeclare(cp, name, SYM_FIND_OR_CREATE, 0, nullptr, 0, e.inProc, e.fileId, e.line);
     if (off < 0) return RES_ERROR;
     --cp->errorCount; // the failed lookup's count is taken back
-    compSymbolSetKind(cp, off, VT_PROC);
-    undefAddUnresolved(cp, name, e.fileId, e.line);
+    if (libType >= 2) {
+        if (libType == VT_OSTRUCT || libType == VT_POSTRUCT) {
+            int32_t sidx = procStructDefIndex(cp, structName);
+            if (sidx < 0) return fail(e, 507, structName);
+            SymbolValue* v = compSymbolValue(cp, off);
+            v->cell.value = std::bit_cast<double>(uint64_t(uint32_t(sidx)));
+        }
+        compSymbolSetKind(cp, off, libType);
+        undefAddLibrary(cp, name, libFile, e.fileId, e.line);
+    } else {
+        compSymbolSetKind(cp, off, VT_PROC);
+        if (libType == 1) undefAddLibrary(cp, name, libFile, e.fileId, e.line);
+        else undefAddUnresolved(cp, name, e.fileId, e.line);
+    }
     *offset = off;
     return RES_OK;
 }

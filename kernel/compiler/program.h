@@ -48,10 +48,16 @@ constexpr int64_t CODE_POS_NONE = -1; // a label whose position is not known yet
 constexpr int32_t COMP_FATAL_MEMORY = 1;
 constexpr int32_t COMP_FATAL_STOP = 2;
 
-// Procedure flags word.
-constexpr uint32_t PROCF_PARAM_MASK = 0xffu;
-constexpr uint32_t PROCF_USES_GLOBALS = 0x100u;
-constexpr uint32_t PROCF_DYNARGS = 0x200u;
+// Procedure flags word: the bits of a procedure value's flags above its type code.
+constexpr uint32_t PROCF_USES_GLOBALS = 0x100u;     // bit 8
+constexpr uint32_t PROCF_RETURNS_SHIFT = 9;         // bits 9-18
+constexpr uint32_t PROCF_ARGS_SHIFT = 19;           // bits 19-28
+constexpr uint32_t PROCF_COUNT_MASK = 0x3ffu;
+constexpr uint32_t PROCF_DYNARGS = 0x20000000u;     // bit 29: `...` in the argument list
+constexpr uint32_t PROCF_VALUE_BITS = 0x3fffff00u;  // bits 8-29, copied into the value's flags
+
+// An undeftab origin: a full path and "(line)".
+constexpr int32_t COMP_ORIGIN_LEN = COMP_PATH_LEN + 16;
 
 struct OperatorStackEntry {
     uint16_t opcode;
@@ -145,12 +151,22 @@ struct CompiledProgram {
     int32_t localCount;
     int32_t localCapacity;
     int32_t localStar;     // `local *`: unknown names become locals
+    void* procSave;        // the outer code buffer, labels and jumps saved at `proc`
+    int64_t procSymbol;    // value offset of the procedure's symbol
+    int32_t procErrorStart;
+    int32_t procFileId;
+    int32_t procLine;
+    int32_t localsBanner;  // the LOCAL * warning was written in this compile
+    int32_t symbolTraceOff; // the `local` statement switches the reference lists off
+    char globRefFile[COMP_PATH_LEN]; // reference files of compiler_trace symbol mode
+    char locRefFile[COMP_PATH_LEN];
+    void* autoloadTried;   // names the autoloader has tried to load in this compile
 
     // Source position of error reports in a file compile.
     char srcFileName[COMP_PATH_LEN];
     int32_t srcLine;
     char pendingLibSymbol[COMP_PROCNAME_LEN + 1];
-    char pendingLibOrigin[COMP_PROCNAME_LEN + 1];
+    char pendingLibOrigin[COMP_ORIGIN_LEN];
     int64_t lastLineMark;  // code address of the last T_LINE
 
     // Labels, pending jumps and open blocks; code addresses move with the buffer.

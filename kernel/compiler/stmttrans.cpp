@@ -11,8 +11,15 @@
 #include "compiler/comperror.h"
 #include "compiler/exprtrans.h"
 #include "compiler/jumps.h"
+#include "compiler/autoload.h"
+#include "compiler/librarystmt.h"
+#include "compiler/localstmt.h"
 #include "compiler/nametables.h"
 #include "compiler/printstmt.h"
+#include "compiler/procdef.h"
+#include "compiler/returnstmt.h"
+#include "compiler/transemit.h"
+#include "compiler/undeftab.h"
 #include "compiler/program.h"
 #include "compiler/symdeclare.h"
 #include "compiler/transscan.h"
@@ -172,6 +179,11 @@ int32_t transKeywordStatement(Stmt& s, int32_t op, const char* text, const char*
         return transRunCompileDebug(cp, &q, s.code, op, s.fileId, s.line);
     case OPC_SAVEALL: return transSaveall(cp, &q, s.code, s.fileId, s.line);
     case OPC_LIB: return transLibStatement(cp, &q, s.code, s.fileId, s.line);
+    case OPC_CALLPROC: case OPC_CALLKEY: return transProcHeader(cp, &q, s.code, op, s.fileId, s.line);
+    case OPC_ENDPROC: return transEndp(cp, s.code, s.fileId, s.line);
+    case OPC_CALLUDF: return transFnStatement(cp, &q, s.fileId, s.line);
+    case OPC_RET: case OPC_PROCRET: return transReturn(cp, &q, s.code, op, s.fileId, s.line);
+    case OPC_LIBRARY: return transLibrary(s.context, cp, cp->ws, &q, s.code, 1, s.fileId, s.line);
     case OPC_SYSTEM:
         return transSystem(s, after);
     case OPC_PUSH: {
@@ -192,7 +204,7 @@ int32_t transKeywordStatement(Stmt& s, int32_t op, const char* text, const char*
             compReportWarning(cp, 17, nullptr, s.fileId, s.line);
             return TRANS_OK;
         }
-        return notTranslated(s, op, text);
+        return compLocalStatement(cp, &q, s.fileId, s.line);
     case OPC_VDELETE:
         if (s.kind != COMP_KIND_TEXT) return TRANS_OK; // skipped outside program text
         return notTranslated(s, op, text);
@@ -206,6 +218,22 @@ int32_t transKeywordStatement(Stmt& s, int32_t op, const char* text, const char*
 }
 
 int32_t translateFrom(Stmt& s, char* text, const char* p, bool afterLabel);
+
+// Step 12: the call of a keyword with the rest of the statement as its one string argument.
+int32_t keywordCall(Stmt& s, int64_t off, const char* after) {
+    CompiledProgram* cp = s.cp;
+    if (cp->inProc) cp->procFlags |= PROCF_USES_GLOBALS;
+    if (codeEmitWord(cp, s.code, OPC_PROC) || codeEmitQword(cp, s.code, off)) return TRANS_ERROR;
+    const char* q = after;
+    while (*q == ' ' || *q == '\t') ++q;
+    int32_t r = transKeywordArgument(cp, &q, s.code, s.fileId, s.line);
+    if (r == TRANS_STOP) return TRANS_ERROR;
+    if (r != TRANS_OK) return TRANS_ERROR;
+    if (*skipSpaces(q)) return fail(s, 8, q);
+    if (codeEmitWord(cp, s.code, OPC_CALLPROC)) return TRANS_ERROR;
+    if (cp->linesOn && codeEmitFileMark(cp, s.fileId, s.line, s.code)) return TRANS_ERROR;
+    return TRANS_OK;
+}
 
 // Step 9 and 10: a word that is no statement keyword.
 int32_t transWordStatement(Stmt& s, char* text, const char* word, const char* wordStart, const char* after) {
@@ -221,8 +249,15 @@ int32_t transWordStatement(Stmt& s, char* text, const char* word, const char* wo
     }
     if (!local) {
         int64_t off = compSymbolFind(cp, word);
-        if (off >= 0 && compSymbolValue(cp, off)->kind == VT_KEYWORD)
-            return notTranslated(s, OPC_CALLKEY, wordStart); // keyword calls: not in this build
+        if (off >= 0 && compSymbolValue(cp, off)->kind == VT_KEYWORD) return keywordCall(s, off, after);
+        if (off < 0 && *skipSpaces(after) != '=' && cp->ws->autoloadState != 0 &&
+            compLibraryLookup(cp, word, nullptr, nullptr) == VT_KEYWORD) {
+            off = compSymbolDeclare(cp, word, SYM_FIND_OR_CREATE, 0, nullptr, 0, cp->inProc, s.fileId, s.line);
+            if (off < 0) return TRANS_ERROR;
+            compSymbolSetKind(cp, off, VT_KEYWORD);
+            undefAddUnresolved(cp, word, s.fileId, s.line);
+            return keywordCall(s, off, after);
+        }
     }
     const char* eq = transFindAssignment(wordStart);
     if (eq) {

@@ -6,12 +6,15 @@
 #include <cstring>
 
 #include "compiler/comperror.h"
+#include "compiler/localsreport.h"
 #include "compiler/program.h"
 #include "core/symbols.h"
 #include "core/symtable.h"
 #include "engine/workspace.h"
 
 namespace {
+
+constexpr int32_t SYMBOL_TRACE = 3; // compiler_trace `symbol`
 
 bool procLike(int32_t kind) { return kind == VT_PROC || kind == VT_FUN || kind == VT_KEYWORD; }
 
@@ -36,6 +39,7 @@ int64_t compSymbolDeclare(CompiledProgram* cp, const char* name, int32_t createM
             ++cp->errorCount;
             return -1;
         }
+        if (inProc && cp->inProc && ws->compilerTrace == SYMBOL_TRACE) compGlobalsListAdd(cp, name, line, fileId);
         if (ws->autoloadState != 0 && cp->marking) {
             SymbolValue* v = symValueByOffset(ws, off);
             if (v) v->cell.flags |= procLike(v->kind) ? SYMF_REFERENCED : SYMF_USED_VAR;
@@ -55,6 +59,7 @@ int64_t compSymbolDeclare(CompiledProgram* cp, const char* name, int32_t createM
             compFail(cp, 26, name, fileId, line);
             return -1;
         }
+        if (inProc && cp->inProc && ws->compilerTrace == SYMBOL_TRACE) compGlobalsListAdd(cp, name, line, fileId);
         return off;
     }
     ++cp->errorCount; // taken back by a caller that then creates the symbol
@@ -70,6 +75,8 @@ int32_t compLocalLookup(CompiledProgram* cp, const char* name, int32_t flags, in
         if (structIndex && (l.type == VT_OSTRUCT || l.type == VT_POSTRUCT)) *structIndex = l.structIndex;
         if (flags & LOCAL_ASSIGN) ++l.assignments;
         else if (!(flags & LOCAL_NO_COUNT)) ++l.uses;
+        if (cp->ws && cp->ws->compilerTrace == SYMBOL_TRACE && !(flags & LOCAL_NO_COUNT))
+            compLocalsListAdd(cp, name, line, l.type, fileId);
         return i + 1;
     }
     if (!(flags & LOCAL_CREATE) || (flags & LOCAL_NO_COUNT)) return -1;
@@ -94,6 +101,7 @@ int32_t compLocalLookup(CompiledProgram* cp, const char* name, int32_t flags, in
     std::strncpy(l.name, name, COMP_NAME_LEN);
     if (flags & LOCAL_ASSIGN) ++l.assignments;
     if (type) *type = 0;
+    if (cp->ws && cp->ws->compilerTrace == SYMBOL_TRACE) compLocalsListAdd(cp, name, line, 0, fileId);
     return cp->localCount;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "compiler/comperror.h"
 #include "compiler/program.h"
@@ -45,24 +46,20 @@ void undefAddUnresolved(CompiledProgram* cp, const char* name, int32_t fileId, i
     append(cp, entry);
 }
 
-void undefReportQueued(CompiledProgram* cp) {
-    if (!cp->undeftab) return;
-    for (char* e = cp->undeftab; *e;) {
-        char* end = strchr(e, '?');
-        if (!end) break;
-        *end = 0;
-        // name|file(line)
-        char* bar = strchr(e, '|');
-        char* open = bar ? strrchr(bar, '(') : nullptr;
-        if (bar && open) {
-            *bar = 0;
-            *open = 0;
-            int32_t line = atoi(open + 1);
-            ++cp->errorCount;
-            if (++cp->msgCount <= COMP_MESSAGES_MAX)
-                reportMessageToFile(cp->ws->errorFile, "Undefined symbol:", e, bar + 1, line, ERR_KIND_ERROR, 25);
-        }
-        e = end + 1;
-    }
-    cp->undeftab[0] = 0;
+void undefAddLibrary(CompiledProgram* cp, const char* name, const char* libfile, int32_t fileId, int32_t line) {
+    char file[COMP_PATH_LEN] = "";
+    if (fileId > 0 && cp->ws) srcFileNameById(cp->ws->sourceFiles, fileId, file, sizeof file);
+    std::string entry = "#" + std::string(libfile) + "|" + std::string(name, strnlen(name, COMP_NAME_LEN)) + "|" +
+                        file + "(" + std::to_string(line) + ")?";
+    append(cp, entry.c_str());
+}
+
+void undefAddMissing(CompiledProgram* cp, const char* name, const char* origin) {
+    std::string entry = "*" + std::string(name, strnlen(name, COMP_NAME_LEN)) + "|" + origin + "?";
+    append(cp, entry.c_str());
+}
+
+void undefAddAt(CompiledProgram* cp, const char* file) {
+    std::string entry = "@" + std::string(file) + "?";
+    append(cp, entry.c_str());
 }

@@ -1,6 +1,7 @@
 // Workspaces: creation with their defaults and the configuration file, and release.
 // A handle is registered only once the workspace is complete, and retired before its memory
 // goes, so no other thread ever locks a half-built or freed handle.
+#include "compiler/libindex.h"
 #include "engine/wscreate.h"
 
 #include "core/sourcefiles.h"
@@ -125,6 +126,7 @@ void wsRelease(Workspace* ws) {
         if (ws->tempFileName[0]) unlink(ws->tempFileName);
     }
     if (ws->currentErrorFile[0]) unlink(ws->currentErrorFile);
+    libIndexFree(ws);
     std::free(ws->libraries);
     std::free(ws->srcPath);
     std::free(ws->srcPathConfigured);

@@ -274,6 +274,15 @@ int64_t CompSession::declare(const char* name, int32_t type) {
     // Through the compiler's own entry, so the directory stays sorted.
     int64_t off = compSymbolDeclare(&tmp, name, SYM_FIND_OR_CREATE, 0, nullptr, 0, 0, 0, 0);
     if (off >= 0) compSymbolSetKind(&tmp, off, type);
+    if (off >= 0 && (type == VT_PROC || type == VT_FUN || type == VT_KEYWORD)) {
+        // A compiled body, so the autoloader counts the procedure as defined.
+        SymbolValue* v = compSymbolValue(&tmp, off);
+        if (!v->cell.data) {
+            v->cell.data = calloc(1, 8);
+            v->cell.size = 1;
+            v->cell.rows = 8;
+        }
+    }
     return off;
 }
 

@@ -164,10 +164,12 @@ TEST_F(Expr, UndefinedNameUnderAutoloadBecomesAQueuedProcedure) {
     int64_t off = compSymbolFind(cp, "foo");
     ASSERT_GE(off, 0);
     EXPECT_EQ(compSymbolValue(cp, off)->kind, VT_PROC);
-    // ... and, with no autoloader pass to find it, reported as undefined at the end of the compile.
-    EXPECT_EQ(errors("y = bar(x)"), (std::vector<int32_t>{25}));
+    // ... and, with no file of its name to compile, reported as undefined at the end of the compile
+    // (with foo, which the compile above left undefined in the workspace).
+    EXPECT_EQ(errors("y = bar(x)"), (std::vector<int32_t>{25, 25}));
     EXPECT_STREQ(s.reports[0].message, "Undefined symbol:");
-    EXPECT_STREQ(s.reports[0].detail, "bar");
+    EXPECT_STREQ(s.reports[0].detail, "foo");
+    EXPECT_STREQ(s.reports[1].detail, "bar");
     s.ws->autoloadState = 2;
     EXPECT_EQ(errors("y = baz(x)"), (std::vector<int32_t>{25}));
     EXPECT_EQ(s.cp->autoloadFailures, 1);

@@ -80,13 +80,6 @@ TEST_F(Stmt, Errors) {
     for (const Case& c : cases) EXPECT_EQ(errors(c.text), c.errs) << c.text;
 }
 
-TEST_F(Stmt, KeywordCallsAreRefusedClearly) {
-    // Keyword calls belong to a translator outside this build.
-    s.resetProgram();
-    EXPECT_NE(s.compileText("kw some text"), 0);
-    EXPECT_EQ(s.errorNumbers(), (std::vector<int32_t>{20}));
-}
-
 TEST(TransScan, AssignmentFinderAndHelpers) {
     struct Case { const char* text; int pos; };
     const Case cases[] = {{"x = 1", 2}, {"x == 1", -1}, {"x != 1", -1}, {"x <= 1", -1}, {"x >= 1", -1},

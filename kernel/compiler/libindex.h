@@ -1,0 +1,94 @@
+// Library index files (.lcg): the reader, the workspace's active list and the lists the reader
+// fills, and the used-files list of make mode. Not the lib tool that writes index files.
+//
+// .lcg format (text, one item a line, at most 1023 characters a line; trailing blanks, CR, LF cut):
+// | line begins with                         | meaning                                          |
+// |------------------------------------------|--------------------------------------------------|
+// | `@`                                      | comment up to the next `@` (that line consumed)  |
+// | `/*`, `**`, `*/`                         | comment up to the first line holding `*/`        |
+// | not blank, not one of "[]*<>|+=;,?:@     | source-file line: the current file               |
+// | blanks, `struct` NAME [: definition [: LINE]] | structure definition (type 40)              |
+// | blanks, NAME [: TYPE [: LINE]] ...       | definitions of the current file                  |
+// | blanks only                              | ignored                                          |
+// TYPE: fn 9, proc 8, matrix 6, string 13, keyword 5, array 17, sparse matrix 38,
+// struct TYPENAME 19, struct TYPENAME * 23; none: untyped (1). A typed definition without LINE: 1.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+struct Workspace;
+struct CompiledProgram;
+struct EngineLock;
+
+constexpr int32_t LIB_PATH_LEN = 1024;
+constexpr int32_t LIB_LINE_BUF = 1024;      // 1023 characters and the terminator
+constexpr int32_t LIB_NAME_LEN = 32;
+constexpr int32_t LIB_SYMBOL_GROW = 32;
+constexpr int32_t LIB_FILE_GROW = 8;
+
+// Type codes of index entries.
+constexpr int32_t LIB_UNTYPED = 1;
+constexpr int32_t LIB_STRUCT_DEF = 40;
+
+struct LibFileEntry {
+    char path[LIB_PATH_LEN];
+    int64_t mtime;      // seconds since 1970, 0 when unknown (make mode only)
+    int32_t used;       // the compiler took a symbol from this file
+    int32_t library;    // number of the index file that named it
+};
+
+struct LibSymbolEntry {
+    char name[LIB_NAME_LEN + 1];
+    char structName[LIB_NAME_LEN + 1];
+    uint8_t type;
+    int32_t line;
+    int32_t file;       // index into the file list
+};
+
+struct LibraryIndex {
+    char (*paths)[LIB_PATH_LEN]; // the active index files in search order
+    int32_t count;
+    double stamp;                // time of day in hundredths when the list was last set
+    LibFileEntry* files;
+    LibSymbolEntry* symbols;     // sorted by name without case
+    LibSymbolEntry* defs;
+    int32_t symbolCount, defCount, fileCount;
+    int32_t symbolCapacity, defCapacity, fileCapacity;
+    EngineLock* lock;            // the workspace's library lock
+    char usedFile[LIB_PATH_LEN]; // the used-files list, created on first write
+};
+
+// The workspace's index (created on first use), or null when memory runs out.
+LibraryIndex* libIndexOf(Workspace* ws);
+// Frees the workspace's index and removes its used-files list.
+void libIndexFree(Workspace* ws);
+
+// Reads one index file and closes it; 0 or -1.
+int32_t libIndexReadFile(FILE* f, int32_t make, const char* srcPath, const char* errorFile, int32_t declareWarn,
+                         LibraryIndex* li, const char* indexPath, int32_t library);
+// Empties the lists and reads every active index; an index that does not open is reported (when a
+// compile state is given) as warning 290 and leaves the list. 0, or 1 when one could not be read.
+int32_t libIndexReadAll(CompiledProgram* cp, Workspace* ws, LibraryIndex* li, int32_t fileId, int32_t line);
+const LibSymbolEntry* libIndexFindSymbol(const LibraryIndex* li, const char* name);
+int32_t libIndexAddSymbol(int32_t declareWarn, LibraryIndex* li, const LibSymbolEntry* e);
+int32_t libIndexAddDef(int32_t declareWarn, LibraryIndex* li, const LibSymbolEntry* e);
+void libIndexClear(LibraryIndex* li);
+
+// The active list from the names of a library statement at *cursor (left at the `;` or end).
+// statementForm: names that do not open are error 290; init (when given) receives each activated
+// library's initialisation file that exists, as "#include " lines joined by '\n'.
+// 0, 1 when an index could not be read, 30 when memory ran out.
+int32_t libActivate(Workspace* ws, CompiledProgram* cp, const char** cursor, int32_t statementForm, char** init,
+                    int32_t fileId, int32_t line);
+// The same in the form other callers use: silent, no initialisation files, no compile state.
+int32_t AddLibToList(Workspace* ws, const char** cursor, int32_t fileId, int32_t line);
+// The folder of user.lcg and orvex.lcg (ends with '/') and the library search list.
+void libFolder(const Workspace* ws, char* dest, size_t size);
+char* libSearchList(const Workspace* ws);
+
+// Make mode: files changed since the last compile are queued; the used ones listed after it.
+void usedFilesRead(CompiledProgram* cp);
+void usedFilesWrite(Workspace* ws);
+// For the run statement: 1 or a modification time when the source exists, else 0.
+int64_t sourceFileExists(Workspace* ws, char* path);

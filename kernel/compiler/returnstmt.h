@@ -1,0 +1,14 @@
+// The return statements: `return` and `retp` with their optional expression list, and the one
+// string argument of a keyword call. Not the call machinery that runs them.
+#pragma once
+
+#include <cstdint>
+
+struct CompiledProgram;
+
+// opcode RET (`return`) or PROCRET (`retp`); TRANS_OK, TRANS_ERROR or TRANS_STOP.
+int32_t transReturn(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t opcode, int32_t fileId,
+                    int32_t line);
+// The rest of a keyword call's statement as its string argument.
+int32_t transKeywordArgument(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t fileId,
+                             int32_t line);
