@@ -2,6 +2,7 @@
 // the solve of A X = B and the return of the factors as records. Not the complex solve (zlu_interface).
 #include "sparselib/slu_interface.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -80,7 +81,7 @@ void sluDestroyFactors(SuperMatrix* l, SuperMatrix* u) {
 
 SparseStatus sluInfoStatus(int info, int32_t n) {
     if (info == 0) return 0;
-    if (info > n + 1) return SPARSE_ERR_MEMORY;
+    if (int64_t(info) > int64_t(n) + 1) return SPARSE_ERR_MEMORY; // SuperLU ran out of memory
     return SPARSE_ERR_SINGULAR;
 }
 
@@ -152,7 +153,7 @@ void sluFactorDriver(superlu_options_t* options, SuperMatrix* A, int* perm_c, in
         auto* store = static_cast<NRformat*>(A->Store);
         AA = static_cast<SuperMatrix*>(superlu_malloc(sizeof(SuperMatrix)));
         if (!AA) {
-            *info = A->ncol + 2; // reported as memory
+            *info = A->ncol < INT32_MAX - 1 ? A->ncol + 2 : INT32_MAX; // reported as memory
             return;
         }
         dCreate_CompCol_Matrix(AA, A->ncol, A->nrow, store->nnz, static_cast<double*>(store->nzval), store->colind,

@@ -115,5 +115,5 @@ SparseStatus sparseLuSolveComplex(SparseMatrix* a, double* bRe, double* bIm, uin
         }
     free(x);
     if (info == 0) return 0;
-    return info > n + 1 ? SPARSE_ERR_MEMORY : SPARSE_ERR_SINGULAR;
+    return int64_t(info) > int64_t(n) + 1 ? SPARSE_ERR_MEMORY : SPARSE_ERR_SINGULAR;
 }
