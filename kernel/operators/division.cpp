@@ -27,7 +27,7 @@ struct DivResult {
     SolveFailure fail{};
 };
 
-DivResult sparseDivisor(Workspace* ws, ValueCell* b, ValueCell* A) {
+DivResult sparseDivisor(Workspace* ws, ExecState* exec, ValueCell* b, ValueCell* A) {
     DivResult r;
     if (valIsEmpty(A)) {
         r.err = OPE_UNSET;
@@ -41,11 +41,11 @@ DivResult sparseDivisor(Workspace* ws, ValueCell* b, ValueCell* A) {
         } else {
             r.err = st;
         }
-    } else if (b->cols == 1 && oneByOne(b)) {
+    } else if (oneByOne(b)) {
         r.err = dotDivDenseSparse(ws, b, A);
     } else {
-        r.err = sparseLsqCheck(b, A);
-        if (!r.err) r.err = OPE_NOTIMPL; // the iterative sparse solver is not in this tree yet
+        const double tol = exec->linalg.sparseSolveTol;
+        r.err = b->cols == 1 ? sparseLsqSolveVector(b, A, tol) : sparseLsqSolve(b, A, tol);
     }
     return r;
 }
@@ -72,7 +72,7 @@ DivResult divide(Workspace* ws, ExecState* exec, ValueCell* b, ValueCell* A) {
             r.solved = true;
             return r;
         case VT_SPARSEMAT:
-            return sparseDivisor(ws, b, A);
+            return sparseDivisor(ws, exec, b, A);
         case VT_MAT: {
             if (oneByOne(A) || oneByOne(b)) {
                 r.err = op_dotdiv(ws, b, A);

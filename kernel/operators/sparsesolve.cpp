@@ -1,23 +1,109 @@
-// Square sparse systems of / solved exactly over the divisor's dense image, under the sparse LU lock.
-// Not SuperLU: the library's interface to it is not in this tree yet; this gives its results.
+// Sparse divisors of /: square systems through the sparse LU solver under its lock, non-square ones
+// through the sparse normal equations and biconjugate gradients. Not the solvers themselves.
 #include "operators/sparsesolve.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "core/mattranspose.h"
 #include "core/valuecell.h"
-#include "linalgkit/linalgkit.h"
-#include "operators/cplxlayout.h"
 #include "operators/elementwise.h"
 #include "operators/solvecommon.h"
-#include "sparselib/sparsedense.h"
+#include "sparselib/slu_interface.h"
+#include "sparselib/sparsecopy.h"
+#include "sparselib/sparseiter.h"
 #include "sparselib/sparsematrix.h"
+#include "sparselib/sparseproduct.h"
 
-std::mutex sparseLuMutex;
+namespace {
+
+// Words of an n x k real or complex block; 0 when it cannot be addressed.
+uint64_t blockWords(int64_t n, int64_t k, bool complex) {
+    if (n <= 0 || k <= 0) return 0;
+    const uint64_t parts = complex ? 2 : 1;
+    if (uint64_t(n) > SIZE_MAX / sizeof(double) / parts / uint64_t(k)) return 0;
+    return parts * uint64_t(n) * uint64_t(k);
+}
+
+// The divisor's sparse data goes unless its cell does not own it.
+void releaseDivisor(ValueCell* A) {
+    if (valOwnsBlock(A)) valFreeSparse(A);
+    A->data = nullptr;
+    A->flags |= VF_OWNERSHIP;
+}
+
+// b's cell becomes the owned rows x cols result; its column metadata stays.
+void takeResult(ValueCell* b, double* res, int64_t rows, int64_t cols, bool complex) {
+    if (valOwnsBlock(b)) free(b->data);
+    b->flags = (b->flags & ~(VF_OWNERSHIP | VF_DEPTH_MASK | VF_COMPLEX)) | (complex ? VF_COMPLEX : 0);
+    b->data = res;
+    b->rows = rows;
+    b->cols = cols;
+    b->size = int64_t((complex ? 2 : 1) * uint64_t(rows) * uint64_t(cols));
+}
+
+// A'A as a finalised sparse matrix and A'b as an n x k row-order block; 0 or a library status.
+SparseStatus normalEquations(SparseMatrix* a, const double* b, uint64_t k, SparseMatrix** ata, double* atb) {
+    const uint64_t n = a->cols;
+    SparseMatrix* at = sparseNewReal(a->rows, a->cols);
+    SparseMatrix* prod = sparseNewReal(n, n);
+    SparseStatus st = at && prod ? 0 : SPARSE_ERR_MEMORY;
+    if (!st) st = sparseTransposeInto(SPARSE_OP_TRANS, a, at);
+    if (!st) st = sparseFinalize(at);
+    if (!st) st = sparseMulSparse(at, a, prod);
+    if (!st) st = sparseFinalize(prod);
+    sparseFree(at);
+    if (!st) {
+        SparseDenseDesc bd{a->rows, k, SPARSE_KIND_REAL, const_cast<double*>(b)};
+        SparseDenseDesc cd{n, k, SPARSE_KIND_REAL, atb};
+        st = sparseMulDense(SPARSE_OP_TRANS, a, &bd, &cd);
+    }
+    if (st) {
+        sparseFree(prod);
+        return st;
+    }
+    *ata = prod;
+    return 0;
+}
+
+int32_t lsqSolve(ValueCell* b, ValueCell* A, double tol) {
+    if (int32_t err = sparseLsqCheck(b, A)) return err;
+    const int64_t m = A->rows, n = A->cols, k = b->cols;
+    const uint64_t words = blockWords(n, k, false);
+    if (!words || !blockWords(m, k, false)) return OPE_NOMEM;
+    auto* res = static_cast<double*>(calloc(words, sizeof(double)));
+    auto* col = static_cast<double*>(malloc(size_t(n) * sizeof(double)));
+    if (!res || !col) {
+        free(res);
+        free(col);
+        return OPE_NOMEM;
+    }
+    auto* a = static_cast<SparseMatrix*>(A->data);
+    SparseMatrix* ata = nullptr;
+    SparseStatus st = normalEquations(a, static_cast<const double*>(b->data), uint64_t(k), &ata, res);
+    for (int64_t c = 0; !st && c < k; ++c) { // res holds A'b and receives the solutions column by column
+        for (int64_t i = 0; i < n; ++i) col[i] = res[i * k + c];
+        st = sparseBiCgSolve(ata, col, tol, SPARSE_ITER_MAX);
+        if (!st)
+            for (int64_t i = 0; i < n; ++i) res[i * k + c] = col[i];
+    }
+    sparseFree(ata);
+    free(col);
+    if (st) {
+        free(res);
+        return sparseIterStatusToError(uint32_t(st));
+    }
+    releaseDivisor(A);
+    takeResult(b, res, n, k, false);
+    return 0;
+}
+
+} // namespace
 
 int32_t sparseIterStatusToError(uint32_t status) {
-    if (status == SPARSE_ITER_LIMIT_STATUS || status == SPARSE_ITER_STALL_STATUS) return SOLVE_ERR_NOCONVERGE;
+    if (status == uint32_t(SPARSE_ITER_LIMIT) || status == uint32_t(SPARSE_ITER_STAGNATED))
+        return SOLVE_ERR_NOCONVERGE;
     return sparseStatusToError(status);
 }
 
@@ -29,79 +115,54 @@ int32_t sparseLsqCheck(const ValueCell* b, const ValueCell* A) {
     return 0;
 }
 
+int32_t sparseLsqSolve(ValueCell* b, ValueCell* A, double tol) { return lsqSolve(b, A, tol); }
+
+int32_t sparseLsqSolveVector(ValueCell* b, ValueCell* A, double tol) { return lsqSolve(b, A, tol); }
+
 int32_t sparseSquareSolve(Workspace* ws, ValueCell* b, ValueCell* A) {
     (void)ws;
     if (A->rows != b->rows) return OPE_CONFORM;
     const int64_t n = A->rows, k = b->cols;
     const bool complex = valIsComplex(A) || valIsComplex(b);
-    const uint64_t nn = uint64_t(n) * uint64_t(n), nk = uint64_t(n) * uint64_t(k);
-    double* img = static_cast<double*>(calloc((complex ? 2 : 1) * nn + 1, sizeof(double)));
-    lk_int* piv = static_cast<lk_int*>(malloc((uint64_t(n) + 1) * sizeof(lk_int)));
-    double* res = static_cast<double*>(malloc(((complex ? 2 : 1) * nk + 1) * sizeof(double)));
-    if (!img || !piv || !res) {
-        free(img), free(piv), free(res);
+    const uint64_t words = blockWords(n, k, complex);
+    if (!words) return OPE_NOMEM;
+    const uint64_t nk = uint64_t(n) * uint64_t(k);
+    auto* x = static_cast<double*>(calloc(words, sizeof(double))); // right-hand sides in column order
+    auto* res = static_cast<double*>(malloc(words * sizeof(double)));
+    if (!x || !res) {
+        free(x);
+        free(res);
         return OPE_NOMEM;
     }
-    SparseMatrix* m = static_cast<SparseMatrix*>(A->data);
-    SparseStatus st = valIsComplex(A) ? sparseToDenseComplex(m, SPARSE_BASE_ONE, nullptr, uint64_t(n), nullptr,
-                                                             uint64_t(n), img)
-                                      : sparseToDense(m, SPARSE_BASE_ONE, nullptr, uint64_t(n), nullptr, uint64_t(n),
-                                                      img);
-    if (st) {
-        free(img), free(piv), free(res);
-        return sparseStatusToError(uint32_t(st));
-    }
-    const lk_int N = n, K = k;
-    lk_int info = 0;
-    const double* br = static_cast<const double*>(b->data);
-    {
-        std::lock_guard<std::mutex> lock(sparseLuMutex);
-        if (!complex) {
-            double* a = static_cast<double*>(malloc((nn + 1) * sizeof(double)));
-            double* x = static_cast<double*>(malloc((nk + 1) * sizeof(double)));
-            if (!a || !x) {
-                info = -1;
-            } else {
-                matTransposeCopy(img, uint64_t(n), uint64_t(n), a);
-                matTransposeCopy(br, uint64_t(n), uint64_t(k), x); // each right-hand side contiguous
-                dgesv(&N, &K, a, &N, piv, x, &N, &info);
-                if (!info) matTransposeCopy(x, uint64_t(k), uint64_t(n), res);
-            }
-            free(a), free(x);
-        } else {
-            auto* a = static_cast<lk_complex16*>(malloc((nn + 1) * sizeof(lk_complex16)));
-            auto* x = static_cast<lk_complex16*>(malloc((nk + 1) * sizeof(lk_complex16)));
-            if (!a || !x) {
-                info = -1;
-            } else {
-                cplxSplitToInterleaved('T', img, valIsComplex(A) ? img + nn : nullptr, a, uint64_t(n), uint64_t(n));
-                cplxSplitToInterleaved('T', br, valIsComplex(b) ? br + nk : nullptr, x, uint64_t(n), uint64_t(k));
-                zgesv(&N, &K, a, &N, piv, x, &N, &info);
-                if (!info) cplxInterleavedToSplit('T', res, x, uint64_t(k), uint64_t(n));
-            }
-            free(a), free(x);
+    const auto* br = static_cast<const double*>(b->data);
+    matTransposeCopy(br, uint64_t(n), uint64_t(k), x);
+    if (valIsComplex(b)) matTransposeCopy(br + nk, uint64_t(n), uint64_t(k), x + nk);
+    auto* a = static_cast<SparseMatrix*>(A->data);
+    SparseMatrix* ca = nullptr; // complex copy of a real divisor
+    if (complex && !valIsComplex(A)) {
+        if (int32_t err = sparseToComplex(a, &ca)) {
+            free(x);
+            free(res);
+            return err;
         }
     }
-    free(img), free(piv);
-    if (info < 0) {
-        free(res);
-        return OPE_NOMEM;
+    SparseStatus st;
+    {
+        std::lock_guard<std::mutex> lock(sparseLuMutex);
+        st = complex ? sparseLuSolveComplex(ca ? ca : a, x, x + nk, uint64_t(k)) : sparseLuSolve(a, x, uint64_t(k));
     }
-    if (info > 0) { // singular: the divisor's data goes first
+    sparseFree(ca);
+    if (st) {
+        free(x);
         free(res);
-        if (valOwnsBlock(A)) valFreeSparse(A);
-        A->data = nullptr;
-        A->flags |= VF_OWNERSHIP;
+        if (st != SPARSE_ERR_SINGULAR) return sparseStatusToError(uint32_t(st));
+        releaseDivisor(A);
         return -1;
     }
-    if (valOwnsBlock(A)) valFreeSparse(A);
-    A->data = nullptr;
-    A->flags |= VF_OWNERSHIP;
-    if (valOwnsBlock(b)) free(b->data);
-    b->flags = (b->flags & ~(VF_OWNERSHIP | VF_COMPLEX)) | (complex ? VF_COMPLEX : 0);
-    b->data = res;
-    b->rows = n;
-    b->cols = k;
-    b->size = (complex ? 2 : 1) * nk;
+    matTransposeCopy(x, uint64_t(k), uint64_t(n), res);
+    if (complex) matTransposeCopy(x + nk, uint64_t(k), uint64_t(n), res + nk);
+    free(x);
+    releaseDivisor(A);
+    takeResult(b, res, n, k, complex);
     return 0;
 }

@@ -15,6 +15,7 @@ protected:
     void SetUp() override {
         st()->linalg.croutTol = 1e-14;
         st()->linalg.cholTol = 1e-14;
+        st()->linalg.sparseSolveTol = 1e-14;
     }
 };
 
@@ -181,6 +182,103 @@ TEST_F(DivisionTest, SparseDivisors) {
     EXPECT_EQ(dblLowWord(res().value), 50u);
     freeCell(res());
     EXPECT_EQ(call2(op_div, matCell(2, 1, {1, 1}), sparseCell(2, 3, {1, 0, 0, 0, 1, 0})), -520);
+}
+
+// Sparse divisors agree with the same systems solved densely.
+TEST_F(DivisionTest, SparseSquareSystemsMatchDense) {
+    const auto a = wellConditioned(6, 4);
+    std::vector<double> sparseA = a;
+    for (size_t i = 0; i < sparseA.size(); ++i)
+        if (i % 3 == 1 && i % 7 != 0) sparseA[i] = 0; // a sparser pattern, still diagonally dominant
+    std::vector<double> b(6 * 3);
+    for (size_t i = 0; i < b.size(); ++i) b[i] = double(i % 5) - 1.5;
+    struct Case {
+        const char* name;
+        bool cplxA, cplxB;
+    } cases[] = {{"real", false, false}, {"complex both", true, true}, {"complex A", true, false},
+                 {"complex b", false, true}};
+    for (const Case& c : cases) {
+        std::vector<double> av = sparseA, bv = b;
+        if (c.cplxA)
+            for (size_t i = 0; i < 36; ++i) av.push_back(i % 6 == i / 6 ? 0.5 : (sparseA[i] != 0 ? 0.25 : 0));
+        if (c.cplxB)
+            for (size_t i = 0; i < b.size(); ++i) bv.push_back(double(i % 3));
+        ASSERT_EQ(call2(op_div, matCell(6, 3, bv, c.cplxB), matCell(6, 6, av, c.cplxA)), 1) << c.name;
+        const auto dense = words(res());
+        freeCell(res());
+        ASSERT_EQ(call2(op_div, matCell(6, 3, bv, c.cplxB), sparseCell(6, 6, av, c.cplxA)), 1) << c.name;
+        EXPECT_EQ(valType(&res()), VT_MAT);
+        EXPECT_EQ(valIsComplex(&res()), c.cplxA || c.cplxB);
+        EXPECT_EQ(res().rows, 6);
+        EXPECT_EQ(res().cols, 3);
+        const auto sparse = words(res());
+        ASSERT_EQ(sparse.size(), dense.size()) << c.name;
+        for (size_t i = 0; i < dense.size(); ++i) EXPECT_NEAR(sparse[i], dense[i], 1e-12) << c.name << " " << i;
+        freeCell(res());
+    }
+}
+
+TEST_F(DivisionTest, SparseSingularSystemsTrapWithCodeFifty) {
+    // A zero row, a zero column, and dependent rows of a full pattern.
+    const std::vector<double> zeroRow = {1, 2, 0, 0, 0, 0, 3, 0, 1};
+    const std::vector<double> zeroColumn = {1, 0, 2, 0};
+    const std::vector<double> dependent = {1, 2, 2, 4};
+    for (const auto& [n, a] : {std::pair{3, zeroRow}, std::pair{2, zeroColumn}, std::pair{2, dependent}}) {
+        st()->trapFlags = 0;
+        EXPECT_EQ(call2(op_div, matCell(n, 1, std::vector<double>(size_t(n), 1)), sparseCell(n, n, a)), -48);
+        st()->trapFlags = 1;
+        ASSERT_EQ(call2(op_div, matCell(n, 1, std::vector<double>(size_t(n), 1)), sparseCell(n, n, a)), 1);
+        EXPECT_EQ(valType(&res()), VT_SCALAR);
+        EXPECT_EQ(dblLowWord(res().value), 50u);
+    }
+    // Complex too.
+    st()->trapFlags = 0;
+    EXPECT_EQ(call2(op_div, matCell(2, 1, {1, 1}), sparseCell(2, 2, {1, 0, 2, 0, 1, 0, 1, 0}, true)), -48);
+}
+
+TEST_F(DivisionTest, SparseLeastSquares) {
+    // Fit y = 1 + 2x at x = 0..4, with a second right-hand side y = 3 - x.
+    const std::vector<double> A = {1, 0, 1, 1, 1, 2, 1, 3, 1, 4};
+    ASSERT_EQ(call2(op_div, matCell(5, 1, {1, 3, 5, 7, 9}), sparseCell(5, 2, A)), 1);
+    ASSERT_EQ(res().rows, 2);
+    ASSERT_EQ(res().cols, 1);
+    EXPECT_NEAR(words(res())[0], 1.0, 1e-10);
+    EXPECT_NEAR(words(res())[1], 2.0, 1e-10);
+    freeCell(res());
+    ASSERT_EQ(call2(op_div, matCell(5, 2, {1, 3, 3, 2, 5, 1, 7, 0, 9, -1}), sparseCell(5, 2, A)), 1);
+    ASSERT_EQ(res().rows, 2);
+    ASSERT_EQ(res().cols, 2);
+    const auto x = words(res());
+    EXPECT_NEAR(x[0], 1.0, 1e-10);
+    EXPECT_NEAR(x[1], 3.0, 1e-10);
+    EXPECT_NEAR(x[2], 2.0, 1e-10);
+    EXPECT_NEAR(x[3], -1.0, 1e-10);
+    freeCell(res());
+    EXPECT_EQ(call2(op_div, matCell(5, 1, {1, 3, 5, 7, 9}, true), sparseCell(5, 2, A)), -518);
+    EXPECT_EQ(call2(op_div, matCell(4, 1, {1, 3, 5, 7}), sparseCell(5, 2, A)), -520);
+}
+
+// A tall diagonal divisor whose normal equations have 1200 distinct eigenvalues: biconjugate
+// gradients cannot reach the tolerance within the iteration limit.
+ValueCell tallDiagonal(int64_t n) {
+    SparseMatrix* m = sparseNewReal(uint64_t(n + 1), uint64_t(n));
+    for (int64_t i = 0; i < n; ++i) sparseSetElement(m, double(i + 1), uint64_t(i), uint64_t(i));
+    sparseFinalize(m);
+    ValueCell c{};
+    c.flags = VT_SPARSEMAT;
+    c.data = m;
+    c.size = SPARSE_MATRIX_WORDS;
+    c.rows = n + 1;
+    c.cols = n;
+    return c;
+}
+
+TEST_F(DivisionTest, SparseLeastSquaresThatDoesNotConvergeIsAConvergenceError) {
+    const int64_t n = 1200;
+    std::vector<double> b(size_t(n + 1), 1.0);
+    EXPECT_EQ(call2(op_div, matCell(n + 1, 1, b), tallDiagonal(n)), -580);
+    st()->trapFlags = 1; // not a singular system: trap does not apply
+    EXPECT_EQ(call2(op_div, matCell(n + 1, 1, b), tallDiagonal(n)), -580);
 }
 
 TEST(SparseIterStatus, StagnationIsAConvergenceError) {

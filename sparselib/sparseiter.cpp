@@ -1,0 +1,265 @@
+// Conjugate and biconjugate gradient solvers of square sparse systems, real and complex, with their
+// vector kernels. Not the direct solves; stateless: every call allocates and frees its own vectors.
+#include "sparselib/sparseiter.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "sparselib/sparseproduct.h"
+#include "sparselib/sparsevector.h"
+
+void iterAxpy(uint64_t n, double a, const double* x, double* y) {
+    uint64_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        y[i] += a * x[i];
+        y[i + 1] += a * x[i + 1];
+        y[i + 2] += a * x[i + 2];
+        y[i + 3] += a * x[i + 3];
+    }
+    for (; i < n; ++i) y[i] += a * x[i];
+}
+
+void iterXpby(uint64_t n, const double* x, double b, double* y) {
+    uint64_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        y[i] = x[i] + b * y[i];
+        y[i + 1] = x[i + 1] + b * y[i + 1];
+        y[i + 2] = x[i + 2] + b * y[i + 2];
+        y[i + 3] = x[i + 3] + b * y[i + 3];
+    }
+    for (; i < n; ++i) y[i] = x[i] + b * y[i];
+}
+
+double iterDot(uint64_t n, const double* x, const double* y) {
+    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    uint64_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        s0 += x[i] * y[i];
+        s1 += x[i + 1] * y[i + 1];
+        s2 += x[i + 2] * y[i + 2];
+        s3 += x[i + 3] * y[i + 3];
+    }
+    for (; i < n; ++i) s0 += x[i] * y[i];
+    return (s0 + s1) + (s2 + s3);
+}
+
+int32_t iterConverged(uint64_t n, const double* v, double tol) {
+    for (uint64_t i = 0; i < n; ++i)
+        if (tol < std::fabs(v[i])) return 0;
+    return 1;
+}
+
+void iterAxpyComplex(uint64_t n, double aRe, double aIm, const double* x, double* y) {
+    const double* xi = x + n;
+    double* yi = y + n;
+    for (uint64_t i = 0; i < n; ++i) {
+        const double r = aRe * x[i] - aIm * xi[i], m = aRe * xi[i] + aIm * x[i];
+        y[i] += r;
+        yi[i] += m;
+    }
+}
+
+void iterXpbyComplex(uint64_t n, const double* x, double bRe, double bIm, double* y) {
+    const double* xi = x + n;
+    double* yi = y + n;
+    for (uint64_t i = 0; i < n; ++i) {
+        const double r = bRe * y[i] - bIm * yi[i], m = bRe * yi[i] + bIm * y[i];
+        y[i] = x[i] + r;
+        yi[i] = xi[i] + m;
+    }
+}
+
+void iterDotComplex(uint64_t n, const double* x, const double* y, double* re, double* im) {
+    const double *xi = x + n, *yi = y + n;
+    double sr = 0, si = 0;
+    for (uint64_t i = 0; i < n; ++i) {
+        sr += x[i] * y[i] - xi[i] * yi[i];
+        si += x[i] * yi[i] + xi[i] * y[i];
+    }
+    *re = sr;
+    *im = si;
+}
+
+namespace {
+
+// Work vectors of one call, in one block.
+struct IterWork {
+    double* block = nullptr;
+    explicit IterWork(uint64_t words) {
+        if (words <= SIZE_MAX / sizeof(double)) block = static_cast<double*>(calloc(words ? words : 1, sizeof(double)));
+    }
+    ~IterWork() { free(block); }
+    IterWork(const IterWork&) = delete;
+    IterWork& operator=(const IterWork&) = delete;
+};
+
+SparseStatus iterCheck(const SparseMatrix* a, const double* b, bool complex) {
+    if (!a) return SPARSE_ERR_NULL;
+    if (!b) return SPARSE_ERR_MISSING;
+    if (complex != sparseIsComplex(a)) return complex ? SPARSE_ERR_REAL : SPARSE_ERR_COMPLEX;
+    if (a->rows != a->cols) return SPARSE_ERR_CONFORM;
+    return 0;
+}
+
+// q = op(A) p over the whole matrix, whatever half or triangle its class stores.
+SparseStatus iterProduct(int32_t op, const SparseMatrix* a, const double* p, double* q, uint64_t n) {
+    if (n) std::memset(q, 0, size_t(n) * sizeof(double));
+    return sparseMulVecScaled(op, 1.0, a, p, q);
+}
+
+SparseStatus iterProductComplex(int32_t op, const SparseMatrix* a, const double* p, double* q, uint64_t n) {
+    if (n) std::memset(q, 0, size_t(2 * n) * sizeof(double));
+    return sparseMulVecScaledComplex(op, 1.0, 0.0, a, p, p + n, q, q + n);
+}
+
+// A zero or non-finite denominator breaks the recurrence down: its quotients would spread infinities
+// and NaNs through x and r, and a NaN residual would pass the convergence test.
+inline bool brokeDown(double q) { return !std::isfinite(q); }
+
+bool sameVector(uint64_t n, const double* a, const double* b) {
+    for (uint64_t i = 0; i < n; ++i)
+        if (!(a[i] == b[i])) return false;
+    return true;
+}
+
+} // namespace
+
+SparseStatus sparseCgSolve(SparseMatrix* a, double* b, double tol, int32_t maxit) {
+    if (SparseStatus st = iterCheck(a, b, false)) return st;
+    const uint64_t n = a->cols;
+    if (iterConverged(n, b, tol)) {
+        if (n) std::memset(b, 0, size_t(n) * sizeof(double));
+        return 0;
+    }
+    IterWork w(5 * n);
+    if (!w.block) return SPARSE_ERR_MEMORY;
+    double *x = w.block, *r = x + n, *p = r + n, *q = p + n, *rPrev = q + n;
+    std::memcpy(r, b, size_t(n) * sizeof(double));
+    std::memcpy(p, r, size_t(n) * sizeof(double));
+    std::memcpy(rPrev, b, size_t(n) * sizeof(double));
+    if (SparseStatus st = iterProduct(SPARSE_OP_NONE, a, p, q, n)) return st;
+    double alpha = iterDot(n, r, r) / iterDot(n, p, q);
+    if (brokeDown(alpha)) return SPARSE_ITER_STAGNATED;
+    iterAxpy(n, alpha, p, x);
+    iterAxpy(n, -alpha, q, r);
+    for (int32_t i = 0;; ++i) {
+        if (iterConverged(n, r, tol)) {
+            std::memcpy(b, x, size_t(n) * sizeof(double));
+            return 0;
+        }
+        const double beta = iterDot(n, r, r) / iterDot(n, rPrev, rPrev);
+        if (brokeDown(beta)) return SPARSE_ITER_STAGNATED;
+        std::memcpy(rPrev, r, size_t(n) * sizeof(double));
+        iterXpby(n, r, beta, p);
+        if (SparseStatus st = iterProduct(SPARSE_OP_NONE, a, p, q, n)) return st;
+        alpha = iterDot(n, r, r) / iterDot(n, p, q);
+        if (brokeDown(alpha)) return SPARSE_ITER_STAGNATED;
+        iterAxpy(n, alpha, p, x);
+        iterAxpy(n, -alpha, q, r);
+        if (i > maxit) return SPARSE_ITER_LIMIT;
+    }
+}
+
+SparseStatus sparseBiCgSolve(SparseMatrix* a, double* b, double tol, int32_t maxit) {
+    if (SparseStatus st = iterCheck(a, b, false)) return st;
+    const uint64_t n = a->cols;
+    if (iterConverged(n, b, tol)) {
+        if (n) std::memset(b, 0, size_t(n) * sizeof(double));
+        return 0;
+    }
+    IterWork w(10 * n);
+    if (!w.block) return SPARSE_ERR_MEMORY;
+    double *x = w.block, *r = x + n, *rt = r + n, *p = rt + n, *pt = p + n, *q = pt + n, *qt = q + n;
+    double *rPrev = qt + n, *rtPrev = rPrev + n, *rSaved = rtPrev + n;
+    const size_t bytes = size_t(n) * sizeof(double);
+    for (double* v : {r, rt, p, pt, rPrev, rtPrev}) std::memcpy(v, b, bytes);
+    if (SparseStatus st = iterProduct(SPARSE_OP_NONE, a, p, q, n)) return st;
+    if (SparseStatus st = iterProduct(SPARSE_OP_TRANS, a, pt, qt, n)) return st;
+    double alpha = iterDot(n, rt, r) / iterDot(n, pt, q);
+    if (brokeDown(alpha)) return SPARSE_ITER_STAGNATED;
+    iterAxpy(n, alpha, p, x);
+    iterAxpy(n, -alpha, q, r);
+    iterAxpy(n, -alpha, qt, rt);
+    for (int32_t i = 0;;) {
+        if (iterConverged(n, r, tol)) {
+            std::memcpy(b, x, bytes);
+            return 0;
+        }
+        if (i > 0 && sameVector(n, r, rSaved)) return SPARSE_ITER_STAGNATED;
+        std::memcpy(rSaved, r, bytes);
+        if (++i > maxit) return SPARSE_ITER_LIMIT;
+        const double beta = iterDot(n, rt, r) / iterDot(n, rtPrev, rPrev);
+        if (brokeDown(beta)) return SPARSE_ITER_STAGNATED;
+        std::memcpy(rPrev, r, bytes);
+        std::memcpy(rtPrev, rt, bytes);
+        iterXpby(n, r, beta, p);
+        iterXpby(n, rt, beta, pt);
+        if (SparseStatus st = iterProduct(SPARSE_OP_NONE, a, p, q, n)) return st;
+        if (SparseStatus st = iterProduct(SPARSE_OP_TRANS, a, pt, qt, n)) return st;
+        alpha = iterDot(n, rt, r) / iterDot(n, pt, q);
+        if (brokeDown(alpha)) return SPARSE_ITER_STAGNATED;
+        iterAxpy(n, alpha, p, x);
+        iterAxpy(n, -alpha, q, r);
+        iterAxpy(n, -alpha, qt, rt);
+    }
+}
+
+namespace {
+
+// Complex quotient num / den of two dot products; false when it is not finite.
+bool complexQuotient(const double* num, const double* den, double* re, double* im) {
+    complexDiv(den[0], den[1], num[0], num[1], re, im); // divisor first
+    return !brokeDown(*re) && !brokeDown(*im);
+}
+
+} // namespace
+
+SparseStatus sparseBiCgSolveComplex(SparseMatrix* a, double* v, double tol) {
+    if (SparseStatus st = iterCheck(a, v, true)) return st;
+    const uint64_t n = a->cols, n2 = 2 * n;
+    if (iterConverged(n2, v, tol)) {
+        if (n) std::memset(v, 0, size_t(n2) * sizeof(double));
+        return 0;
+    }
+    IterWork w(10 * n2);
+    if (!w.block) return SPARSE_ERR_MEMORY;
+    double *x = w.block, *r = x + n2, *rt = r + n2, *p = rt + n2, *pt = p + n2, *q = pt + n2, *qt = q + n2;
+    double *rPrev = qt + n2, *rtPrev = rPrev + n2, *rSaved = rtPrev + n2;
+    const size_t bytes = size_t(n2) * sizeof(double);
+    for (double* u : {r, rt, p, pt, rPrev, rtPrev}) std::memcpy(u, v, bytes);
+    double num[2], den[2], aRe, aIm, bRe, bIm;
+    // One update of x, r and r~ with alpha = (r~ . r) / (p~ . q); false on a breakdown.
+    auto update = [&]() {
+        iterDotComplex(n, rt, r, &num[0], &num[1]);
+        iterDotComplex(n, pt, q, &den[0], &den[1]);
+        if (!complexQuotient(num, den, &aRe, &aIm)) return false;
+        iterAxpyComplex(n, aRe, aIm, p, x);
+        iterAxpyComplex(n, -aRe, -aIm, q, r);
+        iterAxpyComplex(n, -aRe, -aIm, qt, rt);
+        return true;
+    };
+    if (SparseStatus st = iterProductComplex(SPARSE_OP_NONE, a, p, q, n)) return st;
+    if (SparseStatus st = iterProductComplex(SPARSE_OP_TRANS, a, pt, qt, n)) return st;
+    if (!update()) return SPARSE_ITER_STAGNATED;
+    for (int32_t i = 0;;) {
+        if (iterConverged(n2, r, tol)) {
+            std::memcpy(v, x, bytes);
+            return 0;
+        }
+        if (i > 0 && sameVector(n2, r, rSaved)) return SPARSE_ITER_STAGNATED;
+        std::memcpy(rSaved, r, bytes);
+        if (++i > SPARSE_BICG_COMPLEX_MAXIT) return SPARSE_ITER_LIMIT;
+        iterDotComplex(n, rt, r, &num[0], &num[1]);
+        iterDotComplex(n, rtPrev, rPrev, &den[0], &den[1]);
+        if (!complexQuotient(num, den, &bRe, &bIm)) return SPARSE_ITER_STAGNATED;
+        std::memcpy(rPrev, r, bytes);
+        std::memcpy(rtPrev, rt, bytes);
+        iterXpbyComplex(n, r, bRe, bIm, p);
+        iterXpbyComplex(n, rt, bRe, bIm, pt);
+        if (SparseStatus st = iterProductComplex(SPARSE_OP_NONE, a, p, q, n)) return st;
+        if (SparseStatus st = iterProductComplex(SPARSE_OP_TRANS, a, pt, qt, n)) return st;
+        if (!update()) return SPARSE_ITER_STAGNATED;
+    }
+}
