@@ -174,4 +174,15 @@ struct CompiledProgram {
     int32_t assignState;   // 0 none, 1 target side, 2 right side
     int32_t exprDepth;     // recursion depth
     int32_t openVarindx;   // `open` with VARINDXI: names starting with i are created
+
+    // Scope of a running procedure that an eval text is compiled in (inProcedure 1).
+    int32_t inProcedure;
+    const void* scopeHeader;      // ProcHeader of that procedure
+    const void* scopeSymbol;      // its SymbolValue
+    int32_t scopeLocals;
+    const void* scopeParams;      // its ProcParamDesc array
+    uint32_t scopeFlags;          // bits 8-29 from the procedure's value flags
+    int64_t scopeCodeSize;        // 8-byte words
+    int64_t scopeRows;
+    char* defsFile;               // library-statement compiles: file of what they define
 };

@@ -22,10 +22,8 @@ static void structMemberMetaRelease(Workspace* ws, const ValueCell* m) {
     if (valType(m) == VT_MAT && (m->flags & VF_METADATA)) dfReleaseMetainfoById(ws, uint32_t(m->value));
 }
 
-int32_t structValueFree(Workspace* ws, ValueCell* c) {
-    if (!c->data) return 1;
-    auto* members = static_cast<StructMember*>(c->data);
-    uint64_t n = structRecordCount(c);
+int32_t structMembersFree(Workspace* ws, StructMember* members, uint64_t n) {
+    if (!members) return 1;
     for (uint64_t k = 0; k < n; ++k) {
         ValueCell* m = &members[k].cell;
         switch (valType(m)) {
@@ -45,6 +43,12 @@ int32_t structValueFree(Workspace* ws, ValueCell* c) {
             break;
         }
     }
+    return 0;
+}
+
+int32_t structValueFree(Workspace* ws, ValueCell* c) {
+    if (!c->data) return 1;
+    structMembersFree(ws, static_cast<StructMember*>(c->data), structRecordCount(c));
     free(c->data);
     c->data = nullptr;
     return 0;

@@ -14,3 +14,14 @@ struct CallFrame;
 // negative handler result after the error exit.
 int32_t vmAssign(Workspace* ws, ExecState* exec, int32_t depth, ValueCell* stack, FreedBlockSet** freed,
                  CallFrame* frame, ValueCell* target, ValueCell* value, int32_t top);
+
+// ASSIGN (`=`): the value at top, the target (or an index list and the target) below it.
+int32_t op_assign(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top);
+// POP: the target (or an index list above the target) at top, the value below.
+int32_t stmt_pop(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top);
+// MASSIGN: k targets, then k values; the operand word k follows the opcode.
+int32_t op_massign(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, const uint32_t*& pc,
+                   int32_t top);
+
+// Enters ASSIGN, POP, MASSIGN and the variable built-ins that store through vmAssign.
+void assignRegisterHandlers();

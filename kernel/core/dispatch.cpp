@@ -25,5 +25,7 @@ void vmInitDispatch() {
         outputRegisterHandlers();
         sparseRegisterHandlers();
         numericRegisterHandlers();
+        engineRegisterHandlers();
+        operatorsRegisterHandlers();
     });
 }

@@ -83,3 +83,5 @@ void relationalRegisterHandlers();
 void outputRegisterHandlers();
 void sparseRegisterHandlers();
 void numericRegisterHandlers();
+void engineRegisterHandlers();
+void operatorsRegisterHandlers();

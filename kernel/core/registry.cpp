@@ -1,5 +1,6 @@
 // Registration of the interpreter core's own handlers.
 #include "core/calls.h"
+#include "core/assign.h"
 #include "core/dispatch.h"
 #include "core/stackops.h"
 
@@ -12,4 +13,5 @@ void coreRegisterHandlers() {
     symRegisterHandlers();
     callsRegister();
     runtimeRegisterHandlers();
+    assignRegisterHandlers();
 }

@@ -126,9 +126,26 @@ void engProgramLeaveAlone(ProgramHandle* ph) {
     engHandleUnpin(ph);
 }
 
+namespace {
+int32_t enterWorkspaceOf(ProgramHandle* ph, EngLockMode workspaceMode);
+}
+
 int32_t engProgramEnter(ProgramHandle* ph, EngLockMode programMode, EngLockMode workspaceMode) {
     int32_t rc = engProgramEnterAlone(ph, programMode);
     if (rc != 0) return rc;
+    return enterWorkspaceOf(ph, workspaceMode);
+}
+
+int32_t engProgramEnterRun(ProgramHandle* ph, EngLockMode programMode) {
+    int32_t rc = engProgramEnterAlone(ph, programMode);
+    if (rc != 0) return rc;
+    const CompiledProgram* cp = ph->body ? ph->body->compiled : nullptr;
+    return enterWorkspaceOf(ph, cp && cp->roExisting ? EngLockMode::Shared : EngLockMode::Exclusive);
+}
+
+namespace {
+// The second half of the program calling pattern: the program handle is held on entry.
+int32_t enterWorkspaceOf(ProgramHandle* ph, EngLockMode workspaceMode) {
     WorkspaceHandle* wh = ph->body ? ph->body->workspaceHandle : nullptr;
     if (!engHandlePin(wh, WS_HANDLE_MAGIC)) {
         engProgramLeaveAlone(ph);
@@ -145,6 +162,7 @@ int32_t engProgramEnter(ProgramHandle* ph, EngLockMode programMode, EngLockMode 
     }
     return 0;
 }
+} // namespace
 
 void engProgramLeave(ProgramHandle* ph) {
     WorkspaceHandle* wh = ph->body->workspaceHandle;

@@ -31,6 +31,9 @@ void engWorkspaceLeave(WorkspaceHandle* wh);
 // The calling pattern on a program handle and then its workspace handle: 0 with both locks
 // held, or 496 / 495 recorded with nothing held.
 int32_t engProgramEnter(ProgramHandle* ph, EngLockMode programMode, EngLockMode workspaceMode);
+// As engProgramEnter, the workspace locked shared when the program may not assign globals and
+// exclusively otherwise (the mode of runs).
+int32_t engProgramEnterRun(ProgramHandle* ph, EngLockMode programMode);
 int32_t engProgramEnterAlone(ProgramHandle* ph, EngLockMode mode); // the program handle only
 void engProgramLeave(ProgramHandle* ph);       // releases both
 void engProgramLeaveAlone(ProgramHandle* ph);

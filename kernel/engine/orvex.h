@@ -12,6 +12,52 @@
 struct WorkspaceHandle;
 struct ProgramHandle;
 struct formatted_error;
+struct ArgListItem_s;
+
+// Transfer records: values that cross the interface. Blocks are C heap blocks; freeable 1 means
+// the block belongs to whoever holds the record.
+struct ApiMatrix_s {
+    double* data;      // rows x cols in row order; a complex matrix: real parts, then imaginary parts
+    int64_t rows;
+    int64_t cols;
+    int32_t complex;
+    int32_t freeable;
+};
+
+struct ApiArray_s {
+    double* data;      // the orders (slowest first), then the elements, then imaginary parts
+    int64_t dims;
+    int64_t elements;  // product of the orders, not doubled when complex
+    int32_t complex;
+    int32_t freeable;
+};
+
+struct ApiString_s {
+    char* data;
+    int64_t length;    // bytes with the terminator
+    int32_t freeable;
+};
+
+struct ApiStringArray_s {
+    void* data;        // pair table {offset, length} per element, then the characters
+    int64_t rows;
+    int64_t cols;
+    int64_t size;      // 8-byte words of the block
+    int64_t tableBytes;
+    int32_t freeable;
+};
+
+struct ApiMatrixInfo_s {
+    int64_t rows;
+    int64_t cols;
+    int32_t complex;
+    double* data;      // borrowed: the symbol's own storage
+};
+
+struct ArgList_s {
+    int32_t count;
+    ArgListItem_s* items;
+};
 
 constexpr int32_t ORVEX_ERROR_TEXT_LEN = 120;  // buffer of ORVEX_ErrorText
 constexpr int32_t ORVEX_PATH_LEN = 1024;       // buffers of the path and name getters
@@ -85,5 +131,109 @@ int32_t ORVEX_GetKernelInfo(char* answer, const char* key);
 // Workspaces.
 WorkspaceHandle* ORVEX_CreateWorkspace(const char* name);
 void ORVEX_FreeWorkspace(WorkspaceHandle* wh);
+
+// Program handles.
+ProgramHandle* ORVEX_CompileFile(WorkspaceHandle* wh, const char* fileName, int32_t readOnly,
+                                 int32_t noGlobalAssign);
+ProgramHandle* ORVEX_CompileString(WorkspaceHandle* wh, const char* text, int32_t readOnly,
+                                   int32_t noGlobalAssign);
+ProgramHandle* ORVEX_CompileStringAsFile(WorkspaceHandle* wh, const char* text, int32_t readOnly,
+                                         int32_t noGlobalAssign);
+ProgramHandle* ORVEX_CompileEmpty(WorkspaceHandle* wh, int32_t noGlobalAssign);
+void ORVEX_FreeProgram(ProgramHandle* ph);
+
+// Runs.
+int32_t ORVEX_Execute(ProgramHandle* ph);
+int32_t ORVEX_ExecuteProfiled(ProgramHandle* ph, FILE* profile);
+
+// Evaluating text.
+int32_t ORVEX_EvalFromForeign(const char* text);
+int32_t ORVEX_EvalGlobalFromForeign(const char* text);
+ProgramHandle* ORVEX_CompileExpression(WorkspaceHandle* wh, const char* text, int32_t readOnly,
+                                       int32_t noGlobalAssign);
+ArgList_s* ORVEX_ExecuteExpression(ProgramHandle* ph);
+
+// Reading globals.
+int32_t ORVEX_GetSymbolType(WorkspaceHandle* wh, const char* name);
+ApiMatrix_s* ORVEX_GetMatrix(WorkspaceHandle* wh, const char* name);
+ApiMatrix_s* ORVEX_GetMatrixAndClear(WorkspaceHandle* wh, const char* name);
+ApiArray_s* ORVEX_GetArray(WorkspaceHandle* wh, const char* name);
+ApiArray_s* ORVEX_GetArrayAndClear(WorkspaceHandle* wh, const char* name);
+int32_t ORVEX_GetDouble(WorkspaceHandle* wh, double* out, const char* name);
+int32_t ORVEX_GetMatrixInfo(WorkspaceHandle* wh, ApiMatrixInfo_s* info, const char* name);
+ApiString_s* ORVEX_GetString(WorkspaceHandle* wh, const char* name);
+ApiStringArray_s* ORVEX_GetStringArray(WorkspaceHandle* wh, const char* name);
+
+// Writing and copying globals.
+int32_t ORVEX_AssignFreeableMatrix(WorkspaceHandle* wh, int64_t rows, int64_t cols, int32_t complex, double* data,
+                                   const char* name);
+int32_t ORVEX_AssignFreeableArray(WorkspaceHandle* wh, int64_t dims, int32_t complex, double* data,
+                                  const char* name);
+int32_t ORVEX_PutDouble(WorkspaceHandle* wh, double value, const char* name);
+int32_t ORVEX_PutMatrix(WorkspaceHandle* wh, ApiMatrix_s* m, const char* name);
+int32_t ORVEX_PutFreeableMatrix(WorkspaceHandle* wh, ApiMatrix_s* m, const char* name);
+int32_t ORVEX_PutArray(WorkspaceHandle* wh, ApiArray_s* a, const char* name);
+int32_t ORVEX_PutFreeableArray(WorkspaceHandle* wh, ApiArray_s* a, const char* name);
+int32_t ORVEX_PutString(WorkspaceHandle* wh, ApiString_s* s, const char* name);
+int32_t ORVEX_PutFreeableString(WorkspaceHandle* wh, ApiString_s* s, const char* name);
+int32_t ORVEX_PutStringArray(WorkspaceHandle* wh, ApiStringArray_s* sa, const char* name);
+int32_t ORVEX_PutFreeableStringArray(WorkspaceHandle* wh, ApiStringArray_s* sa, const char* name);
+int32_t ORVEX_CopyGlobal(WorkspaceHandle* dst, const char* dstName, WorkspaceHandle* src, const char* srcName);
+
+// Argument lists.
+ArgList_s* ORVEX_NewArgList(void);
+int32_t ORVEX_InsertArgSlot(ArgList_s* list, int32_t position);
+int32_t ORVEX_RemoveArgSlot(ArgList_s* list, int32_t position);
+int32_t ORVEX_PutArgDouble(ArgList_s* list, double value, int32_t position);
+int32_t ORVEX_PutArgMatrix(ArgList_s* list, ApiMatrix_s* m, int32_t position);
+int32_t ORVEX_PutFreeableArgMatrix(ArgList_s* list, ApiMatrix_s* m, int32_t position);
+int32_t ORVEX_PutArgArray(ArgList_s* list, ApiArray_s* a, int32_t position);
+int32_t ORVEX_PutFreeableArgArray(ArgList_s* list, ApiArray_s* a, int32_t position);
+int32_t ORVEX_PutArgString(ArgList_s* list, ApiString_s* s, int32_t position);
+int32_t ORVEX_PutFreeableArgString(ArgList_s* list, ApiString_s* s, int32_t position);
+int32_t ORVEX_PutArgStringArray(ArgList_s* list, ApiStringArray_s* sa, int32_t position);
+int32_t ORVEX_PutFreeableArgStringArray(ArgList_s* list, ApiStringArray_s* sa, int32_t position);
+int32_t ORVEX_CopyArgSlot(ArgList_s* dst, int32_t dstPos, ArgList_s* src, int32_t srcPos);
+int32_t ORVEX_MoveArgSlot(ArgList_s* dst, int32_t dstPos, ArgList_s* src, int32_t srcPos);
+int32_t ORVEX_GetArgType(ArgList_s* list, int32_t position);
+ApiMatrix_s* ORVEX_GetArgMatrix(ArgList_s* list, int32_t position);
+ApiMatrix_s* ORVEX_GetArgMatrixAndClear(ArgList_s* list, int32_t position);
+ApiArray_s* ORVEX_GetArgArray(ArgList_s* list, int32_t position);
+ApiArray_s* ORVEX_GetArgArrayAndClear(ArgList_s* list, int32_t position);
+ApiString_s* ORVEX_GetArgString(ArgList_s* list, int32_t position);
+ApiString_s* ORVEX_GetArgStringAndClear(ArgList_s* list, int32_t position);
+ApiStringArray_s* ORVEX_GetArgStringArray(ArgList_s* list, int32_t position);
+ApiStringArray_s* ORVEX_GetArgStringArrayAndClear(ArgList_s* list, int32_t position);
+void ORVEX_ReleaseArgList(ArgList_s* list);
+
+// Transfer-record constructors, allocators and releases.
+ApiMatrix_s* ORVEX_ViewMatrix(int64_t rows, int64_t cols, double* data);
+ApiMatrix_s* ORVEX_ViewComplexMatrix(int64_t rows, int64_t cols, double* data);
+ApiMatrix_s* ORVEX_MakeMatrix(int64_t rows, int64_t cols, const double* data);
+ApiMatrix_s* ORVEX_MakeComplexMatrix(int64_t rows, int64_t cols, const double* real, const double* imag);
+ApiArray_s* ORVEX_ViewArray(int64_t dims, double* data);
+ApiArray_s* ORVEX_ViewComplexArray(int64_t dims, double* data);
+ApiArray_s* ORVEX_MakeArray(int64_t dims, const double* orders, const double* values);
+ApiArray_s* ORVEX_MakeComplexArray(int64_t dims, const double* orders, const double* real, const double* imag);
+ApiString_s* ORVEX_ViewString(char* text);
+ApiString_s* ORVEX_ViewStringLen(char* data, int64_t length);
+ApiString_s* ORVEX_MakeString(const char* text);
+ApiString_s* ORVEX_MakeStringLen(const char* data, int64_t length);
+ApiStringArray_s* ORVEX_MakeStringArray(int64_t rows, int64_t cols, char** texts);
+ApiStringArray_s* ORVEX_MakeStringArrayLen(int64_t rows, int64_t cols, char** strings, int64_t* lengths);
+ApiMatrix_s* ORVEX_AllocMatrix(void);
+ApiArray_s* ORVEX_AllocArray(void);
+ApiString_s* ORVEX_AllocString(void);
+ApiStringArray_s* ORVEX_AllocStringArray(void);
+void ORVEX_ReleaseMatrix(void* m);
+void ORVEX_ReleaseArray(void* a);
+void ORVEX_ReleaseString(ApiString_s* s);
+void ORVEX_ReleaseStringArray(ApiStringArray_s* sa);
+void ORVEX_Free(void* block);
+
+// Procedure calls.
+ArgList_s* ORVEX_CallProc(ProgramHandle* ph, const char* name, ArgList_s* args);
+ArgList_s* ORVEX_CallProcFreeArgs(ProgramHandle* ph, const char* name, ArgList_s* args);
+ArgList_s* ORVEX_CallProcFromForeign(int64_t offset, ArgList_s* args, int32_t passOn);
 
 } // extern "C"

@@ -40,6 +40,9 @@ int32_t dgemv(const char* trans, const lk_int* m, const lk_int* n, const double*
 int32_t zgemm(const char* transa, const char* transb, const lk_int* m, const lk_int* n, const lk_int* k,
               const lk_complex16* alpha, const lk_complex16* a, const lk_int* lda, const lk_complex16* b,
               const lk_int* ldb, const lk_complex16* beta, lk_complex16* c, const lk_int* ldc);
+// Dot product; a count or increment beyond 32 bits gives LK_ERR_DIMENSION in *status and 0.
+double ddot(const lk_int* n, const double* x, const lk_int* incx, const double* y, const lk_int* incy,
+            int32_t* status = nullptr);
 int32_t cblas_dgemm(int32_t layout, int32_t transa, int32_t transb, lk_int m, lk_int n, lk_int k, double alpha,
                     const double* a, lk_int lda, const double* b, lk_int ldb, double beta, double* c, lk_int ldc);
 
@@ -50,6 +53,13 @@ void dgetri(const lk_int* n, double* a, const lk_int* lda, const lk_int* ipiv, d
             lk_int* info);
 void dgesv(const lk_int* n, const lk_int* nrhs, double* a, const lk_int* lda, lk_int* ipiv, double* b,
            const lk_int* ldb, lk_int* info);
+
+void zgesv(const lk_int* n, const lk_int* nrhs, lk_complex16* a, const lk_int* lda, lk_int* ipiv, lk_complex16* b,
+           const lk_int* ldb, lk_int* info);
+void dposv(const char* uplo, const lk_int* n, const lk_int* nrhs, double* a, const lk_int* lda, double* b,
+           const lk_int* ldb, lk_int* info);
+void zposv(const char* uplo, const lk_int* n, const lk_int* nrhs, lk_complex16* a, const lk_int* lda,
+           lk_complex16* b, const lk_int* ldb, lk_int* info);
 
 // Thread counts. The process count applies to every thread without a count of its own; the local
 // count (0 = none) belongs to the calling thread and is applied before each of its calls.

@@ -1,4 +1,4 @@
-// The BLAS products of the math kit: dgemm, dgemv, zgemm and cblas_dgemm with 64-bit integers.
+// The BLAS calls of the math kit: dgemm, dgemv, zgemm, ddot and cblas_dgemm with 64-bit integers.
 // Not dgemmt (lkgemmt.cpp) and not LAPACK (lklapack.cpp).
 #include "linalgkit/lkopenblas.h"
 
@@ -52,4 +52,16 @@ int32_t cblas_dgemm(int32_t layout, int32_t transa, int32_t transb, lk_int m, lk
     if (layout == LK_CBLAS_ROW_MAJOR)
         return dgemm(lkTransCode(transb), lkTransCode(transa), &n, &m, &k, &alpha, b, &ldb, a, &lda, &beta, c, &ldc);
     return dgemm(lkTransCode(transa), lkTransCode(transb), &m, &n, &k, &alpha, a, &lda, b, &ldb, &beta, c, &ldc);
+}
+
+double ddot(const lk_int* n, const double* x, const lk_int* incx, const double* y, const lk_int* incy,
+            int32_t* status) {
+    lk_blasint n4, incx4, incy4;
+    if (!lkNarrow(*n, &n4) || !lkNarrow(*incx, &incx4) || !lkNarrow(*incy, &incy4)) {
+        if (status) *status = LK_ERR_DIMENSION;
+        return 0.0;
+    }
+    if (status) *status = LK_OK;
+    lkApplyThreadCount();
+    return ddot_(&n4, x, &incx4, y, &incy4);
 }

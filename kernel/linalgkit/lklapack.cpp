@@ -1,4 +1,4 @@
-// The LAPACK routines of the math kit with 64-bit integers: dgetrf, dgetri, dgesv.
+// The LAPACK routines of the math kit with 64-bit integers: dgetrf, dgetri, dgesv, zgesv, dposv, zposv.
 // Not the BLAS (lkblas.cpp). Pivot vectors are narrowed and widened in the caller's own array.
 #include <cstring>
 #include <limits>
@@ -68,5 +68,42 @@ void dgesv(const lk_int* n, const lk_int* nrhs, double* a, const lk_int* lda, lk
     lkApplyThreadCount();
     dgesv_(&n4, &nrhs4, a, &lda4, lkPivotsAs32(ipiv), b, &ldb4, &info4);
     if (n4 > 0 && info4 >= 0) lkPivotsWiden(ipiv, n4);
+    *info = info4;
+}
+
+void zgesv(const lk_int* n, const lk_int* nrhs, lk_complex16* a, const lk_int* lda, lk_int* ipiv, lk_complex16* b,
+           const lk_int* ldb, lk_int* info) {
+    lk_blasint n4, nrhs4, lda4, ldb4, info4 = 0;
+    if (!lkNarrow(*n, &n4)) { *info = -1; return; }
+    if (!lkNarrow(*nrhs, &nrhs4)) { *info = -2; return; }
+    if (!lkNarrow(*lda, &lda4)) { *info = -4; return; }
+    if (!lkNarrow(*ldb, &ldb4)) { *info = -7; return; }
+    lkApplyThreadCount();
+    zgesv_(&n4, &nrhs4, a, &lda4, lkPivotsAs32(ipiv), b, &ldb4, &info4);
+    if (n4 > 0 && info4 >= 0) lkPivotsWiden(ipiv, n4);
+    *info = info4;
+}
+
+void dposv(const char* uplo, const lk_int* n, const lk_int* nrhs, double* a, const lk_int* lda, double* b,
+           const lk_int* ldb, lk_int* info) {
+    lk_blasint n4, nrhs4, lda4, ldb4, info4 = 0;
+    if (!lkNarrow(*n, &n4)) { *info = -2; return; }
+    if (!lkNarrow(*nrhs, &nrhs4)) { *info = -3; return; }
+    if (!lkNarrow(*lda, &lda4)) { *info = -5; return; }
+    if (!lkNarrow(*ldb, &ldb4)) { *info = -7; return; }
+    lkApplyThreadCount();
+    dposv_(uplo, &n4, &nrhs4, a, &lda4, b, &ldb4, &info4);
+    *info = info4;
+}
+
+void zposv(const char* uplo, const lk_int* n, const lk_int* nrhs, lk_complex16* a, const lk_int* lda,
+           lk_complex16* b, const lk_int* ldb, lk_int* info) {
+    lk_blasint n4, nrhs4, lda4, ldb4, info4 = 0;
+    if (!lkNarrow(*n, &n4)) { *info = -2; return; }
+    if (!lkNarrow(*nrhs, &nrhs4)) { *info = -3; return; }
+    if (!lkNarrow(*lda, &lda4)) { *info = -5; return; }
+    if (!lkNarrow(*ldb, &ldb4)) { *info = -7; return; }
+    lkApplyThreadCount();
+    zposv_(uplo, &n4, &nrhs4, a, &lda4, b, &ldb4, &info4);
     *info = info4;
 }

@@ -24,6 +24,13 @@ void dgetri_(const lk_blasint* n, double* a, const lk_blasint* lda, const lk_bla
              const lk_blasint* lwork, lk_blasint* info);
 void dgesv_(const lk_blasint* n, const lk_blasint* nrhs, double* a, const lk_blasint* lda, lk_blasint* ipiv,
             double* b, const lk_blasint* ldb, lk_blasint* info);
+double ddot_(const lk_blasint* n, const double* x, const lk_blasint* incx, const double* y, const lk_blasint* incy);
+void zgesv_(const lk_blasint* n, const lk_blasint* nrhs, lk_complex16* a, const lk_blasint* lda, lk_blasint* ipiv,
+            lk_complex16* b, const lk_blasint* ldb, lk_blasint* info);
+void dposv_(const char* uplo, const lk_blasint* n, const lk_blasint* nrhs, double* a, const lk_blasint* lda, double* b,
+            const lk_blasint* ldb, lk_blasint* info);
+void zposv_(const char* uplo, const lk_blasint* n, const lk_blasint* nrhs, lk_complex16* a, const lk_blasint* lda,
+            lk_complex16* b, const lk_blasint* ldb, lk_blasint* info);
 void openblas_set_num_threads(int num_threads);
 int openblas_get_num_threads(void);
 }

@@ -5,53 +5,16 @@
 #include <vector>
 
 #include "core/assign.h"
+#include "core/assignplace.h"
 #include "core/callframe.h"
 #include "core/opcodes.h"
 #include "core/varget.h"
 #include "symfixture.h"
 
-// The store as these built-ins see it: records each target and, for a plain global or local target,
-// takes the value over the way the assignment does.
-namespace {
-
-struct AssignCall {
-    ValueCell target;
-    uint32_t valueType;
-    int32_t depth;
-    int32_t top;
-};
-std::vector<AssignCall> gAssignCalls;
-
-} // namespace
-
-int32_t vmAssign(Workspace* ws, ExecState* exec, int32_t depth, ValueCell* stack, FreedBlockSet** freed,
-                 CallFrame* frame, ValueCell* target, ValueCell* value, int32_t top) {
-    gAssignCalls.push_back({*target, valType(value), depth, top});
-    uint32_t form = valType(target);
-    ValueCell* place = nullptr;
-    if (form == OPC_LMAT || form == OPC_LSTR || form == OPC_LSTRARRAY || form == OPC_LSPARSEMAT ||
-        form == OPC_LOSTRUCT) {
-        place = &stack[frame->argBase + target->rows];
-    } else if (form == OPC_LPOSTRUCT) {
-        place = &stack[target->rows];
-    } else if (SymbolValue* v = symValueByOffset(ws, target->rows)) {
-        v->kind = int16_t(valType(value));
-        place = &v->cell;
-    }
-    if (!place) return StackWhackError(ws, stack, freed, top, 181);
-    place->flags &= ~VF_OWNERSHIP; // the place's old block is its own
-    valReleaseAny(ws, place);
-    *place = *value;
-    place->flags = (place->flags & ~VF_OWNERSHIP) | VF_STATIC;
-    value->flags |= VF_OWNERSHIP; // taken over
-    return top - 2;
-}
-
 class VargetTest : public SymbolTest {
 protected:
     void SetUp() override {
         SymbolTest::SetUp();
-        gAssignCalls.clear();
     }
     std::string lastDetail() const {
         return ErrorCapture::records.empty() ? std::string() : std::string(ErrorCapture::records.back().detail);
@@ -206,19 +169,19 @@ TEST_F(VargetTest, VarputStoresIntoGlobalsAndCreatesThem) {
     pushString("newvar");
     ASSERT_EQ(call(intr_varput), 1);
     EXPECT_EQ(stack[1].value, 1.0);
-    ASSERT_EQ(gAssignCalls.size(), 1u);
-    const AssignCall& a = gAssignCalls[0];
-    EXPECT_EQ(a.target.flags & (VF_REFERENCE | VF_TYPE_MASK), VF_REFERENCE | VT_MAT) << "a scalar goes in as a matrix";
-    EXPECT_EQ(a.target.rows, symFind(ws.get(), "newvar"));
-    EXPECT_EQ(a.valueType, VT_MAT);
-    EXPECT_EQ(a.top, 2);
+    const SymbolValue* v = symValueByOffset(ws.get(), symFind(ws.get(), "newvar"));
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->kind, VT_MAT) << "a scalar goes in as a matrix";
+    EXPECT_EQ(valType(&v->cell), VT_MAT);
+    EXPECT_EQ(v->cell.flags & VF_OWNERSHIP, VF_STATIC);
+    ASSERT_EQ(v->cell.rows * v->cell.cols, 1);
+    EXPECT_EQ(static_cast<double*>(v->cell.data)[0], 3.0);
 
     top = 0;
     pushString("text");
     pushString("NEWVAR");
     ASSERT_EQ(call(intr_varput), 1);
-    EXPECT_EQ(gAssignCalls[1].target.flags & VF_TYPE_MASK, VT_STRING);
-    EXPECT_EQ(gAssignCalls[1].target.rows, gAssignCalls[0].target.rows) << "same symbol, case ignored";
+    EXPECT_EQ(v->kind, VT_STRING) << "same symbol, case ignored";
 
     top = 0;
     pushString("newvar");
@@ -235,7 +198,6 @@ TEST_F(VargetTest, VarputIntoFullDirectoryAnswersZero) {
     EXPECT_EQ(stack[1].value, 0.0);
     EXPECT_EQ(valType(&stack[1]), VT_SCALAR);
     EXPECT_EQ(ws->symbolCount, count);
-    EXPECT_TRUE(gAssignCalls.empty());
 }
 
 TEST_F(VargetTest, VarputWithEmptyNameNeverReachesTheReservedEntry) {
@@ -243,7 +205,6 @@ TEST_F(VargetTest, VarputWithEmptyNameNeverReachesTheReservedEntry) {
     pushString("");
     ASSERT_EQ(call(intr_varput), 1);
     EXPECT_EQ(stack[1].value, 0.0);
-    EXPECT_TRUE(gAssignCalls.empty());
     EXPECT_EQ(ws->values[0].cell.flags, 0u);
 }
 
@@ -260,49 +221,50 @@ TEST_F(VargetTest, VarputlTargetsLocalsByPosition) {
     top = 0;
 
     enterProcedure({"a", "b", "c"});
-    struct Case {
-        const char* what;
-        uint32_t valueType;
-        uint32_t form;
-    };
-    const Case cases[] = {
-        {"scalar", VT_SCALAR, OPC_LMAT},
-        {"string", VT_STRING, OPC_LSTR},
-        {"string array", VT_STRARRAY, OPC_LSTRARRAY},
-        {"N-d array", VT_ARRAY, OPC_LMAT},
-        {"sparse matrix", VT_SPARSEMAT, OPC_LSPARSEMAT},
-        {"structure", VT_OSTRUCT, OPC_LOSTRUCT},
-    };
-    int32_t base = top;
-    for (const Case& c : cases) {
-        gAssignCalls.clear();
-        top = base;
-        stack[++top] = {};
-        stack[top].flags = c.valueType | VF_OWNERSHIP; // a view: nothing to free
-        pushString("B");
-        EXPECT_EQ(call(intr_varputl), base + 1) << c.what;
-        EXPECT_EQ(stack[base + 1].value, 1.0) << c.what;
-        ASSERT_EQ(gAssignCalls.size(), 1u) << c.what;
-        EXPECT_EQ(gAssignCalls[0].target.flags & (VF_REFERENCE | VF_TYPE_MASK), VF_REFERENCE | c.form) << c.what;
-        EXPECT_EQ(gAssignCalls[0].target.rows, 2) << c.what;
-    }
+    const int32_t base = top;
+    ValueCell& b = stack[exec->frame->argBase + 2];
 
-    gAssignCalls.clear();
+    pushMatrix({4.0, 5.0});
+    pushString("B");
+    ASSERT_EQ(call(intr_varputl), base + 1);
+    EXPECT_EQ(stack[base + 1].value, 1.0);
+    EXPECT_EQ(valType(&b), VT_MAT);
+    EXPECT_EQ(b.rows, 2);
+    EXPECT_EQ(b.flags & (VF_OWNERSHIP | VF_DEPTH_MASK), asgFrameMarks(1)) << "held by the frame";
+    EXPECT_EQ(static_cast<double*>(b.data)[1], 5.0);
+
+    top = base;
+    pushString("words");
+    pushString("b");
+    ASSERT_EQ(call(intr_varputl), base + 1);
+    EXPECT_EQ(valType(&b), VT_STRING);
+    EXPECT_EQ(std::string(static_cast<char*>(b.data)), "words");
+
+    // A pointer local is named by its absolute stack cell and checked against its declared structure.
     top = base;
     stack[++top] = {};
     stack[top].flags = VT_POSTRUCT | VF_OWNERSHIP;
+    stack[top].value = std::bit_cast<double>((uint64_t(ASG_PTR_GLOBAL) << 32) | 3u);
+    stack[top].rows = 7;
     pushString("c");
     EXPECT_EQ(call(intr_varputl), base + 1);
-    ASSERT_EQ(gAssignCalls.size(), 1u);
-    EXPECT_EQ(gAssignCalls[0].target.flags & VF_TYPE_MASK, uint32_t(OPC_LPOSTRUCT));
-    EXPECT_EQ(gAssignCalls[0].target.rows, exec->frame->argBase + 3) << "absolute stack index";
-    EXPECT_EQ(uint32_t(gAssignCalls[0].target.size), 3u) << "declared structure";
+    const ValueCell& c = stack[exec->frame->argBase + 3];
+    EXPECT_EQ(valType(&c), VT_POSTRUCT);
+    EXPECT_EQ(c.rows, 7);
 
-    gAssignCalls.clear();
     top = base;
+    stack[++top] = {};
+    stack[top].flags = VT_POSTRUCT | VF_OWNERSHIP;
+    stack[top].value = std::bit_cast<double>((uint64_t(ASG_PTR_GLOBAL) << 32) | 4u);
+    pushString("c");
+    EXPECT_EQ(call(intr_varputl), -506) << "another structure's pointer";
+
+    memset(stack, 0, sizeof stack);
+    top = 0;
+    enterProcedure({"a", "b", "c"});
+    const int32_t again = top;
     pushMatrix({4.0});
     pushString("notALocal");
-    EXPECT_EQ(call(intr_varputl), base + 1);
-    EXPECT_EQ(stack[base + 1].value, 1.0);
-    EXPECT_TRUE(gAssignCalls.empty()) << "nothing stored";
+    EXPECT_EQ(call(intr_varputl), again + 1);
+    EXPECT_EQ(stack[again + 1].value, 1.0) << "nothing stored";
 }

@@ -1,0 +1,593 @@
+// Plain assignment: the store vmAssign into globals, locals, structure members, structures, pointers and
+// procedure symbols, and the handlers of `=` and `pop`. Not indexed stores nor the multiple assignment.
+#include "core/assign.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "compiler/structcopy.h"
+#include "compiler/structdef.h"
+#include "compiler/structvalue.h"
+#include "core/assignindexed.h"
+#include "core/assignplace.h"
+#include "core/callframe.h"
+#include "core/dispatch.h"
+#include "core/stackwhack.h"
+#include "core/symbols.h"
+#include "core/symtable.h"
+#include "core/varget.h"
+#include "engine/execstate.h"
+#include "engine/workspace.h"
+#include "files/dfmeta.h"
+#include "files/dfrelease.h"
+
+namespace {
+
+constexpr uint32_t VF_LAYOUT_BITS = 0x380;       // bits 7-9: carried with the value's layout
+constexpr uint32_t VF_LOCAL_KEPT = 0x1c00 | 0x20000 | 0x80000000u; // bits 10-12, 17, 31 of a local
+constexpr uint32_t VF_FROM_VALUE = VF_TYPE_MASK | VF_COMPLEX | VF_EMPTY | VF_LAYOUT_BITS;
+
+bool isProcedureType(uint32_t t) { return t == VT_PROC || t == VT_FUN || t == VT_KEYWORD; }
+bool isPlainBlockType(uint32_t t) { return t == VT_MAT || t == VT_STRING || t == VT_STRARRAY || t == VT_ARRAY; }
+
+// Which target forms a value type may go into.
+bool accepts(uint32_t vt, uint32_t form) {
+    const bool plain = asgIsGlobalPlain(form) || asgIsLocalPlain(form) || asgIsMemberForm(form);
+    switch (vt) {
+    case VT_SCALAR: case VT_MAT: case VT_STRING: case VT_STRARRAY: return plain;
+    case VT_ARRAY: return plain || form == OPC_ARRAY;
+    case VT_OSTRUCT: return asgIsStructForm(form);
+    case VT_POSTRUCT: return form == OPC_POSTRUCT || form == OPC_LPOSTRUCT;
+    case VT_SPARSEMAT: return form == OPC_SPARSEMAT || form == OPC_LSPARSEMAT || asgIsMemberForm(form);
+    default: return isProcedureType(vt);
+    }
+}
+
+// Whether a global's block is its own: every block it has, but that of a scalar or a view marked both ways.
+bool globalHolds(const ValueCell* c) {
+    return c->data && valType(c) != VT_SCALAR && (c->flags & VF_OWNERSHIP) != VF_OWNERSHIP;
+}
+
+// Gives the place the value's words: takes a temporary's block over, else copies into the place's own
+// block (resized) or a new one. holds says whether the place's current block is its own. 0, or 30 with
+// the place unchanged.
+int32_t transferBlock(Workspace* ws, ValueCell* place, bool holds, ValueCell* value) {
+    if (holds && place->data == value->data) return 0; // x = x
+    if (valOwnsBlock(value)) {
+        if (holds) asgFreeBlock(ws, place);
+        place->data = value->data;
+        value->flags |= VF_OWNERSHIP; // handed over: the abandoned cell frees nothing
+        return 0;
+    }
+    const uint64_t words = value->size;
+    const size_t bytes = size_t(words ? words : 1) * 8;
+    void* block;
+    if (holds && isPlainBlockType(valType(place))) {
+        block = place->size == words ? place->data : realloc(place->data, bytes);
+        if (!block) return ASG_NOMEM;
+    } else {
+        block = malloc(bytes);
+        if (!block) return ASG_NOMEM;
+        if (holds) asgFreeBlock(ws, place);
+    }
+    if (words && value->data) memcpy(block, value->data, words * 8);
+    place->data = block;
+    return 0;
+}
+
+// Column metadata of a place receiving a matrix, string or string array. ownsMatrix and same are taken
+// before the block moved.
+void metadataRule(Workspace* ws, ValueCell* place, bool ownsMatrix, bool same, const ValueCell* value) {
+    const uint32_t vt = valType(value);
+    const bool pm = (place->flags & VF_METADATA) != 0;
+    const bool vm = vt == VT_MAT && (value->flags & VF_METADATA) != 0;
+    const uint32_t p = uint32_t(place->value), v = uint32_t(value->value);
+    if (ownsMatrix && same) {
+        if (pm && !vm) {
+            place->flags &= ~VF_METADATA;
+            dfReleaseMetainfoById(ws, p);
+        }
+        return;
+    }
+    if (ownsMatrix && vt == VT_MAT) {
+        if (vm && (!pm || p != v)) dfRetainMetainfo(ws, v);
+        if (pm && (!vm || p != v)) dfReleaseMetainfoById(ws, p);
+        place->flags = vm ? place->flags | VF_METADATA : place->flags & ~VF_METADATA;
+        if (vm) place->value = value->value;
+        return;
+    }
+    if (ownsMatrix) { // a string or string array
+        if (pm) dfReleaseMetainfoById(ws, p);
+        place->flags &= ~VF_METADATA;
+        return;
+    }
+    if (vt == VT_MAT) {
+        place->flags = vm ? place->flags | VF_METADATA : place->flags & ~VF_METADATA;
+        if (vm) {
+            place->value = value->value;
+            dfRetainMetainfo(ws, v);
+        }
+    }
+}
+
+void setScalarPlace(ValueCell* place, double x) {
+    place->value = x;
+    place->flags = VF_SCALAR_STATIC;
+    place->data = nullptr;
+    place->size = 1;
+    place->rows = place->cols = 1;
+}
+
+// ---- Globals and locals. ----
+
+int32_t storeVariable(const AsgRun& r, ValueCell* place, SymbolValue* sym, ValueCell* value) {
+    const bool global = sym != nullptr;
+    const bool holds = global ? globalHolds(place) : asgHolds(place, r.depth);
+    const uint32_t vt = valType(value);
+    switch (vt) {
+    case VT_SCALAR: {
+        if (holds) asgFreeData(r.ws, place);
+        setScalarPlace(place, value->value);
+        break;
+    }
+    case VT_MAT: case VT_STRING: case VT_STRARRAY: {
+        const bool ownsMatrix = holds && valType(place) == VT_MAT;
+        const bool same = holds && place->data == value->data;
+        if (int32_t err = transferBlock(r.ws, place, holds, value)) return err;
+        metadataRule(r.ws, place, ownsMatrix, same, value);
+        place->rows = value->rows;
+        place->cols = value->cols;
+        place->size = value->size;
+        if (global)
+            place->flags = (place->flags & ~(VF_FROM_VALUE | VF_FRAME)) | (value->flags & VF_FROM_VALUE) | VF_STATIC;
+        else
+            place->flags = (place->flags & (VF_LOCAL_KEPT | VF_METADATA)) | (value->flags & VF_FROM_VALUE) |
+                           asgFrameMarks(r.depth);
+        break;
+    }
+    case VT_ARRAY: {
+        const bool dataframe = holds && valType(place) == VT_MAT && (place->flags & VF_METADATA);
+        if (int32_t err = transferBlock(r.ws, place, holds, value)) return err;
+        if (dataframe) {
+            place->flags &= ~VF_METADATA;
+            dfReleaseMetainfoById(r.ws, uint32_t(place->value));
+        }
+        place->rows = value->rows;
+        place->size = value->size;
+        const uint32_t marks = value->flags & (VF_COMPLEX | VF_EMPTY);
+        const uint32_t cleared = VF_TYPE_MASK | VF_COMPLEX | VF_EMPTY | VF_OWNERSHIP | (global ? 0 : VF_DEPTH_MASK);
+        place->flags = (place->flags & ~cleared) | marks | VT_ARRAY | (global ? VF_STATIC : asgFrameMarks(r.depth));
+        break;
+    }
+    case VT_SPARSEMAT: {
+        if (!(holds && place->data == value->data)) {
+            // The copy comes first, so that a failure leaves the place as it was.
+            if (!valOwnsBlock(value) && asgPrivateCopy(r.ws, value)) return ASG_NOMEM;
+            if (holds) asgFreeData(r.ws, place);
+            place->data = value->data;
+            value->flags |= VF_OWNERSHIP;
+        }
+        place->rows = value->rows;
+        place->cols = value->cols;
+        place->size = value->size;
+        if (global)
+            place->flags = (place->flags & ~(VF_FROM_VALUE | VF_FRAME | VF_METADATA)) | (value->flags & VF_FROM_VALUE) |
+                           VF_STATIC;
+        else
+            place->flags = (place->flags & VF_LOCAL_KEPT) | (value->flags & VF_FROM_VALUE) | asgFrameMarks(r.depth);
+        break;
+    }
+    default:
+        return ASG_ILLEGAL;
+    }
+    if (sym) sym->kind = int16_t(valType(place));
+    return 0;
+}
+
+// ---- Members. ----
+
+// The member's cell takes the value's block over, or a copy of it when the value does not own it.
+// The member's old block is freed afterwards, unless it is the value's. 0 or 30.
+int32_t memberTakeBlock(Workspace* ws, ValueCell* cell, ValueCell* value) {
+    if (cell->data == value->data) {
+        value->flags |= VF_OWNERSHIP;
+        return 0;
+    }
+    void* block = value->data;
+    if (!valOwnsBlock(value)) {
+        block = malloc(size_t(value->size ? value->size : 1) * 8);
+        if (!block) return ASG_NOMEM;
+        if (value->size && value->data) memcpy(block, value->data, value->size * 8);
+    }
+    asgFreeBlock(ws, cell);
+    cell->data = block;
+    value->flags |= VF_OWNERSHIP;
+    return 0;
+}
+
+int32_t storeMemberScalar(Workspace* ws, StructMember* m, double x) {
+    ValueCell* cell = &m->cell;
+    switch (m->type) {
+    case VT_MAT: {
+        auto* block = static_cast<double*>(malloc(sizeof(double)));
+        if (!block) return ASG_NOMEM;
+        *block = x;
+        asgFreeData(ws, cell);
+        cell->data = block;
+        cell->flags = VF_STATIC | VT_MAT;
+        cell->rows = cell->cols = 1;
+        cell->size = 1;
+        return 0;
+    }
+    case VT_SCALAR:
+        cell->value = x;
+        return 0;
+    case VT_ARRAY: {
+        auto* block = static_cast<double*>(malloc(2 * sizeof(double)));
+        if (!block) return ASG_NOMEM;
+        block[0] = 1.0;
+        block[1] = x;
+        asgFreeData(ws, cell);
+        cell->data = block;
+        cell->flags = VF_STATIC | VT_ARRAY;
+        cell->rows = 1;
+        cell->size = 2;
+        return 0;
+    }
+    default:
+        return ASG_ILLEGAL;
+    }
+}
+
+int32_t storeMemberMatrix(Workspace* ws, StructMember* m, ValueCell* value, uint32_t form) {
+    ValueCell* cell = &m->cell;
+    const int32_t dt = m->type;
+    switch (dt) {
+    case VT_MAT: case VT_STRARRAY: {
+        if (valType(value) == VT_STRING && valStringToStrArray(value)) return ASG_NOMEM;
+        if (uint32_t(dt) != valType(value)) return ASG_TYPE;
+        const bool same = cell->data == value->data;
+        if (same && cell->rows == value->rows) {
+            metadataRule(ws, cell, dt == VT_MAT, true, value);
+            return 0;
+        }
+        if (int32_t err = memberTakeBlock(ws, cell, value)) return err;
+        metadataRule(ws, cell, dt == VT_MAT, same, value);
+        cell->rows = value->rows;
+        cell->cols = value->cols;
+        cell->size = value->size;
+        cell->flags = (value->flags & (VF_COMPLEX | VF_EMPTY | VF_METADATA)) | uint32_t(dt) | VF_STATIC;
+        return 0;
+    }
+    case VT_STRING: {
+        if (valType(value) == VT_STRARRAY && value->rows == 1 && value->cols == 1 && valStrArrayToString(value))
+            return ASG_NOMEM;
+        if (valType(value) != VT_STRING) return ASG_TYPE;
+        if (int32_t err = memberTakeBlock(ws, cell, value)) return err;
+        cell->rows = value->rows;
+        cell->cols = value->cols;
+        cell->size = value->size;
+        cell->flags = VF_STATIC | VT_STRING;
+        return 0;
+    }
+    case VT_SCALAR: {
+        if (valType(value) != VT_MAT) return ASG_TYPE;
+        if (value->rows != 1 || value->cols != 1) return ASG_SCALAR_MEMBER;
+        if (valIsComplex(value)) return ASG_TYPE;
+        if (valIsEmpty(value) || !value->data) return ASG_EMPTY;
+        cell->value = *static_cast<const double*>(value->data);
+        valRelease(ws, value);
+        return 0;
+    }
+    case VT_SPARSEMAT:
+        return form == OPC_DRIXOSTRUCTELEM || form == OPC_LDRIXOSTRUCTELEM ? ASG_ILLEGAL : ASG_TYPE;
+    default:
+        return ASG_ILLEGAL;
+    }
+}
+
+int32_t storeMemberArray(Workspace* ws, StructMember* m, ValueCell* value) {
+    ValueCell* cell = &m->cell;
+    const int64_t n = value->rows;
+    if (n < 1 || !value->data || uint64_t(n) > value->size) return ASG_ILLEGAL;
+    const double* orders = static_cast<const double*>(value->data);
+    switch (m->type) {
+    case VT_MAT: {
+        for (int64_t k = 0; k + 2 < n; ++k)
+            if (orders[k] != 1.0) return ASG_TOO_MANY_DIMS;
+        const int64_t rows = n == 1 ? 1 : int64_t(orders[n - 2]);
+        const int64_t cols = int64_t(orders[n - 1]);
+        const uint64_t words = value->size - uint64_t(n);
+        void* block;
+        if (valOwnsBlock(value)) {
+            block = value->data;
+            memmove(block, orders + n, words * 8);
+        } else {
+            block = malloc(size_t(words ? words : 1) * 8);
+            if (!block) return ASG_NOMEM;
+            memcpy(block, orders + n, words * 8);
+        }
+        if (cell->data != value->data) asgFreeData(ws, cell);
+        cell->data = block;
+        value->flags |= VF_OWNERSHIP;
+        cell->rows = rows;
+        cell->cols = cols;
+        cell->size = words;
+        cell->flags = (value->flags & (VF_COMPLEX | VF_EMPTY)) | VT_MAT | VF_STATIC;
+        return 0;
+    }
+    case VT_SCALAR: {
+        for (int64_t k = 0; k < n; ++k)
+            if (orders[k] != 1.0) return ASG_WRONG_SIZE;
+        if (valIsComplex(value)) return ASG_ILLEGAL;
+        if (valIsEmpty(value) || value->size <= uint64_t(n)) return ASG_EMPTY;
+        cell->value = orders[n];
+        if (valOwnsBlock(value)) {
+            free(value->data);
+            value->data = nullptr;
+            value->flags |= VF_OWNERSHIP;
+        }
+        return 0;
+    }
+    case VT_ARRAY: {
+        if (int32_t err = memberTakeBlock(ws, cell, value)) return err;
+        cell->rows = value->rows;
+        cell->size = value->size;
+        cell->flags = (value->flags & (VF_COMPLEX | VF_EMPTY)) | VT_ARRAY | VF_STATIC;
+        return 0;
+    }
+    default:
+        return ASG_ILLEGAL;
+    }
+}
+
+int32_t storeMemberSparse(Workspace* ws, StructMember* m, ValueCell* value, uint32_t form) {
+    if (form == OPC_DRIXOSTRUCTELEM || form == OPC_LDRIXOSTRUCTELEM) return ASG_ILLEGAL;
+    if (m->type != int32_t(VT_SPARSEMAT)) {
+        const int32_t dt = m->type;
+        return dt == VT_MAT || dt == VT_STRING || dt == VT_STRARRAY || dt == VT_SCALAR ? ASG_TYPE : ASG_ILLEGAL;
+    }
+    ValueCell* cell = &m->cell;
+    if (cell->data == value->data) return 0;
+    if (!valOwnsBlock(value) && asgPrivateCopy(ws, value)) return ASG_NOMEM;
+    if (valType(cell) == VT_SPARSEMAT) valFreeSparse(cell);
+    else asgFreeData(ws, cell);
+    cell->rows = value->rows;
+    cell->cols = value->cols;
+    cell->size = value->size;
+    cell->flags = (value->flags & (VF_COMPLEX | VF_EMPTY)) | VT_SPARSEMAT | VF_STATIC;
+    cell->data = value->data;
+    value->flags |= VF_OWNERSHIP;
+    return 0;
+}
+
+// ---- Structures, pointers and procedures. ----
+
+struct StructPlace {
+    ValueCell* start = nullptr;   // the named structure or the pointee
+    uint32_t pointerKind = 0;     // 1 or 2 for the pointer forms
+    int64_t expectDef = -1;       // definition of a place without members, for a whole-structure store
+    AsgPathEnd end;
+};
+
+// The definition a local structure is declared with: its cell's when that names a definition, else
+// the one its procedure records for it; -1 when neither does.
+int64_t localStructDef(const AsgRun& r, const ValueCell* cell, int64_t l) {
+    if (valType(cell) == VT_OSTRUCT && dblLowWord(cell->value) < uint32_t(r.ws->structCount))
+        return dblLowWord(cell->value);
+    const auto* h = r.exec ? static_cast<const ProcHeader*>(r.exec->procHeader) : nullptr;
+    if (!h || l < 1 || l > h->descriptors) return -1;
+    const auto* d = reinterpret_cast<const ProcParamDesc*>(reinterpret_cast<const char*>(h) + h->descriptorOffset);
+    return d[l - 1].structIndex;
+}
+
+bool emptyPathOf(const ValueCell* target) { return !target->data || uint32_t(target->size) == 0; }
+
+// Finds the place of a structure or member form; 0, an error number or -1 (reported).
+int32_t findStructPlace(const AsgRun& r, const ValueCell* target, uint32_t form, uint32_t vt, int32_t first,
+                        int32_t n, StructPlace& out) {
+    const int64_t l = target->rows;
+    const bool whole = form == OPC_SLPOSTRUCT || (asgIsStructForm(form) && emptyPathOf(target));
+    if (asgIsGlobalStructStart(form)) {
+        SymbolValue* v = symValueByOffset(r.ws, l);
+        if (!v) return ASG_ILLEGAL;
+        out.start = &v->cell;
+    } else if (asgIsLocalStructStart(form)) {
+        ValueCell* s = &r.stack[r.frame->argBase + l];
+        if (!s->data) {
+            // Members of a local without its member block have nowhere to go; the whole structure does.
+            if (!whole) return ASG_NOT_INITIALISED;
+            out.expectDef = localStructDef(r, s, l);
+        } else if (asgShared(s, r.depth) && structValueDup(r.ws, s)) {
+            return ASG_NOMEM;
+        }
+        asgMarkFrame(s, r.depth);
+        out.start = s;
+    } else {
+        ValueCell* pointer;
+        if (asgIsGlobalPointerForm(form)) {
+            SymbolValue* v = symValueByOffset(r.ws, l);
+            if (!v) return ASG_ILLEGAL;
+            pointer = &v->cell;
+        } else {
+            const int64_t at = form == OPC_SLPOSTRUCT ? l : r.frame->argBase + l;
+            if (at < 1 || at >= r.top) return ASG_ILLEGAL;
+            pointer = &r.stack[at];
+        }
+        if (valType(pointer) != VT_POSTRUCT) return ASG_ILLEGAL;
+        ValueCell* p = asgPointee(r, pointer, &out.pointerKind);
+        if (!p) return ASG_NOT_INITIALISED;
+        if (!p->data) {
+            if (!whole || (vt == VT_SCALAR && form == OPC_LPRDRIXOSTRUCTELEM)) return ASG_UNINIT_STRUCT;
+            out.expectDef = dblLowWord(pointer->value);
+        } else if (out.pointerKind == ASG_PTR_LOCAL && !whole) {
+            // A store into a local pointee's members goes into a private copy of a shared block.
+            if (int32_t err = asgPrivatePointee(r, p)) return err;
+        }
+        out.start = p;
+    }
+    if (form == OPC_SLPOSTRUCT) {
+        out.end.cell = out.start;
+        return 0;
+    }
+    const uint32_t* path = static_cast<const uint32_t*>(target->data);
+    const uint32_t length = path ? uint32_t(target->size) : 0;
+    const int32_t err = asgWalkPath(r, out.start, path, length, first, n, out.end);
+    if (err) return err;
+    asgReleaseOperands(r, first, n);
+    if (asgIsMemberForm(form) && !out.end.member) return ASG_ILLEGAL;
+    return 0;
+}
+
+int32_t storeStructure(const AsgRun& r, const ValueCell* target, uint32_t form, const StructPlace& at,
+                       ValueCell* value) {
+    ValueCell* place = at.end.cell;
+    const int64_t def = place->data ? (valType(place) == VT_OSTRUCT ? int64_t(dblLowWord(place->value)) : -1)
+                                    : (at.expectDef >= 0 ? at.expectDef
+                                                         : (valType(place) == VT_OSTRUCT ? int64_t(dblLowWord(place->value)) : -1));
+    if (def != int64_t(dblLowWord(value->value))) return ASG_STRUCT_MISMATCH;
+    const bool whole = emptyPathOf(target);
+    const bool localWhole = (form == OPC_LOSTRUCT && whole) ||
+                            (form == OPC_LPROSTRUCT && at.pointerKind == ASG_PTR_LOCAL && whole);
+    const bool pointeeWhole = form == OPC_SLPOSTRUCT && at.pointerKind == ASG_PTR_LOCAL;
+    const bool localPointee = at.pointerKind == ASG_PTR_LOCAL && (form == OPC_SLPOSTRUCT || form == OPC_LPROSTRUCT ||
+                                                                  form == OPC_PROSTRUCT) && whole;
+    if (place->data != value->data) {
+        // The copy comes first, so that a failure leaves the place as it was.
+        if (!valOwnsBlock(value) && structValueDup(r.ws, value)) return ASG_NOMEM;
+        // Only a block that is the place's own is freed; a shared one stays with its owner.
+        bool own = true;
+        if (localPointee) own = asgPointeeHolds(r, place);
+        else if (form == OPC_LOSTRUCT && whole) own = asgHolds(place, r.depth) || (place->flags & VF_OWNERSHIP) == 0;
+        if (own && place->data) structValueFree(r.ws, place);
+    }
+    const int32_t pointeeDepth = localPointee ? asgPointeeDepth(r, place) : r.depth;
+    *place = *value;
+    value->flags |= VF_OWNERSHIP;
+    if (localWhole) asgMarkFrame(place, r.depth);
+    else if (pointeeWhole) asgMarkFrame(place, pointeeDepth);
+    else asgMarkStatic(place);
+    return 0;
+}
+
+int32_t storePointer(const AsgRun& r, const ValueCell* target, uint32_t form, const ValueCell* value) {
+    if (form == OPC_POSTRUCT) {
+        if (dblHighWord(value->value) == ASG_PTR_LOCAL) return ASG_LOCAL_POINTEE;
+        SymbolValue* v = symValueByOffset(r.ws, target->rows);
+        if (!v) return ASG_ILLEGAL;
+        if (dblLowWord(v->cell.value) != dblLowWord(value->value)) return ASG_STRUCT_MISMATCH;
+        v->cell.rows = value->rows;
+        v->cell.value = value->value;
+        return 0;
+    }
+    if (target->rows < 1 || target->rows >= r.top) return ASG_ILLEGAL;
+    ValueCell* place = &r.stack[target->rows];
+    if (dblLowWord(value->value) != uint32_t(target->size)) return ASG_STRUCT_MISMATCH;
+    place->rows = value->rows;
+    place->value = value->value;
+    place->flags = (place->flags & ~VF_TYPE_MASK) | VT_POSTRUCT;
+    return 0;
+}
+
+int32_t storeProcedure(const AsgRun& r, const ValueCell* target, ValueCell* value) {
+    SymbolValue* v = symValueByOffset(r.ws, target->rows);
+    if (!v) return ASG_ILLEGAL;
+    ValueCell* place = &v->cell;
+    if (valType(place) == VT_SCALAR) return ASG_ILLEGAL;
+    if (place->data && !isProcedureType(valType(place))) return ASG_ILLEGAL;
+    if (place->data != value->data) free(place->data);
+    v->kind = int16_t(valType(value));
+    place->data = value->data;
+    place->flags = value->flags;
+    place->rows = value->rows;
+    place->cols = value->cols;
+    place->size = value->size;
+    // The value's flags carry counts where other values carry ownership marks: the cell is simply dropped.
+    value->data = nullptr;
+    return 0;
+}
+
+int32_t store(const AsgRun& r, ValueCell* target, ValueCell* value, int32_t first, int32_t n) {
+    const uint32_t form = valType(target);
+    const uint32_t vt = valType(value);
+    if (!accepts(vt, form)) return ASG_ILLEGAL;
+    if (isProcedureType(vt)) return storeProcedure(r, target, value);
+    if (vt == VT_POSTRUCT) return storePointer(r, target, form, value);
+    if (asgIsGlobalPlain(form) || form == OPC_ARRAY || form == OPC_SPARSEMAT) {
+        SymbolValue* v = symValueByOffset(r.ws, target->rows);
+        if (!v) return ASG_ILLEGAL;
+        return storeVariable(r, &v->cell, v, value);
+    }
+    if (asgIsLocalPlain(form) || form == OPC_LSPARSEMAT)
+        return storeVariable(r, &r.stack[r.frame->argBase + target->rows], nullptr, value);
+    StructPlace at;
+    if (int32_t err = findStructPlace(r, target, form, vt, first, n, at)) return err;
+    if (vt == VT_OSTRUCT) return storeStructure(r, target, form, at, value);
+    StructMember* m = at.end.member;
+    switch (vt) {
+    case VT_SCALAR: return storeMemberScalar(r.ws, m, value->value);
+    case VT_ARRAY: return storeMemberArray(r.ws, m, value);
+    case VT_SPARSEMAT: return storeMemberSparse(r.ws, m, value, form);
+    default: return storeMemberMatrix(r.ws, m, value, form);
+    }
+}
+
+} // namespace
+
+int32_t vmAssign(Workspace* ws, ExecState* exec, int32_t depth, ValueCell* stack, FreedBlockSet** freed,
+                 CallFrame* frame, ValueCell* target, ValueCell* value, int32_t top) {
+    const int32_t base = frame ? frame->top : 0;
+    if (top < base + 2) return StackWhackError(ws, stack, freed, top, ASG_MISSING_ARGS);
+    if (!(target->flags & VF_REFERENCE)) return StackWhackError(ws, stack, freed, top, ASG_MISPLACED);
+    const int32_t n = asgIsIndexedForm(valType(target)) ? target->aux : 0;
+    const int32_t first = top - 1 - n;
+    if (n < 0 || first <= base) return StackWhackError(ws, stack, freed, top, ASG_MISSING_ARGS);
+    static CallFrame mainFrame{};
+    const AsgRun r{ws, exec, depth, stack, freed, frame ? frame : &mainFrame, top};
+    const int32_t err = store(r, target, value, first, n);
+    if (err > 0) return StackWhackError(ws, stack, freed, top, err);
+    if (err < 0) return StackWhackError(ws, stack, freed, top, 0);
+    return top - 2 - n;
+}
+
+int32_t op_assign(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top) {
+    const int32_t base = exec->frame ? exec->frame->top : 0;
+    if (top < base + 2) return StackWhackError(ws, stack, freed, top, ASG_MISSING_ARGS);
+    if (valType(&stack[top - 1]) != VT_IND)
+        return vmAssign(ws, exec, exec->callDepth, stack, freed, exec->frame, &stack[top - 1], &stack[top], top);
+    if (top < base + 3) return StackWhackError(ws, stack, freed, top, ASG_MISSING_ARGS);
+    if (valType(&stack[top - 2]) == VT_IND) return StackWhackError(ws, stack, freed, top, ASG_MISSING_ARGS);
+    return vmAssignIndexed(ws, exec, stack, freed, &stack[top], &stack[top - 1], &stack[top - 2], top);
+}
+
+int32_t stmt_pop(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top) {
+    const int32_t base = exec->frame ? exec->frame->top : 0;
+    if (top < base + 2) return StackWhackError(ws, stack, freed, top, ASG_MISSING_ARGS);
+    if (valType(&stack[top]) == VT_IND) {
+        if (top < base + 3) return StackWhackError(ws, stack, freed, top, ASG_MISSING_ARGS);
+        return vmAssignIndexed(ws, exec, stack, freed, &stack[top - 2], &stack[top], &stack[top - 1], top);
+    }
+    return vmAssign(ws, exec, exec->callDepth, stack, freed, exec->frame, &stack[top], &stack[top - 1], top);
+}
+
+namespace {
+
+int32_t hAssign(VmContext& c, int32_t t) { return op_assign(c.ws, c.state, c.stack, c.freed, t); }
+int32_t hPop(VmContext& c, int32_t t) { return stmt_pop(c.ws, c.state, c.stack, c.freed, t); }
+int32_t hMassign(VmContext& c, int32_t t) { return op_massign(c.ws, c.state, c.stack, c.freed, *c.pc, t); }
+int32_t hVarget(VmContext& c, int32_t t) { return intr_varget(c.ws, c.state, c.stack, c.freed, c.frame, t); }
+int32_t hVargetl(VmContext& c, int32_t t) { return intr_vargetl(c.ws, c.state, c.stack, c.freed, c.frame, t); }
+int32_t hVarput(VmContext& c, int32_t t) { return intr_varput(c.ws, c.state, c.stack, c.freed, c.frame, t); }
+int32_t hVarputl(VmContext& c, int32_t t) { return intr_varputl(c.ws, c.state, c.stack, c.freed, c.frame, t); }
+
+} // namespace
+
+void assignRegisterHandlers() {
+    vmRegisterHandler(OPC_ASSIGN, hAssign);
+    vmRegisterHandler(OPC_POP, hPop);
+    vmRegisterHandler(OPC_MASSIGN, hMassign);
+    vmRegisterHandler(OPC_VARGET, hVarget);
+    vmRegisterHandler(OPC_VARGETL, hVargetl);
+    vmRegisterHandler(OPC_VARPUT, hVarput);
+    vmRegisterHandler(OPC_VARPUTL, hVarputl);
+}

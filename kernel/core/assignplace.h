@@ -1,0 +1,144 @@
+// What plain and indexed assignment share: error numbers, ownership tests of places, the target forms,
+// pointers and the walk of member paths. Not the stores themselves.
+#pragma once
+
+#include <cstdint>
+
+#include "core/opcodes.h"
+#include "core/valuecell.h"
+
+struct Workspace;
+struct ExecState;
+struct CallFrame;
+struct FreedBlockSet;
+struct StructMember;
+struct SymbolValue;
+
+// Error numbers of assignment.
+constexpr int32_t ASG_NOT_VECTOR = 3;          // "Indexing a matrix as a vector"
+constexpr int32_t ASG_NOT_IMPLEMENTED = 20;    // "Not implemented yet"
+constexpr int32_t ASG_NOMEM = 30;              // "Insufficient memory"
+constexpr int32_t ASG_COLS = 46;               // "Columns don't match"
+constexpr int32_t ASG_ROWS = 47;               // "Rows don't match"
+constexpr int32_t ASG_ILLEGAL_INDEX = 53;      // "Illegal index"
+constexpr int32_t ASG_RANGE = 58;              // "Index out of range"
+constexpr int32_t ASG_TYPE = 71;               // "Type mismatch"
+constexpr int32_t ASG_MISSING_ARGS = 105;      // "Bad expression or missing arguments"
+constexpr int32_t ASG_MISPLACED = 136;         // "Too many arguments or misplaced assignment operator"
+constexpr int32_t ASG_NOT_CONFORMABLE = 149;   // "Matrices not conformable"
+constexpr int32_t ASG_NOT_INITIALISED = 152;   // "Variable not initialized"
+constexpr int32_t ASG_WRONG_RETURNS = 168;     // "Wrong number of returns"
+constexpr int32_t ASG_ILLEGAL = 181;           // "Illegal assignment - type mismatch"
+constexpr int32_t ASG_NO_DIMENSIONS = 204;     // internal: an index list without dimensions
+constexpr int32_t ASG_MASSIGN_NOMEM = 286;     // "Multiple assign out of memory"
+constexpr int32_t ASG_MASSIGN_INTERNAL = 299;  // internal: a non-target without surplus cells
+constexpr int32_t ASG_EMPTY = 436;             // "Matrix is empty"
+constexpr int32_t ASG_WRONG_SIZE = 446;        // "Argument is the wrong size"
+constexpr int32_t ASG_INDEX_PROC = 458;        // "Attempt to index PROC/FN/KEYWORD as a matrix"
+constexpr int32_t ASG_SCALAR_MEMBER = 503;     // "Cannot assign matrix to scalar member"
+constexpr int32_t ASG_STRUCT_MISMATCH = 506;   // "Structure assignment mismatch"
+constexpr int32_t ASG_TOO_MANY_DIMS = 517;     // "Too many dimensions in argument"
+constexpr int32_t ASG_STRUCT_ARRAY = 519;      // "Illegal dereference of structure array"
+constexpr int32_t ASG_FEWER_RETURNS = 527;     // "Fewer returns than targets"
+constexpr int32_t ASG_MORE_RETURNS = 528;      // "More returns than targets"
+constexpr int32_t ASG_LOCAL_POINTEE = 549;     // "Global structure pointer cannot point to local structure"
+constexpr int32_t ASG_UNINIT_STRUCT = 555;     // "Cannot index uninitialized structure"
+
+constexpr uint32_t ASG_PTR_GLOBAL = 1; // pointer kinds: the high half of a pointer's value word
+constexpr uint32_t ASG_PTR_LOCAL = 2;
+
+// ---- Ownership of places. ----
+inline uint32_t asgOwnerDepth(uint32_t flags) { return (flags & VF_DEPTH_MASK) >> VF_DEPTH_SHIFT; }
+inline uint32_t asgFrameMarks(int32_t depth) {
+    return VF_FRAME | ((uint32_t(depth) << VF_DEPTH_SHIFT) & VF_DEPTH_MASK);
+}
+// A local holds its block: frame-owned alone by that depth, with a block.
+inline bool asgHolds(const ValueCell* c, int32_t depth) {
+    return (c->flags & VF_OWNERSHIP) == VF_FRAME && asgOwnerDepth(c->flags) == uint32_t(depth) && c->data;
+}
+// A local's block that belongs to someone else: static alone, or frame-owned by another depth.
+inline bool asgShared(const ValueCell* c, int32_t depth) {
+    const uint32_t own = c->flags & VF_OWNERSHIP;
+    return c->data && (own == VF_STATIC || (own == VF_FRAME && asgOwnerDepth(c->flags) != uint32_t(depth)));
+}
+// Makes a cell frame-owned by depth, static mark and previous depth cleared.
+inline void asgMarkFrame(ValueCell* c, int32_t depth) {
+    c->flags = (c->flags & ~(VF_OWNERSHIP | VF_DEPTH_MASK)) | asgFrameMarks(depth);
+}
+inline void asgMarkStatic(ValueCell* c) { c->flags = (c->flags & ~(VF_OWNERSHIP | VF_DEPTH_MASK)) | VF_STATIC; }
+
+// Frees a place's data by its type (members, sparse data, a plain block) and drops a dataframe's
+// metadata reference; the data pointer becomes null, the flags are left to the caller.
+void asgFreeData(Workspace* ws, ValueCell* c);
+// The same without the metadata reference (the caller has settled it).
+void asgFreeBlock(Workspace* ws, ValueCell* c);
+// A private copy of the cell's data by its type; the cell then owns it (ownership marks cleared).
+// 0 or 30 (the cell unchanged).
+int32_t asgPrivateCopy(Workspace* ws, ValueCell* c);
+
+// ---- Target forms. ----
+inline bool asgIsMemberForm(uint32_t f) {
+    switch (f) {
+    case OPC_OSTRUCTELEM: case OPC_LOSTRUCTELEM: case OPC_PROSTRUCTELEM: case OPC_LPROSTRUCTELEM:
+    case OPC_DRIXOSTRUCTELEM: case OPC_LDRIXOSTRUCTELEM: case OPC_PRDRIXOSTRUCTELEM: case OPC_LPRDRIXOSTRUCTELEM:
+        return true;
+    default: return false;
+    }
+}
+inline bool asgIsStructForm(uint32_t f) {
+    switch (f) {
+    case OPC_OSTRUCT: case OPC_LOSTRUCT: case OPC_SLPOSTRUCT: case OPC_DRIXOSTRUCT: case OPC_LDRIXOSTRUCT:
+    case OPC_PROSTRUCT: case OPC_LPROSTRUCT: case OPC_PRDRIXOSTRUCT: case OPC_LPRDRIXOSTRUCT:
+        return true;
+    default: return false;
+    }
+}
+inline bool asgIsIndexedForm(uint32_t f) {
+    return (f >= OPC_DRIXOSTRUCT && f <= OPC_LDRIXOSTRUCTELEM) || (f >= OPC_PRDRIXOSTRUCT && f <= OPC_LPRDRIXOSTRUCTELEM);
+}
+inline bool asgIsGlobalPlain(uint32_t f) { return f == OPC_MAT || f == OPC_STRING || f == OPC_STRARRAY; }
+inline bool asgIsLocalPlain(uint32_t f) { return f == OPC_LMAT || f == OPC_LSTR || f == OPC_LSTRARRAY; }
+// The forms that start from a local structure (prepared before the walk).
+inline bool asgIsLocalStructStart(uint32_t f) {
+    return f == OPC_LOSTRUCT || f == OPC_LOSTRUCTELEM || f == OPC_LDRIXOSTRUCT || f == OPC_LDRIXOSTRUCTELEM;
+}
+inline bool asgIsGlobalStructStart(uint32_t f) {
+    return f == OPC_OSTRUCT || f == OPC_OSTRUCTELEM || f == OPC_DRIXOSTRUCT || f == OPC_DRIXOSTRUCTELEM;
+}
+// Forms that name a pointer held by a global (else by a local).
+inline bool asgIsGlobalPointerForm(uint32_t f) {
+    return f == OPC_PROSTRUCTELEM || f == OPC_PROSTRUCT || f == OPC_PRDRIXOSTRUCT || f == OPC_PRDRIXOSTRUCTELEM;
+}
+
+// ---- Places. ----
+struct AsgRun {
+    Workspace* ws;
+    ExecState* exec;
+    int32_t depth;
+    ValueCell* stack;
+    FreedBlockSet** freed;
+    CallFrame* frame;
+    int32_t top;
+};
+
+// The pointee of a pointer cell, or null for a kind other than 1 or 2 or a location outside its table.
+ValueCell* asgPointee(const AsgRun& r, const ValueCell* pointer, uint32_t* kind);
+
+// Call depth of the frame whose locals hold a local pointee (the current depth when none does).
+int32_t asgPointeeDepth(const AsgRun& r, const ValueCell* pointee);
+// Whether a local pointee's block is its own (held by its frame, or a temporary's).
+bool asgPointeeHolds(const AsgRun& r, const ValueCell* pointee);
+// Gives a local pointee a private member block when it shares one; 0 or 30.
+int32_t asgPrivatePointee(const AsgRun& r, ValueCell* pointee);
+
+struct AsgPathEnd {
+    ValueCell* cell = nullptr;        // where the path ends
+    StructMember* member = nullptr;   // the last member reached, null for an empty path
+};
+
+// Walks a member path from the structure start; run-time index operands from stack[first] on (n of them).
+// 0, an error number, or -1 when the error has been reported already.
+int32_t asgWalkPath(const AsgRun& r, ValueCell* start, const uint32_t* path, uint32_t length, int32_t first, int32_t n,
+                    AsgPathEnd& out);
+// Releases the n index operands from stack[first] on and marks them static and frame-owned.
+void asgReleaseOperands(const AsgRun& r, int32_t first, int32_t n);

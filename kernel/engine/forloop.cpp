@@ -1,0 +1,149 @@
+// The counted loop's instructions over the activation's loop stack: each pass adds the step once
+// (a running sum), and the loop ends when the value passes the stop. Not the thread loop.
+#include "engine/forloop.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/callframe.h"
+#include "core/errors.h"
+#include "core/stackwhack.h"
+#include "core/valuecell.h"
+#include "engine/execstate.h"
+#include "engine/workspace.h"
+
+namespace {
+
+constexpr int32_t E_NOMEM = 30;
+constexpr int32_t E_STACK_DEEP = 31;   // "Execution stack too deep - expression too complex"
+constexpr int32_t E_MISSING_ARGS = 105;
+constexpr int32_t E_TYPE = 71;
+constexpr int32_t E_EMPTY = 436;       // "Matrix is empty"
+constexpr int32_t E_TOO_DEEP = 477;    // "FOR loops nested too deep"
+constexpr int32_t E_ZERO_STEP = 538;   // "Zero illegal in for loop increment"
+
+const uint32_t* aligned8(const uint32_t* p) {
+    return reinterpret_cast<const uint32_t*>((reinterpret_cast<uintptr_t>(p) + 7) & ~uintptr_t(7));
+}
+
+int64_t readOffset(const uint32_t* at) {
+    int64_t v;
+    memcpy(&v, at, sizeof v);
+    return v;
+}
+
+const uint32_t* byteAdd(const uint32_t* p, int64_t bytes) {
+    return reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(p) + bytes);
+}
+
+// The anchor (ITERINIT's exit-offset word) that an ENDITER or ITERBREAK names.
+const uint32_t* anchorOf(const uint32_t* pc) {
+    const uint32_t* at = aligned8(pc);
+    return byteAdd(at, readOffset(at));
+}
+
+const uint32_t* exitOf(const uint32_t* anchor) { return byteAdd(anchor, readOffset(anchor)); }
+
+// A bound of the loop: a number, read as a double; anything else is refused.
+int32_t boundValue(const ValueCell* c, double* out) {
+    switch (valType(c)) {
+    case VT_SCALAR:
+        *out = c->value;
+        return 0;
+    case VT_MAT:
+        if (valIsEmpty(c) || c->rows <= 0 || c->cols <= 0 || !c->data || c->size == 0) return E_EMPTY;
+        memcpy(out, c->data, sizeof(double));
+        return 0;
+    default:
+        return E_TYPE;
+    }
+}
+
+// One step of level loopTop: true when the loop goes on.
+bool advance(ExecState* st) {
+    LoopLevel& l = st->loopStack[st->loopLevel];
+    l.current = l.current + l.step;
+    bool ended = l.step > 0 ? l.current > l.limit : l.current < l.limit;
+    return !ended;
+}
+
+} // namespace
+
+LoopLevel* loopStackCreate() { return static_cast<LoopLevel*>(calloc(VM_LOOP_LEVELS, sizeof(LoopLevel))); }
+
+int32_t stmt_for(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, int32_t top,
+                 const uint32_t** pc) {
+    if (!st->loopStack) {
+        st->loopStack = loopStackCreate();
+        if (!st->loopStack) return StackWhackError(ws, stack, freed, top, E_NOMEM);
+    }
+    int32_t level = int32_t(**pc);
+    const CallFrame* f = st->frame;
+    if (top != f->top + 3) return StackWhackError(ws, stack, freed, top, E_MISSING_ARGS);
+    if (level < 1 || level >= VM_LOOP_LEVELS) return StackWhackError(ws, stack, freed, top, E_TOO_DEEP);
+    double bounds[3];
+    for (int32_t i = 0; i < 3; ++i) {
+        if (int32_t err = boundValue(&stack[top - 2 + i], &bounds[i]))
+            return StackWhackError(ws, stack, freed, top, err);
+    }
+    for (int32_t i = 0; i < 3; ++i) valRelease(ws, &stack[top - 2 + i]);
+    st->loopLevel = level;
+    LoopLevel& l = st->loopStack[level];
+    l.current = bounds[0];
+    l.limit = bounds[1];
+    l.step = bounds[2];
+
+    const uint32_t* anchor = aligned8(*pc + 1);
+    bool empty;
+    if (l.step > 0) {
+        empty = l.current > l.limit;
+    } else if (l.step < 0) {
+        empty = l.current < l.limit;
+    } else { // zero or NaN
+        vmRaiseError(st, nullptr, E_ZERO_STEP, nullptr, int32_t(st->fileId), int32_t(st->line), st->srcFile,
+                     int32_t(st->srcLine), &st->errorCounter);
+        StackWhack(ws, stack, freed, top - 3);
+        return -1;
+    }
+    if (empty) {
+        --st->loopLevel;
+        *pc = exitOf(anchor);
+    } else {
+        *pc = anchor + 2;
+    }
+    return top - 3;
+}
+
+int32_t intr_vfor(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, const uint32_t** pc,
+                  int32_t top) {
+    int32_t level = int32_t(**pc);
+    ++*pc;
+    if (top >= ws->stackSize) return StackWhackError(ws, stack, freed, top, E_STACK_DEEP);
+    double v = -1.0;
+    if (st->loopStack && level >= 0 && level < VM_LOOP_LEVELS) v = st->loopStack[level].current;
+    ValueCell& c = stack[top + 1];
+    c = ValueCell{};
+    c.value = v;
+    c.flags = VF_SCALAR_STATIC;
+    c.size = 1;
+    return top + 1;
+}
+
+const uint32_t* stmt_endfor(ExecState* st, const uint32_t* pc) {
+    const uint32_t* at = aligned8(pc);
+    if (advance(st)) return byteAdd(at + 2, readOffset(at));
+    --st->loopLevel;
+    return at + 2;
+}
+
+const uint32_t* stmt_forcontinue(ExecState* st, const uint32_t* pc) {
+    const uint32_t* anchor = anchorOf(pc);
+    if (advance(st)) return anchor + 2;
+    --st->loopLevel;
+    return exitOf(anchor);
+}
+
+const uint32_t* stmt_forbreak(ExecState* st, const uint32_t* pc) {
+    --st->loopLevel;
+    return exitOf(anchorOf(pc));
+}

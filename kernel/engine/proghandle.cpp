@@ -1,0 +1,251 @@
+// Program handles: creation by compiling a file, a text or an empty text into a workspace, the
+// nested compile of the run and library statements, and the free. Not the runs nor the compiler.
+#include "engine/proghandle.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include "compiler/compdriver.h"
+#include "compiler/program.h"
+#include "compiler/stmttrans.h"
+#include "engine/engineerror.h"
+#include "engine/enginelog.h"
+#include "engine/enginepaths.h"
+#include "engine/globallocks.h"
+#include "engine/interrupts.h"
+#include "engine/orvex.h"
+#include "engine/workspace.h"
+
+namespace {
+
+constexpr int32_t E_NOMEM = 30;
+constexpr int32_t E_BAD_NAME = 13;        // "Invalid filename"
+constexpr int32_t E_TEMP_FILE = 83;       // "Error creating temporary file"
+constexpr int32_t E_TEMP_NAME = 500;      // "Cannot create temporary filename"
+constexpr int32_t E_COMPILE_FAILED = 511;
+constexpr int32_t E_INTERRUPT = 530;
+constexpr const char* TEMP_PREFIX = "csaf";
+
+int32_t compileInto(ProgramHandle* ph, int32_t kind, const char* text, const char* fileName, int32_t readOnly,
+                    int32_t noGlobalAssign) {
+    int32_t interrupted = 0;
+    int32_t rc;
+    {
+        std::lock_guard<std::mutex> g(compileMutex);
+        rc = compCompileProgram(ph, kind, text, fileName, readOnly, noGlobalAssign, &interrupted);
+    }
+    // Autodelete of names a failed compile left undefined needs the autoloader's scan of the
+    // compile's references, which this build does not have; the workspace is left as it is.
+    if (interrupted) {
+        engClearThreadInterrupt(pthread_self());
+        return E_INTERRUPT;
+    }
+    return rc != 0 ? E_COMPILE_FAILED : 0;
+}
+
+int32_t fillFromFile(ProgramHandle* ph, const void* arg, int32_t readOnly, int32_t noGlobalAssign) {
+    return engFileCompile(ph, static_cast<const char*>(arg), readOnly, noGlobalAssign);
+}
+
+int32_t fillFromText(ProgramHandle* ph, const void* arg, int32_t readOnly, int32_t noGlobalAssign) {
+    return engTextCompile(ph, static_cast<const char*>(arg), readOnly, noGlobalAssign);
+}
+
+} // namespace
+
+int32_t progHandleCreate(WorkspaceHandle* wh, ProgramHandle** out) {
+    *out = nullptr;
+    auto* ph = new (std::nothrow) ProgramHandle{};
+    auto* body = new (std::nothrow) ProgramBody{};
+    auto* cp = static_cast<CompiledProgram*>(calloc(1, sizeof(CompiledProgram)));
+    if (!ph || !body || !cp) {
+        delete ph;
+        delete body;
+        free(cp);
+        return E_NOMEM;
+    }
+    engLockInit(&ph->lock);
+    ph->magic = PROG_HANDLE_MAGIC;
+    ph->body = body;
+    body->compiled = cp;
+    body->workspaceHandle = wh;
+    if (engHandleRegister(ph, PROG_HANDLE_MAGIC, &body->stopFlag) != 0) {
+        engLockDestroy(&ph->lock);
+        delete ph;
+        delete body;
+        free(cp);
+        return E_NOMEM;
+    }
+    *out = ph;
+    return 0;
+}
+
+void progHandleDiscard(ProgramHandle* ph) {
+    if (!ph) return;
+    ph->magic = PROG_HANDLE_FREED;
+    engHandleRetire(ph);
+    if (ph->body) {
+        if (CompiledProgram* cp = ph->body->compiled) {
+            compFreeProgram(cp);
+            free(cp->defsFile);
+            free(cp);
+        }
+        delete ph->body;
+    }
+    engLockDestroy(&ph->lock);
+    delete ph;
+}
+
+ProgramHandle* engCreateProgram(WorkspaceHandle* wh, EngLockMode mode, ProgFill fill, const void* arg,
+                                int32_t readOnly, int32_t noGlobalAssign) {
+    if (engWorkspaceEnter(wh, mode) != 0) return nullptr; // 495 recorded
+    ProgramHandle* ph = nullptr;
+    int32_t rc = progHandleCreate(wh, &ph);
+    if (rc == 0) {
+        try {
+            rc = fill(ph, arg, readOnly, noGlobalAssign);
+        } catch (...) {
+            rc = E_NOMEM;
+        }
+        if (rc != 0) {
+            progHandleDiscard(ph);
+            ph = nullptr;
+        }
+    }
+    if (rc != 0) engSetError(rc);
+    engWorkspaceLeave(wh);
+    return ph;
+}
+
+int32_t engFileCompile(ProgramHandle* ph, const char* fileName, int32_t readOnly, int32_t noGlobalAssign) {
+    if (!fileName || strnlen(fileName, PROG_NAME_LEN) >= size_t(PROG_NAME_LEN)) return E_BAD_NAME;
+    char name[PROG_NAME_LEN];
+    memcpy(name, fileName, strlen(fileName) + 1);
+    return compileInto(ph, COMP_KIND_FILE, nullptr, name, readOnly, noGlobalAssign);
+}
+
+int32_t engTextCompile(ProgramHandle* ph, const char* text, int32_t readOnly, int32_t noGlobalAssign) {
+    return compileInto(ph, COMP_KIND_TEXT, text ? text : "", nullptr, readOnly, noGlobalAssign);
+}
+
+ProgramHandle* engNestedFileCompile(WorkspaceHandle* wh, const char* fileName, int32_t readOnly,
+                                    int32_t noGlobalAssign, const char* defsFile) {
+    // The running program holds the workspace lock already; the pin only keeps the handle alive.
+    if (!engHandlePin(wh, WS_HANDLE_MAGIC)) {
+        engRecordBadHandle(495);
+        return nullptr;
+    }
+    if (wh->magic != WS_HANDLE_MAGIC) {
+        engHandleUnpin(wh);
+        engRecordBadHandle(495);
+        return nullptr;
+    }
+    ProgramHandle* ph = nullptr;
+    int32_t rc = progHandleCreate(wh, &ph);
+    if (rc == 0 && defsFile) {
+        char* copy = static_cast<char*>(calloc(1, PROG_NAME_LEN));
+        if (!copy) {
+            rc = E_NOMEM;
+        } else {
+            strncpy(copy, defsFile, PROG_NAME_LEN - 1);
+            ph->body->compiled->defsFile = copy;
+        }
+    }
+    if (rc == 0) {
+        rc = engFileCompile(ph, fileName, readOnly, noGlobalAssign);
+        free(ph->body->compiled->defsFile);
+        ph->body->compiled->defsFile = nullptr;
+    }
+    if (rc != 0) {
+        progHandleDiscard(ph);
+        ph = nullptr;
+        engSetError(rc);
+    }
+    engHandleUnpin(wh);
+    return ph;
+}
+
+extern "C" ProgramHandle* ORVEX_CompileFile(WorkspaceHandle* wh, const char* fileName, int32_t readOnly,
+                                            int32_t noGlobalAssign) {
+    EngLockMode mode = readOnly ? EngLockMode::Shared : EngLockMode::Exclusive;
+    return engCreateProgram(wh, mode, fillFromFile, fileName, readOnly, noGlobalAssign);
+}
+
+extern "C" ProgramHandle* ORVEX_CompileString(WorkspaceHandle* wh, const char* text, int32_t readOnly,
+                                              int32_t noGlobalAssign) {
+    EngLockMode mode = readOnly ? EngLockMode::Shared : EngLockMode::Exclusive;
+    return engCreateProgram(wh, mode, fillFromText, text, readOnly, noGlobalAssign);
+}
+
+extern "C" ProgramHandle* ORVEX_CompileEmpty(WorkspaceHandle* wh, int32_t noGlobalAssign) {
+    return ORVEX_CompileString(wh, "", 1, noGlobalAssign);
+}
+
+extern "C" ProgramHandle* ORVEX_CompileStringAsFile(WorkspaceHandle* wh, const char* text, int32_t readOnly,
+                                                    int32_t noGlobalAssign) {
+    // Created exclusively (mode 0600): the name is never handed out before the file exists.
+    char dir[ENG_PATH_LEN];
+    engTempDir(dir);
+    char name[PROG_NAME_LEN];
+    int n = snprintf(name, sizeof name, "%s%s%sXXXXXX", dir, (*dir && dir[strlen(dir) - 1] == '/') ? "" : "/",
+                     TEMP_PREFIX);
+    if (n < 0 || n >= int(sizeof name)) {
+        engSetError(E_TEMP_NAME);
+        mtengLog(E_TEMP_NAME, nullptr);
+        return nullptr;
+    }
+    int fd = mkstemp(name);
+    if (fd < 0) {
+        engSetError(E_TEMP_FILE);
+        mtengLog(E_TEMP_FILE, nullptr);
+        return nullptr;
+    }
+    FILE* f = fdopen(fd, "w");
+    if (!f) {
+        close(fd);
+        unlink(name);
+        engSetError(E_TEMP_FILE);
+        mtengLog(E_TEMP_FILE, nullptr);
+        return nullptr;
+    }
+    const char* t = text ? text : "";
+    size_t len = strlen(t);
+    bool ok = fprintf(f, (len > 0 && t[len - 1] == ';') ? "%s\n" : "%s;\n", t) >= 0;
+    ok = fclose(f) == 0 && ok;
+    if (!ok) {
+        unlink(name);
+        engSetError(E_TEMP_FILE);
+        mtengLog(E_TEMP_FILE, nullptr);
+        return nullptr;
+    }
+    ProgramHandle* ph = ORVEX_CompileFile(wh, name, readOnly, noGlobalAssign);
+    unlink(name);
+    return ph;
+}
+
+extern "C" void ORVEX_FreeProgram(ProgramHandle* ph) {
+    if (!ph) return;
+    if (engProgramEnterAlone(ph, EngLockMode::Exclusive) != 0) return; // 496 recorded
+    // The workspace's library-index lists would be released here; this build loads none.
+    ph->magic = PROG_HANDLE_FREED;
+    ProgramBody* body = ph->body;
+    if (CompiledProgram* cp = body->compiled) {
+        compFreeProgram(cp);
+        free(cp->defsFile);
+        free(cp);
+    }
+    body->compiled = nullptr;
+    engProgramLeaveAlone(ph);
+    engHandleRetire(ph); // waits for threads let in before the free; they see the freed magic
+    delete body;
+    ph->body = nullptr;
+    engLockDestroy(&ph->lock);
+    delete ph;
+}

@@ -1,0 +1,178 @@
+// Runs of a program handle: ORVEX_Execute under the handle and workspace locks, the run's value
+// stack and freed-block set, and the run state built fresh for every run. Not the executor.
+#include "engine/progrun.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+
+#include "compiler/program.h"
+#include "core/dispatch.h"
+#include "core/executor.h"
+#include "core/freedblocks.h"
+#include "core/valuecell.h"
+#include "engine/engineerror.h"
+#include "engine/execstate.h"
+#include "engine/handles.h"
+#include "engine/orvex.h"
+#include "engine/workspace.h"
+#include "numeric/linalgstate.h"
+
+namespace {
+
+constexpr int32_t E_NOMEM = 30;
+constexpr int32_t E_EXECUTE_FAILED = 493;
+constexpr int32_t E_INTERRUPT = 530;
+constexpr int32_t E_END = 540;
+constexpr int32_t E_STOP = 539;
+constexpr int32_t E_PROFILE_FILE = 566;
+
+// Runs on several threads copy the state in and out; the mutex keeps each copy whole.
+std::mutex outputStateMutex;
+OutputFileState outputState = [] {
+    OutputFileState s{};
+    s.width = OUTFILE_DEFAULT_WIDTH;
+    strcpy(s.name, "output.out");
+    return s;
+}();
+
+void copyIn(ExecState& st) {
+    OutputFileState s = engOutputFileStateGet();
+    st.outputFile = s.handle;
+    st.pendingLineLength = s.column;
+    st.outputWidth = s.width;
+    static_assert(sizeof st.outputFileName >= sizeof s.name);
+    memcpy(st.outputFileName, s.name, sizeof s.name);
+    st.outputFileName[sizeof st.outputFileName - 1] = '\0';
+}
+
+void copyOut(const ExecState& st) {
+    OutputFileState s = engOutputFileStateGet();
+    s.handle = st.outputFile;
+    s.column = st.pendingLineLength;
+    s.width = st.outputWidth;
+    size_t n = strnlen(st.outputFileName, sizeof s.name - 1);
+    memcpy(s.name, st.outputFileName, n);
+    s.name[n] = '\0';
+    engOutputFileStateSet(s);
+}
+
+} // namespace
+
+OutputFileState engOutputFileStateGet() {
+    std::lock_guard<std::mutex> g(outputStateMutex);
+    return outputState;
+}
+
+void engOutputFileStateSet(const OutputFileState& state) {
+    std::lock_guard<std::mutex> g(outputStateMutex);
+    outputState = state;
+}
+
+ValueCell* engRunStackCreate(ProgramHandle* ph) {
+    const Workspace* ws = ph->body->workspaceHandle->body->ws;
+    int32_t cells = ws->stackSize > 0 ? ws->stackSize + RUN_STACK_EXTRA : RUN_STACK_EXTRA;
+    auto* stack = static_cast<ValueCell*>(calloc(size_t(cells), sizeof(ValueCell)));
+    if (stack) stack[0].size = 0; // release floor
+    return stack;
+}
+
+void engRunSetFailureNotice(int32_t code) {
+    printf("What me boyo, sgflr = %d, Aye, we canna 'ave that, can we now?\n", code);
+}
+
+int32_t engRunStatusError(int32_t status) {
+    switch (status) {
+    case VM_STATUS_DONE: return 0;
+    case VM_STATUS_FAILED: return E_EXECUTE_FAILED;
+    case VM_STATUS_STOPPED: return E_INTERRUPT;
+    case VM_STATUS_END: return E_END;
+    case VM_STATUS_STOP: return E_STOP;
+    default: return status;
+    }
+}
+
+int32_t engRunProgram(ProgramHandle* ph, ValueCell* stack, FreedBlockSet** freed, int32_t* top) {
+    ProgramBody* body = ph->body;
+    WorkspaceHandle* wh = body->workspaceHandle;
+    Workspace* ws = wh->body->ws;
+    CompiledProgram* cp = body->compiled;
+    vmInitDispatch(); // once per process; every later call returns at once
+
+    // The run's own storage: no heap block but the loop stacks its procedures make.
+    auto st = std::make_unique<ExecState>();
+    int32_t stopCode = 0;
+    st->handle = wh;
+    st->ws = ws;
+    st->stopCode = &stopCode;
+    st->frame = &st->frames[0];
+    st->linalg.croutTol = ws->croutTol;
+    st->linalg.singularTol = ws->croutTol;
+    st->linalg.cholTol = ws->cholTol;
+    st->linalg.imagTol = ws->imagTol;
+    st->linalg.sparseSolveTol = LINALG_DEFAULT_TOL;
+    copyIn(*st);
+
+    int32_t runTop = *top;
+    const uint32_t* code = cp->code;
+    int32_t status = cp->altExecutor == 1
+                         ? vmExecuteAlt(wh, body, st.get(), cp, code, cp->codeLength, code, stack, freed, &runTop)
+                         : vmExecute(wh, body, st.get(), cp, code, cp->codeLength, code, stack, freed, &runTop);
+    copyOut(*st);
+    // Structure definitions are published by the structure module once it exists in this build.
+
+    free(st->loopStack);
+    st->loopStack = nullptr;
+    for (int32_t i = 1; i < VM_MAX_FRAMES; ++i) {
+        free(st->savedLoopStack[i]);
+        st->savedLoopStack[i] = nullptr;
+    }
+    *top = runTop;
+    return status;
+}
+
+int32_t engExecuteProgram(ProgramHandle* ph) {
+    ValueCell* stack = engRunStackCreate(ph);
+    if (!stack) {
+        engSetError(E_NOMEM);
+        return E_NOMEM;
+    }
+    FreedBlockSet* freed = nullptr;
+    if (int32_t code = freedBlockSetCreate(&freed)) {
+        engRunSetFailureNotice(code);
+        free(stack);
+        engSetError(code);
+        return code;
+    }
+    int32_t top = 0;
+    int32_t status = engRunProgram(ph, stack, &freed, &top);
+    freedBlockSetDestroy(&freed);
+    free(stack);
+    return status;
+}
+
+extern "C" int32_t ORVEX_Execute(ProgramHandle* ph) {
+    if (int32_t rc = engProgramEnterRun(ph, EngLockMode::Shared)) return rc; // 496 or 495 recorded
+    int32_t result;
+    try {
+        int32_t status = engExecuteProgram(ph);
+        result = engRunStatusError(status);
+        if (status != VM_STATUS_DONE && result != status) engSetError(result);
+    } catch (...) {
+        result = E_NOMEM;
+        engSetError(result);
+    }
+    engProgramLeave(ph);
+    return result;
+}
+
+extern "C" int32_t ORVEX_ExecuteProfiled(ProgramHandle* ph, FILE* profile) {
+    if (!profile) {
+        engSetError(E_PROFILE_FILE);
+        return E_PROFILE_FILE;
+    }
+    return ORVEX_Execute(ph);
+}

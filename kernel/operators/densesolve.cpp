@@ -1,0 +1,346 @@
+// Dense solves of /: square systems by Crout, LAPACK or the real embedding of a complex system, and
+// least squares through the normal equations. Not the operator's dispatch.
+#include "operators/densesolve.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/mattranspose.h"
+#include "core/valuecell.h"
+#include "engine/execstate.h"
+#include "linalgkit/linalgkit.h"
+#include "numeric/densehelpers.h"
+#include "numeric/matblas.h"
+#include "numeric/reallu.h"
+#include "operators/cplxlayout.h"
+#include "operators/croutsubst.h"
+#include "operators/elementwise.h"
+#include "operators/opcommon.h"
+
+namespace {
+
+int32_t singular(SolveFailure* f, int32_t code, int32_t err) {
+    f->code = code;
+    f->err = err;
+    return -1;
+}
+
+// The dividend takes an owned result block of rows x cols.
+void takeBlock(ValueCell* b, double* block, int64_t rows, int64_t cols, bool complex) {
+    if (valOwnsBlock(b) && b->data != block) free(b->data);
+    b->data = block;
+    b->rows = rows;
+    b->cols = cols;
+    b->size = uint64_t(rows) * uint64_t(cols) * (complex ? 2 : 1);
+    b->flags = (b->flags & ~(VF_OWNERSHIP | VF_COMPLEX)) | (complex ? VF_COMPLEX : 0);
+}
+
+// Complex A with one right-hand side: the real system [[Ar, -Ai], [Ai, Ar]] of order 2n.
+int32_t cplxSquareSolveEmbedded(ValueCell* b, ValueCell* A, SolveFailure* fail) {
+    if (solveMakeComplex(b) || solveMakeComplex(A)) return OPE_NOMEM;
+    const int64_t n = A->rows, m = 2 * n;
+    const double* ar = static_cast<const double*>(A->data);
+    const double* ai = ar + n * n;
+    double* M = static_cast<double*>(malloc(uint64_t(m * m) * sizeof(double)));
+    int64_t* piv = static_cast<int64_t*>(malloc(uint64_t(m) * sizeof(int64_t)));
+    if (!M || !piv) {
+        free(M), free(piv);
+        return OPE_NOMEM;
+    }
+    for (int64_t i = 0; i < n; ++i) {
+        memcpy(M + i * m, ar + i * n, uint64_t(n) * sizeof(double));
+        memcpy(M + i * m + n, ai + i * n, uint64_t(n) * sizeof(double));
+        vecNegateNonzero(M + i * m + n, n); // zeros keep their sign
+        memcpy(M + (n + i) * m, ai + i * n, uint64_t(n) * sizeof(double));
+        memcpy(M + (n + i) * m + n, ar + i * n, uint64_t(n) * sizeof(double));
+    }
+    const int32_t st = matLuSolveBlocked(M, static_cast<double*>(b->data), m, piv, SOLVE_BLOCK);
+    free(M), free(piv);
+    if (st) return singular(fail, SOLVE_TRAP_SINGULAR, SOLVE_ERR_SINGULAR);
+    return 0;
+}
+
+int32_t realCroutSolve(ExecState* exec, ValueCell* b, ValueCell* A, SolveFailure* fail) {
+    const int64_t n = A->rows;
+    double* F = solveColumnOrder(static_cast<const double*>(A->data), n, n);
+    double* x = static_cast<double*>(malloc(uint64_t(n) * sizeof(double)));
+    int64_t* perm = static_cast<int64_t*>(malloc(uint64_t(n) * sizeof(int64_t)));
+    if (!F || !x || !perm) {
+        free(F), free(x), free(perm);
+        return OPE_NOMEM;
+    }
+    double det = 0.0;
+    int32_t detComplex = 0;
+    const int32_t st = croutFactor(F, perm, n, 1, &det, &detComplex, exec->linalg.croutTol);
+    exec->linalg.detReal = det;
+    exec->linalg.detComplex = 0;
+    if (st) {
+        free(F), free(x), free(perm);
+        return singular(fail, SOLVE_TRAP_SINGULAR, SOLVE_ERR_SINGULAR);
+    }
+    croutSolve(F, static_cast<const double*>(b->data), x, perm, n, 1);
+    free(F), free(perm);
+    takeBlock(b, x, n, 1, false);
+    return 0;
+}
+
+int32_t realLapackSolve(ValueCell* b, ValueCell* A, SolveFailure* fail) {
+    const int64_t n = A->rows;
+    if (opMakeOwned(b)) return OPE_NOMEM;
+    double* F = solveColumnOrder(static_cast<const double*>(A->data), n, n);
+    int64_t* piv = static_cast<int64_t*>(malloc(uint64_t(n) * sizeof(int64_t)));
+    if (!F || !piv) {
+        free(F), free(piv);
+        return OPE_NOMEM;
+    }
+    const int32_t info = matSolveLapack(F, static_cast<double*>(b->data), n, piv);
+    free(F), free(piv);
+    if (info) return singular(fail, SOLVE_TRAP_SINGULAR, SOLVE_ERR_SINGULAR);
+    return 0;
+}
+
+int32_t complexMultiSolve(ValueCell* b, ValueCell* A, SolveFailure* fail) {
+    const int64_t n = A->rows, k = b->cols;
+    const double* ar = static_cast<const double*>(A->data);
+    const double* br = static_cast<const double*>(b->data);
+    auto* a = static_cast<lk_complex16*>(malloc(uint64_t(n * n) * sizeof(lk_complex16)));
+    auto* x = static_cast<lk_complex16*>(malloc(uint64_t(n * k) * sizeof(lk_complex16)));
+    auto* piv = static_cast<lk_int*>(malloc(uint64_t(n) * sizeof(lk_int)));
+    double* res = static_cast<double*>(malloc(uint64_t(2 * n * k) * sizeof(double)));
+    if (!a || !x || !piv || !res) {
+        free(a), free(x), free(piv), free(res);
+        return OPE_NOMEM;
+    }
+    cplxSplitToInterleaved('T', ar, valIsComplex(A) ? ar + n * n : nullptr, a, uint64_t(n), uint64_t(n));
+    cplxSplitToInterleaved('T', br, valIsComplex(b) ? br + n * k : nullptr, x, uint64_t(n), uint64_t(k));
+    const lk_int N = n, K = k;
+    lk_int info = 0;
+    zgesv(&N, &K, a, &N, piv, x, &N, &info);
+    free(a), free(piv);
+    if (info) {
+        free(x), free(res);
+        return singular(fail, SOLVE_TRAP_SINGULAR, SOLVE_ERR_SINGULAR);
+    }
+    cplxInterleavedToSplit('T', res, x, uint64_t(k), uint64_t(n)); // column-order n x k into row order
+    free(x);
+    takeBlock(b, res, n, k, true);
+    return 0;
+}
+
+// Cholesky factor in place of a symmetric row-order matrix against the Cholesky tolerance; the
+// determinant goes to the run's state. 0, or 1 when a pivot falls below the tolerance.
+int32_t cholFactorOwn(ExecState* exec, double* a, int64_t n) {
+    const double tol = exec->linalg.cholTol;
+    double det = 1.0;
+    for (int64_t i = 0; i < n; ++i) {
+        double d = a[i * n + i];
+        for (int64_t j = 0; j < i; ++j) {
+            double s = a[i * n + j];
+            for (int64_t k = 0; k < j; ++k) s -= a[j * n + k] * a[i * n + k];
+            const double l = s / a[j * n + j];
+            a[i * n + j] = l;
+            d -= l * l;
+        }
+        if (d < tol) return 1;
+        a[i * n + i] = std::sqrt(d);
+        det *= d;
+    }
+    exec->linalg.detReal = det;
+    exec->linalg.detComplex = 0;
+    return 0;
+}
+
+// L L' x = b for every row-order right-hand-side column of rhs (n x k).
+void cholSolveOwn(const double* L, int64_t n, double* rhs, int64_t k) {
+    for (int64_t c = 0; c < k; ++c) {
+        for (int64_t i = 0; i < n; ++i) {
+            double s = rhs[i * k + c];
+            for (int64_t j = 0; j < i; ++j) s -= L[i * n + j] * rhs[j * k + c];
+            rhs[i * k + c] = s / L[i * n + i];
+        }
+        for (int64_t i = n - 1; i >= 0; --i) {
+            double s = rhs[i * k + c];
+            for (int64_t j = i + 1; j < n; ++j) s -= L[j * n + i] * rhs[j * k + c];
+            rhs[i * k + c] = s / L[i * n + i];
+        }
+    }
+}
+
+int32_t complexLeastSquares(ValueCell* b, ValueCell* A, SolveFailure* fail) {
+    const int64_t m = A->rows, n = A->cols, k = b->cols;
+    const double* ar = static_cast<const double*>(A->data);
+    const double* br = static_cast<const double*>(b->data);
+    auto* a = static_cast<lk_complex16*>(malloc(uint64_t(m * n) * sizeof(lk_complex16)));
+    auto* bb = static_cast<lk_complex16*>(malloc(uint64_t(m * k) * sizeof(lk_complex16)));
+    auto* aha = static_cast<lk_complex16*>(malloc(uint64_t(n * n) * sizeof(lk_complex16)));
+    auto* ahb = static_cast<lk_complex16*>(malloc(uint64_t(n * k) * sizeof(lk_complex16)));
+    double* res = static_cast<double*>(malloc(uint64_t(2 * n * k) * sizeof(double)));
+    if (!a || !bb || !aha || !ahb || !res) {
+        free(a), free(bb), free(aha), free(ahb), free(res);
+        return OPE_NOMEM;
+    }
+    cplxSplitToInterleaved('T', ar, valIsComplex(A) ? ar + m * n : nullptr, a, uint64_t(m), uint64_t(n));
+    cplxSplitToInterleaved('T', br, valIsComplex(b) ? br + m * k : nullptr, bb, uint64_t(m), uint64_t(k));
+    const lk_int M = m, N = n, K = k;
+    const lk_complex16 one{1.0, 0.0}, zero{0.0, 0.0};
+    zgemm("C", "N", &N, &N, &M, &one, a, &M, a, &M, &zero, aha, &N);
+    zgemm("C", "N", &N, &K, &M, &one, a, &M, bb, &M, &zero, ahb, &N);
+    free(a), free(bb);
+    lk_int info = 0;
+    zposv("U", &N, &K, aha, &N, ahb, &N, &info);
+    free(aha);
+    if (info) {
+        free(ahb), free(res);
+        // trap applies here as on the real path
+        return singular(fail, SOLVE_TRAP_NOT_PD, SOLVE_ERR_NOT_PD);
+    }
+    cplxInterleavedToSplit('T', res, ahb, uint64_t(k), uint64_t(n));
+    free(ahb);
+    takeBlock(b, res, n, k, true);
+    return 0;
+}
+
+} // namespace
+
+int32_t valZeroMissing(ValueCell* c) {
+    if (opMakeOwned(c)) return OPE_NOMEM;
+    double* d = static_cast<double*>(c->data);
+    const uint64_t n = uint64_t(c->rows) * uint64_t(c->cols);
+    for (uint64_t i = 0; i < n; ++i)
+        if (std::isnan(d[i])) d[i] = 0.0;
+    return 0;
+}
+
+int32_t squareSolveMulti(ExecState* exec, ValueCell* b, ValueCell* A) {
+    const int64_t n = A->rows, k = b->cols;
+    const uint64_t nb = uint64_t(n) * uint64_t(k);
+    double* F = solveColumnOrder(static_cast<const double*>(A->data), n, n);
+    double* rhs = solveColumnOrder(static_cast<const double*>(b->data), n, k); // right-hand sides as rows
+    double* x = static_cast<double*>(malloc((nb + 1) * sizeof(double)));
+    double* res = static_cast<double*>(malloc((nb + 1) * sizeof(double)));
+    int64_t* perm = static_cast<int64_t*>(malloc(uint64_t(n) * sizeof(int64_t)));
+    int32_t rc = 0;
+    if (!F || !rhs || !x || !res || !perm) {
+        rc = OPE_NOMEM;
+    } else if (A->size < SOLVE_MULTI_OWN_BELOW || b->size < SOLVE_MULTI_OWN_BELOW) {
+        double det = 0.0;
+        int32_t detComplex = 0;
+        const int32_t st = croutFactor(F, perm, n, 1, &det, &detComplex, exec->linalg.croutTol);
+        exec->linalg.detReal = det;
+        exec->linalg.detComplex = 0;
+        if (st) rc = SOLVE_ERR_SINGULAR;
+        else croutSolve(F, rhs, x, perm, n, k);
+    } else {
+        const lk_int N = n, K = k;
+        lk_int info = 0;
+        dgesv(&N, &K, F, &N, perm, rhs, &N, &info);
+        double det = 1.0;
+        for (int64_t i = 0; i < n; ++i) {
+            det *= F[i * n + i];
+            if (perm[i] != i + 1) det = -det;
+        }
+        if (info || det == 0.0) {
+            rc = SOLVE_ERR_SINGULAR;
+        } else {
+            exec->linalg.detReal = det;
+            exec->linalg.detComplex = 0;
+            memcpy(x, rhs, nb * sizeof(double));
+        }
+    }
+    if (!rc) {
+        matTransposeCopy(x, uint64_t(k), uint64_t(n), res); // solution rows back to columns
+        takeBlock(b, res, n, k, false);
+        res = nullptr;
+    }
+    free(F), free(rhs), free(x), free(res), free(perm);
+    return rc;
+}
+
+int32_t lsqCholeskySolve(ExecState* exec, ValueCell* rhs, ValueCell* normal, int64_t n) {
+    double* a = static_cast<double*>(normal->data);
+    double* x = static_cast<double*>(rhs->data);
+    const int64_t k = rhs->cols;
+    if (n <= SOLVE_LSQ_OWN_MAX_N) {
+        for (int64_t i = 0; i < n; ++i) // the upper triangle defines the matrix
+            for (int64_t j = i + 1; j < n; ++j) a[j * n + i] = a[i * n + j];
+        if (cholFactorOwn(exec, a, n)) return 1;
+        cholSolveOwn(a, n, x, k);
+        return 0;
+    }
+    double* col = solveColumnOrder(x, n, k);
+    if (!col) return OPE_NOMEM;
+    const lk_int N = n, K = k;
+    lk_int info = 0;
+    dposv("U", &N, &K, a, &N, col, &N, &info);
+    if (info) {
+        free(col);
+        return 1;
+    }
+    double p = 1.0;
+    for (int64_t i = 0; i < n; ++i) p *= a[i * n + i];
+    exec->linalg.detReal = p * p;
+    exec->linalg.detComplex = 0;
+    matTransposeCopy(col, uint64_t(k), uint64_t(n), x);
+    free(col);
+    return 0;
+}
+
+int32_t squareSolve(ExecState* exec, ValueCell* b, ValueCell* A, SolveFailure* fail) {
+    const bool complex = valIsComplex(A) || valIsComplex(b);
+    if (b->cols == 1) {
+        if (complex) return cplxSquareSolveEmbedded(b, A, fail);
+        if (A->rows <= SOLVE_CROUT_MAX_N) return realCroutSolve(exec, b, A, fail);
+        return realLapackSolve(b, A, fail);
+    }
+    if (complex) return complexMultiSolve(b, A, fail);
+    const int32_t rc = squareSolveMulti(exec, b, A);
+    if (rc == SOLVE_ERR_SINGULAR) return singular(fail, SOLVE_TRAP_SINGULAR, SOLVE_ERR_SINGULAR);
+    return rc;
+}
+
+int32_t leastSquaresSolve(ExecState* exec, ValueCell* b, ValueCell* A, SolveFailure* fail) {
+    if (valIsComplex(A) || valIsComplex(b)) return complexLeastSquares(b, A, fail);
+    const int64_t n = A->cols;
+    ValueCell scratch{};
+    if (int32_t err = solveAllocResult(b, A, &scratch)) return err;
+    if (exec->trapFlags & TRAP_BIT_MISSING_ZERO) {
+        if (valZeroMissing(b) || valZeroMissing(A)) {
+            free(scratch.data);
+            return OPE_NOMEM;
+        }
+    }
+    if (matTransposeProduct(A, b, static_cast<double*>(scratch.data)) != 0) {
+        free(scratch.data);
+        return OPE_TOOLARGE;
+    }
+    ValueCell normal{};
+    normal.flags = VT_MAT;
+    normal.rows = normal.cols = n;
+    normal.size = uint64_t(n) * uint64_t(n);
+    const bool reuse = valOwnsBlock(b) && b->size >= normal.size && b->data;
+    normal.data = reuse ? b->data : malloc((normal.size + 1) * sizeof(double));
+    if (!normal.data) {
+        free(scratch.data);
+        return OPE_NOMEM;
+    }
+    if (momentCrossProduct(A, static_cast<double*>(normal.data)) != 0) {
+        if (!reuse) free(normal.data);
+        free(scratch.data);
+        return OPE_TOOLARGE;
+    }
+    if (reuse) b->data = nullptr; // the block now holds A'A
+    const int32_t st = lsqCholeskySolve(exec, &scratch, &normal, n);
+    free(normal.data);
+    if (reuse) b->flags |= VF_OWNERSHIP; // nothing left to free
+    if (st) {
+        free(scratch.data);
+        if (reuse) { // the dividend lost its data: it becomes the error value or is released empty
+            b->flags = VF_SCALAR_STATIC;
+        }
+        return st == 1 ? singular(fail, SOLVE_TRAP_NOT_PD, SOLVE_ERR_NOT_PD) : st;
+    }
+    takeBlock(b, static_cast<double*>(scratch.data), n, b->cols, false);
+    return 0;
+}

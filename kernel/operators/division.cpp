@@ -1,0 +1,147 @@
+// The division operator /: element-wise cases, exact and least-squares dense solves, N-d and
+// sparse divisors, and the trap convention for singular systems. Not the solvers themselves.
+#include <new>
+
+#include "core/stackwhack.h"
+#include "core/valuecell.h"
+#include "engine/execstate.h"
+#include "operators/densesolve.h"
+#include "operators/elementwise.h"
+#include "operators/ndarith.h"
+#include "operators/ndsolve.h"
+#include "operators/solvecommon.h"
+#include "operators/sparseelementwise.h"
+#include "operators/sparsesolve.h"
+#include "operators/stackops.h"
+
+namespace {
+
+inline bool oneByOne(const ValueCell* c) { return c->rows == 1 && c->cols == 1; }
+
+// Outcome of one division: done, an error number, or a trappable failure.
+struct DivResult {
+    int32_t err = 0;
+    bool trappable = false;
+    bool solved = false; // a solve that leaves the divisor to be released
+    SolveFailure fail{};
+};
+
+DivResult sparseDivisor(Workspace* ws, ValueCell* b, ValueCell* A) {
+    DivResult r;
+    if (valIsEmpty(A)) {
+        r.err = OPE_UNSET;
+    } else if (oneByOne(A)) {
+        r.err = dotDivDenseSparse(ws, b, A);
+    } else if (A->rows == A->cols) {
+        const int32_t st = sparseSquareSolve(ws, b, A);
+        if (st < 0) {
+            r.trappable = true;
+            r.fail = {SOLVE_TRAP_SPARSE, SOLVE_ERR_SINGULAR};
+        } else {
+            r.err = st;
+        }
+    } else if (b->cols == 1 && oneByOne(b)) {
+        r.err = dotDivDenseSparse(ws, b, A);
+    } else {
+        r.err = sparseLsqCheck(b, A);
+        if (!r.err) r.err = OPE_NOTIMPL; // the iterative sparse solver is not in this tree yet
+    }
+    return r;
+}
+
+DivResult divide(Workspace* ws, ExecState* exec, ValueCell* b, ValueCell* A) {
+    DivResult r;
+    const uint32_t bt = valType(b), at = valType(A);
+    if (bt == VT_SCALAR) {
+        r.err = op_dotdiv(ws, b, A);
+        return r;
+    }
+    if (b->flags & VF_REFERENCE) {
+        r.err = OPE_MISSING;
+        return r;
+    }
+    switch (bt) {
+    case VT_MAT:
+        switch (at) {
+        case VT_SCALAR:
+            r.err = op_dotdiv(ws, b, A);
+            return r;
+        case VT_ARRAY:
+            r.err = ndArraySolve(exec, b, A);
+            r.solved = true;
+            return r;
+        case VT_SPARSEMAT:
+            return sparseDivisor(ws, b, A);
+        case VT_MAT: {
+            if (oneByOne(A) || oneByOne(b)) {
+                r.err = op_dotdiv(ws, b, A);
+                return r;
+            }
+            if (b->rows != A->rows) {
+                r.err = OPE_CONFORM36;
+                return r;
+            }
+            const int32_t st = A->rows == A->cols ? squareSolve(exec, b, A, &r.fail)
+                                                  : leastSquaresSolve(exec, b, A, &r.fail);
+            if (st < 0) r.trappable = true;
+            else r.err = st;
+            r.solved = true;
+            return r;
+        }
+        default:
+            r.err = OPE_TYPE165;
+            return r;
+        }
+    case VT_ARRAY:
+        if (at == VT_SCALAR || (at == VT_MAT && oneByOne(A))) r.err = arrayDotDiv(ws, b, A);
+        else if (at == VT_MAT || at == VT_ARRAY) r.err = ndArraySolve(exec, b, A), r.solved = true;
+        else r.err = OPE_CONFORM;
+        return r;
+    case VT_SPARSEMAT:
+        if (valIsEmpty(b)) {
+            r.err = OPE_UNSET;
+        } else if (at == VT_SPARSEMAT) {
+            if (valIsEmpty(A)) r.err = OPE_UNSET;
+            else if (oneByOne(b) || oneByOne(A)) r.err = dotDivSparseSparse(ws, b, A);
+            else r.err = OPE_NOTIMPL;
+        } else if (at == VT_SCALAR) {
+            r.err = sparseDivScalar(b, A);
+        } else if (at == VT_MAT) {
+            r.err = oneByOne(b) || oneByOne(A) ? dotDivSparseDense(ws, b, A) : OPE_NOTIMPL;
+        } else {
+            r.err = OPE_TYPE;
+        }
+        return r;
+    default:
+        r.err = OPE_TYPE165;
+        return r;
+    }
+}
+
+} // namespace
+
+int32_t op_div(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top) {
+    if (!opHasOperands(exec, top, 2)) return StackWhackError(ws, stack, freed, top, OPE_MISSING);
+    ValueCell* b = &stack[top - 1];
+    ValueCell* A = &stack[top];
+    if (valType(b) == VT_SCALAR && valType(A) == VT_SCALAR) {
+        b->value /= A->value;
+        return top - 1;
+    }
+    DivResult r;
+    try {
+        r = divide(ws, exec, b, A);
+    } catch (const std::bad_alloc&) {
+        r.err = OPE_NOMEM;
+    }
+    if (r.trappable) {
+        const int32_t t = opTrapError(exec, stack, freed, top, b, r.fail.code, r.fail.err);
+        if (t < 0) return t;
+        if (r.solved) valReleaseAny(ws, A);
+        return top - 1;
+    }
+    if (r.err) return StackWhackError(ws, stack, freed, top, r.err);
+    // A solve leaves the divisor for release here; the element-wise paths consumed it already.
+    if (r.solved) valReleaseAny(ws, A);
+    return top - 1;
+}

@@ -1,0 +1,277 @@
+// The matrix product operator: kind dispatch, the dense real paths with their size thresholds and
+// the complex path through zgemm. Not the N-d drivers or the sparse products.
+#include "operators/matproduct.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "core/errors.h"
+#include "core/stackwhack.h"
+#include "core/valuecell.h"
+#include "engine/execstate.h"
+#include "engine/workspace.h"
+#include "linalgkit/linalgkit.h"
+#include "numeric/matmul.h"
+#include "operators/cplxlayout.h"
+#include "operators/elementwise.h"
+#include "operators/ndarith.h"
+#include "operators/ndproduct.h"
+#include "operators/sparseelementwise.h"
+#include "operators/sparsemult.h"
+#include "operators/stackops.h"
+
+namespace {
+
+void raise(ExecState* exec, int32_t err) {
+    vmRaiseError(exec, nullptr, err, nullptr, int32_t(exec->fileId), int32_t(exec->line), exec->srcFile,
+                 int32_t(exec->srcLine), &exec->errorCounter);
+}
+
+inline bool isOneByOne(const ValueCell* c) { return c->rows == 1 && c->cols == 1; }
+
+// The left cell takes an owned result block.
+void takeResult(Workspace* ws, ValueCell* left, ValueCell* right, ValueCell* result) {
+    valRelease(ws, left);
+    valRelease(ws, right);
+    left->flags = VT_MAT | (result->flags & VF_COMPLEX);
+    left->data = result->data;
+    left->size = result->size;
+    left->rows = result->rows;
+    left->cols = result->cols;
+}
+
+int32_t complexProduct(Workspace* ws, ValueCell* left, ValueCell* right) {
+    const uint64_t m = uint64_t(left->rows), k = uint64_t(left->cols), n = uint64_t(right->cols);
+    auto* a = static_cast<lk_complex16*>(malloc((m * k + 1) * sizeof(lk_complex16)));
+    auto* b = static_cast<lk_complex16*>(malloc((k * n + 1) * sizeof(lk_complex16)));
+    auto* c = static_cast<lk_complex16*>(malloc((m * n + 1) * sizeof(lk_complex16)));
+    double* res = static_cast<double*>(malloc((2 * m * n + 1) * sizeof(double)));
+    if (!a || !b || !c || !res) {
+        free(a), free(b), free(c), free(res);
+        return OPE_NOMEM;
+    }
+    const double* lre = static_cast<const double*>(left->data);
+    const double* rre = static_cast<const double*>(right->data);
+    cplxSplitToInterleaved('N', lre, valIsComplex(left) ? lre + m * k : nullptr, a, m, k);
+    cplxSplitToInterleaved('N', rre, valIsComplex(right) ? rre + k * n : nullptr, b, k, n);
+    const lk_int M = lk_int(m), N = lk_int(n), K = lk_int(k);
+    const lk_complex16 one{1.0, 0.0}, zero{0.0, 0.0};
+    int32_t st = LK_OK;
+    if (m && n) {
+        if (k) {
+            st = zgemm("T", "T", &M, &N, &K, &one, a, &K, b, &N, &zero, c, &M);
+        } else {
+            memset(c, 0, m * n * sizeof(lk_complex16));
+        }
+    }
+    free(a), free(b);
+    if (st != LK_OK) {
+        free(c), free(res);
+        return OPE_TOOLARGE;
+    }
+    cplxInterleavedToSplit('T', res, c, n, m);
+    free(c);
+    ValueCell out{};
+    out.flags = VT_MAT | VF_COMPLEX;
+    out.data = res;
+    out.size = 2 * m * n;
+    out.rows = left->rows;
+    out.cols = right->cols;
+    takeResult(ws, left, right, &out);
+    return 0;
+}
+
+} // namespace
+
+int32_t matProductAlloc(ExecState* exec, const ValueCell* left, const ValueCell* right, ValueCell* out) {
+    const uint64_t m = uint64_t(left->rows), n = uint64_t(right->cols);
+    const bool complex = valIsComplex(left) || valIsComplex(right);
+    const uint64_t limit = complex ? MATPROD_MAX_WORDS / 2 : MATPROD_MAX_WORDS;
+    if (n && m > limit / n) {
+        raise(exec, OPE_TOOLARGE);
+        return OPE_TOOLARGE;
+    }
+    const uint64_t words = (complex ? 2 : 1) * m * n;
+    void* p = malloc((words ? words : 1) * sizeof(double));
+    if (!p) {
+        raise(exec, OPE_NOMEM);
+        return OPE_NOMEM;
+    }
+    *out = ValueCell{};
+    out->flags = VT_MAT | (complex ? VF_COMPLEX : 0);
+    out->data = p;
+    out->size = words;
+    out->rows = int64_t(m);
+    out->cols = int64_t(n);
+    return 0;
+}
+
+int32_t matProductAllocZeroed(const ValueCell* left, const ValueCell* right, ValueCell* out) {
+    const uint64_t m = uint64_t(left->rows), n = uint64_t(right->cols);
+    if (n && m > MATPROD_MAX_WORDS / n) return OPE_NOMEM;
+    void* p = calloc(m * n ? m * n : 1, sizeof(double));
+    if (!p) return OPE_NOMEM;
+    *out = ValueCell{};
+    out->flags = VT_MAT;
+    out->data = p;
+    out->size = m * n;
+    out->rows = int64_t(m);
+    out->cols = int64_t(n);
+    return 0;
+}
+
+void matTimesVector(const double* a, int64_t rows, int64_t cols, const double* x, double* out) {
+    if (uint64_t(rows) * uint64_t(cols) <= MATPROD_OWN_MAX) {
+        for (int64_t i = 0; i < rows; ++i) {
+            double s = 0.0;
+            for (int64_t j = 0; j < cols; ++j) s += x[j] * a[i * cols + j];
+            out[i] = s;
+        }
+        return;
+    }
+    const lk_int M = cols, N = rows, one = 1;
+    const double alpha = 1.0, beta = 0.0;
+    dgemv("T", &M, &N, &alpha, a, &M, x, &one, &beta, out, &one);
+}
+
+void matTransposeTimesVector(const ValueCell* m, const double* v, double* out) {
+    const double* a = static_cast<const double*>(m->data);
+    const int64_t rows = m->rows, cols = m->cols;
+    if (uint64_t(rows) * uint64_t(cols) > MATPROD_OWN_MAX && cols > MATPROD_ROWVEC_BLAS_COLS) {
+        const lk_int M = cols, N = rows, one = 1;
+        const double alpha = 1.0, beta = 0.0;
+        dgemv("N", &M, &N, &alpha, a, &M, v, &one, &beta, out, &one);
+        return;
+    }
+    for (int64_t i = 0; i < rows; ++i)
+        for (int64_t j = 0; j < cols; ++j) out[j] += a[i * cols + j] * v[i];
+}
+
+int32_t matDenseProduct(ExecState* exec, ValueCell* left, ValueCell* right) {
+    Workspace* ws = exec->ws;
+    if (left->cols != right->rows) return OPE_CONFORM36;
+    if (valIsComplex(left) || valIsComplex(right)) return complexProduct(ws, left, right);
+    const double* a = static_cast<const double*>(left->data);
+    const double* b = static_cast<const double*>(right->data);
+    const int64_t m = left->rows, k = left->cols, n = right->cols;
+    ValueCell out{};
+    if (m == 1 && n == 1) { // row times column: a scalar
+        double s = 0.0;
+        for (int64_t i = 0; i < k; ++i) s += a[i] * b[i];
+        valRelease(ws, left);
+        valRelease(ws, right);
+        valSetScalar(left, s);
+        return 0;
+    }
+    if (k == 1) { // outer product
+        if (matProductAlloc(exec, left, right, &out)) return -1;
+        double* c = static_cast<double*>(out.data);
+        for (int64_t i = 0; i < m; ++i)
+            for (int64_t j = 0; j < n; ++j) c[i * n + j] = a[i] * b[j];
+    } else if (n == 1) {
+        if (matProductAllocZeroed(left, right, &out)) return OPE_NOMEM;
+        matTimesVector(a, m, k, b, static_cast<double*>(out.data));
+    } else if (m == 1) {
+        if (matProductAllocZeroed(left, right, &out)) return OPE_NOMEM;
+        matTransposeTimesVector(right, a, static_cast<double*>(out.data));
+    } else {
+        if (matProductAlloc(exec, left, right, &out)) return -1;
+        double* c = static_cast<double*>(out.data);
+        if (left->size <= MATPROD_OWN_MAX) {
+            matMulNaive(a, b, c, uint64_t(m), uint64_t(k), uint64_t(n));
+        } else {
+            const lk_int M = m, N = n, K = k;
+            const double one = 1.0, zero = 0.0;
+            if (dgemm("n", "n", &N, &M, &K, &one, b, &N, a, &K, &zero, c, &N) != LK_OK) {
+                free(out.data);
+                return OPE_TOOLARGE;
+            }
+        }
+    }
+    takeResult(ws, left, right, &out);
+    return 0;
+}
+
+namespace {
+
+int32_t planeRows(const ValueCell* arr) {
+    const double* o = static_cast<const double*>(arr->data);
+    return arr->rows == 1 ? 1 : int32_t(o[arr->rows - 2]);
+}
+int64_t planeCols(const ValueCell* arr) {
+    const double* o = static_cast<const double*>(arr->data);
+    return int64_t(o[arr->rows - 1]);
+}
+
+int32_t multiply(Workspace* ws, ExecState* exec, ValueCell* L, ValueCell* R) {
+    const uint32_t lt = valType(L), rt = valType(R);
+    if (lt == VT_SCALAR) return op_dotmult(ws, L, R);
+    if (L->flags & VF_REFERENCE) return OPE_MISSING;
+    switch (lt) {
+    case VT_MAT:
+        if (isOneByOne(L) || rt == VT_SCALAR || (rt == VT_MAT && isOneByOne(R))) return op_dotmult(ws, L, R);
+        switch (rt) {
+        case VT_MAT:
+            return matDenseProduct(exec, L, R);
+        case VT_ARRAY: {
+            if (L->cols != planeRows(R)) return OPE_CONFORM;
+            const int64_t m = L->rows, k = L->cols, n = planeCols(R);
+            return matrixTimesNdArray(L, R, m, k, n);
+        }
+        case VT_SPARSEMAT:
+            if (valIsEmpty(R)) return OPE_UNSET;
+            if (isOneByOne(R)) return dotMultDenseSparse(ws, L, R);
+            return OPE_NOTIMPL;
+        default:
+            return OPE_TYPE165;
+        }
+    case VT_ARRAY:
+        if (rt == VT_SCALAR || (rt == VT_MAT && isOneByOne(R))) return arrayDotMult(ws, L, R);
+        if (rt == VT_MAT) {
+            if (planeCols(L) != R->rows) return OPE_CONFORM;
+            return ndArrayTimesMatrix(L, R, planeRows(L), R->rows, R->cols);
+        }
+        if (rt == VT_ARRAY) return ndArrayTimesNdArrayCells(L, R);
+        if (rt == VT_STRING) return OPE_TYPE165;
+        return OPE_CONFORM;
+    case VT_SPARSEMAT:
+        if (valIsEmpty(L)) return OPE_UNSET;
+        switch (rt) {
+        case VT_SPARSEMAT:
+            if (valIsEmpty(R)) return OPE_UNSET;
+            if (isOneByOne(L) || isOneByOne(R)) return dotMultSparseSparse(ws, L, R);
+            return sparseMultSparse(L, R);
+        case VT_SCALAR:
+            return sparseTimesScalar(L, R);
+        case VT_MAT:
+            if (isOneByOne(L) || isOneByOne(R)) return dotMultSparseDense(ws, L, R);
+            if (R->cols == 1) return sparseMultDenseVector(L, R);
+            return sparseMultDense(L, R);
+        default:
+            return OPE_TYPE;
+        }
+    default:
+        return OPE_TYPE165;
+    }
+}
+
+} // namespace
+
+int32_t op_mult(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top) {
+    if (!opHasOperands(exec, top, 2)) return StackWhackError(ws, stack, freed, top, OPE_MISSING);
+    ValueCell* L = &stack[top - 1];
+    ValueCell* R = &stack[top];
+    if (valType(L) == VT_SCALAR && valType(R) == VT_SCALAR) {
+        L->value *= R->value;
+        return top - 1;
+    }
+    int32_t err;
+    try {
+        err = multiply(ws, exec, L, R);
+    } catch (const std::bad_alloc&) {
+        err = OPE_NOMEM;
+    }
+    if (err) return StackWhackError(ws, stack, freed, top, err < 0 ? 0 : err);
+    return top - 1;
+}

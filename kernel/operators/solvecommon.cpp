@@ -1,0 +1,56 @@
+// The trap exit, result allocation and layout copies that the solvers of / share.
+// Not the solvers.
+#include "operators/solvecommon.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/mattranspose.h"
+#include "core/stackwhack.h"
+#include "core/valuecell.h"
+#include "engine/execstate.h"
+#include "operators/elementwise.h"
+#include "operators/matproduct.h"
+
+int32_t opTrapError(ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top, ValueCell* result,
+                    int32_t code, int32_t err) {
+    if (!(exec->trapFlags & TRAP_BIT_ERRORS)) return StackWhackError(exec->ws, stack, freed, top, err);
+    valReleaseAny(exec->ws, result);
+    valSetScalar(result, nanCode(uint32_t(code)));
+    return top;
+}
+
+int32_t solveAllocResult(const ValueCell* dividend, const ValueCell* divisor, ValueCell* out) {
+    const uint64_t r = uint64_t(divisor->cols), c = uint64_t(dividend->cols);
+    if (c && r > MATPROD_MAX_WORDS / c) return OPE_TOOLARGE;
+    const bool complex = valIsComplex(dividend) || valIsComplex(divisor);
+    const uint64_t words = (complex ? 2 : 1) * r * c;
+    void* p = malloc((words ? words : 1) * sizeof(double));
+    if (!p) return OPE_NOMEM;
+    *out = ValueCell{};
+    out->flags = VT_MAT | (complex ? VF_COMPLEX : 0);
+    out->data = p;
+    out->size = words;
+    out->rows = int64_t(r);
+    out->cols = int64_t(c);
+    return 0;
+}
+
+int32_t solveMakeComplex(ValueCell* c) {
+    const uint64_t n = uint64_t(c->rows) * uint64_t(c->cols);
+    if (valIsComplex(c) && valOwnsBlock(c)) return 0;
+    double* p = static_cast<double*>(calloc(2 * n + 1, sizeof(double)));
+    if (!p) return OPE_NOMEM;
+    memcpy(p, c->data, (valIsComplex(c) ? 2 * n : n) * sizeof(double));
+    if (valOwnsBlock(c)) free(c->data);
+    c->data = p;
+    c->size = 2 * n;
+    c->flags = (c->flags & ~VF_OWNERSHIP) | VF_COMPLEX;
+    return 0;
+}
+
+double* solveColumnOrder(const double* src, int64_t rows, int64_t cols) {
+    double* d = static_cast<double*>(malloc((uint64_t(rows) * uint64_t(cols) + 1) * sizeof(double)));
+    if (d) matTransposeCopy(src, uint64_t(rows), uint64_t(cols), d);
+    return d;
+}

@@ -1,0 +1,44 @@
+// Shared pieces of the division operator's solvers: error numbers, trap codes, the trap exit and
+// result allocation. Not the solvers themselves.
+#pragma once
+
+#include <cstdint>
+
+struct Workspace;
+struct ExecState;
+struct ValueCell;
+struct FreedBlockSet;
+
+constexpr int32_t SOLVE_ERR_SINGULAR = 48;   // "Matrix singular"
+constexpr int32_t SOLVE_ERR_NOT_PD = 121;    // "Matrix not positive definite"
+constexpr int32_t SOLVE_ERR_COMPLEX = 518;   // "Not implemented for complex"
+constexpr int32_t SOLVE_ERR_NOCONVERGE = 580; // "Unable to converge in allowed number of iterations"
+constexpr int32_t SOLVE_ERR_PLANE_COLS = 682; // "Last dimension (fastest moving dimension) of first array argument must be 1"
+constexpr int32_t SOLVE_ERR_DIMS3 = 684;     // "Array must have at least 3 dimensions"
+constexpr int32_t SOLVE_ERR_ORDERS = 685;    // "Array orders must match"
+constexpr int32_t SOLVE_TRAP_SINGULAR = 41;  // error-code value of a singular dense system
+constexpr int32_t SOLVE_TRAP_NOT_PD = 40;    // of normal equations that are not positive definite
+constexpr int32_t SOLVE_TRAP_SPARSE = 50;    // of a singular sparse system
+constexpr int32_t TRAP_BIT_ERRORS = 1;       // solve failures give error-code values
+constexpr int32_t TRAP_BIT_MISSING_ZERO = 2; // least squares counts missing values as 0
+constexpr int64_t SOLVE_BLOCK = 16;          // block size of the blocked LU of the complex embeddings
+
+// A solver's failure that trap may turn into an error-code value.
+struct SolveFailure {
+    int32_t code; // error-code value under trap
+    int32_t err;  // error number otherwise
+};
+
+// With trap bit 0 the result cell becomes the error-code value and top is returned unchanged;
+// otherwise the error exit with err.
+int32_t opTrapError(ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top, ValueCell* result,
+                    int32_t code, int32_t err);
+
+// out becomes an owned divisor.cols x dividend.cols matrix (complex when either is); 0, 37 or 30.
+int32_t solveAllocResult(const ValueCell* dividend, const ValueCell* divisor, ValueCell* out);
+
+// Copies of a cell's data when it does not own it; a real matrix given a zero imaginary block.
+int32_t solveMakeComplex(ValueCell* c);
+
+// Column-order copy (the transpose) of a row-order rows x cols block; null without memory.
+double* solveColumnOrder(const double* src, int64_t rows, int64_t cols);

@@ -1,0 +1,156 @@
+// Program handles and runs through the interface: compiling, running, the run statuses, bad
+// handles, the temporary file of a compile as file, stop requests.
+#include <dirent.h>
+
+#include "progs_fixture.h"
+
+namespace {
+
+using ProgramRuns = HostWorkspace;
+
+int tempFilesWithPrefix(const std::string& dir, const char* prefix) {
+    int n = 0;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (strncmp(e->d_name, prefix, strlen(prefix)) == 0) ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+} // namespace
+
+TEST_F(ProgramRuns, AnAssignmentRunsAndTheGlobalReadsBack) {
+    ORVEX_SetError(12);
+    EXPECT_EQ(run("x = 1 + 2;"), 0) << lastRunErrors;
+    EXPECT_EQ(ORVEX_GetError(), 12); // a run that reaches its end leaves the last error alone
+    EXPECT_EQ(global("x"), 3.0);
+    EXPECT_EQ(global("X"), 3.0);
+}
+
+TEST_F(ProgramRuns, EndAndStopAreOrderlyEndsWithTheirNumbers) {
+    const struct {
+        const char* text;
+        int32_t result;
+    } cases[] = {{"end;", 540}, {"stop;", 539}, {"x = 1; end; x = 2;", 540}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.text), c.result) << c.text;
+        EXPECT_EQ(ORVEX_GetError(), c.result) << c.text;
+    }
+    EXPECT_EQ(global("x"), 1.0);
+    // The workspace and a new handle are usable after an orderly end.
+    EXPECT_EQ(run("x = 5;"), 0);
+    EXPECT_EQ(global("x"), 5.0);
+}
+
+TEST_F(ProgramRuns, AHandleRunsAgainAndAFailedRunLeavesItUsable) {
+    ProgramHandle* ph = ORVEX_CompileString(wh, "y = 2 * 4;", 0, 0);
+    ASSERT_NE(ph, nullptr);
+    EXPECT_EQ(ORVEX_Execute(ph), 0);
+    EXPECT_EQ(ORVEX_Execute(ph), 0);
+    EXPECT_EQ(global("y"), 8.0);
+    ORVEX_FreeProgram(ph);
+
+    ApiMatrix_s two{nullptr, 2, 1, 0, 0};
+    double d2[2] = {1, 2}, d3[3] = {1, 2, 3};
+    two.data = d2;
+    ApiMatrix_s three{d3, 3, 1, 0, 0};
+    ASSERT_EQ(ORVEX_PutMatrix(wh, &two, "a"), 0);
+    ASSERT_EQ(ORVEX_PutMatrix(wh, &three, "b"), 0);
+    ph = ORVEX_CompileString(wh, "z = a + b;", 0, 0);
+    ASSERT_NE(ph, nullptr);
+    EXPECT_EQ(ORVEX_Execute(ph), 493);
+    EXPECT_EQ(ORVEX_GetError(), 493);
+    EXPECT_NE(takeHookErrors(), ""); // the run reported its own error
+    EXPECT_EQ(ORVEX_Execute(ph), 493);
+    ORVEX_FreeProgram(ph);
+}
+
+TEST_F(ProgramRuns, ACompileErrorGivesNoHandle) {
+    EXPECT_EQ(ORVEX_CompileString(wh, "x = ;", 0, 0), nullptr);
+    EXPECT_EQ(ORVEX_GetError(), 511);
+    EXPECT_NE(takeHookErrors(), "");
+    // noGlobalAssign refuses an assignment to a global.
+    EXPECT_EQ(ORVEX_CompileString(wh, "x = 1;", 0, 1), nullptr);
+    EXPECT_EQ(ORVEX_GetError(), 511);
+    EXPECT_NE(takeHookErrors().find("475"), std::string::npos);
+}
+
+TEST_F(ProgramRuns, AnEmptyCompileDefinesNothingAndRunsToItsEnd) {
+    const int32_t before = ws()->symbolCount;
+    ProgramHandle* ph = ORVEX_CompileEmpty(wh, 0);
+    ASSERT_NE(ph, nullptr);
+    EXPECT_EQ(ws()->symbolCount, before);
+    EXPECT_EQ(ORVEX_Execute(ph), 0);
+    ORVEX_FreeProgram(ph);
+}
+
+TEST_F(ProgramRuns, BadHandlesAreRefusedAndLogged) {
+    ORVEX_FreeProgram(nullptr); // nothing, no error
+    EXPECT_EQ(ORVEX_Execute(nullptr), 496);
+    ProgramHandle* ph = ORVEX_CompileEmpty(wh, 0);
+    ASSERT_NE(ph, nullptr);
+    ORVEX_FreeProgram(ph);
+    EXPECT_EQ(ORVEX_Execute(ph), 496); // freed: refused without touching it
+    EXPECT_EQ(ORVEX_GetError(), 496);
+    EXPECT_EQ(ORVEX_ExecuteProfiled(nullptr, nullptr), 566);
+    EXPECT_EQ(ORVEX_CompileString(nullptr, "x = 1;", 0, 0), nullptr);
+    EXPECT_EQ(ORVEX_GetError(), 495);
+
+    // A program whose workspace is gone: 495, not 496.
+    WorkspaceHandle* other = ORVEX_CreateWorkspace("other");
+    ASSERT_NE(other, nullptr);
+    ProgramHandle* orphan = ORVEX_CompileEmpty(other, 0);
+    ASSERT_NE(orphan, nullptr);
+    ORVEX_FreeWorkspace(other);
+    EXPECT_EQ(ORVEX_Execute(orphan), 495);
+    EXPECT_EQ(ORVEX_ExecuteExpression(orphan), nullptr);
+    EXPECT_EQ(ORVEX_GetError(), 495);
+    ORVEX_FreeProgram(orphan);
+}
+
+TEST_F(ProgramRuns, CompileStringAsFileLeavesNoTemporaryFile) {
+    const char* texts[] = {"w = 4", "w = 5;", ""};
+    for (const char* text : texts) {
+        ProgramHandle* ph = ORVEX_CompileStringAsFile(wh, text, 0, 0);
+        ASSERT_NE(ph, nullptr) << text << takeHookErrors();
+        ORVEX_FreeProgram(ph);
+        EXPECT_EQ(tempFilesWithPrefix(testTempDir(), "csaf"), 0) << text;
+    }
+    ProgramHandle* ph = ORVEX_CompileStringAsFile(wh, "", 0, 0);
+    ASSERT_NE(ph, nullptr);
+    EXPECT_EQ(ORVEX_Execute(ph), 0) << takeHookErrors();
+    ORVEX_FreeProgram(ph);
+    EXPECT_EQ(ORVEX_CompileStringAsFile(wh, "w = ;", 0, 0), nullptr);
+    EXPECT_EQ(ORVEX_GetError(), 511);
+    EXPECT_EQ(tempFilesWithPrefix(testTempDir(), "csaf"), 0);
+}
+
+TEST_F(ProgramRuns, AFileNameTooLongForItsBufferIsRefused) {
+    std::string name(2000, 'a');
+    EXPECT_EQ(ORVEX_CompileFile(wh, name.c_str(), 0, 0), nullptr);
+    EXPECT_EQ(ORVEX_GetError(), 13);
+    EXPECT_EQ(ORVEX_CompileFile(wh, "/no/such/file.src", 0, 0), nullptr);
+    EXPECT_EQ(ORVEX_GetError(), 511);
+}
+
+TEST_F(ProgramRuns, AProgramStopRequestInterruptsItsRunsOnly) {
+    ProgramHandle* stopped = ORVEX_CompileEmpty(wh, 0);
+    ProgramHandle* other = ORVEX_CompileEmpty(wh, 0);
+    ASSERT_EQ(ORVEX_StopProgram(stopped), 0);
+    EXPECT_EQ(ORVEX_Execute(stopped), 530);
+    EXPECT_EQ(ORVEX_Execute(other), 0);
+    ASSERT_EQ(ORVEX_ClearStopProgram(stopped, 1), 0);
+    EXPECT_EQ(ORVEX_Execute(stopped), 0);
+    ORVEX_FreeProgram(stopped);
+    ORVEX_FreeProgram(other);
+}
+
+TEST_F(ProgramRuns, TheAlternativeExecutorRunsTheSameProgram) {
+    ProgramHandle* ph = ORVEX_CompileString(wh, "v = 6 * 7;", 0, 0);
+    ASSERT_NE(ph, nullptr);
+    ORVEX_SetAltExecutor(ph);
+    EXPECT_EQ(ORVEX_Execute(ph), 0);
+    EXPECT_EQ(global("v"), 42.0);
+    ORVEX_FreeProgram(ph);
+}

@@ -1,0 +1,105 @@
+// Powers, Kronecker and direct products, and the chained addition instruction.
+#include <limits>
+
+#include "core/opcodes.h"
+#include "opfixture.h"
+#include "operators/stackops.h"
+
+namespace {
+
+class PowerTest : public OpTest {};
+
+TEST_F(PowerTest, RealAndComplexPowers) {
+    ASSERT_EQ(call2(op_power, scalarCell(0), scalarCell(0)), 1);
+    EXPECT_EQ(res().value, 1.0);
+    ASSERT_EQ(call2(op_power, scalarCell(-8), scalarCell(1.0 / 3)), 1);
+    EXPECT_TRUE(std::isnan(res().value));
+    ASSERT_EQ(call2(op_power, matCell(1, 1, {-8, 0}, true), scalarCell(1.0 / 3)), 1);
+    EXPECT_NEAR(words(res())[0], 1.0, 1e-14);
+    EXPECT_NEAR(words(res())[1], std::sqrt(3.0), 1e-14);
+    freeCell(res());
+    ASSERT_EQ(call2(op_power, matCell(1, 1, {0, 0}, true), scalarCell(0)), 1);
+    EXPECT_EQ(words(res()), (std::vector<double>{0, 0}));
+    freeCell(res());
+    ASSERT_EQ(call2(op_power, matCell(2, 3, {1, 2, 3, 4, 5, 6}), matCell(1, 3, {1, 2, 0})), 1);
+    EXPECT_EQ(words(res()), (std::vector<double>{1, 4, 1, 4, 25, 1}));
+    freeCell(res());
+    EXPECT_EQ(call2(op_power, matCell(2, 3, {1, 2, 3, 4, 5, 6}), matCell(3, 1, {1, 2, 0})), -1); // 36 reported
+    fx.stack[1] = ValueCell{};
+    EXPECT_EQ(call2(op_power, arrayCell({2, 2, 1}, {1, 2, 3, 4}), matCell(1, 2, {1, 2})), -605);
+    fx.stack[1] = ValueCell{};
+    ASSERT_EQ(call2(op_power, arrayCell({2, 2, 1}, {1, 2, 3, 4}), scalarCell(2)), 1);
+    EXPECT_EQ(arrayElems(res()), (std::vector<double>{1, 4, 9, 16}));
+}
+
+TEST_F(PowerTest, KroneckerAndDirectProducts) {
+    ASSERT_EQ(callFrame2(op_kp, matCell(2, 2, {1, 0, 0, 1}), matCell(2, 3, {1, 2, 3, 4, 5, 6})), 1);
+    EXPECT_EQ(res().rows, 4);
+    EXPECT_EQ(res().cols, 6);
+    const auto k = words(res());
+    EXPECT_EQ(k[0], 1.0);
+    EXPECT_EQ(k[3], 0.0);
+    EXPECT_EQ(k[3 * 6 + 5], 6.0);
+    freeCell(res());
+    ASSERT_EQ(callFrame2(op_hdp, matCell(3, 2, {1, 2, 3, 4, 5, 6}), matCell(3, 4, std::vector<double>(12, 1))), 1);
+    EXPECT_EQ(res().cols, 8);
+    EXPECT_EQ(words(res())[4], 2.0);
+    freeCell(res());
+    EXPECT_EQ(callFrame2(op_hdp, matCell(3, 2, {1, 2, 3, 4, 5, 6}), matCell(2, 2, {1, 2, 3, 4})), -36);
+}
+
+TEST_F(PowerTest, KroneckerDetachesMetadataAndGuardsTheSize) {
+    ValueCell df = matCell(2, 2, {1, 2, 3, 4});
+    df.flags |= VF_METADATA; // a dataframe whose metainfo is not registered
+    ASSERT_EQ(callFrame2(op_kp, df, matCell(1, 2, {1, 1})), 1);
+    EXPECT_EQ(res().flags & VF_METADATA, 0u); // four columns no longer match the metainfo's two
+    freeCell(res());
+    ValueCell df2 = matCell(2, 2, {1, 2, 3, 4});
+    df2.flags |= VF_METADATA;
+    ASSERT_EQ(callFrame2(op_kp, df2, matCell(2, 1, {1, 1})), 1);
+    EXPECT_NE(res().flags & VF_METADATA, 0u); // the column count is unchanged
+    res().flags &= ~VF_METADATA;
+    freeCell(res());
+    // Result dimensions whose product overflows are refused with 37 before any allocation.
+    ValueCell huge = matCell(1, 1, {1});
+    huge.rows = int64_t(1) << 40;
+    huge.flags |= VF_STATIC; // a fake shape over a one-element block, never freed here
+    EXPECT_EQ(callFrame2(op_kp, huge, [] {
+                  ValueCell r = matCell(1, 1, {1});
+                  r.rows = int64_t(1) << 40;
+                  r.flags |= VF_STATIC;
+                  return r;
+              }()),
+              -37);
+    fx.stack[1] = ValueCell{};
+}
+
+TEST_F(PowerTest, ChainedPlusMinus) {
+    auto run = [&](std::vector<ValueCell> cells, std::vector<uint32_t> ops) {
+        for (size_t i = 0; i < cells.size(); ++i) fx.stack[i + 1] = cells[i];
+        std::vector<uint32_t> code = {uint32_t(cells.size())};
+        code.insert(code.end(), ops.begin(), ops.end());
+        const uint32_t* pc = code.data();
+        const int32_t t = op_chainedplusminus(ws(), stk(), freed(), st()->frame, &pc, int32_t(cells.size()));
+        EXPECT_EQ(pc, code.data() + code.size());
+        for (size_t i = 1; i < cells.size(); ++i) fx.stack[i + 1] = ValueCell{};
+        return t;
+    };
+    ValueCell x = matCell(2, 2, {1, 2, 3, 4});
+    void* block = x.data;
+    ASSERT_EQ(run({x, scalarCell(1), scalarCell(1)}, {OPC_PLUS, OPC_MINUS}), 1);
+    EXPECT_EQ(res().data, block); // folded into a zero sum: x untouched
+    freeCell(res());
+    ASSERT_EQ(run({scalarCell(1), scalarCell(2), scalarCell(3)}, {OPC_PLUS, OPC_PLUS}), 1);
+    EXPECT_EQ(res().value, 6.0);
+    ASSERT_EQ(run({scalarCell(2), matCell(1, 2, {1, 1}), scalarCell(3)}, {OPC_PLUS, OPC_MINUS}), 1);
+    EXPECT_EQ(words(res()), (std::vector<double>{0, 0}));
+    freeCell(res());
+    ASSERT_EQ(run({matCell(1, 1, {1}), matCell(1, 1, {1, 2}, true)}, {OPC_PLUS}), 1);
+    EXPECT_TRUE(valIsComplex(&res()));
+    freeCell(res());
+    ASSERT_EQ(run({matCell(1, 2, {5, 5}), matCell(1, 2, {1, 1}), matCell(1, 2, {2, 2})}, {OPC_MINUS, OPC_PLUS}), 1);
+    EXPECT_EQ(words(res()), (std::vector<double>{6, 6}));
+}
+
+} // namespace
