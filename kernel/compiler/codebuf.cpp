@@ -116,7 +116,8 @@ int32_t codeEmitOperand(CompiledProgram* cp, uint8_t** p, const char* textAtEnd,
     if (textAtEnd && *textAtEnd == '[') word += int32_t(OP_INDEXED);
     if (target & 1) word += int32_t(OP_TARGET);
     if (!ensure(cp, p, 24)) return 1;
-    if (codeEmitWord(cp, p, word) || codeEmitWord(cp, p, 0) || codeEmitQword(cp, p, ref)) return 1;
+    // The reference is the aligned location word that the executor's pushes read right after the kind.
+    if (codeEmitWord(cp, p, word) || codeEmitQword(cp, p, ref)) return 1;
     return 0;
 }
 

@@ -88,7 +88,7 @@ int32_t select2d(const ValueCell* list, int64_t k, int64_t rows, int64_t cols, I
         IxSelection& along = rowVector ? cs : rs;
         IxSelection& fixed = rowVector ? rs : cs;
         fixed.all = false;
-        fixed.pos.assign(1, 0);
+        fixed.one(0);
         const int32_t err = ixSelect(ixBlock(list, 0), rowVector ? cols : rows, along);
         return err ? selectionError(err) : 0;
     }
@@ -140,10 +140,24 @@ int32_t vmAssignIdxMatrix(Workspace* ws, ValueCell* place, ValueCell* indexList,
     }
     const int64_t k = ixDimensions(indexList);
     if (k == 0) return failNoDimensions(ws, stack, freed, top);
+    const int64_t rows = place->rows, cols = place->cols;
+    auto* re = static_cast<double*>(place->data);
+    double* im = valIsComplex(place) ? re + rows * cols : nullptr;
+    if (valType(value) == VT_SCALAR && k <= 2) { // x[i] = s and x[i, j] = s without building selections
+        int64_t i = 0, j = 0;
+        bool single;
+        if (k == 1) single = rows == 1 ? ixSingle(ixBlock(indexList, 0), cols, &j)
+                                       : cols == 1 && ixSingle(ixBlock(indexList, 0), rows, &i);
+        else single = ixSingle(ixBlock(indexList, 0), rows, &i) && ixSingle(ixBlock(indexList, 1), cols, &j);
+        if (single) {
+            re[i * cols + j] = value->value;
+            if (im) im[i * cols + j] = 0.0;
+            return 0;
+        }
+    }
     if (int32_t err = separateFromPlace(place, value)) return fail(ws, stack, freed, top, err);
     NumView v;
     if (!numView(value, v)) return fail(ws, stack, freed, top, ASG_TYPE);
-    const int64_t rows = place->rows, cols = place->cols;
     IxSelection rs, cs;
     bool rowVector = false;
     if (int32_t err = select2d(indexList, k, rows, cols, rs, cs, rowVector))
@@ -155,12 +169,10 @@ int32_t vmAssignIdxMatrix(Workspace* ws, ValueCell* place, ValueCell* indexList,
                                                 : conform(v.rows, v.cols, rs.count(), cs.count());
         if (err) return fail(ws, stack, freed, top, err);
     }
-    auto* re = static_cast<double*>(place->data);
-    double* im = valIsComplex(place) ? re + rows * cols : nullptr;
     if (broadcast) {
         const double x = v.realAt(0);
-        for (int64_t i : rs.pos)
-            for (int64_t j : cs.pos) {
+        for (int64_t i : rs)
+            for (int64_t j : cs) {
                 re[i * cols + j] = x;
                 if (im) im[i * cols + j] = 0.0;
             }
@@ -168,18 +180,18 @@ int32_t vmAssignIdxMatrix(Workspace* ws, ValueCell* place, ValueCell* indexList,
     }
     const bool run = cs.ascendingRun();
     int64_t e = 0;
-    for (int64_t i : rs.pos) {
+    for (int64_t i : rs) {
         double* row = re + i * cols;
         if (run && cs.count()) { // an ascending run of one row moves as one block
-            memcpy(row + cs.pos[0], v.re + e, size_t(cs.count()) * sizeof(double));
+            memcpy(row + cs.at(0), v.re + e, size_t(cs.count()) * sizeof(double));
             if (im) {
-                if (v.im) memcpy(im + i * cols + cs.pos[0], v.im + e, size_t(cs.count()) * sizeof(double));
-                else memset(im + i * cols + cs.pos[0], 0, size_t(cs.count()) * sizeof(double));
+                if (v.im) memcpy(im + i * cols + cs.at(0), v.im + e, size_t(cs.count()) * sizeof(double));
+                else memset(im + i * cols + cs.at(0), 0, size_t(cs.count()) * sizeof(double));
             }
             e += cs.count();
             continue;
         }
-        for (int64_t j : cs.pos) {
+        for (int64_t j : cs) {
             row[j] = v.realAt(e);
             if (im) im[i * cols + j] = v.imagAt(e);
             ++e;
@@ -316,14 +328,14 @@ int32_t assignArray(Workspace* ws, ValueCell* place, ValueCell* indexList, Value
             return err == IX_ERR_RANGE ? fail(ws, stack, freed, top, ASG_RANGE) : failNoDimensions(ws, stack, freed, top);
     if (k == n - 1) { // the last dimension has no block
         if (a->orders[n - 1] != 1 || (m > 0 && vo[m - 1] != 1)) return fail(ws, stack, freed, top, ASG_ILLEGAL_INDEX);
-        sel[size_t(n - 1)].pos.assign(1, 0);
+        sel[size_t(n - 1)].one(0);
     }
     for (int64_t d = 0; d < n; ++d) {
         const int64_t want = d < n - m ? 1 : vo[d - (n - m)];
         if (sel[size_t(d)].count() != want) return fail(ws, stack, freed, top, ASG_NOT_CONFORMABLE);
     }
     for (const IxSelection& d : sel)
-        if (d.pos.empty()) return 0; // nothing selected
+        if (d.empty()) return 0; // nothing selected
     // Strides with the last dimension fastest.
     std::vector<int64_t> stride(static_cast<size_t>(n));
     int64_t s = 1;
@@ -335,12 +347,12 @@ int32_t assignArray(Workspace* ws, ValueCell* place, ValueCell* indexList, Value
     int64_t e = 0;
     for (;;) {
         int64_t lin = 0;
-        for (int64_t d = 0; d < n; ++d) lin += sel[size_t(d)].pos[at[size_t(d)]] * stride[size_t(d)];
+        for (int64_t d = 0; d < n; ++d) lin += sel[size_t(d)].at(int64_t(at[size_t(d)])) * stride[size_t(d)];
         a->re[lin] = vre[e];
         if (a->im) a->im[lin] = vim ? vim[e] : 0.0;
         ++e;
         int64_t d = n - 1;
-        while (d >= 0 && ++at[size_t(d)] == sel[size_t(d)].pos.size()) at[size_t(d--)] = 0;
+        while (d >= 0 && int64_t(++at[size_t(d)]) == sel[size_t(d)].count()) at[size_t(d--)] = 0;
         if (d < 0) break;
     }
     return 0;

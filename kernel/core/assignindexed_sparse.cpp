@@ -41,7 +41,7 @@ int32_t selectSparse(const ValueCell* list, int64_t k, int64_t rows, int64_t col
     if (k == 1) {
         rowVector = rows == 1;
         if (!rowVector && cols != 1) return ASG_NOT_VECTOR;
-        (rowVector ? rs : cs).pos.assign(1, 0);
+        (rowVector ? rs : cs).one(0);
         err = ixSelect(ixBlock(list, 0), rowVector ? cols : rows, rowVector ? cs : rs);
     } else {
         rowVector = false;
@@ -95,7 +95,7 @@ int32_t vmAssignIdxSparseDense(Workspace* ws, ValueCell* place, ValueCell* index
             if (rs.count() != 1) return fail(ws, stack, freed, top, ASG_ROWS);
             if (cs.count() != 1) return fail(ws, stack, freed, top, ASG_COLS);
         }
-        if (SparseStatus st = putFinal(m, complex, value->value, 0.0, rs.pos[0] + 1, cs.pos[0] + 1))
+        if (SparseStatus st = putFinal(m, complex, value->value, 0.0, rs.at(0) + 1, cs.at(0) + 1))
             return fail(ws, stack, freed, top, statusError(st));
         return 0;
     }
@@ -128,8 +128,8 @@ int32_t vmAssignIdxSparseDense(Workspace* ws, ValueCell* place, ValueCell* index
         replaceMatrix(place, fresh);
     } else {
         uint64_t e = 0;
-        for (int64_t i : rs.pos)
-            for (int64_t j : cs.pos) {
+        for (int64_t i : rs)
+            for (int64_t j : cs) {
                 if (SparseStatus st = putFinal(m, complex, re[e], im ? im[e] : 0.0, i + 1, j + 1))
                     return fail(ws, stack, freed, top, statusError(st));
                 ++e;
@@ -189,8 +189,8 @@ int32_t vmAssignIdxSparse(Workspace* ws, ValueCell* place, ValueCell* indexList,
         if (st) return fail(ws, stack, freed, top, statusError(st));
         const double* im = vComplex ? dense.data() + n : nullptr;
         uint64_t e = 0;
-        for (int64_t i : rs.pos)
-            for (int64_t j : cs.pos) {
+        for (int64_t i : rs)
+            for (int64_t j : cs) {
                 if (SparseStatus s2 = putFinal(m, complex, dense[e], im ? im[e] : 0.0, i + 1, j + 1))
                     return fail(ws, stack, freed, top, statusError(s2));
                 ++e;

@@ -117,7 +117,7 @@ int32_t assignStringArray(Workspace* ws, ValueCell* place, ValueCell* indexList,
     if (k == 1) {
         rowVector = rows == 1;
         if (!rowVector && cols != 1) return fail(ws, stack, freed, top, ASG_NOT_VECTOR);
-        (rowVector ? rs : cs).pos.assign(1, 0);
+        (rowVector ? rs : cs).one(0);
         err = ixSelect(ixBlock(indexList, 0), rowVector ? cols : rows, rowVector ? cs : rs);
     } else {
         err = ixSelect(ixBlock(indexList, 0), rows, rs);
@@ -132,8 +132,8 @@ int32_t assignStringArray(Workspace* ws, ValueCell* place, ValueCell* indexList,
     if (n == 0 || 2 * n > place->size) return fail(ws, stack, freed, top, ASG_NOT_INITIALISED);
     std::vector<int64_t> mark(n, -1);
     int64_t e = 0;
-    for (int64_t i : rs.pos)
-        for (int64_t j : cs.pos) mark[size_t(i * cols + j)] = vt == VT_STRING ? 0 : e++;
+    for (int64_t i : rs)
+        for (int64_t j : cs) mark[size_t(i * cols + j)] = vt == VT_STRING ? 0 : e++;
     // The new character area, element by element in row order.
     uint64_t total = 0;
     std::vector<const char*> from(n);

@@ -38,7 +38,7 @@ int32_t vmAssignIdxStruct(Workspace* ws, ValueCell* place, ValueCell* indexList,
     if (k == 1) {
         rowVector = rows == 1;
         if (!rowVector && cols != 1) return fail(ws, stack, freed, top, ASG_NOT_VECTOR);
-        (rowVector ? rs : cs).pos.assign(1, 0);
+        (rowVector ? rs : cs).one(0);
         err = ixSelect(ixBlock(indexList, 0), rowVector ? cols : rows, rowVector ? cs : rs);
     } else {
         err = ixSelect(ixBlock(indexList, 0), rows, rs);
@@ -69,8 +69,8 @@ int32_t vmAssignIdxStruct(Workspace* ws, ValueCell* place, ValueCell* indexList,
     auto* dst = static_cast<StructMember*>(place->data);
     const auto* src = static_cast<const StructMember*>(value->data);
     int64_t e = 0;
-    for (int64_t i : rs.pos)
-        for (int64_t j : cs.pos) {
+    for (int64_t i : rs)
+        for (int64_t j : cs) {
             StructMember* at = dst + uint64_t(i * cols + j) * count;
             structMembersFree(ws, at, count);
             memcpy(at, src + uint64_t(e++) * count, size_t(count) * sizeof(StructMember)); // the data is handed over

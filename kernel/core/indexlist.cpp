@@ -30,11 +30,8 @@ const int64_t* ixBlock(const ValueCell* list, int64_t d) {
 int32_t ixSelect(const int64_t* block, int64_t extent, IxSelection& out) {
     out.pos.clear();
     out.all = block[1] == IX_KIND_ALL;
-    if (out.all) {
-        out.pos.resize(size_t(extent > 0 ? extent : 0));
-        for (int64_t k = 0; k < extent; ++k) out.pos[size_t(k)] = k;
-        return 0;
-    }
+    out.extent = extent > 0 ? extent : 0;
+    if (out.all) return 0;
     const bool runs = block[1] == IX_KIND_RUNS;
     if (!runs && block[1] != IX_KIND_PLAIN) return IX_ERR_NO_DIMENSIONS;
     const int64_t len = block[0];

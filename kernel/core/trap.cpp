@@ -62,7 +62,7 @@ int32_t setFlagWord(ExecState* exec, ValueCell* stack, const CallFrame* frame, i
 void makeErrorCode(double* d, int32_t code) { *d = nanCode(uint32_t(code)); }
 
 void valSetErrorCode(Workspace* ws, ValueCell* c, int32_t code) {
-    valRelease(ws, c);
+    valReleaseAny(ws, c); // a sparse or structure result is released by its kind
     double x;
     makeErrorCode(&x, code);
     setResultScalar(c, x);

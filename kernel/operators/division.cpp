@@ -9,6 +9,7 @@
 #include "operators/elementwise.h"
 #include "operators/ndarith.h"
 #include "operators/ndsolve.h"
+#include "core/trap.h"
 #include "operators/solvecommon.h"
 #include "operators/sparseelementwise.h"
 #include "operators/sparsesolve.h"
@@ -135,7 +136,7 @@ int32_t op_div(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet**
         r.err = OPE_NOMEM;
     }
     if (r.trappable) {
-        const int32_t t = opTrapError(exec, stack, freed, top, b, r.fail.code, r.fail.err);
+        const int32_t t = vmTrapError(exec, stack, freed, top, b, r.fail.code, r.fail.err);
         if (t < 0) return t;
         if (r.solved) valReleaseAny(ws, A);
         return top - 1;

@@ -12,14 +12,6 @@
 #include "operators/elementwise.h"
 #include "operators/matproduct.h"
 
-int32_t opTrapError(ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top, ValueCell* result,
-                    int32_t code, int32_t err) {
-    if (!(exec->trapFlags & TRAP_BIT_ERRORS)) return StackWhackError(exec->ws, stack, freed, top, err);
-    valReleaseAny(exec->ws, result);
-    valSetScalar(result, nanCode(uint32_t(code)));
-    return top;
-}
-
 int32_t solveAllocResult(const ValueCell* dividend, const ValueCell* divisor, ValueCell* out) {
     const uint64_t r = uint64_t(divisor->cols), c = uint64_t(dividend->cols);
     if (c && r > MATPROD_MAX_WORDS / c) return OPE_TOOLARGE;

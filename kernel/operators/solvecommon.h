@@ -29,10 +29,6 @@ struct SolveFailure {
     int32_t err;  // error number otherwise
 };
 
-// With trap bit 0 the result cell becomes the error-code value and top is returned unchanged;
-// otherwise the error exit with err.
-int32_t opTrapError(ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top, ValueCell* result,
-                    int32_t code, int32_t err);
 
 // out becomes an owned divisor.cols x dividend.cols matrix (complex when either is); 0, 37 or 30.
 int32_t solveAllocResult(const ValueCell* dividend, const ValueCell* divisor, ValueCell* out);

@@ -14,7 +14,7 @@
 #include "engine/execstate.h"
 #include "engine/workspace.h"
 #include "files/dfmeta.h"
-#include "output/broadcast.h"
+#include "operators/broadcast.h"
 #include "output/fieldtext.h"
 #include "output/outerrors.h"
 #include "output/outfile.h"

@@ -79,14 +79,16 @@ TEST_F(CodeBuf, OperandWords) {
     uint8_t* p = base();
     ASSERT_EQ(codeEmitOperand(cp, &p, "[1] = 2", "x", 1, 56, OPC_MAT, 0, 0), 0);
     EXPECT_EQ(codeWordAt(base()), 774);
-    EXPECT_EQ(codeWordAt(base() + 4), 0);
     int64_t ref;
-    std::memcpy(&ref, base() + 8, 8);
+    std::memcpy(&ref, base() + 8, 8); // the reference at the first aligned address after the kind
     EXPECT_EQ(ref, 56);
-    uint8_t* q = p + 4; // a record starting 4 past an 8-byte boundary pads before its reference
+    EXPECT_EQ(p - base(), 16);
+    uint8_t* q = p + 4; // a kind word that ends on an 8-byte boundary needs no padding
     ASSERT_EQ(codeEmitOperand(cp, &q, " ", "s", 0, 112, OPC_SCALAR, 0, 0), 0);
     EXPECT_EQ(codeWordAt(p + 4), OPC_MAT); // a scalar is written as a matrix
-    EXPECT_EQ(q - base(), 16 + 4 + 8 + 4 + 8);
+    std::memcpy(&ref, p + 8, 8);
+    EXPECT_EQ(ref, 112);
+    EXPECT_EQ(q - base(), 16 + 4 + 4 + 8);
 }
 
 TEST_F(CodeBuf, OnlyThreeMessagesPerCompile) {

@@ -138,8 +138,17 @@ protected:
         const StrArrayEntry& e = valStrArrayEntries(&c)[i];
         return std::string(valStrArrayChars(&c) + e.offset);
     }
+    // Frees what a global holds (its block is its own) and clears it.
+    void clearGlobal(SymbolValue* v) {
+        if (v->cell.data) {
+            v->cell.flags &= ~(VF_OWNERSHIP | VF_REFERENCE);
+            valReleaseAny(ws.get(), &v->cell);
+        }
+        v->cell = {};
+    }
     void setGlobalMatrix(const char* name, int64_t rows, int64_t cols, std::vector<double> e) {
         SymbolValue* v = global(name);
+        clearGlobal(v);
         valSetMatrix(&v->cell, allocDoubles(e), rows, cols);
         v->cell.flags = VT_MAT | VF_STATIC;
         v->kind = VT_MAT;

@@ -126,8 +126,7 @@ TEST_F(IndexedTest, ArrayPlaces) {
     for (size_t k = 0; k < 24; ++k) start[k] = double(k);
     auto reset = [&] {
         SymbolValue* v = global("a");
-        valReleaseAny(ws.get(), &v->cell);
-        v->cell = {};
+        clearGlobal(v);
         V block{2, 3, 4};
         block.insert(block.end(), start.begin(), start.end());
         v->cell.data = allocDoubles(block);
@@ -205,7 +204,7 @@ TEST_F(IndexedTest, StringPlace) {
 TEST_F(IndexedTest, StringArrayElementsGrowAndMove) {
     auto reset = [&] {
         SymbolValue* v = global("sa");
-        valReleaseAny(ws.get(), &v->cell);
+        clearGlobal(v);
         ASSERT_EQ(valSetStringArray(&v->cell, 1, 3, std::vector<const char*>{"one", "two", "three"}.data()), 0);
         v->cell.flags |= VF_STATIC;
         v->kind = VT_STRARRAY;
@@ -320,6 +319,45 @@ TEST_F(IndexedTest, BadListsAndPlaces) {
 
     defineProc("f", VT_PROC, 16, 0, 0, false);
     EXPECT_EQ(store("f", {IxDim::list({1})}, [&] { pushScalar(1); }), -458);
+}
+
+} // namespace
+
+namespace {
+
+// s.y[2] = v through a local pointer whose pointee is a view of a global's block: the store goes into
+// a private copy, and the member's own elements change in that copy only.
+TEST_F(IndexedTest, MemberElementsThroughPointerIntoSharedBlock) {
+    const int32_t def = defineStructType("t", {VT_SCALAR, VT_MAT});
+    SymbolValue* g = global("g");
+    g->cell = makeStruct(def, 1, 1, 0.0);
+    g->cell.flags |= VF_STATIC;
+    g->kind = VT_OSTRUCT;
+    StructMember* gm = members(g->cell);
+    free(gm[1].cell.data);
+    valSetMatrix(&gm[1].cell, allocDoubles({1, 2, 3}), 1, 3);
+    gm[1].cell.flags = VT_MAT | VF_STATIC;
+
+    top = 0;
+    exec->callDepth = 1;
+    CallFrame& f = exec->frames[1];
+    f.argBase = 0;
+    stack[++top] = g->cell; // local 1: a view, static alone
+    ValueCell& ptr = stack[++top]; // local 2: a pointer to local 1
+    ptr = {};
+    ptr.flags = VT_POSTRUCT | VF_FRAME;
+    ptr.value = std::bit_cast<double>((uint64_t(ASG_PTR_LOCAL) << 32) | uint32_t(def));
+    ptr.rows = 1;
+    f.top = top;
+    exec->frame = &f;
+    pushStructTarget(OPC_LPROSTRUCTELEM, 2, {1}, 0, true);
+    pushIndex({IxDim::list({2})});
+    pushScalar(20);
+    ASSERT_EQ(assign(), 2);
+    EXPECT_EQ(elements(gm[1].cell), (V{1, 2, 3})) << "the global is untouched";
+    EXPECT_NE(stack[1].data, g->cell.data);
+    EXPECT_EQ(elements(members(stack[1])[1].cell), (V{1, 20, 3}));
+    structValueFree(ws.get(), &stack[1]);
 }
 
 } // namespace

@@ -88,7 +88,7 @@ TEST_F(Executor, UndefinedOpcodeMessages) {
     struct Case { uint32_t word; uint32_t line; const char* text; } cases[] = {
         {1290, 3, "[ 1290 ] Opcode Not Defined! ( break                      ) at line    3 in file prog.orv\n"},
         {1290, 0, "[ 1290 ] Opcode Not Defined! ( break                      )\n"},
-        {1999, 3, "[ 1999 ] Opcode Not Defined!\n"},
+        {1997, 3, "[ 1997 ] Opcode Not Defined!\n"}, // unnamed; registered once chained concatenation lands
         {2095, 3, "[ 2095 ] Opcode Not Defined!\n"},
         {0, 0, "[ 0 ] Opcode Not Defined! ( unknown                    )\n"},
         {uint32_t(-7), 0, "[ -7 ] Opcode Not Defined! ( unknown                    )\n"},

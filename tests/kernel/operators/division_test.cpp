@@ -87,6 +87,35 @@ TEST_F(DivisionTest, LeastSquaresFiveByTwo) {
     EXPECT_EQ(dblLowWord(res().value), 40u);
 }
 
+TEST_F(DivisionTest, LeastSquaresThroughLapackAboveThirtyFourUnknowns) {
+    // 40 x 35 consistent system: the fit reproduces x.
+    std::mt19937 g(9);
+    std::uniform_real_distribution<double> u(-1, 1);
+    std::vector<double> A(40 * 35), x(35);
+    for (double& v : A) v = u(g);
+    for (size_t i = 0; i < x.size(); ++i) x[i] = double(i % 5) - 2.0;
+    const auto b = times(A, x, 40, 35, 1);
+    ASSERT_EQ(call2(op_div, matCell(40, 1, b), matCell(40, 35, A)), 1);
+    ASSERT_EQ(res().rows, 35);
+    const auto got = words(res());
+    for (size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(got[i], x[i], 1e-9);
+}
+
+TEST_F(DivisionTest, ComplexNdPlanes) {
+    // Two planes of a complex 2x2 system, each against its own divisor plane.
+    const std::vector<double> A = {2, 0, 0, 2, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 1, 0}; // planes: 2I, then I + i*J
+    const std::vector<double> b = {2, 4, 1, 1, 2, 0, 0, 0}; // real then imaginary parts of two 2x1 planes
+    ASSERT_EQ(call2(op_div, arrayCell({2, 2, 1}, b, true), arrayCell({2, 2, 2}, A, true)), 1);
+    const auto e = arrayElems(res());
+    ASSERT_EQ(e.size(), 8u);
+    EXPECT_NEAR(e[0], 1, 1e-14); // plane 0: (2 + 2i, 4) / 2
+    EXPECT_NEAR(e[1], 2, 1e-14);
+    EXPECT_NEAR(e[4], 1, 1e-14);
+    // plane 1: [[1, i], [i, 1]] x = (1, 1): x = (1, 1) / (1 + i)
+    EXPECT_NEAR(e[2], 0.5, 1e-14);
+    EXPECT_NEAR(e[6], -0.5, 1e-14);
+}
+
 TEST_F(DivisionTest, MissingValuesCountAsZeroUnderTrapTwo) {
     std::vector<double> A = {1, 0, 1, 1, 1, 2, 1, 3, 1, 4};
     std::vector<double> b = {1, 3, missingValue(), 7, 9};

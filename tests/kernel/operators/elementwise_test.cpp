@@ -157,9 +157,23 @@ TEST_F(ElementwiseTest, InPlaceReuseOfATemporarysBlock) {
     EXPECT_NE(res().data, l3b);
 }
 
+TEST_F(ElementwiseTest, DataframeKeepsMetadataUnlessBroadcastAcrossColumns) {
+    ValueCell df = matCell(5, 3, std::vector<double>(15, 1));
+    df.flags |= VF_METADATA;
+    ASSERT_EQ(bin(op_plus, df, matCell(1, 3, {1, 2, 3})), 0);
+    EXPECT_NE(res().flags & VF_METADATA, 0u);
+    res().flags &= ~VF_METADATA;
+    freeCell(res());
+    ValueCell col = matCell(5, 1, std::vector<double>(5, 1));
+    col.flags |= VF_METADATA;
+    ASSERT_EQ(bin(op_plus, col, matCell(1, 3, {1, 2, 3})), 0);
+    EXPECT_EQ(res().flags & VF_METADATA, 0u);
+    EXPECT_EQ(res().cols, 3);
+}
+
 TEST_F(ElementwiseTest, StringsOnlyUnderPlus) {
     ValueCell s{};
-    char* text = static_cast<char*>(malloc(3));
+    char* text = static_cast<char*>(calloc(1, 8)); // string blocks are whole words
     memcpy(text, "ab", 3);
     valSetString(&s, text, 3);
     ASSERT_EQ(bin(op_plus, s, scalarCell(0)), 0);
@@ -170,7 +184,7 @@ TEST_F(ElementwiseTest, StringsOnlyUnderPlus) {
     freeCell(res());
 
     ValueCell s2{};
-    char* t2 = static_cast<char*>(malloc(3));
+    char* t2 = static_cast<char*>(calloc(1, 8));
     memcpy(t2, "ab", 3);
     valSetString(&s2, t2, 3);
     EXPECT_EQ(bin(op_minus, s2, scalarCell(1)), 71);

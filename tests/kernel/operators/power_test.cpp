@@ -61,16 +61,14 @@ TEST_F(PowerTest, KroneckerDetachesMetadataAndGuardsTheSize) {
     res().flags &= ~VF_METADATA;
     freeCell(res());
     // Result dimensions whose product overflows are refused with 37 before any allocation.
-    ValueCell huge = matCell(1, 1, {1});
+    double one = 1;
+    ValueCell huge{};
+    huge.flags = VT_MAT | VF_STATIC; // a fake shape over one element, never read
+    huge.data = &one;
+    huge.size = 1;
     huge.rows = int64_t(1) << 40;
-    huge.flags |= VF_STATIC; // a fake shape over a one-element block, never freed here
-    EXPECT_EQ(callFrame2(op_kp, huge, [] {
-                  ValueCell r = matCell(1, 1, {1});
-                  r.rows = int64_t(1) << 40;
-                  r.flags |= VF_STATIC;
-                  return r;
-              }()),
-              -37);
+    huge.cols = 1;
+    EXPECT_EQ(callFrame2(op_kp, huge, huge), -37);
     fx.stack[1] = ValueCell{};
 }
 

@@ -59,6 +59,22 @@ TEST_F(ProductTest, VectorShapesAndScalars) {
     EXPECT_LT(call2(op_mult, matCell(2, 3, {1, 2, 3, 4, 5, 6}), matCell(2, 3, {1, 2, 3, 4, 5, 6})), 0); // 36
 }
 
+TEST_F(ProductTest, ResultTooLargeIsReportedBeforeAllocating) {
+    double one = 1;
+    auto fake = [&](int64_t r, int64_t c) { // a shape over one element, never read
+        ValueCell v{};
+        v.flags = VT_MAT | VF_STATIC;
+        v.data = &one;
+        v.size = 1;
+        v.rows = r;
+        v.cols = c;
+        return v;
+    };
+    const int64_t big = int64_t(1) << 27; // 2^27 x 2^27 = 2^54 elements
+    EXPECT_EQ(call2(op_mult, fake(big, 1), fake(1, big)), -1); // 37 reported at once
+    fx.stack[1] = ValueCell{};
+}
+
 TEST_F(ProductTest, RealTimesComplex) {
     // [1 2 3; 4 5 6] * (B + iC) with C = ones: imaginary part is the row sums.
     ASSERT_EQ(call2(op_mult, matCell(2, 3, {1, 2, 3, 4, 5, 6}),
@@ -80,6 +96,13 @@ TEST_F(ProductTest, NdArrayTimesMatrix) {
     }
     freeCell(res());
     EXPECT_LT(call2(op_mult, arrayCell({2, 3, 4}, a), arrayCell({3, 4, 2}, a)), 0); // leading orders differ
+}
+
+TEST_F(ProductTest, ComplexNdPlanes) {
+    // Plane p of a complex 2x1x2 array times a real 2x2 matrix.
+    ASSERT_EQ(call2(op_mult, arrayCell({2, 1, 2}, {1, 2, 3, 4, 1, 0, 0, 1}, true), matCell(2, 2, {1, 1, 0, 1})), 1);
+    EXPECT_EQ(arrayOrders(res()), (std::vector<double>{2, 1, 2}));
+    EXPECT_EQ(arrayElems(res()), (std::vector<double>{1, 3, 3, 7, 1, 1, 0, 1}));
 }
 
 TEST_F(ProductTest, SparseOperands) {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "output/broadcast.h"
+#include "operators/broadcast.h"
 #include "output/outhandlers.h"
 #include "outtest_env.h"
 
