@@ -2,16 +2,22 @@
 // Not the translators, the preprocessor, the library index or the autoloader's passes.
 #include "compiler/compdriver.h"
 
+#include <cctype>
+#include <cinttypes>
 #include <filesystem>
+#include <unistd.h>
 #include <pthread.h>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
+#include "compiler/blocks.h"
 #include "compiler/codebuf.h"
 #include "compiler/comperror.h"
 #include "compiler/exprtrans.h"
+#include "compiler/preproc.h"
 #include "compiler/program.h"
+#include "compiler/srcpaths.h"
 #include "compiler/stmtreader.h"
 #include "compiler/stmttrans.h"
 #include "compiler/transemit.h"
@@ -19,6 +25,7 @@
 #include "core/errors.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
+#include "core/paths.h"
 #include "core/sourcefiles.h"
 #include "engine/interrupts.h"
 #include "engine/workspace.h"
@@ -58,10 +65,6 @@ int32_t readerError(int32_t code) {
 
 bool isIncludeLine(const char* s) {
     return strncasecmp(s, "#include ", INCLUDE_KEYWORD_LEN) == 0;
-}
-
-bool isIncludeDirLine(const char* s) {
-    return strncasecmp(s, "#includedir", 11) == 0;
 }
 
 } // namespace
@@ -107,11 +110,35 @@ int32_t compCompileProgram(ProgramHandle* ph, int32_t kind, const char* text, co
         return 1;
     }
     cp->undeftab[0] = 0;
+    if (compDefineMemorySizes(cp)) {
+        freeCompileTables(cp);
+        return 1;
+    }
 
     int32_t result = kind == COMP_KIND_FILE ? compCompileFile(ph, cp, fileName) : compCompileText(ph, cp, text);
     if (interrupted && stopRequested(ph)) *interrupted = 1;
     freeCompileTables(cp);
     return result;
+}
+
+int32_t compCreateNumericDefine(CompiledProgram* cp, const char* name, uint64_t value) {
+    char text[32];
+    snprintf(text, sizeof text, "%" PRIu64, value);
+    int32_t e = ppDefineAdd(cp, name, text, 0);
+    if (e) {
+        char msg[COMP_NAME_LEN + 32];
+        snprintf(msg, sizeof msg, "Couldn't create %s define\n", name);
+        writeOutputText(msg);
+    }
+    return e;
+}
+
+int32_t compDefineMemorySizes(CompiledProgram* cp) {
+    int64_t pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    uint64_t memory = pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) : 0;
+    int32_t e = compCreateNumericDefine(cp, "SYSTEM_MEMORY", memory);
+    if (e) return e;
+    return compCreateNumericDefine(cp, "DEFAULT_MEMORY_CHUNK", uint64_t(double(memory) * 0.2));
 }
 
 int32_t compCompileFile(ProgramHandle* ph, CompiledProgram* cp, const char* fileName) {
@@ -181,6 +208,7 @@ int32_t compileTextLoop(ProgramHandle* ph, CompiledProgram* cp, const char* text
     cp->labelCount = 0;
     cp->jumpCount = 0;
     const char* rest = text ? text : "";
+    if (!eval) compDefineFileDir(cp, 0, 0, 1);
     while (rest && !cp->stopReading) {
         if (breakRequested(ph)) {
             writeOutputText("\n<Break>\n");
@@ -188,10 +216,16 @@ int32_t compileTextLoop(ProgramHandle* ph, CompiledProgram* cp, const char* text
         }
         rest = compNextTextStatement(cp, buf, rest, &code);
         if (!rest) break;
-        if (!eval && (isIncludeDirLine(buf) || isIncludeLine(buf))) {
-            compFail(cp, 20, buf, 0, 0); // file inclusion is not part of this build
-            break;
+        if (!eval) {
+            if (cp->ifSkipping) continue;
+            if (ppIncludeDir(cp, buf, 0)) continue;
+            if (isIncludeLine(buf)) {
+                int32_t cur = 0;
+                if (compIncludeFile(ph, cp, 0, buf, &cur, STMT_MAX_INCLUDE, &code) > 0) break;
+                continue;
+            }
         }
+        ppSubstitute(cp, buf);
         int32_t r = transStatement(ph, cp, buf, 0, 0, &code, COMP_KIND_TEXT);
         if (r == TRANS_STOP) break;
         if (r == -3) compFail(cp, 9, buf, 0, 0);
@@ -245,10 +279,28 @@ int32_t compCompileFileStatements(ProgramHandle* ph, CompiledProgram* cp, int32_
             return 0;
         }
         if (r == 0) continue;
+        compDefineFileDir(cp, fileId, *stmtLine, 2);
         if (buf[0] == '#') {
-            compFail(cp, 20, buf, fileId, *stmtLine); // directives: not part of this build
-            return 1;
+            int32_t e = 0;
+            if (buf[1] == 'S' || buf[1] == 's') {
+                e = ppSourceMarker(cp, buf, code);
+            } else if (ppIncludeDir(cp, buf, fileId)) {
+                continue;
+            } else if (isIncludeLine(buf)) {
+                if (compIncludeFile(ph, cp, fileId, buf, stmtLine, maxLen, code) > 0) return 1;
+                continue;
+            } else {
+                e = ppDirective(cp, buf);
+            }
+            if (e) {
+                compError(cp, e, buf, fileId, *stmtLine);
+                return 1;
+            }
+            if (cp->fatal) break;
+            continue;
         }
+        if (cp->ifSkipping) continue;
+        ppSubstitute(cp, buf);
         if (cp->linesOn && *stmtLine != lastMarked) {
             lastMarked = *stmtLine;
             cp->lastLineMark = codeAddr(*code);
@@ -283,28 +335,21 @@ FILE* compOpenSource(CompiledProgram* cp, const char* name, int32_t* fileId, int
     }
     std::memcpy(path, name, n);
     path[n] = 0;
-    std::string found;
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec)) {
-        found = path;
-    } else if (path[0] != '/' && ws->srcPath) {
-        // The folders of the source search path, separated by `;`, empty ones skipped.
-        const char* p = ws->srcPath;
-        while (*p && found.empty()) {
-            const char* e = strchr(p, ';');
-            std::string dir(p, e ? size_t(e - p) : strlen(p));
-            p = e ? e + 1 : p + strlen(p);
-            if (dir.empty()) continue;
-            std::filesystem::path candidate = std::filesystem::path(dir) / path;
-            if (std::filesystem::is_regular_file(candidate, ec)) found = candidate.string();
+    pathToNative(path);
+    // As spelled, then with the file part in lower case; a relative name also along the
+    // source search path.
+    const char* list = path[0] == '/' ? nullptr : ws->srcPath;
+    char found[SRCPATH_BUF];
+    snprintf(found, sizeof found, "%s", path);
+    if (!findFileOnPath(list, found)) {
+        for (char* c = const_cast<char*>(pathFilePart(path)); *c; ++c) *c = char(tolower((unsigned char)*c));
+        snprintf(found, sizeof found, "%s", path);
+        if (!findFileOnPath(list, found)) {
+            *status = SRC_OPEN_NOT_FOUND;
+            return nullptr;
         }
     }
-    if (found.empty()) {
-        *status = SRC_OPEN_NOT_FOUND;
-        return nullptr;
-    }
-    std::string absolute = std::filesystem::absolute(found, ec).lexically_normal().string();
-    if (ec) absolute = found;
+    std::string absolute = found;
     FILE* f = fopen(absolute.c_str(), "rb");
     if (!f) {
         *status = SRC_OPEN_NOT_FOUND;
@@ -336,7 +381,10 @@ int32_t compFinishChecks(CompiledProgram* cp, const char* fileName) {
         compReportError(cp->ws->sourceFiles, cp->ws->errorFile, 90, cp->labels[i].name, 0, 0, fileName, 0,
                         &cp->msgCount, 1, ERR_KIND_ERROR);
     }
-    if (cp->blockDepth > 0) ++cp->errorCount; // open blocks: the block translator reports them
+    if (cp->blockDepth > 0) {
+        blockMismatchReport(cp, BLOCK_END_OF_FILE, 0, 0, 0, fileName);
+        ++cp->errorCount;
+    }
     if (cp->ifDepth != 0) {
         ++cp->errorCount;
         reportMessageToFile(cp->ws->errorFile, "#IF without #ENDIF", nullptr, fileName, 0, ERR_KIND_ERROR, 0);

@@ -17,6 +17,9 @@ constexpr int32_t SRC_OPEN_NO_MEMORY = 30;
 // Kind 2 compiles the named file, kind 1 the text; 0 on success, else a failure count or 1.
 int32_t compCompileProgram(ProgramHandle* ph, int32_t kind, const char* text, const char* fileName,
                            int32_t roCompile, int32_t roExisting, int32_t* interrupted);
+// SYSTEM_MEMORY and DEFAULT_MEMORY_CHUNK: 0 or the define error.
+int32_t compDefineMemorySizes(CompiledProgram* cp);
+int32_t compCreateNumericDefine(CompiledProgram* cp, const char* name, uint64_t value);
 int32_t compCompileFile(ProgramHandle* ph, CompiledProgram* cp, const char* fileName);
 int32_t compCompileText(ProgramHandle* ph, CompiledProgram* cp, const char* text);
 int32_t compCompileEvalText(ProgramHandle* ph, CompiledProgram* cp, const char* text);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "compiler/blocks.h"
 #include "compiler/codebuf.h"
 #include "compiler/comperror.h"
 #include "compiler/constparse.h"
@@ -417,26 +418,6 @@ int32_t handleNumber(ExprCall& e) {
     return RES_OK;
 }
 
-// `vfor ( n )` or `vfor ( $ n )`: the loop level as the extra word.
-bool readIterLevel(const char** cursor, int32_t* level) {
-    const char* p = skipSpaces(*cursor);
-    if (*p != '(') return false;
-    p = skipSpaces(p + 1);
-    if (*p == '$') p = skipSpaces(p + 1);
-    if (!std::isdigit((unsigned char)*p)) return false;
-    int64_t v = 0;
-    while (std::isdigit((unsigned char)*p)) {
-        v = v * 10 + (*p - '0');
-        if (v > 2147483647) return false;
-        ++p;
-    }
-    p = skipSpaces(p);
-    if (*p != ')') return false;
-    *level = int32_t(v);
-    *cursor = p + 1;
-    return true;
-}
-
 int32_t handleOperator(ExprCall& e, int32_t bi, int32_t word, const char* start) {
     CompiledProgram* cp = e.cp;
     int32_t op = builtinEntryOpcode(bi);
@@ -451,8 +432,8 @@ int32_t handleOperator(ExprCall& e, int32_t bi, int32_t word, const char* start)
         return RES_OK;
     }
     case OPC_ITERVAL: {
-        int32_t level;
-        if (!readIterLevel(&e.p, &level)) return fail(e, 8, start);
+        int32_t level = exprReadLoopLevel(cp, &e.p, e.fileId, e.line);
+        if (level == 0) return RES_ERROR;
         int32_t r = pushRaw(e, op, prec, level, start);
         e.expect = 0;
         return r;

@@ -40,6 +40,7 @@ constexpr int32_t COMP_LABEL_MAX = 500;
 constexpr int32_t COMP_JUMP_MAX = 500;
 constexpr int32_t COMP_BLOCK_MAX = 299;
 constexpr int32_t COMP_COUNTER_LEN = 40;
+constexpr int32_t COMP_IF_LEVELS = 500;    // #IF stack: level 0 and 499 nested levels
 
 constexpr int64_t CODE_POS_NONE = -1; // a label whose position is not known yet
 
@@ -132,6 +133,7 @@ struct CompiledProgram {
     int32_t includeDepth;
     int32_t ifDepth;
     int32_t ifSkipping;
+    uint8_t ifStack[COMP_IF_LEVELS]; // 1 where the branch at that level is skipped
     uint32_t policy;
     int32_t lastFileDirId;
 

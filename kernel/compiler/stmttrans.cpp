@@ -6,10 +6,13 @@
 #include <cstring>
 #include <strings.h>
 
+#include "compiler/blocks.h"
 #include "compiler/codebuf.h"
 #include "compiler/comperror.h"
 #include "compiler/exprtrans.h"
+#include "compiler/jumps.h"
 #include "compiler/nametables.h"
+#include "compiler/printstmt.h"
 #include "compiler/program.h"
 #include "compiler/symdeclare.h"
 #include "compiler/transscan.h"
@@ -48,6 +51,12 @@ int32_t notTranslated(Stmt& s, int32_t opcode, const char* text) {
     snprintf(msg, sizeof msg, "Code=%d\n", opcode);
     writeOutputText(msg);
     return TRANS_ERROR;
+}
+
+// A print of the text from p (the `?` forms, words that are no statement, expressions alone).
+int32_t printFrom(Stmt& s, int32_t opcode, const char* p) {
+    const char* q = p;
+    return transPrint(s.cp, &q, s.code, opcode, s.fileId, s.line);
 }
 
 // Step 11: the whole statement as an assignment (mode 1) or a multiple assignment (mode 5).
@@ -142,7 +151,27 @@ int32_t transKeywordStatement(Stmt& s, int32_t op, const char* text, const char*
         const char* q = after;
         return transExprStatement(cp, &q, s.code, op == OPC_EXPR ? 0 : op, s.fileId, s.line);
     }
+    const char* q = after;
     switch (op) {
+    case OPC_IF: return transIf(cp, &q, s.code, s.fileId, s.line);
+    case OPC_ELSEIF: return transElseif(cp, &q, s.code, s.fileId, s.line);
+    case OPC_ELSE: return transElse(cp, &q, s.code, s.fileId, s.line);
+    case OPC_ENDIF: return transEndif(cp, &q, s.code, s.fileId, s.line);
+    case OPC_DO: return transDo(cp, &q, s.code, s.fileId, s.line);
+    case OPC_ENDO: return transEndo(cp, &q, s.code, s.fileId, s.line);
+    case OPC_BREAK: return transBreak(cp, &q, s.code, s.fileId, s.line);
+    case OPC_CONTINUE: return transContinue(cp, &q, s.code, s.fileId, s.line);
+    case OPC_ITERINIT: return transFor(cp, &q, s.code, OPC_ITERINIT, s.fileId, s.line);
+    case OPC_ITERATE: return transEndfor(cp, &q, s.code, OPC_ITERATE, s.fileId, s.line);
+    case OPC_GOTO: case OPC_GOSUB: return transGotoGosub(cp, &q, s.code, op, cp->inProc, s.fileId, s.line);
+    case OPC_LOOPNEXTINDEX: return transLoopNextIndex(cp, &q, s.code, op, cp->inProc, s.fileId, s.line);
+    case OPC_PRINT: case OPC_LPRINT: case OPC_WINPRINT: return transPrint(cp, &q, s.code, op, s.fileId, s.line);
+    case OPC_FORMAT: return transFormat(cp, &q, s.code, s.fileId, s.line);
+    case OPC_SHOW: case OPC_LSHOW: return transShow(cp, &q, s.code, op, s.fileId, s.line);
+    case OPC_RUN: case OPC_COMPILE: case OPC_DEBUGKW:
+        return transRunCompileDebug(cp, &q, s.code, op, s.fileId, s.line);
+    case OPC_SAVEALL: return transSaveall(cp, &q, s.code, s.fileId, s.line);
+    case OPC_LIB: return transLibStatement(cp, &q, s.code, s.fileId, s.line);
     case OPC_SYSTEM:
         return transSystem(s, after);
     case OPC_PUSH: {
@@ -183,7 +212,7 @@ int32_t transWordStatement(Stmt& s, char* text, const char* word, const char* wo
     CompiledProgram* cp = s.cp;
     if (builtinLookup(word) >= 0) {
         if (strcasecmp(word, "vfor") == 0 && strchr(after, '=')) return fail(s, 541, wordStart);
-        return notTranslated(s, OPC_PRINT, wordStart);
+        return printFrom(s, OPC_PRINT, wordStart);
     }
     bool local = false;
     if (cp->inProc) {
@@ -200,7 +229,7 @@ int32_t transWordStatement(Stmt& s, char* text, const char* word, const char* wo
         if (*skipSpaces(eq + 1) == '{') return notTranslated(s, OPC_LET, wordStart);
         return exprStatement(s, wordStart, EXPR_ASSIGNMENT);
     }
-    return notTranslated(s, OPC_PRINT, wordStart);
+    return printFrom(s, OPC_PRINT, wordStart);
 }
 
 int32_t translateFrom(Stmt& s, char* text, const char* p, bool afterLabel) {
@@ -215,16 +244,17 @@ int32_t translateFrom(Stmt& s, char* text, const char* p, bool afterLabel) {
     case '>':
         return notTranslated(s, OPC_DOS, p);
     case '?':
-        return notTranslated(s, p[1] == '?' ? OPC_LPRINT : OPC_PRINT, p);
+        return p[1] == '?' ? printFrom(s, OPC_LPRINT, p + 2) : printFrom(s, OPC_PRINT, p + 1);
     case '{':
         return exprStatement(s, p, EXPR_MULTI_ASSIGN);
     case '"': case '$': case '(': case '-': case '.': case '/':
-        return notTranslated(s, OPC_PRINT, p);
+        return printFrom(s, OPC_PRINT, p);
     default:
         break;
     }
-    if (c >= '0' && c <= '9') return notTranslated(s, OPC_PRINT, p);
-    if (c == 'L' && (p[1] == '?' || p[1] == '$')) return notTranslated(s, OPC_LPRINT, p);
+    if (c >= '0' && c <= '9') return printFrom(s, OPC_PRINT, p);
+    if (c == 'L' && p[1] == '?') return printFrom(s, OPC_LPRINT, p + 2);
+    if (c == 'L' && p[1] == '$') return printFrom(s, OPC_LPRINT, p + 1);
 
     char word[COMP_NAME_LEN + 1];
     const char* q = p;
@@ -232,7 +262,11 @@ int32_t translateFrom(Stmt& s, char* text, const char* p, bool afterLabel) {
         if ((uint8_t)*p == NO_WORD_BYTE) return TRANS_ERROR;
         return fail(s, 8, p); // after error 91 for an over-long word too
     }
-    if (*q == ':') return notTranslated(s, OPC_GOTO, p); // labels: not in this build
+    if (*q == ':') {
+        const char* rest = q + 1;
+        if (!transLabel(cp, &rest, s.code, word, cp->inProc, s.fileId, s.line)) return TRANS_ERROR;
+        return translateFrom(s, text, rest, true);
+    }
     int32_t op = stmtKeywordLookup(word);
     if (op >= 0) return transKeywordStatement(s, op, p, q);
     return transWordStatement(s, text, word, p, q);

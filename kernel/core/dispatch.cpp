@@ -33,5 +33,6 @@ void vmInitDispatch() {
         numericRegisterHandlers();
         engineRegisterHandlers();
         operatorsRegisterHandlers();
+        compilerRegisterHandlers();
     });
 }

@@ -88,3 +88,4 @@ void sparseRegisterHandlers();
 void numericRegisterHandlers();
 void engineRegisterHandlers();
 void operatorsRegisterHandlers();
+void compilerRegisterHandlers();

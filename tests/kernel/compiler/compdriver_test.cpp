@@ -99,14 +99,6 @@ TEST(Driver, OnlyThreeMessagesAreWritten) {
     EXPECT_EQ(s.cp->errorCount, 5);
 }
 
-TEST(Driver, DirectivesAreRefusedUntilThePreprocessorExists) {
-    CompSession s;
-    std::string f = writeSource("#define N 3\nx = 1;\n");
-    EXPECT_NE(s.compileFile(f.c_str()), 0);
-    EXPECT_EQ(s.errorNumbers(), (std::vector<int32_t>{20}));
-    unlink(f.c_str());
-}
-
 TEST(Driver, CodeBufferGrowsDuringACompile) {
     CompSession s;
     std::string text;

@@ -63,15 +63,83 @@ bool isOperandKind(int32_t w) {
 
 } // namespace
 
+namespace {
+
+bool isJump(int32_t w) {
+    switch (w) {
+    case OPC_IF: case OPC_GOTO: case OPC_GOSUB: case OPC_ITERATE: case OPC_ITERBREAK: case OPC_ENDITER:
+    case OPC_LOOPNEXTINDEX:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string hex(int64_t v) {
+    char b[32];
+    snprintf(b, sizeof b, "0x%llx", (unsigned long long)v);
+    return b;
+}
+
+struct JumpRef {
+    size_t line;
+    int64_t slot;   // offsets from the base
+    int64_t target;
+};
+
+} // namespace
+
+// Jump slots are listed by where they land: "->3" is the start of record 3 (counted from 0),
+// "->3.slot" the slot inside record 3, "->open" a slot never filled.
 std::vector<std::string> compListCode(const Workspace* ws, const uint8_t* base, int64_t len) {
     std::vector<std::string> out;
+    std::vector<int64_t> starts, slots;
+    std::vector<JumpRef> jumps;
     Reader r{base, base, base + len};
+    int32_t prev = 0;
     while (r.p < r.end) {
+        starts.push_back(r.p - base);
+        slots.push_back(-1);
         int32_t w = r.word();
         std::string line = codeWordName(w);
         if (line.empty()) line = std::to_string(w);
         char buf[64];
-        if (w == OPC_INTSCAL) {
+        auto slot = [&]() {
+            int64_t off = r.qword();
+            int64_t at = (r.p - base) - 8;
+            slots.back() = at;
+            jumps.push_back({out.size(), at, off == 0 ? -1 : at + off});
+        };
+        int32_t prevWord = prev;
+        prev = w;
+        if (isJump(w)) {
+            slot();
+        } else if (w == OPC_ITERINIT) {
+            line += " " + std::to_string(r.word());
+            slot();
+        } else if ((w == OPC_PRINT || w == OPC_LPRINT || w == OPC_WINPRINT) && prevWord != OPC_ON &&
+                   prevWord != OPC_OFF) {
+            int32_t mask = r.word();
+            line += " " + (mask == 2688 ? std::string("close") : hex(mask)) + " " + hex(r.word());
+        } else if (w == OPC_FORMAT) {
+            int32_t mask = r.word();
+            line += " " + hex(mask) + " " + hex(r.word());
+        } else if (w == OPC_SHOW || w == OPC_LSHOW) {
+            line += " " + hex(r.word());
+            std::string pat(reinterpret_cast<const char*>(r.p), strnlen(reinterpret_cast<const char*>(r.p), 36));
+            line += " '" + pat + "'";
+            r.p += 36;
+        } else if (w == OPC_RUN || w == OPC_LIB) {
+            line += " " + std::to_string(r.word());
+        } else if (w == OPC_COMPILE) {
+            for (int i = 0; i < 3; ++i) line += " " + std::to_string(r.word());
+        } else if (w == OPC_T_SRCFILE) {
+            int32_t n = r.word();
+            line += " \"" + std::string(reinterpret_cast<const char*>(r.p), strnlen(reinterpret_cast<const char*>(r.p), size_t(n > 0 ? n : 0))) + "\"";
+            r.p += n;
+            r.word();
+            r.word();
+        } else if (w == OPC_INTSCAL) {
             line += " " + std::to_string(r.word());
         } else if (w == OPC_SCAL) {
             int64_t bits = r.qword();
@@ -126,6 +194,18 @@ std::vector<std::string> compListCode(const Workspace* ws, const uint8_t* base, 
                     std::to_string(r.word());
         }
         out.push_back(line);
+    }
+    for (const JumpRef& j : jumps) {
+        std::string where = "->open";
+        if (j.target >= 0) {
+            where = "->+" + std::to_string(j.target);
+            for (size_t i = 0; i < starts.size(); ++i) {
+                if (starts[i] == j.target) where = "->" + std::to_string(i);
+                else if (slots[i] == j.target) where = "->" + std::to_string(i) + ".slot";
+            }
+            if (j.target == len) where = "->end";
+        }
+        out[j.line] += " " + where;
     }
     return out;
 }

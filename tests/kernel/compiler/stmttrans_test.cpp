@@ -80,14 +80,11 @@ TEST_F(Stmt, Errors) {
     for (const Case& c : cases) EXPECT_EQ(errors(c.text), c.errs) << c.text;
 }
 
-TEST_F(Stmt, StatementsOfKindsNotYetTranslatedAreRefusedClearly) {
-    // Printing, labels, blocks and keyword calls belong to translators outside this build.
-    for (const char* t : {"x", "x == 1", "x != 1", "\"text\"", "-x", "(x)", ".5", "5", "? x", "?? x", "L? x",
-                          "lbl: x = 2", "if x", "kw some text", "print x"}) {
-        s.resetProgram();
-        EXPECT_NE(s.compileText(t), 0) << t;
-        EXPECT_EQ(s.errorNumbers(), (std::vector<int32_t>{20})) << t;
-    }
+TEST_F(Stmt, KeywordCallsAreRefusedClearly) {
+    // Keyword calls belong to a translator outside this build.
+    s.resetProgram();
+    EXPECT_NE(s.compileText("kw some text"), 0);
+    EXPECT_EQ(s.errorNumbers(), (std::vector<int32_t>{20}));
 }
 
 TEST(TransScan, AssignmentFinderAndHelpers) {

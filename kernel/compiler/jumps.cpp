@@ -1,0 +1,151 @@
+// Labels and the jumps to them: a defined label fills a slot at once, an unknown one leaves a
+// pending jump that the label's definition fills. Not the block jumps (blocks.cpp).
+#include "compiler/jumps.h"
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "compiler/blocks.h"
+#include "compiler/codebuf.h"
+#include "compiler/comperror.h"
+#include "compiler/exprtrans.h"
+#include "compiler/program.h"
+#include "compiler/stmttrans.h"
+#include "compiler/symdeclare.h"
+#include "compiler/transemit.h"
+#include "compiler/transscan.h"
+#include "core/opcodes.h"
+#include "core/symbols.h"
+
+namespace {
+
+int32_t findLabel(const CompiledProgram* cp, const char* name) {
+    for (int32_t i = 0; i < cp->labelCount; ++i)
+        if (strncasecmp(cp->labels[i].name, name, COMP_NAME_LEN) == 0) return i;
+    return -1;
+}
+
+bool tablesFull(CompiledProgram* cp) {
+    if (cp->labelCount < COMP_LABEL_MAX && cp->jumpCount < COMP_JUMP_MAX) return false;
+    cp->fatal = COMP_FATAL_MEMORY;
+    return true;
+}
+
+// The slot of a jump to the label: filled now when the label is defined, else pending.
+int32_t jumpToLabel(CompiledProgram* cp, uint8_t** code, const char* name) {
+    int64_t slot;
+    if (codeEmitOpenSlot(cp, code, &slot)) return TRANS_STOP;
+    int32_t i = findLabel(cp, name);
+    if (i >= 0 && cp->labels[i].pos != CODE_POS_NONE) {
+        codeFillSlot(slot, cp->labels[i].pos);
+        return TRANS_OK;
+    }
+    if (i < 0) {
+        if (cp->labelCount >= COMP_LABEL_MAX) {
+            cp->fatal = COMP_FATAL_MEMORY;
+            return TRANS_ERROR;
+        }
+        i = cp->labelCount++;
+        snprintf(cp->labels[i].name, sizeof cp->labels[i].name, "%s", name);
+        cp->labels[i].pos = CODE_POS_NONE;
+    }
+    if (cp->jumpCount >= COMP_JUMP_MAX) {
+        cp->fatal = COMP_FATAL_MEMORY;
+        return TRANS_ERROR;
+    }
+    cp->jumps[cp->jumpCount].label = i;
+    cp->jumps[cp->jumpCount].slot = slot;
+    ++cp->jumpCount;
+    return TRANS_OK;
+}
+
+int32_t readLabelName(CompiledProgram* cp, const char** cursor, char* name, int32_t fileId, int32_t line) {
+    const char* p = skipSpaces(*cursor);
+    const char* w = p;
+    if (!transReadIdentifier(cp, &p, name, COMP_NAME_LEN, fileId, line)) {
+        if (!transIsIdentStart(*w)) compFail(cp, 8, w, fileId, line);
+        return 0;
+    }
+    *cursor = p;
+    return 1;
+}
+
+} // namespace
+
+int32_t transLabel(CompiledProgram* cp, const char** cursor, uint8_t** code, const char* name, int32_t inProc,
+                   int32_t fileId, int32_t line) {
+    (void)cursor;
+    (void)inProc;
+    if (cp->labelCount >= COMP_LABEL_MAX) {
+        cp->fatal = COMP_FATAL_MEMORY;
+        return 0;
+    }
+    int32_t i = findLabel(cp, name);
+    if (i >= 0 && cp->labels[i].pos != CODE_POS_NONE) return compFail(cp, 73, name, fileId, line);
+    int64_t here = codeAddr(*code);
+    if (i < 0) {
+        i = cp->labelCount++;
+        snprintf(cp->labels[i].name, sizeof cp->labels[i].name, "%s", name);
+    }
+    cp->labels[i].pos = here;
+    for (int32_t j = 0; j < cp->jumpCount; ++j)
+        if (cp->jumps[j].label == i) codeFillSlot(cp->jumps[j].slot, here);
+    if (cp->linesOn && codeEmitFileMark(cp, fileId, line, code)) return 0;
+    return 1;
+}
+
+int32_t transGotoGosub(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t opcode, int32_t inProc,
+                       int32_t fileId, int32_t line) {
+    if (tablesFull(cp)) return TRANS_ERROR;
+    char name[COMP_NAME_LEN + 1];
+    if (!readLabelName(cp, cursor, name, fileId, line)) return TRANS_ERROR;
+    const char* p = skipSpaces(*cursor);
+    if (*p == '(') {
+        cp->assignState = 2;
+        int32_t r = exprTranslate(cp, &p, code, EXPR_ARGUMENTS, inProc, fileId, line);
+        if (r != 1) return r;
+        p = skipSpaces(p);
+    }
+    if (*p) return compFail(cp, 8, p, fileId, line);
+    *cursor = p;
+    if (codeEmitWord(cp, code, opcode)) return TRANS_STOP;
+    return jumpToLabel(cp, code, name);
+}
+
+int32_t transLoopNextIndex(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t opcode,
+                           int32_t inProc, int32_t fileId, int32_t line) {
+    if (tablesFull(cp)) return TRANS_ERROR;
+    char label[COMP_NAME_LEN + 1];
+    if (!readLabelName(cp, cursor, label, fileId, line)) return TRANS_ERROR;
+    const char* p = skipBlanksCommas(*cursor);
+    char name[COMP_NAME_LEN + 1];
+    const char* w = p;
+    if (!transReadIdentifier(cp, &p, name, COMP_NAME_LEN, fileId, line)) {
+        if (!transIsIdentStart(*w)) ++cp->errorCount;
+        return TRANS_ERROR;
+    }
+    auto indexType = [](int32_t t) { return t == VT_SCALAR || t == VT_ARRAY || t == VT_MAT; };
+    int32_t kind = 0;
+    int64_t ref = -1;
+    int32_t type = 0;
+    int32_t local = inProc ? compLocalLookup(cp, name, LOCAL_NO_COUNT, &type, nullptr, fileId, line) : -1;
+    if (local > 0) {
+        if (!indexType(type)) return compFail(cp, 71, name, fileId, line);
+        kind = OPC_LARRAY;
+        ref = local;
+    } else {
+        ref = compSymbolDeclare(cp, name, SYM_FIND, 0, nullptr, 0, inProc, fileId, line);
+        if (ref >= 0) {
+            if (!indexType(compSymbolValue(cp, ref)->kind)) return compFail(cp, 71, name, fileId, line);
+            kind = OPC_ARRAY;
+        }
+    }
+    if (codeEmitOperand(cp, code, p, name, 1, ref, kind, fileId, line)) return TRANS_STOP;
+    p = skipBlanksCommas(p);
+    if (!*p) return compFail(cp, 34, nullptr, fileId, line);
+    int32_t r = transExprStatement(cp, &p, code, opcode, fileId, line);
+    if (r != TRANS_OK) return r;
+    *cursor = p;
+    return jumpToLabel(cp, code, label);
+}
