@@ -176,10 +176,11 @@ void consoleCommandLoop() {
     std::string command;
     std::string line;
     for (;;) {
-        engPutOutput(command.empty() ? PROMPT : CONTINUE_PROMPT);
-        std::fflush(stdout);
+        // Cleared before the prompt is shown, so that a Ctrl+C that follows the prompt is kept.
         consoleState.interrupt.store(0);
         engClearInterruptList();
+        engPutOutput(command.empty() ? PROMPT : CONTINUE_PROMPT);
+        std::fflush(stdout);
         const ReadResult rr = readLine(line);
         if (rr == ReadResult::Interrupted) {
             // Ctrl+C at the prompt only redraws it; the stop request it made must not end the next command.

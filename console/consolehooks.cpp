@@ -101,13 +101,17 @@ int consoleInputStringHook(char* buffer, int size) {
 
 // Async-signal-safe: stores lock-free atomics only (the same two words ORVEX_StopAll sets under
 // the interrupt mutex, which this thread may already hold). A signal that lands on another
-// thread is passed to the console's thread so that its read is broken.
+// thread is only passed on to the console's thread, which makes the request once and whose
+// read it breaks; storing it on both threads could renew a request the prompt has just cleared.
 void consoleSigintHandler(int signum) {
     static_assert(std::atomic<int32_t>::is_always_lock_free);
+    if (!pthread_equal(pthread_self(), interruptedThread)) {
+        pthread_kill(interruptedThread, signum);
+        return;
+    }
     engStopAll.store(1);
     engIntrPending.store(1);
     consoleState.interrupt.store(1);
-    if (!pthread_equal(pthread_self(), interruptedThread)) pthread_kill(interruptedThread, signum);
 }
 
 void consoleInstallHooks() {

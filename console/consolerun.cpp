@@ -5,43 +5,22 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
-#include <string>
 
-#include <sys/stat.h>
-
+#include "compiler/srcpaths.h"
 #include "consolestate.h"
 #include "core/tempfiles.h"
 #include "engine/orvex.h"
 #include "engine/threadslots.h"
 #include "engine/workspace.h"
 
-namespace {
-
-bool isRegularFile(const char* path) {
-    struct stat st {};
-    return stat(path, &st) == 0 && S_ISREG(st.st_mode);
-}
-
-} // namespace
-
 bool consoleFindOnSrcPath(const Workspace* ws, char* name, int32_t size) {
-    if (!name[0]) return false;
-    if (isRegularFile(name)) return true;
-    const char* slash = std::strrchr(name, '/');
-    const std::string file = slash ? slash + 1 : name;
-    const char* p = ws ? ws->srcPath : nullptr;
-    while (p && *p) {
-        const char* e = std::strchr(p, ';');
-        std::string dir(p, e ? size_t(e - p) : std::strlen(p));
-        p = e ? e + 1 : p + std::strlen(p);
-        if (dir.empty()) continue;
-        std::string candidate = dir.back() == '/' ? dir + file : dir + "/" + file;
-        if (candidate.size() < size_t(size) && isRegularFile(candidate.c_str())) {
-            std::memcpy(name, candidate.c_str(), candidate.size() + 1);
-            return true;
-        }
-    }
-    return false;
+    char path[SRCPATH_BUF];
+    if (!name[0] || std::strlen(name) >= sizeof path) return false;
+    std::strcpy(path, name);
+    if (!findFileOnPath(ws ? ws->srcPath : nullptr, path)) return false;
+    if (std::strlen(path) >= size_t(size)) return false;
+    std::strcpy(name, path);
+    return true;
 }
 
 bool consoleIsCompiledName(const char* name) {

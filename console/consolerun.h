@@ -16,8 +16,7 @@ constexpr int32_t ERR_RUN_STOP = 539;    // "Program terminated with STOP"
 constexpr int32_t ERR_RUN_FAILED = 493;
 constexpr int32_t ERR_RUN_INTERRUPT = 530;
 
-// The name itself when it is a regular file, else the first non-empty src_path entry holding
-// the name's file part; the found path replaces name (size bytes). true when found.
+// findFileOnPath along src_path; the found path replaces name (size bytes). true when found.
 bool consoleFindOnSrcPath(const Workspace* ws, char* name, int32_t size);
 
 // true when the name's extension (from its last '.') is ".ocg", compared without case.

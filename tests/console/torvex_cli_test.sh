@@ -109,10 +109,12 @@ batch_log)
   [ ! -s nojob.log ] || lacks nojob.log "Job:"
   ;;
 session)
-  printf 'x = 1 + 2*3;\nx = ones(2,2) +\\\n ones(3,3);\n\nrun nosuch.ovs\n' | "$TORVEX" -nb >out.txt 2>err.txt
+  printf 'x = 1 + 2*3;\nprint x;\n\nprint "ab\\\ncd";\n\nx = ones(2,2) +\\\n ones(3,3);\n\nrun nosuch.ovs\n' \
+    | "$TORVEX" -nb >out.txt 2>err.txt
   got=$?
   [ "$got" -eq 0 ] || fail "piped session exited $got"
-  printf '(orvex) > > > Execute error for command: "x = 1 + 2*3;x = ones(2,2) + ones(3,3);"\n(orvex) (orvex) \n' > want.txt
+  { printf '(orvex) > >        7.0000000 \n(orvex) > > abcd\n'
+    printf '(orvex) > > Execute error for command: "x = ones(2,2) + ones(3,3);"\n(orvex) (orvex) \n'; } > want.txt
   cmp -s out.txt want.txt || { diff want.txt out.txt; fail "session output differs"; }
   contains err.txt "File not found: nosuch.ovs"
   # End of input inside a continued command is quit too; quit in any case.
@@ -140,6 +142,49 @@ config)
   printf 'config\n2\n' | "$TORVEX" -nb >out.txt 2>err.txt || fail "end of input in a menu"
   printf 'config\n4\n1abc\n\n\n' | "$TORVEX" -nb >out.txt 2>err.txt
   contains out.txt "Please enter selection [ Q ]: [Invalid] Please enter selection [ Q ]: "
+  ;;
+interrupt)
+  # Ctrl+C stops the running program: "User interrupt", and with -x status 15. No sleeps: the
+  # program flushes "go" through cons before it loops, and the test waits for that line.
+  for x in "" -x; do
+    rm -f in out; mkfifo in out
+    "$TORVEX" -nb -b $x -e 'print "go"; k = cons; do while 1; x = 1; endo;' <in >out 2>err.txt &
+    pid=$!
+    exec 3>in 4<out
+    read -r -u 4 line
+    [ "$line" = go ] || fail "no go line: $line"
+    kill -INT "$pid"
+    echo >&3
+    exec 3>&-
+    cat <&4 >out.txt
+    exec 4<&-
+    wait "$pid"; got=$?
+    want=0; [ -n "$x" ] && want=15
+    [ "$got" -eq "$want" ] || fail "interrupted run exited $got, expected $want"
+    contains out.txt "User interrupt"
+  done
+  # At the prompt Ctrl+C only shows the prompt again; the next command runs in full.
+  rm -f in out; mkfifo in out
+  "$TORVEX" -nb <in >out 2>err.txt &
+  pid=$!
+  exec 3>in 4<out
+  read -r -n 8 -u 4 prompt
+  kill -INT "$pid"
+  # The signal may reach torvex before, during or after its read of this spare line; in every
+  # case the prompt is drawn again after a newline, and only then does the command follow.
+  printf '\n' >&3
+  seen=""
+  while [[ "$seen" != *$'\n(orvex) ' ]]; do
+    IFS= read -r -d '' -n 1 -u 4 ch || fail "no prompt after Ctrl+C: $seen"
+    seen+=$ch
+  done
+  printf 'print 5;\n\nquit\n' >&3
+  exec 3>&-
+  cat <&4 >out.txt
+  exec 4<&-
+  wait "$pid" || fail "session after Ctrl+C did not end with 0"
+  contains out.txt "5.0000000"
+  lacks out.txt "Command interrupted"
   ;;
 *) fail "unknown case" ;;
 esac
