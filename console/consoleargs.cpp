@@ -200,7 +200,11 @@ int32_t consoleParseArgs(int argc, char** argv, Workspace* ws) {
             case 'L':
                 if (i + 1 < argc) {
                     const char* name = argv[++i];
-                    std::snprintf(consoleState.batchLogName, CONSOLE_PATH_LEN, "%s", name);
+                    if (std::strlen(name) >= size_t(CONSOLE_PATH_LEN)) {
+                        tooLong("Log file name", name); // the log stays where it was
+                        break;
+                    }
+                    std::strcpy(consoleState.batchLogName, name);
                     if (*p == 'L') unlink(consoleState.batchLogName);
                 }
                 break;

@@ -196,7 +196,11 @@ int consoleMain(int argc, char** argv) {
 
     char home[CONSOLE_PATH_LEN];
     if (const char* var = std::getenv(HOME_VARIABLE)) {
-        std::snprintf(home, sizeof home, "%s", var);
+        if (std::strlen(var) >= sizeof home) { // a cut name would be another folder
+            std::fputs("Cannot determine home directory\n", stderr);
+            return 1;
+        }
+        std::strcpy(home, var);
     } else if (!homeFromProgram(argc > 0 ? argv[0] : "", home, sizeof home)) {
         std::fputs("Cannot determine home directory\n", stderr);
         return 1;
