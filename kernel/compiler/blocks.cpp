@@ -3,6 +3,7 @@
 #include "compiler/blocks.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -189,7 +190,7 @@ int32_t exprReadLoopLevel(CompiledProgram* cp, const char** cursor, int32_t file
     const char* digits = p;
     while (std::isdigit((unsigned char)*p)) {
         v = v * 10 + (*p - '0');
-        if (v > COMP_BLOCK_MAX) return compFail(cp, 8, digits, fileId, line); // no loop runs deeper
+        if (v > INT32_MAX) return compFail(cp, 8, digits, fileId, line);
         ++p;
     }
     if (v == 0) return compFail(cp, 8, digits, fileId, line); // levels count from 1

@@ -25,11 +25,11 @@ struct LibFlag {
 
 // In the order of comparison: a word matches the first flag it abbreviates.
 const LibFlag libFlagTable[] = {
-    {"ORVEXPATH", PATH_BITS, 3}, {"NOPATH", PATH_BITS, 0}, {"ADDPATH", PATH_BITS, 2},
-    {"LEAVEPATH", PATH_BITS, 1}, {"UPDATE", OP_BITS, 0},   {"BUILD", OP_BITS, 4},
-    {"DELETE", OP_BITS, 8},      {"LIST", OP_BITS, 12},    {"DISK", DISK_BIT, DISK_BIT},
-    {"TMP", DISK_BIT, 0},        {"STRONG", WEAK_BIT, 0},  {"WEAK", WEAK_BIT, WEAK_BIT},
+#define ORVEX_LIB_FLAG(name, clear, set) {name, clear, set},
+#include "compiler/libflags.def"
+#undef ORVEX_LIB_FLAG
 };
+static_assert(sizeof libFlagTable / sizeof libFlagTable[0] == LIB_FLAG_COUNT);
 
 int32_t flagMessage(CompiledProgram* cp, const char* fmt, const char* word, int32_t fileId, int32_t line) {
     char msg[COMP_NAME_LEN + 64];
@@ -43,6 +43,8 @@ int32_t flagMessage(CompiledProgram* cp, const char* fmt, const char* word, int3
 }
 
 } // namespace
+
+const char* libFlagName(int32_t i) { return i >= 0 && i < LIB_FLAG_COUNT ? libFlagTable[i].name : nullptr; }
 
 int32_t libParseFlags(CompiledProgram* cp, const char** cursor, int32_t* flags, int32_t fileId, int32_t line) {
     const char* p = skipSpaces(*cursor);

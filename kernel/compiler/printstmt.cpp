@@ -28,24 +28,12 @@ struct PrintOption {
     uint32_t bFlag;
 };
 
-// Compared as prefixes, in this order.
 const PrintOption printOptions[] = {
-    {"STR", OPT_FORMATS, PMASK_STR, 0, 0},   {"SA", OPT_FORMATS, PMASK_SA, 0, 0},
-    {"MAT", OPT_FORMATS, PMASK_MAT, 0, 0},   {"LD", OPT_STYLE, 4 | PRT_LEFT, 0, 0},
-    {"LE", OPT_STYLE, 3 | PRT_LEFT, 0, 0},   {"LO", OPT_STYLE, 2 | PRT_LEFT, 0, 0},
-    {"LZ", OPT_STYLE, 1 | PRT_LEFT, 0, 0},   {"RD", OPT_STYLE, 4, 0, 0},
-    {"RE", OPT_STYLE, 3, 0, 0},              {"RO", OPT_STYLE, 2, 0, 0},
-    {"RZ", OPT_STYLE, 1, 0, 0},              {"M1", OPT_M, 1, 0, 0},
-    {"M2", OPT_M, 2, 0, 0},                  {"M3", OPT_M, 3, 0, 0},
-    {"MB1", OPT_M, 1, 0, 0},                 {"MB2", OPT_M, 2, 0, 0},
-    {"MB3", OPT_M, 3, 0, 0},                 {"B1", OPT_M, 1, 0, 1},
-    {"B2", OPT_M, 2, 0, 1},                  {"B3", OPT_M, 3, 0, 1},
-    {"MA1", OPT_M, 1, 1, 0},                 {"MA2", OPT_M, 2, 1, 0},
-    {"A1", OPT_M, 1, 1, 1},                  {"A2", OPT_M, 2, 1, 1},
-    {"M0", OPT_M0, 0, 0, 0},                 {"ON", OPT_ON, 0, 0, 0},
-    {"OFF", OPT_OFF, 0, 0, 0},               {"FLUSHFF", OPT_FLUSHFF, 0, 0, 0},
-    {"FLUSH", OPT_FLUSH, 0, 0, 0},           {"NOFLUSH", OPT_NOFLUSH, 0, 0, 0},
+#define ORVEX_PRINT_OPTION(name, kind, value, a, b) {name, kind, value, a, b},
+#include "compiler/printoptions.def"
+#undef ORVEX_PRINT_OPTION
 };
+static_assert(sizeof printOptions / sizeof printOptions[0] == PRINT_OPTION_COUNT);
 
 int32_t separatorOf(char c) {
     switch (toupper((unsigned char)c)) {
@@ -94,6 +82,10 @@ int32_t closingItem(CompiledProgram* cp, uint8_t** code, int32_t opcode, bool en
 }
 
 } // namespace
+
+const char* printOptionName(int32_t i) {
+    return i >= 0 && i < PRINT_OPTION_COUNT ? printOptions[i].name : nullptr;
+}
 
 int32_t codeEmitOn(CompiledProgram* cp, uint8_t** code) { return emit(cp, code, OPC_ON); }
 int32_t codeEmitOff(CompiledProgram* cp, uint8_t** code) { return emit(cp, code, OPC_OFF); }

@@ -28,11 +28,14 @@ constexpr int32_t SHOW_ALL = 1023;
 constexpr int32_t SHOW_LETTERS_MAX = 17;
 constexpr int32_t SHOW_PATTERN_BYTES = 36;
 constexpr int32_t SHOW_PATTERN_MAX = 32;
+constexpr int32_t PRINT_OPTION_COUNT = 30;     // entries of printoptions.def
 
 // The cursor stands on a `/`: 0 with the option applied, 1 after error 8.
 int32_t transFormatOption(CompiledProgram* cp, const char** cursor, uint32_t* word, uint32_t* mask,
                           int32_t* formFeed, int32_t fileId, int32_t line);
 int32_t showParseLetters(int32_t previous, const char* letters);
+// The slash option i in the order of comparison, or null.
+const char* printOptionName(int32_t i);
 
 // Results TRANS_OK, TRANS_ERROR, TRANS_STOP; the cursor stands after the keyword.
 int32_t transPrint(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t opcode, int32_t fileId,

@@ -33,6 +33,7 @@ void vmInitDispatch() {
         numericRegisterHandlers();
         engineRegisterHandlers();
         operatorsRegisterHandlers();
+        indexingRegisterHandlers();
         compilerRegisterHandlers();
     });
 }

@@ -88,4 +88,5 @@ void sparseRegisterHandlers();
 void numericRegisterHandlers();
 void engineRegisterHandlers();
 void operatorsRegisterHandlers();
+void indexingRegisterHandlers();
 void compilerRegisterHandlers();

@@ -16,6 +16,7 @@
 #include "core/stackwhack.h"
 #include "core/sourcefiles.h"
 #include "core/stackops.h"
+#include "core/traceback.h"
 #include "core/valuecell.h"
 #include "engine/configfile.h"
 #include "engine/enginelog.h"
@@ -100,9 +101,8 @@ void raiseError(ExecState* st, int32_t errnum) {
                  int32_t(st->srcLine), &st->errorCounter);
 }
 
-// The traceback (error form, or break form with withBreak) belongs to the debugger back end;
-// the executor has no traceback of its own to print in its place.
-void printTraceback(Workspace* ws, ExecState* st, int32_t withBreak) { (void)ws, (void)st, (void)withBreak; }
+// The traceback: error form, or break form with withBreak.
+void printTraceback(Workspace* ws, ExecState* st, int32_t withBreak) { vmPrintTraceback(ws, st, withBreak); }
 
 // ---- The loop. ----
 

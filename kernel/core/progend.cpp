@@ -1,5 +1,5 @@
-// end, stop and system. The traceback that end and stop print belongs to the debugger back end; until
-// it is linked in they print none.
+// end, stop and system: the statements that end a run.
+// Not the traceback that end and stop print (traceback.h).
 #include "core/progend.h"
 
 #include <cmath>
@@ -9,6 +9,7 @@
 #include "core/messages.h"
 #include "core/sourcefiles.h"
 #include "core/stackwhack.h"
+#include "core/traceback.h"
 #include "core/valuecell.h"
 #include "core/wsnew.h"
 #include "engine/execstate.h"
@@ -24,7 +25,7 @@ namespace {
 constexpr size_t STOP_MESSAGE_LEN = 1024 + 64;
 
 // The traceback of the active calls without the break message.
-void printActiveCalls(Workspace* ws, ExecState* exec) { (void)ws, (void)exec; }
+void printActiveCalls(Workspace* ws, ExecState* exec) { vmPrintTraceback(ws, exec, 0); }
 
 // An exit code from a double: truncation toward zero; NaN gives 0, beyond the range the nearest end.
 int32_t exitCodeOf(double x) {

@@ -10,6 +10,7 @@
 
 #include <strings.h>
 
+#include "compiler/srcpaths.h"
 #include "engine/enginelog.h"
 #include "engine/engineerror.h"
 #include "engine/enginepaths.h"
@@ -172,10 +173,14 @@ struct PassState {
 int32_t applyKey(Workspace* ws, int32_t key, const std::string& value, PassState& st) {
     const char* name = configKeyTable[key];
     switch (key) {
-    case K_SRC_PATH:
-        return replacePathList(&ws->srcPathConfigured, &ws->srcPath, nativeSlashes(value), ws->includeDirs);
-    case K_EXTRA_LIB_PATH:
-        return replacePathList(&ws->extraLibPathConfigured, &ws->extraLibPath, nativeSlashes(value), nullptr);
+    case K_SRC_PATH: {
+        int32_t e = replacePathList(&ws->srcPathConfigured, &ws->srcPath, nativeSlashes(value), ws->includeDirs);
+        return e ? e : srcPathRebuild(ws); // patterns expanded, #includedir folders in front
+    }
+    case K_EXTRA_LIB_PATH: {
+        int32_t e = replacePathList(&ws->extraLibPathConfigured, &ws->extraLibPath, nativeSlashes(value), nullptr);
+        return e ? e : libPathRebuild(ws);
+    }
     case K_LIB_PATH: storePath(ws->libPath, value, name, false); break;
     case K_ERR_PATH: storePath(ws->errPath, value, name, false); break;
     case K_LOG_FILE: storePath(ws->logFile, value, name, false); break;

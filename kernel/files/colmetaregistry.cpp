@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/lrucache.h"
+#include "files/dfservices.h"
 #include "engine/workspace.h"
 
 int32_t dfRegistryCreate(Workspace* ws) {
@@ -24,8 +25,9 @@ int32_t dfRegistryCreate(Workspace* ws) {
 }
 
 void dfRegistryFree(Workspace* ws) {
-    lruFree(ws);
+    lruFree(ws); // drops the cache's references first
     ws->lruCache = nullptr;
+    if (ws->columnMeta) dfFreeAllMetainfo(ws);
     delete ws->columnMeta;
     ws->columnMeta = nullptr;
 }

@@ -1,20 +1,32 @@
 // Column-metadata calls of the value helpers.
-// Not the registry: this workspace holds no metainfo tables yet, so no reference is counted here.
+// Not the registry itself (colmetaregistry.cpp) nor the services over it (dfservices.cpp).
 #include "files/dfmeta.h"
 
+#include <atomic>
+
 #include "core/valuecell.h"
+#include "files/dfservices.h"
 
 void dfDetachMetainfo(Workspace* ws, ValueCell* c) {
-    // Without a registry no metainfo is ever retained, so there is nothing left to release.
+    if (valType(c) == VT_MAT && (c->flags & VF_METADATA) && valOwnsBlock(c)) {
+        ColumnMetainfo* mi = dfFindMetainfo(ws, uint32_t(c->value));
+        if (mi && std::atomic_ref<int32_t>(mi->refCount).load() == 0) dfFreeMetainfo(ws, mi);
+    }
     c->flags &= ~VF_METADATA;
 }
 
 void dfReleaseMetainfoById(Workspace* ws, uint32_t id) {
+    ColumnMetainfo* mi = dfFindMetainfo(ws, id);
+    if (mi && std::atomic_ref<int32_t>(mi->refCount).fetch_sub(1) <= 1) dfFreeMetainfo(ws, mi);
 }
 
-void dfDropMetainfoRef(Workspace* ws, ValueCell* c) {}
+void dfDropMetainfoRef(Workspace* ws, ValueCell* c) {
+    if (valType(c) != VT_MAT || !(c->flags & VF_METADATA)) return;
+    if (ColumnMetainfo* mi = dfFindMetainfo(ws, uint32_t(c->value))) std::atomic_ref<int32_t>(mi->refCount).fetch_sub(1);
+}
 
 void dfReleaseMetainfoRef(Workspace* ws, ValueCell* c) {
+    if (valType(c) == VT_MAT && (c->flags & VF_METADATA)) dfReleaseMetainfoById(ws, uint32_t(c->value));
     c->flags &= ~VF_METADATA;
 }
 

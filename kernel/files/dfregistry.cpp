@@ -5,16 +5,19 @@
 #include "core/lrucache.h"
 #include "engine/workspace.h"
 #include "files/colmetaregistry.h"
+#include "files/dfservices.h"
 
 void dfRegistryClear(Workspace* ws) {
     ColumnMetaRegistry* r = ws->columnMeta;
     if (!r) return;
-    r->metainfo.clear();
+    lruFree(ws); // drops the cache's references first
+    r->cache = nullptr;
+    ws->lruCache = nullptr;
+    dfFreeAllMetainfo(ws);
     r->metadata.clear();
     r->names.clear();
     r->nextMetainfoId = 1;
     r->nextMetadataId = 1;
-    lruFree(ws);
     r->cache = lruCreate(ws->lruCapacity); // null when memory runs out: the cache is then simply absent
     r->cacheSize = ws->lruCapacity;
     ws->lruCache = r->cache;

@@ -2,6 +2,11 @@
 // Not the metadata registry; the matching release by id is in dfmeta.h.
 #include "files/dfrelease.h"
 
-// The workspace holds no metainfo registry yet, so no id is registered and there is
-// nothing to count; the registry fills this in when it arrives.
-void dfRetainMetainfo(Workspace* ws, uint32_t id) {}
+#include <atomic>
+
+#include "files/dfmeta.h"
+#include "files/dfservices.h"
+
+void dfRetainMetainfo(Workspace* ws, uint32_t id) {
+    if (ColumnMetainfo* mi = dfFindMetainfo(ws, id)) std::atomic_ref<int32_t>(mi->refCount).fetch_add(1);
+}

@@ -26,6 +26,14 @@ int32_t op_lt(Workspace* ws, ValueCell* left, ValueCell* right);
 int32_t op_ge(Workspace* ws, ValueCell* left, ValueCell* right);
 int32_t op_gt(Workspace* ws, ValueCell* left, ValueCell* right);
 
+// Sparse-result comparisons: a sparse 0/1 matrix in the left cell; at least one operand must be sparse.
+int32_t op_dotspeq(ValueCell* left, ValueCell* right);
+int32_t op_dotspne(ValueCell* left, ValueCell* right);
+int32_t op_dotsplt(ValueCell* left, ValueCell* right);
+int32_t op_dotsple(ValueCell* left, ValueCell* right);
+int32_t op_dotspgt(ValueCell* left, ValueCell* right);
+int32_t op_dotspge(ValueCell* left, ValueCell* right);
+
 // Element-by-element logical operators.
 int32_t op_dotand(Workspace* ws, ValueCell* left, ValueCell* right);
 int32_t op_dotor(Workspace* ws, ValueCell* left, ValueCell* right);

@@ -22,6 +22,18 @@ constexpr BinaryEntry binaryEntries[] = {
     {OPC_DOTXOR, op_dotxor}, {OPC_DOTEQV, op_doteqv},
 };
 
+// The sparse-result comparisons take the two cells alone.
+template <int32_t (*Op)(ValueCell*, ValueCell*)>
+int32_t cellsOnlyEntry(Workspace*, ValueCell* l, ValueCell* r) {
+    return Op(l, r);
+}
+
+constexpr BinaryEntry sparseResultEntries[] = {
+    {OPC_SPDOTEQF, cellsOnlyEntry<op_dotspeq>}, {OPC_SPDOTNEF, cellsOnlyEntry<op_dotspne>},
+    {OPC_SPDOTLTF, cellsOnlyEntry<op_dotsplt>}, {OPC_SPDOTLTEF, cellsOnlyEntry<op_dotsple>},
+    {OPC_SPDOTGTF, cellsOnlyEntry<op_dotspgt>}, {OPC_SPDOTGTEF, cellsOnlyEntry<op_dotspge>},
+};
+
 template <int32_t (*Op)(Workspace*, ExecState*, ValueCell*, FreedBlockSet**, int32_t)>
 int32_t logicalEntry(VmContext& ctx, int32_t top) {
     return Op(ctx.ws, ctx.state, ctx.stack, ctx.freed, top);
@@ -36,6 +48,7 @@ int32_t builtinEntry(VmContext& ctx, int32_t top) {
 
 void relationalRegisterHandlers() {
     for (const BinaryEntry& e : binaryEntries) vmRegisterBinary(e.opcode, e.op);
+    for (const BinaryEntry& e : sparseResultEntries) vmRegisterBinary(e.opcode, e.op);
     vmRegisterHandler(OPC_AND, logicalEntry<op_and>);
     vmRegisterHandler(OPC_OR, logicalEntry<op_or>);
     vmRegisterHandler(OPC_XOR, logicalEntry<op_xor>);

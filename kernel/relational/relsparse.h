@@ -9,7 +9,6 @@
 struct ValueCell;
 
 constexpr int32_t REL_ERR_SPARSE_UNINIT = 567; // "Sparse matrix uninitialized"
-constexpr int32_t REL_ERR_SPARSE_UNSUPPORTED = 554; // "Unable to create sparse matrix"
 
 enum RelSparseResult : int32_t { REL_SPARSE_TO_SCALAR, REL_SPARSE_TO_DENSE, REL_SPARSE_TO_SPARSE };
 enum RelSparseArrangement : int32_t { REL_DENSE_SPARSE, REL_SPARSE_DENSE, REL_SPARSE_SPARSE };
@@ -19,5 +18,6 @@ enum RelSparseArrangement : int32_t { REL_DENSE_SPARSE, REL_SPARSE_DENSE, REL_SP
 int32_t relSparseCompare(RelRelation rel, RelSparseResult kind, RelSparseArrangement arr, ValueCell* left,
                          ValueCell* right);
 
-// maxv (max true) or minv of a prepared pair with a sparse operand, as relSparseCompare.
+// maxv (max true) or minv of a prepared pair with a sparse operand, as relSparseCompare: a dense result
+// for a sparse and a dense operand, a sparse one for two sparse operands, complex when either is.
 int32_t relSparseMaxMin(bool max, RelSparseArrangement arr, ValueCell* left, ValueCell* right);

@@ -81,6 +81,22 @@ TEST_F(Blocks, JumpSlotsOfTheBlockStatements) {
     }
 }
 
+// The counters are defines: inside the loops the statement reads vfor($level).
+TEST_F(Blocks, CountersBecomeTheirLoopLevels) {
+    const char* texts[] = {"for i(1,2,1); i = 1; endfor",
+                           "for i(1,2,1); for j(1,2,1); j = 1; endfor; endfor",
+                           "for i(1,2,1); for j(1,2,1); for k(1,2,1); k = 1; endfor; endfor; endfor"};
+    const char* details[] = {"vfor($1) = 1", "vfor($2) = 1", "vfor($3) = 1"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(errors(texts[i]), (std::vector<int32_t>{541})) << texts[i];
+        ASSERT_EQ(s.reports.size(), 1u);
+        EXPECT_STREQ(s.reports[0].detail, details[i]) << texts[i];
+    }
+    // The inner loop of the same name reaches the translator as `for vfor($1)(...)`.
+    EXPECT_EQ(errors("for i(1,3,1); for i(1,2,1); endfor; endfor").front(), 736);
+    EXPECT_STREQ(s.reports[0].detail, "vfor($1)(1,2,1)");
+}
+
 TEST_F(Blocks, LinesOnMarksTheBranches) {
     s.ws->lineNumbers = 1;
     EXPECT_EQ(compile("if a; elseif b; else; endif"),

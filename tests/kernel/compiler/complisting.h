@@ -30,7 +30,8 @@ struct CompSession {
     int32_t compileFile(const char* path);
     // Creates a global of the given type (a procedure, a keyword, a structure...).
     int64_t declare(const char* name, int32_t type);
-    // One line per record: "MAT+OP_TARGET x", "INTSCAL 2", "CHAINADD 3 MINUS MINUS"...
+    // One line per record: "MAT+OP_TARGET x", "INTSCAL 2", "CHAINADD 3 MINUS MINUS"...; a jump
+    // names where it lands: "GOTO ->5" (record 5), "ITERATE ->3.slot" (the slot in record 3).
     std::vector<std::string> listing() const;
     std::string listingText() const; // the lines joined with "; "
     std::vector<int32_t> errorNumbers() const;

@@ -65,6 +65,10 @@ TEST(CompileAndRun, ExpressionsThroughEveryOperatorFamily) {
         {"y = 3 > 2;", "y", 1.0},
         {"y = (1 == 2) or (2 .<= 2);", "y", 1.0},
         {"a = 5; b = a * a; y = b - a;", "y", 20.0},
+        {"z = 1~2~3; y = z[2];", "y", 2.0},
+        {"z = (1|2)~(3|4); y = z[2,1] + z[1,2];", "y", 5.0},
+        {"z = 4~5~6; y = z[2:3]; y = y[2];", "y", 6.0},
+        {"y = ((1~2) .* (3~4)) * (1|1);", "y", 11.0},
     };
     for (const Case& c : cases) {
         CompSession s;

@@ -2,8 +2,10 @@
 // show's listing flags, and the arguments of run, compile, debug, saveall and lib.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
+#include "compiler/libflags.h"
 #include "compiler/printstmt.h"
 #include "compiler/program.h"
 #include "complisting.h"
@@ -144,6 +146,22 @@ TEST_F(PrintStmt, LibFlagMessages) {
         EXPECT_STREQ(s.reports[0].message, c.message) << c.text;
         EXPECT_EQ(s.reports[0].errnum, 0u);
     }
+}
+
+TEST(PrintOptions, TableCountAndOrder) {
+    const char* const order[] = {"STR", "SA", "MAT", "LD", "LE", "LO", "LZ", "RD", "RE", "RO", "RZ",
+                                 "M1", "M2", "M3", "MB1", "MB2", "MB3", "B1", "B2", "B3", "MA1", "MA2",
+                                 "A1", "A2", "M0", "ON", "OFF", "FLUSHFF", "FLUSH", "NOFLUSH"};
+    ASSERT_EQ(int32_t(std::size(order)), PRINT_OPTION_COUNT);
+    for (int32_t i = 0; i < PRINT_OPTION_COUNT; ++i) EXPECT_STREQ(printOptionName(i), order[i]) << i;
+    EXPECT_EQ(printOptionName(PRINT_OPTION_COUNT), nullptr);
+}
+
+TEST(LibFlags, TableCountAndOrder) {
+    const char* const order[] = {"ORVEXPATH", "NOPATH", "ADDPATH", "LEAVEPATH", "UPDATE", "BUILD",
+                                 "DELETE", "LIST", "DISK", "TMP", "STRONG", "WEAK"};
+    ASSERT_EQ(int32_t(std::size(order)), LIB_FLAG_COUNT);
+    for (int32_t i = 0; i < LIB_FLAG_COUNT; ++i) EXPECT_STREQ(libFlagName(i), order[i]) << i;
 }
 
 TEST(ShowLetters, FlagsWord) {

@@ -88,7 +88,7 @@ TEST_F(Executor, UndefinedOpcodeMessages) {
     struct Case { uint32_t word; uint32_t line; const char* text; } cases[] = {
         {1290, 3, "[ 1290 ] Opcode Not Defined! ( break                      ) at line    3 in file prog.orv\n"},
         {1290, 0, "[ 1290 ] Opcode Not Defined! ( break                      )\n"},
-        {1997, 3, "[ 1997 ] Opcode Not Defined!\n"}, // unnamed; registered once chained concatenation lands
+        {1997, 3, "[ 1997 ] Opcode Not Defined!\n"}, // unnamed opcode, its entry cleared for the test
         {2095, 3, "[ 2095 ] Opcode Not Defined!\n"},
         {0, 0, "[ 0 ] Opcode Not Defined! ( unknown                    )\n"},
         {uint32_t(-7), 0, "[ -7 ] Opcode Not Defined! ( unknown                    )\n"},
@@ -99,6 +99,7 @@ TEST_F(Executor, UndefinedOpcodeMessages) {
         errorText.clear();
         stopCode = 0;
         state->line = 0;
+        ScopedEntry undefined(c.word < VM_OPCODE_LIMIT ? c.word : 0, nullptr); // every case runs as undefined
         CodeAsm a;
         a.file(uint32_t(id), c.line).op(c.word).autostop();
         int32_t top = 0;

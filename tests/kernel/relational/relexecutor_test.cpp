@@ -62,6 +62,8 @@ TEST_F(RelExecutor, ErrorsAreReportedWithTheirTexts) {
         {"string and", OPC_AND, "a", "error V0041 : Argument must be scalar 'AND'"},
         {"string xor", OPC_XOR, "a", "error V0041 : Argument must be scalar 'XOR'"},
         {"string maxv", OPC_MAXV, "a", "error V0071 : Type mismatch"},
+        {"1 .speq 1", OPC_SPDOTEQF, nullptr, "error V0071 : Type mismatch"},
+        {"string .sple 1", OPC_SPDOTLTEF, "a", "error V0071 : Type mismatch"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -110,4 +112,12 @@ TEST_F(RelExecutor, ShapeErrorsThroughTheExecutor) {
         EXPECT_EQ(errorText.rfind(c.text, 0), 0u) << errorText;
     }
     for (int32_t i = 1; i < ws.symbolCount; ++i) free(values[size_t(i)].cell.data);
+}
+
+TEST_F(RelExecutor, SparseResultOperatorWithOneOperandIs105) {
+    CodeAsm a;
+    a.line(4).realConst(1).op(OPC_SPDOTGTF).autostop();
+    int32_t top = 0;
+    EXPECT_EQ(run(a, top), VM_STATUS_FAILED);
+    EXPECT_EQ(errorText.rfind("error V0105 : Bad expression or missing arguments", 0), 0u) << errorText;
 }

@@ -1,0 +1,52 @@
+// The debugger page's view of a run: a snapshot of the call chain, variable lookup by level and name,
+// structure member paths, structure pointers and the stack position of a local.
+// Not the printers (traceback.h); nothing here changes the run.
+#pragma once
+
+#include <cstdint>
+
+struct Workspace;
+struct ExecState;
+struct ValueCell;
+struct CallFrame;
+
+constexpr int32_t DBG_EXPR_BUF = 1024;      // an expression given to dbgLookupVariable, with its terminator
+constexpr int32_t DBG_MEMBER_NAME_BUF = 40; // a member name inside a path, with its terminator
+
+// One level of the call chain; every string and array is the snapshot's own.
+struct CallStackLevel {
+    char* name;         // "main" for level 0
+    char* file;         // source file of the level's position; null when the table does not know it
+    int32_t line;       // the level's current line
+    int32_t argCount;
+    int32_t localCount; // level 0: the number of global names
+    int32_t returnCount;
+    char** argNames;    // argCount entries, or null when it could not be made (entries may be null)
+    char** localNames;  // localCount entries (level 0: the globals), or null likewise
+    CallFrame* frame;   // null for level 0
+};
+
+struct CallStackSnapshot {
+    Workspace* ws;
+    ExecState* exec;
+    ValueCell* stack;      // where the run's locals live
+    int32_t levelCount;    // call depth + 1
+    CallStackLevel* levels; // [0] main program ... [depth] innermost procedure
+};
+
+// A new snapshot of the run, or null when memory runs out. It points into ws, exec and stack.
+CallStackSnapshot* dbgCallStackSnapshot(Workspace* ws, ExecState* exec, ValueCell* stack);
+// Frees the snapshot and everything it holds; null does nothing.
+void dbgCallStackFree(CallStackSnapshot* snapshot);
+
+// The cell that expr (name, name[r,c].member...) names at level, or null. scalarMember (may be
+// null) is set to 0, then to 1 when expr ends in a scalar member.
+ValueCell* dbgLookupVariable(CallStackSnapshot* snapshot, int32_t level, const char* expr, int32_t* scalarMember);
+// The member cell that path names inside the structure value, or null (also for indices outside
+// the structure array). The path's first name is the structure's own and is not looked at.
+ValueCell* dbgResolveMemberPath(const char* path, ValueCell* structCell, int32_t* scalarMember);
+// The cell a structure pointer points at; any other cell (and a pointer whose target is not
+// there) comes back unchanged.
+ValueCell* dbgDerefStructPointer(ValueCell* cell, Workspace* ws, ValueCell* stack);
+// The 1-based position of name among the frame's procedure's arguments and locals, or -1.
+int32_t dbgLocalIndex(Workspace* ws, ExecState* exec, CallFrame* frame, const char* name);

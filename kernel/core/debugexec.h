@@ -1,0 +1,21 @@
+// The debugger's executor: carries out one code word of a debugged run and says whether to go on.
+// Not the debugger's stepping loops (breakpoints, step targets, interrupts); they call this per word.
+#pragma once
+
+#include <cstdint>
+
+struct WorkspaceHandle;
+struct ProgramBody;
+struct ExecState;
+struct CompiledProgram;
+struct ValueCell;
+struct FreedBlockSet;
+
+constexpr int32_t VM_ONE_CONTINUE = 0; // top and code position stored; fetch the next word there
+constexpr int32_t VM_ONE_STOP = -1;    // the debugged run cannot or must not go on
+
+// Executes the code word code (already consumed: *pc points just past it) with the state of the
+// debugged run. top and pc are read at entry and written back as the result requires.
+int32_t vmExecuteOne(uint32_t code, WorkspaceHandle* handle, ProgramBody* program, ExecState* state,
+                     CompiledProgram* compiled, ValueCell* stack, FreedBlockSet** freed, int32_t* top,
+                     const uint32_t** pc);

@@ -1,0 +1,297 @@
+// Column-metadata services of the operators over the workspace's registry: metainfos by id, element
+// metadata, column names and column texts. Not the column records: the registry holds none yet, so
+// every column reads as an unnamed number column (no name, no labels) until the records arrive.
+#include "files/dfservices.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/callframe.h"
+#include "core/lrucache.h"
+#include "core/messages.h"
+#include "core/symbols.h"
+#include "core/valuecell.h"
+#include "engine/workspace.h"
+#include "files/colmetaregistry.h"
+#include "files/dfmeta.h"
+
+namespace {
+
+constexpr int32_t E_MEMORY = 30;
+constexpr int32_t E_TYPE = 71;
+constexpr int32_t E_MISSING = 105;
+constexpr int32_t E_INVALID = 117;
+constexpr int32_t E_NAME = 472;
+constexpr int32_t E_VECTOR = 732;
+constexpr uint32_t DF_SCALAR_KEY_FACTOR = 17; // element key: metainfo id x 17 + column
+
+ColumnMetaRegistry* registry(Workspace* ws) { return ws ? ws->columnMeta : nullptr; }
+
+bool isDataframeCell(const ValueCell* c) { return valType(c) == VT_MAT && (c->flags & VF_METADATA); }
+
+// The dataframe being indexed: the nearest indexed reference below the top; its cell, or null with err.
+const ValueCell* indexedVariable(Workspace* ws, ValueCell* stack, const CallFrame* frame, int32_t top,
+                                 int32_t* err) {
+    for (int32_t k = top - 1; k > frame->top; --k) {
+        const ValueCell* r = &stack[k];
+        if (!(r->flags & VF_INDEXED)) continue;
+        const int64_t loc = r->rows;
+        switch (valType(r)) {
+        case 6:
+            if (loc < 0 || loc % SYM_VALUE_BYTES != 0 || loc / SYM_VALUE_BYTES >= ws->symbolCount) break;
+            return &reinterpret_cast<SymbolValue*>(reinterpret_cast<char*>(ws->values) + loc)->cell;
+        case 7:
+            if (loc < 0 || int64_t(frame->argBase) + loc > ws->stackSize) break;
+            return &stack[frame->argBase + loc];
+        case 21:
+            return reinterpret_cast<const ValueCell*>(loc);
+        default:
+            break;
+        }
+        *err = E_INVALID;
+        return nullptr;
+    }
+    *err = E_NAME;
+    return nullptr;
+}
+
+// The column number of a name in the dataframe; 0 when the name is not registered.
+int64_t lookupColumn(Workspace* ws, const ValueCell* df, const char* name) {
+    (void)ws, (void)df, (void)name;
+    return 0; // no column carries a name while the registry holds no column records
+}
+
+int32_t nameToNumber(Workspace* ws, const ValueCell* df, const char* name, int64_t* out) {
+    if (!isDataframeCell(df)) {
+        reportErrorf(ws, "indexing error: attempting to access column '%s' - symbol isn't a dataframe.", name);
+        return E_INVALID;
+    }
+    *out = lookupColumn(ws, df, name);
+    if (*out < 1) {
+        reportErrorf(ws, "indexing error: column '%s' not found.", name);
+        return E_NAME;
+    }
+    return 0;
+}
+
+} // namespace
+
+ColumnMetainfo* dfFindMetainfo(Workspace* ws, uint32_t id) {
+    ColumnMetaRegistry* r = registry(ws);
+    if (!r) return nullptr;
+    auto it = r->metainfo.find(int64_t(id));
+    return it == r->metainfo.end() ? nullptr : static_cast<ColumnMetainfo*>(it->second);
+}
+
+ColumnMetainfo* dfNewMetainfo(Workspace* ws, int64_t n) {
+    ColumnMetaRegistry* r = registry(ws);
+    if (!r || n < 0) return nullptr;
+    auto* mi = static_cast<ColumnMetainfo*>(calloc(1, sizeof(ColumnMetainfo)));
+    if (!mi) return nullptr;
+    mi->columnIds = static_cast<uint32_t*>(calloc(size_t(n ? n : 1), sizeof(uint32_t)));
+    if (!mi->columnIds) {
+        free(mi);
+        return nullptr;
+    }
+    mi->columnCount = n;
+    mi->id = uint32_t(r->nextMetainfoId++);
+    try {
+        r->metainfo[int64_t(mi->id)] = mi;
+    } catch (...) {
+        free(mi->columnIds);
+        free(mi);
+        return nullptr;
+    }
+    return mi;
+}
+
+void dfFreeMetainfo(Workspace* ws, ColumnMetainfo* mi) {
+    if (!mi) return;
+    if (ColumnMetaRegistry* r = registry(ws)) r->metainfo.erase(int64_t(mi->id));
+    free(mi->columnIds);
+    free(mi);
+}
+
+void dfFreeAllMetainfo(Workspace* ws) {
+    ColumnMetaRegistry* r = registry(ws);
+    if (!r) return;
+    for (auto& [id, p] : r->metainfo) {
+        auto* mi = static_cast<ColumnMetainfo*>(p);
+        free(mi->columnIds);
+        free(mi);
+    }
+    r->metainfo.clear();
+}
+
+void dfRegisterColumnMeta(Workspace* ws, ColumnMetainfo* mi, int64_t k) {
+    (void)ws, (void)mi, (void)k; // no column record to count or name yet
+}
+
+int32_t dfSetGenericColumnName(Workspace* ws, ColumnMetainfo* mi, int64_t k) {
+    (void)ws;
+    // Without column records the slot stays 0, which every reader takes as an unnamed number column.
+    return mi && k >= 0 && k < mi->columnCount ? 0 : E_MEMORY;
+}
+
+void dfReleaseMetainfo(Workspace* ws, ValueCell* c) {
+    if (c->flags & VF_METADATA) {
+        ColumnMetainfo* mi = dfFindMetainfo(ws, uint32_t(c->value));
+        if (mi && mi->refCount <= 0) dfFreeMetainfo(ws, mi);
+    }
+    c->flags &= ~VF_METADATA;
+}
+
+// A 1x1 matrix with the metadata bit in place of the fetched value.
+static int32_t elementAsDataframe(ValueCell* result, double v, uint32_t id) {
+    auto* p = static_cast<double*>(malloc(sizeof(double)));
+    if (!p) return E_MEMORY;
+    *p = v;
+    *result = ValueCell{};
+    valSetMatrix(result, p, 1, 1);
+    result->flags |= VF_METADATA;
+    result->value = double(id);
+    return 0;
+}
+
+int32_t dfVectorElementMeta(Workspace* ws, int64_t position, ValueCell* result, const ValueCell* source) {
+    if (!(source->flags & VF_METADATA)) return 0;
+    ColumnMetainfo* from = dfFindMetainfo(ws, uint32_t(source->value));
+    if (!from) {
+        reportErrorf(ws, "in vector indexing: internal error. symbol marked as having metadata but none found. "
+                         "Please notify Tarnex.");
+        return E_INVALID;
+    }
+    const double v = result->value;
+    if (source->cols == 1) return elementAsDataframe(result, v, from->id);
+    ColumnMetainfo* mi = dfNewMetainfo(ws, 1);
+    if (!mi) return E_MEMORY;
+    const int64_t col = source->cols > 0 ? position % source->cols : 0;
+    mi->columnIds[0] = col < from->columnCount ? from->columnIds[col] : 0;
+    dfRegisterColumnMeta(ws, mi, 0);
+    if (int32_t e = elementAsDataframe(result, v, mi->id)) {
+        dfFreeMetainfo(ws, mi);
+        return e;
+    }
+    return 0;
+}
+
+int32_t dfScalarElementMeta(Workspace* ws, ValueCell* result, const ValueCell* source, double value,
+                            int64_t column) {
+    const uint32_t srcId = uint32_t(source->value);
+    if (source->rows * source->cols == 1) return elementAsDataframe(result, value, srcId);
+    const uint64_t key = uint32_t(uint64_t(srcId) * DF_SCALAR_KEY_FACTOR + uint64_t(column));
+    uint32_t id = 0;
+    if (ws->lruCache) lruGet(ws, key, &id);
+    if (!id || !dfFindMetainfo(ws, id)) {
+        ColumnMetainfo* from = dfFindMetainfo(ws, srcId);
+        ColumnMetainfo* mi = dfNewMetainfo(ws, 1);
+        if (!mi) return E_MEMORY;
+        mi->columnIds[0] = from && column - 1 < from->columnCount && column >= 1 ? from->columnIds[column - 1] : 0;
+        dfRegisterColumnMeta(ws, mi, 0);
+        id = mi->id;
+        if (ws->lruCache) lruPut(ws, key, id);
+    }
+    return elementAsDataframe(result, value, id);
+}
+
+int32_t dfColumnNameToIndex(Workspace* ws, ValueCell* stack, const CallFrame* frame, int32_t top, ValueCell* c) {
+    if (c->flags & VF_REFERENCE) return E_MISSING;
+    const uint32_t t = valType(c);
+    const char* name = nullptr;
+    if (t == VT_STRING) name = c->data ? static_cast<const char*>(c->data) : "";
+    else if (t == VT_STRARRAY && c->rows * c->cols == 1 && c->data) name = valStringElement(c, 0);
+    if (!name) return E_TYPE;
+    int32_t err = 0;
+    const ValueCell* df = indexedVariable(ws, stack, frame, top, &err);
+    if (!df) {
+        if (err == E_INVALID)
+            reportErrorf(ws, "indexing error: attempting to access column '%s' - symbol isn't a dataframe.", name);
+        return err;
+    }
+    int64_t col = 0;
+    if (int32_t e = nameToNumber(ws, df, name, &col)) return e;
+    valRelease(ws, c);
+    *c = ValueCell{};
+    valSetScalar(c, double(col));
+    return 0;
+}
+
+int32_t dfColumnNamesToIndices(Workspace* ws, ValueCell* stack, const CallFrame* frame, int32_t top,
+                               ValueCell* c) {
+    const uint32_t t = valType(c);
+    if (t == VT_STRING || (t == VT_STRARRAY && c->rows * c->cols == 1))
+        return dfColumnNameToIndex(ws, stack, frame, top, c);
+    if (t != VT_STRARRAY || !c->data) return E_TYPE;
+    if (c->rows != 1 && c->cols != 1) return E_VECTOR;
+    int32_t err = 0;
+    const ValueCell* df = indexedVariable(ws, stack, frame, top, &err);
+    if (!df) return err;
+    if (!isDataframeCell(df)) return E_INVALID;
+    const uint64_t n = uint64_t(c->rows * c->cols);
+    auto* cols = static_cast<double*>(malloc(n * sizeof(double)));
+    if (!cols) return E_MEMORY;
+    for (uint64_t q = 0; q < n; ++q) {
+        int64_t col = 0;
+        if (int32_t e = nameToNumber(ws, df, valStringElement(c, q), &col)) {
+            free(cols);
+            return e;
+        }
+        cols[q] = double(col);
+    }
+    valRelease(ws, c);
+    *c = ValueCell{};
+    valSetMatrix(c, cols, int64_t(n), 1);
+    return 0;
+}
+
+int32_t dfToStringArrayEx(Workspace* ws, ValueCell* c, int32_t precision, int32_t allColumns) {
+    const uint32_t t = valType(c);
+    if (t != VT_MAT && t != VT_SCALAR) return E_TYPE;
+    const uint64_t n = t == VT_SCALAR ? 1 : uint64_t(c->rows) * uint64_t(c->cols);
+    const double* d = t == VT_SCALAR ? &c->value : static_cast<const double*>(c->data);
+    if (!d || n == 0) return E_TYPE;
+    // Every column is a number column: its elements give their 8 bytes as text, or %g with the flag.
+    constexpr size_t TEXT_MAX = 64;
+    auto* block = static_cast<char*>(calloc(n, STRARRAY_ENTRY_BYTES + TEXT_MAX));
+    if (!block) return E_MEMORY;
+    auto* entries = reinterpret_cast<StrArrayEntry*>(block);
+    char* area = block + STRARRAY_ENTRY_BYTES * n;
+    uint64_t at = 0;
+    for (uint64_t q = 0; q < n; ++q) {
+        char text[TEXT_MAX];
+        if (allColumns) {
+            snprintf(text, sizeof text, "%.*g", precision, d[q]);
+        } else {
+            memcpy(text, &d[q], 8);
+            text[8] = '\0';
+        }
+        const size_t len = strnlen(text, TEXT_MAX - 1) + 1;
+        memcpy(area + at, text, len);
+        entries[q] = StrArrayEntry{at, len};
+        at += len;
+    }
+    const uint64_t words = valWordsFor(STRARRAY_ENTRY_BYTES * n + at);
+    const int64_t rows = t == VT_SCALAR ? 1 : c->rows, cols = t == VT_SCALAR ? 1 : c->cols;
+    valRelease(ws, c);
+    *c = ValueCell{};
+    c->data = block; // over-allocated; the size slot counts what is used
+    c->size = words;
+    c->rows = rows;
+    c->cols = cols;
+    c->flags = VT_STRARRAY;
+    if (n == 1 && valStrArrayToString(c)) return E_MEMORY;
+    return 0;
+}
+
+int32_t dfElementTextEqual(Workspace* ws, const ValueCell* l, uint64_t li, const ValueCell* r, uint64_t ri,
+                           int64_t length, char* bufL, char* bufR) {
+    (void)ws, (void)l, (void)li, (void)r, (void)ri, (void)length, (void)bufL, (void)bufR;
+    return -1; // no column is of kind string, category or date without column records
+}
+
+int32_t dfElementTextCompare(Workspace* ws, const ValueCell* l, uint64_t li, const ValueCell* r, uint64_t ri,
+                             int64_t length, char* bufL, char* bufR, int32_t* order) {
+    (void)ws, (void)l, (void)li, (void)r, (void)ri, (void)length, (void)bufL, (void)bufR, (void)order;
+    return 0;
+}

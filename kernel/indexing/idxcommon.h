@@ -1,0 +1,101 @@
+// Shared pieces of the indexing and concatenation handlers: error numbers, the stack base, the
+// variable behind an indexed reference and the index-list builders. Not a handler itself.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/callframe.h"
+#include "core/indexlist.h"
+#include "core/stackwhack.h"
+#include "core/valuecell.h"
+
+struct Workspace;
+struct ExecState;
+
+// Error numbers of these handlers.
+constexpr int32_t IDX_E_NOT_VECTOR = 3;      // "Indexing a matrix as a vector"
+constexpr int32_t IDX_E_MEMORY = 30;         // "Insufficient memory"
+constexpr int32_t IDX_E_STACK_DEEP = 31;     // "Execution stack too deep - expression too complex"
+constexpr int32_t IDX_E_CONFORM = 36;        // "Matrices are not conformable"
+constexpr int32_t IDX_E_SCALAR = 41;         // "Argument must be scalar"
+constexpr int32_t IDX_E_COLUMNS = 46;        // "Columns don't match"
+constexpr int32_t IDX_E_ROWS = 47;           // "Rows don't match"
+constexpr int32_t IDX_E_ILLEGAL = 53;        // "Illegal index"
+constexpr int32_t IDX_E_RANGE = 58;          // "Index out of range"
+constexpr int32_t IDX_E_TYPE = 71;           // "Type mismatch"
+constexpr int32_t IDX_E_INTERNAL = 100;      // "Internal Error"
+constexpr int32_t IDX_E_MISSING = 105;       // "Bad expression or missing arguments"
+constexpr int32_t IDX_E_INVALID = 117;       // "Invalid argument"
+constexpr int32_t IDX_E_UNINIT = 152;        // "Variable not initialized"
+constexpr int32_t IDX_E_KIND = 165;          // "Type mismatch or missing arguments"
+constexpr int32_t IDX_E_PROC = 458;          // "Attempt to index PROC/FN/KEYWORD as a matrix"
+constexpr int32_t IDX_E_STRUCT = 508;        // "Structure argument mismatch"
+constexpr int32_t IDX_E_ARRAY = 547;         // "Array not conformable for indexing"
+
+constexpr int32_t IDX_INTERNAL_REFERENCE = 202; // internal error: a reference of unknown kind
+constexpr int32_t IDX_INTERNAL_NOLIST = 204;    // internal error: a list without sublists
+
+inline int32_t idxExit(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top, int32_t err) {
+    return StackWhackError(ws, stack, freed, top, err);
+}
+
+// Index of the first cell below the operands of the current frame.
+inline int32_t idxBase(const CallFrame* frame) { return frame->top; }
+
+inline bool idxIsRefCell(const ValueCell* c) { return (c->flags & VF_INDEXED) != 0; }
+inline bool idxIsTarget(const ValueCell* c) { return (c->flags & VF_REFERENCE) != 0; }
+
+// A double as an index: truncated toward zero; a value outside the signed 64-bit range (a missing
+// value, NaN, an infinity) counts as -1.
+inline int64_t idxTruncate(double d) {
+    if (!(d > -9223372036854775808.0 && d < 9223372036854775808.0)) return -1;
+    return int64_t(d);
+}
+
+inline void* idxAllocWords(uint64_t words) {
+    if (words == 0 || words > (uint64_t(1) << 56)) return nullptr;
+    return malloc(size_t(words) * 8);
+}
+
+// The variable that an indexed reference names, or null for a reference of an unknown kind or a
+// location outside the value table or the stack.
+ValueCell* idxLocateVariable(Workspace* ws, ValueCell* stack, const CallFrame* frame, const ValueCell* ref);
+
+// The single value of a scalar or 1x1 matrix (real part); false for anything else.
+bool idxSingleValue(const ValueCell* c, double* out);
+
+// Replaces the cell's data by an owned index-list block of the given words (size = words).
+void idxAttachList(Workspace* ws, ValueCell* c, int64_t* block, int64_t words);
+
+// The index operand rule: a scalar or 1x1 matrix (0 all, >= 1 single, else 58), a matrix of
+// several elements (a plain list, every element >= 1, else 58), an index list (unchanged);
+// anything else 165. 30 when the block cannot be had. The cell becomes the list.
+int32_t idxOperandToList(Workspace* ws, ValueCell* c);
+
+// Builders of one-sublist lists into a fresh block (null when out of memory).
+int64_t* idxNewSingle(int64_t i);
+int64_t* idxNewAll();
+int64_t* idxNewPair(int64_t a, int64_t b);
+int64_t* idxNewRange(int64_t a, int64_t b); // a != b
+
+// The last sublist of a list.
+int64_t* idxLastSublist(int64_t* list);
+
+// The variable's whole value as a view: a copy of its cell that never owns the block.
+inline void idxShareWhole(ValueCell* result, const ValueCell* var) {
+    *result = *var;
+    result->flags &= ~(VF_INDEXED | VF_REFERENCE);
+    if (valOwnsBlock(result)) result->flags |= VF_STATIC;
+}
+
+// The result becomes an owned 1x1 complex matrix; 0 or 30.
+int32_t idxSetComplexElement(ValueCell* result, double re, double im);
+
+// Sparse submatrix of the source: one-based lists (null: the whole extent), finalised, the complex
+// bit following the source. 0 or an interpreter error (30, or a mapped library status).
+struct SparseMatrix;
+int32_t idxSparseSelect(const ValueCell* src, const uint64_t* rows, uint64_t nRows, const uint64_t* cols,
+                        uint64_t nCols, SparseMatrix** out);
+// Makes the result cell an owned sparse value over m.
+void idxSetSparseResult(ValueCell* result, SparseMatrix* m, bool complex);

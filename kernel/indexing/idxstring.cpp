@@ -1,0 +1,153 @@
+// Extraction from string arrays and strings: one element gives a string, several a string array.
+// Not string assignment or the string built-ins.
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "indexing/idxcommon.h"
+#include "indexing/idxextract.h"
+
+namespace {
+
+void positions(const int64_t* sub, int64_t extent, std::vector<int64_t>& out) {
+    out.clear();
+    if (!sub) {
+        for (int64_t q = 0; q < extent; ++q) out.push_back(q);
+        return;
+    }
+    IdxCursor c = idxCursor(sub, extent);
+    int64_t i;
+    while (idxNext(c, &i)) out.push_back(i - 1);
+}
+
+// Whole value: a temporary's block taken over, a variable's copied.
+int32_t takeWhole(ValueCell* result, ValueCell* source) {
+    ValueCell res = *source;
+    res.flags &= ~(VF_REFERENCE | VF_INDEXED);
+    if (valOwnsBlock(source)) {
+        source->data = nullptr;
+        source->flags |= VF_OWNERSHIP;
+    } else {
+        res.data = memDup(source->data, source->size * 8);
+        if (!res.data) return IDX_E_MEMORY;
+        res.flags &= ~(VF_OWNERSHIP | VF_DEPTH_MASK);
+    }
+    *result = res;
+    return 0;
+}
+
+} // namespace
+
+static int32_t idxExtractStringArrayImpl(Workspace* ws, ValueCell* result, ValueCell* list, ValueCell* source,
+                               ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
+    (void)frame;
+    auto* l = static_cast<int64_t*>(list->data);
+    auto fail = [&](int32_t e) {
+        idxReleaseList(ws, list);
+        return idxExtractFail(ws, result, source, stack, freed, top, e);
+    };
+    if (!l || idxSublistCount(l) < 1) {
+        idxReleaseList(ws, list);
+        return idxExtractNoList(ws, result, source, stack, freed, top);
+    }
+    const int64_t L = idxSublistCount(l);
+    const int64_t r = source->rows, k = source->cols;
+    const int64_t* rowSub = nullptr;
+    const int64_t* colSub = nullptr;
+    if (L == 1) {
+        if (r != 1 && k != 1) return fail(IDX_E_NOT_VECTOR);
+        (r == 1 ? colSub : rowSub) = idxSublist(l, 0);
+    } else { // sublists beyond the second are not read
+        rowSub = idxSublist(l, 0);
+        colSub = idxSublist(l, 1);
+    }
+    if (rowSub && idxIsAll(rowSub)) rowSub = nullptr;
+    if (colSub && idxIsAll(colSub)) colSub = nullptr;
+    if ((rowSub && rowSub[IDX_SUB_MAX] > r) || (colSub && colSub[IDX_SUB_MAX] > k)) return fail(IDX_E_RANGE);
+    std::vector<int64_t> rows, cols;
+    positions(rowSub, r, rows);
+    positions(colSub, k, cols);
+    idxReleaseList(ws, list);
+    if (!rowSub && !colSub) {
+        if (int32_t e = takeWhole(result, source)) return idxExtractFail(ws, result, source, stack, freed, top, e);
+        return top;
+    }
+    const StrArrayEntry* entries = valStrArrayEntries(source);
+    const char* chars = valStrArrayChars(source);
+    const uint64_t n = rows.size() * cols.size();
+    uint64_t totalChars = 0;
+    for (int64_t ri : rows)
+        for (int64_t cj : cols) totalChars += entries[uint64_t(ri) * uint64_t(k) + uint64_t(cj)].length;
+    ValueCell res{};
+    if (n == 1) {
+        const StrArrayEntry& e = entries[uint64_t(rows[0]) * uint64_t(k) + uint64_t(cols[0])];
+        const uint64_t words = valWordsFor(e.length);
+        auto* s = static_cast<char*>(idxAllocWords(words ? words : 1));
+        if (!s) return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_MEMORY);
+        reinterpret_cast<uint64_t*>(s)[(words ? words : 1) - 1] = 0;
+        memcpy(s, chars + e.offset, e.length);
+        valSetString(&res, s, e.length);
+    } else {
+        const uint64_t words = valWordsFor(STRARRAY_ENTRY_BYTES * n + totalChars);
+        auto* block = static_cast<char*>(idxAllocWords(words));
+        if (!block) return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_MEMORY);
+        reinterpret_cast<uint64_t*>(block)[words - 1] = 0;
+        auto* out = reinterpret_cast<StrArrayEntry*>(block);
+        char* area = block + STRARRAY_ENTRY_BYTES * n;
+        uint64_t at = 0, q = 0;
+        for (int64_t ri : rows)
+            for (int64_t cj : cols) {
+                const StrArrayEntry& e = entries[uint64_t(ri) * uint64_t(k) + uint64_t(cj)];
+                memcpy(area + at, chars + e.offset, e.length);
+                out[q++] = StrArrayEntry{at, e.length};
+                at += e.length;
+            }
+        res.data = block;
+        res.size = words;
+        res.rows = int64_t(rows.size());
+        res.cols = int64_t(cols.size());
+        res.flags = VT_STRARRAY;
+    }
+    if (valOwnsBlock(source)) valRelease(ws, source);
+    *result = res;
+    return top;
+}
+
+int32_t idxExtractString(Workspace* ws, ValueCell* result, ValueCell* list, ValueCell* source, ValueCell* stack,
+                         FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
+    auto* l = static_cast<int64_t*>(list->data);
+    if (!l || idxSublistCount(l) < 1) {
+        idxReleaseList(ws, list);
+        return idxExtractNoList(ws, result, source, stack, freed, top);
+    }
+    const int64_t L = idxSublistCount(l);
+    const bool allRead = idxIsAll(idxSublist(l, 0)) && (L == 1 || idxIsAll(idxSublist(l, 1)));
+    if (allRead) {
+        idxReleaseList(ws, list);
+        if (int32_t e = takeWhole(result, source)) return idxExtractFail(ws, result, source, stack, freed, top, e);
+        return top;
+    }
+    // The string as a temporary 1x1 string array of one element.
+    ValueCell temp = *source;
+    temp.flags &= ~(VF_REFERENCE | VF_INDEXED);
+    if (valOwnsBlock(source)) {
+        source->data = nullptr;
+        source->flags |= VF_OWNERSHIP;
+    }
+    if (valStringToStrArray(&temp)) {
+        if (valOwnsBlock(&temp)) valRelease(ws, &temp);
+        idxReleaseList(ws, list);
+        return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_MEMORY);
+    }
+    return idxExtractStringArray(ws, result, list, &temp, stack, freed, frame, top);
+}
+
+int32_t idxExtractStringArray(Workspace* ws, ValueCell* result, ValueCell* list, ValueCell* source, ValueCell* stack,
+                              FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
+    try {
+        return idxExtractStringArrayImpl(ws, result, list, source, stack, freed, frame, top);
+    } catch (const std::bad_alloc&) { // the selection vectors are made before anything changes
+        idxReleaseList(ws, list);
+        return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_MEMORY);
+    }
+}

@@ -1,0 +1,107 @@
+// Extraction from structure arrays: the selected elements' member records, deep-copied.
+// Not member access or structure assignment.
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "compiler/structcopy.h"
+#include "compiler/structdef.h"
+#include "compiler/structvalue.h"
+#include "indexing/idxcommon.h"
+#include "indexing/idxextract.h"
+
+namespace {
+
+void positions(const int64_t* sub, int64_t extent, std::vector<int64_t>& out) {
+    out.clear();
+    if (!sub) {
+        for (int64_t q = 0; q < extent; ++q) out.push_back(q);
+        return;
+    }
+    IdxCursor c = idxCursor(sub, extent);
+    int64_t i;
+    while (idxNext(c, &i)) out.push_back(i - 1);
+}
+
+} // namespace
+
+static int32_t idxExtractStructImpl(Workspace* ws, ValueCell* result, ValueCell* list, ValueCell* source,
+                               ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
+    (void)frame;
+    auto* l = static_cast<int64_t*>(list->data);
+    auto fail = [&](int32_t e) {
+        idxReleaseList(ws, list);
+        return idxExtractFail(ws, result, source, stack, freed, top, e);
+    };
+    if (!l || idxSublistCount(l) < 1) {
+        idxReleaseList(ws, list);
+        return idxExtractNoList(ws, result, source, stack, freed, top);
+    }
+    const int64_t L = idxSublistCount(l);
+    const int64_t r = source->rows, k = source->cols;
+    const uint64_t m = structMemberCount(source);
+    const int64_t* rowSub = nullptr;
+    const int64_t* colSub = nullptr;
+    if (L == 1) {
+        if (r != 1 && k != 1) return fail(IDX_E_NOT_VECTOR);
+        (r == 1 ? colSub : rowSub) = idxSublist(l, 0);
+    } else { // sublists beyond the second are not read
+        rowSub = idxSublist(l, 0);
+        colSub = idxSublist(l, 1);
+    }
+    if (rowSub && idxIsAll(rowSub)) rowSub = nullptr;
+    if (colSub && idxIsAll(colSub)) colSub = nullptr;
+    if ((rowSub && rowSub[IDX_SUB_MAX] > r) || (colSub && colSub[IDX_SUB_MAX] > k)) return fail(IDX_E_RANGE);
+    std::vector<int64_t> rows, cols;
+    positions(rowSub, r, rows);
+    positions(colSub, k, cols);
+    idxReleaseList(ws, list);
+
+    ValueCell res = *source;
+    res.flags &= ~(VF_REFERENCE | VF_INDEXED);
+    if (!rowSub && !colSub) { // everything: a private deep copy of a variable, a temporary's block taken
+        if (valOwnsBlock(source)) {
+            source->data = nullptr;
+            source->flags |= VF_OWNERSHIP;
+        } else if (structValueDup(ws, &res)) {
+            return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_MEMORY);
+        }
+        *result = res;
+        return top;
+    }
+    const uint64_t n = rows.size() * cols.size();
+    const auto* src = static_cast<const StructMember*>(source->data);
+    auto* block = static_cast<StructMember*>(malloc(size_t(n ? n * m : 1) * sizeof(StructMember)));
+    if (!block) return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_MEMORY);
+    StructMember* dst = block;
+    for (int64_t ri : rows)
+        for (int64_t cj : cols) {
+            memcpy(dst, src + (uint64_t(ri) * uint64_t(k) + uint64_t(cj)) * m, size_t(m) * sizeof(StructMember));
+            dst += m;
+        }
+    if (structMembersDup(ws, block, n * m)) {
+        free(block);
+        return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_MEMORY);
+    }
+    if (valOwnsBlock(source)) {
+        structValueFree(ws, source);
+        source->flags |= VF_OWNERSHIP;
+    }
+    res.data = block;
+    res.rows = int64_t(rows.size());
+    res.cols = int64_t(cols.size());
+    res.size = n * m * (sizeof(StructMember) / 8);
+    res.flags = (res.flags & ~(VF_OWNERSHIP | VF_DEPTH_MASK));
+    *result = res;
+    return top;
+}
+
+int32_t idxExtractStruct(Workspace* ws, ValueCell* result, ValueCell* list, ValueCell* source, ValueCell* stack,
+                         FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
+    try {
+        return idxExtractStructImpl(ws, result, list, source, stack, freed, frame, top);
+    } catch (const std::bad_alloc&) { // the selection vectors are made before anything changes
+        idxReleaseList(ws, list);
+        return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_MEMORY);
+    }
+}
