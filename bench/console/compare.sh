@@ -41,23 +41,27 @@ orvex() { printf '%s\n' "$1" > "$WORK/prog.ovs"; best_time "$TORVEX" -nb -nj -b 
 octave_run() { have octave || { echo "-"; return; }; best_time octave --no-gui --norc -q --eval "$1"; }
 r_run() { have Rscript || { echo "-"; return; }; best_time Rscript --vanilla -e "$1"; }
 
+# torvex has no matrix constructors yet: its matrices are built by doubling concatenations and
+# cut to size; the others make the same constant matrix directly.
+BUILD2000='v = 0.5; for k(1,11,1); v = v~v; endfor; m = v; for k(1,11,1); m = m|m; endfor; x = m[1:2000,1:2000];'
+BUILD4000='v = 0.5; for k(1,12,1); v = v~v; endfor; m = v; for k(1,12,1); m = m|m; endfor; x = m[1:4000,1:4000];'
 declare -A O_SRC=(
   [startup]=''
   [scalar_loop]='s = 0; for i(1,10000000,1); s = s + i*0.5; endfor;'
-  [matmul_2000]='x = rndu(2000,2000); y = x*x;'
-  [elementwise_4000]='x = rndu(4000,4000); y = x .* x + x;'
+  [matmul_2000]="$BUILD2000 y = x*x;"
+  [elementwise_4000]="$BUILD4000 y = x .* x + x;"
 )
 declare -A M_SRC=(
   [startup]=''
   [scalar_loop]='s = 0; for i = 1:10000000; s = s + i*0.5; end'
-  [matmul_2000]='x = rand(2000); y = x*x;'
-  [elementwise_4000]='x = rand(4000); y = x .* x + x;'
+  [matmul_2000]='x = 0.5*ones(2000); y = x*x;'
+  [elementwise_4000]='x = 0.5*ones(4000); y = x .* x + x;'
 )
 declare -A R_SRC=(
   [startup]='invisible(0)'
   [scalar_loop]='f <- compiler::cmpfun(function() { s <- 0; for (i in 1:10000000) s <- s + i*0.5; s }); invisible(f())'
-  [matmul_2000]='x <- matrix(runif(4e6), 2000); y <- x %*% x'
-  [elementwise_4000]='x <- matrix(runif(16e6), 4000); y <- x * x + x'
+  [matmul_2000]='x <- matrix(0.5, 2000, 2000); y <- x %*% x'
+  [elementwise_4000]='x <- matrix(0.5, 4000, 4000); y <- x * x + x'
 )
 TASKS=(startup scalar_loop matmul_2000 elementwise_4000)
 
