@@ -17,6 +17,12 @@ bool vmRegisterBinary(uint32_t opcode, VmBinaryOp op) {
     return true;
 }
 
+bool vmReplaceHandler(uint32_t opcode, VmHandler handler) {
+    if (opcode >= VM_OPCODE_LIMIT) return false;
+    vmDispatchTable[opcode].handler = handler;
+    return true;
+}
+
 void vmInitDispatch() {
     static std::once_flag once;
     std::call_once(once, [] {

@@ -73,6 +73,9 @@ extern VmDispatchEntry vmDispatchTable[VM_OPCODE_LIMIT];
 // Enters a handler; returns false when the opcode is out of range or taken.
 bool vmRegisterHandler(uint32_t opcode, VmHandler handler);
 bool vmRegisterBinary(uint32_t opcode, VmBinaryOp op);
+// A program's own form of a handler (the console's answers), entered after vmInitDispatch and
+// before any run; false when the opcode is out of range.
+bool vmReplaceHandler(uint32_t opcode, VmHandler handler);
 
 // Runs every subsystem's registration function once; safe to call from many threads.
 void vmInitDispatch();

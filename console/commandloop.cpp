@@ -1,0 +1,212 @@
+// The interactive command loop of torvex: prompt, read, join continued lines, dispatch.
+// Reads standard input directly; programs read it through the input hooks.
+#include "commandloop.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+#include <unistd.h>
+
+#include "browse.h"
+#include "configmenu.h"
+#include "consoleargs.h"
+#include "consolerun.h"
+#include "consolestate.h"
+#include "engine/interrupts.h"
+#include "engine/orvex.h"
+#include "engine/threadslots.h"
+#include "engine/workspace.h"
+
+namespace {
+
+constexpr const char* PROMPT = "(orvex) ";
+constexpr const char* CONTINUE_PROMPT = "> ";
+
+enum class ReadResult { Line, EndOfInput, Interrupted, TooLong };
+
+// One whole line (without its newline), read in pieces; a line longer than the command limit is
+// read to its end and refused.
+ReadResult readLine(std::string& line) {
+    line.clear();
+    char piece[CONSOLE_LINE_LEN];
+    bool tooLong = false;
+    for (;;) {
+        if (!std::fgets(piece, sizeof piece, stdin)) {
+            const bool interrupted = std::ferror(stdin) && errno == EINTR;
+            std::clearerr(stdin);
+            if (consoleState.interrupt.load() || interrupted) return ReadResult::Interrupted;
+            if (line.empty() && !tooLong) return ReadResult::EndOfInput;
+            break; // a last line without a newline
+        }
+        if (consoleState.interrupt.load()) return ReadResult::Interrupted;
+        size_t n = std::strlen(piece);
+        const bool complete = n > 0 && piece[n - 1] == '\n';
+        if (complete) --n;
+        if (!tooLong) {
+            if (line.size() + n > CONSOLE_COMMAND_MAX) {
+                tooLong = true;
+                line.clear();
+            } else {
+                line.append(piece, n);
+            }
+        }
+        if (complete) break;
+    }
+    return tooLong ? ReadResult::TooLong : ReadResult::Line;
+}
+
+void printErrorText(int32_t r) {
+    char text[ORVEX_ERROR_TEXT_LEN];
+    std::printf("%s\n", ORVEX_ErrorText(text, r));
+}
+
+void exitIfRequested() {
+    Workspace* ws = consoleWorkspaceData();
+    if (ws && ws->exitRequest) consoleExit(ws->exitCode);
+}
+
+void runStatement(const std::string& command) {
+    consoleHold(nullptr);
+    ProgramHandle* ph = ORVEX_CompileString(consoleState.workspace, command.c_str(), 0, 0);
+    if (!ph) {
+        consoleHoldEmpty();
+        std::printf("Compile error for command: \"%s\"\n", command.c_str());
+        return;
+    }
+    consoleHold(ph);
+    const int32_t r = consoleRunHeld();
+    if (r == ERR_RUN_INTERRUPT) std::printf("Command interrupted: \"%s\"\n", command.c_str());
+    else if (r == ERR_RUN_FAILED) std::printf("Execute error for command: \"%s\"\n", command.c_str());
+    else if (r) printErrorText(r);
+    exitIfRequested();
+}
+
+void runFileCommand(const char* arg) {
+    Workspace* ws = consoleWorkspaceData();
+    while (*arg == ' ' || *arg == '\t') ++arg;
+    char name[CONSOLE_PATH_LEN];
+    if (std::strlen(arg) >= sizeof name) {
+        engPutError("File name too long\n");
+        return;
+    }
+    std::strcpy(name, arg);
+    if (!consoleFindOnSrcPath(ws, name, sizeof name)) {
+        char text[CONSOLE_PATH_LEN + 32];
+        std::snprintf(text, sizeof text, "File not found: %s\n", name);
+        engPutError(text);
+        return;
+    }
+    if (consoleIsCompiledName(name)) {
+        consoleHold(nullptr);
+        ProgramHandle* ph = consoleLoadCompiled(consoleState.workspace, name);
+        if (!ph) {
+            consoleHoldEmpty();
+            return;
+        }
+        consoleHold(ph);
+        const int32_t r = consoleRunHeld();
+        if (r) printErrorText(r);
+        exitIfRequested();
+        return;
+    }
+    consoleHold(nullptr);
+    char temp[CONSOLE_PATH_LEN] = "";
+    const char* file = name;
+    if (ws->translator) {
+        if (consoleTransTempName(ws, temp, sizeof temp)) {
+            engPutError("Cannot create translator tmp file\n");
+            consoleHoldEmpty();
+            return;
+        }
+        if (consoleTranslateFile(temp, name)) {
+            // The translation's errors have been reported; a half-translated file is not run.
+            unlink(temp);
+            char text[CONSOLE_PATH_LEN + 32];
+            std::snprintf(text, sizeof text, "File translation error: %s\n", name);
+            engPutError(text);
+            consoleHoldEmpty();
+            return;
+        }
+        file = temp;
+    }
+    ProgramHandle* ph = ORVEX_CompileFile(consoleState.workspace, file, 0, 0);
+    if (ph) {
+        consoleHold(ph);
+        consoleRunHeld(); // run errors have been reported through the error hook
+    } else {
+        consoleHoldEmpty();
+    }
+    if (temp[0]) unlink(temp);
+    exitIfRequested();
+}
+
+bool hasPrefix(const std::string& s, const char* prefix) {
+    return strncasecmp(s.c_str(), prefix, std::strlen(prefix)) == 0;
+}
+
+void dispatch(const std::string& command) {
+    const char* c = command.c_str();
+    if (strcasecmp(c, "config") == 0) configMenu(consoleWorkspaceData());
+    else if (hasPrefix(command, "run ")) runFileCommand(c + 4);
+    else if (strcasecmp(c, "quit") == 0) consoleExit(0);
+    else if (hasPrefix(command, "debug ")) std::printf("The debugger is not available in this build.\n");
+    else if (strcasecmp(c, "browse") == 0) consoleBrowse("", consoleState.held);
+    else if (hasPrefix(command, "browse ")) consoleBrowse(c + 7, consoleState.held);
+    else if (command == "?") {
+        consolePrintHelp();
+        consolePrintUsage();
+    } else if (!command.empty()) runStatement(command);
+}
+
+} // namespace
+
+bool consoleLineContinues(std::string& line) {
+    if (line.size() < 2) return false;
+    const char last = line.back();
+    if (last == '\\') {
+        line.pop_back();
+        return true;
+    }
+    return last == ';' || last == ',';
+}
+
+void consoleCommandLoop() {
+    consoleHoldEmpty();
+    std::string command;
+    std::string line;
+    for (;;) {
+        // Cleared before the prompt is shown, so that a Ctrl+C that follows the prompt is kept.
+        consoleState.interrupt.store(0);
+        engClearInterruptList();
+        engPutOutput(command.empty() ? PROMPT : CONTINUE_PROMPT);
+        std::fflush(stdout);
+        const ReadResult rr = readLine(line);
+        if (rr == ReadResult::Interrupted) {
+            // Ctrl+C at the prompt only redraws it; the stop request it made must not end the next command.
+            ORVEX_ClearStopAll();
+            consoleState.interrupt.store(0);
+            engPutOutput("\n");
+            continue;
+        }
+        if (rr == ReadResult::EndOfInput) {
+            engPutOutput("\n");
+            consoleExit(0); // end of input at any prompt is quit, a continued command included
+        }
+        if (rr == ReadResult::TooLong) {
+            std::printf("Command longer than %zu characters, ignored.\n", CONSOLE_COMMAND_MAX);
+            command.clear();
+            continue;
+        }
+        const bool continues = consoleLineContinues(line);
+        if (command.size() + line.size() > CONSOLE_COMMAND_MAX) {
+            std::printf("Command longer than %zu characters, ignored.\n", CONSOLE_COMMAND_MAX);
+            command.clear();
+            continue;
+        }
+        command += line;
+        if (continues) continue;
+        dispatch(command);
+        command.clear();
+    }
+}

@@ -1,0 +1,138 @@
+// The console's hooks: program output to standard output, error output to standard error and
+// the batch log, keyboard input from standard input through one pending line shared by the
+// three input hooks; and the SIGINT handler. Not the prompt loop, which reads standard input itself.
+#include "consolehooks.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include "consolestate.h"
+#include "engine/enginepaths.h"
+#include "engine/globallocks.h"
+#include "engine/interrupts.h"
+#include "engine/orvex.h"
+
+namespace {
+
+constexpr const char* LOG_BASE_NAME = "orvex.log.";
+
+pthread_t interruptedThread; // the thread whose reads SIGINT must break (the console's main thread)
+
+// Reads one line into the pending input; nothing is pending at end of input or when a signal
+// broke the read.
+void readPendingLine() {
+    ConsoleState& s = consoleState;
+    s.pendingCount = 0;
+    if (!std::fgets(s.pending, CONSOLE_PENDING_LEN, stdin)) {
+        std::clearerr(stdin); // a later read tries again
+        s.pending[0] = '\0';
+        return;
+    }
+    int32_t n = int32_t(std::strlen(s.pending));
+    if (n > 1 && s.pending[n - 1] == '\n') s.pending[--n] = '\0';
+    s.pendingCount = n;
+}
+
+// Removes the first pending character and returns it as an unsigned byte.
+int takePending() {
+    ConsoleState& s = consoleState;
+    const int c = static_cast<unsigned char>(s.pending[0]);
+    std::memmove(s.pending, s.pending + 1, size_t(s.pendingCount - 1));
+    --s.pendingCount;
+    s.pending[s.pendingCount] = '\0';
+    return c;
+}
+
+} // namespace
+
+void consoleOutputHook(const char* text) { std::fputs(text, stdout); }
+
+void consoleFlushHook() { std::fflush(stdout); }
+
+void consoleDefaultLogName(char* dest, int32_t size, const char* folder, int64_t pid) {
+    char dir[ENG_PATH_LEN];
+    if (folder && folder[0]) std::snprintf(dir, sizeof dir, "%s", folder);
+    else engTempDir(dir); // never the root folder: an unset err_path means the temporary folder
+    const size_t n = std::strlen(dir);
+    const char* sep = n && dir[n - 1] == '/' ? "" : "/";
+    std::snprintf(dest, size_t(size), "%s%s%s%lld", dir, sep, LOG_BASE_NAME, (long long)pid);
+}
+
+void consoleErrorHook(const char* text) {
+    ConsoleState& s = consoleState;
+    if (s.batchLogName[0] == '\0')
+        consoleDefaultLogName(s.batchLogName, CONSOLE_PATH_LEN, s.batchLogFolder, int64_t(getpid()));
+    std::fputs(text, stderr);
+    if (FILE* f = std::fopen(s.batchLogName, "a")) {
+        std::fputs(text, f);
+        std::fclose(f);
+    }
+}
+
+int consoleInputCharHook() {
+    if (consoleState.pendingCount <= 0) return 0;
+    return takePending();
+}
+
+int consoleInputCharWaitHook() {
+    if (consoleState.pendingCount <= 0) readPendingLine();
+    if (consoleState.pendingCount <= 0) return 0;
+    return takePending();
+}
+
+int consoleInputStringHook(char* buffer, int size) {
+    if (size <= 0 || !buffer) return 0;
+    ConsoleState& s = consoleState;
+    if (s.pendingCount <= 0) readPendingLine();
+    int n = s.pendingCount < size - 1 ? s.pendingCount : size - 1;
+    if (n < 0) n = 0;
+    std::memcpy(buffer, s.pending, size_t(n));
+    buffer[n] = '\0';
+    std::memmove(s.pending, s.pending + n, size_t(s.pendingCount - n));
+    s.pendingCount -= n;
+    s.pending[s.pendingCount] = '\0';
+    return n;
+}
+
+// Async-signal-safe: stores lock-free atomics only (the same two words ORVEX_StopAll sets under
+// the interrupt mutex, which this thread may already hold). A signal that lands on another
+// thread is only passed on to the console's thread, which makes the request once and whose
+// read it breaks; storing it on both threads could renew a request the prompt has just cleared.
+void consoleSigintHandler(int signum) {
+    static_assert(std::atomic<int32_t>::is_always_lock_free);
+    if (!pthread_equal(pthread_self(), interruptedThread)) {
+        pthread_kill(interruptedThread, signum);
+        return;
+    }
+    engStopAll.store(1);
+    engIntrPending.store(1);
+    consoleState.interrupt.store(1);
+}
+
+void consoleInstallHooks() {
+    ORVEX_SetOutputHook(consoleOutputHook);
+    ORVEX_SetFlushOutputHook(consoleFlushHook);
+    ORVEX_SetErrorOutputHook(consoleErrorHook);
+    ORVEX_SetInputCharHook(consoleInputCharHook);
+    ORVEX_SetInputCharWaitHook(consoleInputCharWaitHook);
+    ORVEX_SetInputStringHook(consoleInputStringHook);
+}
+
+void consoleInstallSigint() {
+    interruptedThread = pthread_self();
+    struct sigaction sa {};
+    sa.sa_handler = consoleSigintHandler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0; // no SA_RESTART: a read at the prompt returns so that the prompt is shown again
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+void consoleClearPending() {
+    consoleState.pendingCount = 0;
+    consoleState.pending[0] = '\0';
+}

@@ -1,0 +1,38 @@
+// What the batch walk and the command loop share: finding a program file along src_path, the
+// translator's temporary file, loading compiled files, and running the held program.
+// Not the decisions of either caller (messages, exit codes).
+#pragma once
+
+#include <cstdint>
+
+struct Workspace;
+struct WorkspaceHandle;
+struct ProgramHandle;
+
+constexpr const char* CONSOLE_COMPILED_EXT = ".ocg";
+constexpr const char* CONSOLE_TRANS_PREFIX = "trans";
+constexpr int32_t ERR_RUN_END = 540;     // "Program terminated with END"
+constexpr int32_t ERR_RUN_STOP = 539;    // "Program terminated with STOP"
+constexpr int32_t ERR_RUN_FAILED = 493;
+constexpr int32_t ERR_RUN_INTERRUPT = 530;
+
+// findFileOnPath along src_path; the found path replaces name (size bytes). true when found.
+bool consoleFindOnSrcPath(const Workspace* ws, char* name, int32_t size);
+
+// true when the name's extension (from its last '.') is ".ocg", compared without case.
+bool consoleIsCompiledName(const char* name);
+
+// A new empty file "trans..." in the tmp_path folder; 0, or 1 with dest "" when none can be made.
+int32_t consoleTransTempName(const Workspace* ws, char* dest, int32_t size);
+
+// Translates the dataloop source into out: 0, or nonzero after the errors went to the error hook.
+int32_t consoleTranslateFile(const char* out, const char* in);
+
+// Loads a compiled program file; null after the reason went to the error hook.
+ProgramHandle* consoleLoadCompiled(WorkspaceHandle* wh, const char* path);
+
+// Runs the held program and clears the stop request; the run's result.
+int32_t consoleRunHeld();
+
+// true for the results that end a run normally (0, END, STOP).
+inline bool consoleRunSucceeded(int32_t r) { return r == 0 || r == ERR_RUN_END || r == ERR_RUN_STOP; }

@@ -1,0 +1,231 @@
+// The entry of torvex: everything before the command line is walked, in a fixed order, and the
+// hand-over to batch work or the prompt loop. Not the engine's own initialisation.
+#include "consolestart.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "commandloop.h"
+#include "consoleargs.h"
+#include "consoleforms.h"
+#include "consolehooks.h"
+#include "consolestate.h"
+#include "core/filehelpers.h"
+#include "core/paths.h"
+#include "core/valuecell.h"
+#include "engine/configfile.h"
+#include "engine/foreignlib.h"
+#include "engine/orvex.h"
+#include "engine/workspace.h"
+#include "guigraph.h"
+
+namespace {
+
+constexpr const char* HOME_VARIABLE = "ORVEXHOME25";
+constexpr const char* CONFIG_VARIABLE = "ORVEX25_CFG";
+constexpr const char* CONFIG_NAME = "orvex.cfg";
+constexpr const char* BUILD_HOME = "../home/"; // the build tree keeps the home folder beside console/
+
+// The interpreter's descriptor views of a value cell. In this build they are one record.
+using matdesc = ValueCell;
+using strucdesc = ValueCell;
+using sadesc = ValueCell;
+using fundesc = ValueCell;
+using strdesc = ValueCell;
+using targdesc = ValueCell;
+
+bool isReadableFile(const char* path) {
+    struct stat st {};
+    return stat(path, &st) == 0 && S_ISREG(st.st_mode) && (access(path, R_OK) == 0 || access(path, X_OK) == 0);
+}
+
+bool tryCandidate(std::string candidate, char* found, int32_t size) {
+    char path[PATH_ABS_MAX + 1];
+    if (candidate.size() > size_t(PATH_ABS_MAX)) return false;
+    std::memcpy(path, candidate.c_str(), candidate.size() + 1);
+    if (pathMakeAbsolute(path) || !isReadableFile(path) || std::strlen(path) >= size_t(size)) return false;
+    std::strcpy(found, path);
+    return true;
+}
+
+void printBanner() {
+    std::fputs("\n", stderr);
+    layoutSelfCheck();
+    std::fputs("ORVEX ", stderr);
+    std::fprintf(stderr, "%d.%d.%d (%s, %d) 64-bit\n", CONSOLE_VERSION_MAJOR, CONSOLE_VERSION_MINOR,
+                 CONSOLE_VERSION_PATCH, CONSOLE_BUILD_DATE, CONSOLE_BUILD_NUMBER);
+    std::fputs("Copyright (C) Tarnex Systems.\n", stderr);
+    std::fputs("All rights reserved.\n", stderr);
+    std::fputs("\n", stderr);
+}
+
+// The home folder when ORVEXHOME25 is unset: the program's folder when it holds the
+// configuration file (an installed tree), else the build tree's home folder beside it.
+bool homeFromProgram(const char* argv0, char* home, int32_t size) {
+    char found[CONSOLE_PATH_LEN];
+    if (findProgramOnPath(argv0 ? argv0 : "", found, sizeof found)) return false;
+    char real[PATH_MAX];
+    if (realpath(found, real) && std::strlen(real) < sizeof found) std::strcpy(found, real);
+    char* slash = std::strrchr(found, '/');
+    if (!slash) return false;
+    slash[1] = '\0';
+    std::snprintf(consoleState.programFolder, CONSOLE_PATH_LEN, "%s", found);
+    std::string dir = found;
+    std::string cfg = dir + CONFIG_NAME;
+    if (!isReadableFile(cfg.c_str())) {
+        std::string build = dir + BUILD_HOME;
+        if (isReadableFile((build + CONFIG_NAME).c_str())) dir = build;
+    }
+    if (dir.size() >= size_t(size)) return false;
+    std::strcpy(home, dir.c_str());
+    return true;
+}
+
+// Reads the configuration once before the engine starts; keeps the home entry and err_path.
+int32_t preReadConfiguration() {
+    char path[CONSOLE_PATH_LEN];
+    const char* var = std::getenv(CONFIG_VARIABLE);
+    int n;
+    if (var) {
+        const size_t len = std::strlen(var);
+        const char* sep = len && (var[len - 1] == '/' || var[len - 1] == '\\') ? "" : "/";
+        n = std::snprintf(path, sizeof path, "%s%s%s", var, sep, CONFIG_NAME);
+    } else {
+        char home[ORVEX_PATH_LEN] = "";
+        ORVEX_GetHome(home);
+        n = std::snprintf(path, sizeof path, "%s%s", home, CONFIG_NAME);
+    }
+    char text[ORVEX_ERROR_TEXT_LEN];
+    if (n < 0 || n >= int(sizeof path)) {
+        constexpr int32_t ERR_TOO_LONG = 486;
+        std::fprintf(stderr, "Error reading configuration file %.1023s: %s\n", path, ORVEX_ErrorText(text, ERR_TOO_LONG));
+        return 1;
+    }
+    pathToNative(path);
+
+    auto pre = std::make_unique<Workspace>(); // value-initialised: every field zero
+    const int32_t rc = read_config_file(path, pre.get());
+    if (rc && ORVEX_GetError()) {
+        std::fprintf(stderr, "Error reading configuration file %s: %s\n", path, ORVEX_ErrorText(text, ORVEX_GetError()));
+        return 1;
+    }
+    if (engNoDlclose.load()) std::fputs("********** dlclose() suppressed **********\n\n", stderr);
+    if (pre->homeDir[0]) ORVEX_SetHome(pre->homeDir);
+    std::snprintf(consoleState.batchLogFolder, CONSOLE_PATH_LEN, "%s", pre->errPath);
+    for (char** p : {&pre->srcPath, &pre->srcPathConfigured, &pre->extraLibPath, &pre->extraLibPathConfigured,
+                     &pre->includeDirs, &pre->packageDir}) {
+        std::free(*p);
+        *p = nullptr;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool consoleBannerSuppressed(int argc, char** argv) {
+    if (argc < 2 || argv[1][0] != '-') return false;
+    return std::strchr(argv[1], 'o') != nullptr || std::strcmp(argv[1], "-nb") == 0;
+}
+
+void layoutSelfCheck() {
+    ValueCell cell{};
+    matdesc& m = cell;
+    m.cols = 99;
+    m.data = reinterpret_cast<void*>(uintptr_t(0x1200));
+    bool bad = false;
+    auto report = [&](bool wrong, const char* line) {
+        if (wrong) {
+            std::fputs(line, stderr);
+            bad = true;
+        }
+    };
+    report(reinterpret_cast<strucdesc&>(cell).cols != 99, "strucdesc scol alignment error\n");
+    report(reinterpret_cast<sadesc&>(cell).cols != 99, "sadesc alignment error\n");
+    report(reinterpret_cast<strucdesc&>(cell).data != m.data, "strucdesc gsep alignment error\n");
+    report(reinterpret_cast<fundesc&>(cell).data != m.data, "fundesc alignment error\n");
+    report(reinterpret_cast<strdesc&>(cell).cols != 99, "strdesc alignment error\n");
+    const int size = int(sizeof(matdesc));
+    const std::pair<size_t, const char*> sizes[] = {
+        {sizeof(strucdesc), "strucdesc is wrong size: %d\n"}, {sizeof(sadesc), "sadesc is wrong size: %d\n"},
+        {sizeof(fundesc), "fundesc is wrong size: %d\n"},     {sizeof(strdesc), "strdesc is wrong size: %d\n"},
+        {sizeof(targdesc), "targdesc is wrong size: %d\n"},
+    };
+    for (const auto& [s, format] : sizes)
+        if (s != sizeof(matdesc)) {
+            std::fprintf(stderr, format, size);
+            bad = true;
+        }
+    if (bad) std::fprintf(stderr, "\a\a\a\amatdesc is: %d\n\n", size);
+}
+
+int32_t findProgramOnPath(const char* name, char* found, int32_t size) {
+    found[0] = '\0';
+    std::string n = name;
+    for (char& c : n)
+        if (c == '\\') c = '/';
+    if (n.empty()) return 1;
+    if (n.find('/') != std::string::npos) return tryCandidate(n, found, size) ? 0 : 1;
+    std::string list = ".";
+    if (const char* p = std::getenv("PATH")) list += std::string(":") + p;
+    if (list.size() > size_t(CONSOLE_PATH_LIST_MAX)) list.resize(CONSOLE_PATH_LIST_MAX);
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(':', start);
+        if (end == std::string::npos) end = list.size();
+        std::string dir = list.substr(start, end - start);
+        start = end + 1;
+        if (dir.empty()) continue;
+        if (tryCandidate(dir.back() == '/' ? dir + n : dir + "/" + n, found, size)) return 0;
+    }
+    found[0] = '\0';
+    return 1;
+}
+
+int consoleMain(int argc, char** argv) {
+    GUI_InitApplication(&argc, argv); // the answer is not looked at
+    ORVEX_GlobalInit();
+    consoleInstallSigint();
+    if (!consoleBannerSuppressed(argc, argv)) printBanner();
+
+    char home[CONSOLE_PATH_LEN];
+    if (const char* var = std::getenv(HOME_VARIABLE)) {
+        if (std::strlen(var) >= sizeof home) { // a cut name would be another folder
+            std::fputs("Cannot determine home directory\n", stderr);
+            return 1;
+        }
+        std::strcpy(home, var);
+    } else if (!homeFromProgram(argc > 0 ? argv[0] : "", home, sizeof home)) {
+        std::fputs("Cannot determine home directory\n", stderr);
+        return 1;
+    }
+    ORVEX_SetHome(home);
+    if (preReadConfiguration()) return 1;
+
+    consoleInstallHooks();
+    if (ORVEX_Initialize()) return 1;
+    consoleRegisterForms();
+
+    consoleState.workspace = ORVEX_CreateWorkspace("main");
+    if (!consoleState.workspace) {
+        std::fputs("Insufficient memory to allocate a workspace\n", stderr);
+    } else {
+        Workspace* ws = consoleWorkspaceData();
+        if (consoleParseArgs(argc, argv, ws)) {
+            logSessionHeader(ws);
+            consoleCommandLoop();
+        }
+        consoleHold(nullptr);
+        ORVEX_FreeWorkspace(consoleState.workspace);
+        consoleState.workspace = nullptr;
+    }
+    ORVEX_Shutdown();
+    ORVEX_GlobalFree();
+    return 0;
+}

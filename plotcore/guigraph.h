@@ -1,0 +1,20 @@
+// The graph functions that plotcore exports to the interpreter's programs: application start,
+// graph windows, curve counts. Not the graph records' contents, which the plot built-ins fill.
+#pragma once
+
+#include <cstdint>
+
+struct qwtGraph;
+
+// Statuses of the graph functions besides 0 and a window count.
+constexpr int32_t GUI_NOT_INITIALISED = -721; // no application object (no screen)
+constexpr int32_t GUI_NO_GRAPH = -723;        // no graph container yet
+constexpr int32_t GUI_NO_ANNOTATION = -724;
+constexpr int32_t GUI_NOT_AVAILABLE = -726;   // linked to the stub library
+
+extern "C" {
+int32_t GUI_InitApplication(int* argc, char** argv);
+int32_t GUI_AddGraph(qwtGraph* graph);
+int32_t GUI_AddCurveToLastGraph(qwtGraph* graph);
+int32_t GUI_ExistingCurveCount(qwtGraph* graph);
+}

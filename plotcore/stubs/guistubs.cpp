@@ -1,0 +1,12 @@
+// The stub graph library: the same exported functions as plotcore, each returning
+// GUI_NOT_AVAILABLE. Not a fallback renderer: nothing is drawn or kept.
+#include "guigraph.h"
+
+extern "C" {
+
+int32_t GUI_InitApplication(int*, char**) { return GUI_NOT_AVAILABLE; }
+int32_t GUI_AddGraph(qwtGraph*) { return GUI_NOT_AVAILABLE; }
+int32_t GUI_AddCurveToLastGraph(qwtGraph*) { return GUI_NOT_AVAILABLE; }
+int32_t GUI_ExistingCurveCount(qwtGraph*) { return GUI_NOT_AVAILABLE; }
+
+} // extern "C"

@@ -1,0 +1,148 @@
+// The console's input hooks over one pending line, the batch log of the error hook, and the
+// SIGINT handler's lock-free stop request.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
+
+#include "consolehooks.h"
+#include "consolestate.h"
+#include "engine/globallocks.h"
+#include "engine/interrupts.h"
+#include "engine/orvex.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ConsoleHooks : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/console_hooks_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        consoleClearPending();
+    }
+    void TearDown() override {
+        consoleClearPending();
+        std::freopen("/dev/null", "r", stdin);
+        fs::remove_all(dir);
+    }
+    // Standard input reads the given bytes from now on.
+    void feed(const std::string& bytes) {
+        const fs::path p = dir / "stdin.txt";
+        std::ofstream(p, std::ios::binary) << bytes;
+        ASSERT_NE(std::freopen(p.c_str(), "r", stdin), nullptr);
+    }
+    static std::string readAll(const fs::path& p) {
+        std::ifstream f(p);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+};
+
+TEST_F(ConsoleHooks, WaitingKeyReadsALineThatLaterKeyReadsHandOut) {
+    feed("abc\nzzz\n");
+    EXPECT_EQ(consoleInputCharWaitHook(), 'a');
+    EXPECT_EQ(consoleInputCharHook(), 'b');
+    EXPECT_EQ(consoleInputCharHook(), 'c');
+    EXPECT_EQ(consoleInputCharHook(), 0); // never reads standard input
+    EXPECT_EQ(consoleInputCharWaitHook(), 'z');
+}
+
+TEST_F(ConsoleHooks, StringReadKeepsWhatDoesNotFitPending) {
+    feed("hello\n");
+    char buf[8] = "xxxxxxx";
+    EXPECT_EQ(consoleInputStringHook(buf, 3), 2);
+    EXPECT_STREQ(buf, "he");
+    EXPECT_EQ(consoleInputStringHook(buf, 8), 3);
+    EXPECT_STREQ(buf, "llo");
+    EXPECT_EQ(consoleInputStringHook(buf, 0), 0);
+    EXPECT_STREQ(buf, "llo"); // size 0 leaves the buffer alone
+}
+
+TEST_F(ConsoleHooks, EmptyLineIsOneNewline) {
+    feed("\n\n");
+    EXPECT_EQ(consoleInputCharWaitHook(), 10);
+    char buf[8];
+    EXPECT_EQ(consoleInputStringHook(buf, 8), 1);
+    EXPECT_STREQ(buf, "\n");
+}
+
+TEST_F(ConsoleHooks, KeysAreUnsignedBytes) {
+    feed("\xe9\xff\n");
+    EXPECT_EQ(consoleInputCharWaitHook(), 0xe9);
+    EXPECT_EQ(consoleInputCharHook(), 0xff);
+}
+
+TEST_F(ConsoleHooks, EndOfInputGivesZeroAndAnEmptyText) {
+    feed("");
+    EXPECT_EQ(consoleInputCharWaitHook(), 0);
+    char buf[8] = "xxxxxxx";
+    EXPECT_EQ(consoleInputStringHook(buf, 8), 0);
+    EXPECT_STREQ(buf, "");
+    EXPECT_EQ(consoleState.pendingCount, 0);
+}
+
+TEST_F(ConsoleHooks, DefaultBatchLogIsInTheTemporaryFolderWhenErrPathIsEmpty) {
+    char name[CONSOLE_PATH_LEN];
+    setenv("TEMP", dir.c_str(), 1);
+    consoleDefaultLogName(name, sizeof name, "", 42);
+    EXPECT_EQ(std::string(name), (dir / "orvex.log.42").string());
+    consoleDefaultLogName(name, sizeof name, "/var/errs/", 7);
+    EXPECT_STREQ(name, "/var/errs/orvex.log.7");
+    consoleDefaultLogName(name, sizeof name, "/var/errs", 7);
+    EXPECT_STREQ(name, "/var/errs/orvex.log.7");
+    unsetenv("TEMP");
+}
+
+TEST_F(ConsoleHooks, ErrorOutputIsAppendedToTheBatchLog) {
+    consoleState.batchLogName[0] = '\0';
+    std::snprintf(consoleState.batchLogFolder, CONSOLE_PATH_LEN, "%s", dir.c_str());
+    consoleErrorHook("first\n");
+    consoleErrorHook("second\n");
+    const fs::path log = dir / ("orvex.log." + std::to_string(getpid()));
+    EXPECT_EQ(std::string(consoleState.batchLogName), log.string());
+    EXPECT_EQ(readAll(log), "first\nsecond\n");
+    // A log that cannot be opened is skipped without a report.
+    std::snprintf(consoleState.batchLogName, CONSOLE_PATH_LEN, "%s", (dir / "no" / "such.log").c_str());
+    consoleErrorHook("lost\n");
+    consoleState.batchLogName[0] = '\0';
+    consoleState.batchLogFolder[0] = '\0';
+}
+
+TEST_F(ConsoleHooks, SigintHandlerStoresTheStopRequestWithoutTheInterruptMutex) {
+    consoleInstallSigint();
+    std::mutex m;
+    std::unique_lock<std::mutex> hold(m);
+    // Another thread holds the interrupt mutex for the whole call: a handler that took it would hang.
+    std::thread holder([&] {
+        std::lock_guard<std::recursive_mutex> g(interruptMutex);
+        std::lock_guard<std::mutex> wait(m);
+    });
+    while (interruptMutex.try_lock()) { // until the holder has it
+        interruptMutex.unlock();
+        std::this_thread::yield();
+    }
+    consoleSigintHandler(SIGINT);
+    EXPECT_EQ(engStopAll.load(), 1);
+    EXPECT_EQ(engIntrPending.load(), 1);
+    EXPECT_EQ(consoleState.interrupt.load(), 1);
+    hold.unlock();
+    holder.join();
+    ORVEX_ClearStopAll();
+    consoleState.interrupt.store(0);
+    EXPECT_EQ(engStopAll.load(), 0);
+}
+
+} // namespace

@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# Shell tests of the torvex binary: exit statuses, usage, batch failures, piped sessions, menus.
+# Usage: torvex_cli_test.sh <torvex> <case>
+set -u
+TORVEX=$1
+CASE=$2
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+cd "$WORK"
+unset ORVEXHOME25 ORVEX25_CFG
+export TEMP=$WORK TMPDIR=$WORK  # the default batch log lands here
+
+fail() { echo "FAIL [$CASE]: $*"; exit 1; }
+
+# expect_status <status> <command...>: runs the command, stdout to out.txt, stderr to err.txt.
+expect_status() {
+  local want=$1; shift
+  "$@" >out.txt 2>err.txt </dev/null
+  local got=$?
+  [ "$got" -eq "$want" ] || { cat out.txt err.txt; fail "'$*' exited $got, expected $want"; }
+}
+
+contains() { grep -qF -- "$2" "$1" || { cat "$1"; fail "$1 lacks '$2'"; }; }
+lacks() { ! grep -qF -- "$2" "$1" || { cat "$1"; fail "$1 holds '$2'"; }; }
+
+case $CASE in
+usage)
+  expect_status 1 "$TORVEX" -
+  contains out.txt "Command line syntax:"
+  contains out.txt "   -nj                # Suppress batch mode job info."
+  lacks out.txt "Interactive commands:"
+  expect_status 1 "$TORVEX" -nb -q
+  contains out.txt "Interactive commands:"
+  contains out.txt "Command line syntax:"
+  expect_status 1 "$TORVEX" -nb -nz
+  contains out.txt "Interactive commands:"
+  # The usage names the folder the default log really goes to.
+  expect_status 1 "$TORVEX" -
+  contains out.txt "temporary folder"
+  ;;
+banner)
+  expect_status 0 "$TORVEX" -b
+  contains err.txt "ORVEX 25.0.1 (Apr 16 2025, 5386) 64-bit"
+  for first in -nb -o -bo; do
+    expect_status 0 "$TORVEX" $first -b
+    lacks err.txt "ORVEX 25.0.1"
+  done
+  expect_status 0 "$TORVEX" -b -nb
+  contains err.txt "ORVEX 25.0.1"
+  ;;
+compile_error)
+  echo 'x = 1 +;' > bad.ovs
+  echo 'system 9;' > nine.ovs
+  expect_status 7 "$TORVEX" -nb -b -x bad.ovs nine.ovs
+  contains err.txt "Operand missing"
+  # Without -x the next program still runs: here it ends the process with its own code.
+  expect_status 9 "$TORVEX" -nb -b bad.ovs nine.ovs
+  expect_status 0 "$TORVEX" -nb -b bad.ovs
+  expect_status 7 "$TORVEX" -nb -b -x -e 'x = 1 +;' -e 'system 4;'
+  ;;
+run_error)
+  expect_status 15 "$TORVEX" -nb -b -x -e 'x = ones(2,2) + ones(3,3);' -e 'system 4;'
+  contains out.txt "Program execute failed"
+  expect_status 0 "$TORVEX" -nb -b -e 'x = ones(2,2) + ones(3,3);'
+  ;;
+end_stop)
+  # A program that ends with end or stop has succeeded.
+  printf 'end;\nsystem 3;\n' > ends.ovs
+  printf 'stop;\nsystem 3;\n' > stops.ovs
+  expect_status 0 "$TORVEX" -nb -b -x ends.ovs
+  expect_status 0 "$TORVEX" -nb -b -x stops.ovs
+  expect_status 0 "$TORVEX" -nb -b -x -e 'end;'
+  expect_status 4 "$TORVEX" -nb -b -x -e 'stop;' -e 'system 4;'
+  ;;
+system)
+  expect_status 4 "$TORVEX" -nb -b -e 'system 4;'
+  expect_status 4 "$TORVEX" -nb -b -e 'system 4;' -e 'system 5;'
+  expect_status 4 "$TORVEX" -nb -e 'system 4;'
+  ;;
+translate)
+  # The translator is not in this build: the failure is reported and the program is not run.
+  echo 'system 9;' > prog.ovs
+  expect_status 3 "$TORVEX" -nb -b -x -T prog.ovs
+  contains err.txt "File translation error:"
+  expect_status 0 "$TORVEX" -nb -b -T prog.ovs
+  expect_status 9 "$TORVEX" -nb -b -T -t prog.ovs
+  ls "$WORK" | grep -q '^trans' && fail "a translator temporary file was left behind"
+  true
+  ;;
+missing_file)
+  expect_status 0 "$TORVEX" -nb -b -x nosuch.ocg
+  contains err.txt "File not found: nosuch.ocg"
+  ;;
+batch_log)
+  # The first error output creates orvex.log.<pid> in the temporary folder; -l names another.
+  expect_status 7 "$TORVEX" -nb -b -x -e 'x = 1 +;'
+  ls "$WORK"/orvex.log.* >/dev/null 2>&1 || fail "no default batch log in the temporary folder"
+  contains "$(ls "$WORK"/orvex.log.* | head -1)" "Operand missing"
+  expect_status 7 "$TORVEX" -nb -b -x -l mine.log -e 'x = 1 +;'
+  contains mine.log "Operand missing"
+  echo old > gone.log
+  expect_status 7 "$TORVEX" -nb -b -x -L gone.log -e 'x = 1 +;'
+  lacks gone.log "old"
+  # The job header names the program and its folder.
+  printf 'x = 1;\n' > job.ovs
+  expect_status 0 "$TORVEX" -nb -b -l job.log job.ovs
+  contains job.log "Job: job.ovs ( $WORK )"
+  expect_status 0 "$TORVEX" -nb -b -nj -l nojob.log job.ovs
+  [ ! -s nojob.log ] || lacks nojob.log "Job:"
+  ;;
+session)
+  printf 'x = 1 + 2*3;\nprint x;\n\nprint "ab\\\ncd";\n\nx = ones(2,2) +\\\n ones(3,3);\n\nrun nosuch.ovs\n' \
+    | "$TORVEX" -nb >out.txt 2>err.txt
+  got=$?
+  [ "$got" -eq 0 ] || fail "piped session exited $got"
+  { printf '(orvex) > >        7.0000000 \n(orvex) > > abcd\n'
+    printf '(orvex) > > Execute error for command: "x = ones(2,2) + ones(3,3);"\n(orvex) (orvex) \n'; } > want.txt
+  cmp -s out.txt want.txt || { diff want.txt out.txt; fail "session output differs"; }
+  contains err.txt "File not found: nosuch.ovs"
+  # End of input inside a continued command is quit too; quit in any case.
+  printf 'x = 1;\n' | "$TORVEX" -nb >out.txt 2>err.txt || fail "end of input in a continued command"
+  printf 'QuIt\nsystem 3;\n' | "$TORVEX" -nb >out.txt 2>err.txt || fail "QuIt did not end with 0"
+  printf 'system 2;\n\n' | "$TORVEX" -nb >out.txt 2>err.txt
+  [ $? -eq 2 ] || fail "system 2 at the prompt"
+  ;;
+long_command)
+  # A continued command beyond the limit is refused with a message; the loop goes on.
+  python3 -c 'import sys; sys.stdout.write(("x = 1;" * 12000) + "\n\nquit\n")' | "$TORVEX" -nb >out.txt 2>err.txt
+  [ $? -eq 0 ] || fail "long command"
+  contains out.txt "Command longer than 65535 characters, ignored."
+  ;;
+config)
+  printf 'config\n1\n1\n1\n\n\nCONFIG\n2\n6\n3\n\nq\nquit\n' | "$TORVEX" -nb >out.txt 2>err.txt
+  [ $? -eq 0 ] || fail "config session"
+  contains out.txt "========== Configuration Menu =========="
+  contains out.txt "==================== Run Menu ===================="
+  contains out.txt "================== Compile Menu =================="
+  contains out.txt "Translator - [ Off ]"
+  contains out.txt "$(printf '   %i - %-35.35s %s' 1 Translator '[ On ]')"
+  contains out.txt "$(printf '   %i - %-35.35s %s' 6 'Compiler Trace' '[ Line ]')"
+  # End of input inside a menu returns to the loop, which quits.
+  printf 'config\n2\n' | "$TORVEX" -nb >out.txt 2>err.txt || fail "end of input in a menu"
+  printf 'config\n4\n1abc\n\n\n' | "$TORVEX" -nb >out.txt 2>err.txt
+  contains out.txt "Please enter selection [ Q ]: [Invalid] Please enter selection [ Q ]: "
+  ;;
+interrupt)
+  # Ctrl+C stops the running program: "User interrupt", and with -x status 15. No sleeps: the
+  # program flushes "go" through cons before it loops, and the test waits for that line.
+  for x in "" -x; do
+    rm -f in out; mkfifo in out
+    "$TORVEX" -nb -b $x -e 'print "go"; k = cons; do while 1; x = 1; endo;' <in >out 2>err.txt &
+    pid=$!
+    exec 3>in 4<out
+    read -r -u 4 line
+    [ "$line" = go ] || fail "no go line: $line"
+    kill -INT "$pid"
+    echo >&3
+    exec 3>&-
+    cat <&4 >out.txt
+    exec 4<&-
+    wait "$pid"; got=$?
+    want=0; [ -n "$x" ] && want=15
+    [ "$got" -eq "$want" ] || fail "interrupted run exited $got, expected $want"
+    contains out.txt "User interrupt"
+  done
+  # At the prompt Ctrl+C only shows the prompt again; the next command runs in full.
+  rm -f in out; mkfifo in out
+  "$TORVEX" -nb <in >out 2>err.txt &
+  pid=$!
+  exec 3>in 4<out
+  read -r -n 8 -u 4 prompt
+  kill -INT "$pid"
+  # The signal may reach torvex before, during or after its read of this spare line; in every
+  # case the prompt is drawn again after a newline, and only then does the command follow.
+  printf '\n' >&3
+  seen=""
+  while [[ "$seen" != *$'\n(orvex) ' ]]; do
+    IFS= read -r -d '' -n 1 -u 4 ch || fail "no prompt after Ctrl+C: $seen"
+    seen+=$ch
+  done
+  printf 'print 5;\n\nquit\n' >&3
+  exec 3>&-
+  cat <&4 >out.txt
+  exec 4<&-
+  wait "$pid" || fail "session after Ctrl+C did not end with 0"
+  contains out.txt "5.0000000"
+  lacks out.txt "Command interrupted"
+  ;;
+*) fail "unknown case" ;;
+esac
+echo "ok [$CASE]"
