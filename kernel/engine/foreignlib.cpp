@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include "core/errors.h"
 #include "core/messages.h"
@@ -186,7 +187,8 @@ void dlibLoadDefaults() {
         int n = std::snprintf(d.name, sizeof d.name, "%s%s", home, DEFAULT_LIBRARIES[i]);
         if (d.handle) continue; // already loaded by an earlier initialisation
         d.handle = (n > 0 && n < int(sizeof d.name)) ? dlopen(d.name, RTLD_NOW | RTLD_LOCAL) : nullptr;
-        if (!d.handle) {
+        // A default library that is not installed is simply absent; one that is there but fails to load is an error.
+        if (!d.handle && access(d.name, F_OK) == 0) {
             char msg[2 * DLIB_NAME_LEN];
             std::snprintf(msg, sizeof msg, "ERROR: Opening default dynamic library %.1023s\n", d.name);
             mtengLog(0, msg);

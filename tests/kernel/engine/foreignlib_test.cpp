@@ -78,7 +78,8 @@ TEST_F(ForeignFixture, ListingWithDefaultAndLoadedLibraries) {
     ASSERT_EQ(ORVEX_SetHome(BUILD_HOME.c_str()), 0);
     errors.clear();
     ASSERT_EQ(ORVEX_Initialize(), 0);
-    EXPECT_NE(errors.find("ERROR: Opening default dynamic library " + BUILD_HOME + "sheetio.so"), std::string::npos);
+    // The spreadsheet library is not installed: its absence is not reported at every start.
+    EXPECT_EQ(errors.find("ERROR: Opening default dynamic library"), std::string::npos) << errors;
     output.clear();
     EXPECT_EQ(run(DLIB_MODE_LIST, {}), 0);
     EXPECT_EQ(output, "Dynamic library path: " + DLIBS + "\n\nLibraries:   " + BUILD_HOME + "orvex.so\n\n");
