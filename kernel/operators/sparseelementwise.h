@@ -1,5 +1,5 @@
 // Sparse operands of + - .* ./ : result kind, real/complex forms, conformability and release.
-// Not the sparse library's arithmetic (see sparseimage.cpp for the stand-in used until it lands).
+// Not the element walks: the sparse library's element-wise wrappers (sparselib/sparseelemops.h) do those.
 #pragma once
 
 #include <cstdint>

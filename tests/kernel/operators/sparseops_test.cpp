@@ -2,6 +2,11 @@
 #include "opfixture.h"
 #include "operators/elementwise.h"
 
+#include <map>
+#include <utility>
+
+#include "sparselib/sparsetriplets.h"
+
 namespace {
 
 class SparseOpsTest : public OpTest {};
@@ -76,6 +81,69 @@ TEST_F(SparseOpsTest, RealWithComplex) {
     ASSERT_EQ(bin(op_dotmult, sparseCell(2, 2, {1, 0, 0, 2}), sparseCell(2, 2, {3, 0, 0, 1, 1, 0, 0, 1}, true)), 0);
     EXPECT_EQ(res().flags, uint32_t(VT_SPARSEMAT | VF_COMPLEX));
     EXPECT_EQ(sparseImage(res()), (std::vector<double>{3, 0, 0, 2, 1, 0, 0, 2}));
+}
+
+// A large sparse cell built element by element (no dense image), and its stored elements read back.
+using Entries = std::map<std::pair<uint64_t, uint64_t>, double>;
+
+ValueCell bigSparse(uint64_t n, const Entries& e) {
+    SparseMatrix* m = sparseNewReal(n, n);
+    for (const auto& [at, v] : e) sparseSetElement(m, v, at.first, at.second);
+    sparseFinalize(m);
+    ValueCell c{};
+    c.flags = VT_SPARSEMAT;
+    c.data = m;
+    c.size = SPARSE_MATRIX_WORDS;
+    c.rows = c.cols = int64_t(n);
+    return c;
+}
+
+Entries stored(const ValueCell& c) {
+    auto* m = static_cast<SparseMatrix*>(c.data);
+    const uint64_t nnz = sparseGetProperty(m, SPARSE_PROP_NNZ);
+    std::vector<double> v(nnz + 1);
+    std::vector<uint64_t> r(nnz + 1), k(nnz + 1);
+    EXPECT_EQ(sparseGetTripletsU64(m, SPARSE_BASE_ZERO, v.data(), r.data(), k.data()), 0);
+    Entries out;
+    for (uint64_t i = 0; i < nnz; ++i) out[{r[i], k[i]}] = v[i];
+    return out;
+}
+
+// 100000 x 100000 operands: an image of either would need 80 GB, so these only pass when the
+// operators work on the stored elements.
+TEST_F(SparseOpsTest, LargeSparseOperandsStaySparse) {
+    constexpr uint64_t kN = 100000;
+    const Entries a = {{{0, 0}, 1.0}, {{5, 99999}, -2.0}, {{99999, 3}, 4.0}};
+    const Entries b = {{{5, 99999}, 3.0}, {{70000, 70000}, 0.5}};
+
+    ASSERT_EQ(bin(op_dotmult, bigSparse(kN, a), scalarCell(3)), 0);
+    EXPECT_EQ(res().flags, uint32_t(VT_SPARSEMAT));
+    EXPECT_EQ(res().rows, int64_t(kN));
+    EXPECT_EQ(stored(res()), (Entries{{{0, 0}, 3.0}, {{5, 99999}, -6.0}, {{99999, 3}, 12.0}}));
+    freeCell(res());
+
+    ASSERT_EQ(bin(op_dotmult, scalarCell(-1), bigSparse(kN, b)), 0);
+    EXPECT_EQ(res().flags, uint32_t(VT_SPARSEMAT));
+    EXPECT_EQ(stored(res()), (Entries{{{5, 99999}, -3.0}, {{70000, 70000}, -0.5}}));
+    freeCell(res());
+
+    struct Case {
+        const char* name;
+        Op op;
+        Entries want;
+    } cases[] = {
+        {"+", op_plus, {{{0, 0}, 1.0}, {{5, 99999}, 1.0}, {{70000, 70000}, 0.5}, {{99999, 3}, 4.0}}},
+        {"-", op_minus, {{{0, 0}, 1.0}, {{5, 99999}, -5.0}, {{70000, 70000}, -0.5}, {{99999, 3}, 4.0}}},
+        {".*", op_dotmult, {{{5, 99999}, -6.0}}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(bin(c.op, bigSparse(kN, a), bigSparse(kN, b)), 0) << c.name;
+        EXPECT_EQ(res().flags, uint32_t(VT_SPARSEMAT)) << c.name;
+        EXPECT_EQ(res().rows, int64_t(kN)) << c.name;
+        EXPECT_EQ(res().cols, int64_t(kN)) << c.name;
+        EXPECT_EQ(stored(res()), c.want) << c.name;
+        freeCell(res());
+    }
 }
 
 TEST_F(SparseOpsTest, UnsetSparseOperandIs152) {
