@@ -110,7 +110,7 @@ int32_t matProductAlloc(ExecState* exec, const ValueCell* left, const ValueCell*
 int32_t matProductAllocZeroed(const ValueCell* left, const ValueCell* right, ValueCell* out) {
     const uint64_t m = uint64_t(left->rows), n = uint64_t(right->cols);
     if (n && m > MATPROD_MAX_WORDS / n) return OPE_NOMEM;
-    void* p = calloc(m * n ? m * n : 1, sizeof(double));
+    void* p = calloc(m * n != 0 ? m * n : 1, sizeof(double));
     if (!p) return OPE_NOMEM;
     *out = ValueCell{};
     out->flags = VT_MAT;
