@@ -34,8 +34,10 @@ for t in "${TARGETS[@]}"; do
   mkdir -p "$work/corpus" "$work/tmp"
   cp -n tests/fuzz/corpus/"$t"/* "$work/corpus/" 2>/dev/null || true
   # Each target keeps its files (the configuration target writes one) in a folder of its own.
+  dict=()
+  [ -f "tests/fuzz/$t.dict" ] && dict=(-dict="$PWD/tests/fuzz/$t.dict")
   ( cd "$work" && TMPDIR="$PWD/tmp" "../../tests/fuzz/fuzz_$t" -max_total_time="$SECONDS_EACH" -timeout=10 \
-      -rss_limit_mb=4096 -max_len=131072 -print_final_stats=1 corpus >"fuzz.log" 2>&1 ) &
+      -rss_limit_mb=4096 -max_len=131072 -print_final_stats=1 "${dict[@]}" corpus >"fuzz.log" 2>&1 ) &
   pids+=($!)
 done
 status=0
