@@ -11,6 +11,7 @@
 #include "core/dispatch.h"
 #include "core/executor.h"
 #include "core/freedblocks.h"
+#include "core/stackwhack.h"
 #include "core/valuecell.h"
 #include "engine/execstate.h"
 #include "engine/threadslots.h"
@@ -50,6 +51,7 @@ void run(CompSession& s) {
     freedBlockSetCreate(&freed);
     int32_t top = 0;
     vmExecute(s.wh, s.pb, state.get(), s.cp, s.cp->code, s.cp->codeLength, s.cp->code, stack.data(), &freed, &top);
+    if (top > 0) StackWhack(s.ws, stack.data(), &freed, top); // what the run left belongs to its caller
     freedBlockSetDestroy(&freed);
 }
 
