@@ -13,8 +13,16 @@ endif()
 add_compile_options(-fno-fast-math -fno-finite-math-only -Wall -Wextra -Wno-unused-parameter)
 
 if(ORVEX_SANITIZE)
-  add_compile_options(-fsanitize=${ORVEX_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=${ORVEX_SANITIZE})
+  set(ORVEX_SANITIZERS ${ORVEX_SANITIZE})
+  # g++ leaves a double converted to an integer it does not fit out of "undefined" (clang has it).
+  if(ORVEX_SANITIZE MATCHES "undefined")
+    string(APPEND ORVEX_SANITIZERS ",float-cast-overflow")
+  endif()
+  add_compile_options(-fsanitize=${ORVEX_SANITIZERS} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  if(ORVEX_SANITIZE MATCHES "undefined")
+    add_compile_options(-fno-sanitize-recover=float-cast-overflow)
+  endif()
+  add_link_options(-fsanitize=${ORVEX_SANITIZERS})
 endif()
 
 # Adds a GoogleTest executable registered with CTest.

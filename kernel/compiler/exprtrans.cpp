@@ -53,6 +53,7 @@ struct ExprCall {
     int32_t brBase;
     int32_t targets;
     bool targetPending;  // the next operand is an assignment target
+    bool assigned;       // a multiple assignment has had its `=`: its count word follows only one
 };
 
 int32_t exprRun(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t mode,
@@ -479,7 +480,11 @@ int32_t handleOperator(ExprCall& e, int32_t bi, int32_t word, const char* start)
     case OPC_ASSIGN:
         if (cp->assignState == 1) cp->assignState = 2;
         e.targetPending = false;
-        if (e.mode == EXPR_MULTI_ASSIGN) op = OPC_MASSIGN;
+        if (e.mode == EXPR_MULTI_ASSIGN) {
+            if (e.assigned) return fail(e, 8, start);
+            e.assigned = true;
+            op = OPC_MASSIGN;
+        }
         break;
     case OPC_COLONOP:
     case OPC_DOT: {

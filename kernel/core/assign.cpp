@@ -81,7 +81,8 @@ void metadataRule(Workspace* ws, ValueCell* place, bool ownsMatrix, bool same, c
     const uint32_t vt = valType(value);
     const bool pm = (place->flags & VF_METADATA) != 0;
     const bool vm = vt == VT_MAT && (value->flags & VF_METADATA) != 0;
-    const uint32_t p = uint32_t(place->value), v = uint32_t(value->value);
+    // The value word holds a metainfo id only under the flag; otherwise it may be any double.
+    const uint32_t p = pm ? uint32_t(place->value) : 0, v = vm ? uint32_t(value->value) : 0;
     if (ownsMatrix && same) {
         if (pm && !vm) {
             place->flags &= ~VF_METADATA;

@@ -407,7 +407,7 @@ windDown: {
 
 undefined:
     reportUndefined(ws, st, c, pc, Alt);
-    s = -1;
+    s = errorExit(ws, stack, freed, s, 0); // the values pushed so far go with the run
     goto finished;
 
 failed:

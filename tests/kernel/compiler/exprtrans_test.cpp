@@ -133,6 +133,8 @@ TEST_F(Expr, ErrorCases) {
         {"y = print", {8}},
         {"y = undefinedname", {25}},
         {"y = \"open", {97}},
+        {"{a, b} = x = p(x)", {8}}, // one count word follows one multiple assignment
+        {"{\"\" = \"\" = 12 + 5", {8}},
         {"y = a...", {715}},
         {"y = &x(1)", {8}},
         {"y = x [1]", {8}},

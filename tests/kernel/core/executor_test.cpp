@@ -111,6 +111,16 @@ TEST_F(Executor, UndefinedOpcodeMessages) {
     }
 }
 
+TEST_F(Executor, UndefinedOpcodeReleasesTheValuesPushedBeforeIt) {
+    CodeAsm a;
+    a.stringConst("abc").stringConst("d").op(2095).autostop(); // the sanitizer build sees a leak
+    int32_t top = 0;
+    EXPECT_EQ(run(a, top), VM_STATUS_FAILED);
+    EXPECT_EQ(top, -1);
+    EXPECT_EQ(stack[1].data, nullptr);
+    EXPECT_EQ(stack[2].data, nullptr);
+}
+
 TEST_F(Executor, LineMarkerAfterLocalPushesIsUndefined) {
     state->frames[0].argBase = 0;
     stack[1] = scalarCell(1.0);

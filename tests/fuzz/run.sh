@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Runs every fuzz target with libFuzzer for SECONDS (default 60) in parallel, each on a copy of
+# its corpus, in a clang build of its own (build-fuzz/, or $ORVEX_FUZZ_BUILD_DIR).
+# Usage: tests/fuzz/run.sh [SECONDS] [target...]   Findings land in build-fuzz/findings/<target>/.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+SECONDS_EACH=${1:-60}
+shift || true
+TARGETS=("$@")
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(compile config format print)
+BUILD_DIR=${ORVEX_FUZZ_BUILD_DIR:-build-fuzz}
+
+./scripts/install-deps.sh >&2
+for p in clang libclang-rt-14-dev; do
+  if ! dpkg -s "$p" >/dev/null 2>&1; then
+    if [ "$(id -u)" -eq 0 ]; then apt-get install -y "$p" >&2; else sudo apt-get install -y "$p" >&2; fi
+  fi
+done
+
+GEN=()
+if command -v ninja >/dev/null 2>&1; then GEN=(-G Ninja); fi
+if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+  CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" "${GEN[@]}" -DORVEX_FUZZ=ON -DORVEX_BUILD_BENCH=OFF \
+    -DORVEX_SANITIZE=address,undefined -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link \
+    -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >&2
+fi
+cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target "${TARGETS[@]/#/fuzz_}" >&2
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+pids=()
+for t in "${TARGETS[@]}"; do
+  work="$BUILD_DIR/findings/$t"
+  mkdir -p "$work/corpus" "$work/tmp"
+  cp -n tests/fuzz/corpus/"$t"/* "$work/corpus/" 2>/dev/null || true
+  # Each target keeps its files (the configuration target writes one) in a folder of its own.
+  dict=()
+  [ -f "tests/fuzz/$t.dict" ] && dict=(-dict="$PWD/tests/fuzz/$t.dict")
+  ( cd "$work" && TMPDIR="$PWD/tmp" "../../tests/fuzz/fuzz_$t" -max_total_time="$SECONDS_EACH" -timeout=10 \
+      -rss_limit_mb=4096 -max_len=131072 -print_final_stats=1 "${dict[@]}" corpus >"fuzz.log" 2>&1 ) &
+  pids+=($!)
+done
+status=0
+for i in "${!pids[@]}"; do
+  t=${TARGETS[$i]}
+  if wait "${pids[$i]}"; then r=ok; else r=FAILED; status=1; fi
+  execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$BUILD_DIR/findings/$t/fuzz.log" | grep -o '[0-9]*$' || echo '?')
+  rate=$(grep -o 'exec/s: *[0-9]*' "$BUILD_DIR/findings/$t/fuzz.log" | tail -n 1 | grep -o '[0-9]*$' || echo '?')
+  echo "fuzz_$t: $r, $execs runs, $rate exec/s (log $BUILD_DIR/findings/$t/fuzz.log)"
+done
+exit $status
