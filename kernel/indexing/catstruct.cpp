@@ -51,9 +51,9 @@ int32_t hcatStruct(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const
     const auto* rp = static_cast<const StructMember*>(right->data);
     StructMember* dst = block;
     for (uint64_t i = 0; i < r; ++i) {
-        if (c1 * m) memcpy(dst, lp + i * c1 * m, c1 * m * sizeof(StructMember));
+        if (c1 * m != 0) memcpy(dst, lp + i * c1 * m, c1 * m * sizeof(StructMember));
         dst += c1 * m;
-        if (c2 * m) memcpy(dst, rp + i * c2 * m, c2 * m * sizeof(StructMember));
+        if (c2 * m != 0) memcpy(dst, rp + i * c2 * m, c2 * m * sizeof(StructMember));
         dst += c2 * m;
     }
     free(left->data); // the records have moved; their member data belong to the new block

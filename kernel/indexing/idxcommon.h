@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "core/callframe.h"
 #include "core/indexlist.h"
@@ -81,6 +82,12 @@ int64_t* idxNewRange(int64_t a, int64_t b); // a != b
 
 // The last sublist of a list.
 int64_t* idxLastSublist(int64_t* list);
+
+// The row and column sublists of list l (one sublist indexes a vector; sublists beyond the second are
+// not read) against an r x k value; "all" sublists come back null. 0, IDX_E_NOT_VECTOR or IDX_E_RANGE.
+int32_t idxRowColSublists(const int64_t* l, int64_t r, int64_t k, const int64_t** rowSub, const int64_t** colSub);
+// The selection of sub over extent as 0-based positions; a null sub selects every position.
+void idxPositions(const int64_t* sub, int64_t extent, std::vector<int64_t>& out);
 
 // The variable's whole value as a view: a copy of its cell that never owns the block.
 inline void idxShareWhole(ValueCell* result, const ValueCell* var) {

@@ -138,3 +138,30 @@ int32_t idxSetComplexElement(ValueCell* result, double re, double im) {
     result->flags = VT_MAT | VF_COMPLEX;
     return 0;
 }
+
+int32_t idxRowColSublists(const int64_t* l, int64_t r, int64_t k, const int64_t** rowSub, const int64_t** colSub) {
+    *rowSub = nullptr;
+    *colSub = nullptr;
+    if (idxSublistCount(l) == 1) {
+        if (r != 1 && k != 1) return IDX_E_NOT_VECTOR;
+        *(r == 1 ? colSub : rowSub) = idxSublist(l, 0);
+    } else {
+        *rowSub = idxSublist(l, 0);
+        *colSub = idxSublist(l, 1);
+    }
+    if (*rowSub && idxIsAll(*rowSub)) *rowSub = nullptr;
+    if (*colSub && idxIsAll(*colSub)) *colSub = nullptr;
+    if ((*rowSub && (*rowSub)[IDX_SUB_MAX] > r) || (*colSub && (*colSub)[IDX_SUB_MAX] > k)) return IDX_E_RANGE;
+    return 0;
+}
+
+void idxPositions(const int64_t* sub, int64_t extent, std::vector<int64_t>& out) {
+    out.clear();
+    if (!sub) {
+        for (int64_t q = 0; q < extent; ++q) out.push_back(q);
+        return;
+    }
+    IdxCursor c = idxCursor(sub, extent);
+    int64_t i;
+    while (idxNext(c, &i)) out.push_back(i - 1);
+}

@@ -63,18 +63,9 @@ static int32_t idxExtractSparseImpl(Workspace* ws, ValueCell* result, ValueCell*
     if (valIsEmpty(source) || !source->data) return fail(IDX_E_RANGE); // a flat block has no elements
     const auto* m = static_cast<const SparseMatrix*>(source->data);
     const int64_t r = int64_t(m->rows), k = int64_t(m->cols);
-    const int64_t* rowSub = nullptr;
-    const int64_t* colSub = nullptr;
-    if (L == 1) {
-        if (r != 1 && k != 1) return fail(IDX_E_NOT_VECTOR);
-        (r == 1 ? colSub : rowSub) = idxSublist(l, 0);
-    } else {
-        rowSub = idxSublist(l, 0);
-        colSub = idxSublist(l, 1);
-    }
-    if (rowSub && idxIsAll(rowSub)) rowSub = nullptr;
-    if (colSub && idxIsAll(colSub)) colSub = nullptr;
-    if ((rowSub && rowSub[IDX_SUB_MAX] > r) || (colSub && colSub[IDX_SUB_MAX] > k)) return fail(IDX_E_RANGE);
+    const int64_t* rowSub;
+    const int64_t* colSub;
+    if (int32_t e = idxRowColSublists(l, r, k, &rowSub, &colSub)) return fail(e);
     std::vector<uint64_t> rows, cols;
     if (rowSub) listOf(rowSub, r, rows);
     if (colSub) listOf(colSub, k, cols);

@@ -9,17 +9,6 @@
 
 namespace {
 
-void positions(const int64_t* sub, int64_t extent, std::vector<int64_t>& out) {
-    out.clear();
-    if (!sub) {
-        for (int64_t q = 0; q < extent; ++q) out.push_back(q);
-        return;
-    }
-    IdxCursor c = idxCursor(sub, extent);
-    int64_t i;
-    while (idxNext(c, &i)) out.push_back(i - 1);
-}
-
 // Whole value: a temporary's block taken over, a variable's copied.
 int32_t takeWhole(ValueCell* result, ValueCell* source) {
     ValueCell res = *source;
@@ -50,23 +39,13 @@ static int32_t idxExtractStringArrayImpl(Workspace* ws, ValueCell* result, Value
         idxReleaseList(ws, list);
         return idxExtractNoList(ws, result, source, stack, freed, top);
     }
-    const int64_t L = idxSublistCount(l);
     const int64_t r = source->rows, k = source->cols;
-    const int64_t* rowSub = nullptr;
-    const int64_t* colSub = nullptr;
-    if (L == 1) {
-        if (r != 1 && k != 1) return fail(IDX_E_NOT_VECTOR);
-        (r == 1 ? colSub : rowSub) = idxSublist(l, 0);
-    } else { // sublists beyond the second are not read
-        rowSub = idxSublist(l, 0);
-        colSub = idxSublist(l, 1);
-    }
-    if (rowSub && idxIsAll(rowSub)) rowSub = nullptr;
-    if (colSub && idxIsAll(colSub)) colSub = nullptr;
-    if ((rowSub && rowSub[IDX_SUB_MAX] > r) || (colSub && colSub[IDX_SUB_MAX] > k)) return fail(IDX_E_RANGE);
+    const int64_t* rowSub;
+    const int64_t* colSub;
+    if (int32_t e = idxRowColSublists(l, r, k, &rowSub, &colSub)) return fail(e);
     std::vector<int64_t> rows, cols;
-    positions(rowSub, r, rows);
-    positions(colSub, k, cols);
+    idxPositions(rowSub, r, rows);
+    idxPositions(colSub, k, cols);
     idxReleaseList(ws, list);
     if (!rowSub && !colSub) {
         if (int32_t e = takeWhole(result, source)) return idxExtractFail(ws, result, source, stack, freed, top, e);
