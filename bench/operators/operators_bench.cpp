@@ -3,11 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <malloc.h>
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include "core/blockalloc.h"
 #include "core/valuecell.h"
 #include "engine/execstate.h"
 #include "engine/workspace.h"
@@ -19,14 +19,10 @@ namespace {
 
 constexpr int64_t EW_N = 4000;
 
-// ORVEX_BENCH_KEEP_BLOCKS=1: the allocator keeps freed large blocks for reuse instead of returning
-// them to the system, so each temporary is not a fresh run of page faults. glibc's own threshold
-// stops adapting at 32 MB; a 4000 x 4000 block is 128 MB.
-[[maybe_unused]] const bool keepBlocks = [] {
-    const char* v = getenv("ORVEX_BENCH_KEEP_BLOCKS");
-    if (!v || *v != '1') return false;
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+// The engine's start tunes the allocator (freed large blocks are reused, not faulted in again);
+// the benchmarks run as the interpreter does.
+[[maybe_unused]] const bool tuned = [] {
+    memManagerInit();
     return true;
 }();
 

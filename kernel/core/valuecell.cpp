@@ -1,6 +1,7 @@
 // Value helpers that make cells: setters, conversions in place and string-array copies.
 // Not the readers (valuereaders.cpp), release (valuerelease.cpp), shapes (valueshape.cpp) or sparse data (valsparse.cpp).
 #include "core/valuecell.h"
+#include "core/blockalloc.h"
 #include "core/kstring.h"
 
 #include <cstdlib>
@@ -72,7 +73,7 @@ int32_t valSetStringArray(ValueCell* c, int64_t rows, int64_t cols, const char* 
     if (rows <= 0 || cols <= 0) return VAL_ERR_EMPTY;
     uint64_t n = uint64_t(rows) * uint64_t(cols);
     if (n > UINT64_MAX / STRARRAY_ENTRY_BYTES) return VAL_ERR_NOMEM;
-    auto* table = static_cast<StrArrayEntry*>(malloc(n * STRARRAY_ENTRY_BYTES));
+    auto* table = static_cast<StrArrayEntry*>(valBlockAlloc(n * STRARRAY_ENTRY_BYTES));
     if (!table) return VAL_ERR_NOMEM;
     uint64_t total = 0;
     for (uint64_t k = 0; k < n; ++k) {
@@ -98,7 +99,7 @@ int32_t valSetStringArray(ValueCell* c, int64_t rows, int64_t cols, const char* 
 }
 
 int32_t valSetEmptyMatrix(ValueCell* c) {
-    auto* p = static_cast<double*>(malloc(sizeof(double)));
+    auto* p = static_cast<double*>(valBlockAlloc(sizeof(double)));
     if (!p) {
         c->flags = 0;
         c->data = nullptr;
@@ -122,7 +123,7 @@ int32_t valMakeMarker(ValueCell* c, int32_t code) {
 // ---------------------------------------------------------------- conversions
 
 int32_t valScalarToMatrix(ValueCell* c) {
-    auto* p = static_cast<double*>(malloc(sizeof(double)));
+    auto* p = static_cast<double*>(valBlockAlloc(sizeof(double)));
     c->data = p;
     if (!p) return VAL_ERR_NOMEM;
     *p = c->value;
@@ -134,7 +135,7 @@ int32_t valScalarToMatrix(ValueCell* c) {
 }
 
 int32_t valScalarToArray(ValueCell* c) {
-    auto* p = static_cast<double*>(malloc(2 * sizeof(double)));
+    auto* p = static_cast<double*>(valBlockAlloc(2 * sizeof(double)));
     c->data = p;
     if (!p) return VAL_ERR_NOMEM;
     p[0] = 1.0;
@@ -153,7 +154,7 @@ int32_t valStringToCharElement(ValueCell* c) {
             if (!c->data) return VAL_ERR_NOMEM;
             c->flags &= ~VF_OWNERSHIP;
         } else if (!valOwnsBlock(c)) {
-            void* copy = malloc(8);
+            void* copy = valBlockAlloc(8);
             if (!copy) return VAL_ERR_NOMEM;
             memcpy(copy, c->data, 8);
             c->data = copy;
@@ -184,7 +185,7 @@ int32_t valArrayToMatrix(ValueCell* c) {
         colOrder = orders[dims - 1];
     }
     uint64_t words = c->size - uint64_t(dims);
-    void* block = malloc(words ? words * 8 : 8);
+    void* block = valBlockAlloc(words ? words * 8 : 8);
     if (!block) return VAL_ERR_NOMEM;
     memcpy(block, orders + dims, words * 8);
     if (valOwnsBlock(c)) free(c->data);
@@ -226,7 +227,7 @@ int32_t valStrArrayToString(ValueCell* c) {
         block = realloc(c->data, words ? words * 8 : 8);
         if (!block) block = c->data; // shrinking in place failed: the larger block still holds the text
     } else {
-        block = malloc(words ? words * 8 : 8);
+        block = valBlockAlloc(words ? words * 8 : 8);
         if (!block) return VAL_ERR_NOMEM;
         memcpy(block, chars, entry.length);
     }
@@ -277,7 +278,7 @@ int32_t valReplaceStrArrayData(ValueCell* c, const char* chars, uint64_t n) {
 }
 
 void* memDup(const void* src, uint64_t n) {
-    void* p = malloc(n ? n : 1);
+    void* p = valBlockAlloc(n ? n : 1);
     if (p && n) memcpy(p, src, n);
     return p;
 }

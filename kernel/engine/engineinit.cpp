@@ -14,6 +14,7 @@
 
 #include <curl/curl.h>
 
+#include "core/blockalloc.h"
 #include "engine/enginelog.h"
 #include "engine/engineerror.h"
 #include "engine/enginepaths.h"
@@ -54,6 +55,7 @@ int32_t checkCompanion(const char* path) {
 
 extern "C" int32_t ORVEX_Initialize(void) {
     // The math kit's vector-math error mode is ignore-errors by construction of our loops.
+    memManagerInit();
     queryThreadDefaults();
     engResetInterruptFlags();
 

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "core/blockalloc.h"
 #include "engine/enginelog.h"
 #include "engine/engineerror.h"
 #include "engine/enginepaths.h"
@@ -182,7 +183,7 @@ extern "C" int32_t ORVEX_MakeFullPath(char* path) {
     return engPathMakeAbsolute(path);
 }
 
-extern "C" void* ORVEX_Malloc(size_t size) { return std::malloc(size); }
+extern "C" void* ORVEX_Malloc(size_t size) { return valBlockAlloc(size); }
 
 extern "C" void* ORVEX_Realloc(void* block, size_t size) { return std::realloc(block, size); }
 

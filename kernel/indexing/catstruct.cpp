@@ -5,6 +5,7 @@
 #include "compiler/structcopy.h"
 #include "compiler/structdef.h"
 #include "compiler/structvalue.h"
+#include "core/blockalloc.h"
 #include "indexing/catops.h"
 #include "indexing/idxcommon.h"
 
@@ -16,7 +17,7 @@ uint32_t definitionIndex(const ValueCell* c) { return dblLowWord(c->value); }
 
 void* allocRecords(uint64_t n) {
     if (n > (uint64_t(1) << 50)) return nullptr;
-    return malloc(size_t(n ? n : 1) * sizeof(StructMember));
+    return valBlockAlloc(size_t(n ? n : 1) * sizeof(StructMember));
 }
 
 void setStructResult(ValueCell* left, void* block, int64_t rows, int64_t cols, uint64_t m) {

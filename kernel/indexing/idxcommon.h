@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/blockalloc.h"
 #include "core/callframe.h"
 #include "core/indexlist.h"
 #include "core/stackwhack.h"
@@ -56,7 +57,7 @@ inline int64_t idxTruncate(double d) {
 
 inline void* idxAllocWords(uint64_t words) {
     if (words == 0 || words > (uint64_t(1) << 56)) return nullptr;
-    return malloc(size_t(words) * 8);
+    return valBlockAlloc(size_t(words) * 8);
 }
 
 // The variable that an indexed reference names, or null for a reference of an unknown kind or a

@@ -7,6 +7,7 @@
 #include "compiler/structcopy.h"
 #include "compiler/structdef.h"
 #include "compiler/structvalue.h"
+#include "core/blockalloc.h"
 #include "indexing/idxcommon.h"
 #include "indexing/idxextract.h"
 
@@ -46,7 +47,7 @@ static int32_t idxExtractStructImpl(Workspace* ws, ValueCell* result, ValueCell*
     }
     const uint64_t n = rows.size() * cols.size();
     const auto* src = static_cast<const StructMember*>(source->data);
-    auto* block = static_cast<StructMember*>(malloc(size_t(n ? n * m : 1) * sizeof(StructMember)));
+    auto* block = static_cast<StructMember*>(valBlockAlloc(size_t(n ? n * m : 1) * sizeof(StructMember)));
     if (!block) return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_MEMORY);
     StructMember* dst = block;
     for (int64_t ri : rows)

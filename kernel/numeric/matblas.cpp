@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <limits>
 
+#include "core/blockalloc.h"
 #include "core/valuecell.h"
 #include "core/mattranspose.h"
 #include "numeric/matmul.h"
@@ -98,7 +99,7 @@ int32_t matTransposeProduct(const ValueCell* A, const ValueCell* B, double* out)
 
 int32_t matTransMulBlasSquare(const double* A, const double* B, uint64_t m, uint64_t k, uint64_t n, double* C) {
     if (m != 0 && n > std::numeric_limits<uint64_t>::max() / sizeof(double) / m) return 1;
-    double* W = static_cast<double*>(std::malloc(sizeof(double) * (m * n > 0 ? m * n : uint64_t(1))));
+    double* W = static_cast<double*>(valBlockAlloc(sizeof(double) * (m * n > 0 ? m * n : uint64_t(1))));
     if (!W) return 1;
     int32_t rc = gemm("N", "T", m, n, k, 1.0, A, m, B, n, W, m);
     if (rc == 0) matTransposeCopy(W, n, m, C); // W holds C in column order

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/blockalloc.h"
 #include "core/valuecell.h"
 #include "engine/workspace.h"
 #include "core/mattranspose.h"
@@ -53,7 +54,7 @@ struct MulScratch {
     double* get(uint64_t count, bool allowStack = true) {
         if (allowStack && count <= MUL_STACK_DOUBLES) return stack;
         if (count > (UINT64_MAX - MUL_HEAP_SLACK) / sizeof(double)) return nullptr;
-        raw = std::malloc(count * sizeof(double) + MUL_HEAP_SLACK);
+        raw = valBlockAlloc(count * sizeof(double) + MUL_HEAP_SLACK);
         if (!raw) return nullptr;
         uintptr_t p = (reinterpret_cast<uintptr_t>(raw) + MUL_ALIGN - 1) & ~(MUL_ALIGN - 1);
         return reinterpret_cast<double*>(p);
@@ -215,7 +216,7 @@ int32_t matTransMulAdaptive(const double* A, const double* B, uint64_t scratch, 
                             double* C) {
     if (scratch < k * m) scratch = k * m; // the transpose needs k*m doubles whatever the caller passed
     if (scratch > (UINT64_MAX - MUL_TRANS_ALIGN) / sizeof(double)) return 1;
-    void* raw = std::malloc(scratch * sizeof(double) + MUL_TRANS_ALIGN);
+    void* raw = valBlockAlloc(scratch * sizeof(double) + MUL_TRANS_ALIGN);
     if (!raw) return 1;
     double* T = reinterpret_cast<double*>((reinterpret_cast<uintptr_t>(raw) + MUL_TRANS_ALIGN - 1) &
                                           ~(MUL_TRANS_ALIGN - 1));

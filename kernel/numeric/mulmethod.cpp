@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "core/blockalloc.h"
 #include "core/callframe.h"
 #include "core/dispatch.h"
 #include "core/stackwhack.h"
@@ -55,7 +56,7 @@ int32_t mulMethodCells(Workspace* ws, ValueCell* a, ValueCell* b, ValueCell* met
     if (a->cols != b->rows || a->rows < 0 || a->cols < 0 || b->cols < 0) return ERR_NOT_CONFORMABLE;
     uint64_t m = uint64_t(a->rows), k = uint64_t(a->cols), n = uint64_t(b->cols);
     if (n != 0 && m > std::numeric_limits<uint64_t>::max() / sizeof(double) / n) return ERR_NO_MEMORY;
-    double* product = static_cast<double*>(std::malloc(sizeof(double) * (m * n > 0 ? m * n : uint64_t(1))));
+    double* product = static_cast<double*>(valBlockAlloc(sizeof(double) * (m * n > 0 ? m * n : uint64_t(1))));
     if (!product) return ERR_NO_MEMORY;
     matMultiplyAuto(ws, static_cast<const double*>(a->data), static_cast<const double*>(b->data), product, m, k, n,
                     code);

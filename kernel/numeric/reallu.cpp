@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/blockalloc.h"
 #include "engine/execstate.h"
 #include "linalgkit/linalgkit.h"
 #include "numeric/croutsteps.h"
@@ -282,7 +283,7 @@ int32_t matLuInverseBlocked(double* A, int64_t n, int64_t* pivots, int64_t nb, d
     if (nb < 1) nb = LU_BLOCK_SIZE;
     if (n < 1) return 0;
     if (uint64_t(n) > std::numeric_limits<uint64_t>::max() / sizeof(double) / uint64_t(nb)) return LU_NO_MEMORY;
-    double* work = static_cast<double*>(std::malloc(sizeof(double) * size_t(n) * size_t(nb)));
+    double* work = static_cast<double*>(valBlockAlloc(sizeof(double) * size_t(n) * size_t(nb)));
     if (!work) return LU_NO_MEMORY;
     ColView T{A, n};
     if (luFactorBlocked(T, n, pivots, nb)) {
@@ -328,7 +329,7 @@ int32_t matLuSolveBlocked(double* A, double* b, int64_t n, int64_t* pivots, int6
 
 int32_t matInverseLapack(ExecState* st, double* A, int64_t n) {
     if (n < 1) return 0;
-    lk_int* piv = static_cast<lk_int*>(std::malloc(sizeof(lk_int) * size_t(n)));
+    lk_int* piv = static_cast<lk_int*>(valBlockAlloc(sizeof(lk_int) * size_t(n)));
     if (!piv) return LU_NO_MEMORY;
     lk_int N = n, info = 0;
     dgetrf(&N, &N, A, &N, piv, &info);
@@ -348,7 +349,7 @@ int32_t matInverseLapack(ExecState* st, double* A, int64_t n) {
     dgetri(&N, A, &N, piv, &query, &lwork, &info);
     lwork = query >= 1.0 ? lk_int(query) : 1;
     if (lwork < n) lwork = n;
-    double* work = static_cast<double*>(std::malloc(sizeof(double) * size_t(lwork)));
+    double* work = static_cast<double*>(valBlockAlloc(sizeof(double) * size_t(lwork)));
     if (!work) {
         std::free(piv);
         return LU_NO_MEMORY;

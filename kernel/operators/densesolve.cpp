@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/blockalloc.h"
 #include "core/mattranspose.h"
 #include "core/valuecell.h"
 #include "engine/execstate.h"
@@ -43,8 +44,8 @@ int32_t cplxSquareSolveEmbedded(ValueCell* b, ValueCell* A, SolveFailure* fail) 
     const int64_t n = A->rows, m = 2 * n;
     const double* ar = static_cast<const double*>(A->data);
     const double* ai = ar + n * n;
-    double* M = static_cast<double*>(malloc(uint64_t(m * m) * sizeof(double)));
-    int64_t* piv = static_cast<int64_t*>(malloc(uint64_t(m) * sizeof(int64_t)));
+    double* M = static_cast<double*>(valBlockAlloc(uint64_t(m * m) * sizeof(double)));
+    int64_t* piv = static_cast<int64_t*>(valBlockAlloc(uint64_t(m) * sizeof(int64_t)));
     if (!M || !piv) {
         free(M), free(piv);
         return OPE_NOMEM;
@@ -65,8 +66,8 @@ int32_t cplxSquareSolveEmbedded(ValueCell* b, ValueCell* A, SolveFailure* fail) 
 int32_t realCroutSolve(ExecState* exec, ValueCell* b, ValueCell* A, SolveFailure* fail) {
     const int64_t n = A->rows;
     double* F = solveColumnOrder(static_cast<const double*>(A->data), n, n);
-    double* x = static_cast<double*>(malloc(uint64_t(n) * sizeof(double)));
-    int64_t* perm = static_cast<int64_t*>(malloc(uint64_t(n) * sizeof(int64_t)));
+    double* x = static_cast<double*>(valBlockAlloc(uint64_t(n) * sizeof(double)));
+    int64_t* perm = static_cast<int64_t*>(valBlockAlloc(uint64_t(n) * sizeof(int64_t)));
     if (!F || !x || !perm) {
         free(F), free(x), free(perm);
         return OPE_NOMEM;
@@ -90,7 +91,7 @@ int32_t realLapackSolve(ValueCell* b, ValueCell* A, SolveFailure* fail) {
     const int64_t n = A->rows;
     if (opMakeOwned(b)) return OPE_NOMEM;
     double* F = solveColumnOrder(static_cast<const double*>(A->data), n, n);
-    int64_t* piv = static_cast<int64_t*>(malloc(uint64_t(n) * sizeof(int64_t)));
+    int64_t* piv = static_cast<int64_t*>(valBlockAlloc(uint64_t(n) * sizeof(int64_t)));
     if (!F || !piv) {
         free(F), free(piv);
         return OPE_NOMEM;
@@ -105,10 +106,10 @@ int32_t complexMultiSolve(ValueCell* b, ValueCell* A, SolveFailure* fail) {
     const int64_t n = A->rows, k = b->cols;
     const double* ar = static_cast<const double*>(A->data);
     const double* br = static_cast<const double*>(b->data);
-    auto* a = static_cast<lk_complex16*>(malloc(uint64_t(n * n) * sizeof(lk_complex16)));
-    auto* x = static_cast<lk_complex16*>(malloc(uint64_t(n * k) * sizeof(lk_complex16)));
-    auto* piv = static_cast<lk_int*>(malloc(uint64_t(n) * sizeof(lk_int)));
-    double* res = static_cast<double*>(malloc(uint64_t(2 * n * k) * sizeof(double)));
+    auto* a = static_cast<lk_complex16*>(valBlockAlloc(uint64_t(n * n) * sizeof(lk_complex16)));
+    auto* x = static_cast<lk_complex16*>(valBlockAlloc(uint64_t(n * k) * sizeof(lk_complex16)));
+    auto* piv = static_cast<lk_int*>(valBlockAlloc(uint64_t(n) * sizeof(lk_int)));
+    double* res = static_cast<double*>(valBlockAlloc(uint64_t(2 * n * k) * sizeof(double)));
     if (!a || !x || !piv || !res) {
         free(a), free(x), free(piv), free(res);
         return OPE_NOMEM;
@@ -172,11 +173,11 @@ int32_t complexLeastSquares(ValueCell* b, ValueCell* A, SolveFailure* fail) {
     const int64_t m = A->rows, n = A->cols, k = b->cols;
     const double* ar = static_cast<const double*>(A->data);
     const double* br = static_cast<const double*>(b->data);
-    auto* a = static_cast<lk_complex16*>(malloc(uint64_t(m * n) * sizeof(lk_complex16)));
-    auto* bb = static_cast<lk_complex16*>(malloc(uint64_t(m * k) * sizeof(lk_complex16)));
-    auto* aha = static_cast<lk_complex16*>(malloc(uint64_t(n * n) * sizeof(lk_complex16)));
-    auto* ahb = static_cast<lk_complex16*>(malloc(uint64_t(n * k) * sizeof(lk_complex16)));
-    double* res = static_cast<double*>(malloc(uint64_t(2 * n * k) * sizeof(double)));
+    auto* a = static_cast<lk_complex16*>(valBlockAlloc(uint64_t(m * n) * sizeof(lk_complex16)));
+    auto* bb = static_cast<lk_complex16*>(valBlockAlloc(uint64_t(m * k) * sizeof(lk_complex16)));
+    auto* aha = static_cast<lk_complex16*>(valBlockAlloc(uint64_t(n * n) * sizeof(lk_complex16)));
+    auto* ahb = static_cast<lk_complex16*>(valBlockAlloc(uint64_t(n * k) * sizeof(lk_complex16)));
+    double* res = static_cast<double*>(valBlockAlloc(uint64_t(2 * n * k) * sizeof(double)));
     if (!a || !bb || !aha || !ahb || !res) {
         free(a), free(bb), free(aha), free(ahb), free(res);
         return OPE_NOMEM;
@@ -218,9 +219,9 @@ int32_t squareSolveMulti(ExecState* exec, ValueCell* b, ValueCell* A) {
     const uint64_t nb = uint64_t(n) * uint64_t(k);
     double* F = solveColumnOrder(static_cast<const double*>(A->data), n, n);
     double* rhs = solveColumnOrder(static_cast<const double*>(b->data), n, k); // right-hand sides as rows
-    double* x = static_cast<double*>(malloc((nb + 1) * sizeof(double)));
-    double* res = static_cast<double*>(malloc((nb + 1) * sizeof(double)));
-    int64_t* perm = static_cast<int64_t*>(malloc(uint64_t(n) * sizeof(int64_t)));
+    double* x = static_cast<double*>(valBlockAlloc((nb + 1) * sizeof(double)));
+    double* res = static_cast<double*>(valBlockAlloc((nb + 1) * sizeof(double)));
+    int64_t* perm = static_cast<int64_t*>(valBlockAlloc(uint64_t(n) * sizeof(int64_t)));
     int32_t rc = 0;
     if (!F || !rhs || !x || !res || !perm) {
         rc = OPE_NOMEM;
@@ -320,7 +321,7 @@ int32_t leastSquaresSolve(ExecState* exec, ValueCell* b, ValueCell* A, SolveFail
     normal.rows = normal.cols = n;
     normal.size = uint64_t(n) * uint64_t(n);
     const bool reuse = valOwnsBlock(b) && b->size >= normal.size && b->data;
-    normal.data = reuse ? b->data : malloc((normal.size + 1) * sizeof(double));
+    normal.data = reuse ? b->data : valBlockAlloc((normal.size + 1) * sizeof(double));
     if (!normal.data) {
         free(scratch.data);
         return OPE_NOMEM;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "core/blockalloc.h"
 #include "core/valuecell.h"
 #include "files/dfmeta.h"
 #include "operators/ewkernels.h"
@@ -194,7 +195,7 @@ int32_t ewDense(Workspace* ws, int32_t op, ValueCell* left, ValueCell* right) {
         }
     }
     if (!out) {
-        out = static_cast<double*>(malloc((w ? w : 1) * sizeof(double)));
+        out = static_cast<double*>(valBlockAlloc(w * sizeof(double)));
         if (!out) return OPE_NOMEM;
     }
     const uint64_t imL = L.complex ? uint64_t(L.rows * L.cols) : 0;

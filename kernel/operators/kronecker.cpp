@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/blockalloc.h"
 #include "core/callframe.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
@@ -112,7 +113,7 @@ int32_t kp(Workspace* ws, ValueCell* L, ValueCell* R) {
     if ((r && p > KP_MAX_WORDS / r) || (s && q > KP_MAX_WORDS / s)) return OPE_TOOLARGE;
     const uint64_t words = resultWords(p * r, q * s, complex);
     if (!words && p * r * q * s) return OPE_TOOLARGE;
-    double* out = static_cast<double*>(malloc((words ? words : 1) * sizeof(double)));
+    double* out = static_cast<double*>(valBlockAlloc((words ? words : 1) * sizeof(double)));
     if (!out) return OPE_NOMEM;
     if (!complex) {
         matKroneckerReal(L, R, out);
@@ -145,7 +146,7 @@ int32_t hdp(Workspace* ws, ValueCell* L, ValueCell* R) {
     if (q && p > KP_MAX_WORDS / q) return OPE_TOOLARGE;
     const uint64_t words = resultWords(n, p * q, complex);
     if (!words && n * p * q) return OPE_TOOLARGE;
-    double* out = static_cast<double*>(malloc((words ? words : 1) * sizeof(double)));
+    double* out = static_cast<double*>(valBlockAlloc((words ? words : 1) * sizeof(double)));
     if (!out) return OPE_NOMEM;
     if (!complex) {
         matHorizDirectReal(static_cast<const double*>(L->data), int64_t(n), int64_t(p),

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/blockalloc.h"
 #include "core/errors.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
@@ -43,10 +44,10 @@ void takeResult(Workspace* ws, ValueCell* left, ValueCell* right, ValueCell* res
 
 int32_t complexProduct(Workspace* ws, ValueCell* left, ValueCell* right) {
     const uint64_t m = uint64_t(left->rows), k = uint64_t(left->cols), n = uint64_t(right->cols);
-    auto* a = static_cast<lk_complex16*>(malloc((m * k + 1) * sizeof(lk_complex16)));
-    auto* b = static_cast<lk_complex16*>(malloc((k * n + 1) * sizeof(lk_complex16)));
-    auto* c = static_cast<lk_complex16*>(malloc((m * n + 1) * sizeof(lk_complex16)));
-    double* res = static_cast<double*>(malloc((2 * m * n + 1) * sizeof(double)));
+    auto* a = static_cast<lk_complex16*>(valBlockAlloc((m * k + 1) * sizeof(lk_complex16)));
+    auto* b = static_cast<lk_complex16*>(valBlockAlloc((k * n + 1) * sizeof(lk_complex16)));
+    auto* c = static_cast<lk_complex16*>(valBlockAlloc((m * n + 1) * sizeof(lk_complex16)));
+    double* res = static_cast<double*>(valBlockAlloc((2 * m * n + 1) * sizeof(double)));
     if (!a || !b || !c || !res) {
         free(a), free(b), free(c), free(res);
         return OPE_NOMEM;
@@ -93,7 +94,7 @@ int32_t matProductAlloc(ExecState* exec, const ValueCell* left, const ValueCell*
         return OPE_TOOLARGE;
     }
     const uint64_t words = (complex ? 2 : 1) * m * n;
-    void* p = malloc((words ? words : 1) * sizeof(double));
+    void* p = valBlockAlloc((words ? words : 1) * sizeof(double));
     if (!p) {
         raise(exec, OPE_NOMEM);
         return OPE_NOMEM;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/blockalloc.h"
 #include "core/valuecell.h"
 #include "files/dfmeta.h"
 #include "operators/elementwise.h"
@@ -101,7 +102,7 @@ void storeArray(Workspace* ws, ValueCell* left, ValueCell* right, double* block,
 
 double* newArrayBlock(const std::vector<double>& orders, uint64_t count, bool complex) {
     const uint64_t words = orders.size() + (complex ? 2 * count : count);
-    double* b = static_cast<double*>(malloc((words ? words : 1) * sizeof(double)));
+    double* b = static_cast<double*>(valBlockAlloc((words ? words : 1) * sizeof(double)));
     if (b && !orders.empty()) memcpy(b, orders.data(), orders.size() * sizeof(double));
     return b;
 }

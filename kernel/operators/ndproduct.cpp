@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/blockalloc.h"
 #include "core/valuecell.h"
 #include "numeric/matmul.h"
 #include "operators/cplxlayout.h"
@@ -50,9 +51,9 @@ int32_t ndPlaneProductBuffers(int64_t m, int64_t k, int64_t n, int32_t aComplex,
     *bufA = *bufB = *bufC = nullptr;
     *bufT = nullptr;
     if (aComplex || bComplex) {
-        *bufA = static_cast<lk_complex16*>(malloc(size_t(m * k + 1) * sizeof(lk_complex16)));
-        *bufB = static_cast<lk_complex16*>(malloc(size_t(k * n + 1) * sizeof(lk_complex16)));
-        *bufC = static_cast<lk_complex16*>(malloc(size_t(m * n + 1) * sizeof(lk_complex16)));
+        *bufA = static_cast<lk_complex16*>(valBlockAlloc(size_t(m * k + 1) * sizeof(lk_complex16)));
+        *bufB = static_cast<lk_complex16*>(valBlockAlloc(size_t(k * n + 1) * sizeof(lk_complex16)));
+        *bufC = static_cast<lk_complex16*>(valBlockAlloc(size_t(m * n + 1) * sizeof(lk_complex16)));
         if (!*bufA || !*bufB || !*bufC) {
             ndPlaneProductBuffersFree(*bufA, *bufB, *bufC, nullptr);
             *bufA = *bufB = *bufC = nullptr;
@@ -63,7 +64,7 @@ int32_t ndPlaneProductBuffers(int64_t m, int64_t k, int64_t n, int32_t aComplex,
     const bool own = (m == 1 && n == 1) || uint64_t(m) * uint64_t(k) <= MATPROD_OWN_MAX || k == 0 ||
                      (m == k && k == n);
     if (!own) {
-        *bufT = static_cast<double*>(malloc(size_t(m * n + 1) * sizeof(double)));
+        *bufT = static_cast<double*>(valBlockAlloc(size_t(m * n + 1) * sizeof(double)));
         if (!*bufT) return OPE_NOMEM;
     }
     return 0;
@@ -106,7 +107,7 @@ int32_t drive(ValueCell* left, ValueCell* right, const Operand& A, const Operand
     const uint64_t planeC = uint64_t(m) * uint64_t(n);
     const uint64_t count = planes * planeC;
     const uint64_t dims = orders.size();
-    double* block = static_cast<double*>(malloc((dims + (complex ? 2 : 1) * count + 1) * sizeof(double)));
+    double* block = static_cast<double*>(valBlockAlloc((dims + (complex ? 2 : 1) * count + 1) * sizeof(double)));
     if (!block) return OPE_NOMEM;
     memcpy(block, orders.data(), dims * sizeof(double));
     lk_complex16 *ba, *bb, *bc;

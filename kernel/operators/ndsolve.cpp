@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/blockalloc.h"
 #include "core/valuecell.h"
 #include "engine/execstate.h"
 #include "numeric/densehelpers.h"
@@ -101,9 +102,9 @@ int32_t ndArraySolve(ExecState* exec, ValueCell* b, ValueCell* A) {
     }
     const uint64_t mm = uint64_t(m) * uint64_t(m);
     const int64_t w = complex ? 2 * m : m;
-    double* M = static_cast<double*>(malloc((uint64_t(w) * uint64_t(w) + 1) * sizeof(double)));
-    double* v = static_cast<double*>(malloc((uint64_t(w) + 1) * sizeof(double)));
-    int64_t* piv = static_cast<int64_t*>(malloc((uint64_t(w) + 1) * sizeof(int64_t)));
+    double* M = static_cast<double*>(valBlockAlloc((uint64_t(w) * uint64_t(w) + 1) * sizeof(double)));
+    double* v = static_cast<double*>(valBlockAlloc((uint64_t(w) + 1) * sizeof(double)));
+    int64_t* piv = static_cast<int64_t*>(valBlockAlloc((uint64_t(w) + 1) * sizeof(int64_t)));
     if (!M || !v || !piv) {
         free(M), free(v), free(piv), free(block);
         return OPE_NOMEM;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/blockalloc.h"
 #include "core/errors.h"
 #include "core/valuecell.h"
 #include "engine/execstate.h"
@@ -13,7 +14,7 @@
 int32_t opMakeOwned(ValueCell* c) {
     if (valOwnsBlock(c) || valType(c) == VT_SCALAR) return 0;
     const uint64_t words = c->size ? c->size : 1;
-    void* p = malloc(words * sizeof(double));
+    void* p = valBlockAlloc(words * sizeof(double));
     if (!p) return 30;
     if (c->data) memcpy(p, c->data, c->size * sizeof(double));
     c->data = p;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/blockalloc.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
 #include "engine/execstate.h"
@@ -46,7 +47,7 @@ int32_t arrayPower(Workspace* ws, ValueCell* L, ValueCell* R) {
     const uint64_t dims = uint64_t(L->rows), n = L->size - dims;
     double* out = static_cast<double*>(L->data);
     if (!valOwnsBlock(L)) {
-        out = static_cast<double*>(malloc((L->size ? L->size : 1) * sizeof(double)));
+        out = static_cast<double*>(valBlockAlloc((L->size ? L->size : 1) * sizeof(double)));
         if (!out) return OPE_NOMEM;
         memcpy(out, L->data, dims * sizeof(double));
     }
@@ -111,7 +112,7 @@ int32_t powerElementwise(Workspace* ws, ExecState* exec, ValueCell* stack, Freed
         valSetScalar(L, v);
         return top - 1;
     }
-    double* out = static_cast<double*>(malloc(((complex ? 2 : 1) * n + 1) * sizeof(double)));
+    double* out = static_cast<double*>(valBlockAlloc(((complex ? 2 : 1) * n + 1) * sizeof(double)));
     if (!out) return StackWhackError(ws, stack, freed, top, OPE_NOMEM);
     int64_t p1 = 0, p2 = 0;
     uint64_t o = 0;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/blockalloc.h"
 #include "core/mattranspose.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
@@ -17,7 +18,7 @@ int32_t solveAllocResult(const ValueCell* dividend, const ValueCell* divisor, Va
     if (c && r > MATPROD_MAX_WORDS / c) return OPE_TOOLARGE;
     const bool complex = valIsComplex(dividend) || valIsComplex(divisor);
     const uint64_t words = (complex ? 2 : 1) * r * c;
-    void* p = malloc((words ? words : 1) * sizeof(double));
+    void* p = valBlockAlloc((words ? words : 1) * sizeof(double));
     if (!p) return OPE_NOMEM;
     *out = ValueCell{};
     out->flags = VT_MAT | (complex ? VF_COMPLEX : 0);
@@ -42,7 +43,7 @@ int32_t solveMakeComplex(ValueCell* c) {
 }
 
 double* solveColumnOrder(const double* src, int64_t rows, int64_t cols) {
-    double* d = static_cast<double*>(malloc((uint64_t(rows) * uint64_t(cols) + 1) * sizeof(double)));
+    double* d = static_cast<double*>(valBlockAlloc((uint64_t(rows) * uint64_t(cols) + 1) * sizeof(double)));
     if (d) matTransposeCopy(src, uint64_t(rows), uint64_t(cols), d);
     return d;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "core/blockalloc.h"
 #include "core/valuecell.h"
 #include "files/dfmeta.h"
 #include "operators/elementwise.h"
@@ -80,7 +81,7 @@ struct Operand {
 // A dense result of R x C doubles per part, or null when it cannot be had.
 double* denseBlock(uint64_t R, uint64_t C, uint64_t parts) {
     if (C && R > (SIZE_MAX / sizeof(double) - 1) / parts / C) return nullptr;
-    return static_cast<double*>(malloc((R * C * parts + 1) * sizeof(double)));
+    return static_cast<double*>(valBlockAlloc((R * C * parts + 1) * sizeof(double)));
 }
 
 // The wrapper of each operator by arrangement. + and .* take a dense left operand through the

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "core/blockalloc.h"
 #include "core/mattranspose.h"
 #include "core/valuecell.h"
 #include "operators/elementwise.h"
@@ -73,7 +74,7 @@ int32_t lsqSolve(ValueCell* b, ValueCell* A, double tol) {
     const uint64_t words = blockWords(n, k, false);
     if (!words || !blockWords(m, k, false)) return OPE_NOMEM;
     auto* res = static_cast<double*>(calloc(words, sizeof(double)));
-    auto* col = static_cast<double*>(malloc(size_t(n) * sizeof(double)));
+    auto* col = static_cast<double*>(valBlockAlloc(size_t(n) * sizeof(double)));
     if (!res || !col) {
         free(res);
         free(col);
@@ -128,7 +129,7 @@ int32_t sparseSquareSolve(Workspace* ws, ValueCell* b, ValueCell* A) {
     if (!words) return OPE_NOMEM;
     const uint64_t nk = uint64_t(n) * uint64_t(k);
     auto* x = static_cast<double*>(calloc(words, sizeof(double))); // right-hand sides in column order
-    auto* res = static_cast<double*>(malloc(words * sizeof(double)));
+    auto* res = static_cast<double*>(valBlockAlloc(words * sizeof(double)));
     if (!x || !res) {
         free(x);
         free(res);

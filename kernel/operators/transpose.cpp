@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/blockalloc.h"
 #include "core/callframe.h"
 #include "core/mattranspose.h"
 #include "core/stackwhack.h"
@@ -45,7 +46,7 @@ int32_t transposeStrArray(ValueCell* c) {
     const uint64_t rows = uint64_t(c->rows), cols = uint64_t(c->cols), n = rows * cols;
     const StrArrayEntry* old = valStrArrayEntries(c);
     const char* chars = valStrArrayChars(c);
-    void* block = malloc(c->size * sizeof(double));
+    void* block = valBlockAlloc(c->size * sizeof(double));
     if (!block) return OPE_NOMEM;
     StrArrayEntry* e = static_cast<StrArrayEntry*>(block);
     matTransposeCopyComplex(old, rows, cols, e);
@@ -69,7 +70,7 @@ int32_t transposeDense(Workspace* ws, ValueCell* c, bool conj) {
     dfDetachMetainfo(ws, c); // the columns are no longer the dataframe's
     if (rows > 1 && cols > 1) {
         const bool cx = valIsComplex(c);
-        double* block = static_cast<double*>(malloc(c->size * sizeof(double)));
+        double* block = static_cast<double*>(valBlockAlloc(c->size * sizeof(double)));
         if (!block) return OPE_NOMEM;
         const double* src = static_cast<const double*>(c->data);
         matTransposeCopy(src, rows, cols, block);

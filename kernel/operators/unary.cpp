@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/blockalloc.h"
 #include "core/callframe.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
@@ -84,7 +85,7 @@ int32_t op_dotnot(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFr
     const uint64_t n = valIsComplex(c) ? words / 2 : words;
     double* out = static_cast<double*>(c->data);
     if (!valOwnsBlock(c)) {
-        out = static_cast<double*>(malloc((head + n + 1) * sizeof(double)));
+        out = static_cast<double*>(valBlockAlloc((head + n + 1) * sizeof(double)));
         if (!out) return StackWhackError(ws, stack, freed, top, OPE_NOMEM);
         memcpy(out, c->data, head * sizeof(double));
     }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/blockalloc.h"
 #include "core/mattranspose.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
@@ -44,7 +45,7 @@ void storeResult(Workspace* ws, ValueCell* x, ValueCell* y, double* block, int64
 int32_t transposeInto(ValueCell* x, bool conj) {
     const uint64_t r = uint64_t(x->rows), p = uint64_t(x->cols), n = r * p;
     const bool cx = valIsComplex(x);
-    double* t = static_cast<double*>(malloc(((cx ? 2 : 1) * n + 1) * sizeof(double)));
+    double* t = static_cast<double*>(valBlockAlloc(((cx ? 2 : 1) * n + 1) * sizeof(double)));
     if (!t) return OPE_NOMEM;
     const double* s = static_cast<const double*>(x->data);
     matTransposeCopy(s, r, p, t);

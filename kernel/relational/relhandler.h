@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "core/blockalloc.h"
 #include "core/valuecell.h"
 #include "files/dfmeta.h"
 #include "relational/relcells.h"
@@ -103,7 +104,7 @@ int32_t relMaskHandler(Workspace* ws, ValueCell* l, ValueCell* r, Nd&& nd) {
     default: break; // the outer tables are larger than either operand
     }
     if (!out) {
-        out = static_cast<double*>(malloc(size_t(n ? n : 1) * sizeof(double)));
+        out = static_cast<double*>(valBlockAlloc(size_t(n ? n : 1) * sizeof(double)));
         if (!out) return REL_ERR_NOMEM;
     }
     Fam::withRule(ws, relImagOffset<Fam>(L), relImagOffset<Fam>(R), [&](auto rule) {

@@ -2,6 +2,7 @@
 // missing values never winning. Not the sparse element walks (relsparse.cpp routes those).
 #include <cstdlib>
 
+#include "core/blockalloc.h"
 #include "core/callframe.h"
 #include "core/stackwhack.h"
 #include "files/dfmeta.h"
@@ -112,7 +113,7 @@ int32_t maxMinCells(ValueCell* l, ValueCell* r) {
     const bool complex = L.complex || R.complex;
     const int64_t n = p.count();
     const uint64_t words = uint64_t(n) * (complex ? 2 : 1);
-    auto* out = static_cast<double*>(malloc(size_t(words ? words : 1) * sizeof(double)));
+    auto* out = static_cast<double*>(valBlockAlloc(size_t(words ? words : 1) * sizeof(double)));
     if (!out) return REL_ERR_NOMEM;
     ChooseOp<Max>{}.withSink(L.complex ? L.count() : 0, R.complex ? R.count() : 0, complex ? n : 0,
                              [&](auto make) {

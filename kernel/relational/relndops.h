@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/blockalloc.h"
 #include "relational/relcells.h"
 #include "relational/relkernels.h"
 #include "relational/relndview.h"
@@ -19,7 +20,7 @@
 namespace reldetail {
 
 inline double* relAllocDoubles(uint64_t n) {
-    return static_cast<double*>(malloc((n ? n : 1) * sizeof(double)));
+    return static_cast<double*>(valBlockAlloc((n ? n : 1) * sizeof(double)));
 }
 
 // One-dimensional array of the single order 1.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "core/blockalloc.h"
 #include "core/valuecell.h"
 #include "relational/relcells.h"
 #include "sparselib/sparseelemops.h"
@@ -123,7 +124,7 @@ bool relSparseShape(const RelSparseOperand& a, const RelSparseOperand& b, uint64
 double* relDenseBlock(uint64_t R, uint64_t C, uint64_t parts) {
     if (C && R > SIZE_MAX / sizeof(double) / parts / C) return nullptr;
     const uint64_t n = R * C * parts;
-    return static_cast<double*>(malloc((n ? n : 1) * sizeof(double)));
+    return static_cast<double*>(valBlockAlloc((n ? n : 1) * sizeof(double)));
 }
 
 // Releases both operands' data after success (not data the cells do not own, nor the same block twice).
