@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Runs one language program through torvex in batch mode and compares its standard output with
-# the expected output byte for byte. Usage: run_lang_test.sh <torvex> <program.ovs>
+# the expected output byte for byte; where a *.err file stands beside it, standard error must equal
+# that too, with the program's folder left out of file names. Usage: run_lang_test.sh <torvex> <program.ovs>
 set -u
 TORVEX=$1
 PROGRAM=$2
 EXPECTED=${PROGRAM%.ovs}.out
+EXPECTED_ERR=${PROGRAM%.ovs}.err
 [ -f "$EXPECTED" ] || { echo "missing expected output $EXPECTED"; exit 1; }
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
@@ -18,4 +20,10 @@ if [ "$status" -ne 0 ]; then
 fi
 if ! cmp -s "$WORK/out" "$EXPECTED"; then
   diff "$EXPECTED" "$WORK/out"; cat "$WORK/err"; exit 1
+fi
+if [ -f "$EXPECTED_ERR" ]; then
+  sed "s|$(pwd)/||g" "$WORK/err" >"$WORK/err.rel"
+  if ! cmp -s "$WORK/err.rel" "$EXPECTED_ERR"; then
+    diff "$EXPECTED_ERR" "$WORK/err.rel"; exit 1
+  fi
 fi
