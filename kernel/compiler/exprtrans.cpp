@@ -626,6 +626,9 @@ int32_t handleSeparator(ExprCall& e, bool* endItem) {
         *endItem = true;
         return RES_OK;
     }
+    // The value side of a multiple assignment is one expression: a comma there would pop MASSIGN
+    // away from the count word that the end of the expression writes.
+    if (e.mode == EXPR_MULTI_ASSIGN && e.assigned && cp->brDepth == e.brBase) return fail(e, 8, start);
     while (cp->opDepth > cp->opFloor && cp->opStack[cp->opDepth - 1].opcode != OPC_LPRN) {
         if (exprPopOperators(cp, cp->opStack[cp->opDepth - 1].precedence, e.code, e.fileId, e.line))
             return RES_FATAL;

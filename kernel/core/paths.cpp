@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -138,9 +140,16 @@ char* envCopy(char* dest, size_t n, const char* name) {
     return dest;
 }
 
-int32_t dirWalkMatch(const char* dir, const char* prefix, size_t n, const void* expression, int32_t flags,
-                     PathWalkResult* result) {
-    const RE2& re = *static_cast<const RE2*>(expression);
+namespace {
+
+// Folders a walk has entered, by device and inode: a symbolic link back to a folder above is not
+// followed again, so a loop cannot make the walk endless.
+struct WalkVisited {
+    std::set<std::pair<dev_t, ino_t>> seen;
+};
+
+int32_t walkFolder(const char* dir, const char* prefix, size_t n, const RE2& re, int32_t flags,
+                   PathWalkResult* result, WalkVisited& visited) {
     size_t dlen = strlen(dir);
     if (dlen > size_t(PATH_WALK_DIR_MAX)) return 2;
     try {
@@ -150,6 +159,8 @@ int32_t dirWalkMatch(const char* dir, const char* prefix, size_t n, const void* 
             errno = ENAMETOOLONG;
             return 3;
         }
+        struct stat self{};
+        if (stat(folder.c_str(), &self) == 0 && !visited.seen.insert({self.st_dev, self.st_ino}).second) return 0;
         DIR* d = opendir(folder.c_str());
         if (!d) return 3;
         int32_t rc = 0;
@@ -167,7 +178,7 @@ int32_t dirWalkMatch(const char* dir, const char* prefix, size_t n, const void* 
             if (S_ISDIR(st.st_mode)) {
                 if (n > 0 && !agreesWithPrefix(candidate, prefix, n)) continue;
                 if (flags & WALK_RECURSE) {
-                    if (dirWalkMatch(candidate.c_str(), prefix, n, expression, flags, result) == 4) {
+                    if (walkFolder(candidate.c_str(), prefix, n, re, flags, result, visited) == 4) {
                         closedir(d);
                         return 4;
                     }
@@ -185,6 +196,18 @@ int32_t dirWalkMatch(const char* dir, const char* prefix, size_t n, const void* 
         }
         closedir(d);
         return rc;
+    } catch (const std::bad_alloc&) {
+        return 4;
+    }
+}
+
+} // namespace
+
+int32_t dirWalkMatch(const char* dir, const char* prefix, size_t n, const void* expression, int32_t flags,
+                     PathWalkResult* result) {
+    try {
+        WalkVisited visited;
+        return walkFolder(dir, prefix, n, *static_cast<const RE2*>(expression), flags, result, visited);
     } catch (const std::bad_alloc&) {
         return 4;
     }

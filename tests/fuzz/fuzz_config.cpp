@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "engine/configfile.h"
+#include "engine/enginesetup.h"
 #include "engine/threadslots.h"
 #include "engine/workspace.h"
 
@@ -17,12 +18,28 @@ namespace {
 
 void discard(const char*) {}
 
+// An empty folder of this process's own, made once and removed at exit.
+char homeMade[4096];
+const std::string& homeFolder() {
+    static const std::string home = [] {
+        const char* tmp = std::getenv("TMPDIR");
+        snprintf(homeMade, sizeof homeMade, "%s/orvex-fuzz-home-XXXXXX", tmp && *tmp ? tmp : "/tmp");
+        if (!mkdtemp(homeMade)) return std::string("/nonexistent/");
+        std::atexit([] { rmdir(homeMade); });
+        return std::string(homeMade) + "/";
+    }();
+    return home;
+}
+
 const std::string& configPath() {
     static const std::string path = [] {
         setenv("FUZZ_DIR", "/tmp/fuzz", 1);
         setenv("FUZZ_SELF", "a$(FUZZ_SELF)", 1);
         setenv("FUZZ_TWICE", "$(FUZZ_TWICE)$(FUZZ_TWICE)", 1);
         setenv("PACKAGEDIR", "/tmp/fuzz/pkg", 1);
+        // Wildcard path entries are expanded under the home folder, as in a started engine: here
+        // an empty folder, not the whole file system from "/".
+        engSetHome(homeFolder().c_str(), 1);
         const char* tmp = std::getenv("TMPDIR");
         std::string p = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvex-fuzz-" + std::to_string(getpid()) + ".cfg";
         return p;

@@ -134,6 +134,8 @@ TEST_F(Expr, ErrorCases) {
         {"y = undefinedname", {25}},
         {"y = \"open", {97}},
         {"{a, b} = x = p(x)", {8}}, // one count word follows one multiple assignment
+        {"{a, b} = p(x), 2", {8}},
+        {"{x = 1, 2", {8}},
         {"{\"\" = \"\" = 12 + 5", {8}},
         {"y = a...", {715}},
         {"y = &x(1)", {8}},

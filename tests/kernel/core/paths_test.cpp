@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 
 #include <fcntl.h>
@@ -135,6 +136,21 @@ TEST_F(PathsTest, PathListExpandsWildcardFolders) {
     free(plain);
     char* result = nullptr;
     EXPECT_EQ(pathPatternSearch(dir.c_str(), "(", 0, &result), 1);
+}
+
+TEST_F(PathsTest, WildcardWalkFollowsALinkLoopOnce) {
+    for (const char* sub : {"/lib", "/lib/a", "/lib/b"}) mkdir((dir + sub).c_str(), 0700);
+    ASSERT_EQ(symlink("..", (dir + "/lib/a/up").c_str()), 0); // back to lib
+    char* result = nullptr;
+    ASSERT_EQ(pathPatternSearch(dir.c_str(), (dir + "/lib/.*").c_str(), PATH_LIST_EXPAND_FLAGS, &result), 0);
+    ASSERT_NE(result, nullptr);
+    std::set<std::string> found;
+    std::string text = result;
+    free(result);
+    for (size_t at = 0, end; (end = text.find(';', at)) != std::string::npos; at = end + 1)
+        EXPECT_TRUE(found.insert(text.substr(at, end - at)).second) << text;
+    // The link is offered once as a folder; the folder it leads back to is not walked again.
+    EXPECT_EQ(found, (std::set<std::string>{dir + "/lib/a", dir + "/lib/a/up", dir + "/lib/b"}));
 }
 
 TEST_F(PathsTest, CopyIsWholeOrNothing) {
