@@ -136,6 +136,11 @@ TEST_F(Expr, ErrorCases) {
         {"{a, b} = x = p(x)", {8}}, // one count word follows one multiple assignment
         {"{a, b} = p(x), 2", {8}},
         {"{x = 1, 2", {8}},
+        {"{5 .^ y} = p(x)", {8}}, // the target list holds targets only
+        {"{y + 1, a} = p(x)", {8}},
+        {"{a, \"s\"} = p(x)", {8}},
+        {"{(a), b} = p(x)", {8}},
+        {"{a == b} = p(x)", {8}},
         {"{\"\" = \"\" = 12 + 5", {8}},
         {"y = a...", {715}},
         {"y = &x(1)", {8}},
