@@ -668,16 +668,16 @@ int32_t handleBlank(ExprCall& e, bool* endItem) {
 
 // The target list of a multiple assignment holds targets only: a number, string, parenthesis or
 // operator there would hand an assignment reference to an operator as its operand.
-bool targetListToken(const char* p) {
-    const char c = *p;
-    return c == ' ' || c == ',' || c == '{' || c == '}' || c == '[' || c == '*' || transIsIdentStart(c) ||
-           (c == '=' && p[1] != '=');
+bool targetListToken(const ExprCall& e) {
+    const char c = *e.p;
+    return c == ' ' || c == ',' || c == '{' || c == '}' || c == '[' || (c == '*' && e.expect != 0) ||
+           transIsIdentStart(c) || (c == '=' && e.p[1] != '=');
 }
 
 int32_t handleToken(ExprCall& e, bool* endItem) {
     CompiledProgram* cp = e.cp;
     char c = *e.p;
-    if (e.mode == EXPR_MULTI_ASSIGN && cp->assignState == 1 && cp->brDepth == e.brBase && !targetListToken(e.p))
+    if (e.mode == EXPR_MULTI_ASSIGN && cp->assignState == 1 && cp->brDepth == e.brBase && !targetListToken(e))
         return fail(e, 8, e.p);
     if (c == ' ') return handleBlank(e, endItem);
     if (c == '(') return handleOpenParen(e);
