@@ -205,12 +205,8 @@ int32_t walkFolder(const char* dir, const char* prefix, size_t n, const RE2& re,
 
 int32_t dirWalkMatch(const char* dir, const char* prefix, size_t n, const void* expression, int32_t flags,
                      PathWalkResult* result) {
-    try {
-        WalkVisited visited;
-        return walkFolder(dir, prefix, n, *static_cast<const RE2*>(expression), flags, result, visited);
-    } catch (const std::bad_alloc&) {
-        return 4;
-    }
+    WalkVisited visited; // walkFolder turns a failed allocation into 4
+    return walkFolder(dir, prefix, n, *static_cast<const RE2*>(expression), flags, result, visited);
 }
 
 int32_t pathPatternSearch(const char* root, const char* pattern, int32_t flags, char** result) {

@@ -18,12 +18,16 @@ namespace {
 
 void discard(const char*) {}
 
+const char* tempRoot() {
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp ? tmp : "/tmp";
+}
+
 // An empty folder of this process's own, made once and removed at exit.
 char homeMade[4096];
 const std::string& homeFolder() {
     static const std::string home = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        snprintf(homeMade, sizeof homeMade, "%s/orvex-fuzz-home-XXXXXX", tmp && *tmp ? tmp : "/tmp");
+        snprintf(homeMade, sizeof homeMade, "%s/orvex-fuzz-home-XXXXXX", tempRoot());
         if (!mkdtemp(homeMade)) return std::string("/nonexistent/");
         std::atexit([] { rmdir(homeMade); });
         return std::string(homeMade) + "/";
@@ -40,9 +44,7 @@ const std::string& configPath() {
         // Wildcard path entries are expanded under the home folder, as in a started engine: here
         // an empty folder, not the whole file system from "/".
         engSetHome(homeFolder().c_str(), 1);
-        const char* tmp = std::getenv("TMPDIR");
-        std::string p = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvex-fuzz-" + std::to_string(getpid()) + ".cfg";
-        return p;
+        return std::string(tempRoot()) + "/orvex-fuzz-" + std::to_string(getpid()) + ".cfg";
     }();
     return path;
 }
