@@ -7,16 +7,19 @@ namespace {
 constexpr int32_t countEntries() {
     int32_t expected = 0;
     bool inOrder = true;
-#define ORVEX_ERRTEXT(num, text) inOrder = inOrder && (num) == expected++;
+#define ORVEX_ERRTEXT(num, name, text) inOrder = inOrder && (num) == expected++;
 #include "core/errortable.def"
 #undef ORVEX_ERRTEXT
     return inOrder ? expected : -1;
 }
 static_assert(countEntries() == ERR_TABLE_COUNT, "errortable.def must list 0..738 in order");
+#define ORVEX_ERRTEXT(num, name, text) static_assert(name == (num), #name " must equal its number");
+#include "core/errortable.def"
+#undef ORVEX_ERRTEXT
 } // namespace
 
 const char* const errTable[ERR_TABLE_COUNT + 1] = {
-#define ORVEX_ERRTEXT(num, text) text,
+#define ORVEX_ERRTEXT(num, name, text) text,
 #include "core/errortable.def"
 #undef ORVEX_ERRTEXT
     nullptr,

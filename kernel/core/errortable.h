@@ -4,6 +4,13 @@
 
 #include <cstdint>
 
+// Every error number of the system by name; the only place a number is given a meaning.
+enum ErrorNumber : int32_t {
+#define ORVEX_ERRTEXT(num, name, text) name = (num),
+#include "core/errortable.def"
+#undef ORVEX_ERRTEXT
+};
+
 constexpr int32_t ERR_TABLE_COUNT = 739; // numbers 0..738
 
 // ERR_TABLE_COUNT texts followed by a null entry.
