@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the console interpreter.
+# Installs what is missing, builds the console interpreter torvex (with its home folder) and starts it.
+# The build's own output is shown only when the build fails; ./test.sh builds everything else.
 set -euo pipefail
 cd "$(dirname "$0")"
-BUILD_DIR=$(./scripts/build.sh | tail -n 1)
-if [ -x "$BUILD_DIR/console/torvex" ]; then
-  exec "$BUILD_DIR/console/torvex" "$@"
+LOG=$(mktemp)
+if ! BUILD_DIR=$(./scripts/build.sh torvex 2>"$LOG" | tail -n 1); then
+  cat "$LOG" >&2
+  rm -f "$LOG"
+  echo "run.sh: the build of torvex failed" >&2
+  exit 1
 fi
-echo "Built in $BUILD_DIR. The console interpreter is not part of this build yet."
+rm -f "$LOG"
+exec "$BUILD_DIR/console/torvex" "$@"

@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "compiler/libindex.h"
 #include "consolerun.h"
 #include "consolestate.h"
 #include "core/paths.h"
 #include "core/process.h"
+#include "engine/enginelock.h"
 #include "engine/workspace.h"
 
 namespace {
@@ -23,8 +25,31 @@ constexpr int32_t EDITOR_MAX_ARGS = 32;
 
 int lower(char c) { return std::tolower(static_cast<unsigned char>(c)); }
 
-// The definitions of the active library index. This build has no library index yet: none.
-std::vector<const char*> activeDefinitionNames(ProgramHandle*) { return {}; }
+// The definitions of the active library index, read under the library lock.
+std::vector<std::string> activeDefinitionNames() {
+    std::vector<std::string> names;
+    Workspace* ws = consoleWorkspaceData();
+    LibraryIndex* li = ws ? libIndexOf(ws) : nullptr;
+    if (!li) return names;
+    engLockShared(li->lock);
+    for (int32_t i = 0; i < li->symbolCount; ++i) names.emplace_back(li->symbols[i].name);
+    engLockRelease(li->lock);
+    return names;
+}
+
+// The file of the index's definition of name, or false.
+bool indexDefinitionFile(const char* name, char* file, int32_t fileSize) {
+    Workspace* ws = consoleWorkspaceData();
+    LibraryIndex* li = ws ? libIndexOf(ws) : nullptr;
+    if (!li) return false;
+    engLockShared(li->lock);
+    const LibSymbolEntry* d = libIndexFindSymbol(li, name);
+    const bool found = d && d->file >= 0 && d->file < li->fileCount &&
+                       std::strlen(li->files[d->file].path) < size_t(fileSize);
+    if (found) std::strcpy(file, li->files[d->file].path);
+    engLockRelease(li->lock);
+    return found;
+}
 
 bool opensForReading(const char* path) {
     FILE* f = std::fopen(path, "r");
@@ -184,7 +209,10 @@ int32_t browseListFrom(const char* const* names, int32_t count, const char* patt
 }
 
 int32_t browseListSymbols(const char* pattern, ProgramHandle* held, char*** list) {
-    const std::vector<const char*> names = activeDefinitionNames(held);
+    (void)held; // the index is the workspace's: the held program was compiled against it
+    const std::vector<std::string> defs = activeDefinitionNames();
+    std::vector<const char*> names;
+    for (const std::string& d : defs) names.push_back(d.c_str());
     return browseListFrom(names.data(), int32_t(names.size()), pattern, list);
 }
 
@@ -212,8 +240,13 @@ int32_t browseMarkerLine(const char* file, const char* name) {
 int32_t browseLocateSymbol(const char* name, ProgramHandle* held, char* file, int32_t fileSize, int32_t* line) {
     *line = 0;
     if (!name || !name[0] || std::strlen(name) >= size_t(BROWSE_NAME_LEN)) return 1;
-    // The active library index has no definition of it (this build has no index): autoload's file.
     (void)held;
+    if (indexDefinitionFile(name, file, fileSize)) {
+        if (!opensForReading(file)) return 1;
+        *line = browseMarkerLine(file, name);
+        return 0;
+    }
+    // Not in the active library index: autoload's file.
     const Workspace* ws = consoleWorkspaceData();
     if (!ws || ws->autoloadState != 1) return 1;
     if (std::strpbrk(name, "/\\:.")) return 1;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "consoleforms.h"
+#include "consolehooks.h"
 #include "consolerun.h"
 #include "consolestate.h"
 #include "engine/orvex.h"
@@ -100,10 +101,14 @@ void runOrReport(Workspace* ws, const WalkOptions& o, ProgramHandle* ph) {
     }
     consoleHold(ph);
     const int32_t r = consoleRunHeld();
-    if (consoleRunSucceeded(r)) return; // a program that ends with end or stop has succeeded
+    if (!consoleOutputCheck()) { // the run was stopped: what it wrote is lost
+        requestExit(ws, o, EXIT_RUN_FAILED);
+        return;
+    }
+    if (r == 0) return;
     char text[ORVEX_ERROR_TEXT_LEN];
     std::printf("%s\n", ORVEX_ErrorText(text, r));
-    requestExit(ws, o, EXIT_RUN_FAILED);
+    if (!consoleRunSucceeded(r)) requestExit(ws, o, EXIT_RUN_FAILED); // end and stop have succeeded
 }
 
 void tooLong(const char* what, const char* arg) {

@@ -10,6 +10,7 @@
 #include "core/callframe.h"
 #include "core/dispatch.h"
 #include "core/errors.h"
+#include "core/errortable.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
 #include "core/paths.h"
@@ -19,14 +20,12 @@
 #include "engine/execstate.h"
 #include "engine/orvex.h"
 #include "engine/workspace.h"
+#include "guigraph.h"
 
 namespace {
 
 constexpr int32_t ERR_SCALAR = 41;
-constexpr int32_t ERR_MISSING_ARGS = 105;
-constexpr int32_t ERR_PARAM_COUNT = 159;
 constexpr int32_t ERR_TYPE = 165;
-constexpr int32_t ERR_STACK_DEEP = 31;
 constexpr size_t JOB_DIR_LEN = 1024;
 constexpr int32_t VIEWER_MAX_ARGS = 64;
 
@@ -54,18 +53,47 @@ int32_t pushScalar(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32
     return top + 1;
 }
 
-// Releases the arguments above the frame and leaves the answer in their place.
+// Releases the call's own n topmost arguments and leaves the answer in their place; the cells
+// below them (an assignment's target, outer operands) are the caller's.
 int32_t answerWith(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top,
-                   double answer) {
-    const int32_t n = argCount(frame, top);
+                   int32_t n, double answer) {
+    if (argCount(frame, top) < n) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     for (int32_t i = 0; i < n; ++i) valRelease(ws, &stack[top - i]);
-    return pushScalar(ws, stack, freed, top - (n > 0 ? n : 0), answer);
+    return pushScalar(ws, stack, freed, top - n, answer);
 }
 
 int32_t locateEntry(VmContext& c, int32_t top) { return console_stmt_locate(c.ws, c.stack, c.freed, c.frame, top); }
-int32_t csrtypeEntry(VmContext& c, int32_t top) { return answerWith(c.ws, c.stack, c.freed, c.frame, top, 1.0); }
-int32_t doswinopenEntry(VmContext& c, int32_t top) { return answerWith(c.ws, c.stack, c.freed, c.frame, top, 1.0); }
+int32_t csrtypeEntry(VmContext& c, int32_t top) {
+    const uint32_t t = top > 0 ? valType(&c.stack[top]) : 0;
+    if (argCount(c.frame, top) >= 1 && t != VT_SCALAR && t != VT_MAT)
+        return StackWhackError(c.ws, c.stack, c.freed, top, ERR_TYPE_MISMATCH);
+    return answerWith(c.ws, c.stack, c.freed, c.frame, top, 1, 1.0); // mode
+}
+int32_t doswinopenEntry(VmContext& c, int32_t top) {
+    return answerWith(c.ws, c.stack, c.freed, c.frame, top, 2, 1.0); // title, attributes
+}
 int32_t clsEntry(VmContext&, int32_t top) { return top; } // the console has no screen to clear
+
+constexpr int32_t GRAPH_ARGS_MAX = 32; // arguments above a graph call's marker that are looked at
+
+// The graph built-ins that draw: torvex links the stub graph library, so each call consumes its
+// arguments and marker and warns that no graphics are available; the program runs on.
+const char* const GRAPH_DRAWING_BUILTINS[] = {
+    "__plotxy",      "plotaddxy",     "plotxyfill",    "plotaddxyfill", "plotarea",      "plotaddarea",
+    "plotaddshape",  "plotaddarrow",  "plotaddtextbox", "ploterrorbar", "plotadderrorbar", "plothist",
+    "plothistf",     "plothistp",     "plotaddhist",   "plotaddhistf",  "plotaddhistp",  "plotpolar",
+    "plotaddpolar",  "plotsurface",   "plotaddsurface", "plotcontour",  "plotts",        "plotaddts",
+    "plottslog",     "plotaddtslog",  "plottshf",      "plotaddtshf",   "plotsave",
+};
+
+int32_t graphEntry(VmContext& c, int32_t top) {
+    const int32_t n = valFindArgMarker(0, GRAPH_ARGS_MAX, int32_t(c.opcode), c.frame, c.stack, top);
+    if (n < 0) return StackWhackError(c.ws, c.stack, c.freed, top, ERR_MISSING_ARGS);
+    for (int32_t i = 0; i < n; ++i) valRelease(c.ws, &c.stack[top - i]);
+    if (int32_t err = graphStatusToError(c.state, GUI_NOT_AVAILABLE))
+        return StackWhackError(c.ws, c.stack, c.freed, top - n - 1, err);
+    return top - n - 1; // arguments and marker consumed, no value left
+}
 
 bool endsWith(const std::string& s, const char* tail) {
     const size_t n = std::strlen(tail);
@@ -175,4 +203,6 @@ void consoleRegisterForms() {
     vmReplaceHandler(OPC_CSRTYPE, csrtypeEntry);
     vmReplaceHandler(OPC_DOSWINOPEN, doswinopenEntry);
     vmReplaceHandler(OPC_CLS, clsEntry);
+    for (const char* name : GRAPH_DRAWING_BUILTINS)
+        if (const BuiltinEntry* e = opcodeFindBuiltin(name)) vmReplaceHandler(builtinOpcode(*e), graphEntry);
 }

@@ -12,10 +12,12 @@
 #include <unistd.h>
 
 #include "consolestate.h"
+#include "core/errortable.h"
 #include "engine/enginepaths.h"
 #include "engine/globallocks.h"
 #include "engine/interrupts.h"
 #include "engine/orvex.h"
+#include "engine/threadslots.h"
 
 namespace {
 
@@ -50,9 +52,36 @@ int takePending() {
 
 } // namespace
 
-void consoleOutputHook(const char* text) { std::fputs(text, stdout); }
+namespace {
 
-void consoleFlushHook() { std::fflush(stdout); }
+// A program whose output cannot be written is stopped: its results would be lost.
+void outputFailed() {
+    if (consoleState.outputFailed) return;
+    consoleState.outputFailed = errno ? errno : EIO;
+    ORVEX_StopAll();
+}
+
+} // namespace
+
+void consoleOutputHook(const char* text) {
+    if (std::fputs(text, stdout) == EOF) outputFailed();
+}
+
+void consoleFlushHook() {
+    if (std::fflush(stdout) != 0) outputFailed();
+}
+
+bool consoleOutputCheck() {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) outputFailed();
+    if (!consoleState.outputFailed) return true;
+    char text[CONSOLE_PATH_LEN];
+    std::snprintf(text, sizeof text, "%s: standard output: %s\n", errText(ERR_WRITE_ERROR),
+                  std::strerror(consoleState.outputFailed));
+    engPutError(text);
+    consoleState.outputFailed = 0;
+    std::clearerr(stdout);
+    return false;
+}
 
 void consoleDefaultLogName(char* dest, int32_t size, const char* folder, int64_t pid) {
     char dir[ENG_PATH_LEN];
@@ -68,10 +97,19 @@ void consoleErrorHook(const char* text) {
     if (s.batchLogName[0] == '\0')
         consoleDefaultLogName(s.batchLogName, CONSOLE_PATH_LEN, s.batchLogFolder, int64_t(getpid()));
     std::fputs(text, stderr);
-    if (FILE* f = std::fopen(s.batchLogName, "a")) {
-        std::fputs(text, f);
-        std::fclose(f);
+    FILE* f = std::fopen(s.batchLogName, "a");
+    bool written = f && std::fputs(text, f) != EOF;
+    if (f && std::fclose(f) != 0) written = false;
+    if (written) {
+        s.logWarned[0] = '\0';
+        return;
     }
+    // Warned once for each log name, on a line of its own.
+    if (std::strcmp(s.logWarned, s.batchLogName) == 0) return;
+    std::snprintf(s.logWarned, sizeof s.logWarned, "%s", s.batchLogName);
+    const size_t n = std::strlen(text);
+    std::fprintf(stderr, "%s%s: %s: %s\n", n && text[n - 1] != '\n' ? "\n" : "", errText(ERR_CANNOT_WRITE_LOG_FILE),
+                 s.batchLogName, std::strerror(errno));
 }
 
 int consoleInputCharHook() {

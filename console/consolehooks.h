@@ -6,6 +6,9 @@
 
 void consoleOutputHook(const char* text);
 void consoleFlushHook();
+// Flushes standard output; after a failed write reports it on the error output, forgets it and
+// returns false.
+bool consoleOutputCheck();
 void consoleErrorHook(const char* text);
 int consoleInputCharHook();
 int consoleInputCharWaitHook();

@@ -18,9 +18,11 @@ struct ConsoleState {
     char programFolder[CONSOLE_PATH_LEN];
     char batchLogName[CONSOLE_PATH_LEN];
     char batchLogFolder[CONSOLE_PATH_LEN];
+    char logWarned[CONSOLE_PATH_LEN];           // the log name whose failure was last reported
     std::atomic<int32_t> interrupt;             // written by the SIGINT handler only through this atomic
     char pending[CONSOLE_PENDING_LEN];
     int32_t pendingCount;
+    int32_t outputFailed;                       // errno of the first failed write to standard output
 };
 
 static_assert(std::atomic<int32_t>::is_always_lock_free, "the SIGINT handler stores only lock-free atomics");

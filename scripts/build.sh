@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds the tree in build/ (or $ORVEX_BUILD_DIR); shared by run.sh and test.sh.
+# Usage: build.sh [target...]: the given targets only, else everything. Prints the build folder last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,5 +16,7 @@ if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
 else
   cmake -S . -B "$BUILD_DIR" -DORVEX_SANITIZE="${ORVEX_SANITIZE:-}" >/dev/null
 fi
-cmake --build "$BUILD_DIR" --parallel "$(nproc)" >&2
+TARGETS=()
+for t in "$@"; do TARGETS+=(--target "$t"); done
+cmake --build "$BUILD_DIR" --parallel "$(nproc)" "${TARGETS[@]}" >&2
 echo "$BUILD_DIR"

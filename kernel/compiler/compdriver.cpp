@@ -3,6 +3,7 @@
 #include "compiler/compdriver.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cinttypes>
 #include <filesystem>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include "compiler/autoload.h"
 #include "compiler/blocks.h"
@@ -23,14 +25,17 @@
 #include "compiler/program.h"
 #include "compiler/srcpaths.h"
 #include "compiler/stmtreader.h"
+#include "compiler/symdeclare.h"
 #include "compiler/stmttrans.h"
 #include "compiler/transemit.h"
 #include "compiler/undeftab.h"
+#include "core/callframe.h"
 #include "core/errors.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
 #include "core/paths.h"
 #include "core/sourcefiles.h"
+#include "core/valuecell.h"
 #include "engine/interrupts.h"
 #include "engine/workspace.h"
 
@@ -191,6 +196,7 @@ int32_t compCompileFile(ProgramHandle* ph, CompiledProgram* cp, const char* file
         FILE* f = compOpenSource(cp, name, &fileId, &status);
         if (!f && (first || status != SRC_OPEN_MISSING_MEMBER) && status != SRC_OPEN_MISSING_MEMBER) {
             if (first && status == SRC_OPEN_NOT_FOUND) compFail(cp, 14, name, 0, 0);
+            else if (status == SRC_OPEN_UNREADABLE) compFailUnreadable(cp, name, 0, 0);
             else if (status == SRC_OPEN_NO_MEMORY) compFail(cp, 30, nullptr, 0, 0);
             free(buf);
             cp->stmtBuf = nullptr;
@@ -251,6 +257,28 @@ int32_t compCompileFile(ProgramHandle* ph, CompiledProgram* cp, const char* file
 
 namespace {
 
+// An eval text inside a running procedure: its parameters and locals, numbered as in the
+// procedure, resolve before the globals. False when there is no such scope.
+bool evalSeedScope(CompiledProgram* cp) {
+    if (!cp->inProcedure || !cp->scopeHeader || !cp->scopeParams || cp->inProc) return false;
+    const auto* header = static_cast<const ProcHeader*>(cp->scopeHeader);
+    const auto* desc = static_cast<const ProcParamDesc*>(cp->scopeParams);
+    cp->localCount = 0;
+    for (int32_t i = 0; i < header->descriptors; ++i) {
+        char name[PROC_NAME_LEN + 1] = "";
+        std::memcpy(name, desc[i].name, PROC_NAME_LEN);
+        if (compLocalLookup(cp, name, LOCAL_CREATE, nullptr, nullptr, 0, 0) != i + 1) {
+            cp->localCount = 0;
+            return false;
+        }
+        CompLocal& l = cp->locals[i];
+        l.type = desc[i].declaredType == int32_t(VT_MAT) ? 0 : desc[i].declaredType;
+        l.structIndex = desc[i].structIndex;
+    }
+    cp->inProc = 1;
+    return true;
+}
+
 int32_t compileTextLoop(ProgramHandle* ph, CompiledProgram* cp, const char* text, bool eval) {
     char* buf = static_cast<char*>(malloc(size_t(STMT_BUF_SIZE)));
     if (!buf) return 1;
@@ -263,6 +291,7 @@ int32_t compileTextLoop(ProgramHandle* ph, CompiledProgram* cp, const char* text
     cp->jumpCount = 0;
     const char* rest = text ? text : "";
     if (!eval) compDefineFileDir(cp, 0, 0, 1);
+    const bool scoped = eval && evalSeedScope(cp);
     while (rest && !cp->stopReading) {
         if (breakRequested(ph)) {
             writeOutputText("\n<Break>\n");
@@ -284,6 +313,10 @@ int32_t compileTextLoop(ProgramHandle* ph, CompiledProgram* cp, const char* text
         if (r == TRANS_STOP) break;
         if (r == -3) compFail(cp, 9, buf, 0, 0);
         if (cp->fatal || !code) break;
+    }
+    if (scoped) { // the procedure's locals were borrowed, not defined here
+        cp->inProc = 0;
+        cp->localCount = 0;
     }
     // The text is pass 1; each further pass compiles one file the autoloader chose.
     static thread_local char next[UNDEF_NAME_BUF];
@@ -391,6 +424,12 @@ int32_t compCompileFileStatements(ProgramHandle* ph, CompiledProgram* cp, int32_
     return 0;
 }
 
+int32_t compFailUnreadable(CompiledProgram* cp, const char* name, int32_t fileId, int32_t line) {
+    const int err = errno;
+    std::string detail = std::string(name) + ": " + strerror(err);
+    return compFail(cp, SRC_OPEN_UNREADABLE, detail.c_str(), fileId, line);
+}
+
 FILE* compOpenSource(CompiledProgram* cp, const char* name, int32_t* fileId, int32_t* status) {
     *status = SRC_OPEN_OK;
     *fileId = 0;
@@ -447,6 +486,12 @@ FILE* compOpenSource(CompiledProgram* cp, const char* name, int32_t* fileId, int
     char found[SRCPATH_BUF];
     snprintf(found, sizeof found, "%s", path);
     if (!findFileOnPath(list, found)) {
+        struct stat info{};
+        if (!member && stat(path, &info) == 0) { // there, but no file the search accepts
+            errno = S_ISDIR(info.st_mode) ? EISDIR : EACCES;
+            *status = SRC_OPEN_UNREADABLE;
+            return nullptr;
+        }
         for (char* c = const_cast<char*>(pathFilePart(path)); *c; ++c) *c = char(tolower((unsigned char)*c));
         snprintf(found, sizeof found, "%s", path);
         if (!findFileOnPath(list, found)) {
@@ -460,9 +505,12 @@ FILE* compOpenSource(CompiledProgram* cp, const char* name, int32_t* fileId, int
         }
     }
     std::string absolute = found;
-    FILE* f = fopen(absolute.c_str(), "rb");
+    struct stat info{};
+    FILE* f = nullptr;
+    if (stat(absolute.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) errno = EISDIR;
+    else f = fopen(absolute.c_str(), "rb");
     if (!f) {
-        *status = SRC_OPEN_NOT_FOUND;
+        *status = errno == ENOENT ? SRC_OPEN_NOT_FOUND : SRC_OPEN_UNREADABLE;
         return nullptr;
     }
     if (ws->compilerTrace == 1 || ws->compilerTrace == 2) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/errortable.h"
+
 struct CompiledProgram;
 struct ProgramHandle;
 
@@ -13,6 +15,7 @@ constexpr int32_t SRC_OPEN_OK = 0;
 constexpr int32_t SRC_OPEN_MISSING_MEMBER = 2;
 constexpr int32_t SRC_OPEN_NOT_FOUND = 14;
 constexpr int32_t SRC_OPEN_NO_MEMORY = 30;
+constexpr int32_t SRC_OPEN_UNREADABLE = ERR_COULDNT_OPEN; // found, but a folder or not readable: errno says why
 
 // Kind 2 compiles the named file, kind 1 the text; 0 on success, else a failure count or 1.
 int32_t compCompileProgram(ProgramHandle* ph, int32_t kind, const char* text, const char* fileName,
@@ -27,6 +30,8 @@ int32_t compCompileFileStatements(ProgramHandle* ph, CompiledProgram* cp, int32_
                                   FILE* file, int32_t* stmtLine, int32_t* currentLine, int32_t maxLen,
                                   uint8_t** code);
 FILE* compOpenSource(CompiledProgram* cp, const char* name, int32_t* fileId, int32_t* status);
+// After SRC_OPEN_UNREADABLE: "Couldn't open" with the name and the reason errno gives.
+int32_t compFailUnreadable(CompiledProgram* cp, const char* name, int32_t fileId, int32_t line);
 int32_t compCloseSource(CompiledProgram* cp, FILE* file, int32_t fileId);
 int32_t compFinishChecks(CompiledProgram* cp, const char* fileName);
 void compAbandonProc(CompiledProgram* cp, uint8_t** code);

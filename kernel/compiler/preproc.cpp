@@ -360,6 +360,7 @@ int32_t compIncludeFile(void* ph, CompiledProgram* cp, int32_t fileId, const cha
     FILE* f = compOpenSource(cp, name, &id, &status);
     if (!f) {
         if (status == SRC_OPEN_NO_MEMORY) compFail(cp, 30, line, fileId, *currentLine);
+        else if (status == SRC_OPEN_UNREADABLE) compFailUnreadable(cp, name, fileId, *currentLine);
         else compFail(cp, 14, name, fileId, *currentLine);
         return 1;
     }

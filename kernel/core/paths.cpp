@@ -2,12 +2,14 @@
 // A backslash is a separator wherever a path comes from a program or a setting; there are no drives.
 #include "core/paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -142,13 +144,17 @@ char* envCopy(char* dest, size_t n, const char* name) {
 
 namespace {
 
+constexpr std::string_view WILDCARD_RE = "[^/]*"; // a '*' of a path entry: any name within one folder level
+
 // Folders a walk has entered, by device and inode: a symbolic link back to a folder above is not
 // followed again, so a loop cannot make the walk endless.
 struct WalkVisited {
     std::set<std::pair<dev_t, ino_t>> seen;
 };
 
-int32_t walkFolder(const char* dir, const char* prefix, size_t n, const RE2& re, int32_t flags,
+// maxSlashes >= 0: folders holding that many '/' are not entered, so a walk for a pattern of k
+// components goes no deeper than k levels.
+int32_t walkFolder(const char* dir, const char* prefix, size_t n, const RE2& re, int32_t flags, int32_t maxSlashes,
                    PathWalkResult* result, WalkVisited& visited) {
     size_t dlen = strlen(dir);
     if (dlen > size_t(PATH_WALK_DIR_MAX)) return 2;
@@ -177,8 +183,9 @@ int32_t walkFolder(const char* dir, const char* prefix, size_t n, const RE2& re,
             if ((st.st_mode & S_IFMT) == 0 && !(flags & WALK_UNTYPED)) continue;
             if (S_ISDIR(st.st_mode)) {
                 if (n > 0 && !agreesWithPrefix(candidate, prefix, n)) continue;
-                if (flags & WALK_RECURSE) {
-                    if (walkFolder(candidate.c_str(), prefix, n, re, flags, result, visited) == 4) {
+                const bool deeper = maxSlashes < 0 || std::count(candidate.begin(), candidate.end(), '/') < maxSlashes;
+                if ((flags & WALK_RECURSE) && deeper) {
+                    if (walkFolder(candidate.c_str(), prefix, n, re, flags, maxSlashes, result, visited) == 4) {
                         closedir(d);
                         return 4;
                     }
@@ -206,10 +213,12 @@ int32_t walkFolder(const char* dir, const char* prefix, size_t n, const RE2& re,
 int32_t dirWalkMatch(const char* dir, const char* prefix, size_t n, const void* expression, int32_t flags,
                      PathWalkResult* result) {
     WalkVisited visited; // walkFolder turns a failed allocation into 4
-    return walkFolder(dir, prefix, n, *static_cast<const RE2*>(expression), flags, result, visited);
+    return walkFolder(dir, prefix, n, *static_cast<const RE2*>(expression), flags, -1, result, visited);
 }
 
-int32_t pathPatternSearch(const char* root, const char* pattern, int32_t flags, char** result) {
+namespace {
+
+int32_t patternSearch(const char* root, const char* pattern, int32_t flags, int32_t maxSlashes, char** result) {
     try {
         RE2::Options opts;
         opts.set_log_errors(false);
@@ -235,7 +244,8 @@ int32_t pathPatternSearch(const char* root, const char* pattern, int32_t flags, 
         std::string start = root ? root : "";
         for (char& ch : start)
             if (ch == '\\') ch = '/';
-        int32_t rc = dirWalkMatch(start.c_str(), prefix.c_str(), prefix.size(), &re, flags, &r);
+        WalkVisited visited; // walkFolder turns a failed allocation into 4
+        int32_t rc = walkFolder(start.c_str(), prefix.c_str(), prefix.size(), re, flags, maxSlashes, &r, visited);
         if (r.length == 0) {
             free(r.text);
             r.text = nullptr;
@@ -246,6 +256,12 @@ int32_t pathPatternSearch(const char* root, const char* pattern, int32_t flags, 
     } catch (const std::bad_alloc&) {
         return ERR_NOMEM;
     }
+}
+
+} // namespace
+
+int32_t pathPatternSearch(const char* root, const char* pattern, int32_t flags, char** result) {
+    return patternSearch(root, pattern, flags, -1, result);
 }
 
 int32_t pathListExpand(const char* root, char** list) {
@@ -270,7 +286,7 @@ int32_t pathListExpand(const char* root, char** list) {
             std::string re;
             for (char ch : entry) {
                 if (ch == '*') {
-                    re += "[^/]*";
+                    re += WILDCARD_RE;
                 } else if (ch == '/' || ch == '\\') {
                     if (re.empty() || re.back() != '/') re += '/';
                 } else {
@@ -278,7 +294,13 @@ int32_t pathListExpand(const char* root, char** list) {
                 }
             }
             char* found = nullptr;
-            int32_t rc = pathPatternSearch(root, re.c_str(), PATH_LIST_EXPAND_FLAGS, &found);
+            // Each component matches one folder level: a match holds exactly the pattern's '/'.
+            int32_t slashes = 0;
+            for (size_t i = 0; i < re.size(); ++i) {
+                if (re.compare(i, WILDCARD_RE.size(), WILDCARD_RE) == 0) i += WILDCARD_RE.size() - 1;
+                else if (re[i] == '/') ++slashes;
+            }
+            int32_t rc = patternSearch(root, re.c_str(), PATH_LIST_EXPAND_FLAGS, slashes, &found);
             if (rc != 0) {
                 free(found);
                 return rc;

@@ -346,6 +346,8 @@ bool cfgReadLine(std::string& line, FILE* f) {
         }
         if (!got) break; // end of file (or a read error, which ends it the same way)
         readAny = true;
+        const size_t nul = phys.find('\0');
+        if (nul != std::string::npos) phys.resize(nul); // a value ends at a NUL byte
         while (!phys.empty() && (phys.back() == '\r' || phys.back() == '\n')) phys.pop_back();
         if (phys.empty()) continue; // neither ends nor breaks a continuation
         if (phys.back() == '\\') {

@@ -23,6 +23,7 @@
 #include "engine/globallocks.h"
 #include "engine/threadslots.h"
 #include "engine/workspace.h"
+#include "output/outfile.h"
 
 std::atomic<int32_t> engNoDlclose{0};
 
@@ -315,6 +316,7 @@ int32_t outf(Workspace* ws, ExecState* state, const char* format, ...) {
     va_end(ap);
     if (n >= int(sizeof text)) writeErrorText("Overwrite in outf()\a\n");
     if (!ws || ws->screenOn) writeOutputText(text);
+    if (ws && state && state->outputFile) outfileWrite(ws, state, state->outputFile, text, 1, -1);
     return 0;
 }
 

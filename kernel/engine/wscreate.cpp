@@ -72,6 +72,7 @@ void setDefaults(Workspace* ws) {
     ws->symbolCapacity = WS_INITIAL_SYMBOLS;
     ws->transtrack = 1;
     ws->lpWidth = WS_DEFAULT_LPWIDTH;
+    ws->pagingGuard = WS_PAGING_GUARD;
     ws->datFmtVersion = WS_DEFAULT_DAT_FMT;
     ws->screenOn = 1;
     ws->signedZeros = 1;

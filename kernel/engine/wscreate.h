@@ -12,6 +12,7 @@ struct WorkspaceBody;
 constexpr int32_t WS_DEFAULT_PROC_LOCALS = 2000;
 constexpr int32_t WS_DEFAULT_DECL_BUFFER = 1000000;
 constexpr int32_t WS_DEFAULT_LPWIDTH = 80;
+constexpr int32_t WS_PAGING_GUARD = 20; // positive: show lists without pausing
 constexpr int32_t WS_DEFAULT_DAT_FMT = 96;
 constexpr int32_t WS_DEFAULT_BASE_YEAR = 1900;
 constexpr double WS_DEFAULT_IMAG_TOL = 2.23e-16;

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 #include "core/callframe.h"
 #include "core/dblclassify.h"
+#include "core/errortable.h"
 #include "core/messages.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
@@ -297,4 +299,51 @@ int32_t intr_cons(Workspace* ws, ExecState*, ValueCell* stack, FreedBlockSet** f
     r = ValueCell{};
     valSetString(&r, block, n + 1);
     return top + 1;
+}
+
+namespace {
+
+// A con dimension: a scalar, or a 1x1 matrix; 0 with the value, else the error number.
+int32_t conDimension(const ValueCell* c, double* out) {
+    if (c->flags & VF_REFERENCE) return ERR_MISSING_ARGS;
+    const uint32_t t = valType(c);
+    if (t == VT_SCALAR) {
+        *out = c->value;
+        return 0;
+    }
+    if (t != VT_MAT) return ERR_ARG_TYPE;
+    if (c->rows != 1 || c->cols != 1 || !c->data) return ERR_NOT_SCALAR;
+    *out = static_cast<const double*>(c->data)[0];
+    return 0;
+}
+
+} // namespace
+
+int32_t intr_con(Workspace* ws, ExecState*, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top) {
+    if (top - (frame ? frame->top : 0) < 2) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    double r = 0.0;
+    double c = 0.0;
+    if (int32_t err = conDimension(&stack[top - 1], &r)) return StackWhackError(ws, stack, freed, top, err);
+    if (int32_t err = conDimension(&stack[top], &c)) return StackWhackError(ws, stack, freed, top, err);
+    if (!(r >= 1.0) || !(c >= 1.0)) return StackWhackError(ws, stack, freed, top, ERR_ARGUMENT_MUST_POSITIVE);
+    const double elements = std::trunc(r) * std::trunc(c);
+    if (elements * 2.0 * sizeof(double) > double(SIZE_MAX / 2))
+        return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    const int64_t rows = int64_t(r);
+    const int64_t cols = int64_t(c);
+    const size_t n = size_t(rows) * size_t(cols);
+    double* data = static_cast<double*>(std::calloc(2 * n, sizeof(double)));
+    if (!data) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    int32_t complex = 0;
+    conEditMatrix(data, rows, cols, &complex);
+    if (!complex) {
+        if (void* cut = std::realloc(data, n * sizeof(double))) data = static_cast<double*>(cut);
+    }
+    ValueCell* result = &stack[top - 1];
+    valRelease(ws, result);
+    valRelease(ws, &stack[top]);
+    *result = ValueCell{};
+    valSetMatrix(result, data, rows, cols);
+    if (complex) result->flags |= VF_COMPLEX;
+    return top - 1;
 }

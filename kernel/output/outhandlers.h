@@ -17,6 +17,7 @@ constexpr uint32_t OPC_NTOS_CODE = 1944;
                  int32_t top)
 ORVEX_BUILTIN(intr_printfm);
 ORVEX_BUILTIN(intr_cons);
+ORVEX_BUILTIN(intr_con);
 ORVEX_BUILTIN(intr_sprintf);
 ORVEX_BUILTIN(intr___formatstr);
 ORVEX_BUILTIN(intr_ftostrc);

@@ -36,6 +36,7 @@ void outputRegisterHandlers() {
     vmRegisterHandler(OPC_LSHOW, lshowHandler);
     vmRegisterHandler(OPC_PRINTFM, plain<intr_printfm>);
     vmRegisterHandler(OPC_CONS, plain<intr_cons>);
+    vmRegisterHandler(OPC_CON, plain<intr_con>);
     vmRegisterHandler(OPC_SPRINTF_CODE, plain<intr_sprintf>);
     vmRegisterHandler(OPC_FORMATSTR_CODE, plain<intr___formatstr>);
     vmRegisterHandler(OPC_FTOSTRC, plain<intr_ftostrc>);

@@ -68,7 +68,9 @@ end_stop)
   printf 'end;\nsystem 3;\n' > ends.ovs
   printf 'stop;\nsystem 3;\n' > stops.ovs
   expect_status 0 "$TORVEX" -nb -b -x ends.ovs
+  contains out.txt "Program terminated with END"
   expect_status 0 "$TORVEX" -nb -b -x stops.ovs
+  contains out.txt "Program terminated with STOP"
   expect_status 0 "$TORVEX" -nb -b -x -e 'end;'
   expect_status 4 "$TORVEX" -nb -b -x -e 'stop;' -e 'system 4;'
   ;;
@@ -185,6 +187,65 @@ interrupt)
   wait "$pid" || fail "session after Ctrl+C did not end with 0"
   contains out.txt "5.0000000"
   lacks out.txt "Command interrupted"
+  ;;
+con)
+  # con reads a matrix from standard input into the assignment's target.
+  printf '1\n2\n' | "$TORVEX" -nb -nj -b -e 'x = con(1,2); print x;' >out.txt 2>err.txt || fail "con run"
+  contains out.txt "1.0000000        2.0000000"
+  lacks err.txt "Opcode Not Defined"
+  ;;
+browse)
+  # browse lists the definitions of the active libraries that match, numbered.
+  printf 'mylib.src\n    alpha : proc : 1\n    alphabet : proc : 2\n    beta : proc : 3\n' > mylib.lcg
+  printf 'proc alpha; endp;\n' > mylib.src
+  printf 'library mylib;\n\nbrowse alph*\n\nquit\n' | "$TORVEX" -nb >out.txt 2>err.txt || fail "browse session"
+  contains out.txt "   1. alpha"
+  contains out.txt "   2. alphabet"
+  lacks out.txt "beta"
+  ;;
+write_fail)
+  # A program whose output cannot be written is stopped and reported; -x gives status 15.
+  "$TORVEX" -nb -nj -b -x -e 'do while 1; print "line"; endo;' >/dev/full 2>err.txt </dev/null
+  got=$?
+  [ "$got" -eq 15 ] || { cat err.txt; fail "output to /dev/full exited $got"; }
+  contains err.txt "Write error: standard output:"
+  "$TORVEX" -nb -nj -b -x -e 'print "short";' >/dev/full 2>err.txt </dev/null
+  [ $? -eq 15 ] || fail "a short output lost at the end was not reported"
+  # A closed pipe with SIGPIPE ignored (trap '' leaves it ignored in the child).
+  ( trap '' PIPE; "$TORVEX" -nb -nj -b -x -e 'do while 1; print "line"; endo;' 2>err.txt </dev/null; echo $? >status.txt ) | head -c 1 >/dev/null
+  [ "$(cat status.txt)" -eq 15 ] || { cat err.txt; fail "closed pipe exited $(cat status.txt)"; }
+  contains err.txt "Write error: standard output:"
+  ;;
+log_warn)
+  # A log that cannot be written is warned about once, on a line of its own.
+  touch notadir
+  expect_status 7 "$TORVEX" -nb -b -x -l notadir/log.txt -e 'x = 1 +;' -e 'y = 2 +;'
+  contains err.txt "Cannot write to log file: notadir/log.txt: Not a directory"
+  [ "$(grep -c 'Cannot write to log file' err.txt)" -eq 1 ] || { cat err.txt; fail "warned more than once"; }
+  # A temporary folder that cannot be written: each message on its own line.
+  TEMP=/proc TMPDIR=/proc expect_status 7 "$TORVEX" -nb -b -x -e 'x = 1 +;'
+  grep -q '^Cannot write to log file: /proc/orvex.log.' err.txt || { cat err.txt; fail "no warning line of its own"; }
+  grep 'Cannot write to log file' err.txt | grep -q 'Operand' && fail "messages run together"
+  true
+  ;;
+unreadable)
+  # A program or include file that cannot be read says why, not "File not found".
+  mkdir adir
+  expect_status 7 "$TORVEX" -nb -b -x adir
+  contains err.txt "Couldn't open"
+  contains err.txt "Is a directory"
+  lacks err.txt "File not found"
+  printf '#include adir\nprint 1;\n' > inc.ovs
+  expect_status 7 "$TORVEX" -nb -b -x inc.ovs
+  contains err.txt "Is a directory"
+  printf 'print 1;\n' > secret.ovs
+  chmod 000 secret.ovs
+  if [ -r secret.ovs ]; then
+    echo "skipped: permission case (secret.ovs stays readable for this user)"
+  else
+    expect_status 7 "$TORVEX" -nb -b -x secret.ovs
+    contains err.txt "Permission denied"
+  fi
   ;;
 *) fail "unknown case" ;;
 esac

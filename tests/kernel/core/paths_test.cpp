@@ -138,6 +138,16 @@ TEST_F(PathsTest, PathListExpandsWildcardFolders) {
     EXPECT_EQ(pathPatternSearch(dir.c_str(), "(", 0, &result), 1);
 }
 
+TEST_F(PathsTest, PathListWalksNoDeeperThanThePattern) {
+    // "x*.y" spans one level: xa/y lies a level below it (the '.' of a pattern matches any byte).
+    for (const char* sub : {"/xa", "/xa/y", "/xb.y"}) mkdir((dir + sub).c_str(), 0700);
+    char* list = strdup((dir + "/x*.y").c_str());
+    ASSERT_EQ(pathListExpand(dir.c_str(), &list), 0);
+    ASSERT_NE(list, nullptr);
+    EXPECT_STREQ(list, (dir + "/xb.y").c_str());
+    free(list);
+}
+
 TEST_F(PathsTest, WildcardWalkFollowsALinkLoopOnce) {
     for (const char* sub : {"/lib", "/lib/a", "/lib/b"}) mkdir((dir + sub).c_str(), 0700);
     ASSERT_EQ(symlink("..", (dir + "/lib/a/up").c_str()), 0); // back to lib

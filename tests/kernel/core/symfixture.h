@@ -34,7 +34,6 @@ protected:
         ASSERT_EQ(symTablesCreate(ws.get(), kCapacity), 0);
         ws->stackSize = 2000;
         ws->screenOn = 1;
-        ws->pagingGuard = 20;
         ws->coreleft = 1000000.0;
         ws->sourceFiles = srcFileTableCreate();
         exec = new ExecState{};

@@ -116,6 +116,10 @@ TEST_F(ConfigFixture, LineForms) {
          [](const Workspace& ws) { EXPECT_STREQ(ws.libPath, "/x"); EXPECT_EQ(ws.lpWidth, 132); }, nullptr},
         {"unknown and ignored keys write nothing", "no_such_key = 1\ntab_size = 4\n", 0,
          [](const Workspace& ws) { EXPECT_EQ(ws.lpWidth, 80); }, nullptr},
+        {"value ends at a NUL", std::string("lib_path = /a") + '\0' + "/b\nlpwidth 132\n", 0,
+         [](const Workspace& ws) { EXPECT_STREQ(ws.libPath, "/a"); EXPECT_EQ(ws.lpWidth, 132); }, nullptr},
+        {"ORVEXDIR emptied by a NUL keeps the home folder", std::string("ORVEXDIR = ") + '\0' + "/x\n", 0,
+         [](const Workspace& ws) { EXPECT_STREQ(ws.homeDir, "/cfg/home/"); }, nullptr},
     };
     runCases(cases, std::size(cases));
 }

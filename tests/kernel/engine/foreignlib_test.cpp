@@ -1,6 +1,8 @@
 // The foreign-library table: the dlibrary statement's modes and listing, name forms, the
 // address cache's stamps, unloading against calls in flight, and outf.
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -8,11 +10,14 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include "engine/execstate.h"
 #include "engine/foreignlib.h"
 #include "engine/globallocks.h"
 #include "engine/orvex.h"
 #include "engine/workspace.h"
+#include "output/outfile.h"
 #include "engine_test_env.h"
 
 namespace {
@@ -192,4 +197,26 @@ TEST_F(ForeignFixture, OutfCutsOverlongText) {
     ws->screenOn = 0;
     outf(ws.get(), nullptr, "hidden");
     EXPECT_EQ(output, "");
+}
+
+TEST_F(ForeignFixture, OutfCopiesToTheOpenOutputFile) {
+    char dir[] = "/tmp/outfXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    auto st = std::make_unique<ExecState>();
+    st->ws = ws.get();
+    std::snprintf(st->outputFileName, sizeof st->outputFileName, "%s/out.txt", dir);
+    ASSERT_EQ(outfileReset(ws.get(), st.get()), 1);
+    outf(ws.get(), st.get(), "Libraries:%s\n", "   (none)");
+    ws->screenOn = 0; // the file still gets the text
+    outf(ws.get(), st.get(), "quiet\n");
+    ASSERT_EQ(outfileClose(ws.get(), st.get()), 1);
+    EXPECT_EQ(output, "Libraries:   (none)\n");
+    FILE* f = std::fopen(st->outputFileName, "rb");
+    ASSERT_NE(f, nullptr);
+    char buf[128] = {};
+    size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    EXPECT_EQ(std::string(buf, n), "Libraries:   (none)\r\nquiet\r\n");
+    std::remove(st->outputFileName);
+    rmdir(dir);
 }
