@@ -15,7 +15,7 @@
 #include "consolestate.h"
 #include "core/paths.h"
 #include "core/process.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 namespace {
 

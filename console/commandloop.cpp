@@ -13,10 +13,10 @@
 #include "consoleargs.h"
 #include "consolerun.h"
 #include "consolestate.h"
-#include "engine/interrupts.h"
+#include "state/interrupts.h"
 #include "engine/orvex.h"
-#include "engine/threadslots.h"
-#include "engine/workspace.h"
+#include "state/threadslots.h"
+#include "state/workspace.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 namespace {
 

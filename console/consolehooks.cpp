@@ -12,9 +12,9 @@
 #include <unistd.h>
 
 #include "consolestate.h"
-#include "engine/enginepaths.h"
-#include "engine/globallocks.h"
-#include "engine/interrupts.h"
+#include "state/enginepaths.h"
+#include "state/globallocks.h"
+#include "state/interrupts.h"
 #include "engine/orvex.h"
 
 namespace {

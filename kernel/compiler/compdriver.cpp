@@ -31,8 +31,8 @@
 #include "core/opcodes.h"
 #include "core/paths.h"
 #include "core/sourcefiles.h"
-#include "engine/interrupts.h"
-#include "engine/workspace.h"
+#include "state/interrupts.h"
+#include "state/workspace.h"
 
 namespace {
 

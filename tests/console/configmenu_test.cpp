@@ -8,7 +8,7 @@
 #include <string>
 
 #include "configmenu.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 namespace {
 

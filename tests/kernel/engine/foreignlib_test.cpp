@@ -9,10 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/messages.h"
 #include "engine/foreignlib.h"
-#include "engine/globallocks.h"
+#include "state/globallocks.h"
 #include "engine/orvex.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 #include "engine_test_env.h"
 
 namespace {
