@@ -16,8 +16,8 @@
 #include "consolestate.h"
 #include "core/paths.h"
 #include "core/process.h"
-#include "engine/enginelock.h"
-#include "engine/workspace.h"
+#include "state/enginelock.h"
+#include "state/workspace.h"
 
 namespace {
 

@@ -13,10 +13,11 @@
 #include "consoleargs.h"
 #include "consolerun.h"
 #include "consolestate.h"
-#include "engine/interrupts.h"
+#include "state/interrupts.h"
+#include "engine/consoleapi.h"
 #include "engine/orvex.h"
-#include "engine/threadslots.h"
-#include "engine/workspace.h"
+#include "state/threadslots.h"
+#include "state/workspace.h"
 
 namespace {
 
@@ -141,13 +142,21 @@ void runFileCommand(const char* arg) {
     exitIfRequested();
 }
 
+// The menus switch a copy of the settings; the copy goes back when they are left.
+void configCommand() {
+    ConsoleSettings settings{};
+    if (consoleReadSettings(consoleState.workspace, &settings) != 0) return;
+    configMenu(&settings);
+    consoleWriteSettings(consoleState.workspace, &settings);
+}
+
 bool hasPrefix(const std::string& s, const char* prefix) {
     return strncasecmp(s.c_str(), prefix, std::strlen(prefix)) == 0;
 }
 
 void dispatch(const std::string& command) {
     const char* c = command.c_str();
-    if (strcasecmp(c, "config") == 0) configMenu(consoleWorkspaceData());
+    if (strcasecmp(c, "config") == 0) configCommand();
     else if (hasPrefix(command, "run ")) runFileCommand(c + 4);
     else if (strcasecmp(c, "quit") == 0) consoleExit(0);
     else if (hasPrefix(command, "debug ")) std::printf("The debugger is not available in this build.\n");

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/workspace.h"
+#include "engine/consoleapi.h"
 
 namespace {
 
@@ -116,7 +116,7 @@ int32_t traceMenu(const char* name, const char* label) {
     return menuSelect(4);
 }
 
-void runMenu(Workspace* ws) {
+void runMenu(ConsoleSettings* ws) {
     static constexpr const char* NAMES[] = {"Translator", "Translator line number tracking", "Line number tracking"};
     for (;;) {
         int32_t* fields[] = {&ws->translator, &ws->transtrack, &ws->lineNumbers};
@@ -128,7 +128,7 @@ void runMenu(Workspace* ws) {
     }
 }
 
-void compileMenu(Workspace* ws) {
+void compileMenu(ConsoleSettings* ws) {
     static constexpr const char* NAMES[] = {"Autoload", "Autodelete", "ORVEX Library", "User Library",
                                             "Declare Warnings", "Compiler Trace"};
     for (;;) {
@@ -161,7 +161,7 @@ void compileMenu(Workspace* ws) {
     }
 }
 
-void configMenu(Workspace* ws) {
+void configMenu(ConsoleSettings* ws) {
     for (;;) {
         menuHead(TOP_WIDTH, "Configuration Menu");
         std::fputs("\n   1 - Run Options\n", stdout);

@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <string>
 
-struct Workspace;
+struct ConsoleSettings;
 
 constexpr int32_t MENU_ENTRY_LEN = 10;      // an entry: 9 characters; the rest is the next entry
 constexpr int32_t MENU_HEAD_TEXT_MAX = 111; // "%s - %s" of a submenu head
 
-void configMenu(Workspace* ws);
-void runMenu(Workspace* ws);
-void compileMenu(Workspace* ws);
+void configMenu(ConsoleSettings* ws);
+void runMenu(ConsoleSettings* ws);
+void compileMenu(ConsoleSettings* ws);
 int32_t onOffMenu(const char* name, const char* label);
 int32_t traceMenu(const char* name, const char* label);
 int32_t menuSelect(int32_t n);

@@ -11,8 +11,8 @@
 #include "consolerun.h"
 #include "consolestate.h"
 #include "engine/orvex.h"
-#include "engine/threadslots.h"
-#include "engine/workspace.h"
+#include "state/threadslots.h"
+#include "state/workspace.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 
 #include "consolestate.h"
 #include "core/errortable.h"
-#include "engine/enginepaths.h"
-#include "engine/globallocks.h"
-#include "engine/interrupts.h"
+#include "state/enginepaths.h"
+#include "state/globallocks.h"
+#include "state/interrupts.h"
 #include "engine/orvex.h"
-#include "engine/threadslots.h"
+#include "state/threadslots.h"
 
 namespace {
 

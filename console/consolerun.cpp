@@ -10,8 +10,8 @@
 #include "consolestate.h"
 #include "core/tempfiles.h"
 #include "engine/orvex.h"
-#include "engine/threadslots.h"
-#include "engine/workspace.h"
+#include "state/threadslots.h"
+#include "state/workspace.h"
 
 bool consoleFindOnSrcPath(const Workspace* ws, char* name, int32_t size) {
     char path[SRCPATH_BUF];

@@ -23,7 +23,7 @@
 #include "engine/configfile.h"
 #include "engine/foreignlib.h"
 #include "engine/orvex.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 #include "guigraph.h"
 
 namespace {

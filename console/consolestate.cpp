@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "engine/orvex.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 ConsoleState consoleState{};
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/workspace.h"
+#include "state/workspace.h"
 #include "linalgkit/linalgkit.h"
 #include "numeric/matmul.h"
 

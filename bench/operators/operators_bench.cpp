@@ -9,8 +9,8 @@
 
 #include "core/blockalloc.h"
 #include "core/valuecell.h"
-#include "engine/execstate.h"
-#include "engine/workspace.h"
+#include "state/execstate.h"
+#include "state/workspace.h"
 #include "linalgkit/linalgkit.h"
 #include "operators/elementwise.h"
 #include "operators/stackops.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/valuecell.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 #include "relational/relclass.h"
 #include "relational/relational.h"
 

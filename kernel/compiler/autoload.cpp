@@ -21,8 +21,8 @@
 #include "core/paths.h"
 #include "core/symbols.h"
 #include "core/symtable.h"
-#include "engine/interrupts.h"
-#include "engine/workspace.h"
+#include "state/interrupts.h"
+#include "state/workspace.h"
 
 namespace {
 

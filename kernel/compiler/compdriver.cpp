@@ -36,8 +36,8 @@
 #include "core/paths.h"
 #include "core/sourcefiles.h"
 #include "core/valuecell.h"
-#include "engine/interrupts.h"
-#include "engine/workspace.h"
+#include "state/interrupts.h"
+#include "state/workspace.h"
 
 namespace {
 

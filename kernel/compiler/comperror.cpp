@@ -9,7 +9,7 @@
 #include "core/errortable.h"
 #include "core/messages.h"
 #include "core/sourcefiles.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 void compReportError(SourceFileTable* files, const char* errorFile, int32_t err, const char* detail,
                      int32_t fileId, int32_t line, const char* srcFileName, int32_t srcLine,

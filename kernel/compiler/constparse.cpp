@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "core/valuecell.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "compiler/undeftab.h"
 #include "core/opcodes.h"
 #include "core/symbols.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 namespace {
 

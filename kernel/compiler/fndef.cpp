@@ -19,7 +19,7 @@
 #include "core/messages.h"
 #include "core/opcodes.h"
 #include "core/symbols.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/errors.h"
 #include "core/messages.h"
 #include "core/sourcefiles.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 namespace {
 

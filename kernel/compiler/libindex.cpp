@@ -21,9 +21,9 @@
 #include "core/paths.h"
 #include "core/symtable.h"
 #include "core/tempfiles.h"
-#include "engine/enginelock.h"
-#include "engine/enginelog.h"
-#include "engine/workspace.h"
+#include "state/enginelock.h"
+#include "state/enginelog.h"
+#include "state/workspace.h"
 
 namespace {
 

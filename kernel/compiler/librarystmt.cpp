@@ -13,7 +13,7 @@
 #include "compiler/program.h"
 #include "compiler/transscan.h"
 #include "core/messages.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 namespace {
 

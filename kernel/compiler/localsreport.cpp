@@ -15,7 +15,7 @@
 #include "core/messages.h"
 #include "core/symbols.h"
 #include "core/symtable.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 namespace {
 

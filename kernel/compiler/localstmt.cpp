@@ -11,7 +11,7 @@
 #include "compiler/symdeclare.h"
 #include "compiler/transscan.h"
 #include "core/symbols.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 namespace {
 

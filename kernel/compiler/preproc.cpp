@@ -20,7 +20,7 @@
 #include "core/opcodes.h"
 #include "core/paths.h"
 #include "core/sourcefiles.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "core/symbols.h"
 #include "core/symtable.h"
 #include "core/tempfiles.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "core/dispatch.h"
 #include "core/paths.h"
 #include "core/stackwhack.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "compiler/comperror.h"
 #include "compiler/program.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 namespace {
 

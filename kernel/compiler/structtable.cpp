@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "compiler/structdef.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 void structTableFree(Workspace* ws) {
     if (ws->structs) {

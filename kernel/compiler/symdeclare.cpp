@@ -10,7 +10,7 @@
 #include "compiler/program.h"
 #include "core/symbols.h"
 #include "core/symtable.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "compiler/comperror.h"
 #include "compiler/program.h"
 #include "core/tempfiles.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 namespace {
 

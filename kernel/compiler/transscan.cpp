@@ -9,7 +9,7 @@
 #include "compiler/comperror.h"
 #include "compiler/program.h"
 #include "core/errortable.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 int32_t transReadIdentifier(CompiledProgram* cp, const char** cursor, char* dest, int32_t n,
                             int32_t fileId, int32_t line) {

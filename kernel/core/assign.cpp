@@ -16,8 +16,8 @@
 #include "core/symbols.h"
 #include "core/symtable.h"
 #include "core/varget.h"
-#include "engine/execstate.h"
-#include "engine/workspace.h"
+#include "state/execstate.h"
+#include "state/workspace.h"
 #include "files/dfmeta.h"
 #include "files/dfrelease.h"
 

@@ -15,7 +15,7 @@
 #include "core/stackwhack.h"
 #include "core/symbols.h"
 #include "core/symtable.h"
-#include "engine/execstate.h"
+#include "state/execstate.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/dispatch.h"
 #include "core/errors.h"
 #include "core/stackwhack.h"
-#include "engine/execstate.h"
+#include "state/execstate.h"
 
 namespace {
 

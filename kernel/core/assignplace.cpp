@@ -11,7 +11,7 @@
 #include "core/errors.h"
 #include "core/stackops.h"
 #include "core/symtable.h"
-#include "engine/execstate.h"
+#include "state/execstate.h"
 #include "files/dfmeta.h"
 #include "files/dfrelease.h"
 

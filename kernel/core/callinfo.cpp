@@ -9,9 +9,9 @@
 #include "core/callsupport.h"
 #include "core/stackwhack.h"
 #include "core/symtable.h"
-#include "engine/configfile.h"
-#include "engine/execstate.h"
-#include "engine/workspace.h"
+#include "state/settings.h"
+#include "state/execstate.h"
+#include "state/workspace.h"
 
 namespace {
 

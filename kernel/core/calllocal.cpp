@@ -8,8 +8,8 @@
 #include "core/stackwhack.h"
 #include "core/symbols.h"
 #include "core/valuecell.h"
-#include "engine/execstate.h"
-#include "engine/workspace.h"
+#include "state/execstate.h"
+#include "state/workspace.h"
 
 int32_t vmCallLocalPointer(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed,
                            const uint32_t*& pc, int32_t top) {

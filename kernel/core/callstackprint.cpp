@@ -9,7 +9,7 @@
 #include "core/dbgsnapshot.h"
 #include "core/traceback.h"
 #include "core/valuecell.h"
-#include "engine/threadslots.h"
+#include "state/threadslots.h"
 
 namespace {
 

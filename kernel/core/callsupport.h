@@ -9,7 +9,7 @@
 #include "core/errors.h"
 #include "core/symtable.h"
 #include "core/valuecell.h"
-#include "engine/execstate.h"
+#include "state/execstate.h"
 
 constexpr uint32_t VM_OWNER_DEPTH_MASK = 0xfff; // the owner depth keeps the low 12 bits of the call depth
 

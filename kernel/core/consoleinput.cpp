@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cctype>
 
-#include "engine/threadslots.h"
+#include "state/threadslots.h"
 
 namespace {
 std::atomic<ClsHook> clsHook{nullptr};

@@ -7,8 +7,8 @@
 #include "core/callsupport.h"
 #include "core/messages.h"
 #include "core/stackwhack.h"
-#include "engine/execstate.h"
-#include "engine/workspace.h"
+#include "state/execstate.h"
+#include "state/workspace.h"
 
 namespace {
 

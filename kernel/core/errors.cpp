@@ -11,9 +11,9 @@
 #include "core/errortable.h"
 #include "core/sourcefiles.h"
 #include "core/kstrappend.h"
-#include "engine/execstate.h"
-#include "engine/threadslots.h"
-#include "engine/workspace.h"
+#include "state/execstate.h"
+#include "state/threadslots.h"
+#include "state/workspace.h"
 
 namespace {
 

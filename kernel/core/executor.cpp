@@ -18,14 +18,14 @@
 #include "core/stackops.h"
 #include "core/traceback.h"
 #include "core/valuecell.h"
-#include "engine/configfile.h"
-#include "engine/enginelog.h"
-#include "engine/execstate.h"
-#include "engine/globallocks.h"
-#include "engine/interrupts.h"
-#include "engine/threadslots.h"
-#include "engine/threadtask.h"
-#include "engine/workspace.h"
+#include "state/settings.h"
+#include "state/enginelog.h"
+#include "state/execstate.h"
+#include "state/globallocks.h"
+#include "state/interrupts.h"
+#include "state/threadslots.h"
+#include "state/threadtask.h"
+#include "state/workspace.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/enginelog.h"
-#include "engine/workspace.h"
+#include "state/enginelog.h"
+#include "state/workspace.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <new>
 
-#include "engine/globallocks.h"
+#include "state/globallocks.h"
 #include "hashpool/addressset.h"
 
 int32_t freedBlockSetCreate(FreedBlockSet** setVar) {

@@ -3,7 +3,7 @@
 #include "core/calls.h"
 #include "core/callsupport.h"
 #include "core/stackops.h"
-#include "engine/execstate.h"
+#include "state/execstate.h"
 
 namespace {
 

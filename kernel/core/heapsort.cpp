@@ -7,7 +7,7 @@
 
 #include "core/errors.h"
 #include "core/kresult.h"
-#include "engine/execstate.h"
+#include "state/execstate.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/valuecell.h"
-#include "engine/execstate.h"
+#include "state/execstate.h"
 
 double swapImagTolerance(ExecState* exec, double tolerance) {
     double old = exec->linalg.imagTol;

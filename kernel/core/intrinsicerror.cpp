@@ -6,7 +6,7 @@
 #include "core/valuecell.h"
 #include "core/errors.h"
 #include "core/kstrappend.h"
-#include "engine/execstate.h"
+#include "state/execstate.h"
 
 const char* vmOrdinalSuffix(int32_t k) {
     int32_t units = k % 10;

@@ -5,7 +5,7 @@
 #include "core/intrinsicerror.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
-#include "engine/execstate.h"
+#include "state/execstate.h"
 
 namespace {
 int32_t intrinsicExitv(ExecState* exec, int32_t opcode, const ValueCell* arg, int32_t n, ValueCell* stack,

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/workspace.h"
+#include "state/workspace.h"
 #include "files/dfmeta.h"
 #include "files/dfrelease.h"
 

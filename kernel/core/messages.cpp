@@ -7,9 +7,11 @@
 
 #include "core/errors.h"
 #include "core/kstrappend.h"
-#include "engine/enginelog.h"
-#include "engine/threadslots.h"
-#include "engine/workspace.h"
+#include "output/outfile.h"
+#include "state/enginelog.h"
+#include "state/execstate.h"
+#include "state/threadslots.h"
+#include "state/workspace.h"
 
 namespace {
 
@@ -96,5 +98,17 @@ int32_t writeErrorText(const char* text) {
 
 int32_t flushOutput(int32_t) {
     engFlushOutput();
+    return 0;
+}
+
+int32_t outf(Workspace* ws, ExecState* state, const char* format, ...) {
+    char text[OUTF_LEN];
+    va_list ap;
+    va_start(ap, format);
+    int n = std::vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    if (n >= int(sizeof text)) writeErrorText("Overwrite in outf()\a\n");
+    if (!ws || ws->screenOn) writeOutputText(text);
+    if (ws && state && state->outputFile) outfileWrite(ws, state, state->outputFile, text, 1, -1);
     return 0;
 }

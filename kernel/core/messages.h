@@ -9,6 +9,7 @@
 #endif
 
 struct Workspace;
+struct ExecState;
 
 constexpr int32_t ERRLOG_BUFFER_LEN = 2048; // error_log expands into this many bytes
 constexpr int32_t ENGLOG_TEXT_MAX = 3999;   // longest text engLogf sends to the engine log
@@ -33,3 +34,7 @@ void engLogf(const char* fmt, ...) ORVEX_PRINTF(1, 2);
 int32_t writeOutputText(const char* text);  // program output; 1
 int32_t writeErrorText(const char* text);   // error output; 1
 int32_t flushOutput(int32_t unused);        // output flush; 0
+
+// Formats up to OUTF_LEN - 1 bytes to the program output, when the workspace has the screen on.
+constexpr int32_t OUTF_LEN = 1024;
+int32_t outf(Workspace* ws, ExecState* state, const char* format, ...) ORVEX_PRINTF(3, 4);

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "core/sourcefiles.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 const BuiltinEntry builtinTable[] = {
 #define ORVEX_BUILTIN(name, prec, op) {name, (uint32_t(prec) << 16) | uint32_t(op)},

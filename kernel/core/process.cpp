@@ -18,7 +18,6 @@
 
 #include "core/messages.h"
 #include "core/paths.h"
-#include "engine/foreignlib.h"
 
 extern char** environ;
 

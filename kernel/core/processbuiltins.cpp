@@ -14,8 +14,8 @@
 #include "core/process.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
-#include "engine/execstate.h"
-#include "engine/workspace.h"
+#include "state/execstate.h"
+#include "state/workspace.h"
 
 namespace {
 

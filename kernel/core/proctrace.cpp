@@ -7,8 +7,8 @@
 #include "core/messages.h"
 #include "core/symbols.h"
 #include "core/symtable.h"
-#include "engine/execstate.h"
-#include "engine/workspace.h"
+#include "state/execstate.h"
+#include "state/workspace.h"
 #include "output/lprint.h"
 #include "output/outfile.h"
 

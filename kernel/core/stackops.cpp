@@ -13,9 +13,9 @@
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "core/symbols.h"
-#include "engine/arglist.h"
-#include "engine/execstate.h"
-#include "engine/workspace.h"
+#include "state/arglist.h"
+#include "state/execstate.h"
+#include "state/workspace.h"
 
 namespace {
 

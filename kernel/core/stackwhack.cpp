@@ -9,8 +9,8 @@
 #include "compiler/structvalue.h"
 #include "core/freedblocks.h"
 #include "core/valuecell.h"
-#include "engine/globallocks.h"
-#include "engine/threadslots.h"
+#include "state/globallocks.h"
+#include "state/threadslots.h"
 #include "files/dfmeta.h"
 #include "hashpool/addressset.h"
 

@@ -11,8 +11,8 @@
 #include "core/stackwhack.h"
 #include "core/stackops.h"
 #include "core/symbols.h"
-#include "engine/execstate.h"
-#include "engine/workspace.h"
+#include "state/execstate.h"
+#include "state/workspace.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "core/errors.h"
-#include "engine/execstate.h"
+#include "state/execstate.h"
 
 // vmRaiseError at the run's file, line, #srcfile and #srcline with the run's counter; -1.
 inline int32_t symRaiseAtRun(ExecState* exec, int32_t error, const char* detail) {

@@ -13,9 +13,9 @@
 #include "core/symreport.h"
 #include "core/symtable.h"
 #include "core/valuecell.h"
-#include "engine/execstate.h"
-#include "engine/threadslots.h"
-#include "engine/workspace.h"
+#include "state/execstate.h"
+#include "state/threadslots.h"
+#include "state/workspace.h"
 #include "output/lprint.h"
 #include "output/outfile.h"
 

@@ -8,7 +8,7 @@
 
 #include "compiler/structvalue.h"
 #include "core/messages.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include "engine/enginepaths.h"
+#include "state/enginepaths.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "core/sourcefiles.h"
 #include "core/symbols.h"
 #include "core/symtable.h"
-#include "engine/configfile.h"
-#include "engine/execstate.h"
-#include "engine/globallocks.h"
-#include "engine/workspace.h"
+#include "state/settings.h"
+#include "state/execstate.h"
+#include "state/globallocks.h"
+#include "state/workspace.h"
 #include "output/outfile.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "core/sourcefiles.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
-#include "engine/execstate.h"
-#include "engine/workspace.h"
+#include "state/execstate.h"
+#include "state/workspace.h"
 #include "files/dfmeta.h"
 
 namespace {

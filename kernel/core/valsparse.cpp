@@ -6,7 +6,7 @@
 #include "core/freedblocks.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
-#include "engine/execstate.h"
+#include "state/execstate.h"
 #include "sparselib/sparseassembly.h"
 #include "sparselib/sparsematrix.h"
 #include "sparselib/sparsetriplets.h"

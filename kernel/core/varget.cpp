@@ -15,8 +15,8 @@
 #include "core/symreport.h"
 #include "core/symtable.h"
 #include "core/valuecell.h"
-#include "engine/execstate.h"
-#include "engine/workspace.h"
+#include "state/execstate.h"
+#include "state/workspace.h"
 #include "files/dfmeta.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "core/messages.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 namespace {
 

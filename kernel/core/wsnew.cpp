@@ -17,7 +17,7 @@
 #include "core/stackwhack.h"
 #include "core/symtable.h"
 #include "core/valuecell.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 #include "files/closeall.h"
 #include "files/dbconnections.h"
 #include "files/dfregistry.h"

@@ -1,6 +1,6 @@
 // Argument lists of the embedding interface and the transfer-record constructors: building lists
 // from records (copied or taken), taking records back out, releasing both. Not the procedure calls.
-#include "engine/arglist.h"
+#include "state/arglist.h"
 
 #include <cstddef>
 #include <cstdlib>

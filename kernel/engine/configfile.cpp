@@ -11,13 +11,13 @@
 #include <strings.h>
 
 #include "compiler/srcpaths.h"
-#include "engine/enginelog.h"
+#include "state/enginelog.h"
 #include "engine/engineerror.h"
-#include "engine/enginepaths.h"
+#include "state/enginepaths.h"
 #include "engine/enginesetup.h"
 #include "engine/foreignlib.h"
-#include "engine/globallocks.h"
-#include "engine/workspace.h"
+#include "state/globallocks.h"
+#include "state/workspace.h"
 #include "plotcore/guipalette.h"
 
 const char* const configKeyTable[CFG_TABLE_COUNT] = {
@@ -38,14 +38,6 @@ const char* const configKeyTable[CFG_TABLE_COUNT] = {
     "fred_api_key",
     "ORVEX25_CFG", "orvex.cfg",
 };
-
-std::atomic<int32_t> engOutWidth{256};
-std::atomic<int32_t> engCacheSize{0};
-std::atomic<int32_t> engExitLog{0};
-std::atomic<int32_t> engPromptHistNum{0};
-std::atomic<int32_t> engHexTid{0};
-std::atomic<int32_t> engGuiWorkingDir{2};
-std::atomic<int32_t> engDataloopCase{0};
 
 namespace {
 enum ConfigKey : int32_t {

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "state/settings.h"
+
 struct Workspace;
 
 constexpr int32_t CFG_KEY_COUNT = 83;
@@ -28,15 +30,6 @@ constexpr int32_t CFG_MIN_MAXDECLET = 1024;
 constexpr int32_t CFG_MIN_LRU = 2;                     // the cache needs two nodes to evict
 constexpr int32_t CFG_MAX_SIZE = 10000000;             // maxglobals, maxlocals, maxproclocals, cache
 constexpr int32_t CFG_MAX_MAXDECLET = 500000000;       // twice this still fits 32 bits
-
-// Process-wide settings: the last configuration file read in the process sets them.
-extern std::atomic<int32_t> engOutWidth;       // outwidth, 256
-extern std::atomic<int32_t> engCacheSize;      // cache_size
-extern std::atomic<int32_t> engExitLog;        // exitlog
-extern std::atomic<int32_t> engPromptHistNum;  // prompt_hist_num
-extern std::atomic<int32_t> engHexTid;         // hex_tid
-extern std::atomic<int32_t> engGuiWorkingDir;  // gui_working_dir: 1 cwd, 2 last
-extern std::atomic<int32_t> engDataloopCase;   // dataloop_case
 
 int32_t read_config_file(const char* path, Workspace* ws);
 

@@ -6,7 +6,7 @@
 
 #include "core/errortable.h"
 #include "engine/orvex.h"
-#include "engine/threadslots.h"
+#include "state/threadslots.h"
 
 
 int32_t engSetError(int32_t errnum) { return engSetLastError(errnum); }

@@ -15,13 +15,13 @@
 #include <curl/curl.h>
 
 #include "core/blockalloc.h"
-#include "engine/enginelog.h"
+#include "state/enginelog.h"
 #include "engine/engineerror.h"
-#include "engine/enginepaths.h"
+#include "state/enginepaths.h"
 #include "engine/enginesetup.h"
 #include "engine/foreignlib.h"
-#include "engine/globallocks.h"
-#include "engine/interrupts.h"
+#include "state/globallocks.h"
+#include "state/interrupts.h"
 #include "engine/orvex.h"
 
 std::atomic<int32_t> engEngineInitialized{0};

@@ -12,14 +12,14 @@
 #include <unistd.h>
 
 #include "core/blockalloc.h"
-#include "engine/enginelog.h"
+#include "state/enginelog.h"
 #include "engine/engineerror.h"
-#include "engine/enginepaths.h"
-#include "engine/globallocks.h"
+#include "state/enginepaths.h"
+#include "state/globallocks.h"
 #include "engine/handles.h"
 #include "engine/orvex.h"
-#include "engine/threadslots.h"
-#include "engine/workspace.h"
+#include "state/threadslots.h"
+#include "state/workspace.h"
 
 double engNegInf;
 double engPosInf;

@@ -22,17 +22,17 @@
 #include "core/symbols.h"
 #include "core/valuecell.h"
 #include "engine/engineerror.h"
-#include "engine/enginelog.h"
-#include "engine/execstate.h"
-#include "engine/globallocks.h"
+#include "state/enginelog.h"
+#include "state/execstate.h"
+#include "state/globallocks.h"
 #include "engine/handles.h"
-#include "engine/interrupts.h"
+#include "state/interrupts.h"
 #include "engine/orvex.h"
 #include "engine/proccall.h"
 #include "engine/proghandle.h"
 #include "engine/progrun.h"
-#include "engine/threadslots.h"
-#include "engine/workspace.h"
+#include "state/threadslots.h"
+#include "state/workspace.h"
 
 namespace {
 

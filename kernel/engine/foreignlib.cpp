@@ -15,15 +15,14 @@
 
 #include "core/errors.h"
 #include "core/messages.h"
-#include "engine/enginelog.h"
+#include "state/enginelog.h"
 #include "engine/engineerror.h"
-#include "engine/enginepaths.h"
+#include "state/enginepaths.h"
 #include "engine/enginesetup.h"
-#include "engine/execstate.h"
-#include "engine/globallocks.h"
-#include "engine/threadslots.h"
-#include "engine/workspace.h"
-#include "output/outfile.h"
+#include "state/execstate.h"
+#include "state/globallocks.h"
+#include "state/threadslots.h"
+#include "state/workspace.h"
 
 std::atomic<int32_t> engNoDlclose{0};
 
@@ -306,18 +305,6 @@ void dlibCallLeave() {
     --callsInFlight;
     --ownCallsInFlight;
     callsDone.notify_all();
-}
-
-int32_t outf(Workspace* ws, ExecState* state, const char* format, ...) {
-    char text[OUTF_LEN];
-    va_list ap;
-    va_start(ap, format);
-    int n = std::vsnprintf(text, sizeof text, format, ap);
-    va_end(ap);
-    if (n >= int(sizeof text)) writeErrorText("Overwrite in outf()\a\n");
-    if (!ws || ws->screenOn) writeOutputText(text);
-    if (ws && state && state->outputFile) outfileWrite(ws, state, state->outputFile, text, 1, -1);
-    return 0;
 }
 
 int32_t dlibTableCount() {

@@ -16,7 +16,6 @@ constexpr int32_t DLIB_MODE_REPLACE = 0;    // unload all, then load the names
 constexpr int32_t DLIB_MODE_LIST = 1;
 constexpr int32_t DLIB_MODE_ADD = 2;        // -a
 constexpr int32_t DLIB_MODE_UNLOAD = 3;     // -d
-constexpr int32_t OUTF_LEN = 1024;
 
 struct DlibEntry {
     void* handle;                // null when free
@@ -70,9 +69,6 @@ void* dlibFindFunction(const char* name);
 // dlibCallEnter is called with dlibMutex held, right after the address was found.
 void dlibCallEnter();
 void dlibCallLeave();
-
-int32_t outf(Workspace* ws, ExecState* state, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
 
 // For tests and listings: copies of the default slots' and table's state under dlibMutex.
 int32_t dlibTableCount();

@@ -11,7 +11,7 @@
 #include "engine/handles.h"
 #include "engine/orvex.h"
 #include "engine/transfersize.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 #include "files/dfmeta.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "engine/handles.h"
 #include "engine/orvex.h"
 #include "engine/transfersize.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 namespace {
 

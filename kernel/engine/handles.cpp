@@ -7,7 +7,8 @@
 #include <new>
 #include <unordered_map>
 
-#include "engine/enginelog.h"
+#include "state/enginelog.h"
+#include "state/interrupts.h"
 #include "engine/engineerror.h"
 #include "engine/orvex.h"
 #include "compiler/program.h"
@@ -85,6 +86,11 @@ bool engHandleAnyStopSet() {
         if (!e.dead && e.stopFlag && e.stopFlag->load(std::memory_order_relaxed) != 0) return true;
     return false;
 }
+
+namespace {
+// Installed with the registry itself: a stop flag can be set only through a registered handle.
+[[maybe_unused]] const bool anyStopTestInstalled = (engSetAnyStopTest(engHandleAnyStopSet), true);
+} // namespace
 
 int32_t engWorkspaceEnter(WorkspaceHandle* wh, EngLockMode mode) {
     if (!engHandlePin(wh, WS_HANDLE_MAGIC)) {

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 enum class EngLockMode { Shared, Exclusive };
 

@@ -1,121 +1,15 @@
-// Stop requests and the interrupt list, all under interruptMutex. The pending flag is always
-// recomputed from every request still set, so clearing one request never hides another.
-#include "engine/interrupts.h"
+// The stop requests of the embedding interface: all, workspace, program, thread.
+// Not the stop codes and the interrupt list they set (state/interrupts.h).
+#include "state/interrupts.h"
 
 #include <atomic>
-#include <cstdio>
-#include <ctime>
 #include <mutex>
-#include <new>
 
 #include "engine/engineinit.h"
-#include "engine/execstate.h"
-#include "engine/globallocks.h"
 #include "engine/handles.h"
 #include "engine/orvex.h"
-#include "engine/workspace.h"
-
-std::atomic<int32_t> engStopAll{0};
-
-namespace {
-InterruptEntry* interruptList = nullptr; // guarded by interruptMutex
-
-int32_t readStopCode(const ExecState* state) {
-    if (!state || !state->stopCode) return 0;
-    return std::atomic_ref<int32_t>(*state->stopCode).load(std::memory_order_relaxed);
-}
-
-// Caller holds interruptMutex.
-void recomputePending() {
-    bool pending = engStopAll.load() != 0 || interruptList != nullptr || engHandleAnyStopSet();
-    engIntrPending.store(pending ? 1 : 0);
-}
-
-unsigned long threadNumber(pthread_t t) { return (unsigned long)t; }
-} // namespace
-
-void engResetInterruptFlags() {
-    std::lock_guard<std::recursive_mutex> g(interruptMutex);
-    engStopAll.store(0);
-    engIntrPending.store(0);
-}
-
-int32_t engInterruptPending(const ExecState* state) {
-    std::lock_guard<std::recursive_mutex> g(interruptMutex);
-    return readStopCode(state) | engIntrPending.load();
-}
-
-int32_t engInterruptFlag() { return engIntrPending.load(std::memory_order_relaxed); }
-
-int32_t engStopAllRequested() { return engStopAll.load(std::memory_order_relaxed); }
-
-int32_t engCheckInterrupt(WorkspaceBody* wb, ProgramBody* pb, const ExecState* state, pthread_t thread) {
-    {
-        std::lock_guard<std::recursive_mutex> g(interruptMutex);
-        if (engStopAll.load()) return ENG_INTR_STOP_ALL;
-        if (wb && wb->stopFlag.load()) return ENG_INTR_WORKSPACE;
-        if (pb && pb->stopFlag.load()) return ENG_INTR_PROGRAM;
-        if (int32_t code = readStopCode(state)) return code;
-    }
-    return engInterruptListFind(thread) != 0 ? ENG_INTR_THREAD : 0;
-}
-
-void engSetStopCode(ExecState* state, int32_t code) {
-    if (!state || !state->stopCode) return;
-    std::lock_guard<std::recursive_mutex> g(interruptMutex);
-    std::atomic_ref<int32_t>(*state->stopCode).store(code);
-}
-
-int32_t engGetStopCode(const ExecState* state) {
-    std::lock_guard<std::recursive_mutex> g(interruptMutex);
-    return readStopCode(state);
-}
-
-void engClearStopCode(ExecState* state) { engSetStopCode(state, 0); }
-
-int64_t engInterruptListFind(pthread_t thread) {
-    std::lock_guard<std::recursive_mutex> g(interruptMutex);
-    int64_t count = 0;
-    for (InterruptEntry* e = interruptList; e; e = e->next) {
-        if (thread == pthread_t() ) { ++count; continue; }
-        if (pthread_equal(e->thread, thread)) return e->entryTime;
-    }
-    return thread == pthread_t() ? count : 0;
-}
-
-int32_t engInterruptListRemove(pthread_t thread) {
-    InterruptEntry* e = interruptList;
-    while (e && !pthread_equal(e->thread, thread)) e = e->next;
-    if (!e) return 1;
-    if (e->previous) {
-        e->previous->next = e->next;
-        if (e->next) e->next->previous = e->previous;
-    } else if (e->next) {
-        interruptList = e->next;
-        e->next->previous = nullptr;
-    } else {
-        if (interruptList != e)
-            std::fprintf(stderr, "Internal interrupt list ERROR: [%lx]  ip=%p, intrlist=%p, tid=[%lx]\n",
-                         threadNumber(pthread_self()), (void*)e, (void*)interruptList, threadNumber(e->thread));
-        interruptList = nullptr;
-    }
-    delete e;
-    if (!interruptList) recomputePending(); // the last entry's removal keeps other requests pending
-    return 0;
-}
-
-int32_t engClearThreadInterrupt(pthread_t thread) {
-    if (thread == pthread_t()) return engClearInterruptList();
-    std::lock_guard<std::recursive_mutex> g(interruptMutex);
-    if (!interruptList) return 0;
-    return engInterruptListRemove(thread);
-}
-
-int32_t engClearInterruptList() {
-    std::lock_guard<std::recursive_mutex> g(interruptMutex);
-    while (interruptList) engInterruptListRemove(interruptList->thread);
-    return 0;
-}
+#include "state/globallocks.h"
+#include "state/workspace.h"
 
 extern "C" void ORVEX_StopAll(void) {
     std::lock_guard<std::recursive_mutex> g(interruptMutex);
@@ -126,7 +20,7 @@ extern "C" void ORVEX_StopAll(void) {
 extern "C" void ORVEX_ClearStopAll(void) {
     std::lock_guard<std::recursive_mutex> g(interruptMutex);
     engStopAll.store(0);
-    recomputePending();
+    engRecomputePending();
 }
 
 extern "C" int32_t ORVEX_StopWorkspace(WorkspaceHandle* wh) {
@@ -151,7 +45,7 @@ extern "C" int32_t ORVEX_ClearStopWorkspace(WorkspaceHandle* wh, int32_t clearPe
     {
         std::lock_guard<std::recursive_mutex> g(interruptMutex);
         wh->body->stopFlag.store(0);
-        if (clearPending) recomputePending();
+        if (clearPending) engRecomputePending();
     }
     engHandleUnpin(wh);
     return 0;
@@ -179,7 +73,7 @@ extern "C" int32_t ORVEX_ClearStopProgram(ProgramHandle* ph, int32_t clearPendin
     {
         std::lock_guard<std::recursive_mutex> g(interruptMutex);
         ph->body->stopFlag.store(0);
-        if (clearPending) recomputePending();
+        if (clearPending) engRecomputePending();
     }
     engHandleUnpin(ph);
     return 0;
@@ -188,19 +82,7 @@ extern "C" int32_t ORVEX_ClearStopProgram(ProgramHandle* ph, int32_t clearPendin
 extern "C" int64_t ORVEX_InterruptThread(pthread_t thread) {
     std::lock_guard<std::recursive_mutex> g(interruptMutex);
     if (!engEngineInitialized.load()) return -2;
-    InterruptEntry* last = nullptr;
-    for (InterruptEntry* e = interruptList; e; e = e->next) {
-        if (pthread_equal(e->thread, thread)) return e->entryTime;
-        last = e;
-    }
-    auto* entry = new (std::nothrow) InterruptEntry{last, nullptr, thread, int64_t(std::time(nullptr))};
-    if (!entry) return -1;
-    if (last)
-        last->next = entry;
-    else
-        interruptList = entry;
-    engIntrPending.store(1); // every new entry must reach the polling code
-    return 0;
+    return engInterruptListAdd(thread);
 }
 
 extern "C" int32_t ORVEX_CheckInterrupt(WorkspaceHandle* wh, ProgramHandle* ph, pthread_t thread) {

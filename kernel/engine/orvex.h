@@ -7,7 +7,7 @@
 
 #include <pthread.h>
 
-#include "engine/threadslots.h"
+#include "state/threadslots.h"
 
 struct WorkspaceHandle;
 struct ProgramHandle;

@@ -15,8 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "engine/enginelog.h"
-#include "engine/workspace.h"
+#include "state/enginelog.h"
+#include "state/workspace.h"
 
 extern char** environ;
 

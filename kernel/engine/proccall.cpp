@@ -16,15 +16,15 @@
 #include "core/symbols.h"
 #include "core/symtable.h"
 #include "core/valuecell.h"
-#include "engine/arglist.h"
+#include "state/arglist.h"
 #include "engine/engineerror.h"
-#include "engine/enginelog.h"
-#include "engine/execstate.h"
+#include "state/enginelog.h"
+#include "state/execstate.h"
 #include "engine/handles.h"
 #include "engine/orvex.h"
 #include "engine/progrun.h"
-#include "engine/threadslots.h"
-#include "engine/workspace.h"
+#include "state/threadslots.h"
+#include "state/workspace.h"
 
 namespace {
 

@@ -16,13 +16,13 @@
 #include "compiler/program.h"
 #include "compiler/stmttrans.h"
 #include "engine/engineerror.h"
-#include "engine/enginelog.h"
-#include "engine/enginepaths.h"
-#include "engine/globallocks.h"
-#include "engine/interrupts.h"
+#include "state/enginelog.h"
+#include "state/enginepaths.h"
+#include "state/globallocks.h"
+#include "state/interrupts.h"
 #include "engine/orvex.h"
 #include "engine/progfile.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
 #include "engine/engineerror.h"
-#include "engine/execstate.h"
+#include "state/execstate.h"
 #include "engine/handles.h"
 #include "engine/orvex.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 #include "numeric/linalgstate.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/execstate.h"
+#include "state/execstate.h"
 
 struct ProgramHandle;
 struct ValueCell;

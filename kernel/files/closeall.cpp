@@ -6,7 +6,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 void stmt_closeall(Workspace* ws, ExecState* exec) {
     (void)exec;

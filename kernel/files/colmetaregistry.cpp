@@ -6,7 +6,7 @@
 
 #include "core/lrucache.h"
 #include "files/dfservices.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 int32_t dfRegistryCreate(Workspace* ws) {
     auto* r = new (std::nothrow) ColumnMetaRegistry();

@@ -3,7 +3,7 @@
 #include "files/dfregistry.h"
 
 #include "core/lrucache.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 #include "files/colmetaregistry.h"
 #include "files/dfservices.h"
 

@@ -12,7 +12,7 @@
 #include "core/messages.h"
 #include "core/symbols.h"
 #include "core/valuecell.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 #include "files/colmetaregistry.h"
 #include "files/dfmeta.h"
 

@@ -9,7 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 namespace {
 

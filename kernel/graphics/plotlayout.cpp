@@ -1,7 +1,7 @@
 // A workspace's subplot layout and canvas size.
 #include "graphics/plotlayout.h"
 
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 int32_t intr_plotclearlayout(Workspace* ws, ValueCell* stack, int32_t top) {
     ws->plotLayout = PlotLayoutState{1, 0.0, 0.0, 1.0, 1.0};

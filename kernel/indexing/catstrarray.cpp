@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "core/errors.h"
-#include "engine/execstate.h"
+#include "state/execstate.h"
 #include "indexing/catops.h"
 #include "indexing/idxcommon.h"
 #include "indexing/strelems.h"

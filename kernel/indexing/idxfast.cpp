@@ -2,7 +2,7 @@
 // reference's slot without an index list. Not the general path, which these fall back to.
 #include <cstring>
 
-#include "engine/workspace.h"
+#include "state/workspace.h"
 #include "files/dfmeta.h"
 #include "files/dfservices.h"
 #include "indexing/idxcommon.h"

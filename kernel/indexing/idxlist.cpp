@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "core/symbols.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 #include "indexing/idxcommon.h"
 
 ValueCell* idxLocateVariable(Workspace* ws, ValueCell* stack, const CallFrame* frame, const ValueCell* ref) {

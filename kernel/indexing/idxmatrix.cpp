@@ -6,7 +6,7 @@
 
 #include "core/errors.h"
 #include "core/lrucache.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 #include "files/dfmeta.h"
 #include "files/dfservices.h"
 #include "indexing/idxcommon.h"

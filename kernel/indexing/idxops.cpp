@@ -7,7 +7,7 @@
 
 #include "core/errors.h"
 #include "core/opcodes.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 #include "files/dfservices.h"
 #include "indexing/idxcommon.h"
 #include "indexing/idxextract.h"

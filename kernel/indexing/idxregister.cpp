@@ -2,7 +2,7 @@
 // Not the handlers; each adapter only unpacks the executor's context into the handler's form.
 #include "core/dispatch.h"
 #include "core/opcodes.h"
-#include "engine/execstate.h"
+#include "state/execstate.h"
 #include "indexing/catops.h"
 #include "indexing/idxops.h"
 

@@ -2,7 +2,7 @@
 // shapes; character elements fill up to their 8 bytes. Not $~ and $| (catstrarray.cpp).
 #include <cstring>
 
-#include "engine/execstate.h"
+#include "state/execstate.h"
 #include "files/dfmeta.h"
 #include "files/dfservices.h"
 #include "indexing/catops.h"

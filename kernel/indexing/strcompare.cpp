@@ -3,7 +3,7 @@
 // Not the numeric relational operators.
 #include <cstring>
 
-#include "engine/execstate.h"
+#include "state/execstate.h"
 #include "files/dfmeta.h"
 #include "files/dfservices.h"
 #include "indexing/catops.h"

@@ -8,7 +8,7 @@
 
 #include "core/blockalloc.h"
 #include "core/valuecell.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 #include "core/mattranspose.h"
 
 constexpr uint64_t MUL_STACK_DOUBLES = 4080;  // scratch kept on the stack (a 32 KiB frame)

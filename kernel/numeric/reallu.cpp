@@ -11,7 +11,7 @@
 #include <limits>
 
 #include "core/blockalloc.h"
-#include "engine/execstate.h"
+#include "state/execstate.h"
 #include "linalgkit/linalgkit.h"
 #include "numeric/croutsteps.h"
 

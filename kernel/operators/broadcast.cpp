@@ -3,7 +3,7 @@
 #include "operators/broadcast.h"
 
 #include "core/errors.h"
-#include "engine/execstate.h"
+#include "state/execstate.h"
 
 static void bcastSteps(int64_t rows, int64_t cols, int64_t* adjust, int64_t* step) {
     *step = cols == 1 ? 0 : 1;

@@ -10,7 +10,7 @@
 #include "core/blockalloc.h"
 #include "core/mattranspose.h"
 #include "core/valuecell.h"
-#include "engine/execstate.h"
+#include "state/execstate.h"
 #include "linalgkit/linalgkit.h"
 #include "numeric/densehelpers.h"
 #include "numeric/matblas.h"

@@ -4,7 +4,7 @@
 
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
-#include "engine/execstate.h"
+#include "state/execstate.h"
 #include "operators/densesolve.h"
 #include "operators/elementwise.h"
 #include "operators/ndarith.h"

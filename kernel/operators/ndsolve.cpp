@@ -8,7 +8,7 @@
 
 #include "core/blockalloc.h"
 #include "core/valuecell.h"
-#include "engine/execstate.h"
+#include "state/execstate.h"
 #include "numeric/densehelpers.h"
 #include "numeric/reallu.h"
 #include "operators/elementwise.h"

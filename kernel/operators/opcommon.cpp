@@ -9,7 +9,7 @@
 #include "core/blockalloc.h"
 #include "core/errors.h"
 #include "core/valuecell.h"
-#include "engine/execstate.h"
+#include "state/execstate.h"
 
 int32_t opMakeOwned(ValueCell* c) {
     if (valOwnsBlock(c) || valType(c) == VT_SCALAR) return 0;

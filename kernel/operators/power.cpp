@@ -7,7 +7,7 @@
 #include "core/blockalloc.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
-#include "engine/execstate.h"
+#include "state/execstate.h"
 #include "operators/broadcast.h"
 #include "operators/elementwise.h"
 #include "operators/stackops.h"

@@ -9,7 +9,7 @@
 #include "core/mattranspose.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
-#include "engine/execstate.h"
+#include "state/execstate.h"
 #include "operators/elementwise.h"
 #include "operators/matproduct.h"
 

@@ -3,7 +3,7 @@
 #include "core/callframe.h"
 #include "core/dispatch.h"
 #include "core/opcodes.h"
-#include "engine/execstate.h"
+#include "state/execstate.h"
 #include "operators/stackops.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "core/callframe.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
-#include "engine/execstate.h"
+#include "state/execstate.h"
 #include "numeric/densehelpers.h"
 #include "operators/elementwise.h"
 #include "operators/factorial.h"

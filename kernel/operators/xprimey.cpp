@@ -7,7 +7,7 @@
 #include "core/mattranspose.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
-#include "engine/execstate.h"
+#include "state/execstate.h"
 #include "files/dfmeta.h"
 #include "linalgkit/linalgkit.h"
 #include "numeric/densehelpers.h"

@@ -9,7 +9,7 @@
 
 #include "core/dblclassify.h"
 #include "core/valuecell.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 #include "files/dfmeta.h"
 #include "output/dtoa.h"
 #include "output/outerrors.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/dblclassify.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 namespace {
 constexpr int32_t MISSING_TEXT_MAX = 8;

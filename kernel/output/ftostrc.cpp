@@ -10,7 +10,7 @@
 #include "core/dblclassify.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 #include "files/dfmeta.h"
 #include "output/outerrors.h"
 #include "output/outhandlers.h"

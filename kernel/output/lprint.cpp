@@ -6,8 +6,8 @@
 
 #include <unistd.h>
 
-#include "engine/execstate.h"
-#include "engine/workspace.h"
+#include "state/execstate.h"
+#include "state/workspace.h"
 #include "files/filetable.h"
 #include "output/outerrors.h"
 #include "output/lprint.h"

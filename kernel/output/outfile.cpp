@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "core/errors.h"
-#include "engine/execstate.h"
-#include "engine/workspace.h"
+#include "state/execstate.h"
+#include "state/workspace.h"
 #include "files/filetable.h"
 #include "output/outerrors.h"
 

@@ -11,7 +11,7 @@
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
-#include "engine/execstate.h"
+#include "state/execstate.h"
 #include "output/cfmt.h"
 #include "output/cfmtitems.h"
 #include "output/outerrors.h"

@@ -9,7 +9,7 @@
 #include "core/callframe.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
-#include "engine/execstate.h"
+#include "state/execstate.h"
 #include "files/dfmeta.h"
 #include "output/outerrors.h"
 #include "output/outhandlers.h"

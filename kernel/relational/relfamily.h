@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/workspace.h"
+#include "state/workspace.h"
 #include "relational/relrules.h"
 
 // The relation of a family, as the sparse kernels name it.

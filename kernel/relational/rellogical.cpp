@@ -3,7 +3,7 @@
 #include "core/callframe.h"
 #include "core/errors.h"
 #include "core/stackwhack.h"
-#include "engine/execstate.h"
+#include "state/execstate.h"
 #include "files/dfmeta.h"
 #include "relational/relational.h"
 #include "relational/relcells.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "core/valuecell.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 #include "sparse/sparseargs.h"
 #include "sparse/sparsebuiltins.h"
 #include "sparselib/sparsedense.h"

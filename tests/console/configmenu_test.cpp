@@ -8,7 +8,7 @@
 #include <string>
 
 #include "configmenu.h"
-#include "engine/workspace.h"
+#include "engine/consoleapi.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 class ConfigMenu : public ::testing::Test {
 protected:
     fs::path input = fs::temp_directory_path() / ("configmenu_test_" + std::to_string(::getpid()));
-    std::unique_ptr<Workspace> ws = std::make_unique<Workspace>();
+    std::unique_ptr<ConsoleSettings> ws = std::make_unique<ConsoleSettings>();
     void TearDown() override {
         std::freopen("/dev/null", "r", stdin);
         fs::remove(input);

@@ -10,7 +10,7 @@
 #include "core/callframe.h"
 #include "core/valuecell.h"
 #include "engine/orvex.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 
 #include "consolehooks.h"
 #include "consolestate.h"
-#include "engine/globallocks.h"
-#include "engine/interrupts.h"
+#include "state/globallocks.h"
+#include "state/interrupts.h"
 #include "engine/orvex.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "complisting.h"
 #include "engine/configfile.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 #include "output/outhandlers.h"
 #include "outenv.h"
 

@@ -13,9 +13,9 @@
 #include "core/freedblocks.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
-#include "engine/execstate.h"
-#include "engine/threadslots.h"
-#include "engine/workspace.h"
+#include "state/execstate.h"
+#include "state/threadslots.h"
+#include "state/workspace.h"
 
 namespace {
 

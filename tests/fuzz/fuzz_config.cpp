@@ -11,8 +11,8 @@
 
 #include "engine/configfile.h"
 #include "engine/enginesetup.h"
-#include "engine/threadslots.h"
-#include "engine/workspace.h"
+#include "state/threadslots.h"
+#include "state/workspace.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "core/callframe.h"
 #include "core/valuecell.h"
-#include "engine/execstate.h"
-#include "engine/threadslots.h"
-#include "engine/workspace.h"
+#include "state/execstate.h"
+#include "state/threadslots.h"
+#include "state/workspace.h"
 
 constexpr int32_t FUZZ_STACK_CELLS = 32;
 

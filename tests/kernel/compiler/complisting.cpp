@@ -19,7 +19,7 @@
 #include "core/symbols.h"
 #include "core/symtable.h"
 #include "engine/orvex.h"
-#include "engine/threadslots.h"
+#include "state/threadslots.h"
 
 namespace {
 

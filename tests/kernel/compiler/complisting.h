@@ -8,7 +8,7 @@
 
 #include "compiler/program.h"
 #include "core/errors.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 struct CompSession {
     Workspace* ws = nullptr;

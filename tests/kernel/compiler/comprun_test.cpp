@@ -11,10 +11,10 @@
 #include "core/symbols.h"
 #include "core/symtable.h"
 #include "core/valuecell.h"
-#include "engine/execstate.h"
-#include "engine/threadslots.h"
+#include "state/execstate.h"
+#include "state/threadslots.h"
 #include <cstdio>
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 namespace {
 

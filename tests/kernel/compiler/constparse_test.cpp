@@ -6,7 +6,7 @@
 
 #include "compiler/constparse.h"
 #include "core/valuecell.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 namespace {
 

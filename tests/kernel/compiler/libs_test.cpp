@@ -17,7 +17,7 @@
 #include "compiler/symdeclare.h"
 #include "complisting.h"
 #include "core/symbols.h"
-#include "engine/threadslots.h"
+#include "state/threadslots.h"
 
 namespace {
 

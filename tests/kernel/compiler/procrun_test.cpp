@@ -17,8 +17,8 @@
 #include "core/freedblocks.h"
 #include "core/symbols.h"
 #include "core/valuecell.h"
-#include "engine/execstate.h"
-#include "engine/threadslots.h"
+#include "state/execstate.h"
+#include "state/threadslots.h"
 
 namespace {
 

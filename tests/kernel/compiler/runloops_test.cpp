@@ -14,8 +14,8 @@
 #include "core/freedblocks.h"
 #include "core/opcodes.h"
 #include "core/symbols.h"
-#include "engine/execstate.h"
-#include "engine/threadslots.h"
+#include "state/execstate.h"
+#include "state/threadslots.h"
 
 namespace {
 

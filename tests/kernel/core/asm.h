@@ -18,9 +18,9 @@
 #include "core/sourcefiles.h"
 #include "core/symbols.h"
 #include "core/valuecell.h"
-#include "engine/execstate.h"
-#include "engine/threadslots.h"
-#include "engine/workspace.h"
+#include "state/execstate.h"
+#include "state/threadslots.h"
+#include "state/workspace.h"
 
 class CodeAsm {
 public:

@@ -15,8 +15,8 @@
 #include <unistd.h>
 
 #include "core/errors.h"
-#include "engine/threadslots.h"
-#include "engine/workspace.h"
+#include "state/threadslots.h"
+#include "state/workspace.h"
 
 struct ErrorCapture {
     static inline std::string errorText;

@@ -6,7 +6,7 @@
 
 #include "core/errors.h"
 #include "core/errortable.h"
-#include "engine/execstate.h"
+#include "state/execstate.h"
 #include "errorcapture.h"
 #include "core/sourcefiles.h"
 

@@ -6,9 +6,9 @@
 #include "asm.h"
 #include "core/stackops.h"
 #include "engine/configfile.h"
-#include "engine/globallocks.h"
-#include "engine/interrupts.h"
-#include "engine/threadtask.h"
+#include "state/globallocks.h"
+#include "state/interrupts.h"
+#include "state/threadtask.h"
 
 namespace {
 

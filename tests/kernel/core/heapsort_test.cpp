@@ -10,8 +10,8 @@
 #include "core/errors.h"
 #include "core/heapsort.h"
 #include "core/katomic.h"
-#include "engine/execstate.h"
-#include "engine/threadslots.h"
+#include "state/execstate.h"
+#include "state/threadslots.h"
 
 // The element buffer of an oversized element must fail as null (error 30), not abort under ASan.
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }

@@ -9,7 +9,7 @@
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
-#include "engine/execstate.h"
+#include "state/execstate.h"
 #include "errorcapture.h"
 
 namespace {

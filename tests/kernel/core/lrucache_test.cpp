@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/lrucache.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 namespace {
 

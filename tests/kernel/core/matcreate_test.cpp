@@ -10,7 +10,7 @@
 #include "core/freedblocks.h"
 #include "core/matcreate.h"
 #include "core/valuecell.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 // Oversized requests must fail as null (error 30), not abort under ASan.
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }

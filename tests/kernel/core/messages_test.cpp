@@ -6,7 +6,7 @@
 
 #include "core/kstrappend.h"
 #include "core/messages.h"
-#include "engine/enginelog.h"
+#include "state/enginelog.h"
 #include "engine/orvex.h"
 #include "errorcapture.h"
 

@@ -6,7 +6,7 @@
 
 #include "core/opcodes.h"
 #include "core/sourcefiles.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 TEST(BuiltinTable, CountOrderAndUniqueOpcodes) {
     ASSERT_EQ(builtinCount, 828);

@@ -19,7 +19,7 @@
 #include "core/filehelpers.h"
 #include "core/kstring.h"
 #include "core/paths.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 namespace {
 

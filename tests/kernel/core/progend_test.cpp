@@ -7,7 +7,7 @@
 #include "core/calllocal.h"
 #include "core/dispatch.h"
 #include "core/progend.h"
-#include "engine/interrupts.h"
+#include "state/interrupts.h"
 #include "runtimefixture.h"
 
 using ProgEndTest = RuntimeTest;

@@ -4,9 +4,9 @@
 #include "compiler/structdef.h"
 #include "core/callframe.h"
 #include "core/symbols.h"
-#include "engine/execstate.h"
-#include "engine/threadslots.h"
-#include "engine/workspace.h"
+#include "state/execstate.h"
+#include "state/threadslots.h"
+#include "state/workspace.h"
 
 TEST(Records, CallFrameZeroForMainProgram) {
     auto* st = new ExecState{};

@@ -6,7 +6,7 @@
 
 #include "asm.h"
 #include "core/errors.h"
-#include "engine/interrupts.h"
+#include "state/interrupts.h"
 
 namespace {
 

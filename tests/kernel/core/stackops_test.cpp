@@ -5,7 +5,7 @@
 
 #include "asm.h"
 #include "core/stackops.h"
-#include "engine/arglist.h"
+#include "state/arglist.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/freedblocks.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
-#include "engine/execstate.h"
+#include "state/execstate.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "core/symtable.h"
 #include "core/valuecell.h"
 #include "core/wsnew.h"
-#include "engine/execstate.h"
+#include "state/execstate.h"
 #include "errorcapture.h"
 #include "hashpool/addressset.h"
 

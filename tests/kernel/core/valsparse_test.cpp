@@ -7,7 +7,7 @@
 
 #include "core/freedblocks.h"
 #include "core/valuecell.h"
-#include "engine/execstate.h"
+#include "state/execstate.h"
 #include "sparselib/sparseassembly.h"
 #include "sparselib/sparsedense.h"
 #include "sparselib/sparsematrix.h"

@@ -10,7 +10,7 @@
 
 #include "core/callframe.h"
 #include "core/valuecell.h"
-#include "engine/execstate.h"
+#include "state/execstate.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/arglist.h"
+#include "state/arglist.h"
 #include "engine/orvex.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Procedure calls, expression handles and eval through the interface.
 #include "core/dispatch.h"
-#include "engine/execstate.h"
-#include "engine/threadslots.h"
+#include "state/execstate.h"
+#include "state/threadslots.h"
 #include "progs_fixture.h"
 
 namespace {

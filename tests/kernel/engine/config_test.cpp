@@ -10,7 +10,7 @@
 
 #include "engine/configfile.h"
 #include "engine/orvex.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 #include "engine_test_env.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/handles.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 
 struct FakeWorkspace {
     WorkspaceBody body{};

@@ -12,11 +12,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "engine/execstate.h"
+#include "state/execstate.h"
+#include "core/messages.h"
 #include "engine/foreignlib.h"
-#include "engine/globallocks.h"
+#include "state/globallocks.h"
 #include "engine/orvex.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 #include "output/outfile.h"
 #include "engine_test_env.h"
 

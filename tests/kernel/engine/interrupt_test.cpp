@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/engineinit.h"
-#include "engine/execstate.h"
-#include "engine/globallocks.h"
-#include "engine/interrupts.h"
+#include "state/execstate.h"
+#include "state/globallocks.h"
+#include "state/interrupts.h"
 #include "engine/orvex.h"
 #include "fake_handles.h"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/enginelog.h"
+#include "state/enginelog.h"
 #include "engine/engineerror.h"
 #include "engine/orvex.h"
 #include "engine_test_env.h"

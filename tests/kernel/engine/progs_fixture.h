@@ -15,9 +15,9 @@
 #include "core/opcodes.h"
 #include "core/symbols.h"
 #include "core/symtable.h"
-#include "engine/arglist.h"
+#include "state/arglist.h"
 #include "engine/orvex.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 #include "engine_test_env.h"
 
 constexpr uint32_t OPC_EVAL_BUILTIN = 1989;

@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "engine/enginepaths.h"
+#include "state/enginepaths.h"
 #include "engine/enginesetup.h"
 #include "engine/orvex.h"
-#include "engine/threadslots.h"
+#include "state/threadslots.h"
 #include "engine_test_env.h"
 
 namespace {

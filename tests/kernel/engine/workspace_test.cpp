@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "engine/orvex.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 #include "engine_test_env.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include "core/indexlist.h"
 #include "core/symbols.h"
 #include "core/valuecell.h"
-#include "engine/execstate.h"
-#include "engine/threadslots.h"
-#include "engine/workspace.h"
+#include "state/execstate.h"
+#include "state/threadslots.h"
+#include "state/workspace.h"
 #include "files/colmetaregistry.h"
 
 struct IdxFixture : ::testing::Test {

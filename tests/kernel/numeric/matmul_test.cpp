@@ -6,7 +6,7 @@
 #include <limits>
 #include <memory>
 
-#include "engine/workspace.h"
+#include "state/workspace.h"
 #include "numeric/matmul.h"
 #include "testmatrices.h"
 

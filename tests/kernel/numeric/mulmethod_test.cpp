@@ -9,7 +9,7 @@
 #include "core/callframe.h"
 #include "core/dispatch.h"
 #include "core/valuecell.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 #include "numeric/mulmethod.h"
 
 namespace {

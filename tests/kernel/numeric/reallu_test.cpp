@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/valuecell.h"
-#include "engine/execstate.h"
+#include "state/execstate.h"
 #include "numeric/densehelpers.h"
 #include "numeric/reallu.h"
 #include "testmatrices.h"

@@ -12,9 +12,9 @@
 
 #include "core/callframe.h"
 #include "core/valuecell.h"
-#include "engine/execstate.h"
-#include "engine/threadslots.h"
-#include "engine/workspace.h"
+#include "state/execstate.h"
+#include "state/threadslots.h"
+#include "state/workspace.h"
 
 constexpr int32_t TEST_STACK_CELLS = 64;
 

@@ -5,7 +5,7 @@
 
 #include "../core/errorcapture.h"
 #include "core/freedblocks.h"
-#include "engine/execstate.h"
+#include "state/execstate.h"
 #include "reltesthelp.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/valuecell.h"
-#include "engine/workspace.h"
+#include "state/workspace.h"
 #include "relational/relational.h"
 
 using RelBinary = int32_t (*)(Workspace*, ValueCell*, ValueCell*);

@@ -1,5 +1,6 @@
 // Stop requests (all, workspace, program, thread list), run stop codes and the two polling
-// tests. Not the executors' polling points, which call these.
+// tests. Not the executors' polling points, which call these, nor the embedding interface's
+// stop calls, which set them.
 #pragma once
 
 #include <atomic>
@@ -44,6 +45,14 @@ int64_t engInterruptListFind(pthread_t thread);
 int32_t engClearThreadInterrupt(pthread_t thread);
 int32_t engClearInterruptList();
 int32_t engInterruptListRemove(pthread_t thread); // caller holds interruptMutex
+// Enters the thread; its entry time when already listed, 0 when added, -1 without memory.
+int64_t engInterruptListAdd(pthread_t thread);    // caller holds interruptMutex
+
+// Sets the pending flag from every request still set; caller holds interruptMutex.
+void engRecomputePending();
+// Whether a workspace or program handle has its stop flag set; the handle registry installs it.
+using AnyStopTest = bool (*)();
+void engSetAnyStopTest(AnyStopTest test);
 
 // Clears both flags; ORVEX_Initialize calls it.
 void engResetInterruptFlags();

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/threadslots.h"
+#include "state/threadslots.h"
 
 struct WorkspaceHandle;
 struct ProgramBody;

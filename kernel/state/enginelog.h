@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 constexpr int32_t ENG_LOG_LINE_LEN = 2048;   // one log line, cut to fit
 constexpr int32_t ENG_LOG_NAME_LEN = 1024;   // log file name buffer
 constexpr int32_t ENG_TIMESTAMP_LEN = 80;
+constexpr int32_t ENG_LOG_MESSAGE_LEN = 120;  // an error text in a log line, cut to fit
 
 // Passes text (when given) to the thread's error-output hook, then appends one line to the log.
 void mtengLog(int32_t errnum, const char* text);
@@ -14,3 +16,9 @@ void mtengLog(int32_t errnum, const char* text);
 char* engTimeStamp(char* buffer);
 // Standard error and "<temp>mteng.<pid>.log"; called by ORVEX_GlobalInit.
 void engLogSetDefaults(const char* tempDir);
+
+// The log file and stream behind ORVEX_SetLogFile and its companions; the same results.
+int32_t engLogSetFile(const char* name, const char* mode);
+char* engLogGetFile(char* buffer);
+void engLogSetStream(FILE* stream);
+FILE* engLogGetStream();

@@ -1,6 +1,6 @@
 // Per-thread interpreter slots and the wrappers that call their hooks.
 // Not the installation of hooks, which the embedding interface does.
-#include "engine/threadslots.h"
+#include "state/threadslots.h"
 
 #include <cstdio>
 #include <cstring>

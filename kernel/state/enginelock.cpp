@@ -1,6 +1,6 @@
 // The engine lock: many readers or one re-entrant writer; a waiting writer keeps new readers
 // out unless readers are already inside, and a release wakes a writer before any reader.
-#include "engine/enginelock.h"
+#include "state/enginelock.h"
 
 #include <new>
 

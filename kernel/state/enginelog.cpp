@@ -1,6 +1,6 @@
 // The engine log: lines are built on the caller's stack; only the stream write and the
 // file append are serialised by logMutex, so lines of different threads never interleave.
-#include "engine/enginelog.h"
+#include "state/enginelog.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,10 +9,9 @@
 
 #include <unistd.h>
 
-#include "engine/engineerror.h"
-#include "engine/globallocks.h"
-#include "engine/orvex.h"
-#include "engine/threadslots.h"
+#include "core/errortable.h"
+#include "state/globallocks.h"
+#include "state/threadslots.h"
 
 namespace {
 FILE* logStream = nullptr;             // guarded by logMutex
@@ -47,8 +46,8 @@ char* engTimeStamp(char* buffer) {
 void mtengLog(int32_t errnum, const char* text) {
     char stamp[ENG_TIMESTAMP_LEN];
     engTimeStamp(stamp);
-    char message[ORVEX_ERROR_TEXT_LEN] = "";
-    if (errnum != 0) ORVEX_ErrorText(message, errnum);
+    char message[ENG_LOG_MESSAGE_LEN] = "";
+    if (errnum != 0) std::snprintf(message, sizeof message, "%s", errText(errnum));
 
     char line[ENG_LOG_LINE_LEN];
     int n;
@@ -79,7 +78,7 @@ void engLogSetDefaults(const char* tempDir) {
     }
 }
 
-extern "C" int32_t ORVEX_SetLogFile(const char* name, const char* mode) {
+int32_t engLogSetFile(const char* name, const char* mode) {
     if (!name) {
         std::lock_guard<std::mutex> g(logMutex);
         logFileSet = false;
@@ -111,19 +110,19 @@ extern "C" int32_t ORVEX_SetLogFile(const char* name, const char* mode) {
     return 0;
 }
 
-extern "C" char* ORVEX_GetLogFile(char* buffer) {
+char* engLogGetFile(char* buffer) {
     std::lock_guard<std::mutex> g(logMutex);
     if (!logFileSet) return nullptr;
     if (buffer) std::strcpy(buffer, logFileName);
     return buffer;
 }
 
-extern "C" void ORVEX_SetLogStream(FILE* stream) {
+void engLogSetStream(FILE* stream) {
     std::lock_guard<std::mutex> g(logMutex);
     logStream = stream;
 }
 
-extern "C" FILE* ORVEX_GetLogStream(void) {
+FILE* engLogGetStream() {
     std::lock_guard<std::mutex> g(logMutex);
     return logStream;
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "engine/enginelock.h"
+#include "state/enginelock.h"
 #include "files/filehandle.h"
 #include "graphics/plotlayout.h"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/enginelock.h"
+#include "state/enginelock.h"
 
 namespace {
 // Spins (yielding, no sleep) until the lock's counters satisfy the predicate.

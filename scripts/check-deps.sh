@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Checks the include rules of kernel/README.md on the #include lines of the tree.
+# Usage: scripts/check-deps.sh [ROOT]   (ROOT: the tree to check, this checkout by default)
+# Prints one line per include that breaks a rule and exits 1 when there is any, else 0.
+set -euo pipefail
+ROOT=${1:-"$(cd "$(dirname "$0")/.." && pwd)"}
+[ -d "$ROOT/kernel" ] || { echo "check-deps: no kernel folder under $ROOT" >&2; exit 2; }
+
+# Libraries of our own: they include nothing of the interpreter.
+LIBRARIES=" hashpool linalgkit plotcore sparselib "
+# The bottom of the interpreter: they include each other and the libraries only.
+BOTTOM=" core state "
+
+# Headers above the bottom that the bottom still includes, each with its reason.
+# Temporary: the value release and copy of structures and of data-frame column metadata reach
+# into their owners until the per-kind operations table takes them over.
+BOTTOM_ALLOWED=" compiler/structcopy.h compiler/structdef.h compiler/structtable.h compiler/structvalue.h
+  files/dfmeta.h files/dfrelease.h files/dfregistry.h files/closeall.h files/dbconnections.h "
+# Temporary: the executors read the compiled program record, which the compiler owns.
+BOTTOM_ALLOWED+=" compiler/program.h "
+# Temporary: trace, traceback and the end of a program write through the printer and output file.
+BOTTOM_ALLOWED+=" output/lprint.h output/outfile.h archive/sparsesize.h "
+# Plain records that the workspace and the run state hold by value.
+BOTTOM_ALLOWED+=" files/filehandle.h graphics/plotlayout.h numeric/linalgstate.h "
+
+violations=0
+report() {
+    echo "$1: $2 may not include \"$3\"" >&2
+    violations=$((violations + 1))
+}
+
+BOTTOM_ALLOWED=" $(echo $BOTTOM_ALLOWED) " # one space between names
+
+# Each quoted include with a folder, as file:line:header, in every source and header of the kernel.
+while IFS=: read -r file line header; do
+    rel=${file#"$ROOT"/}
+    dir=${rel#kernel/}
+    dir=${dir%%/*}
+    target=${header%%/*}
+    [ "$target" = "$dir" ] && continue
+    if [[ "$LIBRARIES" == *" $dir "* ]]; then
+        [[ "$LIBRARIES" == *" $target "* ]] || report "$rel:$line" "$dir" "$header"
+    elif [[ "$BOTTOM" == *" $dir "* ]]; then
+        [[ "$BOTTOM$LIBRARIES" == *" $target "* ]] && continue
+        [[ "$BOTTOM_ALLOWED" == *" $header "* ]] || report "$rel:$line" "$dir" "$header"
+    elif [ "$dir" != engine ]; then
+        [ "$target" = engine ] && report "$rel:$line" "$dir" "$header"
+    fi
+done < <(grep -rnE --include='*.h' --include='*.cpp' --include='*.def' \
+             '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"/]+/[^"]+"' "$ROOT/kernel" |
+         sed -E 's@^([^:]+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*@\1:\2:\3@' | sort)
+
+if [ "$violations" -ne 0 ]; then
+    echo "check-deps: $violations include(s) against the rules of kernel/README.md" >&2
+    exit 1
+fi
+echo "check-deps: the include rules hold"

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The include check fails on each planted include that breaks a rule, names the file and line,
+# and passes on the allowed directions. Each case runs on a fresh copy of the kernel.
+set -euo pipefail
+SRC=${1:?source tree}
+CHECK="$SRC/scripts/check-deps.sh"
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+
+failures=0
+# expected result | file that gets the include | planted include
+cases=(
+  "fail|kernel/core/valuecell.cpp|engine/orvex.h"
+  "fail|kernel/state/workspace.h|engine/handles.h"
+  "fail|kernel/core/executor.cpp|operators/broadcast.h"
+  "fail|kernel/operators/broadcast.cpp|engine/workspace.h"
+  "fail|kernel/hashpool/addressset.h|core/valuecell.h"
+  "pass|kernel/engine/progrun.cpp|core/valuecell.h"
+  "pass|kernel/operators/broadcast.cpp|state/workspace.h"
+)
+for c in "${cases[@]}"; do
+    IFS='|' read -r expect file header <<<"$c"
+    tree="$WORK/tree"
+    rm -rf "$tree"
+    mkdir -p "$tree"
+    cp -r "$SRC/kernel" "$tree/kernel"
+    if [ ! -f "$tree/$file" ]; then
+        echo "case $file: no such file in the tree" >&2
+        failures=$((failures + 1))
+        continue
+    fi
+    printf '#include "%s"\n' "$header" >>"$tree/$file"
+    line=$(wc -l <"$tree/$file")
+    set +e
+    out=$("$CHECK" "$tree" 2>&1)
+    rc=$?
+    set -e
+    if [ "$expect" = fail ]; then
+        if [ "$rc" -ne 1 ] || [[ "$out" != *"$file:$line: "*"\"$header\""* ]]; then
+            echo "case $file + $header: expected a reported violation (rc $rc): $out" >&2
+            failures=$((failures + 1))
+        fi
+    elif [ "$rc" -ne 0 ]; then
+        echo "case $file + $header: expected no violation (rc $rc): $out" >&2
+        failures=$((failures + 1))
+    fi
+done
+[ "$failures" -eq 0 ] && echo "check-deps self-check: ${#cases[@]} cases as expected"
+exit "$failures"
