@@ -25,11 +25,11 @@ if(ORVEX_SANITIZE)
   add_link_options(-fsanitize=${ORVEX_SANITIZERS})
 endif()
 
-# Adds a GoogleTest executable registered with CTest.
+# Adds a GoogleTest executable registered with CTest, linked with the shared test support (tests/support).
 include(GoogleTest)
 find_package(GTest REQUIRED)
 function(orvex_add_gtest name)
   add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE orvex_kernel GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE orvex_kernel orvex_testsupport GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
 endfunction()

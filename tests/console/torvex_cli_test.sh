@@ -59,9 +59,11 @@ compile_error)
   expect_status 7 "$TORVEX" -nb -b -x -e 'x = 1 +;' -e 'system 4;'
   ;;
 run_error)
-  expect_status 15 "$TORVEX" -nb -b -x -e 'x = ones(2,2) + ones(3,3);' -e 'system 4;'
+  # Rows of two and three columns do not conform: the run fails, not the compile.
+  expect_status 15 "$TORVEX" -nb -b -x -e 'x = (1~2) + (1~2~3);' -e 'system 4;'
   contains out.txt "Program execute failed"
-  expect_status 0 "$TORVEX" -nb -b -e 'x = ones(2,2) + ones(3,3);'
+  contains err.txt "Arguments not conformable"
+  expect_status 0 "$TORVEX" -nb -b -e 'x = (1~2) + (1~2~3);'
   ;;
 end_stop)
   # A program that ends with end or stop has succeeded.
@@ -111,14 +113,15 @@ batch_log)
   [ ! -s nojob.log ] || lacks nojob.log "Job:"
   ;;
 session)
-  printf 'x = 1 + 2*3;\nprint x;\n\nprint "ab\\\ncd";\n\nx = ones(2,2) +\\\n ones(3,3);\n\nrun nosuch.ovs\n' \
+  printf 'x = 1 + 2*3;\nprint x;\n\nprint "ab\\\ncd";\n\nx = (1~2) +\\\n (1~2~3);\n\nrun nosuch.ovs\n' \
     | "$TORVEX" -nb >out.txt 2>err.txt
   got=$?
   [ "$got" -eq 0 ] || fail "piped session exited $got"
   { printf '(orvex) > >        7.0000000 \n(orvex) > > abcd\n'
-    printf '(orvex) > > Execute error for command: "x = ones(2,2) + ones(3,3);"\n(orvex) (orvex) \n'; } > want.txt
+    printf '(orvex) > > Execute error for command: "x = (1~2) + (1~2~3);"\n(orvex) (orvex) \n'; } > want.txt
   cmp -s out.txt want.txt || { diff want.txt out.txt; fail "session output differs"; }
   contains err.txt "File not found: nosuch.ovs"
+  contains err.txt "Arguments not conformable"
   # End of input inside a continued command is quit too; quit in any case.
   printf 'x = 1;\n' | "$TORVEX" -nb >out.txt 2>err.txt || fail "end of input in a continued command"
   printf 'QuIt\nsystem 3;\n' | "$TORVEX" -nb >out.txt 2>err.txt || fail "QuIt did not end with 0"

@@ -8,7 +8,7 @@
 
 #include "compiler/blocks.h"
 #include "compiler/program.h"
-#include "complisting.h"
+#include "compilefixture.h"
 #include "core/symbols.h"
 
 namespace {
@@ -21,22 +21,11 @@ std::string writeSource(const std::string& text) {
     return name;
 }
 
-class Blocks : public ::testing::Test {
+class Blocks : public CompileFixture {
 protected:
-    CompSession s;
     void SetUp() override {
         for (const char* n : {"x", "a", "b", "y"}) s.declare(n, VT_MAT);
         s.ws->lineNumbers = 0;
-    }
-    std::string compile(const char* text) {
-        s.resetProgram();
-        s.compileText(text);
-        return s.listingText();
-    }
-    std::vector<int32_t> errors(const char* text) {
-        s.resetProgram();
-        s.compileText(text);
-        return s.errorNumbers();
     }
 };
 

@@ -1,59 +1,14 @@
 // Compiled source run through the executor: the compiler's words are the executor's words.
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <vector>
-
 #include "complisting.h"
-#include "core/dispatch.h"
 #include "core/executor.h"
-#include "core/freedblocks.h"
-#include "core/symbols.h"
-#include "core/symtable.h"
-#include "core/valuecell.h"
-#include "state/execstate.h"
-#include "state/threadslots.h"
-#include <cstdio>
-#include "state/workspace.h"
-
-namespace {
-
-// Runs the session's compiled program on a fresh stack; the executor's status.
-int32_t runCompiled(CompSession& s, int32_t& top) {
-    vmInitDispatch();
-    engThreadSlots().errorOutput = [](const char* t) { std::fputs(t, stderr); };
-    int32_t stopCode = 0;
-    auto state = std::make_unique<ExecState>();
-    state->handle = s.wh;
-    state->ws = s.ws;
-    state->stopCode = &stopCode;
-    state->frame = &state->frames[0];
-    state->linalg.imagTol = s.ws->imagTol;
-    std::vector<ValueCell> stack(size_t(s.ws->stackSize) + 12);
-    FreedBlockSet* freed = nullptr;
-    freedBlockSetCreate(&freed);
-    top = 0;
-    int32_t status = vmExecute(s.wh, s.pb, state.get(), s.cp, s.cp->code, s.cp->codeLength, s.cp->code,
-                               stack.data(), &freed, &top);
-    freedBlockSetDestroy(&freed);
-    return status;
-}
-
-double globalScalar(CompSession& s, const char* name) {
-    SymbolValue* v = symValueByOffset(s.ws, symFind(s.ws, name));
-    if (!v) return -1;
-    double d = 0;
-    return valGetDouble(&v->cell, &d) == 0 ? d : -2;
-}
-
-} // namespace
 
 TEST(CompileAndRun, ArithmeticAssignmentStoresSeven) {
     CompSession s;
     ASSERT_EQ(s.compileText("x = 1 + 2*3;"), 0) << s.listingText();
-    int32_t top = -1;
-    EXPECT_EQ(runCompiled(s, top), VM_STATUS_DONE);
-    EXPECT_EQ(globalScalar(s, "x"), 7.0);
+    EXPECT_EQ(s.run(), VM_STATUS_DONE) << s.output;
+    EXPECT_EQ(s.globalScalar("x"), 7.0);
 }
 
 TEST(CompileAndRun, ExpressionsThroughEveryOperatorFamily) {
@@ -73,8 +28,7 @@ TEST(CompileAndRun, ExpressionsThroughEveryOperatorFamily) {
     for (const Case& c : cases) {
         CompSession s;
         ASSERT_EQ(s.compileText(c.text), 0) << c.text << ": " << s.listingText();
-        int32_t top = -1;
-        EXPECT_EQ(runCompiled(s, top), VM_STATUS_DONE) << c.text;
-        EXPECT_EQ(globalScalar(s, c.name), c.value) << c.text;
+        EXPECT_EQ(s.run(), VM_STATUS_DONE) << c.text << s.output;
+        EXPECT_EQ(s.globalScalar(c.name), c.value) << c.text;
     }
 }

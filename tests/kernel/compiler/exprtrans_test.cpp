@@ -7,32 +7,21 @@
 #include "compiler/exprtrans.h"
 #include "compiler/program.h"
 #include "compiler/symdeclare.h"
-#include "complisting.h"
+#include "compilefixture.h"
 #include "core/opcodes.h"
 #include "core/symbols.h"
 
 namespace {
 
 // Globals x, a, b, c, y, i are matrices, s a string, p a procedure, f a function, k a keyword.
-class Expr : public ::testing::Test {
+class Expr : public CompileFixture {
 protected:
-    CompSession s;
     void SetUp() override {
         for (const char* n : {"x", "a", "b", "c", "y", "i"}) s.declare(n, VT_MAT);
         s.declare("s", VT_STRING);
         s.declare("p", VT_PROC);
         s.declare("f", VT_FUN);
         s.declare("k", VT_KEYWORD);
-    }
-    std::string compile(const char* text) {
-        s.resetProgram();
-        s.compileText(text);
-        return s.listingText();
-    }
-    std::vector<int32_t> errors(const char* text) {
-        s.resetProgram();
-        s.compileText(text);
-        return s.errorNumbers();
     }
 };
 

@@ -7,28 +7,17 @@
 #include <unistd.h>
 
 #include "compiler/program.h"
-#include "complisting.h"
+#include "compilefixture.h"
 #include "core/symbols.h"
 
 namespace {
 
-class Jumps : public ::testing::Test {
+class Jumps : public CompileFixture {
 protected:
-    CompSession s;
     void SetUp() override {
         for (const char* n : {"x", "a", "b", "i", "o"}) s.declare(n, VT_MAT);
         s.declare("str", VT_STRING);
         s.ws->lineNumbers = 0;
-    }
-    std::string compile(const char* text) {
-        s.resetProgram();
-        s.compileText(text);
-        return s.listingText();
-    }
-    std::vector<int32_t> errors(const char* text) {
-        s.resetProgram();
-        s.compileText(text);
-        return s.errorNumbers();
     }
 };
 

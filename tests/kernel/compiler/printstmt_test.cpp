@@ -8,29 +8,18 @@
 #include "compiler/libflags.h"
 #include "compiler/printstmt.h"
 #include "compiler/program.h"
-#include "complisting.h"
+#include "compilefixture.h"
 #include "core/symbols.h"
 
 namespace {
 
-class PrintStmt : public ::testing::Test {
+class PrintStmt : public CompileFixture {
 protected:
-    CompSession s;
     void SetUp() override {
         for (const char* n : {"x", "s", "on", "h"}) s.declare(n, VT_MAT);
         s.declare("nm", VT_STRING);
         s.declare("p", VT_PROC);
         s.ws->lineNumbers = 0;
-    }
-    std::string compile(const char* text) {
-        s.resetProgram();
-        s.compileText(text);
-        return s.listingText();
-    }
-    std::vector<int32_t> errors(const char* text) {
-        s.resetProgram();
-        s.compileText(text);
-        return s.errorNumbers();
     }
 };
 

@@ -1,79 +1,20 @@
 // Compiled blocks and loops run through the executor and leave the expected globals.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-#include <vector>
-
-#include "compiler/program.h"
-#include "compiler/symdeclare.h"
 #include "complisting.h"
-#include "core/dispatch.h"
 #include "core/executor.h"
-#include "core/freedblocks.h"
-#include "core/opcodes.h"
-#include "core/symbols.h"
-#include "state/execstate.h"
-#include "state/threadslots.h"
 
 namespace {
-
-std::string runErrors;
-void captureError(const char* t) { runErrors += t; }
 
 class RunLoops : public ::testing::Test {
 protected:
     CompSession s;
-    std::unique_ptr<ExecState> state = std::make_unique<ExecState>();
-    std::vector<ValueCell> stack;
-    FreedBlockSet* freed = nullptr;
-    int32_t stopCode = 0;
-
-    void SetUp() override {
-        vmInitDispatch();
-        engThreadSlots().errorOutput = captureError;
-        engThreadSlots().programOutput = captureError;
-        s.ws->lineNumbers = 0;
-        freedBlockSetCreate(&freed);
-    }
-    void TearDown() override {
-        engThreadSlots().errorOutput = nullptr;
-        engThreadSlots().programOutput = nullptr;
-        freedBlockSetDestroy(&freed);
-    }
-
-    // Compiles and runs the text; the run status.
+    void SetUp() override { s.ws->lineNumbers = 0; }
+    // Compiles and runs the text; the run status (-100 when it does not compile).
     int32_t run(const char* text) {
         s.resetProgram();
-        runErrors.clear();
         if (s.compileText(text) != 0) return -100;
-        *state = ExecState{};
-        state->handle = s.wh;
-        state->ws = s.ws;
-        state->stopCode = &stopCode;
-        state->frame = &state->frames[0];
-        stack.assign(size_t(s.ws->stackSize) + 12, ValueCell{});
-        int32_t top = 0;
-        const uint32_t* code = s.cp->code;
-        int32_t status =
-            vmExecute(s.wh, s.pb, state.get(), s.cp, code, s.cp->codeLength, code, stack.data(), &freed, &top);
-        free(state->loopStack); // the run's loop stack, as the run starter releases it
-        state->loopStack = nullptr;
-        return status;
-    }
-    double global(const char* name) {
-        CompiledProgram tmp{};
-        tmp.ws = s.ws;
-        int64_t off = compSymbolFind(&tmp, name);
-        if (off < 0) return -999;
-        const ValueCell& c = compSymbolValue(&tmp, off)->cell;
-        if (c.data && c.rows == 1 && c.cols == 1) {
-            double v;
-            memcpy(&v, c.data, sizeof v);
-            return v;
-        }
-        return c.value;
+        return s.run();
     }
 };
 
@@ -95,14 +36,12 @@ TEST_F(RunLoops, ConditionsDoLoopsAndJumps) {
          "endif; endo; endo", "s", 48},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(run(c.text), VM_STATUS_DONE) << c.text << runErrors;
-        EXPECT_EQ(global(c.name), c.value) << c.text;
+        EXPECT_EQ(run(c.text), VM_STATUS_DONE) << c.text << s.output;
+        EXPECT_EQ(s.globalScalar(c.name), c.value) << c.text;
     }
 }
 
 TEST_F(RunLoops, NestedForLoops) {
-    if (!vmDispatchTable[OPC_ITERINIT].handler || !vmDispatchTable[OPC_ITERATE].handler)
-        GTEST_SKIP() << "the counted-loop instructions are not registered in this build";
     struct Case { const char* text; const char* name; double value; };
     const Case cases[] = {
         {"s = 0; for i(1, 3, 1); for j(1, 4, 1); s = s + i * j; endfor; endfor", "s", 60},
@@ -112,8 +51,8 @@ TEST_F(RunLoops, NestedForLoops) {
          "endfor", "s", 1332},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(run(c.text), VM_STATUS_DONE) << c.text << runErrors;
-        EXPECT_EQ(global(c.name), c.value) << c.text;
+        EXPECT_EQ(run(c.text), VM_STATUS_DONE) << c.text << s.output;
+        EXPECT_EQ(s.globalScalar(c.name), c.value) << c.text;
     }
 }
 

@@ -4,28 +4,17 @@
 #include <string>
 
 #include "compiler/transscan.h"
-#include "complisting.h"
+#include "compilefixture.h"
 #include "core/symbols.h"
 
 namespace {
 
-class Stmt : public ::testing::Test {
+class Stmt : public CompileFixture {
 protected:
-    CompSession s;
     void SetUp() override {
         for (const char* n : {"x", "a", "b", "y"}) s.declare(n, VT_MAT);
         s.declare("p", VT_PROC);
         s.declare("kw", VT_KEYWORD);
-    }
-    std::string compile(const char* text) {
-        s.resetProgram();
-        s.compileText(text);
-        return s.listingText();
-    }
-    std::vector<int32_t> errors(const char* text) {
-        s.resetProgram();
-        s.compileText(text);
-        return s.errorNumbers();
     }
 };
 

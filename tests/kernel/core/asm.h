@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cells.h"
 #include "compiler/program.h"
 #include "core/callframe.h"
 #include "core/dispatch.h"
@@ -161,12 +162,3 @@ struct VmRunFixture {
                     stack.data(), &freed, &top);
     }
 };
-
-inline ValueCell scalarCell(double v) {
-    ValueCell c{};
-    c.value = v;
-    c.flags = VF_SCALAR_STATIC;
-    c.size = 1;
-    c.rows = c.cols = 1;
-    return c;
-}

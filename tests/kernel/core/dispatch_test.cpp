@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+
 #include "core/dispatch.h"
 #include "core/valuecell.h"
 
@@ -19,5 +22,9 @@ TEST(ValueCellCoding, NanCodedValues) {
     EXPECT_EQ(std::bit_cast<uint64_t>(missingValue()), 0x7fffffff00000000ull);
     EXPECT_TRUE(isNanCoded(nanCode(117)));
     EXPECT_EQ(dblLowWord(nanCode(117)), 117u);
-    EXPECT_NE(missingValue(), missingValue()); // IEEE: NaN compares unequal
+    // The missing value is a quiet NaN carrying code 0, apart from the other coded values.
+    EXPECT_TRUE(std::isnan(missingValue()));
+    EXPECT_TRUE(isNanCoded(missingValue()));
+    EXPECT_EQ(dblLowWord(missingValue()), 0u);
+    EXPECT_NE(std::bit_cast<uint64_t>(missingValue()), std::bit_cast<uint64_t>(emptyPlaceholder()));
 }

@@ -93,7 +93,7 @@ TEST_F(Executor, UndefinedOpcodeMessages) {
         {0, 0, "[ 0 ] Opcode Not Defined! ( unknown                    )\n"},
         {uint32_t(-7), 0, "[ -7 ] Opcode Not Defined! ( unknown                    )\n"},
         {5, 0, "[ 5 ] Opcode Not Defined! ( unknown                    )\n"},
-        {1229, 0, "[ 1229 ] Opcode Not Defined! ( DB_LINE                    )\n"},
+        {1229, 0, "[ 1229 ] Opcode Not Defined!\n"}, // an internal code with no spelling: no description
     };
     for (const Case& c : cases) {
         errorText.clear();
@@ -106,8 +106,7 @@ TEST_F(Executor, UndefinedOpcodeMessages) {
         EXPECT_EQ(run(a, top), VM_STATUS_FAILED) << c.word;
         EXPECT_EQ(top, -1);
         EXPECT_EQ(stopCode, 0) << "no stop code for an undefined opcode";
-        if (c.word == 1229) continue; // no spelling: checked only for its status
-        EXPECT_EQ(errorText, c.text);
+        EXPECT_EQ(errorText, c.text) << c.word;
     }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cells.h"
 #include "core/callframe.h"
 #include "core/dispatch.h"
 #include "core/freedblocks.h"
@@ -73,41 +74,13 @@ struct IdxFixture : ::testing::Test {
     }
 
     // ---- Builders: every block owned by its cell unless made a view. ----
-    static ValueCell scalar(double v) {
-        ValueCell c{};
-        valSetScalar(&c, v);
-        return c;
-    }
+    static ValueCell scalar(double v) { return scalarCell(v); }
     static ValueCell mat(int64_t r, int64_t k, std::vector<double> v, std::vector<double> im = {}) {
-        ValueCell c{};
-        const size_t n = size_t(r * k);
-        auto* d = static_cast<double*>(malloc((im.empty() ? n : 2 * n) * 8));
-        for (size_t q = 0; q < n; ++q) d[q] = q < v.size() ? v[q] : 0.0;
-        for (size_t q = 0; q < im.size(); ++q) d[n + q] = im[q];
-        valSetMatrix(&c, d, r, k);
-        if (!im.empty()) {
-            c.flags |= VF_COMPLEX;
-            c.size = 2 * n;
-        }
-        return c;
+        return im.empty() ? matCell(r, k, std::move(v)) : complexCell(r, k, std::move(v), std::move(im));
     }
-    static ValueCell str(const std::string& s) {
-        ValueCell c{};
-        valSetStringDup(&c, s.c_str());
-        return c;
-    }
-    static ValueCell strArray(int64_t r, int64_t k, std::vector<std::string> v) {
-        std::vector<const char*> p;
-        for (auto& s : v) p.push_back(s.c_str());
-        ValueCell c{};
-        valSetStringArray(&c, r, k, p.data());
-        return c;
-    }
-    static ValueCell empty() {
-        ValueCell c{};
-        valSetEmptyMatrix(&c);
-        return c;
-    }
+    static ValueCell str(const std::string& s) { return stringCell(s); }
+    static ValueCell strArray(int64_t r, int64_t k, std::vector<std::string> v) { return stringArrayCell(r, k, v); }
+    static ValueCell empty() { return emptyCell(); }
     static ValueCell view(const ValueCell& c) {
         ValueCell v = c;
         v.flags |= VF_STATIC;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "cells.h"
 #include "core/callframe.h"
 #include "core/dispatch.h"
 #include "core/valuecell.h"
@@ -13,32 +14,6 @@
 #include "numeric/mulmethod.h"
 
 namespace {
-
-ValueCell heapMatrix(int64_t rows, int64_t cols, std::initializer_list<double> values) {
-    ValueCell c{};
-    c.flags = VT_MAT;
-    c.rows = rows;
-    c.cols = cols;
-    c.size = uint64_t(rows * cols);
-    double* d = static_cast<double*>(std::malloc(sizeof(double) * std::max<size_t>(c.size, values.size())));
-    size_t i = 0;
-    for (double v : values) d[i++] = v;
-    c.data = d;
-    return c;
-}
-
-ValueCell scalarCell(double v) {
-    ValueCell c{};
-    c.flags = VF_SCALAR_STATIC;
-    c.value = v;
-    c.size = 1;
-    return c;
-}
-
-void release(ValueCell& c) {
-    if (valOwnsBlock(&c)) std::free(c.data);
-    c.data = nullptr;
-}
 
 struct MulMethodTest : ::testing::Test {
     std::unique_ptr<Workspace> ws = std::make_unique<Workspace>();
@@ -53,8 +28,8 @@ struct MulMethodTest : ::testing::Test {
 
 TEST_F(MulMethodTest, ProductReplacesFirstArgument) {
     for (double method : {0.0, 1.0, 2.0, 3.7, 4.0, -3.0}) {
-        ValueCell a = heapMatrix(2, 3, {1, 2, 3, 4, 5, 6});
-        ValueCell b = heapMatrix(3, 2, {7, 8, 9, 10, 11, 12});
+        ValueCell a = matCell(2, 3, {1, 2, 3, 4, 5, 6});
+        ValueCell b = matCell(3, 2, {7, 8, 9, 10, 11, 12});
         ValueCell m = scalarCell(method);
         ASSERT_EQ(mulMethodCells(ws.get(), &a, &b, &m), 0);
         EXPECT_EQ(a.rows, 2);
@@ -66,21 +41,21 @@ TEST_F(MulMethodTest, ProductReplacesFirstArgument) {
         EXPECT_EQ(p[2], 139.0);
         EXPECT_EQ(p[3], 154.0);
         EXPECT_EQ(b.data, nullptr) << "b's data is released";
-        release(a);
+        freeCell(a);
     }
 }
 
 TEST_F(MulMethodTest, ScalarsAndMatrixMethodCode) {
     ValueCell a = scalarCell(2.0);
-    ValueCell b = heapMatrix(1, 3, {1, 2, 3});
-    ValueCell m = heapMatrix(1, 1, {3.0});
+    ValueCell b = matCell(1, 3, {1, 2, 3});
+    ValueCell m = matCell(1, 1, {3.0});
     ASSERT_EQ(mulMethodCells(ws.get(), &a, &b, &m), 0);
     EXPECT_EQ(a.rows, 1);
     EXPECT_EQ(a.cols, 3);
     const double* p = static_cast<const double*>(a.data);
     EXPECT_EQ(p[2], 6.0);
     EXPECT_EQ(m.data, nullptr) << "the method matrix is released";
-    release(a);
+    freeCell(a);
 }
 
 TEST_F(MulMethodTest, ErrorsBeforeAnyRead) {
@@ -98,8 +73,8 @@ TEST_F(MulMethodTest, ErrorsBeforeAnyRead) {
         {"columns of a differ from rows of b", VT_MAT, VT_MAT, 3, 36},
     };
     for (const Case& c : cases) {
-        ValueCell a = heapMatrix(2, 2, {1, 2, 3, 4});
-        ValueCell b = heapMatrix(c.bRows, 2, {1, 2, 3, 4, 5, 6}); // 6 values cover both row counts
+        ValueCell a = matCell(2, 2, {1, 2, 3, 4});
+        ValueCell b = matCell(c.bRows, 2, {1, 2, 3, 4, 5, 6}); // 6 values cover both row counts
         a.flags = c.aFlags;
         b.flags = c.bFlags;
         void* aData = a.data;
@@ -107,21 +82,21 @@ TEST_F(MulMethodTest, ErrorsBeforeAnyRead) {
         EXPECT_EQ(mulMethodCells(ws.get(), &a, &b, &m), c.error) << c.what;
         EXPECT_EQ(a.data, aData) << c.what;
         a.flags = b.flags = VT_MAT;
-        release(a);
-        release(b);
+        freeCell(a);
+        freeCell(b);
     }
-    ValueCell a = heapMatrix(1, 1, {1}), b = heapMatrix(1, 1, {1});
+    ValueCell a = matCell(1, 1, {1}), b = matCell(1, 1, {1});
     ValueCell text{};
     text.flags = VT_STRING;
     EXPECT_EQ(mulMethodCells(ws.get(), &a, &b, &text), 165) << "string method";
-    release(a);
-    release(b);
+    freeCell(a);
+    freeCell(b);
 }
 
 TEST_F(MulMethodTest, HandlerNeedsThreeArgumentsOnTheFrame) {
     ValueCell stack[6]{};
-    stack[3] = heapMatrix(1, 2, {1, 2});
-    stack[4] = heapMatrix(2, 1, {3, 4});
+    stack[3] = matCell(1, 2, {1, 2});
+    stack[4] = matCell(2, 1, {3, 4});
     stack[5] = scalarCell(0.0);
     CallFrame frame{};
     VmContext ctx{};
@@ -133,13 +108,13 @@ TEST_F(MulMethodTest, HandlerNeedsThreeArgumentsOnTheFrame) {
     frame.top = 3; // only two cells above the frame
     EXPECT_EQ(intr_mulmethod(ctx, 5), vmErr(105));
     EXPECT_EQ(stack[4].data, nullptr); // the error exit released the arguments
-    stack[3] = heapMatrix(1, 2, {1, 2});
-    stack[4] = heapMatrix(2, 1, {3, 4});
+    stack[3] = matCell(1, 2, {1, 2});
+    stack[4] = matCell(2, 1, {3, 4});
     stack[5] = scalarCell(0.0);
     frame.top = 2;
     EXPECT_EQ(intr_mulmethod(ctx, 5), 3);
     EXPECT_EQ(static_cast<const double*>(stack[3].data)[0], 11.0);
-    release(stack[3]);
+    freeCell(stack[3]);
 }
 
 TEST(NumericRegistration, MulmethodIsInTheTable) {

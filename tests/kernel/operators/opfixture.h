@@ -1,4 +1,4 @@
-// Test fixture for the operators: a run state with a value stack, and builders of owned cells.
+// Test fixture for the operators: a run state with a value stack, and readers of result cells.
 // Not a language front end: cells are built by hand exactly as the executor would hold them.
 #pragma once
 
@@ -11,58 +11,11 @@
 #include <vector>
 
 #include "asm.h"
+#include "cells.h"
 #include "core/valuecell.h"
 #include "sparselib/sparseassembly.h"
 #include "sparselib/sparsedense.h"
 #include "sparselib/sparsematrix.h"
-
-// An owned real or complex matrix cell (imaginary parts follow the real ones in values).
-inline ValueCell matCell(int64_t rows, int64_t cols, std::vector<double> values, bool complex = false) {
-    ValueCell c{};
-    const uint64_t words = uint64_t(rows * cols) * (complex ? 2 : 1);
-    values.resize(words, 0.0);
-    c.data = malloc((words ? words : 1) * sizeof(double));
-    memcpy(c.data, values.data(), words * sizeof(double));
-    c.flags = VT_MAT | (complex ? VF_COMPLEX : 0);
-    c.size = words;
-    c.rows = rows;
-    c.cols = cols;
-    return c;
-}
-
-// An owned N-d array cell with the given orders.
-inline ValueCell arrayCell(std::vector<double> orders, std::vector<double> values, bool complex = false) {
-    uint64_t n = 1;
-    for (double o : orders) n *= uint64_t(o);
-    values.resize((complex ? 2 : 1) * n, 0.0);
-    std::vector<double> all = orders;
-    all.insert(all.end(), values.begin(), values.end());
-    ValueCell c{};
-    c.data = malloc(all.size() * sizeof(double));
-    memcpy(c.data, all.data(), all.size() * sizeof(double));
-    c.flags = VT_ARRAY | (complex ? VF_COMPLEX : 0);
-    c.size = all.size();
-    c.rows = int64_t(orders.size());
-    return c;
-}
-
-// An owned sparse cell from a dense row-order image (zeros are not stored).
-inline ValueCell sparseCell(int64_t rows, int64_t cols, std::vector<double> dense, bool complex = false) {
-    const uint64_t n = uint64_t(rows * cols);
-    dense.resize((complex ? 2 : 1) * n, 0.0);
-    SparseMatrix* m = complex ? sparseNewComplex(uint64_t(rows), uint64_t(cols))
-                              : sparseNewReal(uint64_t(rows), uint64_t(cols));
-    if (complex) sparseStoreDenseBlockComplex(m, dense.data(), dense.data() + n, rows, cols, 0, 0, 1, 1);
-    else sparseStoreDenseBlock(m, dense.data(), rows, cols, 0, 0, 1, 1);
-    sparseFinalize(m);
-    ValueCell c{};
-    c.flags = VT_SPARSEMAT | (complex ? VF_COMPLEX : 0);
-    c.data = m;
-    c.size = SPARSE_MATRIX_WORDS;
-    c.rows = rows;
-    c.cols = cols;
-    return c;
-}
 
 inline std::vector<double> sparseImage(const ValueCell& c) {
     const uint64_t n = uint64_t(c.rows * c.cols);
@@ -87,14 +40,6 @@ inline std::vector<double> arrayElems(const ValueCell& c) {
 inline std::vector<double> arrayOrders(const ValueCell& c) {
     const double* d = static_cast<const double*>(c.data);
     return std::vector<double>(d, d + c.rows);
-}
-
-// Frees whatever a cell still owns.
-inline void freeCell(ValueCell& c) {
-    if (!valOwnsBlock(&c) || !c.data) return;
-    if (valType(&c) == VT_SPARSEMAT) sparseFree(static_cast<SparseMatrix*>(c.data));
-    else free(c.data);
-    c.data = nullptr;
 }
 
 class OpTest : public ::testing::Test {

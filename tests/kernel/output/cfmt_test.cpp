@@ -106,7 +106,7 @@ class CfmtTable : public Cfmt, public ::testing::WithParamInterface<CfmtCase> {}
 TEST_P(CfmtTable, FormatsAsPrintfWould) {
     const CfmtCase& c = GetParam();
     Items items;
-    for (double x : c.scalars) items.push_back(makeScalar(x));
+    for (double x : c.scalars) items.push_back(scalarCell(x));
     int64_t r = 0;
     std::string text = run(c.format, items, 0, &r);
     if (c.expected) {
@@ -121,14 +121,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, CfmtTable, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<CfmtCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Cfmt, RowOfAMatrixItemWritesEveryColumn) {
-    Items items{makeMatrix(1, 3, {1, 2, 3})};
+    Items items{matCell(1, 3, {1, 2, 3})};
     int64_t r;
     EXPECT_EQ(run("%d", items, 0, &r), "123");
     cells = items;
 }
 
 TEST_F(Cfmt, RowBeyondAnItemsRowsUsesRowZero) {
-    Items items{makeMatrix(2, 1, {10, 20})};
+    Items items{matCell(2, 1, {10, 20})};
     int64_t r;
     EXPECT_EQ(run("%d", items, 1, &r), "20");
     EXPECT_EQ(run("%d", items, 5, &r), "10");
@@ -136,7 +136,7 @@ TEST_F(Cfmt, RowBeyondAnItemsRowsUsesRowZero) {
 }
 
 TEST_F(Cfmt, CharWidthAppliesOncePerItem) {
-    Items items{makeMatrix(1, 2, {72, 105})};
+    Items items{matCell(1, 2, {72, 105})};
     int64_t r;
     EXPECT_EQ(run("%5c", items, 0, &r), "    Hi");
     EXPECT_EQ(run("%-3c|", items, 0, &r), "H  i|");
@@ -144,7 +144,7 @@ TEST_F(Cfmt, CharWidthAppliesOncePerItem) {
 }
 
 TEST_F(Cfmt, StringsPadAndCut) {
-    Items items{makeString("abc")};
+    Items items{stringCell("abc")};
     int64_t r;
     EXPECT_EQ(run("%5s", items, 0, &r), "  abc");
     EXPECT_EQ(run("%.2s", items, 0, &r), "ab");
@@ -153,7 +153,7 @@ TEST_F(Cfmt, StringsPadAndCut) {
 }
 
 TEST_F(Cfmt, StringPrecisionCutsEveryColumnToTheFullPrecision) {
-    Items items{makeStrArray(1, 3, {"abcdef", "xyz", "pqrstu"})};
+    Items items{stringArrayCell(1, 3, {"abcdef", "xyz", "pqrstu"})};
     int64_t r;
     EXPECT_EQ(run("%.3s|", items, 0, &r), "abcxyzpqr|");
     EXPECT_EQ(run("%4.2s", items, 0, &r), "  ab  xy  pq");
@@ -161,7 +161,7 @@ TEST_F(Cfmt, StringPrecisionCutsEveryColumnToTheFullPrecision) {
 }
 
 TEST_F(Cfmt, StringOfANumberIsATypeMismatch) {
-    Items items{makeScalar(1)};
+    Items items{scalarCell(1)};
     int64_t r;
     run("%s", items, 0, &r);
     EXPECT_EQ(r, -71);
@@ -169,7 +169,7 @@ TEST_F(Cfmt, StringOfANumberIsATypeMismatch) {
 }
 
 TEST_F(Cfmt, NumberOfAStringIsATypeMismatch) {
-    Items items{makeString("x")};
+    Items items{stringCell("x")};
     int64_t r;
     run("%d", items, 0, &r);
     EXPECT_EQ(r, -71);
@@ -177,7 +177,7 @@ TEST_F(Cfmt, NumberOfAStringIsATypeMismatch) {
 }
 
 TEST_F(Cfmt, CharOfAMissingValueIsCodeZero) {
-    Items items{makeScalar(std::bit_cast<double>(0x7fffffff00000000ull)), makeScalar(1)};
+    Items items{scalarCell(std::bit_cast<double>(0x7fffffff00000000ull)), scalarCell(1)};
     char buf[8] = {'X', 'X', 'X', 'X'};
     EXPECT_EQ(cfmtToBuffer(ws, buf, sizeof buf, "%c%d", items.data(), 2, 0), 2);
     EXPECT_EQ(buf[0], '\0');
@@ -187,14 +187,14 @@ TEST_F(Cfmt, CharOfAMissingValueIsCodeZero) {
 
 TEST_F(Cfmt, MissingValueTextFollowsTheWorkspace) {
     std::strcpy(ws->missingPrint, "NA");
-    Items items{makeScalar(std::bit_cast<double>(0x7fffffff00000000ull))};
+    Items items{scalarCell(std::bit_cast<double>(0x7fffffff00000000ull))};
     int64_t r;
     EXPECT_EQ(run("%4f", items, 0, &r), "  NA");
     cells = items;
 }
 
 TEST_F(Cfmt, ShortBufferIsCutButTheLengthIsFull) {
-    Items items{makeScalar(123456)};
+    Items items{scalarCell(123456)};
     char buf[4];
     EXPECT_EQ(cfmtToBuffer(ws, buf, sizeof buf, "%d", items.data(), 1, 0), 6);
     EXPECT_STREQ(buf, "123");
@@ -202,7 +202,7 @@ TEST_F(Cfmt, ShortBufferIsCutButTheLengthIsFull) {
 }
 
 TEST_F(Cfmt, WideFieldsAreCountedNotWritten) {
-    Items items{makeScalar(1), makeScalar(2)};
+    Items items{scalarCell(1), scalarCell(2)};
     EXPECT_EQ(cfmtMeasure(ws, "%1000000d%1000000d", items.data(), 2, 0), 2000000);
     cells = items;
 }
@@ -210,7 +210,7 @@ TEST_F(Cfmt, WideFieldsAreCountedNotWritten) {
 TEST_F(Cfmt, NumbersIgnoreACommaDecimalLocale) {
     bool set = setCommaLocale(LC_NUMERIC);
     if (!set) GTEST_SKIP() << "no comma-decimal locale installed";
-    Items items{makeScalar(2.5), makeScalar(2.5), makeScalar(2.5)};
+    Items items{scalarCell(2.5), scalarCell(2.5), scalarCell(2.5)};
     int64_t r;
     std::string t = run("%.2f %g %e", items, 0, &r);
     std::setlocale(LC_NUMERIC, "C");

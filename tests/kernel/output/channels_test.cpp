@@ -71,8 +71,8 @@ TEST_F(Channels, ResetWritesTheFileWithCrLfLineEnds) {
     writeFile(path, "old contents\n");
     setName(path);
     EXPECT_EQ(output(OUT_SUB_RESET), top);
-    printValue(makeMatrix(2, 1, {1, 2}));
-    printValue(makeString("\n"));
+    printValue(matCell(2, 1, {1, 2}));
+    printValue(stringCell("\n"));
     EXPECT_EQ(output(OUT_SUB_OFF), top);
     EXPECT_EQ(readFile(path), "\r\n       1.0000000 \r\n       2.0000000 \r\n");
     EXPECT_EQ(out, "\n       1.0000000 \n       2.0000000 \n"); // the screen: plain line ends
@@ -83,7 +83,7 @@ TEST_F(Channels, OnAppendsToAnExistingFile) {
     writeFile(path, "kept\r\n");
     setName(path);
     EXPECT_EQ(output(OUT_SUB_ON), top);
-    printValue(makeString("more\n"));
+    printValue(stringCell("more\n"));
     output(OUT_SUB_OFF);
     EXPECT_EQ(readFile(path), "kept\r\nmore\r\n");
 }
@@ -96,7 +96,7 @@ TEST_F(Channels, ScreenOffSilencesTheScreenNotTheFile) {
     const uint32_t* pc = off;
     stmt_screen(ws, st, stack, &freed, frame, top, &pc);
     out.clear();
-    printValue(makeString("quiet\n"));
+    printValue(stringCell("quiet\n"));
     EXPECT_EQ(out, "");
     pc = status;
     stmt_screen(ws, st, stack, &freed, frame, top, &pc);

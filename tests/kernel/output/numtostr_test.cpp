@@ -24,10 +24,10 @@ struct NumToStr : OutputFixture {
     }
     std::string ftos(double x, const char* fmt, double field, double prec) {
         clearStack();
-        push(makeScalar(x));
-        push(makeString(fmt));
-        push(makeScalar(field));
-        push(makeScalar(prec));
+        push(scalarCell(x));
+        push(stringCell(fmt));
+        push(scalarCell(field));
+        push(scalarCell(prec));
         int32_t r = call(intr_ftos);
         if (r < 0) return "error " + std::to_string(r);
         return cellString(stack[top]);
@@ -38,7 +38,7 @@ struct NumToStr : OutputFixture {
         valMakeMarker(&m, int32_t(OPC_NTOS_CODE));
         push(m);
         push(x);
-        if (prec >= 0) push(makeScalar(prec));
+        if (prec >= 0) push(scalarCell(prec));
         int32_t r = call(intr_ntos);
         if (r < 0) return "error " + std::to_string(r);
         EXPECT_EQ(r, 2);
@@ -77,16 +77,16 @@ TEST_F(NumToStr, FtosErrors) {
     EXPECT_EQ(ftos(1, "%5.2lf", 1, 1), "error -1");
     EXPECT_NE(err.find("Invalid format string"), std::string::npos);
     clearStack();
-    push(makeMatrix(1, 2, {1, 2}));
-    push(makeString("%*.*lf"));
-    push(makeScalar(1));
-    push(makeScalar(1));
+    push(matCell(1, 2, {1, 2}));
+    push(stringCell("%*.*lf"));
+    push(scalarCell(1));
+    push(scalarCell(1));
     EXPECT_EQ(call(intr_ftos), -41);
     clearStack();
-    push(makeComplex(1, 1, {1}, {1}));
-    push(makeString("%*.*lf"));
-    push(makeScalar(1));
-    push(makeScalar(1));
+    push(complexCell(1, 1, {1}, {1}));
+    push(stringCell("%*.*lf"));
+    push(scalarCell(1));
+    push(scalarCell(1));
     EXPECT_EQ(call(intr_ftos), -41);
 }
 
@@ -100,37 +100,37 @@ TEST_F(NumToStr, FtosOutputStaysWithinItsArea) {
 
 TEST_F(NumToStr, Ftocv) {
     clearStack();
-    push(makeMatrix(1, 2, {1, 23}));
-    push(makeScalar(3));
-    push(makeScalar(0));
+    push(matCell(1, 2, {1, 23}));
+    push(scalarCell(3));
+    push(scalarCell(0));
     ASSERT_EQ(call(intr_ftocv), 2);
     EXPECT_EQ(charAt(stack[top], 0), "001");
     EXPECT_EQ(charAt(stack[top], 1), "023");
     clearStack();
-    push(makeScalar(987654.5));
-    push(makeScalar(8));
-    push(makeScalar(2));
+    push(scalarCell(987654.5));
+    push(scalarCell(8));
+    push(scalarCell(2));
     ASSERT_EQ(call(intr_ftocv), 2);
     EXPECT_EQ(charAt(stack[top], 0), "987654.5");
     clearStack();
-    push(makeScalar(1));
-    push(makeScalar(9));
-    push(makeScalar(0));
+    push(scalarCell(1));
+    push(scalarCell(9));
+    push(scalarCell(0));
     EXPECT_EQ(call(intr_ftocv), -176);
     clearStack();
-    push(makeScalar(1));
-    push(makeScalar(-1e300));
-    push(makeScalar(std::nan("")));
+    push(scalarCell(1));
+    push(scalarCell(-1e300));
+    push(scalarCell(std::nan("")));
     EXPECT_EQ(call(intr_ftocv), -176);
 }
 
 TEST_F(NumToStr, Ntos) {
-    EXPECT_EQ(ntos(makeMatrix(1, 2, {1.5, 1e10})), "1.5|1e+10|");
-    EXPECT_EQ(ntos(makeScalar(M_PI), 2), "3.1");
-    EXPECT_EQ(ntos(makeScalar(1), 0), "error -705");
-    EXPECT_EQ(ntos(makeScalar(1), 16), "error -705");
-    EXPECT_EQ(ntos(makeMatrix(1, 2, {MISSING, INF})), ".|+INF|");
-    EXPECT_EQ(ntos(makeComplex(1, 1, {1}, {1})), "error -43");
+    EXPECT_EQ(ntos(matCell(1, 2, {1.5, 1e10})), "1.5|1e+10|");
+    EXPECT_EQ(ntos(scalarCell(M_PI), 2), "3.1");
+    EXPECT_EQ(ntos(scalarCell(1), 0), "error -705");
+    EXPECT_EQ(ntos(scalarCell(1), 16), "error -705");
+    EXPECT_EQ(ntos(matCell(1, 2, {MISSING, INF})), ".|+INF|");
+    EXPECT_EQ(ntos(complexCell(1, 1, {1}, {1})), "error -43");
 }
 
 } // namespace

@@ -13,48 +13,6 @@ constexpr uint32_t PF_MATRIX_DEFAULT = 2u | (1u << 7) | (1u << 10) | (1u << 14) 
 constexpr uint32_t PF_STRING_DEFAULT = 2u | (1u << 6) | (1u << 7) | (1u << 10) | (16u << 16) | (16u << 24);
 } // namespace
 
-ValueCell makeScalar(double x) {
-    ValueCell c{};
-    valSetScalar(&c, x);
-    return c;
-}
-
-ValueCell makeMatrix(int64_t rows, int64_t cols, std::initializer_list<double> v) {
-    ValueCell c{};
-    size_t n = size_t(rows * cols);
-    double* d = static_cast<double*>(std::malloc(8 * (n ? n : 1)));
-    size_t k = 0;
-    for (double x : v) d[k++] = x;
-    valSetMatrix(&c, d, rows, cols);
-    return c;
-}
-
-ValueCell makeComplex(int64_t rows, int64_t cols, std::initializer_list<double> re, std::initializer_list<double> im) {
-    ValueCell c{};
-    size_t n = size_t(rows * cols);
-    double* d = static_cast<double*>(std::malloc(16 * n));
-    size_t k = 0;
-    for (double x : re) d[k++] = x;
-    for (double x : im) d[k++] = x;
-    valSetMatrix(&c, d, rows, cols);
-    c.flags |= VF_COMPLEX;
-    c.size = 2 * n;
-    return c;
-}
-
-ValueCell makeString(const char* s) {
-    ValueCell c{};
-    valSetStringDup(&c, s);
-    return c;
-}
-
-ValueCell makeStrArray(int64_t rows, int64_t cols, std::initializer_list<const char*> v) {
-    ValueCell c{};
-    std::vector<const char*> p(v);
-    valSetStringArray(&c, rows, cols, p.data());
-    return c;
-}
-
 std::string cellString(const ValueCell& c) {
     if (valType(&c) != VT_STRING || !c.data) return "<not a string>";
     return std::string(static_cast<const char*>(c.data));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cells.h"
 #include "core/callframe.h"
 #include "core/valuecell.h"
 #include "state/execstate.h"
@@ -18,12 +19,6 @@
 
 constexpr int32_t TEST_STACK_CELLS = 64;
 
-// A heap cell holder for building values outside a stack.
-ValueCell makeScalar(double x);
-ValueCell makeMatrix(int64_t rows, int64_t cols, std::initializer_list<double> v);
-ValueCell makeComplex(int64_t rows, int64_t cols, std::initializer_list<double> re, std::initializer_list<double> im);
-ValueCell makeString(const char* s);
-ValueCell makeStrArray(int64_t rows, int64_t cols, std::initializer_list<const char*> v);
 std::string cellString(const ValueCell& c);             // a string value's text
 std::string strArrayElement(ValueCell& c, uint64_t i);  // one element's text
 double charElement(const char* s);                      // 8 bytes of text as a double

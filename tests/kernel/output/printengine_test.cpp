@@ -43,134 +43,134 @@ struct Print : OutputFixture {
 };
 
 TEST_F(Print, DefaultScalarIsOneSixteenWideFieldAndABlank) {
-    EXPECT_EQ(printOne(makeScalar(1)), "       1.0000000 ");
-    EXPECT_EQ(printOne(makeScalar(-2.5)), "      -2.5000000 ");
+    EXPECT_EQ(printOne(scalarCell(1)), "       1.0000000 ");
+    EXPECT_EQ(printOne(scalarCell(-2.5)), "      -2.5000000 ");
 }
 
 TEST_F(Print, DefaultMatrixRowsStartWithALineEnd) {
-    EXPECT_EQ(printOne(makeMatrix(2, 2, {1, 2, 3, 4})),
+    EXPECT_EQ(printOne(matCell(2, 2, {1, 2, 3, 4})),
               "\n       1.0000000        2.0000000 \n       3.0000000        4.0000000 ");
 }
 
 TEST_F(Print, RowVectorHasNoLeadingLineEndUnlessTheBFormAsksForIt) {
-    EXPECT_EQ(printOne(makeMatrix(1, 2, {1, 2})), "       1.0000000        2.0000000 ");
-    EXPECT_EQ(printOne(makeMatrix(1, 2, {1, 2}), PO_MAT | 0x38, (1u << 10) | PF_B),
+    EXPECT_EQ(printOne(matCell(1, 2, {1, 2})), "       1.0000000        2.0000000 ");
+    EXPECT_EQ(printOne(matCell(1, 2, {1, 2}), PO_MAT | 0x38, (1u << 10) | PF_B),
               "\n       1.0000000        2.0000000 ");
 }
 
 TEST_F(Print, ColumnVectorGetsALabelPerRow) {
-    EXPECT_EQ(printOne(makeMatrix(2, 1, {1, 2})), "\n       1.0000000 \n       2.0000000 ");
+    EXPECT_EQ(printOne(matCell(2, 1, {1, 2})), "\n       1.0000000 \n       2.0000000 ");
 }
 
 TEST_F(Print, SpecialValuesPrintTheirTexts) {
-    EXPECT_EQ(printOne(makeMatrix(1, 5, {INF, -INF, MISSING, std::bit_cast<double>(0xfff0000000000001ull),
+    EXPECT_EQ(printOne(matCell(1, 5, {INF, -INF, MISSING, std::bit_cast<double>(0xfff0000000000001ull),
                                          std::numeric_limits<double>::denorm_min()})),
               "            +INF             -INF                .             -NAN             +DEN ");
 }
 
 TEST_F(Print, MissingValueFollowsMsymAndJustification) {
     std::strcpy(ws->missingPrint, "NA");
-    EXPECT_EQ(printOne(makeScalar(MISSING)), "              NA ");
-    EXPECT_EQ(printOne(makeScalar(MISSING), PO_MAT | 0x3, 2u | PF_LEFT), "NA               ");
+    EXPECT_EQ(printOne(scalarCell(MISSING)), "              NA ");
+    EXPECT_EQ(printOne(scalarCell(MISSING), PO_MAT | 0x3, 2u | PF_LEFT), "NA               ");
 }
 
 TEST_F(Print, NegativeZeroPrintsAsPositiveZero) {
-    EXPECT_EQ(printOne(makeScalar(-0.0)), "       0.0000000 ");
+    EXPECT_EQ(printOne(scalarCell(-0.0)), "       0.0000000 ");
 }
 
 TEST_F(Print, SignedZerosOffBlanksTheSignOfZeroLookingNumbers) {
     setMat(4, 8, 4);
-    EXPECT_EQ(printOne(makeScalar(-1e-10)), " -0.0000 ");
+    EXPECT_EQ(printOne(scalarCell(-1e-10)), " -0.0000 ");
     ws->signedZeros = 0;
-    EXPECT_EQ(printOne(makeScalar(-1e-10)), "  0.0000 ");
-    EXPECT_EQ(printOne(makeScalar(-1.5)), " -1.5000 ");
+    EXPECT_EQ(printOne(scalarCell(-1e-10)), "  0.0000 ");
+    EXPECT_EQ(printOne(scalarCell(-1.5)), " -1.5000 ");
 }
 
 TEST_F(Print, ComplexUsesTheComplexCharacter) {
-    EXPECT_EQ(printOne(makeComplex(1, 1, {1}, {2})), "       1.0000000 +        2.0000000i ");
-    EXPECT_EQ(printOne(makeComplex(1, 1, {1}, {-2})), "       1.0000000 -        2.0000000i ");
+    EXPECT_EQ(printOne(complexCell(1, 1, {1}, {2})), "       1.0000000 +        2.0000000i ");
+    EXPECT_EQ(printOne(complexCell(1, 1, {1}, {-2})), "       1.0000000 -        2.0000000i ");
     ws->complexChar = 'j';
-    EXPECT_EQ(printOne(makeComplex(1, 1, {1}, {INF})), "       1.0000000 +             +INFj ");
+    EXPECT_EQ(printOne(complexCell(1, 1, {1}, {INF})), "       1.0000000 +             +INFj ");
 }
 
 TEST_F(Print, ComplexZeroImaginaryPartLeavesBlanksForAlignment) {
-    EXPECT_EQ(printOne(makeComplex(1, 1, {1}, {0})), "       1.0000000" + std::string(16 + 4 + 1, ' '));
+    EXPECT_EQ(printOne(complexCell(1, 1, {1}, {0})), "       1.0000000" + std::string(16 + 4 + 1, ' '));
     setMat(1, 6, 3, 0);
     ws->printFormat[PF_MAT] &= ~PF_SEP_MASK;
-    EXPECT_EQ(printOne(makeComplex(1, 1, {1}, {-0.0})), "     1" + std::string(6 + 4, ' '));
+    EXPECT_EQ(printOne(complexCell(1, 1, {1}, {-0.0})), "     1" + std::string(6 + 4, ' '));
 }
 
 TEST_F(Print, FormatRdWithWidthAndPrecision) {
     uint32_t code[2] = {PO_MAT | PO_STYLE | PO_JUSTIFY | PO_SEPARATOR | PO_WIDTH_PREC, 4u | (1u << 7)};
     const uint32_t* pc = code;
-    push(makeScalar(10));
-    push(makeScalar(4));
+    push(scalarCell(10));
+    push(scalarCell(4));
     EXPECT_EQ(stmt_format(ws, st, stack, &freed, frame, top, &pc), frame->top);
     top = frame->top;
-    EXPECT_EQ(printOne(makeScalar(1.0 / 3)), "    0.3333 ");
+    EXPECT_EQ(printOne(scalarCell(1.0 / 3)), "    0.3333 ");
 }
 
 TEST_F(Print, StatementOptionsDoNotOutliveTheStatement) {
     uint32_t before = ws->printFormat[PF_MAT];
-    EXPECT_EQ(printOne(makeScalar(2), PO_MAT | PO_STYLE | PO_JUSTIFY, 3u), "  2.00000000e+00 ");
+    EXPECT_EQ(printOne(scalarCell(2), PO_MAT | PO_STYLE | PO_JUSTIFY, 3u), "  2.00000000e+00 ");
     EXPECT_EQ(ws->printFormat[PF_MAT], before);
 }
 
 TEST_F(Print, ReAndLzStyles) {
     setMat(3, 12, 3);
-    EXPECT_EQ(printOne(makeScalar(1234.5)), "   1.234e+03 ");
+    EXPECT_EQ(printOne(scalarCell(1234.5)), "   1.234e+03 ");
     setMat(1, 6, 4, PF_LEFT);
-    EXPECT_EQ(printOne(makeMatrix(1, 2, {1.5, 2})), " 1.5    2     "); // "- " flags: the blank flag too
+    EXPECT_EQ(printOne(matCell(1, 2, {1.5, 2})), " 1.5    2     "); // "- " flags: the blank flag too
 }
 
 TEST_F(Print, LabelModeThreeNumbersRows) {
-    EXPECT_EQ(printOne(makeMatrix(2, 1, {1, 2}), PO_MAT | 0x38, 3u << 10),
+    EXPECT_EQ(printOne(matCell(2, 1, {1, 2}), PO_MAT | 0x38, 3u << 10),
               "\nRow 1\n       1.0000000 \nRow 2\n       2.0000000 ");
-    EXPECT_EQ(printOne(makeScalar(5), PO_MAT | 0x38, (3u << 10) | PF_B), "\nRow 1\n       5.0000000 ");
+    EXPECT_EQ(printOne(scalarCell(5), PO_MAT | 0x38, (3u << 10) | PF_B), "\nRow 1\n       5.0000000 ");
 }
 
 TEST_F(Print, ModeZeroAndModeOneLabelsAfterRows) {
-    EXPECT_EQ(printOne(makeMatrix(2, 1, {1, 2}), PO_MAT | PO_LABEL, 0), "       1.0000000        2.0000000 ");
-    EXPECT_EQ(printOne(makeMatrix(2, 1, {1, 2}), PO_MAT | 0x38, (1u << 10) | PF_A),
+    EXPECT_EQ(printOne(matCell(2, 1, {1, 2}), PO_MAT | PO_LABEL, 0), "       1.0000000        2.0000000 ");
+    EXPECT_EQ(printOne(matCell(2, 1, {1, 2}), PO_MAT | 0x38, (1u << 10) | PF_A),
               "       1.0000000 \n       2.0000000 \n");
 }
 
 TEST_F(Print, UnformattedStringIsWrittenAsItIs) {
-    EXPECT_EQ(printOne(makeString("hello world")), "hello world");
-    EXPECT_EQ(printOne(makeString("")), "");
+    EXPECT_EQ(printOne(stringCell("hello world")), "hello world");
+    EXPECT_EQ(printOne(stringCell("")), "");
 }
 
 TEST_F(Print, StringWithTheOnBitIsAField) {
     ws->printFormat[PF_STR] |= PF_ON;
     ws->printFormat[PF_STR] = (ws->printFormat[PF_STR] & 0x00ffffffu & ~(0xffu << 16)) | (6u << 16) | (3u << 24);
-    EXPECT_EQ(printOne(makeString("abcdef")), "abcdef ");
+    EXPECT_EQ(printOne(stringCell("abcdef")), "abcdef ");
     ws->printFormat[PF_STR] &= ~PF_ZERO_OR_NOLIMIT;
-    EXPECT_EQ(printOne(makeString("abcdef")), "   abc ");
+    EXPECT_EQ(printOne(stringCell("abcdef")), "   abc ");
 }
 
 TEST_F(Print, StringArrayElementsArePaddedAndCut) {
     ws->printFormat[PF_SA] = (ws->printFormat[PF_SA] & 0xffffu & ~PF_ZERO_OR_NOLIMIT) | (5u << 16) | (3u << 24);
-    EXPECT_EQ(printOne(makeStrArray(2, 2, {"a", "bcdef", "", "xy"})), "\n    a   bcd \n         xy ");
+    EXPECT_EQ(printOne(stringArrayCell(2, 2, {"a", "bcdef", "", "xy"})), "\n    a   bcd \n         xy ");
     ws->printFormat[PF_SA] |= PF_ZERO_OR_NOLIMIT;
-    EXPECT_EQ(printOne(makeStrArray(1, 2, {"a", "bcdefgh"})), "    a bcdefgh ");
+    EXPECT_EQ(printOne(stringArrayCell(1, 2, {"a", "bcdefgh"})), "    a bcdefgh ");
 }
 
 TEST_F(Print, LongStringArrayElementIsWrittenWholeWithoutLimit) {
     std::string longText(2500, 'z');
     ws->printFormat[PF_SA] |= PF_ZERO_OR_NOLIMIT;
-    std::string got = printOne(makeStrArray(1, 1, {longText.c_str()}));
+    std::string got = printOne(stringArrayCell(1, 1, {longText.c_str()}));
     EXPECT_EQ(got, longText + " ");
 }
 
 TEST_F(Print, CharacterDisplayShowsTheBytes) {
     setMat(0, 6, 8);
-    EXPECT_EQ(printOne(makeScalar(charElement("abc"))), "   abc ");
-    EXPECT_EQ(printOne(makeMatrix(1, 2, {charElement("xy"), MISSING})), "    xy      . ");
+    EXPECT_EQ(printOne(scalarCell(charElement("abc"))), "   abc ");
+    EXPECT_EQ(printOne(matCell(1, 2, {charElement("xy"), MISSING})), "    xy      . ");
 }
 
 TEST_F(Print, SeveralValuesAreSeparatedByALineEnd) {
-    push(makeScalar(1));
-    push(makeString("ab"));
+    push(scalarCell(1));
+    push(stringCell("ab"));
     EXPECT_EQ(print(), "       1.0000000 \nab");
 }
 
@@ -194,7 +194,7 @@ TEST_F(Print, NoValueSkipsTheLineEndPrint) {
 TEST_F(Print, NumbersIgnoreTheProcessLocale) {
     bool set = setCommaLocale(LC_ALL);
     if (!set) GTEST_SKIP() << "no comma-decimal locale installed";
-    std::string t = printOne(makeScalar(2.5));
+    std::string t = printOne(scalarCell(2.5));
     std::setlocale(LC_ALL, "C");
     EXPECT_EQ(t, "       2.5000000 ");
 }
@@ -256,8 +256,8 @@ TEST_F(Print, FormatStatementRangeChecks) {
     uint32_t before = ws->printFormat[PF_MAT];
     uint32_t code[2] = {PO_MAT | PO_WIDTH_PREC, 0};
     const uint32_t* pc = code;
-    push(makeScalar(81));
-    push(makeScalar(4));
+    push(scalarCell(81));
+    push(scalarCell(4));
     EXPECT_EQ(stmt_format(ws, st, stack, &freed, frame, top, &pc), -1);
     top = frame->top;
     EXPECT_EQ(ws->printFormat[PF_MAT], before);
@@ -265,26 +265,26 @@ TEST_F(Print, FormatStatementRangeChecks) {
 
     uint32_t sa[2] = {PO_SA | PO_WIDTH_PREC, 0};
     pc = sa;
-    push(makeScalar(8));
-    push(makeScalar(-1));
+    push(scalarCell(8));
+    push(scalarCell(-1));
     EXPECT_EQ(stmt_format(ws, st, stack, &freed, frame, top, &pc), frame->top);
     top = frame->top;
     EXPECT_TRUE(ws->printFormat[PF_SA] & PF_ZERO_OR_NOLIMIT);
-    EXPECT_EQ(printOne(makeStrArray(1, 1, {"abcdefghij"})), "abcdefghij ");
+    EXPECT_EQ(printOne(stringArrayCell(1, 1, {"abcdefghij"})), "abcdefghij ");
     pc = sa;
-    push(makeScalar(8));
-    push(makeScalar(3));
+    push(scalarCell(8));
+    push(scalarCell(3));
     stmt_format(ws, st, stack, &freed, frame, top, &pc);
     top = frame->top;
-    EXPECT_EQ(printOne(makeStrArray(1, 1, {"abcdefghij"})), "     abc ");
+    EXPECT_EQ(printOne(stringArrayCell(1, 1, {"abcdefghij"})), "     abc ");
     pc = sa;
-    push(makeScalar(300));
-    push(makeScalar(3));
+    push(scalarCell(300));
+    push(scalarCell(3));
     EXPECT_EQ(stmt_format(ws, st, stack, &freed, frame, top, &pc), -1);
     top = frame->top;
     pc = sa;
-    push(makeMatrix(1, 2, {1, 2}));
-    push(makeScalar(3));
+    push(matCell(1, 2, {1, 2}));
+    push(scalarCell(3));
     EXPECT_EQ(stmt_format(ws, st, stack, &freed, frame, top, &pc), -1);
     EXPECT_NE(err.find("Argument must be scalar"), std::string::npos);
     top = frame->top;
@@ -293,7 +293,7 @@ TEST_F(Print, FormatStatementRangeChecks) {
 TEST_F(Print, FullDiskClosesTheOutputFileAndReports) {
     std::snprintf(st->outputFileName, sizeof st->outputFileName, "/dev/full");
     ASSERT_EQ(outfileOpen(ws, st), 1);
-    push(makeString("line\n"));
+    push(stringCell("line\n"));
     uint32_t code[2] = {0, 0};
     const uint32_t* pc = code;
     EXPECT_EQ(printValues(ws, st, stack, &freed, frame, &pc, top, PRINT_ROUTE_SCREEN), -1);
@@ -307,7 +307,7 @@ TEST_F(Print, LprintGoesOnlyToThePrinterSpool) {
     char dir[] = "/tmp/orvex-lpr-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     std::snprintf(ws->tmpPath, sizeof ws->tmpPath, "%s/", dir);
-    push(makeScalar(1));
+    push(scalarCell(1));
     uint32_t code[2] = {0, 0};
     const uint32_t* pc = code;
     out.clear();
@@ -329,8 +329,8 @@ namespace {
 TEST_F(Print, StopRequestAbandonsTheValueAfterAnElement) {
     int32_t stop = 7;
     st->stopCode = &stop;
-    push(makeMatrix(2, 2, {1, 2, 3, 4}));
-    push(makeScalar(5));
+    push(matCell(2, 2, {1, 2, 3, 4}));
+    push(scalarCell(5));
     uint32_t code[2] = {0, 0};
     const uint32_t* pc = code;
     out.clear();

@@ -39,53 +39,53 @@ struct Printfm : OutputFixture {
 };
 
 TEST_F(Printfm, OneFormatRowServesEveryColumn) {
-    ASSERT_EQ(run(makeMatrix(1, 3, {1, 2.5, -3}), makeScalar(1), fmt({{"%*.*lf", 6, 2}})), 2);
+    ASSERT_EQ(run(matCell(1, 3, {1, 2.5, -3}), scalarCell(1), fmt({{"%*.*lf", 6, 2}})), 2);
     EXPECT_EQ(out, "  1.00  2.50 -3.00");
     EXPECT_EQ(result(), 1);
 }
 
 TEST_F(Printfm, EachColumnItsOwnFormatAndRowEnds) {
-    ASSERT_EQ(run(makeMatrix(2, 2, {1, 2, 3, 4}), makeScalar(1), fmt({{"%*.*lf,", 4, 1}, {"%*.*le", 10, 2}})), 2);
+    ASSERT_EQ(run(matCell(2, 2, {1, 2, 3, 4}), scalarCell(1), fmt({{"%*.*lf,", 4, 1}, {"%*.*le", 10, 2}})), 2);
     EXPECT_EQ(out, " 1.0,  2.00e+00\n 3.0,  4.00e+00\n");
 }
 
 TEST_F(Printfm, ColumnVectorEndsEveryRow) {
-    ASSERT_EQ(run(makeMatrix(3, 1, {1, 2, 3}), makeScalar(1), fmt({{"%*.*lf", 2, 0}})), 2);
+    ASSERT_EQ(run(matCell(3, 1, {1, 2, 3}), scalarCell(1), fmt({{"%*.*lf", 2, 0}})), 2);
     EXPECT_EQ(out, " 1\n 2\n 3\n");
 }
 
 TEST_F(Printfm, MaskChoosesCharacters) {
-    ASSERT_EQ(run(makeMatrix(1, 2, {charElement("ab"), 7}), makeMatrix(1, 2, {0, 1}), fmt({{"%*.*lf", 4, 1}})), 2);
+    ASSERT_EQ(run(matCell(1, 2, {charElement("ab"), 7}), matCell(1, 2, {0, 1}), fmt({{"%*.*lf", 4, 1}})), 2);
     EXPECT_EQ(out, "   a 7.0"); // the precision cuts characters too
 }
 
 TEST_F(Printfm, SpecWithoutPercentAndClampedFields) {
-    ASSERT_EQ(run(makeScalar(2), makeScalar(1), fmt({{"lf", -3, -1}})), 2);
+    ASSERT_EQ(run(scalarCell(2), scalarCell(1), fmt({{"lf", -3, -1}})), 2);
     EXPECT_EQ(out, "2");
-    ASSERT_EQ(run(makeScalar(2), makeScalar(1), fmt({{"%*.*lf", 1e12, 1e12}})), 2);
+    ASSERT_EQ(run(scalarCell(2), scalarCell(1), fmt({{"%*.*lf", 1e12, 1e12}})), 2);
     EXPECT_EQ(out, "2." + std::string(255, '0')); // width and precision clamped to 255
 }
 
 TEST_F(Printfm, ComplexZeroImaginaryLeavesBlanks) {
-    ASSERT_EQ(run(makeComplex(1, 1, {1}, {0}), makeScalar(1), fmt({{"%*.*lf", 4, 1}})), 2);
+    ASSERT_EQ(run(complexCell(1, 1, {1}, {0}), scalarCell(1), fmt({{"%*.*lf", 4, 1}})), 2);
     EXPECT_EQ(out, " 1.0        ");
-    ASSERT_EQ(run(makeComplex(1, 1, {1}, {-2}), makeScalar(1), fmt({{"%*.*lf", 4, 1}})), 2);
+    ASSERT_EQ(run(complexCell(1, 1, {1}, {-2}), scalarCell(1), fmt({{"%*.*lf", 4, 1}})), 2);
     EXPECT_EQ(out, " 1.0 -  2.0i");
 }
 
 TEST_F(Printfm, ScreenOffAndNoFileReturnsOneWithoutLookingAtArguments) {
     ws->screenOn = 0;
-    ASSERT_EQ(run(makeScalar(1), makeMatrix(1, 3, {1, 1, 1}), makeScalar(0)), 2);
+    ASSERT_EQ(run(scalarCell(1), matCell(1, 3, {1, 1, 1}), scalarCell(0)), 2);
     EXPECT_EQ(result(), 1);
 }
 
 TEST_F(Printfm, ArgumentErrors) {
-    EXPECT_EQ(run(makeMatrix(1, 3, {1, 2, 3}), makeScalar(1), fmt({{"%lf", 1, 1}, {"%lf", 1, 1}})), -163);
-    EXPECT_EQ(run(makeScalar(1), makeMatrix(1, 2, {1, 1}), fmt({{"%lf", 1, 1}})), -164);
-    EXPECT_EQ(run(makeScalar(1), makeScalar(1), fmt({{"ls", 1, 1}})), -1);
+    EXPECT_EQ(run(matCell(1, 3, {1, 2, 3}), scalarCell(1), fmt({{"%lf", 1, 1}, {"%lf", 1, 1}})), -163);
+    EXPECT_EQ(run(scalarCell(1), matCell(1, 2, {1, 1}), fmt({{"%lf", 1, 1}})), -164);
+    EXPECT_EQ(run(scalarCell(1), scalarCell(1), fmt({{"ls", 1, 1}})), -1);
     EXPECT_NE(err.find("Invalid format string"), std::string::npos);
-    EXPECT_EQ(run(makeScalar(1), makeScalar(1), fmt({{"abc", 1, 1}})), -1);
-    EXPECT_EQ(run(makeMatrix(2, 3, {1, 2, 3, 4, 5, 6}), makeMatrix(3, 1, {1, 1, 1}), fmt({{"%lf", 1, 1}})), -1);
+    EXPECT_EQ(run(scalarCell(1), scalarCell(1), fmt({{"abc", 1, 1}})), -1);
+    EXPECT_EQ(run(matCell(2, 3, {1, 2, 3, 4, 5, 6}), matCell(3, 1, {1, 1, 1}), fmt({{"%lf", 1, 1}})), -1);
     EXPECT_NE(err.find("Matrices are not conformable"), std::string::npos);
 }
 

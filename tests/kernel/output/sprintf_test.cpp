@@ -34,18 +34,18 @@ struct Builtins : OutputFixture {
 
 TEST_F(Builtins, SprintfOneRow) {
     push(marker(OPC_SPRINTF_CODE));
-    push(makeString("%d-%s"));
-    push(makeScalar(7));
-    push(makeString("ab"));
+    push(stringCell("%d-%s"));
+    push(scalarCell(7));
+    push(stringCell("ab"));
     ASSERT_EQ(call(intr_sprintf), 2);
     EXPECT_EQ(cellString(result()), "7-ab");
 }
 
 TEST_F(Builtins, SprintfOneStringPerRow) {
     push(marker(OPC_SPRINTF_CODE));
-    push(makeString("%d-%s"));
-    push(makeMatrix(3, 1, {1, 2, 3}));
-    push(makeString("x"));
+    push(stringCell("%d-%s"));
+    push(matCell(3, 1, {1, 2, 3}));
+    push(stringCell("x"));
     ASSERT_EQ(call(intr_sprintf), 2);
     ASSERT_EQ(valType(&result()), VT_STRARRAY);
     EXPECT_EQ(result().rows, 3);
@@ -56,105 +56,105 @@ TEST_F(Builtins, SprintfOneStringPerRow) {
 
 TEST_F(Builtins, SprintfColumnsOfARowFollowEachOther) {
     push(marker(OPC_SPRINTF_CODE));
-    push(makeString("%d"));
-    push(makeMatrix(1, 3, {1, 2, 3}));
+    push(stringCell("%d"));
+    push(matCell(1, 3, {1, 2, 3}));
     ASSERT_EQ(call(intr_sprintf), 2);
     EXPECT_EQ(cellString(result()), "123");
 }
 
 TEST_F(Builtins, SprintfErrors) {
     push(marker(OPC_SPRINTF_CODE));
-    push(makeString("%d"));
-    push(makeMatrix(2, 1, {1, 2}));
-    push(makeMatrix(3, 1, {1, 2, 3}));
+    push(stringCell("%d"));
+    push(matCell(2, 1, {1, 2}));
+    push(matCell(3, 1, {1, 2, 3}));
     EXPECT_EQ(call(intr_sprintf), -520);
     EXPECT_NE(err.find("'sprintf': all input vectors must have matching row count"), std::string::npos) << err;
 
     push(marker(OPC_SPRINTF_CODE));
-    push(makeString("%d %d"));
-    push(makeScalar(1));
+    push(stringCell("%d %d"));
+    push(scalarCell(1));
     EXPECT_EQ(call(intr_sprintf), -159);
 
     push(marker(OPC_SPRINTF_CODE));
-    push(makeString("%d"));
-    push(makeScalar(1));
-    push(makeScalar(2));
+    push(stringCell("%d"));
+    push(scalarCell(1));
+    push(scalarCell(2));
     EXPECT_EQ(call(intr_sprintf), -730);
 
     ValueCell e{};
     valSetEmptyMatrix(&e);
     push(marker(OPC_SPRINTF_CODE));
-    push(makeString("%d"));
+    push(stringCell("%d"));
     push(e);
     EXPECT_EQ(call(intr_sprintf), -436);
 
     push(marker(OPC_SPRINTF_CODE));
-    push(makeString("%999999999999d"));
-    push(makeScalar(1));
+    push(stringCell("%999999999999d"));
+    push(scalarCell(1));
     EXPECT_EQ(call(intr_sprintf), -177);
 }
 
 TEST_F(Builtins, FormatstrEmptyFormatAndFlags) {
     push(marker(OPC_FORMATSTR_CODE));
-    push(makeString(""));
+    push(stringCell(""));
     for (int k = 0; k < 4; ++k) push(emptyFlag());
-    push(makeScalar(1.5));
-    push(makeString("xy"));
+    push(scalarCell(1.5));
+    push(stringCell("xy"));
     ASSERT_EQ(call(intr___formatstr), 2);
     EXPECT_EQ(cellString(result()), "1.500000xy");
 }
 
 TEST_F(Builtins, FormatstrFlagsBuildTheSpecification) {
     push(marker(OPC_FORMATSTR_CODE));
-    push(makeString("{}|{}"));
-    push(makeString("d"));
-    push(makeString("-"));
-    push(makeScalar(5));
-    push(makeScalar(0));
-    push(makeScalar(3));
-    push(makeScalar(4));
+    push(stringCell("{}|{}"));
+    push(stringCell("d"));
+    push(stringCell("-"));
+    push(scalarCell(5));
+    push(scalarCell(0));
+    push(scalarCell(3));
+    push(scalarCell(4));
     ASSERT_EQ(call(intr___formatstr), 2);
     EXPECT_EQ(cellString(result()), "3    |4    ");
 }
 
 TEST_F(Builtins, FormatstrEscapedBraceAndErrors) {
     push(marker(OPC_FORMATSTR_CODE));
-    push(makeString("x=\\{} {}"));
+    push(stringCell("x=\\{} {}"));
     for (int k = 0; k < 4; ++k) push(emptyFlag());
-    push(makeScalar(2));
+    push(scalarCell(2));
     ASSERT_EQ(call(intr___formatstr), 2);
     EXPECT_EQ(cellString(result()), "x={} 2.000000");
     clearStack();
 
     push(marker(OPC_FORMATSTR_CODE));
-    push(makeString("x={{}"));
+    push(stringCell("x={{}"));
     for (int k = 0; k < 4; ++k) push(emptyFlag());
-    push(makeScalar(2));
+    push(scalarCell(2));
     EXPECT_EQ(call(intr___formatstr), -177);
     EXPECT_NE(err.find("unescaped '{' without immediate '}'"), std::string::npos);
 
     push(marker(OPC_FORMATSTR_CODE));
-    push(makeString("{}{}{}"));
-    push(makeStrArray(2, 1, {"d", "d"}));
+    push(stringCell("{}{}{}"));
+    push(stringArrayCell(2, 1, {"d", "d"}));
     for (int k = 0; k < 3; ++k) push(emptyFlag());
-    push(makeScalar(1));
-    push(makeScalar(2));
-    push(makeScalar(3));
+    push(scalarCell(1));
+    push(scalarCell(2));
+    push(scalarCell(3));
     EXPECT_LT(call(intr___formatstr), 0);
     EXPECT_NE(err.find("2nd input"), std::string::npos) << err;
     EXPECT_NE(err.find("'type' flags"), std::string::npos) << err;
 }
 
 TEST_F(Builtins, FtostrcFormatsEachElement) {
-    push(makeMatrix(1, 2, {1.5, 2}));
-    push(makeString("%5.2f"));
+    push(matCell(1, 2, {1.5, 2}));
+    push(stringCell("%5.2f"));
     ASSERT_EQ(call(intr_ftostrc), 2);
     ASSERT_EQ(valType(&result()), VT_STRARRAY);
     EXPECT_EQ(strArrayElement(result(), 0), " 1.50");
     EXPECT_EQ(strArrayElement(result(), 1), " 2.00");
     clearStack();
-    push(makeMatrix(1, 2, {1.5, 2}));
-    push(makeStrArray(1, 2, {"%4.1f", "%e"}));
+    push(matCell(1, 2, {1.5, 2}));
+    push(stringArrayCell(1, 2, {"%4.1f", "%e"}));
     ASSERT_EQ(call(intr_ftostrc), 2);
     EXPECT_EQ(strArrayElement(result(), 0), " 1.5");
     EXPECT_EQ(strArrayElement(result(), 1), "2.000000e+00");
@@ -165,16 +165,16 @@ TEST_F(Builtins, FtostrcMissingValues) {
     const char* expected[] = {"       .", ".       ", "(  .   "};
     for (int k = 0; k < 3; ++k) {
         clearStack();
-        push(makeScalar(MISSING));
-        push(makeString(formats[k]));
+        push(scalarCell(MISSING));
+        push(stringCell(formats[k]));
         ASSERT_EQ(call(intr_ftostrc), 2);
         EXPECT_EQ(strArrayElement(result(), 0), expected[k]) << formats[k];
     }
 }
 
 TEST_F(Builtins, FtostrcComplexTakesTwoConversions) {
-    push(makeComplex(1, 1, {1}, {-2}));
-    push(makeString("%.1f%+.1fi"));
+    push(complexCell(1, 1, {1}, {-2}));
+    push(stringCell("%.1f%+.1fi"));
     ASSERT_EQ(call(intr_ftostrc), 2);
     EXPECT_EQ(strArrayElement(result(), 0), "1.0-2.0i");
 }
@@ -183,28 +183,28 @@ TEST_F(Builtins, FtostrcRefusesFormatsPrintfMustNotSee) {
     const char* bad[] = {"%s", "%n", "%*f", "%.*f", "%1$f", "%Lf", "%hf", "%d", "%f %f", "%99999f", "%"};
     for (const char* f : bad) {
         clearStack();
-        push(makeScalar(1));
-        push(makeString(f));
+        push(scalarCell(1));
+        push(stringCell(f));
         EXPECT_EQ(call(intr_ftostrc), -177) << f;
     }
     clearStack();
-    push(makeMatrix(1, 2, {1, 2}));
-    push(makeStrArray(1, 3, {"%f", "%f", "%f"}));
+    push(matCell(1, 2, {1, 2}));
+    push(stringArrayCell(1, 3, {"%f", "%f", "%f"}));
     EXPECT_EQ(call(intr_ftostrc), -163);
     clearStack();
-    push(makeScalar(1));
-    push(makeString("%lf%%"));
+    push(scalarCell(1));
+    push(stringCell("%lf%%"));
     ASSERT_EQ(call(intr_ftostrc), 2);
     EXPECT_EQ(strArrayElement(result(), 0), "1.000000%");
 }
 
 TEST_F(Builtins, FtostrcWideTextIsCutToItsArea) {
-    push(makeScalar(1));
-    push(makeString("%2000.1f|%2000.1f"));
+    push(scalarCell(1));
+    push(stringCell("%2000.1f|%2000.1f"));
     EXPECT_EQ(call(intr_ftostrc), -177); // two conversions for a real value
     clearStack();
-    push(makeScalar(1));
-    push(makeString("%2000.1fabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz"));
+    push(scalarCell(1));
+    push(stringCell("%2000.1fabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz"));
     ASSERT_EQ(call(intr_ftostrc), 2);
     EXPECT_EQ(strArrayElement(result(), 0).size(), 2047u);
 }

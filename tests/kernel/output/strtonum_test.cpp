@@ -32,60 +32,60 @@ struct TextToNum : OutputFixture {
 uint64_t bits(double d) { return std::bit_cast<uint64_t>(d); }
 
 TEST_F(TextToNum, StofStringLists) {
-    ASSERT_EQ(call(intr_stof, makeString("1 2.5 3")), 2);
+    ASSERT_EQ(call(intr_stof, stringCell("1 2.5 3")), 2);
     EXPECT_EQ(values(), (std::vector<double>{1, 2.5, 3}));
     EXPECT_EQ(stack[top].rows, 3);
-    ASSERT_EQ(call(intr_stof, makeString("1, 2 /* note */ 3")), 2);
+    ASSERT_EQ(call(intr_stof, stringCell("1, 2 /* note */ 3")), 2);
     EXPECT_EQ(values(), (std::vector<double>{1, 2, 3}));
-    ASSERT_EQ(call(intr_stof, makeString("7")), 2);
+    ASSERT_EQ(call(intr_stof, stringCell("7")), 2);
     EXPECT_EQ(valType(&stack[top]), VT_SCALAR);
     EXPECT_EQ(values(), (std::vector<double>{7}));
-    ASSERT_EQ(call(intr_stof, makeString("")), 2);
+    ASSERT_EQ(call(intr_stof, stringCell("")), 2);
     EXPECT_EQ(values(), (std::vector<double>{0}));
-    ASSERT_EQ(call(intr_stof, makeString("0x1F")), 2);
+    ASSERT_EQ(call(intr_stof, stringCell("0x1F")), 2);
     EXPECT_EQ(values(), (std::vector<double>{31}));
-    ASSERT_EQ(call(intr_stof, makeString(".")), 2);
+    ASSERT_EQ(call(intr_stof, stringCell(".")), 2);
     EXPECT_EQ(bits(values()[0]), bits(missingValue()));
-    ASSERT_EQ(call(intr_stof, makeString("abc")), 2);
+    ASSERT_EQ(call(intr_stof, stringCell("abc")), 2);
     EXPECT_EQ(bits(values()[0]), bits(charElement("abc")));
 }
 
 TEST_F(TextToNum, StofComplexValues) {
-    ASSERT_EQ(call(intr_stof, makeString("1+2i 3")), 2);
+    ASSERT_EQ(call(intr_stof, stringCell("1+2i 3")), 2);
     EXPECT_TRUE(valIsComplex(&stack[top]));
     EXPECT_EQ(values(), (std::vector<double>{1, 3, 2, 0}));
-    ASSERT_EQ(call(intr_stof, makeString("1 +2i")), 2);
+    ASSERT_EQ(call(intr_stof, stringCell("1 +2i")), 2);
     EXPECT_EQ(values(), (std::vector<double>{1, 0, 0, 2}));
 }
 
 TEST_F(TextToNum, StofGrowsItsListForManyShortNumbers) {
     std::string many;
     for (int k = 0; k < 500; ++k) many += "1+1i,";
-    ASSERT_EQ(call(intr_stof, makeString(many.c_str())), 2);
+    ASSERT_EQ(call(intr_stof, stringCell(many.c_str())), 2);
     EXPECT_EQ(stack[top].rows, 500);
 }
 
 TEST_F(TextToNum, StofCharacterMatrix) {
-    ASSERT_EQ(call(intr_stof, makeMatrix(1, 2, {charElement("12"), charElement("3.5")})), 2);
+    ASSERT_EQ(call(intr_stof, matCell(1, 2, {charElement("12"), charElement("3.5")})), 2);
     EXPECT_EQ(values(), (std::vector<double>{12, 3.5}));
-    EXPECT_EQ(call(intr_stof, makeComplex(1, 1, {charElement("1")}, {1})), -43);
-    EXPECT_EQ(call(intr_stof, makeStrArray(1, 1, {"1"})), -165);
+    EXPECT_EQ(call(intr_stof, complexCell(1, 1, {charElement("1")}, {1})), -43);
+    EXPECT_EQ(call(intr_stof, stringArrayCell(1, 1, {"1"})), -165);
 }
 
 TEST_F(TextToNum, StofIgnoresACommaDecimalLocale) {
     if (!setCommaLocale(LC_ALL)) GTEST_SKIP() << "no comma-decimal locale";
-    int32_t r = call(intr_stof, makeString("2.5"));
+    int32_t r = call(intr_stof, stringCell("2.5"));
     std::setlocale(LC_ALL, "C");
     ASSERT_EQ(r, 2);
     EXPECT_EQ(values(), (std::vector<double>{2.5}));
 }
 
 TEST_F(TextToNum, StrtofElements) {
-    ASSERT_EQ(call(intr_strtof, makeStrArray(1, 4, {"1.5", "2e3", "abc", ""})), 2);
+    ASSERT_EQ(call(intr_strtof, stringArrayCell(1, 4, {"1.5", "2e3", "abc", ""})), 2);
     EXPECT_EQ(values(), (std::vector<double>{1.5, 2000, 0, 0}));
-    ASSERT_EQ(call(intr_strtof, makeString(".")), 2);
+    ASSERT_EQ(call(intr_strtof, stringCell(".")), 2);
     EXPECT_EQ(bits(values()[0]), bits(missingValue()));
-    ASSERT_EQ(call(intr_strtof, makeString("2")), 2);
+    ASSERT_EQ(call(intr_strtof, stringCell("2")), 2);
     EXPECT_FALSE(valIsComplex(&stack[top]));
 }
 
@@ -100,10 +100,10 @@ TEST_F(TextToNum, StrtofComplexForms) {
         EXPECT_EQ(re, c.re) << c.text;
         EXPECT_EQ(im, c.im) << c.text;
     }
-    ASSERT_EQ(call(intr_strtof, makeStrArray(2, 1, {"1 + 2i", "3"})), 2);
+    ASSERT_EQ(call(intr_strtof, stringArrayCell(2, 1, {"1 + 2i", "3"})), 2);
     EXPECT_TRUE(valIsComplex(&stack[top]));
     EXPECT_EQ(values(), (std::vector<double>{1, 3, 2, 0}));
-    EXPECT_EQ(call(intr_strtof, makeScalar(1)), -71);
+    EXPECT_EQ(call(intr_strtof, scalarCell(1)), -71);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "cells.h"
 #include "core/valuecell.h"
 #include "state/workspace.h"
 #include "relational/relational.h"
@@ -40,59 +41,28 @@ protected:
 
     ValueCell& cell() { return pool.emplace_back(ValueCell{}); }
 
-    ValueCell& scalar(double x) {
-        ValueCell& c = cell();
-        valSetScalar(&c, x);
-        return c;
-    }
+    ValueCell& scalar(double x) { return pool.emplace_back(scalarCell(x)); }
     // An owned rows x cols matrix; imaginary parts make it complex.
     ValueCell& mat(int64_t rows, int64_t cols, std::vector<double> re, std::vector<double> im = {}) {
-        ValueCell& c = cell();
-        const size_t n = size_t(rows * cols);
-        re.resize(n, 0.0);
-        auto* p = static_cast<double*>(malloc((im.empty() ? n : 2 * n) * sizeof(double) + 8));
-        if (n) memcpy(p, re.data(), n * sizeof(double));
-        if (!im.empty() && n) {
-            im.resize(n, 0.0);
-            memcpy(p + n, im.data(), n * sizeof(double));
-        }
-        valSetMatrix(&c, p, rows, cols);
-        c.size = im.empty() ? n : 2 * n;
-        c.flags = VT_MAT | (im.empty() ? 0 : VF_COMPLEX);
-        return c;
+        return pool.emplace_back(im.empty() ? matCell(rows, cols, std::move(re))
+                                            : complexCell(rows, cols, std::move(re), std::move(im)));
     }
     // An N-dimensional array of the given orders.
     ValueCell& nd(std::vector<double> orders, std::vector<double> re, std::vector<double> im = {}) {
-        ValueCell& c = cell();
-        size_t e = 1;
-        for (double o : orders) e *= size_t(o);
-        re.resize(e, 0.0);
-        const size_t words = orders.size() + (im.empty() ? e : 2 * e);
-        auto* p = static_cast<double*>(malloc(words * sizeof(double)));
-        memcpy(p, orders.data(), orders.size() * sizeof(double));
-        memcpy(p + orders.size(), re.data(), e * sizeof(double));
-        if (!im.empty()) {
+        const bool complex = !im.empty();
+        if (complex) {
+            size_t e = 1;
+            for (double o : orders) e *= size_t(o);
+            re.resize(e, 0.0);
             im.resize(e, 0.0);
-            memcpy(p + orders.size() + e, im.data(), e * sizeof(double));
+            re.insert(re.end(), im.begin(), im.end());
         }
-        c.flags = VT_ARRAY | (im.empty() ? 0 : VF_COMPLEX);
-        c.data = p;
-        c.size = words;
-        c.rows = int64_t(orders.size());
+        ValueCell& c = pool.emplace_back(arrayCell(std::move(orders), std::move(re), complex));
         c.cols = 1;
         return c;
     }
-    ValueCell& str(const char* s) {
-        ValueCell& c = cell();
-        valSetStringDup(&c, s);
-        return c;
-    }
-    ValueCell& strArray() {
-        ValueCell& c = cell();
-        const char* items[] = {"a", "b"};
-        valSetStringArray(&c, 1, 2, items);
-        return c;
-    }
+    ValueCell& str(const char* s) { return pool.emplace_back(stringCell(s)); }
+    ValueCell& strArray() { return pool.emplace_back(stringArrayCell(1, 2, {"a", "b"})); }
     // A matrix cell whose block belongs to another holder.
     ValueCell& borrowed(ValueCell& owner) {
         ValueCell& c = cell();

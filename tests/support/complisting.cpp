@@ -1,11 +1,13 @@
-// Test support for the compiler: a fresh workspace, compiles and listings of code words by name.
-// Not part of the interpreter library.
+// Test support: a fresh workspace, compiles, listings of code words by name and runs of what
+// compiled. Not part of the interpreter library.
 #include "complisting.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <unistd.h>
 
@@ -14,10 +16,14 @@
 #include "compiler/nametables.h"
 #include "compiler/stmttrans.h"
 #include "compiler/symdeclare.h"
+#include "core/dispatch.h"
+#include "core/executor.h"
+#include "core/freedblocks.h"
 #include "core/opcodes.h"
 #include "core/sourcefiles.h"
 #include "core/symbols.h"
 #include "core/symtable.h"
+#include "state/execstate.h"
 #include "engine/orvex.h"
 #include "state/threadslots.h"
 
@@ -27,6 +33,10 @@ thread_local CompSession* current = nullptr;
 
 void captureReport(const formatted_error* r) {
     if (current) current->reports.push_back(*r);
+}
+
+void captureOutput(const char* text) {
+    if (current) current->output += text;
 }
 
 std::string symbolName(const Workspace* ws, int64_t offset) {
@@ -246,27 +256,20 @@ CompSession::~CompSession() {
     ORVEX_FreeWorkspace(wh);
 }
 
-int32_t CompSession::compileText(const char* text) {
+int32_t CompSession::compile(int32_t kind, const char* text, const char* path) {
     current = this;
     FormattedErrorHook saved = engThreadSlots().formattedError;
     engThreadSlots().formattedError = captureReport;
     int32_t interrupted = 0;
-    int32_t r = compCompileProgram(ph, COMP_KIND_TEXT, text, nullptr, 0, 0, &interrupted);
+    int32_t r = compCompileProgram(ph, kind, text, path, 0, 0, &interrupted);
     engThreadSlots().formattedError = saved;
     current = nullptr;
     return r;
 }
 
-int32_t CompSession::compileFile(const char* path) {
-    current = this;
-    FormattedErrorHook saved = engThreadSlots().formattedError;
-    engThreadSlots().formattedError = captureReport;
-    int32_t interrupted = 0;
-    int32_t r = compCompileProgram(ph, COMP_KIND_FILE, nullptr, path, 0, 0, &interrupted);
-    engThreadSlots().formattedError = saved;
-    current = nullptr;
-    return r;
-}
+int32_t CompSession::compileText(const char* text) { return compile(COMP_KIND_TEXT, text, nullptr); }
+
+int32_t CompSession::compileFile(const char* path) { return compile(COMP_KIND_FILE, nullptr, path); }
 
 int64_t CompSession::declare(const char* name, int32_t type) {
     CompiledProgram tmp{};
@@ -312,4 +315,46 @@ std::string CompSession::errorFileText() const {
     std::stringstream ss;
     ss << f.rdbuf();
     return ss.str();
+}
+
+int32_t CompSession::run(int32_t* top) {
+    vmInitDispatch();
+    output.clear();
+    current = this;
+    const EngineThreadSlots saved = engThreadSlots();
+    engThreadSlots().errorOutput = captureOutput;
+    engThreadSlots().programOutput = captureOutput;
+    auto state = std::make_unique<ExecState>();
+    int32_t stopCode = 0;
+    state->handle = wh;
+    state->ws = ws;
+    state->stopCode = &stopCode;
+    state->frame = &state->frames[0];
+    state->linalg.imagTol = ws->imagTol;
+    std::vector<ValueCell> stack(size_t(ws->stackSize) + 12);
+    FreedBlockSet* freed = nullptr;
+    freedBlockSetCreate(&freed);
+    int32_t finalTop = 0;
+    const int32_t status =
+        vmExecute(wh, pb, state.get(), cp, cp->code, cp->codeLength, cp->code, stack.data(), &freed, &finalTop);
+    free(state->loopStack); // the run's loop stack, as the run starter releases it
+    freedBlockSetDestroy(&freed);
+    engThreadSlots() = saved;
+    current = nullptr;
+    if (top) *top = finalTop;
+    return status;
+}
+
+const ValueCell* CompSession::global(const char* name) const {
+    CompiledProgram tmp{};
+    tmp.ws = ws;
+    const int64_t off = compSymbolFind(&tmp, name);
+    return off >= 0 ? &compSymbolValue(&tmp, off)->cell : nullptr;
+}
+
+double CompSession::globalScalar(const char* name) const {
+    const ValueCell* c = global(name);
+    double d = 0;
+    if (!c || (valType(c) != VT_SCALAR && (c->rows != 1 || c->cols != 1))) return std::nan("");
+    return valGetDouble(c, &d) == 0 ? d : std::nan("");
 }

@@ -1,5 +1,6 @@
-// Test support for the compiler: a fresh workspace with a program handle, a compile of text or a
-// file, and the code words listed by name. Not part of the interpreter library.
+// Test support: a fresh workspace with a program handle, a compile of text or a file, the code words
+// listed by name, and a run of what compiled with its output and globals read back. Not part of
+// the interpreter library.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@ struct CompSession {
     CompiledProgram* cp = nullptr;
     std::string errorFile;
     std::vector<formatted_error> reports; // every formatted_error of the compile
+    std::string output;                    // what the last run wrote, program and error output in order
 
     CompSession();
     ~CompSession();
@@ -36,6 +38,17 @@ struct CompSession {
     std::string listingText() const; // the lines joined with "; "
     std::vector<int32_t> errorNumbers() const;
     std::string errorFileText() const;
+
+    // Runs the compiled program through the executor on a fresh run state and stack; the
+    // executor's status. top (when given) receives the final stack top.
+    int32_t run(int32_t* top = nullptr);
+    // A global's cell, or null when there is none.
+    const ValueCell* global(const char* name) const;
+    // A global read as one double: its scalar or 1x1 value, NaN when absent or of another shape.
+    double globalScalar(const char* name) const;
+
+private:
+    int32_t compile(int32_t kind, const char* text, const char* path);
 };
 
 // Lists len bytes of code words starting at the buffer's base.
