@@ -10,12 +10,11 @@
 #include "compiler/program.h"
 #include "compiler/symdeclare.h"
 #include "compiler/transscan.h"
+#include "core/errortable.h"
 #include "core/symbols.h"
 #include "engine/workspace.h"
 
 namespace {
-
-constexpr int32_t WARN_DUPLICATE_LOCAL = 89;
 
 // The type word after `:`; 0 when it is none of the known words.
 int32_t readType(CompiledProgram* cp, const char** cursor, int32_t* structIndex, int32_t fileId, int32_t line) {
@@ -85,7 +84,7 @@ int32_t compLocalStatement(CompiledProgram* cp, const char** cursor, int32_t fil
         int32_t effective = l.type ? l.type : int32_t(VT_MAT);
         if (existed && effective == type) {
             // A warning that does not use up one of the compile's messages.
-            compReportError(cp->ws->sourceFiles, cp->ws->errorFile, WARN_DUPLICATE_LOCAL, name, fileId, line,
+            compReportError(cp->ws->sourceFiles, cp->ws->errorFile, ERR_WARN_DUPLICATE_DEFINITION_LOCAL, name, fileId, line,
                             cp->srcFileName, cp->srcLine, nullptr, cp->fileMode, 2);
         }
         l.type = type;

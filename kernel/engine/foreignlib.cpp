@@ -29,7 +29,6 @@ std::atomic<int32_t> engNoDlclose{0};
 namespace {
 constexpr const char* DEFAULT_LIBRARIES[2] = {"orvex.so", "sheetio.so"};
 constexpr int32_t DLIB_DEFAULT_COUNT = 2;
-constexpr int32_t DLIB_BAD_MODE_ERROR = 190;
 
 struct DefaultSlot {
     char name[DLIB_NAME_LEN];
@@ -217,7 +216,7 @@ int32_t stmt_dlibrary(Workspace* ws, ExecState* state, const uint32_t** pc) {
     const int32_t count = int32_t(p[0]);
     const uint32_t mode = p[1];
     if (mode > uint32_t(DLIB_MODE_UNLOAD)) {
-        return vmInternalError(ws, DLIB_BAD_MODE_ERROR);
+        return vmInternalError(ws, VM_INTERNAL_DLIB_MODE);
     }
     const uint32_t* names = p + 2;
     const uint32_t* end = names;
