@@ -491,7 +491,7 @@ int32_t libActivate(Workspace* ws, CompiledProgram* cp, const char** cursor, int
             continue;
         }
         if (appendPath(li, path)) {
-            if (cp) compFail(cp, 30, nullptr, fileId, line);
+            if (cp) compFail(cp, ERR_NOMEM, nullptr, fileId, line);
             continue;
         }
         if (init) {
@@ -509,7 +509,7 @@ int32_t libActivate(Workspace* ws, CompiledProgram* cp, const char** cursor, int
         pathMakeAbsolute(orvexPath);
         if (findActive(li, orvexPath) < 0) {
             if (opensForReading(orvexPath)) {
-                if (appendPath(li, orvexPath) && cp) compFail(cp, 30, nullptr, fileId, line);
+                if (appendPath(li, orvexPath) && cp) compFail(cp, ERR_NOMEM, nullptr, fileId, line);
             } else if (cp) {
                 compFail(cp, ERR_LIBRARY_NOT_FOUND, orvexPath, fileId, line);
             }

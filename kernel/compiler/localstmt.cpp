@@ -57,7 +57,7 @@ int32_t compLocalStatement(CompiledProgram* cp, const char** cursor, int32_t fil
         char name[COMP_NAME_LEN + 1];
         const char* at = p;
         if (!transIsIdentStart(*p) || !transReadIdentifier(cp, &p, name, COMP_NAME_LEN, fileId, line)) {
-            result = compFail(cp, 8, at, fileId, line);
+            result = compFail(cp, ERR_SYNTAX, at, fileId, line);
             break;
         }
         int32_t type = VT_MAT, sidx = 0;
@@ -66,7 +66,7 @@ int32_t compLocalStatement(CompiledProgram* cp, const char** cursor, int32_t fil
             const char* t = p + 1;
             type = readType(cp, &t, &sidx, fileId, line);
             if (!type) {
-                result = compFail(cp, 8, skipSpaces(p + 1), fileId, line);
+                result = compFail(cp, ERR_SYNTAX, skipSpaces(p + 1), fileId, line);
                 break;
             }
             p = skipSpaces(t);
@@ -92,7 +92,7 @@ int32_t compLocalStatement(CompiledProgram* cp, const char** cursor, int32_t fil
         l.pad = type == VT_OSTRUCT ? 1 : 0;
         if (!*p) break;
         if (*p != ',') {
-            result = compFail(cp, 8, p, fileId, line);
+            result = compFail(cp, ERR_SYNTAX, p, fileId, line);
             break;
         }
         ++p;

@@ -7,6 +7,7 @@
 #include <new>
 #include <unordered_map>
 
+#include "core/errortable.h"
 #include "engine/enginelog.h"
 #include "engine/engineerror.h"
 #include "engine/orvex.h"
@@ -88,14 +89,14 @@ bool engHandleAnyStopSet() {
 
 int32_t engWorkspaceEnter(WorkspaceHandle* wh, EngLockMode mode) {
     if (!engHandlePin(wh, WS_HANDLE_MAGIC)) {
-        engRecordBadHandle(495);
+        engRecordBadHandle(ERR_WORKSPACE_INACTIVE_CORRUPT);
         return 495;
     }
     lockIn(&wh->lock, mode);
     if (wh->magic != WS_HANDLE_MAGIC) {
         engLockRelease(&wh->lock);
         engHandleUnpin(wh);
-        engRecordBadHandle(495);
+        engRecordBadHandle(ERR_WORKSPACE_INACTIVE_CORRUPT);
         return 495;
     }
     return 0;
@@ -108,14 +109,14 @@ void engWorkspaceLeave(WorkspaceHandle* wh) {
 
 int32_t engProgramEnterAlone(ProgramHandle* ph, EngLockMode mode) {
     if (!engHandlePin(ph, PROG_HANDLE_MAGIC)) {
-        engRecordBadHandle(496);
+        engRecordBadHandle(ERR_PROGRAM_INACTIVE_CORRUPT);
         return 496;
     }
     lockIn(&ph->lock, mode);
     if (ph->magic != PROG_HANDLE_MAGIC) {
         engLockRelease(&ph->lock);
         engHandleUnpin(ph);
-        engRecordBadHandle(496);
+        engRecordBadHandle(ERR_PROGRAM_INACTIVE_CORRUPT);
         return 496;
     }
     return 0;
@@ -149,7 +150,7 @@ int32_t enterWorkspaceOf(ProgramHandle* ph, EngLockMode workspaceMode) {
     WorkspaceHandle* wh = ph->body ? ph->body->workspaceHandle : nullptr;
     if (!engHandlePin(wh, WS_HANDLE_MAGIC)) {
         engProgramLeaveAlone(ph);
-        engRecordBadHandle(495);
+        engRecordBadHandle(ERR_WORKSPACE_INACTIVE_CORRUPT);
         return 495;
     }
     lockIn(&wh->lock, workspaceMode);
@@ -157,7 +158,7 @@ int32_t enterWorkspaceOf(ProgramHandle* ph, EngLockMode workspaceMode) {
         engLockRelease(&wh->lock);
         engHandleUnpin(wh);
         engProgramLeaveAlone(ph);
-        engRecordBadHandle(495);
+        engRecordBadHandle(ERR_WORKSPACE_INACTIVE_CORRUPT);
         return 495;
     }
     return 0;

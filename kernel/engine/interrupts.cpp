@@ -8,6 +8,7 @@
 #include <mutex>
 #include <new>
 
+#include "core/errortable.h"
 #include "engine/engineinit.h"
 #include "engine/execstate.h"
 #include "engine/globallocks.h"
@@ -131,7 +132,7 @@ extern "C" void ORVEX_ClearStopAll(void) {
 
 extern "C" int32_t ORVEX_StopWorkspace(WorkspaceHandle* wh) {
     if (!engHandlePin(wh, WS_HANDLE_MAGIC)) {
-        engRecordBadHandle(495);
+        engRecordBadHandle(ERR_WORKSPACE_INACTIVE_CORRUPT);
         return 495;
     }
     {
@@ -145,7 +146,7 @@ extern "C" int32_t ORVEX_StopWorkspace(WorkspaceHandle* wh) {
 
 extern "C" int32_t ORVEX_ClearStopWorkspace(WorkspaceHandle* wh, int32_t clearPending) {
     if (!engHandlePin(wh, WS_HANDLE_MAGIC)) {
-        engRecordBadHandle(495);
+        engRecordBadHandle(ERR_WORKSPACE_INACTIVE_CORRUPT);
         return 495;
     }
     {
@@ -159,7 +160,7 @@ extern "C" int32_t ORVEX_ClearStopWorkspace(WorkspaceHandle* wh, int32_t clearPe
 
 extern "C" int32_t ORVEX_StopProgram(ProgramHandle* ph) {
     if (!engHandlePin(ph, PROG_HANDLE_MAGIC)) {
-        engRecordBadHandle(496);
+        engRecordBadHandle(ERR_PROGRAM_INACTIVE_CORRUPT);
         return 496;
     }
     {
@@ -173,7 +174,7 @@ extern "C" int32_t ORVEX_StopProgram(ProgramHandle* ph) {
 
 extern "C" int32_t ORVEX_ClearStopProgram(ProgramHandle* ph, int32_t clearPending) {
     if (!engHandlePin(ph, PROG_HANDLE_MAGIC)) {
-        engRecordBadHandle(496);
+        engRecordBadHandle(ERR_PROGRAM_INACTIVE_CORRUPT);
         return 496;
     }
     {

@@ -149,12 +149,12 @@ ProgramHandle* engNestedFileCompile(WorkspaceHandle* wh, const char* fileName, i
                                     int32_t noGlobalAssign, const char* defsFile) {
     // The running program holds the workspace lock already; the pin only keeps the handle alive.
     if (!engHandlePin(wh, WS_HANDLE_MAGIC)) {
-        engRecordBadHandle(495);
+        engRecordBadHandle(ERR_WORKSPACE_INACTIVE_CORRUPT);
         return nullptr;
     }
     if (wh->magic != WS_HANDLE_MAGIC) {
         engHandleUnpin(wh);
-        engRecordBadHandle(495);
+        engRecordBadHandle(ERR_WORKSPACE_INACTIVE_CORRUPT);
         return nullptr;
     }
     ProgramHandle* ph = nullptr;
