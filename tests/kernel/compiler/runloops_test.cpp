@@ -47,7 +47,7 @@ protected:
     int32_t run(const char* text) {
         s.resetProgram();
         runErrors.clear();
-        if (s.compileText(text) != 0) return -100;
+        if (s.compileText(text) != 0) return -ERR_INTERNAL;
         *state = ExecState{};
         state->handle = s.wh;
         state->ws = s.ws;
