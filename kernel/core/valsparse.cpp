@@ -5,6 +5,7 @@
 
 #include "core/freedblocks.h"
 #include "core/stackwhack.h"
+#include "core/trap.h"
 #include "core/valuecell.h"
 #include "engine/execstate.h"
 #include "sparselib/sparseassembly.h"
@@ -14,7 +15,6 @@
 namespace {
 
 // Trap flag bit of the run: errors of trapping built-ins become error-code values.
-constexpr int32_t TRAP_ERRORS = 1;
 
 bool isFlatBlock(const ValueCell* c) { return valIsEmpty(c); }
 
@@ -177,7 +177,7 @@ int32_t sparseToComplex(SparseMatrix* real, SparseMatrix** out) {
 
 int32_t sparseTrapResult(ExecState* exec, ValueCell* stack, FreedBlockSet** setVar, int32_t top, ValueCell* result,
                          int32_t code, int32_t err) {
-    if (!(exec->trapFlags & TRAP_ERRORS)) return StackWhackError(exec->ws, stack, setVar, top, err);
+    if (!(exec->trapFlags & TRAP_RETURN_CODES)) return StackWhackError(exec->ws, stack, setVar, top, err);
     if (valOwnsBlock(result)) {
         if (valType(result) == VT_SPARSEMAT) {
             valFreeSparse(result);

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr uint32_t POLICY_SCALAR_DF_INDEXING = 2;
-
 bool isDataframe(const ValueCell* c) { return valType(c) == VT_MAT && (c->flags & VF_METADATA); }
 
 // The variable behind a reference of one of the kinds a fast path reads, else null.

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr uint32_t POLICY_SCALAR_DF_INDEXING = 2;
-
 // Seeded 64-bit mix of one selected column number (any well-mixed seeded hash serves: the key
 // never leaves the process).
 uint64_t selectionHash(uint64_t seed, int64_t column) {

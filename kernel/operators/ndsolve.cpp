@@ -121,7 +121,7 @@ int32_t ndArraySolve(ExecState* exec, ValueCell* b, ValueCell* A) {
             st = complexPlane(sa.re + ap, sa.im ? sa.im + ap : nullptr, xr + p * m, xi + p * m, m, M, v, piv);
         }
         if (st) {
-            if (exec->trapFlags & TRAP_BIT_ERRORS) {
+            if (exec->trapFlags & TRAP_RETURN_CODES) {
                 memcpy(xr + p * m, sb.re + (bArr ? p * uint64_t(m) : 0), uint64_t(m) * sizeof(double));
                 xr[p * m] = nanCode(SOLVE_TRAP_SINGULAR);
             } else {
