@@ -77,8 +77,8 @@ void runStatement(const std::string& command) {
     }
     consoleHold(ph);
     const int32_t r = consoleRunHeld();
-    if (r == ERR_RUN_INTERRUPT) std::printf("Command interrupted: \"%s\"\n", command.c_str());
-    else if (r == ERR_RUN_FAILED) std::printf("Execute error for command: \"%s\"\n", command.c_str());
+    if (r == ERR_USER_INTERRUPT) std::printf("Command interrupted: \"%s\"\n", command.c_str());
+    else if (r == ERR_PROGRAM_EXECUTE_FAILED) std::printf("Execute error for command: \"%s\"\n", command.c_str());
     else if (r) printErrorText(r);
     exitIfRequested();
 }

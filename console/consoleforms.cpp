@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr int32_t ERR_SCALAR = 41;
-constexpr int32_t ERR_TYPE = 165;
 constexpr size_t JOB_DIR_LEN = 1024;
 constexpr int32_t VIEWER_MAX_ARGS = 64;
 
@@ -36,8 +34,8 @@ int32_t checkCoordinate(Workspace* ws, ValueCell* c) {
     if (c->flags & VF_REFERENCE) return ERR_MISSING_ARGS;
     const uint32_t t = valType(c);
     if (t == VT_SCALAR) return 0;
-    if (t != VT_MAT) return ERR_TYPE;
-    if (valIsComplex(c) || c->rows != 1 || c->cols != 1) return ERR_SCALAR;
+    if (t != VT_MAT) return ERR_ARG_TYPE;
+    if (valIsComplex(c) || c->rows != 1 || c->cols != 1) return ERR_NOT_SCALAR;
     valRelease(ws, c);
     return 0;
 }
@@ -104,7 +102,7 @@ bool endsWith(const std::string& s, const char* tail) {
 
 int32_t graphStatusToError(ExecState* exec, int32_t status) {
     if (status == 0) return 0;
-    if (status == -ERR_GRAPH_STUB || status == -ERR_GRAPH_NO_SCREEN) {
+    if (status == -ERR_GRAPH_WARNING_LINKED_GRAPHICS || status == -ERR_GRAPH_WARNING_COMMAND_IGNORED) {
         vmRaiseWarning(exec, nullptr, -status, nullptr, int32_t(exec->fileId), int32_t(exec->line), exec->srcFile,
                        int32_t(exec->srcLine), &exec->errorCounter);
         return 0;

@@ -5,14 +5,14 @@
 
 #include <cstdint>
 
+#include "core/errortable.h"
+
 struct Workspace;
 struct ExecState;
 struct ValueCell;
 struct FreedBlockSet;
 struct CallFrame;
 
-constexpr int32_t ERR_GRAPH_NO_SCREEN = 721;
-constexpr int32_t ERR_GRAPH_STUB = 726;
 constexpr int32_t VIEWER_OPTIONS_MAX = 2047;   // options of this length or more start nothing
 constexpr const char* VIEWER_DEFAULT = "tkfview.exe";
 

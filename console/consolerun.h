@@ -5,16 +5,14 @@
 
 #include <cstdint>
 
+#include "core/errortable.h"
+
 struct Workspace;
 struct WorkspaceHandle;
 struct ProgramHandle;
 
 constexpr const char* CONSOLE_COMPILED_EXT = ".ocg";
 constexpr const char* CONSOLE_TRANS_PREFIX = "trans";
-constexpr int32_t ERR_RUN_END = 540;     // "Program terminated with END"
-constexpr int32_t ERR_RUN_STOP = 539;    // "Program terminated with STOP"
-constexpr int32_t ERR_RUN_FAILED = 493;
-constexpr int32_t ERR_RUN_INTERRUPT = 530;
 
 // findFileOnPath along src_path; the found path replaces name (size bytes). true when found.
 bool consoleFindOnSrcPath(const Workspace* ws, char* name, int32_t size);
@@ -35,4 +33,4 @@ ProgramHandle* consoleLoadCompiled(WorkspaceHandle* wh, const char* path);
 int32_t consoleRunHeld();
 
 // true for the results that end a run normally (0, END, STOP).
-inline bool consoleRunSucceeded(int32_t r) { return r == 0 || r == ERR_RUN_END || r == ERR_RUN_STOP; }
+inline bool consoleRunSucceeded(int32_t r) { return r == 0 || r == ERR_PROGRAM_TERMINATED_END || r == ERR_PROGRAM_TERMINATED_STOP; }

@@ -17,6 +17,7 @@
 #include "consoleforms.h"
 #include "consolehooks.h"
 #include "consolestate.h"
+#include "core/errortable.h"
 #include "core/filehelpers.h"
 #include "core/paths.h"
 #include "core/valuecell.h"
@@ -104,8 +105,7 @@ int32_t preReadConfiguration() {
     }
     char text[ORVEX_ERROR_TEXT_LEN];
     if (n < 0 || n >= int(sizeof path)) {
-        constexpr int32_t ERR_TOO_LONG = 486;
-        std::fprintf(stderr, "Error reading configuration file %.1023s: %s\n", path, ORVEX_ErrorText(text, ERR_TOO_LONG));
+        std::fprintf(stderr, "Error reading configuration file %.1023s: %s\n", path, ORVEX_ErrorText(text, ERR_CHARACTER_ARGUMENT_TOO_LONG));
         return 1;
     }
     pathToNative(path);

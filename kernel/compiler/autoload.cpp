@@ -292,7 +292,7 @@ int32_t undefNextFile(ProgramHandle* ph, CompiledProgram* cp, char* name, int32_
         ++cp->errorCount;
         if (++cp->msgCount <= COMP_MESSAGES_MAX)
             reportMessageToFile(ws->errorFile, "Undefined symbol:", sym.c_str(), file.c_str(), errLine,
-                                ERR_KIND_ERROR, 25);
+                                ERR_KIND_ERROR, ERR_UNDEFINED);
         if (engInterruptFlag() && engStopAllRequested()) break;
     }
     return 0;

@@ -48,7 +48,7 @@ int32_t lineMark(CompiledProgram* cp, uint8_t** code, int32_t line) {
 // Text after a closing keyword.
 int32_t restMustBeEmpty(CompiledProgram* cp, const char* p, int32_t fileId, int32_t line) {
     p = skipSpaces(p);
-    if (*p) return compFail(cp, 8, p, fileId, line);
+    if (*p) return compFail(cp, ERR_SYNTAX, p, fileId, line);
     return TRANS_OK;
 }
 
@@ -143,7 +143,7 @@ void codeFillSlot(int64_t slot, int64_t target) {
 
 int32_t blockPush(CompiledProgram* cp, int32_t keyword, int64_t pos, int32_t line, int32_t fileId) {
     if (cp->blockDepth >= COMP_BLOCK_MAX) {
-        compFail(cp, 4, cp->stmtStart, fileId, line);
+        compFail(cp, ERR_COMPILER_STACK_OVERFLOW_TOO, cp->stmtStart, fileId, line);
         return 1;
     }
     CompBlock& b = cp->blocks[cp->blockDepth++];
@@ -182,20 +182,20 @@ int32_t blockMismatchReport(CompiledProgram* cp, int32_t found, int32_t nameFrom
 
 int32_t exprReadLoopLevel(CompiledProgram* cp, const char** cursor, int32_t fileId, int32_t line) {
     const char* p = skipSpaces(*cursor);
-    if (*p != '(') return compFail(cp, 8, p, fileId, line);
+    if (*p != '(') return compFail(cp, ERR_SYNTAX, p, fileId, line);
     p = skipSpaces(p + 1);
     if (*p == '$') p = skipSpaces(p + 1);
-    if (!std::isdigit((unsigned char)*p)) return compFail(cp, 8, p, fileId, line);
+    if (!std::isdigit((unsigned char)*p)) return compFail(cp, ERR_SYNTAX, p, fileId, line);
     int64_t v = 0;
     const char* digits = p;
     while (std::isdigit((unsigned char)*p)) {
         v = v * 10 + (*p - '0');
-        if (v > INT32_MAX) return compFail(cp, 8, digits, fileId, line);
+        if (v > INT32_MAX) return compFail(cp, ERR_SYNTAX, digits, fileId, line);
         ++p;
     }
-    if (v == 0) return compFail(cp, 8, digits, fileId, line); // levels count from 1
+    if (v == 0) return compFail(cp, ERR_SYNTAX, digits, fileId, line); // levels count from 1
     p = skipSpaces(p);
-    if (*p != ')') return compFail(cp, 8, p, fileId, line);
+    if (*p != ')') return compFail(cp, ERR_SYNTAX, p, fileId, line);
     *cursor = p + 1;
     return int32_t(v);
 }
@@ -229,7 +229,7 @@ int32_t transElseif(CompiledProgram* cp, const char** cursor, uint8_t** code, in
     int32_t r = chainJump(cp, code, OPC_ELSEIF, fileId, line);
     if (r != TRANS_OK) return r;
     const char* p = skipSpaces(*cursor);
-    if (!*p) return compFail(cp, 8, nullptr, fileId, line);
+    if (!*p) return compFail(cp, ERR_SYNTAX, nullptr, fileId, line);
     if (lineMark(cp, code, line) != TRANS_OK) return TRANS_STOP;
     *cursor = p;
     r = condition(cp, cursor, code, fileId, line);
@@ -273,12 +273,12 @@ int32_t transDo(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_
     const char* w = p;
     if (!transReadIdentifier(cp, &p, word, DO_WORD_MAX, fileId, line)) {
         if (transIsIdentStart(*w)) return TRANS_ERROR; // error 91, already counted
-        return compFail(cp, 8, w, fileId, line);
+        return compFail(cp, ERR_SYNTAX, w, fileId, line);
     }
     int32_t kind;
     if (strcasecmp(word, "while") == 0) kind = OPC_WHILE;
     else if (strcasecmp(word, "until") == 0) kind = OPC_UNTIL;
-    else return compFail(cp, 8, w, fileId, line);
+    else return compFail(cp, ERR_SYNTAX, w, fileId, line);
     if (blockPush(cp, OPC_DO, codeAddr(*code), line, fileId)) return TRANS_ERROR;
     if (lineMark(cp, code, line) != TRANS_OK) return TRANS_STOP;
     *cursor = p;
@@ -338,7 +338,7 @@ bool findLoop(const CompiledProgram* cp, bool forBreak, int32_t* index) {
 int32_t loopJump(CompiledProgram* cp, const char** cursor, uint8_t** code, bool isBreak, int32_t fileId,
                  int32_t line) {
     int32_t i;
-    if (!findLoop(cp, isBreak, &i)) return compFail(cp, isBreak ? 288 : 289, nullptr, fileId, line);
+    if (!findLoop(cp, isBreak, &i)) return compFail(cp, isBreak ? ERR_FOUND_BREAK_NOT_DO : ERR_FOUND_CONTINUE_NOT_DO, nullptr, fileId, line);
     const CompBlock& b = cp->blocks[i];
     if (b.keyword == OPC_ITERINIT) {
         if (emitJumpTo(cp, code, isBreak ? OPC_ITERBREAK : OPC_ENDITER, cp->blocks[i].pos) != TRANS_OK)
@@ -368,12 +368,12 @@ int32_t transFor(CompiledProgram* cp, const char** cursor, uint8_t** code, int32
         const char* w = p;
         if (!transReadIdentifier(cp, &p, name, COMP_NAME_LEN, fileId, line)) {
             if (transIsIdentStart(*w)) return TRANS_ERROR; // error 91, already counted
-            return compFail(cp, 8, w, fileId, line);
+            return compFail(cp, ERR_SYNTAX, w, fileId, line);
         }
-        if (strncmp(name, "vfor", 4) == 0) return compFail(cp, 736, w, fileId, line);
+        if (strncmp(name, "vfor", 4) == 0) return compFail(cp, ERR_DUPLICATE_LOOP_COUNTER_NAME, w, fileId, line);
         ppDefineRemove(cp, name);
         p = skipSpaces(p);
-        if (*p != '(') return compFail(cp, 8, p, fileId, line);
+        if (*p != '(') return compFail(cp, ERR_SYNTAX, p, fileId, line);
     }
     *cursor = p;
     int32_t r = condition(cp, cursor, code, fileId, line);

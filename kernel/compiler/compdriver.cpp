@@ -195,9 +195,9 @@ int32_t compCompileFile(ProgramHandle* ph, CompiledProgram* cp, const char* file
         int32_t fileId = 0, status = 0;
         FILE* f = compOpenSource(cp, name, &fileId, &status);
         if (!f && (first || status != SRC_OPEN_MISSING_MEMBER) && status != SRC_OPEN_MISSING_MEMBER) {
-            if (first && status == SRC_OPEN_NOT_FOUND) compFail(cp, 14, name, 0, 0);
+            if (first && status == SRC_OPEN_NOT_FOUND) compFail(cp, ERR_FILE_NOT_FOUND, name, 0, 0);
             else if (status == SRC_OPEN_UNREADABLE) compFailUnreadable(cp, name, 0, 0);
-            else if (status == SRC_OPEN_NO_MEMORY) compFail(cp, 30, nullptr, 0, 0);
+            else if (status == SRC_OPEN_NO_MEMORY) compFail(cp, ERR_NOMEM, nullptr, 0, 0);
             free(buf);
             cp->stmtBuf = nullptr;
             return 1;
@@ -205,7 +205,7 @@ int32_t compCompileFile(ProgramHandle* ph, CompiledProgram* cp, const char* file
         if (f) {
             int32_t stmtLine = 1, curLine = 1;
             if (cp->linesOn && cp->fileMode && codeEmitFileMark(cp, fileId, 1, &code)) {
-                compFail(cp, 50, nullptr, 0, 0);
+                compFail(cp, ERR_OUT_MEMORY_PROGRAM, nullptr, 0, 0);
             } else {
                 compCompileFileStatements(ph, cp, fileId, buf, f, &stmtLine, &curLine, STMT_MAX_FILE, &code);
             }
@@ -218,7 +218,7 @@ int32_t compCompileFile(ProgramHandle* ph, CompiledProgram* cp, const char* file
         if (code && cp->errorCount == 0 && cp->fileMode && codeEmitWord(cp, &code, OPC_AUTOSTOP) == 0) {
             // the end of the main program
         }
-        if (cp->fatal == COMP_FATAL_MEMORY) compFail(cp, 50, nullptr, 0, 0);
+        if (cp->fatal == COMP_FATAL_MEMORY) compFail(cp, ERR_OUT_MEMORY_PROGRAM, nullptr, 0, 0);
         else cp->fatal = cp->errorCount ? cp->errorCount : cp->fatal;
 
         if (cp->inProc) {
@@ -226,7 +226,7 @@ int32_t compCompileFile(ProgramHandle* ph, CompiledProgram* cp, const char* file
                 char msg[COMP_PROCNAME_LEN + 64];
                 snprintf(msg, sizeof msg, "%s in proc '%s'", "PROC without ENDP", cp->procName);
                 ++cp->errorCount;
-                reportMessageToFile(cp->ws->errorFile, msg, nullptr, lastName.c_str(), 0, ERR_KIND_ERROR, 278);
+                reportMessageToFile(cp->ws->errorFile, msg, nullptr, lastName.c_str(), 0, ERR_KIND_ERROR, ERR_PROC_WITHOUT_ENDP);
                 ++cp->msgCount;
             }
             compAbandonProc(cp, &code);
@@ -246,7 +246,7 @@ int32_t compCompileFile(ProgramHandle* ph, CompiledProgram* cp, const char* file
     }
     if (cp->threadStmtPending) {
         cp->threadStmtPending = 0;
-        compFail(cp, 577, nullptr, 0, 0);
+        compFail(cp, ERR_EXPECTED_THREADSTAT_THREADBEGIN_THREADJOIN, nullptr, 0, 0);
     }
     bool failed = stopRequested(ph) || cp->fatal || cp->autoloadFailures || cp->errorCount || cp->errorCount2;
     cp->codeLength = failed || !code ? 0 : int64_t(code - reinterpret_cast<uint8_t*>(cp->code));
@@ -311,7 +311,7 @@ int32_t compileTextLoop(ProgramHandle* ph, CompiledProgram* cp, const char* text
         ppSubstitute(cp, buf);
         int32_t r = transStatement(ph, cp, buf, 0, 0, &code, COMP_KIND_TEXT);
         if (r == TRANS_STOP) break;
-        if (r == -3) compFail(cp, 9, buf, 0, 0);
+        if (r == -3) compFail(cp, ERR_COMPILER_PASS_OUT_MEMORY, buf, 0, 0);
         if (cp->fatal || !code) break;
     }
     if (scoped) { // the procedure's locals were borrowed, not defined here
@@ -322,11 +322,11 @@ int32_t compileTextLoop(ProgramHandle* ph, CompiledProgram* cp, const char* text
     static thread_local char next[UNDEF_NAME_BUF];
     for (bool first = true;; first = false) {
         if (code && cp->errorCount == 0) codeEmitWord(cp, &code, OPC_AUTOSTOP);
-        if (cp->fatal == COMP_FATAL_MEMORY) compFail(cp, 50, nullptr, 0, 0);
+        if (cp->fatal == COMP_FATAL_MEMORY) compFail(cp, ERR_OUT_MEMORY_PROGRAM, nullptr, 0, 0);
         if (cp->inProc) {
             if (!eval && !stopRequested(ph) && cp->msgCount == 0) {
                 ++cp->errorCount;
-                compError(cp, 278, cp->procName, 0, 0);
+                compError(cp, ERR_PROC_WITHOUT_ENDP, cp->procName, 0, 0);
             }
             compAbandonProc(cp, &code);
         }
@@ -335,7 +335,7 @@ int32_t compileTextLoop(ProgramHandle* ph, CompiledProgram* cp, const char* text
         FILE* f = compOpenSource(cp, next, &fileId, &status);
         if (!f) {
             if (status == SRC_OPEN_MISSING_MEMBER) continue;
-            if (status == SRC_OPEN_NO_MEMORY) compFail(cp, 30, nullptr, 0, 0);
+            if (status == SRC_OPEN_NO_MEMORY) compFail(cp, ERR_NOMEM, nullptr, 0, 0);
             free(buf);
             cp->stmtBuf = nullptr;
             return 1;
@@ -346,7 +346,7 @@ int32_t compileTextLoop(ProgramHandle* ph, CompiledProgram* cp, const char* text
     }
     if (cp->threadStmtPending) {
         cp->threadStmtPending = 0;
-        compFail(cp, 577, nullptr, 0, 0);
+        compFail(cp, ERR_EXPECTED_THREADSTAT_THREADBEGIN_THREADJOIN, nullptr, 0, 0);
     }
     bool failed = stopRequested(ph) || cp->fatal || cp->autoloadFailures || cp->errorCount || cp->errorCount2;
     cp->codeLength = failed || !code ? 0 : int64_t(code - reinterpret_cast<uint8_t*>(cp->code));
@@ -380,7 +380,7 @@ int32_t compCompileFileStatements(ProgramHandle* ph, CompiledProgram* cp, int32_
         }
         if (r < 0 || stop) {
             if (eof && !stop) return 0;
-            compFail(cp, stop ? 8 : readerError(r), buf, fileId, *stmtLine);
+            compFail(cp, stop ? ERR_SYNTAX : readerError(r), buf, fileId, *stmtLine);
             return 0;
         }
         if (r == 0) continue;
@@ -410,13 +410,13 @@ int32_t compCompileFileStatements(ProgramHandle* ph, CompiledProgram* cp, int32_
             lastMarked = *stmtLine;
             cp->lastLineMark = codeAddr(*code);
             if (codeEmitLineMark(cp, *stmtLine, code)) {
-                compFail(cp, 50, nullptr, 0, 0);
+                compFail(cp, ERR_OUT_MEMORY_PROGRAM, nullptr, 0, 0);
                 return 1;
             }
         }
         int32_t t = transStatement(ph, cp, buf, fileId, *stmtLine, code, COMP_KIND_FILE);
         if (t == -3) {
-            compFail(cp, 9, buf, fileId, *stmtLine);
+            compFail(cp, ERR_COMPILER_PASS_OUT_MEMORY, buf, fileId, *stmtLine);
             return 1;
         }
         if (t == TRANS_STOP || cp->fatal || !*code) break;
@@ -546,7 +546,7 @@ int32_t compFinishChecks(CompiledProgram* cp, const char* fileName) {
     for (int32_t i = 0; i < cp->labelCount && i < COMP_LABEL_MAX; ++i) {
         if (cp->labels[i].pos != CODE_POS_NONE) continue;
         ++cp->errorCount;
-        compReportError(cp->ws->sourceFiles, cp->ws->errorFile, 90, cp->labels[i].name, 0, 0, fileName, 0,
+        compReportError(cp->ws->sourceFiles, cp->ws->errorFile, ERR_LABEL_UNDEFINED, cp->labels[i].name, 0, 0, fileName, 0,
                         &cp->msgCount, 1, ERR_KIND_ERROR);
     }
     if (cp->blockDepth > 0) {

@@ -132,7 +132,7 @@ int32_t impliedProduct(ExprCall& e, const char* at) {
         if (exprEmitChained(cp, e.code, OPC_DTRANSPOSE, PREC_CALL)) return RES_FATAL;
         return pushInfix(e, OPC_MULT, PREC_MULT, 0, at);
     }
-    return fail(e, 63, at);
+    return fail(e, ERR_OPERATOR_MISSING, at);
 }
 
 // Where an operand begins: directly after an operand only the implied product is allowed.
@@ -167,11 +167,11 @@ int32_t emitOperand(ExprCall& e, const char* name, int32_t kind, int64_t ref, bo
     bool target = e.targetPending;
     if (target && !local && cp->roExisting &&
         (kind == OPC_MAT || kind == OPC_STRING || kind == OPC_STRARRAY))
-        return fail(e, 475, name);
+        return fail(e, ERR_ILLEGAL_GLOBAL_ASSIGNMENT, name);
     if (kind == OPC_OSTRUCT || kind == OPC_LOSTRUCT || kind == OPC_POSTRUCT || kind == OPC_LPOSTRUCT) {
         bool member = (kind == OPC_OSTRUCT || kind == OPC_LOSTRUCT) ? (*e.p == '.' || *e.p == '[')
                                                                    : ((e.p[0] == '-' && e.p[1] == '>') || *e.p == '[');
-        if (member) return fail(e, 20, start); // structure references are translated elsewhere
+        if (member) return fail(e, ERR_NOT_IMPLEMENTED, start); // structure references are translated elsewhere
         if (codeEmitOperand(cp, e.code, e.p, name, target ? 1 : 0, ref, kind, e.fileId, e.line) ||
             !emitWord(e, kind == OPC_LPOSTRUCT ? structIndex : 0))
             return RES_FATAL;
@@ -215,24 +215,24 @@ int32_t callArguments(ExprCall& e, int32_t callOp, const char* at) {
 int32_t resolveUndefined(ExprCall& e, const char* name, const char* start, int64_t* offset) {
     CompiledProgram* cp = e.cp;
     if (cp->fatal || cp->roCompile) return RES_ERROR; // already reported
-    if (e.inProc && cp->assignState == 2 && *e.p == '[') return report(e, 25, name);
+    if (e.inProc && cp->assignState == 2 && *e.p == '[') return report(e, ERR_UNDEFINED, name);
     int32_t mode = e.ws->autoloadState;
-    if (mode == 0) return report(e, 25, name);
+    if (mode == 0) return report(e, ERR_UNDEFINED, name);
     char libFile[COMP_PATH_LEN] = "", structName[COMP_NAME_LEN + 1] = "";
     int32_t libType = compLibraryLookup(cp, name, libFile, structName);
     if (libType == 0 && mode == 2) {
         ++cp->autoloadFailures;
-        return report(e, 25, name);
+        return report(e, ERR_UNDEFINED, name);
     }
     // A target is created only inside brackets or when the library knows it.
-    if (cp->assignState == 1 && cp->brDepth == 0 && libType == 0) return report(e, 25, name);
+    if (cp->assignState == 1 && cp->brDepth == 0 && libType == 0) return report(e, ERR_UNDEFINED, name);
     int64_t off = compSymbolDeclare(cp, name, SYM_FIND_OR_CREATE, 0, nullptr, 0, e.inProc, e.fileId, e.line);
     if (off < 0) return RES_ERROR;
     --cp->errorCount; // the failed lookup's count is taken back
     if (libType >= 2) {
         if (libType == VT_OSTRUCT || libType == VT_POSTRUCT) {
             int32_t sidx = procStructDefIndex(cp, structName);
-            if (sidx < 0) return fail(e, 507, structName);
+            if (sidx < 0) return fail(e, ERR_UNDEFINED_STRUCTURE, structName);
             SymbolValue* v = compSymbolValue(cp, off);
             v->cell.value = std::bit_cast<double>(uint64_t(uint32_t(sidx)));
         }
@@ -256,12 +256,12 @@ int32_t handleName(ExprCall& e) {
     if (!transReadIdentifier(cp, &e.p, name, COMP_NAME_LEN, e.fileId, e.line)) return RES_ERROR;
     int32_t bi = builtinLookup(name);
     if (bi >= 0) {
-        if (e.targetPending && e.mode == EXPR_ASSIGNMENT) return fail(e, 276, start);
+        if (e.targetPending && e.mode == EXPR_ASSIGNMENT) return fail(e, ERR_ILLEGAL_USE_RESERVED_WORD, start);
         return handleOperator(e, bi, 1, start);
     }
     if (stmtKeywordLookup(name) >= 0)
-        return fail(e, e.targetPending && e.mode == EXPR_ASSIGNMENT ? 276 : 8, start);
-    if (e.p[0] == ' ' && e.p[1] == '[') return fail(e, 8, start);
+        return fail(e, e.targetPending && e.mode == EXPR_ASSIGNMENT ? ERR_ILLEGAL_USE_RESERVED_WORD : ERR_SYNTAX, start);
+    if (e.p[0] == ' ' && e.p[1] == '[') return fail(e, ERR_SYNTAX, start);
 
     if (e.inProc) {
         int32_t type = 0, sidx = 0;
@@ -270,7 +270,7 @@ int32_t handleName(ExprCall& e) {
         if (n < 0 && cp->fatal) return RES_FATAL;
         if (n > 0) {
             if (type == VT_PROC || type == VT_FUN) {
-                if (e.targetPending) return fail(e, 315, start);
+                if (e.targetPending) return fail(e, ERR_CALL_USING_POINTER_LEFT, start);
                 int32_t r = operandPosition(e, start);
                 if (r != RES_OK) return r;
                 if (!emitWord(e, OPC_CALL_LOC) || !emitWord(e, n)) return RES_FATAL;
@@ -295,10 +295,10 @@ int32_t handleName(ExprCall& e) {
     if (e.inProc) cp->procFlags |= PROCF_USES_GLOBALS;
     SymbolValue* v = compSymbolValue(cp, off);
     int32_t type = v->kind;
-    if (type == VT_KEYWORD) return fail(e, 22, start);
+    if (type == VT_KEYWORD) return fail(e, ERR_USER_KEYWORD_CANNOT_USED, start);
     if (type == VT_PROC || type == VT_FUN) {
         if (e.targetPending && e.mode == EXPR_ASSIGNMENT)
-            return fail(e, type == VT_FUN ? 115 : (e.inProc ? 445 : 156), start);
+            return fail(e, type == VT_FUN ? ERR_ILLEGAL_REDEFINITION_FUNCTION : (e.inProc ? ERR_ILLEGAL_LEFT_HAND_SIDE : ERR_ILLEGAL_REDEFINITION_PROCEDURE), start);
         int32_t r = operandPosition(e, start);
         if (r != RES_OK) return r;
         if (!emitWord(e, type) || codeEmitQword(cp, e.code, off)) return RES_FATAL;
@@ -314,9 +314,9 @@ int32_t handleAddress(ExprCall& e) {
     const char* start = e.p;
     ++e.p;
     char name[COMP_NAME_LEN + 1];
-    if (!transIsIdentStart(*e.p)) return fail(e, 8, start);
+    if (!transIsIdentStart(*e.p)) return fail(e, ERR_SYNTAX, start);
     if (!transReadIdentifier(cp, &e.p, name, COMP_NAME_LEN, e.fileId, e.line)) return RES_ERROR;
-    if (*e.p == '(' || *e.p == '[') return fail(e, 8, start);
+    if (*e.p == '(' || *e.p == '[') return fail(e, ERR_SYNTAX, start);
     int32_t r = operandPosition(e, start);
     if (r != RES_OK) return r;
     if (e.inProc) {
@@ -329,7 +329,7 @@ int32_t handleAddress(ExprCall& e) {
                 if (!emitWord(e, OPC_AMP_LOSTRUCT) || codeEmitQword(cp, e.code, n) || !emitWord(e, 0))
                     return RES_FATAL;
             } else {
-                return fail(e, 170, start);
+                return fail(e, ERR_INVALID_USE_AMPERSAND, start);
             }
             e.expect = 0;
             e.lastOp = 0;
@@ -343,7 +343,7 @@ int32_t handleAddress(ExprCall& e) {
     }
     if (e.inProc) cp->procFlags |= PROCF_USES_GLOBALS;
     SymbolValue* v = compSymbolValue(cp, off);
-    if (v->kind == VT_KEYWORD) return fail(e, 22, start);
+    if (v->kind == VT_KEYWORD) return fail(e, ERR_USER_KEYWORD_CANNOT_USED, start);
     if (v->kind == VT_OSTRUCT) {
         if (!emitWord(e, OPC_AMP_OSTRUCT) || codeEmitQword(cp, e.code, off) || !emitWord(e, 0)) return RES_FATAL;
     } else if (!emitWord(e, OPC_INTSCAL) || !emitWord(e, int32_t(off))) {
@@ -359,17 +359,17 @@ int32_t handleDereference(ExprCall& e) {
     CompiledProgram* cp = e.cp;
     const char* start = e.p;
     const char* q = e.p + 1;
-    if (!transIsIdentStart(*q)) return fail(e, 8, start);
-    if (!e.inProc) return fail(e, 550, start);
+    if (!transIsIdentStart(*q)) return fail(e, ERR_SYNTAX, start);
+    if (!e.inProc) return fail(e, ERR_INVALID_USE, start);
     e.p = q;
     char name[COMP_NAME_LEN + 1];
     if (!transReadIdentifier(cp, &e.p, name, COMP_NAME_LEN, e.fileId, e.line)) return RES_ERROR;
-    if (*e.p == '(' || *e.p == '[') return fail(e, 8, start);
+    if (*e.p == '(' || *e.p == '[') return fail(e, ERR_SYNTAX, start);
     int32_t type = 0, sidx = 0;
     int32_t n = compLocalLookup(cp, name, 0, &type, &sidx, e.fileId, e.line);
     if (n > 0) {
-        if (type != VT_POSTRUCT) return fail(e, 550, start);
-        if ((e.p[0] == '.') || (e.p[0] == '-' && e.p[1] == '>')) return fail(e, 550, start);
+        if (type != VT_POSTRUCT) return fail(e, ERR_INVALID_USE, start);
+        if ((e.p[0] == '.') || (e.p[0] == '-' && e.p[1] == '>')) return fail(e, ERR_INVALID_USE, start);
         int32_t r = operandPosition(e, start);
         if (r != RES_OK) return r;
         if (e.targetPending) {
@@ -393,7 +393,7 @@ int32_t handleDereference(ExprCall& e) {
 int32_t handleString(ExprCall& e) {
     CompiledProgram* cp = e.cp;
     const char* start = e.p;
-    if (e.expect == 0) return fail(e, 63, start);
+    if (e.expect == 0) return fail(e, ERR_OPERATOR_MISSING, start);
     const char* p = e.p + 1;
     // The text is never longer than the statement.
     size_t cap = strlen(p) + 1;
@@ -409,7 +409,7 @@ int32_t handleString(ExprCall& e) {
     }
     if (*p != '"') {
         free(text);
-        return fail(e, 97, start);
+        return fail(e, ERR_STRING_NOT_CLOSED, start);
     }
     e.p = p + 1;
     int32_t bad = codeEmitString(cp, e.code, text, int64_t(n));
@@ -426,11 +426,11 @@ int32_t handleString(ExprCall& e) {
 
 int32_t handleNumber(ExprCall& e) {
     const char* start = e.p;
-    if (e.expect == 0) return fail(e, 63, start); // also directly after a transpose
-    if (outerStructIndex(e) && exprIsZeroLiteral(e.ws, e.p)) return fail(e, 522, start);
+    if (e.expect == 0) return fail(e, ERR_OPERATOR_MISSING, start); // also directly after a transpose
+    if (outerStructIndex(e) && exprIsZeroLiteral(e.ws, e.p)) return fail(e, ERR_ILLEGAL_INDEXING_DEREFERENCED_STRUCTURE, start);
     int32_t r = exprEmitNumber(e.ws, e.cp, &e.p, e.code);
     if (r < 0) return RES_FATAL;
-    if (r == 0) return fail(e, 8, start);
+    if (r == 0) return fail(e, ERR_SYNTAX, start);
     e.expect = 0;
     e.lastOp = 0;
     return RES_OK;
@@ -457,7 +457,7 @@ int32_t handleOperator(ExprCall& e, int32_t bi, int32_t word, const char* start)
         return r;
     }
     case OPC_VARARGS: {
-        if (!e.inProc || !(cp->procFlags & PROCF_DYNARGS)) return fail(e, 715, start);
+        if (!e.inProc || !(cp->procFlags & PROCF_DYNARGS)) return fail(e, ERR_ATTEMPT_USE_OUTSIDE_DYNARGS, start);
         int32_t r = pushRaw(e, op, prec, 0, start);
         e.expect = 0;
         return r;
@@ -466,7 +466,7 @@ int32_t handleOperator(ExprCall& e, int32_t bi, int32_t word, const char* start)
     case OPC_DTRANSPOSE:
     case OPC_FACT: {
         if (e.expect != 0 && e.lastOp != OPC_CALLUDF && e.lastOp != OPC_CALLPROC && e.lastOp != OPC_ITERVAL)
-            return fail(e, 8, start);
+            return fail(e, ERR_SYNTAX, start);
         int32_t r = pushInfix(e, op, prec, 0, start);
         e.expect = 0;
         return r;
@@ -481,17 +481,17 @@ int32_t handleOperator(ExprCall& e, int32_t bi, int32_t word, const char* start)
         if (cp->assignState == 1) cp->assignState = 2;
         e.targetPending = false;
         if (e.mode == EXPR_MULTI_ASSIGN) {
-            if (e.assigned) return fail(e, 8, start);
+            if (e.assigned) return fail(e, ERR_SYNTAX, start);
             e.assigned = true;
             op = OPC_MASSIGN;
         }
         break;
     case OPC_COLONOP:
     case OPC_DOT: {
-        if (!insideIndex(cp)) return fail(e, 174, start);
-        if (outerStructIndex(e)) return fail(e, 522, start);
-        if (e.lastOp == OPC_COLONOP) return fail(e, op == OPC_COLONOP ? 8 : 53, start);
-        if (op == OPC_COLONOP && *skipSpaces(e.p) == ']') return fail(e, 64, start);
+        if (!insideIndex(cp)) return fail(e, ERR_OPERATORS_MUST_INSIDE_BRACKETS, start);
+        if (outerStructIndex(e)) return fail(e, ERR_ILLEGAL_INDEXING_DEREFERENCED_STRUCTURE, start);
+        if (e.lastOp == OPC_COLONOP) return fail(e, op == OPC_COLONOP ? ERR_SYNTAX : ERR_ILLEGAL_INDEX, start);
+        if (op == OPC_COLONOP && *skipSpaces(e.p) == ']') return fail(e, ERR_OPERAND_MISSING, start);
         if (op == OPC_DOT) {
             int32_t r = pushInfix(e, op, prec, 0, start);
             e.expect = 0; // a lone `.` stands for all rows or columns
@@ -509,7 +509,7 @@ int32_t handleOperator(ExprCall& e, int32_t bi, int32_t word, const char* start)
                 int32_t r = pushInfix(e, OPC_MULT, PREC_MULT, 0, start);
                 if (r != RES_OK) return r;
             } else if (!exprYieldsOperand(e.lastOp)) {
-                return fail(e, 63, start);
+                return fail(e, ERR_OPERATOR_MISSING, start);
             }
         }
         if (builtinTakesCountMarker(op) && codeEmitMarker(cp, e.code, op)) return RES_FATAL;
@@ -518,7 +518,7 @@ int32_t handleOperator(ExprCall& e, int32_t bi, int32_t word, const char* start)
         return r;
     }
     // An infix operator.
-    if (e.expect != 0 && !word && !exprYieldsOperand(e.lastOp)) return failFatal(e, 64, start);
+    if (e.expect != 0 && !word && !exprYieldsOperand(e.lastOp)) return failFatal(e, ERR_OPERAND_MISSING, start);
     int32_t r = pushInfix(e, op, prec, 0, start);
     e.expect = 1;
     return r;
@@ -526,7 +526,7 @@ int32_t handleOperator(ExprCall& e, int32_t bi, int32_t word, const char* start)
 
 int32_t openBracket(ExprCall& e, char kind) {
     CompiledProgram* cp = e.cp;
-    if (cp->brDepth >= EXPR_BRSTACK_MAX) return fail(e, 107, kind == '(' ? "( " : "[ ");
+    if (cp->brDepth >= EXPR_BRSTACK_MAX) return fail(e, ERR_NESTING_TOO_DEEP, kind == '(' ? "( " : "[ ");
     cp->brStack[cp->brDepth++] = {kind, 0};
     ++cp->chainDepth;
     for (int32_t r = 0; r < EXPR_CHAIN_RULES; ++r) cp->chainCount[r][cp->chainDepth] = 0;
@@ -557,12 +557,12 @@ int32_t handleCloseParen(ExprCall& e) {
     CompiledProgram* cp = e.cp;
     const char* start = e.p;
     const BracketStackEntry* b = innerBracket(cp);
-    if (!b) return fail(e, 29, start);
-    if (b->kind == '[') return fail(e, 110, start);
+    if (!b) return fail(e, ERR_MISSING_LEFT_PARENTHESIS, start);
+    if (b->kind == '[') return fail(e, ERR_FOUND_EXPECTED, start);
     --cp->brDepth;
     ++e.p;
     if (exprPopOperators(cp, PREC_CLOSE, e.code, e.fileId, e.line)) return RES_FATAL;
-    if (!topIs(cp, OPC_LPRN)) return fail(e, 29, start);
+    if (!topIs(cp, OPC_LPRN)) return fail(e, ERR_MISSING_LEFT_PARENTHESIS, start);
     int32_t r = closeChains(e);
     if (r != RES_OK) return r;
     --cp->opDepth;
@@ -584,8 +584,8 @@ int32_t handleOpenBracket(ExprCall& e) {
     int32_t r = openBracket(e, '[');
     if (r != RES_OK) return r;
     ++e.p;
-    if (e.expect == 1) return failFatal(e, 64, start);
-    if (*skipSpaces(e.p) == ',') return fail(e, 524, start);
+    if (e.expect == 1) return failFatal(e, ERR_OPERAND_MISSING, start);
+    if (*skipSpaces(e.p) == ',') return fail(e, ERR_FOUND_COMMA_EXPECTING_INDEX, start);
     if (e.lastOp == OPC_RBRK) r = pushRaw(e, OPC_RBRK, PREC_BRACKET, 0, start); // a second index
     else r = pushRaw(e, OPC_LBRK, PREC_BRACKET, 0, start);
     e.expect = 1;
@@ -596,14 +596,14 @@ int32_t handleCloseBracket(ExprCall& e) {
     CompiledProgram* cp = e.cp;
     const char* start = e.p;
     const BracketStackEntry* b = innerBracket(cp);
-    if (!b) return fail(e, 108, start);
-    if (b->kind == '(') return fail(e, 111, start);
+    if (!b) return fail(e, ERR_MISSING_LEFT_BRACKET, start);
+    if (b->kind == '(') return fail(e, ERR_FOUND_EXPECTED_111, start);
     bool outer = outerStructIndex(e);
     --cp->brDepth;
     ++e.p;
     if (exprPopOperators(cp, PREC_CLOSE, e.code, e.fileId, e.line)) return RES_FATAL;
-    if (topIs(cp, OPC_RBRK)) return fail(e, 53, start);
-    if (!topIs(cp, OPC_LBRK)) return fail(e, 33, start);
+    if (topIs(cp, OPC_RBRK)) return fail(e, ERR_ILLEGAL_INDEX, start);
+    if (!topIs(cp, OPC_LBRK)) return fail(e, ERR_MISSING_RIGHT_INDEX_BRACKET, start);
     int32_t r = closeChains(e);
     if (r != RES_OK) return r;
     --cp->opDepth;
@@ -621,14 +621,14 @@ int32_t handleCloseBracket(ExprCall& e) {
 int32_t handleSeparator(ExprCall& e, bool* endItem) {
     CompiledProgram* cp = e.cp;
     const char* start = e.p;
-    if (e.expect != 0 && !exprYieldsOperand(e.lastOp)) return failFatal(e, 64, start);
+    if (e.expect != 0 && !exprYieldsOperand(e.lastOp)) return failFatal(e, ERR_OPERAND_MISSING, start);
     if (e.mode == EXPR_PRINT_ITEM && cp->brDepth == e.brBase) {
         *endItem = true;
         return RES_OK;
     }
     // The value side of a multiple assignment is one expression: a comma there would pop MASSIGN
     // away from the count word that the end of the expression writes.
-    if (e.mode == EXPR_MULTI_ASSIGN && e.assigned && cp->brDepth == e.brBase) return fail(e, 8, start);
+    if (e.mode == EXPR_MULTI_ASSIGN && e.assigned && cp->brDepth == e.brBase) return fail(e, ERR_SYNTAX, start);
     while (cp->opDepth > cp->opFloor && cp->opStack[cp->opDepth - 1].opcode != OPC_LPRN) {
         if (exprPopOperators(cp, cp->opStack[cp->opDepth - 1].precedence, e.code, e.fileId, e.line))
             return RES_FATAL;
@@ -652,8 +652,8 @@ int32_t handleBlank(ExprCall& e, bool* endItem) {
                              *next != ']' && *next != 0;
         e.p = next;
         if (!operatorBlank) return RES_OK;
-        if (outerStructIndex(e)) return fail(e, 522, start);
-        if (e.expect != 0 && !exprYieldsOperand(e.lastOp)) return failFatal(e, 64, start);
+        if (outerStructIndex(e)) return fail(e, ERR_ILLEGAL_INDEXING_DEREFERENCED_STRUCTURE, start);
+        if (e.expect != 0 && !exprYieldsOperand(e.lastOp)) return failFatal(e, ERR_OPERAND_MISSING, start);
         int32_t r = pushInfix(e, OPC_SPACE, builtinEntryPrecedence(builtinLookup(" ")), 0, start);
         e.expect = 1;
         return r;
@@ -678,7 +678,7 @@ int32_t handleToken(ExprCall& e, bool* endItem) {
     CompiledProgram* cp = e.cp;
     char c = *e.p;
     if (e.mode == EXPR_MULTI_ASSIGN && cp->assignState == 1 && cp->brDepth == e.brBase && !targetListToken(e))
-        return fail(e, 8, e.p);
+        return fail(e, ERR_SYNTAX, e.p);
     if (c == ' ') return handleBlank(e, endItem);
     if (c == '(') return handleOpenParen(e);
     if (c == ')') return handleCloseParen(e);
@@ -697,8 +697,8 @@ int32_t handleToken(ExprCall& e, bool* endItem) {
     if (c == ',') {
         if (!insideIndex(cp)) return handleSeparator(e, endItem);
         const char* start = e.p;
-        if (*skipSpaces(e.p + 1) == ']') return fail(e, 64, start);
-        if (e.expect != 0 && !exprYieldsOperand(e.lastOp)) return failFatal(e, 64, start);
+        if (*skipSpaces(e.p + 1) == ']') return fail(e, ERR_OPERAND_MISSING, start);
+        if (e.expect != 0 && !exprYieldsOperand(e.lastOp)) return failFatal(e, ERR_OPERAND_MISSING, start);
         ++cp->brStack[cp->brDepth - 1].commas;
         ++e.p;
         int32_t op = outerStructIndex(e) ? OPC_SICOMMAOP : OPC_COMMAOP;
@@ -729,7 +729,7 @@ int32_t handleToken(ExprCall& e, bool* endItem) {
         }
     }
     int32_t bi = builtinLookup(token);
-    if (bi < 0 || token[0] == 0) return fail(e, 8, start);
+    if (bi < 0 || token[0] == 0) return fail(e, ERR_SYNTAX, start);
     return handleOperator(e, bi, word, start);
 }
 
@@ -758,7 +758,7 @@ int32_t exprRun(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_
     }
     if (r == RES_OK && e.expect == 1 && !exprYieldsOperand(e.lastOp) && mode != EXPR_PRINT_ITEM) {
         // An operator with nothing after it would leave the executor short of a value.
-        r = fail(e, 64, nullptr);
+        r = fail(e, ERR_OPERAND_MISSING, nullptr);
     }
     if (r == RES_OK) {
         // The end of the expression.
@@ -777,7 +777,7 @@ int32_t exprRun(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_
         if (r == RES_OK && mode == EXPR_MULTI_ASSIGN && codeEmitWord(cp, code, e.targets)) r = RES_FATAL;
         if (r == RES_OK) {
             for (int32_t i = cp->brDepth - 1; i >= e.brBase; --i) {
-                compFail(cp, cp->brStack[i].kind == '(' ? 113 : 114, nullptr, fileId, line);
+                compFail(cp, cp->brStack[i].kind == '(' ? ERR_UNCLOSED : ERR_UNCLOSED_114, nullptr, fileId, line);
                 r = RES_ERROR;
             }
             cp->brDepth = e.brBase;
@@ -801,7 +801,7 @@ int32_t exprPushOperator(CompiledProgram* cp, const char* text, int32_t opcode, 
                          int32_t extra, int32_t fileId, int32_t line) {
     bool bracket = opcode == OPC_LPRN || opcode == OPC_LBRK || opcode == OPC_RBRK;
     if (cp->opDepth >= EXPR_OPSTACK_SLOTS || (!bracket && cp->opDepth - cp->brDepth >= EXPR_OPSTACK_MAX)) {
-        compFail(cp, 4, text, fileId, line);
+        compFail(cp, ERR_COMPILER_STACK_OVERFLOW_TOO, text, fileId, line);
         return 1;
     }
     cp->opStack[cp->opDepth++] = {uint16_t(opcode), uint16_t(precedence), extra};

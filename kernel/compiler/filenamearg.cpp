@@ -27,10 +27,10 @@ int32_t transReadQuoted(CompiledProgram* cp, const char** cursor, char* out, int
     int32_t n = 0;
     while (*p && *p != '"') {
         char c = *p == '\\' ? char(readEscapeChar(&p)) : *p++;
-        if (n >= FILENAME_ARG_MAX) return compFail(cp, 13, start, fileId, line);
+        if (n >= FILENAME_ARG_MAX) return compFail(cp, ERR_INVALID_FILENAME, start, fileId, line);
         out[n++] = c;
     }
-    if (*p != '"') return compFail(cp, 97, start, fileId, line);
+    if (*p != '"') return compFail(cp, ERR_STRING_NOT_CLOSED, start, fileId, line);
     out[n] = 0;
     *len = n;
     *cursor = p + 1;
@@ -42,10 +42,10 @@ int32_t transSaveLoadSymbol(CompiledProgram* cp, const char** cursor, uint8_t** 
     const char* p = *cursor;
     char name[COMP_NAME_LEN + 1];
     if (!transReadIdentifier(cp, &p, name, COMP_NAME_LEN, fileId, line)) {
-        if (!transIsIdentStart(*p)) compFail(cp, 8, p, fileId, line);
+        if (!transIsIdentStart(*p)) compFail(cp, ERR_SYNTAX, p, fileId, line);
         return 0;
     }
-    if (builtinLookup(name) >= 0 || stmtKeywordLookup(name) >= 0) return compFail(cp, 276, name, fileId, line);
+    if (builtinLookup(name) >= 0 || stmtKeywordLookup(name) >= 0) return compFail(cp, ERR_ILLEGAL_USE_RESERVED_WORD, name, fileId, line);
     int32_t kind = REF_GLOBAL;
     int64_t ref = -1;
     int32_t type = 0;
@@ -55,12 +55,12 @@ int32_t transSaveLoadSymbol(CompiledProgram* cp, const char** cursor, uint8_t** 
         ref = local;
     } else {
         ref = compSymbolFind(cp, name);
-        if (ref < 0) return compFail(cp, 25, name, fileId, line);
+        if (ref < 0) return compFail(cp, ERR_UNDEFINED, name, fileId, line);
         type = compSymbolValue(cp, ref)->kind;
-        if (type == VT_OSTRUCT) return compFail(cp, 514, "SAVE", fileId, line);
+        if (type == VT_OSTRUCT) return compFail(cp, ERR_NOT_SUPPORTED_STRUCTURES, "SAVE", fileId, line);
         if (inProc) cp->procFlags |= PROCF_USES_GLOBALS;
     }
-    if (type == VT_PROC || type == VT_FUN || type == VT_KEYWORD) return compFail(cp, 117, name, fileId, line);
+    if (type == VT_PROC || type == VT_FUN || type == VT_KEYWORD) return compFail(cp, ERR_INVALID_ARG, name, fileId, line);
     if (codeEmitOperand(cp, code, p, name, 0, ref, kind, fileId, line)) return 0;
     *cursor = p;
     return kind;
@@ -81,8 +81,8 @@ int32_t transFileNameArg(CompiledProgram* cp, const char** cursor, uint8_t** cod
     } else {
         const char* s = p;
         while (*p && *p != '=' && *p != ' ' && *p != ',') ++p;
-        if (p == s) return compFail(cp, 8, s, fileId, line);
-        if (p - s > FILENAME_ARG_MAX) return compFail(cp, 13, s, fileId, line);
+        if (p == s) return compFail(cp, ERR_SYNTAX, s, fileId, line);
+        if (p - s > FILENAME_ARG_MAX) return compFail(cp, ERR_INVALID_FILENAME, s, fileId, line);
         n = int32_t(p - s);
         memcpy(text, s, size_t(n));
         text[n] = 0;

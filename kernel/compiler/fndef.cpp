@@ -87,7 +87,7 @@ int32_t readReturns(CompiledProgram* cp, const char** cursor, int32_t* returns, 
         *returns = int32_t(n);
         q = skipSpaces(q);
         if (*q == ')') q = skipSpaces(q + 1);
-        if (*q != '=') return compFail(cp, 8, q, fileId, line);
+        if (*q != '=') return compFail(cp, ERR_SYNTAX, q, fileId, line);
         p = skipSpaces(q + 1);
     }
     *cursor = p;
@@ -105,16 +105,16 @@ int32_t fnCountArguments(CompiledProgram* cp, const char* p, int32_t fileId, int
         while (*p == ' ' || *p == '\t' || *p == ',' || *p == '&') ++p;
         if (*p == ')') return n;
         if (!*p) {
-            compFail(cp, 8, p, fileId, line);
+            compFail(cp, ERR_SYNTAX, p, fileId, line);
             return -1;
         }
         if (!transIsIdentStart(*p)) {
-            compFail(cp, 8, p, fileId, line);
+            compFail(cp, ERR_SYNTAX, p, fileId, line);
             return -1;
         }
         while (transIsIdentChar(*p)) ++p;
         if (++n > FN_MAX_ARGS) {
-            compFail(cp, 71, nullptr, fileId, line);
+            compFail(cp, ERR_TYPE_MISMATCH, nullptr, fileId, line);
             return -1;
         }
     }
@@ -123,7 +123,7 @@ int32_t fnCountArguments(CompiledProgram* cp, const char* p, int32_t fileId, int
 int32_t transFnDefinition(CompiledProgram* cp, const char** cursor, int32_t inProc, int32_t fileId, int32_t line) {
     Workspace* ws = cp->ws;
     uint8_t* scratch = static_cast<uint8_t*>(calloc(1, size_t(FN_SCRATCH_BYTES)));
-    if (!scratch) return compFail(cp, 30, nullptr, fileId, line);
+    if (!scratch) return compFail(cp, ERR_NOMEM, nullptr, fileId, line);
     const char* p = *cursor;
     int32_t returns = 1;
     if (!readReturns(cp, &p, &returns, fileId, line)) {
@@ -134,25 +134,25 @@ int32_t transFnDefinition(CompiledProgram* cp, const char** cursor, int32_t inPr
     const char* at = p;
     if (!transIsIdentStart(*p) || !transReadIdentifier(cp, &p, name, COMP_NAME_LEN, fileId, line)) {
         free(scratch);
-        return compFail(cp, 8, at, fileId, line);
+        return compFail(cp, ERR_SYNTAX, at, fileId, line);
     }
     if (builtinLookup(name) >= 0 || stmtKeywordLookup(name) >= 0) {
         free(scratch);
-        return compFail(cp, 276, name, fileId, line);
+        return compFail(cp, ERR_ILLEGAL_USE_RESERVED_WORD, name, fileId, line);
     }
     int64_t off = compSymbolDeclare(cp, name, SYM_FIND_QUIET, 0, nullptr, 0, 0, fileId, line);
     if (off < 0) {
         off = compSymbolDeclare(cp, name, SYM_FIND_OR_CREATE, 0, nullptr, 0, 0, fileId, line);
         if (off < 0) {
             free(scratch);
-            return cp->fatal ? -1 : compFail(cp, 73, name, fileId, line);
+            return cp->fatal ? -1 : compFail(cp, ERR_REDEFINITION, name, fileId, line);
         }
         *compSymbolValue(cp, off) = SymbolValue{};
     } else {
         SymbolValue* v = compSymbolValue(cp, off);
         if (v->kind != VT_PROC && v->kind != VT_FUN) {
             free(scratch);
-            return compFail(cp, 115, name, fileId, line);
+            return compFail(cp, ERR_ILLEGAL_REDEFINITION_FUNCTION, name, fileId, line);
         }
         if (ws->declareWarn && v->cell.data) {
             char msg[64];
@@ -175,7 +175,7 @@ int32_t transFnDefinition(CompiledProgram* cp, const char** cursor, int32_t inPr
     CompLocal* list = static_cast<CompLocal*>(calloc(size_t(args + outer + 1), sizeof(CompLocal)));
     if (!list) {
         free(scratch);
-        return compFail(cp, 30, nullptr, fileId, line);
+        return compFail(cp, ERR_NOMEM, nullptr, fileId, line);
     }
     p = skipSpaces(p);
     if (*p == '(') {
@@ -185,7 +185,7 @@ int32_t transFnDefinition(CompiledProgram* cp, const char** cursor, int32_t inPr
             if (!transReadIdentifier(cp, &p, list[i].name, COMP_NAME_LEN, fileId, line)) {
                 free(list);
                 free(scratch);
-                return compFail(cp, 8, p, fileId, line);
+                return compFail(cp, ERR_SYNTAX, p, fileId, line);
             }
             list[i].type = VT_MAT;
             p = skipSpaces(p);
@@ -195,14 +195,14 @@ int32_t transFnDefinition(CompiledProgram* cp, const char** cursor, int32_t inPr
         if (*p != ')') {
             free(list);
             free(scratch);
-            return compFail(cp, 8, p, fileId, line);
+            return compFail(cp, ERR_SYNTAX, p, fileId, line);
         }
         p = skipSpaces(p + 1);
     }
     if (*p != '=') {
         free(list);
         free(scratch);
-        return compFail(cp, 8, p, fileId, line);
+        return compFail(cp, ERR_SYNTAX, p, fileId, line);
     }
     ++p;
     for (int32_t i = 0; i < outer; ++i) {
@@ -230,13 +230,13 @@ int32_t transFnDefinition(CompiledProgram* cp, const char** cursor, int32_t inPr
         int32_t r = exprTranslate(cp, &body, &pos, EXPR_PLAIN, 1, fileId, line);
         if (r < 0) result = -1;
         else if (r == 0) result = 0;
-        else if (*skipSpaces(body)) result = compFail(cp, 8, skipSpaces(body), fileId, line);
-        else if (pos + FN_TAIL_ROOM >= cp->codeLimit) result = compFail(cp, 133, nullptr, fileId, line);
+        else if (*skipSpaces(body)) result = compFail(cp, ERR_SYNTAX, skipSpaces(body), fileId, line);
+        else if (pos + FN_TAIL_ROOM >= cp->codeLimit) result = compFail(cp, ERR_FUNCTION_TOO_LONG, nullptr, fileId, line);
         p = body;
     }
     for (int32_t i = args; result == 1 && i < args + outer; ++i)
         if (cp->locals[i].uses || cp->locals[i].assignments)
-            result = compFail(cp, 20, cp->locals[i].name, fileId, line); // not in this build
+            result = compFail(cp, ERR_NOT_IMPLEMENTED, cp->locals[i].name, fileId, line); // not in this build
     bool usesGlobals = (cp->procFlags & PROCF_USES_GLOBALS) != 0;
     if (result == 1 && codeEmitWord(cp, &pos, OPC_FRET)) result = -1;
     int64_t length = 0;
@@ -244,7 +244,7 @@ int32_t transFnDefinition(CompiledProgram* cp, const char** cursor, int32_t inPr
         int64_t descAt = int64_t(pos - scratch);
         int64_t total = descAt + int64_t(args) * int64_t(sizeof(ProcParamDesc));
         if (total >= FN_BLOCK_MAX) {
-            result = compFail(cp, 32, nullptr, fileId, line);
+            result = compFail(cp, ERR_FN_FUNCTION_TOO_LARGE, nullptr, fileId, line);
         } else {
             ProcHeader* h = reinterpret_cast<ProcHeader*>(scratch);
             h->descriptors = args;
@@ -265,7 +265,7 @@ int32_t transFnDefinition(CompiledProgram* cp, const char** cursor, int32_t inPr
         void* block = v->cell.data;
         if (!block || v->cell.size != words) {
             void* grown = realloc(block, size_t(words * 8));
-            if (!grown) result = compFail(cp, 30, nullptr, fileId, line);
+            if (!grown) result = compFail(cp, ERR_NOMEM, nullptr, fileId, line);
             else block = grown;
         }
         if (result == 1) {

@@ -64,7 +64,7 @@ int32_t readLabelName(CompiledProgram* cp, const char** cursor, char* name, int3
     const char* p = skipSpaces(*cursor);
     const char* w = p;
     if (!transReadIdentifier(cp, &p, name, COMP_NAME_LEN, fileId, line)) {
-        if (!transIsIdentStart(*w)) compFail(cp, 8, w, fileId, line);
+        if (!transIsIdentStart(*w)) compFail(cp, ERR_SYNTAX, w, fileId, line);
         return 0;
     }
     *cursor = p;
@@ -82,7 +82,7 @@ int32_t transLabel(CompiledProgram* cp, const char** cursor, uint8_t** code, con
         return 0;
     }
     int32_t i = findLabel(cp, name);
-    if (i >= 0 && cp->labels[i].pos != CODE_POS_NONE) return compFail(cp, 73, name, fileId, line);
+    if (i >= 0 && cp->labels[i].pos != CODE_POS_NONE) return compFail(cp, ERR_REDEFINITION, name, fileId, line);
     int64_t here = codeAddr(*code);
     if (i < 0) {
         i = cp->labelCount++;
@@ -107,7 +107,7 @@ int32_t transGotoGosub(CompiledProgram* cp, const char** cursor, uint8_t** code,
         if (r != 1) return r;
         p = skipSpaces(p);
     }
-    if (*p) return compFail(cp, 8, p, fileId, line);
+    if (*p) return compFail(cp, ERR_SYNTAX, p, fileId, line);
     *cursor = p;
     if (codeEmitWord(cp, code, opcode)) return TRANS_STOP;
     return jumpToLabel(cp, code, name);
@@ -131,19 +131,19 @@ int32_t transLoopNextIndex(CompiledProgram* cp, const char** cursor, uint8_t** c
     int32_t type = 0;
     int32_t local = inProc ? compLocalLookup(cp, name, LOCAL_NO_COUNT, &type, nullptr, fileId, line) : -1;
     if (local > 0) {
-        if (!indexType(type)) return compFail(cp, 71, name, fileId, line);
+        if (!indexType(type)) return compFail(cp, ERR_TYPE_MISMATCH, name, fileId, line);
         kind = OPC_LARRAY;
         ref = local;
     } else {
         ref = compSymbolDeclare(cp, name, SYM_FIND, 0, nullptr, 0, inProc, fileId, line);
         if (ref >= 0) {
-            if (!indexType(compSymbolValue(cp, ref)->kind)) return compFail(cp, 71, name, fileId, line);
+            if (!indexType(compSymbolValue(cp, ref)->kind)) return compFail(cp, ERR_TYPE_MISMATCH, name, fileId, line);
             kind = OPC_ARRAY;
         }
     }
     if (codeEmitOperand(cp, code, p, name, 1, ref, kind, fileId, line)) return TRANS_STOP;
     p = skipBlanksCommas(p);
-    if (!*p) return compFail(cp, 34, nullptr, fileId, line);
+    if (!*p) return compFail(cp, ERR_MISSING_ARGUMENT, nullptr, fileId, line);
     int32_t r = transExprStatement(cp, &p, code, opcode, fileId, line);
     if (r != TRANS_OK) return r;
     *cursor = p;

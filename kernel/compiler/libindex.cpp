@@ -17,6 +17,7 @@
 #include "compiler/program.h"
 #include "compiler/srcpaths.h"
 #include "compiler/undeftab.h"
+#include "core/errortable.h"
 #include "core/messages.h"
 #include "core/paths.h"
 #include "core/symtable.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr int32_t ERR_LIB_NOT_FOUND = 290;
 constexpr const char* FILE_LINE_STOPS = "\"[]*<>|+=;,?:@";
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -360,7 +360,7 @@ int32_t libIndexReadAll(CompiledProgram* cp, Workspace* ws, LibraryIndex* li, in
             ++i;
             continue;
         }
-        if (cp) compReportWarning(cp, ERR_LIB_NOT_FOUND, li->paths[i], fileId, line);
+        if (cp) compReportWarning(cp, ERR_LIBRARY_NOT_FOUND, li->paths[i], fileId, line);
         memmove(li->paths + i, li->paths + i + 1, size_t(li->count - i - 1) * LIB_PATH_LEN);
         --li->count;
     }
@@ -473,7 +473,7 @@ int32_t libActivate(Workspace* ws, CompiledProgram* cp, const char** cursor, int
         char path[LIB_PATH_LEN];
         bool fits = name.size() < size_t(LIB_PATH_LEN) && libraryPath(name.c_str(), search, path);
         if (!fits) {
-            if (statementForm && cp) compFail(cp, ERR_LIB_NOT_FOUND, name.c_str(), fileId, line);
+            if (statementForm && cp) compFail(cp, ERR_LIBRARY_NOT_FOUND, name.c_str(), fileId, line);
             continue;
         }
         int32_t at = findActive(li, path);
@@ -487,11 +487,11 @@ int32_t libActivate(Workspace* ws, CompiledProgram* cp, const char** cursor, int
             continue;
         }
         if (!opensForReading(path)) {
-            if (statementForm && cp) compFail(cp, ERR_LIB_NOT_FOUND, path, fileId, line);
+            if (statementForm && cp) compFail(cp, ERR_LIBRARY_NOT_FOUND, path, fileId, line);
             continue;
         }
         if (appendPath(li, path)) {
-            if (cp) compFail(cp, 30, nullptr, fileId, line);
+            if (cp) compFail(cp, ERR_NOMEM, nullptr, fileId, line);
             continue;
         }
         if (init) {
@@ -509,9 +509,9 @@ int32_t libActivate(Workspace* ws, CompiledProgram* cp, const char** cursor, int
         pathMakeAbsolute(orvexPath);
         if (findActive(li, orvexPath) < 0) {
             if (opensForReading(orvexPath)) {
-                if (appendPath(li, orvexPath) && cp) compFail(cp, 30, nullptr, fileId, line);
+                if (appendPath(li, orvexPath) && cp) compFail(cp, ERR_NOMEM, nullptr, fileId, line);
             } else if (cp) {
-                compFail(cp, ERR_LIB_NOT_FOUND, orvexPath, fileId, line);
+                compFail(cp, ERR_LIBRARY_NOT_FOUND, orvexPath, fileId, line);
             }
         }
     }

@@ -49,14 +49,14 @@ void listing(Workspace* ws, LibraryIndex* li) {
 int32_t transLibrary(void* ph, CompiledProgram* cp, Workspace* ws, const char** cursor, uint8_t** code,
                      int32_t statementFlag, int32_t fileId, int32_t line) {
     if (cp && cp->roCompile) {
-        compFail(cp, 501, nullptr, fileId, line);
+        compFail(cp, ERR_LIBRARY_STATEMENT_ILLEGAL_READONLY, nullptr, fileId, line);
         cp->fatal = COMP_FATAL_STOP;
         return -1;
     }
     LibraryIndex* li = libIndexOf(ws);
     if (!li) {
         if (cp) {
-            compFail(cp, 30, nullptr, fileId, line);
+            compFail(cp, ERR_NOMEM, nullptr, fileId, line);
             cp->fatal = COMP_FATAL_MEMORY;
         }
         return -1;

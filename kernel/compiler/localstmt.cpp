@@ -10,12 +10,11 @@
 #include "compiler/program.h"
 #include "compiler/symdeclare.h"
 #include "compiler/transscan.h"
+#include "core/errortable.h"
 #include "core/symbols.h"
 #include "state/workspace.h"
 
 namespace {
-
-constexpr int32_t WARN_DUPLICATE_LOCAL = 89;
 
 // The type word after `:`; 0 when it is none of the known words.
 int32_t readType(CompiledProgram* cp, const char** cursor, int32_t* structIndex, int32_t fileId, int32_t line) {
@@ -58,7 +57,7 @@ int32_t compLocalStatement(CompiledProgram* cp, const char** cursor, int32_t fil
         char name[COMP_NAME_LEN + 1];
         const char* at = p;
         if (!transIsIdentStart(*p) || !transReadIdentifier(cp, &p, name, COMP_NAME_LEN, fileId, line)) {
-            result = compFail(cp, 8, at, fileId, line);
+            result = compFail(cp, ERR_SYNTAX, at, fileId, line);
             break;
         }
         int32_t type = VT_MAT, sidx = 0;
@@ -67,7 +66,7 @@ int32_t compLocalStatement(CompiledProgram* cp, const char** cursor, int32_t fil
             const char* t = p + 1;
             type = readType(cp, &t, &sidx, fileId, line);
             if (!type) {
-                result = compFail(cp, 8, skipSpaces(p + 1), fileId, line);
+                result = compFail(cp, ERR_SYNTAX, skipSpaces(p + 1), fileId, line);
                 break;
             }
             p = skipSpaces(t);
@@ -85,7 +84,7 @@ int32_t compLocalStatement(CompiledProgram* cp, const char** cursor, int32_t fil
         int32_t effective = l.type ? l.type : int32_t(VT_MAT);
         if (existed && effective == type) {
             // A warning that does not use up one of the compile's messages.
-            compReportError(cp->ws->sourceFiles, cp->ws->errorFile, WARN_DUPLICATE_LOCAL, name, fileId, line,
+            compReportError(cp->ws->sourceFiles, cp->ws->errorFile, ERR_WARN_DUPLICATE_DEFINITION_LOCAL, name, fileId, line,
                             cp->srcFileName, cp->srcLine, nullptr, cp->fileMode, 2);
         }
         l.type = type;
@@ -93,7 +92,7 @@ int32_t compLocalStatement(CompiledProgram* cp, const char** cursor, int32_t fil
         l.pad = type == VT_OSTRUCT ? 1 : 0;
         if (!*p) break;
         if (*p != ',') {
-            result = compFail(cp, 8, p, fileId, line);
+            result = compFail(cp, ERR_SYNTAX, p, fileId, line);
             break;
         }
         ++p;

@@ -55,7 +55,7 @@ int32_t pushLevel(CompiledProgram* cp, bool skip) {
     if (cp->ifDepth + 1 >= COMP_IF_LEVELS) {
         cp->ifDepth = 0;
         recomputeSkipping(cp);
-        return countError(cp, 556);
+        return countError(cp, ERR_IF_NESTING_LIMIT_EXCEEDED);
     }
     cp->ifStack[++cp->ifDepth] = skip ? 1 : 0;
     recomputeSkipping(cp);
@@ -68,7 +68,7 @@ int32_t readName(CompiledProgram* cp, const char* p, char* name, const char** af
     const char* s = p;
     while (*p && !isspace((unsigned char)*p)) ++p;
     size_t n = size_t(p - s);
-    if (n == 0 || n >= size_t(PP_NAME_BUF)) return countError(cp, 8);
+    if (n == 0 || n >= size_t(PP_NAME_BUF)) return countError(cp, ERR_SYNTAX);
     memcpy(name, s, n);
     name[n] = 0;
     if (after) *after = p;
@@ -82,16 +82,16 @@ int32_t defineDirective(CompiledProgram* cp, const char* rest, int32_t matchCase
     int32_t e = readName(cp, rest, name, &p);
     if (e) return e;
     while (*p == ' ' || *p == '\t') ++p;
-    if (strlen(p) > size_t(PP_VALUE_MAX)) return countError(cp, 8);
+    if (strlen(p) > size_t(PP_VALUE_MAX)) return countError(cp, ERR_SYNTAX);
     return ppDefineAdd(cp, name, p, matchCase);
 }
 
 // major[.minor[.patch]] in parentheses directly after the keyword.
 int32_t kernelVersionDirective(CompiledProgram* cp, const char* rest) {
-    if (*rest != '(') return countError(cp, 8);
+    if (*rest != '(') return countError(cp, ERR_SYNTAX);
     const char* close = strchr(rest + 1, ')');
     size_t n = close ? size_t(close - rest - 1) : strlen(rest + 1);
-    if (!close || n > size_t(PP_VERSION_TEXT_MAX)) return countError(cp, 8);
+    if (!close || n > size_t(PP_VERSION_TEXT_MAX)) return countError(cp, ERR_SYNTAX);
     char text[PP_VERSION_TEXT_MAX + 1];
     memcpy(text, rest + 1, n);
     text[n] = 0;
@@ -101,7 +101,7 @@ int32_t kernelVersionDirective(CompiledProgram* cp, const char* rest) {
         if (!isdigit((unsigned char)*p)) {
             cp->ifDepth = 0;
             recomputeSkipping(cp);
-            return countError(cp, 8);
+            return countError(cp, ERR_SYNTAX);
         }
         while (isdigit((unsigned char)*p)) {
             if (part[i] < 1000000000) part[i] = part[i] * 10 + (*p - '0');
@@ -113,7 +113,7 @@ int32_t kernelVersionDirective(CompiledProgram* cp, const char* rest) {
     if (*p) {
         cp->ifDepth = 0;
         recomputeSkipping(cp);
-        return countError(cp, 8);
+        return countError(cp, ERR_SYNTAX);
     }
     bool compiled = part[0] < KERNEL_MAJOR || (part[0] == KERNEL_MAJOR && part[1] < KERNEL_MINOR) ||
                     (part[0] == KERNEL_MAJOR && part[1] == KERNEL_MINOR && part[2] <= KERNEL_PATCH);
@@ -169,13 +169,13 @@ const DefineEntry* ppDefineAt(const CompiledProgram* cp, int32_t i) {
 int32_t ppSkipping(const CompiledProgram* cp) { return cp->ifSkipping; }
 
 int32_t ppDefineAdd(CompiledProgram* cp, const char* name, const char* value, int32_t matchCase) {
-    if (!cp->defArray) return countError(cp, 560);
-    if (cp->defineCount >= PP_DEFINE_MAX) return countError(cp, 560);
+    if (!cp->defArray) return countError(cp, ERR_TOO_MANY_DEFINES);
+    if (cp->defineCount >= PP_DEFINE_MAX) return countError(cp, ERR_TOO_MANY_DEFINES);
     DefineEntry* t = table(cp);
     for (int32_t i = 0; i < cp->defineCount; ++i) {
         if (!nameEquals(t[i].name, name, matchCase != 0)) continue;
         if (strcmp(t[i].value, value) == 0) return 0;
-        return countError(cp, 561);
+        return countError(cp, ERR_DUPLICATE_DEFINE);
     }
     DefineEntry& e = t[cp->defineCount++];
     snprintf(e.name, sizeof e.name, "%s", name);
@@ -294,18 +294,18 @@ int32_t ppDirective(CompiledProgram* cp, const char* line) {
         return pushLevel(cp, !compiled);
     }
     if (prefix(line, "#ELSE", &r)) {
-        if (cp->ifDepth == 0) return countError(cp, 557);
+        if (cp->ifDepth == 0) return countError(cp, ERR_ELSE_WITHOUT_IF);
         cp->ifStack[cp->ifDepth] ^= 1;
         recomputeSkipping(cp);
         return 0;
     }
     if (prefix(line, "#ENDIF", &r)) {
-        if (cp->ifDepth == 0) return countError(cp, 558);
+        if (cp->ifDepth == 0) return countError(cp, ERR_ENDIF_WITHOUT_IF);
         cp->ifStack[cp->ifDepth--] = 0;
         recomputeSkipping(cp);
         return 0;
     }
-    return countError(cp, 8);
+    return countError(cp, ERR_SYNTAX);
 }
 
 int32_t ppSourceMarker(CompiledProgram* cp, const char* line, uint8_t** code) {
@@ -353,20 +353,20 @@ int32_t compIncludeFile(void* ph, CompiledProgram* cp, int32_t fileId, const cha
     while (n > 0 && (name[n - 1] == ' ' || name[n - 1] == '\t')) name[--n] = 0;
     // A file that includes itself, directly or through others, stops here.
     if (cp->includeDepth >= PP_INCLUDE_DEPTH_MAX) {
-        compFail(cp, 16, name, fileId, *currentLine);
+        compFail(cp, ERR_TOO_MANY_INCLUDES, name, fileId, *currentLine);
         return 1;
     }
     int32_t id = 0, status = 0;
     FILE* f = compOpenSource(cp, name, &id, &status);
     if (!f) {
-        if (status == SRC_OPEN_NO_MEMORY) compFail(cp, 30, line, fileId, *currentLine);
+        if (status == SRC_OPEN_NO_MEMORY) compFail(cp, ERR_NOMEM, line, fileId, *currentLine);
         else if (status == SRC_OPEN_UNREADABLE) compFailUnreadable(cp, name, fileId, *currentLine);
-        else compFail(cp, 14, name, fileId, *currentLine);
+        else compFail(cp, ERR_FILE_NOT_FOUND, name, fileId, *currentLine);
         return 1;
     }
     if (cp->linesOn && codeEmitFileMark(cp, id, 1, code)) {
         compCloseSource(cp, f, id);
-        compFail(cp, 50, nullptr, 0, 0);
+        compFail(cp, ERR_OUT_MEMORY_PROGRAM, nullptr, 0, 0);
         return 1;
     }
     ++cp->includeDepth;
@@ -377,7 +377,7 @@ int32_t compIncludeFile(void* ph, CompiledProgram* cp, int32_t fileId, const cha
     --cp->includeDepth;
     if (r != 0 || !*code) return 1;
     if (cp->linesOn && codeEmitFileMark(cp, fileId, *currentLine, code)) {
-        compFail(cp, 50, nullptr, 0, 0);
+        compFail(cp, ERR_OUT_MEMORY_PROGRAM, nullptr, 0, 0);
         return 1;
     }
     return 0;

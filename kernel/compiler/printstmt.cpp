@@ -14,6 +14,7 @@
 #include "compiler/program.h"
 #include "compiler/stmttrans.h"
 #include "compiler/transscan.h"
+#include "core/errortable.h"
 #include "core/opcodes.h"
 
 namespace {
@@ -102,7 +103,7 @@ int32_t transFormatOption(CompiledProgram* cp, const char** cursor, uint32_t* wo
         }
     }
     if (!opt) {
-        compFail(cp, 8, slash, fileId, line);
+        compFail(cp, ERR_SYNTAX, slash, fileId, line);
         *cursor = p;
         return 1;
     }
@@ -155,10 +156,10 @@ int32_t transFormatOption(CompiledProgram* cp, const char** cursor, uint32_t* wo
 int32_t transPrint(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t opcode, int32_t fileId,
                    int32_t line) {
     const char* p = skipSpaces(*cursor);
-    if (*p == '\\') return compFail(cp, 8, p, fileId, line);
+    if (*p == '\\') return compFail(cp, ERR_SYNTAX, p, fileId, line);
     const bool win = opcode == OPC_WINPRINT;
     if (win) {
-        if (*p == '/' || *p == '$' || *p == ';' || !*p) return compFail(cp, 8, p, fileId, line);
+        if (*p == '/' || *p == '$' || *p == ';' || !*p) return compFail(cp, ERR_SYNTAX, p, fileId, line);
         cp->assignState = 2;
         int32_t r = exprTranslate(cp, &p, code, EXPR_PRINT_ITEM, cp->inProc, fileId, line);
         if (r != 1) return r;
@@ -210,7 +211,7 @@ int32_t transPrint(CompiledProgram* cp, const char** cursor, uint8_t** code, int
 
 int32_t transFormat(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line) {
     const char* p = skipSpaces(*cursor);
-    if (*p == '\\') return compFail(cp, 8, p, fileId, line);
+    if (*p == '\\') return compFail(cp, ERR_SYNTAX, p, fileId, line);
     uint32_t word = 0, mask = 0;
     int32_t ff = 0;
     if (readOptions(cp, &p, &word, &mask, &ff, fileId, line)) return TRANS_ERROR;
@@ -269,7 +270,7 @@ int32_t transShow(CompiledProgram* cp, const char** cursor, uint8_t** code, int3
     int32_t flags = options ? showParseLetters(0, letters) : SHOW_ALL;
     const char* s = p;
     while (*p && *p != ' ') ++p;
-    if (p - s > SHOW_PATTERN_MAX) return compFail(cp, 8, s, fileId, line);
+    if (p - s > SHOW_PATTERN_MAX) return compFail(cp, ERR_SYNTAX, s, fileId, line);
     char pattern[SHOW_PATTERN_BYTES] = {};
     memcpy(pattern, s, size_t(p - s));
     if (emit(cp, code, flags)) return TRANS_STOP;
@@ -301,8 +302,8 @@ int32_t transRunFileOperand(CompiledProgram* cp, const char** cursor, uint8_t** 
         while (*p && *p != '=' && *p != ',') ++p;
         const char* e = p;
         while (e > s && e[-1] == ' ') --e;
-        if (e == s) return compFail(cp, 8, s, fileId, line);
-        if (e - s > FILENAME_ARG_MAX) return compFail(cp, 13, s, fileId, line);
+        if (e == s) return compFail(cp, ERR_SYNTAX, s, fileId, line);
+        if (e - s > FILENAME_ARG_MAX) return compFail(cp, ERR_INVALID_FILENAME, s, fileId, line);
         n = int32_t(e - s);
         memcpy(text, s, size_t(n));
         text[n] = 0;
@@ -339,20 +340,20 @@ int32_t transRunCompileDebug(CompiledProgram* cp, const char** cursor, uint8_t**
             int32_t i = 0;
             while (i < 3 && !optionWord(p, options[i], true)) ++i;
             // Any other `-` word is refused here rather than read as the source name.
-            if (i == 3) return compFail(cp, 8, p, fileId, line);
+            if (i == 3) return compFail(cp, ERR_SYNTAX, p, fileId, line);
             flags[i] = 1;
             p = skipSpaces(p + strlen(options[i]));
         }
-        if (!*p) return compFail(cp, 8, p, fileId, line);
+        if (!*p) return compFail(cp, ERR_SYNTAX, p, fileId, line);
         if (!transFileNameArg(cp, &p, code, cp->inProc, fileId, line)) return result(code);
         p = skipSpaces(p);
         if (*p && !transFileNameArg(cp, &p, code, cp->inProc, fileId, line)) return result(code);
     } else {
-        if (!*p) return compFail(cp, 8, p, fileId, line);
+        if (!*p) return compFail(cp, ERR_SYNTAX, p, fileId, line);
         if (!transFileNameArg(cp, &p, code, cp->inProc, fileId, line)) return result(code);
     }
     p = skipSpaces(p);
-    if (*p) return compFail(cp, 8, p, fileId, line);
+    if (*p) return compFail(cp, ERR_SYNTAX, p, fileId, line);
     if (emit(cp, code, opcode)) return TRANS_STOP;
     int32_t nflags = opcode == OPC_RUN ? 1 : opcode == OPC_COMPILE ? 3 : 0;
     for (int32_t i = 0; i < nflags; ++i)
@@ -364,9 +365,9 @@ int32_t transRunCompileDebug(CompiledProgram* cp, const char** cursor, uint8_t**
 int32_t transSaveall(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line) {
     const char* start = skipSpaces(*cursor);
     const char* p = start;
-    if (!*p) return compFail(cp, 8, start, fileId, line);
+    if (!*p) return compFail(cp, ERR_SYNTAX, start, fileId, line);
     if (!transFileNameArg(cp, &p, code, cp->inProc, fileId, line)) return result(code);
-    if (*skipSpaces(p)) return compFail(cp, 8, start, fileId, line);
+    if (*skipSpaces(p)) return compFail(cp, ERR_SYNTAX, start, fileId, line);
     if (emit(cp, code, OPC_SAVEALL)) return TRANS_STOP;
     *cursor = p;
     return TRANS_OK;
@@ -376,7 +377,7 @@ int32_t transLibStatement(CompiledProgram* cp, const char** cursor, uint8_t** co
     int32_t flags = LIB_FLAGS_DEFAULT;
     const char* p = *cursor;
     if (!libParseFlags(cp, &p, &flags, fileId, line)) return TRANS_ERROR;
-    if (!*p) return compFail(cp, 8, p, fileId, line);
+    if (!*p) return compFail(cp, ERR_SYNTAX, p, fileId, line);
     if (!transFileNameArg(cp, &p, code, cp->inProc, fileId, line)) return result(code);
     if (!libParseFlags(cp, &p, &flags, fileId, line)) return TRANS_ERROR;
     if (*p) {
@@ -384,7 +385,7 @@ int32_t transLibStatement(CompiledProgram* cp, const char** cursor, uint8_t** co
         if (!libParseFlags(cp, &p, &flags, fileId, line)) return TRANS_ERROR;
     }
     p = skipSpaces(p);
-    if (*p) return compFail(cp, 8, p, fileId, line);
+    if (*p) return compFail(cp, ERR_SYNTAX, p, fileId, line);
     if (emit(cp, code, OPC_LIB) || emit(cp, code, flags)) return TRANS_STOP;
     *cursor = p;
     return TRANS_OK;

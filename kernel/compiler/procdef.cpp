@@ -131,7 +131,7 @@ int32_t procCountArgs(CompiledProgram* cp, const char* p, int32_t* varargs, int3
             p = skipSpaces(p);
             while (transIsIdentChar(*p)) ++p;
             if (*p != ' ' && *p != '\t') {
-                compFail(cp, 8, p, fileId, line);
+                compFail(cp, ERR_SYNTAX, p, fileId, line);
                 return -1;
             }
             p = skipSpaces(p);
@@ -140,25 +140,25 @@ int32_t procCountArgs(CompiledProgram* cp, const char* p, int32_t* varargs, int3
         if (strncmp(p, "...", 3) == 0) {
             const char* e = skipSpaces(p + 3);
             if (*e != ')') {
-                compFail(cp, 8, p, fileId, line);
+                compFail(cp, ERR_SYNTAX, p, fileId, line);
                 return -1;
             }
             *varargs = 1;
             return n;
         }
         if (!transIsIdentStart(*p)) {
-            compFail(cp, 8, p, fileId, line);
+            compFail(cp, ERR_SYNTAX, p, fileId, line);
             return -1;
         }
         while (transIsIdentChar(*p)) ++p;
         if (++n > PROC_MAX_ARGS) {
-            compFail(cp, 71, nullptr, fileId, line);
+            compFail(cp, ERR_TYPE_MISMATCH, nullptr, fileId, line);
             return -1;
         }
         p = skipSpaces(p);
         if (*p == ')') return n;
         if (*p != ',') {
-            compFail(cp, 8, p, fileId, line);
+            compFail(cp, ERR_SYNTAX, p, fileId, line);
             return -1;
         }
         ++p;
@@ -188,7 +188,7 @@ int32_t procParseArgs(CompiledProgram* cp, const char** cursor, int32_t fileId, 
             if (!transReadIdentifier(cp, &p, sname, COMP_NAME_LEN, fileId, line)) return 0;
             sidx = procStructDefIndex(cp, sname);
             if (sidx < 0) {
-                compFail(cp, 507, at, fileId, line);
+                compFail(cp, ERR_UNDEFINED_STRUCTURE, at, fileId, line);
                 return 0;
             }
             p = skipSpaces(p);
@@ -214,7 +214,7 @@ int32_t procParseArgs(CompiledProgram* cp, const char** cursor, int32_t fileId, 
     }
     while (*p == '.' || *p == ' ' || *p == '\t') ++p;
     if (*p != ')') {
-        compFail(cp, 8, p, fileId, line);
+        compFail(cp, ERR_SYNTAX, p, fileId, line);
         return 0;
     }
     *cursor = p + 1;
@@ -225,7 +225,7 @@ int32_t transProcHeader(CompiledProgram* cp, const char** cursor, uint8_t** code
                         int32_t line) {
     Workspace* ws = cp->ws;
     bool keyword = isKeywordOp(opcode);
-    if (cp->roCompile) return compFail(cp, 474, nullptr, fileId, line);
+    if (cp->roCompile) return compFail(cp, ERR_ILLEGAL_CREATION_GLOBAL, nullptr, fileId, line);
     const char* p = skipSpaces(*cursor);
 
     int32_t returns = keyword ? 0 : 1;
@@ -240,13 +240,13 @@ int32_t transProcHeader(CompiledProgram* cp, const char** cursor, uint8_t** code
         returns = int32_t(n);
         p = skipSpaces(p);
         if (*p == ')') p = skipSpaces(p + 1);
-        if (*p != '=') return compFail(cp, 8, p, fileId, line);
+        if (*p != '=') return compFail(cp, ERR_SYNTAX, p, fileId, line);
         p = skipSpaces(p + 1);
     } else if (open) {
-        return compFail(cp, 8, p, fileId, line);
+        return compFail(cp, ERR_SYNTAX, p, fileId, line);
     }
 
-    if (cp->inProc) return abortWith(cp, 155, nullptr, fileId, line);
+    if (cp->inProc) return abortWith(cp, ERR_NESTED_PROCEDURE_DEFINITION, nullptr, fileId, line);
 
     // The body buffer and the outer program's state.
     ProcSave* save = new (std::nothrow) ProcSave;
@@ -299,25 +299,25 @@ int32_t transProcHeader(CompiledProgram* cp, const char** cursor, uint8_t** code
     const char* at = p;
     if (!transReadIdentifier(cp, &p, name, COMP_NAME_LEN, fileId, line)) {
         cp->fatal = COMP_FATAL_STOP;
-        if (cp->errorCount == cp->procErrorStart) compFail(cp, 8, at, fileId, line);
+        if (cp->errorCount == cp->procErrorStart) compFail(cp, ERR_SYNTAX, at, fileId, line);
         return TRANS_ERROR;
     }
     std::snprintf(cp->procName, sizeof cp->procName, "%s", name);
-    if (builtinLookup(name) >= 0 || stmtKeywordLookup(name) >= 0) return abortWith(cp, 276, name, fileId, line);
-    if (keyword && returns != 0) return abortWith(cp, 161, name, fileId, line);
+    if (builtinLookup(name) >= 0 || stmtKeywordLookup(name) >= 0) return abortWith(cp, ERR_ILLEGAL_USE_RESERVED_WORD, name, fileId, line);
+    if (keyword && returns != 0) return abortWith(cp, ERR_USER_KEYWORDS_RETURN_NOTHING, name, fileId, line);
 
     int64_t off = compSymbolDeclare(cp, name, SYM_FIND_QUIET, 0, nullptr, 0, 0, fileId, line);
     if (off < 0) {
         off = compSymbolDeclare(cp, name, SYM_FIND_OR_CREATE, 0, nullptr, 0, 0, fileId, line);
         if (off < 0) {
             if (cp->fatal) return TRANS_ERROR;
-            return abortWith(cp, 73, name, fileId, line);
+            return abortWith(cp, ERR_REDEFINITION, name, fileId, line);
         }
         compSymbolValue(cp, off)->cell = ValueCell{};
     } else {
         SymbolValue* v = compSymbolValue(cp, off);
         if (v->kind != VT_PROC && v->kind != VT_FUN && v->kind != VT_KEYWORD)
-            return abortWith(cp, v->kind == VT_MAT ? 157 : v->kind == VT_STRING ? 154 : 156, name, fileId, line);
+            return abortWith(cp, v->kind == VT_MAT ? ERR_ILLEGAL_REDEFINITION_MATRIX : v->kind == VT_STRING ? ERR_ILLEGAL_REDEFINITION_STRING : ERR_ILLEGAL_REDEFINITION_PROCEDURE, name, fileId, line);
         if (ws->declareWarn && v->cell.data) {
             char msg[MSG_LEN];
             std::snprintf(msg, sizeof msg, "Warning : Redefinition of %s%s", kindWord(v->kind),
@@ -337,7 +337,7 @@ int32_t transProcHeader(CompiledProgram* cp, const char** cursor, uint8_t** code
         cp->fatal = COMP_FATAL_STOP;
         return TRANS_ERROR;
     }
-    if (keyword && (args != 1 || varargs)) return abortWith(cp, 138, name, fileId, line);
+    if (keyword && (args != 1 || varargs)) return abortWith(cp, ERR_USER_KEYWORD_MUST_HAVE, name, fileId, line);
     if ((args > 0 || varargs) && !procParseArgs(cp, &p, fileId, line)) {
         cp->fatal = COMP_FATAL_STOP;
         return TRANS_ERROR;
@@ -353,7 +353,7 @@ int32_t transProcHeader(CompiledProgram* cp, const char** cursor, uint8_t** code
     cp->procFlags = (uint32_t(args) << PROCF_ARGS_SHIFT) |
                     ((uint32_t(returns) & PROCF_COUNT_MASK) << PROCF_RETURNS_SHIFT) |
                     (varargs ? PROCF_DYNARGS : 0);
-    if (returns > PROC_MAX_ARGS) return abortWith(cp, 71, name, fileId, line);
+    if (returns > PROC_MAX_ARGS) return abortWith(cp, ERR_TYPE_MISMATCH, name, fileId, line);
 
     int32_t header[PROC_HEADER_WORDS] = {PROC_MAGIC, COMPILER_VERSION_MAJOR, COMPILER_VERSION_MINOR,
                                          COMPILER_VERSION_REVISION, 0, 0, 0, 0};
@@ -363,14 +363,14 @@ int32_t transProcHeader(CompiledProgram* cp, const char** cursor, uint8_t** code
 
     if (ws->compilerTrace == TRACE_SYMBOL) procReportHead(cp, keyword, args, returns, fileId, line);
     p = skipSpaces(p);
-    if (*p) return abortWith(cp, 8, p, fileId, line);
+    if (*p) return abortWith(cp, ERR_SYNTAX, p, fileId, line);
     *cursor = p;
     return TRANS_OK;
 }
 
 int32_t transEndp(CompiledProgram* cp, uint8_t** code, int32_t fileId, int32_t line) {
     Workspace* ws = cp->ws;
-    if (!cp->inProc || !cp->procSave) return compFail(cp, 158, nullptr, fileId, line);
+    if (!cp->inProc || !cp->procSave) return compFail(cp, ERR_ENDP_WITHOUT_PROC, nullptr, fileId, line);
     if (cp->localStar || ws->compilerTrace == TRACE_SYMBOL) procLocalsReport(cp);
     if (cp->errorCount != cp->procErrorStart || cp->procSymbol < 0) {
         procAbandon(cp, code);
@@ -414,7 +414,7 @@ int32_t transEndp(CompiledProgram* cp, uint8_t** code, int32_t fileId, int32_t l
     if (!block || v->cell.size != words) {
         void* grown = realloc(block, size_t(words * 8));
         if (!grown) {
-            compFail(cp, 30, nullptr, fileId, line);
+            compFail(cp, ERR_NOMEM, nullptr, fileId, line);
             procAbandon(cp, code);
             cp->fatal = COMP_FATAL_MEMORY;
             return -1;
@@ -433,7 +433,7 @@ int32_t transEndp(CompiledProgram* cp, uint8_t** code, int32_t fileId, int32_t l
     // Labels used but never defined in the body, then open blocks.
     int32_t bodyLabels = cp->labelCount;
     for (int32_t i = 0; i < bodyLabels && i < COMP_LABEL_MAX; ++i)
-        if (cp->labels[i].pos == CODE_POS_NONE) compFail(cp, 90, cp->labels[i].name, fileId, line);
+        if (cp->labels[i].pos == CODE_POS_NONE) compFail(cp, ERR_LABEL_UNDEFINED, cp->labels[i].name, fileId, line);
     auto* s = static_cast<ProcSave*>(cp->procSave);
     if (cp->blockDepth != s->blockDepth) {
         blockMismatchReport(cp, BLOCK_END_OF_PROC, 1, fileId, line, nullptr);

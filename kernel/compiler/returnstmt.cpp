@@ -13,11 +13,12 @@
 #include "compiler/program.h"
 #include "compiler/stmttrans.h"
 #include "compiler/transscan.h"
+#include "core/errortable.h"
 #include "core/opcodes.h"
 
 int32_t transReturn(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t opcode, int32_t fileId,
                     int32_t line) {
-    if (opcode == OPC_PROCRET && !cp->inProc) return compFail(cp, 55, nullptr, fileId, line);
+    if (opcode == OPC_PROCRET && !cp->inProc) return compFail(cp, ERR_RETP_OUTSIDE_PROCEDURE, nullptr, fileId, line);
     const char* p = skipSpaces(*cursor);
     if (*p == '(') {
         cp->assignState = 2;
@@ -25,9 +26,9 @@ int32_t transReturn(CompiledProgram* cp, const char** cursor, uint8_t** code, in
         *cursor = p;
         if (r != 1) return r;
         p = skipSpaces(p);
-        if (*p) return compFail(cp, 8, p, fileId, line);
+        if (*p) return compFail(cp, ERR_SYNTAX, p, fileId, line);
     } else if (*p) {
-        return compFail(cp, 8, p, fileId, line);
+        return compFail(cp, ERR_SYNTAX, p, fileId, line);
     }
     *cursor = p;
     return codeEmitWord(cp, code, opcode) ? TRANS_STOP : TRANS_OK;
@@ -57,7 +58,7 @@ int32_t transKeywordArgument(CompiledProgram* cp, const char** cursor, uint8_t**
         }
         if (*p != '"') {
             free(text);
-            return compFail(cp, 97, *cursor, fileId, line);
+            return compFail(cp, ERR_STRING_NOT_CLOSED, *cursor, fileId, line);
         }
         ++p;
     } else {

@@ -11,13 +11,12 @@
 #include <sys/stat.h>
 
 #include "core/dispatch.h"
+#include "core/errortable.h"
 #include "core/paths.h"
 #include "core/stackwhack.h"
 #include "state/workspace.h"
 
 namespace {
-
-constexpr int32_t ERR_NOMEM = 30;
 
 bool isSep(char c) { return c == '/' || c == '\\'; }
 

@@ -7,6 +7,7 @@
 #include "compiler/comperror.h"
 #include "compiler/program.h"
 #include "state/workspace.h"
+#include "core/errortable.h"
 
 namespace {
 
@@ -308,7 +309,7 @@ const char* srcSplitTextStatement(CompiledProgram* cp, char* out, const char* te
     auto openComment = [&]() -> const char* {
         out[len] = 0;
         ++cp->errorCount2;
-        compError(cp, 92, nullptr, 0, 0);
+        compError(cp, ERR_OPEN_COMMENT, nullptr, 0, 0);
         return nullptr;
     };
     while (*p && !tooLong) {
@@ -380,7 +381,7 @@ const char* srcSplitTextStatement(CompiledProgram* cp, char* out, const char* te
         char head[64];
         std::memcpy(head, text, sizeof head - 1);
         head[sizeof head - 1] = 0;
-        compError(cp, 6, head, 0, 0);
+        compError(cp, ERR_STATEMENT_TOO_LONG, head, 0, 0);
         return nullptr;
     }
     out[len] = 0;

@@ -53,7 +53,7 @@ int32_t emit(Stmt& s, int32_t word) {
 
 // A statement kind whose translator is not part of this compiler build.
 int32_t notTranslated(Stmt& s, int32_t opcode, const char* text) {
-    fail(s, 20, text);
+    fail(s, ERR_NOT_IMPLEMENTED, text);
     char msg[32];
     snprintf(msg, sizeof msg, "Code=%d\n", opcode);
     writeOutputText(msg);
@@ -74,7 +74,7 @@ int32_t exprStatement(Stmt& s, const char* text, int32_t mode) {
     int32_t r = exprTranslate(cp, &q, s.code, mode, cp->inProc, s.fileId, s.line);
     if (r != 1) return r;
     q = skipSpaces(q);
-    if (*q) return fail(s, 8, q);
+    if (*q) return fail(s, ERR_SYNTAX, q);
     return TRANS_OK;
 }
 
@@ -115,13 +115,13 @@ int32_t transScreen(Stmt& s, const char* p) {
     if (*p) {
         char word[COMP_NAME_LEN + 1];
         const char* w = p;
-        if (!transReadIdentifier(s.cp, &p, word, COMP_NAME_LEN, s.fileId, s.line)) return fail(s, 8, w);
+        if (!transReadIdentifier(s.cp, &p, word, COMP_NAME_LEN, s.fileId, s.line)) return fail(s, ERR_SYNTAX, w);
         if (abbreviates(word, "ON")) mode = 1;
         else if (abbreviates(word, "OFF")) mode = 0;
         else if (abbreviates(word, "OUT")) mode = 3;
-        else return fail(s, 8, w);
+        else return fail(s, ERR_SYNTAX, w);
         p = skipSpaces(p);
-        if (*p) return fail(s, 8, p);
+        if (*p) return fail(s, ERR_SYNTAX, p);
     }
     return emit(s, mode);
 }
@@ -132,10 +132,10 @@ int32_t transStop(Stmt& s, const char* p) {
     while (*p == '-' || *p == '/') {
         if (p[1] == 'L') flags &= ~1;
         else if (p[1] == 'C') flags &= ~2;
-        else return fail(s, 8, p);
+        else return fail(s, ERR_SYNTAX, p);
         p = skipSpaces(p + 2);
     }
-    if (*p) return fail(s, 8, p);
+    if (*p) return fail(s, ERR_SYNTAX, p);
     if (emit(s, OPC_STOP) != TRANS_OK || emit(s, 0) != TRANS_OK || emit(s, flags) != TRANS_OK)
         return TRANS_STOP;
     return TRANS_OK;
@@ -154,7 +154,7 @@ int32_t transKeywordStatement(Stmt& s, int32_t op, const char* text, const char*
     if (op == OPC_LET || op == 1558 || op == 1559 || op == 1706) return notTranslated(s, op, text);
     if (isOpcodeAlone(op)) return emit(s, op); // the rest of the statement is not examined
     if (isOneOperand(op) || op == OPC_EXPR) {
-        if (transFindAssignment(after)) return fail(s, 136, after);
+        if (transFindAssignment(after)) return fail(s, ERR_MISPLACED_ASSIGN, after);
         const char* q = after;
         return transExprStatement(cp, &q, s.code, op == OPC_EXPR ? 0 : op, s.fileId, s.line);
     }
@@ -201,7 +201,7 @@ int32_t transKeywordStatement(Stmt& s, int32_t op, const char* text, const char*
     }
     case OPC_LOCAL:
         if (!cp->inProc) {
-            compReportWarning(cp, 17, nullptr, s.fileId, s.line);
+            compReportWarning(cp, ERR_WARN_LOCAL_OUTSIDE_PROCEDURE, nullptr, s.fileId, s.line);
             return TRANS_OK;
         }
         return compLocalStatement(cp, &q, s.fileId, s.line);
@@ -209,9 +209,9 @@ int32_t transKeywordStatement(Stmt& s, int32_t op, const char* text, const char*
         if (s.kind != COMP_KIND_TEXT) return TRANS_OK; // skipped outside program text
         return notTranslated(s, op, text);
     case OPC_CALLEXE:
-        return fail(s, 438, nullptr);
+        return fail(s, ERR_CALLEXE_NO_LONGER_SUPPORTED, nullptr);
     case OPC_LOADEXE:
-        return fail(s, 437, nullptr);
+        return fail(s, ERR_LOADEXE_NO_LONGER_SUPPORTED, nullptr);
     default:
         return notTranslated(s, op, text);
     }
@@ -229,7 +229,7 @@ int32_t keywordCall(Stmt& s, int64_t off, const char* after) {
     int32_t r = transKeywordArgument(cp, &q, s.code, s.fileId, s.line);
     if (r == TRANS_STOP) return TRANS_ERROR;
     if (r != TRANS_OK) return TRANS_ERROR;
-    if (*skipSpaces(q)) return fail(s, 8, q);
+    if (*skipSpaces(q)) return fail(s, ERR_SYNTAX, q);
     if (codeEmitWord(cp, s.code, OPC_CALLPROC)) return TRANS_ERROR;
     if (cp->linesOn && codeEmitFileMark(cp, s.fileId, s.line, s.code)) return TRANS_ERROR;
     return TRANS_OK;
@@ -239,7 +239,7 @@ int32_t keywordCall(Stmt& s, int64_t off, const char* after) {
 int32_t transWordStatement(Stmt& s, char* text, const char* word, const char* wordStart, const char* after) {
     CompiledProgram* cp = s.cp;
     if (builtinLookup(word) >= 0) {
-        if (strcasecmp(word, "vfor") == 0 && strchr(after, '=')) return fail(s, 541, wordStart);
+        if (strcasecmp(word, "vfor") == 0 && strchr(after, '=')) return fail(s, ERR_ILLEGAL_ASSIGNMENT_LOOP_COUNTER, wordStart);
         return printFrom(s, OPC_PRINT, wordStart);
     }
     bool local = false;
@@ -275,7 +275,7 @@ int32_t translateFrom(Stmt& s, char* text, const char* p, bool afterLabel) {
     switch (c) {
     case '*':
         if (transFindAssignment(p)) return exprStatement(s, p, EXPR_ASSIGNMENT);
-        return fail(s, 8, p);
+        return fail(s, ERR_SYNTAX, p);
     case '>':
         return notTranslated(s, OPC_DOS, p);
     case '?':
@@ -295,7 +295,7 @@ int32_t translateFrom(Stmt& s, char* text, const char* p, bool afterLabel) {
     const char* q = p;
     if (!transReadIdentifier(cp, &q, word, COMP_NAME_LEN, s.fileId, s.line)) {
         if ((uint8_t)*p == NO_WORD_BYTE) return TRANS_ERROR;
-        return fail(s, 8, p); // after error 91 for an over-long word too
+        return fail(s, ERR_SYNTAX, p); // after error 91 for an over-long word too
     }
     if (*q == ':') {
         const char* rest = q + 1;
@@ -316,7 +316,7 @@ bool startsWithNoCase(const char* text, const char* prefix) {
 int32_t transExprStatement(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t opcode,
                            int32_t fileId, int32_t line) {
     const char* p = skipSpaces(*cursor);
-    if (!*p) return compFail(cp, 34, nullptr, fileId, line);
+    if (!*p) return compFail(cp, ERR_MISSING_ARGUMENT, nullptr, fileId, line);
     cp->assignState = 2;
     int32_t r = exprTranslate(cp, &p, code, 0, cp->inProc, fileId, line);
     *cursor = p;
@@ -340,7 +340,7 @@ int32_t transStatement(void* context, CompiledProgram* cp, char* text, int32_t f
         cp->threadStmtPending = 0;
         if (!startsWithNoCase(p, "threadstat ") && strcasecmp(p, "threadbegin") != 0 &&
             strcasecmp(p, "threadjoin") != 0)
-            compFail(cp, 577, nullptr, fileId, line);
+            compFail(cp, ERR_EXPECTED_THREADSTAT_THREADBEGIN_THREADJOIN, nullptr, fileId, line);
     }
     int32_t r = translateFrom(s, text, p, false);
     cp->stmtStart = nullptr;

@@ -47,7 +47,7 @@ int64_t compSymbolDeclare(CompiledProgram* cp, const char* name, int32_t createM
         return off;
     }
     if (cp->roCompile) {
-        compFail(cp, 474, name, fileId, line);
+        compFail(cp, ERR_ILLEGAL_CREATION_GLOBAL, name, fileId, line);
         return -1;
     }
     if (createMode == SYM_FIND_QUIET) return -1;
@@ -56,7 +56,7 @@ int64_t compSymbolDeclare(CompiledProgram* cp, const char* name, int32_t createM
         if (ws->symbolCount >= ws->symbolCapacity || (off = symLookup(ws, name, 1)) < 0) {
             cp->stopReading = 1;
             cp->fatal = COMP_FATAL_STOP;
-            compFail(cp, 26, name, fileId, line);
+            compFail(cp, ERR_TOO_MANY_SYMBOLS, name, fileId, line);
             return -1;
         }
         if (inProc && cp->inProc && ws->compilerTrace == SYMBOL_TRACE) compGlobalsListAdd(cp, name, line, fileId);
@@ -82,7 +82,7 @@ int32_t compLocalLookup(CompiledProgram* cp, const char* name, int32_t flags, in
     if (!(flags & LOCAL_CREATE) || (flags & LOCAL_NO_COUNT)) return -1;
     int32_t limit = cp->ws && cp->ws->procLocalsLimit > 0 ? cp->ws->procLocalsLimit : COMP_DEFAULT_MAX_LOCALS;
     if (cp->localCount >= limit) {
-        compFail(cp, 84, name, fileId, line);
+        compFail(cp, ERR_TOO_MANY_LOCALS, name, fileId, line);
         return -1;
     }
     if (cp->localCount >= cp->localCapacity) {

@@ -10,6 +10,7 @@
 
 #include "compiler/comperror.h"
 #include "compiler/program.h"
+#include "core/errortable.h"
 #include "core/tempfiles.h"
 #include "state/workspace.h"
 
@@ -24,14 +25,14 @@ int32_t insertSorted(CompiledProgram* cp, const char* path, const char* prefix, 
     char fresh[COMP_PATH_LEN];
     int fd = -1;
     if (tempFileName(fresh, sizeof fresh, cp->ws->tmpPath, prefix, &fd)) {
-        compFail(cp, 295, nullptr, fileId, srcLine);
+        compFail(cp, ERR_ERROR_WRITING_TEMPORARY_FILE, nullptr, fileId, srcLine);
         return 1;
     }
     FILE* out = fdopen(fd, "wb");
     if (!out) {
         close(fd);
         unlink(fresh);
-        compFail(cp, 295, nullptr, fileId, srcLine);
+        compFail(cp, ERR_ERROR_WRITING_TEMPORARY_FILE, nullptr, fileId, srcLine);
         return 1;
     }
     bool ok = true, written = false;
@@ -52,7 +53,7 @@ int32_t insertSorted(CompiledProgram* cp, const char* path, const char* prefix, 
     ok = (fclose(out) == 0) && ok;
     if (!ok || rename(fresh, path) != 0) {
         unlink(fresh);
-        compFail(cp, 295, nullptr, fileId, srcLine);
+        compFail(cp, ERR_ERROR_WRITING_TEMPORARY_FILE, nullptr, fileId, srcLine);
         return 1;
     }
     return 0;

@@ -24,7 +24,7 @@ int32_t transReadIdentifier(CompiledProgram* cp, const char** cursor, char* dest
     const char* s = p;
     while (transIsIdentChar(*p)) ++p;
     if (p - s > n) {
-        compFail(cp, 91, s, fileId, line);
+        compFail(cp, ERR_SYMBOL_TOO_LONG, s, fileId, line);
         *cursor = s + n;
         return 0;
     }
@@ -50,7 +50,7 @@ int32_t readIdentifierCounted(SourceFileTable* files, const char* errorFile, con
     while (transIsIdentChar(*p)) ++p;
     if (p - s > n) {
         if (report)
-            compReportError(files, errorFile, 91, s, fileId, line, inProc ? procName : nullptr,
+            compReportError(files, errorFile, ERR_SYMBOL_TOO_LONG, s, fileId, line, inProc ? procName : nullptr,
                             inProc ? procLine : 0, counter, 0, 0);
         if (errors) ++*errors;
         *cursor = s + n;
@@ -140,7 +140,7 @@ namespace {
 bool inSet(char c, const char* set) { return c && std::strchr(set, c) != nullptr; }
 
 int32_t noToken(CompiledProgram* cp, const char* at, int32_t report, int32_t fileId, int32_t line) {
-    if (report) compFail(cp, 8, at, fileId, line);
+    if (report) compFail(cp, ERR_SYNTAX, at, fileId, line);
     return 1;
 }
 

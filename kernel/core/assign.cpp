@@ -64,10 +64,10 @@ int32_t transferBlock(Workspace* ws, ValueCell* place, bool holds, ValueCell* va
     void* block;
     if (holds && isPlainBlockType(valType(place))) {
         block = place->size == words ? place->data : realloc(place->data, bytes);
-        if (!block) return ASG_NOMEM;
+        if (!block) return ERR_NOMEM;
     } else {
         block = malloc(bytes);
-        if (!block) return ASG_NOMEM;
+        if (!block) return ERR_NOMEM;
         if (holds) asgFreeBlock(ws, place);
     }
     if (words && value->data) memcpy(block, value->data, words * 8);
@@ -163,7 +163,7 @@ int32_t storeVariable(const AsgRun& r, ValueCell* place, SymbolValue* sym, Value
     case VT_SPARSEMAT: {
         if (!(holds && place->data == value->data)) {
             // The copy comes first, so that a failure leaves the place as it was.
-            if (!valOwnsBlock(value) && asgPrivateCopy(r.ws, value)) return ASG_NOMEM;
+            if (!valOwnsBlock(value) && asgPrivateCopy(r.ws, value)) return ERR_NOMEM;
             if (holds) asgFreeData(r.ws, place);
             place->data = value->data;
             value->flags |= VF_OWNERSHIP;
@@ -179,7 +179,7 @@ int32_t storeVariable(const AsgRun& r, ValueCell* place, SymbolValue* sym, Value
         break;
     }
     default:
-        return ASG_ILLEGAL;
+        return ERR_ILLEGAL_ASSIGN;
     }
     if (sym) sym->kind = int16_t(valType(place));
     return 0;
@@ -197,7 +197,7 @@ int32_t memberTakeBlock(Workspace* ws, ValueCell* cell, ValueCell* value) {
     void* block = value->data;
     if (!valOwnsBlock(value)) {
         block = malloc(size_t(value->size ? value->size : 1) * 8);
-        if (!block) return ASG_NOMEM;
+        if (!block) return ERR_NOMEM;
         if (value->size && value->data) memcpy(block, value->data, value->size * 8);
     }
     asgFreeBlock(ws, cell);
@@ -211,7 +211,7 @@ int32_t storeMemberScalar(Workspace* ws, StructMember* m, double x) {
     switch (m->type) {
     case VT_MAT: {
         auto* block = static_cast<double*>(malloc(sizeof(double)));
-        if (!block) return ASG_NOMEM;
+        if (!block) return ERR_NOMEM;
         *block = x;
         asgFreeData(ws, cell);
         cell->data = block;
@@ -225,7 +225,7 @@ int32_t storeMemberScalar(Workspace* ws, StructMember* m, double x) {
         return 0;
     case VT_ARRAY: {
         auto* block = static_cast<double*>(malloc(2 * sizeof(double)));
-        if (!block) return ASG_NOMEM;
+        if (!block) return ERR_NOMEM;
         block[0] = 1.0;
         block[1] = x;
         asgFreeData(ws, cell);
@@ -236,7 +236,7 @@ int32_t storeMemberScalar(Workspace* ws, StructMember* m, double x) {
         return 0;
     }
     default:
-        return ASG_ILLEGAL;
+        return ERR_ILLEGAL_ASSIGN;
     }
 }
 
@@ -245,8 +245,8 @@ int32_t storeMemberMatrix(Workspace* ws, StructMember* m, ValueCell* value, uint
     const int32_t dt = m->type;
     switch (dt) {
     case VT_MAT: case VT_STRARRAY: {
-        if (valType(value) == VT_STRING && valStringToStrArray(value)) return ASG_NOMEM;
-        if (uint32_t(dt) != valType(value)) return ASG_TYPE;
+        if (valType(value) == VT_STRING && valStringToStrArray(value)) return ERR_NOMEM;
+        if (uint32_t(dt) != valType(value)) return ERR_TYPE_MISMATCH;
         const bool same = cell->data == value->data;
         if (same && cell->rows == value->rows) {
             metadataRule(ws, cell, dt == VT_MAT, true, value);
@@ -262,8 +262,8 @@ int32_t storeMemberMatrix(Workspace* ws, StructMember* m, ValueCell* value, uint
     }
     case VT_STRING: {
         if (valType(value) == VT_STRARRAY && value->rows == 1 && value->cols == 1 && valStrArrayToString(value))
-            return ASG_NOMEM;
-        if (valType(value) != VT_STRING) return ASG_TYPE;
+            return ERR_NOMEM;
+        if (valType(value) != VT_STRING) return ERR_TYPE_MISMATCH;
         if (int32_t err = memberTakeBlock(ws, cell, value)) return err;
         cell->rows = value->rows;
         cell->cols = value->cols;
@@ -272,30 +272,30 @@ int32_t storeMemberMatrix(Workspace* ws, StructMember* m, ValueCell* value, uint
         return 0;
     }
     case VT_SCALAR: {
-        if (valType(value) != VT_MAT) return ASG_TYPE;
-        if (value->rows != 1 || value->cols != 1) return ASG_SCALAR_MEMBER;
-        if (valIsComplex(value)) return ASG_TYPE;
-        if (valIsEmpty(value) || !value->data) return ASG_EMPTY;
+        if (valType(value) != VT_MAT) return ERR_TYPE_MISMATCH;
+        if (value->rows != 1 || value->cols != 1) return ERR_CANNOT_ASSIGN_MATRIX_SCALAR;
+        if (valIsComplex(value)) return ERR_TYPE_MISMATCH;
+        if (valIsEmpty(value) || !value->data) return ERR_MATRIX_EMPTY;
         cell->value = *static_cast<const double*>(value->data);
         valRelease(ws, value);
         return 0;
     }
     case VT_SPARSEMAT:
-        return form == OPC_DRIXOSTRUCTELEM || form == OPC_LDRIXOSTRUCTELEM ? ASG_ILLEGAL : ASG_TYPE;
+        return form == OPC_DRIXOSTRUCTELEM || form == OPC_LDRIXOSTRUCTELEM ? ERR_ILLEGAL_ASSIGN : ERR_TYPE_MISMATCH;
     default:
-        return ASG_ILLEGAL;
+        return ERR_ILLEGAL_ASSIGN;
     }
 }
 
 int32_t storeMemberArray(Workspace* ws, StructMember* m, ValueCell* value) {
     ValueCell* cell = &m->cell;
     const int64_t n = value->rows;
-    if (n < 1 || !value->data || uint64_t(n) > value->size) return ASG_ILLEGAL;
+    if (n < 1 || !value->data || uint64_t(n) > value->size) return ERR_ILLEGAL_ASSIGN;
     const double* orders = static_cast<const double*>(value->data);
     switch (m->type) {
     case VT_MAT: {
         for (int64_t k = 0; k + 2 < n; ++k)
-            if (orders[k] != 1.0) return ASG_TOO_MANY_DIMS;
+            if (orders[k] != 1.0) return ERR_TOO_MANY_DIMENSIONS_ARGUMENT;
         const int64_t rows = n == 1 ? 1 : int64_t(orders[n - 2]);
         const int64_t cols = int64_t(orders[n - 1]);
         const uint64_t words = value->size - uint64_t(n);
@@ -305,7 +305,7 @@ int32_t storeMemberArray(Workspace* ws, StructMember* m, ValueCell* value) {
             memmove(block, orders + n, words * 8);
         } else {
             block = malloc(size_t(words ? words : 1) * 8);
-            if (!block) return ASG_NOMEM;
+            if (!block) return ERR_NOMEM;
             memcpy(block, orders + n, words * 8);
         }
         if (cell->data != value->data) asgFreeData(ws, cell);
@@ -319,9 +319,9 @@ int32_t storeMemberArray(Workspace* ws, StructMember* m, ValueCell* value) {
     }
     case VT_SCALAR: {
         for (int64_t k = 0; k < n; ++k)
-            if (orders[k] != 1.0) return ASG_WRONG_SIZE;
-        if (valIsComplex(value)) return ASG_ILLEGAL;
-        if (valIsEmpty(value) || value->size <= uint64_t(n)) return ASG_EMPTY;
+            if (orders[k] != 1.0) return ERR_ARGUMENT_WRONG_SIZE;
+        if (valIsComplex(value)) return ERR_ILLEGAL_ASSIGN;
+        if (valIsEmpty(value) || value->size <= uint64_t(n)) return ERR_MATRIX_EMPTY;
         cell->value = orders[n];
         if (valOwnsBlock(value)) {
             free(value->data);
@@ -338,19 +338,19 @@ int32_t storeMemberArray(Workspace* ws, StructMember* m, ValueCell* value) {
         return 0;
     }
     default:
-        return ASG_ILLEGAL;
+        return ERR_ILLEGAL_ASSIGN;
     }
 }
 
 int32_t storeMemberSparse(Workspace* ws, StructMember* m, ValueCell* value, uint32_t form) {
-    if (form == OPC_DRIXOSTRUCTELEM || form == OPC_LDRIXOSTRUCTELEM) return ASG_ILLEGAL;
+    if (form == OPC_DRIXOSTRUCTELEM || form == OPC_LDRIXOSTRUCTELEM) return ERR_ILLEGAL_ASSIGN;
     if (m->type != int32_t(VT_SPARSEMAT)) {
         const int32_t dt = m->type;
-        return dt == VT_MAT || dt == VT_STRING || dt == VT_STRARRAY || dt == VT_SCALAR ? ASG_TYPE : ASG_ILLEGAL;
+        return dt == VT_MAT || dt == VT_STRING || dt == VT_STRARRAY || dt == VT_SCALAR ? ERR_TYPE_MISMATCH : ERR_ILLEGAL_ASSIGN;
     }
     ValueCell* cell = &m->cell;
     if (cell->data == value->data) return 0;
-    if (!valOwnsBlock(value) && asgPrivateCopy(ws, value)) return ASG_NOMEM;
+    if (!valOwnsBlock(value) && asgPrivateCopy(ws, value)) return ERR_NOMEM;
     if (valType(cell) == VT_SPARSEMAT) valFreeSparse(cell);
     else asgFreeData(ws, cell);
     cell->rows = value->rows;
@@ -391,16 +391,16 @@ int32_t findStructPlace(const AsgRun& r, const ValueCell* target, uint32_t form,
     const bool whole = form == OPC_SLPOSTRUCT || (asgIsStructForm(form) && emptyPathOf(target));
     if (asgIsGlobalStructStart(form)) {
         SymbolValue* v = symValueByOffset(r.ws, l);
-        if (!v) return ASG_ILLEGAL;
+        if (!v) return ERR_ILLEGAL_ASSIGN;
         out.start = &v->cell;
     } else if (asgIsLocalStructStart(form)) {
         ValueCell* s = &r.stack[r.frame->argBase + l];
         if (!s->data) {
             // Members of a local without its member block have nowhere to go; the whole structure does.
-            if (!whole) return ASG_NOT_INITIALISED;
+            if (!whole) return ERR_NOT_INITIALIZED;
             out.expectDef = localStructDef(r, s, l);
         } else if (asgShared(s, r.depth) && structValueDup(r.ws, s)) {
-            return ASG_NOMEM;
+            return ERR_NOMEM;
         }
         asgMarkFrame(s, r.depth);
         out.start = s;
@@ -408,18 +408,18 @@ int32_t findStructPlace(const AsgRun& r, const ValueCell* target, uint32_t form,
         ValueCell* pointer;
         if (asgIsGlobalPointerForm(form)) {
             SymbolValue* v = symValueByOffset(r.ws, l);
-            if (!v) return ASG_ILLEGAL;
+            if (!v) return ERR_ILLEGAL_ASSIGN;
             pointer = &v->cell;
         } else {
             const int64_t at = form == OPC_SLPOSTRUCT ? l : r.frame->argBase + l;
-            if (at < 1 || at >= r.top) return ASG_ILLEGAL;
+            if (at < 1 || at >= r.top) return ERR_ILLEGAL_ASSIGN;
             pointer = &r.stack[at];
         }
-        if (valType(pointer) != VT_POSTRUCT) return ASG_ILLEGAL;
+        if (valType(pointer) != VT_POSTRUCT) return ERR_ILLEGAL_ASSIGN;
         ValueCell* p = asgPointee(r, pointer, &out.pointerKind);
-        if (!p) return ASG_NOT_INITIALISED;
+        if (!p) return ERR_NOT_INITIALIZED;
         if (!p->data) {
-            if (!whole || (vt == VT_SCALAR && form == OPC_LPRDRIXOSTRUCTELEM)) return ASG_UNINIT_STRUCT;
+            if (!whole || (vt == VT_SCALAR && form == OPC_LPRDRIXOSTRUCTELEM)) return ERR_CANNOT_INDEX_UNINITIALIZED_STRUCTURE;
             out.expectDef = dblLowWord(pointer->value);
         } else if (out.pointerKind == ASG_PTR_LOCAL && !whole) {
             // A store into a local pointee's members goes into a private copy of a shared block.
@@ -436,7 +436,7 @@ int32_t findStructPlace(const AsgRun& r, const ValueCell* target, uint32_t form,
     const int32_t err = asgWalkPath(r, out.start, path, length, first, n, out.end);
     if (err) return err;
     asgReleaseOperands(r, first, n);
-    if (asgIsMemberForm(form) && !out.end.member) return ASG_ILLEGAL;
+    if (asgIsMemberForm(form) && !out.end.member) return ERR_ILLEGAL_ASSIGN;
     return 0;
 }
 
@@ -446,7 +446,7 @@ int32_t storeStructure(const AsgRun& r, const ValueCell* target, uint32_t form, 
     const int64_t def = place->data ? (valType(place) == VT_OSTRUCT ? int64_t(dblLowWord(place->value)) : -1)
                                     : (at.expectDef >= 0 ? at.expectDef
                                                          : (valType(place) == VT_OSTRUCT ? int64_t(dblLowWord(place->value)) : -1));
-    if (def != int64_t(dblLowWord(value->value))) return ASG_STRUCT_MISMATCH;
+    if (def != int64_t(dblLowWord(value->value))) return ERR_STRUCTURE_ASSIGNMENT_MISMATCH;
     const bool whole = emptyPathOf(target);
     const bool localWhole = (form == OPC_LOSTRUCT && whole) ||
                             (form == OPC_LPROSTRUCT && at.pointerKind == ASG_PTR_LOCAL && whole);
@@ -455,7 +455,7 @@ int32_t storeStructure(const AsgRun& r, const ValueCell* target, uint32_t form, 
                                                                   form == OPC_PROSTRUCT) && whole;
     if (place->data != value->data) {
         // The copy comes first, so that a failure leaves the place as it was.
-        if (!valOwnsBlock(value) && structValueDup(r.ws, value)) return ASG_NOMEM;
+        if (!valOwnsBlock(value) && structValueDup(r.ws, value)) return ERR_NOMEM;
         // Only a block that is the place's own is freed; a shared one stays with its owner.
         bool own = true;
         if (localPointee) own = asgPointeeHolds(r, place);
@@ -473,17 +473,17 @@ int32_t storeStructure(const AsgRun& r, const ValueCell* target, uint32_t form, 
 
 int32_t storePointer(const AsgRun& r, const ValueCell* target, uint32_t form, const ValueCell* value) {
     if (form == OPC_POSTRUCT) {
-        if (dblHighWord(value->value) == ASG_PTR_LOCAL) return ASG_LOCAL_POINTEE;
+        if (dblHighWord(value->value) == ASG_PTR_LOCAL) return ERR_GLOBAL_STRUCTURE_POINTER_CANNOT;
         SymbolValue* v = symValueByOffset(r.ws, target->rows);
-        if (!v) return ASG_ILLEGAL;
-        if (dblLowWord(v->cell.value) != dblLowWord(value->value)) return ASG_STRUCT_MISMATCH;
+        if (!v) return ERR_ILLEGAL_ASSIGN;
+        if (dblLowWord(v->cell.value) != dblLowWord(value->value)) return ERR_STRUCTURE_ASSIGNMENT_MISMATCH;
         v->cell.rows = value->rows;
         v->cell.value = value->value;
         return 0;
     }
-    if (target->rows < 1 || target->rows >= r.top) return ASG_ILLEGAL;
+    if (target->rows < 1 || target->rows >= r.top) return ERR_ILLEGAL_ASSIGN;
     ValueCell* place = &r.stack[target->rows];
-    if (dblLowWord(value->value) != uint32_t(target->size)) return ASG_STRUCT_MISMATCH;
+    if (dblLowWord(value->value) != uint32_t(target->size)) return ERR_STRUCTURE_ASSIGNMENT_MISMATCH;
     place->rows = value->rows;
     place->value = value->value;
     place->flags = (place->flags & ~VF_TYPE_MASK) | VT_POSTRUCT;
@@ -492,10 +492,10 @@ int32_t storePointer(const AsgRun& r, const ValueCell* target, uint32_t form, co
 
 int32_t storeProcedure(const AsgRun& r, const ValueCell* target, ValueCell* value) {
     SymbolValue* v = symValueByOffset(r.ws, target->rows);
-    if (!v) return ASG_ILLEGAL;
+    if (!v) return ERR_ILLEGAL_ASSIGN;
     ValueCell* place = &v->cell;
-    if (valType(place) == VT_SCALAR) return ASG_ILLEGAL;
-    if (place->data && !isProcedureType(valType(place))) return ASG_ILLEGAL;
+    if (valType(place) == VT_SCALAR) return ERR_ILLEGAL_ASSIGN;
+    if (place->data && !isProcedureType(valType(place))) return ERR_ILLEGAL_ASSIGN;
     if (place->data != value->data) free(place->data);
     v->kind = int16_t(valType(value));
     place->data = value->data;
@@ -511,12 +511,12 @@ int32_t storeProcedure(const AsgRun& r, const ValueCell* target, ValueCell* valu
 int32_t store(const AsgRun& r, ValueCell* target, ValueCell* value, int32_t first, int32_t n) {
     const uint32_t form = valType(target);
     const uint32_t vt = valType(value);
-    if (!accepts(vt, form)) return ASG_ILLEGAL;
+    if (!accepts(vt, form)) return ERR_ILLEGAL_ASSIGN;
     if (isProcedureType(vt)) return storeProcedure(r, target, value);
     if (vt == VT_POSTRUCT) return storePointer(r, target, form, value);
     if (asgIsGlobalPlain(form) || form == OPC_ARRAY || form == OPC_SPARSEMAT) {
         SymbolValue* v = symValueByOffset(r.ws, target->rows);
-        if (!v) return ASG_ILLEGAL;
+        if (!v) return ERR_ILLEGAL_ASSIGN;
         return storeVariable(r, &v->cell, v, value);
     }
     if (asgIsLocalPlain(form) || form == OPC_LSPARSEMAT)
@@ -538,11 +538,11 @@ int32_t store(const AsgRun& r, ValueCell* target, ValueCell* value, int32_t firs
 int32_t vmAssign(Workspace* ws, ExecState* exec, int32_t depth, ValueCell* stack, FreedBlockSet** freed,
                  CallFrame* frame, ValueCell* target, ValueCell* value, int32_t top) {
     const int32_t base = frame ? frame->top : 0;
-    if (top < base + 2) return StackWhackError(ws, stack, freed, top, ASG_MISSING_ARGS);
-    if (!(target->flags & VF_REFERENCE)) return StackWhackError(ws, stack, freed, top, ASG_MISPLACED);
+    if (top < base + 2) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if (!(target->flags & VF_REFERENCE)) return StackWhackError(ws, stack, freed, top, ERR_MISPLACED_ASSIGN);
     const int32_t n = asgIsIndexedForm(valType(target)) ? target->aux : 0;
     const int32_t first = top - 1 - n;
-    if (n < 0 || first <= base) return StackWhackError(ws, stack, freed, top, ASG_MISSING_ARGS);
+    if (n < 0 || first <= base) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     static CallFrame mainFrame{};
     const AsgRun r{ws, exec, depth, stack, freed, frame ? frame : &mainFrame, top};
     const int32_t err = store(r, target, value, first, n);
@@ -553,19 +553,19 @@ int32_t vmAssign(Workspace* ws, ExecState* exec, int32_t depth, ValueCell* stack
 
 int32_t op_assign(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top) {
     const int32_t base = exec->frame ? exec->frame->top : 0;
-    if (top < base + 2) return StackWhackError(ws, stack, freed, top, ASG_MISSING_ARGS);
+    if (top < base + 2) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     if (valType(&stack[top - 1]) != VT_IND)
         return vmAssign(ws, exec, exec->callDepth, stack, freed, exec->frame, &stack[top - 1], &stack[top], top);
-    if (top < base + 3) return StackWhackError(ws, stack, freed, top, ASG_MISSING_ARGS);
-    if (valType(&stack[top - 2]) == VT_IND) return StackWhackError(ws, stack, freed, top, ASG_MISSING_ARGS);
+    if (top < base + 3) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if (valType(&stack[top - 2]) == VT_IND) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     return vmAssignIndexed(ws, exec, stack, freed, &stack[top], &stack[top - 1], &stack[top - 2], top);
 }
 
 int32_t stmt_pop(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top) {
     const int32_t base = exec->frame ? exec->frame->top : 0;
-    if (top < base + 2) return StackWhackError(ws, stack, freed, top, ASG_MISSING_ARGS);
+    if (top < base + 2) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     if (valType(&stack[top]) == VT_IND) {
-        if (top < base + 3) return StackWhackError(ws, stack, freed, top, ASG_MISSING_ARGS);
+        if (top < base + 3) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
         return vmAssignIndexed(ws, exec, stack, freed, &stack[top - 2], &stack[top], &stack[top - 1], top);
     }
     return vmAssign(ws, exec, exec->callDepth, stack, freed, exec->frame, &stack[top], &stack[top - 1], top);

@@ -29,17 +29,17 @@ int32_t fail(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top
 // An index list without dimensions (or a damaged one): internal error, reported here.
 int32_t failNoDimensions(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top) {
     StackWhack(ws, stack, freed, top);
-    vmInternalError(ws, ASG_NO_DIMENSIONS);
+    vmInternalError(ws, VM_INTERNAL_NO_DIMENSIONS);
     return -1;
 }
 
-int32_t selectionError(int32_t err) { return err == IX_ERR_RANGE ? ASG_RANGE : -ASG_NO_DIMENSIONS; }
+int32_t selectionError(int32_t err) { return err == ERR_INDEX_RANGE ? ERR_INDEX_RANGE : -VM_INTERNAL_NO_DIMENSIONS; }
 
 // Gives the value a block of its own when it shares the place's (x assigned into a part of itself).
 int32_t separateFromPlace(const ValueCell* place, ValueCell* value) {
     if (!value->data || value->data != place->data) return 0;
     void* copy = memDup(value->data, value->size * 8);
-    if (!copy) return ASG_NOMEM;
+    if (!copy) return ERR_NOMEM;
     value->data = copy;
     value->flags &= ~(VF_OWNERSHIP | VF_DEPTH_MASK);
     return 0;
@@ -84,7 +84,7 @@ int32_t select2d(const ValueCell* list, int64_t k, int64_t rows, int64_t cols, I
                  bool& rowVector) {
     if (k == 1) {
         rowVector = rows == 1;
-        if (!rowVector && cols != 1) return ASG_NOT_VECTOR;
+        if (!rowVector && cols != 1) return ERR_INDEXING_MATRIX_AS_VECTOR;
         IxSelection& along = rowVector ? cs : rs;
         IxSelection& fixed = rowVector ? rs : cs;
         fixed.all = false;
@@ -101,9 +101,9 @@ int32_t select2d(const ValueCell* list, int64_t k, int64_t rows, int64_t cols, I
 // The value's shape against a selection: 47 rows, 46 columns. A one-row selection is measured by
 // its columns first, so that a column put into a row reports the columns.
 int32_t conform(int64_t vrows, int64_t vcols, int64_t srows, int64_t scols) {
-    if (srows == 1 && scols != 1 && vcols != scols) return ASG_COLS;
-    if (vrows != srows) return ASG_ROWS;
-    if (vcols != scols) return ASG_COLS;
+    if (srows == 1 && scols != 1 && vcols != scols) return ERR_COLUMNS;
+    if (vrows != srows) return ERR_ROWS;
+    if (vcols != scols) return ERR_COLUMNS;
     return 0;
 }
 
@@ -133,10 +133,10 @@ int32_t vmAssignIdxMatrix(Workspace* ws, ValueCell* place, ValueCell* indexList,
         break;
     case VT_STRING:
         // A dataframe column would take the text as codes; elsewhere a string is its character element.
-        if (valStringToCharElement(value)) return fail(ws, stack, freed, top, ASG_NOMEM);
+        if (valStringToCharElement(value)) return fail(ws, stack, freed, top, ERR_NOMEM);
         break;
     default:
-        return fail(ws, stack, freed, top, ASG_TYPE);
+        return fail(ws, stack, freed, top, ERR_TYPE_MISMATCH);
     }
     const int64_t k = ixDimensions(indexList);
     if (k == 0) return failNoDimensions(ws, stack, freed, top);
@@ -157,7 +157,7 @@ int32_t vmAssignIdxMatrix(Workspace* ws, ValueCell* place, ValueCell* indexList,
     }
     if (int32_t err = separateFromPlace(place, value)) return fail(ws, stack, freed, top, err);
     NumView v;
-    if (!numView(value, v)) return fail(ws, stack, freed, top, ASG_TYPE);
+    if (!numView(value, v)) return fail(ws, stack, freed, top, ERR_TYPE_MISMATCH);
     IxSelection rs, cs;
     bool rowVector = false;
     if (int32_t err = select2d(indexList, k, rows, cols, rs, cs, rowVector))
@@ -207,22 +207,22 @@ int32_t vmAssignIdxScalar(Workspace* ws, ValueCell* place, ValueCell* indexList,
     switch (valType(value)) {
     case VT_SCALAR: case VT_MAT: break;
     case VT_STRING:
-        if (valStringToCharElement(value)) return fail(ws, stack, freed, top, ASG_NOMEM);
+        if (valStringToCharElement(value)) return fail(ws, stack, freed, top, ERR_NOMEM);
         break;
     default:
-        return fail(ws, stack, freed, top, ASG_TYPE);
+        return fail(ws, stack, freed, top, ERR_TYPE_MISMATCH);
     }
     const int64_t k = ixDimensions(indexList);
     if (k == 0) return failNoDimensions(ws, stack, freed, top);
     IxSelection s0, s1;
     if (int32_t err = ixSelect(ixBlock(indexList, 0), 1, s0))
-        return err == IX_ERR_RANGE ? fail(ws, stack, freed, top, ASG_RANGE) : failNoDimensions(ws, stack, freed, top);
+        return err == ERR_INDEX_RANGE ? fail(ws, stack, freed, top, ERR_INDEX_RANGE) : failNoDimensions(ws, stack, freed, top);
     if (k >= 2) {
         if (int32_t err = ixSelect(ixBlock(indexList, 1), 1, s1))
-            return err == IX_ERR_RANGE ? fail(ws, stack, freed, top, ASG_RANGE) : failNoDimensions(ws, stack, freed, top);
+            return err == ERR_INDEX_RANGE ? fail(ws, stack, freed, top, ERR_INDEX_RANGE) : failNoDimensions(ws, stack, freed, top);
     }
     NumView v;
-    if (!numView(value, v)) return fail(ws, stack, freed, top, ASG_TYPE);
+    if (!numView(value, v)) return fail(ws, stack, freed, top, ERR_TYPE_MISMATCH);
     const int32_t err = k == 1 ? conform(v.rows, v.cols, 1, s0.count()) : conform(v.rows, v.cols, s0.count(), s1.count());
     if (err) return fail(ws, stack, freed, top, err);
     if (v.count() == 0) return 0;
@@ -233,7 +233,7 @@ int32_t vmAssignIdxScalar(Workspace* ws, ValueCell* place, ValueCell* indexList,
     }
     // A complex element turns the scalar into a 1x1 complex matrix.
     auto* block = static_cast<double*>(malloc(2 * sizeof(double)));
-    if (!block) return fail(ws, stack, freed, top, ASG_NOMEM);
+    if (!block) return fail(ws, stack, freed, top, ERR_NOMEM);
     block[0] = v.realAt(last);
     block[1] = v.imagAt(last);
     place->data = block;
@@ -284,7 +284,7 @@ int32_t assignArray(Workspace* ws, ValueCell* place, ValueCell* indexList, Value
         ArrayView *a, *b;
         ~Free() { delete a; delete b; }
     } holder{a, b};
-    if (!arrayView(place, *a)) return fail(ws, stack, freed, top, ASG_NOT_INITIALISED);
+    if (!arrayView(place, *a)) return fail(ws, stack, freed, top, ERR_NOT_INITIALIZED);
     if (int32_t err = separateFromPlace(place, value)) return fail(ws, stack, freed, top, err);
     // The value's orders, counted from its first.
     int64_t m = 0;
@@ -294,14 +294,14 @@ int32_t assignArray(Workspace* ws, ValueCell* place, ValueCell* indexList, Value
     const double* vim = nullptr;
     double scalar = 0.0;
     if (valType(value) == VT_ARRAY) {
-        if (!arrayView(value, *b)) return fail(ws, stack, freed, top, ASG_TYPE);
+        if (!arrayView(value, *b)) return fail(ws, stack, freed, top, ERR_TYPE_MISMATCH);
         m = b->dims;
         vo = b->orders;
         vre = b->re;
         vim = b->im;
     } else if (valType(value) == VT_MAT) {
         NumView v;
-        if (!numView(value, v)) return fail(ws, stack, freed, top, ASG_TYPE);
+        if (!numView(value, v)) return fail(ws, stack, freed, top, ERR_TYPE_MISMATCH);
         if (v.rows == 1) {
             m = 1;
             vorders[0] = v.cols;
@@ -319,20 +319,20 @@ int32_t assignArray(Workspace* ws, ValueCell* place, ValueCell* indexList, Value
     const int64_t n = a->dims;
     const int64_t k = ixDimensions(indexList);
     if (k == 0) return failNoDimensions(ws, stack, freed, top);
-    if (k > n) return fail(ws, stack, freed, top, ASG_ILLEGAL_INDEX);
-    if (k < n - 1) return fail(ws, stack, freed, top, ASG_NOT_VECTOR);
-    if (m > n) return fail(ws, stack, freed, top, ASG_TOO_MANY_DIMS);
+    if (k > n) return fail(ws, stack, freed, top, ERR_ILLEGAL_INDEX);
+    if (k < n - 1) return fail(ws, stack, freed, top, ERR_INDEXING_MATRIX_AS_VECTOR);
+    if (m > n) return fail(ws, stack, freed, top, ERR_TOO_MANY_DIMENSIONS_ARGUMENT);
     std::vector<IxSelection> sel(static_cast<size_t>(n));
     for (int64_t d = 0; d < k; ++d)
         if (int32_t err = ixSelect(ixBlock(indexList, d), a->orders[d], sel[size_t(d)]))
-            return err == IX_ERR_RANGE ? fail(ws, stack, freed, top, ASG_RANGE) : failNoDimensions(ws, stack, freed, top);
+            return err == ERR_INDEX_RANGE ? fail(ws, stack, freed, top, ERR_INDEX_RANGE) : failNoDimensions(ws, stack, freed, top);
     if (k == n - 1) { // the last dimension has no block
-        if (a->orders[n - 1] != 1 || (m > 0 && vo[m - 1] != 1)) return fail(ws, stack, freed, top, ASG_ILLEGAL_INDEX);
+        if (a->orders[n - 1] != 1 || (m > 0 && vo[m - 1] != 1)) return fail(ws, stack, freed, top, ERR_ILLEGAL_INDEX);
         sel[size_t(n - 1)].one(0);
     }
     for (int64_t d = 0; d < n; ++d) {
         const int64_t want = d < n - m ? 1 : vo[d - (n - m)];
-        if (sel[size_t(d)].count() != want) return fail(ws, stack, freed, top, ASG_NOT_CONFORMABLE);
+        if (sel[size_t(d)].count() != want) return fail(ws, stack, freed, top, ERR_NOT_CONFORMABLE_149);
     }
     for (const IxSelection& d : sel)
         if (d.empty()) return 0; // nothing selected
@@ -385,7 +385,7 @@ int32_t makeComplex(ValueCell* place, uint64_t head) {
     const uint64_t words = place->size;
     const uint64_t grown = 2 * words - head;
     void* block = realloc(place->data, size_t(grown ? grown : 1) * 8);
-    if (!block) return ASG_NOMEM;
+    if (!block) return ERR_NOMEM;
     memset(static_cast<double*>(block) + words, 0, size_t(grown - words) * 8);
     place->data = block;
     place->size = grown;
@@ -404,47 +404,47 @@ int32_t findPlace(const AsgRun& r, ValueCell* target, int32_t first, int32_t n, 
     const int64_t l = target->rows;
     if (asgIsGlobalPlain(form) || form == OPC_ARRAY || form == OPC_SPARSEMAT) {
         out.sym = symValueByOffset(r.ws, l);
-        if (!out.sym) return ASG_NOT_INITIALISED;
+        if (!out.sym) return ERR_NOT_INITIALIZED;
         out.cell = &out.sym->cell;
         return 0;
     }
     if (asgIsLocalPlain(form) || form == OPC_LARRAY || form == OPC_LSPARSEMAT) {
         ValueCell* c = &r.stack[r.frame->argBase + l];
         if (asgShared(c, r.depth)) {
-            if (asgPrivateCopy(r.ws, c)) return ASG_NOMEM;
+            if (asgPrivateCopy(r.ws, c)) return ERR_NOMEM;
             asgMarkFrame(c, r.depth);
         }
         out.cell = c;
         return 0;
     }
-    if (!asgIsStructForm(form) && !asgIsMemberForm(form)) return ASG_MISPLACED;
+    if (!asgIsStructForm(form) && !asgIsMemberForm(form)) return ERR_MISPLACED_ASSIGN;
     ValueCell* start;
     if (asgIsGlobalStructStart(form)) {
         SymbolValue* v = symValueByOffset(r.ws, l);
-        if (!v) return ASG_NOT_INITIALISED;
+        if (!v) return ERR_NOT_INITIALIZED;
         start = &v->cell;
     } else if (asgIsLocalStructStart(form)) {
         start = &r.stack[r.frame->argBase + l];
-        if (!start->data) return ASG_NOT_INITIALISED;
-        if (asgShared(start, r.depth) && structValueDup(r.ws, start)) return ASG_NOMEM;
+        if (!start->data) return ERR_NOT_INITIALIZED;
+        if (asgShared(start, r.depth) && structValueDup(r.ws, start)) return ERR_NOMEM;
         asgMarkFrame(start, r.depth);
     } else {
         ValueCell* pointer;
         if (asgIsGlobalPointerForm(form)) {
             SymbolValue* v = symValueByOffset(r.ws, l);
-            if (!v) return ASG_NOT_INITIALISED;
+            if (!v) return ERR_NOT_INITIALIZED;
             pointer = &v->cell;
         } else {
             const int64_t at = form == OPC_SLPOSTRUCT ? l : r.frame->argBase + l;
-            if (at < 1 || at >= r.top) return ASG_NOT_INITIALISED;
+            if (at < 1 || at >= r.top) return ERR_NOT_INITIALIZED;
             pointer = &r.stack[at];
         }
-        if (valType(pointer) != VT_POSTRUCT) return ASG_NOT_INITIALISED;
+        if (valType(pointer) != VT_POSTRUCT) return ERR_NOT_INITIALIZED;
         uint32_t kind = 0;
         start = asgPointee(r, pointer, &kind);
-        if (!start) return ASG_NOT_INITIALISED;
+        if (!start) return ERR_NOT_INITIALIZED;
         if (kind == ASG_PTR_LOCAL) {
-            if (!start->data) return ASG_NOT_INITIALISED;
+            if (!start->data) return ERR_NOT_INITIALIZED;
             // Elements written through a pointer into a local's shared block go into a private copy.
             if (int32_t err = asgPrivatePointee(r, start)) return err;
         }
@@ -468,13 +468,13 @@ int32_t assignIndexed(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlo
     static CallFrame mainFrame{};
     CallFrame* frame = exec->frame ? exec->frame : &mainFrame;
     const int32_t base = frame->top;
-    if (top < base + 3) return fail(ws, stack, freed, top, ASG_MISSING_ARGS);
+    if (top < base + 3) return fail(ws, stack, freed, top, ERR_MISSING_ARGS);
     if ((target->flags & (VF_REFERENCE | VF_INDEXED)) != (VF_REFERENCE | VF_INDEXED))
-        return fail(ws, stack, freed, top, ASG_MISPLACED);
+        return fail(ws, stack, freed, top, ERR_MISPLACED_ASSIGN);
     const uint32_t form = valType(target);
     const int32_t n = asgIsIndexedForm(form) ? target->aux : 0;
     const int32_t first = top - 2 - n;
-    if (n < 0 || first <= base) return fail(ws, stack, freed, top, ASG_MISSING_ARGS);
+    if (n < 0 || first <= base) return fail(ws, stack, freed, top, ERR_MISSING_ARGS);
     const AsgRun r{ws, exec, exec->callDepth, stack, freed, frame, top};
     IndexedPlace at;
     if (int32_t err = findPlace(r, target, first, n, at)) {
@@ -487,10 +487,10 @@ int32_t assignIndexed(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlo
     bool sparseWriter = false;
     switch (valType(place)) {
     case VT_MAT:
-        if (place->cols == 0 || !place->data) return fail(ws, stack, freed, top, ASG_NOT_INITIALISED);
-        if (valIsEmpty(place)) return fail(ws, stack, freed, top, ASG_RANGE); // an empty matrix has no element
+        if (place->cols == 0 || !place->data) return fail(ws, stack, freed, top, ERR_NOT_INITIALIZED);
+        if (valIsEmpty(place)) return fail(ws, stack, freed, top, ERR_INDEX_RANGE); // an empty matrix has no element
         if (complexValue && !valIsComplex(place) && makeComplex(place, 0))
-            return fail(ws, stack, freed, top, ASG_NOMEM);
+            return fail(ws, stack, freed, top, ERR_NOMEM);
         r0 = vmAssignIdxMatrix(ws, place, indexList, value, stack, freed, top);
         break;
     case VT_SCALAR:
@@ -498,32 +498,32 @@ int32_t assignIndexed(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlo
                                exec->callDepth);
         break;
     case VT_ARRAY:
-        if (place->rows == 0 || !place->data) return fail(ws, stack, freed, top, ASG_NOT_INITIALISED);
+        if (place->rows == 0 || !place->data) return fail(ws, stack, freed, top, ERR_NOT_INITIALIZED);
         if (complexValue && !valIsComplex(place) && makeComplex(place, uint64_t(place->rows)))
-            return fail(ws, stack, freed, top, ASG_NOMEM);
+            return fail(ws, stack, freed, top, ERR_NOMEM);
         switch (valType(value)) {
         case VT_ARRAY: r0 = vmAssignIdxArray(ws, place, indexList, value, stack, freed, top); break;
         case VT_MAT: r0 = vmAssignIdxArrayMatrix(ws, place, indexList, value, stack, freed, top); break;
         case VT_SCALAR: case VT_STRING:
             r0 = vmAssignIdxArrayScalar(ws, place, indexList, value, stack, freed, top);
             break;
-        default: return fail(ws, stack, freed, top, ASG_TYPE);
+        default: return fail(ws, stack, freed, top, ERR_TYPE_MISMATCH);
         }
         break;
     case VT_STRING:
-        if (place->cols == 0 || !place->data) return fail(ws, stack, freed, top, ASG_NOT_INITIALISED);
+        if (place->cols == 0 || !place->data) return fail(ws, stack, freed, top, ERR_NOT_INITIALIZED);
         r0 = vmAssignIdxString(ws, place, indexList, value, stack, freed, top);
         break;
     case VT_STRARRAY:
-        if (place->cols == 0 || !place->data) return fail(ws, stack, freed, top, ASG_NOT_INITIALISED);
+        if (place->cols == 0 || !place->data) return fail(ws, stack, freed, top, ERR_NOT_INITIALIZED);
         r0 = vmAssignIdxStringArray(ws, place, indexList, value, stack, freed, top);
         break;
     case VT_OSTRUCT:
-        if (!place->data) return fail(ws, stack, freed, top, ASG_NOT_INITIALISED);
+        if (!place->data) return fail(ws, stack, freed, top, ERR_NOT_INITIALIZED);
         r0 = vmAssignIdxStruct(ws, place, indexList, value, stack, freed, top);
         break;
     case VT_SPARSEMAT:
-        if (!place->data || valIsEmpty(place)) return fail(ws, stack, freed, top, ASG_RANGE); // the empty sparse matrix
+        if (!place->data || valIsEmpty(place)) return fail(ws, stack, freed, top, ERR_INDEX_RANGE); // the empty sparse matrix
         if (complexValue && !valIsComplex(place)) {
             if (int32_t err = vmSparsePlaceToComplex(place)) return fail(ws, stack, freed, top, err);
         }
@@ -531,11 +531,11 @@ int32_t assignIndexed(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlo
         switch (valType(value)) {
         case VT_MAT: case VT_SCALAR: r0 = vmAssignIdxSparseDense(ws, place, indexList, value, stack, freed, top); break;
         case VT_SPARSEMAT: r0 = vmAssignIdxSparse(ws, place, indexList, value, stack, freed, top); break;
-        default: return fail(ws, stack, freed, top, ASG_TYPE);
+        default: return fail(ws, stack, freed, top, ERR_TYPE_MISMATCH);
         }
         break;
     default:
-        return fail(ws, stack, freed, top, ASG_INDEX_PROC);
+        return fail(ws, stack, freed, top, ERR_ATTEMPT_INDEX_PROC_FN);
     }
     if (r0 != 0) return r0;
     // A global that became a complex matrix is one from now on.
@@ -552,6 +552,6 @@ int32_t vmAssignIndexed(Workspace* ws, ExecState* exec, ValueCell* stack, FreedB
     try {
         return assignIndexed(ws, exec, stack, freed, value, indexList, target, top);
     } catch (const std::bad_alloc&) {
-        return fail(ws, stack, freed, top, ASG_NOMEM);
+        return fail(ws, stack, freed, top, ERR_NOMEM);
     }
 }

@@ -22,7 +22,7 @@ int32_t fail(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top
 
 int32_t failNoDimensions(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top) {
     StackWhack(ws, stack, freed, top);
-    vmInternalError(ws, ASG_NO_DIMENSIONS);
+    vmInternalError(ws, VM_INTERNAL_NO_DIMENSIONS);
     return -1;
 }
 
@@ -40,7 +40,7 @@ int32_t selectSparse(const ValueCell* list, int64_t k, int64_t rows, int64_t col
     int32_t err;
     if (k == 1) {
         rowVector = rows == 1;
-        if (!rowVector && cols != 1) return ASG_NOT_VECTOR;
+        if (!rowVector && cols != 1) return ERR_INDEXING_MATRIX_AS_VECTOR;
         (rowVector ? rs : cs).one(0);
         err = ixSelect(ixBlock(list, 0), rowVector ? cols : rows, rowVector ? cs : rs);
     } else {
@@ -48,7 +48,7 @@ int32_t selectSparse(const ValueCell* list, int64_t k, int64_t rows, int64_t col
         err = ixSelect(ixBlock(list, 0), rows, rs);
         if (!err) err = ixSelect(ixBlock(list, 1), cols, cs);
     }
-    if (err == IX_ERR_RANGE) return ASG_RANGE;
+    if (err == ERR_INDEX_RANGE) return ERR_INDEX_RANGE;
     return err ? -1 : 0;
 }
 
@@ -80,7 +80,7 @@ int32_t vmAssignIdxSparseDense(Workspace* ws, ValueCell* place, ValueCell* index
     const int64_t rows = place->rows, cols = place->cols;
     const int64_t k = ixDimensions(indexList);
     if (k == 0) return failNoDimensions(ws, stack, freed, top);
-    if (k >= 3) return fail(ws, stack, freed, top, ASG_NOT_IMPLEMENTED);
+    if (k >= 3) return fail(ws, stack, freed, top, ERR_NOT_IMPLEMENTED);
     IxSelection rs, cs;
     bool rowVector = false;
     if (int32_t err = selectSparse(indexList, k, rows, cols, rs, cs, rowVector))
@@ -88,29 +88,29 @@ int32_t vmAssignIdxSparseDense(Workspace* ws, ValueCell* place, ValueCell* index
     if (valType(value) == VT_SCALAR) {
         // A scalar goes into exactly one element.
         if (k == 1 && rowVector) {
-            if (cs.count() != 1) return fail(ws, stack, freed, top, ASG_COLS);
+            if (cs.count() != 1) return fail(ws, stack, freed, top, ERR_COLUMNS);
         } else if (k == 1) {
-            if (rs.all || rs.count() != 1) return fail(ws, stack, freed, top, ASG_ROWS);
+            if (rs.all || rs.count() != 1) return fail(ws, stack, freed, top, ERR_ROWS);
         } else {
-            if (rs.count() != 1) return fail(ws, stack, freed, top, ASG_ROWS);
-            if (cs.count() != 1) return fail(ws, stack, freed, top, ASG_COLS);
+            if (rs.count() != 1) return fail(ws, stack, freed, top, ERR_ROWS);
+            if (cs.count() != 1) return fail(ws, stack, freed, top, ERR_COLUMNS);
         }
         if (SparseStatus st = putFinal(m, complex, value->value, 0.0, rs.at(0) + 1, cs.at(0) + 1))
             return fail(ws, stack, freed, top, statusError(st));
         return 0;
     }
     const int64_t vr = valIsEmpty(value) ? 0 : value->rows, vc = valIsEmpty(value) ? 0 : value->cols;
-    if (vr != rs.count()) return fail(ws, stack, freed, top, ASG_ROWS);
-    if (vc != cs.count()) return fail(ws, stack, freed, top, ASG_COLS);
+    if (vr != rs.count()) return fail(ws, stack, freed, top, ERR_ROWS);
+    if (vc != cs.count()) return fail(ws, stack, freed, top, ERR_COLUMNS);
     const uint64_t n = uint64_t(vr) * uint64_t(vc);
     if (n && (!value->data || n * (valIsComplex(value) ? 2 : 1) > value->size))
-        return fail(ws, stack, freed, top, ASG_TYPE);
+        return fail(ws, stack, freed, top, ERR_TYPE_MISMATCH);
     const auto* re = static_cast<const double*>(value->data);
     const double* im = valIsComplex(value) ? re + n : nullptr;
     if (wholePlace(indexList, k)) {
         SparseMatrix* fresh = complex ? sparseNewComplex(uint64_t(rows), uint64_t(cols))
                                       : sparseNewReal(uint64_t(rows), uint64_t(cols));
-        if (!fresh) return fail(ws, stack, freed, top, ASG_NOMEM);
+        if (!fresh) return fail(ws, stack, freed, top, ERR_NOMEM);
         SparseStatus st = 0;
         for (int64_t i = 0; i < vr && !st; ++i)
             for (int64_t j = 0; j < vc && !st; ++j) {
@@ -146,16 +146,16 @@ int32_t vmAssignIdxSparse(Workspace* ws, ValueCell* place, ValueCell* indexList,
     const int64_t rows = place->rows, cols = place->cols;
     const int64_t k = ixDimensions(indexList);
     if (k == 0) return failNoDimensions(ws, stack, freed, top);
-    if (k >= 3) return fail(ws, stack, freed, top, ASG_NOT_IMPLEMENTED);
-    if (!value->data || valIsEmpty(value)) return fail(ws, stack, freed, top, ASG_TYPE); // no matrix behind it
+    if (k >= 3) return fail(ws, stack, freed, top, ERR_NOT_IMPLEMENTED);
+    if (!value->data || valIsEmpty(value)) return fail(ws, stack, freed, top, ERR_TYPE_MISMATCH); // no matrix behind it
     auto* v = static_cast<SparseMatrix*>(value->data);
     IxSelection rs, cs;
     bool rowVector = false;
     if (int32_t err = selectSparse(indexList, k, rows, cols, rs, cs, rowVector))
         return err < 0 ? failNoDimensions(ws, stack, freed, top) : fail(ws, stack, freed, top, err);
     const int64_t vr = value->rows, vc = value->cols;
-    if (vr != rs.count()) return fail(ws, stack, freed, top, ASG_ROWS);
-    if (vc != cs.count()) return fail(ws, stack, freed, top, ASG_COLS);
+    if (vr != rs.count()) return fail(ws, stack, freed, top, ERR_ROWS);
+    if (vc != cs.count()) return fail(ws, stack, freed, top, ERR_COLUMNS);
     const bool vComplex = valIsComplex(value);
     if (wholePlace(indexList, k)) {
         const uint64_t n = sparseGetProperty(v, SPARSE_PROP_NNZ);
@@ -165,7 +165,7 @@ int32_t vmAssignIdxSparse(Workspace* ws, ValueCell* place, ValueCell* indexList,
         double* ci = ri + n;
         SparseMatrix* fresh = complex ? sparseNewComplex(uint64_t(rows), uint64_t(cols))
                                       : sparseNewReal(uint64_t(rows), uint64_t(cols));
-        if (!fresh) return fail(ws, stack, freed, top, ASG_NOMEM);
+        if (!fresh) return fail(ws, stack, freed, top, ERR_NOMEM);
         SparseStatus st;
         if (complex && vComplex) st = sparseGetTripletsComplex(v, SPARSE_BASE_ONE, n, vals, ri, ci);
         else st = sparseGetTriplets(v, SPARSE_BASE_ONE, vals, ri, ci);

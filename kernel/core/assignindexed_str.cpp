@@ -18,7 +18,7 @@ int32_t fail(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top
 
 int32_t failNoDimensions(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top) {
     StackWhack(ws, stack, freed, top);
-    vmInternalError(ws, ASG_NO_DIMENSIONS);
+    vmInternalError(ws, VM_INTERNAL_NO_DIMENSIONS);
     return -1;
 }
 
@@ -50,17 +50,17 @@ int32_t selectOne(const ValueCell* list, int64_t d, IxSelection& s) { return ixS
 int32_t vmAssignIdxString(Workspace* ws, ValueCell* place, ValueCell* indexList, ValueCell* value, ValueCell* stack,
                           FreedBlockSet** freed, int32_t top) {
     const uint32_t vt = valType(value);
-    if (vt != VT_STRING && vt != VT_STRARRAY) return fail(ws, stack, freed, top, ASG_TYPE);
+    if (vt != VT_STRING && vt != VT_STRARRAY) return fail(ws, stack, freed, top, ERR_TYPE_MISMATCH);
     const int64_t k = ixDimensions(indexList);
     if (k == 0) return failNoDimensions(ws, stack, freed, top);
     IxSelection s0, s1;
     int32_t err = selectOne(indexList, 0, s0);
     if (!err && k >= 2) err = selectOne(indexList, 1, s1);
-    if (err) return err == IX_ERR_RANGE ? fail(ws, stack, freed, top, ASG_RANGE) : failNoDimensions(ws, stack, freed, top);
+    if (err) return err == ERR_INDEX_RANGE ? fail(ws, stack, freed, top, ERR_INDEX_RANGE) : failNoDimensions(ws, stack, freed, top);
     const int64_t wantRows = k == 1 ? 1 : s0.count();
     const int64_t wantCols = k == 1 ? s0.count() : s1.count();
-    if (valueRows(value) != wantRows) return fail(ws, stack, freed, top, ASG_ROWS);
-    if (valueCols(value) != wantCols) return fail(ws, stack, freed, top, ASG_COLS);
+    if (valueRows(value) != wantRows) return fail(ws, stack, freed, top, ERR_ROWS);
+    if (valueCols(value) != wantCols) return fail(ws, stack, freed, top, ERR_COLUMNS);
     if (vt == VT_STRING) {
         if (valOwnsBlock(value) && value->data != place->data) {
             free(place->data);
@@ -69,7 +69,7 @@ int32_t vmAssignIdxString(Workspace* ws, ValueCell* place, ValueCell* indexList,
         } else if (value->data != place->data) {
             if (place->size != value->size) {
                 void* block = realloc(place->data, size_t(value->size ? value->size : 1) * 8);
-                if (!block) return fail(ws, stack, freed, top, ASG_NOMEM);
+                if (!block) return fail(ws, stack, freed, top, ERR_NOMEM);
                 place->data = block;
             }
             if (value->data && value->cols > 0) memcpy(place->data, value->data, size_t(value->cols));
@@ -82,11 +82,11 @@ int32_t vmAssignIdxString(Workspace* ws, ValueCell* place, ValueCell* indexList,
     uint64_t length;
     const uint64_t last = uint64_t(value->rows) * uint64_t(value->cols) - 1;
     if (value->rows < 1 || value->cols < 1 || !textElement(value, last, &chars, &length))
-        return fail(ws, stack, freed, top, ASG_TYPE);
+        return fail(ws, stack, freed, top, ERR_TYPE_MISMATCH);
     const uint64_t words = valWordsFor(length);
     if (words != place->size || !place->data) {
         void* block = realloc(place->data, size_t(words ? words : 1) * 8);
-        if (!block) return fail(ws, stack, freed, top, ASG_NOMEM);
+        if (!block) return fail(ws, stack, freed, top, ERR_NOMEM);
         place->data = block;
         place->size = words;
     }
@@ -101,10 +101,10 @@ namespace {
 int32_t assignStringArray(Workspace* ws, ValueCell* place, ValueCell* indexList, ValueCell* value, ValueCell* stack,
                           FreedBlockSet** freed, int32_t top) {
     const uint32_t vt = valType(value);
-    if (vt != VT_STRING && vt != VT_STRARRAY) return fail(ws, stack, freed, top, ASG_TYPE);
+    if (vt != VT_STRING && vt != VT_STRARRAY) return fail(ws, stack, freed, top, ERR_TYPE_MISMATCH);
     if (value->data && value->data == place->data) {
         void* copy = memDup(value->data, value->size * 8);
-        if (!copy) return fail(ws, stack, freed, top, ASG_NOMEM);
+        if (!copy) return fail(ws, stack, freed, top, ERR_NOMEM);
         value->data = copy;
         value->flags &= ~(VF_OWNERSHIP | VF_DEPTH_MASK);
     }
@@ -116,20 +116,20 @@ int32_t assignStringArray(Workspace* ws, ValueCell* place, ValueCell* indexList,
     bool rowVector = false;
     if (k == 1) {
         rowVector = rows == 1;
-        if (!rowVector && cols != 1) return fail(ws, stack, freed, top, ASG_NOT_VECTOR);
+        if (!rowVector && cols != 1) return fail(ws, stack, freed, top, ERR_INDEXING_MATRIX_AS_VECTOR);
         (rowVector ? rs : cs).one(0);
         err = ixSelect(ixBlock(indexList, 0), rowVector ? cols : rows, rowVector ? cs : rs);
     } else {
         err = ixSelect(ixBlock(indexList, 0), rows, rs);
         if (!err) err = ixSelect(ixBlock(indexList, 1), cols, cs);
     }
-    if (err) return err == IX_ERR_RANGE ? fail(ws, stack, freed, top, ASG_RANGE) : failNoDimensions(ws, stack, freed, top);
-    if (valueRows(value) != rs.count()) return fail(ws, stack, freed, top, ASG_ROWS);
-    if (valueCols(value) != cs.count()) return fail(ws, stack, freed, top, ASG_COLS);
+    if (err) return err == ERR_INDEX_RANGE ? fail(ws, stack, freed, top, ERR_INDEX_RANGE) : failNoDimensions(ws, stack, freed, top);
+    if (valueRows(value) != rs.count()) return fail(ws, stack, freed, top, ERR_ROWS);
+    if (valueCols(value) != cs.count()) return fail(ws, stack, freed, top, ERR_COLUMNS);
 
     // Every selected element is marked with the value element that goes there; the later one wins.
     const uint64_t n = uint64_t(rows) * uint64_t(cols);
-    if (n == 0 || 2 * n > place->size) return fail(ws, stack, freed, top, ASG_NOT_INITIALISED);
+    if (n == 0 || 2 * n > place->size) return fail(ws, stack, freed, top, ERR_NOT_INITIALIZED);
     std::vector<int64_t> mark(n, -1);
     int64_t e = 0;
     for (int64_t i : rs)
@@ -141,11 +141,11 @@ int32_t assignStringArray(Workspace* ws, ValueCell* place, ValueCell* indexList,
     for (uint64_t x = 0; x < n; ++x) {
         const bool ok = mark[x] >= 0 ? textElement(value, uint64_t(mark[x]), &from[x], &lengths[x])
                                      : textElement(place, x, &from[x], &lengths[x]);
-        if (!ok) return fail(ws, stack, freed, top, ASG_TYPE);
+        if (!ok) return fail(ws, stack, freed, top, ERR_TYPE_MISMATCH);
         total += lengths[x];
     }
     char* area = static_cast<char*>(malloc(size_t(total ? total : 1)));
-    if (!area) return fail(ws, stack, freed, top, ASG_NOMEM);
+    if (!area) return fail(ws, stack, freed, top, ERR_NOMEM);
     uint64_t at = 0;
     for (uint64_t x = 0; x < n; ++x) {
         if (lengths[x]) memcpy(area + at, from[x], size_t(lengths[x]));
@@ -155,7 +155,7 @@ int32_t assignStringArray(Workspace* ws, ValueCell* place, ValueCell* indexList,
     void* block = realloc(place->data, size_t(words) * 8);
     if (!block) {
         free(area);
-        return fail(ws, stack, freed, top, ASG_NOMEM);
+        return fail(ws, stack, freed, top, ERR_NOMEM);
     }
     place->data = block;
     place->size = words;

@@ -30,10 +30,10 @@ int32_t separateShared(Workspace* ws, ValueCell* stack, int32_t first, int32_t t
             const ValueCell* b = &stack[j];
             if (valType(b) == VT_SCALAR || b->data != a->data) continue;
             if (valType(b) == VT_OSTRUCT) {
-                if (structValueDup(ws, a)) return ASG_NOMEM;
+                if (structValueDup(ws, a)) return ERR_NOMEM;
             } else {
                 void* copy = memDup(a->data, a->size * 8);
-                if (!copy) return ASG_NOMEM;
+                if (!copy) return ERR_NOMEM;
                 a->data = copy;
                 a->flags &= ~(VF_OWNERSHIP | VF_DEPTH_MASK);
             }
@@ -49,12 +49,12 @@ int32_t op_massign(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockS
                    int32_t top) {
     const int32_t k = int32_t(*pc++);
     const int32_t base = exec->frame ? exec->frame->top : 0;
-    if (k < 1 || top - k < base) return StackWhackError(ws, stack, freed, top, ASG_FEWER_RETURNS);
+    if (k < 1 || top - k < base) return StackWhackError(ws, stack, freed, top, ERR_FEWER_RETURNS_THAN_TARGETS);
     if (int32_t err = separateShared(ws, stack, top - k + 1, top)) return StackWhackError(ws, stack, freed, top, err);
     int32_t n = top - base;
-    if (n < 2 * k) return StackWhackError(ws, stack, freed, top, ASG_FEWER_RETURNS);
+    if (n < 2 * k) return StackWhackError(ws, stack, freed, top, ERR_FEWER_RETURNS_THAN_TARGETS);
     auto* scratch = static_cast<ValueCell*>(malloc(size_t(n) * sizeof(ValueCell)));
-    if (!scratch) return StackWhackError(ws, stack, freed, top, ASG_MASSIGN_NOMEM);
+    if (!scratch) return StackWhackError(ws, stack, freed, top, ERR_MULTIPLE_ASSIGN_OUT_MEMORY);
     int32_t w = n; // scratch is filled from its end
     int32_t pos = top - k;
     auto put = [&](const ValueCell& c) { scratch[--w] = c; };
@@ -66,9 +66,9 @@ int32_t op_massign(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockS
         }
         if (pos <= base || !(stack[pos].flags & VF_REFERENCE)) {
             free(scratch);
-            if (n > 2 * k) return StackWhackError(ws, stack, freed, top, ASG_MORE_RETURNS);
+            if (n > 2 * k) return StackWhackError(ws, stack, freed, top, ERR_MORE_RETURNS_THAN_TARGETS);
             StackWhack(ws, stack, freed, top);
-            vmInternalError(ws, ASG_MASSIGN_INTERNAL);
+            vmInternalError(ws, VM_INTERNAL_MASSIGN);
             return VM_REPORTED;
         }
         const ValueCell& target = stack[pos];
@@ -82,7 +82,7 @@ int32_t op_massign(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockS
     }
     if (n != k || w != 0) {
         free(scratch);
-        return StackWhackError(ws, stack, freed, top, ASG_WRONG_RETURNS);
+        return StackWhackError(ws, stack, freed, top, ERR_RETURN_COUNT);
     }
     memcpy(&stack[base + 1], scratch, size_t(top - base) * sizeof(ValueCell));
     free(scratch);

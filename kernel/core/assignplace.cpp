@@ -49,20 +49,20 @@ int32_t asgPrivateCopy(Workspace* ws, ValueCell* c) {
     case VT_POSTRUCT:
         return 0;
     case VT_OSTRUCT:
-        return structValueDup(ws, c) ? ASG_NOMEM : 0;
+        return structValueDup(ws, c) ? ERR_NOMEM : 0;
     case VT_SPARSEMAT: {
         void* old = c->data;
         const uint32_t flags = c->flags;
         if (valCopySparse(c)) {
             c->data = old;
             c->flags = flags;
-            return ASG_NOMEM;
+            return ERR_NOMEM;
         }
         return 0;
     }
     default: {
         void* copy = memDup(c->data, c->size * 8);
-        if (!copy) return ASG_NOMEM;
+        if (!copy) return ERR_NOMEM;
         c->data = copy;
         c->flags &= ~(VF_OWNERSHIP | VF_DEPTH_MASK);
         if (valType(c) == VT_MAT && (c->flags & VF_METADATA)) dfRetainMetainfo(ws, uint32_t(c->value));
@@ -102,7 +102,7 @@ bool asgPointeeHolds(const AsgRun& r, const ValueCell* pointee) {
 int32_t asgPrivatePointee(const AsgRun& r, ValueCell* pointee) {
     const int32_t depth = asgPointeeDepth(r, pointee);
     if (!asgShared(pointee, depth)) return 0;
-    if (structValueDup(r.ws, pointee)) return ASG_NOMEM;
+    if (structValueDup(r.ws, pointee)) return ERR_NOMEM;
     asgMarkFrame(pointee, depth);
     return 0;
 }
@@ -115,12 +115,12 @@ int32_t asgWalkPath(const AsgRun& r, ValueCell* start, const uint32_t* path, uin
     bool indexed = false;
     int32_t next = first;
     for (uint32_t i = 0; i < length; ++i) {
-        if (valType(cur) != VT_OSTRUCT || !cur->data) return ASG_NOT_INITIALISED;
+        if (valType(cur) != VT_OSTRUCT || !cur->data) return ERR_NOT_INITIALIZED;
         if (path[i] == VM_PATH_ELEMENT) {
-            if (next >= first + n) return ASG_MISSING_ARGS;
+            if (next >= first + n) return ERR_MISSING_ARGS;
             const int32_t e = structElementIndex(cur, &r.stack[next++]);
-            if (e == -ASG_NO_DIMENSIONS) {
-                vmInternalError(r.ws, ASG_NO_DIMENSIONS);
+            if (e == -VM_INTERNAL_NO_DIMENSIONS) {
+                vmInternalError(r.ws, VM_INTERNAL_NO_DIMENSIONS);
                 return -1;
             }
             if (e < 0) return -e;
@@ -128,9 +128,9 @@ int32_t asgWalkPath(const AsgRun& r, ValueCell* start, const uint32_t* path, uin
             indexed = true;
             continue;
         }
-        if (!indexed && (cur->rows > 1 || cur->cols > 1)) return ASG_STRUCT_ARRAY;
+        if (!indexed && (cur->rows > 1 || cur->cols > 1)) return ERR_ILLEGAL_DEREFERENCE_STRUCTURE_ARRAY;
         const uint32_t count = structMemberCount(cur);
-        if (path[i] >= count) return ASG_NOT_INITIALISED; // no such member in this structure
+        if (path[i] >= count) return ERR_NOT_INITIALIZED; // no such member in this structure
         member = &static_cast<StructMember*>(cur->data)[element * count + path[i]];
         cur = &member->cell;
         element = 0;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/errors.h"
+#include "core/errortable.h"
 #include "core/opcodes.h"
 #include "core/valuecell.h"
 
@@ -13,36 +15,6 @@ struct CallFrame;
 struct FreedBlockSet;
 struct StructMember;
 struct SymbolValue;
-
-// Error numbers of assignment.
-constexpr int32_t ASG_NOT_VECTOR = 3;          // "Indexing a matrix as a vector"
-constexpr int32_t ASG_NOT_IMPLEMENTED = 20;    // "Not implemented yet"
-constexpr int32_t ASG_NOMEM = 30;              // "Insufficient memory"
-constexpr int32_t ASG_COLS = 46;               // "Columns don't match"
-constexpr int32_t ASG_ROWS = 47;               // "Rows don't match"
-constexpr int32_t ASG_ILLEGAL_INDEX = 53;      // "Illegal index"
-constexpr int32_t ASG_RANGE = 58;              // "Index out of range"
-constexpr int32_t ASG_TYPE = 71;               // "Type mismatch"
-constexpr int32_t ASG_MISSING_ARGS = 105;      // "Bad expression or missing arguments"
-constexpr int32_t ASG_MISPLACED = 136;         // "Too many arguments or misplaced assignment operator"
-constexpr int32_t ASG_NOT_CONFORMABLE = 149;   // "Matrices not conformable"
-constexpr int32_t ASG_NOT_INITIALISED = 152;   // "Variable not initialized"
-constexpr int32_t ASG_WRONG_RETURNS = 168;     // "Wrong number of returns"
-constexpr int32_t ASG_ILLEGAL = 181;           // "Illegal assignment - type mismatch"
-constexpr int32_t ASG_NO_DIMENSIONS = 204;     // internal: an index list without dimensions
-constexpr int32_t ASG_MASSIGN_NOMEM = 286;     // "Multiple assign out of memory"
-constexpr int32_t ASG_MASSIGN_INTERNAL = 299;  // internal: a non-target without surplus cells
-constexpr int32_t ASG_EMPTY = 436;             // "Matrix is empty"
-constexpr int32_t ASG_WRONG_SIZE = 446;        // "Argument is the wrong size"
-constexpr int32_t ASG_INDEX_PROC = 458;        // "Attempt to index PROC/FN/KEYWORD as a matrix"
-constexpr int32_t ASG_SCALAR_MEMBER = 503;     // "Cannot assign matrix to scalar member"
-constexpr int32_t ASG_STRUCT_MISMATCH = 506;   // "Structure assignment mismatch"
-constexpr int32_t ASG_TOO_MANY_DIMS = 517;     // "Too many dimensions in argument"
-constexpr int32_t ASG_STRUCT_ARRAY = 519;      // "Illegal dereference of structure array"
-constexpr int32_t ASG_FEWER_RETURNS = 527;     // "Fewer returns than targets"
-constexpr int32_t ASG_MORE_RETURNS = 528;      // "More returns than targets"
-constexpr int32_t ASG_LOCAL_POINTEE = 549;     // "Global structure pointer cannot point to local structure"
-constexpr int32_t ASG_UNINIT_STRUCT = 555;     // "Cannot index uninitialized structure"
 
 constexpr uint32_t ASG_PTR_GLOBAL = 1; // pointer kinds: the high half of a pointer's value word
 constexpr uint32_t ASG_PTR_LOCAL = 2;

@@ -7,6 +7,7 @@
 
 #include "core/calls.h"
 #include "core/callsupport.h"
+#include "core/errortable.h"
 #include "core/stackwhack.h"
 #include "core/symtable.h"
 #include "state/settings.h"
@@ -15,10 +16,6 @@
 
 namespace {
 
-constexpr int32_t E_MEMORY = 30;
-constexpr int32_t E_STACK_DEEP = 31;
-constexpr int32_t E_TYPE = 71;
-constexpr int32_t E_MISSING_ARGS = 105;
 constexpr size_t THREAD_ID_LEN = 32; // a 64-bit number in decimal or hexadecimal
 
 // The level argument rounded to the nearest integer; false when it is not a number of one element.
@@ -39,12 +36,12 @@ bool levelOf(const ValueCell* c, double* level) {
 int32_t intr_currentprocname(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, int32_t top,
                              int32_t markerCode) {
     const int32_t args = valFindArgMarker(0, 1, markerCode, st->frame, stack, top);
-    if (args < 0) return StackWhackError(ws, stack, freed, top, E_MISSING_ARGS);
+    if (args < 0) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     double k = 0.0;
     if (args == 1) {
         const ValueCell* a = &stack[top];
-        if (a->flags & (VF_REFERENCE | VF_INDEXED)) return StackWhackError(ws, stack, freed, top, E_MISSING_ARGS);
-        if (!levelOf(a, &k)) return StackWhackError(ws, stack, freed, top, E_TYPE);
+        if (a->flags & (VF_REFERENCE | VF_INDEXED)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+        if (!levelOf(a, &k)) return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
     }
     const int32_t depth = st->callDepth;
     char name[SYM_NAME_BUF] = "";
@@ -55,17 +52,17 @@ int32_t intr_currentprocname(Workspace* ws, ExecState* st, ValueCell* stack, Fre
     }
     if (args == 1) valReleaseAny(ws, &stack[top]);
     const int32_t at = top - args;
-    if (!valSetStringDup(&stack[at], name)) return StackWhackError(ws, stack, freed, at, E_MEMORY);
+    if (!valSetStringDup(&stack[at], name)) return StackWhackError(ws, stack, freed, at, ERR_NOMEM);
     return at;
 }
 
 int32_t intr_threadself(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame,
                         int32_t top) {
     (void)frame;
-    if (top + 1 >= ws->stackSize) return StackWhackError(ws, stack, freed, top, E_STACK_DEEP);
+    if (top + 1 >= ws->stackSize) return StackWhackError(ws, stack, freed, top, ERR_STACK_DEEP);
     char text[THREAD_ID_LEN];
     const unsigned long id = static_cast<unsigned long>(pthread_self());
     snprintf(text, sizeof text, engHexTid.load(std::memory_order_relaxed) ? "%lx" : "%lu", id);
-    if (!valSetStringDup(&stack[top + 1], text)) return StackWhackError(ws, stack, freed, top, E_MEMORY);
+    if (!valSetStringDup(&stack[top + 1], text)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     return top + 1;
 }

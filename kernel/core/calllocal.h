@@ -4,14 +4,12 @@
 
 #include <cstdint>
 
+#include "core/errortable.h"
+
 struct Workspace;
 struct ExecState;
 struct ValueCell;
 struct FreedBlockSet;
-
-constexpr int32_t ERR_LOCAL_POINTER = 314; // "Invalid local pointer in call"
-constexpr int32_t ERR_POINTER = 169;       // "Invalid pointer"
-constexpr int32_t ERR_CALLS_DEEP = 70;     // "Procedure calls too deep"
 
 // pc at the operand word (the local's index); opens a pending frame whose symbol is the local's
 // value. The top is unchanged.

@@ -10,6 +10,7 @@
 #include "compiler/structdef.h"
 #include "compiler/structvalue.h"
 #include "core/callsupport.h"
+#include "core/errortable.h"
 #include "core/messages.h"
 #include "core/stackwhack.h"
 #include "core/symbols.h"
@@ -20,17 +21,6 @@
 #include "files/dfrelease.h"
 
 namespace {
-
-constexpr int32_t E_MEMORY = 30;
-constexpr int32_t E_LOCALS = 56;       // "Too many active locals"
-constexpr int32_t E_RECOMPILE = 66;    // "Must be recompiled under current version"
-constexpr int32_t E_CALLS_DEEP = 70;
-constexpr int32_t E_INTERNAL = 100;
-constexpr int32_t E_PARAMS = 159;      // "Wrong number of parameters"
-constexpr int32_t E_ARG_TYPE = 165;
-constexpr int32_t E_RETURNS = 168;     // "Wrong number of returns"
-constexpr int32_t E_UNDEFINED = 293;   // "Procedure has no definition"
-constexpr int32_t E_STRUCT_ARG = 508;
 
 constexpr int32_t OLDEST_QUIET_MAJOR = 15;   // code of an older compiler runs after a warning
 constexpr int32_t AUTOLOAD_AND_DELETE = 1;   // workspace autoload state: autoload and autodelete on
@@ -82,12 +72,12 @@ int32_t checkArgument(Workspace* ws, ExecState* st, const ValueCell* c, const Pr
         char found[SYM_TYPE_NAME_BUF], expected[SYM_TYPE_NAME_BUF];
         snprintf(detail, sizeof detail, "Argument %d, found %s, expected %s", i, symTypeName(found, type),
                  symTypeName(expected, d.declaredType));
-        return vmRaiseAtRun(st, E_ARG_TYPE, detail);
+        return vmRaiseAtRun(st, ERR_ARG_TYPE, detail);
     }
     if (type == int32_t(VT_OSTRUCT) && int32_t(dblLowWord(c->value)) != d.structIndex) {
         snprintf(detail, sizeof detail, "Expecting struct %.32s, got struct %.32s", structName(ws, d.structIndex),
                  structName(ws, int32_t(dblLowWord(c->value))));
-        return vmRaiseAtRun(st, E_STRUCT_ARG, detail);
+        return vmRaiseAtRun(st, ERR_STRUCTURE_ARGUMENT_MISMATCH, detail);
     }
     return 0;
 }
@@ -112,13 +102,13 @@ inline const uint32_t* codeAt(const char* block, int64_t distance) {
 // touched. 0, or 30 when memory runs out (nothing is then held by out).
 int32_t privateCopy(Workspace* ws, ValueCell* out) {
     const uint32_t type = valType(out);
-    if (type == VT_OSTRUCT) return structValueDup(ws, out) ? E_MEMORY : 0;
-    if (type == VT_SPARSEMAT) return valCopySparse(out) ? E_MEMORY : 0;
+    if (type == VT_OSTRUCT) return structValueDup(ws, out) ? ERR_NOMEM : 0;
+    if (type == VT_SPARSEMAT) return valCopySparse(out) ? ERR_NOMEM : 0;
     if (type >= VT_OSTRUCT) return 0; // pointers and the like carry no block of their own
     const uint64_t words = out->size ? out->size : 1;
-    if (words > MAX_BLOCK_WORDS) return E_MEMORY;
+    if (words > MAX_BLOCK_WORDS) return ERR_NOMEM;
     void* block = malloc(size_t(words) * 8);
-    if (!block) return E_MEMORY;
+    if (!block) return ERR_NOMEM;
     memcpy(block, out->data, size_t(out->size) * 8);
     out->data = block;
     out->flags &= ~(VF_OWNERSHIP | VF_DEPTH_MASK);
@@ -164,13 +154,13 @@ struct ResultCopies {
 
 // Step 5's copies (no arguments or locals): results that are static views.
 int32_t prepareStaticCopies(Workspace* ws, ValueCell* results, int32_t r, ResultCopies& copies) {
-    if (!copies.reserve(r)) return E_MEMORY;
+    if (!copies.reserve(r)) return ERR_NOMEM;
     for (int32_t j = 0; j < r; ++j) {
         if ((results[j].flags & VF_OWNERSHIP) != VF_STATIC || !results[j].data || isScalar(results[j])) continue;
         ValueCell c = results[j];
         if (privateCopy(ws, &c)) {
             copies.discard(ws);
-            return E_MEMORY;
+            return ERR_NOMEM;
         }
         if (c.data != results[j].data) copies.cells[j] = c;
     }
@@ -188,9 +178,9 @@ int32_t resultWithBlock(const ValueCell* results, int32_t r, const void* b) {
 // locals' blocks have been handed over.
 int32_t prepareResultCopies(Workspace* ws, ValueCell* stack, const CallFrame* f, int32_t depth, ValueCell* results,
                             int32_t r, ResultCopies& copies) {
-    if (!copies.reserve(r)) return E_MEMORY;
+    if (!copies.reserve(r)) return ERR_NOMEM;
     bool* handed = static_cast<bool*>(calloc(size_t(r ? r : 1), sizeof(bool)));
-    if (!handed) return E_MEMORY;
+    if (!handed) return ERR_NOMEM;
     for (int32_t i = f->argBase + 1; i <= f->top; ++i) {
         const ValueCell& l = stack[i];
         if (!vmFrameOwnedAt(&l, depth) || !l.data || isScalar(l)) continue;
@@ -203,7 +193,7 @@ int32_t prepareResultCopies(Workspace* ws, ValueCell* stack, const CallFrame* f,
         if (privateCopy(ws, &c)) {
             copies.discard(ws);
             free(handed);
-            return E_MEMORY;
+            return ERR_NOMEM;
         }
         if (c.data != results[j].data) copies.cells[j] = c;
     }
@@ -247,7 +237,7 @@ char* symTypeName(char* out, int32_t type) {
 int32_t vmCallProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, const uint32_t*& pc,
                    int32_t top) {
     const int32_t d = st->callDepth + 1;
-    if (d >= VM_MAX_FRAMES || st->frameCount >= VM_MAX_FRAMES) return errorExit(ws, stack, freed, top, E_CALLS_DEEP);
+    if (d >= VM_MAX_FRAMES || st->frameCount >= VM_MAX_FRAMES) return errorExit(ws, stack, freed, top, ERR_CALLS_DEEP);
     CallFrame* caller = st->frame;
     CallFrame* f = &st->frames[st->frameCount];
 
@@ -269,7 +259,7 @@ int32_t vmCallProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet
     // 3. A procedure without code.
     SymbolValue* callee = symValueByOffset(ws, f->symbol);
     if (!callee || !callee->cell.data) {
-        vmRaiseAtRun(st, E_UNDEFINED, nullptr);
+        vmRaiseAtRun(st, ERR_PROCEDURE_HAS_NO_DEFINITION, nullptr);
         if (ws->autoloadState == AUTOLOAD_AND_DELETE) symPurgeUndefined(ws, SYM_PURGE_REPORT);
         return errorExit(ws, stack, freed, top, 0);
     }
@@ -279,7 +269,7 @@ int32_t vmCallProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet
     const int32_t n = int32_t(procArgCount(&proc));
     const int32_t expected = f->argBase + n;
     if (top != expected && !((proc.flags & PROC_VARARGS) && top > expected))
-        return errorExit(ws, stack, freed, top, E_PARAMS);
+        return errorExit(ws, stack, freed, top, ERR_PARAM_COUNT);
 
     // 5. Return position in the caller's code block; the callee's block becomes current.
     f->returnPos = codeDistance(vmFrameCodeBlock(ws, caller), pc);
@@ -289,7 +279,7 @@ int32_t vmCallProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet
     const ProcParamDesc* desc = descriptorsOf(proc, h, n);
     if (!desc) { // a block that holds no complete header cannot be run
         symNameByOffset(ws, f->symbol, name);
-        vmRaiseAtRun(st, E_RECOMPILE, name);
+        vmRaiseAtRun(st, ERR_MUST_RECOMPILED_UNDER_CURRENT, name);
         return errorExit(ws, stack, freed, top, 0);
     }
 
@@ -303,7 +293,7 @@ int32_t vmCallProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet
     // 7, 8. The header.
     if (h->magic != PROC_MAGIC) {
         symNameByOffset(ws, f->symbol, name);
-        vmRaiseAtRun(st, E_RECOMPILE, name);
+        vmRaiseAtRun(st, ERR_MUST_RECOMPILED_UNDER_CURRENT, name);
         return errorExit(ws, stack, freed, top, 0);
     }
     if (olderThanQuietVersion(h)) {
@@ -320,7 +310,7 @@ int32_t vmCallProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet
     const int32_t m = h->locals;
     int32_t newTop = top;
     if (m > 0) {
-        if (int64_t(top) + m >= int64_t(ws->stackSize)) return errorExit(ws, stack, freed, top, E_LOCALS);
+        if (int64_t(top) + m >= int64_t(ws->stackSize)) return errorExit(ws, stack, freed, top, ERR_ACTIVE_LOCALS);
         newTop = top + m;
         if (extra > 0) memmove(&stack[expected + 1 + m], &stack[expected + 1], size_t(extra) * sizeof(ValueCell));
         for (int32_t j = 1; j <= m; ++j) {
@@ -348,7 +338,7 @@ int32_t vmCallProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet
 int32_t vmReturnProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, const uint32_t*& pc,
                      int32_t top) {
     const int32_t d = st->callDepth;
-    if (d <= 0 || d >= VM_MAX_FRAMES) return errorExit(ws, stack, freed, top, E_INTERNAL); // no call to leave
+    if (d <= 0 || d >= VM_MAX_FRAMES) return errorExit(ws, stack, freed, top, ERR_INTERNAL); // no call to leave
     CallFrame* f = st->frame;
 
     // 1. The caller's gosub depth and loops; the callee's loop stack dies with it.
@@ -362,7 +352,7 @@ int32_t vmReturnProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockS
     if (st->traceFlags & 1u) vmTraceProc(ws, st, 0);
     const SymbolValue* callee = symValueByOffset(ws, f->symbol);
     const int32_t r = callee ? int32_t(procReturnCount(&callee->cell)) : 0;
-    if (top - f->top != r) return errorExit(ws, stack, freed, top, E_RETURNS);
+    if (top - f->top != r) return errorExit(ws, stack, freed, top, ERR_RETURN_COUNT);
 
     // 4. No results: everything the frame owns is released.
     if (r == 0) {
@@ -381,7 +371,7 @@ int32_t vmReturnProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockS
 
     // 5. No arguments or locals: only static views need their own data.
     if (f->top == f->argBase) {
-        if (prepareStaticCopies(ws, results, r, copies)) return errorExit(ws, stack, freed, top, E_MEMORY);
+        if (prepareStaticCopies(ws, results, r, copies)) return errorExit(ws, stack, freed, top, ERR_NOMEM);
         for (int32_t j = 0; j < r; ++j)
             if (copies.cells[j].data) results[j] = copies.cells[j];
         copies.count = 0;
@@ -390,7 +380,7 @@ int32_t vmReturnProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockS
     }
 
     // 6. Copies first: after this nothing can fail, and a failure here has changed nothing.
-    if (prepareResultCopies(ws, stack, f, d, results, r, copies)) return errorExit(ws, stack, freed, top, E_MEMORY);
+    if (prepareResultCopies(ws, stack, f, d, results, r, copies)) return errorExit(ws, stack, freed, top, ERR_NOMEM);
 
     // A. A local's block that a result shares passes to the result; other blocks are freed.
     for (int32_t i = f->argBase + 1; i <= f->top; ++i) {

@@ -4,35 +4,30 @@
 
 #include "core/callframe.h"
 #include "core/calls.h"
+#include "core/errortable.h"
 #include "core/stackops.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
 
 namespace {
 
-constexpr int32_t E_MEMORY = 30;
-constexpr int32_t E_NOT_SCALAR = 41;       // "Argument must be scalar"
-constexpr int32_t E_TYPE = 71;
-constexpr int32_t E_MISSING_ARGS = 105;
-constexpr int32_t E_ARRAY_BOOLEAN = 548;   // "Array not conformable for boolean operation"
-
 enum class Test { IfTypes, AnyValue };
 
 // The condition's truth (1, 0), or a negative failure result after the error exit.
 int32_t conditionValue(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top,
                        Test test) {
-    if (top - frame->top != 1) return StackWhackError(ws, stack, freed, top, E_MISSING_ARGS);
+    if (top - frame->top != 1) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* c = &stack[top];
     const uint32_t type = valType(c);
     if (type == VT_SCALAR) return c->value != 0.0; // NaN, error codes included, is true
     if (test == Test::IfTypes) {
-        if (type != VT_MAT && type != VT_ARRAY) return StackWhackError(ws, stack, freed, top, E_TYPE);
+        if (type != VT_MAT && type != VT_ARRAY) return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
         if (type == VT_ARRAY) {
             const int32_t err = valArrayToMatrix(c);
-            if (err) return StackWhackError(ws, stack, freed, top, err == VAL_ERR_NOMEM ? E_MEMORY : E_ARRAY_BOOLEAN);
+            if (err) return StackWhackError(ws, stack, freed, top, err == ERR_NOMEM ? ERR_NOMEM : ERR_ARRAY_NOT_CONFORMABLE_BOOLEAN);
         }
     }
-    if (c->rows != 1 || c->cols != 1) return StackWhackError(ws, stack, freed, top, E_NOT_SCALAR);
+    if (c->rows != 1 || c->cols != 1) return StackWhackError(ws, stack, freed, top, ERR_NOT_SCALAR);
     double x = 0.0;
     if (c->data) memcpy(&x, c->data, sizeof x);
     valReleaseAny(ws, c);

@@ -10,6 +10,7 @@
 #include "core/callframe.h"
 #include "core/consoleinput.h"
 #include "core/errors.h"
+#include "core/errortable.h"
 #include "core/messages.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
@@ -19,17 +20,6 @@
 
 namespace {
 
-constexpr int32_t ERR_STACK_DEEP = 31;
-constexpr int32_t ERR_SCALAR = 41;
-constexpr int32_t ERR_REAL = 44;
-constexpr int32_t ERR_MISMATCH = 71;
-constexpr int32_t ERR_RANGE = 94;
-constexpr int32_t ERR_MISSING_ARGS = 105;
-constexpr int32_t ERR_INTEGER = 118;
-constexpr int32_t ERR_PARAM_COUNT = 159;
-constexpr int32_t ERR_TYPE = 165;
-constexpr int32_t ERR_COLUMN_VECTOR = 167;
-constexpr int32_t ERR_WRONG_SIZE = 446;
 constexpr int32_t SCROLL_VALUES = 6;
 constexpr size_t ESCAPE_LEN = 128;
 constexpr double MS_MAX = 4294967295.0; // the longest wait: an unsigned 32-bit count of milliseconds
@@ -100,7 +90,7 @@ int32_t intr_csrpos(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int3
 int32_t intr_csrtype(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
     if (argCount(frame, top) < 1) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* c = &stack[top];
-    if (valType(c) != VT_SCALAR && valType(c) != VT_MAT) return StackWhackError(ws, stack, freed, top, ERR_MISMATCH);
+    if (valType(c) != VT_SCALAR && valType(c) != VT_MAT) return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
     valRelease(ws, c);
     setResultScalar(c, 0.0);
     return top;
@@ -109,7 +99,7 @@ int32_t intr_csrtype(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, con
 int32_t stmt_locate(ExecState* exec, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
     Workspace* ws = exec->ws;
     if (argCount(frame, top) != 2) return StackWhackError(ws, stack, freed, top, ERR_PARAM_COUNT);
-    const NumberErrors e{ERR_MISSING_ARGS, ERR_TYPE, ERR_SCALAR, ERR_SCALAR};
+    const NumberErrors e{ERR_MISSING_ARGS, ERR_ARG_TYPE, ERR_NOT_SCALAR, ERR_NOT_SCALAR};
     double col = 0.0;
     double row = 0.0;
     if (int32_t err = readNumber(&stack[top], e, &col)) return StackWhackError(ws, stack, freed, top, err);
@@ -119,7 +109,7 @@ int32_t stmt_locate(ExecState* exec, ValueCell* stack, FreedBlockSet** freed, co
     const int32_t r = truncInt(row);
     const int32_t c = truncInt(col);
     if (r < 1 || c < 1) {
-        raiseWithDetail(exec, ERR_RANGE, r < 1 ? "ROW" : "COLUMN");
+        raiseWithDetail(exec, ERR_ARG_RANGE, r < 1 ? "ROW" : "COLUMN");
         return StackWhackError(ws, stack, freed, top, 0);
     }
     char text[ESCAPE_LEN];
@@ -131,8 +121,8 @@ int32_t stmt_locate(ExecState* exec, ValueCell* stack, FreedBlockSet** freed, co
 int32_t stmt_scroll(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
     if (argCount(frame, top) != 1) return StackWhackError(ws, stack, freed, top, ERR_PARAM_COUNT);
     ValueCell* c = &stack[top];
-    if (valType(c) != VT_MAT || (c->flags & VF_REFERENCE)) return StackWhackError(ws, stack, freed, top, ERR_MISMATCH);
-    if (c->rows * c->cols != SCROLL_VALUES || !c->data) return StackWhackError(ws, stack, freed, top, ERR_WRONG_SIZE);
+    if (valType(c) != VT_MAT || (c->flags & VF_REFERENCE)) return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
+    if (c->rows * c->cols != SCROLL_VALUES || !c->data) return StackWhackError(ws, stack, freed, top, ERR_ARGUMENT_WRONG_SIZE);
     const double* v = static_cast<const double*>(c->data);
     char text[ESCAPE_LEN];
     snprintf(text, sizeof text, "%c[%d;%d;%d;%d;%d;%dZ", CONSOLE_ESC, truncInt(v[0]), truncInt(v[1]), truncInt(v[2]),
@@ -146,7 +136,7 @@ int32_t stmt_scroll(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, cons
 int32_t intr_tab(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
     if (argCount(frame, top) < 1) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     double n = 0.0;
-    const NumberErrors e{ERR_MISSING_ARGS, ERR_TYPE, ERR_SCALAR, ERR_SCALAR};
+    const NumberErrors e{ERR_MISSING_ARGS, ERR_ARG_TYPE, ERR_NOT_SCALAR, ERR_NOT_SCALAR};
     if (int32_t err = readNumber(&stack[top], e, &n)) return StackWhackError(ws, stack, freed, top, err);
     valRelease(ws, &stack[top]);
     return top - 1;
@@ -172,12 +162,12 @@ int32_t stmt_width(ExecState* exec, ValueCell* stack, FreedBlockSet** freed, con
     Workspace* ws = exec->ws;
     if (argCount(frame, top) != 1) return StackWhackError(ws, stack, freed, top, ERR_PARAM_COUNT);
     double x = 0.0;
-    const NumberErrors e{ERR_SCALAR, ERR_SCALAR, ERR_SCALAR, 0};
+    const NumberErrors e{ERR_NOT_SCALAR, ERR_NOT_SCALAR, ERR_NOT_SCALAR, 0};
     if (int32_t err = readNumber(&stack[top], e, &x)) return StackWhackError(ws, stack, freed, top, err);
     valRelease(ws, &stack[top]);
     --top;
     const int32_t n = truncInt(x);
-    if (n < CONSOLE_WIDTH_MIN || n > CONSOLE_WIDTH_MAX) return StackWhackError(ws, stack, freed, top, ERR_RANGE);
+    if (n < CONSOLE_WIDTH_MIN || n > CONSOLE_WIDTH_MAX) return StackWhackError(ws, stack, freed, top, ERR_ARG_RANGE);
     if (kind == WIDTH_PRINTER) ws->lpWidth = n;
     else exec->outputWidth = n;
     return top;
@@ -192,20 +182,20 @@ int32_t stmt_prcsn(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const
 int32_t stmt_plotsym(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
     if (argCount(frame, top) != 1) return StackWhackError(ws, stack, freed, top, ERR_PARAM_COUNT);
     double x = 0.0;
-    const NumberErrors e{ERR_SCALAR, ERR_SCALAR, ERR_SCALAR, 0};
+    const NumberErrors e{ERR_NOT_SCALAR, ERR_NOT_SCALAR, ERR_NOT_SCALAR, 0};
     if (int32_t err = readNumber(&stack[top], e, &x)) return StackWhackError(ws, stack, freed, top, err);
     valRelease(ws, &stack[top]);
     --top;
-    if (uint32_t(truncInt(x)) > PLOTSYM_MAX) return StackWhackError(ws, stack, freed, top, ERR_RANGE);
+    if (uint32_t(truncInt(x)) > PLOTSYM_MAX) return StackWhackError(ws, stack, freed, top, ERR_ARG_RANGE);
     return top;
 }
 
 int32_t intr_sleep(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
     if (argCount(frame, top) < 1) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     double s = 0.0;
-    const NumberErrors e{ERR_MISSING_ARGS, ERR_TYPE, ERR_SCALAR, ERR_REAL};
+    const NumberErrors e{ERR_MISSING_ARGS, ERR_ARG_TYPE, ERR_NOT_SCALAR, ERR_NOT_REAL};
     if (int32_t err = readNumber(&stack[top], e, &s)) return StackWhackError(ws, stack, freed, top, err);
-    if (s < 0.0 || s > SLEEP_MAX_SECONDS) return StackWhackError(ws, stack, freed, top, ERR_RANGE);
+    if (s < 0.0 || s > SLEEP_MAX_SECONDS) return StackWhackError(ws, stack, freed, top, ERR_ARG_RANGE);
     if (s != 0.0 && !std::isnan(s)) {
         engFlushOutput();
         const double ms = std::floor(s * 1000.0);
@@ -240,12 +230,12 @@ int32_t intr_winopenpqg(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, 
                         int32_t top) {
     if (argCount(frame, top) < 3) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* attrs = &stack[top - 2];
-    if (valType(attrs) != VT_MAT || (attrs->flags & VF_REFERENCE)) return StackWhackError(ws, stack, freed, top, ERR_TYPE);
+    if (valType(attrs) != VT_MAT || (attrs->flags & VF_REFERENCE)) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
     if (attrs->rows != WINOPEN_ATTRIBUTES || attrs->cols != 1)
-        return StackWhackError(ws, stack, freed, top, ERR_COLUMN_VECTOR);
-    if (valIsComplex(attrs)) return StackWhackError(ws, stack, freed, top, ERR_REAL);
+        return StackWhackError(ws, stack, freed, top, ERR_NOT_COLUMN);
+    if (valIsComplex(attrs)) return StackWhackError(ws, stack, freed, top, ERR_NOT_REAL);
     if (valType(&stack[top - 1]) != VT_STRING || valType(&stack[top]) != VT_STRING)
-        return StackWhackError(ws, stack, freed, top, ERR_TYPE);
+        return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
     for (int32_t i = top - 2; i <= top; ++i) valRelease(ws, &stack[i]);
     setResultScalar(attrs, -1.0);
     return top - 2;
@@ -255,12 +245,12 @@ int32_t intr_winwindow(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, c
                        int32_t kind) {
     if (argCount(frame, top) < 1) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     double w = 0.0;
-    const NumberErrors e{ERR_MISSING_ARGS, ERR_SCALAR, ERR_SCALAR, ERR_REAL};
+    const NumberErrors e{ERR_MISSING_ARGS, ERR_NOT_SCALAR, ERR_NOT_SCALAR, ERR_NOT_REAL};
     if (int32_t err = readNumber(&stack[top], e, &w)) return StackWhackError(ws, stack, freed, top, err);
     valRelease(ws, &stack[top]);
     if (w != std::trunc(w)) {
         setResultScalar(&stack[top], 0.0);
-        return StackWhackError(ws, stack, freed, top - 1, ERR_INTEGER);
+        return StackWhackError(ws, stack, freed, top - 1, ERR_NOT_INTEGER);
     }
     if (kind == WIN_REFRESH) return top - 1;
     setResultScalar(&stack[top], -1.0);

@@ -10,6 +10,7 @@
 #include "compiler/program.h"
 #include "core/dispatch.h"
 #include "core/errors.h"
+#include "core/errortable.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
 #include "core/sourcefiles.h"
@@ -28,7 +29,6 @@ namespace {
 
 constexpr uint32_t DISPATCH_FIRST = OPC_FIRST_OPERAND; // the table covers 2..2094
 constexpr uint32_t DISPATCH_LAST = OPC_LAST_OPERATION;
-constexpr int32_t E_MISSING_ARGS = 105;
 constexpr size_t MESSAGE_LEN = 2048;       // the undefined-code line
 constexpr size_t TRACE_LINE_LEN = SRCFILE_NAME_BUF + 2; // a file name and its line feed
 
@@ -93,7 +93,7 @@ struct Step {
 
     // threadbegin, threadend and threadjoin need a balanced stack.
     bool balanced() const { return top == st->frame->top; }
-    int32_t unbalanced() { return check(StackWhackError(ws, stack, freed, top, E_MISSING_ARGS)); }
+    int32_t unbalanced() { return check(StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS)); }
 };
 
 // One trace line to every destination the trace flags name. fromFile: the line of a T_FILE word.
@@ -207,7 +207,7 @@ int32_t runOne(uint32_t code, WorkspaceHandle* handle, ProgramBody* program, Exe
     }
 
     if (entry.binary) {
-        if (s < st->frame->top + 2) return x.check(StackWhackError(ws, x.stack, x.freed, s, E_MISSING_ARGS));
+        if (s < st->frame->top + 2) return x.check(StackWhackError(ws, x.stack, x.freed, s, ERR_MISSING_ARGS));
         if (int32_t err = entry.binary(ws, &x.stack[s - 1], &x.stack[s]))
             return x.check(StackWhackError(ws, x.stack, x.freed, s, err));
         return x.go(s - 1);

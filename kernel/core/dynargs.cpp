@@ -5,22 +5,13 @@
 
 #include "core/calls.h"
 #include "core/callsupport.h"
+#include "core/errortable.h"
 #include "core/messages.h"
 #include "core/stackwhack.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
 
 namespace {
-
-constexpr int32_t E_MEMORY = 30;
-constexpr int32_t E_BAD_INDEX = 43;
-constexpr int32_t E_ILLEGAL_INDEX = 53;
-constexpr int32_t E_STACK_OVERFLOW = 57;
-constexpr int32_t E_MISSING_ARGS = 105;
-constexpr int32_t E_NOT_INITIALISED = 152;
-constexpr int32_t E_OUTSIDE_PROC = 165;
-constexpr int32_t E_INDEX_TYPE = 644;
-constexpr int32_t E_INDEX_ORDER = 709;
 
 constexpr int32_t DYNARGSGET_OPCODE = 2036; // the code its argument marker carries
 constexpr int32_t DYNARGSGET_MAX_INPUTS = 100;
@@ -34,8 +25,8 @@ constexpr double DYNTYPE_EMPTY = 0;
 
 // The checks dynargscount and dynargstypes share; 0 or a negative failure result.
 int32_t countChecks(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, int32_t top) {
-    if (st->callDepth == 0) return StackWhackError(ws, stack, freed, top, E_OUTSIDE_PROC);
-    if (top + 1 >= ws->stackSize) return StackWhackError(ws, stack, freed, top, E_STACK_OVERFLOW);
+    if (st->callDepth == 0) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
+    if (top + 1 >= ws->stackSize) return StackWhackError(ws, stack, freed, top, ERR_STACK_OVERFLOW);
     return 0;
 }
 
@@ -79,11 +70,11 @@ int32_t intr_dynargstypes(Workspace* ws, ExecState* st, ValueCell* stack, FreedB
     const int32_t n = vmVarArgCount(st, frame);
     ValueCell* out = &stack[top + 1];
     if (n <= 0) {
-        if (valSetEmptyMatrix(out)) return fail(ws, stack, freed, top, E_MEMORY);
+        if (valSetEmptyMatrix(out)) return fail(ws, stack, freed, top, ERR_NOMEM);
         return top + 1;
     }
     auto* types = static_cast<double*>(malloc(size_t(n) * sizeof(double)));
-    if (!types) return fail(ws, stack, freed, top, E_MEMORY);
+    if (!types) return fail(ws, stack, freed, top, ERR_NOMEM);
     const int32_t first = frame->top - n + 1;
     for (int32_t i = 0; i < n; ++i) types[i] = dynamicType(stack[first + i]);
     *out = ValueCell{};
@@ -97,9 +88,9 @@ int32_t intr_dynargsget(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlo
     const int32_t args = valFindArgMarker(0, DYNARGSGET_MAX_INPUTS, DYNARGSGET_OPCODE, frame, stack, top);
     if (args < 1) {
         reportErrorf(ws, "Error in %s: Less than 1 or more than 100 inputs passed in\n", "dynargsGet");
-        return fail(ws, stack, freed, top, E_MISSING_ARGS);
+        return fail(ws, stack, freed, top, ERR_MISSING_ARGS);
     }
-    if (st->callDepth == 0) return fail(ws, stack, freed, top, E_OUTSIDE_PROC);
+    if (st->callDepth == 0) return fail(ws, stack, freed, top, ERR_ARG_TYPE);
     const int32_t n = vmVarArgCount(st, frame);
     const int32_t at = top - args; // the marker's row: the first result goes here
     const ValueCell* index = &stack[at + 1];
@@ -114,13 +105,13 @@ int32_t intr_dynargsget(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlo
         const int64_t count = index->rows * index->cols;
         if (valIsComplex(index) || valIsEmpty(index) || !index->data || count < 1 || count > 2) {
             reportErrorf(ws, "Error in 'dynargsGet': input 1 must be a scalar or real 2x1 vector\n");
-            return fail(ws, stack, freed, top, E_BAD_INDEX);
+            return fail(ws, stack, freed, top, ERR_COMPLEX);
         }
         const double* d = static_cast<const double*>(index->data);
         lo = indexValue(d[0]);
         hi = count == 2 ? indexValue(d[1]) : lo;
     } else {
-        return fail(ws, stack, freed, top, E_INDEX_TYPE);
+        return fail(ws, stack, freed, top, ERR_INPUT_1_WRONG_TYPE);
     }
 
     // 2-5.
@@ -129,28 +120,28 @@ int32_t intr_dynargsget(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlo
                      "Error in 'dynargsGet': requested dynamic argument number '%d', only '%d' dynamic arguments "
                      "found\n",
                      hi, n);
-        return fail(ws, stack, freed, top, E_ILLEGAL_INDEX);
+        return fail(ws, stack, freed, top, ERR_ILLEGAL_INDEX);
     }
     const int64_t count = int64_t(hi) - int64_t(lo) + 1;
     if (defaults > 0 && count != defaults) {
         reportErrorf(ws, "Error in 'dynargsGet': '%lld' dynamic arguments requested, but '%d' default values provided\n",
                      static_cast<long long>(count), defaults);
-        return fail(ws, stack, freed, top, E_ILLEGAL_INDEX);
+        return fail(ws, stack, freed, top, ERR_ILLEGAL_INDEX);
     }
     if (count < 1 || lo < 1) {
         reportErrorf(ws, "Error in 'dynargsGet': input 1 must be a scalar > 0, or a 2x1 matrix in ascending order\n");
-        return fail(ws, stack, freed, top, E_INDEX_ORDER);
+        return fail(ws, stack, freed, top, ERR_INCORRECT_INPUT);
     }
-    if (int64_t(top) + hi >= int64_t(ws->stackSize)) return fail(ws, stack, freed, top, E_STACK_OVERFLOW);
+    if (int64_t(top) + hi >= int64_t(ws->stackSize)) return fail(ws, stack, freed, top, ERR_STACK_OVERFLOW);
 
     // 6. Every result is made aside first: nothing on the stack changes until all of them exist.
     const int32_t firstVarArg = frame->top - n + 1;
     for (int32_t i = lo; i <= hi && i <= n; ++i) {
         const ValueCell& v = stack[firstVarArg + i - 1];
-        if (valType(&v) != VT_SCALAR && v.rows == 0) return fail(ws, stack, freed, top, E_NOT_INITIALISED);
+        if (valType(&v) != VT_SCALAR && v.rows == 0) return fail(ws, stack, freed, top, ERR_NOT_INITIALIZED);
     }
     auto* results = static_cast<ValueCell*>(calloc(size_t(count), sizeof(ValueCell)));
-    if (!results) return fail(ws, stack, freed, top, E_MEMORY);
+    if (!results) return fail(ws, stack, freed, top, ERR_NOMEM);
     for (int32_t i = lo; i <= hi; ++i) {
         ValueCell& r = results[i - lo];
         if (i <= n) {
@@ -162,7 +153,7 @@ int32_t intr_dynargsget(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlo
                 if (results[j].data && !(results[j].flags & VF_OWNERSHIP) && lo + j > n && defaults == 0)
                     free(results[j].data);
             free(results);
-            return fail(ws, stack, freed, top, E_MEMORY);
+            return fail(ws, stack, freed, top, ERR_NOMEM);
         }
     }
     // The index and the defaults that were not taken are released.

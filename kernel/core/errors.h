@@ -56,6 +56,14 @@ int32_t vmRaiseWarning(ExecState* exec, const char* fileName, int32_t error, con
 // A state valid code cannot produce; no counter.
 int32_t vmInternalError(Workspace* ws, int32_t code);
 
+// Codes of vmInternalError ("Internal executer error N"); not error numbers.
+constexpr int32_t VM_INTERNAL_UNKNOWN_OPERAND = 144;  // an operand code the stack push does not know
+constexpr int32_t VM_INTERNAL_OUTPUT_STATEMENT = 175; // an output statement of unknown kind
+constexpr int32_t VM_INTERNAL_DLIB_MODE = 190;        // a library-load mode outside the table
+constexpr int32_t VM_INTERNAL_REFERENCE_KIND = 202;   // a reference of unknown kind
+constexpr int32_t VM_INTERNAL_NO_DIMENSIONS = 204;    // an index list without dimensions or a damaged list
+constexpr int32_t VM_INTERNAL_MASSIGN = 299;          // multiple assignment: a non-target without surplus cells
+
 // Line writers: build the line, append it to the error file, then pass the line to the
 // error-output hook and the record to the formatted-error hook. Both terminate the record's
 // three texts at their last byte first.

@@ -11,6 +11,7 @@
 #include "compiler/program.h"
 #include "core/dispatch.h"
 #include "core/errors.h"
+#include "core/errortable.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
@@ -31,8 +32,6 @@ namespace {
 
 constexpr uint32_t VM_DISPATCH_FIRST = OPC_FIRST_OPERAND;   // the dispatch covers 2..2094
 constexpr uint32_t VM_DISPATCH_LAST = OPC_LAST_OPERATION;
-constexpr int32_t E_MISSING_ARGS = 105;
-constexpr int32_t E_RUN_IN_THREAD = 579;
 constexpr size_t VM_MESSAGE_LEN = 2048;                    // undefined-opcode and termination lines
 
 // How the loop treats a code word before the dispatch table.
@@ -238,7 +237,7 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
             if (kind == LK_BINARY) {
                 if (!entry.binary) goto undefined;
                 if (s < st->frame->top + 2) {
-                    s = errorExit(ws, stack, freed, s, E_MISSING_ARGS);
+                    s = errorExit(ws, stack, freed, s, ERR_MISSING_ARGS);
                     goto failed;
                 }
                 --s;
@@ -284,7 +283,7 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                 goto finished;
             case OPC_THREADEND:
                 if (s != st->frame->top) {
-                    s = errorExit(ws, stack, freed, s, E_MISSING_ARGS);
+                    s = errorExit(ws, stack, freed, s, ERR_MISSING_ARGS);
                     goto failed;
                 }
                 st->programEnded = 1;
@@ -304,7 +303,7 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
             case OPC_RUN:
                 if (!compiled) {
                     s = errorExit(ws, stack, freed, s, 0);
-                    raiseError(st, E_RUN_IN_THREAD);
+                    raiseError(st, ERR_CANNOT_CALL_RUN_FROM);
                     goto finished;
                 }
                 if (!entry.handler) goto undefined;

@@ -82,7 +82,7 @@ void logSessionHeader(Workspace* ws) {
     when[strcspn(when, "\n")] = '\0';
     FILE* fp = fopen(ws->logFile, "a");
     if (!fp) {
-        mtengLog(ERR_LOG_OPEN, ws->logFile);
+        mtengLog(ERR_CANNOT_OPEN_LOG_FILE_512, ws->logFile);
         return;
     }
     fprintf(fp, "\nSession: %s\n\n", when);

@@ -5,10 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/errortable.h"
+
 struct Workspace;
 
 constexpr size_t FILE_COPY_CHUNK = size_t(1) << 20; // bytes moved per read and write
-constexpr int32_t ERR_LOG_OPEN = 512;
 
 // Copies source to destination through a temporary file beside the destination, renamed over it
 // once every byte has been written: 0, or -1 with the destination untouched. Sizes are 64-bit.

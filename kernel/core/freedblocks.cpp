@@ -14,11 +14,11 @@ int32_t freedBlockSetCreate(FreedBlockSet** setVar) {
     std::lock_guard<std::recursive_mutex> guard(interruptMutex);
     if (*setVar) return FBS_ERR_EXISTS;
     auto* set = new (std::nothrow) FreedBlockSet{nullptr};
-    if (!set) return FBS_ERR_NOMEM;
+    if (!set) return ERR_NOMEM;
     set->blocks = tbbAddressHashCreate();
     if (!set->blocks) {
         delete set;
-        return FBS_ERR_NOMEM;
+        return ERR_NOMEM;
     }
     *setVar = set;
     return 0;

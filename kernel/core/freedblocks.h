@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/errortable.h"
+
 struct AddressSet;
 struct Workspace;
 
@@ -13,7 +15,6 @@ struct FreedBlockSet {
 
 // Results of freedBlockSetCreate besides 0.
 constexpr int32_t FBS_ERR_EXISTS = 99;
-constexpr int32_t FBS_ERR_NOMEM = 30;
 
 // Creates a set into *setVar: 0, 99 when one exists already, 30 when out of memory (*setVar left null).
 int32_t freedBlockSetCreate(FreedBlockSet** setVar);

@@ -2,13 +2,11 @@
 // Not procedure calls; a call records the gosub depth and its return restores it.
 #include "core/calls.h"
 #include "core/callsupport.h"
+#include "core/errortable.h"
 #include "core/stackops.h"
 #include "state/execstate.h"
 
 namespace {
-
-constexpr int32_t E_GOSUB_DEEP = 102;      // "Subroutine calls too deep"
-constexpr int32_t E_RETURN_NO_GOSUB = 103; // "RETURN without GOSUB"
 
 // Gosub entries below this depth belong to callers of the running procedure.
 inline int32_t gosubFloor(const ExecState* st) {
@@ -20,7 +18,7 @@ inline int32_t gosubFloor(const ExecState* st) {
 
 int32_t stmt_gosub(Workspace* ws, ExecState* st, const uint32_t*& pc) {
     (void)ws;
-    if (++st->gosubDepth > VM_GOSUB_DEPTH) return vmRaiseAtRun(st, E_GOSUB_DEEP, nullptr);
+    if (++st->gosubDepth > VM_GOSUB_DEPTH) return vmRaiseAtRun(st, ERR_SUBROUTINE_CALLS_TOO_DEEP, nullptr);
     const int64_t offset = vmReadAligned64(pc); // pc is now just after the operand slot
     st->gosubStack[st->gosubDepth - 1] = int64_t(reinterpret_cast<uintptr_t>(pc));
     pc = reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(pc) - 8 + offset);
@@ -31,7 +29,7 @@ int32_t stmt_return(Workspace* ws, ExecState* st, const uint32_t*& pc) {
     (void)ws;
     // A procedure returns only to gosubs of its own, never into a caller's subroutine.
     if (st->gosubDepth <= gosubFloor(st) || st->gosubDepth > VM_GOSUB_DEPTH)
-        return vmRaiseAtRun(st, E_RETURN_NO_GOSUB, nullptr);
+        return vmRaiseAtRun(st, ERR_RETURN_WITHOUT_GOSUB, nullptr);
     pc = reinterpret_cast<const uint32_t*>(uintptr_t(st->gosubStack[--st->gosubDepth]));
     return 0;
 }

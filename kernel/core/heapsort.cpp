@@ -14,10 +14,10 @@ namespace {
 // Error 30 at the run's current position; without a run, a report without position.
 void heapSortReportNoMemory(ExecState* es) {
     if (es)
-        vmRaiseError(es, nullptr, KERR_NOMEM, nullptr, int32_t(es->fileId), int32_t(es->line), es->srcFile,
+        vmRaiseError(es, nullptr, ERR_NOMEM, nullptr, int32_t(es->fileId), int32_t(es->line), es->srcFile,
                      int32_t(es->srcLine), &es->errorCounter);
     else
-        vmRaiseError(nullptr, nullptr, KERR_NOMEM, nullptr, 0, 0, nullptr, 0, nullptr);
+        vmRaiseError(nullptr, nullptr, ERR_NOMEM, nullptr, 0, 0, nullptr, 0, nullptr);
 }
 
 // 8-byte elements: moved as words, the held element in a local.

@@ -33,22 +33,22 @@ int32_t ixSelect(const int64_t* block, int64_t extent, IxSelection& out) {
     out.extent = extent > 0 ? extent : 0;
     if (out.all) return 0;
     const bool runs = block[1] == IX_KIND_RUNS;
-    if (!runs && block[1] != IX_KIND_PLAIN) return IX_ERR_NO_DIMENSIONS;
+    if (!runs && block[1] != IX_KIND_PLAIN) return VM_INTERNAL_NO_DIMENSIONS;
     const int64_t len = block[0];
     for (int64_t p = IX_BLOCK_HEADER; p < len;) {
         if (runs && block[p] == IX_RUN_MARK) {
-            if (p + IX_RUN_WORDS > len) return IX_ERR_NO_DIMENSIONS;
+            if (p + IX_RUN_WORDS > len) return VM_INTERNAL_NO_DIMENSIONS;
             const int64_t first = block[p + 1], beyond = block[p + 2], step = block[p + 3];
-            if (step == 1 ? beyond < first : step != -1 || beyond > first) return IX_ERR_NO_DIMENSIONS;
+            if (step == 1 ? beyond < first : step != -1 || beyond > first) return VM_INTERNAL_NO_DIMENSIONS;
             for (int64_t i = first; i != beyond; i += step) {
-                if (i < 1 || i > extent) return IX_ERR_RANGE;
+                if (i < 1 || i > extent) return ERR_INDEX_RANGE;
                 out.pos.push_back(i - 1);
             }
             p += IX_RUN_WORDS;
             continue;
         }
         const int64_t i = block[p++];
-        if (i < 1 || i > extent) return IX_ERR_RANGE;
+        if (i < 1 || i > extent) return ERR_INDEX_RANGE;
         out.pos.push_back(i - 1);
     }
     return 0;

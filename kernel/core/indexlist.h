@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/errors.h"
+#include "core/errortable.h"
 #include "core/valuecell.h"
 
 // Block layout (signed 64-bit words):
@@ -165,9 +167,6 @@ struct IxSelection {
     Iter end() const { return {this, count()}; }
 };
 
-constexpr int32_t IX_ERR_RANGE = 58;     // "Index out of range"
-constexpr int32_t IX_ERR_NO_DIMENSIONS = 204; // internal error: a list without dimensions or a damaged list
-
 // K of the list, or 0 when the cell is no well-formed index list (the caller reports internal error 204).
 int64_t ixDimensions(const ValueCell* list);
 // A plain block of one index inside 1..extent: its 0-based position. False for anything else.
@@ -180,6 +179,6 @@ inline bool ixSingle(const int64_t* block, int64_t extent, int64_t* p) {
 }
 // Dimension block d (0-based) of a list that ixDimensions accepted.
 const int64_t* ixBlock(const ValueCell* list, int64_t d);
-// The selection of a block within a dimension of extent positions: 0, or IX_ERR_RANGE when an index lies
-// outside 1..extent, or IX_ERR_NO_DIMENSIONS for a damaged block.
+// The selection of a block within a dimension of extent positions: 0, or ERR_INDEX_RANGE when an index lies
+// outside 1..extent, or VM_INTERNAL_NO_DIMENSIONS for a damaged block.
 int32_t ixSelect(const int64_t* block, int64_t extent, IxSelection& out);

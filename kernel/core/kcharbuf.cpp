@@ -18,12 +18,12 @@ static void kbufClear(KCharBuf* buf) {
 }
 
 int32_t kbufInit(KCharBuf* buf, uint64_t capacity) {
-    if (!buf) return KERR_INTERNAL;
+    if (!buf) return ERR_INTERNAL;
     if (capacity == 0) capacity = 1; // room for the terminator
     char* p = static_cast<char*>(kgrowRealloc(nullptr, capacity, 1));
     if (!p) {
         kbufClear(buf);
-        return KERR_NOMEM;
+        return ERR_NOMEM;
     }
     buf->data = p;
     buf->length = 0;
@@ -34,23 +34,23 @@ int32_t kbufInit(KCharBuf* buf, uint64_t capacity) {
 int32_t kbufInitDefault(KCharBuf* buf) { return kbufInit(buf, KBUF_DEFAULT_CAPACITY); }
 
 int32_t kbufReserve(KCharBuf* buf, uint64_t n) {
-    if (!buf) return KERR_INTERNAL;
-    if (!buf->data && kbufInit(buf, KBUF_DEFAULT_CAPACITY) != 0) return KERR_NOMEM;
+    if (!buf) return ERR_INTERNAL;
+    if (!buf->data && kbufInit(buf, KBUF_DEFAULT_CAPACITY) != 0) return ERR_NOMEM;
     uint64_t need;
-    if (!kgrowSum(buf->length, n, 1, &need)) return KERR_NOMEM;
+    if (!kgrowSum(buf->length, n, 1, &need)) return ERR_NOMEM;
     if (need <= buf->capacity) return 0;
     uint64_t base;
-    if (!kgrowSum(buf->capacity, n, 1, &base)) return KERR_NOMEM;
+    if (!kgrowSum(buf->capacity, n, 1, &base)) return ERR_NOMEM;
     uint64_t cap = kgrowCapacity(base);
     void* p = cap ? kgrowRealloc(buf->data, cap, 1) : nullptr;
-    if (!p) return KERR_NOMEM; // the old block and its text stay usable
+    if (!p) return ERR_NOMEM; // the old block and its text stay usable
     buf->data = static_cast<char*>(p);
     buf->capacity = cap;
     return 0;
 }
 
 int32_t kbufAppendN(KCharBuf* buf, const char* bytes, uint64_t n) {
-    if (!buf || !bytes) return KERR_INTERNAL;
+    if (!buf || !bytes) return ERR_INTERNAL;
     int32_t rc = kbufReserve(buf, n);
     if (rc) return rc;
     if (n) std::memcpy(buf->data + buf->length, bytes, n);
@@ -59,7 +59,7 @@ int32_t kbufAppendN(KCharBuf* buf, const char* bytes, uint64_t n) {
 }
 
 int32_t kbufAppend(KCharBuf* buf, const char* text) {
-    if (!buf || !text) return KERR_INTERNAL;
+    if (!buf || !text) return ERR_INTERNAL;
     return kbufAppendN(buf, text, std::strlen(text));
 }
 
@@ -99,7 +99,7 @@ int32_t kbufToStringValue(KCharBuf* buf, ValueCell* cell) {
             std::free(buf->data);
             kbufClear(buf);
         }
-        return KERR_INTERNAL;
+        return ERR_INTERNAL;
     }
     uint64_t len = buf->length;
     uint64_t bytes;
@@ -110,7 +110,7 @@ int32_t kbufToStringValue(KCharBuf* buf, ValueCell* cell) {
         cell->cols = 0;
         cell->size = 0;
         cell->data = nullptr;
-        return KERR_NOMEM;
+        return ERR_NOMEM;
     }
     cell->cols = int64_t(len + 1);
     cell->size = bytes / 8;

@@ -4,5 +4,4 @@
 
 #include <cstdint>
 
-constexpr int32_t KERR_NOMEM = 30;     // "Insufficient memory"
-constexpr int32_t KERR_INTERNAL = 100; // "Internal Error": null record or text
+#include "core/errortable.h"

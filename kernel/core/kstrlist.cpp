@@ -11,7 +11,7 @@
 static void kstrlistClear(KStrList* list) { *list = KStrList{}; }
 
 int32_t kstrlistInitSized(KStrList* list, uint64_t count, uint64_t poolSize) {
-    if (!list) return KERR_INTERNAL;
+    if (!list) return ERR_INTERNAL;
     kstrlistClear(list);
     if (count == 0) count = 1;
     if (poolSize == 0) poolSize = 1;
@@ -20,7 +20,7 @@ int32_t kstrlistInitSized(KStrList* list, uint64_t count, uint64_t poolSize) {
     if (!table || !pool) {
         std::free(table);
         std::free(pool);
-        return KERR_NOMEM;
+        return ERR_NOMEM;
     }
     list->table = table;
     list->tableCapacity = count;
@@ -38,11 +38,11 @@ int32_t kstrlistInitDefault(KStrList* list) {
 }
 
 int32_t kstrlistAppendN(KStrList* list, const char* text, int64_t length) {
-    if (!list || !text) return KERR_INTERNAL;
+    if (!list || !text) return ERR_INTERNAL;
     if (!list->table || !list->pool) {
         std::free(list->table);
         std::free(list->pool);
-        if (kstrlistInitDefault(list) != 0) return KERR_NOMEM;
+        if (kstrlistInitDefault(list) != 0) return ERR_NOMEM;
     }
     uint64_t len = length < 0 ? std::strlen(text) : uint64_t(length);
 
@@ -50,18 +50,18 @@ int32_t kstrlistAppendN(KStrList* list, const char* text, int64_t length) {
         uint64_t cap = kgrowCapacity(list->tableCapacity);
         if (cap <= list->count) cap = list->count + 1;
         void* p = kgrowRealloc(list->table, cap, sizeof(KStrEntry));
-        if (!p) return KERR_NOMEM; // the list keeps what it held
+        if (!p) return ERR_NOMEM; // the list keeps what it held
         list->table = static_cast<KStrEntry*>(p);
         list->tableCapacity = cap;
     }
     uint64_t need;
-    if (!kgrowSum(list->poolUsed, len, 1, &need)) return KERR_NOMEM;
+    if (!kgrowSum(list->poolUsed, len, 1, &need)) return ERR_NOMEM;
     if (need > list->poolCapacity) {
         uint64_t base;
-        if (!kgrowSum(list->poolCapacity, len, 1, &base)) return KERR_NOMEM;
+        if (!kgrowSum(list->poolCapacity, len, 1, &base)) return ERR_NOMEM;
         uint64_t cap = kgrowCapacity(base);
         void* p = cap ? kgrowRealloc(list->pool, cap, 1) : nullptr;
-        if (!p) return KERR_NOMEM;
+        if (!p) return ERR_NOMEM;
         list->pool = static_cast<char*>(p);
         list->poolCapacity = cap;
     }
@@ -85,13 +85,13 @@ void kstrlistFree(KStrList* list) {
 }
 
 int32_t kstrlistToStringArray(KStrList* list, ValueCell* cell, int64_t rows) {
-    if (!list || !cell || list->count == 0 || !list->table || !list->pool) return KERR_INTERNAL;
-    if (rows < 1 || list->count % uint64_t(rows) != 0) return KERR_INTERNAL;
+    if (!list || !cell || list->count == 0 || !list->table || !list->pool) return ERR_INTERNAL;
+    if (rows < 1 || list->count % uint64_t(rows) != 0) return ERR_INTERNAL;
     uint64_t tableBytes = list->count * sizeof(KStrEntry);
     uint64_t bytes = tableBytes + list->poolUsed;
     uint64_t words = (bytes + 7) / 8;
     auto* block = static_cast<char*>(std::realloc(list->table, size_t(words * 8)));
-    if (!block) return KERR_NOMEM; // realloc kept the table: the list is as it was
+    if (!block) return ERR_NOMEM; // realloc kept the table: the list is as it was
     std::memcpy(block + tableBytes, list->pool, size_t(list->poolUsed));
     std::memset(block + bytes, 0, size_t(words * 8 - bytes));
     std::free(list->pool);
@@ -105,19 +105,19 @@ int32_t kstrlistToStringArray(KStrList* list, ValueCell* cell, int64_t rows) {
 }
 
 int32_t kstrlistToColumn(KStrList* list, ValueCell* cell) {
-    if (!list) return KERR_INTERNAL;
+    if (!list) return ERR_INTERNAL;
     return kstrlistToStringArray(list, cell, int64_t(list->count));
 }
 
 int32_t kstrlistToValue(KStrList* list, ValueCell* cell, int64_t rows) {
-    if (!list || !cell) return KERR_INTERNAL;
+    if (!list || !cell) return ERR_INTERNAL;
     if (list->count != 1 || !list->pool) return kstrlistToStringArray(list, cell, rows);
     uint64_t len = list->poolUsed; // the one string with its terminator
     uint64_t words = (len + 7) / 8;
     auto* block = static_cast<char*>(std::realloc(list->pool, size_t(words * 8)));
     if (!block) {
         kstrlistFree(list);
-        return KERR_NOMEM;
+        return ERR_NOMEM;
     }
     std::memset(block + len, 0, size_t(words * 8 - len));
     std::free(list->table);

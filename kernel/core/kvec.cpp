@@ -16,11 +16,11 @@ static void kvecClear(V* vec) {
 
 template <typename V>
 static int32_t kvecAllocate(V* vec, uint64_t capacity) {
-    if (!vec) return KERR_INTERNAL;
+    if (!vec) return ERR_INTERNAL;
     kvecClear(vec);
     if (capacity == 0) capacity = 1;
     void* p = kgrowRealloc(nullptr, capacity, sizeof(*vec->data));
-    if (!p) return KERR_NOMEM;
+    if (!p) return ERR_NOMEM;
     vec->data = static_cast<decltype(vec->data)>(p);
     vec->capacity = capacity;
     return 0;
@@ -39,15 +39,15 @@ static bool kvecResize(V* vec, uint64_t capacity) {
 int32_t kstrvecInit(KStrVec* vec) { return kvecAllocate(vec, KSTRVEC_DEFAULT_CAPACITY); }
 
 int32_t kstrvecAppend(KStrVec* vec, const char* text) {
-    if (!vec || !text) return KERR_INTERNAL;
-    if (!vec->data && kstrvecInit(vec) != 0) return KERR_NOMEM;
+    if (!vec || !text) return ERR_INTERNAL;
+    if (!vec->data && kstrvecInit(vec) != 0) return ERR_NOMEM;
     if (vec->count == vec->capacity) {
         uint64_t cap = kgrowCapacity(vec->capacity);
         if (cap <= vec->count) cap = vec->count + 1;
-        if (!kvecResize(vec, cap)) return KERR_NOMEM;
+        if (!kvecResize(vec, cap)) return ERR_NOMEM;
     }
     char* copy = kstrDup(text);
-    if (!copy) return KERR_NOMEM;
+    if (!copy) return ERR_NOMEM;
     vec->data[vec->count++] = copy;
     return 0;
 }
@@ -81,10 +81,10 @@ int32_t kintvecInit(KIntVec* vec, uint64_t capacity) { return kvecAllocate(vec, 
 int32_t kintvecInitDefault(KIntVec* vec) { return kvecAllocate(vec, KINTVEC_DEFAULT_CAPACITY); }
 
 int32_t kintvecPush(KIntVec* vec, int32_t v) {
-    if (!vec || !vec->data) return KERR_INTERNAL;
+    if (!vec || !vec->data) return ERR_INTERNAL;
     if (vec->count + 1 > vec->capacity) {
         uint64_t cap = kgrowCapacity(vec->count + 1);
-        if (cap == 0 || !kvecResize(vec, cap)) return KERR_NOMEM;
+        if (cap == 0 || !kvecResize(vec, cap)) return ERR_NOMEM;
     }
     vec->data[vec->count++] = v;
     return 0;

@@ -96,7 +96,7 @@ static int32_t lruTouchIn(Workspace* ws, LruCache* cache, LruEntry* entry) {
     }
     if (cache->freeSlots > 0) {
         auto* node = static_cast<LruNode*>(std::calloc(1, sizeof(LruNode)));
-        if (!node) return KERR_NOMEM;
+        if (!node) return ERR_NOMEM;
         node->entry = entry;
         entry->node = node;
         lruLinkNewest(cache, node);
@@ -148,7 +148,7 @@ int32_t lruPut(Workspace* ws, uint64_t key, uint32_t value) {
     LruEntry* e = cache->spare;
     cache->spare = nullptr;
     if (!e) e = static_cast<LruEntry*>(std::calloc(1, sizeof(LruEntry)));
-    if (!e) return KERR_NOMEM;
+    if (!e) return ERR_NOMEM;
     *e = LruEntry{};
     e->value = value;
     e->key = key;
@@ -156,7 +156,7 @@ int32_t lruPut(Workspace* ws, uint64_t key, uint32_t value) {
     if (lruTouchIn(ws, cache, e) != 0) {
         lruChainRemove(cache, e);
         std::free(e);
-        return KERR_NOMEM;
+        return ERR_NOMEM;
     }
     return 0;
 }

@@ -5,17 +5,12 @@
 #include <bit>
 #include <cstdlib>
 
+#include "core/errortable.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
 
 namespace {
 
-constexpr int32_t ERR_NOT_SCALAR = 41;  // "Argument must be scalar"
-constexpr int32_t ERR_EMPTY = 436;      // "Matrix is empty"
-constexpr int32_t ERR_TYPE = 165;       // "Type mismatch or missing arguments"
-constexpr int32_t ERR_RANGE = 176;      // "Argument out of range"
-constexpr int32_t ERR_TOO_LARGE = 37;   // "Result too large."
-constexpr int32_t ERR_NOMEM = 30;       // "Insufficient memory"
 constexpr double INT64_BOUND = 9223372036854775808.0; // 2^63
 
 // The one number a dimension argument holds; 0 or an error number. A cell that is not a scalar is released.
@@ -32,14 +27,14 @@ int32_t readDimension(Workspace* ws, ValueCell* c, double* out) {
         else *out = d[0];
     } else if (type == VT_ARRAY) {
         if (valIsEmpty(c)) {
-            err = ERR_EMPTY;
+            err = ERR_MATRIX_EMPTY;
         } else {
             for (int64_t k = 0; k < c->rows && !err; k++)
                 if (!(d[k] == 1.0)) err = ERR_NOT_SCALAR; // a NaN order fails too
             if (!err) *out = d[c->rows];
         }
     } else {
-        err = ERR_TYPE;
+        err = ERR_ARG_TYPE;
     }
     valRelease(ws, c);
     return err;
@@ -63,7 +58,7 @@ int32_t matCreateFilled(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, 
 
     int64_t n = 0, k = 0;
     if (!truncateDimension(rowsValue, &n) || !truncateDimension(colsValue, &k) || n <= 0 || k <= 0)
-        return StackWhackError(ws, stack, freed, t + 1, ERR_RANGE);
+        return StackWhackError(ws, stack, freed, t + 1, ERR_OUT_OF_RANGE);
 
     double v = std::bit_cast<double>(fill);
     unsigned __int128 count = (unsigned __int128)uint64_t(n) * uint64_t(k);

@@ -70,7 +70,7 @@ void error_log(Workspace* ws, const char* fmt, ...) {
     int n = std::vsnprintf(text, sizeof text, fmt ? fmt : "", ap);
     va_end(ap);
     if (n < 0 || n >= ERRLOG_BUFFER_LEN - 1) {
-        mtengLog(ERR_ERRLOG_OVERFLOW, "");
+        mtengLog(ERR_BUFFER_OVERWRITE_ERROR_LOG, "");
         return;
     }
     errAppendToFile(ws ? ws->errorFile : nullptr, text);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/errortable.h"
+
 #ifndef ORVEX_PRINTF
 #define ORVEX_PRINTF(f, a) __attribute__((format(printf, f, a)))
 #endif
@@ -13,7 +15,6 @@ struct ExecState;
 
 constexpr int32_t ERRLOG_BUFFER_LEN = 2048; // error_log expands into this many bytes
 constexpr int32_t ENGLOG_TEXT_MAX = 3999;   // longest text engLogf sends to the engine log
-constexpr int32_t ERR_ERRLOG_OVERFLOW = 502;
 
 // Error of kind 0 without number: "error : " and the text.
 void reportErrorf(Workspace* ws, const char* fmt, ...) ORVEX_PRINTF(2, 3);

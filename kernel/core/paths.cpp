@@ -20,9 +20,10 @@
 
 #include <re2/re2.h>
 
+#include "core/errortable.h"
+
 namespace {
 
-constexpr int32_t ERR_NOMEM = 30;
 constexpr const char* INVALID_PATH_CHARS = "\"[]*<>|+=;,?";
 
 // Appends to a result text, doubling its capacity as needed; false when memory runs out.

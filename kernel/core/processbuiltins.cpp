@@ -10,6 +10,7 @@
 
 #include "core/callframe.h"
 #include "core/calls.h"
+#include "core/errortable.h"
 #include "core/messages.h"
 #include "core/process.h"
 #include "core/stackwhack.h"
@@ -19,9 +20,6 @@
 
 namespace {
 
-constexpr int32_t ERR_NOMEM = 30;
-constexpr int32_t ERR_MISSING_ARGS = 105;
-constexpr int32_t ERR_TYPE = 165;
 constexpr size_t ELEMENT_CHARS = 8; // a character element's text
 
 int32_t frameTop(const CallFrame* frame) { return frame ? frame->top : 0; }
@@ -53,17 +51,17 @@ int32_t execArgText(const ValueCell* c, std::string* out) {
         *out = element;
         return 0;
     case VT_MAT:
-        if (!c->data) return ERR_TYPE;
+        if (!c->data) return ERR_ARG_TYPE;
         elementText(c->data, element);
         *out = element;
         return 0;
     case VT_STRING: {
         const size_t n = stringLength(c);
-        if (n > size_t(RUN_STRING_MAX)) return ERR_EXEC_TOO_LONG;
+        if (n > size_t(RUN_STRING_MAX)) return ERR_EXEC_COMMAND_STRING_TOO;
         out->assign(static_cast<const char*>(c->data), n);
         return 0;
     }
-    default: return ERR_TYPE;
+    default: return ERR_ARG_TYPE;
     }
 }
 
@@ -128,7 +126,7 @@ int32_t intr_ed(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet*
                 break;
             }
             case VT_MAT: elementText(bytes, text); break;
-            default: return StackWhackError(ws, stack, freed, top, ERR_TYPE);
+            default: return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
             }
         }
     }
@@ -159,9 +157,9 @@ int32_t execProgram(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlock
         std::string program;
         if (int32_t err = execArgText(&stack[top], &args)) return StackWhackError(ws, stack, freed, top, err);
         ValueCell* progCell = &stack[top - 1];
-        if (valType(progCell) != VT_STRING) return StackWhackError(ws, stack, freed, top, ERR_TYPE);
+        if (valType(progCell) != VT_STRING) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
         if (stringLength(progCell) > size_t(RUN_STRING_MAX))
-            return StackWhackError(ws, stack, freed, top, ERR_EXEC_TOO_LONG);
+            return StackWhackError(ws, stack, freed, top, ERR_EXEC_COMMAND_STRING_TOO);
         program.assign(static_cast<const char*>(progCell->data), stringLength(progCell));
         valRelease(ws, &stack[top]);
         valRelease(ws, progCell);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/errortable.h"
+
 struct Workspace;
 struct ExecState;
 struct ValueCell;
@@ -11,7 +13,6 @@ struct CallFrame;
 struct FreedBlockSet;
 
 constexpr int64_t RUN_STRING_MAX = 1020;  // longest program, command or argument string taken
-constexpr int32_t ERR_EXEC_TOO_LONG = 59; // "EXEC command string too long"
 
 // Modes that the compiler writes after the ed and dos opcodes.
 enum EdMode : uint32_t {

@@ -50,7 +50,7 @@ int32_t stmt_end(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet
     stmt_closeall(ws, exec);
     if (ws->lpColumn != 0) lprintWrite(ws, exec, "\n", 0, -1);
     vmSetProgramEnded(exec);
-    engSetLastError(ERR_PROGRAM_END);
+    engSetLastError(ERR_PROGRAM_TERMINATED_END);
     return StackWhackError(ws, stack, freed, top, 0);
 }
 
@@ -75,7 +75,7 @@ int32_t intr_stop(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSe
     }
     if (options & STOP_TRACEBACK) printActiveCalls(ws, exec);
     vmSetProgramEnded(exec);
-    engSetLastError(ERR_PROGRAM_STOP);
+    engSetLastError(ERR_PROGRAM_TERMINATED_STOP);
     return StackWhackError(ws, stack, freed, top, 0);
 }
 

@@ -4,14 +4,14 @@
 
 #include <cstdint>
 
+#include "core/errortable.h"
+
 struct Workspace;
 struct ExecState;
 struct ValueCell;
 struct CallFrame;
 struct FreedBlockSet;
 
-constexpr int32_t ERR_PROGRAM_END = 540;  // "Program terminated with END"
-constexpr int32_t ERR_PROGRAM_STOP = 539; // "Program terminated with STOP"
 constexpr uint32_t STOP_LINE_MESSAGE = 1; // option bits of `stop`
 constexpr uint32_t STOP_TRACEBACK = 2;
 

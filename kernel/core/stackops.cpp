@@ -9,6 +9,7 @@
 #include "core/callframe.h"
 #include "core/dispatch.h"
 #include "core/errors.h"
+#include "core/errortable.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
@@ -18,22 +19,6 @@
 #include "state/workspace.h"
 
 namespace {
-
-// Error numbers of this module.
-constexpr int32_t E_MEMORY = 30;
-constexpr int32_t E_STACK_DEEP = 31;       // constant pushes
-constexpr int32_t E_STACK_OVERFLOW = 57;   // every other push
-constexpr int32_t E_NOT_VECTOR = 3;
-constexpr int32_t E_INDEX_RANGE = 58;
-constexpr int32_t E_CALLS_DEEP = 70;
-constexpr int32_t E_TYPE = 71;
-constexpr int32_t E_INTERNAL = 100;
-constexpr int32_t E_MISSING_ARGS = 105;
-constexpr int32_t E_NOT_INITIALISED = 152;
-constexpr int32_t E_WRONG_CALL_TYPE = 171;
-constexpr int32_t E_SPARSE_TARGET = 181;
-constexpr int32_t E_ARRAY_INDEXING = 547;
-constexpr int32_t E_UNKNOWN_OPERAND = 144;   // internal error
 
 constexpr int32_t CONST_HEADER_WORDS = 10; // rows, cols, complex, empty, type, unread, size: 40 bytes
 
@@ -71,7 +56,7 @@ void* allocWords(uint64_t words) {
 
 int32_t pushVariable(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const ValueCell* v, int32_t t,
                      bool stringTest) {
-    if (!copyView(stack[t + 1], *v, stringTest)) return errorExit(ws, stack, freed, t, E_NOT_INITIALISED);
+    if (!copyView(stack[t + 1], *v, stringTest)) return errorExit(ws, stack, freed, t, ERR_NOT_INITIALIZED);
     return t + 1;
 }
 
@@ -79,53 +64,53 @@ int32_t pushVariable(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, con
 
 int32_t vmPushLocal(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame,
                     const uint32_t*& pc, int32_t t) {
-    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, E_STACK_OVERFLOW);
+    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
     int64_t l = vmReadAligned64(pc);
     return pushVariable(ws, stack, freed, &stack[frame->argBase + l], t, false);
 }
 
 int32_t vmPushLocalString(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame,
                           const uint32_t*& pc, int32_t t) {
-    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, E_STACK_OVERFLOW);
+    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
     int64_t l = vmReadAligned64(pc);
     return pushVariable(ws, stack, freed, &stack[frame->argBase + l], t, true);
 }
 
 int32_t vmPushGlobal(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const uint32_t*& pc, int32_t t) {
-    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, E_STACK_OVERFLOW);
+    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
     int64_t l = vmReadAligned64(pc);
     return pushVariable(ws, stack, freed, globalCell(ws, l), t, false);
 }
 
 int32_t vmPushGlobalString(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const uint32_t*& pc,
                            int32_t t) {
-    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, E_STACK_OVERFLOW);
+    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
     int64_t l = vmReadAligned64(pc);
     return pushVariable(ws, stack, freed, globalCell(ws, l), t, true);
 }
 
 int32_t vmPushFnArg(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame,
                     const uint32_t*& pc, int32_t t) {
-    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, E_STACK_OVERFLOW);
+    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
     int64_t l = vmReadAligned64(pc);
     return pushVariable(ws, stack, freed, &stack[(frame - 1)->argBase + l], t, false); // the fn's own frame
 }
 
 int32_t vmPushScalarConst(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const uint32_t*& pc,
                           int32_t t) {
-    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, E_STACK_OVERFLOW);
+    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
     setStaticScalar(stack[t + 1], std::bit_cast<double>(vmReadAligned64(pc)));
     return t + 1;
 }
 
 int32_t vmPushIntConst(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t t, const uint32_t*& pc) {
-    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, E_STACK_OVERFLOW);
+    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
     setStaticScalar(stack[t + 1], double(int32_t(*pc++)));
     return t + 1;
 }
 
 int32_t vmPushStrConst(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const uint32_t*& pc, int32_t t) {
-    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, E_STACK_OVERFLOW);
+    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
     uint64_t w = uint64_t(vmReadAligned64(pc));
     uint64_t b = uint64_t(vmReadAligned64(pc));
     const char* bytes = reinterpret_cast<const char*>(pc);
@@ -133,7 +118,7 @@ int32_t vmPushStrConst(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, c
     uint64_t words = w ? w : 1;
     if (b > words * 8) words = (b + 7) / 8;
     char* block = static_cast<char*>(allocWords(words));
-    if (!block) return errorExit(ws, stack, freed, t, E_MEMORY);
+    if (!block) return errorExit(ws, stack, freed, t, ERR_NOMEM);
     memset(block + (words - 1) * 8, 0, 8);
     memcpy(block, bytes, size_t(b));
     ValueCell& r = stack[t + 1];
@@ -150,7 +135,7 @@ int32_t vmPushStrConst(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, c
 
 int32_t vmPushConstValue(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const uint32_t*& pc,
                          int32_t t) {
-    if (t + 1 >= ws->stackSize) return errorExit(ws, stack, freed, t, E_STACK_DEEP);
+    if (t + 1 >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_DEEP);
     const char* h = reinterpret_cast<const char*>((reinterpret_cast<uintptr_t>(pc) + 7) & ~uintptr_t(7));
     int64_t rows, cols;
     int32_t cplx, empty, type;
@@ -163,7 +148,7 @@ int32_t vmPushConstValue(Workspace* ws, ValueCell* stack, FreedBlockSet** freed,
     memcpy(&size, h + 32, 8);
     const char* data = h + CONST_HEADER_WORDS * 4;
     void* block = allocWords(size ? size : 1);
-    if (!block) return errorExit(ws, stack, freed, t, E_MEMORY);
+    if (!block) return errorExit(ws, stack, freed, t, ERR_NOMEM);
     memcpy(block, data, size_t(size) * 8);
     ValueCell& r = stack[t + 1];
     r = ValueCell{};
@@ -181,13 +166,13 @@ int32_t vmPushEmptySparse(Workspace* ws, ValueCell* stack, FreedBlockSet** freed
     const ValueCell& target = stack[t];
     if (t > 0 && (target.flags & VF_TYPE_MASK) == VT_SPARSEMAT && (target.flags & VF_REFERENCE) &&
         globalSymbol(ws, target.rows)->kind != int16_t(VT_SPARSEMAT))
-        return errorExit(ws, stack, freed, t, E_SPARSE_TARGET);
-    if (t + 1 >= ws->stackSize) return errorExit(ws, stack, freed, t, E_STACK_DEEP);
+        return errorExit(ws, stack, freed, t, ERR_ILLEGAL_ASSIGN);
+    if (t + 1 >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_DEEP);
     const char* h = reinterpret_cast<const char*>((reinterpret_cast<uintptr_t>(pc) + 7) & ~uintptr_t(7));
     uint64_t size;
     memcpy(&size, h + 32, 8);
     double* block = static_cast<double*>(allocWords(1));
-    if (!block) return errorExit(ws, stack, freed, t, E_MEMORY);
+    if (!block) return errorExit(ws, stack, freed, t, ERR_NOMEM);
     *block = emptyPlaceholder();
     ValueCell& r = stack[t + 1];
     r = ValueCell{};
@@ -200,7 +185,7 @@ int32_t vmPushEmptySparse(Workspace* ws, ValueCell* stack, FreedBlockSet** freed
 }
 
 int32_t vmPushMarker(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const uint32_t*& pc, int32_t t) {
-    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, E_STACK_OVERFLOW);
+    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
     ValueCell& r = stack[t + 1];
     r.value = std::bit_cast<double>(vmReadAligned64(pc));
     r.flags = VF_MARKER;
@@ -209,7 +194,7 @@ int32_t vmPushMarker(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, con
 
 int32_t vmPushConstIndexElement(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame,
                                 const uint32_t*& pc, int32_t t) {
-    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, E_STACK_OVERFLOW);
+    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
     ValueCell& r = stack[t + 1];
     setStaticScalar(r, 0.0);
     const int32_t kind = int32_t(pc[0]);
@@ -220,16 +205,16 @@ int32_t vmPushConstIndexElement(Workspace* ws, ValueCell* stack, FreedBlockSet**
     const int32_t u = t + 1;
     const uint32_t type = v.flags & VF_TYPE_MASK;
     if (type == VT_SCALAR) {
-        if (k != 0) return errorExit(ws, stack, freed, u, E_INDEX_RANGE);
+        if (k != 0) return errorExit(ws, stack, freed, u, ERR_INDEX_RANGE);
         r.value = v.value;
         return u;
     }
-    if (v.rows == 0) return errorExit(ws, stack, freed, u, E_NOT_INITIALISED);
-    if (k < 0) return errorExit(ws, stack, freed, u, E_INDEX_RANGE);
+    if (v.rows == 0) return errorExit(ws, stack, freed, u, ERR_NOT_INITIALIZED);
+    if (k < 0) return errorExit(ws, stack, freed, u, ERR_INDEX_RANGE);
     const double* d = static_cast<const double*>(v.data);
     auto complexElement = [&](double re, double im) -> int32_t {
         double* block = static_cast<double*>(allocWords(2));
-        if (!block) return errorExit(ws, stack, freed, u, E_MEMORY);
+        if (!block) return errorExit(ws, stack, freed, u, ERR_NOMEM);
         block[0] = re;
         block[1] = im;
         r = ValueCell{};
@@ -241,9 +226,9 @@ int32_t vmPushConstIndexElement(Workspace* ws, ValueCell* stack, FreedBlockSet**
     };
     switch (type) {
     case VT_MAT: {
-        if (v.rows != 1 && v.cols != 1) return errorExit(ws, stack, freed, u, E_NOT_VECTOR);
+        if (v.rows != 1 && v.cols != 1) return errorExit(ws, stack, freed, u, ERR_INDEXING_MATRIX_AS_VECTOR);
         const int64_t n = v.rows > v.cols ? v.rows : v.cols;
-        if (k >= n) return errorExit(ws, stack, freed, u, E_INDEX_RANGE);
+        if (k >= n) return errorExit(ws, stack, freed, u, ERR_INDEX_RANGE);
         if (v.flags & VF_COMPLEX) return complexElement(d[k], d[n + k]);
         r.value = d[k];
         return u;
@@ -257,21 +242,21 @@ int32_t vmPushConstIndexElement(Workspace* ws, ValueCell* stack, FreedBlockSet**
                 e = int64_t(d[i]);
                 ++longer;
             }
-        if (longer > 1) return errorExit(ws, stack, freed, u, E_ARRAY_INDEXING);
-        if (k >= e) return errorExit(ws, stack, freed, u, E_INDEX_RANGE);
+        if (longer > 1) return errorExit(ws, stack, freed, u, ERR_ARRAY_NOT_CONFORMABLE_INDEXING);
+        if (k >= e) return errorExit(ws, stack, freed, u, ERR_INDEX_RANGE);
         if (v.flags & VF_COMPLEX) return complexElement(d[dims + k], d[dims + k + e]);
         r.value = d[dims + k];
         return u;
     }
     case VT_STRARRAY: {
-        if (v.rows != 1 && v.cols != 1) return errorExit(ws, stack, freed, u, E_NOT_VECTOR);
+        if (v.rows != 1 && v.cols != 1) return errorExit(ws, stack, freed, u, ERR_INDEXING_MATRIX_AS_VECTOR);
         const int64_t n = v.rows > v.cols ? v.rows : v.cols;
-        if (k >= n) return errorExit(ws, stack, freed, u, E_INDEX_RANGE);
+        if (k >= n) return errorExit(ws, stack, freed, u, ERR_INDEX_RANGE);
         const uint64_t* table = static_cast<const uint64_t*>(v.data);
         const uint64_t offset = table[2 * k], length = table[2 * k + 1];
         const uint64_t words = length ? (length + 7) / 8 : 1;
         char* block = static_cast<char*>(allocWords(words));
-        if (!block) return errorExit(ws, stack, freed, u, E_MEMORY);
+        if (!block) return errorExit(ws, stack, freed, u, ERR_NOMEM);
         memset(block, 0, size_t(words) * 8);
         memcpy(block, static_cast<const char*>(v.data) + 16 * n + offset, size_t(length));
         r = ValueCell{};
@@ -283,10 +268,10 @@ int32_t vmPushConstIndexElement(Workspace* ws, ValueCell* stack, FreedBlockSet**
         return u;
     }
     case VT_STRING: {
-        if (k != 0) return errorExit(ws, stack, freed, u, E_INDEX_RANGE);
+        if (k != 0) return errorExit(ws, stack, freed, u, ERR_INDEX_RANGE);
         const uint64_t words = v.size ? v.size : 1;
         char* block = static_cast<char*>(allocWords(words));
-        if (!block) return errorExit(ws, stack, freed, u, E_MEMORY);
+        if (!block) return errorExit(ws, stack, freed, u, ERR_NOMEM);
         memset(block, 0, size_t(words) * 8);
         memcpy(block, v.data, size_t(v.size) * 8);
         r = ValueCell{};
@@ -298,14 +283,14 @@ int32_t vmPushConstIndexElement(Workspace* ws, ValueCell* stack, FreedBlockSet**
         return u;
     }
     default:
-        return errorExit(ws, stack, freed, u, E_TYPE);
+        return errorExit(ws, stack, freed, u, ERR_TYPE_MISMATCH);
     }
 }
 
 int32_t vmPushFrame(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, const uint32_t*& pc,
                     int32_t t) {
-    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, E_STACK_OVERFLOW);
-    if (st->frameCount >= VM_MAX_CALL_FRAMES) return errorExit(ws, stack, freed, t, E_CALLS_DEEP);
+    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
+    if (st->frameCount >= VM_MAX_CALL_FRAMES) return errorExit(ws, stack, freed, t, ERR_CALLS_DEEP);
     const int64_t l = vmReadAligned64(pc);
     CallFrame& f = st->frames[++st->frameCount];
     f.top = t;
@@ -319,8 +304,8 @@ int32_t vmPushVarArgs(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlock
     const ProcHeader* header = static_cast<const ProcHeader*>(st->procHeader);
     if (!f || !header) return t; // the main program has no variable arguments
     for (int32_t i = f->argBase + header->descriptors + 1; i <= f->top; ++i) {
-        if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, E_STACK_OVERFLOW);
-        if (!copyView(stack[t + 1], stack[i], false)) return errorExit(ws, stack, freed, t, E_NOT_INITIALISED);
+        if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
+        if (!copyView(stack[t + 1], stack[i], false)) return errorExit(ws, stack, freed, t, ERR_NOT_INITIALIZED);
         ++t;
     }
     return t;
@@ -328,11 +313,9 @@ int32_t vmPushVarArgs(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlock
 
 namespace {
 
-constexpr int32_t E_ARGLIST = 537;
-
 int32_t pushArgumentItem(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const uint32_t*& pc, int32_t t,
                          bool freeable) {
-    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, E_STACK_OVERFLOW);
+    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
     ArgListItem_s* item = reinterpret_cast<ArgListItem_s*>(intptr_t(vmReadAligned64(pc)));
     ValueCell& r = stack[t + 1];
     // A view leaves the data with the list; the freeable form takes it over.
@@ -343,7 +326,7 @@ int32_t pushArgumentItem(Workspace* ws, ValueCell* stack, FreedBlockSet** freed,
     case VT_MAT:
         if (item->rows == 0) {
             r = ValueCell{};
-            if (valSetEmptyMatrix(&r)) return errorExit(ws, stack, freed, t, E_MEMORY);
+            if (valSetEmptyMatrix(&r)) return errorExit(ws, stack, freed, t, ERR_NOMEM);
             handedOver = false;
             break;
         }
@@ -371,7 +354,7 @@ int32_t pushArgumentItem(Workspace* ws, ValueCell* stack, FreedBlockSet** freed,
         r.flags = VT_STRARRAY | view;
         break;
     case VT_SCALAR:
-        if (freeable) return errorExit(ws, stack, freed, t, E_ARGLIST);
+        if (freeable) return errorExit(ws, stack, freed, t, ERR_INVALID_ARGUMENT_ARGLIST_T);
         setStaticScalar(r, item->value);
         handedOver = false;
         break;
@@ -379,7 +362,7 @@ int32_t pushArgumentItem(Workspace* ws, ValueCell* stack, FreedBlockSet** freed,
         r = ValueCell{};
         if (item->rows == 0) {
             double* block = static_cast<double*>(allocWords(2));
-            if (!block) return errorExit(ws, stack, freed, t, E_MEMORY);
+            if (!block) return errorExit(ws, stack, freed, t, ERR_NOMEM);
             block[0] = 1.0;
             block[1] = emptyPlaceholder();
             r.rows = 1;
@@ -395,7 +378,7 @@ int32_t pushArgumentItem(Workspace* ws, ValueCell* stack, FreedBlockSet** freed,
         r.flags = VT_ARRAY | cplx | view;
         break;
     default:
-        return errorExit(ws, stack, freed, t, E_ARGLIST);
+        return errorExit(ws, stack, freed, t, ERR_INVALID_ARGUMENT_ARGLIST_T);
     }
     if (freeable && handedOver) item->freeable = 0;
     return t + 1;
@@ -415,7 +398,7 @@ int32_t vmPushFreeableArgument(Workspace* ws, ValueCell* stack, FreedBlockSet** 
 int32_t intr_move(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, const uint32_t* pc,
                   int32_t t) {
     const CallFrame* f = st->frame;
-    if (t < f->top + 1) return errorExit(ws, stack, freed, t, E_MISSING_ARGS);
+    if (t < f->top + 1) return errorExit(ws, stack, freed, t, ERR_MISSING_ARGS);
     ValueCell& a = stack[t];
     if ((a.flags & VF_TYPE_MASK) == VT_SCALAR || !(a.flags & VF_OWNERSHIP)) return t;
     // Read the pushing instruction back: its location word ends 4 bytes before pc.
@@ -428,7 +411,7 @@ int32_t intr_move(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet*
     case OPC_LMAT:
     case OPC_LSTR:
     case OPC_LARRAY: {
-        if (f->argBase + l > f->top || f->argBase + l < 1) return errorExit(ws, stack, freed, t, E_INTERNAL);
+        if (f->argBase + l > f->top || f->argBase + l < 1) return errorExit(ws, stack, freed, t, ERR_INTERNAL);
         ValueCell& v = stack[f->argBase + l];
         const uint32_t marks = v.flags & VF_OWNERSHIP;
         const uint32_t depth = (v.flags & VF_DEPTH_MASK) >> VF_DEPTH_SHIFT;
@@ -446,7 +429,7 @@ int32_t intr_move(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet*
     case OPC_ARRAY: {
         constexpr int64_t entry = int64_t(sizeof(SymbolValue));
         if (l <= 0 || l % entry != 0 || l / entry >= ws->symbolCount)
-            return errorExit(ws, stack, freed, t, E_INTERNAL);
+            return errorExit(ws, stack, freed, t, ERR_INTERNAL);
         SymbolValue* sym = globalSymbol(ws, l);
         sym->kind = int16_t(VT_SCALAR);
         ValueCell& v = sym->cell;
@@ -465,7 +448,7 @@ int32_t intr_move(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet*
 
 int32_t vmPushRefOrTarget(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const uint32_t*& pc, int32_t t,
                           uint32_t code) {
-    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, E_STACK_OVERFLOW);
+    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
     const int64_t l = vmReadAligned64(pc);
     // Local string, matrix, string-array and N-d forms name a type 7 place, global ones type 6.
     uint32_t kind = code & 0xffu;
@@ -483,7 +466,7 @@ int32_t vmPushRefOrTarget(Workspace* ws, ValueCell* stack, FreedBlockSet** freed
 
 int32_t vmPushOperand(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed,
                       const uint32_t*& pc, int32_t t, int32_t code) {
-    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, E_STACK_OVERFLOW);
+    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
     const uint32_t k = uint32_t(code);
     if (k & (OP_INDEXED | OP_TARGET)) {
         const int64_t l = vmReadAligned64(pc);
@@ -506,16 +489,16 @@ int32_t vmPushOperand(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlock
         const uint32_t* at = pc;
         const int64_t l = vmReadAligned64(at);
         const int32_t kind = globalSymbol(ws, l)->kind;
-        if (st->frameCount >= VM_MAX_CALL_FRAMES) return errorExit(ws, stack, freed, t, E_CALLS_DEEP);
+        if (st->frameCount >= VM_MAX_CALL_FRAMES) return errorExit(ws, stack, freed, t, ERR_CALLS_DEEP);
         if (kind != int32_t(VT_PROC) && kind != int32_t(VT_FUN) && kind != int32_t(VT_KEYWORD))
-            return errorExit(ws, stack, freed, t, E_WRONG_CALL_TYPE);
+            return errorExit(ws, stack, freed, t, ERR_WRONG_CALL_TYPE);
         return vmPushFrame(ws, st, stack, freed, pc, t);
     }
     default: {
         char text[32];
         snprintf(text, sizeof text, "OPC error = %i\n", code);
         writeOutputText(text);
-        return vmInternalError(ws, E_UNKNOWN_OPERAND);
+        return vmInternalError(ws, VM_INTERNAL_UNKNOWN_OPERAND);
     }
     }
 }

@@ -7,6 +7,7 @@
 #include "core/callframe.h"
 #include "core/dispatch.h"
 #include "core/errors.h"
+#include "core/errortable.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "core/stackops.h"
@@ -15,17 +16,6 @@
 #include "state/workspace.h"
 
 namespace {
-
-constexpr int32_t E_NOT_VECTOR = 3;
-constexpr int32_t E_ILLEGAL_INDEX = 53;
-constexpr int32_t E_STACK_OVERFLOW = 57;
-constexpr int32_t E_INDEX_RANGE = 58;
-constexpr int32_t E_MISSING_ARGS = 105;
-constexpr int32_t E_NOT_INITIALISED = 152;
-constexpr int32_t E_TYPE_OR_ARGS = 165;
-constexpr int32_t E_NO_DIMENSIONS = 204;   // internal error
-constexpr int32_t E_STRUCT_ARRAY = 519;
-constexpr int32_t E_DEREF_INDEXING = 522;
 
 constexpr uint32_t PTR_GLOBAL = 1; // pointer kinds (value high half)
 constexpr uint32_t PTR_LOCAL = 2;
@@ -85,19 +75,19 @@ int32_t findStart(Workspace* ws, ValueCell* stack, const CallFrame* frame, Start
         return 0;
     case Start::Local:
         s = &stack[frame->argBase + l];
-        return s->rows == 0 ? E_NOT_INITIALISED : 0;
+        return s->rows == 0 ? ERR_NOT_INITIALIZED : 0;
     case Start::GlobalPointee:
         s = pointee(ws, stack, globalCell(ws, l));
-        return s ? 0 : E_NOT_INITIALISED;
+        return s ? 0 : ERR_NOT_INITIALIZED;
     case Start::LocalPointee:
         s = &stack[frame->argBase + l];
         while ((s->flags & VF_TYPE_MASK) == VT_POSTRUCT) { // a local pointer may point at a pointer
             s = pointee(ws, stack, s);
-            if (!s) return E_NOT_INITIALISED;
+            if (!s) return ERR_NOT_INITIALIZED;
         }
-        return s->rows == 0 ? E_NOT_INITIALISED : 0;
+        return s->rows == 0 ? ERR_NOT_INITIALIZED : 0;
     }
-    return E_NOT_INITIALISED;
+    return ERR_NOT_INITIALIZED;
 }
 
 // A structure view: the cell with the static mark set and the frame-owned mark cleared.
@@ -133,10 +123,10 @@ const int64_t* dimension(const int64_t* list, int32_t d) {
 // 0 for the whole dimension; a negated error number otherwise.
 int64_t singleIndex(const int64_t* block, int64_t extent) {
     if (block[1] == IX_ALL) return 0;
-    if (block[3] != 1) return -E_DEREF_INDEXING;
+    if (block[3] != 1) return -ERR_ILLEGAL_INDEXING_DEREFERENCED_STRUCTURE;
     const int64_t first = block[1] == IX_RUNS && block[5] == IX_PLAIN ? block[6] : block[5];
-    if (block[4] > extent || first > extent) return -E_INDEX_RANGE;
-    if (first < 1) return -E_INDEX_RANGE;
+    if (block[4] > extent || first > extent) return -ERR_INDEX_RANGE;
+    if (first < 1) return -ERR_INDEX_RANGE;
     return first;
 }
 
@@ -150,7 +140,7 @@ int32_t walkPlain(ValueCell* s, const uint32_t* path, uint32_t p, PathResult& ou
     ValueCell* cur = s;
     StructMember* m = nullptr;
     for (uint32_t i = 0; i < p; ++i) {
-        if (cur->rows > 1 || cur->cols > 1) return E_STRUCT_ARRAY;
+        if (cur->rows > 1 || cur->cols > 1) return ERR_ILLEGAL_DEREFERENCE_STRUCTURE_ARRAY;
         m = &members(cur)[path[i]];
         cur = &m->cell;
     }
@@ -171,8 +161,8 @@ int32_t walkIndexed(Workspace* ws, ValueCell* s, const uint32_t* path, uint32_t 
     for (uint32_t i = 0; i < p; ++i) {
         if (path[i] == VM_PATH_ELEMENT) {
             const int32_t e = structElementIndex(cur, &stack[next++]);
-            if (e == -E_NO_DIMENSIONS) {
-                vmInternalError(ws, E_NO_DIMENSIONS);
+            if (e == -VM_INTERNAL_NO_DIMENSIONS) {
+                vmInternalError(ws, VM_INTERNAL_NO_DIMENSIONS);
                 return -1;
             }
             if (e < 0) return -e;
@@ -180,7 +170,7 @@ int32_t walkIndexed(Workspace* ws, ValueCell* s, const uint32_t* path, uint32_t 
             indexed = true;
             continue;
         }
-        if (!indexed && (cur->rows > 1 || cur->cols > 1)) return E_STRUCT_ARRAY;
+        if (!indexed && (cur->rows > 1 || cur->cols > 1)) return ERR_ILLEGAL_DEREFERENCE_STRUCTURE_ARRAY;
         indexed = false;
         m = &members(cur)[element * memberCount(cur) + path[i]];
         cur = &m->cell;
@@ -196,14 +186,14 @@ int32_t structPushOrRef(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlo
                         int32_t t, uint32_t code) {
     const uint32_t base = code & 0xffu;
     const bool ref = (code & OP_INDEXED) != 0;
-    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, E_STACK_OVERFLOW);
+    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
     const int64_t l = vmReadAligned64(pc);
     const bool ix = isIndexedForm(base);
     const int32_t n = ix ? int32_t(*pc++) : 0;
     const uint32_t p = *pc++;
     const uint32_t* path = pc;
     pc += p;
-    if (ix && t < st->frame->top + n) return errorExit(ws, stack, freed, t, E_MISSING_ARGS);
+    if (ix && t < st->frame->top + n) return errorExit(ws, stack, freed, t, ERR_MISSING_ARGS);
 
     ValueCell* s = nullptr;
     if (int32_t err = findStart(ws, stack, st->frame, startOf(base), l, s)) return errorExit(ws, stack, freed, t, err);
@@ -222,7 +212,7 @@ int32_t structPushOrRef(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlo
     if (ref) {
         if (member && at.member->type != int32_t(VT_MAT) && at.member->type != int32_t(VT_STRARRAY) &&
             at.member->type != int32_t(VT_ARRAY))
-            return errorExit(ws, stack, freed, t, E_ILLEGAL_INDEX);
+            return errorExit(ws, stack, freed, t, ERR_ILLEGAL_INDEX);
         r = ValueCell{};
         r.flags = VF_INDEXED | VF_OWNERSHIP | (isMemberForm(base) ? OPC_OSTRUCTELEM : OPC_OSTRUCT);
         r.rows = int64_t(reinterpret_cast<intptr_t>(at.cell));
@@ -235,11 +225,11 @@ int32_t structPushOrRef(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlo
 
 int32_t pointerPush(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame,
                     const uint32_t*& pc, int32_t t, bool local) {
-    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, E_STACK_OVERFLOW);
+    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
     const int64_t l = vmReadAligned64(pc);
     ++pc; // one word not read
     const ValueCell& v = local ? stack[frame->argBase + l] : *globalCell(ws, l);
-    if (v.rows == 0) return errorExit(ws, stack, freed, t, E_NOT_INITIALISED);
+    if (v.rows == 0) return errorExit(ws, stack, freed, t, ERR_NOT_INITIALIZED);
     ValueCell& r = stack[t + 1];
     r = v;
     if (local) r.flags = (v.flags & ~(VF_TYPE_MASK | VF_STATIC)) | VT_POSTRUCT | VF_FRAME;
@@ -248,7 +238,7 @@ int32_t pointerPush(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, cons
 
 int32_t structTarget(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame,
                      const uint32_t*& pc, int32_t t, uint32_t code) {
-    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, E_STACK_OVERFLOW);
+    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
     const uint32_t base = code & 0xffu;
     const int64_t l = vmReadAligned64(pc);
     ValueCell& r = stack[t + 1];
@@ -270,7 +260,7 @@ int32_t structTarget(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, con
 
 int32_t addressOf(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame,
                   const uint32_t*& pc, int32_t t, bool local) {
-    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, E_STACK_OVERFLOW);
+    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
     const int64_t l = vmReadAligned64(pc);
     ++pc; // one word not read
     const ValueCell& s = local ? stack[frame->argBase + l] : *globalCell(ws, l);
@@ -285,12 +275,12 @@ int32_t addressOf(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const 
 
 int32_t derefLocalPointer(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame,
                           const uint32_t*& pc, int32_t t) {
-    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, E_STACK_OVERFLOW);
+    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
     const int64_t l = vmReadAligned64(pc);
     const uint32_t expected = *pc++;
     const ValueCell* target = pointee(ws, stack, &stack[frame->argBase + l]);
     if (!target || target->rows == 0 || dblLowWord(target->value) != expected)
-        return errorExit(ws, stack, freed, t, E_NOT_INITIALISED);
+        return errorExit(ws, stack, freed, t, ERR_NOT_INITIALIZED);
     stack[t + 1] = *target;
     return t + 1;
 }
@@ -306,16 +296,16 @@ int32_t hDeref(VmContext& c, int32_t t) { return derefLocalPointer(c.ws, c.stack
 } // namespace
 
 int32_t structElementIndex(const ValueCell* s, const ValueCell* ix) {
-    if ((ix->flags & VF_TYPE_MASK) != VT_IND || !ix->data) return -E_TYPE_OR_ARGS;
+    if ((ix->flags & VF_TYPE_MASK) != VT_IND || !ix->data) return -ERR_ARG_TYPE;
     const int64_t* list = static_cast<const int64_t*>(ix->data);
     const int64_t d = list[1];
     const int64_t r = s->rows, c = s->cols;
-    if (d <= 0) return -E_NO_DIMENSIONS;
+    if (d <= 0) return -VM_INTERNAL_NO_DIMENSIONS;
     if (d == 1) {
-        if (r != 1 && c != 1) return -E_NOT_VECTOR;
+        if (r != 1 && c != 1) return -ERR_INDEXING_MATRIX_AS_VECTOR;
         const int64_t i = singleIndex(dimension(list, 0), r * c);
         if (i < 0) return int32_t(i);
-        if (i == 0) return r * c == 1 ? 0 : -E_DEREF_INDEXING;
+        if (i == 0) return r * c == 1 ? 0 : -ERR_ILLEGAL_INDEXING_DEREFERENCED_STRUCTURE;
         return int32_t(i - 1);
     }
     if (d == 2) {
@@ -323,13 +313,13 @@ int32_t structElementIndex(const ValueCell* s, const ValueCell* ix) {
         if (i < 0) return int32_t(i);
         const int64_t j = singleIndex(dimension(list, 1), c);
         if (j < 0) return int32_t(j);
-        if (i == 0 && j == 0) return r * c == 1 ? 0 : -E_DEREF_INDEXING;
-        if ((i == 0 && r != 1) || (j == 0 && c != 1)) return -E_DEREF_INDEXING;
+        if (i == 0 && j == 0) return r * c == 1 ? 0 : -ERR_ILLEGAL_INDEXING_DEREFERENCED_STRUCTURE;
+        if ((i == 0 && r != 1) || (j == 0 && c != 1)) return -ERR_ILLEGAL_INDEXING_DEREFERENCED_STRUCTURE;
         if (i == 0) return int32_t(j - 1);
         if (j == 0) return int32_t(i - 1);
         return int32_t((i - 1) * c + (j - 1));
     }
-    return -E_DEREF_INDEXING;
+    return -ERR_ILLEGAL_INDEXING_DEREFERENCED_STRUCTURE;
 }
 
 int32_t vmPushStruct(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, const uint32_t*& pc,

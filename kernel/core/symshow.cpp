@@ -9,6 +9,7 @@
 #include "archive/sparsesize.h"
 #include "compiler/structdef.h"
 #include "compiler/structvalue.h"
+#include "core/errortable.h"
 #include "core/messages.h"
 #include "core/symreport.h"
 #include "core/symtable.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr int32_t ERR_DISK_FULL = 132;
 constexpr int32_t NAME_COLUMN_GAP = 4;     // added to the longest name
 constexpr size_t ARRAY_ORDERS_MAX = 60;    // the order list stops growing at this length
 constexpr int32_t SHORT_STRUCT_NAME = 16;  // longer definition names widen the type column

@@ -106,7 +106,7 @@ int32_t symTablesCreate(Workspace* ws, int32_t capacity) {
     if (!entries || !values) {
         free(entries);
         free(values);
-        return VAL_ERR_NOMEM;
+        return ERR_NOMEM;
     }
     ws->symbols = entries;
     ws->values = values;

@@ -9,6 +9,7 @@
 #include "core/callframe.h"
 #include "core/errors.h"
 #include "core/calls.h"
+#include "core/errortable.h"
 #include "core/sourcefiles.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
@@ -18,10 +19,6 @@
 
 namespace {
 
-constexpr int32_t ERR_MISSING_ARGS = 105;
-constexpr int32_t ERR_PARAM_COUNT = 159;
-constexpr int32_t ERR_NOT_STRING = 160;
-constexpr int32_t ERR_TYPE = 165;
 constexpr double TWO_POW_63 = 9223372036854775808.0;
 constexpr double TWO_POW_64 = 18446744073709551616.0;
 constexpr uint64_t INT_INDEFINITE = 0x8000000000000000ull;
@@ -105,7 +102,7 @@ int32_t intr_trapchk(ExecState* exec, ValueCell* stack, FreedBlockSet** freed, c
     const uint32_t t = valType(c);
     double x = 0.0;
     if ((t != VT_SCALAR && t != VT_MAT) || valGetDouble(c, &x) != 0)
-        return StackWhackError(ws, stack, freed, top, ERR_TYPE);
+        return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
     if (t == VT_MAT) valRelease(ws, c);
     setResultScalar(c, double(trapToUInt64(x) & uint64_t(uint32_t(exec->trapFlags))));
     return top;
@@ -131,7 +128,7 @@ int32_t intr_error(ExecState* exec, ValueCell* stack, FreedBlockSet** freed, con
         return top;
     }
     double x = 0.0;
-    if (valGetDouble(c, &x) != 0) return StackWhackError(ws, stack, freed, top, ERR_TYPE);
+    if (valGetDouble(c, &x) != 0) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
     valSetErrorCode(ws, c, int32_t(uint32_t(uint64_t(trapToInt64(x)))));
     return top;
 }

@@ -6,16 +6,13 @@
 #include <cstring>
 
 #include "core/callframe.h"
+#include "core/errortable.h"
 #include "core/stackwhack.h"
 #include "core/symtable.h"
 #include "core/valuecell.h"
 #include "files/dfmeta.h"
 
 namespace {
-
-constexpr int32_t ERR_MISSING_ARGS = 105;
-constexpr int32_t ERR_TYPE = 165;
-constexpr int32_t ERR_NOT_COLUMN = 167;
 
 // The type numbers typecv reports where they differ from the type code.
 constexpr double TYPECV_SCALAR = 6;
@@ -54,7 +51,7 @@ int32_t intr_typecv(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, Call
     if (top - (frame ? frame->top : 0) < 1) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* c = &stack[top];
     uint32_t t = valType(c);
-    if (c->flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, ERR_TYPE);
+    if (c->flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
 
     if (t == VT_SCALAR) {
         double r = typeNumberOfElement(ws, &c->value);
@@ -69,14 +66,14 @@ int32_t intr_typecv(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, Call
         valSetScalar(c, r);
         return top;
     }
-    if (t != VT_MAT && t != VT_STRARRAY) return StackWhackError(ws, stack, freed, top, ERR_TYPE);
+    if (t != VT_MAT && t != VT_STRARRAY) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
     if (c->cols > 1) return StackWhackError(ws, stack, freed, top, ERR_NOT_COLUMN);
-    if (!c->data || c->rows <= 0) return StackWhackError(ws, stack, freed, top, ERR_TYPE);
+    if (!c->data || c->rows <= 0) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
 
     uint64_t n = uint64_t(c->rows);
     bool owned = valOwnsBlock(c);
     auto* out = static_cast<double*>(owned ? c->data : malloc(n * sizeof(double)));
-    if (!out) return StackWhackError(ws, stack, freed, top, VAL_ERR_NOMEM);
+    if (!out) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
 
     if (t == VT_MAT) {
         const auto* names = static_cast<const double*>(c->data);

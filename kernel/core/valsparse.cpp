@@ -5,6 +5,7 @@
 
 #include "core/freedblocks.h"
 #include "core/stackwhack.h"
+#include "core/trap.h"
 #include "core/valuecell.h"
 #include "state/execstate.h"
 #include "sparselib/sparseassembly.h"
@@ -14,7 +15,6 @@
 namespace {
 
 // Trap flag bit of the run: errors of trapping built-ins become error-code values.
-constexpr int32_t TRAP_ERRORS = 1;
 
 bool isFlatBlock(const ValueCell* c) { return valIsEmpty(c); }
 
@@ -105,7 +105,7 @@ constexpr StatusError kStatusErrors[] = {
 int32_t sparseStatusToError(uint32_t status) {
     for (const StatusError& e : kStatusErrors)
         if (e.status == status) return e.error;
-    return VAL_ERR_NOTSPARSE;
+    return ERR_UNABLE_CREATE_SPARSE_MATRIX;
 }
 
 int32_t valFreeSparse(ValueCell* c) {
@@ -149,10 +149,10 @@ int32_t sparseToComplex(SparseMatrix* real, SparseMatrix** out) {
     uint64_t m = sparseGetProperty(real, SPARSE_PROP_NNZ);
     uint64_t rows = sparseGetProperty(real, SPARSE_PROP_ROWS);
     uint64_t cols = sparseGetProperty(real, SPARSE_PROP_COLS);
-    if (m > UINT64_MAX / 32) return VAL_ERR_NOMEM;
+    if (m > UINT64_MAX / 32) return ERR_NOMEM;
     // One work block: real values, imaginary values (zero), row indexes, column indexes.
     auto* work = static_cast<double*>(calloc(m ? 4 * m : 1, sizeof(double)));
-    if (!work) return VAL_ERR_NOMEM;
+    if (!work) return ERR_NOMEM;
     auto* ri = reinterpret_cast<uint64_t*>(work + 2 * m);
     auto* ci = reinterpret_cast<uint64_t*>(work + 3 * m);
     SparseStatus st = sparseGetTripletsU64(real, SPARSE_BASE_ZERO, work, ri, ci);
@@ -161,7 +161,7 @@ int32_t sparseToComplex(SparseMatrix* real, SparseMatrix** out) {
         cm = sparseNewComplex(rows, cols);
         if (!cm) {
             free(work);
-            return VAL_ERR_NOMEM;
+            return ERR_NOMEM;
         }
         st = sparseSetTripletsComplexU64(cm, m, work, ri, ci, SPARSE_BASE_ZERO);
         if (st == 0) st = sparseFinalize(cm);
@@ -177,7 +177,7 @@ int32_t sparseToComplex(SparseMatrix* real, SparseMatrix** out) {
 
 int32_t sparseTrapResult(ExecState* exec, ValueCell* stack, FreedBlockSet** setVar, int32_t top, ValueCell* result,
                          int32_t code, int32_t err) {
-    if (!(exec->trapFlags & TRAP_ERRORS)) return StackWhackError(exec->ws, stack, setVar, top, err);
+    if (!(exec->trapFlags & TRAP_RETURN_CODES)) return StackWhackError(exec->ws, stack, setVar, top, err);
     if (valOwnsBlock(result)) {
         if (valType(result) == VT_SPARSEMAT) {
             valFreeSparse(result);
@@ -189,7 +189,7 @@ int32_t sparseTrapResult(ExecState* exec, ValueCell* stack, FreedBlockSet** setV
     }
     // The error-code result is itself a 1 x 1 sparse matrix holding the coded NaN.
     SparseMatrix* m = sparseNewReal(1, 1);
-    if (!m) return StackWhackError(exec->ws, stack, setVar, top, VAL_ERR_NOMEM);
+    if (!m) return StackWhackError(exec->ws, stack, setVar, top, ERR_NOMEM);
     SparseStatus st = sparseSetElement(m, nanCode(uint32_t(code)), 0, 0);
     if (st == 0) st = sparseFinalize(m);
     if (st) {

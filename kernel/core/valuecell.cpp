@@ -70,11 +70,11 @@ uint64_t valSetStringDup(ValueCell* c, const char* s) {
 
 int32_t valSetStringArray(ValueCell* c, int64_t rows, int64_t cols, const char* const* strings) {
     c->flags = 0;
-    if (rows <= 0 || cols <= 0) return VAL_ERR_EMPTY;
+    if (rows <= 0 || cols <= 0) return ERR_MATRIX_EMPTY;
     uint64_t n = uint64_t(rows) * uint64_t(cols);
-    if (n > UINT64_MAX / STRARRAY_ENTRY_BYTES) return VAL_ERR_NOMEM;
+    if (n > UINT64_MAX / STRARRAY_ENTRY_BYTES) return ERR_NOMEM;
     auto* table = static_cast<StrArrayEntry*>(valBlockAlloc(n * STRARRAY_ENTRY_BYTES));
-    if (!table) return VAL_ERR_NOMEM;
+    if (!table) return ERR_NOMEM;
     uint64_t total = 0;
     for (uint64_t k = 0; k < n; ++k) {
         table[k].offset = total;
@@ -85,7 +85,7 @@ int32_t valSetStringArray(ValueCell* c, int64_t rows, int64_t cols, const char* 
     void* block = realloc(table, words * 8);
     if (!block) {
         free(table);
-        return VAL_ERR_NOMEM;
+        return ERR_NOMEM;
     }
     table = static_cast<StrArrayEntry*>(block);
     char* chars = static_cast<char*>(block) + STRARRAY_ENTRY_BYTES * n;
@@ -103,7 +103,7 @@ int32_t valSetEmptyMatrix(ValueCell* c) {
     if (!p) {
         c->flags = 0;
         c->data = nullptr;
-        return VAL_ERR_NOMEM;
+        return ERR_NOMEM;
     }
     *p = emptyPlaceholder();
     c->data = p;
@@ -125,7 +125,7 @@ int32_t valMakeMarker(ValueCell* c, int32_t code) {
 int32_t valScalarToMatrix(ValueCell* c) {
     auto* p = static_cast<double*>(valBlockAlloc(sizeof(double)));
     c->data = p;
-    if (!p) return VAL_ERR_NOMEM;
+    if (!p) return ERR_NOMEM;
     *p = c->value;
     c->rows = 1;
     c->cols = 1;
@@ -137,7 +137,7 @@ int32_t valScalarToMatrix(ValueCell* c) {
 int32_t valScalarToArray(ValueCell* c) {
     auto* p = static_cast<double*>(valBlockAlloc(2 * sizeof(double)));
     c->data = p;
-    if (!p) return VAL_ERR_NOMEM;
+    if (!p) return ERR_NOMEM;
     p[0] = 1.0;
     p[1] = c->value;
     c->rows = 1;
@@ -151,11 +151,11 @@ int32_t valStringToCharElement(ValueCell* c) {
     if (n < 8) {
         if (!c->data) {
             c->data = calloc(1, 8); // an uninitialised string: its character element is 0
-            if (!c->data) return VAL_ERR_NOMEM;
+            if (!c->data) return ERR_NOMEM;
             c->flags &= ~VF_OWNERSHIP;
         } else if (!valOwnsBlock(c)) {
             void* copy = valBlockAlloc(8);
-            if (!copy) return VAL_ERR_NOMEM;
+            if (!copy) return ERR_NOMEM;
             memcpy(copy, c->data, 8);
             c->data = copy;
             c->flags &= ~VF_OWNERSHIP;
@@ -171,7 +171,7 @@ int32_t valStringToCharElement(ValueCell* c) {
 
 int32_t valArrayToMatrix(ValueCell* c) {
     int64_t dims = c->rows;
-    if (dims < 1 || uint64_t(dims) > c->size || !c->data) return VAL_ERR_DIMENSIONS;
+    if (dims < 1 || uint64_t(dims) > c->size || !c->data) return ERR_ARRAY_HAS_TOO_MANY;
     const double* orders = static_cast<const double*>(c->data);
     double rowOrder;
     double colOrder;
@@ -180,13 +180,13 @@ int32_t valArrayToMatrix(ValueCell* c) {
         colOrder = orders[0];
     } else {
         for (int64_t k = 0; k < dims - 2; ++k)
-            if (!(orders[k] == 1.0)) return VAL_ERR_DIMENSIONS;
+            if (!(orders[k] == 1.0)) return ERR_ARRAY_HAS_TOO_MANY;
         rowOrder = orders[dims - 2];
         colOrder = orders[dims - 1];
     }
     uint64_t words = c->size - uint64_t(dims);
     void* block = valBlockAlloc(words ? words * 8 : 8);
-    if (!block) return VAL_ERR_NOMEM;
+    if (!block) return ERR_NOMEM;
     memcpy(block, orders + dims, words * 8);
     if (valOwnsBlock(c)) free(c->data);
     c->rows = int64_t(truncU64(rowOrder));
@@ -198,11 +198,11 @@ int32_t valArrayToMatrix(ValueCell* c) {
 }
 
 int32_t valStringToStrArray(ValueCell* c) {
-    if (valType(c) != VT_STRING) return VAL_ERR_TYPE;
+    if (valType(c) != VT_STRING) return ERR_TYPE_MISMATCH;
     uint64_t n = uint64_t(c->cols);
     uint64_t words = 2 + valWordsFor(n);
     auto* block = static_cast<char*>(calloc(words, 8));
-    if (!block) return VAL_ERR_NOMEM;
+    if (!block) return ERR_NOMEM;
     auto* entry = reinterpret_cast<StrArrayEntry*>(block);
     entry->offset = 0;
     entry->length = n;
@@ -228,7 +228,7 @@ int32_t valStrArrayToString(ValueCell* c) {
         if (!block) block = c->data; // shrinking in place failed: the larger block still holds the text
     } else {
         block = valBlockAlloc(words ? words * 8 : 8);
-        if (!block) return VAL_ERR_NOMEM;
+        if (!block) return ERR_NOMEM;
         memcpy(block, chars, entry.length);
     }
     c->data = block;
@@ -250,7 +250,7 @@ int32_t valStoreStrArray(ValueCell* dest, ValueCell* src) {
         // A released destination's pointer is stale: never hand it to realloc.
         void* old = (dest->flags & VF_OWNERSHIP) == VF_OWNERSHIP ? nullptr : dest->data;
         void* block = realloc(old, src->size ? src->size * 8 : 8);
-        if (!block) return VAL_ERR_NOMEM;
+        if (!block) return ERR_NOMEM;
         memcpy(block, src->data, src->size * 8);
         dest->data = block;
     }
@@ -264,7 +264,7 @@ int32_t valStoreStrArray(ValueCell* dest, ValueCell* src) {
 int32_t valReplaceStrArrayData(ValueCell* c, const char* chars, uint64_t n) {
     uint64_t words = 2 + valWordsFor(n);
     auto* block = static_cast<char*>(calloc(words, 8));
-    if (!block) return VAL_ERR_NOMEM;
+    if (!block) return ERR_NOMEM;
     auto* entry = reinterpret_cast<StrArrayEntry*>(block);
     entry->offset = 0;
     entry->length = n;

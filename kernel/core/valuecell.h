@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/errortable.h"
+
 struct Workspace;
 struct ExecState;
 struct CallFrame;
@@ -92,14 +94,6 @@ struct BroadcastShape {
 
 struct ColumnMetainfo;
 struct SparseMatrix;
-
-// Results of the value helpers (the interpreter's error numbers).
-constexpr int32_t VAL_ERR_NOMEM = 30;        // "Insufficient memory"
-constexpr int32_t VAL_ERR_TYPE = 71;         // "Type mismatch"
-constexpr int32_t VAL_ERR_EMPTY = 436;       // "Matrix is empty"
-constexpr int32_t VAL_ERR_CONFORM = 520;     // "Arguments not conformable"
-constexpr int32_t VAL_ERR_NOTSPARSE = 554;   // "Unable to create sparse matrix"
-constexpr int32_t VAL_ERR_DIMENSIONS = 543;  // "Array has too many dimensions for matrix assign"
 
 // Longest text valToCString copies; its destination holds this plus the terminator.
 constexpr uint64_t VAL_CSTRING_MAX = 1023;

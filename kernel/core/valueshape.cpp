@@ -82,7 +82,7 @@ int32_t valBroadcastShape(const ValueCell* left, const ValueCell* right, Broadca
         out->kase = BCAST_ROW_COL;
     } else {
         out->kase = 0;
-        return VAL_ERR_CONFORM;
+        return ERR_ARGUMENTS_NOT_CONFORMABLE;
     }
     return 0;
 }
@@ -90,7 +90,7 @@ int32_t valBroadcastShape(const ValueCell* left, const ValueCell* right, Broadca
 int32_t valVectorShape(ValueCell* c, uint64_t r, uint64_t cols, int32_t* rowMatch, int32_t* colMatch) {
     *rowMatch = 0;
     *colMatch = 0;
-    if (valType(c) == VT_SCALAR && valScalarToMatrix(c) != 0) return -VAL_ERR_NOMEM;
+    if (valType(c) == VT_SCALAR && valScalarToMatrix(c) != 0) return -ERR_NOMEM;
     uint64_t vr = c->rows > 0 ? uint64_t(c->rows) : 0;
     uint64_t vc = c->cols > 0 ? uint64_t(c->cols) : 0;
     uint64_t m = vr > vc ? vr : vc;

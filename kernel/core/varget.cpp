@@ -10,6 +10,7 @@
 #include "compiler/structvalue.h"
 #include "core/assign.h"
 #include "core/callframe.h"
+#include "core/errortable.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "core/symreport.h"
@@ -20,12 +21,6 @@
 #include "files/dfmeta.h"
 
 namespace {
-
-constexpr int32_t ERR_MISSING_ARGS = 105;
-constexpr int32_t ERR_UNDEFINED = 25;
-constexpr int32_t ERR_NOT_INITIALIZED = 152;
-constexpr int32_t ERR_VARGETL_OUTSIDE = 78;
-constexpr int32_t ERR_VARPUTL_OUTSIDE = 79;
 
 constexpr uint32_t TARGET_MARKS = VF_REFERENCE | VF_OWNERSHIP; // nothing ever frees a target's block
 constexpr uint32_t CELL_PLACE_MARKS = VF_OWNERSHIP | VF_DEPTH_MASK | VF_REFERENCE | VF_INDEXED;
@@ -50,7 +45,7 @@ int32_t copyInto(Workspace* ws, ValueCell* dest, const ValueCell* src) {
         return 0;
     }
     if (t == VT_SPARSEMAT) {
-        if (src->data && valCopySparse(&copy)) return VAL_ERR_NOMEM;
+        if (src->data && valCopySparse(&copy)) return ERR_NOMEM;
         copy.flags &= ~CELL_PLACE_MARKS;
         valReleaseAny(ws, dest);
         *dest = copy;
@@ -61,10 +56,10 @@ int32_t copyInto(Workspace* ws, ValueCell* dest, const ValueCell* src) {
         copy.data = nullptr;
         if (src->data && n) {
             auto* block = static_cast<StructMember*>(memDup(src->data, n * sizeof(StructMember)));
-            if (!block) return VAL_ERR_NOMEM;
+            if (!block) return ERR_NOMEM;
             if (structMembersDup(ws, block, n)) {
                 free(block);
-                return VAL_ERR_NOMEM;
+                return ERR_NOMEM;
             }
             copy.data = block;
         }
@@ -79,12 +74,12 @@ int32_t copyInto(Workspace* ws, ValueCell* dest, const ValueCell* src) {
         bool reuse = valOwnsBlock(dest) && dest->data && dt != VT_SPARSEMAT && dt != VT_OSTRUCT;
         if (reuse) {
             block = realloc(dest->data, bytes);
-            if (!block) return VAL_ERR_NOMEM; // dest still owns its old block
+            if (!block) return ERR_NOMEM; // dest still owns its old block
             dest->data = nullptr;
             if (dest->flags & VF_METADATA) dfDetachMetainfo(ws, dest);
         } else {
             block = malloc(bytes);
-            if (!block) return VAL_ERR_NOMEM;
+            if (!block) return ERR_NOMEM;
             valReleaseAny(ws, dest);
         }
         memcpy(block, src->data, bytes);
@@ -159,7 +154,7 @@ int32_t copyResult(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockS
         symRaiseAtRun(exec, ERR_NOT_INITIALIZED, name);
         return StackWhackError(ws, stack, freed, top, 0);
     }
-    if (copyInto(ws, &stack[top], src)) return StackWhackError(ws, stack, freed, top, VAL_ERR_NOMEM);
+    if (copyInto(ws, &stack[top], src)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     return top;
 }
 
@@ -189,7 +184,7 @@ int32_t intr_varget(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlock
 
 int32_t intr_vargetl(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                      int32_t top) {
-    if (exec->callDepth == 0) return StackWhackError(ws, stack, freed, top, ERR_VARGETL_OUTSIDE);
+    if (exec->callDepth == 0) return StackWhackError(ws, stack, freed, top, ERR_VARGETL_OUTSIDE_PROCEDURE);
     if (argCount(frame, top) < 1) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     NameText name;
     valToCString(name, &stack[top]);
@@ -216,7 +211,7 @@ int32_t intr_varput(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlock
     valReleaseAny(ws, nameCell);
     valSetScalar(nameCell, 0.0);
     if (valType(x) == VT_SCALAR && valScalarToMatrix(x))
-        return StackWhackError(ws, stack, freed, top, VAL_ERR_NOMEM);
+        return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     int64_t offset = symLookup(ws, name, 1);
     // Offset 0 is the reserved entry of the main program, which an empty name would otherwise reach.
     if (offset <= 0) {
@@ -233,7 +228,7 @@ int32_t intr_varput(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlock
 
 int32_t intr_varputl(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                      int32_t top) {
-    if (exec->callDepth == 0) return StackWhackError(ws, stack, freed, top, ERR_VARPUTL_OUTSIDE);
+    if (exec->callDepth == 0) return StackWhackError(ws, stack, freed, top, ERR_VARPUTL_OUTSIDE_PROCEDURE);
     if (argCount(frame, top) < 2) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* nameCell = &stack[top];
     ValueCell* x = &stack[top - 1];

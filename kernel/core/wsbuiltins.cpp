@@ -7,17 +7,13 @@
 
 #include "core/callframe.h"
 #include "core/calls.h"
+#include "core/errortable.h"
 #include "core/messages.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
 #include "state/workspace.h"
 
 namespace {
-
-constexpr int32_t ERR_MISSING_ARGS = 105;
-constexpr int32_t ERR_PARAM_COUNT = 159;
-constexpr int32_t ERR_TYPE = 165;
-constexpr int32_t ERR_STACK_DEEP = 31;
 
 int32_t frameTop(const CallFrame* frame) { return frame ? frame->top : 0; }
 
@@ -55,7 +51,7 @@ int32_t intr_printdos(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, Ca
         length = strlen(element);
         break;
     default:
-        return StackWhackError(ws, stack, freed, top, ERR_TYPE);
+        return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
     }
     char piece[PRINTDOS_PIECE_MAX + 1];
     for (size_t at = 0; at < length; at += PRINTDOS_PIECE_MAX) {
@@ -70,7 +66,7 @@ int32_t intr_printdos(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, Ca
 int32_t intr_coreleft(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top) {
     if (top + 1 >= ws->stackSize) return StackWhackError(ws, stack, freed, top, ERR_STACK_DEEP);
     auto* block = static_cast<double*>(malloc(sizeof(double)));
-    if (!block) return StackWhackError(ws, stack, freed, top, VAL_ERR_NOMEM);
+    if (!block) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     block[0] = ws->coreleft;
     valSetMatrix(&stack[top + 1], block, 1, 1);
     return top + 1;

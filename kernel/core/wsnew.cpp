@@ -13,6 +13,7 @@
 #include "compiler/structtable.h"
 #include "compiler/structvalue.h"
 #include "core/callframe.h"
+#include "core/errortable.h"
 #include "core/sourcefiles.h"
 #include "core/stackwhack.h"
 #include "core/symtable.h"
@@ -26,9 +27,6 @@
 
 namespace {
 
-constexpr int32_t ERR_MISSING_ARGS = 105;
-constexpr int32_t ERR_TYPE = 71;
-constexpr int32_t ERR_INVALID = 117;
 constexpr double ADDRESS_LIMIT = 18446744073709551616.0; // 2^64
 
 std::mutex gPermitLock;
@@ -66,12 +64,12 @@ void releaseSymbolValue(Workspace* ws, ValueCell* c) {
 } // namespace
 
 int32_t wsPermitCleanupHandler(WsCleanupHandler fn) {
-    if (!fn) return ERR_INVALID;
+    if (!fn) return ERR_INVALID_ARG;
     try {
         std::lock_guard<std::mutex> guard(gPermitLock);
         permitted()[reinterpret_cast<uintptr_t>(fn)] = fn;
     } catch (const std::bad_alloc&) {
-        return VAL_ERR_NOMEM;
+        return ERR_NOMEM;
     }
     return 0;
 }
@@ -114,15 +112,15 @@ int32_t intr_registercleanuphandler(Workspace* ws, ValueCell* stack, FreedBlockS
     } else if (valType(c) == VT_MAT && c->rows * c->cols == 1 && c->data) {
         x = static_cast<const double*>(c->data)[0];
     } else {
-        return StackWhackError(ws, stack, freed, top, ERR_TYPE);
+        return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
     }
     x = std::nearbyint(x);
-    if (!(x >= 0.0 && x < ADDRESS_LIMIT)) return StackWhackError(ws, stack, freed, top, ERR_INVALID);
+    if (!(x >= 0.0 && x < ADDRESS_LIMIT)) return StackWhackError(ws, stack, freed, top, ERR_INVALID_ARG);
     uintptr_t address = uintptr_t(uint64_t(x));
-    if (!permittedHandler(address)) return StackWhackError(ws, stack, freed, top, ERR_INVALID);
+    if (!permittedHandler(address)) return StackWhackError(ws, stack, freed, top, ERR_INVALID_ARG);
     if (!ws->cleanupHandlers) ws->cleanupHandlers = tbbAddressHashCreate();
     if (tbbAddressHashInsert(ws->cleanupHandlers, reinterpret_cast<const void*>(address)) < 0)
-        return StackWhackError(ws, stack, freed, top, VAL_ERR_NOMEM);
+        return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     valReleaseAny(ws, c);
     return top - 1;
 }

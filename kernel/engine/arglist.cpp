@@ -6,17 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/errortable.h"
 #include "engine/engineerror.h"
 #include "engine/orvex.h"
 #include "engine/transfersize.h"
 
 namespace {
 
-constexpr int32_t E_NOMEM = 30;
-constexpr int32_t E_TYPE = 71;
-constexpr int32_t E_RANGE = 94;
-constexpr int32_t E_POSITION = 494;  // "Invalid argument number"
-constexpr int32_t E_NULL_LIST = 479; // "NULL argument list"
 constexpr int32_t KIND_EMPTY = 0;
 constexpr int32_t KIND_MATRIX = 6;
 constexpr int32_t KIND_STRING = 13;
@@ -58,12 +54,12 @@ bool grow(ArgList_s* list) {
 // The position rule of the fills: the item to fill (released first), or null with the error in *err.
 ArgListItem_s* fillTarget(ArgList_s* list, int32_t position, int32_t rangeError, int32_t* err) {
     if (!list) {
-        *err = E_NULL_LIST;
+        *err = ERR_NULL_ARGUMENT_LIST;
         return nullptr;
     }
     if (position == 0) {
         if (!grow(list)) {
-            *err = E_NOMEM;
+            *err = ERR_NOMEM;
             return nullptr;
         }
         return &list->items[list->count - 1];
@@ -85,10 +81,10 @@ void* dupWords(const void* src, uint64_t words, uint64_t bytes) {
 
 // Fills an item from a block: copied (freeable 1) or taken with the record's freeable flag.
 int32_t fillData(ArgListItem_s* it, void* data, uint64_t words, uint64_t bytes, int32_t freeable, bool copy) {
-    if (words > 0 && !data) return XFER_ERR_NULL;
+    if (words > 0 && !data) return ERR_NULL_POINTER;
     if (copy) {
         void* b = dupWords(data, words, bytes);
-        if (!b) return E_NOMEM;
+        if (!b) return ERR_NOMEM;
         it->data = b;
         it->freeable = 1;
     } else {
@@ -101,14 +97,14 @@ int32_t fillData(ArgListItem_s* it, void* data, uint64_t words, uint64_t bytes, 
 
 // Sizes checked before the target is touched, so a refused record leaves the list as it was.
 int32_t putMatrix(ArgList_s* list, ApiMatrix_s* m, int32_t position, bool copy) {
-    if (!m) return fail(XFER_ERR_NULL);
+    if (!m) return fail(ERR_NULL_POINTER);
     uint64_t words = 0;
     if (m->rows != 0) {
         if (int32_t e = xferMatrixWords(m->rows, m->cols, m->complex, &words)) return fail(e);
-        if (words > 0 && !m->data) return fail(XFER_ERR_NULL);
+        if (words > 0 && !m->data) return fail(ERR_NULL_POINTER);
     }
     int32_t err = 0;
-    ArgListItem_s* it = fillTarget(list, position, E_POSITION, &err);
+    ArgListItem_s* it = fillTarget(list, position, ERR_INVALID_ARGUMENT_NUMBER, &err);
     if (!it) return fail(err);
     if (m->rows != 0) {
         it->rows = m->rows;
@@ -125,14 +121,14 @@ int32_t putMatrix(ArgList_s* list, ApiMatrix_s* m, int32_t position, bool copy) 
 }
 
 int32_t putArray(ArgList_s* list, ApiArray_s* a, int32_t position, bool copy) {
-    if (!a) return fail(XFER_ERR_NULL);
+    if (!a) return fail(ERR_NULL_POINTER);
     uint64_t words = 0;
     if (a->dims != 0) {
         if (int32_t e = xferArrayWords(a->dims, a->elements, a->complex, &words)) return fail(e);
-        if (!a->data) return fail(XFER_ERR_NULL);
+        if (!a->data) return fail(ERR_NULL_POINTER);
     }
     int32_t err = 0;
-    ArgListItem_s* it = fillTarget(list, position, E_POSITION, &err);
+    ArgListItem_s* it = fillTarget(list, position, ERR_INVALID_ARGUMENT_NUMBER, &err);
     if (!it) return fail(err);
     if (a->dims != 0) {
         it->rows = a->dims;
@@ -148,12 +144,12 @@ int32_t putArray(ArgList_s* list, ApiArray_s* a, int32_t position, bool copy) {
 }
 
 int32_t putString(ArgList_s* list, ApiString_s* s, int32_t position, bool copy) {
-    if (!s) return fail(XFER_ERR_NULL);
+    if (!s) return fail(ERR_NULL_POINTER);
     uint64_t words = 0;
     if (int32_t e = xferStringWords(s->length, &words)) return fail(e);
-    if (!s->data) return fail(XFER_ERR_NULL);
+    if (!s->data) return fail(ERR_NULL_POINTER);
     int32_t err = 0;
-    ArgListItem_s* it = fillTarget(list, position, E_POSITION, &err);
+    ArgListItem_s* it = fillTarget(list, position, ERR_INVALID_ARGUMENT_NUMBER, &err);
     if (!it) return fail(err);
     it->length = s->length;
     if (int32_t e = fillData(it, s->data, words, uint64_t(s->length), s->freeable, copy)) {
@@ -166,10 +162,10 @@ int32_t putString(ArgList_s* list, ApiString_s* s, int32_t position, bool copy) 
 }
 
 int32_t putStringArray(ArgList_s* list, ApiStringArray_s* sa, int32_t position, bool copy) {
-    if (!sa) return fail(XFER_ERR_NULL);
+    if (!sa) return fail(ERR_NULL_POINTER);
     if (int32_t e = xferStringArrayCheck(sa->data, sa->rows, sa->cols, sa->size)) return fail(e);
     int32_t err = 0;
-    ArgListItem_s* it = fillTarget(list, position, E_POSITION, &err);
+    ArgListItem_s* it = fillTarget(list, position, ERR_INVALID_ARGUMENT_NUMBER, &err);
     if (!it) return fail(err);
     it->rows = sa->rows;
     it->cols = sa->cols;
@@ -185,10 +181,10 @@ int32_t putStringArray(ArgList_s* list, ApiStringArray_s* sa, int32_t position, 
 
 // The get family's common part: the item at the position, of the kind required.
 ArgListItem_s* getSource(ArgList_s* list, int32_t position, int32_t kind) {
-    if (!list) return failNull<ArgListItem_s>(E_NULL_LIST);
-    if (position < 1 || position > list->count) return failNull<ArgListItem_s>(E_RANGE);
+    if (!list) return failNull<ArgListItem_s>(ERR_NULL_ARGUMENT_LIST);
+    if (position < 1 || position > list->count) return failNull<ArgListItem_s>(ERR_ARG_RANGE);
     ArgListItem_s* it = &list->items[position - 1];
-    if (it->kind != kind) return failNull<ArgListItem_s>(E_TYPE);
+    if (it->kind != kind) return failNull<ArgListItem_s>(ERR_TYPE_MISMATCH);
     return it;
 }
 
@@ -216,14 +212,14 @@ ApiMatrix_s* getMatrix(ArgList_s* list, int32_t position, bool clear) {
     ArgListItem_s* it = getSource(list, position, KIND_MATRIX);
     if (!it) return nullptr;
     auto* m = static_cast<ApiMatrix_s*>(calloc(1, sizeof(ApiMatrix_s)));
-    if (!m) return failNull<ApiMatrix_s>(E_NOMEM);
+    if (!m) return failNull<ApiMatrix_s>(ERR_NOMEM);
     m->rows = it->rows;
     m->cols = it->cols;
     m->complex = it->complex & 1;
     void* data = nullptr;
     if (!takeData(it, &data, &m->freeable, it->words * 8, clear)) {
         free(m);
-        return failNull<ApiMatrix_s>(E_NOMEM);
+        return failNull<ApiMatrix_s>(ERR_NOMEM);
     }
     m->data = static_cast<double*>(data);
     return m;
@@ -233,7 +229,7 @@ ApiArray_s* getArray(ArgList_s* list, int32_t position, bool clear) {
     ArgListItem_s* it = getSource(list, position, KIND_ARRAY);
     if (!it) return nullptr;
     auto* a = static_cast<ApiArray_s*>(calloc(1, sizeof(ApiArray_s)));
-    if (!a) return failNull<ApiArray_s>(E_NOMEM);
+    if (!a) return failNull<ApiArray_s>(ERR_NOMEM);
     a->dims = it->rows;
     a->complex = it->complex & 1;
     uint64_t n = it->rows > 0 ? uint64_t(it->rows) : 0;
@@ -241,7 +237,7 @@ ApiArray_s* getArray(ArgList_s* list, int32_t position, bool clear) {
     void* data = nullptr;
     if (!takeData(it, &data, &a->freeable, it->words * 8, clear)) {
         free(a);
-        return failNull<ApiArray_s>(E_NOMEM);
+        return failNull<ApiArray_s>(ERR_NOMEM);
     }
     a->data = static_cast<double*>(data);
     return a;
@@ -251,14 +247,14 @@ ApiString_s* getString(ArgList_s* list, int32_t position, bool clear) {
     ArgListItem_s* it = getSource(list, position, KIND_STRING);
     if (!it) return nullptr;
     auto* s = static_cast<ApiString_s*>(calloc(1, sizeof(ApiString_s)));
-    if (!s) return failNull<ApiString_s>(E_NOMEM);
+    if (!s) return failNull<ApiString_s>(ERR_NOMEM);
     s->length = it->length;
     uint64_t bytes = it->length > 0 ? uint64_t(it->length) : 0;
     if (bytes > it->words * 8) bytes = it->words * 8;
     void* data = nullptr;
     if (!takeData(it, &data, &s->freeable, bytes, clear)) {
         free(s);
-        return failNull<ApiString_s>(E_NOMEM);
+        return failNull<ApiString_s>(ERR_NOMEM);
     }
     s->data = static_cast<char*>(data);
     return s;
@@ -268,7 +264,7 @@ ApiStringArray_s* getStringArray(ArgList_s* list, int32_t position, bool clear) 
     ArgListItem_s* it = getSource(list, position, KIND_STRARRAY);
     if (!it) return nullptr;
     auto* sa = static_cast<ApiStringArray_s*>(calloc(1, sizeof(ApiStringArray_s)));
-    if (!sa) return failNull<ApiStringArray_s>(E_NOMEM);
+    if (!sa) return failNull<ApiStringArray_s>(ERR_NOMEM);
     sa->rows = it->rows;
     sa->cols = it->cols;
     sa->size = int64_t(it->words);
@@ -276,19 +272,19 @@ ApiStringArray_s* getStringArray(ArgList_s* list, int32_t position, bool clear) 
     void* data = nullptr;
     if (!takeData(it, &data, &sa->freeable, it->words * 8, clear)) {
         free(sa);
-        return failNull<ApiStringArray_s>(E_NOMEM);
+        return failNull<ApiStringArray_s>(ERR_NOMEM);
     }
     sa->data = data;
     return sa;
 }
 
 int32_t copyOrMove(ArgList_s* dst, int32_t dstPos, ArgList_s* src, int32_t srcPos, bool move) {
-    if (!dst || !src) return fail(E_NULL_LIST);
-    if (srcPos < 1 || srcPos > src->count) return fail(E_RANGE);
+    if (!dst || !src) return fail(ERR_NULL_ARGUMENT_LIST);
+    if (srcPos < 1 || srcPos > src->count) return fail(ERR_ARG_RANGE);
     if (dst == src && dstPos == srcPos) return 0; // onto itself: nothing to do
-    if (dstPos != 0 && (dstPos < 1 || dstPos > dst->count)) return fail(E_RANGE);
+    if (dstPos != 0 && (dstPos < 1 || dstPos > dst->count)) return fail(ERR_ARG_RANGE);
     if (dstPos == 0) {
-        if (!grow(dst)) return fail(E_NOMEM); // may move src->items when dst == src
+        if (!grow(dst)) return fail(ERR_NOMEM); // may move src->items when dst == src
         dstPos = dst->count;
     }
     ArgListItem_s& to = dst->items[dstPos - 1];
@@ -306,7 +302,7 @@ int32_t copyOrMove(ArgList_s* dst, int32_t dstPos, ArgList_s* src, int32_t srcPo
         void* b = dupWords(from.data, from.words, bytes);
         if (!b) {
             to = ArgListItem_s{};
-            return fail(E_NOMEM);
+            return fail(ERR_NOMEM);
         }
         to.data = b;
         to.freeable = 1;
@@ -322,22 +318,22 @@ extern "C" {
 
 ArgList_s* ORVEX_NewArgList(void) {
     auto* l = static_cast<ArgList_s*>(calloc(1, sizeof(ArgList_s)));
-    if (!l) engSetError(E_NOMEM);
+    if (!l) engSetError(ERR_NOMEM);
     return l;
 }
 
 int32_t ORVEX_InsertArgSlot(ArgList_s* list, int32_t position) {
-    if (!list) return fail(E_NULL_LIST);
+    if (!list) return fail(ERR_NULL_ARGUMENT_LIST);
     if (position == 0) {
         if (!grow(list)) {
-            engSetError(E_NOMEM);
+            engSetError(ERR_NOMEM);
             return -1;
         }
         return list->count;
     }
-    if (position < 1 || position > list->count) return fail(E_POSITION);
+    if (position < 1 || position > list->count) return fail(ERR_INVALID_ARGUMENT_NUMBER);
     if (!grow(list)) {
-        engSetError(E_NOMEM);
+        engSetError(ERR_NOMEM);
         return -1;
     }
     memmove(&list->items[position], &list->items[position - 1],
@@ -347,8 +343,8 @@ int32_t ORVEX_InsertArgSlot(ArgList_s* list, int32_t position) {
 }
 
 int32_t ORVEX_RemoveArgSlot(ArgList_s* list, int32_t position) {
-    if (!list) return fail(E_NULL_LIST);
-    if (position < 1 || position > list->count) return fail(E_POSITION);
+    if (!list) return fail(ERR_NULL_ARGUMENT_LIST);
+    if (position < 1 || position > list->count) return fail(ERR_INVALID_ARGUMENT_NUMBER);
     releaseItem(list->items[position - 1]);
     memmove(&list->items[position - 1], &list->items[position], sizeof(ArgListItem_s) * size_t(list->count - position));
     --list->count;
@@ -357,7 +353,7 @@ int32_t ORVEX_RemoveArgSlot(ArgList_s* list, int32_t position) {
 
 int32_t ORVEX_PutArgDouble(ArgList_s* list, double value, int32_t position) {
     int32_t err = 0;
-    ArgListItem_s* it = fillTarget(list, position, E_POSITION, &err);
+    ArgListItem_s* it = fillTarget(list, position, ERR_INVALID_ARGUMENT_NUMBER, &err);
     if (!it) return fail(err);
     *it = ArgListItem_s{};
     it->kind = KIND_SCALAR;
@@ -387,7 +383,7 @@ int32_t ORVEX_MoveArgSlot(ArgList_s* dst, int32_t dp, ArgList_s* src, int32_t sp
 
 int32_t ORVEX_GetArgType(ArgList_s* list, int32_t position) {
     if (!list || position < 1 || position > list->count) {
-        engSetError(E_RANGE);
+        engSetError(ERR_ARG_RANGE);
         return -1;
     }
     return list->items[position - 1].kind;
@@ -413,7 +409,7 @@ void ORVEX_ReleaseArgList(ArgList_s* list) {
 
 ApiMatrix_s* ORVEX_ViewMatrix(int64_t rows, int64_t cols, double* data) {
     auto* m = static_cast<ApiMatrix_s*>(calloc(1, sizeof(ApiMatrix_s)));
-    if (!m) return failNull<ApiMatrix_s>(E_NOMEM);
+    if (!m) return failNull<ApiMatrix_s>(ERR_NOMEM);
     *m = ApiMatrix_s{data, rows, cols, 0, 0};
     return m;
 }
@@ -427,16 +423,16 @@ ApiMatrix_s* ORVEX_ViewComplexMatrix(int64_t rows, int64_t cols, double* data) {
 ApiMatrix_s* ORVEX_MakeMatrix(int64_t rows, int64_t cols, const double* data) {
     uint64_t words = 0;
     if (int32_t e = xferMatrixWords(rows, cols, 0, &words)) return failNull<ApiMatrix_s>(e);
-    if (words > 0 && !data) return failNull<ApiMatrix_s>(XFER_ERR_NULL);
+    if (words > 0 && !data) return failNull<ApiMatrix_s>(ERR_NULL_POINTER);
     auto* m = static_cast<ApiMatrix_s*>(calloc(1, sizeof(ApiMatrix_s)));
-    if (!m) return failNull<ApiMatrix_s>(E_NOMEM);
+    if (!m) return failNull<ApiMatrix_s>(ERR_NOMEM);
     m->rows = rows;
     m->cols = cols;
     if (words == 0) return m;
     m->data = static_cast<double*>(dupWords(data, words, words * 8));
     if (!m->data) {
         free(m);
-        return failNull<ApiMatrix_s>(E_NOMEM);
+        return failNull<ApiMatrix_s>(ERR_NOMEM);
     }
     m->freeable = 1;
     return m;
@@ -459,14 +455,14 @@ void splitComplex(double* dst, const double* real, const double* imag, uint64_t 
 
 ApiMatrix_s* ORVEX_MakeComplexMatrix(int64_t rows, int64_t cols, const double* real, const double* imag) {
     uint64_t n = 0, words = 0;
-    if (!xferMul(rows, cols, &n) || xferMatrixWords(rows, cols, 1, &words)) return failNull<ApiMatrix_s>(E_RANGE);
-    if (n > 0 && !real) return failNull<ApiMatrix_s>(XFER_ERR_NULL);
+    if (!xferMul(rows, cols, &n) || xferMatrixWords(rows, cols, 1, &words)) return failNull<ApiMatrix_s>(ERR_ARG_RANGE);
+    if (n > 0 && !real) return failNull<ApiMatrix_s>(ERR_NULL_POINTER);
     auto* m = static_cast<ApiMatrix_s*>(calloc(1, sizeof(ApiMatrix_s)));
-    if (!m) return failNull<ApiMatrix_s>(E_NOMEM);
+    if (!m) return failNull<ApiMatrix_s>(ERR_NOMEM);
     m->data = static_cast<double*>(malloc(words ? size_t(words) * 8 : 8));
     if (!m->data) {
         free(m);
-        return failNull<ApiMatrix_s>(E_NOMEM);
+        return failNull<ApiMatrix_s>(ERR_NOMEM);
     }
     if (n) splitComplex(m->data, real, imag, n);
     m->rows = rows;
@@ -480,7 +476,7 @@ ApiArray_s* ORVEX_ViewArray(int64_t dims, double* data) {
     int64_t e = 0;
     if (int32_t err = xferArrayElements(dims, data, &e)) return failNull<ApiArray_s>(err);
     auto* a = static_cast<ApiArray_s*>(calloc(1, sizeof(ApiArray_s)));
-    if (!a) return failNull<ApiArray_s>(E_NOMEM);
+    if (!a) return failNull<ApiArray_s>(ERR_NOMEM);
     *a = ApiArray_s{data, dims, e, 0, 0};
     return a;
 }
@@ -494,7 +490,7 @@ ApiArray_s* ORVEX_ViewComplexArray(int64_t dims, double* data) {
 ApiArray_s* ORVEX_MakeArray(int64_t dims, const double* orders, const double* values) {
     if (dims == 0) {
         auto* a = static_cast<ApiArray_s*>(calloc(1, sizeof(ApiArray_s)));
-        if (!a) return failNull<ApiArray_s>(E_NOMEM);
+        if (!a) return failNull<ApiArray_s>(ERR_NOMEM);
         return a;
     }
     const double* lead = orders ? orders : values;
@@ -502,13 +498,13 @@ ApiArray_s* ORVEX_MakeArray(int64_t dims, const double* orders, const double* va
     uint64_t words = 0;
     if (int32_t err = xferArrayElements(dims, lead, &e)) return failNull<ApiArray_s>(err);
     if (int32_t err = xferArrayWords(dims, e, 0, &words)) return failNull<ApiArray_s>(err);
-    if (e > 0 && !values) return failNull<ApiArray_s>(XFER_ERR_NULL);
+    if (e > 0 && !values) return failNull<ApiArray_s>(ERR_NULL_POINTER);
     auto* a = static_cast<ApiArray_s*>(calloc(1, sizeof(ApiArray_s)));
     double* block = static_cast<double*>(malloc(size_t(words) * 8));
     if (!a || !block) {
         free(a);
         free(block);
-        return failNull<ApiArray_s>(E_NOMEM);
+        return failNull<ApiArray_s>(ERR_NOMEM);
     }
     if (orders) {
         memcpy(block, orders, size_t(dims) * 8);
@@ -526,14 +522,14 @@ ApiArray_s* ORVEX_MakeComplexArray(int64_t dims, const double* orders, const dou
     uint64_t words = 0;
     if (int32_t err = xferArrayElements(dims, lead, &e)) return failNull<ApiArray_s>(err);
     if (int32_t err = xferArrayWords(dims, e, 1, &words)) return failNull<ApiArray_s>(err);
-    if (!real && (e > 0 || !orders)) return failNull<ApiArray_s>(XFER_ERR_NULL);
+    if (!real && (e > 0 || !orders)) return failNull<ApiArray_s>(ERR_NULL_POINTER);
     const double* re = orders ? real : real + dims;
     auto* a = static_cast<ApiArray_s*>(calloc(1, sizeof(ApiArray_s)));
     double* block = static_cast<double*>(malloc(size_t(words) * 8));
     if (!a || !block) {
         free(a);
         free(block);
-        return failNull<ApiArray_s>(E_NOMEM);
+        return failNull<ApiArray_s>(ERR_NOMEM);
     }
     if (dims) memcpy(block, lead, size_t(dims) * 8);
     if (e) splitComplex(block + dims, re, imag, uint64_t(e));
@@ -543,55 +539,55 @@ ApiArray_s* ORVEX_MakeComplexArray(int64_t dims, const double* orders, const dou
 
 ApiString_s* ORVEX_ViewStringLen(char* data, int64_t length) {
     auto* s = static_cast<ApiString_s*>(calloc(1, sizeof(ApiString_s)));
-    if (!s) return failNull<ApiString_s>(E_NOMEM);
+    if (!s) return failNull<ApiString_s>(ERR_NOMEM);
     *s = ApiString_s{data, length, 0};
     return s;
 }
 
 ApiString_s* ORVEX_ViewString(char* text) {
-    if (!text) return failNull<ApiString_s>(XFER_ERR_NULL);
+    if (!text) return failNull<ApiString_s>(ERR_NULL_POINTER);
     return ORVEX_ViewStringLen(text, int64_t(strlen(text)) + 1);
 }
 
 ApiString_s* ORVEX_MakeStringLen(const char* data, int64_t length) {
     uint64_t words = 0;
     if (int32_t e = xferStringWords(length, &words)) return failNull<ApiString_s>(e);
-    if (!data) return failNull<ApiString_s>(XFER_ERR_NULL);
+    if (!data) return failNull<ApiString_s>(ERR_NULL_POINTER);
     auto* s = static_cast<ApiString_s*>(calloc(1, sizeof(ApiString_s)));
     char* block = static_cast<char*>(dupWords(data, words, uint64_t(length)));
     if (!s || !block) {
         free(s);
         free(block);
-        return failNull<ApiString_s>(E_NOMEM);
+        return failNull<ApiString_s>(ERR_NOMEM);
     }
     *s = ApiString_s{block, length, 1};
     return s;
 }
 
 ApiString_s* ORVEX_MakeString(const char* text) {
-    if (!text) return failNull<ApiString_s>(XFER_ERR_NULL);
+    if (!text) return failNull<ApiString_s>(ERR_NULL_POINTER);
     return ORVEX_MakeStringLen(text, int64_t(strlen(text)) + 1);
 }
 
 ApiStringArray_s* ORVEX_MakeStringArrayLen(int64_t rows, int64_t cols, char** strings, int64_t* lengths) {
     uint64_t n = 0, table = 0;
     if (!xferMul(rows, cols, &n) || !xferMul(int64_t(n), int64_t(XFER_PAIR_BYTES), &table))
-        return failNull<ApiStringArray_s>(E_RANGE);
-    if (n > 0 && (!strings || !lengths)) return failNull<ApiStringArray_s>(XFER_ERR_NULL);
+        return failNull<ApiStringArray_s>(ERR_ARG_RANGE);
+    if (n > 0 && (!strings || !lengths)) return failNull<ApiStringArray_s>(ERR_NULL_POINTER);
     uint64_t chars = 0;
     for (uint64_t i = 0; i < n; ++i) {
         if (lengths[i] < 0 || (lengths[i] > 0 && !strings[i]) || !xferAdd(chars, uint64_t(lengths[i]), &chars))
-            return failNull<ApiStringArray_s>(E_RANGE);
+            return failNull<ApiStringArray_s>(ERR_ARG_RANGE);
     }
     uint64_t total = 0;
-    if (!xferAdd(table, chars, &total)) return failNull<ApiStringArray_s>(E_RANGE);
+    if (!xferAdd(table, chars, &total)) return failNull<ApiStringArray_s>(ERR_ARG_RANGE);
     uint64_t words = (total + 7) / 8;
     auto* sa = static_cast<ApiStringArray_s*>(calloc(1, sizeof(ApiStringArray_s)));
     auto* block = static_cast<unsigned char*>(calloc(words ? size_t(words) : 1, 8));
     if (!sa || !block) {
         free(sa);
         free(block);
-        return failNull<ApiStringArray_s>(E_NOMEM);
+        return failNull<ApiStringArray_s>(ERR_NOMEM);
     }
     uint64_t offset = 0;
     for (uint64_t i = 0; i < n; ++i) {
@@ -606,14 +602,14 @@ ApiStringArray_s* ORVEX_MakeStringArrayLen(int64_t rows, int64_t cols, char** st
 
 ApiStringArray_s* ORVEX_MakeStringArray(int64_t rows, int64_t cols, char** texts) {
     uint64_t n = 0;
-    if (!xferMul(rows, cols, &n)) return failNull<ApiStringArray_s>(E_RANGE);
-    if (n > 0 && !texts) return failNull<ApiStringArray_s>(XFER_ERR_NULL);
+    if (!xferMul(rows, cols, &n)) return failNull<ApiStringArray_s>(ERR_ARG_RANGE);
+    if (n > 0 && !texts) return failNull<ApiStringArray_s>(ERR_NULL_POINTER);
     auto* lengths = static_cast<int64_t*>(malloc(n ? size_t(n) * sizeof(int64_t) : 1));
-    if (!lengths) return failNull<ApiStringArray_s>(E_NOMEM);
+    if (!lengths) return failNull<ApiStringArray_s>(ERR_NOMEM);
     for (uint64_t i = 0; i < n; ++i) {
         if (!texts[i]) {
             free(lengths);
-            return failNull<ApiStringArray_s>(XFER_ERR_NULL);
+            return failNull<ApiStringArray_s>(ERR_NULL_POINTER);
         }
         lengths[i] = int64_t(strlen(texts[i])) + 1;
     }

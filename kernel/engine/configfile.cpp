@@ -12,6 +12,7 @@
 
 #include "compiler/srcpaths.h"
 #include "state/enginelog.h"
+#include "core/errortable.h"
 #include "engine/engineerror.h"
 #include "state/enginepaths.h"
 #include "engine/enginesetup.h"
@@ -306,18 +307,18 @@ int32_t expandReferences(std::string& line, Lookup lookup) {
             if (d == std::string::npos) return 0;
             if (d == 0 || line[d - 1] != '\\') break; // \$ is not a reference
         }
-        if (round >= CFG_MAX_EXPANSIONS) return failExpansion(486); // a reference that never ends
-        if (d + 1 >= line.size() || line[d + 1] != '(') return failExpansion(29);
+        if (round >= CFG_MAX_EXPANSIONS) return failExpansion(ERR_CHARACTER_ARGUMENT_TOO_LONG); // a reference that never ends
+        if (d + 1 >= line.size() || line[d + 1] != '(') return failExpansion(ERR_MISSING_LEFT_PARENTHESIS);
         size_t close = line.find(')', d + 2);
-        if (close == std::string::npos) return failExpansion(497);
+        if (close == std::string::npos) return failExpansion(ERR_MISSING_RIGHT_PARENTHESIS);
         std::string name = line.substr(d + 2, close - d - 2);
-        if (name.size() > size_t(CFG_NAME_MAX)) return failExpansion(486);
+        if (name.size() > size_t(CFG_NAME_MAX)) return failExpansion(ERR_CHARACTER_ARGUMENT_TOO_LONG);
         int32_t rc = 0;
         const char* value = lookup(name, rc);
         if (rc) return failExpansion(rc);
-        if (!value) return failExpansion(498);
+        if (!value) return failExpansion(ERR_ENVIRONMENT_VARIABLE_REFERENCED_BUT);
         size_t grown = line.size() - (close + 1 - d) + std::strlen(value);
-        if (grown > CFG_MAX_LINE) return failExpansion(486);
+        if (grown > CFG_MAX_LINE) return failExpansion(ERR_CHARACTER_ARGUMENT_TOO_LONG);
         line.replace(d, close + 1 - d, value);
     }
 }
@@ -444,7 +445,7 @@ int32_t read_config_file(const char* path, Workspace* ws) {
     FILE* f = std::fopen(path, "r");
     if (!f) {
         mtengLog(28, path);
-        engSetError(28);
+        engSetError(ERR_CANT_OPEN_CONFIGURATION_FILE);
         return 28;
     }
     int32_t rc;

@@ -16,6 +16,7 @@
 
 #include "core/blockalloc.h"
 #include "state/enginelog.h"
+#include "core/errortable.h"
 #include "engine/engineerror.h"
 #include "state/enginepaths.h"
 #include "engine/enginesetup.h"
@@ -115,11 +116,11 @@ extern "C" void ORVEX_Shutdown(void) {
 
 extern "C" int32_t ORVEX_GetKernelInfo(char* answer, const char* key) {
     if (!key || !answer) {
-        engSetError(471);
+        engSetError(ERR_NULL_POINTER);
         return 471;
     }
     if (!*key) {
-        engSetError(472);
+        engSetError(ERR_INVALID_NAME);
         return 472;
     }
     char var[ENG_HOMEVAR_LEN];
@@ -137,6 +138,6 @@ extern "C" int32_t ORVEX_GetKernelInfo(char* answer, const char* key) {
         std::snprintf(answer, ORVEX_PATH_LEN, "%d", KERNEL_TYPE);
         return 0;
     }
-    engSetError(472);
+    engSetError(ERR_INVALID_NAME);
     return 472;
 }

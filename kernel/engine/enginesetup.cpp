@@ -13,6 +13,7 @@
 
 #include "core/blockalloc.h"
 #include "state/enginelog.h"
+#include "core/errortable.h"
 #include "engine/engineerror.h"
 #include "state/enginepaths.h"
 #include "state/globallocks.h"
@@ -75,7 +76,7 @@ int32_t engSetHome(const char* name, int32_t explicitly) {
     bool needsSep = n > 0 && name[n - 1] != '/' && name[n - 1] != '\\';
     if (n >= size_t(ENG_HOME_LEN) || n + (needsSep ? 1 : 0) >= size_t(ENG_HOME_LEN)) {
         mtengLog(486, name);
-        engSetError(486);
+        engSetError(ERR_CHARACTER_ARGUMENT_TOO_LONG);
         return 486;
     }
     std::lock_guard<std::mutex> g(homeMutex);
@@ -147,7 +148,7 @@ extern "C" int32_t ORVEX_SetHomeVarName(const char* name) {
     if (!name) name = "";
     if (std::strlen(name) >= size_t(ENG_HOMEVAR_LEN)) {
         mtengLog(486, name);
-        engSetError(486);
+        engSetError(ERR_CHARACTER_ARGUMENT_TOO_LONG);
         return 486;
     }
     engStrCpyLocked(homeVarName, name, ENG_HOMEVAR_LEN, homeMutex);

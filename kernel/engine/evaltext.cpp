@@ -15,6 +15,7 @@
 #include "compiler/compdriver.h"
 #include "compiler/program.h"
 #include "core/callframe.h"
+#include "core/errortable.h"
 #include "core/executor.h"
 #include "core/freedblocks.h"
 #include "core/messages.h"
@@ -37,14 +38,6 @@
 namespace {
 
 constexpr uint32_t OPC_EVAL = 1989;
-constexpr int32_t E_TOO_LONG = 6;        // "Statement too long"
-constexpr int32_t E_NOMEM = 30;
-constexpr int32_t E_TYPE = 71;
-constexpr int32_t E_MISSING_ARGS = 105;
-constexpr int32_t E_RETURNS = 168;       // "Wrong number of returns"
-constexpr int32_t E_BAD_PROGRAM = 496;
-constexpr int32_t E_COMPILE_FAILED = 511;
-constexpr int32_t E_INTERRUPT = 530;
 constexpr uint32_t SCOPE_FLAG_BITS = 0x3fffff00u; // bits 8-29 of a procedure's value flags
 
 void freeCompileTables(CompiledProgram* cp) {
@@ -57,7 +50,7 @@ void freeCompileTables(CompiledProgram* cp) {
 }
 
 // Reads an integer argument of eval: 0, or 71 for a value that is no number.
-int32_t intArgument(const ValueCell* c, int32_t* out) { return valGetInt(c, out) == 0 ? 0 : E_TYPE; }
+int32_t intArgument(const ValueCell* c, int32_t* out) { return valGetInt(c, out) == 0 ? 0 : ERR_TYPE_MISMATCH; }
 
 int32_t fillExpression(ProgramHandle* ph, const void* arg, int32_t readOnly, int32_t noGlobalAssign) {
     int32_t rc = engExpressionCompile(ph, static_cast<const char*>(arg), readOnly, noGlobalAssign);
@@ -108,8 +101,8 @@ int32_t evalProgramCreate(ProgramHandle* ph, WorkspaceHandle* wh) {
         }
         delete body;
         delete ph;
-        engSetError(E_NOMEM);
-        return E_NOMEM;
+        engSetError(ERR_NOMEM);
+        return ERR_NOMEM;
     }
     engLockInit(&ph->lock);
     ph->magic = PROG_HANDLE_MAGIC;
@@ -125,8 +118,8 @@ int32_t evalProgramDestroy(ProgramHandle* ph) {
     engLockExclusive(&ph->lock);
     if (ph->magic != PROG_HANDLE_MAGIC) {
         engLockRelease(&ph->lock);
-        engRecordBadHandle(E_BAD_PROGRAM);
-        return E_BAD_PROGRAM;
+        engRecordBadHandle(ERR_PROGRAM_INACTIVE_CORRUPT);
+        return ERR_PROGRAM_INACTIVE_CORRUPT;
     }
     if (cp) {
         cp->code = nullptr; // the caller's now
@@ -165,14 +158,14 @@ int32_t evalInheritScope(ProgramHandle* ph, const ExecState* st) {
 int32_t evalCompileAndRun(const char* text, WorkspaceHandle* wh, ProgramBody* body, ExecState* st,
                           CompiledProgram* cp, ValueCell* stack, int32_t* top, int32_t global) {
     if (strnlen(text, size_t(EVAL_TEXT_MAX) + 1) > size_t(EVAL_TEXT_MAX)) {
-        mtengLog(E_TOO_LONG, text);
-        engSetError(E_TOO_LONG);
-        return E_TOO_LONG;
+        mtengLog(ERR_STATEMENT_TOO_LONG, text);
+        engSetError(ERR_STATEMENT_TOO_LONG);
+        return ERR_STATEMENT_TOO_LONG;
     }
     auto* eh = new (std::nothrow) ProgramHandle{};
     if (!eh) {
-        engSetError(E_NOMEM);
-        return E_NOMEM;
+        engSetError(ERR_NOMEM);
+        return ERR_NOMEM;
     }
     if (int32_t rc = evalProgramCreate(eh, wh)) return rc; // eh freed, last error set
     if (!global) evalInheritScope(eh, st);
@@ -189,7 +182,7 @@ int32_t evalCompileAndRun(const char* text, WorkspaceHandle* wh, ProgramBody* bo
     if (interrupted || failed) {
         if (interrupted) engClearThreadInterrupt(pthread_self());
         free(code);
-        return interrupted ? E_INTERRUPT : E_COMPILE_FAILED;
+        return interrupted ? ERR_USER_INTERRUPT : ERR_PROGRAM_COMPILE_FAILED;
     }
     FreedBlockSet* freed = nullptr;
     if (int32_t rc = freedBlockSetCreate(&freed)) {
@@ -216,8 +209,8 @@ int32_t evalCompileAndRun(const char* text, WorkspaceHandle* wh, ProgramBody* bo
 int32_t evalFromThreadSlots(const char* text, int32_t global) {
     EngineThreadSlots& s = engThreadSlots();
     if (!text || !s.workspace || !s.program || !s.state || !s.stack || !s.top) {
-        engSetError(E_MISSING_ARGS); // not inside a foreign call of a run
-        return E_MISSING_ARGS;
+        engSetError(ERR_MISSING_ARGS); // not inside a foreign call of a run
+        return ERR_MISSING_ARGS;
     }
     return evalCompileAndRun(text, s.workspace, s.program, s.state, s.compiled, s.stack, s.top, global);
 }
@@ -229,35 +222,35 @@ int32_t intr_eval(WorkspaceHandle* wh, ProgramBody* body, ExecState* st, Compile
                   FreedBlockSet** freed, int32_t top) {
     Workspace* ws = st->ws;
     const int32_t n = valFindArgMarker(1, 3, int32_t(OPC_EVAL), st->frame, stack, top);
-    if (n < 0) return StackWhackError(ws, stack, freed, top, E_MISSING_ARGS);
+    if (n < 0) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     const int32_t marker = top - n;
     int32_t raise = 1, global = 0;
-    if (n >= 2 && intArgument(&stack[marker + 2], &raise)) return StackWhackError(ws, stack, freed, top, E_TYPE);
-    if (n == 3 && intArgument(&stack[marker + 3], &global)) return StackWhackError(ws, stack, freed, top, E_TYPE);
+    if (n >= 2 && intArgument(&stack[marker + 2], &raise)) return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
+    if (n == 3 && intArgument(&stack[marker + 3], &global)) return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
 
     const ValueCell& t = stack[marker + 1];
     const char* chars = nullptr;
     uint64_t len = 0;
     if (valType(&t) == VT_STRING) {
         if (t.cols <= 1 || !t.data || uint64_t(t.cols) > t.size * 8)
-            return StackWhackError(ws, stack, freed, top, E_MISSING_ARGS);
+            return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
         chars = static_cast<const char*>(t.data);
         len = uint64_t(t.cols);
     } else if (valType(&t) == VT_STRARRAY) {
         const uint64_t table = STRARRAY_ENTRY_BYTES * uint64_t(t.rows) * uint64_t(t.cols);
         if (t.rows < 1 || t.cols < 1 || !t.data || table > t.size * 8)
-            return StackWhackError(ws, stack, freed, top, E_MISSING_ARGS);
+            return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
         const StrArrayEntry& e = valStrArrayEntries(&t)[0];
         const uint64_t area = t.size * 8 - table;
         if (e.offset > area || e.length > area - e.offset || e.length <= 1)
-            return StackWhackError(ws, stack, freed, top, E_MISSING_ARGS);
+            return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
         chars = valStrArrayChars(&t) + e.offset;
         len = e.length;
     } else {
-        return StackWhackError(ws, stack, freed, top, E_TYPE);
+        return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
     }
     char* copy = static_cast<char*>(malloc(size_t(len)));
-    if (!copy) return StackWhackError(ws, stack, freed, top, E_NOMEM);
+    if (!copy) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     memcpy(copy, chars, size_t(len - 1));
     copy[len - 1] = '\0';
 
@@ -269,7 +262,7 @@ int32_t intr_eval(WorkspaceHandle* wh, ProgramBody* body, ExecState* st, Compile
         if (raise != 0) return StackWhackError(ws, stack, freed, top, status);
         engSetError(0);
     } else if (top != noted) {
-        return StackWhackError(ws, stack, freed, top, E_RETURNS);
+        return StackWhackError(ws, stack, freed, top, ERR_RETURN_COUNT);
     }
     for (int32_t i = noted; i >= marker; --i) valRelease(ws, &stack[i]);
     valSetScalar(&stack[marker], double(status));
@@ -281,15 +274,15 @@ int32_t intr_eval(WorkspaceHandle* wh, ProgramBody* body, ExecState* st, Compile
 int32_t engExpressionCompile(ProgramHandle* ph, const char* text, int32_t readOnly, int32_t noGlobalAssign) {
     const char* t = text ? text : "";
     if (strnlen(t, size_t(EVAL_TEXT_MAX) + 1) > size_t(EVAL_TEXT_MAX)) {
-        mtengLog(E_TOO_LONG, t);
-        engSetError(E_TOO_LONG);
-        return E_TOO_LONG;
+        mtengLog(ERR_STATEMENT_TOO_LONG, t);
+        engSetError(ERR_STATEMENT_TOO_LONG);
+        return ERR_STATEMENT_TOO_LONG;
     }
     char* buf = static_cast<char*>(malloc(size_t(EVAL_EXPR_BUF)));
     if (!buf) {
-        mtengLog(E_NOMEM, t);
-        engSetError(E_NOMEM);
-        return E_NOMEM;
+        mtengLog(ERR_NOMEM, t);
+        engSetError(ERR_NOMEM);
+        return ERR_NOMEM;
     }
     snprintf(buf, size_t(EVAL_EXPR_BUF), "expr %s", t);
     int32_t rc = engTextCompile(ph, buf, readOnly, noGlobalAssign);
@@ -310,7 +303,7 @@ extern "C" ProgramHandle* ORVEX_CompileExpression(WorkspaceHandle* wh, const cha
 ArgList_s* ExecuteExpression(ProgramHandle* ph) {
     ValueCell* stack = engRunStackCreate(ph);
     if (!stack) {
-        engSetError(E_NOMEM);
+        engSetError(ERR_NOMEM);
         return nullptr;
     }
     FreedBlockSet* freed = nullptr;
@@ -329,11 +322,11 @@ ArgList_s* ExecuteExpression(ProgramHandle* ph) {
     if (status != VM_STATUS_DONE && mapped != status) {
         engSetError(mapped);
     } else if (!(list = ORVEX_NewArgList())) {
-        engSetError(E_NOMEM);
-        mtengLog(E_NOMEM, "Cannot malloc blank return ArgList in ExecuteExpression()");
+        engSetError(ERR_NOMEM);
+        mtengLog(ERR_NOMEM, "Cannot malloc blank return ArgList in ExecuteExpression()");
         for (int32_t i = 1; i <= top; ++i) valReleaseAny(ws, &stack[i]);
     } else if (top > 0 && GetReturns(ws, list, &stack[1], uint32_t(top)) != 0) {
-        engSetError(E_NOMEM);
+        engSetError(ERR_NOMEM);
         ORVEX_ReleaseArgList(list);
         list = nullptr;
     }
@@ -347,7 +340,7 @@ extern "C" ArgList_s* ORVEX_ExecuteExpression(ProgramHandle* ph) {
     try {
         list = ExecuteExpression(ph);
     } catch (...) {
-        engSetError(E_NOMEM);
+        engSetError(ERR_NOMEM);
     }
     engProgramLeave(ph);
     return list;

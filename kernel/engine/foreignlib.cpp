@@ -29,7 +29,6 @@ std::atomic<int32_t> engNoDlclose{0};
 namespace {
 constexpr const char* DEFAULT_LIBRARIES[2] = {"orvex.so", "sheetio.so"};
 constexpr int32_t DLIB_DEFAULT_COUNT = 2;
-constexpr int32_t DLIB_BAD_MODE_ERROR = 190;
 
 struct DefaultSlot {
     char name[DLIB_NAME_LEN];
@@ -77,7 +76,7 @@ void unloadTable(Workspace* ws, ExecState* state) {
         if (!e.handle) continue;
         if (dlclose(e.handle) != 0) {
             reportErrorf(ws, "FreeLibrary() error %.900s occurred\n", loaderError());
-            dlibReport(state, 431, e.name);
+            dlibReport(state, ERR_ERROR_CLOSING_DYNAMIC_LIBRARY, e.name);
         }
         e.handle = nullptr;
     }
@@ -108,7 +107,7 @@ LoadResult loadOne(Workspace* ws, ExecState* state, const char* name, int32_t le
         auto* grown = static_cast<DlibEntry*>(
             std::realloc(table.entries, sizeof(DlibEntry) * size_t(table.capacity + DLIB_TABLE_STEP)));
         if (!grown) {
-            dlibReport(state, 30, nullptr);
+            dlibReport(state, ERR_NOMEM, nullptr);
             return LOAD_STOP;
         }
         std::memset(grown + table.capacity, 0, sizeof(DlibEntry) * DLIB_TABLE_STEP);
@@ -132,7 +131,7 @@ LoadResult loadOne(Workspace* ws, ExecState* state, const char* name, int32_t le
     if (!fits) { // never overrun the name field: refuse the name
         char shown[DLIB_NAME_LEN];
         std::snprintf(shown, sizeof shown, "%.*s", int(len), name);
-        dlibReport(state, 486, shown);
+        dlibReport(state, ERR_CHARACTER_ARGUMENT_TOO_LONG, shown);
         return LOAD_FAILED;
     }
     for (int32_t c = 0; c < nCandidates; ++c) {
@@ -152,7 +151,7 @@ LoadResult loadOne(Workspace* ws, ExecState* state, const char* name, int32_t le
         }
     }
     reportErrorf(ws, "LoadLibrary error %.900s occurred\n", loaderError());
-    dlibReport(state, 432, candidates[nCandidates - 1]);
+    dlibReport(state, ERR_ERROR_OPENING_DYNAMIC_LIBRARY, candidates[nCandidates - 1]);
     return LOAD_FAILED;
 }
 
@@ -217,7 +216,7 @@ int32_t stmt_dlibrary(Workspace* ws, ExecState* state, const uint32_t** pc) {
     const int32_t count = int32_t(p[0]);
     const uint32_t mode = p[1];
     if (mode > uint32_t(DLIB_MODE_UNLOAD)) {
-        return vmInternalError(ws, DLIB_BAD_MODE_ERROR);
+        return vmInternalError(ws, VM_INTERNAL_DLIB_MODE);
     }
     const uint32_t* names = p + 2;
     const uint32_t* end = names;
@@ -233,7 +232,7 @@ int32_t stmt_dlibrary(Workspace* ws, ExecState* state, const uint32_t** pc) {
     }
     if ((mode == uint32_t(DLIB_MODE_REPLACE) || mode == uint32_t(DLIB_MODE_UNLOAD)) && !engNoDlclose) {
         if (ownCallsInFlight > 0) { // a foreign function of this thread would be unloaded under itself
-            dlibReport(state, 431, "library in use by a running foreign call");
+            dlibReport(state, ERR_ERROR_CLOSING_DYNAMIC_LIBRARY, "library in use by a running foreign call");
             *pc = mode == uint32_t(DLIB_MODE_UNLOAD) ? names : end;
             return -1;
         }

@@ -7,20 +7,13 @@
 
 #include "core/callframe.h"
 #include "core/errors.h"
+#include "core/errortable.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
 
 namespace {
-
-constexpr int32_t E_NOMEM = 30;
-constexpr int32_t E_STACK_DEEP = 31;   // "Execution stack too deep - expression too complex"
-constexpr int32_t E_MISSING_ARGS = 105;
-constexpr int32_t E_TYPE = 71;
-constexpr int32_t E_EMPTY = 436;       // "Matrix is empty"
-constexpr int32_t E_TOO_DEEP = 477;    // "FOR loops nested too deep"
-constexpr int32_t E_ZERO_STEP = 538;   // "Zero illegal in for loop increment"
 
 const uint32_t* aligned8(const uint32_t* p) {
     return reinterpret_cast<const uint32_t*>((reinterpret_cast<uintptr_t>(p) + 7) & ~uintptr_t(7));
@@ -51,11 +44,11 @@ int32_t boundValue(const ValueCell* c, double* out) {
         *out = c->value;
         return 0;
     case VT_MAT:
-        if (valIsEmpty(c) || c->rows <= 0 || c->cols <= 0 || !c->data || c->size == 0) return E_EMPTY;
+        if (valIsEmpty(c) || c->rows <= 0 || c->cols <= 0 || !c->data || c->size == 0) return ERR_MATRIX_EMPTY;
         memcpy(out, c->data, sizeof(double));
         return 0;
     default:
-        return E_TYPE;
+        return ERR_TYPE_MISMATCH;
     }
 }
 
@@ -75,12 +68,12 @@ int32_t stmt_for(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet**
                  const uint32_t** pc) {
     if (!st->loopStack) {
         st->loopStack = loopStackCreate();
-        if (!st->loopStack) return StackWhackError(ws, stack, freed, top, E_NOMEM);
+        if (!st->loopStack) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     }
     int32_t level = int32_t(**pc);
     const CallFrame* f = st->frame;
-    if (top != f->top + 3) return StackWhackError(ws, stack, freed, top, E_MISSING_ARGS);
-    if (level < 1 || level >= VM_LOOP_LEVELS) return StackWhackError(ws, stack, freed, top, E_TOO_DEEP);
+    if (top != f->top + 3) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if (level < 1 || level >= VM_LOOP_LEVELS) return StackWhackError(ws, stack, freed, top, ERR_LOOPS_NESTED_TOO_DEEP);
     double bounds[3];
     for (int32_t i = 0; i < 3; ++i) {
         if (int32_t err = boundValue(&stack[top - 2 + i], &bounds[i]))
@@ -100,7 +93,7 @@ int32_t stmt_for(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet**
     } else if (l.step < 0) {
         empty = l.current < l.limit;
     } else { // zero or NaN
-        vmRaiseError(st, nullptr, E_ZERO_STEP, nullptr, int32_t(st->fileId), int32_t(st->line), st->srcFile,
+        vmRaiseError(st, nullptr, ERR_ZERO_ILLEGAL_LOOP_INCREMENT, nullptr, int32_t(st->fileId), int32_t(st->line), st->srcFile,
                      int32_t(st->srcLine), &st->errorCounter);
         StackWhack(ws, stack, freed, top - 3);
         return -1;
@@ -118,7 +111,7 @@ int32_t intr_vfor(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet*
                   int32_t top) {
     int32_t level = int32_t(**pc);
     ++*pc;
-    if (top >= ws->stackSize) return StackWhackError(ws, stack, freed, top, E_STACK_DEEP);
+    if (top >= ws->stackSize) return StackWhackError(ws, stack, freed, top, ERR_STACK_DEEP);
     double v = -1.0;
     if (st->loopStack && level >= 0 && level < VM_LOOP_LEVELS) v = st->loopStack[level].current;
     ValueCell& c = stack[top + 1];

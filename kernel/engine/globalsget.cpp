@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/errortable.h"
 #include "core/symbols.h"
 #include "core/symtable.h"
 #include "core/valuecell.h"
@@ -16,12 +17,6 @@
 
 namespace {
 
-constexpr int32_t E_NOMEM = 30;
-constexpr int32_t E_NOT_SCALAR = 41;   // "Argument must be scalar"
-constexpr int32_t E_TYPE = 71;
-constexpr int32_t E_NAME_LONG = 91;    // "Symbol too long"
-constexpr int32_t E_NOT_FOUND = 470;
-constexpr int32_t E_NULL = 471;
 constexpr int32_t TYPE_OTHER = 99;
 
 Workspace* wsOf(WorkspaceHandle* wh) { return wh->body->ws; }
@@ -29,17 +24,17 @@ Workspace* wsOf(WorkspaceHandle* wh) { return wh->body->ws; }
 // The global's value cell, or null with the error in *err.
 ValueCell* findGlobal(Workspace* ws, const char* name, int32_t* err) {
     if (!name) {
-        *err = E_NULL;
+        *err = ERR_NULL_POINTER;
         return nullptr;
     }
     if (strnlen(name, SYM_NAME_LEN + 1) > size_t(SYM_NAME_LEN)) {
-        *err = E_NAME_LONG;
+        *err = ERR_SYMBOL_TOO_LONG;
         return nullptr;
     }
     int64_t off = symLookup(ws, name, 0);
     SymbolValue* sv = off >= 0 ? symValueByOffset(ws, off) : nullptr;
     if (!sv) {
-        *err = E_NOT_FOUND;
+        *err = ERR_SYMBOL_NOT_FOUND;
         return nullptr;
     }
     return &sv->cell;
@@ -66,7 +61,7 @@ Rec* readRecord(WorkspaceHandle* wh, const char* name, EngLockMode mode, Fill fi
     Rec* r = nullptr;
     if (ValueCell* c = findGlobal(wsOf(wh), name, &err)) {
         r = static_cast<Rec*>(calloc(1, sizeof(Rec)));
-        if (!r) err = E_NOMEM;
+        if (!r) err = ERR_NOMEM;
         else if ((err = fill(wsOf(wh), c, r)) != 0) {
             free(r);
             r = nullptr;
@@ -80,13 +75,13 @@ Rec* readRecord(WorkspaceHandle* wh, const char* name, EngLockMode mode, Fill fi
 int32_t fillMatrix(Workspace* ws, ValueCell* c, ApiMatrix_s* m, bool clear) {
     if (valType(c) == VT_SCALAR) {
         m->data = copyDoubles(&c->value, 1);
-        if (!m->data) return E_NOMEM;
+        if (!m->data) return ERR_NOMEM;
         m->rows = m->cols = 1;
         m->freeable = 1;
         if (clear) c->value = 0.0;
         return 0;
     }
-    if (valType(c) != VT_MAT) return E_TYPE;
+    if (valType(c) != VT_MAT) return ERR_TYPE_MISMATCH;
     if (valIsEmpty(c)) return 0; // the all-zero record
     m->rows = c->rows;
     m->cols = c->cols;
@@ -94,11 +89,11 @@ int32_t fillMatrix(Workspace* ws, ValueCell* c, ApiMatrix_s* m, bool clear) {
     m->freeable = 1;
     if (!clear) {
         m->data = copyDoubles(c->data, matrixWords(c));
-        return m->data ? 0 : E_NOMEM;
+        return m->data ? 0 : ERR_NOMEM;
     }
     // A global owns its block whatever its marks say: the block is handed over as it is.
     auto* zero = static_cast<double*>(calloc(1, sizeof(double)));
-    if (!zero) return E_NOMEM;
+    if (!zero) return ERR_NOMEM;
     m->data = static_cast<double*>(c->data);
     if (c->flags & VF_METADATA) dfReleaseMetainfoRef(ws, c); // a 1x1 zero is no dataframe
     c->data = zero;
@@ -109,7 +104,7 @@ int32_t fillMatrix(Workspace* ws, ValueCell* c, ApiMatrix_s* m, bool clear) {
 }
 
 int32_t fillArray(ValueCell* c, ApiArray_s* a, bool clear) {
-    if (valType(c) != VT_ARRAY) return E_TYPE;
+    if (valType(c) != VT_ARRAY) return ERR_TYPE_MISMATCH;
     if (valIsEmpty(c)) return 0;
     const uint64_t n = c->rows > 0 ? uint64_t(c->rows) : 0;
     a->dims = int64_t(n);
@@ -118,10 +113,10 @@ int32_t fillArray(ValueCell* c, ApiArray_s* a, bool clear) {
     a->freeable = 1;
     if (!clear) {
         a->data = copyDoubles(c->data, c->size);
-        return a->data ? 0 : E_NOMEM;
+        return a->data ? 0 : ERR_NOMEM;
     }
     auto* block = static_cast<double*>(malloc(2 * sizeof(double)));
-    if (!block) return E_NOMEM;
+    if (!block) return ERR_NOMEM;
     block[0] = 1.0;
     block[1] = 0.0;
     a->data = static_cast<double*>(c->data);
@@ -140,15 +135,15 @@ int32_t fillString(Workspace*, ValueCell* c, ApiString_s* s) {
         len = c->cols > 0 ? uint64_t(c->cols) : 0;
         if (len > c->size * 8) len = c->size * 8;
     } else if (valType(c) == VT_STRARRAY && c->rows * c->cols == 1) {
-        if (xferStringArrayCheck(c->data, c->rows, c->cols, int64_t(c->size))) return E_TYPE;
+        if (xferStringArrayCheck(c->data, c->rows, c->cols, int64_t(c->size))) return ERR_TYPE_MISMATCH;
         const StrArrayEntry& e = valStrArrayEntries(c)[0];
         chars = valStrArrayChars(c) + e.offset;
         len = e.length;
     } else {
-        return E_TYPE;
+        return ERR_TYPE_MISMATCH;
     }
     s->data = static_cast<char*>(malloc(len ? size_t(len) : 1));
-    if (!s->data) return E_NOMEM;
+    if (!s->data) return ERR_NOMEM;
     if (len) memcpy(s->data, chars, size_t(len));
     s->length = int64_t(len);
     s->freeable = 1;
@@ -158,7 +153,7 @@ int32_t fillString(Workspace*, ValueCell* c, ApiString_s* s) {
 int32_t fillStringArray(Workspace*, ValueCell* c, ApiStringArray_s* sa) {
     if (valType(c) == VT_STRARRAY) {
         sa->data = copyDoubles(c->data, c->size);
-        if (!sa->data) return E_NOMEM;
+        if (!sa->data) return ERR_NOMEM;
         sa->rows = c->rows;
         sa->cols = c->cols;
         sa->size = int64_t(c->size);
@@ -166,12 +161,12 @@ int32_t fillStringArray(Workspace*, ValueCell* c, ApiStringArray_s* sa) {
         sa->freeable = 1;
         return 0;
     }
-    if (valType(c) != VT_STRING) return E_TYPE;
+    if (valType(c) != VT_STRING) return ERR_TYPE_MISMATCH;
     uint64_t len = c->cols > 0 ? uint64_t(c->cols) : 0;
     if (len > c->size * 8) len = c->size * 8;
     const uint64_t words = (len + XFER_PAIR_BYTES + 7) / 8;
     auto* block = static_cast<unsigned char*>(calloc(size_t(words), 8));
-    if (!block) return E_NOMEM;
+    if (!block) return ERR_NOMEM;
     const uint64_t pair[2] = {0, len};
     memcpy(block, pair, sizeof pair);
     if (len) memcpy(block + XFER_PAIR_BYTES, c->data, size_t(len));
@@ -191,7 +186,7 @@ int32_t ORVEX_GetSymbolType(WorkspaceHandle* wh, const char* name) {
     if (engWorkspaceEnter(wh, EngLockMode::Shared) != 0) return -1;
     int32_t result;
     if (!name || strnlen(name, SYM_NAME_LEN + 1) > size_t(SYM_NAME_LEN)) {
-        engSetError(name ? E_NAME_LONG : E_NULL);
+        engSetError(name ? ERR_SYMBOL_TOO_LONG : ERR_NULL_POINTER);
         result = -1;
     } else {
         Workspace* ws = wsOf(wh);
@@ -247,14 +242,14 @@ int32_t ORVEX_GetDouble(WorkspaceHandle* wh, double* out, const char* name) {
     int32_t err = 0;
     if (ValueCell* c = findGlobal(wsOf(wh), name, &err)) {
         if (!out) {
-            err = E_NULL;
+            err = ERR_NULL_POINTER;
         } else if (valType(c) == VT_SCALAR) {
             *out = c->value;
         } else if (valType(c) == VT_MAT) {
-            if (c->rows != 1 || c->cols != 1 || valIsComplex(c) || !c->data || c->size < 1) err = E_NOT_SCALAR;
+            if (c->rows != 1 || c->cols != 1 || valIsComplex(c) || !c->data || c->size < 1) err = ERR_NOT_SCALAR;
             else memcpy(out, c->data, sizeof(double));
         } else {
-            err = E_TYPE;
+            err = ERR_TYPE_MISMATCH;
         }
     }
     engWorkspaceLeave(wh);
@@ -267,13 +262,13 @@ int32_t ORVEX_GetMatrixInfo(WorkspaceHandle* wh, ApiMatrixInfo_s* info, const ch
     int32_t err = 0;
     if (ValueCell* c = findGlobal(wsOf(wh), name, &err)) {
         if (!info) {
-            err = E_NULL;
+            err = ERR_NULL_POINTER;
         } else if (valType(c) == VT_SCALAR) {
             *info = ApiMatrixInfo_s{1, 1, 0, &c->value};
         } else if (valType(c) == VT_MAT) {
             *info = ApiMatrixInfo_s{c->rows, c->cols, valIsComplex(c) ? 1 : 0, static_cast<double*>(c->data)};
         } else {
-            err = E_TYPE;
+            err = ERR_TYPE_MISMATCH;
         }
     }
     engWorkspaceLeave(wh);

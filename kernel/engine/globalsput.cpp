@@ -7,6 +7,7 @@
 
 #include "core/assign.h"
 #include "core/callframe.h"
+#include "core/errortable.h"
 #include "core/freedblocks.h"
 #include "core/symbols.h"
 #include "core/symtable.h"
@@ -19,22 +20,14 @@
 
 namespace {
 
-constexpr int32_t E_TOO_MANY = 26;      // "Too many symbols"
-constexpr int32_t E_NOMEM = 30;
-constexpr int32_t E_TYPE = 71;
-constexpr int32_t E_NAME_LONG = 91;
-constexpr int32_t E_NOT_FOUND = 470;
-constexpr int32_t E_NULL = 471;
-constexpr int32_t E_ASSIGN = 481;       // "ORVEX assignment failed"
-
 bool nameTooLong(const char* name) { return strnlen(name, SYM_NAME_LEN + 1) > size_t(SYM_NAME_LEN); }
 
 // The name's value offset, entered when absent: 0, 91 or 26.
 int32_t enterName(Workspace* ws, const char* name, int64_t* off) {
-    if (!name) return E_NULL;
-    if (nameTooLong(name)) return E_NAME_LONG;
+    if (!name) return ERR_NULL_POINTER;
+    if (nameTooLong(name)) return ERR_SYMBOL_TOO_LONG;
     *off = symLookup(ws, name, 1);
-    return *off < 0 ? E_TOO_MANY : 0;
+    return *off < 0 ? ERR_TOO_MANY_SYMBOLS : 0;
 }
 
 // Stores the built value into the global with the language's assignment; 0 or 481.
@@ -46,12 +39,12 @@ int32_t assignValue(Workspace* ws, int64_t off, ValueCell value, uint32_t target
     FreedBlockSet* freed = nullptr;
     if (freedBlockSetCreate(&freed) != 0) {
         if (valOwnsBlock(&value)) free(value.data);
-        return E_NOMEM;
+        return ERR_NOMEM;
     }
     CallFrame frame{};
     int32_t r = vmAssign(ws, nullptr, 0, stack, &freed, &frame, &stack[1], &stack[2], 2);
     freedBlockSetDestroy(&freed);
-    return r < 0 ? E_ASSIGN : 0;
+    return r < 0 ? ERR_ORVEX_ASSIGNMENT_FAILED : 0;
 }
 
 // A value over data: a new copy (copy), the block taken over (freeable), or a view that the
@@ -59,7 +52,7 @@ int32_t assignValue(Workspace* ws, int64_t off, ValueCell value, uint32_t target
 int32_t valueData(ValueCell* v, void* data, uint64_t words, uint64_t bytes, bool copy, int32_t freeable) {
     if (copy) {
         void* b = malloc(words ? size_t(words) * 8 : 8);
-        if (!b) return E_NOMEM;
+        if (!b) return ERR_NOMEM;
         if (bytes) memcpy(b, data, size_t(bytes));
         v->data = b;
         return 0;
@@ -69,11 +62,11 @@ int32_t valueData(ValueCell* v, void* data, uint64_t words, uint64_t bytes, bool
     return 0;
 }
 
-int32_t emptyMatrixValue(ValueCell* v) { return valSetEmptyMatrix(v) ? E_NOMEM : 0; }
+int32_t emptyMatrixValue(ValueCell* v) { return valSetEmptyMatrix(v) ? ERR_NOMEM : 0; }
 
 int32_t emptyArrayValue(ValueCell* v) {
     auto* block = static_cast<double*>(malloc(2 * sizeof(double)));
-    if (!block) return E_NOMEM;
+    if (!block) return ERR_NOMEM;
     block[0] = 1.0;
     block[1] = emptyPlaceholder();
     *v = ValueCell{};
@@ -86,15 +79,15 @@ int32_t emptyArrayValue(ValueCell* v) {
 
 // Only a record without elements is empty; a first element equal to the empty placeholder is data.
 int32_t MatrixToGlobal(Workspace* ws, ApiMatrix_s* m, const char* name, bool copy) {
-    if (!m) return E_NULL;
+    if (!m) return ERR_NULL_POINTER;
     uint64_t words = 0;
     if (int32_t e = xferMatrixWords(m->rows, m->cols, m->complex, &words)) return e;
-    if (words > 0 && !m->data) return E_NULL;
+    if (words > 0 && !m->data) return ERR_NULL_POINTER;
     int64_t off = 0;
     if (int32_t e = enterName(ws, name, &off)) return e;
     ValueCell v{};
     if (words == 0) {
-        if (emptyMatrixValue(&v)) return E_NOMEM;
+        if (emptyMatrixValue(&v)) return ERR_NOMEM;
         if (!copy) {
             if (m->freeable) free(m->data);
             free(m);
@@ -104,24 +97,24 @@ int32_t MatrixToGlobal(Workspace* ws, ApiMatrix_s* m, const char* name, bool cop
         v.rows = m->rows;
         v.cols = m->cols;
         v.size = words;
-        if (valueData(&v, m->data, words, words * 8, copy, m->freeable)) return E_NOMEM;
+        if (valueData(&v, m->data, words, words * 8, copy, m->freeable)) return ERR_NOMEM;
         if (!copy) free(m);
     }
     return assignValue(ws, off, v, VT_MAT);
 }
 
 int32_t ArrayToGlobal(Workspace* ws, ApiArray_s* a, const char* name, bool copy) {
-    if (!a) return E_NULL;
+    if (!a) return ERR_NULL_POINTER;
     uint64_t words = 0;
     if (a->dims != 0) {
         if (int32_t e = xferArrayWords(a->dims, a->elements, a->complex, &words)) return e;
-        if (!a->data) return E_NULL;
+        if (!a->data) return ERR_NULL_POINTER;
     }
     int64_t off = 0;
     if (int32_t e = enterName(ws, name, &off)) return e;
     ValueCell v{};
     if (a->dims == 0) {
-        if (emptyArrayValue(&v)) return E_NOMEM;
+        if (emptyArrayValue(&v)) return ERR_NOMEM;
         if (!copy) {
             if (a->freeable) free(a->data);
             free(a);
@@ -130,17 +123,17 @@ int32_t ArrayToGlobal(Workspace* ws, ApiArray_s* a, const char* name, bool copy)
         v.flags = VT_ARRAY | ((a->complex & 1) ? VF_COMPLEX : 0);
         v.rows = a->dims;
         v.size = words;
-        if (valueData(&v, a->data, words, words * 8, copy, a->freeable)) return E_NOMEM;
+        if (valueData(&v, a->data, words, words * 8, copy, a->freeable)) return ERR_NOMEM;
         if (!copy) free(a);
     }
     return assignValue(ws, off, v, VT_ARRAY);
 }
 
 int32_t StringToGlobal(Workspace* ws, ApiString_s* s, const char* name, bool copy) {
-    if (!s) return E_NULL;
+    if (!s) return ERR_NULL_POINTER;
     uint64_t words = 0;
     if (int32_t e = xferStringWords(s->length, &words)) return e;
-    if (!s->data) return E_NULL;
+    if (!s->data) return ERR_NULL_POINTER;
     int64_t off = 0;
     if (int32_t e = enterName(ws, name, &off)) return e;
     ValueCell v{};
@@ -148,13 +141,13 @@ int32_t StringToGlobal(Workspace* ws, ApiString_s* s, const char* name, bool cop
     v.rows = 1;
     v.cols = s->length;
     v.size = words;
-    if (valueData(&v, s->data, words, uint64_t(s->length), copy, s->freeable)) return E_NOMEM;
+    if (valueData(&v, s->data, words, uint64_t(s->length), copy, s->freeable)) return ERR_NOMEM;
     if (!copy) free(s);
     return assignValue(ws, off, v, VT_STRING);
 }
 
 int32_t StringArrayToGlobal(Workspace* ws, ApiStringArray_s* sa, const char* name, bool copy) {
-    if (!sa) return E_NULL;
+    if (!sa) return ERR_NULL_POINTER;
     if (int32_t e = xferStringArrayCheck(sa->data, sa->rows, sa->cols, sa->size)) return e;
     int64_t off = 0;
     if (int32_t e = enterName(ws, name, &off)) return e;
@@ -163,7 +156,7 @@ int32_t StringArrayToGlobal(Workspace* ws, ApiStringArray_s* sa, const char* nam
     v.rows = sa->rows;
     v.cols = sa->cols;
     v.size = uint64_t(sa->size);
-    if (valueData(&v, sa->data, v.size, v.size * 8, copy, sa->freeable)) return E_NOMEM;
+    if (valueData(&v, sa->data, v.size, v.size * 8, copy, sa->freeable)) return ERR_NOMEM;
     if (!copy) free(sa);
     return assignValue(ws, off, v, VT_STRING);
 }
@@ -190,45 +183,45 @@ int32_t copyValue(Workspace* dst, const char* dstName, const ValueCell* c) {
     switch (valType(c)) {
     case VT_SCALAR: {
         ApiMatrix_s* m = ORVEX_MakeMatrix(1, 1, &c->value);
-        return m ? MatrixToGlobal(dst, m, dstName, false) : E_NOMEM;
+        return m ? MatrixToGlobal(dst, m, dstName, false) : ERR_NOMEM;
     }
     case VT_MAT: {
         if (valIsEmpty(c) || c->rows * c->cols == 0) {
             ApiMatrix_s* m = ORVEX_MakeMatrix(0, 0, nullptr);
-            return m ? MatrixToGlobal(dst, m, dstName, false) : E_NOMEM;
+            return m ? MatrixToGlobal(dst, m, dstName, false) : ERR_NOMEM;
         }
         uint64_t words = 0;
-        if (xferMatrixWords(c->rows, c->cols, cplx, &words) || words > c->size || !c->data) return E_TYPE;
+        if (xferMatrixWords(c->rows, c->cols, cplx, &words) || words > c->size || !c->data) return ERR_TYPE_MISMATCH;
         const double* d = static_cast<const double*>(c->data);
         ApiMatrix_s* m = cplx ? ORVEX_MakeComplexMatrix(c->rows, c->cols, d, d + c->rows * c->cols)
                               : ORVEX_MakeMatrix(c->rows, c->cols, d);
-        return m ? MatrixToGlobal(dst, m, dstName, false) : E_NOMEM;
+        return m ? MatrixToGlobal(dst, m, dstName, false) : ERR_NOMEM;
     }
     case VT_ARRAY: {
         if (valIsEmpty(c)) {
             ApiArray_s* a = ORVEX_MakeArray(0, nullptr, nullptr);
-            return a ? ArrayToGlobal(dst, a, dstName, false) : E_NOMEM;
+            return a ? ArrayToGlobal(dst, a, dstName, false) : ERR_NOMEM;
         }
         const double* d = static_cast<const double*>(c->data);
         int64_t e = 0;
         uint64_t words = 0;
         if (!d || xferArrayElements(c->rows, d, &e) || xferArrayWords(c->rows, e, cplx, &words) || words > c->size)
-            return E_TYPE;
+            return ERR_TYPE_MISMATCH;
         ApiArray_s* a = cplx ? ORVEX_MakeComplexArray(c->rows, nullptr, d, d + c->rows + e)
                              : ORVEX_MakeArray(c->rows, nullptr, d);
-        return a ? ArrayToGlobal(dst, a, dstName, false) : E_NOMEM;
+        return a ? ArrayToGlobal(dst, a, dstName, false) : ERR_NOMEM;
     }
     case VT_STRING: {
-        if (!c->data || c->cols < 1 || uint64_t(c->cols) > c->size * 8) return E_TYPE;
+        if (!c->data || c->cols < 1 || uint64_t(c->cols) > c->size * 8) return ERR_TYPE_MISMATCH;
         ApiString_s* s = ORVEX_MakeStringLen(static_cast<const char*>(c->data), c->cols);
-        return s ? StringToGlobal(dst, s, dstName, false) : E_NOMEM;
+        return s ? StringToGlobal(dst, s, dstName, false) : ERR_NOMEM;
     }
     case VT_STRARRAY: {
         ApiStringArray_s view{c->data, c->rows, c->cols, int64_t(c->size), c->rows * c->cols * 16, 0};
         return StringArrayToGlobal(dst, &view, dstName, true);
     }
     default:
-        return E_TYPE;
+        return ERR_TYPE_MISMATCH;
     }
 }
 
@@ -242,12 +235,12 @@ int32_t ORVEX_AssignFreeableMatrix(WorkspaceHandle* wh, int64_t rows, int64_t co
     Workspace* ws = wh->body->ws;
     uint64_t words = 0;
     if (int32_t e = xferMatrixWords(rows, cols, complex, &words)) return finish(wh, e);
-    if (words > 0 && !data) return finish(wh, E_NULL);
+    if (words > 0 && !data) return finish(wh, ERR_NULL_POINTER);
     int64_t off = 0;
     if (int32_t e = enterName(ws, name, &off)) return finish(wh, e);
     ValueCell v{};
     if (words == 0) { // no elements: the empty matrix; the block handed over is released
-        if (emptyMatrixValue(&v)) return finish(wh, E_NOMEM);
+        if (emptyMatrixValue(&v)) return finish(wh, ERR_NOMEM);
         free(data);
     } else {
         v.flags = VT_MAT | ((complex & 1) ? VF_COMPLEX : 0);
@@ -265,7 +258,7 @@ int32_t ORVEX_AssignFreeableArray(WorkspaceHandle* wh, int64_t dims, int32_t com
     Workspace* ws = wh->body->ws;
     int64_t e = 0;
     uint64_t words = 0;
-    if (dims < 1 || !data) return finish(wh, dims < 1 ? XFER_ERR_RANGE : E_NULL);
+    if (dims < 1 || !data) return finish(wh, dims < 1 ? ERR_ARG_RANGE : ERR_NULL_POINTER);
     if (int32_t err = xferArrayElements(dims, data, &e)) return finish(wh, err);
     if (int32_t err = xferArrayWords(dims, e, complex, &words)) return finish(wh, err);
     int64_t off = 0;
@@ -309,12 +302,12 @@ int32_t ORVEX_PutFreeableStringArray(WorkspaceHandle* wh, ApiStringArray_s* sa, 
 
 int32_t ORVEX_CopyGlobal(WorkspaceHandle* dst, const char* dstName, WorkspaceHandle* src, const char* srcName) {
     if (!srcName || !dstName) {
-        engSetError(E_NULL);
-        return E_NULL;
+        engSetError(ERR_NULL_POINTER);
+        return ERR_NULL_POINTER;
     }
     if (nameTooLong(srcName) || nameTooLong(dstName)) {
-        engSetError(E_NAME_LONG);
-        return E_NAME_LONG;
+        engSetError(ERR_SYMBOL_TOO_LONG);
+        return ERR_SYMBOL_TOO_LONG;
     }
     if (dst == src && strncasecmp(dstName, srcName, SYM_NAME_LEN) == 0) return 0;
     // Two workspaces are always locked in address order, so opposite copies cannot deadlock.
@@ -332,7 +325,7 @@ int32_t ORVEX_CopyGlobal(WorkspaceHandle* dst, const char* dstName, WorkspaceHan
     int64_t off = symLookup(sws, srcName, 0);
     SymbolValue* sv = off >= 0 ? symValueByOffset(sws, off) : nullptr;
     if (!sv) {
-        rc = E_NOT_FOUND;
+        rc = ERR_SYMBOL_NOT_FOUND;
     } else {
         ValueCell c = sv->cell; // the source may be the destination workspace: read before storing
         rc = copyValue(dst->body->ws, dstName, &c);

@@ -9,6 +9,7 @@
 
 #include "state/enginelog.h"
 #include "state/interrupts.h"
+#include "core/errortable.h"
 #include "engine/engineerror.h"
 #include "engine/orvex.h"
 #include "compiler/program.h"
@@ -94,14 +95,14 @@ namespace {
 
 int32_t engWorkspaceEnter(WorkspaceHandle* wh, EngLockMode mode) {
     if (!engHandlePin(wh, WS_HANDLE_MAGIC)) {
-        engRecordBadHandle(495);
+        engRecordBadHandle(ERR_WORKSPACE_INACTIVE_CORRUPT);
         return 495;
     }
     lockIn(&wh->lock, mode);
     if (wh->magic != WS_HANDLE_MAGIC) {
         engLockRelease(&wh->lock);
         engHandleUnpin(wh);
-        engRecordBadHandle(495);
+        engRecordBadHandle(ERR_WORKSPACE_INACTIVE_CORRUPT);
         return 495;
     }
     return 0;
@@ -114,14 +115,14 @@ void engWorkspaceLeave(WorkspaceHandle* wh) {
 
 int32_t engProgramEnterAlone(ProgramHandle* ph, EngLockMode mode) {
     if (!engHandlePin(ph, PROG_HANDLE_MAGIC)) {
-        engRecordBadHandle(496);
+        engRecordBadHandle(ERR_PROGRAM_INACTIVE_CORRUPT);
         return 496;
     }
     lockIn(&ph->lock, mode);
     if (ph->magic != PROG_HANDLE_MAGIC) {
         engLockRelease(&ph->lock);
         engHandleUnpin(ph);
-        engRecordBadHandle(496);
+        engRecordBadHandle(ERR_PROGRAM_INACTIVE_CORRUPT);
         return 496;
     }
     return 0;
@@ -155,7 +156,7 @@ int32_t enterWorkspaceOf(ProgramHandle* ph, EngLockMode workspaceMode) {
     WorkspaceHandle* wh = ph->body ? ph->body->workspaceHandle : nullptr;
     if (!engHandlePin(wh, WS_HANDLE_MAGIC)) {
         engProgramLeaveAlone(ph);
-        engRecordBadHandle(495);
+        engRecordBadHandle(ERR_WORKSPACE_INACTIVE_CORRUPT);
         return 495;
     }
     lockIn(&wh->lock, workspaceMode);
@@ -163,7 +164,7 @@ int32_t enterWorkspaceOf(ProgramHandle* ph, EngLockMode workspaceMode) {
         engLockRelease(&wh->lock);
         engHandleUnpin(wh);
         engProgramLeaveAlone(ph);
-        engRecordBadHandle(495);
+        engRecordBadHandle(ERR_WORKSPACE_INACTIVE_CORRUPT);
         return 495;
     }
     return 0;

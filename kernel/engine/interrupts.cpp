@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "core/errortable.h"
 #include "engine/engineinit.h"
 #include "engine/handles.h"
 #include "engine/orvex.h"
@@ -25,7 +26,7 @@ extern "C" void ORVEX_ClearStopAll(void) {
 
 extern "C" int32_t ORVEX_StopWorkspace(WorkspaceHandle* wh) {
     if (!engHandlePin(wh, WS_HANDLE_MAGIC)) {
-        engRecordBadHandle(495);
+        engRecordBadHandle(ERR_WORKSPACE_INACTIVE_CORRUPT);
         return 495;
     }
     {
@@ -39,7 +40,7 @@ extern "C" int32_t ORVEX_StopWorkspace(WorkspaceHandle* wh) {
 
 extern "C" int32_t ORVEX_ClearStopWorkspace(WorkspaceHandle* wh, int32_t clearPending) {
     if (!engHandlePin(wh, WS_HANDLE_MAGIC)) {
-        engRecordBadHandle(495);
+        engRecordBadHandle(ERR_WORKSPACE_INACTIVE_CORRUPT);
         return 495;
     }
     {
@@ -53,7 +54,7 @@ extern "C" int32_t ORVEX_ClearStopWorkspace(WorkspaceHandle* wh, int32_t clearPe
 
 extern "C" int32_t ORVEX_StopProgram(ProgramHandle* ph) {
     if (!engHandlePin(ph, PROG_HANDLE_MAGIC)) {
-        engRecordBadHandle(496);
+        engRecordBadHandle(ERR_PROGRAM_INACTIVE_CORRUPT);
         return 496;
     }
     {
@@ -67,7 +68,7 @@ extern "C" int32_t ORVEX_StopProgram(ProgramHandle* ph) {
 
 extern "C" int32_t ORVEX_ClearStopProgram(ProgramHandle* ph, int32_t clearPending) {
     if (!engHandlePin(ph, PROG_HANDLE_MAGIC)) {
-        engRecordBadHandle(496);
+        engRecordBadHandle(ERR_PROGRAM_INACTIVE_CORRUPT);
         return 496;
     }
     {

@@ -10,6 +10,7 @@
 
 #include "compiler/program.h"
 #include "core/callframe.h"
+#include "core/errortable.h"
 #include "core/executor.h"
 #include "core/freedblocks.h"
 #include "core/opcodes.h"
@@ -28,12 +29,6 @@
 
 namespace {
 
-constexpr int32_t E_UNDEFINED = 25;
-constexpr int32_t E_NOMEM = 30;
-constexpr int32_t E_WRONG_KIND = 171;  // "Called symbol is wrong type"
-constexpr int32_t E_NULL_HANDLE = 298; // "NULL program handle"
-constexpr int32_t E_NOT_FOUND = 470;
-constexpr int32_t E_NULL_NAME = 478;
 constexpr size_t LOG_TEXT_LEN = 128;
 
 void putWord(uint8_t* code, int64_t at, uint32_t w) { memcpy(code + at, &w, sizeof w); }
@@ -81,7 +76,7 @@ ArgList_s* failNull(int32_t err) {
     return nullptr;
 }
 
-void logNoMemory(const char* text) { mtengLog(E_NOMEM, text); }
+void logNoMemory(const char* text) { mtengLog(ERR_NOMEM, text); }
 
 // Empties a list's items array (the list is reused for the returns).
 void clearListItems(ArgList_s* list) {
@@ -95,14 +90,14 @@ void clearListItems(ArgList_s* list) {
 ArgList_s* returnList(Workspace* ws, ValueCell* stack, int32_t top, const char* blankText) {
     ArgList_s* list = ORVEX_NewArgList();
     if (!list) {
-        engSetError(E_NOMEM);
+        engSetError(ERR_NOMEM);
         logNoMemory(blankText);
         if (top > 0) for (int32_t i = 1; i <= top; ++i) valReleaseAny(ws, &stack[i]);
         return nullptr;
     }
     if (top > 0 && GetReturns(ws, list, &stack[1], uint32_t(top)) != 0) {
         ORVEX_ReleaseArgList(list);
-        return failNull(E_NOMEM);
+        return failNull(ERR_NOMEM);
     }
     return list;
 }
@@ -110,7 +105,7 @@ ArgList_s* returnList(Workspace* ws, ValueCell* stack, int32_t top, const char* 
 ArgList_s* callProc(ProgramHandle* ph, const char* name, ArgList_s* args, bool freeArgs) {
     const char* blankText = freeArgs ? "Cannot malloc blank return ArgList in CallProcFreeArgs()"
                                      : "Cannot malloc blank return ArgList in CallProc()";
-    if (!ph) return failNull(E_NULL_HANDLE);
+    if (!ph) return failNull(ERR_NULL_PROGRAM_HANDLE);
     // Exclusive unless the program may not assign globals: the procedure may change any global.
     if (engProgramEnterRun(ph, EngLockMode::Exclusive) != 0) return nullptr; // 496 / 495 recorded
     ArgList_s* result = nullptr;
@@ -123,15 +118,15 @@ ArgList_s* callProc(ProgramHandle* ph, const char* name, ArgList_s* args, bool f
         SymbolValue* sv = nullptr;
         const int32_t n = args ? args->count : 0;
         if (!name) {
-            err = E_NULL_NAME;
+            err = ERR_NULL_PROCEDURE_NAME;
         } else if ((off = symLookup(ws, name, 0)) < 0) {
-            err = E_NOT_FOUND;
+            err = ERR_SYMBOL_NOT_FOUND;
         } else if (!(sv = symValueByOffset(ws, off)) || valType(&sv->cell) != VT_PROC) {
-            err = E_WRONG_KIND;
+            err = ERR_WRONG_CALL_TYPE;
         } else if (!ensureCode(cp, callProgramBytes(n))) {
-            err = E_NOMEM;
+            err = ERR_NOMEM;
         } else if (!(stack = engRunStackCreate(ph))) {
-            err = E_NOMEM;
+            err = ERR_NOMEM;
         } else {
             cp->codeLength = writeCallProgram(reinterpret_cast<uint8_t*>(cp->code), off, args ? args->items : nullptr,
                                               n, freeArgs, nullptr, 0);
@@ -151,15 +146,15 @@ ArgList_s* callProc(ProgramHandle* ph, const char* name, ArgList_s* args, bool f
                 int32_t mapped = engRunStatusError(status);
                 if (status != VM_STATUS_DONE && mapped != status) err = mapped;
                 else if (top >= 0) result = returnList(ws, stack, top, blankText);
-                else err = E_NOMEM;
+                else err = ERR_NOMEM;
             }
         }
     } catch (...) {
-        err = E_NOMEM;
+        err = ERR_NOMEM;
     }
     if (err) engSetError(err);
     // A call refused before anything was set up leaves the list with the host.
-    const bool refused = err == E_NULL_NAME || err == E_NOT_FOUND || err == E_WRONG_KIND;
+    const bool refused = err == ERR_NULL_PROCEDURE_NAME || err == ERR_SYMBOL_NOT_FOUND || err == ERR_WRONG_CALL_TYPE;
     if (freeArgs && args && !refused) ORVEX_ReleaseArgList(args);
     free(stack);
     engProgramLeave(ph);
@@ -212,9 +207,9 @@ int32_t GetReturns(Workspace* ws, ArgList_s* list, ValueCell* cells, uint32_t n)
         char msg[LOG_TEXT_LEN];
         snprintf(msg, sizeof msg, "Cannot malloc %u bytes for argument descriptors in GetReturns()",
                  unsigned(n * sizeof(ArgListItem_s)));
-        mtengLog(E_NOMEM, msg);
+        mtengLog(ERR_NOMEM, msg);
         for (uint32_t i = 0; i < n; ++i) valReleaseAny(ws, &cells[i]);
-        return E_NOMEM;
+        return ERR_NOMEM;
     }
     clearListItems(list);
     list->items = items;
@@ -230,9 +225,9 @@ int32_t GetReturns(Workspace* ws, ArgList_s* list, ValueCell* cells, uint32_t n)
         case VT_SCALAR: {
             auto* d = static_cast<double*>(malloc(sizeof(double)));
             if (!d) {
-                mtengLog(E_NOMEM, "Cannot malloc scalar in GetReturns()");
+                mtengLog(ERR_NOMEM, "Cannot malloc scalar in GetReturns()");
                 for (uint32_t j = i + 1; j < n; ++j) valReleaseAny(ws, &cells[j]);
-                return E_NOMEM;
+                return ERR_NOMEM;
             }
             *d = c.value;
             it.kind = VT_MAT;
@@ -286,10 +281,10 @@ int32_t GetReturns(Workspace* ws, ArgList_s* list, ValueCell* cells, uint32_t n)
         if (!b) {
             char msg[LOG_TEXT_LEN];
             snprintf(msg, sizeof msg, what, double(c.size * 8));
-            mtengLog(E_NOMEM, msg);
+            mtengLog(ERR_NOMEM, msg);
             it = ArgListItem_s{};
             for (uint32_t j = i + 1; j < n; ++j) valReleaseAny(ws, &cells[j]);
-            return E_NOMEM;
+            return ERR_NOMEM;
         }
         if (bytes && c.data) memcpy(b, c.data, size_t(bytes));
         it.data = b;
@@ -309,13 +304,13 @@ extern "C" ArgList_s* ORVEX_CallProcFromForeign(int64_t offset, ArgList_s* args,
     EngineThreadSlots& slots = engThreadSlots();
     ExecState* st = slots.state;
     if (!slots.workspace || !slots.workspace->body || !st || !slots.stack || !slots.top)
-        return failNull(E_UNDEFINED); // no foreign call runs on this thread
+        return failNull(ERR_UNDEFINED); // no foreign call runs on this thread
     Workspace* ws = slots.workspace->body->ws;
     const int64_t index = offset / SYM_VALUE_BYTES;
     if (offset < 0 || offset % SYM_VALUE_BYTES != 0 || index < 1 || index >= ws->symbolCount)
-        return failNull(E_UNDEFINED);
+        return failNull(ERR_UNDEFINED);
     SymbolValue* sv = reinterpret_cast<SymbolValue*>(reinterpret_cast<char*>(ws->values) + offset);
-    if (valType(&sv->cell) != VT_PROC) return failNull(E_WRONG_KIND);
+    if (valType(&sv->cell) != VT_PROC) return failNull(ERR_WRONG_CALL_TYPE);
 
     ValueCell* stack = slots.stack;
     const int32_t savedTop = *slots.top;
@@ -329,7 +324,7 @@ extern "C" ArgList_s* ORVEX_CallProcFromForeign(int64_t offset, ArgList_s* args,
     const int32_t n = args ? args->count : 0;
     const int64_t bytes = callProgramBytes(n + extra);
     auto* block = static_cast<uint8_t*>(calloc(1, size_t(bytes + int64_t(extra) * int64_t(sizeof(ArgListItem_s)))));
-    if (!block) return failNull(E_NOMEM);
+    if (!block) return failNull(ERR_NOMEM);
     auto* extraItems = reinterpret_cast<ArgListItem_s*>(block + ((bytes + 7) & ~int64_t(7)));
     int32_t viewed = 0;
     for (int32_t k = 0; k < extra; ++k)
@@ -338,7 +333,7 @@ extern "C" ArgList_s* ORVEX_CallProcFromForeign(int64_t offset, ArgList_s* args,
     auto* saved = static_cast<ValueCell*>(malloc(sizeof(ValueCell) * size_t(savedCells)));
     if (!saved) {
         free(block);
-        return failNull(E_NOMEM);
+        return failNull(ERR_NOMEM);
     }
     memcpy(saved, stack, sizeof(ValueCell) * size_t(savedCells));
     FreedBlockSet* freed = nullptr;
@@ -361,7 +356,7 @@ extern "C" ArgList_s* ORVEX_CallProcFromForeign(int64_t offset, ArgList_s* args,
     int32_t mapped = engRunStatusError(status);
     if (status != VM_STATUS_DONE && mapped != status) engSetError(mapped);
     else if (top >= 0) result = returnList(ws, stack, top, "Cannot malloc blank return ArgList in CallProcFreeArgs()");
-    else engSetError(E_NOMEM);
+    else engSetError(ERR_NOMEM);
     stack[0].size = floor;
     memcpy(stack, saved, sizeof(ValueCell) * size_t(savedCells));
     free(saved);

@@ -15,6 +15,7 @@
 #include "compiler/compdriver.h"
 #include "compiler/program.h"
 #include "compiler/stmttrans.h"
+#include "core/errortable.h"
 #include "engine/engineerror.h"
 #include "state/enginelog.h"
 #include "state/enginepaths.h"
@@ -26,14 +27,7 @@
 
 namespace {
 
-constexpr int32_t E_NOMEM = 30;
-constexpr int32_t E_BAD_NAME = 13;        // "Invalid filename"
-constexpr int32_t E_TEMP_FILE = 83;       // "Error creating temporary file"
-constexpr int32_t E_TEMP_NAME = 500;      // "Cannot create temporary filename"
-constexpr int32_t E_COMPILE_FAILED = 511;
-constexpr int32_t E_INTERRUPT = 530;
 constexpr const char* TEMP_PREFIX = "csaf";
-constexpr int32_t E_LOAD_REFUSED = 453;   // "Load permission denied"
 
 int32_t compileInto(ProgramHandle* ph, int32_t kind, const char* text, const char* fileName, int32_t readOnly,
                     int32_t noGlobalAssign) {
@@ -47,9 +41,9 @@ int32_t compileInto(ProgramHandle* ph, int32_t kind, const char* text, const cha
     // compile's references, which this build does not have; the workspace is left as it is.
     if (interrupted) {
         engClearThreadInterrupt(pthread_self());
-        return E_INTERRUPT;
+        return ERR_USER_INTERRUPT;
     }
-    return rc != 0 ? E_COMPILE_FAILED : 0;
+    return rc != 0 ? ERR_PROGRAM_COMPILE_FAILED : 0;
 }
 
 int32_t fillFromFile(ProgramHandle* ph, const void* arg, int32_t readOnly, int32_t noGlobalAssign) {
@@ -60,7 +54,7 @@ int32_t fillFromText(ProgramHandle* ph, const void* arg, int32_t readOnly, int32
     return engTextCompile(ph, static_cast<const char*>(arg), readOnly, noGlobalAssign);
 }
 
-int32_t loaderResult(int32_t rc) { return rc == PROGFILE_REFUSED ? E_LOAD_REFUSED : rc; }
+int32_t loaderResult(int32_t rc) { return rc == PROGFILE_REFUSED ? ERR_LOAD_PERMISSION_DENIED : rc; }
 
 int32_t fillFromCompiledFile(ProgramHandle* ph, const void* arg, int32_t, int32_t) {
     CompiledProgram* cp = ph->body->compiled;
@@ -85,7 +79,7 @@ int32_t progHandleCreate(WorkspaceHandle* wh, ProgramHandle** out) {
         delete ph;
         delete body;
         free(cp);
-        return E_NOMEM;
+        return ERR_NOMEM;
     }
     engLockInit(&ph->lock);
     ph->magic = PROG_HANDLE_MAGIC;
@@ -97,7 +91,7 @@ int32_t progHandleCreate(WorkspaceHandle* wh, ProgramHandle** out) {
         delete ph;
         delete body;
         free(cp);
-        return E_NOMEM;
+        return ERR_NOMEM;
     }
     *out = ph;
     return 0;
@@ -128,7 +122,7 @@ ProgramHandle* engCreateProgram(WorkspaceHandle* wh, EngLockMode mode, ProgFill 
         try {
             rc = fill(ph, arg, readOnly, noGlobalAssign);
         } catch (...) {
-            rc = E_NOMEM;
+            rc = ERR_NOMEM;
         }
         if (rc != 0) {
             progHandleDiscard(ph);
@@ -141,7 +135,7 @@ ProgramHandle* engCreateProgram(WorkspaceHandle* wh, EngLockMode mode, ProgFill 
 }
 
 int32_t engFileCompile(ProgramHandle* ph, const char* fileName, int32_t readOnly, int32_t noGlobalAssign) {
-    if (!fileName || strnlen(fileName, PROG_NAME_LEN) >= size_t(PROG_NAME_LEN)) return E_BAD_NAME;
+    if (!fileName || strnlen(fileName, PROG_NAME_LEN) >= size_t(PROG_NAME_LEN)) return ERR_INVALID_FILENAME;
     char name[PROG_NAME_LEN];
     memcpy(name, fileName, strlen(fileName) + 1);
     return compileInto(ph, COMP_KIND_FILE, nullptr, name, readOnly, noGlobalAssign);
@@ -155,12 +149,12 @@ ProgramHandle* engNestedFileCompile(WorkspaceHandle* wh, const char* fileName, i
                                     int32_t noGlobalAssign, const char* defsFile) {
     // The running program holds the workspace lock already; the pin only keeps the handle alive.
     if (!engHandlePin(wh, WS_HANDLE_MAGIC)) {
-        engRecordBadHandle(495);
+        engRecordBadHandle(ERR_WORKSPACE_INACTIVE_CORRUPT);
         return nullptr;
     }
     if (wh->magic != WS_HANDLE_MAGIC) {
         engHandleUnpin(wh);
-        engRecordBadHandle(495);
+        engRecordBadHandle(ERR_WORKSPACE_INACTIVE_CORRUPT);
         return nullptr;
     }
     ProgramHandle* ph = nullptr;
@@ -168,7 +162,7 @@ ProgramHandle* engNestedFileCompile(WorkspaceHandle* wh, const char* fileName, i
     if (rc == 0 && defsFile) {
         char* copy = static_cast<char*>(calloc(1, PROG_NAME_LEN));
         if (!copy) {
-            rc = E_NOMEM;
+            rc = ERR_NOMEM;
         } else {
             strncpy(copy, defsFile, PROG_NAME_LEN - 1);
             ph->body->compiled->defsFile = copy;
@@ -213,22 +207,22 @@ extern "C" ProgramHandle* ORVEX_CompileStringAsFile(WorkspaceHandle* wh, const c
     int n = snprintf(name, sizeof name, "%s%s%sXXXXXX", dir, (*dir && dir[strlen(dir) - 1] == '/') ? "" : "/",
                      TEMP_PREFIX);
     if (n < 0 || n >= int(sizeof name)) {
-        engSetError(E_TEMP_NAME);
-        mtengLog(E_TEMP_NAME, nullptr);
+        engSetError(ERR_CANNOT_CREATE_TEMPORARY_FILENAME);
+        mtengLog(ERR_CANNOT_CREATE_TEMPORARY_FILENAME, nullptr);
         return nullptr;
     }
     int fd = mkstemp(name);
     if (fd < 0) {
-        engSetError(E_TEMP_FILE);
-        mtengLog(E_TEMP_FILE, nullptr);
+        engSetError(ERR_ERROR_CREATING_TEMPORARY_FILE);
+        mtengLog(ERR_ERROR_CREATING_TEMPORARY_FILE, nullptr);
         return nullptr;
     }
     FILE* f = fdopen(fd, "w");
     if (!f) {
         close(fd);
         unlink(name);
-        engSetError(E_TEMP_FILE);
-        mtengLog(E_TEMP_FILE, nullptr);
+        engSetError(ERR_ERROR_CREATING_TEMPORARY_FILE);
+        mtengLog(ERR_ERROR_CREATING_TEMPORARY_FILE, nullptr);
         return nullptr;
     }
     const char* t = text ? text : "";
@@ -237,8 +231,8 @@ extern "C" ProgramHandle* ORVEX_CompileStringAsFile(WorkspaceHandle* wh, const c
     ok = fclose(f) == 0 && ok;
     if (!ok) {
         unlink(name);
-        engSetError(E_TEMP_FILE);
-        mtengLog(E_TEMP_FILE, nullptr);
+        engSetError(ERR_ERROR_CREATING_TEMPORARY_FILE);
+        mtengLog(ERR_ERROR_CREATING_TEMPORARY_FILE, nullptr);
         return nullptr;
     }
     ProgramHandle* ph = ORVEX_CompileFile(wh, name, readOnly, noGlobalAssign);
@@ -268,7 +262,7 @@ extern "C" void ORVEX_FreeProgram(ProgramHandle* ph) {
 
 extern "C" ProgramHandle* ORVEX_LoadCompiledFile(WorkspaceHandle* wh, const char* path) {
     if (!path || strnlen(path, PROG_NAME_LEN) >= size_t(PROG_NAME_LEN)) {
-        engSetError(E_BAD_NAME);
+        engSetError(ERR_INVALID_FILENAME);
         return nullptr;
     }
     return engCreateProgram(wh, EngLockMode::Exclusive, fillFromCompiledFile, path, 0, 0);

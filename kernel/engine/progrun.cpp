@@ -11,6 +11,7 @@
 
 #include "compiler/program.h"
 #include "core/dispatch.h"
+#include "core/errortable.h"
 #include "core/executor.h"
 #include "core/freedblocks.h"
 #include "core/stackwhack.h"
@@ -23,13 +24,6 @@
 #include "numeric/linalgstate.h"
 
 namespace {
-
-constexpr int32_t E_NOMEM = 30;
-constexpr int32_t E_EXECUTE_FAILED = 493;
-constexpr int32_t E_INTERRUPT = 530;
-constexpr int32_t E_END = 540;
-constexpr int32_t E_STOP = 539;
-constexpr int32_t E_PROFILE_FILE = 566;
 
 // Runs on several threads copy the state in and out; the mutex keeps each copy whole.
 std::mutex outputStateMutex;
@@ -93,10 +87,10 @@ void engRunSetFailureNotice(int32_t code) {
 int32_t engRunStatusError(int32_t status) {
     switch (status) {
     case VM_STATUS_DONE: return 0;
-    case VM_STATUS_FAILED: return E_EXECUTE_FAILED;
-    case VM_STATUS_STOPPED: return E_INTERRUPT;
-    case VM_STATUS_END: return E_END;
-    case VM_STATUS_STOP: return E_STOP;
+    case VM_STATUS_FAILED: return ERR_PROGRAM_EXECUTE_FAILED;
+    case VM_STATUS_STOPPED: return ERR_USER_INTERRUPT;
+    case VM_STATUS_END: return ERR_PROGRAM_TERMINATED_END;
+    case VM_STATUS_STOP: return ERR_PROGRAM_TERMINATED_STOP;
     default: return status;
     }
 }
@@ -143,8 +137,8 @@ int32_t engRunProgram(ProgramHandle* ph, ValueCell* stack, FreedBlockSet** freed
 int32_t engExecuteProgram(ProgramHandle* ph) {
     ValueCell* stack = engRunStackCreate(ph);
     if (!stack) {
-        engSetError(E_NOMEM);
-        return E_NOMEM;
+        engSetError(ERR_NOMEM);
+        return ERR_NOMEM;
     }
     FreedBlockSet* freed = nullptr;
     if (int32_t code = freedBlockSetCreate(&freed)) {
@@ -170,7 +164,7 @@ extern "C" int32_t ORVEX_Execute(ProgramHandle* ph) {
         result = engRunStatusError(status);
         if (status != VM_STATUS_DONE && result != status) engSetError(result);
     } catch (...) {
-        result = E_NOMEM;
+        result = ERR_NOMEM;
         engSetError(result);
     }
     engProgramLeave(ph);
@@ -179,8 +173,8 @@ extern "C" int32_t ORVEX_Execute(ProgramHandle* ph) {
 
 extern "C" int32_t ORVEX_ExecuteProfiled(ProgramHandle* ph, FILE* profile) {
     if (!profile) {
-        engSetError(E_PROFILE_FILE);
-        return E_PROFILE_FILE;
+        engSetError(ERR_CANT_CREATE_PROFILER_DATA);
+        return ERR_CANT_CREATE_PROFILER_DATA;
     }
     return ORVEX_Execute(ph);
 }

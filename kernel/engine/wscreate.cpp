@@ -161,7 +161,7 @@ Workspace* wsAllocate() {
 WorkspaceHandle* createWorkspace(const char* name) {
     auto* wh = static_cast<WorkspaceHandle*>(std::calloc(1, sizeof(WorkspaceHandle)));
     if (!wh) {
-        engSetError(30);
+        engSetError(ERR_NOMEM);
         return nullptr;
     }
     auto* body = static_cast<WorkspaceBody*>(std::calloc(1, sizeof(WorkspaceBody)));
@@ -169,7 +169,7 @@ WorkspaceHandle* createWorkspace(const char* name) {
     if (!ws) {
         std::free(body);
         std::free(wh);
-        engSetError(30);
+        engSetError(ERR_NOMEM);
         return nullptr;
     }
     new (&body->stopFlag) std::atomic<int32_t>(0);
@@ -222,7 +222,7 @@ int32_t wsInitialize(WorkspaceBody* body) {
     char path[ENG_PATH_LEN];
     if (!configPath(path)) {
         mtengLog(486, CONFIG_DETAIL);
-        engSetError(486);
+        engSetError(ERR_CHARACTER_ARGUMENT_TOO_LONG);
         return 486;
     }
     if (int32_t rc = read_config_file(path, ws)) {
@@ -248,7 +248,7 @@ int32_t wsInitialize(WorkspaceBody* body) {
         ws->symbols = nullptr;
         ws->values = nullptr;
         mtengLog(30, CREATE_DETAIL);
-        engSetError(30);
+        engSetError(ERR_NOMEM);
         return 30;
     }
 
@@ -256,7 +256,7 @@ int32_t wsInitialize(WorkspaceBody* body) {
     std::snprintf(suffix, sizeof suffix, "%p.err", (void*)ws);
     if (std::strlen(ws->errorFile) + std::strlen(suffix) >= sizeof ws->errorFile) {
         mtengLog(486, ws->errPath);
-        engSetError(486);
+        engSetError(ERR_CHARACTER_ARGUMENT_TOO_LONG);
         return 486;
     }
     std::strcat(ws->errorFile, suffix);
@@ -272,7 +272,7 @@ int32_t wsInitialize(WorkspaceBody* body) {
     ws->sourceFiles = srcFileTableCreate();
     if (dfRegistryCreate(ws) != 0 || !ws->cleanupHandlers || !ws->sourceFiles) {
         mtengLog(30, CREATE_DETAIL);
-        engSetError(30);
+        engSetError(ERR_NOMEM);
         return 30;
     }
     return 0;
@@ -282,7 +282,7 @@ extern "C" WorkspaceHandle* ORVEX_CreateWorkspace(const char* name) {
     try {
         return createWorkspace(name);
     } catch (const std::bad_alloc&) {
-        engSetError(30);
+        engSetError(ERR_NOMEM);
         return nullptr;
     }
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/callframe.h"
+#include "core/errortable.h"
 #include "core/lrucache.h"
 #include "core/messages.h"
 #include "core/symbols.h"
@@ -18,12 +19,6 @@
 
 namespace {
 
-constexpr int32_t E_MEMORY = 30;
-constexpr int32_t E_TYPE = 71;
-constexpr int32_t E_MISSING = 105;
-constexpr int32_t E_INVALID = 117;
-constexpr int32_t E_NAME = 472;
-constexpr int32_t E_VECTOR = 732;
 constexpr uint32_t DF_SCALAR_KEY_FACTOR = 17; // element key: metainfo id x 17 + column
 
 ColumnMetaRegistry* registry(Workspace* ws) { return ws ? ws->columnMeta : nullptr; }
@@ -49,10 +44,10 @@ const ValueCell* indexedVariable(Workspace* ws, ValueCell* stack, const CallFram
         default:
             break;
         }
-        *err = E_INVALID;
+        *err = ERR_INVALID_ARG;
         return nullptr;
     }
-    *err = E_NAME;
+    *err = ERR_INVALID_NAME;
     return nullptr;
 }
 
@@ -65,12 +60,12 @@ int64_t lookupColumn(Workspace* ws, const ValueCell* df, const char* name) {
 int32_t nameToNumber(Workspace* ws, const ValueCell* df, const char* name, int64_t* out) {
     if (!isDataframeCell(df)) {
         reportErrorf(ws, "indexing error: attempting to access column '%s' - symbol isn't a dataframe.", name);
-        return E_INVALID;
+        return ERR_INVALID_ARG;
     }
     *out = lookupColumn(ws, df, name);
     if (*out < 1) {
         reportErrorf(ws, "indexing error: column '%s' not found.", name);
-        return E_NAME;
+        return ERR_INVALID_NAME;
     }
     return 0;
 }
@@ -131,7 +126,7 @@ void dfRegisterColumnMeta(Workspace* ws, ColumnMetainfo* mi, int64_t k) {
 int32_t dfSetGenericColumnName(Workspace* ws, ColumnMetainfo* mi, int64_t k) {
     (void)ws;
     // Without column records the slot stays 0, which every reader takes as an unnamed number column.
-    return mi && k >= 0 && k < mi->columnCount ? 0 : E_MEMORY;
+    return mi && k >= 0 && k < mi->columnCount ? 0 : ERR_NOMEM;
 }
 
 void dfReleaseMetainfo(Workspace* ws, ValueCell* c) {
@@ -145,7 +140,7 @@ void dfReleaseMetainfo(Workspace* ws, ValueCell* c) {
 // A 1x1 matrix with the metadata bit in place of the fetched value.
 static int32_t elementAsDataframe(ValueCell* result, double v, uint32_t id) {
     auto* p = static_cast<double*>(malloc(sizeof(double)));
-    if (!p) return E_MEMORY;
+    if (!p) return ERR_NOMEM;
     *p = v;
     *result = ValueCell{};
     valSetMatrix(result, p, 1, 1);
@@ -160,12 +155,12 @@ int32_t dfVectorElementMeta(Workspace* ws, int64_t position, ValueCell* result, 
     if (!from) {
         reportErrorf(ws, "in vector indexing: internal error. symbol marked as having metadata but none found. "
                          "Please notify Tarnex.");
-        return E_INVALID;
+        return ERR_INVALID_ARG;
     }
     const double v = result->value;
     if (source->cols == 1) return elementAsDataframe(result, v, from->id);
     ColumnMetainfo* mi = dfNewMetainfo(ws, 1);
-    if (!mi) return E_MEMORY;
+    if (!mi) return ERR_NOMEM;
     const int64_t col = source->cols > 0 ? position % source->cols : 0;
     mi->columnIds[0] = col < from->columnCount ? from->columnIds[col] : 0;
     dfRegisterColumnMeta(ws, mi, 0);
@@ -186,7 +181,7 @@ int32_t dfScalarElementMeta(Workspace* ws, ValueCell* result, const ValueCell* s
     if (!id || !dfFindMetainfo(ws, id)) {
         ColumnMetainfo* from = dfFindMetainfo(ws, srcId);
         ColumnMetainfo* mi = dfNewMetainfo(ws, 1);
-        if (!mi) return E_MEMORY;
+        if (!mi) return ERR_NOMEM;
         mi->columnIds[0] = from && column - 1 < from->columnCount && column >= 1 ? from->columnIds[column - 1] : 0;
         dfRegisterColumnMeta(ws, mi, 0);
         id = mi->id;
@@ -196,16 +191,16 @@ int32_t dfScalarElementMeta(Workspace* ws, ValueCell* result, const ValueCell* s
 }
 
 int32_t dfColumnNameToIndex(Workspace* ws, ValueCell* stack, const CallFrame* frame, int32_t top, ValueCell* c) {
-    if (c->flags & VF_REFERENCE) return E_MISSING;
+    if (c->flags & VF_REFERENCE) return ERR_MISSING_ARGS;
     const uint32_t t = valType(c);
     const char* name = nullptr;
     if (t == VT_STRING) name = c->data ? static_cast<const char*>(c->data) : "";
     else if (t == VT_STRARRAY && c->rows * c->cols == 1 && c->data) name = valStringElement(c, 0);
-    if (!name) return E_TYPE;
+    if (!name) return ERR_TYPE_MISMATCH;
     int32_t err = 0;
     const ValueCell* df = indexedVariable(ws, stack, frame, top, &err);
     if (!df) {
-        if (err == E_INVALID)
+        if (err == ERR_INVALID_ARG)
             reportErrorf(ws, "indexing error: attempting to access column '%s' - symbol isn't a dataframe.", name);
         return err;
     }
@@ -222,15 +217,15 @@ int32_t dfColumnNamesToIndices(Workspace* ws, ValueCell* stack, const CallFrame*
     const uint32_t t = valType(c);
     if (t == VT_STRING || (t == VT_STRARRAY && c->rows * c->cols == 1))
         return dfColumnNameToIndex(ws, stack, frame, top, c);
-    if (t != VT_STRARRAY || !c->data) return E_TYPE;
-    if (c->rows != 1 && c->cols != 1) return E_VECTOR;
+    if (t != VT_STRARRAY || !c->data) return ERR_TYPE_MISMATCH;
+    if (c->rows != 1 && c->cols != 1) return ERR_ARGUMENT_MUST_VECTOR;
     int32_t err = 0;
     const ValueCell* df = indexedVariable(ws, stack, frame, top, &err);
     if (!df) return err;
-    if (!isDataframeCell(df)) return E_INVALID;
+    if (!isDataframeCell(df)) return ERR_INVALID_ARG;
     const uint64_t n = uint64_t(c->rows * c->cols);
     auto* cols = static_cast<double*>(malloc(n * sizeof(double)));
-    if (!cols) return E_MEMORY;
+    if (!cols) return ERR_NOMEM;
     for (uint64_t q = 0; q < n; ++q) {
         int64_t col = 0;
         if (int32_t e = nameToNumber(ws, df, valStringElement(c, q), &col)) {
@@ -247,14 +242,14 @@ int32_t dfColumnNamesToIndices(Workspace* ws, ValueCell* stack, const CallFrame*
 
 int32_t dfToStringArrayEx(Workspace* ws, ValueCell* c, int32_t precision, int32_t allColumns) {
     const uint32_t t = valType(c);
-    if (t != VT_MAT && t != VT_SCALAR) return E_TYPE;
+    if (t != VT_MAT && t != VT_SCALAR) return ERR_TYPE_MISMATCH;
     const uint64_t n = t == VT_SCALAR ? 1 : uint64_t(c->rows) * uint64_t(c->cols);
     const double* d = t == VT_SCALAR ? &c->value : static_cast<const double*>(c->data);
-    if (!d || n == 0) return E_TYPE;
+    if (!d || n == 0) return ERR_TYPE_MISMATCH;
     // Every column is a number column: its elements give their 8 bytes as text, or %g with the flag.
     constexpr size_t TEXT_MAX = 64;
     auto* block = static_cast<char*>(calloc(n, STRARRAY_ENTRY_BYTES + TEXT_MAX));
-    if (!block) return E_MEMORY;
+    if (!block) return ERR_NOMEM;
     auto* entries = reinterpret_cast<StrArrayEntry*>(block);
     char* area = block + STRARRAY_ENTRY_BYTES * n;
     uint64_t at = 0;
@@ -280,7 +275,7 @@ int32_t dfToStringArrayEx(Workspace* ws, ValueCell* c, int32_t precision, int32_
     c->rows = rows;
     c->cols = cols;
     c->flags = VT_STRARRAY;
-    if (n == 1 && valStrArrayToString(c)) return E_MEMORY;
+    if (n == 1 && valStrArrayToString(c)) return ERR_NOMEM;
     return 0;
 }
 

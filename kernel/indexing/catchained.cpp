@@ -31,7 +31,7 @@ constexpr uint64_t STRUCT_MEMBER_WORDS = sizeof(StructMember) / 8;
 
 // One operand of the scan; 0 or an error number.
 int32_t scanOperand(const ValueCell* c, bool horizontal, RunScan& s) {
-    const int32_t mismatch = horizontal ? IDX_E_ROWS : IDX_E_COLUMNS;
+    const int32_t mismatch = horizontal ? ERR_ROWS : ERR_COLUMNS;
     auto want = [&](RunKind k) {
         if (s.kind != RunKind::None && s.kind != k) return false;
         s.kind = k;
@@ -45,20 +45,20 @@ int32_t scanOperand(const ValueCell* c, bool horizontal, RunScan& s) {
     };
     switch (valType(c)) {
     case VT_MAT:
-        if (!want(RunKind::Matrix)) return IDX_E_KIND;
-        if (!c->data || idxIsRefCell(c)) return IDX_E_KIND;
+        if (!want(RunKind::Matrix)) return ERR_ARG_TYPE;
+        if (!c->data || idxIsRefCell(c)) return ERR_ARG_TYPE;
         if (valIsEmpty(c)) return 0;
         s.complex |= valIsComplex(c);
         if (horizontal) s.metadata |= (c->flags & VF_METADATA) != 0;
         return horizontal ? extent(c->rows, c->cols) : extent(c->cols, c->rows);
     case VT_STRING:
     case VT_SCALAR:
-        if (!want(RunKind::Matrix)) return IDX_E_KIND;
+        if (!want(RunKind::Matrix)) return ERR_ARG_TYPE;
         return extent(1, 1);
     case VT_OSTRUCT: {
-        if (!want(RunKind::Struct)) return IDX_E_KIND;
+        if (!want(RunKind::Struct)) return ERR_ARG_TYPE;
         const uint32_t def = dblLowWord(c->value);
-        if (s.haveDef && def != s.def) return IDX_E_STRUCT;
+        if (s.haveDef && def != s.def) return ERR_STRUCTURE_ARGUMENT_MISMATCH;
         s.haveDef = true;
         s.def = def;
         if (horizontal && !s.haveMembers) s.members = structMemberCount(c), s.haveMembers = true;
@@ -67,12 +67,12 @@ int32_t scanOperand(const ValueCell* c, bool horizontal, RunScan& s) {
         return horizontal ? extent(c->rows, c->cols) : extent(c->cols, c->rows);
     }
     case VT_SPARSEMAT:
-        if (!want(RunKind::Sparse)) return IDX_E_KIND;
+        if (!want(RunKind::Sparse)) return ERR_ARG_TYPE;
         if (valIsEmpty(c) || !c->data) return 0;
         s.complex |= valIsComplex(c);
         return horizontal ? extent(c->rows, c->cols) : extent(c->cols, c->rows);
     default:
-        return IDX_E_KIND;
+        return ERR_ARG_TYPE;
     }
 }
 
@@ -93,7 +93,7 @@ void freeUnlessShared(Workspace* ws, ValueCell* c) {
 // Every operand empty: the first becomes the empty matrix.
 int32_t allEmpty(Workspace* ws, ValueCell* ops, int32_t n) {
     double* p = static_cast<double*>(idxAllocWords(1));
-    if (!p) return IDX_E_MEMORY;
+    if (!p) return ERR_NOMEM;
     for (int32_t k = 0; k < n; ++k) {
         if (k == 0) dfDetachMetainfo(ws, &ops[k]);
         freeUnlessShared(ws, &ops[k]);
@@ -117,7 +117,7 @@ double charElement(const ValueCell* c) {
 // The metainfo of a ~ run: each operand's column ids at its offset, generic names elsewhere.
 int32_t runMetainfo(Workspace* ws, ValueCell* ops, int32_t n, int64_t C, uint32_t* id) {
     ColumnMetainfo* mi = dfNewMetainfo(ws, C);
-    if (!mi) return IDX_E_MEMORY;
+    if (!mi) return ERR_NOMEM;
     int64_t at = 0;
     int32_t err = 0;
     for (int32_t k = 0; k < n && !err; ++k) {
@@ -130,7 +130,7 @@ int32_t runMetainfo(Workspace* ws, ValueCell* ops, int32_t n, int64_t C, uint32_
             if (!from) {
                 // A mark without a metainfo is a broken value: refuse it instead of guessing columns.
                 reportErrorf(ws, "concatenation: internal error. symbol marked as having metadata but none found.");
-                err = IDX_E_INVALID;
+                err = ERR_INVALID_ARG;
                 break;
             }
             for (int64_t q = 0; q < w; ++q)
@@ -138,7 +138,7 @@ int32_t runMetainfo(Workspace* ws, ValueCell* ops, int32_t n, int64_t C, uint32_
         }
         for (int64_t q = 0; q < w && !err; ++q) {
             if (mi->columnIds[at + q]) dfRegisterColumnMeta(ws, mi, at + q);
-            else if (dfSetGenericColumnName(ws, mi, at + q)) err = IDX_E_MEMORY;
+            else if (dfSetGenericColumnName(ws, mi, at + q)) err = ERR_NOMEM;
         }
         at += w;
     }
@@ -156,7 +156,7 @@ int32_t denseRun(Workspace* ws, ValueCell* ops, int32_t n, const RunScan& s, boo
     const uint64_t R = uint64_t(horizontal ? along : s.total), C = uint64_t(horizontal ? s.total : along);
     const uint64_t N = R * C;
     auto* out = static_cast<double*>(idxAllocWords(N * (s.complex ? 2 : 1)));
-    if (!out) return IDX_E_MEMORY;
+    if (!out) return ERR_NOMEM;
     uint32_t newId = 0;
     if (horizontal && s.metadata) {
         if (int32_t e = runMetainfo(ws, ops, n, int64_t(C), &newId)) {
@@ -231,9 +231,9 @@ int32_t structRun(Workspace* ws, ValueCell* ops, int32_t n, const RunScan& s, bo
     const int64_t along = s.along < 0 ? 0 : s.along;
     const uint64_t R = uint64_t(horizontal ? along : s.total), C = uint64_t(horizontal ? s.total : along);
     const uint64_t records = R * C * m;
-    if (records > (uint64_t(1) << 50)) return IDX_E_MEMORY;
+    if (records > (uint64_t(1) << 50)) return ERR_NOMEM;
     auto* block = static_cast<StructMember*>(calloc(size_t(records ? records : 1), sizeof(StructMember)));
-    if (!block) return IDX_E_MEMORY;
+    if (!block) return ERR_NOMEM;
     uint64_t at = 0; // running column (~) or record (|) offset
     for (int32_t k = 0; k < n; ++k) {
         ValueCell& c = ops[k];
@@ -246,7 +246,7 @@ int32_t structRun(Workspace* ws, ValueCell* ops, int32_t n, const RunScan& s, bo
             if (!valOwnsBlock(&c) && structValueDup(ws, &c)) {
                 structMembersFree(ws, block, records);
                 free(block);
-                return IDX_E_MEMORY;
+                return ERR_NOMEM;
             }
             const auto* src = static_cast<const StructMember*>(c.data);
             for (uint64_t i = 0; i < r; ++i)
@@ -261,7 +261,7 @@ int32_t structRun(Workspace* ws, ValueCell* ops, int32_t n, const RunScan& s, bo
                 if (structMembersDup(ws, block + at, cnt)) {
                     structMembersFree(ws, block, at);
                     free(block);
-                    return IDX_E_MEMORY;
+                    return ERR_NOMEM;
                 }
             } else {
                 free(c.data);
@@ -284,12 +284,12 @@ int32_t chained(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const Ca
                 const uint32_t** pc, int32_t top, bool horizontal) {
     const int32_t n = int32_t(**pc);
     ++*pc;
-    if (n < 1 || top < idxBase(frame) + n) return idxExit(ws, stack, freed, top, IDX_E_MISSING);
+    if (n < 1 || top < idxBase(frame) + n) return idxExit(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* ops = &stack[top - n + 1];
     RunScan s;
     for (int32_t k = n - 1; k >= 0; --k)
         if (int32_t e = scanOperand(&ops[k], horizontal, s)) return idxExit(ws, stack, freed, top, e);
-    if (idxIsTarget(&ops[0])) return idxExit(ws, stack, freed, top, IDX_E_MISSING);
+    if (idxIsTarget(&ops[0])) return idxExit(ws, stack, freed, top, ERR_MISSING_ARGS);
     int32_t e = 0;
     switch (s.kind) {
     case RunKind::Matrix:
@@ -306,7 +306,7 @@ int32_t chained(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const Ca
         }
         break;
     case RunKind::None:
-        e = IDX_E_KIND;
+        e = ERR_ARG_TYPE;
         break;
     }
     if (e) return idxExit(ws, stack, freed, top, e);

@@ -13,8 +13,8 @@ namespace {
 // Scalars become 1x1 matrices, strings character elements; 0 or 30.
 int32_t prepareOperand(ValueCell* c) {
     switch (valType(c)) {
-    case VT_SCALAR: return valScalarToMatrix(c) ? IDX_E_MEMORY : 0;
-    case VT_STRING: return valStringToCharElement(c) ? IDX_E_MEMORY : 0;
+    case VT_SCALAR: return valScalarToMatrix(c) ? ERR_NOMEM : 0;
+    case VT_STRING: return valStringToCharElement(c) ? ERR_NOMEM : 0;
     default: return 0;
     }
 }
@@ -47,7 +47,7 @@ int32_t operandColumnIds(Workspace* ws, const ValueCell* c, uint32_t* ids) {
     const ColumnMetainfo* mi = dfFindMetainfo(ws, uint32_t(c->value));
     if (!mi) {
         reportErrorf(ws, "concatenation: internal error. symbol marked as having metadata but none found.");
-        return IDX_E_INVALID;
+        return ERR_INVALID_ARG;
     }
     for (int64_t k = 0; k < c->cols; ++k) ids[k] = k < mi->columnCount && mi->columnIds ? mi->columnIds[k] : 0;
     return 0;
@@ -57,12 +57,12 @@ int32_t operandColumnIds(Workspace* ws, const ValueCell* c, uint32_t* ids) {
 int32_t joinedMetainfo(Workspace* ws, const ValueCell* left, const ValueCell* right, uint32_t* id) {
     const int64_t c1 = left->cols, c2 = right->cols;
     ColumnMetainfo* mi = dfNewMetainfo(ws, c1 + c2);
-    if (!mi) return IDX_E_MEMORY;
+    if (!mi) return ERR_NOMEM;
     int32_t e = operandColumnIds(ws, left, mi->columnIds);
     if (!e) e = operandColumnIds(ws, right, mi->columnIds + c1);
     for (int64_t k = 0; !e && k < c1 + c2; ++k) {
         if (mi->columnIds[k]) dfRegisterColumnMeta(ws, mi, k);
-        else if (dfSetGenericColumnName(ws, mi, k)) e = IDX_E_MEMORY;
+        else if (dfSetGenericColumnName(ws, mi, k)) e = ERR_NOMEM;
     }
     if (e) {
         dfFreeMetainfo(ws, mi);
@@ -81,12 +81,12 @@ int32_t denseHcat(Workspace* ws, ValueCell* left, ValueCell* right) {
         valRelease(ws, right);
         return 0;
     }
-    if (left->rows != right->rows) return IDX_E_ROWS;
+    if (left->rows != right->rows) return ERR_ROWS;
     const uint64_t r = uint64_t(left->rows), c1 = uint64_t(left->cols), c2 = uint64_t(right->cols);
     const bool lc = valIsComplex(left), rc = valIsComplex(right), cplx = lc || rc;
     const uint64_t n = r * (c1 + c2);
     auto* out = static_cast<double*>(idxAllocWords(n * (cplx ? 2 : 1)));
-    if (!out) return IDX_E_MEMORY;
+    if (!out) return ERR_NOMEM;
     uint32_t newId = 0;
     const bool meta = ((left->flags | right->flags) & VF_METADATA) != 0;
     if (meta) {
@@ -133,7 +133,7 @@ int32_t denseVcat(Workspace* ws, ValueCell* left, ValueCell* right) {
         valRelease(ws, right);
         return 0;
     }
-    if (left->cols != right->cols) return IDX_E_COLUMNS;
+    if (left->cols != right->cols) return ERR_COLUMNS;
     const uint64_t c = uint64_t(left->cols), r1 = uint64_t(left->rows), r2 = uint64_t(right->rows);
     const bool lc = valIsComplex(left), rc = valIsComplex(right), cplx = lc || rc;
     const uint64_t n1 = r1 * c, n2 = r2 * c, n = n1 + n2;
@@ -141,12 +141,12 @@ int32_t denseVcat(Workspace* ws, ValueCell* left, ValueCell* right) {
     double* out;
     if (valOwnsBlock(left)) { // grown in place: a loop appending rows does not copy them each time
         out = static_cast<double*>(words <= (uint64_t(1) << 56) ? realloc(left->data, words * 8) : nullptr);
-        if (!out) return IDX_E_MEMORY;
+        if (!out) return ERR_NOMEM;
         left->data = out;
         if (lc) memmove(out + n, out + n1, n1 * 8);
     } else {
         out = static_cast<double*>(idxAllocWords(words));
-        if (!out) return IDX_E_MEMORY;
+        if (!out) return ERR_NOMEM;
         memcpy(out, left->data, n1 * 8);
         if (lc) memcpy(out + n, static_cast<const double*>(left->data) + n1, n1 * 8);
     }
@@ -168,16 +168,16 @@ int32_t denseVcat(Workspace* ws, ValueCell* left, ValueCell* right) {
 
 int32_t pairwise(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top,
                  bool horizontal) {
-    if (top < idxBase(frame) + 2) return idxExit(ws, stack, freed, top, IDX_E_MISSING);
+    if (top < idxBase(frame) + 2) return idxExit(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* left = &stack[top - 1];
     ValueCell* right = &stack[top];
-    if (valType(left) != VT_SCALAR && idxIsTarget(left)) return idxExit(ws, stack, freed, top, IDX_E_MISSING);
+    if (valType(left) != VT_SCALAR && idxIsTarget(left)) return idxExit(ws, stack, freed, top, ERR_MISSING_ARGS);
     if (int32_t e = prepareOperand(left)) return idxExit(ws, stack, freed, top, e);
     if (int32_t e = prepareOperand(right)) return idxExit(ws, stack, freed, top, e);
     const uint32_t lt = valType(left), rt = valType(right);
-    int32_t e = IDX_E_KIND;
+    int32_t e = ERR_ARG_TYPE;
     if (lt == VT_MAT && rt == VT_MAT) {
-        if (!isMatrixOperand(left) || !isMatrixOperand(right)) return idxExit(ws, stack, freed, top, IDX_E_KIND);
+        if (!isMatrixOperand(left) || !isMatrixOperand(right)) return idxExit(ws, stack, freed, top, ERR_ARG_TYPE);
         e = horizontal ? denseHcat(ws, left, right) : denseVcat(ws, left, right);
     } else if (lt == VT_OSTRUCT && rt == VT_OSTRUCT) {
         return horizontal ? hcatStruct(ws, stack, freed, frame, top - 1, left, right)

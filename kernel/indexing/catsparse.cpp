@@ -27,7 +27,7 @@ int32_t catSparseJoin(Workspace* ws, ValueCell* left, ValueCell* right, bool hor
     if (le && !re) {
         if (valOwnsBlock(left) && left->data) valFreeSparse(left);
         left->data = nullptr;
-        if (!valOwnsBlock(right) && valCopySparse(right)) return IDX_E_MEMORY;
+        if (!valOwnsBlock(right) && valCopySparse(right)) return ERR_NOMEM;
         *left = *right;
         consumed(right);
         return 0;
@@ -35,7 +35,7 @@ int32_t catSparseJoin(Workspace* ws, ValueCell* left, ValueCell* right, bool hor
     if (le) { // both empty
         if (!valOwnsBlock(left) && left->data) {
             void* copy = memDup(left->data, 8);
-            if (!copy) return IDX_E_MEMORY;
+            if (!copy) return ERR_NOMEM;
             left->data = copy;
             left->flags &= ~(VF_OWNERSHIP | VF_DEPTH_MASK);
         }
@@ -43,13 +43,13 @@ int32_t catSparseJoin(Workspace* ws, ValueCell* left, ValueCell* right, bool hor
         return 0;
     }
     if (re) {
-        if (!valOwnsBlock(left) && valCopySparse(left)) return IDX_E_MEMORY;
+        if (!valOwnsBlock(left) && valCopySparse(left)) return ERR_NOMEM;
         freeIfOwned(right);
         return 0;
     }
     const auto* a = static_cast<const SparseMatrix*>(left->data);
     const auto* b = static_cast<const SparseMatrix*>(right->data);
-    if (horizontal ? a->rows != b->rows : a->cols != b->cols) return horizontal ? IDX_E_ROWS : IDX_E_COLUMNS;
+    if (horizontal ? a->rows != b->rows : a->cols != b->cols) return horizontal ? ERR_ROWS : ERR_COLUMNS;
     const uint64_t rows = horizontal ? a->rows : a->rows + b->rows;
     const uint64_t cols = horizontal ? a->cols + b->cols : a->cols;
     const bool ac = valIsComplex(left), bc = valIsComplex(right), cplx = ac || bc;
@@ -61,7 +61,7 @@ int32_t catSparseJoin(Workspace* ws, ValueCell* left, ValueCell* right, bool hor
     SparseMatrix* out = cplx ? sparseNewComplex(rows, cols) : sparseNewReal(rows, cols);
     if (!out) {
         if (tmp) sparseFree(tmp);
-        return IDX_E_MEMORY;
+        return ERR_NOMEM;
     }
     SparseStatus st;
     if (cplx) {

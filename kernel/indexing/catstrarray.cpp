@@ -40,19 +40,19 @@ int32_t valToStringArray(Workspace* ws, ExecState* exec, ValueCell* c) {
         return 0;
     }
     if (t != VT_SCALAR && t != VT_MAT) {
-        strRaise(exec, IDX_E_TYPE);
+        strRaise(exec, ERR_TYPE_MISMATCH);
         return 1;
     }
     const uint64_t n = t == VT_SCALAR ? 1 : uint64_t(c->rows) * uint64_t(c->cols);
     const double* d = t == VT_SCALAR ? &c->value : static_cast<const double*>(c->data);
     if (!d) {
-        strRaise(exec, IDX_E_TYPE);
+        strRaise(exec, ERR_TYPE_MISMATCH);
         return 1;
     }
     uint64_t words;
     char* block = strArrayBlockNew(n, 9 * n, &words); // at most 8 characters and a terminator each
     if (!block) {
-        strRaise(exec, IDX_E_MEMORY);
+        strRaise(exec, ERR_NOMEM);
         return 1;
     }
     auto* entries = reinterpret_cast<StrArrayEntry*>(block);
@@ -84,8 +84,8 @@ int32_t joinTexts(Workspace* ws, ValueCell* left, ValueCell* right, bool horizon
     int64_t r1, c1, r2, c2;
     textShape(left, &r1, &c1);
     textShape(right, &r2, &c2);
-    if (horizontal && r1 != r2) return IDX_E_ROWS;
-    if (!horizontal && c1 != c2) return IDX_E_COLUMNS;
+    if (horizontal && r1 != r2) return ERR_ROWS;
+    if (!horizontal && c1 != c2) return ERR_COLUMNS;
     const int64_t rows = horizontal ? r1 : r1 + r2, cols = horizontal ? c1 + c2 : c1;
     const uint64_t n1 = uint64_t(r1 * c1), n2 = uint64_t(r2 * c2), n = n1 + n2;
     uint64_t chars = 0;
@@ -93,7 +93,7 @@ int32_t joinTexts(Workspace* ws, ValueCell* left, ValueCell* right, bool horizon
     for (uint64_t k = 0; k < n2; ++k) chars += textElement(right, k).len;
     uint64_t words;
     char* block = strArrayBlockNew(n, chars, &words);
-    if (!block) return IDX_E_MEMORY;
+    if (!block) return ERR_NOMEM;
     auto* entries = reinterpret_cast<StrArrayEntry*>(block);
     char* area = block + STRARRAY_ENTRY_BYTES * n;
     uint64_t at = 0, q = 0;
@@ -121,10 +121,10 @@ int32_t joinTexts(Workspace* ws, ValueCell* left, ValueCell* right, bool horizon
 
 int32_t strArrayCat(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top,
                     bool horizontal) {
-    if (!exec || top < idxBase(exec->frame) + 2) return idxExit(ws, stack, freed, top, IDX_E_MISSING);
+    if (!exec || top < idxBase(exec->frame) + 2) return idxExit(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* left = &stack[top - 1];
     ValueCell* right = &stack[top];
-    if (valType(right) == VT_SCALAR && valScalarToMatrix(right)) return idxExit(ws, stack, freed, top, IDX_E_MEMORY);
+    if (valType(right) == VT_SCALAR && valScalarToMatrix(right)) return idxExit(ws, stack, freed, top, ERR_NOMEM);
     if (valType(right) == VT_MAT) {
         if (valIsEmpty(right)) { // nothing to join: the left stays as it was
             valRelease(ws, right);
@@ -132,12 +132,12 @@ int32_t strArrayCat(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlock
         }
         valToStringArray(ws, exec, right);
     }
-    if (!isText(right) || !right->data) return idxExit(ws, stack, freed, top, IDX_E_KIND);
+    if (!isText(right) || !right->data) return idxExit(ws, stack, freed, top, ERR_ARG_TYPE);
     if (valType(left) == VT_SCALAR) {
-        if (valScalarToMatrix(left)) return idxExit(ws, stack, freed, top, IDX_E_MEMORY);
+        if (valScalarToMatrix(left)) return idxExit(ws, stack, freed, top, ERR_NOMEM);
         valToStringArray(ws, exec, left);
     } else if (idxIsTarget(left)) {
-        return idxExit(ws, stack, freed, top, IDX_E_MISSING);
+        return idxExit(ws, stack, freed, top, ERR_MISSING_ARGS);
     }
     if ((valType(left) == VT_MAT || valType(left) == VT_STRARRAY) && valIsEmpty(left)) {
         valRelease(ws, left);
@@ -147,7 +147,7 @@ int32_t strArrayCat(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlock
         return top - 1;
     }
     if (valType(left) == VT_MAT) valToStringArray(ws, exec, left);
-    if (!isText(left) || !left->data) return idxExit(ws, stack, freed, top, IDX_E_KIND);
+    if (!isText(left) || !left->data) return idxExit(ws, stack, freed, top, ERR_ARG_TYPE);
     if (int32_t e = joinTexts(ws, left, right, horizontal)) return idxExit(ws, stack, freed, top, e);
     return top - 1;
 }

@@ -38,16 +38,16 @@ void consumed(ValueCell* c) {
 int32_t hcatStruct(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top,
                    ValueCell* left, ValueCell* right) {
     (void)frame;
-    if (definitionIndex(left) != definitionIndex(right)) return idxExit(ws, stack, freed, top + 1, IDX_E_STRUCT);
-    if (left->rows != right->rows) return idxExit(ws, stack, freed, top + 1, IDX_E_ROWS);
+    if (definitionIndex(left) != definitionIndex(right)) return idxExit(ws, stack, freed, top + 1, ERR_STRUCTURE_ARGUMENT_MISMATCH);
+    if (left->rows != right->rows) return idxExit(ws, stack, freed, top + 1, ERR_ROWS);
     const uint64_t m = structMemberCount(left);
     const uint64_t r = uint64_t(left->rows), c1 = uint64_t(left->cols), c2 = uint64_t(right->cols);
     if (!valOwnsBlock(left) && left->data && structValueDup(ws, left))
-        return idxExit(ws, stack, freed, top + 1, IDX_E_MEMORY);
+        return idxExit(ws, stack, freed, top + 1, ERR_NOMEM);
     if (!valOwnsBlock(right) && right->data && structValueDup(ws, right))
-        return idxExit(ws, stack, freed, top + 1, IDX_E_MEMORY);
+        return idxExit(ws, stack, freed, top + 1, ERR_NOMEM);
     auto* block = static_cast<StructMember*>(allocRecords(r * (c1 + c2) * m));
-    if (!block) return idxExit(ws, stack, freed, top + 1, IDX_E_MEMORY);
+    if (!block) return idxExit(ws, stack, freed, top + 1, ERR_NOMEM);
     const auto* lp = static_cast<const StructMember*>(left->data);
     const auto* rp = static_cast<const StructMember*>(right->data);
     StructMember* dst = block;
@@ -67,8 +67,8 @@ int32_t hcatStruct(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const
 int32_t vcatStruct(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top,
                    ValueCell* left, ValueCell* right) {
     (void)frame;
-    if (definitionIndex(left) != definitionIndex(right)) return idxExit(ws, stack, freed, top + 1, IDX_E_STRUCT);
-    if (left->cols != right->cols) return idxExit(ws, stack, freed, top + 1, IDX_E_COLUMNS);
+    if (definitionIndex(left) != definitionIndex(right)) return idxExit(ws, stack, freed, top + 1, ERR_STRUCTURE_ARGUMENT_MISMATCH);
+    if (left->cols != right->cols) return idxExit(ws, stack, freed, top + 1, ERR_COLUMNS);
     const uint64_t m = structMemberCount(left);
     const uint64_t c = uint64_t(left->cols), n1 = uint64_t(left->rows) * c * m, n2 = uint64_t(right->rows) * c * m;
     StructMember* block;
@@ -76,15 +76,15 @@ int32_t vcatStruct(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const
         const uint64_t n = (n1 + n2) ? n1 + n2 : 1;
         block = static_cast<StructMember*>(n <= (uint64_t(1) << 50) ? realloc(left->data, size_t(n) * sizeof(StructMember))
                                                                     : nullptr);
-        if (!block) return idxExit(ws, stack, freed, top + 1, IDX_E_MEMORY);
+        if (!block) return idxExit(ws, stack, freed, top + 1, ERR_NOMEM);
         left->data = block;
     } else {
         block = static_cast<StructMember*>(allocRecords(n1 + n2));
-        if (!block) return idxExit(ws, stack, freed, top + 1, IDX_E_MEMORY);
+        if (!block) return idxExit(ws, stack, freed, top + 1, ERR_NOMEM);
         if (n1) memcpy(block, left->data, n1 * sizeof(StructMember));
         if (structMembersDup(ws, block, n1)) {
             free(block);
-            return idxExit(ws, stack, freed, top + 1, IDX_E_MEMORY);
+            return idxExit(ws, stack, freed, top + 1, ERR_NOMEM);
         }
     }
     if (n2) memcpy(block + n1, right->data, n2 * sizeof(StructMember));
@@ -92,7 +92,7 @@ int32_t vcatStruct(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const
         if (structMembersDup(ws, block + n1, n2)) {
             // The left's records are in the block; keep them as the left's value for the exit.
             setStructResult(left, block, left->rows, int64_t(c), m);
-            return idxExit(ws, stack, freed, top + 1, IDX_E_MEMORY);
+            return idxExit(ws, stack, freed, top + 1, ERR_NOMEM);
         }
     } else {
         free(right->data);

@@ -21,20 +21,20 @@ static int32_t idxExtractArrayImpl(Workspace* ws, ValueCell* result, ValueCell* 
         idxReleaseList(ws, list);
         return idxExtractFail(ws, result, source, stack, freed, top, e);
     };
-    if (N < 1 || !source->data || uint64_t(N) > source->size) return fail(IDX_E_ILLEGAL);
+    if (N < 1 || !source->data || uint64_t(N) > source->size) return fail(ERR_ILLEGAL_INDEX);
     const auto* d = static_cast<const double*>(source->data);
     std::vector<int64_t> orders(static_cast<size_t>(N));
     uint64_t total = 1;
     for (int64_t q = 0; q < N; ++q) {
         orders[size_t(q)] = idxTruncate(d[q]);
-        if (orders[size_t(q)] < 0) return fail(IDX_E_ILLEGAL);
+        if (orders[size_t(q)] < 0) return fail(ERR_ILLEGAL_INDEX);
         total *= uint64_t(orders[size_t(q)]);
     }
     const bool cplx = valIsComplex(source);
-    if (uint64_t(N) + total * (cplx ? 2 : 1) > source->size) return fail(IDX_E_ILLEGAL);
-    if (L > N) return fail(IDX_E_ILLEGAL);
-    if (L < N - 1) return fail(IDX_E_NOT_VECTOR);
-    if (L == N - 1 && orders[size_t(N - 1)] != 1) return fail(IDX_E_ILLEGAL);
+    if (uint64_t(N) + total * (cplx ? 2 : 1) > source->size) return fail(ERR_ILLEGAL_INDEX);
+    if (L > N) return fail(ERR_ILLEGAL_INDEX);
+    if (L < N - 1) return fail(ERR_INDEXING_MATRIX_AS_VECTOR);
+    if (L == N - 1 && orders[size_t(N - 1)] != 1) return fail(ERR_ILLEGAL_INDEX);
 
     // Positions (0-based) per dimension; an unindexed last dimension of order 1 selects position 0.
     std::vector<std::vector<int64_t>> pos(static_cast<size_t>(N));
@@ -50,7 +50,7 @@ static int32_t idxExtractArrayImpl(Workspace* ws, ValueCell* result, ValueCell* 
             sub[IDX_SUB_PIECES] = o;
         } else {
             allAll = false;
-            if (sub[IDX_SUB_MAX] > o) return fail(IDX_E_RANGE);
+            if (sub[IDX_SUB_MAX] > o) return fail(ERR_INDEX_RANGE);
         }
         IdxCursor c = idxCursor(sub, o);
         int64_t i;
@@ -65,7 +65,7 @@ static int32_t idxExtractArrayImpl(Workspace* ws, ValueCell* result, ValueCell* 
             source->flags |= VF_OWNERSHIP;
         } else {
             whole.data = memDup(source->data, source->size * 8);
-            if (!whole.data) return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_MEMORY);
+            if (!whole.data) return idxExtractFail(ws, result, source, stack, freed, top, ERR_NOMEM);
             whole.flags &= ~VF_OWNERSHIP;
         }
         *result = whole;
@@ -75,7 +75,7 @@ static int32_t idxExtractArrayImpl(Workspace* ws, ValueCell* result, ValueCell* 
     for (const auto& p : pos) n *= p.size();
     const uint64_t words = uint64_t(N) + n * (cplx ? 2 : 1);
     auto* out = static_cast<double*>(idxAllocWords(words));
-    if (!out) return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_MEMORY);
+    if (!out) return idxExtractFail(ws, result, source, stack, freed, top, ERR_NOMEM);
     for (int64_t q = 0; q < N; ++q) out[q] = double(pos[size_t(q)].size());
     std::vector<uint64_t> stride(static_cast<size_t>(N), 1);
     for (int64_t q = N - 2; q >= 0; --q) stride[size_t(q)] = stride[size_t(q + 1)] * uint64_t(orders[size_t(q + 1)]);
@@ -112,6 +112,6 @@ int32_t idxExtractArray(Workspace* ws, ValueCell* result, ValueCell* list, Value
         return idxExtractArrayImpl(ws, result, list, source, stack, freed, frame, top);
     } catch (const std::bad_alloc&) { // the selection vectors are made before anything changes
         idxReleaseList(ws, list);
-        return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_MEMORY);
+        return idxExtractFail(ws, result, source, stack, freed, top, ERR_NOMEM);
     }
 }

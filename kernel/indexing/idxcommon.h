@@ -8,35 +8,14 @@
 
 #include "core/blockalloc.h"
 #include "core/callframe.h"
+#include "core/errors.h"
+#include "core/errortable.h"
 #include "core/indexlist.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
 
 struct Workspace;
 struct ExecState;
-
-// Error numbers of these handlers.
-constexpr int32_t IDX_E_NOT_VECTOR = 3;      // "Indexing a matrix as a vector"
-constexpr int32_t IDX_E_MEMORY = 30;         // "Insufficient memory"
-constexpr int32_t IDX_E_STACK_DEEP = 31;     // "Execution stack too deep - expression too complex"
-constexpr int32_t IDX_E_CONFORM = 36;        // "Matrices are not conformable"
-constexpr int32_t IDX_E_SCALAR = 41;         // "Argument must be scalar"
-constexpr int32_t IDX_E_COLUMNS = 46;        // "Columns don't match"
-constexpr int32_t IDX_E_ROWS = 47;           // "Rows don't match"
-constexpr int32_t IDX_E_ILLEGAL = 53;        // "Illegal index"
-constexpr int32_t IDX_E_RANGE = 58;          // "Index out of range"
-constexpr int32_t IDX_E_TYPE = 71;           // "Type mismatch"
-constexpr int32_t IDX_E_INTERNAL = 100;      // "Internal Error"
-constexpr int32_t IDX_E_MISSING = 105;       // "Bad expression or missing arguments"
-constexpr int32_t IDX_E_INVALID = 117;       // "Invalid argument"
-constexpr int32_t IDX_E_UNINIT = 152;        // "Variable not initialized"
-constexpr int32_t IDX_E_KIND = 165;          // "Type mismatch or missing arguments"
-constexpr int32_t IDX_E_PROC = 458;          // "Attempt to index PROC/FN/KEYWORD as a matrix"
-constexpr int32_t IDX_E_STRUCT = 508;        // "Structure argument mismatch"
-constexpr int32_t IDX_E_ARRAY = 547;         // "Array not conformable for indexing"
-
-constexpr int32_t IDX_INTERNAL_REFERENCE = 202; // internal error: a reference of unknown kind
-constexpr int32_t IDX_INTERNAL_NOLIST = 204;    // internal error: a list without sublists
 
 inline int32_t idxExit(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top, int32_t err) {
     return StackWhackError(ws, stack, freed, top, err);
@@ -85,7 +64,7 @@ int64_t* idxNewRange(int64_t a, int64_t b); // a != b
 int64_t* idxLastSublist(int64_t* list);
 
 // The row and column sublists of list l (one sublist indexes a vector; sublists beyond the second are
-// not read) against an r x k value; "all" sublists come back null. 0, IDX_E_NOT_VECTOR or IDX_E_RANGE.
+// not read) against an r x k value; "all" sublists come back null. 0, ERR_INDEXING_MATRIX_AS_VECTOR or ERR_INDEX_RANGE.
 int32_t idxRowColSublists(const int64_t* l, int64_t r, int64_t k, const int64_t** rowSub, const int64_t** colSub);
 // The selection of sub over extent as 0-based positions; a null sub selects every position.
 void idxPositions(const int64_t* sub, int64_t extent, std::vector<int64_t>& out);

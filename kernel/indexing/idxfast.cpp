@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr uint32_t POLICY_SCALAR_DF_INDEXING = 2;
-
 bool isDataframe(const ValueCell* c) { return valType(c) == VT_MAT && (c->flags & VF_METADATA); }
 
 // The variable behind a reference of one of the kinds a fast path reads, else null.
@@ -60,7 +58,7 @@ int32_t deriveColumns(Workspace* ws, ValueCell* result, const ValueCell* src, in
         return 0;
     }
     ColumnMetainfo* mi = dfNewMetainfo(ws, n);
-    if (!mi) return IDX_E_MEMORY;
+    if (!mi) return ERR_NOMEM;
     for (int64_t k = 0; k < n; ++k) {
         mi->columnIds[k] = first + k < from->columnCount ? from->columnIds[first + k] : 0;
         dfRegisterColumnMeta(ws, mi, k);
@@ -96,17 +94,17 @@ int32_t idxFastRbrk(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, cons
     const int32_t nt = top - 1;
     switch (valType(var)) {
     case VT_SCALAR:
-        if (i != 0 && i != 1) return idxExit(ws, stack, freed, top, IDX_E_RANGE);
+        if (i != 0 && i != 1) return idxExit(ws, stack, freed, top, ERR_INDEX_RANGE);
         setScalarLike(ref, var);
         return nt;
     case VT_MAT: {
-        if (var->rows > 1 && var->cols > 1) return idxExit(ws, stack, freed, top, IDX_E_NOT_VECTOR);
+        if (var->rows > 1 && var->cols > 1) return idxExit(ws, stack, freed, top, ERR_INDEXING_MATRIX_AS_VECTOR);
         const int64_t len = var->rows * var->cols;
         if (i == 0) {
             idxShareWhole(ref, var);
             return nt;
         }
-        if (i < 1 || i > len) return idxExit(ws, stack, freed, top, IDX_E_RANGE);
+        if (i < 1 || i > len) return idxExit(ws, stack, freed, top, ERR_INDEX_RANGE);
         if (int32_t e = setElement(ref, var, uint64_t(i - 1))) return idxExit(ws, stack, freed, top, e);
         if (!valIsComplex(var) && (var->flags & VF_METADATA)) {
             if (int32_t e = dfVectorElementMeta(ws, i - 1, ref, var)) return idxExit(ws, stack, freed, top, e);
@@ -115,14 +113,14 @@ int32_t idxFastRbrk(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, cons
     }
     default: { // sparse
         if (valIsEmpty(var)) {
-            if (i != 0) return idxExit(ws, stack, freed, top, IDX_E_RANGE);
+            if (i != 0) return idxExit(ws, stack, freed, top, ERR_INDEX_RANGE);
             idxShareWhole(ref, var);
             return nt;
         }
         const auto* m = static_cast<const SparseMatrix*>(var->data);
-        if (m->rows > 1 && m->cols > 1) return idxExit(ws, stack, freed, top, IDX_E_NOT_VECTOR);
+        if (m->rows > 1 && m->cols > 1) return idxExit(ws, stack, freed, top, ERR_INDEXING_MATRIX_AS_VECTOR);
         const int64_t len = int64_t(m->rows * m->cols);
-        if (i < 0 || i > len) return idxExit(ws, stack, freed, top, IDX_E_RANGE);
+        if (i < 0 || i > len) return idxExit(ws, stack, freed, top, ERR_INDEX_RANGE);
         if (i == 0) {
             idxShareWhole(ref, var);
             return nt;
@@ -149,12 +147,12 @@ int32_t idxFastComma(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, con
     const int32_t nt = top - 2;
     switch (valType(var)) {
     case VT_SCALAR:
-        if ((i != 0 && i != 1) || (j != 0 && j != 1)) return idxExit(ws, stack, freed, top, IDX_E_RANGE);
+        if ((i != 0 && i != 1) || (j != 0 && j != 1)) return idxExit(ws, stack, freed, top, ERR_INDEX_RANGE);
         setScalarLike(ref, var);
         return nt;
     case VT_MAT: {
         const int64_t r = var->rows, k = var->cols;
-        if (i < 0 || i > r || j < 0 || j > k) return idxExit(ws, stack, freed, top, IDX_E_RANGE);
+        if (i < 0 || i > r || j < 0 || j > k) return idxExit(ws, stack, freed, top, ERR_INDEX_RANGE);
         const auto* d = static_cast<const double*>(var->data);
         const bool cplx = valIsComplex(var);
         const uint64_t n = uint64_t(r) * uint64_t(k);
@@ -173,7 +171,7 @@ int32_t idxFastComma(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, con
         }
         const uint64_t len = i == 0 ? uint64_t(r) : uint64_t(k);
         auto* out = static_cast<double*>(idxAllocWords(len * (cplx ? 2 : 1)));
-        if (!out) return idxExit(ws, stack, freed, top, IDX_E_MEMORY);
+        if (!out) return idxExit(ws, stack, freed, top, ERR_NOMEM);
         for (int part = 0; part < (cplx ? 2 : 1); ++part) {
             const double* src = d + part * n;
             double* dst = out + part * len;
@@ -199,13 +197,13 @@ int32_t idxFastComma(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, con
     }
     default: { // sparse
         if (valIsEmpty(var)) {
-            if (i != 0 || j != 0) return idxExit(ws, stack, freed, top, IDX_E_RANGE);
+            if (i != 0 || j != 0) return idxExit(ws, stack, freed, top, ERR_INDEX_RANGE);
             idxShareWhole(ref, var);
             return nt;
         }
         const auto* m = static_cast<const SparseMatrix*>(var->data);
         if (i < 0 || uint64_t(i) > m->rows || j < 0 || uint64_t(j) > m->cols)
-            return idxExit(ws, stack, freed, top, IDX_E_RANGE);
+            return idxExit(ws, stack, freed, top, ERR_INDEX_RANGE);
         if (i == 0 && j == 0) {
             idxShareWhole(ref, var);
             return nt;
@@ -226,14 +224,14 @@ int32_t idxFastRange(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, con
     valRelease(ws, &stack[top - 1]);
     const int32_t nt = top - 2;
     if (valType(var) == VT_SCALAR) {
-        if (g != 1 || c != 1) return idxExit(ws, stack, freed, top, IDX_E_RANGE);
+        if (g != 1 || c != 1) return idxExit(ws, stack, freed, top, ERR_INDEX_RANGE);
         setScalarLike(ref, var);
         return nt;
     }
     const int64_t r = var->rows, k = var->cols;
-    if (r > 1 && k > 1) return idxExit(ws, stack, freed, top, IDX_E_NOT_VECTOR);
+    if (r > 1 && k > 1) return idxExit(ws, stack, freed, top, ERR_INDEXING_MATRIX_AS_VECTOR);
     const int64_t len = r * k;
-    if (g > len || c > len) return idxExit(ws, stack, freed, top, IDX_E_RANGE);
+    if (g > len || c > len) return idxExit(ws, stack, freed, top, ERR_INDEX_RANGE);
     if (g == c) {
         if (int32_t e = setElement(ref, var, uint64_t(g - 1))) return idxExit(ws, stack, freed, top, e);
         return nt;
@@ -242,7 +240,7 @@ int32_t idxFastRange(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, con
     const auto* d = static_cast<const double*>(var->data);
     const uint64_t n = uint64_t(g < c ? c - g : g - c) + 1;
     auto* out = static_cast<double*>(idxAllocWords(n * (cplx ? 2 : 1)));
-    if (!out) return idxExit(ws, stack, freed, top, IDX_E_MEMORY);
+    if (!out) return idxExit(ws, stack, freed, top, ERR_NOMEM);
     for (int part = 0; part < (cplx ? 2 : 1); ++part) {
         const double* src = d + part * uint64_t(len);
         double* dst = out + part * n;

@@ -86,29 +86,29 @@ int64_t* idxLastSublist(int64_t* list) {
 }
 
 int32_t idxOperandToList(Workspace* ws, ValueCell* c) {
-    if (idxIsRefCell(c) || idxIsTarget(c)) return IDX_E_KIND;
+    if (idxIsRefCell(c) || idxIsTarget(c)) return ERR_ARG_TYPE;
     const uint32_t t = valType(c);
-    if (t == VT_IND) return c->data ? 0 : IDX_E_KIND;
+    if (t == VT_IND) return c->data ? 0 : ERR_ARG_TYPE;
     double v;
     if (idxSingleValue(c, &v)) {
         const int64_t i = idxTruncate(v);
-        if (i < 0) return IDX_E_RANGE;
+        if (i < 0) return ERR_INDEX_RANGE;
         int64_t* b = i == 0 ? idxNewAll() : idxNewSingle(i);
-        if (!b) return IDX_E_MEMORY;
+        if (!b) return ERR_NOMEM;
         idxAttachList(ws, c, b, i == 0 ? IDX_ALLLIST_WORDS : IDX_SINGLE_WORDS);
         return 0;
     }
-    if (t != VT_MAT || !c->data || c->rows < 1 || c->cols < 1) return IDX_E_KIND;
+    if (t != VT_MAT || !c->data || c->rows < 1 || c->cols < 1) return ERR_ARG_TYPE;
     const uint64_t n = uint64_t(c->rows) * uint64_t(c->cols);
     const auto* e = static_cast<const double*>(c->data);
     auto* b = static_cast<int64_t*>(idxAllocWords(n + IDX_HDR_WORDS + IDX_SUB_HEAD));
-    if (!b) return IDX_E_MEMORY;
+    if (!b) return ERR_NOMEM;
     int64_t max = 0;
     for (uint64_t k = 0; k < n; ++k) {
         const int64_t i = idxTruncate(e[k]);
         if (i < 1) { // 0 means all only as a lone index
             free(b);
-            return IDX_E_RANGE;
+            return ERR_INDEX_RANGE;
         }
         if (i > max) max = i;
         b[IDX_HDR_WORDS + IDX_SUB_HEAD + k] = i;
@@ -128,7 +128,7 @@ int32_t idxOperandToList(Workspace* ws, ValueCell* c) {
 
 int32_t idxSetComplexElement(ValueCell* result, double re, double im) {
     auto* p = static_cast<double*>(idxAllocWords(2));
-    if (!p) return IDX_E_MEMORY;
+    if (!p) return ERR_NOMEM;
     p[0] = re;
     p[1] = im;
     result->data = p;
@@ -143,7 +143,7 @@ int32_t idxRowColSublists(const int64_t* l, int64_t r, int64_t k, const int64_t*
     *rowSub = nullptr;
     *colSub = nullptr;
     if (idxSublistCount(l) == 1) {
-        if (r != 1 && k != 1) return IDX_E_NOT_VECTOR;
+        if (r != 1 && k != 1) return ERR_INDEXING_MATRIX_AS_VECTOR;
         *(r == 1 ? colSub : rowSub) = idxSublist(l, 0);
     } else {
         *rowSub = idxSublist(l, 0);
@@ -151,7 +151,7 @@ int32_t idxRowColSublists(const int64_t* l, int64_t r, int64_t k, const int64_t*
     }
     if (*rowSub && idxIsAll(*rowSub)) *rowSub = nullptr;
     if (*colSub && idxIsAll(*colSub)) *colSub = nullptr;
-    if ((*rowSub && (*rowSub)[IDX_SUB_MAX] > r) || (*colSub && (*colSub)[IDX_SUB_MAX] > k)) return IDX_E_RANGE;
+    if ((*rowSub && (*rowSub)[IDX_SUB_MAX] > r) || (*colSub && (*colSub)[IDX_SUB_MAX] > k)) return ERR_INDEX_RANGE;
     return 0;
 }
 

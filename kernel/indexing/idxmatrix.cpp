@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr uint32_t POLICY_SCALAR_DF_INDEXING = 2;
-
 // Seeded 64-bit mix of one selected column number (any well-mixed seeded hash serves: the key
 // never leaves the process).
 uint64_t selectionHash(uint64_t seed, int64_t column) {
@@ -92,7 +90,7 @@ int32_t deriveSelected(Workspace* ws, ValueCell* result, const ValueCell* src, c
         return 0;
     }
     ColumnMetainfo* mi = dfNewMetainfo(ws, int64_t(cols.size()));
-    if (!mi) return IDX_E_MEMORY;
+    if (!mi) return ERR_NOMEM;
     for (size_t q = 0; q < cols.size(); ++q) {
         mi->columnIds[q] = cols[q] < from->columnCount ? from->columnIds[cols[q]] : 0;
         dfRegisterColumnMeta(ws, mi, int64_t(q));
@@ -119,7 +117,7 @@ int32_t takeWhole(ValueCell* result, ValueCell* source) {
         return 0;
     }
     void* copy = memDup(source->data, source->size * 8);
-    if (!copy) return IDX_E_MEMORY;
+    if (!copy) return ERR_NOMEM;
     *result = *source;
     result->data = copy;
     result->flags = keepFlags & ~VF_OWNERSHIP;
@@ -138,7 +136,7 @@ int32_t scalarSource(Workspace* ws, ValueCell* result, ValueCell* list, ValueCel
         if (!idxIsAll(sub)) {
             if (sub[IDX_SUB_MAX] != 1) {
                 idxReleaseList(ws, list);
-                return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_RANGE);
+                return idxExtractFail(ws, result, source, stack, freed, top, ERR_INDEX_RANGE);
             }
             cols = sub[IDX_SUB_COUNT];
         }
@@ -149,7 +147,7 @@ int32_t scalarSource(Workspace* ws, ValueCell* result, ValueCell* list, ValueCel
             if (idxIsAll(sub)) continue;
             if (sub[IDX_SUB_MAX] > 1) {
                 idxReleaseList(ws, list);
-                return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_RANGE);
+                return idxExtractFail(ws, result, source, stack, freed, top, ERR_INDEX_RANGE);
             }
             *counts[q] = sub[IDX_SUB_COUNT];
         }
@@ -161,7 +159,7 @@ int32_t scalarSource(Workspace* ws, ValueCell* result, ValueCell* list, ValueCel
     }
     const uint64_t n = uint64_t(rows) * uint64_t(cols);
     auto* d = static_cast<double*>(idxAllocWords(n));
-    if (!d) return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_MEMORY);
+    if (!d) return idxExtractFail(ws, result, source, stack, freed, top, ERR_NOMEM);
     for (uint64_t q = 0; q < n; ++q) d[q] = s;
     *result = ValueCell{};
     valSetMatrix(result, d, rows, cols);
@@ -182,7 +180,7 @@ int32_t idxExtractFail(Workspace* ws, ValueCell* result, ValueCell* source, Valu
 
 int32_t idxExtractNoList(Workspace* ws, ValueCell* result, ValueCell* source, ValueCell* stack,
                          FreedBlockSet** freed, int32_t top) {
-    vmInternalError(ws, IDX_INTERNAL_NOLIST);
+    vmInternalError(ws, VM_INTERNAL_NO_DIMENSIONS);
     return idxExtractFail(ws, result, source, stack, freed, top, 0);
 }
 
@@ -205,7 +203,7 @@ static int32_t idxExtractMatrixImpl(Workspace* ws, ValueCell* result, ValueCell*
         temp.value = source->value;
         if (valScalarToMatrix(&temp)) {
             idxReleaseList(ws, list);
-            return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_MEMORY);
+            return idxExtractFail(ws, result, source, stack, freed, top, ERR_NOMEM);
         }
         source = &temp;
     }
@@ -217,7 +215,7 @@ static int32_t idxExtractMatrixImpl(Workspace* ws, ValueCell* result, ValueCell*
     if (vectorForm) {
         if (r != 1 && k != 1) {
             idxReleaseList(ws, list);
-            return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_NOT_VECTOR);
+            return idxExtractFail(ws, result, source, stack, freed, top, ERR_INDEXING_MATRIX_AS_VECTOR);
         }
         int64_t* sub = idxSublist(l, 0);
         if (r == 1) {
@@ -233,7 +231,7 @@ static int32_t idxExtractMatrixImpl(Workspace* ws, ValueCell* result, ValueCell*
     }
     if (outOfRange(rs) || outOfRange(cs)) {
         idxReleaseList(ws, list);
-        return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_RANGE);
+        return idxExtractFail(ws, result, source, stack, freed, top, ERR_INDEX_RANGE);
     }
     std::vector<int64_t> rowPos, colPos;
     expand(rs, rowPos);
@@ -272,7 +270,7 @@ static int32_t idxExtractMatrixImpl(Workspace* ws, ValueCell* result, ValueCell*
         return top;
     }
     auto* out = static_cast<double*>(idxAllocWords(n * (cplx ? 2 : 1)));
-    if (!out) return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_MEMORY);
+    if (!out) return idxExtractFail(ws, result, source, stack, freed, top, ERR_NOMEM);
     for (int part = 0; part < (cplx ? 2 : 1); ++part) {
         const double* src = d + part * srcN;
         double* dst = out + part * n;
@@ -326,6 +324,6 @@ int32_t idxExtractMatrix(Workspace* ws, ValueCell* result, ValueCell* list, Valu
         return idxExtractMatrixImpl(ws, result, list, source, stack, freed, frame, top);
     } catch (const std::bad_alloc&) { // the selection vectors are made before anything changes
         idxReleaseList(ws, list);
-        return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_MEMORY);
+        return idxExtractFail(ws, result, source, stack, freed, top, ERR_NOMEM);
     }
 }

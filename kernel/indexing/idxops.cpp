@@ -25,11 +25,11 @@ int32_t spaceIndex(Workspace* ws, ValueCell* stack, const CallFrame* frame, int3
     if (isText(c)) {
         if (int32_t e = dfColumnNameToIndex(ws, stack, frame, top, c)) return e;
     }
-    if (idxIsTarget(c)) return IDX_E_MISSING;
+    if (idxIsTarget(c)) return ERR_MISSING_ARGS;
     double v;
-    if (valIsComplex(c) || !idxSingleValue(c, &v)) return IDX_E_TYPE;
+    if (valIsComplex(c) || !idxSingleValue(c, &v)) return ERR_TYPE_MISMATCH;
     const int64_t i = idxTruncate(std::round(v));
-    if (i < 1) return IDX_E_RANGE;
+    if (i < 1) return ERR_INDEX_RANGE;
     *out = i;
     return 0;
 }
@@ -37,9 +37,9 @@ int32_t spaceIndex(Workspace* ws, ValueCell* stack, const CallFrame* frame, int3
 // A range end: a scalar or 1x1 matrix, truncated, at least 1.
 int32_t rangeEnd(const ValueCell* c, int64_t* out) {
     double v;
-    if (idxIsTarget(c) || idxIsRefCell(c) || !idxSingleValue(c, &v)) return IDX_E_SCALAR;
+    if (idxIsTarget(c) || idxIsRefCell(c) || !idxSingleValue(c, &v)) return ERR_NOT_SCALAR;
     const int64_t i = idxTruncate(v);
-    if (i < 1) return IDX_E_RANGE;
+    if (i < 1) return ERR_INDEX_RANGE;
     *out = i;
     return 0;
 }
@@ -77,14 +77,14 @@ int64_t lastPiece(const int64_t* sub, bool* isRun) {
 int32_t extendRange(ValueCell* g, int64_t c) {
     auto* b = static_cast<int64_t*>(g->data);
     int64_t* sub = idxLastSublist(b);
-    if (idxIsAll(sub) || sub[IDX_SUB_PIECES] < 1) return IDX_E_SCALAR;
+    if (idxIsAll(sub) || sub[IDX_SUB_PIECES] < 1) return ERR_NOT_SCALAR;
     bool isRun;
     const int64_t at = lastPiece(sub, &isRun);
     if (!isRun) {
         const int64_t f = sub[at];
         if (c == f) return 0;
         const int64_t subOffset = sub - b;
-        if (!(b = growList(g, IDX_RUN_WORDS - 1))) return IDX_E_MEMORY;
+        if (!(b = growList(g, IDX_RUN_WORDS - 1))) return ERR_NOMEM;
         sub = b + subOffset;
         const int64_t s = f < c ? 1 : -1;
         int64_t* p = sub + at;
@@ -111,7 +111,7 @@ int32_t extendRange(ValueCell* g, int64_t c) {
     }
     // Turning back: a new run from the member after the last one down (or up) to c.
     const int64_t subOffset = sub - b;
-    if (!(b = growList(g, IDX_RUN_WORDS))) return IDX_E_MEMORY;
+    if (!(b = growList(g, IDX_RUN_WORDS))) return ERR_NOMEM;
     sub = b + subOffset;
     const int64_t s = -step;
     int64_t* p = sub + sub[IDX_SUB_LEN];
@@ -134,7 +134,7 @@ int32_t joinLists(Workspace* ws, ValueCell* a, ValueCell* b) {
     const int64_t na = la[IDX_HDR_USED] - IDX_HDR_WORDS;
     const int64_t nb = lb[IDX_HDR_USED] - IDX_HDR_WORDS;
     auto* n = static_cast<int64_t*>(idxAllocWords(uint64_t(IDX_HDR_WORDS + na + nb)));
-    if (!n) return IDX_E_MEMORY;
+    if (!n) return ERR_NOMEM;
     n[IDX_HDR_USED] = IDX_HDR_WORDS + na + nb;
     n[IDX_HDR_SUBLISTS] = la[IDX_HDR_SUBLISTS] + lb[IDX_HDR_SUBLISTS];
     memcpy(n + IDX_HDR_WORDS, la + IDX_HDR_WORDS, size_t(na) * 8);
@@ -158,7 +158,7 @@ int32_t commaGeneral(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int
 
 int32_t op_dot(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
     (void)frame;
-    if (top >= ws->stackSize) return idxExit(ws, stack, freed, top, IDX_E_STACK_DEEP);
+    if (top >= ws->stackSize) return idxExit(ws, stack, freed, top, ERR_STACK_DEEP);
     ValueCell& c = stack[top + 1];
     c = ValueCell{};
     valSetScalar(&c, 0.0);
@@ -166,7 +166,7 @@ int32_t op_dot(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const Cal
 }
 
 int32_t op_space(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
-    if (top < idxBase(frame) + 2) return idxExit(ws, stack, freed, top, IDX_E_MISSING);
+    if (top < idxBase(frame) + 2) return idxExit(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* left = &stack[top - 1];
     ValueCell* right = &stack[top];
     int64_t r;
@@ -175,9 +175,9 @@ int32_t op_space(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const C
     if (valType(left) == VT_IND && left->data && !idxIsTarget(left)) {
         auto* b = static_cast<int64_t*>(left->data);
         int64_t* sub = idxLastSublist(b);
-        if (idxIsAll(sub)) return idxExit(ws, stack, freed, top, IDX_E_RANGE);
+        if (idxIsAll(sub)) return idxExit(ws, stack, freed, top, ERR_INDEX_RANGE);
         const int64_t subOffset = sub - b;
-        if (!(b = growList(left, 1))) return idxExit(ws, stack, freed, top, IDX_E_MEMORY);
+        if (!(b = growList(left, 1))) return idxExit(ws, stack, freed, top, ERR_NOMEM);
         sub = b + subOffset;
         sub[sub[IDX_SUB_LEN]] = r; // the last sublist ends the block
         b[IDX_HDR_USED] += 1;
@@ -190,14 +190,14 @@ int32_t op_space(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const C
     int64_t l;
     if (int32_t e = spaceIndex(ws, stack, frame, top - 1, left, &l)) return idxExit(ws, stack, freed, top, e);
     int64_t* b = idxNewPair(l, r);
-    if (!b) return idxExit(ws, stack, freed, top, IDX_E_MEMORY);
+    if (!b) return idxExit(ws, stack, freed, top, ERR_NOMEM);
     idxAttachList(ws, left, b, IDX_PAIR_WORDS);
     return top - 1;
 }
 
 int32_t op_colonop(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top,
                    const uint32_t** pc) {
-    if (top < idxBase(frame) + 2) return idxExit(ws, stack, freed, top, IDX_E_MISSING);
+    if (top < idxBase(frame) + 2) return idxExit(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* g = &stack[top - 1];
     ValueCell* cc = &stack[top];
     int64_t c;
@@ -218,14 +218,14 @@ int32_t op_colonop(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const
         }
     }
     int64_t* b = f == c ? idxNewSingle(f) : idxNewRange(f, c);
-    if (!b) return idxExit(ws, stack, freed, top, IDX_E_MEMORY);
+    if (!b) return idxExit(ws, stack, freed, top, ERR_NOMEM);
     idxAttachList(ws, g, b, f == c ? IDX_SINGLE_WORDS : IDX_RANGE_WORDS);
     return top - 1;
 }
 
 int32_t op_commaop(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top,
                    const uint32_t** pc) {
-    if (top < idxBase(frame) + 3) return idxExit(ws, stack, freed, top, IDX_E_MISSING);
+    if (top < idxBase(frame) + 3) return idxExit(ws, stack, freed, top, ERR_MISSING_ARGS);
     if (pc && **pc == OPC_RBRK) {
         bool taken = false;
         const int32_t r = idxFastComma(ws, stack, freed, frame, top, &taken);
@@ -244,23 +244,23 @@ int32_t op_commaop(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const
 int32_t op_sicommaop(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top,
                      const uint32_t** pc) {
     (void)pc;
-    if (top < idxBase(frame) + 2) return idxExit(ws, stack, freed, top, IDX_E_MISSING);
+    if (top < idxBase(frame) + 2) return idxExit(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* a = &stack[top - 1];
     if (valType(a) == VT_ARRAY && !idxIsTarget(a)) {
         const int32_t e = valArrayToMatrix(a);
-        if (e) return idxExit(ws, stack, freed, top, e == IDX_E_MEMORY ? IDX_E_MEMORY : IDX_E_ARRAY);
+        if (e) return idxExit(ws, stack, freed, top, e == ERR_NOMEM ? ERR_NOMEM : ERR_ARRAY_NOT_CONFORMABLE_INDEXING);
     }
     return commaGeneral(ws, stack, freed, top);
 }
 
 int32_t op_sirbrk(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
-    if (top < idxBase(frame) + 1) return idxExit(ws, stack, freed, top, IDX_E_MISSING);
+    if (top < idxBase(frame) + 1) return idxExit(ws, stack, freed, top, ERR_MISSING_ARGS);
     if (int32_t e = idxOperandToList(ws, &stack[top])) return idxExit(ws, stack, freed, top, e);
     return top;
 }
 
 int32_t op_rbrk(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
-    if (top < idxBase(frame) + 2) return idxExit(ws, stack, freed, top, IDX_E_MISSING);
+    if (top < idxBase(frame) + 2) return idxExit(ws, stack, freed, top, ERR_MISSING_ARGS);
     {
         bool taken = false;
         const int32_t r = idxFastRbrk(ws, stack, freed, frame, top, &taken);
@@ -272,10 +272,10 @@ int32_t op_rbrk(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const Ca
     if (idxIsTarget(ref)) return top; // the list stays for the indexed assignment
     ValueCell* var = idxIsRefCell(ref) ? idxLocateVariable(ws, stack, frame, ref) : nullptr;
     if (!var) {
-        vmInternalError(ws, IDX_INTERNAL_REFERENCE);
-        return idxExit(ws, stack, freed, top, IDX_E_INTERNAL);
+        vmInternalError(ws, VM_INTERNAL_REFERENCE_KIND);
+        return idxExit(ws, stack, freed, top, ERR_INTERNAL);
     }
-    if (valType(var) != VT_SCALAR && var->rows == 0) return idxExit(ws, stack, freed, top, IDX_E_UNINIT);
+    if (valType(var) != VT_SCALAR && var->rows == 0) return idxExit(ws, stack, freed, top, ERR_NOT_INITIALIZED);
     IdxExtractFn extract = nullptr;
     switch (valType(var)) {
     case VT_SCALAR:
@@ -285,7 +285,7 @@ int32_t op_rbrk(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const Ca
     case VT_ARRAY: extract = idxExtractArray; break;
     case VT_OSTRUCT: extract = idxExtractStruct; break;
     case VT_SPARSEMAT: extract = idxExtractSparse; break;
-    default: return idxExit(ws, stack, freed, top, IDX_E_PROC);
+    default: return idxExit(ws, stack, freed, top, ERR_ATTEMPT_INDEX_PROC_FN);
     }
     return extract(ws, ref, list, var, stack, freed, frame, top - 1);
 }

@@ -13,7 +13,7 @@ int32_t idxSparseSelect(const ValueCell* src, const uint64_t* rows, uint64_t nRo
     auto* m = static_cast<SparseMatrix*>(src->data);
     const bool cplx = valIsComplex(src);
     SparseMatrix* t = cplx ? sparseNewComplex(nRows, nCols) : sparseNewReal(nRows, nCols);
-    if (!t) return IDX_E_MEMORY;
+    if (!t) return ERR_NOMEM;
     SparseStatus st = cplx ? sparseExtractComplexU64(m, SPARSE_BASE_ONE, rows, nRows, cols, nCols, t)
                            : sparseExtractU64(m, SPARSE_BASE_ONE, rows, nRows, cols, nCols, t);
     if (st == SPARSE_OK) st = sparseFinalize(t);
@@ -59,8 +59,8 @@ static int32_t idxExtractSparseImpl(Workspace* ws, ValueCell* result, ValueCell*
         return idxExtractNoList(ws, result, source, stack, freed, top);
     }
     const int64_t L = idxSublistCount(l);
-    if (L > 2) return fail(IDX_E_ILLEGAL);
-    if (valIsEmpty(source) || !source->data) return fail(IDX_E_RANGE); // a flat block has no elements
+    if (L > 2) return fail(ERR_ILLEGAL_INDEX);
+    if (valIsEmpty(source) || !source->data) return fail(ERR_INDEX_RANGE); // a flat block has no elements
     const auto* m = static_cast<const SparseMatrix*>(source->data);
     const int64_t r = int64_t(m->rows), k = int64_t(m->cols);
     const int64_t* rowSub;
@@ -97,6 +97,6 @@ int32_t idxExtractSparse(Workspace* ws, ValueCell* result, ValueCell* list, Valu
         return idxExtractSparseImpl(ws, result, list, source, stack, freed, frame, top);
     } catch (const std::bad_alloc&) { // the selection vectors are made before anything changes
         idxReleaseList(ws, list);
-        return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_MEMORY);
+        return idxExtractFail(ws, result, source, stack, freed, top, ERR_NOMEM);
     }
 }

@@ -18,7 +18,7 @@ int32_t takeWhole(ValueCell* result, ValueCell* source) {
         source->flags |= VF_OWNERSHIP;
     } else {
         res.data = memDup(source->data, source->size * 8);
-        if (!res.data) return IDX_E_MEMORY;
+        if (!res.data) return ERR_NOMEM;
         res.flags &= ~(VF_OWNERSHIP | VF_DEPTH_MASK);
     }
     *result = res;
@@ -62,14 +62,14 @@ static int32_t idxExtractStringArrayImpl(Workspace* ws, ValueCell* result, Value
         const StrArrayEntry& e = entries[uint64_t(rows[0]) * uint64_t(k) + uint64_t(cols[0])];
         const uint64_t words = valWordsFor(e.length);
         auto* s = static_cast<char*>(idxAllocWords(words ? words : 1));
-        if (!s) return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_MEMORY);
+        if (!s) return idxExtractFail(ws, result, source, stack, freed, top, ERR_NOMEM);
         reinterpret_cast<uint64_t*>(s)[(words ? words : 1) - 1] = 0;
         memcpy(s, chars + e.offset, e.length);
         valSetString(&res, s, e.length);
     } else {
         const uint64_t words = valWordsFor(STRARRAY_ENTRY_BYTES * n + totalChars);
         auto* block = static_cast<char*>(idxAllocWords(words));
-        if (!block) return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_MEMORY);
+        if (!block) return idxExtractFail(ws, result, source, stack, freed, top, ERR_NOMEM);
         reinterpret_cast<uint64_t*>(block)[words - 1] = 0;
         auto* out = reinterpret_cast<StrArrayEntry*>(block);
         char* area = block + STRARRAY_ENTRY_BYTES * n;
@@ -116,7 +116,7 @@ int32_t idxExtractString(Workspace* ws, ValueCell* result, ValueCell* list, Valu
     if (valStringToStrArray(&temp)) {
         if (valOwnsBlock(&temp)) valRelease(ws, &temp);
         idxReleaseList(ws, list);
-        return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_MEMORY);
+        return idxExtractFail(ws, result, source, stack, freed, top, ERR_NOMEM);
     }
     return idxExtractStringArray(ws, result, list, &temp, stack, freed, frame, top);
 }
@@ -127,6 +127,6 @@ int32_t idxExtractStringArray(Workspace* ws, ValueCell* result, ValueCell* list,
         return idxExtractStringArrayImpl(ws, result, list, source, stack, freed, frame, top);
     } catch (const std::bad_alloc&) { // the selection vectors are made before anything changes
         idxReleaseList(ws, list);
-        return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_MEMORY);
+        return idxExtractFail(ws, result, source, stack, freed, top, ERR_NOMEM);
     }
 }

@@ -40,7 +40,7 @@ static int32_t idxExtractStructImpl(Workspace* ws, ValueCell* result, ValueCell*
             source->data = nullptr;
             source->flags |= VF_OWNERSHIP;
         } else if (structValueDup(ws, &res)) {
-            return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_MEMORY);
+            return idxExtractFail(ws, result, source, stack, freed, top, ERR_NOMEM);
         }
         *result = res;
         return top;
@@ -48,7 +48,7 @@ static int32_t idxExtractStructImpl(Workspace* ws, ValueCell* result, ValueCell*
     const uint64_t n = rows.size() * cols.size();
     const auto* src = static_cast<const StructMember*>(source->data);
     auto* block = static_cast<StructMember*>(valBlockAlloc(size_t(n ? n * m : 1) * sizeof(StructMember)));
-    if (!block) return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_MEMORY);
+    if (!block) return idxExtractFail(ws, result, source, stack, freed, top, ERR_NOMEM);
     StructMember* dst = block;
     for (int64_t ri : rows)
         for (int64_t cj : cols) {
@@ -57,7 +57,7 @@ static int32_t idxExtractStructImpl(Workspace* ws, ValueCell* result, ValueCell*
         }
     if (structMembersDup(ws, block, n * m)) {
         free(block);
-        return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_MEMORY);
+        return idxExtractFail(ws, result, source, stack, freed, top, ERR_NOMEM);
     }
     if (valOwnsBlock(source)) {
         structValueFree(ws, source);
@@ -78,6 +78,6 @@ int32_t idxExtractStruct(Workspace* ws, ValueCell* result, ValueCell* list, Valu
         return idxExtractStructImpl(ws, result, list, source, stack, freed, frame, top);
     } catch (const std::bad_alloc&) { // the selection vectors are made before anything changes
         idxReleaseList(ws, list);
-        return idxExtractFail(ws, result, source, stack, freed, top, IDX_E_MEMORY);
+        return idxExtractFail(ws, result, source, stack, freed, top, ERR_NOMEM);
     }
 }

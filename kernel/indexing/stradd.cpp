@@ -65,7 +65,7 @@ int32_t straddIntoMatrix(Workspace* ws, ValueCell* left, ValueCell* right, const
         out = static_cast<double*>(left->data);
     } else {
         out = static_cast<double*>(idxAllocWords(n));
-        if (!out) return IDX_E_MEMORY;
+        if (!out) return ERR_NOMEM;
     }
     const auto* rd = static_cast<const double*>(right->data);
     for (int64_t i = 0; i < s.rows; ++i)
@@ -118,7 +118,7 @@ int32_t straddIntoTexts(Workspace* ws, ValueCell* left, ValueCell* right, const 
         }
     uint64_t words;
     char* block = strArrayBlockNew(n, chars, &words);
-    if (!block) return IDX_E_MEMORY;
+    if (!block) return ERR_NOMEM;
     auto* entries = reinterpret_cast<StrArrayEntry*>(block);
     char* area = block + STRARRAY_ENTRY_BYTES * n;
     uint64_t at = 0;
@@ -158,7 +158,7 @@ int32_t joinStrings(Workspace* ws, ValueCell* left, ValueCell* right) {
     }
     const uint64_t len = ln + rn + 1;
     auto* s = static_cast<char*>(calloc(valWordsFor(len), 8));
-    if (!s) return IDX_E_MEMORY;
+    if (!s) return ERR_NOMEM;
     memcpy(s, lt.p, ln);
     memcpy(s + ln, rp, rn);
     valRelease(ws, right);
@@ -172,10 +172,10 @@ bool isTextValue(const ValueCell* c) { return valType(c) == VT_STRING || valType
 } // namespace
 
 int32_t op_stradd(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top) {
-    if (!exec || top < idxBase(exec->frame) + 2) return idxExit(ws, stack, freed, top, IDX_E_MISSING);
+    if (!exec || top < idxBase(exec->frame) + 2) return idxExit(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* left = &stack[top - 1];
     ValueCell* right = &stack[top];
-    if (idxIsTarget(left) || idxIsTarget(right)) return idxExit(ws, stack, freed, top, IDX_E_MISSING);
+    if (idxIsTarget(left) || idxIsTarget(right)) return idxExit(ws, stack, freed, top, ERR_MISSING_ARGS);
     if (isDataframe(left)) {
         if (int32_t e = dfToStringArrayEx(ws, left, DF_TEXT_PRECISION, 0)) return idxExit(ws, stack, freed, top, e);
     }
@@ -200,14 +200,14 @@ int32_t op_stradd(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSe
         if (int32_t e = joinStrings(ws, left, right)) return idxExit(ws, stack, freed, top, e);
         return top - 1;
     }
-    if (lt == VT_SCALAR && valScalarToMatrix(left)) return idxExit(ws, stack, freed, top, IDX_E_MEMORY);
-    if (rt == VT_SCALAR && valScalarToMatrix(right)) return idxExit(ws, stack, freed, top, IDX_E_MEMORY);
+    if (lt == VT_SCALAR && valScalarToMatrix(left)) return idxExit(ws, stack, freed, top, ERR_NOMEM);
+    if (rt == VT_SCALAR && valScalarToMatrix(right)) return idxExit(ws, stack, freed, top, ERR_NOMEM);
     const uint32_t L = valType(left), R = valType(right);
     const bool lok = (L == VT_MAT || isTextValue(left)) && left->data && !idxIsRefCell(left);
     const bool rok = (R == VT_MAT || isTextValue(right)) && right->data && !idxIsRefCell(right);
-    if (!lok || !rok) return idxExit(ws, stack, freed, top, IDX_E_TYPE);
+    if (!lok || !rok) return idxExit(ws, stack, freed, top, ERR_TYPE_MISMATCH);
     if (L == VT_MAT && R == VT_STRING && valStringToCharElement(right))
-        return idxExit(ws, stack, freed, top, IDX_E_MEMORY);
+        return idxExit(ws, stack, freed, top, ERR_NOMEM);
     if (L == VT_MAT) dropImaginary(left);
     if (valType(right) == VT_MAT) dropImaginary(right);
     Shapes s{};

@@ -112,7 +112,7 @@ bool comparable(const ValueCell* c, bool allowScalar) {
 
 int32_t strCompareOp(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top,
                      StrRelation rel, bool elementwise) {
-    if (!exec || top < idxBase(exec->frame) + 2) return idxExit(ws, stack, freed, top, IDX_E_MISSING);
+    if (!exec || top < idxBase(exec->frame) + 2) return idxExit(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* left = &stack[top - 1];
     ValueCell* right = &stack[top];
     if (!elementwise && valType(left) == VT_SCALAR && valType(right) == VT_SCALAR) {
@@ -122,17 +122,17 @@ int32_t strCompareOp(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBloc
         return top - 1;
     }
     if (elementwise) {
-        if (valType(left) == VT_SCALAR && valScalarToMatrix(left)) return idxExit(ws, stack, freed, top, IDX_E_MEMORY);
+        if (valType(left) == VT_SCALAR && valScalarToMatrix(left)) return idxExit(ws, stack, freed, top, ERR_NOMEM);
         if (valType(right) == VT_SCALAR && valScalarToMatrix(right))
-            return idxExit(ws, stack, freed, top, IDX_E_MEMORY);
-        if (idxIsTarget(left)) return idxExit(ws, stack, freed, top, IDX_E_MISSING);
+            return idxExit(ws, stack, freed, top, ERR_NOMEM);
+        if (idxIsTarget(left)) return idxExit(ws, stack, freed, top, ERR_MISSING_ARGS);
     }
     if (!comparable(left, !elementwise) || !comparable(right, !elementwise))
-        return idxExit(ws, stack, freed, top, IDX_E_KIND);
+        return idxExit(ws, stack, freed, top, ERR_ARG_TYPE);
     const Grid x = gridOf(left), y = gridOf(right);
     int64_t rows, cols;
     if (!bcastShape(x.rows, x.cols, y.rows, y.cols, &rows, &cols)) {
-        if (!elementwise) return idxExit(ws, stack, freed, top, IDX_E_CONFORM);
+        if (!elementwise) return idxExit(ws, stack, freed, top, ERR_NOT_CONFORMABLE);
         int64_t a1, s1, a2, s2, outer = 0, inner = 0;
         exeBroadcastStrides(ws, exec, x.rows, x.cols, y.rows, y.cols, &a1, &s1, &a2, &s2, &outer, &inner);
         return idxExit(ws, stack, freed, top, 0); // reported already
@@ -166,7 +166,7 @@ int32_t strCompareOp(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBloc
     }
     if (!reused) {
         scratch = static_cast<double*>(idxAllocWords(n));
-        if (!scratch) return idxExit(ws, stack, freed, top, IDX_E_MEMORY);
+        if (!scratch) return idxExit(ws, stack, freed, top, ERR_NOMEM);
         out = scratch;
     }
     for (int64_t i = 0; i < rows; ++i)

@@ -9,15 +9,11 @@
 #include "core/blockalloc.h"
 #include "core/callframe.h"
 #include "core/dispatch.h"
+#include "core/errortable.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
 #include "numeric/matmul.h"
 
-constexpr int32_t ERR_MISSING_ARGS = 105;   // "Bad expression or missing arguments"
-constexpr int32_t ERR_TYPE_MISMATCH = 165;  // "Type mismatch or missing arguments"
-constexpr int32_t ERR_COMPLEX = 43;         // "Not implemented for complex matrices"
-constexpr int32_t ERR_NOT_CONFORMABLE = 36; // "Matrices are not conformable"
-constexpr int32_t ERR_NO_MEMORY = 30;       // "Insufficient memory"
 constexpr int32_t MULMETHOD_ARGS = 3;
 
 namespace {
@@ -35,12 +31,12 @@ int32_t mulMethodCells(Workspace* ws, ValueCell* a, ValueCell* b, ValueCell* met
     if (valType(a) == VT_SCALAR) {
         if (int32_t rc = valScalarToMatrix(a)) return rc;
     } else if (valType(a) != VT_MAT) {
-        return ERR_TYPE_MISMATCH;
+        return ERR_ARG_TYPE;
     }
     if (valType(b) == VT_SCALAR) {
         if (int32_t rc = valScalarToMatrix(b)) return rc;
     } else if (valType(b) != VT_MAT) {
-        return ERR_TYPE_MISMATCH;
+        return ERR_ARG_TYPE;
     }
     int64_t code;
     if (valType(method) == VT_SCALAR) {
@@ -49,15 +45,15 @@ int32_t mulMethodCells(Workspace* ws, ValueCell* a, ValueCell* b, ValueCell* met
         code = mulMethodCode(static_cast<const double*>(method->data)[0]);
         valRelease(ws, method);
     } else {
-        return ERR_TYPE_MISMATCH;
+        return ERR_ARG_TYPE;
     }
     if (valIsComplex(a) || valIsComplex(b)) return ERR_COMPLEX;
     // The kernels read k rows of b: operands that do not conform are refused before any read.
     if (a->cols != b->rows || a->rows < 0 || a->cols < 0 || b->cols < 0) return ERR_NOT_CONFORMABLE;
     uint64_t m = uint64_t(a->rows), k = uint64_t(a->cols), n = uint64_t(b->cols);
-    if (n != 0 && m > std::numeric_limits<uint64_t>::max() / sizeof(double) / n) return ERR_NO_MEMORY;
+    if (n != 0 && m > std::numeric_limits<uint64_t>::max() / sizeof(double) / n) return ERR_NOMEM;
     double* product = static_cast<double*>(valBlockAlloc(sizeof(double) * (m * n > 0 ? m * n : uint64_t(1))));
-    if (!product) return ERR_NO_MEMORY;
+    if (!product) return ERR_NOMEM;
     matMultiplyAuto(ws, static_cast<const double*>(a->data), static_cast<const double*>(b->data), product, m, k, n,
                     code);
     if (valOwnsBlock(a))
@@ -79,5 +75,3 @@ int32_t intr_mulmethod(VmContext& ctx, int32_t top) {
     if (rc) return StackWhackError(ctx.ws, ctx.stack, ctx.freed, top, rc);
     return top - (MULMETHOD_ARGS - 1);
 }
-
-

@@ -35,8 +35,8 @@ int32_t exeBroadcastStrides(Workspace* ws, ExecState* exec, int64_t rows1, int64
         return 0;
     }
     if (exec) {
-        vmRaiseError(exec, nullptr, BCAST_ERR_CONFORM, nullptr, int32_t(exec->fileId), int32_t(exec->line),
+        vmRaiseError(exec, nullptr, ERR_NOT_CONFORMABLE, nullptr, int32_t(exec->fileId), int32_t(exec->line),
                      exec->srcFile, int32_t(exec->srcLine), &exec->errorCounter);
     }
-    return BCAST_ERR_CONFORM;
+    return ERR_NOT_CONFORMABLE;
 }

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
+#include "core/errortable.h"
+
 struct Workspace;
 struct ExecState;
-
-constexpr int32_t BCAST_ERR_CONFORM = 36; // "Matrices are not conformable"
 
 // Operand k is rows_k x cols_k in row order. The caller sets outer to the result rows and inner to
 // the result columns, walks outer rows of inner elements, advances pointer k by step k after each

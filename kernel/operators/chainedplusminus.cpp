@@ -12,7 +12,7 @@ int32_t op_chainedplusminus(Workspace* ws, ValueCell* stack, FreedBlockSet** fre
     const uint32_t* words = *pc;
     const int64_t n = int64_t(words[0]);
     *pc = words + n; // the count word and n - 1 operator words
-    if (n < 1 || int64_t(top) < int64_t(frame->top) + n) return StackWhackError(ws, stack, freed, top, OPE_MISSING);
+    if (n < 1 || int64_t(top) < int64_t(frame->top) + n) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     if (n == 1) return top;
     const int32_t base = top - int32_t(n - 1); // operand 0
     ValueCell* first = &stack[base];

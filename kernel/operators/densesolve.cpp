@@ -40,7 +40,7 @@ void takeBlock(ValueCell* b, double* block, int64_t rows, int64_t cols, bool com
 
 // Complex A with one right-hand side: the real system [[Ar, -Ai], [Ai, Ar]] of order 2n.
 int32_t cplxSquareSolveEmbedded(ValueCell* b, ValueCell* A, SolveFailure* fail) {
-    if (solveMakeComplex(b) || solveMakeComplex(A)) return OPE_NOMEM;
+    if (solveMakeComplex(b) || solveMakeComplex(A)) return ERR_NOMEM;
     const int64_t n = A->rows, m = 2 * n;
     const double* ar = static_cast<const double*>(A->data);
     const double* ai = ar + n * n;
@@ -48,7 +48,7 @@ int32_t cplxSquareSolveEmbedded(ValueCell* b, ValueCell* A, SolveFailure* fail) 
     int64_t* piv = static_cast<int64_t*>(valBlockAlloc(uint64_t(m) * sizeof(int64_t)));
     if (!M || !piv) {
         free(M), free(piv);
-        return OPE_NOMEM;
+        return ERR_NOMEM;
     }
     for (int64_t i = 0; i < n; ++i) {
         memcpy(M + i * m, ar + i * n, uint64_t(n) * sizeof(double));
@@ -59,7 +59,7 @@ int32_t cplxSquareSolveEmbedded(ValueCell* b, ValueCell* A, SolveFailure* fail) 
     }
     const int32_t st = matLuSolveBlocked(M, static_cast<double*>(b->data), m, piv, SOLVE_BLOCK);
     free(M), free(piv);
-    if (st) return singular(fail, SOLVE_TRAP_SINGULAR, SOLVE_ERR_SINGULAR);
+    if (st) return singular(fail, SOLVE_TRAP_SINGULAR, ERR_SINGULAR);
     return 0;
 }
 
@@ -70,7 +70,7 @@ int32_t realCroutSolve(ExecState* exec, ValueCell* b, ValueCell* A, SolveFailure
     int64_t* perm = static_cast<int64_t*>(valBlockAlloc(uint64_t(n) * sizeof(int64_t)));
     if (!F || !x || !perm) {
         free(F), free(x), free(perm);
-        return OPE_NOMEM;
+        return ERR_NOMEM;
     }
     double det = 0.0;
     int32_t detComplex = 0;
@@ -79,7 +79,7 @@ int32_t realCroutSolve(ExecState* exec, ValueCell* b, ValueCell* A, SolveFailure
     exec->linalg.detComplex = 0;
     if (st) {
         free(F), free(x), free(perm);
-        return singular(fail, SOLVE_TRAP_SINGULAR, SOLVE_ERR_SINGULAR);
+        return singular(fail, SOLVE_TRAP_SINGULAR, ERR_SINGULAR);
     }
     croutSolve(F, static_cast<const double*>(b->data), x, perm, n, 1);
     free(F), free(perm);
@@ -89,16 +89,16 @@ int32_t realCroutSolve(ExecState* exec, ValueCell* b, ValueCell* A, SolveFailure
 
 int32_t realLapackSolve(ValueCell* b, ValueCell* A, SolveFailure* fail) {
     const int64_t n = A->rows;
-    if (opMakeOwned(b)) return OPE_NOMEM;
+    if (opMakeOwned(b)) return ERR_NOMEM;
     double* F = solveColumnOrder(static_cast<const double*>(A->data), n, n);
     int64_t* piv = static_cast<int64_t*>(valBlockAlloc(uint64_t(n) * sizeof(int64_t)));
     if (!F || !piv) {
         free(F), free(piv);
-        return OPE_NOMEM;
+        return ERR_NOMEM;
     }
     const int32_t info = matSolveLapack(F, static_cast<double*>(b->data), n, piv);
     free(F), free(piv);
-    if (info) return singular(fail, SOLVE_TRAP_SINGULAR, SOLVE_ERR_SINGULAR);
+    if (info) return singular(fail, SOLVE_TRAP_SINGULAR, ERR_SINGULAR);
     return 0;
 }
 
@@ -112,7 +112,7 @@ int32_t complexMultiSolve(ValueCell* b, ValueCell* A, SolveFailure* fail) {
     double* res = static_cast<double*>(valBlockAlloc(uint64_t(2 * n * k) * sizeof(double)));
     if (!a || !x || !piv || !res) {
         free(a), free(x), free(piv), free(res);
-        return OPE_NOMEM;
+        return ERR_NOMEM;
     }
     cplxSplitToInterleaved('T', ar, valIsComplex(A) ? ar + n * n : nullptr, a, uint64_t(n), uint64_t(n));
     cplxSplitToInterleaved('T', br, valIsComplex(b) ? br + n * k : nullptr, x, uint64_t(n), uint64_t(k));
@@ -122,7 +122,7 @@ int32_t complexMultiSolve(ValueCell* b, ValueCell* A, SolveFailure* fail) {
     free(a), free(piv);
     if (info) {
         free(x), free(res);
-        return singular(fail, SOLVE_TRAP_SINGULAR, SOLVE_ERR_SINGULAR);
+        return singular(fail, SOLVE_TRAP_SINGULAR, ERR_SINGULAR);
     }
     cplxInterleavedToSplit('T', res, x, uint64_t(k), uint64_t(n)); // column-order n x k into row order
     free(x);
@@ -180,7 +180,7 @@ int32_t complexLeastSquares(ValueCell* b, ValueCell* A, SolveFailure* fail) {
     double* res = static_cast<double*>(valBlockAlloc(uint64_t(2 * n * k) * sizeof(double)));
     if (!a || !bb || !aha || !ahb || !res) {
         free(a), free(bb), free(aha), free(ahb), free(res);
-        return OPE_NOMEM;
+        return ERR_NOMEM;
     }
     cplxSplitToInterleaved('T', ar, valIsComplex(A) ? ar + m * n : nullptr, a, uint64_t(m), uint64_t(n));
     cplxSplitToInterleaved('T', br, valIsComplex(b) ? br + m * k : nullptr, bb, uint64_t(m), uint64_t(k));
@@ -195,7 +195,7 @@ int32_t complexLeastSquares(ValueCell* b, ValueCell* A, SolveFailure* fail) {
     if (info) {
         free(ahb), free(res);
         // trap applies here as on the real path
-        return singular(fail, SOLVE_TRAP_NOT_PD, SOLVE_ERR_NOT_PD);
+        return singular(fail, SOLVE_TRAP_NOT_PD, ERR_NOT_PD);
     }
     cplxInterleavedToSplit('T', res, ahb, uint64_t(k), uint64_t(n));
     free(ahb);
@@ -206,7 +206,7 @@ int32_t complexLeastSquares(ValueCell* b, ValueCell* A, SolveFailure* fail) {
 } // namespace
 
 int32_t valZeroMissing(ValueCell* c) {
-    if (opMakeOwned(c)) return OPE_NOMEM;
+    if (opMakeOwned(c)) return ERR_NOMEM;
     double* d = static_cast<double*>(c->data);
     const uint64_t n = uint64_t(c->rows) * uint64_t(c->cols);
     for (uint64_t i = 0; i < n; ++i)
@@ -224,14 +224,14 @@ int32_t squareSolveMulti(ExecState* exec, ValueCell* b, ValueCell* A) {
     int64_t* perm = static_cast<int64_t*>(valBlockAlloc(uint64_t(n) * sizeof(int64_t)));
     int32_t rc = 0;
     if (!F || !rhs || !x || !res || !perm) {
-        rc = OPE_NOMEM;
+        rc = ERR_NOMEM;
     } else if (A->size < SOLVE_MULTI_OWN_BELOW || b->size < SOLVE_MULTI_OWN_BELOW) {
         double det = 0.0;
         int32_t detComplex = 0;
         const int32_t st = croutFactor(F, perm, n, 1, &det, &detComplex, exec->linalg.croutTol);
         exec->linalg.detReal = det;
         exec->linalg.detComplex = 0;
-        if (st) rc = SOLVE_ERR_SINGULAR;
+        if (st) rc = ERR_SINGULAR;
         else croutSolve(F, rhs, x, perm, n, k);
     } else {
         const lk_int N = n, K = k;
@@ -243,7 +243,7 @@ int32_t squareSolveMulti(ExecState* exec, ValueCell* b, ValueCell* A) {
             if (perm[i] != i + 1) det = -det;
         }
         if (info || det == 0.0) {
-            rc = SOLVE_ERR_SINGULAR;
+            rc = ERR_SINGULAR;
         } else {
             exec->linalg.detReal = det;
             exec->linalg.detComplex = 0;
@@ -271,7 +271,7 @@ int32_t lsqCholeskySolve(ExecState* exec, ValueCell* rhs, ValueCell* normal, int
         return 0;
     }
     double* col = solveColumnOrder(x, n, k);
-    if (!col) return OPE_NOMEM;
+    if (!col) return ERR_NOMEM;
     const lk_int N = n, K = k;
     lk_int info = 0;
     dposv("U", &N, &K, a, &N, col, &N, &info);
@@ -297,7 +297,7 @@ int32_t squareSolve(ExecState* exec, ValueCell* b, ValueCell* A, SolveFailure* f
     }
     if (complex) return complexMultiSolve(b, A, fail);
     const int32_t rc = squareSolveMulti(exec, b, A);
-    if (rc == SOLVE_ERR_SINGULAR) return singular(fail, SOLVE_TRAP_SINGULAR, SOLVE_ERR_SINGULAR);
+    if (rc == ERR_SINGULAR) return singular(fail, SOLVE_TRAP_SINGULAR, ERR_SINGULAR);
     return rc;
 }
 
@@ -309,12 +309,12 @@ int32_t leastSquaresSolve(ExecState* exec, ValueCell* b, ValueCell* A, SolveFail
     if (exec->trapFlags & TRAP_BIT_MISSING_ZERO) {
         if (valZeroMissing(b) || valZeroMissing(A)) {
             free(scratch.data);
-            return OPE_NOMEM;
+            return ERR_NOMEM;
         }
     }
     if (matTransposeProduct(A, b, static_cast<double*>(scratch.data)) != 0) {
         free(scratch.data);
-        return OPE_TOOLARGE;
+        return ERR_TOO_LARGE;
     }
     ValueCell normal{};
     normal.flags = VT_MAT;
@@ -324,12 +324,12 @@ int32_t leastSquaresSolve(ExecState* exec, ValueCell* b, ValueCell* A, SolveFail
     normal.data = reuse ? b->data : valBlockAlloc((normal.size + 1) * sizeof(double));
     if (!normal.data) {
         free(scratch.data);
-        return OPE_NOMEM;
+        return ERR_NOMEM;
     }
     if (momentCrossProduct(A, static_cast<double*>(normal.data)) != 0) {
         if (!reuse) free(normal.data);
         free(scratch.data);
-        return OPE_TOOLARGE;
+        return ERR_TOO_LARGE;
     }
     if (reuse) b->data = nullptr; // the block now holds A'A
     const int32_t st = lsqCholeskySolve(exec, &scratch, &normal, n);
@@ -340,7 +340,7 @@ int32_t leastSquaresSolve(ExecState* exec, ValueCell* b, ValueCell* A, SolveFail
         if (reuse) { // the dividend lost its data: it becomes the error value or is released empty
             b->flags = VF_SCALAR_STATIC;
         }
-        return st == 1 ? singular(fail, SOLVE_TRAP_NOT_PD, SOLVE_ERR_NOT_PD) : st;
+        return st == 1 ? singular(fail, SOLVE_TRAP_NOT_PD, ERR_NOT_PD) : st;
     }
     takeBlock(b, static_cast<double*>(scratch.data), n, b->cols, false);
     return 0;

@@ -30,14 +30,14 @@ struct DivResult {
 DivResult sparseDivisor(Workspace* ws, ExecState* exec, ValueCell* b, ValueCell* A) {
     DivResult r;
     if (valIsEmpty(A)) {
-        r.err = OPE_UNSET;
+        r.err = ERR_NOT_INITIALIZED;
     } else if (oneByOne(A)) {
         r.err = dotDivDenseSparse(ws, b, A);
     } else if (A->rows == A->cols) {
         const int32_t st = sparseSquareSolve(ws, b, A);
         if (st < 0) {
             r.trappable = true;
-            r.fail = {SOLVE_TRAP_SPARSE, SOLVE_ERR_SINGULAR};
+            r.fail = {SOLVE_TRAP_SPARSE, ERR_SINGULAR};
         } else {
             r.err = st;
         }
@@ -58,7 +58,7 @@ DivResult divide(Workspace* ws, ExecState* exec, ValueCell* b, ValueCell* A) {
         return r;
     }
     if (b->flags & VF_REFERENCE) {
-        r.err = OPE_MISSING;
+        r.err = ERR_MISSING_ARGS;
         return r;
     }
     switch (bt) {
@@ -79,7 +79,7 @@ DivResult divide(Workspace* ws, ExecState* exec, ValueCell* b, ValueCell* A) {
                 return r;
             }
             if (b->rows != A->rows) {
-                r.err = OPE_CONFORM36;
+                r.err = ERR_NOT_CONFORMABLE;
                 return r;
             }
             const int32_t st = A->rows == A->cols ? squareSolve(exec, b, A, &r.fail)
@@ -90,31 +90,31 @@ DivResult divide(Workspace* ws, ExecState* exec, ValueCell* b, ValueCell* A) {
             return r;
         }
         default:
-            r.err = OPE_TYPE165;
+            r.err = ERR_ARG_TYPE;
             return r;
         }
     case VT_ARRAY:
         if (at == VT_SCALAR || (at == VT_MAT && oneByOne(A))) r.err = arrayDotDiv(ws, b, A);
         else if (at == VT_MAT || at == VT_ARRAY) r.err = ndArraySolve(exec, b, A), r.solved = true;
-        else r.err = OPE_CONFORM;
+        else r.err = ERR_ARGUMENTS_NOT_CONFORMABLE;
         return r;
     case VT_SPARSEMAT:
         if (valIsEmpty(b)) {
-            r.err = OPE_UNSET;
+            r.err = ERR_NOT_INITIALIZED;
         } else if (at == VT_SPARSEMAT) {
-            if (valIsEmpty(A)) r.err = OPE_UNSET;
+            if (valIsEmpty(A)) r.err = ERR_NOT_INITIALIZED;
             else if (oneByOne(b) || oneByOne(A)) r.err = dotDivSparseSparse(ws, b, A);
-            else r.err = OPE_NOTIMPL;
+            else r.err = ERR_NOT_IMPLEMENTED;
         } else if (at == VT_SCALAR) {
             r.err = sparseDivScalar(b, A);
         } else if (at == VT_MAT) {
-            r.err = oneByOne(b) || oneByOne(A) ? dotDivSparseDense(ws, b, A) : OPE_NOTIMPL;
+            r.err = oneByOne(b) || oneByOne(A) ? dotDivSparseDense(ws, b, A) : ERR_NOT_IMPLEMENTED;
         } else {
-            r.err = OPE_TYPE;
+            r.err = ERR_TYPE_MISMATCH;
         }
         return r;
     default:
-        r.err = OPE_TYPE165;
+        r.err = ERR_ARG_TYPE;
         return r;
     }
 }
@@ -122,7 +122,7 @@ DivResult divide(Workspace* ws, ExecState* exec, ValueCell* b, ValueCell* A) {
 } // namespace
 
 int32_t op_div(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top) {
-    if (!opHasOperands(exec, top, 2)) return StackWhackError(ws, stack, freed, top, OPE_MISSING);
+    if (!opHasOperands(exec, top, 2)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* b = &stack[top - 1];
     ValueCell* A = &stack[top];
     if (valType(b) == VT_SCALAR && valType(A) == VT_SCALAR) {
@@ -133,7 +133,7 @@ int32_t op_div(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet**
     try {
         r = divide(ws, exec, b, A);
     } catch (const std::bad_alloc&) {
-        r.err = OPE_NOMEM;
+        r.err = ERR_NOMEM;
     }
     if (r.trappable) {
         const int32_t t = vmTrapError(exec, stack, freed, top, b, r.fail.code, r.fail.err);

@@ -46,17 +46,17 @@ inline DenseView denseView(ValueCell* c) {
 }
 
 int32_t sparseCase(Workspace* ws, int32_t op, ValueCell* left, ValueCell* right) {
-    if (valIsEmpty(left)) return OPE_UNSET;
+    if (valIsEmpty(left)) return ERR_NOT_INITIALIZED;
     switch (valType(right)) {
     case VT_SPARSEMAT:
-        if (valIsEmpty(right)) return OPE_UNSET;
+        if (valIsEmpty(right)) return ERR_NOT_INITIALIZED;
         return sparseSparseOp(ws, op, left, right);
     case VT_SCALAR:
         return sparseScalarOp(ws, op, left, right);
     case VT_MAT:
         return sparseDenseOp(ws, op, left, right);
     default:
-        return OPE_TYPE;
+        return ERR_TYPE_MISMATCH;
     }
 }
 
@@ -70,11 +70,11 @@ int32_t elementwise(Workspace* ws, int32_t op, ValueCell* left, ValueCell* right
             return 0;
         }
     } else {
-        if (left->flags & VF_REFERENCE) return OPE_MISSING;
+        if (left->flags & VF_REFERENCE) return ERR_MISSING_ARGS;
         switch (lt) {
         case VT_STRING:
-            if (!strings) return OPE_TYPE;
-            if (valStringToCharElement(left)) return OPE_NOMEM;
+            if (!strings) return ERR_TYPE_MISMATCH;
+            if (valStringToCharElement(left)) return ERR_NOMEM;
             break;
         case VT_MAT:
             break;
@@ -83,7 +83,7 @@ int32_t elementwise(Workspace* ws, int32_t op, ValueCell* left, ValueCell* right
         case VT_SPARSEMAT:
             return sparseCase(ws, op, left, right);
         default:
-            return OPE_TYPE;
+            return ERR_TYPE_MISMATCH;
         }
     }
     switch (valType(right)) {
@@ -91,20 +91,20 @@ int32_t elementwise(Workspace* ws, int32_t op, ValueCell* left, ValueCell* right
         dfDetachMetainfo(ws, right);
         break;
     case VT_STRING:
-        if (!strings) return OPE_TYPE;
-        if (valStringToCharElement(right)) return OPE_NOMEM;
+        if (!strings) return ERR_TYPE_MISMATCH;
+        if (valStringToCharElement(right)) return ERR_NOMEM;
         break;
     case VT_SCALAR:
         break;
     case VT_ARRAY:
         return arrayOp(ws, op, left, right);
     case VT_SPARSEMAT:
-        if (valIsEmpty(right)) return OPE_UNSET;
+        if (valIsEmpty(right)) return ERR_NOT_INITIALIZED;
         if (valType(left) == VT_SCALAR) return scalarSparseOp(ws, op, left, right);
         if (valType(left) == VT_MAT) return denseSparseOp(ws, op, left, right);
-        return OPE_TYPE;
+        return ERR_TYPE_MISMATCH;
     default:
-        return OPE_TYPE;
+        return ERR_TYPE_MISMATCH;
     }
     return ewDense(ws, op, left, right);
 }
@@ -134,11 +134,11 @@ int32_t ewDense(Workspace* ws, int32_t op, ValueCell* left, ValueCell* right) {
     } else if (lc == SC_ROW || lc == SC_COL) {
         const int64_t n = lc == SC_ROW ? L.cols : L.rows;
         if (rc == lc) {
-            if ((rc == SC_ROW ? R.cols : R.rows) != n) return OPE_CONFORM;
+            if ((rc == SC_ROW ? R.cols : R.rows) != n) return ERR_ARGUMENTS_NOT_CONFORMABLE;
             shape = EW_SAME;
             a = uint64_t(n);
         } else if (rc == SC_MAT) {
-            if (n != (lc == SC_ROW ? R.cols : R.rows)) return OPE_CONFORM36;
+            if (n != (lc == SC_ROW ? R.cols : R.rows)) return ERR_NOT_CONFORMABLE;
             shape = EW_VECMAT;
             a = uint64_t(R.rows);
             b = uint64_t(R.cols);
@@ -154,14 +154,14 @@ int32_t ewDense(Workspace* ws, int32_t op, ValueCell* left, ValueCell* right) {
         }
     } else { // left a matrix
         if (rc == SC_ROW) {
-            if (R.cols != L.cols) return OPE_CONFORM36;
+            if (R.cols != L.cols) return ERR_NOT_CONFORMABLE;
             shape = EW_MATVEC;
             flag = 1;
         } else if (rc == SC_COL) {
-            if (R.rows != L.rows) return OPE_CONFORM36;
+            if (R.rows != L.rows) return ERR_NOT_CONFORMABLE;
             shape = EW_MATVEC;
         } else {
-            if (R.rows != L.rows || R.cols != L.cols) return OPE_CONFORM36;
+            if (R.rows != L.rows || R.cols != L.cols) return ERR_NOT_CONFORMABLE;
             shape = EW_SAME;
             a = uint64_t(L.rows * L.cols);
         }
@@ -196,7 +196,7 @@ int32_t ewDense(Workspace* ws, int32_t op, ValueCell* left, ValueCell* right) {
     }
     if (!out) {
         out = static_cast<double*>(valBlockAlloc(w * sizeof(double)));
-        if (!out) return OPE_NOMEM;
+        if (!out) return ERR_NOMEM;
     }
     const uint64_t imL = L.complex ? uint64_t(L.rows * L.cols) : 0;
     const uint64_t imR = R.complex ? uint64_t(R.rows * R.cols) : 0;

@@ -78,14 +78,14 @@ uint64_t resultWords(uint64_t rows, uint64_t cols, bool complex) {
 int32_t asMatrix(ValueCell* c, bool left) {
     switch (valType(c)) {
     case VT_SCALAR:
-        return valScalarToMatrix(c) ? OPE_NOMEM : 0;
+        return valScalarToMatrix(c) ? ERR_NOMEM : 0;
     case VT_STRING:
-        if (left && (c->flags & VF_REFERENCE)) return OPE_MISSING;
-        return valStringToCharElement(c) ? OPE_NOMEM : 0;
+        if (left && (c->flags & VF_REFERENCE)) return ERR_MISSING_ARGS;
+        return valStringToCharElement(c) ? ERR_NOMEM : 0;
     case VT_MAT:
-        return left && (c->flags & VF_REFERENCE) ? OPE_MISSING : 0;
+        return left && (c->flags & VF_REFERENCE) ? ERR_MISSING_ARGS : 0;
     default:
-        return left && (c->flags & VF_REFERENCE) ? OPE_MISSING : OPE_TYPE165;
+        return left && (c->flags & VF_REFERENCE) ? ERR_MISSING_ARGS : ERR_ARG_TYPE;
     }
 }
 
@@ -103,18 +103,18 @@ void store(Workspace* ws, ValueCell* left, ValueCell* right, double* block, int6
 }
 
 int32_t kp(Workspace* ws, ValueCell* L, ValueCell* R) {
-    if (valType(L) == VT_SCALAR && valScalarToMatrix(L)) return OPE_NOMEM;
-    if (valType(R) == VT_SCALAR && valScalarToMatrix(R)) return OPE_NOMEM;
-    if (L->flags & VF_REFERENCE) return OPE_MISSING;
+    if (valType(L) == VT_SCALAR && valScalarToMatrix(L)) return ERR_NOMEM;
+    if (valType(R) == VT_SCALAR && valScalarToMatrix(R)) return ERR_NOMEM;
+    if (L->flags & VF_REFERENCE) return ERR_MISSING_ARGS;
     if (int32_t e = asMatrix(L, true)) return e;
     if (int32_t e = asMatrix(R, false)) return e;
     const bool complex = valIsComplex(L) || valIsComplex(R);
     const uint64_t p = uint64_t(L->rows), q = uint64_t(L->cols), r = uint64_t(R->rows), s = uint64_t(R->cols);
-    if ((r && p > KP_MAX_WORDS / r) || (s && q > KP_MAX_WORDS / s)) return OPE_TOOLARGE;
+    if ((r && p > KP_MAX_WORDS / r) || (s && q > KP_MAX_WORDS / s)) return ERR_TOO_LARGE;
     const uint64_t words = resultWords(p * r, q * s, complex);
-    if (!words && p * r * q * s) return OPE_TOOLARGE;
+    if (!words && p * r * q * s) return ERR_TOO_LARGE;
     double* out = static_cast<double*>(valBlockAlloc((words ? words : 1) * sizeof(double)));
-    if (!out) return OPE_NOMEM;
+    if (!out) return ERR_NOMEM;
     if (!complex) {
         matKroneckerReal(L, R, out);
     } else {
@@ -135,19 +135,19 @@ int32_t kp(Workspace* ws, ValueCell* L, ValueCell* R) {
 
 int32_t hdp(Workspace* ws, ValueCell* L, ValueCell* R) {
     if (valType(L) == VT_SCALAR) {
-        if (valScalarToMatrix(L)) return OPE_NOMEM;
+        if (valScalarToMatrix(L)) return ERR_NOMEM;
     } else if (int32_t e = asMatrix(L, true)) {
         return e;
     }
     if (int32_t e = asMatrix(R, false)) return e;
-    if (L->rows != R->rows) return OPE_CONFORM36;
+    if (L->rows != R->rows) return ERR_NOT_CONFORMABLE;
     const bool complex = valIsComplex(L) || valIsComplex(R);
     const uint64_t n = uint64_t(L->rows), p = uint64_t(L->cols), q = uint64_t(R->cols);
-    if (q && p > KP_MAX_WORDS / q) return OPE_TOOLARGE;
+    if (q && p > KP_MAX_WORDS / q) return ERR_TOO_LARGE;
     const uint64_t words = resultWords(n, p * q, complex);
-    if (!words && n * p * q) return OPE_TOOLARGE;
+    if (!words && n * p * q) return ERR_TOO_LARGE;
     double* out = static_cast<double*>(valBlockAlloc((words ? words : 1) * sizeof(double)));
-    if (!out) return OPE_NOMEM;
+    if (!out) return ERR_NOMEM;
     if (!complex) {
         matHorizDirectReal(static_cast<const double*>(L->data), int64_t(n), int64_t(p),
                            static_cast<const double*>(R->data), int64_t(q), out);
@@ -168,13 +168,13 @@ int32_t hdp(Workspace* ws, ValueCell* L, ValueCell* R) {
 } // namespace
 
 int32_t op_kp(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top) {
-    if (top < frame->top + 2) return StackWhackError(ws, stack, freed, top, OPE_MISSING);
+    if (top < frame->top + 2) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     if (int32_t err = kp(ws, &stack[top - 1], &stack[top])) return StackWhackError(ws, stack, freed, top, err);
     return top - 1;
 }
 
 int32_t op_hdp(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top) {
-    if (top < frame->top + 2) return StackWhackError(ws, stack, freed, top, OPE_MISSING);
+    if (top < frame->top + 2) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     if (int32_t err = hdp(ws, &stack[top - 1], &stack[top])) return StackWhackError(ws, stack, freed, top, err);
     return top - 1;
 }

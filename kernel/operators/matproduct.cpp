@@ -50,7 +50,7 @@ int32_t complexProduct(Workspace* ws, ValueCell* left, ValueCell* right) {
     double* res = static_cast<double*>(valBlockAlloc((2 * m * n + 1) * sizeof(double)));
     if (!a || !b || !c || !res) {
         free(a), free(b), free(c), free(res);
-        return OPE_NOMEM;
+        return ERR_NOMEM;
     }
     const double* lre = static_cast<const double*>(left->data);
     const double* rre = static_cast<const double*>(right->data);
@@ -69,7 +69,7 @@ int32_t complexProduct(Workspace* ws, ValueCell* left, ValueCell* right) {
     free(a), free(b);
     if (st != LK_OK) {
         free(c), free(res);
-        return OPE_TOOLARGE;
+        return ERR_TOO_LARGE;
     }
     cplxInterleavedToSplit('T', res, c, n, m);
     free(c);
@@ -90,14 +90,14 @@ int32_t matProductAlloc(ExecState* exec, const ValueCell* left, const ValueCell*
     const bool complex = valIsComplex(left) || valIsComplex(right);
     const uint64_t limit = complex ? MATPROD_MAX_WORDS / 2 : MATPROD_MAX_WORDS;
     if (n && m > limit / n) {
-        raise(exec, OPE_TOOLARGE);
-        return OPE_TOOLARGE;
+        raise(exec, ERR_TOO_LARGE);
+        return ERR_TOO_LARGE;
     }
     const uint64_t words = (complex ? 2 : 1) * m * n;
     void* p = valBlockAlloc((words ? words : 1) * sizeof(double));
     if (!p) {
-        raise(exec, OPE_NOMEM);
-        return OPE_NOMEM;
+        raise(exec, ERR_NOMEM);
+        return ERR_NOMEM;
     }
     *out = ValueCell{};
     out->flags = VT_MAT | (complex ? VF_COMPLEX : 0);
@@ -110,9 +110,9 @@ int32_t matProductAlloc(ExecState* exec, const ValueCell* left, const ValueCell*
 
 int32_t matProductAllocZeroed(const ValueCell* left, const ValueCell* right, ValueCell* out) {
     const uint64_t m = uint64_t(left->rows), n = uint64_t(right->cols);
-    if (n && m > MATPROD_MAX_WORDS / n) return OPE_NOMEM;
+    if (n && m > MATPROD_MAX_WORDS / n) return ERR_NOMEM;
     void* p = calloc(m * n != 0 ? m * n : 1, sizeof(double));
-    if (!p) return OPE_NOMEM;
+    if (!p) return ERR_NOMEM;
     *out = ValueCell{};
     out->flags = VT_MAT;
     out->data = p;
@@ -151,7 +151,7 @@ void matTransposeTimesVector(const ValueCell* m, const double* v, double* out) {
 
 int32_t matDenseProduct(ExecState* exec, ValueCell* left, ValueCell* right) {
     Workspace* ws = exec->ws;
-    if (left->cols != right->rows) return OPE_CONFORM36;
+    if (left->cols != right->rows) return ERR_NOT_CONFORMABLE;
     if (valIsComplex(left) || valIsComplex(right)) return complexProduct(ws, left, right);
     const double* a = static_cast<const double*>(left->data);
     const double* b = static_cast<const double*>(right->data);
@@ -171,10 +171,10 @@ int32_t matDenseProduct(ExecState* exec, ValueCell* left, ValueCell* right) {
         for (int64_t i = 0; i < m; ++i)
             for (int64_t j = 0; j < n; ++j) c[i * n + j] = a[i] * b[j];
     } else if (n == 1) {
-        if (matProductAllocZeroed(left, right, &out)) return OPE_NOMEM;
+        if (matProductAllocZeroed(left, right, &out)) return ERR_NOMEM;
         matTimesVector(a, m, k, b, static_cast<double*>(out.data));
     } else if (m == 1) {
-        if (matProductAllocZeroed(left, right, &out)) return OPE_NOMEM;
+        if (matProductAllocZeroed(left, right, &out)) return ERR_NOMEM;
         matTransposeTimesVector(right, a, static_cast<double*>(out.data));
     } else {
         if (matProductAlloc(exec, left, right, &out)) return -1;
@@ -186,7 +186,7 @@ int32_t matDenseProduct(ExecState* exec, ValueCell* left, ValueCell* right) {
             const double one = 1.0, zero = 0.0;
             if (dgemm("n", "n", &N, &M, &K, &one, b, &N, a, &K, &zero, c, &N) != LK_OK) {
                 free(out.data);
-                return OPE_TOOLARGE;
+                return ERR_TOO_LARGE;
             }
         }
     }
@@ -208,7 +208,7 @@ int64_t planeCols(const ValueCell* arr) {
 int32_t multiply(Workspace* ws, ExecState* exec, ValueCell* L, ValueCell* R) {
     const uint32_t lt = valType(L), rt = valType(R);
     if (lt == VT_SCALAR) return op_dotmult(ws, L, R);
-    if (L->flags & VF_REFERENCE) return OPE_MISSING;
+    if (L->flags & VF_REFERENCE) return ERR_MISSING_ARGS;
     switch (lt) {
     case VT_MAT:
         if (isOneByOne(L) || rt == VT_SCALAR || (rt == VT_MAT && isOneByOne(R))) return op_dotmult(ws, L, R);
@@ -216,31 +216,31 @@ int32_t multiply(Workspace* ws, ExecState* exec, ValueCell* L, ValueCell* R) {
         case VT_MAT:
             return matDenseProduct(exec, L, R);
         case VT_ARRAY: {
-            if (L->cols != planeRows(R)) return OPE_CONFORM;
+            if (L->cols != planeRows(R)) return ERR_ARGUMENTS_NOT_CONFORMABLE;
             const int64_t m = L->rows, k = L->cols, n = planeCols(R);
             return matrixTimesNdArray(L, R, m, k, n);
         }
         case VT_SPARSEMAT:
-            if (valIsEmpty(R)) return OPE_UNSET;
+            if (valIsEmpty(R)) return ERR_NOT_INITIALIZED;
             if (isOneByOne(R)) return dotMultDenseSparse(ws, L, R);
-            return OPE_NOTIMPL;
+            return ERR_NOT_IMPLEMENTED;
         default:
-            return OPE_TYPE165;
+            return ERR_ARG_TYPE;
         }
     case VT_ARRAY:
         if (rt == VT_SCALAR || (rt == VT_MAT && isOneByOne(R))) return arrayDotMult(ws, L, R);
         if (rt == VT_MAT) {
-            if (planeCols(L) != R->rows) return OPE_CONFORM;
+            if (planeCols(L) != R->rows) return ERR_ARGUMENTS_NOT_CONFORMABLE;
             return ndArrayTimesMatrix(L, R, planeRows(L), R->rows, R->cols);
         }
         if (rt == VT_ARRAY) return ndArrayTimesNdArrayCells(L, R);
-        if (rt == VT_STRING) return OPE_TYPE165;
-        return OPE_CONFORM;
+        if (rt == VT_STRING) return ERR_ARG_TYPE;
+        return ERR_ARGUMENTS_NOT_CONFORMABLE;
     case VT_SPARSEMAT:
-        if (valIsEmpty(L)) return OPE_UNSET;
+        if (valIsEmpty(L)) return ERR_NOT_INITIALIZED;
         switch (rt) {
         case VT_SPARSEMAT:
-            if (valIsEmpty(R)) return OPE_UNSET;
+            if (valIsEmpty(R)) return ERR_NOT_INITIALIZED;
             if (isOneByOne(L) || isOneByOne(R)) return dotMultSparseSparse(ws, L, R);
             return sparseMultSparse(L, R);
         case VT_SCALAR:
@@ -250,17 +250,17 @@ int32_t multiply(Workspace* ws, ExecState* exec, ValueCell* L, ValueCell* R) {
             if (R->cols == 1) return sparseMultDenseVector(L, R);
             return sparseMultDense(L, R);
         default:
-            return OPE_TYPE;
+            return ERR_TYPE_MISMATCH;
         }
     default:
-        return OPE_TYPE165;
+        return ERR_ARG_TYPE;
     }
 }
 
 } // namespace
 
 int32_t op_mult(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top) {
-    if (!opHasOperands(exec, top, 2)) return StackWhackError(ws, stack, freed, top, OPE_MISSING);
+    if (!opHasOperands(exec, top, 2)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* L = &stack[top - 1];
     ValueCell* R = &stack[top];
     if (valType(L) == VT_SCALAR && valType(R) == VT_SCALAR) {
@@ -271,7 +271,7 @@ int32_t op_mult(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet*
     try {
         err = multiply(ws, exec, L, R);
     } catch (const std::bad_alloc&) {
-        err = OPE_NOMEM;
+        err = ERR_NOMEM;
     }
     if (err) return StackWhackError(ws, stack, freed, top, err < 0 ? 0 : err);
     return top - 1;

@@ -139,7 +139,7 @@ bool planeShape(uint64_t h, uint64_t l, uint64_t g, uint64_t m, int32_t* shape, 
 
 int32_t arrayOp(Workspace* ws, int32_t op, ValueCell* left, ValueCell* right) {
     NdView L, R;
-    if (!ndView(left, &L) || !ndView(right, &R)) return OPE_TYPE;
+    if (!ndView(left, &L) || !ndView(right, &R)) return ERR_TYPE_MISMATCH;
 
     // 1. One-element collapses of real operands give a scalar.
     if (!L.complex && !R.complex && ((L.one && isOrderOne(R, right)) || (isOrderOne(L, left) && R.one))) {
@@ -165,7 +165,7 @@ int32_t arrayOp(Workspace* ws, int32_t op, ValueCell* left, ValueCell* right) {
             block = static_cast<double*>(arr->data);
         } else {
             block = newArrayBlock(A.orders, A.count, complex);
-            if (!block) return OPE_NOMEM;
+            if (!block) return ERR_NOMEM;
         }
         double* out = block + A.dims;
         ewRunShape(op, shape, out, A.count, L.elems, R.elems, A.count, 0, 0, imL, imR);
@@ -179,7 +179,7 @@ int32_t arrayOp(Workspace* ws, int32_t op, ValueCell* left, ValueCell* right) {
     uint64_t h, l, g, m;
     if (L.dims != R.dims) {
         // 3. Only two dimensions against one; the 1-D operand is a row.
-        if (!((L.dims == 2 && R.dims == 1) || (L.dims == 1 && R.dims == 2))) return OPE_CONFORM;
+        if (!((L.dims == 2 && R.dims == 1) || (L.dims == 1 && R.dims == 2))) return ERR_ARGUMENTS_NOT_CONFORMABLE;
         dims = 2;
         h = L.dims == 2 ? uint64_t(L.orders[0]) : 1;
         l = uint64_t(L.orders[L.dims - 1]);
@@ -188,7 +188,7 @@ int32_t arrayOp(Workspace* ws, int32_t op, ValueCell* left, ValueCell* right) {
     } else if (L.dims == 1) {
         // 5. Two 1-D arrays.
         const uint64_t f = uint64_t(L.orders[0]), gg = uint64_t(R.orders[0]);
-        if (f != gg && f != 1 && gg != 1) return OPE_CONFORM;
+        if (f != gg && f != 1 && gg != 1) return ERR_ARGUMENTS_NOT_CONFORMABLE;
         dims = 1;
         h = g = 1;
         l = f;
@@ -197,7 +197,7 @@ int32_t arrayOp(Workspace* ws, int32_t op, ValueCell* left, ValueCell* right) {
         // 4. Equal counts: leading orders equal, then plane by plane.
         dims = L.dims;
         for (int64_t i = 0; i < dims - 2; ++i) {
-            if (L.orders[i] != R.orders[i]) return OPE_CONFORM;
+            if (L.orders[i] != R.orders[i]) return ERR_ARGUMENTS_NOT_CONFORMABLE;
             planes *= uint64_t(L.orders[i]);
         }
         h = uint64_t(L.orders[dims - 2]), l = uint64_t(L.orders[dims - 1]);
@@ -205,7 +205,7 @@ int32_t arrayOp(Workspace* ws, int32_t op, ValueCell* left, ValueCell* right) {
     }
     int32_t shape, flag;
     uint64_t a, b, rr, rc;
-    if (!planeShape(h, l, g, m, &shape, &a, &b, &flag, &rr, &rc)) return OPE_CONFORM;
+    if (!planeShape(h, l, g, m, &shape, &a, &b, &flag, &rr, &rc)) return ERR_ARGUMENTS_NOT_CONFORMABLE;
     if (dims == 1) {
         orders = {double(rc)};
     } else {
@@ -218,7 +218,7 @@ int32_t arrayOp(Workspace* ws, int32_t op, ValueCell* left, ValueCell* right) {
     const uint64_t planeCount = rr * rc;
     const uint64_t count = planes * planeCount;
     double* block = newArrayBlock(orders, count, complex);
-    if (!block) return OPE_NOMEM;
+    if (!block) return ERR_NOMEM;
     double* out = block + dims;
     if (shape == EW_SAME) {
         ewRunShape(op, EW_SAME, out, count, L.elems, R.elems, count, 0, 0, imL, imR);

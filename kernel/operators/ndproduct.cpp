@@ -57,7 +57,7 @@ int32_t ndPlaneProductBuffers(int64_t m, int64_t k, int64_t n, int32_t aComplex,
         if (!*bufA || !*bufB || !*bufC) {
             ndPlaneProductBuffersFree(*bufA, *bufB, *bufC, nullptr);
             *bufA = *bufB = *bufC = nullptr;
-            return OPE_NOMEM;
+            return ERR_NOMEM;
         }
         return 0;
     }
@@ -65,7 +65,7 @@ int32_t ndPlaneProductBuffers(int64_t m, int64_t k, int64_t n, int32_t aComplex,
                      (m == k && k == n);
     if (!own) {
         *bufT = static_cast<double*>(valBlockAlloc(size_t(m * n + 1) * sizeof(double)));
-        if (!*bufT) return OPE_NOMEM;
+        if (!*bufT) return ERR_NOMEM;
     }
     return 0;
 }
@@ -108,13 +108,13 @@ int32_t drive(ValueCell* left, ValueCell* right, const Operand& A, const Operand
     const uint64_t count = planes * planeC;
     const uint64_t dims = orders.size();
     double* block = static_cast<double*>(valBlockAlloc((dims + (complex ? 2 : 1) * count + 1) * sizeof(double)));
-    if (!block) return OPE_NOMEM;
+    if (!block) return ERR_NOMEM;
     memcpy(block, orders.data(), dims * sizeof(double));
     lk_complex16 *ba, *bb, *bc;
     double* bt;
     if (ndPlaneProductBuffers(m, k, n, A.complex, B.complex, &ba, &bb, &bc, &bt)) {
         free(block);
-        return OPE_NOMEM;
+        return ERR_NOMEM;
     }
     double* cRe = block + dims;
     double* cIm = complex ? cRe + count : nullptr;
@@ -165,21 +165,21 @@ int32_t matrixTimesNdArray(ValueCell* left, ValueCell* right, int64_t m, int64_t
 int32_t ndProductShapes(const ValueCell* left, const ValueCell* right, int64_t* m, int64_t* k, int64_t* n,
                         int64_t* dims, uint64_t* planes, uint64_t* leftPlane, uint64_t* rightPlane,
                         uint64_t* resultPlane, uint64_t* leftElems, uint64_t* rightElems) {
-    if (!left->data || !right->data || left->rows < 1 || right->rows < 1) return ND_ERR_INTERNAL;
+    if (!left->data || !right->data || left->rows < 1 || right->rows < 1) return ERR_INTERNAL_CALL_SUPPORT;
     const double* lo = ordersOf(left);
     const double* ro = ordersOf(right);
     const int64_t dl = left->rows, dr = right->rows;
     *planes = 1;
     if (dl == dr) {
         if (dl == 1) {
-            if (lo[0] != 1.0 || ro[0] != 1.0) return OPE_CONFORM;
+            if (lo[0] != 1.0 || ro[0] != 1.0) return ERR_ARGUMENTS_NOT_CONFORMABLE;
             *m = *k = *n = 1;
         } else {
             for (int64_t i = 0; i < dl - 2; ++i) {
-                if (lo[i] != ro[i]) return OPE_CONFORM;
+                if (lo[i] != ro[i]) return ERR_ARGUMENTS_NOT_CONFORMABLE;
                 *planes *= uint64_t(lo[i]);
             }
-            if (lo[dl - 1] != ro[dl - 2]) return OPE_CONFORM;
+            if (lo[dl - 1] != ro[dl - 2]) return ERR_ARGUMENTS_NOT_CONFORMABLE;
             *m = int64_t(lo[dl - 2]), *k = int64_t(lo[dl - 1]), *n = int64_t(ro[dl - 1]);
         }
         *dims = dl;
@@ -188,7 +188,7 @@ int32_t ndProductShapes(const ValueCell* left, const ValueCell* right, int64_t* 
     } else if (dl == 1 && dr == 2 && lo[0] == ro[0]) {
         *m = 1, *k = int64_t(lo[0]), *n = int64_t(ro[1]), *dims = 1;
     } else {
-        return OPE_CONFORM;
+        return ERR_ARGUMENTS_NOT_CONFORMABLE;
     }
     *leftPlane = uint64_t(*m) * uint64_t(*k);
     *rightPlane = uint64_t(*k) * uint64_t(*n);

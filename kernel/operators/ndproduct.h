@@ -4,11 +4,10 @@
 
 #include <cstdint>
 
+#include "core/errortable.h"
 #include "linalgkit/linalgkit.h"
 
 struct ValueCell;
-
-constexpr int32_t ND_ERR_INTERNAL = 76; // "Internal Error: Call Tarnex Systems Technical Support"
 
 // C (m x n) = A (m x k) B (k x n) for one plane pair; imaginary pointers may be null for a real operand.
 void ndPlaneProduct(const double* aRe, const double* bRe, double* cRe, const double* aIm, const double* bIm,

@@ -70,12 +70,12 @@ int32_t complexPlane(const double* ar, const double* ai, double* xr, double* xi,
 
 int32_t ndArraySolve(ExecState* exec, ValueCell* b, ValueCell* A) {
     const bool bArr = valType(b) == VT_ARRAY, aArr = valType(A) == VT_ARRAY;
-    if (!bArr && aArr && A->rows < 3) return SOLVE_ERR_DIMS3;
+    if (!bArr && aArr && A->rows < 3) return ERR_ARRAY_MUST_HAVE_LEAST;
     const Shape sb = shapeOf(b), sa = shapeOf(A);
-    if (bArr && aArr && (b->rows != A->rows || sb.lead != sa.lead)) return SOLVE_ERR_ORDERS;
+    if (bArr && aArr && (b->rows != A->rows || sb.lead != sa.lead)) return ERR_ARRAY_ORDERS_MUST_MATCH;
     const int64_t m = sa.rows;
-    if (sa.cols != m || sb.rows != m) return OPE_CONFORM36;
-    if (sb.cols != 1) return SOLVE_ERR_PLANE_COLS;
+    if (sa.cols != m || sb.rows != m) return ERR_NOT_CONFORMABLE;
+    if (sb.cols != 1) return ERR_LAST_DIMENSION_FASTEST_MOVING;
 
     // Result orders: b's own, or A's leading orders with b's matrix as every plane.
     std::vector<double> orders = bArr ? std::vector<double>(static_cast<const double*>(b->data),
@@ -91,7 +91,7 @@ int32_t ndArraySolve(ExecState* exec, ValueCell* b, ValueCell* A) {
     const bool complex = sb.im || sa.im;
     const uint64_t dims = orders.size();
     double* block = static_cast<double*>(calloc(dims + (complex ? 2 : 1) * count + 1, sizeof(double)));
-    if (!block) return OPE_NOMEM;
+    if (!block) return ERR_NOMEM;
     memcpy(block, orders.data(), dims * sizeof(double));
     double* xr = block + dims;
     double* xi = complex ? xr + count : nullptr;
@@ -107,7 +107,7 @@ int32_t ndArraySolve(ExecState* exec, ValueCell* b, ValueCell* A) {
     int64_t* piv = static_cast<int64_t*>(valBlockAlloc((uint64_t(w) + 1) * sizeof(int64_t)));
     if (!M || !v || !piv) {
         free(M), free(v), free(piv), free(block);
-        return OPE_NOMEM;
+        return ERR_NOMEM;
     }
     int32_t rc = 0;
     for (uint64_t p = 0; p < planes && !rc; ++p) {
@@ -121,11 +121,11 @@ int32_t ndArraySolve(ExecState* exec, ValueCell* b, ValueCell* A) {
             st = complexPlane(sa.re + ap, sa.im ? sa.im + ap : nullptr, xr + p * m, xi + p * m, m, M, v, piv);
         }
         if (st) {
-            if (exec->trapFlags & TRAP_BIT_ERRORS) {
+            if (exec->trapFlags & TRAP_RETURN_CODES) {
                 memcpy(xr + p * m, sb.re + (bArr ? p * uint64_t(m) : 0), uint64_t(m) * sizeof(double));
                 xr[p * m] = nanCode(SOLVE_TRAP_SINGULAR);
             } else {
-                rc = SOLVE_ERR_SINGULAR;
+                rc = ERR_SINGULAR;
             }
         }
     }

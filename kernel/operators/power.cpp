@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/blockalloc.h"
+#include "core/errortable.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
 #include "state/execstate.h"
@@ -13,8 +14,6 @@
 #include "operators/stackops.h"
 
 namespace {
-
-constexpr int32_t E_EXPONENT_SCALAR = 605; // "Incorrect Input: Second input must be scalar"
 
 // Principal value of z^w with the rules for infinite and NaN parts and a zero base.
 void cpow(double a, double b, double c, double d, double* re, double* im) {
@@ -43,12 +42,12 @@ int32_t arrayPower(Workspace* ws, ValueCell* L, ValueCell* R) {
     const bool realExp = valType(R) == VT_SCALAR || !valIsComplex(R);
     if (!realExp || (valType(R) != VT_SCALAR && valType(R) != VT_MAT && valType(R) != VT_ARRAY) ||
         valGetSingleDouble(R, &e) != 0)
-        return E_EXPONENT_SCALAR;
+        return ERR_INCORRECT_INPUT_SECOND_INPUT;
     const uint64_t dims = uint64_t(L->rows), n = L->size - dims;
     double* out = static_cast<double*>(L->data);
     if (!valOwnsBlock(L)) {
         out = static_cast<double*>(valBlockAlloc((L->size ? L->size : 1) * sizeof(double)));
-        if (!out) return OPE_NOMEM;
+        if (!out) return ERR_NOMEM;
         memcpy(out, L->data, dims * sizeof(double));
     }
     const double* src = static_cast<const double*>(L->data);
@@ -72,7 +71,7 @@ int32_t operand(ValueCell* c, Base* b) {
         *b = {&c->value, nullptr, 1, 1};
         return 0;
     case VT_STRING:
-        if (valStringToCharElement(c)) return OPE_NOMEM;
+        if (valStringToCharElement(c)) return ERR_NOMEM;
         [[fallthrough]];
     case VT_MAT: {
         const double* d = static_cast<const double*>(c->data);
@@ -80,7 +79,7 @@ int32_t operand(ValueCell* c, Base* b) {
         return 0;
     }
     default:
-        return OPE_TYPE165;
+        return ERR_ARG_TYPE;
     }
 }
 
@@ -94,7 +93,7 @@ int32_t powerElementwise(Workspace* ws, ExecState* exec, ValueCell* stack, Freed
         return top - 1;
     }
     if (valType(L) != VT_SCALAR && (L->flags & VF_REFERENCE))
-        return StackWhackError(ws, stack, freed, top, OPE_MISSING);
+        return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     Base a, b;
     if (int32_t err = operand(L, &a)) return StackWhackError(ws, stack, freed, top, err);
     if (int32_t err = operand(R, &b)) return StackWhackError(ws, stack, freed, top, err);
@@ -113,7 +112,7 @@ int32_t powerElementwise(Workspace* ws, ExecState* exec, ValueCell* stack, Freed
         return top - 1;
     }
     double* out = static_cast<double*>(valBlockAlloc(((complex ? 2 : 1) * n + 1) * sizeof(double)));
-    if (!out) return StackWhackError(ws, stack, freed, top, OPE_NOMEM);
+    if (!out) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     int64_t p1 = 0, p2 = 0;
     uint64_t o = 0;
     for (int64_t i = 0; i < outer; ++i, p1 += adj1, p2 += adj2)
@@ -135,7 +134,7 @@ int32_t powerElementwise(Workspace* ws, ExecState* exec, ValueCell* stack, Freed
 }
 
 int32_t op_power(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top) {
-    if (!opHasOperands(exec, top, 2)) return StackWhackError(ws, stack, freed, top, OPE_MISSING);
+    if (!opHasOperands(exec, top, 2)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* L = &stack[top - 1];
     if (valType(L) == VT_ARRAY && !valIsComplex(L)) {
         if (int32_t err = arrayPower(ws, L, &stack[top])) return StackWhackError(ws, stack, freed, top, err);

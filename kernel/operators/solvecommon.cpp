@@ -15,11 +15,11 @@
 
 int32_t solveAllocResult(const ValueCell* dividend, const ValueCell* divisor, ValueCell* out) {
     const uint64_t r = uint64_t(divisor->cols), c = uint64_t(dividend->cols);
-    if (c && r > MATPROD_MAX_WORDS / c) return OPE_TOOLARGE;
+    if (c && r > MATPROD_MAX_WORDS / c) return ERR_TOO_LARGE;
     const bool complex = valIsComplex(dividend) || valIsComplex(divisor);
     const uint64_t words = (complex ? 2 : 1) * r * c;
     void* p = valBlockAlloc((words ? words : 1) * sizeof(double));
-    if (!p) return OPE_NOMEM;
+    if (!p) return ERR_NOMEM;
     *out = ValueCell{};
     out->flags = VT_MAT | (complex ? VF_COMPLEX : 0);
     out->data = p;
@@ -33,7 +33,7 @@ int32_t solveMakeComplex(ValueCell* c) {
     const uint64_t n = uint64_t(c->rows) * uint64_t(c->cols);
     if (valIsComplex(c) && valOwnsBlock(c)) return 0;
     double* p = static_cast<double*>(calloc(2 * n + 1, sizeof(double)));
-    if (!p) return OPE_NOMEM;
+    if (!p) return ERR_NOMEM;
     memcpy(p, c->data, (valIsComplex(c) ? 2 * n : n) * sizeof(double));
     if (valOwnsBlock(c)) free(c->data);
     c->data = p;

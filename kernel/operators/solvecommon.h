@@ -4,22 +4,17 @@
 
 #include <cstdint>
 
+#include "core/errortable.h"
+#include "core/trap.h"
+
 struct Workspace;
 struct ExecState;
 struct ValueCell;
 struct FreedBlockSet;
 
-constexpr int32_t SOLVE_ERR_SINGULAR = 48;   // "Matrix singular"
-constexpr int32_t SOLVE_ERR_NOT_PD = 121;    // "Matrix not positive definite"
-constexpr int32_t SOLVE_ERR_COMPLEX = 518;   // "Not implemented for complex"
-constexpr int32_t SOLVE_ERR_NOCONVERGE = 580; // "Unable to converge in allowed number of iterations"
-constexpr int32_t SOLVE_ERR_PLANE_COLS = 682; // "Last dimension (fastest moving dimension) of first array argument must be 1"
-constexpr int32_t SOLVE_ERR_DIMS3 = 684;     // "Array must have at least 3 dimensions"
-constexpr int32_t SOLVE_ERR_ORDERS = 685;    // "Array orders must match"
 constexpr int32_t SOLVE_TRAP_SINGULAR = 41;  // error-code value of a singular dense system
 constexpr int32_t SOLVE_TRAP_NOT_PD = 40;    // of normal equations that are not positive definite
 constexpr int32_t SOLVE_TRAP_SPARSE = 50;    // of a singular sparse system
-constexpr int32_t TRAP_BIT_ERRORS = 1;       // solve failures give error-code values
 constexpr int32_t TRAP_BIT_MISSING_ZERO = 2; // least squares counts missing values as 0
 constexpr int64_t SOLVE_BLOCK = 16;          // block size of the blocked LU of the complex embeddings
 
@@ -28,7 +23,6 @@ struct SolveFailure {
     int32_t code; // error-code value under trap
     int32_t err;  // error number otherwise
 };
-
 
 // out becomes an owned divisor.cols x dividend.cols matrix (complex when either is); 0, 37 or 30.
 int32_t solveAllocResult(const ValueCell* dividend, const ValueCell* divisor, ValueCell* out);

@@ -72,7 +72,7 @@ struct Operand {
             return 0;
         }
         zeros = static_cast<double*>(calloc(rows * cols + 1, sizeof(double)));
-        if (!zeros) return OPE_NOMEM;
+        if (!zeros) return ERR_NOMEM;
         im = zeros;
         return 0;
     }
@@ -155,7 +155,7 @@ void releaseOperand(Workspace* ws, ValueCell* c) {
 int32_t run(Workspace* ws, int32_t op, ValueCell* left, ValueCell* right) {
     Operand a(left), b(right);
     auto fits = [](uint64_t x, uint64_t y) { return x == y || x == 1 || y == 1; };
-    if (!fits(a.rows, b.rows) || !fits(a.cols, b.cols)) return OPE_CONFORM;
+    if (!fits(a.rows, b.rows) || !fits(a.cols, b.cols)) return ERR_ARGUMENTS_NOT_CONFORMABLE;
     const uint64_t R = a.rows > b.rows ? a.rows : b.rows, C = a.cols > b.cols ? a.cols : b.cols;
     const bool complex = a.complex() || b.complex();
     const bool toSparse = sparseResult(op, a.sparse(), b.sparse());
@@ -167,7 +167,7 @@ int32_t run(Workspace* ws, int32_t op, ValueCell* left, ValueCell* right) {
     SparseMatrix* out = nullptr;
     if (toSparse) out = complex ? sparseNewComplex(R, C) : sparseNewReal(R, C);
     else block = denseBlock(R, C, complex ? 2 : 1);
-    if (!out && !block) return OPE_NOMEM;
+    if (!out && !block) return ERR_NOMEM;
     SparseStatus st = complex ? callComplex(op, a, b, block, block ? block + R * C : nullptr, out)
                               : callReal(op, a, b, block, out);
     if (!st && out) st = sparseFinalize(out);

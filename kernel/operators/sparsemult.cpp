@@ -19,12 +19,12 @@ void releaseSparse(ValueCell* c) {
 
 // Sparse x dense with a dense result of left.rows x right.cols.
 int32_t sparseTimesDenseCells(ValueCell* left, ValueCell* right) {
-    if (left->cols != right->rows) return OPE_CONFORM;
+    if (left->cols != right->rows) return ERR_ARGUMENTS_NOT_CONFORMABLE;
     const uint64_t m = uint64_t(left->rows), k = uint64_t(right->cols), r = uint64_t(right->rows);
     const bool lc = valIsComplex(left), rc = valIsComplex(right);
     const bool complex = lc || rc;
     double* out = static_cast<double*>(calloc((complex ? 2 : 1) * m * k + 1, sizeof(double)));
-    if (!out) return OPE_NOMEM;
+    if (!out) return ERR_NOMEM;
     const double* x = static_cast<const double*>(right->data);
     SparseStatus st = 0;
     if (!complex) {
@@ -52,7 +52,7 @@ int32_t sparseTimesDenseCells(ValueCell* left, ValueCell* right) {
             if (!zeros) {
                 sparseFree(copy);
                 free(out);
-                return OPE_NOMEM;
+                return ERR_NOMEM;
             }
             xIm = zeros;
         }
@@ -81,7 +81,7 @@ int32_t sparseMultDense(ValueCell* left, ValueCell* right) { return sparseTimesD
 int32_t sparseMultDenseVector(ValueCell* left, ValueCell* right) { return sparseTimesDenseCells(left, right); }
 
 int32_t sparseMultSparse(ValueCell* left, ValueCell* right) {
-    if (left->cols != right->rows) return OPE_CONFORM;
+    if (left->cols != right->rows) return ERR_ARGUMENTS_NOT_CONFORMABLE;
     const bool complex = valIsComplex(left) || valIsComplex(right);
     SparseMatrix* a = sm(left);
     SparseMatrix* b = sm(right);

@@ -72,13 +72,13 @@ int32_t lsqSolve(ValueCell* b, ValueCell* A, double tol) {
     if (int32_t err = sparseLsqCheck(b, A)) return err;
     const int64_t m = A->rows, n = A->cols, k = b->cols;
     const uint64_t words = blockWords(n, k, false);
-    if (!words || !blockWords(m, k, false)) return OPE_NOMEM;
+    if (!words || !blockWords(m, k, false)) return ERR_NOMEM;
     auto* res = static_cast<double*>(calloc(words, sizeof(double)));
     auto* col = static_cast<double*>(valBlockAlloc(size_t(n) * sizeof(double)));
     if (!res || !col) {
         free(res);
         free(col);
-        return OPE_NOMEM;
+        return ERR_NOMEM;
     }
     auto* a = static_cast<SparseMatrix*>(A->data);
     SparseMatrix* ata = nullptr;
@@ -104,15 +104,15 @@ int32_t lsqSolve(ValueCell* b, ValueCell* A, double tol) {
 
 int32_t sparseIterStatusToError(uint32_t status) {
     if (status == uint32_t(SPARSE_ITER_LIMIT) || status == uint32_t(SPARSE_ITER_STAGNATED))
-        return SOLVE_ERR_NOCONVERGE;
+        return ERR_UNABLE_CONVERGE_ALLOWED_NUMBER;
     return sparseStatusToError(status);
 }
 
 int32_t sparseLsqCheck(const ValueCell* b, const ValueCell* A) {
-    if (A->rows != b->rows) return OPE_CONFORM;
-    if (valIsComplex(A) || valIsComplex(b)) return SOLVE_ERR_COMPLEX;
-    if (A->rows < A->cols) return OPE_CONFORM;
-    if (b->cols > 1 && b->cols > A->rows) return OPE_CONFORM;
+    if (A->rows != b->rows) return ERR_ARGUMENTS_NOT_CONFORMABLE;
+    if (valIsComplex(A) || valIsComplex(b)) return ERR_NOT_IMPLEMENTED_COMPLEX;
+    if (A->rows < A->cols) return ERR_ARGUMENTS_NOT_CONFORMABLE;
+    if (b->cols > 1 && b->cols > A->rows) return ERR_ARGUMENTS_NOT_CONFORMABLE;
     return 0;
 }
 
@@ -122,18 +122,18 @@ int32_t sparseLsqSolveVector(ValueCell* b, ValueCell* A, double tol) { return ls
 
 int32_t sparseSquareSolve(Workspace* ws, ValueCell* b, ValueCell* A) {
     (void)ws;
-    if (A->rows != b->rows) return OPE_CONFORM;
+    if (A->rows != b->rows) return ERR_ARGUMENTS_NOT_CONFORMABLE;
     const int64_t n = A->rows, k = b->cols;
     const bool complex = valIsComplex(A) || valIsComplex(b);
     const uint64_t words = blockWords(n, k, complex);
-    if (!words) return OPE_NOMEM;
+    if (!words) return ERR_NOMEM;
     const uint64_t nk = uint64_t(n) * uint64_t(k);
     auto* x = static_cast<double*>(calloc(words, sizeof(double))); // right-hand sides in column order
     auto* res = static_cast<double*>(valBlockAlloc(words * sizeof(double)));
     if (!x || !res) {
         free(x);
         free(res);
-        return OPE_NOMEM;
+        return ERR_NOMEM;
     }
     const auto* br = static_cast<const double*>(b->data);
     matTransposeCopy(br, uint64_t(n), uint64_t(k), x);

@@ -22,7 +22,7 @@ int32_t sparseTransposeCell(ValueCell* c, int32_t conj) {
     const SparseMatrix* src = static_cast<const SparseMatrix*>(c->data);
     const bool complex = valIsComplex(c);
     SparseMatrix* t = complex ? sparseNewComplex(src->rows, src->cols) : sparseNewReal(src->rows, src->cols);
-    if (!t) return OPE_NOMEM;
+    if (!t) return ERR_NOMEM;
     SparseStatus st = complex ? sparseTransposeIntoComplex(conj ? SPARSE_OP_CONJ_TRANS : SPARSE_OP_TRANS, src, t)
                               : sparseTransposeInto(SPARSE_OP_TRANS, src, t);
     if (!st && sparseGetState(t) != SPARSE_STATE_FINAL) st = sparseFinalize(t);
@@ -47,7 +47,7 @@ int32_t transposeStrArray(ValueCell* c) {
     const StrArrayEntry* old = valStrArrayEntries(c);
     const char* chars = valStrArrayChars(c);
     void* block = valBlockAlloc(c->size * sizeof(double));
-    if (!block) return OPE_NOMEM;
+    if (!block) return ERR_NOMEM;
     StrArrayEntry* e = static_cast<StrArrayEntry*>(block);
     matTransposeCopyComplex(old, rows, cols, e);
     char* out = static_cast<char*>(block) + STRARRAY_ENTRY_BYTES * n;
@@ -71,7 +71,7 @@ int32_t transposeDense(Workspace* ws, ValueCell* c, bool conj) {
     if (rows > 1 && cols > 1) {
         const bool cx = valIsComplex(c);
         double* block = static_cast<double*>(valBlockAlloc(c->size * sizeof(double)));
-        if (!block) return OPE_NOMEM;
+        if (!block) return ERR_NOMEM;
         const double* src = static_cast<const double*>(c->data);
         matTransposeCopy(src, rows, cols, block);
         if (cx) {
@@ -82,18 +82,18 @@ int32_t transposeDense(Workspace* ws, ValueCell* c, bool conj) {
         c->data = block;
         c->flags &= ~VF_OWNERSHIP;
     } else if (conj && valIsComplex(c)) {
-        if (opMakeOwned(c)) return OPE_NOMEM;
+        if (opMakeOwned(c)) return ERR_NOMEM;
         vecNegateNonzero(static_cast<double*>(c->data) + n, int64_t(n));
     }
     return 0;
 }
 
 int32_t transposeOp(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top, bool conj) {
-    if (top < frame->top + 1) return StackWhackError(ws, stack, freed, top, OPE_MISSING);
+    if (top < frame->top + 1) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* c = &stack[top];
     const uint32_t t = valType(c);
     if (t == VT_SCALAR) return top;
-    if (c->flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, OPE_MISSING);
+    if (c->flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     int32_t err = 0;
     switch (t) {
     case VT_STRING:
@@ -105,11 +105,11 @@ int32_t transposeOp(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, Call
         if (c->rows > 1 && c->cols > 1) err = transposeStrArray(c);
         break;
     case VT_SPARSEMAT:
-        if (valIsEmpty(c)) return StackWhackError(ws, stack, freed, top, OPE_UNSET);
+        if (valIsEmpty(c)) return StackWhackError(ws, stack, freed, top, ERR_NOT_INITIALIZED);
         err = sparseTransposeCell(c, conj);
         return err ? StackWhackError(ws, stack, freed, top, err) : top;
     default:
-        return StackWhackError(ws, stack, freed, top, OPE_TYPE165);
+        return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
     }
     if (err) return StackWhackError(ws, stack, freed, top, err);
     const int64_t r = c->rows;

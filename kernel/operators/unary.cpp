@@ -6,6 +6,7 @@
 
 #include "core/blockalloc.h"
 #include "core/callframe.h"
+#include "core/errortable.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
 #include "state/execstate.h"
@@ -16,10 +17,6 @@
 #include "operators/stackops.h"
 
 namespace {
-
-constexpr int32_t E_NOT_SCALAR = 41;   // "Argument must be scalar"
-constexpr int32_t E_COMPLEX = 43;      // "Not implemented for complex matrices"
-constexpr int32_t E_NEGATIVE = 104;    // "Argument must be positive"
 
 // Elements (real and imaginary parts) of a matrix or N-d array after its orders.
 double* elements(ValueCell* c, uint64_t* words) {
@@ -35,16 +32,16 @@ double* elements(ValueCell* c, uint64_t* words) {
 } // namespace
 
 int32_t op_negate(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top) {
-    if (top < frame->top + 1) return StackWhackError(ws, stack, freed, top, OPE_MISSING);
+    if (top < frame->top + 1) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* c = &stack[top];
     const uint32_t t = valType(c);
     if (t == VT_SCALAR) {
         c->value = std::bit_cast<double>(std::bit_cast<uint64_t>(c->value) ^ (uint64_t(1) << 63));
         return top;
     }
-    if (c->flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, OPE_MISSING);
-    if (t != VT_MAT && t != VT_ARRAY) return StackWhackError(ws, stack, freed, top, OPE_TYPE165);
-    if (opMakeOwned(c)) return StackWhackError(ws, stack, freed, top, OPE_NOMEM);
+    if (c->flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if (t != VT_MAT && t != VT_ARRAY) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
+    if (opMakeOwned(c)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     uint64_t words;
     double* e = elements(c, &words);
     vecNegateNonzero(e, int64_t(words));
@@ -52,15 +49,15 @@ int32_t op_negate(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFr
 }
 
 int32_t op_not(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top) {
-    if (!opHasOperands(exec, top, 1)) return StackWhackError(ws, stack, freed, top, OPE_MISSING);
+    if (!opHasOperands(exec, top, 1)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* c = &stack[top];
     if (valType(c) == VT_SCALAR) {
         valSetScalar(c, opIsTrue(c->value) ? 0.0 : 1.0);
         return top;
     }
-    if (c->flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, OPE_MISSING);
+    if (c->flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     if (c->rows != 1 || c->cols != 1 || !c->data) {
-        opRaise(exec, E_NOT_SCALAR, "NOT");
+        opRaise(exec, ERR_NOT_SCALAR, "NOT");
         return StackWhackError(ws, stack, freed, top, 0);
     }
     const double v = static_cast<const double*>(c->data)[0];
@@ -70,15 +67,15 @@ int32_t op_not(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet**
 }
 
 int32_t op_dotnot(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top) {
-    if (top < frame->top + 1) return StackWhackError(ws, stack, freed, top, OPE_MISSING);
+    if (top < frame->top + 1) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* c = &stack[top];
     const uint32_t t = valType(c);
     if (t == VT_SCALAR) {
         valSetScalar(c, opIsTrue(c->value) ? 0.0 : 1.0);
         return top;
     }
-    if (c->flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, OPE_MISSING);
-    if (t != VT_MAT && t != VT_ARRAY) return StackWhackError(ws, stack, freed, top, OPE_TYPE);
+    if (c->flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if (t != VT_MAT && t != VT_ARRAY) return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
     const uint64_t head = t == VT_ARRAY ? uint64_t(c->rows) : 0;
     uint64_t words;
     const double* src = elements(c, &words);
@@ -86,7 +83,7 @@ int32_t op_dotnot(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFr
     double* out = static_cast<double*>(c->data);
     if (!valOwnsBlock(c)) {
         out = static_cast<double*>(valBlockAlloc((head + n + 1) * sizeof(double)));
-        if (!out) return StackWhackError(ws, stack, freed, top, OPE_NOMEM);
+        if (!out) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
         memcpy(out, c->data, head * sizeof(double));
     }
     for (uint64_t k = 0; k < n; ++k) out[head + k] = opIsTrue(src[k]) ? 0.0 : 1.0;
@@ -97,21 +94,21 @@ int32_t op_dotnot(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFr
 }
 
 int32_t op_fact(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top) {
-    if (!opHasOperands(exec, top, 1)) return StackWhackError(ws, stack, freed, top, OPE_MISSING);
+    if (!opHasOperands(exec, top, 1)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* c = &stack[top];
     if (valType(c) == VT_SCALAR) {
         if (vecFactorial(&c->value, 1)) {
-            opRaise(exec, E_NEGATIVE);
+            opRaise(exec, ERR_ARGUMENT_MUST_POSITIVE);
             return StackWhackError(ws, stack, freed, top, 0);
         }
         return top;
     }
-    if (c->flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, OPE_MISSING);
-    if (valType(c) != VT_MAT) return StackWhackError(ws, stack, freed, top, OPE_TYPE165);
-    if (valIsComplex(c) && matDropZeroImag(exec, c) != 1) return StackWhackError(ws, stack, freed, top, E_COMPLEX);
-    if (opMakeOwned(c)) return StackWhackError(ws, stack, freed, top, OPE_NOMEM);
+    if (c->flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if (valType(c) != VT_MAT) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
+    if (valIsComplex(c) && matDropZeroImag(exec, c) != 1) return StackWhackError(ws, stack, freed, top, ERR_COMPLEX);
+    if (opMakeOwned(c)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     if (vecFactorial(static_cast<double*>(c->data), c->rows * c->cols)) {
-        opRaise(exec, E_NEGATIVE);
+        opRaise(exec, ERR_ARGUMENT_MUST_POSITIVE);
         return StackWhackError(ws, stack, freed, top, 0);
     }
     return top;

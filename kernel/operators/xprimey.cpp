@@ -46,7 +46,7 @@ int32_t transposeInto(ValueCell* x, bool conj) {
     const uint64_t r = uint64_t(x->rows), p = uint64_t(x->cols), n = r * p;
     const bool cx = valIsComplex(x);
     double* t = static_cast<double*>(valBlockAlloc(((cx ? 2 : 1) * n + 1) * sizeof(double)));
-    if (!t) return OPE_NOMEM;
+    if (!t) return ERR_NOMEM;
     const double* s = static_cast<const double*>(x->data);
     matTransposeCopy(s, r, p, t);
     if (cx) {
@@ -65,7 +65,7 @@ int32_t transposeInto(ValueCell* x, bool conj) {
 } // namespace
 
 int32_t op_xprimey(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top) {
-    if (!opHasOperands(exec, top, 2)) return StackWhackError(ws, stack, freed, top, OPE_MISSING);
+    if (!opHasOperands(exec, top, 2)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* x = &stack[top - 1];
     ValueCell* y = &stack[top];
     const uint32_t xt = valType(x), yt = valType(y);
@@ -90,17 +90,17 @@ int32_t op_xprimey(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockS
         return top - 1;
     }
     if (xt == VT_SCALAR) return op_mult(ws, exec, stack, freed, top);
-    if (x->flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, OPE_MISSING);
+    if (x->flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
 
     if (xt == VT_MAT && !valIsComplex(x) && r > 1 && p > 1) {
         if (yt != VT_MAT || y->rows == 1 || valIsComplex(y)) {
-            if (transposeInto(x, false)) return StackWhackError(ws, stack, freed, top, OPE_NOMEM);
+            if (transposeInto(x, false)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
             return op_mult(ws, exec, stack, freed, top);
         }
-        if (y->rows != r) return StackWhackError(ws, stack, freed, top, OPE_CONFORM36);
+        if (y->rows != r) return StackWhackError(ws, stack, freed, top, ERR_NOT_CONFORMABLE);
         const int64_t q = y->cols;
         double* c = static_cast<double*>(calloc(uint64_t(p) * uint64_t(q) + 1, sizeof(double)));
-        if (!c) return StackWhackError(ws, stack, freed, top, OPE_NOMEM);
+        if (!c) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
         const double* a = static_cast<const double*>(x->data);
         const double* b = static_cast<const double*>(y->data);
         if (q == 1) {
@@ -120,7 +120,7 @@ int32_t op_xprimey(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockS
             }
             if (st != LK_OK) {
                 free(c);
-                return StackWhackError(ws, stack, freed, top, OPE_TOOLARGE);
+                return StackWhackError(ws, stack, freed, top, ERR_TOO_LARGE);
             }
         }
         storeResult(ws, x, y, c, p, q);
@@ -133,9 +133,9 @@ int32_t op_xprimey(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockS
             x->rows = p; // a vector reads the same in the other orientation
             x->cols = r;
         } else if (r > 1 && p > 1) {
-            if (transposeInto(x, true)) return StackWhackError(ws, stack, freed, top, OPE_NOMEM);
+            if (transposeInto(x, true)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
         } else {
-            if (opMakeOwned(x)) return StackWhackError(ws, stack, freed, top, OPE_NOMEM);
+            if (opMakeOwned(x)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
             const uint64_t n = uint64_t(r) * uint64_t(p);
             vecNegateNonzero(static_cast<double*>(x->data) + n, int64_t(n));
             x->rows = p;
@@ -143,7 +143,7 @@ int32_t op_xprimey(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockS
         }
         break;
     case VT_SPARSEMAT:
-        if (valIsEmpty(x)) return StackWhackError(ws, stack, freed, top, OPE_UNSET);
+        if (valIsEmpty(x)) return StackWhackError(ws, stack, freed, top, ERR_NOT_INITIALIZED);
         if (int32_t err = sparseTransposeCell(x, 1)) return StackWhackError(ws, stack, freed, top, err);
         break;
     default:

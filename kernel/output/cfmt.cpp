@@ -123,15 +123,15 @@ int32_t writeFloating(Out& o, double x, char conv, uint64_t width, bool hasPrec,
     // A fixed text with more than 57 places, or an e text with more than 57 digits, cannot fit.
     bool tooLong = (lower == 'f' || lower == 'e') && p > CFMT_NUMBER_AREA - 7;
     char* t = tooLong ? nullptr : dblToText(x, conv, p);
-    if (!tooLong && !t) return OUT_E_NOMEM;
+    if (!tooLong && !t) return ERR_NOMEM;
     if (!t || std::strlen(t) > size_t(CFMT_NUMBER_AREA - 1)) {
         std::free(t);
         t = dblToText(x, 'g', p);
-        if (!t) return OUT_E_NOMEM;
+        if (!t) return ERR_NOMEM;
         if (std::strlen(t) > size_t(CFMT_NUMBER_AREA - 1)) { // only with very large precisions
             std::free(t);
             t = dblToText(x, 'g', CFMT_FALLBACK_DIGITS);
-            if (!t) return OUT_E_NOMEM;
+            if (!t) return ERR_NOMEM;
         }
     }
     Area a;
@@ -182,9 +182,9 @@ char charCode(double x) {
 int32_t starValue(const ValueCell* item, int64_t r, int64_t* out) {
     int32_t err = 0;
     double x = valElementAsDouble(item, uint64_t(r < 0 ? 0 : r), &err);
-    if (err) return OUT_E_TYPE;
+    if (err) return ERR_TYPE_MISMATCH;
     double v = std::round(x);
-    if (!(std::fabs(v) <= double(CFMT_MAX_FIELD))) return OUT_E_FORMAT; // NaN and huge fields alike
+    if (!(std::fabs(v) <= double(CFMT_MAX_FIELD))) return ERR_INVALID_FORMAT; // NaN and huge fields alike
     *out = int64_t(v);
     return 0;
 }
@@ -235,7 +235,7 @@ int64_t cfmtFormat(Workspace* ws, CfmtSink sink, char* buffer, uint64_t limit, c
         if (*f == '*') {
             ++f;
             if (used >= itemCount) {
-                failure = OUT_E_PARAMS;
+                failure = ERR_PARAM_COUNT;
                 break;
             }
             int64_t w = 0;
@@ -249,7 +249,7 @@ int64_t cfmtFormat(Workspace* ws, CfmtSink sink, char* buffer, uint64_t limit, c
             while (*f >= '0' && *f <= '9') {
                 width = width * 10 + uint64_t(*f++ - '0');
                 if (width > CFMT_MAX_FIELD) {
-                    failure = OUT_E_FORMAT;
+                    failure = ERR_INVALID_FORMAT;
                     break;
                 }
             }
@@ -263,7 +263,7 @@ int64_t cfmtFormat(Workspace* ws, CfmtSink sink, char* buffer, uint64_t limit, c
             if (*f == '*') {
                 ++f;
                 if (used >= itemCount) {
-                    failure = OUT_E_PARAMS;
+                    failure = ERR_PARAM_COUNT;
                     break;
                 }
                 int64_t p = 0;
@@ -273,7 +273,7 @@ int64_t cfmtFormat(Workspace* ws, CfmtSink sink, char* buffer, uint64_t limit, c
                 while (*f >= '0' && *f <= '9') {
                     prec = prec * 10 + uint64_t(*f++ - '0');
                     if (prec > CFMT_MAX_FIELD) {
-                        failure = OUT_E_FORMAT;
+                        failure = ERR_INVALID_FORMAT;
                         break;
                     }
                 }
@@ -301,13 +301,13 @@ int64_t cfmtFormat(Workspace* ws, CfmtSink sink, char* buffer, uint64_t limit, c
         case 'd': case 'i': case 'u': case 'o': case 'x': case 'X': case 'b':
         case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': {
             if (used >= itemCount) {
-                failure = OUT_E_PARAMS;
+                failure = ERR_PARAM_COUNT;
                 break;
             }
             ValueCell* item = &items[used++];
             uint64_t first, count;
             if (!rowElements(item, row, &first, &count)) {
-                failure = OUT_E_TYPE;
+                failure = ERR_TYPE_MISMATCH;
                 break;
             }
             bool integer = !(conv == 'e' || conv == 'E' || conv == 'f' || conv == 'F' || conv == 'g' || conv == 'G');
@@ -315,7 +315,7 @@ int64_t cfmtFormat(Workspace* ws, CfmtSink sink, char* buffer, uint64_t limit, c
                 int32_t err = 0;
                 double x = valElementAsDouble(item, first + k, &err);
                 if (err) {
-                    failure = OUT_E_TYPE;
+                    failure = ERR_TYPE_MISMATCH;
                     break;
                 }
                 int32_t cls = dblClassify(&x);
@@ -335,20 +335,20 @@ int64_t cfmtFormat(Workspace* ws, CfmtSink sink, char* buffer, uint64_t limit, c
         }
         case 'c': {
             if (used >= itemCount) {
-                failure = OUT_E_PARAMS;
+                failure = ERR_PARAM_COUNT;
                 break;
             }
             ValueCell* item = &items[used++];
             uint64_t first, count;
             if (!rowElements(item, row, &first, &count)) {
-                failure = OUT_E_TYPE;
+                failure = ERR_TYPE_MISMATCH;
                 break;
             }
             for (uint64_t k = 0; k < count; ++k) {
                 int32_t err = 0;
                 double x = valElementAsDouble(item, first + k, &err);
                 if (err) {
-                    failure = OUT_E_TYPE;
+                    failure = ERR_TYPE_MISMATCH;
                     break;
                 }
                 if (k == 0 && !fl.left && width > 1) o.blanks(width - 1);
@@ -359,7 +359,7 @@ int64_t cfmtFormat(Workspace* ws, CfmtSink sink, char* buffer, uint64_t limit, c
         }
         case 's': {
             if (used >= itemCount) {
-                failure = OUT_E_PARAMS;
+                failure = ERR_PARAM_COUNT;
                 break;
             }
             ValueCell* item = &items[used++];
@@ -369,7 +369,7 @@ int64_t cfmtFormat(Workspace* ws, CfmtSink sink, char* buffer, uint64_t limit, c
             for (int64_t c = 0; c < columns; ++c) {
                 const char* text = itemText(ws, item, row, c, area);
                 if (!text) {
-                    failure = OUT_E_TYPE;
+                    failure = ERR_TYPE_MISMATCH;
                     break;
                 }
                 uint64_t n = std::strlen(text);
@@ -385,7 +385,7 @@ int64_t cfmtFormat(Workspace* ws, CfmtSink sink, char* buffer, uint64_t limit, c
     }
     if (limit > 0) sink('\0', buffer, o.count < limit - 1 ? o.count : limit - 1, limit);
     if (failure) return -failure;
-    if (used != itemCount) return -OUT_E_FORMAT_COUNT;
+    if (used != itemCount) return -ERR_NUMBER_FORMAT_OPERATORS_DOES;
     return int64_t(o.count);
 }
 

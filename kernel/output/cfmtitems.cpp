@@ -16,12 +16,12 @@ int64_t cfmtFormatRow(Workspace* ws, char** text, const char* format, ValueCell*
     if (n < 0) return n;
     uint64_t size = (uint64_t(n) + 1 + 7) & ~uint64_t(7);
     char* t = static_cast<char*>(std::malloc(size));
-    if (!t) return -OUT_E_NOMEM;
+    if (!t) return -ERR_NOMEM;
     std::memset(t + size - 8, 0, 8);
     int64_t m = cfmtToBuffer(ws, t, uint64_t(n) + 1, format, inputs, count, row);
     if (m < 0 || m != n) {
         std::free(t);
-        return m < 0 ? m : -OUT_E_NOMEM;
+        return m < 0 ? m : -ERR_NOMEM;
     }
     *text = t;
     return n + 1;
@@ -33,12 +33,12 @@ int32_t cfmtFormatItems(Workspace* ws, const char* format, ValueCell* inputs, in
     for (int32_t k = 0; k < count; ++k) {
         ValueCell* c = &inputs[k];
         uint32_t t = valType(c);
-        if (valIsEmpty(c) && t != VT_SCALAR) return -OUT_E_EMPTY;
+        if (valIsEmpty(c) && t != VT_SCALAR) return -ERR_MATRIX_EMPTY;
         if (t == VT_ARRAY) return CFMT_ITEMS_NDARRAY;
         if (t == VT_SPARSEMAT) return CFMT_ITEMS_SPARSE;
         if (t == VT_OSTRUCT || t == VT_POSTRUCT) return CFMT_ITEMS_STRUCT;
         int64_t rows = (t == VT_MAT || t == VT_STRARRAY) ? c->rows : 1;
-        if (rows > 1 && R > 1 && rows != R) return -OUT_E_ARGS_CONFORM;
+        if (rows > 1 && R > 1 && rows != R) return -ERR_ARGUMENTS_NOT_CONFORMABLE;
         if (rows > R) R = rows;
     }
     auto releaseArgs = [&] {
@@ -53,7 +53,7 @@ int32_t cfmtFormatItems(Workspace* ws, const char* format, ValueCell* inputs, in
         return 0;
     }
     KStrList list{};
-    if (kstrlistInit(&list, uint64_t(R))) return -OUT_E_NOMEM;
+    if (kstrlistInit(&list, uint64_t(R))) return -ERR_NOMEM;
     for (int64_t r = 0; r < R; ++r) {
         char* text;
         int64_t size = cfmtFormatRow(ws, &text, format, inputs, count, r);
@@ -65,13 +65,13 @@ int32_t cfmtFormatItems(Workspace* ws, const char* format, ValueCell* inputs, in
         std::free(text);
         if (rc) {
             kstrlistFree(&list);
-            return -OUT_E_NOMEM;
+            return -ERR_NOMEM;
         }
     }
     releaseArgs();
     if (kstrlistToColumn(&list, result)) {
         kstrlistFree(&list);
-        return -OUT_E_NOMEM; // the arguments are gone; the caller's exit releases the rest
+        return -ERR_NOMEM; // the arguments are gone; the caller's exit releases the rest
     }
     return 0;
 }

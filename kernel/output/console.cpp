@@ -280,9 +280,9 @@ int32_t conEditMatrix(double* buf, int64_t rows, int64_t cols, int32_t* complex)
 }
 
 int32_t intr_cons(Workspace* ws, ExecState*, ValueCell* stack, FreedBlockSet** freed, CallFrame*, int32_t top) {
-    if (top >= ws->stackSize) return StackWhackError(ws, stack, freed, top, OUT_E_STACK);
+    if (top >= ws->stackSize) return StackWhackError(ws, stack, freed, top, ERR_STACK_DEEP);
     char* line = static_cast<char*>(std::malloc(CONS_LINE_MAX + 1));
-    if (!line) return StackWhackError(ws, stack, freed, top, OUT_E_NOMEM);
+    if (!line) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     readLine(line, CONS_LINE_MAX + 1);
     size_t n = std::strlen(line);
     while (n > 0 && (line[n - 1] == '\r' || line[n - 1] == '\n')) line[--n] = '\0';
@@ -290,7 +290,7 @@ int32_t intr_cons(Workspace* ws, ExecState*, ValueCell* stack, FreedBlockSet** f
     char* block = static_cast<char*>(std::malloc(words * 8));
     if (!block) {
         std::free(line);
-        return StackWhackError(ws, stack, freed, top, OUT_E_NOMEM);
+        return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     }
     std::memset(block + (words - 1) * 8, 0, 8);
     std::memcpy(block, line, n + 1);

@@ -37,19 +37,19 @@ int32_t checkFormat(const char* fmt, int32_t most) {
         uint64_t w = 0;
         while (*p >= '0' && *p <= '9') {
             w = w * 10 + uint64_t(*p++ - '0');
-            if (w > FIELD_MAX) return OUT_E_FORMAT;
+            if (w > FIELD_MAX) return ERR_INVALID_FORMAT;
         }
         if (*p == '.') {
             ++p;
             uint64_t prec = 0;
             while (*p >= '0' && *p <= '9') {
                 prec = prec * 10 + uint64_t(*p++ - '0');
-                if (prec > FIELD_MAX) return OUT_E_FORMAT;
+                if (prec > FIELD_MAX) return ERR_INVALID_FORMAT;
             }
         }
         if (*p == 'l') ++p;
-        if (!*p || !std::strchr("eEfFgGaA", *p)) return OUT_E_FORMAT; // '*', '$', 'n', other lengths
-        if (++conversions > most) return OUT_E_FORMAT;
+        if (!*p || !std::strchr("eEfFgGaA", *p)) return ERR_INVALID_FORMAT; // '*', '$', 'n', other lengths
+        if (++conversions > most) return ERR_INVALID_FORMAT;
     }
     return 0;
 }
@@ -98,25 +98,25 @@ void missingRendering(const Workspace* ws, const char* fmt, char* out) {
 
 int32_t intr_ftostrc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                      int32_t top) {
-    if (top - frame->top < 2) return StackWhackError(ws, stack, freed, top, OUT_E_ARGS);
+    if (top - frame->top < 2) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* x = &stack[top - 1];
     ValueCell* f = &stack[top];
-    if (x->flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, OUT_E_ARGS);
-    if (valType(x) == VT_SCALAR && valScalarToMatrix(x)) return StackWhackError(ws, stack, freed, top, OUT_E_NOMEM);
-    if (valType(x) != VT_MAT || !x->data) return StackWhackError(ws, stack, freed, top, OUT_E_TYPE);
+    if (x->flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if (valType(x) == VT_SCALAR && valScalarToMatrix(x)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    if (valType(x) != VT_MAT || !x->data) return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
     const int64_t rows = x->rows, cols = x->cols;
     const bool complex = valIsComplex(x);
     int64_t nf;
     if (valType(f) == VT_STRING) nf = 1;
     else if (valType(f) == VT_STRARRAY) nf = f->rows * f->cols;
-    else return StackWhackError(ws, stack, freed, top, OUT_E_TYPE);
-    if (!f->data) return StackWhackError(ws, stack, freed, top, OUT_E_TYPE);
-    if (nf != 1 && nf != cols) return StackWhackError(ws, stack, freed, top, OUT_E_FORMAT_SIZE);
-    if (nf > FORMAT_COLUMNS_MAX) return StackWhackError(ws, stack, freed, top, OUT_E_FORMAT);
+    else return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
+    if (!f->data) return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
+    if (nf != 1 && nf != cols) return StackWhackError(ws, stack, freed, top, ERR_WRONG_SIZE_FORMAT_ARGUMENT);
+    if (nf > FORMAT_COLUMNS_MAX) return StackWhackError(ws, stack, freed, top, ERR_INVALID_FORMAT);
     for (int64_t k = 0; k < nf; ++k) {
         const char* s = valStringElement(f, uint64_t(k));
         if (!s || (nf == 1 && std::strlen(s) > FORMAT_MAX) || checkFormat(s, complex ? 2 : 1))
-            return StackWhackError(ws, stack, freed, top, OUT_E_FORMAT);
+            return StackWhackError(ws, stack, freed, top, ERR_INVALID_FORMAT);
     }
     const uint64_t n = uint64_t(rows) * uint64_t(cols);
     const uint64_t header = n * sizeof(StrArrayEntry);
@@ -128,7 +128,7 @@ int32_t intr_ftostrc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockS
         std::free(block);
         std::free(text);
         std::free(missing);
-        return StackWhackError(ws, stack, freed, top, OUT_E_NOMEM);
+        return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     }
     bool missingReady = false;
     const double* re = static_cast<const double*>(x->data);
@@ -158,7 +158,7 @@ int32_t intr_ftostrc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockS
                     std::free(block);
                     std::free(text);
                     std::free(missing);
-                    return StackWhackError(ws, stack, freed, top, OUT_E_NOMEM);
+                    return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
                 }
                 block = b;
                 capacity = grown;

@@ -74,7 +74,7 @@ void spoolLine(Workspace* ws, bool crlf) {
 bool transfer(Workspace* ws, ExecState* st) {
     int32_t h = ws->printerDevice[0] ? fileTableOpen(ws, st, ws->printerDevice, 2) : -1;
     if (h < 0) {
-        outRaise(st, OUT_E_PRINTER_OPEN, nullptr);
+        outRaise(st, ERR_FAILURE_OPENING_PRINTER_OUTPUT, nullptr);
         return false;
     }
     std::fflush(ws->printerSpool);
@@ -94,7 +94,7 @@ int32_t lprintWrite(Workspace* ws, ExecState* st, const char* text, int32_t fiel
     if (!text) return 0;
     const uint64_t len = length < 0 ? std::strlen(text) : uint64_t(length);
     if (!openSpool(ws)) {
-        outRaise(st, OUT_E_PRINTER_SPOOL, nullptr);
+        outRaise(st, ERR_FAILURE_BUFFERING_OUTPUT_PRINTER, nullptr);
         return 1;
     }
     int32_t result = 0;
@@ -103,7 +103,7 @@ int32_t lprintWrite(Workspace* ws, ExecState* st, const char* text, int32_t fiel
     for (uint64_t i = 0; i < len; ++i) {
         char c = text[i];
         if (!ws->printerSpool && !openSpool(ws)) {
-            outRaise(st, OUT_E_PRINTER_SPOOL, nullptr);
+            outRaise(st, ERR_FAILURE_BUFFERING_OUTPUT_PRINTER, nullptr);
             return 1;
         }
         if (c == '\n') {
@@ -130,7 +130,7 @@ int32_t lprintWrite(Workspace* ws, ExecState* st, const char* text, int32_t fiel
 void lprintFlush(Workspace* ws, ExecState* st) {
     if (ws->lpColumn == 0 && !ws->printerSpool) return;
     if (!openSpool(ws)) {
-        outRaise(st, OUT_E_PRINTER_SPOOL, nullptr);
+        outRaise(st, ERR_FAILURE_BUFFERING_OUTPUT_PRINTER, nullptr);
         return;
     }
     spoolLine(ws, false);

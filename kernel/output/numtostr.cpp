@@ -106,7 +106,7 @@ bool hasConversion(const char* t) {
 
 int32_t ftocvClamp(double x, int32_t* out) {
     double t = std::trunc(x);
-    if (!(t <= FTOCV_FIELD_MAX)) return OUT_E_OUT_OF_RANGE; // NaN as well
+    if (!(t <= FTOCV_FIELD_MAX)) return ERR_OUT_OF_RANGE; // NaN as well
     *out = t < -FTOCV_FIELD_MAX ? -int32_t(FTOCV_FIELD_MAX) : int32_t(t);
     return 0;
 }
@@ -132,17 +132,17 @@ void ntosText(Workspace* ws, double x, int32_t p, char* t, uint64_t size) {
 
 int32_t intr_ftos(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                   int32_t top) {
-    if (top - frame->top < 4) return StackWhackError(ws, stack, freed, top, OUT_E_ARGS);
+    if (top - frame->top < 4) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* x = &stack[top - 3];
     ValueCell* fmt = &stack[top - 2];
     ValueCell* field = &stack[top - 1];
     ValueCell* prec = &stack[top];
-    if (x->flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, OUT_E_ARGS);
+    if (x->flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     for (ValueCell* c : {x, fmt, field, prec})
-        if (valType(c) == VT_SCALAR && valScalarToMatrix(c)) return StackWhackError(ws, stack, freed, top, OUT_E_NOMEM);
+        if (valType(c) == VT_SCALAR && valScalarToMatrix(c)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     for (ValueCell* c : {x, field, prec})
-        if (valType(c) != VT_MAT || !c->data) return StackWhackError(ws, stack, freed, top, OUT_E_TYPE);
-    if (x->rows != 1 || x->cols != 1 || valIsComplex(x)) return StackWhackError(ws, stack, freed, top, OUT_E_SCALAR);
+        if (valType(c) != VT_MAT || !c->data) return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
+    if (x->rows != 1 || x->cols != 1 || valIsComplex(x)) return StackWhackError(ws, stack, freed, top, ERR_NOT_SCALAR);
     char F[VAL_CSTRING_MAX + 1];
     valToCString(F, fmt);
     FormatSpec* s1 = static_cast<FormatSpec*>(std::malloc(2 * sizeof(FormatSpec)));
@@ -150,7 +150,7 @@ int32_t intr_ftos(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet*
     if (!s1 || !a) {
         std::free(s1);
         std::free(a);
-        return StackWhackError(ws, stack, freed, top, OUT_E_NOMEM);
+        return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     }
     new (a) Area;
     FormatSpec* s2 = s1 + 1;
@@ -160,7 +160,7 @@ int32_t intr_ftos(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet*
         std::free(a);
         return StackWhackError(ws, stack, freed, top, 0);
     };
-    if (parseFormatSpec(F, s1)) return fail(OUT_E_FORMAT);
+    if (parseFormatSpec(F, s1)) return fail(ERR_INVALID_FORMAT);
     const int32_t w = fieldValue(std::trunc(firstElement(field)), 1);
     const int32_t p = fieldValue(std::trunc(firstElement(prec)), 0);
     {
@@ -168,7 +168,7 @@ int32_t intr_ftos(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet*
         a->add(s1->prefix);
         ftosConversion(ws, *a, *s1, firstElement(x), w, p);
         if (hasConversion(s1->suffix)) {
-            if (parseFormatSpec(s1->suffix, s2)) return fail(OUT_E_FORMAT);
+            if (parseFormatSpec(s1->suffix, s2)) return fail(ERR_INVALID_FORMAT);
             bool oneField = field->rows * field->cols == 1, onePrec = prec->rows * prec->cols == 1;
             int32_t w2 = oneField ? w : fieldValue(std::trunc(static_cast<const double*>(field->data)[1]), 1);
             int32_t p2 = onePrec ? p : fieldValue(std::trunc(static_cast<const double*>(prec->data)[1]), 0);
@@ -182,7 +182,7 @@ int32_t intr_ftos(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet*
     if (!block) {
         std::free(s1);
         std::free(a);
-        return StackWhackError(ws, stack, freed, top, OUT_E_NOMEM);
+        return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     }
     std::memcpy(block, a->b, bytes);
     std::free(s1);
@@ -198,7 +198,7 @@ int32_t intr_ftos(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet*
 
 int32_t intr_ftocv(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                    int32_t top) {
-    if (top - frame->top < 3) return StackWhackError(ws, stack, freed, top, OUT_E_ARGS);
+    if (top - frame->top < 3) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* x = &stack[top - 2];
     ValueCell* field = &stack[top - 1];
     ValueCell* prec = &stack[top];
@@ -208,21 +208,21 @@ int32_t intr_ftocv(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet
     if (valType(field) == VT_MAT && field->data) fv = firstElement(field), e1 = 0;
     pv = valAsDouble(prec, &e2);
     if (valType(prec) == VT_MAT && prec->data) pv = firstElement(prec), e2 = 0;
-    if (e1 || e2) return StackWhackError(ws, stack, freed, top, OUT_E_TYPE);
+    if (e1 || e2) return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
     int32_t w, p;
-    if (ftocvClamp(fv, &w) || ftocvClamp(pv, &p)) return StackWhackError(ws, stack, freed, top, OUT_E_OUT_OF_RANGE);
+    if (ftocvClamp(fv, &w) || ftocvClamp(pv, &p)) return StackWhackError(ws, stack, freed, top, ERR_OUT_OF_RANGE);
     OutCLocale cLocale;
     if (valType(x) == VT_SCALAR) {
         x->value = ftocvElement(x->value, w, p);
     } else {
-        if (x->flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, OUT_E_ARGS);
-        if (valType(x) != VT_MAT || !x->data) return StackWhackError(ws, stack, freed, top, OUT_E_TYPE);
-        if (valIsComplex(x) && !matDropZeroImag(st, x)) return StackWhackError(ws, stack, freed, top, OUT_E_COMPLEX);
+        if (x->flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+        if (valType(x) != VT_MAT || !x->data) return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
+        if (valIsComplex(x) && !matDropZeroImag(st, x)) return StackWhackError(ws, stack, freed, top, ERR_COMPLEX);
         dfDetachMetainfo(ws, x);
         uint64_t n = uint64_t(x->rows) * uint64_t(x->cols);
         if (!valOwnsBlock(x)) {
             double* copy = static_cast<double*>(std::malloc(8 * (n ? n : 1)));
-            if (!copy) return StackWhackError(ws, stack, freed, top, OUT_E_NOMEM);
+            if (!copy) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
             std::memcpy(copy, x->data, 8 * n);
             x->data = copy;
             x->flags &= ~VF_OWNERSHIP;
@@ -239,31 +239,31 @@ int32_t intr_ntos(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet*
                   int32_t top) {
     const int32_t base = frame->top;
     int32_t d = top - base >= 2 ? valFindArgMarker(1, 2, int32_t(OPC_NTOS_CODE), frame, stack, top) : -1;
-    if (d < 1) return StackWhackError(ws, stack, freed, top, OUT_E_ARGS);
+    if (d < 1) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* marker = &stack[top - d];
     ValueCell* x = marker + 1;
     for (ValueCell* c = x; c <= stack + top; ++c)
-        if (c->flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, OUT_E_ARGS);
+        if (c->flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     int32_t p = NTOS_DEFAULT_PREC;
     if (d == 2) {
         ValueCell* pc = &stack[top];
         if (valIsComplex(pc) && valType(pc) == VT_MAT && !matDropZeroImag(st, pc))
-            return StackWhackError(ws, stack, freed, top, OUT_E_COMPLEX);
+            return StackWhackError(ws, stack, freed, top, ERR_COMPLEX);
         int32_t err = 0;
         double v = valAsDouble(pc, &err);
-        if (err) return StackWhackError(ws, stack, freed, top, OUT_E_TYPE);
+        if (err) return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
         v = std::round(v);
-        if (!(v >= NTOS_PREC_MIN && v <= NTOS_PREC_MAX)) return StackWhackError(ws, stack, freed, top, OUT_E_PRECISION);
+        if (!(v >= NTOS_PREC_MIN && v <= NTOS_PREC_MAX)) return StackWhackError(ws, stack, freed, top, ERR_INVALID_INPUT_PRECISION_MUST);
         p = int32_t(v);
     }
-    if (valType(x) != VT_MAT && valType(x) != VT_SCALAR) return StackWhackError(ws, stack, freed, top, OUT_E_TYPE);
+    if (valType(x) != VT_MAT && valType(x) != VT_SCALAR) return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
     if (valType(x) == VT_MAT && valIsComplex(x) && !matDropZeroImag(st, x))
-        return StackWhackError(ws, stack, freed, top, OUT_E_COMPLEX);
+        return StackWhackError(ws, stack, freed, top, ERR_COMPLEX);
     const double* v = valType(x) == VT_SCALAR ? &x->value : static_cast<const double*>(x->data);
     int64_t rows = valType(x) == VT_SCALAR ? 1 : x->rows, cols = valType(x) == VT_SCALAR ? 1 : x->cols;
-    if (!v) return StackWhackError(ws, stack, freed, top, OUT_E_TYPE);
+    if (!v) return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
     KStrList list{};
-    if (kstrlistInit(&list, uint64_t(rows * cols))) return StackWhackError(ws, stack, freed, top, OUT_E_NOMEM);
+    if (kstrlistInit(&list, uint64_t(rows * cols))) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     {
         OutCLocale cLocale;
         char t[NUMBER_TEXT];
@@ -271,14 +271,14 @@ int32_t intr_ntos(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet*
             ntosText(ws, v[i], p, t, sizeof t);
             if (kstrlistAppend(&list, t)) {
                 kstrlistFree(&list);
-                return StackWhackError(ws, stack, freed, top, OUT_E_NOMEM);
+                return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
             }
         }
     }
     ValueCell r{};
     if (kstrlistToValue(&list, &r, rows)) {
         kstrlistFree(&list);
-        return StackWhackError(ws, stack, freed, top, OUT_E_NOMEM);
+        return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     }
     for (ValueCell* c = stack + top; c >= x; --c) {
         dfDetachMetainfo(ws, c);

@@ -111,7 +111,7 @@ int32_t outfileClose(Workspace* ws, ExecState* st) {
     st->outputFile = 0;
     st->pendingLineLength = 0;
     if (!ok) {
-        outRaise(st, OUT_E_CLOSE_AUX, nullptr);
+        outRaise(st, ERR_UNSUCCESSFUL_CLOSE_AUXILIARY_OUTPUT, nullptr);
         return -1;
     }
     return 1;
@@ -133,7 +133,7 @@ int32_t outfileOpen(Workspace* ws, ExecState* st) {
         if (h < 0) h = fileTableCreate(ws, st, st->outputFileName);
     }
     if (h < 0) {
-        outRaise(st, OUT_E_OPEN, st->outputFileName);
+        outRaise(st, ERR_COULDNT_OPEN, st->outputFileName);
         return -1;
     }
     st->outputFile = h;
@@ -147,7 +147,7 @@ int32_t outfileReset(Workspace* ws, ExecState* st) {
     int32_t h = isDevice(st->outputFileName) ? fileTableOpen(ws, st, st->outputFileName, 1)
                                              : fileTableCreate(ws, st, st->outputFileName);
     if (h < 0) {
-        outRaise(st, OUT_E_OPEN, st->outputFileName);
+        outRaise(st, ERR_COULDNT_OPEN, st->outputFileName);
         return -1;
     }
     st->outputFile = h;

@@ -44,7 +44,7 @@ int32_t takeName(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet**
     }
     ValueCell* c = &stack[t];
     if (!c->data && valType(c) != VT_SCALAR) {
-        *status = StackWhackError(ws, stack, freed, t, OUT_E_UNINIT);
+        *status = StackWhackError(ws, stack, freed, t, ERR_NOT_INITIALIZED);
         return 1;
     }
     char text[VAL_CSTRING_MAX + 1];
@@ -79,7 +79,7 @@ int32_t stmt_output(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSe
         outMakeAbsolute(st->outputFileName, sizeof st->outputFileName);
         return top;
     }
-    default: vmInternalError(ws, OUT_E_INTERNAL); return StackWhackError(ws, stack, freed, top, 0);
+    default: vmInternalError(ws, VM_INTERNAL_OUTPUT_STATEMENT); return StackWhackError(ws, stack, freed, top, 0);
     }
 }
 
@@ -106,7 +106,7 @@ int32_t stmt_comlog(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSe
     case OUT_SUB_RESET: {
         FILE* f = ws->comlogFile[0] ? std::fopen(ws->comlogFile, "wb") : nullptr;
         if (!f) {
-            outRaise(st, OUT_E_OPEN, ws->comlogFile);
+            outRaise(st, ERR_COULDNT_OPEN, ws->comlogFile);
             return 1;
         }
         std::fclose(f);
@@ -133,32 +133,32 @@ int32_t stmt_comlog(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSe
         if (takeName(ws, st, stack, freed, top, pc, name, &status)) return 1;
         for (const char* d : COMLOG_REFUSED)
             if (strcasecmp(name, d) == 0) {
-                outRaise(st, OUT_E_INVALID_NAME, name);
+                outRaise(st, ERR_INVALID_FILENAME, name);
                 return 1;
             }
         size_t n = std::strlen(name);
         if (n == 0 || name[n - 1] == '/' || name[n - 1] == '\\') {
-            outRaise(st, OUT_E_INVALID_NAME, name);
+            outRaise(st, ERR_INVALID_FILENAME, name);
             return 1;
         }
         outMakeAbsolute(name, sizeof name);
         if (name[0] != '/') {
-            outRaise(st, OUT_E_INVALID_NAME, name);
+            outRaise(st, ERR_INVALID_FILENAME, name);
             return 1;
         }
         FILE* f = std::fopen(name, "ab");
         if (!f) {
-            outRaise(st, OUT_E_OPEN, name);
+            outRaise(st, ERR_COULDNT_OPEN, name);
             return 1;
         }
         if (std::fclose(f) != 0) {
-            outRaise(st, OUT_E_CLOSE_FILE, name);
+            outRaise(st, ERR_ERROR_CLOSING_FILE, name);
             return 1;
         }
         std::snprintf(ws->comlogFile, sizeof ws->comlogFile, "%s", name);
         return 0;
     }
-    default: vmInternalError(ws, OUT_E_INTERNAL); return 1;
+    default: vmInternalError(ws, VM_INTERNAL_OUTPUT_STATEMENT); return 1;
     }
 }
 

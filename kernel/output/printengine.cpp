@@ -308,7 +308,7 @@ void printArray(Printer& pr, ValueCell* c) {
         std::free(index);
         std::free(header);
         pr.fail = true;
-        outRaise(pr.st, OUT_E_NOMEM, nullptr);
+        outRaise(pr.st, ERR_NOMEM, nullptr);
         return;
     }
     for (int64_t k = 0; k < N - 2; ++k) index[k] = 1;
@@ -355,7 +355,7 @@ void printSparse(Printer& pr, ValueCell* c) {
     uint64_t valueWords = complex ? 2 * n : n;
     double* block = static_cast<double*>(std::malloc(sizeof(double) * (valueWords + 2 * n)));
     if (!block) {
-        outRaise(pr.st, OUT_E_NOMEM, nullptr);
+        outRaise(pr.st, ERR_NOMEM, nullptr);
         pr.fail = true;
         return;
     }
@@ -440,7 +440,7 @@ bool printEmit(Workspace* ws, ExecState* st, int32_t route, const char* text, ui
     }
     if (st->outputFile && !outfileWrite(ws, st, st->outputFile, text, field ? 1 : 0, len)) {
         outfileClose(ws, st);
-        outRaise(st, OUT_E_DISK_FULL, nullptr);
+        outRaise(st, ERR_DISK_FULL, nullptr);
         return false;
     }
     return true;
@@ -456,7 +456,7 @@ int32_t printValues(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSe
         return base;
     }
     Printer* pr = new (std::nothrow) Printer;
-    if (!pr) return StackWhackError(ws, stack, freed, top, OUT_E_NOMEM);
+    if (!pr) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     pr->ws = ws;
     pr->st = st;
     pr->route = route;

@@ -148,20 +148,20 @@ int32_t printfmComplexChars(Writer& w, double x, double y, const ColumnFormat& f
 
 int32_t intr_printfm(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                      int32_t top) {
-    if (top - frame->top < 3) return StackWhackError(ws, stack, freed, top, OUT_E_ARGS);
+    if (top - frame->top < 3) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* x = &stack[top - 2];
     ValueCell* mask = &stack[top - 1];
     ValueCell* fmt = &stack[top];
     for (ValueCell* c : {x, mask, fmt})
-        if (valType(c) == VT_SCALAR && valScalarToMatrix(c)) return StackWhackError(ws, stack, freed, top, OUT_E_NOMEM);
+        if (valType(c) == VT_SCALAR && valScalarToMatrix(c)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     double result = 1;
     if (ws->screenOn || st->outputFile) {
         if (valType(fmt) != VT_MAT || fmt->cols != 3 || !(fmt->rows == 1 || fmt->rows == x->cols) || !fmt->data)
-            return StackWhackError(ws, stack, freed, top, OUT_E_FORMAT_SIZE);
+            return StackWhackError(ws, stack, freed, top, ERR_WRONG_SIZE_FORMAT_ARGUMENT);
         if (valType(mask) != VT_MAT || !mask->data || valType(x) != VT_MAT ||
             mask->rows * mask->cols > x->rows * x->cols)
-            return StackWhackError(ws, stack, freed, top, valType(x) != VT_MAT ? OUT_E_TYPE_ARGS : OUT_E_MASK);
-        if (!x->data) return StackWhackError(ws, stack, freed, top, OUT_E_TYPE_ARGS);
+            return StackWhackError(ws, stack, freed, top, valType(x) != VT_MAT ? ERR_ARG_TYPE : ERR_BAD_MASK_MATRIX);
+        if (!x->data) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
         const bool complex = valIsComplex(x);
         const int64_t K = fmt->rows;
         ColumnFormat* cols = new (std::nothrow) ColumnFormat[size_t(K)];
@@ -169,7 +169,7 @@ int32_t intr_printfm(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockS
         if (!cols || !w) {
             delete[] cols;
             delete w;
-            return StackWhackError(ws, stack, freed, top, OUT_E_NOMEM);
+            return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
         }
         w->ws = ws;
         w->st = st;
@@ -178,7 +178,7 @@ int32_t intr_printfm(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockS
             char spec[9] = {};
             std::memcpy(spec, &F[3 * k], 8);
             if (parseFormatSpec(spec, &cols[k].spec)) {
-                outRaise(st, OUT_E_FORMAT, spec);
+                outRaise(st, ERR_INVALID_FORMAT, spec);
                 delete[] cols;
                 delete w;
                 return StackWhackError(ws, stack, freed, top, 0);
@@ -248,7 +248,7 @@ int32_t intr_printfm(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockS
     dfDetachMetainfo(ws, x);
     valRelease(ws, x);
     double* d = static_cast<double*>(std::malloc(sizeof(double)));
-    if (!d) return StackWhackError(ws, stack, freed, top - 2, OUT_E_NOMEM);
+    if (!d) return StackWhackError(ws, stack, freed, top - 2, ERR_NOMEM);
     d[0] = result;
     valSetMatrix(x, d, 1, 1);
     if (ws->printFormat[0] & (1u << 15)) flushOutput(0);

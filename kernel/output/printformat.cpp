@@ -84,13 +84,13 @@ int32_t stmt_format(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSe
         if (mask & selects[k]) ws->printFormat[k] = pfApplyOptions(ws->printFormat[k], mask, value);
     if (!(mask & PO_WIDTH_PREC)) return top;
     int32_t base = frame->top;
-    if (top - base != 2) return StackWhackError(ws, stack, freed, top, OUT_E_PARAMS);
+    if (top - base != 2) return StackWhackError(ws, stack, freed, top, ERR_PARAM_COUNT);
     double cd[2];
     for (int32_t k = 0; k < 2; ++k) {
         ValueCell* c = &stack[top - 1 + k];
-        if (valType(c) == VT_SCALAR && valScalarToMatrix(c)) return StackWhackError(ws, stack, freed, top, OUT_E_NOMEM);
+        if (valType(c) == VT_SCALAR && valScalarToMatrix(c)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
         if (valType(c) != VT_MAT || c->rows != 1 || c->cols != 1 || !c->data) {
-            report(st, OUT_E_SCALAR, FORMAT_DETAIL);
+            report(st, ERR_NOT_SCALAR, FORMAT_DETAIL);
             return StackWhackError(ws, stack, freed, top, 0);
         }
         cd[k] = static_cast<const double*>(c->data)[0];
@@ -101,7 +101,7 @@ int32_t stmt_format(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSe
     top -= 2;
     if (mask & PO_MAT) {
         if (!(c >= 0 && c <= MAT_WIDTH_MAX && d >= 0 && d <= MAT_PREC_MAX)) {
-            report(st, OUT_E_RANGE, FORMAT_DETAIL);
+            report(st, ERR_ARG_RANGE, FORMAT_DETAIL);
             return StackWhackError(ws, stack, freed, top, 0);
         }
         uint32_t& w = ws->printFormat[PF_MAT];
@@ -110,7 +110,7 @@ int32_t stmt_format(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSe
     for (int32_t k : {PF_SA, PF_STR}) {
         if (!(mask & selects[k])) continue;
         if (!(c >= 0 && c <= TEXT_FIELD_MAX && d <= TEXT_FIELD_MAX)) { // NaN fails here too
-            report(st, OUT_E_RANGE, FORMAT_DETAIL);
+            report(st, ERR_ARG_RANGE, FORMAT_DETAIL);
             return StackWhackError(ws, stack, freed, top, 0);
         }
         uint32_t& w = ws->printFormat[k];

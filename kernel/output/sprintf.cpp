@@ -60,9 +60,9 @@ const char* textFlag(ValueCell* c, int32_t k) {
 int32_t numberFlag(const ValueCell* c, int32_t k, int32_t* out) {
     int32_t err = 0;
     double x = valElementAsDouble(c, uint64_t(k), &err);
-    if (err) return OUT_E_TYPE;
+    if (err) return ERR_TYPE_MISMATCH;
     double v = std::round(x);
-    if (!(std::fabs(v) <= double(CFMT_MAX_FIELD))) return OUT_E_FORMAT; // tested before any conversion
+    if (!(std::fabs(v) <= double(CFMT_MAX_FIELD))) return ERR_INVALID_FORMAT; // tested before any conversion
     *out = int32_t(v);
     return 0;
 }
@@ -72,7 +72,7 @@ int32_t translate(Workspace* ws, const char* fmt, ValueCell* flags, ValueCell* i
     ValueCell *types = &flags[0], *aligns = &flags[1], *widths = &flags[2], *precs = &flags[3];
     size_t len = std::strlen(fmt);
     KCharBuf b{};
-    if (kbufInit(&b, ((len * 3 / 2 + 1) + 7) & ~size_t(7))) return OUT_E_NOMEM;
+    if (kbufInit(&b, ((len * 3 / 2 + 1) + 7) & ~size_t(7))) return ERR_NOMEM;
     int32_t k = 0;
     int32_t rc = 0;
     char prev = 0;
@@ -85,18 +85,18 @@ int32_t translate(Workspace* ws, const char* fmt, ValueCell* flags, ValueCell* i
         if (c == '{' && prev != '\\') {
             if (fmt[i + 1] != '}') {
                 reportErrorf(ws, "'formatstr' : unescaped '{' without immediate '}' found in format string.\n");
-                rc = OUT_E_FORMAT;
+                rc = ERR_INVALID_FORMAT;
                 break;
             }
             ++i;
             if (k >= n) {
-                rc = OUT_E_PARAMS;
+                rc = ERR_PARAM_COUNT;
                 break;
             }
             rc = rc ? rc : kbufPutChar(&b, '%');
             if (flagGiven(aligns)) {
                 const char* a = textFlag(aligns, k);
-                if (!a) rc = OUT_E_TYPE;
+                if (!a) rc = ERR_TYPE_MISMATCH;
                 else if (*a) rc = kbufAppend(&b, a);
             }
             if (!rc && flagGiven(widths)) {
@@ -118,7 +118,7 @@ int32_t translate(Workspace* ws, const char* fmt, ValueCell* flags, ValueCell* i
             const char* t = nullptr;
             if (!rc && flagGiven(types)) {
                 t = textFlag(types, k);
-                if (!t) rc = OUT_E_TYPE;
+                if (!t) rc = ERR_TYPE_MISMATCH;
             }
             if (!rc) {
                 if (t && *t == 's') {
@@ -150,7 +150,7 @@ int32_t translate(Workspace* ws, const char* fmt, ValueCell* flags, ValueCell* i
         return rc;
     }
     *out = kbufDetach(&b);
-    return *out ? 0 : OUT_E_FORMAT;
+    return *out ? 0 : ERR_INVALID_FORMAT;
 }
 
 } // namespace
@@ -159,20 +159,20 @@ int32_t intr_sprintf(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockS
                      int32_t top) {
     const int32_t base = frame->top;
     int32_t d = top - base >= 3 ? valFindArgMarker(2, top - base - 1, int32_t(OPC_SPRINTF_CODE), frame, stack, top) : -1;
-    if (d < 2) return StackWhackError(ws, stack, freed, top, OUT_E_ARGS);
+    if (d < 2) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* result = &stack[top - d];
-    if (anyReference(stack, top - d + 1, top)) return StackWhackError(ws, stack, freed, top, OUT_E_ARGS);
+    if (anyReference(stack, top - d + 1, top)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     int32_t err = 0;
     const char* fmt = valToCStr(ws, result + 1, &err);
-    if (err || !fmt) return StackWhackError(ws, stack, freed, top, OUT_E_TYPE);
+    if (err || !fmt) return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
     int32_t rc = cfmtFormatItems(ws, fmt, result + 2, d - 1, result, stack, top);
     if (rc == 0) return top - d;
     const char* name = builtinName(OPC_SPRINTF_CODE);
     switch (rc) {
-    case CFMT_ITEMS_NDARRAY: reportErrorf(ws, "'%s': N-D array inputs are not supported", name); rc = -OUT_E_TYPE; break;
-    case CFMT_ITEMS_SPARSE: reportErrorf(ws, "'%s': sparse matrix inputs are not supported", name); rc = -OUT_E_TYPE; break;
-    case CFMT_ITEMS_STRUCT: reportErrorf(ws, "'%s': structure inputs are not supported", name); rc = -OUT_E_TYPE; break;
-    case -OUT_E_ARGS_CONFORM: reportErrorf(ws, "'%s': all input vectors must have matching row count", name); break;
+    case CFMT_ITEMS_NDARRAY: reportErrorf(ws, "'%s': N-D array inputs are not supported", name); rc = -ERR_TYPE_MISMATCH; break;
+    case CFMT_ITEMS_SPARSE: reportErrorf(ws, "'%s': sparse matrix inputs are not supported", name); rc = -ERR_TYPE_MISMATCH; break;
+    case CFMT_ITEMS_STRUCT: reportErrorf(ws, "'%s': structure inputs are not supported", name); rc = -ERR_TYPE_MISMATCH; break;
+    case -ERR_ARGUMENTS_NOT_CONFORMABLE: reportErrorf(ws, "'%s': all input vectors must have matching row count", name); break;
     default: break;
     }
     return StackWhackError(ws, stack, freed, top, -rc);
@@ -182,12 +182,12 @@ int32_t intr___formatstr(Workspace* ws, ExecState* st, ValueCell* stack, FreedBl
                          int32_t top) {
     const int32_t base = frame->top;
     int32_t d = top - base >= 7 ? valFindArgMarker(6, top - base - 1, int32_t(OPC_FORMATSTR_CODE), frame, stack, top) : -1;
-    if (d < 6) return StackWhackError(ws, stack, freed, top, OUT_E_ARGS);
+    if (d < 6) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* result = &stack[top - d];
-    if (anyReference(stack, top - d + 1, top)) return StackWhackError(ws, stack, freed, top, OUT_E_ARGS);
+    if (anyReference(stack, top - d + 1, top)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     int32_t err = 0;
     const char* fmt = valToCStr(ws, result + 1, &err);
-    if (err || !fmt) return StackWhackError(ws, stack, freed, top, OUT_E_TYPE);
+    if (err || !fmt) return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
     ValueCell* flags = result + 2;
     ValueCell* inputs = result + 2 + FORMATSTR_FLAGS;
     const int32_t n = d - 1 - FORMATSTR_FLAGS;
@@ -196,12 +196,12 @@ int32_t intr___formatstr(Workspace* ws, ExecState* st, ValueCell* stack, FreedBl
         if (r != 1 && r != n) {
             StackWhack(ws, stack, freed, top);
             return vmIntrinsicReportf(st, OPC_FORMATSTR_CODE, builtinName(OPC_FORMATSTR_CODE), true, k + 2,
-                                      OUT_E_ARGS_CONFORM, "%s", FLAG_COUNT_TEXT[k]);
+                                      ERR_ARGUMENTS_NOT_CONFORMABLE, "%s", FLAG_COUNT_TEXT[k]);
         }
     }
     KCharBuf empty{};
     if (!*fmt) { // no format: one placeholder per input
-        if (kbufInit(&empty, uint64_t(2 * n + 8))) return StackWhackError(ws, stack, freed, top, OUT_E_NOMEM);
+        if (kbufInit(&empty, uint64_t(2 * n + 8))) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
         for (int32_t k = 0; k < n; ++k) kbufAppend(&empty, "{}");
         kbufPutChar(&empty, '\0');
         fmt = empty.data;
@@ -213,7 +213,7 @@ int32_t intr___formatstr(Workspace* ws, ExecState* st, ValueCell* stack, FreedBl
     rc = cfmtFormatItems(ws, built, inputs, n, result, stack, top);
     std::free(built);
     if (rc == 0) return top - d;
-    if (rc == -OUT_E_ARGS_CONFORM) reportErrorf(ws, "formatstr: all input vectors must have matching row count");
-    if (rc == CFMT_ITEMS_NDARRAY || rc == CFMT_ITEMS_SPARSE || rc == CFMT_ITEMS_STRUCT) rc = -OUT_E_TYPE;
+    if (rc == -ERR_ARGUMENTS_NOT_CONFORMABLE) reportErrorf(ws, "formatstr: all input vectors must have matching row count");
+    if (rc == CFMT_ITEMS_NDARRAY || rc == CFMT_ITEMS_SPARSE || rc == CFMT_ITEMS_STRUCT) rc = -ERR_TYPE_MISMATCH;
     return StackWhackError(ws, stack, freed, top, -rc);
 }

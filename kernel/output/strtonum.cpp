@@ -92,10 +92,10 @@ int32_t strToComplex(const char* text, double* re, double* im) {
 
 int32_t intr_stof(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                   int32_t top) {
-    if (top - frame->top < 1) return StackWhackError(ws, stack, freed, top, OUT_E_ARGS);
+    if (top - frame->top < 1) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* x = &stack[top];
     uint32_t t = valType(x);
-    if ((t == VT_MAT || t == VT_STRING) && (x->flags & VF_REFERENCE)) return StackWhackError(ws, stack, freed, top, OUT_E_ARGS);
+    if ((t == VT_MAT || t == VT_STRING) && (x->flags & VF_REFERENCE)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     OutCLocale cLocale;
     if (t == VT_SCALAR) {
         double re, im;
@@ -106,7 +106,7 @@ int32_t intr_stof(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet*
             return top;
         }
         double* d = static_cast<double*>(std::malloc(16));
-        if (!d) return StackWhackError(ws, stack, freed, top, OUT_E_NOMEM);
+        if (!d) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
         d[0] = re;
         d[1] = im;
         valSetMatrix(x, d, 1, 1);
@@ -115,16 +115,16 @@ int32_t intr_stof(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet*
         return top;
     }
     if (t == VT_MAT) {
-        if (!x->data) return StackWhackError(ws, stack, freed, top, OUT_E_TYPE_ARGS);
+        if (!x->data) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
         if (valIsComplex(x)) {
             double saved = swapImagTolerance(st, 0.0);
             int32_t real = matDropZeroImag(st, x);
             swapImagTolerance(st, saved);
-            if (!real) return StackWhackError(ws, stack, freed, top, OUT_E_COMPLEX);
+            if (!real) return StackWhackError(ws, stack, freed, top, ERR_COMPLEX);
         }
         uint64_t n = uint64_t(x->rows) * uint64_t(x->cols);
         double* d = static_cast<double*>(std::malloc(8 * (n ? n : 1)));
-        if (!d) return StackWhackError(ws, stack, freed, top, OUT_E_NOMEM);
+        if (!d) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
         const double* src = static_cast<const double*>(x->data);
         double* imag = nullptr;
         for (uint64_t i = 0; i < n; ++i) {
@@ -135,7 +135,7 @@ int32_t intr_stof(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet*
                 double* g = static_cast<double*>(std::realloc(d, 16 * n));
                 if (!g) {
                     std::free(d);
-                    return StackWhackError(ws, stack, freed, top, OUT_E_NOMEM);
+                    return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
                 }
                 d = g;
                 imag = d + n;
@@ -168,10 +168,10 @@ int32_t intr_stof(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet*
             int32_t cx = 0;
             const char* q = parseConstant(ws, p, &re, &im, &cx);
             if (!q || q == p) {
-                if (v.n == 0 && !v.push(nanCode(UNREADABLE_CODE), 0)) return StackWhackError(ws, stack, freed, top, OUT_E_NOMEM);
+                if (v.n == 0 && !v.push(nanCode(UNREADABLE_CODE), 0)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
                 break;
             }
-            if (!v.push(re, cx ? im : 0)) return StackWhackError(ws, stack, freed, top, OUT_E_NOMEM);
+            if (!v.push(re, cx ? im : 0)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
             if (cx) v.complex = true;
             p = skipBlanksAndComments(q);
         }
@@ -183,7 +183,7 @@ int32_t intr_stof(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet*
         }
         uint64_t words = v.complex ? 2 * v.n : v.n;
         double* d = static_cast<double*>(std::malloc(8 * words));
-        if (!d) return StackWhackError(ws, stack, freed, top, OUT_E_NOMEM);
+        if (!d) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
         std::memcpy(d, v.re, 8 * v.n);
         if (v.complex) std::memcpy(d + v.n, v.im, 8 * v.n);
         valRelease(ws, x);
@@ -194,19 +194,19 @@ int32_t intr_stof(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet*
         }
         return top;
     }
-    return StackWhackError(ws, stack, freed, top, OUT_E_TYPE_ARGS);
+    return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
 }
 
 int32_t intr_strtof(Workspace* ws, ExecState*, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top) {
-    if (top - frame->top < 1) return StackWhackError(ws, stack, freed, top, OUT_E_ARGS);
+    if (top - frame->top < 1) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* x = &stack[top];
-    if (x->flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, OUT_E_ARGS);
-    if (valType(x) == VT_STRING && valStringToStrArray(x)) return StackWhackError(ws, stack, freed, top, OUT_E_NOMEM);
-    if (valType(x) != VT_STRARRAY || !x->data) return StackWhackError(ws, stack, freed, top, OUT_E_TYPE);
+    if (x->flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if (valType(x) == VT_STRING && valStringToStrArray(x)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    if (valType(x) != VT_STRARRAY || !x->data) return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
     const int64_t rows = x->rows, cols = x->cols;
     const uint64_t n = uint64_t(rows) * uint64_t(cols);
     double* d = static_cast<double*>(std::malloc(16 * (n ? n : 1)));
-    if (!d) return StackWhackError(ws, stack, freed, top, OUT_E_NOMEM);
+    if (!d) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     bool complex = false;
     {
         OutCLocale cLocale;

@@ -10,10 +10,10 @@ int32_t relPrepareText(Workspace* ws, ValueCell* left, ValueCell* right) {
     (void)right;
     // Label sets and date columns are not held by this workspace yet, so no text is converted and
     // a string compared with a dataframe stays a string.
-    return REL_ERR_NO_DATAFRAME;
+    return ERR_ARGUMENT_MUST_DATAFRAME;
 }
 
 int32_t relStringOperand(ValueCell* c) {
-    if (c->cols > REL_CHAR_ELEMENT_COLS || c->rows > 1) return REL_ERR_TYPE;
+    if (c->cols > REL_CHAR_ELEMENT_COLS || c->rows > 1) return ERR_TYPE_MISMATCH;
     return valStringToCharElement(c);
 }

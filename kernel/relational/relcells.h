@@ -5,14 +5,11 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "core/errortable.h"
 #include "core/valuecell.h"
 
 struct Workspace;
 
-constexpr int32_t REL_ERR_NOMEM = 30;       // "Insufficient memory"
-constexpr int32_t REL_ERR_MISSING_ARGS = 105; // "Bad expression or missing arguments"
-constexpr int32_t REL_ERR_SCALAR = 41;      // "Argument must be scalar"
-constexpr int32_t REL_ERR_NO_DATAFRAME = 731; // "Argument must be a dataframe"
 constexpr int64_t REL_CHAR_ELEMENT_COLS = 9; // 8 characters and the terminator
 
 // A dense operand seen in two dimensions; a scalar held in the cell is a 1x1 view of its own value.

@@ -30,42 +30,42 @@ bool relPrepareOperands(Workspace* ws, ValueCell* l, ValueCell* r, Nd&& nd, RelD
     if (lt == VT_SCALAR) {
         *L = relScalarView(l);
     } else {
-        if (l->flags & VF_REFERENCE) return *code = REL_ERR_MISSING_ARGS, true;
+        if (l->flags & VF_REFERENCE) return *code = ERR_MISSING_ARGS, true;
         switch (lt) {
         case VT_MAT: *L = relMatrixView(l); break;
         case VT_STRING:
-            if (!Fam::kStrings) return *code = REL_ERR_TYPE, true;
+            if (!Fam::kStrings) return *code = ERR_TYPE_MISMATCH, true;
             if ((*code = relStringOperand(l))) return true;
             *L = relMatrixView(l);
             break;
         case VT_ARRAY: return *code = nd(ws, l, r), true;
         case VT_SPARSEMAT:
-            if (!Fam::kSparse) return *code = REL_ERR_TYPE, true;
+            if (!Fam::kSparse) return *code = ERR_TYPE_MISMATCH, true;
             if (rt == VT_SCALAR) {
-                if (valScalarToMatrix(r)) return *code = REL_ERR_NOMEM, true;
+                if (valScalarToMatrix(r)) return *code = ERR_NOMEM, true;
                 return *code = relSparseCompare(Fam::kRelation, Kind, REL_SPARSE_DENSE, l, r), true;
             }
             if (rt == VT_MAT) return *code = relSparseCompare(Fam::kRelation, Kind, REL_SPARSE_DENSE, l, r), true;
             if (rt == VT_SPARSEMAT)
                 return *code = relSparseCompare(Fam::kRelation, Kind, REL_SPARSE_SPARSE, l, r), true;
-            return *code = REL_ERR_TYPE, true;
-        default: return *code = REL_ERR_TYPE, true;
+            return *code = ERR_TYPE_MISMATCH, true;
+        default: return *code = ERR_TYPE_MISMATCH, true;
         }
     }
     switch (rt) {
     case VT_MAT: *R = relMatrixView(r); break;
     case VT_SCALAR: *R = relScalarView(r); break;
     case VT_STRING:
-        if (!Fam::kStrings) return *code = REL_ERR_TYPE, true;
+        if (!Fam::kStrings) return *code = ERR_TYPE_MISMATCH, true;
         if ((*code = relStringOperand(r))) return true;
         *R = relMatrixView(r);
         break;
     case VT_ARRAY: return *code = nd(ws, l, r), true;
     case VT_SPARSEMAT:
-        if (!Fam::kSparse) return *code = REL_ERR_TYPE, true;
-        if (lt == VT_SCALAR && valScalarToMatrix(l)) return *code = REL_ERR_NOMEM, true;
+        if (!Fam::kSparse) return *code = ERR_TYPE_MISMATCH, true;
+        if (lt == VT_SCALAR && valScalarToMatrix(l)) return *code = ERR_NOMEM, true;
         return *code = relSparseCompare(Fam::kRelation, Kind, REL_DENSE_SPARSE, l, r), true;
-    default: return *code = REL_ERR_TYPE, true;
+    default: return *code = ERR_TYPE_MISMATCH, true;
     }
     return false;
 }
@@ -105,7 +105,7 @@ int32_t relMaskHandler(Workspace* ws, ValueCell* l, ValueCell* r, Nd&& nd) {
     }
     if (!out) {
         out = static_cast<double*>(valBlockAlloc(size_t(n ? n : 1) * sizeof(double)));
-        if (!out) return REL_ERR_NOMEM;
+        if (!out) return ERR_NOMEM;
     }
     Fam::withRule(ws, relImagOffset<Fam>(L), relImagOffset<Fam>(R), [&](auto rule) {
         RelMaskSink<decltype(rule)> s{rule, L.data, R.data, out};

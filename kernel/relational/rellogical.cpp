@@ -29,14 +29,14 @@ bool singleNumber(const ValueCell* c, double* x) {
 template <class Rule>
 int32_t scalarLogical(Workspace* ws, ExecState* state, ValueCell* stack, FreedBlockSet** freed, int32_t top,
                       const char* detail) {
-    if (top < state->frame->top + 2) return StackWhackError(ws, stack, freed, top, REL_ERR_MISSING_ARGS);
+    if (top < state->frame->top + 2) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* l = &stack[top - 1];
     ValueCell* r = &stack[top];
     dfDetachMetainfo(ws, l);
     dfDetachMetainfo(ws, r);
     double x, y;
     if (!singleNumber(l, &x) || !singleNumber(r, &y)) {
-        vmRaiseError(state, nullptr, REL_ERR_SCALAR, detail, int32_t(state->fileId), int32_t(state->line),
+        vmRaiseError(state, nullptr, ERR_NOT_SCALAR, detail, int32_t(state->fileId), int32_t(state->line),
                      state->srcFile, int32_t(state->srcLine), &state->errorCounter);
         return StackWhackError(ws, stack, freed, top, 0);
     }

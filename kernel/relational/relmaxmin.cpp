@@ -84,29 +84,29 @@ int32_t maxMinCells(ValueCell* l, ValueCell* r) {
     if (lt == VT_SCALAR) {
         L = relScalarView(l);
     } else {
-        if (l->flags & VF_REFERENCE) return REL_ERR_MISSING_ARGS;
+        if (l->flags & VF_REFERENCE) return ERR_MISSING_ARGS;
         switch (lt) {
         case VT_ARRAY: return Max ? arrayMaxv(l, r) : arrayMinv(l, r);
         case VT_SPARSEMAT:
             if (rt == VT_SCALAR) {
-                if (valScalarToMatrix(r)) return REL_ERR_NOMEM;
+                if (valScalarToMatrix(r)) return ERR_NOMEM;
                 return maxMinSparse<Max>(REL_SPARSE_DENSE, l, r);
             }
             if (rt == VT_MAT) return maxMinSparse<Max>(REL_SPARSE_DENSE, l, r);
             if (rt == VT_SPARSEMAT) return maxMinSparse<Max>(REL_SPARSE_SPARSE, l, r);
-            return REL_ERR_TYPE;
+            return ERR_TYPE_MISMATCH;
         case VT_MAT: L = relMatrixView(l); break;
-        default: return REL_ERR_TYPE;
+        default: return ERR_TYPE_MISMATCH;
         }
     }
     switch (rt) {
     case VT_SCALAR: R = relScalarView(r); break;
     case VT_ARRAY: return Max ? arrayMaxv(l, r) : arrayMinv(l, r);
     case VT_SPARSEMAT:
-        if (lt == VT_SCALAR && valScalarToMatrix(l)) return REL_ERR_NOMEM;
+        if (lt == VT_SCALAR && valScalarToMatrix(l)) return ERR_NOMEM;
         return maxMinSparse<Max>(REL_DENSE_SPARSE, l, r);
     case VT_MAT: R = relMatrixView(r); break;
-    default: return REL_ERR_TYPE;
+    default: return ERR_TYPE_MISMATCH;
     }
     RelPlan p;
     if (int32_t e = relPlanShapes(L.rows, L.cols, R.rows, R.cols, &p)) return e;
@@ -114,7 +114,7 @@ int32_t maxMinCells(ValueCell* l, ValueCell* r) {
     const int64_t n = p.count();
     const uint64_t words = uint64_t(n) * (complex ? 2 : 1);
     auto* out = static_cast<double*>(valBlockAlloc(size_t(words ? words : 1) * sizeof(double)));
-    if (!out) return REL_ERR_NOMEM;
+    if (!out) return ERR_NOMEM;
     ChooseOp<Max>{}.withSink(L.complex ? L.count() : 0, R.complex ? R.count() : 0, complex ? n : 0,
                              [&](auto make) {
                                  auto s = make(L.data, R.data, out);
@@ -137,7 +137,7 @@ int32_t maxMinCells(ValueCell* l, ValueCell* r) {
 
 template <bool Max>
 int32_t maxMinHandler(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top) {
-    if (top < frame->top + 2) return StackWhackError(ws, stack, freed, top, REL_ERR_MISSING_ARGS);
+    if (top < frame->top + 2) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* l = &stack[top - 1];
     ValueCell* r = &stack[top];
     dfDetachMetainfo(ws, l);

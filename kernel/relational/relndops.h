@@ -35,7 +35,7 @@ int32_t relNdElementwise(ValueCell* l, ValueCell* r, const Op& op) {
 
     if (lSingle) { // the right is the array
         RelNdView rv;
-        if (valType(r) != VT_ARRAY) return REL_ERR_TYPE;
+        if (valType(r) != VT_ARRAY) return ERR_TYPE_MISMATCH;
         if (int32_t e = relNdViewOf(r, &rv)) return e;
         const bool lScalar = valType(l) == VT_SCALAR;
         const bool lc = !lScalar && valIsComplex(l), rc = rv.complex;
@@ -63,7 +63,7 @@ int32_t relNdElementwise(ValueCell* l, ValueCell* r, const Op& op) {
         }
         const uint64_t words = uint64_t(N) + uint64_t(E) * (cres ? 2 : 1);
         double* block = relAllocDoubles(words);
-        if (!block) return REL_ERR_NOMEM;
+        if (!block) return ERR_NOMEM;
         memmove(block, rv.orders, size_t(N) * sizeof(double));
         op.withSink(lc ? 1 : 0, rc ? E : 0, cres ? E : 0, [&](auto make) {
             auto s = make(lv, rv.elems, block + N);
@@ -105,7 +105,7 @@ int32_t relNdElementwise(ValueCell* l, ValueCell* r, const Op& op) {
         }
         const uint64_t words = uint64_t(N) + uint64_t(E) * (cres ? 2 : 1);
         double* block = relAllocDoubles(words);
-        if (!block) return REL_ERR_NOMEM;
+        if (!block) return ERR_NOMEM;
         memmove(block, lv.orders, size_t(N) * sizeof(double));
         op.withSink(lc ? E : 0, rc ? 1 : 0, cres ? E : 0, [&](auto make) {
             auto s = make(lv.elems, rp, block + N);
@@ -127,7 +127,7 @@ int32_t relNdElementwise(ValueCell* l, ValueCell* r, const Op& op) {
     const int64_t E = plan.resultCount();
     const uint64_t words = uint64_t(plan.resultN) + uint64_t(E) * (cres ? 2 : 1);
     double* block = relAllocDoubles(words);
-    if (!block) return REL_ERR_NOMEM;
+    if (!block) return ERR_NOMEM;
     relNdWriteOrders(plan, block);
     op.withSink(lv.complex ? lv.count : 0, rv.complex ? rv.count : 0, cres ? E : 0, [&](auto make) {
         relRunNdPlan(plan, lv.elems, rv.elems, block + plan.resultN, make);
@@ -157,7 +157,7 @@ int32_t relNdAll(const Workspace* ws, ValueCell* l, ValueCell* r) {
     };
     if (relIsSingle(l)) {
         RelNdView rv;
-        if (valType(r) != VT_ARRAY) return REL_ERR_TYPE;
+        if (valType(r) != VT_ARRAY) return ERR_TYPE_MISMATCH;
         if (int32_t e = relNdViewOf(r, &rv)) return e;
         const bool lScalar = valType(l) == VT_SCALAR;
         const double* lp = lScalar ? &l->value : static_cast<const double*>(l->data);

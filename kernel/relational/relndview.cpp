@@ -23,7 +23,7 @@ int32_t relNdViewOf(ValueCell* c, RelNdView* v) {
     v->complex = valIsComplex(c);
     const uint32_t t = valType(c);
     if (t == VT_MAT) {
-        if (!c->data && c->rows * c->cols > 0) return REL_ERR_TYPE;
+        if (!c->data && c->rows * c->cols > 0) return ERR_TYPE_MISMATCH;
         v->elems = static_cast<double*>(c->data);
         v->count = c->rows * c->cols;
         if (c->rows == 1) {
@@ -36,20 +36,20 @@ int32_t relNdViewOf(ValueCell* c, RelNdView* v) {
         }
         return 0;
     }
-    if (t != VT_ARRAY) return REL_ERR_TYPE;
+    if (t != VT_ARRAY) return ERR_TYPE_MISMATCH;
     // The header must describe the block: at least one dimension, whole orders of at least 1.
     const int64_t n = c->rows;
-    if (n < 1 || !c->data || uint64_t(n) > c->size) return REL_ERR_TYPE;
+    if (n < 1 || !c->data || uint64_t(n) > c->size) return ERR_TYPE_MISMATCH;
     const double* orders = static_cast<const double*>(c->data);
     double count = 1.0;
     for (int64_t k = 0; k < n; ++k) {
         const double o = orders[k];
-        if (!(o >= 1.0) || o != std::floor(o) || o > REL_ND_MAX_ELEMENTS) return REL_ERR_TYPE;
+        if (!(o >= 1.0) || o != std::floor(o) || o > REL_ND_MAX_ELEMENTS) return ERR_TYPE_MISMATCH;
         count *= o;
-        if (count > REL_ND_MAX_ELEMENTS) return REL_ERR_TYPE;
+        if (count > REL_ND_MAX_ELEMENTS) return ERR_TYPE_MISMATCH;
     }
     const uint64_t need = uint64_t(n) + uint64_t(count) * (v->complex ? 2 : 1);
-    if (c->size < need) return REL_ERR_TYPE;
+    if (c->size < need) return ERR_TYPE_MISMATCH;
     v->n = n;
     v->orders = orders;
     v->elems = static_cast<double*>(c->data) + n;
@@ -62,16 +62,16 @@ int32_t relNdPlanOf(const RelNdView& L, const RelNdView& R, RelNdPlan* p) {
     p->planes = 1;
     if (L.n != R.n || L.n == 1) {
         // Only [r, c] against [e], either way, or [f] against [e]; a one-dimensional side is a row.
-        if (L.n > 2 || R.n > 2) return REL_ERR_ARGS_CONFORM;
+        if (L.n > 2 || R.n > 2) return ERR_ARGUMENTS_NOT_CONFORMABLE;
         const int64_t lr = L.n == 2 ? L.order(0) : 1, lc = L.n == 2 ? L.order(1) : L.order(0);
         const int64_t rr = R.n == 2 ? R.order(0) : 1, rc = R.n == 2 ? R.order(1) : R.order(0);
-        if (relPlanShapes(lr, lc, rr, rc, &p->plane)) return REL_ERR_ARGS_CONFORM;
+        if (relPlanShapes(lr, lc, rr, rc, &p->plane)) return ERR_ARGUMENTS_NOT_CONFORMABLE;
         p->resultN = (L.n == 1 && R.n == 1) ? 1 : 2;
     } else {
         const int64_t n = L.n;
         int64_t planes = 1;
         for (int64_t k = 0; k + 2 < n; ++k) {
-            if (L.orders[k] != R.orders[k]) return REL_ERR_ARGS_CONFORM; // no broadcasting of leading orders
+            if (L.orders[k] != R.orders[k]) return ERR_ARGUMENTS_NOT_CONFORMABLE; // no broadcasting of leading orders
             planes *= L.order(k);
         }
         const int64_t lr = L.order(n - 2), lc = L.order(n - 1), rr = R.order(n - 2), rc = R.order(n - 1);
@@ -84,7 +84,7 @@ int32_t relNdPlanOf(const RelNdView& L, const RelNdView& R, RelNdPlan* p) {
             p->oStride = planes * lr * lc;
             return 0;
         }
-        if (relPlanShapes(lr, lc, rr, rc, &p->plane)) return REL_ERR_ARGS_CONFORM;
+        if (relPlanShapes(lr, lc, rr, rc, &p->plane)) return ERR_ARGUMENTS_NOT_CONFORMABLE;
         p->planes = planes;
         p->lStride = lr * lc;
         p->rStride = rr * rc;

@@ -14,17 +14,17 @@ int32_t relPlanShapes(int64_t lr, int64_t lc, int64_t rr, int64_t rc, RelPlan* p
         return 0;
     }
     if (lk == REL_CLASS_MATRIX && rk == REL_CLASS_VECTOR) {
-        if (lr != rr && lc != rc) return REL_ERR_NOT_CONFORMABLE;
+        if (lr != rr && lc != rc) return ERR_NOT_CONFORMABLE;
         *p = RelPlan{REL_MATRIX_VECTOR, lr, lc, rr == 1, lr, lc};
         return 0;
     }
     if (lk == REL_CLASS_MATRIX) { // right a matrix too
-        if (lr != rr || lc != rc) return REL_ERR_NOT_CONFORMABLE;
+        if (lr != rr || lc != rc) return ERR_NOT_CONFORMABLE;
         *p = RelPlan{REL_SAME_SHAPE, lr * lc, 0, false, lr, lc};
         return 0;
     }
     if (rk == REL_CLASS_MATRIX) { // left a vector
-        if (lr != rr && lc != rc) return REL_ERR_NOT_CONFORMABLE;
+        if (lr != rr && lc != rc) return ERR_NOT_CONFORMABLE;
         *p = RelPlan{REL_VECTOR_MATRIX, rr, rc, lr == 1, rr, rc};
         return 0;
     }
@@ -40,5 +40,5 @@ int32_t relPlanShapes(int64_t lr, int64_t lc, int64_t rr, int64_t rc, RelPlan* p
         *p = RelPlan{REL_OUTER_COLUMN_BY_ROW, lr, rc, false, lr, rc};
         return 0;
     }
-    return REL_ERR_ARGS_CONFORM; // two rows or two columns of different lengths
+    return ERR_ARGUMENTS_NOT_CONFORMABLE; // two rows or two columns of different lengths
 }

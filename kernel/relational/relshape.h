@@ -4,9 +4,7 @@
 
 #include <cstdint>
 
-constexpr int32_t REL_ERR_NOT_CONFORMABLE = 36; // "Matrices are not conformable"
-constexpr int32_t REL_ERR_ARGS_CONFORM = 520;   // "Arguments not conformable"
-constexpr int32_t REL_ERR_TYPE = 71;             // "Type mismatch"
+#include "core/errortable.h"
 
 constexpr int32_t REL_CLASS_ONE = 1;    // one element
 constexpr int32_t REL_CLASS_VECTOR = 2; // one row or one column

@@ -7,22 +7,21 @@
 #include <new>
 
 #include "core/blockalloc.h"
+#include "core/errortable.h"
 #include "core/valuecell.h"
 #include "relational/relcells.h"
 #include "sparselib/sparseelemops.h"
 
 namespace {
 
-constexpr int32_t REL_ERR_CONFORM = 520; // "Arguments not conformable"
-
 // A sparse cell marked empty holds a flat placeholder block, not a SparseMatrix.
 bool isSparsePlaceholder(const ValueCell* c) { return valType(c) == VT_SPARSEMAT && valIsEmpty(c); }
 
 // 567 for a sparse operand that holds no SparseMatrix.
 int32_t refuseUninitialised(const ValueCell* left, const ValueCell* right) {
-    if (isSparsePlaceholder(left) || isSparsePlaceholder(right)) return REL_ERR_SPARSE_UNINIT;
+    if (isSparsePlaceholder(left) || isSparsePlaceholder(right)) return ERR_SPARSE_MATRIX_UNINITIALIZED;
     if ((valType(left) == VT_SPARSEMAT && !left->data) || (valType(right) == VT_SPARSEMAT && !right->data))
-        return REL_ERR_SPARSE_UNINIT;
+        return ERR_SPARSE_MATRIX_UNINITIALIZED;
     return 0;
 }
 
@@ -105,7 +104,7 @@ struct RelSparseOperand {
         }
         const uint64_t n = rows * cols;
         zeros = static_cast<double*>(calloc(n ? n : 1, sizeof(double)));
-        if (!zeros) return REL_ERR_NOMEM;
+        if (!zeros) return ERR_NOMEM;
         im = zeros;
         return 0;
     }
@@ -167,12 +166,12 @@ int32_t relSparseCompare(RelRelation rel, RelSparseResult kind, RelSparseArrange
     try {
         RelSparseOperand a(left), b(right);
         uint64_t R = 0, C = 0;
-        if (!relSparseShape(a, b, &R, &C)) return REL_ERR_CONFORM;
+        if (!relSparseShape(a, b, &R, &C)) return ERR_ARGUMENTS_NOT_CONFORMABLE;
         double all = 1.0;
         double* block = nullptr;
         SparseMatrix* result = nullptr;
-        if (kind == REL_SPARSE_TO_DENSE && !(block = relDenseBlock(R, C, 1))) return REL_ERR_NOMEM;
-        if (kind == REL_SPARSE_TO_SPARSE && !(result = sparseNewReal(R, C))) return REL_ERR_NOMEM;
+        if (kind == REL_SPARSE_TO_DENSE && !(block = relDenseBlock(R, C, 1))) return ERR_NOMEM;
+        if (kind == REL_SPARSE_TO_SPARSE && !(result = sparseNewReal(R, C))) return ERR_NOMEM;
         auto fail = [&](int32_t e) {
             free(block);
             sparseFree(result);
@@ -231,7 +230,7 @@ int32_t relSparseCompare(RelRelation rel, RelSparseResult kind, RelSparseArrange
         }
         return 0;
     } catch (const std::bad_alloc&) {
-        return REL_ERR_NOMEM;
+        return ERR_NOMEM;
     }
 }
 
@@ -240,14 +239,14 @@ int32_t relSparseMaxMin(bool max, RelSparseArrangement arr, ValueCell* left, Val
     try {
         RelSparseOperand a(left), b(right);
         uint64_t R = 0, C = 0;
-        if (!relSparseShape(a, b, &R, &C)) return REL_ERR_CONFORM;
+        if (!relSparseShape(a, b, &R, &C)) return ERR_ARGUMENTS_NOT_CONFORMABLE;
         const bool complex = valIsComplex(left) || valIsComplex(right);
         const bool sparseOut = arr == REL_SPARSE_SPARSE;
         double* block = nullptr;
         SparseMatrix* result = nullptr;
         if (sparseOut) result = complex ? sparseNewComplex(R, C) : sparseNewReal(R, C);
         else block = relDenseBlock(R, C, complex ? 2 : 1);
-        if (!block && !result) return REL_ERR_NOMEM;
+        if (!block && !result) return ERR_NOMEM;
         auto fail = [&](int32_t e) {
             free(block);
             sparseFree(result);
@@ -287,6 +286,6 @@ int32_t relSparseMaxMin(bool max, RelSparseArrangement arr, ValueCell* left, Val
         else relTakeDense(left, block, R, C, complex);
         return 0;
     } catch (const std::bad_alloc&) {
-        return REL_ERR_NOMEM;
+        return ERR_NOMEM;
     }
 }

@@ -4,11 +4,10 @@
 
 #include <cstdint>
 
+#include "core/errortable.h"
 #include "relational/relfamily.h"
 
 struct ValueCell;
-
-constexpr int32_t REL_ERR_SPARSE_UNINIT = 567; // "Sparse matrix uninitialized"
 
 enum RelSparseResult : int32_t { REL_SPARSE_TO_SCALAR, REL_SPARSE_TO_DENSE, REL_SPARSE_TO_SPARSE };
 enum RelSparseArrangement : int32_t { REL_DENSE_SPARSE, REL_SPARSE_DENSE, REL_SPARSE_SPARSE };

@@ -1,5 +1,6 @@
 // The sparse-result comparisons .speq, .spne, .splt, .sple, .spgt and .spge: operand routing into the sparse
 // kernels. Not the kernels (relsparse.cpp); these operators take no dense-only or text path at all.
+#include "core/errortable.h"
 #include "core/valuecell.h"
 #include "relational/relational.h"
 #include "relational/relcells.h"
@@ -7,29 +8,27 @@
 
 namespace {
 
-constexpr int32_t REL_ERR_TYPE_MISMATCH = 71; // "Type mismatch"
-
 template <RelRelation Rel>
 int32_t sparseResultHandler(ValueCell* l, ValueCell* r) {
     const uint32_t lt = valType(l), rt = valType(r);
     if (lt == VT_SCALAR) {
-        if (rt != VT_SPARSEMAT) return REL_ERR_TYPE_MISMATCH;
-        if (valScalarToMatrix(l)) return REL_ERR_NOMEM;
+        if (rt != VT_SPARSEMAT) return ERR_TYPE_MISMATCH;
+        if (valScalarToMatrix(l)) return ERR_NOMEM;
         return relSparseCompare(Rel, REL_SPARSE_TO_SPARSE, REL_DENSE_SPARSE, l, r);
     }
-    if (l->flags & VF_REFERENCE) return REL_ERR_MISSING_ARGS;
+    if (l->flags & VF_REFERENCE) return ERR_MISSING_ARGS;
     if (lt == VT_MAT) {
-        if (rt != VT_SPARSEMAT) return REL_ERR_TYPE_MISMATCH;
+        if (rt != VT_SPARSEMAT) return ERR_TYPE_MISMATCH;
         return relSparseCompare(Rel, REL_SPARSE_TO_SPARSE, REL_DENSE_SPARSE, l, r);
     }
-    if (lt != VT_SPARSEMAT) return REL_ERR_TYPE_MISMATCH;
+    if (lt != VT_SPARSEMAT) return ERR_TYPE_MISMATCH;
     switch (rt) {
     case VT_SCALAR:
-        if (valScalarToMatrix(r)) return REL_ERR_NOMEM;
+        if (valScalarToMatrix(r)) return ERR_NOMEM;
         [[fallthrough]];
     case VT_MAT: return relSparseCompare(Rel, REL_SPARSE_TO_SPARSE, REL_SPARSE_DENSE, l, r);
     case VT_SPARSEMAT: return relSparseCompare(Rel, REL_SPARSE_TO_SPARSE, REL_SPARSE_SPARSE, l, r);
-    default: return REL_ERR_TYPE_MISMATCH;
+    default: return ERR_TYPE_MISMATCH;
     }
 }
 

@@ -16,27 +16,27 @@ int32_t spFailStatus(const SparseCall& call, SparseStatus status) {
 
 int32_t spCheckArgCount(const SparseCall& call) {
     int32_t base = call.frame ? call.frame->top : -1;
-    return call.top < base + call.n ? SPERR_ARGS : 0;
+    return call.top < base + call.n ? ERR_MISSING_ARGS : 0;
 }
 
 int32_t spCheckSparse(const ValueCell* cell, bool referenceFirst) {
     bool reference = (cell->flags & VF_REFERENCE) != 0;
     bool sparse = valType(cell) == VT_SPARSEMAT;
-    if (referenceFirst && reference) return SPERR_ARGS;
-    if (!sparse) return SPERR_TYPE;
-    if (reference) return SPERR_ARGS;
+    if (referenceFirst && reference) return ERR_MISSING_ARGS;
+    if (!sparse) return ERR_ARG_TYPE;
+    if (reference) return ERR_MISSING_ARGS;
     return 0;
 }
 
 int32_t spCheckEmptySparse(const ValueCell* cell) {
-    return valIsEmpty(cell) || !cell->data ? SPERR_UNINIT : 0;
+    return valIsEmpty(cell) || !cell->data ? ERR_NOT_INITIALIZED : 0;
 }
 
 int32_t spCheckFirstNumeric(const ValueCell* cell) {
     if (valType(cell) == VT_SCALAR) return 0;
-    if (cell->flags & VF_REFERENCE) return SPERR_ARGS;
-    if (valType(cell) != VT_MAT) return SPERR_TYPE;
-    return cell->data && cell->size > 0 ? 0 : SPERR_TYPE;
+    if (cell->flags & VF_REFERENCE) return ERR_MISSING_ARGS;
+    if (valType(cell) != VT_MAT) return ERR_ARG_TYPE;
+    return cell->data && cell->size > 0 ? 0 : ERR_ARG_TYPE;
 }
 
 int32_t spFirstValue(const ValueCell* cell, double* out) {
@@ -50,16 +50,16 @@ int32_t spTakeLaterValue(const SparseCall& call, ValueCell* cell, bool oneElemen
         *out = cell->value;
         return 0;
     }
-    if (valType(cell) != VT_MAT || !cell->data || cell->size == 0) return SPERR_TYPE;
-    if (oneElement && !(cell->rows == 1 && cell->cols == 1)) return SPERR_SCALAR;
+    if (valType(cell) != VT_MAT || !cell->data || cell->size == 0) return ERR_ARG_TYPE;
+    if (oneElement && !(cell->rows == 1 && cell->cols == 1)) return ERR_NOT_SCALAR;
     *out = static_cast<const double*>(cell->data)[0];
     valRelease(call.ws, cell);
     return 0;
 }
 
 int32_t spToMatrix(ValueCell* cell) {
-    if (valType(cell) == VT_SCALAR) return valScalarToMatrix(cell) ? SPERR_MEMORY : 0;
-    if (valType(cell) != VT_MAT || !cell->data) return SPERR_TYPE;
+    if (valType(cell) == VT_SCALAR) return valScalarToMatrix(cell) ? ERR_NOMEM : 0;
+    if (valType(cell) != VT_MAT || !cell->data) return ERR_ARG_TYPE;
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/errortable.h"
 #include "core/valuecell.h"
 #include "sparselib/sparsematrix.h"
 
@@ -11,18 +12,6 @@ struct Workspace;
 struct ExecState;
 struct FreedBlockSet;
 struct CallFrame;
-
-// Interpreter error numbers raised by the sparse built-ins themselves.
-constexpr int32_t SPERR_MEMORY = 30;        // "Insufficient memory"
-constexpr int32_t SPERR_STACK = 31;         // "Execution stack too deep - expression too complex"
-constexpr int32_t SPERR_SCALAR = 41;        // "Argument must be scalar"
-constexpr int32_t SPERR_ROWS = 47;          // "Rows don't match"
-constexpr int32_t SPERR_POSITIVE = 104;     // "Argument must be positive"
-constexpr int32_t SPERR_ARGS = 105;         // "Bad expression or missing arguments"
-constexpr int32_t SPERR_UNINIT = 152;       // "Variable not initialized"
-constexpr int32_t SPERR_TYPE = 165;         // "Type mismatch or missing arguments"
-constexpr int32_t SPERR_COLUMN = 167;       // "Argument must be column vector"
-constexpr int32_t SPERR_WRONG_SIZE = 446;   // "Argument is the wrong size"
 
 // One call of a built-in with n arguments.
 struct SparseCall {

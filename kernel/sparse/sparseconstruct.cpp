@@ -51,7 +51,7 @@ int32_t denseToSparse(const SparseCall& call, bool relative) {
     }
     Built b;
     b.m = complex ? sparseNewComplex(rows, cols) : sparseNewReal(rows, cols);
-    if (!b.m) return spFail(call, SPERR_MEMORY);
+    if (!b.m) return spFail(call, ERR_NOMEM);
     for (uint64_t i = 0; i < rows; ++i)
         for (uint64_t j = 0; j < cols; ++j) {
             uint64_t k = i * cols + j;
@@ -99,13 +99,13 @@ int32_t intr_packedtosp(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlo
     if (int32_t e = readOrders(call, &r, &c)) return spFail(call, e);
     ValueCell* x = call.arg(2);
     if (int32_t e = spToMatrix(x)) return spFail(call, e);
-    if (!r.positive() || !c.positive()) return spFail(call, SPERR_POSITIVE);
-    if (x->cols != 3 && x->cols != 4) return spFail(call, SPERR_WRONG_SIZE);
+    if (!r.positive() || !c.positive()) return spFail(call, ERR_ARGUMENT_MUST_POSITIVE);
+    if (x->cols != 3 && x->cols != 4) return spFail(call, ERR_ARGUMENT_WRONG_SIZE);
     bool complex = x->cols == 4;
     const double* d = static_cast<const double*>(x->data);
     Built b;
     b.m = complex ? sparseNewComplex(r.value, c.value) : sparseNewReal(r.value, c.value);
-    if (!b.m) return spFail(call, SPERR_MEMORY);
+    if (!b.m) return spFail(call, ERR_NOMEM);
     uint64_t w = uint64_t(x->cols);
     for (uint64_t i = 0; i < uint64_t(x->rows); ++i) {
         const double* row = d + i * w;
@@ -127,9 +127,9 @@ int32_t intr_spcreate(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlock
     ValueCell* ci = call.arg(4);
     for (ValueCell* m : {v, ri, ci})
         if (int32_t e = spToMatrix(m)) return spFail(call, e);
-    if (ri->rows != v->rows || ci->rows != v->rows) return spFail(call, SPERR_ROWS);
-    if (!isColumn(v) || !isColumn(ri) || !isColumn(ci)) return spFail(call, SPERR_COLUMN);
-    if (!r.positive() || !c.positive()) return spFail(call, SPERR_POSITIVE);
+    if (ri->rows != v->rows || ci->rows != v->rows) return spFail(call, ERR_ROWS);
+    if (!isColumn(v) || !isColumn(ri) || !isColumn(ci)) return spFail(call, ERR_NOT_COLUMN);
+    if (!r.positive() || !c.positive()) return spFail(call, ERR_ARGUMENT_MUST_POSITIVE);
     bool complex = valIsComplex(v);
     uint64_t n = uint64_t(v->rows);
     const double* vd = static_cast<const double*>(v->data);
@@ -137,7 +137,7 @@ int32_t intr_spcreate(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlock
     const double* cd = static_cast<const double*>(ci->data);
     Built b;
     b.m = complex ? sparseNewComplex(r.value, c.value) : sparseNewReal(r.value, c.value);
-    if (!b.m) return spFail(call, SPERR_MEMORY);
+    if (!b.m) return spFail(call, ERR_NOMEM);
     SparseStatus st = complex ? sparseSetTripletsComplex(b.m, n, vd, rd, cd, SPARSE_BASE_ONE)
                               : sparseSetTriplets(b.m, n, vd, rd, cd, SPARSE_BASE_ONE);
     if (st) return spFailStatus(call, st);
@@ -152,10 +152,10 @@ int32_t intr_speye(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSet
     double nv;
     spFirstValue(call.arg(0), &nv);
     SparseOrder n = spOrder(nv);
-    if (!n.positive()) return spFail(call, SPERR_POSITIVE);
+    if (!n.positive()) return spFail(call, ERR_ARGUMENT_MUST_POSITIVE);
     Built b;
     b.m = sparseNewReal(n.value, n.value);
-    if (!b.m) return spFail(call, SPERR_MEMORY);
+    if (!b.m) return spFail(call, ERR_NOMEM);
     for (uint64_t i = 0; i < n.value; ++i)
         if (SparseStatus st = sparseSetElement(b.m, 1.0, i, i)) return spFailStatus(call, st);
     return finishSparse(call, b, 0);
@@ -171,14 +171,14 @@ int32_t intr_spones(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSe
     ValueCell* ci = call.arg(3);
     for (ValueCell* m : {ri, ci})
         if (int32_t e = spToMatrix(m)) return spFail(call, e);
-    if (ci->rows != ri->rows) return spFail(call, SPERR_ROWS);
-    if (!isColumn(ri) || !isColumn(ci)) return spFail(call, SPERR_COLUMN);
-    if (!r.positive() || !c.positive()) return spFail(call, SPERR_POSITIVE);
+    if (ci->rows != ri->rows) return spFail(call, ERR_ROWS);
+    if (!isColumn(ri) || !isColumn(ci)) return spFail(call, ERR_NOT_COLUMN);
+    if (!r.positive() || !c.positive()) return spFail(call, ERR_ARGUMENT_MUST_POSITIVE);
     const double* rd = static_cast<const double*>(ri->data);
     const double* cd = static_cast<const double*>(ci->data);
     Built b;
     b.m = sparseNewReal(r.value, c.value);
-    if (!b.m) return spFail(call, SPERR_MEMORY);
+    if (!b.m) return spFail(call, ERR_NOMEM);
     for (uint64_t k = 0; k < uint64_t(ri->rows); ++k)
         if (SparseStatus st = sparseSetElement(b.m, 1.0, spPosition(rd[k]), spPosition(cd[k])))
             return spFailStatus(call, st);
@@ -191,9 +191,9 @@ int32_t intr_spzeros(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockS
     if (int32_t e = spCheckArgCount(call)) return spFail(call, e);
     SparseOrder r, c;
     if (int32_t e = readOrders(call, &r, &c)) return spFail(call, e);
-    if (r.bad || c.bad || (r.value == 0 && c.value == 0)) return spFail(call, SPERR_POSITIVE);
+    if (r.bad || c.bad || (r.value == 0 && c.value == 0)) return spFail(call, ERR_ARGUMENT_MUST_POSITIVE);
     Built b;
     b.m = sparseNewReal(r.value, c.value);
-    if (!b.m) return spFail(call, SPERR_MEMORY);
+    if (!b.m) return spFail(call, ERR_NOMEM);
     return finishSparse(call, b, 0);
 }

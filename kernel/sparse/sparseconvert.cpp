@@ -32,7 +32,7 @@ struct IndexList {
 int32_t readList(const ValueCell* cell, bool rowAllowed, IndexList* out) {
     bool column = cell->cols == 1;
     bool row = cell->rows == 1;
-    if (!column && !(rowAllowed && row)) return SPERR_COLUMN;
+    if (!column && !(rowAllowed && row)) return ERR_NOT_COLUMN;
     const double* d = static_cast<const double*>(cell->data);
     uint64_t n = uint64_t(cell->rows) * uint64_t(cell->cols);
     if (n == 1 && d[0] == 0.0) return 0; // all
@@ -47,9 +47,9 @@ int32_t denseResult(const SparseCall& call, SparseMatrix* x, const IndexList& rl
     uint64_t C = cl.data ? cl.count : x->cols;
     bool complex = sparseIsComplex(x);
     uint64_t n;
-    if (!mulFits(R, C, &n) || !mulFits(n, complex ? 2 : 1, &n)) return spFail(call, SPERR_MEMORY);
+    if (!mulFits(R, C, &n) || !mulFits(n, complex ? 2 : 1, &n)) return spFail(call, ERR_NOMEM);
     double* buf = allocDoubles(n);
-    if (!buf) return spFail(call, SPERR_MEMORY);
+    if (!buf) return spFail(call, ERR_NOMEM);
     SparseStatus st = complex ? sparseToDenseComplex(x, SPARSE_BASE_ONE, rl.data, rl.count, cl.data, cl.count, buf)
                               : sparseToDense(x, SPARSE_BASE_ONE, rl.data, rl.count, cl.data, cl.count, buf);
     if (st) {
@@ -59,7 +59,7 @@ int32_t denseResult(const SparseCall& call, SparseMatrix* x, const IndexList& rl
     if (n == 0) { // a matrix without elements reads as the empty matrix
         std::free(buf);
         spReleaseArguments(call);
-        if (valSetEmptyMatrix(call.arg(0))) return spFail(call, SPERR_MEMORY);
+        if (valSetEmptyMatrix(call.arg(0))) return spFail(call, ERR_NOMEM);
         return call.resultTop();
     }
     spStoreDense(call, buf, R, C, complex);
@@ -110,7 +110,7 @@ int32_t intr_spsubmat(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlock
     uint64_t R = rl.data ? rl.count : x->rows;
     uint64_t C = cl.data ? cl.count : x->cols;
     SparseMatrix* t = complex ? sparseNewComplex(R, C) : sparseNewReal(R, C);
-    if (!t) return spFail(call, SPERR_MEMORY);
+    if (!t) return spFail(call, ERR_NOMEM);
     SparseStatus st = complex ? sparseExtractComplex(x, SPARSE_BASE_ONE, rl.data, rl.count, cl.data, cl.count, t)
                               : sparseExtract(x, SPARSE_BASE_ONE, rl.data, rl.count, cl.data, cl.count, t);
     if (!st) st = sparseFinalize(t);
@@ -125,7 +125,7 @@ int32_t intr_spsubmat(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlock
 int32_t intr_spgetnze(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                       int32_t top) {
     SparseCall call{ws, es, stack, freed, frame, top, 1};
-    if (!ws || top + 2 >= ws->stackSize) return spFail(call, SPERR_STACK);
+    if (!ws || top + 2 >= ws->stackSize) return spFail(call, ERR_STACK_DEEP);
     if (int32_t e = spCheckArgCount(call)) return spFail(call, e);
     ValueCell* xc = call.arg(0);
     if (int32_t e = spCheckSparse(xc, true)) return spFail(call, e);
@@ -139,7 +139,7 @@ int32_t intr_spgetnze(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlock
         return top + 2;
     }
     uint64_t valueCount;
-    if (!mulFits(n, complex ? 2 : 1, &valueCount)) return spFail(call, SPERR_MEMORY);
+    if (!mulFits(n, complex ? 2 : 1, &valueCount)) return spFail(call, ERR_NOMEM);
     double* values = allocDoubles(valueCount);
     double* rows = allocDoubles(n);
     double* cols = allocDoubles(n);
@@ -151,7 +151,7 @@ int32_t intr_spgetnze(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlock
         std::free(values);
         std::free(rows);
         std::free(cols);
-        return st ? spFailStatus(call, st) : spFail(call, SPERR_MEMORY);
+        return st ? spFailStatus(call, st) : spFail(call, ERR_NOMEM);
     }
     releaseSparseArg(xc);
     double* blocks[3] = {values, rows, cols};

@@ -42,6 +42,12 @@ constexpr uint64_t WS_DEFAULT_MUL_PANEL_WIDTH = 5;   // packed product kernels: 
 constexpr uint64_t WS_DEFAULT_MUL_BLOCK_COLS = 128;  // columns per block of the blocked product
 constexpr uint64_t WS_DEFAULT_MUL_BLOCK_DEPTH = 128; // depth per block of the blocked product
 
+// Bits of Workspace::policy, set from the policy_... configuration keys.
+constexpr uint32_t POLICY_ALLOW_FN_ITER = 1;
+constexpr uint32_t POLICY_SCALAR_DF_INDEXING = 2;
+constexpr uint32_t POLICY_CHECK_DF_HEADER_DUPES = 4;
+constexpr uint32_t POLICY_FORMULA_AUTO_INFER = 8;
+
 struct Workspace {
     // Symbols.
     SymbolEntry* symbols;
@@ -82,7 +88,7 @@ struct Workspace {
     double cholTol;
     double imagTol;   // 2.23e-16 at creation
     int32_t binCountThreshold;
-    uint32_t policy;
+    uint32_t policy; // POLICY_... bits
     char fredApiKey[33];
 
     int32_t lruCapacity; // df_lru_cache_size

@@ -7,6 +7,7 @@
 #include "compiler/comperror.h"
 #include "compiler/program.h"
 #include "complisting.h"
+#include "core/errortable.h"
 #include "core/opcodes.h"
 
 namespace {
@@ -92,7 +93,7 @@ TEST_F(CodeBuf, OperandWords) {
 }
 
 TEST_F(CodeBuf, OnlyThreeMessagesPerCompile) {
-    for (int i = 0; i < 5; ++i) compFail(cp, 25, "x", 0, 7);
+    for (int i = 0; i < 5; ++i) compFail(cp, ERR_UNDEFINED, "x", 0, 7);
     EXPECT_EQ(cp->errorCount, 5);
     EXPECT_EQ(s.errorNumbers().size(), 0u); // reports outside a compile are not captured here
     std::string text = s.errorFileText();

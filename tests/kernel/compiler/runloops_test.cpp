@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "complisting.h"
+#include "core/errortable.h"
 #include "core/executor.h"
 
 namespace {
@@ -13,7 +14,7 @@ protected:
     // Compiles and runs the text; the run status (-100 when it does not compile).
     int32_t run(const char* text) {
         s.resetProgram();
-        if (s.compileText(text) != 0) return -100;
+        if (s.compileText(text) != 0) return -ERR_INTERNAL;
         return s.run();
     }
 };

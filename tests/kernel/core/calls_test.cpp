@@ -256,7 +256,7 @@ TEST_F(Calls, UndefinedProcedureTracesItsEntryThenFailsWith293) {
     int32_t status;
     EXPECT_EQ(runMain(a, &status), -1);
     EXPECT_EQ(status, VM_STATUS_FAILED);
-    EXPECT_TRUE(reported(293));
+    EXPECT_TRUE(reported(ERR_PROCEDURE_HAS_NO_DEFINITION));
     EXPECT_EQ(CallCapture::output, "(+nowhere)\n");
 }
 

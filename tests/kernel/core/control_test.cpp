@@ -35,10 +35,10 @@ TEST_F(Control, GosubNests999DeepAndRefusesTheNextWith102) {
         runMain(a, &status);
         if (depth == VM_GOSUB_DEPTH) {
             EXPECT_EQ(status, VM_STATUS_DONE);
-            EXPECT_FALSE(reported(102));
+            EXPECT_FALSE(reported(ERR_SUBROUTINE_CALLS_TOO_DEEP));
         } else {
             EXPECT_EQ(status, VM_STATUS_FAILED);
-            EXPECT_TRUE(reported(102));
+            EXPECT_TRUE(reported(ERR_SUBROUTINE_CALLS_TOO_DEEP));
         }
     }
 }
@@ -49,7 +49,7 @@ TEST_F(Control, ReturnWithoutGosubFailsWith103) {
     int32_t status;
     runMain(a, &status);
     EXPECT_EQ(status, VM_STATUS_FAILED);
-    EXPECT_TRUE(reported(103));
+    EXPECT_TRUE(reported(ERR_RETURN_WITHOUT_GOSUB));
 }
 
 TEST_F(Control, ReturnInsideAProcedureNeverPopsTheCallersGosubEntries) {
@@ -64,7 +64,7 @@ TEST_F(Control, ReturnInsideAProcedureNeverPopsTheCallersGosubEntries) {
     int32_t status;
     const int32_t top = runMain(a, &status);
     EXPECT_EQ(status, VM_STATUS_FAILED);
-    EXPECT_TRUE(reported(103));
+    EXPECT_TRUE(reported(ERR_RETURN_WITHOUT_GOSUB));
     EXPECT_EQ(state->gosubDepth, 1); // the caller's entry is still there
     EXPECT_NE(top, 1);               // the main program did not continue after its gosub
 }

@@ -293,7 +293,7 @@ TEST_F(DebugExec, FailedStatusStatementsStopWithTheTopUnchanged) {
     int32_t top = 0;
     EXPECT_EQ(stepAll(a, top), -2);
     EXPECT_EQ(top, 1);
-    EXPECT_TRUE(reported(103));
+    EXPECT_TRUE(reported(ERR_RETURN_WITHOUT_GOSUB));
 
     // gosub 999 deep: error 102 at the next one.
     CallCapture::clear();
@@ -307,7 +307,7 @@ TEST_F(DebugExec, FailedStatusStatementsStopWithTheTopUnchanged) {
     b.autostop();
     top = 0;
     EXPECT_EQ(stepAll(b, top), -2);
-    EXPECT_TRUE(reported(102));
+    EXPECT_TRUE(reported(ERR_SUBROUTINE_CALLS_TOO_DEEP));
 }
 
 TEST_F(DebugExec, BinaryOperatorsCheckTheirOperandsAgainstTheFrameTop) {
@@ -372,6 +372,6 @@ TEST_F(DebugExec, ThreadForRunsOnItsOwnTaskBookkeeping) {
         EXPECT_EQ(joins, c.joins) << c.forResult;
         EXPECT_EQ(destroyed, 1) << c.forResult; // the pool lives for the one statement
         EXPECT_EQ(workers, 3);
-        EXPECT_EQ(reported(41), c.joinResult == -41) << c.forResult;
+        EXPECT_EQ(reported(ERR_NOT_SCALAR), c.joinResult == -ERR_NOT_SCALAR) << c.forResult;
     }
 }

@@ -186,7 +186,7 @@ protected:
 
 TEST_F(ReporterTest, Error25WithDetailAtLineZero) {
     int32_t counter = 0;
-    EXPECT_EQ(vmRaiseError(exec.get(), nullptr, 25, "x", 0, 0, "", 0, &counter), -1);
+    EXPECT_EQ(vmRaiseError(exec.get(), nullptr, ERR_UNDEFINED, "x", 0, 0, "", 0, &counter), -1);
     EXPECT_EQ(ErrorCapture::errorText, "error V0025 : Undefined symbol 'x'\n\n");
     EXPECT_EQ(fileText(), ErrorCapture::errorText);
     ASSERT_EQ(ErrorCapture::records.size(), 1u);
@@ -200,14 +200,14 @@ TEST_F(ReporterTest, Error25WithDetailAtLineZero) {
 TEST_F(ReporterTest, AtMostThreeReportsPerCounter) {
     int32_t counter = 0;
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(vmRaiseError(exec.get(), "p.ovs", 58, nullptr, 0, 10 + i, "", 0, &counter), -1);
+        EXPECT_EQ(vmRaiseError(exec.get(), "p.ovs", ERR_INDEX_RANGE, nullptr, 0, 10 + i, "", 0, &counter), -1);
     EXPECT_EQ(counter, 5); // later reports are counted, not written
     EXPECT_EQ(ErrorCapture::records.size(), 3u);
     EXPECT_EQ(fileText(), "error V0058 : Index out of range\n\tp.ovs, line 10\n"
                           "error V0058 : Index out of range\n\tp.ovs, line 11\n"
                           "error V0058 : Index out of range\n\tp.ovs, line 12\n");
     int32_t nextRun = 0;
-    vmRaiseError(exec.get(), "p.ovs", 58, nullptr, 0, 20, "", 0, &nextRun);
+    vmRaiseError(exec.get(), "p.ovs", ERR_INDEX_RANGE, nullptr, 0, 20, "", 0, &nextRun);
     EXPECT_EQ(ErrorCapture::records.size(), 4u);
 }
 
@@ -228,7 +228,7 @@ TEST_F(ReporterTest, NumbersOutsideTheTableGiveAnEmptyMessage) {
 
 TEST_F(ReporterTest, WarningHasNoErrorPrefix) {
     int32_t counter = 0;
-    vmRaiseWarning(exec.get(), "w.ovs", 17, nullptr, 0, 3, "", 0, &counter);
+    vmRaiseWarning(exec.get(), "w.ovs", ERR_WARN_LOCAL_OUTSIDE_PROCEDURE, nullptr, 0, 3, "", 0, &counter);
     EXPECT_EQ(ErrorCapture::errorText, "WARNING: LOCAL outside of procedure\n");
     EXPECT_EQ(ErrorCapture::records.at(0).kind, ERR_KIND_INFO);
     EXPECT_EQ(ErrorCapture::records.at(0).line, 3);
@@ -256,7 +256,7 @@ TEST_F(ReporterTest, PositionRules) {
         SCOPED_TRACE(c.what);
         clearOutputs();
         int32_t counter = 0;
-        vmRaiseError(exec.get(), c.fileName, 36, nullptr, 0, c.line, c.srcFile, c.srcLine, &counter);
+        vmRaiseError(exec.get(), c.fileName, ERR_NOT_CONFORMABLE, nullptr, 0, c.line, c.srcFile, c.srcLine, &counter);
         ASSERT_EQ(ErrorCapture::records.size(), 1u);
         EXPECT_EQ(ErrorCapture::records[0].line, c.wantLine);
         EXPECT_STREQ(ErrorCapture::records[0].name, c.wantName);
@@ -267,7 +267,7 @@ TEST_F(ReporterTest, OverlongNameAndDetailAreCut) {
     std::string name(5000, 'n');
     std::string detail(5000, 'd');
     int32_t counter = 0;
-    vmReportError(exec.get(), name.c_str(), 36, detail.c_str(), 0, 0, 1, nullptr, 0, &counter, 0);
+    vmReportError(exec.get(), name.c_str(), ERR_NOT_CONFORMABLE, detail.c_str(), 0, 0, 1, nullptr, 0, &counter, 0);
     ASSERT_EQ(ErrorCapture::records.size(), 1u);
     const formatted_error& r = ErrorCapture::records[0];
     EXPECT_EQ(std::strlen(r.name), size_t(ERR_NAME_LEN - 1));
@@ -285,12 +285,12 @@ TEST_F(ReporterTest, FileIdNamesTheRegisteredFile) {
     ws->sourceFiles = srcFileTableCreate();
     int32_t id = srcFileRegister(ws->sourceFiles, "/home/u/prog.ovs");
     int32_t counter = 0;
-    vmRaiseError(exec.get(), nullptr, 36, "", id, 4, "", 0, &counter);
+    vmRaiseError(exec.get(), nullptr, ERR_NOT_CONFORMABLE, "", id, 4, "", 0, &counter);
     ASSERT_EQ(ErrorCapture::records.size(), 1u);
     EXPECT_STREQ(ErrorCapture::records[0].name, "/home/u/prog.ovs");
     EXPECT_EQ(ErrorCapture::records[0].line, 4);
     clearOutputs();
-    vmRaiseError(exec.get(), nullptr, 36, "", id + 1, 4, "", 0, &counter); // unknown id: no name
+    vmRaiseError(exec.get(), nullptr, ERR_NOT_CONFORMABLE, "", id + 1, 4, "", 0, &counter); // unknown id: no name
     ASSERT_EQ(ErrorCapture::records.size(), 1u);
     EXPECT_STREQ(ErrorCapture::records[0].name, "");
     srcFileTableFree(ws->sourceFiles);

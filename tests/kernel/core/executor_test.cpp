@@ -315,7 +315,7 @@ TEST_F(Executor, ExitLogWritesOneTerminationLineForFailedRunsOnly) {
     int32_t top = 0;
     run(ok, top);
     EXPECT_EQ(errorText.find("Executer terminated"), std::string::npos);
-    static const auto fail = [](VmContext&, int32_t) { return -105; };
+    static const auto fail = [](VmContext&, int32_t) { return -ERR_MISSING_ARGS; };
     ScopedEntry e(1151, fail);
     CodeAsm failing;
     failing.line(2).op(1151).autostop();

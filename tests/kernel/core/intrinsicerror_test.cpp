@@ -68,7 +68,7 @@ protected:
 };
 
 TEST_F(IntrinsicReportTest, DetailIsUnquotedAfterABlank) {
-    EXPECT_EQ(vmIntrinsicReportf(exec.get(), 1500, "rndn", true, 2, 117, "%s", "need 3"), VM_OWN_TEXT);
+    EXPECT_EQ(vmIntrinsicReportf(exec.get(), 1500, "rndn", true, 2, ERR_INVALID_ARG, "%s", "need 3"), VM_OWN_TEXT);
     EXPECT_EQ(fileText(), "error V0117 : Invalid argument : rndn : 2nd input : need 3\n\tgen.ovs, line 14\n");
     ASSERT_EQ(ErrorCapture::records.size(), 1u);
     EXPECT_EQ(ErrorCapture::records[0].noQuotes, 1);
@@ -83,7 +83,7 @@ TEST_F(IntrinsicReportTest, ErrorZeroReportsNothing) {
 
 TEST_F(IntrinsicReportTest, SharesTheRunCounter) {
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(vmIntrinsicReportf(exec.get(), 0, nullptr, false, 0, 36, nullptr), VM_OWN_TEXT);
+        EXPECT_EQ(vmIntrinsicReportf(exec.get(), 0, nullptr, false, 0, ERR_NOT_CONFORMABLE, nullptr), VM_OWN_TEXT);
     EXPECT_EQ(ErrorCapture::records.size(), 3u);
 }
 
@@ -97,7 +97,7 @@ TEST_F(IntrinsicReportTest, ExitReleasesTheStackThenNamesTheBuiltin) {
         valSetMatrix(&stack[i], block, 1, 1);
     }
     FreedBlockSet* set = nullptr;
-    EXPECT_EQ(vmIntrinsicErrorf(exec.get(), int32_t(builtinOpcode(*rndn)), &stack[2], 3, stack, &set, 3, 117, "need %d", 3),
+    EXPECT_EQ(vmIntrinsicErrorf(exec.get(), int32_t(builtinOpcode(*rndn)), &stack[2], 3, stack, &set, 3, ERR_INVALID_ARG, "need %d", 3),
               VM_OWN_TEXT);
     EXPECT_EQ(fileText(), "error V0117 : Invalid argument : rndn : 2nd input : need 3\n\tgen.ovs, line 14\n");
     for (int i = 1; i <= 3; ++i) EXPECT_EQ(stack[i].data, nullptr) << i; // released: ASan sees no leak

@@ -53,18 +53,18 @@ TEST(KCharBuf, BufferWithoutDataStartsAt256) {
 
 TEST(KCharBuf, NullArgumentsAreInternalErrors) {
     KCharBuf b{};
-    EXPECT_EQ(kbufAppend(&b, nullptr), KERR_INTERNAL);
-    EXPECT_EQ(kbufAppendN(&b, nullptr, 3), KERR_INTERNAL);
-    EXPECT_EQ(kbufReserve(nullptr, 1), KERR_INTERNAL);
-    EXPECT_EQ(kbufAppend(nullptr, "a"), KERR_INTERNAL);
+    EXPECT_EQ(kbufAppend(&b, nullptr), ERR_INTERNAL);
+    EXPECT_EQ(kbufAppendN(&b, nullptr, 3), ERR_INTERNAL);
+    EXPECT_EQ(kbufReserve(nullptr, 1), ERR_INTERNAL);
+    EXPECT_EQ(kbufAppend(nullptr, "a"), ERR_INTERNAL);
     kvecFree(static_cast<KCharBuf*>(nullptr));
 }
 
 TEST(KCharBuf, OverflowingReserveFailsWithoutDamage) {
     KCharBuf b{};
     ASSERT_EQ(kbufAppend(&b, "keep"), 0);
-    EXPECT_EQ(kbufReserve(&b, UINT64_MAX - 2), KERR_NOMEM);
-    EXPECT_EQ(kbufReserve(&b, uint64_t(1) << 62), KERR_NOMEM);
+    EXPECT_EQ(kbufReserve(&b, UINT64_MAX - 2), ERR_NOMEM);
+    EXPECT_EQ(kbufReserve(&b, uint64_t(1) << 62), ERR_NOMEM);
     EXPECT_EQ(b.length, 4u);
     EXPECT_EQ(std::memcmp(b.data, "keep", 4), 0);
     kvecFree(&b);
@@ -137,8 +137,8 @@ TEST(KStrList, ShapesAndRefusals) {
     for (const char* s : {"a", "b", "c", "d", "e", "f"}) ASSERT_EQ(kstrlistAppend(&l, s), 0);
     EXPECT_EQ(l.tableCapacity, 8u); // 5, then ceil(7.5)
     ValueCell cell{};
-    EXPECT_EQ(kstrlistToStringArray(&l, &cell, 0), KERR_INTERNAL);
-    EXPECT_EQ(kstrlistToStringArray(&l, &cell, 4), KERR_INTERNAL); // 6 strings do not make 4 rows
+    EXPECT_EQ(kstrlistToStringArray(&l, &cell, 0), ERR_INTERNAL);
+    EXPECT_EQ(kstrlistToStringArray(&l, &cell, 4), ERR_INTERNAL); // 6 strings do not make 4 rows
     EXPECT_EQ(l.count, 6u);                                       // list left as it was
     ASSERT_EQ(kstrlistToStringArray(&l, &cell, 2), 0);
     EXPECT_EQ(cell.rows, 2);
@@ -146,9 +146,9 @@ TEST(KStrList, ShapesAndRefusals) {
     freeCell(cell);
 
     KStrList empty{};
-    EXPECT_EQ(kstrlistToColumn(&empty, &cell), KERR_INTERNAL);
-    EXPECT_EQ(kstrlistAppend(nullptr, "a"), KERR_INTERNAL);
-    EXPECT_EQ(kstrlistAppend(&empty, nullptr), KERR_INTERNAL);
+    EXPECT_EQ(kstrlistToColumn(&empty, &cell), ERR_INTERNAL);
+    EXPECT_EQ(kstrlistAppend(nullptr, "a"), ERR_INTERNAL);
+    EXPECT_EQ(kstrlistAppend(&empty, nullptr), ERR_INTERNAL);
 }
 
 TEST(KStrList, PoolGrowsByHalfOfNeed) {
@@ -175,7 +175,7 @@ TEST(KStrVec, GrowsAndOwnsCopies) {
     EXPECT_EQ(v.capacity, 8u); // 5, then ceil(7.5)
     EXPECT_STREQ(kstrvecLast(&v), "s5");
     EXPECT_STREQ(v.data[0], "s0");
-    EXPECT_EQ(kstrvecAppend(nullptr, "a"), KERR_INTERNAL);
+    EXPECT_EQ(kstrvecAppend(nullptr, "a"), ERR_INTERNAL);
     kstrvecFree(&v);
     EXPECT_EQ(v.data, nullptr);
     EXPECT_EQ(kstrvecLast(nullptr), nullptr);
@@ -183,7 +183,7 @@ TEST(KStrVec, GrowsAndOwnsCopies) {
 
 TEST(KIntVec, PushGrowthAndShrink) {
     KIntVec v{};
-    EXPECT_EQ(kintvecPush(&v, 1), KERR_INTERNAL); // no data
+    EXPECT_EQ(kintvecPush(&v, 1), ERR_INTERNAL); // no data
     EXPECT_EQ(kintvecShrink(&v), nullptr);
     ASSERT_EQ(kintvecInitDefault(&v), 0);
     EXPECT_EQ(v.capacity, 8u);

@@ -47,7 +47,7 @@ TEST_F(MessagesTest, OverlongFormattedTextIsCutToTheMessageField) {
 TEST_F(MessagesTest, ToFileReporters) {
     std::string other = dir + "/compile.err";
     reportErrorToFile(other.c_str(), 2, "WARNING: May use library definition of '%s'\n", "ols");
-    reportMessageToFile(other.c_str(), "Undefined symbol", "x", "m.ovs", 4, 0, 25);
+    reportMessageToFile(other.c_str(), "Undefined symbol", "x", "m.ovs", 4, 0, ERR_UNDEFINED);
     reportMessageToFile(other.c_str(), nullptr, nullptr, nullptr, 0, 0, 0);
     EXPECT_EQ(readFile(other), "WARNING: May use library definition of 'ols'\n\n"
                                "error V0025 : Undefined symbol 'x'\n\tm.ovs, line 4\n"

@@ -19,6 +19,6 @@ TEST(ThreadSlots, DefaultsWithoutHooks) {
     EXPECT_EQ(engInputChar(), -1);
     EXPECT_EQ(engInputString(nullptr, 0), -1);
     EXPECT_EQ(engCursorPosition(), 1);
-    EXPECT_EQ(engSetLastError(12), 0);
+    EXPECT_EQ(engSetLastError(ERR_INVALID_DRIVE_SPECIFIER), 0);
     EXPECT_EQ(engSetLastError(0), 12);
 }

@@ -177,7 +177,7 @@ TEST(StackWhackNoSet, NoticeAndBlockFreedOnce) {
     stack[2] = stack[1];
     FreedBlockSet* none = nullptr;
     testing::internal::CaptureStdout();
-    EXPECT_EQ(StackWhackError(nullptr, stack.data(), &none, 2, 117), -117);
+    EXPECT_EQ(StackWhackError(nullptr, stack.data(), &none, 2, ERR_INVALID_ARG), -ERR_INVALID_ARG);
     std::string out = testing::internal::GetCapturedStdout();
     const std::string notice = "==================================================\n"
                                "==================================================\n"

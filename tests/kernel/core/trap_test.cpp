@@ -103,11 +103,11 @@ TEST_F(TrapTest, ErrorMakesCodesAndNamedSpecials) {
 TEST_F(TrapTest, TrapErrorGivesTheCodeOnlyWhenTrapped) {
     pushMatrix({1, 2});
     exec->trapFlags = 1;
-    EXPECT_EQ(vmTrapError(exec, stack, &freed, top, &stack[1], 33, 99), 1);
+    EXPECT_EQ(vmTrapError(exec, stack, &freed, top, &stack[1], 33, ERR_ILLEGAL_REDEFINITION_USER_KEYWORD), 1);
     EXPECT_EQ(std::bit_cast<uint64_t>(stack[1].value), std::bit_cast<uint64_t>(nanCode(33)));
     EXPECT_EQ(valType(&stack[1]), VT_SCALAR);
     exec->trapFlags = 2;
-    EXPECT_EQ(vmTrapError(exec, stack, &freed, top, &stack[1], 33, 99), -99);
+    EXPECT_EQ(vmTrapError(exec, stack, &freed, top, &stack[1], 33, ERR_ILLEGAL_REDEFINITION_USER_KEYWORD), -ERR_ILLEGAL_REDEFINITION_USER_KEYWORD);
 }
 
 TEST_F(TrapTest, ErrorlogCutsLongTextsIntoLines) {

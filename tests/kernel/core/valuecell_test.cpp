@@ -109,7 +109,7 @@ TEST(StringArray, TwoByOneCharactersFromByte32) {
 TEST(StringArray, NoElementsIsEmptyErrorWithFlagsCleared) {
     ValueCell c{};
     c.flags = VT_MAT;
-    EXPECT_EQ(valSetStringArray(&c, 0, 3, nullptr), VAL_ERR_EMPTY);
+    EXPECT_EQ(valSetStringArray(&c, 0, 3, nullptr), ERR_MATRIX_EMPTY);
     EXPECT_EQ(c.flags, 0u);
 }
 
@@ -130,7 +130,7 @@ TEST(StringArray, StringRoundTrip) {
 
 TEST(StringArray, StringToStrArrayRefusesNonString) {
     ValueCell c = scalar(1);
-    EXPECT_EQ(valStringToStrArray(&c), VAL_ERR_TYPE);
+    EXPECT_EQ(valStringToStrArray(&c), ERR_TYPE_MISMATCH);
 }
 
 TEST(StringArray, BorrowedOneElementCopiedIntoOwnBlock) {
@@ -344,7 +344,7 @@ TEST(Conversions, ArrayToMatrix) {
     };
     const Case cases[] = {
         {{1, 1, 2, 3}, 0, 2, 3},
-        {{2, 2, 2}, VAL_ERR_DIMENSIONS, 0, 0},
+        {{2, 2, 2}, ERR_ARRAY_HAS_TOO_MANY, 0, 0},
         {{5}, 0, 1, 5},
         {{4, 2}, 0, 4, 2},
     };
@@ -371,7 +371,7 @@ TEST(Conversions, ArrayToMatrixRefusesNaNLeadingOrder) {
     ValueCell c = ndArray({1, 2, 2});
     static_cast<double*>(c.data)[0] = std::nan("");
     Freer f{&c};
-    EXPECT_EQ(valArrayToMatrix(&c), VAL_ERR_DIMENSIONS);
+    EXPECT_EQ(valArrayToMatrix(&c), ERR_ARRAY_HAS_TOO_MANY);
 }
 
 TEST(Conversions, StringToCharElement) {

@@ -229,7 +229,7 @@ TEST_F(Eval, TheCasesOfEval) {
     EXPECT_EQ(global("x"), 5.0);
     EXPECT_EQ(global("y"), 0.0);
     // A text that does not compile with raise 0: its status, the program goes on, last error 0.
-    ORVEX_SetError(77);
+    ORVEX_SetError(ERR_NEW_SIZE_CANNOT_ZERO);
     EXPECT_EQ(run("y = eval(\"x = \", 0); z = 1;"), 0);
     EXPECT_EQ(global("y"), 511.0);
     EXPECT_EQ(global("z"), 1.0);

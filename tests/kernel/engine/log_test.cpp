@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "state/enginelog.h"
+#include "core/errortable.h"
 #include "engine/engineerror.h"
 #include "engine/orvex.h"
 #include "engine_test_env.h"
@@ -106,18 +107,18 @@ TEST(EngineLog, SetLogFileInMissingFolderKeepsPreviousAndLogsThere) {
 
 TEST(EngineErrors, ErrorTextRangeChecked) {
     char buf[ORVEX_ERROR_TEXT_LEN];
-    EXPECT_STREQ(ORVEX_ErrorText(buf, 495), "Workspace inactive or corrupt");
+    EXPECT_STREQ(ORVEX_ErrorText(buf, ERR_WORKSPACE_INACTIVE_CORRUPT), "Workspace inactive or corrupt");
     EXPECT_STREQ(ORVEX_ErrorText(buf, 0), "");
     for (int32_t n : {-1, 739, 100000, INT32_MIN}) {
         std::snprintf(buf, sizeof buf, "junk");
         EXPECT_STREQ(ORVEX_ErrorText(buf, n), "") << n;
     }
-    EXPECT_EQ(ORVEX_ErrorText(nullptr, 30), nullptr);
+    EXPECT_EQ(ORVEX_ErrorText(nullptr, ERR_NOMEM), nullptr);
 }
 
 TEST(EngineErrors, LastErrorPerThreadKeptUntilReplaced) {
     ORVEX_SetError(0);
-    engSetError(495);
+    engSetError(ERR_WORKSPACE_INACTIVE_CORRUPT);
     char buf[ORVEX_PATH_LEN];
     ORVEX_GetHome(buf); // a successful call leaves the number alone
     EXPECT_EQ(ORVEX_GetError(), 495);

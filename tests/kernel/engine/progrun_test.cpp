@@ -26,7 +26,7 @@ int tempFilesWithPrefix(const std::string& dir, const char* prefix) {
 } // namespace
 
 TEST_F(ProgramRuns, AnAssignmentRunsAndTheGlobalReadsBack) {
-    ORVEX_SetError(12);
+    ORVEX_SetError(ERR_INVALID_DRIVE_SPECIFIER);
     EXPECT_EQ(run("x = 1 + 2;"), 0) << lastRunErrors;
     EXPECT_EQ(ORVEX_GetError(), 12); // a run that reaches its end leaves the last error alone
     EXPECT_EQ(global("x"), 3.0);
