@@ -228,6 +228,7 @@ CompSession::CompSession() {
 }
 
 void CompSession::resetProgram() {
+    cs.reset();
     if (cp) {
         compFreeProgram(cp);
         delete cp;
@@ -237,7 +238,15 @@ void CompSession::resetProgram() {
     reports.clear();
 }
 
+CompileSession* CompSession::blankSession() {
+    cs.reset(new CompileSession{});
+    cs->program = cp;
+    cs->ws = ws;
+    return cs.get();
+}
+
 CompSession::~CompSession() {
+    cs.reset();
     compFreeProgram(cp);
     delete cp;
     delete ph;
@@ -251,7 +260,8 @@ int32_t CompSession::compileText(const char* text) {
     FormattedErrorHook saved = engThreadSlots().formattedError;
     engThreadSlots().formattedError = captureReport;
     int32_t interrupted = 0;
-    int32_t r = compCompileProgram(ph, COMP_KIND_TEXT, text, nullptr, 0, 0, &interrupted);
+    cs.reset();
+    int32_t r = compCompileProgram(ph, COMP_KIND_TEXT, text, nullptr, 0, 0, &interrupted, &cs);
     engThreadSlots().formattedError = saved;
     current = nullptr;
     return r;
@@ -262,14 +272,15 @@ int32_t CompSession::compileFile(const char* path) {
     FormattedErrorHook saved = engThreadSlots().formattedError;
     engThreadSlots().formattedError = captureReport;
     int32_t interrupted = 0;
-    int32_t r = compCompileProgram(ph, COMP_KIND_FILE, nullptr, path, 0, 0, &interrupted);
+    cs.reset();
+    int32_t r = compCompileProgram(ph, COMP_KIND_FILE, nullptr, path, 0, 0, &interrupted, &cs);
     engThreadSlots().formattedError = saved;
     current = nullptr;
     return r;
 }
 
 int64_t CompSession::declare(const char* name, int32_t type) {
-    CompiledProgram tmp{};
+    CompileSession tmp{};
     tmp.ws = ws;
     // Through the compiler's own entry, so the directory stays sorted.
     int64_t off = compSymbolDeclare(&tmp, name, SYM_FIND_OR_CREATE, 0, nullptr, 0, 0, 0, 0);

@@ -68,8 +68,8 @@ struct Runner {
         return status;
     }
     const ValueCell* global(const char* name) {
-        int64_t off = compSymbolFind(s.cp, name);
-        return off >= 0 ? &compSymbolValue(s.cp, off)->cell : nullptr;
+        int64_t off = compSymbolFind(s.session(), name);
+        return off >= 0 ? &compSymbolValue(s.session(), off)->cell : nullptr;
     }
 };
 

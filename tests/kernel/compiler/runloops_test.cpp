@@ -63,7 +63,7 @@ protected:
         return status;
     }
     double global(const char* name) {
-        CompiledProgram tmp{};
+        CompileSession tmp{};
         tmp.ws = s.ws;
         int64_t off = compSymbolFind(&tmp, name);
         if (off < 0) return -999;
