@@ -11,8 +11,8 @@
 #include <strings.h>
 
 #include "compiler/comperror.h"
+#include "compiler/compsession.h"
 #include "compiler/libindex.h"
-#include "compiler/program.h"
 #include "compiler/srcpaths.h"
 #include "compiler/symdeclare.h"
 #include "compiler/undeftab.h"
@@ -46,13 +46,13 @@ std::string lower(const std::string& s) {
     return t;
 }
 
-NameSet* tried(CompiledProgram* cp) {
+NameSet* tried(CompileSession* cp) {
     if (!cp->autoloadTried) cp->autoloadTried = new (std::nothrow) NameSet;
     return static_cast<NameSet*>(cp->autoloadTried);
 }
 
 // Whether the library index gives name as a matrix or a string.
-bool libraryGivesVariable(CompiledProgram* cp, const char* name) {
+bool libraryGivesVariable(CompileSession* cp, const char* name) {
     char sname[LIB_NAME_LEN + 1];
     int32_t t = compLibraryLookup(cp, name, nullptr, sname);
     return t == 6 || t == 13;
@@ -93,7 +93,7 @@ void resolveOrigin(Workspace* ws, const std::string& origin, std::string* file, 
 
 } // namespace
 
-int32_t compLibraryLookup(CompiledProgram* cp, const char* name, char* path, char* structName) {
+int32_t compLibraryLookup(CompileSession* cp, const char* name, char* path, char* structName) {
     LibraryIndex* li = static_cast<LibraryIndex*>(cp->ws ? cp->ws->libIndex : nullptr);
     const LibSymbolEntry* e = libIndexFindSymbol(li, name);
     if (!e) return 0;
@@ -107,7 +107,7 @@ int32_t compLibraryLookup(CompiledProgram* cp, const char* name, char* path, cha
     return e->type;
 }
 
-int32_t undefMarkPass(CompiledProgram* cp, int32_t flags) {
+int32_t undefMarkPass(CompileSession* cp, int32_t flags) {
     Workspace* ws = cp->ws;
     int32_t mode = ws->autoloadState;
     int32_t queued = 0;
@@ -190,7 +190,7 @@ int32_t undefMarkPass(CompiledProgram* cp, int32_t flags) {
     return queued;
 }
 
-int32_t undefNextFile(ProgramHandle* ph, CompiledProgram* cp, char* name, int32_t fileId, int32_t line) {
+int32_t undefNextFile(ProgramHandle* ph, CompileSession* cp, char* name, int32_t fileId, int32_t line) {
     (void)ph;
     (void)fileId;
     (void)line;
@@ -298,7 +298,7 @@ int32_t undefNextFile(ProgramHandle* ph, CompiledProgram* cp, char* name, int32_
     return 0;
 }
 
-int32_t autoloadNextPass(ProgramHandle* ph, CompiledProgram* cp, int32_t firstPass, int32_t textCompile, char* name) {
+int32_t autoloadNextPass(ProgramHandle* ph, CompileSession* cp, int32_t firstPass, int32_t textCompile, char* name) {
     Workspace* ws = cp->ws;
     if (cp->autoloadFailures || cp->fatal) return 0;
     if (ws->autoloadState == AUTOLOAD_ONLY && firstPass) {
@@ -309,7 +309,7 @@ int32_t autoloadNextPass(ProgramHandle* ph, CompiledProgram* cp, int32_t firstPa
     return undefNextFile(ph, cp, name, 0, 0);
 }
 
-void autoloadFreeState(CompiledProgram* cp) {
+void autoloadFreeState(CompileSession* cp) {
     delete static_cast<NameSet*>(cp->autoloadTried);
     cp->autoloadTried = nullptr;
 }

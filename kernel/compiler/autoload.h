@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-struct CompiledProgram;
+struct CompileSession;
 struct ProgramHandle;
 
 // Flags of undefMarkPass.
@@ -20,11 +20,11 @@ constexpr int32_t UNDEF_NAME_BUF = 2 * 1024 + 128; // an undeftab entry handed t
 
 // The library type of name, 0 when the index does not know it, -1 for a structure when no
 // buffer for its type name was given. path: the defining file (1024 bytes).
-int32_t compLibraryLookup(CompiledProgram* cp, const char* name, char* path, char* structName);
-int32_t undefMarkPass(CompiledProgram* cp, int32_t flags);
+int32_t compLibraryLookup(CompileSession* cp, const char* name, char* path, char* structName);
+int32_t undefMarkPass(CompileSession* cp, int32_t flags);
 // 1 when name (UNDEF_NAME_BUF bytes) holds the next entry to compile, else 0 (the remaining
 // missing symbols have then been reported).
-int32_t undefNextFile(ProgramHandle* ph, CompiledProgram* cp, char* name, int32_t fileId, int32_t line);
+int32_t undefNextFile(ProgramHandle* ph, CompileSession* cp, char* name, int32_t fileId, int32_t line);
 // The driver's step after each pass: the marking pass due and the next file; 1 when name holds one.
-int32_t autoloadNextPass(ProgramHandle* ph, CompiledProgram* cp, int32_t firstPass, int32_t textCompile, char* name);
-void autoloadFreeState(CompiledProgram* cp);
+int32_t autoloadNextPass(ProgramHandle* ph, CompileSession* cp, int32_t firstPass, int32_t textCompile, char* name);
+void autoloadFreeState(CompileSession* cp);

@@ -10,9 +10,9 @@
 
 #include "compiler/codebuf.h"
 #include "compiler/comperror.h"
+#include "compiler/compsession.h"
 #include "compiler/exprtrans.h"
 #include "compiler/preproc.h"
-#include "compiler/program.h"
 #include "compiler/stmttrans.h"
 #include "compiler/transemit.h"
 #include "compiler/transscan.h"
@@ -35,44 +35,44 @@ constexpr int32_t MISMATCH_TEXT = 256;
 
 bool isForCode(int32_t k) { return k == OPC_ITERINIT || k == KW_THREADFOR; }
 
-CompBlock* top(CompiledProgram* cp) {
+CompBlock* top(CompileSession* cp) {
     return cp->blockDepth > cp->blockFloor ? &cp->blocks[cp->blockDepth - 1] : nullptr;
 }
 
 
-int32_t lineMark(CompiledProgram* cp, uint8_t** code, int32_t line) {
+int32_t lineMark(CompileSession* cp, uint8_t** code, int32_t line) {
     if (!cp->linesOn) return TRANS_OK;
     return codeEmitLineMark(cp, line, code) ? TRANS_STOP : TRANS_OK;
 }
 
 // Text after a closing keyword.
-int32_t restMustBeEmpty(CompiledProgram* cp, const char* p, int32_t fileId, int32_t line) {
+int32_t restMustBeEmpty(CompileSession* cp, const char* p, int32_t fileId, int32_t line) {
     p = skipSpaces(p);
     if (*p) return compFail(cp, ERR_SYNTAX, p, fileId, line);
     return TRANS_OK;
 }
 
-int32_t mismatch(CompiledProgram* cp, int32_t found, int32_t fileId, int32_t line) {
+int32_t mismatch(CompileSession* cp, int32_t found, int32_t fileId, int32_t line) {
     ++cp->errorCount;
     blockMismatchReport(cp, found, 1, fileId, line, nullptr);
     return TRANS_ERROR;
 }
 
-int32_t condition(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line) {
+int32_t condition(CompileSession* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line) {
     cp->assignState = 2;
     return exprTranslate(cp, cursor, code, EXPR_PLAIN, cp->inProc, fileId, line);
 }
 
 // The opcode and an open slot; the slot's address in *slot.
-int32_t emitOpenJump(CompiledProgram* cp, uint8_t** code, int32_t opcode, int64_t* slot) {
+int32_t emitOpenJump(CompileSession* cp, uint8_t** code, int32_t opcode, int64_t* slot) {
     if (codeEmitWord(cp, code, opcode) || codeEmitOpenSlot(cp, code, slot)) return TRANS_STOP;
     return TRANS_OK;
 }
 
-int64_t baseAddr(const CompiledProgram* cp) { return codeAddr(reinterpret_cast<const uint8_t*>(cp->code)); }
+int64_t baseAddr(const CompileSession* cp) { return codeAddr(reinterpret_cast<const uint8_t*>(cp->code)); }
 
 // The opcode and a slot pointing at target; target may lie anywhere in the buffer, which may move.
-int32_t emitJumpTo(CompiledProgram* cp, uint8_t** code, int32_t opcode, int64_t target) {
+int32_t emitJumpTo(CompileSession* cp, uint8_t** code, int32_t opcode, int64_t target) {
     int64_t off = target - baseAddr(cp);
     if (codeEmitWord(cp, code, opcode)) return TRANS_STOP;
     if (codeEmitSlotTo(cp, code, baseAddr(cp) + off)) return TRANS_STOP;
@@ -95,7 +95,7 @@ const char* foundText(int32_t k) {
     }
 }
 
-void expectedText(const CompiledProgram* cp, const CompBlock* b, char* out, size_t n) {
+void expectedText(const CompileSession* cp, const CompBlock* b, char* out, size_t n) {
     if (!b) {
         snprintf(out, n, "nothing ");
         return;
@@ -115,13 +115,13 @@ void expectedText(const CompiledProgram* cp, const CompBlock* b, char* out, size
 
 } // namespace
 
-int32_t codeEmitOpenSlot(CompiledProgram* cp, uint8_t** code, int64_t* slot) {
+int32_t codeEmitOpenSlot(CompileSession* cp, uint8_t** code, int64_t* slot) {
     if (codeEmitQword(cp, code, 0)) return 1;
     *slot = codeAddr(*code) - SLOT_BYTES;
     return 0;
 }
 
-int32_t codeEmitSlotTo(CompiledProgram* cp, uint8_t** code, int64_t target) {
+int32_t codeEmitSlotTo(CompileSession* cp, uint8_t** code, int64_t target) {
     // Alignment first, so the offset is taken from where the slot really lies; room for it too,
     // since the buffer may move (and target with it) when it grows.
     uint8_t* at = codeAlign8(cp, *code);
@@ -141,7 +141,7 @@ void codeFillSlot(int64_t slot, int64_t target) {
     std::memcpy(codePtr(slot), &offset, SLOT_BYTES);
 }
 
-int32_t blockPush(CompiledProgram* cp, int32_t keyword, int64_t pos, int32_t line, int32_t fileId) {
+int32_t blockPush(CompileSession* cp, int32_t keyword, int64_t pos, int32_t line, int32_t fileId) {
     if (cp->blockDepth >= COMP_BLOCK_MAX) {
         compFail(cp, ERR_COMPILER_STACK_OVERFLOW_TOO, cp->stmtStart, fileId, line);
         return 1;
@@ -154,14 +154,14 @@ int32_t blockPush(CompiledProgram* cp, int32_t keyword, int64_t pos, int32_t lin
     return 0;
 }
 
-int32_t blockCountLoops(const CompiledProgram* cp) {
+int32_t blockCountLoops(const CompileSession* cp) {
     int32_t n = 0;
     for (int32_t i = cp->blockFloor; i < cp->blockDepth; ++i)
         if (isForCode(cp->blocks[i].keyword)) ++n;
     return n;
 }
 
-int32_t blockMismatchReport(CompiledProgram* cp, int32_t found, int32_t nameFromFileId, int32_t fileId,
+int32_t blockMismatchReport(CompileSession* cp, int32_t found, int32_t nameFromFileId, int32_t fileId,
                             int32_t line, const char* name) {
     if (cp->msgCount != 0) return 0;
     if (++cp->blockErrors != 1) return 0;
@@ -180,7 +180,7 @@ int32_t blockMismatchReport(CompiledProgram* cp, int32_t found, int32_t nameFrom
     return 0;
 }
 
-int32_t exprReadLoopLevel(CompiledProgram* cp, const char** cursor, int32_t fileId, int32_t line) {
+int32_t exprReadLoopLevel(CompileSession* cp, const char** cursor, int32_t fileId, int32_t line) {
     const char* p = skipSpaces(*cursor);
     if (*p != '(') return compFail(cp, ERR_SYNTAX, p, fileId, line);
     p = skipSpaces(p + 1);
@@ -200,7 +200,7 @@ int32_t exprReadLoopLevel(CompiledProgram* cp, const char** cursor, int32_t file
     return int32_t(v);
 }
 
-int32_t transIf(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line) {
+int32_t transIf(CompileSession* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line) {
     int32_t r = condition(cp, cursor, code, fileId, line);
     if (r != 1) return r;
     int64_t slot;
@@ -212,7 +212,7 @@ int32_t transIf(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_
 namespace {
 
 // The jump over the rest of the chain; the open slot of the chain's top block points after it.
-int32_t chainJump(CompiledProgram* cp, uint8_t** code, int32_t found, int32_t fileId, int32_t line) {
+int32_t chainJump(CompileSession* cp, uint8_t** code, int32_t found, int32_t fileId, int32_t line) {
     CompBlock* b = top(cp);
     if (!b || (b->keyword != OPC_IF && b->keyword != OPC_ELSEIF)) return mismatch(cp, found, fileId, line);
     int64_t g;
@@ -225,7 +225,7 @@ int32_t chainJump(CompiledProgram* cp, uint8_t** code, int32_t found, int32_t fi
 
 } // namespace
 
-int32_t transElseif(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line) {
+int32_t transElseif(CompileSession* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line) {
     int32_t r = chainJump(cp, code, OPC_ELSEIF, fileId, line);
     if (r != TRANS_OK) return r;
     const char* p = skipSpaces(*cursor);
@@ -240,14 +240,14 @@ int32_t transElseif(CompiledProgram* cp, const char** cursor, uint8_t** code, in
     return TRANS_OK;
 }
 
-int32_t transElse(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line) {
+int32_t transElse(CompileSession* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line) {
     int32_t r = chainJump(cp, code, OPC_ELSE, fileId, line);
     if (r != TRANS_OK) return r;
     if (lineMark(cp, code, line) != TRANS_OK) return TRANS_STOP;
     return restMustBeEmpty(cp, *cursor, fileId, line);
 }
 
-int32_t transEndif(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line) {
+int32_t transEndif(CompileSession* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line) {
     CompBlock* b = top(cp);
     if (!b || (b->keyword != OPC_IF && b->keyword != OPC_ELSEIF)) return mismatch(cp, OPC_ENDIF, fileId, line);
     int64_t here = codeAddr(*code);
@@ -267,7 +267,7 @@ int32_t transEndif(CompiledProgram* cp, const char** cursor, uint8_t** code, int
     return restMustBeEmpty(cp, *cursor, fileId, line);
 }
 
-int32_t transDo(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line) {
+int32_t transDo(CompileSession* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line) {
     const char* p = skipSpaces(*cursor);
     char word[DO_WORD_MAX + 1];
     const char* w = p;
@@ -296,7 +296,7 @@ int32_t transDo(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_
     return TRANS_OK;
 }
 
-int32_t transEndo(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line) {
+int32_t transEndo(CompileSession* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line) {
     CompBlock* test = top(cp);
     if (!test || (test->keyword != OPC_WHILE && test->keyword != OPC_UNTIL) ||
         cp->blockDepth - 2 < cp->blockFloor || cp->blocks[cp->blockDepth - 2].keyword != OPC_DO)
@@ -320,7 +320,7 @@ namespace {
 
 // The nearest loop above the floor; *index its entry. For break a do loop is its WHILE/UNTIL
 // entry, for continue its DO entry.
-bool findLoop(const CompiledProgram* cp, bool forBreak, int32_t* index) {
+bool findLoop(const CompileSession* cp, bool forBreak, int32_t* index) {
     for (int32_t i = cp->blockDepth - 1; i >= cp->blockFloor; --i) {
         int32_t k = cp->blocks[i].keyword;
         if (k == OPC_ITERINIT) {
@@ -335,7 +335,7 @@ bool findLoop(const CompiledProgram* cp, bool forBreak, int32_t* index) {
     return false;
 }
 
-int32_t loopJump(CompiledProgram* cp, const char** cursor, uint8_t** code, bool isBreak, int32_t fileId,
+int32_t loopJump(CompileSession* cp, const char** cursor, uint8_t** code, bool isBreak, int32_t fileId,
                  int32_t line) {
     int32_t i;
     if (!findLoop(cp, isBreak, &i)) return compFail(cp, isBreak ? ERR_FOUND_BREAK_NOT_DO : ERR_FOUND_CONTINUE_NOT_DO, nullptr, fileId, line);
@@ -352,15 +352,15 @@ int32_t loopJump(CompiledProgram* cp, const char** cursor, uint8_t** code, bool 
 
 } // namespace
 
-int32_t transBreak(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line) {
+int32_t transBreak(CompileSession* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line) {
     return loopJump(cp, cursor, code, true, fileId, line);
 }
 
-int32_t transContinue(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line) {
+int32_t transContinue(CompileSession* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line) {
     return loopJump(cp, cursor, code, false, fileId, line);
 }
 
-int32_t transFor(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t opcode, int32_t fileId,
+int32_t transFor(CompileSession* cp, const char** cursor, uint8_t** code, int32_t opcode, int32_t fileId,
                  int32_t line) {
     const char* p = skipSpaces(*cursor);
     char name[COMP_NAME_LEN + 1] = "";
@@ -394,7 +394,7 @@ int32_t transFor(CompiledProgram* cp, const char** cursor, uint8_t** code, int32
     return TRANS_OK;
 }
 
-int32_t transEndfor(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t opcode, int32_t fileId,
+int32_t transEndfor(CompileSession* cp, const char** cursor, uint8_t** code, int32_t opcode, int32_t fileId,
                     int32_t line) {
     int32_t want = opcode == OPC_ITERATE ? int32_t(OPC_ITERINIT) : KW_THREADFOR;
     CompBlock* b = top(cp);

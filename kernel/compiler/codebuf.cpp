@@ -5,20 +5,20 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "compiler/program.h"
+#include "compiler/compsession.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
 
 namespace {
 
-uint8_t* base(const CompiledProgram* cp) { return reinterpret_cast<uint8_t*>(cp->code); }
+uint8_t* base(const CompileSession* cp) { return reinterpret_cast<uint8_t*>(cp->code); }
 
 void rebase(int64_t* addr, int64_t delta) {
     if (*addr != CODE_POS_NONE && *addr != 0) *addr += delta;
 }
 
 // Makes room when a write of n bytes at p would reach the limit.
-bool ensure(CompiledProgram* cp, uint8_t** p, int64_t n) {
+bool ensure(CompileSession* cp, uint8_t** p, int64_t n) {
     if (*p + n < cp->codeLimit) return true;
     uint8_t* q = codeBufReserve(cp, *p, n);
     if (!q) {
@@ -31,7 +31,7 @@ bool ensure(CompiledProgram* cp, uint8_t** p, int64_t n) {
 
 } // namespace
 
-int32_t codeBufCreate(CompiledProgram* cp) {
+int32_t codeBufCreate(CompileSession* cp) {
     void* b = calloc(1, size_t(CODE_BUF_STEP));
     if (!b) return 1;
     cp->code = static_cast<uint32_t*>(b);
@@ -40,7 +40,7 @@ int32_t codeBufCreate(CompiledProgram* cp) {
     return 0;
 }
 
-uint8_t* codeBufReserve(CompiledProgram* cp, uint8_t* p, int64_t n) {
+uint8_t* codeBufReserve(CompileSession* cp, uint8_t* p, int64_t n) {
     if (p + n <= cp->codeLimit) return p;
     int64_t shortfall = int64_t(p + n - cp->codeLimit);
     int64_t grow = (shortfall / CODE_BUF_STEP) * CODE_BUF_STEP + CODE_BUF_STEP;
@@ -72,31 +72,31 @@ uint8_t* codeBufReserve(CompiledProgram* cp, uint8_t* p, int64_t n) {
     return p;
 }
 
-uint8_t* codeAlign8(const CompiledProgram* cp, uint8_t* p) {
+uint8_t* codeAlign8(const CompileSession* cp, uint8_t* p) {
     int64_t off = int64_t(p - base(cp));
     return p + ((8 - (off & 7)) & 7);
 }
 
-uint8_t* codeAlign4(const CompiledProgram* cp, uint8_t* p) {
+uint8_t* codeAlign4(const CompileSession* cp, uint8_t* p) {
     int64_t off = int64_t(p - base(cp));
     return p + ((4 - (off & 3)) & 3);
 }
 
-int32_t codeEmitWord(CompiledProgram* cp, uint8_t** p, int32_t value) {
+int32_t codeEmitWord(CompileSession* cp, uint8_t** p, int32_t value) {
     if (!ensure(cp, p, 4)) return 1;
     std::memcpy(*p, &value, 4);
     *p += 4;
     return 0;
 }
 
-int32_t codeEmitByte(CompiledProgram* cp, uint8_t** p, uint8_t value) {
+int32_t codeEmitByte(CompileSession* cp, uint8_t** p, uint8_t value) {
     if (!ensure(cp, p, 1)) return 1;
     **p = value;
     *p += 1;
     return 0;
 }
 
-int32_t codeEmitQword(CompiledProgram* cp, uint8_t** p, int64_t value) {
+int32_t codeEmitQword(CompileSession* cp, uint8_t** p, int64_t value) {
     *p = codeAlign8(cp, *p);
     if (!ensure(cp, p, 8)) return 1;
     std::memcpy(*p, &value, 8);
@@ -104,13 +104,13 @@ int32_t codeEmitQword(CompiledProgram* cp, uint8_t** p, int64_t value) {
     return 0;
 }
 
-int32_t codeEmitDouble(CompiledProgram* cp, uint8_t** p, double value) {
+int32_t codeEmitDouble(CompileSession* cp, uint8_t** p, double value) {
     int64_t bits;
     std::memcpy(&bits, &value, 8);
     return codeEmitQword(cp, p, bits);
 }
 
-int32_t codeEmitOperand(CompiledProgram* cp, uint8_t** p, const char* textAtEnd, const char* name,
+int32_t codeEmitOperand(CompileSession* cp, uint8_t** p, const char* textAtEnd, const char* name,
                         int32_t target, int64_t ref, int32_t kind, int32_t fileId, int32_t line) {
     if (kind == OPC_SCALAR) kind = OPC_MAT;
     int32_t word = kind;
@@ -122,7 +122,7 @@ int32_t codeEmitOperand(CompiledProgram* cp, uint8_t** p, const char* textAtEnd,
     return 0;
 }
 
-int32_t codeEmitConstIndex(CompiledProgram* cp, uint8_t** p, const char* name, int64_t ref,
+int32_t codeEmitConstIndex(CompileSession* cp, uint8_t** p, const char* name, int64_t ref,
                            int32_t kind, int32_t index0, int32_t fileId, int32_t line) {
     if (kind == OPC_SCALAR) kind = OPC_MAT;
     if (!ensure(cp, p, 32)) return 1;
@@ -132,7 +132,7 @@ int32_t codeEmitConstIndex(CompiledProgram* cp, uint8_t** p, const char* name, i
     return 0;
 }
 
-int32_t codeEmitString(CompiledProgram* cp, uint8_t** p, const char* text, int64_t len) {
+int32_t codeEmitString(CompileSession* cp, uint8_t** p, const char* text, int64_t len) {
     if (!ensure(cp, p, len + 32)) return 1;
     if (codeEmitWord(cp, p, int32_t(OPC_STRCON_ORVEX))) return 1;
     if (codeEmitQword(cp, p, (len + 1 + 7) / 8) || codeEmitQword(cp, p, len + 1)) return 1;
@@ -143,7 +143,7 @@ int32_t codeEmitString(CompiledProgram* cp, uint8_t** p, const char* text, int64
     return 0;
 }
 
-int32_t codeEmitMarker(CompiledProgram* cp, uint8_t** p, int32_t builtinOpcode) {
+int32_t codeEmitMarker(CompileSession* cp, uint8_t** p, int32_t builtinOpcode) {
     if (!ensure(cp, p, 24)) return 1;
     if (codeEmitWord(cp, p, int32_t(OPC_MARKER))) return 1;
     *p = codeAlign8(cp, *p);

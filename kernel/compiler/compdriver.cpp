@@ -17,12 +17,12 @@
 #include "compiler/blocks.h"
 #include "compiler/codebuf.h"
 #include "compiler/comperror.h"
+#include "compiler/compsession.h"
 #include "compiler/exprtrans.h"
 #include "compiler/libindex.h"
 #include "compiler/librarystmt.h"
 #include "compiler/procdef.h"
 #include "compiler/preproc.h"
-#include "compiler/program.h"
 #include "compiler/srcpaths.h"
 #include "compiler/stmtreader.h"
 #include "compiler/symdeclare.h"
@@ -51,17 +51,6 @@ bool stopRequested(ProgramHandle* ph) {
 
 bool breakRequested(ProgramHandle* ph) { return engInterruptFlag() && stopRequested(ph); }
 
-void freeCompileTables(CompiledProgram* cp) {
-    free(cp->undeftab);
-    cp->undeftab = nullptr;
-    free(cp->extfiles);
-    cp->extfiles = nullptr;
-    free(cp->defArray);
-    cp->defArray = nullptr;
-    exprFreeState(cp);
-    autoloadFreeState(cp);
-}
-
 // A reader code turned into the compile error it stands for.
 int32_t readerError(int32_t code) {
     switch (code) {
@@ -80,83 +69,50 @@ bool isIncludeLine(const char* s) {
 } // namespace
 
 int32_t compCompileProgram(ProgramHandle* ph, int32_t kind, const char* text, const char* fileName,
-                           int32_t roCompile, int32_t roExisting, int32_t* interrupted) {
+                           int32_t roCompile, int32_t roExisting, int32_t* interrupted, CompileSessionPtr* kept) {
     if (interrupted) *interrupted = 0;
     if (kind != COMP_KIND_TEXT && kind != COMP_KIND_FILE) return 0;
     if (!ph || !ph->body || !ph->body->compiled || !ph->body->workspaceHandle ||
         !ph->body->workspaceHandle->body)
         return 1;
-    CompiledProgram* cp = ph->body->compiled;
+    CompiledProgram* program = ph->body->compiled;
     Workspace* ws = ph->body->workspaceHandle->body->ws;
-    cp->ws = ws;
-    cp->extfilesCapacity = EXTFILES_CAPACITY;
-    cp->linesOn = ws->lineNumbers;
-    cp->make = ws->make;
-    cp->marking = 1;
-    if (!cp->code && codeBufCreate(cp)) return 1;
-    cp->policy = ws->policy;
-    cp->includeDepth = 0;
-    cp->threadStmtPending = 0;
-
-    cp->extfiles = static_cast<char*>(malloc(size_t(cp->extfilesCapacity)));
-    if (cp->extfiles) cp->extfiles[0] = 0;
-    else writeOutputText("WARNING: Allocate failed for cpd->extfiles.\n");
+    program->ws = ws;
+    CompileSessionPtr session(compSessionCreate(program, ws, COMP_SESSION_PROGRAM));
+    if (!session) return 1;
+    CompileSession* cp = session.get();
 
     // Libraries: the active list is read again, or the default one is built.
     LibraryIndex* li = libIndexOf(ws);
-    if (!li) {
-        freeCompileTables(cp);
-        return 1;
-    }
+    if (!li) return 1;
     if (li->count > 0) {
-        if (libIndexReadAll(cp, ws, li, 0, 0)) {
-            freeCompileTables(cp);
-            return 1;
-        }
+        if (libIndexReadAll(cp, ws, li, 0, 0)) return 1;
     } else if (ws->userLib || ws->orvexLib) {
         const char* names = ws->userLib ? "user" : "orvex";
-        if (transLibrary(ph, cp, ws, &names, nullptr, 0, 0, 0) > 0) {
-            freeCompileTables(cp);
-            return 1;
-        }
+        if (transLibrary(ph, cp, ws, &names, nullptr, 0, 0, 0) > 0) return 1;
     }
+    if (cp->undeftab) cp->undeftab[0] = 0; // what the library reading queued is not this compile's
 
     cp->roCompile = roCompile;
     cp->roExisting = roExisting;
-
-    cp->defArray = static_cast<uint8_t*>(calloc(1, size_t(DEF_ARRAY_BYTES)));
-    if (!cp->defArray) {
-        writeOutputText("Allocate failed for DEF_array. Notify Tarnex Systems.\n");
-        freeCompileTables(cp);
-        return 1;
-    }
-    cp->undeftabCapacity = UNDEFTAB_CAPACITY;
-    free(cp->undeftab);
-    cp->undeftab = static_cast<char*>(malloc(size_t(cp->undeftabCapacity)));
-    if (!cp->undeftab) {
-        writeOutputText("Allocate failed for undeftab. Notify Tarnex Systems.\n");
-        freeCompileTables(cp);
-        return 1;
-    }
-    cp->undeftab[0] = 0;
+    program->roExisting = roExisting;
     if (ws->autoloadState != 0) {
         undefMarkPass(cp, MARK_RESET);
         if (ws->autoloadState == 1) undefMarkPass(cp, MARK_QUEUE);
     }
-    if (compDefineMemorySizes(cp)) {
-        freeCompileTables(cp);
-        return 1;
-    }
+    if (compDefineMemorySizes(cp)) return 1;
     if (cp->make) usedFilesRead(cp);
 
     int32_t result = kind == COMP_KIND_FILE ? compCompileFile(ph, cp, fileName) : compCompileText(ph, cp, text);
     if (interrupted && stopRequested(ph)) *interrupted = 1;
-    freeCompileTables(cp);
-    if (cp->make) usedFilesWrite(ws);
+    const bool make = cp->make != 0;
+    if (kept) *kept = std::move(session);
+    else session.reset();
+    if (make) usedFilesWrite(ws);
     return result;
 }
 
-int32_t compCreateNumericDefine(CompiledProgram* cp, const char* name, uint64_t value) {
+int32_t compCreateNumericDefine(CompileSession* cp, const char* name, uint64_t value) {
     char text[32];
     snprintf(text, sizeof text, "%" PRIu64, value);
     int32_t e = ppDefineAdd(cp, name, text, 0);
@@ -168,7 +124,7 @@ int32_t compCreateNumericDefine(CompiledProgram* cp, const char* name, uint64_t 
     return e;
 }
 
-int32_t compDefineMemorySizes(CompiledProgram* cp) {
+int32_t compDefineMemorySizes(CompileSession* cp) {
     int64_t pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
     uint64_t memory = pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) : 0;
     int32_t e = compCreateNumericDefine(cp, "SYSTEM_MEMORY", memory);
@@ -176,7 +132,7 @@ int32_t compDefineMemorySizes(CompiledProgram* cp) {
     return compCreateNumericDefine(cp, "DEFAULT_MEMORY_CHUNK", uint64_t(double(memory) * 0.2));
 }
 
-int32_t compCompileFile(ProgramHandle* ph, CompiledProgram* cp, const char* fileName) {
+int32_t compCompileFile(ProgramHandle* ph, CompileSession* cp, const char* fileName) {
     char* buf = static_cast<char*>(malloc(size_t(STMT_BUF_SIZE)));
     if (!buf) return 1;
     cp->stmtBuf = buf;
@@ -249,7 +205,7 @@ int32_t compCompileFile(ProgramHandle* ph, CompiledProgram* cp, const char* file
         compFail(cp, ERR_EXPECTED_THREADSTAT_THREADBEGIN_THREADJOIN, nullptr, 0, 0);
     }
     bool failed = stopRequested(ph) || cp->fatal || cp->autoloadFailures || cp->errorCount || cp->errorCount2;
-    cp->codeLength = failed || !code ? 0 : int64_t(code - reinterpret_cast<uint8_t*>(cp->code));
+    compSessionYieldCode(cp, failed || !code ? 0 : int64_t(code - reinterpret_cast<uint8_t*>(cp->code)));
     free(buf);
     cp->stmtBuf = nullptr;
     return compFinishChecks(cp, lastName.c_str());
@@ -259,7 +215,7 @@ namespace {
 
 // An eval text inside a running procedure: its parameters and locals, numbered as in the
 // procedure, resolve before the globals. False when there is no such scope.
-bool evalSeedScope(CompiledProgram* cp) {
+bool evalSeedScope(CompileSession* cp) {
     if (!cp->inProcedure || !cp->scopeHeader || !cp->scopeParams || cp->inProc) return false;
     const auto* header = static_cast<const ProcHeader*>(cp->scopeHeader);
     const auto* desc = static_cast<const ProcParamDesc*>(cp->scopeParams);
@@ -279,7 +235,7 @@ bool evalSeedScope(CompiledProgram* cp) {
     return true;
 }
 
-int32_t compileTextLoop(ProgramHandle* ph, CompiledProgram* cp, const char* text, bool eval) {
+int32_t compileTextLoop(ProgramHandle* ph, CompileSession* cp, const char* text, bool eval) {
     char* buf = static_cast<char*>(malloc(size_t(STMT_BUF_SIZE)));
     if (!buf) return 1;
     cp->stmtBuf = buf;
@@ -349,7 +305,7 @@ int32_t compileTextLoop(ProgramHandle* ph, CompiledProgram* cp, const char* text
         compFail(cp, ERR_EXPECTED_THREADSTAT_THREADBEGIN_THREADJOIN, nullptr, 0, 0);
     }
     bool failed = stopRequested(ph) || cp->fatal || cp->autoloadFailures || cp->errorCount || cp->errorCount2;
-    cp->codeLength = failed || !code ? 0 : int64_t(code - reinterpret_cast<uint8_t*>(cp->code));
+    compSessionYieldCode(cp, failed || !code ? 0 : int64_t(code - reinterpret_cast<uint8_t*>(cp->code)));
     free(buf);
     cp->stmtBuf = nullptr;
     return compFinishChecks(cp, nullptr);
@@ -357,15 +313,15 @@ int32_t compileTextLoop(ProgramHandle* ph, CompiledProgram* cp, const char* text
 
 } // namespace
 
-int32_t compCompileText(ProgramHandle* ph, CompiledProgram* cp, const char* text) {
+int32_t compCompileText(ProgramHandle* ph, CompileSession* cp, const char* text) {
     return compileTextLoop(ph, cp, text, false);
 }
 
-int32_t compCompileEvalText(ProgramHandle* ph, CompiledProgram* cp, const char* text) {
+int32_t compCompileEvalText(ProgramHandle* ph, CompileSession* cp, const char* text) {
     return compileTextLoop(ph, cp, text, true);
 }
 
-int32_t compCompileFileStatements(ProgramHandle* ph, CompiledProgram* cp, int32_t fileId, char* buf,
+int32_t compCompileFileStatements(ProgramHandle* ph, CompileSession* cp, int32_t fileId, char* buf,
                                   FILE* file, int32_t* stmtLine, int32_t* currentLine, int32_t maxLen,
                                   uint8_t** code) {
     int32_t lastMarked = *currentLine;
@@ -424,13 +380,13 @@ int32_t compCompileFileStatements(ProgramHandle* ph, CompiledProgram* cp, int32_
     return 0;
 }
 
-int32_t compFailUnreadable(CompiledProgram* cp, const char* name, int32_t fileId, int32_t line) {
+int32_t compFailUnreadable(CompileSession* cp, const char* name, int32_t fileId, int32_t line) {
     const int err = errno;
     std::string detail = std::string(name) + ": " + strerror(err);
     return compFail(cp, SRC_OPEN_UNREADABLE, detail.c_str(), fileId, line);
 }
 
-FILE* compOpenSource(CompiledProgram* cp, const char* name, int32_t* fileId, int32_t* status) {
+FILE* compOpenSource(CompileSession* cp, const char* name, int32_t* fileId, int32_t* status) {
     *status = SRC_OPEN_OK;
     *fileId = 0;
     Workspace* ws = cp->ws;
@@ -529,7 +485,7 @@ FILE* compOpenSource(CompiledProgram* cp, const char* name, int32_t* fileId, int
     return f;
 }
 
-int32_t compCloseSource(CompiledProgram* cp, FILE* file, int32_t fileId) {
+int32_t compCloseSource(CompileSession* cp, FILE* file, int32_t fileId) {
     Workspace* ws = cp->ws;
     int32_t bad = fclose(file) != 0;
     if (ws->compilerTrace == 1 || ws->compilerTrace == 2) {
@@ -541,7 +497,7 @@ int32_t compCloseSource(CompiledProgram* cp, FILE* file, int32_t fileId) {
     return 0;
 }
 
-int32_t compFinishChecks(CompiledProgram* cp, const char* fileName) {
+int32_t compFinishChecks(CompileSession* cp, const char* fileName) {
     if (stopRequested(nullptr)) return 1;
     for (int32_t i = 0; i < cp->labelCount && i < COMP_LABEL_MAX; ++i) {
         if (cp->labels[i].pos != CODE_POS_NONE) continue;
@@ -560,18 +516,13 @@ int32_t compFinishChecks(CompiledProgram* cp, const char* fileName) {
     return cp->fatal + cp->errorCount2 + cp->errorCount;
 }
 
-void compAbandonProc(CompiledProgram* cp, uint8_t** code) {
+void compAbandonProc(CompileSession* cp, uint8_t** code) {
     if (!cp->inProc) return;
     procAbandon(cp, code);
 }
 
 void compFreeProgram(CompiledProgram* cp) {
-    procAbandon(cp, nullptr);
-    freeCompileTables(cp);
     free(cp->code);
     cp->code = nullptr;
-    free(cp->locals);
-    cp->locals = nullptr;
-    free(cp->stmtBuf);
-    cp->stmtBuf = nullptr;
+    cp->codeSize = 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/errortable.h"
+#include "compiler/compsession.h"
 
 struct CompiledProgram;
 struct ProgramHandle;
@@ -17,23 +18,26 @@ constexpr int32_t SRC_OPEN_NOT_FOUND = 14;
 constexpr int32_t SRC_OPEN_NO_MEMORY = 30;
 constexpr int32_t SRC_OPEN_UNREADABLE = ERR_COULDNT_OPEN; // found, but a folder or not readable: errno says why
 
-// Kind 2 compiles the named file, kind 1 the text; 0 on success, else a failure count or 1.
+// Kind 2 compiles the named file, kind 1 the text, into the handle's program, in a session of
+// its own; 0 on success, else a failure count or 1. kept, when given, receives the session after
+// the compile for a look at its tables (else it is freed).
 int32_t compCompileProgram(ProgramHandle* ph, int32_t kind, const char* text, const char* fileName,
-                           int32_t roCompile, int32_t roExisting, int32_t* interrupted);
+                           int32_t roCompile, int32_t roExisting, int32_t* interrupted,
+                           CompileSessionPtr* kept = nullptr);
 // SYSTEM_MEMORY and DEFAULT_MEMORY_CHUNK: 0 or the define error.
-int32_t compDefineMemorySizes(CompiledProgram* cp);
-int32_t compCreateNumericDefine(CompiledProgram* cp, const char* name, uint64_t value);
-int32_t compCompileFile(ProgramHandle* ph, CompiledProgram* cp, const char* fileName);
-int32_t compCompileText(ProgramHandle* ph, CompiledProgram* cp, const char* text);
-int32_t compCompileEvalText(ProgramHandle* ph, CompiledProgram* cp, const char* text);
-int32_t compCompileFileStatements(ProgramHandle* ph, CompiledProgram* cp, int32_t fileId, char* buf,
+int32_t compDefineMemorySizes(CompileSession* cp);
+int32_t compCreateNumericDefine(CompileSession* cp, const char* name, uint64_t value);
+int32_t compCompileFile(ProgramHandle* ph, CompileSession* cp, const char* fileName);
+int32_t compCompileText(ProgramHandle* ph, CompileSession* cp, const char* text);
+int32_t compCompileEvalText(ProgramHandle* ph, CompileSession* cp, const char* text);
+int32_t compCompileFileStatements(ProgramHandle* ph, CompileSession* cp, int32_t fileId, char* buf,
                                   FILE* file, int32_t* stmtLine, int32_t* currentLine, int32_t maxLen,
                                   uint8_t** code);
-FILE* compOpenSource(CompiledProgram* cp, const char* name, int32_t* fileId, int32_t* status);
+FILE* compOpenSource(CompileSession* cp, const char* name, int32_t* fileId, int32_t* status);
 // After SRC_OPEN_UNREADABLE: "Couldn't open" with the name and the reason errno gives.
-int32_t compFailUnreadable(CompiledProgram* cp, const char* name, int32_t fileId, int32_t line);
-int32_t compCloseSource(CompiledProgram* cp, FILE* file, int32_t fileId);
-int32_t compFinishChecks(CompiledProgram* cp, const char* fileName);
-void compAbandonProc(CompiledProgram* cp, uint8_t** code);
-// Frees what a compile left in the CompiledProgram (the code buffer included).
+int32_t compFailUnreadable(CompileSession* cp, const char* name, int32_t fileId, int32_t line);
+int32_t compCloseSource(CompileSession* cp, FILE* file, int32_t fileId);
+int32_t compFinishChecks(CompileSession* cp, const char* fileName);
+void compAbandonProc(CompileSession* cp, uint8_t** code);
+// Frees the program's code buffer.
 void compFreeProgram(CompiledProgram* cp);

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "compiler/program.h"
+#include "compiler/compsession.h"
 #include "core/errors.h"
 #include "core/errortable.h"
 #include "core/messages.h"
@@ -40,7 +40,7 @@ void compReportError(SourceFileTable* files, const char* errorFile, int32_t err,
 
 namespace {
 
-void report(CompiledProgram* cp, int32_t err, const char* detail, int32_t fileId, int32_t line,
+void report(CompileSession* cp, int32_t err, const char* detail, int32_t fileId, int32_t line,
             int32_t kind) {
     Workspace* ws = cp->ws;
     compReportError(ws ? ws->sourceFiles : nullptr, ws ? ws->errorFile : "", err, detail, fileId,
@@ -49,16 +49,16 @@ void report(CompiledProgram* cp, int32_t err, const char* detail, int32_t fileId
 
 } // namespace
 
-void compError(CompiledProgram* cp, int32_t err, const char* detail, int32_t fileId, int32_t line) {
+void compError(CompileSession* cp, int32_t err, const char* detail, int32_t fileId, int32_t line) {
     report(cp, err, detail, fileId, line, ERR_KIND_ERROR);
 }
 
-void compReportWarning(CompiledProgram* cp, int32_t err, const char* detail, int32_t fileId,
+void compReportWarning(CompileSession* cp, int32_t err, const char* detail, int32_t fileId,
                        int32_t line) {
     report(cp, err, detail, fileId, line, ERR_KIND_INFO);
 }
 
-int32_t compFail(CompiledProgram* cp, int32_t err, const char* detail, int32_t fileId, int32_t line) {
+int32_t compFail(CompileSession* cp, int32_t err, const char* detail, int32_t fileId, int32_t line) {
     ++cp->errorCount;
     compError(cp, err, detail, fileId, line);
     return 0;
@@ -69,7 +69,7 @@ int32_t compInternalError(const char* errorFile, int32_t number) {
     return 1;
 }
 
-char* compSourceName(const CompiledProgram* cp, int32_t fileId, char* dest, int32_t size) {
+char* compSourceName(const CompileSession* cp, int32_t fileId, char* dest, int32_t size) {
     if (size <= 0) return dest;
     dest[0] = 0;
     const Workspace* ws = cp->ws;

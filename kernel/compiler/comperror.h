@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-struct CompiledProgram;
+struct CompileSession;
 struct SourceFileTable;
 
 constexpr int32_t COMP_MESSAGES_MAX = 3;    // later messages of a compile are counted, not written
@@ -16,12 +16,12 @@ void compReportError(SourceFileTable* files, const char* errorFile, int32_t err,
                      int32_t* counter, int32_t fileMode, int32_t kind);
 
 // The same with the position data of the compiled program; no error is counted.
-void compError(CompiledProgram* cp, int32_t err, const char* detail, int32_t fileId, int32_t line);
-void compReportWarning(CompiledProgram* cp, int32_t err, const char* detail, int32_t fileId,
+void compError(CompileSession* cp, int32_t err, const char* detail, int32_t fileId, int32_t line);
+void compReportWarning(CompileSession* cp, int32_t err, const char* detail, int32_t fileId,
                        int32_t line);
 // Counts an error and reports it; returns 0 (a translator's result after a reported error).
-int32_t compFail(CompiledProgram* cp, int32_t err, const char* detail, int32_t fileId, int32_t line);
+int32_t compFail(CompileSession* cp, int32_t err, const char* detail, int32_t fileId, int32_t line);
 // "Internal compiler error %d" to the error file; returns 1.
 int32_t compInternalError(const char* errorFile, int32_t number);
 // The file name of a report at fileId (the current source name for 0) into dest.
-char* compSourceName(const CompiledProgram* cp, int32_t fileId, char* dest, int32_t size);
+char* compSourceName(const CompileSession* cp, int32_t fileId, char* dest, int32_t size);

@@ -3,6 +3,7 @@
 #include "compiler/exprtrans.h"
 
 #include "compiler/autoload.h"
+#include "compiler/compsession.h"
 #include "compiler/procdef.h"
 
 #include <cctype>
@@ -14,7 +15,6 @@
 #include "compiler/comperror.h"
 #include "compiler/constparse.h"
 #include "compiler/nametables.h"
-#include "compiler/program.h"
 #include "compiler/symdeclare.h"
 #include "compiler/transemit.h"
 #include "compiler/transscan.h"
@@ -40,7 +40,7 @@ constexpr int32_t RES_FATAL = -1;
 constexpr int32_t RES_DONE = 2; // the call ended at its closing bracket
 
 struct ExprCall {
-    CompiledProgram* cp;
+    CompileSession* cp;
     Workspace* ws;
     const char* p;
     uint8_t** code;
@@ -56,10 +56,10 @@ struct ExprCall {
     bool assigned;       // a multiple assignment has had its `=`: its count word follows only one
 };
 
-int32_t exprRun(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t mode,
+int32_t exprRun(CompileSession* cp, const char** cursor, uint8_t** code, int32_t mode,
                 int32_t inProc, int32_t fileId, int32_t line);
 
-uint16_t* chainList(CompiledProgram* cp, int32_t rule, int32_t depth) {
+uint16_t* chainList(CompileSession* cp, int32_t rule, int32_t depth) {
     return cp->chainOps + (size_t(rule) * EXPR_CHAIN_DEPTHS + size_t(depth)) * EXPR_CHAIN_MAX;
 }
 
@@ -81,20 +81,20 @@ int32_t report(ExprCall& e, int32_t err, const char* at) {
 
 bool emitWord(ExprCall& e, int32_t v) { return codeEmitWord(e.cp, e.code, v) == 0; }
 
-const OperatorStackEntry* top(const CompiledProgram* cp) {
+const OperatorStackEntry* top(const CompileSession* cp) {
     return cp->opDepth > cp->opFloor ? &cp->opStack[cp->opDepth - 1] : nullptr;
 }
 
-bool topIs(const CompiledProgram* cp, int32_t op) {
+bool topIs(const CompileSession* cp, int32_t op) {
     const OperatorStackEntry* t = top(cp);
     return t && t->opcode == op;
 }
 
-const BracketStackEntry* innerBracket(const CompiledProgram* cp) {
+const BracketStackEntry* innerBracket(const CompileSession* cp) {
     return cp->brDepth > 0 ? &cp->brStack[cp->brDepth - 1] : nullptr;
 }
 
-bool insideIndex(const CompiledProgram* cp) {
+bool insideIndex(const CompileSession* cp) {
     const BracketStackEntry* b = innerBracket(cp);
     return b && b->kind == '[';
 }
@@ -118,7 +118,7 @@ int32_t pushInfix(ExprCall& e, int32_t op, int32_t prec, int32_t extra, const ch
 
 // A variable, pi, a call or `(` directly after `'` or `.'`.
 int32_t impliedProduct(ExprCall& e, const char* at) {
-    CompiledProgram* cp = e.cp;
+    CompileSession* cp = e.cp;
     if (e.lastOp == OPC_TRANSPOSE && topIs(cp, OPC_TRANSPOSE)) {
         --cp->opDepth;
         const OperatorStackEntry* below = top(cp);
@@ -161,7 +161,7 @@ bool constIndex(const char* p, int32_t* index, const char** after) {
 
 int32_t emitOperand(ExprCall& e, const char* name, int32_t kind, int64_t ref, bool local,
                     int32_t structIndex, const char* start) {
-    CompiledProgram* cp = e.cp;
+    CompileSession* cp = e.cp;
     int32_t r = operandPosition(e, start);
     if (r != RES_OK) return r;
     bool target = e.targetPending;
@@ -213,7 +213,7 @@ int32_t callArguments(ExprCall& e, int32_t callOp, const char* at) {
 }
 
 int32_t resolveUndefined(ExprCall& e, const char* name, const char* start, int64_t* offset) {
-    CompiledProgram* cp = e.cp;
+    CompileSession* cp = e.cp;
     if (cp->fatal || cp->roCompile) return RES_ERROR; // already reported
     if (e.inProc && cp->assignState == 2 && *e.p == '[') return report(e, ERR_UNDEFINED, name);
     int32_t mode = e.ws->autoloadState;
@@ -250,7 +250,7 @@ int32_t resolveUndefined(ExprCall& e, const char* name, const char* start, int64
 int32_t handleOperator(ExprCall& e, int32_t bi, int32_t word, const char* start);
 
 int32_t handleName(ExprCall& e) {
-    CompiledProgram* cp = e.cp;
+    CompileSession* cp = e.cp;
     const char* start = e.p;
     char name[COMP_NAME_LEN + 1];
     if (!transReadIdentifier(cp, &e.p, name, COMP_NAME_LEN, e.fileId, e.line)) return RES_ERROR;
@@ -310,7 +310,7 @@ int32_t handleName(ExprCall& e) {
 
 // `&name`: the address of a global, a local procedure pointer or a structure.
 int32_t handleAddress(ExprCall& e) {
-    CompiledProgram* cp = e.cp;
+    CompileSession* cp = e.cp;
     const char* start = e.p;
     ++e.p;
     char name[COMP_NAME_LEN + 1];
@@ -356,7 +356,7 @@ int32_t handleAddress(ExprCall& e) {
 
 // `*name` where an operand is expected: a dereferenced local structure pointer.
 int32_t handleDereference(ExprCall& e) {
-    CompiledProgram* cp = e.cp;
+    CompileSession* cp = e.cp;
     const char* start = e.p;
     const char* q = e.p + 1;
     if (!transIsIdentStart(*q)) return fail(e, ERR_SYNTAX, start);
@@ -391,7 +391,7 @@ int32_t handleDereference(ExprCall& e) {
 }
 
 int32_t handleString(ExprCall& e) {
-    CompiledProgram* cp = e.cp;
+    CompileSession* cp = e.cp;
     const char* start = e.p;
     if (e.expect == 0) return fail(e, ERR_OPERATOR_MISSING, start);
     const char* p = e.p + 1;
@@ -437,7 +437,7 @@ int32_t handleNumber(ExprCall& e) {
 }
 
 int32_t handleOperator(ExprCall& e, int32_t bi, int32_t word, const char* start) {
-    CompiledProgram* cp = e.cp;
+    CompileSession* cp = e.cp;
     int32_t op = builtinEntryOpcode(bi);
     int32_t prec = builtinEntryPrecedence(bi);
     switch (op) {
@@ -525,7 +525,7 @@ int32_t handleOperator(ExprCall& e, int32_t bi, int32_t word, const char* start)
 }
 
 int32_t openBracket(ExprCall& e, char kind) {
-    CompiledProgram* cp = e.cp;
+    CompileSession* cp = e.cp;
     if (cp->brDepth >= EXPR_BRSTACK_MAX) return fail(e, ERR_NESTING_TOO_DEEP, kind == '(' ? "( " : "[ ");
     cp->brStack[cp->brDepth++] = {kind, 0};
     ++cp->chainDepth;
@@ -554,7 +554,7 @@ int32_t handleOpenParen(ExprCall& e) {
 }
 
 int32_t handleCloseParen(ExprCall& e) {
-    CompiledProgram* cp = e.cp;
+    CompileSession* cp = e.cp;
     const char* start = e.p;
     const BracketStackEntry* b = innerBracket(cp);
     if (!b) return fail(e, ERR_MISSING_LEFT_PARENTHESIS, start);
@@ -593,7 +593,7 @@ int32_t handleOpenBracket(ExprCall& e) {
 }
 
 int32_t handleCloseBracket(ExprCall& e) {
-    CompiledProgram* cp = e.cp;
+    CompileSession* cp = e.cp;
     const char* start = e.p;
     const BracketStackEntry* b = innerBracket(cp);
     if (!b) return fail(e, ERR_MISSING_LEFT_BRACKET, start);
@@ -619,7 +619,7 @@ int32_t handleCloseBracket(ExprCall& e) {
 
 // A comma outside an index separates arguments, items or targets.
 int32_t handleSeparator(ExprCall& e, bool* endItem) {
-    CompiledProgram* cp = e.cp;
+    CompileSession* cp = e.cp;
     const char* start = e.p;
     if (e.expect != 0 && !exprYieldsOperand(e.lastOp)) return failFatal(e, ERR_OPERAND_MISSING, start);
     if (e.mode == EXPR_PRINT_ITEM && cp->brDepth == e.brBase) {
@@ -643,7 +643,7 @@ int32_t handleSeparator(ExprCall& e, bool* endItem) {
 
 // A blank inside an index is the SPACE operator unless it stands by a separator.
 int32_t handleBlank(ExprCall& e, bool* endItem) {
-    CompiledProgram* cp = e.cp;
+    CompileSession* cp = e.cp;
     const char* start = e.p;
     const char* next = skipSpaces(e.p);
     if (insideIndex(cp)) {
@@ -675,7 +675,7 @@ bool targetListToken(const ExprCall& e) {
 }
 
 int32_t handleToken(ExprCall& e, bool* endItem) {
-    CompiledProgram* cp = e.cp;
+    CompileSession* cp = e.cp;
     char c = *e.p;
     if (e.mode == EXPR_MULTI_ASSIGN && cp->assignState == 1 && cp->brDepth == e.brBase && !targetListToken(e))
         return fail(e, ERR_SYNTAX, e.p);
@@ -733,7 +733,7 @@ int32_t handleToken(ExprCall& e, bool* endItem) {
     return handleOperator(e, bi, word, start);
 }
 
-int32_t exprRun(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t mode,
+int32_t exprRun(CompileSession* cp, const char** cursor, uint8_t** code, int32_t mode,
                 int32_t inProc, int32_t fileId, int32_t line) {
     ExprCall e{};
     e.cp = cp;
@@ -797,7 +797,7 @@ int32_t exprRun(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_
 
 } // namespace
 
-int32_t exprPushOperator(CompiledProgram* cp, const char* text, int32_t opcode, int32_t precedence,
+int32_t exprPushOperator(CompileSession* cp, const char* text, int32_t opcode, int32_t precedence,
                          int32_t extra, int32_t fileId, int32_t line) {
     bool bracket = opcode == OPC_LPRN || opcode == OPC_LBRK || opcode == OPC_RBRK;
     if (cp->opDepth >= EXPR_OPSTACK_SLOTS || (!bracket && cp->opDepth - cp->brDepth >= EXPR_OPSTACK_MAX)) {
@@ -808,7 +808,7 @@ int32_t exprPushOperator(CompiledProgram* cp, const char* text, int32_t opcode, 
     return 0;
 }
 
-int32_t exprPopOperators(CompiledProgram* cp, int32_t minPrec, uint8_t** code, int32_t fileId,
+int32_t exprPopOperators(CompileSession* cp, int32_t minPrec, uint8_t** code, int32_t fileId,
                          int32_t line) {
     while (cp->opDepth > cp->opFloor && cp->opStack[cp->opDepth - 1].precedence >= minPrec) {
         OperatorStackEntry t = cp->opStack[--cp->opDepth];
@@ -821,7 +821,7 @@ int32_t exprPopOperators(CompiledProgram* cp, int32_t minPrec, uint8_t** code, i
     return 0;
 }
 
-int32_t exprEmitChained(CompiledProgram* cp, uint8_t** code, int32_t opcode, int32_t precedence) {
+int32_t exprEmitChained(CompileSession* cp, uint8_t** code, int32_t opcode, int32_t precedence) {
     const Workspace* ws = cp->ws;
     int32_t depth = cp->chainDepth;
     if (cp->chainOps && ws) {
@@ -859,7 +859,7 @@ int32_t exprEmitChained(CompiledProgram* cp, uint8_t** code, int32_t opcode, int
     return 0;
 }
 
-void exprResetStatement(CompiledProgram* cp) {
+void exprResetStatement(CompileSession* cp) {
     cp->opDepth = 0;
     cp->opFloor = 0;
     cp->brDepth = 0;
@@ -869,12 +869,12 @@ void exprResetStatement(CompiledProgram* cp) {
     cp->exprDepth = 0;
 }
 
-void exprFreeState(CompiledProgram* cp) {
+void exprFreeState(CompileSession* cp) {
     free(cp->chainOps);
     cp->chainOps = nullptr;
 }
 
-int32_t exprTranslate(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t mode,
+int32_t exprTranslate(CompileSession* cp, const char** cursor, uint8_t** code, int32_t mode,
                       int32_t inProc, int32_t fileId, int32_t line) {
     if (!cp->chainOps) {
         size_t n = size_t(EXPR_CHAIN_RULES) * EXPR_CHAIN_DEPTHS * EXPR_CHAIN_MAX;

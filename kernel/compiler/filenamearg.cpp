@@ -6,9 +6,9 @@
 
 #include "compiler/codebuf.h"
 #include "compiler/comperror.h"
+#include "compiler/compsession.h"
 #include "compiler/constparse.h"
 #include "compiler/nametables.h"
-#include "compiler/program.h"
 #include "compiler/symdeclare.h"
 #include "compiler/transscan.h"
 #include "core/opcodes.h"
@@ -20,7 +20,7 @@ constexpr int32_t REF_GLOBAL = 6;
 constexpr int32_t REF_LOCAL = 7;
 } // namespace
 
-int32_t transReadQuoted(CompiledProgram* cp, const char** cursor, char* out, int32_t* len, int32_t fileId,
+int32_t transReadQuoted(CompileSession* cp, const char** cursor, char* out, int32_t* len, int32_t fileId,
                         int32_t line) {
     const char* start = *cursor;
     const char* p = start + 1;
@@ -37,7 +37,7 @@ int32_t transReadQuoted(CompiledProgram* cp, const char** cursor, char* out, int
     return 1;
 }
 
-int32_t transSaveLoadSymbol(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t inProc,
+int32_t transSaveLoadSymbol(CompileSession* cp, const char** cursor, uint8_t** code, int32_t inProc,
                             int32_t fileId, int32_t line) {
     const char* p = *cursor;
     char name[COMP_NAME_LEN + 1];
@@ -66,7 +66,7 @@ int32_t transSaveLoadSymbol(CompiledProgram* cp, const char** cursor, uint8_t** 
     return kind;
 }
 
-int32_t transFileNameArg(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t inProc,
+int32_t transFileNameArg(CompileSession* cp, const char** cursor, uint8_t** code, int32_t inProc,
                          int32_t fileId, int32_t line) {
     const char* p = *cursor;
     char text[FILENAME_ARG_MAX + 1];

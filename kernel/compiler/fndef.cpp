@@ -8,9 +8,9 @@
 
 #include "compiler/codebuf.h"
 #include "compiler/comperror.h"
+#include "compiler/compsession.h"
 #include "compiler/exprtrans.h"
 #include "compiler/nametables.h"
-#include "compiler/program.h"
 #include "compiler/symdeclare.h"
 #include "compiler/transemit.h"
 #include "compiler/transscan.h"
@@ -39,7 +39,7 @@ struct Saved {
     int64_t lastLineMark, currentBlock;
 };
 
-void enterScratch(CompiledProgram* cp, Saved& s, uint8_t* scratch) {
+void enterScratch(CompileSession* cp, Saved& s, uint8_t* scratch) {
     s = Saved{cp->code, cp->codeSize, cp->codeLimit, cp->locals, cp->localCount, cp->localCapacity,
               cp->localStar, cp->inProc, cp->procFlags, cp->labelCount, cp->jumpCount, cp->blockDepth,
               cp->blockFloor, cp->lastLineMark, cp->currentBlock};
@@ -54,7 +54,7 @@ void enterScratch(CompiledProgram* cp, Saved& s, uint8_t* scratch) {
     cp->currentBlock = 0;
 }
 
-void leaveScratch(CompiledProgram* cp, const Saved& s) {
+void leaveScratch(CompileSession* cp, const Saved& s) {
     free(cp->code);
     cp->code = s.code;
     cp->codeSize = s.size;
@@ -73,7 +73,7 @@ void leaveScratch(CompiledProgram* cp, const Saved& s) {
     cp->currentBlock = s.currentBlock;
 }
 
-int32_t readReturns(CompiledProgram* cp, const char** cursor, int32_t* returns, int32_t fileId, int32_t line) {
+int32_t readReturns(CompileSession* cp, const char** cursor, int32_t* returns, int32_t fileId, int32_t line) {
     const char* p = skipSpaces(*cursor);
     *returns = 1;
     const char* q = p;
@@ -96,7 +96,7 @@ int32_t readReturns(CompiledProgram* cp, const char** cursor, int32_t* returns, 
 
 } // namespace
 
-int32_t fnCountArguments(CompiledProgram* cp, const char* p, int32_t fileId, int32_t line) {
+int32_t fnCountArguments(CompileSession* cp, const char* p, int32_t fileId, int32_t line) {
     p = skipSpaces(p);
     if (*p != '(') return 0;
     ++p;
@@ -120,7 +120,7 @@ int32_t fnCountArguments(CompiledProgram* cp, const char* p, int32_t fileId, int
     }
 }
 
-int32_t transFnDefinition(CompiledProgram* cp, const char** cursor, int32_t inProc, int32_t fileId, int32_t line) {
+int32_t transFnDefinition(CompileSession* cp, const char** cursor, int32_t inProc, int32_t fileId, int32_t line) {
     Workspace* ws = cp->ws;
     uint8_t* scratch = static_cast<uint8_t*>(calloc(1, size_t(FN_SCRATCH_BYTES)));
     if (!scratch) return compFail(cp, ERR_NOMEM, nullptr, fileId, line);

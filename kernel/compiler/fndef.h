@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
-struct CompiledProgram;
+struct CompileSession;
 
 constexpr int64_t FN_SCRATCH_BYTES = 1048576;
 constexpr int64_t FN_BLOCK_MAX = 65536;     // header, code and descriptors stay below this
 constexpr int32_t FN_MAX_ARGS = 1023;
 
 // 1 when the function was defined; 0 after an error; -1 when memory or the code area ran out.
-int32_t transFnDefinition(CompiledProgram* cp, const char** cursor, int32_t inProc, int32_t fileId, int32_t line);
+int32_t transFnDefinition(CompileSession* cp, const char** cursor, int32_t inProc, int32_t fileId, int32_t line);
 // The argument count of the list at p, or -1 after an error.
-int32_t fnCountArguments(CompiledProgram* cp, const char* p, int32_t fileId, int32_t line);
+int32_t fnCountArguments(CompileSession* cp, const char* p, int32_t fileId, int32_t line);

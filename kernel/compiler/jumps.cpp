@@ -9,8 +9,8 @@
 #include "compiler/blocks.h"
 #include "compiler/codebuf.h"
 #include "compiler/comperror.h"
+#include "compiler/compsession.h"
 #include "compiler/exprtrans.h"
-#include "compiler/program.h"
 #include "compiler/stmttrans.h"
 #include "compiler/symdeclare.h"
 #include "compiler/transemit.h"
@@ -20,20 +20,20 @@
 
 namespace {
 
-int32_t findLabel(const CompiledProgram* cp, const char* name) {
+int32_t findLabel(const CompileSession* cp, const char* name) {
     for (int32_t i = 0; i < cp->labelCount; ++i)
         if (strncasecmp(cp->labels[i].name, name, COMP_NAME_LEN) == 0) return i;
     return -1;
 }
 
-bool tablesFull(CompiledProgram* cp) {
+bool tablesFull(CompileSession* cp) {
     if (cp->labelCount < COMP_LABEL_MAX && cp->jumpCount < COMP_JUMP_MAX) return false;
     cp->fatal = COMP_FATAL_MEMORY;
     return true;
 }
 
 // The slot of a jump to the label: filled now when the label is defined, else pending.
-int32_t jumpToLabel(CompiledProgram* cp, uint8_t** code, const char* name) {
+int32_t jumpToLabel(CompileSession* cp, uint8_t** code, const char* name) {
     int64_t slot;
     if (codeEmitOpenSlot(cp, code, &slot)) return TRANS_STOP;
     int32_t i = findLabel(cp, name);
@@ -60,7 +60,7 @@ int32_t jumpToLabel(CompiledProgram* cp, uint8_t** code, const char* name) {
     return TRANS_OK;
 }
 
-int32_t readLabelName(CompiledProgram* cp, const char** cursor, char* name, int32_t fileId, int32_t line) {
+int32_t readLabelName(CompileSession* cp, const char** cursor, char* name, int32_t fileId, int32_t line) {
     const char* p = skipSpaces(*cursor);
     const char* w = p;
     if (!transReadIdentifier(cp, &p, name, COMP_NAME_LEN, fileId, line)) {
@@ -73,7 +73,7 @@ int32_t readLabelName(CompiledProgram* cp, const char** cursor, char* name, int3
 
 } // namespace
 
-int32_t transLabel(CompiledProgram* cp, const char** cursor, uint8_t** code, const char* name, int32_t inProc,
+int32_t transLabel(CompileSession* cp, const char** cursor, uint8_t** code, const char* name, int32_t inProc,
                    int32_t fileId, int32_t line) {
     (void)cursor;
     (void)inProc;
@@ -95,7 +95,7 @@ int32_t transLabel(CompiledProgram* cp, const char** cursor, uint8_t** code, con
     return 1;
 }
 
-int32_t transGotoGosub(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t opcode, int32_t inProc,
+int32_t transGotoGosub(CompileSession* cp, const char** cursor, uint8_t** code, int32_t opcode, int32_t inProc,
                        int32_t fileId, int32_t line) {
     if (tablesFull(cp)) return TRANS_ERROR;
     char name[COMP_NAME_LEN + 1];
@@ -113,7 +113,7 @@ int32_t transGotoGosub(CompiledProgram* cp, const char** cursor, uint8_t** code,
     return jumpToLabel(cp, code, name);
 }
 
-int32_t transLoopNextIndex(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t opcode,
+int32_t transLoopNextIndex(CompileSession* cp, const char** cursor, uint8_t** code, int32_t opcode,
                            int32_t inProc, int32_t fileId, int32_t line) {
     if (tablesFull(cp)) return TRANS_ERROR;
     char label[COMP_NAME_LEN + 1];

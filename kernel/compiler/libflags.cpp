@@ -6,7 +6,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "compiler/program.h"
+#include "compiler/compsession.h"
 #include "compiler/transscan.h"
 #include "core/errors.h"
 #include "core/messages.h"
@@ -31,7 +31,7 @@ const LibFlag libFlagTable[] = {
 };
 static_assert(sizeof libFlagTable / sizeof libFlagTable[0] == LIB_FLAG_COUNT);
 
-int32_t flagMessage(CompiledProgram* cp, const char* fmt, const char* word, int32_t fileId, int32_t line) {
+int32_t flagMessage(CompileSession* cp, const char* fmt, const char* word, int32_t fileId, int32_t line) {
     char msg[COMP_NAME_LEN + 64];
     snprintf(msg, sizeof msg, fmt, word);
     char file[COMP_PATH_LEN] = "";
@@ -46,7 +46,7 @@ int32_t flagMessage(CompiledProgram* cp, const char* fmt, const char* word, int3
 
 const char* libFlagName(int32_t i) { return i >= 0 && i < LIB_FLAG_COUNT ? libFlagTable[i].name : nullptr; }
 
-int32_t libParseFlags(CompiledProgram* cp, const char** cursor, int32_t* flags, int32_t fileId, int32_t line) {
+int32_t libParseFlags(CompileSession* cp, const char** cursor, int32_t* flags, int32_t fileId, int32_t line) {
     const char* p = skipSpaces(*cursor);
     while (*p == '-') {
         ++p;

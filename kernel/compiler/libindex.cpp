@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "compiler/comperror.h"
-#include "compiler/program.h"
+#include "compiler/compsession.h"
 #include "compiler/srcpaths.h"
 #include "compiler/undeftab.h"
 #include "core/errortable.h"
@@ -347,7 +347,7 @@ int32_t libIndexReadFile(FILE* f, int32_t make, const char* srcPath, const char*
     return 0;
 }
 
-int32_t libIndexReadAll(CompiledProgram* cp, Workspace* ws, LibraryIndex* li, int32_t fileId, int32_t line) {
+int32_t libIndexReadAll(CompileSession* cp, Workspace* ws, LibraryIndex* li, int32_t fileId, int32_t line) {
     engLockExclusive(li->lock);
     libIndexClear(li);
     for (int32_t i = 0; i < li->count;) {
@@ -437,7 +437,7 @@ bool libraryPath(const char* name, const char* searchList, char* out) {
 
 } // namespace
 
-int32_t libActivate(Workspace* ws, CompiledProgram* cp, const char** cursor, int32_t statementForm, char** init,
+int32_t libActivate(Workspace* ws, CompileSession* cp, const char** cursor, int32_t statementForm, char** init,
                     int32_t fileId, int32_t line) {
     LibraryIndex* li = libIndexOf(ws);
     if (!li) return 30;
@@ -565,7 +565,7 @@ void usedFilesWrite(Workspace* ws) {
     }
 }
 
-void usedFilesRead(CompiledProgram* cp) {
+void usedFilesRead(CompileSession* cp) {
     LibraryIndex* li = libIndexOf(cp->ws);
     if (!li || !li->usedFile[0]) return;
     FILE* f = fopen(li->usedFile, "rb");

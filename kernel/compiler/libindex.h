@@ -18,7 +18,7 @@
 #include <cstdio>
 
 struct Workspace;
-struct CompiledProgram;
+struct CompileSession;
 struct EngineLock;
 
 constexpr int32_t LIB_PATH_LEN = 1024;
@@ -69,7 +69,7 @@ int32_t libIndexReadFile(FILE* f, int32_t make, const char* srcPath, const char*
                          LibraryIndex* li, const char* indexPath, int32_t library);
 // Empties the lists and reads every active index; an index that does not open is reported (when a
 // compile state is given) as warning 290 and leaves the list. 0, or 1 when one could not be read.
-int32_t libIndexReadAll(CompiledProgram* cp, Workspace* ws, LibraryIndex* li, int32_t fileId, int32_t line);
+int32_t libIndexReadAll(CompileSession* cp, Workspace* ws, LibraryIndex* li, int32_t fileId, int32_t line);
 const LibSymbolEntry* libIndexFindSymbol(const LibraryIndex* li, const char* name);
 int32_t libIndexAddSymbol(int32_t declareWarn, LibraryIndex* li, const LibSymbolEntry* e);
 int32_t libIndexAddDef(int32_t declareWarn, LibraryIndex* li, const LibSymbolEntry* e);
@@ -79,7 +79,7 @@ void libIndexClear(LibraryIndex* li);
 // statementForm: names that do not open are error 290; init (when given) receives each activated
 // library's initialisation file that exists, as "#include " lines joined by '\n'.
 // 0, 1 when an index could not be read, 30 when memory ran out.
-int32_t libActivate(Workspace* ws, CompiledProgram* cp, const char** cursor, int32_t statementForm, char** init,
+int32_t libActivate(Workspace* ws, CompileSession* cp, const char** cursor, int32_t statementForm, char** init,
                     int32_t fileId, int32_t line);
 // The same in the form other callers use: silent, no initialisation files, no compile state.
 int32_t AddLibToList(Workspace* ws, const char** cursor, int32_t fileId, int32_t line);
@@ -88,7 +88,7 @@ void libFolder(const Workspace* ws, char* dest, size_t size);
 char* libSearchList(const Workspace* ws);
 
 // Make mode: files changed since the last compile are queued; the used ones listed after it.
-void usedFilesRead(CompiledProgram* cp);
+void usedFilesRead(CompileSession* cp);
 void usedFilesWrite(Workspace* ws);
 // For the run statement: 1 or a modification time when the source exists, else 0.
 int64_t sourceFileExists(Workspace* ws, char* path);

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "compiler/comperror.h"
+#include "compiler/compsession.h"
 #include "compiler/libindex.h"
 #include "compiler/preproc.h"
-#include "compiler/program.h"
 #include "compiler/transscan.h"
 #include "core/messages.h"
 #include "state/workspace.h"
@@ -46,7 +46,7 @@ void listing(Workspace* ws, LibraryIndex* li) {
 
 } // namespace
 
-int32_t transLibrary(void* ph, CompiledProgram* cp, Workspace* ws, const char** cursor, uint8_t** code,
+int32_t transLibrary(void* ph, CompileSession* cp, Workspace* ws, const char** cursor, uint8_t** code,
                      int32_t statementFlag, int32_t fileId, int32_t line) {
     if (cp && cp->roCompile) {
         compFail(cp, ERR_LIBRARY_STATEMENT_ILLEGAL_READONLY, nullptr, fileId, line);
@@ -90,7 +90,7 @@ int32_t transLibrary(void* ph, CompiledProgram* cp, Workspace* ws, const char** 
     return result;
 }
 
-int32_t wsAddLibrary(Workspace* ws, CompiledProgram* cp, const char** cursor, int32_t fileId, int32_t line) {
+int32_t wsAddLibrary(Workspace* ws, CompileSession* cp, const char** cursor, int32_t fileId, int32_t line) {
     (void)cp;
     return AddLibToList(ws, cursor, fileId, line);
 }

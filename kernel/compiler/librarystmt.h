@@ -4,15 +4,15 @@
 
 #include <cstdint>
 
-struct CompiledProgram;
+struct CompileSession;
 struct Workspace;
 
 constexpr int32_t LIB_LABEL_WIDTH = 14;
 
-// Statement form: statementFlag 1, a compiled program and a code position; the driver's silent
+// Statement form: statementFlag 1, a compile session and a code position; the driver's silent
 // form passes no code position and 0. -1 in a read-only compile or when memory runs out, 0 after
 // the listing, else the reader's result (0 or 1) or an initialisation file's positive result.
-int32_t transLibrary(void* ph, CompiledProgram* cp, Workspace* ws, const char** cursor, uint8_t** code,
+int32_t transLibrary(void* ph, CompileSession* cp, Workspace* ws, const char** cursor, uint8_t** code,
                      int32_t statementFlag, int32_t fileId, int32_t line);
 // The workspace's own settings, for callers outside a compile.
-int32_t wsAddLibrary(Workspace* ws, CompiledProgram* cp, const char** cursor, int32_t fileId, int32_t line);
+int32_t wsAddLibrary(Workspace* ws, CompileSession* cp, const char** cursor, int32_t fileId, int32_t line);

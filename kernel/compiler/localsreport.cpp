@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "compiler/comperror.h"
-#include "compiler/program.h"
+#include "compiler/compsession.h"
 #include "compiler/symdeclare.h"
 #include "core/errors.h"
 #include "core/messages.h"
@@ -25,7 +25,7 @@ constexpr int32_t REF_LINE_MIN = 34;
 constexpr int32_t REF_LINE_MAX = 128;
 
 // Sends text to the error file one line at a time.
-void emit(CompiledProgram* cp, const std::string& text) {
+void emit(CompileSession* cp, const std::string& text) {
     size_t at = 0;
     while (at < text.size()) {
         size_t nl = text.find('\n', at);
@@ -48,7 +48,7 @@ std::string fmt(const char* f, const char* s, int32_t n = 0) {
 
 std::string nameOf(const CompLocal& l) { return std::string(l.name, strnlen(l.name, COMP_NAME_LEN)); }
 
-std::string nameList(const CompiledProgram* cp, int32_t from, int32_t to) {
+std::string nameList(const CompileSession* cp, int32_t from, int32_t to) {
     if (from >= to) return "      * none *\n";
     std::string out(LIST_INDENT, ' ');
     int32_t col = LIST_INDENT;
@@ -98,7 +98,7 @@ bool parseRef(const char* buf, std::string* name, int32_t* line, int32_t* kind) 
     return true;
 }
 
-int32_t localPosition(const CompiledProgram* cp, const std::string& name) {
+int32_t localPosition(const CompileSession* cp, const std::string& name) {
     for (int32_t i = 0; i < cp->localCount; ++i)
         if (symNameCompare(name.c_str(), cp->locals[i].name) == 0) return i;
     return -1;
@@ -153,7 +153,7 @@ std::string refList(const char* path, const char* none, Head head, More more) {
 
 } // namespace
 
-void procReportHead(CompiledProgram* cp, int32_t keyword, int32_t args, int32_t returns, int32_t fileId,
+void procReportHead(CompileSession* cp, int32_t keyword, int32_t args, int32_t returns, int32_t fileId,
                     int32_t line) {
     char file[COMP_PATH_LEN];
     compSourceName(cp, fileId, file, sizeof file);
@@ -167,7 +167,7 @@ void procReportHead(CompiledProgram* cp, int32_t keyword, int32_t args, int32_t 
     emit(cp, t);
 }
 
-void procReportGlobalRefs(CompiledProgram* cp, char** text) {
+void procReportGlobalRefs(CompileSession* cp, char** text) {
     std::string out;
     if (!(cp->procFlags & PROCF_USES_GLOBALS)) {
         out = "\n      * none *\n";
@@ -187,7 +187,7 @@ void procReportGlobalRefs(CompiledProgram* cp, char** text) {
     *text = dupText(out);
 }
 
-void procReportLocalRefs(CompiledProgram* cp, char** text) {
+void procReportLocalRefs(CompileSession* cp, char** text) {
     std::string out = refList(
         cp->locRefFile, "\n      * none *\n",
         [&](const std::string& name, int32_t line, int32_t kind) {
@@ -203,7 +203,7 @@ void procReportLocalRefs(CompiledProgram* cp, char** text) {
     *text = dupText(out);
 }
 
-void procLocalsReport(CompiledProgram* cp) {
+void procLocalsReport(CompileSession* cp) {
     int32_t args = int32_t((cp->procFlags >> PROCF_ARGS_SHIFT) & PROCF_COUNT_MASK);
     if (args > cp->localCount) args = cp->localCount;
     std::string t;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-struct CompiledProgram;
+struct CompileSession;
 
 constexpr int32_t REPORT_WRAP_COLUMN = 40;   // name lists continue on a new line from here
 constexpr int32_t REPORT_REF_WRAP = 68;      // reference lines continue from here
@@ -15,14 +15,14 @@ constexpr int32_t REF_KIND_LABEL_DEF = 1;
 constexpr int32_t REF_KIND_LABEL_USE = 2;
 
 // The head written at a proc or keyword statement.
-void procReportHead(CompiledProgram* cp, int32_t keyword, int32_t args, int32_t returns, int32_t fileId,
+void procReportHead(CompileSession* cp, int32_t keyword, int32_t args, int32_t returns, int32_t fileId,
                     int32_t line);
 // The report at endp; the locals table is left unchanged.
-void procLocalsReport(CompiledProgram* cp);
+void procLocalsReport(CompileSession* cp);
 // The two reference sections, as text.
-void procReportGlobalRefs(CompiledProgram* cp, char** text);
-void procReportLocalRefs(CompiledProgram* cp, char** text);
+void procReportGlobalRefs(CompileSession* cp, char** text);
+void procReportLocalRefs(CompileSession* cp, char** text);
 
 // One reference line into the procedure's sorted list files; 0, or 1 after error 295.
-int32_t compGlobalsListAdd(CompiledProgram* cp, const char* name, int32_t line, int32_t fileId);
-int32_t compLocalsListAdd(CompiledProgram* cp, const char* name, int32_t line, int32_t kind, int32_t fileId);
+int32_t compGlobalsListAdd(CompileSession* cp, const char* name, int32_t line, int32_t fileId);
+int32_t compLocalsListAdd(CompileSession* cp, const char* name, int32_t line, int32_t kind, int32_t fileId);

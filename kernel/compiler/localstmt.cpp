@@ -6,8 +6,8 @@
 #include <strings.h>
 
 #include "compiler/comperror.h"
+#include "compiler/compsession.h"
 #include "compiler/procdef.h"
-#include "compiler/program.h"
 #include "compiler/symdeclare.h"
 #include "compiler/transscan.h"
 #include "core/errortable.h"
@@ -17,7 +17,7 @@
 namespace {
 
 // The type word after `:`; 0 when it is none of the known words.
-int32_t readType(CompiledProgram* cp, const char** cursor, int32_t* structIndex, int32_t fileId, int32_t line) {
+int32_t readType(CompileSession* cp, const char** cursor, int32_t* structIndex, int32_t fileId, int32_t line) {
     const char* p = skipSpaces(*cursor);
     char word[COMP_NAME_LEN + 1];
     if (!transReadIdentifier(cp, &p, word, COMP_NAME_LEN, fileId, line)) return 0;
@@ -41,7 +41,7 @@ int32_t readType(CompiledProgram* cp, const char** cursor, int32_t* structIndex,
 
 } // namespace
 
-int32_t compLocalStatement(CompiledProgram* cp, const char** cursor, int32_t fileId, int32_t line) {
+int32_t compLocalStatement(CompileSession* cp, const char** cursor, int32_t fileId, int32_t line) {
     const char* p = skipSpaces(*cursor);
     if (*p == '*') {
         cp->localStar = 1;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-struct CompiledProgram;
+struct CompileSession;
 
 // 1 on success, else 0 (errors reported).
-int32_t compLocalStatement(CompiledProgram* cp, const char** cursor, int32_t fileId, int32_t line);
+int32_t compLocalStatement(CompileSession* cp, const char** cursor, int32_t fileId, int32_t line);

@@ -12,7 +12,7 @@
 #include "compiler/codebuf.h"
 #include "compiler/compdriver.h"
 #include "compiler/comperror.h"
-#include "compiler/program.h"
+#include "compiler/compsession.h"
 #include "compiler/srcpaths.h"
 #include "compiler/transemit.h"
 #include "compiler/transscan.h"
@@ -31,8 +31,8 @@ constexpr int32_t SRCFILE_KEYWORD_LEN = 8; // "#SRCFILE"
 constexpr int32_t KERNEL_MAJOR = 25, KERNEL_MINOR = 0, KERNEL_PATCH = 1;
 constexpr const char* FILE_DIR_NAME = "__FILE_DIR";
 
-DefineEntry* table(CompiledProgram* cp) { return reinterpret_cast<DefineEntry*>(cp->defArray); }
-const DefineEntry* table(const CompiledProgram* cp) { return reinterpret_cast<const DefineEntry*>(cp->defArray); }
+DefineEntry* table(CompileSession* cp) { return reinterpret_cast<DefineEntry*>(cp->defArray); }
+const DefineEntry* table(const CompileSession* cp) { return reinterpret_cast<const DefineEntry*>(cp->defArray); }
 
 bool nameEquals(const char* a, const char* b, bool matchCase) {
     return matchCase ? strcmp(a, b) == 0 : strcasecmp(a, b) == 0;
@@ -40,18 +40,18 @@ bool nameEquals(const char* a, const char* b, bool matchCase) {
 
 bool identChar(char c) { return transIsIdentChar(c); }
 
-int32_t countError(CompiledProgram* cp, int32_t err) {
+int32_t countError(CompileSession* cp, int32_t err) {
     ++cp->errorCount2;
     return err;
 }
 
-void recomputeSkipping(CompiledProgram* cp) {
+void recomputeSkipping(CompileSession* cp) {
     cp->ifSkipping = 0;
     for (int32_t i = 0; i <= cp->ifDepth && i < COMP_IF_LEVELS; ++i)
         if (cp->ifStack[i]) cp->ifSkipping = 1;
 }
 
-int32_t pushLevel(CompiledProgram* cp, bool skip) {
+int32_t pushLevel(CompileSession* cp, bool skip) {
     if (cp->ifDepth + 1 >= COMP_IF_LEVELS) {
         cp->ifDepth = 0;
         recomputeSkipping(cp);
@@ -63,7 +63,7 @@ int32_t pushLevel(CompiledProgram* cp, bool skip) {
 }
 
 // The name after the keyword letters: up to the next white space; 8 when empty or too long.
-int32_t readName(CompiledProgram* cp, const char* p, char* name, const char** after) {
+int32_t readName(CompileSession* cp, const char* p, char* name, const char** after) {
     while (*p == ' ' || *p == '\t') ++p;
     const char* s = p;
     while (*p && !isspace((unsigned char)*p)) ++p;
@@ -75,7 +75,7 @@ int32_t readName(CompiledProgram* cp, const char* p, char* name, const char** af
     return 0;
 }
 
-int32_t defineDirective(CompiledProgram* cp, const char* rest, int32_t matchCase) {
+int32_t defineDirective(CompileSession* cp, const char* rest, int32_t matchCase) {
     if (cp->ifSkipping) return 0;
     char name[PP_NAME_BUF];
     const char* p;
@@ -87,7 +87,7 @@ int32_t defineDirective(CompiledProgram* cp, const char* rest, int32_t matchCase
 }
 
 // major[.minor[.patch]] in parentheses directly after the keyword.
-int32_t kernelVersionDirective(CompiledProgram* cp, const char* rest) {
+int32_t kernelVersionDirective(CompileSession* cp, const char* rest) {
     if (*rest != '(') return countError(cp, ERR_SYNTAX);
     const char* close = strchr(rest + 1, ')');
     size_t n = close ? size_t(close - rest - 1) : strlen(rest + 1);
@@ -127,7 +127,7 @@ bool prefix(const char* line, const char* word, const char** rest) {
     return true;
 }
 
-int32_t emitSrcFile(CompiledProgram* cp, const char* name, uint8_t** code) {
+int32_t emitSrcFile(CompileSession* cp, const char* name, uint8_t** code) {
     int32_t len = int32_t(strnlen(name, COMP_PATH_LEN - 1));
     int32_t n = (len + 1 + 3) / 4 * 4;
     uint8_t* p = codeBufReserve(cp, *code, n + 16);
@@ -146,7 +146,7 @@ int32_t emitSrcFile(CompiledProgram* cp, const char* name, uint8_t** code) {
 
 // The folder against which #includedir and __FILE_DIR read names: the current file's, else the
 // working folder of the workspace, else the process's.
-void baseFolder(CompiledProgram* cp, int32_t fileId, char* out, size_t n) {
+void baseFolder(CompileSession* cp, int32_t fileId, char* out, size_t n) {
     out[0] = 0;
     Workspace* ws = cp->ws;
     if (fileId > 0 && ws && srcFileNameById(ws->sourceFiles, fileId, out, n) == 0 && out[0]) {
@@ -161,14 +161,14 @@ void baseFolder(CompiledProgram* cp, int32_t fileId, char* out, size_t n) {
 
 } // namespace
 
-const DefineEntry* ppDefineAt(const CompiledProgram* cp, int32_t i) {
+const DefineEntry* ppDefineAt(const CompileSession* cp, int32_t i) {
     if (!cp->defArray || i < 0 || i >= cp->defineCount) return nullptr;
     return &table(cp)[i];
 }
 
-int32_t ppSkipping(const CompiledProgram* cp) { return cp->ifSkipping; }
+int32_t ppSkipping(const CompileSession* cp) { return cp->ifSkipping; }
 
-int32_t ppDefineAdd(CompiledProgram* cp, const char* name, const char* value, int32_t matchCase) {
+int32_t ppDefineAdd(CompileSession* cp, const char* name, const char* value, int32_t matchCase) {
     if (!cp->defArray) return countError(cp, ERR_TOO_MANY_DEFINES);
     if (cp->defineCount >= PP_DEFINE_MAX) return countError(cp, ERR_TOO_MANY_DEFINES);
     DefineEntry* t = table(cp);
@@ -185,7 +185,7 @@ int32_t ppDefineAdd(CompiledProgram* cp, const char* name, const char* value, in
     return 0;
 }
 
-int32_t ppDefineRemove(CompiledProgram* cp, const char* name) {
+int32_t ppDefineRemove(CompileSession* cp, const char* name) {
     if (!cp->defArray || cp->defineCount == 0) return 559;
     DefineEntry* t = table(cp);
     for (int32_t i = 0; i < cp->defineCount; ++i) {
@@ -198,7 +198,7 @@ int32_t ppDefineRemove(CompiledProgram* cp, const char* name) {
     return 0;
 }
 
-int32_t ppIsDefined(const CompiledProgram* cp, const char* name) {
+int32_t ppIsDefined(const CompileSession* cp, const char* name) {
     for (int32_t i = 0; i < cp->defineCount; ++i) {
         const DefineEntry& e = table(cp)[i];
         if (nameEquals(e.name, name, e.matchCase != 0)) return 1;
@@ -221,7 +221,7 @@ const char* ppFindToken(const char* text, const char* name, int32_t matchCase) {
     return nullptr;
 }
 
-void ppSubstitute(CompiledProgram* cp, char* stmt) {
+void ppSubstitute(CompileSession* cp, char* stmt) {
     if (!cp->defArray || cp->defineCount == 0) return;
     bool changed = true;
     for (int32_t pass = 0; changed && pass < cp->defineCount; ++pass) {
@@ -253,7 +253,7 @@ void ppSubstitute(CompiledProgram* cp, char* stmt) {
     }
 }
 
-int32_t ppDirective(CompiledProgram* cp, const char* line) {
+int32_t ppDirective(CompileSession* cp, const char* line) {
     const char* r;
     if (prefix(line, "#IFMINKERNELVERSION", &r)) return kernelVersionDirective(cp, r);
     if (prefix(line, "#DEFINECS", &r)) return defineDirective(cp, r, 1);
@@ -308,7 +308,7 @@ int32_t ppDirective(CompiledProgram* cp, const char* line) {
     return countError(cp, ERR_SYNTAX);
 }
 
-int32_t ppSourceMarker(CompiledProgram* cp, const char* line, uint8_t** code) {
+int32_t ppSourceMarker(CompileSession* cp, const char* line, uint8_t** code) {
     if (strncasecmp(line, "#SRCFILE", SRCFILE_KEYWORD_LEN) != 0) return 0; // #SRCLINE and the rest
     const char* name = line + SRCFILE_KEYWORD_LEN;
     if (*name == ' ') ++name;
@@ -321,7 +321,7 @@ int32_t ppSourceMarker(CompiledProgram* cp, const char* line, uint8_t** code) {
     return 0;
 }
 
-int32_t ppIncludeDir(CompiledProgram* cp, const char* line, int32_t fileId) {
+int32_t ppIncludeDir(CompileSession* cp, const char* line, int32_t fileId) {
     if (strncasecmp(line, "#includedir", INCLUDEDIR_KEYWORD_LEN) != 0) return 0;
     if (cp->ifSkipping) return 1;
     Workspace* ws = cp->ws;
@@ -342,7 +342,7 @@ int32_t ppIncludeDir(CompiledProgram* cp, const char* line, int32_t fileId) {
     return 1;
 }
 
-int32_t compIncludeFile(void* ph, CompiledProgram* cp, int32_t fileId, const char* line, int32_t* currentLine,
+int32_t compIncludeFile(void* ph, CompileSession* cp, int32_t fileId, const char* line, int32_t* currentLine,
                         int32_t maxLen, uint8_t** code) {
     if (cp->ifSkipping) return -1;
     char name[COMP_PATH_LEN];
@@ -383,7 +383,7 @@ int32_t compIncludeFile(void* ph, CompiledProgram* cp, int32_t fileId, const cha
     return 0;
 }
 
-void compDefineFileDir(CompiledProgram* cp, int32_t fileId, int32_t line, int32_t mode) {
+void compDefineFileDir(CompileSession* cp, int32_t fileId, int32_t line, int32_t mode) {
     (void)line;
     Workspace* ws = cp->ws;
     if (!ws || !cp->defArray) return;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-struct CompiledProgram;
+struct CompileSession;
 
 constexpr int32_t PP_DEFINE_MAX = 300;
 constexpr int32_t PP_NAME_BUF = 32;          // name and terminator: at most 31 characters
@@ -27,27 +27,27 @@ static_assert(sizeof(DefineEntry) == 1058);
 static_assert(sizeof(DefineEntry) * PP_DEFINE_MAX == 317400);
 
 // Every directive except #include, #includedir and the #S... lines: 0 or an error number.
-int32_t ppDirective(CompiledProgram* cp, const char* line);
+int32_t ppDirective(CompileSession* cp, const char* line);
 // #SRCFILE and the other #S... lines: 0, or 50 when the buffer cannot grow.
-int32_t ppSourceMarker(CompiledProgram* cp, const char* line, uint8_t** code);
+int32_t ppSourceMarker(CompileSession* cp, const char* line, uint8_t** code);
 // 1 when the line was #includedir (done, or skipped), else 0.
-int32_t ppIncludeDir(CompiledProgram* cp, const char* line, int32_t fileId);
+int32_t ppIncludeDir(CompileSession* cp, const char* line, int32_t fileId);
 // Compiles the file a #include line names in place: 1 after a failure, 0 when compiled,
 // -1 while skipping.
-int32_t compIncludeFile(void* ph, CompiledProgram* cp, int32_t fileId, const char* line, int32_t* currentLine,
+int32_t compIncludeFile(void* ph, CompileSession* cp, int32_t fileId, const char* line, int32_t* currentLine,
                         int32_t maxLen, uint8_t** code);
 // __FILE_DIR: mode 2 before each statement of a file, any other mode once for program text.
-void compDefineFileDir(CompiledProgram* cp, int32_t fileId, int32_t line, int32_t mode);
+void compDefineFileDir(CompileSession* cp, int32_t fileId, int32_t line, int32_t mode);
 // Substitutes the defines in the statement, in place (its buffer holds PP_STMT_MAX + 1 bytes).
-void ppSubstitute(CompiledProgram* cp, char* stmt);
+void ppSubstitute(CompileSession* cp, char* stmt);
 
 // 0, 560 (table full) or 561 (the name is defined with another value).
-int32_t ppDefineAdd(CompiledProgram* cp, const char* name, const char* value, int32_t matchCase);
+int32_t ppDefineAdd(CompileSession* cp, const char* name, const char* value, int32_t matchCase);
 // 0, or 559 when no define exists at all; a name that is not defined is ignored.
-int32_t ppDefineRemove(CompiledProgram* cp, const char* name);
-int32_t ppIsDefined(const CompiledProgram* cp, const char* name);
+int32_t ppDefineRemove(CompileSession* cp, const char* name);
+int32_t ppIsDefined(const CompileSession* cp, const char* name);
 // The first occurrence of name outside string literals, or null.
 const char* ppFindToken(const char* text, const char* name, int32_t matchCase);
-int32_t ppSkipping(const CompiledProgram* cp);
+int32_t ppSkipping(const CompileSession* cp);
 // The table entry i (0 .. defineCount - 1).
-const DefineEntry* ppDefineAt(const CompiledProgram* cp, int32_t i);
+const DefineEntry* ppDefineAt(const CompileSession* cp, int32_t i);

@@ -8,10 +8,10 @@
 
 #include "compiler/codebuf.h"
 #include "compiler/comperror.h"
+#include "compiler/compsession.h"
 #include "compiler/exprtrans.h"
 #include "compiler/filenamearg.h"
 #include "compiler/libflags.h"
-#include "compiler/program.h"
 #include "compiler/stmttrans.h"
 #include "compiler/transscan.h"
 #include "core/errortable.h"
@@ -46,12 +46,12 @@ int32_t separatorOf(char c) {
     }
 }
 
-int32_t emit(CompiledProgram* cp, uint8_t** code, int32_t w) { return codeEmitWord(cp, code, w) ? 1 : 0; }
+int32_t emit(CompileSession* cp, uint8_t** code, int32_t w) { return codeEmitWord(cp, code, w) ? 1 : 0; }
 
 int32_t result(const uint8_t* const* code) { return *code ? TRANS_ERROR : TRANS_STOP; }
 
 // Blanks and commas, then every `/` option.
-int32_t readOptions(CompiledProgram* cp, const char** cursor, uint32_t* word, uint32_t* mask, int32_t* ff,
+int32_t readOptions(CompileSession* cp, const char** cursor, uint32_t* word, uint32_t* mask, int32_t* ff,
                     int32_t fileId, int32_t line) {
     const char* p = skipBlanksCommas(*cursor);
     while (*p == '/') {
@@ -69,7 +69,7 @@ bool restIs(const char* p, const char* word) {
 }
 
 // The closing item: the line end (and form feed), or only the form feed after a final `;`.
-int32_t closingItem(CompiledProgram* cp, uint8_t** code, int32_t opcode, bool endsWithSemicolon, uint32_t word,
+int32_t closingItem(CompileSession* cp, uint8_t** code, int32_t opcode, bool endsWithSemicolon, uint32_t word,
                     uint32_t flush, int32_t ff) {
     char text[3];
     int32_t n = 0;
@@ -88,10 +88,10 @@ const char* printOptionName(int32_t i) {
     return i >= 0 && i < PRINT_OPTION_COUNT ? printOptions[i].name : nullptr;
 }
 
-int32_t codeEmitOn(CompiledProgram* cp, uint8_t** code) { return emit(cp, code, OPC_ON); }
-int32_t codeEmitOff(CompiledProgram* cp, uint8_t** code) { return emit(cp, code, OPC_OFF); }
+int32_t codeEmitOn(CompileSession* cp, uint8_t** code) { return emit(cp, code, OPC_ON); }
+int32_t codeEmitOff(CompileSession* cp, uint8_t** code) { return emit(cp, code, OPC_OFF); }
 
-int32_t transFormatOption(CompiledProgram* cp, const char** cursor, uint32_t* word, uint32_t* mask,
+int32_t transFormatOption(CompileSession* cp, const char** cursor, uint32_t* word, uint32_t* mask,
                           int32_t* formFeed, int32_t fileId, int32_t line) {
     const char* slash = *cursor;
     const char* p = slash + 1;
@@ -153,7 +153,7 @@ int32_t transFormatOption(CompiledProgram* cp, const char** cursor, uint32_t* wo
     return 0;
 }
 
-int32_t transPrint(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t opcode, int32_t fileId,
+int32_t transPrint(CompileSession* cp, const char** cursor, uint8_t** code, int32_t opcode, int32_t fileId,
                    int32_t line) {
     const char* p = skipSpaces(*cursor);
     if (*p == '\\') return compFail(cp, ERR_SYNTAX, p, fileId, line);
@@ -209,7 +209,7 @@ int32_t transPrint(CompiledProgram* cp, const char** cursor, uint8_t** code, int
     return TRANS_OK;
 }
 
-int32_t transFormat(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line) {
+int32_t transFormat(CompileSession* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line) {
     const char* p = skipSpaces(*cursor);
     if (*p == '\\') return compFail(cp, ERR_SYNTAX, p, fileId, line);
     uint32_t word = 0, mask = 0;
@@ -253,7 +253,7 @@ int32_t showParseLetters(int32_t previous, const char* letters) {
     return flags | low | (anyKind ? kinds : 0x3f8);
 }
 
-int32_t transShow(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t opcode, int32_t fileId,
+int32_t transShow(CompileSession* cp, const char** cursor, uint8_t** code, int32_t opcode, int32_t fileId,
                   int32_t line) {
     if (emit(cp, code, opcode)) return TRANS_STOP;
     const char* p = skipSpaces(*cursor);
@@ -285,7 +285,7 @@ int32_t transShow(CompiledProgram* cp, const char** cursor, uint8_t** code, int3
     return TRANS_OK;
 }
 
-int32_t transRunFileOperand(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line) {
+int32_t transRunFileOperand(CompileSession* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line) {
     const char* p = *cursor;
     char text[FILENAME_ARG_MAX + 1];
     int32_t n = 0;
@@ -324,7 +324,7 @@ bool optionWord(const char* p, const char* word, bool matchCase) {
 
 } // namespace
 
-int32_t transRunCompileDebug(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t opcode,
+int32_t transRunCompileDebug(CompileSession* cp, const char** cursor, uint8_t** code, int32_t opcode,
                              int32_t fileId, int32_t line) {
     const char* p = skipSpaces(*cursor);
     int32_t flags[3] = {0, 0, 0};
@@ -362,7 +362,7 @@ int32_t transRunCompileDebug(CompiledProgram* cp, const char** cursor, uint8_t**
     return TRANS_OK;
 }
 
-int32_t transSaveall(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line) {
+int32_t transSaveall(CompileSession* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line) {
     const char* start = skipSpaces(*cursor);
     const char* p = start;
     if (!*p) return compFail(cp, ERR_SYNTAX, start, fileId, line);
@@ -373,7 +373,7 @@ int32_t transSaveall(CompiledProgram* cp, const char** cursor, uint8_t** code, i
     return TRANS_OK;
 }
 
-int32_t transLibStatement(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line) {
+int32_t transLibStatement(CompileSession* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line) {
     int32_t flags = LIB_FLAGS_DEFAULT;
     const char* p = *cursor;
     if (!libParseFlags(cp, &p, &flags, fileId, line)) return TRANS_ERROR;

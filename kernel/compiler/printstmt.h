@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-struct CompiledProgram;
+struct CompileSession;
 
 // Bits of the print option word.
 constexpr uint32_t PRT_STYLE_BITS = 0xf;
@@ -31,22 +31,22 @@ constexpr int32_t SHOW_PATTERN_MAX = 32;
 constexpr int32_t PRINT_OPTION_COUNT = 30;     // entries of printoptions.def
 
 // The cursor stands on a `/`: 0 with the option applied, 1 after error 8.
-int32_t transFormatOption(CompiledProgram* cp, const char** cursor, uint32_t* word, uint32_t* mask,
+int32_t transFormatOption(CompileSession* cp, const char** cursor, uint32_t* word, uint32_t* mask,
                           int32_t* formFeed, int32_t fileId, int32_t line);
 int32_t showParseLetters(int32_t previous, const char* letters);
 // The slash option i in the order of comparison, or null.
 const char* printOptionName(int32_t i);
 
 // Results TRANS_OK, TRANS_ERROR, TRANS_STOP; the cursor stands after the keyword.
-int32_t transPrint(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t opcode, int32_t fileId,
+int32_t transPrint(CompileSession* cp, const char** cursor, uint8_t** code, int32_t opcode, int32_t fileId,
                    int32_t line);
-int32_t transFormat(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line);
-int32_t transShow(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t opcode, int32_t fileId,
+int32_t transFormat(CompileSession* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line);
+int32_t transShow(CompileSession* cp, const char** cursor, uint8_t** code, int32_t opcode, int32_t fileId,
                   int32_t line);
-int32_t transRunCompileDebug(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t opcode,
+int32_t transRunCompileDebug(CompileSession* cp, const char** cursor, uint8_t** code, int32_t opcode,
                              int32_t fileId, int32_t line);
-int32_t transRunFileOperand(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line);
-int32_t transSaveall(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line);
-int32_t transLibStatement(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line);
-int32_t codeEmitOn(CompiledProgram* cp, uint8_t** code);
-int32_t codeEmitOff(CompiledProgram* cp, uint8_t** code);
+int32_t transRunFileOperand(CompileSession* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line);
+int32_t transSaveall(CompileSession* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line);
+int32_t transLibStatement(CompileSession* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line);
+int32_t codeEmitOn(CompileSession* cp, uint8_t** code);
+int32_t codeEmitOff(CompileSession* cp, uint8_t** code);

@@ -11,10 +11,10 @@
 #include "compiler/blocks.h"
 #include "compiler/codebuf.h"
 #include "compiler/comperror.h"
+#include "compiler/compsession.h"
 #include "compiler/fndef.h"
 #include "compiler/localsreport.h"
 #include "compiler/nametables.h"
-#include "compiler/program.h"
 #include "compiler/stmttrans.h"
 #include "compiler/structdef.h"
 #include "compiler/symdeclare.h"
@@ -53,20 +53,20 @@ struct ProcSave {
 bool isKeywordOp(int32_t op) { return op == OPC_CALLKEY; }
 
 // Ends the compile after this statement: the error is counted and reported.
-int32_t abortWith(CompiledProgram* cp, int32_t err, const char* at, int32_t fileId, int32_t line) {
+int32_t abortWith(CompileSession* cp, int32_t err, const char* at, int32_t fileId, int32_t line) {
     compFail(cp, err, at, fileId, line);
     cp->fatal = COMP_FATAL_STOP;
     return TRANS_ERROR;
 }
 
-void removeRefFiles(CompiledProgram* cp) {
+void removeRefFiles(CompileSession* cp) {
     if (cp->globRefFile[0]) unlink(cp->globRefFile);
     if (cp->locRefFile[0]) unlink(cp->locRefFile);
     cp->globRefFile[0] = 0;
     cp->locRefFile[0] = 0;
 }
 
-void restoreOuter(CompiledProgram* cp, uint8_t** code) {
+void restoreOuter(CompileSession* cp, uint8_t** code) {
     auto* s = static_cast<ProcSave*>(cp->procSave);
     if (!s) return;
     free(cp->code);
@@ -86,7 +86,7 @@ void restoreOuter(CompiledProgram* cp, uint8_t** code) {
     cp->procSave = nullptr;
 }
 
-void clearProcState(CompiledProgram* cp) {
+void clearProcState(CompileSession* cp) {
     cp->inProc = 0;
     cp->procName[0] = 0;
     cp->localStar = 0;
@@ -107,7 +107,7 @@ bool isStructWord(const char* p) { return strncmp(p, "struct ", 7) == 0; }
 
 } // namespace
 
-int32_t procStructDefIndex(const CompiledProgram* cp, const char* name) {
+int32_t procStructDefIndex(const CompileSession* cp, const char* name) {
     const Workspace* ws = cp->ws;
     if (!ws || !ws->structs) return -1;
     for (int32_t i = 0; i < ws->structCount; ++i)
@@ -115,7 +115,7 @@ int32_t procStructDefIndex(const CompiledProgram* cp, const char* name) {
     return -1;
 }
 
-int32_t procCountArgs(CompiledProgram* cp, const char* p, int32_t* varargs, int32_t fileId, int32_t line) {
+int32_t procCountArgs(CompileSession* cp, const char* p, int32_t* varargs, int32_t fileId, int32_t line) {
     *varargs = 0;
     p = skipSpaces(p);
     if (*p != '(') return 0;
@@ -165,10 +165,10 @@ int32_t procCountArgs(CompiledProgram* cp, const char* p, int32_t* varargs, int3
     }
 }
 
-int32_t procParseArgs(CompiledProgram* cp, const char** cursor, int32_t fileId, int32_t line) {
+int32_t procParseArgs(CompileSession* cp, const char** cursor, int32_t fileId, int32_t line) {
     // Declaring an argument is no reference to it.
     struct TraceOff {
-        CompiledProgram* cp;
+        CompileSession* cp;
         int32_t saved;
         ~TraceOff() { cp->symbolTraceOff = saved; }
     } off{cp, cp->symbolTraceOff};
@@ -221,7 +221,7 @@ int32_t procParseArgs(CompiledProgram* cp, const char** cursor, int32_t fileId, 
     return 1;
 }
 
-int32_t transProcHeader(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t opcode, int32_t fileId,
+int32_t transProcHeader(CompileSession* cp, const char** cursor, uint8_t** code, int32_t opcode, int32_t fileId,
                         int32_t line) {
     Workspace* ws = cp->ws;
     bool keyword = isKeywordOp(opcode);
@@ -368,7 +368,7 @@ int32_t transProcHeader(CompiledProgram* cp, const char** cursor, uint8_t** code
     return TRANS_OK;
 }
 
-int32_t transEndp(CompiledProgram* cp, uint8_t** code, int32_t fileId, int32_t line) {
+int32_t transEndp(CompileSession* cp, uint8_t** code, int32_t fileId, int32_t line) {
     Workspace* ws = cp->ws;
     if (!cp->inProc || !cp->procSave) return compFail(cp, ERR_ENDP_WITHOUT_PROC, nullptr, fileId, line);
     if (cp->localStar || ws->compilerTrace == TRACE_SYMBOL) procLocalsReport(cp);
@@ -444,12 +444,12 @@ int32_t transEndp(CompiledProgram* cp, uint8_t** code, int32_t fileId, int32_t l
     return TRANS_OK;
 }
 
-void procAbandon(CompiledProgram* cp, uint8_t** code) {
+void procAbandon(CompileSession* cp, uint8_t** code) {
     restoreOuter(cp, code);
     clearProcState(cp);
 }
 
-int32_t transFnStatement(CompiledProgram* cp, const char** cursor, int32_t fileId, int32_t line) {
+int32_t transFnStatement(CompileSession* cp, const char** cursor, int32_t fileId, int32_t line) {
     if (cp->roCompile) return 0;
     int32_t r = transFnDefinition(cp, cursor, cp->inProc, fileId, line);
     return r < 0 ? -1 : r;

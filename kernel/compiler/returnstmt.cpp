@@ -7,16 +7,16 @@
 
 #include "compiler/codebuf.h"
 #include "compiler/comperror.h"
+#include "compiler/compsession.h"
 #include "compiler/constparse.h"
 #include "compiler/exprtrans.h"
 #include "compiler/filenamearg.h"
-#include "compiler/program.h"
 #include "compiler/stmttrans.h"
 #include "compiler/transscan.h"
 #include "core/errortable.h"
 #include "core/opcodes.h"
 
-int32_t transReturn(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t opcode, int32_t fileId,
+int32_t transReturn(CompileSession* cp, const char** cursor, uint8_t** code, int32_t opcode, int32_t fileId,
                     int32_t line) {
     if (opcode == OPC_PROCRET && !cp->inProc) return compFail(cp, ERR_RETP_OUTSIDE_PROCEDURE, nullptr, fileId, line);
     const char* p = skipSpaces(*cursor);
@@ -34,7 +34,7 @@ int32_t transReturn(CompiledProgram* cp, const char** cursor, uint8_t** code, in
     return codeEmitWord(cp, code, opcode) ? TRANS_STOP : TRANS_OK;
 }
 
-int32_t transKeywordArgument(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t fileId,
+int32_t transKeywordArgument(CompileSession* cp, const char** cursor, uint8_t** code, int32_t fileId,
                              int32_t line) {
     const char* p = *cursor;
     if (*p == '^') {

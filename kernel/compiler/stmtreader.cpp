@@ -8,6 +8,7 @@
 #include "compiler/program.h"
 #include "state/workspace.h"
 #include "core/errortable.h"
+#include "compiler/compsession.h"
 
 namespace {
 
@@ -292,7 +293,7 @@ int32_t srcFetchStatement(char* buf, FILE* f, int32_t* stmtLine, int32_t* line, 
     return len;
 }
 
-const char* srcSplitTextStatement(CompiledProgram* cp, char* out, const char* text) {
+const char* srcSplitTextStatement(CompileSession* cp, char* out, const char* text) {
     if (!text || !*text) return nullptr;
     const char* p = text;
     int32_t len = 0;
@@ -401,7 +402,7 @@ void appendLogLine(const char* path, const char* stmt) {
 
 } // namespace
 
-const char* compNextTextStatement(CompiledProgram* cp, char* out, const char* text, uint8_t** code) {
+const char* compNextTextStatement(CompileSession* cp, char* out, const char* text, uint8_t** code) {
     const char* next = srcSplitTextStatement(cp, out, text);
     if (!next) return nullptr;
     const char* s = out;

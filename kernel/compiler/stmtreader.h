@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-struct CompiledProgram;
+struct CompileSession;
 
 constexpr int32_t SRC_DIRECTIVE_MAX = 8191; // characters of a `#` line
 
@@ -27,6 +27,6 @@ int32_t srcFetchStatement(char* buf, FILE* file, int32_t* stmtLine, int32_t* cur
                           int32_t* endOfFile, int32_t maxLen);
 // One statement of program text into out (STMT_BUF_SIZE bytes): the text after it, or null when
 // the text is exhausted, a comment is left open (error 92) or the statement is too long (error 6).
-const char* srcSplitTextStatement(CompiledProgram* cp, char* out, const char* text);
+const char* srcSplitTextStatement(CompileSession* cp, char* out, const char* text);
 // srcSplitTextStatement plus the command logs.
-const char* compNextTextStatement(CompiledProgram* cp, char* out, const char* text, uint8_t** code);
+const char* compNextTextStatement(CompileSession* cp, char* out, const char* text, uint8_t** code);

@@ -9,6 +9,7 @@
 #include "compiler/blocks.h"
 #include "compiler/codebuf.h"
 #include "compiler/comperror.h"
+#include "compiler/compsession.h"
 #include "compiler/exprtrans.h"
 #include "compiler/jumps.h"
 #include "compiler/autoload.h"
@@ -20,7 +21,6 @@
 #include "compiler/returnstmt.h"
 #include "compiler/transemit.h"
 #include "compiler/undeftab.h"
-#include "compiler/program.h"
 #include "compiler/symdeclare.h"
 #include "compiler/transscan.h"
 #include "core/errors.h"
@@ -36,7 +36,7 @@ constexpr int32_t STMT_OPTION_FLAGS = 3;     // stop: both options on
 constexpr uint8_t NO_WORD_BYTE = 0xff;
 
 struct Stmt {
-    CompiledProgram* cp;
+    CompileSession* cp;
     void* context;
     int32_t fileId;
     int32_t line;
@@ -68,7 +68,7 @@ int32_t printFrom(Stmt& s, int32_t opcode, const char* p) {
 
 // Step 11: the whole statement as an assignment (mode 1) or a multiple assignment (mode 5).
 int32_t exprStatement(Stmt& s, const char* text, int32_t mode) {
-    CompiledProgram* cp = s.cp;
+    CompileSession* cp = s.cp;
     cp->assignState = 1;
     const char* q = text;
     int32_t r = exprTranslate(cp, &q, s.code, mode, cp->inProc, s.fileId, s.line);
@@ -150,7 +150,7 @@ int32_t transSystem(Stmt& s, const char* p) {
 }
 
 int32_t transKeywordStatement(Stmt& s, int32_t op, const char* text, const char* after) {
-    CompiledProgram* cp = s.cp;
+    CompileSession* cp = s.cp;
     if (op == OPC_LET || op == 1558 || op == 1559 || op == 1706) return notTranslated(s, op, text);
     if (isOpcodeAlone(op)) return emit(s, op); // the rest of the statement is not examined
     if (isOneOperand(op) || op == OPC_EXPR) {
@@ -221,7 +221,7 @@ int32_t translateFrom(Stmt& s, char* text, const char* p, bool afterLabel);
 
 // Step 12: the call of a keyword with the rest of the statement as its one string argument.
 int32_t keywordCall(Stmt& s, int64_t off, const char* after) {
-    CompiledProgram* cp = s.cp;
+    CompileSession* cp = s.cp;
     if (cp->inProc) cp->procFlags |= PROCF_USES_GLOBALS;
     if (codeEmitWord(cp, s.code, OPC_PROC) || codeEmitQword(cp, s.code, off)) return TRANS_ERROR;
     const char* q = after;
@@ -237,7 +237,7 @@ int32_t keywordCall(Stmt& s, int64_t off, const char* after) {
 
 // Step 9 and 10: a word that is no statement keyword.
 int32_t transWordStatement(Stmt& s, char* text, const char* word, const char* wordStart, const char* after) {
-    CompiledProgram* cp = s.cp;
+    CompileSession* cp = s.cp;
     if (builtinLookup(word) >= 0) {
         if (strcasecmp(word, "vfor") == 0 && strchr(after, '=')) return fail(s, ERR_ILLEGAL_ASSIGNMENT_LOOP_COUNTER, wordStart);
         return printFrom(s, OPC_PRINT, wordStart);
@@ -268,7 +268,7 @@ int32_t transWordStatement(Stmt& s, char* text, const char* word, const char* wo
 }
 
 int32_t translateFrom(Stmt& s, char* text, const char* p, bool afterLabel) {
-    CompiledProgram* cp = s.cp;
+    CompileSession* cp = s.cp;
     p = skipSpaces(p);
     char c = *p;
     if (afterLabel && c == 0) return TRANS_ERROR;
@@ -313,7 +313,7 @@ bool startsWithNoCase(const char* text, const char* prefix) {
 
 } // namespace
 
-int32_t transExprStatement(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t opcode,
+int32_t transExprStatement(CompileSession* cp, const char** cursor, uint8_t** code, int32_t opcode,
                            int32_t fileId, int32_t line) {
     const char* p = skipSpaces(*cursor);
     if (!*p) return compFail(cp, ERR_MISSING_ARGUMENT, nullptr, fileId, line);
@@ -325,7 +325,7 @@ int32_t transExprStatement(CompiledProgram* cp, const char** cursor, uint8_t** c
     return TRANS_OK;
 }
 
-int32_t transStatement(void* context, CompiledProgram* cp, char* text, int32_t fileId, int32_t line,
+int32_t transStatement(void* context, CompileSession* cp, char* text, int32_t fileId, int32_t line,
                        uint8_t** code, int32_t kind) {
     Stmt s{cp, context, fileId, line, code, kind};
     exprResetStatement(cp);

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-struct CompiledProgram;
+struct CompileSession;
 
 // Results of statement translators.
 constexpr int32_t TRANS_OK = 1;
@@ -16,8 +16,8 @@ constexpr int32_t TRANS_STOP = -1;
 constexpr int32_t COMP_KIND_TEXT = 1;
 constexpr int32_t COMP_KIND_FILE = 2;
 
-int32_t transStatement(void* context, CompiledProgram* cp, char* text, int32_t fileId, int32_t line,
+int32_t transStatement(void* context, CompileSession* cp, char* text, int32_t fileId, int32_t line,
                        uint8_t** code, int32_t kind);
 // One operand expression, then the opcode when it is not 0.
-int32_t transExprStatement(CompiledProgram* cp, const char** cursor, uint8_t** code, int32_t opcode,
+int32_t transExprStatement(CompileSession* cp, const char** cursor, uint8_t** code, int32_t opcode,
                            int32_t fileId, int32_t line);

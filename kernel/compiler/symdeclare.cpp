@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "compiler/comperror.h"
+#include "compiler/compsession.h"
 #include "compiler/localsreport.h"
-#include "compiler/program.h"
 #include "core/symbols.h"
 #include "core/symtable.h"
 #include "state/workspace.h"
@@ -20,16 +20,16 @@ bool procLike(int32_t kind) { return kind == VT_PROC || kind == VT_FUN || kind =
 
 } // namespace
 
-SymbolValue* compSymbolValue(CompiledProgram* cp, int64_t offset) { return symValueByOffset(cp->ws, offset); }
+SymbolValue* compSymbolValue(CompileSession* cp, int64_t offset) { return symValueByOffset(cp->ws, offset); }
 
-void compSymbolSetKind(CompiledProgram* cp, int64_t offset, int32_t kind) {
+void compSymbolSetKind(CompileSession* cp, int64_t offset, int32_t kind) {
     SymbolValue* v = symValueByOffset(cp->ws, offset);
     if (!v) return;
     v->kind = int16_t(kind);
     v->cell.flags = (v->cell.flags & ~VF_TYPE_MASK) | uint32_t(kind);
 }
 
-int64_t compSymbolDeclare(CompiledProgram* cp, const char* name, int32_t createMode, int32_t useMode,
+int64_t compSymbolDeclare(CompileSession* cp, const char* name, int32_t createMode, int32_t useMode,
                           const char* srcPath, int32_t srcLine, int32_t inProc, int32_t fileId,
                           int32_t line) {
     Workspace* ws = cp->ws;
@@ -66,7 +66,7 @@ int64_t compSymbolDeclare(CompiledProgram* cp, const char* name, int32_t createM
     return -1;
 }
 
-int32_t compLocalLookup(CompiledProgram* cp, const char* name, int32_t flags, int32_t* type,
+int32_t compLocalLookup(CompileSession* cp, const char* name, int32_t flags, int32_t* type,
                         int32_t* structIndex, int32_t fileId, int32_t line) {
     for (int32_t i = 0; i < cp->localCount; ++i) {
         CompLocal& l = cp->locals[i];
@@ -105,4 +105,4 @@ int32_t compLocalLookup(CompiledProgram* cp, const char* name, int32_t flags, in
     return cp->localCount;
 }
 
-int64_t compSymbolFind(const CompiledProgram* cp, const char* name) { return symFind(cp->ws, name); }
+int64_t compSymbolFind(const CompileSession* cp, const char* name) { return symFind(cp->ws, name); }

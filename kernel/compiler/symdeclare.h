@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-struct CompiledProgram;
+struct CompileSession;
 struct SymbolValue;
 
 // Create modes of compSymbolDeclare.
@@ -27,15 +27,15 @@ constexpr uint32_t SYMF_MARK_200 = 0x200u;
 constexpr uint32_t SYMF_USED_VAR = 0x400u;
 
 // The value offset of the symbol, or -1.
-int64_t compSymbolDeclare(CompiledProgram* cp, const char* name, int32_t createMode, int32_t useMode,
+int64_t compSymbolDeclare(CompileSession* cp, const char* name, int32_t createMode, int32_t useMode,
                           const char* srcPath, int32_t srcLine, int32_t inProc, int32_t fileId,
                           int32_t line);
 // The symbol's value entry at an offset returned above.
-SymbolValue* compSymbolValue(CompiledProgram* cp, int64_t offset);
+SymbolValue* compSymbolValue(CompileSession* cp, int64_t offset);
 // Sets the kind of a symbol and the type code of its cell alike.
-void compSymbolSetKind(CompiledProgram* cp, int64_t offset, int32_t kind);
+void compSymbolSetKind(CompileSession* cp, int64_t offset, int32_t kind);
 // The local's number from 1, or -1.
-int32_t compLocalLookup(CompiledProgram* cp, const char* name, int32_t flags, int32_t* type,
+int32_t compLocalLookup(CompileSession* cp, const char* name, int32_t flags, int32_t* type,
                         int32_t* structIndex, int32_t fileId, int32_t line);
 // The value offset of an existing global, or -1; no marks, no counts, no reports.
-int64_t compSymbolFind(const CompiledProgram* cp, const char* name);
+int64_t compSymbolFind(const CompileSession* cp, const char* name);

@@ -11,6 +11,7 @@
 #include "compiler/comperror.h"
 #include "compiler/program.h"
 #include "core/errortable.h"
+#include "compiler/compsession.h"
 #include "core/tempfiles.h"
 #include "state/workspace.h"
 
@@ -19,7 +20,7 @@ namespace {
 constexpr int32_t LIST_LINE_MAX = 128;
 
 // Inserts line (with its newline) into the sorted file at path through a fresh file.
-int32_t insertSorted(CompiledProgram* cp, const char* path, const char* prefix, const char* line, int32_t fileId,
+int32_t insertSorted(CompileSession* cp, const char* path, const char* prefix, const char* line, int32_t fileId,
                      int32_t srcLine) {
     if (!path[0] || cp->symbolTraceOff) return 0;
     char fresh[COMP_PATH_LEN];
@@ -61,13 +62,13 @@ int32_t insertSorted(CompiledProgram* cp, const char* path, const char* prefix, 
 
 } // namespace
 
-int32_t compGlobalsListAdd(CompiledProgram* cp, const char* name, int32_t line, int32_t fileId) {
+int32_t compGlobalsListAdd(CompileSession* cp, const char* name, int32_t line, int32_t fileId) {
     char text[LIST_LINE_MAX];
     snprintf(text, sizeof text, "%-*.*s %5d\n", COMP_NAME_LEN, COMP_NAME_LEN, name, line);
     return insertSorted(cp, cp->globRefFile, "glob2_", text, fileId, line);
 }
 
-int32_t compLocalsListAdd(CompiledProgram* cp, const char* name, int32_t line, int32_t kind, int32_t fileId) {
+int32_t compLocalsListAdd(CompileSession* cp, const char* name, int32_t line, int32_t kind, int32_t fileId) {
     char text[LIST_LINE_MAX];
     snprintf(text, sizeof text, "%-*.*s %5d %2d\n", COMP_NAME_LEN, COMP_NAME_LEN, name, line, kind);
     return insertSorted(cp, cp->locRefFile, "loc2_", text, fileId, line);

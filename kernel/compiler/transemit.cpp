@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include "compiler/codebuf.h"
+#include "compiler/compsession.h"
 #include "compiler/constparse.h"
-#include "compiler/program.h"
 #include "core/opcodes.h"
 
-int32_t codeEmitFileMark(CompiledProgram* cp, int32_t fileId, int32_t line, uint8_t** code) {
+int32_t codeEmitFileMark(CompileSession* cp, int32_t fileId, int32_t line, uint8_t** code) {
     if (fileId == 0) return 0;
     if (codeEmitWord(cp, code, int32_t(OPC_T_FILE)) || codeEmitWord(cp, code, fileId) ||
         codeEmitWord(cp, code, line))
@@ -19,7 +19,7 @@ int32_t codeEmitFileMark(CompiledProgram* cp, int32_t fileId, int32_t line, uint
     return 0;
 }
 
-int32_t codeEmitLineMark(CompiledProgram* cp, int32_t line, uint8_t** code) {
+int32_t codeEmitLineMark(CompileSession* cp, int32_t line, uint8_t** code) {
     if (codeEmitWord(cp, code, int32_t(OPC_T_LINE)) || codeEmitWord(cp, code, line)) return 1;
     return 0;
 }
@@ -71,7 +71,7 @@ int32_t readLiteral(Workspace* ws, const char** cursor, double* value, bool* asD
 
 } // namespace
 
-int32_t exprEmitNumber(Workspace* ws, CompiledProgram* cp, const char** cursor, uint8_t** code) {
+int32_t exprEmitNumber(Workspace* ws, CompileSession* cp, const char** cursor, uint8_t** code) {
     const char* p = *cursor;
     if (!(std::isdigit((unsigned char)p[0]) || (p[0] == '.' && std::isdigit((unsigned char)p[1]))))
         return 0;
@@ -98,14 +98,14 @@ int32_t exprIsZeroLiteral(Workspace* ws, const char* text) {
     return int32_t(v) == 0 ? 1 : 0;
 }
 
-uint8_t* codeEmitMarkerDouble(CompiledProgram* cp, uint8_t* pos, int32_t value) {
+uint8_t* codeEmitMarkerDouble(CompileSession* cp, uint8_t* pos, int32_t value) {
     pos = codeAlign8(cp, pos);
     int32_t words[2] = {value, 2147483647};
     std::memcpy(pos, words, 8);
     return pos + 8;
 }
 
-uint8_t* codeEmitPi(CompiledProgram* cp, uint8_t* pos) {
+uint8_t* codeEmitPi(CompileSession* cp, uint8_t* pos) {
     pos = codeAlign8(cp, pos);
     double pi = COMP_PI;
     std::memcpy(pos, &pi, 8);

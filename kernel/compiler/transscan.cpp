@@ -7,11 +7,11 @@
 #include <strings.h>
 
 #include "compiler/comperror.h"
-#include "compiler/program.h"
+#include "compiler/compsession.h"
 #include "core/errortable.h"
 #include "state/workspace.h"
 
-int32_t transReadIdentifier(CompiledProgram* cp, const char** cursor, char* dest, int32_t n,
+int32_t transReadIdentifier(CompileSession* cp, const char** cursor, char* dest, int32_t n,
                             int32_t fileId, int32_t line) {
     if (n > TRANS_IDENT_MAX) {
         compInternalError(cp->ws ? cp->ws->errorFile : "", 156);
@@ -62,7 +62,7 @@ int32_t readIdentifierCounted(SourceFileTable* files, const char* errorFile, con
     return 1;
 }
 
-int32_t procLocalFindCounted(CompiledProgram* cp, const char* name) {
+int32_t procLocalFindCounted(CompileSession* cp, const char* name) {
     constexpr int32_t maxCount = 3;
     for (int32_t i = 0; i < cp->localCount; ++i) {
         if (strncasecmp(cp->locals[i].name, name, COMP_NAME_LEN) != 0) continue;
@@ -128,7 +128,7 @@ int32_t skipExpect(const char** cursor, char c) {
     return 0;
 }
 
-const char* exprBackOverBlanks(const CompiledProgram* cp, const char* pos) {
+const char* exprBackOverBlanks(const CompileSession* cp, const char* pos) {
     const char* start = cp->stmtStart;
     if (!start || pos <= start) return start ? start : pos;
     while (pos > start && *pos == ' ') --pos;
@@ -139,14 +139,14 @@ namespace {
 
 bool inSet(char c, const char* set) { return c && std::strchr(set, c) != nullptr; }
 
-int32_t noToken(CompiledProgram* cp, const char* at, int32_t report, int32_t fileId, int32_t line) {
+int32_t noToken(CompileSession* cp, const char* at, int32_t report, int32_t fileId, int32_t line) {
     if (report) compFail(cp, ERR_SYNTAX, at, fileId, line);
     return 1;
 }
 
 } // namespace
 
-int32_t exprReadOperatorToken(CompiledProgram* cp, const char** cursor, char* dest,
+int32_t exprReadOperatorToken(CompileSession* cp, const char** cursor, char* dest,
                               int32_t* wordFlag, int32_t report, int32_t fileId, int32_t line) {
     const char* p = *cursor;
     int32_t n = 0;

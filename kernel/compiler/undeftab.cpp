@@ -8,7 +8,7 @@
 #include <string>
 
 #include "compiler/comperror.h"
-#include "compiler/program.h"
+#include "compiler/compsession.h"
 #include "core/errors.h"
 #include "core/messages.h"
 #include "core/sourcefiles.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-void append(CompiledProgram* cp, const char* entry) {
+void append(CompileSession* cp, const char* entry) {
     size_t len = cp->undeftab ? strlen(cp->undeftab) : 0;
     size_t need = strlen(entry);
     if (!cp->undeftab || int64_t(len + need) + 4 > cp->undeftabCapacity) {
@@ -38,7 +38,7 @@ void append(CompiledProgram* cp, const char* entry) {
 
 } // namespace
 
-void undefAddUnresolved(CompiledProgram* cp, const char* name, int32_t fileId, int32_t line) {
+void undefAddUnresolved(CompileSession* cp, const char* name, int32_t fileId, int32_t line) {
     char file[COMP_PATH_LEN] = "";
     if (fileId > 0 && cp->ws) srcFileNameById(cp->ws->sourceFiles, fileId, file, sizeof file);
     char entry[COMP_PATH_LEN + 64];
@@ -46,7 +46,7 @@ void undefAddUnresolved(CompiledProgram* cp, const char* name, int32_t fileId, i
     append(cp, entry);
 }
 
-void undefAddLibrary(CompiledProgram* cp, const char* name, const char* libfile, int32_t fileId, int32_t line) {
+void undefAddLibrary(CompileSession* cp, const char* name, const char* libfile, int32_t fileId, int32_t line) {
     char file[COMP_PATH_LEN] = "";
     if (fileId > 0 && cp->ws) srcFileNameById(cp->ws->sourceFiles, fileId, file, sizeof file);
     std::string entry = "#" + std::string(libfile) + "|" + std::string(name, strnlen(name, COMP_NAME_LEN)) + "|" +
@@ -54,12 +54,12 @@ void undefAddLibrary(CompiledProgram* cp, const char* name, const char* libfile,
     append(cp, entry.c_str());
 }
 
-void undefAddMissing(CompiledProgram* cp, const char* name, const char* origin) {
+void undefAddMissing(CompileSession* cp, const char* name, const char* origin) {
     std::string entry = "*" + std::string(name, strnlen(name, COMP_NAME_LEN)) + "|" + origin + "?";
     append(cp, entry.c_str());
 }
 
-void undefAddAt(CompiledProgram* cp, const char* file) {
+void undefAddAt(CompileSession* cp, const char* file) {
     std::string entry = "@" + std::string(file) + "?";
     append(cp, entry.c_str());
 }

@@ -11,8 +11,8 @@
 
 #include <pthread.h>
 
-#include "compiler/codebuf.h"
 #include "compiler/compdriver.h"
+#include "compiler/compsession.h"
 #include "compiler/program.h"
 #include "core/callframe.h"
 #include "core/errortable.h"
@@ -40,15 +40,6 @@ namespace {
 constexpr uint32_t OPC_EVAL = 1989;
 constexpr uint32_t SCOPE_FLAG_BITS = 0x3fffff00u; // bits 8-29 of a procedure's value flags
 
-void freeCompileTables(CompiledProgram* cp) {
-    free(cp->extfiles);
-    cp->extfiles = nullptr;
-    free(cp->defArray);
-    cp->defArray = nullptr;
-    free(cp->undeftab);
-    cp->undeftab = nullptr;
-}
-
 // Reads an integer argument of eval: 0, or 71 for a value that is no number.
 int32_t intArgument(const ValueCell* c, int32_t* out) { return valGetInt(c, out) == 0 ? 0 : ERR_TYPE_MISMATCH; }
 
@@ -59,46 +50,19 @@ int32_t fillExpression(ProgramHandle* ph, const void* arg, int32_t readOnly, int
 
 } // namespace
 
-int32_t evalProgramCreate(ProgramHandle* ph, WorkspaceHandle* wh) {
+int32_t evalProgramCreate(ProgramHandle* ph, WorkspaceHandle* wh, CompileSessionPtr* session) {
     auto* body = new (std::nothrow) ProgramBody{};
     auto* cp = static_cast<CompiledProgram*>(calloc(1, sizeof(CompiledProgram)));
     Workspace* ws = wh->body->ws;
-    bool ok = body && cp;
-    if (ok) {
+    if (body && cp) {
         cp->ws = ws;
-        cp->extfilesCapacity = EXTFILES_CAPACITY;
-        cp->linesOn = ws->lineNumbers;
-        cp->make = ws->make;
-        cp->marking = 1;
-        cp->policy = ws->policy;
-        ok = codeBufCreate(cp) == 0;
-    }
-    if (ok) {
-        cp->extfiles = static_cast<char*>(malloc(size_t(EXTFILES_CAPACITY)));
-        if (cp->extfiles) cp->extfiles[0] = '\0';
-        else writeOutputText("WARNING: Allocate failed for pd_->cpd->extfiles.\n");
-        ok = cp->extfiles != nullptr;
-    }
-    if (ok) {
-        cp->defArray = static_cast<uint8_t*>(calloc(1, size_t(DEF_ARRAY_BYTES)));
-        if (!cp->defArray) writeOutputText("WARNING: Allocate failed for pd_->cpd->DEF_array.\n");
-        ok = cp->defArray != nullptr;
-    }
-    if (ok) {
-        cp->undeftabCapacity = UNDEFTAB_CAPACITY;
-        cp->undeftab = static_cast<char*>(malloc(size_t(UNDEFTAB_CAPACITY)));
-        if (cp->undeftab) cp->undeftab[0] = '\0';
-        else writeOutputText("WARNING: undeftab was not allocated for the eval compile.\n");
-        ok = cp->undeftab != nullptr;
+        session->reset(compSessionCreate(cp, ws, COMP_SESSION_EVAL));
     }
     // The memory symbols of a full compile are defined by the compiler's set-up, which an eval
     // compile does not run in this build.
-    if (!ok) {
-        if (cp) {
-            freeCompileTables(cp);
-            compFreeProgram(cp);
-            free(cp);
-        }
+    if (!*session) {
+        if (cp) compFreeProgram(cp);
+        free(cp);
         delete body;
         delete ph;
         engSetError(ERR_NOMEM);
@@ -113,15 +77,13 @@ int32_t evalProgramCreate(ProgramHandle* ph, WorkspaceHandle* wh) {
 }
 
 int32_t evalProgramDestroy(ProgramHandle* ph) {
-    CompiledProgram* cp = ph->body ? ph->body->compiled : nullptr;
-    if (cp) freeCompileTables(cp);
     engLockExclusive(&ph->lock);
     if (ph->magic != PROG_HANDLE_MAGIC) {
         engLockRelease(&ph->lock);
         engRecordBadHandle(ERR_PROGRAM_INACTIVE_CORRUPT);
         return ERR_PROGRAM_INACTIVE_CORRUPT;
     }
-    if (cp) {
+    if (CompiledProgram* cp = ph->body ? ph->body->compiled : nullptr) {
         cp->code = nullptr; // the caller's now
         compFreeProgram(cp);
         free(cp);
@@ -135,23 +97,22 @@ int32_t evalProgramDestroy(ProgramHandle* ph) {
     return 0;
 }
 
-int32_t evalInheritScope(ProgramHandle* ph, const ExecState* st) {
+int32_t evalInheritScope(CompileSession* cs, const ExecState* st) {
     if (st->callDepth <= 0 || !st->frame || !st->procHeader) return 0;
-    Workspace* ws = ph->body->workspaceHandle->body->ws;
+    Workspace* ws = cs->ws;
     if (!ws || !ws->values || st->frame->symbol <= 0) return 0;
     const auto* sv = reinterpret_cast<const SymbolValue*>(reinterpret_cast<const char*>(ws->values) +
                                                           st->frame->symbol);
     if (!sv->cell.data) return 0;
-    CompiledProgram* cp = ph->body->compiled;
     const auto* header = static_cast<const ProcHeader*>(st->procHeader);
-    cp->scopeHeader = header;
-    cp->scopeSymbol = sv;
-    cp->inProcedure = 1;
-    cp->scopeRows = sv->cell.rows;
-    cp->scopeCodeSize = int64_t(sv->cell.size);
-    cp->scopeFlags = (cp->scopeFlags & ~SCOPE_FLAG_BITS) | (sv->cell.flags & SCOPE_FLAG_BITS);
-    cp->scopeLocals = header->locals;
-    cp->scopeParams = reinterpret_cast<const char*>(header) + header->descriptorOffset;
+    cs->scopeHeader = header;
+    cs->scopeSymbol = sv;
+    cs->inProcedure = 1;
+    cs->scopeRows = sv->cell.rows;
+    cs->scopeCodeSize = int64_t(sv->cell.size);
+    cs->scopeFlags = (cs->scopeFlags & ~SCOPE_FLAG_BITS) | (sv->cell.flags & SCOPE_FLAG_BITS);
+    cs->scopeLocals = header->locals;
+    cs->scopeParams = reinterpret_cast<const char*>(header) + header->descriptorOffset;
     return 0;
 }
 
@@ -167,14 +128,16 @@ int32_t evalCompileAndRun(const char* text, WorkspaceHandle* wh, ProgramBody* bo
         engSetError(ERR_NOMEM);
         return ERR_NOMEM;
     }
-    if (int32_t rc = evalProgramCreate(eh, wh)) return rc; // eh freed, last error set
-    if (!global) evalInheritScope(eh, st);
+    CompileSessionPtr session;
+    if (int32_t rc = evalProgramCreate(eh, wh, &session)) return rc; // eh freed, last error set
+    if (!global) evalInheritScope(session.get(), st);
     int32_t failed;
     {
         // Every compile in the process is serialised, thread tasks' evals among them.
         std::lock_guard<std::mutex> g(compileMutex);
-        failed = compCompileEvalText(eh, eh->body->compiled, text);
+        failed = compCompileEvalText(eh, session.get(), text);
     }
+    session.reset(); // the code stays with the program
     bool interrupted = engCheckInterrupt(wh->body, eh->body, nullptr, pthread_self()) != 0;
     uint32_t* code = eh->body->compiled->code;
     int64_t codeLength = eh->body->compiled->codeLength;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "compiler/compsession.h"
+
 struct WorkspaceHandle;
 struct ProgramBody;
 struct ProgramHandle;
@@ -23,11 +25,13 @@ int32_t intr_eval(WorkspaceHandle* wh, ProgramBody* body, ExecState* st, Compile
 int32_t evalCompileAndRun(const char* text, WorkspaceHandle* wh, ProgramBody* body, ExecState* st,
                           CompiledProgram* cp, ValueCell* stack, int32_t* top, int32_t global);
 int32_t evalFromThreadSlots(const char* text, int32_t global);
-// Prepares a compile handle without the library index: 0, or 30 (the record freed).
-int32_t evalProgramCreate(ProgramHandle* ph, WorkspaceHandle* wh);
+// Prepares a compile handle and its session without the library index: 0, or 30 (the record
+// and everything made freed).
+int32_t evalProgramCreate(ProgramHandle* ph, WorkspaceHandle* wh, CompileSessionPtr* session);
 // Tears it down, keeping the code buffer (the caller's): 0, or 496.
 int32_t evalProgramDestroy(ProgramHandle* ph);
-int32_t evalInheritScope(ProgramHandle* ph, const ExecState* st);
+// The session resolves names in the running procedure's scope first.
+int32_t evalInheritScope(CompileSession* cs, const ExecState* st);
 
 int32_t engExpressionCompile(ProgramHandle* ph, const char* text, int32_t readOnly, int32_t noGlobalAssign);
 // The expression's values as a new list; the handle's locks held by the caller.

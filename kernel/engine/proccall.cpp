@@ -67,7 +67,6 @@ bool ensureCode(CompiledProgram* cp, int64_t bytes) {
     if (!b) return false;
     cp->code = static_cast<uint32_t*>(b);
     cp->codeSize = size;
-    cp->codeLimit = static_cast<uint8_t*>(b) + size - CODE_BUF_SLACK;
     return true;
 }
 

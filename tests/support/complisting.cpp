@@ -238,6 +238,7 @@ CompSession::CompSession() {
 }
 
 void CompSession::resetProgram() {
+    cs.reset();
     if (cp) {
         compFreeProgram(cp);
         delete cp;
@@ -247,7 +248,15 @@ void CompSession::resetProgram() {
     reports.clear();
 }
 
+CompileSession* CompSession::blankSession() {
+    cs.reset(new CompileSession{});
+    cs->program = cp;
+    cs->ws = ws;
+    return cs.get();
+}
+
 CompSession::~CompSession() {
+    cs.reset();
     compFreeProgram(cp);
     delete cp;
     delete ph;
@@ -261,7 +270,8 @@ int32_t CompSession::compile(int32_t kind, const char* text, const char* path) {
     FormattedErrorHook saved = engThreadSlots().formattedError;
     engThreadSlots().formattedError = captureReport;
     int32_t interrupted = 0;
-    int32_t r = compCompileProgram(ph, kind, text, path, 0, 0, &interrupted);
+    cs.reset();
+    int32_t r = compCompileProgram(ph, kind, text, path, 0, 0, &interrupted, &cs);
     engThreadSlots().formattedError = saved;
     current = nullptr;
     return r;
@@ -272,7 +282,7 @@ int32_t CompSession::compileText(const char* text) { return compile(COMP_KIND_TE
 int32_t CompSession::compileFile(const char* path) { return compile(COMP_KIND_FILE, nullptr, path); }
 
 int64_t CompSession::declare(const char* name, int32_t type) {
-    CompiledProgram tmp{};
+    CompileSession tmp{};
     tmp.ws = ws;
     // Through the compiler's own entry, so the directory stays sorted.
     int64_t off = compSymbolDeclare(&tmp, name, SYM_FIND_OR_CREATE, 0, nullptr, 0, 0, 0, 0);
@@ -346,7 +356,7 @@ int32_t CompSession::run(int32_t* top) {
 }
 
 const ValueCell* CompSession::global(const char* name) const {
-    CompiledProgram tmp{};
+    CompileSession tmp{};
     tmp.ws = ws;
     const int64_t off = compSymbolFind(&tmp, name);
     return off >= 0 ? &compSymbolValue(&tmp, off)->cell : nullptr;

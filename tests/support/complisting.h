@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/compsession.h"
 #include "compiler/program.h"
 #include "core/errors.h"
 #include "state/workspace.h"
@@ -17,6 +18,7 @@ struct CompSession {
     ProgramBody* pb = nullptr;
     ProgramHandle* ph = nullptr;
     CompiledProgram* cp = nullptr;
+    CompileSessionPtr cs; // the last compile's session, kept for a look at its tables
     std::string errorFile;
     std::vector<formatted_error> reports; // every formatted_error of the compile
     std::string output;                    // what the last run wrote, program and error output in order
@@ -28,6 +30,10 @@ struct CompSession {
 
     // A fresh CompiledProgram for the next compile (the workspace and its symbols stay).
     void resetProgram();
+    // An empty session on the program and workspace, for calling translators directly.
+    CompileSession* blankSession();
+    // The kept session, or a blank one when there is none.
+    CompileSession* session() { return cs ? cs.get() : blankSession(); }
     int32_t compileText(const char* text);
     int32_t compileFile(const char* path);
     // Creates a global of the given type (a procedure, a keyword, a structure...).

@@ -66,7 +66,7 @@ TEST_F(Blocks, JumpSlotsOfTheBlockStatements) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(compile(c.text), c.code) << c.text;
-        EXPECT_EQ(s.cp->blockDepth, 0) << c.text;
+        EXPECT_EQ(s.cs->blockDepth, 0) << c.text;
     }
 }
 
@@ -201,8 +201,7 @@ TEST_F(Blocks, SlotsSurviveTheBufferGrowing) {
 
 TEST_F(Blocks, LoopCountAndLevelReader) {
     s.resetProgram();
-    CompiledProgram& cp = *s.cp;
-    cp.ws = s.ws;
+    CompileSession& cp = *s.blankSession();
     blockPush(&cp, 1544, 0, 1, 0);
     blockPush(&cp, 1181, 0, 2, 0);
     blockPush(&cp, 1942, 0, 3, 0);

@@ -15,10 +15,9 @@ namespace {
 class CodeBuf : public ::testing::Test {
 protected:
     CompSession s;
-    CompiledProgram* cp = nullptr;
+    CompileSession* cp = nullptr;
     void SetUp() override {
-        cp = s.cp;
-        cp->ws = s.ws;
+        cp = s.blankSession();
         ASSERT_EQ(codeBufCreate(cp), 0);
     }
     uint8_t* base() { return reinterpret_cast<uint8_t*>(cp->code); }

@@ -96,7 +96,7 @@ TEST(Driver, OnlyThreeMessagesAreWritten) {
     CompSession s;
     EXPECT_NE(s.compileText("y = u1; y = u2; y = u3; y = u4; y = u5"), 0);
     EXPECT_EQ(s.errorNumbers(), (std::vector<int32_t>{25, 25, 25}));
-    EXPECT_EQ(s.cp->errorCount, 5);
+    EXPECT_EQ(s.cs->errorCount, 5);
 }
 
 TEST(Driver, CodeBufferGrowsDuringACompile) {

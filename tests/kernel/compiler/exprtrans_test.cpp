@@ -145,8 +145,7 @@ TEST_F(Expr, ErrorCases) {
 TEST_F(Expr, UndefinedNameUnderAutoloadBecomesAQueuedProcedure) {
     s.ws->autoloadState = 1;
     // The call is written and the name queued for the autoloader ...
-    CompiledProgram* cp = s.cp;
-    cp->ws = s.ws;
+    CompileSession* cp = s.blankSession();
     ASSERT_EQ(codeBufCreate(cp), 0);
     uint8_t* code = reinterpret_cast<uint8_t*>(cp->code);
     exprResetStatement(cp);
@@ -171,10 +170,10 @@ TEST_F(Expr, UndefinedNameUnderAutoloadBecomesAQueuedProcedure) {
     EXPECT_STREQ(s.reports[1].detail, "bar");
     s.ws->autoloadState = 2;
     EXPECT_EQ(errors("y = baz(x)"), (std::vector<int32_t>{25}));
-    EXPECT_EQ(s.cp->autoloadFailures, 1);
+    EXPECT_EQ(s.cs->autoloadFailures, 1);
     s.ws->autoloadState = 0;
     EXPECT_EQ(errors("y = qux(x)"), (std::vector<int32_t>{25}));
-    EXPECT_LT(compSymbolFind(s.cp, "qux"), 0);
+    EXPECT_LT(compSymbolFind(s.session(), "qux"), 0);
 }
 
 TEST_F(Expr, NestingLimits) {
@@ -213,8 +212,7 @@ namespace {
 TEST(ExprInProcedure, LocalsAndPointers) {
     CompSession s;
     s.declare("g", VT_MAT);
-    CompiledProgram* cp = s.cp;
-    cp->ws = s.ws;
+    CompileSession* cp = s.blankSession();
     ASSERT_EQ(codeBufCreate(cp), 0);
     cp->inProc = 1;
     int32_t type = 0;

@@ -42,8 +42,8 @@ TEST_F(Jumps, SlotsPointAtTheirLabels) {
 TEST_F(Jumps, ThreeJumpsToAnUnknownLabelAreThreePendingJumps) {
     s.resetProgram();
     EXPECT_NE(s.compileText("goto nowhere; goto nowhere; gosub nowhere"), 0);
-    EXPECT_EQ(s.cp->labelCount, 1);
-    EXPECT_EQ(s.cp->jumpCount, 3);
+    EXPECT_EQ(s.cs->labelCount, 1);
+    EXPECT_EQ(s.cs->jumpCount, 3);
     EXPECT_EQ(s.errorNumbers(), (std::vector<int32_t>{90}));
     EXPECT_STREQ(s.reports[0].detail, "nowhere");
 }

@@ -205,9 +205,9 @@ TEST(Autoload, FileOnTheSourcePathIsCompiledInTheSecondPass) {
     t.src.write("foo.v", "proc foo(x); retp(x); endp;\n");
     std::string main = t.src.write("main.src", "y = foo(1);\ny = foo(2);\n");
     ASSERT_EQ(t.s.compileFile(main.c_str()), 0) << (t.s.reports.empty() ? "" : t.s.reports[0].detail);
-    int64_t off = compSymbolFind(t.s.cp, "foo");
+    int64_t off = compSymbolFind(t.s.session(), "foo");
     ASSERT_GE(off, 0);
-    const SymbolValue* v = compSymbolValue(t.s.cp, off);
+    const SymbolValue* v = compSymbolValue(t.s.session(), off);
     EXPECT_EQ(v->kind, VT_PROC);
     EXPECT_NE(v->cell.data, nullptr);
     std::vector<std::string> l = t.s.listing();
@@ -226,9 +226,9 @@ TEST(Autoload, LibrarySymbolsAndLowerCaseFileNames) {
     ASSERT_EQ(t.s.compileText("library mylib; y = lproc(1); z = Mixed;"), 0)
         << (t.s.reports.empty() ? "" : t.s.reports[0].detail);
     for (const char* name : {"lproc", "Mixed"}) {
-        int64_t off = compSymbolFind(t.s.cp, name);
+        int64_t off = compSymbolFind(t.s.session(), name);
         ASSERT_GE(off, 0) << name;
-        EXPECT_NE(compSymbolValue(t.s.cp, off)->cell.data, nullptr) << name;
+        EXPECT_NE(compSymbolValue(t.s.session(), off)->cell.data, nullptr) << name;
     }
 }
 
@@ -254,7 +254,7 @@ TEST(Autoload, LibraryMemberThatDoesNotDefineItsSymbol) {
     ASSERT_EQ(t.s.errorNumbers(), (std::vector<int32_t>{25}));
     EXPECT_STREQ(t.s.reports[0].detail, "baz");
     EXPECT_EQ(t.s.reports[0].line, 2);
-    EXPECT_GE(compSymbolFind(t.s.cp, "other"), 0); // the member was compiled
+    EXPECT_GE(compSymbolFind(t.s.session(), "other"), 0); // the member was compiled
 }
 
 TEST(Autoload, PendingOriginKeepsALongPathAndLine) {

@@ -120,7 +120,7 @@ TEST_F(Preproc, DirectiveErrorsAndMessages) {
     }
     // The ENDIF error leaves the depth at 0, so no "#IF without #ENDIF" follows it.
     compileFile("#ENDIF\n");
-    EXPECT_EQ(s.cp->ifDepth, 0);
+    EXPECT_EQ(s.cs->ifDepth, 0);
     compileFile("#IFDEF N\nx = 1;\n");
     ASSERT_EQ(s.reports.size(), 1u);
     EXPECT_STREQ(s.reports[0].message, "#IF without #ENDIF");
@@ -138,12 +138,12 @@ TEST_F(Preproc, IfNestingStopsAt500Levels) {
     ASSERT_FALSE(s.reports.empty());
     EXPECT_EQ(s.reports[0].errnum, 556u);
     EXPECT_STREQ(s.reports[0].message, "#IF nesting limit exceeded");
-    EXPECT_EQ(s.cp->ifDepth, 0);
+    EXPECT_EQ(s.cs->ifDepth, 0);
 }
 
 TEST_F(Preproc, DefineTableOperations) {
     s.resetProgram();
-    CompiledProgram& cp = *s.cp;
+    CompileSession& cp = *s.blankSession();
     cp.defArray = static_cast<uint8_t*>(calloc(1, size_t(DEF_ARRAY_BYTES)));
     ASSERT_NE(cp.defArray, nullptr);
     EXPECT_EQ(ppDefineRemove(&cp, "X"), 559);
@@ -198,7 +198,7 @@ TEST_F(Preproc, IncludeCompilesInPlaceAndIsBounded) {
     ASSERT_EQ(s.reports.size(), 1u);
     EXPECT_EQ(s.reports[0].errnum, 16u);
     EXPECT_STREQ(s.reports[0].message, "Too many #includes");
-    EXPECT_EQ(s.cp->includeDepth, 0);
+    EXPECT_EQ(s.cs->includeDepth, 0);
     // Two files including each other, from program text.
     d.write("ping.src", "#include pong.src\n");
     d.write("pong.src", "#include ping.src\n");
@@ -233,7 +233,7 @@ TEST_F(Preproc, LineSwitchesSourceFileRecordsAndFileDir) {
     EXPECT_EQ(compileFile("#LINESOFF\nx = 1;\n#LINESON\nx = 2;\n"),
               "T_FILE 1 1; MAT+OP_TARGET x; INTSCAL 1; ASSIGN; T_LINE 4; MAT+OP_TARGET x; INTSCAL 2; ASSIGN; AUTOSTOP");
     EXPECT_EQ(compileFile("#SRCFILE orig.src\n"), "T_FILE 1 1; T_SRCFILE \"orig.src\"; AUTOSTOP");
-    EXPECT_STREQ(s.cp->srcFileName, "orig.src");
+    EXPECT_STREQ(s.cs->srcFileName, "orig.src");
     s.ws->lineNumbers = 0;
     EXPECT_EQ(compileFile("x = __FILE_DIR;\n"), "MAT+OP_TARGET x; STRCON_ORVEX \"" + d.dir + "/\"; ASSIGN; AUTOSTOP");
     // The memory sizes are defines of every compile.

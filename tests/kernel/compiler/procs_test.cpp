@@ -25,9 +25,9 @@ struct Block {
 
 Block blockOf(CompSession& s, const char* name) {
     Block b;
-    int64_t off = compSymbolFind(s.cp, name);
+    int64_t off = compSymbolFind(s.session(), name);
     if (off < 0) return b;
-    b.v = compSymbolValue(s.cp, off);
+    b.v = compSymbolValue(s.session(), off);
     b.words = static_cast<const int32_t*>(b.v->cell.data);
     b.h = static_cast<const ProcHeader*>(b.v->cell.data);
     return b;

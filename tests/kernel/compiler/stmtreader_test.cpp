@@ -85,8 +85,8 @@ TEST(StatementReader, StatementLongerThanTheMaximumIsRefused) {
 std::vector<std::string> splitAll(CompSession& s, const char* text) {
     std::vector<std::string> out;
     std::vector<char> buf(static_cast<size_t>(STMT_BUF_SIZE));
-    s.cp->ws = s.ws;
-    for (const char* p = text; (p = srcSplitTextStatement(s.cp, buf.data(), p));) out.push_back(buf.data());
+    CompileSession* cp = s.blankSession();
+    for (const char* p = text; (p = srcSplitTextStatement(cp, buf.data(), p));) out.push_back(buf.data());
     return out;
 }
 
@@ -104,7 +104,7 @@ TEST(StatementReader, TextErrors) {
     CompSession s;
     s.compileText("x = 1; /* open");
     EXPECT_EQ(s.errorNumbers(), (std::vector<int32_t>{92}));
-    EXPECT_EQ(s.cp->errorCount2, 1);
+    EXPECT_EQ(s.cs->errorCount2, 1);
 
     CompSession t;
     std::string big = "x = " + std::string(STMT_MAX_TEXT + 10, '1') + ";";

@@ -93,22 +93,22 @@ namespace {
 
 TEST(TransScan, IdentifierReaders) {
     CompSession s;
-    s.cp->ws = s.ws;
+    CompileSession* cp = s.blankSession();
     char name[TRANS_IDENT_MAX + 1];
     const char* p = "abc_1+x";
-    EXPECT_EQ(transReadIdentifier(s.cp, &p, name, 32, 0, 0), 1);
+    EXPECT_EQ(transReadIdentifier(cp, &p, name, 32, 0, 0), 1);
     EXPECT_STREQ(name, "abc_1");
     EXPECT_STREQ(p, "+x");
     p = "1abc";
-    EXPECT_EQ(transReadIdentifier(s.cp, &p, name, 32, 0, 0), 0);
-    EXPECT_EQ(s.cp->errorCount, 0);
+    EXPECT_EQ(transReadIdentifier(cp, &p, name, 32, 0, 0), 0);
+    EXPECT_EQ(cp->errorCount, 0);
     std::string longName(33, 'q');
     p = longName.c_str();
-    EXPECT_EQ(transReadIdentifier(s.cp, &p, name, 32, 0, 0), 0);
-    EXPECT_EQ(s.cp->errorCount, 1);
+    EXPECT_EQ(transReadIdentifier(cp, &p, name, 32, 0, 0), 0);
+    EXPECT_EQ(cp->errorCount, 1);
     EXPECT_EQ(p, longName.c_str() + 32);
     p = "abc";
-    EXPECT_EQ(transReadIdentifier(s.cp, &p, name, 41, 0, 0), 0); // more than a caller may ask
+    EXPECT_EQ(transReadIdentifier(cp, &p, name, 41, 0, 0), 0); // more than a caller may ask
     int32_t errors = 0, counter = 0;
     p = longName.c_str();
     EXPECT_EQ(readIdentifierCounted(nullptr, s.errorFile.c_str(), &p, name, 32, 0, 0, nullptr, 0, &counter, 0,
