@@ -76,14 +76,28 @@ SparseStatus applyDense(Operand& l, Operand& r, Call call, double* re, double* i
     return dispatch(l, r, R, C, call, mode, re, im, mixed, cx);
 }
 
-// Sparse: straight into the output when the value on two zeros is zero, else through a dense temporary of
-// the output's shape stored as one block.
+// Whether the walk may write straight into the sparse output. Two sparse operands meet only at stored
+// entries, so the value on two zeros must be zero. In a mixed pair the walk computes every dense element
+// against the sparse zeros itself; only where a dense element is zero too must the value on two zeros be
+// zero (0 / 2 stays sparse, 0 / 0 does not).
+bool walkSuffices(const Operand& l, const Operand& r, Cx onZeros, bool mixed) {
+    if (isZero(onZeros)) return true;
+    if (!mixed) return false;
+    const Operand& d = l.sparse ? r : l;
+    const uint64_t n = d.rows * d.cols;
+    for (uint64_t k = 0; k < n; ++k)
+        if (d.dre[k] == 0.0 && (!d.dim || d.dim[k] == 0.0)) return false;
+    return true;
+}
+
+// Sparse: straight into the output where the walk suffices, else through a dense temporary of the output's
+// shape (size-checked) stored as one block.
 template <class Call>
 SparseStatus applySparse(Operand& l, Operand& r, Call call, SparseMatrix* out, bool mixed, bool cx) {
     const uint64_t R = out->rows, C = out->cols;
     const bool complexOut = sparseIsComplex(out);
     const Cx z = zeroValue(call);
-    if (isZero(z)) {
+    if (walkSuffices(l, r, z, mixed)) {
         int32_t mode = (cx && !complexOut) ? SPARSE_MODE_SPARSE_REAL : SPARSE_MODE_SPARSE;
         return dispatch(l, r, R, C, call, mode, out, nullptr, mixed, cx);
     }

@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 
+#include "compiler/structcopy.h"
 #include "compiler/structdef.h"
 #include "core/freedblocks.h"
 #include "core/valuecell.h"
+#include "core/valuekinds.h"
 #include "files/dfmeta.h"
 
 uint32_t structMemberCount(const ValueCell* c) {
@@ -79,4 +81,8 @@ int32_t structValueFreeOnce(Workspace* ws, FreedBlockSet** setVar, FreedBlockSet
     freedBlockSetFreeOnce(ws, setVar, inUse, c->data);
     c->data = nullptr;
     return 0;
+}
+
+void structRegisterValueKind() {
+    valRegisterKind(VT_OSTRUCT, {.free = structValueFree, .freeOnce = structValueFreeOnce, .duplicate = structValueDup});
 }

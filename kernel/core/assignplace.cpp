@@ -11,64 +11,18 @@
 #include "core/errors.h"
 #include "core/stackops.h"
 #include "core/symtable.h"
+#include "core/valuekinds.h"
 #include "state/execstate.h"
-#include "files/dfmeta.h"
-#include "files/dfrelease.h"
 
-void asgFreeData(Workspace* ws, ValueCell* c) {
-    if (valType(c) == VT_MAT && (c->flags & VF_METADATA)) {
-        dfReleaseMetainfoById(ws, uint32_t(c->value));
-        c->flags &= ~VF_METADATA;
-    }
-    asgFreeBlock(ws, c);
-}
+void asgFreeData(Workspace* ws, ValueCell* c) { valFreeBlock(ws, c, ValMeta::Release); }
 
-void asgFreeBlock(Workspace* ws, ValueCell* c) {
-    switch (valType(c)) {
-    case VT_SCALAR:
-        break;
-    case VT_OSTRUCT:
-        structValueFree(ws, c);
-        break;
-    case VT_SPARSEMAT:
-        valFreeSparse(c);
-        break;
-    case VT_POSTRUCT:
-        break; // a pointer has no block
-    default:
-        free(c->data);
-        break;
-    }
-    c->data = nullptr;
-}
+void asgFreeBlock(Workspace* ws, ValueCell* c) { valFreeBlock(ws, c, ValMeta::Keep); }
 
 int32_t asgPrivateCopy(Workspace* ws, ValueCell* c) {
     if (!c->data) return 0;
-    switch (valType(c)) {
-    case VT_SCALAR:
-    case VT_POSTRUCT:
-        return 0;
-    case VT_OSTRUCT:
-        return structValueDup(ws, c) ? ERR_NOMEM : 0;
-    case VT_SPARSEMAT: {
-        void* old = c->data;
-        const uint32_t flags = c->flags;
-        if (valCopySparse(c)) {
-            c->data = old;
-            c->flags = flags;
-            return ERR_NOMEM;
-        }
-        return 0;
-    }
-    default: {
-        void* copy = memDup(c->data, c->size * 8);
-        if (!copy) return ERR_NOMEM;
-        c->data = copy;
-        c->flags &= ~(VF_OWNERSHIP | VF_DEPTH_MASK);
-        if (valType(c) == VT_MAT && (c->flags & VF_METADATA)) dfRetainMetainfo(ws, uint32_t(c->value));
-        return 0;
-    }
-    }
+    if (valDuplicateBlock(ws, c)) return ERR_NOMEM;
+    valRetainMetadata(ws, c);
+    return 0;
 }
 
 ValueCell* asgPointee(const AsgRun& r, const ValueCell* pointer, uint32_t* kind) {

@@ -6,15 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "compiler/structcopy.h"
 #include "compiler/structdef.h"
-#include "compiler/structvalue.h"
 #include "core/callsupport.h"
 #include "core/errortable.h"
 #include "core/messages.h"
 #include "core/stackwhack.h"
 #include "core/symbols.h"
 #include "core/symtable.h"
+#include "core/valuekinds.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
 #include "files/dfmeta.h"
@@ -25,7 +24,6 @@ namespace {
 constexpr int32_t OLDEST_QUIET_MAJOR = 15;   // code of an older compiler runs after a warning
 constexpr int32_t AUTOLOAD_AND_DELETE = 1;   // workspace autoload state: autoload and autodelete on
 constexpr size_t DETAIL_LEN = 256;
-constexpr uint64_t MAX_BLOCK_WORDS = uint64_t(1) << 58; // larger blocks cannot be allocated anyway
 
 inline int32_t errorExit(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top, int32_t code) {
     return StackWhackError(ws, stack, freed, top, code);
@@ -100,20 +98,7 @@ inline const uint32_t* codeAt(const char* block, int64_t distance) {
 
 // A private copy of a result's data in out (out starts as the result's cell); the original is not
 // touched. 0, or 30 when memory runs out (nothing is then held by out).
-int32_t privateCopy(Workspace* ws, ValueCell* out) {
-    const uint32_t type = valType(out);
-    if (type == VT_OSTRUCT) return structValueDup(ws, out) ? ERR_NOMEM : 0;
-    if (type == VT_SPARSEMAT) return valCopySparse(out) ? ERR_NOMEM : 0;
-    if (type >= VT_OSTRUCT) return 0; // pointers and the like carry no block of their own
-    const uint64_t words = out->size ? out->size : 1;
-    if (words > MAX_BLOCK_WORDS) return ERR_NOMEM;
-    void* block = malloc(size_t(words) * 8);
-    if (!block) return ERR_NOMEM;
-    memcpy(block, out->data, size_t(out->size) * 8);
-    out->data = block;
-    out->flags &= ~(VF_OWNERSHIP | VF_DEPTH_MASK);
-    return 0;
-}
+int32_t privateCopy(Workspace* ws, ValueCell* out) { return valDuplicateBlock(ws, out); }
 
 bool needsPrivateCopy(const ValueCell& c) {
     const uint32_t marks = c.flags & VF_OWNERSHIP;
@@ -122,17 +107,7 @@ bool needsPrivateCopy(const ValueCell& c) {
 
 // A cell of the frame that dies with it: structure, sparse matrix, or a block with its metainfo.
 void releaseFrameCell(Workspace* ws, ValueCell* c) {
-    const uint32_t type = valType(c);
-    if (type == VT_OSTRUCT) {
-        structValueFree(ws, c);
-    } else if (type == VT_SPARSEMAT) {
-        valFreeSparse(c);
-    } else {
-        free(c->data);
-        if (c->flags & VF_OWNERSHIP) dfReleaseMetainfoRef(ws, c);
-        else dfDetachMetainfo(ws, c);
-    }
-    c->data = nullptr;
+    valFreeBlock(ws, c, (c->flags & VF_OWNERSHIP) ? ValMeta::Release : ValMeta::Detach);
     c->flags |= VF_OWNERSHIP;
 }
 
@@ -416,12 +391,7 @@ int32_t vmReturnProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockS
     for (int32_t i = f->argBase + 1; i <= f->top; ++i) {
         ValueCell* l = &stack[i];
         if (!vmFrameOwnedAt(l, d) || !l->data) continue;
-        if (valType(l) == VT_OSTRUCT) {
-            structValueFree(ws, l);
-        } else if (valType(l) == VT_SPARSEMAT) {
-            valFreeSparse(l);
-            l->data = nullptr;
-        }
+        if (valType(l) == VT_OSTRUCT || valType(l) == VT_SPARSEMAT) valFreeBlock(ws, l, ValMeta::Keep);
     }
 
     // D, E.

@@ -3,6 +3,8 @@
 
 #include <mutex>
 
+#include "core/valuekinds.h"
+
 VmDispatchEntry vmDispatchTable[VM_OPCODE_LIMIT];
 
 bool vmRegisterHandler(uint32_t opcode, VmHandler handler) {
@@ -26,6 +28,7 @@ bool vmReplaceHandler(uint32_t opcode, VmHandler handler) {
 void vmInitDispatch() {
     static std::once_flag once;
     std::call_once(once, [] {
+        valInitKinds();
         coreRegisterHandlers(); // each subsystem adds its own line here
         relationalRegisterHandlers();
         outputRegisterHandlers();

@@ -6,13 +6,14 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "core/dblconvert.h"
+
 constexpr double KGROW_FACTOR = 1.5;
-constexpr double KGROW_LIMIT = 18446744073709551616.0; // 2^64: counts must stay below
 
 // ceil(base x 1.5) as a count; 0 when it would not fit 64 bits.
 inline uint64_t kgrowCapacity(uint64_t base) {
     double grown = std::ceil(double(base) * KGROW_FACTOR);
-    if (!(grown < KGROW_LIMIT)) return 0;
+    if (!(grown < DBL_TWO_POW_64)) return 0;
     return uint64_t(grown);
 }
 

@@ -6,12 +6,11 @@
 #include <mutex>
 #include <new>
 
-#include "compiler/structvalue.h"
 #include "core/freedblocks.h"
 #include "core/valuecell.h"
+#include "core/valuekinds.h"
 #include "state/globallocks.h"
 #include "state/threadslots.h"
-#include "files/dfmeta.h"
 #include "hashpool/addressset.h"
 
 const char* const STACKWHACK_NOMEM_TEXT =
@@ -64,16 +63,7 @@ void StackWhack(Workspace* ws, ValueCell* stack, FreedBlockSet** setVar, int32_t
             ValueCell* c = &stack[i];
             if (whackSkips(c)) continue;
             void* b = c->data;
-            uint32_t t = valType(c);
-            if (t == VT_OSTRUCT) {
-                structValueFreeOnce(ws, setVar, inUse, c);
-            } else if (t == VT_SPARSEMAT) {
-                sparseValueFreeOnce(ws, setVar, inUse, c);
-            } else {
-                if (freedBlockSetFreeOnce(ws, setVar, inUse, b) == 0) dfDetachMetainfo(ws, c);
-                c->flags &= ~VF_METADATA;
-                c->data = nullptr;
-            }
+            valFreeBlockOnce(ws, setVar, inUse, c);
             c->flags |= VF_OWNERSHIP;
             whackSweepAliases(stack, i, b);
         }

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "compiler/structvalue.h"
 #include "core/messages.h"
+#include "core/valuekinds.h"
 #include "state/workspace.h"
 
 namespace {
@@ -53,22 +53,7 @@ bool purgeDeletes(const SymbolValue& v) {
     }
 }
 
-void freeSymbolData(Workspace* ws, ValueCell* c) {
-    switch (valType(c)) {
-    case VT_SCALAR:
-        break;
-    case VT_OSTRUCT:
-        structValueFree(ws, c);
-        break;
-    case VT_SPARSEMAT:
-        valFreeSparse(c);
-        break;
-    default:
-        free(c->data);
-        break;
-    }
-    c->data = nullptr;
-}
+void freeSymbolData(Workspace* ws, ValueCell* c) { valFreeBlock(ws, c, ValMeta::Keep); }
 
 // Removes directory entry i and its value entry; later value entries move down one place.
 void symRemoveAt(Workspace* ws, int32_t i) {

@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "core/callframe.h"
+#include "core/dblconvert.h"
 #include "core/errors.h"
 #include "core/calls.h"
 #include "core/errortable.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr double TWO_POW_63 = 9223372036854775808.0;
-constexpr double TWO_POW_64 = 18446744073709551616.0;
 constexpr uint64_t INT_INDEFINITE = 0x8000000000000000ull;
 
 int32_t frameTop(const CallFrame* frame) { return frame ? frame->top : 0; }
@@ -78,7 +78,7 @@ int64_t trapToInt64(double x) {
 }
 
 uint64_t trapToUInt64(double x) {
-    if (x >= TWO_POW_63 && x < TWO_POW_64) return uint64_t(x);
+    if (x >= TWO_POW_63 && x < DBL_TWO_POW_64) return uint64_t(x);
     return uint64_t(trapToInt64(x));
 }
 

@@ -7,6 +7,7 @@
 #include "core/stackwhack.h"
 #include "core/trap.h"
 #include "core/valuecell.h"
+#include "core/valuekinds.h"
 #include "state/execstate.h"
 #include "sparselib/sparseassembly.h"
 #include "sparselib/sparsematrix.h"
@@ -133,6 +134,13 @@ int32_t sparseValueFreeOnce(Workspace* ws, FreedBlockSet** setVar, FreedBlockSet
     if (sparseObjectFree(c->data) != 0) return 1;
     freedBlockSetAdd(setVar, inUse, c->data);
     return 0;
+}
+
+static int32_t sparseKindFree(Workspace*, ValueCell* c) { return valFreeSparse(c); }
+static int32_t sparseKindDuplicate(Workspace*, ValueCell* c) { return valCopySparse(c); }
+
+void valSparseRegisterKind() {
+    valRegisterKind(VT_SPARSEMAT, {.free = sparseKindFree, .freeOnce = sparseValueFreeOnce, .duplicate = sparseKindDuplicate});
 }
 
 int32_t valCopySparse(ValueCell* c) {

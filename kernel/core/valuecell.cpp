@@ -2,25 +2,13 @@
 // Not the readers (valuereaders.cpp), release (valuerelease.cpp), shapes (valueshape.cpp) or sparse data (valsparse.cpp).
 #include "core/valuecell.h"
 #include "core/blockalloc.h"
+#include "core/dblconvert.h"
 #include "core/kstring.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "files/dfmeta.h"
-
-namespace {
-
-constexpr double kUint64Limit = 18446744073709551616.0; // 2^64
-
-// An order or count stored as a double, truncated to u64 without undefined conversions.
-uint64_t truncU64(double x) {
-    if (!(x >= 0.0)) return 0;
-    if (x >= kUint64Limit) return UINT64_MAX;
-    return uint64_t(x);
-}
-
-} // namespace
 
 // ---------------------------------------------------------------- setters
 

@@ -2,20 +2,13 @@
 // Not the setters or conversions that change a cell (valuecell.cpp).
 #include <cstring>
 
+#include "core/dblconvert.h"
 #include "core/valuecell.h"
 #include "files/dfmeta.h"
 
 namespace {
 
-constexpr double kInt32Limit = 2147483648.0;            // 2^31: first double outside the i32 range
-constexpr double kUint64Limit = 18446744073709551616.0; // 2^64
-
-// An order stored as a double, truncated to u64 without undefined conversions.
-uint64_t truncU64(double x) {
-    if (!(x >= 0.0)) return 0;
-    if (x >= kUint64Limit) return UINT64_MAX;
-    return uint64_t(x);
-}
+constexpr double kInt32Limit = 2147483648.0; // 2^31: first double outside the i32 range
 
 } // namespace
 
@@ -97,7 +90,7 @@ int32_t valGetPositiveSize(const ValueCell* c, uint64_t* out) {
     } else {
         return -1;
     }
-    if (!(x > 0.0) || x >= kUint64Limit) return -1; // NaN, infinities and values beyond any size
+    if (!(x > 0.0) || x >= DBL_TWO_POW_64) return -1; // NaN, infinities and values beyond any size
     *out = uint64_t(x);
     return 0;
 }

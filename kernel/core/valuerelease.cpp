@@ -1,10 +1,9 @@
 // Release of value cells: an owned block is freed and the cell marked released; views are left alone.
-// Not the error exit's pass over a whole stack (stackwhack.cpp) nor sparse data (valsparse.cpp).
+// Not the error exit's pass over a whole stack (stackwhack.cpp) nor the kinds' own layouts (valuekinds.h).
 #include <cstdlib>
 
-#include "compiler/structvalue.h"
 #include "core/valuecell.h"
-#include "files/dfmeta.h"
+#include "core/valuekinds.h"
 
 // A reference (target) cell only names a variable: its block is never freed through it.
 static bool releaseFrees(const ValueCell* c) { return valOwnsBlock(c) && !(c->flags & VF_REFERENCE); }
@@ -16,7 +15,7 @@ void valReleaseEx(Workspace* ws, ValueCell* c, int32_t withMetadata) {
     }
     free(c->data);
     c->data = nullptr;
-    if (withMetadata) dfDetachMetainfo(ws, c);
+    if (withMetadata) valDetachMetadata(ws, c);
     c->flags |= VF_OWNERSHIP;
 }
 
@@ -27,17 +26,7 @@ void valReleaseAny(Workspace* ws, ValueCell* c) {
         c->flags &= ~VF_METADATA;
         return;
     }
-    switch (valType(c)) {
-    case VT_SPARSEMAT:
-        valFreeSparse(c);
-        c->data = nullptr;
-        c->flags |= VF_OWNERSHIP;
-        break;
-    case VT_OSTRUCT:
-        structValueFree(ws, c);
-        break;
-    default:
-        valRelease(ws, c);
-        break;
-    }
+    const bool marks = valType(c) != VT_OSTRUCT; // a structure's release leaves its marks
+    valFreeBlock(ws, c, ValMeta::Detach);
+    if (marks) c->flags |= VF_OWNERSHIP;
 }

@@ -11,13 +11,14 @@
 #include <unordered_map>
 
 #include "compiler/structtable.h"
-#include "compiler/structvalue.h"
 #include "core/callframe.h"
+#include "core/dblconvert.h"
 #include "core/errortable.h"
 #include "core/sourcefiles.h"
 #include "core/stackwhack.h"
 #include "core/symtable.h"
 #include "core/valuecell.h"
+#include "core/valuekinds.h"
 #include "state/workspace.h"
 #include "files/closeall.h"
 #include "files/dbconnections.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr double ADDRESS_LIMIT = 18446744073709551616.0; // 2^64
 
 std::mutex gPermitLock;
 std::unordered_map<uintptr_t, WsCleanupHandler>& permitted() {
@@ -43,22 +43,6 @@ WsCleanupHandler permittedHandler(uintptr_t address) {
 
 void runCleanupHandler(const void* key, void*) {
     if (WsCleanupHandler fn = permittedHandler(reinterpret_cast<uintptr_t>(key))) fn();
-}
-
-void releaseSymbolValue(Workspace* ws, ValueCell* c) {
-    switch (valType(c)) {
-    case VT_OSTRUCT:
-        structValueFree(ws, c);
-        break;
-    case VT_SPARSEMAT:
-        valFreeSparse(c);
-        break;
-    case VT_SCALAR:
-        break;
-    default:
-        free(c->data);
-        break;
-    }
 }
 
 } // namespace
@@ -90,7 +74,7 @@ int32_t wsNew(Workspace* ws) {
     stmt_closeall(ws, nullptr);
     if (ws->values) {
         for (int32_t k = 1; k < ws->symbolCount; ++k) {
-            releaseSymbolValue(ws, &ws->values[k].cell);
+            valFreeBlock(ws, &ws->values[k].cell, ValMeta::Keep);
             memset(&ws->values[k], 0, sizeof(SymbolValue)); // no stale block pointer survives the clear
         }
     }
@@ -115,7 +99,7 @@ int32_t intr_registercleanuphandler(Workspace* ws, ValueCell* stack, FreedBlockS
         return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
     }
     x = std::nearbyint(x);
-    if (!(x >= 0.0 && x < ADDRESS_LIMIT)) return StackWhackError(ws, stack, freed, top, ERR_INVALID_ARG);
+    if (!(x >= 0.0 && x < DBL_TWO_POW_64)) return StackWhackError(ws, stack, freed, top, ERR_INVALID_ARG);
     uintptr_t address = uintptr_t(uint64_t(x));
     if (!permittedHandler(address)) return StackWhackError(ws, stack, freed, top, ERR_INVALID_ARG);
     if (!ws->cleanupHandlers) ws->cleanupHandlers = tbbAddressHashCreate();

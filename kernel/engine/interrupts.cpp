@@ -24,60 +24,40 @@ extern "C" void ORVEX_ClearStopAll(void) {
     engRecomputePending();
 }
 
-extern "C" int32_t ORVEX_StopWorkspace(WorkspaceHandle* wh) {
-    if (!engHandlePin(wh, WS_HANDLE_MAGIC)) {
-        engRecordBadHandle(ERR_WORKSPACE_INACTIVE_CORRUPT);
-        return 495;
+namespace {
+// Sets or clears the stop flag of a workspace or program; a set flag is pending at once, a cleared
+// one leaves the pending flag to the caller's choice. 0, or the handle's error number.
+template <class Handle>
+int32_t setHandleStop(Handle* h, uint32_t magic, int32_t badHandle, bool stop, int32_t clearPending) {
+    if (!engHandlePin(h, magic)) {
+        engRecordBadHandle(badHandle);
+        return badHandle;
     }
     {
         std::lock_guard<std::recursive_mutex> g(interruptMutex);
-        wh->body->stopFlag.store(1);
-        engIntrPending.store(1);
+        h->body->stopFlag.store(stop ? 1 : 0);
+        if (stop) engIntrPending.store(1);
+        else if (clearPending) engRecomputePending();
     }
-    engHandleUnpin(wh);
+    engHandleUnpin(h);
     return 0;
+}
+} // namespace
+
+extern "C" int32_t ORVEX_StopWorkspace(WorkspaceHandle* wh) {
+    return setHandleStop(wh, WS_HANDLE_MAGIC, ERR_WORKSPACE_INACTIVE_CORRUPT, true, 0);
 }
 
 extern "C" int32_t ORVEX_ClearStopWorkspace(WorkspaceHandle* wh, int32_t clearPending) {
-    if (!engHandlePin(wh, WS_HANDLE_MAGIC)) {
-        engRecordBadHandle(ERR_WORKSPACE_INACTIVE_CORRUPT);
-        return 495;
-    }
-    {
-        std::lock_guard<std::recursive_mutex> g(interruptMutex);
-        wh->body->stopFlag.store(0);
-        if (clearPending) engRecomputePending();
-    }
-    engHandleUnpin(wh);
-    return 0;
+    return setHandleStop(wh, WS_HANDLE_MAGIC, ERR_WORKSPACE_INACTIVE_CORRUPT, false, clearPending);
 }
 
 extern "C" int32_t ORVEX_StopProgram(ProgramHandle* ph) {
-    if (!engHandlePin(ph, PROG_HANDLE_MAGIC)) {
-        engRecordBadHandle(ERR_PROGRAM_INACTIVE_CORRUPT);
-        return 496;
-    }
-    {
-        std::lock_guard<std::recursive_mutex> g(interruptMutex);
-        ph->body->stopFlag.store(1);
-        engIntrPending.store(1);
-    }
-    engHandleUnpin(ph);
-    return 0;
+    return setHandleStop(ph, PROG_HANDLE_MAGIC, ERR_PROGRAM_INACTIVE_CORRUPT, true, 0);
 }
 
 extern "C" int32_t ORVEX_ClearStopProgram(ProgramHandle* ph, int32_t clearPending) {
-    if (!engHandlePin(ph, PROG_HANDLE_MAGIC)) {
-        engRecordBadHandle(ERR_PROGRAM_INACTIVE_CORRUPT);
-        return 496;
-    }
-    {
-        std::lock_guard<std::recursive_mutex> g(interruptMutex);
-        ph->body->stopFlag.store(0);
-        if (clearPending) engRecomputePending();
-    }
-    engHandleUnpin(ph);
-    return 0;
+    return setHandleStop(ph, PROG_HANDLE_MAGIC, ERR_PROGRAM_INACTIVE_CORRUPT, false, clearPending);
 }
 
 extern "C" int64_t ORVEX_InterruptThread(pthread_t thread) {

@@ -17,32 +17,12 @@
 
 #include "state/enginelog.h"
 #include "state/workspace.h"
+#include "output/lprint.h"
 
 extern char** environ;
 
 namespace {
 constexpr size_t COPY_BLOCK = 256;   // pages are copied to the device in blocks of this size
-
-bool openSpool(Workspace* ws) {
-    if (ws->printerSpool) return true;
-    char name[sizeof ws->spoolFileName + 32];
-    int n = std::snprintf(name, sizeof name, "%sorvexlpr.XXXXXX", ws->tmpPath);
-    if (n < 0 || n >= int(sizeof ws->spoolFileName)) return false;
-    std::memcpy(ws->spoolFileName, name, size_t(n) + 1);
-    int fd = mkstemp(ws->spoolFileName);
-    if (fd < 0) {
-        ws->spoolFileName[0] = '\0';
-        return false;
-    }
-    ws->printerSpool = fdopen(fd, "w+b");
-    if (!ws->printerSpool) {
-        close(fd);
-        unlink(ws->spoolFileName);
-        ws->spoolFileName[0] = '\0';
-        return false;
-    }
-    return true;
-}
 
 std::vector<std::string> splitWords(const char* command) {
     std::vector<std::string> words;
@@ -97,7 +77,7 @@ int32_t wsPrinterRelease(Workspace* ws) {
     if (!pending && !ws->printerSpool) return 0;
     int32_t rc = 0;
     if (pending) {
-        if (openSpool(ws)) {
+        if (lprintOpenSpool(ws)) {
             std::fprintf(ws->printerSpool, "%.*s\r\n\f", int(ws->lpColumn), ws->lprintLine);
         } else {
             rc = 456;
@@ -112,10 +92,7 @@ int32_t wsPrinterRelease(Workspace* ws) {
         else if (ws->printerDevice[0])
             rc = copyToDevice(ws->printerDevice, ws->printerSpool);
         // neither configured: the pages go nowhere
-        std::fclose(ws->printerSpool);
-        ws->printerSpool = nullptr;
-        if (ws->spoolFileName[0]) unlink(ws->spoolFileName);
-        ws->spoolFileName[0] = '\0';
+        lprintCloseSpool(ws);
     }
     if (rc) mtengLog(rc, nullptr);
     return rc;

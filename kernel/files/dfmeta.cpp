@@ -5,6 +5,8 @@
 #include <atomic>
 
 #include "core/valuecell.h"
+#include "core/valuekinds.h"
+#include "files/dfrelease.h"
 #include "files/dfservices.h"
 
 void dfDetachMetainfo(Workspace* ws, ValueCell* c) {
@@ -35,4 +37,14 @@ const char* dfElementText(Workspace* ws, ValueCell* c, uint64_t i, int32_t mode,
     if (t != VT_STRING && t != VT_STRARRAY) return nullptr; // dataframe labels need the registry
     if (!c->data) return nullptr;
     return valStringElement(c, i);
+}
+
+static void dfRetainMetainfoRef(Workspace* ws, ValueCell* c) {
+    if (valType(c) == VT_MAT && (c->flags & VF_METADATA)) dfRetainMetainfo(ws, uint32_t(c->value));
+}
+
+void dfRegisterValueKind() {
+    valRegisterKind(VT_MAT, {.detachMetadata = dfDetachMetainfo,
+                             .releaseMetadata = dfReleaseMetainfoRef,
+                             .retainMetadata = dfRetainMetainfoRef});
 }

@@ -11,10 +11,6 @@ static int32_t idxExtractArrayImpl(Workspace* ws, ValueCell* result, ValueCell* 
                                ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
     (void)frame;
     auto* l = static_cast<int64_t*>(list->data);
-    if (!l || idxSublistCount(l) < 1) {
-        idxReleaseList(ws, list);
-        return idxExtractNoList(ws, result, source, stack, freed, top);
-    }
     const int64_t L = idxSublistCount(l);
     const int64_t N = source->rows;
     auto fail = [&](int32_t e) {
@@ -108,10 +104,5 @@ static int32_t idxExtractArrayImpl(Workspace* ws, ValueCell* result, ValueCell* 
 
 int32_t idxExtractArray(Workspace* ws, ValueCell* result, ValueCell* list, ValueCell* source, ValueCell* stack,
                         FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
-    try {
-        return idxExtractArrayImpl(ws, result, list, source, stack, freed, frame, top);
-    } catch (const std::bad_alloc&) { // the selection vectors are made before anything changes
-        idxReleaseList(ws, list);
-        return idxExtractFail(ws, result, source, stack, freed, top, ERR_NOMEM);
-    }
+    return idxExtractGuarded(idxExtractArrayImpl, ws, result, list, source, stack, freed, frame, top);
 }

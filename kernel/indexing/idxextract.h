@@ -37,6 +37,10 @@ int32_t idxExtractNoList(Workspace* ws, ValueCell* result, ValueCell* source, Va
                          FreedBlockSet** freed, int32_t top);
 // Releases the list cell's block when it owns one.
 void idxReleaseList(Workspace* ws, ValueCell* list);
+// Runs an extraction body once the list has sublists; a list without them and an allocation failure
+// in the body end as idxExtractNoList and idxExtractFail do.
+int32_t idxExtractGuarded(IdxExtractFn body, Workspace* ws, ValueCell* result, ValueCell* list, ValueCell* source,
+                          ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top);
 
 // Fast paths (taken == false: the general path continues, nothing changed).
 int32_t idxFastRbrk(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top,

@@ -188,14 +188,25 @@ void idxReleaseList(Workspace* ws, ValueCell* list) {
     if (valType(list) == VT_IND) valRelease(ws, list);
 }
 
-static int32_t idxExtractMatrixImpl(Workspace* ws, ValueCell* result, ValueCell* list, ValueCell* source,
-                               ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
-    (void)frame;
-    auto* l = static_cast<int64_t*>(list->data);
+int32_t idxExtractGuarded(IdxExtractFn body, Workspace* ws, ValueCell* result, ValueCell* list, ValueCell* source,
+                          ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
+    const auto* l = static_cast<const int64_t*>(list->data);
     if (!l || idxSublistCount(l) < 1) {
         idxReleaseList(ws, list);
         return idxExtractNoList(ws, result, source, stack, freed, top);
     }
+    try {
+        return body(ws, result, list, source, stack, freed, frame, top);
+    } catch (const std::bad_alloc&) { // the selection vectors are made before anything changes
+        idxReleaseList(ws, list);
+        return idxExtractFail(ws, result, source, stack, freed, top, ERR_NOMEM);
+    }
+}
+
+static int32_t idxExtractMatrixImpl(Workspace* ws, ValueCell* result, ValueCell* list, ValueCell* source,
+                               ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
+    (void)frame;
+    auto* l = static_cast<int64_t*>(list->data);
     const int64_t L = idxSublistCount(l);
     if (valType(source) == VT_SCALAR && L < 3) return scalarSource(ws, result, list, source, stack, freed, top);
     ValueCell temp{};
@@ -320,10 +331,5 @@ static int32_t idxExtractMatrixImpl(Workspace* ws, ValueCell* result, ValueCell*
 
 int32_t idxExtractMatrix(Workspace* ws, ValueCell* result, ValueCell* list, ValueCell* source, ValueCell* stack,
                          FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
-    try {
-        return idxExtractMatrixImpl(ws, result, list, source, stack, freed, frame, top);
-    } catch (const std::bad_alloc&) { // the selection vectors are made before anything changes
-        idxReleaseList(ws, list);
-        return idxExtractFail(ws, result, source, stack, freed, top, ERR_NOMEM);
-    }
+    return idxExtractGuarded(idxExtractMatrixImpl, ws, result, list, source, stack, freed, frame, top);
 }

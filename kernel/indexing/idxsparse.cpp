@@ -54,10 +54,6 @@ static int32_t idxExtractSparseImpl(Workspace* ws, ValueCell* result, ValueCell*
         idxReleaseList(ws, list);
         return idxExtractFail(ws, result, source, stack, freed, top, e);
     };
-    if (!l || idxSublistCount(l) < 1) {
-        idxReleaseList(ws, list);
-        return idxExtractNoList(ws, result, source, stack, freed, top);
-    }
     const int64_t L = idxSublistCount(l);
     if (L > 2) return fail(ERR_ILLEGAL_INDEX);
     if (valIsEmpty(source) || !source->data) return fail(ERR_INDEX_RANGE); // a flat block has no elements
@@ -93,10 +89,5 @@ static int32_t idxExtractSparseImpl(Workspace* ws, ValueCell* result, ValueCell*
 
 int32_t idxExtractSparse(Workspace* ws, ValueCell* result, ValueCell* list, ValueCell* source, ValueCell* stack,
                          FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
-    try {
-        return idxExtractSparseImpl(ws, result, list, source, stack, freed, frame, top);
-    } catch (const std::bad_alloc&) { // the selection vectors are made before anything changes
-        idxReleaseList(ws, list);
-        return idxExtractFail(ws, result, source, stack, freed, top, ERR_NOMEM);
-    }
+    return idxExtractGuarded(idxExtractSparseImpl, ws, result, list, source, stack, freed, frame, top);
 }

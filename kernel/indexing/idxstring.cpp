@@ -35,10 +35,6 @@ static int32_t idxExtractStringArrayImpl(Workspace* ws, ValueCell* result, Value
         idxReleaseList(ws, list);
         return idxExtractFail(ws, result, source, stack, freed, top, e);
     };
-    if (!l || idxSublistCount(l) < 1) {
-        idxReleaseList(ws, list);
-        return idxExtractNoList(ws, result, source, stack, freed, top);
-    }
     const int64_t r = source->rows, k = source->cols;
     const int64_t* rowSub;
     const int64_t* colSub;
@@ -92,13 +88,9 @@ static int32_t idxExtractStringArrayImpl(Workspace* ws, ValueCell* result, Value
     return top;
 }
 
-int32_t idxExtractString(Workspace* ws, ValueCell* result, ValueCell* list, ValueCell* source, ValueCell* stack,
-                         FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
+static int32_t idxExtractStringImpl(Workspace* ws, ValueCell* result, ValueCell* list, ValueCell* source,
+                                    ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
     auto* l = static_cast<int64_t*>(list->data);
-    if (!l || idxSublistCount(l) < 1) {
-        idxReleaseList(ws, list);
-        return idxExtractNoList(ws, result, source, stack, freed, top);
-    }
     const int64_t L = idxSublistCount(l);
     const bool allRead = idxIsAll(idxSublist(l, 0)) && (L == 1 || idxIsAll(idxSublist(l, 1)));
     if (allRead) {
@@ -123,10 +115,10 @@ int32_t idxExtractString(Workspace* ws, ValueCell* result, ValueCell* list, Valu
 
 int32_t idxExtractStringArray(Workspace* ws, ValueCell* result, ValueCell* list, ValueCell* source, ValueCell* stack,
                               FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
-    try {
-        return idxExtractStringArrayImpl(ws, result, list, source, stack, freed, frame, top);
-    } catch (const std::bad_alloc&) { // the selection vectors are made before anything changes
-        idxReleaseList(ws, list);
-        return idxExtractFail(ws, result, source, stack, freed, top, ERR_NOMEM);
-    }
+    return idxExtractGuarded(idxExtractStringArrayImpl, ws, result, list, source, stack, freed, frame, top);
+}
+
+int32_t idxExtractString(Workspace* ws, ValueCell* result, ValueCell* list, ValueCell* source, ValueCell* stack,
+                         FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
+    return idxExtractGuarded(idxExtractStringImpl, ws, result, list, source, stack, freed, frame, top);
 }

@@ -19,10 +19,6 @@ static int32_t idxExtractStructImpl(Workspace* ws, ValueCell* result, ValueCell*
         idxReleaseList(ws, list);
         return idxExtractFail(ws, result, source, stack, freed, top, e);
     };
-    if (!l || idxSublistCount(l) < 1) {
-        idxReleaseList(ws, list);
-        return idxExtractNoList(ws, result, source, stack, freed, top);
-    }
     const int64_t r = source->rows, k = source->cols;
     const uint64_t m = structMemberCount(source);
     const int64_t* rowSub;
@@ -74,10 +70,5 @@ static int32_t idxExtractStructImpl(Workspace* ws, ValueCell* result, ValueCell*
 
 int32_t idxExtractStruct(Workspace* ws, ValueCell* result, ValueCell* list, ValueCell* source, ValueCell* stack,
                          FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
-    try {
-        return idxExtractStructImpl(ws, result, list, source, stack, freed, frame, top);
-    } catch (const std::bad_alloc&) { // the selection vectors are made before anything changes
-        idxReleaseList(ws, list);
-        return idxExtractFail(ws, result, source, stack, freed, top, ERR_NOMEM);
-    }
+    return idxExtractGuarded(idxExtractStructImpl, ws, result, list, source, stack, freed, frame, top);
 }

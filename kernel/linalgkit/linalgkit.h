@@ -61,6 +61,10 @@ void dposv(const char* uplo, const lk_int* n, const lk_int* nrhs, double* a, con
 void zposv(const char* uplo, const lk_int* n, const lk_int* nrhs, lk_complex16* a, const lk_int* lda,
            lk_complex16* b, const lk_int* ldb, lk_int* info);
 
+// Largest dimension the calling thread's calls accept (at most, and by default, the 32-bit limit); returns the
+// previous one. Tests lower it to see a refused call without allocating a matrix of 2^31 rows.
+lk_int lkSetDimensionLimit(lk_int limit);
+
 // Thread counts. The process count applies to every thread without a count of its own; the local
 // count (0 = none) belongs to the calling thread and is applied before each of its calls.
 void MKL_Set_Num_Threads(int32_t n);

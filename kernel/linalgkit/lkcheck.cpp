@@ -4,8 +4,18 @@
 
 #include "linalgkit/lkopenblas.h"
 
+namespace {
+thread_local lk_int gDimensionLimit = std::numeric_limits<lk_blasint>::max();
+}
+
+lk_int lkSetDimensionLimit(lk_int limit) {
+    const lk_int previous = gDimensionLimit;
+    gDimensionLimit = limit < std::numeric_limits<lk_blasint>::max() ? limit : std::numeric_limits<lk_blasint>::max();
+    return previous;
+}
+
 bool lkNarrow(lk_int v, lk_blasint* out) {
-    if (v < std::numeric_limits<lk_blasint>::min() || v > std::numeric_limits<lk_blasint>::max()) return false;
+    if (v < std::numeric_limits<lk_blasint>::min() || v > gDimensionLimit) return false;
     *out = static_cast<lk_blasint>(v); // negative values pass: OpenBLAS reports them as illegal arguments
     return true;
 }

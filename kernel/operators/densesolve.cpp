@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/blockalloc.h"
+#include "core/errortable.h"
 #include "core/mattranspose.h"
 #include "core/valuecell.h"
 #include "state/execstate.h"
@@ -186,12 +187,16 @@ int32_t complexLeastSquares(ValueCell* b, ValueCell* A, SolveFailure* fail) {
     cplxSplitToInterleaved('T', br, valIsComplex(b) ? br + m * k : nullptr, bb, uint64_t(m), uint64_t(k));
     const lk_int M = m, N = n, K = k;
     const lk_complex16 one{1.0, 0.0}, zero{0.0, 0.0};
-    zgemm("C", "N", &N, &N, &M, &one, a, &M, a, &M, &zero, aha, &N);
-    zgemm("C", "N", &N, &K, &M, &one, a, &M, bb, &M, &zero, ahb, &N);
+    const bool refused = zgemm("C", "N", &N, &N, &M, &one, a, &M, a, &M, &zero, aha, &N) != LK_OK ||
+                         zgemm("C", "N", &N, &K, &M, &one, a, &M, bb, &M, &zero, ahb, &N) != LK_OK;
     free(a), free(bb);
     lk_int info = 0;
-    zposv("U", &N, &K, aha, &N, ahb, &N, &info);
+    if (!refused) zposv("U", &N, &K, aha, &N, ahb, &N, &info);
     free(aha);
+    if (refused || info < 0) { // a dimension beyond the BLAS layer's range: nothing was computed
+        free(ahb), free(res);
+        return ERR_TOO_LARGE;
+    }
     if (info) {
         free(ahb), free(res);
         // trap applies here as on the real path

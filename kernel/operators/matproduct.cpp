@@ -8,6 +8,7 @@
 
 #include "core/blockalloc.h"
 #include "core/errors.h"
+#include "core/errortable.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
 #include "state/execstate.h"
@@ -122,31 +123,31 @@ int32_t matProductAllocZeroed(const ValueCell* left, const ValueCell* right, Val
     return 0;
 }
 
-void matTimesVector(const double* a, int64_t rows, int64_t cols, const double* x, double* out) {
+int32_t matTimesVector(const double* a, int64_t rows, int64_t cols, const double* x, double* out) {
     if (uint64_t(rows) * uint64_t(cols) <= MATPROD_OWN_MAX) {
         for (int64_t i = 0; i < rows; ++i) {
             double s = 0.0;
             for (int64_t j = 0; j < cols; ++j) s += x[j] * a[i * cols + j];
             out[i] = s;
         }
-        return;
+        return 0;
     }
     const lk_int M = cols, N = rows, one = 1;
     const double alpha = 1.0, beta = 0.0;
-    dgemv("T", &M, &N, &alpha, a, &M, x, &one, &beta, out, &one);
+    return dgemv("T", &M, &N, &alpha, a, &M, x, &one, &beta, out, &one) == LK_OK ? 0 : ERR_TOO_LARGE;
 }
 
-void matTransposeTimesVector(const ValueCell* m, const double* v, double* out) {
+int32_t matTransposeTimesVector(const ValueCell* m, const double* v, double* out) {
     const double* a = static_cast<const double*>(m->data);
     const int64_t rows = m->rows, cols = m->cols;
     if (uint64_t(rows) * uint64_t(cols) > MATPROD_OWN_MAX && cols > MATPROD_ROWVEC_BLAS_COLS) {
         const lk_int M = cols, N = rows, one = 1;
         const double alpha = 1.0, beta = 0.0;
-        dgemv("N", &M, &N, &alpha, a, &M, v, &one, &beta, out, &one);
-        return;
+        return dgemv("N", &M, &N, &alpha, a, &M, v, &one, &beta, out, &one) == LK_OK ? 0 : ERR_TOO_LARGE;
     }
     for (int64_t i = 0; i < rows; ++i)
         for (int64_t j = 0; j < cols; ++j) out[j] += a[i * cols + j] * v[i];
+    return 0;
 }
 
 int32_t matDenseProduct(ExecState* exec, ValueCell* left, ValueCell* right) {
@@ -172,10 +173,16 @@ int32_t matDenseProduct(ExecState* exec, ValueCell* left, ValueCell* right) {
             for (int64_t j = 0; j < n; ++j) c[i * n + j] = a[i] * b[j];
     } else if (n == 1) {
         if (matProductAllocZeroed(left, right, &out)) return ERR_NOMEM;
-        matTimesVector(a, m, k, b, static_cast<double*>(out.data));
+        if (int32_t e = matTimesVector(a, m, k, b, static_cast<double*>(out.data))) {
+            free(out.data);
+            return e;
+        }
     } else if (m == 1) {
         if (matProductAllocZeroed(left, right, &out)) return ERR_NOMEM;
-        matTransposeTimesVector(right, a, static_cast<double*>(out.data));
+        if (int32_t e = matTransposeTimesVector(right, a, static_cast<double*>(out.data))) {
+            free(out.data);
+            return e;
+        }
     } else {
         if (matProductAlloc(exec, left, right, &out)) return -1;
         double* c = static_cast<double*>(out.data);

@@ -19,8 +19,8 @@ int32_t matProductAlloc(ExecState* exec, const ValueCell* left, const ValueCell*
 // out becomes a zero-filled real left.rows x right.cols matrix; 0 or 30.
 int32_t matProductAllocZeroed(const ValueCell* left, const ValueCell* right, ValueCell* out);
 // out = A x for A rows x cols in row order.
-void matTimesVector(const double* a, int64_t rows, int64_t cols, const double* x, double* out);
+int32_t matTimesVector(const double* a, int64_t rows, int64_t cols, const double* x, double* out);
 // out (zeroed by the caller) = M' v.
-void matTransposeTimesVector(const ValueCell* m, const double* v, double* out);
+int32_t matTransposeTimesVector(const ValueCell* m, const double* v, double* out);
 // The dense product of two matrix cells into left; 0, an error number, or -1 when reported.
 int32_t matDenseProduct(ExecState* exec, ValueCell* left, ValueCell* right);

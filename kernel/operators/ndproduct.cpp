@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "core/blockalloc.h"
+#include "core/errortable.h"
 #include "core/valuecell.h"
 #include "numeric/matmul.h"
 #include "operators/cplxlayout.h"
 #include "operators/elementwise.h"
 #include "operators/matproduct.h"
 
-void ndPlaneProduct(const double* aRe, const double* bRe, double* cRe, const double* aIm, const double* bIm,
+int32_t ndPlaneProduct(const double* aRe, const double* bRe, double* cRe, const double* aIm, const double* bIm,
                     double* cIm, int64_t m, int64_t k, int64_t n, int32_t aComplex, int32_t bComplex,
                     lk_complex16* bufA, lk_complex16* bufB, lk_complex16* bufC, double* bufT) {
     const lk_int M = m, N = n, K = k;
@@ -22,28 +23,28 @@ void ndPlaneProduct(const double* aRe, const double* bRe, double* cRe, const dou
         cplxSplitToInterleaved('N', bRe, bComplex ? bIm : nullptr, bufB, uint64_t(k), uint64_t(n));
         const lk_complex16 one{1.0, 0.0}, zero{0.0, 0.0};
         if (k == 0) memset(bufC, 0, size_t(m * n) * sizeof(lk_complex16));
-        else if (m && n) zgemm("T", "T", &M, &N, &K, &one, bufA, &K, bufB, &N, &zero, bufC, &M);
+        else if (m && n && zgemm("T", "T", &M, &N, &K, &one, bufA, &K, bufB, &N, &zero, bufC, &M) != LK_OK)
+            return ERR_TOO_LARGE;
         cplxInterleavedToSplitPair('T', cRe, cIm, bufC, uint64_t(n), uint64_t(m));
-        return;
+        return 0;
     }
     if (m == 1 && n == 1) {
         double s = 0.0;
         for (int64_t i = 0; i < k; ++i) s += aRe[i] * bRe[i];
         cRe[0] = s;
-        return;
+        return 0;
     }
     if (uint64_t(m) * uint64_t(k) <= MATPROD_OWN_MAX || k == 0) {
         matMulNaive(aRe, bRe, cRe, uint64_t(m), uint64_t(k), uint64_t(n));
-        return;
+        return 0;
     }
     const double one = 1.0, zero = 0.0;
-    if (m == k && k == n) {
-        dgemm("n", "n", &N, &M, &K, &one, bRe, &N, aRe, &K, &zero, cRe, &N);
-        return;
-    }
-    dgemm("t", "t", &M, &N, &K, &one, aRe, &K, bRe, &N, &zero, bufT, &M);
+    if (m == k && k == n)
+        return dgemm("n", "n", &N, &M, &K, &one, bRe, &N, aRe, &K, &zero, cRe, &N) == LK_OK ? 0 : ERR_TOO_LARGE;
+    if (dgemm("t", "t", &M, &N, &K, &one, aRe, &K, bRe, &N, &zero, bufT, &M) != LK_OK) return ERR_TOO_LARGE;
     for (int64_t i = 0; i < m; ++i)
         for (int64_t j = 0; j < n; ++j) cRe[i * n + j] = bufT[j * m + i];
+    return 0;
 }
 
 int32_t ndPlaneProductBuffers(int64_t m, int64_t k, int64_t n, int32_t aComplex, int32_t bComplex,
@@ -121,8 +122,14 @@ int32_t drive(ValueCell* left, ValueCell* right, const Operand& A, const Operand
     const uint64_t pa = uint64_t(m) * uint64_t(k), pb = uint64_t(k) * uint64_t(n);
     for (uint64_t p = 0; p < planes; ++p) {
         const uint64_t oa = aStep ? p * pa : 0, ob = bStep ? p * pb : 0;
-        ndPlaneProduct(A.re + oa, B.re + ob, cRe + p * planeC, A.im ? A.im + oa : nullptr, B.im ? B.im + ob : nullptr,
-                       cIm ? cIm + p * planeC : nullptr, m, k, n, A.complex, B.complex, ba, bb, bc, bt);
+        const int32_t e = ndPlaneProduct(A.re + oa, B.re + ob, cRe + p * planeC, A.im ? A.im + oa : nullptr,
+                                         B.im ? B.im + ob : nullptr, cIm ? cIm + p * planeC : nullptr, m, k, n,
+                                         A.complex, B.complex, ba, bb, bc, bt);
+        if (e) {
+            ndPlaneProductBuffersFree(ba, bb, bc, bt);
+            free(block);
+            return e;
+        }
     }
     ndPlaneProductBuffersFree(ba, bb, bc, bt);
     if (valOwnsBlock(left)) free(left->data);

@@ -10,7 +10,8 @@
 struct ValueCell;
 
 // C (m x n) = A (m x k) B (k x n) for one plane pair; imaginary pointers may be null for a real operand.
-void ndPlaneProduct(const double* aRe, const double* bRe, double* cRe, const double* aIm, const double* bIm,
+// 0, or ERR_TOO_LARGE when the BLAS layer refuses a dimension (C is then not written).
+int32_t ndPlaneProduct(const double* aRe, const double* bRe, double* cRe, const double* aIm, const double* bIm,
                     double* cIm, int64_t m, int64_t k, int64_t n, int32_t aComplex, int32_t bComplex,
                     lk_complex16* bufA, lk_complex16* bufB, lk_complex16* bufC, double* bufT);
 // The work buffers of ndPlaneProduct for one shape; 0 or 30. Free with ndPlaneProductBuffersFree.

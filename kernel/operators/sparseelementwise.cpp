@@ -2,6 +2,7 @@
 // storage and release; the arithmetic is the sparse library's element-wise wrappers. Not the element walks.
 #include "operators/sparseelementwise.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "core/blockalloc.h"
@@ -9,6 +10,7 @@
 #include "files/dfmeta.h"
 #include "operators/elementwise.h"
 #include "operators/ewkernels.h"
+#include "sparselib/sparseelementwise.h"
 #include "sparselib/sparseelemops.h"
 #include "sparselib/sparsematrix.h"
 
@@ -77,6 +79,21 @@ struct Operand {
         return 0;
     }
 };
+
+// A dense scalar or column that makes a sparse zero nonzero (0 * NaN, 0 * Inf, 0 / NaN, 0 / 0) fills whole
+// rows of a sparse result: such a result must fit as the dense temporary of the element walks would. A
+// sparse ./ is sparse only with the sparse operand as the dividend.
+bool fillsRows(int32_t op, const Operand& dense, uint64_t C) {
+    if (dense.sparse() || dense.cols != 1 || C <= 1) return false;
+    auto fills = [op](double x) {
+        if (op == EW_DOTMULT) return !std::isfinite(x);
+        return op == EW_DOTDIV && (std::isnan(x) || x == 0.0);
+    };
+    const uint64_t n = dense.rows;
+    for (uint64_t k = 0; k < n; ++k)
+        if (fills(dense.re[k]) || (dense.im && fills(dense.im[k]))) return true;
+    return false;
+}
 
 // A dense result of R x C doubles per part, or null when it cannot be had.
 double* denseBlock(uint64_t R, uint64_t C, uint64_t parts) {
@@ -163,6 +180,8 @@ int32_t run(Workspace* ws, int32_t op, ValueCell* left, ValueCell* right) {
         if (int32_t err = a.makeComplex()) return err;
         if (int32_t err = b.makeComplex()) return err;
     }
+    if (toSparse && a.sparse() != b.sparse() && fillsRows(op, a.sparse() ? b : a, C) && R > SPARSE_ELEM_DENSE_TEMP_MAX / C)
+        return ERR_NOMEM;
     double* block = nullptr;
     SparseMatrix* out = nullptr;
     if (toSparse) out = complex ? sparseNewComplex(R, C) : sparseNewReal(R, C);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/blockalloc.h"
+#include "core/errortable.h"
 #include "core/mattranspose.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
@@ -82,7 +83,9 @@ int32_t op_xprimey(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockS
             for (int64_t i = 0; i < r; ++i) s += a[i] * b[i];
         } else {
             const lk_int n = r, one = 1;
-            s = ddot(&n, a, &one, b, &one);
+            int32_t st = LK_OK;
+            s = ddot(&n, a, &one, b, &one, &st);
+            if (st != LK_OK) return StackWhackError(ws, stack, freed, top, ERR_TOO_LARGE);
         }
         valRelease(ws, x);
         valRelease(ws, y);
@@ -104,7 +107,10 @@ int32_t op_xprimey(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockS
         const double* a = static_cast<const double*>(x->data);
         const double* b = static_cast<const double*>(y->data);
         if (q == 1) {
-            matTransposeTimesVector(x, b, c);
+            if (int32_t e = matTransposeTimesVector(x, b, c)) {
+                free(c);
+                return StackWhackError(ws, stack, freed, top, e);
+            }
         } else if (uint64_t(r) * uint64_t(p) <= XPY_CROSS_OWN_MAX) {
             if (r <= XPY_AXPY_ROWS_MAX) matTransMulAxpy(a, b, c, uint64_t(r), uint64_t(p), uint64_t(q));
             else matTransMulStrided(a, b, c, uint64_t(r), uint64_t(p), uint64_t(q));

@@ -1,11 +1,11 @@
 // The printer spool of a workspace: text collected line by line in a temporary file and copied
 // to the printer device at a form feed or a flush, in blocks of 256 bytes.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include <unistd.h>
 
+#include "core/tempfiles.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
 #include "files/filetable.h"
@@ -17,47 +17,7 @@ namespace {
 
 constexpr uint64_t SPOOL_BLOCK = 256;
 constexpr char FORM_FEED = 12;
-
-const char* tempFolder(const Workspace* ws) {
-    if (ws->tmpPath[0]) return ws->tmpPath;
-    for (const char* v : {"TEMP", "TMPDIR"})
-        if (const char* e = std::getenv(v); e && *e) return e;
-    return "/tmp";
-}
-
-// Creates the spool exclusively in the temporary folder.
-bool openSpool(Workspace* ws) {
-    if (ws->printerSpool) return true;
-    const char* dir = tempFolder(ws);
-    size_t n = std::strlen(dir);
-    const char* sep = (n && dir[n - 1] == '/') ? "" : "/";
-    int k = std::snprintf(ws->spoolFileName, sizeof ws->spoolFileName, "%s%sorvexlpr.XXXXXX", dir, sep);
-    if (k < 0 || k >= int(sizeof ws->spoolFileName)) {
-        ws->spoolFileName[0] = '\0';
-        return false;
-    }
-    int fd = mkstemp(ws->spoolFileName);
-    if (fd < 0) {
-        ws->spoolFileName[0] = '\0';
-        return false;
-    }
-    ws->printerSpool = fdopen(fd, "w+b");
-    if (!ws->printerSpool) {
-        close(fd);
-        unlink(ws->spoolFileName);
-        ws->spoolFileName[0] = '\0';
-        return false;
-    }
-    return true;
-}
-
-void closeSpool(Workspace* ws) {
-    if (!ws->printerSpool) return;
-    std::fclose(ws->printerSpool);
-    ws->printerSpool = nullptr;
-    if (ws->spoolFileName[0]) unlink(ws->spoolFileName);
-    ws->spoolFileName[0] = '\0';
-}
+constexpr const char* SPOOL_PREFIX = "orvexlpr.";
 
 int32_t printerWidth(const Workspace* ws) {
     int32_t w = ws->lpWidth;
@@ -84,16 +44,38 @@ bool transfer(Workspace* ws, ExecState* st) {
     while ((n = std::fread(block, 1, sizeof block, ws->printerSpool)) > 0)
         if (fileTableWrite(ws, h, block, n) != n) break;
     fileTableClose(ws, st, h);
-    closeSpool(ws);
+    lprintCloseSpool(ws);
     return true;
 }
 
 } // namespace
 
+bool lprintOpenSpool(Workspace* ws) {
+    if (ws->printerSpool) return true;
+    int fd = -1;
+    if (tempFileName(ws->spoolFileName, sizeof ws->spoolFileName, ws->tmpPath, SPOOL_PREFIX, &fd)) return false;
+    ws->printerSpool = fdopen(fd, "w+b");
+    if (!ws->printerSpool) {
+        close(fd);
+        unlink(ws->spoolFileName);
+        ws->spoolFileName[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+void lprintCloseSpool(Workspace* ws) {
+    if (!ws->printerSpool) return;
+    std::fclose(ws->printerSpool);
+    ws->printerSpool = nullptr;
+    if (ws->spoolFileName[0]) unlink(ws->spoolFileName);
+    ws->spoolFileName[0] = '\0';
+}
+
 int32_t lprintWrite(Workspace* ws, ExecState* st, const char* text, int32_t field, int64_t length) {
     if (!text) return 0;
     const uint64_t len = length < 0 ? std::strlen(text) : uint64_t(length);
-    if (!openSpool(ws)) {
+    if (!lprintOpenSpool(ws)) {
         outRaise(st, ERR_FAILURE_BUFFERING_OUTPUT_PRINTER, nullptr);
         return 1;
     }
@@ -102,7 +84,7 @@ int32_t lprintWrite(Workspace* ws, ExecState* st, const char* text, int32_t fiel
     if (field && len + uint64_t(ws->lpColumn) >= uint64_t(width)) spoolLine(ws, true);
     for (uint64_t i = 0; i < len; ++i) {
         char c = text[i];
-        if (!ws->printerSpool && !openSpool(ws)) {
+        if (!ws->printerSpool && !lprintOpenSpool(ws)) {
             outRaise(st, ERR_FAILURE_BUFFERING_OUTPUT_PRINTER, nullptr);
             return 1;
         }
@@ -129,7 +111,7 @@ int32_t lprintWrite(Workspace* ws, ExecState* st, const char* text, int32_t fiel
 
 void lprintFlush(Workspace* ws, ExecState* st) {
     if (ws->lpColumn == 0 && !ws->printerSpool) return;
-    if (!openSpool(ws)) {
+    if (!lprintOpenSpool(ws)) {
         outRaise(st, ERR_FAILURE_BUFFERING_OUTPUT_PRINTER, nullptr);
         return;
     }

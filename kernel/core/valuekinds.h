@@ -1,0 +1,50 @@
+// The operations of each value kind: how its block is freed and copied and its column metadata kept.
+// Not the ownership policy: callers decide whether a cell's block is theirs to free.
+#pragma once
+
+#include <cstdint>
+
+struct Workspace;
+struct ValueCell;
+struct FreedBlockSet;
+
+// One kind's entry. Owners of a block layout register free, freeOnce and duplicate; a kind without
+// them has a plain block (one allocation). The metadata entries apply to plain blocks only.
+struct ValueKindOps {
+    int32_t (*free)(Workspace* ws, ValueCell* c) = nullptr; // frees the block and what it holds
+    int32_t (*freeOnce)(Workspace* ws, FreedBlockSet** setVar, FreedBlockSet* inUse, ValueCell* c) = nullptr;
+    int32_t (*duplicate)(Workspace* ws, ValueCell* c) = nullptr; // private copy in place; nonzero: cell unchanged
+    void (*detachMetadata)(Workspace* ws, ValueCell* c) = nullptr;  // owned block gone: metainfo freed if unreferenced
+    void (*releaseMetadata)(Workspace* ws, ValueCell* c) = nullptr; // one holder's reference dropped
+    void (*retainMetadata)(Workspace* ws, ValueCell* c) = nullptr;  // one holder's reference taken
+};
+
+// Enters the non-null operations of ops for a type code; called by the owners' registration functions.
+void valRegisterKind(uint32_t type, const ValueKindOps& ops);
+// Runs every owner's registration once; safe from many threads. The functions below call it themselves.
+void valInitKinds();
+
+// What a plain block's release does with the column metadata the cell carries.
+enum class ValMeta : uint8_t {
+    Keep,    // the mark and the reference stay
+    Detach,  // the owner's metainfo is freed when nobody else holds it; the mark is cleared
+    Release, // the cell's reference is dropped (freed at zero); the mark is cleared
+};
+
+// False for kinds whose cell carries no block of its own (scalars, structure pointers).
+bool valHasBlock(const ValueCell* c);
+// Frees the cell's block by its kind and nulls the data pointer; the ownership marks are not touched.
+void valFreeBlock(Workspace* ws, ValueCell* c, ValMeta meta);
+// The release pass's form: a block already freed in this pass (the freed-block set) is not freed again.
+void valFreeBlockOnce(Workspace* ws, FreedBlockSet** setVar, FreedBlockSet* inUse, ValueCell* c);
+// Replaces a shared block by a private copy, owned by the cell; 0, or ERR_NOMEM with the cell unchanged.
+int32_t valDuplicateBlock(Workspace* ws, ValueCell* c);
+// A plain block's metadata handled as valFreeBlock does, without freeing anything.
+void valDetachMetadata(Workspace* ws, ValueCell* c);
+// The cell becomes one more holder of its column metadata.
+void valRetainMetadata(Workspace* ws, ValueCell* c);
+
+// Registration functions of the kinds' owners, run by valInitKinds.
+void valSparseRegisterKind();
+void structRegisterValueKind();
+void dfRegisterValueKind();
