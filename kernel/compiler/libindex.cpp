@@ -17,6 +17,7 @@
 #include "compiler/program.h"
 #include "compiler/srcpaths.h"
 #include "compiler/undeftab.h"
+#include "core/errortable.h"
 #include "core/messages.h"
 #include "core/paths.h"
 #include "core/symtable.h"
@@ -587,4 +588,38 @@ void usedFilesRead(CompiledProgram* cp) {
 int64_t sourceFileExists(Workspace* ws, char* path) {
     if (pathHasDirectory(path)) return opensForReading(path) ? 1 : 0;
     return findFileOnPath(ws->srcPath, path);
+}
+
+int32_t libIndexWriteLine(CompiledProgram* cp, const char* name, int32_t type, const char* structName,
+                          int32_t fileId, int32_t line) {
+    const char* sname = structName ? structName : "";
+    std::string word;
+    switch (type) {
+    case 5: word = "keyword"; break;
+    case 6: word = "matrix"; break;
+    case 8: word = "proc"; break;
+    case 9: word = "fn"; break;
+    case 13: case 15: word = "string"; break;
+    case 17: word = "array"; break;
+    case 38: word = "sparse matrix"; break;
+    case 19: word = std::string("struct ") + sname; break;
+    case 23: word = std::string("struct ") + sname + " *"; break;
+    case LIB_STRUCT_DEF: word = "definition"; break;
+    default: break;
+    }
+    char text[LIB_LINE_BUF + 2 * LIB_NAME_LEN];
+    snprintf(text, sizeof text, "    %s%-*.*s : %s : %d\r\n", type == LIB_STRUCT_DEF ? "struct " : "", LIB_NAME_LEN,
+             LIB_NAME_LEN, name, word.c_str(), int(line));
+    FILE* f = fopen(cp->defsFile, "ab");
+    if (!f) {
+        compFail(cp, ERR_COULDNT_OPEN, cp->defsFile, fileId, line);
+        return 1;
+    }
+    bool bad = fputs(text, f) < 0;
+    if (fclose(f) != 0) bad = true;
+    if (bad) {
+        compFail(cp, ERR_WRITE_ERROR, cp->defsFile, fileId, line);
+        return 1;
+    }
+    return 0;
 }

@@ -48,6 +48,9 @@ constexpr int64_t CODE_POS_NONE = -1; // a label whose position is not known yet
 constexpr int32_t COMP_FATAL_MEMORY = 1;
 constexpr int32_t COMP_FATAL_STOP = 2;
 
+// Workspace policy bits (configuration keys policy_...).
+constexpr uint32_t POLICY_ALLOW_FN_ITER = 1u;       // `vfor` may stand in an fn body
+
 // Procedure flags word: the bits of a procedure value's flags above its type code.
 constexpr uint32_t PROCF_USES_GLOBALS = 0x100u;     // bit 8
 constexpr uint32_t PROCF_RETURNS_SHIFT = 9;         // bits 9-18
@@ -192,6 +195,8 @@ struct CompiledProgram {
     int32_t assignState;   // 0 none, 1 target side, 2 right side
     int32_t exprDepth;     // recursion depth
     int32_t openVarindx;   // `open` with VARINDXI: names starting with i are created
+    int32_t fnBody;        // an fn body is translated: its arguments are the first locals
+    int32_t fnArgs;        // its argument count; the locals after them are the enclosing procedure's
 
     // Scope of a running procedure that an eval text is compiled in (inProcedure 1).
     int32_t inProcedure;

@@ -12,9 +12,12 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include "compiler/autoload.h"
 #include "compiler/compdriver.h"
 #include "compiler/program.h"
 #include "compiler/stmttrans.h"
+#include "core/errortable.h"
+#include "core/symtable.h"
 #include "engine/engineerror.h"
 #include "engine/enginelog.h"
 #include "engine/enginepaths.h"
@@ -35,6 +38,17 @@ constexpr int32_t E_INTERRUPT = 530;
 constexpr const char* TEMP_PREFIX = "csaf";
 constexpr int32_t E_LOAD_REFUSED = 453;   // "Load permission denied"
 
+// Autoload with autodelete: the names a failed compile left undefined are deleted, so that the
+// next compile does not look for them again.
+void purgeAfterFailedCompile(ProgramHandle* ph, int32_t readOnly) {
+    CompiledProgram* cp = ph && ph->body ? ph->body->compiled : nullptr;
+    Workspace* ws = cp ? cp->ws : nullptr;
+    if (!ws || ws->autoloadState != AUTOLOAD_AND_DELETE || ws->symbolCount <= 1) return;
+    if (undefMarkPass(cp, MARK_TEST_FAILED) != 1) return;
+    if (readOnly) mtengLog(ERR_ATTEMPTED_AUTODELETE_DURING_READONLY, nullptr);
+    else symPurgeUndefined(ws, SYM_PURGE_DELETE);
+}
+
 int32_t compileInto(ProgramHandle* ph, int32_t kind, const char* text, const char* fileName, int32_t readOnly,
                     int32_t noGlobalAssign) {
     int32_t interrupted = 0;
@@ -42,9 +56,8 @@ int32_t compileInto(ProgramHandle* ph, int32_t kind, const char* text, const cha
     {
         std::lock_guard<std::mutex> g(compileMutex);
         rc = compCompileProgram(ph, kind, text, fileName, readOnly, noGlobalAssign, &interrupted);
+        if (rc != 0) purgeAfterFailedCompile(ph, readOnly);
     }
-    // Autodelete of names a failed compile left undefined needs the autoloader's scan of the
-    // compile's references, which this build does not have; the workspace is left as it is.
     if (interrupted) {
         engClearThreadInterrupt(pthread_self());
         return E_INTERRUPT;
