@@ -22,6 +22,7 @@
 #include "core/paths.h"
 #include "core/symtable.h"
 #include "core/tempfiles.h"
+#include "core/valuecell.h"
 #include "engine/enginelock.h"
 #include "engine/enginelog.h"
 #include "engine/workspace.h"
@@ -595,15 +596,15 @@ int32_t libIndexWriteLine(CompiledProgram* cp, const char* name, int32_t type, c
     const char* sname = structName ? structName : "";
     std::string word;
     switch (type) {
-    case 5: word = "keyword"; break;
-    case 6: word = "matrix"; break;
-    case 8: word = "proc"; break;
-    case 9: word = "fn"; break;
-    case 13: case 15: word = "string"; break;
-    case 17: word = "array"; break;
-    case 38: word = "sparse matrix"; break;
-    case 19: word = std::string("struct ") + sname; break;
-    case 23: word = std::string("struct ") + sname + " *"; break;
+    case VT_KEYWORD: word = "keyword"; break;
+    case VT_MAT: word = "matrix"; break;
+    case VT_PROC: word = "proc"; break;
+    case VT_FUN: word = "fn"; break;
+    case VT_STRING: case VT_STRARRAY: word = "string"; break;
+    case VT_ARRAY: word = "array"; break;
+    case VT_SPARSEMAT: word = "sparse matrix"; break;
+    case VT_OSTRUCT: word = std::string("struct ") + sname; break;
+    case VT_POSTRUCT: word = std::string("struct ") + sname + " *"; break;
     case LIB_STRUCT_DEF: word = "definition"; break;
     default: break;
     }
