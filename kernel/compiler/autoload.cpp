@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr int32_t AUTOLOAD_AND_DELETE = 1;
-constexpr int32_t AUTOLOAD_ONLY = 2;
 constexpr uint32_t MARKS_ALL = SYMF_REFERENCED | SYMF_LIBRARY_VAR | SYMF_MARK_200 | SYMF_USED_VAR;
 
 using NameSet = std::set<std::string>;

@@ -9,6 +9,10 @@
 struct CompileSession;
 struct ProgramHandle;
 
+// Workspace autoload states besides 0 (off).
+constexpr int32_t AUTOLOAD_AND_DELETE = 1; // `autoload` and `autodelete` on
+constexpr int32_t AUTOLOAD_ONLY = 2;       // `autoload` alone
+
 // Flags of undefMarkPass.
 constexpr int32_t MARK_TEST_FAILED = 0;
 constexpr int32_t MARK_QUEUE = 1;

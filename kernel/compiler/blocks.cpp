@@ -115,6 +115,12 @@ void expectedText(const CompileSession* cp, const CompBlock* b, char* out, size_
 
 } // namespace
 
+bool blockInsideThreadfor(const CompileSession* cp) {
+    for (int32_t i = 0; i < cp->blockDepth && i < COMP_BLOCK_MAX; ++i)
+        if (cp->blocks[i].keyword == KW_THREADFOR) return true;
+    return false;
+}
+
 int32_t codeEmitOpenSlot(CompileSession* cp, uint8_t** code, int64_t* slot) {
     if (codeEmitQword(cp, code, 0)) return 1;
     *slot = codeAddr(*code) - SLOT_BYTES;

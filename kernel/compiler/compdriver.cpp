@@ -31,6 +31,7 @@
 #include "compiler/undeftab.h"
 #include "core/callframe.h"
 #include "core/errors.h"
+#include "core/errortable.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
 #include "core/paths.h"
@@ -333,6 +334,11 @@ int32_t compCompileFileStatements(ProgramHandle* ph, CompileSession* cp, int32_t
             char msg[64];
             snprintf(msg, sizeof msg, "\n<Break in line %d>\n", *currentLine);
             writeOutputText(msg);
+        }
+        if (r == SRC_STRAY_NUL || r == SRC_STRAY_CTRL_Z) {
+            // Reported at the byte's own line: the statement around it may have begun earlier.
+            compFail(cp, ERR_SYNTAX, r == SRC_STRAY_NUL ? "NUL byte" : "Ctrl-Z byte", fileId, *currentLine);
+            return 0;
         }
         if (r < 0 || stop) {
             if (eof && !stop) return 0;

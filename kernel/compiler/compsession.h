@@ -182,6 +182,8 @@ struct CompileSession {
     int32_t assignState;   // 0 none, 1 target side, 2 right side
     int32_t exprDepth;     // recursion depth
     int32_t openVarindx;   // `open` with VARINDXI: names starting with i are created
+    int32_t fnBody;        // an fn body is translated: its arguments are the first locals
+    int32_t fnArgs;        // its argument count; the locals after them are the enclosing procedure's
 
     // Scope of a running procedure that an eval text is compiled in (inProcedure 1).
     int32_t inProcedure;

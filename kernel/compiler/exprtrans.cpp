@@ -19,6 +19,7 @@
 #include "compiler/transemit.h"
 #include "compiler/transscan.h"
 #include "compiler/undeftab.h"
+#include "core/errortable.h"
 #include "core/opcodes.h"
 #include "core/symbols.h"
 #include "state/workspace.h"
@@ -268,6 +269,11 @@ int32_t handleName(ExprCall& e) {
         int32_t flags = (e.targetPending ? LOCAL_ASSIGN : 0) | (cp->localStar ? LOCAL_CREATE : 0);
         int32_t n = compLocalLookup(cp, name, flags, &type, &sidx, e.fileId, e.line);
         if (n < 0 && cp->fatal) return RES_FATAL;
+        if (n > 0 && cp->fnBody && n > cp->fnArgs) {
+            // A local of the procedure around an fn: read from the caller's frame.
+            cp->procFlags |= PROCF_USES_GLOBALS;
+            return emitOperand(e, name, OPC_FARG, n - cp->fnArgs, true, 0, start);
+        }
         if (n > 0) {
             if (type == VT_PROC || type == VT_FUN) {
                 if (e.targetPending) return fail(e, ERR_CALL_USING_POINTER_LEFT, start);
@@ -450,6 +456,7 @@ int32_t handleOperator(ExprCall& e, int32_t bi, int32_t word, const char* start)
         return RES_OK;
     }
     case OPC_ITERVAL: {
+        if (cp->fnBody && !(cp->policy & POLICY_ALLOW_FN_ITER)) return fail(e, ERR_LOOP_COUNTER_CANNOT_USED, start);
         int32_t level = exprReadLoopLevel(cp, &e.p, e.fileId, e.line);
         if (level == 0) return RES_ERROR;
         int32_t r = pushRaw(e, op, prec, level, start);
@@ -478,6 +485,8 @@ int32_t handleOperator(ExprCall& e, int32_t bi, int32_t word, const char* start)
         return r;
     }
     case OPC_ASSIGN:
+        // A second `=` would assign the value of the first assignment, leaving it on the stack.
+        if (e.mode == EXPR_ASSIGNMENT && cp->assignState != 1) return fail(e, ERR_SYNTAX, start);
         if (cp->assignState == 1) cp->assignState = 2;
         e.targetPending = false;
         if (e.mode == EXPR_MULTI_ASSIGN) {
@@ -559,6 +568,9 @@ int32_t handleCloseParen(ExprCall& e) {
     const BracketStackEntry* b = innerBracket(cp);
     if (!b) return fail(e, ERR_MISSING_LEFT_PARENTHESIS, start);
     if (b->kind == '[') return fail(e, ERR_FOUND_EXPECTED, start);
+    // An operator before `)` has lost its operand; `()` and a trailing comma are empty lists.
+    if (e.expect == 1 && e.lastOp != OPC_LPRN && e.lastOp != OPC_COMMAOP && !exprYieldsOperand(e.lastOp))
+        return failFatal(e, ERR_OPERAND_MISSING, start);
     --cp->brDepth;
     ++e.p;
     if (exprPopOperators(cp, PREC_CLOSE, e.code, e.fileId, e.line)) return RES_FATAL;
@@ -617,6 +629,13 @@ int32_t handleCloseBracket(ExprCall& e) {
     return RES_OK;
 }
 
+// Whether the innermost `(` of this call opens the argument list of a built-in function.
+bool insideBuiltinArguments(const CompileSession* cp) {
+    for (int32_t i = cp->opDepth - 1; i >= cp->opFloor; --i)
+        if (cp->opStack[i].opcode == OPC_LPRN) return i > cp->opFloor && cp->opStack[i - 1].precedence == PREC_CALL;
+    return false;
+}
+
 // A comma outside an index separates arguments, items or targets.
 int32_t handleSeparator(ExprCall& e, bool* endItem) {
     CompileSession* cp = e.cp;
@@ -626,9 +645,10 @@ int32_t handleSeparator(ExprCall& e, bool* endItem) {
         *endItem = true;
         return RES_OK;
     }
-    // The value side of a multiple assignment is one expression: a comma there would pop MASSIGN
-    // away from the count word that the end of the expression writes.
-    if (e.mode == EXPR_MULTI_ASSIGN && e.assigned && cp->brDepth == e.brBase) return fail(e, ERR_SYNTAX, start);
+    // The value side of an assignment is one expression: a comma outside a built-in's argument list
+    // would leave a second value on the stack (or pop MASSIGN away from its count word).
+    if ((e.mode == EXPR_ASSIGNMENT || (e.mode == EXPR_MULTI_ASSIGN && e.assigned)) && !insideBuiltinArguments(cp))
+        return fail(e, ERR_SYNTAX, start);
     while (cp->opDepth > cp->opFloor && cp->opStack[cp->opDepth - 1].opcode != OPC_LPRN) {
         if (exprPopOperators(cp, cp->opStack[cp->opDepth - 1].precedence, e.code, e.fileId, e.line))
             return RES_FATAL;

@@ -10,6 +10,7 @@
 #include "compiler/comperror.h"
 #include "compiler/compsession.h"
 #include "compiler/exprtrans.h"
+#include "compiler/libindex.h"
 #include "compiler/nametables.h"
 #include "compiler/symdeclare.h"
 #include "compiler/transemit.h"
@@ -164,13 +165,18 @@ int32_t transFnDefinition(CompileSession* cp, const char** cursor, int32_t inPro
         v->cell.flags &= ~PROCF_USES_GLOBALS;
     }
     compSymbolSetKind(cp, off, VT_FUN);
+    if (cp->program->defsFile && libIndexWriteLine(cp, name, VT_FUN, nullptr, fileId, line)) {
+        free(scratch);
+        return 0;
+    }
 
     int32_t args = fnCountArguments(cp, p, fileId, line);
     if (args < 0) {
         free(scratch);
         return 0;
     }
-    // Arguments first, then (inside a procedure) the procedure's locals, which a body may not use.
+    // Arguments first, then (inside a procedure) the procedure's locals, which the body reads as
+    // FARG operands.
     int32_t outer = inProc ? cp->localCount : 0;
     CompLocal* list = static_cast<CompLocal*>(calloc(size_t(args + outer + 1), sizeof(CompLocal)));
     if (!list) {
@@ -219,6 +225,8 @@ int32_t transFnDefinition(CompileSession* cp, const char** cursor, int32_t inPro
     cp->localStar = 0;
     cp->inProc = 1;
     cp->procFlags = 0;
+    cp->fnBody = 1;
+    cp->fnArgs = args;
     uint8_t* pos = scratch;
     int32_t result = 1;
     for (int32_t w : {PROC_MAGIC, COMPILER_VERSION_MAJOR, COMPILER_VERSION_MINOR, COMPILER_VERSION_REVISION, 0,
@@ -234,9 +242,8 @@ int32_t transFnDefinition(CompileSession* cp, const char** cursor, int32_t inPro
         else if (pos + FN_TAIL_ROOM >= cp->codeLimit) result = compFail(cp, ERR_FUNCTION_TOO_LONG, nullptr, fileId, line);
         p = body;
     }
-    for (int32_t i = args; result == 1 && i < args + outer; ++i)
-        if (cp->locals[i].uses || cp->locals[i].assignments)
-            result = compFail(cp, ERR_NOT_IMPLEMENTED, cp->locals[i].name, fileId, line); // not in this build
+    cp->fnBody = 0;
+    cp->fnArgs = 0;
     bool usesGlobals = (cp->procFlags & PROCF_USES_GLOBALS) != 0;
     if (result == 1 && codeEmitWord(cp, &pos, OPC_FRET)) result = -1;
     int64_t length = 0;

@@ -22,6 +22,7 @@
 #include "core/paths.h"
 #include "core/symtable.h"
 #include "core/tempfiles.h"
+#include "core/valuecell.h"
 #include "state/enginelock.h"
 #include "state/enginelog.h"
 #include "state/workspace.h"
@@ -587,4 +588,38 @@ void usedFilesRead(CompileSession* cp) {
 int64_t sourceFileExists(Workspace* ws, char* path) {
     if (pathHasDirectory(path)) return opensForReading(path) ? 1 : 0;
     return findFileOnPath(ws->srcPath, path);
+}
+
+int32_t libIndexWriteLine(CompileSession* cp, const char* name, int32_t type, const char* structName,
+                          int32_t fileId, int32_t line) {
+    const char* sname = structName ? structName : "";
+    std::string word;
+    switch (type) {
+    case VT_KEYWORD: word = "keyword"; break;
+    case VT_MAT: word = "matrix"; break;
+    case VT_PROC: word = "proc"; break;
+    case VT_FUN: word = "fn"; break;
+    case VT_STRING: case VT_STRARRAY: word = "string"; break;
+    case VT_ARRAY: word = "array"; break;
+    case VT_SPARSEMAT: word = "sparse matrix"; break;
+    case VT_OSTRUCT: word = std::string("struct ") + sname; break;
+    case VT_POSTRUCT: word = std::string("struct ") + sname + " *"; break;
+    case LIB_STRUCT_DEF: word = "definition"; break;
+    default: break;
+    }
+    char text[LIB_LINE_BUF + 2 * LIB_NAME_LEN];
+    snprintf(text, sizeof text, "    %s%-*.*s : %s : %d\r\n", type == LIB_STRUCT_DEF ? "struct " : "", LIB_NAME_LEN,
+             LIB_NAME_LEN, name, word.c_str(), int(line));
+    FILE* f = fopen(cp->program->defsFile, "ab");
+    if (!f) {
+        compFail(cp, ERR_COULDNT_OPEN, cp->program->defsFile, fileId, line);
+        return 1;
+    }
+    bool bad = fputs(text, f) < 0;
+    if (fclose(f) != 0) bad = true;
+    if (bad) {
+        compFail(cp, ERR_WRITE_ERROR, cp->program->defsFile, fileId, line);
+        return 1;
+    }
+    return 0;
 }

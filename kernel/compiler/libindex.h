@@ -74,6 +74,10 @@ const LibSymbolEntry* libIndexFindSymbol(const LibraryIndex* li, const char* nam
 int32_t libIndexAddSymbol(int32_t declareWarn, LibraryIndex* li, const LibSymbolEntry* e);
 int32_t libIndexAddDef(int32_t declareWarn, LibraryIndex* li, const LibSymbolEntry* e);
 void libIndexClear(LibraryIndex* li);
+// One index line for a global definition, appended to the compile's index output file
+// (cp->program->defsFile); structName for the structure types. 0, or 1 after a reported compile error.
+int32_t libIndexWriteLine(CompileSession* cp, const char* name, int32_t type, const char* structName,
+                          int32_t fileId, int32_t line);
 
 // The active list from the names of a library statement at *cursor (left at the `;` or end).
 // statementForm: names that do not open are error 290; init (when given) receives each activated

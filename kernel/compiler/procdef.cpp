@@ -13,6 +13,7 @@
 #include "compiler/comperror.h"
 #include "compiler/compsession.h"
 #include "compiler/fndef.h"
+#include "compiler/libindex.h"
 #include "compiler/localsreport.h"
 #include "compiler/nametables.h"
 #include "compiler/stmttrans.h"
@@ -22,6 +23,7 @@
 #include "compiler/transscan.h"
 #include "core/callframe.h"
 #include "core/errors.h"
+#include "core/errortable.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
 #include "core/symbols.h"
@@ -246,6 +248,7 @@ int32_t transProcHeader(CompileSession* cp, const char** cursor, uint8_t** code,
         return compFail(cp, ERR_SYNTAX, p, fileId, line);
     }
 
+    if (blockInsideThreadfor(cp)) return abortWith(cp, ERR_CANNOT_DEFINE_PROCEDURE_INSIDE, nullptr, fileId, line);
     if (cp->inProc) return abortWith(cp, ERR_NESTED_PROCEDURE_DEFINITION, nullptr, fileId, line);
 
     // The body buffer and the outer program's state.
@@ -330,6 +333,8 @@ int32_t transProcHeader(CompileSession* cp, const char** cursor, uint8_t** code,
     compSymbolSetKind(cp, off, keyword ? VT_KEYWORD : VT_PROC);
     compSymbolValue(cp, off)->cell.flags &= ~PROCF_USES_GLOBALS;
     cp->procSymbol = off;
+    if (cp->program->defsFile && libIndexWriteLine(cp, name, keyword ? VT_KEYWORD : VT_PROC, nullptr, fileId, line))
+        return TRANS_ERROR; // ends the statement only
 
     int32_t varargs = 0;
     int32_t args = procCountArgs(cp, p, &varargs, fileId, line);

@@ -16,6 +16,18 @@ constexpr int CTRL_Z = 26;
 
 bool isBlankish(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
+// A NUL or Ctrl-Z ends the text only when blanks, line ends and such bytes alone follow it;
+// before more text it is a stray byte. The file position is left after the byte.
+int32_t endByte(FILE* f, int c) {
+    long pos = ftell(f);
+    bool rest = false;
+    for (int d; !rest && (d = getc(f)) != EOF;)
+        rest = !(isBlankish(d) || d == '\n' || d == 0 || d == CTRL_Z);
+    if (pos >= 0) fseek(f, pos, SEEK_SET);
+    if (!rest) return SRC_EOF;
+    return c == 0 ? SRC_STRAY_NUL : SRC_STRAY_CTRL_Z;
+}
+
 // Skips a nested /* */ comment whose opener has been read. 0 when closed, else the character
 // code that ended it (EOF, 0 or Ctrl-Z).
 int skipBlockComment(FILE* f, int32_t* line, int32_t* second) {
@@ -140,8 +152,7 @@ int32_t srcSkipToStatement(FILE* f, int32_t* second, int32_t* line) {
             if (second) ++*second;
             continue;
         }
-        if (c == 0) return SRC_OPEN_AT_COMMENT;
-        if (c == CTRL_Z) return SRC_CTRL_Z;
+        if (c == 0 || c == CTRL_Z) return endByte(f, c);
         if (isBlankish(c)) continue;
         if (c == '/') {
             long slash = ftell(f) - 1;
@@ -196,7 +207,15 @@ int32_t srcFetchStatement(char* buf, FILE* f, int32_t* stmtLine, int32_t* line, 
     };
     for (;;) {
         c = getc(f);
-        if (c == EOF || c == 0 || c == CTRL_Z) break;
+        if (c == EOF) break;
+        if (c == 0 || c == CTRL_Z) {
+            int32_t end = endByte(f, c);
+            if (end != SRC_EOF) {
+                buf[len] = 0;
+                return end;
+            }
+            break;
+        }
         if (inLit) {
             if (c == '\n') ++*line;
             if (!store(c)) return SRC_TOO_LONG;

@@ -11,6 +11,7 @@
 #include "compiler/comperror.h"
 #include "compiler/compsession.h"
 #include "compiler/exprtrans.h"
+#include "compiler/filenamearg.h"
 #include "compiler/jumps.h"
 #include "compiler/autoload.h"
 #include "compiler/librarystmt.h"
@@ -24,6 +25,7 @@
 #include "compiler/symdeclare.h"
 #include "compiler/transscan.h"
 #include "core/errors.h"
+#include "core/errortable.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
 #include "core/symbols.h"
@@ -33,7 +35,6 @@ namespace {
 
 constexpr int32_t TRACE_LINE = 2;            // compiler_trace `line`
 constexpr int32_t STMT_OPTION_FLAGS = 3;     // stop: both options on
-constexpr uint8_t NO_WORD_BYTE = 0xff;
 
 struct Stmt {
     CompileSession* cp;
@@ -199,6 +200,15 @@ int32_t transKeywordStatement(Stmt& s, int32_t op, const char* text, const char*
         if (*skipSpaces(after)) return notTranslated(s, op, text); // name lists: not in this build
         return emit(s, OPC_CLOSEA);
     }
+    case OPC_MISSTRNG: {
+        // The missing-value text: a file-name argument that must be the whole rest.
+        const char* r = skipSpaces(after);
+        if (!*r) return fail(s, ERR_SYNTAX, after);
+        if (!transFileNameArg(cp, &r, s.code, cp->inProc, s.fileId, s.line))
+            return *s.code ? TRANS_ERROR : TRANS_STOP;
+        if (*skipSpaces(r)) return fail(s, ERR_SYNTAX, after);
+        return emit(s, OPC_MISSTRNG);
+    }
     case OPC_LOCAL:
         if (!cp->inProc) {
             compReportWarning(cp, ERR_WARN_LOCAL_OUTSIDE_PROCEDURE, nullptr, s.fileId, s.line);
@@ -293,10 +303,8 @@ int32_t translateFrom(Stmt& s, char* text, const char* p, bool afterLabel) {
 
     char word[COMP_NAME_LEN + 1];
     const char* q = p;
-    if (!transReadIdentifier(cp, &q, word, COMP_NAME_LEN, s.fileId, s.line)) {
-        if ((uint8_t)*p == NO_WORD_BYTE) return TRANS_ERROR;
-        return fail(s, ERR_SYNTAX, p); // after error 91 for an over-long word too
-    }
+    if (!transReadIdentifier(cp, &q, word, COMP_NAME_LEN, s.fileId, s.line))
+        return fail(s, ERR_SYNTAX, p); // after error 91 for an over-long word too; also a 0xFF byte
     if (*q == ':') {
         const char* rest = q + 1;
         if (!transLabel(cp, &rest, s.code, word, cp->inProc, s.fileId, s.line)) return TRANS_ERROR;

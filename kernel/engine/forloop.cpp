@@ -2,6 +2,7 @@
 // (a running sum), and the loop ends when the value passes the stop. Not the thread loop.
 #include "engine/forloop.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -87,17 +88,15 @@ int32_t stmt_for(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet**
     l.step = bounds[2];
 
     const uint32_t* anchor = aligned8(*pc + 1);
-    bool empty;
-    if (l.step > 0) {
-        empty = l.current > l.limit;
-    } else if (l.step < 0) {
-        empty = l.current < l.limit;
-    } else { // zero or NaN
-        vmRaiseError(st, nullptr, ERR_ZERO_ILLEGAL_LOOP_INCREMENT, nullptr, int32_t(st->fileId), int32_t(st->line), st->srcFile,
-                     int32_t(st->srcLine), &st->errorCounter);
+    // A NaN start or stop never compares as passed: the loop would not end.
+    bool nan = std::isnan(l.current) || std::isnan(l.limit) || std::isnan(l.step);
+    if (nan || l.step == 0) {
+        vmRaiseError(st, nullptr, nan ? int32_t(ERR_ARGUMENT_CONTAINS_NANS) : int32_t(ERR_ZERO_ILLEGAL_LOOP_INCREMENT), nullptr,
+                     int32_t(st->fileId), int32_t(st->line), st->srcFile, int32_t(st->srcLine), &st->errorCounter);
         StackWhack(ws, stack, freed, top - 3);
         return -1;
     }
+    bool empty = l.step > 0 ? l.current > l.limit : l.current < l.limit;
     if (empty) {
         --st->loopLevel;
         *pc = exitOf(anchor);

@@ -6,16 +6,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 
 #include <pthread.h>
 #include <unistd.h>
 
+#include "compiler/autoload.h"
 #include "compiler/compdriver.h"
+#include "compiler/compsession.h"
 #include "compiler/program.h"
 #include "compiler/stmttrans.h"
 #include "core/errortable.h"
+#include "core/symtable.h"
 #include "engine/engineerror.h"
 #include "state/enginelog.h"
 #include "state/enginepaths.h"
@@ -29,6 +33,19 @@ namespace {
 
 constexpr const char* TEMP_PREFIX = "csaf";
 
+// Autoload with autodelete: the names a failed compile left undefined are deleted, so that the
+// next compile does not look for them again.
+void purgeAfterFailedCompile(ProgramHandle* ph, int32_t readOnly) {
+    CompiledProgram* cp = ph && ph->body ? ph->body->compiled : nullptr;
+    Workspace* ws = cp ? cp->ws : nullptr;
+    if (!ws || ws->autoloadState != AUTOLOAD_AND_DELETE || ws->symbolCount <= 1) return;
+    auto scan = std::make_unique<CompileSession>(); // the test reads the workspace only
+    scan->ws = ws;
+    if (undefMarkPass(scan.get(), MARK_TEST_FAILED) != 1) return;
+    if (readOnly) mtengLog(ERR_ATTEMPTED_AUTODELETE_DURING_READONLY, nullptr);
+    else symPurgeUndefined(ws, SYM_PURGE_DELETE);
+}
+
 int32_t compileInto(ProgramHandle* ph, int32_t kind, const char* text, const char* fileName, int32_t readOnly,
                     int32_t noGlobalAssign) {
     int32_t interrupted = 0;
@@ -36,9 +53,8 @@ int32_t compileInto(ProgramHandle* ph, int32_t kind, const char* text, const cha
     {
         std::lock_guard<std::mutex> g(compileMutex);
         rc = compCompileProgram(ph, kind, text, fileName, readOnly, noGlobalAssign, &interrupted);
+        if (rc != 0) purgeAfterFailedCompile(ph, readOnly);
     }
-    // Autodelete of names a failed compile left undefined needs the autoloader's scan of the
-    // compile's references, which this build does not have; the workspace is left as it is.
     if (interrupted) {
         engClearThreadInterrupt(pthread_self());
         return ERR_USER_INTERRUPT;

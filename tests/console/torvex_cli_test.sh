@@ -250,6 +250,27 @@ unreadable)
     contains err.txt "Permission denied"
   fi
   ;;
+undefined_name)
+  # A mistyped name fails its own compile once; the names it created are deleted again, so the
+  # next command and the next batch program compile clean.
+  printf 'x = undefinedthing + 1;\n\nprint 5;\n\n' | "$TORVEX" -nb >out.txt 2>err.txt
+  [ $? -eq 0 ] || fail "session with a mistyped name"
+  [ "$(grep -c "Undefined symbol" out.txt err.txt | awk -F: '{s += $2} END {print s}')" -eq 1 ] ||
+    { cat out.txt err.txt; fail "Undefined symbol not reported exactly once"; }
+  contains out.txt "5.0000000"
+  printf 'x = undefinedthing + 1;\n' > bad.ovs
+  printf 'print 7;\n' > good.ovs
+  expect_status 0 "$TORVEX" -nb -nj -b bad.ovs good.ovs
+  contains out.txt "7.0000000"
+  [ "$(grep -c "Undefined symbol" err.txt)" -eq 1 ] || { cat err.txt; fail "batch pair: one report"; }
+  ;;
+stray_byte)
+  # A NUL byte before the end of the text fails the compile at its own line.
+  printf 'print 1;\nprint 3\0;\nprint 4;\n' > nul.ovs
+  expect_status 7 "$TORVEX" -nb -nj -b -x nul.ovs
+  contains err.txt "nul.ovs, line 2"
+  lacks out.txt "3.0000000"
+  ;;
 *) fail "unknown case" ;;
 esac
 echo "ok [$CASE]"

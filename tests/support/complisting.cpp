@@ -168,7 +168,7 @@ std::vector<std::string> compListCode(const Workspace* ws, const uint8_t* base, 
         } else if (isOperandKind(w)) {
             int32_t kind = w & 0xff;
             int64_t ref = r.qword();
-            bool local = kind == 2 || kind == 7 || kind == 10 || kind == 18 || kind == 20 || kind == 22 ||
+            bool local = kind == 2 || kind == 7 || kind == 10 || kind == 14 || kind == 18 || kind == 20 || kind == 22 ||
                          kind == 24 || kind == 26 || kind == 27 || kind == 29 || kind == 31 || kind == 33 ||
                          kind == 35 || kind == 37 || kind == 39;
             line += local ? " #" + std::to_string(ref) : " " + symbolName(ws, ref);

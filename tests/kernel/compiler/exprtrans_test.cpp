@@ -142,6 +142,31 @@ TEST_F(Expr, ErrorCases) {
     for (const Case& c : cases) EXPECT_EQ(errors(c.text), c.errs) << c.text;
 }
 
+// No statement may leave a value on the stack beside the one its consumer takes.
+TEST_F(Expr, StrayValuesAreRefused) {
+    struct Case { const char* text; std::vector<int32_t> errs; };
+    const Case cases[] = {
+        {"y = 1, 2", {8}},
+        {"y, a = 1", {8}},
+        {"y = (1, 2)", {8}},
+        {"y = a + (b, c)", {8}},
+        {"y = \"ab\" = 2", {8}},
+        {"y = a = b", {8}},
+        {"y = (a +)", {64}},
+        {"y = p(a, (b -))", {64}},
+        {"y = (-)", {64}},
+        {"proc q(x); retp(x +); endp", {64}},
+        {"fn g(x) = (x +)", {64}},
+    };
+    // Commas that separate arguments, and empty lists, stay.
+    EXPECT_EQ(compile("y = rndn(a, b)"), "MAT+OP_TARGET y; MARKER RNDN; MAT a; MAT b; RNDN; ASSIGN; AUTOSTOP");
+    EXPECT_EQ(compile("y = p()"), "MAT+OP_TARGET y; PROC p; CALLPROC; ASSIGN; AUTOSTOP");
+    EXPECT_EQ(compile("y = p(a,)"), "MAT+OP_TARGET y; PROC p; MAT a; CALLPROC; ASSIGN; AUTOSTOP");
+    EXPECT_EQ(errors("{a, b} = p(rndn(a, b), c)"), std::vector<int32_t>{});
+    // Last: a failed proc or fn leaves its name undefined in the workspace for the autoloader.
+    for (const Case& c : cases) EXPECT_EQ(errors(c.text), c.errs) << c.text;
+}
+
 TEST_F(Expr, UndefinedNameUnderAutoloadBecomesAQueuedProcedure) {
     s.ws->autoloadState = 1;
     // The call is written and the name queued for the autoloader ...

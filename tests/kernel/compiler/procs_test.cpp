@@ -1,16 +1,24 @@
 // Procedure, keyword and fn definitions, the local statement and the locals report.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
+#include "compiler/blocks.h"
+#include "compiler/procdef.h"
 #include "compiler/program.h"
 #include "compiler/symdeclare.h"
 #include "complisting.h"
 #include "core/callframe.h"
+#include "core/opcodes.h"
 #include "core/symbols.h"
 #include "core/valuecell.h"
+#include "core/errors.h"
+#include "core/errortable.h"
+#include "state/threadslots.h"
 
 namespace {
 
@@ -225,6 +233,63 @@ TEST(Fn, Errors) {
     ASSERT_EQ(l.size(), 2u);
     EXPECT_EQ(l[0], "MAT+OP_TARGET y");
     EXPECT_EQ(l[1], "INTSCAL 2");
+}
+
+TEST(Fn, InsideAProcedureItsLocalsAreReadAsFnArguments) {
+    CompSession s;
+    s.ws->lineNumbers = 0;
+    ASSERT_EQ(s.compileText("proc p(a); local k; fn g(x, a) = x + a * k; fn h(x) = x; endp;"), 0);
+    // The fn's own arguments shadow the procedure's a; k is the procedure's second local.
+    EXPECT_EQ(bodyListing(s, blockOf(s, "g")), "LMAT #1; LMAT #2; FARG #2; MULT; PLUS; FRET");
+    EXPECT_NE(blockOf(s, "g").v->cell.flags & PROC_REFERS_GLOBALS, 0u);
+    EXPECT_EQ(blockOf(s, "h").v->cell.flags & PROC_REFERS_GLOBALS, 0u);
+}
+
+TEST(Fn, LoopCounterOnlyWhenThePolicyAllowsIt) {
+    CompSession s;
+    EXPECT_NE(s.compileText("for i(1, 2, 1); fn f(x) = x + i; endfor;"), 0);
+    EXPECT_EQ(s.errorNumbers(), (std::vector<int32_t>{729}));
+    CompSession t;
+    t.ws->policy |= POLICY_ALLOW_FN_ITER;
+    EXPECT_EQ(t.compileText("for i(1, 2, 1); fn f(x) = x + i; endfor;"), 0);
+}
+
+uint32_t lastReported = 0;
+void recordReport(const formatted_error* r) { lastReported = r->errnum; }
+
+TEST(Procs, NoProcedureInsideAThreadforBlock) {
+    CompSession s;
+    CompileSession* cs = s.blankSession();
+    ASSERT_EQ(blockPush(cs, OPC_THREADFOR, 0, 1, 0), 0);
+    FormattedErrorHook saved = engThreadSlots().formattedError;
+    engThreadSlots().formattedError = recordReport;
+    lastReported = 0;
+    const char* text = "p;";
+    uint8_t* code = reinterpret_cast<uint8_t*>(cs->code);
+    EXPECT_NE(transProcHeader(cs, &text, &code, OPC_CALLPROC, 0, 1), 1);
+    engThreadSlots().formattedError = saved;
+    EXPECT_EQ(lastReported, uint32_t(ERR_CANNOT_DEFINE_PROCEDURE_INSIDE));
+    EXPECT_EQ(cs->fatal, COMP_FATAL_STOP);
+}
+
+TEST(Procs, IndexLinesOfDefinitionsWhileAnIndexIsBuilt) {
+    CompSession s;
+    std::string index = s.errorFile + ".lcg";
+    std::vector<char> path(index.begin(), index.end());
+    path.push_back(0);
+    s.cp->defsFile = path.data();
+    EXPECT_EQ(s.compileText("x = 1;\nproc (2) = p(a); endp;\nkeyword k(s); endp; fn f(x) = x;"), 0);
+    s.cp->defsFile = nullptr;
+    FILE* f = fopen(index.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::string text;
+    for (int c; (c = getc(f)) != EOF;) text += char(c);
+    fclose(f);
+    unlink(index.c_str());
+    std::string want = std::string("    p") + std::string(31, ' ') + " : proc : 0\r\n" + "    k" +
+                       std::string(31, ' ') + " : keyword : 0\r\n" + "    f" + std::string(31, ' ') +
+                       " : fn : 0\r\n";
+    EXPECT_EQ(text, want);
 }
 
 TEST(LocalsReport, SymbolModeListsArgumentsLocalsAndReferences) {

@@ -72,6 +72,35 @@ TEST(StatementReader, LinesAndErrors) {
     EXPECT_EQ(fetchAll("x = @ open\n").back().code, SRC_OPEN_AT_IN_STATEMENT);
 }
 
+// A NUL or Ctrl-Z ends the text only where nothing but blanks and line ends follows it.
+TEST(StatementReader, NulAndCtrlZBeforeMoreTextAreStrayBytes) {
+    struct Case { std::string src; int32_t code; int32_t line; };
+    const Case cases[] = {
+        {std::string("x = 1;\ny = 2\0;\nz = 3;\n", 20), SRC_STRAY_NUL, 2},
+        {std::string("x = 1;\n\0\nz = 3;\n", 16), SRC_STRAY_NUL, 2},
+        {"x = 1;\n\032\nz = 3;\n", SRC_STRAY_CTRL_Z, 2},
+        {"x = 1; y = \032 2;", SRC_STRAY_CTRL_Z, 1},
+    };
+    for (const Case& c : cases) {
+        FILE* f = fmemopen(const_cast<char*>(c.src.data()), c.src.size(), "r");
+        std::vector<char> buf(static_cast<size_t>(STMT_BUF_SIZE));
+        int32_t line = 1, stmtLine = 0, eof = 0, r = 0;
+        while (!eof && (r = srcFetchStatement(buf.data(), f, &stmtLine, &line, &eof, STMT_MAX_FILE)) >= 0) {}
+        fclose(f);
+        EXPECT_EQ(r, c.code) << c.src;
+        EXPECT_EQ(line, c.line) << c.src;
+    }
+    // At the end of the text they end it quietly.
+    for (const std::string& src : {std::string("x = 1;\n\032"), std::string("x = 1\032\n\n"),
+                                   std::string("x = 1;\0\n\0", 10), std::string("x = 1\0 \032", 8)}) {
+        std::vector<Fetched> got = fetchAll(src);
+        ASSERT_FALSE(got.empty()) << src;
+        EXPECT_EQ(got[0].code, 5) << src;
+        EXPECT_EQ(got[0].text, "x = 1") << src;
+        for (const Fetched& g : got) EXPECT_GE(g.code, 0) << src;
+    }
+}
+
 TEST(StatementReader, StatementLongerThanTheMaximumIsRefused) {
     std::string src = "x = " + std::string(100, '1') + ";";
     EXPECT_EQ(fetchAll(src, 50).back().code, SRC_TOO_LONG);

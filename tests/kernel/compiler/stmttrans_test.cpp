@@ -43,6 +43,8 @@ TEST_F(Stmt, ShortStatements) {
         {"{a, b} = p(x)", "MAT+OP_TARGET a; MAT+OP_TARGET b; PROC p; MAT x; CALLPROC; MASSIGN 2; AUTOSTOP"},
         {"newname = 2", "MAT+OP_TARGET newname; INTSCAL 2; ASSIGN; AUTOSTOP"},
         {"local x", "AUTOSTOP"},
+        {"msym NA", "STRCON_ORVEX \"NA\"; MISSTRNG; AUTOSTOP"},
+        {"msym \"n/a\"", "STRCON_ORVEX \"n/a\"; MISSTRNG; AUTOSTOP"},
     };
     for (const Case& c : cases) EXPECT_EQ(compile(c.text), c.code) << c.text;
 }
@@ -65,6 +67,9 @@ TEST_F(Stmt, Errors) {
         {"*x", {8}},
         {"abcdefghijabcdefghijabcdefghijabc = 1", {91, 8}},
         {"local x", {17}},
+        {"msym", {8}},
+        {"msym NA extra", {8}},
+        {"\xff" "x = 2", {8}}, // a statement starting with 0xFF is not dropped
     };
     for (const Case& c : cases) EXPECT_EQ(errors(c.text), c.errs) << c.text;
 }

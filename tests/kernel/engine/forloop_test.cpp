@@ -152,12 +152,25 @@ TEST_F(ForLoops, NinetyNineLevelsFitAndTheHundredthFails) {
     EXPECT_NE(takeHookErrors().find("FOR loops nested too deep"), std::string::npos);
 }
 
-TEST_F(ForLoops, ZeroOrNaNStepFailsBeforeTheBody) {
-    for (double step : {0.0, std::nan("")}) {
+// A zero step never moves; a NaN start, stop or step never compares as passed: neither may loop.
+TEST_F(ForLoops, ZeroStepOrNaNBoundFailsBeforeTheBody) {
+    const double nan = std::nan("");
+    const struct {
+        const char* name;
+        double start, stop, step;
+        const char* message;
+    } cases[] = {
+        {"zero step", 1, 2, 0, "Zero illegal in for loop increment"},
+        {"NaN step", 1, 2, nan, "Argument contains NaNs"},
+        {"NaN stop", 1, nan, 1, "Argument contains NaNs"},
+        {"NaN start", nan, 3, 1, "Argument contains NaNs"},
+        {"NaN stop, downwards", 3, nan, -1, "Argument contains NaNs"},
+    };
+    for (const auto& c : cases) {
         int32_t err = 0;
-        EXPECT_TRUE(runValues(simpleLoop(1, 2, step), &err).empty()) << step;
-        EXPECT_EQ(err, 493) << step;
-        EXPECT_NE(takeHookErrors().find("Zero illegal in for loop increment"), std::string::npos) << step;
+        EXPECT_TRUE(runValues(simpleLoop(c.start, c.stop, c.step), &err).empty()) << c.name;
+        EXPECT_EQ(err, 493) << c.name;
+        EXPECT_NE(takeHookErrors().find(c.message), std::string::npos) << c.name;
     }
 }
 

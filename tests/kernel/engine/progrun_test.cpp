@@ -246,3 +246,14 @@ TEST_F(ProgramRuns, ProgramsThatAssignNoGlobalRunSideBySide) {
     EXPECT_EQ(failures.load(), 0);
     ORVEX_FreeProgram(ph);
 }
+
+// Autoload with autodelete: a failed compile deletes the names it left undefined, so that the
+// next compile in the workspace does not look for them again.
+TEST_F(ProgramRuns, AFailedCompileLeavesNoUndefinedNameBehind) {
+    ws()->autoloadState = 1;
+    EXPECT_EQ(ORVEX_CompileString(wh, "x = undefinedthing + 1;", 0, 0), nullptr);
+    EXPECT_EQ(ORVEX_GetError(), 511);
+    EXPECT_LT(globalOffset("undefinedthing"), 0);
+    EXPECT_EQ(run("y = 5;"), 0) << lastRunErrors;
+    EXPECT_EQ(global("y"), 5.0);
+}
