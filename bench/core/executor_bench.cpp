@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "../../tests/kernel/core/asm.h"
+#include "core/codewords.h"
 
 namespace {
 
@@ -28,28 +29,12 @@ int32_t benchAssign(VmContext& c, int32_t t) {
     return t - 2;
 }
 int32_t benchLoopBack(VmContext& c, int32_t t) {
-    const uint32_t* pc = *c.pc;
-    const char* at = reinterpret_cast<const char*>((reinterpret_cast<uintptr_t>(pc) + 7) & ~uintptr_t(7));
-    if (--remaining > 0) {
-        int64_t offset;
-        memcpy(&offset, at, 8);
-        *c.pc = reinterpret_cast<const uint32_t*>(at + offset);
-    } else {
-        *c.pc = reinterpret_cast<const uint32_t*>(at + 8);
-    }
+    *c.pc = --remaining > 0 ? codeJumpTarget(*c.pc) : codeAfterQword(*c.pc);
     return t;
 }
 // Stand-in loop test: falls through to the loop's jump back, or leaves through its jump operand.
 int32_t benchLoopTest(VmContext& c, int32_t t) {
-    const uint32_t* pc = *c.pc;
-    const char* at = reinterpret_cast<const char*>((reinterpret_cast<uintptr_t>(pc) + 7) & ~uintptr_t(7));
-    if (--remaining > 0) {
-        *c.pc = reinterpret_cast<const uint32_t*>(at + 8);
-    } else {
-        int64_t offset;
-        memcpy(&offset, at, 8);
-        *c.pc = reinterpret_cast<const uint32_t*>(at + offset);
-    }
+    *c.pc = --remaining > 0 ? codeAfterQword(*c.pc) : codeJumpTarget(*c.pc);
     return t;
 }
 

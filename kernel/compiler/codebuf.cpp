@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "compiler/program.h"
+#include "core/codewords.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
 
@@ -73,13 +74,11 @@ uint8_t* codeBufReserve(CompiledProgram* cp, uint8_t* p, int64_t n) {
 }
 
 uint8_t* codeAlign8(const CompiledProgram* cp, uint8_t* p) {
-    int64_t off = int64_t(p - base(cp));
-    return p + ((8 - (off & 7)) & 7);
+    return p + codePad8(int64_t(p - base(cp)));
 }
 
 uint8_t* codeAlign4(const CompiledProgram* cp, uint8_t* p) {
-    int64_t off = int64_t(p - base(cp));
-    return p + ((4 - (off & 3)) & 3);
+    return p + codePad4(int64_t(p - base(cp)));
 }
 
 int32_t codeEmitWord(CompiledProgram* cp, uint8_t** p, int32_t value) {
@@ -98,9 +97,9 @@ int32_t codeEmitByte(CompiledProgram* cp, uint8_t** p, uint8_t value) {
 
 int32_t codeEmitQword(CompiledProgram* cp, uint8_t** p, int64_t value) {
     *p = codeAlign8(cp, *p);
-    if (!ensure(cp, p, 8)) return 1;
-    std::memcpy(*p, &value, 8);
-    *p += 8;
+    if (!ensure(cp, p, CODE_QWORD_BYTES)) return 1;
+    std::memcpy(*p, &value, CODE_QWORD_BYTES);
+    *p += CODE_QWORD_BYTES;
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/callframe.h"
+#include "core/codewords.h"
 #include "core/errors.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
@@ -22,27 +23,12 @@ constexpr int32_t E_EMPTY = 436;       // "Matrix is empty"
 constexpr int32_t E_TOO_DEEP = 477;    // "FOR loops nested too deep"
 constexpr int32_t E_ZERO_STEP = 538;   // "Zero illegal in for loop increment"
 
-const uint32_t* aligned8(const uint32_t* p) {
-    return reinterpret_cast<const uint32_t*>((reinterpret_cast<uintptr_t>(p) + 7) & ~uintptr_t(7));
-}
+// The anchor (ITERINIT's exit jump operand) that an ITERATE, ENDITER or ITERBREAK names.
+const uint32_t* anchorOf(const uint32_t* pc) { return codeJumpTarget(pc); }
 
-int64_t readOffset(const uint32_t* at) {
-    int64_t v;
-    memcpy(&v, at, sizeof v);
-    return v;
-}
-
-const uint32_t* byteAdd(const uint32_t* p, int64_t bytes) {
-    return reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(p) + bytes);
-}
-
-// The anchor (ITERINIT's exit-offset word) that an ENDITER or ITERBREAK names.
-const uint32_t* anchorOf(const uint32_t* pc) {
-    const uint32_t* at = aligned8(pc);
-    return byteAdd(at, readOffset(at));
-}
-
-const uint32_t* exitOf(const uint32_t* anchor) { return byteAdd(anchor, readOffset(anchor)); }
+const uint32_t* exitOf(const uint32_t* anchor) { return codeJumpTarget(anchor); }
+// The loop body: the word after the anchor.
+const uint32_t* bodyOf(const uint32_t* anchor) { return codeAfterQword(anchor); }
 
 // A bound of the loop: a number, read as a double; anything else is refused.
 int32_t boundValue(const ValueCell* c, double* out) {
@@ -93,7 +79,7 @@ int32_t stmt_for(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet**
     l.limit = bounds[1];
     l.step = bounds[2];
 
-    const uint32_t* anchor = aligned8(*pc + 1);
+    const uint32_t* anchor = reinterpret_cast<const uint32_t*>(codeQwordAt(*pc + 1));
     bool empty;
     if (l.step > 0) {
         empty = l.current > l.limit;
@@ -109,7 +95,7 @@ int32_t stmt_for(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet**
         --st->loopLevel;
         *pc = exitOf(anchor);
     } else {
-        *pc = anchor + 2;
+        *pc = bodyOf(anchor);
     }
     return top - 3;
 }
@@ -130,15 +116,14 @@ int32_t intr_vfor(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet*
 }
 
 const uint32_t* stmt_endfor(ExecState* st, const uint32_t* pc) {
-    const uint32_t* at = aligned8(pc);
-    if (advance(st)) return byteAdd(at + 2, readOffset(at));
+    if (advance(st)) return bodyOf(anchorOf(pc));
     --st->loopLevel;
-    return at + 2;
+    return codeAfterQword(pc);
 }
 
 const uint32_t* stmt_forcontinue(ExecState* st, const uint32_t* pc) {
     const uint32_t* anchor = anchorOf(pc);
-    if (advance(st)) return anchor + 2;
+    if (advance(st)) return bodyOf(anchor);
     --st->loopLevel;
     return exitOf(anchor);
 }

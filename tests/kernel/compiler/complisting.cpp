@@ -14,6 +14,7 @@
 #include "compiler/nametables.h"
 #include "compiler/stmttrans.h"
 #include "compiler/symdeclare.h"
+#include "core/codewords.h"
 #include "core/opcodes.h"
 #include "core/sourcefiles.h"
 #include "core/symbols.h"
@@ -45,7 +46,7 @@ struct Reader {
         p += 4;
         return v;
     }
-    void align8() { p += (8 - ((p - base) & 7)) & 7; }
+    void align8() { p += codePad8(p - base); }
     int64_t qword() {
         align8();
         int64_t v = 0;
