@@ -96,6 +96,12 @@ inline int32_t checkInterrupt(WorkspaceHandle* handle, ProgramBody* program, Exe
     return engCheckInterrupt(handle ? handle->body : nullptr, program, st, pthread_self());
 }
 
+// The poll of backward jumps and loop ends: one relaxed load of the flag every stop request
+// (Ctrl+C included) raises; only a raised flag pays for the full check.
+inline bool stopAtLoopEdge(WorkspaceHandle* handle, ProgramBody* program, ExecState* st) {
+    return interruptPending.load(std::memory_order_relaxed) != 0 && checkInterrupt(handle, program, st) != 0;
+}
+
 void raiseError(ExecState* st, int32_t errnum) {
     vmRaiseError(st, nullptr, errnum, nullptr, int32_t(st->fileId), int32_t(st->line), st->srcFile,
                  int32_t(st->srcLine), &st->errorCounter);
@@ -226,9 +232,12 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                 pc = next;
                 continue;
             }
-            case OPC_GOTO:
-                pc = codeJumpTarget(pc);
+            case OPC_GOTO: {
+                const uint32_t* target = codeJumpTarget(pc);
+                if (target <= pc && stopAtLoopEdge(handle, program, st)) goto interrupted;
+                pc = target;
                 continue;
+            }
             case OPC_MASKON:
             case OPC_MASKOFF:
             case OPC_NDPCLEX:
@@ -311,7 +320,11 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                 if (engInterruptPending(st) && checkInterrupt(handle, program, st)) goto interrupted;
                 continue;
             case OPC_GOSUB:
-            case OPC_RET:
+            case OPC_RET: // jumps either way: polled as a backward jump
+                if (!entry.handler) goto undefined;
+                if (entry.handler(ctx, s) != 0) goto finished; // it has reported; top unchanged
+                if (stopAtLoopEdge(handle, program, st)) goto interrupted;
+                continue;
             case OPC_COMLOG:
             case OPC_DLIBRARY:
                 if (!entry.handler) goto undefined;
@@ -319,6 +332,10 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                 continue;
             case OPC_ITERATE:
             case OPC_ENDITER:
+                if (!entry.handler) goto undefined;
+                entry.handler(ctx, s); // moves *ctx.pc: the next pass, or past the loop
+                if (stopAtLoopEdge(handle, program, st)) goto interrupted;
+                continue;
             case OPC_ITERBREAK:
             case OPC_CLS:
             case OPC_CLOSEA:
