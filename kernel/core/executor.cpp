@@ -35,6 +35,14 @@ constexpr uint32_t VM_DISPATCH_FIRST = OPC_FIRST_OPERAND;   // the dispatch cove
 constexpr uint32_t VM_DISPATCH_LAST = OPC_LAST_OPERATION;
 constexpr size_t VM_MESSAGE_LEN = OPC_TRACE_LONG + SRCFILE_NAME_BUF + 128; // termination: both names, the numbers
 
+// The fuzz build stops a run as if interrupted after this many instructions, so that fuzzed
+// programs may loop and jump; every other build has no limit.
+#ifdef ORVEX_FUZZ_STEP_LIMIT
+constexpr int64_t VM_STEP_LIMIT = ORVEX_FUZZ_STEP_LIMIT;
+#else
+constexpr int64_t VM_STEP_LIMIT = 0;
+#endif
+
 // How the loop treats a code word before the dispatch table.
 enum LoopKind : uint8_t {
     LK_HANDLER = 0,   // ordinary handler through the table
@@ -165,8 +173,16 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
 
     int32_t s = *topInOut;
     uint32_t c = 0;
+    [[maybe_unused]] int64_t steps = 0;
+    bool stepLimitReached = false;
 
     for (;;) {
+        if constexpr (VM_STEP_LIMIT > 0) {
+            if (++steps > VM_STEP_LIMIT) {
+                stepLimitReached = true;
+                goto interrupted;
+            }
+        }
         c = *pc++;
         while (c == OPC_T_LINE) {
             st->line = *pc++;
@@ -374,7 +390,7 @@ failed:
 
 finished: {
     int32_t status;
-    switch (checkInterrupt(handle, program, st)) {
+    switch (stepLimitReached ? ENG_INTR_STOP_ALL : checkInterrupt(handle, program, st)) {
     case 0: status = st->programEnded ? VM_STATUS_DONE : VM_STATUS_FAILED; break;
     case ENG_INTR_THREAD:
         printTraceback(ws, st, 1);
