@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "core/callframe.h"
-#include "core/codewords.h"
 #include "core/calls.h"
+#include "core/codewords.h"
 #include "core/stackops.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
