@@ -1,8 +1,10 @@
-// Executor loop speed: a hand-assembled scalar loop (load, multiply, add, assign, loop back).
+// Executor loop speed: a hand-assembled scalar loop (load, multiply, add, assign, loop back),
+// closed by a stand-in loop word or by the executor's own backward jump.
 // Stand-in handlers serve multiply, add and assign where their subsystems have not entered theirs.
 #include <benchmark/benchmark.h>
 
 #include "../../tests/kernel/core/asm.h"
+#include "core/codewords.h"
 
 namespace {
 
@@ -27,15 +29,12 @@ int32_t benchAssign(VmContext& c, int32_t t) {
     return t - 2;
 }
 int32_t benchLoopBack(VmContext& c, int32_t t) {
-    const uint32_t* pc = *c.pc;
-    const char* at = reinterpret_cast<const char*>((reinterpret_cast<uintptr_t>(pc) + 7) & ~uintptr_t(7));
-    if (--remaining > 0) {
-        int64_t offset;
-        memcpy(&offset, at, 8);
-        *c.pc = reinterpret_cast<const uint32_t*>(at + offset);
-    } else {
-        *c.pc = reinterpret_cast<const uint32_t*>(at + 8);
-    }
+    *c.pc = --remaining > 0 ? codeJumpTarget(*c.pc) : codeAfterQword(*c.pc);
+    return t;
+}
+// Stand-in loop test: falls through to the loop's jump back, or leaves through its jump operand.
+int32_t benchLoopTest(VmContext& c, int32_t t) {
+    *c.pc = --remaining > 0 ? codeAfterQword(*c.pc) : codeJumpTarget(*c.pc);
     return t;
 }
 
@@ -45,24 +44,26 @@ void standIn(uint32_t op, VmHandler h, VmBinaryOp b = nullptr) {
     if (b && !vmDispatchTable[op].binary) vmDispatchTable[op].binary = b;
 }
 
-void BM_ScalarLoop(benchmark::State& bs) {
+// x = x * 0.5 + 1, ten million times a run. The loop closes through loopBack's own jump
+// (jumpBack false), or through a fall-through to the executor's backward GOTO, as a do loop does.
+void runScalarLoop(benchmark::State& bs, VmHandler loopBack, bool jumpBack) {
     VmRunFixture f;
     standIn(OPC_MULT, benchMult);
     standIn(OPC_PLUS, nullptr, benchPlus);
     standIn(OPC_ASSIGN, benchAssign);
     const VmDispatchEntry savedLoopOp = vmDispatchTable[kLoopOp];
-    vmDispatchTable[kLoopOp].handler = benchLoopBack;
+    vmDispatchTable[kLoopOp].handler = loopBack;
     f.stack[1] = scalarCell(1.0); // the local x
     f.state->frames[0].top = 1;
 
-    // x = x * 0.5 + 1, ten million times.
     CodeAsm a;
     a.label("loop");
     a.local(OPC_LMAT_TG, 1).local(OPC_LMAT, 1).realConst(0.5).op(OPC_MULT).intConst(1).op(OPC_PLUS);
-    a.op(OPC_ASSIGN).op(kLoopOp).jumpTo("loop");
+    if (jumpBack) a.op(OPC_ASSIGN).op(kLoopOp).jumpTo("exit").gotoLabel("loop");
+    else a.op(OPC_ASSIGN).op(kLoopOp).jumpTo("loop");
     const size_t bodyWords = a.size(); // padding words included
-    a.autostop();
-    const int64_t instructions = 8;
+    a.label("exit").autostop();
+    const int64_t instructions = jumpBack ? 9 : 8;
 
     for (auto _ : bs) {
         remaining = kIterations;
@@ -81,6 +82,9 @@ void BM_ScalarLoop(benchmark::State& bs) {
     vmDispatchTable[kLoopOp] = savedLoopOp;
 }
 
+void BM_ScalarLoop(benchmark::State& bs) { runScalarLoop(bs, benchLoopBack, false); }
+void BM_JumpLoop(benchmark::State& bs) { runScalarLoop(bs, benchLoopTest, true); }
+
 // The same arithmetic as plain C++: the floor the interpreted loop is measured against.
 void BM_NativeLoop(benchmark::State& bs) {
     for (auto _ : bs) {
@@ -98,3 +102,4 @@ void BM_NativeLoop(benchmark::State& bs) {
 
 BENCHMARK(BM_NativeLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ScalarLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_JumpLoop)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -16,6 +16,7 @@
 #include "compiler/stmttrans.h"
 #include "compiler/transemit.h"
 #include "compiler/transscan.h"
+#include "core/codewords.h"
 #include "core/errors.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
@@ -30,7 +31,7 @@ constexpr int32_t KW_MPISPMD = 1974;
 constexpr int32_t KW_MPISPMDEND = 1975;
 constexpr int32_t DO_WORD_MAX = 5;          // `while` / `until`
 constexpr int32_t LOOP_TEST_WORDS = 8;      // WHILE or UNTIL, then GOTO
-constexpr int32_t SLOT_BYTES = 8;
+constexpr int32_t SLOT_BYTES = CODE_QWORD_BYTES; // a jump operand
 constexpr int32_t MISMATCH_TEXT = 256;
 
 bool isForCode(int32_t k) { return k == OPC_ITERINIT || k == KW_THREADFOR; }
@@ -143,7 +144,7 @@ int32_t codeEmitSlotTo(CompileSession* cp, uint8_t** code, int64_t target) {
 }
 
 void codeFillSlot(int64_t slot, int64_t target) {
-    int64_t offset = target - slot;
+    const int64_t offset = codeJumpOffset(slot, target);
     std::memcpy(codePtr(slot), &offset, SLOT_BYTES);
 }
 

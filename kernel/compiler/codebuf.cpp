@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "compiler/program.h"
+#include "core/codewords.h"
 #include "compiler/compsession.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
@@ -73,13 +75,11 @@ uint8_t* codeBufReserve(CompileSession* cp, uint8_t* p, int64_t n) {
 }
 
 uint8_t* codeAlign8(const CompileSession* cp, uint8_t* p) {
-    int64_t off = int64_t(p - base(cp));
-    return p + ((8 - (off & 7)) & 7);
+    return p + codePad8(int64_t(p - base(cp)));
 }
 
 uint8_t* codeAlign4(const CompileSession* cp, uint8_t* p) {
-    int64_t off = int64_t(p - base(cp));
-    return p + ((4 - (off & 3)) & 3);
+    return p + codePad4(int64_t(p - base(cp)));
 }
 
 int32_t codeEmitWord(CompileSession* cp, uint8_t** p, int32_t value) {
@@ -98,9 +98,9 @@ int32_t codeEmitByte(CompileSession* cp, uint8_t** p, uint8_t value) {
 
 int32_t codeEmitQword(CompileSession* cp, uint8_t** p, int64_t value) {
     *p = codeAlign8(cp, *p);
-    if (!ensure(cp, p, 8)) return 1;
-    std::memcpy(*p, &value, 8);
-    *p += 8;
+    if (!ensure(cp, p, CODE_QWORD_BYTES)) return 1;
+    std::memcpy(*p, &value, CODE_QWORD_BYTES);
+    *p += CODE_QWORD_BYTES;
     return 0;
 }
 

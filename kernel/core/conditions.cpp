@@ -4,6 +4,7 @@
 
 #include "core/callframe.h"
 #include "core/calls.h"
+#include "core/codewords.h"
 #include "core/errortable.h"
 #include "core/stackops.h"
 #include "core/stackwhack.h"
@@ -34,19 +35,13 @@ int32_t conditionValue(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, c
     return x != 0.0;
 }
 
-// The operand slot's target: the slot's address plus its offset; pc moves past the slot.
-inline const uint32_t* readTarget(const uint32_t*& pc) {
-    const int64_t offset = vmReadAligned64(pc);
-    return reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(pc) - 8 + offset);
-}
-
 } // namespace
 
 int32_t intr_if(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame,
                 const uint32_t*& pc, int32_t top) {
     const int32_t v = conditionValue(ws, stack, freed, frame, top, Test::IfTypes);
     if (v < 0) return v;
-    const uint32_t* target = readTarget(pc);
+    const uint32_t* target = codeTakeJump(pc);
     if (!v) pc = target;
     return top - 1;
 }
@@ -56,7 +51,7 @@ int32_t intr_while(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const
     const int32_t v = conditionValue(ws, stack, freed, frame, top, Test::AnyValue);
     if (v < 0) return v;
     ++pc; // the word before the operand slot
-    const uint32_t* target = readTarget(pc);
+    const uint32_t* target = codeTakeJump(pc);
     if (!v) pc = target;
     return top - 1;
 }
@@ -66,7 +61,7 @@ int32_t intr_until(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const
     const int32_t v = conditionValue(ws, stack, freed, frame, top, Test::AnyValue);
     if (v < 0) return v;
     ++pc;
-    const uint32_t* target = readTarget(pc);
+    const uint32_t* target = codeTakeJump(pc);
     if (v) pc = target;
     return top - 1;
 }

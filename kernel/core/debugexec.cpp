@@ -4,22 +4,20 @@
 #include "core/debugexec.h"
 
 #include <cstdio>
-#include <cstring>
-#include <mutex>
 
 #include "compiler/program.h"
+#include "core/codewords.h"
 #include "core/dispatch.h"
 #include "core/errors.h"
 #include "core/errortable.h"
+#include "core/execcore.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
 #include "core/sourcefiles.h"
 #include "core/stackops.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
-#include "state/enginelog.h"
 #include "state/execstate.h"
-#include "state/globallocks.h"
 #include "state/threadslots.h"
 #include "state/workspace.h"
 #include "output/lprint.h"
@@ -29,7 +27,6 @@ namespace {
 
 constexpr uint32_t DISPATCH_FIRST = OPC_FIRST_OPERAND; // the table covers 2..2094
 constexpr uint32_t DISPATCH_LAST = OPC_LAST_OPERATION;
-constexpr size_t MESSAGE_LEN = 2048;       // the undefined-code line
 constexpr size_t TRACE_LINE_LEN = SRCFILE_NAME_BUF + 2; // a file name and its line feed
 
 // Trace flag bits that the markers read.
@@ -72,22 +69,7 @@ struct Step {
     }
 
     int32_t undefined(uint32_t code) {
-        char desc[OPC_TRACE_SHORT];
-        char file[SRCFILE_NAME_BUF];
-        char msg[MESSAGE_LEN];
-        opcodeTraceName(ws, int32_t(code), desc, sizeof desc, pc);
-        if (desc[0] && st->line) {
-            file[0] = '\0';
-            srcFileNameById(ws ? ws->sourceFiles : nullptr, int32_t(st->fileId), file, sizeof file);
-            snprintf(msg, sizeof msg, "[ %d ] Opcode Not Defined! ( %-26s ) at line %4d in file %s\n", int32_t(code),
-                     desc, int32_t(st->line), file);
-        } else if (desc[0]) {
-            snprintf(msg, sizeof msg, "[ %d ] Opcode Not Defined! ( %-26s )\n", int32_t(code), desc);
-        } else {
-            snprintf(msg, sizeof msg, "[ %d ] Opcode Not Defined!\n", int32_t(code));
-        }
-        writeOutputText(msg);
-        mtengLog(0, msg);
+        vmReportUndefined(ws, st, code, pc, true);
         return stop(-1);
     }
 
@@ -108,10 +90,6 @@ void traceLine(Workspace* ws, ExecState* st, const char* text, bool fromFile) {
     if ((f & TRACE_TO_OUTFILE) && st->outputFile != 0) outfileWrite(ws, st, st->outputFile, text, 0, -1);
 }
 
-inline const char* alignedOperand(const uint32_t* pc) {
-    return reinterpret_cast<const char*>((reinterpret_cast<uintptr_t>(pc) + 7) & ~uintptr_t(7));
-}
-
 int32_t runOne(uint32_t code, WorkspaceHandle* handle, ProgramBody* program, ExecState* st, CompiledProgram* compiled,
                Step& x) {
     Workspace* ws = x.ws;
@@ -119,21 +97,13 @@ int32_t runOne(uint32_t code, WorkspaceHandle* handle, ProgramBody* program, Exe
     const VmDispatchEntry& entry = vmDispatchTable[code];
 
     VmThreadTasks tasks{};
-    VmContext ctx{};
-    ctx.handle = handle;
-    ctx.program = program;
-    ctx.ws = ws;
-    ctx.state = st;
-    ctx.compiled = compiled; // run always gets the debugged program
-    ctx.codeStart = compiled ? compiled->code : nullptr;
-    ctx.codeLength = compiled ? compiled->codeLength : 0;
-    ctx.pc = &x.pc;
-    ctx.stack = x.stack;
-    ctx.freed = x.freed;
+    VmContext ctx;
+    // run always gets the debugged program
+    vmInitContext(ctx, handle, program, ws, st, compiled, compiled ? compiled->code : nullptr,
+                  compiled ? compiled->codeLength : 0, &x.pc, x.stack, x.freed, &tasks);
     ctx.frame = st->frame;
     ctx.opcode = code;
     ctx.altBuild = code == OPC_SPSOLPD ? 1 : 0; // spsolpd: the positive definite matrix type
-    ctx.tasks = &tasks;
     const int32_t s = x.top;
 
     switch (code) {
@@ -150,8 +120,8 @@ int32_t runOne(uint32_t code, WorkspaceHandle* handle, ProgramBody* program, Exe
         st->line = x.pc[1];
         x.pc += 2;
         if (st->fileId != 0 && (st->traceFlags & TRACE_LINES)) {
-            char name[SRCFILE_NAME_BUF] = "";
-            srcFileNameById(ws ? ws->sourceFiles : nullptr, int32_t(st->fileId), name, sizeof name);
+            char name[SRCFILE_NAME_BUF];
+            vmSourceFileName(ws, st->fileId, name, sizeof name);
             char text[TRACE_LINE_LEN];
             snprintf(text, sizeof text, "%s\n", name);
             traceLine(ws, st, text, true);
@@ -161,28 +131,18 @@ int32_t runOne(uint32_t code, WorkspaceHandle* handle, ProgramBody* program, Exe
         st->srcLine = *x.pc++;
         return x.go(s);
     case OPC_T_SRCFILE: {
-        // n, n bytes of name, n, T_SRCFILE: a record that does not close so is not one.
-        const uint32_t n = x.pc[0];
-        if (n % 4 != 0 || x.pc[1 + n / 4] != n || x.pc[2 + n / 4] != OPC_T_SRCFILE) return x.undefined(code);
-        const char* name = reinterpret_cast<const char*>(x.pc + 1);
-        size_t len = strnlen(name, n);
-        if (len > sizeof st->srcFile - 1) len = sizeof st->srcFile - 1;
-        memcpy(st->srcFile, name, len);
-        st->srcFile[len] = '\0';
-        x.pc += 3 + n / 4;
+        const uint32_t* next = codeReadSrcFileRecord(x.pc, st->srcFile, sizeof st->srcFile);
+        if (!next) return x.undefined(code);
+        x.pc = next;
         return x.go(s);
     }
     case OPC_LMAT:
         return x.check(vmPushLocal(ws, x.stack, x.freed, st->frame, x.pc, s));
     case OPC_INTSCAL:
         return x.check(vmPushIntConst(ws, x.stack, x.freed, s, x.pc));
-    case OPC_GOTO: { // the stepping loops jump themselves; done here the same way
-        const char* at = alignedOperand(x.pc);
-        int64_t offset;
-        memcpy(&offset, at, sizeof offset);
-        x.pc = reinterpret_cast<const uint32_t*>(at + offset);
+    case OPC_GOTO: // the stepping loops jump themselves; done here the same way
+        x.pc = codeJumpTarget(x.pc);
         return x.go(s);
-    }
     case OPC_MASKON:
     case OPC_MASKOFF:
     case OPC_NDPCLEX:
@@ -196,7 +156,7 @@ int32_t runOne(uint32_t code, WorkspaceHandle* handle, ProgramBody* program, Exe
     case OPC_THREADBEGIN:
         // The body follows the jump offset and runs next, on this thread.
         if (!x.balanced()) return x.unbalanced();
-        x.pc = reinterpret_cast<const uint32_t*>(alignedOperand(x.pc) + 8);
+        x.pc = codeAfterQword(x.pc);
         return x.go(s);
     case OPC_THREADEND:
     case OPC_THREADJOIN: // nothing ran in parallel, so there is nothing to wait for
@@ -227,21 +187,9 @@ int32_t runOne(uint32_t code, WorkspaceHandle* handle, ProgramBody* program, Exe
         return x.stop(r);
     }
     case OPC_THREADFOR: {
-        {
-            std::lock_guard<std::mutex> lock(threadSettingsMutex);
-            ctx.workers = ws->taskThreads;
-            if (ws->taskThreadCap > 0 && ws->taskThreadCap < ctx.workers) ctx.workers = ws->taskThreadCap;
-        }
+        ctx.workers = vmThreadLoopWorkers(ws);
         int32_t r = entry.handler(ctx, s);
-        if (r < 0) {
-            // Wind the started tasks down; a failed loop never goes on, whatever the join gives.
-            const VmDispatchEntry& join = vmDispatchTable[OPC_THREADJOIN];
-            if (join.handler) {
-                ctx.joinAbort = -1;
-                const int32_t j = join.handler(ctx, r);
-                r = j < 0 ? j : VM_REPORTED;
-            }
-        }
+        if (r < 0) r = vmWindDownTasks(ctx, r); // a failed loop never goes on, whatever the join gives
         if (tasks.pool && tasks.poolDestroy) tasks.poolDestroy(tasks.pool); // lives for this statement only
         return x.check(r);
     }
@@ -272,7 +220,7 @@ int32_t vmExecuteOne(uint32_t code, WorkspaceHandle* handle, ProgramBody* progra
                      const uint32_t** pc) {
     if (!state || !stack || !top || !pc || !*pc || !state->frame) return VM_ONE_STOP;
     Step x{};
-    x.ws = handle && handle->body ? handle->body->ws : state->ws;
+    x.ws = vmRunWorkspace(handle, state);
     x.st = state;
     x.stack = stack;
     x.freed = freed;

@@ -4,14 +4,15 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 
 #include <pthread.h>
 
 #include "compiler/program.h"
+#include "core/codewords.h"
 #include "core/dispatch.h"
 #include "core/errors.h"
 #include "core/errortable.h"
+#include "core/execcore.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
@@ -32,7 +33,15 @@ namespace {
 
 constexpr uint32_t VM_DISPATCH_FIRST = OPC_FIRST_OPERAND;   // the dispatch covers 2..2094
 constexpr uint32_t VM_DISPATCH_LAST = OPC_LAST_OPERATION;
-constexpr size_t VM_MESSAGE_LEN = 2048;                    // undefined-opcode and termination lines
+constexpr size_t VM_MESSAGE_LEN = OPC_TRACE_LONG + SRCFILE_NAME_BUF + 128; // termination: both names, the numbers
+
+// The fuzz build stops a run as if interrupted after this many instructions, so that fuzzed
+// programs may loop and jump; every other build has no limit.
+#ifdef ORVEX_FUZZ_STEP_LIMIT
+constexpr int64_t VM_STEP_LIMIT = ORVEX_FUZZ_STEP_LIMIT;
+#else
+constexpr int64_t VM_STEP_LIMIT = 0;
+#endif
 
 // How the loop treats a code word before the dispatch table.
 enum LoopKind : uint8_t {
@@ -95,6 +104,12 @@ inline int32_t checkInterrupt(WorkspaceHandle* handle, ProgramBody* program, Exe
     return engCheckInterrupt(handle ? handle->body : nullptr, program, st, pthread_self());
 }
 
+// The poll of backward jumps and loop ends: one relaxed load of the flag every stop request
+// (Ctrl+C included) raises; only a raised flag pays for the full check.
+inline bool stopAtLoopEdge(WorkspaceHandle* handle, ProgramBody* program, ExecState* st) {
+    return interruptPending.load(std::memory_order_relaxed) != 0 && checkInterrupt(handle, program, st) != 0;
+}
+
 void raiseError(ExecState* st, int32_t errnum) {
     vmRaiseError(st, nullptr, errnum, nullptr, int32_t(st->fileId), int32_t(st->line), st->srcFile,
                  int32_t(st->srcLine), &st->errorCounter);
@@ -103,44 +118,12 @@ void raiseError(ExecState* st, int32_t errnum) {
 // The traceback: error form, or break form with withBreak.
 void printTraceback(Workspace* ws, ExecState* st, int32_t withBreak) { vmPrintTraceback(ws, st, withBreak); }
 
-// ---- The loop. ----
-
-inline const uint32_t* jumpTarget(const uint32_t* pc) {
-    const char* at = reinterpret_cast<const char*>((reinterpret_cast<uintptr_t>(pc) + 7) & ~uintptr_t(7));
-    int64_t offset;
-    memcpy(&offset, at, sizeof offset);
-    return reinterpret_cast<const uint32_t*>(at + offset);
-}
-
-void fileName(Workspace* ws, uint32_t id, char* buf, size_t size) {
-    buf[0] = '\0';
-    srcFileNameById(ws ? ws->sourceFiles : nullptr, int32_t(id), buf, size);
-}
-
-void reportUndefined(Workspace* ws, ExecState* st, uint32_t c, const uint32_t* pc, bool alt) {
-    char desc[OPC_TRACE_SHORT];
-    char file[SRCFILE_NAME_BUF];
-    char msg[VM_MESSAGE_LEN];
-    opcodeTraceName(ws, int32_t(c), desc, sizeof desc, pc);
-    if (desc[0] && st->line) {
-        fileName(ws, st->fileId, file, sizeof file);
-        snprintf(msg, sizeof msg, "[ %d ] Opcode Not Defined! ( %-26s ) at line %4d in file %s\n", int32_t(c), desc,
-                 int32_t(st->line), file);
-    } else if (desc[0]) {
-        snprintf(msg, sizeof msg, "[ %d ] Opcode Not Defined! ( %-26s )\n", int32_t(c), desc);
-    } else {
-        snprintf(msg, sizeof msg, "[ %d ] Opcode Not Defined!\n", int32_t(c));
-    }
-    if (alt) writeOutputText(msg);
-    mtengLog(0, msg);
-}
-
 void logTermination(Workspace* ws, ExecState* st, uint32_t c, const uint32_t* pc, int32_t s, int32_t status) {
     char desc[OPC_TRACE_LONG];
     char file[SRCFILE_NAME_BUF];
     char msg[VM_MESSAGE_LEN];
     opcodeTraceName(ws, int32_t(c), desc, sizeof desc, pc);
-    fileName(ws, st->fileId, file, sizeof file);
+    vmSourceFileName(ws, st->fileId, file, sizeof file);
     if (desc[0])
         snprintf(msg, sizeof msg, "Executer terminated from '%s' with s = %d, r = %d, c = %d, line = %d, file = '%s'\n",
                  desc, s, status, int32_t(c), int32_t(st->line), file);
@@ -172,34 +155,34 @@ struct ThreadSlotScope {
     }
 };
 
+// ---- The loop. ----
+
 template <bool Alt>
 int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, CompiledProgram* compiled,
                 const uint32_t* codeStart, int64_t codeLength, const uint32_t* pc, ValueCell* stack,
                 FreedBlockSet** freed, int32_t* topInOut) {
-    Workspace* ws = handle && handle->body ? handle->body->ws : st->ws;
+    Workspace* ws = vmRunWorkspace(handle, st);
     int32_t noStopCode = 0;
     const bool ownStopCode = st->stopCode == nullptr;
     if (ownStopCode) st->stopCode = &noStopCode; // cleared again before returning
 
     VmThreadTasks tasks{};
-    VmContext ctx{};
-    ctx.handle = handle;
-    ctx.program = program;
-    ctx.ws = ws;
-    ctx.state = st;
-    ctx.compiled = compiled;
-    ctx.codeStart = codeStart;
-    ctx.codeLength = codeLength;
-    ctx.pc = &pc;
-    ctx.stack = stack;
-    ctx.freed = freed;
+    VmContext ctx;
+    vmInitContext(ctx, handle, program, ws, st, compiled, codeStart, codeLength, &pc, stack, freed, &tasks);
     ctx.altBuild = Alt ? 1 : 0;
-    ctx.tasks = &tasks;
 
     int32_t s = *topInOut;
     uint32_t c = 0;
+    [[maybe_unused]] int64_t steps = 0;
+    bool stepLimitReached = false;
 
     for (;;) {
+        if constexpr (VM_STEP_LIMIT > 0) {
+            if (++steps > VM_STEP_LIMIT) {
+                stepLimitReached = true;
+                goto interrupted;
+            }
+        }
         c = *pc++;
         while (c == OPC_T_LINE) {
             st->line = *pc++;
@@ -260,20 +243,17 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                 st->srcLine = *pc++;
                 continue;
             case OPC_T_SRCFILE: {
-                // n, n bytes of name, n, T_SRCFILE: a record that does not close so is not one.
-                const uint32_t n = pc[0];
-                if (n % 4 != 0 || pc[1 + n / 4] != n || pc[2 + n / 4] != OPC_T_SRCFILE) goto undefined;
-                const char* name = reinterpret_cast<const char*>(pc + 1);
-                size_t len = strnlen(name, n);
-                if (len > sizeof st->srcFile - 1) len = sizeof st->srcFile - 1;
-                memcpy(st->srcFile, name, len);
-                st->srcFile[len] = '\0';
-                pc += 3 + n / 4;
+                const uint32_t* next = codeReadSrcFileRecord(pc, st->srcFile, sizeof st->srcFile);
+                if (!next) goto undefined;
+                pc = next;
                 continue;
             }
-            case OPC_GOTO:
-                pc = jumpTarget(pc);
+            case OPC_GOTO: {
+                const uint32_t* target = codeJumpTarget(pc);
+                if (target <= pc && stopAtLoopEdge(handle, program, st)) goto interrupted;
+                pc = target;
                 continue;
+            }
             case OPC_MASKON:
             case OPC_MASKOFF:
             case OPC_NDPCLEX:
@@ -312,12 +292,10 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                 continue;
             case OPC_THREADBEGIN: {
                 if (!entry.handler) goto undefined;
-                const char* at =
-                    reinterpret_cast<const char*>((reinterpret_cast<uintptr_t>(pc) + 7) & ~uintptr_t(7));
-                ctx.taskCode = reinterpret_cast<const uint32_t*>(at + 8);
+                ctx.taskCode = codeAfterQword(pc);
                 int32_t r = entry.handler(ctx, s);
                 if (r >= 0) {
-                    pc = jumpTarget(pc);
+                    pc = codeJumpTarget(pc);
                     continue;
                 }
                 s = r;
@@ -325,11 +303,7 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
             }
             case OPC_THREADFOR: {
                 if (!entry.handler) goto undefined;
-                {
-                    std::lock_guard<std::mutex> lock(threadSettingsMutex);
-                    ctx.workers = ws->taskThreads;
-                    if (ws->taskThreadCap > 0 && ws->taskThreadCap < ctx.workers) ctx.workers = ws->taskThreadCap;
-                }
+                ctx.workers = vmThreadLoopWorkers(ws);
                 int32_t r = entry.handler(ctx, s);
                 if (r >= 0) {
                     s = r;
@@ -349,29 +323,24 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                 if (!entry.handler) goto undefined;
                 s = entry.handler(ctx, s);
                 // Unlocked first look: a stale value only delays the stop to the next check.
-                if (quickInterruptTest(st) && checkInterrupt(handle, program, st)) {
-                    s = errorExit(ws, stack, freed, s, 0);
-                    goto finished;
-                }
+                if (quickInterruptTest(st) && checkInterrupt(handle, program, st)) goto interrupted;
                 if (s < 0) goto failed;
                 continue;
             case OPC_SLEEP:
                 if (!entry.handler) goto undefined;
                 s = entry.handler(ctx, s);
-                if (engInterruptPending(st) && checkInterrupt(handle, program, st)) {
-                    s = errorExit(ws, stack, freed, s, 0);
-                    goto finished;
-                }
+                if (engInterruptPending(st) && checkInterrupt(handle, program, st)) goto interrupted;
                 if (s < 0) goto failed;
                 continue;
             case OPC_CHKINTR:
-                if (engInterruptPending(st) && checkInterrupt(handle, program, st)) {
-                    s = errorExit(ws, stack, freed, s, 0);
-                    goto finished;
-                }
+                if (engInterruptPending(st) && checkInterrupt(handle, program, st)) goto interrupted;
                 continue;
             case OPC_GOSUB:
-            case OPC_RET:
+            case OPC_RET: // jumps either way: polled as a backward jump
+                if (!entry.handler) goto undefined;
+                if (entry.handler(ctx, s) != 0) goto finished; // it has reported; top unchanged
+                if (stopAtLoopEdge(handle, program, st)) goto interrupted;
+                continue;
             case OPC_COMLOG:
             case OPC_DLIBRARY:
                 if (!entry.handler) goto undefined;
@@ -379,6 +348,10 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                 continue;
             case OPC_ITERATE:
             case OPC_ENDITER:
+                if (!entry.handler) goto undefined;
+                entry.handler(ctx, s); // moves *ctx.pc: the next pass, or past the loop
+                if (stopAtLoopEdge(handle, program, st)) goto interrupted;
+                continue;
             case OPC_ITERBREAK:
             case OPC_CLS:
             case OPC_CLOSEA:
@@ -393,20 +366,18 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
         }
     }
 
-windDown: {
-    const VmDispatchEntry& join = vmDispatchTable[OPC_THREADJOIN];
-    if (join.handler) {
-        ctx.joinAbort = -1;
-        int32_t r = join.handler(ctx, s);
-        s = r < 0 ? r : -1;
-    }
+windDown:
+    s = vmWindDownTasks(ctx, s);
     if (s < -1) goto failed;
     goto finished;
-}
 
 undefined:
-    reportUndefined(ws, st, c, pc, Alt);
+    vmReportUndefined(ws, st, c, pc, Alt);
     s = errorExit(ws, stack, freed, s, 0); // the values pushed so far go with the run
+    goto finished;
+
+interrupted:
+    s = errorExit(ws, stack, freed, s, 0);
     goto finished;
 
 failed:
@@ -419,7 +390,7 @@ failed:
 
 finished: {
     int32_t status;
-    switch (checkInterrupt(handle, program, st)) {
+    switch (stepLimitReached ? ENG_INTR_STOP_ALL : checkInterrupt(handle, program, st)) {
     case 0: status = st->programEnded ? VM_STATUS_DONE : VM_STATUS_FAILED; break;
     case ENG_INTR_THREAD:
         printTraceback(ws, st, 1);

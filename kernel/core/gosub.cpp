@@ -2,6 +2,7 @@
 // Not procedure calls; a call records the gosub depth and its return restores it.
 #include "core/calls.h"
 #include "core/callsupport.h"
+#include "core/codewords.h"
 #include "core/errortable.h"
 #include "core/stackops.h"
 #include "state/execstate.h"
@@ -19,9 +20,9 @@ inline int32_t gosubFloor(const ExecState* st) {
 int32_t stmt_gosub(Workspace* ws, ExecState* st, const uint32_t*& pc) {
     (void)ws;
     if (++st->gosubDepth > VM_GOSUB_DEPTH) return vmRaiseAtRun(st, ERR_SUBROUTINE_CALLS_TOO_DEEP, nullptr);
-    const int64_t offset = vmReadAligned64(pc); // pc is now just after the operand slot
+    const uint32_t* target = codeTakeJump(pc); // pc is now just after the operand slot
     st->gosubStack[st->gosubDepth - 1] = int64_t(reinterpret_cast<uintptr_t>(pc));
-    pc = reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(pc) - 8 + offset);
+    pc = target;
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/callframe.h"
+#include "core/codewords.h"
 #include "core/dispatch.h"
 #include "core/errors.h"
 #include "core/errortable.h"
@@ -65,41 +66,41 @@ int32_t pushVariable(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, con
 int32_t vmPushLocal(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame,
                     const uint32_t*& pc, int32_t t) {
     if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
-    int64_t l = vmReadAligned64(pc);
+    int64_t l = codeTakeQword(pc);
     return pushVariable(ws, stack, freed, &stack[frame->argBase + l], t, false);
 }
 
 int32_t vmPushLocalString(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame,
                           const uint32_t*& pc, int32_t t) {
     if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
-    int64_t l = vmReadAligned64(pc);
+    int64_t l = codeTakeQword(pc);
     return pushVariable(ws, stack, freed, &stack[frame->argBase + l], t, true);
 }
 
 int32_t vmPushGlobal(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const uint32_t*& pc, int32_t t) {
     if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
-    int64_t l = vmReadAligned64(pc);
+    int64_t l = codeTakeQword(pc);
     return pushVariable(ws, stack, freed, globalCell(ws, l), t, false);
 }
 
 int32_t vmPushGlobalString(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const uint32_t*& pc,
                            int32_t t) {
     if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
-    int64_t l = vmReadAligned64(pc);
+    int64_t l = codeTakeQword(pc);
     return pushVariable(ws, stack, freed, globalCell(ws, l), t, true);
 }
 
 int32_t vmPushFnArg(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame,
                     const uint32_t*& pc, int32_t t) {
     if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
-    int64_t l = vmReadAligned64(pc);
+    int64_t l = codeTakeQword(pc);
     return pushVariable(ws, stack, freed, &stack[(frame - 1)->argBase + l], t, false); // the fn's own frame
 }
 
 int32_t vmPushScalarConst(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const uint32_t*& pc,
                           int32_t t) {
     if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
-    setStaticScalar(stack[t + 1], std::bit_cast<double>(vmReadAligned64(pc)));
+    setStaticScalar(stack[t + 1], std::bit_cast<double>(codeTakeQword(pc)));
     return t + 1;
 }
 
@@ -111,8 +112,8 @@ int32_t vmPushIntConst(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, i
 
 int32_t vmPushStrConst(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const uint32_t*& pc, int32_t t) {
     if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
-    uint64_t w = uint64_t(vmReadAligned64(pc));
-    uint64_t b = uint64_t(vmReadAligned64(pc));
+    uint64_t w = uint64_t(codeTakeQword(pc));
+    uint64_t b = uint64_t(codeTakeQword(pc));
     const char* bytes = reinterpret_cast<const char*>(pc);
     // The block holds at least the b bytes, whatever word count the code states.
     uint64_t words = w ? w : 1;
@@ -136,7 +137,7 @@ int32_t vmPushStrConst(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, c
 int32_t vmPushConstValue(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const uint32_t*& pc,
                          int32_t t) {
     if (t + 1 >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_DEEP);
-    const char* h = reinterpret_cast<const char*>((reinterpret_cast<uintptr_t>(pc) + 7) & ~uintptr_t(7));
+    const char* h = codeQwordAt(pc);
     int64_t rows, cols;
     int32_t cplx, empty, type;
     uint64_t size;
@@ -168,7 +169,7 @@ int32_t vmPushEmptySparse(Workspace* ws, ValueCell* stack, FreedBlockSet** freed
         globalSymbol(ws, target.rows)->kind != int16_t(VT_SPARSEMAT))
         return errorExit(ws, stack, freed, t, ERR_ILLEGAL_ASSIGN);
     if (t + 1 >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_DEEP);
-    const char* h = reinterpret_cast<const char*>((reinterpret_cast<uintptr_t>(pc) + 7) & ~uintptr_t(7));
+    const char* h = codeQwordAt(pc);
     uint64_t size;
     memcpy(&size, h + 32, 8);
     double* block = static_cast<double*>(allocWords(1));
@@ -187,7 +188,7 @@ int32_t vmPushEmptySparse(Workspace* ws, ValueCell* stack, FreedBlockSet** freed
 int32_t vmPushMarker(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const uint32_t*& pc, int32_t t) {
     if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
     ValueCell& r = stack[t + 1];
-    r.value = std::bit_cast<double>(vmReadAligned64(pc));
+    r.value = std::bit_cast<double>(codeTakeQword(pc));
     r.flags = VF_MARKER;
     return t + 1;
 }
@@ -200,7 +201,7 @@ int32_t vmPushConstIndexElement(Workspace* ws, ValueCell* stack, FreedBlockSet**
     const int32_t kind = int32_t(pc[0]);
     const int64_t k = int32_t(pc[1]);
     pc += 2;
-    const int64_t l = vmReadAligned64(pc);
+    const int64_t l = codeTakeQword(pc);
     const ValueCell& v = kind == int32_t(OPC_LMAT) ? stack[frame->argBase + l] : *globalCell(ws, l);
     const int32_t u = t + 1;
     const uint32_t type = v.flags & VF_TYPE_MASK;
@@ -291,7 +292,7 @@ int32_t vmPushFrame(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSe
                     int32_t t) {
     if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
     if (st->frameCount >= VM_MAX_CALL_FRAMES) return errorExit(ws, stack, freed, t, ERR_CALLS_DEEP);
-    const int64_t l = vmReadAligned64(pc);
+    const int64_t l = codeTakeQword(pc);
     CallFrame& f = st->frames[++st->frameCount];
     f.top = t;
     f.argBase = t;
@@ -316,7 +317,7 @@ namespace {
 int32_t pushArgumentItem(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const uint32_t*& pc, int32_t t,
                          bool freeable) {
     if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
-    ArgListItem_s* item = reinterpret_cast<ArgListItem_s*>(intptr_t(vmReadAligned64(pc)));
+    ArgListItem_s* item = reinterpret_cast<ArgListItem_s*>(intptr_t(codeTakeQword(pc)));
     ValueCell& r = stack[t + 1];
     // A view leaves the data with the list; the freeable form takes it over.
     const uint32_t view = freeable ? 0 : VF_STATIC;
@@ -449,7 +450,7 @@ int32_t intr_move(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet*
 int32_t vmPushRefOrTarget(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const uint32_t*& pc, int32_t t,
                           uint32_t code) {
     if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
-    const int64_t l = vmReadAligned64(pc);
+    const int64_t l = codeTakeQword(pc);
     // Local string, matrix, string-array and N-d forms name a type 7 place, global ones type 6.
     uint32_t kind = code & 0xffu;
     switch (kind) {
@@ -469,7 +470,7 @@ int32_t vmPushOperand(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlock
     if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
     const uint32_t k = uint32_t(code);
     if (k & (OP_INDEXED | OP_TARGET)) {
-        const int64_t l = vmReadAligned64(pc);
+        const int64_t l = codeTakeQword(pc);
         ValueCell& r = stack[t + 1];
         r = ValueCell{};
         r.flags = vmRefFlags(k);
@@ -487,7 +488,7 @@ int32_t vmPushOperand(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlock
     case OPC_PROC:
     case OPC_FUN: {
         const uint32_t* at = pc;
-        const int64_t l = vmReadAligned64(at);
+        const int64_t l = codeTakeQword(at);
         const int32_t kind = globalSymbol(ws, l)->kind;
         if (st->frameCount >= VM_MAX_CALL_FRAMES) return errorExit(ws, stack, freed, t, ERR_CALLS_DEEP);
         if (kind != int32_t(VT_PROC) && kind != int32_t(VT_FUN) && kind != int32_t(VT_KEYWORD))

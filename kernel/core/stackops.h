@@ -13,15 +13,6 @@ struct FreedBlockSet;
 
 constexpr uint32_t VM_PATH_ELEMENT = 0x8000; // path entry: the element the next index operand selects
 
-// Reads the 64-bit operand at the next 8-byte-aligned address and moves pc past it.
-inline int64_t vmReadAligned64(const uint32_t*& pc) {
-    const char* p = reinterpret_cast<const char*>((reinterpret_cast<uintptr_t>(pc) + 7) & ~uintptr_t(7));
-    int64_t v;
-    memcpy(&v, p, sizeof v);
-    pc = reinterpret_cast<const uint32_t*>(p + 8);
-    return v;
-}
-
 // The flags of a reference or target cell formed from its code word.
 inline constexpr uint32_t vmRefFlags(uint32_t code) {
     return ((((code & 0x300u) | 0x3000u) << 3)) | (code & 0xffu);

@@ -5,6 +5,7 @@
 
 #include "compiler/structdef.h"
 #include "core/callframe.h"
+#include "core/codewords.h"
 #include "core/dispatch.h"
 #include "core/errors.h"
 #include "core/errortable.h"
@@ -187,7 +188,7 @@ int32_t structPushOrRef(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlo
     const uint32_t base = code & 0xffu;
     const bool ref = (code & OP_INDEXED) != 0;
     if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
-    const int64_t l = vmReadAligned64(pc);
+    const int64_t l = codeTakeQword(pc);
     const bool ix = isIndexedForm(base);
     const int32_t n = ix ? int32_t(*pc++) : 0;
     const uint32_t p = *pc++;
@@ -226,7 +227,7 @@ int32_t structPushOrRef(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlo
 int32_t pointerPush(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame,
                     const uint32_t*& pc, int32_t t, bool local) {
     if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
-    const int64_t l = vmReadAligned64(pc);
+    const int64_t l = codeTakeQword(pc);
     ++pc; // one word not read
     const ValueCell& v = local ? stack[frame->argBase + l] : *globalCell(ws, l);
     if (v.rows == 0) return errorExit(ws, stack, freed, t, ERR_NOT_INITIALIZED);
@@ -240,7 +241,7 @@ int32_t structTarget(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, con
                      const uint32_t*& pc, int32_t t, uint32_t code) {
     if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
     const uint32_t base = code & 0xffu;
-    const int64_t l = vmReadAligned64(pc);
+    const int64_t l = codeTakeQword(pc);
     ValueCell& r = stack[t + 1];
     r = ValueCell{};
     r.flags = vmRefFlags(code);
@@ -261,7 +262,7 @@ int32_t structTarget(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, con
 int32_t addressOf(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame,
                   const uint32_t*& pc, int32_t t, bool local) {
     if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
-    const int64_t l = vmReadAligned64(pc);
+    const int64_t l = codeTakeQword(pc);
     ++pc; // one word not read
     const ValueCell& s = local ? stack[frame->argBase + l] : *globalCell(ws, l);
     const uint32_t def = dblLowWord(s.value);
@@ -276,7 +277,7 @@ int32_t addressOf(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const 
 int32_t derefLocalPointer(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame,
                           const uint32_t*& pc, int32_t t) {
     if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
-    const int64_t l = vmReadAligned64(pc);
+    const int64_t l = codeTakeQword(pc);
     const uint32_t expected = *pc++;
     const ValueCell* target = pointee(ws, stack, &stack[frame->argBase + l]);
     if (!target || target->rows == 0 || dblLowWord(target->value) != expected)

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/callframe.h"
+#include "core/codewords.h"
 #include "core/errors.h"
 #include "core/errortable.h"
 #include "core/stackwhack.h"
@@ -16,27 +17,13 @@
 
 namespace {
 
-const uint32_t* aligned8(const uint32_t* p) {
-    return reinterpret_cast<const uint32_t*>((reinterpret_cast<uintptr_t>(p) + 7) & ~uintptr_t(7));
-}
 
-int64_t readOffset(const uint32_t* at) {
-    int64_t v;
-    memcpy(&v, at, sizeof v);
-    return v;
-}
+// The anchor (ITERINIT's exit jump operand) that an ITERATE, ENDITER or ITERBREAK names.
+const uint32_t* anchorOf(const uint32_t* pc) { return codeJumpTarget(pc); }
 
-const uint32_t* byteAdd(const uint32_t* p, int64_t bytes) {
-    return reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(p) + bytes);
-}
-
-// The anchor (ITERINIT's exit-offset word) that an ENDITER or ITERBREAK names.
-const uint32_t* anchorOf(const uint32_t* pc) {
-    const uint32_t* at = aligned8(pc);
-    return byteAdd(at, readOffset(at));
-}
-
-const uint32_t* exitOf(const uint32_t* anchor) { return byteAdd(anchor, readOffset(anchor)); }
+const uint32_t* exitOf(const uint32_t* anchor) { return codeJumpTarget(anchor); }
+// The loop body: the word after the anchor.
+const uint32_t* bodyOf(const uint32_t* anchor) { return codeAfterQword(anchor); }
 
 // A bound of the loop: a number, read as a double; anything else is refused.
 int32_t boundValue(const ValueCell* c, double* out) {
@@ -87,7 +74,7 @@ int32_t stmt_for(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet**
     l.limit = bounds[1];
     l.step = bounds[2];
 
-    const uint32_t* anchor = aligned8(*pc + 1);
+    const uint32_t* anchor = reinterpret_cast<const uint32_t*>(codeQwordAt(*pc + 1));
     // A NaN start or stop never compares as passed: the loop would not end.
     bool nan = std::isnan(l.current) || std::isnan(l.limit) || std::isnan(l.step);
     if (nan || l.step == 0) {
@@ -101,7 +88,7 @@ int32_t stmt_for(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet**
         --st->loopLevel;
         *pc = exitOf(anchor);
     } else {
-        *pc = anchor + 2;
+        *pc = bodyOf(anchor);
     }
     return top - 3;
 }
@@ -122,15 +109,14 @@ int32_t intr_vfor(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet*
 }
 
 const uint32_t* stmt_endfor(ExecState* st, const uint32_t* pc) {
-    const uint32_t* at = aligned8(pc);
-    if (advance(st)) return byteAdd(at + 2, readOffset(at));
+    if (advance(st)) return bodyOf(anchorOf(pc));
     --st->loopLevel;
-    return at + 2;
+    return codeAfterQword(pc);
 }
 
 const uint32_t* stmt_forcontinue(ExecState* st, const uint32_t* pc) {
     const uint32_t* anchor = anchorOf(pc);
-    if (advance(st)) return anchor + 2;
+    if (advance(st)) return bodyOf(anchor);
     --st->loopLevel;
     return exitOf(anchor);
 }

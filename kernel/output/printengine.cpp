@@ -13,6 +13,7 @@
 
 #include "compiler/structvalue.h"
 #include "core/callframe.h"
+#include "core/codewords.h"
 #include "core/dblclassify.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
@@ -405,12 +406,11 @@ void releaseCell(Workspace* ws, ValueCell* c) {
 const uint32_t* lineEndPrint(const uint32_t* p) {
     if (*p != OPC_STRCON_ORVEX) return nullptr;
     ++p;
-    const char* a = reinterpret_cast<const char*>((reinterpret_cast<uintptr_t>(p) + 7) & ~uintptr_t(7));
-    uint64_t words, bytes;
-    std::memcpy(&words, a, 8);
-    std::memcpy(&bytes, a + 8, 8);
-    if (bytes != 2 || a[16] != '\n' || a[17] != '\0') return nullptr;
-    p = reinterpret_cast<const uint32_t*>(a + 16 + 4);
+    codeTakeQword(p); // the word count
+    if (codeTakeQword(p) != 2) return nullptr;
+    const char* text = reinterpret_cast<const char*>(p);
+    if (text[0] != '\n' || text[1] != '\0') return nullptr;
+    ++p; // two bytes, padded to a word
     if (*p != OPC_PRINT) return nullptr;
     return p + 3;
 }

@@ -271,6 +271,47 @@ stray_byte)
   contains err.txt "nul.ovs, line 2"
   lacks out.txt "3.0000000"
   ;;
+interrupt_loops)
+  # Ctrl+C stops loops that assign nothing, in batch mode and under run at the prompt. Each
+  # program flushes "go" and then loops on line 2; the signal follows that line. A loop that
+  # ignores the signal is ended by timeout, and the test fails on its status.
+  for loop in 'do while 1; endo;' 'top: goto top;' 'for i(1,1e15,1); endfor;' \
+              'for i(1,1e15,1); continue; endfor;' 'top: gosub sub; goto top; sub: return;'; do
+    printf 'print /flush "go";\n%s\n' "$loop" > loop.ovs
+    rm -f out; mkfifo out
+    timeout 60 "$TORVEX" -nb -b -x loop.ovs </dev/null >out 2>err.txt &
+    pid=$!
+    exec 4<out
+    read -r -u 4 line
+    [ "$line" = go ] || fail "$loop: no go line: $line"
+    kill -INT "$pid"
+    cat <&4 >out.txt
+    exec 4<&-
+    wait "$pid"; got=$?
+    [ "$got" -eq 15 ] || fail "$loop: interrupted run exited $got, expected 15"
+    contains out.txt "<Break in line 2>"
+    contains out.txt "User interrupt"
+  done
+  printf 'print /flush "go";\ndo while 1; endo;\n' > loop.ovs
+  rm -f in out; mkfifo in out
+  timeout 60 "$TORVEX" -nb <in >out 2>err.txt &
+  pid=$!
+  exec 3>in 4<out
+  printf 'run loop.ovs\n' >&3
+  seen=""
+  while [[ "$seen" != *$'go\n'* ]]; do
+    IFS= read -r -d '' -n 1 -u 4 ch || fail "run at the prompt: no go line: $seen"
+    seen+=$ch
+  done
+  kill -INT "$pid"
+  printf 'print 5;\n\nquit\n' >&3
+  exec 3>&-
+  cat <&4 >out.txt
+  exec 4<&-
+  wait "$pid" || fail "session with an interrupted run did not end with 0"
+  contains out.txt "<Break in line 2>"
+  contains out.txt "5.0000000"
+  ;;
 *) fail "unknown case" ;;
 esac
 echo "ok [$CASE]"

@@ -1,7 +1,10 @@
 // Fuzz target: compiling arbitrary text in a fresh workspace, then running what compiled when
-// its code holds only words that compute in memory (no jumps, files, processes or system calls).
+// its code holds only words that compute in memory (no calls, files, processes or system calls).
+// Jumps and loops run only in the libFuzzer build, whose executor stops every run after a
+// bounded number of instructions; the corpus replay of the other builds leaves them out.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -23,11 +26,16 @@ constexpr size_t MAX_SOURCE = 1 << 17; // longer texts only repeat what shorter 
 
 void discard(const char*) {}
 
-// Words whose handlers stay in memory and end: operands, constants, operators, assignments,
-// line records, markers and print. Anything else (a call, a jump, a file) keeps the run out.
+// Words whose handlers stay in memory: operands, constants, operators, assignments, line
+// records, markers and print, and with a step limit the jumps and loops. Anything else (a call,
+// a file) keeps the run out.
 bool runnable(const std::vector<std::string>& listing) {
     static const std::unordered_set<std::string> allowed = {
 #include "fuzz_runnable.inc"
+#ifdef ORVEX_FUZZ_STEP_LIMIT
+        "GOTO", "GOSUB", "RET", "IF", "WHILE", "UNTIL", "ITERINIT", "ITERATE", "ITERVAL", "ENDITER", "ITERBREAK",
+        "CHKINTR",
+#endif
     };
     for (const std::string& line : listing) {
         std::string word = line.substr(0, line.find(' '));
@@ -53,6 +61,7 @@ void run(CompSession& s) {
     vmExecute(s.wh, s.pb, state.get(), s.cp, s.cp->code, s.cp->codeLength, s.cp->code, stack.data(), &freed, &top);
     if (top > 0) StackWhack(s.ws, stack.data(), &freed, top); // what the run left belongs to its caller
     freedBlockSetDestroy(&freed);
+    free(state->loopStack); // the run's loop stack, as the run starter releases it
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "compiler/nametables.h"
 #include "compiler/stmttrans.h"
 #include "compiler/symdeclare.h"
+#include "core/codewords.h"
 #include "core/dispatch.h"
 #include "core/executor.h"
 #include "core/freedblocks.h"
@@ -55,7 +56,7 @@ struct Reader {
         p += 4;
         return v;
     }
-    void align8() { p += (8 - ((p - base) & 7)) & 7; }
+    void align8() { p += codePad8(p - base); }
     int64_t qword() {
         align8();
         int64_t v = 0;

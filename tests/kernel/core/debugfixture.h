@@ -8,6 +8,7 @@
 #include <pthread.h>
 
 #include "callfixture.h"
+#include "core/codewords.h"
 #include "core/debugexec.h"
 
 constexpr uint32_t OPC_TEST_HOOK = 2089;   // runs DebugTest::hook; the top is unchanged
@@ -60,10 +61,7 @@ protected:
         for (int32_t guard = 0; guard < kStepLimit; ++guard) {
             const uint32_t w = *pc++;
             if (w == OPC_GOTO) {
-                const char* at = reinterpret_cast<const char*>((reinterpret_cast<uintptr_t>(pc) + 7) & ~uintptr_t(7));
-                int64_t offset;
-                memcpy(&offset, at, sizeof offset);
-                pc = reinterpret_cast<const uint32_t*>(at + offset);
+                pc = codeJumpTarget(pc);
                 continue;
             }
             ++n;

@@ -257,6 +257,59 @@ TEST_F(Executor, StopRequestSeenAfterAssignment) {
     program.stopFlag = 0;
 }
 
+// Loops without an assignment: a stop requested before the run ends it at the first backward
+// jump or loop end. A guard word in each body fails the run after many passes, so a loop that
+// is not polled ends FAILED instead of running on.
+TEST_F(Executor, StopRequestSeenAtEveryKindOfLoopEdge) {
+    static int32_t passes = 0;
+    static const auto guard = [](VmContext&, int32_t top) { return ++passes > 100000 ? VM_REPORTED : top; };
+    ScopedEntry g(OPC_UNTIL, guard);
+    struct Case {
+        const char* loop;
+        void (*build)(CodeAsm&);
+    } cases[] = {
+        {"goto back", [](CodeAsm& a) { a.label("top").op(OPC_UNTIL).gotoLabel("top"); }},
+        {"do while 1",
+         [](CodeAsm& a) {
+             a.label("top").intConst(1).op(OPC_WHILE).word(OPC_GOTO).jumpTo("exit");
+             a.op(OPC_UNTIL).gotoLabel("top").label("exit").autostop();
+         }},
+        {"for to 1e15",
+         [](CodeAsm& a) {
+             a.intConst(1).realConst(1e15).intConst(1).op(OPC_ITERINIT).word(1).align8().label("anchor");
+             a.jumpTo("exit").op(OPC_UNTIL).op(OPC_ITERATE).jumpTo("anchor").label("exit").autostop();
+         }},
+        {"continue in a for loop",
+         [](CodeAsm& a) {
+             a.intConst(1).realConst(1e15).intConst(1).op(OPC_ITERINIT).word(1).align8().label("anchor");
+             a.jumpTo("exit").op(OPC_UNTIL).op(OPC_ENDITER).jumpTo("anchor");
+             a.op(OPC_ITERATE).jumpTo("anchor").label("exit").autostop();
+         }},
+        {"gosub loop",
+         [](CodeAsm& a) {
+             a.label("top").op(OPC_UNTIL).op(OPC_GOSUB).jumpTo("sub").gotoLabel("top");
+             a.label("sub").op(OPC_RET);
+         }},
+    };
+    for (const Case& c : cases) {
+        passes = 0;
+        CodeAsm a;
+        c.build(a);
+        program.stopFlag = 1;
+        interruptPending = 1;
+        int32_t top = 0;
+        EXPECT_EQ(run(a, top), VM_STATUS_STOPPED) << c.loop;
+        EXPECT_EQ(passes, 1) << c.loop << ": stopped at the first loop edge";
+        EXPECT_EQ(top, -1) << c.loop;
+        program.stopFlag = 0;
+        interruptPending = 0;
+        free(state->loopStack);
+        state->loopStack = nullptr;
+        state->loopLevel = 0;
+        state->gosubDepth = 0;
+    }
+}
+
 TEST_F(Executor, StatusStatementEndsTheRunWithTheTopUnchanged) {
     static const auto fails = [](VmContext&, int32_t) { return 1; };
     ScopedEntry e(OPC_GOSUB, fails);
