@@ -50,6 +50,38 @@ int takePending() {
     return c;
 }
 
+// Terminal escape sequences of the keys that questions such as delete's read, and their extended
+// key codes (1000 plus the keyboard scan code).
+struct EscapeKey {
+    const char* sequence;
+    int code;
+};
+constexpr EscapeKey ESCAPE_KEYS[] = {
+    {"\x1b[H", 1071}, {"\x1bOH", 1071}, {"\x1b[1~", 1071}, {"\x1b[7~", 1071}, // Home
+    {"\x1b[A", 1072}, {"\x1bOA", 1072},                                       // Up
+    {"\x1b[5~", 1073},                                                         // Page Up
+    {"\x1b[D", 1075}, {"\x1bOD", 1075},                                       // Left
+    {"\x1b[F", 1079}, {"\x1bOF", 1079}, {"\x1b[4~", 1079}, {"\x1b[8~", 1079}, // End
+    {"\x1b[6~", 1081},                                                         // Page Down
+    {"\x1b[3~", 1083},                                                         // Delete
+};
+
+// The next key of the pending input: an extended code for a known escape sequence, else one byte.
+int takeKey() {
+    ConsoleState& s = consoleState;
+    if (s.pending[0] == '\x1b') {
+        for (const EscapeKey& k : ESCAPE_KEYS) {
+            const size_t n = std::strlen(k.sequence);
+            if (size_t(s.pendingCount) >= n && std::memcmp(s.pending, k.sequence, n) == 0) {
+                std::memmove(s.pending, s.pending + n, size_t(s.pendingCount) - n + 1);
+                s.pendingCount -= int32_t(n);
+                return k.code;
+            }
+        }
+    }
+    return takePending();
+}
+
 } // namespace
 
 namespace {
@@ -114,13 +146,13 @@ void consoleErrorHook(const char* text) {
 
 int consoleInputCharHook() {
     if (consoleState.pendingCount <= 0) return 0;
-    return takePending();
+    return takeKey();
 }
 
 int consoleInputCharWaitHook() {
     if (consoleState.pendingCount <= 0) readPendingLine();
     if (consoleState.pendingCount <= 0) return 0;
-    return takePending();
+    return takeKey();
 }
 
 int consoleInputStringHook(char* buffer, int size) {

@@ -10,6 +10,10 @@
 #include "compiler/codebuf.h"
 #include "compiler/comperror.h"
 #include "compiler/compsession.h"
+#include "compiler/deletestmt.h"
+#include "compiler/openstmt.h"
+#include "compiler/saveload.h"
+#include "compiler/smallstmts.h"
 #include "compiler/exprtrans.h"
 #include "compiler/filenamearg.h"
 #include "compiler/jumps.h"
@@ -197,8 +201,9 @@ int32_t transKeywordStatement(Stmt& s, int32_t op, const char* text, const char*
     case OPC_STOP:
         return transStop(s, after);
     case OPC_CLOSEA: {
-        if (*skipSpaces(after)) return notTranslated(s, op, text); // name lists: not in this build
-        return emit(s, OPC_CLOSEA);
+        int32_t r = emit(s, OPC_CLOSEA);
+        if (r != TRANS_OK || !*skipSpaces(after)) return r;
+        return transClear(cp, &q, s.code, 0, s.fileId, s.line);
     }
     case OPC_MISSTRNG: {
         // The missing-value text: a file-name argument that must be the whole rest.
@@ -209,6 +214,18 @@ int32_t transKeywordStatement(Stmt& s, int32_t op, const char* text, const char*
         if (*skipSpaces(r)) return fail(s, ERR_SYNTAX, after);
         return emit(s, OPC_MISSTRNG);
     }
+    case OPC_CLEAR: case OPC_CLEARG: return transClear(cp, &q, s.code, op == OPC_CLEARG, s.fileId, s.line);
+    case OPC_NEW: return transNew(cp, &q, s.code, s.fileId, s.line);
+    case OPC_POP: return transPop(cp, &q, s.code, s.fileId, s.line);
+    case OPC_SETARRAY: return transSetarray(cp, &q, s.code, s.fileId, s.line);
+    case OPC_EDEX: case OPC_DOS: return transEdDos(cp, &q, s.code, op, s.fileId, s.line);
+    case OPC_OUTPUT: case OPC_COMLOG: return transOutputOptions(cp, &q, s.code, op, s.fileId, s.line);
+    case OPC_OPENF: return transOpen(cp, &q, s.code, s.fileId, s.line);
+    case OPC_CREATF: return transCreate(cp, &q, s.code, s.fileId, s.line);
+    case OPC_SAVE: return transSaveStatement(cp, &q, s.code, cp->inProc, s.fileId, s.line);
+    case OPC_LOAD: case OPC_LOADM: case OPC_LOADF: case OPC_LOADP: case OPC_LOADS: case OPC_LOADK:
+    case OPC_LOADARRAY:
+        return transLoadStatement(cp, &q, s.code, op, loadItemType(op), cp->inProc, s.fileId, s.line);
     case OPC_LOCAL:
         if (!cp->inProc) {
             compReportWarning(cp, ERR_WARN_LOCAL_OUTSIDE_PROCEDURE, nullptr, s.fileId, s.line);
@@ -217,7 +234,7 @@ int32_t transKeywordStatement(Stmt& s, int32_t op, const char* text, const char*
         return compLocalStatement(cp, &q, s.fileId, s.line);
     case OPC_VDELETE:
         if (s.kind != COMP_KIND_TEXT) return TRANS_OK; // skipped outside program text
-        return notTranslated(s, op, text);
+        return transDelete(cp, &q, s.code);
     case OPC_CALLEXE:
         return fail(s, ERR_CALLEXE_NO_LONGER_SUPPORTED, nullptr);
     case OPC_LOADEXE:
@@ -286,8 +303,10 @@ int32_t translateFrom(Stmt& s, char* text, const char* p, bool afterLabel) {
     case '*':
         if (transFindAssignment(p)) return exprStatement(s, p, EXPR_ASSIGNMENT);
         return fail(s, ERR_SYNTAX, p);
-    case '>':
-        return notTranslated(s, OPC_DOS, p);
+    case '>': {
+        const char* q = p + 1;
+        return transEdDos(cp, &q, s.code, OPC_DOS, s.fileId, s.line);
+    }
     case '?':
         return p[1] == '?' ? printFrom(s, OPC_LPRINT, p + 2) : printFrom(s, OPC_PRINT, p + 1);
     case '{':

@@ -279,6 +279,7 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                 entry.handler(ctx, s); // clears the workspace
                 StackWhack(ws, stack, freed, s);
                 s = 0;
+                st->programEnded = 1; // the run ends normally with the workspace it emptied
                 goto finished;
             case OPC_RUN:
                 if (!compiled) {

@@ -24,6 +24,7 @@ enum Opcode : uint32_t {
     OPC_CHAINPLUSMINUS = 1999,   // chained `+` / `-`
     OPC_MOVE = 2032,
     OPC_DFCOLUMNNAME = 2055,
+    OPC_RESHAPE_PRIV = 2083,     // __reshape, the reshape of a load item
     OPC_SLPOSTRUCT_TG = 539,     // defined, but the name table has no row for it
 };
 

@@ -8,6 +8,7 @@
 #include "core/processbuiltins.h"
 #include "core/progend.h"
 #include "core/trap.h"
+#include "core/wsnew.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ int32_t endEntry(VmContext& c, int32_t top) { return stmt_end(c.ws, c.state, c.s
 int32_t stopEntry(VmContext& c, int32_t top) { return intr_stop(c.ws, c.state, c.stack, c.freed, *c.pc, top); }
 int32_t systemEntry(VmContext& c, int32_t top) { return intr_system(c.ws, c.state, c.stack, c.freed, c.frame, top); }
 int32_t edEntry(VmContext& c, int32_t top) { return intr_ed(c.ws, c.state, c.stack, c.freed, c.frame, *c.pc, top); }
+int32_t newEntry(VmContext& c, int32_t) { return wsNew(c.ws); } // the loop ends the run after it
 int32_t execEntry(VmContext& c, int32_t top) { return intr_exec(c.ws, c.state, c.stack, c.freed, c.frame, top); }
 int32_t execbgEntry(VmContext& c, int32_t top) { return intr_execbg(c.ws, c.state, c.stack, c.freed, c.frame, top); }
 int32_t callLocEntry(VmContext& c, int32_t top) { return vmCallLocalPointer(c.ws, c.state, c.stack, c.freed, *c.pc, top); }
@@ -98,6 +100,7 @@ void runtimeRegisterHandlers() {
     vmRegisterHandler(OPC_SYSTEM, systemEntry);
     vmRegisterHandler(OPC_EDEX, edEntry);
     vmRegisterHandler(OPC_DOS, edEntry);
+    vmRegisterHandler(OPC_NEW, newEntry);
     vmRegisterHandler(OPC_EXEC, execEntry);
     vmRegisterHandler(OPC_EXECBG, execbgEntry);
     vmRegisterHandler(OPC_CALL_LOC, callLocEntry);

@@ -146,6 +146,11 @@ void symNameByOffset(Workspace* ws, int64_t offset, char* out) {
     }
 }
 
+void symRemoveEntry(Workspace* ws, int32_t index) {
+    if (!ws->symbols || !ws->values || index < 1 || index >= ws->symbolCount) return;
+    symRemoveAt(ws, index);
+}
+
 void symPurgeUndefined(Workspace* ws, int32_t mode) {
     if (!ws->symbols || !ws->values) return;
     int32_t i = 1; // entry 0 is the main program

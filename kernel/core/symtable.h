@@ -30,6 +30,10 @@ SymbolValue* symValueByOffset(Workspace* ws, int64_t offset);
 // out is left untouched when no entry has it.
 void symNameByOffset(Workspace* ws, int64_t offset, char* out);
 
+// Releases the value of directory entry index (1 or more) and removes the entry and its value entry;
+// the value offsets after it move down one entry.
+void symRemoveEntry(Workspace* ws, int32_t index);
+
 constexpr int32_t SYM_PURGE_REPORT = 0; // list procedures without definition
 constexpr int32_t SYM_PURGE_DELETE = 1; // delete undefined symbols; renumbers value offsets
 

@@ -69,19 +69,23 @@ void wsClearServices(Workspace* ws) {
     }
 }
 
-int32_t wsNew(Workspace* ws) {
-    wsClearServices(ws);
-    stmt_closeall(ws, nullptr);
+void wsReleaseSymbols(Workspace* ws) {
     if (ws->values) {
         for (int32_t k = 1; k < ws->symbolCount; ++k) {
             valFreeBlock(ws, &ws->values[k].cell, ValMeta::Keep);
             memset(&ws->values[k], 0, sizeof(SymbolValue)); // no stale block pointer survives the clear
         }
     }
+    if (ws->symbols) ws->symbolCount = 1;
+}
+
+int32_t wsNew(Workspace* ws) {
+    wsClearServices(ws);
+    stmt_closeall(ws, nullptr);
+    wsReleaseSymbols(ws);
     structTableFree(ws);
     srcFileTableFree(ws->sourceFiles);
     ws->sourceFiles = srcFileTableCreate();
-    if (ws->symbols) ws->symbolCount = 1;
     return -1;
 }
 

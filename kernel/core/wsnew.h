@@ -19,6 +19,9 @@ int32_t wsPermitCleanupHandler(WsCleanupHandler fn);
 // Resets the plot layout and canvas, closes database connections, clears the column-metadata registry,
 // runs every registered cleanup handler once and empties the registry.
 void wsClearServices(Workspace* ws);
+// Releases the value of every symbol after the reserved one, clears their value entries and leaves
+// only the reserved symbol.
+void wsReleaseSymbols(Workspace* ws);
 // wsClearServices, then closes files 4-100, releases every symbol's value, the structure definitions
 // and the source-file table (a new empty one replaces it) and leaves only the reserved symbol. -1.
 int32_t wsNew(Workspace* ws);

@@ -79,6 +79,23 @@ TEST_F(ConsoleHooks, EmptyLineIsOneNewline) {
     EXPECT_STREQ(buf, "\n");
 }
 
+TEST_F(ConsoleHooks, EscapeSequencesOfNavigationKeysAreExtendedCodes) {
+    const struct { const char* keys; int code; } cases[] = {
+        {"\x1b[H", 1071}, {"\x1bOH", 1071}, {"\x1b[1~", 1071}, {"\x1b[A", 1072}, {"\x1b[5~", 1073},
+        {"\x1b[D", 1075}, {"\x1b[F", 1079}, {"\x1b[4~", 1079}, {"\x1b[6~", 1081}, {"\x1b[3~", 1083},
+    };
+    for (const auto& c : cases) {
+        consoleClearPending();
+        feed(std::string(c.keys) + "y\n");
+        EXPECT_EQ(consoleInputCharWaitHook(), c.code) << c.keys + 1;
+        EXPECT_EQ(consoleInputCharHook(), 'y') << c.keys + 1; // the whole sequence was taken
+    }
+    consoleClearPending();
+    feed("\x1b[Zq\n"); // unknown: the escape byte alone
+    EXPECT_EQ(consoleInputCharWaitHook(), 27);
+    EXPECT_EQ(consoleInputCharHook(), '[');
+}
+
 TEST_F(ConsoleHooks, KeysAreUnsignedBytes) {
     feed("\xe9\xff\n");
     EXPECT_EQ(consoleInputCharWaitHook(), 0xe9);

@@ -128,6 +128,29 @@ session)
   printf 'system 2;\n\n' | "$TORVEX" -nb >out.txt 2>err.txt
   [ $? -eq 2 ] || fail "system 2 at the prompt"
   ;;
+output_file)
+  # output file = ... reset writes what print shows into the file; off stops it, on appends.
+  printf 'output file = out1.txt reset;\nprint "into the file";\noutput off;\nprint "screen only";\noutput on;\nprint "appended";\noutput off;\n' > out.ovs
+  expect_status 0 "$TORVEX" -nb -nj -b out.ovs
+  printf 'into the file\r\nappended\r\n' > want.txt
+  cmp -s out1.txt want.txt || { od -c out1.txt; fail "output file content differs"; }
+  contains out.txt "screen only"
+  ;;
+delete)
+  # delete -n x* removes every matching global without asking; nothing after it in the text runs.
+  printf 'xa = 1; xb = "s"; y = 2;\n\ndelete -n x*; y = 5;\n\nprint y;\n\nprint xa;\n\nquit\n' \
+    | "$TORVEX" -nb >out.txt 2>err.txt
+  [ $? -eq 0 ] || fail "delete session"
+  contains out.txt "$(printf '%-33s%s' xa '    1,1       MATRIX                  Deleted...')"
+  contains out.txt "$(printf '%-33s%s' xb '    1 char    STRING                  Deleted...')"
+  contains out.txt "       2.0000000"
+  lacks out.txt "       5.0000000"
+  contains err.txt "Undefined symbol"
+  # Asking: y deletes, n keeps, q stops.
+  printf 'xa = 1; xb = 2; xc = 3;\n\ndelete x*\ny\nn\nq\nprint xb+xc;\n\nquit\n' | "$TORVEX" -nb >out.txt 2>err.txt
+  contains out.txt "Command terminated."
+  contains out.txt "       5.0000000"
+  ;;
 long_command)
   # A continued command beyond the limit is refused with a message; the loop goes on.
   python3 -c 'import sys; sys.stdout.write(("x = 1;" * 12000) + "\n\nquit\n")' | "$TORVEX" -nb >out.txt 2>err.txt

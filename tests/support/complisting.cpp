@@ -193,6 +193,15 @@ std::vector<std::string> compListCode(const Workspace* ws, const uint8_t* base, 
         } else if (w == OPC_CHAINHCAT || w == OPC_CHAINVCAT || w == OPC_MASSIGN || w == OPC_T_LINE ||
                    w == OPC_T_SRCLINE || w == OPC_ITERVAL || w == OPC_CALL_LOC || w == OPC_SCREEN) {
             line += " " + std::to_string(r.word());
+        } else if (w == OPC_OUTPUT || w == OPC_COMLOG || w == OPC_EDEX || w == OPC_DOS) {
+            line += " " + std::to_string(r.word());
+        } else if (w == OPC_OPENF || w == OPC_CREATF || w == OPC_SAVE) {
+            for (int i = w == OPC_SAVE ? 1 : 0; i < 3; ++i) line += " " + std::to_string(r.word());
+        } else if (w == OPC_LOAD || w == OPC_LOADM || w == OPC_LOADF || w == OPC_LOADP || w == OPC_LOADS ||
+                   w == OPC_LOADK || w == OPC_LOADARRAY) {
+            int32_t item = r.word();
+            line += " " + std::to_string(item);
+            if (item == 1) line += " " + std::to_string(r.word()); // the reshape word
         } else if (w == OPC_T_FILE) {
             int32_t id = r.word();
             line += " " + std::to_string(id) + " " + std::to_string(r.word());
