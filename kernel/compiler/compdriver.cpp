@@ -58,6 +58,9 @@ void freeCompileTables(CompiledProgram* cp) {
     cp->extfiles = nullptr;
     free(cp->defArray);
     cp->defArray = nullptr;
+    free(cp->constBuf);
+    cp->constBuf = nullptr;
+    cp->constBufDoubles = 0;
     exprFreeState(cp);
     autoloadFreeState(cp);
 }

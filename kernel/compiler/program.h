@@ -203,4 +203,9 @@ struct CompiledProgram {
     int64_t scopeCodeSize;        // 8-byte words
     int64_t scopeRows;
     char* defsFile;               // library-statement compiles: file of what they define
+
+    // Constant buffer of declarations and constant assignments: compile scratch, allocated on
+    // first use with the workspace's declaration buffer size and freed with the compile tables.
+    double* constBuf;
+    int64_t constBufDoubles;
 };
