@@ -105,6 +105,7 @@ void compSessionDestroy(CompileSession* cs) {
     free(cs->undeftab);
     free(cs->extfiles);
     free(cs->defArray);
+    free(cs->constBuf);
     exprFreeState(cs);
     autoloadFreeState(cs);
     free(cs->locals);

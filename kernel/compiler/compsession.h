@@ -184,6 +184,8 @@ struct CompileSession {
     int32_t openVarindx;   // `open` with VARINDXI: names starting with i are created
     int32_t fnBody;        // an fn body is translated: its arguments are the first locals
     int32_t fnArgs;        // its argument count; the locals after them are the enclosing procedure's
+    double* constBuf;      // constant lists of declare and let, allocated on first use
+    int64_t constBufDoubles;
 
     // Scope of a running procedure that an eval text is compiled in (inProcedure 1).
     int32_t inProcedure;

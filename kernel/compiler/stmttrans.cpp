@@ -14,9 +14,11 @@
 #include "compiler/openstmt.h"
 #include "compiler/saveload.h"
 #include "compiler/smallstmts.h"
+#include "compiler/declare.h"
 #include "compiler/exprtrans.h"
 #include "compiler/filenamearg.h"
 #include "compiler/jumps.h"
+#include "compiler/letstmt.h"
 #include "compiler/autoload.h"
 #include "compiler/librarystmt.h"
 #include "compiler/localstmt.h"
@@ -156,7 +158,10 @@ int32_t transSystem(Stmt& s, const char* p) {
 
 int32_t transKeywordStatement(Stmt& s, int32_t op, const char* text, const char* after) {
     CompileSession* cp = s.cp;
-    if (op == OPC_LET || op == 1558 || op == 1559 || op == 1706) return notTranslated(s, op, text);
+    if (op == OPC_LET || op == OPC_MATRIXLET || op == OPC_STRINGLET || op == OPC_SPARSEMATLET) {
+        const char* q = after;
+        return transLet(cp, &q, s.code, op, s.fileId, s.line);
+    }
     if (isOpcodeAlone(op)) return emit(s, op); // the rest of the statement is not examined
     if (isOneOperand(op) || op == OPC_EXPR) {
         if (transFindAssignment(after)) return fail(s, ERR_MISPLACED_ASSIGN, after);
@@ -189,6 +194,8 @@ int32_t transKeywordStatement(Stmt& s, int32_t op, const char* text, const char*
     case OPC_CALLUDF: return transFnStatement(cp, &q, s.fileId, s.line);
     case OPC_RET: case OPC_PROCRET: return transReturn(cp, &q, s.code, op, s.fileId, s.line);
     case OPC_LIBRARY: return transLibrary(s.context, cp, cp->ws, &q, s.code, 1, s.fileId, s.line);
+    case OPC_DECLARE: return transDeclare(cp, &q, s.code, s.fileId, s.line);
+    case OPC_EXTERNAL: return transExternal(cp, &q, s.code, s.fileId, s.line);
     case OPC_SYSTEM:
         return transSystem(s, after);
     case OPC_PUSH: {
@@ -288,7 +295,10 @@ int32_t transWordStatement(Stmt& s, char* text, const char* word, const char* wo
     }
     const char* eq = transFindAssignment(wordStart);
     if (eq) {
-        if (*skipSpaces(eq + 1) == '{') return notTranslated(s, OPC_LET, wordStart);
+        if (*skipSpaces(eq + 1) == '{') {
+            const char* q = wordStart;
+            return transLet(cp, &q, s.code, OPC_LET, s.fileId, s.line);
+        }
         return exprStatement(s, wordStart, EXPR_ASSIGNMENT);
     }
     return printFrom(s, OPC_PRINT, wordStart);

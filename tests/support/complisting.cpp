@@ -98,6 +98,43 @@ struct JumpRef {
     int64_t target;
 };
 
+// The 40-byte constant header and its data: "2x2 type 6 size 4: 1 2 3 4" ("cplx", "empty" when
+// set), strings in quotes.
+std::string constantText(Reader& r) {
+    r.align8();
+    int64_t h[5] = {};
+    if (r.p + 40 <= r.end) std::memcpy(h, r.p, 40);
+    int32_t cplx, empty, type;
+    std::memcpy(&cplx, r.p + 16, 4);
+    std::memcpy(&empty, r.p + 20, 4);
+    std::memcpy(&type, r.p + 24, 4);
+    const int64_t rows = h[0], cols = h[1], size = h[4];
+    r.p += 40;
+    const uint8_t* d = r.p;
+    r.p += size * 8;
+    if (size < 0 || r.p > r.end) return "bad constant";
+    std::string s = std::to_string(rows) + "x" + std::to_string(cols) + " type " + std::to_string(type) +
+                    (cplx ? " cplx" : "") + (empty ? " empty" : "") + " size " + std::to_string(size) + ":";
+    if (type == 13) return s + " \"" + std::string(reinterpret_cast<const char*>(d), strnlen(reinterpret_cast<const char*>(d), size_t(cols))) + "\"";
+    if (type == 15) {
+        const char* chars = reinterpret_cast<const char*>(d) + 16 * rows * cols;
+        for (int64_t i = 0; i < rows * cols; ++i) {
+            uint64_t e[2];
+            std::memcpy(e, d + 16 * i, 16);
+            s += " \"" + std::string(chars + e[0], e[1] ? e[1] - 1 : 0) + "\"";
+        }
+        return s;
+    }
+    char buf[32];
+    for (int64_t i = 0; i < size; ++i) {
+        double v;
+        std::memcpy(&v, d + 8 * i, 8);
+        snprintf(buf, sizeof buf, " %.17g", v);
+        s += buf;
+    }
+    return s;
+}
+
 } // namespace
 
 // Jump slots are listed by where they land: "->3" is the start of record 3 (counted from 0),
@@ -208,6 +245,8 @@ std::vector<std::string> compListCode(const Workspace* ws, const uint8_t* base, 
         } else if (w == OPC_STOP) {
             int32_t a = r.word();
             line += " " + std::to_string(a) + " " + std::to_string(r.word());
+        } else if (w == OPC_LET || w == OPC_MATRIXLET || w == OPC_STRINGLET || w == OPC_SPARSEMATLET) {
+            line += " " + constantText(r);
         } else if (w == OPC_AMP_OSTRUCT || w == OPC_AMP_LOSTRUCT || w == OPC_STAR_LOSTRUCT) {
             int64_t ref = r.qword();
             line += " " + (w == OPC_AMP_OSTRUCT ? symbolName(ws, ref) : "#" + std::to_string(ref)) + " " +
