@@ -25,6 +25,7 @@
 #include "compiler/program.h"
 #include "compiler/srcpaths.h"
 #include "compiler/stmtreader.h"
+#include "compiler/structtable.h"
 #include "compiler/symdeclare.h"
 #include "compiler/stmttrans.h"
 #include "compiler/transemit.h"
@@ -153,6 +154,7 @@ int32_t compCompileProgram(ProgramHandle* ph, int32_t kind, const char* text, co
     if (interrupted && stopRequested(ph)) *interrupted = 1;
     freeCompileTables(cp);
     if (cp->make) usedFilesWrite(ws);
+    structDefsPublish(ws, &ws->structDefs);
     return result;
 }
 

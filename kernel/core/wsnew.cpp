@@ -94,7 +94,7 @@ int32_t wsNew(Workspace* ws) {
             memset(&ws->values[k], 0, sizeof(SymbolValue)); // no stale block pointer survives the clear
         }
     }
-    structTableFree(ws);
+    wsStructDefsFree(ws);
     srcFileTableFree(ws->sourceFiles);
     ws->sourceFiles = srcFileTableCreate();
     if (ws->symbols) ws->symbolCount = 1;
