@@ -369,3 +369,12 @@ double CompSession::globalScalar(const char* name) const {
     if (!c || (valType(c) != VT_SCALAR && (c->rows != 1 || c->cols != 1))) return std::nan("");
     return valGetDouble(c, &d) == 0 ? d : std::nan("");
 }
+
+std::string CompileOutput::text;
+
+CompileOutput::CompileOutput() : saved(engThreadSlots().programOutput) {
+    text.clear();
+    engThreadSlots().programOutput = [](const char* t) { text += t; };
+}
+
+CompileOutput::~CompileOutput() { engThreadSlots().programOutput = saved; }
