@@ -25,6 +25,7 @@
 #include "compiler/preproc.h"
 #include "compiler/srcpaths.h"
 #include "compiler/stmtreader.h"
+#include "compiler/structtable.h"
 #include "compiler/symdeclare.h"
 #include "compiler/stmttrans.h"
 #include "compiler/transemit.h"
@@ -110,6 +111,7 @@ int32_t compCompileProgram(ProgramHandle* ph, int32_t kind, const char* text, co
     if (kept) *kept = std::move(session);
     else session.reset();
     if (make) usedFilesWrite(ws);
+    structDefsPublish(ws, &ws->structDefs);
     return result;
 }
 

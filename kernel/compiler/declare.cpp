@@ -419,7 +419,7 @@ void* emptyStrings(int64_t r, int64_t c, ValueCell* nv) {
 
 const char* structNameOf(const CompileSession* cp, int32_t index) {
     const Workspace* ws = cp->ws;
-    return index >= 0 && index < ws->structCount ? ws->structs[index].name : "";
+    return index >= 0 && index < ws->structDefs.count ? ws->structDefs.defs[index].name : "";
 }
 
 bool initialised(const ValueCell& c) { return valType(&c) == VT_SCALAR || (c.rows != 0 && c.cols != 0); }

@@ -1,10 +1,11 @@
 // The expression translator: one expression into postfix code words in a single left-to-right
-// pass. Not the statement dispatch, nor the structure-reference translators.
+// pass. Not the statement dispatch, nor the structure-reference translators (structpath.h).
 #include "compiler/exprtrans.h"
 
 #include "compiler/autoload.h"
 #include "compiler/compsession.h"
 #include "compiler/procdef.h"
+#include "compiler/structpath.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -172,10 +173,20 @@ int32_t emitOperand(ExprCall& e, const char* name, int32_t kind, int64_t ref, bo
     if (kind == OPC_OSTRUCT || kind == OPC_LOSTRUCT || kind == OPC_POSTRUCT || kind == OPC_LPOSTRUCT) {
         bool member = (kind == OPC_OSTRUCT || kind == OPC_LOSTRUCT) ? (*e.p == '.' || *e.p == '[')
                                                                    : ((e.p[0] == '-' && e.p[1] == '>') || *e.p == '[');
-        if (member) return fail(e, ERR_NOT_IMPLEMENTED, start); // structure references are translated elsewhere
-        if (codeEmitOperand(cp, e.code, e.p, name, target ? 1 : 0, ref, kind, e.fileId, e.line) ||
-            !emitWord(e, kind == OPC_LPOSTRUCT ? structIndex : 0))
+        if (member) {
+            int32_t t = target ? 1 : 0, pr;
+            if (kind == OPC_OSTRUCT) pr = structPathGlobal(cp, &e.p, e.code, name, ref, t, nullptr, e.fileId, e.line);
+            else if (kind == OPC_LOSTRUCT)
+                pr = structPathLocal(cp, &e.p, e.code, name, ref, structIndex, t, nullptr, e.fileId, e.line);
+            else if (kind == OPC_POSTRUCT)
+                pr = structPathGlobalPtr(cp, &e.p, e.code, name, ref, t, nullptr, e.fileId, e.line);
+            else pr = structPathLocalPtr(cp, &e.p, e.code, name, ref, structIndex, t, nullptr, e.fileId, e.line);
+            if (pr == SPATH_FATAL) return RES_FATAL;
+            if (pr != SPATH_OK) return RES_ERROR;
+        } else if (codeEmitOperand(cp, e.code, e.p, name, target ? 1 : 0, ref, kind, e.fileId, e.line) ||
+                   !emitWord(e, kind == OPC_LPOSTRUCT ? structIndex : 0)) {
             return RES_FATAL;
+        }
     } else {
         int32_t index;
         const char* after;

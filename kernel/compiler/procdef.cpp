@@ -18,6 +18,7 @@
 #include "compiler/nametables.h"
 #include "compiler/stmttrans.h"
 #include "compiler/structdef.h"
+#include "compiler/structtable.h"
 #include "compiler/symdeclare.h"
 #include "compiler/transemit.h"
 #include "compiler/transscan.h"
@@ -110,11 +111,7 @@ bool isStructWord(const char* p) { return strncmp(p, "struct ", 7) == 0; }
 } // namespace
 
 int32_t procStructDefIndex(const CompileSession* cp, const char* name) {
-    const Workspace* ws = cp->ws;
-    if (!ws || !ws->structs) return -1;
-    for (int32_t i = 0; i < ws->structCount; ++i)
-        if (symNameCompare(ws->structs[i].name, name) == 0) return i;
-    return -1;
+    return cp->ws ? structDefFind(&cp->ws->structDefs, name) : -1;
 }
 
 int32_t procCountArgs(CompileSession* cp, const char* p, int32_t* varargs, int32_t fileId, int32_t line) {

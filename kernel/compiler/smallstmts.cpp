@@ -150,7 +150,7 @@ int32_t transNew(CompileSession* cp, const char** cursor, uint8_t** code, int32_
     if (li && li->count > 0) libIndexReadAll(cp, ws, li, fileId, line);
     stmt_closeall(ws, nullptr);
     wsReleaseSymbols(ws);
-    structTableFree(ws);
+    wsStructDefsFree(ws);
     const char* p = skipSpaces(*cursor);
     if (*p >= '0' && *p <= '9') {
         int64_t n = 0;

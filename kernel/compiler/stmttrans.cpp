@@ -26,6 +26,7 @@
 #include "compiler/printstmt.h"
 #include "compiler/procdef.h"
 #include "compiler/returnstmt.h"
+#include "compiler/structstmt.h"
 #include "compiler/transemit.h"
 #include "compiler/undeftab.h"
 #include "compiler/symdeclare.h"
@@ -242,6 +243,11 @@ int32_t transKeywordStatement(Stmt& s, int32_t op, const char* text, const char*
     case OPC_VDELETE:
         if (s.kind != COMP_KIND_TEXT) return TRANS_OK; // skipped outside program text
         return transDelete(cp, &q, s.code);
+    case OPC_STRUCT: {
+        if (!transStruct(cp, &q, s.fileId, s.line)) return TRANS_ERROR;
+        const char* rest = skipSpaces(q);
+        return *rest ? fail(s, ERR_SYNTAX, rest) : TRANS_OK;
+    }
     case OPC_CALLEXE:
         return fail(s, ERR_CALLEXE_NO_LONGER_SUPPORTED, nullptr);
     case OPC_LOADEXE:

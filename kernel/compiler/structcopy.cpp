@@ -8,6 +8,8 @@
 #include "compiler/structdef.h"
 #include "compiler/structvalue.h"
 #include "core/valuecell.h"
+#include "files/dfmeta.h"
+#include "files/dfrelease.h"
 
 namespace {
 
@@ -23,6 +25,7 @@ void freeMemberCopy(Workspace* ws, ValueCell* m) {
         break;
     default:
         free(m->data);
+        if (valType(m) == VT_MAT && (m->flags & VF_METADATA)) dfReleaseMetainfoById(ws, uint32_t(m->value));
         break;
     }
     m->data = nullptr;
@@ -37,7 +40,7 @@ int32_t dupMember(Workspace* ws, ValueCell* m) {
     case VT_OSTRUCT: {
         uint32_t flags = m->flags;
         if (structValueDup(ws, m)) return 1;
-        m->flags = flags | VF_STATIC; // a member's block is always its structure's
+        m->flags = (flags | VF_STATIC) & ~VF_FRAME; // a member's block is always its structure's
         return 0;
     }
     case VT_SPARSEMAT: {
@@ -48,13 +51,15 @@ int32_t dupMember(Workspace* ws, ValueCell* m) {
             m->flags = flags;
             return 1;
         }
-        m->flags = flags | VF_STATIC;
+        m->flags = (flags | VF_STATIC) & ~VF_FRAME;
         return 0;
     }
     default: {
         void* copy = memDup(m->data, m->size * 8);
         if (!copy) return 1;
         m->data = copy;
+        m->flags = (m->flags | VF_STATIC) & ~VF_FRAME;
+        if (valType(m) == VT_MAT && (m->flags & VF_METADATA)) dfRetainMetainfo(ws, uint32_t(m->value)); // the copy holds a reference
         return 0;
     }
     }

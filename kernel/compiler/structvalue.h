@@ -1,5 +1,5 @@
-// Release of structure values: the member data of every element, then the member block.
-// Not structure creation or copying; those come with the structure built-ins.
+// Structure values: the default instance of a definition and the release of member data.
+// Not the copies (structcopy.h) nor member assignment.
 #pragma once
 
 #include <cstdint>
@@ -8,11 +8,19 @@ struct Workspace;
 struct ValueCell;
 struct FreedBlockSet;
 struct StructMember;
+struct StructDef;
+struct StructMemberDef;
 
 // Member records of a structure cell: the member count is the high half of its value word.
 uint32_t structMemberCount(const ValueCell* c);
 // Member records of a structure value: member count x rows x cols (0 for no elements).
 uint64_t structRecordCount(const ValueCell* c);
+
+// Makes the cell a 1 x 1 structure of the definition with default members (scalars 0, empty strings,
+// empty matrices, nested default instances); the cell keeps only its owner-depth bits. Nested
+// definitions come from the workspace's live table. 0; ERR_NOMEM after an out-of-memory message, the
+// cell then an uninitialised structure without data.
+int32_t initialize_strucdesc(Workspace* ws, ValueCell* c, const StructDef* def, const StructMemberDef* members);
 
 // Frees every member's data and the member block, nulls the data pointer; flags unchanged. 1 when no block.
 int32_t structValueFree(Workspace* ws, ValueCell* c);

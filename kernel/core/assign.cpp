@@ -374,7 +374,7 @@ struct StructPlace {
 // The definition a local structure is declared with: its cell's when that names a definition, else
 // the one its procedure records for it; -1 when neither does.
 int64_t localStructDef(const AsgRun& r, const ValueCell* cell, int64_t l) {
-    if (valType(cell) == VT_OSTRUCT && dblLowWord(cell->value) < uint32_t(r.ws->structCount))
+    if (valType(cell) == VT_OSTRUCT && dblLowWord(cell->value) < uint32_t(r.ws->structDefs.count))
         return dblLowWord(cell->value);
     const auto* h = r.exec ? static_cast<const ProcHeader*>(r.exec->procHeader) : nullptr;
     if (!h || l < 1 || l > h->descriptors) return -1;
@@ -396,9 +396,14 @@ int32_t findStructPlace(const AsgRun& r, const ValueCell* target, uint32_t form,
     } else if (asgIsLocalStructStart(form)) {
         ValueCell* s = &r.stack[r.frame->argBase + l];
         if (!s->data) {
-            // Members of a local without its member block have nowhere to go; the whole structure does.
-            if (!whole) return ERR_NOT_INITIALIZED;
             out.expectDef = localStructDef(r, s, l);
+            if (!whole) {
+                // A member store into a local without its member block first gives it the default members.
+                const StructDefTable& t = r.ws->structDefs;
+                if (out.expectDef < 0 || out.expectDef >= t.count) return ERR_NOT_INITIALIZED;
+                const StructDef* def = &t.defs[out.expectDef];
+                if (initialize_strucdesc(r.ws, s, def, def->members)) return ERR_NOMEM;
+            }
         } else if (asgShared(s, r.depth) && structValueDup(r.ws, s)) {
             return ERR_NOMEM;
         }

@@ -50,8 +50,8 @@ const ProcParamDesc* descriptorsOf(const ValueCell& proc, const ProcHeader* h, i
 }
 
 const char* structName(Workspace* ws, int32_t index) {
-    if (!ws->structs || index < 0 || index >= ws->structCount) return "";
-    return ws->structs[index].name;
+    if (!ws->structDefs.defs || index < 0 || index >= ws->structDefs.count) return "";
+    return ws->structDefs.defs[index].name;
 }
 
 // An argument that owns its block becomes owned by the new frame; views keep their marks.

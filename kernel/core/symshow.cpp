@@ -103,10 +103,9 @@ bool kindSelected(int32_t kind, uint32_t sel) {
     }
 }
 
-const char* structDefName(const Workspace* ws, int32_t id) {
-    for (int32_t k = 0; k < ws->structCount && ws->structs; ++k)
-        if (ws->structs[k].id == id) return ws->structs[k].name;
-    return "";
+const char* structDefName(const Workspace* ws, int32_t index) {
+    if (!ws->structDefs.defs || index < 0 || index >= ws->structDefs.count) return "";
+    return ws->structDefs.defs[index].name;
 }
 
 int32_t structIndexOf(const ValueCell* c) { return int32_t(dblLowWord(c->value)); }
@@ -310,8 +309,8 @@ int32_t symShowListing(Workspace* ws, ExecState* exec, uint32_t programBytes, co
     snprintf(line, sizeof line, top == 1 ? "%d active local, %d maximum\n" : "%d active locals, %d maximum\n", top,
              ws->stackSize - STACK_RESERVED);
     if (!emit(L, line)) return -1;
-    snprintf(line, sizeof line, ws->structCount == 1 ? "%d active structure\n" : "%d active structures\n",
-             ws->structCount);
+    snprintf(line, sizeof line, ws->structDefs.count == 1 ? "%d active structure\n" : "%d active structures\n",
+             ws->structDefs.count);
     if (!emit(L, line)) return -1;
     return top;
 }

@@ -83,7 +83,7 @@ int32_t wsNew(Workspace* ws) {
     wsClearServices(ws);
     stmt_closeall(ws, nullptr);
     wsReleaseSymbols(ws);
-    structTableFree(ws);
+    wsStructDefsFree(ws);
     srcFileTableFree(ws->sourceFiles);
     ws->sourceFiles = srcFileTableCreate();
     return -1;

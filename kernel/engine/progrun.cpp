@@ -10,6 +10,7 @@
 #include <new>
 
 #include "compiler/program.h"
+#include "compiler/structtable.h"
 #include "core/dispatch.h"
 #include "core/errortable.h"
 #include "core/executor.h"
@@ -122,7 +123,7 @@ int32_t engRunProgram(ProgramHandle* ph, ValueCell* stack, FreedBlockSet** freed
                          ? vmExecuteAlt(wh, body, st.get(), cp, code, cp->codeLength, code, stack, freed, &runTop)
                          : vmExecute(wh, body, st.get(), cp, code, cp->codeLength, code, stack, freed, &runTop);
     copyOut(*st);
-    // Structure definitions are published by the structure module once it exists in this build.
+    structDefsPublish(ws, &ws->structDefs); // a run may have read definitions from data files
 
     free(st->loopStack);
     st->loopStack = nullptr;

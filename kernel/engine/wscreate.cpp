@@ -6,6 +6,7 @@
 
 #include "core/sourcefiles.h"
 #include "core/wsnew.h"
+#include "compiler/structtable.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -128,6 +129,8 @@ void wsRelease(Workspace* ws) {
     }
     if (ws->currentErrorFile[0]) unlink(ws->currentErrorFile);
     libIndexFree(ws);
+    wsStructDefsFree(ws);
+    structDefTableFree(&ws->publishedStructDefs);
     std::free(ws->libraries);
     std::free(ws->srcPath);
     std::free(ws->srcPathConfigured);

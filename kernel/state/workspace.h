@@ -7,12 +7,12 @@
 #include <mutex>
 
 #include "state/enginelock.h"
+#include "compiler/structdef.h"
 #include "files/filehandle.h"
 #include "graphics/plotlayout.h"
 
 struct SymbolEntry;
 struct SymbolValue;
-struct StructDef;
 struct SourceFileTable;
 struct LruCache;
 struct AddressSet;
@@ -54,8 +54,7 @@ struct Workspace {
     SymbolValue* values;
     int32_t symbolCapacity;
     int32_t symbolCount;
-    int32_t structCount;
-    StructDef* structs;
+    StructDefTable structDefs;       // the live structure definitions
     SourceFileTable* sourceFiles;
     int32_t stackSize;
 
@@ -104,9 +103,8 @@ struct Workspace {
     EngineLock libraryLock;
     void* libIndex;                  // the library module's index lists
     EngineLock libIndexLock;
-    int32_t publishedStructCount;
-    StructDef* publishedStructs;
-    EngineLock structLock;
+    StructDefTable publishedStructDefs; // a copy of structDefs for the snapshots
+    EngineLock structLock;           // the definition lock over publishedStructDefs
 
     // Compiler settings.
     int32_t compilerSetting20;       // 20 at creation

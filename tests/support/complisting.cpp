@@ -210,8 +210,19 @@ std::vector<std::string> compListCode(const Workspace* ws, const uint8_t* base, 
                          kind == 24 || kind == 26 || kind == 27 || kind == 29 || kind == 31 || kind == 33 ||
                          kind == 35 || kind == 37 || kind == 39;
             line += local ? " #" + std::to_string(ref) : " " + symbolName(ws, ref);
-            if (kind == 19 || kind == 20 || kind == 23 || kind == 24 || kind == 27)
+            if (kind == 23 || kind == 24 || kind == 27) {
                 line += " " + std::to_string(r.word());
+            } else if ((kind >= 19 && kind <= 22) || (kind >= 25 && kind <= 26) || (kind >= 28 && kind <= 37)) {
+                // A member path: [bracket count] step count, then the steps; "[]" selects an element.
+                bool indexed = (kind >= 28 && kind <= 31) || kind >= 34;
+                if (indexed) line += " brackets " + std::to_string(r.word());
+                int32_t n = r.word();
+                line += " steps " + std::to_string(n);
+                for (int32_t i = 0; i < n && r.p < r.end; ++i) {
+                    int32_t step = r.word();
+                    line += step == 0x8000 ? std::string(" []") : " " + std::to_string(step);
+                }
+            }
         } else if (w == OPC_CONSTINDEXELEM) {
             int32_t kind = r.word();
             int32_t idx = r.word();
@@ -417,3 +428,12 @@ double CompSession::globalScalar(const char* name) const {
     if (!c || (valType(c) != VT_SCALAR && (c->rows != 1 || c->cols != 1))) return std::nan("");
     return valGetDouble(c, &d) == 0 ? d : std::nan("");
 }
+
+std::string CompileOutput::text;
+
+CompileOutput::CompileOutput() : saved(engThreadSlots().programOutput) {
+    text.clear();
+    engThreadSlots().programOutput = [](const char* t) { text += t; };
+}
+
+CompileOutput::~CompileOutput() { engThreadSlots().programOutput = saved; }

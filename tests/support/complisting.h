@@ -57,5 +57,17 @@ private:
     int32_t compile(int32_t kind, const char* text, const char* path);
 };
 
+// While it lives, the program output of this thread (compile-time listings among it) goes to text.
+struct CompileOutput {
+    static std::string text;
+    CompileOutput();
+    ~CompileOutput();
+    CompileOutput(const CompileOutput&) = delete;
+    CompileOutput& operator=(const CompileOutput&) = delete;
+
+private:
+    void (*saved)(const char*);
+};
+
 // Lists len bytes of code words starting at the buffer's base.
 std::vector<std::string> compListCode(const Workspace* ws, const uint8_t* base, int64_t len);

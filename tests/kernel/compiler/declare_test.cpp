@@ -12,6 +12,7 @@
 #include "compiler/declare.h"
 #include "compiler/letstmt.h"
 #include "compiler/structdef.h"
+#include "compiler/structtable.h"
 #include "compiler/symdeclare.h"
 #include "core/callframe.h"
 #include "core/symbols.h"
@@ -35,21 +36,9 @@ std::vector<std::string> strings(const ValueCell* c) {
 }
 
 // A structure definition without members in the live table, as the struct statement adds one.
-void addStructDef(Workspace* ws, const char* name) {
-    auto* grown = static_cast<StructDef*>(realloc(ws->structs, sizeof(StructDef) * size_t(ws->structCount + 1)));
-    ASSERT_NE(grown, nullptr);
-    StructDef& d = grown[ws->structCount];
-    std::memset(&d, 0, sizeof d);
-    std::strncpy(d.name, name, STRUCT_NAME_LEN);
-    ws->structs = grown;
-    ++ws->structCount;
-}
+void addStructDef(Workspace* ws, const char* name) { ASSERT_EQ(structDefAdd(ws, name, 0, nullptr), 0); }
 
-int32_t structDefIndex(const Workspace* ws, const char* name) {
-    for (int32_t i = 0; i < ws->structCount; ++i)
-        if (std::strcmp(ws->structs[i].name, name) == 0) return i;
-    return -1;
-}
+int32_t structDefIndex(const Workspace* ws, const char* name) { return structDefFind(&ws->structDefs, name); }
 
 int16_t kindOf(CompSession& s, const char* name) {
     int64_t off = compSymbolFind(s.session(), name);

@@ -14,24 +14,13 @@
 
 #include "compiler/libindex.h"
 #include "compiler/program.h"
+#include "compiler/structdef.h"
 #include "compiler/symdeclare.h"
 #include "complisting.h"
 #include "core/symbols.h"
 #include "state/threadslots.h"
 
 namespace {
-
-std::string captured;
-void capture(const char* t) { captured += t; }
-
-struct OutputCapture {
-    OutputHook saved;
-    OutputCapture() : saved(engThreadSlots().programOutput) {
-        captured.clear();
-        engThreadSlots().programOutput = capture;
-    }
-    ~OutputCapture() { engThreadSlots().programOutput = saved; }
-};
 
 // A fresh folder for the files of one test, removed with it.
 struct TempDir {
@@ -90,13 +79,13 @@ TEST(LibIndex, ReaderCases) {
         {"  early : proc\nf.src\n", -1, {}},
     };
     for (const Case& c : cases) {
-        OutputCapture out;
+        CompileOutput out;
         ReadResult r;
         readIndex(c.text, r);
         EXPECT_EQ(r.status, c.status) << c.text;
         if (c.status != 0) {
-            EXPECT_NE(captured.find("Syntax error in library"), std::string::npos) << c.text;
-            EXPECT_NE(captured.find("   line is <"), std::string::npos) << c.text;
+            EXPECT_NE(CompileOutput::text.find("Syntax error in library"), std::string::npos) << c.text;
+            EXPECT_NE(CompileOutput::text.find("   line is <"), std::string::npos) << c.text;
             continue;
         }
         ASSERT_EQ(r.li.symbolCount, int32_t(c.syms.size())) << c.text;
@@ -153,10 +142,10 @@ TEST(LibraryStatement, ActivatesListsAndReportsMissing) {
     EXPECT_EQ(std::string(li->paths[1]), t.lib.path + "/user.lcg");
     EXPECT_TRUE(libIndexFindSymbol(li, "one"));
     {
-        OutputCapture out;
+        CompileOutput out;
         t.s.resetProgram();
         ASSERT_EQ(t.s.compileText("library;"), 0);
-        EXPECT_EQ(captured, "Library path: " + t.lib.path + "\n\nLibraries:    " + t.lib.path + "/mylib.lcg\n" +
+        EXPECT_EQ(CompileOutput::text, "Library path: " + t.lib.path + "\n\nLibraries:    " + t.lib.path + "/mylib.lcg\n" +
                                 std::string(14, ' ') + t.lib.path + "/user.lcg\n\n");
     }
     t.s.resetProgram();
@@ -185,9 +174,9 @@ TEST(LibraryStatement, SameLibraryTwiceAndVanishedIndexes) {
 
 TEST(LibraryStatement, ListingWithNoLibraries) {
     LibSession t;
-    OutputCapture out;
+    CompileOutput out;
     ASSERT_EQ(t.s.compileText("library;"), 0);
-    EXPECT_EQ(captured, "Library path: " + t.lib.path + "\n\n\n");
+    EXPECT_EQ(CompileOutput::text, "Library path: " + t.lib.path + "\n\n\n");
 }
 
 TEST(LibraryStatement, InitialisationFileRunsInPlace) {
@@ -298,3 +287,21 @@ TEST(UsedFiles, ListIsCreatedExclusivelyAndNamesUsedFiles) {
 }
 
 } // namespace
+
+TEST(LibraryStructures, TypeDefinedOnlyInALibrarySourceIsLoadedFromIt) {
+    LibSession t;
+    std::string src = t.src.write("tdef.src", "x = 1;\nstruct T {\n    matrix m;\n    scalar k\n};\n");
+    t.lib.write("mylib.lcg", src + "\n  struct T\n");
+    ASSERT_EQ(t.s.compileText("library mylib; struct T x;"), 0) << (t.s.reports.empty() ? "" : t.s.reports[0].detail);
+    const StructDefTable& defs = t.s.ws->structDefs;
+    ASSERT_EQ(defs.count, 1);
+    EXPECT_STREQ(defs.defs[0].name, "T");
+    ASSERT_EQ(defs.defs[0].memberCount, 2);
+    EXPECT_STREQ(defs.defs[0].members[1].name, "k");
+    const ValueCell* x = t.s.global("x");
+    ASSERT_TRUE(x);
+    EXPECT_EQ(valType(x), VT_OSTRUCT);
+    t.s.resetProgram();
+    EXPECT_NE(t.s.compileText("struct U y;"), 0); // the library does not define U
+    EXPECT_EQ(t.s.errorNumbers(), (std::vector<int32_t>{507}));
+}

@@ -156,7 +156,7 @@ protected:
 
     // ---- Structures: a definition of declared member types, values of it. ----
     int32_t defineStructType(const char* name, std::vector<int32_t> types) {
-        const int32_t d = addStructDef(100 + ws->structCount, name);
+        const int32_t d = addStructDef(name);
         memberTypes.resize(size_t(d) + 1);
         memberTypes[size_t(d)] = std::move(types);
         return d;

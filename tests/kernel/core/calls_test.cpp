@@ -146,8 +146,7 @@ TEST_F(Calls, DeclaredArgumentTypesAreChecked) {
     StructDef defs[2] = {};
     strcpy(defs[0].name, "point");
     strcpy(defs[1].name, "line");
-    ws.structs = defs;
-    ws.structCount = 2;
+    ws.structDefs = {2, defs};
     ValueCell s{};
     s.flags = VT_OSTRUCT | VF_STATIC;
     s.rows = s.cols = 1;
@@ -188,8 +187,7 @@ TEST_F(Calls, DeclaredArgumentTypesAreChecked) {
         EXPECT_EQ(detailOf(c.error), c.detail) << c.name;
         EXPECT_EQ(CallCapture::reports.size(), 1u) << c.name;
     }
-    ws.structs = nullptr;
-    ws.structCount = 0;
+    ws.structDefs = {};
 }
 
 TEST_F(Calls, SymTypeNamesArePaddedToNineCharacters) {

@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         SymbolTest::SetUp();
         defineScalar("sc", 1.0);
-        defineStruct("st", addStructDef(1, "pt"));
+        defineStruct("st", addStructDef("pt"));
         defineArray("arr", {2, 2, 2});
         defineMatrix("mat", 2, 2);
         defineString("str", "abc");

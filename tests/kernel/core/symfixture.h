@@ -107,14 +107,15 @@ protected:
         v->cell.data = d;
         v->kind = VT_ARRAY;
     }
-    // A structure definition with id and name; its index in the table is returned.
-    int32_t addStructDef(int32_t id, const char* name) {
-        ws->structs = static_cast<StructDef*>(realloc(ws->structs, size_t(ws->structCount + 1) * sizeof(StructDef)));
-        StructDef& d = ws->structs[ws->structCount];
+    // A structure definition without members; its index in the table is returned.
+    int32_t addStructDef(const char* name) {
+        StructDefTable& t = ws->structDefs;
+        t.defs = static_cast<StructDef*>(realloc(t.defs, size_t(t.count + 1) * sizeof(StructDef)));
+        StructDef& d = t.defs[t.count];
         memset(&d, 0, sizeof d);
         strncpy(d.name, name, STRUCT_NAME_LEN);
-        d.id = id;
-        return ws->structCount++;
+        d.index = t.count;
+        return t.count++;
     }
     // A structure of two members per element: a scalar and a matrix of two elements; defIndex goes in
     // the value word.

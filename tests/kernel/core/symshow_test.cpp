@@ -35,7 +35,7 @@ class SymShowTest : public SymbolTest {
 protected:
     void SetUp() override {
         SymbolTest::SetUp();
-        addStructDef(1, "pt"); // at index 0: values name it by its id
+        addStructDef("pt"); // at index 0: values name it by its index
         defineScalar("a", 2.0);
         defineArray("arr", {2, 3});
         defineMatrix("cm", 2, 2);
@@ -51,9 +51,9 @@ protected:
         SymbolValue* ptr = global("ptr");
         ptr->kind = VT_POSTRUCT;
         ptr->cell.flags = VT_POSTRUCT | VF_OWNERSHIP;
-        ptr->cell.value = std::bit_cast<double>((uint64_t(1) << 32) | 1u);
+        ptr->cell.value = std::bit_cast<double>(uint64_t(1) << 32);
         defineString("s", "hello");
-        defineStruct("st", 1);
+        defineStruct("st", 0);
         defineUninitialized("u", VT_MAT);
     }
     std::string show(uint32_t sel, const char* pattern, int32_t destination = SHOW_DEST_SCREEN, int32_t* result = nullptr) {
@@ -117,8 +117,8 @@ TEST_F(SymShowTest, PatternsAndSelection) {
 
 TEST_F(SymShowTest, SingularTotalsAndArrayOrderList) {
     wsNew(ws.get());
-    addStructDef(1, "pt");
-    addStructDef(2, "qq");
+    addStructDef("pt");
+    addStructDef("qq");
     std::initializer_list<double> orders = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
                                             1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     defineArray("big", orders);
@@ -177,7 +177,7 @@ TEST_F(SymShowTest, LshowWritesToPrinterSpoolWithCrLf) {
 }
 
 TEST_F(SymShowTest, StructLineShapeColumnForLongDefinitionNames) {
-    addStructDef(9, "averyverylongname"); // 17 characters: the type column widens
+    const int32_t def = addStructDef("averyverylongname"); // 17 characters: the type column widens
     const std::string type = "   STRUCT        averyverylongname";
     struct Case {
         int64_t rows, cols;
@@ -190,7 +190,7 @@ TEST_F(SymShowTest, StructLineShapeColumnForLongDefinitionNames) {
     for (const Case& c : cases) {
         ValueCell cell{};
         cell.flags = VT_OSTRUCT | VF_STATIC;
-        cell.value = std::bit_cast<double>(uint64_t(9));
+        cell.value = std::bit_cast<double>(uint64_t(def));
         cell.rows = c.rows;
         cell.cols = c.cols;
         cell.size = 2;

@@ -117,7 +117,7 @@ TEST_F(VargetTest, VargetErrors) {
 }
 
 TEST_F(VargetTest, VargetDeepCopiesStructureMembers) {
-    int32_t def = addStructDef(1, "pt");
+    int32_t def = addStructDef("pt");
     defineStruct("st", def);
     pushString("st");
     ASSERT_EQ(call(intr_varget), 1);

@@ -32,14 +32,14 @@ TEST_F(WsNewTest, ClearReleasesEverySymbolAndLeavesReservedEntry) {
     defineMatrix("m", 3, 3);
     defineString("t", "text");
     defineArray("a", {2, 3});
-    defineStruct("st", addStructDef(4, "pt"));
+    defineStruct("st", addStructDef("pt"));
     defineProc("p", VT_PROC, 128, 1, 1, false);
     ASSERT_GT(srcFileRegister(ws->sourceFiles, "prog.ovs"), 0);
 
     EXPECT_EQ(wsNew(ws.get()), -1);
     EXPECT_EQ(ws->symbolCount, 1);
-    EXPECT_EQ(ws->structCount, 0);
-    EXPECT_EQ(ws->structs, nullptr);
+    EXPECT_EQ(ws->structDefs.count, 0);
+    EXPECT_EQ(ws->structDefs.defs, nullptr);
     ASSERT_NE(ws->sourceFiles, nullptr);
     EXPECT_EQ(srcFileIdByName(ws->sourceFiles, "prog.ovs"), 0) << "a new, empty table";
 
