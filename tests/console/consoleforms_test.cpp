@@ -9,6 +9,7 @@
 #include "consoleforms.h"
 #include "core/callframe.h"
 #include "core/valuecell.h"
+#include "engine/consolecall.h"
 #include "engine/orvex.h"
 #include "state/workspace.h"
 
@@ -62,16 +63,22 @@ TEST(ConsoleForms, LocateChecksTwoNumbersAndWritesNothing) {
     ws->stackSize = 16;
     ValueCell stack[8]{};
     CallFrame frame{};
+    VmContext ctx{};
+    ctx.ws = ws.get();
+    ctx.stack = stack;
+    ctx.frame = &frame;
     valSetScalar(&stack[1], 3.0);
     valSetScalar(&stack[2], 4.0);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(console_stmt_locate(ws.get(), stack, nullptr, &frame, 2), 0);
+    ConsoleCall two{ctx, 2};
+    EXPECT_EQ(console_stmt_locate(two), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 
     valSetScalar(&stack[1], 3.0);
     valSetScalar(&stack[2], 4.0);
     valSetScalar(&stack[3], 5.0);
-    EXPECT_EQ(console_stmt_locate(ws.get(), stack, nullptr, &frame, 3), -159);
+    ConsoleCall three{ctx, 3};
+    EXPECT_EQ(console_stmt_locate(three), -ERR_PARAM_COUNT);
 }
 
 } // namespace
