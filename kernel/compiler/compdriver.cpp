@@ -513,7 +513,7 @@ FILE* compOpenSource(CompiledProgram* cp, const char* name, int32_t* fileId, int
         *status = errno == ENOENT ? SRC_OPEN_NOT_FOUND : SRC_OPEN_UNREADABLE;
         return nullptr;
     }
-    if (ws->compilerTrace == 1 || ws->compilerTrace == 2) {
+    if (ws->compilerTrace == COMPILER_TRACE_FILE || ws->compilerTrace == COMPILER_TRACE_LINE) {
         if (member)
             reportErrorToFile(ws->errorFile, ERR_KIND_CONTINUATION, "Opening: %s for %s from %s\n", absolute.c_str(),
                               symbol, origin);
@@ -532,7 +532,7 @@ FILE* compOpenSource(CompiledProgram* cp, const char* name, int32_t* fileId, int
 int32_t compCloseSource(CompiledProgram* cp, FILE* file, int32_t fileId) {
     Workspace* ws = cp->ws;
     int32_t bad = fclose(file) != 0;
-    if (ws->compilerTrace == 1 || ws->compilerTrace == 2) {
+    if (ws->compilerTrace == COMPILER_TRACE_FILE || ws->compilerTrace == COMPILER_TRACE_LINE) {
         char name[COMP_PATH_LEN] = "";
         srcFileNameById(ws->sourceFiles, fileId, name, sizeof name);
         reportErrorToFile(ws->errorFile, ERR_KIND_CONTINUATION, "Closing: %s\n", name);

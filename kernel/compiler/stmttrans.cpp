@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr int32_t TRACE_LINE = 2;            // compiler_trace `line`
 constexpr int32_t STMT_OPTION_FLAGS = 3;     // stop: both options on
 constexpr uint8_t NO_WORD_BYTE = 0xff;
 
@@ -330,7 +329,7 @@ int32_t transStatement(void* context, CompiledProgram* cp, char* text, int32_t f
     Stmt s{cp, context, fileId, line, code, kind};
     exprResetStatement(cp);
     Workspace* ws = cp->ws;
-    if (ws && ws->compilerTrace == TRACE_LINE)
+    if (ws && ws->compilerTrace == COMPILER_TRACE_LINE)
         reportErrorToFile(ws->errorFile, ERR_KIND_CONTINUATION, "%d.  %.220s;\n", line, text);
     if (cp->blockErrors > 1) return TRANS_STOP;
     const char* p = skipSpaces(text);

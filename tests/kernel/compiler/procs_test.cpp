@@ -229,7 +229,7 @@ TEST(Fn, Errors) {
 
 TEST(LocalsReport, SymbolModeListsArgumentsLocalsAndReferences) {
     CompSession s;
-    s.ws->compilerTrace = 3;
+    s.ws->compilerTrace = COMPILER_TRACE_SYMBOL;
     s.declare("g", VT_MAT);
     ASSERT_EQ(s.compileText("proc (1) = p(a, b); local c, d, e; c = a; e = 1; retp(c + g); endp;"), 0);
     std::string t = s.errorFileText();

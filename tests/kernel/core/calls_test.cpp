@@ -250,7 +250,7 @@ TEST_F(Calls, ABlockTooShortForItsDescriptorsIsRefusedWith66) {
 
 TEST_F(Calls, UndefinedProcedureTracesItsEntryThenFailsWith293) {
     const int64_t f = declareProc("nowhere");
-    traceFlags = 1u | 8u;
+    traceFlags = TRACE_PROCS | TRACE_TO_SCREEN;
     CodeAsm a;
     a.global(OPC_PROC, f).op(OPC_CALLPROC).autostop();
     int32_t status;
@@ -285,7 +285,7 @@ TEST_F(Calls, TraceLinesOfNestedCallsLineUp) {
     CodeAsm fb;
     fb.global(OPC_PROC, g).op(OPC_CALLPROC).op(OPC_PROCRET);
     const int64_t f = defineProc("f", fb, ProcSpec());
-    traceFlags = 1u | 8u;
+    traceFlags = TRACE_PROCS | TRACE_TO_SCREEN;
     CodeAsm a;
     a.global(OPC_PROC, f).op(OPC_CALLPROC).autostop();
     int32_t status;
@@ -299,7 +299,7 @@ TEST_F(Calls, TraceIndentationIsClampedToTheLineBuffer) {
     CodeAsm fb;
     fb.op(OPC_PROCRET);
     const int64_t f = defineProc("deep", fb, ProcSpec());
-    traceFlags = 1u | 8u;
+    traceFlags = TRACE_PROCS | TRACE_TO_SCREEN;
     traceIndent = 100000; // drifted far beyond what a line can hold
     CodeAsm a;
     a.global(OPC_PROC, f).op(OPC_CALLPROC).autostop();

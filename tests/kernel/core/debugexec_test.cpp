@@ -244,7 +244,7 @@ TEST_F(DebugExec, TraceToTheErrorChannelAndTheOutputFile) {
     ws.files[2].fp = fp;
     ws.files[2].kind = FILE_KIND_C_STREAM;
     state->outputFile = 2;
-    state->traceFlags = 0x62;
+    state->traceFlags = TRACE_LINES | TRACE_TO_OUTFILE | TRACE_TO_ERROR;
     CodeAsm a;
     a.file(uint32_t(libFile), 1).line(12).autostop();
     int32_t top = 0;
