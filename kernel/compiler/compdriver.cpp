@@ -65,11 +65,11 @@ void freeCompileTables(CompiledProgram* cp) {
 // A reader code turned into the compile error it stands for.
 int32_t readerError(int32_t code) {
     switch (code) {
-    case SRC_OPEN_STRING: return 97;
-    case SRC_OPEN_BLOCK_COMMENT: return 562;
-    case SRC_OPEN_AT_COMMENT: return 563;
-    case SRC_TOO_LONG: return 6; // "Statement too long"
-    default: return 8;
+    case SRC_OPEN_STRING: return ERR_STRING_NOT_CLOSED;
+    case SRC_OPEN_BLOCK_COMMENT: return ERR_OPEN_COMMENT_562;
+    case SRC_OPEN_AT_COMMENT: return ERR_OPEN_COMMENT_563;
+    case SRC_TOO_LONG: return ERR_STATEMENT_TOO_LONG;
+    default: return ERR_SYNTAX;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "consoleforms.h"
 #include "core/callframe.h"
+#include "core/errortable.h"
 #include "core/valuecell.h"
 #include "engine/consolecall.h"
 #include "engine/orvex.h"
@@ -54,8 +55,8 @@ TEST(ConsoleForms, ViewerCommands) {
 
 TEST(ConsoleForms, GraphStatuses) {
     EXPECT_EQ(graphStatusToError(nullptr, 0), 0);
-    EXPECT_EQ(graphStatusToError(nullptr, -723), 723);
-    EXPECT_EQ(graphStatusToError(nullptr, -724), 724);
+    EXPECT_EQ(graphStatusToError(nullptr, -ERR_GRAPH_ERROR_NO_ACTIVE), ERR_GRAPH_ERROR_NO_ACTIVE);
+    EXPECT_EQ(graphStatusToError(nullptr, -ERR_GRAPH_ERROR_ACTION_INCOMPATIBLE), ERR_GRAPH_ERROR_ACTION_INCOMPATIBLE);
 }
 
 TEST(ConsoleForms, LocateChecksTwoNumbersAndWritesNothing) {

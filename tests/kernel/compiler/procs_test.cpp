@@ -9,6 +9,7 @@
 #include "compiler/symdeclare.h"
 #include "complisting.h"
 #include "core/callframe.h"
+#include "core/errortable.h"
 #include "core/symbols.h"
 #include "core/valuecell.h"
 
@@ -163,7 +164,7 @@ TEST(Procs, LocalStatementTypes) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(b.desc(i)->declaredType, types[i]) << i;
     // Declaring x again warns 89 and is no error.
     ASSERT_EQ(s.reports.size(), 1u);
-    EXPECT_EQ(s.reports[0].errnum, 89u);
+    EXPECT_EQ(s.reports[0].errnum, uint32_t(ERR_WARN_DUPLICATE_DEFINITION_LOCAL));
     s.resetProgram();
     EXPECT_NE(s.compileText("proc p; local x:number; endp;"), 0);
     EXPECT_EQ(s.errorNumbers(), (std::vector<int32_t>{8}));

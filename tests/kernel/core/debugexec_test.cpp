@@ -3,6 +3,7 @@
 #include <string>
 
 #include "debugfixture.h"
+#include "core/errortable.h"
 #include "files/filehandle.h"
 
 namespace {
@@ -120,7 +121,7 @@ TEST_F(DebugExec, ThreadStatementsNeedABalancedStack) {
         EXPECT_EQ(top, 0) << op;
         EXPECT_EQ(stack[1].data, nullptr) << op; // released by the error exit
         ASSERT_EQ(CallCapture::reports.size(), 1u) << op;
-        EXPECT_EQ(CallCapture::reports[0].errnum, 105u);
+        EXPECT_EQ(CallCapture::reports[0].errnum, uint32_t(ERR_MISSING_ARGS));
         EXPECT_EQ(CallCapture::reports[0].line, 6);
         EXPECT_EQ(stopCode, 0) << op; // no stop code: the debugger decides
     }
@@ -317,7 +318,7 @@ TEST_F(DebugExec, BinaryOperatorsCheckTheirOperandsAgainstTheFrameTop) {
     EXPECT_EQ(stepAll(a, top), -2);
     EXPECT_EQ(top, 0);
     ASSERT_EQ(CallCapture::reports.size(), 1u);
-    EXPECT_EQ(CallCapture::reports[0].errnum, 105u);
+    EXPECT_EQ(CallCapture::reports[0].errnum, uint32_t(ERR_MISSING_ARGS));
     EXPECT_EQ(CallCapture::reports[0].line, 5);
 }
 
