@@ -83,7 +83,7 @@ bool isOneOperand(int32_t op) {
     case OPC_VPSYM: case OPC_PRECSET: case OPC_USERERR: case OPC_LINEQQ: case OPC_REMOD:
     case OPC_REMULT: case OPC_RECON: case OPC_OTWIDTH: case OPC_GRAPH: case OPC_VSCROLL:
     case OPC_PRINTDOS: case OPC_TRAP: case OPC_VTRACE: case OPC_USERERRAT:
-    case 2080: case 2081: // warninglog, warninglogat: no symbolic name
+    case OPC_WARNINGLOG: case OPC_WARNINGLOGAT:
         return true;
     default:
         return false;

@@ -24,6 +24,8 @@ enum Opcode : uint32_t {
     OPC_CHAINPLUSMINUS = 1999,   // chained `+` / `-`
     OPC_MOVE = 2032,
     OPC_DFCOLUMNNAME = 2055,
+    OPC_WARNINGLOG = 2080,
+    OPC_WARNINGLOGAT = 2081,
     OPC_SLPOSTRUCT_TG = 539,     // defined, but the name table has no row for it
 };
 
