@@ -11,45 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "compiler/libindex.h"
-#include "consolerun.h"
 #include "consolestate.h"
-#include "core/paths.h"
-#include "core/process.h"
-#include "state/enginelock.h"
-#include "state/workspace.h"
+#include "engine/consoleapi.h"
 
 namespace {
 
 constexpr int32_t EDITOR_MAX_ARGS = 32;
 
 int lower(char c) { return std::tolower(static_cast<unsigned char>(c)); }
-
-// The definitions of the active library index, read under the library lock.
-std::vector<std::string> activeDefinitionNames() {
-    std::vector<std::string> names;
-    Workspace* ws = consoleWorkspaceData();
-    LibraryIndex* li = ws ? libIndexOf(ws) : nullptr;
-    if (!li) return names;
-    engLockShared(li->lock);
-    for (int32_t i = 0; i < li->symbolCount; ++i) names.emplace_back(li->symbols[i].name);
-    engLockRelease(li->lock);
-    return names;
-}
-
-// The file of the index's definition of name, or false.
-bool indexDefinitionFile(const char* name, char* file, int32_t fileSize) {
-    Workspace* ws = consoleWorkspaceData();
-    LibraryIndex* li = ws ? libIndexOf(ws) : nullptr;
-    if (!li) return false;
-    engLockShared(li->lock);
-    const LibSymbolEntry* d = libIndexFindSymbol(li, name);
-    const bool found = d && d->file >= 0 && d->file < li->fileCount &&
-                       std::strlen(li->files[d->file].path) < size_t(fileSize);
-    if (found) std::strcpy(file, li->files[d->file].path);
-    engLockRelease(li->lock);
-    return found;
-}
 
 bool opensForReading(const char* path) {
     FILE* f = std::fopen(path, "r");
@@ -72,10 +41,11 @@ bool locateAndEdit(const char* name, ProgramHandle* held) {
     int32_t line = 0;
     if (browseLocateSymbol(name, held, file, sizeof file, &line)) {
         line = 0;
-        if (browseFindFile(name, consoleWorkspaceData(), file, sizeof file)) return false;
+        if (browseFindFile(name, consoleState.workspace, file, sizeof file)) return false;
     }
-    const Workspace* ws = consoleWorkspaceData();
-    browseEdit(ws ? ws->editor : "", file, line);
+    char editor[BROWSE_FILE_LEN];
+    consoleEditor(consoleState.workspace, editor, sizeof editor);
+    browseEdit(editor, file, line);
     return true;
 }
 
@@ -210,7 +180,7 @@ int32_t browseListFrom(const char* const* names, int32_t count, const char* patt
 
 int32_t browseListSymbols(const char* pattern, ProgramHandle* held, char*** list) {
     (void)held; // the index is the workspace's: the held program was compiled against it
-    const std::vector<std::string> defs = activeDefinitionNames();
+    const std::vector<std::string> defs = consoleLibrarySymbols(consoleState.workspace);
     std::vector<const char*> names;
     for (const std::string& d : defs) names.push_back(d.c_str());
     return browseListFrom(names.data(), int32_t(names.size()), pattern, list);
@@ -241,34 +211,35 @@ int32_t browseLocateSymbol(const char* name, ProgramHandle* held, char* file, in
     *line = 0;
     if (!name || !name[0] || std::strlen(name) >= size_t(BROWSE_NAME_LEN)) return 1;
     (void)held;
-    if (indexDefinitionFile(name, file, fileSize)) {
+    WorkspaceHandle* wh = consoleState.workspace;
+    if (consoleLibrarySymbolFile(wh, name, file, fileSize)) {
         if (!opensForReading(file)) return 1;
         *line = browseMarkerLine(file, name);
         return 0;
     }
     // Not in the active library index: autoload's file.
-    const Workspace* ws = consoleWorkspaceData();
-    if (!ws || ws->autoloadState != 1) return 1;
+    ConsoleSettings settings{};
+    if (consoleReadSettings(wh, &settings) != 0 || settings.autoloadState != 1) return 1;
     if (std::strpbrk(name, "/\\:.")) return 1;
     char candidate[BROWSE_FILE_LEN];
     std::snprintf(candidate, sizeof candidate, "%s.v", name);
-    if (browseFindFile(candidate, ws, file, fileSize) || !opensForReading(file)) return 1;
+    if (browseFindFile(candidate, wh, file, fileSize) || !opensForReading(file)) return 1;
     *line = browseMarkerLine(file, name);
     return 0;
 }
 
-int32_t browseFindFile(const char* name, const Workspace* ws, char* file, int32_t fileSize) {
+int32_t browseFindFile(const char* name, WorkspaceHandle* wh, char* file, int32_t fileSize) {
     if (!name || !name[0] || std::strlen(name) >= size_t(BROWSE_FILE_LEN) || fileSize < BROWSE_FILE_LEN) return 1;
-    char path[PATH_ABS_MAX + 1];
+    char path[CONSOLE_PATH_ABS_MAX + 1];
     std::snprintf(path, sizeof path, "%s", name);
-    pathToNative(path);
-    if (pathHasDirectory(path)) {
-        if (pathMakeAbsolute(path) || std::strlen(path) >= size_t(fileSize)) return 1;
+    consolePathToNative(path);
+    if (consolePathHasFolder(path)) {
+        if (consolePathMakeAbsolute(path) || std::strlen(path) >= size_t(fileSize)) return 1;
         if (!opensForReading(path)) return 1;
         std::strcpy(file, path);
         return 0;
     }
-    if (!consoleFindOnSrcPath(ws, path, int32_t(sizeof path)) || std::strlen(path) >= size_t(fileSize)) return 1;
+    if (!consoleFindSourceFile(wh, path, int32_t(sizeof path)) || std::strlen(path) >= size_t(fileSize)) return 1;
     std::strcpy(file, path);
     return 0;
 }
@@ -279,8 +250,7 @@ void browseEdit(const char* editor, const char* file, int32_t line) {
     std::snprintf(text, sizeof text, "%s", editor);
     char* argv[EDITOR_MAX_ARGS + 4] = {};
     int32_t argc = 0;
-    const char* rest = nullptr;
-    if (execSplitArguments(text, argv, EDITOR_MAX_ARGS, &argc, &rest) != EXEC_SPLIT_OK || argc == 0) return;
+    if (consoleSplitArguments(text, argv, EDITOR_MAX_ARGS, &argc) != 0 || argc == 0) return;
     char lineText[16];
     std::snprintf(lineText, sizeof lineText, "%d", line);
     if (argc == 1 && std::strcmp(argv[0], "vi") == 0) {
@@ -289,9 +259,9 @@ void browseEdit(const char* editor, const char* file, int32_t line) {
     }
     argv[argc++] = const_cast<char*>(file);
     argv[argc] = nullptr;
-    char program[PROC_PATH_MAX];
-    if (!findExecutableOnPath(argv[0], program, sizeof program)) return;
-    procStart(program, argv, true); // the editor's result is not looked at
+    char program[CONSOLE_PROGRAM_PATH_MAX];
+    if (!consoleFindProgram(argv[0], program, sizeof program)) return;
+    consoleStartProgram(program, argv, true); // the editor's result is not looked at
 }
 
 void consoleBrowse(const char* given, ProgramHandle* held) {

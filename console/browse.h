@@ -5,7 +5,7 @@
 #include <cstdint>
 
 struct ProgramHandle;
-struct Workspace;
+struct WorkspaceHandle;
 
 constexpr int32_t BROWSE_PATTERN_LEN = 256;  // a pattern typed at the prompt: 255 characters
 constexpr int32_t BROWSE_NAME_LEN = 80;      // browseLocateSymbol: 79 characters
@@ -22,7 +22,7 @@ int32_t browseListSymbols(const char* pattern, ProgramHandle* held, char*** list
 int32_t browseListFrom(const char* const* names, int32_t count, const char* pattern, char*** list);
 
 int32_t browseLocateSymbol(const char* name, ProgramHandle* held, char* file, int32_t fileSize, int32_t* line);
-int32_t browseFindFile(const char* name, const Workspace* ws, char* file, int32_t fileSize);
+int32_t browseFindFile(const char* name, WorkspaceHandle* wh, char* file, int32_t fileSize);
 // The line (from 1) of the first piece that starts the name's marker, or 0.
 int32_t browseMarkerLine(const char* file, const char* name);
 void browseEdit(const char* editor, const char* file, int32_t line);

@@ -13,11 +13,8 @@
 #include "consoleargs.h"
 #include "consolerun.h"
 #include "consolestate.h"
-#include "state/interrupts.h"
 #include "engine/consoleapi.h"
 #include "engine/orvex.h"
-#include "state/threadslots.h"
-#include "state/workspace.h"
 
 namespace {
 
@@ -63,8 +60,8 @@ void printErrorText(int32_t r) {
 }
 
 void exitIfRequested() {
-    Workspace* ws = consoleWorkspaceData();
-    if (ws && ws->exitRequest) consoleExit(ws->exitCode);
+    int32_t code = 0;
+    if (consoleExitRequested(consoleState.workspace, &code)) consoleExit(code);
 }
 
 void runStatement(const std::string& command) {
@@ -84,18 +81,18 @@ void runStatement(const std::string& command) {
 }
 
 void runFileCommand(const char* arg) {
-    Workspace* ws = consoleWorkspaceData();
+    WorkspaceHandle* wh = consoleState.workspace;
     while (*arg == ' ' || *arg == '\t') ++arg;
     char name[CONSOLE_PATH_LEN];
     if (std::strlen(arg) >= sizeof name) {
-        engPutError("File name too long\n");
+        ORVEX_WriteError("File name too long\n");
         return;
     }
     std::strcpy(name, arg);
-    if (!consoleFindOnSrcPath(ws, name, sizeof name)) {
+    if (!consoleFindSourceFile(wh, name, sizeof name)) {
         char text[CONSOLE_PATH_LEN + 32];
         std::snprintf(text, sizeof text, "File not found: %s\n", name);
-        engPutError(text);
+        ORVEX_WriteError(text);
         return;
     }
     if (consoleIsCompiledName(name)) {
@@ -114,9 +111,10 @@ void runFileCommand(const char* arg) {
     consoleHold(nullptr);
     char temp[CONSOLE_PATH_LEN] = "";
     const char* file = name;
-    if (ws->translator) {
-        if (consoleTransTempName(ws, temp, sizeof temp)) {
-            engPutError("Cannot create translator tmp file\n");
+    ConsoleSettings settings{};
+    if (consoleReadSettings(wh, &settings) == 0 && settings.translator) {
+        if (consoleTransTempName(wh, temp, sizeof temp)) {
+            ORVEX_WriteError("Cannot create translator tmp file\n");
             consoleHoldEmpty();
             return;
         }
@@ -125,7 +123,7 @@ void runFileCommand(const char* arg) {
             unlink(temp);
             char text[CONSOLE_PATH_LEN + 32];
             std::snprintf(text, sizeof text, "File translation error: %s\n", name);
-            engPutError(text);
+            ORVEX_WriteError(text);
             consoleHoldEmpty();
             return;
         }
@@ -187,19 +185,19 @@ void consoleCommandLoop() {
     for (;;) {
         // Cleared before the prompt is shown, so that a Ctrl+C that follows the prompt is kept.
         consoleState.interrupt.store(0);
-        engClearInterruptList();
-        engPutOutput(command.empty() ? PROMPT : CONTINUE_PROMPT);
+        consoleClearInterrupts();
+        ORVEX_WriteOutput(command.empty() ? PROMPT : CONTINUE_PROMPT);
         std::fflush(stdout);
         const ReadResult rr = readLine(line);
         if (rr == ReadResult::Interrupted) {
             // Ctrl+C at the prompt only redraws it; the stop request it made must not end the next command.
             ORVEX_ClearStopAll();
             consoleState.interrupt.store(0);
-            engPutOutput("\n");
+            ORVEX_WriteOutput("\n");
             continue;
         }
         if (rr == ReadResult::EndOfInput) {
-            engPutOutput("\n");
+            ORVEX_WriteOutput("\n");
             consoleExit(0); // end of input at any prompt is quit, a continued command included
         }
         if (rr == ReadResult::TooLong) {

@@ -10,9 +10,8 @@
 #include "consolehooks.h"
 #include "consolerun.h"
 #include "consolestate.h"
+#include "engine/consoleapi.h"
 #include "engine/orvex.h"
-#include "state/threadslots.h"
-#include "state/workspace.h"
 
 namespace {
 
@@ -81,103 +80,113 @@ struct WalkOptions {
     std::_Exit(EXIT_USAGE);
 }
 
-void requestExit(Workspace* ws, const WalkOptions& o, int32_t code) {
-    if (o.exitCodes) {
-        ws->exitRequest = 1;
-        ws->exitCode = code;
-    }
+void requestExit(const WalkOptions& o, int32_t code) {
+    if (o.exitCodes) consoleRequestExit(consoleState.workspace, code);
 }
 
-void exitIfRequested(Workspace* ws) {
-    if (ws->exitRequest) consoleExit(ws->exitCode);
+void exitIfRequested() {
+    int32_t code = 0;
+    if (consoleExitRequested(consoleState.workspace, &code)) consoleExit(code);
+}
+
+bool translatorOn() {
+    ConsoleSettings s{};
+    return consoleReadSettings(consoleState.workspace, &s) == 0 && s.translator;
+}
+
+void setTranslator(int32_t on) {
+    ConsoleSettings s{};
+    if (consoleReadSettings(consoleState.workspace, &s) != 0) return;
+    s.translator = on;
+    consoleWriteSettings(consoleState.workspace, &s);
 }
 
 // Runs the held program when there is one; otherwise holds an empty program. The codes 15 and 7.
-void runOrReport(Workspace* ws, const WalkOptions& o, ProgramHandle* ph) {
+void runOrReport(const WalkOptions& o, ProgramHandle* ph) {
     if (!ph) {
         consoleHoldEmpty();
-        requestExit(ws, o, EXIT_COMPILE_FAILED);
+        requestExit(o, EXIT_COMPILE_FAILED);
         return;
     }
     consoleHold(ph);
     const int32_t r = consoleRunHeld();
     if (!consoleOutputCheck()) { // the run was stopped: what it wrote is lost
-        requestExit(ws, o, EXIT_RUN_FAILED);
+        requestExit(o, EXIT_RUN_FAILED);
         return;
     }
     if (r == 0) return;
     char text[ORVEX_ERROR_TEXT_LEN];
     std::printf("%s\n", ORVEX_ErrorText(text, r));
-    if (!consoleRunSucceeded(r)) requestExit(ws, o, EXIT_RUN_FAILED); // end and stop have succeeded
+    if (!consoleRunSucceeded(r)) requestExit(o, EXIT_RUN_FAILED); // end and stop have succeeded
 }
 
 void tooLong(const char* what, const char* arg) {
     char text[256];
     std::snprintf(text, sizeof text, "%s too long: %.40s...\n", what, arg);
-    engPutError(text);
+    ORVEX_WriteError(text);
 }
 
-void runExpression(Workspace* ws, const WalkOptions& o, const char* expr) {
+void runExpression(const WalkOptions& o, const char* expr) {
     consoleHold(nullptr);
     if (std::strlen(expr) >= size_t(CONSOLE_EXPR_LEN)) {
         tooLong("Expression", expr);
-        runOrReport(ws, o, nullptr);
+        runOrReport(o, nullptr);
     } else {
-        runOrReport(ws, o, ORVEX_CompileString(consoleState.workspace, expr, 0, 0));
+        runOrReport(o, ORVEX_CompileString(consoleState.workspace, expr, 0, 0));
     }
-    exitIfRequested(ws);
+    exitIfRequested();
 }
 
-void runProgramArgument(Workspace* ws, const WalkOptions& o, const char* arg) {
+void runProgramArgument(const WalkOptions& o, const char* arg) {
     char name[CONSOLE_ARG_LEN];
     if (std::strlen(arg) >= sizeof name) {
         tooLong("Program name", arg);
-        runOrReport(ws, o, nullptr);
-        exitIfRequested(ws);
+        runOrReport(o, nullptr);
+        exitIfRequested();
         return;
     }
     std::strcpy(name, arg);
-    if (o.jobInfo && !o.interactive) logJobHeader(ws, name);
+    if (o.jobInfo && !o.interactive) logJobHeader(consoleState.workspace, name);
 
     if (consoleIsCompiledName(name)) {
-        if (!consoleFindOnSrcPath(ws, name, sizeof name)) {
+        if (!consoleFindSourceFile(consoleState.workspace, name, sizeof name)) {
             char text[CONSOLE_ARG_LEN + 32];
             std::snprintf(text, sizeof text, "File not found: %s\n", name);
-            engPutError(text);
+            ORVEX_WriteError(text);
             return;
         }
         consoleHold(nullptr);
-        runOrReport(ws, o, consoleLoadCompiled(consoleState.workspace, name));
-        exitIfRequested(ws);
+        runOrReport(o, consoleLoadCompiled(consoleState.workspace, name));
+        exitIfRequested();
         return; // a compiled program stays held
     }
 
     char temp[CONSOLE_ARG_LEN] = "";
     const char* file = name;
-    if (ws->translator) {
+    if (translatorOn()) {
         char found[CONSOLE_ARG_LEN];
         std::strcpy(found, name);
-        consoleFindOnSrcPath(ws, found, sizeof found);
-        bool failed = consoleTransTempName(ws, temp, sizeof temp) != 0;
-        if (failed) engPutError("Cannot create translator tmp file\n");
+        consoleFindSourceFile(consoleState.workspace, found, sizeof found);
+        bool failed = consoleTransTempName(consoleState.workspace, temp, sizeof temp) != 0;
+        if (failed) ORVEX_WriteError("Cannot create translator tmp file\n");
         else failed = consoleTranslateFile(temp, found) != 0;
         if (failed) {
             // A half-translated file is never compiled.
             if (temp[0]) unlink(temp);
             char text[CONSOLE_ARG_LEN + 32];
             std::snprintf(text, sizeof text, "File translation error: %s\n", found);
-            engPutError(text);
-            requestExit(ws, o, EXIT_TRANSLATE_FAILED);
-            exitIfRequested(ws);
+            ORVEX_WriteError(text);
+            requestExit(o, EXIT_TRANSLATE_FAILED);
+            exitIfRequested();
             return;
         }
         file = temp;
     }
     consoleHold(nullptr);
-    runOrReport(ws, o, ORVEX_CompileFile(consoleState.workspace, file, 0, 0));
+    runOrReport(o, ORVEX_CompileFile(consoleState.workspace, file, 0, 0));
     if (temp[0]) unlink(temp);
     consoleHold(nullptr); // a source program is not held after its run
-    exitIfRequested(ws);
+    exitIfRequested();
 }
 
 } // namespace
@@ -190,12 +199,12 @@ void consolePrintHelp() {
     for (const char* line : HELP_TEXT) std::fputs(line, stdout);
 }
 
-int32_t consoleParseArgs(int argc, char** argv, Workspace* ws) {
+int32_t consoleParseArgs(int argc, char** argv) {
     WalkOptions o;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (arg[0] != '-') {
-            runProgramArgument(ws, o, arg);
+            runProgramArgument(o, arg);
             continue;
         }
         if (arg[1] == '\0') usageExit(false);
@@ -214,13 +223,13 @@ int32_t consoleParseArgs(int argc, char** argv, Workspace* ws) {
                 }
                 break;
             case 'e':
-                if (i + 1 < argc) runExpression(ws, o, argv[++i]);
+                if (i + 1 < argc) runExpression(o, argv[++i]);
                 break;
             case 'b':
             case 'B': o.interactive = 0; break;
             case 'x': o.exitCodes = 1; break;
-            case 'T': ws->translator = 1; break;
-            case 't': ws->translator = 0; break;
+            case 'T': setTranslator(1); break;
+            case 't': setTranslator(0); break;
             case 'v':
             case 'o': break;
             case 'n':

@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-struct Workspace;
-
 constexpr int32_t CONSOLE_ARG_LEN = 1024;      // a program argument: 1023 characters
 constexpr int32_t CONSOLE_EXPR_LEN = 65536;    // an expression: 65535 characters
 
@@ -17,6 +15,6 @@ constexpr int32_t EXIT_USAGE = 1;
 
 // 1 when the command loop follows, 0 in batch mode; ends the process on a usage error and
 // whenever the workspace's exit request is set after a run.
-int32_t consoleParseArgs(int argc, char** argv, Workspace* ws);
+int32_t consoleParseArgs(int argc, char** argv);
 void consolePrintUsage();
 void consolePrintHelp();

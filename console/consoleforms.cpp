@@ -7,19 +7,10 @@
 #include <ctime>
 #include <string>
 
-#include "core/callframe.h"
-#include "core/dispatch.h"
-#include "core/errors.h"
-#include "core/errortable.h"
-#include "core/messages.h"
-#include "core/opcodes.h"
-#include "core/paths.h"
-#include "core/process.h"
-#include "core/stackwhack.h"
-#include "core/valuecell.h"
-#include "state/execstate.h"
+#include <unistd.h>
+
+#include "engine/consoleapi.h"
 #include "engine/orvex.h"
-#include "state/workspace.h"
 #include "guigraph.h"
 
 namespace {
@@ -27,50 +18,19 @@ namespace {
 constexpr size_t JOB_DIR_LEN = 1024;
 constexpr int32_t VIEWER_MAX_ARGS = 64;
 
-int32_t argCount(const CallFrame* frame, int32_t top) { return top - (frame ? frame->top : 0); }
-
-// A locate coordinate: a scalar or a 1x1 real matrix.
-int32_t checkCoordinate(Workspace* ws, ValueCell* c) {
-    if (c->flags & VF_REFERENCE) return ERR_MISSING_ARGS;
-    const uint32_t t = valType(c);
-    if (t == VT_SCALAR) return 0;
-    if (t != VT_MAT) return ERR_ARG_TYPE;
-    if (valIsComplex(c) || c->rows != 1 || c->cols != 1) return ERR_NOT_SCALAR;
-    valRelease(ws, c);
-    return 0;
+// locate's coordinates are numbers; the console does not move the cursor.
+int32_t locateForm(ConsoleCall& call) { return console_stmt_locate(call); }
+int32_t csrtypeForm(ConsoleCall& call) {
+    if (consoleArgCount(call) >= 1) {
+        const ConsoleArg kind = consoleArgKind(call, 0);
+        if (kind != ConsoleArg::Scalar && kind != ConsoleArg::Matrix) return consoleCallFail(call, ERR_TYPE_MISMATCH);
+    }
+    return consoleCallAnswer(call, 1, 1.0); // mode
 }
-
-int32_t pushScalar(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top, double x) {
-    if (top + 1 >= ws->stackSize) return StackWhackError(ws, stack, freed, top, ERR_STACK_DEEP);
-    ValueCell* c = &stack[top + 1];
-    valSetScalar(c, x);
-    c->data = nullptr;
-    c->size = 1;
-    c->rows = 1;
-    c->cols = 1;
-    return top + 1;
+int32_t doswinopenForm(ConsoleCall& call) {
+    return consoleCallAnswer(call, 2, 1.0); // title, attributes
 }
-
-// Releases the call's own n topmost arguments and leaves the answer in their place; the cells
-// below them (an assignment's target, outer operands) are the caller's.
-int32_t answerWith(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top,
-                   int32_t n, double answer) {
-    if (argCount(frame, top) < n) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
-    for (int32_t i = 0; i < n; ++i) valRelease(ws, &stack[top - i]);
-    return pushScalar(ws, stack, freed, top - n, answer);
-}
-
-int32_t locateEntry(VmContext& c, int32_t top) { return console_stmt_locate(c.ws, c.stack, c.freed, c.frame, top); }
-int32_t csrtypeEntry(VmContext& c, int32_t top) {
-    const uint32_t t = top > 0 ? valType(&c.stack[top]) : 0;
-    if (argCount(c.frame, top) >= 1 && t != VT_SCALAR && t != VT_MAT)
-        return StackWhackError(c.ws, c.stack, c.freed, top, ERR_TYPE_MISMATCH);
-    return answerWith(c.ws, c.stack, c.freed, c.frame, top, 1, 1.0); // mode
-}
-int32_t doswinopenEntry(VmContext& c, int32_t top) {
-    return answerWith(c.ws, c.stack, c.freed, c.frame, top, 2, 1.0); // title, attributes
-}
-int32_t clsEntry(VmContext&, int32_t top) { return top; } // the console has no screen to clear
+int32_t clsForm(ConsoleCall& call) { return consoleCallDrop(call, 0); } // the console has no screen to clear
 
 constexpr int32_t GRAPH_ARGS_MAX = 32; // arguments above a graph call's marker that are looked at
 
@@ -84,13 +44,11 @@ const char* const GRAPH_DRAWING_BUILTINS[] = {
     "plottslog",     "plotaddtslog",  "plottshf",      "plotaddtshf",   "plotsave",
 };
 
-int32_t graphEntry(VmContext& c, int32_t top) {
-    const int32_t n = valFindArgMarker(0, GRAPH_ARGS_MAX, int32_t(c.opcode), c.frame, c.stack, top);
-    if (n < 0) return StackWhackError(c.ws, c.stack, c.freed, top, ERR_MISSING_ARGS);
-    for (int32_t i = 0; i < n; ++i) valRelease(c.ws, &c.stack[top - i]);
-    if (int32_t err = graphStatusToError(c.state, GUI_NOT_AVAILABLE))
-        return StackWhackError(c.ws, c.stack, c.freed, top - n - 1, err);
-    return top - n - 1; // arguments and marker consumed, no value left
+int32_t graphForm(ConsoleCall& call) {
+    const int32_t n = consoleMarkedArgCount(call, GRAPH_ARGS_MAX);
+    if (n < 0) return consoleCallFail(call, ERR_MISSING_ARGS);
+    if (int32_t err = graphStatusToError(&call, GUI_NOT_AVAILABLE)) return consoleCallFail(call, err);
+    return consoleCallDropMarked(call, n); // arguments and marker consumed, no value left
 }
 
 bool endsWith(const std::string& s, const char* tail) {
@@ -100,17 +58,16 @@ bool endsWith(const std::string& s, const char* tail) {
 
 } // namespace
 
-int32_t graphStatusToError(ExecState* exec, int32_t status) {
+int32_t graphStatusToError(ConsoleCall* call, int32_t status) {
     if (status == 0) return 0;
     if (status == -ERR_GRAPH_WARNING_LINKED_GRAPHICS || status == -ERR_GRAPH_WARNING_COMMAND_IGNORED) {
-        vmRaiseWarning(exec, nullptr, -status, nullptr, int32_t(exec->fileId), int32_t(exec->line), exec->srcFile,
-                       int32_t(exec->srcLine), &exec->errorCounter);
+        consoleCallWarn(*call, -status);
         return 0;
     }
     return -status;
 }
 
-void logJobHeader(Workspace* ws, const char* name) {
+void logJobHeader(WorkspaceHandle* wh, const char* name) {
     std::time_t now = std::time(nullptr);
     char when[64] = "";
     if (!ctime_r(&now, when)) when[0] = '\0';
@@ -124,15 +81,15 @@ void logJobHeader(Workspace* ws, const char* name) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) {
         char cwd[JOB_DIR_LEN] = "";
-        dirGetCurrent(cwd, sizeof cwd);
+        if (!getcwd(cwd, sizeof cwd)) cwd[0] = '\0';
         folder = cwd;
         job = path;
     } else {
         folder = slash == 0 ? std::string("/") : path.substr(0, slash);
         job = path.substr(slash + 1);
     }
-    reportErrorToFile(ws->errorFile, ERR_KIND_CONTINUATION, "\nJob: %s ( %s )\n%s\n\n", job.c_str(), folder.c_str(),
-                      when);
+    const std::string text = "\nJob: " + job + " ( " + folder + " )\n" + when + "\n\n";
+    consoleWriteErrorFile(wh, text.c_str());
 }
 
 int32_t viewerCommandFor(const char* file, const char* options, ViewerCommand* out) {
@@ -149,8 +106,7 @@ int32_t viewerCommandFor(const char* file, const char* options, ViewerCommand* o
         std::snprintf(text, sizeof text, "%s", opts.c_str());
         char* argv[VIEWER_MAX_ARGS + 1] = {};
         int32_t argc = 0;
-        const char* tail = nullptr;
-        if (execSplitArguments(text, argv, VIEWER_MAX_ARGS, &argc, &tail) == EXEC_SPLIT_OK && argc > 0) {
+        if (consoleSplitArguments(text, argv, VIEWER_MAX_ARGS, &argc) == 0 && argc > 0) {
             viewer = argv[0];
             for (int32_t i = 1; i < argc; ++i) {
                 rest += argv[i];
@@ -183,24 +139,22 @@ int32_t launchViewer(const char* file, const char* options) {
         argv[i + 1] = p;
         p += std::strlen(p) + 1;
     }
-    procStart(cmd.program, argv, false); // a viewer that cannot be started is not reported
+    consoleStartProgram(cmd.program, argv, false); // a viewer that cannot be started is not reported
     return 0;
 }
 
-int32_t console_stmt_locate(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame,
-                            int32_t top) {
-    if (argCount(frame, top) != 2) return StackWhackError(ws, stack, freed, top, ERR_PARAM_COUNT);
-    if (int32_t err = checkCoordinate(ws, &stack[top])) return StackWhackError(ws, stack, freed, top, err);
-    if (int32_t err = checkCoordinate(ws, &stack[top - 1])) return StackWhackError(ws, stack, freed, top, err);
-    return top - 2; // the console does not move the cursor
+int32_t console_stmt_locate(ConsoleCall& call) {
+    if (consoleArgCount(call) != 2) return consoleCallFail(call, ERR_PARAM_COUNT);
+    double coordinate = 0;
+    for (int32_t back = 0; back < 2; ++back)
+        if (int32_t err = consoleArgScalar(call, back, &coordinate)) return consoleCallFail(call, err);
+    return consoleCallDrop(call, 2); // the console does not move the cursor
 }
 
 void consoleRegisterForms() {
-    vmInitDispatch();
-    vmReplaceHandler(OPC_LOCATE, locateEntry);
-    vmReplaceHandler(OPC_CSRTYPE, csrtypeEntry);
-    vmReplaceHandler(OPC_DOSWINOPEN, doswinopenEntry);
-    vmReplaceHandler(OPC_CLS, clsEntry);
-    for (const char* name : GRAPH_DRAWING_BUILTINS)
-        if (const BuiltinEntry* e = opcodeFindBuiltin(name)) vmReplaceHandler(builtinOpcode(*e), graphEntry);
+    consoleReplaceForm("locate", locateForm);
+    consoleReplaceForm("csrtype", csrtypeForm);
+    consoleReplaceForm("doswinopen", doswinopenForm);
+    consoleReplaceForm("cls", clsForm);
+    for (const char* name : GRAPH_DRAWING_BUILTINS) consoleReplaceForm(name, graphForm);
 }

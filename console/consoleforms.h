@@ -5,22 +5,17 @@
 
 #include <cstdint>
 
-#include "core/errortable.h"
-
-struct Workspace;
-struct ExecState;
-struct ValueCell;
-struct FreedBlockSet;
-struct CallFrame;
+struct WorkspaceHandle;
+struct ConsoleCall;
 
 constexpr int32_t VIEWER_OPTIONS_MAX = 2047;   // options of this length or more start nothing
 constexpr const char* VIEWER_DEFAULT = "tkfview.exe";
 
 // 0 for success and for the two warnings (-726, -721, raised at the run's line); else -status.
-int32_t graphStatusToError(ExecState* exec, int32_t status);
+int32_t graphStatusToError(ConsoleCall* call, int32_t status);
 
 // "\nJob: %s ( %s )\n%s\n\n" to the workspace's error file and the error hook.
-void logJobHeader(Workspace* ws, const char* name);
+void logJobHeader(WorkspaceHandle* wh, const char* name);
 
 // Starts the viewer on the file (an argument vector, no shell): 0, or 1 for over-long options.
 int32_t launchViewer(const char* file, const char* options);
@@ -32,8 +27,7 @@ struct ViewerCommand {
 };
 int32_t viewerCommandFor(const char* file, const char* options, ViewerCommand* out);
 
-int32_t console_stmt_locate(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame,
-                            int32_t top);
+int32_t console_stmt_locate(ConsoleCall& call);
 
 // Replaces the desktop forms in the dispatch table with the console's.
 void consoleRegisterForms();

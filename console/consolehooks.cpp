@@ -12,12 +12,8 @@
 #include <unistd.h>
 
 #include "consolestate.h"
-#include "core/errortable.h"
-#include "state/enginepaths.h"
-#include "state/globallocks.h"
-#include "state/interrupts.h"
+#include "engine/consoleapi.h"
 #include "engine/orvex.h"
-#include "state/threadslots.h"
 
 namespace {
 
@@ -106,19 +102,20 @@ void consoleFlushHook() {
 bool consoleOutputCheck() {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) outputFailed();
     if (!consoleState.outputFailed) return true;
+    char error[ORVEX_ERROR_TEXT_LEN];
     char text[CONSOLE_PATH_LEN];
-    std::snprintf(text, sizeof text, "%s: standard output: %s\n", errText(ERR_WRITE_ERROR),
+    std::snprintf(text, sizeof text, "%s: standard output: %s\n", ORVEX_ErrorText(error, ERR_WRITE_ERROR),
                   std::strerror(consoleState.outputFailed));
-    engPutError(text);
+    ORVEX_WriteError(text);
     consoleState.outputFailed = 0;
     std::clearerr(stdout);
     return false;
 }
 
 void consoleDefaultLogName(char* dest, int32_t size, const char* folder, int64_t pid) {
-    char dir[ENG_PATH_LEN];
+    char dir[ORVEX_PATH_LEN];
     if (folder && folder[0]) std::snprintf(dir, sizeof dir, "%s", folder);
-    else engTempDir(dir); // never the root folder: an unset err_path means the temporary folder
+    else consoleTempDir(dir); // never the root folder: an unset err_path means the temporary folder
     const size_t n = std::strlen(dir);
     const char* sep = n && dir[n - 1] == '/' ? "" : "/";
     std::snprintf(dest, size_t(size), "%s%s%s%lld", dir, sep, LOG_BASE_NAME, (long long)pid);
@@ -139,9 +136,11 @@ void consoleErrorHook(const char* text) {
     // Warned once for each log name, on a line of its own.
     if (std::strcmp(s.logWarned, s.batchLogName) == 0) return;
     std::snprintf(s.logWarned, sizeof s.logWarned, "%s", s.batchLogName);
+    const int saved = errno;
     const size_t n = std::strlen(text);
-    std::fprintf(stderr, "%s%s: %s: %s\n", n && text[n - 1] != '\n' ? "\n" : "", errText(ERR_CANNOT_WRITE_LOG_FILE),
-                 s.batchLogName, std::strerror(errno));
+    char error[ORVEX_ERROR_TEXT_LEN];
+    std::fprintf(stderr, "%s%s: %s: %s\n", n && text[n - 1] != '\n' ? "\n" : "",
+                 ORVEX_ErrorText(error, ERR_CANNOT_WRITE_LOG_FILE), s.batchLogName, std::strerror(saved));
 }
 
 int consoleInputCharHook() {
@@ -169,8 +168,8 @@ int consoleInputStringHook(char* buffer, int size) {
     return n;
 }
 
-// Async-signal-safe: stores lock-free atomics only (the same two words ORVEX_StopAll sets under
-// the interrupt mutex, which this thread may already hold). A signal that lands on another
+// Async-signal-safe: stores lock-free atomics only (consoleSignalStop: the same two words
+// ORVEX_StopAll sets under the interrupt mutex, which this thread may already hold). A signal that lands on another
 // thread is only passed on to the console's thread, which makes the request once and whose
 // read it breaks; storing it on both threads could renew a request the prompt has just cleared.
 void consoleSigintHandler(int signum) {
@@ -179,8 +178,7 @@ void consoleSigintHandler(int signum) {
         pthread_kill(interruptedThread, signum);
         return;
     }
-    engStopAll.store(1);
-    engIntrPending.store(1);
+    consoleSignalStop();
     consoleState.interrupt.store(1);
 }
 

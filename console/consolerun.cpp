@@ -6,30 +6,16 @@
 #include <cstring>
 #include <strings.h>
 
-#include "compiler/srcpaths.h"
 #include "consolestate.h"
-#include "core/tempfiles.h"
 #include "engine/orvex.h"
-#include "state/threadslots.h"
-#include "state/workspace.h"
-
-bool consoleFindOnSrcPath(const Workspace* ws, char* name, int32_t size) {
-    char path[SRCPATH_BUF];
-    if (!name[0] || std::strlen(name) >= sizeof path) return false;
-    std::strcpy(path, name);
-    if (!findFileOnPath(ws ? ws->srcPath : nullptr, path)) return false;
-    if (std::strlen(path) >= size_t(size)) return false;
-    std::strcpy(name, path);
-    return true;
-}
 
 bool consoleIsCompiledName(const char* name) {
     const char* dot = std::strrchr(name, '.');
     return dot && strcasecmp(dot, CONSOLE_COMPILED_EXT) == 0;
 }
 
-int32_t consoleTransTempName(const Workspace* ws, char* dest, int32_t size) {
-    return tempFileName(dest, size_t(size), ws ? ws->tmpPath : nullptr, CONSOLE_TRANS_PREFIX, nullptr) ? 1 : 0;
+int32_t consoleTransTempName(WorkspaceHandle* wh, char* dest, int32_t size) {
+    return consoleTempFile(wh, dest, size, CONSOLE_TRANS_PREFIX);
 }
 
 // The dataloop translator is not part of this build yet: every translation fails with a
@@ -38,7 +24,7 @@ int32_t consoleTranslateFile(const char* out, const char* in) {
     (void)out;
     char text[CONSOLE_PATH_LEN + 64];
     std::snprintf(text, sizeof text, "Dataloop translator not available: %s\n", in);
-    engPutError(text);
+    ORVEX_WriteError(text);
     return 1;
 }
 
@@ -47,7 +33,7 @@ ProgramHandle* consoleLoadCompiled(WorkspaceHandle* wh, const char* path) {
     (void)wh;
     char text[CONSOLE_PATH_LEN + 64];
     std::snprintf(text, sizeof text, "Compiled program files cannot be loaded yet: %s\n", path);
-    engPutError(text);
+    ORVEX_WriteError(text);
     return nullptr;
 }
 

@@ -5,23 +5,19 @@
 
 #include <cstdint>
 
-#include "core/errortable.h"
+#include "engine/consoleapi.h"
 
-struct Workspace;
 struct WorkspaceHandle;
 struct ProgramHandle;
 
 constexpr const char* CONSOLE_COMPILED_EXT = ".ocg";
 constexpr const char* CONSOLE_TRANS_PREFIX = "trans";
 
-// findFileOnPath along src_path; the found path replaces name (size bytes). true when found.
-bool consoleFindOnSrcPath(const Workspace* ws, char* name, int32_t size);
-
 // true when the name's extension (from its last '.') is ".ocg", compared without case.
 bool consoleIsCompiledName(const char* name);
 
 // A new empty file "trans..." in the tmp_path folder; 0, or 1 with dest "" when none can be made.
-int32_t consoleTransTempName(const Workspace* ws, char* dest, int32_t size);
+int32_t consoleTransTempName(WorkspaceHandle* wh, char* dest, int32_t size);
 
 // Translates the dataloop source into out: 0, or nonzero after the errors went to the error hook.
 int32_t consoleTranslateFile(const char* out, const char* in);

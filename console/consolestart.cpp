@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include <sys/stat.h>
@@ -17,14 +16,8 @@
 #include "consoleforms.h"
 #include "consolehooks.h"
 #include "consolestate.h"
-#include "core/errortable.h"
-#include "core/filehelpers.h"
-#include "core/paths.h"
-#include "core/valuecell.h"
-#include "engine/configfile.h"
-#include "engine/foreignlib.h"
+#include "engine/consoleapi.h"
 #include "engine/orvex.h"
-#include "state/workspace.h"
 #include "guigraph.h"
 
 namespace {
@@ -34,31 +27,23 @@ constexpr const char* CONFIG_VARIABLE = "ORVEX25_CFG";
 constexpr const char* CONFIG_NAME = "orvex.cfg";
 constexpr const char* BUILD_HOME = "../home/"; // the build tree keeps the home folder beside console/
 
-// The interpreter's descriptor views of a value cell. In this build they are one record.
-using matdesc = ValueCell;
-using strucdesc = ValueCell;
-using sadesc = ValueCell;
-using fundesc = ValueCell;
-using strdesc = ValueCell;
-using targdesc = ValueCell;
-
 bool isReadableFile(const char* path) {
     struct stat st {};
     return stat(path, &st) == 0 && S_ISREG(st.st_mode) && (access(path, R_OK) == 0 || access(path, X_OK) == 0);
 }
 
 bool tryCandidate(std::string candidate, char* found, int32_t size) {
-    char path[PATH_ABS_MAX + 1];
-    if (candidate.size() > size_t(PATH_ABS_MAX)) return false;
+    char path[CONSOLE_PATH_ABS_MAX + 1];
+    if (candidate.size() > size_t(CONSOLE_PATH_ABS_MAX)) return false;
     std::memcpy(path, candidate.c_str(), candidate.size() + 1);
-    if (pathMakeAbsolute(path) || !isReadableFile(path) || std::strlen(path) >= size_t(size)) return false;
+    if (consolePathMakeAbsolute(path) || !isReadableFile(path) || std::strlen(path) >= size_t(size)) return false;
     std::strcpy(found, path);
     return true;
 }
 
 void printBanner() {
     std::fputs("\n", stderr);
-    layoutSelfCheck();
+    consoleLayoutCheck();
     std::fputs("ORVEX ", stderr);
     std::fprintf(stderr, "%d.%d.%d (%s, %d) 64-bit\n", CONSOLE_VERSION_MAJOR, CONSOLE_VERSION_MINOR,
                  CONSOLE_VERSION_PATCH, CONSOLE_BUILD_DATE, CONSOLE_BUILD_NUMBER);
@@ -108,22 +93,17 @@ int32_t preReadConfiguration() {
         std::fprintf(stderr, "Error reading configuration file %.1023s: %s\n", path, ORVEX_ErrorText(text, ERR_CHARACTER_ARGUMENT_TOO_LONG));
         return 1;
     }
-    pathToNative(path);
+    consolePathToNative(path);
 
-    auto pre = std::make_unique<Workspace>(); // value-initialised: every field zero
-    const int32_t rc = read_config_file(path, pre.get());
+    ConsolePreConfig pre{};
+    const int32_t rc = consolePreReadConfig(path, &pre);
     if (rc && ORVEX_GetError()) {
         std::fprintf(stderr, "Error reading configuration file %s: %s\n", path, ORVEX_ErrorText(text, ORVEX_GetError()));
         return 1;
     }
-    if (engNoDlclose.load()) std::fputs("********** dlclose() suppressed **********\n\n", stderr);
-    if (pre->homeDir[0]) ORVEX_SetHome(pre->homeDir);
-    std::snprintf(consoleState.batchLogFolder, CONSOLE_PATH_LEN, "%s", pre->errPath);
-    for (char** p : {&pre->srcPath, &pre->srcPathConfigured, &pre->extraLibPath, &pre->extraLibPathConfigured,
-                     &pre->includeDirs, &pre->packageDir}) {
-        std::free(*p);
-        *p = nullptr;
-    }
+    if (pre.noDlclose) std::fputs("********** dlclose() suppressed **********\n\n", stderr);
+    if (pre.home[0]) ORVEX_SetHome(pre.home);
+    std::snprintf(consoleState.batchLogFolder, CONSOLE_PATH_LEN, "%s", pre.errPath);
     return 0;
 }
 
@@ -132,37 +112,6 @@ int32_t preReadConfiguration() {
 bool consoleBannerSuppressed(int argc, char** argv) {
     if (argc < 2 || argv[1][0] != '-') return false;
     return std::strchr(argv[1], 'o') != nullptr || std::strcmp(argv[1], "-nb") == 0;
-}
-
-void layoutSelfCheck() {
-    ValueCell cell{};
-    matdesc& m = cell;
-    m.cols = 99;
-    m.data = reinterpret_cast<void*>(uintptr_t(0x1200));
-    bool bad = false;
-    auto report = [&](bool wrong, const char* line) {
-        if (wrong) {
-            std::fputs(line, stderr);
-            bad = true;
-        }
-    };
-    report(reinterpret_cast<strucdesc&>(cell).cols != 99, "strucdesc scol alignment error\n");
-    report(reinterpret_cast<sadesc&>(cell).cols != 99, "sadesc alignment error\n");
-    report(reinterpret_cast<strucdesc&>(cell).data != m.data, "strucdesc gsep alignment error\n");
-    report(reinterpret_cast<fundesc&>(cell).data != m.data, "fundesc alignment error\n");
-    report(reinterpret_cast<strdesc&>(cell).cols != 99, "strdesc alignment error\n");
-    const int size = int(sizeof(matdesc));
-    const std::pair<size_t, const char*> sizes[] = {
-        {sizeof(strucdesc), "strucdesc is wrong size: %d\n"}, {sizeof(sadesc), "sadesc is wrong size: %d\n"},
-        {sizeof(fundesc), "fundesc is wrong size: %d\n"},     {sizeof(strdesc), "strdesc is wrong size: %d\n"},
-        {sizeof(targdesc), "targdesc is wrong size: %d\n"},
-    };
-    for (const auto& [s, format] : sizes)
-        if (s != sizeof(matdesc)) {
-            std::fprintf(stderr, format, size);
-            bad = true;
-        }
-    if (bad) std::fprintf(stderr, "\a\a\a\amatdesc is: %d\n\n", size);
 }
 
 int32_t findProgramOnPath(const char* name, char* found, int32_t size) {
@@ -216,9 +165,8 @@ int consoleMain(int argc, char** argv) {
     if (!consoleState.workspace) {
         std::fputs("Insufficient memory to allocate a workspace\n", stderr);
     } else {
-        Workspace* ws = consoleWorkspaceData();
-        if (consoleParseArgs(argc, argv, ws)) {
-            logSessionHeader(ws);
+        if (consoleParseArgs(argc, argv)) {
+            consoleLogSession(consoleState.workspace);
             consoleCommandLoop();
         }
         consoleHold(nullptr);

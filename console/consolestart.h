@@ -14,9 +14,6 @@ constexpr int32_t CONSOLE_PATH_LIST_MAX = 8191; // characters of the program sea
 // The program entry; returns the process status when start-up itself ends the process.
 int consoleMain(int argc, char** argv);
 
-// The descriptor-view check; writes to standard error only when a view disagrees.
-void layoutSelfCheck();
-
 // 0 with the found path (size bytes), or 1 with "" when the program file is not found.
 int32_t findProgramOnPath(const char* name, char* found, int32_t size);
 

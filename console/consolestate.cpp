@@ -6,14 +6,8 @@
 #include <cstdlib>
 
 #include "engine/orvex.h"
-#include "state/workspace.h"
 
 ConsoleState consoleState{};
-
-Workspace* consoleWorkspaceData() {
-    WorkspaceHandle* wh = consoleState.workspace;
-    return wh && wh->body ? wh->body->ws : nullptr;
-}
 
 void consoleHold(ProgramHandle* ph) {
     if (consoleState.held && consoleState.held != ph) ORVEX_FreeProgram(consoleState.held);

@@ -7,7 +7,6 @@
 
 struct WorkspaceHandle;
 struct ProgramHandle;
-struct Workspace;
 
 constexpr int32_t CONSOLE_PATH_LEN = 1024;     // program folder, batch-log name and folder: 1023 characters
 constexpr int32_t CONSOLE_PENDING_LEN = 2048;  // pending input: at most 2047 characters
@@ -28,9 +27,6 @@ struct ConsoleState {
 static_assert(std::atomic<int32_t>::is_always_lock_free, "the SIGINT handler stores only lock-free atomics");
 
 extern ConsoleState consoleState;
-
-// The data of the workspace "main" (null before it exists).
-Workspace* consoleWorkspaceData();
 
 // Frees the held program (when one is held) and holds ph instead.
 void consoleHold(ProgramHandle* ph);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Checks the include rules of kernel/README.md on the #include lines of the tree.
+# Checks the include rules of kernel/README.md on the #include lines of the tree: the kernel's
+# directions and the console's few headers.
 # Usage: scripts/check-deps.sh [ROOT]   (ROOT: the tree to check, this checkout by default)
 # Prints one line per include that breaks a rule and exits 1 when there is any, else 0.
 set -euo pipefail
@@ -22,6 +23,11 @@ BOTTOM_ALLOWED+=" compiler/program.h "
 BOTTOM_ALLOWED+=" output/lprint.h output/outfile.h archive/sparsesize.h "
 # Plain records that the workspace and the run state hold by value.
 BOTTOM_ALLOWED+=" files/filehandle.h graphics/plotlayout.h numeric/linalgstate.h "
+
+# What the console may include besides its own headers.
+CONSOLE_GRANTED=" engine/orvex.h engine/consoleapi.h "
+# The graph library's header: the console program chooses the graph library it links.
+CONSOLE_GRANTED+=" guigraph.h "
 
 violations=0
 report() {
@@ -49,6 +55,18 @@ while IFS=: read -r file line header; do
 done < <(grep -rnE --include='*.h' --include='*.cpp' --include='*.def' \
              '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"/]+/[^"]+"' "$ROOT/kernel" |
          sed -E 's@^([^:]+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*@\1:\2:\3@' | sort)
+
+# The console: each quoted include is one of its own headers or granted above.
+if [ -d "$ROOT/console" ]; then
+    while IFS=: read -r file line header; do
+        rel=${file#"$ROOT"/}
+        [[ "$CONSOLE_GRANTED" == *" $header "* ]] && continue
+        [[ "$header" != */* && -f "$ROOT/console/$header" ]] && continue
+        report "$rel:$line" console "$header"
+    done < <(grep -rnE --include='*.h' --include='*.cpp' \
+                 '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' "$ROOT/console" |
+             sed -E 's@^([^:]+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*@\1:\2:\3@' | sort)
+fi
 
 if [ "$violations" -ne 0 ]; then
     echo "check-deps: $violations include(s) against the rules of kernel/README.md" >&2

@@ -56,11 +56,11 @@ bool breakRequested(ProgramHandle* ph) { return engInterruptFlag() && stopReques
 // A reader code turned into the compile error it stands for.
 int32_t readerError(int32_t code) {
     switch (code) {
-    case SRC_OPEN_STRING: return 97;
-    case SRC_OPEN_BLOCK_COMMENT: return 562;
-    case SRC_OPEN_AT_COMMENT: return 563;
-    case SRC_TOO_LONG: return 6; // "Statement too long"
-    default: return 8;
+    case SRC_OPEN_STRING: return ERR_STRING_NOT_CLOSED;
+    case SRC_OPEN_BLOCK_COMMENT: return ERR_OPEN_COMMENT_562;
+    case SRC_OPEN_AT_COMMENT: return ERR_OPEN_COMMENT_563;
+    case SRC_TOO_LONG: return ERR_STATEMENT_TOO_LONG;
+    default: return ERR_SYNTAX;
     }
 }
 
@@ -477,7 +477,7 @@ FILE* compOpenSource(CompileSession* cp, const char* name, int32_t* fileId, int3
         *status = errno == ENOENT ? SRC_OPEN_NOT_FOUND : SRC_OPEN_UNREADABLE;
         return nullptr;
     }
-    if (ws->compilerTrace == 1 || ws->compilerTrace == 2) {
+    if (ws->compilerTrace == COMPILER_TRACE_FILE || ws->compilerTrace == COMPILER_TRACE_LINE) {
         if (member)
             reportErrorToFile(ws->errorFile, ERR_KIND_CONTINUATION, "Opening: %s for %s from %s\n", absolute.c_str(),
                               symbol, origin);
@@ -496,7 +496,7 @@ FILE* compOpenSource(CompileSession* cp, const char* name, int32_t* fileId, int3
 int32_t compCloseSource(CompileSession* cp, FILE* file, int32_t fileId) {
     Workspace* ws = cp->ws;
     int32_t bad = fclose(file) != 0;
-    if (ws->compilerTrace == 1 || ws->compilerTrace == 2) {
+    if (ws->compilerTrace == COMPILER_TRACE_FILE || ws->compilerTrace == COMPILER_TRACE_LINE) {
         char name[COMP_PATH_LEN] = "";
         srcFileNameById(ws->sourceFiles, fileId, name, sizeof name);
         reportErrorToFile(ws->errorFile, ERR_KIND_CONTINUATION, "Closing: %s\n", name);

@@ -441,10 +441,10 @@ bool libraryPath(const char* name, const char* searchList, char* out) {
 int32_t libActivate(Workspace* ws, CompileSession* cp, const char** cursor, int32_t statementForm, char** init,
                     int32_t fileId, int32_t line) {
     LibraryIndex* li = libIndexOf(ws);
-    if (!li) return 30;
+    if (!li) return ERR_NOMEM;
     const char* p = skipBlanks(*cursor);
     char* search = libSearchList(ws);
-    if (!search) return 30;
+    if (!search) return ERR_NOMEM;
     char folder[LIB_PATH_LEN];
     libFolder(ws, folder, sizeof folder);
     li->count = 0;
@@ -537,14 +537,14 @@ void usedFilesWrite(Workspace* ws) {
     char fresh[LIB_PATH_LEN];
     int fd = -1;
     if (tempFileName(fresh, sizeof fresh, ws->tmpPath, "orvex_used.", &fd)) {
-        mtengLog(294, "orvex_used");
+        mtengLog(ERR_ERROR_OPENING_TEMPORARY_FILE, "orvex_used");
         return;
     }
     FILE* f = fdopen(fd, "wb");
     if (!f) {
         close(fd);
         unlink(fresh);
-        mtengLog(294, fresh);
+        mtengLog(ERR_ERROR_OPENING_TEMPORARY_FILE, fresh);
         return;
     }
     bool ok = fprintf(f, "%lld\n", (long long)time(nullptr)) > 0;
@@ -553,13 +553,13 @@ void usedFilesWrite(Workspace* ws) {
     ok = fclose(f) == 0 && ok;
     if (!ok) {
         unlink(fresh);
-        mtengLog(294, fresh);
+        mtengLog(ERR_ERROR_OPENING_TEMPORARY_FILE, fresh);
         return;
     }
     if (li->usedFile[0]) {
         if (rename(fresh, li->usedFile) != 0) {
             unlink(fresh);
-            mtengLog(294, li->usedFile);
+            mtengLog(ERR_ERROR_OPENING_TEMPORARY_FILE, li->usedFile);
         }
     } else {
         snprintf(li->usedFile, sizeof li->usedFile, "%s", fresh);

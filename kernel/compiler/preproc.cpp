@@ -186,7 +186,7 @@ int32_t ppDefineAdd(CompileSession* cp, const char* name, const char* value, int
 }
 
 int32_t ppDefineRemove(CompileSession* cp, const char* name) {
-    if (!cp->defArray || cp->defineCount == 0) return 559;
+    if (!cp->defArray || cp->defineCount == 0) return ERR_SYMBOL_NOT_DEFINED;
     DefineEntry* t = table(cp);
     for (int32_t i = 0; i < cp->defineCount; ++i) {
         if (!nameEquals(t[i].name, name, t[i].matchCase != 0)) continue;
@@ -316,7 +316,7 @@ int32_t ppSourceMarker(CompileSession* cp, const char* line, uint8_t** code) {
     if (cp->ifSkipping || !cp->linesOn) return 0;
     if (emitSrcFile(cp, cp->srcFileName, code)) {
         cp->fatal = COMP_FATAL_MEMORY;
-        return 50;
+        return ERR_OUT_MEMORY_PROGRAM;
     }
     return 0;
 }

@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr int32_t TRACE_SYMBOL = 3;
 constexpr size_t MSG_LEN = 96;
 
 // What the proc statement takes away from the outer program until endp.
@@ -257,7 +256,7 @@ int32_t transProcHeader(CompileSession* cp, const char** cursor, uint8_t** code,
         return TRANS_ERROR;
     }
     cp->procErrorStart = cp->errorCount;
-    if (ws->compilerTrace == TRACE_SYMBOL) {
+    if (ws->compilerTrace == COMPILER_TRACE_SYMBOL) {
         if (tempFileName(cp->globRefFile, sizeof cp->globRefFile, ws->tmpPath, "glob1_", nullptr))
             cp->globRefFile[0] = 0;
         if (tempFileName(cp->locRefFile, sizeof cp->locRefFile, ws->tmpPath, "loc1_", nullptr))
@@ -363,7 +362,7 @@ int32_t transProcHeader(CompileSession* cp, const char** cursor, uint8_t** code,
         if (codeEmitWord(cp, code, w)) return TRANS_ERROR;
     if (cp->linesOn && codeEmitFileMark(cp, fileId, line, code)) return TRANS_ERROR;
 
-    if (ws->compilerTrace == TRACE_SYMBOL) procReportHead(cp, keyword, args, returns, fileId, line);
+    if (ws->compilerTrace == COMPILER_TRACE_SYMBOL) procReportHead(cp, keyword, args, returns, fileId, line);
     p = skipSpaces(p);
     if (*p) return abortWith(cp, ERR_SYNTAX, p, fileId, line);
     *cursor = p;
@@ -373,7 +372,7 @@ int32_t transProcHeader(CompileSession* cp, const char** cursor, uint8_t** code,
 int32_t transEndp(CompileSession* cp, uint8_t** code, int32_t fileId, int32_t line) {
     Workspace* ws = cp->ws;
     if (!cp->inProc || !cp->procSave) return compFail(cp, ERR_ENDP_WITHOUT_PROC, nullptr, fileId, line);
-    if (cp->localStar || ws->compilerTrace == TRACE_SYMBOL) procLocalsReport(cp);
+    if (cp->localStar || ws->compilerTrace == COMPILER_TRACE_SYMBOL) procLocalsReport(cp);
     if (cp->errorCount != cp->procErrorStart || cp->procSymbol < 0) {
         procAbandon(cp, code);
         return TRANS_ERROR;

@@ -40,7 +40,6 @@
 
 namespace {
 
-constexpr int32_t TRACE_LINE = 2;            // compiler_trace `line`
 constexpr int32_t STMT_OPTION_FLAGS = 3;     // stop: both options on
 
 struct Stmt {
@@ -92,7 +91,7 @@ bool isOneOperand(int32_t op) {
     case OPC_VPSYM: case OPC_PRECSET: case OPC_USERERR: case OPC_LINEQQ: case OPC_REMOD:
     case OPC_REMULT: case OPC_RECON: case OPC_OTWIDTH: case OPC_GRAPH: case OPC_VSCROLL:
     case OPC_PRINTDOS: case OPC_TRAP: case OPC_VTRACE: case OPC_USERERRAT:
-    case 2080: case 2081: // warninglog, warninglogat: no symbolic name
+    case OPC_WARNINGLOG: case OPC_WARNINGLOGAT:
         return true;
     default:
         return false;
@@ -373,7 +372,7 @@ int32_t transStatement(void* context, CompileSession* cp, char* text, int32_t fi
     Stmt s{cp, context, fileId, line, code, kind};
     exprResetStatement(cp);
     Workspace* ws = cp->ws;
-    if (ws && ws->compilerTrace == TRACE_LINE)
+    if (ws && ws->compilerTrace == COMPILER_TRACE_LINE)
         reportErrorToFile(ws->errorFile, ERR_KIND_CONTINUATION, "%d.  %.220s;\n", line, text);
     if (cp->blockErrors > 1) return TRANS_STOP;
     const char* p = skipSpaces(text);

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int32_t SYMBOL_TRACE = 3; // compiler_trace `symbol`
-
 bool procLike(int32_t kind) { return kind == VT_PROC || kind == VT_FUN || kind == VT_KEYWORD; }
 
 } // namespace
@@ -39,7 +37,7 @@ int64_t compSymbolDeclare(CompileSession* cp, const char* name, int32_t createMo
             ++cp->errorCount;
             return -1;
         }
-        if (inProc && cp->inProc && ws->compilerTrace == SYMBOL_TRACE) compGlobalsListAdd(cp, name, line, fileId);
+        if (inProc && cp->inProc && ws->compilerTrace == COMPILER_TRACE_SYMBOL) compGlobalsListAdd(cp, name, line, fileId);
         if (ws->autoloadState != 0 && cp->marking) {
             SymbolValue* v = symValueByOffset(ws, off);
             if (v) v->cell.flags |= procLike(v->kind) ? SYMF_REFERENCED : SYMF_USED_VAR;
@@ -59,7 +57,7 @@ int64_t compSymbolDeclare(CompileSession* cp, const char* name, int32_t createMo
             compFail(cp, ERR_TOO_MANY_SYMBOLS, name, fileId, line);
             return -1;
         }
-        if (inProc && cp->inProc && ws->compilerTrace == SYMBOL_TRACE) compGlobalsListAdd(cp, name, line, fileId);
+        if (inProc && cp->inProc && ws->compilerTrace == COMPILER_TRACE_SYMBOL) compGlobalsListAdd(cp, name, line, fileId);
         return off;
     }
     ++cp->errorCount; // taken back by a caller that then creates the symbol
@@ -75,7 +73,7 @@ int32_t compLocalLookup(CompileSession* cp, const char* name, int32_t flags, int
         if (structIndex && (l.type == VT_OSTRUCT || l.type == VT_POSTRUCT)) *structIndex = l.structIndex;
         if (flags & LOCAL_ASSIGN) ++l.assignments;
         else if (!(flags & LOCAL_NO_COUNT)) ++l.uses;
-        if (cp->ws && cp->ws->compilerTrace == SYMBOL_TRACE && !(flags & LOCAL_NO_COUNT))
+        if (cp->ws && cp->ws->compilerTrace == COMPILER_TRACE_SYMBOL && !(flags & LOCAL_NO_COUNT))
             compLocalsListAdd(cp, name, line, l.type, fileId);
         return i + 1;
     }
@@ -101,7 +99,7 @@ int32_t compLocalLookup(CompileSession* cp, const char* name, int32_t flags, int
     std::strncpy(l.name, name, COMP_NAME_LEN);
     if (flags & LOCAL_ASSIGN) ++l.assignments;
     if (type) *type = 0;
-    if (cp->ws && cp->ws->compilerTrace == SYMBOL_TRACE) compLocalsListAdd(cp, name, line, 0, fileId);
+    if (cp->ws && cp->ws->compilerTrace == COMPILER_TRACE_SYMBOL) compLocalsListAdd(cp, name, line, 0, fileId);
     return cp->localCount;
 }
 

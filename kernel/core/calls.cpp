@@ -229,7 +229,7 @@ int32_t vmCallProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet
     st->frame = f;
 
     // 2. The entry line comes before the definition test, so an undefined procedure still traces.
-    if (st->traceFlags & 1u) vmTraceProc(ws, st, 1);
+    if (st->traceFlags & TRACE_PROCS) vmTraceProc(ws, st, 1);
 
     // 3. A procedure without code.
     SymbolValue* callee = symValueByOffset(ws, f->symbol);
@@ -324,7 +324,7 @@ int32_t vmReturnProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockS
     st->loopLevel = st->savedLoopLevel[d];
 
     // 2, 3.
-    if (st->traceFlags & 1u) vmTraceProc(ws, st, 0);
+    if (st->traceFlags & TRACE_PROCS) vmTraceProc(ws, st, 0);
     const SymbolValue* callee = symValueByOffset(ws, f->symbol);
     const int32_t r = callee ? int32_t(procReturnCount(&callee->cell)) : 0;
     if (top - f->top != r) return errorExit(ws, stack, freed, top, ERR_RETURN_COUNT);

@@ -29,13 +29,6 @@ constexpr uint32_t DISPATCH_FIRST = OPC_FIRST_OPERAND; // the table covers 2..20
 constexpr uint32_t DISPATCH_LAST = OPC_LAST_OPERATION;
 constexpr size_t TRACE_LINE_LEN = SRCFILE_NAME_BUF + 2; // a file name and its line feed
 
-// Trace flag bits that the markers read.
-constexpr uint32_t TRACE_LINES = 0x02;
-constexpr uint32_t TRACE_TO_SCREEN = 0x08;
-constexpr uint32_t TRACE_TO_PRINTER = 0x10;
-constexpr uint32_t TRACE_TO_OUTFILE = 0x20;
-constexpr uint32_t TRACE_TO_ERROR = 0x40;
-
 // The state of one call, and the stores that end it.
 struct Step {
     Workspace* ws;

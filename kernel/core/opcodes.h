@@ -25,6 +25,8 @@ enum Opcode : uint32_t {
     OPC_MOVE = 2032,
     OPC_DFCOLUMNNAME = 2055,
     OPC_RESHAPE_PRIV = 2083,     // __reshape, the reshape of a load item
+    OPC_WARNINGLOG = 2080,
+    OPC_WARNINGLOGAT = 2081,
     OPC_SLPOSTRUCT_TG = 539,     // defined, but the name table has no row for it
 };
 

@@ -14,13 +14,6 @@
 
 namespace {
 
-constexpr uint32_t TRACE_SCREEN = 1u << 3;
-constexpr uint32_t TRACE_PRINTER = 1u << 4;
-constexpr uint32_t TRACE_OUTFILE = 1u << 5;
-constexpr uint32_t TRACE_ERROR = 1u << 6;
-constexpr uint32_t USED_PRINTER = 1u << 0;
-constexpr uint32_t USED_OUTFILE = 1u << 1;
-
 // "(+", the name, ")", the line end and the terminator always fit behind the tabs.
 constexpr int32_t TRACE_TAIL_MAX = 2 + SYM_NAME_LEN + 1 + 1 + 1;
 constexpr int32_t TRACE_TABS_MAX = TRACE_LINE_BUF - TRACE_TAIL_MAX;
@@ -48,15 +41,15 @@ void vmTraceProc(Workspace* ws, ExecState* st, int32_t entering) {
     snprintf(line + tabs, tail, entering ? "(+%.32s)\n" : "(-%.32s)\n", name);
 
     const uint32_t flags = st->traceFlags;
-    if (flags & TRACE_ERROR) reportErrorf(ws, "%s", line);
-    if (flags & TRACE_PRINTER) {
+    if (flags & TRACE_TO_ERROR) reportErrorf(ws, "%s", line);
+    if (flags & TRACE_TO_PRINTER) {
         lprintWrite(ws, st, line, 0, -1);
         st->outputUsed |= USED_PRINTER;
     }
-    if ((flags & TRACE_OUTFILE) && st->outputFile != 0) {
+    if ((flags & TRACE_TO_OUTFILE) && st->outputFile != 0) {
         const int32_t n = int32_t(strlen(line));
         outfileWrite(ws, st, st->outputFile, line, n, n);
         st->outputUsed |= USED_OUTFILE;
     }
-    if (flags & TRACE_SCREEN) writeOutputText(line);
+    if (flags & TRACE_TO_SCREEN) writeOutputText(line);
 }

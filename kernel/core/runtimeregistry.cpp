@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr uint32_t OPC_WARNINGLOG = 2080;   // no symbolic names of their own
-constexpr uint32_t OPC_WARNINGLOGAT = 2081;
 constexpr int32_t KIND_ERROR = 0;
 constexpr int32_t KIND_INFO = 2;
 

@@ -10,8 +10,6 @@ struct ValueCell;
 struct CallFrame;
 struct FreedBlockSet;
 
-constexpr int32_t TRAP_RETURN_CODES = 1; // bit 0: trapped built-ins give error-code values
-constexpr int32_t TRAP_EXTRA_CHECKS = 2; // bit 1: extra checks and warnings
 constexpr int32_t ERRORLOG_PIECE = 2045; // characters of a text per written line
 
 // The special doubles that `error` names.

@@ -188,10 +188,10 @@ int32_t applyKey(Workspace* ws, int32_t key, const std::string& value, PassState
     case K_AUTODELETE: st.autodelete = onOff(value); break;
     case K_DECLARE_WARN: ws->declareWarn = onOff(value); break;
     case K_COMPILER_TRACE:
-        if (value.find("off") != std::string::npos) ws->compilerTrace = 0;
-        else if (value.find("file") != std::string::npos) ws->compilerTrace = 1;
-        else if (value.find("line") != std::string::npos) ws->compilerTrace = 2;
-        else if (value.find("symbol") != std::string::npos) ws->compilerTrace = 3;
+        if (value.find("off") != std::string::npos) ws->compilerTrace = COMPILER_TRACE_OFF;
+        else if (value.find("file") != std::string::npos) ws->compilerTrace = COMPILER_TRACE_FILE;
+        else if (value.find("line") != std::string::npos) ws->compilerTrace = COMPILER_TRACE_LINE;
+        else if (value.find("symbol") != std::string::npos) ws->compilerTrace = COMPILER_TRACE_SYMBOL;
         else logInvalid(name);
         break;
     case K_USER_LIB: ws->userLib = onOff(value); break;

@@ -1,8 +1,14 @@
 // What the console programs are granted beyond the embedding interface: the workspace settings
-// that the configuration menus show and switch. Not the configuration file.
+// that the configuration menus show and switch, the exit request, the workspace's paths, editor
+// and library index, the configuration pre-read, a few path and process helpers, and the
+// console's own forms of statements and built-ins. Not the configuration file.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/errortable.h" // the error numbers by name, which the interface's results carry
 
 struct WorkspaceHandle;
 
@@ -21,3 +27,89 @@ struct ConsoleSettings {
 // 0, or the bad-handle error number (the settings are then left as they were).
 int32_t consoleReadSettings(WorkspaceHandle* wh, ConsoleSettings* settings);
 int32_t consoleWriteSettings(WorkspaceHandle* wh, const ConsoleSettings* settings);
+
+// The exit request a program (or the command line's -x) leaves on the workspace.
+// consoleRequestExit: 0 or the bad-handle error number; consoleExitRequested: true with *code.
+int32_t consoleRequestExit(WorkspaceHandle* wh, int32_t code);
+bool consoleExitRequested(WorkspaceHandle* wh, int32_t* code);
+
+// The workspace's files and folders; a null or bad handle has empty paths.
+// The name itself, then along src_path: true with the found path in name (size bytes).
+bool consoleFindSourceFile(WorkspaceHandle* wh, char* name, int32_t size);
+// A new empty file prefixXXXXXX in the tmp_path folder: 0, or 1 with dest "" when none can be made.
+int32_t consoleTempFile(WorkspaceHandle* wh, char* dest, int32_t size, const char* prefix);
+// The editor command line of the configuration ("" when none); the text is cut to size bytes.
+void consoleEditor(WorkspaceHandle* wh, char* dest, int32_t size);
+// text to the workspace's error file and the error hook.
+void consoleWriteErrorFile(WorkspaceHandle* wh, const char* text);
+// The session line of the workspace's log file, when it has one.
+void consoleLogSession(WorkspaceHandle* wh);
+
+// The definitions of the workspace's active library index, read under its lock.
+std::vector<std::string> consoleLibrarySymbols(WorkspaceHandle* wh);
+// The source file of the index's definition of name: true with it in file (size bytes).
+bool consoleLibrarySymbolFile(WorkspaceHandle* wh, const char* name, char* file, int32_t size);
+
+// What the console keeps of the configuration it reads before the engine starts.
+struct ConsolePreConfig {
+    char home[1024];      // the home entry, "" when none
+    char errPath[1024];   // err_path, "" when none
+    int32_t noDlclose;    // 1 when dlclose is suppressed
+};
+// Reads the configuration file at path into a scratch workspace: read_config_file's result.
+int32_t consolePreReadConfig(const char* path, ConsolePreConfig* out);
+
+// Paths and programs, as the interpreter treats them.
+constexpr int32_t CONSOLE_PATH_ABS_MAX = 1028;   // characters of a normalised path
+constexpr int32_t CONSOLE_PROGRAM_PATH_MAX = 4096; // a found program's path
+void consolePathToNative(char* path);
+bool consolePathHasFolder(const char* path);
+// 0, or 1 for an invalid path or one longer than CONSOLE_PATH_ABS_MAX characters.
+int32_t consolePathMakeAbsolute(char* path);
+// The temporary folder (TEMP, TMPDIR, /tmp) into a buffer of ORVEX_PATH_LEN bytes.
+char* consoleTempDir(char* buffer);
+// Splits text in place into at most maxArgs words (double quotes group): 0, or 1 when unmatched.
+int32_t consoleSplitArguments(char* text, char** argv, int32_t maxArgs, int32_t* argc);
+// The program's path along PATH: true with it in path (size bytes).
+bool consoleFindProgram(const char* name, char* path, int32_t size);
+// Starts the program with the null-terminated argv (no shell); waits for it when wait.
+int32_t consoleStartProgram(const char* path, char* const* argv, bool wait);
+// The descriptor-view check of the banner; writes to standard error only when a view disagrees.
+void consoleLayoutCheck();
+
+// Async-signal-safe: the stop request of ORVEX_StopAll as lock-free stores, for a signal handler.
+void consoleSignalStop();
+// Empties the interrupt list before a new command.
+void consoleClearInterrupts();
+
+// The console's own forms of statements and built-ins. A form reads its call's arguments and
+// returns what one of the consoleCall results below returns.
+struct ConsoleCall;
+using ConsoleForm = int32_t (*)(ConsoleCall& call);
+
+// Replaces the handler of the built-in or statement name with form, before any run; false when
+// neither has the name.
+bool consoleReplaceForm(const char* name, ConsoleForm form);
+
+enum class ConsoleArg { Scalar, Matrix, Reference, Other };
+
+// Cells above the call frame: a statement's arguments.
+int32_t consoleArgCount(const ConsoleCall& call);
+// Arguments above the call's own marker, at most maxArgs looked at; -1 without a marker.
+int32_t consoleMarkedArgCount(const ConsoleCall& call, int32_t maxArgs);
+// The argument back cells below the top (0 the last one).
+ConsoleArg consoleArgKind(const ConsoleCall& call, int32_t back);
+// The number of a scalar or a 1x1 real matrix argument: 0, or ERR_MISSING_ARGS for a reference,
+// ERR_ARG_TYPE for neither kind, ERR_NOT_SCALAR for another matrix.
+int32_t consoleArgScalar(const ConsoleCall& call, int32_t back, double* value);
+
+// Results. consoleCallFail: the stack is released and errnum reported at the call.
+int32_t consoleCallFail(ConsoleCall& call, int32_t errnum);
+// The n last arguments released; no value left (ERR_MISSING_ARGS when fewer are there).
+int32_t consoleCallDrop(ConsoleCall& call, int32_t n);
+// The n last arguments and the marker below them released; no value left.
+int32_t consoleCallDropMarked(ConsoleCall& call, int32_t n);
+// The n last arguments released and value left in their place (ERR_MISSING_ARGS when fewer).
+int32_t consoleCallAnswer(ConsoleCall& call, int32_t n, double value);
+// A warning with errnum at the running line; the run goes on.
+void consoleCallWarn(ConsoleCall& call, int32_t errnum);

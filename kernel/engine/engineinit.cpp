@@ -47,9 +47,9 @@ void queryThreadDefaults() {
 // 0, or 488 / 85 / 489 for a companion library that is missing, not a file, or unusable.
 int32_t checkCompanion(const char* path) {
     struct stat st{};
-    if (stat(path, &st) != 0) return 488;
-    if (!S_ISREG(st.st_mode)) return 85;
-    if ((st.st_mode & (S_IRUSR | S_IXUSR)) == 0) return 489;
+    if (stat(path, &st) != 0) return ERR_CANNOT_STAT_FILE;
+    if (!S_ISREG(st.st_mode)) return ERR_INVALID_FILE_TYPE;
+    if ((st.st_mode & (S_IRUSR | S_IXUSR)) == 0) return ERR_FILE_HAS_NO_EXECUTE;
     return 0;
 }
 } // namespace
@@ -62,8 +62,8 @@ extern "C" int32_t ORVEX_Initialize(void) {
 
     std::lock_guard<std::mutex> g(initMutex);
     if (engEngineInitialized.load()) {
-        mtengLog(482, nullptr);
-        return 482;
+        mtengLog(ERR_ORVEX_ENGINE_ALREADY_INITIALIZED, nullptr);
+        return ERR_ORVEX_ENGINE_ALREADY_INITIALIZED;
     }
     int32_t expected = 0;
     if (engRandomStreamCreated.compare_exchange_strong(expected, 1)) // once per process
@@ -80,8 +80,8 @@ extern "C" int32_t ORVEX_Initialize(void) {
             value = std::getenv(var);
         }
         if (!value) {
-            mtengLog(483, nullptr);
-            return 483;
+            mtengLog(ERR_CANNOT_DETERMINE_HOME_DIRECTORY, nullptr);
+            return ERR_CANNOT_DETERMINE_HOME_DIRECTORY;
         }
         if (int32_t rc = engSetHome(value, 0)) return rc;
     }
@@ -89,8 +89,8 @@ extern "C" int32_t ORVEX_Initialize(void) {
     char companion[ENG_PATH_LEN];
     engCopyHome(companion);
     if (std::strlen(companion) + std::strlen(ENG_COMPANION_LIBRARY) >= sizeof companion) {
-        mtengLog(486, companion);
-        return 486;
+        mtengLog(ERR_CHARACTER_ARGUMENT_TOO_LONG, companion);
+        return ERR_CHARACTER_ARGUMENT_TOO_LONG;
     }
     std::strcat(companion, ENG_COMPANION_LIBRARY);
     if (int32_t rc = checkCompanion(companion)) {
@@ -117,11 +117,11 @@ extern "C" void ORVEX_Shutdown(void) {
 extern "C" int32_t ORVEX_GetKernelInfo(char* answer, const char* key) {
     if (!key || !answer) {
         engSetError(ERR_NULL_POINTER);
-        return 471;
+        return ERR_NULL_POINTER;
     }
     if (!*key) {
         engSetError(ERR_INVALID_NAME);
-        return 472;
+        return ERR_INVALID_NAME;
     }
     char var[ENG_HOMEVAR_LEN];
     engCopyHomeVarName(var);
@@ -139,5 +139,5 @@ extern "C" int32_t ORVEX_GetKernelInfo(char* answer, const char* key) {
         return 0;
     }
     engSetError(ERR_INVALID_NAME);
-    return 472;
+    return ERR_INVALID_NAME;
 }

@@ -75,9 +75,9 @@ int32_t engSetHome(const char* name, int32_t explicitly) {
     // A name that needs a separator appended must leave room for it.
     bool needsSep = n > 0 && name[n - 1] != '/' && name[n - 1] != '\\';
     if (n >= size_t(ENG_HOME_LEN) || n + (needsSep ? 1 : 0) >= size_t(ENG_HOME_LEN)) {
-        mtengLog(486, name);
+        mtengLog(ERR_CHARACTER_ARGUMENT_TOO_LONG, name);
         engSetError(ERR_CHARACTER_ARGUMENT_TOO_LONG);
-        return 486;
+        return ERR_CHARACTER_ARGUMENT_TOO_LONG;
     }
     std::lock_guard<std::mutex> g(homeMutex);
     std::memcpy(homeFolder, name, n + 1);
@@ -147,9 +147,9 @@ extern "C" char* ORVEX_GetHome(char* buffer) { return buffer ? engCopyHome(buffe
 extern "C" int32_t ORVEX_SetHomeVarName(const char* name) {
     if (!name) name = "";
     if (std::strlen(name) >= size_t(ENG_HOMEVAR_LEN)) {
-        mtengLog(486, name);
+        mtengLog(ERR_CHARACTER_ARGUMENT_TOO_LONG, name);
         engSetError(ERR_CHARACTER_ARGUMENT_TOO_LONG);
-        return 486;
+        return ERR_CHARACTER_ARGUMENT_TOO_LONG;
     }
     engStrCpyLocked(homeVarName, name, ENG_HOMEVAR_LEN, homeMutex);
     return 0;

@@ -48,7 +48,7 @@ int32_t engHandleRegister(const void* handle, uint32_t kind, std::atomic<int32_t
         std::lock_guard<std::mutex> g(registryMutex);
         registry()[handle] = HandleEntry{kind, false, 0, stopFlag};
     } catch (const std::bad_alloc&) {
-        return 30;
+        return ERR_NOMEM;
     }
     return 0;
 }
@@ -96,14 +96,14 @@ namespace {
 int32_t engWorkspaceEnter(WorkspaceHandle* wh, EngLockMode mode) {
     if (!engHandlePin(wh, WS_HANDLE_MAGIC)) {
         engRecordBadHandle(ERR_WORKSPACE_INACTIVE_CORRUPT);
-        return 495;
+        return ERR_WORKSPACE_INACTIVE_CORRUPT;
     }
     lockIn(&wh->lock, mode);
     if (wh->magic != WS_HANDLE_MAGIC) {
         engLockRelease(&wh->lock);
         engHandleUnpin(wh);
         engRecordBadHandle(ERR_WORKSPACE_INACTIVE_CORRUPT);
-        return 495;
+        return ERR_WORKSPACE_INACTIVE_CORRUPT;
     }
     return 0;
 }
@@ -116,14 +116,14 @@ void engWorkspaceLeave(WorkspaceHandle* wh) {
 int32_t engProgramEnterAlone(ProgramHandle* ph, EngLockMode mode) {
     if (!engHandlePin(ph, PROG_HANDLE_MAGIC)) {
         engRecordBadHandle(ERR_PROGRAM_INACTIVE_CORRUPT);
-        return 496;
+        return ERR_PROGRAM_INACTIVE_CORRUPT;
     }
     lockIn(&ph->lock, mode);
     if (ph->magic != PROG_HANDLE_MAGIC) {
         engLockRelease(&ph->lock);
         engHandleUnpin(ph);
         engRecordBadHandle(ERR_PROGRAM_INACTIVE_CORRUPT);
-        return 496;
+        return ERR_PROGRAM_INACTIVE_CORRUPT;
     }
     return 0;
 }
@@ -157,7 +157,7 @@ int32_t enterWorkspaceOf(ProgramHandle* ph, EngLockMode workspaceMode) {
     if (!engHandlePin(wh, WS_HANDLE_MAGIC)) {
         engProgramLeaveAlone(ph);
         engRecordBadHandle(ERR_WORKSPACE_INACTIVE_CORRUPT);
-        return 495;
+        return ERR_WORKSPACE_INACTIVE_CORRUPT;
     }
     lockIn(&wh->lock, workspaceMode);
     if (wh->magic != WS_HANDLE_MAGIC) {
@@ -165,7 +165,7 @@ int32_t enterWorkspaceOf(ProgramHandle* ph, EngLockMode workspaceMode) {
         engHandleUnpin(wh);
         engProgramLeaveAlone(ph);
         engRecordBadHandle(ERR_WORKSPACE_INACTIVE_CORRUPT);
-        return 495;
+        return ERR_WORKSPACE_INACTIVE_CORRUPT;
     }
     return 0;
 }

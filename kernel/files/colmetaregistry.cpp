@@ -10,14 +10,14 @@
 
 int32_t dfRegistryCreate(Workspace* ws) {
     auto* r = new (std::nothrow) ColumnMetaRegistry();
-    if (!r) return 30;
+    if (!r) return ERR_NOMEM;
     r->nextMetainfoId = 1;
     r->nextMetadataId = 1;
     r->cacheSize = ws->lruCapacity;
     r->cache = lruCreate(ws->lruCapacity);
     if (!r->cache) {
         delete r;
-        return 30;
+        return ERR_NOMEM;
     }
     ws->lruCache = r->cache;
     ws->columnMeta = r;

@@ -311,7 +311,7 @@ int32_t leastSquaresSolve(ExecState* exec, ValueCell* b, ValueCell* A, SolveFail
     const int64_t n = A->cols;
     ValueCell scratch{};
     if (int32_t err = solveAllocResult(b, A, &scratch)) return err;
-    if (exec->trapFlags & TRAP_BIT_MISSING_ZERO) {
+    if (exec->trapFlags & TRAP_EXTRA_CHECKS) {
         if (valZeroMissing(b) || valZeroMissing(A)) {
             free(scratch.data);
             return ERR_NOMEM;

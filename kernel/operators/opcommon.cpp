@@ -15,7 +15,7 @@ int32_t opMakeOwned(ValueCell* c) {
     if (valOwnsBlock(c) || valType(c) == VT_SCALAR) return 0;
     const uint64_t words = c->size ? c->size : 1;
     void* p = valBlockAlloc(words * sizeof(double));
-    if (!p) return 30;
+    if (!p) return ERR_NOMEM;
     if (c->data) memcpy(p, c->data, c->size * sizeof(double));
     c->data = p;
     c->flags &= ~VF_OWNERSHIP;

@@ -86,15 +86,15 @@ int32_t engLogSetFile(const char* name, const char* mode) {
         return 0;
     }
     if (std::strlen(name) >= size_t(ENG_LOG_NAME_LEN)) { // refused rather than cut
-        mtengLog(484, name);
-        return 484;
+        mtengLog(ERR_CANNOT_OPEN_LOG_FILE, name);
+        return ERR_CANNOT_OPEN_LOG_FILE;
     }
     std::unique_lock<std::mutex> g(logMutex);
     FILE* f = std::fopen(name, mode && *mode ? mode : "a");
     if (!f) {
         g.unlock();
-        mtengLog(484, name);
-        return 484;
+        mtengLog(ERR_CANNOT_OPEN_LOG_FILE, name);
+        return ERR_CANNOT_OPEN_LOG_FILE;
     }
     char stamp[ENG_TIMESTAMP_LEN];
     engTimeStamp(stamp);
@@ -102,8 +102,8 @@ int32_t engLogSetFile(const char* name, const char* mode) {
     ok = (std::fclose(f) == 0) && ok;
     if (!ok) {
         g.unlock();
-        mtengLog(485, name);
-        return 485;
+        mtengLog(ERR_CANNOT_WRITE_LOG_FILE, name);
+        return ERR_CANNOT_WRITE_LOG_FILE;
     }
     std::strcpy(logFileName, name);
     logFileSet = true;

@@ -19,6 +19,22 @@ struct LoopLevel {
     double step;
 };
 
+// Bits of ExecState::trapFlags.
+constexpr int32_t TRAP_RETURN_CODES = 1 << 0; // trapped built-ins give error-code values
+constexpr int32_t TRAP_EXTRA_CHECKS = 1 << 1; // extra checks and warnings; least squares counts missing values as 0
+
+// Bits of ExecState::traceFlags.
+constexpr uint32_t TRACE_PROCS = 1u << 0;      // procedure entries and exits
+constexpr uint32_t TRACE_LINES = 1u << 1;      // source lines
+constexpr uint32_t TRACE_TO_SCREEN = 1u << 3;
+constexpr uint32_t TRACE_TO_PRINTER = 1u << 4;
+constexpr uint32_t TRACE_TO_OUTFILE = 1u << 5;
+constexpr uint32_t TRACE_TO_ERROR = 1u << 6;
+
+// Bits of ExecState::outputUsed.
+constexpr uint32_t USED_PRINTER = 1u << 0;     // the printer was written
+constexpr uint32_t USED_OUTFILE = 1u << 1;     // the output file was written
+
 struct ExecState {
     WorkspaceHandle* handle;
     Workspace* ws;
@@ -51,8 +67,8 @@ struct ExecState {
     int32_t loopLevel;
 
     // Trap and trace.
-    int32_t trapFlags;
-    uint32_t traceFlags;             // bit 0 proc, 1 line, 3 screen, 4 printer, 5 output file, 6 error
+    int32_t trapFlags;               // TRAP_ bits
+    uint32_t traceFlags;             // TRACE_ bits
     int32_t traceIndent;
 
     // Output.
@@ -61,7 +77,7 @@ struct ExecState {
     int32_t outputFileOn;
     char outputFileName[EXEC_NAME_LEN];
     int32_t pendingLineLength;
-    uint32_t outputUsed;             // bit 0 printer written, bit 1 output file written
+    uint32_t outputUsed;             // USED_ bits
 
     int32_t lastExecResult;
     LinalgState linalg;

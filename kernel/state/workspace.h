@@ -48,6 +48,12 @@ constexpr uint32_t POLICY_SCALAR_DF_INDEXING = 2;
 constexpr uint32_t POLICY_CHECK_DF_HEADER_DUPES = 4;
 constexpr uint32_t POLICY_FORMULA_AUTO_INFER = 8;
 
+// Values of Workspace::compilerTrace, the compiler_trace configuration key.
+constexpr uint8_t COMPILER_TRACE_OFF = 0;
+constexpr uint8_t COMPILER_TRACE_FILE = 1;
+constexpr uint8_t COMPILER_TRACE_LINE = 2;
+constexpr uint8_t COMPILER_TRACE_SYMBOL = 3;
+
 struct Workspace {
     // Symbols.
     SymbolEntry* symbols;
@@ -161,7 +167,7 @@ struct Workspace {
     int32_t userLib;
     int32_t orvexLib;
     uint8_t declareWarn;
-    uint8_t compilerTrace;           // 0 off, 1 file, 2 line, 3 symbol
+    uint8_t compilerTrace;           // COMPILER_TRACE_ value
     double missingEqual;             // 1.0 at creation
     double missingSecond;
     int32_t baseYear;                // 1900 at creation

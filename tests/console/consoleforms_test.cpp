@@ -8,7 +8,9 @@
 
 #include "consoleforms.h"
 #include "core/callframe.h"
+#include "core/errortable.h"
 #include "core/valuecell.h"
+#include "engine/consolecall.h"
 #include "engine/orvex.h"
 #include "state/workspace.h"
 
@@ -53,8 +55,8 @@ TEST(ConsoleForms, ViewerCommands) {
 
 TEST(ConsoleForms, GraphStatuses) {
     EXPECT_EQ(graphStatusToError(nullptr, 0), 0);
-    EXPECT_EQ(graphStatusToError(nullptr, -723), 723);
-    EXPECT_EQ(graphStatusToError(nullptr, -724), 724);
+    EXPECT_EQ(graphStatusToError(nullptr, -ERR_GRAPH_ERROR_NO_ACTIVE), ERR_GRAPH_ERROR_NO_ACTIVE);
+    EXPECT_EQ(graphStatusToError(nullptr, -ERR_GRAPH_ERROR_ACTION_INCOMPATIBLE), ERR_GRAPH_ERROR_ACTION_INCOMPATIBLE);
 }
 
 TEST(ConsoleForms, LocateChecksTwoNumbersAndWritesNothing) {
@@ -62,16 +64,22 @@ TEST(ConsoleForms, LocateChecksTwoNumbersAndWritesNothing) {
     ws->stackSize = 16;
     ValueCell stack[8]{};
     CallFrame frame{};
+    VmContext ctx{};
+    ctx.ws = ws.get();
+    ctx.stack = stack;
+    ctx.frame = &frame;
     valSetScalar(&stack[1], 3.0);
     valSetScalar(&stack[2], 4.0);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(console_stmt_locate(ws.get(), stack, nullptr, &frame, 2), 0);
+    ConsoleCall two{ctx, 2};
+    EXPECT_EQ(console_stmt_locate(two), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 
     valSetScalar(&stack[1], 3.0);
     valSetScalar(&stack[2], 4.0);
     valSetScalar(&stack[3], 5.0);
-    EXPECT_EQ(console_stmt_locate(ws.get(), stack, nullptr, &frame, 3), -159);
+    ConsoleCall three{ctx, 3};
+    EXPECT_EQ(console_stmt_locate(three), -ERR_PARAM_COUNT);
 }
 
 } // namespace

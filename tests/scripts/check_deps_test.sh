@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The include check fails on each planted include that breaks a rule, names the file and line,
-# and passes on the allowed directions. Each case runs on a fresh copy of the kernel.
+# and passes on the allowed directions. Each case runs on a fresh copy of the kernel and console.
 set -euo pipefail
 SRC=${1:?source tree}
 CHECK="$SRC/scripts/check-deps.sh"
@@ -17,6 +17,12 @@ cases=(
   "fail|kernel/hashpool/addressset.h|core/valuecell.h"
   "pass|kernel/engine/progrun.cpp|core/valuecell.h"
   "pass|kernel/operators/broadcast.cpp|state/workspace.h"
+  "fail|console/browse.cpp|state/workspace.h"
+  "fail|console/consoleforms.cpp|core/valuecell.h"
+  "fail|console/commandloop.cpp|engine/handles.h"
+  "fail|console/consolerun.h|nosuchheader.h"
+  "pass|console/browse.cpp|engine/consoleapi.h"
+  "pass|console/browse.cpp|consolerun.h"
 )
 for c in "${cases[@]}"; do
     IFS='|' read -r expect file header <<<"$c"
@@ -24,6 +30,7 @@ for c in "${cases[@]}"; do
     rm -rf "$tree"
     mkdir -p "$tree"
     cp -r "$SRC/kernel" "$tree/kernel"
+    cp -r "$SRC/console" "$tree/console"
     if [ ! -f "$tree/$file" ]; then
         echo "case $file: no such file in the tree" >&2
         failures=$((failures + 1))

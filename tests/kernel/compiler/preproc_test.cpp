@@ -14,6 +14,7 @@
 #include "compiler/srcpaths.h"
 #include "complisting.h"
 #include "core/dispatch.h"
+#include "core/errortable.h"
 #include "core/symbols.h"
 
 namespace {
@@ -136,7 +137,7 @@ TEST_F(Preproc, IfNestingStopsAt500Levels) {
     for (int i = 0; i < 500; ++i) over += "#IFDEF N\n";
     compileFile(over);
     ASSERT_FALSE(s.reports.empty());
-    EXPECT_EQ(s.reports[0].errnum, 556u);
+    EXPECT_EQ(s.reports[0].errnum, uint32_t(ERR_IF_NESTING_LIMIT_EXCEEDED));
     EXPECT_STREQ(s.reports[0].message, "#IF nesting limit exceeded");
     EXPECT_EQ(s.cs->ifDepth, 0);
 }
@@ -196,7 +197,7 @@ TEST_F(Preproc, IncludeCompilesInPlaceAndIsBounded) {
     s.resetProgram();
     EXPECT_NE(s.compileFile(self.c_str()), 0);
     ASSERT_EQ(s.reports.size(), 1u);
-    EXPECT_EQ(s.reports[0].errnum, 16u);
+    EXPECT_EQ(s.reports[0].errnum, uint32_t(ERR_TOO_MANY_INCLUDES));
     EXPECT_STREQ(s.reports[0].message, "Too many #includes");
     EXPECT_EQ(s.cs->includeDepth, 0);
     // Two files including each other, from program text.
@@ -225,7 +226,7 @@ TEST_F(Preproc, IncludeDirAddsToTheSearchPathUntilReset) {
     EXPECT_EQ(s.ws->includeDirs, nullptr);
     compileFile("#include inc.src\n");
     ASSERT_EQ(s.reports.size(), 1u);
-    EXPECT_EQ(s.reports[0].errnum, 14u);
+    EXPECT_EQ(s.reports[0].errnum, uint32_t(ERR_FILE_NOT_FOUND));
 }
 
 TEST_F(Preproc, LineSwitchesSourceFileRecordsAndFileDir) {

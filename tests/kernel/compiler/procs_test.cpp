@@ -14,6 +14,7 @@
 #include "complisting.h"
 #include "core/callframe.h"
 #include "core/opcodes.h"
+#include "core/errortable.h"
 #include "core/symbols.h"
 #include "core/valuecell.h"
 #include "core/errors.h"
@@ -171,7 +172,7 @@ TEST(Procs, LocalStatementTypes) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(b.desc(i)->declaredType, types[i]) << i;
     // Declaring x again warns 89 and is no error.
     ASSERT_EQ(s.reports.size(), 1u);
-    EXPECT_EQ(s.reports[0].errnum, 89u);
+    EXPECT_EQ(s.reports[0].errnum, uint32_t(ERR_WARN_DUPLICATE_DEFINITION_LOCAL));
     s.resetProgram();
     EXPECT_NE(s.compileText("proc p; local x:number; endp;"), 0);
     EXPECT_EQ(s.errorNumbers(), (std::vector<int32_t>{8}));
@@ -294,7 +295,7 @@ TEST(Procs, IndexLinesOfDefinitionsWhileAnIndexIsBuilt) {
 
 TEST(LocalsReport, SymbolModeListsArgumentsLocalsAndReferences) {
     CompSession s;
-    s.ws->compilerTrace = 3;
+    s.ws->compilerTrace = COMPILER_TRACE_SYMBOL;
     s.declare("g", VT_MAT);
     ASSERT_EQ(s.compileText("proc (1) = p(a, b); local c, d, e; c = a; e = 1; retp(c + g); endp;"), 0);
     std::string t = s.errorFileText();

@@ -248,7 +248,7 @@ TEST_F(Calls, ABlockTooShortForItsDescriptorsIsRefusedWith66) {
 
 TEST_F(Calls, UndefinedProcedureTracesItsEntryThenFailsWith293) {
     const int64_t f = declareProc("nowhere");
-    traceFlags = 1u | 8u;
+    traceFlags = TRACE_PROCS | TRACE_TO_SCREEN;
     CodeAsm a;
     a.global(OPC_PROC, f).op(OPC_CALLPROC).autostop();
     int32_t status;
@@ -283,7 +283,7 @@ TEST_F(Calls, TraceLinesOfNestedCallsLineUp) {
     CodeAsm fb;
     fb.global(OPC_PROC, g).op(OPC_CALLPROC).op(OPC_PROCRET);
     const int64_t f = defineProc("f", fb, ProcSpec());
-    traceFlags = 1u | 8u;
+    traceFlags = TRACE_PROCS | TRACE_TO_SCREEN;
     CodeAsm a;
     a.global(OPC_PROC, f).op(OPC_CALLPROC).autostop();
     int32_t status;
@@ -297,7 +297,7 @@ TEST_F(Calls, TraceIndentationIsClampedToTheLineBuffer) {
     CodeAsm fb;
     fb.op(OPC_PROCRET);
     const int64_t f = defineProc("deep", fb, ProcSpec());
-    traceFlags = 1u | 8u;
+    traceFlags = TRACE_PROCS | TRACE_TO_SCREEN;
     traceIndent = 100000; // drifted far beyond what a line can hold
     CodeAsm a;
     a.global(OPC_PROC, f).op(OPC_CALLPROC).autostop();

@@ -5,6 +5,7 @@
 
 #include "core/consolebuiltins.h"
 #include "core/consoleinput.h"
+#include "core/errortable.h"
 #include "core/valgrowcomplex.h"
 #include "runtimefixture.h"
 
@@ -36,7 +37,7 @@ TEST_F(ConsoleTest, LocateOutOfRangeStopsQuietlyNamingTheArgument) {
         pushScalar(c.col);
         EXPECT_EQ(stmt_locate(exec, stack, &freed, exec->frame, top), -1) << c.detail; // reported already
         ASSERT_EQ(ErrorCapture::records.size(), 1u);
-        EXPECT_EQ(ErrorCapture::records[0].errnum, 94u);
+        EXPECT_EQ(ErrorCapture::records[0].errnum, uint32_t(ERR_ARG_RANGE));
         EXPECT_STREQ(ErrorCapture::records[0].detail, c.detail);
     }
     EXPECT_EQ(OutputCapture::text, "");

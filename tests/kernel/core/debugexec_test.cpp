@@ -3,6 +3,7 @@
 #include <string>
 
 #include "debugfixture.h"
+#include "core/errortable.h"
 #include "files/filehandle.h"
 
 namespace {
@@ -120,7 +121,7 @@ TEST_F(DebugExec, ThreadStatementsNeedABalancedStack) {
         EXPECT_EQ(top, 0) << op;
         EXPECT_EQ(stack[1].data, nullptr) << op; // released by the error exit
         ASSERT_EQ(CallCapture::reports.size(), 1u) << op;
-        EXPECT_EQ(CallCapture::reports[0].errnum, 105u);
+        EXPECT_EQ(CallCapture::reports[0].errnum, uint32_t(ERR_MISSING_ARGS));
         EXPECT_EQ(CallCapture::reports[0].line, 6);
         EXPECT_EQ(stopCode, 0) << op; // no stop code: the debugger decides
     }
@@ -244,7 +245,7 @@ TEST_F(DebugExec, TraceToTheErrorChannelAndTheOutputFile) {
     ws.files[2].fp = fp;
     ws.files[2].kind = FILE_KIND_C_STREAM;
     state->outputFile = 2;
-    state->traceFlags = 0x62;
+    state->traceFlags = TRACE_LINES | TRACE_TO_OUTFILE | TRACE_TO_ERROR;
     CodeAsm a;
     a.file(uint32_t(libFile), 1).line(12).autostop();
     int32_t top = 0;
@@ -317,7 +318,7 @@ TEST_F(DebugExec, BinaryOperatorsCheckTheirOperandsAgainstTheFrameTop) {
     EXPECT_EQ(stepAll(a, top), -2);
     EXPECT_EQ(top, 0);
     ASSERT_EQ(CallCapture::reports.size(), 1u);
-    EXPECT_EQ(CallCapture::reports[0].errnum, 105u);
+    EXPECT_EQ(CallCapture::reports[0].errnum, uint32_t(ERR_MISSING_ARGS));
     EXPECT_EQ(CallCapture::reports[0].line, 5);
 }
 

@@ -191,7 +191,7 @@ TEST_F(ReporterTest, Error25WithDetailAtLineZero) {
     EXPECT_EQ(fileText(), ErrorCapture::errorText);
     ASSERT_EQ(ErrorCapture::records.size(), 1u);
     const formatted_error& r = ErrorCapture::records[0];
-    EXPECT_EQ(r.errnum, 25u);
+    EXPECT_EQ(r.errnum, uint32_t(ERR_UNDEFINED));
     EXPECT_EQ(r.kind, 0);
     EXPECT_EQ(r.noQuotes, 0);
     EXPECT_STREQ(r.detail, "x");

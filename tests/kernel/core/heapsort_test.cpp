@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/errortable.h"
 #include "core/heapsort.h"
 #include "core/katomic.h"
 #include "state/execstate.h"
@@ -158,7 +159,7 @@ TEST(HeapSort, NoMemoryForTheHeldElementReportsError30) {
     engThreadSlots() = saved;
     EXPECT_EQ(rc, HEAPSORT_FAILED);
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].errnum, 30u);
+    EXPECT_EQ(reports[0].errnum, uint32_t(ERR_NOMEM));
     EXPECT_EQ(reports[0].kind, ERR_KIND_ERROR);
     EXPECT_EQ(reports[0].line, 17);
     EXPECT_STREQ(reports[0].message, "Insufficient memory");

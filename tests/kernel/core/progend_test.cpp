@@ -6,6 +6,7 @@
 
 #include "core/calllocal.h"
 #include "core/dispatch.h"
+#include "core/errortable.h"
 #include "core/progend.h"
 #include "state/interrupts.h"
 #include "runtimefixture.h"
@@ -20,7 +21,7 @@ TEST_F(ProgEndTest, EndStopsTheRun) {
     EXPECT_EQ(stopCode, ENG_STOP_END);
     EXPECT_EQ(exec->programEnded, 1);
     EXPECT_EQ(ws->screenOn, 1);
-    EXPECT_EQ(engSetLastError(0), 540);
+    EXPECT_EQ(engSetLastError(0), ERR_PROGRAM_TERMINATED_END);
     EXPECT_EQ(stack[1].data, nullptr); // the stack was released
 }
 
@@ -52,7 +53,7 @@ TEST_F(ProgEndTest, StopOptionsFromTheOperandWords) {
         EXPECT_EQ(pc, c.words.data() + c.used);
         EXPECT_EQ(OutputCapture::text, c.text);
         EXPECT_EQ(stopCode, ENG_STOP_STOP);
-        EXPECT_EQ(engSetLastError(0), 539);
+        EXPECT_EQ(engSetLastError(0), ERR_PROGRAM_TERMINATED_STOP);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "compiler/program.h"
 #include "compiler/structdef.h"
 #include "core/callframe.h"
+#include "core/errortable.h"
 #include "core/symbols.h"
 #include "state/execstate.h"
 #include "state/threadslots.h"
@@ -20,5 +21,5 @@ TEST(ThreadSlots, DefaultsWithoutHooks) {
     EXPECT_EQ(engInputString(nullptr, 0), -1);
     EXPECT_EQ(engCursorPosition(), 1);
     EXPECT_EQ(engSetLastError(ERR_INVALID_DRIVE_SPECIFIER), 0);
-    EXPECT_EQ(engSetLastError(0), 12);
+    EXPECT_EQ(engSetLastError(0), ERR_INVALID_DRIVE_SPECIFIER);
 }

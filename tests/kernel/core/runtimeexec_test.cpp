@@ -6,6 +6,7 @@
 
 #include "asm.h"
 #include "core/errors.h"
+#include "core/errortable.h"
 #include "state/interrupts.h"
 
 namespace {
@@ -62,7 +63,7 @@ TEST_F(RuntimeRunTest, LocateRowZeroReportsOnceAndStops) {
     a.line(7).intConst(0).intConst(1).op(OPC_LOCATE).intConst(1).op(OPC_TRAP).autostop();
     EXPECT_EQ(f.run(a, top), VM_STATUS_FAILED);
     ASSERT_EQ(Reports::records.size(), 1u);
-    EXPECT_EQ(Reports::records[0].errnum, 94u);
+    EXPECT_EQ(Reports::records[0].errnum, uint32_t(ERR_ARG_RANGE));
     EXPECT_STREQ(Reports::records[0].detail, "ROW");
     EXPECT_EQ(Reports::records[0].line, 7);
     EXPECT_EQ(f.state->trapFlags, 0);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errortable.h"
 #include "core/symshow.h"
 #include "symfixture.h"
 
@@ -156,7 +157,7 @@ TEST_F(SymShowTest, FullOutputFileReportsDiskFull) {
     show(kAllKinds, "", SHOW_DEST_SCREEN, &r);
     EXPECT_EQ(r, -1);
     ASSERT_FALSE(ErrorCapture::records.empty());
-    EXPECT_EQ(ErrorCapture::records.back().errnum, 132u);
+    EXPECT_EQ(ErrorCapture::records.back().errnum, uint32_t(ERR_DISK_FULL));
     EXPECT_EQ(OutputCapture::text, "\n") << "the listing ends at the failed line";
     exec->outputFile = 0;
 }

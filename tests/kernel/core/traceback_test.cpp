@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/errortable.h"
 #include "core/progend.h"
 #include "core/traceback.h"
 #include "debugfixture.h"
@@ -197,7 +198,7 @@ TEST_F(Traceback, AnErrorInAProcedureIsFollowedByTheTraceback) {
     runMain(a, &status);
     EXPECT_EQ(status, VM_STATUS_FAILED);
     ASSERT_EQ(CallCapture::reports.size(), 5u); // the error, then the traceback at depth 1
-    EXPECT_EQ(CallCapture::reports[0].errnum, 30u);
+    EXPECT_EQ(CallCapture::reports[0].errnum, uint32_t(ERR_NOMEM));
     EXPECT_STREQ(CallCapture::reports[1].message, "Currently active call:");
     EXPECT_STREQ(CallCapture::reports[2].message, "g");
     EXPECT_STREQ(CallCapture::reports[3].message, "Traceback:");

@@ -7,6 +7,7 @@
 #include "core/assign.h"
 #include "core/assignplace.h"
 #include "core/callframe.h"
+#include "core/errortable.h"
 #include "core/opcodes.h"
 #include "core/varget.h"
 #include "symfixture.h"
@@ -158,7 +159,7 @@ TEST_F(VargetTest, VargetlReadsLocalsOfTheRunningProcedure) {
     clearOutputs();
     pushString("third");
     EXPECT_EQ(call(intr_vargetl), -1);
-    EXPECT_EQ(lastError(), 25u);
+    EXPECT_EQ(lastError(), uint32_t(ERR_UNDEFINED));
     EXPECT_EQ(lastDetail(), "third");
     free(stack[2].data);
     stack[2] = {};

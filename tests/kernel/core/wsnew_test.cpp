@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/errortable.h"
 #include "core/varget.h"
 #include "core/wsnew.h"
 #include "graphics/plotlayout.h"
@@ -50,7 +51,7 @@ TEST_F(WsNewTest, ClearReleasesEverySymbolAndLeavesReservedEntry) {
         pushString(name);
         EXPECT_EQ(intr_varget(ws.get(), exec, stack, &freed, exec->frame, top), -1) << name;
         ASSERT_FALSE(ErrorCapture::records.empty());
-        EXPECT_EQ(ErrorCapture::records.back().errnum, 25u) << name;
+        EXPECT_EQ(ErrorCapture::records.back().errnum, uint32_t(ERR_UNDEFINED)) << name;
     }
 }
 

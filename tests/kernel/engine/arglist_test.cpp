@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/errortable.h"
 #include "state/arglist.h"
 #include "engine/orvex.h"
 
@@ -39,12 +40,12 @@ TEST(ArgLists, PositionsAppendReplaceAndRefuse) {
     EXPECT_EQ(ORVEX_PutArgMatrix(l, &m, 0), 0); // appending returns 0, not the position
     EXPECT_EQ(l->count, 1);
     EXPECT_EQ(ORVEX_PutArgMatrix(l, &m, 2), 494); // only 0 appends
-    EXPECT_EQ(ORVEX_GetError(), 494);
+    EXPECT_EQ(ORVEX_GetError(), ERR_INVALID_ARGUMENT_NUMBER);
     EXPECT_EQ(ORVEX_PutArgDouble(l, 5, -1), 494);
     EXPECT_EQ(ORVEX_PutArgDouble(l, 5, 1), 0); // the copied matrix block is freed first
     EXPECT_EQ(ORVEX_GetArgType(l, 1), 16);
     EXPECT_EQ(ORVEX_GetArgType(l, 0), -1);
-    EXPECT_EQ(ORVEX_GetError(), 94);
+    EXPECT_EQ(ORVEX_GetError(), ERR_ARG_RANGE);
     EXPECT_EQ(ORVEX_GetArgType(l, 2), -1);
     d[0] = 7; // the list copied: the caller's data is its own
     ORVEX_ReleaseArgList(l);
@@ -138,7 +139,7 @@ TEST(ArgLists, GetsCopyOrClearAndCheckKinds) {
     EXPECT_EQ(c->freeable, 1);
     EXPECT_EQ(ORVEX_GetArgType(l, 3), 0);
     EXPECT_EQ(ORVEX_GetArgMatrixAndClear(l, 3), nullptr);
-    EXPECT_EQ(ORVEX_GetError(), 71);
+    EXPECT_EQ(ORVEX_GetError(), ERR_TYPE_MISMATCH);
     ORVEX_ReleaseMatrix(c);
     ORVEX_ReleaseArgList(l);
 }
@@ -221,7 +222,7 @@ TEST(ArgLists, RecordsWithImpossibleSizesAreRefused) {
     ApiStringArray_s sa{pairs, 1, 1, 2, 16, 0};
     EXPECT_EQ(ORVEX_PutArgStringArray(l, &sa, 0), 94);
     EXPECT_EQ(ORVEX_MakeMatrix(-1, 2, &d), nullptr);
-    EXPECT_EQ(ORVEX_GetError(), 94);
+    EXPECT_EQ(ORVEX_GetError(), ERR_ARG_RANGE);
     EXPECT_EQ(l->count, 0);
     ORVEX_ReleaseArgList(l);
 }

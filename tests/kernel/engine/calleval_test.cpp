@@ -1,5 +1,6 @@
 // Procedure calls, expression handles and eval through the interface.
 #include "core/dispatch.h"
+#include "core/errortable.h"
 #include "state/execstate.h"
 #include "state/threadslots.h"
 #include "progs_fixture.h"
@@ -93,17 +94,17 @@ TEST_F(ProcCalls, FailuresInsideTheRunAreReported) {
 
     // Too few arguments: the list of CallProcFreeArgs is released all the same.
     EXPECT_EQ(ORVEX_CallProcFreeArgs(ph, "f", ORVEX_NewArgList()), nullptr);
-    EXPECT_EQ(ORVEX_GetError(), 493);
+    EXPECT_EQ(ORVEX_GetError(), ERR_PROGRAM_EXECUTE_FAILED);
     EXPECT_NE(takeHookErrors(), "");
     // An empty item is refused with 537.
     ArgList_s* args = ORVEX_NewArgList();
     ORVEX_InsertArgSlot(args, 0);
     EXPECT_EQ(ORVEX_CallProc(ph, "f", args), nullptr);
-    EXPECT_EQ(ORVEX_GetError(), 493);
+    EXPECT_EQ(ORVEX_GetError(), ERR_PROGRAM_EXECUTE_FAILED);
     EXPECT_NE(takeHookErrors().find("Invalid argument in ArgList_t"), std::string::npos);
     ORVEX_ReleaseArgList(args);
     EXPECT_EQ(ORVEX_CallProc(ph, "ender", nullptr), nullptr);
-    EXPECT_EQ(ORVEX_GetError(), 540);
+    EXPECT_EQ(ORVEX_GetError(), ERR_PROGRAM_TERMINATED_END);
     ORVEX_FreeProgram(ph);
 }
 
@@ -168,7 +169,7 @@ TEST_F(ProcCalls, FreeableArgumentsPassToTheProcedure) {
 
 TEST_F(ProcCalls, ForeignCallbackOutsideAForeignCallIsRefused) {
     EXPECT_EQ(ORVEX_CallProcFromForeign(SYM_VALUE_BYTES, nullptr, 0), nullptr);
-    EXPECT_EQ(ORVEX_GetError(), 25);
+    EXPECT_EQ(ORVEX_GetError(), ERR_UNDEFINED);
     EXPECT_EQ(ORVEX_EvalFromForeign("x = 1"), 105);
 }
 
@@ -203,13 +204,13 @@ TEST_F(Expressions, StringsFailuresAndLengths) {
     ORVEX_FreeProgram(ph);
 
     EXPECT_EQ(ORVEX_CompileExpression(wh, "1 +", 0, 0), nullptr);
-    EXPECT_EQ(ORVEX_GetError(), 511);
+    EXPECT_EQ(ORVEX_GetError(), ERR_PROGRAM_COMPILE_FAILED);
     EXPECT_NE(takeHookErrors(), "");
     std::string tooLong(81871, '1');
     EXPECT_EQ(ORVEX_CompileExpression(wh, tooLong.c_str(), 0, 0), nullptr);
-    EXPECT_EQ(ORVEX_GetError(), 6);
+    EXPECT_EQ(ORVEX_GetError(), ERR_STATEMENT_TOO_LONG);
     EXPECT_EQ(ORVEX_ExecuteExpression(nullptr), nullptr);
-    EXPECT_EQ(ORVEX_GetError(), 496);
+    EXPECT_EQ(ORVEX_GetError(), ERR_PROGRAM_INACTIVE_CORRUPT);
 }
 
 TEST_F(Eval, TheCasesOfEval) {
@@ -348,7 +349,7 @@ TEST_F(ProcCalls, AForeignCallbackPassesOnEvenOneExtraArgument) {
     }
     ASSERT_EQ(ORVEX_PutDouble(wh, 1, "m"), 0);
     EXPECT_EQ(ORVEX_CallProcFromForeign(globalOffset("m"), nullptr, 0), nullptr);
-    EXPECT_EQ(ORVEX_GetError(), 171);
+    EXPECT_EQ(ORVEX_GetError(), ERR_WRONG_CALL_TYPE);
     slots.workspace = nullptr; // no foreign call runs on this thread any more
     slots.state = nullptr;
     slots.stack = nullptr;

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "progs_fixture.h"
+#include "core/errortable.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ TEST_F(ForLoops, NinetyNineLevelsFitAndTheHundredthFails) {
     deep.bounds(5, 5, 1).begin(100).counter(100).end();
     int32_t err = 0;
     EXPECT_TRUE(runValues(deep.finish(), &err).empty());
-    EXPECT_EQ(err, 493);
+    EXPECT_EQ(err, ERR_PROGRAM_EXECUTE_FAILED);
     EXPECT_NE(takeHookErrors().find("FOR loops nested too deep"), std::string::npos);
 }
 
@@ -169,7 +170,7 @@ TEST_F(ForLoops, ZeroStepOrNaNBoundFailsBeforeTheBody) {
     for (const auto& c : cases) {
         int32_t err = 0;
         EXPECT_TRUE(runValues(simpleLoop(c.start, c.stop, c.step), &err).empty()) << c.name;
-        EXPECT_EQ(err, 493) << c.name;
+        EXPECT_EQ(err, ERR_PROGRAM_EXECUTE_FAILED) << c.name;
         EXPECT_NE(takeHookErrors().find(c.message), std::string::npos) << c.name;
     }
 }
@@ -204,7 +205,7 @@ TEST_F(ForLoops, BoundsMustBeNumbers) {
         b.begin(1).counter(1).end();
         int32_t err = 0;
         EXPECT_TRUE(runValues(b.finish(), &err).empty()) << r.name;
-        EXPECT_EQ(err, 493) << r.name;
+        EXPECT_EQ(err, ERR_PROGRAM_EXECUTE_FAILED) << r.name;
         EXPECT_NE(takeHookErrors().find(r.text), std::string::npos) << r.name;
     }
 }
@@ -215,7 +216,7 @@ TEST_F(ForLoops, MissingBoundsAreRefused) {
     l.begin(1).counter(1).end();
     int32_t err = 0;
     EXPECT_TRUE(runValues(l.finish(), &err).empty());
-    EXPECT_EQ(err, 493);
+    EXPECT_EQ(err, ERR_PROGRAM_EXECUTE_FAILED);
     EXPECT_NE(takeHookErrors().find("Bad expression or missing arguments"), std::string::npos);
 }
 
@@ -257,7 +258,7 @@ TEST_F(ForLoops, AnErrorInsideAProcedureLoopReleasesEveryLoopStack) {
     main.end();
     int32_t err = 0;
     EXPECT_TRUE(runValues(main.finish(), &err).empty());
-    EXPECT_EQ(err, 493); // the sanitizer build checks that both loop stacks were freed
+    EXPECT_EQ(err, ERR_PROGRAM_EXECUTE_FAILED); // the sanitizer build checks that both loop stacks were freed
     EXPECT_NE(takeHookErrors().find("Zero illegal"), std::string::npos);
 }
 

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "progs_fixture.h"
+#include "core/errortable.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ TEST_F(Globals, ArraysRoundTripWithOrdersAndImaginaryParts) {
     EXPECT_EQ(ne->data, nullptr);
     ORVEX_ReleaseArray(ne);
     EXPECT_EQ(ORVEX_GetArray(wh, "nothere"), nullptr);
-    EXPECT_EQ(ORVEX_GetError(), 470);
+    EXPECT_EQ(ORVEX_GetError(), ERR_SYMBOL_NOT_FOUND);
 }
 
 TEST_F(Globals, StringsAndStringArraysRoundTrip) {
@@ -157,7 +158,7 @@ TEST_F(Globals, StringsAndStringArraysRoundTrip) {
     ORVEX_ReleaseStringArray(sa);
     ORVEX_ReleaseStringArray(one);
     EXPECT_EQ(ORVEX_GetString(wh, "sa"), nullptr); // more than one element
-    EXPECT_EQ(ORVEX_GetError(), 71);
+    EXPECT_EQ(ORVEX_GetError(), ERR_TYPE_MISMATCH);
     ApiString_s* first = ORVEX_GetString(wh, "s2") ;
     ASSERT_NE(first, nullptr);
     ORVEX_ReleaseString(first);
@@ -192,12 +193,12 @@ TEST_F(Globals, ScalarsKindsAndClearingReads) {
     std::string name32(32, 'k'), name33(33, 'k');
     EXPECT_EQ(ORVEX_PutDouble(wh, 1, name32.c_str()), 0);
     EXPECT_EQ(ORVEX_GetSymbolType(wh, name33.c_str()), -1);
-    EXPECT_EQ(ORVEX_GetError(), 91);
+    EXPECT_EQ(ORVEX_GetError(), ERR_SYMBOL_TOO_LONG);
     EXPECT_EQ(ORVEX_PutDouble(wh, 1, name33.c_str()), 91);
     ApiString_s s{const_cast<char*>("t"), 2, 0};
     ASSERT_EQ(ORVEX_PutString(wh, &s, "t"), 0);
     EXPECT_EQ(ORVEX_GetMatrix(wh, "t"), nullptr);
-    EXPECT_EQ(ORVEX_GetError(), 71);
+    EXPECT_EQ(ORVEX_GetError(), ERR_TYPE_MISMATCH);
     double out = 0;
     EXPECT_EQ(ORVEX_GetDouble(wh, &out, "t"), 71);
     EXPECT_EQ(ORVEX_GetDouble(nullptr, &out, "t"), 495);

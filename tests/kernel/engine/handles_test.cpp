@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "compiler/program.h"
+#include "core/errortable.h"
 #include "engine/handles.h"
 #include "engine/orvex.h"
 #include "engine_test_env.h"
@@ -34,7 +35,7 @@ TEST(Handles, BadWorkspaceHandlesGive495AndOneLogLine) {
         std::string before = readWholeFile(engineLogPath());
         ORVEX_SetError(0);
         EXPECT_EQ(engWorkspaceEnter(h, EngLockMode::Shared), 495);
-        EXPECT_EQ(ORVEX_GetError(), 495);
+        EXPECT_EQ(ORVEX_GetError(), ERR_WORKSPACE_INACTIVE_CORRUPT);
         std::string added = readWholeFile(engineLogPath()).substr(before.size());
         EXPECT_EQ(countOccurrences(added, "0495 Workspace inactive or corrupt :\n"), 1u) << added;
     }
@@ -50,7 +51,7 @@ TEST(Handles, GoodProgramWithBadWorkspaceGives495) {
     ws.reset();
     ORVEX_SetError(0);
     EXPECT_EQ(engProgramEnter(&prog.handle, EngLockMode::Shared, EngLockMode::Shared), 495);
-    EXPECT_EQ(ORVEX_GetError(), 495);
+    EXPECT_EQ(ORVEX_GetError(), ERR_WORKSPACE_INACTIVE_CORRUPT);
     EXPECT_EQ(engLockCounts(&prog.handle.lock).readers, 0); // released again
     EXPECT_EQ(engProgramEnter(nullptr, EngLockMode::Shared, EngLockMode::Shared), 496);
 }
@@ -68,7 +69,7 @@ TEST(Handles, AltExecutorNullDoesNothingBadGives496) {
     ORVEX_ClearAltExecutor(&prog.handle);
     EXPECT_EQ(compiled.altExecutor, 0);
     ORVEX_SetAltExecutor(reinterpret_cast<ProgramHandle*>(&ws.handle));
-    EXPECT_EQ(ORVEX_GetError(), 496);
+    EXPECT_EQ(ORVEX_GetError(), ERR_PROGRAM_INACTIVE_CORRUPT);
 }
 
 TEST(Handles, RetireWaitsForCallsInsideThenRefusesNewOnes) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/errortable.h"
 #include "engine/engineinit.h"
 #include "state/execstate.h"
 #include "state/globallocks.h"
@@ -165,7 +166,7 @@ TEST_F(InterruptFixture, StopRequestsCheckTheirHandles) {
     WorkspaceHandle foreign{}; // never registered
     ORVEX_SetError(0);
     EXPECT_EQ(ORVEX_StopWorkspace(&foreign), 495);
-    EXPECT_EQ(ORVEX_GetError(), 495);
+    EXPECT_EQ(ORVEX_GetError(), ERR_WORKSPACE_INACTIVE_CORRUPT);
     EXPECT_EQ(ORVEX_ClearStopWorkspace(nullptr, 1), 495);
     EXPECT_EQ(ORVEX_StopProgram(reinterpret_cast<ProgramHandle*>(&ws.handle)), 496); // wrong kind
     EXPECT_EQ(ORVEX_ClearStopProgram(nullptr, 0), 496);

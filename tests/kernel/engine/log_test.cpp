@@ -121,9 +121,9 @@ TEST(EngineErrors, LastErrorPerThreadKeptUntilReplaced) {
     engSetError(ERR_WORKSPACE_INACTIVE_CORRUPT);
     char buf[ORVEX_PATH_LEN];
     ORVEX_GetHome(buf); // a successful call leaves the number alone
-    EXPECT_EQ(ORVEX_GetError(), 495);
+    EXPECT_EQ(ORVEX_GetError(), ERR_WORKSPACE_INACTIVE_CORRUPT);
     std::thread other([] { EXPECT_EQ(ORVEX_GetError(), 0); });
     other.join();
-    EXPECT_EQ(ORVEX_SetError(0), 495);
+    EXPECT_EQ(ORVEX_SetError(0), ERR_WORKSPACE_INACTIVE_CORRUPT);
     EXPECT_EQ(ORVEX_GetError(), 0);
 }

@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 
+#include "core/errortable.h"
 #include "engine/proghandle.h"
 #include "engine/progrun.h"
 #include "progs_fixture.h"
@@ -28,7 +29,7 @@ int tempFilesWithPrefix(const std::string& dir, const char* prefix) {
 TEST_F(ProgramRuns, AnAssignmentRunsAndTheGlobalReadsBack) {
     ORVEX_SetError(ERR_INVALID_DRIVE_SPECIFIER);
     EXPECT_EQ(run("x = 1 + 2;"), 0) << lastRunErrors;
-    EXPECT_EQ(ORVEX_GetError(), 12); // a run that reaches its end leaves the last error alone
+    EXPECT_EQ(ORVEX_GetError(), ERR_INVALID_DRIVE_SPECIFIER); // a run that reaches its end leaves the last error alone
     EXPECT_EQ(global("x"), 3.0);
     EXPECT_EQ(global("X"), 3.0);
 }
@@ -65,7 +66,7 @@ TEST_F(ProgramRuns, AHandleRunsAgainAndAFailedRunLeavesItUsable) {
     ph = ORVEX_CompileString(wh, "z = a + b;", 0, 0);
     ASSERT_NE(ph, nullptr);
     EXPECT_EQ(ORVEX_Execute(ph), 493);
-    EXPECT_EQ(ORVEX_GetError(), 493);
+    EXPECT_EQ(ORVEX_GetError(), ERR_PROGRAM_EXECUTE_FAILED);
     EXPECT_NE(takeHookErrors(), ""); // the run reported its own error
     EXPECT_EQ(ORVEX_Execute(ph), 493);
     ORVEX_FreeProgram(ph);
@@ -73,11 +74,11 @@ TEST_F(ProgramRuns, AHandleRunsAgainAndAFailedRunLeavesItUsable) {
 
 TEST_F(ProgramRuns, ACompileErrorGivesNoHandle) {
     EXPECT_EQ(ORVEX_CompileString(wh, "x = ;", 0, 0), nullptr);
-    EXPECT_EQ(ORVEX_GetError(), 511);
+    EXPECT_EQ(ORVEX_GetError(), ERR_PROGRAM_COMPILE_FAILED);
     EXPECT_NE(takeHookErrors(), "");
     // noGlobalAssign refuses an assignment to a global.
     EXPECT_EQ(ORVEX_CompileString(wh, "x = 1;", 0, 1), nullptr);
-    EXPECT_EQ(ORVEX_GetError(), 511);
+    EXPECT_EQ(ORVEX_GetError(), ERR_PROGRAM_COMPILE_FAILED);
     EXPECT_NE(takeHookErrors().find("475"), std::string::npos);
 }
 
@@ -97,10 +98,10 @@ TEST_F(ProgramRuns, BadHandlesAreRefusedAndLogged) {
     ASSERT_NE(ph, nullptr);
     ORVEX_FreeProgram(ph);
     EXPECT_EQ(ORVEX_Execute(ph), 496); // freed: refused without touching it
-    EXPECT_EQ(ORVEX_GetError(), 496);
+    EXPECT_EQ(ORVEX_GetError(), ERR_PROGRAM_INACTIVE_CORRUPT);
     EXPECT_EQ(ORVEX_ExecuteProfiled(nullptr, nullptr), 566);
     EXPECT_EQ(ORVEX_CompileString(nullptr, "x = 1;", 0, 0), nullptr);
-    EXPECT_EQ(ORVEX_GetError(), 495);
+    EXPECT_EQ(ORVEX_GetError(), ERR_WORKSPACE_INACTIVE_CORRUPT);
 
     // A program whose workspace is gone: 495, not 496.
     WorkspaceHandle* other = ORVEX_CreateWorkspace("other");
@@ -110,7 +111,7 @@ TEST_F(ProgramRuns, BadHandlesAreRefusedAndLogged) {
     ORVEX_FreeWorkspace(other);
     EXPECT_EQ(ORVEX_Execute(orphan), 495);
     EXPECT_EQ(ORVEX_ExecuteExpression(orphan), nullptr);
-    EXPECT_EQ(ORVEX_GetError(), 495);
+    EXPECT_EQ(ORVEX_GetError(), ERR_WORKSPACE_INACTIVE_CORRUPT);
     ORVEX_FreeProgram(orphan);
 }
 
@@ -126,16 +127,16 @@ TEST_F(ProgramRuns, CompileStringAsFileLeavesNoTemporaryFile) {
     }
     EXPECT_EQ(global("w"), 5.0);
     EXPECT_EQ(ORVEX_CompileStringAsFile(wh, "w = ;", 0, 0), nullptr);
-    EXPECT_EQ(ORVEX_GetError(), 511);
+    EXPECT_EQ(ORVEX_GetError(), ERR_PROGRAM_COMPILE_FAILED);
     EXPECT_EQ(tempFilesWithPrefix(testTempDir(), "csaf"), 0);
 }
 
 TEST_F(ProgramRuns, AFileNameTooLongForItsBufferIsRefused) {
     std::string name(2000, 'a');
     EXPECT_EQ(ORVEX_CompileFile(wh, name.c_str(), 0, 0), nullptr);
-    EXPECT_EQ(ORVEX_GetError(), 13);
+    EXPECT_EQ(ORVEX_GetError(), ERR_INVALID_FILENAME);
     EXPECT_EQ(ORVEX_CompileFile(wh, "/no/such/file.src", 0, 0), nullptr);
-    EXPECT_EQ(ORVEX_GetError(), 511);
+    EXPECT_EQ(ORVEX_GetError(), ERR_PROGRAM_COMPILE_FAILED);
 }
 
 TEST_F(ProgramRuns, AProgramStopRequestInterruptsItsRunsOnly) {
@@ -162,15 +163,15 @@ TEST_F(ProgramRuns, TheAlternativeExecutorRunsTheSameProgram) {
 TEST_F(ProgramRuns, CompiledProgramFilesAnswerThroughTheirHandles) {
     // The file module is not in this build: its answer (20) reaches the host as the last error.
     EXPECT_EQ(ORVEX_LoadCompiledFile(wh, "prog.ocg"), nullptr);
-    EXPECT_EQ(ORVEX_GetError(), 20);
+    EXPECT_EQ(ORVEX_GetError(), ERR_NOT_IMPLEMENTED);
     EXPECT_EQ(ORVEX_LoadCompiledImage(wh, "image"), nullptr);
-    EXPECT_EQ(ORVEX_GetError(), 20);
+    EXPECT_EQ(ORVEX_GetError(), ERR_NOT_IMPLEMENTED);
     EXPECT_EQ(ORVEX_LoadWorkspace("prog.ocg"), nullptr);
-    EXPECT_EQ(ORVEX_GetError(), 20);
+    EXPECT_EQ(ORVEX_GetError(), ERR_NOT_IMPLEMENTED);
     EXPECT_EQ(ORVEX_SaveWorkspace(wh, "ws.ocg"), 20);
     EXPECT_EQ(ORVEX_SaveWorkspace(nullptr, "ws.ocg"), 495);
     EXPECT_EQ(ORVEX_LoadCompiledFile(nullptr, "prog.ocg"), nullptr);
-    EXPECT_EQ(ORVEX_GetError(), 495);
+    EXPECT_EQ(ORVEX_GetError(), ERR_WORKSPACE_INACTIVE_CORRUPT);
 
     ProgramHandle* ph = ORVEX_CompileEmpty(wh, 0);
     EXPECT_EQ(ORVEX_SaveProgram(ph, "prog.ocg"), 20);
@@ -191,9 +192,9 @@ TEST_F(ProgramRuns, TheNestedCompileTakesNoLockAndKeepsItsDefinitionsFile) {
     EXPECT_EQ(ph->body->compiled->defsFile, nullptr); // only during the compile
     ORVEX_FreeProgram(ph);
     EXPECT_EQ(engNestedFileCompile(wh, (dir + "none.src").c_str(), 0, 0, nullptr), nullptr);
-    EXPECT_EQ(ORVEX_GetError(), 511);
+    EXPECT_EQ(ORVEX_GetError(), ERR_PROGRAM_COMPILE_FAILED);
     EXPECT_EQ(engNestedFileCompile(nullptr, (dir + "n.src").c_str(), 0, 0, nullptr), nullptr);
-    EXPECT_EQ(ORVEX_GetError(), 495);
+    EXPECT_EQ(ORVEX_GetError(), ERR_WORKSPACE_INACTIVE_CORRUPT);
 }
 
 TEST_F(ProgramRuns, TheOutputFileStateCarriesFromRunToRun) {

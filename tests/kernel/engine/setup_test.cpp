@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "core/errortable.h"
 #include "state/enginepaths.h"
 #include "engine/enginesetup.h"
 #include "engine/orvex.h"
@@ -88,7 +89,7 @@ TEST(EngineSetup, SetHomeLengthLimits) {
     ORVEX_SetError(0);
     for (const std::string* s : {&noRoom, &tooLong}) {
         EXPECT_EQ(ORVEX_SetHome(s->c_str()), 486);
-        EXPECT_EQ(ORVEX_GetError(), 486);
+        EXPECT_EQ(ORVEX_GetError(), ERR_CHARACTER_ARGUMENT_TOO_LONG);
     }
     char buf[ORVEX_PATH_LEN];
     EXPECT_STREQ(ORVEX_GetHome(buf), "/kept/");

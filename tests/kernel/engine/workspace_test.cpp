@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/errortable.h"
 #include "engine/orvex.h"
 #include "state/workspace.h"
 #include "engine_test_env.h"
@@ -84,7 +85,7 @@ TEST_F(WorkspaceFixture, MissingConfigurationFails28WithTheLogLines) {
     std::string before = readWholeFile(engineLogPath());
     ORVEX_SetError(0);
     EXPECT_EQ(ORVEX_CreateWorkspace("one"), nullptr);
-    EXPECT_EQ(ORVEX_GetError(), 28);
+    EXPECT_EQ(ORVEX_GetError(), ERR_CANT_OPEN_CONFIGURATION_FILE);
     std::string added = readWholeFile(engineLogPath()).substr(before.size());
     std::string first = " 0028 Can't open configuration file : '" + empty + "orvex.cfg'\n";
     std::string second = " 0028 Can't open configuration file : 'read_config_file() in ORVEX_CreateWorkspace()'\n";
@@ -154,7 +155,7 @@ TEST_F(WorkspaceFixture, FreeDeletesErrorFileAndRefusesFreedHandle) {
     EXPECT_FALSE(exists(errFile));
     ORVEX_SetError(0);
     ORVEX_FreeWorkspace(wh); // freed: refused through the registry, never read
-    EXPECT_EQ(ORVEX_GetError(), 495);
+    EXPECT_EQ(ORVEX_GetError(), ERR_WORKSPACE_INACTIVE_CORRUPT);
 }
 
 TEST_F(WorkspaceFixture, PrinterPagesGoToSpoolCommandWithoutShellOrNowhere) {

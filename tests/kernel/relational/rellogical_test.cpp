@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "../core/errorcapture.h"
+#include "core/errortable.h"
 #include "core/freedblocks.h"
 #include "state/execstate.h"
 #include "reltesthelp.h"
@@ -141,7 +142,7 @@ TEST_F(LogicalTest, NotOneNumberIsError41WithTheOperatorsDetail) {
                           0u)
                     << ErrorCapture::errorText;
                 ASSERT_EQ(ErrorCapture::records.size(), 1u);
-                EXPECT_EQ(ErrorCapture::records[0].errnum, 41u);
+                EXPECT_EQ(ErrorCapture::records[0].errnum, uint32_t(ERR_NOT_SCALAR));
                 // The error exit released the operands.
                 EXPECT_FALSE(valOwnsBlock(&stack[1]) && valType(&stack[1]) != VT_SCALAR);
                 EXPECT_FALSE(valOwnsBlock(&stack[2]) && valType(&stack[2]) != VT_SCALAR);
