@@ -7,7 +7,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "compiler/program.h"
+#include "state/program.h"
 #include "core/dispatch.h"
 #include "core/errors.h"
 #include "core/errortable.h"
@@ -22,8 +22,7 @@
 #include "state/globallocks.h"
 #include "state/threadslots.h"
 #include "state/workspace.h"
-#include "output/lprint.h"
-#include "output/outfile.h"
+#include "state/outputsinks.h"
 
 namespace {
 
@@ -104,8 +103,8 @@ void traceLine(Workspace* ws, ExecState* st, const char* text, bool fromFile) {
         if (fromFile) error_log(ws, "%s", text);
         else reportErrorf(ws, "%s", text);
     }
-    if (f & TRACE_TO_PRINTER) lprintWrite(ws, st, text, 0, -1);
-    if ((f & TRACE_TO_OUTFILE) && st->outputFile != 0) outfileWrite(ws, st, st->outputFile, text, 0, -1);
+    if (f & TRACE_TO_PRINTER) outSinkPrinterWrite(ws, st, text, 0, -1);
+    if ((f & TRACE_TO_OUTFILE) && st->outputFile != 0) outSinkFileWrite(ws, st, st->outputFile, text, 0, -1);
 }
 
 inline const char* alignedOperand(const uint32_t* pc) {

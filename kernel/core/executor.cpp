@@ -8,7 +8,7 @@
 
 #include <pthread.h>
 
-#include "compiler/program.h"
+#include "state/program.h"
 #include "core/dispatch.h"
 #include "core/errors.h"
 #include "core/errortable.h"

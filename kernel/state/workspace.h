@@ -7,8 +7,8 @@
 #include <mutex>
 
 #include "state/enginelock.h"
-#include "files/filehandle.h"
-#include "graphics/plotlayout.h"
+#include "state/filehandle.h"
+#include "state/plotstate.h"
 
 struct SymbolEntry;
 struct SymbolValue;

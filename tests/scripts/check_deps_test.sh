@@ -15,6 +15,9 @@ cases=(
   "fail|kernel/core/executor.cpp|operators/broadcast.h"
   "fail|kernel/operators/broadcast.cpp|engine/workspace.h"
   "fail|kernel/hashpool/addressset.h|core/valuecell.h"
+  "fail|kernel/core/progend.cpp|output/outfile.h"
+  "fail|kernel/state/workspace.h|graphics/plotlayout.h"
+  "fail|kernel/core/lrucache.cpp|files/dfmeta.h"
   "pass|kernel/engine/progrun.cpp|core/valuecell.h"
   "pass|kernel/operators/broadcast.cpp|state/workspace.h"
 )

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "debugfixture.h"
-#include "files/filehandle.h"
+#include "state/filehandle.h"
 
 namespace {
 
