@@ -13,16 +13,9 @@ LIBRARIES=" hashpool linalgkit plotcore sparselib "
 BOTTOM=" core state "
 
 # Headers above the bottom that the bottom still includes, each with its reason.
-# Temporary: the value release and copy of structures and of data-frame column metadata reach
-# into their owners until the per-kind operations table takes them over.
-BOTTOM_ALLOWED=" compiler/structcopy.h compiler/structdef.h compiler/structtable.h compiler/structvalue.h
-  files/dfmeta.h files/dfrelease.h files/dfregistry.h files/closeall.h files/dbconnections.h "
-# Temporary: the executors read the compiled program record, which the compiler owns.
-BOTTOM_ALLOWED+=" compiler/program.h "
-# Temporary: trace, traceback and the end of a program write through the printer and output file.
-BOTTOM_ALLOWED+=" output/lprint.h output/outfile.h archive/sparsesize.h "
-# Plain records that the workspace and the run state hold by value.
-BOTTOM_ALLOWED+=" files/filehandle.h graphics/plotlayout.h numeric/linalgstate.h "
+# Temporary: the value release, copy and listing of structures and the structure table reach into
+# their owner until the structure records are rebuilt.
+BOTTOM_ALLOWED=" compiler/structcopy.h compiler/structdef.h compiler/structtable.h compiler/structvalue.h "
 
 # What the console may include besides its own headers.
 CONSOLE_GRANTED=" engine/orvex.h engine/consoleapi.h "

@@ -3,8 +3,11 @@
 #include "archive/sparsesize.h"
 
 #include "core/valuecell.h"
+#include "core/valuekinds.h"
 
 uint64_t sparseBlockSize(const ValueCell* c) {
     if (!c || c->rows <= 0 || !c->data) return 0;
     return c->size * 8;
 }
+
+void archiveRegisterValueKind() { valRegisterKind(VT_SPARSEMAT, {.storedSize = sparseBlockSize}); }

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "compiler/program.h"
+#include "state/program.h"
 #include "core/codewords.h"
 #include "compiler/compsession.h"
 #include "core/messages.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "compiler/program.h"
+#include "state/program.h"
 
 // Statement buffer: statements of files are cut at 81,870 characters, included files at 81,890.
 constexpr int32_t STMT_BUF_SIZE = 81891;

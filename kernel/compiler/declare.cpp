@@ -11,7 +11,7 @@
 #include "compiler/constparse.h"
 #include "compiler/procdef.h"
 #include "compiler/compsession.h"
-#include "compiler/program.h"
+#include "state/program.h"
 #include "compiler/structdef.h"
 #include "compiler/structstmt.h"
 #include "compiler/symdeclare.h"

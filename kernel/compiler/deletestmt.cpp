@@ -9,7 +9,7 @@
 
 #include "compiler/printstmt.h"
 #include "compiler/compsession.h"
-#include "compiler/program.h"
+#include "state/program.h"
 #include "compiler/transscan.h"
 #include "core/consoleinput.h"
 #include "core/messages.h"

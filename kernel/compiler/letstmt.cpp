@@ -11,7 +11,7 @@
 #include "compiler/declare.h"
 #include "compiler/nametables.h"
 #include "compiler/compsession.h"
-#include "compiler/program.h"
+#include "state/program.h"
 #include "compiler/symdeclare.h"
 #include "compiler/transscan.h"
 #include "compiler/undeftab.h"

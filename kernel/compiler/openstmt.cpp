@@ -12,7 +12,7 @@
 #include "compiler/exprtrans.h"
 #include "compiler/filenamearg.h"
 #include "compiler/compsession.h"
-#include "compiler/program.h"
+#include "state/program.h"
 #include "compiler/stmttrans.h"
 #include "compiler/symdeclare.h"
 #include "compiler/transscan.h"

@@ -10,7 +10,7 @@
 #include "compiler/exprtrans.h"
 #include "compiler/filenamearg.h"
 #include "compiler/compsession.h"
-#include "compiler/program.h"
+#include "state/program.h"
 #include "compiler/stmttrans.h"
 #include "compiler/transscan.h"
 #include "core/errortable.h"

@@ -15,7 +15,7 @@
 #include "compiler/nametables.h"
 #include "compiler/openstmt.h"
 #include "compiler/compsession.h"
-#include "compiler/program.h"
+#include "state/program.h"
 #include "compiler/stmttrans.h"
 #include "compiler/structtable.h"
 #include "compiler/symdeclare.h"

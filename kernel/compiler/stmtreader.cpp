@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "compiler/comperror.h"
-#include "compiler/program.h"
+#include "state/program.h"
 #include "state/workspace.h"
 #include "core/errortable.h"
 #include "compiler/compsession.h"

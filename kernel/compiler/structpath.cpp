@@ -12,7 +12,7 @@
 #include "compiler/comperror.h"
 #include "compiler/exprtrans.h"
 #include "compiler/nametables.h"
-#include "compiler/program.h"
+#include "state/program.h"
 #include "compiler/structdef.h"
 #include "compiler/structtable.h"
 #include "compiler/symdeclare.h"

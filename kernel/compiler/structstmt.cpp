@@ -13,7 +13,7 @@
 #include "compiler/compsession.h"
 #include "compiler/declare.h"
 #include "compiler/libindex.h"
-#include "compiler/program.h"
+#include "state/program.h"
 #include "compiler/stmtreader.h"
 #include "compiler/structdef.h"
 #include "compiler/structtable.h"

@@ -8,7 +8,7 @@
 
 #include "compiler/compsession.h"
 #include "compiler/comperror.h"
-#include "compiler/program.h"
+#include "state/program.h"
 #include "compiler/structdef.h"
 #include "core/errortable.h"
 #include "state/enginelock.h"

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "compiler/comperror.h"
-#include "compiler/program.h"
+#include "state/program.h"
 #include "core/errortable.h"
 #include "compiler/compsession.h"
 #include "core/tempfiles.h"

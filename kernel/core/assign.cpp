@@ -18,8 +18,7 @@
 #include "core/varget.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
-#include "files/dfmeta.h"
-#include "files/dfrelease.h"
+#include "core/valuekinds.h"
 
 namespace {
 
@@ -86,19 +85,19 @@ void metadataRule(Workspace* ws, ValueCell* place, bool ownsMatrix, bool same, c
     if (ownsMatrix && same) {
         if (pm && !vm) {
             place->flags &= ~VF_METADATA;
-            dfReleaseMetainfoById(ws, p);
+            valReleaseMetadataId(ws, p);
         }
         return;
     }
     if (ownsMatrix && vt == VT_MAT) {
-        if (vm && (!pm || p != v)) dfRetainMetainfo(ws, v);
-        if (pm && (!vm || p != v)) dfReleaseMetainfoById(ws, p);
+        if (vm && (!pm || p != v)) valRetainMetadataId(ws, v);
+        if (pm && (!vm || p != v)) valReleaseMetadataId(ws, p);
         place->flags = vm ? place->flags | VF_METADATA : place->flags & ~VF_METADATA;
         if (vm) place->value = value->value;
         return;
     }
     if (ownsMatrix) { // a string or string array
-        if (pm) dfReleaseMetainfoById(ws, p);
+        if (pm) valReleaseMetadataId(ws, p);
         place->flags &= ~VF_METADATA;
         return;
     }
@@ -106,7 +105,7 @@ void metadataRule(Workspace* ws, ValueCell* place, bool ownsMatrix, bool same, c
         place->flags = vm ? place->flags | VF_METADATA : place->flags & ~VF_METADATA;
         if (vm) {
             place->value = value->value;
-            dfRetainMetainfo(ws, v);
+            valRetainMetadataId(ws, v);
         }
     }
 }
@@ -151,7 +150,7 @@ int32_t storeVariable(const AsgRun& r, ValueCell* place, SymbolValue* sym, Value
         if (int32_t err = transferBlock(r.ws, place, holds, value)) return err;
         if (dataframe) {
             place->flags &= ~VF_METADATA;
-            dfReleaseMetainfoById(r.ws, uint32_t(place->value));
+            valReleaseMetadataId(r.ws, uint32_t(place->value));
         }
         place->rows = value->rows;
         place->size = value->size;

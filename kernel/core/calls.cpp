@@ -16,8 +16,6 @@
 #include "core/valuekinds.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
-#include "files/dfmeta.h"
-#include "files/dfrelease.h"
 
 namespace {
 
@@ -58,7 +56,7 @@ const char* structName(Workspace* ws, int32_t index) {
 void markArgument(Workspace* ws, ValueCell* c, int32_t depth) {
     if (c->flags & VF_OWNERSHIP) return;
     vmMarkFrameOwned(c, depth);
-    if (isMetaMatrix(*c)) dfRetainMetainfo(ws, metaId(*c));
+    if (isMetaMatrix(*c)) valRetainMetadataId(ws, metaId(*c));
 }
 
 // Declared type and structure of argument i (from 1); 0, or -1 after the report.
@@ -365,7 +363,7 @@ int32_t vmReturnProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockS
         const uint32_t type = valType(l);
         if (j >= 0) {
             results[j].flags &= ~(VF_OWNERSHIP | VF_DEPTH_MASK);
-            dfDropMetainfoRef(ws, &results[j]);
+            valDropMetadata(ws, &results[j]);
             if (type == VT_OSTRUCT || type == VT_SPARSEMAT) l->flags &= ~(VF_OWNERSHIP | VF_DEPTH_MASK);
             continue;
         }
@@ -376,13 +374,13 @@ int32_t vmReturnProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockS
         if (isMetaMatrix(*l))
             for (int32_t k = 0; k < r && !sharedMeta; ++k)
                 sharedMeta = isMetaMatrix(results[k]) && metaId(results[k]) == metaId(*l);
-        if (sharedMeta) dfDropMetainfoRef(ws, l);
-        else dfReleaseMetainfoRef(ws, l);
+        if (sharedMeta) valDropMetadata(ws, l);
+        else valReleaseMetadata(ws, l);
     }
 
     // B. Results hold their own data.
     for (int32_t j = 0; j < r; ++j) {
-        if (isMetaMatrix(results[j])) dfRetainMetainfo(ws, metaId(results[j]));
+        if (isMetaMatrix(results[j])) valRetainMetadataId(ws, metaId(results[j]));
         if (copies.cells[j].data) results[j] = copies.cells[j];
     }
     copies.count = 0;
@@ -395,7 +393,7 @@ int32_t vmReturnProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockS
     }
 
     // D, E.
-    for (int32_t j = 0; j < r; ++j) dfDropMetainfoRef(ws, &results[j]);
+    for (int32_t j = 0; j < r; ++j) valDropMetadata(ws, &results[j]);
     memmove(&stack[f->argBase + 1], results, size_t(r) * sizeof(ValueCell));
     const int32_t newTop = f->argBase + r;
     popFrame(ws, st, pc);

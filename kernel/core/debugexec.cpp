@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "compiler/program.h"
+#include "state/program.h"
 #include "core/codewords.h"
 #include "core/dispatch.h"
 #include "core/errors.h"
@@ -20,8 +20,7 @@
 #include "state/execstate.h"
 #include "state/threadslots.h"
 #include "state/workspace.h"
-#include "output/lprint.h"
-#include "output/outfile.h"
+#include "state/outputsinks.h"
 
 namespace {
 
@@ -79,8 +78,8 @@ void traceLine(Workspace* ws, ExecState* st, const char* text, bool fromFile) {
         if (fromFile) error_log(ws, "%s", text);
         else reportErrorf(ws, "%s", text);
     }
-    if (f & TRACE_TO_PRINTER) lprintWrite(ws, st, text, 0, -1);
-    if ((f & TRACE_TO_OUTFILE) && st->outputFile != 0) outfileWrite(ws, st, st->outputFile, text, 0, -1);
+    if (f & TRACE_TO_PRINTER) outSinkPrinterWrite(ws, st, text, 0, -1);
+    if ((f & TRACE_TO_OUTFILE) && st->outputFile != 0) outSinkFileWrite(ws, st, st->outputFile, text, 0, -1);
 }
 
 int32_t runOne(uint32_t code, WorkspaceHandle* handle, ProgramBody* program, ExecState* st, CompiledProgram* compiled,

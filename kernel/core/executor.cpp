@@ -7,7 +7,7 @@
 
 #include <pthread.h>
 
-#include "compiler/program.h"
+#include "state/program.h"
 #include "core/codewords.h"
 #include "core/dispatch.h"
 #include "core/errors.h"

@@ -6,8 +6,7 @@
 #include <cstdlib>
 
 #include "state/workspace.h"
-#include "files/dfmeta.h"
-#include "files/dfrelease.h"
+#include "core/valuekinds.h"
 
 // Each id held by a node of the recency list owns one reference to its metainfo.
 
@@ -26,8 +25,8 @@ LruCache* lruCreate(int32_t capacity) {
         std::perror("LRU Cache unable to create cache hash table");
         return nullptr;
     }
-    cache->retain = dfRetainMetainfo;
-    cache->release = dfReleaseMetainfoById;
+    cache->retain = valRetainMetadataId;
+    cache->release = valReleaseMetadataId;
     return cache;
 }
 

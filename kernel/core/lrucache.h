@@ -35,8 +35,8 @@ struct LruCache {
     LruEntry* spare;      // one evicted entry kept for reuse
     LruNode* leastRecent;
     LruNode* mostRecent;  // null while the list has a single node
-    LruRefHook retain;    // dfRetainMetainfo
-    LruRefHook release;   // dfReleaseMetainfoById
+    LruRefHook retain;    // valRetainMetadataId
+    LruRefHook release;   // valReleaseMetadataId
 };
 
 // A capacity below LRU_MIN_CAPACITY is raised to it. Null when memory runs out.

@@ -7,7 +7,7 @@
 
 #include "core/errors.h"
 #include "core/kstrappend.h"
-#include "output/outfile.h"
+#include "state/outputsinks.h"
 #include "state/enginelog.h"
 #include "state/execstate.h"
 #include "state/threadslots.h"
@@ -109,6 +109,6 @@ int32_t outf(Workspace* ws, ExecState* state, const char* format, ...) {
     va_end(ap);
     if (n >= int(sizeof text)) writeErrorText("Overwrite in outf()\a\n");
     if (!ws || ws->screenOn) writeOutputText(text);
-    if (ws && state && state->outputFile) outfileWrite(ws, state, state->outputFile, text, 1, -1);
+    if (ws && state && state->outputFile) outSinkFileWrite(ws, state, state->outputFile, text, 1, -1);
     return 0;
 }

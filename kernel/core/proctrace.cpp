@@ -9,8 +9,7 @@
 #include "core/symtable.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
-#include "output/lprint.h"
-#include "output/outfile.h"
+#include "state/outputsinks.h"
 
 namespace {
 
@@ -43,12 +42,12 @@ void vmTraceProc(Workspace* ws, ExecState* st, int32_t entering) {
     const uint32_t flags = st->traceFlags;
     if (flags & TRACE_TO_ERROR) reportErrorf(ws, "%s", line);
     if (flags & TRACE_TO_PRINTER) {
-        lprintWrite(ws, st, line, 0, -1);
+        outSinkPrinterWrite(ws, st, line, 0, -1);
         st->outputUsed |= USED_PRINTER;
     }
     if ((flags & TRACE_TO_OUTFILE) && st->outputFile != 0) {
         const int32_t n = int32_t(strlen(line));
-        outfileWrite(ws, st, st->outputFile, line, n, n);
+        outSinkFileWrite(ws, st, st->outputFile, line, n, n);
         st->outputUsed |= USED_OUTFILE;
     }
     if (flags & TRACE_TO_SCREEN) writeOutputText(line);

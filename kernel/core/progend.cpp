@@ -16,9 +16,7 @@
 #include "state/interrupts.h"
 #include "state/threadslots.h"
 #include "state/workspace.h"
-#include "files/closeall.h"
-#include "output/lprint.h"
-#include "output/outfile.h"
+#include "state/outputsinks.h"
 
 namespace {
 
@@ -46,9 +44,9 @@ int32_t stmt_end(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet
     engSetStopCode(exec, ENG_STOP_END);
     ws->screenOn = 1;
     printActiveCalls(ws, exec);
-    outfileClose(ws, exec);
-    stmt_closeall(ws, exec);
-    if (ws->lpColumn != 0) lprintWrite(ws, exec, "\n", 0, -1);
+    outSinkFileClose(ws, exec);
+    wsCloseFiles(ws, exec);
+    if (ws->lpColumn != 0) outSinkPrinterWrite(ws, exec, "\n", 0, -1);
     vmSetProgramEnded(exec);
     engSetLastError(ERR_PROGRAM_TERMINATED_END);
     return StackWhackError(ws, stack, freed, top, 0);

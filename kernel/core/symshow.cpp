@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "archive/sparsesize.h"
 #include "compiler/structdef.h"
 #include "compiler/structvalue.h"
 #include "core/errortable.h"
@@ -14,11 +13,11 @@
 #include "core/symreport.h"
 #include "core/symtable.h"
 #include "core/valuecell.h"
+#include "core/valuekinds.h"
 #include "state/execstate.h"
 #include "state/threadslots.h"
 #include "state/workspace.h"
-#include "output/lprint.h"
-#include "output/outfile.h"
+#include "state/outputsinks.h"
 
 namespace {
 
@@ -39,13 +38,13 @@ struct Listing {
 // One line out; false (after the report) when the output file could not take it.
 bool emit(Listing& L, const char* text) {
     if (L.destination == SHOW_DEST_PRINTER) {
-        lprintWrite(L.ws, L.exec, text, 0, -1);
+        outSinkPrinterWrite(L.ws, L.exec, text, 0, -1);
         return true;
     }
     if (L.ws->screenOn) writeOutputText(text);
     if (L.exec && L.exec->outputFile != 0) {
         int32_t n = int32_t(strlen(text));
-        if (!outfileWrite(L.ws, L.exec, L.exec->outputFile, text, 0, n)) { // label text, not a field
+        if (!outSinkFileWrite(L.ws, L.exec, L.exec->outputFile, text, 0, n)) { // label text, not a field
             symRaiseAtRun(L.exec, ERR_DISK_FULL, nullptr);
             L.failed = true;
             return false;
@@ -198,7 +197,7 @@ bool symbolLine(Workspace* ws, const SymbolValue& v, const char* name, int32_t w
     case VT_SPARSEMAT:
         snprintf(type, sizeof type, "%s", valIsComplex(c) ? "C  SPARSE MATRIX" : "   SPARSE MATRIX");
         matrixShape(c, shape, sizeof shape);
-        bytes = c->rows == 0 ? 0.0 : double(sparseBlockSize(c));
+        bytes = c->rows == 0 ? 0.0 : double(valStoredSize(c));
         break;
     case VT_PROC:
     case VT_FUN:

@@ -19,7 +19,7 @@
 #include "state/execstate.h"
 #include "state/globallocks.h"
 #include "state/workspace.h"
-#include "output/outfile.h"
+#include "state/outputsinks.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ void vmPrintTraceback(Workspace* ws, ExecState* exec, int32_t withBreak) {
     ws = workspaceOf(ws, exec);
     if (withBreak) printBreakMessage(exec);
     if (ws && exec->outputFile != 0 && exec->pendingLineLength > 0)
-        outfileWrite(ws, exec, exec->outputFile, "\n", 0, -1);
+        outSinkFileWrite(ws, exec, exec->outputFile, "\n", 0, -1);
 
     const int32_t d = callDepth(exec);
     if (d == 0) return;

@@ -16,7 +16,7 @@
 #include "core/valuecell.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
-#include "files/dfmeta.h"
+#include "core/valuekinds.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ int32_t intr_error(ExecState* exec, ValueCell* stack, FreedBlockSet** freed, con
     ValueCell* c = &stack[top];
     if (c->flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     if (valType(c) == VT_STRING) {
-        dfDetachMetainfo(ws, c);
+        valDetachMetadata(ws, c);
         const char* s = static_cast<const char*>(c->data);
         const size_t n = s && c->cols > 0 ? strnlen(s, size_t(c->cols)) : 0;
         auto is = [s, n](const char* word) { return n == strlen(word) && strncasecmp(s, word, n) == 0; };

@@ -10,7 +10,7 @@
 #include "core/stackwhack.h"
 #include "core/symtable.h"
 #include "core/valuecell.h"
-#include "files/dfmeta.h"
+#include "core/valuekinds.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ int32_t intr_typecv(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, Call
     }
 
     if (owned) {
-        if (c->flags & VF_METADATA) dfDetachMetainfo(ws, c);
+        if (c->flags & VF_METADATA) valDetachMetadata(ws, c);
         if (t == VT_STRARRAY) {
             // Shrinking cannot fail in a way that loses data: on failure the larger block is kept.
             if (void* shrunk = realloc(out, n * sizeof(double))) out = static_cast<double*>(shrunk);

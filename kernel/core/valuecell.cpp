@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "files/dfmeta.h"
+#include "state/colmetainfo.h"
 
 // ---------------------------------------------------------------- setters
 

@@ -19,6 +19,7 @@ void registerAll() {
     valSparseRegisterKind(); // each owner of a kind adds its own line here
     structRegisterValueKind();
     dfRegisterValueKind();
+    archiveRegisterValueKind();
 }
 
 inline const ValueKindOps& kindOf(const ValueCell* c) {
@@ -44,6 +45,11 @@ void valRegisterKind(uint32_t type, const ValueKindOps& ops) {
     if (ops.detachMetadata) k.detachMetadata = ops.detachMetadata;
     if (ops.releaseMetadata) k.releaseMetadata = ops.releaseMetadata;
     if (ops.retainMetadata) k.retainMetadata = ops.retainMetadata;
+    if (ops.dropMetadata) k.dropMetadata = ops.dropMetadata;
+    if (ops.retainMetadataId) k.retainMetadataId = ops.retainMetadataId;
+    if (ops.releaseMetadataId) k.releaseMetadataId = ops.releaseMetadataId;
+    if (ops.elementText) k.elementText = ops.elementText;
+    if (ops.storedSize) k.storedSize = ops.storedSize;
 }
 
 void valInitKinds() {
@@ -96,4 +102,31 @@ void valDetachMetadata(Workspace* ws, ValueCell* c) { plainMetadata(ws, c, kindO
 void valRetainMetadata(Workspace* ws, ValueCell* c) {
     const ValueKindOps& k = kindOf(c);
     if (k.retainMetadata) k.retainMetadata(ws, c);
+}
+
+void valReleaseMetadata(Workspace* ws, ValueCell* c) { plainMetadata(ws, c, kindOf(c), ValMeta::Release); }
+
+void valDropMetadata(Workspace* ws, ValueCell* c) {
+    const ValueKindOps& k = kindOf(c);
+    if (k.dropMetadata) k.dropMetadata(ws, c);
+}
+
+void valRetainMetadataId(Workspace* ws, uint32_t id) {
+    valInitKinds();
+    if (auto op = gKinds[VT_MAT].retainMetadataId) op(ws, id);
+}
+
+void valReleaseMetadataId(Workspace* ws, uint32_t id) {
+    valInitKinds();
+    if (auto op = gKinds[VT_MAT].releaseMetadataId) op(ws, id);
+}
+
+const char* valElementText(Workspace* ws, ValueCell* c, uint64_t i) {
+    const ValueKindOps& k = kindOf(c);
+    return k.elementText ? k.elementText(ws, c, i) : nullptr;
+}
+
+uint64_t valStoredSize(const ValueCell* c) {
+    const ValueKindOps& k = kindOf(c);
+    return k.storedSize ? k.storedSize(c) : 0;
 }

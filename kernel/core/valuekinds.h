@@ -17,6 +17,13 @@ struct ValueKindOps {
     void (*detachMetadata)(Workspace* ws, ValueCell* c) = nullptr;  // owned block gone: metainfo freed if unreferenced
     void (*releaseMetadata)(Workspace* ws, ValueCell* c) = nullptr; // one holder's reference dropped
     void (*retainMetadata)(Workspace* ws, ValueCell* c) = nullptr;  // one holder's reference taken
+    void (*dropMetadata)(Workspace* ws, ValueCell* c) = nullptr;    // one reference dropped, none freed; mark kept
+    // The references of a bare metainfo id (assignment's place, the LRU cache); entered for matrices.
+    void (*retainMetadataId)(Workspace* ws, uint32_t id) = nullptr;
+    void (*releaseMetadataId)(Workspace* ws, uint32_t id) = nullptr; // freed at zero
+    // Text of element i, or null when the cell has none.
+    const char* (*elementText)(Workspace* ws, ValueCell* c, uint64_t i) = nullptr;
+    uint64_t (*storedSize)(const ValueCell* c) = nullptr; // bytes of the stored form (archives, the listing)
 };
 
 // Enters the non-null operations of ops for a type code; called by the owners' registration functions.
@@ -43,8 +50,20 @@ int32_t valDuplicateBlock(Workspace* ws, ValueCell* c);
 void valDetachMetadata(Workspace* ws, ValueCell* c);
 // The cell becomes one more holder of its column metadata.
 void valRetainMetadata(Workspace* ws, ValueCell* c);
+// A plain block's metadata handled as valFreeBlock with ValMeta::Release does, without freeing anything.
+void valReleaseMetadata(Workspace* ws, ValueCell* c);
+// The cell drops its reference without a release at zero; the mark stays.
+void valDropMetadata(Workspace* ws, ValueCell* c);
+// One reference of a dataframe's metainfo by its id taken, or dropped (freed at zero).
+void valRetainMetadataId(Workspace* ws, uint32_t id);
+void valReleaseMetadataId(Workspace* ws, uint32_t id);
+// Text of element i by the cell's kind: a string, a string-array element; null when the cell has none.
+const char* valElementText(Workspace* ws, ValueCell* c, uint64_t i);
+// Byte size of the cell's stored form by its kind's owner; 0 when the kind registers none.
+uint64_t valStoredSize(const ValueCell* c);
 
 // Registration functions of the kinds' owners, run by valInitKinds.
 void valSparseRegisterKind();
 void structRegisterValueKind();
 void dfRegisterValueKind();
+void archiveRegisterValueKind();

@@ -4,7 +4,7 @@
 
 #include "core/dblconvert.h"
 #include "core/valuecell.h"
-#include "files/dfmeta.h"
+#include "core/valuekinds.h"
 
 namespace {
 
@@ -181,7 +181,7 @@ int64_t valStrArrayPointers(ValueCell* c, int64_t rows, int64_t cols, char** out
 }
 
 const char* valElementToCStr(Workspace* ws, ValueCell* c, uint64_t i, int32_t* err) {
-    const char* text = dfElementText(ws, c, i, 0, nullptr, 0);
+    const char* text = valElementText(ws, c, i);
     *err = text ? 0 : 1;
     return text;
 }

@@ -18,7 +18,7 @@
 #include "core/valuecell.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
-#include "files/dfmeta.h"
+#include "core/valuekinds.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ int32_t copyInto(Workspace* ws, ValueCell* dest, const ValueCell* src) {
             block = realloc(dest->data, bytes);
             if (!block) return ERR_NOMEM; // dest still owns its old block
             dest->data = nullptr;
-            if (dest->flags & VF_METADATA) dfDetachMetainfo(ws, dest);
+            if (dest->flags & VF_METADATA) valDetachMetadata(ws, dest);
         } else {
             block = malloc(bytes);
             if (!block) return ERR_NOMEM;

@@ -20,10 +20,6 @@
 #include "core/valuecell.h"
 #include "core/valuekinds.h"
 #include "state/workspace.h"
-#include "files/closeall.h"
-#include "files/dbconnections.h"
-#include "files/dfregistry.h"
-#include "graphics/plotlayout.h"
 #include "hashpool/addressset.h"
 
 namespace {
@@ -45,6 +41,14 @@ void runCleanupHandler(const void* key, void*) {
     if (WsCleanupHandler fn = permittedHandler(reinterpret_cast<uintptr_t>(key))) fn();
 }
 
+WsServiceOps gServices;
+
+const WsServiceOps& services() {
+    static const bool ready = (graphicsRegisterServices(), filesRegisterServices(), true); // once, thread-safe
+    (void)ready;
+    return gServices;
+}
+
 } // namespace
 
 int32_t wsPermitCleanupHandler(WsCleanupHandler fn) {
@@ -58,11 +62,20 @@ int32_t wsPermitCleanupHandler(WsCleanupHandler fn) {
     return 0;
 }
 
+void wsRegisterServices(const WsServiceOps& ops) {
+    if (ops.resetPlots) gServices.resetPlots = ops.resetPlots;
+    if (ops.clearData) gServices.clearData = ops.clearData;
+    if (ops.closeFiles) gServices.closeFiles = ops.closeFiles;
+}
+
+void wsCloseFiles(Workspace* ws, ExecState* exec) {
+    if (auto op = services().closeFiles) op(ws, exec);
+}
+
 void wsClearServices(Workspace* ws) {
-    intr_plotclearlayout(ws, nullptr, 0);
-    plotResetCanvasSize(ws);
-    _dbClearAll(ws->dbHandle, 0);
-    dfRegistryClear(ws);
+    const WsServiceOps& sv = services();
+    if (sv.resetPlots) sv.resetPlots(ws);
+    if (sv.clearData) sv.clearData(ws);
     if (ws->cleanupHandlers) {
         tbbAddressHashIterate(ws->cleanupHandlers, runCleanupHandler, nullptr);
         tbbAddressHashClear(ws->cleanupHandlers);
@@ -81,7 +94,7 @@ void wsReleaseSymbols(Workspace* ws) {
 
 int32_t wsNew(Workspace* ws) {
     wsClearServices(ws);
-    stmt_closeall(ws, nullptr);
+    wsCloseFiles(ws, nullptr);
     wsReleaseSymbols(ws);
     wsStructDefsFree(ws);
     srcFileTableFree(ws->sourceFiles);

@@ -8,6 +8,7 @@ struct Workspace;
 struct ValueCell;
 struct FreedBlockSet;
 struct CallFrame;
+struct ExecState;
 
 // A native cleanup function; it runs on the thread that clears the workspace.
 using WsCleanupHandler = void (*)();
@@ -15,6 +16,22 @@ using WsCleanupHandler = void (*)();
 // Native code declares a function that programs may then register with registercleanuphandler by its
 // address. 0, or 30 when memory runs out.
 int32_t wsPermitCleanupHandler(WsCleanupHandler fn);
+
+// The subsystems' parts of the workspace clear; each owner registers its own, and the first clear
+// runs the registrations.
+struct WsServiceOps {
+    void (*resetPlots)(Workspace* ws) = nullptr; // subplot layout and canvas size
+    void (*clearData)(Workspace* ws) = nullptr;  // database connections, then the column-metadata registry
+    void (*closeFiles)(Workspace* ws, ExecState* exec) = nullptr; // user file handles 4-100
+};
+
+// Enters the non-null parts of ops.
+void wsRegisterServices(const WsServiceOps& ops);
+// Registration functions of the owners.
+void graphicsRegisterServices();
+void filesRegisterServices();
+// Closes the user file handles 4-100 by the registered part.
+void wsCloseFiles(Workspace* ws, ExecState* exec);
 
 // Resets the plot layout and canvas, closes database connections, clears the column-metadata registry,
 // runs every registered cleanup handler once and empties the registry.

@@ -13,7 +13,7 @@
 
 #include "compiler/compdriver.h"
 #include "compiler/compsession.h"
-#include "compiler/program.h"
+#include "state/program.h"
 #include "core/callframe.h"
 #include "core/errortable.h"
 #include "core/executor.h"

@@ -12,7 +12,7 @@
 #include "core/errortable.h"
 #include "engine/engineerror.h"
 #include "engine/orvex.h"
-#include "compiler/program.h"
+#include "state/program.h"
 
 namespace {
 struct HandleEntry {

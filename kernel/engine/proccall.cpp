@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-#include "compiler/program.h"
+#include "state/program.h"
 #include "core/callframe.h"
 #include "core/errortable.h"
 #include "core/executor.h"

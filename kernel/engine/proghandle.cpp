@@ -16,7 +16,7 @@
 #include "compiler/autoload.h"
 #include "compiler/compdriver.h"
 #include "compiler/compsession.h"
-#include "compiler/program.h"
+#include "state/program.h"
 #include "compiler/stmttrans.h"
 #include "core/errortable.h"
 #include "core/symtable.h"

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <new>
 
-#include "compiler/program.h"
+#include "state/program.h"
 #include "compiler/structtable.h"
 #include "core/dispatch.h"
 #include "core/errortable.h"
@@ -22,7 +22,7 @@
 #include "engine/handles.h"
 #include "engine/orvex.h"
 #include "state/workspace.h"
-#include "numeric/linalgstate.h"
+#include "state/linalgstate.h"
 
 namespace {
 

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <mutex>
 
+#include "core/wsnew.h"
+#include "files/dbconnections.h"
+#include "files/dfregistry.h"
 #include "state/workspace.h"
 
 void stmt_closeall(Workspace* ws, ExecState* exec) {
@@ -18,3 +21,10 @@ void stmt_closeall(Workspace* ws, ExecState* exec) {
         memset(&f, 0, sizeof f);
     }
 }
+
+static void clearData(Workspace* ws) {
+    _dbClearAll(ws->dbHandle, 0);
+    dfRegistryClear(ws);
+}
+
+void filesRegisterServices() { wsRegisterServices({.clearData = clearData, .closeFiles = stmt_closeall}); }

@@ -43,8 +43,17 @@ static void dfRetainMetainfoRef(Workspace* ws, ValueCell* c) {
     if (valType(c) == VT_MAT && (c->flags & VF_METADATA)) dfRetainMetainfo(ws, uint32_t(c->value));
 }
 
+static const char* dfKindElementText(Workspace* ws, ValueCell* c, uint64_t i) {
+    return dfElementText(ws, c, i, 0, nullptr, 0);
+}
+
 void dfRegisterValueKind() {
     valRegisterKind(VT_MAT, {.detachMetadata = dfDetachMetainfo,
                              .releaseMetadata = dfReleaseMetainfoRef,
-                             .retainMetadata = dfRetainMetainfoRef});
+                             .retainMetadata = dfRetainMetainfoRef,
+                             .dropMetadata = dfDropMetainfoRef,
+                             .retainMetadataId = dfRetainMetainfo,
+                             .releaseMetadataId = dfReleaseMetainfoById});
+    valRegisterKind(VT_STRING, {.elementText = dfKindElementText});
+    valRegisterKind(VT_STRARRAY, {.elementText = dfKindElementText});
 }

@@ -4,16 +4,10 @@
 
 #include <cstdint>
 
+#include "state/colmetainfo.h"
+
 struct Workspace;
 struct ValueCell;
-
-// The part of a dataframe's metainfo that the value helpers read.
-struct ColumnMetainfo {
-    uint32_t id;
-    int64_t columnCount;
-    uint32_t* columnIds; // one column-record id per column; 0: none
-    int32_t refCount;    // stored holders; a new metainfo belongs to the cell that carries it
-};
 
 // Detaches an owned dataframe's metainfo (released when no references are left), then clears the metadata mark.
 void dfDetachMetainfo(Workspace* ws, ValueCell* c);

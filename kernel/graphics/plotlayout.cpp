@@ -1,6 +1,7 @@
 // A workspace's subplot layout and canvas size.
 #include "graphics/plotlayout.h"
 
+#include "core/wsnew.h"
 #include "state/workspace.h"
 
 int32_t intr_plotclearlayout(Workspace* ws, ValueCell* stack, int32_t top) {
@@ -9,3 +10,10 @@ int32_t intr_plotclearlayout(Workspace* ws, ValueCell* stack, int32_t top) {
 }
 
 void plotResetCanvasSize(Workspace* ws) { ws->plotCanvas = PlotCanvasSize{0, 0.0, 0.0, 0.0}; }
+
+static void resetPlots(Workspace* ws) {
+    intr_plotclearlayout(ws, nullptr, 0);
+    plotResetCanvasSize(ws);
+}
+
+void graphicsRegisterServices() { wsRegisterServices({.resetPlots = resetPlots}); }

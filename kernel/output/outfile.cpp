@@ -8,6 +8,7 @@
 
 #include "core/errors.h"
 #include "state/execstate.h"
+#include "state/outputsinks.h"
 #include "state/workspace.h"
 #include "files/filetable.h"
 #include "output/outerrors.h"
@@ -152,4 +153,8 @@ int32_t outfileReset(Workspace* ws, ExecState* st) {
     }
     st->outputFile = h;
     return 1;
+}
+
+void outputRegisterSinks() {
+    outSinkRegister({.printerWrite = lprintWrite, .fileWrite = outfileWrite, .fileClose = outfileClose});
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/callframe.h"
-#include "numeric/linalgstate.h"
+#include "state/linalgstate.h"
 
 struct Workspace;
 struct WorkspaceHandle;

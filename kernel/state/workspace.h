@@ -7,9 +7,9 @@
 #include <mutex>
 
 #include "state/enginelock.h"
+#include "state/filehandle.h"
+#include "state/plotstate.h"
 #include "compiler/structdef.h"
-#include "files/filehandle.h"
-#include "graphics/plotlayout.h"
 
 struct SymbolEntry;
 struct SymbolValue;

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "compiler/compsession.h"
-#include "compiler/program.h"
+#include "state/program.h"
 #include "core/errors.h"
 #include "state/workspace.h"
+
+struct ValueCell;
 
 struct CompSession {
     Workspace* ws = nullptr;

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "compiler/blocks.h"
-#include "compiler/program.h"
+#include "state/program.h"
 #include "compilefixture.h"
 #include "core/symbols.h"
 

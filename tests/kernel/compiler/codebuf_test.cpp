@@ -5,7 +5,7 @@
 
 #include "compiler/codebuf.h"
 #include "compiler/comperror.h"
-#include "compiler/program.h"
+#include "state/program.h"
 #include "complisting.h"
 #include "core/errortable.h"
 #include "core/opcodes.h"

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "compiler/compdriver.h"
-#include "compiler/program.h"
+#include "state/program.h"
 #include "complisting.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "compiler/compdriver.h"
 #include "compiler/compsession.h"
-#include "compiler/program.h"
+#include "state/program.h"
 #include "compiler/stmttrans.h"
 #include "complisting.h"
 

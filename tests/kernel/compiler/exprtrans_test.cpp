@@ -5,7 +5,7 @@
 
 #include "compiler/codebuf.h"
 #include "compiler/exprtrans.h"
-#include "compiler/program.h"
+#include "state/program.h"
 #include "compiler/symdeclare.h"
 #include "compilefixture.h"
 #include "core/opcodes.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "compiler/program.h"
+#include "state/program.h"
 #include "compilefixture.h"
 #include "core/symbols.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "compiler/libindex.h"
-#include "compiler/program.h"
+#include "state/program.h"
 #include "compiler/structdef.h"
 #include "compiler/symdeclare.h"
 #include "complisting.h"

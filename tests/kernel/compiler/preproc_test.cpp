@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "compiler/preproc.h"
-#include "compiler/program.h"
+#include "state/program.h"
 #include "compiler/srcpaths.h"
 #include "complisting.h"
 #include "core/dispatch.h"

@@ -7,7 +7,7 @@
 
 #include "compiler/libflags.h"
 #include "compiler/printstmt.h"
-#include "compiler/program.h"
+#include "state/program.h"
 #include "compilefixture.h"
 #include "core/symbols.h"
 

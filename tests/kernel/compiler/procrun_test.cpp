@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "compiler/program.h"
+#include "state/program.h"
 #include "compiler/symdeclare.h"
 #include "complisting.h"
 #include "core/executor.h"

@@ -9,7 +9,7 @@
 
 #include "compiler/blocks.h"
 #include "compiler/procdef.h"
-#include "compiler/program.h"
+#include "state/program.h"
 #include "compiler/symdeclare.h"
 #include "complisting.h"
 #include "core/callframe.h"

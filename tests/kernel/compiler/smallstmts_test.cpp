@@ -8,7 +8,7 @@
 
 #include "compiler/deletestmt.h"
 #include "compiler/compsession.h"
-#include "compiler/program.h"
+#include "state/program.h"
 #include "compiler/symdeclare.h"
 #include "cells.h"
 #include "compilefixture.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/program.h"
+#include "state/program.h"
 #include "compiler/stmtreader.h"
 #include "complisting.h"
 

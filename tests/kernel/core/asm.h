@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cells.h"
-#include "compiler/program.h"
+#include "state/program.h"
 #include "core/callframe.h"
 #include "core/dispatch.h"
 #include "core/executor.h"

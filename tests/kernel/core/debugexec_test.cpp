@@ -3,8 +3,8 @@
 #include <string>
 
 #include "debugfixture.h"
+#include "state/filehandle.h"
 #include "core/errortable.h"
-#include "files/filehandle.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "compiler/program.h"
+#include "state/program.h"
 #include "compiler/structdef.h"
 #include "core/callframe.h"
 #include "core/errortable.h"

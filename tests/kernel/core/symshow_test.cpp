@@ -6,6 +6,7 @@
 
 #include "core/errortable.h"
 #include "core/symshow.h"
+#include "sparselib/sparsematrix.h"
 #include "symfixture.h"
 
 namespace {
@@ -114,6 +115,21 @@ TEST_F(SymShowTest, PatternsAndSelection) {
         {"functions: none", SHOW_SEL_FUNCS | SHOW_SEL_LOCAL_REFS | SHOW_SEL_GLOBAL_REFS, "", "", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(show(c.sel, c.pattern), "\n" + c.body + totals(c.shown)) << c.what;
+}
+
+TEST_F(SymShowTest, SparseMatrixShowsItsStoredSize) {
+    SymbolValue* v = global("sp");
+    v->cell = ValueCell{};
+    v->cell.data = sparseNewReal(4, 5);
+    ASSERT_NE(v->cell.data, nullptr);
+    v->cell.flags = VT_SPARSEMAT | VF_OWNERSHIP;
+    v->cell.rows = 4;
+    v->cell.cols = 5;
+    v->cell.size = 6; // stored words
+    v->kind = VT_SPARSEMAT;
+    const std::string line = "        48 bytes     sp" + sp(8) + "   SPARSE MATRIX" + sp(17) + "   4,5   \n";
+    const std::string text = show(kAllKinds, "SP");
+    EXPECT_EQ(text.substr(0, 1 + line.size()), "\n" + line);
 }
 
 TEST_F(SymShowTest, SingularTotalsAndArrayOrderList) {

@@ -7,7 +7,7 @@
 #include "core/traceback.h"
 #include "debugfixture.h"
 #include "engine/configfile.h"
-#include "files/filehandle.h"
+#include "state/filehandle.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "compiler/program.h"
+#include "state/program.h"
 #include "core/errortable.h"
 #include "engine/handles.h"
 #include "engine/orvex.h"

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "../core/asm.h"
-#include "compiler/program.h"
+#include "state/program.h"
 #include "core/callframe.h"
 #include "core/opcodes.h"
 #include "core/symbols.h"
