@@ -555,6 +555,31 @@ int32_t vmAssign(Workspace* ws, ExecState* exec, int32_t depth, ValueCell* stack
     return top - 2 - n;
 }
 
+ValueCell* vmAssignSolePlace(Workspace* ws, ExecState* exec, ValueCell* stack, int32_t top, const ValueCell* view) {
+    const CallFrame* frame = exec ? exec->frame : nullptr;
+    if (!frame || top - 2 <= frame->top || !view->data || valOwnsBlock(view)) return nullptr;
+    const ValueCell* target = &stack[top - 2];
+    if (!(target->flags & VF_REFERENCE)) return nullptr;
+    const uint32_t form = valType(target);
+    ValueCell* place;
+    if (asgIsGlobalPlain(form)) {
+        SymbolValue* v = symValueByOffset(ws, target->rows);
+        if (!v || !globalHolds(&v->cell)) return nullptr;
+        place = &v->cell;
+    } else if (asgIsLocalPlain(form)) {
+        const int64_t at = int64_t(frame->argBase) + target->rows;
+        if (target->rows < 1 || at >= top - 2) return nullptr;
+        place = &stack[at];
+        if (!asgHolds(place, exec->callDepth)) return nullptr;
+    } else {
+        return nullptr;
+    }
+    if (place->data != view->data || valType(place) != valType(view)) return nullptr;
+    for (int32_t k = 1; k < top - 1; ++k) // a caller's argument or an operand still waiting may borrow it
+        if (stack[k].data == view->data && &stack[k] != place) return nullptr;
+    return place;
+}
+
 int32_t op_assign(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top) {
     const int32_t base = exec->frame ? exec->frame->top : 0;
     if (top < base + 2) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);

@@ -15,6 +15,11 @@ struct CallFrame;
 int32_t vmAssign(Workspace* ws, ExecState* exec, int32_t depth, ValueCell* stack, FreedBlockSet** freed,
                  CallFrame* frame, ValueCell* target, ValueCell* value, int32_t top);
 
+// The variable cell that the plain target at stack[top - 2] names, when its block is view's and its
+// own alone: no other cell of the stack below top - 1 borrows it. Null otherwise. A caller that
+// changes the block in place (so that `s = s $+ t` appends) then keeps every other value intact.
+ValueCell* vmAssignSolePlace(Workspace* ws, ExecState* exec, ValueCell* stack, int32_t top, const ValueCell* view);
+
 // ASSIGN (`=`): the value at top, the target (or an index list and the target) below it.
 int32_t op_assign(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top);
 // POP: the target (or an index list above the target) at top, the value below.

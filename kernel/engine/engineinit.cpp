@@ -12,8 +12,6 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-#include <curl/curl.h>
-
 #include "core/blockalloc.h"
 #include "state/enginelog.h"
 #include "core/errortable.h"
@@ -101,8 +99,7 @@ extern "C" int32_t ORVEX_Initialize(void) {
 
     dlibLoadDefaults();
     engEngineInitialized.store(1);
-    curl_global_init(CURL_GLOBAL_ALL);
-    return 0;
+    return 0; // libcurl is not loaded at start: its global state belongs to its first user
 }
 
 extern "C" void ORVEX_Shutdown(void) {
@@ -110,7 +107,6 @@ extern "C" void ORVEX_Shutdown(void) {
     if (!engEngineInitialized.load()) return;
     engClearInterruptList();
     dlibReleaseAll();
-    curl_global_cleanup();
     engEngineInitialized.store(0);
 }
 

@@ -41,6 +41,9 @@ int32_t valToStringArray(Workspace* ws, ExecState* exec, ValueCell* c);
 
 // $+.
 int32_t op_stradd(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top);
+// $+ followed by `=`, whose target sits below the operands: a variable appended to itself
+// (`s = s $+ t`) grows in place when its block is its own alone.
+int32_t op_straddBeforeAssign(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top);
 
 // The string comparisons: the $ family (one scalar) and the .$ family (a 0/1 matrix).
 enum class StrRelation { Eq, Ne, Lt, Le, Gt, Ge };

@@ -22,7 +22,11 @@ int32_t hChainH(VmContext& c, int32_t t) { return op_chainedhcat(c.ws, c.stack, 
 int32_t hChainV(VmContext& c, int32_t t) { return op_chainedvcat(c.ws, c.stack, c.freed, c.frame, c.pc, t); }
 int32_t hHcatSa(VmContext& c, int32_t t) { return op_hcatstrarray(c.ws, c.state, c.stack, c.freed, t); }
 int32_t hVcatSa(VmContext& c, int32_t t) { return op_vcatstrarray(c.ws, c.state, c.stack, c.freed, t); }
-int32_t hStrAdd(VmContext& c, int32_t t) { return op_stradd(c.ws, c.state, c.stack, c.freed, t); }
+// STRADD has no operand words: the word after it is the next instruction.
+int32_t hStrAdd(VmContext& c, int32_t t) {
+    if ((*c.pc)[0] == OPC_ASSIGN) return op_straddBeforeAssign(c.ws, c.state, c.stack, c.freed, t);
+    return op_stradd(c.ws, c.state, c.stack, c.freed, t);
+}
 
 template <StrRelation R, bool Dot>
 int32_t hStrCmp(VmContext& c, int32_t t) {

@@ -1,7 +1,12 @@
 // The string concatenation operator $+: text appended to text element by element, broadcast over
 // shapes; character elements fill up to their 8 bytes. Not $~ and $| (catstrarray.cpp).
+#include <cstdlib>
 #include <cstring>
 
+#include <malloc.h>
+
+#include "core/assign.h"
+#include "core/opcodes.h"
 #include "state/execstate.h"
 #include "files/dfmeta.h"
 #include "files/dfservices.h"
@@ -24,8 +29,12 @@ void appendToElement(void* dst, const char* text, uint64_t len) {
     memset(b + n + k, 0, room - k);
 }
 
-// Characters of a text element without its terminator.
-uint64_t textChars(const TextRef& t) { return t.len ? strnlen(t.p, t.len) : 0; }
+// Characters of a text element without its terminator: its length says so (zero bytes inside a
+// text are characters); a length whose last byte is no terminator is counted up to the first zero.
+uint64_t textChars(const TextRef& t) {
+    if (!t.len) return 0;
+    return t.p[t.len - 1] == '\0' ? t.len - 1 : strnlen(t.p, t.len);
+}
 
 bool isDataframe(const ValueCell* c) { return valType(c) == VT_MAT && (c->flags & VF_METADATA); }
 
@@ -140,25 +149,86 @@ int32_t straddIntoTexts(Workspace* ws, ValueCell* left, ValueCell* right, const 
     return 0;
 }
 
-// Two single texts (or a text and a character element): one longer string.
+// Grows a string block in place to hold at least `bytes`, by half again its room when it must move,
+// so that repeated appends copy each character a bounded number of times. Null when out of memory
+// (the block unchanged).
+char* growStringBlock(char* block, uint64_t bytes) {
+    const uint64_t room = malloc_usable_size(block);
+    if (room >= bytes) return block;
+    uint64_t want = room + room / 2;
+    if (want < bytes) want = bytes;
+    want = valWordsFor(want) * 8;
+    auto* grown = static_cast<char*>(realloc(block, want));
+    if (!grown && want > valWordsFor(bytes) * 8) grown = static_cast<char*>(realloc(block, valWordsFor(bytes) * 8));
+    return grown;
+}
+
+// Appends rn bytes to the string in `block` of ln characters; the cell takes the block and length.
+// Null block when out of memory.
+char* appendInBlock(char* block, uint64_t ln, const char* rp, uint64_t rn) {
+    const uint64_t len = ln + rn + 1;
+    const uint64_t bytes = valWordsFor(len) * 8;
+    char* s = growStringBlock(block, bytes);
+    if (!s) return nullptr;
+    memcpy(s + ln, rp, rn);
+    memset(s + ln + rn, 0, bytes - ln - rn); // terminator and padding of the last word
+    return s;
+}
+
+// The right operand of a join as bytes: a string's characters or a character element's.
+const char* joinRightPart(const ValueCell* right, double* element, uint64_t* n) {
+    if (valType(right) == VT_STRING) {
+        const TextRef rt = textElement(right, 0);
+        *n = textChars(rt);
+        return rt.p;
+    }
+    *element = valType(right) == VT_SCALAR ? right->value : *static_cast<const double*>(right->data);
+    const char* p = reinterpret_cast<const char*>(element);
+    *n = catCharElementLength(p);
+    return p;
+}
+
+// `s = s $+ t` with s the variable's own block: the variable's block grows in place, and the
+// left operand, which borrows it, follows. False when the append cannot be made (nothing changed).
+bool appendToVariable(ValueCell* place, ValueCell* left, ValueCell* right) {
+    double element = 0;
+    uint64_t rn;
+    const char* rp = joinRightPart(right, &element, &rn);
+    const uint64_t ln = textChars(textElement(left, 0));
+    if (right->data == place->data) return false; // s $+ s: the source moves with the block
+    char* s = appendInBlock(static_cast<char*>(place->data), ln, rp, rn);
+    if (!s) return false;
+    const uint64_t len = ln + rn + 1;
+    place->data = left->data = s;
+    place->cols = left->cols = int64_t(len);
+    place->size = left->size = valWordsFor(len);
+    return true;
+}
+
+// Two single texts (or a text and a character element): one longer string. A left operand that
+// owns its block (a temporary) is extended in place.
 int32_t joinStrings(Workspace* ws, ValueCell* left, ValueCell* right) {
     const TextRef lt = textElement(left, 0);
     const uint64_t ln = textChars(lt);
-    const char* rp;
-    uint64_t rn;
-    double rv = 0;
-    if (valType(right) == VT_STRING) {
-        const TextRef rt = textElement(right, 0);
-        rp = rt.p;
-        rn = textChars(rt);
-    } else {
-        rv = valType(right) == VT_SCALAR ? right->value : *static_cast<const double*>(right->data);
-        rp = reinterpret_cast<const char*>(&rv);
-        rn = catCharElementLength(rp);
+    if (valOwnsBlock(left) && right->data != left->data) {
+        double element = 0;
+        uint64_t rn;
+        const char* rp = joinRightPart(right, &element, &rn);
+        char* s = appendInBlock(static_cast<char*>(left->data), ln, rp, rn);
+        if (!s) return ERR_NOMEM;
+        valRelease(ws, right);
+        left->data = s;
+        left->cols = int64_t(ln + rn + 1);
+        left->size = valWordsFor(ln + rn + 1);
+        return 0;
     }
+    double element = 0;
+    uint64_t rn;
+    const char* rp = joinRightPart(right, &element, &rn);
     const uint64_t len = ln + rn + 1;
-    auto* s = static_cast<char*>(calloc(valWordsFor(len), 8));
+    auto* s = static_cast<char*>(malloc(valWordsFor(len) * 8));
     if (!s) return ERR_NOMEM;
+    reinterpret_cast<uint64_t*>(s)[valWordsFor(len) - 1] = 0; // terminator and padding of the last word
     memcpy(s, lt.p, ln);
     memcpy(s + ln, rp, rn);
     valRelease(ws, right);
@@ -169,9 +239,7 @@ int32_t joinStrings(Workspace* ws, ValueCell* left, ValueCell* right) {
 
 bool isTextValue(const ValueCell* c) { return valType(c) == VT_STRING || valType(c) == VT_STRARRAY; }
 
-} // namespace
-
-int32_t op_stradd(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top) {
+int32_t stradd(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top, bool assignNext) {
     if (!exec || top < idxBase(exec->frame) + 2) return idxExit(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* left = &stack[top - 1];
     ValueCell* right = &stack[top];
@@ -197,6 +265,13 @@ int32_t op_stradd(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSe
     const bool rightSingle = rt == VT_SCALAR || (rt == VT_MAT && right->rows == 1 && right->cols == 1 &&
                                                  !valIsComplex(right) && right->data);
     if (lt == VT_STRING && left->data && (rt == VT_STRING || rightSingle) && (rt != VT_STRING || right->data)) {
+        if (assignNext) {
+            ValueCell* place = vmAssignSolePlace(ws, exec, stack, top, left);
+            if (place && appendToVariable(place, left, right)) {
+                valRelease(ws, right);
+                return top - 1;
+            }
+        }
         if (int32_t e = joinStrings(ws, left, right)) return idxExit(ws, stack, freed, top, e);
         return top - 1;
     }
@@ -217,4 +292,14 @@ int32_t op_stradd(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSe
     else e = straddIntoTexts(ws, left, right, s, isTextValue(right));
     if (e) return idxExit(ws, stack, freed, top, e);
     return top - 1;
+}
+
+} // namespace
+
+int32_t op_stradd(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top) {
+    return stradd(ws, exec, stack, freed, top, false);
+}
+
+int32_t op_straddBeforeAssign(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top) {
+    return stradd(ws, exec, stack, freed, top, true);
 }

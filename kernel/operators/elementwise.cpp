@@ -174,25 +174,25 @@ int32_t ewDense(Workspace* ws, int32_t op, ValueCell* left, ValueCell* right) {
     const bool complex = L.complex || R.complex;
     const uint64_t w = complex ? 2 * n : n;
 
+    // A temporary operand of the result's size takes the result: each kernel reads an element
+    // before it writes that position. A named variable's block is borrowed, never owned here.
     double* out = nullptr;
-    if (op == EW_DOTMULT || op == EW_DOTDIV) {
-        const bool lFits = L.owned && left->size == w;
-        const bool rFits = R.owned && right->size == w;
-        switch (shape) {
-        case EW_SCALARMAT:
-        case EW_VECMAT:
-            if (rFits) out = R.data;
-            break;
-        case EW_MATSCALAR:
-        case EW_MATVEC:
-            if (lFits) out = L.data;
-            break;
-        case EW_SAME:
-            out = lFits ? L.data : rFits ? R.data : nullptr;
-            break;
-        default:
-            break;
-        }
+    const bool lFits = L.owned && left->size == w;
+    const bool rFits = R.owned && right->size == w;
+    switch (shape) {
+    case EW_SCALARMAT:
+    case EW_VECMAT:
+        if (rFits) out = R.data;
+        break;
+    case EW_MATSCALAR:
+    case EW_MATVEC:
+        if (lFits) out = L.data;
+        break;
+    case EW_SAME:
+        out = lFits ? L.data : rFits ? R.data : nullptr;
+        break;
+    default:
+        break;
     }
     if (!out) {
         out = static_cast<double*>(valBlockAlloc(w * sizeof(double)));

@@ -150,11 +150,25 @@ TEST_F(ElementwiseTest, InPlaceReuseOfATemporarysBlock) {
     EXPECT_EQ(static_cast<double*>(res().data)[0], 10.0);
     freeCell(res());
 
-    // + always allocates.
+    // + and - reuse a temporary the same way; a variable's block under them is only read.
     ValueCell l3 = matCell(2, 2, {1, 2, 3, 4});
     void* l3b = l3.data;
     ASSERT_EQ(bin(op_plus, l3, matCell(2, 2, {1, 1, 1, 1})), 0);
-    EXPECT_NE(res().data, l3b);
+    EXPECT_EQ(res().data, l3b);
+    EXPECT_EQ(static_cast<double*>(res().data)[3], 5.0);
+    freeCell(res());
+    std::vector<double> named{1, 2, 3, 4};
+    ValueCell ln = matCell(2, 2, {});
+    free(ln.data);
+    ln.data = named.data();
+    ln.flags |= VF_STATIC;
+    ValueCell r4 = matCell(2, 2, {10, 10, 10, 10});
+    void* r4b = r4.data;
+    ASSERT_EQ(bin(op_minus, ln, r4), 0);
+    EXPECT_EQ(res().data, r4b);
+    EXPECT_EQ(static_cast<double*>(res().data)[0], -9.0);
+    EXPECT_EQ(named[0], 1.0);
+    freeCell(res());
 }
 
 TEST_F(ElementwiseTest, DataframeKeepsMetadataUnlessBroadcastAcrossColumns) {

@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# Side-by-side timings of torvex against GNU Octave, R, CPython and NumPy on the same programs
+# (programs/ beside this script, one file per row and system). Every system runs each row once per
+# round, round by round, so that a slow spell of the machine hits all of them alike. A row's time is
+# net of its baseline program (ROW_base.*, which only builds the operands; the empty program where a
+# row has none). Prints, for each row and peer, the minimum and median over the rounds of the ratio
+# torvex / peer (below 1: torvex is faster), and for the memory rows the peak resident size.
+# Not run by the tests. Systems that are not installed are skipped with a line saying so.
+# Usage: bench/compare/compare.sh [path/to/torvex]
+#   ROUNDS=5        rounds
+#   ROWS="..."      rows to run (default: all, in the order below)
+#   SYSTEMS="..."   systems to run besides torvex (default: octave R python numpy)
+#   LIMIT=120       seconds one run may take; a peer that times out is dropped from that row
+#   TORVEX0=path    another torvex build, run as the peer "torvex0" (before and after a change)
+set -u
+HERE=$(cd "$(dirname "$0")" && pwd)
+cd "$HERE/../.."
+TORVEX=$(realpath -m "${1:-build/console/torvex}")
+ROUNDS=${ROUNDS:-5}
+LIMIT=${LIMIT:-120}
+ALL_ROWS="startup scalar_loop proc_calls indexed strbuild_1e5 strbuild_1e6 matmul elementwise"
+ROWS=${ROWS:-$ALL_ROWS}
+SYSTEMS=${SYSTEMS:-octave R python numpy}
+PROGS=$HERE/programs
+[ -x "$TORVEX" ] || { echo "no torvex at $TORVEX (build first)"; exit 1; }
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+export TEMP=$WORK TMPDIR=$WORK
+
+have() { command -v "$1" >/dev/null 2>&1; }
+# Debian's interpreter, which is the one its NumPy package belongs to.
+PY=python3
+[ -x /usr/bin/python3 ] && PY=/usr/bin/python3
+
+# System name -> program file extension and command (the program file is appended).
+declare -A EXT=([torvex]=ovs [torvex0]=ovs [octave]=m [R]=R [python]=py [numpy]=np.py)
+declare -A CMD=(
+  [torvex]="$TORVEX -nb -nj -b"
+  [torvex0]="$(realpath -m "${TORVEX0:-none}") -nb -nj -b"
+  [octave]="octave-cli --norc -q"
+  [R]="Rscript --vanilla"
+  [python]="$PY"
+  # A current NumPy runs slower under the OpenBLAS core override: it is lifted for NumPy alone.
+  [numpy]="env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE $PY"
+)
+MEMORY_ROWS="matmul elementwise"
+
+SYS=(torvex)
+if [ -n "${TORVEX0:-}" ]; then
+  [ -x "$TORVEX0" ] && SYS+=(torvex0) || echo "skipped: torvex0 (no program at $TORVEX0)"
+fi
+for s in $SYSTEMS; do
+  case $s in
+    octave) have octave-cli && SYS+=(octave) || echo "skipped: octave (octave-cli not installed)" ;;
+    R) have Rscript && SYS+=(R) || echo "skipped: R (Rscript not installed)" ;;
+    python) have "$PY" && SYS+=(python) || echo "skipped: python (python3 not installed)" ;;
+    numpy)
+      if have "$PY" && "$PY" -c 'import numpy' 2>/dev/null; then
+        SYS+=(numpy)
+        env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE "$PY" -c '
+try:
+    from threadpoolctl import threadpool_info
+    print("numpy BLAS:", ", ".join("%s %s (%s)" % (i.get("internal_api"), i.get("version"), i.get("architecture")) for i in threadpool_info()))
+except ImportError:
+    import numpy; print("numpy", numpy.__version__, "(threadpoolctl not installed: BLAS kernel not shown)")'
+      else
+        echo "skipped: numpy (python3 numpy not installed)"
+      fi ;;
+    *) echo "unknown system $s" ;;
+  esac
+done
+[ -z "${OPENBLAS_CORETYPE:-}" ] || echo "OPENBLAS_CORETYPE=$OPENBLAS_CORETYPE kept for every system but numpy"
+TIMER=""
+[ -x /usr/bin/time ] && TIMER=/usr/bin/time || echo "no /usr/bin/time (Debian package time): peak memory not measured"
+
+# run_one <system> <file>: prints "seconds kib", or "fail" / "timeout".
+run_one() {
+  local t0 t1 rc kib=-
+  t0=$(date +%s%N)
+  if [ -n "$TIMER" ]; then
+    $TIMER -f %M -o "$WORK/rss" timeout "$LIMIT" ${CMD[$1]} "$2" >"$WORK/out" 2>"$WORK/err" </dev/null
+  else
+    timeout "$LIMIT" ${CMD[$1]} "$2" >"$WORK/out" 2>"$WORK/err" </dev/null
+  fi
+  rc=$?
+  t1=$(date +%s%N)
+  [ "$rc" = 124 ] && { echo timeout; return; }
+  [ "$rc" = 0 ] || { echo fail; return; }
+  [ -n "$TIMER" ] && kib=$(tail -1 "$WORK/rss")
+  awk -v a="$t1" -v b="$t0" -v k="$kib" 'BEGIN { printf "%.6f %s\n", (a - b) / 1e9, k }'
+}
+
+# Each line of $WORK/results: row system round net-seconds peak-kib
+declare -A DROPPED
+for round in $(seq "$ROUNDS"); do
+  echo "round $round of $ROUNDS" >&2
+  for row in $ROWS; do
+    for s in "${SYS[@]}"; do
+      [ -n "${DROPPED[$row/$s]:-}" ] && continue
+      prog=$PROGS/$row.${EXT[$s]}
+      [ -f "$prog" ] || continue
+      base=$PROGS/${row}_base.${EXT[$s]}
+      [ -f "$base" ] || base=$PROGS/startup.${EXT[$s]}
+      if [ "$row" = startup ]; then b="0 -"; else b=$(run_one "$s" "$base"); fi
+      p=$(run_one "$s" "$prog")
+      case "$b $p" in
+        *timeout*|*fail*)
+          DROPPED[$row/$s]=1
+          echo "$row: $s dropped ($(case "$b $p" in *timeout*) echo "over ${LIMIT}s" ;; *) echo "failed: $(head -c 200 "$WORK/err" | tr '\n' ' ')" ;; esac))" >&2
+          echo "$row $s $round drop -" >>"$WORK/results"
+          continue ;;
+      esac
+      read -r bt _ <<<"$b"
+      read -r pt pk <<<"$p"
+      echo "$row $s $round $(awk -v p="$pt" -v b="$bt" 'BEGIN { t = p - b; if (t < 0) t = 0; printf "%.6f", t }') $pk" >>"$WORK/results"
+    done
+  done
+done
+
+# Ratios per round (torvex / peer, both net), then min and median of each.
+awk -v RES=0.001 -v rows="$ROWS" -v sys="${SYS[*]}" -v memrows="$MEMORY_ROWS" '
+function median(a, n,   i, j, t) {
+  for (i = 2; i <= n; i++) { t = a[i]; for (j = i - 1; j >= 1 && a[j] > t; j--) a[j + 1] = a[j]; a[j + 1] = t }
+  return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+}
+function minof(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; i++) if (a[i] < m) m = a[i]; return m }
+{ if ($4 == "drop") { dropped[$1 "/" $2] = 1; next } net[$1, $2, $3] = $4; rss[$1, $2, $3] = $5; seen[$1, $2] = 1; if ($3 > nr) nr = $3 }
+END {
+  nrow = split(rows, R, " "); ns = split(sys, S, " ")
+  printf "%-13s %-8s %10s %10s %12s %12s\n", "row", "peer", "torvex s", "peer s", "ratio min", "ratio med"
+  for (i = 1; i <= nrow; i++) {
+    row = R[i]
+    if (!seen[row, "torvex"]) { printf "%-13s torvex did not run\n", row; continue }
+    for (j = 2; j <= ns; j++) {
+      peer = S[j]
+      if (dropped[row "/" peer]) { printf "%-13s %-8s dropped (timeout or failure)\n", row, peer; continue }
+      if (!seen[row, peer]) continue
+      n = 0; delete q; delete tt; delete tp
+      for (r = 1; r <= nr; r++)
+        if (((row, "torvex", r) in net) && ((row, peer, r) in net) && net[row, "torvex", r] >= RES && net[row, peer, r] >= RES) {
+          n++; q[n] = net[row, "torvex", r] / net[row, peer, r]; tt[n] = net[row, "torvex", r]; tp[n] = net[row, peer, r]
+        }
+      if (!n) { printf "%-13s %-8s below the timer resolution\n", row, peer; continue }
+      printf "%-13s %-8s %10.4f %10.4f %12.2f %12.2f\n", row, peer, median(tt, n), median(tp, n), minof(q, n), median(q, n)
+    }
+  }
+  print ""
+  printf "%-13s %-8s %12s %12s %12s %12s\n", "peak memory", "peer", "torvex MiB", "peer MiB", "ratio min", "ratio med"
+  nm = split(memrows, M, " ")
+  for (i = 1; i <= nm; i++) {
+    row = M[i]
+    if (!seen[row, "torvex"]) continue
+    for (j = 2; j <= ns; j++) {
+      peer = S[j]
+      if (!seen[row, peer] || dropped[row "/" peer]) continue
+      n = 0; delete q; delete mt; delete mp
+      for (r = 1; r <= nr; r++)
+        if (((row, "torvex", r) in rss) && ((row, peer, r) in rss) && rss[row, "torvex", r] != "-" && rss[row, peer, r] != "-") {
+          n++; mt[n] = rss[row, "torvex", r] / 1024; mp[n] = rss[row, peer, r] / 1024; q[n] = mt[n] / mp[n]
+        }
+      if (!n) continue
+      printf "%-13s %-8s %12.1f %12.1f %12.2f %12.2f\n", row, peer, median(mt, n), median(mp, n), minof(q, n), median(q, n)
+    }
+  }
+}' "$WORK/results"
+echo "(net wall seconds, medians over $ROUNDS rounds; ratio = torvex / peer per round, rounds with a net time
+ below 1 ms left out; startup is the whole run of an empty program)"

@@ -1,0 +1,2 @@
+f <- function(x) x + 1
+s <- 0; for (i in 1:1000000) s <- f(s)

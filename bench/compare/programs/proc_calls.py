@@ -1,0 +1,8 @@
+def f(x):
+    return x + 1
+def main():
+    s = 0
+    for i in range(1, 1000001):
+        s = f(s)
+    return s
+main()

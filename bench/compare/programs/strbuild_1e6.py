@@ -1,0 +1,6 @@
+def main():
+    s = ""
+    for i in range(1000000):
+        s = s + "x"
+    return s
+main()
