@@ -4,25 +4,13 @@
 
 #include <cstdint>
 
+#include "core/opcodes.h" // OPC_ of the sparse built-ins
+
 struct Workspace;
 struct ExecState;
 struct ValueCell;
 struct FreedBlockSet;
 struct CallFrame;
-
-// Opcodes of the built-ins.
-constexpr uint32_t OPC_SPEYE = 1708;
-constexpr uint32_t OPC_SPCREATE = 1709;
-constexpr uint32_t OPC_SPDENSESUBMAT = 1712;
-constexpr uint32_t OPC_SPSUBMAT = 1713;
-constexpr uint32_t OPC_SPNUMNZE = 1715;
-constexpr uint32_t OPC_DENSETOSP = 1716;
-constexpr uint32_t OPC_SPONES = 1717;
-constexpr uint32_t OPC_SPGETNZE = 1718;
-constexpr uint32_t OPC_PACKEDTOSP = 1720;
-constexpr uint32_t OPC_SPZEROS = 1724;
-constexpr uint32_t OPC_SPTODENSE = 1725;
-constexpr uint32_t OPC_DENSETOSPRE = 1726;
 
 // Common handler signature: the call's n arguments are stack[top-n+1] .. stack[top]; the result
 // replaces stack[top-n+1]. Returns the new top, or the error exit's negative result.
