@@ -8,11 +8,6 @@
 
 namespace {
 
-constexpr uint32_t OPC_DYNARGSGET = 2036;
-constexpr uint32_t OPC_DYNARGSCOUNT = 2041;
-constexpr uint32_t OPC_DYNARGSTYPES = 2042;
-constexpr uint32_t OPC_CURRENTPROCNAME = 2075;
-constexpr uint32_t OPC_THREADSELF = 1870;
 
 int32_t hCall(VmContext& c, int32_t t) { return vmCallProc(c.ws, c.state, c.stack, c.freed, *c.pc, t); }
 int32_t hReturn(VmContext& c, int32_t t) { return vmReturnProc(c.ws, c.state, c.stack, c.freed, *c.pc, t); }

@@ -27,6 +27,18 @@ enum Opcode : uint32_t {
     OPC_RESHAPE_PRIV = 2083,     // __reshape, the reshape of a load item
     OPC_WARNINGLOG = 2080,
     OPC_WARNINGLOGAT = 2081,
+    // Built-ins without a symbolic name that their subsystems register.
+    OPC_THREADSELF = 1870,        // threadself
+    OPC_NTOS_CODE = 1944,         // ntos
+    OPC_EVAL = 1989,              // eval
+    OPC_DYNARGSGET = 2036,        // dynargsget
+    OPC_SPRINTF_CODE = 2039,      // sprintf
+    OPC_FORMATSTR_CODE = 2040,    // __formatstr
+    OPC_DYNARGSCOUNT = 2041,      // dynargscount
+    OPC_DYNARGSTYPES = 2042,      // dynargstypes
+    OPC_RESETSOURCEPATHS = 2064,  // resetsourcepaths
+    OPC_CURRENTPROCNAME = 2075,   // currentprocname
+    OPC_REGISTERCLEANUPHANDLER = 2091, // registercleanuphandler
     OPC_SLPOSTRUCT_TG = 539,     // defined, but the name table has no row for it
 };
 

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr uint32_t OPC_REGISTERCLEANUPHANDLER = 2091; // no symbolic name of its own
 
 int32_t typecvEntry(VmContext& c, int32_t top) { return intr_typecv(c.ws, c.stack, c.freed, c.frame, top); }
 int32_t msymEntry(VmContext& c, int32_t top) { return intr_msym(c.ws, c.stack, c.freed, c.frame, top); }

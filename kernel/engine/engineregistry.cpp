@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr uint32_t OPC_EVAL = 1989;
 
 int32_t forEntry(VmContext& c, int32_t top) { return stmt_for(c.ws, c.state, c.stack, c.freed, top, c.pc); }
 int32_t vforEntry(VmContext& c, int32_t top) { return intr_vfor(c.ws, c.state, c.stack, c.freed, c.pc, top); }

@@ -2,6 +2,7 @@
 // caller's state and value stack; expression handles run as ordinary programs into a list.
 // Not the compiler nor the executor.
 #include "engine/evaltext.h"
+#include "core/opcodes.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,7 +38,6 @@
 
 namespace {
 
-constexpr uint32_t OPC_EVAL = 1989;
 constexpr uint32_t SCOPE_FLAG_BITS = 0x3fffff00u; // bits 8-29 of a procedure's value flags
 
 // Reads an integer argument of eval: 0, or 71 for a value that is no number.

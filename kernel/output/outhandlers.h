@@ -5,12 +5,10 @@
 #include <cstdint>
 
 #include "output/outstatements.h"
+#include "core/opcodes.h"
 #include "output/printengine.h"
 #include "output/printformat.h"
 
-constexpr uint32_t OPC_SPRINTF_CODE = 2039;
-constexpr uint32_t OPC_FORMATSTR_CODE = 2040;
-constexpr uint32_t OPC_NTOS_CODE = 1944;
 
 #define ORVEX_BUILTIN(name)                                                                                   \
     int32_t name(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,     \

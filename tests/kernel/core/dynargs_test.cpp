@@ -1,12 +1,10 @@
 #include <functional>
 
+#include "core/opcodes.h"
 #include "callfixture.h"
 
 namespace {
 
-constexpr uint32_t OPC_DYNARGSGET = 2036;
-constexpr uint32_t OPC_DYNARGSCOUNT = 2041;
-constexpr uint32_t OPC_DYNARGSTYPES = 2042;
 
 using Emit = std::function<void(CodeAsm&)>;
 
