@@ -41,3 +41,6 @@ bool srcAtStatementStart(const ScanResult& r);
 int32_t srcRunScanner(ScanSession& s, const char* text, size_t len);
 // The scanner returns to its initial start condition (an implicit print turned into an assignment).
 void srcScannerBeginInitial(void* scanner);
+
+// Allocations the scanner may still make before one fails; -1 for no limit (tests of its failures).
+extern int64_t srcScanAllocBudget;

@@ -1,12 +1,14 @@
 // The source scanner's records: dumps of source texts (kind, error, text) against expected lines.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "complisting.h"
 #include "core/symtable.h"
 #include "core/valuecell.h"
+#include "parser/scansession.h"
 #include "srcdump.h"
 
 namespace {
@@ -96,6 +98,56 @@ TEST_P(SrcScanDump, Records) {
 INSTANTIATE_TEST_SUITE_P(Scanner, SrcScanDump, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Statement arguments and directive lines.
+const DumpCase kArgumentCases[] = {
+    {"LoadFileName", "load x = c:\\data\\x.txt, y;",
+     {"2 0 \"load\"", "5 0 \"x\"", "3 0 \"=\"", "31 0 \"c:\\data\\x.txt\"", "22 0 \",\"", "5 0 \"y\"", "22 0 \";\""}},
+    {"LoadQuotedFileName", "load x = \"c:\\d x.txt\";",
+     {"2 0 \"load\"", "5 0 \"x\"", "3 0 \"=\"", "7 0 \"\"c:\\d x.txt\"\"", "22 0 \";\""}},
+    {"OutputFileAndMode", "output file = out.txt on;",
+     {"2 0 \"output\"", "14 0 \"file\"", "3 0 \"=\"", "31 0 \"out.txt\"", "14 0 \"on\"", "22 0 \";\""}},
+    {"OutputCaretReference", "output = ^fname reset;",
+     {"2 0 \"output\"", "3 0 \"=\"", "3 0 \"^\"", "5 0 \"fname\"", "14 0 \"reset\"", "22 0 \";\""}},
+    {"DosCommandDropsLineComment", "dos dir *.txt // note\n more; x;",
+     {"2 0 \"dos\"", "14 0 \"dir *.txt  more\"", "22 0 \";\"", PRINT_MARKS, "5 0 \"x\"", "22 0 \";\""}},
+    {"LetDimensionsAndItems", "let x[2,2] = 1 -2 3 4;",
+     {"2 0 \"let\"", "5 0 \"x\"", "22 0 \"[\"", "20 0 \"2\"", "22 0 \",\"", "20 0 \"2\"", "22 0 \"]\"",
+      "3 0 \"=\"", "6 0 \"1\"", "6 0 \"-2\"", "6 0 \"3\"", "6 0 \"4\"", "22 0 \";\""}},
+    {"LetBracedComplexItems", "let z = { 1+2i (3, -4) abc };",
+     {"2 0 \"let\"", "5 0 \"z\"", "3 0 \"=\"", "22 0 \"{\"", "6 0 \"1+2i\"", "6 0 \"(3, -4)\"",
+      "14 0 \"abc\"", "22 0 \"}\"", "22 0 \";\""}},
+    {"CreateWithNameCut", "create f = out with abcdefghij;",
+     {"2 0 \"create\"", "5 0 \"f\"", "3 0 \"=\"", "31 0 \"out\"", "14 0 \"with\"", "14 0 \"abcdefgh\"",
+      "5 0 \"ij\"", "22 0 \";\""}},
+    {"FormatOption", "format /rd 8,2;",
+     {"2 0 \"format\"", "14 0 \"/rd\"", "6 0 \"8\"", "22 0 \",\"", "6 0 \"2\"", "22 0 \";\""}},
+    {"RunStarStopsScan", "run *; x;", {"2 0 \"run\""}},
+    {"ShowAndStopOptions", "show -m; stop -c;",
+     {"2 0 \"show\"", "14 0 \"-m\"", "22 0 \";\"", "2 0 \"stop\"", "14 0 \"-c\"", "22 0 \";\""}},
+    {"DefineValueThenEopp", "#define N 10\n", {"4 0 \"#define\"", "9 0 \"N\"", "11 0 \"10\"", "22 0 \"EOPP\""}},
+    {"DefineValueKeepsInnerSemicolon", "#define S \"a;b\";",
+     {"4 0 \"#define\"", "9 0 \"S\"", "11 0 \"\"a;b\"\"", "22 0 \"EOPP\"", "22 0 \";\""}},
+    {"DefineValueAtEndOfText", "#define V a/b", {"4 0 \"#define\"", "9 0 \"V\"", "11 0 \"a/b\"", "22 0 \"EOPP\""}},
+    {"IfdefThenComment", "#ifdef X @comment@\n",
+     {"4 0 \"#ifdef\"", "12 0 \"X\"", "25 0 \"@comment@\"", "22 0 \"EOPP\""}},
+    {"IfdefThenLineComment", "#ifdef X // c", {"4 0 \"#ifdef\"", "12 0 \"X\"", "22 0 \"EOPP\"", "25 0 \"//\""}},
+    {"SrcfileWithBlank", "#srcfile(c:\\src\\a b.v)\n",
+     {"4 0 \"#srcfile\"", "22 0 \"(\"", "19 0 \"c:\\src\\a b.v\"", "22 0 \")\"", "22 0 \"EOPP\""}},
+    {"KernelVersion", "#ifminkernelversion(25.1.2)\n",
+     {"4 0 \"#ifminkernelversion\"", "22 0 \"(\"", "21 0 \"25.1.2\"", "22 0 \")\"", "22 0 \"EOPP\""}},
+    {"IncludeAtEndOfText", "#include", {"4 1 \"#include\""}},
+    {"IncludeQuoted", "#include \"a.src\"\n", {"4 0 \"#include\"", "19 0 \"\"a.src\"\"", "22 0 \"EOPP\""}},
+    {"DirectiveAfterStatement", "x = 1; #define Y 2",
+     {VOID_MARKS, "5 0 \"x\"", "28 0 \"`\"", "3 0 \"=\"", "6 0 \"1\"", "22 0 \";\"", "4 0 \"#define\"",
+      "9 0 \"Y\"", "11 0 \"2\"", "22 0 \"EOPP\""}},
+    {"DirectiveInsideExpression", "x = #define Y",
+     {VOID_MARKS, "5 0 \"x\"", "28 0 \"`\"", "3 0 \"=\"", "4 0 \"#define\"", "5 0 \"Y\""}},
+    {"UnknownDirective", "#nosuch;", {"4 1 \"#nosuch\"", "22 0 \"EOPP\"", "22 0 \";\""}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Arguments, SrcScanDump, ::testing::ValuesIn(kArgumentCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Positions: columns from 1, the end after the last character, line feeds and CR LF counted once.
 TEST(SrcScanPositions, LinesAndColumns) {
     EXPECT_EQ(srcDumpText("lbl:\r\n  x;\n/* a\nb */ y", true),
@@ -115,6 +167,75 @@ TEST(SrcScanDirectives, DefinitionsInForce) {
               (Lines{"4 0 \"#definecs\"", "10 0 \"B\"", "11 0 \"1\"", "22 0 \"EOPP\"", "4 0 \"#define\"",
                      "9 561 \"b\"", "11 0 \"2\"", "22 0 \"EOPP\"", PRINT_MARKS, "13 0 \"B\"", "22 0 \";\"",
                      PRINT_MARKS, "5 0 \"b\"", "22 0 \";\""}));
+}
+
+// The library hook sees each library statement once, at its ;.
+TEST(SrcScanLibrary, HookCalledOncePerStatement) {
+    const char text[] = "library mylib, other; library; x;";
+    ScanResult* r = srcScan(nullptr, "<buffer>", text, sizeof text - 1);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->libraryStatements, (std::vector<std::string>{"library mylib , other ;"}));
+    srcScanResultFree(r);
+}
+
+// Names the workspace knows: a keyword at a statement start is a user keyword, a matrix cannot be a proc.
+TEST(SrcScanWorkspace, KnownNames) {
+    CompSession session;
+    Workspace* ws = session.ws;
+    ASSERT_GE(symLookup(ws, "mykey", 1), 0);
+    symValueByOffset(ws, symFind(ws, "mykey"))->kind = VT_KEYWORD;
+    ASSERT_GE(symLookup(ws, "mymat", 1), 0); // created as a matrix
+    struct Case { const char* text; Lines expected; };
+    const Case cases[] = {
+        {"mykey a b; x = mykey;", {"29 0 \"mykey\"", "14 0 \"a b\"", "22 0 \";\"", VOID_MARKS, "5 0 \"x\"",
+                                  "28 0 \"`\"", "3 0 \"=\"", "5 0 \"mykey\"", "22 0 \";\""}},
+        {"proc mymat; endp;", {"2 0 \"proc\"", "30 156 \"mymat\"", "22 0 \";\"", "2 0 \"endp\"", "22 0 \";\""}},
+        {"new; mykey;", {"2 0 \"new\"", "22 0 \";\"", PRINT_MARKS, "5 0 \"mykey\"", "22 0 \";\""}},
+    };
+    for (const Case& c : cases) {
+        ScanResult* r = srcScan(ws, "<buffer>", c.text, strlen(c.text));
+        ASSERT_NE(r, nullptr);
+        Lines got;
+        for (const TokenRecord& t : r->tokens) got.push_back(srcDumpRecord(t, false));
+        EXPECT_EQ(got, c.expected) << c.text;
+        if (strncmp(c.text, "mykey", 5) == 0) {
+            ASSERT_NE(r->tokens[0].symbol, nullptr);
+            EXPECT_EQ(r->tokens[0].symbol->line, 0u);
+        }
+        srcScanResultFree(r);
+    }
+}
+
+// Texts past the 81,890-character limit are cut there with error 6, never copied whole.
+TEST(SrcScanLimits, LongTextsGiveStatementTooLong) {
+    const std::string body(SRC_TEXT_MAX + 10, 'a');
+    for (const std::string& text : {"s = \"" + body + "\";", "dos " + body + ";"}) {
+        ScanResult* r = srcScan(nullptr, "<buffer>", text.c_str(), text.size());
+        ASSERT_NE(r, nullptr);
+        bool found = false;
+        for (const TokenRecord& t : r->tokens)
+            if (t.error == ERR_STATEMENT_TOO_LONG) {
+                found = true;
+                EXPECT_EQ(strlen(t.text), static_cast<size_t>(SRC_TEXT_MAX));
+            }
+        EXPECT_TRUE(found) << text.substr(0, 8);
+        srcScanResultFree(r);
+    }
+}
+
+// A failure inside the generated scanner fails the scan and is reported; the process goes on.
+TEST(SrcScanFailures, AllocationFailuresFailTheScan) {
+    const char text[] = "x = 1;";
+    srcScanAllocBudget = 0; // the scanner record itself
+    EXPECT_EQ(srcScan(nullptr, "<buffer>", text, sizeof text - 1), nullptr);
+    srcScanAllocBudget = 1; // the copy of the text
+    ScanResult* r = srcScan(nullptr, "<buffer>", text, sizeof text - 1);
+    srcScanAllocBudget = -1;
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->failure, ERR_NOMEM);
+    EXPECT_EQ(r->failureText, "out of dynamic memory in yy_scan_bytes()");
+    EXPECT_TRUE(r->tokens.empty());
+    srcScanResultFree(r);
 }
 
 } // namespace
