@@ -3,6 +3,8 @@
 #include "parser/scanresult.h"
 
 #include <algorithm>
+#include <cctype>
+#include <unordered_set>
 #include <cstring>
 #include <new>
 #include <strings.h>
@@ -15,6 +17,12 @@
 namespace {
 
 constexpr size_t POOL_CHUNK = 1 << 16; // bytes of a pool chunk; longer texts get a chunk of their own
+
+std::string lowerCase(const char* name) {
+    std::string key(name);
+    for (char& ch : key) ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+    return key;
+}
 
 const char* const kBuiltins[] = {
 #define ORVEX_SRC_BUILTIN(name) name,
@@ -49,10 +57,12 @@ const TextToken kPunctTokens[] = {
 #undef ORVEX_SRC_PUNCT
 };
 
+// The names of a list in lower case, for lookups without case in constant time.
 template <size_t N>
-bool inList(const char* const (&list)[N], const char* name) {
-    return std::any_of(std::begin(list), std::end(list),
-                       [name](const char* w) { return strcasecmp(w, name) == 0; });
+std::unordered_set<std::string> lowerSet(const char* const (&list)[N]) {
+    std::unordered_set<std::string> set;
+    for (const char* w : list) set.insert(lowerCase(w));
+    return set;
 }
 
 template <size_t N>
@@ -80,8 +90,12 @@ int32_t workspaceSymbolType(Workspace* ws, const char* name) {
 
 // Kind after the definitions in force (step 4 of recording); may set an error.
 int32_t applyDefinitions(const ScanResult& r, const char* t, int32_t k, int32_t& err) {
-    for (auto it = r.definitions.rbegin(); it != r.definitions.rend(); ++it) {
-        const TokenRecord& d = *it;
+    // Only entries of the same name without case can match: walk those, from the latest.
+    auto found = r.definitionIndex.find(lowerCase(t));
+    static const std::vector<size_t> none;
+    const std::vector<size_t>& entries = found == r.definitionIndex.end() ? none : found->second;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        const TokenRecord& d = r.definitions[*it];
         if (d.error) continue;
         if (d.kind == TK_DEFINECS_NAME) {
             if (k == TK_DEFINE_NAME) {
@@ -125,6 +139,17 @@ SymbolRecord* newSymbol(ScanSession& s, const char* name, int32_t kind, int32_t 
     return s.result->symbolStore.back().get();
 }
 
+// The first global record of a name (without case).
+SymbolRecord* findGlobal(const ScanResult& r, const char* t) {
+    auto it = r.globalIndex.find(lowerCase(t));
+    return it == r.globalIndex.end() ? nullptr : it->second;
+}
+
+void addGlobal(ScanResult& r, SymbolRecord* rec) {
+    r.globals.push_back(rec);
+    r.globalIndex.emplace(lowerCase(rec->name), rec);
+}
+
 SymbolRecord* findByName(const std::vector<SymbolRecord*>& list, const char* t) {
     for (SymbolRecord* rec : list)
         if (strcasecmp(rec->name, t) == 0) return rec;
@@ -157,7 +182,7 @@ SymbolRecord* noteSymbol(ScanSession& s, const char* t, int32_t& k, int32_t& err
     }
     if (err) return nullptr;
     if (k == TK_USER_KEYWORD || k == TK_USER_PROC || k == TK_USER_FN) {
-        SymbolRecord* rec = findByName(r.globals, t);
+        SymbolRecord* rec = findGlobal(r, t);
         if (!rec) {
             int32_t type = c.newIsFirst ? 0 : workspaceSymbolType(s.ws, t);
             if (type != 0 && type != VT_KEYWORD && type != VT_PROC && type != VT_FUN) {
@@ -167,7 +192,7 @@ SymbolRecord* noteSymbol(ScanSession& s, const char* t, int32_t& k, int32_t& err
                 return nullptr;
             }
             rec = newSymbol(s, t, k, 1, line, col);
-            r.globals.push_back(rec);
+            addGlobal(r, rec);
         } else {
             rec->name = t;
             rec->kind = k;
@@ -205,14 +230,14 @@ SymbolRecord* noteSymbol(ScanSession& s, const char* t, int32_t& k, int32_t& err
         }
     }
     if (!atStart) return nullptr;
-    if (SymbolRecord* rec = findByName(r.globals, t)) {
+    if (SymbolRecord* rec = findGlobal(r, t)) {
         k = rec->kind;
         return rec;
     }
     if (!c.newIsFirst && workspaceSymbolType(s.ws, t) == VT_KEYWORD) {
         k = TK_USER_KEYWORD;
         SymbolRecord* rec = newSymbol(s, t, k, 1, 0, 0);
-        r.globals.push_back(rec);
+        addGlobal(r, rec);
         return rec;
     }
     return nullptr;
@@ -240,8 +265,15 @@ const char* SrcStringPool::add(const char* text, size_t len) {
     return dst;
 }
 
-bool srcIsBuiltinName(const char* name) { return inList(kBuiltins, name); }
-bool srcIsStatementKeyword(const char* name) { return inList(kStmtKeywords, name); }
+bool srcIsBuiltinName(const char* name) {
+    static const std::unordered_set<std::string> names = lowerSet(kBuiltins);
+    return names.count(lowerCase(name)) != 0;
+}
+
+bool srcIsStatementKeyword(const char* name) {
+    static const std::unordered_set<std::string> names = lowerSet(kStmtKeywords);
+    return names.count(lowerCase(name)) != 0;
+}
 
 bool srcAtStatementStart(const ScanResult& r) {
     for (auto it = r.tokens.rbegin(); it != r.tokens.rend(); ++it) {
@@ -316,8 +348,10 @@ int32_t srcRecordToken(ScanSession& s, const char* text, size_t len, int32_t k, 
         if (s.scanner) srcScannerBeginInitial(s.scanner);
     }
     appendRecord(r, t, k, err, sym, sl, sc, el, ec);
-    if (!err && (k == TK_DEFINE_NAME || k == TK_DEFINECS_NAME || k == TK_UNDEF_DEFINE || k == TK_UNDEF_DEFINECS))
+    if (!err && (k == TK_DEFINE_NAME || k == TK_DEFINECS_NAME || k == TK_UNDEF_DEFINE || k == TK_UNDEF_DEFINECS)) {
         r.definitions.push_back(r.tokens.back());
+        r.definitionIndex[lowerCase(t)].push_back(r.definitions.size() - 1);
+    }
     if (atStartOut) *atStartOut = (atStart || terminator) ? 1 : 0;
     if (k != TK_COMMENT) c.nextIsStructType = c.nextIsMember = c.nextIsLoopVar = false;
     return k;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct Workspace;
@@ -57,11 +58,13 @@ private:
 struct ScanResult {
     std::vector<TokenRecord> tokens;
     std::vector<TokenRecord> definitions;  // #DEFINE, #DEFINECS, #UNDEF operands, searched from the end
+    std::unordered_map<std::string, std::vector<size_t>> definitionIndex; // lower-case name -> entries
     int32_t errorCount = 0;
     SrcStringPool pool;
     SymbolRecord placeholder;
     std::vector<std::unique_ptr<SymbolRecord>> symbolStore; // owns every symbol record
     std::vector<SymbolRecord*> globals;
+    std::unordered_map<std::string, SymbolRecord*> globalIndex; // lower-case name -> first entry
     std::vector<SymbolRecord*> loopVars;
     SymbolRecord* currentLoopVar = nullptr;
     std::vector<SymbolRecord*> locals;

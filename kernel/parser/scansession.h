@@ -15,6 +15,8 @@ struct ScannerContext {
     bool inDeclare = false, inExternal = false, declaringLocals = false;
     bool inProcDefinition = false, inFnDefinition = false, inThreadFor = false;
     bool newIsFirst = false;
+    size_t newWalked = 0;                  // records the new test has walked (they no longer change)
+    int32_t newVerdict = -1;               // the test's answer once a record decided it, else -1
     int32_t libraryStart = -1;
     int32_t parenDepth = 0, bracketDepth = 0;
     std::vector<char> brackets;            // open ( and [, innermost last
