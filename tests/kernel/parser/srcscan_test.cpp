@@ -121,6 +121,7 @@ const DumpCase kArgumentCases[] = {
       "5 0 \"ij\"", "22 0 \";\""}},
     {"FormatOption", "format /rd 8,2;",
      {"2 0 \"format\"", "14 0 \"/rd\"", "6 0 \"8\"", "22 0 \",\"", "6 0 \"2\"", "22 0 \";\""}},
+    {"CommandTextEndsInEscape", "dos \"ab\\", {"2 0 \"dos\"", "14 0 \"\"ab\\\""}},
     {"RunStarStopsScan", "run *; x;", {"2 0 \"run\""}},
     {"ShowAndStopOptions", "show -m; stop -c;",
      {"2 0 \"show\"", "14 0 \"-m\"", "22 0 \";\"", "2 0 \"stop\"", "14 0 \"-c\"", "22 0 \";\""}},
