@@ -9,10 +9,13 @@
 #include <new>
 #include <strings.h>
 
+#include "compiler/libindex.h"
 #include "core/errortable.h"
 #include "core/symtable.h"
 #include "core/valuecell.h"
 #include "parser/scansession.h"
+#include "state/enginelock.h"
+#include "state/workspace.h"
 
 namespace {
 
@@ -86,6 +89,17 @@ int32_t workspaceSymbolType(Workspace* ws, const char* name) {
     if (off < 0) return 0;
     SymbolValue* v = symValueByOffset(ws, off);
     return v ? (v->kind & 0x7f) : 0;
+}
+
+// Whether the workspace's active library index lists name (its first 32 characters) as a keyword.
+bool libraryKeyword(Workspace* ws, const char* name) {
+    LibraryIndex* li = ws ? static_cast<LibraryIndex*>(ws->libIndex) : nullptr;
+    if (!li) return false;
+    if (li->lock) engLockShared(li->lock);
+    const LibSymbolEntry* e = libIndexFindSymbol(li, name);
+    bool keyword = e && e->type == VT_KEYWORD;
+    if (li->lock) engLockRelease(li->lock);
+    return keyword;
 }
 
 // Kind after the definitions in force (step 4 of recording); may set an error.
@@ -234,7 +248,7 @@ SymbolRecord* noteSymbol(ScanSession& s, const char* t, int32_t& k, int32_t& err
         k = rec->kind;
         return rec;
     }
-    if (!c.newIsFirst && workspaceSymbolType(s.ws, t) == VT_KEYWORD) {
+    if ((!c.newIsFirst && workspaceSymbolType(s.ws, t) == VT_KEYWORD) || libraryKeyword(s.ws, t)) {
         k = TK_USER_KEYWORD;
         SymbolRecord* rec = newSymbol(s, t, k, 1, 0, 0);
         addGlobal(r, rec);

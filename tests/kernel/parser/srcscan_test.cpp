@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/libindex.h"
 #include "complisting.h"
 #include "core/symtable.h"
 #include "core/valuecell.h"
@@ -186,11 +187,17 @@ TEST(SrcScanWorkspace, KnownNames) {
     ASSERT_GE(symLookup(ws, "mykey", 1), 0);
     symValueByOffset(ws, symFind(ws, "mykey"))->kind = VT_KEYWORD;
     ASSERT_GE(symLookup(ws, "mymat", 1), 0); // created as a matrix
+    LibSymbolEntry libKey{};
+    snprintf(libKey.name, sizeof libKey.name, "%s", "libkey");
+    libKey.type = VT_KEYWORD;
+    ASSERT_EQ(libIndexAddSymbol(0, libIndexOf(ws), &libKey), 0);
     struct Case { const char* text; Lines expected; };
     const Case cases[] = {
         {"mykey a b; x = mykey;", {"29 0 \"mykey\"", "14 0 \"a b\"", "22 0 \";\"", VOID_MARKS, "5 0 \"x\"",
                                   "28 0 \"`\"", "3 0 \"=\"", "5 0 \"mykey\"", "22 0 \";\""}},
         {"proc mymat; endp;", {"2 0 \"proc\"", "30 156 \"mymat\"", "22 0 \";\"", "2 0 \"endp\"", "22 0 \";\""}},
+        {"libkey x; new; libkey;", {"29 0 \"libkey\"", "14 0 \"x\"", "22 0 \";\"", "2 0 \"new\"", "22 0 \";\"",
+                                   "29 0 \"libkey\"", "22 0 \";\""}},
         {"new; mykey;", {"2 0 \"new\"", "22 0 \";\"", PRINT_MARKS, "5 0 \"mykey\"", "22 0 \";\""}},
     };
     for (const Case& c : cases) {
