@@ -231,6 +231,20 @@ TEST(SrcScanLimits, LongTextsGiveStatementTooLong) {
     }
 }
 
+// A large text gives every line the same records as a text of that line alone (pool chunks, growth).
+TEST(SrcScanLimits, LargeTextRecordsEveryLine) {
+    const std::string line = "x = a[1:3, 2] .* b'; print \"v\" y[i j]; /* c */ #define N 1\n";
+    const size_t perLine = srcDumpText(line, false).size();
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += line;
+    ScanResult* r = srcScan(nullptr, "<buffer>", text.c_str(), text.size());
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->errorCount, 0);
+    EXPECT_EQ(r->tokens.size(), perLine * 20000);
+    EXPECT_EQ(r->tokens.back().endLine, 20000); // "EOPP" before the last line feed
+    srcScanResultFree(r);
+}
+
 // A failure inside the generated scanner fails the scan and is reported; the process goes on.
 TEST(SrcScanFailures, AllocationFailuresFailTheScan) {
     const char text[] = "x = 1;";
