@@ -63,8 +63,8 @@ const DumpCase kCases[] = {
      {"8 1 \"\"\"", "8 1 \"a\"", "8 1 \"b\"", "8 1 \"c\"", "8 1 \"d\""}},
     {"StringAndContinuedString", "s = \"a\\\"b\"\\ \"c\";",
      {VOID_MARKS, "5 0 \"s\"", "28 0 \"`\"", "3 0 \"=\"", "23 0 \"\"a\\\"b\"\\\"", "7 0 \"\"c\"\"", "22 0 \";\""}},
-    {"OutputAsOperand", "a = output;",
-     {VOID_MARKS, "5 0 \"a\"", "28 0 \"`\"", "3 0 \"=\"", "2 0 \"output\"", "22 0 \";\""}},
+    {"OutputAsOperandOpensNothing", "a = output file;", // file stays a name, not an option word
+     {VOID_MARKS, "5 0 \"a\"", "28 0 \"`\"", "3 0 \"=\"", "2 0 \"output\"", "5 0 \"file\"", "22 0 \";\""}},
     {"NewFirst", "/* c */ // d\nnew;", {"25 0 \"/**/\"", "25 0 \"//\"", "2 0 \"new\"", "22 0 \";\"", "newIsFirst"}},
     {"NewNotFirst", "x = 1; new;",
      {VOID_MARKS, "5 0 \"x\"", "28 0 \"`\"", "3 0 \"=\"", "6 0 \"1\"", "22 0 \";\"", "2 0 \"new\"", "22 0 \";\""}},
