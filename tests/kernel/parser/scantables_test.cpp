@@ -104,12 +104,12 @@ TEST(ScanTables, AgreeWithCompilerNames) {
     const std::set<std::string> statementsOnlyHere = {"?", "array", "dataloop", "endata", "scalar"};
     std::set<std::string> statements(kCompilerStatements.begin(), kCompilerStatements.end());
     for (const std::string& w : kStmtKeywords)
-        if (!statementsOnlyHere.count(w)) EXPECT_TRUE(statements.count(w)) << w;
+        EXPECT_TRUE(statementsOnlyHere.count(w) || statements.count(w)) << w;
     const std::set<std::string> builtinsOnlyHere = {"__rsheadertypes", "plotbar", "plotbox", "plotscatter",
                                                     "plotxy", "sortc", "strsplit"};
     std::set<std::string> builtins(kCompilerBuiltins.begin(), kCompilerBuiltins.end());
     for (const std::string& w : kBuiltins)
-        if (!builtinsOnlyHere.count(w)) EXPECT_TRUE(builtins.count(w)) << w;
+        EXPECT_TRUE(builtinsOnlyHere.count(w) || builtins.count(w)) << w;
 }
 
 TEST(ScanTables, TokenNumbersOfRecords) {
