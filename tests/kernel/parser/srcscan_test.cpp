@@ -214,6 +214,20 @@ TEST(SrcScanWorkspace, KnownNames) {
     }
 }
 
+// A procedure defined again keeps one symbol record, moved to the later definition.
+TEST(SrcScanSymbols, RedefinedProcedureMovesItsRecord) {
+    const char text[] = "proc f; endp;\nproc F; endp; f;";
+    ScanResult* r = srcScan(nullptr, "<buffer>", text, sizeof text - 1);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->globals.size(), 1u);
+    EXPECT_STREQ(r->globals[0]->name, "F");
+    EXPECT_EQ(r->globals[0]->line, 2u);
+    EXPECT_EQ(r->globals[0]->column, 6u);
+    EXPECT_EQ(r->tokens[r->tokens.size() - 2].kind, TK_USER_PROC); // the later call of f
+    EXPECT_EQ(r->tokens[r->tokens.size() - 2].symbol, r->globals[0]);
+    srcScanResultFree(r);
+}
+
 // Texts past the 81,890-character limit are cut there with error 6, never copied whole.
 TEST(SrcScanLimits, LongTextsGiveStatementTooLong) {
     const std::string body(SRC_TEXT_MAX + 10, 'a');
