@@ -76,7 +76,7 @@ enum FastCase : uint8_t {
     FC_NONE = 0,
     FC_GLOBAL,   // push of a global scalar
     FC_REAL,     // push of a real constant
-    FC_TARGET,   // plain target of a global or a local
+    FC_REF,      // plain reference or (indexed) target of a global or a local matrix
     FC_ASSIGN,   // a scalar into a global or local scalar
     FC_COUNTER,  // the for-loop counter
     FC_NEXT,     // the for-loop step
@@ -103,8 +103,10 @@ struct LoopTables {
         };
         for (const auto& tw : twins) altTwin[tw[0]] = tw[1];
         const uint16_t fastCases[][2] = {
-            {OPC_MAT, FC_GLOBAL}, {OPC_SCAL, FC_REAL}, {OPC_MAT + OP_TARGET, FC_TARGET},
-            {OPC_LMAT + OP_TARGET, FC_TARGET}, {OPC_ASSIGN, FC_ASSIGN}, {OPC_ITERVAL, FC_COUNTER},
+            {OPC_MAT, FC_GLOBAL}, {OPC_SCAL, FC_REAL}, {OPC_MAT + OP_TARGET, FC_REF},
+            {OPC_LMAT + OP_TARGET, FC_REF}, {OPC_MAT + OP_INDEXED, FC_REF}, {OPC_LMAT + OP_INDEXED, FC_REF},
+            {OPC_MAT + OP_INDEXED + OP_TARGET, FC_REF}, {OPC_LMAT + OP_INDEXED + OP_TARGET, FC_REF},
+            {OPC_ASSIGN, FC_ASSIGN}, {OPC_ITERVAL, FC_COUNTER},
             {OPC_ITERATE, FC_NEXT}, {OPC_PLUS, FC_ADD}, {OPC_MINUS, FC_SUB}, {OPC_MULT, FC_MUL},
             {OPC_DOTMULT, FC_MUL}, {OPC_DIV, FC_DIV}, {OPC_DOTDIV, FC_DIV},
             {OPC_EQ, FC_EQ}, {OPC_EQF, FC_EQ}, {OPC_DOTEQ, FC_EQ}, {OPC_DOTEQF, FC_EQ},
@@ -320,7 +322,7 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                     top[1].flags = VF_SCALAR_STATIC;
                     ++s;
                     continue;
-                case FC_TARGET:
+                case FC_REF:
                     if (s >= ws->stackSize) break;
                     top[1] = ValueCell{};
                     top[1].flags = (vmRefFlags(op) & ~VF_TYPE_MASK) | (op & 0xffu);
