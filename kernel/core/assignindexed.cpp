@@ -549,6 +549,12 @@ int32_t assignIndexed(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlo
 
 int32_t vmAssignIndexed(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, ValueCell* value,
                         ValueCell* indexList, ValueCell* target, int32_t top) {
+    int64_t words[IDX_CELL_MAX_WORDS];
+    ValueCell laidOut;
+    if (idxIsCellList(indexList)) { // the list of a one-element store, laid out in this frame
+        idxCellListWords(indexList, words, &laidOut);
+        indexList = &laidOut;
+    }
     try {
         return assignIndexed(ws, exec, stack, freed, value, indexList, target, top);
     } catch (const std::bad_alloc&) {

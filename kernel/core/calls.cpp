@@ -109,15 +109,37 @@ void releaseFrameCell(Workspace* ws, ValueCell* c) {
     c->flags |= VF_OWNERSHIP;
 }
 
+// Results a return keeps its bookkeeping for in its own frame; more go to the heap.
+constexpr int32_t RETURN_INLINE_RESULTS = 8;
+
 // Copies prepared before anything is released, so that a failed allocation leaves every cell as it was.
 struct ResultCopies {
     ValueCell* cells = nullptr; // one per result; data null where no copy was made
+    bool* handed = nullptr;     // one per result: a local's block passes to it
     int32_t count = 0;
-    ~ResultCopies() { std::free(cells); }
+    ValueCell inlineCells[RETURN_INLINE_RESULTS];
+    bool inlineHanded[RETURN_INLINE_RESULTS];
+    ResultCopies() = default;
+    ResultCopies(const ResultCopies&) = delete;
+    ResultCopies& operator=(const ResultCopies&) = delete;
+    ~ResultCopies() {
+        if (cells != inlineCells) std::free(cells);
+        if (handed != inlineHanded) std::free(handed);
+    }
     bool reserve(int32_t n) {
         count = n;
-        cells = static_cast<ValueCell*>(calloc(size_t(n ? n : 1), sizeof(ValueCell)));
-        return cells != nullptr;
+        if (n <= RETURN_INLINE_RESULTS) {
+            cells = inlineCells;
+            handed = inlineHanded;
+            for (int32_t j = 0; j < n; ++j) {
+                cells[j] = ValueCell{};
+                handed[j] = false;
+            }
+            return true;
+        }
+        cells = static_cast<ValueCell*>(calloc(size_t(n), sizeof(ValueCell)));
+        handed = static_cast<bool*>(calloc(size_t(n), sizeof(bool)));
+        return cells && handed;
     }
     void discard(Workspace* ws) {
         for (int32_t j = 0; j < count; ++j)
@@ -152,8 +174,7 @@ int32_t resultWithBlock(const ValueCell* results, int32_t r, const void* b) {
 int32_t prepareResultCopies(Workspace* ws, ValueCell* stack, const CallFrame* f, int32_t depth, ValueCell* results,
                             int32_t r, ResultCopies& copies) {
     if (!copies.reserve(r)) return ERR_NOMEM;
-    bool* handed = static_cast<bool*>(calloc(size_t(r ? r : 1), sizeof(bool)));
-    if (!handed) return ERR_NOMEM;
+    bool* handed = copies.handed;
     for (int32_t i = f->argBase + 1; i <= f->top; ++i) {
         const ValueCell& l = stack[i];
         if (!vmFrameOwnedAt(&l, depth) || !l.data || isScalar(l)) continue;
@@ -165,12 +186,10 @@ int32_t prepareResultCopies(Workspace* ws, ValueCell* stack, const CallFrame* f,
         ValueCell c = results[j];
         if (privateCopy(ws, &c)) {
             copies.discard(ws);
-            free(handed);
             return ERR_NOMEM;
         }
         if (c.data != results[j].data) copies.cells[j] = c;
     }
-    free(handed);
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "core/valuekinds.h"
 
 VmDispatchEntry vmDispatchTable[VM_OPCODE_LIMIT];
+VmDispatchEntry vmRegisteredTable[VM_OPCODE_LIMIT];
 
 bool vmRegisterHandler(uint32_t opcode, VmHandler handler) {
     if (opcode >= VM_OPCODE_LIMIT || vmDispatchTable[opcode].handler) return false;
@@ -38,5 +39,6 @@ void vmInitDispatch() {
         operatorsRegisterHandlers();
         indexingRegisterHandlers();
         compilerRegisterHandlers();
+        for (uint32_t op = 0; op < VM_OPCODE_LIMIT; ++op) vmRegisteredTable[op] = vmDispatchTable[op];
     });
 }

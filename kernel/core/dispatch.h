@@ -69,6 +69,9 @@ struct VmDispatchEntry {
 
 // The one table, filled once by vmInitDispatch.
 extern VmDispatchEntry vmDispatchTable[VM_OPCODE_LIMIT];
+// The table as the subsystems registered it, copied once at the end of vmInitDispatch. The
+// executor's own fast cases stand in only for these entries: an entry replaced later is called.
+extern VmDispatchEntry vmRegisteredTable[VM_OPCODE_LIMIT];
 
 // Enters a handler; returns false when the opcode is out of range or taken.
 bool vmRegisterHandler(uint32_t opcode, VmHandler handler);

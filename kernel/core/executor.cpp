@@ -8,16 +8,19 @@
 #include <pthread.h>
 
 #include "state/program.h"
+#include "core/assignplace.h"
 #include "core/codewords.h"
 #include "core/dispatch.h"
 #include "core/errors.h"
 #include "core/errortable.h"
 #include "core/execcore.h"
+#include "core/forstep.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "core/sourcefiles.h"
 #include "core/stackops.h"
+#include "core/symtable.h"
 #include "core/traceback.h"
 #include "core/valuecell.h"
 #include "state/settings.h"
@@ -67,8 +70,23 @@ constexpr uint32_t ownOps[] = {
     OPC_ENDITER, OPC_ITERBREAK, OPC_CLS, OPC_CLOSEA, OPC_SCREEN, OPC_DOSWINCLOSEALL,
 };
 
+// The common cases the loop does itself before the table; each leaves to the table when its
+// operands are not the plain ones it handles.
+enum FastCase : uint8_t {
+    FC_NONE = 0,
+    FC_GLOBAL,   // push of a global scalar
+    FC_REAL,     // push of a real constant
+    FC_REF,      // plain reference or (indexed) target of a global or a local matrix
+    FC_ASSIGN,   // a scalar into a global or local scalar
+    FC_COUNTER,  // the for-loop counter
+    FC_NEXT,     // the for-loop step
+    FC_ADD, FC_SUB, FC_MUL, FC_DIV, // two scalars
+    FC_EQ, FC_NE, FC_LT, FC_LE, FC_GT, FC_GE, // two scalars, neither a NaN
+};
+
 struct LoopTables {
     uint8_t kind[VM_DISPATCH_LAST + 1] = {};
+    uint8_t fast[VM_DISPATCH_LAST + 1] = {};
     uint16_t altTwin[VM_DISPATCH_LAST + 1] = {}; // alternative build, main level: element-wise twin
     constexpr LoopTables() {
         for (uint32_t op : binaryOps) kind[op] = LK_BINARY;
@@ -84,6 +102,21 @@ struct LoopTables {
             {OPC_XPRIMEY, OPC_XPRIMEY}, // no twin: popped as a binary operator
         };
         for (const auto& tw : twins) altTwin[tw[0]] = tw[1];
+        const uint16_t fastCases[][2] = {
+            {OPC_MAT, FC_GLOBAL}, {OPC_SCAL, FC_REAL}, {OPC_MAT + OP_TARGET, FC_REF},
+            {OPC_LMAT + OP_TARGET, FC_REF}, {OPC_MAT + OP_INDEXED, FC_REF}, {OPC_LMAT + OP_INDEXED, FC_REF},
+            {OPC_MAT + OP_INDEXED + OP_TARGET, FC_REF}, {OPC_LMAT + OP_INDEXED + OP_TARGET, FC_REF},
+            {OPC_ASSIGN, FC_ASSIGN}, {OPC_ITERVAL, FC_COUNTER},
+            {OPC_ITERATE, FC_NEXT}, {OPC_PLUS, FC_ADD}, {OPC_MINUS, FC_SUB}, {OPC_MULT, FC_MUL},
+            {OPC_DOTMULT, FC_MUL}, {OPC_DIV, FC_DIV}, {OPC_DOTDIV, FC_DIV},
+            {OPC_EQ, FC_EQ}, {OPC_EQF, FC_EQ}, {OPC_DOTEQ, FC_EQ}, {OPC_DOTEQF, FC_EQ},
+            {OPC_NE, FC_NE}, {OPC_NEF, FC_NE}, {OPC_NEC, FC_NE}, {OPC_DOTNE, FC_NE}, {OPC_DOTNEF, FC_NE},
+            {OPC_DOTNEC, FC_NE}, {OPC_LT, FC_LT}, {OPC_LTF, FC_LT}, {OPC_DOTLT, FC_LT}, {OPC_DOTLTF, FC_LT},
+            {OPC_LTE, FC_LE}, {OPC_LTEF, FC_LE}, {OPC_DOTLTE, FC_LE}, {OPC_DOTLTEF, FC_LE},
+            {OPC_GT, FC_GT}, {OPC_GTF, FC_GT}, {OPC_DOTGT, FC_GT}, {OPC_DOTGTF, FC_GT},
+            {OPC_GTE, FC_GE}, {OPC_GTEF, FC_GE}, {OPC_DOTGTE, FC_GE}, {OPC_DOTGTEF, FC_GE},
+        };
+        for (const auto& fc : fastCases) fast[fc[0]] = uint8_t(fc[1]);
     }
 };
 constexpr LoopTables loopTables{};
@@ -108,6 +141,49 @@ inline int32_t checkInterrupt(WorkspaceHandle* handle, ProgramBody* program, Exe
 // (Ctrl+C included) raises; only a raised flag pays for the full check.
 inline bool stopAtLoopEdge(WorkspaceHandle* handle, ProgramBody* program, ExecState* st) {
     return interruptPending.load(std::memory_order_relaxed) != 0 && checkInterrupt(handle, program, st) != 0;
+}
+
+// A fast case stands in for the entry the subsystems registered, never for one replaced later.
+inline bool standsIn(const VmDispatchEntry& entry, const VmDispatchEntry& registered) {
+    return entry.handler == registered.handler && entry.binary == registered.binary &&
+           (entry.handler || entry.binary);
+}
+
+inline const ValueCell* globalCellAt(const Workspace* ws, int64_t offset) {
+    return &reinterpret_cast<const SymbolValue*>(reinterpret_cast<const char*>(ws->values) + offset)->cell;
+}
+
+// Two scalar operands above the frame's locals: the case the loop computes itself.
+inline bool scalarPair(const ValueCell* stack, int32_t s, const CallFrame* frame) {
+    return s >= frame->top + 2 && valType(&stack[s - 1]) == VT_SCALAR && valType(&stack[s]) == VT_SCALAR;
+}
+
+// Two scalars that compare as plain doubles: no NaN (missing values have their own rules) and no
+// column metadata for the comparison to detach.
+inline bool plainComparePair(const ValueCell* stack, int32_t s, const CallFrame* frame) {
+    return scalarPair(stack, s, frame) && !(stack[s - 1].flags & VF_METADATA) && stack[s - 1].value == stack[s - 1].value &&
+           stack[s].value == stack[s].value;
+}
+
+// The place a plain scalar assignment writes: a global or local that holds a scalar now, or null.
+inline ValueCell* scalarPlace(Workspace* ws, ValueCell* stack, const ExecState* st, int32_t s, SymbolValue** sym) {
+    const CallFrame* f = st->frame;
+    if (s < f->top + 2) return nullptr;
+    const ValueCell& target = stack[s - 1];
+    if (!(target.flags & VF_REFERENCE) || valType(&stack[s]) != VT_SCALAR) return nullptr;
+    ValueCell* place;
+    if (valType(&target) == OPC_MAT) {
+        SymbolValue* v = symValueByOffset(ws, target.rows);
+        if (!v) return nullptr;
+        *sym = v;
+        place = &v->cell;
+    } else if (valType(&target) == OPC_LMAT) {
+        place = &stack[f->argBase + target.rows];
+        if (asgHolds(place, st->callDepth)) return nullptr;
+    } else {
+        return nullptr;
+    }
+    return valType(place) == VT_SCALAR ? place : nullptr;
 }
 
 void raiseError(ExecState* st, int32_t errnum) {
@@ -168,7 +244,16 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
 
     VmThreadTasks tasks{};
     VmContext ctx;
-    vmInitContext(ctx, handle, program, ws, st, compiled, codeStart, codeLength, &pc, stack, freed, &tasks);
+    // Handlers move the code pointer through ctx.pc; the loop keeps its own in a register and
+    // hands it over around each handler call.
+    const uint32_t* handedPc = pc;
+    vmInitContext(ctx, handle, program, ws, st, compiled, codeStart, codeLength, &handedPc, stack, freed, &tasks);
+    auto callHandler = [&](const VmDispatchEntry& e, int32_t top) {
+        handedPc = pc;
+        const int32_t r = e.handler(ctx, top);
+        pc = handedPc;
+        return r;
+    };
     ctx.altBuild = Alt ? 1 : 0;
 
     int32_t s = *topInOut;
@@ -189,8 +274,17 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
             c = *pc++;
         }
         while (c == OPC_LMAT) {
-            s = vmPushLocal(ws, stack, freed, st->frame, pc, s);
-            if (s < 0) goto failed;
+            const uint32_t* at = pc;
+            const ValueCell& v = stack[st->frame->argBase + codeTakeQword(at)];
+            if (s < ws->stackSize && valType(&v) == VT_SCALAR) [[likely]] {
+                stack[s + 1].value = v.value;
+                stack[s + 1].flags = v.flags;
+                ++s;
+                pc = at;
+            } else {
+                s = vmPushLocal(ws, stack, freed, st->frame, pc, s);
+                if (s < 0) goto failed;
+            }
             c = *pc++;
         }
         if (c == OPC_INTSCAL) {
@@ -209,11 +303,104 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
             if constexpr (Alt) {
                 if (op == OPC_XPRIMEY && st->callDepth == 0) kind = LK_BINARY;
             }
+            if (const uint8_t fc = loopTables.fast[op]; fc != FC_NONE && standsIn(entry, vmRegisteredTable[op])) {
+                ValueCell* top = &stack[s];
+                switch (fc) {
+                case FC_GLOBAL: {
+                    const uint32_t* at = pc;
+                    const ValueCell& v = *globalCellAt(ws, codeTakeQword(at));
+                    if (s >= ws->stackSize || valType(&v) != VT_SCALAR) break;
+                    top[1].value = v.value;
+                    top[1].flags = v.flags;
+                    ++s;
+                    pc = at;
+                    continue;
+                }
+                case FC_REAL:
+                    if (s >= ws->stackSize) break;
+                    top[1].value = std::bit_cast<double>(codeTakeQword(pc));
+                    top[1].flags = VF_SCALAR_STATIC;
+                    ++s;
+                    continue;
+                case FC_REF:
+                    if (s >= ws->stackSize) break;
+                    top[1] = ValueCell{};
+                    top[1].flags = (vmRefFlags(op) & ~VF_TYPE_MASK) | (op & 0xffu);
+                    top[1].rows = codeTakeQword(pc);
+                    ++s;
+                    continue;
+                case FC_ASSIGN: {
+                    SymbolValue* sym = nullptr;
+                    ValueCell* place = scalarPlace(ws, stack, st, s, &sym);
+                    if (!place) break;
+                    place->value = top->value;
+                    place->flags = VF_SCALAR_STATIC;
+                    place->data = nullptr;
+                    place->size = 1;
+                    place->rows = place->cols = 1;
+                    if (sym) sym->kind = int16_t(VT_SCALAR);
+                    s -= 2;
+                    if (quickInterruptTest(st) && checkInterrupt(handle, program, st)) goto interrupted;
+                    continue;
+                }
+                case FC_COUNTER: {
+                    if (s >= ws->stackSize) break;
+                    top[1] = ValueCell{};
+                    top[1].value = vmForCounter(st, int32_t(*pc++));
+                    top[1].flags = VF_SCALAR_STATIC;
+                    top[1].size = 1;
+                    ++s;
+                    continue;
+                }
+                case FC_NEXT:
+                    pc = vmForNext(st, pc);
+                    if (stopAtLoopEdge(handle, program, st)) goto interrupted;
+                    continue;
+                case FC_ADD:
+                    if (!scalarPair(stack, s, st->frame)) break;
+                    top[-1].value += top->value;
+                    --s;
+                    continue;
+                case FC_SUB:
+                    if (!scalarPair(stack, s, st->frame)) break;
+                    top[-1].value -= top->value;
+                    --s;
+                    continue;
+                case FC_MUL:
+                    if (!scalarPair(stack, s, st->frame)) break;
+                    top[-1].value *= top->value;
+                    --s;
+                    continue;
+                case FC_DIV:
+                    if (!scalarPair(stack, s, st->frame)) break;
+                    top[-1].value /= top->value;
+                    --s;
+                    continue;
+                case FC_EQ: case FC_NE: case FC_LT: case FC_LE: case FC_GT: case FC_GE: {
+                    if (!plainComparePair(stack, s, st->frame)) break;
+                    const double x = top[-1].value, y = top->value;
+                    bool holds;
+                    switch (fc) {
+                    case FC_EQ: holds = x == y; break;
+                    case FC_NE: holds = x != y; break;
+                    case FC_LT: holds = x < y; break;
+                    case FC_LE: holds = x <= y; break;
+                    case FC_GT: holds = x > y; break;
+                    default: holds = x >= y; break;
+                    }
+                    top[-1].value = holds ? 1.0 : 0.0;
+                    --s;
+                    continue;
+                }
+                default:
+                    break;
+                }
+            }
             if (kind == LK_HANDLER) [[likely]] {
                 if (!entry.handler) goto undefined;
                 ctx.opcode = op;
                 ctx.frame = st->frame;
-                s = entry.handler(ctx, s);
+                s = callHandler(entry, s);
                 if (s < 0) goto failed;
                 continue;
             }
@@ -270,13 +457,13 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                 goto finished;
             case OPC_SYSTEM:
                 if (!entry.handler) goto undefined;
-                s = entry.handler(ctx, s);
+                s = callHandler(entry, s);
                 if (s < 0) goto failed;
                 st->programEnded = 1;
                 goto finished;
             case OPC_NEW:
                 if (!entry.handler) goto undefined;
-                entry.handler(ctx, s); // clears the workspace
+                callHandler(entry, s); // clears the workspace
                 StackWhack(ws, stack, freed, s);
                 s = 0;
                 st->programEnded = 1; // the run ends normally with the workspace it emptied
@@ -288,13 +475,13 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                     goto finished;
                 }
                 if (!entry.handler) goto undefined;
-                s = entry.handler(ctx, s);
+                s = callHandler(entry, s);
                 if (s < 0) goto failed;
                 continue;
             case OPC_THREADBEGIN: {
                 if (!entry.handler) goto undefined;
                 ctx.taskCode = codeAfterQword(pc);
-                int32_t r = entry.handler(ctx, s);
+                int32_t r = callHandler(entry, s);
                 if (r >= 0) {
                     pc = codeJumpTarget(pc);
                     continue;
@@ -305,7 +492,7 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
             case OPC_THREADFOR: {
                 if (!entry.handler) goto undefined;
                 ctx.workers = vmThreadLoopWorkers(ws);
-                int32_t r = entry.handler(ctx, s);
+                int32_t r = callHandler(entry, s);
                 if (r >= 0) {
                     s = r;
                     continue;
@@ -316,20 +503,20 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
             case OPC_THREADJOIN:
                 if (!entry.handler) goto undefined;
                 ctx.joinAbort = 0;
-                s = entry.handler(ctx, s);
+                s = callHandler(entry, s);
                 if (s < 0) goto failed;
                 continue;
             case OPC_ASSIGN:
             case OPC_MASSIGN:
                 if (!entry.handler) goto undefined;
-                s = entry.handler(ctx, s);
+                s = callHandler(entry, s);
                 // Unlocked first look: a stale value only delays the stop to the next check.
                 if (quickInterruptTest(st) && checkInterrupt(handle, program, st)) goto interrupted;
                 if (s < 0) goto failed;
                 continue;
             case OPC_SLEEP:
                 if (!entry.handler) goto undefined;
-                s = entry.handler(ctx, s);
+                s = callHandler(entry, s);
                 if (engInterruptPending(st) && checkInterrupt(handle, program, st)) goto interrupted;
                 if (s < 0) goto failed;
                 continue;
@@ -339,18 +526,18 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
             case OPC_GOSUB:
             case OPC_RET: // jumps either way: polled as a backward jump
                 if (!entry.handler) goto undefined;
-                if (entry.handler(ctx, s) != 0) goto finished; // it has reported; top unchanged
+                if (callHandler(entry, s) != 0) goto finished; // it has reported; top unchanged
                 if (stopAtLoopEdge(handle, program, st)) goto interrupted;
                 continue;
             case OPC_COMLOG:
             case OPC_DLIBRARY:
                 if (!entry.handler) goto undefined;
-                if (entry.handler(ctx, s) != 0) goto finished; // it has reported; top unchanged
+                if (callHandler(entry, s) != 0) goto finished; // it has reported; top unchanged
                 continue;
             case OPC_ITERATE:
             case OPC_ENDITER:
                 if (!entry.handler) goto undefined;
-                entry.handler(ctx, s); // moves *ctx.pc: the next pass, or past the loop
+                callHandler(entry, s); // moves *ctx.pc: the next pass, or past the loop
                 if (stopAtLoopEdge(handle, program, st)) goto interrupted;
                 continue;
             case OPC_ITERBREAK:
@@ -359,7 +546,7 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
             case OPC_SCREEN:
             case OPC_DOSWINCLOSEALL:
                 if (!entry.handler) goto undefined;
-                entry.handler(ctx, s); // moves *ctx.pc, or has no result the loop uses
+                callHandler(entry, s); // moves *ctx.pc, or has no result the loop uses
                 continue;
             default:
                 goto undefined; // INTSCAL, LMAT and T_LINE reach here only out of place
@@ -368,6 +555,7 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
     }
 
 windDown:
+    handedPc = pc;
     s = vmWindDownTasks(ctx, s);
     if (s < -1) goto failed;
     goto finished;

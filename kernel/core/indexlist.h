@@ -51,6 +51,47 @@ constexpr int64_t IDX_ALLLIST_WORDS = IDX_HDR_WORDS + IDX_ALL_WORDS;           /
 constexpr int64_t IDX_PAIR_WORDS = IDX_HDR_WORDS + IDX_SUB_HEAD + 2;           // 9
 constexpr int64_t IDX_RANGE_WORDS = IDX_HDR_WORDS + IDX_SUB_HEAD + IDX_RUN_WORDS; // 11
 
+// The list of a one-element store (y[i] = v, y[i, j] = v, every index >= 1) is kept in its cell
+// instead of a block: type 11, no block, both ownership marks, aux the index count (1 or 2),
+// rows and cols the indexes. The indexed store lays it out (idxCellListWords) as the list the
+// indexing operators build: one single-index sublist per index.
+constexpr int32_t IDX_CELL_MAX_INDEXES = 2;
+constexpr int64_t IDX_CELL_MAX_WORDS = IDX_HDR_WORDS + IDX_CELL_MAX_INDEXES * (IDX_SUB_HEAD + 1); // 14
+
+inline void idxSetCellList(ValueCell* c, int32_t n, int64_t i, int64_t j) {
+    *c = ValueCell{};
+    c->flags = VT_IND | VF_OWNERSHIP;
+    c->aux = n;
+    c->rows = i;
+    c->cols = j;
+}
+inline bool idxIsCellList(const ValueCell* c) {
+    return valType(c) == VT_IND && !c->data && (c->flags & VF_OWNERSHIP) == VF_OWNERSHIP && c->aux >= 1 &&
+           c->aux <= IDX_CELL_MAX_INDEXES;
+}
+// Writes the words of a cell list into b (IDX_CELL_MAX_WORDS) and makes out a list cell that
+// borrows them (it frees nothing).
+inline void idxCellListWords(const ValueCell* c, int64_t* b, ValueCell* out) {
+    const int64_t n = c->aux;
+    b[IDX_HDR_USED] = IDX_HDR_WORDS + n * (IDX_SUB_HEAD + 1);
+    b[IDX_HDR_SUBLISTS] = n;
+    for (int64_t d = 0; d < n; ++d) {
+        int64_t* sub = b + IDX_HDR_WORDS + d * (IDX_SUB_HEAD + 1);
+        const int64_t i = d == 0 ? c->rows : c->cols;
+        sub[IDX_SUB_LEN] = IDX_SUB_HEAD + 1;
+        sub[IDX_SUB_KIND] = IDX_KIND_PLAIN;
+        sub[IDX_SUB_PIECES] = 1;
+        sub[IDX_SUB_COUNT] = 1;
+        sub[IDX_SUB_MAX] = i;
+        sub[IDX_SUB_HEAD] = i;
+    }
+    *out = ValueCell{};
+    out->flags = VT_IND | VF_OWNERSHIP;
+    out->data = b;
+    out->size = uint64_t(b[IDX_HDR_USED]);
+    out->rows = out->cols = 1;
+}
+
 inline int64_t idxSublistCount(const int64_t* list) { return list[IDX_HDR_SUBLISTS]; }
 
 // Sublist k (0-based) of a list; the caller has checked k against the sublist count.

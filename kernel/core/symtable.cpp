@@ -129,13 +129,6 @@ int64_t symLookup(Workspace* ws, const char* name, int32_t create) {
 
 int64_t symFind(Workspace* ws, const char* name) { return symLookup(ws, name, 0); }
 
-SymbolValue* symValueByOffset(Workspace* ws, int64_t offset) {
-    if (!ws->values || offset < 0 || offset % SYM_VALUE_BYTES != 0) return nullptr;
-    int64_t index = offset / SYM_VALUE_BYTES;
-    if (index >= ws->symbolCount) return nullptr;
-    return &ws->values[index];
-}
-
 void symNameByOffset(Workspace* ws, int64_t offset, char* out) {
     if (!ws->symbols) return;
     for (int32_t k = 0; k < ws->symbolCount; ++k) {

@@ -5,8 +5,7 @@
 #include <cstdint>
 
 #include "core/symbols.h"
-
-struct Workspace;
+#include "state/workspace.h"
 
 // Case-insensitive order of two names on at most SYM_NAME_LEN bytes (each may lack a terminator there).
 int32_t symNameCompare(const char* a, const char* b);
@@ -24,7 +23,11 @@ int64_t symLookup(Workspace* ws, const char* name, int32_t create);
 int64_t symFind(Workspace* ws, const char* name);
 
 // The value entry at a value offset, or null when the offset names no live entry.
-SymbolValue* symValueByOffset(Workspace* ws, int64_t offset);
+inline SymbolValue* symValueByOffset(Workspace* ws, int64_t offset) {
+    if (!ws->values || offset < 0 || offset % SYM_VALUE_BYTES != 0) return nullptr;
+    const int64_t index = offset / SYM_VALUE_BYTES;
+    return index < ws->symbolCount ? &ws->values[index] : nullptr;
+}
 
 // Writes the name of the entry with that value offset into out (SYM_NAME_BUF bytes, terminated);
 // out is left untouched when no entry has it.

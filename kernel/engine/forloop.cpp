@@ -10,6 +10,7 @@
 #include "core/codewords.h"
 #include "core/errors.h"
 #include "core/errortable.h"
+#include "core/forstep.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
 #include "state/execstate.h"
@@ -22,8 +23,7 @@ namespace {
 const uint32_t* anchorOf(const uint32_t* pc) { return codeJumpTarget(pc); }
 
 const uint32_t* exitOf(const uint32_t* anchor) { return codeJumpTarget(anchor); }
-// The loop body: the word after the anchor.
-const uint32_t* bodyOf(const uint32_t* anchor) { return codeAfterQword(anchor); }
+const uint32_t* bodyOf(const uint32_t* anchor) { return vmForBody(anchor); }
 
 // A bound of the loop: a number, read as a double; anything else is refused.
 int32_t boundValue(const ValueCell* c, double* out) {
@@ -40,13 +40,8 @@ int32_t boundValue(const ValueCell* c, double* out) {
     }
 }
 
-// One step of level loopTop: true when the loop goes on.
-bool advance(ExecState* st) {
-    LoopLevel& l = st->loopStack[st->loopLevel];
-    l.current = l.current + l.step;
-    bool ended = l.step > 0 ? l.current > l.limit : l.current < l.limit;
-    return !ended;
-}
+// One step of the innermost level: true when the loop goes on.
+bool advance(ExecState* st) { return vmForAdvance(st->loopStack[st->loopLevel]); }
 
 } // namespace
 
@@ -98,8 +93,7 @@ int32_t intr_vfor(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet*
     int32_t level = int32_t(**pc);
     ++*pc;
     if (top >= ws->stackSize) return StackWhackError(ws, stack, freed, top, ERR_STACK_DEEP);
-    double v = -1.0;
-    if (st->loopStack && level >= 0 && level < VM_LOOP_LEVELS) v = st->loopStack[level].current;
+    const double v = vmForCounter(st, level);
     ValueCell& c = stack[top + 1];
     c = ValueCell{};
     c.value = v;
@@ -108,11 +102,7 @@ int32_t intr_vfor(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet*
     return top + 1;
 }
 
-const uint32_t* stmt_endfor(ExecState* st, const uint32_t* pc) {
-    if (advance(st)) return bodyOf(anchorOf(pc));
-    --st->loopLevel;
-    return codeAfterQword(pc);
-}
+const uint32_t* stmt_endfor(ExecState* st, const uint32_t* pc) { return vmForNext(st, pc); }
 
 const uint32_t* stmt_forcontinue(ExecState* st, const uint32_t* pc) {
     const uint32_t* anchor = anchorOf(pc);

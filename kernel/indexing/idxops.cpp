@@ -144,6 +144,16 @@ int32_t joinLists(Workspace* ws, ValueCell* a, ValueCell* b) {
     return 0;
 }
 
+// An index of a one-element store into a matrix variable: a plain scalar of at least 1 (0, a
+// negative or a NaN index takes the general path and its errors).
+bool storeIndex(const ValueCell* ref, const ValueCell* ix, int64_t* out) {
+    if ((ref->flags & (VF_REFERENCE | VF_INDEXED)) != (VF_REFERENCE | VF_INDEXED)) return false;
+    if (valType(ref) != OPC_MAT && valType(ref) != OPC_LMAT) return false;
+    if (valType(ix) != VT_SCALAR || idxIsRefCell(ix)) return false;
+    *out = idxTruncate(ix->value);
+    return *out >= 1;
+}
+
 // The general path of both comma handlers: stack ... A (top - 1), B (top).
 int32_t commaGeneral(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top) {
     ValueCell* a = &stack[top - 1];
@@ -233,6 +243,12 @@ int32_t op_commaop(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const
             if (r >= 0) ++*pc;
             return r;
         }
+        int64_t i, j;
+        if (storeIndex(&stack[top - 2], &stack[top - 1], &i) && storeIndex(&stack[top - 2], &stack[top], &j)) {
+            idxSetCellList(&stack[top - 1], 2, i, j); // y[i, j] = v: the list stays in its cell
+            ++*pc;
+            return top - 1;
+        }
     }
     ValueCell* b = &stack[top];
     if (isText(b)) {
@@ -268,6 +284,10 @@ int32_t op_rbrk(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const Ca
     }
     ValueCell* ref = &stack[top - 1];
     ValueCell* list = &stack[top];
+    if (int64_t i; storeIndex(ref, list, &i)) {
+        idxSetCellList(list, 1, i, 0); // y[i] = v: the list stays in its cell
+        return top;
+    }
     if (int32_t e = idxOperandToList(ws, list)) return idxExit(ws, stack, freed, top, e);
     if (idxIsTarget(ref)) return top; // the list stays for the indexed assignment
     ValueCell* var = idxIsRefCell(ref) ? idxLocateVariable(ws, stack, frame, ref) : nullptr;

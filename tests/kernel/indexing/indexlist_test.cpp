@@ -265,9 +265,34 @@ TEST_F(IndexListTest, DotPushesZeroAndRefusesAFullStack) {
 TEST_F(IndexListTest, RbrkOnATargetLeavesTheListForAssignment) {
     ValueCell target{};
     target.flags = VF_OWNERSHIP | VF_INDEXED | VF_REFERENCE | 6;
-    int32_t t = push({target, scalar(2)});
+    // One scalar index: the list stays in its cell and lays out as the single-index list.
+    int32_t t = push({target, scalar(2.5)});
     EXPECT_EQ(op_rbrk(ws, stack.data(), &freed, frame, t), 2);
-    EXPECT_EQ(words(stack[2]), (std::vector<int64_t>{8, 1, 6, P, 1, 1, 2, 2}));
+    ASSERT_TRUE(idxIsCellList(&stack[2]));
+    int64_t b[IDX_CELL_MAX_WORDS];
+    ValueCell laidOut;
+    idxCellListWords(&stack[2], b, &laidOut);
+    EXPECT_EQ(words(laidOut), (std::vector<int64_t>{8, 1, 6, P, 1, 1, 2, 2}));
+    // A vector of indexes builds its list block.
+    t = push({target, mat(1, 2, {3, 1})});
+    EXPECT_EQ(op_rbrk(ws, stack.data(), &freed, frame, t), 2);
+    EXPECT_EQ(words(stack[2]), (std::vector<int64_t>{9, 1, 7, P, 2, 2, 3, 3, 1}));
+    live = 2;
+}
+
+TEST_F(IndexListTest, CommaBeforeRbrkOnATargetKeepsBothIndexesInTheCell) {
+    ValueCell target{};
+    target.flags = VF_OWNERSHIP | VF_INDEXED | VF_REFERENCE | 7;
+    const uint32_t code[] = {OPC_RBRK, OPC_AUTOSTOP};
+    const uint32_t* pc = code;
+    int32_t t = push({target, scalar(2), scalar(3)});
+    EXPECT_EQ(op_commaop(ws, stack.data(), &freed, frame, t, &pc), 2);
+    EXPECT_EQ(pc, code + 1); // the RBRK is done
+    ASSERT_TRUE(idxIsCellList(&stack[2]));
+    int64_t b[IDX_CELL_MAX_WORDS];
+    ValueCell laidOut;
+    idxCellListWords(&stack[2], b, &laidOut);
+    EXPECT_EQ(words(laidOut), (std::vector<int64_t>{14, 2, 6, P, 1, 1, 2, 2, 6, P, 1, 1, 3, 3}));
     live = 2;
 }
 
