@@ -20,6 +20,38 @@
 #include "state/workspace.h"
 #include "core/valuekinds.h"
 
+// Whether a global's block is its own: every block it has, but that of a scalar or a view marked both ways.
+bool asgGlobalHolds(const ValueCell* c) {
+    return c->data && valType(c) != VT_SCALAR && (c->flags & VF_OWNERSHIP) != VF_OWNERSHIP;
+}
+
+// Call depth of the active frame whose arguments and locals hold stack row k; 0 outside them all.
+static int32_t rowFrameDepth(const AsgRun& r, int32_t k) {
+    if (!r.exec) return k > r.frame->argBase && k <= r.frame->top ? r.depth : 0;
+    const CallFrame* f = r.exec->frame;
+    for (int32_t d = r.exec->callDepth; d > 0 && f; f = r.exec->savedFrame[d], --d)
+        if (k > f->argBase && k <= f->top) return d;
+    return 0;
+}
+
+// Before a store frees, reallocates or overwrites the block its place holds: every other live stack
+// cell sharing it (a caller's argument, an operand still waiting) gets a private copy of the old
+// contents, owned by the frame whose row it is, or outright above every frame. 0, or 30.
+int32_t asgUnshareHeldBlock(const AsgRun& r, const ValueCell* place) {
+    for (int32_t k = 1; k < r.top - 1; ++k) {
+        ValueCell* c = &r.stack[k];
+        if (c == place || c->data != place->data || (c->flags & VF_REFERENCE) || !valHasBlock(c)) continue;
+        const int32_t depth = rowFrameDepth(r, k);
+        if (depth == 0) {
+            if (valDuplicateBlock(r.ws, c)) return ERR_NOMEM;
+            continue;
+        }
+        if (asgPrivateCopy(r.ws, c)) return ERR_NOMEM; // a frame's cell holds its own metadata reference
+        asgMarkFrame(c, depth);
+    }
+    return 0;
+}
+
 namespace {
 
 constexpr uint32_t VF_LAYOUT_BITS = 0x380;       // bits 7-9: carried with the value's layout
@@ -42,10 +74,6 @@ bool accepts(uint32_t vt, uint32_t form) {
     }
 }
 
-// Whether a global's block is its own: every block it has, but that of a scalar or a view marked both ways.
-bool globalHolds(const ValueCell* c) {
-    return c->data && valType(c) != VT_SCALAR && (c->flags & VF_OWNERSHIP) != VF_OWNERSHIP;
-}
 
 // Gives the place the value's words: takes a temporary's block over, else copies into the place's own
 // block (resized) or a new one. holds says whether the place's current block is its own. 0, or 30 with
@@ -118,41 +146,14 @@ void setScalarPlace(ValueCell* place, double x) {
     place->rows = place->cols = 1;
 }
 
-// Call depth of the active frame whose arguments and locals hold stack row k; 0 outside them all.
-int32_t rowFrameDepth(const AsgRun& r, int32_t k) {
-    if (!r.exec) return k > r.frame->argBase && k <= r.frame->top ? r.depth : 0;
-    const CallFrame* f = r.exec->frame;
-    for (int32_t d = r.exec->callDepth; d > 0 && f; f = r.exec->savedFrame[d], --d)
-        if (k > f->argBase && k <= f->top) return d;
-    return 0;
-}
-
-// Before a store frees, reallocates or overwrites the block its place holds: every other live stack
-// cell sharing it (a caller's argument, an operand still waiting) gets a private copy of the old
-// contents, owned by the frame whose row it is, or outright above every frame. 0, or 30.
-int32_t unshareHeldBlock(const AsgRun& r, const ValueCell* place) {
-    for (int32_t k = 1; k < r.top - 1; ++k) {
-        ValueCell* c = &r.stack[k];
-        if (c == place || c->data != place->data || (c->flags & VF_REFERENCE) || !valHasBlock(c)) continue;
-        const int32_t depth = rowFrameDepth(r, k);
-        if (depth == 0) {
-            if (valDuplicateBlock(r.ws, c)) return ERR_NOMEM;
-            continue;
-        }
-        if (asgPrivateCopy(r.ws, c)) return ERR_NOMEM; // a frame's cell holds its own metadata reference
-        asgMarkFrame(c, depth);
-    }
-    return 0;
-}
-
 // ---- Globals and locals. ----
 
 int32_t storeVariable(const AsgRun& r, ValueCell* place, SymbolValue* sym, ValueCell* value) {
     const bool global = sym != nullptr;
-    const bool holds = global ? globalHolds(place) : asgHolds(place, r.depth);
+    const bool holds = global ? asgGlobalHolds(place) : asgHolds(place, r.depth);
     const uint32_t vt = valType(value);
     if (holds && (vt == VT_SCALAR || place->data != value->data))
-        if (int32_t err = unshareHeldBlock(r, place)) return err;
+        if (int32_t err = asgUnshareHeldBlock(r, place)) return err;
     switch (vt) {
     case VT_SCALAR: {
         if (holds) asgFreeData(r.ws, place);
@@ -559,7 +560,7 @@ int32_t store(const AsgRun& r, ValueCell* target, ValueCell* value, int32_t firs
     if (vt == VT_OSTRUCT) return storeStructure(r, target, form, at, value);
     StructMember* m = at.end.member;
     if (m->cell.data && m->cell.data != value->data && valHasBlock(&m->cell))
-        if (int32_t err = unshareHeldBlock(r, &m->cell)) return err;
+        if (int32_t err = asgUnshareHeldBlock(r, &m->cell)) return err;
     switch (vt) {
     case VT_SCALAR: return storeMemberScalar(r.ws, m, value->value);
     case VT_ARRAY: return storeMemberArray(r.ws, m, value);
@@ -595,7 +596,7 @@ ValueCell* vmAssignSolePlace(Workspace* ws, ExecState* exec, ValueCell* stack, i
     ValueCell* place;
     if (asgIsGlobalPlain(form)) {
         SymbolValue* v = symValueByOffset(ws, target->rows);
-        if (!v || !globalHolds(&v->cell)) return nullptr;
+        if (!v || !asgGlobalHolds(&v->cell)) return nullptr;
         place = &v->cell;
     } else if (asgIsLocalPlain(form)) {
         const int64_t at = int64_t(frame->argBase) + target->rows;

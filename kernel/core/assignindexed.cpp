@@ -482,6 +482,9 @@ int32_t assignIndexed(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlo
         return fail(ws, stack, freed, top, err);
     }
     ValueCell* place = at.cell;
+    // Inside a procedure an argument may share the global's block: it keeps the old contents.
+    if (at.sym && exec->callDepth > 0 && asgGlobalHolds(place))
+        if (int32_t err = asgUnshareHeldBlock(r, place)) return fail(ws, stack, freed, top, err);
     const bool complexValue = valIsComplex(value) && valType(value) != VT_SCALAR;
     int32_t r0 = 0;
     bool sparseWriter = false;

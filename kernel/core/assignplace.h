@@ -93,6 +93,12 @@ struct AsgRun {
     int32_t top;
 };
 
+// Whether a global's block is its own: every block it has, but that of a scalar or a view marked both ways.
+bool asgGlobalHolds(const ValueCell* c);
+// Before a store frees, reallocates or overwrites the block its place holds: every other live stack
+// cell sharing it gets a private copy of the old contents. 0, or 30.
+int32_t asgUnshareHeldBlock(const AsgRun& r, const ValueCell* place);
+
 // The pointee of a pointer cell, or null for a kind other than 1 or 2 or a location outside its table.
 ValueCell* asgPointee(const AsgRun& r, const ValueCell* pointer, uint32_t* kind);
 
