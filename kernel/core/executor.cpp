@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 
 #include <pthread.h>
 
@@ -63,7 +64,7 @@ constexpr uint32_t binaryOps[] = {
 static_assert(sizeof(binaryOps) / sizeof(binaryOps[0]) == 40);
 
 constexpr uint32_t ownOps[] = {
-    OPC_INTSCAL, OPC_LMAT, OPC_T_LINE, // recognised only before the dispatch: undefined here
+    OPC_INTSCAL, OPC_LMAT, OPC_T_LINE, // always fast cases: never reach the table
     OPC_T_FILE, OPC_T_SRCLINE, OPC_T_SRCFILE, OPC_GOTO, OPC_MASKON, OPC_MASKOFF, OPC_NDPCLEX, OPC_AUTOSTOP,
     OPC_THREADEND, OPC_SYSTEM, OPC_NEW, OPC_RUN, OPC_THREADBEGIN, OPC_THREADJOIN, OPC_THREADFOR, OPC_ASSIGN,
     OPC_MASSIGN, OPC_SLEEP, OPC_CHKINTR, OPC_GOSUB, OPC_RET, OPC_COMLOG, OPC_DLIBRARY, OPC_ITERATE,
@@ -74,6 +75,9 @@ constexpr uint32_t ownOps[] = {
 // operands are not the plain ones it handles.
 enum FastCase : uint8_t {
     FC_NONE = 0,
+    FC_LINE,     // line-number word: never reaches the table
+    FC_LOCAL,    // push of a local (a scalar in place; else the general push)
+    FC_INTSCAL,  // push of an integer constant
     FC_GLOBAL,   // push of a global scalar
     FC_REAL,     // push of a real constant
     FC_REF,      // plain reference or (indexed) target of a global or a local matrix
@@ -87,6 +91,8 @@ enum FastCase : uint8_t {
 struct LoopTables {
     uint8_t kind[VM_DISPATCH_LAST + 1] = {};
     uint8_t fast[VM_DISPATCH_LAST + 1] = {};
+    uint16_t fastOps[64] = {};                   // the opcodes with a fast case, fastCount of them
+    int32_t fastCount = 0;
     uint16_t altTwin[VM_DISPATCH_LAST + 1] = {}; // alternative build, main level: element-wise twin
     constexpr LoopTables() {
         for (uint32_t op : binaryOps) kind[op] = LK_BINARY;
@@ -116,10 +122,14 @@ struct LoopTables {
             {OPC_GT, FC_GT}, {OPC_GTF, FC_GT}, {OPC_DOTGT, FC_GT}, {OPC_DOTGTF, FC_GT},
             {OPC_GTE, FC_GE}, {OPC_GTEF, FC_GE}, {OPC_DOTGTE, FC_GE}, {OPC_DOTGTEF, FC_GE},
         };
-        for (const auto& fc : fastCases) fast[fc[0]] = uint8_t(fc[1]);
+        for (const auto& fc : fastCases) {
+            fast[fc[0]] = uint8_t(fc[1]);
+            fastOps[fastCount++] = fc[0];
+        }
     }
 };
 constexpr LoopTables loopTables{};
+static_assert(loopTables.fastCount <= 64);
 
 // ---- Calls out of the loop: error exit, reporter, interrupt machinery. ----
 
@@ -148,6 +158,23 @@ inline bool standsIn(const VmDispatchEntry& entry, const VmDispatchEntry& regist
     return entry.handler == registered.handler && entry.binary == registered.binary &&
            (entry.handler || entry.binary);
 }
+
+// The fast cases of one activation, read off the table once: a case holds only while the
+// registered entry it stands in for is still the table's. Indexed by opcode (after the alternative
+// build's twin), FC_NONE where the table decides.
+struct FastNow {
+    uint8_t fc[VM_DISPATCH_LAST + 1];
+    FastNow() {
+        std::memset(fc, 0, sizeof fc);
+        for (int32_t i = 0; i < loopTables.fastCount; ++i) {
+            const uint32_t op = loopTables.fastOps[i];
+            if (standsIn(vmDispatchTable[op], vmRegisteredTable[op])) fc[op] = loopTables.fast[op];
+        }
+        fc[OPC_T_LINE] = FC_LINE;
+        fc[OPC_LMAT] = FC_LOCAL;
+        fc[OPC_INTSCAL] = FC_INTSCAL;
+    }
+};
 
 inline const ValueCell* globalCellAt(const Workspace* ws, int64_t offset) {
     return &reinterpret_cast<const SymbolValue*>(reinterpret_cast<const char*>(ws->values) + offset)->cell;
@@ -256,6 +283,7 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
     };
     ctx.altBuild = Alt ? 1 : 0;
 
+    const FastNow fastNow;
     int32_t s = *topInOut;
     uint32_t c = 0;
     [[maybe_unused]] int64_t steps = 0;
@@ -269,43 +297,41 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
             }
         }
         c = *pc++;
-        while (c == OPC_T_LINE) {
-            st->line = *pc++;
-            c = *pc++;
-        }
-        while (c == OPC_LMAT) {
-            const uint32_t* at = pc;
-            const ValueCell& v = stack[st->frame->argBase + codeTakeQword(at)];
-            if (s < ws->stackSize && valType(&v) == VT_SCALAR) [[likely]] {
-                stack[s + 1].value = v.value;
-                stack[s + 1].flags = v.flags;
-                ++s;
-                pc = at;
-            } else {
-                s = vmPushLocal(ws, stack, freed, st->frame, pc, s);
-                if (s < 0) goto failed;
-            }
-            c = *pc++;
-        }
-        if (c == OPC_INTSCAL) {
-            s = vmPushIntConst(ws, stack, freed, s, pc);
-            if (s < 0) goto failed;
-            continue;
-        }
         if (c - VM_DISPATCH_FIRST > VM_DISPATCH_LAST - VM_DISPATCH_FIRST) goto undefined;
         {
             uint32_t op = c;
             if constexpr (Alt) {
                 if (st->callDepth == 0 && loopTables.altTwin[c]) op = loopTables.altTwin[c];
             }
-            const VmDispatchEntry& entry = vmDispatchTable[op];
-            uint8_t kind = loopTables.kind[op];
-            if constexpr (Alt) {
-                if (op == OPC_XPRIMEY && st->callDepth == 0) kind = LK_BINARY;
-            }
-            if (const uint8_t fc = loopTables.fast[op]; fc != FC_NONE && standsIn(entry, vmRegisteredTable[op])) {
+            if (const uint8_t fc = fastNow.fc[op]; fc != FC_NONE) {
                 ValueCell* top = &stack[s];
                 switch (fc) {
+                case FC_LINE:
+                    st->line = *pc++;
+                    continue;
+                case FC_LOCAL: {
+                    const uint32_t* at = pc;
+                    const ValueCell& v = stack[st->frame->argBase + codeTakeQword(at)];
+                    if (s < ws->stackSize && valType(&v) == VT_SCALAR) [[likely]] {
+                        top[1].value = v.value;
+                        top[1].flags = v.flags;
+                        ++s;
+                        pc = at;
+                    } else {
+                        s = vmPushLocal(ws, stack, freed, st->frame, pc, s);
+                        if (s < 0) goto failed;
+                    }
+                    // Line words come only before a run of local pushes, never inside one.
+                    if (*pc == OPC_T_LINE) [[unlikely]] {
+                        c = *pc++;
+                        goto undefined;
+                    }
+                    continue;
+                }
+                case FC_INTSCAL:
+                    s = vmPushIntConst(ws, stack, freed, s, pc);
+                    if (s < 0) goto failed;
+                    continue;
                 case FC_GLOBAL: {
                     const uint32_t* at = pc;
                     const ValueCell& v = *globalCellAt(ws, codeTakeQword(at));
@@ -395,6 +421,11 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                 default:
                     break;
                 }
+            }
+            const VmDispatchEntry& entry = vmDispatchTable[op];
+            uint8_t kind = loopTables.kind[op];
+            if constexpr (Alt) {
+                if (op == OPC_XPRIMEY && st->callDepth == 0) kind = LK_BINARY;
             }
             if (kind == LK_HANDLER) [[likely]] {
                 if (!entry.handler) goto undefined;
@@ -549,7 +580,7 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                 callHandler(entry, s); // moves *ctx.pc, or has no result the loop uses
                 continue;
             default:
-                goto undefined; // INTSCAL, LMAT and T_LINE reach here only out of place
+                goto undefined;
             }
         }
     }

@@ -22,6 +22,7 @@
 #include "state/globallocks.h"
 #include "state/interrupts.h"
 #include "engine/orvex.h"
+#include "linalgkit/linalgkit.h"
 
 std::atomic<int32_t> engEngineInitialized{0};
 int32_t engDefaultMathThreads = 1;
@@ -55,6 +56,7 @@ int32_t checkCompanion(const char* path) {
 extern "C" int32_t ORVEX_Initialize(void) {
     // The math kit's vector-math error mode is ignore-errors by construction of our loops.
     memManagerInit();
+    lkStopIdlePool();
     queryThreadDefaults();
     engResetInterruptFlags();
 

@@ -70,6 +70,9 @@ lk_int lkSetDimensionLimit(lk_int limit);
 void MKL_Set_Num_Threads(int32_t n);
 int32_t MKL_Set_Num_Threads_Local(int32_t n); // returns the thread's previous local count
 int32_t MKL_Get_Max_Threads();
+// Ends the worker threads that OpenBLAS starts when it is loaded, whose idle wait spins on every
+// core; the first call that runs threaded starts them again. Call once at start, before any BLAS.
+void lkStopIdlePool();
 // OpenBLAS keeps no per-call buffers that a caller could release: these do nothing.
 void MKL_Free_Buffers();
 void MKL_Thread_Free_Buffers();

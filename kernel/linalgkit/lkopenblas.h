@@ -33,6 +33,7 @@ void zposv_(const char* uplo, const lk_blasint* n, const lk_blasint* nrhs, lk_co
             lk_complex16* b, const lk_blasint* ldb, lk_blasint* info);
 void openblas_set_num_threads(int num_threads);
 int openblas_get_num_threads(void);
+void blas_thread_shutdown_(void);
 }
 
 // Narrows a 64-bit count for OpenBLAS; false when it does not fit 32 bits.

@@ -54,5 +54,13 @@ int32_t MKL_Set_Num_Threads_Local(int32_t n) {
 
 int32_t MKL_Get_Max_Threads() { return lkLocalThreads > 0 ? lkLocalThreads : lkProcessCount(); }
 
+void lkStopIdlePool() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        lkProcessCount(); // the default count is read while the pool still stands
+        blas_thread_shutdown_();
+    });
+}
+
 void MKL_Free_Buffers() {}
 void MKL_Thread_Free_Buffers() {}

@@ -182,7 +182,8 @@ interrupt)
     read -r -u 4 line
     [ "$line" = go ] || fail "no go line: $line"
     kill -INT "$pid"
-    echo >&3
+    # The interrupt may end the wait in cons before this line arrives, and torvex with it.
+    ( echo >&3 ) 2>/dev/null || true
     exec 3>&-
     cat <&4 >out.txt
     exec 4<&-
