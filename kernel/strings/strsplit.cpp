@@ -18,9 +18,8 @@
 namespace {
 
 constexpr uint64_t SPLIT_POOL_START = 4000; // the token pool's first size; it grows as rows need
-constexpr int32_t PARSE_NO_TOKEN = 60;      // error-code value of a parse without tokens
-constexpr uint64_t ERROR_DETAIL_MAX = 256;  // text shown after an unclosed quote
-constexpr uint64_t PAD_ELEMENTS_MAX = uint64_t(1) << 31; // strsplitpad elements one result may hold
+constexpr uint64_t UNCLOSED_TEXT_SHOWN = 256; // characters shown after an unclosed quote
+constexpr uint64_t PAD_ELEMENTS_MAX = uint64_t(1) << 26; // strsplitpad elements one result may hold (1 GiB of entries)
 
 bool isSeparator(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ','; }
 
@@ -58,8 +57,8 @@ void skipSeparators(const char* t, uint64_t len, uint64_t* at) {
 
 // Reports the unclosed quote or parenthesis at offset open with the rest of the text.
 void reportUnclosed(ExecState* st, const char* t, uint64_t len, uint64_t open) {
-    char detail[ERROR_DETAIL_MAX + 1];
-    uint64_t n = len - open < ERROR_DETAIL_MAX ? len - open : ERROR_DETAIL_MAX;
+    char detail[UNCLOSED_TEXT_SHOWN + 1];
+    uint64_t n = len - open < UNCLOSED_TEXT_SHOWN ? len - open : UNCLOSED_TEXT_SHOWN;
     std::memcpy(detail, t + open, n);
     detail[n] = '\0';
     vmRaiseAtRun(st, ERR_STRING_NOT_CLOSED, detail);
@@ -405,7 +404,7 @@ int32_t intr_parse(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet
     valRelease(ws, tc);
     if (count == 0) {
         std::free(out);
-        valSetErrorCode(ws, tc, PARSE_NO_TOKEN);
+        valSetErrorCode(ws, tc, ERR_NONSCALAR_INDEX); // no token left: the error-code value 60
     } else if (count == 1) {
         valSetScalar(tc, out[0]);
         std::free(out);

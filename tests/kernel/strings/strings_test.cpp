@@ -312,6 +312,33 @@ TEST_F(Strings, TruncAndCase) {
     EXPECT_EQ(text(r), "a\xc4z\xff");
 }
 
+TEST_F(Strings, ParseResults) {
+    // No token left: the error-code value 60.
+    for (const char* t : {"", "= =="}) {
+        SCOPED_TRACE(t);
+        int32_t r = call(intr_parse, {stringCell(t), matCell(2, 1, {charElement("="), charElement("==")})});
+        ASSERT_EQ(r, 2);
+        EXPECT_EQ(valType(&result(r)), VT_SCALAR);
+        EXPECT_EQ(dblHighWord(result(r).value), NAN_CODE_HIGH);
+        EXPECT_EQ(dblLowWord(result(r).value), 60u);
+    }
+    int32_t r = call(intr_parse, {stringCell(" b "), stringCell("zz")}); // one token, then the empty one
+    ASSERT_EQ(r, 2);
+    EXPECT_EQ(numbers(r), (std::vector<double>{charElement("b"), 0.0}));
+    r = call(intr_parse, {stringCell("b"), stringCell("zz")});
+    ASSERT_EQ(r, 2);
+    EXPECT_EQ(valType(&result(r)), VT_SCALAR);
+}
+
+TEST_F(Strings, CvtosaShapes) {
+    int32_t r = call(intr_cvtosa, {scalarCell(charElement("ab"))});
+    ASSERT_EQ(r, 2);
+    EXPECT_EQ(text(r), "ab");
+    r = call(intr_cvtosa, {matCell(1, 2, {charElement("abcdefgh"), charElement("")})});
+    ASSERT_EQ(r, 2);
+    EXPECT_EQ(elements(r), (std::vector<std::string>{"abcdefgh", ""}));
+}
+
 // ---- built-ins: errors --------------------------------------------------------------------------
 
 TEST_F(Strings, ErrorNumbers) {
@@ -377,6 +404,9 @@ TEST_F(Strings, ErrorNumbers) {
          ERR_OUT_OF_RANGE},
         {"strsplitpad n NaN", intr_strsplitpad, [] { return std::vector<ValueCell>{stringCell("a"), scalarCell(NaN)}; },
          ERR_OUT_OF_RANGE},
+        {"strsplitpad result too large", intr_strsplitpad,
+         [] { return std::vector<ValueCell>{stringArrayCell(3, 1, {"a", "b", "c"}), scalarCell(2147483647.0)}; },
+         ERR_NOMEM},
         {"strsplitpad of a matrix", intr_strsplitpad,
          [] { return std::vector<ValueCell>{matCell(1, 1, {1}), scalarCell(2)}; }, ERR_TYPE_MISMATCH},
         {"strsplitpad of two columns", intr_strsplitpad,
