@@ -17,8 +17,14 @@ char* strReverse(char* s) {
 }
 
 char* strUpper(char* s) {
-    for (char* p = s; *p; p++) *p = char(std::toupper(static_cast<unsigned char>(*p)));
+    asciiCaseBytes(s, std::strlen(s), true);
     return s;
+}
+
+void asciiCaseBytes(char* p, uint64_t n, bool toUpper) {
+    const char from = toUpper ? 'a' : 'A';
+    for (uint64_t i = 0; i < n; ++i)
+        if (p[i] >= from && p[i] <= from + 25) p[i] = char(toUpper ? p[i] - 32 : p[i] + 32);
 }
 
 int32_t strIndexOfChar(const char* s, char c) {

@@ -31,6 +31,7 @@ enum Opcode : uint32_t {
     OPC_THREADSELF = 1870,        // threadself
     OPC_NTOS_CODE = 1944,         // ntos
     OPC_EVAL = 1989,              // eval
+    OPC_STRREPLACE_CODE = 2008,   // strreplace
     OPC_DYNARGSGET = 2036,        // dynargsget
     OPC_SPRINTF_CODE = 2039,      // sprintf
     OPC_FORMATSTR_CODE = 2040,    // __formatstr

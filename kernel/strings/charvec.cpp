@@ -1,0 +1,214 @@
+// The character-vector conversions cvtos, stocv, cvtosa, satocv, the code conversions chrs and
+// vals, and convertsatostr and convertstrtosa. Not the number-to-text built-ins (output/).
+#include <cstdlib>
+#include <cstring>
+
+#include "core/blockalloc.h"
+#include "core/callframe.h"
+#include "core/stackwhack.h"
+#include "core/valuecell.h"
+#include "files/dfmeta.h"
+#include "indexing/catops.h"
+#include "indexing/strelems.h"
+#include "strings/strhandlers.h"
+#include "strings/strtext.h"
+
+namespace {
+
+constexpr double VALS_MAX_BYTES = 9007199254740992.0; // 2^53: larger counts are not exact in a double
+
+// Makes c an owned string of n bytes copied from p (NUL bytes inside kept); false when out of memory.
+bool setStringBytes(Workspace* ws, ValueCell* c, const char* p, uint64_t n) {
+    auto* b = static_cast<char*>(std::calloc(valWordsFor(n + 1), 8));
+    if (!b) return false;
+    if (n) std::memcpy(b, p, n);
+    dfDetachMetainfo(ws, c);
+    valRelease(ws, c);
+    valSetString(c, b, n + 1);
+    return true;
+}
+
+// Elements of a matrix that count as its text: none for the empty matrix.
+uint64_t matrixElements(const ValueCell* c) {
+    if (valIsEmpty(c) || !c->data) return 0;
+    return uint64_t(c->rows) * uint64_t(c->cols);
+}
+
+// The one-argument built-ins' common entry checks; the argument cell, or null with *r set.
+ValueCell* oneArgument(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top,
+                       int32_t* r) {
+    if (top - frame->top < 1 || (stack[top].flags & VF_REFERENCE)) {
+        *r = StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+        return nullptr;
+    }
+    return &stack[top];
+}
+
+} // namespace
+
+int32_t intr_cvtos(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
+                   int32_t top) {
+    (void)st;
+    int32_t r;
+    ValueCell* c = oneArgument(ws, stack, freed, frame, top, &r);
+    if (!c) return r;
+    if (valType(c) == VT_SCALAR && valScalarToMatrix(c)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    if (valType(c) != VT_MAT) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
+    const uint64_t n = matrixElements(c); // a complex matrix: its real parts
+    const char* bytes = static_cast<const char*>(c->data);
+    uint64_t len = 8 * n;
+    for (int k = 0; k < 8 && len > 0 && bytes[len - 1] == '\0'; ++k) --len; // trailing NULs of the last element
+    if (!setStringBytes(ws, c, bytes, len)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    return top;
+}
+
+int32_t intr_stocv(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
+                   int32_t top) {
+    (void)st;
+    int32_t r;
+    ValueCell* c = oneArgument(ws, stack, freed, frame, top, &r);
+    if (!c) return r;
+    if (valType(c) != VT_STRING) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
+    const uint64_t size = c->data && c->cols > 0 ? uint64_t(c->cols) : 1; // characters and the terminator
+    uint64_t words = valWordsFor(size);
+    if (size > 1 && size % 8 == 1) --words; // the last word would hold only the terminator
+    auto* d = static_cast<char*>(std::calloc(words, 8));
+    if (!d) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    if (c->data) std::memcpy(d, c->data, size - 1 < words * 8 ? size - 1 : words * 8);
+    valRelease(ws, c);
+    valSetMatrix(c, d, int64_t(words), 1);
+    return top;
+}
+
+int32_t intr_cvtosa(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
+                    int32_t top) {
+    int32_t r;
+    ValueCell* c = oneArgument(ws, stack, freed, frame, top, &r);
+    if (!c) return r;
+    const uint32_t t = valType(c);
+    if (t == VT_STRING || t == VT_STRARRAY) return top;
+    if (t == VT_SCALAR || (t == VT_MAT && matrixElements(c) == 0)) {
+        StrText text; // an empty matrix has no element texts: the empty string
+        if (t == VT_SCALAR) strFromCharElement(c->value, &text);
+        if (!setStringBytes(ws, c, text.p, text.n)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+        return top;
+    }
+    if (t != VT_MAT) return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
+    if (valToStringArray(ws, st, c)) return StackWhackError(ws, stack, freed, top, 0);
+    return top;
+}
+
+int32_t intr_satocv(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
+                    int32_t top) {
+    (void)st;
+    int32_t r;
+    ValueCell* c = oneArgument(ws, stack, freed, frame, top, &r);
+    if (!c) return r;
+    const uint32_t t = valType(c);
+    if (t == VT_MAT || t == VT_SCALAR) return top; // already character elements
+    if (t == VT_STRING) {
+        StrText text;
+        strFromString(c, &text);
+        double e = 0;
+        std::memcpy(&e, text.p, text.n < 8 ? text.n : 8);
+        valRelease(ws, c);
+        valSetScalar(c, e);
+        return top;
+    }
+    if (t != VT_STRARRAY || !c->data) return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
+    const uint64_t n = strElementCount(c);
+    auto* d = static_cast<double*>(std::calloc(n ? n : 1, 8));
+    if (!d) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    for (uint64_t k = 0; k < n; ++k) {
+        StrText text;
+        strFromElement(c, k, &text);
+        std::memcpy(&d[k], text.p, text.n < 8 ? text.n : 8);
+    }
+    const int64_t rows = c->rows, cols = c->cols;
+    valRelease(ws, c);
+    valSetMatrix(c, d, rows, cols);
+    return top;
+}
+
+int32_t intr_chrs(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
+                  int32_t top) {
+    (void)st;
+    int32_t r;
+    ValueCell* c = oneArgument(ws, stack, freed, frame, top, &r);
+    if (!c) return r;
+    const uint32_t t = valType(c);
+    if (t != VT_SCALAR && t != VT_MAT) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
+    const uint64_t n = t == VT_SCALAR ? 1 : matrixElements(c);
+    const double* codes = t == VT_SCALAR ? &c->value : static_cast<const double*>(c->data);
+    auto* b = static_cast<char*>(std::calloc(valWordsFor(n + 1), 8));
+    if (!b) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    for (uint64_t k = 0; k < n; ++k) {
+        int32_t code;
+        if (!strTruncInt32(codes[k], &code)) { // NaN, infinities and huge codes have no byte
+            std::free(b);
+            return StackWhackError(ws, stack, freed, top, ERR_OUT_OF_RANGE);
+        }
+        b[k] = char(uint8_t(uint32_t(code) & 0xffu));
+    }
+    dfDetachMetainfo(ws, c);
+    valRelease(ws, c);
+    valSetString(c, b, n + 1);
+    return top;
+}
+
+int32_t intr_vals(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
+                  int32_t top) {
+    (void)st;
+    int32_t r;
+    ValueCell* c = oneArgument(ws, stack, freed, frame, top, &r);
+    if (!c) return r;
+    if (valType(c) != VT_STRING) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
+    StrText text;
+    strFromString(c, &text);
+    if (text.n == 0) return StackWhackError(ws, stack, freed, top, ERR_NULL_STRING_ILLEGAL_HERE);
+    if (double(text.n) > VALS_MAX_BYTES) return StackWhackError(ws, stack, freed, top, ERR_TOO_LARGE);
+    if (text.n == 1) {
+        double v = double(static_cast<unsigned char>(text.p[0]));
+        valRelease(ws, c);
+        valSetScalar(c, v);
+        return top;
+    }
+    auto* d = static_cast<double*>(valBlockAlloc(8 * text.n));
+    if (!d) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    for (uint64_t k = 0; k < text.n; ++k) d[k] = double(static_cast<unsigned char>(text.p[k]));
+    const int64_t rows = int64_t(text.n);
+    valRelease(ws, c);
+    valSetMatrix(c, d, rows, 1);
+    return top;
+}
+
+int32_t intr_convertsatostr(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
+                            int32_t top) {
+    (void)st;
+    int32_t r;
+    ValueCell* c = oneArgument(ws, stack, freed, frame, top, &r);
+    if (!c) return r;
+    if (valType(c) == VT_STRING) return top;
+    if (valType(c) != VT_STRARRAY) return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
+    const uint64_t n = c->data ? strElementCount(c) : 0;
+    if (n > 1) return StackWhackError(ws, stack, freed, top, ERR_NOT_SCALAR);
+    StrText text; // no element: the empty string
+    if (n == 1) strFromElement(c, 0, &text);
+    if (!setStringBytes(ws, c, text.p, text.n)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    return top;
+}
+
+int32_t intr_convertstrtosa(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
+                            int32_t top) {
+    (void)st;
+    int32_t r;
+    ValueCell* c = oneArgument(ws, stack, freed, frame, top, &r);
+    if (!c) return r;
+    if (valType(c) == VT_STRARRAY) return top;
+    if (valType(c) != VT_STRING) return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
+    if (!c->data || c->cols < 1) { // an uninitialised string: the empty one
+        if (!setStringBytes(ws, c, "", 0)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    }
+    if (int32_t e = valStringToStrArray(c)) return StackWhackError(ws, stack, freed, top, e);
+    return top;
+}
