@@ -108,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, DataloopGolden,
                                            Golden{"select", 0},   // select after an assignment
                                            Golden{"lags", 0},     // lags 2 and -1, the lag procedure
                                            Golden{"charcase", 1}, // case folding never upper-cases $ names
-                                           Golden{"split", 0}),   // statements sharing units with the block's ends
+                                           Golden{"split", 0},    // statements sharing units with the block's ends
+                                           Golden{"wrap", 0}),    // lines of 80 characters and more
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct ErrorCase {
@@ -252,6 +253,28 @@ TEST_F(Dataloop, OverlongUnits) {
     errors.clear();
     EXPECT_EQ(translate("x = " + body + ";\n"), 1);
     EXPECT_EQ(errors, "ERROR: Statement too long.\n");
+}
+
+// A data set name that cannot stand in its fixed field, as written or with its backslashes
+// doubled, is refused, not cut.
+TEST_F(Dataloop, OverlongDataSetNameIsRefused) {
+    std::string slashed;
+    for (int i = 0; i < 350; i++) slashed += "a\\"; // 700 characters, 1050 once doubled
+    for (const std::string& name : {std::string(DATALOOP_FILE_NAME_LEN, 'n'), slashed}) {
+        DataloopContext ctx{};
+        EXPECT_EQ(translateBare(ctx, "dataloop " + name + " out;\nendata;\n"), 1);
+        EXPECT_EQ(ctx.errors[0].number, ERR_INVALID_DATA);
+    }
+}
+
+// A stop request ends the reading as if the file had ended.
+TEST_F(Dataloop, StopAllEndsTheReading) {
+    ORVEX_StopAll();
+    DataloopContext ctx{};
+    const int32_t r = translateBare(ctx, "x = 1;\ny = 2;\n");
+    ORVEX_ClearStopAll();
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(readFile(path("prog.out")), "");
 }
 
 // Without tracking a source without blocks comes out as it went in, CR LF line ends kept.
