@@ -123,6 +123,7 @@ struct DataloopContext {
     int64_t unitStart = 0;    // source position of the unit being read
     int32_t unitIndex = 0;    // statement of that unit being handled (0 the first)
     int pendingChar = -1;     // a character read but not stored when a comment piece was cut
+    std::string pieceOpener;  // comment openers that put a cut comment's tail back inside it
 };
 
 // Translates source into output: the error count (0 on success). markers are the four texts

@@ -117,10 +117,13 @@ int32_t dataloopReadUnit(DataloopContext& ctx) {
             c = std::fgetc(ctx.src);
         }
         if (c == EOF) break;
-        if (c == 0) continue;
+        if (c == 0 || c == DATALOOP_SPLIT) continue; // the split mark never comes from the file
         if (buf.size() >= static_cast<size_t>(DATALOOP_UNIT_MAX)) {
             if (ctx.unit.inComment()) {
                 ctx.pendingChar = c; // the next piece starts with it
+                const DataloopUnitState& u = ctx.unit;
+                ctx.pieceOpener = u.inAt ? "@" : u.inLine ? "//" : "";
+                for (int32_t d = 0; d < u.blockDepth; d++) ctx.pieceOpener += "/*";
                 return DATALOOP_READ_COMMENT;
             }
             writeErrorText("ERROR: Statement too long.\n");
@@ -329,7 +332,7 @@ int32_t dataloopWrapLine(DataloopContext& ctx, FILE* file, const std::string& li
         std::vector<size_t> brackets;   // output indexes of the open ( and [
         bool s = inStr;
         size_t i = pos;
-        while (i < line.size() && outl.size() < WIDTH) {
+        while (i < line.size() && (outl.size() < WIDTH || i == pos)) { // every line takes something
             const char c = line[i];
             if (s) {
                 if (c == '\\' && i + 1 < line.size()) {

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <strings.h>
 #include <unistd.h>
 
@@ -262,7 +263,7 @@ const char* const LIST_DELIMS = " ,;\t\r\n";
 bool checkKeep(DataloopContext& ctx, const std::string& stmt) {
     const std::string work = workCopy(stmt, false);
     std::vector<Word> ws = words(work, LIST_DELIMS);
-    if (ws.empty() || ws[0].text != "keep") {
+    if (ws.empty() || !sameNoCase(ws[0].text, "keep")) {
         dataloopRecordError(ctx, ERR_INVALID_KEEP_STATEMENT, "");
         return false;
     }
@@ -285,7 +286,7 @@ bool checkKeep(DataloopContext& ctx, const std::string& stmt) {
 bool checkDrop(DataloopContext& ctx, const std::string& stmt) {
     const std::string work = workCopy(stmt, false);
     std::vector<Word> ws = words(work, LIST_DELIMS);
-    if (ws.empty() || ws[0].text != "drop") {
+    if (ws.empty() || !sameNoCase(ws[0].text, "drop")) {
         dataloopRecordError(ctx, ERR_INVALID_DROP_STATEMENT, "");
         return false;
     }
@@ -302,7 +303,7 @@ bool checkDrop(DataloopContext& ctx, const std::string& stmt) {
 bool checkCondition(DataloopContext& ctx, const std::string& stmt, const char* word, ErrorNumber invalid) {
     const std::string work = workCopy(stmt, true);
     const std::vector<Word> ws = words(work, EXPR_DELIMS);
-    if (ws.empty() || ws[0].text != word) {
+    if (ws.empty() || !sameNoCase(ws[0].text, word)) {
         dataloopRecordError(ctx, invalid, "");
         return false;
     }
@@ -312,7 +313,7 @@ bool checkCondition(DataloopContext& ctx, const std::string& stmt, const char* w
 bool checkExtern(DataloopContext& ctx, const std::string& stmt) {
     const std::string work = workCopy(stmt, false);
     std::vector<Word> ws = words(work, LIST_DELIMS);
-    if (ws.empty() || ws[0].text != "extern") {
+    if (ws.empty() || !sameNoCase(ws[0].text, "extern")) {
         dataloopRecordError(ctx, ERR_INVALID_EXTERN_STATEMENT, "");
         return false;
     }
@@ -346,7 +347,7 @@ bool checkExtern(DataloopContext& ctx, const std::string& stmt) {
 // The statement's first word must be word; else invalid is recorded. *pos ends up after it.
 bool leadingWord(DataloopContext& ctx, const std::string& work, size_t* pos, const char* word, ErrorNumber invalid) {
     *pos = 0;
-    if (nextWord(work, pos, LIST_DELIMS) == word) return true;
+    if (sameNoCase(nextWord(work, pos, LIST_DELIMS), word)) return true;
     dataloopRecordError(ctx, invalid, "");
     return false;
 }
@@ -519,6 +520,8 @@ void copyProcedures(DataloopContext& ctx) {
         pos = e + 2;
     }
 }
+
+void translateSource(DataloopContext& ctx);
 
 struct Block {
     int64_t start = 0;      // source position of the unit holding the dataloop statement
@@ -711,18 +714,42 @@ int32_t dataloopTranslate(DataloopContext& ctx, const char* source, const char* 
     }
     if (ctx.track) write(ctx, "#srcfile(" + ctx.source + ")\n");
 
+    try {
+        translateSource(ctx);
+    } catch (const std::bad_alloc&) {
+        dataloopRecordError(ctx, ERR_NOMEM, "");
+    }
+    if (ctx.src) std::fclose(ctx.src);
+    ctx.src = nullptr;
+    try {
+        if (ctx.errorCount == 0) copyProcedures(ctx);
+    } catch (const std::bad_alloc&) {
+        dataloopRecordError(ctx, ERR_NOMEM, "");
+    }
+    if (std::fclose(ctx.out) != 0 && ctx.errorCount == 0) dataloopRecordError(ctx, ERR_DISK_FULL, "");
+    ctx.out = nullptr;
+    std::fclose(ctx.proc);
+    ctx.proc = nullptr;
+    unlink(temp);
+    return ctx.errorCount;
+}
+
+namespace {
+
+// The main loop over the source's units and statements.
+void translateSource(DataloopContext& ctx) {
     Block block;
     int32_t unitLine = 0;      // line count before the unit being handled
-    bool pieceLine = false;    // the line of an overlong comment has been written
+    bool pieceLine = false;    // the last read was a piece of an overlong comment
     while (ctx.errorCount == 0) {
         const int32_t r = dataloopReadUnit(ctx);
         if (r == DATALOOP_READ_END || interrupted()) break;
         if (r == DATALOOP_READ_COMMENT) {
             if (ctx.pass != 2) {
                 if (ctx.track && !pieceLine && !dataloopIsBlank(ctx.stmt)) write(ctx, srcLine(ctx.lineCount));
-                pieceLine = true;
                 write(ctx, ctx.stmt);
             }
+            pieceLine = true;
             continue;
         }
         const bool continuesPiece = pieceLine; // the end of an overlong comment gets no line of its own
@@ -753,6 +780,7 @@ int32_t dataloopTranslate(DataloopContext& ctx, const char* source, const char* 
         }
         if (whole) {
             const std::string raw = ctx.stmt;
+            if (continuesPiece) ctx.stmt.insert(0, ctx.pieceOpener); // the tail starts inside the comment
             dataloopStripComments(ctx.stmt);
             if (dataloopIsBlank(ctx.stmt)) {
                 if (ctx.pass == 1) write(ctx, raw);
@@ -789,16 +817,9 @@ int32_t dataloopTranslate(DataloopContext& ctx, const char* source, const char* 
             dataloopGenerate(ctx, kind, stmt);
         }
     }
-    if (ctx.src) std::fclose(ctx.src);
-    ctx.src = nullptr;
-    if (ctx.errorCount == 0) copyProcedures(ctx);
-    if (std::fclose(ctx.out) != 0 && ctx.errorCount == 0) dataloopRecordError(ctx, ERR_DISK_FULL, "");
-    ctx.out = nullptr;
-    std::fclose(ctx.proc);
-    ctx.proc = nullptr;
-    unlink(temp);
-    return ctx.errorCount;
 }
+
+} // namespace
 
 void dataloopFreeContext(DataloopContext& ctx) {
     for (auto* l : {&ctx.funcs, &ctx.reserved, &ctx.drops, &ctx.locals}) std::vector<std::string>().swap(*l);

@@ -2,6 +2,7 @@
 // data/dataloop, the reading and statement errors with their numbers, and the entry's reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -171,9 +172,12 @@ TEST_P(DataloopErrors, RecordsTheError) {
 INSTANTIATE_TEST_SUITE_P(Cases, DataloopErrors, ::testing::ValuesIn(ERROR_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Dataloop, CapitalKeepPassesWithoutFolding) {
+// Without folding, Keep is no keyword; statement words are known in any case.
+TEST_F(Dataloop, CapitalWordsWithoutFolding) {
     DataloopContext ctx{};
     EXPECT_EQ(translateBare(ctx, "dataloop a b;\ny = y + Keep;\nendata;\n"), 0);
+    DataloopContext ctx2{};
+    EXPECT_EQ(translateBare(ctx2, "dataloop a b;\nMAKE c = 1;\nKEEP c, y;\nSelect y > 0;\nOUTTYP 8;\nendata;\n"), 0);
 }
 
 TEST_F(Dataloop, ListwiseWithoutWordPacksTheRowsRead) {
@@ -250,6 +254,13 @@ TEST_F(Dataloop, OverlongUnits) {
     EXPECT_NE(out.find("/* " + body + " */\r\n"), std::string::npos);
     EXPECT_NE(out.find("x = 1;\r\n"), std::string::npos);
 
+    // Inside a block the comment is copied once and its tail is no statement.
+    ASSERT_EQ(translate("dataloop a b;\n" + comment + "endata;\n", &out), 0) << errors;
+    EXPECT_NE(out.find("/* " + body + " */\r\n"), std::string::npos);
+    EXPECT_EQ(out.find(body, out.find(body) + 1), std::string::npos);
+    EXPECT_NE(out.find("        x = 1;\r\n"), std::string::npos);
+    EXPECT_EQ(out.find("ccc */;"), std::string::npos);
+
     errors.clear();
     EXPECT_EQ(translate("x = " + body + ";\n"), 1);
     EXPECT_EQ(errors, "ERROR: Statement too long.\n");
@@ -264,6 +275,28 @@ TEST_F(Dataloop, OverlongDataSetNameIsRefused) {
         DataloopContext ctx{};
         EXPECT_EQ(translateBare(ctx, "dataloop " + name + " out;\nendata;\n"), 1);
         EXPECT_EQ(ctx.errors[0].number, ERR_INVALID_DATA);
+    }
+}
+
+// Long lines are wrapped whatever they hold: every piece takes characters and none are lost.
+TEST_F(Dataloop, WrapLineAlwaysAdvances) {
+    const std::string lines[] = {
+        std::string(120, '\t') + "x = 1;",                  // indentation past the width
+        "x = " + std::string(300, 'a') + ";",                // no place to break
+        "s = \"" + std::string(200, 'b') + "\\\\\\123\";", // a long string with escapes
+        "y = z[" + std::string(150, '[') + "1];",            // brackets only
+    };
+    for (const std::string& line : lines) {
+        DataloopContext ctx{};
+        FILE* f = std::tmpfile();
+        ASSERT_TRUE(f);
+        EXPECT_EQ(dataloopWrapLine(ctx, f, line), 0);
+        std::rewind(f);
+        std::string out;
+        for (int c; (c = std::fgetc(f)) != EOF;) out += static_cast<char>(c);
+        std::fclose(f);
+        for (char want : {'a', 'b', '['}) EXPECT_EQ(std::count(out.begin(), out.end(), want), std::count(line.begin(), line.end(), want));
+        EXPECT_GT(std::count(out.begin(), out.end(), '\n'), 1) << line.substr(0, 20);
     }
 }
 
