@@ -197,6 +197,7 @@ TEST_F(Dataloop, LagsBelongToTheirBlock) {
     EXPECT_NE(out.find("call loop_001( lag_001( \"a\" ), \"b\" );"), std::string::npos);
     EXPECT_NE(out.find("    x_plag = 2;\r\n"), std::string::npos);
     EXPECT_NE(out.find("    x_lval = { 1,2 };\r\n"), std::string::npos);
+    EXPECT_NE(out.find("        x_ntrim = 0;\r\n\r\n"), std::string::npos); // no negative lag
     EXPECT_NE(out.find("call loop_002( \"c\", \"d\" );"), std::string::npos);
     const std::string second = out.substr(out.find("proc(0) = loop_002"));
     EXPECT_EQ(second.find("x_plag"), std::string::npos);
