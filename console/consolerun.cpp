@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "consolestate.h"
+#include "engine/consoleapi.h"
 #include "engine/orvex.h"
 
 bool consoleIsCompiledName(const char* name) {
@@ -18,15 +19,7 @@ int32_t consoleTransTempName(WorkspaceHandle* wh, char* dest, int32_t size) {
     return consoleTempFile(wh, dest, size, CONSOLE_TRANS_PREFIX);
 }
 
-// The dataloop translator is not part of this build yet: every translation fails with a
-// message, so that no half-translated file is ever compiled.
-int32_t consoleTranslateFile(const char* out, const char* in) {
-    (void)out;
-    char text[CONSOLE_PATH_LEN + 64];
-    std::snprintf(text, sizeof text, "Dataloop translator not available: %s\n", in);
-    ORVEX_WriteError(text);
-    return 1;
-}
+int32_t consoleTranslateFile(const char* out, const char* in) { return dataloopTranslateFile(out, in); }
 
 // Compiled program files cannot be loaded by this build yet.
 ProgramHandle* consoleLoadCompiled(WorkspaceHandle* wh, const char* path) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/dataloopentry.h" // dataloopTranslateFile, which the translator switch calls
 #include "core/errortable.h" // the error numbers by name, which the interface's results carry
 
 struct WorkspaceHandle;

@@ -82,13 +82,24 @@ system)
   expect_status 4 "$TORVEX" -nb -e 'system 4;'
   ;;
 translate)
-  # The translator is not in this build: the failure is reported and the program is not run.
-  echo 'system 9;' > prog.ovs
-  expect_status 3 "$TORVEX" -nb -b -x -T prog.ovs
-  contains err.txt "File translation error:"
-  expect_status 0 "$TORVEX" -nb -b -T prog.ovs
+  # A program without dataloop blocks runs to its output through the translator.
+  printf 'x = 1 + 2;\nprint x;\ns = "a;b"; print s;\nsystem 9;\n' > prog.ovs
+  expect_status 9 "$TORVEX" -nb -nj -b -T prog.ovs
+  printf '       3.0000000 \na;b\n' > want.txt
+  cmp -s out.txt want.txt || { diff want.txt out.txt; fail "translated program output differs"; }
+  # A failed translation is reported with its file and line and never run; -x exits with 3.
+  printf 'dataloop indat outdat;\nmake;\nendata;\nsystem 9;\n' > bad.ovs
+  expect_status 3 "$TORVEX" -nb -nj -b -x -T bad.ovs
+  printf '%s\n' "$WORK/bad.ovs(2) : error V0374 : Invalid MAKE statement" \
+    "File translation error: $WORK/bad.ovs" > want.txt
+  cmp -s err.txt want.txt || { diff want.txt err.txt; fail "translation failure report differs"; }
+  [ -s out.txt ] && fail "a failed translation printed program output"
+  expect_status 0 "$TORVEX" -nb -b -T bad.ovs
+  expect_status 3 "$TORVEX" -nb -b -x -T nosuch.ovs
+  contains err.txt "nosuch.ovs' : Couldn't open"
+  # With the translator switched off again the program runs as written.
   expect_status 9 "$TORVEX" -nb -b -T -t prog.ovs
-  ls "$WORK" | grep -q '^trans' && fail "a translator temporary file was left behind"
+  ls "$WORK" | grep -q '^trans\|^ttmp_' && fail "a translator temporary file was left behind"
   true
   ;;
 missing_file)

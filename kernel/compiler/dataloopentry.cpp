@@ -1,0 +1,47 @@
+// The one entry of dataloop translation: the lock around the translator and the report of its
+// errors. Not the translator itself (dataloopstmt.cpp and its neighbours).
+#include "compiler/dataloopentry.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "compiler/dataloop.h"
+#include "core/errortable.h"
+#include "core/messages.h"
+#include "state/globallocks.h"
+
+namespace {
+
+const char* const MARKERS[4] = {
+    "/* === user string one goes here === */",
+    "/* === user string two goes here === */",
+    "/* === user string three goes here === */",
+    "/* === user string four goes here === */",
+};
+
+// The parts a record has, in the order file(line) : error V0000 : 'detail' : message.
+void printError(const DataloopError& e) {
+    char line[ERRLOG_BUFFER_LEN];
+    int n = 0;
+    if (e.file[0] && e.line != 0) n = std::snprintf(line, sizeof line, "%.80s(%d) : ", e.file, e.line);
+    else if (e.file[0]) n = std::snprintf(line, sizeof line, "%.80s : ", e.file);
+    else if (e.line != 0) n = std::snprintf(line, sizeof line, "(%d) : ", e.line);
+    n += std::snprintf(line + n, sizeof line - n, "error V%04d : ", e.number);
+    if (e.detail[0]) n += std::snprintf(line + n, sizeof line - n, "'%.80s' : ", e.detail);
+    std::snprintf(line + n, sizeof line - n, "%.80s\n", errText(e.number));
+    writeErrorText(line);
+}
+
+} // namespace
+
+int32_t dataloopTranslateFile(const char* output, const char* source) {
+    DataloopContext ctx{};
+    int32_t result;
+    {
+        std::lock_guard<std::mutex> lock(dataloopMutex);
+        result = dataloopTranslate(ctx, source, output, 1, MARKERS);
+    }
+    for (int32_t i = 0; i < ctx.errorsRecorded; i++) printError(ctx.errors[i]);
+    dataloopFreeContext(ctx);
+    return result;
+}
