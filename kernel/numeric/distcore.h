@@ -58,7 +58,8 @@ int32_t distBetaRatio(double a, double b, double x, double y, double* w, double*
 double betaCdf(double x, double a, double b); // -1 when distBetaRatio reports an error
 double distBetaPowerSeries(double a, double b, double x, double eps);
 double distBetaUpShift(double a, double b, double x, double y, int32_t n, double eps);
-// Adds the expansion to *w; *ierr 1 when the prefactor vanishes, 2 when the term sum breaks down.
+// Adds the expansion to *w. *ierr: 0 done; 1 its part lies below the smallest double (*w unchanged);
+// 2 it cannot be formed or its term sum stops being positive (*w unchanged, a failure).
 void distBetaLargeA(double a, double b, double x, double y, double* w, double eps, int32_t* ierr);
 double distBetaFraction(double a, double b, double x, double y, double lambda, double eps);
 double distBetaAsymptotic(double a, double b, double lambda, double eps);
