@@ -1,5 +1,6 @@
 // Regularised incomplete gamma ratios P(a, x), Q(a, x) after DiDonato and Morris (TOMS 654, with the
 // small-a companion of TOMS 708), the gamma distribution function and the chi-square kernels.
+#include "numeric/distclamp.h"
 #include "numeric/distcore.h"
 
 #include <cmath>
@@ -317,9 +318,7 @@ double chiSquareCdf(double x, double nu, int32_t upper) {
         const double z = std::sqrt((1.0 + peizerPrattG((nu - 1.0) / x)) / (2.0 * x)) * (x - nu + 2.0 / 3.0 - 0.08 / nu);
         result = normalCdf(z, upper);
     }
-    if (result > -1.0 && result < 0.0) result = 0.0;
-    if (result > 1.0) result = 1.0;
-    return result;
+    return distClampProbability(result);
 }
 
 double chiSquareCdfChecked(double x, double nu, int32_t upper) {

@@ -1,5 +1,6 @@
 // Standard normal distribution: tail probabilities (series and continued fraction), the quantile
 // and the density loops. Not the built-ins' argument handling; the callers own the arrays.
+#include "numeric/distclamp.h"
 #include "numeric/distcore.h"
 
 #include <cmath>
@@ -83,10 +84,7 @@ double quantileStep(double p, double z, double cdfAt) {
 
 double normalCdf(double x, int32_t upper) {
     if (std::isnan(x)) return x; // the series would never settle
-    double p = normalTail(x, upper);
-    if (p > -1.0 && p < 0.0) p = 0.0;
-    if (p > 1.0) p = 1.0;
-    return p;
+    return distClampProbability(normalTail(x, upper));
 }
 
 double normalCdfClamped(double x, int32_t upper) {
