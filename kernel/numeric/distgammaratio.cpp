@@ -183,6 +183,11 @@ void distGammaRatio(double a, double x, double* p, double* q) {
         return;
     }
     if (a * x == 0.0) return byPosition(a, x, p, q);
+    if (std::isinf(x)) { // the forms below would give NaN from inf - inf
+        if (std::isinf(a)) *p = INDETERMINATE;
+        else setPQ(p, q, 1.0, 0.0);
+        return;
+    }
 
     if (a < 1.0) {
         if (a == 0.5) {

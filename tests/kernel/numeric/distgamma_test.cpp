@@ -85,7 +85,7 @@ TEST(GammaIncompleteChecked, NanArgumentsPassThroughXFirst) {
 TEST(DistGammaRatio, InvalidArgumentsGiveTwoAndLeaveQ) {
     struct Case {
         double a, x;
-    } cases[] = {{-1.0, 2.0}, {2.0, -1.0}, {0.0, 0.0}, {1e30, 1e30}};
+    } cases[] = {{-1.0, 2.0}, {2.0, -1.0}, {0.0, 0.0}, {1e30, 1e30}, {INFINITY, INFINITY}};
     for (const Case& c : cases) {
         double p = 0.0, q = -7.0;
         distGammaRatio(c.a, c.x, &p, &q);
@@ -99,7 +99,8 @@ TEST(DistGammaRatio, ExactEndsAndNan) {
         double a, x, p, q;
     } cases[] = {
         {0.0, 3.0, 1.0, 0.0},     {3.0, 0.0, 0.0, 1.0},   {1e6, 2e6, 1.0, 0.0},
-        {1e6, 5e5, 0.0, 1.0},     {25.0, 1e-320, 0.0, 1.0},
+        {1e6, 5e5, 0.0, 1.0},     {25.0, 1e-320, 0.0, 1.0}, {0.3, INFINITY, 1.0, 0.0},
+        {3.0, INFINITY, 1.0, 0.0}, {40.0, INFINITY, 1.0, 0.0}, {INFINITY, 5.0, 0.0, 1.0},
     };
     for (const Case& c : cases) {
         double p = -1.0, q = -1.0;
