@@ -84,10 +84,13 @@ def ib_lower(x, a, b):
 
 
 def ib(x, a, b):
+    """I_x(a, b) and 1 - I_x(a, b), the smaller one summed directly (no cancellation)."""
     x, a, b = mp.mpf(x), mp.mpf(a), mp.mpf(b)
     if x <= a / (a + b):
-        return ib_lower(x, a, b)
-    return 1 - ib_lower(1 - x, b, a)
+        v = ib_lower(x, a, b)
+        return v, 1 - v
+    v1 = ib_lower(1 - x, b, a)
+    return 1 - v1, v1
 
 
 beta = [(0.3, 0.5, 0.5), (0.9, 0.5, 0.5), (0.2, 0.05, 0.8), (0.5, 0.9, 0.9), (0.1, 0.001, 3.0),
@@ -100,9 +103,9 @@ beta = [(0.3, 0.5, 0.5), (0.9, 0.5, 0.5), (0.2, 0.05, 0.8), (0.5, 0.9, 0.9), (0.
         (0.2, 0.05, 0.8), (0.4, 0.05, 0.8), (0.2, 0.5, 30.0), (0.1, 2.0, 3.0), 
         (0.3, 1e-17, 1e5), (1e-6, 1e-17, 1e5), (1e-12, 1e-17, 1e10), (0.7, 0.5, 1e-17), (0.85, 40.0, 39.5), (0.5, 1e5, 1e5 + 300)]
 for x, a, b in beta:
-    v = ib(x, a, b)
+    v, v1 = ib(x, a, b)
     out(rows, "betaRatio_w", [x, a, b], v)
-    out(rows, "betaRatio_w1", [x, a, b], 1 - v)
+    out(rows, "betaRatio_w1", [x, a, b], v1)
 
 print("# function,a1,a2,a3,value (40 significant digits)")
 print("\n".join(rows))
