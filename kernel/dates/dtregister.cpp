@@ -27,4 +27,11 @@ void datesRegisterHandlers() {
     vmRegisterHandler(OPC_SEQAPOSIX, plain<intr_seqaposix>);
     vmRegisterHandler(OPC_TIMEDIFFDT, plain<intr_timediffdt>);
     vmRegisterHandler(OPC_TIMEDIFFPOSIX, plain<intr_timediffposix>);
+    vmRegisterHandler(OPC_STRCTOPOSIX, plain<intr_strctoposix>);
+    vmRegisterHandler(OPC_STRCTODT, plain<intr_strctodt>);
+    vmRegisterHandler(OPC_POSIXTOSTRC, plain<intr_posixtostrc>);
+    vmRegisterHandler(OPC_DTTOSTRC, plain<intr_dttostrc>);
+    vmRegisterHandler(OPC_DTTOSTR, plain<intr_dttostr>);
+    vmRegisterHandler(OPC_STRTODT, plain<intr_strtodt>);
+    vmRegisterHandler(OPC_STRTODTD, plain<intr_strtodtd>);
 }
