@@ -56,6 +56,41 @@ bool dtvField(double v, int32_t* out) {
     return true;
 }
 
+// The date and time of a date-time vector row (weekday and yearday are recomputed, never read);
+// with missingAsZero a NaN entry reads as 0 and a NaN month as January. False for an entry that
+// is not a number in range.
+bool readDtvRow(const double* row, bool missingAsZero, datetime_parts* p) {
+    int32_t f[6];
+    for (int32_t k = 0; k < 6; ++k) {
+        double e = row[k];
+        if (missingAsZero && std::isnan(e)) e = k == 1 ? 1 : 0;
+        if (!dtvField(e, &f[k])) return false;
+    }
+    *p = datetime_parts{};
+    p->year = f[0];
+    p->month = f[1] - 1;
+    p->day = f[2];
+    p->hour = f[3];
+    p->minute = f[4];
+    p->second = f[5];
+    p->dst = -1;
+    return true;
+}
+
+// The one argument of a one-argument built-in, or null with the handler's result in *exit.
+ValueCell* oneArgument(const DtCall& call, CallFrame* frame, int32_t* exit) {
+    if (tooFew(frame, call.top, 1)) {
+        *exit = StackWhackError(call.ws, call.stack, call.freed, call.top, ERR_MISSING_ARGS);
+        return nullptr;
+    }
+    ValueCell* x = call.arg(1);
+    if (dtIsReference(x)) {
+        *exit = call.fail(nullptr, ERR_MISSING_ARGS);
+        return nullptr;
+    }
+    return x;
+}
+
 void writeDtvRow(double* row, const datetime_parts& p) {
     row[0] = p.year;
     row[1] = p.month + 1;
@@ -248,9 +283,9 @@ int32_t intr_timeutc(Workspace* ws, ExecState*, ValueCell* stack, FreedBlockSet*
 int32_t intr_utctodtv(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                       int32_t top) {
     DtCall call = callOf(ws, st, stack, freed, top, OPC_UTCTODV, 1);
-    if (tooFew(frame, top, 1)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
-    ValueCell* x = call.arg(1);
-    if (dtIsReference(x)) return call.fail(nullptr, ERR_MISSING_ARGS);
+    int32_t exit = 0;
+    ValueCell* x = oneArgument(call, frame, &exit);
+    if (!x) return exit;
     if (int32_t e = dtMatrixArg(x)) return call.fail(x, e == ERR_NOMEM ? e : ERR_NOT_SCALAR);
     if (x->cols != 1) return call.fail(x, ERR_NOT_SCALAR);
     const int64_t n = x->rows;
@@ -272,33 +307,20 @@ int32_t intr_utctodtv(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlock
 int32_t intr_dtvtoutc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                       int32_t top) {
     DtCall call = callOf(ws, st, stack, freed, top, OPC_DTVTOUTC, 1);
-    if (tooFew(frame, top, 1)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
-    ValueCell* x = call.arg(1);
-    if (dtIsReference(x)) return call.fail(nullptr, ERR_MISSING_ARGS);
+    int32_t exit = 0;
+    ValueCell* x = oneArgument(call, frame, &exit);
+    if (!x) return exit;
     if (int32_t e = dtvArg(ws, x)) return call.fail(x, e);
     const int64_t n = x->rows;
     double* out = static_cast<double*>(valBlockAlloc(size_t(n) * sizeof(double)));
     if (!out) return call.fail(nullptr, ERR_NOMEM);
     const double* v = static_cast<const double*>(x->data);
     for (int64_t i = 0; i < n; ++i) {
-        const double* row = v + i * DTV_COLUMNS;
-        datetime_parts p{};
-        int32_t f[DTV_COLUMNS];
-        bool ok = true;
-        for (int64_t k = 0; k < DTV_COLUMNS; ++k) ok = ok && dtvField(row[k], &f[k]);
-        if (!ok) {
+        datetime_parts p;
+        if (!readDtvRow(v + i * DTV_COLUMNS, false, &p)) {
             std::free(out);
             return call.fail(x, ERR_ARG_RANGE);
         }
-        p.year = f[0];
-        p.month = f[1] - 1;
-        p.day = f[2];
-        p.hour = f[3];
-        p.minute = f[4];
-        p.second = f[5];
-        p.weekday = f[6];
-        p.yearday = f[7];
-        p.dst = -1;
         out[i] = dtToPosixLocal(&p);
     }
     dtSetResult(ws, x, out, n, 1);
@@ -308,27 +330,16 @@ int32_t intr_dtvtoutc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlock
 int32_t intr_dtvnormal(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                        int32_t top) {
     DtCall call = callOf(ws, st, stack, freed, top, OPC_DTVNORMAL, 1);
-    if (tooFew(frame, top, 1)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
-    ValueCell* x = call.arg(1);
-    if (dtIsReference(x)) return call.fail(nullptr, ERR_MISSING_ARGS);
+    int32_t exit = 0;
+    ValueCell* x = oneArgument(call, frame, &exit);
+    if (!x) return exit;
     if (int32_t e = dtvArg(ws, x)) return call.fail(x, e);
     if (dtOwnElements(x)) return call.fail(nullptr, ERR_NOMEM);
     double* v = static_cast<double*>(x->data);
     for (int64_t i = 0; i < x->rows; ++i) {
         double* row = v + i * DTV_COLUMNS;
-        int32_t f[6];
-        for (int32_t k = 0; k < 6; ++k) {
-            double e = row[k];
-            if (std::isnan(e)) e = k == 1 ? 1 : 0; // a missing month is January
-            if (!dtvField(e, &f[k])) return call.fail(x, ERR_ARG_RANGE);
-        }
-        datetime_parts p{};
-        p.year = f[0];
-        p.month = f[1] - 1;
-        p.day = f[2];
-        p.hour = f[3];
-        p.minute = f[4];
-        p.second = f[5];
+        datetime_parts p;
+        if (!readDtvRow(row, true, &p)) return call.fail(x, ERR_ARG_RANGE);
         dtNormalize(&p);
         writeDtvRow(row, p);
     }
@@ -338,9 +349,9 @@ int32_t intr_dtvnormal(Workspace* ws, ExecState* st, ValueCell* stack, FreedBloc
 int32_t intr_dttoposix(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                        int32_t top) {
     DtCall call = callOf(ws, st, stack, freed, top, OPC_DTTOPOSIX, 1);
-    if (tooFew(frame, top, 1)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
-    ValueCell* x = call.arg(1);
-    if (dtIsReference(x)) return call.fail(nullptr, ERR_MISSING_ARGS);
+    int32_t exit = 0;
+    ValueCell* x = oneArgument(call, frame, &exit);
+    if (!x) return exit;
     if (int32_t e = dtMatrixArg(x)) return call.fail(x, e);
     dfDetachMetainfo(ws, x);
     if (dtOwnElements(x)) return call.fail(nullptr, ERR_NOMEM);
