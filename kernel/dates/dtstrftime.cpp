@@ -1,5 +1,6 @@
 // The %-directive date formatter, ISO weeks, the time-zone names of %Z, and the text of date
 // columns. English names, independent of the process locale. Not the parser (dtparse.cpp).
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -230,7 +231,9 @@ void directive(Writer& w, char c, char flag, int32_t width, const datetime_parts
     case 's': {
         datetime_parts full = *p;
         full.year += DT_YEAR_BASE;
-        std::snprintf(s, sizeof s, "%.17g", dtToPosix(&full, 0));
+        // "%.17g" without the process locale's decimal point
+        auto r = std::to_chars(s, s + sizeof s - 1, dtToPosix(&full, 0), std::chars_format::general, 17);
+        *r.ptr = '\0';
         break;
     }
     case 'T':
