@@ -52,6 +52,7 @@ struct Parser {
     const char* in;
     datetime_parts* p;
     bool yearRead = false; // by %C or %y
+    bool ended = false;    // the input ended inside a composite directive
 
     Step run(const char* pattern, const char** cursor);
     bool directive(char letter, char modifier);
@@ -61,8 +62,12 @@ struct Parser {
         in = next;
         return true;
     }
-    // A composite directive; input that ends inside it ends the parse at the next outer character.
-    bool sub(const char* pattern) { return run(pattern, nullptr) != Step::Fail; }
+    // A composite directive; input that ends inside it ends the parse before the directive.
+    bool sub(const char* pattern) {
+        Step s = run(pattern, nullptr);
+        if (s == Step::Ended) ended = true;
+        return s != Step::Fail;
+    }
     bool zone();
 };
 
@@ -322,6 +327,10 @@ Step Parser::run(const char* pattern, const char** cursor) {
         }
         if (!*d) return Step::Fail;
         if (!directive(*d, mod)) return Step::Fail;
+        if (ended) {
+            if (cursor) *cursor = pc;
+            return Step::Ended;
+        }
         pc = d + 1;
     }
     if (cursor) *cursor = pc;

@@ -54,6 +54,7 @@ TEST(DtParse, Table) {
         {"unknown directive", "05", "%Q", false, 0, 0, 0, 0, 0, 0, 0, 0, nullptr},
         {"percent at the pattern end", "5x", "%d%", false, 0, 0, 0, 0, 0, 0, 0, 0, nullptr},
         {"composite %T", "10:20:30", "%T", true, 0, 1, 1, 10, 20, 30, 0, 2, ""},
+        {"input ending inside a composite", "2024-03-05 10:20", "%F %T", true, 2024, 3, 5, 10, 20, 0, 0, 3, ""},
         {"weekday name then date", "tuesday 2024-03-05", "%A %F", true, 2024, 3, 5, 0, 0, 0, 0, 5, ""},
     };
     for (const ParseCase& c : cases) {
