@@ -32,6 +32,17 @@ enum Opcode : uint32_t {
     OPC_NTOS_CODE = 1944,         // ntos
     OPC_EVAL = 1989,              // eval
     OPC_STRREPLACE_CODE = 2008,   // strreplace
+    OPC_STRCTOPOSIX = 2015,       // strctoposix
+    OPC_STRCTODT = 2016,          // strctodt
+    OPC_POSIXTOSTRC = 2017,       // posixtostrc
+    OPC_DTTOSTRC = 2018,          // dttostrc
+    OPC_TIMEDELTADT = 2022,       // timedeltadt
+    OPC_TIMEDELTAPOSIX = 2023,    // timedeltaposix
+    OPC_SEQADT = 2024,            // seqadt
+    OPC_SEQAPOSIX = 2025,         // seqaposix
+    OPC_TIMEDIFFDT = 2026,        // timediffdt
+    OPC_TIMEDIFFPOSIX = 2027,     // timediffposix
+    OPC_DTTOPOSIX = 2029,         // dttoposix
     OPC_DYNARGSGET = 2036,        // dynargsget
     OPC_SPRINTF_CODE = 2039,      // sprintf
     OPC_FORMATSTR_CODE = 2040,    // __formatstr

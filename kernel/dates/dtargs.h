@@ -1,0 +1,59 @@
+// Argument reading and the error exit shared by the date built-ins. Not the built-ins themselves.
+#pragma once
+
+#include <cstdint>
+
+#include "dates/dtcalendar.h"
+
+struct Workspace;
+struct ExecState;
+struct ValueCell;
+struct FreedBlockSet;
+struct CallFrame;
+
+// One call of a date built-in: where its arguments lie and how it leaves on an error.
+struct DtCall {
+    Workspace* ws;
+    ExecState* st;
+    ValueCell* stack;
+    FreedBlockSet** freed;
+    int32_t top;
+    int32_t opcode;
+    int32_t args; // arguments above the frame or marker
+
+    // Releases the stack and reports err naming the built-in and, when given, the argument.
+    int32_t fail(const ValueCell* arg, int32_t err) const;
+    ValueCell* arg(int32_t k) const; // k from 1
+};
+
+bool dtIsReference(const ValueCell* c);
+// A real scalar or matrix with data (a scalar is made a 1x1 matrix): 0, 71 or 30.
+int32_t dtMatrixArg(ValueCell* c);
+// The one number of a scalar or one-element real matrix: 0, or 71.
+int32_t dtScalarArg(const ValueCell* c, double* v);
+// A rounded scalar within the field limit: 0, 71 (no scalar) or 94 (not finite or too large).
+int32_t dtIntegerArg(const ValueCell* c, int32_t* out);
+// Text of a string or one-element string array; null for anything else.
+const char* dtStringArg(ValueCell* c);
+// A matrix cell's elements in a block the cell owns (a copy when it shares one): 0 or 30. A
+// copied cell loses its column metadata, which it did not hold.
+int32_t dtOwnElements(ValueCell* c);
+// Replaces the cell by an owned rows x cols matrix over data; metadata released.
+void dtSetResult(Workspace* ws, ValueCell* c, double* data, int64_t rows, int64_t cols);
+
+// Unit codes of the date arithmetic.
+enum DtUnit : int32_t {
+    DT_UNIT_YEAR = 1,
+    DT_UNIT_MONTH = 2,
+    DT_UNIT_DAY = 5,
+    DT_UNIT_HOUR = 6,
+    DT_UNIT_MINUTE = 7,
+    DT_UNIT_SECOND = 8,
+    DT_UNIT_MILLISECOND = 9,
+};
+int32_t dtUnitCode(const char* text);
+// Adds n to the unit's field; false when the field would leave the field limit.
+bool dtAddToField(datetime_parts* p, int32_t unit, int64_t n);
+double dtSecondsToUnit(double a, double b, int32_t unit);
+double dtPosixDiff(double a, double b, int32_t unit);
+double dtPartsDiff(datetime_parts* a, datetime_parts* b, int32_t unit);
