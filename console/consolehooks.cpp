@@ -125,6 +125,8 @@ void consoleErrorHook(const char* text) {
     ConsoleState& s = consoleState;
     if (s.batchLogName[0] == '\0')
         consoleDefaultLogName(s.batchLogName, CONSOLE_PATH_LEN, s.batchLogFolder, int64_t(getpid()));
+    // What the program printed before the error comes before it where both streams meet.
+    if (std::fflush(stdout) != 0) outputFailed();
     std::fputs(text, stderr);
     FILE* f = std::fopen(s.batchLogName, "a");
     bool written = f && std::fputs(text, f) != EOF;

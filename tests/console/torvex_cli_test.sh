@@ -64,6 +64,12 @@ run_error)
   contains out.txt "Program execute failed"
   contains err.txt "Arguments not conformable"
   expect_status 0 "$TORVEX" -nb -b -e 'x = (1~2) + (1~2~3);'
+  # Output and errors on one pipe keep the order in which the program made them.
+  printf 'print 1;\nprint dttostr(1, 5);\n' >order.ovs
+  "$TORVEX" -nb -nj -b order.ovs >both.txt 2>&1 </dev/null
+  first=$(grep -n "1.0000000" both.txt | head -1 | cut -d: -f1)
+  error=$(grep -n "Type mismatch" both.txt | head -1 | cut -d: -f1)
+  [ -n "$first" ] && [ -n "$error" ] && [ "$first" -lt "$error" ] || { cat both.txt; fail "output after the error"; }
   ;;
 end_stop)
   # A program that ends with end or stop has succeeded.
