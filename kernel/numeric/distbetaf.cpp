@@ -14,6 +14,8 @@ constexpr double kCentralBelow = 1e-10;  // non-centralities below are taken as 
 constexpr double kSumFloor = 1e-20;      // the Poisson-weighted sum is negligible below this
 constexpr double kTermCutoff = 1e-15;    // relative size of the last term added
 constexpr double kBetaError = -1;        // the ratio failed: no probability
+// Half the non-centrality beyond which the sum, stepping by one from its centre, cannot end.
+constexpr double kMaxHalfNoncentrality = 1e12;
 
 // The non-central F distribution function at f for non-centrality lambda; kBetaError when the
 // beta ratio reports an error. The complement of the central case comes out in *upper.
@@ -87,10 +89,11 @@ double fDistribution(double f, double nu1, double nu2, double lambda, double* up
 }
 
 // The checks shared by the F kernels; 0 when the arguments are usable, else the error code.
+// Infinite degrees of freedom have no beta ratio (and no end to the Poisson-weighted sum).
 int32_t fArgumentCode(double f, double nu1, double nu2) {
     if (f < 0) return DIST_CODE_ARG1;
-    if (nu1 <= 0) return DIST_CODE_ARG2;
-    if (nu2 <= 0) return DIST_CODE_ARG3;
+    if (nu1 <= 0 || std::isinf(nu1)) return DIST_CODE_ARG2;
+    if (nu2 <= 0 || std::isinf(nu2)) return DIST_CODE_ARG3;
     return 0;
 }
 
@@ -133,7 +136,8 @@ double fCdfUpper(double f, double nu1, double nu2) {
     if (std::isnan(nu2)) return nu2;
     if (const int32_t code = fArgumentCode(f, nu1, nu2)) return distErrorValue(code);
     double upper;
-    if (fDistribution(f, nu1, nu2, 0, &upper) == kBetaError) return distErrorValue(DIST_CODE_OTHER);
+    if (fDistribution(f, nu1, nu2, 0, &upper) == kBetaError || std::isnan(upper))
+        return distErrorValue(DIST_CODE_OTHER);
     return upper;
 }
 
@@ -143,9 +147,10 @@ double fncCdf(double f, double nu1, double nu2, double d) {
     if (std::isnan(nu2)) return nu2;
     if (std::isnan(d)) return d;
     if (const int32_t code = fArgumentCode(f, nu1, nu2)) return distErrorValue(code);
+    if (!(d * d / 2 <= kMaxHalfNoncentrality)) return distErrorValue(DIST_CODE_OTHER);
     double upper;
     const double p = fDistribution(f, nu1, nu2, d * d, &upper);
-    if (p == kBetaError) return distErrorValue(DIST_CODE_OTHER);
+    if (p == kBetaError || std::isnan(p)) return distErrorValue(DIST_CODE_OTHER);
     return p;
 }
 
@@ -155,8 +160,8 @@ double fncCdfInv(double q, double nu1, double nu2, double d) {
     if (std::isnan(nu2)) return nu2;
     if (std::isnan(d)) return d;
     if (q < 0 || q > kProbabilityTop) return distErrorValue(DIST_CODE_ARG1);
-    if (nu1 <= 0) return distErrorValue(DIST_CODE_ARG2);
-    if (nu2 <= 0) return distErrorValue(DIST_CODE_ARG3);
+    if (const int32_t code = fArgumentCode(0, nu1, nu2)) return distErrorValue(code);
+    if (!(d * d / 2 <= kMaxHalfNoncentrality)) return distErrorValue(DIST_CODE_OTHER);
     RootSearchState rs{};
     distRootSearchSet(&rs, 0, DIST_SEARCH_BIG, DIST_SEARCH_STEP, DIST_SEARCH_STEP, DIST_SEARCH_MULTIPLIER,
                       DIST_SEARCH_ABSTOL, DIST_SEARCH_RELTOL);
@@ -174,8 +179,8 @@ double betaCdfInv(double q, double a, double b) {
     if (q < 0 || q > 1) return distErrorValue(DIST_CODE_ARG1);
     const double p = 1 - q;
     if (p < 0 || p > 1) return distErrorValue(DIST_CODE_OTHER);
-    if (a <= 0) return distErrorValue(DIST_CODE_ARG2);
-    if (b <= 0) return distErrorValue(DIST_CODE_ARG3);
+    if (a <= 0 || std::isinf(a)) return distErrorValue(DIST_CODE_ARG2);
+    if (b <= 0 || std::isinf(b)) return distErrorValue(DIST_CODE_ARG3);
     if (std::fabs(q + p - 1) > kSumTolerance) return distErrorValue(DIST_CODE_OTHER);
     const bool searchY = q > p;
     const BetaTarget target{a, b, searchY ? p : q, searchY};

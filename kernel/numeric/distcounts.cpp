@@ -59,7 +59,7 @@ double binomialCdf(double s, double n, double p) {
     if (std::isnan(n)) return n;
     if (std::isnan(p)) return p;
     s = std::floor(s);
-    if (n <= 0) return distErrorValue(DIST_CODE_ARG2);
+    if (n <= 0 || std::isinf(n)) return distErrorValue(DIST_CODE_ARG2);
     if (s < 0 || s > n) return distErrorValue(DIST_CODE_ARG1);
     if (p < 0 || p > 1) return distErrorValue(DIST_CODE_ARG3);
     const double q = 1 - p;
@@ -67,7 +67,7 @@ double binomialCdf(double s, double n, double p) {
     if (s >= n || p <= 0) return 1;
     if (q <= 0) return 0;
     double w, w1;
-    if (distBetaRatio(s + 1, n - s, p, q, &w, &w1) != 0) return distErrorValue(DIST_CODE_OTHER);
+    if (distBetaRatio(s + 1, n - s, p, q, &w, &w1) != 0 || std::isnan(w1)) return distErrorValue(DIST_CODE_OTHER);
     return w1;
 }
 
@@ -77,7 +77,7 @@ double binomialCdfInv(double q, double n, double p) {
     if (std::isnan(p)) return p;
     if (q > kQuantileTop) return n;
     if (q < 0) return distErrorValue(DIST_CODE_ARG1);
-    if (n <= 0) return distErrorValue(DIST_CODE_ARG2); // no trials: no plausible count to give
+    if (n <= 0 || std::isinf(n)) return distErrorValue(DIST_CODE_ARG2); // no count to give
     if (p < 0 || p > 1) return distErrorValue(DIST_CODE_ARG3);
     const double hi = std::trunc(n);
     const double mid = std::trunc(n * p);
@@ -90,14 +90,14 @@ double negBinomialCdf(double s, double r, double p) {
     if (std::isnan(r)) return r;
     if (std::isnan(p)) return p;
     if (s < 0) return distErrorValue(DIST_CODE_ARG1);
-    if (r < 0) return distErrorValue(DIST_CODE_ARG2);
+    if (r < 0 || std::isinf(r)) return distErrorValue(DIST_CODE_ARG2);
     if (p < 0 || p > 1) return distErrorValue(DIST_CODE_ARG3);
     const double q = 1 - p;
     if (q < 0 || q > 1 || std::fabs(p + q - 1) > kSumTolerance) return distErrorValue(DIST_CODE_OTHER);
     if (p <= 0) return 0;
     if (q <= 0) return 1;
     double w, w1;
-    if (distBetaRatio(r, s + 1, p, q, &w, &w1) != 0) return distErrorValue(DIST_CODE_OTHER);
+    if (distBetaRatio(r, s + 1, p, q, &w, &w1) != 0 || std::isnan(w)) return distErrorValue(DIST_CODE_OTHER);
     return w;
 }
 
@@ -107,7 +107,7 @@ double negBinomialCdfInv(double q, double r, double p) {
     if (std::isnan(p)) return p;
     if (q > kQuantileTop) return r;
     if (q < 0) return distErrorValue(DIST_CODE_ARG1);
-    if (r < 0) return distErrorValue(DIST_CODE_ARG2);
+    if (r < 0 || std::isinf(r)) return distErrorValue(DIST_CODE_ARG2);
     if (p < 0 || p > 1) return distErrorValue(DIST_CODE_ARG3);
     const double d = std::trunc((1 - p) * r);
     const double hi = std::trunc((8 * std::sqrt(d) + d) * (4 / p) + 4);
@@ -121,11 +121,11 @@ double poissonCdf(double s, double lambda) {
     if (std::isnan(lambda)) return lambda;
     s = std::floor(s);
     if (s < 0) return distErrorValue(DIST_CODE_ARG1);
-    if (lambda < 0) return distErrorValue(DIST_CODE_ARG2);
+    if (lambda < 0 || std::isinf(lambda)) return distErrorValue(DIST_CODE_ARG2);
     if (lambda == 0) return 1;
     double p, q;
     distGammaRatio(s + 1, lambda, &p, &q);
-    if (p == 2) return distErrorValue(DIST_CODE_OTHER);
+    if (p == 2 || std::isnan(q)) return distErrorValue(DIST_CODE_OTHER);
     return q;
 }
 
@@ -139,7 +139,7 @@ double poissonCdfInv(double q, double lambda) {
     if (std::isnan(q)) return q;
     if (std::isnan(lambda)) return lambda;
     if (q < 0 || q > kQuantileTop) return distErrorValue(DIST_CODE_ARG1);
-    if (lambda < 0) return distErrorValue(DIST_CODE_ARG2);
+    if (lambda < 0 || std::isinf(lambda)) return distErrorValue(DIST_CODE_ARG2);
     if (lambda == 0) return 0; // all mass at 0
     const double hi = std::trunc((8 * std::sqrt(lambda) + lambda + 4 / lambda + 1) * 1.5);
     const double mid = std::floor(std::fmin(hi, kCountLimit) / 2);

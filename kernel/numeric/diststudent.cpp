@@ -16,6 +16,14 @@ constexpr double kTinyProbability = 2.3e-308;
 constexpr double kTHuge = 1.3e154;  // P(T > t) is 0 beyond
 constexpr double kNuNormal = 1e33;  // degrees of freedom taken as infinite
 constexpr int32_t kRefineSteps = 5; // Newton-type steps of the t quantile
+// Degrees of freedom beyond which the non-central t takes its normal approximation: Lenth's
+// recurrences lose digits with nu (1e-11 at 1e6), the approximation gains them (1e-12 at 1e5).
+constexpr double kTncNormalNu = 1e5;
+// Half the non-centrality d^2 beyond which the Poisson mixture of the non-central chi-square
+// would take too many terms to finish: such an argument gets the no-convergence code.
+constexpr double kChincMaxNoncentrality = 1e8;
+// Poisson weights this many standard deviations below the mean underflow to exactly 0.
+constexpr double kPoissonNegligible = 40;
 
 // P(T > t) for t >= 0 by Hill's exact sum (integer nu).
 double tExactSum(double q, double nu) {
@@ -209,6 +217,7 @@ double tCdfUpperInv(double p, double nu) {
         d = p < kTinyProbability ? kTinyProbability : p;
         sign = 1;
     }
+    if (std::isinf(nu)) return -sign * normalQuantile(d); // the normal distribution
     if (nu == 1) return sign / std::tan(kPi * d);
     if (nu == 2) return sign * std::sqrt(1 / (2 * d * (1 - d)) - 2);
     if (d == 0.5) return 0;
@@ -241,7 +250,7 @@ double tncCdf(double t, double nu, double delta) {
     if (std::isnan(t)) return t;
     if (std::isnan(nu)) return nu;
     if (std::isnan(delta)) return delta;
-    if (nu < 0) return distErrorValue(DIST_CODE_ARG2);
+    if (nu < 0 || std::isinf(nu)) return distErrorValue(DIST_CODE_ARG2);
     double tt = t, del = delta;
     bool negdel = false;
     if (!(t > 0)) {
@@ -251,12 +260,13 @@ double tncCdf(double t, double nu, double delta) {
         if (t == 0) return normalCdfClamped(-delta, 0);
         if (delta > 40) return 0;
     }
-    if (std::fabs(delta) > 37.6) {
+    if (std::fabs(delta) > 37.6 || nu > kTncNormalNu) {
         const double s = 1 / (4 * nu);
         return normalCdfClamped(((1 - s) * tt - del) / std::sqrt(1 + 2 * tt * tt * s), negdel ? 1 : 0);
     }
     double sum = 0;
     const double x = t * t / (t * t + nu);
+    const double y = nu / (t * t + nu); // 1 - x without its rounding: large nu leaves x near 0
     if (x > 0) {
         const double lambda = del * del;
         double p = 0.5 * std::exp(-lambda / 2);
@@ -264,11 +274,16 @@ double tncCdf(double t, double nu, double delta) {
         double s = 0.5 - p;
         double a = 0.5;
         const double b = nu / 2;
-        const double r = std::pow(1 - x, b);
-        const double beta = 0.5723649429247001 + lnGammaStirling(b) - lnGammaStirling(b + 0.5);
-        double xodd = betaCdf(x, 0.5, b);
+        const double logR = b == 0 ? 0 : b * std::log(y); // r = (1 - x)^b
+        const double r = std::exp(logR);
+        // ln Gamma(b) - ln Gamma(b + 1/2): for large b the difference of the two logarithms loses
+        // the digits of their size, the ratio form keeps them
+        const double lnRatio = b >= 8 ? distLnGammaRatio(0.5, b) : lnGammaStirling(b) - lnGammaStirling(b + 0.5);
+        const double beta = 0.5723649429247001 + lnRatio;
+        double xodd, w1;
+        if (distBetaRatio(0.5, b, x, y, &xodd, &w1) != 0) return distErrorValue(DIST_CODE_OTHER);
         double godd = 2 * r * std::exp(0.5 * std::log(x) - beta);
-        double xeven = 1 - r;
+        double xeven = -std::expm1(logR); // 1 - r
         double geven = b * x * r;
         sum = p * xodd + q * xeven;
         for (int32_t n = 1;;) {
@@ -328,8 +343,11 @@ double chincMixture(double x, double nu, double d) {
     double sum = 0;
     if (eps < 700) sum = lower(0) * std::exp(-eps);
     double j = 1;
-    if (eps > 1)
+    if (eps > 1) {
+        // the terms before the start add exactly 0: their weights underflow
+        j = std::fmax(1, std::floor(eps - kPoissonNegligible * std::sqrt(eps)));
         for (; j < eps; j += 1) sum += lower(j) * weight(j);
+    }
     for (;; j += 1) {
         const double term = lower(j) * weight(j);
         sum += term;
@@ -345,8 +363,9 @@ double chincCdf(double x, double nu, double d) {
     if (std::isnan(nu)) return nu;
     if (std::isnan(d)) return d;
     if (x < 0) return distErrorValue(DIST_CODE_ARG1);
-    if (nu <= 0) return distErrorValue(DIST_CODE_ARG2);
-    if (d < 0) return distErrorValue(DIST_CODE_ARG3);
+    if (nu <= 0 || std::isinf(nu)) return distErrorValue(DIST_CODE_ARG2);
+    if (d < 0 || std::isinf(d)) return distErrorValue(DIST_CODE_ARG3);
+    if (d * d / 2 > kChincMaxNoncentrality) return distErrorValue(DIST_CODE_OTHER);
     if (x == 0) return 0;
     if (x > 1400 || d > 35) return chincMixture(x, nu, d);
     return chincSum(x, nu, d);
@@ -357,8 +376,8 @@ double chincCdfInv(double p, double nu, double d) {
     if (std::isnan(nu)) return nu;
     if (std::isnan(d)) return d;
     if (p < 0 || p > 0.9999999999999999) return distErrorValue(DIST_CODE_ARG1);
-    if (nu <= 0) return distErrorValue(DIST_CODE_ARG2);
-    if (d < 0) return distErrorValue(DIST_CODE_ARG3);
+    if (nu <= 0 || std::isinf(nu)) return distErrorValue(DIST_CODE_ARG2);
+    if (d < 0 || std::isinf(d)) return distErrorValue(DIST_CODE_ARG3);
     RootSearchState rs{};
     distRootSearchSet(&rs, 0, DIST_SEARCH_BIG, DIST_SEARCH_STEP, DIST_SEARCH_STEP, DIST_SEARCH_MULTIPLIER,
                       DIST_SEARCH_ABSTOL, DIST_SEARCH_RELTOL);

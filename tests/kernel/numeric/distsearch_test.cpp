@@ -295,3 +295,59 @@ TEST(Quantiles, InvertTheirDistributionFunctions) {
         }
     }
 }
+
+// Extreme counts: the answer is the smallest count (the smallest double, beyond 2^53) reaching q,
+// or an error code when the search cannot hold it (an end beyond 2^61) or its kernel fails; never
+// a count that is not the answer.
+TEST(CountKernels, ExtremeCountsGiveTheAnswerOrAnErrorCode) {
+    const auto holds = [](double s, double q, const auto& cdf) {
+        if (std::isnan(s)) return isCode(s, DIST_CODE_OTHER);
+        const double below = s < 0x1p53 ? s - 1 : std::nextafter(s, 0.0); // beyond 2^53 counts step by more
+        return cdf(s) >= q && (s == 0 || cdf(below) < q);
+    };
+    for (double q : {1e-6, 0.5, 0.999}) {
+        for (double n : {1e12, 1e17, 4e18, 1e30}) {
+            for (double p : {1e-14, 0.5}) {
+                const double s = binomialCdfInv(q, n, p);
+                EXPECT_TRUE(holds(s, q, [&](double v) { return binomialCdf(v, n, p); })) << q << " " << n << " " << p << " " << s;
+            }
+            const double s = poissonCdfInv(q, n);
+            EXPECT_TRUE(holds(s, q, [&](double v) { return poissonCdf(v, n); })) << q << " " << n << " " << s;
+        }
+        for (double p : {1e-15, 1e-9}) {
+            const double s = negBinomialCdfInv(q, 1e6, p);
+            EXPECT_TRUE(holds(s, q, [&](double v) { return negBinomialCdf(v, 1e6, p); })) << q << " " << p << " " << s;
+        }
+    }
+    EXPECT_TRUE(isCode(binomialCdfInv(0.5, 1e30, 0.5), DIST_CODE_OTHER)); // the answer lies beyond 2^61
+    EXPECT_TRUE(isCode(poissonCdfInv(0.5, 1e29), DIST_CODE_OTHER));
+}
+
+// Infinite parameters and non-centralities too large for the Poisson-weighted sum: error codes,
+// never a bare NaN, an infinity, or a sum that does not end.
+TEST(CountKernels, UnusableParametersGiveErrorCodes) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        double value;
+        uint32_t code;
+    } cases[] = {
+        {"binomialCdf n infinite", binomialCdf(1, inf, 0.5), 2},
+        {"binomialCdfInv n infinite", binomialCdfInv(0.5, inf, 0.5), 2},
+        {"negBinomialCdf r infinite", negBinomialCdf(1, inf, 0.5), 2},
+        {"negBinomialCdfInv r infinite", negBinomialCdfInv(0.5, inf, 0.5), 2},
+        {"poissonCdf lambda infinite", poissonCdf(1, inf), 2},
+        {"poissonCdfInv lambda infinite", poissonCdfInv(0.5, inf), 2},
+        {"betaCdfInv a infinite", betaCdfInv(0.5, inf, 2), 2},
+        {"betaCdfInv b infinite", betaCdfInv(0.5, 2, inf), 3},
+        {"fCdfUpper nu1 infinite", fCdfUpper(1, inf, 2), 2},
+        {"fncCdf nu2 infinite", fncCdf(1, 2, inf, 3), 3},
+        {"fncCdf d infinite", fncCdf(1, 2, 3, inf), 99},
+        {"fncCdf d^2/2 beyond 1e12", fncCdf(1, 2, 3, 1e10), 99},
+        {"fncCdfInv nu1 infinite", fncCdfInv(0.5, inf, 2, 3), 2},
+        {"fncCdfInv d^2/2 beyond 1e12", fncCdfInv(0.5, 2, 3, 1e10), 99},
+        {"negBinomialCdfInv r beyond the search", negBinomialCdfInv(0.5, 1e300, 0.5), 99},
+    };
+    for (const auto& c : cases) EXPECT_TRUE(isCode(c.value, c.code)) << c.name;
+    EXPECT_NEAR(fncCdf(inf, 2, 3, 3), 1, 1e-14) << "an infinite f is the top of the distribution";
+}

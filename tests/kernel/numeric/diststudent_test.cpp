@@ -136,3 +136,25 @@ TEST(NonCentralChiSquare, QuantileInvertsTheDistributionFunction) {
         }
     }
 }
+
+// Arguments beyond the published methods' reach: infinite degrees of freedom, very large degrees
+// of freedom for the non-central t, non-centralities the chi-square mixture cannot finish.
+TEST(StudentT, LimitsOfTheMethods) {
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_NEAR(tCdfUpperInv(0.3, inf), 0.5244005127080407, 1e-15); // the normal quantile
+    EXPECT_NEAR(tCdfUpperInv(0.7, inf), -0.5244005127080407, 1e-15);
+    EXPECT_TRUE(isCode(tncCdf(1, inf, 2), 2));
+    // P(T <= 1) for nu = 1e4 and 1e6, delta = 2, at 30 digits: the series below the switch to the
+    // normal approximation, the approximation above it
+    EXPECT_NEAR(tncCdf(1, 1e4, 2), 0.15865525378023669, 2e-13);
+    EXPECT_NEAR(tncCdf(1, 1e6, 2), 0.15865525393144193, 2e-13);
+    EXPECT_NEAR(tncCdf(1, 1e300, 2), normalCdf(-1, 0), 1e-16);
+    EXPECT_TRUE(isCode(chincCdf(5, inf, 1), 2));
+    EXPECT_TRUE(isCode(chincCdf(5, 2, inf), 3));
+    // a large non-centrality: the mixture's weights far below the mean add nothing (value at 40
+    // digits; above shape 10000 the incomplete gamma function is a normal approximation)
+    EXPECT_NEAR(chincCdf(90000, 40, 300), 0.4740869522589299, 1e-10);
+    EXPECT_TRUE(isCode(chincCdf(5, 2, 1e5), 99)); // d^2/2 beyond 1e8
+    EXPECT_EQ(chincCdfInv(0.5, 2, 1e5), CHINC_INV_NO_ROOT);
+    EXPECT_TRUE(isCode(chincCdfInv(0.5, inf, 1), 2));
+}
