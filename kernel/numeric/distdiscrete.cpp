@@ -140,7 +140,8 @@ double hypergeoCdf(double x, double bigN, double k, double n) {
         while (f > sum * kEps) {
             f = f * (x + bigN - n - k) * x / ((n + 1 - x) * (k + 1 - x));
             sum += f;
-            if (x == low || x - 1 == x) break; // counts beyond 2^53 no longer step
+            if (x == low) break;
+            if (x - 1 == x) return distErrorValue(DIST_CODE_OTHER); // beyond 2^53 counts no longer step
             x -= 1;
         }
         return sum;
@@ -154,7 +155,8 @@ double hypergeoCdf(double x, double bigN, double k, double n) {
     while (j <= top) {
         f = f * (k - j) * (n - j) / ((j + bigN + 1 - n - k) * (j + 1));
         sum += f;
-        if (!(f > sum * kEps) || j + 1 == j) break;
+        if (!(f > sum * kEps)) break;
+        if (j + 1 == j) return distErrorValue(DIST_CODE_OTHER);
         j += 1;
     }
     return 1 - sum;

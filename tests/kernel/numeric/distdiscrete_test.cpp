@@ -45,6 +45,7 @@ TEST(DiscreteKernels, ErrorCodesByArgumentPosition) {
         {"hypergeoCdf N infinite", hypergeoCdf(1, kInf, 2, 6), 2},
         {"hypergeoCdf K negative", hypergeoCdf(1, 5, -1, 2), 3},
         {"hypergeoCdf n negative", hypergeoCdf(0, 5, 2, -1), 4},
+        {"hypergeoCdf sum over counts beyond 2^53", hypergeoCdf(1e17, 4e17, 2e17, 2e17), 99},
         {"genParetoCdf at x = mu", genParetoCdf(2, 2, 1, 0.5), 2},
         {"genParetoCdf sigma 0", genParetoCdf(3, 2, 0, 0.5), 3},
         {"genParetoCdf sigma negative", genParetoCdf(3, 2, -1, 0.5), 3},
