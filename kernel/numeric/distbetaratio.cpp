@@ -15,6 +15,28 @@ constexpr int LARGE_A_TERMS = 30;            // terms of the large-a expansion a
 constexpr int ASYMPTOTIC_TERMS = 20;         // indices of the large a, b expansion (even)
 constexpr int MAX_ITERATIONS = 1000000;      // guard only: the series and fractions converge far sooner
 
+// 1/Gamma(1 + apb) in the published split: through gam1(apb - 1) above 1.
+double invGammaOnePlus(double apb) {
+    return apb > 1.0 ? (1.0 + distGam1(apb - 1.0)) / apb : 1.0 + distGam1(apb);
+}
+
+// For a0 < 1 < b0 < 8: *u = ln Gamma(1 + a0) plus the log of the products that step b0 down by whole
+// units; returns the remaining factor Gamma(1 + a0 + b') / Gamma(1 + b'), b' the reduced b0 less 1.
+double reducedBetaFactor(double a0, double b0, double* u) {
+    *u = distLnGamma1p(a0);
+    const int64_t n = int64_t(b0 - 1.0);
+    if (n >= 1) {
+        double c = 1.0;
+        for (int64_t i = 0; i < n; ++i) {
+            b0 -= 1.0;
+            c *= b0 / (a0 + b0);
+        }
+        *u += std::log(c);
+    }
+    b0 -= 1.0;
+    return (1.0 + distGam1(b0)) / invGammaOnePlus(a0 + b0);
+}
+
 // x^a y^b / B(a, b), or e^mu times it, for a, b >= 8 by the rlog1 form.
 double betaFactorLarge(double mu, bool scaled, double a, double b, double x, double y) {
     double h, x0, y0, lambda;
@@ -58,32 +80,18 @@ double betaFactorImpl(int32_t mu, bool scaled, double a, double b, double x, dou
     double z = a * lnx + b * lny;
     if (a0 >= 1.0) return expo(z - distLnBeta(a, b));
     // a < 1 or b < 1.
-    double b0 = std::fmax(a, b);
+    const double b0 = std::fmax(a, b);
     if (b0 >= 8.0) return a0 * expo(z - (distLnGamma1p(a0) + distLnGammaRatio(a0, b0)));
     if (b0 <= 1.0) {
         const double e = expo(z);
         if (e == 0.0) return 0.0;
-        const double apb = a + b;
-        const double t = apb > 1.0 ? (1.0 + distGam1(apb - 1.0)) / apb : 1.0 + distGam1(apb);
-        const double c = (1.0 + distGam1(a)) * (1.0 + distGam1(b)) / t;
+        const double c = (1.0 + distGam1(a)) * (1.0 + distGam1(b)) / invGammaOnePlus(a + b);
         return e * (a0 * c) / (1.0 + a0 / b0);
     }
     // 1 < b0 < 8.
-    double u = distLnGamma1p(a0);
-    const int64_t n = int64_t(b0 - 1.0);
-    if (n >= 1) {
-        double c = 1.0;
-        for (int64_t i = 0; i < n; ++i) {
-            b0 -= 1.0;
-            c *= b0 / (a0 + b0);
-        }
-        u += std::log(c);
-    }
-    z -= u;
-    b0 -= 1.0;
-    const double apb = a0 + b0;
-    const double t = apb > 1.0 ? (1.0 + distGam1(apb - 1.0)) / apb : 1.0 + distGam1(apb);
-    return a0 * expo(z) * (1.0 + distGam1(b0)) / t;
+    double u = 0.0;
+    const double factor = reducedBetaFactor(a0, b0, &u);
+    return a0 * expo(z - u) * factor;
 }
 
 // Series for very small b (b < min(eps, eps a), x <= 0.5).
@@ -137,35 +145,21 @@ double distBetaPowerSeries(double a, double b, double x, double eps) {
     // Factor x^a / (a B(a, b)).
     double result;
     const double a0 = std::fmin(a, b);
-    double b0 = std::fmax(a, b);
+    const double b0 = std::fmax(a, b);
     if (a0 >= 1.0) {
         result = std::exp(a * std::log(x) - distLnBeta(a, b)) / a;
     } else if (b0 >= 8.0) {
         const double u = distLnGamma1p(a0) + distLnGammaRatio(a0, b0);
         result = (a0 / a) * std::exp(a * std::log(x) - u);
     } else if (b0 > 1.0) {
-        double u = distLnGamma1p(a0);
-        const int64_t m = int64_t(b0 - 1.0);
-        if (m >= 1) {
-            double c = 1.0;
-            for (int64_t i = 0; i < m; ++i) {
-                b0 -= 1.0;
-                c *= b0 / (a0 + b0);
-            }
-            u += std::log(c);
-        }
-        const double z = a * std::log(x) - u;
-        b0 -= 1.0;
-        const double apb = a0 + b0;
-        const double t = apb > 1.0 ? (1.0 + distGam1(apb - 1.0)) / apb : 1.0 + distGam1(apb);
-        result = std::exp(z) * (a0 / a) * (1.0 + distGam1(b0)) / t;
+        double u = 0.0;
+        const double factor = reducedBetaFactor(a0, b0, &u);
+        result = std::exp(a * std::log(x) - u) * (a0 / a) * factor;
     } else {
         result = std::pow(x, a);
         if (result == 0.0) return 0.0;
-        const double apb = a + b;
-        const double z = apb > 1.0 ? (1.0 + distGam1(apb - 1.0)) / apb : 1.0 + distGam1(apb);
-        const double c = (1.0 + distGam1(a)) * (1.0 + distGam1(b)) / z;
-        result *= c * (b / apb);
+        const double c = (1.0 + distGam1(a)) * (1.0 + distGam1(b)) / invGammaOnePlus(a + b);
+        result *= c * (b / (a + b));
     }
     if (result == 0.0 || a <= 0.1 * eps) return result;
     double sum = 0.0, n = 0.0, c = 1.0, w;

@@ -1,5 +1,6 @@
 // Regularised incomplete gamma ratios P(a, x), Q(a, x) after DiDonato and Morris (TOMS 654, with the
 // small-a companion of TOMS 708), the gamma distribution function and the chi-square kernels.
+#include "numeric/distclamp.h"
 #include "numeric/distcore.h"
 
 #include <cmath>
@@ -182,6 +183,11 @@ void distGammaRatio(double a, double x, double* p, double* q) {
         return;
     }
     if (a * x == 0.0) return byPosition(a, x, p, q);
+    if (std::isinf(x)) { // the forms below would give NaN from inf - inf
+        if (std::isinf(a)) *p = INDETERMINATE;
+        else setPQ(p, q, 1.0, 0.0);
+        return;
+    }
 
     if (a < 1.0) {
         if (a == 0.5) {
@@ -317,9 +323,7 @@ double chiSquareCdf(double x, double nu, int32_t upper) {
         const double z = std::sqrt((1.0 + peizerPrattG((nu - 1.0) / x)) / (2.0 * x)) * (x - nu + 2.0 / 3.0 - 0.08 / nu);
         result = normalCdf(z, upper);
     }
-    if (result > -1.0 && result < 0.0) result = 0.0;
-    if (result > 1.0) result = 1.0;
-    return result;
+    return distClampProbability(result);
 }
 
 double chiSquareCdfChecked(double x, double nu, int32_t upper) {

@@ -1,5 +1,6 @@
 // Log-gamma by Stirling's series, the Peizer-Pratt correction and the incomplete gamma ratio of
 // AS 32 with its normal approximation for large shapes. Not the TOMS 654 ratio (distgammaratio.cpp).
+#include "numeric/distclamp.h"
 #include "numeric/distcore.h"
 
 #include <cmath>
@@ -112,9 +113,7 @@ double gammaIncomplete(double x, double p, int32_t upper) {
         const double f = std::exp(p * std::log(x) - x - lnGammaStirling(p + 1.0));
         result = upper ? 1.0 - f * (sum + 1.0) : f * (sum + 1.0);
     }
-    if (result > -1.0 && result < 0.0) result = 0.0;
-    if (result > 1.0) result = 1.0;
-    return result;
+    return distClampProbability(result);
 }
 
 double gammaIncompleteChecked(double x, double p, int32_t upper) {

@@ -1,5 +1,6 @@
 // Standard normal distribution: tail probabilities (series and continued fraction), the quantile
 // and the density loops. Not the built-ins' argument handling; the callers own the arrays.
+#include "numeric/distclamp.h"
 #include "numeric/distcore.h"
 
 #include <cmath>
@@ -83,10 +84,7 @@ double quantileStep(double p, double z, double cdfAt) {
 
 double normalCdf(double x, int32_t upper) {
     if (std::isnan(x)) return x; // the series would never settle
-    double p = normalTail(x, upper);
-    if (p > -1.0 && p < 0.0) p = 0.0;
-    if (p > 1.0) p = 1.0;
-    return p;
+    return distClampProbability(normalTail(x, upper));
 }
 
 double normalCdfClamped(double x, int32_t upper) {
@@ -154,18 +152,21 @@ int32_t normalPdfInPlace(double* values, double mean, double sd, int64_t count) 
 }
 
 int32_t lognormalPdfInPlace(double* values, double mean, double sd, int64_t count) {
-    const bool standard = mean == 0.0 && sd == 1.0;
+    if (mean == 0.0 && sd == 1.0) {
+        for (int64_t i = 0; i < count; ++i) {
+            const double x = values[i];
+            if (x <= 0.0) values[i] = 0.0;
+            else if (!relIsNanClass(x)) {
+                const double l = std::log(x);
+                values[i] = std::exp(-0.5 * l * l) * INV_SQRT_2PI / x;
+            }
+        }
+        return 1;
+    }
     for (int64_t i = 0; i < count; ++i) {
         const double x = values[i];
-        if (x <= 0.0) {
-            values[i] = 0.0;
-            continue;
-        }
-        if (relIsNanClass(x)) continue;
-        if (standard) {
-            const double l = std::log(x);
-            values[i] = std::exp(-0.5 * l * l) * INV_SQRT_2PI / x;
-        } else {
+        if (x <= 0.0) values[i] = 0.0;
+        else if (!relIsNanClass(x)) {
             const double u = (std::log(x) - mean) / sd;
             values[i] = std::exp(-0.5 * u * u) * INV_SQRT_2PI / (x * sd);
         }

@@ -8,10 +8,9 @@
 
 namespace {
 
-constexpr double MACHINE_EPS = 2.220446e-16;
 constexpr double ERFC_EXP_LIMIT = 708.0;           // largest exponent of the unscaled erfc
 constexpr double GAMMA_EXP_LIMIT = 709.0 * 0.99999; // 708.99291
-constexpr double DIGAMMA_MAX_ARG = 2147483647.0;   // min(largest int, 1/MACHINE_EPS)
+constexpr double DIGAMMA_MAX_ARG = 2147483647.0;   // min(largest int, 1/2.220446e-16); bounds negative arguments
 constexpr double HALF_LN_2PI = 0.918938533204673;
 constexpr double RSQRT_PI = 0.564189583547756;
 
@@ -415,7 +414,6 @@ double distDigamma(double xx) {
         den = (upper + p1[6]) / (den + q1[5]);
         return den * (x - dx0) + aug;
     }
-    if (x >= DIGAMMA_MAX_ARG) return aug + std::log(x); // psi(x) = ln x to working precision
     const double w = 1.0 / (x * x);
     double den = w, upper = p2[0] * w;
     for (int i = 0; i < 3; ++i) {

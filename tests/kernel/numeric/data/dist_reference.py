@@ -77,8 +77,20 @@ for x, nu in [(1500.0, 1200.0), (1001.0, 1001.0), (2100.0, 2000.0), (9000.0, 1e4
 
 
 # Incomplete beta ratio: x, a, b over every branch of the ratio.
+def ib_lower(x, a, b):
+    # x^a (1-x)^b / (a B(a, b)) 2F1(a + b, 1; a + 1; x): positive terms, no cancellation.
+    f = mp.hyp2f1(a + b, 1, a + 1, x, maxterms=10**7)
+    return mp.exp(a * mp.log(x) + b * mp.log(1 - x) - mp.log(a) - mp.log(mp.beta(a, b))) * f
+
+
 def ib(x, a, b):
-    return mp.betainc(mp.mpf(a), mp.mpf(b), 0, mp.mpf(x), regularized=True)
+    """I_x(a, b) and 1 - I_x(a, b), the smaller one summed directly (no cancellation)."""
+    x, a, b = mp.mpf(x), mp.mpf(a), mp.mpf(b)
+    if x <= a / (a + b):
+        v = ib_lower(x, a, b)
+        return v, 1 - v
+    v1 = ib_lower(1 - x, b, a)
+    return 1 - v1, v1
 
 
 beta = [(0.3, 0.5, 0.5), (0.9, 0.5, 0.5), (0.2, 0.05, 0.8), (0.5, 0.9, 0.9), (0.1, 0.001, 3.0),
@@ -87,11 +99,13 @@ beta = [(0.3, 0.5, 0.5), (0.9, 0.5, 0.5), (0.2, 0.05, 0.8), (0.5, 0.9, 0.9), (0.
         (0.3, 2.0, 3.0), (0.6, 2.0, 3.0), (0.95, 5.0, 30.0), (0.45, 50.0, 60.0), (0.454, 500.0, 600.0),
         (0.46, 500.0, 600.0), (0.3, 100.0, 200.0), (0.9, 10.5, 20.0), (0.99, 3.5, 2.5),
         (0.001, 1.5, 80.0), (0.5, 1.5, 80.0), (0.2, 45.0, 45.0), (0.6, 2000.0, 1500.0),
-        (0.8, 12.0, 1.5), (0.99, 25.0, 0.7), (0.5, 0.2, 0.2), (0.95, 0.1, 0.9)]
+        (0.8, 12.0, 1.5), (0.99, 25.0, 0.7), (0.5, 0.2, 0.2), (0.95, 0.1, 0.9), (0.8, 30.0, 5.0),
+        (0.2, 0.05, 0.8), (0.4, 0.05, 0.8), (0.2, 0.5, 30.0), (0.1, 2.0, 3.0), 
+        (0.3, 1e-17, 1e5), (1e-6, 1e-17, 1e5), (1e-12, 1e-17, 1e10), (0.7, 0.5, 1e-17), (0.85, 40.0, 39.5), (0.5, 1e5, 1e5 + 300)]
 for x, a, b in beta:
-    v = ib(x, a, b)
+    v, v1 = ib(x, a, b)
     out(rows, "betaRatio_w", [x, a, b], v)
-    out(rows, "betaRatio_w1", [x, a, b], 1 - v)
+    out(rows, "betaRatio_w1", [x, a, b], v1)
 
 print("# function,a1,a2,a3,value (40 significant digits)")
 print("\n".join(rows))
