@@ -107,7 +107,7 @@ for r in [0.5, 1, 3, 7.5, 20, 100]:
         for s in [0, 1, 4, 13.5, 60]:
             out("negBinomialCdf", [s, r, p], nbinom_cdf(mp.mpf(s), r, p))
 for lam in [0.001, 0.3, 1, 2.5, 9, 19.5, 30, 150, 1000, 1e5]:
-    for k in [0, 0.5, 1.2, 3, 0.5 * lam, lam, lam + 3 * lam ** 0.5 + 1, 2 * lam + 10]:
+    for k in [0, 0.5, 1.2, 3, 0.5 * lam, lam - lam ** 0.5, lam, lam + lam ** 0.5, lam + 3 * lam ** 0.5 + 1, 2 * lam + 10]:
         s = int(k)
         out("poissonCdf", [s, lam], pois_cdf(s, lam))
 for a in [0.3, 1, 2.5, 10, 70]:
@@ -123,7 +123,7 @@ for n1 in [1, 4, 15]:
         for d in [0.5, 2, 6]:
             for f in [0.3, 1.5, 6]:
                 out("fncCdf", [f, n1, n2, d], fnc_cdf(mp.mpf(f), n1, n2, d))
-for nu in [1, 2, 3, 7, 29, 30, 30.5, 45, 99.5, 150, 250, 1e4]:
+for nu in [1, 2, 3, 7, 12.5, 29, 30, 30.5, 45, 99, 99.5, 100, 150, 199, 250, 1e4, 1e40]:
     for t in [-3, 0.4, 1.5, 2.9, 3.2, 8]:
         out("tCdfUpper", [t, nu], t_upper(t, nu))
 for nu in [1, 2, 3, 5.5, 12, 40, 300, 5e6]:
@@ -134,8 +134,8 @@ for nu in [1, 2, 3, 5.5, 12, 40, 300, 5e6]:
             continue
         bound = mp.mpf(1e14 if nu <= 2 else 1e6 if nu <= 12 else 1e3 if nu <= 300 else 50)
         out("tCdfUpperInv", [p, nu], bisect(lambda v: 1 - t_upper(v, nu), 1 - target, -bound, bound, 200))
-for nu in [1, 3, 8, 25]:
-    for delta in [-1.5, 0, 0.7, 3]:
+for nu in [1, 3, 8, 25, 90]:
+    for delta in [-1.5, 0, 0.7, 3, 8]:
         for t in [-2, 0.5, 2.5, 6]:
             out("tncCdf", [t, nu, delta], tnc_cdf(t, nu, delta))
 for nu in [0.5, 1, 4, 11, 60]:
@@ -150,13 +150,14 @@ for n in [1, 3, 10, 40, 200, 5000, 1e6]:
             if x < 1 or x >= n:
                 continue
             out("binomialPmf", [x, n, p], mp.binomial(n, x) * mp.mpf(p) ** x * (1 - mp.mpf(p)) ** (n - x))
-for lam in [0.01, 0.7, 3, 12.5, 40, 300, 1e4, 1e7]:
-    for k in [1, 2, int(lam), int(lam) + 5, int(2 * lam) + 3]:
+for lam in [0.01, 0.7, 3, 12.5, 40, 300, 1e4, 1e7, 1e12]:
+    for k in [1, 2, 7, 16, int(lam), int(lam) + 5, int(lam + 3 * lam ** 0.5), int(2 * lam) + 3, int(5 * lam) + 20]:
         if k < 1:
             continue
         lam_m = mp.mpf(lam)
         out("poissonPmf", [k, lam], mp.exp(k * mp.log(lam_m) - lam_m - mp.loggamma(k + 1)))
-for N, K, n in [(20, 7, 5), (50, 25, 10), (100, 3, 40), (500, 200, 300), (1000, 10, 500), (60, 59, 30)]:
+for N, K, n in [(20, 7, 5), (50, 25, 10), (100, 3, 40), (500, 200, 300), (1000, 10, 500), (60, 59, 30),
+                (30, 12, 12), (200, 100, 100), (5000, 2500, 1000), (80, 5, 70), (15, 15, 7), (400, 90, 35)]:
     lo = max(0, K + n - N)
     hi = min(K, n)
     xs = sorted({lo, (lo + hi) // 2, hi, min(hi, lo + 1), max(lo, hi - 1)})
@@ -164,12 +165,15 @@ for N, K, n in [(20, 7, 5), (50, 25, 10), (100, 3, 40), (500, 200, 300), (1000, 
     for x in xs:
         out("hypergeoPmf", [x, N, K, n], pmf(x))
         out("hypergeoCdf", [x, N, K, n], mp.fsum(pmf(j) for j in range(lo, x + 1)))
-for x in [0.1, 0.5, 0.999, 1.5, 2, 3.3, 7, 10.5, 25, 60.2, 100, 150.5, 168, 170, 171, 171.6]:
+for x in [1e-8, 0.001, 0.1, 0.25, 0.5, 0.75, 0.999, 1.001, 1.25, 1.5, 1.9, 2, 2.5, 3, 3.3, 4.5, 5, 6.7, 7, 8.2, 10, 10.5,
+          12.25, 15, 19.9, 25, 33.3, 40, 50.5, 60.2, 75, 88.8, 100, 120.7, 140, 150.5, 160, 165.5, 168, 169, 169.5, 170,
+          170.7, 171, 171.3, 171.6]:
     out("gammaLanczos", [x], mp.gamma(mp.mpf(x)))
-for x, mu, s, xi in [(1, 0, 1, 0), (3, 1, 2, 0.5), (0.5, 0, 1, -0.5), (5, 2, 0.7, 1.5), (1.2, 1, 0.3, -0.2)]:
+for x, mu, s, xi in [(x, mu, s, xi) for x in [0.3, 1.2, 4, 25] for mu in [0, 0.1] for s in [0.5, 3] for xi in [-0.05, 0, 0.25, 2]
+                     if xi >= 0 or x - mu < -s / xi]:
     z = (mp.mpf(x) - mu) / s
     out("genParetoCdf", [x, mu, s, xi], 1 - mp.exp(-z) if xi == 0 else 1 - (1 + xi * z) ** (-1 / mp.mpf(xi)))
-for x, mu, b in [(-2, 0, 1), (0.5, 0, 1), (3, 1, 0.5), (-7, -6, 2)]:
+for x, mu, b in [(x, mu, b) for x in [-7, -2, -0.1, 0.5, 3, 30] for mu in [-6, 0, 1] for b in [0.5, 2]]:
     x = mp.mpf(x)
     out("laplaceCdf", [x, mu, b], 1 - mp.exp((mu - x) / b) / 2 if x > mu else mp.exp((x - mu) / b) / 2)
 
