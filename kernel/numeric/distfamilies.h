@@ -83,7 +83,7 @@ double fncCdfInv(double q, double nu1, double nu2, double d);
 
 // ---- Student's t and non-central kernels ----
 
-constexpr double T_BAD_DEGREES = -1.0;         // tCdfUpper with nu <= 0
+constexpr double T_CDF_FAILED = -1.0;          // tCdfUpper with nu <= 0, or a failed beta ratio
 constexpr double CHINC_INV_NO_ROOT = -99999.0; // chincCdfInv when the search fails
 
 double tCdfUpper(double t, double nu);

@@ -182,7 +182,7 @@ double chincMinusTarget(double x, const void* context) {
 double tCdfUpper(double t, double nu) {
     if (std::isnan(t)) return t;
     if (std::isnan(nu)) return nu;
-    if (nu <= 0) return T_BAD_DEGREES;
+    if (nu <= 0) return T_CDF_FAILED;
     const bool negative = t < 0;
     t = std::fabs(t);
     double result;
@@ -199,6 +199,7 @@ double tCdfUpper(double t, double nu) {
         } else if ((!integer && (nu < 30 || (nu < 200 && far))) || (nu >= 100 && nu < 200 && far)) {
             const double y = nu / (nu + q);
             result = y < 0.5 ? 0.5 * betaCdf(y, nu / 2, 0.5) : betaCdf(0.5 * (1 - std::sqrt(q / (nu + q))), nu / 2, nu / 2);
+            if (result < 0) return T_CDF_FAILED; // no probability to flip
         } else {
             result = tNormalExpansion(q, nu);
         }

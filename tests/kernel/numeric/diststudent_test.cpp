@@ -45,8 +45,8 @@ TEST(StudentT, ExactEndsAndErrorValues) {
     EXPECT_EQ(tCdfUpper(0, 7), 0.5);
     EXPECT_DOUBLE_EQ(tCdfUpper(0, 7.5), 0.5); // through the beta ratio
     EXPECT_DOUBLE_EQ(tCdfUpper(1, 1), 0.25); // Cauchy
-    EXPECT_EQ(tCdfUpper(1, 0), T_BAD_DEGREES);
-    EXPECT_EQ(tCdfUpper(1, -3), T_BAD_DEGREES);
+    EXPECT_EQ(tCdfUpper(1, 0), T_CDF_FAILED);
+    EXPECT_EQ(tCdfUpper(1, -3), T_CDF_FAILED);
     EXPECT_EQ(tCdfUpper(2e154, 5), 0);
     EXPECT_EQ(tCdfUpper(-2e154, 5), 1);
     const double m = missingValue();
