@@ -11,8 +11,8 @@
 #include "core/valuecell.h"
 #include "state/execstate.h"
 #include "numeric/densehelpers.h"
+#include "numeric/distfamilies.h"
 #include "operators/elementwise.h"
-#include "operators/factorial.h"
 #include "operators/opcommon.h"
 #include "operators/stackops.h"
 
@@ -97,7 +97,7 @@ int32_t op_fact(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet*
     if (!opHasOperands(exec, top, 1)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* c = &stack[top];
     if (valType(c) == VT_SCALAR) {
-        if (vecFactorial(&c->value, 1)) {
+        if (factorialInPlace(&c->value, 1)) {
             opRaise(exec, ERR_ARGUMENT_MUST_POSITIVE);
             return StackWhackError(ws, stack, freed, top, 0);
         }
@@ -107,7 +107,7 @@ int32_t op_fact(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet*
     if (valType(c) != VT_MAT) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
     if (valIsComplex(c) && matDropZeroImag(exec, c) != 1) return StackWhackError(ws, stack, freed, top, ERR_COMPLEX);
     if (opMakeOwned(c)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
-    if (vecFactorial(static_cast<double*>(c->data), c->rows * c->cols)) {
+    if (factorialInPlace(static_cast<double*>(c->data), c->rows * c->cols)) {
         opRaise(exec, ERR_ARGUMENT_MUST_POSITIVE);
         return StackWhackError(ws, stack, freed, top, 0);
     }

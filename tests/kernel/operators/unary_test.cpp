@@ -1,8 +1,7 @@
-// Unary operators, factorial and transposes.
+// Unary operators, the factorial operator and transposes.
 #include <limits>
 
 #include "opfixture.h"
-#include "operators/factorial.h"
 #include "operators/stackops.h"
 
 namespace {
@@ -38,23 +37,6 @@ TEST_F(UnaryTest, NotAndDotNot) {
     fx.stack[1] = ValueCell{};
     ASSERT_EQ(call1(op_dotnot, matCell(2, 2, {0, 2, -0.0, std::nan("")})), 1);
     EXPECT_EQ(words(res()), (std::vector<double>{1, 0, 1, 0}));
-}
-
-TEST(Factorial, TableProductAndLimits) {
-    double x[] = {0, -0.0, 0.4, 2.5, 2.4, 19.6, 171, 170.4};
-    ASSERT_EQ(vecFactorial(x, 8), 0);
-    EXPECT_EQ(x[0], 1.0);
-    EXPECT_EQ(x[1], 1.0);
-    EXPECT_EQ(x[2], 1.0);
-    EXPECT_EQ(x[3], 6.0);
-    EXPECT_EQ(x[4], 2.0);
-    EXPECT_EQ(x[5], 121645100408832000.0 * 20);
-    EXPECT_EQ(x[6], std::numeric_limits<double>::infinity());
-    EXPECT_TRUE(std::isfinite(x[7]));
-    double neg[] = {3, -1, 4};
-    EXPECT_EQ(vecFactorial(neg, 3), 1);
-    EXPECT_EQ(neg[0], 6.0);
-    EXPECT_EQ(neg[2], 4.0);
 }
 
 TEST_F(UnaryTest, FactorialOperator) {
