@@ -314,11 +314,12 @@ stray_byte)
   ;;
 interrupt_loops)
   # Ctrl+C stops loops that assign nothing, in batch mode and under run at the prompt. Each
-  # program flushes "go" and then loops on line 2; the signal follows that line. A loop that
-  # ignores the signal is ended by timeout, and the test fails on its status.
+  # program flushes "go" and then loops, both on line 2, so the break is in line 2 whenever the
+  # signal, which follows that line, arrives. A loop that ignores the signal is ended by
+  # timeout, and the test fails on its status.
   for loop in 'do while 1; endo;' 'top: goto top;' 'for i(1,1e15,1); endfor;' \
               'for i(1,1e15,1); continue; endfor;' 'top: gosub sub; goto top; sub: return;'; do
-    printf 'print /flush "go";\n%s\n' "$loop" > loop.ovs
+    printf '\nprint /flush "go"; %s\n' "$loop" > loop.ovs
     rm -f out; mkfifo out
     timeout 60 "$TORVEX" -nb -b -x loop.ovs </dev/null >out 2>err.txt &
     pid=$!
@@ -333,7 +334,7 @@ interrupt_loops)
     contains out.txt "<Break in line 2>"
     contains out.txt "User interrupt"
   done
-  printf 'print /flush "go";\ndo while 1; endo;\n' > loop.ovs
+  printf '\nprint /flush "go"; do while 1; endo;\n' > loop.ovs
   rm -f in out; mkfifo in out
   timeout 60 "$TORVEX" -nb <in >out 2>err.txt &
   pid=$!
