@@ -214,9 +214,9 @@ struct Walk {
         case SPARSE_MODE_SPARSE:
         case SPARSE_MODE_SPARSE_REAL:
             if (sink.upperOnly && j < i) return 0;
-            return sink.mode == SPARSE_MODE_SPARSE && sparseIsComplex(sink.out)
-                       ? sparsePutElementComplex(sink.out, v.re, v.im, i, j)
-                       : sparsePutElement(sink.out, v.re, i, j);
+            return storeStatus(sink.mode == SPARSE_MODE_SPARSE && sparseIsComplex(sink.out)
+                                   ? sparsePutElementComplex(sink.out, v.re, v.im, i, j)
+                                   : sparsePutElement(sink.out, v.re, i, j));
         case SPARSE_MODE_DENSE:
             sink.o1[i * C + j] = v.re;
             if (sink.o2) sink.o2[i * C + j] = v.im;
