@@ -26,6 +26,14 @@ uint64_t storedEntries(const SparseMatrix* m) {
     return n;
 }
 
+bool anyStoredEntries(const SparseMatrix* m) {
+    if (!m->vectors) return false;
+    const bool cx = sparseIsComplex(m);
+    for (uint64_t v = 0; v < m->vectors->count; ++v)
+        if (cx ? sparseSetVectorComplex(m->vectors, v)->count : sparseSetVector(m->vectors, v)->count) return true;
+    return false;
+}
+
 List vectorList(const SparseMatrix* m, uint64_t v) {
     if (!m->vectors || v >= m->vectors->count) return List{0, nullptr, nullptr, nullptr};
     if (sparseIsComplex(m)) {
@@ -163,9 +171,9 @@ SparseStatus checkClasses(const Operand& L, const Operand& Rt, bool mixed, bool 
     if (mixed) {
         const Operand& s = L.sparse ? L : Rt;
         const Operand& d = L.sparse ? Rt : L;
-        if (s.shape == SH_FULL && d.shape != SH_SCALAR && sparseClassIsHermitian(clsOf(s)) && storedEntries(s.m))
+        if (s.shape == SH_FULL && d.shape != SH_SCALAR && sparseClassIsHermitian(clsOf(s)) && anyStoredEntries(s.m))
             return SPARSE_ERR_ARGUMENT;
-    } else if (L.shape == SH_FULL && Rt.shape == SH_FULL && storedEntries(L.m) && storedEntries(Rt.m)) {
+    } else if (L.shape == SH_FULL && Rt.shape == SH_FULL && anyStoredEntries(L.m) && anyStoredEntries(Rt.m)) {
         const uint32_t x = clsOf(L), y = clsOf(Rt);
         auto generalOrUpper = [](uint32_t c) { return c == SPARSE_GENERAL || c == SPARSE_UPPER; };
         auto mirrored = [&](uint32_t c) { return sparseClassIsSymmetric(c) || herm(c); };
@@ -208,8 +216,8 @@ struct Walk {
             return 0;
         case SPARSE_MODE_SPARSE:
         case SPARSE_MODE_SPARSE_REAL:
-            if (sink.upperOnly && j < i) return 0;
-            if (rowLeft && !changesNothing(v))
+            if ((sink.upperOnly && j < i) || changesNothing(v)) return 0; // a put would ignore a zero
+            if (rowLeft)
                 if (SparseStatus st = reserveRow(i)) return st;
             return storeStatus(sink.mode == SPARSE_MODE_SPARSE && sparseIsComplex(sink.out)
                                    ? sparsePutElementComplex(sink.out, v.re, v.im, i, j)
