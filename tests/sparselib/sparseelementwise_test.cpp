@@ -314,6 +314,22 @@ TEST(SparseElementwise, MixedOperandsKeepTheOperatorsOrder) {
     expectDense(mx, {3, 4});
 }
 
+TEST(SparseElementwise, OperandDeferringCompactionIsCompactedBeforeItsRowsAreWalked) {
+    // Finalised with deferred compaction, row 0 still holds index 2, then 0, then 2 again.
+    SparsePtr a(sparseNewReal(1, 3));
+    sparseSetProperty(a.get(), SPARSE_PROP_DEFERRED);
+    for (Entry e : {Entry{0, 2, 1}, Entry{0, 0, 2}, Entry{0, 2, 3}}) sparseSetElement(a.get(), e.v, e.r, e.c);
+    ASSERT_EQ(sparseFinalize(a.get()), 0);
+    auto b = makeReal(1, 3, {{0, 1, 5}});
+    auto out = newReal(1, 3);
+    ASSERT_EQ(sparseAddSparseSS(a.get(), b.get(), out.get()), 0);
+    expectDense(finalImage(out.get()), {2, 5, 4});
+    double d[3] = {1, 1, 1};
+    std::vector<double> diff(3);
+    ASSERT_EQ(sparseSubDenseSD(a.get(), d, 1, 3, diff.data()), 0);
+    expectDense(diff, {1, -1, 3});
+}
+
 TEST(SparseElementwise, ColumnOperandStoringAForeignIndexIs7) {
     auto m = makeReal(3, 2, {{1, 1, 4}});
     m->cols = 1; // a damaged column operand: its row 1 stores index 1
