@@ -26,10 +26,12 @@ uint64_t storedEntries(const SparseMatrix* m) {
     return n;
 }
 
-void compact(SparseMatrix* m) {
-    if (!m->vectors) return;
-    if (sparseIsComplex(m)) sparseVectorSetCompactComplex(m->vectors);
-    else sparseVectorSetCompact(m->vectors);
+bool anyStoredEntries(const SparseMatrix* m) {
+    if (!m->vectors) return false;
+    const bool cx = sparseIsComplex(m);
+    for (uint64_t v = 0; v < m->vectors->count; ++v)
+        if (cx ? sparseSetVectorComplex(m->vectors, v)->count : sparseSetVector(m->vectors, v)->count) return true;
+    return false;
 }
 
 List vectorList(const SparseMatrix* m, uint64_t v) {
@@ -169,9 +171,9 @@ SparseStatus checkClasses(const Operand& L, const Operand& Rt, bool mixed, bool 
     if (mixed) {
         const Operand& s = L.sparse ? L : Rt;
         const Operand& d = L.sparse ? Rt : L;
-        if (s.shape == SH_FULL && d.shape != SH_SCALAR && sparseClassIsHermitian(clsOf(s)) && storedEntries(s.m))
+        if (s.shape == SH_FULL && d.shape != SH_SCALAR && sparseClassIsHermitian(clsOf(s)) && anyStoredEntries(s.m))
             return SPARSE_ERR_ARGUMENT;
-    } else if (L.shape == SH_FULL && Rt.shape == SH_FULL && storedEntries(L.m) && storedEntries(Rt.m)) {
+    } else if (L.shape == SH_FULL && Rt.shape == SH_FULL && anyStoredEntries(L.m) && anyStoredEntries(Rt.m)) {
         const uint32_t x = clsOf(L), y = clsOf(Rt);
         auto generalOrUpper = [](uint32_t c) { return c == SPARSE_GENERAL || c == SPARSE_UPPER; };
         auto mirrored = [&](uint32_t c) { return sparseClassIsSymmetric(c) || herm(c); };
@@ -193,6 +195,7 @@ struct Walk {
     bool bothZero = false;
     bool memoValid = false;
     Cx memoA{}, memoB{}, memoR{};
+    uint64_t rowLeft = 0; // a list walk's bound on what row i may still store, until the row reserves it
 
     SparseStatus eval(Cx a, Cx b, Cx* r) { return call(a, b, r) ? 0 : SPARSE_ERR_CALLBACK; }
     // A value shared by a whole line is computed once, and again only when the pair changes.
@@ -213,10 +216,12 @@ struct Walk {
             return 0;
         case SPARSE_MODE_SPARSE:
         case SPARSE_MODE_SPARSE_REAL:
-            if (sink.upperOnly && j < i) return 0;
-            return sink.mode == SPARSE_MODE_SPARSE && sparseIsComplex(sink.out)
-                       ? sparsePutElementComplex(sink.out, v.re, v.im, i, j)
-                       : sparsePutElement(sink.out, v.re, i, j);
+            if ((sink.upperOnly && j < i) || changesNothing(v)) return 0; // a put would ignore a zero
+            if (rowLeft)
+                if (SparseStatus st = reserveRow(i)) return st;
+            return storeStatus(sink.mode == SPARSE_MODE_SPARSE && sparseIsComplex(sink.out)
+                                   ? sparsePutElementComplex(sink.out, v.re, v.im, i, j)
+                                   : sparsePutElement(sink.out, v.re, i, j));
         case SPARSE_MODE_DENSE:
             sink.o1[i * C + j] = v.re;
             if (sink.o2) sink.o2[i * C + j] = v.im;
@@ -225,6 +230,27 @@ struct Walk {
         default: return 0; // an unknown mode stores nothing
         }
     }
+    // A list walk of row i may still store rowLeft entries: at the row's first stored entry, a general
+    // sparse output gets room for all of them in one allocation instead of growing step by step. The
+    // bound comes from stored lists only, never from the row length; the walk asks once per row.
+    [[gnu::noinline]] SparseStatus reserveRow(uint64_t i) {
+        const uint64_t n = rowLeft;
+        rowLeft = 0;
+        SparseMatrix* m = sink.out;
+        if (!m->vectors || i >= m->vectors->count || sparseClass(m) != SPARSE_GENERAL) return 0;
+        SparseStatus st;
+        if (sparseIsComplex(m)) {
+            SparseComplexVector* v = sparseSetVectorComplex(m->vectors, i);
+            if (v->capacity - v->count >= n) return 0;
+            st = sparseVectorReserveComplex(v, v->length, v->count + n);
+        } else {
+            SparseRealVector* v = sparseSetVector(m->vectors, i);
+            if (v->capacity - v->count >= n) return 0;
+            st = sparseVectorReserve(v, v->length, v->count + n);
+        }
+        return st ? SPARSE_ERR_MEMORY : 0;
+    }
+
     SparseStatus evalStore(uint64_t i, uint64_t j, Cx a, Cx b) {
         Cx r;
         if (SparseStatus st = eval(a, b, &r)) return st;
@@ -273,13 +299,16 @@ struct Walk {
     // A list against a zero constant (or an empty list): only the listed entries. Left tells which side
     // the list is on.
     SparseStatus listOnly(uint64_t i, const List& l, Cx other, bool listLeft, uint64_t* nonzero) {
-        for (uint64_t k = 0; k < l.n && !stop; ++k) {
+        SparseStatus st = 0;
+        rowLeft = l.n;
+        for (uint64_t k = 0; k < l.n && !stop && !st; ++k) {
             Cx v = l.at(k);
             if (!isZero(v)) ++*nonzero;
-            SparseStatus st = listLeft ? evalStore(i, l.idx[k], v, other) : evalStore(i, l.idx[k], other, v);
-            if (st) return st;
+            if (rowLeft) rowLeft = l.n - k;
+            st = listLeft ? evalStore(i, l.idx[k], v, other) : evalStore(i, l.idx[k], other, v);
         }
-        return 0;
+        rowLeft = 0;
+        return st;
     }
 
     // A nonzero constant against a stored list: the value at unlisted columns is computed once, and only
@@ -309,10 +338,12 @@ struct Walk {
     SparseStatus merge(uint64_t i, const List& a, const List& b, uint64_t* nonzero) {
         uint64_t p = 0, q = 0;
         const Cx zero{0.0, 0.0};
-        while ((p < a.n || q < b.n) && !stop) {
-            SparseStatus st;
+        SparseStatus st = 0;
+        rowLeft = a.n + b.n;
+        while ((p < a.n || q < b.n) && !stop && !st) {
             Cx x = zero, y = zero;
             uint64_t j;
+            if (rowLeft) rowLeft = (a.n - p) + (b.n - q);
             if (q >= b.n || (p < a.n && a.idx[p] < b.idx[q])) {
                 j = a.idx[p], x = a.at(p++);
             } else if (p >= a.n || b.idx[q] < a.idx[p]) {
@@ -321,9 +352,10 @@ struct Walk {
                 j = a.idx[p], x = a.at(p++), y = b.at(q++);
             }
             if (!isZero(x) || !isZero(y)) ++*nonzero;
-            if ((st = evalStore(i, j, x, y))) return st;
+            st = evalStore(i, j, x, y);
         }
-        return 0;
+        rowLeft = 0;
+        return st;
     }
 
     SparseStatus row(uint64_t i, const Line& a, const Line& b) {
@@ -448,7 +480,7 @@ SparseStatus run(Operand& left, Operand& right, uint64_t R, uint64_t C, Call cal
         if (x->shape == SH_SCALAR) {
             x->scalar = scalarValue(x->m);
         } else {
-            compact(x->m);
+            sparseCompactForRead(x->m); // a finalised matrix is compact unless it defers compaction
             if (x->shape == SH_FULL && needsTable(x->m) && (st = buildTable(*x, R, C))) break;
         }
     }

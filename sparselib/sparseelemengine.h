@@ -106,6 +106,10 @@ template <class Call>
 SparseStatus run(Operand& left, Operand& right, uint64_t R, uint64_t C, Call call, const Sink& sink, bool mixed,
                  bool complexOps, bool* bothZero);
 
+// The status of a put or block store into the engine's output. The output exists and every position is in
+// range, so the library's status 1 there is a failed growth: it is out of memory.
+inline SparseStatus storeStatus(SparseStatus st) { return st == SPARSE_ERR_NULL ? SPARSE_ERR_MEMORY : st; }
+
 // Fills n doubles with v (a block clear for +0.0).
 void fill(double* p, uint64_t n, double v);
 

@@ -112,8 +112,8 @@ SparseStatus applySparse(Operand& l, Operand& r, Call call, SparseMatrix* out, b
         int32_t mode = (cx && !complexOut) ? SPARSE_MODE_DENSE_REAL : SPARSE_MODE_DENSE;
         st = dispatch(l, r, R, C, call, mode, re, im, mixed, cx);
         if (st == 0)
-            st = complexOut ? sparseStoreDenseBlockComplex(out, re, im, R, C, 0, 0, 1, 1)
-                            : sparseStoreDenseBlock(out, re, R, C, 0, 0, 1, 1);
+            st = storeStatus(complexOut ? sparseStoreDenseBlockComplex(out, re, im, R, C, 0, 0, 1, 1)
+                                        : sparseStoreDenseBlock(out, re, R, C, 0, 0, 1, 1));
     }
     std::free(re);
     std::free(im);

@@ -177,7 +177,8 @@ int32_t sparseToComplex(SparseMatrix* real, SparseMatrix** out) {
     free(work);
     if (st) {
         sparseFree(cm);
-        return sparseStatusToError(uint32_t(st));
+        // Both matrices exist and the triplets are in range: status 1 is the copy's failed growth.
+        return st == SPARSE_ERR_NULL ? ERR_NOMEM : sparseStatusToError(uint32_t(st));
     }
     *out = cm;
     return 0;

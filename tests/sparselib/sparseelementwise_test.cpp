@@ -105,6 +105,51 @@ TEST(SparseElemFn, ComplexRules) {
     EXPECT_EQ(re, 0.0);
 }
 
+TEST(SparseElemFn, ComplexExtremaTiesGiveTheLeftOperand) {
+    // Moduli equal (whatever the real parts) keep the left operand in maxv and minv alike; a missing
+    // modulus yields the other operand.
+    struct Case {
+        const char* name;
+        double a, b, c, d;
+        double maxRe, maxIm, minRe, minIm;
+    } cases[] = {
+        {"equal real parts, conjugates", 3, 4, 3, -4, 3, 4, 3, 4},
+        {"equal real parts, conjugates swapped", 3, -4, 3, 4, 3, -4, 3, -4},
+        {"same value", 2, 1, 2, 1, 2, 1, 2, 1},
+        {"equal real parts, larger imaginary right", 1, 1, 1, 2, 1, 2, 1, 1},
+        {"real against imaginary", -5, 0, 0, 5, -5, 0, -5, 0},
+        {"signed zeros", 0.0, -0.0, -0.0, 0.0, 0.0, -0.0, 0.0, -0.0},
+        {"both moduli overflow", 1e200, 0, -1e200, 1, 1e200, 0, 1e200, 0},
+        {"left modulus missing", NaN, 0, 1, 1, 1, 1, 1, 1},
+        {"right modulus missing", 1, 1, 2, NaN, 1, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        double re = -7, im = -7;
+        EXPECT_EQ(sparseElemMaxComplex(c.a, c.b, c.c, c.d, &re, &im), 0);
+        EXPECT_TRUE(std::bit_cast<uint64_t>(re) == std::bit_cast<uint64_t>(c.maxRe) &&
+                    std::bit_cast<uint64_t>(im) == std::bit_cast<uint64_t>(c.maxIm))
+            << c.name << " max: " << re << " " << im;
+        EXPECT_EQ(sparseElemMinComplex(c.a, c.b, c.c, c.d, &re, &im), 0);
+        EXPECT_TRUE(std::bit_cast<uint64_t>(re) == std::bit_cast<uint64_t>(c.minRe) &&
+                    std::bit_cast<uint64_t>(im) == std::bit_cast<uint64_t>(c.minIm))
+            << c.name << " min: " << re << " " << im;
+    }
+    // Through the engines: a tie keeps the left operand whichever side is sparse.
+    auto l = makeComplex(1, 2, {{0, 0, 3, 4}, {0, 1, 0, 5}});
+    auto r = makeComplex(1, 2, {{0, 0, 3, -4}, {0, 1, -5, 0}});
+    auto out = newComplex(1, 2);
+    ASSERT_EQ(sparseMaxSparseSSComplex(l.get(), r.get(), out.get()), 0);
+    expectDense(finalImage(out.get()), {3, 0, 4, 5});
+    double dre[2] = {3, -5}, dim[2] = {-4, 0};
+    std::vector<double> re(2), im(2);
+    ASSERT_EQ(sparseMinDenseDSComplex(dre, dim, 1, 2, l.get(), re.data(), im.data()), 0);
+    expectDense(re, {3, -5});
+    expectDense(im, {-4, 0});
+    ASSERT_EQ(sparseMinDenseSDComplex(l.get(), dre, dim, 1, 2, re.data(), im.data()), 0);
+    expectDense(re, {3, 0});
+    expectDense(im, {4, 5});
+}
+
 TEST(SparseElementwise, AllResultCountsPositionsBothOperandsLeaveEmpty) {
     auto z1 = makeReal(2, 2, {}), z2 = makeReal(2, 2, {});
     double r = 1.0;
@@ -267,6 +312,22 @@ TEST(SparseElementwise, MixedOperandsKeepTheOperatorsOrder) {
     std::vector<double> mx(2);
     ASSERT_EQ(sparseMaxDenseSD(sm.get(), dm, 1, 2, mx.data()), 0);
     expectDense(mx, {3, 4});
+}
+
+TEST(SparseElementwise, OperandDeferringCompactionIsCompactedBeforeItsRowsAreWalked) {
+    // Finalised with deferred compaction, row 0 still holds index 2, then 0, then 2 again.
+    SparsePtr a(sparseNewReal(1, 3));
+    sparseSetProperty(a.get(), SPARSE_PROP_DEFERRED);
+    for (Entry e : {Entry{0, 2, 1}, Entry{0, 0, 2}, Entry{0, 2, 3}}) sparseSetElement(a.get(), e.v, e.r, e.c);
+    ASSERT_EQ(sparseFinalize(a.get()), 0);
+    auto b = makeReal(1, 3, {{0, 1, 5}});
+    auto out = newReal(1, 3);
+    ASSERT_EQ(sparseAddSparseSS(a.get(), b.get(), out.get()), 0);
+    expectDense(finalImage(out.get()), {2, 5, 4});
+    double d[3] = {1, 1, 1};
+    std::vector<double> diff(3);
+    ASSERT_EQ(sparseSubDenseSD(a.get(), d, 1, 3, diff.data()), 0);
+    expectDense(diff, {1, -1, 3});
 }
 
 TEST(SparseElementwise, ColumnOperandStoringAForeignIndexIs7) {
