@@ -39,6 +39,7 @@ void vmInitDispatch() {
         operatorsRegisterHandlers();
         indexingRegisterHandlers();
         compilerRegisterHandlers();
+        parserRegisterHandlers();
         for (uint32_t op = 0; op < VM_OPCODE_LIMIT; ++op) vmRegisteredTable[op] = vmDispatchTable[op];
     });
 }

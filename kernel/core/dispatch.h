@@ -93,3 +93,4 @@ void engineRegisterHandlers();
 void operatorsRegisterHandlers();
 void indexingRegisterHandlers();
 void compilerRegisterHandlers();
+void parserRegisterHandlers();
