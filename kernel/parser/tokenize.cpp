@@ -14,7 +14,17 @@
 #include "parser/srcparse.h"
 
 namespace {
+
 constexpr int64_t TOKEN_ROW_FIELDS = 6; // kind, start column, end column, start line, end line, error
+
+void setMissing(ValueCell* c) {
+    *c = ValueCell{};
+    valSetMissing(c);
+    c->size = 1;
+    c->rows = 1;
+    c->cols = 1;
+}
+
 } // namespace
 
 int32_t intr_tokenizeinstruction(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame,
@@ -32,10 +42,8 @@ int32_t intr_tokenizeinstruction(Workspace* ws, ValueCell* stack, FreedBlockSet*
     if (count == 0) { // no token: two missing values
         srcScanResultFree(scan);
         valRelease(ws, arg);
-        *arg = ValueCell{};
-        valSetMissing(arg);
-        stack[top + 1] = ValueCell{};
-        valSetMissing(&stack[top + 1]);
+        setMissing(arg);
+        setMissing(&stack[top + 1]);
         return top + 1;
     }
     KStrList list{};
