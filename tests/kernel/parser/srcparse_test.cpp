@@ -30,6 +30,13 @@ std::string parseErrors(const std::string& text, const SrcCompilerContext* ctx =
     return out;
 }
 
+// srcParse from the first record, under the parser mutex as srcScanParse runs it.
+int32_t parseLocked(ScanResult* r) {
+    std::lock_guard<std::mutex> lock(parserMutex);
+    size_t pos = 0;
+    return srcParse(r, &pos);
+}
+
 struct ParseCase {
     const char* name;
     const char* text;
@@ -91,11 +98,7 @@ TEST(SrcParse, DataloopClearsTheErrorsOfItsRecords) {
     ScanResult* r = srcScan(nullptr, "<buffer>", text.c_str(), text.size());
     ASSERT_NE(r, nullptr);
     ASSERT_NE(errorsOf(*r), "");
-    {
-        std::lock_guard<std::mutex> lock(parserMutex);
-        size_t pos = 0;
-        EXPECT_EQ(srcParse(r, &pos), SRC_PARSE_ACCEPTED);
-    }
+    EXPECT_EQ(parseLocked(r), SRC_PARSE_ACCEPTED);
     EXPECT_EQ(errorsOf(*r), "");
     srcScanResultFree(r);
 }
@@ -118,11 +121,7 @@ TEST(SrcParse, StackGrowsToItsLimit) {
     ScanResult* r = srcScan(nullptr, "<buffer>", tooDeep.c_str(), tooDeep.size());
     ASSERT_NE(r, nullptr);
     ASSERT_EQ(r->errorCount, 0);
-    {
-        std::lock_guard<std::mutex> lock(parserMutex);
-        size_t pos = 0;
-        EXPECT_EQ(srcParse(r, &pos), SRC_PARSE_EXHAUSTED);
-    }
+    EXPECT_EQ(parseLocked(r), SRC_PARSE_EXHAUSTED);
     EXPECT_EQ(errorsOf(*r), "(:8");
     srcScanResultFree(r);
 }
