@@ -40,6 +40,7 @@ void vmInitDispatch() {
         indexingRegisterHandlers();
         compilerRegisterHandlers();
         parserRegisterHandlers();
+        filesRegisterHandlers();
         for (uint32_t op = 0; op < VM_OPCODE_LIMIT; ++op) vmRegisteredTable[op] = vmDispatchTable[op];
     });
 }

@@ -94,3 +94,4 @@ void operatorsRegisterHandlers();
 void indexingRegisterHandlers();
 void compilerRegisterHandlers();
 void parserRegisterHandlers();
+void filesRegisterHandlers();

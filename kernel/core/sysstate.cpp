@@ -4,6 +4,7 @@
 #include "core/sysstate.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "core/traceback.h"
 #include "core/valuecell.h"
 #include "linalgkit/linalgkit.h"
+#include "state/colmetainfo.h"
 #include "state/execstate.h"
 #include "state/globallocks.h"
 #include "state/settings.h"
@@ -192,6 +194,16 @@ double structIndex(const ValueCell& c) {
     return double(int32_t(uint32_t(bits)));
 }
 
+bool isDataframe(const ValueCell* c) { return isMatrix(c) && (c->flags & VF_METADATA); }
+
+// The metainfo that a dataframe, or a matrix whose first element is an id, names; null when unknown.
+const ColumnMetainfo* metainfoOf(Workspace* ws, const ValueCell* y) {
+    if (!services.findMetainfo) return nullptr;
+    double id = isDataframe(y) ? y->value : firstElement(y);
+    if (!(id >= 1 && id <= double(UINT32_MAX))) return nullptr;
+    return services.findMetainfo(ws, uint32_t(id));
+}
+
 // A number for each variable argument: a scalar for one, a column for several, an empty matrix for
 // none (and, with emptyForOther, for one that is no structure).
 int32_t varArgColumn(ExecState* st, ValueCell* stack, const CallFrame* frame, double (*f)(const ValueCell&),
@@ -215,6 +227,7 @@ void sysStateRegister(const SysStateServices& s) {
     if (s.formatFields) services.formatFields = s.formatFields;
     if (s.formatFromFields) services.formatFromFields = s.formatFromFields;
     if (s.defaultTaskThreads) services.defaultTaskThreads = s.defaultTaskThreads;
+    if (s.findMetainfo) services.findMetainfo = s.findMetainfo;
 }
 
 int32_t intr_sysstate(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed,
@@ -453,6 +466,31 @@ int32_t intr_sysstate(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlock
     case 6001:
         if (!makeText(out, ws->fredApiKey)) err = ERR_NOMEM;
         break;
+    case 8881:
+    case 8882: {
+        if (!isDataframe(Y)) { err = ERR_TYPE_MISMATCH; break; }
+        const ColumnMetainfo* mi = metainfoOf(ws, Y);
+        if (!mi || (which == 8882 && mi->columnCount < 1)) {
+            if (!makeEmpty(out)) err = ERR_NOMEM;
+        } else if (which == 8881) {
+            makeScalar(out, mi->id);
+        } else {
+            std::vector<double> ids(static_cast<size_t>(mi->columnCount));
+            for (int64_t k = 0; k < mi->columnCount; ++k) ids[size_t(k)] = mi->columnIds ? mi->columnIds[k] : 0;
+            if (!makeColumn(out, ids.data(), mi->columnCount)) err = ERR_NOMEM;
+        }
+        break;
+    }
+    case 8883: {
+        if (!isMatrix(Y)) { err = ERR_TYPE_MISMATCH; break; }
+        const ColumnMetainfo* mi = metainfoOf(ws, Y);
+        if (!mi) {
+            if (!makeEmpty(out)) err = ERR_NOMEM;
+        } else {
+            makeScalar(out, std::atomic_ref<const int32_t>(mi->refCount).load());
+        }
+        break;
+    }
     case 9991:
         makeScalar(out, st->callDepth == 0 ? -1 : vmVarArgCount(st, frame));
         break;

@@ -11,6 +11,7 @@ struct ExecState;
 struct ValueCell;
 struct FreedBlockSet;
 struct CallFrame;
+struct ColumnMetainfo;
 
 // Layouts of the print-format vectors of sysstate.
 constexpr int32_t SYS_FORMAT_MATRIX = 0;       // case 19: 11 fields
@@ -32,6 +33,8 @@ struct SysStateServices {
     uint32_t (*formatFromFields)(uint32_t word, int32_t layout, const double* in) = nullptr;
     // The process's default thread count of the thread loops.
     int32_t (*defaultTaskThreads)() = nullptr;
+    // The column metainfo of an id, or null.
+    ColumnMetainfo* (*findMetainfo)(Workspace* ws, uint32_t id) = nullptr;
 };
 
 // Enters the non-null services of s.
