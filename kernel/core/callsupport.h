@@ -39,6 +39,10 @@ inline const char* vmFrameCodeBlock(Workspace* ws, const CallFrame* frame) {
     return v ? static_cast<const char*>(v->cell.data) : nullptr;
 }
 
+// The type number the language reports for a value: 6 scalar, 21 array, 17 structure, 38 sparse,
+// 0 marked empty, else the type code.
+double vmTypeNumber(const ValueCell& c);
+
 // Variable arguments of the current call: they sit above the arguments and locals.
 inline int32_t vmVarArgCount(const ExecState* st, const CallFrame* frame) {
     const auto* header = static_cast<const ProcHeader*>(st->procHeader);

@@ -95,3 +95,5 @@ void indexingRegisterHandlers();
 void compilerRegisterHandlers();
 void stringsRegisterHandlers();
 void datesRegisterHandlers();
+void parserRegisterHandlers();
+void filesRegisterHandlers();

@@ -30,17 +30,6 @@ int32_t countChecks(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSe
     return 0;
 }
 
-double dynamicType(const ValueCell& c) {
-    const uint32_t type = valType(&c);
-    if (type == VT_SPARSEMAT) return DYNTYPE_SPARSE;
-    if (c.flags & VF_EMPTY) return DYNTYPE_EMPTY;
-    switch (type) {
-    case VT_SCALAR: return DYNTYPE_SCALAR;
-    case VT_ARRAY: return DYNTYPE_ARRAY;
-    case VT_OSTRUCT: return DYNTYPE_STRUCT;
-    default: return double(type);
-    }
-}
 
 // An index truncated toward zero and kept inside int32 (NaN gives 0, which the range test refuses).
 int32_t indexValue(double x) {
@@ -56,6 +45,18 @@ int32_t fail(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top
 }
 
 } // namespace
+
+double vmTypeNumber(const ValueCell& c) {
+    const uint32_t type = valType(&c);
+    if (type == VT_SPARSEMAT) return DYNTYPE_SPARSE;
+    if (c.flags & VF_EMPTY) return DYNTYPE_EMPTY;
+    switch (type) {
+    case VT_SCALAR: return DYNTYPE_SCALAR;
+    case VT_ARRAY: return DYNTYPE_ARRAY;
+    case VT_OSTRUCT: return DYNTYPE_STRUCT;
+    default: return double(type);
+    }
+}
 
 int32_t intr_dynargscount(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed,
                           const CallFrame* frame, int32_t top) {
@@ -76,7 +77,7 @@ int32_t intr_dynargstypes(Workspace* ws, ExecState* st, ValueCell* stack, FreedB
     auto* types = static_cast<double*>(malloc(size_t(n) * sizeof(double)));
     if (!types) return fail(ws, stack, freed, top, ERR_NOMEM);
     const int32_t first = frame->top - n + 1;
-    for (int32_t i = 0; i < n; ++i) types[i] = dynamicType(stack[first + i]);
+    for (int32_t i = 0; i < n; ++i) types[i] = vmTypeNumber(stack[first + i]);
     *out = ValueCell{};
     valSetMatrix(out, types, n, 1);
     return top + 1;

@@ -48,6 +48,7 @@ enum Opcode : uint32_t {
     OPC_FORMATSTR_CODE = 2040,    // __formatstr
     OPC_DYNARGSCOUNT = 2041,      // dynargscount
     OPC_DYNARGSTYPES = 2042,      // dynargstypes
+    OPC_TOKENIZEINSTRUCTION = 2059, // tokenizeinstruction
     OPC_RESETSOURCEPATHS = 2064,  // resetsourcepaths
     OPC_CURRENTPROCNAME = 2075,   // currentprocname
     OPC_REGISTERCLEANUPHANDLER = 2091, // registercleanuphandler

@@ -7,6 +7,7 @@
 #include "core/opcodes.h"
 #include "core/processbuiltins.h"
 #include "core/progend.h"
+#include "core/sysstate.h"
 #include "core/trap.h"
 #include "core/wsnew.h"
 
@@ -56,12 +57,14 @@ int32_t edEntry(VmContext& c, int32_t top) { return intr_ed(c.ws, c.state, c.sta
 int32_t newEntry(VmContext& c, int32_t) { return wsNew(c.ws); } // the loop ends the run after it
 int32_t execEntry(VmContext& c, int32_t top) { return intr_exec(c.ws, c.state, c.stack, c.freed, c.frame, top); }
 int32_t execbgEntry(VmContext& c, int32_t top) { return intr_execbg(c.ws, c.state, c.stack, c.freed, c.frame, top); }
+int32_t sysstateEntry(VmContext& c, int32_t top) { return intr_sysstate(c.ws, c.state, c.stack, c.freed, c.frame, top); }
 int32_t callLocEntry(VmContext& c, int32_t top) { return vmCallLocalPointer(c.ws, c.state, c.stack, c.freed, *c.pc, top); }
 
 } // namespace
 
 void runtimeRegisterHandlers() {
     vmRegisterHandler(OPC_TRAP, trapEntry);
+    vmRegisterHandler(OPC_SYSSTATE, sysstateEntry);
     vmRegisterHandler(OPC_VTRACE, traceEntry);
     vmRegisterHandler(OPC_TRAPCHK, trapchkEntry);
     vmRegisterHandler(OPC_VERROR, errorEntry);

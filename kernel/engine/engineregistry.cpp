@@ -2,6 +2,8 @@
 // the dispatch table's entry to each handler's own arguments.
 #include "core/dispatch.h"
 #include "core/opcodes.h"
+#include "core/sysstate.h"
+#include "engine/engineinit.h"
 #include "engine/evaltext.h"
 #include "engine/forloop.h"
 
@@ -26,9 +28,12 @@ int32_t evalEntry(VmContext& c, int32_t top) {
     return intr_eval(c.handle, c.program, c.state, c.compiled, c.stack, c.freed, top);
 }
 
+int32_t defaultTaskThreads() { return engDefaultTaskThreads; }
+
 } // namespace
 
 void engineRegisterHandlers() {
+    sysStateRegister({.defaultTaskThreads = defaultTaskThreads});
     vmRegisterHandler(OPC_ITERINIT, forEntry);
     vmRegisterHandler(OPC_ITERATE, endforEntry);
     vmRegisterHandler(OPC_ITERVAL, vforEntry);

@@ -1,6 +1,8 @@
 // Entry of the printing, formatting and text-number handlers in the dispatch table.
 #include "core/dispatch.h"
 #include "core/opcodes.h"
+#include "core/sysstate.h"
+#include "output/printformat.h"
 #include "output/outhandlers.h"
 
 namespace {
@@ -26,6 +28,7 @@ int32_t lshowHandler(VmContext& ctx, int32_t top) {
 } // namespace
 
 void outputRegisterHandlers() {
+    sysStateRegister({.formatFields = pfFormatFields, .formatFromFields = pfFormatFromFields});
     vmRegisterHandler(OPC_PRINT, withCode<intr_print>);
     vmRegisterHandler(OPC_LPRINT, withCode<stmt_lprint>);
     vmRegisterHandler(OPC_FORMAT, withCode<stmt_format>);

@@ -2,12 +2,15 @@
 // built from a word for one printed value.
 #include "output/printformat.h"
 
+#include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "core/callframe.h"
 #include "core/errors.h"
 #include "core/stackwhack.h"
+#include "core/sysstate.h"
 #include "core/valuecell.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
@@ -123,4 +126,41 @@ int32_t stmt_format(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSe
         }
     }
     return top;
+}
+
+namespace {
+
+// The fields of a print-format word in the orders of sysstate's vectors, as bit masks.
+constexpr uint32_t PF_WIDTH_MASK = 0xffu << PF_WIDTH_SHIFT;
+constexpr uint32_t PF_PREC_MASK = 0xffu << PF_PREC_SHIFT;
+constexpr uint32_t MATRIX_FIELDS[] = {PF_STYLE_MASK, PF_LEFT, PF_SIGN, PF_ZERO_OR_NOLIMIT, PF_SEP_MASK, PF_LABEL_MASK,
+                                      PF_A, PF_B, PF_WIDTH_MASK, PF_PREC_MASK, PF_ON};
+constexpr uint32_t STRARRAY_FIELDS[] = {PF_WIDTH_MASK, PF_FLUSH, PF_ON, PF_STYLE_MASK, PF_LEFT, PF_ZERO_OR_NOLIMIT,
+                                        PF_PREC_MASK, PF_A, PF_LABEL_MASK, PF_B, PF_SIGN, PF_SEP_MASK};
+
+template <size_t N>
+int32_t fieldsOf(uint32_t word, const uint32_t (&layout)[N], double* out) {
+    for (size_t i = 0; i < N; ++i) out[i] = double((word & layout[i]) >> std::countr_zero(layout[i]));
+    return int32_t(N);
+}
+
+template <size_t N>
+uint32_t wordFrom(uint32_t word, const uint32_t (&layout)[N], const double* in) {
+    for (size_t i = 0; i < N; ++i) {
+        const uint32_t mask = layout[i];
+        const double x = in[i];
+        const uint32_t v = std::isfinite(x) && x >= 0 && x < 4294967296.0 ? uint32_t(x) : 0u;
+        word = (word & ~mask) | ((v << std::countr_zero(mask)) & mask);
+    }
+    return word;
+}
+
+} // namespace
+
+int32_t pfFormatFields(uint32_t word, int32_t layout, double* out) {
+    return layout == SYS_FORMAT_STRARRAY ? fieldsOf(word, STRARRAY_FIELDS, out) : fieldsOf(word, MATRIX_FIELDS, out);
+}
+
+uint32_t pfFormatFromFields(uint32_t word, int32_t layout, const double* in) {
+    return layout == SYS_FORMAT_STRARRAY ? wordFrom(word, STRARRAY_FIELDS, in) : wordFrom(word, MATRIX_FIELDS, in);
 }

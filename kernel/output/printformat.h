@@ -37,6 +37,11 @@ constexpr uint32_t PO_STYLE = 0x1, PO_JUSTIFY = 0x2, PO_SEPARATOR = 0x4, PO_LABE
                    PO_B = 0x20, PO_WIDTH_PREC = 0x40, PO_FLUSH = 0x80, PO_MAT = 0x100, PO_STR = 0x200,
                    PO_SA = 0x400, PO_ON = 0x800;
 
+// The fields of a word as sysstate lists them (SYS_FORMAT_ layouts); returns the field count.
+int32_t pfFormatFields(uint32_t word, int32_t layout, double* out);
+// The word with a layout's fields taken from in (each cut to its bits; negative or NaN gives 0).
+uint32_t pfFormatFromFields(uint32_t word, int32_t layout, const double* in);
+
 // The separator character of a word; 0 for none.
 char pfSeparatorChar(uint32_t word);
 // The word with the bit groups that the mask selects taken from value.

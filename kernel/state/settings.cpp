@@ -8,3 +8,4 @@ std::atomic<int32_t> engPromptHistNum{0};
 std::atomic<int32_t> engHexTid{0};
 std::atomic<int32_t> engGuiWorkingDir{2};
 std::atomic<int32_t> engDataloopCase{0};
+std::atomic<double> engSchurImagTol{2.23e-16};
