@@ -628,8 +628,6 @@ int32_t viewStringArray(const ValueCell* cell, const char* name) {
         } else if (key == 'p') {
             if (!askSetting("Number of characters to show: [%lld] ", s.shown)) return VIEW_QUIT;
             step = Step::Redraw;
-        } else if (key == 'w') {
-            step = Step::Prompt; // no number format here
         } else {
             step = w.handle(reply);
         }

@@ -13,6 +13,7 @@
 #include "engine/consoleapi.h"
 #include "engine/orvex.h"
 #include "viewers.h"
+#include "compiler/structdef.h"
 #include "core/valuecell.h"
 
 namespace {
@@ -155,6 +156,13 @@ TEST_F(Viewers, CharacterModeShowsTheBytes) {
     EXPECT_TRUE(has(out, "\nabc             x.y             ABCDEFGH        \n\n")) << out;
 }
 
+TEST_F(Viewers, ComplexElementsShowBothParts) {
+    putMatrix("z", 1, 2, {1, 2, 3, 4}, true);
+    EXPECT_TRUE(has(session("b\n", "z"), "\n(             1,             3)  (             2,             4)  \n\n"));
+    putMatrix("zc", 1, 1, {chars("re"), chars("im")}, true);
+    EXPECT_TRUE(has(session("b\n", "zc", VIEW_MODE_CHARS), "\nre              im              \n\n"));
+}
+
 TEST_F(Viewers, WidthAndFormatHoldForTheNextView) {
     putMatrix("x", 1, 2, {1, 2.5});
     const std::string first = session("w\n8\nf\nx\ns\nb\n", "x");
@@ -275,6 +283,33 @@ TEST_F(Viewers, QuitLeavesNestedStructuresAtOnceAndBackGoesOneLevel) {
     const std::string back = session("2\nb\n1\nb\n", "f");
     EXPECT_EQ(countOf(back, "\nstruct outer f\n"), 3u) << back; // drawn again after each member
     EXPECT_TRUE(has(back, "\nmatrix m is empty\n\n"));
+}
+
+TEST_F(Viewers, StructureArrayElements) {
+    run("struct foo { matrix m; string s; }; struct foo f;");
+    // A 1x2 structure array over the members of f (no statement reshapes structures yet).
+    ValueCell* f = cell("f");
+    ASSERT_NE(f, nullptr);
+    const ValueCell saved = *f;
+    const uint32_t count = consoleStructMemberCount(f);
+    ASSERT_EQ(count, 2u);
+    std::vector<StructMember> members(2 * count);
+    std::memcpy(members.data(), f->data, count * sizeof(StructMember));
+    std::memcpy(members.data() + count, f->data, count * sizeof(StructMember));
+    std::strcpy(members[count].name, "other");
+    f->data = members.data();
+    f->cols = 2;
+    const std::string out = session("9,0\nx\ni\n1,7\ni\n\nq\n", "f");
+    *f = saved;
+    const std::string select = "\n1x2 struct foo array f\nSelect [r,c] element of struct array to view ";
+    EXPECT_EQ(out, select + "[1,1] \n1x2 struct foo array f[1,1]\n   1. matrix        m\n   2. string        s = ''\n"
+                            "\n ( #  reIndex  Back  Quit ) [b] "
+                            "\n1x2 struct foo array f[1,1]\n   1. matrix        m\n   2. string        s = ''\n"
+                            "\n ( #  reIndex  Back  Quit ) [b] " +
+                       select + "[1,1] \n1x2 struct foo array f[1,2]\n   1. matrix        other\n   2. string        s = ''\n"
+                                "\n ( #  reIndex  Back  Quit ) [b] " +
+                       select + "[1,2] \n1x2 struct foo array f[1,2]\n   1. matrix        other\n   2. string        s = ''\n"
+                                "\n ( #  reIndex  Back  Quit ) [b] ");
 }
 
 TEST_F(Viewers, SeveralNamesInTurnAlsoAfterQuit) {
