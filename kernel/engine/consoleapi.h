@@ -134,6 +134,9 @@ struct ConsoleValueInfo {
 };
 ConsoleValueInfo consoleValueInfo(const ValueCell* c);
 
+// Missing values and the NaNs with one of the top four fraction bits set, as the formatter classes them.
+bool consoleIsMissingClass(double x);
+
 // The variable name of the run: a local of the current procedure when exec's call depth is not 0,
 // else a global; null when neither. exec and stack may be null (globals only).
 const ValueCell* consoleFindVariable(WorkspaceHandle* wh, ExecState* exec, ValueCell* stack, const char* name);

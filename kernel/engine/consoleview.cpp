@@ -6,6 +6,7 @@
 #include "compiler/structdef.h"
 #include "compiler/structvalue.h"
 #include "core/assignplace.h"
+#include "core/dblclassify.h"
 #include "core/dbgsnapshot.h"
 #include "core/symshow.h"
 #include "core/symtable.h"
@@ -82,6 +83,8 @@ ConsoleValueInfo consoleValueInfo(const ValueCell* c) {
     }
     return info;
 }
+
+bool consoleIsMissingClass(double x) { return dblClassify(&x) == DBL_CLASS_QNAN; }
 
 const ValueCell* consoleFindVariable(WorkspaceHandle* wh, ExecState* exec, ValueCell* stack, const char* name) {
     Workspace* ws = workspaceOf(wh);
