@@ -17,6 +17,7 @@
 #include "browse.h"
 #include "consolerun.h"
 #include "consolestate.h"
+#include "viewers.h"
 #include "engine/consoleapi.h"
 #include "engine/orvex.h"
 
@@ -194,10 +195,10 @@ private:
         else if (starts("b")) setBreak(line_ + 1);
         else if (starts("d")) deleteBreak(line_ + 1);
         else if (starts("v ")) {
-            viewSymbols(line_ + 2, 1);
+            viewSymbols(line_ + 2, VIEW_MODE_NUMBERS);
             listing_ = false;
         } else if (starts("v$ ")) {
-            viewSymbols(line_ + 2, 0);
+            viewSymbols(line_ + 2, VIEW_MODE_CHARS);
             listing_ = false;
         } else if (is("g")) return command(ConsoleDebugCmd::Go);
         else if (starts("g")) return goTo(line_ + 1, false);
@@ -445,10 +446,8 @@ private:
     bool listing_ = true;
 };
 
-// Stand-in until the symbol viewers are in the tree.
 void Debugger::viewSymbols(const char* text, int32_t mode) {
-    (void)text;
-    (void)mode;
+    consoleViewSymbols(consoleState.workspace, consoleDebugExec(run_), consoleDebugStack(run_), text, mode);
 }
 
 void endMessage(int32_t r) {

@@ -154,3 +154,49 @@ void consoleDebugProcName(ConsoleDebugRun* run, char* name, int32_t size);
 int32_t consoleDebugExecutedLines();
 ExecState* consoleDebugExec(ConsoleDebugRun* run);
 ValueCell* consoleDebugStack(ConsoleDebugRun* run);
+
+// The debugged run's variables, read in place for the console's viewers; nothing here changes a
+// value. The cells stay opaque to the console.
+struct ExecState;
+struct ValueCell;
+
+enum class ConsoleValueKind { Matrix, Scalar, String, StringArray, Array, Struct, StructPointer, Sparse, Other };
+
+struct ConsoleValueInfo {
+    ConsoleValueKind kind;
+    bool complex;
+    bool empty;
+    int64_t rows;          // an array: its dimension count
+    int64_t cols;
+    const double* data;    // a matrix's elements (a scalar: its one value); an array: the orders, then the elements
+    const char* text;      // a string's characters
+    int64_t length;        // a string's characters without the terminator
+};
+ConsoleValueInfo consoleValueInfo(const ValueCell* c);
+
+// The variable name of the run: a local of the current procedure when exec's call depth is not 0,
+// else a global; null when neither. exec and stack may be null (globals only).
+const ValueCell* consoleFindVariable(WorkspaceHandle* wh, ExecState* exec, ValueCell* stack, const char* name);
+
+// Element k (row order) of a string array: false outside it.
+bool consoleStringArrayElement(const ValueCell* c, int64_t k, const char** text, int64_t* length);
+
+// The non-zero count of a sparse matrix (0 for an empty one).
+uint64_t consoleSparseCount(const ValueCell* c);
+// The count triplets with one-based indices into out: the values (a complex matrix: the real
+// parts, then the imaginary parts), then the rows, then the columns. 0 or the library's status.
+int32_t consoleSparseTriplets(const ValueCell* c, uint64_t count, double* out);
+
+// A structure's (or structure pointer's) definition name, "" when the workspace has none.
+const char* consoleStructTypeName(WorkspaceHandle* wh, const ValueCell* c);
+uint32_t consoleStructMemberCount(const ValueCell* c);
+// Member k (from 0) of element e (row order) of a structure: its cell, with its name and declared
+// kind; null outside the structure.
+const ValueCell* consoleStructMember(const ValueCell* c, uint64_t e, uint32_t k, const char** name,
+                                     ConsoleValueKind* kind);
+
+enum class ConsolePointerTarget { Found, Missing, NoTarget };
+// The cell a structure pointer points at. Missing: a global offset or local stack index that
+// names no cell of the value table or the value stack; NoTarget: another location kind.
+const ValueCell* consoleStructPointerTarget(WorkspaceHandle* wh, ValueCell* stack, const ValueCell* ptr,
+                                            ConsolePointerTarget* how);
