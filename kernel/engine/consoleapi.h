@@ -115,6 +115,46 @@ int32_t consoleCallAnswer(ConsoleCall& call, int32_t n, double value);
 // A warning with errnum at the running line; the run goes on.
 void consoleCallWarn(ConsoleCall& call, int32_t errnum);
 
+// The console debugger's run of a program, kept by the console between its commands; the
+// stepping engine's results (0 stopped, -1 ended, -2 failed, -3 interrupted or quit).
+struct ConsoleDebugRun;
+struct ProgramHandle;
+struct ExecState;
+struct ValueCell;
+
+// A run of ph with its value stack and freed-block set, not yet started; null when memory runs
+// out. When the freed-block set cannot be made, the failure notice is printed and the run goes on.
+ConsoleDebugRun* consoleDebugRunCreate(ProgramHandle* ph);
+// Ends the run if it is started and frees it: the blocks its state holds, the line breakpoints,
+// the freed-block set and the stack. Null does nothing.
+void consoleDebugRunFree(ConsoleDebugRun* run);
+
+enum class ConsoleDebugCmd { Start, End, Step, Next, Out, Go, GoTo, JumpTo, GoToProc, JumpToProc, GoToCount, JumpToCount };
+// One run operation under the program's locks. name: the file (GoTo, JumpTo; null for the
+// current one) or the procedure (GoToProc, JumpToProc); count: the lines, calls or count.
+int32_t consoleDebugCommand(ConsoleDebugRun* run, ConsoleDebugCmd cmd, const char* name, int32_t line, int32_t count);
+
+// Breakpoints: -1 for a failure, anything else is success. file null or "" is the current file.
+int32_t consoleDebugSetLineBreak(ConsoleDebugRun* run, const char* file, int32_t line, int32_t period);
+int32_t consoleDebugDeleteLineBreak(ConsoleDebugRun* run, const char* file, int32_t line);
+int32_t consoleDebugSetProcBreak(ConsoleDebugRun* run, const char* name, int32_t period);
+int32_t consoleDebugDeleteProcBreak(const char* name);
+void consoleDebugClearBreaks(); // both tables
+int32_t consoleDebugLineBreakCount();
+int32_t consoleDebugProcBreakCount();
+// i from 1: i, or -1 outside the table.
+int32_t consoleDebugGetLineBreak(int32_t i, char* file, int32_t size, int32_t* line, int32_t* period, int32_t* hits);
+int32_t consoleDebugGetProcBreak(int32_t i, char* name, int32_t size, int32_t* period, int32_t* hits);
+
+// Where the run stands: the line, the file's registered name, the procedure ("<mps>" at the main
+// level), the executed-lines counter; and its state and stack for the viewers.
+int32_t consoleDebugLine(ConsoleDebugRun* run);
+void consoleDebugFileName(ConsoleDebugRun* run, char* name, int32_t size);
+void consoleDebugProcName(ConsoleDebugRun* run, char* name, int32_t size);
+int32_t consoleDebugExecutedLines();
+ExecState* consoleDebugExec(ConsoleDebugRun* run);
+ValueCell* consoleDebugStack(ConsoleDebugRun* run);
+
 // The debugged run's variables, read in place for the console's viewers; nothing here changes a
 // value. The cells stay opaque to the console.
 struct ExecState;
