@@ -157,9 +157,6 @@ ValueCell* consoleDebugStack(ConsoleDebugRun* run);
 
 // The debugged run's variables, read in place for the console's viewers; nothing here changes a
 // value. The cells stay opaque to the console.
-struct ExecState;
-struct ValueCell;
-
 enum class ConsoleValueKind { Matrix, Scalar, String, StringArray, Array, Struct, StructPointer, Sparse, Other };
 
 struct ConsoleValueInfo {
