@@ -11,6 +11,7 @@
 #include "browse.h"
 #include "configmenu.h"
 #include "consoleargs.h"
+#include "debugger.h"
 #include "consolerun.h"
 #include "consolestate.h"
 #include "engine/consoleapi.h"
@@ -109,26 +110,12 @@ void runFileCommand(const char* arg) {
         return;
     }
     consoleHold(nullptr);
-    char temp[CONSOLE_PATH_LEN] = "";
-    const char* file = name;
-    ConsoleSettings settings{};
-    if (consoleReadSettings(wh, &settings) == 0 && settings.translator) {
-        if (consoleTransTempName(wh, temp, sizeof temp)) {
-            ORVEX_WriteError("Cannot create translator tmp file\n");
-            consoleHoldEmpty();
-            return;
-        }
-        if (consoleTranslateFile(temp, name)) {
-            // The translation's errors have been reported; a half-translated file is not run.
-            unlink(temp);
-            char text[CONSOLE_PATH_LEN + 32];
-            std::snprintf(text, sizeof text, "File translation error: %s\n", name);
-            ORVEX_WriteError(text);
-            consoleHoldEmpty();
-            return;
-        }
-        file = temp;
+    char temp[CONSOLE_PATH_LEN];
+    if (!consoleTranslateIfOn(wh, name, temp, sizeof temp)) {
+        consoleHoldEmpty();
+        return;
     }
+    const char* file = temp[0] ? temp : name;
     ProgramHandle* ph = ORVEX_CompileFile(consoleState.workspace, file, 0, 0);
     if (ph) {
         consoleHold(ph);
@@ -157,7 +144,10 @@ void dispatch(const std::string& command) {
     if (strcasecmp(c, "config") == 0) configCommand();
     else if (hasPrefix(command, "run ")) runFileCommand(c + 4);
     else if (strcasecmp(c, "quit") == 0) consoleExit(0);
-    else if (hasPrefix(command, "debug ")) std::printf("The debugger is not available in this build.\n");
+    else if (hasPrefix(command, "debug ")) {
+        consoleDebug(c + 6);
+        exitIfRequested();
+    }
     else if (strcasecmp(c, "browse") == 0) consoleBrowse("", consoleState.held);
     else if (hasPrefix(command, "browse ")) consoleBrowse(c + 7, consoleState.held);
     else if (command == "?") {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <unistd.h>
 
 #include "consolestate.h"
 #include "engine/consoleapi.h"
@@ -20,6 +21,26 @@ int32_t consoleTransTempName(WorkspaceHandle* wh, char* dest, int32_t size) {
 }
 
 int32_t consoleTranslateFile(const char* out, const char* in) { return dataloopTranslateFile(out, in); }
+
+bool consoleTranslateIfOn(WorkspaceHandle* wh, const char* source, char* temp, int32_t size) {
+    temp[0] = '\0';
+    ConsoleSettings settings{};
+    if (consoleReadSettings(wh, &settings) != 0 || !settings.translator) return true;
+    if (consoleTransTempName(wh, temp, size)) {
+        ORVEX_WriteError("Cannot create translator tmp file\n");
+        return false;
+    }
+    if (consoleTranslateFile(temp, source)) {
+        // The translation's errors have been reported; a half-translated file is not run.
+        unlink(temp);
+        temp[0] = '\0';
+        char text[CONSOLE_PATH_LEN + 32];
+        std::snprintf(text, sizeof text, "File translation error: %s\n", source);
+        ORVEX_WriteError(text);
+        return false;
+    }
+    return true;
+}
 
 // Compiled program files cannot be loaded by this build yet.
 ProgramHandle* consoleLoadCompiled(WorkspaceHandle* wh, const char* path) {

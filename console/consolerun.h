@@ -22,6 +22,11 @@ int32_t consoleTransTempName(WorkspaceHandle* wh, char* dest, int32_t size);
 // Translates the dataloop source into out: 0, or nonzero after the errors went to the error hook.
 int32_t consoleTranslateFile(const char* out, const char* in);
 
+// With the translator on, translates source into a new temporary file whose name goes into
+// temp (size bytes); "" when the translator is off. false after the failure went to the error
+// hook, with no temporary file left.
+bool consoleTranslateIfOn(WorkspaceHandle* wh, const char* source, char* temp, int32_t size);
+
 // Loads a compiled program file; null after the reason went to the error hook.
 ProgramHandle* consoleLoadCompiled(WorkspaceHandle* wh, const char* path);
 

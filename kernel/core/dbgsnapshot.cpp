@@ -204,14 +204,7 @@ ValueCell* dbgLookupVariable(CallStackSnapshot* snapshot, int32_t level, const c
         SymbolValue* v = symValueByOffset(ws, symLookup(ws, base, 0));
         if (v) cell = &v->cell;
     } else {
-        const CallFrame* frame = snapshot->levels[level].frame;
-        ExecState* exec = snapshot->exec;
-        if (!frame || !exec || exec->callDepth <= 0 || !snapshot->stack) return nullptr;
-        const int32_t e = descriptorIndex(procInfo(ws, frame), base);
-        if (e < 0) return nullptr;
-        const int64_t at = int64_t(frame->argBase) + e + 1;
-        if (at < 0 || at >= int64_t(ws->stackSize) + RUN_STACK_SLACK) return nullptr;
-        cell = &snapshot->stack[at];
+        cell = dbgLocalCell(ws, snapshot->exec, snapshot->levels[level].frame, snapshot->stack, base);
     }
     if (!cell) return nullptr;
     if (valType(cell) == VT_POSTRUCT) cell = dbgDerefStructPointer(cell, ws, snapshot->stack);
@@ -270,6 +263,15 @@ ValueCell* dbgDerefStructPointer(ValueCell* cell, Workspace* ws, ValueCell* stac
     default:
         return cell;
     }
+}
+
+ValueCell* dbgLocalCell(Workspace* ws, ExecState* exec, const CallFrame* frame, ValueCell* stack, const char* name) {
+    if (!ws || !frame || !exec || exec->callDepth <= 0 || !stack || !name) return nullptr;
+    const int32_t e = descriptorIndex(procInfo(ws, frame), name);
+    if (e < 0) return nullptr;
+    const int64_t at = int64_t(frame->argBase) + e + 1;
+    if (at < 0 || at >= int64_t(ws->stackSize) + RUN_STACK_SLACK) return nullptr;
+    return &stack[at];
 }
 
 int32_t dbgLocalIndex(Workspace* ws, ExecState* exec, CallFrame* frame, const char* name) {

@@ -48,5 +48,7 @@ ValueCell* dbgResolveMemberPath(const char* path, ValueCell* structCell, int32_t
 // The cell a structure pointer points at; any other cell (and a pointer whose target is not
 // there) comes back unchanged.
 ValueCell* dbgDerefStructPointer(ValueCell* cell, Workspace* ws, ValueCell* stack);
+// The value-stack cell of the local or argument name of the frame's procedure, or null.
+ValueCell* dbgLocalCell(Workspace* ws, ExecState* exec, const CallFrame* frame, ValueCell* stack, const char* name);
 // The 1-based position of name among the frame's procedure's arguments and locals, or -1.
 int32_t dbgLocalIndex(Workspace* ws, ExecState* exec, CallFrame* frame, const char* name);

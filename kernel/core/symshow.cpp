@@ -102,13 +102,6 @@ bool kindSelected(int32_t kind, uint32_t sel) {
     }
 }
 
-const char* structDefName(const Workspace* ws, int32_t index) {
-    if (!ws->structDefs.defs || index < 0 || index >= ws->structDefs.count) return "";
-    return ws->structDefs.defs[index].name;
-}
-
-int32_t structIndexOf(const ValueCell* c) { return int32_t(dblLowWord(c->value)); }
-
 void matrixShape(const ValueCell* c, char* out, size_t n) {
     if (c->rows == 0) {
         snprintf(out, n, "   uninitialized");
@@ -168,7 +161,7 @@ bool symbolLine(Workspace* ws, const SymbolValue& v, const char* name, int32_t w
         return true;
     case VT_POSTRUCT: {
         char ptype[96];
-        snprintf(ptype, sizeof ptype, "   STRUCT        %s *", structDefName(ws, structIndexOf(c)));
+        snprintf(ptype, sizeof ptype, "   STRUCT        %s *", symShowStructTypeName(ws, c));
         snprintf(line, SHOW_LINE_LEN, "%10.0f bytes     %-*s   %-31s\n", 8.0, width, name, ptype);
         return true;
     }
@@ -229,6 +222,12 @@ void entryName(const SymbolEntry& e, char* out) {
 
 } // namespace
 
+const char* symShowStructTypeName(const Workspace* ws, const ValueCell* c) {
+    const int32_t index = int32_t(dblLowWord(c->value));
+    if (!ws->structDefs.defs || index < 0 || index >= ws->structDefs.count) return "";
+    return ws->structDefs.defs[index].name;
+}
+
 void symShowStructLine(Workspace* ws, const ValueCell* c, const char* name, int32_t width, char* line) {
     double bytes = double(c->size) * 8.0;
     uint64_t records = c->rows > 0 && c->cols > 0 ? uint64_t(structMemberCount(c)) * uint64_t(c->rows) * uint64_t(c->cols) : 0;
@@ -237,7 +236,7 @@ void symShowStructLine(Workspace* ws, const ValueCell* c, const char* name, int3
         for (uint64_t k = 0; k < records; ++k)
             if (valType(&members[k].cell) != VT_SCALAR) bytes += double(members[k].cell.size) * 8.0;
     }
-    const char* defName = structDefName(ws, structIndexOf(c));
+    const char* defName = symShowStructTypeName(ws, c);
     char type[64];
     snprintf(type, sizeof type, "   STRUCT        %s", defName);
     double r = double(c->rows);

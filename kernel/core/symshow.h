@@ -31,5 +31,7 @@ constexpr uint32_t SHOW_SEL_ARRAYS = 1u << 9;
 int32_t symShowListing(Workspace* ws, ExecState* exec, uint32_t programBytes, const uint32_t** pc, int32_t top,
                        int32_t destination);
 
+// The definition name of a structure or structure pointer value, "" when the table has none.
+const char* symShowStructTypeName(const Workspace* ws, const ValueCell* c);
 // Formats the line of a structure symbol into line (SHOW_LINE_LEN bytes).
 void symShowStructLine(Workspace* ws, const ValueCell* c, const char* name, int32_t width, char* line);

@@ -114,3 +114,89 @@ int32_t consoleCallDropMarked(ConsoleCall& call, int32_t n);
 int32_t consoleCallAnswer(ConsoleCall& call, int32_t n, double value);
 // A warning with errnum at the running line; the run goes on.
 void consoleCallWarn(ConsoleCall& call, int32_t errnum);
+
+// The console debugger's run of a program, kept by the console between its commands; the
+// stepping engine's results (0 stopped, -1 ended, -2 failed, -3 interrupted or quit).
+struct ConsoleDebugRun;
+struct ProgramHandle;
+struct ExecState;
+struct ValueCell;
+
+// A run of ph with its value stack and freed-block set, not yet started; null when memory runs
+// out. When the freed-block set cannot be made, the failure notice is printed and the run goes on.
+ConsoleDebugRun* consoleDebugRunCreate(ProgramHandle* ph);
+// Ends the run if it is started and frees it: the blocks its state holds, the line breakpoints,
+// the freed-block set and the stack. Null does nothing.
+void consoleDebugRunFree(ConsoleDebugRun* run);
+
+enum class ConsoleDebugCmd { Start, End, Step, Next, Out, Go, GoTo, JumpTo, GoToProc, JumpToProc, GoToCount, JumpToCount };
+// One run operation under the program's locks. name: the file (GoTo, JumpTo; null for the
+// current one) or the procedure (GoToProc, JumpToProc); count: the lines, calls or count.
+int32_t consoleDebugCommand(ConsoleDebugRun* run, ConsoleDebugCmd cmd, const char* name, int32_t line, int32_t count);
+
+// Breakpoints: -1 for a failure, anything else is success. file null or "" is the current file.
+int32_t consoleDebugSetLineBreak(ConsoleDebugRun* run, const char* file, int32_t line, int32_t period);
+int32_t consoleDebugDeleteLineBreak(ConsoleDebugRun* run, const char* file, int32_t line);
+int32_t consoleDebugSetProcBreak(ConsoleDebugRun* run, const char* name, int32_t period);
+int32_t consoleDebugDeleteProcBreak(const char* name);
+void consoleDebugClearBreaks(); // both tables
+int32_t consoleDebugLineBreakCount();
+int32_t consoleDebugProcBreakCount();
+// i from 1: i, or -1 outside the table.
+int32_t consoleDebugGetLineBreak(int32_t i, char* file, int32_t size, int32_t* line, int32_t* period, int32_t* hits);
+int32_t consoleDebugGetProcBreak(int32_t i, char* name, int32_t size, int32_t* period, int32_t* hits);
+
+// Where the run stands: the line, the file's registered name, the procedure ("<mps>" at the main
+// level), the executed-lines counter; and its state and stack for the viewers.
+int32_t consoleDebugLine(ConsoleDebugRun* run);
+void consoleDebugFileName(ConsoleDebugRun* run, char* name, int32_t size);
+void consoleDebugProcName(ConsoleDebugRun* run, char* name, int32_t size);
+int32_t consoleDebugExecutedLines();
+ExecState* consoleDebugExec(ConsoleDebugRun* run);
+ValueCell* consoleDebugStack(ConsoleDebugRun* run);
+
+// The debugged run's variables, read in place for the console's viewers; nothing here changes a
+// value. The cells stay opaque to the console.
+enum class ConsoleValueKind { Matrix, Scalar, String, StringArray, Array, Struct, StructPointer, Sparse, Other };
+
+struct ConsoleValueInfo {
+    ConsoleValueKind kind;
+    bool complex;
+    bool empty;
+    int64_t rows;          // an array: its dimension count
+    int64_t cols;
+    const double* data;    // a matrix's elements (a scalar: its one value); an array: the orders, then the elements
+    const char* text;      // a string's characters
+    int64_t length;        // a string's characters without the terminator
+};
+ConsoleValueInfo consoleValueInfo(const ValueCell* c);
+
+// Missing values and the NaNs with one of the top four fraction bits set, as the formatter classes them.
+bool consoleIsMissingClass(double x);
+
+// The variable name of the run: a local of the current procedure when exec's call depth is not 0,
+// else a global; null when neither. exec and stack may be null (globals only).
+const ValueCell* consoleFindVariable(WorkspaceHandle* wh, ExecState* exec, ValueCell* stack, const char* name);
+
+// Element k (row order) of a string array: false outside it.
+bool consoleStringArrayElement(const ValueCell* c, int64_t k, const char** text, int64_t* length);
+
+// The non-zero count of a sparse matrix (0 for an empty one).
+uint64_t consoleSparseCount(const ValueCell* c);
+// The count triplets with one-based indices into out: the values (a complex matrix: the real
+// parts, then the imaginary parts), then the rows, then the columns. 0 or the library's status.
+int32_t consoleSparseTriplets(const ValueCell* c, uint64_t count, double* out);
+
+// A structure's (or structure pointer's) definition name, "" when the workspace has none.
+const char* consoleStructTypeName(WorkspaceHandle* wh, const ValueCell* c);
+uint32_t consoleStructMemberCount(const ValueCell* c);
+// Member k (from 0) of element e (row order) of a structure: its cell, with its name and declared
+// kind; null outside the structure.
+const ValueCell* consoleStructMember(const ValueCell* c, uint64_t e, uint32_t k, const char** name,
+                                     ConsoleValueKind* kind);
+
+enum class ConsolePointerTarget { Found, Missing, NoTarget };
+// The cell a structure pointer points at. Missing: a global offset or local stack index that
+// names no cell of the value table or the value stack; NoTarget: another location kind.
+const ValueCell* consoleStructPointerTarget(WorkspaceHandle* wh, ValueCell* stack, const ValueCell* ptr,
+                                            ConsolePointerTarget* how);

@@ -13,6 +13,7 @@
 #include "compiler/structtable.h"
 #include "core/dispatch.h"
 #include "core/errortable.h"
+#include "core/execcore.h"
 #include "core/executor.h"
 #include "core/freedblocks.h"
 #include "core/stackwhack.h"
@@ -35,7 +36,9 @@ OutputFileState outputState = [] {
     return s;
 }();
 
-void copyIn(ExecState& st) {
+} // namespace
+
+void engOutputStateCopyIn(ExecState& st) {
     OutputFileState s = engOutputFileStateGet();
     st.outputFile = s.handle;
     st.outputFileOn = s.on;
@@ -48,7 +51,7 @@ void copyIn(ExecState& st) {
     st.outputFileName[sizeof st.outputFileName - 1] = '\0';
 }
 
-void copyOut(const ExecState& st) {
+void engOutputStateCopyOut(const ExecState& st) {
     OutputFileState s = engOutputFileStateGet();
     s.handle = st.outputFile;
     s.on = st.outputFileOn;
@@ -60,8 +63,6 @@ void copyOut(const ExecState& st) {
     s.name[n] = '\0';
     engOutputFileStateSet(s);
 }
-
-} // namespace
 
 OutputFileState engOutputFileStateGet() {
     std::lock_guard<std::mutex> g(outputStateMutex);
@@ -115,22 +116,17 @@ int32_t engRunProgram(ProgramHandle* ph, ValueCell* stack, FreedBlockSet** freed
     st->linalg.cholTol = ws->cholTol;
     st->linalg.imagTol = ws->imagTol;
     st->linalg.sparseSolveTol = LINALG_DEFAULT_TOL;
-    copyIn(*st);
+    engOutputStateCopyIn(*st);
 
     int32_t runTop = *top;
     const uint32_t* code = cp->code;
     int32_t status = cp->altExecutor == 1
                          ? vmExecuteAlt(wh, body, st.get(), cp, code, cp->codeLength, code, stack, freed, &runTop)
                          : vmExecute(wh, body, st.get(), cp, code, cp->codeLength, code, stack, freed, &runTop);
-    copyOut(*st);
+    engOutputStateCopyOut(*st);
     structDefsPublish(ws, &ws->structDefs); // a run may have read definitions from data files
 
-    free(st->loopStack);
-    st->loopStack = nullptr;
-    for (int32_t i = 1; i < VM_MAX_FRAMES; ++i) {
-        free(st->savedLoopStack[i]);
-        st->savedLoopStack[i] = nullptr;
-    }
+    vmReleaseRunBlocks(st.get());
     *top = runTop;
     return status;
 }

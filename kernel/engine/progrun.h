@@ -28,6 +28,9 @@ struct OutputFileState {
 // A copy of the state, taken under its mutex.
 OutputFileState engOutputFileStateGet();
 void engOutputFileStateSet(const OutputFileState& state);
+// A run's copy of the process-wide output state, taken at its start and given back at its end.
+void engOutputStateCopyIn(ExecState& st);
+void engOutputStateCopyOut(const ExecState& st);
 
 // A value stack of the workspace's size (cell 0: release floor 0), or null.
 ValueCell* engRunStackCreate(ProgramHandle* ph);
