@@ -128,6 +128,8 @@ public:
             consoleClearInterrupts();
             const int32_t got = readLine();
             if (got == 0) {
+                // Ctrl+C at the prompt only redraws it; its stop request must not end the next command.
+                ORVEX_ClearStopAll();
                 ORVEX_WriteOutput("\n");
                 continue;
             }

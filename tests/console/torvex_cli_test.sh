@@ -445,6 +445,42 @@ debug_eof)
   contains out.txt "   jx #       run to execution count #, not stopping at breakpoints"
   contains out.txt "               ======= Press <Enter> to resume ======= "
   ;;
+debug_interrupt)
+  # Ctrl+C at the debugger's prompt shows it again and the next command runs in full; Ctrl+C
+  # during g ends the run as a user interrupt and returns to the command loop.
+  printf 'x = 0;\nprint "go";\nk = cons;\ndo while 1;\n  x = 1;\nendo;\n' > loop.ovs
+  rm -f in out; mkfifo in out
+  "$TORVEX" -nb <in >out 2>err.txt &
+  pid=$!
+  exec 3>in 4<out
+  upto() { # reads the output up to the given text; the command loop's prompt is too far
+    local seen=""
+    while [[ "$seen" != *"$1" ]]; do
+      [[ "$seen" != *'(orvex) ' ]] || fail "back at the command loop before '$1': $seen"
+      IFS= read -r -d '' -n 1 -u 4 ch || fail "no '$1' in: $seen"
+      seen+=$ch
+    done
+  }
+  upto '(orvex) '
+  printf 'debug loop.ovs\n' >&3
+  upto '(DEBUG [1] <>) '
+  kill -INT "$pid"
+  printf '\n' >&3
+  upto $'\n'
+  upto '(DEBUG [1] <>) '
+  printf 'n\n' >&3
+  upto '(DEBUG [2] <n>) '
+  printf 'g\n\n' >&3 # the second line for cons
+  upto $'go\n'
+  kill -INT "$pid"
+  upto 'User interrupt during line of execution '
+  printf 'quit\n' >&3
+  exec 3>&-
+  cat <&4 >out.txt
+  exec 4<&-
+  wait "$pid" || fail "debug session after Ctrl+C did not end with 0"
+  contains out.txt "(orvex) "
+  ;;
 *) fail "unknown case" ;;
 esac
 echo "ok [$CASE]"
