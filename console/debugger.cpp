@@ -122,10 +122,11 @@ public:
         for (;;) {
             if (listing_) showListing();
             else listing_ = true;
-            std::printf("(DEBUG [%ld] <%s>) ", long(consoleDebugExecutedLines()), dbg.repeat ? remembered_.c_str() : "");
-            std::fflush(stdout);
+            // Cleared before the prompt is shown, so that a Ctrl+C that follows the prompt is kept.
             consoleState.interrupt.store(0);
             consoleClearInterrupts();
+            std::printf("(DEBUG [%ld] <%s>) ", long(consoleDebugExecutedLines()), dbg.repeat ? remembered_.c_str() : "");
+            std::fflush(stdout);
             const int32_t got = readLine();
             if (got == 0) {
                 // Ctrl+C at the prompt only redraws it; its stop request must not end the next command.
