@@ -481,6 +481,20 @@ debug_interrupt)
   wait "$pid" || fail "debug session after Ctrl+C did not end with 0"
   contains out.txt "(orvex) "
   ;;
+debug_goto)
+  # g to the n-th call of a procedure stops at a breakpoint first; j to a line counts the
+  # breakpoint without stopping; x runs to a count; jx at or below the counter runs nothing; a
+  # bare j runs to the next line of the current file.
+  printf 'proc f(a);\n  retp(a + 1);\nendp;\nx = f(1);\nx = f(x);\nx = f(x);\nprint x;\n' > prog.ovs
+  printf 'debug prog.ovs\nb 5\ng f 2\ng f 1\nj 6\nx 9\njx 3\nj\ng\n' | "$TORVEX" -nb >out.txt 2>err.txt
+  [ $? -eq 0 ] || fail "debug goto session"
+  grep -o '(DEBUG \[[0-9]*\] <>) [^:]*::' out.txt > stops.txt
+  { for stop in '1 <mps>(4)' '1 <mps>(5)' '4 f(2)' '5 <mps>(6)' '7 <mps>(6)' '9 <mps>(6)' '9 <mps>(7)'; do
+      printf '(DEBUG [%s] <>) %s::\n' "${stop%% *}" "${stop#* }"
+    done; } > want.txt
+  cmp -s stops.txt want.txt || { diff want.txt stops.txt; fail "stops differ"; }
+  contains out.txt "Program done after 10 lines of execution"
+  ;;
 *) fail "unknown case" ;;
 esac
 echo "ok [$CASE]"
