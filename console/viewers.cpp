@@ -3,7 +3,6 @@
 // size, goes back or quits. End of input at any prompt quits the viewer.
 #include "viewers.h"
 
-#include <bit>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -139,12 +138,6 @@ bool numberSettingKey(char key, bool* ended) {
 
 // ---- Elements ----
 
-// Missing values and NaNs with one of the top four fraction bits set.
-bool isMissingClass(double x) {
-    const uint64_t bits = std::bit_cast<uint64_t>(x);
-    return ((bits >> 48) & 0x7fff) > 0x7ff0;
-}
-
 void putNumber(double x) {
     const ViewerSettings& s = viewSettings();
     switch (s.format) {
@@ -178,7 +171,7 @@ void putCharElement(double x) {
 }
 
 void putElement(double re, const double* im, int32_t mode) {
-    if (isMissingClass(re)) {
+    if (consoleIsMissingClass(re)) {
         std::fputs(MISSING_TEXT, stdout);
     } else if (mode == VIEW_MODE_CHARS) {
         putCharElement(re);

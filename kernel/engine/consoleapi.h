@@ -157,9 +157,6 @@ ValueCell* consoleDebugStack(ConsoleDebugRun* run);
 
 // The debugged run's variables, read in place for the console's viewers; nothing here changes a
 // value. The cells stay opaque to the console.
-struct ExecState;
-struct ValueCell;
-
 enum class ConsoleValueKind { Matrix, Scalar, String, StringArray, Array, Struct, StructPointer, Sparse, Other };
 
 struct ConsoleValueInfo {
@@ -173,6 +170,9 @@ struct ConsoleValueInfo {
     int64_t length;        // a string's characters without the terminator
 };
 ConsoleValueInfo consoleValueInfo(const ValueCell* c);
+
+// Missing values and the NaNs with one of the top four fraction bits set, as the formatter classes them.
+bool consoleIsMissingClass(double x);
 
 // The variable name of the run: a local of the current procedure when exec's call depth is not 0,
 // else a global; null when neither. exec and stack may be null (globals only).

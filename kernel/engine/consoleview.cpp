@@ -1,11 +1,10 @@
 // The debugged run's variables as the console's viewers read them: lookup of a local or global,
 // the shape and data of a value, string-array elements, sparse triplets, structure members and
 // structure pointer targets. Reads the run in place and never changes it.
-#include <cstring>
-
 #include "compiler/structdef.h"
 #include "compiler/structvalue.h"
 #include "core/assignplace.h"
+#include "core/dblclassify.h"
 #include "core/dbgsnapshot.h"
 #include "core/symshow.h"
 #include "core/symtable.h"
@@ -68,7 +67,7 @@ ConsoleValueInfo consoleValueInfo(const ValueCell* c) {
         break;
     case ConsoleValueKind::String:
         info.text = static_cast<const char*>(c->data);
-        info.length = c->cols > 0 && info.text ? int64_t(strnlen(info.text, size_t(c->cols))) : 0;
+        info.length = c->cols > 0 && info.text ? c->cols - 1 : 0; // the count holds the terminator
         if (!info.text) info.text = "";
         break;
     case ConsoleValueKind::StringArray:
@@ -83,6 +82,8 @@ ConsoleValueInfo consoleValueInfo(const ValueCell* c) {
     return info;
 }
 
+bool consoleIsMissingClass(double x) { return dblClassify(&x) == DBL_CLASS_QNAN; }
+
 const ValueCell* consoleFindVariable(WorkspaceHandle* wh, ExecState* exec, ValueCell* stack, const char* name) {
     Workspace* ws = workspaceOf(wh);
     if (!ws || !name) return nullptr;
@@ -96,9 +97,11 @@ bool consoleStringArrayElement(const ValueCell* c, int64_t k, const char** text,
     if (!c || valType(c) != VT_STRARRAY || !c->data || c->rows <= 0 || c->cols <= 0) return false;
     if (k < 0 || k >= c->rows * c->cols) return false;
     const StrArrayEntry& e = valStrArrayEntries(c)[k];
-    const char* chars = valStrArrayChars(c) + e.offset;
-    *text = chars;
-    *length = e.length > 0 ? int64_t(strnlen(chars, size_t(e.length))) : 0;
+    const uint64_t table = STRARRAY_ENTRY_BYTES * uint64_t(c->rows) * uint64_t(c->cols);
+    const uint64_t room = c->size * 8 > table ? c->size * 8 - table : 0;
+    if (e.offset > room || e.length > room - e.offset) return false; // an entry outside its block
+    *text = valStrArrayChars(c) + e.offset;
+    *length = e.length > 0 ? int64_t(e.length - 1) : 0; // the count holds the terminator
     return true;
 }
 

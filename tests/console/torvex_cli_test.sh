@@ -22,6 +22,26 @@ expect_status() {
 
 contains() { grep -qF -- "$2" "$1" || { cat "$1"; fail "$1 lacks '$2'"; }; }
 lacks() { ! grep -qF -- "$2" "$1" || { cat "$1"; fail "$1 holds '$2'"; }; }
+# holds <file> <text>: the file holds the text, line ends and all.
+holds() { local text; text=$(cat "$1"; echo .); [[ "$text" == *"$2"* ]] || { cat "$1"; fail "$1 lacks: $2"; }; }
+
+# debug_view <program> <replies>: the program under the debugger, run to its last line, then the
+# replies (debugger commands and viewer answers), q and quit; standard output in out.txt.
+debug_view() {
+  printf '%s' "$1" > view.ovs
+  local last
+  last=$(wc -l < view.ovs)
+  printf 'debug view.ovs\ng %s\n%sq\nquit\n' "$last" "$2" | timeout 20 "$TORVEX" -nb >out.txt 2>err.txt
+  local got=$?
+  [ "$got" -eq 0 ] || { cat out.txt err.txt; fail "debug session exited $got"; }
+}
+
+# The viewers' element format with the initial settings.
+cells() { local x; for x in "$@"; do printf '%14.6g ' "$x"; done; }
+
+VIEW_PROMPT=$'\n ( Rows  Columns  Width  Precision  Format  #,#  Back  Quit ) [b] '
+# A 10 x 10 matrix x whose element [i,j] is 10 (i-1) + j, built row by row.
+TENS=$'r = {1 2 3 4 5 6 7 8 9 10};\nx = r;\ni = 2;\ndo while i <= 10;\n  x = x | (r + 10*(i-1));\n  i = i + 1;\nendo;\n'
 
 case $CASE in
 usage)
@@ -494,6 +514,64 @@ debug_goto)
     done; } > want.txt
   cmp -s stops.txt want.txt || { diff want.txt stops.txt; fail "stops differ"; }
   contains out.txt "Program done after 10 lines of execution"
+  ;;
+view_matrix)
+  # Paging a large matrix: start row and column, beyond the end, zero; rows to display 0 and too many.
+  debug_view "$TENS"$'print 0;\n' $'v x\n3,5\n20,20\n0\nr\n0\nr\n99\nb\n'
+  holds out.txt $'\n10x10 matrix x from [1,1]:\n\n'"$(cells 1 2 3 4)"$'\n'"$(cells 11 12 13 14)"
+  holds out.txt $'\n10x10 matrix x from [3,5]:\n\n'"$(cells 25 26 27 28)"$'\n'"$(cells 35 36 37 38)"
+  holds out.txt $'\n10x10 matrix x from [10,10]:\n\n'"$(cells 100)"$'\n\n'"$VIEW_PROMPT"
+  holds out.txt $'\n10x10 matrix x from [1,10]:\n\n'"$(cells 10)"$'\n'"$(cells 20)"
+  holds out.txt $'Rows to display: [4] \n10x10 matrix x from [1,10]:\n\n'"$(cells 10)"$'\n\n'"$VIEW_PROMPT"
+  all=$(for k in 10 20 30 40 50 60 70 80 90 100; do cells "$k"; echo; done)
+  holds out.txt $'Rows to display: [1] \n10x10 matrix x from [1,10]:\n\n'"$all"$'\n\n'"$VIEW_PROMPT"
+  ;;
+view_values)
+  # A scalar as 1x1, missing values and NaNs, characters with v$, and w/f kept for the next view.
+  debug_view $'s = 5;\nm = {1 2 3};\nm[2] = error(0);\nn = 0/0;\nc = { "abc" "de" };\nprint 0;\n' \
+    $'v s m n\nb\nb\nb\nv$ c\nb\nv s\nw\n8\nf\nx\ns\nb\nv s\nb\n'
+  holds out.txt $'\n1x1 matrix s from [1,1]:\n\n'"$(cells 5)"$'\n\n'"$VIEW_PROMPT"
+  holds out.txt $'\n1x3 matrix m from [1,1]:\n\n'"$(cells 1)        . $(cells 3)"$'\n\n'
+  holds out.txt $'\n1x1 matrix n from [1,1]:\n\n        . \n\n'
+  holds out.txt $'\n1x2 matrix c from [1,1]:\n\nabc             de              \n\n'
+  holds out.txt $'Format of numeric field:  Decimal  Scientific  Auto  [A] Format of numeric field:  Decimal  Scientific  Auto  [A] '
+  # Drawn after the format change and again in the next view of s.
+  [ "$(grep -c '^5.000000e+00 $' out.txt)" -eq 2 ] || { cat out.txt; fail "the format did not hold for the next view"; }
+  ;;
+view_sparse)
+  # Sparse listings from the n-th non-zero, and from a row and a column.
+  debug_view $'y = { 1 0 2 0, 0 3 0 4, 5 0 6 0 };\nsparse matrix sp;\nsp = densetosp(y, 0);\nprint 0;\n' \
+    $'v sp\n5\n2,3\nb\n'
+  head=$'\n3x4 sparse matrix sp, 50.0% sparse, non-zero values from '
+  line() { printf '  #%d %14.6g %8d %8d \n' "$@"; }
+  holds out.txt "$head"$'[1,1]:\n\n'"$(line 1 1 1 1; line 2 2 1 3; line 3 3 2 2; line 4 4 2 4)"$'\n\n'
+  holds out.txt "$head"$'#5:\n\n'"$(line 5 5 3 1; line 6 6 3 3)"$'\n\n'
+  holds out.txt "$head"$'[2,3]:\n\n'"$(line 4 4 2 4; line 6 6 3 3)"$'\n\n'
+  ;;
+view_strings)
+  # A long string-array element is cut with "+", a tab shows as <9>; a string is shown whole.
+  debug_view $'sa = "abcdefghijklmnopqrstuvwxyz" $| "a\\tb";\ns = "hello world";\nprint 0;\n' $'v sa s\nb\n'
+  holds out.txt $'\n2x1 string array sa from [1,1]:\n\n\'abcdefghijklmn+     \n\'a<9>b\'              \n\n'
+  holds out.txt $'11 char string s:\n\nhello world\n\n'
+  ;;
+view_struct)
+  # q inside a nested structure leaves every level and the next name is still viewed; b goes back one.
+  debug_view $'struct inner { matrix q; string t; };\nstruct outer { matrix m; struct inner b; string s; };\nstruct outer f;\na = 1;\nprint 0;\n' \
+    $'v f a\n2\nq\nb\nv f\n2\nb\nb\n'
+  outer=$'\nstruct outer f\n   1. matrix        m\n   2. struct        inner b\n   3. string        s = \'\'\n\n ( #  Back  Quit ) [b] '
+  inner=$'\nstruct inner b\n   1. matrix        q\n   2. string        t = \'\'\n\n ( #  Back  Quit ) [b] '
+  holds out.txt "$outer$inner"$'\n1x1 matrix a from [1,1]:'
+  holds out.txt "$outer$inner$outer(DEBUG"
+  ;;
+view_end_of_input)
+  # End of input at any viewer prompt quits the view; the session still ends.
+  printf '%s' $'x = {1 2, 3 4};\nstruct foo { matrix m; };\nstruct foo f;\nprint 0;\n' > view.ovs
+  for replies in $'v x\n' $'v x\nw\n' $'v x\nf\n' $'v x\nr\n' $'v f\n'; do
+    printf 'debug view.ovs\ng 4\n%s' "$replies" | timeout 20 "$TORVEX" -nb >out.txt 2>err.txt
+    got=$?
+    [ "$got" -eq 0 ] || { cat out.txt err.txt; fail "end of input after '$replies' exited $got"; }
+    [ "$(grep -c 'Back  Quit ) \[b\]' out.txt)" -eq 1 ] || { cat out.txt; fail "the viewer asked again after '$replies'"; }
+  done
   ;;
 *) fail "unknown case" ;;
 esac

@@ -210,6 +210,9 @@ TEST_F(Snapshot, LevelsOfADepthTwoRun) {
         EXPECT_EQ(dbgLocalIndex(c.ws, c.state, f, "zz"), -1);
         EXPECT_EQ(dbgLocalIndex(c.ws, c.state, c.state->frame, "a"), -1);
         EXPECT_EQ(c.stack[f->argBase + dbgLocalIndex(c.ws, c.state, f, "a")].value, 2.5);
+        EXPECT_EQ(dbgLocalCell(c.ws, c.state, f, c.stack, "A"), &c.stack[f->argBase + 1]);
+        EXPECT_EQ(dbgLocalCell(c.ws, c.state, f, c.stack, "zz"), nullptr);
+        EXPECT_EQ(dbgLocalCell(c.ws, c.state, f, nullptr, "a"), nullptr); // no stack to look in
     };
     CodeAsm a;
     depthTwoProgram(a);
