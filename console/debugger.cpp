@@ -4,7 +4,6 @@
 #include "debugger.h"
 
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -50,7 +49,6 @@ void copyCut(char* dest, size_t size, const char* text) {
 // The decimal number at the start of text (white space skipped, optional sign), 0 when none.
 int32_t numberAt(const char* text) {
     if (!text) return 0;
-    errno = 0;
     const long v = std::strtol(text, nullptr, 10);
     if (v > INT_MAX) return INT_MAX;
     if (v < INT_MIN) return INT_MIN;
@@ -115,7 +113,7 @@ bool isProcedure(const std::string& name) {
 
 class Debugger {
 public:
-    Debugger(ConsoleDebugRun* run, const char* name) : run_(run), name_(name) {}
+    explicit Debugger(ConsoleDebugRun* run) : run_(run) {}
 
     // The command loop; the run command's result that ended it.
     int32_t loop() {
@@ -442,7 +440,6 @@ private:
     }
 
     ConsoleDebugRun* run_;
-    const char* name_;
     char line_[DEBUG_LINE_LEN] = "";
     char rememberedBuf_[DEBUG_REMEMBER_LEN] = "";
     std::string remembered_;
@@ -511,7 +508,7 @@ void consoleDebug(const char* given) {
     if (started != 0) {
         std::printf("%s debug error\n", name);
     } else {
-        Debugger d(run, name);
+        Debugger d(run);
         endMessage(d.loop());
     }
     consoleDebugRunFree(run);
