@@ -4,7 +4,6 @@
 #include "debugger.h"
 
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -50,7 +49,6 @@ void copyCut(char* dest, size_t size, const char* text) {
 // The decimal number at the start of text (white space skipped, optional sign), 0 when none.
 int32_t numberAt(const char* text) {
     if (!text) return 0;
-    errno = 0;
     const long v = std::strtol(text, nullptr, 10);
     if (v > INT_MAX) return INT_MAX;
     if (v < INT_MIN) return INT_MIN;
@@ -115,19 +113,22 @@ bool isProcedure(const std::string& name) {
 
 class Debugger {
 public:
-    Debugger(ConsoleDebugRun* run, const char* name) : run_(run), name_(name) {}
+    explicit Debugger(ConsoleDebugRun* run) : run_(run) {}
 
     // The command loop; the run command's result that ended it.
     int32_t loop() {
         for (;;) {
             if (listing_) showListing();
             else listing_ = true;
-            std::printf("(DEBUG [%ld] <%s>) ", long(consoleDebugExecutedLines()), dbg.repeat ? remembered_.c_str() : "");
-            std::fflush(stdout);
+            // Cleared before the prompt is shown, so that a Ctrl+C that follows the prompt is kept.
             consoleState.interrupt.store(0);
             consoleClearInterrupts();
+            std::printf("(DEBUG [%ld] <%s>) ", long(consoleDebugExecutedLines()), dbg.repeat ? remembered_.c_str() : "");
+            std::fflush(stdout);
             const int32_t got = readLine();
             if (got == 0) {
+                // Ctrl+C at the prompt only redraws it; its stop request must not end the next command.
+                ORVEX_ClearStopAll();
                 ORVEX_WriteOutput("\n");
                 continue;
             }
@@ -439,7 +440,6 @@ private:
     }
 
     ConsoleDebugRun* run_;
-    const char* name_;
     char line_[DEBUG_LINE_LEN] = "";
     char rememberedBuf_[DEBUG_REMEMBER_LEN] = "";
     std::string remembered_;
@@ -508,7 +508,7 @@ void consoleDebug(const char* given) {
     if (started != 0) {
         std::printf("%s debug error\n", name);
     } else {
-        Debugger d(run, name);
+        Debugger d(run);
         endMessage(d.loop());
     }
     consoleDebugRunFree(run);

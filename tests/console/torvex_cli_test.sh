@@ -374,6 +374,154 @@ interrupt_loops)
   contains out.txt "<Break in line 2>"
   contains out.txt "5.0000000"
   ;;
+debug_compile)
+  # A compiled program's name is debugged as its source, cut before ".ocg"; a compile error
+  # holds an empty program and goes back to the command loop, which still works.
+  printf 'x = 1;\ny = 2;\n' > prog
+  printf 'x = 1 +;\n' > bad.ovs
+  printf 'debug prog.OCG\nq\ndebug bad.ovs\ndebug nosuch.ovs\nprint 7;\n\n' | "$TORVEX" -nb >out.txt 2>err.txt
+  [ $? -eq 0 ] || fail "debug compile session"
+  contains out.txt "Debugging source file: prog"
+  contains out.txt "<mps>(1)::$PWD/prog"
+  contains out.txt "User interrupt during line of execution 1"
+  contains out.txt "bad.ovs compile error"
+  contains out.txt "nosuch.ovs compile error"
+  contains err.txt "Operand missing"
+  contains out.txt "       7.0000000"
+  ;;
+debug_prompt)
+  # The prompt shows the counter and, while repeat is on, the last n or s; an empty line only
+  # lists again; a carriage return repeats the remembered command.
+  printf 'x = 1;\ny = 2;\nproc f(a);\n  local b;\n  b = a * 2;\n  retp(b);\nendp;\nz = f(y);\nprint z;\n' > prog.ovs
+  printf 'debug prog.ovs\nn\n\n-\nlb\ns 1\n+\n\r\nq\n' | "$TORVEX" -nb >out.txt 2>err.txt
+  [ $? -eq 0 ] || fail "debug prompt session"
+  grep -o '(DEBUG \[[0-9]*\] <[^>]*>) ' out.txt > prompts.txt
+  printf '%s\n' '(DEBUG [1] <>) ' '(DEBUG [2] <n>) ' '(DEBUG [2] <n>) ' '(DEBUG [2] <>) ' '(DEBUG [2] <>) ' \
+    '(DEBUG [3] <>) ' '(DEBUG [3] <s 1>) ' '(DEBUG [4] <s 1>) ' > want.txt
+  cmp -s prompts.txt want.txt || { diff want.txt prompts.txt; fail "prompts differ"; }
+  # lb prints its table and the next prompt comes without a listing
+  contains out.txt "$(printf '(DEBUG [2] <>) No breakpoints\n(DEBUG [2] <>) ')"
+  contains out.txt "f(5)::$PWD/prog.ovs"
+  contains out.txt "->    5.   b = a * 2;"
+  contains out.txt "User interrupt during line of execution 4"
+  ;;
+debug_break)
+  # Every form of b, the tables of lb, a file outside the program, deletions, and a procedure
+  # breakpoint that stops at every second call.
+  printf 'proc f(a);\n  retp(a + 1);\nendp;\nx = f(1);\nx = f(x);\nx = f(x);\nx = f(x);\nprint x;\n' > prog.ovs
+  printf 'w = 0;\n' > other.ovs
+  printf 'debug prog.ovs\nb 7\nb prog.ovs\nb prog.ovs 8 3\nb f 2\nb prog.ovs ,, 3\nb\nb other.ovs 1\nlb\nd 7\nd\nlb\ng\ng\ng\ng\n' |
+    "$TORVEX" -nb >out.txt 2>err.txt
+  [ $? -eq 0 ] || fail "debug break session"
+  { printf '%-32s  %6s  %6s\n' "Proc name" Period Count
+    printf '%-32s  %6s  %6s\n' "$(printf -- '-%.0s' $(seq 32))" ------ ------
+    printf '%-32s  %6d  %6d\n\n' f 2 0
+    printf '%-50s  %6s  %6s  %6s\n' "File name" Line Period Count
+    printf '%-50s  %6s  %6s  %6s\n' "$(printf -- '-%.0s' $(seq 50))" ------ ------ ------
+    printf '%-50s  %6d  %6d  %6d\n' "$PWD/prog.ovs" 7 1 0 "$PWD/prog.ovs" 0 3 0 "$PWD/prog.ovs" 8 3 0 "$PWD/prog.ovs" 4 1 0
+    printf '\n(DEBUG [1] <>) '; } > want.txt
+  contains out.txt "$(cat want.txt)"
+  contains out.txt "$(printf '(DEBUG [1] <>) \nFile not used by current program\n\n(DEBUG [1] <>) Proc name')"
+  # after d 7 and d (the whole file) the line 8 and line 4 entries are left
+  contains out.txt "$(printf '%-50s  %6d  %6d  %6d\n%-50s  %6d  %6d  %6d\n\n' "$PWD/prog.ovs" 8 3 0 "$PWD/prog.ovs" 4 1 0)"
+  # g: line 4 again after the first call returns; g: the second call of f; g: the fourth call
+  # (line 8 is never hit three times); g: the end
+  [ "$(grep -o "f(2)::$PWD/prog.ovs" out.txt | wc -l)" -eq 2 ] || { cat out.txt; fail "f did not stop twice"; }
+  contains out.txt "Program done after"
+  ;;
+debug_listing)
+  # ll from a line, its next page, lp back a page; l sets the length for later listings and
+  # later invocations.
+  seq 1 70 | sed 's/.*/x = &;/' > big.ovs
+  printf 'debug big.ovs\nll 40\nll\nlp\nl 10\nq\ndebug big.ovs\nll big.ovs 60\nq\n' | "$TORVEX" -nb >out.txt 2>err.txt
+  [ $? -eq 0 ] || fail "debug listing session"
+  awk '/^(->|  ) *[0-9]+\./ { if (!n) first = $0; n++ } /DEBUG/ { print n " " first; n = 0 }' out.txt > pages.txt
+  at() { printf '%d   %5d. x = %d;\n' "$1" "$2" "$2"; }
+  current() { printf '%d ->%5d. x = %d;\n' "$1" "$2" "$2"; }
+  { current 30 1; at 30 40; at 1 70; at 30 40; current 10 1; current 10 1; at 10 60; } > want.txt
+  cmp -s pages.txt want.txt || { diff want.txt pages.txt; fail "listing pages differ"; }
+  contains out.txt "<mps>(55)::$PWD/big.ovs"
+  contains out.txt "<mps>(85)::$PWD/big.ovs"
+  ;;
+debug_end)
+  # The run's end messages; line breakpoints end with the invocation, procedure breakpoints
+  # stay for the same program and go for another one.
+  printf 'proc f(a);\n  retp(a + 1);\nendp;\nx = f(1);\nx = f(x);\nprint x;\n' > prog.ovs
+  printf 'y = 1;\nz = (1~2) + (1~2~3);\nprint z;\n' > fails.ovs
+  printf 'debug prog.ovs\nb f\nb 5\nq\ndebug prog.ovs\nlb\ng\ng\ng\ndebug fails.ovs\nlb\ng\n' | "$TORVEX" -nb >out.txt 2>err.txt
+  [ $? -eq 0 ] || fail "debug end session"
+  contains out.txt "User interrupt during line of execution 1"
+  contains out.txt "$(printf '%-32s  %6d  %6d\n\n(DEBUG [1] <>) ' f 1 0)"
+  lacks out.txt "File name"
+  contains out.txt "       3.0000000"
+  contains out.txt "Program done after 7 lines of execution"
+  contains out.txt "No breakpoints"
+  contains out.txt "Program abort during line of execution 2"
+  contains err.txt "Arguments not conformable"
+  ;;
+debug_eof)
+  # End of input at the debugger's prompt, after its help and inside a viewer is quit.
+  printf 'x = 1;\ny = 2;\n' > prog.ovs
+  for input in 'debug prog.ovs\n' 'debug prog.ovs\n?\n' 'debug prog.ovs\n?' 'debug prog.ovs\nn\nv x\n'; do
+    printf "$input" | "$TORVEX" -nb >out.txt 2>err.txt
+    [ $? -eq 0 ] || fail "end of input after '$input'"
+    contains out.txt "User interrupt during line of execution"
+  done
+  contains out.txt "1x1 matrix x"
+  printf 'debug prog.ovs\n?\n\nq\n' | "$TORVEX" -nb >out.txt 2>err.txt
+  contains out.txt "   jx #       run to execution count #, not stopping at breakpoints"
+  contains out.txt "               ======= Press <Enter> to resume ======= "
+  ;;
+debug_interrupt)
+  # Ctrl+C at the debugger's prompt shows it again and the next command runs in full; Ctrl+C
+  # during g ends the run as a user interrupt and returns to the command loop.
+  printf 'x = 0;\nprint "go";\nk = cons;\ndo while 1;\n  x = 1;\nendo;\n' > loop.ovs
+  rm -f in out; mkfifo in out
+  "$TORVEX" -nb <in >out 2>err.txt &
+  pid=$!
+  exec 3>in 4<out
+  upto() { # reads the output up to the given text; the command loop's prompt is too far
+    local seen=""
+    while [[ "$seen" != *"$1" ]]; do
+      [[ "$seen" != *'(orvex) ' ]] || fail "back at the command loop before '$1': $seen"
+      IFS= read -r -d '' -n 1 -u 4 ch || fail "no '$1' in: $seen"
+      seen+=$ch
+    done
+  }
+  upto '(orvex) '
+  printf 'debug loop.ovs\n' >&3
+  upto '(DEBUG [1] <>) '
+  kill -INT "$pid"
+  printf '\n' >&3
+  upto $'\n'
+  upto '(DEBUG [1] <>) '
+  printf 'n\n' >&3
+  upto '(DEBUG [2] <n>) '
+  printf 'g\n\n' >&3 # the second line for cons
+  upto $'go\n'
+  kill -INT "$pid"
+  upto 'User interrupt during line of execution '
+  printf 'quit\n' >&3
+  exec 3>&-
+  cat <&4 >out.txt
+  exec 4<&-
+  wait "$pid" || fail "debug session after Ctrl+C did not end with 0"
+  contains out.txt "(orvex) "
+  ;;
+debug_goto)
+  # g to the n-th call of a procedure stops at a breakpoint first; j to a line counts the
+  # breakpoint without stopping; x runs to a count; jx at or below the counter runs nothing; a
+  # bare j runs to the next line of the current file.
+  printf 'proc f(a);\n  retp(a + 1);\nendp;\nx = f(1);\nx = f(x);\nx = f(x);\nprint x;\n' > prog.ovs
+  printf 'debug prog.ovs\nb 5\ng f 2\ng f 1\nj 6\nx 9\njx 3\nj\ng\n' | "$TORVEX" -nb >out.txt 2>err.txt
+  [ $? -eq 0 ] || fail "debug goto session"
+  grep -o '(DEBUG \[[0-9]*\] <>) [^:]*::' out.txt > stops.txt
+  { for stop in '1 <mps>(4)' '1 <mps>(5)' '4 f(2)' '5 <mps>(6)' '7 <mps>(6)' '9 <mps>(6)' '9 <mps>(7)'; do
+      printf '(DEBUG [%s] <>) %s::\n' "${stop%% *}" "${stop#* }"
+    done; } > want.txt
+  cmp -s stops.txt want.txt || { diff want.txt stops.txt; fail "stops differ"; }
+  contains out.txt "Program done after 10 lines of execution"
+  ;;
 view_matrix)
   # Paging a large matrix: start row and column, beyond the end, zero; rows to display 0 and too many.
   debug_view "$TENS"$'print 0;\n' $'v x\n3,5\n20,20\n0\nr\n0\nr\n99\nb\n'

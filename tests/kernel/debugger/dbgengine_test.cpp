@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "complisting.h"
+#include "core/execcore.h"
 #include "core/freedblocks.h"
 #include "core/valuecell.h"
 #include "debugger/dbgengine.h"
@@ -31,10 +32,9 @@ protected:
         engThreadSlots().errorOutput = capture;
     }
     ~EngineTest() override {
-        if (dbgRunStarted()) dbgEndRun(run);
+        release();
         dbgFreeLineBreaks();
         dbgClearProcBreaks();
-        freedBlockSetDestroy(&run.freed);
         for (const std::string& f : files) unlink(f.c_str());
         rmdir(dir.c_str());
         engThreadSlots() = saved;
@@ -53,6 +53,7 @@ protected:
     int32_t start(const std::string& path) {
         main = path;
         EXPECT_EQ(s.compileFile(path.c_str()), 0) << s.output;
+        release();
         stack.assign(size_t(s.ws->stackSize + 12), ValueCell{});
         run = DbgRun{};
         run.handle = s.wh;
@@ -63,6 +64,13 @@ protected:
         run.stack = stack.data();
         freedBlockSetCreate(&run.freed);
         return dbgStartRun(run);
+    }
+
+    // What the owner of a run releases when it is done with it.
+    void release() {
+        if (dbgRunStarted()) dbgEndRun(run);
+        vmReleaseRunBlocks(&exec);
+        freedBlockSetDestroy(&run.freed);
     }
 
     int32_t line() const { return dbgCurrentLine(&exec); }
