@@ -35,7 +35,9 @@ OutputFileState outputState = [] {
     return s;
 }();
 
-void copyIn(ExecState& st) {
+} // namespace
+
+void engOutputFileStateCopyIn(ExecState& st) {
     OutputFileState s = engOutputFileStateGet();
     st.outputFile = s.handle;
     st.outputFileOn = s.on;
@@ -48,7 +50,7 @@ void copyIn(ExecState& st) {
     st.outputFileName[sizeof st.outputFileName - 1] = '\0';
 }
 
-void copyOut(const ExecState& st) {
+void engOutputFileStateCopyOut(const ExecState& st) {
     OutputFileState s = engOutputFileStateGet();
     s.handle = st.outputFile;
     s.on = st.outputFileOn;
@@ -60,8 +62,6 @@ void copyOut(const ExecState& st) {
     s.name[n] = '\0';
     engOutputFileStateSet(s);
 }
-
-} // namespace
 
 OutputFileState engOutputFileStateGet() {
     std::lock_guard<std::mutex> g(outputStateMutex);
@@ -85,6 +85,29 @@ void engRunSetFailureNotice(int32_t code) {
     printf("What me boyo, sgflr = %d, Aye, we canna 'ave that, can we now?\n", code);
 }
 
+void engRunStateInit(ExecState& st, WorkspaceHandle* wh, int32_t* stopCode) {
+    Workspace* ws = wh->body->ws;
+    st.handle = wh;
+    st.ws = ws;
+    st.stopCode = stopCode;
+    st.frame = &st.frames[0];
+    st.linalg.croutTol = ws->croutTol;
+    st.linalg.singularTol = ws->croutTol;
+    st.linalg.cholTol = ws->cholTol;
+    st.linalg.imagTol = ws->imagTol;
+    st.linalg.sparseSolveTol = LINALG_DEFAULT_TOL;
+    engOutputFileStateCopyIn(st);
+}
+
+void engRunStateFreeLoops(ExecState& st) {
+    free(st.loopStack);
+    st.loopStack = nullptr;
+    for (int32_t i = 1; i < VM_MAX_FRAMES; ++i) {
+        free(st.savedLoopStack[i]);
+        st.savedLoopStack[i] = nullptr;
+    }
+}
+
 int32_t engRunStatusError(int32_t status) {
     switch (status) {
     case VM_STATUS_DONE: return 0;
@@ -106,31 +129,17 @@ int32_t engRunProgram(ProgramHandle* ph, ValueCell* stack, FreedBlockSet** freed
     // The run's own storage: no heap block but the loop stacks its procedures make.
     auto st = std::make_unique<ExecState>();
     int32_t stopCode = 0;
-    st->handle = wh;
-    st->ws = ws;
-    st->stopCode = &stopCode;
-    st->frame = &st->frames[0];
-    st->linalg.croutTol = ws->croutTol;
-    st->linalg.singularTol = ws->croutTol;
-    st->linalg.cholTol = ws->cholTol;
-    st->linalg.imagTol = ws->imagTol;
-    st->linalg.sparseSolveTol = LINALG_DEFAULT_TOL;
-    copyIn(*st);
+    engRunStateInit(*st, wh, &stopCode);
 
     int32_t runTop = *top;
     const uint32_t* code = cp->code;
     int32_t status = cp->altExecutor == 1
                          ? vmExecuteAlt(wh, body, st.get(), cp, code, cp->codeLength, code, stack, freed, &runTop)
                          : vmExecute(wh, body, st.get(), cp, code, cp->codeLength, code, stack, freed, &runTop);
-    copyOut(*st);
+    engOutputFileStateCopyOut(*st);
     structDefsPublish(ws, &ws->structDefs); // a run may have read definitions from data files
 
-    free(st->loopStack);
-    st->loopStack = nullptr;
-    for (int32_t i = 1; i < VM_MAX_FRAMES; ++i) {
-        free(st->savedLoopStack[i]);
-        st->savedLoopStack[i] = nullptr;
-    }
+    engRunStateFreeLoops(*st);
     *top = runTop;
     return status;
 }

@@ -7,6 +7,7 @@
 #include "state/execstate.h"
 
 struct ProgramHandle;
+struct WorkspaceHandle;
 struct ValueCell;
 struct FreedBlockSet;
 
@@ -28,6 +29,14 @@ struct OutputFileState {
 // A copy of the state, taken under its mutex.
 OutputFileState engOutputFileStateGet();
 void engOutputFileStateSet(const OutputFileState& state);
+
+// The run state's copy of the output-file state, in at a run's start and back at its end.
+void engOutputFileStateCopyIn(ExecState& st);
+void engOutputFileStateCopyOut(const ExecState& st);
+// A zeroed state set up for a run in the workspace of wh with its stop code at stopCode.
+void engRunStateInit(ExecState& st, WorkspaceHandle* wh, int32_t* stopCode);
+// Releases the loop stacks the run's procedures made.
+void engRunStateFreeLoops(ExecState& st);
 
 // A value stack of the workspace's size (cell 0: release floor 0), or null.
 ValueCell* engRunStackCreate(ProgramHandle* ph);
