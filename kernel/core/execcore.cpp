@@ -3,6 +3,7 @@
 #include "core/execcore.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include "core/messages.h"
@@ -29,6 +30,27 @@ int32_t vmWindDownTasks(VmContext& ctx, int32_t r) {
     ctx.joinAbort = -1;
     const int32_t j = join.handler(ctx, r);
     return j < 0 ? j : VM_REPORTED;
+}
+
+void vmReleaseRunBlocks(ExecState* st) {
+    free(st->loopStack);
+    st->loopStack = nullptr;
+    for (int32_t i = 1; i < VM_MAX_FRAMES; ++i) {
+        free(st->savedLoopStack[i]);
+        st->savedLoopStack[i] = nullptr;
+    }
+}
+
+void vmRunStateInit(ExecState* st, WorkspaceHandle* handle, Workspace* ws, int32_t* stopCode) {
+    st->handle = handle;
+    st->ws = ws;
+    st->stopCode = stopCode;
+    st->frame = &st->frames[0];
+    st->linalg.croutTol = ws->croutTol;
+    st->linalg.singularTol = ws->croutTol;
+    st->linalg.cholTol = ws->cholTol;
+    st->linalg.imagTol = ws->imagTol;
+    st->linalg.sparseSolveTol = LINALG_DEFAULT_TOL;
 }
 
 void vmSourceFileName(Workspace* ws, uint32_t id, char* buf, size_t size) {

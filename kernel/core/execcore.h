@@ -40,6 +40,12 @@ int32_t vmThreadLoopWorkers(Workspace* ws);
 // else VM_REPORTED; r itself where no join is registered.
 int32_t vmWindDownTasks(VmContext& ctx, int32_t r);
 
+// Frees the loop stacks a finished run still holds.
+void vmReleaseRunBlocks(ExecState* st);
+// Sets a zeroed state up for a run in the workspace of handle: the base frame current, the
+// tolerances from the workspace, the stop code at stopCode. Not the output-file state.
+void vmRunStateInit(ExecState* st, WorkspaceHandle* handle, Workspace* ws, int32_t* stopCode);
+
 // The name of source file id, or the empty text.
 void vmSourceFileName(Workspace* ws, uint32_t id, char* buf, size_t size);
 

@@ -13,6 +13,7 @@
 #include "compiler/structtable.h"
 #include "core/dispatch.h"
 #include "core/errortable.h"
+#include "core/execcore.h"
 #include "core/executor.h"
 #include "core/freedblocks.h"
 #include "core/stackwhack.h"
@@ -37,7 +38,7 @@ OutputFileState outputState = [] {
 
 } // namespace
 
-void engOutputFileStateCopyIn(ExecState& st) {
+void engOutputStateCopyIn(ExecState& st) {
     OutputFileState s = engOutputFileStateGet();
     st.outputFile = s.handle;
     st.outputFileOn = s.on;
@@ -50,7 +51,7 @@ void engOutputFileStateCopyIn(ExecState& st) {
     st.outputFileName[sizeof st.outputFileName - 1] = '\0';
 }
 
-void engOutputFileStateCopyOut(const ExecState& st) {
+void engOutputStateCopyOut(const ExecState& st) {
     OutputFileState s = engOutputFileStateGet();
     s.handle = st.outputFile;
     s.on = st.outputFileOn;
@@ -85,29 +86,6 @@ void engRunSetFailureNotice(int32_t code) {
     printf("What me boyo, sgflr = %d, Aye, we canna 'ave that, can we now?\n", code);
 }
 
-void engRunStateInit(ExecState& st, WorkspaceHandle* wh, int32_t* stopCode) {
-    Workspace* ws = wh->body->ws;
-    st.handle = wh;
-    st.ws = ws;
-    st.stopCode = stopCode;
-    st.frame = &st.frames[0];
-    st.linalg.croutTol = ws->croutTol;
-    st.linalg.singularTol = ws->croutTol;
-    st.linalg.cholTol = ws->cholTol;
-    st.linalg.imagTol = ws->imagTol;
-    st.linalg.sparseSolveTol = LINALG_DEFAULT_TOL;
-    engOutputFileStateCopyIn(st);
-}
-
-void engRunStateFreeLoops(ExecState& st) {
-    free(st.loopStack);
-    st.loopStack = nullptr;
-    for (int32_t i = 1; i < VM_MAX_FRAMES; ++i) {
-        free(st.savedLoopStack[i]);
-        st.savedLoopStack[i] = nullptr;
-    }
-}
-
 int32_t engRunStatusError(int32_t status) {
     switch (status) {
     case VM_STATUS_DONE: return 0;
@@ -129,17 +107,18 @@ int32_t engRunProgram(ProgramHandle* ph, ValueCell* stack, FreedBlockSet** freed
     // The run's own storage: no heap block but the loop stacks its procedures make.
     auto st = std::make_unique<ExecState>();
     int32_t stopCode = 0;
-    engRunStateInit(*st, wh, &stopCode);
+    vmRunStateInit(st.get(), wh, ws, &stopCode);
+    engOutputStateCopyIn(*st);
 
     int32_t runTop = *top;
     const uint32_t* code = cp->code;
     int32_t status = cp->altExecutor == 1
                          ? vmExecuteAlt(wh, body, st.get(), cp, code, cp->codeLength, code, stack, freed, &runTop)
                          : vmExecute(wh, body, st.get(), cp, code, cp->codeLength, code, stack, freed, &runTop);
-    engOutputFileStateCopyOut(*st);
+    engOutputStateCopyOut(*st);
     structDefsPublish(ws, &ws->structDefs); // a run may have read definitions from data files
 
-    engRunStateFreeLoops(*st);
+    vmReleaseRunBlocks(st.get());
     *top = runTop;
     return status;
 }

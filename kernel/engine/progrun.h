@@ -7,7 +7,6 @@
 #include "state/execstate.h"
 
 struct ProgramHandle;
-struct WorkspaceHandle;
 struct ValueCell;
 struct FreedBlockSet;
 
@@ -29,14 +28,9 @@ struct OutputFileState {
 // A copy of the state, taken under its mutex.
 OutputFileState engOutputFileStateGet();
 void engOutputFileStateSet(const OutputFileState& state);
-
-// The run state's copy of the output-file state, in at a run's start and back at its end.
-void engOutputFileStateCopyIn(ExecState& st);
-void engOutputFileStateCopyOut(const ExecState& st);
-// A zeroed state set up for a run in the workspace of wh with its stop code at stopCode.
-void engRunStateInit(ExecState& st, WorkspaceHandle* wh, int32_t* stopCode);
-// Releases the loop stacks the run's procedures made.
-void engRunStateFreeLoops(ExecState& st);
+// A run's copy of the process-wide output state, taken at its start and given back at its end.
+void engOutputStateCopyIn(ExecState& st);
+void engOutputStateCopyOut(const ExecState& st);
 
 // A value stack of the workspace's size (cell 0: release floor 0), or null.
 ValueCell* engRunStackCreate(ProgramHandle* ph);

@@ -11,6 +11,7 @@
 #include "core/codewords.h"
 #include "core/debugexec.h"
 #include "core/dispatch.h"
+#include "core/execcore.h"
 #include "core/freedblocks.h"
 #include "core/opcodes.h"
 #include "core/sourcefiles.h"
@@ -143,7 +144,8 @@ void initExecState(uidebugSession* s) {
     r.stack[0].size = 0; // release floor
     memset(&r.error, 0, sizeof r.error);
     memset(&r.exec, 0, sizeof r.exec);
-    engRunStateInit(r.exec, r.workspace, &debuggerStopCode);
+    vmRunStateInit(&r.exec, r.workspace, uidebugWorkspace(s), &debuggerStopCode);
+    engOutputStateCopyIn(r.exec);
     r.lastFrame = r.exec.frame;
 }
 
@@ -279,8 +281,8 @@ extern "C" void uidebugStop(uidebugSession* s) {
     if (!s || !s->active) return;
     uidebugRunBlock& r = s->run;
     s->active = 0;
-    engOutputFileStateCopyOut(r.exec);
-    engRunStateFreeLoops(r.exec); // the loop stacks the debugged procedures made
+    engOutputStateCopyOut(r.exec);
+    vmReleaseRunBlocks(&r.exec); // the loop stacks the debugged procedures made
     memset(&r.exec, 0, sizeof r.exec);
     r.lastFrame = nullptr;
     if (Workspace* ws = uidebugWorkspace(s)) ws->lineNumbers = r.savedLineNumbers;
