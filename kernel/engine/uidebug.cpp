@@ -8,18 +8,13 @@
 #include <new>
 #include <type_traits>
 
-#include "core/codewords.h"
 #include "core/debugexec.h"
 #include "core/dispatch.h"
 #include "core/execcore.h"
 #include "core/freedblocks.h"
-#include "core/opcodes.h"
-#include "core/sourcefiles.h"
 #include "core/stackwhack.h"
-#include "core/traceback.h"
 #include "core/valuecell.h"
 #include "engine/progrun.h"
-#include "state/interrupts.h"
 #include "state/program.h"
 #include "state/workspace.h"
 
@@ -38,10 +33,6 @@ constexpr int32_t AUTOLOAD_KEEP = 2;
 
 enum class StepRule { Into, Over, Out, Continue };
 
-bool isLineMarker(uint32_t code) {
-    return code == OPC_T_SRCLINE || code == OPC_T_SRCFILE || code == OPC_T_FILE || code == OPC_T_LINE;
-}
-
 struct Stepper {
     uidebugSession* s;
     uidebugRunBlock& r;
@@ -49,19 +40,6 @@ struct Stepper {
     int32_t count;
     CallFrame* outFrame; // step out: the frame current when the command began
     bool procStop = false;
-
-    // One code word through the executor and the interrupt test: 0 go on, else the result.
-    int32_t execute(uint32_t code) {
-        const int32_t e = vmExecuteOne(code, r.workspace, r.program->body, &r.exec, r.compiled, r.stack, r.freed,
-                                       &r.top, &r.pc);
-        if (e == VM_ONE_STOP) return r.exec.programEnded ? -1 : -2;
-        if (e < 0) return uidebugRecordError(s, -e);
-        if (engInterruptPending(&r.exec)) {
-            printBreakMessage(&r.exec);
-            return -3;
-        }
-        return 0;
-    }
 
     // Whether the command stops at the line position just completed.
     bool stopsHere() {
@@ -102,20 +80,12 @@ struct Stepper {
 
     int32_t run() {
         for (;;) {
-            const uint32_t code = *r.pc++;
-            if (code == OPC_GOTO) {
-                r.pc = codeJumpTarget(r.pc);
-                continue;
-            }
-            if (int32_t e = execute(code)) return e;
-            if (code == OPC_CALLPROC) {
+            const int32_t e = vmDebugAdvance(r.workspace, r.program->body, &r.exec, r.compiled, r.stack, r.freed,
+                                             &r.top, &r.pc);
+            if (e < 0) return e;
+            if (e == VM_DBG_CALL) {
                 procedureCalled();
                 continue;
-            }
-            if (code != OPC_T_FILE && code != OPC_T_LINE) continue;
-            while (isLineMarker(*r.pc)) {
-                const uint32_t next = *r.pc++;
-                if (int32_t e = execute(next)) return e;
             }
             if (!stopsHere()) continue;
             r.lastLine = int32_t(r.exec.line);
@@ -154,19 +124,6 @@ void initExecState(uidebugSession* s) {
 Workspace* uidebugWorkspace(const uidebugSession* s) {
     if (!s || !s->workspace || !s->workspace->body) return nullptr;
     return s->workspace->body->ws;
-}
-
-int32_t uidebugRecordError(uidebugSession* s, int32_t errnum) {
-    uidebugRunBlock& r = s->run;
-    r.error.line = int32_t(r.exec.line);
-    r.error.file[0] = '\0';
-    if (Workspace* ws = uidebugWorkspace(s))
-        srcFileNameById(ws->sourceFiles, int32_t(r.exec.fileId), r.error.file, sizeof r.error.file);
-    char text[ORVEX_ERROR_TEXT_LEN];
-    ORVEX_ErrorText(text, errnum);
-    snprintf(r.error.text, sizeof r.error.text, "%s", text);
-    uidebugCurrentProc(s, r.error.procedure);
-    return -2;
 }
 
 extern "C" uidebugSession* uidebugSessionCreate(WorkspaceHandle* wh, const RunOptions* options, int32_t skipTest) {

@@ -54,7 +54,5 @@ struct uidebugSession {
 
 // The session's workspace, or null.
 Workspace* uidebugWorkspace(const uidebugSession* s);
-// Fills the error record from the current position and error number errnum; -2.
-int32_t uidebugRecordError(uidebugSession* s, int32_t errnum);
 // Empties both breakpoint lists and releases their storage.
 void uidebugBreaksReset(uidebugRunBlock& run);
