@@ -189,14 +189,14 @@ extern "C" int32_t uidebugStart(uidebugSession* s, ProgramHandle* ph) {
         uidebugReleaseValues(s);
         uidebugStop(s);
     }
+    if (ph->body->workspaceHandle != s->workspace) return 1; // a program of another workspace
     vmInitDispatch(); // once per process
     uidebugRunBlock& r = s->run;
     ValueCell* stack = engRunStackCreate(ph);
     if (!stack) return 1;
     r.self = s;
     r.program = ph;
-    r.workspace = ph->body->workspaceHandle;
-    s->workspace = r.workspace;
+    r.workspace = s->workspace;
     r.compiled = ph->body->compiled;
     r.pc = r.compiled->code;
     r.stack = stack;

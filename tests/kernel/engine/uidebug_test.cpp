@@ -150,6 +150,16 @@ TEST_F(Debugger, AProgramThatEndsBeforeItsFirstLineDoesNotStart) {
     EXPECT_EQ(uidebugResume(s), -1);
     EXPECT_EQ(uidebugStart(nullptr, ph), -3);
     EXPECT_EQ(uidebugStart(s, nullptr), -3);
+
+    // A program compiled in another workspace does not start on this session.
+    WorkspaceHandle* other = ORVEX_CreateWorkspace("other");
+    ASSERT_NE(other, nullptr);
+    ProgramHandle* foreign = ORVEX_CompileString(other, "a = 1;\nb = 2;\n", 0, 0);
+    ASSERT_NE(foreign, nullptr);
+    EXPECT_EQ(uidebugStart(s, foreign), 1);
+    EXPECT_EQ(uidebugCallStack(s), nullptr);
+    ORVEX_FreeProgram(foreign);
+    ORVEX_FreeWorkspace(other);
 }
 
 TEST_F(Debugger, StepIntoPassesPositionsOfTheLineItStoppedAt) {
