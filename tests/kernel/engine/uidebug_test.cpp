@@ -703,6 +703,22 @@ TEST_F(Debugger, SymbolEnumerationAndArrayDescriptions) {
     }
     EXPECT_EQ(seen, 3);
     EXPECT_EQ(uidebugSymbolCount(nullptr), -3);
+
+    // A sparse matrix reports its stored count, 0 when it is empty.
+    ASSERT_EQ(run("sparse matrix sp; sp = speye(3);"), 0) << programOutput;
+    int32_t last = -1;
+    for (int32_t i = 0; i < uidebugSymbolCount(s); ++i)
+        if (strcmp(ws()->symbols[i + 1].name, "sp") == 0) last = i;
+    ASSERT_GE(last, 0);
+    ASSERT_EQ(uidebugSymbolInfo(s, last, name, &kind, &rows, &cols, &nz, &complex, &empty), 0);
+    EXPECT_EQ(kind, int32_t(VT_SPARSEMAT));
+    EXPECT_EQ(rows, 3u);
+    EXPECT_EQ(nz, 3u);
+    symValueByOffset(ws(), symLookup(ws(), "sp", 0))->cell.flags |= VF_EMPTY;
+    ASSERT_EQ(uidebugSymbolInfo(s, last, name, &kind, &rows, &cols, &nz, &complex, &empty), 0);
+    EXPECT_EQ(empty, 1);
+    EXPECT_EQ(nz, 0u);
+    symValueByOffset(ws(), symLookup(ws(), "sp", 0))->cell.flags &= ~VF_EMPTY;
 }
 
 TEST_F(Debugger, PathServicesHandOutCopies) {
@@ -729,4 +745,59 @@ TEST_F(Debugger, PathServicesHandOutCopies) {
     EXPECT_EQ(std::string(name), f);
     snprintf(name, sizeof name, "%s", (dir + "absent.ovs").c_str());
     EXPECT_EQ(uidebugFindFile(s, name), 0);
+}
+
+TEST_F(Debugger, TheLibraryBrowserListsTheCopiedIndex) {
+    const std::string src = dir + "libsrc.src";
+    writeWholeFile(src, "proc fa; endp;\n");
+    snprintf(ws()->libPath, sizeof ws()->libPath, "%s", dir.c_str()); // the library folder
+    ws()->orvexLib = 0;
+    const std::string lcg = dir + "dbgbrowse.lcg";
+    writeWholeFile(lcg, src + "\n    fa : proc : 3\n    gb : matrix\n    struct Pt : definition : 7\n");
+    ASSERT_EQ(run("library dbgbrowse;"), 0) << lastRunErrors;
+    ASSERT_EQ(uidebugLoadLibraryIndex(s, 0, 0), 0) << programOutput;
+
+    uidebugNameList libs{};
+    ASSERT_EQ(uidebugListLibraries(s, &libs), 0);
+    int32_t found = -1;
+    for (int32_t i = 0; i < libs.count; ++i)
+        if (std::string(libs.names[i]).find("dbgbrowse.lcg") != std::string::npos) found = i;
+    ASSERT_GE(found, 0);
+    const std::string library = libs.names[found];
+    uidebugFreeLibraryList(&libs);
+    EXPECT_EQ(uidebugLibraryIndexOf(s, library.c_str()), found);
+
+    uidebugFileList files{};
+    ASSERT_EQ(uidebugListLibraryFiles(s, library.c_str(), &files), 0);
+    ASSERT_EQ(files.count, 1);
+    EXPECT_EQ(std::string(files.files[0]->path), src);
+    EXPECT_EQ(files.files[0]->library, found);
+    uidebugFreeFileList(&files);
+
+    uidebugSymbolList symbols{};
+    ASSERT_EQ(uidebugListFileSymbols(s, src.c_str(), &symbols), 0);
+    ASSERT_EQ(symbols.count, 3);
+    const struct {
+        const char* name;
+        int32_t line, kind;
+    } want[] = {{"fa", 3, 8}, {"gb", 1, 6}, {"Pt", 7, 40}};
+    for (const auto& w : want) {
+        bool seen = false;
+        for (int32_t i = 0; i < symbols.count; ++i) {
+            if (strcmp(symbols.symbols[i]->name, w.name) != 0) continue;
+            seen = true;
+            EXPECT_EQ(symbols.symbols[i]->line, w.line) << w.name;
+            EXPECT_EQ(symbols.symbols[i]->kind, w.kind) << w.name;
+        }
+        EXPECT_TRUE(seen) << w.name;
+    }
+    EXPECT_EQ(symbols.symbols[symbols.count - 1]->kind, 40); // structure definitions come last
+    uidebugFreeSymbolList(&symbols);
+
+    char lib[UIDEBUG_PATH_LEN], path[UIDEBUG_PATH_LEN];
+    int32_t line = 0;
+    EXPECT_EQ(uidebugLocateSymbol(s, "FA", lib, path, &line), 0);
+    EXPECT_EQ(std::string(lib), library);
+    EXPECT_EQ(std::string(path), src);
+    EXPECT_EQ(line, 3);
 }
