@@ -32,18 +32,6 @@ int32_t handOut(const char* text, char** out) {
     return 0;
 }
 
-// The name in buf (UIDEBUG_PATH_LEN bytes) is searched by find; the found path written back.
-template <typename Find>
-int64_t findInto(char* name, Find find) {
-    if (!name || strnlen(name, UIDEBUG_PATH_LEN) >= size_t(UIDEBUG_PATH_LEN)) return 0;
-    char path[SRCPATH_BUF];
-    strcpy(path, name);
-    const int64_t found = find(path);
-    if (!found) return 0;
-    strcpy(name, path);
-    return found;
-}
-
 template <typename T>
 int32_t makeList(int32_t n, T**& entries, int32_t& count) {
     count = n;
@@ -118,13 +106,13 @@ extern "C" int32_t uidebugResetPaths(uidebugSession* s) {
 extern "C" int64_t uidebugFindOnSourcePath(uidebugSession* s, char* name) {
     Workspace* ws = uidebugWorkspace(s);
     if (!ws) return -3;
-    return findInto(name, [ws](char* p) { return findFileOnSourcePath(ws, p); });
+    return findFileSized(ws->srcPath, name, UIDEBUG_PATH_LEN, false);
 }
 
 extern "C" int64_t uidebugFindFile(uidebugSession* s, char* name) {
     Workspace* ws = uidebugWorkspace(s);
     if (!ws) return -3;
-    return findInto(name, [ws](char* p) { return findFileOnPath(ws->srcPath, p); });
+    return findFileSized(ws->srcPath, name, UIDEBUG_PATH_LEN, true);
 }
 
 extern "C" void uidebugFreeLibraryIndex(uidebugSession* s) {

@@ -745,6 +745,21 @@ TEST_F(Debugger, PathServicesHandOutCopies) {
     EXPECT_EQ(std::string(name), f);
     snprintf(name, sizeof name, "%s", (dir + "absent.ovs").c_str());
     EXPECT_EQ(uidebugFindFile(s, name), 0);
+    EXPECT_EQ(std::string(name), dir + "absent.ovs"); // left as it was
+
+    // Along the source path: the file part in each of its folders.
+    free(ws()->srcPath);
+    ws()->srcPath = strdup(("/nonexistent;" + dir).c_str());
+    snprintf(name, sizeof name, "elsewhere/found.ovs");
+    EXPECT_NE(uidebugFindOnSourcePath(s, name), 0);
+    EXPECT_EQ(std::string(name), f);
+    snprintf(name, sizeof name, "found.ovs");
+    EXPECT_NE(uidebugFindFile(s, name), 0);
+    EXPECT_EQ(std::string(name), f);
+    const std::string tooLong(UIDEBUG_PATH_LEN + 10, 'a');
+    std::vector<char> big(tooLong.begin(), tooLong.end());
+    big.push_back('\0');
+    EXPECT_EQ(uidebugFindFile(s, big.data()), 0);
 }
 
 TEST_F(Debugger, TheLibraryBrowserListsTheCopiedIndex) {
