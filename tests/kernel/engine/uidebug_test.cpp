@@ -495,6 +495,15 @@ TEST_F(Debugger, DescriptionsOfMatrices) {
     snprintf(pair, sizeof pair, "(%14.6lg,%14.6lg)  (%14.6lg,%14.6lg)  ", 1.0, 3.0, 2.0, 4.0);
     EXPECT_EQ(describe("z"), (std::vector<std::string>{"z[1,2]", "global matrix, complex", pair}));
 
+    // Without the numeric flag an element is its 8 bytes as text, left-aligned in 16 columns.
+    double packed[2] = {0, 0};
+    memcpy(&packed[0], "abc", 4);
+    memcpy(&packed[1], "12345678", 8);
+    putMatrix("chars", 1, 2, {packed[0], packed[1]});
+    char text[64];
+    snprintf(text, sizeof text, "%-16s%-16s", "abc", "12345678");
+    EXPECT_EQ(describe("chars", 0), (std::vector<std::string>{"chars[1,2]", "global matrix", text}));
+
     // Uninitialised (0 rows, marked empty or not) and empty forms.
     symLookup(ws(), "u", 1);
     EXPECT_EQ(describe("u"), (std::vector<std::string>{"u (uninitialized)"}));
