@@ -588,6 +588,19 @@ TEST_F(Debugger, DescriptionsOfStructuresAndArrays) {
                                         numbers({5, 6, 7, 8}), numbers({9, 10, 11, 12})}));
     EXPECT_EQ(rows, 3);
     EXPECT_EQ(cols, 4);
+
+    // A complex array of two pages: the imaginary parts follow all real parts.
+    const double pages[] = {2, 1, 2};
+    const double re[] = {1, 2, 3, 4}, im[] = {5, 6, 7, 8};
+    arr = ORVEX_MakeComplexArray(3, pages, re, im);
+    ASSERT_NE(arr, nullptr);
+    ASSERT_EQ(ORVEX_PutArray(wh, arr, "cz"), 0);
+    ORVEX_ReleaseArray(arr);
+    char pair[128];
+    snprintf(pair, sizeof pair, "(%14.6lg,%14.6lg)  (%14.6lg,%14.6lg)  ", 1.0, 5.0, 2.0, 6.0);
+    const std::vector<std::string> lines = describe("cz");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2], pair);
 }
 
 TEST_F(Debugger, TheDimensionListOfALongArrayIsCut) {
