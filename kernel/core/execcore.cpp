@@ -41,18 +41,6 @@ void vmReleaseRunBlocks(ExecState* st) {
     }
 }
 
-void vmRunStateInit(ExecState* st, WorkspaceHandle* handle, Workspace* ws, int32_t* stopCode) {
-    st->handle = handle;
-    st->ws = ws;
-    st->stopCode = stopCode;
-    st->frame = &st->frames[0];
-    st->linalg.croutTol = ws->croutTol;
-    st->linalg.singularTol = ws->croutTol;
-    st->linalg.cholTol = ws->cholTol;
-    st->linalg.imagTol = ws->imagTol;
-    st->linalg.sparseSolveTol = LINALG_DEFAULT_TOL;
-}
-
 void vmSourceFileName(Workspace* ws, uint32_t id, char* buf, size_t size) {
     buf[0] = '\0';
     srcFileNameById(ws ? ws->sourceFiles : nullptr, int32_t(id), buf, size);
@@ -74,4 +62,16 @@ void vmReportUndefined(Workspace* ws, const ExecState* st, uint32_t c, const uin
     }
     if (toOutput) writeOutputText(msg);
     mtengLog(0, msg);
+}
+
+void vmRunStateInit(ExecState* st, WorkspaceHandle* handle, Workspace* ws, int32_t* stopCode) {
+    st->handle = handle;
+    st->ws = ws;
+    st->stopCode = stopCode;
+    st->frame = &st->frames[0];
+    st->linalg.croutTol = ws->croutTol;
+    st->linalg.singularTol = ws->croutTol;
+    st->linalg.cholTol = ws->cholTol;
+    st->linalg.imagTol = ws->imagTol;
+    st->linalg.sparseSolveTol = LINALG_DEFAULT_TOL;
 }
