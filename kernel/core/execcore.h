@@ -42,6 +42,7 @@ int32_t vmWindDownTasks(VmContext& ctx, int32_t r);
 
 // Frees the loop stacks a finished run still holds.
 void vmReleaseRunBlocks(ExecState* st);
+
 // The name of source file id, or the empty text.
 void vmSourceFileName(Workspace* ws, uint32_t id, char* buf, size_t size);
 
