@@ -120,6 +120,16 @@ int64_t findFileInPathList(const char* list, char* name) {
 
 int64_t findFileOnSourcePath(Workspace* ws, char* name) { return findFileInPathList(ws ? ws->srcPath : nullptr, name); }
 
+int64_t findFileSized(const char* list, char* name, size_t size, bool tryName) {
+    char path[SRCPATH_BUF];
+    if (!name || !name[0] || strnlen(name, sizeof path) >= sizeof path) return 0;
+    strcpy(path, name);
+    const int64_t found = tryName ? findFileOnPath(list, path) : findFileInPathList(list, path);
+    if (!found || strlen(path) >= size) return 0;
+    strcpy(name, path);
+    return found;
+}
+
 char* pathListAddFront(const char* list, const char* dir, const char* base) {
     try {
         char d[SRCPATH_BUF + 8];

@@ -3,6 +3,7 @@
 // Not path normalisation or the wildcard expansion (core/paths.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct Workspace;
@@ -19,6 +20,10 @@ int64_t findFileOnPath(const char* list, char* name);
 // The same without trying the name itself.
 int64_t findFileInPathList(const char* list, char* name);
 int64_t findFileOnSourcePath(Workspace* ws, char* name);
+// The search on a copy of name, a buffer of size bytes: with tryName the name itself first, then
+// each folder of the list. The found path is written back when it fits; 0 when it does not, for an
+// empty name and for one of SRCPATH_BUF characters or more.
+int64_t findFileSized(const char* list, char* name, size_t size, bool tryName);
 // path holds a file part; it becomes the next non-empty element, a separator and that part.
 // Returns where the following element starts, or null when the list has ended.
 const char* pathListNextCandidate(char* path, const char* list);

@@ -250,6 +250,13 @@ ValueCell* dbgResolveMemberPath(const char* path, ValueCell* structCell, int32_t
     return nullptr;
 }
 
+bool dbgPathIndexInside(const char* path, const ValueCell* structCell) {
+    if (!path || !structCell || valType(structCell) != VT_OSTRUCT || !structCell->data) return false;
+    int64_t row, col;
+    if (!pathIndices(path, row, col)) return false;
+    return row <= structCell->rows && col <= structCell->cols;
+}
+
 ValueCell* dbgDerefStructPointer(ValueCell* cell, Workspace* ws, ValueCell* stack) {
     if (!cell || valType(cell) != VT_POSTRUCT) return cell;
     switch (dblHighWord(cell->value)) {

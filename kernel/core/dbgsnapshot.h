@@ -45,6 +45,9 @@ ValueCell* dbgLookupVariable(CallStackSnapshot* snapshot, int32_t level, const c
 // The member cell that path names inside the structure value, or null (also for indices outside
 // the structure array). The path's first name is the structure's own and is not looked at.
 ValueCell* dbgResolveMemberPath(const char* path, ValueCell* structCell, int32_t* scalarMember);
+// Whether the index "[r,c]" of path's first name (absent or 0: 1) names an element inside the
+// structure array; false for an unreadable index or a cell that is no structure with members.
+bool dbgPathIndexInside(const char* path, const ValueCell* structCell);
 // The cell a structure pointer points at; any other cell (and a pointer whose target is not
 // there) comes back unchanged.
 ValueCell* dbgDerefStructPointer(ValueCell* cell, Workspace* ws, ValueCell* stack);

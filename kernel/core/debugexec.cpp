@@ -16,8 +16,10 @@
 #include "core/sourcefiles.h"
 #include "core/stackops.h"
 #include "core/stackwhack.h"
+#include "core/traceback.h"
 #include "core/valuecell.h"
 #include "state/execstate.h"
+#include "state/interrupts.h"
 #include "state/threadslots.h"
 #include "state/workspace.h"
 #include "state/outputsinks.h"
@@ -221,4 +223,45 @@ int32_t vmExecuteOne(uint32_t code, WorkspaceHandle* handle, ProgramBody* progra
     x.pc = *pc;
     x.top = *top;
     return runOne(code, handle, program, state, compiled, x);
+}
+
+namespace {
+
+bool isLineMarker(uint32_t code) {
+    return code == OPC_T_SRCLINE || code == OPC_T_SRCFILE || code == OPC_T_FILE || code == OPC_T_LINE;
+}
+
+// One word and the interrupt test: 0 to go on, else the loop's result.
+int32_t advanceOne(uint32_t code, WorkspaceHandle* handle, ProgramBody* program, ExecState* state,
+                   CompiledProgram* compiled, ValueCell* stack, FreedBlockSet** freed, int32_t* top,
+                   const uint32_t** pc) {
+    if (vmExecuteOne(code, handle, program, state, compiled, stack, freed, top, pc) != VM_ONE_CONTINUE)
+        return state->programEnded ? -1 : -2;
+    if (engInterruptPending(state)) {
+        printBreakMessage(state);
+        return -3;
+    }
+    return 0;
+}
+
+} // namespace
+
+int32_t vmDebugAdvance(WorkspaceHandle* handle, ProgramBody* program, ExecState* state, CompiledProgram* compiled,
+                       ValueCell* stack, FreedBlockSet** freed, int32_t* top, const uint32_t** pc) {
+    if (!state || !pc || !*pc) return -2;
+    for (;;) {
+        const uint32_t code = *(*pc)++;
+        if (code == OPC_GOTO) {
+            *pc = codeJumpTarget(*pc);
+            continue;
+        }
+        if (int32_t r = advanceOne(code, handle, program, state, compiled, stack, freed, top, pc)) return r;
+        if (code == OPC_CALLPROC) return VM_DBG_CALL;
+        if (code != OPC_T_FILE && code != OPC_T_LINE) continue;
+        while (isLineMarker(**pc)) {
+            const uint32_t next = *(*pc)++;
+            if (int32_t r = advanceOne(next, handle, program, state, compiled, stack, freed, top, pc)) return r;
+        }
+        return VM_DBG_LINE;
+    }
 }

@@ -63,3 +63,15 @@ void vmReportUndefined(Workspace* ws, const ExecState* st, uint32_t c, const uin
     if (toOutput) writeOutputText(msg);
     mtengLog(0, msg);
 }
+
+void vmRunStateInit(ExecState* st, WorkspaceHandle* handle, Workspace* ws, int32_t* stopCode) {
+    st->handle = handle;
+    st->ws = ws;
+    st->stopCode = stopCode;
+    st->frame = &st->frames[0];
+    st->linalg.croutTol = ws->croutTol;
+    st->linalg.singularTol = ws->croutTol;
+    st->linalg.cholTol = ws->cholTol;
+    st->linalg.imagTol = ws->imagTol;
+    st->linalg.sparseSolveTol = LINALG_DEFAULT_TOL;
+}

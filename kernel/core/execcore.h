@@ -48,3 +48,7 @@ void vmSourceFileName(Workspace* ws, uint32_t id, char* buf, size_t size);
 
 // Reports code word c, undefined at pc: to the engine log, and to the program output when toOutput.
 void vmReportUndefined(Workspace* ws, const ExecState* st, uint32_t c, const uint32_t* pc, bool toOutput);
+
+// Sets a zeroed state up for a run in the workspace of handle: the base frame current, the
+// tolerances from the workspace, the stop code at stopCode. Not the output-file state.
+void vmRunStateInit(ExecState* st, WorkspaceHandle* handle, Workspace* ws, int32_t* stopCode);

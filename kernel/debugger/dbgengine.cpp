@@ -20,7 +20,6 @@
 #include "state/execstate.h"
 #include "state/program.h"
 #include "state/interrupts.h"
-#include "state/linalgstate.h"
 #include "state/workspace.h"
 
 namespace {
@@ -306,16 +305,8 @@ int32_t dbgRunContextInit(DbgRun& run) {
     vmInitDispatch(); // once per process; a debug run may be the first run
     ExecState* st = run.exec;
     *st = ExecState{};
-    st->handle = run.handle;
-    st->ws = run.ws;
-    st->frame = &st->frames[0];
-    st->linalg.croutTol = run.ws->croutTol;
-    st->linalg.singularTol = run.ws->croutTol;
-    st->linalg.cholTol = run.ws->cholTol;
-    st->linalg.imagTol = run.ws->imagTol;
-    st->linalg.sparseSolveTol = LINALG_DEFAULT_TOL;
     run.stopCode = 0;
-    st->stopCode = &run.stopCode;
+    vmRunStateInit(st, run.handle, run.ws, &run.stopCode);
     eng.files = run.ws->sourceFiles;
     if (run.prepare) run.prepare(st);
     eng.executed = 0;

@@ -107,16 +107,9 @@ bool consoleExitRequested(WorkspaceHandle* wh, int32_t* code) {
 }
 
 bool consoleFindSourceFile(WorkspaceHandle* wh, char* name, int32_t size) {
-    char path[SRCPATH_BUF];
-    if (!name[0] || std::strlen(name) >= sizeof path) return false;
-    std::strcpy(path, name);
-    {
-        Entered e(wh, EngLockMode::Shared);
-        if (!findFileOnPath(e.ws() ? e.ws()->srcPath : nullptr, path)) return false;
-    }
-    if (std::strlen(path) >= size_t(size)) return false;
-    std::strcpy(name, path);
-    return true;
+    if (size <= 0) return false;
+    Entered e(wh, EngLockMode::Shared);
+    return findFileSized(e.ws() ? e.ws()->srcPath : nullptr, name, size_t(size), true) != 0;
 }
 
 int32_t consoleTempFile(WorkspaceHandle* wh, char* dest, int32_t size, const char* prefix) {

@@ -8,11 +8,14 @@
 #include <pthread.h>
 
 #include "state/threadslots.h"
+#include "core/dbgsnapshot.h" // CallStackSnapshot, which the debugger hands out
 
 struct WorkspaceHandle;
 struct ProgramHandle;
 struct formatted_error;
 struct ArgListItem_s;
+struct uidebugSession;
+struct ValueCell;
 
 // Transfer records: values that cross the interface. Blocks are C heap blocks; freeable 1 means
 // the block belongs to whoever holds the record.
@@ -240,5 +243,161 @@ void ORVEX_Free(void* block);
 ArgList_s* ORVEX_CallProc(ProgramHandle* ph, const char* name, ArgList_s* args);
 ArgList_s* ORVEX_CallProcFreeArgs(ProgramHandle* ph, const char* name, ArgList_s* args);
 ArgList_s* ORVEX_CallProcFromForeign(int64_t offset, ArgList_s* args, int32_t passOn);
+
+} // extern "C"
+
+// The debugger back end and the desktop services. Results: 0 or a count; -1 refused or failed,
+// -2 bad argument, -3 null session or record, -4 out of memory, -5 not found, -6 not an
+// N-dimensional array, -8 index out of range.
+constexpr int32_t UIDEBUG_PATH_LEN = 1024;     // file names, library names, error-record fields
+constexpr int32_t UIDEBUG_SYMBOL_NAME_LEN = 36;
+
+// The run and compile switches the desktop applies to its workspace.
+struct RunOptions {
+    int32_t user_lib;
+    int32_t orvex_lib;
+    int32_t autoload;
+    int32_t autodelete;
+    int32_t translator;
+    int32_t transtrack;
+    int32_t line_numbers;
+    int32_t compiler_trace; // low byte: 0 off, 1 file, 2 line, 3 symbol
+    uint8_t declare_warn;
+};
+
+struct uidebugErrorRecord {
+    int32_t line;
+    char file[UIDEBUG_PATH_LEN];
+    char procedure[UIDEBUG_PATH_LEN];
+    char text[UIDEBUG_PATH_LEN];
+};
+
+struct uidebugLineBreak {
+    int32_t fileId; // source-file table id, never 0 in a stored entry
+    int32_t line;   // 0 matches every line of the file
+    int32_t period; // stops at every period-th hit, at least 1
+    int32_t hits;
+};
+
+struct uidebugProcBreak {
+    char* name;     // heap copy of the name as given
+    int64_t symbol; // offset of the symbol's value entry, as a call frame records it
+    int32_t period;
+    int32_t hits;
+};
+
+struct uidebugLibFile {
+    char path[UIDEBUG_PATH_LEN];
+    int32_t library; // 0-based number of its library
+};
+
+struct uidebugLibSymbol {
+    char name[UIDEBUG_SYMBOL_NAME_LEN];
+    int32_t line;   // 1 when the index gives none
+    int32_t file;   // 0-based number of its source file
+    int32_t kind;   // symbol kind; 1 untyped, 40 structure definition
+};
+
+// Lists handed to the caller: the pointer array is the caller's, the entries the session's.
+struct uidebugNameList {
+    int32_t count;
+    char** names;
+};
+struct uidebugFileList {
+    int32_t count;
+    uidebugLibFile** files;
+};
+struct uidebugSymbolList {
+    int32_t count;
+    uidebugLibSymbol** symbols;
+};
+
+constexpr int32_t UIDEBUG_DESCRIBE_LINES = 7; // line buffers a description may fill
+
+extern "C" {
+
+// Sessions and stepping. Step results: 0 stopped at a line, -1 the program ended, -2 it stopped
+// on an error, -3 interrupted (or a null session).
+uidebugSession* uidebugSessionCreate(WorkspaceHandle* wh, const RunOptions* options, int32_t skipTest);
+void uidebugSessionFree(uidebugSession* s);
+int32_t uidebugSetRunOptions(uidebugSession* s, const RunOptions* options);
+int32_t uidebugGetRunOptions(uidebugSession* s, RunOptions* options);
+int32_t uidebugStart(uidebugSession* s, ProgramHandle* ph);
+int32_t uidebugStepInto(uidebugSession* s, int32_t count);
+int32_t uidebugStepOver(uidebugSession* s, int32_t count);
+int32_t uidebugStepOut(uidebugSession* s);
+int32_t uidebugResume(uidebugSession* s);
+int32_t uidebugRunToLine(uidebugSession* s, const char* file, int32_t line, int32_t count);
+void uidebugReleaseValues(uidebugSession* s);
+void uidebugStop(uidebugSession* s);
+
+// Breakpoints; positions are 1-based.
+int32_t uidebugSetLineBreak(uidebugSession* s, const char* file, int32_t line, int32_t period);
+int32_t uidebugGetLineBreak(uidebugSession* s, int32_t position, char* file, int32_t* line, int32_t* period,
+                            int32_t* hits);
+int32_t uidebugLineBreakCount(uidebugSession* s);
+int32_t uidebugFindLineBreak(uidebugSession* s, const char* file, int32_t line, int32_t* period, int32_t* hits);
+int32_t uidebugClearLineBreak(uidebugSession* s, const char* file, int32_t line);
+int32_t uidebugClearLineBreaks(uidebugSession* s);
+int32_t uidebugSetProcBreak(uidebugSession* s, const char* name, int32_t period);
+int32_t uidebugGetProcBreak(uidebugSession* s, int32_t position, char* name, int32_t nameSize, int32_t* period,
+                            int32_t* hits);
+int32_t uidebugProcBreakCount(uidebugSession* s);
+int32_t uidebugFindProcBreak(uidebugSession* s, const char* name, int32_t* period, int32_t* hits);
+int32_t uidebugClearProcBreak(uidebugSession* s, const char* name);
+int32_t uidebugClearProcBreaks(uidebugSession* s);
+int32_t uidebugClearAllBreaks(uidebugSession* s);
+
+// Position, call stack and variables; the cells are live and valid until the next step command.
+int32_t uidebugCurrentFile(uidebugSession* s, char* file);
+int32_t uidebugCurrentLine(uidebugSession* s);
+int32_t uidebugCurrentProc(uidebugSession* s, char* name);
+int32_t uidebugLinesExecuted(uidebugSession* s);
+int32_t uidebugGetErrorInfo(uidebugSession* s, int32_t* line, char* text, char* file, char* procedure,
+                            int32_t length);
+CallStackSnapshot* uidebugCallStack(uidebugSession* s);
+void uidebugFreeCallStack(CallStackSnapshot* snapshot);
+ValueCell* uidebugCallStackLocal(CallStackSnapshot* snapshot, int32_t level, const char* name, int32_t* member);
+ValueCell* uidebugFindVariable(uidebugSession* s, const char* name, int32_t* local, int32_t* member);
+ValueCell* uidebugLookupVariable(uidebugSession* s, const char* name, int32_t* local, int32_t* member,
+                                 int32_t globalsOnly);
+
+// Descriptions for display: lines of lineSize bytes each (at least UIDEBUG_DESCRIBE_LINES of them).
+int32_t uidebugDescribeVariable(uidebugSession* s, const char* name, int32_t numeric, char** lines,
+                                int32_t lineSize, int32_t* count, int64_t* rows, int64_t* cols);
+void uidebugFormatMatrixRows(int32_t numeric, char** lines, int32_t lineSize, int32_t* count, const double* data,
+                             int64_t rows, int64_t cols, int32_t complex);
+const char* uidebugQuoteString(const char* text, int64_t displayLength, int64_t bytes);
+void uidebugPadRight(char* text, int64_t length, int64_t size);
+void uidebugBuildNumberFormats(void);
+void uidebugBuildTextFormat(void);
+void uidebugBuildCharFormat(void);
+int64_t uidebugValueBytes(const ValueCell* cell);
+
+// Desktop services.
+int32_t uidebugGetExitRequest(uidebugSession* s, int32_t* code);
+int32_t uidebugLogSessionHeader(uidebugSession* s);
+int32_t uidebugGetSourcePath(uidebugSession* s, char** path);
+int32_t uidebugGetLibraryPaths(uidebugSession* s, char* libPath, char** extraPath);
+int32_t uidebugGetPackageDir(uidebugSession* s, char** path);
+int32_t uidebugGetTempPath(uidebugSession* s, char* path);
+int32_t uidebugResetPaths(uidebugSession* s);
+int64_t uidebugFindOnSourcePath(uidebugSession* s, char* name);
+int64_t uidebugFindFile(uidebugSession* s, char* name);
+int32_t uidebugLoadLibraryIndex(uidebugSession* s, int32_t reserved, int32_t force);
+int32_t uidebugListLibraries(uidebugSession* s, uidebugNameList* list);
+int32_t uidebugListLibraryFiles(uidebugSession* s, const char* library, uidebugFileList* list);
+int32_t uidebugListFileSymbols(uidebugSession* s, const char* file, uidebugSymbolList* list);
+int32_t uidebugFreeLibraryList(uidebugNameList* list);
+int32_t uidebugFreeFileList(uidebugFileList* list);
+int32_t uidebugFreeSymbolList(uidebugSymbolList* list);
+int32_t uidebugLocateSymbol(uidebugSession* s, const char* name, char* library, char* file, int32_t* line);
+int32_t uidebugLibraryIndexOf(uidebugSession* s, const char* library);
+int32_t uidebugFileIndexOf(uidebugSession* s, const char* file);
+void uidebugFreeLibraryIndex(uidebugSession* s);
+int32_t uidebugSymbolCount(uidebugSession* s);
+int32_t uidebugSymbolInfo(uidebugSession* s, int32_t index, char* name, int32_t* kind, uint64_t* rows,
+                          uint64_t* cols, uint64_t* nonZeros, int32_t* complex, int32_t* empty);
+int32_t uidebugArrayDescription(uidebugSession* s, int32_t index, char* text, int32_t size, int32_t length);
 
 } // extern "C"

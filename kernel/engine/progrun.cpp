@@ -107,15 +107,7 @@ int32_t engRunProgram(ProgramHandle* ph, ValueCell* stack, FreedBlockSet** freed
     // The run's own storage: no heap block but the loop stacks its procedures make.
     auto st = std::make_unique<ExecState>();
     int32_t stopCode = 0;
-    st->handle = wh;
-    st->ws = ws;
-    st->stopCode = &stopCode;
-    st->frame = &st->frames[0];
-    st->linalg.croutTol = ws->croutTol;
-    st->linalg.singularTol = ws->croutTol;
-    st->linalg.cholTol = ws->cholTol;
-    st->linalg.imagTol = ws->imagTol;
-    st->linalg.sparseSolveTol = LINALG_DEFAULT_TOL;
+    vmRunStateInit(st.get(), wh, ws, &stopCode);
     engOutputStateCopyIn(*st);
 
     int32_t runTop = *top;

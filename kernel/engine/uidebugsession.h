@@ -1,0 +1,58 @@
+// The desktop debugger's session record and what its parts share: the run block a debug session
+// runs on, and the lookups the step commands, watches and descriptions have in common.
+// Not the console's debugger, which keeps its own state.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/orvex.h"
+#include "state/execstate.h"
+
+struct CompiledProgram;
+struct FreedBlockSet;
+struct Workspace;
+
+constexpr int32_t UIDEBUG_BREAK_GROW = 10; // entries a breakpoint list grows by when full
+
+// One debug session's run: its own execution state, value stack, position and breakpoints.
+struct uidebugRunBlock {
+    uidebugSession* self;
+    ProgramHandle* program;      // not owned
+    WorkspaceHandle* workspace;
+    ExecState exec;              // holds the call frames; frame 0 is the main program
+    ValueCell* stack;            // owned while a session runs; cell 0 holds the release floor
+    FreedBlockSet** freed;
+    CompiledProgram* compiled;
+    const uint32_t* pc;          // the next code word
+    int32_t top;
+    uidebugErrorRecord error;
+    int32_t lineBreakCount;
+    int32_t procBreakCount;
+    int32_t procBreakCapacity;
+    int32_t lineBreakCapacity;
+    int32_t linesExecuted;
+    int32_t lastLine;
+    int32_t savedLineNumbers;
+    CallFrame* lastFrame;
+    int32_t lastFileId;
+    uidebugLineBreak* lineBreaks;
+    uidebugProcBreak* procBreaks;
+};
+
+struct uidebugSession {
+    WorkspaceHandle* workspace; // not owned
+    double libStamp;            // library-index stamp of the last build
+    int32_t libCount;
+    char (*libNames)[UIDEBUG_PATH_LEN];
+    int32_t libFileCount;
+    uidebugLibFile* libFiles;
+    int32_t libSymbolCount;
+    uidebugLibSymbol* libSymbols;
+    uidebugRunBlock run;
+    int32_t active;             // 1 from start to stop
+};
+
+// The session's workspace, or null.
+Workspace* uidebugWorkspace(const uidebugSession* s);
+// Empties both breakpoint lists and releases their storage.
+void uidebugBreaksReset(uidebugRunBlock& run);
