@@ -10,6 +10,7 @@
 
 #include "state/program.h"
 #include "core/assignplace.h"
+#include "core/calls.h"
 #include "core/codewords.h"
 #include "core/dispatch.h"
 #include "core/errors.h"
@@ -86,6 +87,9 @@ enum FastCase : uint8_t {
     FC_NEXT,     // the for-loop step
     FC_ADD, FC_SUB, FC_MUL, FC_DIV, // two scalars
     FC_EQ, FC_NE, FC_LT, FC_LE, FC_GT, FC_GE, // two scalars, neither a NaN
+    FC_FRAME,    // the frame of a procedure or function call
+    FC_CALL,     // entry into the called procedure
+    FC_RETURN,   // return from it
 };
 
 struct LoopTables {
@@ -121,6 +125,8 @@ struct LoopTables {
             {OPC_LTE, FC_LE}, {OPC_LTEF, FC_LE}, {OPC_DOTLTE, FC_LE}, {OPC_DOTLTEF, FC_LE},
             {OPC_GT, FC_GT}, {OPC_GTF, FC_GT}, {OPC_DOTGT, FC_GT}, {OPC_DOTGTF, FC_GT},
             {OPC_GTE, FC_GE}, {OPC_GTEF, FC_GE}, {OPC_DOTGTE, FC_GE}, {OPC_DOTGTEF, FC_GE},
+            {OPC_PROC, FC_FRAME}, {OPC_FUN, FC_FRAME}, {OPC_CALLPROC, FC_CALL}, {OPC_CALLUDF, FC_CALL},
+            {OPC_CALLKEY, FC_CALL}, {OPC_PROCRET, FC_RETURN}, {OPC_FRET, FC_RETURN},
         };
         for (const auto& fc : fastCases) {
             fast[fc[0]] = uint8_t(fc[1]);
@@ -296,7 +302,7 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                 goto interrupted;
             }
         }
-        c = *pc++;
+        c = *pc++; // pc's address never leaves the loop: callees get a copy and hand it back
         if (c - VM_DISPATCH_FIRST > VM_DISPATCH_LAST - VM_DISPATCH_FIRST) goto undefined;
         {
             uint32_t op = c;
@@ -318,7 +324,9 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                         ++s;
                         pc = at;
                     } else {
-                        s = vmPushLocal(ws, stack, freed, st->frame, pc, s);
+                        at = pc;
+                        s = vmPushLocal(ws, stack, freed, st->frame, at, s);
+                        pc = at;
                         if (s < 0) goto failed;
                     }
                     // Line words come only before a run of local pushes, never inside one.
@@ -329,8 +337,13 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                     continue;
                 }
                 case FC_INTSCAL:
-                    s = vmPushIntConst(ws, stack, freed, s, pc);
-                    if (s < 0) goto failed;
+                    if (s >= ws->stackSize) [[unlikely]] {
+                        s = errorExit(ws, stack, freed, s, ERR_STACK_OVERFLOW);
+                        goto failed;
+                    }
+                    top[1].value = double(int32_t(*pc++));
+                    top[1].flags = VF_SCALAR_STATIC;
+                    ++s;
                     continue;
                 case FC_GLOBAL: {
                     const uint32_t* at = pc;
@@ -416,6 +429,17 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                     }
                     top[-1].value = holds ? 1.0 : 0.0;
                     --s;
+                    continue;
+                }
+                // The call words go straight to the call machinery; pc is handed over in a copy
+                // so that the loop's own stays in a register.
+                case FC_FRAME: case FC_CALL: case FC_RETURN: {
+                    const uint32_t* at = pc;
+                    s = fc == FC_FRAME  ? vmPushFrame(ws, st, stack, freed, at, s)
+                        : fc == FC_CALL ? vmCallProc(ws, st, stack, freed, at, s)
+                                        : vmReturnProc(ws, st, stack, freed, at, s);
+                    pc = at;
+                    if (s < 0) goto failed;
                     continue;
                 }
                 default:
