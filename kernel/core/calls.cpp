@@ -338,6 +338,11 @@ int32_t vmCallProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet
     return newTop;
 }
 
+namespace {
+[[gnu::noinline]] int32_t returnWithBlocks(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed,
+                                           const uint32_t*& pc, int32_t top, int32_t r);
+} // namespace
+
 int32_t vmReturnProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, const uint32_t*& pc,
                      int32_t top) {
     const int32_t d = st->callDepth;
@@ -370,6 +375,16 @@ int32_t vmReturnProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockS
         popFrame(ws, st, pc);
         return newTop;
     }
+    return returnWithBlocks(ws, st, stack, freed, pc, top, r);
+}
+
+namespace {
+
+// The return of a frame in which some cell may own a block: steps 4 to 6 and A to E.
+int32_t returnWithBlocks(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed,
+                         const uint32_t*& pc, int32_t top, int32_t r) {
+    const int32_t d = st->callDepth;
+    CallFrame* f = st->frame;
 
     // 4. No results: everything the frame owns is released.
     if (r == 0) {
@@ -443,3 +458,5 @@ int32_t vmReturnProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockS
     popFrame(ws, st, pc);
     return newTop;
 }
+
+} // namespace
