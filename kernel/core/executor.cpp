@@ -65,8 +65,8 @@ constexpr uint32_t binaryOps[] = {
 static_assert(sizeof(binaryOps) / sizeof(binaryOps[0]) == 40);
 
 constexpr uint32_t ownOps[] = {
-    OPC_INTSCAL, OPC_LMAT, OPC_T_LINE, // always fast cases: never reach the table
-    OPC_T_FILE, OPC_T_SRCLINE, OPC_T_SRCFILE, OPC_GOTO, OPC_MASKON, OPC_MASKOFF, OPC_NDPCLEX, OPC_AUTOSTOP,
+    OPC_INTSCAL, OPC_LMAT, OPC_T_LINE, OPC_T_FILE, // always fast cases: never reach the table
+    OPC_T_SRCLINE, OPC_T_SRCFILE, OPC_GOTO, OPC_MASKON, OPC_MASKOFF, OPC_NDPCLEX, OPC_AUTOSTOP,
     OPC_THREADEND, OPC_SYSTEM, OPC_NEW, OPC_RUN, OPC_THREADBEGIN, OPC_THREADJOIN, OPC_THREADFOR, OPC_ASSIGN,
     OPC_MASSIGN, OPC_SLEEP, OPC_CHKINTR, OPC_GOSUB, OPC_RET, OPC_COMLOG, OPC_DLIBRARY, OPC_ITERATE,
     OPC_ENDITER, OPC_ITERBREAK, OPC_CLS, OPC_CLOSEA, OPC_SCREEN, OPC_DOSWINCLOSEALL,
@@ -77,6 +77,7 @@ constexpr uint32_t ownOps[] = {
 enum FastCase : uint8_t {
     FC_NONE = 0,
     FC_LINE,     // line-number word: never reaches the table
+    FC_FILE,     // file and line word (procedure entries and returns): never reaches the table
     FC_LOCAL,    // push of a local (a scalar in place; else the general push)
     FC_INTSCAL,  // push of an integer constant
     FC_GLOBAL,   // push of a global scalar
@@ -177,6 +178,7 @@ struct FastNow {
             if (standsIn(vmDispatchTable[op], vmRegisteredTable[op])) fc[op] = loopTables.fast[op];
         }
         fc[OPC_T_LINE] = FC_LINE;
+        fc[OPC_T_FILE] = FC_FILE;
         fc[OPC_LMAT] = FC_LOCAL;
         fc[OPC_INTSCAL] = FC_INTSCAL;
     }
@@ -315,6 +317,11 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                 case FC_LINE:
                     st->line = *pc++;
                     continue;
+                case FC_FILE:
+                    st->fileId = pc[0];
+                    st->line = pc[1];
+                    pc += 2;
+                    continue;
                 case FC_LOCAL: {
                     const uint32_t* at = pc;
                     const ValueCell& v = stack[st->frame->argBase + codeTakeQword(at)];
@@ -433,7 +440,15 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                 }
                 // The call words go straight to the call machinery; pc is handed over in a copy
                 // so that the loop's own stays in a register.
-                case FC_FRAME: case FC_CALL: case FC_RETURN: {
+                case FC_FRAME:
+                    if (s < ws->stackSize && st->frameCount < VM_MAX_CALL_FRAMES) [[likely]] {
+                        CallFrame& f = st->frames[++st->frameCount];
+                        f.top = f.argBase = s;
+                        f.symbol = codeTakeQword(pc);
+                        continue;
+                    }
+                    [[fallthrough]]; // the push reports the full stack or the call depth
+                case FC_CALL: case FC_RETURN: {
                     const uint32_t* at = pc;
                     s = fc == FC_FRAME  ? vmPushFrame(ws, st, stack, freed, at, s)
                         : fc == FC_CALL ? vmCallProc(ws, st, stack, freed, at, s)
@@ -476,11 +491,6 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
             ctx.opcode = op;
             ctx.frame = st->frame;
             switch (op) {
-            case OPC_T_FILE:
-                st->fileId = pc[0];
-                st->line = pc[1];
-                pc += 2;
-                continue;
             case OPC_T_SRCLINE:
                 st->srcLine = *pc++;
                 continue;
