@@ -458,7 +458,7 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                     continue;
                 }
                 default:
-                    break;
+                    __builtin_unreachable(); // FastNow holds FastCase values only
                 }
             }
             const VmDispatchEntry& entry = vmDispatchTable[op];
