@@ -312,7 +312,6 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                 if (st->callDepth == 0 && loopTables.altTwin[c]) op = loopTables.altTwin[c];
             }
             if (const uint8_t fc = fastNow.fc[op]; fc != FC_NONE) {
-                ValueCell* top = &stack[s];
                 switch (fc) {
                 case FC_LINE:
                     st->line = *pc++;
@@ -326,8 +325,8 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                     const uint32_t* at = pc;
                     const ValueCell& v = stack[st->frame->argBase + codeTakeQword(at)];
                     if (s < ws->stackSize && valType(&v) == VT_SCALAR) [[likely]] {
-                        top[1].value = v.value;
-                        top[1].flags = v.flags;
+                        stack[s + 1].value = v.value;
+                        stack[s + 1].flags = v.flags;
                         ++s;
                         pc = at;
                     } else {
@@ -348,38 +347,38 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                         s = errorExit(ws, stack, freed, s, ERR_STACK_OVERFLOW);
                         goto failed;
                     }
-                    top[1].value = double(int32_t(*pc++));
-                    top[1].flags = VF_SCALAR_STATIC;
+                    stack[s + 1].value = double(int32_t(*pc++));
+                    stack[s + 1].flags = VF_SCALAR_STATIC;
                     ++s;
                     continue;
                 case FC_GLOBAL: {
                     const uint32_t* at = pc;
                     const ValueCell& v = *globalCellAt(ws, codeTakeQword(at));
                     if (s >= ws->stackSize || valType(&v) != VT_SCALAR) break;
-                    top[1].value = v.value;
-                    top[1].flags = v.flags;
+                    stack[s + 1].value = v.value;
+                    stack[s + 1].flags = v.flags;
                     ++s;
                     pc = at;
                     continue;
                 }
                 case FC_REAL:
                     if (s >= ws->stackSize) break;
-                    top[1].value = std::bit_cast<double>(codeTakeQword(pc));
-                    top[1].flags = VF_SCALAR_STATIC;
+                    stack[s + 1].value = std::bit_cast<double>(codeTakeQword(pc));
+                    stack[s + 1].flags = VF_SCALAR_STATIC;
                     ++s;
                     continue;
                 case FC_REF:
                     if (s >= ws->stackSize) break;
-                    top[1] = ValueCell{};
-                    top[1].flags = (vmRefFlags(op) & ~VF_TYPE_MASK) | (op & 0xffu);
-                    top[1].rows = codeTakeQword(pc);
+                    stack[s + 1] = ValueCell{};
+                    stack[s + 1].flags = (vmRefFlags(op) & ~VF_TYPE_MASK) | (op & 0xffu);
+                    stack[s + 1].rows = codeTakeQword(pc);
                     ++s;
                     continue;
                 case FC_ASSIGN: {
                     SymbolValue* sym = nullptr;
                     ValueCell* place = scalarPlace(ws, stack, st, s, &sym);
                     if (!place) break;
-                    place->value = top->value;
+                    place->value = stack[s].value;
                     place->flags = VF_SCALAR_STATIC;
                     place->data = nullptr;
                     place->size = 1;
@@ -391,10 +390,10 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                 }
                 case FC_COUNTER: {
                     if (s >= ws->stackSize) break;
-                    top[1] = ValueCell{};
-                    top[1].value = vmForCounter(st, int32_t(*pc++));
-                    top[1].flags = VF_SCALAR_STATIC;
-                    top[1].size = 1;
+                    stack[s + 1] = ValueCell{};
+                    stack[s + 1].value = vmForCounter(st, int32_t(*pc++));
+                    stack[s + 1].flags = VF_SCALAR_STATIC;
+                    stack[s + 1].size = 1;
                     ++s;
                     continue;
                 }
@@ -404,27 +403,27 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                     continue;
                 case FC_ADD:
                     if (!scalarPair(stack, s, st->frame)) break;
-                    top[-1].value += top->value;
+                    stack[s - 1].value += stack[s].value;
                     --s;
                     continue;
                 case FC_SUB:
                     if (!scalarPair(stack, s, st->frame)) break;
-                    top[-1].value -= top->value;
+                    stack[s - 1].value -= stack[s].value;
                     --s;
                     continue;
                 case FC_MUL:
                     if (!scalarPair(stack, s, st->frame)) break;
-                    top[-1].value *= top->value;
+                    stack[s - 1].value *= stack[s].value;
                     --s;
                     continue;
                 case FC_DIV:
                     if (!scalarPair(stack, s, st->frame)) break;
-                    top[-1].value /= top->value;
+                    stack[s - 1].value /= stack[s].value;
                     --s;
                     continue;
                 case FC_EQ: case FC_NE: case FC_LT: case FC_LE: case FC_GT: case FC_GE: {
                     if (!plainComparePair(stack, s, st->frame)) break;
-                    const double x = top[-1].value, y = top->value;
+                    const double x = stack[s - 1].value, y = stack[s].value;
                     bool holds;
                     switch (fc) {
                     case FC_EQ: holds = x == y; break;
@@ -434,7 +433,7 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                     case FC_GT: holds = x > y; break;
                     default: holds = x >= y; break;
                     }
-                    top[-1].value = holds ? 1.0 : 0.0;
+                    stack[s - 1].value = holds ? 1.0 : 0.0;
                     --s;
                     continue;
                 }
