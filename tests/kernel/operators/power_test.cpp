@@ -58,11 +58,7 @@ TEST_F(PowerTest, ATemporaryOfTheResultsShapeTakesTheResult) {
     // A variable's block is only read; a result larger than the temporary or complex over a real
     // temporary needs a block of its own.
     std::vector<double> named{1, 2, 3, 4};
-    ValueCell v = matCell(2, 2, {});
-    free(v.data);
-    v.data = named.data();
-    v.flags |= VF_STATIC;
-    ASSERT_EQ(call2(op_power, v, scalarCell(3)), 1);
+    ASSERT_EQ(call2(op_power, viewCell(2, 2, named), scalarCell(3)), 1);
     EXPECT_NE(res().data, static_cast<void*>(named.data()));
     EXPECT_EQ(named, (std::vector<double>{1, 2, 3, 4}));
     EXPECT_EQ(words(res())[3], 64.0);
