@@ -53,14 +53,23 @@ const char* structName(Workspace* ws, int32_t index) {
 }
 
 // An argument that owns its block becomes owned by the new frame; views keep their marks.
-void markArgument(Workspace* ws, ValueCell* c, int32_t depth) {
+inline void markArgument(Workspace* ws, ValueCell* c, int32_t depth) {
     if (c->flags & VF_OWNERSHIP) return;
     vmMarkFrameOwned(c, depth);
     if (isMetaMatrix(*c)) valRetainMetadataId(ws, metaId(*c));
 }
 
+// The report for a procedure whose block this executor cannot run; the failure result.
+[[gnu::cold, gnu::noinline]] int32_t mustRecompile(Workspace* ws, ExecState* st, ValueCell* stack,
+                                                 FreedBlockSet** freed, int64_t symbol, int32_t top) {
+    char name[SYM_NAME_BUF] = "";
+    symNameByOffset(ws, symbol, name);
+    vmRaiseAtRun(st, ERR_MUST_RECOMPILED_UNDER_CURRENT, name);
+    return errorExit(ws, stack, freed, top, 0);
+}
+
 // Declared type and structure of argument i (from 1); 0, or -1 after the report.
-int32_t checkArgument(Workspace* ws, ExecState* st, const ValueCell* c, const ProcParamDesc& d, int32_t i) {
+[[gnu::noinline]] int32_t checkArgument(Workspace* ws, ExecState* st, const ValueCell* c, const ProcParamDesc& d, int32_t i) {
     if (!d.declared) return 0;
     char detail[DETAIL_LEN];
     const int32_t type = int32_t(valType(c));
@@ -193,6 +202,13 @@ int32_t prepareResultCopies(Workspace* ws, ValueCell* stack, const CallFrame* f,
     return 0;
 }
 
+// Cells from..to are all scalars (none owns a block); true for an empty range.
+inline bool allScalars(const ValueCell* stack, int32_t from, int32_t to) {
+    for (int32_t i = from; i <= to; ++i)
+        if (!isScalar(stack[i])) return false;
+    return true;
+}
+
 // Takes the frame off: caller's frame, depth, code block and code position.
 void popFrame(Workspace* ws, ExecState* st, const uint32_t*& pc) {
     const int32_t d = st->callDepth;
@@ -267,28 +283,23 @@ int32_t vmCallProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet
     f->returnPos = codeDistance(vmFrameCodeBlock(ws, caller), pc);
     const auto* h = static_cast<const ProcHeader*>(proc.data);
     st->procHeader = h;
-    char name[SYM_NAME_BUF] = "";
     const ProcParamDesc* desc = descriptorsOf(proc, h, n);
-    if (!desc) { // a block that holds no complete header cannot be run
-        symNameByOffset(ws, f->symbol, name);
-        vmRaiseAtRun(st, ERR_MUST_RECOMPILED_UNDER_CURRENT, name);
-        return errorExit(ws, stack, freed, top, 0);
-    }
+    if (!desc) // a block that holds no complete header cannot be run
+        return mustRecompile(ws, st, stack, freed, f->symbol, top);
 
     // 6. Declared arguments: owned temporaries become the frame's; declared types are checked.
+    ValueCell* args = &stack[f->argBase];
     for (int32_t i = 1; i <= n; ++i) {
-        ValueCell* c = &stack[f->argBase + i];
+        ValueCell* c = &args[i];
         markArgument(ws, c, d);
-        if (checkArgument(ws, st, c, desc[i - 1], i) < 0) return errorExit(ws, stack, freed, top, 0);
+        if (desc[i - 1].declared && checkArgument(ws, st, c, desc[i - 1], i) < 0)
+            return errorExit(ws, stack, freed, top, 0);
     }
 
     // 7, 8. The header.
-    if (h->magic != PROC_MAGIC) {
-        symNameByOffset(ws, f->symbol, name);
-        vmRaiseAtRun(st, ERR_MUST_RECOMPILED_UNDER_CURRENT, name);
-        return errorExit(ws, stack, freed, top, 0);
-    }
-    if (olderThanQuietVersion(h)) {
+    if (h->magic != PROC_MAGIC) return mustRecompile(ws, st, stack, freed, f->symbol, top);
+    if (olderThanQuietVersion(h)) [[unlikely]] {
+        char name[SYM_NAME_BUF] = "";
         symNameByOffset(ws, f->symbol, name);
         reportErrorf(ws, "Warning: %s was compiled under version %d.%d.%d\n", name, h->versionMajor,
                      h->versionMinor, h->versionRevision);
@@ -327,6 +338,11 @@ int32_t vmCallProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet
     return newTop;
 }
 
+namespace {
+[[gnu::noinline]] int32_t returnWithBlocks(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed,
+                                           const uint32_t*& pc, int32_t top, int32_t r);
+} // namespace
+
 int32_t vmReturnProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, const uint32_t*& pc,
                      int32_t top) {
     const int32_t d = st->callDepth;
@@ -335,7 +351,7 @@ int32_t vmReturnProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockS
 
     // 1. The caller's gosub depth and loops; the callee's loop stack dies with it.
     st->gosubDepth = st->savedGosubDepth[d];
-    free(st->loopStack);
+    if (st->loopStack) free(st->loopStack);
     st->loopStack = st->savedLoopStack[d];
     st->savedLoopStack[d] = nullptr;
     st->loopLevel = st->savedLoopLevel[d];
@@ -345,6 +361,30 @@ int32_t vmReturnProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockS
     const SymbolValue* callee = symValueByOffset(ws, f->symbol);
     const int32_t r = callee ? int32_t(procReturnCount(&callee->cell)) : 0;
     if (top - f->top != r) return errorExit(ws, stack, freed, top, ERR_RETURN_COUNT);
+
+    // A frame of scalars owns no block: the results move down and nothing is copied or released.
+    if (allScalars(stack, f->argBase + 1, top)) {
+        if (r == 0) {
+            const int32_t callerTop = st->savedFrame[d]->top;
+            popFrame(ws, st, pc);
+            return callerTop;
+        }
+        const int32_t newTop = f->argBase + r;
+        if (f->top != f->argBase)
+            for (int32_t j = 1; j <= r; ++j) stack[f->argBase + j] = stack[f->top + j];
+        popFrame(ws, st, pc);
+        return newTop;
+    }
+    return returnWithBlocks(ws, st, stack, freed, pc, top, r);
+}
+
+namespace {
+
+// The return of a frame in which some cell may own a block: steps 4 to 6 and A to E.
+int32_t returnWithBlocks(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed,
+                         const uint32_t*& pc, int32_t top, int32_t r) {
+    const int32_t d = st->callDepth;
+    CallFrame* f = st->frame;
 
     // 4. No results: everything the frame owns is released.
     if (r == 0) {
@@ -418,3 +458,5 @@ int32_t vmReturnProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockS
     popFrame(ws, st, pc);
     return newTop;
 }
+
+} // namespace

@@ -10,6 +10,7 @@
 
 #include "state/program.h"
 #include "core/assignplace.h"
+#include "core/calls.h"
 #include "core/codewords.h"
 #include "core/dispatch.h"
 #include "core/errors.h"
@@ -64,8 +65,8 @@ constexpr uint32_t binaryOps[] = {
 static_assert(sizeof(binaryOps) / sizeof(binaryOps[0]) == 40);
 
 constexpr uint32_t ownOps[] = {
-    OPC_INTSCAL, OPC_LMAT, OPC_T_LINE, // always fast cases: never reach the table
-    OPC_T_FILE, OPC_T_SRCLINE, OPC_T_SRCFILE, OPC_GOTO, OPC_MASKON, OPC_MASKOFF, OPC_NDPCLEX, OPC_AUTOSTOP,
+    OPC_INTSCAL, OPC_LMAT, OPC_T_LINE, OPC_T_FILE, // always fast cases: never reach the table
+    OPC_T_SRCLINE, OPC_T_SRCFILE, OPC_GOTO, OPC_MASKON, OPC_MASKOFF, OPC_NDPCLEX, OPC_AUTOSTOP,
     OPC_THREADEND, OPC_SYSTEM, OPC_NEW, OPC_RUN, OPC_THREADBEGIN, OPC_THREADJOIN, OPC_THREADFOR, OPC_ASSIGN,
     OPC_MASSIGN, OPC_SLEEP, OPC_CHKINTR, OPC_GOSUB, OPC_RET, OPC_COMLOG, OPC_DLIBRARY, OPC_ITERATE,
     OPC_ENDITER, OPC_ITERBREAK, OPC_CLS, OPC_CLOSEA, OPC_SCREEN, OPC_DOSWINCLOSEALL,
@@ -76,6 +77,7 @@ constexpr uint32_t ownOps[] = {
 enum FastCase : uint8_t {
     FC_NONE = 0,
     FC_LINE,     // line-number word: never reaches the table
+    FC_FILE,     // file and line word (procedure entries and returns): never reaches the table
     FC_LOCAL,    // push of a local (a scalar in place; else the general push)
     FC_INTSCAL,  // push of an integer constant
     FC_GLOBAL,   // push of a global scalar
@@ -86,6 +88,9 @@ enum FastCase : uint8_t {
     FC_NEXT,     // the for-loop step
     FC_ADD, FC_SUB, FC_MUL, FC_DIV, // two scalars
     FC_EQ, FC_NE, FC_LT, FC_LE, FC_GT, FC_GE, // two scalars, neither a NaN
+    FC_FRAME,    // the frame of a procedure or function call
+    FC_CALL,     // entry into the called procedure
+    FC_RETURN,   // return from it
 };
 
 struct LoopTables {
@@ -121,6 +126,8 @@ struct LoopTables {
             {OPC_LTE, FC_LE}, {OPC_LTEF, FC_LE}, {OPC_DOTLTE, FC_LE}, {OPC_DOTLTEF, FC_LE},
             {OPC_GT, FC_GT}, {OPC_GTF, FC_GT}, {OPC_DOTGT, FC_GT}, {OPC_DOTGTF, FC_GT},
             {OPC_GTE, FC_GE}, {OPC_GTEF, FC_GE}, {OPC_DOTGTE, FC_GE}, {OPC_DOTGTEF, FC_GE},
+            {OPC_PROC, FC_FRAME}, {OPC_FUN, FC_FRAME}, {OPC_CALLPROC, FC_CALL}, {OPC_CALLUDF, FC_CALL},
+            {OPC_CALLKEY, FC_CALL}, {OPC_PROCRET, FC_RETURN}, {OPC_FRET, FC_RETURN},
         };
         for (const auto& fc : fastCases) {
             fast[fc[0]] = uint8_t(fc[1]);
@@ -171,6 +178,7 @@ struct FastNow {
             if (standsIn(vmDispatchTable[op], vmRegisteredTable[op])) fc[op] = loopTables.fast[op];
         }
         fc[OPC_T_LINE] = FC_LINE;
+        fc[OPC_T_FILE] = FC_FILE;
         fc[OPC_LMAT] = FC_LOCAL;
         fc[OPC_INTSCAL] = FC_INTSCAL;
     }
@@ -296,7 +304,7 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                 goto interrupted;
             }
         }
-        c = *pc++;
+        c = *pc++; // pc's address never leaves the loop: callees get a copy and hand it back
         if (c - VM_DISPATCH_FIRST > VM_DISPATCH_LAST - VM_DISPATCH_FIRST) goto undefined;
         {
             uint32_t op = c;
@@ -304,21 +312,27 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                 if (st->callDepth == 0 && loopTables.altTwin[c]) op = loopTables.altTwin[c];
             }
             if (const uint8_t fc = fastNow.fc[op]; fc != FC_NONE) {
-                ValueCell* top = &stack[s];
                 switch (fc) {
                 case FC_LINE:
                     st->line = *pc++;
+                    continue;
+                case FC_FILE:
+                    st->fileId = pc[0];
+                    st->line = pc[1];
+                    pc += 2;
                     continue;
                 case FC_LOCAL: {
                     const uint32_t* at = pc;
                     const ValueCell& v = stack[st->frame->argBase + codeTakeQword(at)];
                     if (s < ws->stackSize && valType(&v) == VT_SCALAR) [[likely]] {
-                        top[1].value = v.value;
-                        top[1].flags = v.flags;
+                        stack[s + 1].value = v.value;
+                        stack[s + 1].flags = v.flags;
                         ++s;
                         pc = at;
                     } else {
-                        s = vmPushLocal(ws, stack, freed, st->frame, pc, s);
+                        at = pc;
+                        s = vmPushLocal(ws, stack, freed, st->frame, at, s);
+                        pc = at;
                         if (s < 0) goto failed;
                     }
                     // Line words come only before a run of local pushes, never inside one.
@@ -329,37 +343,42 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                     continue;
                 }
                 case FC_INTSCAL:
-                    s = vmPushIntConst(ws, stack, freed, s, pc);
-                    if (s < 0) goto failed;
+                    if (s >= ws->stackSize) [[unlikely]] {
+                        s = errorExit(ws, stack, freed, s, ERR_STACK_OVERFLOW);
+                        goto failed;
+                    }
+                    stack[s + 1].value = double(int32_t(*pc++));
+                    stack[s + 1].flags = VF_SCALAR_STATIC;
+                    ++s;
                     continue;
                 case FC_GLOBAL: {
                     const uint32_t* at = pc;
                     const ValueCell& v = *globalCellAt(ws, codeTakeQword(at));
                     if (s >= ws->stackSize || valType(&v) != VT_SCALAR) break;
-                    top[1].value = v.value;
-                    top[1].flags = v.flags;
+                    stack[s + 1].value = v.value;
+                    stack[s + 1].flags = v.flags;
                     ++s;
                     pc = at;
                     continue;
                 }
                 case FC_REAL:
                     if (s >= ws->stackSize) break;
-                    top[1].value = std::bit_cast<double>(codeTakeQword(pc));
-                    top[1].flags = VF_SCALAR_STATIC;
+                    stack[s + 1].value = std::bit_cast<double>(codeTakeQword(pc));
+                    stack[s + 1].flags = VF_SCALAR_STATIC;
                     ++s;
                     continue;
                 case FC_REF:
                     if (s >= ws->stackSize) break;
-                    top[1] = ValueCell{};
-                    top[1].flags = (vmRefFlags(op) & ~VF_TYPE_MASK) | (op & 0xffu);
-                    top[1].rows = codeTakeQword(pc);
+                    stack[s + 1] = ValueCell{};
+                    stack[s + 1].flags = (vmRefFlags(op) & ~VF_TYPE_MASK) | (op & 0xffu);
+                    stack[s + 1].rows = codeTakeQword(pc);
                     ++s;
                     continue;
                 case FC_ASSIGN: {
                     SymbolValue* sym = nullptr;
                     ValueCell* place = scalarPlace(ws, stack, st, s, &sym);
                     if (!place) break;
-                    place->value = top->value;
+                    place->value = stack[s].value;
                     place->flags = VF_SCALAR_STATIC;
                     place->data = nullptr;
                     place->size = 1;
@@ -371,10 +390,10 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                 }
                 case FC_COUNTER: {
                     if (s >= ws->stackSize) break;
-                    top[1] = ValueCell{};
-                    top[1].value = vmForCounter(st, int32_t(*pc++));
-                    top[1].flags = VF_SCALAR_STATIC;
-                    top[1].size = 1;
+                    stack[s + 1] = ValueCell{};
+                    stack[s + 1].value = vmForCounter(st, int32_t(*pc++));
+                    stack[s + 1].flags = VF_SCALAR_STATIC;
+                    stack[s + 1].size = 1;
                     ++s;
                     continue;
                 }
@@ -384,27 +403,27 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                     continue;
                 case FC_ADD:
                     if (!scalarPair(stack, s, st->frame)) break;
-                    top[-1].value += top->value;
+                    stack[s - 1].value += stack[s].value;
                     --s;
                     continue;
                 case FC_SUB:
                     if (!scalarPair(stack, s, st->frame)) break;
-                    top[-1].value -= top->value;
+                    stack[s - 1].value -= stack[s].value;
                     --s;
                     continue;
                 case FC_MUL:
                     if (!scalarPair(stack, s, st->frame)) break;
-                    top[-1].value *= top->value;
+                    stack[s - 1].value *= stack[s].value;
                     --s;
                     continue;
                 case FC_DIV:
                     if (!scalarPair(stack, s, st->frame)) break;
-                    top[-1].value /= top->value;
+                    stack[s - 1].value /= stack[s].value;
                     --s;
                     continue;
                 case FC_EQ: case FC_NE: case FC_LT: case FC_LE: case FC_GT: case FC_GE: {
                     if (!plainComparePair(stack, s, st->frame)) break;
-                    const double x = top[-1].value, y = top->value;
+                    const double x = stack[s - 1].value, y = stack[s].value;
                     bool holds;
                     switch (fc) {
                     case FC_EQ: holds = x == y; break;
@@ -414,12 +433,31 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                     case FC_GT: holds = x > y; break;
                     default: holds = x >= y; break;
                     }
-                    top[-1].value = holds ? 1.0 : 0.0;
+                    stack[s - 1].value = holds ? 1.0 : 0.0;
                     --s;
                     continue;
                 }
+                // The call words go straight to the call machinery; pc is handed over in a copy
+                // so that the loop's own stays in a register.
+                case FC_FRAME:
+                    if (s < ws->stackSize && st->frameCount < VM_MAX_CALL_FRAMES) [[likely]] {
+                        CallFrame& f = st->frames[++st->frameCount];
+                        f.top = f.argBase = s;
+                        f.symbol = codeTakeQword(pc);
+                        continue;
+                    }
+                    [[fallthrough]]; // the push reports the full stack or the call depth
+                case FC_CALL: case FC_RETURN: {
+                    const uint32_t* at = pc;
+                    s = fc == FC_FRAME  ? vmPushFrame(ws, st, stack, freed, at, s)
+                        : fc == FC_CALL ? vmCallProc(ws, st, stack, freed, at, s)
+                                        : vmReturnProc(ws, st, stack, freed, at, s);
+                    pc = at;
+                    if (s < 0) goto failed;
+                    continue;
+                }
                 default:
-                    break;
+                    __builtin_unreachable(); // FastNow holds FastCase values only
                 }
             }
             const VmDispatchEntry& entry = vmDispatchTable[op];
@@ -452,11 +490,6 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
             ctx.opcode = op;
             ctx.frame = st->frame;
             switch (op) {
-            case OPC_T_FILE:
-                st->fileId = pc[0];
-                st->line = pc[1];
-                pc += 2;
-                continue;
             case OPC_T_SRCLINE:
                 st->srcLine = *pc++;
                 continue;

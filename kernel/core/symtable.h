@@ -24,9 +24,10 @@ int64_t symFind(Workspace* ws, const char* name);
 
 // The value entry at a value offset, or null when the offset names no live entry.
 inline SymbolValue* symValueByOffset(Workspace* ws, int64_t offset) {
-    if (!ws->values || offset < 0 || offset % SYM_VALUE_BYTES != 0) return nullptr;
-    const int64_t index = offset / SYM_VALUE_BYTES;
-    return index < ws->symbolCount ? &ws->values[index] : nullptr;
+    if (!ws->values || offset < 0) return nullptr;
+    const uint64_t index = uint64_t(offset) / uint64_t(SYM_VALUE_BYTES); // unsigned: a multiply, no sign fix-up
+    if (index * uint64_t(SYM_VALUE_BYTES) != uint64_t(offset)) return nullptr;
+    return int64_t(index) < ws->symbolCount ? &ws->values[index] : nullptr;
 }
 
 // Writes the name of the entry with that value offset into out (SYM_NAME_BUF bytes, terminated);

@@ -8,6 +8,7 @@
 #include "core/errortable.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
+#include "core/valuekinds.h"
 #include "state/execstate.h"
 #include "operators/broadcast.h"
 #include "operators/elementwise.h"
@@ -83,6 +84,24 @@ int32_t operand(ValueCell* c, Base* b) {
     }
 }
 
+// A temporary operand with the result's shape and length takes the result: each element is read
+// before its position is written. A named variable's block is borrowed, never written here.
+bool takesResult(const ValueCell* c, int64_t rows, int64_t cols, uint64_t words) {
+    return valType(c) == VT_MAT && valOwnsBlock(c) && !(c->flags & VF_REFERENCE) && c->data && c->rows == rows &&
+           c->cols == cols && c->size == words;
+}
+
+// The operand's release once the result is in place: a block that holds the result stays.
+void releaseOperand(Workspace* ws, ValueCell* c, const double* out) {
+    if (c->data != out) {
+        valRelease(ws, c);
+        return;
+    }
+    valDetachMetadata(ws, c);
+    c->data = nullptr;
+    c->flags |= VF_OWNERSHIP;
+}
+
 } // namespace
 
 int32_t powerElementwise(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top) {
@@ -111,8 +130,16 @@ int32_t powerElementwise(Workspace* ws, ExecState* exec, ValueCell* stack, Freed
         valSetScalar(L, v);
         return top - 1;
     }
-    double* out = static_cast<double*>(valBlockAlloc(((complex ? 2 : 1) * n + 1) * sizeof(double)));
-    if (!out) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    const uint64_t words = (complex ? 2 : 1) * n;
+    double* out = nullptr;
+    if (n > 0) {
+        if (takesResult(L, rows, cols, words)) out = static_cast<double*>(L->data);
+        else if (takesResult(R, rows, cols, words)) out = static_cast<double*>(R->data);
+    }
+    if (!out) {
+        out = static_cast<double*>(valBlockAlloc((words + 1) * sizeof(double)));
+        if (!out) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    }
     int64_t p1 = 0, p2 = 0;
     uint64_t o = 0;
     for (int64_t i = 0; i < outer; ++i, p1 += adj1, p2 += adj2)
@@ -123,11 +150,11 @@ int32_t powerElementwise(Workspace* ws, ExecState* exec, ValueCell* stack, Freed
                 cpow(a.re[p1], a.im ? a.im[p1] : 0.0, b.re[p2], b.im ? b.im[p2] : 0.0, &out[o], &out[o + n]);
             }
         }
-    valRelease(ws, L);
-    valRelease(ws, R);
+    releaseOperand(ws, L, out);
+    releaseOperand(ws, R, out);
     L->flags = VT_MAT | (complex ? VF_COMPLEX : 0);
     L->data = out;
-    L->size = (complex ? 2 : 1) * n;
+    L->size = words;
     L->rows = rows;
     L->cols = cols;
     return top - 1;

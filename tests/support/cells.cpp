@@ -28,6 +28,14 @@ ValueCell matCell(int64_t rows, int64_t cols, std::vector<double> values, bool c
     return c;
 }
 
+ValueCell viewCell(int64_t rows, int64_t cols, std::vector<double>& data) {
+    ValueCell c = matCell(rows, cols, {});
+    free(c.data);
+    c.data = data.data();
+    c.flags |= VF_STATIC;
+    return c;
+}
+
 ValueCell complexCell(int64_t rows, int64_t cols, std::vector<double> re, std::vector<double> im) {
     const size_t n = size_t(rows * cols);
     re.resize(n, 0.0);

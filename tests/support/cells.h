@@ -12,6 +12,8 @@ ValueCell scalarCell(double v);
 // A real matrix, or with complex set one whose imaginary parts follow the real ones in values;
 // missing values are zeros.
 ValueCell matCell(int64_t rows, int64_t cols, std::vector<double> values, bool complex = false);
+// A variable's view: a real matrix over data that the caller keeps (never freed through the cell).
+ValueCell viewCell(int64_t rows, int64_t cols, std::vector<double>& data);
 // A complex matrix from its real and imaginary parts.
 ValueCell complexCell(int64_t rows, int64_t cols, std::vector<double> re, std::vector<double> im);
 // An N-d array of the given orders (elements after the orders, imaginary parts after the real ones).

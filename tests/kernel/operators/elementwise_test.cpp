@@ -137,10 +137,7 @@ TEST_F(ElementwiseTest, InPlaceReuseOfATemporarysBlock) {
 
     // A variable's (not owned) left block is read only: the owned right block takes the result.
     std::vector<double> var(16, 2.0);
-    ValueCell lv = matCell(4, 4, {});
-    free(lv.data);
-    lv.data = var.data();
-    lv.flags |= VF_STATIC;
+    ValueCell lv = viewCell(4, 4, var);
     ValueCell r2 = matCell(4, 4, std::vector<double>(16, 5.0));
     void* rb = r2.data;
     ASSERT_EQ(bin(op_dotmult, lv, r2), 0);
@@ -158,10 +155,7 @@ TEST_F(ElementwiseTest, InPlaceReuseOfATemporarysBlock) {
     EXPECT_EQ(static_cast<double*>(res().data)[3], 5.0);
     freeCell(res());
     std::vector<double> named{1, 2, 3, 4};
-    ValueCell ln = matCell(2, 2, {});
-    free(ln.data);
-    ln.data = named.data();
-    ln.flags |= VF_STATIC;
+    ValueCell ln = viewCell(2, 2, named);
     ValueCell r4 = matCell(2, 2, {10, 10, 10, 10});
     void* r4b = r4.data;
     ASSERT_EQ(bin(op_minus, ln, r4), 0);

@@ -32,6 +32,52 @@ TEST_F(PowerTest, RealAndComplexPowers) {
     EXPECT_EQ(arrayElems(res()), (std::vector<double>{1, 4, 9, 16}));
 }
 
+TEST_F(PowerTest, ATemporaryOfTheResultsShapeTakesTheResult) {
+    // Left temporary, right temporary under a scalar base, complex temporary with a real exponent.
+    ValueCell l = matCell(2, 2, {1, 2, 3, 4});
+    void* lb = l.data;
+    ASSERT_EQ(call2(op_power, l, scalarCell(2)), 1);
+    EXPECT_EQ(res().data, lb);
+    EXPECT_EQ(words(res()), (std::vector<double>{1, 4, 9, 16}));
+    freeCell(res());
+    ValueCell r = matCell(1, 3, {0, 1, 3});
+    void* rb = r.data;
+    ASSERT_EQ(call2(op_power, scalarCell(2), r), 1);
+    EXPECT_EQ(res().data, rb);
+    EXPECT_EQ(words(res()), (std::vector<double>{1, 2, 8}));
+    freeCell(res());
+    ValueCell c = matCell(1, 2, {1, 0, 0, 1}, true); // 1, i
+    void* cb = c.data;
+    ASSERT_EQ(call2(op_power, c, scalarCell(2)), 1);
+    EXPECT_EQ(res().data, cb);
+    const auto w = words(res());
+    EXPECT_NEAR(w[1], -1.0, 1e-15); // i^2
+    EXPECT_NEAR(w[3], 0.0, 1e-15);
+    freeCell(res());
+
+    // A variable's block is only read; a result larger than the temporary or complex over a real
+    // temporary needs a block of its own.
+    std::vector<double> named{1, 2, 3, 4};
+    ASSERT_EQ(call2(op_power, viewCell(2, 2, named), scalarCell(3)), 1);
+    EXPECT_NE(res().data, static_cast<void*>(named.data()));
+    EXPECT_EQ(named, (std::vector<double>{1, 2, 3, 4}));
+    EXPECT_EQ(words(res())[3], 64.0);
+    freeCell(res());
+    ValueCell row = matCell(1, 2, {2, 3});
+    void* rowb = row.data;
+    ASSERT_EQ(call2(op_power, row, matCell(2, 1, {1, 2})), 1);
+    EXPECT_NE(res().data, rowb);
+    EXPECT_EQ(words(res()), (std::vector<double>{2, 3, 4, 9}));
+    freeCell(res());
+    ValueCell real = matCell(1, 2, {4, 9});
+    void* realb = real.data;
+    ASSERT_EQ(call2(op_power, real, matCell(1, 1, {0.5, 0}, true)), 1);
+    EXPECT_NE(res().data, realb);
+    EXPECT_TRUE(valIsComplex(&res()));
+    EXPECT_NEAR(words(res())[1], 3.0, 1e-14);
+    freeCell(res());
+}
+
 TEST_F(PowerTest, KroneckerAndDirectProducts) {
     ASSERT_EQ(callFrame2(op_kp, matCell(2, 2, {1, 0, 0, 1}), matCell(2, 3, {1, 2, 3, 4, 5, 6})), 1);
     EXPECT_EQ(res().rows, 4);
