@@ -41,6 +41,7 @@ void vmInitDispatch() {
         compilerRegisterHandlers();
         stringsRegisterHandlers();
         datesRegisterHandlers();
+        filesRegisterHandlers();
         for (uint32_t op = 0; op < VM_OPCODE_LIMIT; ++op) vmRegisteredTable[op] = vmDispatchTable[op];
     });
 }

@@ -95,3 +95,4 @@ void indexingRegisterHandlers();
 void compilerRegisterHandlers();
 void stringsRegisterHandlers();
 void datesRegisterHandlers();
+void filesRegisterHandlers();

@@ -8,6 +8,7 @@
 #include "core/valuekinds.h"
 #include "files/dfrelease.h"
 #include "files/dfservices.h"
+#include "files/dftext.h"
 
 void dfDetachMetainfo(Workspace* ws, ValueCell* c) {
     if (valType(c) == VT_MAT && (c->flags & VF_METADATA) && valOwnsBlock(c)) {
@@ -32,13 +33,6 @@ void dfReleaseMetainfoRef(Workspace* ws, ValueCell* c) {
     c->flags &= ~VF_METADATA;
 }
 
-const char* dfElementText(Workspace* ws, ValueCell* c, uint64_t i, int32_t mode, void* buffer, int32_t size) {
-    uint32_t t = valType(c);
-    if (t != VT_STRING && t != VT_STRARRAY) return nullptr; // dataframe labels need the registry
-    if (!c->data) return nullptr;
-    return valStringElement(c, i);
-}
-
 static void dfRetainMetainfoRef(Workspace* ws, ValueCell* c) {
     if (valType(c) == VT_MAT && (c->flags & VF_METADATA)) dfRetainMetainfo(ws, uint32_t(c->value));
 }
@@ -54,6 +48,7 @@ void dfRegisterValueKind() {
                              .dropMetadata = dfDropMetainfoRef,
                              .retainMetadataId = dfRetainMetainfo,
                              .releaseMetadataId = dfReleaseMetainfoById});
+    valRegisterKind(VT_MAT, {.elementText = dfKindElementText});
     valRegisterKind(VT_STRING, {.elementText = dfKindElementText});
     valRegisterKind(VT_STRARRAY, {.elementText = dfKindElementText});
 }
