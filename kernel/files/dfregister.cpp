@@ -32,4 +32,9 @@ void filesRegisterHandlers() {
     vmRegisterHandler(OPC_SETCOLMETADATA, plain<intr_setcolmetadata>);
     vmRegisterHandler(OPC_COPYMETADATA, plain<intr_copymetadata>);
     vmRegisterHandler(OPC_NORMALIZECOLLABELS, plain<intr_normalizecollabels>);
+    vmRegisterHandler(OPC_ISUNIQUE, plain<intr_isunique>);
+    vmRegisterHandler(OPC_ISROWUNIQUE, plain<intr_isrowunique>);
+    vmRegisterHandler(OPC_ISROWDUPLICATE, plain<intr_isrowduplicate>);
+    vmRegisterHandler(OPC_OUTERJOIN, plain<intr_outerjoin>);
+    vmRegisterHandler(OPC_DFAPPEND, plain<intr_dfappend>);
 }
