@@ -22,6 +22,7 @@
 #include "files/dfrecords.h"
 #include "files/dfservices.h"
 #include "files/dftext.h"
+#include "files/dftext.h"
 #include "hashpool/hashtables.h"
 #include "state/workspace.h"
 

@@ -47,7 +47,8 @@ void dfRegisterValueKind() {
                              .retainMetadata = dfRetainMetainfoRef,
                              .dropMetadata = dfDropMetainfoRef,
                              .retainMetadataId = dfRetainMetainfo,
-                             .releaseMetadataId = dfReleaseMetainfoById});
+                             .releaseMetadataId = dfReleaseMetainfoById,
+                             .assignIntoFrame = dfAssignIntoFrame});
     valRegisterKind(VT_MAT, {.elementText = dfKindElementText});
     valRegisterKind(VT_STRING, {.elementText = dfKindElementText});
     valRegisterKind(VT_STRARRAY, {.elementText = dfKindElementText});

@@ -7,6 +7,7 @@
 struct Workspace;
 struct ValueCell;
 struct IntStrHash;
+struct StrIntHash;
 struct ColumnMetadata;
 
 constexpr int32_t DF_CODE_ABSENT = -2147483648; // the code of a text that is no label
@@ -32,6 +33,13 @@ int32_t dfPrepareTextComparison(Workspace* ws, ValueCell* a, ValueCell* b);
 int32_t dfStringsToCodes(Workspace* ws, ValueCell* df, int64_t column, ValueCell* strings, int32_t add);
 // Adds the texts that the column's labels lack, under new codes, to a new metainfo. 0, 731, 733, 30.
 int32_t dfAddLabels(Workspace* ws, ValueCell* df, int64_t column, const ValueCell* strings);
+// The left code of a right code under the left labels (left map and its reverse extended when the
+// text is new; *err 30 when that fails).
+double dfConvertLabelCode(StrIntHash* leftCodes, IntStrHash* left, const IntStrHash* right, double code,
+                          int32_t* err);
+// Indexed assignment into a stored dataframe (the matrix kind's assignIntoFrame). 0 or an error.
+int32_t dfAssignIntoFrame(Workspace* ws, ValueCell* place, ValueCell* value, int32_t allRows, const int64_t* cols,
+                          int64_t n);
 // Gives every column of a matrix a generic name, kind date and the format for the pattern length.
 int32_t dfMakeDateColumns(Workspace* ws, ValueCell* c, int64_t length);
 // Relabels a text dataframe: each label map becomes the transform of its texts. 0, 731, 733, 117, 30.
