@@ -73,18 +73,24 @@ bool sameFields(const KeyTable& a, int64_t ra, const KeyTable& b, int64_t rb) {
     return true;
 }
 
-// Groups of rows with equal key fields, in order of their first rows.
+// Groups of rows with equal key fields, in order of their first rows. Flat arrays: a hash leads
+// to its first group, groups of one hash are chained, rows of one group are chained.
 struct RowGroups {
     const KeyTable* t;
-    std::unordered_map<uint64_t, std::vector<int64_t>> byHash; // hash to group numbers
-    std::vector<std::vector<int64_t>> rows;                      // rows of each group
+    std::unordered_map<uint64_t, int64_t> byHash;
+    std::vector<int64_t> first, last, count, nextGroup, nextRow;
 
+    explicit RowGroups(const KeyTable* table) : t(table) {
+        byHash.reserve(size_t(table->rows));
+        nextRow.assign(size_t(table->rows), -1);
+    }
+    int64_t groups() const { return int64_t(first.size()); }
     // The group of row r of table s (compared with the groups' first rows), or -1.
     int64_t find(const KeyTable& s, int64_t r, uint64_t h) const {
         auto it = byHash.find(h);
         if (it == byHash.end()) return -1;
-        for (int64_t g : it->second)
-            if (sameFields(s, r, *t, rows[size_t(g)][0])) return g;
+        for (int64_t g = it->second; g >= 0; g = nextGroup[size_t(g)])
+            if (sameFields(s, r, *t, first[size_t(g)])) return g;
         return -1;
     }
     // Files row r; returns its group and whether the group is new.
@@ -93,11 +99,18 @@ struct RowGroups {
         int64_t g = find(*t, r, h);
         *isNew = g < 0;
         if (g < 0) {
-            g = int64_t(rows.size());
-            rows.emplace_back();
-            byHash[h].push_back(g);
+            g = groups();
+            auto [it, added] = byHash.emplace(h, g);
+            nextGroup.push_back(added ? -1 : it->second);
+            if (!added) it->second = g;
+            first.push_back(r);
+            last.push_back(r);
+            count.push_back(1);
+            return g;
         }
-        rows[size_t(g)].push_back(r);
+        nextRow[size_t(last[size_t(g)])] = r;
+        last[size_t(g)] = r;
+        ++count[size_t(g)];
         return g;
     }
 };
@@ -166,7 +179,7 @@ int32_t rowTest(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** 
     if (!keyTable(c, x, keys, &t, &exit)) return exit;
     double* out = nullptr;
     try {
-        RowGroups groups{&t, {}, {}};
+        RowGroups groups(&t);
         if (kind == RowTest::Unique) {
             double unique = 1;
             for (int64_t i = 0; i < t.rows; ++i) {
@@ -187,7 +200,7 @@ int32_t rowTest(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** 
                 if (kind == RowTest::RowUnique) {
                     out[i] = isNew ? 1 : 0;
                 } else {
-                    const int64_t f = groups.rows[size_t(g)][0];
+                    const int64_t f = groups.first[size_t(g)];
                     out[i] = isNew ? 0 : double(f + 1);
                     if (!isNew) out[f] = double(f + 1);
                 }
@@ -303,12 +316,12 @@ int32_t intr_outerjoin(Workspace* ws, ExecState* st, ValueCell* stack, FreedBloc
     double* out = nullptr;
     int64_t used = 0, room = 0;
     try {
-        RowGroups groups{&rt, {}, {}};
+        RowGroups groups(&rt);
         for (int64_t i = 0; i < rt.rows; ++i) {
             bool isNew;
             groups.add(i, &isNew);
         }
-        std::vector<bool> matched(groups.rows.size(), false);
+        std::vector<bool> matched(size_t(groups.groups()), false);
         room = left->rows + (mode == FULL ? right->rows : 0);
         out = static_cast<double*>(malloc(8 * size_t(std::max<int64_t>(room, 1)) * size_t(outCols)));
         if (!out) throw std::bad_alloc();
@@ -332,9 +345,8 @@ int32_t intr_outerjoin(Workspace* ws, ExecState* st, ValueCell* stack, FreedBloc
                 continue;
             }
             matched[size_t(g)] = true;
-            const auto& rows = groups.rows[size_t(g)];
-            grow(used + int64_t(rows.size()));
-            for (int64_t rr : rows) {
+            grow(used + groups.count[size_t(g)]);
+            for (int64_t rr = groups.first[size_t(g)]; rr >= 0; rr = groups.nextRow[size_t(rr)]) {
                 double* o = out + used * outCols;
                 memcpy(o, L + i * lc, 8 * size_t(lc));
                 for (size_t q = 0; q < rightRest.size(); ++q) o[lc + int64_t(q)] = R[rr * right->cols + rightRest[q]];
@@ -352,9 +364,13 @@ int32_t intr_outerjoin(Workspace* ws, ExecState* st, ValueCell* stack, FreedBloc
                 }
             }
             int32_t err = 0;
-            for (size_t g = 0; g < groups.rows.size(); ++g) {
-                if (matched[g]) continue;
-                for (int64_t rr : groups.rows[g]) {
+            // Unmatched right rows in right-row order.
+            std::vector<int64_t> groupOf(size_t(rt.rows), -1);
+            for (int64_t g = 0; g < groups.groups(); ++g)
+                for (int64_t rr = groups.first[size_t(g)]; rr >= 0; rr = groups.nextRow[size_t(rr)]) groupOf[size_t(rr)] = g;
+            for (int64_t rr = 0; rr < rt.rows; ++rr) {
+                if (matched[size_t(groupOf[size_t(rr)])]) continue;
+                {
                     grow(used + 1);
                     double* o = out + used * outCols;
                     for (int64_t j = 0; j < lc; ++j) o[j] = missingValue();
