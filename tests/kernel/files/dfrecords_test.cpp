@@ -218,3 +218,36 @@ TEST(HashTables, SeededHashChainsAndLabelMaps) {
 }
 
 } // namespace
+
+namespace {
+
+// Single elements under the scalar-indexing policy carry a one-column metainfo from the cache.
+TEST_F(Records, ElementCacheKeysNeverMixPairsAndHitsAreReused) {
+    ColumnMetainfo* big = dfNewMetainfo(ws, 18);
+    for (int64_t i = 0; i < 18; ++i) ASSERT_EQ(dfSetGenericColumnName(ws, big, i), 0);
+    ColumnMetainfo* small = dfNewMetainfo(ws, 2);
+    ASSERT_NE(dfNewNamedColumnMeta(ws, small, 0, "first"), nullptr);
+    ASSERT_NE(dfNewNamedColumnMeta(ws, small, 1, "second"), nullptr);
+    ValueCell a = frame(big), b = frame(small);
+    dfRetainMetainfo(ws, big->id);
+    dfRetainMetainfo(ws, small->id);
+    auto element = [&](const ValueCell& src, int64_t column) {
+        ValueCell r{};
+        EXPECT_EQ(dfScalarElementMeta(ws, &r, &src, 7.0, column), 0);
+        const ColumnMetainfo* mi = dfFindMetainfo(ws, uint32_t(r.value));
+        std::string name = mi && mi->columnCount == 1 ? dfSlotRecord(ws, mi, 0)->name : "?";
+        const uint32_t id = uint32_t(r.value);
+        valRelease(ws, &r);
+        return std::make_pair(id, name);
+    };
+    const auto e18 = element(a, 18);
+    const auto e1 = element(b, 1);
+    EXPECT_EQ(e18.second, "X18");
+    EXPECT_EQ(e1.second, "first");
+    EXPECT_NE(e18.first, e1.first);
+    EXPECT_EQ(element(a, 18).first, e18.first); // the cached metainfo again
+    valRelease(ws, &a);
+    valRelease(ws, &b);
+}
+
+} // namespace
