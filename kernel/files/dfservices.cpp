@@ -74,6 +74,17 @@ int32_t nameToNumber(Workspace* ws, const ValueCell* df, const char* name, int64
 
 } // namespace
 
+DfRegistryGuard::DfRegistryGuard(Workspace* ws) : lock_(nullptr) {
+    if (ColumnMetaRegistry* r = registry(ws)) {
+        r->lock.lock();
+        lock_ = &r->lock;
+    }
+}
+
+DfRegistryGuard::~DfRegistryGuard() {
+    if (lock_) static_cast<std::recursive_mutex*>(lock_)->unlock();
+}
+
 ColumnMetainfo* dfFindMetainfo(Workspace* ws, uint32_t id) {
     ColumnMetaRegistry* r = registry(ws);
     if (!r) return nullptr;
@@ -201,6 +212,7 @@ static int32_t elementAsDataframe(ValueCell* result, double v, uint32_t id) {
 
 int32_t dfVectorElementMeta(Workspace* ws, int64_t position, ValueCell* result, const ValueCell* source) {
     if (!(source->flags & VF_METADATA)) return 0;
+    DfRegistryGuard guard(ws);
     ColumnMetainfo* from = dfFindMetainfo(ws, uint32_t(source->value));
     if (!from) {
         reportErrorf(ws, "in vector indexing: internal error. symbol marked as having metadata but none found. "

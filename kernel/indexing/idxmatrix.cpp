@@ -79,6 +79,7 @@ bool isIdentity(const DimSel& d) {
 // Sets the result's id, or clears its metadata flag when the source's metainfo is missing.
 int32_t deriveSelected(Workspace* ws, ValueCell* result, const ValueCell* src, const std::vector<int64_t>& cols) {
     const uint32_t srcId = uint32_t(src->value);
+    DfRegistryGuard guard(ws); // the cache's evictions free metainfos
     uint64_t key = uint64_t(srcId);
     for (int64_t c : cols) key = selectionHash(key, c + 1);
     ColumnMetainfo* from = dfFindMetainfo(ws, srcId);
