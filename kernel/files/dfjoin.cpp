@@ -22,7 +22,6 @@
 #include "files/dfrecords.h"
 #include "files/dfservices.h"
 #include "files/dftext.h"
-#include "files/dftext.h"
 #include "hashpool/hashtables.h"
 #include "state/workspace.h"
 

@@ -248,6 +248,21 @@ int64_t kindOf(ValueCell* list, int64_t i) {
     return -1;
 }
 
+// Conversions work on a private copy of the data, taken over only when every column succeeds,
+// and on a new metainfo whose columns not being set are registered. False with the exit.
+bool beginConversion(const DfCall& c, const ValueCell* x, const std::vector<int64_t>& setCols, bool message,
+                     double** d, ColumnMetainfo** mi, int32_t* exit) {
+    const uint64_t cells = uint64_t(x->rows) * uint64_t(x->cols);
+    *d = static_cast<double*>(valBlockAlloc(8 * (cells ? cells : 1)));
+    if (!*d) return *exit = c.fail(nullptr, ERR_NOMEM), false;
+    memcpy(*d, x->data, 8 * cells);
+    *mi = copyForSetting(c.ws, x, setCols);
+    if (*mi) return true;
+    free(*d);
+    *exit = message ? c.failf(ERR_NOMEM, "in '%s': could not create new metainfo.", c.name()) : c.fail(nullptr, ERR_NOMEM);
+    return false;
+}
+
 // The value takes the converted data and the new metainfo; its own block and metainfo are released.
 void takeConverted(Workspace* ws, ValueCell* x, double* d, ColumnMetainfo* mi) {
     const int64_t rows = x->rows, cols = x->cols;
@@ -346,16 +361,9 @@ int32_t setTypesCall(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockS
         if (from->columnIds[j] && !dfSlotRecord(ws, from, j))
             return c.failf(ERR_INVALID_ARG, "in '%s': column '%lld' does not contain metadata.", c.name(),
                            static_cast<long long>(j + 1));
-    // Conversions work on a private copy of the data, taken over only when every column succeeds.
-    const uint64_t cells = uint64_t(x->rows) * uint64_t(x->cols);
-    auto* d = static_cast<double*>(valBlockAlloc(8 * (cells ? cells : 1)));
-    if (!d) return c.fail(nullptr, ERR_NOMEM);
-    memcpy(d, x->data, 8 * cells);
-    ColumnMetainfo* mi = copyForSetting(ws, x, sc.col);
-    if (!mi) {
-        free(d);
-        return c.failf(ERR_NOMEM, "in '%s': could not create new metainfo.", c.name());
-    }
+    double* d;
+    ColumnMetainfo* mi;
+    if (!beginConversion(c, x, sc.col, true, &d, &mi, &exit)) return exit;
     int32_t e = 0;
     for (size_t q = 0; q < sc.col.size() && !e; ++q) {
         const int64_t j = sc.col[q];
@@ -447,15 +455,9 @@ int32_t setDatesCall(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockS
     SetColumns sc;
     if (!resolveColumns(c, x, c.args == 3 ? c.arg(3) : nullptr, n, &sc, &exit)) return exit;
     ColumnMetainfo* from = dfCellMetainfo(ws, x);
-    const uint64_t cells = uint64_t(x->rows) * uint64_t(x->cols);
-    auto* d = static_cast<double*>(valBlockAlloc(8 * (cells ? cells : 1)));
-    if (!d) return c.fail(nullptr, ERR_NOMEM);
-    memcpy(d, x->data, 8 * cells);
-    ColumnMetainfo* mi = copyForSetting(ws, x, sc.col);
-    if (!mi) {
-        free(d);
-        return c.failf(ERR_NOMEM, "in '%s': could not create new metainfo.", c.name());
-    }
+    double* d;
+    ColumnMetainfo* mi;
+    if (!beginConversion(c, x, sc.col, true, &d, &mi, &exit)) return exit;
     int32_t e = 0;
     const bool asdate = opcode == int32_t(OPC_ASDATE);
     for (size_t q = 0; q < sc.col.size() && !e; ++q) {
@@ -791,15 +793,9 @@ int32_t intr_normalizecollabels(Workspace* ws, ExecState* st, ValueCell* stack, 
             if (r && dfIsTextKind(r->kind)) cols.push_back(j);
         }
     }
-    const uint64_t cells = uint64_t(x->rows) * uint64_t(x->cols);
-    auto* d = static_cast<double*>(valBlockAlloc(8 * (cells ? cells : 1)));
-    if (!d) return c.fail(nullptr, ERR_NOMEM);
-    memcpy(d, x->data, 8 * cells);
-    ColumnMetainfo* mi = copyForSetting(ws, x, cols);
-    if (!mi) {
-        free(d);
-        return c.fail(nullptr, ERR_NOMEM);
-    }
+    double* d;
+    ColumnMetainfo* mi;
+    if (!beginConversion(c, x, cols, false, &d, &mi, &exit)) return exit;
     int32_t e = 0;
     for (int64_t j : cols) {
         ColumnMetadata* old = dfSlotRecord(ws, from, j);
