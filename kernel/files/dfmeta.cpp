@@ -12,6 +12,7 @@
 
 void dfDetachMetainfo(Workspace* ws, ValueCell* c) {
     if (valType(c) == VT_MAT && (c->flags & VF_METADATA) && valOwnsBlock(c)) {
+        DfRegistryGuard guard(ws); // the count is read and the metainfo freed as one step
         ColumnMetainfo* mi = dfFindMetainfo(ws, uint32_t(c->value));
         if (mi && std::atomic_ref<int32_t>(mi->refCount).load() == 0) dfFreeMetainfo(ws, mi);
     }
@@ -19,6 +20,7 @@ void dfDetachMetainfo(Workspace* ws, ValueCell* c) {
 }
 
 void dfReleaseMetainfoById(Workspace* ws, uint32_t id) {
+    DfRegistryGuard guard(ws);
     ColumnMetainfo* mi = dfFindMetainfo(ws, id);
     if (mi && std::atomic_ref<int32_t>(mi->refCount).fetch_sub(1) <= 1) dfFreeMetainfo(ws, mi);
 }
