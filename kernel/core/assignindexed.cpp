@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "compiler/structcopy.h"
 #include "compiler/structdef.h"
@@ -12,6 +13,7 @@
 #include "core/callframe.h"
 #include "core/errors.h"
 #include "core/indexlist.h"
+#include "core/valuekinds.h"
 #include "core/stackwhack.h"
 #include "core/symbols.h"
 #include "core/symtable.h"
@@ -126,6 +128,20 @@ void stringToCharScalar(Workspace* ws, ValueCell* v) {
 
 int32_t vmAssignIdxMatrix(Workspace* ws, ValueCell* place, ValueCell* indexList, ValueCell* value, ValueCell* stack,
                           FreedBlockSet** freed, int32_t top) {
+    if ((place->flags & VF_METADATA) &&
+        (valType(value) == VT_STRING || valType(value) == VT_STRARRAY || (value->flags & VF_METADATA))) {
+        // Texts into text columns become codes; a dataframe's column records merge with the place's.
+        const int64_t k = ixDimensions(indexList);
+        IxSelection rs, cs;
+        bool rowVector = false;
+        if (k >= 1 && k <= 2 && select2d(indexList, k, place->rows, place->cols, rs, cs, rowVector) == 0) {
+            std::vector<int64_t> cols;
+            for (int64_t j : cs) cols.push_back(j);
+            const int32_t allRows = k == 2 && rs.count() == place->rows ? 1 : 0;
+            if (int32_t err = valAssignIntoFrame(ws, place, value, allRows, cols.data(), int64_t(cols.size())))
+                return fail(ws, stack, freed, top, err);
+        }
+    }
     switch (valType(value)) {
     case VT_SCALAR: case VT_MAT: break;
     case VT_ARRAY:

@@ -49,6 +49,7 @@ void valRegisterKind(uint32_t type, const ValueKindOps& ops) {
     if (ops.retainMetadataId) k.retainMetadataId = ops.retainMetadataId;
     if (ops.releaseMetadataId) k.releaseMetadataId = ops.releaseMetadataId;
     if (ops.elementText) k.elementText = ops.elementText;
+    if (ops.assignIntoFrame) k.assignIntoFrame = ops.assignIntoFrame;
     if (ops.storedSize) k.storedSize = ops.storedSize;
 }
 
@@ -119,6 +120,13 @@ void valRetainMetadataId(Workspace* ws, uint32_t id) {
 void valReleaseMetadataId(Workspace* ws, uint32_t id) {
     valInitKinds();
     if (auto op = gKinds[VT_MAT].releaseMetadataId) op(ws, id);
+}
+
+int32_t valAssignIntoFrame(Workspace* ws, ValueCell* place, ValueCell* value, int32_t allRows, const int64_t* cols,
+                           int64_t n) {
+    valInitKinds();
+    const ValueKindOps& k = gKinds[VT_MAT];
+    return k.assignIntoFrame ? k.assignIntoFrame(ws, place, value, allRows, cols, n) : 0;
 }
 
 const char* valElementText(Workspace* ws, ValueCell* c, uint64_t i) {

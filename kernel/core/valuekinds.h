@@ -24,6 +24,10 @@ struct ValueKindOps {
     // Text of element i, or null when the cell has none.
     const char* (*elementText)(Workspace* ws, ValueCell* c, uint64_t i) = nullptr;
     uint64_t (*storedSize)(const ValueCell* c) = nullptr; // bytes of the stored form (archives, the listing)
+    // Indexed assignment of a string or dataframe into columns of a stored dataframe (rows all or
+    // chosen; cols 0-based): texts become codes, column records merge. 0 or an error number.
+    int32_t (*assignIntoFrame)(Workspace* ws, ValueCell* place, ValueCell* value, int32_t allRows,
+                               const int64_t* cols, int64_t n) = nullptr;
 };
 
 // Enters the non-null operations of ops for a type code; called by the owners' registration functions.
@@ -59,6 +63,9 @@ void valRetainMetadataId(Workspace* ws, uint32_t id);
 void valReleaseMetadataId(Workspace* ws, uint32_t id);
 // Text of element i by the cell's kind: a string, a string-array element; null when the cell has none.
 const char* valElementText(Workspace* ws, ValueCell* c, uint64_t i);
+// The matrix owner's assignIntoFrame, or 0 when none is registered.
+int32_t valAssignIntoFrame(Workspace* ws, ValueCell* place, ValueCell* value, int32_t allRows, const int64_t* cols,
+                           int64_t n);
 // Byte size of the cell's stored form by its kind's owner; 0 when the kind registers none.
 uint64_t valStoredSize(const ValueCell* c);
 

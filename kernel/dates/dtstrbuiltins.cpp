@@ -19,6 +19,7 @@
 #include "dates/dthandlers.h"
 #include "dates/dtparsecell.h"
 #include "files/dfmeta.h"
+#include "files/dftext.h"
 #include "state/workspace.h"
 
 namespace {
@@ -138,6 +139,7 @@ int32_t fromStrc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet**
     double* out = static_cast<double*>(valBlockAlloc(n * sizeof(double)));
     if (!out) return call.fail(nullptr, ERR_NOMEM);
     int32_t warnings = 0;
+    int64_t longest = 0;
     for (int64_t c = 0; c < cols; ++c)
         for (int64_t r = 0; r < rows; ++r) {
             const char* t = textAt(texts, r, c);
@@ -147,9 +149,16 @@ int32_t fromStrc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet**
                 std::free(out);
                 return call.fail(pattern, int32_t(-got));
             }
+            longest = got > longest ? got : longest;
         }
     ValueCell result{};
     valSetMatrix(&result, out, rows, cols);
+    // POSIX times parsed without a pattern become date columns with the format of what was parsed.
+    if (!pattern && op == OPC_STRCTOPOSIX)
+        if (int32_t e = dfMakeDateColumns(ws, &result, longest)) {
+            valRelease(ws, &result);
+            return call.fail(nullptr, e);
+        }
     return replaceMarker(ws, stack, top, d, &result);
 }
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/lrucache.h"
+#include "files/dfrecords.h"
 #include "files/dfservices.h"
 #include "state/workspace.h"
 
@@ -28,6 +29,7 @@ void dfRegistryFree(Workspace* ws) {
     lruFree(ws); // drops the cache's references first
     ws->lruCache = nullptr;
     if (ws->columnMeta) dfFreeAllMetainfo(ws);
+    if (ws->columnMeta) dfFreeAllColumnMeta(ws);
     delete ws->columnMeta;
     ws->columnMeta = nullptr;
 }

@@ -8,9 +8,11 @@
 #include "core/valuekinds.h"
 #include "files/dfrelease.h"
 #include "files/dfservices.h"
+#include "files/dftext.h"
 
 void dfDetachMetainfo(Workspace* ws, ValueCell* c) {
     if (valType(c) == VT_MAT && (c->flags & VF_METADATA) && valOwnsBlock(c)) {
+        DfRegistryGuard guard(ws); // the count is read and the metainfo freed as one step
         ColumnMetainfo* mi = dfFindMetainfo(ws, uint32_t(c->value));
         if (mi && std::atomic_ref<int32_t>(mi->refCount).load() == 0) dfFreeMetainfo(ws, mi);
     }
@@ -18,6 +20,7 @@ void dfDetachMetainfo(Workspace* ws, ValueCell* c) {
 }
 
 void dfReleaseMetainfoById(Workspace* ws, uint32_t id) {
+    DfRegistryGuard guard(ws);
     ColumnMetainfo* mi = dfFindMetainfo(ws, id);
     if (mi && std::atomic_ref<int32_t>(mi->refCount).fetch_sub(1) <= 1) dfFreeMetainfo(ws, mi);
 }
@@ -30,13 +33,6 @@ void dfDropMetainfoRef(Workspace* ws, ValueCell* c) {
 void dfReleaseMetainfoRef(Workspace* ws, ValueCell* c) {
     if (valType(c) == VT_MAT && (c->flags & VF_METADATA)) dfReleaseMetainfoById(ws, uint32_t(c->value));
     c->flags &= ~VF_METADATA;
-}
-
-const char* dfElementText(Workspace* ws, ValueCell* c, uint64_t i, int32_t mode, void* buffer, int32_t size) {
-    uint32_t t = valType(c);
-    if (t != VT_STRING && t != VT_STRARRAY) return nullptr; // dataframe labels need the registry
-    if (!c->data) return nullptr;
-    return valStringElement(c, i);
 }
 
 static void dfRetainMetainfoRef(Workspace* ws, ValueCell* c) {
@@ -53,7 +49,9 @@ void dfRegisterValueKind() {
                              .retainMetadata = dfRetainMetainfoRef,
                              .dropMetadata = dfDropMetainfoRef,
                              .retainMetadataId = dfRetainMetainfo,
-                             .releaseMetadataId = dfReleaseMetainfoById});
+                             .releaseMetadataId = dfReleaseMetainfoById,
+                             .assignIntoFrame = dfAssignIntoFrame});
+    valRegisterKind(VT_MAT, {.elementText = dfKindElementText});
     valRegisterKind(VT_STRING, {.elementText = dfKindElementText});
     valRegisterKind(VT_STRARRAY, {.elementText = dfKindElementText});
 }

@@ -17,5 +17,3 @@ void dfReleaseMetainfoById(Workspace* ws, uint32_t id);
 void dfDropMetainfoRef(Workspace* ws, ValueCell* c);
 // A matrix with metadata drops one reference, releasing the metainfo at zero; the mark is cleared.
 void dfReleaseMetainfoRef(Workspace* ws, ValueCell* c);
-// Text of element i: a string, a string-array element; null when the cell has none.
-const char* dfElementText(Workspace* ws, ValueCell* c, uint64_t i, int32_t mode, void* buffer, int32_t size);

@@ -5,6 +5,7 @@
 #include "core/lrucache.h"
 #include "state/workspace.h"
 #include "files/colmetaregistry.h"
+#include "files/dfrecords.h"
 #include "files/dfservices.h"
 
 void dfRegistryClear(Workspace* ws) {
@@ -14,7 +15,7 @@ void dfRegistryClear(Workspace* ws) {
     r->cache = nullptr;
     ws->lruCache = nullptr;
     dfFreeAllMetainfo(ws);
-    r->metadata.clear();
+    dfFreeAllColumnMeta(ws);
     r->names.clear();
     r->nextMetainfoId = 1;
     r->nextMetadataId = 1;

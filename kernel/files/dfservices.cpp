@@ -1,6 +1,5 @@
 // Column-metadata services of the operators over the workspace's registry: metainfos by id, element
-// metadata, column names and column texts. Not the column records: the registry holds none yet, so
-// every column reads as an unnamed number column (no name, no labels) until the records arrive.
+// metadata and column names. Not the column records (dfrecords.cpp) nor the texts (dftext.cpp).
 #include "files/dfservices.h"
 
 #include <cstdio>
@@ -16,10 +15,13 @@
 #include "state/workspace.h"
 #include "files/colmetaregistry.h"
 #include "files/dfmeta.h"
+#include "files/dfrecords.h"
 
 namespace {
 
-constexpr uint32_t DF_SCALAR_KEY_FACTOR = 17; // element key: metainfo id x 17 + column
+// Element-cache keys: the metainfo id in the high word, the 1-based column in the low word; the
+// top bit keeps them apart from the column-selection keys of indexing.
+constexpr uint64_t DF_ELEMENT_KEY_MARK = uint64_t(1) << 63;
 
 ColumnMetaRegistry* registry(Workspace* ws) { return ws ? ws->columnMeta : nullptr; }
 
@@ -53,8 +55,8 @@ const ValueCell* indexedVariable(Workspace* ws, ValueCell* stack, const CallFram
 
 // The column number of a name in the dataframe; 0 when the name is not registered.
 int64_t lookupColumn(Workspace* ws, const ValueCell* df, const char* name) {
-    (void)ws, (void)df, (void)name;
-    return 0; // no column carries a name while the registry holds no column records
+    ColumnMetainfo* mi = dfFindMetainfo(ws, uint32_t(df->value));
+    return mi ? dfNameLookup(ws, mi, name) + 1 : 0;
 }
 
 int32_t nameToNumber(Workspace* ws, const ValueCell* df, const char* name, int64_t* out) {
@@ -72,9 +74,21 @@ int32_t nameToNumber(Workspace* ws, const ValueCell* df, const char* name, int64
 
 } // namespace
 
+DfRegistryGuard::DfRegistryGuard(Workspace* ws) : lock_(nullptr) {
+    if (ColumnMetaRegistry* r = registry(ws)) {
+        r->lock.lock();
+        lock_ = &r->lock;
+    }
+}
+
+DfRegistryGuard::~DfRegistryGuard() {
+    if (lock_) static_cast<std::recursive_mutex*>(lock_)->unlock();
+}
+
 ColumnMetainfo* dfFindMetainfo(Workspace* ws, uint32_t id) {
     ColumnMetaRegistry* r = registry(ws);
     if (!r) return nullptr;
+    std::lock_guard<std::recursive_mutex> g(r->lock);
     auto it = r->metainfo.find(int64_t(id));
     return it == r->metainfo.end() ? nullptr : static_cast<ColumnMetainfo*>(it->second);
 }
@@ -90,6 +104,7 @@ ColumnMetainfo* dfNewMetainfo(Workspace* ws, int64_t n) {
         return nullptr;
     }
     mi->columnCount = n;
+    std::lock_guard<std::recursive_mutex> g(r->lock);
     mi->id = uint32_t(r->nextMetainfoId++);
     try {
         r->metainfo[int64_t(mi->id)] = mi;
@@ -103,7 +118,24 @@ ColumnMetainfo* dfNewMetainfo(Workspace* ws, int64_t n) {
 
 void dfFreeMetainfo(Workspace* ws, ColumnMetainfo* mi) {
     if (!mi) return;
-    if (ColumnMetaRegistry* r = registry(ws)) r->metainfo.erase(int64_t(mi->id));
+    bool listed = false;
+    if (ColumnMetaRegistry* r = registry(ws)) {
+        std::lock_guard<std::recursive_mutex> g(r->lock);
+        listed = r->metainfo.erase(int64_t(mi->id)) > 0;
+    }
+    if (listed) {
+        for (int64_t i = 0; i < mi->columnCount; ++i) {
+            ColumnMetadata* rec = dfSlotRecord(ws, mi, i);
+            if (!rec) continue;
+            if (rec->name) {
+                ColumnMetaRegistry* r = registry(ws);
+                std::lock_guard<std::recursive_mutex> g(r->lock);
+                auto it = r->names.find({std::string(rec->name), mi->id});
+                if (it != r->names.end() && it->second == i) r->names.erase(it);
+            }
+            dfDropColumnMeta(ws, rec);
+        }
+    }
     free(mi->columnIds);
     free(mi);
 }
@@ -111,6 +143,7 @@ void dfFreeMetainfo(Workspace* ws, ColumnMetainfo* mi) {
 void dfFreeAllMetainfo(Workspace* ws) {
     ColumnMetaRegistry* r = registry(ws);
     if (!r) return;
+    std::lock_guard<std::recursive_mutex> g(r->lock);
     for (auto& [id, p] : r->metainfo) {
         auto* mi = static_cast<ColumnMetainfo*>(p);
         free(mi->columnIds);
@@ -120,13 +153,41 @@ void dfFreeAllMetainfo(Workspace* ws) {
 }
 
 void dfRegisterColumnMeta(Workspace* ws, ColumnMetainfo* mi, int64_t k) {
-    (void)ws, (void)mi, (void)k; // no column record to count or name yet
+    ColumnMetadata* rec = dfSlotRecord(ws, mi, k);
+    if (!rec) return;
+    if (rec->name) {
+        if ((ws->policy & POLICY_CHECK_DF_HEADER_DUPES) && dfNameHeldElsewhere(ws, mi, rec->name, k)) {
+            ColumnMetadata* copy = dfCopyColumnMeta(ws, mi, k, DF_COPY_NAME | DF_COPY_KIND | DF_COPY_LABELS);
+            mi->columnIds[k] = copy ? copy->id : 0; // the copy's count is the slot's reference
+            return;
+        }
+        ColumnMetaRegistry* r = registry(ws);
+        std::lock_guard<std::recursive_mutex> g(r->lock);
+        try {
+            r->names[{std::string(rec->name), mi->id}] = k;
+        } catch (...) {
+            mi->columnIds[k] = 0; // out of memory: the slot reads as an unnamed number column
+            return;
+        }
+    }
+    std::atomic_ref<int32_t>(rec->refCount).fetch_add(1);
 }
 
 int32_t dfSetGenericColumnName(Workspace* ws, ColumnMetainfo* mi, int64_t k) {
-    (void)ws;
-    // Without column records the slot stays 0, which every reader takes as an unnamed number column.
-    return mi && k >= 0 && k < mi->columnCount ? 0 : ERR_NOMEM;
+    if (!mi || k < 0 || k >= mi->columnCount) return ERR_NOMEM;
+    ColumnMetadata* rec = dfSlotRecord(ws, mi, k);
+    if (!rec) {
+        rec = dfNewColumnMeta(ws);
+        if (!rec) return ERR_NOMEM;
+        mi->columnIds[k] = rec->id;
+    }
+    char generic[32];
+    snprintf(generic, sizeof generic, "X%lld", static_cast<long long>(k + 1));
+    char* name = dfUniqueColumnName(ws, mi, generic);
+    if (!name) return ERR_NOMEM;
+    const int32_t e = dfNameColumn(ws, mi, k, rec, name);
+    free(name);
+    return e;
 }
 
 void dfReleaseMetainfo(Workspace* ws, ValueCell* c) {
@@ -151,6 +212,7 @@ static int32_t elementAsDataframe(ValueCell* result, double v, uint32_t id) {
 
 int32_t dfVectorElementMeta(Workspace* ws, int64_t position, ValueCell* result, const ValueCell* source) {
     if (!(source->flags & VF_METADATA)) return 0;
+    DfRegistryGuard guard(ws);
     ColumnMetainfo* from = dfFindMetainfo(ws, uint32_t(source->value));
     if (!from) {
         reportErrorf(ws, "in vector indexing: internal error. symbol marked as having metadata but none found. "
@@ -175,14 +237,20 @@ int32_t dfScalarElementMeta(Workspace* ws, ValueCell* result, const ValueCell* s
                             int64_t column) {
     const uint32_t srcId = uint32_t(source->value);
     if (source->rows * source->cols == 1) return elementAsDataframe(result, value, srcId);
-    const uint64_t key = uint32_t(uint64_t(srcId) * DF_SCALAR_KEY_FACTOR + uint64_t(column));
+    const uint64_t key = DF_ELEMENT_KEY_MARK | (uint64_t(srcId) << 32) | uint64_t(uint32_t(column));
+    ColumnMetaRegistry* reg = registry(ws);
+    if (!reg) return elementAsDataframe(result, value, 0);
+    std::lock_guard<std::recursive_mutex> g(reg->lock); // the cache's evictions free metainfos
+    ColumnMetainfo* from = dfFindMetainfo(ws, srcId);
+    if (!from) return elementAsDataframe(result, value, 0);
+    const uint32_t want = column >= 1 && column - 1 < from->columnCount ? from->columnIds[column - 1] : 0;
     uint32_t id = 0;
     if (ws->lruCache) lruGet(ws, key, &id);
-    if (!id || !dfFindMetainfo(ws, id)) {
-        ColumnMetainfo* from = dfFindMetainfo(ws, srcId);
+    const ColumnMetainfo* hit = id ? dfFindMetainfo(ws, id) : nullptr;
+    if (!hit || hit->columnCount != 1 || hit->columnIds[0] != want) {
         ColumnMetainfo* mi = dfNewMetainfo(ws, 1);
         if (!mi) return ERR_NOMEM;
-        mi->columnIds[0] = from && column - 1 < from->columnCount && column >= 1 ? from->columnIds[column - 1] : 0;
+        mi->columnIds[0] = want;
         dfRegisterColumnMeta(ws, mi, 0);
         id = mi->id;
         if (ws->lruCache) lruPut(ws, key, id);
@@ -237,56 +305,5 @@ int32_t dfColumnNamesToIndices(Workspace* ws, ValueCell* stack, const CallFrame*
     valRelease(ws, c);
     *c = ValueCell{};
     valSetMatrix(c, cols, int64_t(n), 1);
-    return 0;
-}
-
-int32_t dfToStringArrayEx(Workspace* ws, ValueCell* c, int32_t precision, int32_t allColumns) {
-    const uint32_t t = valType(c);
-    if (t != VT_MAT && t != VT_SCALAR) return ERR_TYPE_MISMATCH;
-    const uint64_t n = t == VT_SCALAR ? 1 : uint64_t(c->rows) * uint64_t(c->cols);
-    const double* d = t == VT_SCALAR ? &c->value : static_cast<const double*>(c->data);
-    if (!d || n == 0) return ERR_TYPE_MISMATCH;
-    // Every column is a number column: its elements give their 8 bytes as text, or %g with the flag.
-    constexpr size_t TEXT_MAX = 64;
-    auto* block = static_cast<char*>(calloc(n, STRARRAY_ENTRY_BYTES + TEXT_MAX));
-    if (!block) return ERR_NOMEM;
-    auto* entries = reinterpret_cast<StrArrayEntry*>(block);
-    char* area = block + STRARRAY_ENTRY_BYTES * n;
-    uint64_t at = 0;
-    for (uint64_t q = 0; q < n; ++q) {
-        char text[TEXT_MAX];
-        if (allColumns) {
-            snprintf(text, sizeof text, "%.*g", precision, d[q]);
-        } else {
-            memcpy(text, &d[q], 8);
-            text[8] = '\0';
-        }
-        const size_t len = strnlen(text, TEXT_MAX - 1) + 1;
-        memcpy(area + at, text, len);
-        entries[q] = StrArrayEntry{at, len};
-        at += len;
-    }
-    const uint64_t words = valWordsFor(STRARRAY_ENTRY_BYTES * n + at);
-    const int64_t rows = t == VT_SCALAR ? 1 : c->rows, cols = t == VT_SCALAR ? 1 : c->cols;
-    valRelease(ws, c);
-    *c = ValueCell{};
-    c->data = block; // over-allocated; the size slot counts what is used
-    c->size = words;
-    c->rows = rows;
-    c->cols = cols;
-    c->flags = VT_STRARRAY;
-    if (n == 1 && valStrArrayToString(c)) return ERR_NOMEM;
-    return 0;
-}
-
-int32_t dfElementTextEqual(Workspace* ws, const ValueCell* l, uint64_t li, const ValueCell* r, uint64_t ri,
-                           int64_t length, char* bufL, char* bufR) {
-    (void)ws, (void)l, (void)li, (void)r, (void)ri, (void)length, (void)bufL, (void)bufR;
-    return -1; // no column is of kind string, category or date without column records
-}
-
-int32_t dfElementTextCompare(Workspace* ws, const ValueCell* l, uint64_t li, const ValueCell* r, uint64_t ri,
-                             int64_t length, char* bufL, char* bufR, int32_t* order) {
-    (void)ws, (void)l, (void)li, (void)r, (void)ri, (void)length, (void)bufL, (void)bufR, (void)order;
     return 0;
 }

@@ -9,6 +9,19 @@ struct ValueCell;
 struct CallFrame;
 struct ColumnMetainfo;
 
+// Holds the workspace's registry lock for a scope, so that metainfos found under it are not freed
+// by another thread task (element-cache evictions among them) until the scope ends.
+class DfRegistryGuard {
+public:
+    explicit DfRegistryGuard(Workspace* ws);
+    ~DfRegistryGuard();
+    DfRegistryGuard(const DfRegistryGuard&) = delete;
+    DfRegistryGuard& operator=(const DfRegistryGuard&) = delete;
+
+private:
+    void* lock_;
+};
+
 // The registered metainfo with this id, or null.
 ColumnMetainfo* dfFindMetainfo(Workspace* ws, uint32_t id);
 // A metainfo of n columns with zeroed ids, a new id, reference count 0, registered; null when out of memory.

@@ -9,21 +9,25 @@
 #include "state/workspace.h"
 #include "files/dfmeta.h"
 #include "files/dfservices.h"
+#include "hashpool/hashtables.h"
 #include "indexing/idxcommon.h"
 #include "indexing/idxextract.h"
 
 namespace {
 
-// Seeded 64-bit mix of one selected column number (any well-mixed seeded hash serves: the key
-// never leaves the process).
+// Seeded 64-bit hash of one selected column number; the top bit stays clear (element keys set it).
 uint64_t selectionHash(uint64_t seed, int64_t column) {
-    uint64_t x = seed ^ (uint64_t(column) + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
-    x ^= x >> 30;
-    x *= 0xbf58476d1ce4e5b9ull;
-    x ^= x >> 27;
-    x *= 0x94d049bb133111ebull;
-    x ^= x >> 31;
-    return x;
+    return hashpoolHash64(&column, sizeof column, seed) & ~(uint64_t(1) << 63);
+}
+
+// A cached metainfo serves only when it lists exactly the selected columns' records.
+bool sameSelection(const ColumnMetainfo* hit, const ColumnMetainfo* from, const std::vector<int64_t>& cols) {
+    if (!hit || hit->columnCount != int64_t(cols.size())) return false;
+    for (size_t q = 0; q < cols.size(); ++q) {
+        const uint32_t want = cols[q] < from->columnCount ? from->columnIds[cols[q]] : 0;
+        if (hit->columnIds[q] != want) return false;
+    }
+    return true;
 }
 
 // One dimension's selection against an extent.
@@ -75,6 +79,7 @@ bool isIdentity(const DimSel& d) {
 // Sets the result's id, or clears its metadata flag when the source's metainfo is missing.
 int32_t deriveSelected(Workspace* ws, ValueCell* result, const ValueCell* src, const std::vector<int64_t>& cols) {
     const uint32_t srcId = uint32_t(src->value);
+    DfRegistryGuard guard(ws); // the cache's evictions free metainfos
     uint64_t key = uint64_t(srcId);
     for (int64_t c : cols) key = selectionHash(key, c + 1);
     ColumnMetainfo* from = dfFindMetainfo(ws, srcId);
@@ -84,7 +89,7 @@ int32_t deriveSelected(Workspace* ws, ValueCell* result, const ValueCell* src, c
     }
     uint32_t cached = 0;
     if (ws->lruCache) lruGet(ws, key, &cached);
-    if (cached && dfFindMetainfo(ws, cached)) {
+    if (cached && sameSelection(dfFindMetainfo(ws, cached), from, cols)) {
         result->value = double(cached);
         result->flags |= VF_METADATA;
         return 0;

@@ -11,6 +11,7 @@
 #include "core/valuecell.h"
 #include "state/workspace.h"
 #include "files/dfmeta.h"
+#include "files/dftext.h"
 #include "output/dtoa.h"
 #include "output/outerrors.h"
 

@@ -24,6 +24,7 @@
 #include "state/threadslots.h"
 #include "state/workspace.h"
 #include "files/dfmeta.h"
+#include "files/dftext.h"
 #include "output/fieldtext.h"
 #include "output/outerrors.h"
 #include "output/outfile.h"
@@ -200,13 +201,21 @@ void printScalar(Printer& pr, const ValueCell* c) {
 
 // rows x cols elements at re (im for complex), labels numbered from 1.
 bool printPlane(Printer& pr, const ValueFormat& v, const double* re, const double* im, int64_t rows, int64_t cols,
-                bool empty, int32_t charPrec, bool singleRowAsSeveral) {
+                bool empty, int32_t charPrec, bool singleRowAsSeveral, ValueCell* frame = nullptr) {
     bool single = rows == 1 && !singleRowAsSeveral;
     for (int64_t r = 0; r < rows; ++r) {
         rowLabel(pr, v.word, false, single, uint64_t(r + 1), false);
         for (int64_t c = 0; c < cols; ++c) {
-            if (empty) emptyField(pr, v);
-            else elementField(pr, v, re, im, uint64_t(r * cols + c), charPrec);
+            char text[PRINT_FIELD_BUFFER];
+            const char* label = frame ? dfElementText(pr.ws, frame, uint64_t(r * cols + c), 0, text, sizeof text) : nullptr;
+            if (empty) {
+                emptyField(pr, v);
+            } else if (label) { // labels and dates of dataframe columns
+                fieldPrintText(pr.field, PRINT_FIELD_BUFFER, v.f.text, v.w, label);
+                emitField(pr, pr.field);
+            } else {
+                elementField(pr, v, re, im, uint64_t(r * cols + c), charPrec);
+            }
             if (stopRequested(pr)) return false;
         }
         rowLabel(pr, v.word, true, single, uint64_t(r + 1), false);
@@ -214,14 +223,16 @@ bool printPlane(Printer& pr, const ValueFormat& v, const double* re, const doubl
     return true;
 }
 
-void printMatrix(Printer& pr, const ValueCell* c) {
+void printMatrix(Printer& pr, ValueCell* c) {
     bool complex = valIsComplex(c);
     ValueFormat v = valueFormat(pr, PF_MAT, complex ? 1 : 0);
     if (!c->data) return;
     const double* re = static_cast<const double*>(c->data);
     const double* im = complex ? re + c->rows * c->cols : nullptr;
-    // A dataframe whose metainfo this workspace cannot find prints as a plain matrix.
-    printPlane(pr, v, re, im, c->rows, c->cols, valIsEmpty(c), v.w, false);
+    // Text and date columns of a dataframe print their texts; a dataframe whose metainfo this
+    // workspace cannot find prints as a plain matrix.
+    ValueCell* frame = !complex && (c->flags & VF_METADATA) ? c : nullptr;
+    printPlane(pr, v, re, im, c->rows, c->cols, valIsEmpty(c), v.w, false, frame);
 }
 
 void writePieces(Printer& pr, const char* text, uint64_t n, bool field) {

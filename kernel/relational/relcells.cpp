@@ -2,15 +2,11 @@
 // Not the dataframe metadata itself, which the column-metadata services own.
 #include "relational/relcells.h"
 
+#include "files/dftext.h"
 #include "relational/relndview.h"
 
 int32_t relPrepareText(Workspace* ws, ValueCell* left, ValueCell* right) {
-    (void)ws;
-    (void)left;
-    (void)right;
-    // Label sets and date columns are not held by this workspace yet, so no text is converted and
-    // a string compared with a dataframe stays a string.
-    return ERR_ARGUMENT_MUST_DATAFRAME;
+    return dfPrepareTextComparison(ws, left, right);
 }
 
 int32_t relStringOperand(ValueCell* c) {

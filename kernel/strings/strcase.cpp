@@ -8,6 +8,7 @@
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
 #include "files/dfmeta.h"
+#include "files/dftext.h"
 #include "indexing/catops.h"
 #include "indexing/strelems.h"
 #include "strings/strhandlers.h"
@@ -184,10 +185,24 @@ int32_t strCaseConvert(ValueCell* c, bool toUpper) {
     return 0;
 }
 
+// A label's text in the other case (a new block, freed by the label map's copy).
+char* caseLabel(const char* text, void* context) {
+    const size_t n = std::strlen(text);
+    auto* out = static_cast<char*>(std::malloc(n + 1));
+    if (!out) return nullptr;
+    std::memcpy(out, text, n + 1);
+    asciiCaseBytes(out, n, *static_cast<const bool*>(context));
+    return out;
+}
+
 int32_t caseCommon(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top, bool up) {
     if (top - frame->top < 1) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* c = &stack[top];
     if (c->flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if (valType(c) == VT_MAT && (c->flags & VF_METADATA)) { // the labels of text columns change
+        if (int32_t e = dfTransformLabels(ws, c, caseLabel, &up)) return StackWhackError(ws, stack, freed, top, e);
+        return top;
+    }
     if (int32_t e = strCaseConvert(c, up)) return StackWhackError(ws, stack, freed, top, e);
     return top;
 }

@@ -4,6 +4,7 @@
 
 #include "compiler/structdef.h"
 #include "files/dfmeta.h"
+#include "files/dfrecords.h"
 #include "files/dfservices.h"
 #include "indexing/catops.h"
 #include "indexing/idxcommon.h"
@@ -212,15 +213,26 @@ TEST_F(ConcatTest, OperandKindsThatCannotBeJoined) {
 }
 
 TEST_F(ConcatTest, DataframeColumnsCarryTheirMetadata) {
-    // dataframe ~ plain: the third column without a record (generic number column).
+    // dataframe ~ plain: the plain columns get generic number records named by position.
+    auto names = [&](const ValueCell& c) {
+        std::vector<std::string> out;
+        for (uint32_t id : ids(c)) {
+            const ColumnMetadata* r = dfFindColumnMeta(ws, id);
+            out.push_back(r && r->name ? r->name : "-");
+        }
+        return out;
+    };
     ASSERT_EQ(pair(true, dataframe({11, 12}), mat(1, 1, {0})), 1);
-    EXPECT_EQ(ids(stack[1]), (std::vector<uint32_t>{11, 12, 0}));
+    const std::vector<uint32_t> kept = ids(stack[1]);
+    EXPECT_EQ(std::vector<uint32_t>(kept.begin(), kept.begin() + 2), (std::vector<uint32_t>{11, 12}));
+    EXPECT_EQ(names(stack[1]), (std::vector<std::string>{"-", "-", "X3"}));
     releaseAll(1);
     ASSERT_EQ(pair(true, mat(1, 2, {}), dataframe({11})), 1);
-    EXPECT_EQ(ids(stack[1]), (std::vector<uint32_t>{0, 0, 11}));
+    EXPECT_EQ(ids(stack[1])[2], 11u);
+    EXPECT_EQ(names(stack[1]), (std::vector<std::string>{"X1", "X2", "-"}));
     releaseAll(1);
     ASSERT_EQ(chain(true, {dataframe({11, 12}), mat(1, 1, {}), scalar(3)}), 1);
-    EXPECT_EQ(ids(stack[1]), (std::vector<uint32_t>{11, 12, 0, 0}));
+    EXPECT_EQ(names(stack[1]), (std::vector<std::string>{"-", "-", "X3", "X4"}));
     releaseAll(1);
     ValueCell first = dataframe({21, 22});
     const uint32_t firstId = uint32_t(first.value);

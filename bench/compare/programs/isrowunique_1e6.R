@@ -1,0 +1,2 @@
+k <- as.double(1:500000); m <- c(k, k)
+u <- !duplicated(m)
