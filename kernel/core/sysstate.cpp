@@ -228,6 +228,7 @@ void sysStateRegister(const SysStateServices& s) {
     if (s.formatFromFields) services.formatFromFields = s.formatFromFields;
     if (s.defaultTaskThreads) services.defaultTaskThreads = s.defaultTaskThreads;
     if (s.findMetainfo) services.findMetainfo = s.findMetainfo;
+    if (s.columnRecordRefs) services.columnRecordRefs = s.columnRecordRefs;
 }
 
 int32_t intr_sysstate(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed,
@@ -489,6 +490,25 @@ int32_t intr_sysstate(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlock
         } else {
             makeScalar(out, std::atomic_ref<const int32_t>(mi->refCount).load());
         }
+        break;
+    }
+    case 8884: {
+        const bool scalar = valType(Y) == VT_SCALAR;
+        if (!(isMatrix(Y) || scalar) || isDataframe(Y)) { err = ERR_TYPE_MISMATCH; break; }
+        const int64_t n = scalar ? 1 : elementCount(Y);
+        if (n == 0) {
+            if (!makeEmpty(out)) err = ERR_NOMEM;
+            break;
+        }
+        std::vector<double> refs(static_cast<size_t>(n));
+        for (int64_t k = 0; k < n; ++k) {
+            const double id = scalar ? Y->value : element(Y, k);
+            const int32_t c = services.columnRecordRefs && id >= 1 && id <= double(UINT32_MAX)
+                                  ? services.columnRecordRefs(ws, uint32_t(id))
+                                  : -1;
+            refs[size_t(k)] = c < 0 ? missingValue() : double(c);
+        }
+        if (!makeColumn(out, refs.data(), n)) err = ERR_NOMEM;
         break;
     }
     case 9991:

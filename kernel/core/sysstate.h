@@ -35,6 +35,8 @@ struct SysStateServices {
     int32_t (*defaultTaskThreads)() = nullptr;
     // The column metainfo of an id, or null.
     ColumnMetainfo* (*findMetainfo)(Workspace* ws, uint32_t id) = nullptr;
+    // The reference count of the column record of an id; -1 when there is none.
+    int32_t (*columnRecordRefs)(Workspace* ws, uint32_t id) = nullptr;
 };
 
 // Enters the non-null services of s.

@@ -4,6 +4,7 @@
 #include "core/opcodes.h"
 #include "core/sysstate.h"
 #include "files/dfhandlers.h"
+#include "files/dfrecords.h"
 #include "files/dfservices.h"
 
 namespace {
@@ -13,10 +14,15 @@ int32_t plain(VmContext& ctx, int32_t top) {
     return H(ctx.ws, ctx.state, ctx.stack, ctx.freed, ctx.frame, top);
 }
 
+int32_t dfColumnRecordRefs(Workspace* ws, uint32_t id) {
+    const ColumnMetadata* r = dfFindColumnMeta(ws, id);
+    return r ? r->refCount : -1;
+}
+
 } // namespace
 
 void filesRegisterHandlers() {
-    sysStateRegister({.findMetainfo = dfFindMetainfo});
+    sysStateRegister({.findMetainfo = dfFindMetainfo, .columnRecordRefs = dfColumnRecordRefs});
     vmRegisterHandler(OPC_DFCOLUMNNAME, plain<op_dfcolumnname>);
     vmRegisterHandler(OPC_ASMATRIX, plain<intr_asmatrix>);
     vmRegisterHandler(OPC_HASMETADATA, plain<intr_hasmetadata>);
