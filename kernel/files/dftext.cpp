@@ -350,6 +350,22 @@ int32_t dfMakeDateColumns(Workspace* ws, ValueCell* c, int64_t length) {
     return dfAttachMetainfo(ws, c, mi);
 }
 
+namespace {
+
+// One column's call of a label transform through the label map's copy.
+struct ColumnTransform {
+    DfLabelTransform transform;
+    int64_t column;
+    void* context;
+};
+
+char* applyColumnTransform(const char* text, void* context) {
+    const auto* t = static_cast<const ColumnTransform*>(context);
+    return t->transform(text, t->column, t->context);
+}
+
+} // namespace
+
 int32_t dfTransformLabels(Workspace* ws, ValueCell* c, DfLabelTransform transform, void* context) {
     if (!isDataframe(c) || valIsEmpty(c) || !c->data) return ERR_ARGUMENT_MUST_DATAFRAME;
     if (dfTextColumnsKind(ws, c) != 2) return ERR_DATAFRAME_COLUMN_INCORRECT_TYPE;
@@ -359,8 +375,9 @@ int32_t dfTransformLabels(Workspace* ws, ValueCell* c, DfLabelTransform transfor
     for (int64_t i = 0; i < c->cols; ++i) {
         ColumnMetadata* old = dfSlotRecord(ws, from, i);
         ColumnMetadata* r = old->name ? dfNewNamedColumnMeta(ws, mi, i, old->name) : dfNewColumnMeta(ws);
+        ColumnTransform ct{transform, i, context};
         IntStrHash* map = r ? tbbIntStrHashCopyApply(dfRecordLabels(old) ? dfRecordLabels(old) : nullptr,
-                                                      transform, context)
+                                                      applyColumnTransform, &ct)
                             : nullptr;
         if (r && !old->name) mi->columnIds[i] = r->id;
         if (r) r->kind = old->kind;

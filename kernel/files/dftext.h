@@ -43,5 +43,7 @@ int32_t dfAssignIntoFrame(Workspace* ws, ValueCell* place, ValueCell* value, int
 // Gives every column of a matrix a generic name, kind date and the format for the pattern length.
 int32_t dfMakeDateColumns(Workspace* ws, ValueCell* c, int64_t length);
 // Relabels a text dataframe: each label map becomes the transform of its texts. 0, 731, 733, 117, 30.
-using DfLabelTransform = char* (*)(const char* text, void* context);
+// The transform gets each label's text and its column (0-based); it returns a new malloc'd text, or
+// null when out of memory.
+using DfLabelTransform = char* (*)(const char* text, int64_t column, void* context);
 int32_t dfTransformLabels(Workspace* ws, ValueCell* c, DfLabelTransform transform, void* context);

@@ -8,6 +8,8 @@
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
 #include "files/dfmeta.h"
+#include "files/dfrecords.h"
+#include "files/dfservices.h"
 #include "indexing/catops.h"
 #include "indexing/strelems.h"
 #include "strings/strhandlers.h"
@@ -104,6 +106,11 @@ int32_t intr_satocv(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSe
     int32_t r;
     ValueCell* c = oneArgument(ws, stack, freed, frame, top, &r);
     if (!c) return r;
+    if (valType(c) == VT_MAT && (c->flags & VF_METADATA)) { // a text dataframe: its cell texts
+        if (dfTextColumnsKind(ws, c) != 2)
+            return StackWhackError(ws, stack, freed, top, ERR_DATAFRAME_COLUMN_INCORRECT_TYPE);
+        if (int32_t e = dfToStringArrayEx(ws, c, 1, 1)) return StackWhackError(ws, stack, freed, top, e);
+    }
     const uint32_t t = valType(c);
     if (t == VT_MAT || t == VT_SCALAR) return top; // already character elements
     if (t == VT_STRING) {

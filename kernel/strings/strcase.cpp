@@ -92,28 +92,66 @@ int32_t truncLengths(const ValueCell* lc, int64_t cols, const double** v, bool* 
     return 0;
 }
 
+// Lengths per column, checked as doubles before they become integers (a negative length keeps the
+// element in strtrunc); *out is malloc'd. 0 or the error number.
+int32_t truncColumnLengths(const ValueCell* lc, int64_t cols, bool pad, int64_t** out) {
+    const double* lv;
+    bool perColumn;
+    if (int32_t e = truncLengths(lc, cols, &lv, &perColumn)) return e;
+    auto* len = static_cast<int64_t*>(std::malloc(sizeof(int64_t) * uint64_t(cols ? cols : 1)));
+    if (!len) return ERR_NOMEM;
+    for (int64_t j = 0; j < cols; ++j) {
+        const double x = std::trunc(lv[perColumn ? j : 0]);
+        if (std::isnan(x) || (pad && (x < 0 || x > PAD_LENGTH_MAX))) {
+            std::free(len);
+            return ERR_OUT_OF_RANGE;
+        }
+        len[j] = x < 0 ? -1 : strClampToInt(x);
+    }
+    *out = len;
+    return 0;
+}
+
+struct TruncLabels {
+    const int64_t* len; // per column
+    bool pad;
+};
+
+// A label cut to its column's length, padded with blanks by strtruncpad.
+char* truncLabel(const char* text, int64_t column, void* context) {
+    const auto* r = static_cast<const TruncLabels*>(context);
+    const uint64_t n = std::strlen(text);
+    const int64_t m = r->len[column];
+    const uint64_t kept = r->pad ? uint64_t(m) : (m < 0 || uint64_t(m) >= n ? n : uint64_t(m));
+    auto* out = static_cast<char*>(std::malloc(kept + 1));
+    if (!out) return nullptr;
+    const uint64_t copied = kept < n ? kept : n;
+    std::memcpy(out, text, copied);
+    std::memset(out + copied, ' ', kept - copied);
+    out[kept] = '\0';
+    return out;
+}
+
 int32_t truncCommon(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                     int32_t top, bool pad) {
     if (top - frame->top < 2) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* sa = &stack[top - 1];
     ValueCell* lc = &stack[top];
     if (sa->flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    const bool isFrame = valType(sa) == VT_MAT && (sa->flags & VF_METADATA); // a dataframe: its labels change
     if (valType(sa) == VT_STRING && valToStringArray(ws, st, sa)) return StackWhackError(ws, stack, freed, top, 0);
-    if (valType(sa) != VT_STRARRAY || !sa->data) return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
+    if (!isFrame && (valType(sa) != VT_STRARRAY || !sa->data))
+        return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
     const int64_t rows = sa->rows, cols = sa->cols;
-    const double* lv;
-    bool perColumn;
-    if (int32_t e = truncLengths(lc, cols, &lv, &perColumn)) return StackWhackError(ws, stack, freed, top, e);
-    // Lengths per column, checked as doubles before they become integers.
-    auto* len = static_cast<int64_t*>(std::malloc(sizeof(int64_t) * uint64_t(cols ? cols : 1)));
-    if (!len) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
-    for (int64_t j = 0; j < cols; ++j) {
-        const double x = std::trunc(lv[perColumn ? j : 0]);
-        if (std::isnan(x) || (pad && (x < 0 || x > PAD_LENGTH_MAX))) {
-            std::free(len);
-            return StackWhackError(ws, stack, freed, top, ERR_OUT_OF_RANGE);
-        }
-        len[j] = x < 0 ? -1 : strClampToInt(x); // strtrunc: a negative length keeps the element
+    int64_t* len = nullptr;
+    if (int32_t e = truncColumnLengths(lc, cols, pad, &len)) return StackWhackError(ws, stack, freed, top, e);
+    if (isFrame) {
+        TruncLabels ctx{len, pad};
+        const int32_t e = dfTransformLabels(ws, sa, truncLabel, &ctx);
+        std::free(len);
+        if (e) return StackWhackError(ws, stack, freed, top, e);
+        valRelease(ws, lc);
+        return top - 1;
     }
     const uint64_t n = strElementCount(sa);
     uint64_t chars = 0;
@@ -186,7 +224,7 @@ int32_t strCaseConvert(ValueCell* c, bool toUpper) {
 }
 
 // A label's text in the other case (a new block, freed by the label map's copy).
-char* caseLabel(const char* text, void* context) {
+char* caseLabel(const char* text, int64_t, void* context) {
     const size_t n = std::strlen(text);
     auto* out = static_cast<char*>(std::malloc(n + 1));
     if (!out) return nullptr;

@@ -10,6 +10,7 @@
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
 #include "files/dfmeta.h"
+#include "files/dftext.h"
 #include "indexing/strelems.h"
 #include "strings/strhandlers.h"
 #include "strings/strtext.h"
@@ -253,6 +254,21 @@ bool newString(ValueCell* out, const char* p, uint64_t n) {
     return true;
 }
 
+struct SectLabels {
+    int64_t start, count;
+};
+
+char* sectLabel(const char* text, int64_t, void* context) {
+    const auto* r = static_cast<const SectLabels*>(context);
+    uint64_t off, n;
+    sectRange(std::strlen(text), r->start, r->count, &off, &n);
+    auto* out = static_cast<char*>(std::malloc(n + 1));
+    if (!out) return nullptr;
+    std::memcpy(out, text + off, n);
+    out[n] = '\0';
+    return out;
+}
+
 } // namespace
 
 int32_t intr_strsect(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
@@ -274,7 +290,12 @@ int32_t intr_strsect(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockS
     if (!strRoundArg(x, &start)) return StackWhackError(ws, stack, freed, top, ERR_OUT_OF_RANGE);
     ValueCell result{};
     uint64_t off, n;
-    if (valType(str) == VT_MAT) {
+    if (valType(str) == VT_MAT && (str->flags & VF_METADATA)) { // the labels of text columns change
+        SectLabels ctx{start, count};
+        if (int32_t e = dfTransformLabels(ws, str, sectLabel, &ctx)) return StackWhackError(ws, stack, freed, top, e);
+        result = *str;
+        *str = ValueCell{};
+    } else if (valType(str) == VT_MAT) {
         if (str->rows != 1 || str->cols != 1 || valIsComplex(str) || !str->data)
             return StackWhackError(ws, stack, freed, top, ERR_NOT_SCALAR);
         StrText t;
@@ -326,6 +347,19 @@ int32_t replaceText(const ValueCell* c, int32_t wrongType, StrText* t) {
     return wrongType;
 }
 
+struct ReplaceLabels {
+    StrText old, repl;
+};
+
+char* replaceLabel(const char* text, int64_t, void* context) {
+    const auto* r = static_cast<const ReplaceLabels*>(context);
+    const uint64_t len = std::strlen(text);
+    const uint64_t k = strCountOccurrences(text, len, r->old.p, r->old.n);
+    auto* out = static_cast<char*>(std::malloc(len - k * r->old.n + k * r->repl.n + 1));
+    if (out) strReplaceAll(out, text, len, r->old.p, r->old.n, r->repl.p, r->repl.n);
+    return out;
+}
+
 } // namespace
 
 int32_t intr_strreplace(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
@@ -341,7 +375,10 @@ int32_t intr_strreplace(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlo
     if (int32_t e = replaceText(str + 2, ERR_INPUT_3_WRONG_TYPE, &repl))
         return StackWhackError(ws, stack, freed, top, e);
     if (old.n == 0) return StackWhackError(ws, stack, freed, top, ERR_NULL_STRING_ILLEGAL_HERE);
-    if (valType(str) == VT_STRING) {
+    if (valType(str) == VT_MAT && (str->flags & VF_METADATA)) { // the labels of text columns change
+        ReplaceLabels ctx{old, repl};
+        if (int32_t e = dfTransformLabels(ws, str, replaceLabel, &ctx)) return StackWhackError(ws, stack, freed, top, e);
+    } else if (valType(str) == VT_STRING) {
         StrText t;
         strFromString(str, &t);
         uint64_t k = strCountOccurrences(t.p, t.n, old.p, old.n);
