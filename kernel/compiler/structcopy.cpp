@@ -25,7 +25,7 @@ void freeMemberCopy(Workspace* ws, ValueCell* m) {
         break;
     default:
         free(m->data);
-        if (valType(m) == VT_MAT && (m->flags & VF_METADATA)) dfReleaseMetainfoById(ws, uint32_t(m->value));
+        if (valIsDataframe(m)) dfReleaseMetainfoById(ws, uint32_t(m->value));
         break;
     }
     m->data = nullptr;
@@ -59,7 +59,7 @@ int32_t dupMember(Workspace* ws, ValueCell* m) {
         if (!copy) return 1;
         m->data = copy;
         m->flags = (m->flags | VF_STATIC) & ~VF_FRAME;
-        if (valType(m) == VT_MAT && (m->flags & VF_METADATA)) dfRetainMetainfo(ws, uint32_t(m->value)); // the copy holds a reference
+        if (valIsDataframe(m)) dfRetainMetainfo(ws, uint32_t(m->value)); // the copy holds a reference
         return 0;
     }
     }

@@ -26,7 +26,7 @@ uint64_t structRecordCount(const ValueCell* c) {
 }
 
 static void structMemberMetaRelease(Workspace* ws, const ValueCell* m) {
-    if (valType(m) == VT_MAT && (m->flags & VF_METADATA)) dfReleaseMetainfoById(ws, uint32_t(m->value));
+    if (valIsDataframe(m)) dfReleaseMetainfoById(ws, uint32_t(m->value));
 }
 
 int32_t structMembersFree(Workspace* ws, StructMember* members, uint64_t n) {

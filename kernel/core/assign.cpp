@@ -176,7 +176,7 @@ int32_t storeVariable(const AsgRun& r, ValueCell* place, SymbolValue* sym, Value
         break;
     }
     case VT_ARRAY: {
-        const bool dataframe = holds && valType(place) == VT_MAT && (place->flags & VF_METADATA);
+        const bool dataframe = holds && valIsDataframe(place);
         if (int32_t err = transferBlock(r.ws, place, holds, value)) return err;
         if (dataframe) {
             place->flags &= ~VF_METADATA;

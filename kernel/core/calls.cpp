@@ -28,7 +28,7 @@ inline int32_t errorExit(Workspace* ws, ValueCell* stack, FreedBlockSet** freed,
 }
 
 inline bool isScalar(const ValueCell& c) { return valType(&c) == VT_SCALAR; }
-inline bool isMetaMatrix(const ValueCell& c) { return valType(&c) == VT_MAT && (c.flags & VF_METADATA); }
+inline bool isMetaMatrix(const ValueCell& c) { return valIsDataframe(&c); }
 inline uint32_t metaId(const ValueCell& c) { return uint32_t(c.value); }
 
 // Length in bytes of a procedure's code block.

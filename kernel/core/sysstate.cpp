@@ -194,12 +194,11 @@ double structIndex(const ValueCell& c) {
     return double(int32_t(uint32_t(bits)));
 }
 
-bool isDataframe(const ValueCell* c) { return isMatrix(c) && (c->flags & VF_METADATA); }
 
 // The metainfo that a dataframe, or a matrix whose first element is an id, names; null when unknown.
 const ColumnMetainfo* metainfoOf(Workspace* ws, const ValueCell* y) {
     if (!services.findMetainfo) return nullptr;
-    double id = isDataframe(y) ? y->value : firstElement(y);
+    double id = valIsDataframe(y) ? y->value : firstElement(y);
     if (!(id >= 1 && id <= double(UINT32_MAX))) return nullptr;
     return services.findMetainfo(ws, uint32_t(id));
 }
@@ -469,7 +468,7 @@ int32_t intr_sysstate(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlock
         break;
     case 8881:
     case 8882: {
-        if (!isDataframe(Y)) { err = ERR_TYPE_MISMATCH; break; }
+        if (!valIsDataframe(Y)) { err = ERR_TYPE_MISMATCH; break; }
         const ColumnMetainfo* mi = metainfoOf(ws, Y);
         if (!mi || (which == 8882 && mi->columnCount < 1)) {
             if (!makeEmpty(out)) err = ERR_NOMEM;
@@ -494,7 +493,7 @@ int32_t intr_sysstate(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlock
     }
     case 8884: {
         const bool scalar = valType(Y) == VT_SCALAR;
-        if (!(isMatrix(Y) || scalar) || isDataframe(Y)) { err = ERR_TYPE_MISMATCH; break; }
+        if (!(isMatrix(Y) || scalar) || valIsDataframe(Y)) { err = ERR_TYPE_MISMATCH; break; }
         const int64_t n = scalar ? 1 : elementCount(Y);
         if (n == 0) {
             if (!makeEmpty(out)) err = ERR_NOMEM;

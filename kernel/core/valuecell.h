@@ -80,6 +80,8 @@ inline double missingValue() { return nanCode(0); }
 inline double emptyPlaceholder() { return nanCode(NAN_CODE_EMPTY); }
 
 inline uint32_t valType(const ValueCell* c) { return c->flags & VF_TYPE_MASK; }
+// A dataframe: a matrix whose value holds its column metainfo id.
+inline bool valIsDataframe(const ValueCell* c) { return valType(c) == VT_MAT && (c->flags & VF_METADATA); }
 inline bool valOwnsBlock(const ValueCell* c) { return (c->flags & VF_OWNERSHIP) == 0; }
 inline bool valIsComplex(const ValueCell* c) { return (c->flags & VF_COMPLEX) != 0; }
 inline bool valIsEmpty(const ValueCell* c) { return (c->flags & VF_EMPTY) != 0; }

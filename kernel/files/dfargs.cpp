@@ -119,7 +119,7 @@ int64_t dfColumnIndexFromArg(Workspace* ws, const ValueCell* df, ValueCell* ref,
     if (t != VT_STRING && t != VT_STRARRAY) return -ERR_TYPE_MISMATCH;
     const char* text = ref->data ? valStringElement(ref, uint64_t(i)) : "";
     if (!text) text = "";
-    if (valType(df) == VT_MAT && (df->flags & VF_METADATA)) {
+    if (valIsDataframe(df)) {
         col = dfNameLookup(ws, dfCellMetainfo(ws, df), text);
     } else {
         int number = 0;

@@ -11,7 +11,7 @@
 #include "files/dftext.h"
 
 void dfDetachMetainfo(Workspace* ws, ValueCell* c) {
-    if (valType(c) == VT_MAT && (c->flags & VF_METADATA) && valOwnsBlock(c)) {
+    if (valIsDataframe(c) && valOwnsBlock(c)) {
         DfRegistryGuard guard(ws); // the count is read and the metainfo freed as one step
         ColumnMetainfo* mi = dfFindMetainfo(ws, uint32_t(c->value));
         if (mi && std::atomic_ref<int32_t>(mi->refCount).load() == 0) dfFreeMetainfo(ws, mi);
@@ -31,12 +31,12 @@ void dfDropMetainfoRef(Workspace* ws, ValueCell* c) {
 }
 
 void dfReleaseMetainfoRef(Workspace* ws, ValueCell* c) {
-    if (valType(c) == VT_MAT && (c->flags & VF_METADATA)) dfReleaseMetainfoById(ws, uint32_t(c->value));
+    if (valIsDataframe(c)) dfReleaseMetainfoById(ws, uint32_t(c->value));
     c->flags &= ~VF_METADATA;
 }
 
 static void dfRetainMetainfoRef(Workspace* ws, ValueCell* c) {
-    if (valType(c) == VT_MAT && (c->flags & VF_METADATA)) dfRetainMetainfo(ws, uint32_t(c->value));
+    if (valIsDataframe(c)) dfRetainMetainfo(ws, uint32_t(c->value));
 }
 
 static const char* dfKindElementText(Workspace* ws, ValueCell* c, uint64_t i) {

@@ -82,7 +82,7 @@ int32_t intr_hasmetadata(Workspace* ws, ExecState* st, ValueCell* stack, FreedBl
     int32_t exit;
     if (!dfBeginCall(&c, ws, st, stack, freed, frame, top, OPC_HASMETADATA, 1, 1, false, &exit)) return exit;
     ValueCell* x = c.arg(1);
-    const double yes = valType(x) == VT_MAT && (x->flags & VF_METADATA) ? 1.0 : 0.0;
+    const double yes = valIsDataframe(x) ? 1.0 : 0.0;
     ValueCell r{};
     valSetScalar(&r, yes);
     valRelease(ws, x);

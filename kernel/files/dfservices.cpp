@@ -25,7 +25,6 @@ constexpr uint64_t DF_ELEMENT_KEY_MARK = uint64_t(1) << 63;
 
 ColumnMetaRegistry* registry(Workspace* ws) { return ws ? ws->columnMeta : nullptr; }
 
-bool isDataframeCell(const ValueCell* c) { return valType(c) == VT_MAT && (c->flags & VF_METADATA); }
 
 // The dataframe being indexed: the nearest indexed reference below the top; its cell, or null with err.
 const ValueCell* indexedVariable(Workspace* ws, ValueCell* stack, const CallFrame* frame, int32_t top,
@@ -60,7 +59,7 @@ int64_t lookupColumn(Workspace* ws, const ValueCell* df, const char* name) {
 }
 
 int32_t nameToNumber(Workspace* ws, const ValueCell* df, const char* name, int64_t* out) {
-    if (!isDataframeCell(df)) {
+    if (!valIsDataframe(df)) {
         reportErrorf(ws, "indexing error: attempting to access column '%s' - symbol isn't a dataframe.", name);
         return ERR_INVALID_ARG;
     }
@@ -290,7 +289,7 @@ int32_t dfColumnNamesToIndices(Workspace* ws, ValueCell* stack, const CallFrame*
     int32_t err = 0;
     const ValueCell* df = indexedVariable(ws, stack, frame, top, &err);
     if (!df) return err;
-    if (!isDataframeCell(df)) return ERR_INVALID_ARG;
+    if (!valIsDataframe(df)) return ERR_INVALID_ARG;
     const uint64_t n = uint64_t(c->rows * c->cols);
     auto* cols = static_cast<double*>(malloc(n * sizeof(double)));
     if (!cols) return ERR_NOMEM;

@@ -572,7 +572,7 @@ int32_t intr_asdf(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet*
             return c.failf(ERR_ARGUMENTS_NOT_CONFORMABLE, "'%s' : number of headers must be equal to symbol column count.",
                            c.name());
     }
-    if (!(valType(x) == VT_MAT && (x->flags & VF_METADATA))) {
+    if (!(valIsDataframe(x))) {
         if (valType(x) == VT_MAT && valIsComplex(x)) return c.fail(x, ERR_INVALID_ARG);
         if (int32_t e = dfEnsureMetainfo(ws, x, 1, headers, h, h > 0 ? getter : nullptr)) {
             if (e == ERR_INVALID_ARG)
@@ -705,7 +705,7 @@ int32_t intr_copymetadata(Workspace* ws, ExecState* st, ValueCell* stack, FreedB
     if (!dfBeginCall(&c, ws, st, stack, freed, frame, top, OPC_COPYMETADATA, 2, 4, true, &exit)) return exit;
     ValueCell* dst = c.arg(1);
     ValueCell* src = c.arg(2);
-    if (!(valType(src) == VT_MAT && (src->flags & VF_METADATA))) return finishWithX(c);
+    if (!(valIsDataframe(src))) return finishWithX(c);
     bool wasText;
     if (int32_t e = prepareTarget(ws, dst, &wasText)) return c.fail(dst, e);
     if (valIsEmpty(src) || !src->data) return c.fail(src, ERR_MATRIX_EMPTY);

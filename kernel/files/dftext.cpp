@@ -31,14 +31,13 @@ constexpr size_t DF_COMPARE_TEXT = 64;    // the comparison buffers of the strin
 
 bool isSpecial(double v) { return (std::bit_cast<uint64_t>(v) & 0x7FF0000000000000ull) == 0x7FF0000000000000ull; }
 
-bool isDataframe(const ValueCell* c) { return valType(c) == VT_MAT && (c->flags & VF_METADATA); }
 
 int64_t cellColumns(const ValueCell* c) { return c->cols > 0 ? c->cols : 1; }
 
 // Text of element i of a dataframe for a comparison: set *fromText for a non-number column.
 const char* compareText(Workspace* ws, const ValueCell* c, uint64_t i, bool* fromText, char* buf) {
     *fromText = false;
-    if (isDataframe(c) && c->data) {
+    if (valIsDataframe(c) && c->data) {
         const uint64_t n = uint64_t(c->rows) * uint64_t(c->cols);
         if (i >= n) i = 0;
         ColumnMetadata* r = dfCellRecord(ws, c, int64_t(i % uint64_t(cellColumns(c))));
@@ -84,7 +83,7 @@ const char* dfElementText(Workspace* ws, ValueCell* c, uint64_t i, int32_t mode,
     (void)mode;
     const uint32_t t = valType(c);
     if (t == VT_STRING || t == VT_STRARRAY) return c->data ? valStringElement(c, i) : nullptr;
-    if (!isDataframe(c) || !c->data || valIsEmpty(c)) return nullptr;
+    if (!valIsDataframe(c) || !c->data || valIsEmpty(c)) return nullptr;
     const uint64_t n = uint64_t(c->rows) * uint64_t(c->cols);
     if (i >= n) i = 0;
     ColumnMetadata* r = dfCellRecord(ws, c, int64_t(i % uint64_t(cellColumns(c))));
@@ -92,7 +91,7 @@ const char* dfElementText(Workspace* ws, ValueCell* c, uint64_t i, int32_t mode,
 }
 
 const char* dfElementTextRef(Workspace* ws, const ValueCell* c, int64_t row, int64_t column) {
-    if (!isDataframe(c) || !c->data) return nullptr;
+    if (!valIsDataframe(c) || !c->data) return nullptr;
     if (row >= c->rows || row < 0) row = 0;
     if (column >= c->cols || column < 0) column = 0;
     ColumnMetadata* r = dfCellRecord(ws, c, column);
@@ -171,7 +170,7 @@ int32_t dfToStringArrayEx(Workspace* ws, ValueCell* c, int32_t precision, int32_
 
 int32_t dfElementTextEqual(Workspace* ws, const ValueCell* l, uint64_t li, const ValueCell* r, uint64_t ri,
                            int64_t length, char* bufL, char* bufR) {
-    if (!isDataframe(l) && !isDataframe(r)) return -1;
+    if (!valIsDataframe(l) && !valIsDataframe(r)) return -1;
     bool tl, tr;
     const char* a = compareText(ws, l, li, &tl, bufL);
     const char* b = compareText(ws, r, ri, &tr, bufR);
@@ -182,7 +181,7 @@ int32_t dfElementTextEqual(Workspace* ws, const ValueCell* l, uint64_t li, const
 
 int32_t dfElementTextCompare(Workspace* ws, const ValueCell* l, uint64_t li, const ValueCell* r, uint64_t ri,
                              int64_t length, char* bufL, char* bufR, int32_t* order) {
-    if (!isDataframe(l) && !isDataframe(r)) return 0;
+    if (!valIsDataframe(l) && !valIsDataframe(r)) return 0;
     bool tl, tr;
     const char* a = compareText(ws, l, li, &tl, bufL);
     const char* b = compareText(ws, r, ri, &tr, bufR);
@@ -196,8 +195,8 @@ int32_t dfPrepareTextComparison(Workspace* ws, ValueCell* a, ValueCell* b) {
     auto isText = [](const ValueCell* c) { return valType(c) == VT_STRING || valType(c) == VT_STRARRAY; };
     ValueCell* df = nullptr;
     ValueCell* strings = nullptr;
-    if (isDataframe(a) && isText(b)) df = a, strings = b;
-    else if (isDataframe(b) && isText(a)) df = b, strings = a;
+    if (valIsDataframe(a) && isText(b)) df = a, strings = b;
+    else if (valIsDataframe(b) && isText(a)) df = b, strings = a;
     else return ERR_ARGUMENT_MUST_DATAFRAME;
     ColumnMetainfo* mi = dfCellMetainfo(ws, df);
     if (!mi) return ERR_ARGUMENT_MUST_DATAFRAME;
@@ -367,7 +366,7 @@ char* applyColumnTransform(const char* text, void* context) {
 } // namespace
 
 int32_t dfTransformLabels(Workspace* ws, ValueCell* c, DfLabelTransform transform, void* context) {
-    if (!isDataframe(c) || valIsEmpty(c) || !c->data) return ERR_ARGUMENT_MUST_DATAFRAME;
+    if (!valIsDataframe(c) || valIsEmpty(c) || !c->data) return ERR_ARGUMENT_MUST_DATAFRAME;
     if (dfTextColumnsKind(ws, c) != 2) return ERR_DATAFRAME_COLUMN_INCORRECT_TYPE;
     ColumnMetainfo* from = dfCellMetainfo(ws, c);
     ColumnMetainfo* mi = dfNewMetainfo(ws, c->cols);

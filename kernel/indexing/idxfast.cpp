@@ -11,7 +11,6 @@
 
 namespace {
 
-bool isDataframe(const ValueCell* c) { return valType(c) == VT_MAT && (c->flags & VF_METADATA); }
 
 // The variable behind a reference of one of the kinds a fast path reads, else null.
 ValueCell* fastVariable(Workspace* ws, ValueCell* stack, const CallFrame* frame, const ValueCell* ref,
@@ -163,7 +162,7 @@ int32_t idxFastComma(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, con
         if (i > 0 && j > 0) {
             const uint64_t at = uint64_t(i - 1) * uint64_t(k) + uint64_t(j - 1);
             if (int32_t e = setElement(ref, var, at)) return idxExit(ws, stack, freed, top, e);
-            if (!cplx && isDataframe(var) && (ws->policy & POLICY_SCALAR_DF_INDEXING)) {
+            if (!cplx && valIsDataframe(var) && (ws->policy & POLICY_SCALAR_DF_INDEXING)) {
                 if (int32_t e = dfScalarElementMeta(ws, ref, var, d[at], j))
                     return idxExit(ws, stack, freed, top, e);
             }
@@ -250,7 +249,7 @@ int32_t idxFastRange(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, con
             for (uint64_t q = 0; q < n; ++q) dst[q] = src[uint64_t(g - 1) - q];
         }
     }
-    const bool df = isDataframe(var) && g < c;
+    const bool df = valIsDataframe(var) && g < c;
     const double id = var->value;
     *ref = ValueCell{};
     ref->data = out;

@@ -36,7 +36,6 @@ uint64_t textChars(const TextRef& t) {
     return t.p[t.len - 1] == '\0' ? t.len - 1 : strnlen(t.p, t.len);
 }
 
-bool isDataframe(const ValueCell* c) { return valType(c) == VT_MAT && (c->flags & VF_METADATA); }
 
 // Drops a matrix's imaginary part in place (owned blocks keep their allocation).
 void dropImaginary(ValueCell* c) {
@@ -244,10 +243,10 @@ int32_t stradd(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet**
     ValueCell* left = &stack[top - 1];
     ValueCell* right = &stack[top];
     if (idxIsTarget(left) || idxIsTarget(right)) return idxExit(ws, stack, freed, top, ERR_MISSING_ARGS);
-    if (isDataframe(left)) {
+    if (valIsDataframe(left)) {
         if (int32_t e = dfToStringArrayEx(ws, left, DF_TEXT_PRECISION, 0)) return idxExit(ws, stack, freed, top, e);
     }
-    if (isDataframe(right)) {
+    if (valIsDataframe(right)) {
         if (int32_t e = dfToStringArrayEx(ws, right, DF_TEXT_PRECISION, 0)) return idxExit(ws, stack, freed, top, e);
     }
     const uint32_t lt = valType(left), rt = valType(right);

@@ -263,7 +263,7 @@ int32_t intr_ntos(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet*
     const double* v = valType(x) == VT_SCALAR ? &x->value : static_cast<const double*>(x->data);
     int64_t rows = valType(x) == VT_SCALAR ? 1 : x->rows, cols = valType(x) == VT_SCALAR ? 1 : x->cols;
     if (!v) return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
-    if (valType(x) == VT_MAT && (x->flags & VF_METADATA) && !valIsComplex(x)) {
+    if (valIsDataframe(x) && !valIsComplex(x)) {
         // Labels and dates of dataframe columns; numbers as below.
         OutCLocale cLocale;
         if (int32_t e = dfToStringArrayEx(ws, x, p, 1)) return StackWhackError(ws, stack, freed, top, e);

@@ -106,7 +106,7 @@ int32_t intr_satocv(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSe
     int32_t r;
     ValueCell* c = oneArgument(ws, stack, freed, frame, top, &r);
     if (!c) return r;
-    if (valType(c) == VT_MAT && (c->flags & VF_METADATA)) { // a text dataframe: its cell texts
+    if (valIsDataframe(c)) { // a text dataframe: its cell texts
         if (dfTextColumnsKind(ws, c) != 2)
             return StackWhackError(ws, stack, freed, top, ERR_DATAFRAME_COLUMN_INCORRECT_TYPE);
         if (int32_t e = dfToStringArrayEx(ws, c, 1, 1)) return StackWhackError(ws, stack, freed, top, e);

@@ -112,6 +112,12 @@ int32_t truncColumnLengths(const ValueCell* lc, int64_t cols, bool pad, int64_t*
     return 0;
 }
 
+// Characters a text of n keeps under length m: strtruncpad pads to m, strtrunc cuts to it (a negative
+// m keeps the text).
+inline uint64_t truncKept(uint64_t n, int64_t m, bool pad) {
+    return pad ? uint64_t(m) : (m < 0 || uint64_t(m) >= n ? n : uint64_t(m));
+}
+
 struct TruncLabels {
     const int64_t* len; // per column
     bool pad;
@@ -122,7 +128,7 @@ char* truncLabel(const char* text, int64_t column, void* context) {
     const auto* r = static_cast<const TruncLabels*>(context);
     const uint64_t n = std::strlen(text);
     const int64_t m = r->len[column];
-    const uint64_t kept = r->pad ? uint64_t(m) : (m < 0 || uint64_t(m) >= n ? n : uint64_t(m));
+    const uint64_t kept = truncKept(n, m, r->pad);
     auto* out = static_cast<char*>(std::malloc(kept + 1));
     if (!out) return nullptr;
     const uint64_t copied = kept < n ? kept : n;
@@ -138,7 +144,7 @@ int32_t truncCommon(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSe
     ValueCell* sa = &stack[top - 1];
     ValueCell* lc = &stack[top];
     if (sa->flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
-    const bool isFrame = valType(sa) == VT_MAT && (sa->flags & VF_METADATA); // a dataframe: its labels change
+    const bool isFrame = valIsDataframe(sa); // a dataframe: its labels change
     if (valType(sa) == VT_STRING && valToStringArray(ws, st, sa)) return StackWhackError(ws, stack, freed, top, 0);
     if (!isFrame && (valType(sa) != VT_STRARRAY || !sa->data))
         return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
@@ -159,7 +165,7 @@ int32_t truncCommon(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSe
         StrText t;
         strFromElement(sa, k, &t);
         const int64_t m = len[k % uint64_t(cols)];
-        uint64_t kept = pad ? uint64_t(m) : (m < 0 || uint64_t(m) >= t.n ? t.n : uint64_t(m));
+        const uint64_t kept = truncKept(t.n, m, pad);
         if (chars > (uint64_t(1) << 56) - kept - 1) {
             std::free(len);
             return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
@@ -179,7 +185,7 @@ int32_t truncCommon(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSe
         StrText t;
         strFromElement(sa, k, &t);
         const int64_t m = len[k % uint64_t(cols)];
-        uint64_t kept = pad ? uint64_t(m) : (m < 0 || uint64_t(m) >= t.n ? t.n : uint64_t(m));
+        const uint64_t kept = truncKept(t.n, m, pad);
         const uint64_t copied = kept < t.n ? kept : t.n;
         std::memcpy(area + at, t.p, copied);
         std::memset(area + at + copied, ' ', kept - copied); // strtruncpad pads with blanks
@@ -237,7 +243,7 @@ int32_t caseCommon(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallF
     if (top - frame->top < 1) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* c = &stack[top];
     if (c->flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
-    if (valType(c) == VT_MAT && (c->flags & VF_METADATA)) { // the labels of text columns change
+    if (valIsDataframe(c)) { // the labels of text columns change
         if (int32_t e = dfTransformLabels(ws, c, caseLabel, &up)) return StackWhackError(ws, stack, freed, top, e);
         return top;
     }

@@ -290,7 +290,7 @@ int32_t intr_strsect(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockS
     if (!strRoundArg(x, &start)) return StackWhackError(ws, stack, freed, top, ERR_OUT_OF_RANGE);
     ValueCell result{};
     uint64_t off, n;
-    if (valType(str) == VT_MAT && (str->flags & VF_METADATA)) { // the labels of text columns change
+    if (valIsDataframe(str)) { // the labels of text columns change
         SectLabels ctx{start, count};
         if (int32_t e = dfTransformLabels(ws, str, sectLabel, &ctx)) return StackWhackError(ws, stack, freed, top, e);
         result = *str;
@@ -375,7 +375,7 @@ int32_t intr_strreplace(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlo
     if (int32_t e = replaceText(str + 2, ERR_INPUT_3_WRONG_TYPE, &repl))
         return StackWhackError(ws, stack, freed, top, e);
     if (old.n == 0) return StackWhackError(ws, stack, freed, top, ERR_NULL_STRING_ILLEGAL_HERE);
-    if (valType(str) == VT_MAT && (str->flags & VF_METADATA)) { // the labels of text columns change
+    if (valIsDataframe(str)) { // the labels of text columns change
         ReplaceLabels ctx{old, repl};
         if (int32_t e = dfTransformLabels(ws, str, replaceLabel, &ctx)) return StackWhackError(ws, stack, freed, top, e);
     } else if (valType(str) == VT_STRING) {
