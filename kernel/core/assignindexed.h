@@ -14,6 +14,12 @@ struct FreedBlockSet;
 int32_t vmAssignIndexed(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, ValueCell* value,
                         ValueCell* indexList, ValueCell* target, int32_t top);
 
+// The element that y[i] = s or y[i, j] = s writes when it needs nothing but the write: a one-element
+// list in its cell, a real scalar value, a plain real matrix variable whose block the store may write,
+// indexes in range. Null where vmAssignIndexed must take the store.
+double* vmElementStorePlace(Workspace* ws, const ExecState* exec, ValueCell* stack, const ValueCell* value,
+                            const ValueCell* list, const ValueCell* target, int32_t top);
+
 // Element writers: 0, or the result of the error exit.
 int32_t vmAssignIdxMatrix(Workspace* ws, ValueCell* place, ValueCell* indexList, ValueCell* value, ValueCell* stack,
                           FreedBlockSet** freed, int32_t top);

@@ -9,6 +9,7 @@
 #include <pthread.h>
 
 #include "state/program.h"
+#include "core/assignindexed.h"
 #include "core/assignplace.h"
 #include "core/calls.h"
 #include "core/codewords.h"
@@ -17,6 +18,7 @@
 #include "core/errortable.h"
 #include "core/execcore.h"
 #include "core/forstep.h"
+#include "core/indexlist.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
@@ -83,7 +85,8 @@ enum FastCase : uint8_t {
     FC_GLOBAL,   // push of a global scalar
     FC_REAL,     // push of a real constant
     FC_REF,      // plain reference or (indexed) target of a global or a local matrix
-    FC_ASSIGN,   // a scalar into a global or local scalar
+    FC_ASSIGN,   // a scalar into a global or local scalar, or into one element of a real matrix
+    FC_RBRK,     // x[i] of a real vector variable, and the one-index list of y[i] = v
     FC_COUNTER,  // the for-loop counter
     FC_NEXT,     // the for-loop step
     FC_ADD, FC_SUB, FC_MUL, FC_DIV, // two scalars
@@ -117,7 +120,7 @@ struct LoopTables {
             {OPC_MAT, FC_GLOBAL}, {OPC_SCAL, FC_REAL}, {OPC_MAT + OP_TARGET, FC_REF},
             {OPC_LMAT + OP_TARGET, FC_REF}, {OPC_MAT + OP_INDEXED, FC_REF}, {OPC_LMAT + OP_INDEXED, FC_REF},
             {OPC_MAT + OP_INDEXED + OP_TARGET, FC_REF}, {OPC_LMAT + OP_INDEXED + OP_TARGET, FC_REF},
-            {OPC_ASSIGN, FC_ASSIGN}, {OPC_ITERVAL, FC_COUNTER},
+            {OPC_ASSIGN, FC_ASSIGN}, {OPC_RBRK, FC_RBRK}, {OPC_ITERVAL, FC_COUNTER},
             {OPC_ITERATE, FC_NEXT}, {OPC_PLUS, FC_ADD}, {OPC_MINUS, FC_SUB}, {OPC_MULT, FC_MUL},
             {OPC_DOTMULT, FC_MUL}, {OPC_DIV, FC_DIV}, {OPC_DOTDIV, FC_DIV},
             {OPC_EQ, FC_EQ}, {OPC_EQF, FC_EQ}, {OPC_DOTEQ, FC_EQ}, {OPC_DOTEQF, FC_EQ},
@@ -377,7 +380,14 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                 case FC_ASSIGN: {
                     SymbolValue* sym = nullptr;
                     ValueCell* place = scalarPlace(ws, stack, st, s, &sym);
-                    if (!place) break;
+                    if (!place) {
+                        double* at = vmElementStorePlace(ws, st, stack, &stack[s], &stack[s - 1], &stack[s - 2], s);
+                        if (!at) break;
+                        *at = stack[s].value;
+                        s -= 3;
+                        if (quickInterruptTest(st) && checkInterrupt(handle, program, st)) goto interrupted;
+                        continue;
+                    }
                     place->value = stack[s].value;
                     place->flags = VF_SCALAR_STATIC;
                     place->data = nullptr;
@@ -386,6 +396,31 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
                     if (sym) sym->kind = int16_t(VT_SCALAR);
                     s -= 2;
                     if (quickInterruptTest(st) && checkInterrupt(handle, program, st)) goto interrupted;
+                    continue;
+                }
+                case FC_RBRK: {
+                    if (s < st->frame->top + 2) break;
+                    ValueCell& ix = stack[s];
+                    ValueCell& ref = stack[s - 1];
+                    if (valType(&ix) != VT_SCALAR || (ix.flags & VF_INDEXED)) break;
+                    const double d = ix.value;
+                    if (!(d >= 1.0 && d < 9007199254740992.0)) break; // NaN, below 1, huge: the handler
+                    const uint32_t form = valType(&ref);
+                    if (form != OPC_MAT && form != OPC_LMAT) break;
+                    const int64_t i = int64_t(d); // truncated, as every index is
+                    const uint32_t marks = ref.flags & (VF_REFERENCE | VF_INDEXED);
+                    if (marks == (VF_REFERENCE | VF_INDEXED)) { // y[i] = v: the list stays in its cell
+                        idxSetCellList(&ix, 1, i, 0);
+                        continue;
+                    }
+                    if (marks != VF_INDEXED) break;
+                    const ValueCell* var =
+                        form == OPC_MAT ? globalCellAt(ws, ref.rows) : &stack[st->frame->argBase + ref.rows];
+                    if (valType(var) != VT_MAT || !var->data || (var->flags & (VF_COMPLEX | VF_METADATA))) break;
+                    if ((var->rows != 1 && var->cols != 1) || i > var->rows * var->cols) break;
+                    ref = ValueCell{};
+                    valSetScalar(&ref, static_cast<const double*>(var->data)[i - 1]);
+                    --s;
                     continue;
                 }
                 case FC_COUNTER: {
