@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/errortable.h"
+#include "core/lentblocks.h"
 #include "engine/engineerror.h"
 #include "engine/orvex.h"
 #include "engine/transfersize.h"
@@ -648,6 +649,9 @@ void ORVEX_ReleaseStringArray(ApiStringArray_s* sa) {
     free(sa);
 }
 
-void ORVEX_Free(void* block) { free(block); }
+void ORVEX_Free(void* block) {
+    lentBlockForget(block);
+    free(block);
+}
 
 } // extern "C"
