@@ -34,10 +34,8 @@ MAT_BUILTIN(intr_hasimag);
 MAT_BUILTIN(intr_isden);
 MAT_BUILTIN(intr_dentozero);
 
-// The missing test: the top 16 bits without the sign above 0x7FF0 (the missing value, error codes
-// and quiet NaNs, not the infinities).
-bool matIsMissing(double x);
-// The error code of x: its low word as a signed integer when x passes the missing test, else 0.
+// The error code of x: its low word as a signed integer when x passes the missing test (the top
+// 16 bits without the sign above 0x7FF0, relIsNanClass), else 0.
 int32_t matErrorCode(double x);
 // The elements isden flags and dentozero clears: subnormal doubles of either sign.
 bool matIsDenormal(double x);

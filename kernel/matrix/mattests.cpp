@@ -9,11 +9,9 @@
 #include "core/stackwhack.h"
 #include "core/valuekinds.h"
 #include "matrix/mathandlers.h"
-#include "relational/relclass.h"
+#include "relational/relclass.h" // relIsNanClass is the missing test of these built-ins
 #include "sparselib/sparsedense.h"
 #include "state/execstate.h"
-
-bool matIsMissing(double x) { return relIsNanClass(x); }
 
 int32_t matErrorCode(double x) { return relIsNanClass(x) ? int32_t(dblLowWord(x)) : 0; }
 
@@ -69,7 +67,7 @@ int32_t scanElements(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, Cal
 enum class ScalarAnswer { Missing = 0, Code = 1 };
 
 double scalarAnswer(double x, ScalarAnswer mode) {
-    return mode == ScalarAnswer::Missing ? (matIsMissing(x) ? 1 : 0) : double(matErrorCode(x));
+    return mode == ScalarAnswer::Missing ? (relIsNanClass(x) ? 1 : 0) : double(matErrorCode(x));
 }
 
 // scalerr of an array of several elements: the code of each plane's first element, in an array
@@ -156,7 +154,7 @@ MAT_BUILTIN(intr_isempty) {
         empty = valIsEmpty(c);
         break;
     case VT_STRING:
-        empty = c->cols <= 1 || !c->data || static_cast<const char*>(c->data)[0] == 0;
+        empty = c->cols <= 1; // only the terminator
         break;
     case VT_STRARRAY:
         empty = c->rows == 1 && c->cols == 1 && (!c->data || valStrArrayEntries(c)[0].length <= 1);
@@ -167,7 +165,7 @@ MAT_BUILTIN(intr_isempty) {
     return matReturnScalar(ws, stack, top, 1, empty ? 1 : 0);
 }
 
-MAT_BUILTIN(intr_ismiss) { return scanElements(ws, stack, freed, frame, top, matIsMissing); }
+MAT_BUILTIN(intr_ismiss) { return scanElements(ws, stack, freed, frame, top, relIsNanClass); }
 
 MAT_BUILTIN(intr_isinfnanmiss) { return scanElements(ws, stack, freed, frame, top, isInfNanMiss); }
 
