@@ -314,10 +314,17 @@ TEST_F(Matrix, LentBlocksFollowReallocAndFree) {
     int32_t r = call(intr_commandeerm, {scalarCell(2), scalarCell(2), scalarCell(addressOf(q))});
     ASSERT_EQ(r, 2);
     clear();
+    size_t bytes = 0;
     void* f = ORVEX_Malloc(16);
     ORVEX_Free(f);
-    size_t bytes = 0;
     EXPECT_FALSE(lentBlockTake(f, &bytes));
+    // A lent block that the embedding interface frees as a record's data is no longer lent.
+    ApiMatrix_s* m = ORVEX_AllocMatrix();
+    m->data = static_cast<double*>(ORVEX_Malloc(16));
+    m->freeable = 1;
+    void* data = m->data;
+    ORVEX_ReleaseMatrix(m);
+    EXPECT_FALSE(lentBlockTake(data, &bytes));
 }
 
 // A string-array block: entry table {offset, length} then the characters with terminators.
