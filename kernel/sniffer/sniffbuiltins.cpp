@@ -177,7 +177,8 @@ int32_t intr___sniffdata(Workspace* ws, ExecState* st, ValueCell* stack, FreedBl
     const int32_t base = top - args;
     if (base + SNIFFDATA_RESULTS > ws->stackSize) return StackWhackError(ws, stack, freed, top, ERR_STACK_DEEP);
     ValueCell* cells = &stack[base + 1];
-    if (valType(cells) != VT_STRING && valType(cells) != VT_STRARRAY)
+    // An empty value of any type gives the record of zeros.
+    if (!valIsEmpty(cells) && valType(cells) != VT_STRING && valType(cells) != VT_STRARRAY)
         return vmIntrinsicError(st, int32_t(OPC_SNIFFDATA_PRIV), cells, 1, stack, freed, top, ERR_TYPE_MISMATCH);
     double tolerance = SNIFF_TOLERANCE;
     if (args == 2) {
