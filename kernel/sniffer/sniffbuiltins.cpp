@@ -179,7 +179,7 @@ int32_t intr___sniffdata(Workspace* ws, ExecState* st, ValueCell* stack, FreedBl
     ValueCell* cells = &stack[base + 1];
     // An empty value of any type gives the record of zeros.
     if (!valIsEmpty(cells) && valType(cells) != VT_STRING && valType(cells) != VT_STRARRAY)
-        return vmIntrinsicError(st, int32_t(OPC_SNIFFDATA_PRIV), cells, 1, stack, freed, top, ERR_TYPE_MISMATCH);
+        return vmIntrinsicError(st, int32_t(OPC_SNIFFDATA_PRIV), cells, args, stack, freed, top, ERR_TYPE_MISMATCH);
     double tolerance = SNIFF_TOLERANCE;
     if (args == 2) {
         int32_t err = 0;
