@@ -7,14 +7,13 @@
 #include <set>
 
 #include "sniffer/dateformats.h"
+#include "sniffer/sniffblank.h"
 
 namespace {
 
-bool isBlankByte(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
 bool blankAfterTrim(const std::string& s) {
     for (char c : s)
-        if (!isBlankByte(c)) return false;
+        if (!sniffIsBlank(c)) return false;
     return true;
 }
 

@@ -2,6 +2,7 @@
 // (a character that occurs equally often on nearly every line) and the file sniffer combining both.
 // Not the column detection (columndetect.cpp) nor the built-ins (sniffbuiltins.cpp).
 #include "sniffer/csvsniffer.h"
+#include "sniffer/sniffblank.h"
 
 #include <re2/re2.h>
 
@@ -153,11 +154,9 @@ bool hasDoubledQuote(const std::string& text, char delimiter, char quote) {
     return re.ok() && RE2::PartialMatch(text, re);
 }
 
-bool isBlankByte(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
 StringPiece trimmed(StringPiece s) {
-    while (!s.empty() && isBlankByte(s[0])) s.remove_prefix(1);
-    while (!s.empty() && isBlankByte(s[s.size() - 1])) s.remove_suffix(1);
+    while (!s.empty() && sniffIsBlank(s[0])) s.remove_prefix(1);
+    while (!s.empty() && sniffIsBlank(s[s.size() - 1])) s.remove_suffix(1);
     return s;
 }
 
