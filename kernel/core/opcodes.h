@@ -74,6 +74,10 @@ enum Opcode : uint32_t {
     OPC_CURRENTPROCNAME = 2075,   // currentprocname
     OPC_OUTERJOIN = 2079,         // outerjoin
     OPC_DFAPPEND = 2082,          // dfappend
+    OPC_CSVGUESSDIALECT = 2086,   // csvguessdialect
+    OPC_CSVGUESSDIALECTF = 2087,  // csvguessdialectf
+    OPC_SNIFFDATA_PRIV = 2088,    // __sniffdata
+    OPC_GUESSDATEFORMAT = 2089,   // guessdateformat
     OPC_REGISTERCLEANUPHANDLER = 2091, // registercleanuphandler
     OPC_SLPOSTRUCT_TG = 539,     // defined, but the name table has no row for it
 };
