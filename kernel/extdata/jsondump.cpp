@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -107,10 +108,30 @@ bool dumpable(const ValueCell* c) {
 
 } // namespace
 
+json jsonParseDocument(const std::string& text) {
+    int32_t depth = 0;
+    bool inString = false, escaped = false;
+    for (const char ch : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (ch == '\\') escaped = true;
+            else if (ch == '"') inString = false;
+        } else if (ch == '"') {
+            inString = true;
+        } else if (ch == '[' || ch == '{') {
+            if (++depth > JSON_MAX_DEPTH)
+                throw std::length_error("nesting deeper than " + std::to_string(JSON_MAX_DEPTH) + " levels");
+        } else if (ch == ']' || ch == '}') {
+            --depth;
+        }
+    }
+    return json::parse(text);
+}
+
 void jsonParseText(json& out, const char* text) {
     if (text[0] == '[' || text[0] == '{') {
         try {
-            out = json::parse(text);
+            out = jsonParseDocument(text);
             return;
         } catch (...) {
         }

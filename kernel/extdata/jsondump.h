@@ -14,6 +14,11 @@ struct FreedBlockSet;
 
 constexpr int32_t JSON_CELL_TEXT_LEN = 64;     // buffer of a dataframe cell's text
 constexpr int32_t JSON_MISSING_TEXT_MAX = 63;  // characters of the missing-value text used
+// Deepest nesting of arrays and objects read: the library's writer recurses once per level.
+constexpr int32_t JSON_MAX_DEPTH = 1000;
+
+// Parses one JSON document strictly; throws on invalid text and on nesting past JSON_MAX_DEPTH.
+nlohmann::json jsonParseDocument(const std::string& text);
 
 // The JSON value of a text cell: parsed JSON when it begins with '[' or '{' and parses, else a string.
 void jsonParseText(nlohmann::json& out, const char* text);

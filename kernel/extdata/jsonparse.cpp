@@ -339,7 +339,7 @@ int32_t jsonValueFromElement(const json& object, const JsonReadMode& how, Worksp
 int32_t jsonExtractKeys(const std::string& text, const std::vector<std::string>& keys, const JsonReadMode& how,
                         Workspace* ws, ValueCell* result) {
     try {
-        const json doc = json::parse(text); // strict: one value, no comments
+        const json doc = jsonParseDocument(text); // strict: one value, no comments
         const json* cur = &doc;
         for (const std::string& key : keys) {
             auto it = cur->is_object() ? cur->find(key) : cur->end();
