@@ -9,6 +9,7 @@
 #include <string>
 
 #include <curl/curl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/callframe.h"
@@ -54,6 +55,22 @@ int httpProgressCallback(void* state, curl_off_t, curl_off_t, curl_off_t, curl_o
     return engInterruptPending(static_cast<const ExecState*>(state)) ? 1 : 0;
 }
 
+// Mode bits of a new file: an existing target keeps its own; else 0666 less the process's umask,
+// read from /proc because setting and restoring it would race with other threads.
+mode_t newFileMode(const std::string& target) {
+    struct stat st;
+    if (stat(target.c_str(), &st) == 0) return st.st_mode & 0777;
+    mode_t mask = 022;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        unsigned m;
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "Umask: %o", &m) == 1) mask = mode_t(m);
+        std::fclose(f);
+    }
+    return 0666 & ~mask;
+}
+
 // The download file: written under a temporary name beside the target, renamed over it when complete.
 struct DownloadFile {
     std::string target;
@@ -65,6 +82,7 @@ struct DownloadFile {
         temp = name + ".XXXXXX";
         const int fd = mkstemp(temp.data());
         if (fd < 0) return false;
+        fchmod(fd, newFileMode(target)); // mkstemp's 0600 is for temporary files only
         fp = fdopen(fd, "wb");
         if (!fp) {
             close(fd);

@@ -148,7 +148,7 @@ int32_t jsonDumpValue(Workspace* ws, ValueCell* value, ValueCell* result, int32_
         json doc = json::object();
         if (int32_t e = buildDocument(ws, value, &doc)) return e;
         const std::string text = jsonSerialize(doc, indent);
-        return extSetStringBytes(result, text.data(), text.size()) ? ERR_JSON_PARSE_ERROR : 0;
+        return extSetStringBytes(result, text.data(), text.size()) ? ERR_NOMEM : 0;
     } catch (const std::exception& ex) {
         if (extSetStringBytes(result, ex.what(), std::strlen(ex.what()))) *result = ValueCell{};
         return ERR_JSON_PARSE_ERROR;

@@ -116,6 +116,11 @@ def main():
                 if f.read() != body:
                     failures.append(name + " content")
                     print("FAIL %s content" % name)
+            mask = os.umask(0)
+            os.umask(mask)
+            if os.stat(target).st_mode & 0o777 != 0o666 & ~mask:  # an ordinary new file, not a private one
+                failures.append(name + " mode")
+                print("FAIL %s mode %o" % (name, os.stat(target).st_mode & 0o777))
         # A failed transfer leaves an existing file as it was and no temporary file beside it.
         kept = os.path.join(work, "kept.bin")
         with open(kept, "wb") as f:
