@@ -55,9 +55,9 @@ int httpProgressCallback(void* state, curl_off_t, curl_off_t, curl_off_t, curl_o
     return engInterruptPending(static_cast<const ExecState*>(state)) ? 1 : 0;
 }
 
-// Mode bits of a new file: an existing target keeps its own; else 0666 less the process's umask,
-// read from /proc because setting and restoring it would race with other threads.
-mode_t newFileMode(const std::string& target) {
+// Mode bits of a new file: an existing target keeps its own; else the workspace's file permissions
+// less the process's umask, read from /proc because setting and restoring it would race with other threads.
+mode_t newFileMode(const std::string& target, int32_t permissions) {
     struct stat st;
     if (stat(target.c_str(), &st) == 0) return st.st_mode & 0777;
     mode_t mask = 022;
@@ -68,7 +68,7 @@ mode_t newFileMode(const std::string& target) {
             if (std::sscanf(line, "Umask: %o", &m) == 1) mask = mode_t(m);
         std::fclose(f);
     }
-    return 0666 & ~mask;
+    return mode_t(permissions) & 0777 & ~mask;
 }
 
 // The download file: written under a temporary name beside the target, renamed over it when complete.
@@ -77,12 +77,12 @@ struct DownloadFile {
     std::string temp;
     FILE* fp = nullptr;
 
-    bool open(const std::string& name) {
+    bool open(const std::string& name, int32_t permissions) {
         target = name;
         temp = name + ".XXXXXX";
         const int fd = mkstemp(temp.data());
         if (fd < 0) return false;
-        fchmod(fd, newFileMode(target)); // mkstemp's 0600 is for temporary files only
+        fchmod(fd, newFileMode(target, permissions)); // mkstemp's 0600 is for temporary files only
         fp = fdopen(fd, "wb");
         if (!fp) {
             close(fd);
@@ -129,7 +129,7 @@ int32_t intr___httpget(Workspace* ws, ExecState* st, ValueCell* stack, FreedBloc
     if (toFile) {
         std::string native = fileName;
         pathToNative(native.data());
-        if (!file.open(native)) return StackWhackError(ws, stack, freed, top, ERR_CANNOT_CREATE_FILE);
+        if (!file.open(native, ws->filePermissions)) return StackWhackError(ws, stack, freed, top, ERR_CANNOT_CREATE_FILE);
     }
     KCharBuf buf{};
     if (!toFile && kbufInitDefault(&buf)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
