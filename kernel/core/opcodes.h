@@ -31,11 +31,13 @@ enum Opcode : uint32_t {
     OPC_THREADSELF = 1870,        // threadself
     OPC_NTOS_CODE = 1944,         // ntos
     OPC_EVAL = 1989,              // eval
+    OPC_URLENCODE = 2003,         // urlencode
     OPC_STRREPLACE_CODE = 2008,   // strreplace
     OPC_STRCTOPOSIX = 2015,       // strctoposix
     OPC_STRCTODT = 2016,          // strctodt
     OPC_POSIXTOSTRC = 2017,       // posixtostrc
     OPC_DTTOSTRC = 2018,          // dttostrc
+    OPC_REGEX_MATCH_PRIV = 2021,  // __regex_match
     OPC_TIMEDELTADT = 2022,       // timedeltadt
     OPC_TIMEDELTAPOSIX = 2023,    // timedeltaposix
     OPC_SEQADT = 2024,            // seqadt
@@ -58,6 +60,7 @@ enum Opcode : uint32_t {
     OPC_GETCOLLABELVALUES = 2053, // getcollabelvalues
     OPC_SETCOLMETADATA = 2054,    // setcolmetadata
     OPC_HASMETADATA = 2056,       // hasmetadata
+    OPC_REGEX_REPLACE_PRIV = 2057, // __regex_replace
     OPC_SETCOLDATEFORMATS = 2058, // setcoldateformats
     OPC_TOKENIZEINSTRUCTION = 2059, // tokenizeinstruction
     OPC_COPYMETADATA = 2060,      // copymetadata
@@ -74,11 +77,14 @@ enum Opcode : uint32_t {
     OPC_CURRENTPROCNAME = 2075,   // currentprocname
     OPC_OUTERJOIN = 2079,         // outerjoin
     OPC_DFAPPEND = 2082,          // dfappend
+    OPC_HTTPGET_PRIV = 2085,      // __httpget
     OPC_CSVGUESSDIALECT = 2086,   // csvguessdialect
     OPC_CSVGUESSDIALECTF = 2087,  // csvguessdialectf
     OPC_SNIFFDATA_PRIV = 2088,    // __sniffdata
     OPC_GUESSDATEFORMAT = 2089,   // guessdateformat
     OPC_REGISTERCLEANUPHANDLER = 2091, // registercleanuphandler
+    OPC_JSONPARSE_PRIV = 2092,    // __jsonparse
+    OPC_JSONDUMP_PRIV = 2093,     // __jsondump
     OPC_SLPOSTRUCT_TG = 539,     // defined, but the name table has no row for it
 };
 
