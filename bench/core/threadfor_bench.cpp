@@ -1,5 +1,5 @@
 // A thread loop of independent numeric work over 8 tasks against the same loop run sequentially.
-// Each of the 64 iterations sums a function of a 20,000-element vector into its own element.
+// Each of the 64 iterations runs a scalar loop of its own and stores the sum in its own element.
 #include <benchmark/benchmark.h>
 
 #include "complisting.h"
@@ -9,12 +9,13 @@ namespace {
 
 constexpr int32_t kTasks = 8;
 
+// b starts as 64 zeros; each iteration runs its own scalar loop of 20,000 steps.
 const char* const kSequential =
-    "b = zeros(64, 1); x = seqa(1, 1, 20000) / 20000;"
-    "for i(1, 64, 1); b[i] = sumc(sin(x * i) .* exp(-x)); endfor;";
+    "b = 0; for k(1, 63, 1); b = b | 0; endfor;"
+    "for i(1, 64, 1); s = 0; for k(1, 20000, 1); s = s + k * i; endfor; b[i] = s; endfor;";
 const char* const kThreaded =
-    "b = zeros(64, 1); x = seqa(1, 1, 20000) / 20000;"
-    "threadfor i(1, 64, 1); b[i] = sumc(sin(x * i) .* exp(-x)); threadendfor;";
+    "b = 0; for k(1, 63, 1); b = b | 0; endfor;"
+    "threadfor i(1, 64, 1); s = 0; for k(1, 20000, 1); s = s + k * i; endfor; b[i] = s; threadendfor;";
 
 void runProgram(benchmark::State& bs, const char* text) {
     CompSession s;

@@ -26,6 +26,7 @@
 #include "hashpool/taskpool.h"
 #include "linalgkit/linalgkit.h"
 #include "state/execstate.h"
+#include "state/interrupts.h"
 #include "state/threadslots.h"
 #include "state/threadtask.h"
 #include "state/workspace.h"
@@ -61,10 +62,21 @@ bool sameCell(const ValueCell& a, const ValueCell& b) { return std::memcmp(&a, &
 
 void poolDestroy(void* pool) { tbb_pool_destroy(&pool); }
 
+// Runs a task. Its stop code is its own while it runs, so that its error does not stop the other
+// tasks; an end or stop it records reaches the run's stop code when it is done.
 void taskEntry(void* argument) {
     auto* task = static_cast<ThreadTaskRecord*>(argument);
-    MKL_Set_Num_Threads_Local(task->state->ws ? task->state->ws->mathThreadsInTask : 1);
+    ExecState* st = task->state;
+    MKL_Set_Num_Threads_Local(st->ws ? st->ws->mathThreadsInTask : 1);
+    int32_t* shared = st->stopCode;
+    int32_t own = shared ? engGetStopCode(st) : 0;
+    if (shared) st->stopCode = &own;
     vmThreadTaskMain(task);
+    if (shared) {
+        const int32_t code = own;
+        st->stopCode = shared;
+        if (code != 0 && code != ENG_STOP_ERROR && engGetStopCode(st) == 0) engSetStopCode(st, code);
+    }
 }
 
 // Starts task on the activation's pool; false (task freed, 30 reported) when it cannot be listed.
