@@ -51,10 +51,11 @@ void report(ExecState* st, int32_t err) {
                  int32_t(st->srcLine), &st->errorCounter);
 }
 
-// A parent's cell as the task sees it: a block it holds is the parent's.
+// A parent's cell as the task sees it: a view of the parent's block, marked both ways, so that the
+// task writes into it in place but never frees it (a whole new value leaves it to the parent).
 ValueCell taskView(const ValueCell& c) {
     ValueCell v = c;
-    if (v.data && valType(&v) != VT_SCALAR && !(v.flags & VF_REFERENCE)) asgMarkStatic(&v);
+    if (v.data && valType(&v) != VT_SCALAR && !(v.flags & VF_REFERENCE)) v.flags |= VF_OWNERSHIP;
     return v;
 }
 
@@ -72,6 +73,7 @@ void taskEntry(void* argument) {
     int32_t own = shared ? engGetStopCode(st) : 0;
     if (shared) st->stopCode = &own;
     vmThreadTaskMain(task);
+    MKL_Thread_Free_Buffers();
     if (shared) {
         const int32_t code = own;
         st->stopCode = shared;
