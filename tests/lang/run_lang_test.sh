@@ -12,6 +12,12 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 unset ORVEXHOME25 ORVEX25_CFG
 export TEMP=$WORK TMPDIR=$WORK
+# The home's configuration with the test library's folder as the foreign-library path.
+if [ -n "${ORVEX_LANG_DLIB_DIR:-}" ] && [ -f "${ORVEX_LANG_HOME_CFG:-}" ]; then
+  mkdir "$WORK/cfg"
+  sed "s|^dlib_path *=.*|dlib_path = $ORVEX_LANG_DLIB_DIR|" "$ORVEX_LANG_HOME_CFG" >"$WORK/cfg/orvex.cfg"
+  export ORVEX25_CFG=$WORK/cfg
+fi
 cd "$(dirname "$PROGRAM")"
 "$TORVEX" -nb -nj -b "$PROGRAM" >"$WORK/out" 2>"$WORK/err" </dev/null
 status=$?
