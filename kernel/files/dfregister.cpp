@@ -8,6 +8,7 @@
 #include "files/dfservices.h"
 #include "files/asciiload.h"
 #include "files/matfile.h"
+#include "files/structfile.h"
 
 namespace {
 
@@ -51,4 +52,5 @@ void filesRegisterHandlers() {
     vmRegisterHandler(OPC_DFAPPEND, plain<intr_dfappend>);
     matFileRegisterHandlers();
     asciiLoadRegisterHandlers();
+    structFileRegisterHandlers();
 }

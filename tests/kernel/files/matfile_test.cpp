@@ -15,27 +15,10 @@
 #include "files/matfile.h"
 #include "files/probe.h"
 #include "state/workspace.h"
+#include "filebytes.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-Bytes slurp(const std::string& path) {
-    Bytes b;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return b;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) b.push_back(static_cast<unsigned char>(c));
-    std::fclose(f);
-    return b;
-}
-
-void spit(const std::string& path, const Bytes& b) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(b.data(), 1, b.size(), f);
-    std::fclose(f);
-}
 
 uint32_t word(const Bytes& b, size_t off) {
     uint32_t w;
