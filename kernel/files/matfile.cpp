@@ -31,7 +31,6 @@ namespace {
 
 constexpr int32_t ITEM_PATH = 0;
 constexpr uint32_t OPERAND_LOCAL = 7;
-constexpr uint32_t PROC_USES_GLOBALS = 0x100; // bit of a procedure value's flags
 constexpr uint32_t ELEMENT_DOUBLE = 1008;
 constexpr uint32_t MAX_DIMS = 1u << 16;        // dimension words a reader accepts
 constexpr uint16_t LEGACY_COMPLEX = 0x8086;
@@ -160,7 +159,7 @@ int32_t writeStringArray(const char* path, const ValueCell* v) {
 }
 
 int32_t writeProcedure(const char* path, const ValueCell* v) {
-    if (v->flags & PROC_USES_GLOBALS) return ERR_CANT_SAVE_GLOBAL_REFERENCES;
+    if (v->flags & PROC_REFERS_GLOBALS) return ERR_CANT_SAVE_GLOBAL_REFERENCES;
     uint32_t h[MATFILE_HEADER / 4] = {};
     h[1] = MAGIC_V92_PROC;
     h[2] = v->flags;
