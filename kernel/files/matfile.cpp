@@ -524,6 +524,12 @@ int32_t matFileName(char* out, const char* dir, const char* name, const char* ex
     return 0;
 }
 
+int32_t matFileNameArg(const ValueCell* arg, char* out) {
+    if (valStringLength(arg) > int64_t(VAL_CSTRING_MAX)) return ERR_PATH_TOO_LONG;
+    valToCString(out, arg);
+    return 0;
+}
+
 int32_t matFileWrite(const char* path, const ValueCell* v, int32_t layout) {
     switch (valType(v)) {
     case VT_SCALAR: {
@@ -575,8 +581,9 @@ int32_t matSaveHandler(VmContext& ctx, int32_t top) {
     ValueCell* arg = &ctx.stack[top];
     if (arg->flags & VF_REFERENCE) return StackWhackError(ws, ctx.stack, ctx.freed, top, ERR_MISSING_ARGS);
     char name[VAL_CSTRING_MAX + 1];
-    valToCString(name, arg);
+    const int32_t nameErr = matFileNameArg(arg, name);
     valRelease(ws, arg);
+    if (nameErr) return StackWhackError(ws, ctx.stack, ctx.freed, top - 1, nameErr);
     if (item == ITEM_PATH) {
         if (int32_t e = storeDir(ws->savePath, name)) return StackWhackError(ws, ctx.stack, ctx.freed, top - 1, e);
         return top - 1;
@@ -615,8 +622,9 @@ int32_t matLoadHandler(VmContext& ctx, int32_t top) {
     if (item == ITEM_PATH) {
         if (top - ctx.frame->top != 1) return StackWhackError(ws, ctx.stack, ctx.freed, top, ERR_PARAM_COUNT);
         char dir[VAL_CSTRING_MAX + 1];
-        valToCString(dir, arg);
+        const int32_t nameErr = matFileNameArg(arg, dir);
         valRelease(ws, arg);
+        if (nameErr) return StackWhackError(ws, ctx.stack, ctx.freed, top - 1, nameErr);
         if (int32_t e = storeDir(dirFor(ws, ctx.opcode), dir)) return StackWhackError(ws, ctx.stack, ctx.freed, top - 1, e);
         return top - 1;
     }
@@ -625,7 +633,7 @@ int32_t matLoadHandler(VmContext& ctx, int32_t top) {
     if (arg->flags & VF_REFERENCE) return StackWhackError(ws, ctx.stack, ctx.freed, top, ERR_MISSING_ARGS);
     char name[VAL_CSTRING_MAX + 1];
     dfDetachMetainfo(ws, arg);
-    valToCString(name, arg);
+    if (int32_t e = matFileNameArg(arg, name)) return StackWhackError(ws, ctx.stack, ctx.freed, top, e);
     const int32_t kind = kindFor(ctx.opcode);
     const bool hasDot = std::strchr(lastComponent(name), '.') != nullptr;
     char path[1024];
@@ -657,7 +665,7 @@ int32_t intr_datasave(VmContext& ctx, int32_t top) {
         return StackWhackError(ws, ctx.stack, ctx.freed, top, ERR_ARG_TYPE);
     dfDetachMetainfo(ws, x);
     char name[VAL_CSTRING_MAX + 1];
-    valToCString(name, file);
+    if (int32_t e = matFileNameArg(file, name)) return StackWhackError(ws, ctx.stack, ctx.freed, top, e);
     char* dot = std::strrchr(const_cast<char*>(lastComponent(name)), '.');
     if (dot) *dot = '\0';
     char path[1024];
@@ -677,7 +685,7 @@ int32_t intr_dataload(VmContext& ctx, int32_t top) {
     ValueCell* file = &ctx.stack[top];
     if (file->flags & VF_REFERENCE) return StackWhackError(ws, ctx.stack, ctx.freed, top, ERR_MISSING_ARGS);
     char name[VAL_CSTRING_MAX + 1];
-    valToCString(name, file);
+    if (int32_t e = matFileNameArg(file, name)) return StackWhackError(ws, ctx.stack, ctx.freed, top, e);
     pathToNative(name);
     const char* dot = std::strrchr(lastComponent(name), '.');
     const bool fmt = dot && strncasecmp(dot + 1, "fmt", 3) == 0;
