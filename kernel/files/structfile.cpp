@@ -33,7 +33,7 @@ constexpr uint32_t RECORD_BYTES = 88;
 constexpr int32_t NEST_LIMIT = 64;       // nesting of structures a file may hold
 constexpr size_t NAME_MAX_CHARS = 1019;
 constexpr int32_t SAVE_FAILED = 132;     // savestruct's result for a short write
-constexpr uint32_t CELL_OWNER_BITS = VF_OWNERSHIP | VF_DEPTH_MASK | VF_REFERENCE | VF_INDEXED;
+constexpr uint32_t CELL_OWNER_BITS = VF_OWNERSHIP | VF_DEPTH_MASK | VF_REFERENCE | VF_INDEXED | VF_METADATA;
 
 uint32_t cellDefIndex(const ValueCell* c) { return dblLowWord(c->value); }
 void setCellDef(ValueCell* c, uint32_t index, uint32_t members) {
@@ -190,7 +190,7 @@ bool readStruct(const Image& img, const Stored& st, ValueCell* c, uint64_t* at, 
     for (uint64_t i = 0; i < n; ++i) {
         offsets[i] = uint64_t(reinterpret_cast<uintptr_t>(recs[i].cell.data));
         recs[i].cell.data = nullptr;
-        recs[i].cell.flags &= ~CELL_OWNER_BITS;
+        recs[i].cell.flags &= VF_TYPE_MASK | VF_COMPLEX | VF_EMPTY; // no mark of the file acts before its check
     }
     c->data = recs;
     for (uint64_t i = 0; i < n; ++i) {
@@ -203,6 +203,9 @@ bool readStruct(const Image& img, const Stored& st, ValueCell* c, uint64_t* at, 
         if (r.type != md.type || (t != 0 && !memberTypeOk(t)) || (t == VT_OSTRUCT) != (md.type == VT_OSTRUCT) ||
             t == VT_SPARSEMAT)
             return false;
+        // Only the type and the shape marks are taken from the file: no ownership, no metadata id.
+        mc.flags = uint32_t(t) | ((t == VT_MAT || t == VT_ARRAY) ? mc.flags & (VF_COMPLEX | VF_EMPTY) : 0);
+        mc.aux = 0;
         if (t == VT_OSTRUCT) {
             if (cellDefIndex(&mc) != uint32_t(md.structIndex) || (offsets[i] && offsets[i] != next)) return false;
             if (!readStruct(img, st, &mc, &next, depth + 1)) return false;
@@ -362,7 +365,8 @@ int32_t structFileRead(Workspace* ws, const char* path, int32_t defIndex, ValueC
     if (ok) {
         std::memcpy(&cell, img.p + at, CELL_BYTES);
         at += CELL_BYTES;
-        cell.flags &= ~CELL_OWNER_BITS;
+        cell.flags &= VF_TYPE_MASK;
+        cell.aux = 0;
         cell.data = nullptr;
         const StructDefTable& t = ws->structDefs;
         const uint32_t di = cellDefIndex(&cell);
