@@ -194,7 +194,8 @@ int32_t readMatrixData(const Reader& r, uint64_t off, int64_t rows, int64_t cols
     uint64_t n, bytes;
     if (!mulOk(uint64_t(rows), uint64_t(cols), &n) || !mulOk(n, complex ? 16 : 8, &bytes) || !r.fits(off, bytes))
         return ERR_FILE_HAS_BEEN_TRUNCATED;
-    void* data = valBlockAlloc(size_t(bytes ? bytes : 8));
+    if (n == 0) return valSetEmptyMatrix(out); // no 0 x c matrices: the empty matrix
+    void* data = valBlockAlloc(size_t(bytes));
     if (!data) return ERR_NOMEM;
     if (!r.seek(off) || !r.read(data, bytes)) {
         std::free(data);

@@ -140,6 +140,16 @@ TEST_F(MatFileTest, ComplexEmptyAndV92Matrices) {
     ASSERT_EQ(load("e.fmt", MF_MATRIX, &back), 0);
     EXPECT_TRUE(valIsEmpty(&back));
 
+    Bytes zeroRows(136, 0);
+    byteOrderProbeFill(zeroRows.data(), MAGIC_MATRIX_FILE, 1);
+    put32(zeroRows, 60, 2);
+    put32(zeroRows, 72, 136);
+    put32(zeroRows, 132, 3);
+    spit(path("zero.fmt"), zeroRows);
+    ValueCell none{};
+    ASSERT_EQ(load("zero.fmt", MF_MATRIX, &none), 0);
+    EXPECT_TRUE(valIsEmpty(&none)) << "a 0 x 3 header gives the empty matrix";
+
     ValueCell nd{};
     std::vector<double> arr = {2, 1, 2, 5, 6, 7, 8};
     nd.flags = VT_ARRAY;
