@@ -437,6 +437,7 @@ int32_t intr_loadstruct(VmContext& ctx, int32_t top) {
     if (rc != 0) {
         const StructDef& d = ws->structDefs.defs[di];
         if (initialize_strucdesc(ws, &value, &d, d.members) != 0) return StackWhackError(ws, ctx.stack, ctx.freed, top, ERR_NOMEM);
+        value.flags &= ~VF_OWNERSHIP; // the result owns its instance
     }
     valReleaseAny(ws, file);
     valReleaseAny(ws, type);

@@ -5,7 +5,7 @@
 # under TEMP, so files it writes by relative names never land beside it.
 # Usage: run_lang_test.sh <torvex> <program.ovs>
 set -u
-TORVEX=$1
+TORVEX=$(realpath -m "$1")
 PROGRAM=$2
 EXPECTED=${PROGRAM%.ovs}.out
 EXPECTED_ERR=${PROGRAM%.ovs}.err
