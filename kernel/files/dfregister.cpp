@@ -6,6 +6,7 @@
 #include "files/dfhandlers.h"
 #include "files/dfrecords.h"
 #include "files/dfservices.h"
+#include "files/fsyshandlers.h"
 
 namespace {
 
@@ -47,4 +48,5 @@ void filesRegisterHandlers() {
     vmRegisterHandler(OPC_ISROWDUPLICATE, plain<intr_isrowduplicate>);
     vmRegisterHandler(OPC_OUTERJOIN, plain<intr_outerjoin>);
     vmRegisterHandler(OPC_DFAPPEND, plain<intr_dfappend>);
+    fsysRegisterHandlers();
 }

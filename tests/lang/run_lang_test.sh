@@ -12,7 +12,8 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 unset ORVEXHOME25 ORVEX25_CFG
 export TEMP=$WORK TMPDIR=$WORK
-cd "$(dirname "$PROGRAM")"
+PROGDIR=$(cd "$(dirname "$PROGRAM")" && pwd)
+cd "$WORK" # programs write only into the temporary folder
 "$TORVEX" -nb -nj -b "$PROGRAM" >"$WORK/out" 2>"$WORK/err" </dev/null
 status=$?
 if [ "$status" -ne 0 ]; then
@@ -22,7 +23,7 @@ if ! cmp -s "$WORK/out" "$EXPECTED"; then
   diff "$EXPECTED" "$WORK/out"; cat "$WORK/err"; exit 1
 fi
 if [ -f "$EXPECTED_ERR" ]; then
-  sed "s|$(pwd)/||g" "$WORK/err" >"$WORK/err.rel"
+  sed "s|$PROGDIR/||g" "$WORK/err" >"$WORK/err.rel"
   if ! cmp -s "$WORK/err.rel" "$EXPECTED_ERR"; then
     diff "$EXPECTED_ERR" "$WORK/err.rel"; exit 1
   fi
