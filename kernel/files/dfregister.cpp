@@ -6,7 +6,9 @@
 #include "files/dfhandlers.h"
 #include "files/dfrecords.h"
 #include "files/dfservices.h"
+#include "files/asciiload.h"
 #include "files/fsyshandlers.h"
+#include "files/matfile.h"
 
 namespace {
 
@@ -48,5 +50,7 @@ void filesRegisterHandlers() {
     vmRegisterHandler(OPC_ISROWDUPLICATE, plain<intr_isrowduplicate>);
     vmRegisterHandler(OPC_OUTERJOIN, plain<intr_outerjoin>);
     vmRegisterHandler(OPC_DFAPPEND, plain<intr_dfappend>);
+    matFileRegisterHandlers();
+    asciiLoadRegisterHandlers();
     fsysRegisterHandlers();
 }
