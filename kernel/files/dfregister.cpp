@@ -9,6 +9,7 @@
 #include "files/asciiload.h"
 #include "files/fsyshandlers.h"
 #include "files/matfile.h"
+#include "files/streamhandlers.h"
 
 namespace {
 
@@ -53,4 +54,5 @@ void filesRegisterHandlers() {
     matFileRegisterHandlers();
     asciiLoadRegisterHandlers();
     fsysRegisterHandlers();
+    streamRegisterHandlers();
 }
