@@ -2,6 +2,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "core/blockalloc.h"
 #include "core/errortable.h"
 #include "core/opcodes.h"
@@ -39,7 +41,10 @@ FSYS_HANDLER(intr_getf) {
     if (int32_t e = fsysNameText(nameArg, name)) return call.fail(nameArg, e);
     const int32_t h = fileTableOpen(ws, st, name, 0);
     if (h < 0) return call.failf(ERR_FILE_NOT_FOUND, "%s", name);
-    const int64_t size = fileTableSeek(ws, h, 0, 2);
+    struct stat sb{};
+    const int fd = fileTableFd(ws, h);
+    const bool folder = fd >= 0 && fstat(fd, &sb) == 0 && S_ISDIR(sb.st_mode); // opens, but reads fail
+    const int64_t size = folder ? -1 : fileTableSeek(ws, h, 0, 2);
     if (size < 0 || fileTableSeek(ws, h, 0, 0) != 0) {
         fileTableClose(ws, st, h);
         return call.failf(ERR_ERROR_READING_FILE, "%s", name);
