@@ -18,6 +18,7 @@
 #include "core/valuecell.h"
 #include "files/fileio.h"
 #include "files/filetable.h"
+#include "files/matfile.h"
 #include "state/workspace.h"
 
 namespace {
@@ -223,7 +224,7 @@ int32_t intr_asciiload(VmContext& ctx, int32_t top) {
     ValueCell* arg = &ctx.stack[top];
     if (arg->flags & VF_REFERENCE) return StackWhackError(ws, ctx.stack, ctx.freed, top, ERR_MISSING_ARGS);
     char name[VAL_CSTRING_MAX + 1];
-    valToCString(name, arg);
+    if (int32_t e = matFileNameArg(arg, name)) return StackWhackError(ws, ctx.stack, ctx.freed, top, e);
     pathToNative(name);
     ValueCell value{};
     if (int32_t e = asciiReadFile(ws, ctx.state, name, &value)) return StackWhackError(ws, ctx.stack, ctx.freed, top, e);

@@ -10,6 +10,7 @@
 #include "files/fsyshandlers.h"
 #include "files/matfile.h"
 #include "files/streamhandlers.h"
+#include "files/structfile.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ void filesRegisterHandlers() {
     vmRegisterHandler(OPC_DFAPPEND, plain<intr_dfappend>);
     matFileRegisterHandlers();
     asciiLoadRegisterHandlers();
+    structFileRegisterHandlers();
     fsysRegisterHandlers();
     streamRegisterHandlers();
 }

@@ -31,7 +31,6 @@ namespace {
 
 constexpr int32_t ITEM_PATH = 0;
 constexpr uint32_t OPERAND_LOCAL = 7;
-constexpr uint32_t PROC_USES_GLOBALS = 0x100; // bit of a procedure value's flags
 constexpr uint32_t ELEMENT_DOUBLE = 1008;
 constexpr uint32_t MAX_DIMS = 1u << 16;        // dimension words a reader accepts
 constexpr uint16_t LEGACY_COMPLEX = 0x8086;
@@ -160,7 +159,7 @@ int32_t writeStringArray(const char* path, const ValueCell* v) {
 }
 
 int32_t writeProcedure(const char* path, const ValueCell* v) {
-    if (v->flags & PROC_USES_GLOBALS) return ERR_CANT_SAVE_GLOBAL_REFERENCES;
+    if (v->flags & PROC_REFERS_GLOBALS) return ERR_CANT_SAVE_GLOBAL_REFERENCES;
     uint32_t h[MATFILE_HEADER / 4] = {};
     h[1] = MAGIC_V92_PROC;
     h[2] = v->flags;
@@ -195,7 +194,8 @@ int32_t readMatrixData(const Reader& r, uint64_t off, int64_t rows, int64_t cols
     uint64_t n, bytes;
     if (!mulOk(uint64_t(rows), uint64_t(cols), &n) || !mulOk(n, complex ? 16 : 8, &bytes) || !r.fits(off, bytes))
         return ERR_FILE_HAS_BEEN_TRUNCATED;
-    void* data = valBlockAlloc(size_t(bytes ? bytes : 8));
+    if (n == 0) return valSetEmptyMatrix(out); // no 0 x c matrices: the empty matrix
+    void* data = valBlockAlloc(size_t(bytes));
     if (!data) return ERR_NOMEM;
     if (!r.seek(off) || !r.read(data, bytes)) {
         std::free(data);
@@ -525,6 +525,12 @@ int32_t matFileName(char* out, const char* dir, const char* name, const char* ex
     return 0;
 }
 
+int32_t matFileNameArg(const ValueCell* arg, char* out) {
+    if (valStringLength(arg) > int64_t(VAL_CSTRING_MAX)) return ERR_PATH_TOO_LONG;
+    valToCString(out, arg);
+    return 0;
+}
+
 int32_t matFileWrite(const char* path, const ValueCell* v, int32_t layout) {
     switch (valType(v)) {
     case VT_SCALAR: {
@@ -576,8 +582,9 @@ int32_t matSaveHandler(VmContext& ctx, int32_t top) {
     ValueCell* arg = &ctx.stack[top];
     if (arg->flags & VF_REFERENCE) return StackWhackError(ws, ctx.stack, ctx.freed, top, ERR_MISSING_ARGS);
     char name[VAL_CSTRING_MAX + 1];
-    valToCString(name, arg);
+    const int32_t nameErr = matFileNameArg(arg, name);
     valRelease(ws, arg);
+    if (nameErr) return StackWhackError(ws, ctx.stack, ctx.freed, top - 1, nameErr);
     if (item == ITEM_PATH) {
         if (int32_t e = storeDir(ws->savePath, name)) return StackWhackError(ws, ctx.stack, ctx.freed, top - 1, e);
         return top - 1;
@@ -616,8 +623,9 @@ int32_t matLoadHandler(VmContext& ctx, int32_t top) {
     if (item == ITEM_PATH) {
         if (top - ctx.frame->top != 1) return StackWhackError(ws, ctx.stack, ctx.freed, top, ERR_PARAM_COUNT);
         char dir[VAL_CSTRING_MAX + 1];
-        valToCString(dir, arg);
+        const int32_t nameErr = matFileNameArg(arg, dir);
         valRelease(ws, arg);
+        if (nameErr) return StackWhackError(ws, ctx.stack, ctx.freed, top - 1, nameErr);
         if (int32_t e = storeDir(dirFor(ws, ctx.opcode), dir)) return StackWhackError(ws, ctx.stack, ctx.freed, top - 1, e);
         return top - 1;
     }
@@ -626,7 +634,7 @@ int32_t matLoadHandler(VmContext& ctx, int32_t top) {
     if (arg->flags & VF_REFERENCE) return StackWhackError(ws, ctx.stack, ctx.freed, top, ERR_MISSING_ARGS);
     char name[VAL_CSTRING_MAX + 1];
     dfDetachMetainfo(ws, arg);
-    valToCString(name, arg);
+    if (int32_t e = matFileNameArg(arg, name)) return StackWhackError(ws, ctx.stack, ctx.freed, top, e);
     const int32_t kind = kindFor(ctx.opcode);
     const bool hasDot = std::strchr(lastComponent(name), '.') != nullptr;
     char path[1024];
@@ -658,7 +666,7 @@ int32_t intr_datasave(VmContext& ctx, int32_t top) {
         return StackWhackError(ws, ctx.stack, ctx.freed, top, ERR_ARG_TYPE);
     dfDetachMetainfo(ws, x);
     char name[VAL_CSTRING_MAX + 1];
-    valToCString(name, file);
+    if (int32_t e = matFileNameArg(file, name)) return StackWhackError(ws, ctx.stack, ctx.freed, top, e);
     char* dot = std::strrchr(const_cast<char*>(lastComponent(name)), '.');
     if (dot) *dot = '\0';
     char path[1024];
@@ -678,7 +686,7 @@ int32_t intr_dataload(VmContext& ctx, int32_t top) {
     ValueCell* file = &ctx.stack[top];
     if (file->flags & VF_REFERENCE) return StackWhackError(ws, ctx.stack, ctx.freed, top, ERR_MISSING_ARGS);
     char name[VAL_CSTRING_MAX + 1];
-    valToCString(name, file);
+    if (int32_t e = matFileNameArg(file, name)) return StackWhackError(ws, ctx.stack, ctx.freed, top, e);
     pathToNative(name);
     const char* dot = std::strrchr(lastComponent(name), '.');
     const bool fmt = dot && strncasecmp(dot + 1, "fmt", 3) == 0;

@@ -21,6 +21,10 @@ enum MatFileKind : int32_t { MF_MATRIX, MF_ARRAY, MF_STRING, MF_PROC };
 // alone) + ext, backslashes read as separators, into out (1024 bytes). 0, or 553 when longer.
 int32_t matFileName(char* out, const char* dir, const char* name, const char* ext);
 
+// The file-name argument (a string, a string array's first element, or the 8 bytes of a number)
+// into out (VAL_CSTRING_MAX + 1 bytes): 0, or 553 for a longer name, which is never cut.
+int32_t matFileNameArg(const ValueCell* arg, char* out);
+
 // Writes value (matrix, N-d array, string, string array; procedures with layout 92) to path in
 // the given layout through a temporary file renamed over it: 0, 534 cannot create, 132 short
 // write, 120 an N-d array in layout 92, 162 a procedure referring to globals, 165 another type.

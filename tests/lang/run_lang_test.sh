@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs one language program through torvex in batch mode and compares its standard output with
 # the expected output byte for byte; where a *.err file stands beside it, standard error must equal
-# that too, with the program's folder left out of file names. Usage: run_lang_test.sh <torvex> <program.ovs>
+# that too, with the program's folder left out of file names. The program runs in a fresh folder
+# under TEMP, so files it writes by relative names never land beside it.
+# Usage: run_lang_test.sh <torvex> <program.ovs>
 set -u
 TORVEX=$1
 PROGRAM=$2
@@ -13,7 +15,10 @@ trap 'rm -rf "$WORK"' EXIT
 unset ORVEXHOME25 ORVEX25_CFG
 export TEMP=$WORK TMPDIR=$WORK
 PROGDIR=$(cd "$(dirname "$PROGRAM")" && pwd)
-cd "$WORK" # programs write only into the temporary folder
+PROGRAM=$PROGDIR/$(basename "$PROGRAM")
+EXPECTED=$PROGDIR/$(basename "$EXPECTED")
+EXPECTED_ERR=$PROGDIR/$(basename "$EXPECTED_ERR")
+mkdir "$WORK/run" && cd "$WORK/run" || exit 1
 "$TORVEX" -nb -nj -b "$PROGRAM" >"$WORK/out" 2>"$WORK/err" </dev/null
 status=$?
 if [ "$status" -ne 0 ]; then

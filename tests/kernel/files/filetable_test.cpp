@@ -18,6 +18,7 @@
 #include "state/execstate.h"
 #include "state/threadslots.h"
 #include "state/workspace.h"
+#include "filebytes.h"
 
 namespace {
 
@@ -30,24 +31,6 @@ int openDescriptors() {
     while (d && readdir(d)) ++n;
     if (d) closedir(d);
     return n;
-}
-
-std::string slurp(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return "<missing>";
-    std::string s;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    std::fclose(f);
-    return s;
-}
-
-void spit(const std::string& path, const std::string& text) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
 }
 
 class FileTableTest : public ::testing::Test {
@@ -94,7 +77,7 @@ TEST_F(FileTableTest, FullTableRefusesTheNextOpenerAndKeepsExistingFiles) {
     EXPECT_EQ(openDescriptors(), before) << "the newly opened file is closed again";
     EXPECT_EQ(fileTableCreate(ws.get(), st.get(), path("keep").c_str()), -1);
     EXPECT_EQ(fileTableCreateFd(ws.get(), st.get(), path("keep").c_str()), -1);
-    EXPECT_EQ(slurp(path("keep")), "precious") << "a full table never deletes a file";
+    EXPECT_EQ(slurpText(path("keep")), "precious") << "a full table never deletes a file";
 
     EXPECT_EQ(fileTableClose(ws.get(), st.get(), 50), 0);
     EXPECT_EQ(fileTableOpen(ws.get(), st.get(), path("keep").c_str(), 0), 50) << "the lowest free slot";
@@ -160,7 +143,7 @@ TEST_F(FileTableTest, DescriptorWritesGoIn64KiBPiecesAndTableWritesInOne) {
         EXPECT_EQ(fileIoWriteCalls() - before, c.calls) << c.fdForm;
         EXPECT_EQ(fileTableWrite(ws.get(), h, data.data(), 0), 0u);
         EXPECT_EQ(fileTableClose(ws.get(), st.get(), h), 0);
-        EXPECT_EQ(slurp(p), data);
+        EXPECT_EQ(slurpText(p), data);
     }
 }
 
@@ -234,11 +217,11 @@ TEST_F(FileTableTest, AtomicWriteReplacesOnlyAWholeFile) {
     ASSERT_EQ(fileIoAtomicBegin(&a, p.c_str()), 0);
     EXPECT_EQ(fileIoWrite(a.fd, "partial", 7), 7);
     EXPECT_EQ(fileIoAtomicEnd(&a, false), -1);
-    EXPECT_EQ(slurp(p), "old");
+    EXPECT_EQ(slurpText(p), "old");
     ASSERT_EQ(fileIoAtomicBegin(&a, p.c_str()), 0);
     EXPECT_EQ(fileIoWrite(a.fd, "new", 3), 3);
     EXPECT_EQ(fileIoAtomicEnd(&a, true), 0);
-    EXPECT_EQ(slurp(p), "new");
+    EXPECT_EQ(slurpText(p), "new");
     int entries = 0;
     DIR* d = opendir(dir.c_str());
     while (dirent* e = readdir(d)) entries += e->d_name[0] != '.';
