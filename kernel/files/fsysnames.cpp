@@ -9,6 +9,7 @@
 
 #include "core/errortable.h"
 #include "core/paths.h"
+#include "files/matfile.h"
 
 namespace {
 
@@ -32,15 +33,9 @@ int32_t copyName(const char* src, uint64_t n, char* dest) {
 } // namespace
 
 int32_t fsysNameText(const ValueCell* c, char* dest) {
-    const uint32_t t = valType(c);
-    if (t == VT_SCALAR) return copyName(reinterpret_cast<const char*>(&c->value), 8, dest);
-    if (!c->data || c->size == 0) {
-        dest[0] = '\0';
-        return 0;
-    }
-    if (t == VT_STRARRAY) return fsysElementText(c, 0, dest);
-    if (t == VT_STRING) return copyName(static_cast<const char*>(c->data), c->cols > 0 ? uint64_t(c->cols) : 0, dest);
-    return copyName(static_cast<const char*>(c->data), 8, dest);
+    if (int32_t e = matFileNameArg(c, dest)) return e;
+    pathToNative(dest);
+    return 0;
 }
 
 int32_t fsysElementText(const ValueCell* c, uint64_t k, char* dest) {
