@@ -7,7 +7,9 @@
 #include "files/dfrecords.h"
 #include "files/dfservices.h"
 #include "files/asciiload.h"
+#include "files/fsyshandlers.h"
 #include "files/matfile.h"
+#include "files/streamhandlers.h"
 #include "files/structfile.h"
 
 namespace {
@@ -53,4 +55,6 @@ void filesRegisterHandlers() {
     matFileRegisterHandlers();
     asciiLoadRegisterHandlers();
     structFileRegisterHandlers();
+    fsysRegisterHandlers();
+    streamRegisterHandlers();
 }
