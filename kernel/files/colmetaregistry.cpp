@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/lrucache.h"
+#include "files/dbconnections.h"
 #include "files/dfrecords.h"
 #include "files/dfservices.h"
 #include "state/workspace.h"
@@ -34,7 +35,4 @@ void dfRegistryFree(Workspace* ws) {
     ws->columnMeta = nullptr;
 }
 
-void dbReleaseOwner(Workspace* ws) {
-    // No database connection is ever opened without the SQL connector, so nothing is owned.
-    (void)ws;
-}
+void dbReleaseOwner(Workspace* ws) { dbFreeWorkspace(ws); }

@@ -3,6 +3,7 @@
 #include "core/dispatch.h"
 #include "core/opcodes.h"
 #include "core/sysstate.h"
+#include "files/dbconnections.h"
 #include "files/dfhandlers.h"
 #include "files/dfrecords.h"
 #include "files/dfservices.h"
@@ -47,4 +48,5 @@ void filesRegisterHandlers() {
     vmRegisterHandler(OPC_ISROWDUPLICATE, plain<intr_isrowduplicate>);
     vmRegisterHandler(OPC_OUTERJOIN, plain<intr_outerjoin>);
     vmRegisterHandler(OPC_DFAPPEND, plain<intr_dfappend>);
+    dbRegisterHandlers();
 }
