@@ -5,9 +5,9 @@
 #include <new>
 
 #include "core/lrucache.h"
-#include "files/dbconnections.h"
 #include "files/dfrecords.h"
 #include "files/dfservices.h"
+#include "sqlgate.h"
 #include "state/workspace.h"
 
 int32_t dfRegistryCreate(Workspace* ws) {
@@ -35,4 +35,4 @@ void dfRegistryFree(Workspace* ws) {
     ws->columnMeta = nullptr;
 }
 
-void dbReleaseOwner(Workspace* ws) { dbFreeWorkspace(ws); }
+void dbReleaseOwner(Workspace* ws) { _dbFreeSQLGATE(ws->serial); }

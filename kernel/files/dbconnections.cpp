@@ -7,8 +7,6 @@
 
 void dbClearWorkspace(Workspace* ws) { _dbClearAll(ws->serial); }
 
-void dbFreeWorkspace(Workspace* ws) { _dbFreeSQLGATE(ws->serial); }
-
 void dbRegisterHandlers() {
     dbConnectRegisterHandlers();
     dbQueryRegisterHandlers();

@@ -86,6 +86,7 @@ int32_t hCreateQuery(VmContext& ctx, int32_t top) {
     int64_t q = _dbCreateQuery(c.owner, h, execute ? 1 : 0, sp.empty() ? nullptr : sp.data(), int32_t(sp.size()),
                                vp.empty() ? nullptr : vp.data(), int32_t(values.rows), int32_t(values.cols), &info);
     if (q > 0) return c.scalar(double(q));
+    if (q == SG_STUBS) return c.error(dbMapError(SG_STUBS)); // no database to quote
     const char* db = info.databaseText ? info.databaseText : "";
     const char* drv = info.driverText ? info.driverText : "";
     char text[QUERY_MESSAGE_MAX + 1];
