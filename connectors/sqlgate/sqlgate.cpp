@@ -374,7 +374,10 @@ int32_t _dbOpen(DbOwnerKey owner, DbConnectionHandle conn, const char* user, con
 }
 
 int32_t _dbClose(DbOwnerKey owner, DbConnectionHandle conn) {
-    return withConnection(owner, conn, [](QSqlDatabase& db) -> int32_t {
+    return withConnection(owner, conn, [&](QSqlDatabase& db) -> int32_t {
+        // Its queries release their statements while the session that holds them is still open.
+        for (auto& [id, query] : gOwners[owner].queries)
+            if (query.conn == conn) query.q->clear();
         db.close();
         return SG_OK;
     });
@@ -594,13 +597,19 @@ DbQueryHandle _dbCreateQuery(DbOwnerKey owner, DbConnectionHandle conn, int32_t 
         bool batch = statementCount == 1 && valueRows > 1 && values;
         for (int32_t i = 0; statements && i < statementCount; ++i) {
             if (!statements[i] || !*statements[i]) continue;
-            bool ok = q->prepare(QString::fromUtf8(statements[i]));
-            if (ok && batch) {
-                bindColumns(*q, values, valueRows, valueCols);
-                if (execute) ok = q->execBatch();
-            } else if (ok) {
-                bindRow(*q, values, valueRows, valueCols, i);
-                if (execute) ok = q->exec();
+            QString sql = QString::fromUtf8(statements[i]);
+            bool ok;
+            if (execute && !values) { // nothing to bind: run it as it stands (some servers cannot prepare DDL)
+                ok = q->exec(sql);
+            } else {
+                ok = q->prepare(sql);
+                if (ok && batch) {
+                    bindColumns(*q, values, valueRows, valueCols);
+                    if (execute) ok = q->execBatch();
+                } else if (ok) {
+                    bindRow(*q, values, valueRows, valueCols, i);
+                    if (execute) ok = q->exec();
+                }
             }
             if (!ok) {
                 o.lastQueryError = q->lastError();
