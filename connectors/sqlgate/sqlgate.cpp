@@ -176,6 +176,11 @@ int32_t selectReady(const QSqlQuery& q) {
     return SG_OK;
 }
 
+// A forward-only query cannot move back (Qt would warn on standard error); the move just fails.
+bool backwardsForwardOnly(const QSqlQuery& q, int target) {
+    return q.isForwardOnly() && q.at() != QSql::BeforeFirstRow && target < q.at();
+}
+
 double missing() { return std::bit_cast<double>(MISSING_BITS); }
 
 double fieldNumber(const QVariant& v) {
@@ -765,6 +770,8 @@ int32_t _dbQueryGetPosition(DbOwnerKey owner, DbQueryHandle query) {
 int32_t _dbQuerySeek(DbOwnerKey owner, DbQueryHandle query, int32_t row, int32_t relative) {
     return withQuery(owner, query, [&](QSqlQuery& q, Owner&) -> int32_t {
         if (int32_t s = selectReady(q); s != SG_OK) return s;
+        int target = relative ? (q.at() < 0 ? -1 : q.at()) + row : row - 1;
+        if (backwardsForwardOnly(q, target)) return 0;
         return q.seek(relative ? row : row - 1, relative != 0) ? 1 : 0;
     });
 }
@@ -772,6 +779,7 @@ int32_t _dbQuerySeek(DbOwnerKey owner, DbQueryHandle query, int32_t row, int32_t
 int32_t _dbQuerySeekFirst(DbOwnerKey owner, DbQueryHandle query) {
     return withQuery(owner, query, [](QSqlQuery& q, Owner&) -> int32_t {
         int32_t s = selectReady(q);
+        if (s == SG_OK && backwardsForwardOnly(q, 0)) return 0;
         return s != SG_OK ? s : q.first() ? 1 : 0;
     });
 }
@@ -793,6 +801,7 @@ int32_t _dbQuerySeekNext(DbOwnerKey owner, DbQueryHandle query) {
 int32_t _dbQuerySeekPrevious(DbOwnerKey owner, DbQueryHandle query) {
     return withQuery(owner, query, [](QSqlQuery& q, Owner&) -> int32_t {
         int32_t s = selectReady(q);
+        if (s == SG_OK && q.isForwardOnly()) return 0;
         return s != SG_OK ? s : q.previous() ? 1 : 0;
     });
 }

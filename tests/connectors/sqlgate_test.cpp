@@ -179,6 +179,18 @@ TEST_F(SqlGateFile, NotOpenAndInvalidConnectionTexts) {
     std::free(e.driverText);
 }
 
+TEST_F(SqlGateFile, UrlNamesDriverAndDatabase) {
+    DbConnectionHandle c = _dbAddDatabase(owner, ("sqlite://" + file).c_str());
+    ASSERT_GT(c, 0);
+    char* t = nullptr;
+    int32_t n = 0;
+    ASSERT_EQ(_dbGetDatabaseName(owner, c, &t, &n), SG_OK);
+    EXPECT_EQ(std::string(t), file);
+    std::free(t);
+    EXPECT_EQ(_dbOpen(owner, c, nullptr, nullptr), SG_OK);
+    EXPECT_EQ(_dbAddDatabase(owner, "nosuch://host/db"), SG_BAD_DRIVER);
+}
+
 TEST_F(SqlGateFile, PasswordIsNeverHandedBack) {
     DbConnectionHandle c = _dbAddDatabase(owner, "QSQLITE");
     ASSERT_EQ(_dbSetPassword(owner, c, "s3cret"), SG_OK);
