@@ -84,19 +84,22 @@ int32_t DbCall::error(int32_t err) const { return StackWhackError(ws, stack, fre
 int32_t DbCall::trap(int32_t err) const {
     int32_t dest = resultIndex();
     if (!(st->trapFlags & TRAP_RETURN_CODES)) return StackWhackError(ws, stack, freed, top, err);
-    for (int32_t i = top; i > dest; --i) valRelease(ws, &stack[i]);
-    if (dest > top) stack[dest] = ValueCell{};
+    for (int32_t i = top; i >= dest && i > top - args; --i) valRelease(ws, &stack[i]);
+    stack[dest] = ValueCell{};
     return vmTrapError(st, stack, freed, dest, &stack[dest], err, err);
+}
+
+int32_t DbCall::put(const ValueCell& r) const {
+    int32_t dest = resultIndex();
+    for (int32_t i = top; i >= dest && i > top - args; --i) valRelease(ws, &stack[i]);
+    stack[dest] = r;
+    return dest;
 }
 
 int32_t DbCall::scalar(double x) const {
     ValueCell r{};
     valSetScalar(&r, x);
-    if (args == 0) {
-        stack[top + 1] = r;
-        return top + 1;
-    }
-    return finish(&r);
+    return put(r);
 }
 
 int32_t DbCall::missing() const { return scalar(missingValue()); }
@@ -104,11 +107,7 @@ int32_t DbCall::missing() const { return scalar(missingValue()); }
 int32_t DbCall::string(const char* s) const {
     ValueCell r{};
     if (!valSetStringDup(&r, s)) return error(ERR_NOMEM);
-    if (args == 0) {
-        stack[top + 1] = r;
-        return top + 1;
-    }
-    return finish(&r);
+    return put(r);
 }
 
 int32_t DbCall::strings(const std::vector<std::string>& s, int64_t rows, int64_t cols) const {
@@ -120,11 +119,7 @@ int32_t DbCall::strings(const std::vector<std::string>& s, int64_t rows, int64_t
     }
     ValueCell r{};
     if (int32_t e = valSetStringArray(&r, rows, cols, p.data()); e) return error(e);
-    if (args == 0) {
-        stack[top + 1] = r;
-        return top + 1;
-    }
-    return finish(&r);
+    return put(r);
 }
 
 int32_t DbCall::none() const {

@@ -37,6 +37,8 @@ struct DbCall : DfCall {
     int32_t none() const;
     // Where the result lands: the first argument, or the marker below the arguments.
     int32_t resultIndex() const;
+    // Releases every argument and leaves r at resultIndex(); the new top.
+    int32_t put(const ValueCell& r) const;
 };
 
 // Reads the argument count (least..most; with a marker when the built-in has optional ones).

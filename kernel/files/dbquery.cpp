@@ -275,7 +275,7 @@ int32_t hFetch(VmContext& ctx, int32_t top) {
             return c.strings(s, r.rows, r.cols);
         }
         valSetMatrix(&v, r.data, r.rows, r.cols); // the doubles become the matrix's block
-        return c.finish(&v);
+        return c.put(v);
     }
     freeFetch(r, texts);
     int32_t e = dbMapError(r.status);
