@@ -18,9 +18,11 @@ EXPECTED_ERR=${PROGRAM%.ovs}.err
 
 WORK=$(mktemp -d)
 PGDATA=
+PGROOT=
 RUNAS=()
 cleanup() {
     if [ -n "$PGDATA" ]; then "${RUNAS[@]}" "$PGBIN/pg_ctl" -D "$PGDATA" -m fast -w stop >/dev/null 2>&1; fi
+    [ -n "$PGROOT" ] && rm -rf "$PGROOT"
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -43,24 +45,27 @@ pgsql)
         PGBIN=$(dirname "$(command -v initdb)")
     fi
     if [ -z "$PGBIN" ]; then echo "skipped: the PostgreSQL server binaries (initdb, pg_ctl) are not installed"; exit 77; fi
-    # The server refuses to run as root: run it as nobody, in a folder that nobody owns.
-    mkdir "$WORK/pg"
+    # The server refuses to run as root: run it as nobody, in a folder that nobody owns under
+    # /tmp (a private TMPDIR may not let another user through; the socket path stays short).
+    PGROOT=$WORK/pg
     if [ "$(id -u)" -eq 0 ]; then
         id nobody >/dev/null 2>&1 || { echo "no unprivileged user 'nobody' to run the server as"; exit 1; }
-        chmod 711 "$WORK"
-        chown nobody: "$WORK/pg"
+        PGROOT=$(mktemp -d /tmp/orvex-pg.XXXXXX)
+        chown nobody: "$PGROOT"
         RUNAS=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups --)
+    else
+        mkdir "$PGROOT"
     fi
-    PGDATA=$WORK/pg/data
+    PGDATA=$PGROOT/data
     if ! "${RUNAS[@]}" "$PGBIN/initdb" -D "$PGDATA" -U orvex --auth=trust -E UTF8 --locale=C -N \
             >"$WORK/initdb.log" 2>&1; then
         PGDATA=; echo "initdb failed"; cat "$WORK/initdb.log"; exit 1
     fi
-    if ! "${RUNAS[@]}" "$PGBIN/pg_ctl" -D "$PGDATA" -l "$WORK/pg/server.log" -w -t 60 \
-            -o "-k $WORK/pg -c listen_addresses='' -p 5432" start >/dev/null; then
-        echo "the server did not start"; cat "$WORK/pg/server.log"; exit 1
+    if ! "${RUNAS[@]}" "$PGBIN/pg_ctl" -D "$PGDATA" -l "$PGROOT/server.log" -w -t 60 \
+            -o "-k $PGROOT -c listen_addresses='' -p 5432" start >/dev/null; then
+        echo "the server did not start"; cat "$PGROOT/server.log"; exit 1
     fi
-    DRIVER=QPSQL DATABASE=postgres HOST=$WORK/pg USER=orvex
+    DRIVER=QPSQL DATABASE=postgres HOST=$PGROOT USER=orvex
     ;;
 *) echo "unknown mode $MODE"; exit 1 ;;
 esac
@@ -78,7 +83,7 @@ if ! cmp -s "$WORK/out" "$EXPECTED"; then
 fi
 # Without a *.err beside it the program must write nothing to standard error.
 [ -f "$EXPECTED_ERR" ] || EXPECTED_ERR=/dev/null
-sed "s|$WORK/||g" "$WORK/err" >"$WORK/err.rel"
+sed ${PGROOT:+-e "s|$PGROOT/||g"} -e "s|$WORK/||g" "$WORK/err" >"$WORK/err.rel"
 if ! cmp -s "$WORK/err.rel" "$EXPECTED_ERR"; then
     diff "$EXPECTED_ERR" "$WORK/err.rel"; exit 1
 fi
