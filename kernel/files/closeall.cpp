@@ -23,7 +23,7 @@ void stmt_closeall(Workspace* ws, ExecState* exec) {
 }
 
 static void clearData(Workspace* ws) {
-    _dbClearAll(ws->dbHandle, 0);
+    dbClearWorkspace(ws);
     dfRegistryClear(ws);
 }
 

@@ -3,6 +3,7 @@
 #include "core/dispatch.h"
 #include "core/opcodes.h"
 #include "core/sysstate.h"
+#include "files/dbconnections.h"
 #include "files/dfhandlers.h"
 #include "files/dfrecords.h"
 #include "files/dfservices.h"
@@ -57,4 +58,5 @@ void filesRegisterHandlers() {
     structFileRegisterHandlers();
     fsysRegisterHandlers();
     streamRegisterHandlers();
+    dbRegisterHandlers();
 }
