@@ -97,3 +97,4 @@ void stringsRegisterHandlers();
 void datesRegisterHandlers();
 void parserRegisterHandlers();
 void filesRegisterHandlers();
+void ndarrayRegisterHandlers();
