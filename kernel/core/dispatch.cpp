@@ -43,6 +43,7 @@ void vmInitDispatch() {
         datesRegisterHandlers();
         parserRegisterHandlers();
         filesRegisterHandlers();
+        matrixRegisterHandlers();
         ndarrayRegisterHandlers();
         for (uint32_t op = 0; op < VM_OPCODE_LIMIT; ++op) vmRegisteredTable[op] = vmDispatchTable[op];
     });

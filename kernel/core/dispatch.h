@@ -97,4 +97,5 @@ void stringsRegisterHandlers();
 void datesRegisterHandlers();
 void parserRegisterHandlers();
 void filesRegisterHandlers();
+void matrixRegisterHandlers();
 void ndarrayRegisterHandlers();

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/errortable.h"
+#include "core/lentblocks.h"
 #include "engine/engineerror.h"
 #include "engine/orvex.h"
 #include "engine/transfersize.h"
@@ -38,7 +39,7 @@ T* failNull(int32_t err) {
 // The item release rule: a freeable item gives its block back and becomes empty.
 void releaseItem(ArgListItem_s& it) {
     if (it.kind == KIND_EMPTY || it.freeable != 1) return;
-    free(it.data);
+    ORVEX_Free(it.data); // the block may be one the engine lent out
     it = ArgListItem_s{};
 }
 
@@ -630,7 +631,7 @@ ApiStringArray_s* ORVEX_AllocStringArray(void) {
 void ORVEX_ReleaseMatrix(void* record) {
     auto* m = static_cast<ApiMatrix_s*>(record);
     if (!m) return;
-    if (m->data && m->freeable) free(m->data);
+    if (m->data && m->freeable) ORVEX_Free(m->data);
     free(m);
 }
 
@@ -638,16 +639,20 @@ void ORVEX_ReleaseArray(void* record) { ORVEX_ReleaseMatrix(record); }
 
 void ORVEX_ReleaseString(ApiString_s* s) {
     if (!s) return;
-    if (s->data && s->freeable) free(s->data);
+    if (s->data && s->freeable) ORVEX_Free(s->data);
     free(s);
 }
 
 void ORVEX_ReleaseStringArray(ApiStringArray_s* sa) {
     if (!sa) return;
-    if (sa->data && sa->freeable) free(sa->data);
+    if (sa->data && sa->freeable) ORVEX_Free(sa->data);
     free(sa);
 }
 
-void ORVEX_Free(void* block) { free(block); }
+// Every data block the embedding interface frees leaves the record of lent blocks first.
+void ORVEX_Free(void* block) {
+    lentBlockForget(block);
+    free(block);
+}
 
 } // extern "C"

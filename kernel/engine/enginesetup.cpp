@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "core/blockalloc.h"
+#include "core/lentblocks.h"
 #include "state/enginelog.h"
 #include "core/errortable.h"
 #include "engine/engineerror.h"
@@ -184,8 +185,20 @@ extern "C" int32_t ORVEX_MakeFullPath(char* path) {
     return engPathMakeAbsolute(path);
 }
 
-extern "C" void* ORVEX_Malloc(size_t size) { return valBlockAlloc(size); }
+extern "C" void* ORVEX_Malloc(size_t size) {
+    void* block = valBlockAlloc(size);
+    lentBlockRecord(block, size);
+    return block;
+}
 
-extern "C" void* ORVEX_Realloc(void* block, size_t size) { return std::realloc(block, size); }
+// A recorded block stays recorded under its new address and size; others are not recorded.
+extern "C" void* ORVEX_Realloc(void* block, size_t size) {
+    size_t old = 0;
+    const bool lent = !block || lentBlockTake(block, &old);
+    void* moved = std::realloc(block, size);
+    if (lent && (moved || size != 0)) // a null result for size 0 means the block was freed
+        lentBlockRecord(moved ? moved : block, moved ? size : old);
+    return moved;
+}
 
 extern "C" void ORVEX_Exit(int32_t status) { std::exit(status); }
