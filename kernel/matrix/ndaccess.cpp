@@ -11,6 +11,7 @@
 #include "core/symtable.h"
 #include "files/dfmeta.h"
 #include "indexing/catops.h"
+#include "matrix/matframe.h"
 #include "matrix/ndargs.h"
 #include "matrix/ndhandlers.h"
 #include "matrix/ndlayout.h"
@@ -72,8 +73,8 @@ int32_t setArrayResult(Workspace* ws, ValueCell* c, const double* orders, int64_
 }
 
 int32_t getCommon(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top, bool matrix) {
-    const int32_t first = ndFirstArg(frame, top, 2);
-    if (first < 0) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if (matCheckCount(frame, top, 2)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    const int32_t first = matResultIndex(top, 2);
     ValueCell* a = &stack[first];
     if (valType(a) == VT_SCALAR) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
     if (a->flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
@@ -121,8 +122,8 @@ int32_t getCommon(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFr
 // The fixed-shape readers: a, then n indices; the element (or plane for getmatrix4d).
 int32_t getFixed(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top, int32_t n,
                  int64_t dims, bool plane) {
-    const int32_t first = ndFirstArg(frame, top, n + 1);
-    if (first < 0) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if (matCheckCount(frame, top, n + 1)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    const int32_t first = matResultIndex(top, n + 1);
     ValueCell* a = &stack[first];
     double idx[4];
     for (int32_t k = 0; k < n; ++k) {
@@ -272,8 +273,8 @@ int32_t intr_getscalar4d(Workspace* ws, ExecState* exec, ValueCell* stack, Freed
 int32_t intr_putarray(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                       int32_t top) {
     (void)exec;
-    const int32_t first = ndFirstArg(frame, top, 3);
-    if (first < 0) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if (matCheckCount(frame, top, 3)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    const int32_t first = matResultIndex(top, 3);
     ValueCell* a = &stack[first];
     ValueCell* src = &stack[top];
     if (valType(a) == VT_SCALAR) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
@@ -372,8 +373,8 @@ int32_t stmt_setarray(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlo
 int32_t op_scalvcat(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                     int32_t top) {
     (void)exec;
-    const int32_t first = ndFirstArg(frame, top, 2);
-    if (first < 0) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if (matCheckCount(frame, top, 2)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    const int32_t first = matResultIndex(top, 2);
     ValueCell* a = &stack[first];
     ValueCell* b = &stack[top];
     const uint32_t at = valType(a), bt = valType(b);

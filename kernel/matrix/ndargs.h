@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "core/callframe.h"
 #include "core/valuecell.h"
 
 // How an argument reads as one number.
@@ -54,9 +53,4 @@ inline int32_t ndColumnArg(ValueCell* c, NdColumn* out, int32_t other) {
     if (c->cols != 1) return ERR_NOT_COLUMN;
     *out = NdColumn{static_cast<double*>(c->data), c->rows, false};
     return 0;
-}
-
-// Index of the first of n arguments, or -1 when fewer are on the stack.
-inline int32_t ndFirstArg(const CallFrame* frame, int32_t top, int32_t n) {
-    return top - (frame ? frame->top : 0) >= n ? top - n + 1 : -1;
 }

@@ -9,6 +9,7 @@
 #include "core/blockalloc.h"
 #include "core/stackwhack.h"
 #include "files/dfmeta.h"
+#include "matrix/matframe.h"
 #include "matrix/ndargs.h"
 #include "matrix/ndhandlers.h"
 #include "matrix/ndlayout.h"
@@ -72,7 +73,7 @@ int32_t ndPermuteDims(const double* block, const double* perm, double** out, uin
 int32_t intr_mattoarray(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                         int32_t top) {
     (void)exec;
-    if (ndFirstArg(frame, top, 1) < 0) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if (matCheckCount(frame, top, 1)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* x = &stack[top];
     if (valType(x) == VT_SCALAR) return top;
     if ((x->flags & VF_REFERENCE) || valType(x) != VT_MAT || !x->data)
@@ -94,7 +95,7 @@ int32_t intr_mattoarray(Workspace* ws, ExecState* exec, ValueCell* stack, FreedB
 int32_t intr_arraytomat(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                         int32_t top) {
     (void)exec;
-    if (ndFirstArg(frame, top, 1) < 0) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if (matCheckCount(frame, top, 1)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* a = &stack[top];
     NdView v;
     if ((a->flags & VF_REFERENCE) || valType(a) != VT_ARRAY || ndViewOf(a, &v))
@@ -127,8 +128,8 @@ int32_t intr_arraytomat(Workspace* ws, ExecState* exec, ValueCell* stack, FreedB
 int32_t intr_areshape(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                       int32_t top) {
     (void)exec;
-    const int32_t first = ndFirstArg(frame, top, 2);
-    if (first < 0) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if (matCheckCount(frame, top, 2)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    const int32_t first = matResultIndex(top, 2);
     ValueCell* x = &stack[first];
     ValueCell* oc = &stack[top];
     NdColumn o;
@@ -187,8 +188,8 @@ int32_t intr_areshape(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlo
 int32_t intr_atranspose(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                         int32_t top) {
     (void)exec;
-    const int32_t first = ndFirstArg(frame, top, 2);
-    if (first < 0) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if (matCheckCount(frame, top, 2)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    const int32_t first = matResultIndex(top, 2);
     ValueCell* x = &stack[first];
     ValueCell* pc = &stack[top];
     if (x->flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);

@@ -11,6 +11,7 @@
 #include "core/stackwhack.h"
 #include "core/symtable.h"
 #include "files/dfmeta.h"
+#include "matrix/matframe.h"
 #include "matrix/ndargs.h"
 #include "matrix/ndhandlers.h"
 #include "matrix/ndlayout.h"
@@ -108,8 +109,8 @@ int32_t walkDim(const ValueCell* c, int32_t ref, int64_t* d, bool* backward) {
 int32_t intr_arrayalloc(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                         int32_t top) {
     (void)exec;
-    const int32_t a = ndFirstArg(frame, top, 2);
-    if (a < 0) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if (matCheckCount(frame, top, 2)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    const int32_t a = matResultIndex(top, 2);
     ValueCell* oc = &stack[a];
     NdColumn o;
     if (int32_t e = creatorOrders(oc, &o)) return StackWhackError(ws, stack, freed, top, e);
@@ -131,8 +132,8 @@ int32_t intr_arrayalloc(Workspace* ws, ExecState* exec, ValueCell* stack, FreedB
 int32_t intr_arrayinit(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                        int32_t top) {
     (void)exec;
-    const int32_t a = ndFirstArg(frame, top, 2);
-    if (a < 0) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if (matCheckCount(frame, top, 2)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    const int32_t a = matResultIndex(top, 2);
     ValueCell* oc = &stack[a];
     NdColumn o;
     if (int32_t e = creatorOrders(oc, &o)) return StackWhackError(ws, stack, freed, top, e);
@@ -161,7 +162,7 @@ int32_t intr_arrayinit(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBl
 int32_t intr_getorders(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                        int32_t top) {
     (void)exec;
-    if (ndFirstArg(frame, top, 1) < 0) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if (matCheckCount(frame, top, 1)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* x = &stack[top];
     if (x->flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     int32_t e = 0;
@@ -193,7 +194,7 @@ int32_t intr_getorders(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBl
 int32_t intr_getdims(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                      int32_t top) {
     (void)exec;
-    if (ndFirstArg(frame, top, 1) < 0) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if (matCheckCount(frame, top, 1)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* x = &stack[top];
     if (x->flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     double d;
@@ -210,8 +211,8 @@ int32_t intr_getdims(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBloc
 int32_t intr_arrayindex(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                         int32_t top) {
     (void)exec;
-    const int32_t a = ndFirstArg(frame, top, 2);
-    if (a < 0) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if (matCheckCount(frame, top, 2)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    const int32_t a = matResultIndex(top, 2);
     double i = 0;
     if (int32_t e = ndScalarError(ndReadScalar(&stack[a], &i), ERR_NOT_COLUMN, ERR_MISSING_ARGS, ERR_TYPE_MISMATCH))
         return StackWhackError(ws, stack, freed, top, e);
@@ -245,8 +246,8 @@ int32_t intr_arrayindex(Workspace* ws, ExecState* exec, ValueCell* stack, FreedB
 int32_t intr_singleindex(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                          int32_t top) {
     (void)exec;
-    const int32_t a = ndFirstArg(frame, top, 2);
-    if (a < 0) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if (matCheckCount(frame, top, 2)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    const int32_t a = matResultIndex(top, 2);
     NdColumn ind, o;
     if (int32_t e = ndColumnArg(&stack[a], &ind, ERR_TYPE_MISMATCH)) return StackWhackError(ws, stack, freed, top, e);
     if (int32_t e = indexOrders(&stack[top], &o)) return StackWhackError(ws, stack, freed, top, e);
@@ -266,8 +267,8 @@ int32_t intr_singleindex(Workspace* ws, ExecState* exec, ValueCell* stack, Freed
 int32_t ndNextPrevious(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top,
                        int32_t mode) {
     if (mode != 1 && mode != 2) return StackWhackError(ws, stack, freed, top, ERR_INTERNAL);
-    const int32_t a = ndFirstArg(frame, top, 2);
-    if (a < 0) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if (matCheckCount(frame, top, 2)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    const int32_t a = matResultIndex(top, 2);
     ValueCell* ic = &stack[a];
     NdColumn ind, o;
     if (int32_t e = ndColumnArg(ic, &ind, ERR_TYPE_MISMATCH)) return StackWhackError(ws, stack, freed, top, e);
@@ -301,8 +302,8 @@ int32_t intr_previousindex(Workspace* ws, ExecState* exec, ValueCell* stack, Fre
 int32_t intr_walkindex(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                        int32_t top) {
     (void)exec;
-    const int32_t a = ndFirstArg(frame, top, 3);
-    if (a < 0) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if (matCheckCount(frame, top, 3)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    const int32_t a = matResultIndex(top, 3);
     int64_t d = 0;
     bool back = false;
     if (int32_t e = walkDim(&stack[top], ERR_MISSING_ARGS, &d, &back)) return StackWhackError(ws, stack, freed, top, e);

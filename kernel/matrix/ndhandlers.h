@@ -4,25 +4,24 @@
 
 #include <cstdint>
 
+#include "matrix/matframe.h"
+
 struct Workspace;
 struct ExecState;
 struct ValueCell;
 struct FreedBlockSet;
 struct CallFrame;
 
-#define ND_HANDLER(name) \
-    int32_t name(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top)
-
 // Layout, allocation and index arithmetic.
-ND_HANDLER(intr_arrayalloc);
-ND_HANDLER(intr_arrayinit);
-ND_HANDLER(intr_getorders);
-ND_HANDLER(intr_getdims);
-ND_HANDLER(intr_arrayindex);
-ND_HANDLER(intr_singleindex);
-ND_HANDLER(intr_nextindex);
-ND_HANDLER(intr_previousindex);
-ND_HANDLER(intr_walkindex);
+MAT_BUILTIN(intr_arrayalloc);
+MAT_BUILTIN(intr_arrayinit);
+MAT_BUILTIN(intr_getorders);
+MAT_BUILTIN(intr_getdims);
+MAT_BUILTIN(intr_arrayindex);
+MAT_BUILTIN(intr_singleindex);
+MAT_BUILTIN(intr_nextindex);
+MAT_BUILTIN(intr_previousindex);
+MAT_BUILTIN(intr_walkindex);
 // The shared body of nextindex (mode 1) and previousindex (mode 2).
 int32_t ndNextPrevious(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top,
                        int32_t mode);
@@ -31,31 +30,30 @@ int32_t stmt_loopnextindex(Workspace* ws, ExecState* exec, ValueCell* stack, Fre
                            const uint32_t** pc, int32_t top);
 
 // Conversion and reshaping.
-ND_HANDLER(intr_mattoarray);
-ND_HANDLER(intr_arraytomat);
-ND_HANDLER(intr_areshape);
-ND_HANDLER(intr_atranspose);
+MAT_BUILTIN(intr_mattoarray);
+MAT_BUILTIN(intr_arraytomat);
+MAT_BUILTIN(intr_areshape);
+MAT_BUILTIN(intr_atranspose);
 
 // Element, plane and sub-array access.
-ND_HANDLER(intr_getarray);
-ND_HANDLER(intr_getmatrix);
-ND_HANDLER(intr_getmatrix4d);
-ND_HANDLER(intr_getscalar3d);
-ND_HANDLER(intr_getscalar4d);
-ND_HANDLER(intr_putarray);
-ND_HANDLER(stmt_setarray);
-ND_HANDLER(op_scalvcat);
+MAT_BUILTIN(intr_getarray);
+MAT_BUILTIN(intr_getmatrix);
+MAT_BUILTIN(intr_getmatrix4d);
+MAT_BUILTIN(intr_getscalar3d);
+MAT_BUILTIN(intr_getscalar4d);
+MAT_BUILTIN(intr_putarray);
+MAT_BUILTIN(stmt_setarray);
+MAT_BUILTIN(op_scalvcat);
 
 // Reductions along a dimension and concatenation.
-ND_HANDLER(intr_asum);
-ND_HANDLER(intr_amean);
-ND_HANDLER(intr_amax);
-ND_HANDLER(intr_amin);
-ND_HANDLER(intr_astd);
-ND_HANDLER(intr_astds);
-ND_HANDLER(intr_aconcat);
+MAT_BUILTIN(intr_asum);
+MAT_BUILTIN(intr_amean);
+MAT_BUILTIN(intr_amax);
+MAT_BUILTIN(intr_amin);
+MAT_BUILTIN(intr_astd);
+MAT_BUILTIN(intr_astds);
+MAT_BUILTIN(intr_aconcat);
 
 // Plane products.
-ND_HANDLER(intr_amult);
+MAT_BUILTIN(intr_amult);
 
-#undef ND_HANDLER

@@ -10,6 +10,7 @@
 #include "core/blockalloc.h"
 #include "core/stackwhack.h"
 #include "linalgkit/linalgkit.h"
+#include "matrix/matframe.h"
 #include "matrix/ndargs.h"
 #include "matrix/ndhandlers.h"
 #include "matrix/ndlayout.h"
@@ -168,8 +169,8 @@ int32_t amultArrays(Workspace* ws, ExecState* exec, ValueCell* a, ValueCell* b) 
 
 int32_t intr_amult(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                    int32_t top) {
-    const int32_t first = ndFirstArg(frame, top, 2);
-    if (first < 0) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if (matCheckCount(frame, top, 2)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    const int32_t first = matResultIndex(top, 2);
     ValueCell* a = &stack[first];
     ValueCell* b = &stack[top];
     auto done = [&](int32_t e) { return e ? StackWhackError(ws, stack, freed, top, e) : first; };

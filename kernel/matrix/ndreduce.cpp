@@ -8,6 +8,7 @@
 
 #include "core/stackwhack.h"
 #include "files/dfmeta.h"
+#include "matrix/matframe.h"
 #include "matrix/ndargs.h"
 #include "matrix/ndhandlers.h"
 #include "matrix/ndlayout.h"
@@ -53,8 +54,8 @@ int32_t dimArg(const ValueCell* c, double* d) {
 }
 
 int32_t reduceCommon(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top, Reduce r) {
-    const int32_t first = ndFirstArg(frame, top, 2);
-    if (first < 0) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if (matCheckCount(frame, top, 2)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    const int32_t first = matResultIndex(top, 2);
     ValueCell* x = &stack[first];
     if (valType(x) == VT_SCALAR) {
         valRelease(ws, &stack[top]);
@@ -158,8 +159,8 @@ ND_REDUCER(intr_astds, Reduce::Stds)
 int32_t intr_aconcat(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                      int32_t top) {
     (void)exec;
-    const int32_t first = ndFirstArg(frame, top, 3);
-    if (first < 0) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if (matCheckCount(frame, top, 3)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    const int32_t first = matResultIndex(top, 3);
     ValueCell* a = &stack[first];
     ValueCell* b = &stack[first + 1];
     double dim = 0;

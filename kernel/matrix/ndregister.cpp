@@ -6,11 +6,6 @@
 
 namespace {
 
-template <int32_t (*H)(Workspace*, ExecState*, ValueCell*, FreedBlockSet**, CallFrame*, int32_t)>
-int32_t plain(VmContext& c, int32_t top) {
-    return H(c.ws, c.state, c.stack, c.freed, c.frame, top);
-}
-
 int32_t hLoopNextIndex(VmContext& c, int32_t top) {
     return stmt_loopnextindex(c.ws, c.state, c.stack, c.freed, c.frame, c.pc, top);
 }
@@ -18,34 +13,34 @@ int32_t hLoopNextIndex(VmContext& c, int32_t top) {
 } // namespace
 
 void ndarrayRegisterHandlers() {
-    vmRegisterHandler(OPC_ARRAYALLOC, plain<intr_arrayalloc>);
-    vmRegisterHandler(OPC_ARRAYINIT, plain<intr_arrayinit>);
-    vmRegisterHandler(OPC_GETORDERS, plain<intr_getorders>);
-    vmRegisterHandler(OPC_GETDIMS, plain<intr_getdims>);
-    vmRegisterHandler(OPC_ARRAYINDEX, plain<intr_arrayindex>);
-    vmRegisterHandler(OPC_SINGLEINDEX, plain<intr_singleindex>);
-    vmRegisterHandler(OPC_NEXTINDEX, plain<intr_nextindex>);
-    vmRegisterHandler(OPC_PREVIOUSINDEX, plain<intr_previousindex>);
-    vmRegisterHandler(OPC_WALKINDEX, plain<intr_walkindex>);
+    vmRegisterHandler(OPC_ARRAYALLOC, matEntry<intr_arrayalloc>);
+    vmRegisterHandler(OPC_ARRAYINIT, matEntry<intr_arrayinit>);
+    vmRegisterHandler(OPC_GETORDERS, matEntry<intr_getorders>);
+    vmRegisterHandler(OPC_GETDIMS, matEntry<intr_getdims>);
+    vmRegisterHandler(OPC_ARRAYINDEX, matEntry<intr_arrayindex>);
+    vmRegisterHandler(OPC_SINGLEINDEX, matEntry<intr_singleindex>);
+    vmRegisterHandler(OPC_NEXTINDEX, matEntry<intr_nextindex>);
+    vmRegisterHandler(OPC_PREVIOUSINDEX, matEntry<intr_previousindex>);
+    vmRegisterHandler(OPC_WALKINDEX, matEntry<intr_walkindex>);
     vmRegisterHandler(OPC_LOOPNEXTINDEX, hLoopNextIndex);
-    vmRegisterHandler(OPC_MATTOARRAY, plain<intr_mattoarray>);
-    vmRegisterHandler(OPC_ARRAYTOMAT, plain<intr_arraytomat>);
-    vmRegisterHandler(OPC_ARESHAPE, plain<intr_areshape>);
-    vmRegisterHandler(OPC_ATRANSPOSE, plain<intr_atranspose>);
-    vmRegisterHandler(OPC_GETARRAY, plain<intr_getarray>);
-    vmRegisterHandler(OPC_GETMATRIX, plain<intr_getmatrix>);
-    vmRegisterHandler(OPC_GETMATRIX4D, plain<intr_getmatrix4d>);
-    vmRegisterHandler(OPC_GETSCALAR3D, plain<intr_getscalar3d>);
-    vmRegisterHandler(OPC_GETSCALAR4D, plain<intr_getscalar4d>);
-    vmRegisterHandler(OPC_PUTARRAY, plain<intr_putarray>);
-    vmRegisterHandler(OPC_SETARRAY, plain<stmt_setarray>);
-    vmRegisterHandler(OPC_SCALVCAT, plain<op_scalvcat>);
-    vmRegisterHandler(OPC_ASUM, plain<intr_asum>);
-    vmRegisterHandler(OPC_AMEAN, plain<intr_amean>);
-    vmRegisterHandler(OPC_AMAX, plain<intr_amax>);
-    vmRegisterHandler(OPC_AMIN, plain<intr_amin>);
-    vmRegisterHandler(OPC_ASTD, plain<intr_astd>);
-    vmRegisterHandler(OPC_ASTDS, plain<intr_astds>);
-    vmRegisterHandler(OPC_ACONCAT, plain<intr_aconcat>);
-    vmRegisterHandler(OPC_AMULT, plain<intr_amult>);
+    vmRegisterHandler(OPC_MATTOARRAY, matEntry<intr_mattoarray>);
+    vmRegisterHandler(OPC_ARRAYTOMAT, matEntry<intr_arraytomat>);
+    vmRegisterHandler(OPC_ARESHAPE, matEntry<intr_areshape>);
+    vmRegisterHandler(OPC_ATRANSPOSE, matEntry<intr_atranspose>);
+    vmRegisterHandler(OPC_GETARRAY, matEntry<intr_getarray>);
+    vmRegisterHandler(OPC_GETMATRIX, matEntry<intr_getmatrix>);
+    vmRegisterHandler(OPC_GETMATRIX4D, matEntry<intr_getmatrix4d>);
+    vmRegisterHandler(OPC_GETSCALAR3D, matEntry<intr_getscalar3d>);
+    vmRegisterHandler(OPC_GETSCALAR4D, matEntry<intr_getscalar4d>);
+    vmRegisterHandler(OPC_PUTARRAY, matEntry<intr_putarray>);
+    vmRegisterHandler(OPC_SETARRAY, matEntry<stmt_setarray>);
+    vmRegisterHandler(OPC_SCALVCAT, matEntry<op_scalvcat>);
+    vmRegisterHandler(OPC_ASUM, matEntry<intr_asum>);
+    vmRegisterHandler(OPC_AMEAN, matEntry<intr_amean>);
+    vmRegisterHandler(OPC_AMAX, matEntry<intr_amax>);
+    vmRegisterHandler(OPC_AMIN, matEntry<intr_amin>);
+    vmRegisterHandler(OPC_ASTD, matEntry<intr_astd>);
+    vmRegisterHandler(OPC_ASTDS, matEntry<intr_astds>);
+    vmRegisterHandler(OPC_ACONCAT, matEntry<intr_aconcat>);
+    vmRegisterHandler(OPC_AMULT, matEntry<intr_amult>);
 }
