@@ -5,6 +5,7 @@
 
 #include "../engine/progs_fixture.h"
 #include "core/errortable.h"
+#include "matrix/ndhandlers.h"
 #include "matrix/ndlayout.h"
 
 namespace {
@@ -96,6 +97,92 @@ TEST_F(NdStatements, ArrayallocElementsAreZero) {
     int nonzero = 0;
     for (uint64_t i = 2; i < v->cell.size; ++i) nonzero += d[i] != 0.0;
     EXPECT_EQ(nonzero, 0);
+}
+
+} // namespace
+
+namespace {
+
+// An owned array cell of these orders and elements (imaginary parts when im is not empty).
+ValueCell arrayCell(const std::vector<double>& orders, const std::vector<double>& re, const std::vector<double>& im = {}) {
+    std::vector<double> words = orders;
+    words.insert(words.end(), re.begin(), re.end());
+    words.insert(words.end(), im.begin(), im.end());
+    ValueCell c{};
+    c.flags = VT_ARRAY | (im.empty() ? 0 : VF_COMPLEX);
+    c.data = memDup(words.data(), words.size() * sizeof(double));
+    c.size = words.size();
+    c.rows = int64_t(orders.size());
+    return c;
+}
+
+ValueCell complexScalarCell(double re, double im) {
+    ValueCell c{};
+    const double w[2] = {re, im};
+    c.flags = VT_MAT | VF_COMPLEX;
+    c.data = memDup(w, sizeof w);
+    c.size = 2;
+    c.rows = c.cols = 1;
+    return c;
+}
+
+std::vector<double> words(const ValueCell& c) {
+    const auto* d = static_cast<const double*>(c.data);
+    return std::vector<double>(d, d + c.size);
+}
+
+// The complex cases, which no program can build yet: the handlers called on cells directly.
+struct NdComplex : HostWorkspace {
+    ValueCell stack[8]{};
+    CallFrame frame{};
+    FreedBlockSet* freedSet = nullptr;
+    void TearDown() override {
+        for (ValueCell& c : stack) valRelease(ws(), &c);
+        HostWorkspace::TearDown();
+    }
+};
+
+TEST_F(NdComplex, AmultOfAComplexAndARealArrayTakesZeroImaginaryParts) {
+    stack[1] = arrayCell({1, 2, 2}, {1, 2, 3, 4}, {1, 0, 0, 1});
+    stack[2] = arrayCell({1, 2, 2}, {2, 0, 0, 3});
+    ASSERT_EQ(intr_amult(ws(), nullptr, stack, &freedSet, &frame, 2), 1);
+    EXPECT_TRUE(valIsComplex(&stack[1]));
+    const std::vector<double> want{1, 2, 2, 2, 6, 6, 12, 2, 0, 0, 3};
+    EXPECT_EQ(words(stack[1]), want);
+}
+
+TEST_F(NdComplex, PutarrayOfAComplexElementPromotesARealArray) {
+    stack[1] = arrayCell({2, 2}, {1, 2, 3, 4});
+    const double loc[2] = {2, 1};
+    valSetMatrix(&stack[2], memDup(loc, sizeof loc), 2, 1);
+    stack[3] = complexScalarCell(9, -1);
+    ASSERT_EQ(intr_putarray(ws(), nullptr, stack, &freedSet, &frame, 3), 1);
+    const std::vector<double> want{2, 2, 1, 2, 9, 4, 0, 0, -1, 0};
+    EXPECT_EQ(words(stack[1]), want);
+}
+
+TEST_F(NdComplex, GetarrayOfOneComplexElementIsAnArrayOfOrderOne) {
+    stack[1] = arrayCell({2}, {5, 6}, {7, 8});
+    valSetScalar(&stack[2], 2);
+    ASSERT_EQ(intr_getarray(ws(), nullptr, stack, &freedSet, &frame, 2), 1);
+    EXPECT_EQ(valType(&stack[1]), uint32_t(VT_ARRAY));
+    const std::vector<double> want{1, 6, 8};
+    EXPECT_EQ(words(stack[1]), want);
+}
+
+TEST_F(NdComplex, AconcatGivesTheRealOperandZeroImaginaryParts) {
+    stack[1] = arrayCell({2}, {1, 2}, {3, 4});
+    stack[2] = arrayCell({1}, {5});
+    valSetScalar(&stack[3], 1);
+    ASSERT_EQ(intr_aconcat(ws(), nullptr, stack, &freedSet, &frame, 3), 1);
+    const std::vector<double> want{3, 1, 2, 5, 3, 4, 0};
+    EXPECT_EQ(words(stack[1]), want);
+}
+
+TEST_F(NdComplex, ReductionsRefuseComplexArrays) {
+    stack[1] = arrayCell({2}, {1, 2}, {3, 4});
+    valSetScalar(&stack[2], 1);
+    EXPECT_EQ(intr_asum(ws(), nullptr, stack, &freedSet, &frame, 2), -ERR_NOT_IMPLEMENTED_COMPLEX);
 }
 
 } // namespace
