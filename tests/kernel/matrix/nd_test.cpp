@@ -6,6 +6,8 @@
 #include "../engine/progs_fixture.h"
 #include "core/errortable.h"
 #include "matrix/ndhandlers.h"
+#include "operators/stackops.h"
+#include "state/execstate.h"
 #include "matrix/ndlayout.h"
 
 namespace {
@@ -137,7 +139,7 @@ struct NdComplex : HostWorkspace {
     CallFrame frame{};
     FreedBlockSet* freedSet = nullptr;
     void TearDown() override {
-        for (ValueCell& c : stack) valRelease(ws(), &c);
+        valRelease(ws(), &stack[1]); // the result; the cells above it are consumed
         HostWorkspace::TearDown();
     }
 };
@@ -176,6 +178,21 @@ TEST_F(NdComplex, AconcatGivesTheRealOperandZeroImaginaryParts) {
     valSetScalar(&stack[3], 1);
     ASSERT_EQ(intr_aconcat(ws(), nullptr, stack, &freedSet, &frame, 3), 1);
     const std::vector<double> want{3, 1, 2, 5, 3, 4, 0};
+    EXPECT_EQ(words(stack[1]), want);
+}
+
+TEST_F(NdComplex, ARealMatrixTimesAComplexArrayIsComplex) {
+    const double m[4] = {1, 2, 3, 4};
+    valSetMatrix(&stack[1], memDup(m, sizeof m), 2, 2);
+    stack[2] = arrayCell({2, 2, 1}, {1, 0, 0, 1}, {0, 1, 1, 0});
+    ExecState* exec = new ExecState{};
+    exec->ws = ws();
+    exec->frame = &exec->frames[0];
+    ASSERT_EQ(op_mult(ws(), exec, stack, &freedSet, 2), 1);
+    delete exec;
+    EXPECT_EQ(valType(&stack[1]), uint32_t(VT_ARRAY));
+    EXPECT_TRUE(valIsComplex(&stack[1]));
+    const std::vector<double> want{2, 2, 1, 1, 3, 2, 4, 2, 4, 1, 3};
     EXPECT_EQ(words(stack[1]), want);
 }
 
