@@ -54,14 +54,33 @@ bool anyElement(const ValueCell* c, bool (*test)(double)) {
     return false;
 }
 
-// The element scan of ismiss and isinfnanmiss: scalars, matrices and arrays only.
-int32_t scanElements(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top,
-                     bool (*test)(double)) {
+// The tests that take an inline scalar, a matrix or an N-dimensional array (165 for any other
+// kind) and answer 1 or 0.
+using NumericTest = bool (*)(const ExecState*, const ValueCell*);
+
+int32_t numericTest(Workspace* ws, const ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
+                    int32_t top, NumericTest test) {
     if (int32_t err = matCheckArgs(frame, stack, top, 1)) return StackWhackError(ws, stack, freed, top, err);
     const ValueCell* c = matArg(stack, top, 1, 1);
     const uint32_t t = valType(c);
     if (t != VT_SCALAR && t != VT_MAT && t != VT_ARRAY) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
-    return matReturnScalar(ws, stack, top, 1, anyElement(c, test) ? 1 : 0);
+    return matReturnScalar(ws, stack, top, 1, test(st, c) ? 1 : 0);
+}
+
+bool anyMissing(const ExecState*, const ValueCell* c) { return anyElement(c, relIsNanClass); }
+bool anyInfNanMiss(const ExecState*, const ValueCell* c) { return anyElement(c, isInfNanMiss); }
+bool anyDenormal(const ExecState*, const ValueCell* c) { return anyElement(c, matIsDenormal); }
+bool complexFlag(const ExecState*, const ValueCell* c) { return valType(c) != VT_SCALAR && valIsComplex(c); }
+
+// Some imaginary part beyond the run's tolerance in magnitude; a NaN imaginary part does not count.
+bool imagBeyondTolerance(const ExecState* st, const ValueCell* c) {
+    if (!complexFlag(st, c)) return false;
+    const double tol = st->linalg.imagTol;
+    RealBlock b = realBlock(c);
+    const double* imag = b.data + b.count;
+    for (uint64_t i = 0; i < b.count; i++)
+        if (std::fabs(imag[i]) > tol) return true;
+    return false;
 }
 
 enum class ScalarAnswer { Missing = 0, Code = 1 };
@@ -165,9 +184,9 @@ MAT_BUILTIN(intr_isempty) {
     return matReturnScalar(ws, stack, top, 1, empty ? 1 : 0);
 }
 
-MAT_BUILTIN(intr_ismiss) { return scanElements(ws, stack, freed, frame, top, relIsNanClass); }
+MAT_BUILTIN(intr_ismiss) { return numericTest(ws, st, stack, freed, frame, top, anyMissing); }
 
-MAT_BUILTIN(intr_isinfnanmiss) { return scanElements(ws, stack, freed, frame, top, isInfNanMiss); }
+MAT_BUILTIN(intr_isinfnanmiss) { return numericTest(ws, st, stack, freed, frame, top, anyInfNanMiss); }
 
 MAT_BUILTIN(intr_scalmiss) { return scalarTest(ws, stack, freed, frame, top, ScalarAnswer::Missing); }
 
@@ -196,38 +215,11 @@ MAT_BUILTIN(intr_scalinfnanmiss) {
     return matReturnScalar(ws, stack, top, 1, answer);
 }
 
-MAT_BUILTIN(intr_iscplx) {
-    if (int32_t err = matCheckArgs(frame, stack, top, 1)) return StackWhackError(ws, stack, freed, top, err);
-    const ValueCell* c = matArg(stack, top, 1, 1);
-    const uint32_t t = valType(c);
-    if (t == VT_SCALAR) return matReturnScalar(ws, stack, top, 1, 0);
-    if (t != VT_MAT && t != VT_ARRAY) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
-    return matReturnScalar(ws, stack, top, 1, valIsComplex(c) ? 1 : 0);
-}
+MAT_BUILTIN(intr_iscplx) { return numericTest(ws, st, stack, freed, frame, top, complexFlag); }
 
-MAT_BUILTIN(intr_hasimag) {
-    if (int32_t err = matCheckArgs(frame, stack, top, 1)) return StackWhackError(ws, stack, freed, top, err);
-    const ValueCell* c = matArg(stack, top, 1, 1);
-    const uint32_t t = valType(c);
-    if (t == VT_SCALAR) return matReturnScalar(ws, stack, top, 1, 0);
-    if (t != VT_MAT && t != VT_ARRAY) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
-    bool found = false;
-    if (valIsComplex(c)) {
-        const double tol = st->linalg.imagTol;
-        RealBlock b = realBlock(c);
-        const double* imag = b.data + b.count;
-        for (uint64_t i = 0; i < b.count && !found; i++) found = std::fabs(imag[i]) > tol; // NaN: false
-    }
-    return matReturnScalar(ws, stack, top, 1, found ? 1 : 0);
-}
+MAT_BUILTIN(intr_hasimag) { return numericTest(ws, st, stack, freed, frame, top, imagBeyondTolerance); }
 
-MAT_BUILTIN(intr_isden) {
-    if (int32_t err = matCheckArgs(frame, stack, top, 1)) return StackWhackError(ws, stack, freed, top, err);
-    const ValueCell* c = matArg(stack, top, 1, 1);
-    const uint32_t t = valType(c);
-    if (t != VT_SCALAR && t != VT_MAT && t != VT_ARRAY) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
-    return matReturnScalar(ws, stack, top, 1, anyElement(c, matIsDenormal) ? 1 : 0);
-}
+MAT_BUILTIN(intr_isden) { return numericTest(ws, st, stack, freed, frame, top, anyDenormal); }
 
 MAT_BUILTIN(intr_dentozero) {
     if (int32_t err = matCheckArgs(frame, stack, top, 1)) return StackWhackError(ws, stack, freed, top, err);
