@@ -166,7 +166,7 @@ int32_t planPlacement(const double* orders, int64_t n, const NdColumn& loc, Valu
     if (!ndIndexInRange(idx.data(), L, orders)) return ERR_INDEX_RANGE;
     const int64_t D = n - L;
     const uint32_t t = valType(src);
-    if (src->flags & VF_REFERENCE) return ERR_ARG_TYPE;
+    if ((src->flags & VF_REFERENCE) || (t == VT_MAT && valIsEmpty(src))) return ERR_ARG_TYPE; // an empty src has no element
     const bool single = t == VT_SCALAR || (t == VT_MAT && src->rows == 1 && src->cols == 1 && src->data);
     if (single) {
         if (D != 0) {
