@@ -388,6 +388,7 @@ int32_t op_scalvcat(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlock
     if (!fast) return op_vcat(ws, stack, freed, frame, top);
     const double y = bt == VT_SCALAR ? b->value : *static_cast<const double*>(b->data);
     const int64_t n = at == VT_SCALAR ? 1 : a->rows;
+    if (at == VT_MAT) dfDetachMetainfo(ws, a); // the grown column is a plain matrix
     double* d;
     if (at == VT_MAT && n > 1 && valOwnsBlock(a)) {
         d = static_cast<double*>(realloc(a->data, uint64_t(n + 1) * sizeof(double)));
@@ -397,7 +398,6 @@ int32_t op_scalvcat(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlock
         if (!d) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
         if (at == VT_SCALAR) d[0] = a->value;
         else memcpy(d, a->data, uint64_t(n) * sizeof(double));
-        if (at == VT_MAT) dfDetachMetainfo(ws, a);
         valRelease(ws, a);
     }
     d[n] = y;
