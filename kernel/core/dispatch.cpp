@@ -44,6 +44,7 @@ void vmInitDispatch() {
         parserRegisterHandlers();
         filesRegisterHandlers();
         matrixRegisterHandlers();
+        linalgRegisterHandlers();
         for (uint32_t op = 0; op < VM_OPCODE_LIMIT; ++op) vmRegisteredTable[op] = vmDispatchTable[op];
     });
 }

@@ -98,3 +98,4 @@ void datesRegisterHandlers();
 void parserRegisterHandlers();
 void filesRegisterHandlers();
 void matrixRegisterHandlers();
+void linalgRegisterHandlers();
