@@ -6,13 +6,20 @@
 
 #include "linalgkit/lkopenblas.h"
 
+// OpenBLAS's own potrf lets a NaN pivot through; reference LAPACK reports it as INFO = its order.
+static lk_int lkNanPivot(const double* diag, lk_int n, lk_int stride) {
+    for (lk_int i = 0; i < n; ++i)
+        if (diag[i * stride] != diag[i * stride]) return i + 1;
+    return 0;
+}
+
 void dpotrf(const char* uplo, const lk_int* n, double* a, const lk_int* lda, lk_int* info) {
     lk_blasint n4, lda4, info4 = 0;
     if (!lkNarrow(*n, &n4)) { *info = -2; return; }
     if (!lkNarrow(*lda, &lda4)) { *info = -4; return; }
     lkApplyThreadCount();
     dpotrf_(uplo, &n4, a, &lda4, &info4);
-    *info = info4;
+    *info = info4 ? info4 : lkNanPivot(a, *n, *lda + 1);
 }
 
 void dpotri(const char* uplo, const lk_int* n, double* a, const lk_int* lda, lk_int* info) {
@@ -30,7 +37,7 @@ void zpotrf(const char* uplo, const lk_int* n, lk_complex16* a, const lk_int* ld
     if (!lkNarrow(*lda, &lda4)) { *info = -4; return; }
     lkApplyThreadCount();
     zpotrf_(uplo, &n4, a, &lda4, &info4);
-    *info = info4;
+    *info = info4 ? info4 : lkNanPivot(&a[0].re, *n, 2 * (*lda + 1));
 }
 
 void zgetrf(const lk_int* m, const lk_int* n, lk_complex16* a, const lk_int* lda, lk_int* ipiv, lk_int* info) {
