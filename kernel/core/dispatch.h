@@ -101,3 +101,4 @@ void matrixRegisterHandlers();
 void snifferRegisterHandlers();
 void extdataRegisterHandlers();
 void ndarrayRegisterHandlers();
+void linalgRegisterHandlers();

@@ -61,6 +61,12 @@ void dposv(const char* uplo, const lk_int* n, const lk_int* nrhs, double* a, con
 void zposv(const char* uplo, const lk_int* n, const lk_int* nrhs, lk_complex16* a, const lk_int* lda,
            lk_complex16* b, const lk_int* ldb, lk_int* info);
 
+// Cholesky factor and inverse from it; zgetrf's pivots come back 1-based in 64 bits as dgetrf's do.
+void dpotrf(const char* uplo, const lk_int* n, double* a, const lk_int* lda, lk_int* info);
+void dpotri(const char* uplo, const lk_int* n, double* a, const lk_int* lda, lk_int* info);
+void zpotrf(const char* uplo, const lk_int* n, lk_complex16* a, const lk_int* lda, lk_int* info);
+void zgetrf(const lk_int* m, const lk_int* n, lk_complex16* a, const lk_int* lda, lk_int* ipiv, lk_int* info);
+
 // Largest dimension the calling thread's calls accept (at most, and by default, the 32-bit limit); returns the
 // previous one. Tests lower it to see a refused call without allocating a matrix of 2^31 rows.
 lk_int lkSetDimensionLimit(lk_int limit);

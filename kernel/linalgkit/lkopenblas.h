@@ -31,6 +31,11 @@ void dposv_(const char* uplo, const lk_blasint* n, const lk_blasint* nrhs, doubl
             const lk_blasint* ldb, lk_blasint* info);
 void zposv_(const char* uplo, const lk_blasint* n, const lk_blasint* nrhs, lk_complex16* a, const lk_blasint* lda,
             lk_complex16* b, const lk_blasint* ldb, lk_blasint* info);
+void dpotrf_(const char* uplo, const lk_blasint* n, double* a, const lk_blasint* lda, lk_blasint* info);
+void dpotri_(const char* uplo, const lk_blasint* n, double* a, const lk_blasint* lda, lk_blasint* info);
+void zpotrf_(const char* uplo, const lk_blasint* n, lk_complex16* a, const lk_blasint* lda, lk_blasint* info);
+void zgetrf_(const lk_blasint* m, const lk_blasint* n, lk_complex16* a, const lk_blasint* lda, lk_blasint* ipiv,
+             lk_blasint* info);
 void openblas_set_num_threads(int num_threads);
 int openblas_get_num_threads(void);
 void blas_thread_shutdown_(void);
