@@ -170,3 +170,16 @@ bool dbReportError(DbCall* call, DbErrorInfo* info, bool quoted) {
     dbFreeErrorTexts(info);
     return text != nullptr;
 }
+
+int32_t dbLastErrorResult(const DbCall& c, int32_t st, DbErrorInfo* info, bool numbers) {
+    std::vector<std::string> texts;
+    try {
+        texts = {info->databaseText ? info->databaseText : "", info->driverText ? info->driverText : ""};
+    } catch (...) {
+    }
+    dbFreeErrorTexts(info);
+    if (st != 1) return c.error(dbMapErrorOr695(st));
+    if (numbers) return c.scalar(info->valid ? info->number : 0);
+    if (texts.empty()) return c.error(ERR_NOMEM);
+    return c.strings(texts, 2, 1);
+}

@@ -52,6 +52,9 @@ bool dbBeginBare(DbCall* call, VmContext& ctx, int32_t top, int32_t* exit);
 bool dbReportError(DbCall* call, DbErrorInfo* info, bool quoted);
 // Frees the texts of an error record.
 void dbFreeErrorTexts(DbErrorInfo* info);
+// The result of a last-error query: its number (numbers) or its two texts as a column; the
+// record's texts are freed. st is the query's status.
+int32_t dbLastErrorResult(const DbCall& c, int32_t st, DbErrorInfo* info, bool numbers);
 
 void dbConnectRegisterHandlers();
 void dbQueryRegisterHandlers();

@@ -375,16 +375,7 @@ int32_t hQueryLastError(VmContext& ctx, int32_t top) {
     bool numbers = ctx.opcode == OPC_DBQUERYGETLASTERRORNUM;
     DbErrorInfo info{};
     int32_t st = _dbQueryGetLastError(c.owner, &info, numbers ? 1 : 0);
-    std::vector<std::string> texts;
-    try {
-        texts = {info.databaseText ? info.databaseText : "", info.driverText ? info.driverText : ""};
-    } catch (...) {
-    }
-    dbFreeErrorTexts(&info);
-    if (st != 1) return c.error(dbMapErrorOr695(st));
-    if (numbers) return c.scalar(info.valid ? info.number : 0);
-    if (texts.empty()) return c.error(ERR_NOMEM);
-    return c.strings(texts, 2, 1);
+    return dbLastErrorResult(c, st, &info, numbers);
 }
 
 } // namespace
