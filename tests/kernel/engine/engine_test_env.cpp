@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -31,6 +32,11 @@ public:
         unsetenv("ORVEX25_CFG");
         ORVEX_GlobalInit();
         ORVEX_SetLogStream(nullptr); // keep test output clean; the file still receives every line
+    }
+    // The process's folder goes when its tests are done, so runs leave nothing in TMPDIR.
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(tempDir, ignored);
     }
 };
 
