@@ -45,6 +45,7 @@ void vmInitDispatch() {
         filesRegisterHandlers();
         matrixRegisterHandlers();
         snifferRegisterHandlers();
+        linsolveRegisterHandlers();
         for (uint32_t op = 0; op < VM_OPCODE_LIMIT; ++op) vmRegisteredTable[op] = vmDispatchTable[op];
     });
 }

@@ -99,3 +99,4 @@ void parserRegisterHandlers();
 void filesRegisterHandlers();
 void matrixRegisterHandlers();
 void snifferRegisterHandlers();
+void linsolveRegisterHandlers();

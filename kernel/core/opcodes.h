@@ -30,12 +30,15 @@ enum Opcode : uint32_t {
     // Built-ins without a symbolic name that their subsystems register.
     OPC_THREADSELF = 1870,        // threadself
     OPC_NTOS_CODE = 1944,         // ntos
+    OPC_LDLSOL = 1948,            // ldlsol
+    OPC_LDL_CODE = 1976,          // ldl
     OPC_EVAL = 1989,              // eval
     OPC_STRREPLACE_CODE = 2008,   // strreplace
     OPC_STRCTOPOSIX = 2015,       // strctoposix
     OPC_STRCTODT = 2016,          // strctodt
     OPC_POSIXTOSTRC = 2017,       // posixtostrc
     OPC_DTTOSTRC = 2018,          // dttostrc
+    OPC_NORM = 2020,              // norm
     OPC_TIMEDELTADT = 2022,       // timedeltadt
     OPC_TIMEDELTAPOSIX = 2023,    // timedeltaposix
     OPC_SEQADT = 2024,            // seqadt
