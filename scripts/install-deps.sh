@@ -10,6 +10,10 @@ PACKAGES=(
   libtbb-dev libre2-dev nlohmann-json3-dev libhdf5-dev
   libcurl4-openssl-dev libreadstat-dev libdsfmt-dev libicu-dev
   locales
+  qtbase5-dev
+  libqt5sql5-sqlite
+  libqt5sql5-psql
+  postgresql
 )
 
 missing=()

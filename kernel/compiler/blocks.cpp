@@ -14,6 +14,7 @@
 #include "compiler/exprtrans.h"
 #include "compiler/preproc.h"
 #include "compiler/stmttrans.h"
+#include "compiler/threadstmt.h"
 #include "compiler/transemit.h"
 #include "compiler/transscan.h"
 #include "core/codewords.h"
@@ -410,6 +411,15 @@ int32_t transEndfor(CompileSession* cp, const char** cursor, uint8_t** code, int
     if (emitJumpTo(cp, code, OPC_ITERATE, b->pos) != TRANS_OK) return TRANS_STOP;
     b = top(cp);
     --cp->blockDepth;
+    if (opcode == KW_THREADENDFOR) {
+        // The body's end, its temporaries table, and the exit landing on the join.
+        if (int32_t r = threadforCloseBody(cp, code); r != TRANS_OK) return r;
+        codeFillSlot(b->pos, codeAddr(*code));
+        if (codeEmitWord(cp, code, OPC_THREADJOIN)) return TRANS_STOP;
+        int32_t r = restMustBeEmpty(cp, *cursor, fileId, line);
+        threadforReset(cp);
+        return r;
+    }
     codeFillSlot(b->pos, codeAddr(*code));
     return restMustBeEmpty(cp, *cursor, fileId, line);
 }

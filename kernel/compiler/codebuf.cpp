@@ -8,6 +8,8 @@
 #include "state/program.h"
 #include "core/codewords.h"
 #include "compiler/compsession.h"
+#include "compiler/threadstmt.h"
+#include "core/errortable.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
 
@@ -117,8 +119,15 @@ int32_t codeEmitOperand(CompileSession* cp, uint8_t** p, const char* textAtEnd, 
     if (textAtEnd && *textAtEnd == '[') word += int32_t(OP_INDEXED);
     if (target & 1) word += int32_t(OP_TARGET);
     if (!ensure(cp, p, 24)) return 1;
+    const uint8_t* base = reinterpret_cast<const uint8_t*>(cp->code);
+    const int64_t kindPos = *p - base;
     // The reference is the aligned location word that the executor's pushes read right after the kind.
     if (codeEmitWord(cp, p, word) || codeEmitQword(cp, p, ref)) return 1;
+    if (cp->threadforRecording &&
+        threadforLogReference(cp, name, ref, word, fileId, line, kindPos, *p - base - 8) == ERR_NOMEM) {
+        *p = nullptr;
+        return 1;
+    }
     return 0;
 }
 
@@ -126,9 +135,16 @@ int32_t codeEmitConstIndex(CompileSession* cp, uint8_t** p, const char* name, in
                            int32_t kind, int32_t index0, int32_t fileId, int32_t line) {
     if (kind == OPC_SCALAR) kind = OPC_MAT;
     if (!ensure(cp, p, 32)) return 1;
+    const uint8_t* base = reinterpret_cast<const uint8_t*>(cp->code);
+    const int64_t kindPos = *p - base + 4;
     if (codeEmitWord(cp, p, int32_t(OPC_CONSTINDEXELEM)) || codeEmitWord(cp, p, kind) ||
         codeEmitWord(cp, p, index0) || codeEmitQword(cp, p, ref))
         return 1;
+    if (cp->threadforRecording &&
+        threadforLogReference(cp, name, ref, kind, fileId, line, kindPos, *p - base - 8) == ERR_NOMEM) {
+        *p = nullptr;
+        return 1;
+    }
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "compiler/codebuf.h"
 #include "compiler/exprtrans.h"
 #include "compiler/procdef.h"
+#include "compiler/threadstmt.h"
 #include "core/messages.h"
 #include "state/workspace.h"
 
@@ -108,6 +109,7 @@ void compSessionDestroy(CompileSession* cs) {
     free(cs->constBuf);
     exprFreeState(cs);
     autoloadFreeState(cs);
+    threadforReset(cs);
     free(cs->locals);
     free(cs->stmtBuf);
     delete cs;

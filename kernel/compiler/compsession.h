@@ -126,6 +126,9 @@ struct CompileSession {
     int32_t roCompile;
     int32_t roExisting;
     int32_t threadStmtPending;
+    int32_t threadforRecording;     // a thread loop's statements and operands are being recorded
+    int32_t threadforError;         // sticky: the error that ended the typing of its references
+    struct ThreadforLog* threadforLog; // its statements, reference log and temporaries
     int32_t includeDepth;
     int32_t ifDepth;
     int32_t ifSkipping;

@@ -123,7 +123,7 @@ int32_t loadItem(CompileSession* cp, const char** cursor, uint8_t** code, int32_
         if (codeEmitString(cp, code, nameStart, nameLen)) return TRANS_STOP;
     }
     if (emit(cp, code, opcode) || emit(cp, code, ITEM_SYMBOL) || emit(cp, code, reshape)) return TRANS_STOP;
-    if (reshape) {
+    if (reshape && dims[0]) { // name[] is read as it stands; name[r,c] is reshaped after
         int32_t r = emitDimensions(cp, dims, code, inProc, fileId, line);
         if (r != TRANS_OK) return r;
     }

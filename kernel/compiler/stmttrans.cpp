@@ -31,6 +31,8 @@
 #include "compiler/undeftab.h"
 #include "compiler/symdeclare.h"
 #include "compiler/transscan.h"
+#include "compiler/threadstmt.h"
+#include "compiler/dllstmt.h"
 #include "core/errors.h"
 #include "core/errortable.h"
 #include "core/messages.h"
@@ -41,6 +43,8 @@
 namespace {
 
 constexpr int32_t STMT_OPTION_FLAGS = 3;     // stop: both options on
+constexpr int32_t KW_THREADFOR = 1942;       // statement codes without an opcode of their own
+constexpr int32_t KW_THREADENDFOR = 1943;
 
 struct Stmt {
     CompileSession* cp;
@@ -180,6 +184,13 @@ int32_t transKeywordStatement(Stmt& s, int32_t op, const char* text, const char*
     case OPC_CONTINUE: return transContinue(cp, &q, s.code, s.fileId, s.line);
     case OPC_ITERINIT: return transFor(cp, &q, s.code, OPC_ITERINIT, s.fileId, s.line);
     case OPC_ITERATE: return transEndfor(cp, &q, s.code, OPC_ITERATE, s.fileId, s.line);
+    case OPC_THREADBEGIN: return transThreadBegin(cp, &q, s.code, s.fileId, s.line);
+    case OPC_THREADEND: return transThreadEnd(cp, &q, s.code, s.fileId, s.line);
+    case OPC_THREADSTAT: return transThreadStat(s.context, cp, &q, s.code, s.fileId, s.line, s.kind);
+    case KW_THREADFOR: return transThreadfor(cp, text, &q, s.code, s.fileId, s.line);
+    case KW_THREADENDFOR: return transThreadendfor(cp, &q, s.code, s.fileId, s.line);
+    case OPC_DLLCALL: return transDllcall(cp, &q, s.code, cp->inProc, s.fileId, s.line);
+    case OPC_DLIBRARY: return transDlibrary(cp, &q, s.code, s.fileId, s.line);
     case OPC_GOTO: case OPC_GOSUB: return transGotoGosub(cp, &q, s.code, op, cp->inProc, s.fileId, s.line);
     case OPC_LOOPNEXTINDEX: return transLoopNextIndex(cp, &q, s.code, op, cp->inProc, s.fileId, s.line);
     case OPC_PRINT: case OPC_LPRINT: case OPC_WINPRINT: return transPrint(cp, &q, s.code, op, s.fileId, s.line);
@@ -384,6 +395,7 @@ int32_t transStatement(void* context, CompileSession* cp, char* text, int32_t fi
             strcasecmp(p, "threadjoin") != 0)
             compFail(cp, ERR_EXPECTED_THREADSTAT_THREADBEGIN_THREADJOIN, nullptr, fileId, line);
     }
+    if (cp->threadforRecording && threadforRecordStatement(cp, p, fileId, line)) return TRANS_STOP;
     int32_t r = translateFrom(s, text, p, false);
     cp->stmtStart = nullptr;
     return r;

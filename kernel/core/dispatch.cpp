@@ -46,6 +46,7 @@ void vmInitDispatch() {
         matrixRegisterHandlers();
         snifferRegisterHandlers();
         linsolveRegisterHandlers();
+        extdataRegisterHandlers();
         for (uint32_t op = 0; op < VM_OPCODE_LIMIT; ++op) vmRegisteredTable[op] = vmDispatchTable[op];
     });
 }

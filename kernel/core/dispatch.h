@@ -100,3 +100,4 @@ void filesRegisterHandlers();
 void matrixRegisterHandlers();
 void snifferRegisterHandlers();
 void linsolveRegisterHandlers();
+void extdataRegisterHandlers();

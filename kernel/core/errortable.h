@@ -9,6 +9,8 @@ enum ErrorNumber : int32_t {
 #define ORVEX_ERRTEXT(num, name, text) name = (num),
 #include "core/errortable.def"
 #undef ORVEX_ERRTEXT
+    // Numbers past the table: reported by number alone.
+    ERR_METADATA_RECORD_MISSING = 781, // a dataframe without its metainfo or a column record
 };
 
 constexpr int32_t ERR_TABLE_COUNT = 739; // numbers 0..738

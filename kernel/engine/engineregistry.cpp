@@ -1,11 +1,14 @@
-// Registration of the engine's instruction handlers (the counted loop and eval): adapters from
-// the dispatch table's entry to each handler's own arguments.
+// Registration of the engine's instruction handlers (the counted loop, eval, the thread statements
+// and the foreign calls): adapters from the dispatch table's entry to each handler's own arguments.
 #include "core/dispatch.h"
 #include "core/opcodes.h"
 #include "core/sysstate.h"
 #include "engine/engineinit.h"
 #include "engine/evaltext.h"
+#include "engine/foreignlib.h"
+#include "engine/foreignlibcall.h"
 #include "engine/forloop.h"
+#include "engine/threadtask.h"
 
 namespace {
 
@@ -28,6 +31,9 @@ int32_t evalEntry(VmContext& c, int32_t top) {
     return intr_eval(c.handle, c.program, c.state, c.compiled, c.stack, c.freed, top);
 }
 
+int32_t dllcallEntry(VmContext& c, int32_t top) { return intr_dllcall(c.ws, c.state, c.stack, c.freed, c.pc, top); }
+int32_t dlibraryEntry(VmContext& c, int32_t) { return stmt_dlibrary(c.ws, c.state, c.pc); }
+
 int32_t defaultTaskThreads() { return engDefaultTaskThreads; }
 
 } // namespace
@@ -40,4 +46,9 @@ void engineRegisterHandlers() {
     vmRegisterHandler(OPC_ENDITER, continueEntry);
     vmRegisterHandler(OPC_ITERBREAK, breakEntry);
     vmRegisterHandler(OPC_EVAL, evalEntry);
+    vmRegisterHandler(OPC_THREADBEGIN, stmt_threadbegin);
+    vmRegisterHandler(OPC_THREADFOR, stmt_threadfor);
+    vmRegisterHandler(OPC_THREADJOIN, stmt_threadjoin);
+    vmRegisterHandler(OPC_DLLCALL, dllcallEntry);
+    vmRegisterHandler(OPC_DLIBRARY, dlibraryEntry);
 }

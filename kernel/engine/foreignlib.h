@@ -6,16 +6,14 @@
 #include <atomic>
 #include <cstdint>
 
+#include "compiler/dllstmt.h" // the dlibrary modes of the compiled statement
+
 struct Workspace;
 struct ExecState;
 
 constexpr int32_t DLIB_NAME_LEN = 1024;     // full path name of a library
 constexpr int32_t DLIB_TABLE_STEP = 10;     // table growth
 constexpr int32_t DLIB_CACHE_STEP = 50;     // cache growth
-constexpr int32_t DLIB_MODE_REPLACE = 0;    // unload all, then load the names
-constexpr int32_t DLIB_MODE_LIST = 1;
-constexpr int32_t DLIB_MODE_ADD = 2;        // -a
-constexpr int32_t DLIB_MODE_UNLOAD = 3;     // -d
 
 struct DlibEntry {
     void* handle;                // null when free

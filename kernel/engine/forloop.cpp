@@ -25,8 +25,12 @@ const uint32_t* anchorOf(const uint32_t* pc) { return codeJumpTarget(pc); }
 const uint32_t* exitOf(const uint32_t* anchor) { return codeJumpTarget(anchor); }
 const uint32_t* bodyOf(const uint32_t* anchor) { return vmForBody(anchor); }
 
-// A bound of the loop: a number, read as a double; anything else is refused.
-int32_t boundValue(const ValueCell* c, double* out) {
+// One step of the innermost level: true when the loop goes on.
+bool advance(ExecState* st) { return vmForAdvance(st->loopStack[st->loopLevel]); }
+
+} // namespace
+
+int32_t forBoundValue(const ValueCell* c, double* out) {
     switch (valType(c)) {
     case VT_SCALAR:
         *out = c->value;
@@ -39,11 +43,6 @@ int32_t boundValue(const ValueCell* c, double* out) {
         return ERR_TYPE_MISMATCH;
     }
 }
-
-// One step of the innermost level: true when the loop goes on.
-bool advance(ExecState* st) { return vmForAdvance(st->loopStack[st->loopLevel]); }
-
-} // namespace
 
 LoopLevel* loopStackCreate() { return static_cast<LoopLevel*>(calloc(VM_LOOP_LEVELS, sizeof(LoopLevel))); }
 
@@ -59,7 +58,7 @@ int32_t stmt_for(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet**
     if (level < 1 || level >= VM_LOOP_LEVELS) return StackWhackError(ws, stack, freed, top, ERR_LOOPS_NESTED_TOO_DEEP);
     double bounds[3];
     for (int32_t i = 0; i < 3; ++i) {
-        if (int32_t err = boundValue(&stack[top - 2 + i], &bounds[i]))
+        if (int32_t err = forBoundValue(&stack[top - 2 + i], &bounds[i]))
             return StackWhackError(ws, stack, freed, top, err);
     }
     for (int32_t i = 0; i < 3; ++i) valRelease(ws, &stack[top - 2 + i]);

@@ -19,6 +19,9 @@ struct LoopLevel;
 //   ENDITER   [pad], offset                 anchor = address of the offset word + offset
 //   ITERBREAK [pad], offset                 as ENDITER
 
+// A bound of a loop: a number, read as a double (a matrix by its first element); 0 or the error.
+int32_t forBoundValue(const ValueCell* c, double* out);
+
 // A loop stack of VM_LOOP_LEVELS zeroed levels (C heap), or null.
 LoopLevel* loopStackCreate();
 

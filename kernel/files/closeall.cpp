@@ -9,6 +9,7 @@
 #include "core/wsnew.h"
 #include "files/dbconnections.h"
 #include "files/dfregistry.h"
+#include "files/filetable.h"
 #include "state/workspace.h"
 
 void stmt_closeall(Workspace* ws, ExecState* exec) {
@@ -16,14 +17,13 @@ void stmt_closeall(Workspace* ws, ExecState* exec) {
     std::lock_guard<std::mutex> guard(ws->filesMutex);
     for (int32_t h = FILE_FIRST_USER_HANDLE; h <= FILE_HANDLE_SLOTS; ++h) {
         FileHandleRecord& f = ws->files[h];
-        if (f.kind == 0 && !f.fp) continue;
-        if (f.fp) fclose(f.fp);
-        memset(&f, 0, sizeof f);
+        if (f.state == 0 && f.kind == 0 && !f.fp) continue;
+        fileTableReleaseLocked(ws, h);
     }
 }
 
 static void clearData(Workspace* ws) {
-    _dbClearAll(ws->dbHandle, 0);
+    dbClearWorkspace(ws);
     dfRegistryClear(ws);
 }
 

@@ -7,6 +7,7 @@
 #include "core/lrucache.h"
 #include "files/dfrecords.h"
 #include "files/dfservices.h"
+#include "sqlgate.h"
 #include "state/workspace.h"
 
 int32_t dfRegistryCreate(Workspace* ws) {
@@ -34,7 +35,4 @@ void dfRegistryFree(Workspace* ws) {
     ws->columnMeta = nullptr;
 }
 
-void dbReleaseOwner(Workspace* ws) {
-    // No database connection is ever opened without the SQL connector, so nothing is owned.
-    (void)ws;
-}
+void dbReleaseOwner(Workspace* ws) { _dbFreeSQLGATE(ws->serial); }

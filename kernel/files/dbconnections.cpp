@@ -1,9 +1,13 @@
-// Database connections of a workspace. No database built-in opens a connection yet, so a workspace
-// holds none and the clear has nothing to close.
+// Database state of a workspace inside sqlgate, keyed by the workspace's serial number.
 #include "files/dbconnections.h"
 
-int32_t _dbClearAll(void* dbHandle, int32_t flags) {
-    (void)dbHandle;
-    (void)flags;
-    return 0;
+#include "files/dbcall.h"
+#include "sqlgate.h"
+#include "state/workspace.h"
+
+void dbClearWorkspace(Workspace* ws) { _dbClearAll(ws->serial); }
+
+void dbRegisterHandlers() {
+    dbConnectRegisterHandlers();
+    dbQueryRegisterHandlers();
 }

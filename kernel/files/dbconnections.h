@@ -1,8 +1,10 @@
-// The workspace's database connections as the workspace clear sees them.
-// Not the database built-ins nor the SQL driver layer.
+// A workspace's database connections as the workspace clear sees them, and the entry of the
+// database built-ins. Not the built-ins themselves; the release is dbReleaseOwner (colmetaregistry.h).
 #pragma once
 
-#include <cstdint>
+struct Workspace;
 
-// Closes every database connection behind the handle; flags are passed through (0). Returns 0.
-int32_t _dbClearAll(void* dbHandle, int32_t flags);
+// Closes and forgets every database connection of the workspace (its queries with them).
+void dbClearWorkspace(Workspace* ws);
+// Enters the database built-ins in the dispatch table.
+void dbRegisterHandlers();

@@ -3,9 +3,15 @@
 #include "core/dispatch.h"
 #include "core/opcodes.h"
 #include "core/sysstate.h"
+#include "files/dbconnections.h"
 #include "files/dfhandlers.h"
 #include "files/dfrecords.h"
 #include "files/dfservices.h"
+#include "files/asciiload.h"
+#include "files/fsyshandlers.h"
+#include "files/matfile.h"
+#include "files/streamhandlers.h"
+#include "files/structfile.h"
 
 namespace {
 
@@ -47,4 +53,10 @@ void filesRegisterHandlers() {
     vmRegisterHandler(OPC_ISROWDUPLICATE, plain<intr_isrowduplicate>);
     vmRegisterHandler(OPC_OUTERJOIN, plain<intr_outerjoin>);
     vmRegisterHandler(OPC_DFAPPEND, plain<intr_dfappend>);
+    matFileRegisterHandlers();
+    asciiLoadRegisterHandlers();
+    structFileRegisterHandlers();
+    fsysRegisterHandlers();
+    streamRegisterHandlers();
+    dbRegisterHandlers();
 }

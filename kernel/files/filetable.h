@@ -1,24 +1,55 @@
-// The least of the workspace's table of open files that the output channels use: open an
-// existing file, create one, write, seek and close slots 4-100 under the table's mutex.
-// Not the data-file statements, record modes or traces of the full file table.
+// The workspace's table of open files: slots 4-100 handed out under the table's mutex, what each
+// holds, and reads, writes and seeks of the slots that hold operating-system files.
+// Not the file calls themselves (fileio.h) nor the built-ins over the handles.
 #pragma once
 
 #include <cstdint>
 
 struct Workspace;
 struct ExecState;
+struct FileHandleRecord;
 
 constexpr int32_t FILE_TABLE_FIRST_SLOT = 4; // 1-3 are the standard streams
 
-// Slot of an existing file opened for reading (mode 0) or reading and writing (1, 2); -1.
+// Descriptor form's write piece.
+constexpr uint64_t FILE_TABLE_FD_PIECE = 65536;
+
+// Slot of an existing file opened for reading (mode 0) or reading and writing (1, 2); -1 (any
+// other mode at once). st may be null (no trace line then).
 int32_t fileTableOpen(Workspace* ws, ExecState* st, const char* path, int32_t mode);
-// Deletes the file if present and creates it for reading and writing; slot or -1.
+// Takes a free slot, then deletes the file if present and creates it empty for reading and
+// writing; -1 without touching the file system when no slot is free.
 int32_t fileTableCreate(Workspace* ws, ExecState* st, const char* path);
-// Bytes written: fewer on failure, 0 for a slot that is not in use.
-uint64_t fileTableWrite(Workspace* ws, int32_t slot, const void* data, uint64_t size);
-// New position, or -1.
-int64_t fileTableSeek(Workspace* ws, int32_t slot, int64_t offset, int32_t origin);
-// 0, or -1 when the slot is not in use or closing fails; the slot is cleared either way.
+// The descriptor forms: as above; writes go in 64 KiB pieces; created files get the workspace's
+// file_permissions bits.
+int32_t fileTableOpenFd(Workspace* ws, ExecState* st, const char* path, int32_t mode);
+int32_t fileTableCreateFd(Workspace* ws, ExecState* st, const char* path);
+// A runtime stream of fopen: slot, 0 when fopen fails (its errno kept as st->lastFileError), -1
+// when no slot is free (the stream is closed again).
+int32_t fileTableStreamOpen(Workspace* ws, ExecState* st, const char* path, const char* mode);
+// Closes an operating-system file slot (or an outside opener's slot of kind 3 or 4, whose closer
+// is registered by its subsystem): the close result, or -1 for any other slot.
 int32_t fileTableClose(Workspace* ws, ExecState* st, int32_t slot);
+// Closes a stream slot: fclose's result, or -1 for any other slot.
+int32_t fileTableStreamClose(Workspace* ws, ExecState* st, int32_t slot);
+// Bytes read at the current position, or -1.
+int64_t fileTableRead(Workspace* ws, int32_t slot, void* buf, uint64_t size);
+// Bytes written at the current position: fewer than size on failure, 0 for a slot that is not an
+// operating-system file.
+uint64_t fileTableWrite(Workspace* ws, int32_t slot, const void* data, uint64_t size);
+// New 64-bit position, or -1. Origin 0 start, 1 current, 2 end.
+int64_t fileTableSeek(Workspace* ws, int32_t slot, int64_t offset, int32_t origin);
 // Whether a slot 1-100 is in use, read under the table's mutex.
 bool fileTableInUse(Workspace* ws, int32_t slot);
+// The operating-system descriptor of slot, or -1 when it holds none.
+int fileTableFd(Workspace* ws, int32_t slot);
+// The runtime stream of a stream slot, or null.
+void* fileTableStream(Workspace* ws, int32_t slot);
+// Takes the lowest free slot 4-100 (the caller holds ws->filesMutex): zeroed, state set, or -1.
+int32_t fileTableTakeSlotLocked(Workspace* ws, int32_t state);
+// Closes what a slot holds and zeroes it (the caller holds ws->filesMutex); the column types are
+// freed. Outside openers' kinds go through the closer their subsystem registered.
+int32_t fileTableReleaseLocked(Workspace* ws, int32_t slot);
+// Closer of the slots of kind 3 or 4, set by the subsystem that opens them; its result is the
+// close result.
+void fileTableSetKindCloser(int32_t kind, int32_t (*closer)(FileHandleRecord* r));

@@ -80,6 +80,7 @@ struct ExecState {
     uint32_t outputUsed;             // USED_ bits
 
     int32_t lastExecResult;
+    int32_t lastFileError;           // errno of the last failed stream open
     LinalgState linalg;
 
     char outputLine[EXEC_OUTPUT_LINE_LEN]; // pending output-file line; pendingLineLength counts it

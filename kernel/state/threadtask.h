@@ -37,4 +37,5 @@ struct ThreadTaskRecord {
     int32_t top;                 // in: the count of copied cells; out: the task's final top
     int32_t status;              // written by vmThreadTaskMain
     int32_t altExecutor;         // the starting run's program selects the alternative build
+    int32_t baseDepth;           // call depth at the start: deeper loop stacks are the task's own
 };

@@ -145,6 +145,7 @@ std::vector<std::string> compListCode(const Workspace* ws, const uint8_t* base, 
     std::vector<JumpRef> jumps;
     Reader r{base, base, base + len};
     int32_t prev = 0;
+    std::vector<int64_t> threadforJoins; // where the open thread loops' exits land
     while (r.p < r.end) {
         starts.push_back(r.p - base);
         slots.push_back(-1);
@@ -160,11 +161,46 @@ std::vector<std::string> compListCode(const Workspace* ws, const uint8_t* base, 
         };
         int32_t prevWord = prev;
         prev = w;
-        if (isJump(w)) {
+        if (isJump(w) || w == OPC_THREADBEGIN) {
             slot();
-        } else if (w == OPC_ITERINIT) {
+        } else if (w == OPC_ITERINIT || w == OPC_THREADFOR) {
             line += " " + std::to_string(r.word());
             slot();
+            if (w == OPC_THREADFOR) threadforJoins.push_back(jumps.back().target);
+        } else if (w == OPC_THREADEND && prevWord == OPC_ITERATE && !threadforJoins.empty() &&
+                   threadforJoins.back() > r.p - base) {
+            // A thread loop's temporaries: kind, flag, structure index each, then their number.
+            const uint8_t* join = base + threadforJoins.back();
+            threadforJoins.pop_back();
+            line += " temps";
+            while (r.p + 4 <= join) line += " " + std::to_string(r.word());
+        } else if (w == OPC_DLLCALL) {
+            line += " " + std::to_string(r.word());
+            r.align8();
+            line += " " + std::to_string(r.word());
+            line += " " + std::to_string(r.word());
+            int32_t n = r.word();
+            line += " '" + std::string(reinterpret_cast<const char*>(r.p), strnlen(reinterpret_cast<const char*>(r.p), size_t(n > 0 ? n : 0))) + "'";
+            r.p += (n + 3) & ~3;
+            line += " r" + std::to_string(r.word());
+            line += " v" + std::to_string(r.word());
+            int32_t args = r.word();
+            line += " n" + std::to_string(args);
+            r.align8();
+            for (int32_t i = 0; i < args && r.p < r.end; ++i) {
+                int64_t kind = r.qword();
+                int64_t ref = r.qword();
+                line += std::string(" ") + codeWordName(int32_t(kind)) + " " +
+                        (kind == OPC_LMAT ? "#" + std::to_string(ref) : symbolName(ws, ref));
+            }
+        } else if (w == OPC_DLIBRARY) {
+            int32_t count = r.word();
+            line += " " + std::to_string(count) + " mode " + std::to_string(r.word());
+            for (int32_t i = 0; i < count && r.p < r.end; ++i) {
+                int32_t n = r.word();
+                line += " '" + std::string(reinterpret_cast<const char*>(r.p), size_t(n > 0 ? n : 0)) + "'";
+                r.p += (n + 3) & ~3;
+            }
         } else if ((w == OPC_PRINT || w == OPC_LPRINT || w == OPC_WINPRINT) && prevWord != OPC_ON &&
                    prevWord != OPC_OFF) {
             int32_t mask = r.word();

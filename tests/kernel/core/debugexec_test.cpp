@@ -242,9 +242,9 @@ TEST_F(DebugExec, LineMarkersTraceWhenLineTracingIsOn) {
 TEST_F(DebugExec, TraceToTheErrorChannelAndTheOutputFile) {
     FILE* fp = tmpfile();
     ASSERT_NE(fp, nullptr);
-    ws.files[2].fp = fp;
-    ws.files[2].kind = FILE_KIND_C_STREAM;
-    state->outputFile = 2;
+    ws.files[4].fd = fileno(fp);
+    ws.files[4].state = FILE_STATE_OS;
+    state->outputFile = 4;
     state->traceFlags = TRACE_LINES | TRACE_TO_OUTFILE | TRACE_TO_ERROR;
     CodeAsm a;
     a.file(uint32_t(libFile), 1).line(12).autostop();
@@ -262,7 +262,7 @@ TEST_F(DebugExec, TraceToTheErrorChannelAndTheOutputFile) {
     EXPECT_EQ(fread(buf, 1, sizeof buf - 1, fp), 20u);
     EXPECT_STREQ(buf, "/src/lib.ovs\r\n[12]\r\n");
     fclose(fp);
-    ws.files[2] = FileHandleRecord{};
+    ws.files[4] = FileHandleRecord{};
 }
 
 TEST_F(DebugExec, EndingsOfTheRun) {

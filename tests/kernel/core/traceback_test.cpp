@@ -147,8 +147,8 @@ TEST_F(Traceback, AtLineZeroTheActiveCallIsOneLine) {
 TEST_F(Traceback, AtDepthZeroOnlyEndsAPartlyWrittenOutputFileLine) {
     FILE* fp = tmpfile();
     ASSERT_NE(fp, nullptr);
-    ws.files[4].fp = fp;
-    ws.files[4].kind = FILE_KIND_C_STREAM;
+    ws.files[4].fd = fileno(fp);
+    ws.files[4].state = FILE_STATE_OS;
     state->outputFile = 4;
     for (int32_t pending : {0, 3}) {
         CallCapture::clear();

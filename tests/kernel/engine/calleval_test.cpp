@@ -284,7 +284,7 @@ TEST_F(Eval, TextLengthLimit) {
 
 namespace {
 
-constexpr uint32_t OPC_TEST_FOREIGN = 2093; // stands for a foreign function that calls back
+constexpr uint32_t OPC_TEST_FOREIGN = 2093; // stands for a foreign function that calls back (its own entry kept)
 double foreignResult = 0;
 int64_t foreignTarget = 0;
 
@@ -322,13 +322,13 @@ TEST_F(ProcCalls, AForeignCallbackPassesOnEvenOneExtraArgument) {
     const int64_t o = defineProc("outer", 1, 0, outer);
     symValueByOffset(ws(), o)->cell.flags |= PROC_VARARGS;
     vmInitDispatch();
-    ASSERT_EQ(vmDispatchTable[OPC_TEST_FOREIGN].handler, nullptr);
+    const VmHandler registered = vmDispatchTable[OPC_TEST_FOREIGN].handler;
     vmDispatchTable[OPC_TEST_FOREIGN].handler = callBack;
     CodeAsm a;
     a.global(OPC_PROC, o).intConst(1).intConst(7).op(OPC_CALLPROC).autostop();
     ProgramHandle* ph = handleWithCode(a.finish());
     EXPECT_EQ(ORVEX_Execute(ph), 0) << takeHookErrors();
-    vmDispatchTable[OPC_TEST_FOREIGN].handler = nullptr;
+    vmDispatchTable[OPC_TEST_FOREIGN].handler = registered;
     EXPECT_EQ(foreignResult, 7.0); // pick(10, 7): the one extra argument of outer was passed on
     ORVEX_FreeProgram(ph);
 

@@ -1,0 +1,165 @@
+// __regex_match and __regex_replace over RE2: case-insensitive unanchored matching and global replacement.
+// Not the path wildcards (core/paths.cpp); nothing is kept between calls.
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <re2/re2.h>
+
+#include "core/blockalloc.h"
+#include "core/callframe.h"
+#include "core/kstrlist.h"
+#include "core/stackwhack.h"
+#include "core/valuecell.h"
+#include "extdata/exthandlers.h"
+#include "extdata/exttext.h"
+
+namespace {
+
+bool isTextValue(const ValueCell* c) {
+    const uint32_t t = valType(c);
+    return t == VT_STRING || (t == VT_STRARRAY && c->data);
+}
+
+void shapeOf(const ValueCell* c, int64_t* rows, int64_t* cols) {
+    if (valType(c) == VT_STRARRAY) {
+        *rows = c->rows;
+        *cols = c->cols;
+    } else {
+        *rows = *cols = 1;
+    }
+}
+
+re2::StringPiece elementPiece(ValueCell* c, uint64_t i) {
+    const int64_t n = valStringElementLength(c, i);
+    return re2::StringPiece(valStringElement(c, i), size_t(n > 0 ? n : 0));
+}
+
+RE2::Options regexOptions() {
+    RE2::Options o; // the library's defaults but for case
+    o.set_case_sensitive(false);
+    return o;
+}
+
+// Text and length of the pattern or replacement argument: a string's stored length, else up to the terminator.
+bool argText(Workspace* ws, ValueCell* c, re2::StringPiece* out) {
+    int32_t e;
+    const char* p = valToCStr(ws, c, &e);
+    if (e || !p) return false;
+    const uint32_t t = valType(c);
+    const int64_t n = (t == VT_STRING || t == VT_STRARRAY) ? valStringLength(c) : int64_t(std::strlen(p));
+    *out = re2::StringPiece(p, size_t(n > 0 ? n : 0));
+    return true;
+}
+
+// Fills the 0/1 result of every (pattern, text) pair of the broadcast shape.
+void matchAll(ValueCell* pat, ValueCell* txt, const BroadcastShape& bs, double* r) {
+    int64_t pr, pc, tr, tc;
+    shapeOf(pat, &pr, &pc);
+    shapeOf(txt, &tr, &tc);
+    const RE2::Options opt = regexOptions();
+    const uint64_t total = uint64_t(bs.rows) * uint64_t(bs.cols);
+    const bool perElement = uint64_t(pr) * uint64_t(pc) == total && total > 1;
+    std::vector<std::unique_ptr<RE2>> cache(perElement ? 0 : size_t(pr * pc)); // broadcast patterns compile once
+    for (int64_t i = 0; i < bs.rows; ++i) {
+        for (int64_t j = 0; j < bs.cols; ++j) {
+            const uint64_t pk = uint64_t((pr == 1 ? 0 : i) * pc + (pc == 1 ? 0 : j));
+            const uint64_t tk = uint64_t((tr == 1 ? 0 : i) * tc + (tc == 1 ? 0 : j));
+            std::unique_ptr<RE2> own;
+            RE2* re;
+            if (perElement) {
+                own = std::make_unique<RE2>(elementPiece(pat, pk), opt);
+                re = own.get();
+            } else {
+                if (!cache[pk]) cache[pk] = std::make_unique<RE2>(elementPiece(pat, pk), opt);
+                re = cache[pk].get();
+            }
+            r[i * bs.cols + j] = RE2::PartialMatch(elementPiece(txt, tk), *re) ? 1.0 : 0.0;
+        }
+    }
+}
+
+// The text with every match of re replaced; false when memory runs out.
+bool replaceIn(re2::StringPiece text, const RE2& re, re2::StringPiece repl, std::string* out) {
+    try {
+        out->assign(text.data(), text.size());
+        RE2::GlobalReplace(out, re, repl); // a pattern RE2 could not parse matches nothing
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+} // namespace
+
+int32_t intr___regex_match(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
+                           int32_t top) {
+    (void)st;
+    if (top - frame->top < 2) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    ValueCell* pat = &stack[top - 1];
+    ValueCell* txt = &stack[top];
+    if ((pat->flags | txt->flags) & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if (!isTextValue(pat) || !isTextValue(txt)) return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
+    BroadcastShape bs{};
+    if (valBroadcastShape(pat, txt, &bs)) return StackWhackError(ws, stack, freed, top, ERR_ARGUMENTS_NOT_CONFORMABLE);
+    const uint64_t n = uint64_t(bs.rows) * uint64_t(bs.cols);
+    auto* r = static_cast<double*>(valBlockAlloc(8 * (n ? n : 1)));
+    if (!r) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    try {
+        matchAll(pat, txt, bs, r);
+    } catch (const std::bad_alloc&) {
+        std::free(r);
+        return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    }
+    valRelease(ws, txt);
+    valRelease(ws, pat);
+    valSetMatrix(pat, r, bs.rows, bs.cols);
+    return top - 1;
+}
+
+int32_t intr___regex_replace(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed,
+                             CallFrame* frame, int32_t top) {
+    (void)st;
+    if (top - frame->top < 3) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    ValueCell* txt = &stack[top - 2];
+    for (int32_t k = top - 2; k <= top; ++k)
+        if (stack[k].flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    re2::StringPiece pattern, repl;
+    if (!argText(ws, &stack[top - 1], &pattern) || !argText(ws, &stack[top], &repl))
+        return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
+    const uint32_t t = valType(txt);
+    if (t != VT_STRING && !(t == VT_STRARRAY && txt->data))
+        return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
+    std::unique_ptr<RE2> re;
+    try {
+        re = std::make_unique<RE2>(pattern, regexOptions());
+    } catch (const std::bad_alloc&) {
+        return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    }
+    ValueCell result{};
+    std::string out;
+    if (t == VT_STRING) {
+        if (!replaceIn(elementPiece(txt, 0), *re, repl, &out)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+        if (extSetStringBytes(&result, out.data(), out.size())) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    } else {
+        const uint64_t n = uint64_t(txt->rows) * uint64_t(txt->cols);
+        KStrList list{};
+        if (kstrlistInit(&list, n)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+        for (uint64_t k = 0; k < n; ++k) {
+            if (!replaceIn(elementPiece(txt, k), *re, repl, &out) ||
+                kstrlistAppendN(&list, out.data(), int64_t(out.size()))) {
+                kstrlistFree(&list);
+                return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+            }
+        }
+        if (kstrlistToColumn(&list, &result)) {
+            kstrlistFree(&list);
+            return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+        }
+    }
+    for (int32_t k = top; k >= top - 2; --k) valRelease(ws, &stack[k]);
+    *txt = result;
+    return top - 2;
+}

@@ -1,0 +1,348 @@
+// Database built-ins over connections (adding, opening, settings, transactions, tables, errors) and
+// the one-handle getters of both kinds. Not query creation, fetching or binding (dbquery.cpp).
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/dispatch.h"
+#include "core/errortable.h"
+#include "core/opcodes.h"
+#include "core/valuecell.h"
+#include "files/dbcall.h"
+#include "sqlgate.h"
+#include "state/execstate.h"
+
+namespace {
+
+using ConnInt = int32_t (*)(DbOwnerKey, DbConnectionHandle);
+using ConnSetInt = int32_t (*)(DbOwnerKey, DbConnectionHandle, int32_t);
+using ConnSetText = int32_t (*)(DbOwnerKey, DbConnectionHandle, const char*);
+using ConnGetText = int32_t (*)(DbOwnerKey, DbConnectionHandle, char**, int32_t*);
+
+template <class F> struct OpEntry {
+    uint32_t opcode;
+    F fn;
+};
+
+template <class F, size_t N> F lookup(const OpEntry<F> (&table)[N], uint32_t opcode) {
+    for (const OpEntry<F>& e : table)
+        if (e.opcode == opcode) return e.fn;
+    return nullptr;
+}
+
+const OpEntry<ConnInt> INT_GETTERS[] = {
+    {OPC_DBTRANSACTION, _dbTransaction},   {OPC_DBGETPORT, _dbGetPort},
+    {OPC_DBISOPEN, _dbIsOpen},             {OPC_DBISOPENERROR, _dbIsOpenError},
+    {OPC_DBISVALID, _dbIsValid},           {OPC_DBGETNUMERICALPRECPOLICY, _dbGetNumericalPrecPolicy},
+    {OPC_DBQUERYSEEKFIRST, _dbQuerySeekFirst}, {OPC_DBQUERYSEEKLAST, _dbQuerySeekLast},
+    {OPC_DBQUERYSEEKNEXT, _dbQuerySeekNext}, {OPC_DBQUERYSEEKPREVIOUS, _dbQuerySeekPrevious},
+    {OPC_DBQUERYISACTIVE, _dbQueryIsActive}, {OPC_DBQUERYISFORWARDONLY, _dbQueryIsForwardOnly},
+    {OPC_DBQUERYISSELECT, _dbQueryIsSelect}, {OPC_DBQUERYISVALID, _dbQueryIsValid},
+    {OPC_DBQUERYROWS, _dbQueryRows},       {OPC_DBQUERYCOLS, _dbQueryCols},
+};
+const OpEntry<ConnSetInt> INT_SETTERS[] = {
+    {OPC_DBSETPORT, _dbSetPort},
+    {OPC_DBSETNUMERICALPRECPOLICY, _dbSetNumericalPrecPolicy},
+};
+const OpEntry<ConnSetText> TEXT_SETTERS[] = {
+    {OPC_DBSETHOSTNAME, _dbSetHostName},         {OPC_DBSETPASSWORD, _dbSetPassword},
+    {OPC_DBSETUSERNAME, _dbSetUserName},         {OPC_DBSETDATABASENAME, _dbSetDatabaseName},
+    {OPC_DBSETCONNECTOPTIONS, _dbSetConnectOptions},
+};
+// dbgetconnectionname and dbgetexecutedquery have no export: they end in 695.
+const OpEntry<ConnGetText> TEXT_GETTERS[] = {
+    {OPC_DBGETDATABASENAME, _dbGetDatabaseName}, {OPC_DBGETDRIVERNAME, _dbGetDriverName},
+    {OPC_DBGETPASSWORD, _dbGetPassword},         {OPC_DBGETHOSTNAME, _dbGetHostName},
+    {OPC_DBGETCONNECTOPTIONS, _dbGetConnectOptions}, {OPC_DBGETUSERNAME, _dbGetUserName},
+    {OPC_DBQUERYGETLASTINSERTID, _dbQueryGetLastInsertId}, {OPC_DBQUERYGETLASTQUERY, _dbQueryGetExecutedQuery},
+};
+
+int32_t hAddDatabase(VmContext& ctx, int32_t top) {
+    DbCall c;
+    int32_t exit = 0;
+    if (!dbBeginCall(&c, ctx, top, 1, 1, false, &exit)) return exit;
+    std::string driver;
+    if (int32_t e = c.stringOnly(1, ERR_INPUT_1_WRONG_TYPE, &driver)) return c.error(e);
+    int64_t h = _dbAddDatabase(c.owner, driver.c_str());
+    if (h <= 0) return c.trap(dbMapErrorOr695(int32_t(h)));
+    return c.scalar(double(h));
+}
+
+int32_t hIsDriverAvailable(VmContext& ctx, int32_t top) {
+    DbCall c;
+    int32_t exit = 0;
+    if (!dbBeginCall(&c, ctx, top, 1, 1, false, &exit)) return exit;
+    std::string driver;
+    if (int32_t e = c.stringOnly(1, ERR_INPUT_1_WRONG_TYPE, &driver)) return c.error(e);
+    int32_t st = _dbIsDriverAvailable(driver.c_str());
+    if (st < 0) return c.trap(dbMapError(st));
+    return c.scalar(st);
+}
+
+int32_t hOpen(VmContext& ctx, int32_t top) {
+    DbCall c;
+    int32_t exit = 0;
+    if (!dbBeginCall(&c, ctx, top, 1, 3, true, &exit)) return exit;
+    int64_t h = 0;
+    std::string user, password;
+    if (int32_t e = c.handle(1, &h)) return c.error(e);
+    if (c.args >= 2)
+        if (int32_t e = c.stringOnly(2, ERR_INPUT_2_WRONG_TYPE, &user)) return c.error(e);
+    if (c.args >= 3)
+        if (int32_t e = c.stringOnly(3, ERR_INPUT_3_WRONG_TYPE, &password)) return c.error(e);
+    int32_t st = _dbOpen(c.owner, h, c.args >= 2 ? user.c_str() : nullptr, c.args >= 3 ? password.c_str() : nullptr);
+    password.assign(password.size(), '\0'); // the password is not kept here
+    if (st < 0) return c.trap(dbMapErrorOr695(st));
+    if (st == 0) {
+        DbErrorInfo info{};
+        _dbGetLastError(c.owner, h, &info, 0);
+        if (!(c.st->trapFlags & TRAP_RETURN_CODES)) {
+            if (!dbReportError(&c, &info, false)) return c.error(ERR_NOMEM);
+        } else {
+            dbFreeErrorTexts(&info);
+        }
+        return c.trap(ERR_SQL_ERROR);
+    }
+    return c.scalar(1);
+}
+
+// dbclose, dbremovedatabase.
+int32_t hCloseRemove(VmContext& ctx, int32_t top) {
+    DbCall c;
+    int32_t exit = 0;
+    if (!dbBeginCall(&c, ctx, top, 1, 1, false, &exit)) return exit;
+    int64_t h = 0;
+    if (int32_t e = c.handle(1, &h)) return c.error(e);
+    int32_t st = ctx.opcode == OPC_DBCLOSE ? _dbClose(c.owner, h) : _dbRemoveDatabase(c.owner, h);
+    if (st <= 0) return c.error(dbMapErrorOr695(st));
+    return c.none();
+}
+
+// dbcommit, dbrollback.
+int32_t hCommitRollback(VmContext& ctx, int32_t top) {
+    DbCall c;
+    int32_t exit = 0;
+    if (!dbBeginCall(&c, ctx, top, 1, 1, false, &exit)) return exit;
+    int64_t h = 0;
+    if (int32_t e = c.handle(1, &h)) return c.error(e);
+    int32_t st = ctx.opcode == OPC_DBCOMMIT ? _dbCommit(c.owner, h) : _dbRollback(c.owner, h);
+    if (st < 0) return c.trap(dbMapError(st));
+    if (st == 0) {
+        DbErrorInfo info{};
+        _dbGetLastError(c.owner, h, &info, 0);
+        if (!dbReportError(&c, &info, true)) return c.error(ERR_NOMEM);
+        return c.error(ERR_SQL_ERROR);
+    }
+    return c.scalar(st);
+}
+
+int32_t hIntGetter(VmContext& ctx, int32_t top) {
+    DbCall c;
+    int32_t exit = 0;
+    if (!dbBeginCall(&c, ctx, top, 1, 1, false, &exit)) return exit;
+    int64_t h = 0;
+    if (int32_t e = c.handle(1, &h)) return c.error(e);
+    auto fn = lookup(INT_GETTERS, ctx.opcode);
+    int32_t st = fn ? fn(c.owner, h) : 0; // dbquerygetsize has no export
+    if (st < 0) return c.trap(dbMapError(st));
+    return c.scalar(st);
+}
+
+int32_t hIntSetter(VmContext& ctx, int32_t top) {
+    DbCall c;
+    int32_t exit = 0;
+    if (!dbBeginCall(&c, ctx, top, 2, 2, false, &exit)) return exit;
+    int64_t h = 0;
+    int32_t v = 0;
+    if (int32_t e = c.handle(1, &h)) return c.error(e);
+    if (int32_t e = c.integer(2, ERR_INPUT_2_WRONG_TYPE, &v)) return c.error(e);
+    int32_t st = lookup(INT_SETTERS, ctx.opcode)(c.owner, h, v);
+    if (st != 1) return c.error(dbMapErrorOr695(st));
+    return c.none();
+}
+
+int32_t hTextSetter(VmContext& ctx, int32_t top) {
+    DbCall c;
+    int32_t exit = 0;
+    if (!dbBeginCall(&c, ctx, top, 2, 2, false, &exit)) return exit;
+    int64_t h = 0;
+    std::string v;
+    if (int32_t e = c.handle(1, &h)) return c.error(e);
+    if (int32_t e = c.text(2, &v)) return c.error(e);
+    int32_t st = lookup(TEXT_SETTERS, ctx.opcode)(c.owner, h, v.c_str());
+    v.assign(v.size(), '\0'); // a password among them
+    if (st != 1) return c.error(dbMapErrorOr695(st));
+    return c.none();
+}
+
+int32_t hTextGetter(VmContext& ctx, int32_t top) {
+    DbCall c;
+    int32_t exit = 0;
+    if (!dbBeginCall(&c, ctx, top, 1, 1, false, &exit)) return exit;
+    int64_t h = 0;
+    if (int32_t e = c.handle(1, &h)) return c.error(e);
+    auto fn = lookup(TEXT_GETTERS, ctx.opcode);
+    if (!fn) return c.trap(ERR_UNSPECIFIED_SQL_ERROR);
+    char* text = nullptr;
+    int32_t size = 0;
+    int32_t st = fn(c.owner, h, &text, &size);
+    if (st != 1 || !text) {
+        std::free(text);
+        return c.trap(dbMapErrorOr695(st));
+    }
+    int32_t r = c.string(text);
+    std::free(text);
+    return r;
+}
+
+// Frees an allocated list of texts after copying it.
+std::vector<std::string> takeList(char** names, int32_t n) {
+    std::vector<std::string> out;
+    try {
+        for (int32_t i = 0; i < n; ++i) out.emplace_back(names[i]);
+    } catch (...) {
+        out.clear();
+    }
+    for (int32_t i = 0; i < n; ++i) std::free(names[i]);
+    std::free(names);
+    return out;
+}
+
+int32_t hGetDrivers(VmContext& ctx, int32_t top) {
+    DbCall c;
+    int32_t exit = 0;
+    if (!dbBeginBare(&c, ctx, top, &exit)) return exit;
+    char** names = nullptr;
+    int32_t n = 0;
+    int32_t st = _dbGetDrivers(&names, &n);
+    std::vector<std::string> list = takeList(names, n);
+    if (st != 1) return c.error(dbMapErrorOr695(st));
+    if (list.empty()) return c.error(n > 0 ? ERR_NOMEM : ERR_NO_DATABASE_DRIVERS_AVAILABLE);
+    return c.strings(list, int64_t(list.size()), 1);
+}
+
+int32_t hGetTables(VmContext& ctx, int32_t top) {
+    DbCall c;
+    int32_t exit = 0;
+    if (!dbBeginCall(&c, ctx, top, 1, 2, true, &exit)) return exit;
+    int64_t h = 0;
+    int32_t kind = SG_TABLES;
+    if (int32_t e = c.handle(1, &h)) return c.error(e);
+    if (c.args >= 2)
+        if (int32_t e = c.integer(2, ERR_INPUT_2_WRONG_TYPE, &kind)) return c.error(e);
+    char** names = nullptr;
+    int32_t n = 0;
+    int32_t st = _dbGetTables(c.owner, h, kind, &names, &n);
+    std::vector<std::string> list = takeList(names, n);
+    if (st != 1) return c.trap(dbMapErrorOr695(st));
+    if (n > 0 && list.empty()) return c.error(ERR_NOMEM);
+    if (list.empty()) return c.missing();
+    return c.strings(list, int64_t(list.size()), 1);
+}
+
+int32_t hGetTableHeaders(VmContext& ctx, int32_t top) {
+    DbCall c;
+    int32_t exit = 0;
+    if (!dbBeginCall(&c, ctx, top, 2, 2, false, &exit)) return exit;
+    int64_t h = 0;
+    std::string table;
+    if (int32_t e = c.handle(1, &h)) return c.error(e);
+    if (int32_t e = c.stringOnly(2, ERR_INPUT_2_WRONG_TYPE, &table)) return c.error(e);
+    char** names = nullptr;
+    int32_t n = 0;
+    int32_t st = _dbGetTableHeaders(c.owner, h, table.c_str(), &names, &n);
+    std::vector<std::string> list = takeList(names, n);
+    if (st != 1 || list.empty()) return c.error(n > 0 && st == 1 ? ERR_NOMEM : dbMapErrorOr695(st));
+    return c.strings(list, int64_t(list.size()), 1);
+}
+
+int32_t hGetPrimaryIndex(VmContext& ctx, int32_t top) {
+    DbCall c;
+    int32_t exit = 0;
+    if (!dbBeginCall(&c, ctx, top, 2, 2, false, &exit)) return exit;
+    int64_t h = 0;
+    std::string table;
+    if (int32_t e = c.handle(1, &h)) return c.error(e);
+    if (int32_t e = c.stringOnly(2, ERR_INPUT_2_WRONG_TYPE, &table)) return c.error(e);
+    DbPrimaryIndex* ix = nullptr;
+    int32_t st = _dbGetPrimaryIndex(c.owner, h, table.c_str(), &ix);
+    if (st != 1 || !ix) {
+        if (ix) {
+            std::free(ix->cursorName);
+            std::free(ix->indexName);
+            std::free(ix);
+        }
+        return c.trap(dbMapErrorOr695(st));
+    }
+    std::vector<std::string> texts;
+    try {
+        texts = {ix->cursorName ? ix->cursorName : "", ix->indexName ? ix->indexName : ""};
+    } catch (...) {
+    }
+    std::free(ix->cursorName);
+    std::free(ix->indexName);
+    std::free(ix);
+    if (texts.empty()) return c.error(ERR_NOMEM);
+    return c.strings(texts, 2, 1);
+}
+
+int32_t hHasFeature(VmContext& ctx, int32_t top) {
+    DbCall c;
+    int32_t exit = 0;
+    if (!dbBeginCall(&c, ctx, top, 2, 2, false, &exit)) return exit;
+    int64_t h = 0;
+    int32_t feature = 0;
+    if (int32_t e = c.handle(1, &h)) return c.error(e);
+    if (int32_t e = c.integer(2, ERR_INPUT_2_WRONG_TYPE, &feature)) return c.error(e);
+    int32_t st = _dbHasFeature(c.owner, h, feature);
+    if (st < 0) return c.trap(dbMapError(st));
+    return c.scalar(st);
+}
+
+// dbgetlasterrornum, dbgetlasterrortext.
+int32_t hLastError(VmContext& ctx, int32_t top) {
+    DbCall c;
+    int32_t exit = 0;
+    if (!dbBeginCall(&c, ctx, top, 1, 1, false, &exit)) return exit;
+    int64_t h = 0;
+    if (int32_t e = c.handle(1, &h)) return c.error(e);
+    bool numbers = ctx.opcode == OPC_DBGETLASTERRORNUM;
+    DbErrorInfo info{};
+    int32_t st = _dbGetLastError(c.owner, h, &info, numbers ? 1 : 0);
+    std::vector<std::string> texts;
+    try {
+        texts = {info.databaseText ? info.databaseText : "", info.driverText ? info.driverText : ""};
+    } catch (...) {
+    }
+    dbFreeErrorTexts(&info);
+    if (st != 1) return c.error(dbMapErrorOr695(st));
+    if (numbers) return c.scalar(info.valid ? info.number : 0);
+    if (texts.empty()) return c.error(ERR_NOMEM);
+    return c.strings(texts, 2, 1);
+}
+
+} // namespace
+
+void dbConnectRegisterHandlers() {
+    vmRegisterHandler(OPC_DBADDDATABASE, hAddDatabase);
+    vmRegisterHandler(OPC_DBISDRIVERAVAILABLE, hIsDriverAvailable);
+    vmRegisterHandler(OPC_DBOPEN, hOpen);
+    vmRegisterHandler(OPC_DBCLOSE, hCloseRemove);
+    vmRegisterHandler(OPC_DBREMOVEDATABASE, hCloseRemove);
+    vmRegisterHandler(OPC_DBCOMMIT, hCommitRollback);
+    vmRegisterHandler(OPC_DBROLLBACK, hCommitRollback);
+    for (const auto& e : INT_GETTERS) vmRegisterHandler(e.opcode, hIntGetter);
+    for (const auto& e : INT_SETTERS) vmRegisterHandler(e.opcode, hIntSetter);
+    for (const auto& e : TEXT_SETTERS) vmRegisterHandler(e.opcode, hTextSetter);
+    for (const auto& e : TEXT_GETTERS) vmRegisterHandler(e.opcode, hTextGetter);
+    vmRegisterHandler(OPC_DBGETCONNECTIONNAME, hTextGetter);
+    vmRegisterHandler(OPC_DBGETEXECUTEDQUERY, hTextGetter);
+    vmRegisterHandler(OPC_DBQUERYGETSIZE, hIntGetter);
+    vmRegisterHandler(OPC_DBGETDRIVERS, hGetDrivers);
+    vmRegisterHandler(OPC_DBGETTABLES, hGetTables);
+    vmRegisterHandler(OPC_DBGETTABLEHEADERS, hGetTableHeaders);
+    vmRegisterHandler(OPC_DBGETPRIMARYINDEX, hGetPrimaryIndex);
+    vmRegisterHandler(OPC_DBHASFEATURE, hHasFeature);
+    vmRegisterHandler(OPC_DBGETLASTERRORNUM, hLastError);
+    vmRegisterHandler(OPC_DBGETLASTERRORTEXT, hLastError);
+}

@@ -1,0 +1,71 @@
+// The one layer over POSIX file calls that the table of open files and the archive code use:
+// open with the emulated share modes, read and write loops in pieces, 64-bit seeks, truncation,
+// the exclusive whole-file lock with retries, and read-only mappings of whole files.
+// Share modes are emulated by flock(2) locks, which bind only openers that take them too.
+#pragma once
+
+#include <cstdint>
+
+// Largest byte count one read(2) or write(2) call of this layer is given.
+constexpr uint64_t FILEIO_PIECE = uint64_t(4) << 20;
+
+// Open types of fileIoOpen and fileIoOpenLocked.
+constexpr int32_t FILEIO_READ = 1;       // read, existing file
+constexpr int32_t FILEIO_CREATE = 2;     // read and write (write only when locked), created or truncated
+constexpr int32_t FILEIO_READWRITE = 3;  // read and write, existing file
+
+// The whole-file lock: one attempt and this many retries, this far apart.
+constexpr int32_t FILEIO_LOCK_RETRIES = 10;
+constexpr int32_t FILEIO_LOCK_WAIT_MS = 100;
+
+// Descriptor, or -1 (any other type gives -1 without touching the file system). Created files get
+// the permission bits perm, less the umask.
+int fileIoOpen(const char* path, int32_t type, int32_t perm = 0666);
+// Opens without sharing: type 1 takes a shared lock at once, types 2 and 3 the exclusive
+// whole-file lock with its retries; -1 when the open or the lock fails (the descriptor is closed).
+int fileIoOpenLocked(const char* path, int32_t type, int32_t perm = 0666);
+// 0 on success, 1 on failure.
+int32_t fileIoClose(int fd);
+// Reads up to size bytes in pieces of at most `piece` bytes, retrying on EINTR; the total read
+// (less than size only at the end of the file), or -1 when a call fails.
+int64_t fileIoRead(int fd, void* buf, uint64_t size, uint64_t piece = FILEIO_PIECE);
+// Writes size bytes in pieces of at most `piece` bytes, retrying on EINTR and on short writes;
+// size, or -1 when a call fails or writes nothing.
+int64_t fileIoWrite(int fd, const void* data, uint64_t size, uint64_t piece = FILEIO_PIECE);
+// Writes pieces of at most `piece` bytes and stops at the first piece not written in full; the
+// bytes written, which differ from size on failure.
+uint64_t fileIoWritePieces(int fd, const void* data, uint64_t size, uint64_t piece);
+// New position, or -1. Origin 0 start, 2 end, anything else the current position.
+int64_t fileIoSeek(int fd, int64_t offset, int32_t origin);
+// Size of the open file, or -1.
+int64_t fileIoSize(int fd);
+// 0 on success, 1 on failure.
+int32_t fileIoTruncate(int fd, int64_t size);
+// Exclusive whole-file lock: 0, or -1 after the attempt and `retries` waits of waitMs.
+int32_t fileIoLockRetry(int fd, int32_t retries = FILEIO_LOCK_RETRIES, int32_t waitMs = FILEIO_LOCK_WAIT_MS);
+// 0, or -1.
+int32_t fileIoUnlock(int fd);
+// write(2) calls this layer has made on the calling thread.
+uint64_t fileIoWriteCalls();
+
+// A read-only mapping of a whole open file; an empty file maps to data null and size 0.
+struct FileIoMapping {
+    const char* data;
+    uint64_t size;
+};
+// 0, or -1 (m is then empty).
+int32_t fileIoMapRead(int fd, FileIoMapping* m);
+void fileIoUnmap(FileIoMapping* m);
+
+// Writes a whole file through a temporary file beside it, renamed over the target when every
+// write succeeded, so a failure never leaves a partial file where the good one was.
+struct FileIoAtomic {
+    int fd;                 // -1 when not open
+    char tmpPath[1040];
+    char target[1024];
+};
+// 0, or -1 (no temporary file then).
+int32_t fileIoAtomicBegin(FileIoAtomic* a, const char* target, int32_t perm = 0666);
+// Closes and renames when ok is true; otherwise removes the temporary file. 0 when the
+// target now holds the new contents, -1 otherwise.
+int32_t fileIoAtomicEnd(FileIoAtomic* a, bool ok);
