@@ -101,3 +101,4 @@ void matrixRegisterHandlers();
 void snifferRegisterHandlers();
 void linsolveRegisterHandlers();
 void extdataRegisterHandlers();
+void linalgRegisterHandlers();

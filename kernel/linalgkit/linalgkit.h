@@ -96,6 +96,11 @@ double dasum(const lk_int* n, const double* x, const lk_int* incx, int32_t* stat
 // Vector mathematics: r[i] = a[i]^b and r[i] = a[i] - b[i] for n elements (r may be a).
 void vdPowx(lk_int n, const double* a, double b, double* r);
 void vdSub(lk_int n, const double* a, const double* b, double* r);
+// Cholesky factor and inverse from it; zgetrf's pivots come back 1-based in 64 bits as dgetrf's do.
+void dpotrf(const char* uplo, const lk_int* n, double* a, const lk_int* lda, lk_int* info);
+void dpotri(const char* uplo, const lk_int* n, double* a, const lk_int* lda, lk_int* info);
+void zpotrf(const char* uplo, const lk_int* n, lk_complex16* a, const lk_int* lda, lk_int* info);
+void zgetrf(const lk_int* m, const lk_int* n, lk_complex16* a, const lk_int* lda, lk_int* ipiv, lk_int* info);
 
 // Largest dimension the calling thread's calls accept (at most, and by default, the 32-bit limit); returns the
 // previous one. Tests lower it to see a refused call without allocating a matrix of 2^31 rows.

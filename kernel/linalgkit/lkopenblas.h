@@ -57,6 +57,11 @@ void dgesdd_(const char* jobz, const lk_blasint* m, const lk_blasint* n, double*
              double* u, const lk_blasint* ldu, double* vt, const lk_blasint* ldvt, double* work,
              const lk_blasint* lwork, lk_blasint* iwork, lk_blasint* info);
 double dasum_(const lk_blasint* n, const double* x, const lk_blasint* incx);
+void dpotrf_(const char* uplo, const lk_blasint* n, double* a, const lk_blasint* lda, lk_blasint* info);
+void dpotri_(const char* uplo, const lk_blasint* n, double* a, const lk_blasint* lda, lk_blasint* info);
+void zpotrf_(const char* uplo, const lk_blasint* n, lk_complex16* a, const lk_blasint* lda, lk_blasint* info);
+void zgetrf_(const lk_blasint* m, const lk_blasint* n, lk_complex16* a, const lk_blasint* lda, lk_blasint* ipiv,
+             lk_blasint* info);
 void openblas_set_num_threads(int num_threads);
 int openblas_get_num_threads(void);
 void blas_thread_shutdown_(void);

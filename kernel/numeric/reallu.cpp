@@ -15,7 +15,6 @@
 #include "linalgkit/linalgkit.h"
 #include "numeric/croutsteps.h"
 
-constexpr uint32_t CROUT_NAN_TOP = 0x7ff0; // top 16 bits (no sign) above this: missing value or a NaN
 constexpr int32_t DET_EXP_INF = 308;       // power of ten at which the determinant is infinite
 constexpr int32_t DET_EXP_ZERO = -307;     // power of ten below which it is 0
 
@@ -24,8 +23,7 @@ int32_t croutFactor(double* A, int64_t* perm, int64_t n, int32_t pivoting, doubl
     if (n == 1) {
         *detComplex = 0;
         *det = A[0];
-        uint32_t top = uint32_t(std::bit_cast<uint64_t>(A[0]) >> 48) & 0x7fffu;
-        if (top > CROUT_NAN_TOP) return LU_BAD_ELEMENT;
+        if (std::isnan(A[0])) return LU_BAD_ELEMENT; // every NaN, whatever its payload
         perm[0] = 0;
         return 0;
     }
@@ -36,7 +34,7 @@ int32_t croutFactor(double* A, int64_t* perm, int64_t n, int32_t pivoting, doubl
         for (int64_t k = j; k < n; ++k) colJ[perm[k]] -= croutDot(j, n, perm, colJ, A + perm[k]);
         if (pivoting) croutPivot(n, j, perm, colJ, &parity);
         double pivot = colJ[perm[j]];
-        if (tol > std::fabs(pivot)) { // a NaN pivot passes
+        if (!(std::fabs(pivot) >= tol) || pivot == 0.0) { // a zero or NaN pivot fails at any tolerance
             *det = std::fabs(pivot);
             *detComplex = 0;
             return LU_SINGULAR;

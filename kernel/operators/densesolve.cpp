@@ -13,6 +13,7 @@
 #include "core/valuecell.h"
 #include "state/execstate.h"
 #include "linalgkit/linalgkit.h"
+#include "numeric/cholesky.h"
 #include "numeric/densehelpers.h"
 #include "numeric/matblas.h"
 #include "numeric/reallu.h"
@@ -131,45 +132,6 @@ int32_t complexMultiSolve(ValueCell* b, ValueCell* A, SolveFailure* fail) {
     return 0;
 }
 
-// Cholesky factor in place of a symmetric row-order matrix against the Cholesky tolerance; the
-// determinant goes to the run's state. 0, or 1 when a pivot falls below the tolerance.
-int32_t cholFactorOwn(ExecState* exec, double* a, int64_t n) {
-    const double tol = exec->linalg.cholTol;
-    double det = 1.0;
-    for (int64_t i = 0; i < n; ++i) {
-        double d = a[i * n + i];
-        for (int64_t j = 0; j < i; ++j) {
-            double s = a[i * n + j];
-            for (int64_t k = 0; k < j; ++k) s -= a[j * n + k] * a[i * n + k];
-            const double l = s / a[j * n + j];
-            a[i * n + j] = l;
-            d -= l * l;
-        }
-        if (d < tol) return 1;
-        a[i * n + i] = std::sqrt(d);
-        det *= d;
-    }
-    exec->linalg.detReal = det;
-    exec->linalg.detComplex = 0;
-    return 0;
-}
-
-// L L' x = b for every row-order right-hand-side column of rhs (n x k).
-void cholSolveOwn(const double* L, int64_t n, double* rhs, int64_t k) {
-    for (int64_t c = 0; c < k; ++c) {
-        for (int64_t i = 0; i < n; ++i) {
-            double s = rhs[i * k + c];
-            for (int64_t j = 0; j < i; ++j) s -= L[i * n + j] * rhs[j * k + c];
-            rhs[i * k + c] = s / L[i * n + i];
-        }
-        for (int64_t i = n - 1; i >= 0; --i) {
-            double s = rhs[i * k + c];
-            for (int64_t j = i + 1; j < n; ++j) s -= L[j * n + i] * rhs[j * k + c];
-            rhs[i * k + c] = s / L[i * n + i];
-        }
-    }
-}
-
 int32_t complexLeastSquares(ValueCell* b, ValueCell* A, SolveFailure* fail) {
     const int64_t m = A->rows, n = A->cols, k = b->cols;
     const double* ar = static_cast<const double*>(A->data);
@@ -269,10 +231,12 @@ int32_t lsqCholeskySolve(ExecState* exec, ValueCell* rhs, ValueCell* normal, int
     double* x = static_cast<double*>(rhs->data);
     const int64_t k = rhs->cols;
     if (n <= SOLVE_LSQ_OWN_MAX_N) {
-        for (int64_t i = 0; i < n; ++i) // the upper triangle defines the matrix
-            for (int64_t j = i + 1; j < n; ++j) a[j * n + i] = a[i * n + j];
-        if (cholFactorOwn(exec, a, n)) return 1;
-        cholSolveOwn(a, n, x, k);
+        matCopyUpperToLower(a, n); // the upper triangle defines the matrix
+        if (cholFactorInPlace(exec, a, n)) return 1;
+        double* work = k > 1 ? static_cast<double*>(malloc(sizeof(double) * size_t(n))) : nullptr;
+        if (k > 1 && !work) return ERR_NOMEM;
+        cholSolveFactored(a, n, x, k, work);
+        free(work);
         return 0;
     }
     double* col = solveColumnOrder(x, n, k);

@@ -1,0 +1,29 @@
+// Cholesky kernels on square row-order double arrays: the own dot-product factorisation and the
+// LINPACK-style inverse from its factor, the math kit's dpotrf/dpotri, the triangle mirrors, and the
+// solve from a factor. Not the built-ins (linalg/) nor the factor updates.
+#pragma once
+
+#include <cstdint>
+
+struct ExecState;
+
+// a[i][j] = a[j][i] for i < j (the lower triangle mirrored onto the upper); n <= 1 changes nothing.
+void matCopyLowerToUpper(double* a, int64_t n);
+// a[j][i] = a[i][j] for i < j.
+void matCopyUpperToLower(double* a, int64_t n);
+
+// Lower factor L (A = L L') in the lower triangle; the strict upper triangle is kept. 0, or 1 when
+// a pivot is below the run's Cholesky tolerance, not positive, or a NaN; on success det A goes to
+// the run's state (complex flag cleared). A failure leaves the rows before the failing one factored.
+int32_t cholFactorInPlace(ExecState* st, double* a, int64_t n);
+// Replaces the factor in the lower triangle by the lower triangle of A^-1.
+void cholInverseFromFactor(double* a, int64_t n);
+// dpotrf 'U' on the row-order block (the lower triangle read); its INFO. Whatever the INFO, the
+// state's determinant becomes (product of the diagonal)^2 with the complex flag cleared.
+int64_t cholFactorLapack(ExecState* st, double* a, int64_t n);
+// dpotri 'U' after a successful cholFactorLapack: the lower triangle holds A^-1; INFO not examined.
+void cholInverseLapack(double* a, int64_t n);
+
+// A X = B from the factor cholFactorInPlace left; B is n x k row order, overwritten by X; work holds
+// n doubles and is needed only when k > 1.
+void cholSolveFactored(const double* factor, int64_t n, double* b, int64_t k, double* work);
