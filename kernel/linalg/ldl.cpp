@@ -11,6 +11,7 @@
 #include "core/stackwhack.h"
 #include "core/trap.h"
 #include "files/dfmeta.h"
+#include "linalg/laconv.h"
 #include "linalg/ldlpivots.h"
 #include "linalg/lsargs.h"
 #include "linalg/lshandlers.h"
@@ -19,8 +20,6 @@
 #include "state/workspace.h"
 
 namespace {
-
-constexpr int32_t LDL_TRAP_SINGULAR = 10; // error-code value of a singular D under trap
 
 int32_t fail(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top, int32_t err) {
     return StackWhackError(ws, stack, freed, top, err);
@@ -35,7 +34,7 @@ int32_t factor(double* A, int64_t n, lk_int* ipiv, bool keepWork, bool padToN, d
     double size = 0.0;
     dsytrf("L", &N, A, &N, ipiv, &size, &query, info);
     if (*info < 0) return 0;
-    lk_int lw = size >= 1.0 ? lk_int(size) : 1;
+    lk_int lw = laWorkSize(size, 1);
     if (padToN && lw < n) lw = n;
     auto* w = static_cast<double*>(std::malloc(size_t(lw) * sizeof(double)));
     if (!w) return ERR_NOMEM;
@@ -55,9 +54,8 @@ int32_t squareRealArg(Workspace* ws, ExecState* st, ValueCell* x, bool refuseEmp
     if (int32_t err = lsMatrixArg(x, ERR_INCORRECT_INPUT_INPUT_MUST)) return err;
     if (refuseEmpty && valIsEmpty(x)) return ERR_MATRIX_EMPTY;
     if (x->rows != x->cols) return ERR_MATRIX_NOT_SQUARE;
-    if (int32_t err = lsRequireReal(st, x)) return err;
-    dfDetachMetainfo(ws, x);
-    return lsOwnData(x);
+    if (int32_t err = laRealMatrix(st, x, ERR_NOT_IMPLEMENTED_COMPLEX)) return err;
+    return laOwnData(ws, x);
 }
 
 } // namespace
@@ -83,10 +81,10 @@ MAT_BUILTIN(intr_ldl) {
         std::free(ipiv);
         std::free(work);
         if (info < 0) return fail(ws, stack, freed, top, ERR_INTERNAL_CALL_SUPPORT);
-        if (!(st->trapFlags & TRAP_RETURN_CODES)) return fail(ws, stack, freed, top, ERR_SINGULAR);
-        valSetErrorCode(ws, x, LDL_TRAP_SINGULAR);
+        if (!laTrapSet(st)) return fail(ws, stack, freed, top, LA_TRAP_LDL_SINGULAR.err);
+        valSetErrorCode(ws, x, LA_TRAP_LDL_SINGULAR.code);
         valSetScalar(stack + top + 1, 0.0);
-        valSetErrorCode(ws, stack + top + 1, LDL_TRAP_SINGULAR);
+        valSetErrorCode(ws, stack + top + 1, LA_TRAP_LDL_SINGULAR.code);
         return top + 1;
     }
     auto* D = static_cast<double*>(std::calloc(size_t(n) * size_t(n), sizeof(double)));
@@ -145,7 +143,7 @@ MAT_BUILTIN(intr_ldlp) {
     if (info != 0) {
         std::free(ipiv);
         if (info < 0) return fail(ws, stack, freed, top, ERR_INTERNAL_CALL_SUPPORT);
-        return vmTrapError(st, stack, freed, top, x, LDL_TRAP_SINGULAR, ERR_SINGULAR);
+        return laTrapFail(st, stack, freed, top, x, LA_TRAP_LDL_SINGULAR);
     }
     auto* P = static_cast<double*>(x->data) + uint64_t(n) * uint64_t(n);
     for (int64_t k = 0; k < n; ++k) P[k] = double(ipiv[k]);
@@ -159,7 +157,7 @@ MAT_BUILTIN(intr_ldlsol) {
     ValueCell* b = matArg(stack, top, 2, 1);
     ValueCell* l = matArg(stack, top, 2, 2);
     if (matIsReference(b)) return fail(ws, stack, freed, top, ERR_MISSING_ARGS);
-    if (valType(b) == VT_MAT && lsRequireReal(st, b)) return fail(ws, stack, freed, top, ERR_NOT_IMPLEMENTED_COMPLEX);
+    if (valType(b) == VT_MAT && laRealMatrix(st, b, ERR_NOT_IMPLEMENTED_COMPLEX)) return fail(ws, stack, freed, top, ERR_NOT_IMPLEMENTED_COMPLEX);
     if (valType(l) == VT_MAT && valIsComplex(l)) {
         reportErrorf(ws, "ldlsol: second input should be the return from a call to 'ldlp'");
         return fail(ws, stack, freed, top, ERR_NOT_IMPLEMENTED_COMPLEX);

@@ -13,8 +13,6 @@ int32_t lsMatrixArg(ValueCell* c, int32_t wrongType) {
     return valType(c) == VT_MAT ? 0 : wrongType;
 }
 
-int32_t lsOwnData(ValueCell* c) { return valOwnsBlock(c) && c->data ? 0 : matOwnBlock(c, c->size); }
-
 int32_t lsMakeComplex(ValueCell* c) {
     if (valIsComplex(c)) return 0;
     const uint64_t n = lsWords(c->rows, c->cols, false);
@@ -22,11 +20,6 @@ int32_t lsMakeComplex(ValueCell* c) {
     if (n) std::memset(static_cast<double*>(c->data) + n, 0, size_t(n) * sizeof(double));
     c->flags |= VF_COMPLEX;
     return 0;
-}
-
-int32_t lsRequireReal(ExecState* st, ValueCell* c) {
-    if (!valIsComplex(c)) return 0;
-    return matDropZeroImag(st, c) && !valIsComplex(c) ? 0 : ERR_NOT_IMPLEMENTED_COMPLEX;
 }
 
 void lsStoreMatrix(Workspace* ws, ValueCell* c, double* block, int64_t rows, int64_t cols, bool complex) {

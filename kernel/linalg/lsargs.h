@@ -6,18 +6,13 @@
 #include <cstdint>
 
 struct Workspace;
-struct ExecState;
 struct ValueCell;
 
 // An inline scalar becomes a 1 x 1 matrix; a symbol reference gives ERR_MISSING_ARGS, another
 // non-matrix wrongType. 0 or an error number.
 int32_t lsMatrixArg(ValueCell* c, int32_t wrongType);
-// The cell's data as a block of its own (copied when it does not own it); 0 or ERR_NOMEM.
-int32_t lsOwnData(ValueCell* c);
 // A real matrix cell gets a zeroed imaginary half of its own and the complex flag; 0 or ERR_NOMEM.
 int32_t lsMakeComplex(ValueCell* c);
-// A complex cell whose imaginary parts are all negligible becomes real; else ERR_NOT_IMPLEMENTED_COMPLEX.
-int32_t lsRequireReal(ExecState* st, ValueCell* c);
 // Releases the cell's value and gives it the owned rows x cols block (twice the words when complex).
 void lsStoreMatrix(Workspace* ws, ValueCell* c, double* block, int64_t rows, int64_t cols, bool complex);
 // Bytes of a block of `words` doubles, at least one.

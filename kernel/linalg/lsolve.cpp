@@ -9,6 +9,7 @@
 #include "core/stackwhack.h"
 #include "core/trap.h"
 #include "files/dfmeta.h"
+#include "linalg/laconv.h"
 #include "linalg/lsargs.h"
 #include "linalg/lshandlers.h"
 #include "linalg/trisolve.h"
@@ -18,8 +19,6 @@
 #include "state/execstate.h"
 
 namespace {
-
-constexpr int32_t LINSOLVE_TRAP_SINGULAR = 50; // error-code value of a singular a under trap
 
 int32_t fail(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top, int32_t err) {
     return StackWhackError(ws, stack, freed, top, err);
@@ -94,9 +93,7 @@ int32_t invertInPlace(ExecState* st, ValueCell* a) {
         double det[4] = {0, 0, 0, 0};
         cplxLuDetInverse(A, n, piv, det, work, CPLX_JOB_DET + CPLX_JOB_INVERSE);
         const double scale = std::pow(10.0, det[1]);
-        st->linalg.detReal = det[0] * scale;
-        st->linalg.detImag = det[2] * scale;
-        st->linalg.detComplex = 1;
+        laSetDeterminantComplex(st, det[0] * scale, det[2] * scale);
         err = 0;
     }
     std::free(work);
@@ -116,9 +113,8 @@ int32_t triSolveCore(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, Cal
     if (!err && t->rows != b->rows) err = ERR_NOT_CONFORMABLE;
     if (err) return fail(ws, stack, freed, top, err);
     const bool complex = valIsComplex(b) || valIsComplex(t);
-    dfDetachMetainfo(ws, b);
-    err = complex ? lsMakeComplex(b) : 0;
-    if (!err) err = lsOwnData(b);
+    err = laOwnData(ws, b);
+    if (!err && complex) err = lsMakeComplex(b);
     if (err) return fail(ws, stack, freed, top, err);
     const auto* T = static_cast<const double*>(t->data);
     auto* B = static_cast<double*>(b->data);
@@ -180,9 +176,8 @@ MAT_BUILTIN(intr_lusol) {
     if (!pairs || !spare) err = ERR_NOMEM;
     if (!err && lusolRowOrder(pairs, static_cast<const double*>(l->data), n) != LUSOL_ORDER_OK) err = ERR_SINGULAR;
     if (!err) {
-        dfDetachMetainfo(ws, b);
-        err = complex ? lsMakeComplex(b) : 0;
-        if (!err) err = lsOwnData(b);
+        err = laOwnData(ws, b);
+        if (!err && complex) err = lsMakeComplex(b);
     }
     if (err) {
         std::free(pairs);
@@ -223,13 +218,12 @@ MAT_BUILTIN(intr_linsolve) {
     if (a->rows != a->cols) return fail(ws, stack, freed, top, ERR_MATRIX_NOT_SQUARE);
     if (a->rows != b->rows) return fail(ws, stack, freed, top, ERR_NOT_CONFORMABLE);
     dfDetachMetainfo(ws, b);
-    dfDetachMetainfo(ws, a);
-    int32_t err = lsOwnData(a);
+    int32_t err = laOwnData(ws, a);
     if (err) return fail(ws, stack, freed, top, err);
     err = invertInPlace(st, a);
     if (err == ERR_SINGULAR) {
         valReleaseAny(ws, a);
-        return vmTrapError(st, stack, freed, matResultIndex(top, 2), b, LINSOLVE_TRAP_SINGULAR, ERR_SINGULAR);
+        return laTrapFail(st, stack, freed, matResultIndex(top, 2), b, LA_TRAP_LINSOLVE_SINGULAR);
     }
     if (err) return fail(ws, stack, freed, top, err);
     if (a->rows == 1 && b->cols == 1 && !valIsComplex(a) && !valIsComplex(b))

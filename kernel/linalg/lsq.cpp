@@ -13,6 +13,7 @@
 #include "core/stackwhack.h"
 #include "core/trap.h"
 #include "files/dfmeta.h"
+#include "linalg/laconv.h"
 #include "linalg/lsargs.h"
 #include "linalg/lshandlers.h"
 #include "linalgkit/linalgkit.h"
@@ -26,10 +27,6 @@ constexpr double SVDSOL_RCOND = 2e-16;
 // LAPACK's positions of A and B in dgels, reported for values it cannot use.
 constexpr lk_int DGELS_BAD_A = -5;
 constexpr lk_int DGELS_BAD_B = -7;
-// Error-code values of olsqr under trap.
-constexpr int32_t OLSQR_TRAP_RANK = 10;
-constexpr int32_t OLSQR_TRAP_BAD_A = -2;
-constexpr int32_t OLSQR_TRAP_OTHER = -1;
 
 int32_t fail(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top, int32_t err) {
     return StackWhackError(ws, stack, freed, top, err);
@@ -52,7 +49,7 @@ int32_t leastSquares(double* A, double* B, int64_t r, int64_t c, int64_t k, lk_i
     double size = 0.0;
     dgels("T", &M, &N, &K, A, &LDA, B, &LDB, &size, &lwork, info);
     if (*info < 0) return 0;
-    lwork = size >= double(INT32_MAX) ? INT32_MAX : (size >= 1.0 ? lk_int(size) : 1);
+    lwork = laWorkSize32(size, 1);
     auto* work = static_cast<double*>(std::malloc(size_t(lwork) * sizeof(double)));
     if (!work) {
         lwork = fallback;
@@ -72,7 +69,7 @@ void reportBadValues(Workspace* ws, lk_int info) {
 // A real matrix argument of the least-squares built-ins; 0 or an error number.
 int32_t realMatrix(ExecState* st, ValueCell* c, int32_t wrongType) {
     if (int32_t err = lsMatrixArg(c, wrongType)) return err;
-    return lsRequireReal(st, c);
+    return laRealMatrix(st, c, ERR_NOT_IMPLEMENTED_COMPLEX);
 }
 
 // A column-order copy of the row-order r x k cell's data; null when memory runs out.
@@ -110,9 +107,8 @@ MAT_BUILTIN(intr_olsqr) {
         reportErrorf(ws, "olsqr: input 1 has %lld rows, input 2 has %lld cols", (long long)r, (long long)c);
         return fail(ws, stack, freed, top, ERR_INCORRECT_INPUT_INPUT_2);
     }
-    dfDetachMetainfo(ws, x);
     dfDetachMetainfo(ws, y);
-    if ((err = lsOwnData(x))) return fail(ws, stack, freed, top, err);
+    if ((err = laOwnData(ws, x))) return fail(ws, stack, freed, top, err);
     double* B = columnCopy(y);
     if (!B) return fail(ws, stack, freed, top, ERR_NOMEM);
     lk_int info = 0;
@@ -127,13 +123,12 @@ MAT_BUILTIN(intr_olsqr) {
     if (info != 0) {
         std::free(B);
         reportBadValues(ws, info);
-        if (!(st->trapFlags & TRAP_RETURN_CODES)) {
-            const int32_t e = info > 0 ? ERR_SINGULAR
-                                       : (info == DGELS_BAD_A || info == DGELS_BAD_B ? ERR_INVALID_INPUT_NAN_INF
-                                                                                      : ERR_INTERNAL_CALL_SUPPORT);
-            return fail(ws, stack, freed, top, e);
-        }
-        const int32_t code = info > 0 ? OLSQR_TRAP_RANK : (info == DGELS_BAD_A ? OLSQR_TRAP_BAD_A : OLSQR_TRAP_OTHER);
+        const LaTrapRule& rule = info > 0              ? LA_TRAP_OLSQR_RANK
+                                 : info == DGELS_BAD_A ? LA_TRAP_OLSQR_BAD_X
+                                 : info == DGELS_BAD_B ? LA_TRAP_OLSQR_BAD_Y
+                                                       : LA_TRAP_OLSQR_OTHER;
+        if (!laTrapSet(st)) return fail(ws, stack, freed, top, rule.err);
+        const int32_t code = rule.code;
         for (int32_t i = m + 1; i <= top; ++i) valReleaseAny(ws, stack + i);
         valSetScalar(stack + m, 0.0);
         valSetErrorCode(ws, stack + m, code);
@@ -257,7 +252,7 @@ MAT_BUILTIN(intr_svdsol) {
         double size = 0.0;
         dgelss(&M, &N, &K, A, &LDA, B, &LDB, S, &SVDSOL_RCOND, &rank, &size, &lwork, &info);
         if (info == 0) {
-            lwork = size >= 1.0 ? lk_int(size) : 1;
+            lwork = laWorkSize(size, 1);
             work = static_cast<double*>(std::malloc(size_t(lwork) * sizeof(double)));
             if (!work) err = ERR_NOMEM;
             else dgelss(&M, &N, &K, A, &LDA, B, &LDB, S, &SVDSOL_RCOND, &rank, work, &lwork, &info);
@@ -279,7 +274,7 @@ MAT_BUILTIN(intr_svdsol) {
     if (info < 0) return fail(ws, stack, freed, top, ERR_INTERNAL_CALL_SUPPORT);
     if (info > 0) {
         valReleaseAny(ws, a);
-        return vmTrapError(st, stack, freed, matResultIndex(top, 2), b, OLSQR_TRAP_RANK, ERR_FAILURE_CONVERGE);
+        return laTrapFail(st, stack, freed, matResultIndex(top, 2), b, LA_TRAP_SVDSOL_NO_CONVERGE);
     }
     lsStoreMatrix(ws, b, x, n, k, false);
     matReleaseRest(ws, stack, top, 2);

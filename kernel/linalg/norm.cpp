@@ -12,6 +12,7 @@
 #include "core/errortable.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
+#include "linalg/laconv.h"
 #include "linalg/lsargs.h"
 #include "linalg/lshandlers.h"
 #include "linalgkit/linalgkit.h"
@@ -84,7 +85,7 @@ int32_t largestSingularValue(double* A, int64_t r, int64_t c, double* out) {
             iwork, &info);
     double* work = nullptr;
     if (info == 0) {
-        lwork = NORM_SVDX_WORK_FACTOR * (size >= 1.0 ? lk_int(size) : 1);
+        lwork = NORM_SVDX_WORK_FACTOR * laWorkSize(size, 1);
         work = static_cast<double*>(std::malloc(size_t(lwork) * sizeof(double)));
         if (work)
             dgesvdx("N", "N", "I", &M, &N, A, &LDA, &VL, &VU, &IL, &IU, &ns, S, nullptr, &LD1, nullptr, &LD1, work,
@@ -135,7 +136,7 @@ int32_t transposedNorm(const char* which, const double* A, int64_t r, int64_t c,
     return status == LK_OK ? 0 : ERR_TOO_LARGE;
 }
 
-int32_t matrixNorm(ValueCell* x, NormKind kind, double p, double* out) {
+int32_t matrixNorm(Workspace* ws, ValueCell* x, NormKind kind, double p, double* out) {
     const int64_t r = x->rows, c = x->cols;
     auto* A = static_cast<double*>(x->data);
     const uint64_t n = uint64_t(r) * uint64_t(c);
@@ -148,7 +149,7 @@ int32_t matrixNorm(ValueCell* x, NormKind kind, double p, double* out) {
     if (p == INFINITY && kind == NormKind::Number) return transposedNorm("1", A, r, c, out);
     if (p != 2.0) return ERR_INPUT_2_OUT_RANGE;
     // The singular-value routines overwrite the block.
-    if (int32_t err = lsOwnData(x)) return err;
+    if (int32_t err = laOwnData(ws, x)) return err;
     A = static_cast<double*>(x->data);
     return kind == NormKind::Nuclear ? nuclearNorm(A, r, c, out) : largestSingularValue(A, r, c, out);
 }
@@ -184,7 +185,7 @@ int32_t svdDgesdd(const char* jobz, double* a, int64_t m, int64_t n, double* s, 
     double size = 0.0;
     dgesdd(jobz, &M, &N, a, &LDA, s, u, &LDU, vt, &LDVT, &size, &lwork, iwork, info);
     if (*info != 0) return 0;
-    lwork = size >= 1.0 ? lk_int(size) : 1;
+    lwork = laWorkSize(size, 1);
     auto* work = static_cast<double*>(std::malloc(size_t(lwork) * sizeof(double)));
     if (!work) return ERR_NOMEM;
     dgesdd(jobz, &M, &N, a, &LDA, s, u, &LDU, vt, &LDVT, work, &lwork, iwork, info);
@@ -217,7 +218,7 @@ MAT_BUILTIN(intr_norm) {
     } else if (x->rows == 1 || x->cols == 1) {
         err = vectorNorm(x, p, &result);
     } else {
-        err = matrixNorm(x, kind, p, &result);
+        err = matrixNorm(ws, x, kind, p, &result);
     }
     if (err) return fail(ws, stack, freed, top, err);
     for (int32_t i = m + 1; i <= top; ++i) valReleaseAny(ws, stack + i);

@@ -6,6 +6,7 @@
 #include "core/errortable.h"
 #include "core/mattranspose.h"
 #include "core/stackwhack.h"
+#include "linalg/laconv.h"
 #include "linalg/lsargs.h"
 #include "linalg/lshandlers.h"
 #include "linalgkit/linalgkit.h"
@@ -41,8 +42,8 @@ MAT_BUILTIN(intr_qr_new) {
     if (int32_t err = matCheckCount(frame, top, 1)) return StackWhackError(ws, stack, freed, top, err);
     ValueCell* x = matArg(stack, top, 1, 1);
     int32_t err = matIsReference(x) ? ERR_MISSING_ARGS : lsMatrixArg(x, ERR_INCORRECT_INPUT_INPUT_MUST);
-    if (!err) err = lsRequireReal(st, x);
-    if (!err) err = lsOwnData(x);
+    if (!err) err = laRealMatrix(st, x, ERR_NOT_IMPLEMENTED_COMPLEX);
+    if (!err) err = laOwnData(ws, x);
     if (err) return StackWhackError(ws, stack, freed, top, err);
     const int32_t rc = qrFactorUpper(x->rows, x->cols, static_cast<double*>(x->data));
     if (rc == QR_NO_MEMORY) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
