@@ -10,7 +10,8 @@
 int32_t lsMatrixArg(ValueCell* c, int32_t wrongType) {
     if (matIsReference(c)) return ERR_MISSING_ARGS;
     if (valType(c) == VT_SCALAR) return valScalarToMatrix(c) ? ERR_NOMEM : 0;
-    return valType(c) == VT_MAT ? 0 : wrongType;
+    if (valType(c) != VT_MAT) return wrongType;
+    return valIsEmpty(c) ? ERR_MATRIX_EMPTY : 0; // its one word is a placeholder, not an element
 }
 
 int32_t lsMakeComplex(ValueCell* c) {

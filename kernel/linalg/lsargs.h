@@ -9,7 +9,7 @@ struct Workspace;
 struct ValueCell;
 
 // An inline scalar becomes a 1 x 1 matrix; a symbol reference gives ERR_MISSING_ARGS, another
-// non-matrix wrongType. 0 or an error number.
+// non-matrix wrongType, an empty matrix ERR_MATRIX_EMPTY. 0 or an error number.
 int32_t lsMatrixArg(ValueCell* c, int32_t wrongType);
 // A real matrix cell gets a zeroed imaginary half of its own and the complex flag; 0 or ERR_NOMEM.
 int32_t lsMakeComplex(ValueCell* c);

@@ -199,6 +199,8 @@ MAT_BUILTIN(intr_linsolve) {
     ValueCell* b = matArg(stack, top, 2, 1);
     ValueCell* a = matArg(stack, top, 2, 2);
     if (matIsReference(b)) return fail(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if ((valType(a) == VT_MAT && valIsEmpty(a)) || (valType(b) == VT_MAT && valIsEmpty(b)))
+        return fail(ws, stack, freed, top, ERR_MATRIX_EMPTY);
     const bool aRealOne = valType(a) == VT_MAT && a->rows == 1 && a->cols == 1 && !valIsComplex(a) && a->data;
     if (valType(b) == VT_SCALAR) {
         if (valType(a) == VT_SCALAR) return matReturnScalar(ws, stack, top, 2, b->value / a->value);

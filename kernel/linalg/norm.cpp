@@ -210,6 +210,8 @@ MAT_BUILTIN(intr_norm) {
         result = std::isnan(x->value) ? x->value : std::fabs(x->value);
     } else if (valType(x) != VT_MAT) {
         err = ERR_INPUT_1_WRONG_TYPE;
+    } else if (valIsEmpty(x)) {
+        err = ERR_MATRIX_EMPTY;
     } else if (valIsComplex(x)) {
         err = ERR_COMPLEX;
     } else if (x->rows * x->cols == 1) {

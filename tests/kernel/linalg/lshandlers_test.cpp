@@ -160,3 +160,33 @@ TEST_F(Solves, SvdsolOfAWideMatrixGivesTheMinimumNormSolution) {
 }
 
 } // namespace
+
+namespace {
+
+ValueCell emptyCell() {
+    ValueCell c{};
+    valSetEmptyMatrix(&c);
+    return c;
+}
+
+// The empty matrix's one word is a placeholder: no built-in computes on it.
+TEST_F(Solves, EmptyMatricesAreRefused) {
+    struct Case {
+        const char* name;
+        MatBuiltin h;
+        int32_t args;
+        int32_t marker;
+    } cases[] = {
+        {"linsolve", intr_linsolve, 2, 0}, {"ltrisol", intr_ltrisol, 2, 0}, {"utrisol", intr_utrisol, 2, 0},
+        {"lusol", intr_lusol, 3, 0},       {"ldl", intr_ldl, 1, 0},         {"ldlp", intr_ldlp, 1, 0},
+        {"olsqr", intr_olsqr, 2, int32_t(OPC_OLSQR)}, {"olsqr2", intr_olsqr2, 2, 0},
+        {"qr_new", intr_qr_new, 1, 0},     {"svdsol", intr_svdsol, 2, 0},   {"norm", intr_norm, 1, int32_t(OPC_NORM)},
+    };
+    for (const Case& k : cases) {
+        std::vector<ValueCell> args;
+        for (int32_t i = 0; i < k.args; ++i) args.push_back(emptyCell());
+        EXPECT_EQ(call(k.h, args, k.marker), -ERR_MATRIX_EMPTY) << k.name;
+    }
+}
+
+} // namespace
