@@ -47,6 +47,7 @@ void vmInitDispatch() {
         snifferRegisterHandlers();
         linsolveRegisterHandlers();
         extdataRegisterHandlers();
+        ndarrayRegisterHandlers();
         linalgRegisterHandlers();
         for (uint32_t op = 0; op < VM_OPCODE_LIMIT; ++op) vmRegisteredTable[op] = vmDispatchTable[op];
     });

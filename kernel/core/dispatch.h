@@ -101,4 +101,5 @@ void matrixRegisterHandlers();
 void snifferRegisterHandlers();
 void linsolveRegisterHandlers();
 void extdataRegisterHandlers();
+void ndarrayRegisterHandlers();
 void linalgRegisterHandlers();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "core/messages.h"
 #include "core/valuekinds.h"
@@ -111,6 +112,8 @@ void symTablesFree(Workspace* ws) {
 
 int64_t symLookup(Workspace* ws, const char* name, int32_t create) {
     if (!ws->symbols || !ws->values || !name) return -1;
+    // Thread tasks create globals by name (varput, callbacks) while others look names up.
+    std::lock_guard<std::mutex> hold(ws->symbolsMutex);
     int32_t at = 0;
     if (symSearch(ws, name, &at)) return ws->symbols[at].valueOffset;
     if (!create) return -1;

@@ -6,6 +6,7 @@
 
 #include "indexing/idxcommon.h"
 #include "indexing/idxextract.h"
+#include "matrix/ndlayout.h"
 
 static int32_t idxExtractArrayImpl(Workspace* ws, ValueCell* result, ValueCell* list, ValueCell* source,
                                ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
@@ -20,14 +21,11 @@ static int32_t idxExtractArrayImpl(Workspace* ws, ValueCell* result, ValueCell* 
     if (N < 1 || !source->data || uint64_t(N) > source->size) return fail(ERR_ILLEGAL_INDEX);
     const auto* d = static_cast<const double*>(source->data);
     std::vector<int64_t> orders(static_cast<size_t>(N));
-    uint64_t total = 1;
-    for (int64_t q = 0; q < N; ++q) {
-        orders[size_t(q)] = idxTruncate(d[q]);
-        if (orders[size_t(q)] < 0) return fail(ERR_ILLEGAL_INDEX);
-        total *= uint64_t(orders[size_t(q)]);
-    }
+    for (int64_t q = 0; q < N; ++q) orders[size_t(q)] = idxTruncate(d[q]);
     const bool cplx = valIsComplex(source);
-    if (uint64_t(N) + total * (cplx ? 2 : 1) > source->size) return fail(ERR_ILLEGAL_INDEX);
+    NdView view;
+    if (ndViewOf(source, &view)) return fail(ERR_ILLEGAL_INDEX);
+    const uint64_t total = view.count;
     if (L > N) return fail(ERR_ILLEGAL_INDEX);
     if (L < N - 1) return fail(ERR_INDEXING_MATRIX_AS_VECTOR);
     if (L == N - 1 && orders[size_t(N - 1)] != 1) return fail(ERR_ILLEGAL_INDEX);
@@ -74,7 +72,7 @@ static int32_t idxExtractArrayImpl(Workspace* ws, ValueCell* result, ValueCell* 
     if (!out) return idxExtractFail(ws, result, source, stack, freed, top, ERR_NOMEM);
     for (int64_t q = 0; q < N; ++q) out[q] = double(pos[size_t(q)].size());
     std::vector<uint64_t> stride(static_cast<size_t>(N), 1);
-    for (int64_t q = N - 2; q >= 0; --q) stride[size_t(q)] = stride[size_t(q + 1)] * uint64_t(orders[size_t(q + 1)]);
+    ndStrides(d, N, stride.data());
     if (n > 0) {
         for (int part = 0; part < (cplx ? 2 : 1); ++part) {
             const double* src = d + N + part * total;

@@ -225,7 +225,7 @@ int32_t multiply(Workspace* ws, ExecState* exec, ValueCell* L, ValueCell* R) {
         case VT_ARRAY: {
             if (L->cols != planeRows(R)) return ERR_ARGUMENTS_NOT_CONFORMABLE;
             const int64_t m = L->rows, k = L->cols, n = planeCols(R);
-            return matrixTimesNdArray(L, R, m, k, n);
+            return ndMatrixTimesArray(L, R, m, k, n);
         }
         case VT_SPARSEMAT:
             if (valIsEmpty(R)) return ERR_NOT_INITIALIZED;
@@ -240,7 +240,7 @@ int32_t multiply(Workspace* ws, ExecState* exec, ValueCell* L, ValueCell* R) {
             if (planeCols(L) != R->rows) return ERR_ARGUMENTS_NOT_CONFORMABLE;
             return ndArrayTimesMatrix(L, R, planeRows(L), R->rows, R->cols);
         }
-        if (rt == VT_ARRAY) return ndArrayTimesNdArrayCells(L, R);
+        if (rt == VT_ARRAY) return ndArrayTimesArrayCells(L, R);
         if (rt == VT_STRING) return ERR_ARG_TYPE;
         return ERR_ARGUMENTS_NOT_CONFORMABLE;
     case VT_SPARSEMAT:

@@ -9,13 +9,14 @@
 #include "core/blockalloc.h"
 #include "core/valuecell.h"
 #include "files/dfmeta.h"
+#include "matrix/ndlayout.h"
 #include "operators/elementwise.h"
 #include "operators/ewkernels.h"
 
 namespace {
 
 // An operand seen as an array: its orders and elements.
-struct NdView {
+struct NdOperand {
     bool one;        // scalar cell or 1 x 1 matrix
     bool scalar;     // scalar cell
     int64_t dims;
@@ -26,52 +27,36 @@ struct NdView {
     bool owned;
 };
 
-bool ndView(ValueCell* c, NdView* v) {
-    v->complex = false;
+bool ndView(ValueCell* c, NdOperand* v) {
     v->owned = false;
     v->scalar = false;
     v->one = false;
-    switch (valType(c)) {
-    case VT_SCALAR:
+    if (valType(c) == VT_SCALAR) {
+        v->complex = false;
         v->one = v->scalar = true;
         v->dims = 0;
         v->elems = &c->value;
         v->count = 1;
         return true;
-    case VT_MAT:
-        v->complex = valIsComplex(c);
-        v->owned = valOwnsBlock(c) && c->data;
-        v->elems = static_cast<double*>(c->data);
-        v->count = uint64_t(c->rows) * uint64_t(c->cols);
-        if (c->rows == 1 && c->cols == 1) {
-            v->one = true;
-            v->dims = 0;
-        } else if (c->rows == 1) {
-            v->dims = 1;
-            v->orders = {double(c->cols)};
-        } else {
-            v->dims = 2;
-            v->orders = {double(c->rows), double(c->cols)};
-        }
-        return true;
-    case VT_ARRAY: {
-        v->complex = valIsComplex(c);
-        v->owned = valOwnsBlock(c) && c->data;
-        v->dims = c->rows;
-        const double* d = static_cast<const double*>(c->data);
-        v->orders.assign(d, d + c->rows);
-        v->elems = static_cast<double*>(c->data) + c->rows;
-        uint64_t n = 1;
-        for (double o : v->orders) n *= uint64_t(o);
-        v->count = n;
-        return true;
     }
-    default:
-        return false;
+    ::NdView layout;
+    if (ndViewOf(c, &layout)) return false;
+    v->complex = layout.complex;
+    v->owned = valOwnsBlock(c) && c->data;
+    v->elems = layout.elems;
+    v->count = layout.count;
+    v->dims = layout.n;
+    v->orders.resize(static_cast<size_t>(layout.n));
+    for (int64_t k = 0; k < layout.n; ++k) v->orders[size_t(k)] = layout.orders ? layout.orders[k] : layout.mat[k];
+    if (valType(c) == VT_MAT && c->rows == 1 && c->cols == 1) {
+        v->one = true;
+        v->dims = 0;
+        v->orders.clear();
     }
+    return true;
 }
 
-inline bool isOrderOne(const NdView& v, const ValueCell* c) {
+inline bool isOrderOne(const NdOperand& v, const ValueCell* c) {
     return valType(c) == VT_ARRAY && v.dims == 1 && v.orders[0] == 1.0;
 }
 
@@ -101,10 +86,7 @@ void storeArray(Workspace* ws, ValueCell* left, ValueCell* right, double* block,
 }
 
 double* newArrayBlock(const std::vector<double>& orders, uint64_t count, bool complex) {
-    const uint64_t words = orders.size() + (complex ? 2 * count : count);
-    double* b = static_cast<double*>(valBlockAlloc((words ? words : 1) * sizeof(double)));
-    if (b && !orders.empty()) memcpy(b, orders.data(), orders.size() * sizeof(double));
-    return b;
+    return ndAllocBlock(orders.data(), int64_t(orders.size()), count, complex);
 }
 
 // Chooses the kernel of one plane pair (L h x l, R g x m); false when they do not conform.
@@ -138,7 +120,7 @@ bool planeShape(uint64_t h, uint64_t l, uint64_t g, uint64_t m, int32_t* shape, 
 } // namespace
 
 int32_t arrayOp(Workspace* ws, int32_t op, ValueCell* left, ValueCell* right) {
-    NdView L, R;
+    NdOperand L, R;
     if (!ndView(left, &L) || !ndView(right, &R)) return ERR_TYPE_MISMATCH;
 
     // 1. One-element collapses of real operands give a scalar.
@@ -156,7 +138,7 @@ int32_t arrayOp(Workspace* ws, int32_t op, ValueCell* left, ValueCell* right) {
     // 2. A scalar or 1 x 1 operand with an array keeps the array's shape.
     if (L.one || R.one) {
         const bool leftOne = L.one;
-        NdView& A = leftOne ? R : L;
+        NdOperand& A = leftOne ? R : L;
         ValueCell* arr = leftOne ? right : left;
         const int32_t shape = leftOne ? EW_SCALARMAT : EW_MATSCALAR;
         double* block = nullptr;

@@ -9,6 +9,7 @@
 #include "core/blockalloc.h"
 #include "core/errortable.h"
 #include "core/valuecell.h"
+#include "matrix/ndlayout.h"
 #include "numeric/matmul.h"
 #include "operators/cplxlayout.h"
 #include "operators/elementwise.h"
@@ -87,12 +88,10 @@ struct Operand {
     bool complex;
 };
 
-Operand arrayOperand(const ValueCell* c) {
-    const double* o = ordersOf(c);
-    uint64_t n = 1;
-    for (int64_t i = 0; i < c->rows; ++i) n *= uint64_t(o[i]);
-    const double* e = o + c->rows;
-    return {e, valIsComplex(c) ? e + n : nullptr, n, valIsComplex(c)};
+Operand arrayOperand(ValueCell* c) {
+    NdView v;
+    ndViewOf(c, &v); // op_mult has checked the kinds
+    return {v.elems, v.imag(), v.count, v.complex};
 }
 
 Operand matrixOperand(const ValueCell* c) {
@@ -108,9 +107,8 @@ int32_t drive(ValueCell* left, ValueCell* right, const Operand& A, const Operand
     const uint64_t planeC = uint64_t(m) * uint64_t(n);
     const uint64_t count = planes * planeC;
     const uint64_t dims = orders.size();
-    double* block = static_cast<double*>(valBlockAlloc((dims + (complex ? 2 : 1) * count + 1) * sizeof(double)));
+    double* block = ndAllocBlock(orders.data(), int64_t(dims), count, complex);
     if (!block) return ERR_NOMEM;
-    memcpy(block, orders.data(), dims * sizeof(double));
     lk_complex16 *ba, *bb, *bc;
     double* bt;
     if (ndPlaneProductBuffers(m, k, n, A.complex, B.complex, &ba, &bb, &bc, &bt)) {
@@ -156,7 +154,7 @@ int32_t ndArrayTimesMatrix(ValueCell* left, ValueCell* right, int64_t m, int64_t
     return drive(left, right, A, B, true, false, orders, pa ? A.count / pa : 0, m, k, n);
 }
 
-int32_t matrixTimesNdArray(ValueCell* left, ValueCell* right, int64_t m, int64_t k, int64_t n) {
+int32_t ndMatrixTimesArray(ValueCell* left, ValueCell* right, int64_t m, int64_t k, int64_t n) {
     const Operand A = matrixOperand(left), B = arrayOperand(right);
     std::vector<double> orders(ordersOf(right), ordersOf(right) + right->rows);
     if (orders.size() == 1) {
@@ -205,7 +203,7 @@ int32_t ndProductShapes(const ValueCell* left, const ValueCell* right, int64_t* 
     return 0;
 }
 
-int32_t ndArrayTimesNdArray(ValueCell* left, ValueCell* right, int64_t m, int64_t k, int64_t n, int64_t dims,
+int32_t ndArrayTimesArray(ValueCell* left, ValueCell* right, int64_t m, int64_t k, int64_t n, int64_t dims,
                             uint64_t planes, uint64_t leftPlane, uint64_t rightPlane, uint64_t resultPlane,
                             uint64_t leftElems, uint64_t rightElems) {
     (void)leftPlane, (void)rightPlane, (void)resultPlane, (void)leftElems, (void)rightElems;
@@ -221,9 +219,9 @@ int32_t ndArrayTimesNdArray(ValueCell* left, ValueCell* right, int64_t m, int64_
     return drive(left, right, A, B, true, true, orders, planes, m, k, n);
 }
 
-int32_t ndArrayTimesNdArrayCells(ValueCell* left, ValueCell* right) {
+int32_t ndArrayTimesArrayCells(ValueCell* left, ValueCell* right) {
     int64_t m, k, n, dims;
     uint64_t planes, lp, rp, cp, le, re;
     if (int32_t err = ndProductShapes(left, right, &m, &k, &n, &dims, &planes, &lp, &rp, &cp, &le, &re)) return err;
-    return ndArrayTimesNdArray(left, right, m, k, n, dims, planes, lp, rp, cp, le, re);
+    return ndArrayTimesArray(left, right, m, k, n, dims, planes, lp, rp, cp, le, re);
 }

@@ -26,9 +26,9 @@ int32_t ndProductShapes(const ValueCell* left, const ValueCell* right, int64_t* 
 
 // The drivers leave the result in the left cell; 0 or 30.
 int32_t ndArrayTimesMatrix(ValueCell* left, ValueCell* right, int64_t m, int64_t k, int64_t n);
-int32_t matrixTimesNdArray(ValueCell* left, ValueCell* right, int64_t m, int64_t k, int64_t n);
-int32_t ndArrayTimesNdArray(ValueCell* left, ValueCell* right, int64_t m, int64_t k, int64_t n, int64_t dims,
+int32_t ndMatrixTimesArray(ValueCell* left, ValueCell* right, int64_t m, int64_t k, int64_t n);
+int32_t ndArrayTimesArray(ValueCell* left, ValueCell* right, int64_t m, int64_t k, int64_t n, int64_t dims,
                             uint64_t planes, uint64_t leftPlane, uint64_t rightPlane, uint64_t resultPlane,
                             uint64_t leftElems, uint64_t rightElems);
-// ndProductShapes, then ndArrayTimesNdArray.
-int32_t ndArrayTimesNdArrayCells(ValueCell* left, ValueCell* right);
+// ndProductShapes, then ndArrayTimesArray.
+int32_t ndArrayTimesArrayCells(ValueCell* left, ValueCell* right);

@@ -8,6 +8,7 @@
 
 #include "core/blockalloc.h"
 #include "core/valuecell.h"
+#include "matrix/ndlayout.h"
 #include "state/execstate.h"
 #include "numeric/densehelpers.h"
 #include "numeric/reallu.h"
@@ -24,24 +25,16 @@ struct Shape {
     uint64_t count;
 };
 
-Shape shapeOf(const ValueCell* c) {
+Shape shapeOf(ValueCell* c) {
     Shape s;
-    const double* d = static_cast<const double*>(c->data);
-    if (valType(c) == VT_ARRAY) {
-        const int64_t D = c->rows;
-        if (D >= 2) s.lead.assign(d, d + D - 2);
-        s.rows = D >= 2 ? int64_t(d[D - 2]) : 1;
-        s.cols = int64_t(d[D - 1]);
-        d += D;
-    } else {
-        s.rows = c->rows;
-        s.cols = c->cols;
-    }
-    uint64_t n = uint64_t(s.rows) * uint64_t(s.cols);
-    for (double o : s.lead) n *= uint64_t(o);
-    s.count = n;
-    s.re = d;
-    s.im = valIsComplex(c) ? d + n : nullptr;
+    NdView v;
+    ndViewOf(c, &v, NdMatrixView::Always2d); // the operator has checked the kinds
+    if (v.n >= 2 && v.orders) s.lead.assign(v.orders, v.orders + v.n - 2);
+    s.rows = v.n >= 2 ? v.order(v.n - 2) : 1;
+    s.cols = v.n >= 1 ? v.order(v.n - 1) : 0;
+    s.count = v.count;
+    s.re = v.elems;
+    s.im = v.imag();
     return s;
 }
 
@@ -90,9 +83,8 @@ int32_t ndArraySolve(ExecState* exec, ValueCell* b, ValueCell* A) {
     const uint64_t count = planes * uint64_t(m);
     const bool complex = sb.im || sa.im;
     const uint64_t dims = orders.size();
-    double* block = static_cast<double*>(calloc(dims + (complex ? 2 : 1) * count + 1, sizeof(double)));
+    double* block = ndAllocBlock(orders.data(), int64_t(dims), count, complex);
     if (!block) return ERR_NOMEM;
-    memcpy(block, orders.data(), dims * sizeof(double));
     double* xr = block + dims;
     double* xi = complex ? xr + count : nullptr;
     for (uint64_t p = 0; p < planes; ++p) {

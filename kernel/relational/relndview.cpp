@@ -2,60 +2,15 @@
 // Not the element rules; this file only pairs positions.
 #include "relational/relndview.h"
 
-#include <cmath>
-
 #include "core/valuecell.h"
 
-namespace {
-
-// Largest element count a view accepts; keeps every product below overflow.
-constexpr double REL_ND_MAX_ELEMENTS = 9.0e15;
-
-} // namespace
 
 bool relIsSingle(const ValueCell* c) {
     const uint32_t t = valType(c);
     return t == VT_SCALAR || (t == VT_MAT && c->rows == 1 && c->cols == 1 && c->data);
 }
 
-int32_t relNdViewOf(ValueCell* c, RelNdView* v) {
-    *v = RelNdView{};
-    v->complex = valIsComplex(c);
-    const uint32_t t = valType(c);
-    if (t == VT_MAT) {
-        if (!c->data && c->rows * c->cols > 0) return ERR_TYPE_MISMATCH;
-        v->elems = static_cast<double*>(c->data);
-        v->count = c->rows * c->cols;
-        if (c->rows == 1) {
-            v->n = 1;
-            v->mat[0] = double(c->cols);
-        } else {
-            v->n = 2;
-            v->mat[0] = double(c->rows);
-            v->mat[1] = double(c->cols);
-        }
-        return 0;
-    }
-    if (t != VT_ARRAY) return ERR_TYPE_MISMATCH;
-    // The header must describe the block: at least one dimension, whole orders of at least 1.
-    const int64_t n = c->rows;
-    if (n < 1 || !c->data || uint64_t(n) > c->size) return ERR_TYPE_MISMATCH;
-    const double* orders = static_cast<const double*>(c->data);
-    double count = 1.0;
-    for (int64_t k = 0; k < n; ++k) {
-        const double o = orders[k];
-        if (!(o >= 1.0) || o != std::floor(o) || o > REL_ND_MAX_ELEMENTS) return ERR_TYPE_MISMATCH;
-        count *= o;
-        if (count > REL_ND_MAX_ELEMENTS) return ERR_TYPE_MISMATCH;
-    }
-    const uint64_t need = uint64_t(n) + uint64_t(count) * (v->complex ? 2 : 1);
-    if (c->size < need) return ERR_TYPE_MISMATCH;
-    v->n = n;
-    v->orders = orders;
-    v->elems = static_cast<double*>(c->data) + n;
-    v->count = int64_t(count);
-    return 0;
-}
+int32_t relNdViewOf(ValueCell* c, RelNdView* v) { return ndViewOf(c, v); }
 
 int32_t relNdPlanOf(const RelNdView& L, const RelNdView& R, RelNdPlan* p) {
     *p = RelNdPlan{};

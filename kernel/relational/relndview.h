@@ -4,21 +4,14 @@
 
 #include <cstdint>
 
+#include "matrix/ndlayout.h"
 #include "relational/relshape.h"
 
 struct ValueCell;
 
 
 // A matrix or N-dimensional array seen as dimension count, orders (slowest first) and elements.
-struct RelNdView {
-    int64_t n;            // dimension count
-    const double* orders; // n orders as doubles; null for a matrix (its orders are in mat[])
-    double mat[2];        // orders of a matrix view
-    double* elems;        // elements, plane by plane; imaginary parts count elements further on
-    int64_t count;        // elements, a complex element counted once
-    bool complex;
-    int64_t order(int64_t k) const { return int64_t(orders ? orders[k] : mat[k]); }
-};
+using RelNdView = NdView;
 
 // A scalar held in the cell, or a 1x1 matrix.
 bool relIsSingle(const ValueCell* c);

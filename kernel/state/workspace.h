@@ -159,6 +159,7 @@ struct Workspace {
     char editor[WS_PATH_LEN];
     char runFileName[WS_PATH_LEN];
     std::mutex filesMutex;           // the table of open files
+    std::mutex symbolsMutex;         // the sorted symbol directory, for lookups and inserts by name
 
     // Switches.
     int32_t translator;

@@ -84,3 +84,30 @@ TEST(LkLapack, CountsBeyond32BitsGiveArgumentInfo) {
     EXPECT_EQ(a[0], 2.0);
     EXPECT_EQ(b[0], 4.0);
 }
+
+TEST(LkLapack, CholeskyAndComplexLuRangesAndNaNPivots) {
+    const lk_int one = 1, two = 2, big = lk_int(1) << 33;
+    double a[1] = {2};
+    lk_complex16 z[1] = {{2, 0}};
+    lk_int piv[1] = {0}, info = 0;
+    dpotrf("U", &big, a, &one, &info);
+    EXPECT_EQ(info, -2);
+    dpotri("U", &one, a, &big, &info);
+    EXPECT_EQ(info, -4);
+    zpotrf("L", &one, z, &big, &info);
+    EXPECT_EQ(info, -4);
+    zgetrf(&big, &one, z, &one, piv, &info);
+    EXPECT_EQ(info, -1);
+    EXPECT_EQ(a[0], 2.0);
+    // A NaN pivot is no success, whatever the library's own test lets through.
+    double n2[4] = {1, 0, 0, std::nan("")};
+    dpotrf("U", &two, n2, &two, &info);
+    EXPECT_EQ(info, 2);
+    lk_complex16 zn[4] = {{1, 0}, {0, 0}, {0, 0}, {std::nan(""), 0}};
+    zpotrf("U", &two, zn, &two, &info);
+    EXPECT_EQ(info, 2);
+    lk_complex16 zs[4] = {{0, 1}, {3, 0}, {0, 0}, {2, 0}}; // column order: rows (i 0), (3 2)
+    zgetrf(&two, &two, zs, &two, piv, &info);
+    EXPECT_EQ(info, 0);
+    EXPECT_EQ(piv[0], 2) << "the 64-bit pivots are 1-based";
+}

@@ -5,7 +5,9 @@
 #include <limits>
 #include <vector>
 
+#include "core/valuecell.h"
 #include "numeric/blas1.h"
+#include "numeric/boxcox.h"
 #include "numeric/croutsteps.h"
 
 namespace {
@@ -105,6 +107,22 @@ TEST(CroutPivot, FirstOfEqualMagnitudesAndParity) {
     EXPECT_EQ(perm[0], 1);
     EXPECT_EQ(perm[1], 0);
     EXPECT_EQ(parity, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(BoxcoxValue, ClosedFormsSeriesAndMissingValues) {
+    for (double l : {-2.0, -0.5, 0.0, 0.3, 1.0, 3.0}) EXPECT_EQ(boxcoxValue(1.0, l), 0.0) << l;
+    EXPECT_NEAR(boxcoxValue(std::exp(1.0), 0.5), 2.0 * (std::sqrt(std::exp(1.0)) - 1.0), 1e-15);
+    EXPECT_NEAR(boxcoxValue(4.0, -0.5), (std::pow(4.0, -0.5) - 1.0) / -0.5, 1e-15);
+    EXPECT_DOUBLE_EQ(boxcoxValue(3.0, 2.0), 4.0);
+    EXPECT_DOUBLE_EQ(boxcoxValue(3.0, 1.0), 2.0);
+    EXPECT_DOUBLE_EQ(boxcoxValue(3.0, 0.0), std::log(3.0));
+    for (double bad : {boxcoxValue(-1.0, 2.0), boxcoxValue(0.0, 2.0), boxcoxValue(std::nan(""), 2.0),
+                       boxcoxValue(2.0, std::nan(""))})
+        EXPECT_TRUE(isNanCoded(bad) && dblLowWord(bad) == 0) << "the missing value";
 }
 
 } // namespace

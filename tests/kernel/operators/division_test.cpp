@@ -56,6 +56,32 @@ TEST_F(DivisionTest, BothPathsOfTheThresholdsSolve) {
     }
 }
 
+TEST_F(DivisionTest, DenseSolvePathsAtFourHundredElements) {
+    // A 20x20 divisor: with 19 right-hand sides (380 elements) the Crout path tests the tolerance,
+    // with 20 (400) dgesv does not; both leave the signed determinant and a constant divisor intact.
+    const int64_t n = 20;
+    std::vector<double> a(size_t(n * n), 0.0);
+    for (int64_t i = 0; i < n; ++i) a[size_t(i * n + i)] = 2.0;
+    a[size_t(n * n - 1)] = 1e-4; // a pivot below the tolerance set below
+    for (int64_t j = 0; j < n; ++j) std::swap(a[size_t(j)], a[size_t(n + j)]);
+    const double det = -std::ldexp(1.0, int(n - 1)) * 1e-4;
+    for (int64_t k : {19, 20}) {
+        const std::vector<double> b(size_t(n * k), 1.0);
+        std::vector<double> divisor = a;
+        st()->linalg.croutTol = 1e-14;
+        st()->linalg.detReal = 0.0;
+        ASSERT_EQ(call2(op_div, matCell(n, k, b), viewCell(n, n, divisor)), 1) << k;
+        EXPECT_EQ(divisor, a) << "the constant divisor is unchanged";
+        EXPECT_NEAR(st()->linalg.detReal / det, 1.0, 1e-12) << k;
+        freeCell(res());
+        st()->linalg.croutTol = 1e-3;
+        const int32_t r = call2(op_div, matCell(n, k, b), viewCell(n, n, divisor));
+        if (k == 19) EXPECT_LT(r, 0) << "Crout: the pivot is below the tolerance";
+        else EXPECT_EQ(r, 1) << "dgesv: only an exact zero is singular";
+        if (r == 1) freeCell(res());
+    }
+}
+
 TEST_F(DivisionTest, SingularWithAndWithoutTrap) {
     const std::vector<double> sing = {1, 2, 3, 2, 4, 6, 1, 1, 1};
     EXPECT_EQ(call2(op_div, matCell(3, 1, {1, 2, 3}), matCell(3, 3, sing)), -48);
