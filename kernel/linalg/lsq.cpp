@@ -16,6 +16,7 @@
 #include "linalg/laconv.h"
 #include "linalg/lsargs.h"
 #include "linalg/lshandlers.h"
+#include "linalg/qr.h"
 #include "linalgkit/linalgkit.h"
 #include "numeric/matblas.h"
 #include "state/execstate.h"
@@ -111,13 +112,29 @@ MAT_BUILTIN(intr_olsqr) {
     if ((err = laOwnData(ws, x))) return fail(ws, stack, freed, top, err);
     double* B = columnCopy(y);
     if (!B) return fail(ws, stack, freed, top, ERR_NOMEM);
+    // A square x takes dgels's other branch, which leaves no factor of x itself: R comes from a QR of a copy.
+    double* square = nullptr;
+    if (withR && r == c) {
+        square = static_cast<double*>(valBlockAlloc(lsBytes(uint64_t(c) * uint64_t(c))));
+        if (!square) {
+            std::free(B);
+            return fail(ws, stack, freed, top, ERR_NOMEM);
+        }
+        std::memcpy(square, x->data, size_t(c) * size_t(c) * sizeof(double));
+    }
     lk_int info = 0;
     const lk_int fallback = (k > (c > r ? c : r) ? k : (c > r ? c : r)) + (c < r ? c : r);
     err = leastSquares(static_cast<double*>(x->data), B, r, c, k, fallback > 0 ? fallback : 1, &info);
     auto* b = err || info ? nullptr : static_cast<double*>(valBlockAlloc(lsBytes(uint64_t(c) * uint64_t(k))));
     if (!err && !info && !b) err = ERR_NOMEM;
+    if (!err && !info && square) {
+        const int32_t rc = qrFactorUpper(c, c, square);
+        if (rc) err = rc == QR_NO_MEMORY ? ERR_NOMEM : ERR_INTERNAL_CALL_SUPPORT;
+    }
+    if (err || info) std::free(square);
     if (err) {
         std::free(B);
+        std::free(b);
         return fail(ws, stack, freed, top, err);
     }
     if (info != 0) {
@@ -142,9 +159,14 @@ MAT_BUILTIN(intr_olsqr) {
     valSetMatrix(stack + m, b, c, k);
     if (withR) {
         valReleaseAny(ws, stack + top);
-        // The first c*c words of x's block hold R's upper triangle in row order.
-        if ((err = matOwnBlock(x, uint64_t(c) * uint64_t(c)))) return fail(ws, stack, freed, top - 1, err);
-        auto* R = static_cast<double*>(x->data);
+        // The first c*c words of x's block hold R's upper triangle in row order (r > c).
+        double* R = square;
+        if (R) {
+            valReleaseAny(ws, x);
+        } else {
+            if ((err = matOwnBlock(x, uint64_t(c) * uint64_t(c)))) return fail(ws, stack, freed, top - 1, err);
+            R = static_cast<double*>(x->data);
+        }
         for (int64_t i = 1; i < c; ++i)
             for (int64_t j = 0; j < i; ++j) R[i * c + j] = 0.0;
         x->data = nullptr; // the block moves to y's cell
