@@ -45,6 +45,7 @@ void vmInitDispatch() {
         filesRegisterHandlers();
         matrixRegisterHandlers();
         snifferRegisterHandlers();
+        linsolveRegisterHandlers();
         extdataRegisterHandlers();
         ndarrayRegisterHandlers();
         linalgRegisterHandlers();

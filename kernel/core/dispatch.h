@@ -99,6 +99,7 @@ void parserRegisterHandlers();
 void filesRegisterHandlers();
 void matrixRegisterHandlers();
 void snifferRegisterHandlers();
+void linsolveRegisterHandlers();
 void extdataRegisterHandlers();
 void ndarrayRegisterHandlers();
 void linalgRegisterHandlers();

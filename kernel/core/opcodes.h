@@ -98,6 +98,8 @@ enum Opcode : uint32_t {
     OPC_DBQUERYCOLS = 1940,       // dbquerycols
     OPC_DBQUERYSEEKPREVIOUS = 1941, // dbqueryseekprevious
     OPC_NTOS_CODE = 1944,         // ntos
+    OPC_LDLSOL = 1948,            // ldlsol
+    OPC_LDL_CODE = 1976,          // ldl
     OPC_EVAL = 1989,              // eval
     OPC_URLENCODE = 2003,         // urlencode
     OPC_STRREPLACE_CODE = 2008,   // strreplace
@@ -105,6 +107,7 @@ enum Opcode : uint32_t {
     OPC_STRCTODT = 2016,          // strctodt
     OPC_POSIXTOSTRC = 2017,       // posixtostrc
     OPC_DTTOSTRC = 2018,          // dttostrc
+    OPC_NORM = 2020,              // norm
     OPC_REGEX_MATCH_PRIV = 2021,  // __regex_match
     OPC_TIMEDELTADT = 2022,       // timedeltadt
     OPC_TIMEDELTAPOSIX = 2023,    // timedeltaposix

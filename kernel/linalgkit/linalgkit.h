@@ -61,6 +61,41 @@ void dposv(const char* uplo, const lk_int* n, const lk_int* nrhs, double* a, con
 void zposv(const char* uplo, const lk_int* n, const lk_int* nrhs, lk_complex16* a, const lk_int* lda,
            lk_complex16* b, const lk_int* ldb, lk_int* info);
 
+// Symmetric indefinite factor (Bunch-Kaufman) and its solve; pivots as LAPACK leaves them (negative for 2x2 blocks).
+void dsytrf(const char* uplo, const lk_int* n, double* a, const lk_int* lda, lk_int* ipiv, double* work,
+            const lk_int* lwork, lk_int* info);
+void dsytrs(const char* uplo, const lk_int* n, const lk_int* nrhs, const double* a, const lk_int* lda,
+            const lk_int* ipiv, double* b, const lk_int* ldb, lk_int* info);
+void dsyconv(const char* uplo, const char* way, const lk_int* n, double* a, const lk_int* lda, const lk_int* ipiv,
+             double* e, lk_int* info);
+// Row interchanges; a dimension beyond 32 bits gives LK_ERR_DIMENSION and leaves a untouched.
+int32_t dlaswp(const lk_int* n, double* a, const lk_int* lda, const lk_int* k1, const lk_int* k2, const lk_int* ipiv,
+               const lk_int* incx);
+// Least squares, QR and singular values.
+void dgels(const char* trans, const lk_int* m, const lk_int* n, const lk_int* nrhs, double* a, const lk_int* lda,
+           double* b, const lk_int* ldb, double* work, const lk_int* lwork, lk_int* info);
+void dgelss(const lk_int* m, const lk_int* n, const lk_int* nrhs, double* a, const lk_int* lda, double* b,
+            const lk_int* ldb, double* s, const double* rcond, lk_int* rank, double* work, const lk_int* lwork,
+            lk_int* info);
+void dgeqrf(const lk_int* m, const lk_int* n, double* a, const lk_int* lda, double* tau, double* work,
+            const lk_int* lwork, lk_int* info);
+// iwork holds 12 min(m, n) integers (dgesvdx) or 8 min(m, n) (dgesdd).
+void dgesvdx(const char* jobu, const char* jobvt, const char* range, const lk_int* m, const lk_int* n, double* a,
+             const lk_int* lda, const double* vl, const double* vu, const lk_int* il, const lk_int* iu, lk_int* ns,
+             double* s, double* u, const lk_int* ldu, double* vt, const lk_int* ldvt, double* work,
+             const lk_int* lwork, lk_int* iwork, lk_int* info);
+void dgesdd(const char* jobz, const lk_int* m, const lk_int* n, double* a, const lk_int* lda, double* s, double* u,
+            const lk_int* ldu, double* vt, const lk_int* ldvt, double* work, const lk_int* lwork, lk_int* iwork,
+            lk_int* info);
+// Matrix norms 'M', '1', 'I', 'F'; a dimension beyond 32 bits gives LK_ERR_DIMENSION in *status and NaN.
+double dlange(const char* norm, const lk_int* m, const lk_int* n, const double* a, const lk_int* lda, double* work,
+              int32_t* status = nullptr);
+// Sum of magnitudes; a count beyond 32 bits gives LK_ERR_DIMENSION in *status and 0.
+double dasum(const lk_int* n, const double* x, const lk_int* incx, int32_t* status = nullptr);
+
+// Vector mathematics: r[i] = a[i]^b and r[i] = a[i] - b[i] for n elements (r may be a).
+void vdPowx(lk_int n, const double* a, double b, double* r);
+void vdSub(lk_int n, const double* a, const double* b, double* r);
 // Cholesky factor and inverse from it; zgetrf's pivots come back 1-based in 64 bits as dgetrf's do.
 void dpotrf(const char* uplo, const lk_int* n, double* a, const lk_int* lda, lk_int* info);
 void dpotri(const char* uplo, const lk_int* n, double* a, const lk_int* lda, lk_int* info);

@@ -7,9 +7,9 @@
 
 // The 64-bit pivot array has room for twice as many 32-bit entries; OpenBLAS writes them into its
 // front half and they are widened back to front, so no entry is overwritten before it is read.
-static lk_blasint* lkPivotsAs32(lk_int* ipiv) { return reinterpret_cast<lk_blasint*>(ipiv); }
+lk_blasint* lkPivotsAs32(lk_int* ipiv) { return reinterpret_cast<lk_blasint*>(ipiv); }
 
-static void lkPivotsWiden(lk_int* ipiv, lk_blasint n) {
+void lkPivotsWiden(lk_int* ipiv, lk_blasint n) {
     unsigned char* bytes = reinterpret_cast<unsigned char*>(ipiv);
     for (lk_blasint i = n - 1; i >= 0; --i) {
         lk_blasint v;
@@ -19,12 +19,12 @@ static void lkPivotsWiden(lk_int* ipiv, lk_blasint n) {
     }
 }
 
-static void lkPivotsNarrow(lk_int* ipiv, lk_blasint n) {
+void lkPivotsNarrow(lk_int* ipiv, lk_blasint n) {
     unsigned char* bytes = reinterpret_cast<unsigned char*>(ipiv);
     for (lk_blasint i = 0; i < n; ++i) {
         lk_int w;
         std::memcpy(&w, bytes + sizeof(lk_int) * size_t(i), sizeof w);
-        lk_blasint v = static_cast<lk_blasint>(w); // 1..n, which fits once n does
+        lk_blasint v = static_cast<lk_blasint>(w); // |v| in 1..n, which fits once n does
         std::memcpy(bytes + sizeof(lk_blasint) * size_t(i), &v, sizeof v);
     }
 }

@@ -31,6 +31,32 @@ void dposv_(const char* uplo, const lk_blasint* n, const lk_blasint* nrhs, doubl
             const lk_blasint* ldb, lk_blasint* info);
 void zposv_(const char* uplo, const lk_blasint* n, const lk_blasint* nrhs, lk_complex16* a, const lk_blasint* lda,
             lk_complex16* b, const lk_blasint* ldb, lk_blasint* info);
+void dsytrf_(const char* uplo, const lk_blasint* n, double* a, const lk_blasint* lda, lk_blasint* ipiv, double* work,
+             const lk_blasint* lwork, lk_blasint* info);
+void dsytrs_(const char* uplo, const lk_blasint* n, const lk_blasint* nrhs, const double* a, const lk_blasint* lda,
+             const lk_blasint* ipiv, double* b, const lk_blasint* ldb, lk_blasint* info);
+void dsyconv_(const char* uplo, const char* way, const lk_blasint* n, double* a, const lk_blasint* lda,
+              const lk_blasint* ipiv, double* e, lk_blasint* info);
+void dlaswp_(const lk_blasint* n, double* a, const lk_blasint* lda, const lk_blasint* k1, const lk_blasint* k2,
+             const lk_blasint* ipiv, const lk_blasint* incx);
+void dgels_(const char* trans, const lk_blasint* m, const lk_blasint* n, const lk_blasint* nrhs, double* a,
+            const lk_blasint* lda, double* b, const lk_blasint* ldb, double* work, const lk_blasint* lwork,
+            lk_blasint* info);
+void dgelss_(const lk_blasint* m, const lk_blasint* n, const lk_blasint* nrhs, double* a, const lk_blasint* lda,
+             double* b, const lk_blasint* ldb, double* s, const double* rcond, lk_blasint* rank, double* work,
+             const lk_blasint* lwork, lk_blasint* info);
+void dgeqrf_(const lk_blasint* m, const lk_blasint* n, double* a, const lk_blasint* lda, double* tau, double* work,
+             const lk_blasint* lwork, lk_blasint* info);
+double dlange_(const char* norm, const lk_blasint* m, const lk_blasint* n, const double* a, const lk_blasint* lda,
+               double* work);
+void dgesvdx_(const char* jobu, const char* jobvt, const char* range, const lk_blasint* m, const lk_blasint* n,
+              double* a, const lk_blasint* lda, const double* vl, const double* vu, const lk_blasint* il,
+              const lk_blasint* iu, lk_blasint* ns, double* s, double* u, const lk_blasint* ldu, double* vt,
+              const lk_blasint* ldvt, double* work, const lk_blasint* lwork, lk_blasint* iwork, lk_blasint* info);
+void dgesdd_(const char* jobz, const lk_blasint* m, const lk_blasint* n, double* a, const lk_blasint* lda, double* s,
+             double* u, const lk_blasint* ldu, double* vt, const lk_blasint* ldvt, double* work,
+             const lk_blasint* lwork, lk_blasint* iwork, lk_blasint* info);
+double dasum_(const lk_blasint* n, const double* x, const lk_blasint* incx);
 void dpotrf_(const char* uplo, const lk_blasint* n, double* a, const lk_blasint* lda, lk_blasint* info);
 void dpotri_(const char* uplo, const lk_blasint* n, double* a, const lk_blasint* lda, lk_blasint* info);
 void zpotrf_(const char* uplo, const lk_blasint* n, lk_complex16* a, const lk_blasint* lda, lk_blasint* info);
@@ -43,6 +69,11 @@ void blas_thread_shutdown_(void);
 
 // Narrows a 64-bit count for OpenBLAS; false when it does not fit 32 bits.
 bool lkNarrow(lk_int v, lk_blasint* out);
+
+// 64-bit pivot arrays seen as the 32-bit ones of OpenBLAS, in place: the front half holds the narrow entries.
+lk_blasint* lkPivotsAs32(lk_int* ipiv);
+void lkPivotsWiden(lk_int* ipiv, lk_blasint n);
+void lkPivotsNarrow(lk_int* ipiv, lk_blasint n);
 
 // Applies the calling thread's effective thread count to OpenBLAS when it differs from the last one applied.
 void lkApplyThreadCount();

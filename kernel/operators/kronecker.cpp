@@ -15,26 +15,39 @@
 
 constexpr uint64_t KP_MAX_WORDS = uint64_t(1) << 53; // largest result block in 8-byte words
 
-void matKroneckerReal(const ValueCell* left, const ValueCell* right, double* out) {
-    const double* L = static_cast<const double*>(left->data);
-    const double* R = static_cast<const double*>(right->data);
-    const int64_t p = left->rows, q = left->cols, r = right->rows, s = right->cols;
-    const int64_t w = q * s;
-    for (int64_t i = 0; i < p; ++i)
-        for (int64_t j = 0; j < q; ++j) {
-            const double l = L[i * q + j];
-            for (int64_t f = 0; f < r; ++f)
-                for (int64_t g = 0; g < s; ++g) out[(i * r + f) * w + j * s + g] = l * R[f * s + g];
-        }
+void kronKernel(const ValueCell* x, const ValueCell* y, double* out) {
+    const double* X = static_cast<const double*>(x->data);
+    const double* Y = static_cast<const double*>(y->data);
+    const int64_t rx = x->rows, cx = x->cols, ry = y->rows, cy = y->cols;
+    double* o = out;
+    if (cx == 1) {
+        // Each element of the column x scales the whole of y.
+        for (int64_t r = 0; r < rx; ++r)
+            for (int64_t e = 0; e < ry * cy; ++e) *o++ = X[r] * Y[e];
+    } else if (cy == 1) {
+        // Each element of the column y scales a row of x.
+        for (int64_t r = 0; r < rx; ++r)
+            for (int64_t j = 0; j < ry; ++j)
+                for (int64_t k = 0; k < cx; ++k) *o++ = X[r * cx + k] * Y[j];
+    } else {
+        for (int64_t r = 0; r < rx; ++r)
+            for (int64_t j = 0; j < ry; ++j)
+                for (int64_t k = 0; k < cx; ++k) {
+                    const double s = X[r * cx + k];
+                    const double* yr = Y + j * cy;
+                    for (int64_t l = 0; l < cy; ++l) *o++ = s * yr[l];
+                }
+    }
 }
 
-void matHorizDirectReal(const double* left, int64_t rows, int64_t leftCols, const double* right, int64_t rightCols,
-                        double* out) {
-    const int64_t w = leftCols * rightCols;
-    for (int64_t k = 0; k < rows; ++k)
-        for (int64_t i = 0; i < leftCols; ++i)
-            for (int64_t j = 0; j < rightCols; ++j)
-                out[k * w + i * rightCols + j] = left[k * leftCols + i] * right[k * rightCols + j];
+void hdpKernel(const double* x, int64_t rows, int64_t xcols, const double* y, int64_t ycols, double* out) {
+    double* o = out;
+    for (int64_t i = 0; i < rows; ++i)
+        for (int64_t k = 0; k < xcols; ++k) {
+            const double s = x[i * xcols + k];
+            const double* yr = y + i * ycols;
+            for (int64_t l = 0; l < ycols; ++l) *o++ = s * yr[l];
+        }
 }
 
 int32_t matJoinRowsReal(const ValueCell* left, const ValueCell* right, double* dest) {
@@ -116,7 +129,7 @@ int32_t kp(Workspace* ws, ValueCell* L, ValueCell* R) {
     double* out = static_cast<double*>(valBlockAlloc((words ? words : 1) * sizeof(double)));
     if (!out) return ERR_NOMEM;
     if (!complex) {
-        matKroneckerReal(L, R, out);
+        kronKernel(L, R, out);
     } else {
         const Parts a = parts(L), b = parts(R);
         const uint64_t n = p * r * q * s, w = q * s;
@@ -149,8 +162,8 @@ int32_t hdp(Workspace* ws, ValueCell* L, ValueCell* R) {
     double* out = static_cast<double*>(valBlockAlloc((words ? words : 1) * sizeof(double)));
     if (!out) return ERR_NOMEM;
     if (!complex) {
-        matHorizDirectReal(static_cast<const double*>(L->data), int64_t(n), int64_t(p),
-                           static_cast<const double*>(R->data), int64_t(q), out);
+        hdpKernel(static_cast<const double*>(L->data), int64_t(n), int64_t(p), static_cast<const double*>(R->data),
+                  int64_t(q), out);
     } else {
         const Parts a = parts(L), b = parts(R);
         const uint64_t total = n * p * q;

@@ -6,10 +6,9 @@
 
 struct ValueCell;
 
-// out (pr x qs) = L (p x q) kron R (r x s), real row order.
-void matKroneckerReal(const ValueCell* left, const ValueCell* right, double* out);
-// out (n x pq): element (k, i*q + j) = L[k][i] * R[k][j].
-void matHorizDirectReal(const double* left, int64_t rows, int64_t leftCols, const double* right, int64_t rightCols,
-                        double* out);
+// out ((rx ry) x (cx cy)) = x (rx x cx) kron y (ry x cy), real row order, written sequentially.
+void kronKernel(const ValueCell* x, const ValueCell* y, double* out);
+// out (rows x (xcols ycols)): element (i, k*ycols + l) = x[i][k] * y[i][l], written in order.
+void hdpKernel(const double* x, int64_t rows, int64_t xcols, const double* y, int64_t ycols, double* out);
 // dest (rows x (lc + rc)) = rows of left followed by rows of right; 1 after writing, 0 when the rows differ.
 int32_t matJoinRowsReal(const ValueCell* left, const ValueCell* right, double* dest);
