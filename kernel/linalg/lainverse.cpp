@@ -21,24 +21,6 @@ constexpr int64_t INV_BLOCKED_MAX_ELEMENTS = 100; // inv: the own blocked kernel
 
 double tenTo(double mantissa, double exponent) { return mantissa * std::pow(10.0, exponent); }
 
-// Complex LU of a split n x n block (re, im contiguous) with the condition test; job CPLX_JOB_...
-// 0 on success (det[0..3] filled when asked), LU_SINGULAR when rcond is not above tol, LU_NO_MEMORY.
-int32_t cplxInvertSplit(double* a, int64_t n, double tol, int32_t job, double* det, bool test) {
-    std::vector<int64_t> piv;
-    std::vector<double> z;
-    try {
-        piv.resize(size_t(n));
-        z.resize(size_t(2 * n));
-    } catch (...) {
-        return LU_NO_MEMORY;
-    }
-    double rcond = 0.0;
-    cplxLuFactorCond(a, n, piv.data(), &rcond, z.data());
-    if (test && !(rcond > tol)) return LU_SINGULAR; // a NaN estimate counts as not above
-    cplxLuDetInverse(a, n, piv.data(), det, z.data(), job);
-    return 0;
-}
-
 // A complex plane of an array gathered into one split block, and written back.
 void gatherPlane(double* block, const double* re, const double* im, int64_t nn) {
     std::memcpy(block, re, sizeof(double) * size_t(nn));
@@ -200,6 +182,22 @@ int32_t detArrayPlanes(Workspace* ws, ExecState* st, ValueCell* stack, FreedBloc
 }
 
 } // namespace
+
+int32_t cplxInvertSplit(double* a, int64_t n, double tol, int32_t job, double* det, bool test) {
+    std::vector<int64_t> piv;
+    std::vector<double> z;
+    try {
+        piv.resize(size_t(n));
+        z.resize(size_t(2 * n));
+    } catch (...) {
+        return LU_NO_MEMORY;
+    }
+    double rcond = 0.0;
+    cplxLuFactorCond(a, n, piv.data(), &rcond, z.data());
+    if (test && !(rcond > tol)) return LU_SINGULAR; // a NaN estimate counts as not above
+    cplxLuDetInverse(a, n, piv.data(), det, z.data(), job);
+    return 0;
+}
 
 void sweepInPlace(double* a, int64_t n, double tol) {
     for (int64_t i = 0; i < n; ++i) {

@@ -1,8 +1,13 @@
 // Kernels of the linear-algebra built-ins that belong to them alone: the sweep of invswp and the
-// LINPACK-style Cholesky solve, downdate and update on square row-order blocks.
+// LINPACK-style Cholesky solve, downdate and update on square row-order blocks, the complex inverse.
 #pragma once
 
 #include <cstdint>
+
+// Complex LU of a split n x n block (re, im contiguous) with the condition test when test is set,
+// then the determinant and inverse that job asks (CPLX_JOB_...). 0 (det[0..3] filled when asked),
+// LU_SINGULAR when rcond is not above tol, LU_NO_MEMORY.
+int32_t cplxInvertSplit(double* a, int64_t n, double tol, int32_t job, double* det, bool test);
 
 // Sweeps every pivot of the n x n block in order; a pivot whose magnitude is below tol, zero or a
 // NaN has its row and column set to 0 instead. Without dropped pivots the result is the inverse.

@@ -10,6 +10,7 @@
 #include "core/trap.h"
 #include "files/dfmeta.h"
 #include "linalg/laconv.h"
+#include "linalg/lakernels.h"
 #include "linalg/lsargs.h"
 #include "linalg/lshandlers.h"
 #include "linalg/trisolve.h"
@@ -79,26 +80,13 @@ int32_t invertInPlace(ExecState* st, ValueCell* a) {
         if (rc < 0) return ERR_INTERNAL_CALL_SUPPORT;
         return rc > 0 ? ERR_SINGULAR : 0;
     }
-    auto* work = static_cast<double*>(std::malloc(size_t(3 * n + 4) * sizeof(double)));
-    auto* piv = static_cast<int64_t*>(std::malloc(size_t(n ? n : 1) * sizeof(int64_t)));
-    if (!work || !piv) {
-        std::free(work);
-        std::free(piv);
-        return ERR_NOMEM;
-    }
-    double rcond = 0.0;
-    cplxLuFactorCond(A, n, piv, &rcond, work);
-    int32_t err = ERR_SINGULAR;
-    if (rcond > st->linalg.croutTol) { // a NaN estimate is not above
-        double det[4] = {0, 0, 0, 0};
-        cplxLuDetInverse(A, n, piv, det, work, CPLX_JOB_DET + CPLX_JOB_INVERSE);
-        const double scale = std::pow(10.0, det[1]);
-        laSetDeterminantComplex(st, det[0] * scale, det[2] * scale);
-        err = 0;
-    }
-    std::free(work);
-    std::free(piv);
-    return err;
+    double det[4] = {0, 0, 0, 0};
+    const int32_t rc = cplxInvertSplit(A, n, st->linalg.croutTol, CPLX_JOB_DET + CPLX_JOB_INVERSE, det, true);
+    if (rc == LU_NO_MEMORY) return ERR_NOMEM;
+    if (rc) return ERR_SINGULAR; // a NaN condition estimate is not above the tolerance
+    const double scale = std::pow(10.0, det[1]);
+    laSetDeterminantComplex(st, det[0] * scale, det[2] * scale);
+    return 0;
 }
 
 // The triangular solves: upper selects back substitution.
