@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "core/errortable.h"
@@ -16,6 +17,7 @@
 #include "hashpool/sorttables.h"
 #include "matrix/sorthandlers.h"
 #include "matrix/sortlayer.h"
+#include "relational/relclass.h"
 #include "state/colmetainfo.h"
 
 namespace {
@@ -34,8 +36,6 @@ struct MethodName {
 constexpr MethodName METHODS[] = {{"mean", Method::Mean}, {"sum", Method::Sum}, {"variance", Method::Variance},
                                   {"sd", Method::Sd},     {"max", Method::Max}, {"min", Method::Min},
                                   {"mode", Method::Mode}, {"median", Method::Median}};
-
-bool isNanElement(double x) { return sortKeyClass(x) != 2; }
 
 // The text of the method argument: a string, or a string array's first element; null otherwise.
 const char* methodText(const ValueCell* c) {
@@ -102,7 +102,7 @@ int32_t reduceColumn(const double* x, int64_t cols, int64_t src, const Groups& g
         e.clear();
         for (int64_t p = g.start[size_t(j)]; p < g.start[size_t(j) + 1]; p++) {
             const double v = x[g.rows[size_t(p)] * cols + src];
-            if (withNan || !isNanElement(v)) e.push_back(v);
+            if (withNan || !relIsNanClass(v)) e.push_back(v);
         }
         const int64_t n = int64_t(e.size());
         switch (m) {
@@ -111,8 +111,8 @@ int32_t reduceColumn(const double* x, int64_t cols, int64_t src, const Groups& g
             r = missing;
             const bool isMin = m == Method::Min;
             for (double v : e) {
-                if (isNanElement(v)) continue;
-                const double cur = isNanElement(r) ? (isMin ? std::numeric_limits<double>::max()
+                if (relIsNanClass(v)) continue;
+                const double cur = relIsNanClass(r) ? (isMin ? std::numeric_limits<double>::max()
                                                             : std::numeric_limits<double>::lowest())
                                                    : r;
                 if (isMin ? v < cur : v > cur) r = v;
@@ -150,7 +150,7 @@ int32_t reduceColumn(const double* x, int64_t cols, int64_t src, const Groups& g
                 break;
             }
             sortDoubles(e.data(), n);
-            if (isNanElement(e[0])) {
+            if (relIsNanClass(e[0])) {
                 r = missing;
                 break;
             }
@@ -219,10 +219,12 @@ MAT_BUILTIN(intr_aggregate) {
             found = &m;
             break;
         }
-    if (!found)
+    if (!found) {
+        const std::string name = text; // the exit releases the argument that holds it
         return vmIntrinsicErrorf(st, 0, nullptr, d, stack, freed, top, ERR_INCORRECT_INPUT,
-                                 "Error in '%s': requested method: \"%s\" invalid. %s", AGGREGATE_NAME, text,
+                                 "Error in '%s': requested method: \"%s\" invalid. %s", AGGREGATE_NAME, name.c_str(),
                                  AGGREGATE_OPTIONS);
+    }
     const int64_t rows = x->rows, cols = x->cols;
     const auto* src = static_cast<const double*>(x->data);
     Groups g;
@@ -283,7 +285,7 @@ MAT_BUILTIN(intr_modec) {
         tbbGenericDoubleCountedDoubleHashClear(t);
         int32_t err = 0;
         for (int64_t i = 0; i < rows && !err; i++)
-            if (!isNanElement(d[i * cols + j])) err = tbbDoubleCountedDoubleHashInsert(t, d[i * cols + j], 0.0);
+            if (!relIsNanClass(d[i * cols + j])) err = tbbDoubleCountedDoubleHashInsert(t, d[i * cols + j], 0.0);
         int32_t found = 0;
         if (!err) tbbDoubleCountedDoubleHashMode(t, &out[j], &found);
         if (err) {

@@ -12,6 +12,7 @@
 #include "files/dftext.h"
 #include "matrix/sorthandlers.h"
 #include "matrix/sortlayer.h"
+#include "relational/relclass.h"
 
 namespace {
 
@@ -57,27 +58,27 @@ std::vector<std::string> texts(const ValueCell* c) {
     return out;
 }
 
-bool isQuietNan(double x) { return (dblHighWord(x) >> 16 & 0x7ff8) == 0x7ff8; }
-
 // found[i] = element i of x is in v: equal by value, or both quiet NaNs.
 void numericMembership(const NumericView& x, const NumericView& v, std::vector<char>* found) {
     const int64_t nx = x.rows * x.cols, nv = v.rows * v.cols;
     std::vector<double> numbers;
     numbers.reserve(size_t(nv));
     for (int64_t i = 0; i < nv; i++)
-        if (sortKeyClass(v.d[i]) == 2) numbers.push_back(v.d[i]);
+        if (!relIsNanClass(v.d[i])) numbers.push_back(v.d[i]);
     std::sort(numbers.begin(), numbers.end());
     // The NaN test scans the smaller operand for a quiet NaN first.
     const NumericView& small = nv <= nx ? v : x;
     bool nanPossible = false;
-    for (int64_t i = 0; i < small.rows * small.cols && !nanPossible; i++) nanPossible = isQuietNan(small.d[i]);
+    for (int64_t i = 0; i < small.rows * small.cols && !nanPossible; i++) nanPossible = relIsMissing(small.d[i]);
     bool vHasNan = false;
     if (nanPossible)
-        for (int64_t i = 0; i < nv && !vHasNan; i++) vHasNan = isQuietNan(v.d[i]);
+        for (int64_t i = 0; i < nv && !vHasNan; i++) vHasNan = relIsMissing(v.d[i]);
     for (int64_t i = 0; i < nx; i++) {
         const double e = x.d[i];
-        if (isQuietNan(e))
+        if (relIsMissing(e))
             (*found)[size_t(i)] = vHasNan;
+        else if (relIsNanClass(e))
+            (*found)[size_t(i)] = 0; // a NaN that is not quiet equals nothing
         else
             (*found)[size_t(i)] = std::binary_search(numbers.begin(), numbers.end(), e);
     }

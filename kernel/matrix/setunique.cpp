@@ -12,6 +12,7 @@
 #include "hashpool/sorttables.h"
 #include "matrix/sorthandlers.h"
 #include "matrix/sortlayer.h"
+#include "relational/relclass.h"
 #include "state/execstate.h"
 
 namespace {
@@ -30,11 +31,9 @@ int32_t setFlag(const ValueCell* c, bool* out) {
     return 0;
 }
 
-bool isNanPattern(double x) { return sortKeyClass(x) != 2; }
-
 // Adjacent duplicates: equal numbers, or two NaN patterns.
 bool sameSetElement(double a, double b) {
-    bool na = isNanPattern(a), nb = isNanPattern(b);
+    bool na = relIsNanClass(a), nb = relIsNanClass(b);
     return na || nb ? na && nb : a == b;
 }
 

@@ -9,6 +9,7 @@
 #include "core/errortable.h"
 #include "core/valuecell.h"
 #include "matrix/matframe.h"
+#include "relational/relclass.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ double loadDouble(const void* p) {
 
 // Missing texts first; 2 when neither is missing (the caller compares the bytes).
 int missingFirst(double a, double b) {
-    bool ma = sortIsMissingText(a), mb = sortIsMissingText(b);
+    bool ma = relIsNanClass(a), mb = relIsNanClass(b);
     if (ma || mb) return ma == mb ? 0 : (ma ? -1 : 1);
     return 2;
 }
@@ -46,8 +47,6 @@ struct TextRowRecord {
 static_assert(sizeof(TextRowRecord) == 24);
 
 } // namespace
-
-bool sortIsMissingText(double x) { return sortKeyClass(x) != 2; }
 
 int sortCompareNumeric(const void* a, const void* b) { return sortKeyCompare(loadDouble(a), loadDouble(b)); }
 
@@ -86,7 +85,7 @@ int sortCompareStrings(const void* a, const void* b) {
 int32_t sortDoubles(double* data, int64_t n) {
     int32_t hasNan = 0;
     for (int64_t i = 0; i < n && !hasNan; i++)
-        if ((dblHighWord(data[i]) >> 16 & 0x7ff8) == 0x7ff8) hasNan = 1;
+        if (relIsMissing(data[i])) hasNan = 1;
     tbb_sort(data, n, hasNan);
     return 0;
 }

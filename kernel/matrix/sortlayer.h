@@ -30,9 +30,6 @@ int sortCompareChar8NoCase(const void* a, const void* b);
 // Two SortTextRefs: unsigned bytes over the shorter length, then the shorter first.
 int sortCompareStrings(const void* a, const void* b);
 
-// True when the character element counts as missing text (a NaN pattern).
-bool sortIsMissingText(double x);
-
 // Sorts n doubles in place in the numeric order with the parallel sort. Returns 0.
 int32_t sortDoubles(double* data, int64_t n);
 // data[j] becomes the 1-based position of the j-th smallest element. 0, or 30.

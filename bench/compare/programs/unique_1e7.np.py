@@ -1,0 +1,3 @@
+import numpy as np
+i = np.arange(1, 10**7 + 1, dtype=float); x = i * 0.6180339887498949; x = x - np.floor(x)
+u = np.unique(np.floor(x * 1000))
