@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include "core/valuecell.h"
 #include "matrix/sortlayer.h"
 
 namespace {
@@ -91,4 +93,50 @@ TEST(SortLayer, SortIndexDoublesGivesPositionsOfTheOrder) {
     EXPECT_EQ(std::bit_cast<uint64_t>(s[1]), std::bit_cast<uint64_t>(kMissing));
     EXPECT_EQ(s[2], -1);
     EXPECT_EQ(s[3], 2);
+}
+
+TEST(SortLayer, ComplexRowsCarryTheirImaginaryParts) {
+    const double data[] = {3, 30, 1, 10, 2, 20, /* imaginary */ -3, -30, -1, -10, -2, -20};
+    ValueCell x{};
+    valSetMatrix(&x, memDup(data, sizeof data), 3, 2);
+    x.flags |= VF_COMPLEX;
+    x.size = 12;
+    ASSERT_EQ(sortMatrixRows(nullptr, nullptr, &x, 0, {false, false}), 0);
+    const double want[] = {1, 10, 2, 20, 3, 30, -1, -10, -2, -20, -3, -30};
+    const auto* d = static_cast<const double*>(x.data);
+    for (int i = 0; i < 12; i++) EXPECT_EQ(d[i], want[i]) << i;
+    std::free(x.data);
+}
+
+TEST(SortLayer, StringArrayRowsAreLaidOutCompactlyInTheNewOrder) {
+    // A 3x2 array whose texts lie out of order with a gap: rows {"one","c"}, {"two","a"}, {"three","b"}.
+    const char* texts[] = {"one", "c", "two", "a", "three", "b"};
+    const uint64_t offsets[] = {40, 0, 20, 10, 30, 50};
+    const uint64_t table = 6 * 16, chars = 64;
+    auto* block = static_cast<char*>(std::calloc(1, table + chars));
+    auto* e = reinterpret_cast<StrArrayEntry*>(block);
+    for (int i = 0; i < 6; i++) {
+        e[i] = {offsets[i], std::strlen(texts[i]) + 1};
+        std::memcpy(block + table + offsets[i], texts[i], e[i].length);
+    }
+    ValueCell x{};
+    x.flags = VT_STRARRAY;
+    x.data = block;
+    x.rows = 3;
+    x.cols = 2;
+    x.size = (table + chars) / 8;
+    for (bool heap : {false, true}) {
+        ASSERT_EQ(sortStringArrayRows(nullptr, nullptr, &x, 1, {true, heap}), 0);
+        const auto* s = valStrArrayEntries(&x);
+        const char* c = valStrArrayChars(&x);
+        const char* want[] = {"two", "a", "three", "b", "one", "c"};
+        uint64_t offset = 0;
+        for (int i = 0; i < 6; i++) {
+            EXPECT_EQ(s[i].offset, offset) << i;
+            EXPECT_STREQ(c + s[i].offset, want[i]) << i;
+            offset += s[i].length;
+        }
+        EXPECT_EQ(x.size, valWordsFor(table + offset));
+    }
+    std::free(x.data);
 }
