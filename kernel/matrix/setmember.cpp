@@ -91,6 +91,7 @@ int32_t membership(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet
     if (int32_t err = matCheckArgs(frame, stack, top, 2)) return StackWhackError(ws, stack, freed, top, err);
     ValueCell* x = matArg(stack, top, 2, 1);
     ValueCell* v = matArg(stack, top, 2, 2);
+    if (matIsReference(v)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     if (valIsComplex(x) || valIsComplex(v)) return StackWhackError(ws, stack, freed, top, ERR_NOT_IMPLEMENTED_COMPLEX);
     if (valIsEmpty(x)) return matReturnScalar(ws, stack, top, 2, 0.0);
     if (dfPrepareTextComparison(ws, x, v) == ERR_NOMEM) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
