@@ -103,3 +103,4 @@ void linsolveRegisterHandlers();
 void extdataRegisterHandlers();
 void ndarrayRegisterHandlers();
 void linalgRegisterHandlers();
+void matsortRegisterHandlers();

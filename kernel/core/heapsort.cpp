@@ -43,6 +43,28 @@ struct ByteElements {
     const void* heldPtr() const { return held; }
 };
 
+// 8-byte keys with a parallel array of positions, moved together.
+struct IndexedElements {
+    char* keys;
+    int64_t* positions;
+    uint64_t held;
+    int64_t heldPosition;
+    void* at(int64_t i) const { return keys + i * 8; }
+    void take(int64_t i) {
+        std::memcpy(&held, at(i), 8);
+        heldPosition = positions[i];
+    }
+    void put(int64_t i) {
+        std::memcpy(at(i), &held, 8);
+        positions[i] = heldPosition;
+    }
+    void move(int64_t to, int64_t from) {
+        std::memcpy(at(to), at(from), 8);
+        positions[to] = positions[from];
+    }
+    const void* heldPtr() const { return &held; }
+};
+
 template <typename E>
 void heapSortLoop(E& e, int64_t n, SortComparator cmp) {
     int64_t l = n / 2 + 1;
@@ -89,6 +111,13 @@ int32_t heapSort(Workspace* ws, ExecState* es, void* base, int64_t n, uint64_t s
     if (n < 2) return HEAPSORT_DONE; // the loop below needs two elements
     if (size != 8) return heapSortGeneric(ws, es, base, n, size, cmp);
     WordElements e{static_cast<char*>(base), 0};
+    heapSortLoop(e, n, cmp);
+    return HEAPSORT_DONE;
+}
+
+int32_t heapSortWithIndex(void* keys, int64_t* positions, int64_t n, SortComparator cmp) {
+    if (n < 2) return HEAPSORT_DONE;
+    IndexedElements e{static_cast<char*>(keys), positions, 0, 0};
     heapSortLoop(e, n, cmp);
     return HEAPSORT_DONE;
 }

@@ -18,3 +18,6 @@ constexpr int32_t HEAPSORT_FAILED = -1; // error 30 reported
 int32_t heapSort(Workspace* ws, ExecState* es, void* base, int64_t n, uint64_t size, SortComparator cmp);
 // The byte-copy path for element sizes other than 8.
 int32_t heapSortGeneric(Workspace* ws, ExecState* es, void* base, int64_t n, uint64_t size, SortComparator cmp);
+// The same order on the 8-byte keys keys[1..n] (1-based), moving positions[1..n] with them.
+// Returns HEAPSORT_DONE.
+int32_t heapSortWithIndex(void* keys, int64_t* positions, int64_t n, SortComparator cmp);

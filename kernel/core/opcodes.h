@@ -130,6 +130,10 @@ enum Opcode : uint32_t {
     OPC_GETCOLTYPES_PRIV = 2050,  // __getcoltypes
     OPC_SETCOLLABELS = 2051,      // setcollabels
     OPC_GETCOLLABELS = 2052,      // getcollabels
+    OPC_ISMEMBER = 2009,          // ismember
+    OPC_ROWCONTAINS = 2010,       // rowcontains
+    OPC_AGGREGATE = 2033,         // aggregate
+    OPC_MODEC = 2034,             // modec
     OPC_GETCOLLABELVALUES = 2053, // getcollabelvalues
     OPC_SETCOLMETADATA = 2054,    // setcolmetadata
     OPC_HASMETADATA = 2056,       // hasmetadata

@@ -1,0 +1,29 @@
+// Parallel sorts of the hash-table layer over oneTBB parallel_sort: doubles and keyed records in
+// the element order the sorting built-ins share (the default NaN, other NaNs, then numbers).
+// Not the comparators of texts nor the heapsorts.
+#pragma once
+
+#include <cstdint>
+
+// One key with its position (1-based element positions or 0-based row numbers).
+struct SortKeyRecord {
+    double key;      // a number or an 8-byte character element
+    uint64_t spare;  // never set
+    int64_t position;
+};
+static_assert(sizeof(SortKeyRecord) == 24);
+
+// Class of a double by its top 16 bits, sign cleared: 0 the default NaN (0x7ff8), 1 other NaNs
+// (above 0x7ff0, missing values and error codes among them), 2 numbers (infinities included).
+int32_t sortKeyClass(double x);
+// Three-way: the default NaN first, other NaNs next, numbers ascending; members of one NaN class
+// are equal, and so are equal numbers (-0 and +0 too).
+int32_t sortKeyCompare(double a, double b);
+
+// Sorts n doubles in place in the order of sortKeyCompare. hasNan is a hint (1: some element is a
+// quiet NaN); NaNs are placed correctly without it.
+void tbb_sort(double* data, int64_t n, int32_t hasNan);
+// Sorts n records by key in the order of tbb_sort; equal keys stay in position order.
+void tbb_sort_struct(SortKeyRecord* records, int64_t n, int32_t flags);
+// The same, keeping records of equal keys in position order by contract.
+void tbb_sort_struct_robust(SortKeyRecord* records, int64_t n, int32_t flags);
