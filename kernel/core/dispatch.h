@@ -103,3 +103,4 @@ void extdataRegisterHandlers();
 void ndarrayRegisterHandlers();
 void linalgRegisterHandlers();
 void matsortRegisterHandlers();
+void matsearchRegisterHandlers();

@@ -98,6 +98,7 @@ enum Opcode : uint32_t {
     OPC_DBQUERYCOLS = 1940,       // dbquerycols
     OPC_DBQUERYSEEKPREVIOUS = 1941, // dbqueryseekprevious
     OPC_NTOS_CODE = 1944,         // ntos
+    OPC_RECLASSIFY = 1977,        // reclassify
     OPC_EVAL = 1989,              // eval
     OPC_URLENCODE = 2003,         // urlencode
     OPC_STRREPLACE_CODE = 2008,   // strreplace
@@ -112,6 +113,7 @@ enum Opcode : uint32_t {
     OPC_SEQAPOSIX = 2025,         // seqaposix
     OPC_TIMEDIFFDT = 2026,        // timediffdt
     OPC_TIMEDIFFPOSIX = 2027,     // timediffposix
+    OPC_RECSERVAR = 2028,         // recservar
     OPC_DTTOPOSIX = 2029,         // dttoposix
     OPC_DBQUERYDELETE = 2031,     // dbquerydelete
     OPC_DYNARGSGET = 2036,        // dynargsget
@@ -149,6 +151,7 @@ enum Opcode : uint32_t {
     OPC_ISROWUNIQUE = 2073,       // isrowunique
     OPC_ISROWDUPLICATE = 2074,    // isrowduplicate
     OPC_CURRENTPROCNAME = 2075,   // currentprocname
+    OPC_FINDSEQUENCE = 2076,      // findsequence
     OPC_OUTERJOIN = 2079,         // outerjoin
     OPC_DFAPPEND = 2082,          // dfappend
     OPC_HTTPGET_PRIV = 2085,      // __httpget
