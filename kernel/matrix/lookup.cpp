@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "core/callframe.h"
@@ -12,11 +13,14 @@
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "files/dfmeta.h"
+#include "files/dfrecords.h"
+#include "files/dfservices.h"
 #include "files/dftext.h"
 #include "matrix/searchargs.h"
 #include "matrix/searchhandlers.h"
 #include "numeric/bincount.h"
 #include "state/execstate.h"
+#include "state/workspace.h"
 
 namespace {
 
@@ -152,10 +156,10 @@ MAT_BUILTIN(intr_indcv) {
     return matResultIndex(top, 2);
 }
 
-MAT_BUILTIN(intr_indnv) {
-    (void)st;
-    const int32_t d = valFindArgMarker(2, 3, int32_t(OPC_INDNV), frame, stack, top);
-    if (d < 0) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+namespace {
+
+// indnv over the d arguments above the marker at top - d; the result goes to the marker's cell.
+int32_t indnvCore(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top, int32_t d) {
     for (int32_t k = top - d + 1; k <= top; k++)
         if (matIsReference(stack + k)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* what = stack + (top - d + 1);
@@ -221,6 +225,68 @@ MAT_BUILTIN(intr_indnv) {
     ValueCell* r = stack + (top - d);
     valSetMatrix(r, out, a.n, 1);
     return top - d;
+}
+
+// 1-based index of the first string of the array c equal to s, or missing.
+double firstString(ValueCell* c, std::string_view s) {
+    const uint64_t n = uint64_t(c->rows) * uint64_t(c->cols);
+    for (uint64_t i = 0; i < n; i++)
+        if (std::string_view(valStringElement(c, i)) == s) return double(i + 1);
+    return missingValue();
+}
+
+} // namespace
+
+MAT_BUILTIN(intr_indnv) {
+    (void)st;
+    const int32_t d = valFindArgMarker(2, 3, int32_t(OPC_INDNV), frame, stack, top);
+    if (d < 0) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    return indnvCore(ws, stack, freed, top, d);
+}
+
+MAT_BUILTIN(intr_indsav) {
+    if (int32_t err = matCheckArgs(frame, stack, top, 2)) return StackWhackError(ws, stack, freed, top, err);
+    ValueCell* what = matArg(stack, top, 2, 1);
+    ValueCell* where = matArg(stack, top, 2, 2);
+    if (valIsDataframe(what) || valIsDataframe(where)) {
+        if (valIsDataframe(what) && valIsDataframe(where)) {
+            if (dfTextColumnsKind(ws, what) != 2)
+                return vmIntrinsicError(st, int32_t(OPC_INDSAV), what, 2, stack, freed, top,
+                                        ERR_DATAFRAME_COLUMN_INCORRECT_TYPE);
+            // Text columns only: the precision is not used.
+            if (int32_t err = dfToStringArrayEx(ws, what, 1, 1))
+                return vmIntrinsicError(st, int32_t(OPC_INDSAV), what, 2, stack, freed, top, err);
+            dfDetachMetainfo(ws, what);
+        }
+        // Handed to indnv as a two-argument call above a marker of its own.
+        if (top + 1 >= ws->stackSize) return StackWhackError(ws, stack, freed, top, ERR_STACK_DEEP);
+        stack[top + 1] = stack[top];
+        stack[top] = stack[top - 1];
+        valMakeMarker(stack + top - 1, int32_t(OPC_INDSAV));
+        return indnvCore(ws, stack, freed, top + 1, 2);
+    }
+    const bool whereArray = valType(where) == VT_STRARRAY && where->data;
+    if (whereArray && where->cols != 1) return StackWhackError(ws, stack, freed, top, ERR_NOT_COLUMN);
+    if (!whereArray && valType(where) != VT_STRING) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
+    if (valType(what) == VT_STRING) {
+        const std::string_view s = valStringElement(what, 0);
+        const double r = whereArray ? firstString(where, s)
+                                    : (s == std::string_view(valStringElement(where, 0)) ? 1.0 : missingValue());
+        return matReturnScalar(ws, stack, top, 2, r);
+    }
+    if (valType(what) != VT_STRARRAY || !what->data) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
+    if (what->cols != 1) return StackWhackError(ws, stack, freed, top, ERR_NOT_COLUMN);
+    const int64_t n = what->rows;
+    double* out = allocColumn(n);
+    if (!out) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    const std::string_view one = whereArray ? std::string_view() : std::string_view(valStringElement(where, 0));
+    for (int64_t i = 0; i < n; i++) {
+        const std::string_view s = valStringElement(what, uint64_t(i));
+        out[i] = whereArray ? firstString(where, s) : (s == one ? 1.0 : missingValue());
+    }
+    matReleaseRest(ws, stack, top, 2);
+    searchSetResult(ws, what, out, n, 1, false);
+    return matResultIndex(top, 2);
 }
 
 MAT_BUILTIN(intr_indexcat) {

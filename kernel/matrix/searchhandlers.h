@@ -21,6 +21,7 @@ MAT_BUILTIN(intr_reclassify);
 // Index lookups (lookup.cpp).
 MAT_BUILTIN(intr_indcv);
 MAT_BUILTIN(intr_indnv);
+MAT_BUILTIN(intr_indsav);
 MAT_BUILTIN(intr_indexcat);
 MAT_BUILTIN(intr_findsequence);
 MAT_BUILTIN(intr_keymatchmc);

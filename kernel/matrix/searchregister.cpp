@@ -16,6 +16,7 @@ void matsearchRegisterHandlers() {
     vmRegisterHandler(OPC_RECLASSIFY, matEntry<intr_reclassify>);
     vmRegisterHandler(OPC_INDCV, matEntry<intr_indcv>);
     vmRegisterHandler(OPC_INDNV, matEntry<intr_indnv>);
+    vmRegisterHandler(OPC_INDSAV, matEntry<intr_indsav>);
     vmRegisterHandler(OPC_INDEXCAT, matEntry<intr_indexcat>);
     vmRegisterHandler(OPC_FINDSEQUENCE, matEntry<intr_findsequence>);
     vmRegisterHandler(OPC_KEYMATCHMC, matEntry<intr_keymatchmc>);
