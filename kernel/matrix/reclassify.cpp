@@ -14,6 +14,8 @@
 #include "core/stackwhack.h"
 #include "matrix/searchargs.h"
 #include "matrix/searchhandlers.h"
+#include "sparselib/sparsedense.h"
+#include "sparselib/sparsematrix.h"
 
 namespace {
 
@@ -109,7 +111,24 @@ MAT_BUILTIN(intr_reclassify) {
     ValueCell* fc = matArg(stack, top, 3, 2);
     ValueCell* tc = matArg(stack, top, 3, 3);
     Operand x, from, to;
-    if (!numericOperand(xc, 2, &x) && !textOperand(xc, false, &x))
+    std::vector<double> dense; // a sparse x as a dense matrix, real parts
+    if (valType(xc) == VT_SPARSEMAT && xc->data) {
+        auto* m = static_cast<SparseMatrix*>(xc->data);
+        try {
+            dense.resize(size_t(m->rows * m->cols) * (sparseIsComplex(m) ? 2 : 1));
+        } catch (...) {
+            return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+        }
+        const SparseStatus ss = sparseIsComplex(m)
+                                    ? sparseToDenseComplex(m, SPARSE_BASE_ONE, nullptr, m->rows, nullptr, m->cols, dense.data())
+                                    : sparseToDense(m, SPARSE_BASE_ONE, nullptr, m->rows, nullptr, m->cols, dense.data());
+        if (ss) return StackWhackError(ws, stack, freed, top, sparseStatusToError(ss));
+        x.cell = xc;
+        x.num = dense.data();
+        x.rows = int64_t(m->rows);
+        x.cols = int64_t(m->cols);
+        x.count = m->rows * m->cols;
+    } else if (!numericOperand(xc, 2, &x) && !textOperand(xc, false, &x))
         return fail(ws, stack, freed, top, ERR_INPUT_1_WRONG_TYPE,
                     "first input must be of type matrix, string array, sparse matrix or array");
     const char* columnText = "second input must be numeric or string column vector";
@@ -143,7 +162,7 @@ MAT_BUILTIN(intr_reclassify) {
                 const int64_t k = quietNan(v) ? nanPartner : firstEqual(from, v);
                 out[i] = k >= 0 ? to.num[k] : v;
             }
-            const uint32_t meta = xc->flags & VF_METADATA;
+            const uint32_t meta = valType(xc) == VT_MAT ? (xc->flags & VF_METADATA) : 0;
             const double id = xc->value;
             if (meta) {
                 // The dataframe keeps its metainfo: only its block is replaced.
