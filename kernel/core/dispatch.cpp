@@ -50,6 +50,7 @@ void vmInitDispatch() {
         ndarrayRegisterHandlers();
         linalgRegisterHandlers();
         matsortRegisterHandlers();
+        matsearchRegisterHandlers();
         for (uint32_t op = 0; op < VM_OPCODE_LIMIT; ++op) vmRegisteredTable[op] = vmDispatchTable[op];
     });
 }

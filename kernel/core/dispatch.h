@@ -104,3 +104,4 @@ void extdataRegisterHandlers();
 void ndarrayRegisterHandlers();
 void linalgRegisterHandlers();
 void matsortRegisterHandlers();
+void matsearchRegisterHandlers();

@@ -100,6 +100,7 @@ enum Opcode : uint32_t {
     OPC_NTOS_CODE = 1944,         // ntos
     OPC_LDLSOL = 1948,            // ldlsol
     OPC_LDL_CODE = 1976,          // ldl
+    OPC_RECLASSIFY = 1977,        // reclassify
     OPC_EVAL = 1989,              // eval
     OPC_URLENCODE = 2003,         // urlencode
     OPC_STRREPLACE_CODE = 2008,   // strreplace
@@ -115,6 +116,7 @@ enum Opcode : uint32_t {
     OPC_SEQAPOSIX = 2025,         // seqaposix
     OPC_TIMEDIFFDT = 2026,        // timediffdt
     OPC_TIMEDIFFPOSIX = 2027,     // timediffposix
+    OPC_RECSERVAR = 2028,         // recservar
     OPC_DTTOPOSIX = 2029,         // dttoposix
     OPC_DBQUERYDELETE = 2031,     // dbquerydelete
     OPC_DYNARGSGET = 2036,        // dynargsget
@@ -152,6 +154,7 @@ enum Opcode : uint32_t {
     OPC_ISROWUNIQUE = 2073,       // isrowunique
     OPC_ISROWDUPLICATE = 2074,    // isrowduplicate
     OPC_CURRENTPROCNAME = 2075,   // currentprocname
+    OPC_FINDSEQUENCE = 2076,      // findsequence
     OPC_OUTERJOIN = 2079,         // outerjoin
     OPC_DFAPPEND = 2082,          // dfappend
     OPC_HTTPGET_PRIV = 2085,      // __httpget
