@@ -11,6 +11,7 @@
 #include "archive/oxaaccess.h"
 #include "archive/oxaread.h"
 #include "archive/oxawrite.h"
+#include "core/blockalloc.h"
 #include "core/valuecell.h"
 #include "files/fileio.h"
 
@@ -102,7 +103,7 @@ void BM_PlainRead(benchmark::State& st) {
     }
     for (auto _ : st) {
         int fd = fileIoOpen(f.plain.c_str(), FILEIO_READ);
-        void* buf = std::malloc(f.data.size() * 8);
+        void* buf = valBlockAlloc(f.data.size() * 8); // the allocator the reader uses
         fileIoRead(fd, buf, f.data.size() * 8);
         benchmark::DoNotOptimize(buf);
         std::free(buf);

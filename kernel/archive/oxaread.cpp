@@ -20,13 +20,13 @@ bool mulOk(uint64_t a, uint64_t b, uint64_t* out) { return !__builtin_mul_overfl
 
 uint64_t blockPos(const OxaArchive* a, const ArchiveEntry* e) { return uint64_t(a->dir.dataStart) + uint64_t(e->dataOffset); }
 
-// A zero-filled buffer of n bytes rounded up to whole words.
+// A buffer of n bytes rounded up to whole words; the last word is zero, so padding is too.
 char* allocWords(uint64_t n) {
     uint64_t bytes = valWordsFor(n) * 8;
     if (bytes == 0) bytes = 8;
     if (bytes > uint64_t(SIZE_MAX) / 2) return nullptr;
     auto* p = static_cast<char*>(valBlockAlloc(size_t(bytes)));
-    if (p) std::memset(p, 0, size_t(bytes));
+    if (p) std::memset(p + bytes - 8, 0, 8);
     return p;
 }
 
