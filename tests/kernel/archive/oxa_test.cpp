@@ -498,4 +498,11 @@ TEST_F(Oxa, FailedWriteLeavesTheOldArchive) {
     EXPECT_EQ(write("full.oxa", scalarCell(1), "next"), 0) << "the archive stays writable";
 }
 
+// The swapped archive of the language tests is the converter's twin of the native one.
+TEST(OxaFixtures, SwappedFixtureIsTheTwinOfTheNativeOne) {
+    const Bytes native = slurp(std::string(OXA_FIXTURES) + "/native.oxa");
+    ASSERT_FALSE(native.empty());
+    EXPECT_EQ(oxaToSwapped(native), slurp(std::string(OXA_FIXTURES) + "/swapped.oxa"));
+}
+
 } // namespace
