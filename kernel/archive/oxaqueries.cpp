@@ -121,13 +121,7 @@ int32_t getNames(const ValueCell* file, ValueCell* out) {
         a.entries[k].name[OXA_NAME_BYTES - 1] = '\0';
         names[k] = a.entries[k].name;
     }
-    if (valSetStringArray(out, int64_t(n), 1, names.data())) return -ERR_NOMEM;
-    // The padding behind the characters is zero.
-    char* chars = valStrArrayChars(out);
-    const StrArrayEntry& last = valStrArrayEntries(out)[n - 1];
-    const uint64_t used = uint64_t(chars - static_cast<char*>(out->data)) + last.offset + last.length;
-    std::memset(static_cast<char*>(out->data) + used, 0, size_t(out->size * 8 - used));
-    return 0;
+    return valSetStringArray(out, int64_t(n), 1, names.data()) ? -ERR_NOMEM : 0;
 }
 
 int32_t getTypes(const ValueCell* file, ValueCell* out) {
