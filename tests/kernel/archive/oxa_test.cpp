@@ -477,25 +477,30 @@ TEST_F(Oxa, StringBlockOfOddLengthIsZeroPadded) {
     EXPECT_EQ(std::memcmp(v.data, "hello\0\0\0", 8), 0);
 }
 
-// The disk fills up while the block is written: the archive still describes its old variables.
+// The disk fills up while the block, or after it the directory, is written: the header never
+// counts the new entry, and the archive still describes its old variables.
 TEST_F(Oxa, FailedWriteLeavesTheOldArchive) {
-    ASSERT_EQ(create("full.oxa"), 0);
-    ASSERT_EQ(write("full.oxa", matCell(1, 2, {7, 8}), "old"), 0);
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lim = saved;
-    lim.rlim_cur = 8192;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
-    const int32_t s = write("full.oxa", matCell(32, 32, std::vector<double>(1024, 1.0)), "big");
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(s, OXA_SHORT_WRITE);
-    ValueCell v;
-    ASSERT_EQ(read("full.oxa", "old", &v), 0);
-    EXPECT_EQ(static_cast<double*>(v.data)[1], 8.0);
-    EXPECT_EQ(read("full.oxa", "big", &v), OXA_NOT_FOUND);
-    EXPECT_EQ(write("full.oxa", scalarCell(1), "next"), 0) << "the archive stays writable";
+    // The old archive is 128 + 16 + 144 bytes; the new block ends at 8336, its directory at 8624.
+    for (rlim_t limit : {rlim_t(8192), rlim_t(8400)}) {
+        ASSERT_EQ(create("full.oxa"), 0);
+        ASSERT_EQ(write("full.oxa", matCell(1, 2, {7, 8}), "old"), 0);
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim = saved;
+        lim.rlim_cur = limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
+        const int32_t s = write("full.oxa", matCell(32, 32, std::vector<double>(1024, 1.0)), "big");
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_EQ(s, OXA_SHORT_WRITE) << limit;
+        EXPECT_EQ(at<int64_t>(slurp(path("full.oxa")), 56), 1) << limit;
+        ValueCell v;
+        ASSERT_EQ(read("full.oxa", "old", &v), 0) << limit;
+        EXPECT_EQ(static_cast<double*>(v.data)[1], 8.0);
+        EXPECT_EQ(read("full.oxa", "big", &v), OXA_NOT_FOUND) << limit;
+        EXPECT_EQ(write("full.oxa", scalarCell(1), "next"), 0) << "the archive stays writable";
+    }
 }
 
 // The swapped archive of the language tests is the converter's twin of the native one.
