@@ -51,6 +51,7 @@ void vmInitDispatch() {
         linalgRegisterHandlers();
         matsortRegisterHandlers();
         matsearchRegisterHandlers();
+        archiveRegisterHandlers();
         for (uint32_t op = 0; op < VM_OPCODE_LIMIT; ++op) vmRegisteredTable[op] = vmDispatchTable[op];
     });
 }

@@ -105,3 +105,4 @@ void ndarrayRegisterHandlers();
 void linalgRegisterHandlers();
 void matsortRegisterHandlers();
 void matsearchRegisterHandlers();
+void archiveRegisterHandlers();

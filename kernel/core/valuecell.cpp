@@ -78,6 +78,7 @@ int32_t valSetStringArray(ValueCell* c, int64_t rows, int64_t cols, const char* 
     table = static_cast<StrArrayEntry*>(block);
     char* chars = static_cast<char*>(block) + STRARRAY_ENTRY_BYTES * n;
     for (uint64_t k = 0; k < n; ++k) memcpy(chars + table[k].offset, strings[k], table[k].length);
+    memset(chars + total, 0, words * 8 - STRARRAY_ENTRY_BYTES * n - total); // padding reaches files
     c->flags = VT_STRARRAY;
     c->rows = rows;
     c->cols = cols;

@@ -22,6 +22,7 @@ int openFlags(int32_t type, bool locked) {
     case FILEIO_READ: return O_RDONLY;
     case FILEIO_CREATE: return (locked ? O_WRONLY : O_RDWR) | O_CREAT | O_TRUNC;
     case FILEIO_READWRITE: return O_RDWR;
+    case FILEIO_CREATE_NEW: return O_RDWR | O_CREAT | O_EXCL;
     default: return -1;
     }
 }
@@ -77,6 +78,13 @@ int fileIoOpenLocked(const char* path, int32_t type, int32_t perm) {
 }
 
 int32_t fileIoClose(int fd) { return ::close(fd) == 0 ? 0 : 1; }
+
+int32_t fileIoSync(int fd) {
+    int r;
+    do r = ::fdatasync(fd);
+    while (r != 0 && errno == EINTR);
+    return r == 0 ? 0 : 1;
+}
 
 int64_t fileIoRead(int fd, void* buf, uint64_t size, uint64_t piece) {
     char* p = static_cast<char*>(buf);

@@ -13,6 +13,7 @@ constexpr uint64_t FILEIO_PIECE = uint64_t(4) << 20;
 constexpr int32_t FILEIO_READ = 1;       // read, existing file
 constexpr int32_t FILEIO_CREATE = 2;     // read and write (write only when locked), created or truncated
 constexpr int32_t FILEIO_READWRITE = 3;  // read and write, existing file
+constexpr int32_t FILEIO_CREATE_NEW = 4; // read and write, created; fails (EEXIST) when the file exists
 
 // The whole-file lock: one attempt and this many retries, this far apart.
 constexpr int32_t FILEIO_LOCK_RETRIES = 10;
@@ -26,6 +27,8 @@ int fileIoOpen(const char* path, int32_t type, int32_t perm = 0666);
 int fileIoOpenLocked(const char* path, int32_t type, int32_t perm = 0666);
 // 0 on success, 1 on failure.
 int32_t fileIoClose(int fd);
+// Writes the file's data to the device: 0, or 1 on failure.
+int32_t fileIoSync(int fd);
 // Reads up to size bytes in pieces of at most `piece` bytes, retrying on EINTR; the total read
 // (less than size only at the end of the file), or -1 when a call fails.
 int64_t fileIoRead(int fd, void* buf, uint64_t size, uint64_t piece = FILEIO_PIECE);

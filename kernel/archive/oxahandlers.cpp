@@ -1,0 +1,144 @@
+// oxacreate, oxawrite, oxaread, oxareadbyindex and the argument reading of every archive built-in.
+// Each call opens its archive, works and closes it (OxaArchive's destructor) on every path.
+#include "archive/oxahandlers.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "archive/oxaaccess.h"
+#include "archive/oxaread.h"
+#include "archive/oxawrite.h"
+#include "core/callframe.h"
+#include "core/dispatch.h"
+#include "core/errortable.h"
+#include "core/stackwhack.h"
+#include "core/valuecell.h"
+#include "files/fileio.h"
+
+int32_t oxaTakeArgs(VmContext& ctx, int32_t top, int32_t wanted, OxaArgs* a) {
+    if (top - ctx.frame->top < wanted) return ERR_MISSING_ARGS;
+    a->count = wanted;
+    for (int32_t k = 0; k < wanted; ++k) a->cell[k] = &ctx.stack[top - wanted + 1 + k];
+    return 0;
+}
+
+bool oxaIsString(const ValueCell* c) { return valType(c) == VT_STRING && c->data; }
+
+bool oxaIndexArg(const ValueCell* c, int64_t* out) {
+    double x;
+    if (valType(c) == VT_SCALAR) x = c->value;
+    else if (valType(c) == VT_MAT && c->data) x = static_cast<const double*>(c->data)[0];
+    else return false;
+    // Truncated toward zero; what no index can be (NaN, huge) becomes 0, which addresses nothing.
+    *out = (std::isfinite(x) && std::fabs(x) < 9.2e18) ? int64_t(std::trunc(x)) : 0;
+    return true;
+}
+
+bool oxaNameArg(const ValueCell* c, char (&out)[OXA_NAME_BYTES]) {
+    uint64_t n;
+    const char* s = oxaStringOf(c, &n);
+    if (n >= OXA_NAME_BYTES) return false;
+    std::memcpy(out, s, n);
+    out[n] = '\0';
+    return true;
+}
+
+int32_t oxaFinish(VmContext& ctx, const OxaArgs& a, int32_t top, const ValueCell* result) {
+    for (int32_t k = a.count - 1; k >= 0; --k) valReleaseAny(ctx.ws, a.cell[k]);
+    *a.cell[0] = *result;
+    return top - (a.count - 1);
+}
+
+int32_t oxaFinishStatus(VmContext& ctx, const OxaArgs& a, int32_t top, int32_t status) {
+    ValueCell r{};
+    valSetScalar(&r, nanCode(uint32_t(status)));
+    return oxaFinish(ctx, a, top, &r);
+}
+
+namespace {
+
+int32_t fail(VmContext& ctx, int32_t top, int32_t err) { return StackWhackError(ctx.ws, ctx.stack, ctx.freed, top, err); }
+
+int32_t finishScalar(VmContext& ctx, const OxaArgs& a, int32_t top, int32_t status) {
+    ValueCell r{};
+    valSetScalar(&r, double(status));
+    return oxaFinish(ctx, a, top, &r);
+}
+
+// The read by name or by 1-based number; the value or the error-code value of a status.
+int32_t readVariable(VmContext& ctx, int32_t top, const OxaArgs& args, const char* name, int64_t index) {
+    OxaArchive a;
+    int32_t s = oxaOpenArchive(args.cell[0], FILEIO_READ, &a);
+    ArchiveEntry e{};
+    if (!s && a.dir.variableCount <= 0) s = OXA_NO_VARIABLES;
+    if (!s && name) {
+        s = oxaReadDirectory(&a);
+        if (!s) {
+            const int64_t k = oxaFind(&a, name);
+            s = k < 0 ? OXA_NOT_FOUND : oxaEntryAt(&a, uint64_t(k), &e);
+        }
+    } else if (!s) {
+        s = oxaReadRecord(&a, index, &e);
+    }
+    ValueCell v{};
+    if (!s) s = oxaReadValue(&a, &e, &v);
+    a.oxaClose();
+    if (s < 0) return fail(ctx, top, -s);
+    if (s) return oxaFinishStatus(ctx, args, top, s);
+    return oxaFinish(ctx, args, top, &v);
+}
+
+} // namespace
+
+int32_t intr_oxacreate(VmContext& ctx, int32_t top) {
+    OxaArgs args;
+    if (int32_t e = oxaTakeArgs(ctx, top, 2, &args)) return fail(ctx, top, e);
+    ValueCell* file = args.cell[0];
+    if (valType(file) == VT_SCALAR) return fail(ctx, top, ERR_ARG_TYPE);
+    if (file->flags & VF_REFERENCE) return fail(ctx, top, ERR_MISSING_ARGS);
+    if (!oxaIsString(file)) return fail(ctx, top, ERR_ARG_TYPE);
+    int64_t overwrite;
+    if (!oxaIndexArg(args.cell[1], &overwrite)) return fail(ctx, top, ERR_ARG_TYPE);
+    return finishScalar(ctx, args, top, oxaCreate(file, overwrite));
+}
+
+int32_t intr_oxawrite(VmContext& ctx, int32_t top) {
+    OxaArgs args;
+    if (int32_t e = oxaTakeArgs(ctx, top, 3, &args)) return fail(ctx, top, e);
+    if (args.cell[0]->flags & VF_REFERENCE) return fail(ctx, top, ERR_MISSING_ARGS);
+    if (!oxaIsString(args.cell[0]) || !oxaIsString(args.cell[2])) return fail(ctx, top, ERR_ARG_TYPE);
+    char name[OXA_NAME_BYTES];
+    if (!oxaNameArg(args.cell[2], name)) return finishScalar(ctx, args, top, OXA_NAME_TOO_LONG);
+    OxaArchive a;
+    int32_t s = oxaOpenArchive(args.cell[0], FILEIO_READWRITE, &a);
+    if (!s) s = oxaWriteValue(&a, args.cell[1], name);
+    a.oxaClose();
+    if (s < 0) return fail(ctx, top, -s);
+    return finishScalar(ctx, args, top, s);
+}
+
+int32_t intr_oxaread(VmContext& ctx, int32_t top) {
+    OxaArgs args;
+    if (int32_t e = oxaTakeArgs(ctx, top, 2, &args)) return fail(ctx, top, e);
+    if (args.cell[1]->flags & VF_REFERENCE) return fail(ctx, top, ERR_MISSING_ARGS);
+    if (!oxaIsString(args.cell[1]) || !oxaIsString(args.cell[0])) return fail(ctx, top, ERR_ARG_TYPE);
+    char name[OXA_NAME_BYTES];
+    if (!oxaNameArg(args.cell[1], name)) {
+        // Too long to equal any stored name; the archive is still checked first.
+        OxaArchive a;
+        int32_t s = oxaOpenArchive(args.cell[0], FILEIO_READ, &a);
+        if (!s) s = a.dir.variableCount <= 0 ? OXA_NO_VARIABLES : OXA_NOT_FOUND;
+        a.oxaClose();
+        return oxaFinishStatus(ctx, args, top, s);
+    }
+    return readVariable(ctx, top, args, name, 0);
+}
+
+int32_t intr_oxareadbyindex(VmContext& ctx, int32_t top) {
+    OxaArgs args;
+    if (int32_t e = oxaTakeArgs(ctx, top, 2, &args)) return fail(ctx, top, e);
+    if (args.cell[1]->flags & VF_REFERENCE) return fail(ctx, top, ERR_MISSING_ARGS);
+    int64_t index;
+    if (!oxaIndexArg(args.cell[1], &index) || !oxaIsString(args.cell[0])) return fail(ctx, top, ERR_ARG_TYPE);
+    return readVariable(ctx, top, args, nullptr, index);
+}

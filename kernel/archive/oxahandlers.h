@@ -1,0 +1,38 @@
+// The archive built-ins' handlers and the argument reading they share. Not the kernels.
+#pragma once
+
+#include <cstdint>
+
+#include "archive/oxaformat.h"
+
+struct VmContext;
+struct ValueCell;
+
+int32_t intr_oxacreate(VmContext& ctx, int32_t top);
+int32_t intr_oxawrite(VmContext& ctx, int32_t top);
+int32_t intr_oxaread(VmContext& ctx, int32_t top);
+int32_t intr_oxareadbyindex(VmContext& ctx, int32_t top);
+int32_t intr_oxagetindex(VmContext& ctx, int32_t top);
+int32_t intr_oxagetname(VmContext& ctx, int32_t top);
+int32_t intr_oxagetnames(VmContext& ctx, int32_t top);
+int32_t intr_oxagettype(VmContext& ctx, int32_t top);
+int32_t intr_oxagettypes(VmContext& ctx, int32_t top);
+int32_t intr_oxagetorders(VmContext& ctx, int32_t top);
+int32_t intr_oxaiscplx(VmContext& ctx, int32_t top);
+
+// The arguments of one call, the first deepest.
+struct OxaArgs {
+    int32_t count;
+    ValueCell* cell[3];
+};
+// The last `wanted` cells below the stack top: 0, or ERR_MISSING_ARGS when the frame holds fewer.
+int32_t oxaTakeArgs(VmContext& ctx, int32_t top, int32_t wanted, OxaArgs* a);
+// A number argument (scalar, or a matrix's first element) truncated toward zero; false for other kinds.
+bool oxaIndexArg(const ValueCell* c, int64_t* out);
+// A name argument as a terminated string of at most 79 characters; false when it is longer.
+bool oxaNameArg(const ValueCell* c, char (&out)[OXA_NAME_BYTES]);
+bool oxaIsString(const ValueCell* c);
+// Releases every argument cell and leaves the result in the first; the new stack top.
+int32_t oxaFinish(VmContext& ctx, const OxaArgs& a, int32_t top, const ValueCell* result);
+// As oxaFinish with the error-code value of status.
+int32_t oxaFinishStatus(VmContext& ctx, const OxaArgs& a, int32_t top, int32_t status);

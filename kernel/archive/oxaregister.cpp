@@ -1,0 +1,18 @@
+// Entry of the archive built-ins into the dispatch table.
+#include "archive/oxahandlers.h"
+#include "core/dispatch.h"
+#include "core/opcodes.h"
+
+void archiveRegisterHandlers() {
+    vmRegisterHandler(OPC_OXACREATE, intr_oxacreate);
+    vmRegisterHandler(OPC_OXAWRITE, intr_oxawrite);
+    vmRegisterHandler(OPC_OXAREAD, intr_oxaread);
+    vmRegisterHandler(OPC_OXAREADBYINDEX, intr_oxareadbyindex);
+    vmRegisterHandler(OPC_OXAGETINDEX, intr_oxagetindex);
+    vmRegisterHandler(OPC_OXAGETNAME, intr_oxagetname);
+    vmRegisterHandler(OPC_OXAGETNAMES, intr_oxagetnames);
+    vmRegisterHandler(OPC_OXAGETTYPE, intr_oxagettype);
+    vmRegisterHandler(OPC_OXAGETTYPES, intr_oxagettypes);
+    vmRegisterHandler(OPC_OXAGETORDERS, intr_oxagetorders);
+    vmRegisterHandler(OPC_OXAISCPLX, intr_oxaiscplx);
+}

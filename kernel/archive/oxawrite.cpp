@@ -1,0 +1,167 @@
+// Writers of the dense kinds. One body serves both byte orders: the block's numbers, the entry
+// and the directory header are reversed for a swapped archive just before they are written.
+#include "archive/oxawrite.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "archive/oxaaccess.h"
+#include "core/errortable.h"
+#include "core/valuecell.h"
+#include "files/fileio.h"
+#include "files/probe.h"
+
+namespace {
+
+int32_t writeAt(int fd, uint64_t pos, const void* data, uint64_t size) {
+    if (fileIoSeek(fd, int64_t(pos), 0) != int64_t(pos)) return OXA_SHORT_WRITE;
+    if (size == 0) return 0;
+    return fileIoWrite(fd, data, size) == int64_t(size) ? 0 : OXA_SHORT_WRITE;
+}
+
+// The block of a value: where its bytes are and how many 8-byte words of it are numbers that a
+// swapped archive reverses (from the start of the block).
+struct Block {
+    const void* data = nullptr;
+    uint64_t bytes = 0;
+    uint64_t numberWords = 0;
+};
+
+bool mulOk(uint64_t a, uint64_t b, uint64_t* out) { return !__builtin_mul_overflow(a, b, out); }
+
+// Fills the entry's kind fields and the block; a status for a value that cannot be stored.
+int32_t describe(ValueCell* value, bool swapped, ArchiveEntry* e, Block* b) {
+    const uint32_t type = valType(value);
+    const bool empty = valIsEmpty(value);
+    const bool complex = valIsComplex(value);
+    switch (type) {
+    case VT_MAT:
+    case VT_SCALAR: {
+        e->type = OXA_MATRIX;
+        e->elementFormat = OXA_FORMAT_DOUBLE;
+        if (empty) return swapped ? OXA_EMPTY_SWAPPED : 0;
+        if (type == VT_SCALAR && valScalarToMatrix(value)) return -ERR_NOMEM;
+        e->rows = value->rows;
+        e->columns = value->cols;
+        e->complexFlag = complex;
+        uint64_t n;
+        if (!mulOk(uint64_t(value->rows), uint64_t(value->cols), &n) || !mulOk(n, complex ? 2 : 1, &n))
+            return OXA_UNSUPPORTED;
+        *b = {value->data, n * 8, n};
+        return 0;
+    }
+    case VT_ARRAY: {
+        e->type = OXA_ARRAY;
+        e->elementFormat = OXA_FORMAT_DOUBLE;
+        if (empty) return swapped ? OXA_EMPTY_SWAPPED : 0;
+        const uint64_t dims = uint64_t(value->rows);
+        const auto* d = static_cast<const double*>(value->data);
+        uint64_t n = 1;
+        for (uint64_t k = 0; k < dims; ++k)
+            if (!mulOk(n, uint64_t(d[k]), &n)) return OXA_UNSUPPORTED;
+        if (!mulOk(n, complex ? 2 : 1, &n)) return OXA_UNSUPPORTED;
+        e->dimensionCount = int32_t(dims);
+        e->complexFlag = complex;
+        *b = {value->data, (dims + n) * 8, dims + n};
+        return 0;
+    }
+    case VT_STRING:
+        e->type = OXA_STRING;
+        if (empty) return 0;
+        e->columns = value->cols;
+        *b = {value->data, value->size * 8, 0};
+        return 0;
+    case VT_STRARRAY:
+        e->type = OXA_STRARRAY;
+        if (empty) return 0;
+        e->rows = value->rows;
+        e->columns = value->cols;
+        *b = {value->data, value->size * 8, 2 * uint64_t(value->rows) * uint64_t(value->cols)};
+        return 0;
+    default: return OXA_UNSUPPORTED; // sparse matrices, structures and non-data kinds
+    }
+}
+
+} // namespace
+
+int32_t oxaCreate(const ValueCell* file, int64_t overwrite) {
+    char path[OXA_PATH_BYTES];
+    if (int32_t s = oxaPathOf(file, path)) return s;
+    const int fd = fileIoOpenLocked(path, overwrite ? FILEIO_CREATE : FILEIO_CREATE_NEW);
+    if (fd < 0) return (!overwrite && errno == EEXIST) ? OXA_EXISTS : OXA_CANNOT_CREATE;
+    unsigned char start[OXA_DATA_START] = {};
+    byteOrderProbeFill(start, OXA_MAGIC, OXA_VERSION);
+    ArchiveDirHeader dir{};
+    dir.dirMarker = 1;
+    dir.dataStart = OXA_DATA_START;
+    std::memcpy(start + sizeof(ArchiveHeader), &dir, sizeof dir);
+    int32_t s = writeAt(fd, 0, start, sizeof start);
+    if (fileIoClose(fd) && !s) s = OXA_SHORT_WRITE;
+    return s;
+}
+
+int32_t oxaWriteValue(OxaArchive* a, ValueCell* value, const char* name) {
+    const size_t nameLen = std::strlen(name);
+    if (nameLen + 1 > OXA_NAME_BYTES) return OXA_NAME_TOO_LONG;
+    if (int32_t s = oxaReadDirectory(a)) return s;
+    if (oxaFind(a, name) >= 0) return OXA_DUPLICATE;
+    ArchiveEntry e{};
+    e.entryIndex = int64_t(a->entries.size()) + 1;
+    e.dataOffset = a->dir.dataSize;
+    e.revision = OXA_REVISION;
+    std::memcpy(e.name, name, nameLen);
+    Block b;
+    if (int32_t s = describe(value, a->swapped, &e, &b)) return s;
+    if (b.bytes > uint64_t(INT64_MAX) - uint64_t(a->dir.dataSize) - a->dir.dataStart) return OXA_UNSUPPORTED;
+    e.dataSize = int64_t(b.bytes);
+    e.largeFlag = b.bytes >= OXA_LARGE_BLOCK;
+    // A swapped archive stores the numbers reversed: in the value's own storage when the cell owns
+    // it (an argument, released right after), in a copy otherwise.
+    void* copy = nullptr;
+    if (a->swapped && b.numberWords) {
+        void* target = const_cast<void*>(b.data);
+        if (!valOwnsBlock(value)) {
+            copy = std::malloc(size_t(b.bytes));
+            if (!copy) return -ERR_NOMEM;
+            std::memcpy(copy, b.data, size_t(b.bytes));
+            target = copy;
+            b.data = copy;
+        }
+        swapElements64(target, b.numberWords);
+    }
+    std::vector<ArchiveEntry>& dirList = a->entries;
+    const uint64_t oldPos = a->dirPos();
+    const size_t oldBytes = dirList.size() * sizeof(ArchiveEntry);
+    ArchiveDirHeader dir = a->dir;
+    dir.variableCount = int64_t(dirList.size()) + 1;
+    dir.dataSize += int64_t(b.bytes);
+    oxaOrderEntry(&e, a->swapped);
+    try {
+        dirList.push_back(e);
+    } catch (const std::bad_alloc&) {
+        std::free(copy);
+        return -ERR_NOMEM;
+    }
+    // Block, directory, then the header that counts the directory: a header on disk never counts
+    // entries that are not there.
+    int32_t s = writeAt(a->fd, oldPos, b.data, b.bytes);
+    std::free(copy);
+    if (!s) s = writeAt(a->fd, uint64_t(dir.dataStart) + uint64_t(dir.dataSize), dirList.data(), dirList.size() * sizeof(ArchiveEntry));
+    if (!s && fileIoSync(a->fd)) s = OXA_SHORT_WRITE;
+    if (s) {
+        writeAt(a->fd, oldPos, dirList.data(), oldBytes); // the old directory back at its place
+        dirList.pop_back();
+        return s;
+    }
+    oxaOrderDirHeader(&dir, a->swapped);
+    s = writeAt(a->fd, sizeof(ArchiveHeader), &dir, sizeof dir);
+    if (s) {
+        writeAt(a->fd, oldPos, dirList.data(), oldBytes);
+        return s;
+    }
+    oxaOrderDirHeader(&dir, a->swapped);
+    a->dir = dir;
+    return 0;
+}
