@@ -22,9 +22,15 @@ MAT_BUILTIN(intr_lagtrim);
 MAT_BUILTIN(intr_shiftc);
 MAT_BUILTIN(intr_test_for_min);
 
-// Parameter-vector structures (pvoffsets.cpp).
+// Parameter-vector structures (pvoffsets.cpp, pvstruct.cpp).
 MAT_BUILTIN(intr_pvoffsets);
 MAT_BUILTIN(intr_pvnumoffsets);
+MAT_BUILTIN(intr_pvunpack);
+MAT_BUILTIN(intr_pvgetparvector);
+MAT_BUILTIN(intr_pvputparvector);
+MAT_BUILTIN(intr_pvgetparnames);
+MAT_BUILTIN(intr_pvgetindex);
+MAT_BUILTIN(intr_pvtest);
 
 // Reshaping and stacking (reshape.cpp, reshapestack.cpp).
 MAT_BUILTIN(intr_reshape);

@@ -21,6 +21,12 @@ void matselRegisterHandlers() {
     vmRegisterHandler(OPC_TEST_FOR_MIN_PRIV, matEntry<intr_test_for_min>);
     vmRegisterHandler(OPC_PVOFFSETS, matEntry<intr_pvoffsets>);
     vmRegisterHandler(OPC_PVNUMOFFSETS, matEntry<intr_pvnumoffsets>);
+    vmRegisterHandler(OPC_PVUNPACK, matEntry<intr_pvunpack>);
+    vmRegisterHandler(OPC_PVGETPARVECTOR, matEntry<intr_pvgetparvector>);
+    vmRegisterHandler(OPC_PVPUTPARVECTOR, matEntry<intr_pvputparvector>);
+    vmRegisterHandler(OPC_PVGETPARNAMES, matEntry<intr_pvgetparnames>);
+    vmRegisterHandler(OPC_PVGETINDEX, matEntry<intr_pvgetindex>);
+    vmRegisterHandler(OPC_PVTEST, matEntry<intr_pvtest>);
     vmRegisterHandler(OPC_RESHAPE, matEntry<intr_reshape>);
     vmRegisterHandler(OPC_RESHAPE_PRIV, matEntry<intr_reshape_priv>);
     vmRegisterHandler(OPC_REVRS, matEntry<intr_rev>);
