@@ -325,6 +325,13 @@ int32_t openAndFind(ValueCell* stack, int32_t top, PvView* v, int64_t* found) {
     return findEntry(*v, matArg(stack, top, 2, 2), found);
 }
 
+// The structure opened, with a nonzero np and a type that is not empty; 0 or an error number.
+int32_t openCounted(ValueCell* pv, PvView* v, uint64_t* np) {
+    if (int32_t err = pvOpen(pv, v)) return err;
+    *np = paramCount(*v);
+    return *np && !valIsEmpty(v->type) ? 0 : ERR_NOT_INITIALIZED;
+}
+
 } // namespace
 
 MAT_BUILTIN(intr_pvunpack) {
@@ -374,9 +381,8 @@ MAT_BUILTIN(intr_pvgetparvector) {
     if (int32_t err = matCheckCount(frame, top, 1)) return StackWhackError(ws, stack, freed, top, err);
     ValueCell* pv = matArg(stack, top, 1, 1);
     PvView v;
-    if (int32_t err = pvOpen(pv, &v)) return StackWhackError(ws, stack, freed, top, err);
-    const uint64_t np = paramCount(v);
-    if (!np || valIsEmpty(v.type)) return StackWhackError(ws, stack, freed, top, ERR_NOT_INITIALIZED);
+    uint64_t np = 0;
+    if (int32_t err = openCounted(pv, &v, &np)) return StackWhackError(ws, stack, freed, top, err);
     std::vector<Entry> all;
     if (int32_t err = readAll(v, false, &all, np)) return StackWhackError(ws, stack, freed, top, err);
     bool complex = false;
@@ -454,9 +460,8 @@ MAT_BUILTIN(intr_pvgetparnames) {
     if (int32_t err = matCheckCount(frame, top, 1)) return StackWhackError(ws, stack, freed, top, err);
     ValueCell* pv = matArg(stack, top, 1, 1);
     PvView v;
-    if (int32_t err = pvOpen(pv, &v)) return StackWhackError(ws, stack, freed, top, err);
-    const uint64_t np = paramCount(v);
-    if (!np || valIsEmpty(v.type)) return StackWhackError(ws, stack, freed, top, ERR_NOT_INITIALIZED);
+    uint64_t np = 0;
+    if (int32_t err = openCounted(pv, &v, &np)) return StackWhackError(ws, stack, freed, top, err);
     if (valType(v.names) != VT_STRARRAY || v.names->cols != 1 || v.names->rows != v.k)
         return StackWhackError(ws, stack, freed, top, ERR_INVALID_STRUCTURE_MEMBER);
     std::vector<Entry> all;
