@@ -5,6 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "compiler/structcopy.h"
+#include "compiler/structdef.h"
+#include "compiler/structvalue.h"
 #include "core/errortable.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
@@ -82,6 +85,35 @@ int32_t reshapeString(Workspace* ws, ValueCell* x, int64_t r, int64_t c, uint64_
     return selKeepStrings(ws, x, pick.data(), r, c);
 }
 
+// Structure arrays: cut elements have their members freed, repeated ones are deep copies.
+int32_t reshapeStruct(Workspace* ws, ValueCell* x, int64_t r, int64_t c, uint64_t m, uint64_t n) {
+    if (!valOwnsBlock(x) && structValueDup(ws, x)) return ERR_NOMEM;
+    const uint64_t mc = structMemberCount(x);
+    auto* members = static_cast<StructMember*>(x->data);
+    if (m < n) {
+        structMembersFree(ws, members + m * mc, (n - m) * mc);
+    } else if (m > n) {
+        void* grown = std::realloc(members, size_t(m * mc) * sizeof(StructMember));
+        if (!grown) return ERR_NOMEM;
+        members = static_cast<StructMember*>(grown);
+        x->data = grown;
+        for (uint64_t k = n; k < m; k++) {
+            std::memcpy(members + k * mc, members + (k % n) * mc, size_t(mc) * sizeof(StructMember));
+            if (structMembersDup(ws, members + k * mc, mc)) {
+                structMembersFree(ws, members + n * mc, (k - n) * mc); // the copies made so far
+                return ERR_NOMEM;
+            }
+        }
+    }
+    if (m < n) { // shrinking never moves the kept records
+        if (void* p = std::realloc(members, size_t(m * mc) * sizeof(StructMember))) x->data = p;
+    }
+    x->rows = r;
+    x->cols = c;
+    x->size = m * mc * (sizeof(StructMember) / 8);
+    return 0;
+}
+
 } // namespace
 
 MAT_BUILTIN(intr_reshape_priv) {
@@ -118,6 +150,10 @@ MAT_BUILTIN(intr_reshape_priv) {
     case VT_STRARRAY:
         if (n == 0) return StackWhackError(ws, stack, freed, t, ERR_MATRIX_EMPTY);
         err = reshapeStrArray(ws, x, r, c, m, n);
+        break;
+    case VT_OSTRUCT:
+        if (n == 0 || !x->data) return StackWhackError(ws, stack, freed, t, ERR_MATRIX_EMPTY);
+        err = reshapeStruct(ws, x, r, c, m, n);
         break;
     default:
         err = ERR_TYPE_MISMATCH;
