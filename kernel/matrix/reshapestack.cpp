@@ -192,6 +192,7 @@ MAT_BUILTIN(intr_gdtfastcat) {
     for (int32_t j = 1; j <= k; j++) {
         const ValueCell* c = matArg(stack, top, n, j);
         if (valType(c) != VT_MAT) return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
+        if (valIsComplex(c)) return StackWhackError(ws, stack, freed, top, ERR_COMPLEX); // never drop imaginary parts
         if (c->cols != 1) return StackWhackError(ws, stack, freed, top, ERR_NOT_COLUMN);
         if (c->rows != c1->rows) return StackWhackError(ws, stack, freed, top, ERR_ROWS);
     }

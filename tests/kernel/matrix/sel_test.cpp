@@ -83,6 +83,8 @@ TEST_F(Sel, GdtfastcatCountMustNotReachBelowItsFrame) {
         EXPECT_EQ(stack[2].data, callerData.data());
         EXPECT_EQ(callerData[0], 42.0);
     }
+    EXPECT_EQ(call(intr_gdtfastcat, {matCell(2, 1, {1, 2}), complexCell(2, 1, {3, 4}, {1, 1}), scalarCell(2)}),
+              -ERR_COMPLEX);
     int32_t r = call(intr_gdtfastcat, {matCell(2, 1, {1, 2}), matCell(2, 1, {3, 4}), scalarCell(2)});
     ASSERT_EQ(r, base + 1);
     EXPECT_EQ(words(r), (std::vector<double>{1, 3, 2, 4}));
