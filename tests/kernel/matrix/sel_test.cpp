@@ -164,4 +164,19 @@ TEST_F(Sel, PickStringsRepacksCharacters) {
     freeCell(out);
 }
 
+TEST_F(Sel, OffsetListHoldsIntegerWords) {
+    int32_t r = call(intr_pvoffsets, {matCell(2, 1, {0, 3.9})});
+    ASSERT_GE(r, 0);
+    ASSERT_EQ(stack[r].rows, 5);
+    std::vector<int64_t> got(5);
+    std::memcpy(got.data(), stack[r].data, sizeof(int64_t) * 5);
+    EXPECT_EQ(got, (std::vector<int64_t>{6, 2, 1, 0, 3}));
+    ValueCell list = stack[r];
+    stack[r] = scalarCell(0);
+    r = call(intr_pvnumoffsets, {list});
+    ASSERT_GE(r, 0);
+    EXPECT_EQ(stack[r].value, 2.0);
+    EXPECT_EQ(call(intr_pvnumoffsets, {matCell(2, 1, {6.0, 2.0})}), -ERR_ARG_TYPE); // a double 6 is no tag
+}
+
 } // namespace
