@@ -120,7 +120,7 @@ MAT_BUILTIN(intr_shiftc) {
     std::vector<int64_t> lags;
     int64_t L = 0, S = 0;
     if (!readLags(lc, &lags, &L, &S))
-        return vmIntrinsicErrorf(st, op, lc, 3, stack, freed, top, ERR_INPUT_2_WRONG_TYPE, "must be a scalar or matrix.");
+        return vmIntrinsicError(st, op, lc, 3, stack, freed, top, ERR_INPUT_2_WRONG_TYPE);
     if (lags.empty()) return vmIntrinsicError(st, op, lc, 3, stack, freed, top, ERR_ARGUMENT_CANNOT_ZERO);
     if (hasNan(lc)) return vmIntrinsicErrorf(st, op, lc, 3, stack, freed, top, ERR_OUT_OF_RANGE, "must not be a NaN.");
     if (valType(x) == VT_SCALAR && lags.size() == 1) {
