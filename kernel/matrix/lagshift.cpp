@@ -19,6 +19,9 @@ constexpr double LAG_MAX_START = -1e308; // the largest lag's starting value
 constexpr double LAG_MIN_START = 1e308;  // the smallest lag's starting value
 constexpr double RATIO_NONE = 1e20;      // __test_for_min with no decreasing element
 
+// A lag truncated toward zero and held to the 64-bit range; NaN (refused by the callers) gives 0.
+int64_t lagOf(double x) { return x == x ? int64_t(std::clamp(std::trunc(x), -9.0e18, 9.0e18)) : 0; }
+
 // The lag list, truncated toward zero; false when the cell is neither a scalar nor a real matrix.
 bool readLags(ValueCell* c, std::vector<int64_t>* lags, int64_t* largest, int64_t* smallest) {
     if (valType(c) != VT_SCALAR && (valType(c) != VT_MAT || valIsComplex(c))) return false;
@@ -34,10 +37,10 @@ bool readLags(ValueCell* c, std::vector<int64_t>* lags, int64_t* largest, int64_
     for (uint64_t i = 0; i < n; i++) {
         hi = std::max(hi, p[i]);
         lo = std::min(lo, p[i]);
-        lags->push_back(int64_t(std::clamp(std::trunc(p[i]), -9.0e18, 9.0e18)));
+        lags->push_back(lagOf(p[i]));
     }
-    *largest = int64_t(std::clamp(std::trunc(hi), -9.0e18, 9.0e18));
-    *smallest = int64_t(std::clamp(std::trunc(lo), -9.0e18, 9.0e18));
+    *largest = lagOf(hi);
+    *smallest = lagOf(lo);
     return true;
 }
 
