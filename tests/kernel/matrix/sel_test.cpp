@@ -164,6 +164,30 @@ TEST_F(Sel, PickStringsRepacksCharacters) {
     freeCell(out);
 }
 
+TEST_F(Sel, ComplexValuesMoveBothBlocks) {
+    struct Case {
+        const char* name;
+        MatBuiltin h;
+        ValueCell x;
+        std::vector<double> words; // real block, then imaginary block
+    } cases[] = {
+        {"rev", intr_rev, complexCell(2, 1, {1, 2}, {3, 4}), {2, 1, 4, 3}},
+        {"vec", intr_vec, complexCell(2, 2, {1, 2, 3, 4}, {5, 6, 7, 8}), {1, 3, 2, 4, 5, 7, 6, 8}},
+        {"vech", intr_vech, complexCell(2, 2, {1, 2, 3, 4}, {5, 6, 7, 8}), {1, 3, 4, 5, 7, 8}},
+        {"xpnd is Hermitian", intr_xpnd, complexCell(3, 1, {1, 2, 3}, {0, 5, 0}), {1, 2, 2, 3, 0, -5, 5, 0}},
+    };
+    for (Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        int32_t r = call(k.h, {k.x});
+        ASSERT_GE(r, 0);
+        EXPECT_TRUE(valIsComplex(&stack[r]));
+        EXPECT_EQ(words(r), k.words);
+    }
+    int32_t r = call(intr_subvec, {complexCell(2, 2, {1, 2, 3, 4}, {5, 6, 7, 8}), matCell(2, 1, {2, 1})});
+    ASSERT_GE(r, 0);
+    EXPECT_EQ(words(r), (std::vector<double>{2, 3, 6, 7}));
+}
+
 TEST_F(Sel, OffsetListHoldsIntegerWords) {
     int32_t r = call(intr_pvoffsets, {matCell(2, 1, {0, 3.9})});
     ASSERT_GE(r, 0);
