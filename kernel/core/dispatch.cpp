@@ -44,6 +44,7 @@ void vmInitDispatch() {
         parserRegisterHandlers();
         filesRegisterHandlers();
         matrixRegisterHandlers();
+        matselRegisterHandlers();
         snifferRegisterHandlers();
         linsolveRegisterHandlers();
         extdataRegisterHandlers();

@@ -98,6 +98,7 @@ void datesRegisterHandlers();
 void parserRegisterHandlers();
 void filesRegisterHandlers();
 void matrixRegisterHandlers();
+void matselRegisterHandlers();
 void snifferRegisterHandlers();
 void linsolveRegisterHandlers();
 void extdataRegisterHandlers();

@@ -28,6 +28,7 @@ enum Opcode : uint32_t {
     OPC_WARNINGLOG = 2080,
     OPC_WARNINGLOGAT = 2081,
     // Built-ins without a symbolic name that their subsystems register.
+    OPC_DELROWS = 1869,           // delrows
     OPC_THREADSELF = 1870,        // threadself
     OPC_DBADDDATABASE = 1871,     // dbadddatabase
     OPC_DBCLOSE = 1872,           // dbclose
@@ -108,6 +109,7 @@ enum Opcode : uint32_t {
     OPC_STRCTODT = 2016,          // strctodt
     OPC_POSIXTOSTRC = 2017,       // posixtostrc
     OPC_DTTOSTRC = 2018,          // dttostrc
+    OPC_LAGTRIM = 2019,           // lagtrim
     OPC_NORM = 2020,              // norm
     OPC_REGEX_MATCH_PRIV = 2021,  // __regex_match
     OPC_TIMEDELTADT = 2022,       // timedeltadt
@@ -118,6 +120,7 @@ enum Opcode : uint32_t {
     OPC_TIMEDIFFPOSIX = 2027,     // timediffposix
     OPC_RECSERVAR = 2028,         // recservar
     OPC_DTTOPOSIX = 2029,         // dttoposix
+    OPC_TEST_FOR_MIN_PRIV = 2030, // __test_for_min
     OPC_DBQUERYDELETE = 2031,     // dbquerydelete
     OPC_DYNARGSGET = 2036,        // dynargsget
     OPC_SPRINTF_CODE = 2039,      // sprintf
@@ -157,11 +160,13 @@ enum Opcode : uint32_t {
     OPC_FINDSEQUENCE = 2076,      // findsequence
     OPC_OUTERJOIN = 2079,         // outerjoin
     OPC_DFAPPEND = 2082,          // dfappend
+    OPC_WHERE = 2084,             // where
     OPC_HTTPGET_PRIV = 2085,      // __httpget
     OPC_CSVGUESSDIALECT = 2086,   // csvguessdialect
     OPC_CSVGUESSDIALECTF = 2087,  // csvguessdialectf
     OPC_SNIFFDATA_PRIV = 2088,    // __sniffdata
     OPC_GUESSDATEFORMAT = 2089,   // guessdateformat
+    OPC_SHIFTC = 2090,            // shiftc
     OPC_REGISTERCLEANUPHANDLER = 2091, // registercleanuphandler
     OPC_JSONPARSE_PRIV = 2092,    // __jsonparse
     OPC_JSONDUMP_PRIV = 2093,     // __jsondump
