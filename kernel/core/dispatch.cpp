@@ -48,6 +48,7 @@ void vmInitDispatch() {
         extdataRegisterHandlers();
         ndarrayRegisterHandlers();
         linalgRegisterHandlers();
+        matreduceRegisterHandlers();
         for (uint32_t op = 0; op < VM_OPCODE_LIMIT; ++op) vmRegisteredTable[op] = vmDispatchTable[op];
     });
 }

@@ -102,3 +102,4 @@ void snifferRegisterHandlers();
 void extdataRegisterHandlers();
 void ndarrayRegisterHandlers();
 void linalgRegisterHandlers();
+void matreduceRegisterHandlers();

@@ -55,3 +55,7 @@ int32_t dfElementTextEqual(Workspace* ws, const ValueCell* l, uint64_t li, const
                            int64_t length, char* bufL, char* bufR);
 int32_t dfElementTextCompare(Workspace* ws, const ValueCell* l, uint64_t li, const ValueCell* r, uint64_t ri,
                              int64_t length, char* bufL, char* bufR, int32_t* order);
+
+// The code of a label text in the label table that every column of a string or category dataframe
+// shares (INT32_MIN when absent): 0, or 1 when the columns are not such columns.
+int32_t dfStringToColumnCode(Workspace* ws, const ValueCell* df, const char* text, double* out);
