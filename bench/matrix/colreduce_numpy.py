@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """numpy's sum, mean and max along axis 0 of a 4000 x 4000 matrix, and one plain copy, in ms."""
 import time
 

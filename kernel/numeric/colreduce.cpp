@@ -8,10 +8,18 @@
 #include <new>
 #include <vector>
 
-void colSum(const double* x, int64_t rows, int64_t cols, double* out) {
+void colSum(const double* x, int64_t rows, int64_t cols, double* __restrict out) {
     for (int64_t j = 0; j < cols; ++j) out[j] = 0.0;
-    for (int64_t i = 0; i < rows; ++i) {
-        const double* row = x + i * cols;
+    int64_t i = 0;
+    for (; i + 4 <= rows; i += 4) { // four rows a pass; each column is still added top down
+        const double* __restrict r0 = x + i * cols;
+        const double* __restrict r1 = r0 + cols;
+        const double* __restrict r2 = r1 + cols;
+        const double* __restrict r3 = r2 + cols;
+        for (int64_t j = 0; j < cols; ++j) out[j] = (((out[j] + r0[j]) + r1[j]) + r2[j]) + r3[j];
+    }
+    for (; i < rows; ++i) {
+        const double* __restrict row = x + i * cols;
         for (int64_t j = 0; j < cols; ++j) out[j] += row[j];
     }
 }
@@ -98,6 +106,12 @@ inline bool beyond(double a, double b) {
     return Max ? a > b : a < b;
 }
 
+// v when it is strictly beyond m, else m: a NaN never wins.
+template <bool Max>
+inline double pick(double v, double m) {
+    return beyond<Max>(v, m) ? v : m;
+}
+
 template <bool Max>
 int32_t colExtreme(const double* x, int64_t rows, int64_t cols, double* out) {
     if (cols <= 0) return 0;
@@ -105,10 +119,24 @@ int32_t colExtreme(const double* x, int64_t rows, int64_t cols, double* out) {
     bool firstMissing = false;
     for (int64_t j = 0; j < cols && !firstMissing; ++j) firstMissing = colIsMissing(x[j]);
     if (!firstMissing) {
-        for (int64_t i = 1; i < rows; ++i) {
-            const double* row = x + i * cols;
-            for (int64_t j = 0; j < cols; ++j)
-                if (beyond<Max>(row[j], out[j])) out[j] = row[j]; // a NaN never compares beyond
+        double* __restrict o = out;
+        int64_t i = 1;
+        for (; i + 4 <= rows; i += 4) { // four rows a pass, in row order
+            const double* __restrict r0 = x + i * cols;
+            const double* __restrict r1 = r0 + cols;
+            const double* __restrict r2 = r1 + cols;
+            const double* __restrict r3 = r2 + cols;
+            for (int64_t j = 0; j < cols; ++j) {
+                double m = o[j];
+                m = pick<Max>(r0[j], m);
+                m = pick<Max>(r1[j], m);
+                m = pick<Max>(r2[j], m);
+                o[j] = pick<Max>(r3[j], m);
+            }
+        }
+        for (; i < rows; ++i) {
+            const double* __restrict row = x + i * cols;
+            for (int64_t j = 0; j < cols; ++j) o[j] = pick<Max>(row[j], o[j]);
         }
         return 0;
     }

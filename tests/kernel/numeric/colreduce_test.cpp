@@ -56,6 +56,7 @@ TEST(ColReduce, ExtremesSkipMissingValues) {
         {"ties", {3, 3}, 2, 1, {3}, {3}},
         {"infinities", {-INF, 1}, 2, 1, {1}, {-INF}},
         {"missing later", {4, 1, M, 7}, 2, 2, {4, 7}, {4, 1}},
+        {"rows past a block of four", {1, 2, M, 5, 9, M, 3, 7, 0, 10, 4, -1}, 6, 2, {9, 10}, {0, -1}},
     };
     for (const auto& c : cases) {
         std::vector<double> out(size_t(c.cols));
@@ -120,6 +121,9 @@ TEST(ColReduce, ZeroMissingClearsBothPartsOfAComplexElement) {
 TEST(ColReduce, SumsAndProductsRunInOrder) {
     const double x[] = {1, 2, 3, 4, 5, 6};
     double out[3];
+    const double tall[] = {1e16, 1, -1e16, 1, 1, 1}; // top-down order: ((1e16 + 1) - 1e16) + 1 + 1 + 1
+    colSum(tall, 6, 1, out);
+    EXPECT_EQ(out[0], 3);
     colSum(x, 3, 2, out);
     EXPECT_EQ(out[0], 9);
     EXPECT_EQ(out[1], 12);
