@@ -194,16 +194,7 @@ int32_t missArray(Workspace* ws, ExecState* st, ValueCell* x, ValueCell* v, bool
 // A string compared with a dataframe: the code of its label when every column shares one label
 // table, else its character element.
 int32_t labelOrCharElement(Workspace* ws, const ValueCell* x, ValueCell* v) {
-    if (x->flags & VF_METADATA) {
-        int32_t err = 0;
-        const char* text = valToCStr(ws, v, &err);
-        double code = 0;
-        if (!err && text && dfStringToColumnCode(ws, x, text, &code) == 0) {
-            valReleaseAny(ws, v);
-            valSetScalar(v, code);
-            return 0;
-        }
-    }
+    if ((x->flags & VF_METADATA) && dfStringToColumnCode(ws, v, x) == 0) return 0;
     return valStringToCharElement(v);
 }
 
