@@ -53,6 +53,7 @@ void vmInitDispatch() {
         matsortRegisterHandlers();
         matsearchRegisterHandlers();
         archiveRegisterHandlers();
+        matreduceRegisterHandlers();
         for (uint32_t op = 0; op < VM_OPCODE_LIMIT; ++op) vmRegisteredTable[op] = vmDispatchTable[op];
     });
 }

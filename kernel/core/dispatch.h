@@ -107,3 +107,4 @@ void linalgRegisterHandlers();
 void matsortRegisterHandlers();
 void matsearchRegisterHandlers();
 void archiveRegisterHandlers();
+void matreduceRegisterHandlers();

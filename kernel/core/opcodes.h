@@ -102,6 +102,7 @@ enum Opcode : uint32_t {
     OPC_LDLSOL = 1948,            // ldlsol
     OPC_LDL_CODE = 1976,          // ldl
     OPC_RECLASSIFY = 1977,        // reclassify
+    OPC_DOT_CODE = 1985,          // dot
     OPC_EVAL = 1989,              // eval
     OPC_URLENCODE = 2003,         // urlencode
     OPC_STRREPLACE_CODE = 2008,   // strreplace
@@ -170,6 +171,7 @@ enum Opcode : uint32_t {
     OPC_REGISTERCLEANUPHANDLER = 2091, // registercleanuphandler
     OPC_JSONPARSE_PRIV = 2092,    // __jsonparse
     OPC_JSONDUMP_PRIV = 2093,     // __jsondump
+    OPC_PRODR = 2094,             // prodr
     OPC_SLPOSTRUCT_TG = 539,     // defined, but the name table has no row for it
 };
 

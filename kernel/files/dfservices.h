@@ -55,3 +55,10 @@ int32_t dfElementTextEqual(Workspace* ws, const ValueCell* l, uint64_t li, const
                            int64_t length, char* bufL, char* bufR);
 int32_t dfElementTextCompare(Workspace* ws, const ValueCell* l, uint64_t li, const ValueCell* r, uint64_t ri,
                              int64_t length, char* bufL, char* bufR, int32_t* order);
+
+// Translates the string cell v by the column metadata of x: the code of its label in the label
+// table every string or category column shares (INT32_MIN when absent), or the date value it
+// denotes for date columns; v becomes that inline scalar and 0 is returned. Else nonzero (1
+// columns of different kinds, 71 different label tables, 733 another kind, 735 not a date,
+// 731 no metainfo), v unchanged; nothing is reported.
+int32_t dfStringToColumnCode(Workspace* ws, ValueCell* v, const ValueCell* x);
