@@ -3,6 +3,7 @@
 #include "core/dispatch.h"
 #include "core/opcodes.h"
 #include "core/sysstate.h"
+#include "files/datasethandlers.h"
 #include "files/dbconnections.h"
 #include "files/dfhandlers.h"
 #include "files/dfrecords.h"
@@ -59,4 +60,5 @@ void filesRegisterHandlers() {
     fsysRegisterHandlers();
     streamRegisterHandlers();
     dbRegisterHandlers();
+    datasetRegisterHandlers();
 }
