@@ -25,6 +25,7 @@
 #include "files/dfargs.h"
 #include "files/fileio.h"
 #include "files/filetable.h"
+#include "files/h5data.h"
 #include "files/probe.h"
 #include "files/streamargs.h"
 #include "state/execstate.h"
@@ -480,7 +481,7 @@ int32_t query(VmContext& ctx, int32_t top, uint32_t opcode, Query q) {
         break;
     case Query::VarTypes: {
         if (kind != FILE_KIND_DATASET_V96 && kind != FILE_KIND_DATASET_V92 && kind != FILE_KIND_DATASET_V89 &&
-            kind != FILE_KIND_MATRIX_V96)
+            kind != FILE_KIND_MATRIX_V96 && kind != FILE_KIND_HDF5)
             return call.fail(a, ERR_INVALID_FILE_TYPE);
         auto* d = datasetAllocDoubles(uint64_t(r.cols));
         if (!d) return call.fail(nullptr, ERR_NOMEM);
@@ -512,6 +513,12 @@ int32_t intr_getnamef(VmContext& ctx, int32_t top) {
     if (int32_t e = datasetHandleArg(a, &slot)) return call.fail(a, e);
     if (!fileTableInUse(ctx.ws, slot)) return call.fail(a, ERR_BAD_FILE_HANDLE);
     FileHandleRecord& r = ctx.ws->files[slot];
+    if (r.kind == FILE_KIND_HDF5) {
+        ValueCell names{};
+        if (int32_t e = h5ColumnNames(ctx.ws, slot, &names)) return call.fail(nullptr, e);
+        valRelease(ctx.ws, a);
+        return call.finish(&names);
+    }
     int fd = r.fd;
     int dht = -1;
     uint32_t width = 8;

@@ -12,6 +12,7 @@
 #include "files/dfargs.h"
 #include "files/fileio.h"
 #include "files/filetable.h"
+#include "files/h5data.h"
 #include "state/workspace.h"
 
 namespace {
@@ -179,10 +180,17 @@ int32_t intr_readr(VmContext& ctx, int32_t top) {
     if (int32_t e = datasetHandleArg(fh, &slot)) return call.fail(fh, e);
     const FileHandleRecord& r = ctx.ws->files[slot];
     if (!fileTableInUse(ctx.ws, slot)) return call.fail(fh, ERR_FILE_HANDLE_NOT_OPEN);
+    ValueCell result{};
+    if (r.kind == FILE_KIND_HDF5) {
+        if (n > r.rows) n = r.rows;
+        if (int32_t e = h5ReadRows(ctx.ws, slot, n < 0 ? INT64_MAX : n, &result))
+            return call.fail(e == ERR_NOMEM ? nullptr : fh, e);
+        valRelease(ctx.ws, fh);
+        return call.finish(&result);
+    }
     if (!isDataset(r.kind)) return call.fail(fh, ERR_INVALID_FILE_TYPE);
     if (!(r.flags & FILE_FLAG_READABLE)) return call.fail(fh, ERR_FILE_NOT_OPEN_READ);
     if (r.position >= r.fileSize) return call.fail(fh, ERR_READ_PAST_END_FILE);
-    ValueCell result{};
     if (int32_t e = readRows(ctx.ws, slot, n, &result)) return call.fail(e == ERR_NOMEM ? nullptr : fh, e);
     valRelease(ctx.ws, fh);
     return call.finish(&result);
@@ -206,9 +214,16 @@ int32_t intr_writer(VmContext& ctx, int32_t top) {
     const int64_t xcols = valIsEmpty(x) ? 0 : x->cols;
     if (xcols != r.cols || !fileTableInUse(ctx.ws, slot)) return call.fail(x, ERR_COLUMNS);
     if (!(r.flags & FILE_FLAG_WRITABLE)) return call.fail(fh, ERR_FILE_NOT_OPEN_WRITE);
-    if (!isDataset(r.kind)) return call.fail(fh, ERR_INVALID_FILE_TYPE);
     uint64_t written = 0;
-    if (int32_t e = writeRows(ctx.ws, slot, x, &written)) return call.fail(e == ERR_NOMEM ? nullptr : fh, e);
+    if (r.kind == FILE_KIND_HDF5) {
+        if (valIsComplex(x)) return call.fail(x, ERR_ARG_TYPE);
+        if (int32_t e = h5WriteRows(ctx.ws, slot, x)) return call.fail(fh, e);
+        written = uint64_t(x->rows);
+    } else if (!isDataset(r.kind)) {
+        return call.fail(fh, ERR_INVALID_FILE_TYPE);
+    } else if (int32_t e = writeRows(ctx.ws, slot, x, &written)) {
+        return call.fail(e == ERR_NOMEM ? nullptr : fh, e);
+    }
     ValueCell result{};
     valSetScalar(&result, double(written));
     valRelease(ctx.ws, fh);
@@ -226,6 +241,15 @@ int32_t intr_seekr(VmContext& ctx, int32_t top) {
     int32_t slot = 0;
     if (int32_t e = datasetHandleArg(fh, &slot)) return call.fail(fh, e);
     FileHandleRecord& r = ctx.ws->files[slot];
+    if (fileTableInUse(ctx.ws, slot) && r.kind == FILE_KIND_HDF5) {
+        if (row < -1) return call.fail(rArg, ERR_CANT_SEEK_NEGATIVE_ROW);
+        if (row == 0) r.position = r.rows;
+        else if (row >= 1) r.position = row - 1;
+        ValueCell result{};
+        valSetScalar(&result, double(r.position + 1));
+        valRelease(ctx.ws, fh);
+        return call.finish(&result);
+    }
     if (!fileTableInUse(ctx.ws, slot) || !isDataset(r.kind)) return call.fail(fh, ERR_CANT_SEEKR_THIS_TYPE);
     uint64_t rowSize = 0;
     if (!datasetRowSize(uint64_t(r.cols), r.elementSize, r.flags & FILE_FLAG_COMPLEX, &rowSize) || rowSize == 0)

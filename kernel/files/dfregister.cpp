@@ -10,6 +10,7 @@
 #include "files/dfservices.h"
 #include "files/asciiload.h"
 #include "files/fsyshandlers.h"
+#include "files/h5data.h"
 #include "files/matfile.h"
 #include "files/streamhandlers.h"
 #include "files/structfile.h"
@@ -61,4 +62,5 @@ void filesRegisterHandlers() {
     streamRegisterHandlers();
     dbRegisterHandlers();
     datasetRegisterHandlers();
+    h5RegisterHandlers();
 }
