@@ -16,10 +16,12 @@
 #include "core/messages.h"
 #include "core/opcodes.h"
 #include "core/paths.h"
+#include "core/trap.h"
 #include "core/valuecell.h"
 #include "files/datasethandlers.h"
 #include "files/dfargs.h"
 #include "files/filetable.h"
+#include "state/execstate.h"
 #include "state/workspace.h"
 
 namespace {
@@ -475,6 +477,139 @@ int32_t intr_h5write(VmContext& ctx, int32_t top) {
     return finishScalar(call, 0);
 }
 
+int32_t intr_h5writeAttribute(VmContext& ctx, int32_t top) {
+    DfCall call;
+    int32_t exit;
+    if (!datasetBeginCall(&call, ctx, top, OPC_H5WRITEATTRIBUTE, 4, &exit)) return exit;
+    char file[PATH_ABS_MAX + 8];
+    if (!fileNameArg(call.arg(1), file, sizeof file)) return call.fail(call.arg(1), ERR_INPUT_1_MUST_STRING);
+    const char* shown = stringArg(call.arg(1));
+    const char* name = stringArg(call.arg(2));
+    if (!name) return call.fail(call.arg(2), ERR_INPUT_2_WRONG_TYPE);
+    ValueCell* v = call.arg(4);
+    const uint32_t t = valType(v);
+    if (t == VT_SCALAR && valScalarToMatrix(v)) return call.fail(nullptr, ERR_NOMEM);
+    if ((valType(v) != VT_MAT || valIsComplex(v) || valIsDataframe(v)) && t != VT_STRING && t != VT_STRARRAY)
+        return call.fail(v, ERR_FOURTH_INPUT_WRONG_TYPE);
+    H5Open h;
+    h.file = H5Fopen(file, H5F_ACC_RDWR, H5P_DEFAULT);
+    if (h.file < 0) return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': Could not open file '%s'\n", shown);
+    h.dset = H5Dopen2(h.file, name, H5P_DEFAULT);
+    if (h.dset < 0)
+        return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': Could not open dataset '%s' in file '%s'\n", name, shown);
+    const char* attr = stringArg(call.arg(3));
+    if (!attr) return call.fail(call.arg(3), ERR_INPUT_3_WRONG_TYPE);
+    hsize_t dims[2] = {1, 1};
+    hid_t type = H5T_NATIVE_DOUBLE;
+    std::vector<char> text;
+    const void* data = v->data;
+    if (t == VT_STRING || t == VT_STRARRAY) {
+        const int64_t n = t == VT_STRING ? 1 : v->rows * v->cols;
+        if (t == VT_STRARRAY) dims[0] = hsize_t(v->rows), dims[1] = hsize_t(v->cols);
+        size_t width = 1;
+        std::vector<std::string> items;
+        for (int64_t i = 0; i < n; ++i) {
+            int32_t err = 0;
+            const char* e = t == VT_STRING ? stringArg(v) : valElementToCStr(nullptr, v, uint64_t(i), &err);
+            items.emplace_back(e && !err ? e : "");
+            width = std::max(width, items.back().size() + 1);
+        }
+        text.assign(width * size_t(n), 0);
+        for (int64_t i = 0; i < n; ++i) std::memcpy(text.data() + size_t(i) * width, items[size_t(i)].data(), items[size_t(i)].size());
+        type = H5Tcopy(H5T_C_S1);
+        if (H5Tset_size(type, width) < 0 || H5Tset_strpad(type, H5T_STR_NULLTERM) < 0) {
+            H5Tclose(type);
+            return failMsg(call, ERR_FILE_WRITE_ERROR, "'%s' could not set string attribute to be null terminated in '%s'\n",
+                           shown);
+        }
+        data = text.data();
+    } else {
+        dims[0] = hsize_t(v->rows), dims[1] = hsize_t(v->cols);
+    }
+    const hid_t space = H5Screate_simple(2, dims, nullptr);
+    if (H5Aexists(h.dset, attr) > 0) H5Adelete(h.dset, attr);
+    const hid_t a = space < 0 ? -1 : H5Acreate2(h.dset, attr, type, space, H5P_DEFAULT, H5P_DEFAULT);
+    const bool ok = a >= 0 && H5Awrite(a, type, data) >= 0;
+    if (a >= 0) H5Aclose(a);
+    if (space >= 0) H5Sclose(space);
+    if (type != H5T_NATIVE_DOUBLE) H5Tclose(type);
+    if (!ok) return failMsg(call, ERR_FILE_WRITE_ERROR, "'%s' failed to write attribute '%s' to '%s'\n", attr, shown);
+    return finishScalar(call, 0);
+}
+
+int32_t intr_h5readAttribute(VmContext& ctx, int32_t top) {
+    DfCall call;
+    int32_t exit;
+    if (!datasetBeginCall(&call, ctx, top, OPC_H5READATTRIBUTE, 3, &exit)) return exit;
+    char file[PATH_ABS_MAX + 8];
+    if (!fileNameArg(call.arg(1), file, sizeof file)) return call.fail(call.arg(1), ERR_INPUT_1_MUST_STRING);
+    const char* shown = stringArg(call.arg(1));
+    const char* name = stringArg(call.arg(2));
+    if (!name) return call.fail(call.arg(2), ERR_INPUT_2_WRONG_TYPE);
+    H5Open h;
+    h.file = H5Fopen(file, H5F_ACC_RDONLY, H5P_DEFAULT);
+    if (h.file < 0) return failMsg(call, ERR_FILE_OPEN_ERROR, "Error in '%s': Could not open file '%s'\n", shown);
+    const bool trapped = ctx.state->trapFlags & TRAP_RETURN_CODES;
+    // From here on a trapped failure gives its error code as the result.
+    auto trapFail = [&](int32_t code) {
+        if (!trapped) return call.fail(nullptr, code);
+        ValueCell res{};
+        double d;
+        makeErrorCode(&d, code);
+        valSetScalar(&res, d);
+        valRelease(ctx.ws, call.arg(1));
+        return call.finish(&res);
+    };
+    h.dset = H5Dopen2(h.file, name, H5P_DEFAULT);
+    if (h.dset < 0) {
+        reportErrorf(ctx.ws, "Error in '%s': Could not open dataset '%s' in file '%s'\n", call.name(), name, shown);
+        return trapFail(ERR_FILE_OPEN_ERROR);
+    }
+    const char* attr = stringArg(call.arg(3));
+    if (!attr) return trapFail(ERR_INPUT_2_WRONG_TYPE);
+    if (H5Aexists(h.dset, attr) <= 0) {
+        if (trapped) reportErrorf(ctx.ws, "Attribute '%s' does not exist in '%s' '%s'\n", attr, shown, name);
+        return trapFail(ERR_ERROR_READING_FILE);
+    }
+    const hid_t a = H5Aopen(h.dset, attr, H5P_DEFAULT);
+    const hid_t space = a < 0 ? -1 : H5Aget_space(a);
+    const int rank = space < 0 ? -1 : H5Sget_simple_extent_ndims(space);
+    hsize_t dims[H5_MAX_RANK] = {1, 1};
+    const hid_t type = a < 0 ? -1 : H5Aget_type(a);
+    ValueCell result{};
+    int32_t err = ERR_ERROR_READING_FILE;
+    if (rank >= 1 && rank <= 2 && type >= 0 && H5Sget_simple_extent_dims(space, dims, nullptr) >= 0) {
+        const int64_t rows = int64_t(dims[0]), cols = rank == 2 ? int64_t(dims[1]) : 1;
+        if (H5Tget_class(type) == H5T_STRING) {
+            const size_t width = H5Tget_size(type);
+            const hid_t native = H5Tget_native_type(type, H5T_DIR_ASCEND);
+            std::vector<char> buf(width * size_t(rows * cols) + 1, 0);
+            if (width > 0 && native >= 0 && H5Aread(a, native, buf.data()) >= 0) {
+                std::vector<std::string> items;
+                std::vector<const char*> ptrs;
+                for (int64_t i = 0; i < rows * cols; ++i)
+                    items.emplace_back(buf.data() + size_t(i) * width, strnlen(buf.data() + size_t(i) * width, width));
+                for (const auto& it : items) ptrs.push_back(it.c_str());
+                err = valSetStringArray(&result, rows, cols, ptrs.data()) ? ERR_NOMEM : 0;
+            }
+            if (native >= 0) H5Tclose(native);
+        } else if (double* d = datasetAllocDoubles(uint64_t(rows * cols))) {
+            if (H5Aread(a, H5T_NATIVE_DOUBLE, d) >= 0) {
+                valSetMatrix(&result, d, rows, cols);
+                err = 0;
+            } else {
+                std::free(d);
+            }
+        }
+    }
+    if (type >= 0) H5Tclose(type);
+    if (space >= 0) H5Sclose(space);
+    if (a >= 0) H5Aclose(a);
+    if (err) return trapFail(err);
+    valRelease(ctx.ws, call.arg(1));
+    return call.finish(&result);
+}
+
 void h5RegisterHandlers() {
     H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr); // failures are reported by the built-ins
     fileTableSetKindCloser(FILE_KIND_HDF5, closeHandle);
@@ -482,4 +617,6 @@ void h5RegisterHandlers() {
     vmRegisterHandler(OPC_H5OPEN, intr_h5open);
     vmRegisterHandler(OPC_H5READ, intr_h5read);
     vmRegisterHandler(OPC_H5WRITE, intr_h5write);
+    vmRegisterHandler(OPC_H5WRITEATTRIBUTE, intr_h5writeAttribute);
+    vmRegisterHandler(OPC_H5READATTRIBUTE, intr_h5readAttribute);
 }

@@ -19,5 +19,7 @@ int32_t intr_h5create(VmContext& ctx, int32_t top);
 int32_t intr_h5open(VmContext& ctx, int32_t top);
 int32_t intr_h5read(VmContext& ctx, int32_t top);
 int32_t intr_h5write(VmContext& ctx, int32_t top);
+int32_t intr_h5writeAttribute(VmContext& ctx, int32_t top);
+int32_t intr_h5readAttribute(VmContext& ctx, int32_t top);
 
 void h5RegisterHandlers();

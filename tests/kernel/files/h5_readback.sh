@@ -17,6 +17,7 @@ call writer(fh, (7~8)|(9~10)|(11~12));
 call close(fh);
 call h5create("t.h5", "i", 2, "int32");
 call h5write("t.h5", "i", -5|6);
+call h5writeAttribute("t.h5", "i", "unit", "abc");
 PROG
 "$TORVEX" -nb -nj -b w.ovs
 "$H5DUMP" -d /g1/x t.h5 | grep -q "1, 2, 3,"
@@ -25,3 +26,4 @@ PROG
 "$H5DUMP" -d /u t.h5 | grep -q "11, 12"
 "$H5DUMP" -d /i t.h5 | grep -q "H5T_STD_I32LE"
 "$H5DUMP" -d /i t.h5 | grep -q -- "-5, 6"
+"$H5DUMP" -A -d /i t.h5 | grep -q "STRSIZE 4;"
