@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "core/callframe.h"
 #include "core/assign.h"
@@ -33,6 +35,7 @@
 
 namespace {
 
+constexpr uint32_t MAGIC_V92_MATRIX_WORD = 0xEECDCDCDu;
 constexpr int32_t NAME_MAX_CHARS = 1023;
 constexpr int32_t OPEN_MODE_APPEND = 1;
 constexpr int32_t OPEN_MODE_UPDATE = 2;
@@ -105,6 +108,31 @@ int32_t checkSizes(Header* h, int64_t fileSize, bool v89) {
     return 0;
 }
 
+// A matrix file opened as a data set: read-only, real, doubles, the shape from the dimension kind.
+int32_t matrixHeader(int fd, int32_t mode, int32_t swapped, bool complex, uint32_t dimKind, uint32_t dataOffset,
+                     int32_t kind, int64_t fileSize, Header* h) {
+    if (mode != 0 || complex) return ERR_INVALID_FILE_TYPE;
+    uint8_t d[8] = {};
+    int64_t rows = 1, cols = 1;
+    if (dimKind == 1 || dimKind == 2) {
+        if (readAt(fd, DATASET_HEADER_SIZE, d, 4 * dimKind) != int64_t(4 * dimKind)) return ERR_FILE_HAS_BEEN_TRUNCATED;
+        if (dimKind == 1) cols = word32(d, 0, swapped);
+        else rows = word32(d, 0, swapped), cols = word32(d, 4, swapped);
+    } else if (dimKind != 0) {
+        return ERR_INVALID_FILE_TYPE;
+    }
+    h->kind = kind;
+    h->swapped = swapped;
+    h->rows = rows;
+    h->cols = uint64_t(cols);
+    h->elementSize = 8;
+    h->dataOffset = dataOffset;
+    h->namesFd = -1;
+    if (cols == 0 || int64_t(dataOffset) > fileSize) return ERR_FILE_HAS_BEEN_TRUNCATED;
+    h->fileSize = fileSize;
+    return 0;
+}
+
 // Reads the header of an open data set (fd) named path: 0 or an error number. *dhtFd gets the
 // .dht descriptor of a v89 pair.
 int32_t readHeader(int fd, const char* path, int32_t mode, Header* h, int* dhtFd, char* dhtName, size_t dhtSize) {
@@ -117,9 +145,12 @@ int32_t readHeader(int fd, const char* path, int32_t mode, Header* h, int* dhtFd
         if (checkByteOrderProbe(b, &swapped, &bitOrder)) {
             if (bitOrder) return ERR_FILE_HAS_WRONG_BIT;
             const uint32_t magic = word32(b, PROBE_MAGIC_OFFSET, swapped);
-            if (magic != DATASET_V96_MAGIC) return ERR_INVALID_FILE_TYPE;
+            if (magic != DATASET_V96_MAGIC && magic != MAGIC_MATRIX_FILE) return ERR_INVALID_FILE_TYPE;
             if (fileIoRead(fd, b + PROBE_SIZE, DATASET_HEADER_SIZE - PROBE_SIZE) != int64_t(DATASET_HEADER_SIZE - PROBE_SIZE))
                 return ERR_FILE_HAS_BEEN_TRUNCATED;
+            if (magic == MAGIC_MATRIX_FILE)
+                return matrixHeader(fd, mode, swapped, word32(b, 52, swapped) & 1, word32(b, 60, swapped),
+                                    word32(b, 72, swapped), FILE_KIND_MATRIX_V96, fileSize, h);
             h->kind = FILE_KIND_DATASET_V96;
             h->swapped = swapped;
             h->elementSize = int32_t(word32(b, 48, swapped));
@@ -132,6 +163,11 @@ int32_t readHeader(int fd, const char* path, int32_t mode, Header* h, int* dhtFd
             return checkSizes(h, fileSize, false);
         }
         const uint32_t magic = word32(b, 4, 0);
+        if (magic == MAGIC_V92_MATRIX_WORD || magic == swap32(MAGIC_V92_MATRIX_WORD)) {
+            const int32_t swapped = magic != MAGIC_V92_MATRIX_WORD;
+            return matrixHeader(fd, mode, swapped, word32(b, 20, swapped) & 1, word32(b, 24, swapped),
+                                word32(b, 28, swapped), FILE_KIND_MATRIX_V92, fileSize, h);
+        }
         if (magic == DATASET_V92_MAGIC || magic == DATASET_V92_MAGIC_SWAPPED) {
             const int32_t swapped = magic == DATASET_V92_MAGIC_SWAPPED;
             if (fileIoRead(fd, b + PROBE_SIZE, DATASET_HEADER_SIZE - PROBE_SIZE) < 0) return ERR_FILE_HAS_BEEN_TRUNCATED;
@@ -170,7 +206,6 @@ int32_t readHeader(int fd, const char* path, int32_t mode, Header* h, int* dhtFd
     } else {
         return ERR_INVALID_FILE_TYPE;
     }
-    (void)mode;
     h->kind = FILE_KIND_DATASET_V89;
     h->complex = flags & DATASET_DHT_COMPLEX;
     h->dataOffset = 0;
@@ -219,10 +254,15 @@ int32_t assignIndexVariables(VmContext& ctx, int32_t top, const Header& h, doubl
 
 // Column types of v96/v92 (bytes after the names) and v89 (from the names' case); null on failure.
 uint8_t* readColumnTypes(const Header& h, int32_t* err) {
+    if (h.kind == FILE_KIND_MATRIX_V92) return nullptr; // no types: every element is numeric
     auto* types = static_cast<uint8_t*>(std::malloc(h.cols));
     if (!types) {
         *err = ERR_TYPE_VECTOR_MALLOC_FAILED;
         return nullptr;
+    }
+    if (h.kind == FILE_KIND_MATRIX_V96) {
+        std::memset(types, 1, h.cols);
+        return types;
     }
     if (h.kind == FILE_KIND_DATASET_V89) {
         char name[9];
@@ -374,7 +414,7 @@ int32_t stmt_open(VmContext& ctx, int32_t top) {
         if (!exact || int64_t(h.dataOffset + rows * rowSize) != h.fileSize)
             reportErrorf(ws, "WARNING: file may be corrupted:  '%s'\n", given);
     }
-    if (!err && varindx) err = assignIndexVariables(ctx, top, h, offset, badName);
+    if (!err && varindx && h.namesFd >= 0) err = assignIndexVariables(ctx, top, h, offset, badName);
     uint8_t* types = nullptr;
     if (!err) {
         int32_t terr = 0;
@@ -518,6 +558,16 @@ int32_t intr_getnamef(VmContext& ctx, int32_t top) {
         if (int32_t e = h5ColumnNames(ctx.ws, slot, &names)) return call.fail(nullptr, e);
         valRelease(ctx.ws, a);
         return call.finish(&names);
+    }
+    if (r.kind == FILE_KIND_MATRIX_V96) {
+        std::vector<std::string> names;
+        std::vector<const char*> ptrs;
+        for (int64_t j = 1; j <= r.cols; ++j) names.push_back("X" + std::to_string(j));
+        for (const auto& n : names) ptrs.push_back(n.c_str());
+        ValueCell result{};
+        if (int32_t e = valSetStringArray(&result, r.cols, 1, ptrs.data())) return call.fail(nullptr, e);
+        valRelease(ctx.ws, a);
+        return call.finish(&result);
     }
     int fd = r.fd;
     int dht = -1;

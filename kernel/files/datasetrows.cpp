@@ -21,6 +21,11 @@ bool isDataset(int32_t kind) {
     return kind == FILE_KIND_DATASET_V96 || kind == FILE_KIND_DATASET_V92 || kind == FILE_KIND_DATASET_V89;
 }
 
+// Matrix files opened as data sets (read-only, real doubles) read and seek as data sets do.
+bool readsAsDataset(int32_t kind) {
+    return isDataset(kind) || kind == FILE_KIND_MATRIX_V96 || kind == FILE_KIND_MATRIX_V92;
+}
+
 // A count or row argument: a scalar or a matrix's first element, truncated; 0 or 165.
 int32_t countArg(const ValueCell* c, int64_t* out) {
     double x;
@@ -188,7 +193,7 @@ int32_t intr_readr(VmContext& ctx, int32_t top) {
         valRelease(ctx.ws, fh);
         return call.finish(&result);
     }
-    if (!isDataset(r.kind)) return call.fail(fh, ERR_INVALID_FILE_TYPE);
+    if (!readsAsDataset(r.kind)) return call.fail(fh, ERR_INVALID_FILE_TYPE);
     if (!(r.flags & FILE_FLAG_READABLE)) return call.fail(fh, ERR_FILE_NOT_OPEN_READ);
     if (r.position >= r.fileSize) return call.fail(fh, ERR_READ_PAST_END_FILE);
     if (int32_t e = readRows(ctx.ws, slot, n, &result)) return call.fail(e == ERR_NOMEM ? nullptr : fh, e);
@@ -250,7 +255,7 @@ int32_t intr_seekr(VmContext& ctx, int32_t top) {
         valRelease(ctx.ws, fh);
         return call.finish(&result);
     }
-    if (!fileTableInUse(ctx.ws, slot) || !isDataset(r.kind)) return call.fail(fh, ERR_CANT_SEEKR_THIS_TYPE);
+    if (!fileTableInUse(ctx.ws, slot) || !readsAsDataset(r.kind)) return call.fail(fh, ERR_CANT_SEEKR_THIS_TYPE);
     uint64_t rowSize = 0;
     if (!datasetRowSize(uint64_t(r.cols), r.elementSize, r.flags & FILE_FLAG_COMPLEX, &rowSize) || rowSize == 0)
         return call.fail(fh, ERR_CANT_SEEKR_THIS_TYPE);
