@@ -30,6 +30,9 @@ bool datasetBeginCall(DfCall* call, VmContext& ctx, int32_t top, uint32_t opcode
 // with ext appended when it has no extension after its last separator. 0, or 105, 165, 553.
 int32_t datasetFileNameArg(ValueCell* c, const char* ext, char* out, size_t size);
 
+// The names X1 .. Xn of columns without names, as an n x 1 string array: 0 or 30.
+int32_t datasetDefaultColumnNames(int64_t n, ValueCell* out);
+
 int32_t stmt_open(VmContext& ctx, int32_t top);
 int32_t stmt_create(VmContext& ctx, int32_t top);
 int32_t stmt_closeallHandler(VmContext& ctx, int32_t top);

@@ -369,6 +369,14 @@ int32_t datasetFileNameArg(ValueCell* c, const char* ext, char* out, size_t size
     return 0;
 }
 
+int32_t datasetDefaultColumnNames(int64_t n, ValueCell* out) {
+    std::vector<std::string> names;
+    std::vector<const char*> ptrs;
+    for (int64_t j = 1; j <= n; ++j) names.push_back("X" + std::to_string(j));
+    for (const auto& name : names) ptrs.push_back(name.c_str());
+    return valSetStringArray(out, n, 1, ptrs.data());
+}
+
 bool datasetBeginCall(DfCall* call, VmContext& ctx, int32_t top, uint32_t opcode, int32_t args, int32_t* exit) {
     return dfBeginCall(call, ctx.ws, ctx.state, ctx.stack, ctx.freed, ctx.frame, top, int32_t(opcode), args, args,
                        false, exit);
@@ -560,12 +568,8 @@ int32_t intr_getnamef(VmContext& ctx, int32_t top) {
         return call.finish(&names);
     }
     if (r.kind == FILE_KIND_MATRIX_V96) {
-        std::vector<std::string> names;
-        std::vector<const char*> ptrs;
-        for (int64_t j = 1; j <= r.cols; ++j) names.push_back("X" + std::to_string(j));
-        for (const auto& n : names) ptrs.push_back(n.c_str());
         ValueCell result{};
-        if (int32_t e = valSetStringArray(&result, r.cols, 1, ptrs.data())) return call.fail(nullptr, e);
+        if (int32_t e = datasetDefaultColumnNames(r.cols, &result)) return call.fail(nullptr, e);
         valRelease(ctx.ws, a);
         return call.finish(&result);
     }

@@ -325,11 +325,7 @@ int32_t h5ColumnNames(Workspace* ws, int32_t slot, ValueCell* out) {
         reportErrorf(ws, "'%s' failed. Dataset in '%s' has no columns\n", "getnamef", r.name);
         return ERR_ERROR_READING_FILE;
     }
-    std::vector<std::string> names;
-    std::vector<const char*> ptrs;
-    for (int64_t j = 1; j <= r.cols; ++j) names.push_back("X" + std::to_string(j));
-    for (const auto& s : names) ptrs.push_back(s.c_str());
-    return valSetStringArray(out, r.cols, 1, ptrs.data());
+    return datasetDefaultColumnNames(r.cols, out);
 }
 
 namespace {
