@@ -9,6 +9,7 @@ PACKAGES=(
   libsuperlu-dev libarpack2-dev libsuitesparse-dev
   libtbb-dev libre2-dev nlohmann-json3-dev libhdf5-dev
   libcurl4-openssl-dev libreadstat-dev libdsfmt-dev libicu-dev
+  hdf5-tools
   locales
   qtbase5-dev
   libqt5sql5-sqlite

@@ -103,6 +103,12 @@ enum Opcode : uint32_t {
     OPC_LDL_CODE = 1976,          // ldl
     OPC_RECLASSIFY = 1977,        // reclassify
     OPC_DOT_CODE = 1985,          // dot
+    OPC_H5CREATE = 1979,          // h5create
+    OPC_H5OPEN = 1980,            // h5open
+    OPC_H5WRITEATTRIBUTE = 1981,  // h5writeAttribute
+    OPC_H5WRITE = 1982,           // h5write
+    OPC_H5READ = 1983,            // h5read
+    OPC_H5READATTRIBUTE = 1984,   // h5readAttribute
     OPC_EVAL = 1989,              // eval
     OPC_URLENCODE = 2003,         // urlencode
     OPC_STRREPLACE_CODE = 2008,   // strreplace

@@ -1,5 +1,5 @@
 // Closing of the workspace's user file handles 4 to 100.
-// Data sets get their row count written back by their own writer once data sets exist.
+// Data sets get their row count written back into their header first.
 #include "files/closeall.h"
 
 #include <cstdio>
@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "core/wsnew.h"
+#include "files/datasethandlers.h"
 #include "files/dbconnections.h"
 #include "files/dfregistry.h"
 #include "files/filetable.h"
@@ -18,6 +19,7 @@ void stmt_closeall(Workspace* ws, ExecState* exec) {
     for (int32_t h = FILE_FIRST_USER_HANDLE; h <= FILE_HANDLE_SLOTS; ++h) {
         FileHandleRecord& f = ws->files[h];
         if (f.state == 0 && f.kind == 0 && !f.fp) continue;
+        datasetWriteRowCount(&f);
         fileTableReleaseLocked(ws, h);
     }
 }

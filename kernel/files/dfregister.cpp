@@ -3,12 +3,14 @@
 #include "core/dispatch.h"
 #include "core/opcodes.h"
 #include "core/sysstate.h"
+#include "files/datasethandlers.h"
 #include "files/dbconnections.h"
 #include "files/dfhandlers.h"
 #include "files/dfrecords.h"
 #include "files/dfservices.h"
 #include "files/asciiload.h"
 #include "files/fsyshandlers.h"
+#include "files/h5data.h"
 #include "files/matfile.h"
 #include "files/streamhandlers.h"
 #include "files/structfile.h"
@@ -59,4 +61,6 @@ void filesRegisterHandlers() {
     fsysRegisterHandlers();
     streamRegisterHandlers();
     dbRegisterHandlers();
+    datasetRegisterHandlers();
+    h5RegisterHandlers();
 }

@@ -24,7 +24,7 @@ struct FileHandleRecord {
     int32_t fd;           // the descriptor when state is FILE_STATE_OS
     int32_t fdForm;       // 1 when opened through the descriptor openers (64 KiB write pieces)
     uint8_t* columnTypes; // one type byte per column, owned by the slot
-    uint8_t kindIds[16];  // HDF5: four ids; statistical-package files: the context pointer
+    uint8_t kindIds[32];  // HDF5: four 64-bit ids; statistical-package files: the context pointer
 };
 
 constexpr int32_t FILE_STATE_OS = 1;     // an operating-system file (also marks outside openers' slots)

@@ -1,0 +1,618 @@
+// HDF5 data sets through the library's C interface: h5create, h5open, h5read, h5write, and the
+// rows and names of handles of kind 3.
+#include "files/h5data.h"
+
+#include <hdf5.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/dispatch.h"
+#include "core/errortable.h"
+#include "core/messages.h"
+#include "core/opcodes.h"
+#include "core/paths.h"
+#include "core/trap.h"
+#include "core/valuecell.h"
+#include "files/datasethandlers.h"
+#include "files/dfargs.h"
+#include "files/filetable.h"
+#include "state/execstate.h"
+#include "state/workspace.h"
+
+namespace {
+
+constexpr int32_t H5_MAX_RANK = 32;
+
+// The four ids of a handle: data set, file, file space, memory space.
+struct H5Ids {
+    hid_t dset, file, fspace, mspace;
+};
+static_assert(sizeof(H5Ids) <= sizeof(FileHandleRecord::kindIds));
+
+H5Ids idsOf(const FileHandleRecord& r) {
+    H5Ids ids;
+    std::memcpy(&ids, r.kindIds, sizeof ids);
+    return ids;
+}
+
+void setIds(FileHandleRecord* r, const H5Ids& ids) { std::memcpy(r->kindIds, &ids, sizeof ids); }
+
+int32_t closeHandle(FileHandleRecord* r) {
+    const H5Ids ids = idsOf(*r);
+    int32_t rc = 0;
+    if (ids.mspace >= 0 && H5Sclose(ids.mspace) < 0) rc = 1;
+    if (ids.fspace >= 0 && H5Sclose(ids.fspace) < 0) rc = 1;
+    if (ids.dset >= 0 && H5Dclose(ids.dset) < 0) rc = 1;
+    if (ids.file >= 0 && H5Fclose(ids.file) < 0) rc = 1;
+    return rc;
+}
+
+// A string argument's text, or null.
+const char* stringArg(const ValueCell* c) {
+    if (valType(c) != VT_STRING || !c->data) return nullptr;
+    return static_cast<const char*>(c->data);
+}
+
+bool fileNameArg(const ValueCell* c, char* out, size_t size) {
+    const char* s = stringArg(c);
+    if (!s || std::strlen(s) > 1031 || std::strlen(s) >= size) return false;
+    std::snprintf(out, size, "%s", s);
+    pathMakeAbsolute(out);
+    return true;
+}
+
+// The numbers of a scalar or matrix argument; false for another kind.
+bool numbersArg(const ValueCell* c, std::vector<double>* out) {
+    if (valType(c) == VT_SCALAR) {
+        out->assign(1, c->value);
+        return true;
+    }
+    if (valType(c) != VT_MAT || valIsComplex(c)) return false;
+    const int64_t n = valIsEmpty(c) || !c->data ? 0 : c->rows * c->cols;
+    const auto* d = static_cast<const double*>(c->data);
+    out->assign(d, d + n);
+    return true;
+}
+
+int32_t failMsg(const DfCall& call, int32_t err, const char* fmt, const char* a = "", const char* b = "",
+                const char* c = "") {
+    reportErrorf(call.ws, fmt, call.name(), a, b, c);
+    return call.fail(nullptr, err);
+}
+
+hid_t typeByName(const char* s) {
+    if (!std::strncmp(s, "double", 6)) return H5T_NATIVE_DOUBLE;
+    if (!std::strncmp(s, "float", 5)) return H5T_NATIVE_FLOAT;
+    if (!std::strncmp(s, "int64", 5)) return H5T_NATIVE_INT64;
+    if (!std::strncmp(s, "int32", 5)) return H5T_NATIVE_INT32; // signed: negative values must survive
+    if (!std::strncmp(s, "uint64", 6)) return H5T_NATIVE_UINT64;
+    if (!std::strncmp(s, "uint32", 6)) return H5T_NATIVE_UINT32;
+    return -1;
+}
+
+int32_t finishScalar(const DfCall& call, double x) {
+    ValueCell result{};
+    valSetScalar(&result, x);
+    valRelease(call.ws, call.arg(1));
+    return call.finish(&result);
+}
+
+} // namespace
+
+int32_t intr_h5create(VmContext& ctx, int32_t top) {
+    DfCall call;
+    int32_t exit;
+    if (!dfBeginCall(&call, ctx.ws, ctx.state, ctx.stack, ctx.freed, ctx.frame, top, int32_t(OPC_H5CREATE), 3, 5, true,
+                     &exit))
+        return exit;
+    std::vector<double> chunkArg;
+    if (call.args == 5 && !numbersArg(call.arg(5), &chunkArg))
+        return failMsg(call, ERR_INCORRECT_INPUT, "Error in '%s': input 5 'chunksize' must be a numeric vector\n");
+    hid_t type = H5T_NATIVE_DOUBLE;
+    if (call.args >= 4) {
+        const char* t = stringArg(call.arg(4));
+        if (!t) return failMsg(call, ERR_INPUT_4_WRONG_TYPE, "Error in '%s': input 4 'datatype' must be a string\n");
+        type = typeByName(t);
+        if (type < 0)
+            return failMsg(call, ERR_INCORRECT_INPUT,
+                           "Error in '%s': datatype '%s' is not a supported type for HDF5 data sets\n", t);
+    }
+    std::vector<double> dimArg;
+    if (!numbersArg(call.arg(3), &dimArg)) return call.fail(call.arg(3), ERR_THIRD_INPUT_WRONG_TYPE);
+    const auto rank = int32_t(dimArg.size());
+    if (rank > H5_MAX_RANK)
+        return failMsg(call, ERR_INCORRECT_INPUT, "Error in '%s': HDF5 data sets may not have more than 32 dimensions\n");
+    if (rank == 0) return call.fail(call.arg(3), ERR_THIRD_INPUT_WRONG_TYPE);
+    std::vector<hsize_t> cur(static_cast<size_t>(rank)), max(static_cast<size_t>(rank));
+    bool unlimited = false;
+    for (int32_t i = 0; i < rank; ++i) {
+        const double d = dimArg[size_t(i)];
+        if (std::isnan(d) || d < 0) return call.fail(call.arg(3), ERR_THIRD_INPUT_MUST_POSITIVE);
+        if (std::isinf(d)) {
+            cur[size_t(i)] = 0;
+            max[size_t(i)] = H5S_UNLIMITED;
+            unlimited = true;
+        } else {
+            cur[size_t(i)] = max[size_t(i)] = hsize_t(d);
+        }
+    }
+    char file[PATH_ABS_MAX + 8];
+    if (!fileNameArg(call.arg(1), file, sizeof file)) return call.fail(call.arg(1), ERR_INPUT_1_MUST_STRING);
+    const char* shown = stringArg(call.arg(1)); // the name as the program gave it, for messages
+    const char* name = stringArg(call.arg(2));
+    if (!name) return call.fail(call.arg(2), ERR_INPUT_2_WRONG_TYPE);
+    if (call.args == 5 && int32_t(chunkArg.size()) != rank)
+        return failMsg(call, ERR_INCORRECT_INPUT,
+                       "Error in '%s': input 5 'chunksize' must have one element for each dataset dimension\n");
+    std::vector<hsize_t> chunk;
+    if (call.args == 5) {
+        for (double c : chunkArg) chunk.push_back(hsize_t(c < 1 ? 1 : c));
+    } else if (unlimited) {
+        if (rank > 2)
+            return failMsg(call, ERR_MISSING_ARGUMENT,
+                           "Error in '%s': input 5 'chunksize' must be passed in for datasets with more than 2 "
+                           "dimensions and one infinite dimension\n");
+        const hsize_t c1 = cur[0], c2 = rank > 1 ? cur[1] : 0;
+        if (rank == 2 && c2 != 0) {
+            hsize_t v = 512 / c2;
+            chunk = {v ? v : 1, c2};
+        } else {
+            hsize_t v = c1 == 0 ? 8 : hsize_t(std::sqrt(double(512 / c1)));
+            if (v < 1) v = 1;
+            chunk.assign(size_t(rank), v);
+        }
+    }
+    const hid_t space = H5Screate_simple(rank, cur.data(), max.data());
+    if (space < 0)
+        return failMsg(call, ERR_CANNOT_CREATE_FILE, "Error in '%s': failed to create dataspace in file '%s'\n", shown);
+    hid_t f = H5Fcreate(file, H5F_ACC_EXCL, H5P_DEFAULT, H5P_DEFAULT);
+    if (f < 0) f = H5Fopen(file, H5F_ACC_RDWR, H5P_DEFAULT);
+    if (f < 0) {
+        H5Sclose(space);
+        return failMsg(call, ERR_FILE_OPEN_ERROR, "Error in '%s': could not create or open file '%s'\n", shown);
+    }
+    const hid_t dcpl = H5Pcreate(H5P_DATASET_CREATE);
+    if (!chunk.empty()) H5Pset_chunk(dcpl, rank, chunk.data());
+    const hid_t lcpl = H5Pcreate(H5P_LINK_CREATE);
+    H5Pset_create_intermediate_group(lcpl, 1);
+    const hid_t d = H5Dcreate2(f, name, type, space, lcpl, dcpl, H5P_DEFAULT);
+    H5Pclose(lcpl);
+    H5Pclose(dcpl);
+    H5Sclose(space);
+    if (d < 0) {
+        const hid_t old = H5Dopen2(f, name, H5P_DEFAULT);
+        H5Fclose(f);
+        if (old >= 0) {
+            H5Dclose(old);
+            return failMsg(call, ERR_FILE_OPEN_ERROR, "Error in '%s': dataset '%s' in file '%s' already exists\n", name,
+                           shown);
+        }
+        return call.fail(nullptr, ERR_FILE_OPEN_ERROR);
+    }
+    H5Dclose(d);
+    H5Fclose(f);
+    return finishScalar(call, 0);
+}
+
+int32_t intr_h5open(VmContext& ctx, int32_t top) {
+    DfCall call;
+    int32_t exit;
+    if (!datasetBeginCall(&call, ctx, top, OPC_H5OPEN, 3, &exit)) return exit;
+    char file[PATH_ABS_MAX + 8];
+    if (!fileNameArg(call.arg(1), file, sizeof file)) return call.fail(call.arg(1), ERR_INPUT_1_MUST_STRING);
+    const char* shown = stringArg(call.arg(1)); // the name as the program gave it, for messages
+    const char* mode = stringArg(call.arg(3));
+    if (!mode) return call.fail(call.arg(3), ERR_INPUT_3_WRONG_TYPE);
+    const bool read = !std::strncmp(mode, "read", 4);
+    const bool append = !std::strncmp(mode, "append", 6);
+    if (!read && !append && std::strncmp(mode, "update", 6))
+        return failMsg(call, ERR_INCORRECT_INPUT, "'%s': '%s' is not a valid open mode. Use 'read', 'update' or 'append'\n",
+                       mode);
+    const char* name = stringArg(call.arg(2));
+    if (!name) return call.fail(call.arg(2), ERR_INPUT_2_WRONG_TYPE);
+    H5Ids ids{-1, -1, -1, -1};
+    ids.file = H5Fopen(file, read ? H5F_ACC_RDONLY : H5F_ACC_RDWR, H5P_DEFAULT);
+    if (ids.file < 0) return failMsg(call, ERR_FILE_OPEN_ERROR, "Error in '%s': Could not open file '%s'\n", shown);
+    FileHandleRecord tmp{};
+    auto fail = [&](const char* fmt, const char* a, const char* b) {
+        setIds(&tmp, ids);
+        closeHandle(&tmp);
+        return failMsg(call, ERR_FILE_OPEN_ERROR, fmt, a, b);
+    };
+    ids.dset = H5Dopen2(ids.file, name, H5P_DEFAULT);
+    if (ids.dset < 0) return fail("Error in '%s': Could not open dataset '%s' in file '%s'\n", name, shown);
+    ids.fspace = H5Dget_space(ids.dset);
+    if (ids.fspace < 0) return fail("Error in '%s': Could not open dataspace for dataset '%s' in file '%s'\n", name, shown);
+    const int rank = H5Sget_simple_extent_ndims(ids.fspace);
+    if (rank < 1 || rank > 2) {
+        char n[16];
+        std::snprintf(n, sizeof n, "%d", rank);
+        setIds(&tmp, ids);
+        closeHandle(&tmp);
+        reportErrorf(ctx.ws, "'%s': is supported only for files with 1 or 2 dimensions.\n\tFile '%s' has %s dimensions\n",
+                     call.name(), shown, n);
+        return call.fail(nullptr, ERR_FILE_OPEN_ERROR);
+    }
+    hsize_t dims[2] = {0, 1};
+    H5Sget_simple_extent_dims(ids.fspace, dims, nullptr);
+    ids.mspace = H5Screate(H5S_SIMPLE);
+    const auto cols = int64_t(rank == 2 ? dims[1] : 1);
+    auto* types = static_cast<uint8_t*>(std::malloc(size_t(cols ? cols : 1)));
+    if (!types) return fail("%s%s", "", "");
+    std::memset(types, 1, size_t(cols ? cols : 1));
+    int32_t slot;
+    {
+        std::lock_guard<std::mutex> lock(ctx.ws->filesMutex);
+        slot = fileTableTakeSlotLocked(ctx.ws, FILE_STATE_OS);
+        if (slot >= 0) {
+            FileHandleRecord& r = ctx.ws->files[slot];
+            r.kind = FILE_KIND_HDF5;
+            r.fd = -1;
+            setIds(&r, ids);
+            r.rows = int64_t(dims[0]);
+            r.cols = cols;
+            r.position = append ? r.rows : 0;
+            r.columnTypes = types;
+            r.flags = FILE_FLAG_READABLE | (read ? 0 : FILE_FLAG_WRITABLE);
+            std::snprintf(r.name, sizeof r.name, "%.1023s", file);
+        }
+    }
+    if (slot < 0) {
+        std::free(types);
+        setIds(&tmp, ids);
+        closeHandle(&tmp);
+        return call.fail(nullptr, ERR_TOO_MANY_FILES_OPEN);
+    }
+    return finishScalar(call, slot);
+}
+
+int32_t h5ReadRows(Workspace* ws, int32_t slot, int64_t n, ValueCell* out) {
+    FileHandleRecord& r = ws->files[slot];
+    const uint64_t left = uint64_t(r.rows - r.position);
+    const uint64_t k = uint64_t(n) < left ? uint64_t(n) : left;
+    if (k == 0) return ERR_READ_PAST_END_FILE;
+    double* d = datasetAllocDoubles(k * uint64_t(r.cols));
+    if (!d) return ERR_NOMEM;
+    H5Ids ids = idsOf(r);
+    const int rank = H5Sget_simple_extent_ndims(ids.fspace);
+    hsize_t start[2] = {hsize_t(r.position), 0}, count[2] = {k, hsize_t(r.cols)};
+    bool ok = H5Sselect_hyperslab(ids.fspace, H5S_SELECT_SET, start, nullptr, count, nullptr) >= 0 &&
+              H5Sset_extent_simple(ids.mspace, rank, count, nullptr) >= 0 &&
+              H5Dread(ids.dset, H5T_NATIVE_DOUBLE, ids.mspace, ids.fspace, H5P_DEFAULT, d) >= 0;
+    if (!ok) {
+        std::free(d);
+        return ERR_ERROR_READING_FILE;
+    }
+    r.position += int64_t(k);
+    valSetMatrix(out, d, int64_t(k), r.cols);
+    return 0;
+}
+
+int32_t h5WriteRows(Workspace* ws, int32_t slot, const ValueCell* x) {
+    FileHandleRecord& r = ws->files[slot];
+    H5Ids ids = idsOf(r);
+    const auto rows = uint64_t(x->rows);
+    const int rank = H5Sget_simple_extent_ndims(ids.fspace);
+    if (uint64_t(r.rows - r.position) < rows) {
+        hsize_t size[2] = {hsize_t(r.position) + rows, hsize_t(r.cols)};
+        if (H5Dset_extent(ids.dset, size) < 0) {
+            reportErrorf(ws, "'writer' could not expand dataset in file '%s' to %lld rows\n", r.name,
+                         (long long)(r.position + int64_t(rows)));
+            return ERR_FILE_WRITE_ERROR;
+        }
+        H5Sclose(ids.fspace);
+        ids.fspace = H5Dget_space(ids.dset);
+        setIds(&r, ids);
+        r.rows = r.position + int64_t(rows);
+    }
+    hsize_t start[2] = {hsize_t(r.position), 0}, count[2] = {rows, hsize_t(r.cols)};
+    const bool ok = H5Sselect_hyperslab(ids.fspace, H5S_SELECT_SET, start, nullptr, count, nullptr) >= 0 &&
+                    H5Sset_extent_simple(ids.mspace, rank, count, nullptr) >= 0 &&
+                    H5Dwrite(ids.dset, H5T_NATIVE_DOUBLE, ids.mspace, ids.fspace, H5P_DEFAULT, x->data) >= 0;
+    if (!ok) return ERR_FILE_WRITE_ERROR;
+    r.position += int64_t(rows);
+    return 0;
+}
+
+int32_t h5ColumnNames(Workspace* ws, int32_t slot, ValueCell* out) {
+    const FileHandleRecord& r = ws->files[slot];
+    if (r.cols < 1) {
+        reportErrorf(ws, "'%s' failed. Dataset in '%s' has no columns\n", "getnamef", r.name);
+        return ERR_ERROR_READING_FILE;
+    }
+    return datasetDefaultColumnNames(r.cols, out);
+}
+
+namespace {
+
+// File, data set and space of a by-name call; false after the message (err in *err).
+struct H5Open {
+    hid_t file = -1, dset = -1, space = -1;
+    ~H5Open() {
+        if (space >= 0) H5Sclose(space);
+        if (dset >= 0) H5Dclose(dset);
+        if (file >= 0) H5Fclose(file);
+    }
+};
+
+} // namespace
+
+int32_t intr_h5read(VmContext& ctx, int32_t top) {
+    DfCall call;
+    int32_t exit;
+    if (!dfBeginCall(&call, ctx.ws, ctx.state, ctx.stack, ctx.freed, ctx.frame, top, int32_t(OPC_H5READ), 2, 4, true,
+                     &exit))
+        return exit;
+    std::vector<double> offs, dimsArg;
+    if (call.args == 4 && !numbersArg(call.arg(4), &offs)) return call.fail(call.arg(4), ERR_FOURTH_INPUT_WRONG_TYPE);
+    if (call.args >= 3 && !numbersArg(call.arg(3), &dimsArg)) return call.fail(call.arg(3), ERR_INPUT_2_WRONG_TYPE);
+    if (offs.size() > size_t(H5_MAX_RANK) || dimsArg.size() > size_t(H5_MAX_RANK))
+        return failMsg(call, ERR_INCORRECT_INPUT, "Error in '%s': HDF5 data sets may not have more than 32 dimensions\n");
+    for (double& d : dimsArg) {
+        d = std::round(d);
+        if (!(d > 0)) return call.fail(call.arg(3), ERR_THIRD_INPUT_MUST_POSITIVE);
+    }
+    char file[PATH_ABS_MAX + 8];
+    if (!fileNameArg(call.arg(1), file, sizeof file)) return call.fail(call.arg(1), ERR_INPUT_1_MUST_STRING);
+    const char* shown = stringArg(call.arg(1)); // the name as the program gave it, for messages
+    const char* name = stringArg(call.arg(2));
+    if (!name) return call.fail(call.arg(2), ERR_INPUT_2_WRONG_TYPE);
+    H5Open h;
+    h.file = H5Fopen(file, H5F_ACC_RDONLY, H5P_DEFAULT);
+    if (h.file < 0) return failMsg(call, ERR_FILE_OPEN_ERROR, "Error in '%s': Could not open file '%s'\n", shown);
+    h.dset = H5Dopen2(h.file, name, H5P_DEFAULT);
+    if (h.dset < 0)
+        return failMsg(call, ERR_FILE_OPEN_ERROR, "Error in '%s': Could not open dataset '%s' in file '%s'\n", name, shown);
+    h.space = H5Dget_space(h.dset);
+    const int rank = h.space < 0 ? -1 : H5Sget_simple_extent_ndims(h.space);
+    if (rank < 0)
+        return failMsg(call, ERR_FILE_OPEN_ERROR,
+                       "Error in '%s': Could not open dataspace for dataset '%s' in file '%s'\n", name, shown);
+    std::vector<hsize_t> size(size_t(rank ? rank : 1), 1), start(size.size(), 0), count;
+    H5Sget_simple_extent_dims(h.space, size.data(), nullptr);
+    count = size;
+    if (!dimsArg.empty()) {
+        bool fits = size_t(rank) >= dimsArg.size();
+        for (size_t i = 0; fits && i < dimsArg.size(); ++i) {
+            const double o = i < offs.size() ? std::trunc(offs[i]) : 0;
+            if (o < 0 || double(size[i]) < dimsArg[i] + o) fits = false;
+        }
+        if (!fits)
+            return failMsg(call, ERR_FILE_OPEN_ERROR,
+                           "Error in '%s': one or more of the requested dimensions plus the offset exceed the size of "
+                           "dataset '%s' in file %s'\n",
+                           name, shown);
+        for (size_t i = 0; i < dimsArg.size(); ++i) {
+            count[i] = hsize_t(dimsArg[i]);
+            start[i] = hsize_t(i < offs.size() ? std::trunc(offs[i]) : 0);
+        }
+    }
+    uint64_t total = 1;
+    for (hsize_t c : count) total *= c;
+    double* d = datasetAllocDoubles(total);
+    if (!d) return call.fail(nullptr, ERR_NOMEM);
+    const hid_t mem = H5Screate_simple(int(count.size()), count.data(), nullptr);
+    const bool ok = H5Sselect_hyperslab(h.space, H5S_SELECT_SET, start.data(), nullptr, count.data(), nullptr) >= 0 &&
+                    mem >= 0 && H5Dread(h.dset, H5T_NATIVE_DOUBLE, mem, h.space, H5P_DEFAULT, d) >= 0;
+    if (mem >= 0) H5Sclose(mem);
+    if (!ok) {
+        std::free(d);
+        return failMsg(call, ERR_ERROR_READING_FILE, "Error in '%s': 'H5Dread' failed\n");
+    }
+    // Leading dimensions of size 1 are dropped; one dimension gives a column.
+    std::vector<hsize_t> shape(count);
+    while (shape.size() > 1 && shape.front() == 1) shape.erase(shape.begin());
+    ValueCell result{};
+    if (shape.size() > 2) {
+        std::free(d);
+        return failMsg(call, ERR_INCORRECT_INPUT, "Error in '%s': data sets of more than 2 dimensions are not read here\n");
+    }
+    valSetMatrix(&result, d, int64_t(shape[0]), shape.size() == 2 ? int64_t(shape[1]) : 1);
+    valRelease(ctx.ws, call.arg(1));
+    return call.finish(&result);
+}
+
+int32_t intr_h5write(VmContext& ctx, int32_t top) {
+    DfCall call;
+    int32_t exit;
+    if (!datasetBeginCall(&call, ctx, top, OPC_H5WRITE, 3, &exit)) return exit;
+    char file[PATH_ABS_MAX + 8];
+    if (!fileNameArg(call.arg(1), file, sizeof file)) return call.fail(call.arg(1), ERR_INPUT_1_MUST_STRING);
+    const char* shown = stringArg(call.arg(1)); // the name as the program gave it, for messages
+    const char* name = stringArg(call.arg(2));
+    if (!name) return call.fail(call.arg(2), ERR_INPUT_2_WRONG_TYPE);
+    ValueCell* x = call.arg(3);
+    if (valType(x) == VT_SCALAR && valScalarToMatrix(x)) return call.fail(nullptr, ERR_NOMEM);
+    H5Open h;
+    h.file = H5Fopen(file, H5F_ACC_RDWR, H5P_DEFAULT);
+    if (h.file < 0) return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': Could not open file '%s'\n", shown);
+    h.dset = H5Dopen2(h.file, name, H5P_DEFAULT);
+    h.space = h.dset < 0 ? -1 : H5Dget_space(h.dset);
+    if (h.space < 0)
+        return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': Could not open dataset '%s' in file '%s'\n", name, shown);
+    if (valType(x) != VT_MAT || valIsComplex(x) || valIsEmpty(x))
+        return failMsg(call, ERR_INPUT_3_WRONG_TYPE, "Error in '%s': data must be numeric matrix or array\n");
+    const int f = H5Sget_simple_extent_ndims(h.space);
+    if (f < 2 && x->cols != 1 && !(f == 1 && x->rows == 1))
+        return failMsg(call, ERR_OUT_OF_RANGE, "Error in '%s': dataset has fewer dimensions than incoming data\n");
+    std::vector<hsize_t> cur(static_cast<size_t>(f)), max(static_cast<size_t>(f)), want(static_cast<size_t>(f), 1);
+    H5Sget_simple_extent_dims(h.space, cur.data(), max.data());
+    if (f == 1) want[0] = hsize_t(x->rows * x->cols);
+    else {
+        want[size_t(f) - 2] = hsize_t(x->rows);
+        want[size_t(f) - 1] = hsize_t(x->cols);
+    }
+    bool grow = false;
+    std::vector<hsize_t> next(cur);
+    for (size_t i = 0; i < size_t(f); ++i)
+        if (cur[i] < want[i]) {
+            if (max[i] != H5S_UNLIMITED && max[i] < want[i])
+                return failMsg(call, ERR_OUT_OF_RANGE, "Error in '%s': dataset dimensions cannot be expanded\n");
+            next[i] = want[i];
+            grow = true;
+        }
+    if (grow) {
+        if (H5Dset_extent(h.dset, next.data()) < 0)
+            return failMsg(call, ERR_OUT_OF_RANGE, "Error in '%s': dataset dimensions cannot be expanded\n");
+        H5Sclose(h.space);
+        h.space = H5Dget_space(h.dset);
+    }
+    std::vector<hsize_t> start(size_t(f), 0);
+    if (H5Sselect_hyperslab(h.space, H5S_SELECT_SET, start.data(), nullptr, want.data(), nullptr) < 0)
+        return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': dataset hyperslab selection failed\n");
+    const hid_t mem = H5Screate_simple(f, want.data(), nullptr);
+    if (mem < 0) return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': could not create memory dataspace\n");
+    const bool ok = H5Dwrite(h.dset, H5T_NATIVE_DOUBLE, mem, h.space, H5P_DEFAULT, x->data) >= 0;
+    H5Sclose(mem);
+    if (!ok) return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': data write failed\n");
+    return finishScalar(call, 0);
+}
+
+int32_t intr_h5writeAttribute(VmContext& ctx, int32_t top) {
+    DfCall call;
+    int32_t exit;
+    if (!datasetBeginCall(&call, ctx, top, OPC_H5WRITEATTRIBUTE, 4, &exit)) return exit;
+    char file[PATH_ABS_MAX + 8];
+    if (!fileNameArg(call.arg(1), file, sizeof file)) return call.fail(call.arg(1), ERR_INPUT_1_MUST_STRING);
+    const char* shown = stringArg(call.arg(1));
+    const char* name = stringArg(call.arg(2));
+    if (!name) return call.fail(call.arg(2), ERR_INPUT_2_WRONG_TYPE);
+    ValueCell* v = call.arg(4);
+    const uint32_t t = valType(v);
+    if (t == VT_SCALAR && valScalarToMatrix(v)) return call.fail(nullptr, ERR_NOMEM);
+    if ((valType(v) != VT_MAT || valIsComplex(v) || valIsDataframe(v)) && t != VT_STRING && t != VT_STRARRAY)
+        return call.fail(v, ERR_FOURTH_INPUT_WRONG_TYPE);
+    H5Open h;
+    h.file = H5Fopen(file, H5F_ACC_RDWR, H5P_DEFAULT);
+    if (h.file < 0) return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': Could not open file '%s'\n", shown);
+    h.dset = H5Dopen2(h.file, name, H5P_DEFAULT);
+    if (h.dset < 0)
+        return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': Could not open dataset '%s' in file '%s'\n", name, shown);
+    const char* attr = stringArg(call.arg(3));
+    if (!attr) return call.fail(call.arg(3), ERR_INPUT_3_WRONG_TYPE);
+    hsize_t dims[2] = {1, 1};
+    hid_t type = H5T_NATIVE_DOUBLE;
+    std::vector<char> text;
+    const void* data = v->data;
+    if (t == VT_STRING || t == VT_STRARRAY) {
+        const int64_t n = t == VT_STRING ? 1 : v->rows * v->cols;
+        if (t == VT_STRARRAY) dims[0] = hsize_t(v->rows), dims[1] = hsize_t(v->cols);
+        size_t width = 1;
+        std::vector<std::string> items;
+        for (int64_t i = 0; i < n; ++i) {
+            int32_t err = 0;
+            const char* e = t == VT_STRING ? stringArg(v) : valElementToCStr(nullptr, v, uint64_t(i), &err);
+            items.emplace_back(e && !err ? e : "");
+            width = std::max(width, items.back().size() + 1);
+        }
+        text.assign(width * size_t(n), 0);
+        for (int64_t i = 0; i < n; ++i) std::memcpy(text.data() + size_t(i) * width, items[size_t(i)].data(), items[size_t(i)].size());
+        type = H5Tcopy(H5T_C_S1);
+        if (H5Tset_size(type, width) < 0 || H5Tset_strpad(type, H5T_STR_NULLTERM) < 0) {
+            H5Tclose(type);
+            return failMsg(call, ERR_FILE_WRITE_ERROR, "'%s' could not set string attribute to be null terminated in '%s'\n",
+                           shown);
+        }
+        data = text.data();
+    } else {
+        dims[0] = hsize_t(v->rows), dims[1] = hsize_t(v->cols);
+    }
+    const hid_t space = H5Screate_simple(2, dims, nullptr);
+    if (H5Aexists(h.dset, attr) > 0) H5Adelete(h.dset, attr);
+    const hid_t a = space < 0 ? -1 : H5Acreate2(h.dset, attr, type, space, H5P_DEFAULT, H5P_DEFAULT);
+    const bool ok = a >= 0 && H5Awrite(a, type, data) >= 0;
+    if (a >= 0) H5Aclose(a);
+    if (space >= 0) H5Sclose(space);
+    if (type != H5T_NATIVE_DOUBLE) H5Tclose(type);
+    if (!ok) return failMsg(call, ERR_FILE_WRITE_ERROR, "'%s' failed to write attribute '%s' to '%s'\n", attr, shown);
+    return finishScalar(call, 0);
+}
+
+int32_t intr_h5readAttribute(VmContext& ctx, int32_t top) {
+    DfCall call;
+    int32_t exit;
+    if (!datasetBeginCall(&call, ctx, top, OPC_H5READATTRIBUTE, 3, &exit)) return exit;
+    char file[PATH_ABS_MAX + 8];
+    if (!fileNameArg(call.arg(1), file, sizeof file)) return call.fail(call.arg(1), ERR_INPUT_1_MUST_STRING);
+    const char* shown = stringArg(call.arg(1));
+    const char* name = stringArg(call.arg(2));
+    if (!name) return call.fail(call.arg(2), ERR_INPUT_2_WRONG_TYPE);
+    H5Open h;
+    h.file = H5Fopen(file, H5F_ACC_RDONLY, H5P_DEFAULT);
+    if (h.file < 0) return failMsg(call, ERR_FILE_OPEN_ERROR, "Error in '%s': Could not open file '%s'\n", shown);
+    const bool trapped = ctx.state->trapFlags & TRAP_RETURN_CODES;
+    // From here on a trapped failure gives its error code as the result.
+    auto trapFail = [&](int32_t code) {
+        if (!trapped) return call.fail(nullptr, code);
+        ValueCell res{};
+        double d;
+        makeErrorCode(&d, code);
+        valSetScalar(&res, d);
+        valRelease(ctx.ws, call.arg(1));
+        return call.finish(&res);
+    };
+    h.dset = H5Dopen2(h.file, name, H5P_DEFAULT);
+    if (h.dset < 0) {
+        reportErrorf(ctx.ws, "Error in '%s': Could not open dataset '%s' in file '%s'\n", call.name(), name, shown);
+        return trapFail(ERR_FILE_OPEN_ERROR);
+    }
+    const char* attr = stringArg(call.arg(3));
+    if (!attr) return trapFail(ERR_INPUT_2_WRONG_TYPE);
+    if (H5Aexists(h.dset, attr) <= 0) {
+        if (trapped) reportErrorf(ctx.ws, "Attribute '%s' does not exist in '%s' '%s'\n", attr, shown, name);
+        return trapFail(ERR_ERROR_READING_FILE);
+    }
+    const hid_t a = H5Aopen(h.dset, attr, H5P_DEFAULT);
+    const hid_t space = a < 0 ? -1 : H5Aget_space(a);
+    const int rank = space < 0 ? -1 : H5Sget_simple_extent_ndims(space);
+    hsize_t dims[H5_MAX_RANK] = {1, 1};
+    const hid_t type = a < 0 ? -1 : H5Aget_type(a);
+    ValueCell result{};
+    int32_t err = ERR_ERROR_READING_FILE;
+    if (rank >= 1 && rank <= 2 && type >= 0 && H5Sget_simple_extent_dims(space, dims, nullptr) >= 0) {
+        const int64_t rows = int64_t(dims[0]), cols = rank == 2 ? int64_t(dims[1]) : 1;
+        if (H5Tget_class(type) == H5T_STRING) {
+            const size_t width = H5Tget_size(type);
+            const hid_t native = H5Tget_native_type(type, H5T_DIR_ASCEND);
+            std::vector<char> buf(width * size_t(rows * cols) + 1, 0);
+            if (width > 0 && native >= 0 && H5Aread(a, native, buf.data()) >= 0) {
+                std::vector<std::string> items;
+                std::vector<const char*> ptrs;
+                for (int64_t i = 0; i < rows * cols; ++i)
+                    items.emplace_back(buf.data() + size_t(i) * width, strnlen(buf.data() + size_t(i) * width, width));
+                for (const auto& it : items) ptrs.push_back(it.c_str());
+                err = valSetStringArray(&result, rows, cols, ptrs.data()) ? ERR_NOMEM : 0;
+            }
+            if (native >= 0) H5Tclose(native);
+        } else if (double* d = datasetAllocDoubles(uint64_t(rows * cols))) {
+            if (H5Aread(a, H5T_NATIVE_DOUBLE, d) >= 0) {
+                valSetMatrix(&result, d, rows, cols);
+                err = 0;
+            } else {
+                std::free(d);
+            }
+        }
+    }
+    if (type >= 0) H5Tclose(type);
+    if (space >= 0) H5Sclose(space);
+    if (a >= 0) H5Aclose(a);
+    if (err) return trapFail(err);
+    valRelease(ctx.ws, call.arg(1));
+    return call.finish(&result);
+}
+
+void h5RegisterHandlers() {
+    H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr); // failures are reported by the built-ins
+    fileTableSetKindCloser(FILE_KIND_HDF5, closeHandle);
+    vmRegisterHandler(OPC_H5CREATE, intr_h5create);
+    vmRegisterHandler(OPC_H5OPEN, intr_h5open);
+    vmRegisterHandler(OPC_H5READ, intr_h5read);
+    vmRegisterHandler(OPC_H5WRITE, intr_h5write);
+    vmRegisterHandler(OPC_H5WRITEATTRIBUTE, intr_h5writeAttribute);
+    vmRegisterHandler(OPC_H5READATTRIBUTE, intr_h5readAttribute);
+}
