@@ -59,6 +59,13 @@ struct VmContext {
 // result-less statements (cls, closeall, screen, doswincloseall) have their result ignored.
 using VmHandler = int32_t (*)(VmContext& ctx, int32_t top);
 
+// The table entry of a handler that takes the common arguments (workspace, run state, stack,
+// freed-block set, frame, top): vmRegisterHandler(OPC_..., vmPlainHandler<intr_...>).
+template <int32_t (*H)(Workspace*, ExecState*, ValueCell*, FreedBlockSet**, CallFrame*, int32_t)>
+int32_t vmPlainHandler(VmContext& ctx, int32_t top) {
+    return H(ctx.ws, ctx.state, ctx.stack, ctx.freed, ctx.frame, top);
+}
+
 // Binary operators: the loop does the stack bookkeeping; 0 or an error number.
 using VmBinaryOp = int32_t (*)(Workspace* ws, ValueCell* left, ValueCell* right);
 

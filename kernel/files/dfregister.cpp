@@ -17,11 +17,6 @@
 
 namespace {
 
-template <int32_t (*H)(Workspace*, ExecState*, ValueCell*, FreedBlockSet**, CallFrame*, int32_t)>
-int32_t plain(VmContext& ctx, int32_t top) {
-    return H(ctx.ws, ctx.state, ctx.stack, ctx.freed, ctx.frame, top);
-}
-
 int32_t dfColumnRecordRefs(Workspace* ws, uint32_t id) {
     const ColumnMetadata* r = dfFindColumnMeta(ws, id);
     return r ? r->refCount : -1;
@@ -31,30 +26,30 @@ int32_t dfColumnRecordRefs(Workspace* ws, uint32_t id) {
 
 void filesRegisterHandlers() {
     sysStateRegister({.findMetainfo = dfFindMetainfo, .columnRecordRefs = dfColumnRecordRefs});
-    vmRegisterHandler(OPC_DFCOLUMNNAME, plain<op_dfcolumnname>);
-    vmRegisterHandler(OPC_ASMATRIX, plain<intr_asmatrix>);
-    vmRegisterHandler(OPC_HASMETADATA, plain<intr_hasmetadata>);
-    vmRegisterHandler(OPC_GETCOLNAMES, plain<intr_getcolnames>);
-    vmRegisterHandler(OPC_GETCOLTYPES_PRIV, plain<intr___getcoltypes>);
-    vmRegisterHandler(OPC_GETCOLLABELS, plain<intr_getcollabels>);
-    vmRegisterHandler(OPC_GETCOLLABELVALUES, plain<intr_getcollabelvalues>);
-    vmRegisterHandler(OPC_GETCOLDATEFORMATS, plain<intr_getcoldateformats>);
-    vmRegisterHandler(OPC_ASDF, plain<intr_asdf>);
-    vmRegisterHandler(OPC_SETCOLNAMES, plain<intr_setcolnames>);
-    vmRegisterHandler(OPC_DFNAME, plain<intr_dfname>);
-    vmRegisterHandler(OPC_SETCOLTYPES, plain<intr_setcoltypes>);
-    vmRegisterHandler(OPC_DFTYPE, plain<intr_dftype>);
-    vmRegisterHandler(OPC_SETCOLLABELS, plain<intr_setcollabels>);
-    vmRegisterHandler(OPC_SETCOLDATEFORMATS, plain<intr_setcoldateformats>);
-    vmRegisterHandler(OPC_ASDATE, plain<intr_asdate>);
-    vmRegisterHandler(OPC_SETCOLMETADATA, plain<intr_setcolmetadata>);
-    vmRegisterHandler(OPC_COPYMETADATA, plain<intr_copymetadata>);
-    vmRegisterHandler(OPC_NORMALIZECOLLABELS, plain<intr_normalizecollabels>);
-    vmRegisterHandler(OPC_ISUNIQUE, plain<intr_isunique>);
-    vmRegisterHandler(OPC_ISROWUNIQUE, plain<intr_isrowunique>);
-    vmRegisterHandler(OPC_ISROWDUPLICATE, plain<intr_isrowduplicate>);
-    vmRegisterHandler(OPC_OUTERJOIN, plain<intr_outerjoin>);
-    vmRegisterHandler(OPC_DFAPPEND, plain<intr_dfappend>);
+    vmRegisterHandler(OPC_DFCOLUMNNAME, vmPlainHandler<op_dfcolumnname>);
+    vmRegisterHandler(OPC_ASMATRIX, vmPlainHandler<intr_asmatrix>);
+    vmRegisterHandler(OPC_HASMETADATA, vmPlainHandler<intr_hasmetadata>);
+    vmRegisterHandler(OPC_GETCOLNAMES, vmPlainHandler<intr_getcolnames>);
+    vmRegisterHandler(OPC_GETCOLTYPES_PRIV, vmPlainHandler<intr___getcoltypes>);
+    vmRegisterHandler(OPC_GETCOLLABELS, vmPlainHandler<intr_getcollabels>);
+    vmRegisterHandler(OPC_GETCOLLABELVALUES, vmPlainHandler<intr_getcollabelvalues>);
+    vmRegisterHandler(OPC_GETCOLDATEFORMATS, vmPlainHandler<intr_getcoldateformats>);
+    vmRegisterHandler(OPC_ASDF, vmPlainHandler<intr_asdf>);
+    vmRegisterHandler(OPC_SETCOLNAMES, vmPlainHandler<intr_setcolnames>);
+    vmRegisterHandler(OPC_DFNAME, vmPlainHandler<intr_dfname>);
+    vmRegisterHandler(OPC_SETCOLTYPES, vmPlainHandler<intr_setcoltypes>);
+    vmRegisterHandler(OPC_DFTYPE, vmPlainHandler<intr_dftype>);
+    vmRegisterHandler(OPC_SETCOLLABELS, vmPlainHandler<intr_setcollabels>);
+    vmRegisterHandler(OPC_SETCOLDATEFORMATS, vmPlainHandler<intr_setcoldateformats>);
+    vmRegisterHandler(OPC_ASDATE, vmPlainHandler<intr_asdate>);
+    vmRegisterHandler(OPC_SETCOLMETADATA, vmPlainHandler<intr_setcolmetadata>);
+    vmRegisterHandler(OPC_COPYMETADATA, vmPlainHandler<intr_copymetadata>);
+    vmRegisterHandler(OPC_NORMALIZECOLLABELS, vmPlainHandler<intr_normalizecollabels>);
+    vmRegisterHandler(OPC_ISUNIQUE, vmPlainHandler<intr_isunique>);
+    vmRegisterHandler(OPC_ISROWUNIQUE, vmPlainHandler<intr_isrowunique>);
+    vmRegisterHandler(OPC_ISROWDUPLICATE, vmPlainHandler<intr_isrowduplicate>);
+    vmRegisterHandler(OPC_OUTERJOIN, vmPlainHandler<intr_outerjoin>);
+    vmRegisterHandler(OPC_DFAPPEND, vmPlainHandler<intr_dfappend>);
     matFileRegisterHandlers();
     asciiLoadRegisterHandlers();
     structFileRegisterHandlers();

@@ -4,41 +4,32 @@
 #include "files/fsyshandlers.h"
 #include "files/streamhandlers.h"
 
-namespace {
-
-template <int32_t (*H)(Workspace*, ExecState*, ValueCell*, FreedBlockSet**, CallFrame*, int32_t)>
-int32_t plain(VmContext& ctx, int32_t top) {
-    return H(ctx.ws, ctx.state, ctx.stack, ctx.freed, ctx.frame, top);
-}
-
-} // namespace
-
 void fsysRegisterHandlers() {
-    vmRegisterHandler(OPC_FILEINFO, plain<intr_fileinfo>);
-    vmRegisterHandler(OPC_FILESA, plain<intr_filesa>);
-    vmRegisterHandler(OPC_FILES, plain<intr_files>);
-    vmRegisterHandler(OPC_DELETEFILE, plain<intr_deletefile>);
-    vmRegisterHandler(OPC_RENAMEFILE, plain<intr_renamefile>);
-    vmRegisterHandler(OPC_GETF, plain<intr_getf>);
-    vmRegisterHandler(OPC_CDIR, plain<intr_cdir>);
-    vmRegisterHandler(OPC_CHANGEDIR, plain<intr_changedir>);
-    vmRegisterHandler(OPC_ENVGET, plain<intr_envget>);
-    vmRegisterHandler(OPC_TEMPNAME, plain<intr_tempname>);
+    vmRegisterHandler(OPC_FILEINFO, vmPlainHandler<intr_fileinfo>);
+    vmRegisterHandler(OPC_FILESA, vmPlainHandler<intr_filesa>);
+    vmRegisterHandler(OPC_FILES, vmPlainHandler<intr_files>);
+    vmRegisterHandler(OPC_DELETEFILE, vmPlainHandler<intr_deletefile>);
+    vmRegisterHandler(OPC_RENAMEFILE, vmPlainHandler<intr_renamefile>);
+    vmRegisterHandler(OPC_GETF, vmPlainHandler<intr_getf>);
+    vmRegisterHandler(OPC_CDIR, vmPlainHandler<intr_cdir>);
+    vmRegisterHandler(OPC_CHANGEDIR, vmPlainHandler<intr_changedir>);
+    vmRegisterHandler(OPC_ENVGET, vmPlainHandler<intr_envget>);
+    vmRegisterHandler(OPC_TEMPNAME, vmPlainHandler<intr_tempname>);
 }
 
 void streamRegisterHandlers() {
-    vmRegisterHandler(OPC_F_OPEN, plain<intr_fopen>);
-    vmRegisterHandler(OPC_FGETS, plain<intr_fgets>);
-    vmRegisterHandler(OPC_FGETST, plain<intr_fgetst>);
-    vmRegisterHandler(OPC_FGETSA, plain<intr_fgetsa>);
-    vmRegisterHandler(OPC_FGETSAT, plain<intr_fgetsat>);
-    vmRegisterHandler(OPC_FPUTS, plain<intr_fputs>);
-    vmRegisterHandler(OPC_FPUTST, plain<intr_fputst>);
-    vmRegisterHandler(OPC_FSEEK, plain<intr_fseek>);
-    vmRegisterHandler(OPC_FTELL, plain<intr_ftell>);
-    vmRegisterHandler(OPC_FFLUSH, plain<intr_fflush>);
-    vmRegisterHandler(OPC_FCHECKERR, plain<intr_fcheckerr>);
-    vmRegisterHandler(OPC_FCLEARERR, plain<intr_fclearerr>);
-    vmRegisterHandler(OPC_FSTRERROR, plain<intr_fstrerror>);
-    vmRegisterHandler(OPC_VEOF, plain<intr_eof>);
+    vmRegisterHandler(OPC_F_OPEN, vmPlainHandler<intr_fopen>);
+    vmRegisterHandler(OPC_FGETS, vmPlainHandler<intr_fgets>);
+    vmRegisterHandler(OPC_FGETST, vmPlainHandler<intr_fgetst>);
+    vmRegisterHandler(OPC_FGETSA, vmPlainHandler<intr_fgetsa>);
+    vmRegisterHandler(OPC_FGETSAT, vmPlainHandler<intr_fgetsat>);
+    vmRegisterHandler(OPC_FPUTS, vmPlainHandler<intr_fputs>);
+    vmRegisterHandler(OPC_FPUTST, vmPlainHandler<intr_fputst>);
+    vmRegisterHandler(OPC_FSEEK, vmPlainHandler<intr_fseek>);
+    vmRegisterHandler(OPC_FTELL, vmPlainHandler<intr_ftell>);
+    vmRegisterHandler(OPC_FFLUSH, vmPlainHandler<intr_fflush>);
+    vmRegisterHandler(OPC_FCHECKERR, vmPlainHandler<intr_fcheckerr>);
+    vmRegisterHandler(OPC_FCLEARERR, vmPlainHandler<intr_fclearerr>);
+    vmRegisterHandler(OPC_FSTRERROR, vmPlainHandler<intr_fstrerror>);
+    vmRegisterHandler(OPC_VEOF, vmPlainHandler<intr_eof>);
 }

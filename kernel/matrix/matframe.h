@@ -22,9 +22,7 @@ using MatBuiltin = int32_t (*)(Workspace*, ExecState*, ValueCell*, FreedBlockSet
 
 // Dispatch-table entry of a handler: vmRegisterHandler(OPC_..., matEntry<intr_...>).
 template <MatBuiltin H>
-int32_t matEntry(VmContext& ctx, int32_t top) {
-    return H(ctx.ws, ctx.state, ctx.stack, ctx.freed, ctx.frame, top);
-}
+constexpr VmHandler matEntry = vmPlainHandler<H>;
 
 // Cell of argument i (from 1) of n; the last argument is the top cell.
 inline ValueCell* matArg(ValueCell* stack, int32_t top, int32_t n, int32_t i) { return stack + (top - n + i); }

@@ -12,10 +12,6 @@ int32_t withCode(VmContext& ctx, int32_t top) {
     return H(ctx.ws, ctx.state, ctx.stack, ctx.freed, ctx.frame, top, ctx.pc);
 }
 
-template <int32_t (*H)(Workspace*, ExecState*, ValueCell*, FreedBlockSet**, CallFrame*, int32_t)>
-int32_t plain(VmContext& ctx, int32_t top) {
-    return H(ctx.ws, ctx.state, ctx.stack, ctx.freed, ctx.frame, top);
-}
 
 int32_t showHandler(VmContext& ctx, int32_t top) {
     return stmt_show(ctx.ws, ctx.state, uint32_t(ctx.codeLength), ctx.pc, top);
@@ -37,16 +33,16 @@ void outputRegisterHandlers() {
     vmRegisterHandler(OPC_COMLOG, withCode<stmt_comlog>);
     vmRegisterHandler(OPC_SHOW, showHandler);
     vmRegisterHandler(OPC_LSHOW, lshowHandler);
-    vmRegisterHandler(OPC_PRINTFM, plain<intr_printfm>);
-    vmRegisterHandler(OPC_CONS, plain<intr_cons>);
-    vmRegisterHandler(OPC_CON, plain<intr_con>);
-    vmRegisterHandler(OPC_SPRINTF_CODE, plain<intr_sprintf>);
-    vmRegisterHandler(OPC_FORMATSTR_CODE, plain<intr___formatstr>);
-    vmRegisterHandler(OPC_FTOSTRC, plain<intr_ftostrc>);
-    vmRegisterHandler(OPC_FTOS, plain<intr_ftos>);
-    vmRegisterHandler(OPC_FTOCV, plain<intr_ftocv>);
-    vmRegisterHandler(OPC_NTOS_CODE, plain<intr_ntos>);
-    vmRegisterHandler(OPC_STOF, plain<intr_stof>);
-    vmRegisterHandler(OPC_STRTOF, plain<intr_strtof>);
-    vmRegisterHandler(OPC_STRTOFCPLX, plain<intr_strtof>);
+    vmRegisterHandler(OPC_PRINTFM, vmPlainHandler<intr_printfm>);
+    vmRegisterHandler(OPC_CONS, vmPlainHandler<intr_cons>);
+    vmRegisterHandler(OPC_CON, vmPlainHandler<intr_con>);
+    vmRegisterHandler(OPC_SPRINTF_CODE, vmPlainHandler<intr_sprintf>);
+    vmRegisterHandler(OPC_FORMATSTR_CODE, vmPlainHandler<intr___formatstr>);
+    vmRegisterHandler(OPC_FTOSTRC, vmPlainHandler<intr_ftostrc>);
+    vmRegisterHandler(OPC_FTOS, vmPlainHandler<intr_ftos>);
+    vmRegisterHandler(OPC_FTOCV, vmPlainHandler<intr_ftocv>);
+    vmRegisterHandler(OPC_NTOS_CODE, vmPlainHandler<intr_ntos>);
+    vmRegisterHandler(OPC_STOF, vmPlainHandler<intr_stof>);
+    vmRegisterHandler(OPC_STRTOF, vmPlainHandler<intr_strtof>);
+    vmRegisterHandler(OPC_STRTOFCPLX, vmPlainHandler<intr_strtof>);
 }

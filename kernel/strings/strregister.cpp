@@ -3,34 +3,25 @@
 #include "core/opcodes.h"
 #include "strings/strhandlers.h"
 
-namespace {
-
-template <int32_t (*H)(Workspace*, ExecState*, ValueCell*, FreedBlockSet**, CallFrame*, int32_t)>
-int32_t plain(VmContext& ctx, int32_t top) {
-    return H(ctx.ws, ctx.state, ctx.stack, ctx.freed, ctx.frame, top);
-}
-
-} // namespace
-
 void stringsRegisterHandlers() {
-    vmRegisterHandler(OPC_STRINDX, plain<intr_strindx>);
-    vmRegisterHandler(OPC_STRRINDX, plain<intr_strrindx>);
-    vmRegisterHandler(OPC_STRSECT, plain<intr_strsect>);
-    vmRegisterHandler(OPC_STRREPLACE_CODE, plain<intr_strreplace>);
-    vmRegisterHandler(OPC_CVTOS, plain<intr_cvtos>);
-    vmRegisterHandler(OPC_STOCV, plain<intr_stocv>);
-    vmRegisterHandler(OPC_CVTOSA, plain<intr_cvtosa>);
-    vmRegisterHandler(OPC_SATOCV, plain<intr_satocv>);
-    vmRegisterHandler(OPC_ATOC, plain<intr_chrs>);
-    vmRegisterHandler(OPC_CTOA, plain<intr_vals>);
-    vmRegisterHandler(OPC_CONVERTSATOSTR, plain<intr_convertsatostr>);
-    vmRegisterHandler(OPC_CONVERTSTRTOSA, plain<intr_convertstrtosa>);
-    vmRegisterHandler(OPC_STRSPLIT, plain<intr___strsplit>);
-    vmRegisterHandler(OPC_STRSPLITPAD, plain<intr_strsplitpad>);
-    vmRegisterHandler(OPC_PARSE, plain<intr_parse>);
-    vmRegisterHandler(OPC_STRLENTH, plain<intr_strlen>);
-    vmRegisterHandler(OPC_STRTRUNC, plain<intr_strtrunc>);
-    vmRegisterHandler(OPC_STRTRUNCPAD, plain<intr_strtruncpad>);
-    vmRegisterHandler(OPC_STRLOWER, plain<intr_lower>);
-    vmRegisterHandler(OPC_STRUPPER, plain<intr_upper>);
+    vmRegisterHandler(OPC_STRINDX, vmPlainHandler<intr_strindx>);
+    vmRegisterHandler(OPC_STRRINDX, vmPlainHandler<intr_strrindx>);
+    vmRegisterHandler(OPC_STRSECT, vmPlainHandler<intr_strsect>);
+    vmRegisterHandler(OPC_STRREPLACE_CODE, vmPlainHandler<intr_strreplace>);
+    vmRegisterHandler(OPC_CVTOS, vmPlainHandler<intr_cvtos>);
+    vmRegisterHandler(OPC_STOCV, vmPlainHandler<intr_stocv>);
+    vmRegisterHandler(OPC_CVTOSA, vmPlainHandler<intr_cvtosa>);
+    vmRegisterHandler(OPC_SATOCV, vmPlainHandler<intr_satocv>);
+    vmRegisterHandler(OPC_ATOC, vmPlainHandler<intr_chrs>);
+    vmRegisterHandler(OPC_CTOA, vmPlainHandler<intr_vals>);
+    vmRegisterHandler(OPC_CONVERTSATOSTR, vmPlainHandler<intr_convertsatostr>);
+    vmRegisterHandler(OPC_CONVERTSTRTOSA, vmPlainHandler<intr_convertstrtosa>);
+    vmRegisterHandler(OPC_STRSPLIT, vmPlainHandler<intr___strsplit>);
+    vmRegisterHandler(OPC_STRSPLITPAD, vmPlainHandler<intr_strsplitpad>);
+    vmRegisterHandler(OPC_PARSE, vmPlainHandler<intr_parse>);
+    vmRegisterHandler(OPC_STRLENTH, vmPlainHandler<intr_strlen>);
+    vmRegisterHandler(OPC_STRTRUNC, vmPlainHandler<intr_strtrunc>);
+    vmRegisterHandler(OPC_STRTRUNCPAD, vmPlainHandler<intr_strtruncpad>);
+    vmRegisterHandler(OPC_STRLOWER, vmPlainHandler<intr_lower>);
+    vmRegisterHandler(OPC_STRUPPER, vmPlainHandler<intr_upper>);
 }

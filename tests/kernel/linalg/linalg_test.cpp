@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cells.h"
+#include "handlerfixture.h"
 #include "core/callframe.h"
 #include "core/errortable.h"
 #include "linalg/lahandlers.h"
@@ -73,54 +74,7 @@ std::vector<double> identity(int64_t n) {
     return e;
 }
 
-struct Linalg : ::testing::Test {
-    std::unique_ptr<Workspace> wsHolder = std::make_unique<Workspace>();
-    std::unique_ptr<ExecState> stHolder = std::make_unique<ExecState>();
-    Workspace* ws = wsHolder.get();
-    ExecState* st = stHolder.get();
-    ValueCell stack[STACK_CELLS];
-    FreedBlockSet* freed = nullptr;
-    CallFrame* frame;
-    int32_t top = 1;
-    EngineThreadSlots saved;
-    static inline std::string err;
-    static void onErr(const char* t) { err += t; }
-
-    Linalg() {
-        st->ws = ws;
-        st->frame = &st->frames[0];
-        st->linalg.imagTol = 2.23e-16;
-        frame = st->frame;
-        frame->top = 1;
-        ws->stackSize = STACK_CELLS;
-        std::memset(stack, 0, sizeof stack);
-        stack[0].size = 1;
-        saved = engThreadSlots();
-        engThreadSlots().programOutput = onErr;
-        engThreadSlots().errorOutput = onErr;
-        engThreadSlots().formattedError = nullptr;
-    }
-    ~Linalg() override {
-        clear();
-        engThreadSlots() = saved;
-    }
-    void clear() {
-        for (int32_t i = top; i > 1; --i) valReleaseAny(ws, &stack[i]);
-        top = 1;
-    }
-    int32_t call(MatBuiltin h, std::vector<ValueCell> args) {
-        clear();
-        for (auto& c : args) stack[++top] = c;
-        int32_t r = h(ws, st, stack, &freed, frame, top);
-        top = r >= 0 ? r : 1;
-        return r;
-    }
-    std::vector<double> words(int32_t r) {
-        const ValueCell& c = stack[r];
-        if (valType(&c) == VT_SCALAR) return {c.value};
-        auto* d = static_cast<const double*>(c.data);
-        return std::vector<double>(d, d + c.size);
-    }
+struct Linalg : HandlerFixture {
     void trap(bool on) { st->trapFlags = on ? 1 : 0; }
     uint32_t codeOf(int32_t r) { return isNanCoded(stack[r].value) ? dblLowWord(stack[r].value) : 0xffffffffu; }
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cells.h"
+#include "handlerfixture.h"
 #include "core/callframe.h"
 #include "core/errortable.h"
 #include "core/lentblocks.h"
@@ -31,59 +32,12 @@ uint64_t bits(double d) { return std::bit_cast<uint64_t>(d); }
 double fromBits(uint64_t b) { return std::bit_cast<double>(b); }
 double errorCode(uint32_t code) { return nanCode(code); }
 
-struct Matrix : ::testing::Test {
-    std::unique_ptr<Workspace> wsHolder = std::make_unique<Workspace>();
-    std::unique_ptr<ExecState> stHolder = std::make_unique<ExecState>();
-    Workspace* ws = wsHolder.get();
-    ExecState* st = stHolder.get();
-    ValueCell stack[STACK_CELLS];
-    FreedBlockSet* freed = nullptr;
-    CallFrame* frame;
-    int32_t top = 1;
-    EngineThreadSlots saved;
-    static inline std::string err;
-    static void onErr(const char* t) { err += t; }
-
-    Matrix() {
-        st->ws = ws;
-        st->frame = &st->frames[0];
-        st->linalg.imagTol = 2.23e-16;
-        frame = st->frame;
-        frame->top = 1;
-        std::memset(stack, 0, sizeof stack);
-        stack[0].size = 1;
-        saved = engThreadSlots();
-        engThreadSlots().programOutput = onErr;
-        engThreadSlots().errorOutput = onErr;
-        engThreadSlots().formattedError = nullptr;
-    }
-    ~Matrix() override {
-        clear();
-        engThreadSlots() = saved;
-    }
-    void clear() {
-        for (int32_t i = top; i > 1; --i) valReleaseAny(ws, &stack[i]);
-        top = 1;
-    }
-    // Calls h over the cells; the result cell's index, or the handler's negative result.
-    int32_t call(MatBuiltin h, std::vector<ValueCell> args) {
-        clear();
-        for (auto& c : args) stack[++top] = c;
-        int32_t r = h(ws, st, stack, &freed, frame, top);
-        top = r >= 0 ? r : 1;
-        return r;
-    }
+struct Matrix : HandlerFixture {
     const ValueCell& cell(int32_t r) { return stack[r]; }
     // The result as a scalar; NaN when the handler failed or left something else.
     double scalar(MatBuiltin h, ValueCell x) {
         int32_t r = call(h, {x});
         return r >= 0 && valType(&stack[r]) == VT_SCALAR ? stack[r].value : NaN;
-    }
-    std::vector<double> words(int32_t r) {
-        const ValueCell& c = stack[r];
-        if (valType(&c) == VT_SCALAR) return {c.value};
-        auto* d = static_cast<const double*>(c.data);
-        return std::vector<double>(d, d + c.size);
     }
 };
 

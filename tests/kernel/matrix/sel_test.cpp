@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cells.h"
+#include "handlerfixture.h"
 #include "core/callframe.h"
 #include "core/errortable.h"
 #include "engine/orvex.h"
@@ -21,53 +22,7 @@ namespace {
 
 constexpr int32_t STACK_CELLS = 16;
 
-struct Sel : ::testing::Test {
-    std::unique_ptr<Workspace> wsHolder = std::make_unique<Workspace>();
-    std::unique_ptr<ExecState> stHolder = std::make_unique<ExecState>();
-    Workspace* ws = wsHolder.get();
-    ExecState* st = stHolder.get();
-    ValueCell stack[STACK_CELLS];
-    FreedBlockSet* freed = nullptr;
-    CallFrame* frame;
-    int32_t base = 1; // cells at or below the frame top belong to the caller
-    int32_t top = 1;
-    EngineThreadSlots saved;
-    static inline std::string err;
-    static void onErr(const char* t) { err += t; }
-
-    Sel() {
-        st->ws = ws;
-        st->frame = &st->frames[0];
-        frame = st->frame;
-        frame->top = base;
-        std::memset(stack, 0, sizeof stack);
-        stack[0].size = 1;
-        saved = engThreadSlots();
-        engThreadSlots().programOutput = onErr;
-        engThreadSlots().errorOutput = onErr;
-        engThreadSlots().formattedError = nullptr;
-    }
-    ~Sel() override {
-        clear();
-        engThreadSlots() = saved;
-    }
-    void clear() {
-        for (int32_t i = top; i > base; --i) valReleaseAny(ws, &stack[i]);
-        top = base;
-    }
-    int32_t call(MatBuiltin h, std::vector<ValueCell> args) {
-        clear();
-        for (auto& c : args) stack[++top] = c;
-        int32_t r = h(ws, st, stack, &freed, frame, top);
-        top = r >= 0 ? r : base;
-        return r;
-    }
-    std::vector<double> words(int32_t r) {
-        const ValueCell& c = stack[r];
-        if (valType(&c) == VT_SCALAR) return {c.value};
-        auto* d = static_cast<const double*>(c.data);
-        return std::vector<double>(d, d + c.size);
-    }
+struct Sel : HandlerFixture {
 };
 
 TEST_F(Sel, GdtfastcatCountMustNotReachBelowItsFrame) {

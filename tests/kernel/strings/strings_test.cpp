@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cells.h"
+#include "handlerfixture.h"
 #include "core/callframe.h"
 #include "core/dispatch.h"
 #include "core/valuecell.h"
@@ -39,48 +40,11 @@ ValueCell markerCell(int32_t code) {
     return m;
 }
 
-struct Strings : ::testing::Test {
-    std::unique_ptr<Workspace> wsHolder = std::make_unique<Workspace>();
-    std::unique_ptr<ExecState> stHolder = std::make_unique<ExecState>();
-    Workspace* ws = wsHolder.get();
-    ExecState* st = stHolder.get();
-    ValueCell stack[STACK_CELLS];
-    FreedBlockSet* freed = nullptr;
-    CallFrame* frame;
-    int32_t top = 1;
-    EngineThreadSlots saved;
-    static inline std::string err;
-    static void onErr(const char* t) { err += t; }
-
-    Strings() {
-        st->ws = ws;
-        st->frame = &st->frames[0];
-        frame = st->frame;
-        frame->top = 1;
-        std::memset(stack, 0, sizeof stack);
-        stack[0].size = 1;
-        saved = engThreadSlots();
-        engThreadSlots().programOutput = onErr;
-        engThreadSlots().errorOutput = onErr;
-        engThreadSlots().formattedError = nullptr;
-        err.clear();
-    }
-    ~Strings() override {
-        clear();
-        engThreadSlots() = saved;
-    }
-    void clear() {
-        for (int32_t i = top; i > 1; --i) valRelease(ws, &stack[i]);
-        top = 1;
-    }
+struct Strings : HandlerFixture {
     // Calls h over the given cells; the result cell's index, or the negative handler result.
     int32_t call(Handler h, std::vector<ValueCell> args) {
-        clear();
         err.clear();
-        for (auto& c : args) stack[++top] = c;
-        int32_t r = h(ws, st, stack, &freed, frame, top);
-        top = r >= 0 ? r : 1;
-        return r;
+        return HandlerFixture::call(h, std::move(args));
     }
     const ValueCell& result(int32_t r) { return stack[r]; }
     std::string text(int32_t r) {
