@@ -68,7 +68,7 @@ TEST(LkLapack, SolveAndInverseOfRandomSystem) {
 TEST(LkLapack, CountsBeyond32BitsGiveArgumentInfo) {
     const lk_int one = 1, big = lk_int(1) << 33;
     double a[1] = {2}, b[1] = {4};
-    lk_int piv[1] = {0}, info = 0;
+    lk_int piv[2] = {0, 0}, info = 0;
     dgetrf(&big, &one, a, &big, piv, &info);
     EXPECT_EQ(info, -1);
     dgetrf(&one, &big, a, &one, piv, &info);
@@ -89,7 +89,7 @@ TEST(LkLapack, CholeskyAndComplexLuRangesAndNaNPivots) {
     const lk_int one = 1, two = 2, big = lk_int(1) << 33;
     double a[1] = {2};
     lk_complex16 z[1] = {{2, 0}};
-    lk_int piv[1] = {0}, info = 0;
+    lk_int piv[2] = {0, 0}, info = 0;
     dpotrf("U", &big, a, &one, &info);
     EXPECT_EQ(info, -2);
     dpotri("U", &one, a, &big, &info);
