@@ -43,6 +43,7 @@ const OpEntry<ConnInt> INT_GETTERS[] = {
 const OpEntry<ConnSetInt> INT_SETTERS[] = {
     {OPC_DBSETPORT, _dbSetPort},
     {OPC_DBSETNUMERICALPRECPOLICY, _dbSetNumericalPrecPolicy},
+    {OPC_DBQUERYSETFORWARDONLY, _dbQuerySetForwardOnly},
 };
 const OpEntry<ConnSetText> TEXT_SETTERS[] = {
     {OPC_DBSETHOSTNAME, _dbSetHostName},         {OPC_DBSETPASSWORD, _dbSetPassword},

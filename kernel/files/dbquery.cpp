@@ -354,19 +354,6 @@ int32_t hSeek(VmContext& ctx, int32_t top) {
     return c.scalar(st);
 }
 
-int32_t hSetForwardOnly(VmContext& ctx, int32_t top) {
-    DbCall c;
-    int32_t exit = 0;
-    if (!dbBeginCall(&c, ctx, top, 2, 2, false, &exit)) return exit;
-    int64_t h = 0;
-    int32_t flag = 0;
-    if (int32_t e = c.handle(1, &h)) return c.error(e);
-    if (int32_t e = c.integer(2, ERR_INPUT_2_WRONG_TYPE, &flag)) return c.error(e);
-    int32_t st = _dbQuerySetForwardOnly(c.owner, h, flag);
-    if (st != 1) return c.error(dbMapErrorOr695(st));
-    return c.none();
-}
-
 // dbquerygetlasterrornum, dbquerygetlasterrortext: the owner's last query error.
 int32_t hQueryLastError(VmContext& ctx, int32_t top) {
     DbCall c;
@@ -400,7 +387,6 @@ void dbQueryRegisterHandlers() {
     vmRegisterHandler(OPC_DBQUERYISNULL, hIsNull);
     vmRegisterHandler(OPC_DBQUERYGETPOSITION, hGetPosition);
     vmRegisterHandler(OPC_DBQUERYSEEK, hSeek);
-    vmRegisterHandler(OPC_DBQUERYSETFORWARDONLY, hSetForwardOnly);
     vmRegisterHandler(OPC_DBQUERYGETLASTERRORNUM, hQueryLastError);
     vmRegisterHandler(OPC_DBQUERYGETLASTERRORTEXT, hQueryLastError);
 }
