@@ -110,7 +110,13 @@ enum Opcode : uint32_t {
     OPC_H5READ = 1983,            // h5read
     OPC_H5READATTRIBUTE = 1984,   // h5readAttribute
     OPC_EVAL = 1989,              // eval
+    OPC_RSOPEN_PRIV = 2001,       // __rsopen
+    OPC_RSHEADERS_PRIV = 2002,    // __rsheaders
     OPC_URLENCODE = 2003,         // urlencode
+    OPC_RSLOOKUPF_PRIV = 2004,    // __rslookupf
+    OPC_RSREADM_PRIV = 2005,      // __rsreadm
+    OPC_RSREADSA_PRIV = 2006,     // __rsreadsa
+    OPC_RSLOOKUPINDICESF_PRIV = 2007, // __rslookupindicesf
     OPC_STRREPLACE_CODE = 2008,   // strreplace
     OPC_STRCTOPOSIX = 2015,       // strctoposix
     OPC_STRCTODT = 2016,          // strctodt

@@ -28,6 +28,7 @@
 #include "files/fileio.h"
 #include "files/filetable.h"
 #include "files/h5data.h"
+#include "files/rsfiles.h"
 #include "files/probe.h"
 #include "files/streamargs.h"
 #include "state/execstate.h"
@@ -529,7 +530,7 @@ int32_t query(VmContext& ctx, int32_t top, uint32_t opcode, Query q) {
         break;
     case Query::VarTypes: {
         if (kind != FILE_KIND_DATASET_V96 && kind != FILE_KIND_DATASET_V92 && kind != FILE_KIND_DATASET_V89 &&
-            kind != FILE_KIND_MATRIX_V96 && kind != FILE_KIND_HDF5)
+            kind != FILE_KIND_MATRIX_V96 && kind != FILE_KIND_HDF5 && kind != FILE_KIND_RSBRIDGE)
             return call.fail(a, ERR_INVALID_FILE_TYPE);
         auto* d = datasetAllocDoubles(uint64_t(r.cols));
         if (!d) return call.fail(nullptr, ERR_NOMEM);
@@ -564,6 +565,12 @@ int32_t intr_getnamef(VmContext& ctx, int32_t top) {
     if (r.kind == FILE_KIND_HDF5) {
         ValueCell names{};
         if (int32_t e = h5ColumnNames(ctx.ws, slot, &names)) return call.fail(nullptr, e);
+        valRelease(ctx.ws, a);
+        return call.finish(&names);
+    }
+    if (r.kind == FILE_KIND_RSBRIDGE) {
+        ValueCell names{};
+        if (int32_t e = rsHandleHeaders(ctx.ws, slot, &names)) return call.fail(nullptr, e);
         valRelease(ctx.ws, a);
         return call.finish(&names);
     }

@@ -11,6 +11,7 @@
 #include "files/asciiload.h"
 #include "files/fsyshandlers.h"
 #include "files/h5data.h"
+#include "files/rsfiles.h"
 #include "files/matfile.h"
 #include "files/streamhandlers.h"
 #include "files/structfile.h"
@@ -58,4 +59,5 @@ void filesRegisterHandlers() {
     dbRegisterHandlers();
     datasetRegisterHandlers();
     h5RegisterHandlers();
+    rsRegisterHandlers();
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs one language program through torvex in batch mode and compares its standard output with
 # the expected output byte for byte; where a *.err file stands beside it, standard error must equal
-# that too, with the program's folder left out of file names. The program runs in a fresh folder
-# under TEMP, so files it writes by relative names never land beside it.
+# that too, with the program's folder and the run folder left out of file names. The program runs
+# in a fresh folder under TEMP, so files it writes by relative names never land beside it.
 # Usage: run_lang_test.sh <torvex> <program.ovs>
 set -u
 TORVEX=$(realpath -m "$1")
@@ -36,7 +36,7 @@ if ! cmp -s "$WORK/out" "$EXPECTED"; then
   diff "$EXPECTED" "$WORK/out"; cat "$WORK/err"; exit 1
 fi
 if [ -f "$EXPECTED_ERR" ]; then
-  sed "s|$PROGDIR/||g" "$WORK/err" >"$WORK/err.rel"
+  sed -e "s|$PROGDIR/||g" -e "s|$WORK/run/||g" "$WORK/err" >"$WORK/err.rel"
   if ! cmp -s "$WORK/err.rel" "$EXPECTED_ERR"; then
     diff "$EXPECTED_ERR" "$WORK/err.rel"; exit 1
   fi

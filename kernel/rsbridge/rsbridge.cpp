@@ -1,0 +1,497 @@
+// SAS, Stata and SPSS files over ReadStat.
+#include "rsbridge/rsbridge.h"
+
+#include <readstat.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum class Format { Dta, Sav, Por, Sas7bdat, Xport, Unknown };
+
+Format formatOf(const std::string& path) {
+    const size_t dot = path.find_last_of('.');
+    const size_t slash = path.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return Format::Unknown;
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (ext == "dta") return Format::Dta;
+    if (ext == "sav" || ext == "zsav") return Format::Sav;
+    if (ext == "por") return Format::Por;
+    if (ext == "sas7bdat") return Format::Sas7bdat;
+    if (ext == "xpt") return Format::Xport;
+    return Format::Unknown;
+}
+
+// The missing number: high word 0x7FFFFFFF, low word 0.
+double missingNumber() { return std::bit_cast<double>(uint64_t(0x7FFFFFFF) << 32); }
+
+// Texts as string-array data in one malloc block; null for none or when memory runs out.
+void* packStrings(const std::vector<std::string>& texts) {
+    if (texts.empty()) return nullptr;
+    const uint64_t n = texts.size();
+    uint64_t chars = 0;
+    for (const std::string& s : texts) chars += s.size() + 1;
+    auto* block = static_cast<char*>(std::malloc(16 * n + chars));
+    if (!block) return nullptr;
+    char* text = block + 16 * n;
+    uint64_t offset = 0;
+    for (uint64_t i = 0; i < n; ++i) {
+        const uint64_t len = texts[i].size() + 1;
+        std::memcpy(block + 16 * i, &offset, 8);
+        std::memcpy(block + 16 * i + 8, &len, 8);
+        std::memcpy(text + offset, texts[i].c_str(), len);
+        offset += len;
+    }
+    return block;
+}
+
+// Hands texts to a caller's message outputs.
+void giveMessages(const std::vector<std::string>& texts, void** messages, int32_t* count) {
+    if (messages) *messages = packStrings(texts);
+    if (count) *count = messages && *messages ? int32_t(texts.size()) : 0;
+}
+
+template <class T>
+T* copyOut(const std::vector<T>& v) {
+    if (v.empty()) return nullptr;
+    auto* p = static_cast<T*>(std::malloc(v.size() * sizeof(T)));
+    if (p) std::memcpy(p, v.data(), v.size() * sizeof(T));
+    return p;
+}
+
+struct Variable {
+    std::string name;
+    bool text = false;
+    std::string labelSet;
+};
+
+struct LabelSet {
+    std::vector<double> values;
+    std::vector<std::string> labels;
+};
+
+// The error texts of a parse; every parse's context derives from it.
+struct ErrorSink {
+    std::vector<std::string> errors;
+};
+
+// What a pass over a file gathers.
+struct FileInfo : ErrorSink {
+    int64_t rows = -1;
+    std::vector<Variable> vars;
+    std::map<std::string, LabelSet> labelSets;
+};
+
+FileInfo* infoOf(void* ctx) { return static_cast<FileInfo*>(static_cast<ErrorSink*>(ctx)); }
+
+int onMetadata(readstat_metadata_t* m, void* ctx) {
+    infoOf(ctx)->rows = readstat_get_row_count(m);
+    return READSTAT_HANDLER_OK;
+}
+
+int onVariable(int index, readstat_variable_t* v, const char* valLabels, void* ctx) {
+    auto* info = infoOf(ctx);
+    if (index < 0) return READSTAT_HANDLER_ABORT;
+    if (size_t(index) >= info->vars.size()) info->vars.resize(size_t(index) + 1);
+    Variable& var = info->vars[size_t(index)];
+    const char* name = readstat_variable_get_name(v);
+    var.name = name ? name : "";
+    var.text = readstat_variable_get_type_class(v) == READSTAT_TYPE_CLASS_STRING;
+    var.labelSet = valLabels ? valLabels : "";
+    return READSTAT_HANDLER_OK;
+}
+
+int onValueLabel(const char* set, readstat_value_t value, const char* label, void* ctx) {
+    // Only labels of numbers have a level; text-keyed and tagged labels are left out.
+    if (!set || readstat_value_type_class(value) != READSTAT_TYPE_CLASS_NUMERIC || readstat_value_is_tagged_missing(value))
+        return READSTAT_HANDLER_OK;
+    LabelSet& ls = infoOf(ctx)->labelSets[set];
+    ls.values.push_back(readstat_double_value(value));
+    ls.labels.emplace_back(label ? label : "");
+    return READSTAT_HANDLER_OK;
+}
+
+void onError(const char* text, void* ctx) {
+    std::string s = text ? text : "";
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    if (!s.empty()) static_cast<ErrorSink*>(ctx)->errors.push_back(s);
+}
+
+readstat_error_t parseAs(readstat_parser_t* p, Format f, const char* path, void* ctx) {
+    switch (f) {
+    case Format::Dta: return readstat_parse_dta(p, path, ctx);
+    case Format::Sav: return readstat_parse_sav(p, path, ctx);
+    case Format::Por: return readstat_parse_por(p, path, ctx);
+    case Format::Sas7bdat: return readstat_parse_sas7bdat(p, path, ctx);
+    case Format::Xport: return readstat_parse_xport(p, path, ctx);
+    case Format::Unknown: break;
+    }
+    return READSTAT_ERROR_PARSE;
+}
+
+// A parser with the error handler and the file's encoding; null when out of memory.
+readstat_parser_t* newParser(const std::string& encoding) {
+    readstat_parser_t* p = readstat_parser_init();
+    if (!p) return nullptr;
+    readstat_set_error_handler(p, onError);
+    if (!encoding.empty() && readstat_set_file_character_encoding(p, encoding.c_str()) != READSTAT_OK) {
+        readstat_parser_free(p);
+        return nullptr;
+    }
+    readstat_set_handler_character_encoding(p, "UTF-8");
+    return p;
+}
+
+int onAnyVariable(int, readstat_variable_t*, const char*, void*) { return READSTAT_HANDLER_OK; }
+
+int countRows(int obsIndex, readstat_variable_t*, readstat_value_t, void* ctx) {
+    auto* info = infoOf(ctx);
+    if (obsIndex + 1 > info->rows) info->rows = obsIndex + 1;
+    return READSTAT_HANDLER_OK;
+}
+
+bool failParse(FileInfo* info, const std::string& path, readstat_error_t e) {
+    info->errors.push_back("Could not read '" + path + "': " + readstat_error_message(e));
+    return false;
+}
+
+// Variables, row count and value labels of a file (and of its catalog when one is given).
+bool readInfo(const std::string& path, const std::string& catalog, const std::string& encoding, FileInfo* info) {
+    const Format f = formatOf(path);
+    if (f == Format::Unknown) {
+        info->errors.push_back("'" + path + "' is not a SAS, Stata or SPSS file (.sas7bdat, .xpt, .dta, .sav, .zsav, .por)");
+        return false;
+    }
+    readstat_parser_t* p = newParser(encoding);
+    if (!p) {
+        info->errors.push_back("Unknown character encoding '" + encoding + "'");
+        return false;
+    }
+    readstat_set_metadata_handler(p, onMetadata);
+    readstat_set_variable_handler(p, onVariable);
+    readstat_set_value_label_handler(p, onValueLabel);
+    auto* sink = static_cast<ErrorSink*>(info);
+    readstat_error_t e = parseAs(p, f, path.c_str(), sink);
+    if (e == READSTAT_OK && info->rows < 0) {
+        // Formats that keep no row count in their header: count the rows.
+        info->rows = 0;
+        readstat_set_metadata_handler(p, nullptr);
+        readstat_set_variable_handler(p, onAnyVariable);
+        readstat_set_value_label_handler(p, nullptr);
+        readstat_set_value_handler(p, countRows);
+        e = parseAs(p, f, path.c_str(), sink);
+    }
+    if (e == READSTAT_OK && !catalog.empty()) {
+        readstat_set_metadata_handler(p, nullptr);
+        readstat_set_variable_handler(p, nullptr);
+        readstat_set_value_handler(p, nullptr);
+        readstat_set_value_label_handler(p, onValueLabel);
+        e = readstat_parse_sas7bcat(p, catalog.c_str(), sink);
+        if (e != READSTAT_OK) {
+            readstat_parser_free(p);
+            return failParse(info, catalog, e);
+        }
+    }
+    readstat_parser_free(p);
+    if (e != READSTAT_OK) return failParse(info, path, e);
+    if (info->rows < 0) info->rows = 0;
+    return true;
+}
+
+std::vector<std::string> namesOf(const FileInfo& info) {
+    std::vector<std::string> names;
+    for (const Variable& v : info.vars) names.push_back(v.name);
+    return names;
+}
+
+// A block of rows: the selected variables in order, one cell per row and variable.
+struct Block : ErrorSink {
+    std::vector<int32_t> slotOfVar; // variable index -> position in the row, or -1
+    int32_t width = 0;
+    int64_t first = 0; // 0-based first row
+    int64_t count = 0;
+    bool text = false;
+    std::vector<double> numbers;
+    std::vector<std::string> texts;
+    int64_t base = -1; // obs index of the first row delivered
+    FileInfo* info = nullptr;
+};
+
+std::string numberText(double d) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.15g", d);
+    return buf;
+}
+
+int onValue(int obsIndex, readstat_variable_t* v, readstat_value_t value, void* ctx) {
+    auto* b = static_cast<Block*>(static_cast<ErrorSink*>(ctx));
+    if (b->base < 0) b->base = obsIndex;
+    const int64_t row = obsIndex - b->base;
+    const int idx = readstat_variable_get_index(v);
+    if (row < 0 || row >= b->count || idx < 0 || size_t(idx) >= b->slotOfVar.size()) return READSTAT_HANDLER_OK;
+    const int32_t slot = b->slotOfVar[size_t(idx)];
+    if (slot < 0) return READSTAT_HANDLER_OK;
+    const size_t at = size_t(row) * size_t(b->width) + size_t(slot);
+    const bool missing = readstat_value_is_missing(value, v) != 0;
+    const bool isText = readstat_value_type_class(value) == READSTAT_TYPE_CLASS_STRING;
+    if (b->text) {
+        if (missing) return READSTAT_HANDLER_OK;
+        if (isText) {
+            const char* s = readstat_string_value(value);
+            b->texts[at] = s ? s : "";
+        } else {
+            b->texts[at] = numberText(readstat_double_value(value));
+        }
+        return READSTAT_HANDLER_OK;
+    }
+    if (missing) return READSTAT_HANDLER_OK;
+    if (isText) {
+        // Texts that are whole numbers read as numbers; others are missing.
+        const char* s = readstat_string_value(value);
+        char* end = nullptr;
+        const double d = s && *s ? std::strtod(s, &end) : 0;
+        if (s && *s && end && *end == '\0') b->numbers[at] = d;
+    } else {
+        b->numbers[at] = readstat_double_value(value);
+    }
+    return READSTAT_HANDLER_OK;
+}
+
+bool wholeNumber(double d) { return std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15; }
+
+// Checks the row range and column list against the file and reads the block.
+bool readBlock(const std::string& path, const std::string& encoding, const double* range, const double* columns,
+               int32_t columnCount, Block* b) {
+    FileInfo& info = *b->info;
+    if (!readInfo(path, "", encoding, &info)) return false;
+    const int64_t rows = info.rows;
+    if (!range || !wholeNumber(range[0]) || !wholeNumber(range[1]) || range[0] < 1 || range[1] < 0) {
+        info.errors.emplace_back("The row range must be two whole numbers: a first row from 1 and a last row (0 for the end)");
+        return false;
+    }
+    const auto first = int64_t(range[0]);
+    int64_t last = int64_t(range[1]);
+    if (last == 0 || last > rows) last = rows;
+    if (first > rows || last < first) {
+        info.errors.push_back("The row range " + numberText(range[0]) + " to " + numberText(range[1]) +
+                              " lies outside the " + std::to_string(rows) + " rows of '" + path + "'");
+        return false;
+    }
+    const size_t nvars = info.vars.size();
+    b->slotOfVar.assign(nvars, -1);
+    std::vector<int32_t> order;
+    if (columnCount <= 0 || !columns) {
+        for (size_t i = 0; i < nvars; ++i) order.push_back(int32_t(i));
+    } else {
+        for (int32_t k = 0; k < columnCount; ++k) {
+            const double c = columns[k];
+            if (!wholeNumber(c) || c < 1 || c > double(nvars)) {
+                info.errors.push_back("Column " + numberText(c) + " is not one of the " + std::to_string(nvars) +
+                                      " variables of '" + path + "'");
+                return false;
+            }
+            order.push_back(int32_t(c) - 1);
+        }
+    }
+    // A variable listed twice fills each of its positions: the first position is read, the others copied.
+    std::vector<std::pair<int32_t, int32_t>> repeats;
+    for (size_t k = 0; k < order.size(); ++k) {
+        int32_t& s = b->slotOfVar[size_t(order[k])];
+        if (s < 0) s = int32_t(k);
+        else repeats.emplace_back(s, int32_t(k));
+    }
+    b->width = int32_t(order.size());
+    b->first = first - 1;
+    b->count = last - first + 1;
+    const size_t cells = size_t(b->count) * size_t(b->width);
+    if (b->text) b->texts.assign(cells, std::string());
+    else b->numbers.assign(cells, missingNumber());
+    readstat_parser_t* p = newParser(encoding);
+    if (!p) {
+        info.errors.push_back("Unknown character encoding '" + encoding + "'");
+        return false;
+    }
+    readstat_set_variable_handler(p, onAnyVariable); // the dta reader needs one beside a value handler
+    readstat_set_value_handler(p, onValue);
+    readstat_set_row_offset(p, long(b->first));
+    readstat_set_row_limit(p, long(b->count));
+    const readstat_error_t e = parseAs(p, formatOf(path), path.c_str(), static_cast<ErrorSink*>(b));
+    readstat_parser_free(p);
+    if (e != READSTAT_OK) {
+        info.errors.insert(info.errors.end(), b->errors.begin(), b->errors.end());
+        return failParse(&info, path, e);
+    }
+    for (int64_t r = 0; r < b->count; ++r) {
+        const size_t row = size_t(r) * size_t(b->width);
+        for (auto [from, to] : repeats) {
+            if (b->text) b->texts[row + size_t(to)] = b->texts[row + size_t(from)];
+            else b->numbers[row + size_t(to)] = b->numbers[row + size_t(from)];
+        }
+    }
+    return true;
+}
+
+// readBlock for the exported readers: the messages and the block's shape handed out.
+bool readForCaller(const char* path, const char* encoding, void** messages, int32_t* messageCount, int32_t* rows,
+                   int32_t* columns, const double* range, const double* columnList, int32_t columnCount, Block* b) {
+    *rows = *columns = 0;
+    FileInfo info;
+    b->info = &info;
+    const bool ok = readBlock(path ? path : "", encoding ? encoding : "", range, columnList, columnCount, b);
+    if (ok && b->count > INT32_MAX) info.errors.emplace_back("The file has too many rows to read at once");
+    b->info = nullptr;
+    if (!ok || b->count > INT32_MAX) {
+        giveMessages(info.errors, messages, messageCount);
+        return false;
+    }
+    giveMessages({}, messages, messageCount);
+    *rows = int32_t(b->count);
+    *columns = b->width;
+    return true;
+}
+
+} // namespace
+
+struct RsContext {
+    std::string path;
+    FileInfo info;
+};
+
+extern "C" {
+
+int rs_orvex_headers(const char* path, const char* encoding, void** messages, int32_t* messageCount, void** names,
+                     int32_t* nameCount) {
+    FileInfo info;
+    *names = nullptr;
+    *nameCount = 0;
+    if (!readInfo(path ? path : "", "", encoding ? encoding : "", &info)) {
+        giveMessages(info.errors, messages, messageCount);
+        return 1;
+    }
+    giveMessages({}, messages, messageCount);
+    const std::vector<std::string> list = namesOf(info);
+    *names = packStrings(list);
+    if (!list.empty() && !*names) return 1;
+    *nameCount = int32_t(list.size());
+    return 0;
+}
+
+int rs_orvex_context_open(const char* path, const char* catalog, const char* encoding, void** messages,
+                          int32_t* messageCount, int32_t* rows, int32_t* columns, RsContext** context) {
+    *context = nullptr;
+    auto* ctx = new (std::nothrow) RsContext;
+    if (!ctx) return 1;
+    ctx->path = path ? path : "";
+    if (!readInfo(ctx->path, catalog ? catalog : "", encoding ? encoding : "", &ctx->info) ||
+        ctx->info.rows > INT32_MAX || ctx->info.vars.size() > size_t(INT32_MAX)) {
+        if (ctx->info.errors.empty()) ctx->info.errors.push_back("'" + ctx->path + "' has too many rows or columns");
+        giveMessages(ctx->info.errors, messages, messageCount);
+        delete ctx;
+        return 1;
+    }
+    giveMessages({}, messages, messageCount);
+    *rows = int32_t(ctx->info.rows);
+    *columns = int32_t(ctx->info.vars.size());
+    *context = ctx;
+    return 0;
+}
+
+int rs_orvex_context_get_header_types_extended(RsContext* context, double** types, int32_t* typeCount) {
+    *types = nullptr;
+    *typeCount = 0;
+    if (!context) return 1;
+    std::vector<double> t;
+    for (const Variable& v : context->info.vars) t.push_back(v.text ? 0 : 1);
+    *types = copyOut(t);
+    if (!t.empty() && !*types) return 1;
+    *typeCount = int32_t(t.size());
+    return 0;
+}
+
+int rs_orvex_context_get_headers(RsContext* context, void** names, int32_t* nameCount) {
+    *names = nullptr;
+    *nameCount = 0;
+    if (!context) return 1;
+    const std::vector<std::string> list = namesOf(context->info);
+    *names = packStrings(list);
+    if (!list.empty() && !*names) return 1;
+    *nameCount = int32_t(list.size());
+    return 0;
+}
+
+int rs_orvex_context_get_lookups(RsContext* context, int32_t variable, double** levels, int32_t* levelCount,
+                                 void** labels, int32_t* labelCount) {
+    *levels = nullptr;
+    *labels = nullptr;
+    *levelCount = *labelCount = 0;
+    if (!context || variable < 1 || size_t(variable) > context->info.vars.size()) return 1;
+    const Variable& v = context->info.vars[size_t(variable) - 1];
+    const auto it = context->info.labelSets.find(v.labelSet);
+    if (v.labelSet.empty() || it == context->info.labelSets.end()) return 0;
+    *levels = copyOut(it->second.values);
+    *labels = packStrings(it->second.labels);
+    if (!*levels || !*labels) {
+        std::free(*levels);
+        std::free(*labels);
+        *levels = nullptr;
+        *labels = nullptr;
+        return 1;
+    }
+    *levelCount = int32_t(it->second.values.size());
+    *labelCount = int32_t(it->second.labels.size());
+    return 0;
+}
+
+int rs_orvex_context_get_lookup_idxs(RsContext* context, double** indices, int32_t* indexCount) {
+    *indices = nullptr;
+    *indexCount = 0;
+    if (!context) return 1;
+    std::vector<double> idx;
+    for (size_t i = 0; i < context->info.vars.size(); ++i) {
+        const std::string& set = context->info.vars[i].labelSet;
+        if (!set.empty() && context->info.labelSets.count(set)) idx.push_back(double(i + 1));
+    }
+    *indices = copyOut(idx);
+    if (!idx.empty() && !*indices) return 1;
+    *indexCount = int32_t(idx.size());
+    return 0;
+}
+
+int rs_orvex_data_only(const char* path, const char* encoding, void** messages, int32_t* messageCount, double** data,
+                       int32_t* rows, int32_t* columns, const double* rowRange, const double* columnList,
+                       int32_t columnCount) {
+    *data = nullptr;
+    Block b;
+    if (!readForCaller(path, encoding, messages, messageCount, rows, columns, rowRange, columnList, columnCount, &b))
+        return 1;
+    *data = copyOut(b.numbers);
+    return !b.numbers.empty() && !*data ? 1 : 0;
+}
+
+int rs_orvex_string_data(void*, const char* path, const char* encoding, void** messages, int32_t* messageCount,
+                         void** strings, int32_t* rows, int32_t* columns, const double* rowRange,
+                         const double* columnList, int32_t columnCount) {
+    *strings = nullptr;
+    Block b;
+    b.text = true;
+    if (!readForCaller(path, encoding, messages, messageCount, rows, columns, rowRange, columnList, columnCount, &b))
+        return 1;
+    *strings = packStrings(b.texts);
+    return !b.texts.empty() && !*strings ? 1 : 0;
+}
+
+int rs_orvex_context_close(RsContext* context) {
+    delete context;
+    return 0;
+}
+
+} // extern "C"
