@@ -20,9 +20,9 @@ double negligibleTo(double ref) {
     return t;
 }
 
-// The double-shift iteration; z is null for eigenvalues only. Returns false when h's norm is 0
-// (nothing left for the back-substitution).
-bool qrIterate(int64_t nm, int64_t n, int64_t low, int64_t igh, double* hp, double* wrp, double* wip, double* zp,
+// The double-shift iteration; z is null for eigenvalues only. normOut receives the norm of h that
+// the back-substitution measures negligible quantities against.
+void qrIterate(int64_t nm, int64_t n, int64_t low, int64_t igh, double* hp, double* wrp, double* wip, double* zp,
                int64_t* ierr, double* normOut) {
     EispMat H{hp, nm}, Z{zp, nm};
     EispVec wr{wrp}, wi{wip};
@@ -102,7 +102,7 @@ bool qrIterate(int64_t nm, int64_t n, int64_t low, int64_t igh, double* hp, doub
             }
             if (itn == 0) {
                 *ierr = en;
-                return true;
+                return;
             }
             if (its == 10 || its == 20) { // exceptional shift
                 t += x;
@@ -200,7 +200,6 @@ bool qrIterate(int64_t nm, int64_t n, int64_t low, int64_t igh, double* hp, doub
             }
         }
     }
-    return true;
 }
 
 // Back-substitution in the quasi-triangular form, then the transformation applied.
