@@ -18,4 +18,7 @@ struct EispVec {
 };
 
 // |a| with the sign of b: negative only when b < 0 (so +0, -0 and NaN count as positive).
-inline double eispSign(double a, double b) { return b < 0.0 ? -(a < 0.0 ? -a : a) : (a < 0.0 ? -a : a); }
+inline double eispSign(double a, double b) {
+    const double m = a < 0.0 ? -a : a;
+    return b < 0.0 ? -m : m;
+}

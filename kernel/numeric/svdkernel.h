@@ -13,6 +13,7 @@ void linpackSvdReal(double* x, int64_t ldx, int64_t n, int64_t p, double* s, dou
 // Row-order split complex (real block, imaginary block): x n x p, s min(n+1, p) and e p and work n
 // complex numbers (real block then imaginary block), u n x n (job/10 = 1) or n x min(n, p)
 // (job/10 = 2) with its imaginary block at n*n or n*min(n, p), v p x p with its imaginary block at p*p.
-// info 0, or one less than the number of values not found (at least 1).
+// info 0, or one less than the number of values not found (at least 1); non-finite input is
+// refused the same way before any work.
 void linpackSvdComplex(double* x, int64_t n, int64_t p, double* s, double* e, double* u, double* v, double* work,
                        int32_t job, int64_t* info);
