@@ -177,13 +177,12 @@ void eispElmhes(int64_t nm, int64_t n, int64_t low, int64_t igh, double* a, int6
 
 void eispEltran(int64_t nm, int64_t n, int64_t low, int64_t igh, const double* a, const int64_t* pivot, double* z) {
     EispMat Z{z, nm};
-    const double* A = a;
-    auto a_ = [&](int64_t i, int64_t j) { return A[(i - 1) * nm + (j - 1)]; };
+    auto A = [&](int64_t i, int64_t j) { return a[(i - 1) * nm + (j - 1)]; };
     for (int64_t j = 1; j <= n; ++j)
         for (int64_t i = 1; i <= n; ++i) Z(i, j) = i == j ? 1.0 : 0.0;
     if (igh - low < 2) return;
     for (int64_t mp = igh - 1; mp >= low + 1; --mp) {
-        for (int64_t i = mp + 1; i <= igh; ++i) Z(i, mp) = a_(i, mp - 1);
+        for (int64_t i = mp + 1; i <= igh; ++i) Z(i, mp) = A(i, mp - 1);
         const int64_t i = pivot[mp - 1];
         if (i == mp) continue;
         for (int64_t j = mp; j <= igh; ++j) {
