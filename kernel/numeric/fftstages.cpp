@@ -228,6 +228,14 @@ bool radixOddTable(Twiddles& tw, int P, uint64_t nf, uint64_t mu) {
     return true;
 }
 
+// One radix-2 butterfly at t with the twiddle (tc[t], ts[t]) applied to the second element.
+inline void butterfly2(double* __restrict ar, double* __restrict ai, double* __restrict cr, double* __restrict ci,
+                       const double* __restrict tc, const double* __restrict ts, uint64_t t) {
+    const double xr = cr[t] * tc[t] - ci[t] * ts[t], xi = cr[t] * ts[t] + ci[t] * tc[t];
+    cr[t] = ar[t] - xr, ci[t] = ai[t] - xi;
+    ar[t] += xr, ai[t] += xi;
+}
+
 // The radix-2 passes of a sub-transform gathered in bit-reversed order: each pass takes its twiddles
 // w(step t) into a contiguous run (tc, ts) so that the butterfly loop walks memory in order.
 void radix2Passes(double* __restrict sr, double* __restrict si, uint64_t nf, const double* wc, const double* ws,
@@ -248,10 +256,13 @@ void radix2Passes(double* __restrict sr, double* __restrict si, uint64_t nf, con
             const double xr0 = cr[0], xi0 = ci[0]; // the twiddle 1
             cr[0] = ar[0] - xr0, ci[0] = ai[0] - xi0;
             ar[0] += xr0, ai[0] += xi0;
-            for (uint64_t t = 1; t < sub; ++t) {
-                const double xr = cr[t] * tc[t] - ci[t] * ts[t], xi = cr[t] * ts[t] + ci[t] * tc[t];
-                cr[t] = ar[t] - xr, ci[t] = ai[t] - xi;
-                ar[t] += xr, ai[t] += xi;
+            const uint64_t head = sub < 4 ? sub : 4;
+            for (uint64_t t = 1; t < head; ++t) butterfly2(ar, ai, cr, ci, tc, ts, t);
+            for (uint64_t t = 4; t < sub; t += 4) { // unrolled by four
+                butterfly2(ar, ai, cr, ci, tc, ts, t);
+                butterfly2(ar, ai, cr, ci, tc, ts, t + 1);
+                butterfly2(ar, ai, cr, ci, tc, ts, t + 2);
+                butterfly2(ar, ai, cr, ci, tc, ts, t + 3);
             }
         }
     }
