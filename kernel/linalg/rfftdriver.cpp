@@ -27,7 +27,10 @@ int32_t rfftPackReal(Workspace* ws, ValueCell* c, int32_t rule) {
         const double* x = src + i * cols;
         double* re = block + i * half;
         double* im = re + n;
-        for (uint64_t j = 0; j < cols; ++j) (j & 1 ? im : re)[j / 2] = x[j];
+        for (uint64_t j = 0; j < cols; ++j) {
+            if (j & 1) im[j / 2] = x[j];
+            else re[j / 2] = x[j];
+        }
     }
     fftAdoptBlock(ws, c, block, newRows, half, true);
     return 0;
