@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -113,6 +114,19 @@ SvdResult realPlane(Workspace* ws, const double* x, const SvdShape& sh, SvdKind 
         r.bad = info != 0;
         return r;
     }
+    // This LAPACK refuses a NaN or an infinity as an illegal argument: such a plane's values are NaN
+    // and it counts as not converged (INFO 0), as the routines that compute with it report it.
+    for (int64_t i = 0; i < m * n; ++i)
+        if (nonFinite(a[size_t(i)])) {
+            for (int64_t j = 0; j < k; ++j) s[size_t(j)] = std::numeric_limits<double>::quiet_NaN();
+            if (sh.job == SVD_JOB_VALUES) {
+                std::memcpy(out.s, s.data(), sizeof(double) * size_t(k));
+            } else {
+                fillDiagonal(out.S, s.data(), sh);
+            }
+            r.bad = true;
+            return r;
+        }
     if (sh.job == SVD_JOB_VALUES) {
         r.err = svdDgesdd("N", a.data(), m, n, s.data(), nullptr, m, nullptr, n, iwork.data(), &r.info);
     } else if (sh.job == SVD_JOB_FULL) {
