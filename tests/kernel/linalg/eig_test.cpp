@@ -207,6 +207,39 @@ TEST_F(Eig, SingularValueDecompositions) {
     }
 }
 
+// The planes of a complex array give what each plane gives as a matrix (real parts of all planes,
+// then the imaginary parts).
+TEST_F(Eig, ComplexArrayPlanesMatchTheirMatrices) {
+    const int64_t n = 3, planes = 2;
+    std::vector<CMat> plane;
+    std::vector<double> re, im;
+    for (int64_t p = 0; p < planes; ++p) {
+        plane.push_back(randomMatrix(n, n, true, true, uint32_t(40 + p)));
+        for (const cplx& z : plane.back()) re.push_back(z.real());
+    }
+    for (const CMat& a : plane)
+        for (const cplx& z : a) im.push_back(z.imag());
+    std::vector<double> values = re;
+    values.insert(values.end(), im.begin(), im.end());
+    for (auto h : {intr_eig, intr_eigh, intr_svds}) {
+        ASSERT_EQ(call(h, {arrayCell({double(planes), double(n), double(n)}, values, true)}), 2) << err;
+        const ValueCell& c = stack[2];
+        ASSERT_EQ(valType(&c), uint32_t(VT_ARRAY));
+        auto* d = static_cast<const double*>(c.data);
+        ASSERT_EQ(d[2], 1.0);
+        const bool complexOut = valIsComplex(&c);
+        std::vector<CMat> got(planes, CMat(size_t(n)));
+        for (int64_t p = 0; p < planes; ++p)
+            for (int64_t i = 0; i < n; ++i)
+                got[size_t(p)][size_t(i)] =
+                    cplx(d[3 + p * n + i], complexOut ? d[3 + planes * n + p * n + i] : 0.0);
+        for (int64_t p = 0; p < planes; ++p) {
+            ASSERT_EQ(call(h, {cellOf(plane[size_t(p)], n, n, true)}), 2);
+            EXPECT_LT(relDiff(got[size_t(p)], matrixOf(2)), 1e-12) << p;
+        }
+    }
+}
+
 // A LAPACK call refused before any work (here: a dimension above the layer's limit) gives error 76
 // after a diagnostic that names the routine and its values, never an address.
 TEST_F(Eig, RefusedLapackCallsPrintValuesNotAddresses) {
