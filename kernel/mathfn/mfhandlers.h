@@ -6,3 +6,6 @@
 
 // Registration of each group (called by mathfnRegisterHandlers).
 void mfRegisterBinary();
+void mfRegisterElementary();
+void mfRegisterParts();
+void mfRegisterRounding();

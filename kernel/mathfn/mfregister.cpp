@@ -6,4 +6,7 @@
 
 void mathfnRegisterHandlers() {
     mfRegisterBinary();
+    mfRegisterElementary();
+    mfRegisterParts();
+    mfRegisterRounding();
 }
