@@ -5,7 +5,7 @@
 #include <cstring>
 #include <numbers>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include "core/blockalloc.h"
 #include "core/errortable.h"
@@ -150,7 +150,7 @@ void cAcos(double a, double b, double* re, double* im) {
 
 // ---- real elements outside the domain ----
 bool outsideLog(double x) { return std::signbit(x) && !std::isnan(x); }
-bool outsideSqrt(double x) { return std::signbit(x) && x != 0.0 && !std::isnan(x); }
+bool outsideSqrt(double x) { return x < 0.0; } // sign set, not -0, not NaN
 bool outsideUnit(double x) { return std::fabs(x) > 1.0; }
 bool signSet(double x) { return std::signbit(x); }
 
@@ -181,12 +181,35 @@ double rExp(double x) { return std::exp(x); }
 double rLn(double x) { return std::log(x); }
 double rLog(double x) { return std::log10(x); }
 double rSqrt(double x) { return std::isnan(x) ? x : std::sqrt(x); }
-// Square roots of a block two lanes at a time; the lanes give the scalar sqrt's values.
-void sqrtBlock(int64_t n, const double* a, double* y) {
-    int64_t i = 0;
-    for (; i + 2 <= n; i += 2) _mm_storeu_pd(y + i, _mm_sqrt_pd(_mm_loadu_pd(a + i)));
-    for (; i < n; ++i) y[i] = std::sqrt(a[i]);
+// Square roots of a[0..n) into y (which may be a) up to the first negative element; its index, or
+// n when there is none. Four lanes at a time where the processor has them; the lanes give the
+// scalar sqrt's values.
+__attribute__((target("avx"))) uint64_t sqrtUntilNegativeAvx(uint64_t n, const double* a, double* y) {
+    const __m256d zero = _mm256_setzero_pd();
+    uint64_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d v = _mm256_loadu_pd(a + i);
+        if (_mm256_movemask_pd(_mm256_cmp_pd(v, zero, _CMP_LT_OQ))) break;
+        _mm256_storeu_pd(y + i, _mm256_sqrt_pd(v));
+    }
+    for (; i < n; ++i) {
+        if (a[i] < 0.0) return i;
+        y[i] = std::sqrt(a[i]);
+    }
+    return n;
 }
+
+const bool haveAvx = __builtin_cpu_supports("avx");
+
+uint64_t sqrtUntilNegative(uint64_t n, const double* a, double* y) {
+    if (haveAvx) return sqrtUntilNegativeAvx(n, a, y);
+    for (uint64_t i = 0; i < n; ++i) {
+        if (a[i] < 0.0) return i;
+        y[i] = std::sqrt(a[i]);
+    }
+    return n;
+}
+
 double rSin(double x) { return std::sin(x); }
 double rCos(double x) { return std::cos(x); }
 double rTan(double x) { return std::tan(x); }
@@ -229,20 +252,42 @@ int32_t applyComplex(const ElemSpec& s, ValueCell* c, const EwElements& e) {
 }
 
 // Real data with an element outside the domain: a complex block of the same orders.
-int32_t toComplex(Workspace* ws, const ElemSpec& s, ValueCell* c, const EwElements& e) {
+// The elements before `start` are results already in done[] (real, imaginary part 0).
+int32_t toComplex(Workspace* ws, const ElemSpec& s, ValueCell* c, const EwElements& e, const double* done = nullptr,
+                  uint64_t start = 0) {
     const uint64_t words = e.orders + 2 * e.count;
     auto* block = static_cast<double*>(valBlockAlloc(size_t(words ? words : 1) * sizeof(double)));
     if (!block) return ERR_NOMEM;
     if (e.orders) std::memcpy(block, c->data, size_t(e.orders) * sizeof(double));
     double* re = block + e.orders;
     double* im = re + e.count;
-    for (uint64_t k = 0; k < e.count; ++k) complexOfReal(s, e.re[k], re + k, im + k);
+    for (uint64_t k = 0; k < start; ++k) {
+        re[k] = done[k];
+        im[k] = 0.0;
+    }
+    for (uint64_t k = start; k < e.count; ++k) complexOfReal(s, e.re[k], re + k, im + k);
     if (valType(c) == VT_MAT) dfDetachMetainfo(ws, c);
     ewDropOldData(c, block);
     c->data = block;
     c->size = words;
     c->flags = (c->flags & ~VF_EMPTY) | VF_COMPLEX;
     return 0;
+}
+
+// Real square roots stored while the block is scanned; from the first negative element on the result is complex (or error 104 when that is not allowed).
+int32_t sqrtReal(Workspace* ws, const ElemSpec& s, ValueCell* c, const EwElements& e, bool allowed) {
+    double* block = ewUnaryTarget(c);
+    if (!block) return ERR_NOMEM;
+    double* dst = block + e.orders;
+    const uint64_t first = sqrtUntilNegative(e.count, e.re, dst);
+    const bool fresh = block != c->data;
+    if (first == e.count) {
+        ewCommitBlock(c, block);
+        return 0;
+    }
+    int32_t err = allowed ? toComplex(ws, s, c, e, dst, first) : ERR_ARGUMENT_MUST_POSITIVE;
+    if (fresh) std::free(block);
+    return err;
 }
 
 int32_t elementary(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
@@ -276,6 +321,8 @@ int32_t elementary(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet
     int32_t err = 0;
     if (e.complex) {
         err = applyComplex(s, c, e);
+    } else if (s.real == rSqrt) {
+        err = sqrtReal(ws, s, c, e, allowed);
     } else {
         bool found = false;
         if (s.outside)
@@ -294,7 +341,7 @@ int32_t elementary(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet
 constexpr ElemSpec specExp{rExp, cExp, nullptr, nullptr, nullptr, vdExp, false, false, false, ERR_TYPE_MISMATCH};
 constexpr ElemSpec specLn{rLn, cLn, outsideLog, signSet, oLn, vdLn, true, true, false, ERR_ARG_TYPE};
 constexpr ElemSpec specLog{rLog, cLog, outsideLog, signSet, oLog, vdLog10, true, true, false, ERR_ARG_TYPE};
-constexpr ElemSpec specSqrt{rSqrt, cSqrt, outsideSqrt, signSet, oSqrt, sqrtBlock, true, true, false, ERR_TYPE_MISMATCH};
+constexpr ElemSpec specSqrt{rSqrt, cSqrt, outsideSqrt, signSet, oSqrt, nullptr, false, true, false, ERR_TYPE_MISMATCH};
 constexpr ElemSpec specSin{rSin, cSin, nullptr, nullptr, nullptr, nullptr, false, false, false, ERR_TYPE_MISMATCH};
 constexpr ElemSpec specCos{rCos, cCos, nullptr, nullptr, nullptr, nullptr, false, false, false, ERR_TYPE_MISMATCH};
 constexpr ElemSpec specTan{rTan, cTan, nullptr, nullptr, nullptr, nullptr, false, false, false, ERR_TYPE_MISMATCH};
