@@ -33,7 +33,7 @@ using OutsideFn = bool (*)(double x);
 struct ElemSpec {
     RealFn real;
     CplxFn cplx;
-    OutsideFn outside;   // null: every real element stays real
+    OutsideFn outside;   // real elements outside the real domain (`never`: none)
     OutsideFn inComplex; // once the result is complex: the elements that take outsideValue
     CplxFn outsideValue; // complex value of an element outside the domain (imaginary input 0)
     BlockFn block;       // vector form for real blocks of VML_THRESHOLD or more; null: none
@@ -153,6 +153,7 @@ bool outsideLog(double x) { return std::signbit(x) && !std::isnan(x); }
 bool outsideSqrt(double x) { return x < 0.0; } // sign set, not -0, not NaN
 bool outsideUnit(double x) { return std::fabs(x) > 1.0; }
 bool signSet(double x) { return std::signbit(x); }
+bool never(double) { return false; }
 
 void oLn(double x, double, double* re, double* im) {
     *re = std::log(std::fabs(x));
@@ -290,15 +291,18 @@ int32_t sqrtReal(Workspace* ws, const ElemSpec& s, ValueCell* c, const EwElement
     return err;
 }
 
+// A template on the spec, so that the scan's domain test is inlined.
+template <const ElemSpec* S>
 int32_t elementary(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
-                   int32_t top, const ElemSpec& s) {
+                   int32_t top) {
+    const ElemSpec& s = *S;
     ValueCell* c = nullptr;
     if (int32_t err = ewUnaryOperand(frame, stack, top, s.refused, &c))
         return StackWhackError(ws, stack, freed, top, err);
     const bool allowed = !s.needsSetting || ws->complexNumbers;
     if (valType(c) == VT_SCALAR) {
         const double x = c->value;
-        if (!s.outside || !s.outside(x)) {
+        if (!s.outside(x)) {
             c->value = s.real(x);
             return top;
         }
@@ -325,8 +329,7 @@ int32_t elementary(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet
         err = sqrtReal(ws, s, c, e, allowed);
     } else {
         bool found = false;
-        if (s.outside)
-            for (uint64_t k = 0; k < e.count && !found; ++k) found = s.outside(e.re[k]);
+        for (uint64_t k = 0; k < e.count && !found; ++k) found = s.outside(e.re[k]);
         if (!found)
             err = applyReal(s, c, e, isArray);
         else if (!allowed)
@@ -338,20 +341,20 @@ int32_t elementary(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet
     return top;
 }
 
-constexpr ElemSpec specExp{rExp, cExp, nullptr, nullptr, nullptr, vdExp, false, false, false, ERR_TYPE_MISMATCH};
+constexpr ElemSpec specExp{rExp, cExp, never, never, nullptr, vdExp, false, false, false, ERR_TYPE_MISMATCH};
 constexpr ElemSpec specLn{rLn, cLn, outsideLog, signSet, oLn, vdLn, true, true, false, ERR_ARG_TYPE};
 constexpr ElemSpec specLog{rLog, cLog, outsideLog, signSet, oLog, vdLog10, true, true, false, ERR_ARG_TYPE};
 constexpr ElemSpec specSqrt{rSqrt, cSqrt, outsideSqrt, signSet, oSqrt, nullptr, false, true, false, ERR_TYPE_MISMATCH};
-constexpr ElemSpec specSin{rSin, cSin, nullptr, nullptr, nullptr, nullptr, false, false, false, ERR_TYPE_MISMATCH};
-constexpr ElemSpec specCos{rCos, cCos, nullptr, nullptr, nullptr, nullptr, false, false, false, ERR_TYPE_MISMATCH};
-constexpr ElemSpec specTan{rTan, cTan, nullptr, nullptr, nullptr, nullptr, false, false, false, ERR_TYPE_MISMATCH};
+constexpr ElemSpec specSin{rSin, cSin, never, never, nullptr, nullptr, false, false, false, ERR_TYPE_MISMATCH};
+constexpr ElemSpec specCos{rCos, cCos, never, never, nullptr, nullptr, false, false, false, ERR_TYPE_MISMATCH};
+constexpr ElemSpec specTan{rTan, cTan, never, never, nullptr, nullptr, false, false, false, ERR_TYPE_MISMATCH};
 constexpr ElemSpec specAsin{rAsin, cAsin, outsideUnit, outsideUnit, oAsin, nullptr, false, false, false, ERR_TYPE_MISMATCH};
 constexpr ElemSpec specAcos{rAcos, cAcos, outsideUnit, outsideUnit, oAcos, nullptr, false, false, false, ERR_TYPE_MISMATCH};
-constexpr ElemSpec specAtan{rAtan, cAtan, nullptr, nullptr, nullptr, nullptr, false, false, true, ERR_TYPE_MISMATCH};
+constexpr ElemSpec specAtan{rAtan, cAtan, never, never, nullptr, nullptr, false, false, true, ERR_TYPE_MISMATCH};
 
 template <const ElemSpec* S>
 MAT_BUILTIN(ewElementary) {
-    return elementary(ws, st, stack, freed, frame, top, *S);
+    return elementary<S>(ws, st, stack, freed, frame, top);
 }
 
 } // namespace
