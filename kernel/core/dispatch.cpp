@@ -56,6 +56,7 @@ void vmInitDispatch() {
         matreduceRegisterHandlers();
         fftRegisterHandlers();
         eigRegisterHandlers();
+        mathfnRegisterHandlers();
         for (uint32_t op = 0; op < VM_OPCODE_LIMIT; ++op) vmRegisteredTable[op] = vmDispatchTable[op];
     });
 }

@@ -117,3 +117,4 @@ void archiveRegisterHandlers();
 void matreduceRegisterHandlers();
 void fftRegisterHandlers();
 void eigRegisterHandlers();
+void mathfnRegisterHandlers();
