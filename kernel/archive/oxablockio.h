@@ -18,7 +18,7 @@ struct OxaBlockIn {
     uint64_t left() const { return end - pos; }
     // n bytes at pos into p: false when fewer are left or the read falls short.
     bool read(void* p, uint64_t n);
-    // Moves pos: false for a position outside [pos of the block start, end].
+    // Moves pos: false for a position beyond end.
     bool seek(uint64_t at);
     // A number of the block's own width in this machine's order.
     bool u32(uint32_t* v);

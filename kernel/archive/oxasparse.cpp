@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "archive/oxaaccess.h"
 #include "archive/oxablockio.h"

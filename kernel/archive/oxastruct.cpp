@@ -41,11 +41,13 @@ bool mulOk(uint64_t a, uint64_t b, uint64_t* out) { return !__builtin_mul_overfl
 
 bool isDataKind(int32_t t) { return t == VT_MAT || t == VT_STRING || t == VT_STRARRAY || t == VT_ARRAY; }
 
-// A slot's cell holds the kind its type code names (a scalar slot may hold the untyped 0).
+// A slot's cell holds the kind its type code names (a scalar slot may hold the untyped 0), with
+// data where the kind has them.
 bool cellFits(const StructMember& s) {
     const int32_t t = int32_t(valType(&s.cell));
     if (s.type == VT_SCALAR) return t == VT_SCALAR || t == 0;
-    return t == s.type && (s.type == VT_OSTRUCT || s.type == VT_SPARSEMAT || s.cell.data || s.cell.size == 0);
+    if (t != s.type) return false;
+    return t == VT_OSTRUCT || t == VT_SPARSEMAT || (s.cell.data && s.cell.size > 0);
 }
 
 uint64_t memberDataBytes(const StructMember& s) {
@@ -370,6 +372,24 @@ int32_t Reader::members(ValueCell* c, int32_t depth) {
 }
 
 } // namespace
+
+bool oxaStructStorable(const StructDefTable* t, const ValueCell* c) {
+    const uint32_t di = defIndexOf(c);
+    if (di >= uint32_t(t->count) || structMemberCount(c) != uint32_t(t->defs[di].memberCount) || c->rows < 0 || c->cols < 0)
+        return false;
+    const uint64_t n = structRecordCount(c);
+    const auto* slots = static_cast<const StructMember*>(c->data);
+    if (n && !slots) return false;
+    const StructDef& def = t->defs[di];
+    for (uint64_t k = 0; k < n; ++k) {
+        const StructMemberDef& md = def.members[k % uint64_t(def.memberCount)];
+        if (slots[k].type != md.type || !cellFits(slots[k])) return false;
+        if (md.type == VT_OSTRUCT &&
+            (defIndexOf(&slots[k].cell) != uint32_t(md.structIndex) || !oxaStructStorable(t, &slots[k].cell)))
+            return false;
+    }
+    return true;
+}
 
 uint64_t oxaStructValueSize(const ValueCell* c) {
     const uint64_t n = structRecordCount(c);

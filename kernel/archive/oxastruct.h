@@ -63,6 +63,9 @@ static_assert(offsetof(StoredStructMember, complexOrDef) == 56);
 static_assert(offsetof(StoredStructMember, size) == 64);
 static_assert(offsetof(StoredStructMember, cols) == 88);
 
+// Whether every definition index of the value is in t with its member count, and every member
+// cell holds the kind of its slot: what the reader will accept back.
+bool oxaStructStorable(const StructDefTable* t, const ValueCell* c);
 // Bytes of a structure value's member table and data, nested structures included.
 uint64_t oxaStructValueSize(const ValueCell* c);
 // Bytes of the whole block written with the definition table t.

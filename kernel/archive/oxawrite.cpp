@@ -97,7 +97,7 @@ int32_t describe(const Workspace* ws, ValueCell* value, bool swapped, ArchiveEnt
         b->composed = value;
         return 0;
     case VT_OSTRUCT:
-        if (!ws) return OXA_UNSUPPORTED;
+        if (!ws || !oxaStructStorable(&ws->structDefs, value)) return OXA_UNSUPPORTED;
         e->type = OXA_STRUCT;
         e->elementFormat = OXA_FORMAT_DOUBLE;
         b->bytes = oxaStructBlockSize(&ws->structDefs, value);

@@ -20,6 +20,8 @@
 
 namespace {
 
+void setDef(ValueCell* c, uint32_t index, uint32_t members) { c->value = std::bit_cast<double>((uint64_t(members) << 32) | index); }
+
 StructMember* slots(const ValueCell& c) { return static_cast<StructMember*>(c.data); }
 
 // Replaces a member's cell by an owned value; the slot keeps it static, as members are.
@@ -137,6 +139,20 @@ TEST_F(StructBlock, PointBlockLayout) {
     EXPECT_EQ(static_cast<double*>(slots(back)[0].cell.data)[1], 2.0);
     EXPECT_STREQ(static_cast<char*>(slots(back)[1].cell.data), "ab");
     EXPECT_EQ(slots(back)[0].cell.flags & VF_OWNERSHIP, VF_STATIC);
+}
+
+// A value the reader could not take back is refused before anything is written.
+TEST_F(StructBlock, ValueThatCannotBeReadBackIsRefused) {
+    define({{"in", {{VT_SCALAR, 0, "x"}}}, {"s", {{VT_MAT, 0, "m"}, {VT_OSTRUCT, 0, "i"}}}});
+    create("u.oxa");
+    ValueCell& wrongKind = value(1);
+    setMember(slots(wrongKind)[0], stringCell("not a matrix"));
+    EXPECT_EQ(writeStruct("u.oxa", wrongKind, "a"), OXA_UNSUPPORTED);
+    ValueCell& wrongNested = value(1);
+    setDef(&slots(wrongNested)[1].cell, 1, 1);
+    EXPECT_EQ(writeStruct("u.oxa", wrongNested, "b"), OXA_UNSUPPORTED);
+    EXPECT_EQ(write("u.oxa", &wrongKind, "c"), OXA_UNSUPPORTED) << "no workspace, no definitions";
+    EXPECT_EQ(slurp(path("u.oxa")).size(), 128u);
 }
 
 // Five definitions stored whole; scalar and empty sparse members hold only their records; a nested
