@@ -123,6 +123,8 @@ enum ArchiveStatus : int32_t {
     OXA_OLD_VERSION = 16,
     OXA_UNSUPPORTED = 17,
     OXA_EMPTY_SWAPPED = 23,
+    OXA_MISMATCH = 26,     // a stored structure definition differs from the one asked for
+    OXA_CANNOT_ENTER = 27, // a stored structure definition cannot enter the workspace
 };
 
 // Converts the numeric fields between the archive's order and this machine's; a no-op unless

@@ -7,6 +7,7 @@
 
 #include "archive/oxaaccess.h"
 #include "archive/oxaread.h"
+#include "archive/oxasparse.h"
 #include "archive/oxawrite.h"
 #include "core/callframe.h"
 #include "core/dispatch.h"
@@ -14,6 +15,8 @@
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
 #include "files/fileio.h"
+#include "sparselib/sparseassembly.h"
+#include "sparselib/sparsematrix.h"
 
 int32_t oxaTakeArgs(VmContext& ctx, int32_t top, int32_t wanted, OxaArgs* a) {
     if (top - ctx.frame->top < wanted) return ERR_MISSING_ARGS;
@@ -65,8 +68,27 @@ int32_t finishScalar(VmContext& ctx, const OxaArgs& a, int32_t top, int32_t stat
     return oxaFinish(ctx, a, top, &r);
 }
 
-// The read by name or by 1-based number; the value or the error-code value of a status.
-int32_t readVariable(VmContext& ctx, int32_t top, const OxaArgs& args, const char* name, int64_t index) {
+// oxareadsparse's answer to a status: a real 1x1 sparse matrix holding its error-code value.
+int32_t finishSparseStatus(VmContext& ctx, const OxaArgs& args, int32_t top, int32_t status) {
+    SparseMatrix* m = sparseNewReal(1, 1);
+    if (!m) return fail(ctx, top, ERR_NOMEM);
+    SparseStatus st = sparseSetElement(m, nanCode(uint32_t(status)), 0, 0);
+    if (!st) st = sparseFinalize(m);
+    if (st) {
+        sparseFree(m);
+        return fail(ctx, top, sparseStatusToError(uint32_t(st)));
+    }
+    ValueCell r{};
+    r.flags = VT_SPARSEMAT;
+    r.rows = r.cols = 1;
+    r.size = SPARSE_MATRIX_WORDS;
+    r.data = m;
+    return oxaFinish(ctx, args, top, &r);
+}
+
+// The read by name or by 1-based number; the value or the error-code value of a status. The
+// sparse form reads only sparse entries.
+int32_t readVariable(VmContext& ctx, int32_t top, const OxaArgs& args, const char* name, int64_t index, bool sparse = false) {
     OxaArchive a;
     int32_t s = oxaOpenArchive(args.cell[0], FILEIO_READ, &a);
     ArchiveEntry e{};
@@ -81,10 +103,11 @@ int32_t readVariable(VmContext& ctx, int32_t top, const OxaArgs& args, const cha
         s = oxaReadRecord(&a, index, &e);
     }
     ValueCell v{};
-    if (!s) s = oxaReadValue(&a, &e, &v);
+    if (!s && sparse && e.type != OXA_SPARSE) s = -ERR_TYPE_MISMATCH;
+    if (!s) s = sparse ? oxaReadSparseValue(&a, &e, &v) : oxaReadValue(&a, &e, &v);
     a.oxaClose();
     if (s < 0) return fail(ctx, top, -s);
-    if (s) return oxaFinishStatus(ctx, args, top, s);
+    if (s) return sparse ? finishSparseStatus(ctx, args, top, s) : oxaFinishStatus(ctx, args, top, s);
     return oxaFinish(ctx, args, top, &v);
 }
 
@@ -111,13 +134,15 @@ int32_t intr_oxawrite(VmContext& ctx, int32_t top) {
     if (!oxaNameArg(args.cell[2], name)) return finishScalar(ctx, args, top, OXA_NAME_TOO_LONG);
     OxaArchive a;
     int32_t s = oxaOpenArchive(args.cell[0], FILEIO_READWRITE, &a);
-    if (!s) s = oxaWriteValue(&a, args.cell[1], name);
+    if (!s) s = oxaWriteValue(&a, args.cell[1], name, ctx.ws);
     a.oxaClose();
     if (s < 0) return fail(ctx, top, -s);
     return finishScalar(ctx, args, top, s);
 }
 
-int32_t intr_oxaread(VmContext& ctx, int32_t top) {
+namespace {
+
+int32_t readByName(VmContext& ctx, int32_t top, bool sparse) {
     OxaArgs args;
     if (int32_t e = oxaTakeArgs(ctx, top, 2, &args)) return fail(ctx, top, e);
     if (args.cell[1]->flags & VF_REFERENCE) return fail(ctx, top, ERR_MISSING_ARGS);
@@ -129,10 +154,15 @@ int32_t intr_oxaread(VmContext& ctx, int32_t top) {
         int32_t s = oxaOpenArchive(args.cell[0], FILEIO_READ, &a);
         if (!s) s = a.dir.variableCount <= 0 ? OXA_NO_VARIABLES : OXA_NOT_FOUND;
         a.oxaClose();
-        return oxaFinishStatus(ctx, args, top, s);
+        return sparse ? finishSparseStatus(ctx, args, top, s) : oxaFinishStatus(ctx, args, top, s);
     }
-    return readVariable(ctx, top, args, name, 0);
+    return readVariable(ctx, top, args, name, 0, sparse);
 }
+
+} // namespace
+
+int32_t intr_oxaread(VmContext& ctx, int32_t top) { return readByName(ctx, top, false); }
+int32_t intr_oxareadsparse(VmContext& ctx, int32_t top) { return readByName(ctx, top, true); }
 
 int32_t intr_oxareadbyindex(VmContext& ctx, int32_t top) {
     OxaArgs args;

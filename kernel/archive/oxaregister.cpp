@@ -8,6 +8,9 @@ void archiveRegisterHandlers() {
     vmRegisterHandler(OPC_OXAWRITE, intr_oxawrite);
     vmRegisterHandler(OPC_OXAREAD, intr_oxaread);
     vmRegisterHandler(OPC_OXAREADBYINDEX, intr_oxareadbyindex);
+    vmRegisterHandler(OPC_OXAREADSPARSE, intr_oxareadsparse);
+    vmRegisterHandler(OPC_OXAREADSTRUCT, intr_oxareadstruct);
+    vmRegisterHandler(OPC_OXAGETSTRUCTTYPE, intr_oxagetstructtype);
     vmRegisterHandler(OPC_OXAGETINDEX, intr_oxagetindex);
     vmRegisterHandler(OPC_OXAGETNAME, intr_oxagetname);
     vmRegisterHandler(OPC_OXAGETNAMES, intr_oxagetnames);

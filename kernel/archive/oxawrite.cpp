@@ -8,10 +8,14 @@
 #include <new>
 
 #include "archive/oxaaccess.h"
+#include "archive/oxablockio.h"
+#include "archive/oxasparse.h"
+#include "archive/oxastruct.h"
 #include "core/errortable.h"
 #include "core/valuecell.h"
 #include "files/fileio.h"
 #include "files/probe.h"
+#include "state/workspace.h"
 
 namespace {
 
@@ -27,12 +31,13 @@ struct Block {
     const void* data = nullptr;
     uint64_t bytes = 0;
     uint64_t numberWords = 0;
+    const ValueCell* composed = nullptr; // a sparse matrix or structure, written by its own writer
 };
 
 bool mulOk(uint64_t a, uint64_t b, uint64_t* out) { return !__builtin_mul_overflow(a, b, out); }
 
 // Fills the entry's kind fields and the block; a status for a value that cannot be stored.
-int32_t describe(ValueCell* value, bool swapped, ArchiveEntry* e, Block* b) {
+int32_t describe(const Workspace* ws, ValueCell* value, bool swapped, ArchiveEntry* e, Block* b) {
     const uint32_t type = valType(value);
     const bool empty = valIsEmpty(value);
     const bool complex = valIsComplex(value);
@@ -80,7 +85,25 @@ int32_t describe(ValueCell* value, bool swapped, ArchiveEntry* e, Block* b) {
         e->columns = value->cols;
         *b = {value->data, value->size * 8, 2 * uint64_t(value->rows) * uint64_t(value->cols)};
         return 0;
-    default: return OXA_UNSUPPORTED; // sparse matrices, structures and non-data kinds
+    case VT_SPARSEMAT:
+        e->type = OXA_SPARSE;
+        e->elementFormat = OXA_FORMAT_DOUBLE;
+        if (empty) return swapped ? OXA_EMPTY_SWAPPED : 0;
+        if (!value->data) return OXA_UNSUPPORTED;
+        e->rows = value->rows;
+        e->columns = value->cols;
+        e->complexFlag = complex;
+        b->bytes = sparseBlockSize(value);
+        b->composed = value;
+        return 0;
+    case VT_OSTRUCT:
+        if (!ws || !oxaStructStorable(&ws->structDefs, value)) return OXA_UNSUPPORTED;
+        e->type = OXA_STRUCT;
+        e->elementFormat = OXA_FORMAT_DOUBLE;
+        b->bytes = oxaStructBlockSize(&ws->structDefs, value);
+        b->composed = value;
+        return 0;
+    default: return OXA_UNSUPPORTED; // procedures, pointers and other non-data kinds
     }
 }
 
@@ -102,7 +125,31 @@ int32_t oxaCreate(const ValueCell* file, int64_t overwrite) {
     return s;
 }
 
-int32_t oxaWriteValue(OxaArchive* a, ValueCell* value, const char* name) {
+namespace {
+
+// A sparse matrix's or structure's block at pos through its writer, which must write exactly the
+// size counted for it.
+int32_t writeComposed(const Workspace* ws, int fd, bool swapped, uint64_t pos, const Block& b, ArchiveEntry* e) {
+    if (fileIoSeek(fd, int64_t(pos), 0) != int64_t(pos)) return OXA_SHORT_WRITE;
+    uint64_t count = 0;
+    OxaBlockOut out;
+    out.fd = fd;
+    out.swapped = swapped;
+    out.count = &count;
+    int32_t s;
+    if (valType(b.composed) == VT_SPARSEMAT) {
+        s = sparseBlockWrite(&out, static_cast<const SparseMatrix*>(b.composed->data), valIsComplex(b.composed));
+    } else {
+        ArchiveEntry kind = *e;
+        s = oxaWriteStruct(&ws->structDefs, &out, &kind, b.composed);
+    }
+    if (!s && count != b.bytes) s = OXA_SHORT_WRITE;
+    return s;
+}
+
+} // namespace
+
+int32_t oxaWriteValue(OxaArchive* a, ValueCell* value, const char* name, const Workspace* ws) {
     const size_t nameLen = std::strlen(name);
     if (nameLen + 1 > OXA_NAME_BYTES) return OXA_NAME_TOO_LONG;
     if (int32_t s = oxaReadDirectory(a)) return s;
@@ -113,7 +160,8 @@ int32_t oxaWriteValue(OxaArchive* a, ValueCell* value, const char* name) {
     e.revision = OXA_REVISION;
     std::memcpy(e.name, name, nameLen);
     Block b;
-    if (int32_t s = describe(value, a->swapped, &e, &b)) return s;
+    if (int32_t s = describe(ws, value, a->swapped, &e, &b)) return s;
+    if (valType(value) == VT_OSTRUCT) e.complexFlag = ws->structDefs.count, e.rows = value->rows, e.columns = value->cols;
     if (b.bytes > uint64_t(INT64_MAX) - uint64_t(a->dir.dataSize) - a->dir.dataStart) return OXA_UNSUPPORTED;
     e.dataSize = int64_t(b.bytes);
     e.largeFlag = b.bytes >= OXA_LARGE_BLOCK;
@@ -146,7 +194,7 @@ int32_t oxaWriteValue(OxaArchive* a, ValueCell* value, const char* name) {
     }
     // Block, directory, then the header that counts the directory: a header on disk never counts
     // entries that are not there.
-    int32_t s = writeAt(a->fd, oldPos, b.data, b.bytes);
+    int32_t s = b.composed ? writeComposed(ws, a->fd, a->swapped, oldPos, b, &e) : writeAt(a->fd, oldPos, b.data, b.bytes);
     std::free(copy);
     if (!s) s = writeAt(a->fd, uint64_t(dir.dataStart) + uint64_t(dir.dataSize), dirList.data(), dirList.size() * sizeof(ArchiveEntry));
     if (!s && fileIoSync(a->fd)) s = OXA_SHORT_WRITE;

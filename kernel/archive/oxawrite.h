@@ -14,4 +14,6 @@ int32_t oxaCreate(const ValueCell* file, int64_t overwrite);
 // then the whole directory behind it (synced), then the directory header that counts it. A
 // failed write puts the old directory back. 0, a status, or -ERR_NOMEM. A scalar is stored as a
 // 1x1 matrix (the cell is converted); a swapped archive may reverse the value's own storage.
-int32_t oxaWriteValue(OxaArchive* a, ValueCell* value, const char* name);
+// Sparse matrices and structures go through their block writers; a structure also stores the
+// workspace's definition table (no workspace: OXA_UNSUPPORTED).
+int32_t oxaWriteValue(OxaArchive* a, ValueCell* value, const char* name, const Workspace* ws = nullptr);

@@ -3,10 +3,13 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -104,4 +107,14 @@ bool fuzzMakeValue(FuzzInput& in, ValueCell* c) {
         ptrs[i] = texts[i].c_str();
     }
     return valSetStringArray(c, rows, cols, ptrs.data()) == 0;
+}
+
+const std::string& fuzzFilePath(const char* tag) {
+    static const std::string path = [tag] {
+        const char* tmp = std::getenv("TMPDIR");
+        return std::string(tmp && *tmp ? tmp : "/tmp") + "/orvex-fuzz-" + tag + "-" + std::to_string(getpid());
+    }();
+    static const bool removed = [] { return std::atexit([] { std::remove(path.c_str()); }) == 0; }();
+    (void)removed;
+    return path;
 }

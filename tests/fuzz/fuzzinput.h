@@ -30,3 +30,7 @@ struct FuzzInput {
 // Fills c with a value chosen by the input: a scalar, a small real or complex matrix, a string,
 // a small string array or an empty matrix. False when no memory could be had (c stays empty).
 bool fuzzMakeValue(FuzzInput& in, ValueCell* c);
+
+// A file of this process under TMPDIR (or /tmp) for targets that read through files, named by tag;
+// removed at exit.
+const std::string& fuzzFilePath(const char* tag);

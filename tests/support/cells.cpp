@@ -98,7 +98,7 @@ ValueCell emptyCell() {
 
 void freeCell(ValueCell& c) {
     if (!valOwnsBlock(&c) || !c.data) return;
-    if (valType(&c) == VT_SPARSEMAT) sparseFree(static_cast<SparseMatrix*>(c.data));
+    if (valType(&c) == VT_SPARSEMAT) valFreeSparse(&c); // the record, or the empty value's marker
     else free(c.data);
     c.data = nullptr;
 }

@@ -244,7 +244,9 @@ TEST_F(Oxa, NamesAndKinds) {
     EXPECT_EQ(write("n.oxa", scalarCell(2), "aBC"), OXA_DUPLICATE);
     EXPECT_EQ(write("n.oxa", scalarCell(1), ""), 0);
     EXPECT_EQ(write("n.oxa", scalarCell(1), ""), OXA_DUPLICATE);
-    EXPECT_EQ(write("n.oxa", sparseCell(2, 2, {1, 0, 0, 1}), "sp"), OXA_UNSUPPORTED);
+    ValueCell proc{};
+    proc.flags = VT_PROC;
+    EXPECT_EQ(write("n.oxa", proc, "pr"), OXA_UNSUPPORTED);
     const Bytes f = slurp(path("n.oxa"));
     EXPECT_EQ(at<int64_t>(f, 56), 3);
     const ArchiveEntry e = entryAt(f, 0);

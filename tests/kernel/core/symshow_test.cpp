@@ -125,9 +125,10 @@ TEST_F(SymShowTest, SparseMatrixShowsItsStoredSize) {
     v->cell.flags = VT_SPARSEMAT | VF_OWNERSHIP;
     v->cell.rows = 4;
     v->cell.cols = 5;
-    v->cell.size = 6; // stored words
+    v->cell.size = SPARSE_MATRIX_WORDS;
     v->kind = VT_SPARSEMAT;
-    const std::string line = "        48 bytes     sp" + sp(8) + "   SPARSE MATRIX" + sp(17) + "   4,5   \n";
+    // The stored block: content word and header 100, the set record 32, four empty vectors of 40.
+    const std::string line = "       292 bytes     sp" + sp(8) + "   SPARSE MATRIX" + sp(17) + "   4,5   \n";
     const std::string text = show(kAllKinds, "SP");
     EXPECT_EQ(text.substr(0, 1 + line.size()), "\n" + line);
 }
