@@ -1,5 +1,7 @@
 // The draw built-ins' size and parameter errors, one table, called through their handlers with
 // the argument marker below the arguments as the executor leaves it.
+#define DSFMT_MEXP 19937
+#include <dSFMT.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -106,6 +108,24 @@ TEST_F(RandomHandlers, SeededDrawsLeaveDrawsThenState) {
     const int32_t again = call(intr_rndn, {marker(OPC_RNDN), s(2), s(3), matCell(1, 1, {42})});
     ASSERT_EQ(again, base + 2);
     EXPECT_EQ(words(base + 1), first);
+}
+
+TEST_F(RandomHandlers, RndmtuIsTheDsfmtCloseOpenSequenceAndContinuesThroughItsState) {
+    dsfmt_t ref;
+    dsfmt_init_gen_rand(&ref, 1234u);
+    std::vector<double> expected(1000);
+    for (double& x : expected) x = dsfmt_genrand_close_open(&ref);
+    ASSERT_EQ(call(intr_rndmtu, {s(1), s(400), s(1234)}), base + 2);
+    std::vector<double> got = words(base + 1);
+    ValueCell state = stack[base + 2];
+    ASSERT_EQ(state.rows, 385);
+    stack[base + 2] = ValueCell{}; // the state moves into the next call
+    std::vector<double> stateWords(static_cast<double*>(state.data), static_cast<double*>(state.data) + 385);
+    freeCell(state);
+    ASSERT_EQ(call(intr_rndmtu, {s(1), s(600), matCell(385, 1, stateWords)}), base + 2);
+    const std::vector<double> rest = words(base + 1);
+    got.insert(got.end(), rest.begin(), rest.end());
+    EXPECT_EQ(got, expected);
 }
 
 } // namespace
