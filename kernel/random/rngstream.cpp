@@ -8,7 +8,9 @@
 //   8   length of the whole image in bytes
 //   12  FNV-1a hash of the bytes from 16 to the end
 //   16  the generator's state: MT19937 and SFMT19937 the 624 state words then the index of
-//       the next output (0..624); MRG32K3A the six components s10 s11 s12 s20 s21 s22.
+//       the next output (0..624); MRG32K3A the six components s10 s11 s12 s20 s21 s22; Sobol
+//       the dimension d (1..40), the point p whose coordinates are out, the next coordinate
+//       (0..d, d when p is used up), then 40 words: the coordinates of p.
 #include "random/rngstream.h"
 
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include <new>
 
 #include "hashpool/strhash.h"
+#include "random/rngsobol.h"
 
 namespace {
 
@@ -50,6 +53,8 @@ struct RngStream {
     int32_t idx;                // twisters: next state word
     uint32_t mt[MT_N];          // twisters' state
     uint64_t mrg[6];            // MRG32K3A components
+    uint32_t dim, point, coord; // Sobol: dimension, current point, its next coordinate
+    uint32_t qx[RNG_SOBOL_MAX_DIM];
 };
 
 namespace {
@@ -63,12 +68,42 @@ uint32_t bodyBytes(uint32_t g) {
         return (MT_N + 1) * 4;
     case RNG_MRG32K3A & RNG_FAMILY_MASK:
         return 6 * 4;
+    case RNG_SOBOL & RNG_FAMILY_MASK:
+        return (3 + RNG_SOBOL_MAX_DIM) * 4;
     default:
         return 0;
     }
 }
 
-bool builtGenerator(uint32_t g) { return g == RNG_SFMT19937 || g == RNG_MT19937 || g == RNG_MRG32K3A; }
+bool builtGenerator(uint32_t g) {
+    return g == RNG_SFMT19937 || g == RNG_MT19937 || g == RNG_MRG32K3A || g == RNG_SOBOL;
+}
+
+// ---- Sobol: outputs are the coordinates of points 1, 2, ... in turn ----
+constexpr uint32_t SOBOL_LAST_POINT = 0xFFFFFFFFu;
+
+inline int32_t sobolNext(RngStream* s, uint32_t* out) {
+    if (s->coord == s->dim) {
+        if (s->point == SOBOL_LAST_POINT) return RNG_STATUS_QRNG_PERIOD;
+        for (uint32_t j = 0; j < s->dim; ++j) s->qx[j] ^= sobolStep(j, s->point);
+        ++s->point;
+        s->coord = 0;
+    }
+    *out = s->qx[s->coord++];
+    return RNG_OK;
+}
+
+// Places the stream after `consumed` outputs.
+int32_t sobolSeek(RngStream* s, uint64_t consumed) {
+    const uint64_t p = consumed % s->dim == 0 ? consumed / s->dim : consumed / s->dim + 1;
+    if (p > SOBOL_LAST_POINT) return RNG_STATUS_QRNG_PERIOD;
+    s->point = uint32_t(p);
+    s->coord = consumed % s->dim == 0 ? s->dim : uint32_t(consumed % s->dim);
+    for (uint32_t j = 0; j < s->dim; ++j) s->qx[j] = sobolCoordinate(j, s->point);
+    return RNG_OK;
+}
+
+uint64_t sobolConsumed(const RngStream* s) { return s->point == 0 ? 0 : uint64_t(s->point - 1) * s->dim + s->coord; }
 
 // ---- MT19937 ----
 void mtSeed(uint32_t* mt, uint32_t seed) {
@@ -234,7 +269,14 @@ int32_t rngNewStream(RngStream** out, uint32_t generator, uint32_t seed) {
     RngStream* s = new (std::nothrow) RngStream{};
     if (!s) return RNG_STATUS_NOMEM;
     s->generator = generator;
-    if (generator == RNG_MRG32K3A) {
+    if (generator == RNG_SOBOL) {
+        if (seed < 1 || seed > RNG_SOBOL_MAX_DIM) {
+            delete s;
+            return RNG_STATUS_BAD_ARG;
+        }
+        s->dim = seed;
+        sobolSeek(s, 0);
+    } else if (generator == RNG_MRG32K3A) {
         mrgSeed(s->mrg, seed);
     } else {
         if (generator == RNG_SFMT19937) sfmtSeed(s->mt, seed);
@@ -251,7 +293,12 @@ int32_t rngSaveStream(const RngStream* s, void* buf) {
     unsigned char* p = static_cast<unsigned char*>(buf);
     const uint32_t body = bodyBytes(s->generator);
     unsigned char* b = p + RNG_HEADER_BYTES;
-    if (s->generator == RNG_MRG32K3A) {
+    if (s->generator == RNG_SOBOL) {
+        putWord(b, s->dim);
+        putWord(b + 4, s->point);
+        putWord(b + 8, s->coord);
+        for (uint32_t j = 0; j < RNG_SOBOL_MAX_DIM; ++j) putWord(b + 12 + 4 * j, s->qx[j]);
+    } else if (s->generator == RNG_MRG32K3A) {
         for (int k = 0; k < 6; ++k) putWord(b + 4 * k, uint32_t(s->mrg[k]));
     } else {
         std::memcpy(b, s->mt, MT_N * 4);
@@ -277,7 +324,19 @@ int32_t rngLoadStream(RngStream** out, const void* image, uint64_t bytes) {
     RngStream* s = new (std::nothrow) RngStream{};
     if (!s) return RNG_STATUS_NOMEM;
     s->generator = g;
-    if (g == RNG_MRG32K3A) {
+    if (g == RNG_SOBOL) {
+        s->dim = getWord(b);
+        s->point = getWord(b + 4);
+        s->coord = getWord(b + 8);
+        bool bad = s->dim < 1 || s->dim > RNG_SOBOL_MAX_DIM || s->coord > s->dim || (s->point == 0 && s->coord != s->dim);
+        for (uint32_t j = 0; j < RNG_SOBOL_MAX_DIM && !bad; ++j) // the coordinates must be those of the point
+            bad = getWord(b + 12 + 4 * j) != (j < s->dim ? sobolCoordinate(j, s->point) : 0u);
+        if (bad) {
+            delete s;
+            return RNG_STATUS_BAD_IMAGE;
+        }
+        for (uint32_t j = 0; j < s->dim; ++j) s->qx[j] = sobolCoordinate(j, s->point);
+    } else if (g == RNG_MRG32K3A) {
         for (int k = 0; k < 6; ++k) s->mrg[k] = getWord(b + 4 * k);
         bool bad = (s->mrg[0] | s->mrg[1] | s->mrg[2]) == 0 || (s->mrg[3] | s->mrg[4] | s->mrg[5]) == 0;
         for (int k = 0; k < 6; ++k) bad = bad || s->mrg[k] >= (k < 3 ? MRG_M1 : MRG_M2);
@@ -300,6 +359,7 @@ int32_t rngLoadStream(RngStream** out, const void* image, uint64_t bytes) {
 
 int32_t rngSkipAhead(RngStream* s, int64_t n) {
     if (n < 0) return RNG_STATUS_BAD_ARG;
+    if (s->generator == RNG_SOBOL) return sobolSeek(s, sobolConsumed(s) + uint64_t(n));
     if (s->generator == RNG_MRG32K3A) {
         static const Mat3 A1 = {{0, 1, 0}, {0, 0, 1}, {MRG_M1 - MRG_A13N, MRG_A12, 0}};
         static const Mat3 A2 = {{0, 1, 0}, {0, 0, 1}, {MRG_M2 - MRG_A23N, 0, MRG_A21}};
@@ -331,9 +391,17 @@ int32_t rngSkipAhead(RngStream* s, int64_t n) {
 
 void rngDeleteStream(RngStream* s) { delete s; }
 uint32_t rngGeneratorOf(const RngStream* s) { return s->generator; }
-uint32_t rngDimension(const RngStream*) { return 1; }
+uint32_t rngDimension(const RngStream* s) { return s->generator == RNG_SOBOL ? s->dim : 1; }
 
 int32_t rngUniform01(RngStream* s, uint64_t n, double* out) {
+    if (s->generator == RNG_SOBOL) {
+        for (uint64_t i = 0; i < n; ++i) {
+            uint32_t w;
+            if (int32_t st = sobolNext(s, &w)) return st;
+            out[i] = double(w) * TWO_POW_M32;
+        }
+        return RNG_OK;
+    }
     if (s->generator == RNG_MRG32K3A) {
         for (uint64_t i = 0; i < n; ++i) out[i] = double(mrgStep(s->mrg)) * MRG_NORM;
         return RNG_OK;
@@ -359,6 +427,11 @@ int32_t rngUniform01(RngStream* s, uint64_t n, double* out) {
 }
 
 int32_t rngBits32(RngStream* s, uint64_t n, uint32_t* out) {
+    if (s->generator == RNG_SOBOL) {
+        for (uint64_t i = 0; i < n; ++i)
+            if (int32_t st = sobolNext(s, out + i)) return st;
+        return RNG_OK;
+    }
     if (s->generator == RNG_MRG32K3A) {
         for (uint64_t i = 0; i < n; ++i) out[i] = uint32_t(double(mrgStep(s->mrg)) * MRG_NORM * 4294967296.0);
         return RNG_OK;
@@ -389,6 +462,11 @@ void rngReplaceGlobalLocked(RngStream* s) {
 }
 
 double rngNextUniform(RngStream* s) {
+    if (s->generator == RNG_SOBOL) {
+        uint32_t w = 0;
+        sobolNext(s, &w); // past the period the last point repeats; block draws report it
+        return double(w) * TWO_POW_M32;
+    }
     if (s->generator == RNG_MRG32K3A) return double(mrgStep(s->mrg)) * MRG_NORM;
     return double(twisterNext(s)) * TWO_POW_M32;
 }

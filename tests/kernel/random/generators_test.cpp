@@ -109,7 +109,7 @@ TEST(RandomGenerators, UniformsLieInTheHalfOpenInterval) {
 
 TEST(RandomGenerators, UnbuiltFamiliesAndLongTwisterSkipsReportTheirStatus) {
     RngStream* s = nullptr;
-    EXPECT_EQ(rngNewStream(&s, RNG_MT2203 + 1, 1u), RNG_STATUS_BAD_GENERATOR);
+    EXPECT_EQ(rngNewStream(&s, RNG_NIEDER, 1u), RNG_STATUS_BAD_GENERATOR);
     StreamHolder a;
     ASSERT_EQ(rngNewStream(&a.s, RNG_MT19937, 1u), RNG_OK);
     EXPECT_EQ(rngSkipAhead(a.s, int64_t(1) << 40), RNG_STATUS_NO_SKIP);
@@ -117,6 +117,38 @@ TEST(RandomGenerators, UnbuiltFamiliesAndLongTwisterSkipsReportTheirStatus) {
     StreamHolder m;
     ASSERT_EQ(rngNewStream(&m.s, RNG_MRG32K3A, 1u), RNG_OK);
     EXPECT_EQ(rngSkipAhead(m.s, int64_t(1) << 60), RNG_OK); // by matrix powers: any distance
+}
+
+} // namespace
+
+namespace {
+
+TEST(RandomGenerators, SobolGivesThePublishedFirstPointsAndSkipsExactly) {
+    // Joe and Kuo's first points in three dimensions, the origin left out.
+    const double points[][3] = {{0.5, 0.5, 0.5}, {0.75, 0.25, 0.25}, {0.25, 0.75, 0.75}, {0.375, 0.375, 0.625},
+                                {0.875, 0.875, 0.125}, {0.625, 0.125, 0.875}, {0.125, 0.625, 0.375}};
+    StreamHolder h;
+    ASSERT_EQ(rngNewStream(&h.s, RNG_SOBOL, 3u), RNG_OK);
+    EXPECT_EQ(rngDimension(h.s), 3u);
+    std::vector<double> u(21);
+    ASSERT_EQ(rngUniform01(h.s, u.size(), u.data()), RNG_OK);
+    for (size_t i = 0; i < 7; ++i)
+        for (size_t j = 0; j < 3; ++j) EXPECT_EQ(u[3 * i + j], points[i][j]) << i << " " << j;
+    for (int64_t n : {int64_t(0), int64_t(1), int64_t(2), int64_t(3), int64_t(1000), int64_t(99999)}) {
+        StreamHolder a, b;
+        ASSERT_EQ(rngNewStream(&a.s, RNG_SOBOL, 40u), RNG_OK);
+        ASSERT_EQ(rngNewStream(&b.s, RNG_SOBOL, 40u), RNG_OK);
+        std::vector<double> all(size_t(n) + 50), after(50);
+        rngUniform01(a.s, all.size(), all.data());
+        ASSERT_EQ(rngSkipAhead(b.s, n), RNG_OK);
+        std::vector<unsigned char> img = image(b.s); // an image taken mid-point reloads exactly
+        StreamHolder c;
+        ASSERT_EQ(rngLoadStream(&c.s, img.data(), img.size()), RNG_OK);
+        rngUniform01(c.s, 50, after.data());
+        for (size_t k = 0; k < 50; ++k) EXPECT_EQ(after[k], all[size_t(n) + k]) << n;
+    }
+    RngStream* s = nullptr;
+    EXPECT_EQ(rngNewStream(&s, RNG_SOBOL, 41u), RNG_STATUS_BAD_ARG);
 }
 
 } // namespace
