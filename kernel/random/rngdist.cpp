@@ -150,9 +150,10 @@ int32_t rngdGaussian(RngStream* s, uint64_t n, double* out, double mean, double 
         rngUniform01(s, 2 * pairs, u);
         for (uint64_t k = 0; k < pairs; ++k) {
             const double r = std::sqrt(-2.0 * std::log(u[2 * k] + HALF_ULP32));
-            const double t = TWO_PI * u[2 * k + 1];
-            out[i++] = mean + sigma * r * std::cos(t);
-            if (i < n) out[i++] = mean + sigma * r * std::sin(t);
+            double sn, cs;
+            ::sincos(TWO_PI * u[2 * k + 1], &sn, &cs); // one range reduction for both
+            out[i++] = mean + sigma * r * cs;
+            if (i < n) out[i++] = mean + sigma * r * sn;
         }
     }
     return RNG_OK;
