@@ -57,6 +57,7 @@ void vmInitDispatch() {
         fftRegisterHandlers();
         eigRegisterHandlers();
         mathfnRegisterHandlers();
+        randomRegisterHandlers();
         for (uint32_t op = 0; op < VM_OPCODE_LIMIT; ++op) vmRegisteredTable[op] = vmDispatchTable[op];
     });
 }

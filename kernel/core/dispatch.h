@@ -118,3 +118,4 @@ void matreduceRegisterHandlers();
 void fftRegisterHandlers();
 void eigRegisterHandlers();
 void mathfnRegisterHandlers();
+void randomRegisterHandlers();

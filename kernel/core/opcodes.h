@@ -100,10 +100,14 @@ enum Opcode : uint32_t {
     OPC_DBQUERYSEEKPREVIOUS = 1941, // dbqueryseekprevious
     OPC_NTOS_CODE = 1944,         // ntos
     OPC_LDLSOL = 1948,            // ldlsol
+    OPC_RNDCHISQUARE = 1949,      // rndchisquare
+    OPC_SAMPLEDATA = 1956,        // sampledata
     OPC_PDFPOISSON = 1957,        // pdfpoisson
+    OPC_RNDHYPERGEO = 1959,       // rndhypergeo
     OPC_LDL_CODE = 1976,          // ldl
     OPC_RECLASSIFY = 1977,        // reclassify
     OPC_DOT_CODE = 1985,          // dot
+    OPC_PRIV_RNDNG10 = 1987,      // _rndng10
     OPC_H5CREATE = 1979,          // h5create
     OPC_H5OPEN = 1980,            // h5open
     OPC_H5WRITEATTRIBUTE = 1981,  // h5writeAttribute

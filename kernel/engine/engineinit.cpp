@@ -1,6 +1,7 @@
 // Engine initialisation and shutdown: thread-count defaults, the random stream, interrupt
 // flags, constants, the home folder, the companion library and the default foreign libraries.
 #include "engine/engineinit.h"
+#include "random/rngstream.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -66,8 +67,10 @@ extern "C" int32_t ORVEX_Initialize(void) {
         return ERR_ORVEX_ENGINE_ALREADY_INITIALIZED;
     }
     int32_t expected = 0;
-    if (engRandomStreamCreated.compare_exchange_strong(expected, 1)) // once per process
+    if (engRandomStreamCreated.compare_exchange_strong(expected, 1)) { // once per process
         engRandomStreamSeed.store(uint32_t(std::time(nullptr)));
+        rngInitGlobalStream(engRandomStreamSeed.load());
+    }
 
     engInitConstants();
 
