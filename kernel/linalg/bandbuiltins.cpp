@@ -53,11 +53,15 @@ void clearDeterminant(ExecState* st) {
     st->linalg.detImag = 0.0;
 }
 
-// The two operands of bandcholsol, bandsolpd and bandltsol (b, then the band); 0 or the error.
-int32_t solveOperands(ExecState* st, ValueCell* b, ValueCell* a) {
-    for (ValueCell* c : {b, a})
+// The two operands of bandcholsol, bandsolpd and bandltsol: b, then the band. 0 or the error.
+int32_t solveOperands(ExecState* st, ValueCell* stack, const CallFrame* frame, int32_t top, ValueCell** b,
+                      ValueCell** a) {
+    if (int32_t err = matCheckArgs(frame, stack, top, 2)) return err;
+    *b = matArg(stack, top, 2, 1);
+    *a = matArg(stack, top, 2, 2);
+    for (ValueCell* c : {*b, *a})
         if (int32_t err = realMatrixOperand(st, c)) return err;
-    return b->rows == a->rows ? 0 : ERR_NOT_CONFORMABLE;
+    return (*b)->rows == (*a)->rows ? 0 : ERR_NOT_CONFORMABLE;
 }
 
 // Solves L L' X = B column by column on the n x m block B.
@@ -164,10 +168,8 @@ MAT_BUILTIN(intr_bandchol) {
 }
 
 MAT_BUILTIN(intr_bandcholsol) {
-    if (int32_t err = matCheckArgs(frame, stack, top, 2)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* b = matArg(stack, top, 2, 1);
-    ValueCell* l = matArg(stack, top, 2, 2);
-    if (int32_t err = solveOperands(st, b, l)) return StackWhackError(ws, stack, freed, top, err);
+    ValueCell *b = nullptr, *l = nullptr;
+    if (int32_t err = solveOperands(st, stack, frame, top, &b, &l)) return StackWhackError(ws, stack, freed, top, err);
     if (int32_t err = ownSolutionBlock(b)) return StackWhackError(ws, stack, freed, top, err);
     if (!cholSolveColumns(static_cast<double*>(b->data), static_cast<const double*>(l->data), b->rows, b->cols,
                           l->cols))
@@ -177,10 +179,8 @@ MAT_BUILTIN(intr_bandcholsol) {
 }
 
 MAT_BUILTIN(intr_bandsolpd) {
-    if (int32_t err = matCheckArgs(frame, stack, top, 2)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* b = matArg(stack, top, 2, 1);
-    ValueCell* a = matArg(stack, top, 2, 2);
-    if (int32_t err = solveOperands(st, b, a)) return StackWhackError(ws, stack, freed, top, err);
+    ValueCell *b = nullptr, *a = nullptr;
+    if (int32_t err = solveOperands(st, stack, frame, top, &b, &a)) return StackWhackError(ws, stack, freed, top, err);
     if (a->rows < a->cols) return StackWhackError(ws, stack, freed, top, ERR_ARGUMENT_MUST_COMPACT_FORMAT);
     if (valIsDataframe(b)) dfDetachMetainfo(ws, b);
     double* L = newFactorBlock(a);
@@ -204,10 +204,8 @@ MAT_BUILTIN(intr_bandsolpd) {
 }
 
 MAT_BUILTIN(intr_bandltsol) {
-    if (int32_t err = matCheckArgs(frame, stack, top, 2)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* b = matArg(stack, top, 2, 1);
-    ValueCell* a = matArg(stack, top, 2, 2);
-    if (int32_t err = solveOperands(st, b, a)) return StackWhackError(ws, stack, freed, top, err);
+    ValueCell *b = nullptr, *a = nullptr;
+    if (int32_t err = solveOperands(st, stack, frame, top, &b, &a)) return StackWhackError(ws, stack, freed, top, err);
     if (!fitsCompact(a)) return StackWhackError(ws, stack, freed, top, ERR_ARGUMENT_MUST_COMPACT_FORMAT);
     if (valOwnsBlock(b)) {
         if (valIsDataframe(b)) dfDetachMetainfo(ws, b);

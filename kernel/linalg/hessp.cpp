@@ -69,10 +69,15 @@ public:
         }
         static const uint32_t code[2] = {OPC_CALLPROC, OPC_AUTOSTOP};
         const int32_t ended = st->programEnded;
+        const uint32_t file = st->fileId, line = st->line; // errors after the call point at hessp's line
         int32_t t = top_ + 1;
         const int32_t status = vmExecute(ctx_.handle, ctx_.program, st, ctx_.compiled, code, int64_t(sizeof code), code,
                                          stack, ctx_.freed, &t);
         st->programEnded = ended;
+        if (status == VM_STATUS_DONE) {
+            st->fileId = file;
+            st->line = line;
+        }
         lastTop_ = t >= top_ ? t : top_;
         if (status == VM_STATUS_FAILED) return VM_REPORTED;
         if (status != VM_STATUS_DONE) { // end, stop or an interrupt inside the procedure

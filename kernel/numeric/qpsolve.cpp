@@ -231,6 +231,8 @@ private:
     bool objectiveGrew();
     void savePoint();
     int64_t enter(Constraint con);
+    double dependentSize(Constraint con) const;
+    void resetFlags();
 };
 
 void DualSolver::setActiveFlag(int64_t k, bool on) {
@@ -318,7 +320,6 @@ void DualSolver::addConstraint(Constraint con, double multiplier) {
 // Removes active position l: later columns of Ract move left and rotations restore the triangle.
 void DualSolver::dropConstraint(int64_t l) {
     const int64_t n = p_.n, q = nact_;
-    setActiveFlag(activeAt(l).k, false);
     double* cs = w_.z;
     double* sn = w_.d;
     double* col = w_.g;
@@ -339,6 +340,7 @@ void DualSolver::dropConstraint(int64_t l) {
         active_[j - 1] = active_[j];
     }
     nact_ = q - 1;
+    resetFlags();
 }
 
 // out += scale * (signed normal of con).
@@ -426,8 +428,27 @@ void DualSolver::savePoint() {
     for (int64_t i = 0; i < p_.n; ++i) w_.saved[i] = x_[i];
 }
 
+// Size of the terms of con's residual written through the active constraints, n+ = sum r_j n_j:
+// |n+'x| + |b+| + sum |r_j| (|n_j'x| + |b_j|). A residual below its rounding is no violation.
+double DualSolver::dependentSize(Constraint con) const {
+    double size = std::fabs(constraintDot(p_, con.k, x_)) + std::fabs(constraintRhs(p_, con.k));
+    for (int64_t a = 0; a < nact_; ++a) {
+        const int64_t k = activeAt(a).k;
+        size += std::fabs(w_.r[a]) * (std::fabs(constraintDot(p_, k, x_)) + std::fabs(constraintRhs(p_, k)));
+    }
+    return size;
+}
+
+// Every constraint eligible again but the active ones (those set aside as dependent come back).
+void DualSolver::resetFlags() {
+    for (int64_t k = 0; k < p_.m; ++k) w_.rnorm[k] = std::fabs(w_.rnorm[k]);
+    for (int64_t i = 0; i < p_.n; ++i) w_.flags[i] = 1.0;
+    for (int64_t a = 0; a < nact_; ++a) setActiveFlag(activeAt(a).k, true);
+}
+
 // Adds con, dropping active inequalities on the way (partial steps); 0, or -k when con cannot be
-// satisfied together with the active constraints.
+// satisfied together with the active constraints. A con whose normal depends on the active ones
+// and whose violation is rounding is set aside until a constraint leaves the active set.
 int64_t DualSolver::enter(Constraint con) {
     const int64_t n = p_.n;
     double slack = con.sign * (constraintDot(p_, con.k, x_) - constraintRhs(p_, con.k)); // < 0
@@ -435,10 +456,12 @@ int64_t DualSolver::enter(Constraint con) {
     for (;;) {
         stepDirections(con);
         const int64_t q = nact_;
+        double rmax = 0.0;
+        for (int64_t a = 0; a < q; ++a) rmax = std::max(rmax, std::fabs(w_.r[a]));
         double t1 = INF;
         int64_t l = -1;
-        for (int64_t a = 0; a < q; ++a) {
-            if (isEquality(a) || !(w_.r[a] > 0.0)) continue;
+        for (int64_t a = 0; a < q; ++a) { // rounding noise in r is no reason to drop a constraint
+            if (isEquality(a) || !(w_.r[a] > 0.0) || !significant(w_.r[a], rmax)) continue;
             const double ratio = w_.u[a] / w_.r[a];
             if (ratio < t1) {
                 t1 = ratio;
@@ -453,6 +476,10 @@ int64_t DualSolver::enter(Constraint con) {
         }
         const double t2 = significant(ztn, dn) ? -slack / ztn : INF;
         const double t = std::min(t1, t2);
+        if (t == INF && !significant(slack, dependentSize(con))) {
+            setActiveFlag(con.k, true); // a combination of active constraints: holds as they do
+            return 0;
+        }
         if (t == INF) return -(con.k + 1);
         for (int64_t a = 0; a < q; ++a) w_.u[a] -= t * w_.r[a];
         uplus += t;
