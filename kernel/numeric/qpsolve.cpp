@@ -14,7 +14,8 @@ constexpr double VSMALL = 2.220446049250313e-16; // 2^-52
 constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double COLLAPSE_RATIO = 0.01;          // |x| lost to cancellation below this share of its peak
 constexpr int64_t PROGRESS_SPAN = 3;             // iterations between two objective comparisons
-constexpr int64_t PROGRESS_WARMUP = 10;          // iterations before the first saved point (at least n)
+constexpr int64_t PROGRESS_WARMUP = 10;
+constexpr int64_t QP_SET_ASIDE = INT64_MIN;       // enter: the constraint was set aside, nothing added          // iterations before the first saved point (at least n)
 
 // X is significant with respect to Y: it survives being added to Y in double precision.
 inline bool significant(double X, double Y) {
@@ -446,9 +447,9 @@ void DualSolver::resetFlags() {
     for (int64_t a = 0; a < nact_; ++a) setActiveFlag(activeAt(a).k, true);
 }
 
-// Adds con, dropping active inequalities on the way (partial steps); 0, or -k when con cannot be
-// satisfied together with the active constraints. A con whose normal depends on the active ones
-// and whose violation is rounding is set aside until a constraint leaves the active set.
+// Adds con, dropping active inequalities on the way (partial steps); 0, QP_SET_ASIDE, or -k when
+// con cannot be satisfied together with the active constraints. A con whose normal depends on the
+// active ones and whose violation is rounding is set aside until a constraint leaves the active set.
 int64_t DualSolver::enter(Constraint con) {
     const int64_t n = p_.n;
     double slack = con.sign * (constraintDot(p_, con.k, x_) - constraintRhs(p_, con.k)); // < 0
@@ -478,7 +479,7 @@ int64_t DualSolver::enter(Constraint con) {
         const double t = std::min(t1, t2);
         if (t == INF && !significant(slack, dependentSize(con))) {
             setActiveFlag(con.k, true); // a combination of active constraints: holds as they do
-            return 0;
+            return QP_SET_ASIDE;
         }
         if (t == INF) return -(con.k + 1);
         for (int64_t a = 0; a < q; ++a) w_.u[a] -= t * w_.r[a];
@@ -532,7 +533,8 @@ int64_t DualSolver::run(int64_t maxit) {
         if (ending == 1) {
             if (++iteration > maxit) return QP_ITERATION_LIMIT;
             ending = enter(con);
-            if (ending == 0) continue;
+            if (ending == QP_SET_ASIDE) --progress; // x did not move: no iteration for the progress test
+            if (ending == 0 || ending == QP_SET_ASIDE) continue;
         }
         if (refining) return ending;
         refining = true; // the first ending: refine and look again

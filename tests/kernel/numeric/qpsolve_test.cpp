@@ -118,6 +118,21 @@ TEST(QpSolveDual, OneEqualityHoldsTheSolution) {
     EXPECT_LT(kktViolation(p, r), 1e-14);
 }
 
+// Multiples of one equality: after the first enters, the others are violated by rounding alone.
+TEST(QpSolveDual, RepeatedEqualitiesAreOneConstraint) {
+    Qp p = identityBox();
+    p.xl = {-BIG, -BIG};
+    p.xu = {BIG, BIG};
+    p.c = {1, 3};
+    p.m = p.meq = 5;
+    p.A = {0.1, 0.3, 0.7, 2.1, 0.3, 0.9, 1.1, 3.3, 0.2, 0.6};
+    p.b = {0.1, 0.7, 0.3, 1.1, 0.2};
+    Result r = solve(p);
+    EXPECT_EQ(r.status, QP_SOLVED);
+    EXPECT_NEAR(0.1 * r.x[0] + 0.3 * r.x[1], 0.1, 1e-15);
+    EXPECT_LT(kktViolation(p, r), 1e-13);
+}
+
 TEST(QpSolveDual, ZeroRowEitherFailsAtOnceOrIsIgnored) {
     struct Case {
         const char* name;
