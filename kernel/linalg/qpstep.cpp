@@ -61,7 +61,8 @@ MAT_BUILTIN(intr__intqpsolvfcn01) {
     if (err) return StackWhackError(ws, stack, freed, top, err);
     for (int32_t i : {QP_B, QP_LOWER, QP_UPPER, QP_X}) {
         ValueCell* c = arg(i);
-        if (!valOwnsBlock(c) && matOwnBlock(c, uint64_t(c->rows))) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+        if (!valOwnsBlock(c) && matOwnBlock(c, uint64_t(c->rows)))
+            return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     }
     // The kernel shifts D's diagonal while it factors: a block that belongs to a variable is copied.
     if (status != 0 && !valOwnsBlock(D) && matOwnBlock(D, uint64_t(n * n)))

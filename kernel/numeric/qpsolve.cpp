@@ -14,8 +14,8 @@ constexpr double VSMALL = 2.220446049250313e-16; // 2^-52
 constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double COLLAPSE_RATIO = 0.01;          // |x| lost to cancellation below this share of its peak
 constexpr int64_t PROGRESS_SPAN = 3;             // iterations between two objective comparisons
-constexpr int64_t PROGRESS_WARMUP = 10;
-constexpr int64_t QP_SET_ASIDE = INT64_MIN;       // enter: the constraint was set aside, nothing added          // iterations before the first saved point (at least n)
+constexpr int64_t PROGRESS_WARMUP = 10;          // iterations before the first saved point (at least n)
+constexpr int64_t QP_SET_ASIDE = INT64_MIN;      // enter: the constraint was set aside, nothing added
 
 // X is significant with respect to Y: it survives being added to Y in double precision.
 inline bool significant(double X, double Y) {
@@ -590,8 +590,8 @@ void qpSolveDual(int64_t n, int64_t m, int64_t meq, const double* A, const doubl
     *status = result;
 }
 
-void qpScatterMultipliers(double* general, int64_t m, double* lower, double* upper, int64_t n, const double* multipliers,
-                          const double* active, int64_t nact) {
+void qpScatterMultipliers(double* general, int64_t m, double* lower, double* upper, int64_t n,
+                          const double* multipliers, const double* active, int64_t nact) {
     for (int64_t k = 0; k < m; ++k) general[k] = 0.0;
     for (int64_t i = 0; i < n; ++i) lower[i] = upper[i] = 0.0;
     for (int64_t a = 0; a < nact; ++a) {

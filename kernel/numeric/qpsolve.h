@@ -28,5 +28,5 @@ void qpSolveDual(int64_t n, int64_t m, int64_t meq, const double* A, const doubl
 
 // Sets the m general and n + n bound multipliers to 0, then writes the multiplier of every active
 // constraint (numbers from 1 as doubles, in the list's order) to the vector and place it names.
-void qpScatterMultipliers(double* general, int64_t m, double* lower, double* upper, int64_t n, const double* multipliers,
-                          const double* active, int64_t nact);
+void qpScatterMultipliers(double* general, int64_t m, double* lower, double* upper, int64_t n,
+                          const double* multipliers, const double* active, int64_t nact);

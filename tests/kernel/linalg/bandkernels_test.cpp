@@ -120,7 +120,8 @@ TEST(BandKernels, SolvesAgreeWithTheDenseSystem) {
     for (int64_t i = 0; i < n; ++i)
         for (int64_t c = 0; c < m; ++c) {
             double s = 0.0;
-            for (int64_t j = std::max<int64_t>(0, i - k); j <= i; ++j) s += b.dense[size_t(i * n + j)] * X[size_t(j * m + c)];
+            for (int64_t j = std::max<int64_t>(0, i - k); j <= i; ++j)
+                s += b.dense[size_t(i * n + j)] * X[size_t(j * m + c)];
             EXPECT_NEAR(s, rhs[size_t(i * m + c)], 1e-12);
         }
 }
