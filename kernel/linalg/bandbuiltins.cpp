@@ -84,10 +84,11 @@ bool cholSolveColumns(double* B, const double* L, int64_t n, int64_t m, int64_t 
     return true;
 }
 
-// b's data becomes a block of its own to write the solution into (a borrowed one is copied).
-int32_t ownSolutionBlock(ValueCell* b) {
+// b's data becomes a block of its own to write the solution into. A borrowed block is copied
+// without the column metadata, whose reference belongs to the variable it was borrowed from.
+int32_t ownSolutionBlock(Workspace* ws, ValueCell* b) {
     if (valOwnsBlock(b)) return 0;
-    return matOwnBlock(b, uint64_t(b->rows * b->cols));
+    return laOwnData(ws, b);
 }
 
 } // namespace
@@ -170,7 +171,7 @@ MAT_BUILTIN(intr_bandchol) {
 MAT_BUILTIN(intr_bandcholsol) {
     ValueCell *b = nullptr, *l = nullptr;
     if (int32_t err = solveOperands(st, stack, frame, top, &b, &l)) return StackWhackError(ws, stack, freed, top, err);
-    if (int32_t err = ownSolutionBlock(b)) return StackWhackError(ws, stack, freed, top, err);
+    if (int32_t err = ownSolutionBlock(ws, b)) return StackWhackError(ws, stack, freed, top, err);
     if (!cholSolveColumns(static_cast<double*>(b->data), static_cast<const double*>(l->data), b->rows, b->cols,
                           l->cols))
         return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
@@ -195,7 +196,7 @@ MAT_BUILTIN(intr_bandsolpd) {
                               status == BAND_CHOL_ZERO_PIVOT ? BAND_TRAP_SOLPD_SINGULAR : BAND_TRAP_SOLPD_NOT_PD);
     }
     st->linalg.detReal = det;
-    int32_t err = ownSolutionBlock(b);
+    int32_t err = ownSolutionBlock(ws, b);
     if (!err && !cholSolveColumns(static_cast<double*>(b->data), L, b->rows, b->cols, w)) err = ERR_NOMEM;
     std::free(L);
     if (err) return StackWhackError(ws, stack, freed, top, err);
@@ -207,11 +208,8 @@ MAT_BUILTIN(intr_bandltsol) {
     ValueCell *b = nullptr, *a = nullptr;
     if (int32_t err = solveOperands(st, stack, frame, top, &b, &a)) return StackWhackError(ws, stack, freed, top, err);
     if (!fitsCompact(a)) return StackWhackError(ws, stack, freed, top, ERR_ARGUMENT_MUST_COMPACT_FORMAT);
-    if (valOwnsBlock(b)) {
-        if (valIsDataframe(b)) dfDetachMetainfo(ws, b);
-    } else if (int32_t err = ownSolutionBlock(b)) {
-        return StackWhackError(ws, stack, freed, top, err);
-    }
+    if (valIsDataframe(b) && valOwnsBlock(b)) dfDetachMetainfo(ws, b);
+    if (int32_t err = ownSolutionBlock(ws, b)) return StackWhackError(ws, stack, freed, top, err);
     bandLowerSolve(static_cast<double*>(b->data), static_cast<const double*>(a->data), b->rows, b->cols, a->cols);
     matReleaseRest(ws, stack, top, 2);
     return matResultIndex(top, 2);

@@ -61,12 +61,10 @@ MAT_BUILTIN(intr__intqpsolvfcn01) {
     if (err) return StackWhackError(ws, stack, freed, top, err);
     for (int32_t i : {QP_B, QP_LOWER, QP_UPPER, QP_X}) {
         ValueCell* c = arg(i);
-        if (!valOwnsBlock(c) && matOwnBlock(c, uint64_t(c->rows)))
-            return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+        if (!valOwnsBlock(c) && laOwnData(ws, c)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     }
     // The kernel shifts D's diagonal while it factors: a block that belongs to a variable is copied.
-    if (status != 0 && !valOwnsBlock(D) && matOwnBlock(D, uint64_t(n * n)))
-        return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    if (status != 0 && !valOwnsBlock(D) && laOwnData(ws, D)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
 
     double* active = static_cast<double*>(std::malloc(sizeof(double) * size_t(m + 2 * n)));
     double* work = static_cast<double*>(std::malloc(sizeof(double) * size_t(qpWorkSize(n, m))));
