@@ -50,6 +50,7 @@ void vmInitDispatch() {
         extdataRegisterHandlers();
         ndarrayRegisterHandlers();
         linalgRegisterHandlers();
+        bandqpRegisterHandlers();
         matsortRegisterHandlers();
         matsearchRegisterHandlers();
         archiveRegisterHandlers();

@@ -119,3 +119,4 @@ void fftRegisterHandlers();
 void eigRegisterHandlers();
 void mathfnRegisterHandlers();
 void randomRegisterHandlers();
+void bandqpRegisterHandlers();
