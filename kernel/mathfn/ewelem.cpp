@@ -1,0 +1,323 @@
+// Elementary functions with complex results: exp, ln, log, sqrt, sin, cos, tan, asin, acos, atan.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <numbers>
+
+#include <emmintrin.h>
+
+#include "core/blockalloc.h"
+#include "core/errortable.h"
+#include "core/opcodes.h"
+#include "core/stackwhack.h"
+#include "files/dfmeta.h"
+#include "mathfn/ewframe.h"
+#include "mathfn/mfhandlers.h"
+#include "numeric/vml.h"
+#include "state/workspace.h"
+
+namespace {
+
+constexpr double PI = std::numbers::pi;
+constexpr double LN10 = std::numbers::ln10;
+constexpr int64_t VML_THRESHOLD = 35; // real blocks this long go through the vector functions
+
+using RealFn = double (*)(double);
+using BlockFn = void (*)(int64_t, const double*, double*);
+// Complex element (a, b) to (*re, *im).
+using CplxFn = void (*)(double a, double b, double* re, double* im);
+// Real element outside the real domain to a complex value.
+using OutsideFn = bool (*)(double x);
+
+struct ElemSpec {
+    RealFn real;
+    CplxFn cplx;
+    OutsideFn outside;   // null: every real element stays real
+    OutsideFn inComplex; // once the result is complex: the elements that take outsideValue
+    CplxFn outsideValue; // complex value of an element outside the domain (imaginary input 0)
+    BlockFn block;       // vector form for real blocks of VML_THRESHOLD or more; null: none
+    bool blockOnArrays;  // the vector form serves N-d arrays too
+    bool needsSetting;   // negative arguments need complex_numbers on (else 104)
+    bool detachAlways;   // metadata detached from a matrix even when the result stays real
+    int32_t refused;     // error for kinds not accepted
+};
+
+// ---- complex kernels ----
+void cExp(double a, double b, double* re, double* im) {
+    const double e = std::exp(a);
+    *re = e * std::cos(b);
+    *im = e * std::sin(b);
+}
+void cLn(double a, double b, double* re, double* im) {
+    *re = std::log(std::sqrt(a * a + b * b));
+    *im = std::atan2(b, a);
+}
+void cLog(double a, double b, double* re, double* im) {
+    cLn(a, b, re, im);
+    *re /= LN10;
+    *im /= LN10;
+}
+void cSqrt(double a, double b, double* re, double* im) {
+    const double m = std::sqrt(a * a + b * b);
+    *re = std::sqrt((a + m) / 2);
+    *im = (b < 0 ? -1.0 : 1.0) * std::sqrt((m - a) / 2);
+}
+void cSin(double a, double b, double* re, double* im) {
+    const double e = std::exp(b);
+    *re = std::sin(a) * (1 / e + e) / 2;
+    *im = std::cos(a) * (e - 1 / e) / 2;
+}
+void cCos(double a, double b, double* re, double* im) {
+    const double e = std::exp(b);
+    *re = std::cos(a) * (1 / e + e) / 2;
+    *im = -std::sin(a) * (e - 1 / e) / 2;
+}
+void cTan(double a, double b, double* re, double* im) {
+    const double ep = std::exp(2 * b), em = std::exp(-2 * b);
+    const double g = std::cos(2 * a) + (ep + em) / 2;
+    *re = std::sin(2 * a) / g;
+    *im = ((ep - em) / 2) / g;
+}
+void cAtan(double a, double b, double* re, double* im) {
+    const double m = a * a + b * b, d = 1 - 2 * b + m;
+    const double u = -2 * a / d, v = (1 - m) / d;
+    *re = -std::atan2(u, v) / 2;
+    *im = std::log(u * u + v * v) / 4;
+}
+
+// Missing part for the arcsine: upper 16 bits without the sign equal 0x7ff8.
+bool asinMissing(double x) { return ((dblHighWord(x) >> 16) & 0x7fffu) == 0x7ff8u; }
+
+// Complex arcsine after Hull, Fairgrieve and Tang (1997).
+void complexAsin(double a, double b, double* re, double* im) {
+    if (asinMissing(a) || asinMissing(b)) {
+        *re = *im = missingValue();
+        return;
+    }
+    constexpr double B_CROSS = 0.6417, A_CROSS = 1.5;
+    constexpr double EPS = 2.220446049250313e-16, TINY_Y = 5.966672584960166e-154, LN2 = 0.6931471805599453;
+    const double x = std::fabs(a), y = std::fabs(b);
+    double rr, ii;
+    const double r = std::sqrt((x + 1) * (x + 1) + y * y), s = std::sqrt((x - 1) * (x - 1) + y * y);
+    const double A = (r + s) / 2, B = x / A;
+    if (B <= B_CROSS) {
+        rr = std::asin(B);
+    } else if (x <= 1) {
+        rr = std::atan(x / std::sqrt((A + x) / 2 * (y * y / (r + (x + 1)) + (s + (1 - x)))));
+    } else {
+        rr = std::atan(x / (y * std::sqrt(((A + x) / (r + (x + 1)) + (A + x) / (s + (x - 1))) / 2)));
+    }
+    if (A <= A_CROSS) {
+        const double am1 = x < 1 ? (y * y / (r + (x + 1)) + y * y / (s + (1 - x))) / 2
+                                 : (y * y / (r + (x + 1)) + (s + (x - 1))) / 2;
+        ii = std::log1p(am1 + std::sqrt(am1 * (A + 1)));
+    } else {
+        ii = std::log(A + std::sqrt(A * A - 1));
+    }
+    if (!std::isfinite(rr) || !std::isfinite(ii)) {
+        if (y < EPS * std::fabs(x - 1) || y < TINY_Y) {
+            // On the real axis (or nearly): the real arcsine, or the branch beyond 1.
+            if (x <= 1) {
+                rr = std::asin(x);
+                ii = y / std::sqrt((1 + x) * (1 - x));
+            } else {
+                rr = PI / 2;
+                ii = std::log(x) + LN2 + std::log1p(-1 / (x * x) / 4 + std::sqrt(1 - 1 / (x * x)) - 1);
+            }
+        } else if (x < EPS * y) {
+            // On the imaginary axis: asinh of y.
+            rr = x / y;
+            ii = std::log(y) + LN2;
+        } else {
+            // Far from the origin: -i ln(2iz).
+            rr = std::atan2(x, y);
+            const double big = x > y ? x : y, small = x > y ? y : x;
+            ii = std::log(big) + LN2 + std::log1p((small / big) * (small / big)) / 2;
+        }
+    }
+    *re = std::copysign(rr, a);
+    *im = std::copysign(ii, b);
+}
+
+void cAsin(double a, double b, double* re, double* im) { complexAsin(a, b, re, im); }
+void cAcos(double a, double b, double* re, double* im) {
+    double r, i;
+    complexAsin(a, b, &r, &i);
+    *re = PI / 2 - r;
+    *im = -i;
+}
+
+// ---- real elements outside the domain ----
+bool outsideLog(double x) { return std::signbit(x) && !std::isnan(x); }
+bool outsideSqrt(double x) { return std::signbit(x) && x != 0.0 && !std::isnan(x); }
+bool outsideUnit(double x) { return std::fabs(x) > 1.0; }
+bool signSet(double x) { return std::signbit(x); }
+
+void oLn(double x, double, double* re, double* im) {
+    *re = std::log(std::fabs(x));
+    *im = PI;
+}
+void oLog(double x, double, double* re, double* im) {
+    *re = std::log10(std::fabs(x));
+    *im = PI / LN10;
+}
+void oSqrt(double x, double, double* re, double* im) {
+    *re = 0.0;
+    *im = std::sqrt(std::fabs(x));
+}
+void oAsin(double x, double, double* re, double* im) {
+    const double w = x + std::sqrt(std::fabs(1 - x * x));
+    *re = std::atan2(w, 0.0);
+    *im = -std::log(std::fabs(w));
+}
+void oAcos(double x, double, double* re, double* im) {
+    const double w = x + std::sqrt(x * x - 1);
+    *re = w < 0 ? PI : 0.0;
+    *im = -std::log(std::fabs(w));
+}
+
+double rExp(double x) { return std::exp(x); }
+double rLn(double x) { return std::log(x); }
+double rLog(double x) { return std::log10(x); }
+double rSqrt(double x) { return std::isnan(x) ? x : std::sqrt(x); }
+// Square roots of a block two lanes at a time; the lanes give the scalar sqrt's values.
+void sqrtBlock(int64_t n, const double* a, double* y) {
+    int64_t i = 0;
+    for (; i + 2 <= n; i += 2) _mm_storeu_pd(y + i, _mm_sqrt_pd(_mm_loadu_pd(a + i)));
+    for (; i < n; ++i) y[i] = std::sqrt(a[i]);
+}
+double rSin(double x) { return std::sin(x); }
+double rCos(double x) { return std::cos(x); }
+double rTan(double x) { return std::tan(x); }
+double rAsin(double x) { return std::asin(x); }
+double rAcos(double x) { return std::acos(x); }
+double rAtan(double x) { return std::atan(x); }
+
+// A real element's value when the result is complex: ln and log put every sign-bit element on the
+// negative axis (-0 included), the others use the outside test.
+void complexOfReal(const ElemSpec& s, double x, double* re, double* im) {
+    if (s.inComplex(x)) {
+        s.outsideValue(x, 0.0, re, im);
+    } else {
+        *re = s.real(x);
+        *im = 0.0;
+    }
+}
+
+int32_t applyReal(const ElemSpec& s, ValueCell* c, const EwElements& e, bool isArray) {
+    double* block = ewUnaryTarget(c);
+    if (!block) return ERR_NOMEM;
+    double* dst = block + e.orders;
+    if (s.block && int64_t(e.count) >= VML_THRESHOLD && (!isArray || s.blockOnArrays))
+        s.block(int64_t(e.count), e.re, dst);
+    else
+        for (uint64_t k = 0; k < e.count; ++k) dst[k] = s.real(e.re[k]);
+    ewCommitBlock(c, block);
+    return 0;
+}
+
+int32_t applyComplex(const ElemSpec& s, ValueCell* c, const EwElements& e) {
+    double* block = ewUnaryTarget(c);
+    if (!block) return ERR_NOMEM;
+    double* re = block + e.orders;
+    double* im = re + e.count;
+    const double* sim = e.im();
+    for (uint64_t k = 0; k < e.count; ++k) s.cplx(e.re[k], sim[k], re + k, im + k);
+    ewCommitBlock(c, block);
+    return 0;
+}
+
+// Real data with an element outside the domain: a complex block of the same orders.
+int32_t toComplex(Workspace* ws, const ElemSpec& s, ValueCell* c, const EwElements& e) {
+    const uint64_t words = e.orders + 2 * e.count;
+    auto* block = static_cast<double*>(valBlockAlloc(size_t(words ? words : 1) * sizeof(double)));
+    if (!block) return ERR_NOMEM;
+    if (e.orders) std::memcpy(block, c->data, size_t(e.orders) * sizeof(double));
+    double* re = block + e.orders;
+    double* im = re + e.count;
+    for (uint64_t k = 0; k < e.count; ++k) complexOfReal(s, e.re[k], re + k, im + k);
+    if (valType(c) == VT_MAT) dfDetachMetainfo(ws, c);
+    ewDropOldData(c, block);
+    c->data = block;
+    c->size = words;
+    c->flags = (c->flags & ~VF_EMPTY) | VF_COMPLEX;
+    return 0;
+}
+
+int32_t elementary(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
+                   int32_t top, const ElemSpec& s) {
+    ValueCell* c = nullptr;
+    if (int32_t err = ewUnaryOperand(frame, stack, top, s.refused, &c))
+        return StackWhackError(ws, stack, freed, top, err);
+    const bool allowed = !s.needsSetting || ws->complexNumbers;
+    if (valType(c) == VT_SCALAR) {
+        const double x = c->value;
+        if (!s.outside || !s.outside(x)) {
+            c->value = s.real(x);
+            return top;
+        }
+        if (!allowed) return StackWhackError(ws, stack, freed, top, ERR_ARGUMENT_MUST_POSITIVE);
+        auto* block = static_cast<double*>(valBlockAlloc(2 * sizeof(double)));
+        if (!block) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+        s.outsideValue(x, 0.0, block, block + 1);
+        c->data = block;
+        c->rows = 1;
+        c->cols = 1;
+        c->size = 2;
+        c->flags = VT_MAT | VF_COMPLEX;
+        return top;
+    }
+    if (valIsEmpty(c)) return top;
+    EwElements e;
+    if (ewElementsOf(c, &e)) return StackWhackError(ws, stack, freed, top, s.refused);
+    const bool isArray = valType(c) == VT_ARRAY;
+    if (s.detachAlways && !isArray) dfDetachMetainfo(ws, c);
+    int32_t err = 0;
+    if (e.complex) {
+        err = applyComplex(s, c, e);
+    } else {
+        bool found = false;
+        if (s.outside)
+            for (uint64_t k = 0; k < e.count && !found; ++k) found = s.outside(e.re[k]);
+        if (!found)
+            err = applyReal(s, c, e, isArray);
+        else if (!allowed)
+            err = ERR_ARGUMENT_MUST_POSITIVE;
+        else
+            err = toComplex(ws, s, c, e);
+    }
+    if (err) return StackWhackError(ws, stack, freed, top, err);
+    return top;
+}
+
+constexpr ElemSpec specExp{rExp, cExp, nullptr, nullptr, nullptr, vdExp, false, false, false, ERR_TYPE_MISMATCH};
+constexpr ElemSpec specLn{rLn, cLn, outsideLog, signSet, oLn, vdLn, true, true, false, ERR_ARG_TYPE};
+constexpr ElemSpec specLog{rLog, cLog, outsideLog, signSet, oLog, vdLog10, true, true, false, ERR_ARG_TYPE};
+constexpr ElemSpec specSqrt{rSqrt, cSqrt, outsideSqrt, signSet, oSqrt, sqrtBlock, true, true, false, ERR_TYPE_MISMATCH};
+constexpr ElemSpec specSin{rSin, cSin, nullptr, nullptr, nullptr, nullptr, false, false, false, ERR_TYPE_MISMATCH};
+constexpr ElemSpec specCos{rCos, cCos, nullptr, nullptr, nullptr, nullptr, false, false, false, ERR_TYPE_MISMATCH};
+constexpr ElemSpec specTan{rTan, cTan, nullptr, nullptr, nullptr, nullptr, false, false, false, ERR_TYPE_MISMATCH};
+constexpr ElemSpec specAsin{rAsin, cAsin, outsideUnit, outsideUnit, oAsin, nullptr, false, false, false, ERR_TYPE_MISMATCH};
+constexpr ElemSpec specAcos{rAcos, cAcos, outsideUnit, outsideUnit, oAcos, nullptr, false, false, false, ERR_TYPE_MISMATCH};
+constexpr ElemSpec specAtan{rAtan, cAtan, nullptr, nullptr, nullptr, nullptr, false, false, true, ERR_TYPE_MISMATCH};
+
+template <const ElemSpec* S>
+MAT_BUILTIN(ewElementary) {
+    return elementary(ws, st, stack, freed, frame, top, *S);
+}
+
+} // namespace
+
+void mfRegisterElementary() {
+    vmRegisterHandler(OPC_EXP, matEntry<ewElementary<&specExp>>);
+    vmRegisterHandler(OPC_LN, matEntry<ewElementary<&specLn>>);
+    vmRegisterHandler(OPC_LOG, matEntry<ewElementary<&specLog>>);
+    vmRegisterHandler(OPC_SQRT, matEntry<ewElementary<&specSqrt>>);
+    vmRegisterHandler(OPC_SIN, matEntry<ewElementary<&specSin>>);
+    vmRegisterHandler(OPC_COS, matEntry<ewElementary<&specCos>>);
+    vmRegisterHandler(OPC_TAN, matEntry<ewElementary<&specTan>>);
+    vmRegisterHandler(OPC_ARCSIN, matEntry<ewElementary<&specAsin>>);
+    vmRegisterHandler(OPC_ARCCOS, matEntry<ewElementary<&specAcos>>);
+    vmRegisterHandler(OPC_ATAN, matEntry<ewElementary<&specAtan>>);
+}
