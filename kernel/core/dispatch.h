@@ -115,4 +115,5 @@ void matsortRegisterHandlers();
 void matsearchRegisterHandlers();
 void archiveRegisterHandlers();
 void matreduceRegisterHandlers();
+void mathdistRegisterHandlers();
 void mathfnRegisterHandlers();

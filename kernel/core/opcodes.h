@@ -100,7 +100,11 @@ enum Opcode : uint32_t {
     OPC_DBQUERYSEEKPREVIOUS = 1941, // dbqueryseekprevious
     OPC_NTOS_CODE = 1944,         // ntos
     OPC_LDLSOL = 1948,            // ldlsol
+    OPC_PDFBINOMIAL = 1953,       // pdfbinomial
+    OPC_PDFHYPERGEO = 1954,       // pdfhypergeo
+    OPC_CDFHYPERGEO = 1955,       // cdfhypergeo
     OPC_PDFPOISSON = 1957,        // pdfpoisson
+    OPC_RESCALE = 1958,           // rescale
     OPC_LDL_CODE = 1976,          // ldl
     OPC_RECLASSIFY = 1977,        // reclassify
     OPC_DOT_CODE = 1985,          // dot
