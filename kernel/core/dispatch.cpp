@@ -57,6 +57,7 @@ void vmInitDispatch() {
         matreduceRegisterHandlers();
         fftRegisterHandlers();
         eigRegisterHandlers();
+        mathdistRegisterHandlers();
         mathfnRegisterHandlers();
         randomRegisterHandlers();
         for (uint32_t op = 0; op < VM_OPCODE_LIMIT; ++op) vmRegisteredTable[op] = vmDispatchTable[op];

@@ -117,6 +117,7 @@ void archiveRegisterHandlers();
 void matreduceRegisterHandlers();
 void fftRegisterHandlers();
 void eigRegisterHandlers();
+void mathdistRegisterHandlers();
 void mathfnRegisterHandlers();
 void randomRegisterHandlers();
 void bandqpRegisterHandlers();

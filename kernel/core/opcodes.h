@@ -101,8 +101,12 @@ enum Opcode : uint32_t {
     OPC_NTOS_CODE = 1944,         // ntos
     OPC_LDLSOL = 1948,            // ldlsol
     OPC_RNDCHISQUARE = 1949,      // rndchisquare
+    OPC_PDFBINOMIAL = 1953,       // pdfbinomial
+    OPC_PDFHYPERGEO = 1954,       // pdfhypergeo
+    OPC_CDFHYPERGEO = 1955,       // cdfhypergeo
     OPC_SAMPLEDATA = 1956,        // sampledata
     OPC_PDFPOISSON = 1957,        // pdfpoisson
+    OPC_RESCALE = 1958,           // rescale
     OPC_RNDHYPERGEO = 1959,       // rndhypergeo
     OPC_LDL_CODE = 1976,          // ldl
     OPC_RECLASSIFY = 1977,        // reclassify
