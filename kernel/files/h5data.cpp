@@ -4,6 +4,7 @@
 
 #include <hdf5.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,12 +22,16 @@
 #include "files/datasethandlers.h"
 #include "files/dfargs.h"
 #include "files/filetable.h"
+#include "matrix/ndlayout.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
 
 namespace {
 
 constexpr int32_t H5_MAX_RANK = 32;
+
+// The column types a data set of the system's conventions stores: "types" when "odat_version" is 1.
+void h5StoredColumnTypes(hid_t dset, uint8_t* types, int64_t cols);
 
 // The four ids of a handle: data set, file, file space, memory space.
 struct H5Ids {
@@ -245,6 +250,7 @@ int32_t intr_h5open(VmContext& ctx, int32_t top) {
     auto* types = static_cast<uint8_t*>(std::malloc(size_t(cols ? cols : 1)));
     if (!types) return fail("%s%s", "", "");
     std::memset(types, 1, size_t(cols ? cols : 1));
+    h5StoredColumnTypes(ids.dset, types, cols);
     int32_t slot;
     {
         std::lock_guard<std::mutex> lock(ctx.ws->filesMutex);
@@ -319,15 +325,6 @@ int32_t h5WriteRows(Workspace* ws, int32_t slot, const ValueCell* x) {
     return 0;
 }
 
-int32_t h5ColumnNames(Workspace* ws, int32_t slot, ValueCell* out) {
-    const FileHandleRecord& r = ws->files[slot];
-    if (r.cols < 1) {
-        reportErrorf(ws, "'%s' failed. Dataset in '%s' has no columns\n", "getnamef", r.name);
-        return ERR_ERROR_READING_FILE;
-    }
-    return datasetDefaultColumnNames(r.cols, out);
-}
-
 namespace {
 
 // File, data set and space of a by-name call; false after the message (err in *err).
@@ -392,27 +389,37 @@ int32_t intr_h5read(VmContext& ctx, int32_t top) {
             start[i] = hsize_t(i < offs.size() ? std::trunc(offs[i]) : 0);
         }
     }
-    uint64_t total = 1;
-    for (hsize_t c : count) total *= c;
-    double* d = datasetAllocDoubles(total);
-    if (!d) return call.fail(nullptr, ERR_NOMEM);
-    const hid_t mem = H5Screate_simple(int(count.size()), count.data(), nullptr);
-    const bool ok = H5Sselect_hyperslab(h.space, H5S_SELECT_SET, start.data(), nullptr, count.data(), nullptr) >= 0 &&
-                    mem >= 0 && H5Dread(h.dset, H5T_NATIVE_DOUBLE, mem, h.space, H5P_DEFAULT, d) >= 0;
-    if (mem >= 0) H5Sclose(mem);
-    if (!ok) {
-        std::free(d);
-        return failMsg(call, ERR_ERROR_READING_FILE, "Error in '%s': 'H5Dread' failed\n");
-    }
-    // Leading dimensions of size 1 are dropped; one dimension gives a column.
+    // Leading dimensions of size 1 are dropped; one dimension gives a column, three or more an array.
     std::vector<hsize_t> shape(count);
     while (shape.size() > 1 && shape.front() == 1) shape.erase(shape.begin());
-    ValueCell result{};
+    uint64_t total = 1;
+    for (hsize_t c : count) total = c && total > UINT64_MAX / c ? UINT64_MAX : total * c;
+    std::vector<double> orders(shape.begin(), shape.end());
+    double* block = nullptr;
+    double* d = nullptr;
     if (shape.size() > 2) {
-        std::free(d);
-        return failMsg(call, ERR_INCORRECT_INPUT, "Error in '%s': data sets of more than 2 dimensions are not read here\n");
+        uint64_t words = 0;
+        if (ndWordCount(int64_t(orders.size()), total, false, &words) == 0)
+            block = ndAllocBlock(orders.data(), int64_t(orders.size()), total, false);
+        d = block ? block + orders.size() : nullptr;
+    } else {
+        d = block = datasetAllocDoubles(total);
     }
-    valSetMatrix(&result, d, int64_t(shape[0]), shape.size() == 2 ? int64_t(shape[1]) : 1);
+    if (!d) return call.fail(nullptr, ERR_NOMEM);
+    const hid_t mem = H5Screate_simple(int(count.size()), count.data(), nullptr);
+    const bool selected = H5Sselect_hyperslab(h.space, H5S_SELECT_SET, start.data(), nullptr, count.data(), nullptr) >= 0;
+    const bool ok = selected && mem >= 0 && H5Dread(h.dset, H5T_NATIVE_DOUBLE, mem, h.space, H5P_DEFAULT, d) >= 0;
+    if (mem >= 0) H5Sclose(mem);
+    if (!ok) {
+        std::free(block);
+        return failMsg(call, ERR_ERROR_READING_FILE,
+                       !selected ? "Error in '%s': dataset hyperslab selection failed\n"
+                       : mem < 0 ? "Error in '%s': failed to create memory dataspace\n"
+                                 : "Error in '%s': 'H5Dread' failed\n");
+    }
+    ValueCell result{};
+    if (shape.size() > 2) ndSetArray(&result, block, int64_t(orders.size()), total, false);
+    else valSetMatrix(&result, d, int64_t(shape[0]), shape.size() == 2 ? int64_t(shape[1]) : 1);
     valRelease(ctx.ws, call.arg(1));
     return call.finish(&result);
 }
@@ -435,18 +442,22 @@ int32_t intr_h5write(VmContext& ctx, int32_t top) {
     h.space = h.dset < 0 ? -1 : H5Dget_space(h.dset);
     if (h.space < 0)
         return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': Could not open dataset '%s' in file '%s'\n", name, shown);
-    if (valType(x) != VT_MAT || valIsComplex(x) || valIsEmpty(x))
+    NdView v;
+    if ((valType(x) != VT_MAT && valType(x) != VT_ARRAY) || valIsComplex(x) || valIsEmpty(x) ||
+        ndViewOf(x, &v, NdMatrixView::Always2d) != 0)
         return failMsg(call, ERR_INPUT_3_WRONG_TYPE, "Error in '%s': data must be numeric matrix or array\n");
+    // The data's sizes; a data set of fewer dimensions takes a matrix of one row or column.
+    std::vector<hsize_t> sizes;
+    for (int64_t k = 0; k < v.n; ++k) sizes.push_back(hsize_t(v.order(k)));
     const int f = H5Sget_simple_extent_ndims(h.space);
-    if (f < 2 && x->cols != 1 && !(f == 1 && x->rows == 1))
+    while (sizes.size() > size_t(f > 0 ? f : 1) && sizes.front() == 1) sizes.erase(sizes.begin());
+    if (f == 1 && sizes.size() == 2 && sizes[1] == 1) sizes.pop_back();
+    if (f < 1 || sizes.size() > size_t(f))
         return failMsg(call, ERR_OUT_OF_RANGE, "Error in '%s': dataset has fewer dimensions than incoming data\n");
     std::vector<hsize_t> cur(static_cast<size_t>(f)), max(static_cast<size_t>(f)), want(static_cast<size_t>(f), 1);
     H5Sget_simple_extent_dims(h.space, cur.data(), max.data());
-    if (f == 1) want[0] = hsize_t(x->rows * x->cols);
-    else {
-        want[size_t(f) - 2] = hsize_t(x->rows);
-        want[size_t(f) - 1] = hsize_t(x->cols);
-    }
+    // Aligned to the last dimensions, the leading ones 1.
+    std::copy(sizes.begin(), sizes.end(), want.end() - std::ptrdiff_t(sizes.size()));
     bool grow = false;
     std::vector<hsize_t> next(cur);
     for (size_t i = 0; i < size_t(f); ++i)
@@ -467,7 +478,7 @@ int32_t intr_h5write(VmContext& ctx, int32_t top) {
         return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': dataset hyperslab selection failed\n");
     const hid_t mem = H5Screate_simple(f, want.data(), nullptr);
     if (mem < 0) return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': could not create memory dataspace\n");
-    const bool ok = H5Dwrite(h.dset, H5T_NATIVE_DOUBLE, mem, h.space, H5P_DEFAULT, x->data) >= 0;
+    const bool ok = H5Dwrite(h.dset, H5T_NATIVE_DOUBLE, mem, h.space, H5P_DEFAULT, v.elems) >= 0;
     H5Sclose(mem);
     if (!ok) return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': data write failed\n");
     return finishScalar(call, 0);
@@ -485,8 +496,10 @@ int32_t intr_h5writeAttribute(VmContext& ctx, int32_t top) {
     ValueCell* v = call.arg(4);
     const uint32_t t = valType(v);
     if (t == VT_SCALAR && valScalarToMatrix(v)) return call.fail(nullptr, ERR_NOMEM);
-    if ((valType(v) != VT_MAT || valIsComplex(v) || valIsDataframe(v)) && t != VT_STRING && t != VT_STRARRAY)
-        return call.fail(v, ERR_FOURTH_INPUT_WRONG_TYPE);
+    NdView nd;
+    const bool numeric = (valType(v) == VT_MAT || valType(v) == VT_ARRAY) && !valIsComplex(v) && !valIsDataframe(v) &&
+                         ndViewOf(v, &nd, NdMatrixView::Always2d) == 0;
+    if (!numeric && t != VT_STRING && t != VT_STRARRAY) return call.fail(v, ERR_FOURTH_INPUT_WRONG_TYPE);
     H5Open h;
     h.file = H5Fopen(file, H5F_ACC_RDWR, H5P_DEFAULT);
     if (h.file < 0) return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': Could not open file '%s'\n", shown);
@@ -495,7 +508,7 @@ int32_t intr_h5writeAttribute(VmContext& ctx, int32_t top) {
         return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': Could not open dataset '%s' in file '%s'\n", name, shown);
     const char* attr = stringArg(call.arg(3));
     if (!attr) return call.fail(call.arg(3), ERR_INPUT_3_WRONG_TYPE);
-    hsize_t dims[2] = {1, 1};
+    std::vector<hsize_t> dims = {1, 1};
     hid_t type = H5T_NATIVE_DOUBLE;
     std::vector<char> text;
     const void* data = v->data;
@@ -520,9 +533,11 @@ int32_t intr_h5writeAttribute(VmContext& ctx, int32_t top) {
         }
         data = text.data();
     } else {
-        dims[0] = hsize_t(v->rows), dims[1] = hsize_t(v->cols);
+        dims.resize(size_t(nd.n));
+        for (int64_t k = 0; k < nd.n; ++k) dims[size_t(k)] = hsize_t(nd.order(k));
+        data = nd.elems;
     }
-    const hid_t space = H5Screate_simple(2, dims, nullptr);
+    const hid_t space = H5Screate_simple(int(dims.size()), dims.data(), nullptr);
     if (H5Aexists(h.dset, attr) > 0) H5Adelete(h.dset, attr);
     const hid_t a = space < 0 ? -1 : H5Acreate2(h.dset, attr, type, space, H5P_DEFAULT, H5P_DEFAULT);
     const bool ok = a >= 0 && H5Awrite(a, type, data) >= 0;
@@ -532,6 +547,144 @@ int32_t intr_h5writeAttribute(VmContext& ctx, int32_t top) {
     if (!ok) return failMsg(call, ERR_FILE_WRITE_ERROR, "'%s' failed to write attribute '%s' to '%s'\n", attr, shown);
     return finishScalar(call, 0);
 }
+
+namespace {
+
+// Where an attribute's messages place it: the built-in, the attribute, the file as given and the
+// data set (null for the three-part messages of getnamef).
+struct AttrPlace {
+    const char* builtin;
+    const char* attr;
+    const char* file;
+    const char* dset;
+};
+
+void attrMessage(Workspace* ws, const AttrPlace& p, const char* what) {
+    if (p.dset) reportErrorf(ws, "'%s' failed to %s attribute '%s' in '%s' '%s'\n", p.builtin, what, p.attr, p.file, p.dset);
+    else reportErrorf(ws, "'%s' failed to %s attribute '%s' in '%s'\n", p.builtin, what, p.attr, p.file);
+}
+
+// Reads attribute p.attr of obj into out: strings as a string array (rows x cols), other classes as
+// doubles (a matrix, or an N-dimensional array from three dimensions). With stringMatrix only a
+// two-dimensional string attribute is taken (another rank is 82 without a message). 0, 82 after
+// its message, or 30.
+int32_t h5ReadAttributeValue(Workspace* ws, hid_t obj, const AttrPlace& p, bool stringMatrix, ValueCell* out) {
+    struct Ids {
+        hid_t a = -1, space = -1, type = -1, native = -1;
+        ~Ids() {
+            if (native >= 0) H5Tclose(native);
+            if (type >= 0) H5Tclose(type);
+            if (space >= 0) H5Sclose(space);
+            if (a >= 0) H5Aclose(a);
+        }
+    } ids;
+    const auto fail = [&](const char* what) {
+        attrMessage(ws, p, what);
+        return int32_t(ERR_ERROR_READING_FILE);
+    };
+    ids.a = H5Aopen(obj, p.attr, H5P_DEFAULT);
+    if (ids.a < 0) {
+        reportErrorf(ws, "Error in '%s': Could not open dataspace for dataset '%s' in file '%s'\n", p.builtin,
+                     p.dset ? p.dset : "", p.file);
+        return ERR_ERROR_READING_FILE;
+    }
+    ids.space = H5Aget_space(ids.a);
+    if (ids.space < 0) return fail("open file space for");
+    const int rank = H5Sget_simple_extent_ndims(ids.space);
+    if (stringMatrix && rank != 2) return ERR_ERROR_READING_FILE;
+    if (rank <= 0 || rank > H5_MAX_RANK) return fail("find valid number of dimensions for");
+    hsize_t dims[H5_MAX_RANK];
+    if (H5Sget_simple_extent_dims(ids.space, dims, nullptr) < 0) return fail("find valid dimensions for");
+    ids.type = H5Aget_type(ids.a);
+    if (ids.type < 0) return fail("determine type of data in");
+    const H5T_class_t cls = H5Tget_class(ids.type);
+    if (cls == H5T_NO_CLASS) return fail("get type class for");
+    uint64_t count = 1;
+    for (int k = 0; k < rank; ++k) count = dims[k] && count > (uint64_t(1) << 60) / dims[k] ? uint64_t(1) << 61 : count * dims[k];
+    if (count > (uint64_t(1) << 60)) return ERR_NOMEM;
+    if (cls == H5T_STRING) {
+        if (rank > 2) return fail("find valid number of dimensions for");
+        const int64_t rows = int64_t(dims[0]), cols = rank == 2 ? int64_t(dims[1]) : 1;
+        const size_t width = H5Tget_size(ids.type);
+        if (width == 0) return fail("get length of string data in");
+        ids.native = H5Tget_native_type(ids.type, H5T_DIR_ASCEND);
+        if (ids.native < 0) return fail("get native type of data in");
+        std::vector<char> buf(width * size_t(count) + 1, 0);
+        if (H5Aread(ids.a, ids.native, buf.data()) < 0) return fail("read data from");
+        std::vector<std::string> items;
+        std::vector<const char*> ptrs;
+        for (uint64_t i = 0; i < count; ++i)
+            items.emplace_back(buf.data() + size_t(i) * width, strnlen(buf.data() + size_t(i) * width, width));
+        for (const auto& it : items) ptrs.push_back(it.c_str());
+        return valSetStringArray(out, rows, cols, ptrs.data()) ? ERR_NOMEM : 0;
+    }
+    if (stringMatrix) return ERR_ERROR_READING_FILE;
+    if (rank > 2) {
+        std::vector<double> orders(dims, dims + rank);
+        uint64_t words = 0;
+        double* block = ndWordCount(rank, count, false, &words) ? nullptr : ndAllocBlock(orders.data(), rank, count, false);
+        if (!block) return ERR_NOMEM;
+        if (H5Aread(ids.a, H5T_NATIVE_DOUBLE, block + rank) < 0) {
+            std::free(block);
+            return fail("read data from");
+        }
+        ndSetArray(out, block, rank, count, false);
+        return 0;
+    }
+    double* d = datasetAllocDoubles(count);
+    if (!d) return ERR_NOMEM;
+    if (H5Aread(ids.a, H5T_NATIVE_DOUBLE, d) < 0) {
+        std::free(d);
+        return fail("read data from");
+    }
+    valSetMatrix(out, d, int64_t(dims[0]), rank == 2 ? int64_t(dims[1]) : 1);
+    return 0;
+}
+
+} // namespace
+
+int32_t h5ColumnNames(Workspace* ws, int32_t slot, ValueCell* out) {
+    const FileHandleRecord& r = ws->files[slot];
+    const hid_t dset = idsOf(r).dset;
+    if (H5Aexists(dset, "headers") <= 0) {
+        if (r.cols < 1) {
+            reportErrorf(ws, "'%s' failed. Dataset in '%s' has no columns\n", "getnamef", r.name);
+            return ERR_ERROR_READING_FILE;
+        }
+        return datasetDefaultColumnNames(r.cols, out);
+    }
+    const AttrPlace place{"getnamef", "headers", r.name, nullptr};
+    if (int32_t err = h5ReadAttributeValue(ws, dset, place, true, out)) return err;
+    out->rows *= out->cols; // one column of names
+    out->cols = 1;
+    return 0;
+}
+
+namespace {
+
+void h5StoredColumnTypes(hid_t dset, uint8_t* types, int64_t cols) {
+    if (H5Aexists(dset, "odat_version") <= 0 || H5Aexists(dset, "types") <= 0) return;
+    const auto readDoubles = [&](const char* name, std::vector<double>* v) {
+        const hid_t a = H5Aopen(dset, name, H5P_DEFAULT);
+        if (a < 0) return false;
+        const hid_t space = H5Aget_space(a);
+        const hssize_t n = space < 0 ? -1 : H5Sget_simple_extent_npoints(space);
+        bool ok = n > 0 && n <= (hssize_t(1) << 32);
+        if (ok) {
+            v->assign(size_t(n), 0);
+            ok = H5Aread(a, H5T_NATIVE_DOUBLE, v->data()) >= 0;
+        }
+        if (space >= 0) H5Sclose(space);
+        H5Aclose(a);
+        return ok;
+    };
+    std::vector<double> version, stored;
+    if (!readDoubles("odat_version", &version) || version[0] != 1 || !readDoubles("types", &stored)) return;
+    for (int64_t j = 0; j < cols && size_t(j) < stored.size(); ++j)
+        types[j] = std::isfinite(stored[size_t(j)]) ? uint8_t(int32_t(stored[size_t(j)])) : 1;
+}
+
+} // namespace
 
 int32_t intr_h5readAttribute(VmContext& ctx, int32_t top) {
     DfCall call;
@@ -567,41 +720,9 @@ int32_t intr_h5readAttribute(VmContext& ctx, int32_t top) {
         if (trapped) reportErrorf(ctx.ws, "Attribute '%s' does not exist in '%s' '%s'\n", attr, shown, name);
         return trapFail(ERR_ERROR_READING_FILE);
     }
-    const hid_t a = H5Aopen(h.dset, attr, H5P_DEFAULT);
-    const hid_t space = a < 0 ? -1 : H5Aget_space(a);
-    const int rank = space < 0 ? -1 : H5Sget_simple_extent_ndims(space);
-    hsize_t dims[H5_MAX_RANK] = {1, 1};
-    const hid_t type = a < 0 ? -1 : H5Aget_type(a);
     ValueCell result{};
-    int32_t err = ERR_ERROR_READING_FILE;
-    if (rank >= 1 && rank <= 2 && type >= 0 && H5Sget_simple_extent_dims(space, dims, nullptr) >= 0) {
-        const int64_t rows = int64_t(dims[0]), cols = rank == 2 ? int64_t(dims[1]) : 1;
-        if (H5Tget_class(type) == H5T_STRING) {
-            const size_t width = H5Tget_size(type);
-            const hid_t native = H5Tget_native_type(type, H5T_DIR_ASCEND);
-            std::vector<char> buf(width * size_t(rows * cols) + 1, 0);
-            if (width > 0 && native >= 0 && H5Aread(a, native, buf.data()) >= 0) {
-                std::vector<std::string> items;
-                std::vector<const char*> ptrs;
-                for (int64_t i = 0; i < rows * cols; ++i)
-                    items.emplace_back(buf.data() + size_t(i) * width, strnlen(buf.data() + size_t(i) * width, width));
-                for (const auto& it : items) ptrs.push_back(it.c_str());
-                err = valSetStringArray(&result, rows, cols, ptrs.data()) ? ERR_NOMEM : 0;
-            }
-            if (native >= 0) H5Tclose(native);
-        } else if (double* d = datasetAllocDoubles(uint64_t(rows * cols))) {
-            if (H5Aread(a, H5T_NATIVE_DOUBLE, d) >= 0) {
-                valSetMatrix(&result, d, rows, cols);
-                err = 0;
-            } else {
-                std::free(d);
-            }
-        }
-    }
-    if (type >= 0) H5Tclose(type);
-    if (space >= 0) H5Sclose(space);
-    if (a >= 0) H5Aclose(a);
-    if (err) return trapFail(err);
+    const AttrPlace place{call.name(), attr, shown, name};
+    if (int32_t err = h5ReadAttributeValue(ctx.ws, h.dset, place, false, &result)) return trapFail(err);
     valRelease(ctx.ws, call.arg(1));
     return call.finish(&result);
 }
