@@ -54,6 +54,7 @@ void vmInitDispatch() {
         matsearchRegisterHandlers();
         archiveRegisterHandlers();
         matreduceRegisterHandlers();
+        eigRegisterHandlers();
         for (uint32_t op = 0; op < VM_OPCODE_LIMIT; ++op) vmRegisteredTable[op] = vmDispatchTable[op];
     });
 }

@@ -115,3 +115,4 @@ void matsortRegisterHandlers();
 void matsearchRegisterHandlers();
 void archiveRegisterHandlers();
 void matreduceRegisterHandlers();
+void eigRegisterHandlers();

@@ -18,6 +18,9 @@ struct FreedBlockSet;
 // (INFO < 0), positiveErr (the routine's own failure: ERR_SINGULAR, ERR_NOT_PD, ...) for INFO > 0.
 int32_t laInfoError(lk_int info, int32_t positiveErr);
 
+// Address that the diagnostics of failed LAPACK calls ("Send to ...") name.
+constexpr const char* LA_SUPPORT_ADDRESS = "support@tarnex-systems.example";
+
 // Failures that honour trap: the error with the trap flag clear, the error-code value with it set.
 struct LaTrapRule {
     int32_t err;  // error number (trap clear)

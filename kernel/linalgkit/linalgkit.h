@@ -87,6 +87,18 @@ void dgesvdx(const char* jobu, const char* jobvt, const char* range, const lk_in
 void dgesdd(const char* jobz, const lk_int* m, const lk_int* n, double* a, const lk_int* lda, double* s, double* u,
             const lk_int* ldu, double* vt, const lk_int* ldvt, double* work, const lk_int* lwork, lk_int* iwork,
             lk_int* info);
+void dgesvd(const char* jobu, const char* jobvt, const lk_int* m, const lk_int* n, double* a, const lk_int* lda,
+            double* s, double* u, const lk_int* ldu, double* vt, const lk_int* ldvt, double* work, const lk_int* lwork,
+            lk_int* info);
+// Eigenvalues (and vectors) of a general and of a symmetric matrix. dsyevr's isuppz (2 max(1, m)) and
+// iwork (liwork) are 64-bit arrays; iwork(1) comes back 64-bit after a query.
+void dgeev(const char* jobvl, const char* jobvr, const lk_int* n, double* a, const lk_int* lda, double* wr, double* wi,
+           double* vl, const lk_int* ldvl, double* vr, const lk_int* ldvr, double* work, const lk_int* lwork,
+           lk_int* info);
+void dsyevr(const char* jobz, const char* range, const char* uplo, const lk_int* n, double* a, const lk_int* lda,
+            const double* vl, const double* vu, const lk_int* il, const lk_int* iu, const double* abstol, lk_int* m,
+            double* w, double* z, const lk_int* ldz, lk_int* isuppz, double* work, const lk_int* lwork, lk_int* iwork,
+            const lk_int* liwork, lk_int* info);
 // Matrix norms 'M', '1', 'I', 'F'; a dimension beyond 32 bits gives LK_ERR_DIMENSION in *status and NaN.
 double dlange(const char* norm, const lk_int* m, const lk_int* n, const double* a, const lk_int* lda, double* work,
               int32_t* status = nullptr);

@@ -19,3 +19,9 @@ bool lkNarrow(lk_int v, lk_blasint* out) {
     *out = static_cast<lk_blasint>(v); // negative values pass: OpenBLAS reports them as illegal arguments
     return true;
 }
+
+lk_blasint lkCapacity(lk_int v) {
+    if (v > std::numeric_limits<lk_blasint>::max()) return std::numeric_limits<lk_blasint>::max();
+    if (v < std::numeric_limits<lk_blasint>::min()) return 0;
+    return static_cast<lk_blasint>(v);
+}

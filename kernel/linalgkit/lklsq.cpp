@@ -5,17 +5,6 @@
 
 #include "linalgkit/lkopenblas.h"
 
-namespace {
-
-// A work-array length is a capacity: a larger array is used in part; -1 (a query) passes.
-lk_blasint lkCapacity(lk_int v) {
-    if (v > std::numeric_limits<lk_blasint>::max()) return std::numeric_limits<lk_blasint>::max();
-    if (v < std::numeric_limits<lk_blasint>::min()) return 0;
-    return static_cast<lk_blasint>(v);
-}
-
-} // namespace
-
 void dsytrf(const char* uplo, const lk_int* n, double* a, const lk_int* lda, lk_int* ipiv, double* work,
             const lk_int* lwork, lk_int* info) {
     lk_blasint n4, lda4, lwork4 = lkCapacity(*lwork), info4 = 0;

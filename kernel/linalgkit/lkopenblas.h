@@ -56,6 +56,16 @@ void dgesvdx_(const char* jobu, const char* jobvt, const char* range, const lk_b
 void dgesdd_(const char* jobz, const lk_blasint* m, const lk_blasint* n, double* a, const lk_blasint* lda, double* s,
              double* u, const lk_blasint* ldu, double* vt, const lk_blasint* ldvt, double* work,
              const lk_blasint* lwork, lk_blasint* iwork, lk_blasint* info);
+void dgesvd_(const char* jobu, const char* jobvt, const lk_blasint* m, const lk_blasint* n, double* a,
+             const lk_blasint* lda, double* s, double* u, const lk_blasint* ldu, double* vt, const lk_blasint* ldvt,
+             double* work, const lk_blasint* lwork, lk_blasint* info);
+void dgeev_(const char* jobvl, const char* jobvr, const lk_blasint* n, double* a, const lk_blasint* lda, double* wr,
+            double* wi, double* vl, const lk_blasint* ldvl, double* vr, const lk_blasint* ldvr, double* work,
+            const lk_blasint* lwork, lk_blasint* info);
+void dsyevr_(const char* jobz, const char* range, const char* uplo, const lk_blasint* n, double* a,
+             const lk_blasint* lda, const double* vl, const double* vu, const lk_blasint* il, const lk_blasint* iu,
+             const double* abstol, lk_blasint* m, double* w, double* z, const lk_blasint* ldz, lk_blasint* isuppz,
+             double* work, const lk_blasint* lwork, lk_blasint* iwork, const lk_blasint* liwork, lk_blasint* info);
 double dasum_(const lk_blasint* n, const double* x, const lk_blasint* incx);
 void dpotrf_(const char* uplo, const lk_blasint* n, double* a, const lk_blasint* lda, lk_blasint* info);
 void dpotri_(const char* uplo, const lk_blasint* n, double* a, const lk_blasint* lda, lk_blasint* info);
@@ -69,6 +79,8 @@ void blas_thread_shutdown_(void);
 
 // Narrows a 64-bit count for OpenBLAS; false when it does not fit 32 bits.
 bool lkNarrow(lk_int v, lk_blasint* out);
+// A work-array length is a capacity: a larger array is used in part; -1 (a query) passes.
+lk_blasint lkCapacity(lk_int v);
 
 // 64-bit pivot arrays seen as the 32-bit ones of OpenBLAS, in place: the front half holds the narrow entries.
 lk_blasint* lkPivotsAs32(lk_int* ipiv);
