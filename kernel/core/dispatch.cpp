@@ -55,6 +55,7 @@ void vmInitDispatch() {
         archiveRegisterHandlers();
         matreduceRegisterHandlers();
         eigRegisterHandlers();
+        lapeigRegisterHandlers();
         for (uint32_t op = 0; op < VM_OPCODE_LIMIT; ++op) vmRegisteredTable[op] = vmDispatchTable[op];
     });
 }

@@ -116,3 +116,4 @@ void matsearchRegisterHandlers();
 void archiveRegisterHandlers();
 void matreduceRegisterHandlers();
 void eigRegisterHandlers();
+void lapeigRegisterHandlers();

@@ -100,6 +100,7 @@ enum Opcode : uint32_t {
     OPC_DBQUERYSEEKPREVIOUS = 1941, // dbqueryseekprevious
     OPC_NTOS_CODE = 1944,         // ntos
     OPC_LDLSOL = 1948,            // ldlsol
+    OPC_QZ = 1960,                // qz
     OPC_LDL_CODE = 1976,          // ldl
     OPC_RECLASSIFY = 1977,        // reclassify
     OPC_DOT_CODE = 1985,          // dot
@@ -109,6 +110,7 @@ enum Opcode : uint32_t {
     OPC_H5WRITE = 1982,           // h5write
     OPC_H5READ = 1983,            // h5read
     OPC_H5READATTRIBUTE = 1984,   // h5readAttribute
+    OPC_SYLVESTER = 1986,         // sylvester
     OPC_EVAL = 1989,              // eval
     OPC_RSOPEN_PRIV = 2001,       // __rsopen
     OPC_RSHEADERS_PRIV = 2002,    // __rsheaders
