@@ -33,8 +33,7 @@ int32_t hessLapackReal(const ValueCell* x, double** h, double** z) {
     if (a && tau) {
         dgehrd(&N, &ONE, &N, a, &LD, tau, &query, &lwork, &info);
         if (info == 0) {
-            lwork = laWorkSize(query, 1);
-            work = static_cast<double*>(std::malloc(size_t(lwork) * sizeof(double)));
+            work = lapWorkArea<double>(query, 0, &lwork);
             if (work) dgehrd(&N, &ONE, &N, a, &LD, tau, work, &lwork, &info);
         }
         if (info != 0) status = int32_t(info);
@@ -45,8 +44,7 @@ int32_t hessLapackReal(const ValueCell* x, double** h, double** z) {
             lwork = -1;
             dorghr(&N, &ONE, &N, a, &LD, tau, &query, &lwork, &info);
             if (info == 0) {
-                lwork = laWorkSize(query, 1);
-                work = static_cast<double*>(std::malloc(size_t(lwork) * sizeof(double)));
+                work = lapWorkArea<double>(query, 0, &lwork);
                 if (work) dorghr(&N, &ONE, &N, a, &LD, tau, work, &lwork, &info);
             }
             if (info != 0) status = int32_t(info);
@@ -72,8 +70,7 @@ int32_t hessLapackComplex(const ValueCell* x, double** h, double** z) {
     if (a && tau) {
         zgehrd(&N, &ONE, &N, a, &LD, tau, &query, &lwork, &info);
         if (info == 0) {
-            lwork = laWorkSize(query.re, 1);
-            work = static_cast<lk_complex16*>(std::malloc(size_t(lwork) * sizeof(lk_complex16)));
+            work = lapWorkArea<lk_complex16>(query.re, 0, &lwork);
             if (work) zgehrd(&N, &ONE, &N, a, &LD, tau, work, &lwork, &info);
         }
         if (info != 0) status = int32_t(info);
@@ -85,8 +82,7 @@ int32_t hessLapackComplex(const ValueCell* x, double** h, double** z) {
             lwork = -1;
             zunghr(&N, &ONE, &N, a, &LD, tau, &query, &lwork, &info);
             if (info == 0) {
-                lwork = laWorkSize(query.re, 1);
-                work = static_cast<lk_complex16*>(std::malloc(size_t(lwork) * sizeof(lk_complex16)));
+                work = lapWorkArea<lk_complex16>(query.re, 0, &lwork);
                 if (work) zunghr(&N, &ONE, &N, a, &LD, tau, work, &lwork, &info);
             }
             if (info != 0) status = int32_t(info);

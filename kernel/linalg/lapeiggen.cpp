@@ -25,21 +25,6 @@ constexpr int64_t GSY_FALLBACK_WORK = 3;   // dsygv: 3n doubles
 constexpr int64_t GSY_RWORK = 3;           // zhegv: doubles per order of RWORK
 constexpr int64_t GZ_FALLBACK_WORK = 2;    // zggev, zhegv: 2n complex values
 
-template <typename T>
-T* allocN(int64_t count) {
-    return static_cast<T*>(std::calloc(size_t(count > 0 ? count : 1), sizeof(T)));
-}
-
-// Allocates lwork elements of the queried size, else of the fallback size; null when neither fits.
-template <typename T>
-T* workArea(double query, lk_int fallback, lk_int* lwork) {
-    *lwork = laWorkSize(query, 1);
-    T* w = static_cast<T*>(std::malloc(size_t(*lwork) * sizeof(T)));
-    if (w) return w;
-    *lwork = fallback > 0 ? fallback : 1;
-    return static_cast<T*>(std::malloc(size_t(*lwork) * sizeof(T)));
-}
-
 // Results of one generalized computation, as value blocks.
 struct GenResult {
     double* first = nullptr;  // alpha or eigenvalues
@@ -85,10 +70,10 @@ int32_t genReal(const ValueCell* A, const ValueCell* B, bool vectors, GenResult*
     const char* job = vectors ? "V" : "N";
     double* a = lapColumnCopy(A);
     double* b = lapColumnCopy(B);
-    auto* alpha = allocN<double>(2 * n);
-    auto* beta = allocN<double>(n);
-    double* vl = vectors ? allocN<double>(n * n) : nullptr;
-    double* vr = vectors ? allocN<double>(n * n) : nullptr;
+    auto* alpha = lapAlloc<double>(2 * n);
+    auto* beta = lapAlloc<double>(n);
+    double* vl = vectors ? lapAlloc<double>(n * n) : nullptr;
+    double* vr = vectors ? lapAlloc<double>(n * n) : nullptr;
     double* work = nullptr;
     int32_t status = ERR_NOMEM;
     if (a && b && alpha && beta && (!vectors || (vl && vr))) {
@@ -99,7 +84,7 @@ int32_t genReal(const ValueCell* A, const ValueCell* B, bool vectors, GenResult*
         dggev(job, job, &N, a, &LD, b, &LD, ar, ai, beta, vl ? vl : &dummy, &LDV, vr ? vr : &dummy, &LDV, &query,
               &lwork, info);
         if (*info == 0) {
-            work = workArea<double>(query, GEV_FALLBACK_WORK * n + GEV_FALLBACK_EXTRA, &lwork);
+            work = lapWorkArea<double>(query, GEV_FALLBACK_WORK * n + GEV_FALLBACK_EXTRA, &lwork);
             if (work)
                 dggev(job, job, &N, a, &LD, b, &LD, ar, ai, beta, vl ? vl : &dummy, &LDV, vr ? vr : &dummy, &LDV,
                       work, &lwork, info);
@@ -130,11 +115,11 @@ int32_t genComplex(const ValueCell* A, const ValueCell* B, bool vectors, GenResu
     const char* job = vectors ? "V" : "N";
     lk_complex16* a = lapInterleavedCopy(A, 'T');
     lk_complex16* b = lapInterleavedCopy(B, 'T');
-    auto* alpha = allocN<lk_complex16>(n);
-    auto* beta = allocN<lk_complex16>(n);
-    auto* rwork = allocN<double>(GEV_RWORK * n);
-    lk_complex16* vl = vectors ? allocN<lk_complex16>(n * n) : nullptr;
-    lk_complex16* vr = vectors ? allocN<lk_complex16>(n * n) : nullptr;
+    auto* alpha = lapAlloc<lk_complex16>(n);
+    auto* beta = lapAlloc<lk_complex16>(n);
+    auto* rwork = lapAlloc<double>(GEV_RWORK * n);
+    lk_complex16* vl = vectors ? lapAlloc<lk_complex16>(n * n) : nullptr;
+    lk_complex16* vr = vectors ? lapAlloc<lk_complex16>(n * n) : nullptr;
     lk_complex16* work = nullptr;
     int32_t status = ERR_NOMEM;
     if (a && b && alpha && beta && rwork && (!vectors || (vl && vr))) {
@@ -144,7 +129,7 @@ int32_t genComplex(const ValueCell* A, const ValueCell* B, bool vectors, GenResu
         zggev(job, job, &N, a, &LD, b, &LD, alpha, beta, vl ? vl : &dummy, &LDV, vr ? vr : &dummy, &LDV, &query,
               &lwork, rwork, info);
         if (*info == 0) {
-            work = workArea<lk_complex16>(query.re, GZ_FALLBACK_WORK * n, &lwork);
+            work = lapWorkArea<lk_complex16>(query.re, GZ_FALLBACK_WORK * n, &lwork);
             if (work)
                 zggev(job, job, &N, a, &LD, b, &LD, alpha, beta, vl ? vl : &dummy, &LDV, vr ? vr : &dummy, &LDV,
                       work, &lwork, rwork, info);
@@ -175,7 +160,7 @@ int32_t symReal(const ValueCell* A, const ValueCell* B, bool vectors, GenResult*
     const char* jobz = vectors ? "V" : "N";
     auto* a = static_cast<double*>(std::malloc(lsBytes(nn)));
     auto* b = static_cast<double*>(std::malloc(lsBytes(nn)));
-    auto* w = allocN<double>(n);
+    auto* w = lapAlloc<double>(n);
     double* work = nullptr;
     int32_t status = ERR_NOMEM;
     if (a && b && w) {
@@ -186,7 +171,7 @@ int32_t symReal(const ValueCell* A, const ValueCell* B, bool vectors, GenResult*
         lk_int lwork = -1;
         dsygv(&ONE, jobz, "U", &N, a, &LD, b, &LD, w, &query, &lwork, info);
         if (*info == 0) {
-            work = workArea<double>(query, GSY_FALLBACK_WORK * n, &lwork);
+            work = lapWorkArea<double>(query, GSY_FALLBACK_WORK * n, &lwork);
             if (work) dsygv(&ONE, jobz, "U", &N, a, &LD, b, &LD, w, work, &lwork, info);
         }
         if (work || *info != 0) status = 0;
@@ -211,8 +196,8 @@ int32_t symComplex(const ValueCell* A, const ValueCell* B, bool vectors, GenResu
     const char* jobz = vectors ? "V" : "N";
     lk_complex16* a = lapInterleavedCopy(A, 'N');
     lk_complex16* b = lapInterleavedCopy(B, 'N');
-    auto* w = allocN<double>(n);
-    auto* rwork = allocN<double>(GSY_RWORK * n);
+    auto* w = lapAlloc<double>(n);
+    auto* rwork = lapAlloc<double>(GSY_RWORK * n);
     lk_complex16* work = nullptr;
     int32_t status = ERR_NOMEM;
     if (a && b && w && rwork) {
@@ -221,7 +206,7 @@ int32_t symComplex(const ValueCell* A, const ValueCell* B, bool vectors, GenResu
         lk_int lwork = -1;
         zhegv(&ONE, jobz, "U", &N, a, &LD, b, &LD, w, &query, &lwork, rwork, info);
         if (*info == 0) {
-            work = workArea<lk_complex16>(query.re, GZ_FALLBACK_WORK * n, &lwork);
+            work = lapWorkArea<lk_complex16>(query.re, GZ_FALLBACK_WORK * n, &lwork);
             if (work) zhegv(&ONE, jobz, "U", &N, a, &LD, b, &LD, w, work, &lwork, rwork, info);
         }
         if (work || *info != 0) status = 0;

@@ -41,11 +41,6 @@ struct RangeResult {
     lk_int m = 0;
 };
 
-template <typename T>
-T* allocN(int64_t count) {
-    return static_cast<T*>(std::calloc(size_t(count > 0 ? count : 1), sizeof(T)));
-}
-
 // dsyevx on the row-order data, which column order reads as the transpose: the lower triangle of x.
 int32_t rangeReal(const ValueCell* x, const RangeForm& f, const RangeArgs& a, RangeResult* r, lk_int* info) {
     const int64_t n = x->rows;
@@ -53,10 +48,10 @@ int32_t rangeReal(const ValueCell* x, const RangeForm& f, const RangeArgs& a, Ra
     const char* jobz = f.vectors ? "V" : "N";
     const char* range = f.byIndex ? "I" : "V";
     auto* data = static_cast<double*>(std::malloc(lsBytes(nn)));
-    auto* iwork = allocN<lk_int>(RANGE_IWORK * n);
-    auto* ifail = allocN<lk_int>(n);
-    auto* w = allocN<double>(n);
-    double* z = f.vectors ? allocN<double>(int64_t(nn)) : nullptr;
+    auto* iwork = lapAlloc<lk_int>(RANGE_IWORK * n);
+    auto* ifail = lapAlloc<lk_int>(n);
+    auto* w = lapAlloc<double>(n);
+    double* z = f.vectors ? lapAlloc<double>(int64_t(nn)) : nullptr;
     double* work = nullptr;
     int32_t status = ERR_NOMEM;
     if (data && iwork && ifail && w && (z || !f.vectors)) {
@@ -67,12 +62,7 @@ int32_t rangeReal(const ValueCell* x, const RangeForm& f, const RangeArgs& a, Ra
         dsyevx(jobz, range, "U", &N, data, &LD, &a.vl, &a.vu, &a.il, &a.iu, &a.abstol, &r->m, w, z ? z : &zdummy,
                &LD, &query, &lwork, iwork, ifail, info);
         if (*info == 0) {
-            lwork = laWorkSize(query, 1);
-            work = static_cast<double*>(std::malloc(size_t(lwork) * sizeof(double)));
-            if (!work) {
-                lwork = RANGE_FALLBACK_WORK * (n > 0 ? n : 1);
-                work = static_cast<double*>(std::malloc(size_t(lwork) * sizeof(double)));
-            }
+            work = lapWorkArea<double>(query, RANGE_FALLBACK_WORK * (n > 0 ? n : 1), &lwork);
             if (work)
                 dsyevx(jobz, range, "U", &N, data, &LD, &a.vl, &a.vu, &a.il, &a.iu, &a.abstol, &r->m, w,
                        z ? z : &zdummy, &LD, work, &lwork, iwork, ifail, info);
@@ -102,11 +92,11 @@ int32_t rangeComplex(const ValueCell* x, const RangeForm& f, const RangeArgs& a,
     const char* jobz = f.vectors ? "V" : "N";
     const char* range = f.byIndex ? "I" : "V";
     lk_complex16* data = lapInterleavedCopy(x, f.vectors ? 'T' : 'N');
-    auto* iwork = allocN<lk_int>(RANGE_IWORK * n);
-    auto* ifail = allocN<lk_int>(n);
-    auto* w = allocN<double>(n);
-    auto* rwork = allocN<double>(RANGE_RWORK * n);
-    lk_complex16* z = f.vectors ? allocN<lk_complex16>(nn) : nullptr;
+    auto* iwork = lapAlloc<lk_int>(RANGE_IWORK * n);
+    auto* ifail = lapAlloc<lk_int>(n);
+    auto* w = lapAlloc<double>(n);
+    auto* rwork = lapAlloc<double>(RANGE_RWORK * n);
+    lk_complex16* z = f.vectors ? lapAlloc<lk_complex16>(nn) : nullptr;
     lk_complex16* work = nullptr;
     int32_t status = ERR_NOMEM;
     if (data && iwork && ifail && w && rwork && (z || !f.vectors)) {
@@ -116,12 +106,7 @@ int32_t rangeComplex(const ValueCell* x, const RangeForm& f, const RangeArgs& a,
         zheevx(jobz, range, "U", &N, data, &LD, &a.vl, &a.vu, &a.il, &a.iu, &a.abstol, &r->m, w, z ? z : &zdummy,
                &LD, &query, &lwork, rwork, iwork, ifail, info);
         if (*info == 0) {
-            lwork = laWorkSize(query.re, 1);
-            work = static_cast<lk_complex16*>(std::malloc(size_t(lwork) * sizeof(lk_complex16)));
-            if (!work) {
-                lwork = RANGE_FALLBACK_ZWORK * (n > 0 ? n : 1);
-                work = static_cast<lk_complex16*>(std::malloc(size_t(lwork) * sizeof(lk_complex16)));
-            }
+            work = lapWorkArea<lk_complex16>(query.re, RANGE_FALLBACK_ZWORK * (n > 0 ? n : 1), &lwork);
             if (work)
                 zheevx(jobz, range, "U", &N, data, &LD, &a.vl, &a.vu, &a.il, &a.iu, &a.abstol, &r->m, w,
                        z ? z : &zdummy, &LD, work, &lwork, rwork, iwork, ifail, info);

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 
+#include "linalg/laconv.h"
 #include "linalgkit/linalgkit.h"
 
 struct Workspace;
@@ -29,3 +31,20 @@ double* lapRowBlock(const double* col, int64_t rows, int64_t cols);
 double* lapSplitBlock(const lk_complex16* src, int64_t rows, int64_t cols, char mode);
 // Zeroes every element below the subdiagonal of the n x n row-order matrix a.
 void lapZeroBelowSubdiagonal(double* a, int64_t n);
+
+// A zeroed malloc'd work array of count elements (at least one); null when memory runs out.
+template <typename T>
+T* lapAlloc(int64_t count) {
+    return static_cast<T*>(std::calloc(size_t(count > 0 ? count : 1), sizeof(T)));
+}
+
+// The WORK array of a LAPACK call: the size its query returned, else fallback elements (none when
+// fallback is 0); *lwork receives the size. Null when neither can be had.
+template <typename T>
+T* lapWorkArea(double query, lk_int fallback, lk_int* lwork) {
+    *lwork = laWorkSize(query, 1);
+    T* w = static_cast<T*>(std::malloc(size_t(*lwork) * sizeof(T)));
+    if (w || fallback <= 0) return w;
+    *lwork = fallback;
+    return static_cast<T*>(std::malloc(size_t(*lwork) * sizeof(T)));
+}

@@ -57,8 +57,7 @@ int32_t svdCompactReal(const ValueCell* x, SvdBlocks* r) {
         double query = 0.0;
         dgesvd("S", "A", &M, &N, a, &M, sv, u, &M, vt, &N, &query, &lwork, &info);
         if (info == 0) {
-            lwork = laWorkSize(query, 1);
-            work = static_cast<double*>(std::malloc(size_t(lwork) * sizeof(double)));
+            work = lapWorkArea<double>(query, 0, &lwork);
             if (work) dgesvd("S", "A", &M, &N, a, &M, sv, u, &M, vt, &N, work, &lwork, &info);
         }
         if (info != 0) err = infoError(info);
@@ -91,8 +90,7 @@ int32_t svdCompactComplex(const ValueCell* x, SvdBlocks* r) {
         lk_complex16 query{0.0, 0.0};
         zgesvd("S", "A", &M, &N, a, &M, sv, u, &M, vt, &N, &query, &lwork, rwork, &info);
         if (info == 0) {
-            lwork = laWorkSize(query.re, 1);
-            work = static_cast<lk_complex16*>(std::malloc(size_t(lwork) * sizeof(lk_complex16)));
+            work = lapWorkArea<lk_complex16>(query.re, 0, &lwork);
             if (work) zgesvd("S", "A", &M, &N, a, &M, sv, u, &M, vt, &N, work, &lwork, rwork, &info);
         }
         if (info != 0) err = infoError(info);

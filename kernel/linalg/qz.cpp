@@ -27,11 +27,6 @@ constexpr int64_t QZ_FALLBACK_ZWORK = 4;  // zgges: 4n complex values
 constexpr int64_t QZ_RWORK = 8;           // zgges: doubles per order of RWORK
 constexpr int QZ_SORT_NAME_SHOWN = 32;    // characters of a bad sort string in its message
 
-template <typename T>
-T* allocN(int64_t count) {
-    return static_cast<T*>(std::calloc(size_t(count > 0 ? count : 1), sizeof(T)));
-}
-
 struct QzBlocks {
     double* r[4] = {nullptr, nullptr, nullptr, nullptr}; // S, T, Q, Z as value blocks
     ~QzBlocks() {
@@ -46,11 +41,11 @@ int32_t qzReal(const ValueCell* A, const ValueCell* B, int32_t sort, double tol,
     const lk_select_d3 select = schurSelectDgges(sort);
     double* a = lapColumnCopy(A);
     double* b = lapColumnCopy(B);
-    auto* vsl = allocN<double>(n * n);
-    auto* vsr = allocN<double>(n * n);
-    auto* alpha = allocN<double>(2 * n);
-    auto* beta = allocN<double>(n);
-    auto* bwork = allocN<lk_logical>(n);
+    auto* vsl = lapAlloc<double>(n * n);
+    auto* vsr = lapAlloc<double>(n * n);
+    auto* alpha = lapAlloc<double>(2 * n);
+    auto* beta = lapAlloc<double>(n);
+    auto* bwork = lapAlloc<lk_logical>(n);
     double* work = nullptr;
     int32_t status = ERR_NOMEM;
     if (a && b && vsl && vsr && alpha && beta && bwork) {
@@ -62,12 +57,7 @@ int32_t qzReal(const ValueCell* A, const ValueCell* B, int32_t sort, double tol,
         dgges("V", "V", sortc, select, &N, a, &LD, b, &LD, &sdim, alpha, alpha + n, beta, vsl, &LD, vsr, &LD, &query,
               &lwork, bwork, info);
         if (*info == 0) {
-            lwork = laWorkSize(query, 1);
-            work = static_cast<double*>(std::malloc(size_t(lwork) * sizeof(double)));
-            if (!work) {
-                lwork = QZ_FALLBACK_WORK * n + QZ_FALLBACK_EXTRA;
-                work = static_cast<double*>(std::malloc(size_t(lwork) * sizeof(double)));
-            }
+            work = lapWorkArea<double>(query, QZ_FALLBACK_WORK * n + QZ_FALLBACK_EXTRA, &lwork);
             if (work)
                 dgges("V", "V", sortc, select, &N, a, &LD, b, &LD, &sdim, alpha, alpha + n, beta, vsl, &LD, vsr, &LD,
                       work, &lwork, bwork, info);
@@ -94,10 +84,10 @@ int32_t qzFactorComplex(const char* jobvsl, const char* jobvsr, const char* sort
                         lk_complex16* a, lk_complex16* b, lk_complex16* vsl, lk_complex16* vsr, lk_int* info,
                         double tol) {
     const lk_select_z2 select = schurSelectZgges(sort);
-    auto* alpha = allocN<lk_complex16>(n);
-    auto* beta = allocN<lk_complex16>(n);
-    auto* bwork = allocN<lk_logical>(n);
-    auto* rwork = allocN<double>(QZ_RWORK * n);
+    auto* alpha = lapAlloc<lk_complex16>(n);
+    auto* beta = lapAlloc<lk_complex16>(n);
+    auto* bwork = lapAlloc<lk_logical>(n);
+    auto* rwork = lapAlloc<double>(QZ_RWORK * n);
     lk_complex16* work = nullptr;
     int32_t status = ERR_NOMEM;
     if (alpha && beta && bwork && rwork) {
@@ -108,12 +98,7 @@ int32_t qzFactorComplex(const char* jobvsl, const char* jobvsr, const char* sort
         zgges(jobvsl, jobvsr, sortc, select, &N, a, &LD, b, &LD, &sdim, alpha, beta, vsl, &LD, vsr, &LD, &query,
               &lwork, rwork, bwork, info);
         if (*info == 0) {
-            lwork = laWorkSize(query.re, 1);
-            work = static_cast<lk_complex16*>(std::malloc(size_t(lwork) * sizeof(lk_complex16)));
-            if (!work) {
-                lwork = QZ_FALLBACK_ZWORK * (n > 0 ? n : 1);
-                work = static_cast<lk_complex16*>(std::malloc(size_t(lwork) * sizeof(lk_complex16)));
-            }
+            work = lapWorkArea<lk_complex16>(query.re, QZ_FALLBACK_ZWORK * (n > 0 ? n : 1), &lwork);
             if (work)
                 zgges(jobvsl, jobvsr, sortc, select, &N, a, &LD, b, &LD, &sdim, alpha, beta, vsl, &LD, vsr, &LD,
                       work, &lwork, rwork, bwork, info);
@@ -132,8 +117,8 @@ int32_t qzComplex(const ValueCell* A, const ValueCell* B, int32_t sort, double t
     const int64_t n = A->rows;
     lk_complex16* a = lapInterleavedCopy(A, 'T');
     lk_complex16* b = lapInterleavedCopy(B, 'T');
-    auto* vsl = allocN<lk_complex16>(n * n);
-    auto* vsr = allocN<lk_complex16>(n * n);
+    auto* vsl = lapAlloc<lk_complex16>(n * n);
+    auto* vsr = lapAlloc<lk_complex16>(n * n);
     int32_t status = ERR_NOMEM;
     if (a && b && vsl && vsr) {
         status = qzFactorComplex("V", "V", sort ? "S" : "N", sort, n, a, b, vsl, vsr, info, tol);
