@@ -108,6 +108,7 @@ enum Opcode : uint32_t {
     OPC_PDFPOISSON = 1957,        // pdfpoisson
     OPC_RESCALE = 1958,           // rescale
     OPC_RNDHYPERGEO = 1959,       // rndhypergeo
+    OPC_QZ = 1960,                // qz
     OPC_LDL_CODE = 1976,          // ldl
     OPC_RECLASSIFY = 1977,        // reclassify
     OPC_DOT_CODE = 1985,          // dot
@@ -118,6 +119,7 @@ enum Opcode : uint32_t {
     OPC_H5WRITE = 1982,           // h5write
     OPC_H5READ = 1983,            // h5read
     OPC_H5READATTRIBUTE = 1984,   // h5readAttribute
+    OPC_SYLVESTER = 1986,         // sylvester
     OPC_BESSELK = 1988,           // besselk
     OPC_EVAL = 1989,              // eval
     OPC_RSOPEN_PRIV = 2001,       // __rsopen

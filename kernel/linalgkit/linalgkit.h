@@ -129,3 +129,64 @@ void lkStopIdlePool();
 // OpenBLAS keeps no per-call buffers that a caller could release: these do nothing.
 void MKL_Free_Buffers();
 void MKL_Thread_Free_Buffers();
+
+// ---- Expert and generalized eigenproblems, Schur forms, Sylvester, Hessenberg, complex SVD. ----
+// LAPACK LOGICAL of the linked library: a 32-bit integer.
+using lk_logical = int32_t;
+// Eigenvalue-selection predicates of the Schur drivers, called on the caller's thread.
+using lk_select_d2 = lk_logical (*)(const double* wr, const double* wi);
+using lk_select_z1 = lk_logical (*)(const lk_complex16* w);
+using lk_select_d3 = lk_logical (*)(const double* alphar, const double* alphai, const double* beta);
+using lk_select_z2 = lk_logical (*)(const lk_complex16* alpha, const lk_complex16* beta);
+
+// iwork holds 5n integers and ifail n (64-bit; ifail comes back 64-bit when eigenvectors were asked for).
+void dsyevx(const char* jobz, const char* range, const char* uplo, const lk_int* n, double* a, const lk_int* lda,
+            const double* vl, const double* vu, const lk_int* il, const lk_int* iu, const double* abstol, lk_int* m,
+            double* w, double* z, const lk_int* ldz, double* work, const lk_int* lwork, lk_int* iwork, lk_int* ifail,
+            lk_int* info);
+void zheevx(const char* jobz, const char* range, const char* uplo, const lk_int* n, lk_complex16* a, const lk_int* lda,
+            const double* vl, const double* vu, const lk_int* il, const lk_int* iu, const double* abstol, lk_int* m,
+            double* w, lk_complex16* z, const lk_int* ldz, lk_complex16* work, const lk_int* lwork, double* rwork,
+            lk_int* iwork, lk_int* ifail, lk_int* info);
+void dggev(const char* jobvl, const char* jobvr, const lk_int* n, double* a, const lk_int* lda, double* b,
+           const lk_int* ldb, double* alphar, double* alphai, double* beta, double* vl, const lk_int* ldvl, double* vr,
+           const lk_int* ldvr, double* work, const lk_int* lwork, lk_int* info);
+void zggev(const char* jobvl, const char* jobvr, const lk_int* n, lk_complex16* a, const lk_int* lda, lk_complex16* b,
+           const lk_int* ldb, lk_complex16* alpha, lk_complex16* beta, lk_complex16* vl, const lk_int* ldvl,
+           lk_complex16* vr, const lk_int* ldvr, lk_complex16* work, const lk_int* lwork, double* rwork, lk_int* info);
+void dsygv(const lk_int* itype, const char* jobz, const char* uplo, const lk_int* n, double* a, const lk_int* lda,
+           double* b, const lk_int* ldb, double* w, double* work, const lk_int* lwork, lk_int* info);
+void zhegv(const lk_int* itype, const char* jobz, const char* uplo, const lk_int* n, lk_complex16* a, const lk_int* lda,
+           lk_complex16* b, const lk_int* ldb, double* w, lk_complex16* work, const lk_int* lwork, double* rwork,
+           lk_int* info);
+void zgesvd(const char* jobu, const char* jobvt, const lk_int* m, const lk_int* n, lk_complex16* a, const lk_int* lda,
+            double* s, lk_complex16* u, const lk_int* ldu, lk_complex16* vt, const lk_int* ldvt, lk_complex16* work,
+            const lk_int* lwork, double* rwork, lk_int* info);
+void dgees(const char* jobvs, const char* sort, lk_select_d2 select, const lk_int* n, double* a, const lk_int* lda,
+           lk_int* sdim, double* wr, double* wi, double* vs, const lk_int* ldvs, double* work, const lk_int* lwork,
+           lk_logical* bwork, lk_int* info);
+void zgees(const char* jobvs, const char* sort, lk_select_z1 select, const lk_int* n, lk_complex16* a,
+           const lk_int* lda, lk_int* sdim, lk_complex16* w, lk_complex16* vs, const lk_int* ldvs, lk_complex16* work,
+           const lk_int* lwork, double* rwork, lk_logical* bwork, lk_int* info);
+void dgges(const char* jobvsl, const char* jobvsr, const char* sort, lk_select_d3 selctg, const lk_int* n, double* a,
+           const lk_int* lda, double* b, const lk_int* ldb, lk_int* sdim, double* alphar, double* alphai,
+           double* beta, double* vsl, const lk_int* ldvsl, double* vsr, const lk_int* ldvsr, double* work,
+           const lk_int* lwork, lk_logical* bwork, lk_int* info);
+void zgges(const char* jobvsl, const char* jobvsr, const char* sort, lk_select_z2 selctg, const lk_int* n,
+           lk_complex16* a, const lk_int* lda, lk_complex16* b, const lk_int* ldb, lk_int* sdim, lk_complex16* alpha,
+           lk_complex16* beta, lk_complex16* vsl, const lk_int* ldvsl, lk_complex16* vsr, const lk_int* ldvsr,
+           lk_complex16* work, const lk_int* lwork, double* rwork, lk_logical* bwork, lk_int* info);
+void dtrsyl(const char* trana, const char* tranb, const lk_int* isgn, const lk_int* m, const lk_int* n, const double* a,
+            const lk_int* lda, const double* b, const lk_int* ldb, double* c, const lk_int* ldc, double* scale,
+            lk_int* info);
+void ztrsyl(const char* trana, const char* tranb, const lk_int* isgn, const lk_int* m, const lk_int* n,
+            const lk_complex16* a, const lk_int* lda, const lk_complex16* b, const lk_int* ldb, lk_complex16* c,
+            const lk_int* ldc, double* scale, lk_int* info);
+void dgehrd(const lk_int* n, const lk_int* ilo, const lk_int* ihi, double* a, const lk_int* lda, double* tau,
+            double* work, const lk_int* lwork, lk_int* info);
+void dorghr(const lk_int* n, const lk_int* ilo, const lk_int* ihi, double* a, const lk_int* lda, const double* tau,
+            double* work, const lk_int* lwork, lk_int* info);
+void zgehrd(const lk_int* n, const lk_int* ilo, const lk_int* ihi, lk_complex16* a, const lk_int* lda,
+            lk_complex16* tau, lk_complex16* work, const lk_int* lwork, lk_int* info);
+void zunghr(const lk_int* n, const lk_int* ilo, const lk_int* ihi, lk_complex16* a, const lk_int* lda,
+            const lk_complex16* tau, lk_complex16* work, const lk_int* lwork, lk_int* info);

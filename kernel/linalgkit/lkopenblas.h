@@ -89,3 +89,62 @@ void lkPivotsNarrow(lk_int* ipiv, lk_blasint n);
 
 // Applies the calling thread's effective thread count to OpenBLAS when it differs from the last one applied.
 void lkApplyThreadCount();
+
+// Expert and generalized eigenproblems, Schur forms, Sylvester, Hessenberg and the complex SVD (lkschur.cpp).
+extern "C" {
+void dsyevx_(const char* jobz, const char* range, const char* uplo, const lk_blasint* n, double* a,
+             const lk_blasint* lda, const double* vl, const double* vu, const lk_blasint* il, const lk_blasint* iu,
+             const double* abstol, lk_blasint* m, double* w, double* z, const lk_blasint* ldz, double* work,
+             const lk_blasint* lwork, lk_blasint* iwork, lk_blasint* ifail, lk_blasint* info);
+void zheevx_(const char* jobz, const char* range, const char* uplo, const lk_blasint* n, lk_complex16* a,
+             const lk_blasint* lda, const double* vl, const double* vu, const lk_blasint* il, const lk_blasint* iu,
+             const double* abstol, lk_blasint* m, double* w, lk_complex16* z, const lk_blasint* ldz,
+             lk_complex16* work, const lk_blasint* lwork, double* rwork, lk_blasint* iwork, lk_blasint* ifail,
+             lk_blasint* info);
+void dggev_(const char* jobvl, const char* jobvr, const lk_blasint* n, double* a, const lk_blasint* lda, double* b,
+            const lk_blasint* ldb, double* alphar, double* alphai, double* beta, double* vl, const lk_blasint* ldvl,
+            double* vr, const lk_blasint* ldvr, double* work, const lk_blasint* lwork, lk_blasint* info);
+void zggev_(const char* jobvl, const char* jobvr, const lk_blasint* n, lk_complex16* a, const lk_blasint* lda,
+            lk_complex16* b, const lk_blasint* ldb, lk_complex16* alpha, lk_complex16* beta, lk_complex16* vl,
+            const lk_blasint* ldvl, lk_complex16* vr, const lk_blasint* ldvr, lk_complex16* work,
+            const lk_blasint* lwork, double* rwork, lk_blasint* info);
+void dsygv_(const lk_blasint* itype, const char* jobz, const char* uplo, const lk_blasint* n, double* a,
+            const lk_blasint* lda, double* b, const lk_blasint* ldb, double* w, double* work, const lk_blasint* lwork,
+            lk_blasint* info);
+void zhegv_(const lk_blasint* itype, const char* jobz, const char* uplo, const lk_blasint* n, lk_complex16* a,
+            const lk_blasint* lda, lk_complex16* b, const lk_blasint* ldb, double* w, lk_complex16* work,
+            const lk_blasint* lwork, double* rwork, lk_blasint* info);
+void zgesvd_(const char* jobu, const char* jobvt, const lk_blasint* m, const lk_blasint* n, lk_complex16* a,
+             const lk_blasint* lda, double* s, lk_complex16* u, const lk_blasint* ldu, lk_complex16* vt,
+             const lk_blasint* ldvt, lk_complex16* work, const lk_blasint* lwork, double* rwork, lk_blasint* info);
+void dgees_(const char* jobvs, const char* sort, lk_select_d2 select, const lk_blasint* n, double* a,
+            const lk_blasint* lda, lk_blasint* sdim, double* wr, double* wi, double* vs, const lk_blasint* ldvs,
+            double* work, const lk_blasint* lwork, lk_logical* bwork, lk_blasint* info);
+void zgees_(const char* jobvs, const char* sort, lk_select_z1 select, const lk_blasint* n, lk_complex16* a,
+            const lk_blasint* lda, lk_blasint* sdim, lk_complex16* w, lk_complex16* vs, const lk_blasint* ldvs,
+            lk_complex16* work, const lk_blasint* lwork, double* rwork, lk_logical* bwork, lk_blasint* info);
+void dgges_(const char* jobvsl, const char* jobvsr, const char* sort, lk_select_d3 selctg, const lk_blasint* n,
+            double* a, const lk_blasint* lda, double* b, const lk_blasint* ldb, lk_blasint* sdim, double* alphar,
+            double* alphai, double* beta, double* vsl, const lk_blasint* ldvsl, double* vsr, const lk_blasint* ldvsr,
+            double* work, const lk_blasint* lwork, lk_logical* bwork, lk_blasint* info);
+void zgges_(const char* jobvsl, const char* jobvsr, const char* sort, lk_select_z2 selctg, const lk_blasint* n,
+            lk_complex16* a, const lk_blasint* lda, lk_complex16* b, const lk_blasint* ldb, lk_blasint* sdim,
+            lk_complex16* alpha, lk_complex16* beta, lk_complex16* vsl, const lk_blasint* ldvsl, lk_complex16* vsr,
+            const lk_blasint* ldvsr, lk_complex16* work, const lk_blasint* lwork, double* rwork, lk_logical* bwork,
+            lk_blasint* info);
+void dtrsyl_(const char* trana, const char* tranb, const lk_blasint* isgn, const lk_blasint* m, const lk_blasint* n,
+             const double* a, const lk_blasint* lda, const double* b, const lk_blasint* ldb, double* c,
+             const lk_blasint* ldc, double* scale, lk_blasint* info);
+void ztrsyl_(const char* trana, const char* tranb, const lk_blasint* isgn, const lk_blasint* m, const lk_blasint* n,
+             const lk_complex16* a, const lk_blasint* lda, const lk_complex16* b, const lk_blasint* ldb,
+             lk_complex16* c, const lk_blasint* ldc, double* scale, lk_blasint* info);
+void dgehrd_(const lk_blasint* n, const lk_blasint* ilo, const lk_blasint* ihi, double* a, const lk_blasint* lda,
+             double* tau, double* work, const lk_blasint* lwork, lk_blasint* info);
+void dorghr_(const lk_blasint* n, const lk_blasint* ilo, const lk_blasint* ihi, double* a, const lk_blasint* lda,
+             const double* tau, double* work, const lk_blasint* lwork, lk_blasint* info);
+void zgehrd_(const lk_blasint* n, const lk_blasint* ilo, const lk_blasint* ihi, lk_complex16* a,
+             const lk_blasint* lda, lk_complex16* tau, lk_complex16* work, const lk_blasint* lwork, lk_blasint* info);
+void zunghr_(const lk_blasint* n, const lk_blasint* ilo, const lk_blasint* ihi, lk_complex16* a,
+             const lk_blasint* lda, const lk_complex16* tau, lk_complex16* work, const lk_blasint* lwork,
+             lk_blasint* info);
+}

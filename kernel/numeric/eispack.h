@@ -19,6 +19,11 @@ void eispCbabk2(int64_t nm, int64_t n, int64_t low, int64_t igh, const double* s
 void eispElmhes(int64_t nm, int64_t n, int64_t low, int64_t igh, double* a, int64_t* pivot);
 // The accumulated transformation of eispElmhes into z (n x n).
 void eispEltran(int64_t nm, int64_t n, int64_t low, int64_t igh, const double* a, const int64_t* pivot, double* z);
+// Orthogonal reduction to upper Hessenberg form by Householder reflections; the reflectors stay
+// below the subdiagonal and in ort (n doubles, overwritten).
+void eispOrthes(int64_t nm, int64_t n, int64_t low, int64_t igh, double* a, double* ort);
+// The orthogonal transformation of eispOrthes into z (n x n); ort is overwritten.
+void eispOrtran(int64_t nm, int64_t n, int64_t low, int64_t igh, const double* a, double* ort, double* z);
 // Unitary reduction of a complex matrix to upper Hessenberg form.
 void eispCorth(int64_t nm, int64_t n, int64_t low, int64_t igh, double* ar, double* ai, double* ortr, double* orti);
 
@@ -28,6 +33,10 @@ void eispHqr(int64_t nm, int64_t n, int64_t low, int64_t igh, double* h, double*
 // Eigenvalues and real-representation eigenvectors; z holds eispEltran's transformation on entry.
 void eispHqr2(int64_t nm, int64_t n, int64_t low, int64_t igh, double* h, double* wr, double* wi, double* z,
               int64_t* ierr);
+// hqr2's iteration alone: h becomes the real Schur form (2x2 blocks for complex pairs, the other
+// blocks triangular) and its transformations are multiplied into z; ierr as eispHqr.
+void eispHqrSchur(int64_t nm, int64_t n, int64_t low, int64_t igh, double* h, double* wr, double* wi, double* z,
+                  int64_t* ierr);
 // Real representation (pairs as real and imaginary columns) to complex eigenvectors; zr, zi n x n.
 void eispRealToComplexVectors(const double* wi, double* zr, double* zi, int64_t n);
 

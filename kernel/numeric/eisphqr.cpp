@@ -331,6 +331,12 @@ void eispHqr2(int64_t nm, int64_t n, int64_t low, int64_t igh, double* h, double
     backSubstitute(nm, n, low, igh, h, wr, wi, z, norm);
 }
 
+void eispHqrSchur(int64_t nm, int64_t n, int64_t low, int64_t igh, double* h, double* wr, double* wi, double* z,
+                  int64_t* ierr) {
+    double norm;
+    qrIterate(nm, n, low, igh, h, wr, wi, z, ierr, &norm);
+}
+
 void eispRealToComplexVectors(const double* wi, double* zr, double* zi, int64_t n) {
     for (int64_t j = 0; j < n; ++j) {
         if (wi[j] == 0.0) {
