@@ -468,10 +468,9 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
     }
     fcCounter: {
         if (s >= ws->stackSize) goto tablePath;
-        stack[s + 1] = ValueCell{};
+        // A scalar is its value and flags, as the pushes of scalar variables leave it.
         stack[s + 1].value = vmForCounter(st, int32_t(*pc++));
         stack[s + 1].flags = VF_SCALAR_STATIC;
-        stack[s + 1].size = 1;
         ++s;
         VM_NEXT();
     }
