@@ -94,6 +94,7 @@ enum FastCase : uint8_t {
     FC_FRAME,    // the frame of a procedure or function call
     FC_CALL,     // entry into the called procedure
     FC_RETURN,   // return from it
+    FC_STRCON,   // a string constant that `$+` then consumes at once, viewed in the code
 };
 
 struct LoopTables {
@@ -184,6 +185,9 @@ struct FastNow {
         fc[OPC_T_FILE] = FC_FILE;
         fc[OPC_LMAT] = FC_LOCAL;
         fc[OPC_INTSCAL] = FC_INTSCAL;
+        if (standsIn(vmDispatchTable[OPC_STRCON_ORVEX], vmRegisteredTable[OPC_STRCON_ORVEX]) &&
+            standsIn(vmDispatchTable[OPC_STRADD], vmRegisteredTable[OPC_STRADD]))
+            fc[OPC_STRCON_ORVEX] = FC_STRCON;
     }
 };
 
@@ -300,201 +304,250 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
     [[maybe_unused]] int64_t steps = 0;
     bool stepLimitReached = false;
 
+    // Threaded dispatch: every fast case ends in its own fetch and jump, so that each has its own
+    // branch history; FC_NONE (index 0) leads to the table. In FastCase order.
+    static const void* const fastLabel[] = {
+        &&tablePath, &&fcLine, &&fcFile, &&fcLocal, &&fcIntScal, &&fcGlobal, &&fcReal, &&fcRef, &&fcAssign,
+        &&fcRbrk, &&fcCounter, &&fcNext, &&fcAdd, &&fcSub, &&fcMul, &&fcDiv, &&fcEq, &&fcNe, &&fcLt, &&fcLe,
+        &&fcGt, &&fcGe, &&fcFrame, &&fcCall, &&fcReturn, &&fcStrCon,
+    };
+    static_assert(sizeof fastLabel / sizeof fastLabel[0] == FC_STRCON + 1);
+    uint32_t op = 0;
+
+// The next word: its opcode (after the alternative build's twin) and the jump to its case.
+// pc's address never leaves the loop: callees get a copy and hand it back.
+#define VM_NEXT()                                                                                  \
+    do {                                                                                           \
+        if constexpr (VM_STEP_LIMIT > 0) {                                                         \
+            if (++steps > VM_STEP_LIMIT) {                                                         \
+                stepLimitReached = true;                                                           \
+                goto interrupted;                                                                  \
+            }                                                                                      \
+        }                                                                                          \
+        c = *pc++;                                                                                 \
+        if (c - VM_DISPATCH_FIRST > VM_DISPATCH_LAST - VM_DISPATCH_FIRST) goto undefined;          \
+        op = c;                                                                                    \
+        if constexpr (Alt) {                                                                       \
+            if (st->callDepth == 0 && loopTables.altTwin[c]) op = loopTables.altTwin[c];          \
+        }                                                                                          \
+        goto* fastLabel[fastNow.fc[op]];                                                           \
+    } while (0)
+
+// Two scalars compared as plain doubles; else the table.
+#define VM_COMPARE(REL)                                                                            \
+    do {                                                                                           \
+        if (!plainComparePair(stack, s, st->frame)) goto tablePath;                                \
+        stack[s - 1].value = stack[s - 1].value REL stack[s].value ? 1.0 : 0.0;                    \
+        --s;                                                                                       \
+        VM_NEXT();                                                                                 \
+    } while (0)
+
+// The call words go straight to the call machinery; pc is handed over in a copy so that the
+// loop's own stays in a register.
+#define VM_CALL_OUT(FN)                                                                            \
+    do {                                                                                           \
+        const uint32_t* at = pc;                                                                   \
+        s = FN(ws, st, stack, freed, at, s);                                                       \
+        pc = at;                                                                                   \
+        if (s < 0) goto failed;                                                                    \
+        VM_NEXT();                                                                                 \
+    } while (0)
+
     for (;;) {
-        if constexpr (VM_STEP_LIMIT > 0) {
-            if (++steps > VM_STEP_LIMIT) {
-                stepLimitReached = true;
-                goto interrupted;
-            }
+        VM_NEXT();
+    fcLine: {
+        st->line = *pc++;
+        VM_NEXT();
+    }
+    fcFile: {
+        st->fileId = pc[0];
+        st->line = pc[1];
+        pc += 2;
+        VM_NEXT();
+    }
+    fcLocal: {
+        const uint32_t* at = pc;
+        const ValueCell& v = stack[st->frame->argBase + codeTakeQword(at)];
+        if (s < ws->stackSize && valType(&v) == VT_SCALAR) [[likely]] {
+            stack[s + 1].value = v.value;
+            stack[s + 1].flags = v.flags;
+            ++s;
+            pc = at;
+        } else {
+            at = pc;
+            s = vmPushLocal(ws, stack, freed, st->frame, at, s);
+            pc = at;
+            if (s < 0) goto failed;
         }
-        c = *pc++; // pc's address never leaves the loop: callees get a copy and hand it back
-        if (c - VM_DISPATCH_FIRST > VM_DISPATCH_LAST - VM_DISPATCH_FIRST) goto undefined;
+        // Line words come only before a run of local pushes, never inside one.
+        if (*pc == OPC_T_LINE) [[unlikely]] {
+            c = *pc++;
+            goto undefined;
+        }
+        VM_NEXT();
+    }
+    fcIntScal: {
+        if (s >= ws->stackSize) [[unlikely]] {
+            s = errorExit(ws, stack, freed, s, ERR_STACK_OVERFLOW);
+            goto failed;
+        }
+        stack[s + 1].value = double(int32_t(*pc++));
+        stack[s + 1].flags = VF_SCALAR_STATIC;
+        ++s;
+        VM_NEXT();
+    }
+    fcGlobal: {
+        const uint32_t* at = pc;
+        const ValueCell& v = *globalCellAt(ws, codeTakeQword(at));
+        if (s >= ws->stackSize || valType(&v) != VT_SCALAR) goto tablePath;
+        stack[s + 1].value = v.value;
+        stack[s + 1].flags = v.flags;
+        ++s;
+        pc = at;
+        VM_NEXT();
+    }
+    fcReal: {
+        if (s >= ws->stackSize) goto tablePath;
+        stack[s + 1].value = std::bit_cast<double>(codeTakeQword(pc));
+        stack[s + 1].flags = VF_SCALAR_STATIC;
+        ++s;
+        VM_NEXT();
+    }
+    fcRef: {
+        if (s >= ws->stackSize) goto tablePath;
+        stack[s + 1] = ValueCell{};
+        stack[s + 1].flags = (vmRefFlags(op) & ~VF_TYPE_MASK) | (op & 0xffu);
+        stack[s + 1].rows = codeTakeQword(pc);
+        ++s;
+        VM_NEXT();
+    }
+    fcAssign: {
+        SymbolValue* sym = nullptr;
+        ValueCell* place = scalarPlace(ws, stack, st, s, &sym);
+        if (!place) {
+            double* at = vmElementStorePlace(ws, st, stack, &stack[s], &stack[s - 1], &stack[s - 2], s);
+            if (!at) goto tablePath;
+            *at = stack[s].value;
+            s -= 3;
+            if (quickInterruptTest(st) && checkInterrupt(handle, program, st)) goto interrupted;
+            VM_NEXT();
+        }
+        place->value = stack[s].value;
+        place->flags = VF_SCALAR_STATIC;
+        place->data = nullptr;
+        place->size = 1;
+        place->rows = place->cols = 1;
+        if (sym) sym->kind = int16_t(VT_SCALAR);
+        s -= 2;
+        if (quickInterruptTest(st) && checkInterrupt(handle, program, st)) goto interrupted;
+        VM_NEXT();
+    }
+    fcRbrk: {
+        if (s < st->frame->top + 2) goto tablePath;
+        ValueCell& ix = stack[s];
+        ValueCell& ref = stack[s - 1];
+        if (valType(&ix) != VT_SCALAR || (ix.flags & VF_INDEXED)) goto tablePath;
+        const double d = ix.value;
+        if (!(d >= 1.0 && d < 9007199254740992.0)) goto tablePath; // NaN, below 1, huge: the handler
+        const uint32_t form = valType(&ref);
+        if (form != OPC_MAT && form != OPC_LMAT) goto tablePath;
+        const int64_t i = int64_t(d); // truncated, as every index is
+        const uint32_t marks = ref.flags & (VF_REFERENCE | VF_INDEXED);
+        if (marks == (VF_REFERENCE | VF_INDEXED)) { // y[i] = v: the list stays in its cell
+            idxSetCellList(&ix, 1, i, 0);
+            VM_NEXT();
+        }
+        if (marks != VF_INDEXED) goto tablePath;
+        const ValueCell* var = form == OPC_MAT ? globalCellAt(ws, ref.rows) : &stack[st->frame->argBase + ref.rows];
+        if (valType(var) != VT_MAT || !var->data || (var->flags & (VF_COMPLEX | VF_METADATA))) goto tablePath;
+        if ((var->rows != 1 && var->cols != 1) || i > var->rows * var->cols) goto tablePath;
+        ref = ValueCell{};
+        valSetScalar(&ref, static_cast<const double*>(var->data)[i - 1]);
+        --s;
+        VM_NEXT();
+    }
+    fcCounter: {
+        if (s >= ws->stackSize) goto tablePath;
+        // A scalar is its value and flags, as the pushes of scalar variables leave it.
+        stack[s + 1].value = vmForCounter(st, int32_t(*pc++));
+        stack[s + 1].flags = VF_SCALAR_STATIC;
+        ++s;
+        VM_NEXT();
+    }
+    fcNext: {
+        pc = vmForNext(st, pc);
+        if (stopAtLoopEdge(handle, program, st)) goto interrupted;
+        VM_NEXT();
+    }
+    fcAdd: {
+        if (!scalarPair(stack, s, st->frame)) goto tablePath;
+        stack[s - 1].value += stack[s].value;
+        --s;
+        VM_NEXT();
+    }
+    fcSub: {
+        if (!scalarPair(stack, s, st->frame)) goto tablePath;
+        stack[s - 1].value -= stack[s].value;
+        --s;
+        VM_NEXT();
+    }
+    fcMul: {
+        if (!scalarPair(stack, s, st->frame)) goto tablePath;
+        stack[s - 1].value *= stack[s].value;
+        --s;
+        VM_NEXT();
+    }
+    fcDiv: {
+        if (!scalarPair(stack, s, st->frame)) goto tablePath;
+        stack[s - 1].value /= stack[s].value;
+        --s;
+        VM_NEXT();
+    }
+    fcEq: VM_COMPARE(==);
+    fcNe: VM_COMPARE(!=);
+    fcLt: VM_COMPARE(<);
+    fcLe: VM_COMPARE(<=);
+    fcGt: VM_COMPARE(>);
+    fcGe: VM_COMPARE(>=);
+    fcFrame: {
+        if (s < ws->stackSize && st->frameCount < VM_MAX_CALL_FRAMES) [[likely]] {
+            CallFrame& f = st->frames[++st->frameCount];
+            f.top = f.argBase = s;
+            f.symbol = codeTakeQword(pc);
+            VM_NEXT();
+        }
+        VM_CALL_OUT(vmPushFrame); // it reports the full stack or the call depth
+    }
+    fcCall: VM_CALL_OUT(vmCallProc);
+    fcReturn: VM_CALL_OUT(vmReturnProc);
+    fcStrCon: {
+        // `s $+ "x"` before an assignment: $+ only reads the constant's characters (cols of them,
+        // the terminator included) and releases it, so it is pushed as a view of the code's bytes
+        // instead of a block of its own. The words after it keep any wider read inside the code.
+        if (s >= ws->stackSize) goto tablePath;
+        const uint32_t* at = pc;
+        (void)codeTakeQword(at); // the word count the code states: the view has exactly the words it needs
+        const uint64_t bytes = uint64_t(codeTakeQword(at));
+        const char* text = reinterpret_cast<const char*>(at);
+        const auto* next = reinterpret_cast<const uint32_t*>(text + ((bytes + 3) & ~uint64_t(3)));
+        if (bytes == 0 || text[bytes - 1] != 0 || next[0] != OPC_STRADD || next[1] != OPC_ASSIGN) goto tablePath;
+        ValueCell& r = stack[s + 1];
+        r = ValueCell{};
+        r.flags = VT_STRING | VF_STATIC;
+        r.rows = 1;
+        r.cols = int64_t(bytes);
+        r.size = (bytes + 7) / 8;
+        r.data = const_cast<char*>(text);
+        ++s;
+        pc = next;
+        VM_NEXT();
+    }
+#undef VM_CALL_OUT
+#undef VM_COMPARE
+#undef VM_NEXT
+
+    tablePath:
         {
-            uint32_t op = c;
-            if constexpr (Alt) {
-                if (st->callDepth == 0 && loopTables.altTwin[c]) op = loopTables.altTwin[c];
-            }
-            if (const uint8_t fc = fastNow.fc[op]; fc != FC_NONE) {
-                switch (fc) {
-                case FC_LINE:
-                    st->line = *pc++;
-                    continue;
-                case FC_FILE:
-                    st->fileId = pc[0];
-                    st->line = pc[1];
-                    pc += 2;
-                    continue;
-                case FC_LOCAL: {
-                    const uint32_t* at = pc;
-                    const ValueCell& v = stack[st->frame->argBase + codeTakeQword(at)];
-                    if (s < ws->stackSize && valType(&v) == VT_SCALAR) [[likely]] {
-                        stack[s + 1].value = v.value;
-                        stack[s + 1].flags = v.flags;
-                        ++s;
-                        pc = at;
-                    } else {
-                        at = pc;
-                        s = vmPushLocal(ws, stack, freed, st->frame, at, s);
-                        pc = at;
-                        if (s < 0) goto failed;
-                    }
-                    // Line words come only before a run of local pushes, never inside one.
-                    if (*pc == OPC_T_LINE) [[unlikely]] {
-                        c = *pc++;
-                        goto undefined;
-                    }
-                    continue;
-                }
-                case FC_INTSCAL:
-                    if (s >= ws->stackSize) [[unlikely]] {
-                        s = errorExit(ws, stack, freed, s, ERR_STACK_OVERFLOW);
-                        goto failed;
-                    }
-                    stack[s + 1].value = double(int32_t(*pc++));
-                    stack[s + 1].flags = VF_SCALAR_STATIC;
-                    ++s;
-                    continue;
-                case FC_GLOBAL: {
-                    const uint32_t* at = pc;
-                    const ValueCell& v = *globalCellAt(ws, codeTakeQword(at));
-                    if (s >= ws->stackSize || valType(&v) != VT_SCALAR) break;
-                    stack[s + 1].value = v.value;
-                    stack[s + 1].flags = v.flags;
-                    ++s;
-                    pc = at;
-                    continue;
-                }
-                case FC_REAL:
-                    if (s >= ws->stackSize) break;
-                    stack[s + 1].value = std::bit_cast<double>(codeTakeQword(pc));
-                    stack[s + 1].flags = VF_SCALAR_STATIC;
-                    ++s;
-                    continue;
-                case FC_REF:
-                    if (s >= ws->stackSize) break;
-                    stack[s + 1] = ValueCell{};
-                    stack[s + 1].flags = (vmRefFlags(op) & ~VF_TYPE_MASK) | (op & 0xffu);
-                    stack[s + 1].rows = codeTakeQword(pc);
-                    ++s;
-                    continue;
-                case FC_ASSIGN: {
-                    SymbolValue* sym = nullptr;
-                    ValueCell* place = scalarPlace(ws, stack, st, s, &sym);
-                    if (!place) {
-                        double* at = vmElementStorePlace(ws, st, stack, &stack[s], &stack[s - 1], &stack[s - 2], s);
-                        if (!at) break;
-                        *at = stack[s].value;
-                        s -= 3;
-                        if (quickInterruptTest(st) && checkInterrupt(handle, program, st)) goto interrupted;
-                        continue;
-                    }
-                    place->value = stack[s].value;
-                    place->flags = VF_SCALAR_STATIC;
-                    place->data = nullptr;
-                    place->size = 1;
-                    place->rows = place->cols = 1;
-                    if (sym) sym->kind = int16_t(VT_SCALAR);
-                    s -= 2;
-                    if (quickInterruptTest(st) && checkInterrupt(handle, program, st)) goto interrupted;
-                    continue;
-                }
-                case FC_RBRK: {
-                    if (s < st->frame->top + 2) break;
-                    ValueCell& ix = stack[s];
-                    ValueCell& ref = stack[s - 1];
-                    if (valType(&ix) != VT_SCALAR || (ix.flags & VF_INDEXED)) break;
-                    const double d = ix.value;
-                    if (!(d >= 1.0 && d < 9007199254740992.0)) break; // NaN, below 1, huge: the handler
-                    const uint32_t form = valType(&ref);
-                    if (form != OPC_MAT && form != OPC_LMAT) break;
-                    const int64_t i = int64_t(d); // truncated, as every index is
-                    const uint32_t marks = ref.flags & (VF_REFERENCE | VF_INDEXED);
-                    if (marks == (VF_REFERENCE | VF_INDEXED)) { // y[i] = v: the list stays in its cell
-                        idxSetCellList(&ix, 1, i, 0);
-                        continue;
-                    }
-                    if (marks != VF_INDEXED) break;
-                    const ValueCell* var =
-                        form == OPC_MAT ? globalCellAt(ws, ref.rows) : &stack[st->frame->argBase + ref.rows];
-                    if (valType(var) != VT_MAT || !var->data || (var->flags & (VF_COMPLEX | VF_METADATA))) break;
-                    if ((var->rows != 1 && var->cols != 1) || i > var->rows * var->cols) break;
-                    ref = ValueCell{};
-                    valSetScalar(&ref, static_cast<const double*>(var->data)[i - 1]);
-                    --s;
-                    continue;
-                }
-                case FC_COUNTER: {
-                    if (s >= ws->stackSize) break;
-                    stack[s + 1] = ValueCell{};
-                    stack[s + 1].value = vmForCounter(st, int32_t(*pc++));
-                    stack[s + 1].flags = VF_SCALAR_STATIC;
-                    stack[s + 1].size = 1;
-                    ++s;
-                    continue;
-                }
-                case FC_NEXT:
-                    pc = vmForNext(st, pc);
-                    if (stopAtLoopEdge(handle, program, st)) goto interrupted;
-                    continue;
-                case FC_ADD:
-                    if (!scalarPair(stack, s, st->frame)) break;
-                    stack[s - 1].value += stack[s].value;
-                    --s;
-                    continue;
-                case FC_SUB:
-                    if (!scalarPair(stack, s, st->frame)) break;
-                    stack[s - 1].value -= stack[s].value;
-                    --s;
-                    continue;
-                case FC_MUL:
-                    if (!scalarPair(stack, s, st->frame)) break;
-                    stack[s - 1].value *= stack[s].value;
-                    --s;
-                    continue;
-                case FC_DIV:
-                    if (!scalarPair(stack, s, st->frame)) break;
-                    stack[s - 1].value /= stack[s].value;
-                    --s;
-                    continue;
-                case FC_EQ: case FC_NE: case FC_LT: case FC_LE: case FC_GT: case FC_GE: {
-                    if (!plainComparePair(stack, s, st->frame)) break;
-                    const double x = stack[s - 1].value, y = stack[s].value;
-                    bool holds;
-                    switch (fc) {
-                    case FC_EQ: holds = x == y; break;
-                    case FC_NE: holds = x != y; break;
-                    case FC_LT: holds = x < y; break;
-                    case FC_LE: holds = x <= y; break;
-                    case FC_GT: holds = x > y; break;
-                    default: holds = x >= y; break;
-                    }
-                    stack[s - 1].value = holds ? 1.0 : 0.0;
-                    --s;
-                    continue;
-                }
-                // The call words go straight to the call machinery; pc is handed over in a copy
-                // so that the loop's own stays in a register.
-                case FC_FRAME:
-                    if (s < ws->stackSize && st->frameCount < VM_MAX_CALL_FRAMES) [[likely]] {
-                        CallFrame& f = st->frames[++st->frameCount];
-                        f.top = f.argBase = s;
-                        f.symbol = codeTakeQword(pc);
-                        continue;
-                    }
-                    [[fallthrough]]; // the push reports the full stack or the call depth
-                case FC_CALL: case FC_RETURN: {
-                    const uint32_t* at = pc;
-                    s = fc == FC_FRAME  ? vmPushFrame(ws, st, stack, freed, at, s)
-                        : fc == FC_CALL ? vmCallProc(ws, st, stack, freed, at, s)
-                                        : vmReturnProc(ws, st, stack, freed, at, s);
-                    pc = at;
-                    if (s < 0) goto failed;
-                    continue;
-                }
-                default:
-                    __builtin_unreachable(); // FastNow holds FastCase values only
-                }
-            }
             const VmDispatchEntry& entry = vmDispatchTable[op];
             uint8_t kind = loopTables.kind[op];
             if constexpr (Alt) {
