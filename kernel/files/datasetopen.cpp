@@ -135,6 +135,12 @@ int32_t matrixHeader(int fd, int32_t mode, int32_t swapped, bool complex, uint32
     h->dataOffset = dataOffset;
     h->namesFd = -1;
     if (cols == 0 || int64_t(dataOffset) > fileSize) return ERR_FILE_HAS_BEEN_TRUNCATED;
+    // Both blocks of a complex file must be addressable in 64 bits: readr finds the imaginary one
+    // from the real one's size.
+    uint64_t bytes = 0;
+    if (complex && (__builtin_mul_overflow(uint64_t(rows) * uint64_t(cols), uint64_t(16), &bytes) || // 32-bit factors
+                    bytes > uint64_t(INT64_MAX) - dataOffset))
+        return ERR_FILE_HAS_BEEN_TRUNCATED;
     h->fileSize = fileSize;
     return 0;
 }

@@ -53,6 +53,8 @@ int32_t readMatrixFileRows(Workspace* ws, int32_t slot, int64_t n, ValueCell* ou
     const uint64_t rowSize = cols * 8;
     const int64_t left = (rowsEnd(r) - r.position) / int64_t(rowSize); // never into the imaginary block
     if (n > left) n = left;
+    const int64_t held = (r.fileSize - r.position) / int64_t(rowSize); // nor beyond the file's whole rows
+    if (n > held) n = held;
     const uint64_t elements = uint64_t(n) * cols;
     if (n > 0 && elements / uint64_t(n) != cols) return ERR_NOMEM;
     double* d = datasetAllocDoubles(elements * 2);
@@ -108,10 +110,13 @@ int32_t readRows(Workspace* ws, int32_t slot, int64_t n, ValueCell* out) {
     if (n < 0) return ERR_NOMEM;
     if (n > r.rows) n = r.rows;
     if (isComplexMatrixFile(r)) return readMatrixFileRows(ws, slot, n, out);
-    // No more rows than the file still holds (a last incomplete one included): a header's row
-    // count never sizes the buffer beyond the file.
-    const uint64_t left = r.fileSize > r.position ? (uint64_t(r.fileSize - r.position) + rowSize - 1) / rowSize : 0;
+    // No more rows than the file still holds: a header's row count never sizes the buffer beyond
+    // the file. A data set's last incomplete row is read (its bytes count in the position); a
+    // matrix file's row, whose width no names bound, only when it is whole.
+    const uint64_t remaining = r.fileSize > r.position ? uint64_t(r.fileSize - r.position) : 0;
+    const uint64_t left = remaining / rowSize + (isMatrixFile(r.kind) || remaining % rowSize == 0 ? 0 : 1);
     if (uint64_t(n) > left) n = int64_t(left);
+    if (n == 0) return ERR_READ_PAST_END_FILE;
     const uint64_t elements = uint64_t(n) * cols;
     if (n > 0 && elements / uint64_t(n) != cols) return ERR_NOMEM;
     double* d = datasetAllocDoubles(complex ? elements * 2 : elements);
