@@ -135,6 +135,9 @@ int32_t matrixHeader(int fd, int32_t mode, int32_t swapped, bool complex, uint32
     h->dataOffset = dataOffset;
     h->namesFd = -1;
     if (cols == 0 || int64_t(dataOffset) > fileSize) return ERR_FILE_HAS_BEEN_TRUNCATED;
+    // No names bound the width of a matrix file: one row at least must be in the file before
+    // the column types (or the names getnamef makes) are sized by it.
+    if (uint64_t(cols) * 8 > uint64_t(fileSize) - dataOffset) return ERR_FILE_HAS_BEEN_TRUNCATED;
     // Both blocks of a complex file must be addressable in 64 bits: readr finds the imaginary one
     // from the real one's size.
     uint64_t bytes = 0;

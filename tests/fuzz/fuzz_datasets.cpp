@@ -14,16 +14,18 @@
 
 namespace {
 
+// Kept to the very end: the exit handler that removes the files still reads it.
 const std::string& stem() {
-    static const std::string path = [] {
+    static const std::string* path = [] {
         const char* tmp = std::getenv("TMPDIR");
-        std::string p = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvex-fuzz-dataset-" + std::to_string(getpid());
+        auto* p = new std::string(std::string(tmp && *tmp ? tmp : "/tmp") + "/orvex-fuzz-dataset-" +
+                                  std::to_string(getpid()));
         std::atexit([] {
             for (const char* ext : {".dat", ".dht", ".fmt"}) std::remove((stem() + ext).c_str());
         });
         return p;
     }();
-    return path;
+    return *path;
 }
 
 void writeFile(const std::string& path, const uint8_t* p, size_t n) {
