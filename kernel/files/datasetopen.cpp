@@ -37,6 +37,10 @@
 namespace {
 
 constexpr uint32_t MAGIC_V92_MATRIX_WORD = 0xEECDCDCDu;
+constexpr uint16_t OLD_MATRIX_MAGIC_A = 0xEEDD;
+constexpr uint16_t OLD_MATRIX_MAGIC_B = 0xDDDD;
+constexpr uint16_t OLD_MATRIX_COMPLEX_BIT = 0x8000;
+constexpr uint32_t OLD_MATRIX_HEADER_SIZE = 16;
 constexpr int32_t NAME_MAX_CHARS = 1023;
 constexpr int32_t OPEN_MODE_APPEND = 1;
 constexpr int32_t OPEN_MODE_UPDATE = 2;
@@ -112,7 +116,7 @@ int32_t checkSizes(Header* h, int64_t fileSize, bool v89) {
 // A matrix file opened as a data set: read-only, real, doubles, the shape from the dimension kind.
 int32_t matrixHeader(int fd, int32_t mode, int32_t swapped, bool complex, uint32_t dimKind, uint32_t dataOffset,
                      int32_t kind, int64_t fileSize, Header* h) {
-    if (mode != 0 || complex) return ERR_INVALID_FILE_TYPE;
+    if (mode != 0) return ERR_INVALID_FILE_TYPE;
     uint8_t d[8] = {};
     int64_t rows = 1, cols = 1;
     if (dimKind == 1 || dimKind == 2) {
@@ -124,13 +128,59 @@ int32_t matrixHeader(int fd, int32_t mode, int32_t swapped, bool complex, uint32
     }
     h->kind = kind;
     h->swapped = swapped;
+    h->complex = complex;
     h->rows = rows;
     h->cols = uint64_t(cols);
     h->elementSize = 8;
     h->dataOffset = dataOffset;
     h->namesFd = -1;
     if (cols == 0 || int64_t(dataOffset) > fileSize) return ERR_FILE_HAS_BEEN_TRUNCATED;
+    // No names bound the width of a matrix file: one row at least must be in the file before
+    // the column types (or the names getnamef makes) are sized by it.
+    if (uint64_t(cols) * 8 > uint64_t(fileSize) - dataOffset) return ERR_FILE_HAS_BEEN_TRUNCATED;
+    // Both blocks of a complex file must be addressable in 64 bits: readr finds the imaginary one
+    // from the real one's size.
+    uint64_t bytes = 0;
+    if (complex && (__builtin_mul_overflow(uint64_t(rows) * uint64_t(cols), uint64_t(16), &bytes) || // 32-bit factors
+                    bytes > uint64_t(INT64_MAX) - dataOffset))
+        return ERR_FILE_HAS_BEEN_TRUNCATED;
     h->fileSize = fileSize;
+    return 0;
+}
+
+// The old matrix layouts 0xDDDD and 0xEEDD of a .fmt file: a 16-byte header in this system's byte
+// order, then the real block and the imaginary one. The file size is the size the header implies.
+int32_t oldMatrixHeader(int fd, int32_t mode, int64_t fileSize, Header* h) {
+    uint8_t b[OLD_MATRIX_HEADER_SIZE] = {};
+    const int64_t got = readAt(fd, 0, b, sizeof b);
+    if (got < 2) return ERR_INVALID_FILE_TYPE;
+    const uint16_t magic = word16(b, 0);
+    if (magic != OLD_MATRIX_MAGIC_A && magic != OLD_MATRIX_MAGIC_B) return ERR_INVALID_FILE_TYPE;
+    if (mode != 0) return ERR_INVALID_FILE_TYPE;
+    if (got < int64_t(sizeof b)) return ERR_FILE_HAS_BEEN_TRUNCATED;
+    uint64_t rows, cols;
+    bool complex;
+    if (magic == OLD_MATRIX_MAGIC_B) {
+        rows = word16(b, 2);
+        cols = word16(b, 4);
+        complex = word16(b, 8) & OLD_MATRIX_COMPLEX_BIT;
+    } else {
+        complex = word16(b, 2) & OLD_MATRIX_COMPLEX_BIT;
+        rows = word32(b, 4, 0) & 0xFFFFu;
+        cols = word32(b, 8, 0) & 0xFFFFu;
+    }
+    // At most 65535 x 65535 elements of 16 bytes: no overflow in 64 bits.
+    const uint64_t need = OLD_MATRIX_HEADER_SIZE + rows * cols * 8 * (complex ? 2 : 1);
+    if (cols == 0 || uint64_t(fileSize) < need) return ERR_FILE_HAS_BEEN_TRUNCATED;
+    h->kind = magic == OLD_MATRIX_MAGIC_B ? FILE_KIND_MATRIX_OLD_B : FILE_KIND_MATRIX_OLD_A;
+    h->swapped = 0;
+    h->complex = complex;
+    h->rows = int64_t(rows);
+    h->cols = cols;
+    h->elementSize = 8;
+    h->dataOffset = OLD_MATRIX_HEADER_SIZE;
+    h->namesFd = -1;
+    h->fileSize = int64_t(need);
     return 0;
 }
 
@@ -186,9 +236,9 @@ int32_t readHeader(int fd, const char* path, int32_t mode, Header* h, int* dhtFd
             return checkSizes(h, fileSize, false);
         }
     }
-    // v89: the header lies in the .dht beside the rows.
+    // v89: the header lies in the .dht beside the rows; a .fmt file may hold an old matrix layout.
     const char* dot = extensionDot(path);
-    if (dot && strcasecmp(dot, ".fmt") == 0) return ERR_INVALID_FILE_TYPE;
+    if (dot && strcasecmp(dot, ".fmt") == 0) return oldMatrixHeader(fd, mode, fileSize, h);
     if (!withExtension(path, ".dht", dhtName, dhtSize)) return ERR_FILE_NOT_FOUND;
     *dhtFd = fileIoOpen(dhtName, FILEIO_READ);
     if (*dhtFd < 0) return ERR_FILE_NOT_FOUND;
@@ -255,7 +305,8 @@ int32_t assignIndexVariables(VmContext& ctx, int32_t top, const Header& h, doubl
 
 // Column types of v96/v92 (bytes after the names) and v89 (from the names' case); null on failure.
 uint8_t* readColumnTypes(const Header& h, int32_t* err) {
-    if (h.kind == FILE_KIND_MATRIX_V92) return nullptr; // no types: every element is numeric
+    if (h.kind == FILE_KIND_MATRIX_V92 || h.kind == FILE_KIND_MATRIX_OLD_A || h.kind == FILE_KIND_MATRIX_OLD_B)
+        return nullptr; // no types: every element is numeric
     auto* types = static_cast<uint8_t*>(std::malloc(h.cols));
     if (!types) {
         *err = ERR_TYPE_VECTOR_MALLOC_FAILED;
@@ -415,7 +466,7 @@ int32_t stmt_open(VmContext& ctx, int32_t top) {
     char dhtName[PATH_ABS_MAX + 8] = "";
     int32_t err = readHeader(r.fd, path, mode, &h, &dhtFd, dhtName, sizeof dhtName);
     char badName[SYM_NAME_BUF] = "";
-    if (!err && h.kind != FILE_KIND_DATASET_V89) {
+    if (!err && h.kind != FILE_KIND_DATASET_V89 && h.kind != FILE_KIND_MATRIX_OLD_A && h.kind != FILE_KIND_MATRIX_OLD_B) {
         uint64_t rowSize = 0;
         datasetRowSize(h.cols, h.elementSize, h.complex, &rowSize);
         const uint64_t rows = uint64_t(h.rows);
@@ -629,6 +680,7 @@ int32_t intr_getname(VmContext& ctx, int32_t top) {
     char dhtName[PATH_ABS_MAX + 8] = "";
     int32_t err = readHeader(fd, path, 0, &h, &dht, dhtName, sizeof dhtName);
     double* d = nullptr;
+    if (!err && h.namesFd < 0) err = ERR_INVALID_FILE_TYPE; // a matrix file has no names
     if (!err) {
         d = datasetAllocDoubles(h.cols);
         if (!d) err = ERR_NOMEM;

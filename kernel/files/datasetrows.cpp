@@ -21,9 +21,69 @@ bool isDataset(int32_t kind) {
     return kind == FILE_KIND_DATASET_V96 || kind == FILE_KIND_DATASET_V92 || kind == FILE_KIND_DATASET_V89;
 }
 
-// Matrix files opened as data sets (read-only, real doubles) read and seek as data sets do.
-bool readsAsDataset(int32_t kind) {
-    return isDataset(kind) || kind == FILE_KIND_MATRIX_V96 || kind == FILE_KIND_MATRIX_V92;
+bool isMatrixFile(int32_t kind) {
+    return kind == FILE_KIND_MATRIX_V96 || kind == FILE_KIND_MATRIX_V92 || kind == FILE_KIND_MATRIX_OLD_A ||
+           kind == FILE_KIND_MATRIX_OLD_B;
+}
+
+// Matrix files opened as data sets (read-only doubles) read and seek as data sets do.
+bool readsAsDataset(int32_t kind) { return isDataset(kind) || isMatrixFile(kind); }
+
+// A complex matrix file holds the real block, then the imaginary one; its rows are those of the
+// real block, which is where reading and seeking end.
+bool isComplexMatrixFile(const FileHandleRecord& r) { return isMatrixFile(r.kind) && (r.flags & FILE_FLAG_COMPLEX); }
+
+// Bytes of one row as seekr counts them: matrix files count the real part only.
+bool seekRowSize(const FileHandleRecord& r, uint64_t* size) {
+    return datasetRowSize(uint64_t(r.cols), r.elementSize, (r.flags & FILE_FLAG_COMPLEX) && !isMatrixFile(r.kind),
+                          size);
+}
+
+// Where the rows end: the file size, or the end of a complex matrix file's real block.
+int64_t rowsEnd(const FileHandleRecord& r) {
+    if (!isComplexMatrixFile(r)) return r.fileSize;
+    return int64_t(r.dataOffset) + r.rows * r.cols * 8;
+}
+
+// Reads up to n rows of a complex matrix file at the record's position: the real parts from the
+// real block, the imaginary parts from the same rows of the imaginary block. 0 or an error number.
+int32_t readMatrixFileRows(Workspace* ws, int32_t slot, int64_t n, ValueCell* out) {
+    FileHandleRecord& r = ws->files[slot];
+    const auto cols = uint64_t(r.cols);
+    const uint64_t rowSize = cols * 8;
+    const int64_t left = (rowsEnd(r) - r.position) / int64_t(rowSize); // never into the imaginary block
+    if (n > left) n = left;
+    const int64_t held = (r.fileSize - r.position) / int64_t(rowSize); // nor beyond the file's whole rows
+    if (n > held) n = held;
+    const uint64_t elements = uint64_t(n) * cols;
+    if (n > 0 && elements / uint64_t(n) != cols) return ERR_NOMEM;
+    double* d = datasetAllocDoubles(elements * 2);
+    if (!d) return ERR_NOMEM;
+    const uint64_t size = elements * 8;
+    const int64_t imagOffset = r.position + r.rows * r.cols * 8;
+    int64_t gotRe = size ? fileTableRead(ws, slot, d, size) : 0;
+    int64_t gotIm = -1;
+    if (gotRe >= int64_t(rowSize) && fileTableSeek(ws, slot, imagOffset, 0) == imagOffset)
+        gotIm = fileTableRead(ws, slot, d + elements, size);
+    if (gotRe > gotIm) gotRe = gotIm;
+    if (gotRe < int64_t(rowSize)) {
+        std::free(d);
+        fileTableSeek(ws, slot, r.position, 0);
+        return ERR_READ_PAST_END_FILE;
+    }
+    const uint64_t rowsRead = uint64_t(gotRe) / rowSize;
+    const uint64_t k = rowsRead * cols;
+    if (rowsRead < uint64_t(n)) {
+        std::memmove(d + k, d + elements, k * 8);
+        if (void* shrunk = std::realloc(d, k * 16)) d = static_cast<double*>(shrunk);
+    }
+    if (r.swapped) datasetSwapAfterRead(d, rowsRead * 2, cols, 8, nullptr, false);
+    r.position += int64_t(k * 8);
+    fileTableSeek(ws, slot, r.position, 0);
+    valSetMatrix(out, d, int64_t(rowsRead), int64_t(cols));
+    out->size = k * 2;
+    out->flags |= VF_COMPLEX;
+    return 0;
 }
 
 // A count or row argument: a scalar or a matrix's first element, truncated; 0 or 165.
@@ -49,6 +109,14 @@ int32_t readRows(Workspace* ws, int32_t slot, int64_t n, ValueCell* out) {
     if (!datasetRowSize(cols, s, complex, &rowSize) || rowSize == 0) return ERR_INVALID_FILE_TYPE;
     if (n < 0) return ERR_NOMEM;
     if (n > r.rows) n = r.rows;
+    if (isComplexMatrixFile(r)) return readMatrixFileRows(ws, slot, n, out);
+    // No more rows than the file still holds: a header's row count never sizes the buffer beyond
+    // the file. A data set's last incomplete row is read (its bytes count in the position); a
+    // matrix file's row, whose width no names bound, only when it is whole.
+    const uint64_t remaining = r.fileSize > r.position ? uint64_t(r.fileSize - r.position) : 0;
+    const uint64_t left = remaining / rowSize + (isMatrixFile(r.kind) || remaining % rowSize == 0 ? 0 : 1);
+    if (uint64_t(n) > left) n = int64_t(left);
+    if (n == 0) return ERR_READ_PAST_END_FILE;
     const uint64_t elements = uint64_t(n) * cols;
     if (n > 0 && elements / uint64_t(n) != cols) return ERR_NOMEM;
     double* d = datasetAllocDoubles(complex ? elements * 2 : elements);
@@ -195,7 +263,7 @@ int32_t intr_readr(VmContext& ctx, int32_t top) {
     }
     if (!readsAsDataset(r.kind)) return call.fail(fh, ERR_INVALID_FILE_TYPE);
     if (!(r.flags & FILE_FLAG_READABLE)) return call.fail(fh, ERR_FILE_NOT_OPEN_READ);
-    if (r.position >= r.fileSize) return call.fail(fh, ERR_READ_PAST_END_FILE);
+    if (r.position >= rowsEnd(r)) return call.fail(fh, ERR_READ_PAST_END_FILE);
     if (int32_t e = readRows(ctx.ws, slot, n, &result)) return call.fail(e == ERR_NOMEM ? nullptr : fh, e);
     valRelease(ctx.ws, fh);
     return call.finish(&result);
@@ -257,12 +325,11 @@ int32_t intr_seekr(VmContext& ctx, int32_t top) {
     }
     if (!fileTableInUse(ctx.ws, slot) || !readsAsDataset(r.kind)) return call.fail(fh, ERR_CANT_SEEKR_THIS_TYPE);
     uint64_t rowSize = 0;
-    if (!datasetRowSize(uint64_t(r.cols), r.elementSize, r.flags & FILE_FLAG_COMPLEX, &rowSize) || rowSize == 0)
-        return call.fail(fh, ERR_CANT_SEEKR_THIS_TYPE);
+    if (!seekRowSize(r, &rowSize) || rowSize == 0) return call.fail(fh, ERR_CANT_SEEKR_THIS_TYPE);
     if (row < -1) return call.fail(rArg, ERR_CANT_SEEK_NEGATIVE_ROW);
     int64_t pos;
     if (row == 0) {
-        pos = fileIoSeek(r.fd, 0, 2);
+        pos = isComplexMatrixFile(r) ? fileIoSeek(r.fd, rowsEnd(r), 0) : fileIoSeek(r.fd, 0, 2);
     } else if (row == -1) {
         pos = fileIoSeek(r.fd, 0, 1);
     } else {
