@@ -6,10 +6,14 @@
 #include <new>
 
 #include "core/errortable.h"
+#include "core/messages.h"
 #include "core/paths.h"
 #include "core/valuecell.h"
 #include "files/fileio.h"
 #include "files/probe.h"
+#include "state/execstate.h"
+#include "state/outputsinks.h"
+#include "state/workspace.h"
 
 void OxaArchive::oxaClose() {
     if (fd >= 0) fileIoClose(fd);
@@ -115,4 +119,21 @@ int32_t oxaEntryAt(const OxaArchive* a, uint64_t k, ArchiveEntry* out) {
     oxaOrderEntry(out, a->swapped);
     out->name[OXA_NAME_BYTES - 1] = '\0';
     return oxaCheckEntry(a, out);
+}
+
+int32_t oxaMessage(Workspace* ws, ExecState* st, const char* text) {
+    if (ws->screenOn) writeOutputText(text);
+    if (st && st->outputFile && !outSinkFileWrite(ws, st, st->outputFile, text, 0, -1)) return -ERR_DISK_FULL;
+    return 0;
+}
+
+const char* oxaTypeName(int32_t kind) {
+    switch (kind) {
+    case VT_MAT:
+    case VT_SCALAR: return "matrix";
+    case VT_STRING: return "string";
+    case VT_STRARRAY: return "string array";
+    case VT_ARRAY: return "array";
+    default: return "unknown";
+    }
 }

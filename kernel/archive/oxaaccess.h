@@ -7,7 +7,9 @@
 
 #include "archive/oxaformat.h"
 
+struct ExecState;
 struct ValueCell;
+struct Workspace;
 
 // One archive, open for the length of one call; the destructor closes it.
 struct OxaArchive {
@@ -48,3 +50,8 @@ int32_t oxaCheckEntry(const OxaArchive* a, const ArchiveEntry* e);
 int32_t oxaReadAt(const OxaArchive* a, uint64_t offset, void* buf, uint64_t size);
 // The characters of a string cell (not necessarily terminated) and their number.
 const char* oxaStringOf(const ValueCell* c, uint64_t* length);
+// The progress text of a saving or loading call to the screen (when it is on) and to the run's
+// output file (when one is open): 0, or -ERR_DISK_FULL when the output file fell short.
+int32_t oxaMessage(Workspace* ws, ExecState* st, const char* text);
+// The name of a value kind in load messages: "matrix", "string", "string array", "array", "unknown".
+const char* oxaTypeName(int32_t kind);
