@@ -3,7 +3,10 @@
 // the native one through every change.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
+#include <dirent.h>
+#include <sys/resource.h>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,7 +22,7 @@ namespace {
 constexpr size_t DIRSIZE_AT = 40 + 56, COUNT_AT = 40 + 16;
 
 class OxaUpdate : public OxaDir {
-protected:
+public:
     int32_t update(const std::string& leaf, ValueCell v, const char* var, bool pack) {
         OxaArchive a;
         int32_t s = oxaOpenArchive(name(leaf), FILEIO_READWRITE, &a);
@@ -199,6 +202,39 @@ TEST_F(OxaUpdate, SwappedArchiveIsTheTwin) {
         ASSERT_EQ(twin, swapped) << "after step " << k;
     }
     EXPECT_EQ(update("s.oxa", scalarCell(1), std::string(79, 'q').c_str(), false), OXA_NOT_FOUND);
+}
+
+// A write that falls short (the file size limit) leaves the archive byte for byte as it was and
+// no temporary file behind; the archive stays usable.
+TEST_F(OxaUpdate, FailedWritesLeaveTheOldArchive) {
+    const std::vector<std::function<int32_t(OxaUpdate*)>> calls = {
+        [](OxaUpdate* t) { return t->update("f.oxa", matCell(32, 32, std::vector<double>(1024, 1.0)), "a", false); },
+        [](OxaUpdate* t) { return t->update("f.oxa", matCell(32, 32, std::vector<double>(1024, 1.0)), "a", true); },
+        [](OxaUpdate* t) { return t->update("f.oxa", scalarCell(1), "a", true); },
+        [](OxaUpdate* t) { return t->pack("f.oxa"); },
+    };
+    for (size_t k = 0; k < calls.size(); ++k) {
+        abc("f.oxa");
+        ASSERT_EQ(update("f.oxa", scalarCell(3), "b", false), 0); // a gap for the pack
+        const Bytes before = slurp(path("f.oxa"));
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim = saved;
+        lim.rlim_cur = before.size() - 100;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
+        const int32_t s = calls[k](this);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_EQ(s, OXA_SHORT_WRITE) << k;
+        EXPECT_EQ(slurp(path("f.oxa")), before) << k;
+        DIR* d = opendir(dir.c_str());
+        int files = 0;
+        while (dirent* ent = readdir(d)) files += ent->d_name[0] != '.';
+        closedir(d);
+        EXPECT_EQ(files, 1) << k;
+        EXPECT_EQ(calls[k](this), 0) << k;
+    }
 }
 
 // Moves longer than the buffer, up and down, overlapping or not, keep every byte.
