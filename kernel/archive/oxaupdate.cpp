@@ -124,8 +124,11 @@ int32_t oxaUpdateValue(OxaArchive* a, const char* path, const Workspace* ws, Val
     e.entryIndex = old.entryIndex;
     e.dataOffset = old.dataOffset;
     e.revision = OXA_REVISION;
+    // An empty value has no numbers to reverse; only an empty sparse matrix is refused by a
+    // swapped archive.
+    const bool emptyDense = valIsEmpty(value) && valType(value) != VT_SPARSEMAT;
     OxaBlock b;
-    if (int32_t s = oxaPrepareBlock(ws, value, a->swapped, true, &e, &b)) return s;
+    if (int32_t s = oxaPrepareBlock(ws, value, a->swapped && !emptyDense, true, &e, &b)) return s;
     const uint64_t start = a->dir.dataStart, newSize = b.bytes, oldSize = uint64_t(old.dataSize);
     const uint64_t dirBytes = nat.size() * sizeof(ArchiveEntry);
     if (newSize > uint64_t(INT64_MAX) / 2 - a->dirPos() - dirBytes) return OXA_UNSUPPORTED;
