@@ -118,8 +118,14 @@ int32_t oxaWrite32(Workspace* ws, ExecState* st, const ValueCell* file, ValueCel
     f.h = fileTableOpenFd(ws, st, path, 2);
     if (f.h < 0) return OXA_CANNOT_OPEN;
     // The exclusive lock of the other writers keeps them and other oxawrite32 calls out.
-    const int fd = fileTableFd(ws, f.h);
+    int fd = fileTableFd(ws, f.h);
     if (fd < 0 || fileIoLockRetry(fd) != 0) return OXA_CANNOT_OPEN;
+    if (!oxaStillAtPath(fd, path)) { // packed meanwhile: the new file at the path
+        fileTableClose(ws, st, f.h);
+        f.h = fileTableOpenFd(ws, st, path, 2);
+        fd = f.h < 0 ? -1 : fileTableFd(ws, f.h);
+        if (fd < 0 || fileIoLockRetry(fd) != 0 || !oxaStillAtPath(fd, path)) return OXA_CANNOT_OPEN;
+    }
     ArchiveHeader h;
     if (!f.readAt(0, &h, sizeof h)) return OXA_SHORT_READ;
     int32_t swapped = 0, bitOrder = 0;

@@ -36,6 +36,8 @@ int32_t oxaPathOf(const ValueCell* file, char* path);
 // whole-file lock with its retries), checks the header (writers also the version) and reads the
 // directory header, checked against the file length. A status.
 int32_t oxaOpenArchive(const ValueCell* file, int32_t mode, OxaArchive* a);
+// Whether the open descriptor fd is still the file that path names (not one renamed over).
+bool oxaStillAtPath(int fd, const char* path);
 // Reads the whole directory (nothing when variableCount is 0 or less): 0, a status, or -ERR_NOMEM.
 int32_t oxaReadDirectory(OxaArchive* a);
 // Reads the one record of 1-based position k into out, in this machine's order: 0 or a status.

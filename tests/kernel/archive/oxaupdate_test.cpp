@@ -237,6 +237,21 @@ TEST_F(OxaUpdate, FailedWritesLeaveTheOldArchive) {
     }
 }
 
+// A descriptor of the archive that packing replaced no longer names the file at the path; the
+// openers of writers take the new file.
+TEST_F(OxaUpdate, ReplacedArchiveIsOpenedAgain) {
+    abc("x.oxa");
+    ASSERT_EQ(update("x.oxa", scalarCell(1), "a", false), 0);
+    const int fd = fileIoOpen(path("x.oxa").c_str(), FILEIO_READ);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(oxaStillAtPath(fd, path("x.oxa").c_str()));
+    ASSERT_EQ(pack("x.oxa"), 0);
+    EXPECT_FALSE(oxaStillAtPath(fd, path("x.oxa").c_str()));
+    fileIoClose(fd);
+    EXPECT_EQ(update("x.oxa", scalarCell(2), "b", false), 0);
+    EXPECT_EQ(entryOf("x.oxa", "b").dataSize, 8);
+}
+
 // Moves longer than the buffer, up and down, overlapping or not, keep every byte.
 TEST_F(OxaUpdate, MoveBlockKeepsEveryByte) {
     const uint64_t M = OXA_MOVE_PIECE;
