@@ -4,12 +4,17 @@
 
 #include <cstring>
 #include <new>
+#include <sys/stat.h>
 
 #include "core/errortable.h"
+#include "core/messages.h"
 #include "core/paths.h"
 #include "core/valuecell.h"
 #include "files/fileio.h"
 #include "files/probe.h"
+#include "state/execstate.h"
+#include "state/outputsinks.h"
+#include "state/workspace.h"
 
 void OxaArchive::oxaClose() {
     if (fd >= 0) fileIoClose(fd);
@@ -35,6 +40,11 @@ int32_t oxaPathOf(const ValueCell* file, char* path) {
     return 0;
 }
 
+bool oxaStillAtPath(int fd, const char* path) {
+    struct stat held, named;
+    return fstat(fd, &held) == 0 && stat(path, &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 int32_t oxaReadAt(const OxaArchive* a, uint64_t offset, void* buf, uint64_t size) {
     if (offset > uint64_t(a->fileSize) || size > uint64_t(a->fileSize) - offset) return OXA_SHORT_READ;
     if (fileIoSeek(a->fd, int64_t(offset), 0) != int64_t(offset)) return OXA_SHORT_READ;
@@ -48,7 +58,13 @@ int32_t oxaOpenArchive(const ValueCell* file, int32_t mode, OxaArchive* a) {
         a->fd = fileIoOpen(path, FILEIO_READ);
         if (a->fd >= 0 && fileIoLockRetry(a->fd, 0, 0) != 0) a->oxaClose(); // held elsewhere: no sharing
     } else {
-        a->fd = fileIoOpenLocked(path, mode);
+        // Packing renames a new file over the archive: a writer that waited for the lock of the
+        // file it replaced opens the path again.
+        for (int32_t k = 0; k <= FILEIO_LOCK_RETRIES; ++k) {
+            a->fd = fileIoOpenLocked(path, mode);
+            if (a->fd < 0 || oxaStillAtPath(a->fd, path)) break;
+            a->oxaClose();
+        }
     }
     if (a->fd < 0) return OXA_CANNOT_OPEN;
     a->fileSize = fileIoSize(a->fd);
@@ -115,4 +131,21 @@ int32_t oxaEntryAt(const OxaArchive* a, uint64_t k, ArchiveEntry* out) {
     oxaOrderEntry(out, a->swapped);
     out->name[OXA_NAME_BYTES - 1] = '\0';
     return oxaCheckEntry(a, out);
+}
+
+int32_t oxaMessage(Workspace* ws, ExecState* st, const char* text) {
+    if (ws->screenOn) writeOutputText(text);
+    if (st && st->outputFile && !outSinkFileWrite(ws, st, st->outputFile, text, 0, -1)) return -ERR_DISK_FULL;
+    return 0;
+}
+
+const char* oxaTypeName(int32_t kind) {
+    switch (kind) {
+    case VT_MAT:
+    case VT_SCALAR: return "matrix";
+    case VT_STRING: return "string";
+    case VT_STRARRAY: return "string array";
+    case VT_ARRAY: return "array";
+    default: return "unknown";
+    }
 }

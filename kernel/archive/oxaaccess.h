@@ -7,7 +7,9 @@
 
 #include "archive/oxaformat.h"
 
+struct ExecState;
 struct ValueCell;
+struct Workspace;
 
 // One archive, open for the length of one call; the destructor closes it.
 struct OxaArchive {
@@ -34,6 +36,8 @@ int32_t oxaPathOf(const ValueCell* file, char* path);
 // whole-file lock with its retries), checks the header (writers also the version) and reads the
 // directory header, checked against the file length. A status.
 int32_t oxaOpenArchive(const ValueCell* file, int32_t mode, OxaArchive* a);
+// Whether the open descriptor fd is still the file that path names (not one renamed over).
+bool oxaStillAtPath(int fd, const char* path);
 // Reads the whole directory (nothing when variableCount is 0 or less): 0, a status, or -ERR_NOMEM.
 int32_t oxaReadDirectory(OxaArchive* a);
 // Reads the one record of 1-based position k into out, in this machine's order: 0 or a status.
@@ -48,3 +52,8 @@ int32_t oxaCheckEntry(const OxaArchive* a, const ArchiveEntry* e);
 int32_t oxaReadAt(const OxaArchive* a, uint64_t offset, void* buf, uint64_t size);
 // The characters of a string cell (not necessarily terminated) and their number.
 const char* oxaStringOf(const ValueCell* c, uint64_t* length);
+// The progress text of a saving or loading call to the screen (when it is on) and to the run's
+// output file (when one is open): 0, or -ERR_DISK_FULL when the output file fell short.
+int32_t oxaMessage(Workspace* ws, ExecState* st, const char* text);
+// The name of a value kind in load messages: "matrix", "string", "string array", "array", "unknown".
+const char* oxaTypeName(int32_t kind);

@@ -119,10 +119,13 @@ enum ArchiveStatus : int32_t {
     OXA_NAME_TOO_LONG = 9,
     OXA_NO_VARIABLES = 10,
     OXA_DUPLICATE = 11,
+    OXA_CANNOT_SHORTEN = 12,
     OXA_STRARRAY_TOO_BIG = 14,
     OXA_OLD_VERSION = 16,
     OXA_UNSUPPORTED = 17,
     OXA_EMPTY_SWAPPED = 23,
+    OXA_SKIPPED = 24,        // a variable was skipped while loading
+    OXA_SWAPPED_32 = 25,     // the 32-bit writer does not write byte-swapped archives
     OXA_MISMATCH = 26,     // a stored structure definition differs from the one asked for
     OXA_CANNOT_ENTER = 27, // a stored structure definition cannot enter the workspace
 };

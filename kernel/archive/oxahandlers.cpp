@@ -58,14 +58,19 @@ int32_t oxaFinishStatus(VmContext& ctx, const OxaArgs& a, int32_t top, int32_t s
     return oxaFinish(ctx, a, top, &r);
 }
 
-namespace {
+int32_t oxaFail(VmContext& ctx, int32_t top, int32_t err) { return StackWhackError(ctx.ws, ctx.stack, ctx.freed, top, err); }
 
-int32_t fail(VmContext& ctx, int32_t top, int32_t err) { return StackWhackError(ctx.ws, ctx.stack, ctx.freed, top, err); }
-
-int32_t finishScalar(VmContext& ctx, const OxaArgs& a, int32_t top, int32_t status) {
+int32_t oxaFinishNumber(VmContext& ctx, const OxaArgs& a, int32_t top, int32_t status) {
     ValueCell r{};
     valSetScalar(&r, double(status));
     return oxaFinish(ctx, a, top, &r);
+}
+
+namespace {
+
+int32_t fail(VmContext& ctx, int32_t top, int32_t err) { return oxaFail(ctx, top, err); }
+int32_t finishScalar(VmContext& ctx, const OxaArgs& a, int32_t top, int32_t status) {
+    return oxaFinishNumber(ctx, a, top, status);
 }
 
 // oxareadsparse's answer to a status: a real 1x1 sparse matrix holding its error-code value.

@@ -22,6 +22,12 @@ int32_t intr_oxagettype(VmContext& ctx, int32_t top);
 int32_t intr_oxagettypes(VmContext& ctx, int32_t top);
 int32_t intr_oxagetorders(VmContext& ctx, int32_t top);
 int32_t intr_oxaiscplx(VmContext& ctx, int32_t top);
+int32_t intr_oxaupdate(VmContext& ctx, int32_t top);
+int32_t intr_oxaupdateandpack(VmContext& ctx, int32_t top);
+int32_t intr_oxapack(VmContext& ctx, int32_t top);
+int32_t intr_oxasave(VmContext& ctx, int32_t top);
+int32_t intr_oxaload(VmContext& ctx, int32_t top);
+int32_t intr_oxawrite32(VmContext& ctx, int32_t top);
 
 // The arguments of one call, the first deepest.
 struct OxaArgs {
@@ -37,5 +43,9 @@ bool oxaNameArg(const ValueCell* c, char (&out)[OXA_NAME_BYTES]);
 bool oxaIsString(const ValueCell* c);
 // Releases every argument cell and leaves the result in the first; the new stack top.
 int32_t oxaFinish(VmContext& ctx, const OxaArgs& a, int32_t top, const ValueCell* result);
+// As oxaFinish with the plain number status (the writers' result).
+int32_t oxaFinishNumber(VmContext& ctx, const OxaArgs& a, int32_t top, int32_t status);
+// The error exit with error number err.
+int32_t oxaFail(VmContext& ctx, int32_t top, int32_t err);
 // As oxaFinish with the error-code value of status.
 int32_t oxaFinishStatus(VmContext& ctx, const OxaArgs& a, int32_t top, int32_t status);

@@ -18,4 +18,10 @@ void archiveRegisterHandlers() {
     vmRegisterHandler(OPC_OXAGETTYPES, intr_oxagettypes);
     vmRegisterHandler(OPC_OXAGETORDERS, intr_oxagetorders);
     vmRegisterHandler(OPC_OXAISCPLX, intr_oxaiscplx);
+    vmRegisterHandler(OPC_OXAUPDATE, intr_oxaupdate);
+    vmRegisterHandler(OPC_OXAUPDATEANDPACK, intr_oxaupdateandpack);
+    vmRegisterHandler(OPC_OXAPACK, intr_oxapack);
+    vmRegisterHandler(OPC_OXASAVE, intr_oxasave);
+    vmRegisterHandler(OPC_OXALOAD, intr_oxaload);
+    vmRegisterHandler(OPC_OXAWRITE32, intr_oxawrite32);
 }

@@ -25,19 +25,10 @@ int32_t writeAt(int fd, uint64_t pos, const void* data, uint64_t size) {
     return fileIoWrite(fd, data, size) == int64_t(size) ? 0 : OXA_SHORT_WRITE;
 }
 
-// The block of a value: where its bytes are and how many 8-byte words of it are numbers that a
-// swapped archive reverses (from the start of the block).
-struct Block {
-    const void* data = nullptr;
-    uint64_t bytes = 0;
-    uint64_t numberWords = 0;
-    const ValueCell* composed = nullptr; // a sparse matrix or structure, written by its own writer
-};
-
 bool mulOk(uint64_t a, uint64_t b, uint64_t* out) { return !__builtin_mul_overflow(a, b, out); }
 
 // Fills the entry's kind fields and the block; a status for a value that cannot be stored.
-int32_t describe(const Workspace* ws, ValueCell* value, bool swapped, ArchiveEntry* e, Block* b) {
+int32_t describe(const Workspace* ws, ValueCell* value, bool swapped, bool mayChange, ArchiveEntry* e, OxaBlock* b) {
     const uint32_t type = valType(value);
     const bool empty = valIsEmpty(value);
     const bool complex = valIsComplex(value);
@@ -47,6 +38,11 @@ int32_t describe(const Workspace* ws, ValueCell* value, bool swapped, ArchiveEnt
         e->type = OXA_MATRIX;
         e->elementFormat = OXA_FORMAT_DOUBLE;
         if (empty) return swapped ? OXA_EMPTY_SWAPPED : 0;
+        if (type == VT_SCALAR && !mayChange) { // the cell's one double, the cell left a scalar
+            e->rows = e->columns = 1;
+            b->data = &value->value, b->bytes = 8, b->numberWords = 1;
+            return 0;
+        }
         if (type == VT_SCALAR && valScalarToMatrix(value)) return -ERR_NOMEM;
         e->rows = value->rows;
         e->columns = value->cols;
@@ -54,7 +50,7 @@ int32_t describe(const Workspace* ws, ValueCell* value, bool swapped, ArchiveEnt
         uint64_t n;
         if (!mulOk(uint64_t(value->rows), uint64_t(value->cols), &n) || !mulOk(n, complex ? 2 : 1, &n))
             return OXA_UNSUPPORTED;
-        *b = {value->data, n * 8, n};
+        b->data = value->data, b->bytes = n * 8, b->numberWords = n;
         return 0;
     }
     case VT_ARRAY: {
@@ -69,21 +65,21 @@ int32_t describe(const Workspace* ws, ValueCell* value, bool swapped, ArchiveEnt
         if (!mulOk(n, complex ? 2 : 1, &n)) return OXA_UNSUPPORTED;
         e->dimensionCount = int32_t(dims);
         e->complexFlag = complex;
-        *b = {value->data, (dims + n) * 8, dims + n};
+        b->data = value->data, b->bytes = (dims + n) * 8, b->numberWords = dims + n;
         return 0;
     }
     case VT_STRING:
         e->type = OXA_STRING;
         if (empty) return 0;
         e->columns = value->cols;
-        *b = {value->data, value->size * 8, 0};
+        b->data = value->data, b->bytes = value->size * 8, b->numberWords = 0;
         return 0;
     case VT_STRARRAY:
         e->type = OXA_STRARRAY;
         if (empty) return 0;
         e->rows = value->rows;
         e->columns = value->cols;
-        *b = {value->data, value->size * 8, 2 * uint64_t(value->rows) * uint64_t(value->cols)};
+        b->data = value->data, b->bytes = value->size * 8, b->numberWords = 2 * uint64_t(value->rows) * uint64_t(value->cols);
         return 0;
     case VT_SPARSEMAT:
         e->type = OXA_SPARSE;
@@ -129,7 +125,7 @@ namespace {
 
 // A sparse matrix's or structure's block at pos through its writer, which must write exactly the
 // size counted for it.
-int32_t writeComposed(const Workspace* ws, int fd, bool swapped, uint64_t pos, const Block& b, ArchiveEntry* e) {
+int32_t writeComposed(const Workspace* ws, int fd, bool swapped, uint64_t pos, const OxaBlock& b, ArchiveEntry* e) {
     if (fileIoSeek(fd, int64_t(pos), 0) != int64_t(pos)) return OXA_SHORT_WRITE;
     uint64_t count = 0;
     OxaBlockOut out;
@@ -159,26 +155,9 @@ int32_t oxaWriteValue(OxaArchive* a, ValueCell* value, const char* name, const W
     e.dataOffset = a->dir.dataSize;
     e.revision = OXA_REVISION;
     std::memcpy(e.name, name, nameLen);
-    Block b;
-    if (int32_t s = describe(ws, value, a->swapped, &e, &b)) return s;
-    if (valType(value) == VT_OSTRUCT) e.complexFlag = ws->structDefs.count, e.rows = value->rows, e.columns = value->cols;
+    OxaBlock b;
+    if (int32_t s = oxaPrepareBlock(ws, value, a->swapped, true, &e, &b)) return s;
     if (b.bytes > uint64_t(INT64_MAX) - uint64_t(a->dir.dataSize) - a->dir.dataStart) return OXA_UNSUPPORTED;
-    e.dataSize = int64_t(b.bytes);
-    e.largeFlag = b.bytes >= OXA_LARGE_BLOCK;
-    // A swapped archive stores the numbers reversed: in the value's own storage when the cell owns
-    // it (an argument, released right after), in a copy otherwise.
-    void* copy = nullptr;
-    if (a->swapped && b.numberWords) {
-        void* target = const_cast<void*>(b.data);
-        if (!valOwnsBlock(value)) {
-            copy = std::malloc(size_t(b.bytes));
-            if (!copy) return -ERR_NOMEM;
-            std::memcpy(copy, b.data, size_t(b.bytes));
-            target = copy;
-            b.data = copy;
-        }
-        swapElements64(target, b.numberWords);
-    }
     std::vector<ArchiveEntry>& dirList = a->entries;
     const uint64_t oldPos = a->dirPos();
     const size_t oldBytes = dirList.size() * sizeof(ArchiveEntry);
@@ -189,13 +168,11 @@ int32_t oxaWriteValue(OxaArchive* a, ValueCell* value, const char* name, const W
     try {
         dirList.push_back(e);
     } catch (const std::bad_alloc&) {
-        std::free(copy);
         return -ERR_NOMEM;
     }
     // Block, directory, then the header that counts the directory: a header on disk never counts
     // entries that are not there.
-    int32_t s = b.composed ? writeComposed(ws, a->fd, a->swapped, oldPos, b, &e) : writeAt(a->fd, oldPos, b.data, b.bytes);
-    std::free(copy);
+    int32_t s = oxaWriteBlock(ws, a->fd, a->swapped, oldPos, b, &e);
     if (!s) s = writeAt(a->fd, uint64_t(dir.dataStart) + uint64_t(dir.dataSize), dirList.data(), dirList.size() * sizeof(ArchiveEntry));
     if (!s && fileIoSync(a->fd)) s = OXA_SHORT_WRITE;
     if (s) {
@@ -213,3 +190,30 @@ int32_t oxaWriteValue(OxaArchive* a, ValueCell* value, const char* name, const W
     a->dir = dir;
     return 0;
 }
+
+int32_t oxaPrepareBlock(const Workspace* ws, ValueCell* value, bool swapped, bool mayChange, ArchiveEntry* e, OxaBlock* b) {
+    if (int32_t s = describe(ws, value, swapped, mayChange, e, b)) return s;
+    if (valType(value) == VT_OSTRUCT) e->complexFlag = ws->structDefs.count, e->rows = value->rows, e->columns = value->cols;
+    e->dataSize = int64_t(b->bytes);
+    e->largeFlag = b->bytes >= OXA_LARGE_BLOCK;
+    // A swapped archive stores the numbers reversed: in the value's own storage when the cell owns
+    // it and may change (an argument, released right after), in a copy otherwise.
+    if (swapped && b->numberWords) {
+        void* target = const_cast<void*>(b->data);
+        if (!mayChange || !valOwnsBlock(value)) {
+            b->copy = std::malloc(size_t(b->bytes));
+            if (!b->copy) return -ERR_NOMEM;
+            std::memcpy(b->copy, b->data, size_t(b->bytes));
+            target = b->copy;
+            b->data = b->copy;
+        }
+        swapElements64(target, b->numberWords);
+    }
+    return 0;
+}
+
+int32_t oxaWriteBlock(const Workspace* ws, int fd, bool swapped, uint64_t pos, const OxaBlock& b, ArchiveEntry* e) {
+    return b.composed ? writeComposed(ws, fd, swapped, pos, b, e) : writeAt(fd, pos, b.data, b.bytes);
+}
+
+int32_t oxaWriteAt(int fd, uint64_t pos, const void* data, uint64_t size) { return writeAt(fd, pos, data, size); }

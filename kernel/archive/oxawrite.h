@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 
+struct ArchiveEntry;
 struct OxaArchive;
 struct ValueCell;
 struct Workspace;
@@ -17,3 +19,26 @@ int32_t oxaCreate(const ValueCell* file, int64_t overwrite);
 // Sparse matrices and structures go through their block writers; a structure also stores the
 // workspace's definition table (no workspace: OXA_UNSUPPORTED).
 int32_t oxaWriteValue(OxaArchive* a, ValueCell* value, const char* name, const Workspace* ws = nullptr);
+
+// A value's block as it will be stored: where its bytes are, in the archive's order.
+struct OxaBlock {
+    const void* data = nullptr;
+    uint64_t bytes = 0;
+    uint64_t numberWords = 0;            // 8-byte numbers from the start that a swapped archive reverses
+    const ValueCell* composed = nullptr; // a sparse matrix or structure, written by its own writer
+    void* copy = nullptr;                // reversed copy of the numbers, owned
+    OxaBlock() = default;
+    OxaBlock(const OxaBlock&) = delete;
+    OxaBlock& operator=(const OxaBlock&) = delete;
+    ~OxaBlock() { std::free(copy); }
+};
+// Fills entry e's kind, shape, dataSize and largeFlag for value (name, entryIndex, dataOffset and
+// revision untouched; e otherwise cleared by the caller) and readies its bytes for an archive of
+// that order. With mayChange the cell may be converted (scalar to 1x1 matrix) or reversed in
+// place; without it the value is never changed. 0, a status, or -ERR_NOMEM.
+int32_t oxaPrepareBlock(const Workspace* ws, ValueCell* value, bool swapped, bool mayChange, ArchiveEntry* e,
+                        OxaBlock* b);
+// Writes a prepared block at pos of descriptor fd: 0, OXA_SHORT_WRITE, or -ERR_NOMEM.
+int32_t oxaWriteBlock(const Workspace* ws, int fd, bool swapped, uint64_t pos, const OxaBlock& b, ArchiveEntry* e);
+// size bytes at pos: 0 or OXA_SHORT_WRITE.
+int32_t oxaWriteAt(int fd, uint64_t pos, const void* data, uint64_t size);

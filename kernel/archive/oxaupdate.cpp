@@ -1,0 +1,241 @@
+// oxaupdate, oxaupdateandpack and oxapack, one body for both byte orders. The directory on disk
+// always describes whole blocks: a block written where the directory lay is followed by the new
+// directory before the directory header that counts it is written; packing writes a new file
+// and renames it over the archive.
+#include "archive/oxaupdate.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <numeric>
+#include <sys/stat.h>
+#include <vector>
+
+#include "archive/oxaaccess.h"
+#include "archive/oxahandlers.h"
+#include "archive/oxawrite.h"
+#include "core/callframe.h"
+#include "core/dispatch.h"
+#include "core/errortable.h"
+#include "core/valuecell.h"
+#include "files/fileio.h"
+
+int32_t oxaCopyRange(int srcFd, int dstFd, void* buf, uint64_t src, uint64_t dst, uint64_t n) {
+    const bool backward = srcFd == dstFd && dst > src && dst - src < n;
+    for (uint64_t done = 0; done < n;) {
+        const uint64_t piece = std::min(n - done, OXA_MOVE_PIECE);
+        const uint64_t at = backward ? n - done - piece : done;
+        if (fileIoSeek(srcFd, int64_t(src + at), 0) != int64_t(src + at) ||
+            fileIoRead(srcFd, buf, piece) != int64_t(piece))
+            return OXA_SHORT_READ;
+        if (oxaWriteAt(dstFd, dst + at, buf, piece)) return OXA_SHORT_WRITE;
+        done += piece;
+    }
+    return 0;
+}
+
+int32_t oxaMoveBlock(int fd, void* buf, uint64_t src, uint64_t dst, uint64_t n) {
+    return oxaCopyRange(fd, fd, buf, src, dst, n);
+}
+
+namespace {
+
+// The directory in this machine's order, every block checked against the data area.
+int32_t nativeDirectory(OxaArchive* a, std::vector<ArchiveEntry>* nat) {
+    if (int32_t s = oxaReadDirectory(a)) return s;
+    try {
+        nat->resize(a->entries.size());
+    } catch (const std::bad_alloc&) {
+        return -ERR_NOMEM;
+    }
+    for (size_t k = 0; k < nat->size(); ++k)
+        if (int32_t s = oxaEntryAt(a, k, &(*nat)[k])) return s;
+    return 0;
+}
+
+// The directory in the archive's order at pos.
+int32_t writeDirectory(const OxaArchive* a, int fd, uint64_t pos, std::vector<ArchiveEntry> nat) {
+    for (ArchiveEntry& e : nat) oxaOrderEntry(&e, a->swapped);
+    return oxaWriteAt(fd, pos, nat.data(), nat.size() * sizeof(ArchiveEntry));
+}
+
+int32_t writeDirHeader(const OxaArchive* a, int fd, ArchiveDirHeader dir) {
+    oxaOrderDirHeader(&dir, a->swapped);
+    return oxaWriteAt(fd, sizeof(ArchiveHeader), &dir, sizeof dir);
+}
+
+// The archive anew in a file beside path: its bytes up to the data area's position keep copied,
+// then the blocks of `moved` (directory positions, in that order) packed from keep on, each
+// copied from its place or, for position `updated`, written from b; then the directory and the
+// directory header. Renamed over path only when every write succeeded.
+int32_t rewrite(OxaArchive* a, const char* path, const Workspace* ws, std::vector<ArchiveEntry> nat,
+                const std::vector<size_t>& moved, uint64_t keep, int64_t updated, const OxaBlock* b) {
+    FileIoAtomic t;
+    if (fileIoAtomicBegin(&t, path)) return OXA_CANNOT_SHORTEN;
+    struct stat st;
+    if (fstat(a->fd, &st) == 0) (void)fchmod(t.fd, st.st_mode & 07777);
+    void* buf = ::operator new(size_t(OXA_MOVE_PIECE), std::nothrow);
+    if (!buf) {
+        fileIoAtomicEnd(&t, false);
+        return -ERR_NOMEM;
+    }
+    const uint64_t start = a->dir.dataStart;
+    int32_t s = oxaCopyRange(a->fd, t.fd, buf, 0, 0, start + keep);
+    uint64_t pos = keep;
+    for (size_t k = 0; !s && k < moved.size(); ++k) {
+        ArchiveEntry& e = nat[moved[k]];
+        if (int64_t(moved[k]) == updated) s = oxaWriteBlock(ws, t.fd, a->swapped, start + pos, *b, &e);
+        else s = oxaCopyRange(a->fd, t.fd, buf, start + uint64_t(e.dataOffset), start + pos, uint64_t(e.dataSize));
+        e.dataOffset = int64_t(pos);
+        pos += uint64_t(e.dataSize);
+    }
+    ::operator delete(buf);
+    ArchiveDirHeader dir = a->dir;
+    dir.dataSize = int64_t(pos);
+    if (!s) s = writeDirectory(a, t.fd, start + pos, nat);
+    if (!s) s = writeDirHeader(a, t.fd, dir);
+    if (!s && fileIoSync(t.fd)) s = OXA_SHORT_WRITE;
+    if (fileIoAtomicEnd(&t, s == 0) && !s) s = OXA_CANNOT_SHORTEN;
+    if (!s) a->dir = dir;
+    return s;
+}
+
+// Directory positions in the order of their blocks in the file.
+std::vector<size_t> byOffset(const std::vector<ArchiveEntry>& nat) {
+    std::vector<size_t> order(nat.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t x, size_t y) { return nat[x].dataOffset < nat[y].dataOffset; });
+    return order;
+}
+
+} // namespace
+
+int32_t oxaUpdateValue(OxaArchive* a, const char* path, const Workspace* ws, ValueCell* value, const char* name,
+                       bool pack) {
+    if (a->dir.variableCount <= 0) return OXA_NO_VARIABLES;
+    std::vector<ArchiveEntry> nat;
+    if (int32_t s = nativeDirectory(a, &nat)) return s;
+    const int64_t k = oxaFind(a, name);
+    if (k < 0) return OXA_NOT_FOUND;
+    const ArchiveEntry old = nat[size_t(k)];
+    ArchiveEntry e{};
+    std::memcpy(e.name, old.name, sizeof e.name);
+    e.entryIndex = old.entryIndex;
+    e.dataOffset = old.dataOffset;
+    e.revision = OXA_REVISION;
+    // An empty value has no numbers to reverse; only an empty sparse matrix is refused by a
+    // swapped archive.
+    const bool emptyDense = valIsEmpty(value) && valType(value) != VT_SPARSEMAT;
+    OxaBlock b;
+    if (int32_t s = oxaPrepareBlock(ws, value, a->swapped && !emptyDense, true, &e, &b)) return s;
+    const uint64_t start = a->dir.dataStart, newSize = b.bytes, oldSize = uint64_t(old.dataSize);
+    const uint64_t dirBytes = nat.size() * sizeof(ArchiveEntry);
+    if (newSize > uint64_t(INT64_MAX) / 2 - a->dirPos() - dirBytes) return OXA_UNSUPPORTED;
+    if (newSize == oldSize || (newSize < oldSize && !pack)) {
+        // In place; the directory keeps its place and the header its counts.
+        nat[size_t(k)] = e;
+        int32_t s = oxaWriteBlock(ws, a->fd, a->swapped, start + uint64_t(e.dataOffset), b, &e);
+        nat[size_t(k)] = e;
+        if (!s && fileIoSync(a->fd)) s = OXA_SHORT_WRITE;
+        if (!s) s = writeDirectory(a, a->fd, a->dirPos(), nat);
+        return s;
+    }
+    if (pack) {
+        std::vector<size_t> order = byOffset(nat), moved;
+        const auto at = std::find(order.begin(), order.end(), size_t(k));
+        if (newSize < oldSize) moved.push_back(size_t(k));
+        moved.insert(moved.end(), at + 1, order.end());
+        if (newSize > oldSize) moved.push_back(size_t(k));
+        nat[size_t(k)] = e;
+        return rewrite(a, path, ws, nat, moved, uint64_t(old.dataOffset), k, &b);
+    }
+    // Growing: in place when the block ends the data area, else at its end. The new directory
+    // follows the block before the header that counts it is written; a failure puts the old
+    // directory back.
+    ArchiveDirHeader dir = a->dir;
+    const bool last = uint64_t(old.dataOffset) + oldSize == uint64_t(dir.dataSize);
+    if (last) {
+        dir.dataSize += int64_t(newSize - oldSize);
+    } else {
+        e.dataOffset = dir.dataSize;
+        dir.dataSize += int64_t(newSize);
+    }
+    const uint64_t newDir = start + uint64_t(dir.dataSize);
+    const unsigned char one = 1;
+    if (oxaWriteAt(a->fd, newDir + dirBytes - 1, &one, 1)) return OXA_SHORT_WRITE;
+    int32_t s = oxaWriteBlock(ws, a->fd, a->swapped, start + uint64_t(e.dataOffset), b, &e);
+    nat[size_t(k)] = e;
+    if (!s) s = writeDirectory(a, a->fd, newDir, nat);
+    if (!s && fileIoSync(a->fd)) s = OXA_SHORT_WRITE;
+    if (!s) s = writeDirHeader(a, a->fd, dir);
+    if (s) {
+        oxaWriteAt(a->fd, a->dirPos(), a->entries.data(), dirBytes); // the old directory back
+        return s;
+    }
+    a->dir = dir;
+    return 0;
+}
+
+int32_t oxaPack(OxaArchive* a, const char* path) {
+    if (a->dir.variableCount <= 0) return OXA_NO_VARIABLES;
+    std::vector<ArchiveEntry> nat;
+    if (int32_t s = nativeDirectory(a, &nat)) return s;
+    const std::vector<size_t> order = byOffset(nat);
+    // The first block behind a gap and the packing position in front of it.
+    size_t first = 0;
+    uint64_t end = 0;
+    while (first < order.size() && uint64_t(nat[order[first]].dataOffset) <= end) {
+        end = std::max(end, uint64_t(nat[order[first]].dataOffset + nat[order[first]].dataSize));
+        ++first;
+    }
+    if (first == order.size()) return 0;
+    const std::vector<size_t> moved(order.begin() + ptrdiff_t(first), order.end());
+    return rewrite(a, path, nullptr, nat, moved, end, -1, nullptr);
+}
+
+namespace {
+
+
+
+int32_t update(VmContext& ctx, int32_t top, bool pack) {
+    OxaArgs args;
+    if (int32_t e = oxaTakeArgs(ctx, top, 3, &args)) return oxaFail(ctx, top, e);
+    if (args.cell[0]->flags & VF_REFERENCE) return oxaFail(ctx, top, ERR_MISSING_ARGS);
+    if (!oxaIsString(args.cell[0]) || !oxaIsString(args.cell[2])) return oxaFail(ctx, top, ERR_ARG_TYPE);
+    char path[OXA_PATH_BYTES], name[OXA_NAME_BYTES];
+    const bool fits = oxaNameArg(args.cell[2], name);
+    int32_t s;
+    {
+        OxaArchive a;
+        s = oxaOpenArchive(args.cell[0], FILEIO_READWRITE, &a);
+        if (!s) s = oxaPathOf(args.cell[0], path);
+        // A name too long to be stored: 9 in a swapped archive; in a native one it is not found.
+        if (!s && !fits) s = a.swapped ? OXA_NAME_TOO_LONG : a.dir.variableCount <= 0 ? OXA_NO_VARIABLES : OXA_NOT_FOUND;
+        if (!s) s = oxaUpdateValue(&a, path, ctx.ws, args.cell[1], name, pack);
+    }
+    if (s < 0) return oxaFail(ctx, top, -s);
+    return oxaFinishNumber(ctx, args, top, s);
+}
+
+} // namespace
+
+int32_t intr_oxaupdate(VmContext& ctx, int32_t top) { return update(ctx, top, false); }
+int32_t intr_oxaupdateandpack(VmContext& ctx, int32_t top) { return update(ctx, top, true); }
+
+int32_t intr_oxapack(VmContext& ctx, int32_t top) {
+    OxaArgs args;
+    if (int32_t e = oxaTakeArgs(ctx, top, 1, &args)) return oxaFail(ctx, top, e);
+    if (args.cell[0]->flags & VF_REFERENCE) return oxaFail(ctx, top, ERR_MISSING_ARGS);
+    if (!oxaIsString(args.cell[0])) return oxaFail(ctx, top, ERR_ARG_TYPE);
+    char path[OXA_PATH_BYTES];
+    int32_t s;
+    {
+        OxaArchive a;
+        s = oxaOpenArchive(args.cell[0], FILEIO_READWRITE, &a);
+        if (!s) s = oxaPathOf(args.cell[0], path);
+        if (!s) s = oxaPack(&a, path);
+    }
+    if (s < 0) return oxaFail(ctx, top, -s);
+    return oxaFinishNumber(ctx, args, top, s);
+}
