@@ -38,7 +38,11 @@ std::string lowerName(ValueCell* c) {
 
 bool startsWith(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
 
-uint32_t leadingNumber(const std::string& s, size_t from) { return uint32_t(std::strtoul(s.c_str() + from, nullptr, 10)); }
+// The decimal number at `from`, 0 when none; numbers beyond 32 bits saturate rather than wrap.
+uint32_t leadingNumber(const std::string& s, size_t from) {
+    const unsigned long long n = std::strtoull(s.c_str() + from, nullptr, 10);
+    return n > UINT32_MAX ? UINT32_MAX : uint32_t(n);
+}
 
 enum class NameTable { Create, SetGlobal };
 
@@ -144,7 +148,9 @@ MAT_BUILTIN(intr_rndsetglobalstate) {
         if ((g == RNG_SOBOL && (seed < 1 || seed > RNG_SOBOL_MAX_DIM)) ||
             (g == RNG_NIEDER && (seed < 1 || seed > RNG_NIEDER_MAX_DIM)))
             return fail(ws, stack, freed, top, ERR_ARG_RANGE);
-        if (rngNewStream(&s, g + set, seed)) return fail(ws, stack, freed, top, ERR_FAILED_SET_RNG_GLOBAL);
+        // A set number too large for the family's id would name another generator.
+        if ((set & RNG_FAMILY_MASK) || rngNewStream(&s, g + set, seed))
+            return fail(ws, stack, freed, top, ERR_FAILED_SET_RNG_GLOBAL);
     } else if (t == VT_MAT && value->data && !valIsComplex(value)) {
         if (rngLoadStream(&s, value->data, value->size * sizeof(double)))
             return fail(ws, stack, freed, top, ERR_RANDOM_NUMBER_GENERATOR_STATE);

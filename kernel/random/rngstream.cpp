@@ -1,5 +1,5 @@
-// The basic generators (SFMT19937, MT19937, MRG32K3A) written from their published definitions,
-// the layer's own state image, skip-ahead, and the process-wide stream under rngMutex.
+// The basic generators (SFMT19937, MT19937, MT2203 sets, MRG32K3A, Wichmann-Hill sets, Sobol,
+// Niederreiter), the layer's own state image, skip-ahead, and the process-wide stream under rngMutex.
 // Not the distributions drawn from the outputs (rngdist.cpp).
 //
 // State image, little-endian, every field an unsigned 32-bit word:
@@ -10,7 +10,10 @@
 //   16  the generator's state: MT19937 and SFMT19937 the 624 state words then the index of
 //       the next output (0..624); MRG32K3A the six components s10 s11 s12 s20 s21 s22; Sobol
 //       the dimension d (1..40), the point p whose coordinates are out, the next coordinate
-//       (0..d, d when p is used up), then 40 words: the coordinates of p.
+//       (0..d, d when p is used up), then 40 words: the coordinates of p; Niederreiter the same
+//       with d in 1..318 and 318 coordinate words; MT2203 sets the 69 words of the ring (the low
+//       five bits of the word at the position cleared) then the position (0..68); Wichmann-Hill
+//       sets the four components.
 #include "random/rngstream.h"
 
 #include <cstdlib>
@@ -19,7 +22,10 @@
 #include <new>
 
 #include "hashpool/strhash.h"
+#include "random/rngmt2203.h"
+#include "random/rngnieder.h"
 #include "random/rngsobol.h"
+#include "random/rngwh.h"
 
 namespace {
 
@@ -53,13 +59,22 @@ struct RngStream {
     int32_t idx;                // twisters: next state word
     uint32_t mt[MT_N];          // twisters' state
     uint64_t mrg[6];            // MRG32K3A components
-    uint32_t dim, point, coord; // Sobol: dimension, current point, its next coordinate
-    uint32_t qx[RNG_SOBOL_MAX_DIM];
+    uint64_t wh[WH_COMPONENTS]; // Wichmann-Hill components
+    const WhComponent* whc;     // and their parameters
+    uint32_t dim, point, coord; // quasi-random: dimension, current point, its next coordinate
+    uint32_t qx[RNG_NIEDER_MAX_DIM];
 };
 
 namespace {
 
 uint32_t familyOf(uint32_t g) { return g & RNG_FAMILY_MASK; }
+uint32_t setOf(uint32_t g) { return g & ~RNG_FAMILY_MASK; }
+bool isQuasi(uint32_t g) { return g == RNG_SOBOL || g == RNG_NIEDER; }
+uint32_t quasiMaxDim(uint32_t g) { return g == RNG_SOBOL ? RNG_SOBOL_MAX_DIM : RNG_NIEDER_MAX_DIM; }
+uint32_t quasiCoordinate(uint32_t g, uint32_t j, uint32_t p) {
+    return g == RNG_SOBOL ? sobolCoordinate(j, p) : niederCoordinate(j, p);
+}
+uint32_t quasiStep(uint32_t g, uint32_t j, uint32_t p) { return g == RNG_SOBOL ? sobolStep(j, p) : niederStep(j, p); }
 
 uint32_t bodyBytes(uint32_t g) {
     switch (familyOf(g)) {
@@ -70,22 +85,35 @@ uint32_t bodyBytes(uint32_t g) {
         return 6 * 4;
     case RNG_SOBOL & RNG_FAMILY_MASK:
         return (3 + RNG_SOBOL_MAX_DIM) * 4;
+    case RNG_NIEDER & RNG_FAMILY_MASK:
+        return (3 + RNG_NIEDER_MAX_DIM) * 4;
+    case RNG_MT2203 & RNG_FAMILY_MASK:
+        return (MT2203_N + 1) * 4;
+    case RNG_WH & RNG_FAMILY_MASK:
+        return WH_COMPONENTS * 4;
     default:
         return 0;
     }
 }
 
 bool builtGenerator(uint32_t g) {
-    return g == RNG_SFMT19937 || g == RNG_MT19937 || g == RNG_MRG32K3A || g == RNG_SOBOL;
+    switch (familyOf(g)) {
+    case RNG_MT2203:
+        return setOf(g) >= 1 && setOf(g) <= RNG_MT2203_SETS;
+    case RNG_WH:
+        return setOf(g) >= 1 && setOf(g) <= RNG_WH_SETS;
+    default:
+        return g == RNG_SFMT19937 || g == RNG_MT19937 || g == RNG_MRG32K3A || g == RNG_SOBOL || g == RNG_NIEDER;
+    }
 }
 
-// ---- Sobol: outputs are the coordinates of points 1, 2, ... in turn ----
-constexpr uint32_t SOBOL_LAST_POINT = 0xFFFFFFFFu;
+// ---- Sobol and Niederreiter: outputs are the coordinates of points 1, 2, ... in turn ----
+constexpr uint32_t QUASI_LAST_POINT = 0xFFFFFFFFu;
 
-inline int32_t sobolNext(RngStream* s, uint32_t* out) {
+inline int32_t quasiNext(RngStream* s, uint32_t* out) {
     if (s->coord == s->dim) {
-        if (s->point == SOBOL_LAST_POINT) return RNG_STATUS_QRNG_PERIOD;
-        for (uint32_t j = 0; j < s->dim; ++j) s->qx[j] ^= sobolStep(j, s->point);
+        if (s->point == QUASI_LAST_POINT) return RNG_STATUS_QRNG_PERIOD;
+        for (uint32_t j = 0; j < s->dim; ++j) s->qx[j] ^= quasiStep(s->generator, j, s->point);
         ++s->point;
         s->coord = 0;
     }
@@ -94,16 +122,16 @@ inline int32_t sobolNext(RngStream* s, uint32_t* out) {
 }
 
 // Places the stream after `consumed` outputs.
-int32_t sobolSeek(RngStream* s, uint64_t consumed) {
+int32_t quasiSeek(RngStream* s, uint64_t consumed) {
     const uint64_t p = consumed % s->dim == 0 ? consumed / s->dim : consumed / s->dim + 1;
-    if (p > SOBOL_LAST_POINT) return RNG_STATUS_QRNG_PERIOD;
+    if (p > QUASI_LAST_POINT) return RNG_STATUS_QRNG_PERIOD;
     s->point = uint32_t(p);
     s->coord = consumed % s->dim == 0 ? s->dim : uint32_t(consumed % s->dim);
-    for (uint32_t j = 0; j < s->dim; ++j) s->qx[j] = sobolCoordinate(j, s->point);
+    for (uint32_t j = 0; j < s->dim; ++j) s->qx[j] = quasiCoordinate(s->generator, j, s->point);
     return RNG_OK;
 }
 
-uint64_t sobolConsumed(const RngStream* s) { return s->point == 0 ? 0 : uint64_t(s->point - 1) * s->dim + s->coord; }
+uint64_t quasiConsumed(const RngStream* s) { return s->point == 0 ? 0 : uint64_t(s->point - 1) * s->dim + s->coord; }
 
 // ---- MT19937 ----
 void mtSeed(uint32_t* mt, uint32_t seed) {
@@ -269,13 +297,18 @@ int32_t rngNewStream(RngStream** out, uint32_t generator, uint32_t seed) {
     RngStream* s = new (std::nothrow) RngStream{};
     if (!s) return RNG_STATUS_NOMEM;
     s->generator = generator;
-    if (generator == RNG_SOBOL) {
-        if (seed < 1 || seed > RNG_SOBOL_MAX_DIM) {
+    if (isQuasi(generator)) {
+        if (seed < 1 || seed > quasiMaxDim(generator)) {
             delete s;
             return RNG_STATUS_BAD_ARG;
         }
         s->dim = seed;
-        sobolSeek(s, 0);
+        quasiSeek(s, 0);
+    } else if (familyOf(generator) == RNG_MT2203) {
+        mt2203Seed(s->mt, &s->idx, setOf(generator), seed);
+    } else if (familyOf(generator) == RNG_WH) {
+        s->whc = whComponents(setOf(generator));
+        whSeed(s->wh, setOf(generator), seed);
     } else if (generator == RNG_MRG32K3A) {
         mrgSeed(s->mrg, seed);
     } else {
@@ -293,11 +326,16 @@ int32_t rngSaveStream(const RngStream* s, void* buf) {
     unsigned char* p = static_cast<unsigned char*>(buf);
     const uint32_t body = bodyBytes(s->generator);
     unsigned char* b = p + RNG_HEADER_BYTES;
-    if (s->generator == RNG_SOBOL) {
+    if (isQuasi(s->generator)) {
         putWord(b, s->dim);
         putWord(b + 4, s->point);
         putWord(b + 8, s->coord);
-        for (uint32_t j = 0; j < RNG_SOBOL_MAX_DIM; ++j) putWord(b + 12 + 4 * j, s->qx[j]);
+        for (uint32_t j = 0; j < quasiMaxDim(s->generator); ++j) putWord(b + 12 + 4 * j, j < s->dim ? s->qx[j] : 0u);
+    } else if (familyOf(s->generator) == RNG_MT2203) {
+        for (int k = 0; k < MT2203_N; ++k) putWord(b + 4 * k, k == s->idx ? s->mt[k] & MT2203_UPPER : s->mt[k]);
+        putWord(b + MT2203_N * 4, uint32_t(s->idx));
+    } else if (familyOf(s->generator) == RNG_WH) {
+        for (int k = 0; k < WH_COMPONENTS; ++k) putWord(b + 4 * k, uint32_t(s->wh[k]));
     } else if (s->generator == RNG_MRG32K3A) {
         for (int k = 0; k < 6; ++k) putWord(b + 4 * k, uint32_t(s->mrg[k]));
     } else {
@@ -324,18 +362,39 @@ int32_t rngLoadStream(RngStream** out, const void* image, uint64_t bytes) {
     RngStream* s = new (std::nothrow) RngStream{};
     if (!s) return RNG_STATUS_NOMEM;
     s->generator = g;
-    if (g == RNG_SOBOL) {
+    if (isQuasi(g)) {
         s->dim = getWord(b);
         s->point = getWord(b + 4);
         s->coord = getWord(b + 8);
-        bool bad = s->dim < 1 || s->dim > RNG_SOBOL_MAX_DIM || s->coord > s->dim || (s->point == 0 && s->coord != s->dim);
-        for (uint32_t j = 0; j < RNG_SOBOL_MAX_DIM && !bad; ++j) // the coordinates must be those of the point
-            bad = getWord(b + 12 + 4 * j) != (j < s->dim ? sobolCoordinate(j, s->point) : 0u);
+        bool bad = s->dim < 1 || s->dim > quasiMaxDim(g) || s->coord > s->dim || (s->point == 0 && s->coord != s->dim);
+        for (uint32_t j = 0; j < quasiMaxDim(g) && !bad; ++j) // the coordinates must be those of the point
+            bad = getWord(b + 12 + 4 * j) != (j < s->dim ? quasiCoordinate(g, j, s->point) : 0u);
         if (bad) {
             delete s;
             return RNG_STATUS_BAD_IMAGE;
         }
-        for (uint32_t j = 0; j < s->dim; ++j) s->qx[j] = sobolCoordinate(j, s->point);
+        for (uint32_t j = 0; j < s->dim; ++j) s->qx[j] = quasiCoordinate(g, j, s->point);
+    } else if (familyOf(g) == RNG_MT2203) {
+        for (int k = 0; k < MT2203_N; ++k) s->mt[k] = getWord(b + 4 * k);
+        const uint32_t pos = getWord(b + MT2203_N * 4);
+        bool live = false; // an all-zero state never leaves zero
+        for (int k = 0; k < MT2203_N; ++k) live = live || (uint32_t(k) == pos ? s->mt[k] & MT2203_UPPER : s->mt[k]) != 0;
+        if (pos >= uint32_t(MT2203_N) || !live) {
+            delete s;
+            return RNG_STATUS_BAD_IMAGE;
+        }
+        s->idx = int32_t(pos);
+    } else if (familyOf(g) == RNG_WH) {
+        s->whc = whComponents(setOf(g));
+        bool bad = false;
+        for (int k = 0; k < WH_COMPONENTS; ++k) {
+            s->wh[k] = getWord(b + 4 * k);
+            bad = bad || s->wh[k] == 0 || s->wh[k] >= s->whc[k].m;
+        }
+        if (bad) {
+            delete s;
+            return RNG_STATUS_BAD_IMAGE;
+        }
     } else if (g == RNG_MRG32K3A) {
         for (int k = 0; k < 6; ++k) s->mrg[k] = getWord(b + 4 * k);
         bool bad = (s->mrg[0] | s->mrg[1] | s->mrg[2]) == 0 || (s->mrg[3] | s->mrg[4] | s->mrg[5]) == 0;
@@ -359,7 +418,15 @@ int32_t rngLoadStream(RngStream** out, const void* image, uint64_t bytes) {
 
 int32_t rngSkipAhead(RngStream* s, int64_t n) {
     if (n < 0) return RNG_STATUS_BAD_ARG;
-    if (s->generator == RNG_SOBOL) return sobolSeek(s, sobolConsumed(s) + uint64_t(n));
+    if (isQuasi(s->generator)) return quasiSeek(s, quasiConsumed(s) + uint64_t(n));
+    if (familyOf(s->generator) == RNG_MT2203) {
+        mt2203Skip(s->mt, &s->idx, uint64_t(n));
+        return RNG_OK;
+    }
+    if (familyOf(s->generator) == RNG_WH) {
+        whSkip(s->wh, s->whc, uint64_t(n));
+        return RNG_OK;
+    }
     if (s->generator == RNG_MRG32K3A) {
         static const Mat3 A1 = {{0, 1, 0}, {0, 0, 1}, {MRG_M1 - MRG_A13N, MRG_A12, 0}};
         static const Mat3 A2 = {{0, 1, 0}, {0, 0, 1}, {MRG_M2 - MRG_A23N, 0, MRG_A21}};
@@ -391,15 +458,23 @@ int32_t rngSkipAhead(RngStream* s, int64_t n) {
 
 void rngDeleteStream(RngStream* s) { delete s; }
 uint32_t rngGeneratorOf(const RngStream* s) { return s->generator; }
-uint32_t rngDimension(const RngStream* s) { return s->generator == RNG_SOBOL ? s->dim : 1; }
+uint32_t rngDimension(const RngStream* s) { return isQuasi(s->generator) ? s->dim : 1; }
 
 int32_t rngUniform01(RngStream* s, uint64_t n, double* out) {
-    if (s->generator == RNG_SOBOL) {
+    if (isQuasi(s->generator)) {
         for (uint64_t i = 0; i < n; ++i) {
             uint32_t w;
-            if (int32_t st = sobolNext(s, &w)) return st;
+            if (int32_t st = quasiNext(s, &w)) return st;
             out[i] = double(w) * TWO_POW_M32;
         }
+        return RNG_OK;
+    }
+    if (familyOf(s->generator) == RNG_MT2203) {
+        for (uint64_t i = 0; i < n; ++i) out[i] = double(mt2203Next(s->mt, &s->idx)) * TWO_POW_M32;
+        return RNG_OK;
+    }
+    if (familyOf(s->generator) == RNG_WH) {
+        for (uint64_t i = 0; i < n; ++i) out[i] = whNext(s->wh, s->whc);
         return RNG_OK;
     }
     if (s->generator == RNG_MRG32K3A) {
@@ -427,9 +502,17 @@ int32_t rngUniform01(RngStream* s, uint64_t n, double* out) {
 }
 
 int32_t rngBits32(RngStream* s, uint64_t n, uint32_t* out) {
-    if (s->generator == RNG_SOBOL) {
+    if (isQuasi(s->generator)) {
         for (uint64_t i = 0; i < n; ++i)
-            if (int32_t st = sobolNext(s, out + i)) return st;
+            if (int32_t st = quasiNext(s, out + i)) return st;
+        return RNG_OK;
+    }
+    if (familyOf(s->generator) == RNG_MT2203) {
+        for (uint64_t i = 0; i < n; ++i) out[i] = mt2203Next(s->mt, &s->idx);
+        return RNG_OK;
+    }
+    if (familyOf(s->generator) == RNG_WH) {
+        for (uint64_t i = 0; i < n; ++i) out[i] = uint32_t(whNext(s->wh, s->whc) * 4294967296.0);
         return RNG_OK;
     }
     if (s->generator == RNG_MRG32K3A) {
@@ -462,11 +545,13 @@ void rngReplaceGlobalLocked(RngStream* s) {
 }
 
 double rngNextUniform(RngStream* s) {
-    if (s->generator == RNG_SOBOL) {
+    if (isQuasi(s->generator)) {
         uint32_t w = 0;
-        sobolNext(s, &w); // past the period the last point repeats; block draws report it
+        quasiNext(s, &w); // past the period the last point repeats; block draws report it
         return double(w) * TWO_POW_M32;
     }
+    if (familyOf(s->generator) == RNG_MT2203) return double(mt2203Next(s->mt, &s->idx)) * TWO_POW_M32;
+    if (familyOf(s->generator) == RNG_WH) return whNext(s->wh, s->whc);
     if (s->generator == RNG_MRG32K3A) return double(mrgStep(s->mrg)) * MRG_NORM;
     return double(twisterNext(s)) * TWO_POW_M32;
 }

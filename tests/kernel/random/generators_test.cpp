@@ -7,25 +7,9 @@
 #include <vector>
 
 #include "random/rngstream.h"
+#include "streamtestutil.h"
 
 namespace {
-
-struct StreamHolder {
-    RngStream* s = nullptr;
-    ~StreamHolder() { rngDeleteStream(s); }
-};
-
-std::vector<uint32_t> bits(RngStream* s, size_t n) {
-    std::vector<uint32_t> v(n);
-    EXPECT_EQ(rngBits32(s, n, v.data()), RNG_OK);
-    return v;
-}
-
-std::vector<unsigned char> image(RngStream* s) {
-    std::vector<unsigned char> buf(rngStreamSize(s));
-    EXPECT_EQ(rngSaveStream(s, buf.data()), RNG_OK);
-    return buf;
-}
 
 TEST(RandomGenerators, Mt19937MatchesTheStandardLibrarysReferenceSequence) {
     StreamHolder h;
@@ -107,9 +91,9 @@ TEST(RandomGenerators, UniformsLieInTheHalfOpenInterval) {
     }
 }
 
-TEST(RandomGenerators, UnbuiltFamiliesAndLongTwisterSkipsReportTheirStatus) {
+TEST(RandomGenerators, UnknownGeneratorsAndLongTwisterSkipsReportTheirStatus) {
     RngStream* s = nullptr;
-    EXPECT_EQ(rngNewStream(&s, RNG_NIEDER, 1u), RNG_STATUS_BAD_GENERATOR);
+    EXPECT_EQ(rngNewStream(&s, 0x100000u, 1u), RNG_STATUS_BAD_GENERATOR);
     StreamHolder a;
     ASSERT_EQ(rngNewStream(&a.s, RNG_MT19937, 1u), RNG_OK);
     EXPECT_EQ(rngSkipAhead(a.s, int64_t(1) << 40), RNG_STATUS_NO_SKIP);
