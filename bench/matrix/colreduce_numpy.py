@@ -1,24 +1,17 @@
 #!/usr/bin/python3
 """numpy's sum, mean and max along axis 0 of a 4000 x 4000 matrix, and one plain copy, in ms."""
-import time
+import os
+import sys
 
 import numpy as np
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from numpy_timing import best  # noqa: E402
+
 N = 4000
-REPEATS = 10
 
 x = np.random.default_rng(7).uniform(-1, 1, (N, N))
 dst = np.empty_like(x)
-
-
-def best(f):
-    f()
-    times = []
-    for _ in range(REPEATS):
-        t = time.perf_counter()
-        f()
-        times.append(time.perf_counter() - t)
-    return min(times) * 1e3
 
 
 for name, f in (("copy", lambda: np.copyto(dst, x)), ("sum", lambda: x.sum(axis=0)),
