@@ -60,6 +60,7 @@ void vmInitDispatch() {
         mathdistRegisterHandlers();
         mathfnRegisterHandlers();
         randomRegisterHandlers();
+        cdfn2RegisterHandlers();
         for (uint32_t op = 0; op < VM_OPCODE_LIMIT; ++op) vmRegisteredTable[op] = vmDispatchTable[op];
     });
 }

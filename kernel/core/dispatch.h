@@ -121,3 +121,4 @@ void mathdistRegisterHandlers();
 void mathfnRegisterHandlers();
 void randomRegisterHandlers();
 void bandqpRegisterHandlers();
+void cdfn2RegisterHandlers();
