@@ -78,6 +78,20 @@ int32_t finishColumn(Workspace* ws, ValueCell* stack, int32_t top, int32_t n, do
     return matResultIndex(top, n);
 }
 
+// The seven arguments of the tree and critical-price built-ins, from the last to the first: the
+// first element of each, and with `strikes` argument 2 as a column of nk strikes.
+int32_t readTreeArgs(VmContext& ctx, int32_t top, double v[TREE_ARGS], const double** strikes, int64_t* nk) {
+    if (int32_t err = checkCountAndTargets(ctx.frame, ctx.stack, top, TREE_ARGS)) return err;
+    for (int32_t i = TREE_ARGS - 1; i >= 0; --i) {
+        ValueCell* c = matArg(ctx.stack, top, TREE_ARGS, i + 1);
+        int64_t cols;
+        const int32_t err = i == 1 && strikes ? numericView(ctx.state, c, ERR_ARG_TYPE, strikes, nk, &cols)
+                                              : firstElement(ctx.state, c, &v[i]);
+        if (err) return err;
+    }
+    return 0;
+}
+
 } // namespace
 
 int32_t intr_europeanbs(VmContext& ctx, int32_t top) {
@@ -125,45 +139,25 @@ int32_t intr_binomoption(VmContext& ctx, int32_t top) {
     Workspace* ws = ctx.ws;
     ValueCell* stack = ctx.stack;
     FreedBlockSet** freed = ctx.freed;
-    const int32_t call = callFlag(ctx);
     const int32_t american = ctx.opcode == OPC_AMERICANBINOMCALL || ctx.opcode == OPC_AMERICANBINOMPUT;
-    if (int32_t err = checkCountAndTargets(ctx.frame, stack, top, TREE_ARGS))
-        return StackWhackError(ws, stack, freed, top, err);
     double v[TREE_ARGS] = {};
     const double* strikes = nullptr;
     int64_t nk = 0;
-    for (int32_t i = TREE_ARGS - 1; i >= 0; --i) {
-        ValueCell* c = matArg(stack, top, TREE_ARGS, i + 1);
-        int32_t err;
-        if (i == 1) {
-            int64_t k;
-            err = numericView(ctx.state, c, ERR_ARG_TYPE, &strikes, &nk, &k);
-        } else {
-            err = firstElement(ctx.state, c, &v[i]);
-        }
-        if (err) return StackWhackError(ws, stack, freed, top, err);
-    }
+    if (int32_t err = readTreeArgs(ctx, top, v, &strikes, &nk)) return StackWhackError(ws, stack, freed, top, err);
     const double steps = std::trunc(v[6]);
     if (!(steps >= 0 && steps <= MAX_TREE_STEPS)) return StackWhackError(ws, stack, freed, top, ERR_INVALID_ARG);
     const int64_t nsteps = int64_t(steps);
     double *out, *work;
     if (!allocResultAndWork(size_t(nk), size_t(3 * (nsteps + 1)), &out, &work))
         return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
-    optionBinomial(v[0], strikes, nk, v[2], v[3], v[4], v[5], nsteps, call, american, out, work);
+    optionBinomial(v[0], strikes, nk, v[2], v[3], v[4], v[5], nsteps, callFlag(ctx), american, out, work);
     return finishColumn(ws, stack, top, TREE_ARGS, out, work, nk);
 }
 
 int32_t intr_criticalprice(VmContext& ctx, int32_t top) {
-    Workspace* ws = ctx.ws;
-    ValueCell* stack = ctx.stack;
-    FreedBlockSet** freed = ctx.freed;
-    const int32_t call = callFlag(ctx);
-    if (int32_t err = checkCountAndTargets(ctx.frame, stack, top, TREE_ARGS))
-        return StackWhackError(ws, stack, freed, top, err);
     double v[TREE_ARGS] = {};
-    for (int32_t i = TREE_ARGS - 1; i >= 0; --i)
-        if (int32_t err = firstElement(ctx.state, matArg(stack, top, TREE_ARGS, i + 1), &v[i]))
-            return StackWhackError(ws, stack, freed, top, err);
-    const double x = optionCriticalPrice(v[0], v[1], v[2], v[3], v[4], v[5], v[6], call);
-    return matReturnScalar(ws, stack, top, TREE_ARGS, x);
+    if (int32_t err = readTreeArgs(ctx, top, v, nullptr, nullptr))
+        return StackWhackError(ctx.ws, ctx.stack, ctx.freed, top, err);
+    const double x = optionCriticalPrice(v[0], v[1], v[2], v[3], v[4], v[5], v[6], callFlag(ctx));
+    return matReturnScalar(ctx.ws, ctx.stack, top, TREE_ARGS, x);
 }
