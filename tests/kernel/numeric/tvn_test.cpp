@@ -125,6 +125,11 @@ TEST(TvnProductRule, TermsAndFaults) {
     // so with independent variables the sum is still the Phi product.
     const double pos[3] = {0.5, 1, 1.5};
     EXPECT_NEAR(mvnInclusionExclusion(3, 10, pos, I, &fault, &work), Phi(0.5) * Phi(1) * Phi(1.5), 1e-6);
+    // Limits all <= 0: one term, the rule itself.
+    const double neg[3] = {-0.5, 0, -1.5};
+    const double C[9] = {1, 0.3, 0.2, 0.3, 1, 0.4, 0.2, 0.4, 1};
+    const double whole = mvnProductRule(3, 6, neg, C, &fault, &work);
+    EXPECT_EQ(mvnInclusionExclusion(3, 6, neg, C, &fault, &work), whole);
     // A NaN limit is passed through.
     const double nanh[3] = {-0.5, std::nan(""), -1};
     EXPECT_TRUE(std::isnan(mvnInclusionExclusion(3, 4, nanh, I, &fault, &work)));
