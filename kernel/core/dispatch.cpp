@@ -61,6 +61,7 @@ void vmInitDispatch() {
         mathfnRegisterHandlers();
         randomRegisterHandlers();
         lapeigRegisterHandlers();
+        cdfn2RegisterHandlers();
         for (uint32_t op = 0; op < VM_OPCODE_LIMIT; ++op) vmRegisteredTable[op] = vmDispatchTable[op];
     });
 }

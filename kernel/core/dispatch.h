@@ -122,3 +122,4 @@ void mathfnRegisterHandlers();
 void randomRegisterHandlers();
 void bandqpRegisterHandlers();
 void lapeigRegisterHandlers();
+void cdfn2RegisterHandlers();
