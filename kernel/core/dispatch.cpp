@@ -59,6 +59,7 @@ void vmInitDispatch() {
         eigRegisterHandlers();
         mathdistRegisterHandlers();
         mathfnRegisterHandlers();
+        cdfnRegisterHandlers();
         randomRegisterHandlers();
         for (uint32_t op = 0; op < VM_OPCODE_LIMIT; ++op) vmRegisteredTable[op] = vmDispatchTable[op];
     });

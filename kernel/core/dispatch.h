@@ -119,5 +119,6 @@ void fftRegisterHandlers();
 void eigRegisterHandlers();
 void mathdistRegisterHandlers();
 void mathfnRegisterHandlers();
+void cdfnRegisterHandlers();
 void randomRegisterHandlers();
 void bandqpRegisterHandlers();

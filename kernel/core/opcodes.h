@@ -120,6 +120,7 @@ enum Opcode : uint32_t {
     OPC_H5READATTRIBUTE = 1984,   // h5readAttribute
     OPC_BESSELK = 1988,           // besselk
     OPC_EVAL = 1989,              // eval
+    OPC_PDFLOGNORM = 2000,        // pdflognorm
     OPC_RSOPEN_PRIV = 2001,       // __rsopen
     OPC_RSHEADERS_PRIV = 2002,    // __rsheaders
     OPC_URLENCODE = 2003,         // urlencode
