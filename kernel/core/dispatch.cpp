@@ -59,6 +59,7 @@ void vmInitDispatch() {
         eigRegisterHandlers();
         mathdistRegisterHandlers();
         mathfnRegisterHandlers();
+        cdfnRegisterHandlers();
         randomRegisterHandlers();
         lapeigRegisterHandlers();
         cdfn2RegisterHandlers();

@@ -119,6 +119,7 @@ void fftRegisterHandlers();
 void eigRegisterHandlers();
 void mathdistRegisterHandlers();
 void mathfnRegisterHandlers();
+void cdfnRegisterHandlers();
 void randomRegisterHandlers();
 void bandqpRegisterHandlers();
 void lapeigRegisterHandlers();

@@ -122,6 +122,7 @@ enum Opcode : uint32_t {
     OPC_SYLVESTER = 1986,         // sylvester
     OPC_BESSELK = 1988,           // besselk
     OPC_EVAL = 1989,              // eval
+    OPC_PDFLOGNORM = 2000,        // pdflognorm
     OPC_RSOPEN_PRIV = 2001,       // __rsopen
     OPC_RSHEADERS_PRIV = 2002,    // __rsheaders
     OPC_URLENCODE = 2003,         // urlencode

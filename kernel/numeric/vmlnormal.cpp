@@ -22,8 +22,9 @@ constexpr double AS241_CONST2 = 1.6;
 
 double nan() { return std::numeric_limits<double>::quiet_NaN(); }
 
-// PPND16 of AS 241: about 16 digits on (0, 1).
-double as241(double p) {
+} // namespace
+
+double vmlAs241(double p) {
     const double q = p - 0.5;
     if (std::fabs(q) <= AS241_SPLIT1) {
         const double r = AS241_CONST1 - q * q;
@@ -58,6 +59,8 @@ double as241(double p) {
     }
     return q < 0 ? -x : x;
 }
+
+namespace {
 
 // One Halley step towards Phi(x) = p for p <= 0.5, on the lower tail where erfc keeps its digits.
 double refineLowerQuantile(double x, double p) {
@@ -94,7 +97,7 @@ double vmlCdfNormInv(double p) {
     if (p < 0 || p > 1) return nan();
     if (p == 0) return -INF;
     if (p == 1) return INF;
-    const double x = as241(p);
+    const double x = vmlAs241(p);
     if (p <= 0.5) return refineLowerQuantile(x, p);
     return -refineLowerQuantile(-x, 1 - p); // 1 - p is exact here
 }
