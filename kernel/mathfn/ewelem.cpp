@@ -291,7 +291,7 @@ int32_t sqrtReal(Workspace* ws, const ElemSpec& s, ValueCell* c, const EwElement
     return err;
 }
 
-// A template on the spec, so that the scan's domain test is inlined.
+// A template on the table entry, so that the scan's domain test is inlined.
 template <const ElemSpec* S>
 int32_t elementary(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                    int32_t top) {
