@@ -18,6 +18,7 @@
 #include "compiler/compsession.h"
 #include "state/program.h"
 #include "compiler/stmttrans.h"
+#include "compiler/usestmt.h"
 #include "core/errortable.h"
 #include "core/symtable.h"
 #include "engine/engineerror.h"
@@ -46,8 +47,12 @@ void purgeAfterFailedCompile(ProgramHandle* ph, int32_t readOnly) {
     else symPurgeUndefined(ws, SYM_PURGE_DELETE);
 }
 
+int32_t loadForUse(CompiledProgram* program, const char* path) { return progFileLoad(program, nullptr, path, 0, 0); }
+
 int32_t compileInto(ProgramHandle* ph, int32_t kind, const char* text, const char* fileName, int32_t readOnly,
                     int32_t noGlobalAssign) {
+    static const bool useReady = (compSetUseLoader(loadForUse), true); // the use statement's loader
+    (void)useReady;
     int32_t interrupted = 0;
     int32_t rc;
     {
