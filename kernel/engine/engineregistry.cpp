@@ -7,6 +7,7 @@
 #include "engine/evaltext.h"
 #include "engine/foreignlib.h"
 #include "engine/foreignlibcall.h"
+#include "engine/libstmt.h"
 #include "engine/progstmts.h"
 #include "engine/forloop.h"
 #include "engine/threadtask.h"
@@ -55,4 +56,5 @@ void engineRegisterHandlers() {
     vmRegisterHandler(OPC_COMPILE, stmt_compile);
     vmRegisterHandler(OPC_RUN, stmt_run);
     vmRegisterHandler(OPC_SAVEALL, stmt_saveall);
+    vmRegisterHandler(OPC_LIB, stmt_lib);
 }
