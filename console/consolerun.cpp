@@ -42,13 +42,16 @@ bool consoleTranslateIfOn(WorkspaceHandle* wh, const char* source, char* temp, i
     return true;
 }
 
-// Compiled program files cannot be loaded by this build yet.
 ProgramHandle* consoleLoadCompiled(WorkspaceHandle* wh, const char* path) {
-    (void)wh;
-    char text[CONSOLE_PATH_LEN + 64];
-    std::snprintf(text, sizeof text, "Compiled program files cannot be loaded yet: %s\n", path);
-    ORVEX_WriteError(text);
-    return nullptr;
+    ProgramHandle* ph = ORVEX_LoadCompiledFile(wh, path);
+    if (!ph) {
+        char text[CONSOLE_PATH_LEN + 64];
+        char reason[256] = "";
+        ORVEX_ErrorText(reason, ORVEX_GetError());
+        std::snprintf(text, sizeof text, "%s: %s\n", path, reason);
+        ORVEX_WriteError(text);
+    }
+    return ph;
 }
 
 int32_t consoleRunHeld() {

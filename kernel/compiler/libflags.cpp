@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int32_t PATH_BITS = 0x3, OP_BITS = 0xc, DISK_BIT = 0x10, WEAK_BIT = 0x20;
+constexpr int32_t PATH_BITS = LIB_PATH_BITS, OP_BITS = LIB_OP_BITS, DISK_BIT = LIB_DISK_BIT, WEAK_BIT = LIB_WEAK_BIT;
 
 struct LibFlag {
     const char* name;

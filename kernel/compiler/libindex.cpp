@@ -1,6 +1,7 @@
 // Library index files: the .lcg reader, the sorted symbol and definition lists, the active list
 // built by the library statement, and the used-files list. Not the index writer of the lib tool.
 #include "compiler/libindex.h"
+#include "compiler/libflags.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -608,8 +609,11 @@ int32_t libIndexWriteLine(CompileSession* cp, const char* name, int32_t type, co
     default: break;
     }
     char text[LIB_LINE_BUF + 2 * LIB_NAME_LEN];
-    snprintf(text, sizeof text, "    %s%-*.*s : %s : %d\r\n", type == LIB_STRUCT_DEF ? "struct " : "", LIB_NAME_LEN,
-             LIB_NAME_LEN, name, word.c_str(), int(line));
+    if (cp->ws && (cp->ws->libToolFlags & LIB_WEAK_BIT)) // a weak library: the names alone
+        snprintf(text, sizeof text, "    %s%.*s\r\n", type == LIB_STRUCT_DEF ? "struct " : "", LIB_NAME_LEN, name);
+    else
+        snprintf(text, sizeof text, "    %s%-*.*s : %s : %d\r\n", type == LIB_STRUCT_DEF ? "struct " : "", LIB_NAME_LEN,
+                 LIB_NAME_LEN, name, word.c_str(), int(line));
     FILE* f = fopen(cp->program->defsFile, "ab");
     if (!f) {
         compFail(cp, ERR_COULDNT_OPEN, cp->program->defsFile, fileId, line);

@@ -37,6 +37,7 @@
 #include "core/errortable.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
+#include "compiler/usestmt.h"
 #include "core/symbols.h"
 #include "state/workspace.h"
 
@@ -258,6 +259,7 @@ int32_t transKeywordStatement(Stmt& s, int32_t op, const char* text, const char*
         const char* rest = skipSpaces(q);
         return *rest ? fail(s, ERR_SYNTAX, rest) : TRANS_OK;
     }
+    case OPC_USE: return transUse(cp, &q, s.code, s.fileId, s.line);
     case OPC_CALLEXE:
         return fail(s, ERR_CALLEXE_NO_LONGER_SUPPORTED, nullptr);
     case OPC_LOADEXE:

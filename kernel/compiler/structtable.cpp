@@ -87,20 +87,23 @@ void structDefTableFree(StructDefTable* table) {
 
 void wsStructDefsFree(Workspace* ws) { structDefTableFree(&ws->structDefs); }
 
-void structDefsPublish(Workspace* ws, const StructDefTable* source) {
-    engLockExclusive(&ws->structLock);
-    StructDefTable& out = ws->publishedStructDefs;
-    structDefTableFree(&out);
+void structDefTableCopy(StructDefTable* out, const StructDefTable* source) {
+    structDefTableFree(out);
     const int32_t n = source && source->defs ? source->count : 0;
-    if (n > 0) out.defs = static_cast<StructDef*>(malloc(size_t(n) * sizeof(StructDef)));
-    for (int32_t k = 0; k < n && out.defs; ++k) {
+    if (n > 0) out->defs = static_cast<StructDef*>(malloc(size_t(n) * sizeof(StructDef)));
+    for (int32_t k = 0; k < n && out->defs; ++k) {
         const StructDef& d = source->defs[k];
         auto* m = static_cast<StructMemberDef*>(malloc(size_t(d.memberCount > 0 ? d.memberCount : 1) * sizeof(StructMemberDef)));
-        if (!m) break; // the published table keeps the definitions copied so far
+        if (!m) break; // the copy keeps the definitions copied so far
         if (d.memberCount > 0) memcpy(m, d.members, size_t(d.memberCount) * sizeof(StructMemberDef));
-        out.defs[k] = d;
-        out.defs[k].members = m;
-        out.count = k + 1;
+        out->defs[k] = d;
+        out->defs[k].members = m;
+        out->count = k + 1;
     }
+}
+
+void structDefsPublish(Workspace* ws, const StructDefTable* source) {
+    engLockExclusive(&ws->structLock);
+    structDefTableCopy(&ws->publishedStructDefs, source);
     engLockRelease(&ws->structLock);
 }

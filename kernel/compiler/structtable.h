@@ -26,5 +26,7 @@ int32_t structDefDefine(CompileSession* cp, StructDefTable* table, const char* n
 void structDefTableFree(StructDefTable* table);
 // Frees the live table.
 void wsStructDefsFree(Workspace* ws);
+// Replaces out by a deep copy of source; out keeps what was copied when memory runs out.
+void structDefTableCopy(StructDefTable* out, const StructDefTable* source);
 // Replaces the published table by a copy of source under the definition lock.
 void structDefsPublish(Workspace* ws, const StructDefTable* source);

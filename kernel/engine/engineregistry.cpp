@@ -7,6 +7,8 @@
 #include "engine/evaltext.h"
 #include "engine/foreignlib.h"
 #include "engine/foreignlibcall.h"
+#include "engine/libstmt.h"
+#include "engine/progstmts.h"
 #include "engine/forloop.h"
 #include "engine/threadtask.h"
 
@@ -51,4 +53,8 @@ void engineRegisterHandlers() {
     vmRegisterHandler(OPC_THREADJOIN, stmt_threadjoin);
     vmRegisterHandler(OPC_DLLCALL, dllcallEntry);
     vmRegisterHandler(OPC_DLIBRARY, dlibraryEntry);
+    vmRegisterHandler(OPC_COMPILE, stmt_compile);
+    vmRegisterHandler(OPC_RUN, stmt_run);
+    vmRegisterHandler(OPC_SAVEALL, stmt_saveall);
+    vmRegisterHandler(OPC_LIB, stmt_lib);
 }

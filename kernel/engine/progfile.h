@@ -19,3 +19,7 @@ int32_t progFileLoad(CompiledProgram* cp, ExecState* st, const char* path, int32
 int32_t progImageLoad(CompiledProgram* cp, const void* image);
 int32_t progFileSave(Workspace* ws, ExecState* st, const uint32_t* code, int64_t codeLength, const char* path,
                      const char* extra, WorkspaceBody* body);
+// The sum of the bytes taken as unsigned values (32-bit wrap-around): the files' checksum.
+uint32_t byteSum(const void* bytes, uint64_t count);
+// Reports err at the run's position; nothing without a run state (the embedding interface).
+void progFileReport(ExecState* st, int32_t err, const char* detail);

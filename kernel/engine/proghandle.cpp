@@ -18,6 +18,7 @@
 #include "compiler/compsession.h"
 #include "state/program.h"
 #include "compiler/stmttrans.h"
+#include "compiler/usestmt.h"
 #include "core/errortable.h"
 #include "core/symtable.h"
 #include "engine/engineerror.h"
@@ -46,8 +47,12 @@ void purgeAfterFailedCompile(ProgramHandle* ph, int32_t readOnly) {
     else symPurgeUndefined(ws, SYM_PURGE_DELETE);
 }
 
+int32_t loadForUse(CompiledProgram* program, const char* path) { return progFileLoad(program, nullptr, path, 0, 0); }
+
 int32_t compileInto(ProgramHandle* ph, int32_t kind, const char* text, const char* fileName, int32_t readOnly,
                     int32_t noGlobalAssign) {
+    static const bool useReady = (compSetUseLoader(loadForUse), true); // the use statement's loader
+    (void)useReady;
     int32_t interrupted = 0;
     int32_t rc;
     {
@@ -161,9 +166,32 @@ int32_t engTextCompile(ProgramHandle* ph, const char* text, int32_t readOnly, in
     return compileInto(ph, COMP_KIND_TEXT, text ? text : "", nullptr, readOnly, noGlobalAssign);
 }
 
-ProgramHandle* engNestedFileCompile(WorkspaceHandle* wh, const char* fileName, int32_t readOnly,
-                                    int32_t noGlobalAssign, const char* defsFile) {
-    // The running program holds the workspace lock already; the pin only keeps the handle alive.
+namespace {
+
+struct NestedCompile {
+    const char* fileName;
+    int32_t readOnly;
+    int32_t noGlobalAssign;
+    const char* defsFile;
+};
+
+int32_t fillNestedCompile(ProgramHandle* ph, const void* arg, int32_t, int32_t) {
+    const auto* n = static_cast<const NestedCompile*>(arg);
+    if (n->defsFile) {
+        char* copy = static_cast<char*>(calloc(1, PROG_NAME_LEN));
+        if (!copy) return ERR_NOMEM;
+        strncpy(copy, n->defsFile, PROG_NAME_LEN - 1);
+        ph->body->compiled->defsFile = copy;
+    }
+    int32_t rc = engFileCompile(ph, n->fileName, n->readOnly, n->noGlobalAssign);
+    free(ph->body->compiled->defsFile);
+    ph->body->compiled->defsFile = nullptr;
+    return rc;
+}
+
+// A new program of the workspace that the running program holds locked already: the pin only
+// keeps the handle alive. Null with the error recorded.
+ProgramHandle* nestedProgram(WorkspaceHandle* wh, ProgFill fill, const void* arg) {
     if (!engHandlePin(wh, WS_HANDLE_MAGIC)) {
         engRecordBadHandle(ERR_WORKSPACE_INACTIVE_CORRUPT);
         return nullptr;
@@ -175,19 +203,12 @@ ProgramHandle* engNestedFileCompile(WorkspaceHandle* wh, const char* fileName, i
     }
     ProgramHandle* ph = nullptr;
     int32_t rc = progHandleCreate(wh, &ph);
-    if (rc == 0 && defsFile) {
-        char* copy = static_cast<char*>(calloc(1, PROG_NAME_LEN));
-        if (!copy) {
-            rc = ERR_NOMEM;
-        } else {
-            strncpy(copy, defsFile, PROG_NAME_LEN - 1);
-            ph->body->compiled->defsFile = copy;
-        }
-    }
     if (rc == 0) {
-        rc = engFileCompile(ph, fileName, readOnly, noGlobalAssign);
-        free(ph->body->compiled->defsFile);
-        ph->body->compiled->defsFile = nullptr;
+        try {
+            rc = fill(ph, arg, 0, 0);
+        } catch (...) {
+            rc = ERR_NOMEM;
+        }
     }
     if (rc != 0) {
         progHandleDiscard(ph);
@@ -196,6 +217,18 @@ ProgramHandle* engNestedFileCompile(WorkspaceHandle* wh, const char* fileName, i
     }
     engHandleUnpin(wh);
     return ph;
+}
+
+} // namespace
+
+ProgramHandle* engNestedFileCompile(WorkspaceHandle* wh, const char* fileName, int32_t readOnly,
+                                    int32_t noGlobalAssign, const char* defsFile) {
+    const NestedCompile n{fileName, readOnly, noGlobalAssign, defsFile};
+    return nestedProgram(wh, fillNestedCompile, &n);
+}
+
+ProgramHandle* engNestedLoadCompiled(WorkspaceHandle* wh, const char* path) {
+    return nestedProgram(wh, fillFromCompiledFile, path);
 }
 
 extern "C" ProgramHandle* ORVEX_CompileFile(WorkspaceHandle* wh, const char* fileName, int32_t readOnly,

@@ -29,6 +29,9 @@ int32_t engFileCompile(ProgramHandle* ph, const char* fileName, int32_t readOnly
 int32_t engTextCompile(ProgramHandle* ph, const char* text, int32_t readOnly, int32_t noGlobalAssign);
 
 // The compile of the run and library statements inside a running program: takes no lock.
+// The nested load of the run statement: a compiled file into a new program of the workspace the
+// running program holds locked already; null with the error recorded.
+ProgramHandle* engNestedLoadCompiled(WorkspaceHandle* wh, const char* path);
 ProgramHandle* engNestedFileCompile(WorkspaceHandle* wh, const char* fileName, int32_t readOnly,
                                     int32_t noGlobalAssign, const char* defsFile);
 

@@ -114,6 +114,7 @@ struct Workspace {
 
     // Compiler settings.
     int32_t compilerSetting20;       // 20 at creation
+    int32_t libToolFlags;            // the lib statement's flags word in its scratch workspace
     int32_t declBufferSize;          // twice maxdeclet
     int32_t compilerSettingA;        // 25 after the configuration is read
     int32_t compilerSettingB;        // 0 after the configuration is read

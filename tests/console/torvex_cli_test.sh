@@ -580,6 +580,16 @@ view_end_of_input)
     [ "$(grep -c 'Back  Quit ) \[b\]' out.txt)" -eq 1 ] || { cat out.txt; fail "the viewer asked again after '$replies'"; }
   done
   ;;
+compiled_program)
+  # A program compiled at the prompt runs from its .ocg in a fresh session as its source does.
+  printf 'x = { 1 2, 3 4 };\nproc (1) = sq(a);\n  retp(a .* a);\nendp;\nprint sq(x);\nprint "done";\n' > prog.orv
+  expect_status 0 "$TORVEX" -nb -b prog.orv
+  cp out.txt source.txt
+  printf 'compile prog.orv\nquit\n' | timeout 20 "$TORVEX" -nb >session.txt 2>&1 || fail "compile session failed"
+  [ -f prog.ocg ] || { cat session.txt; fail "compile wrote no prog.ocg"; }
+  expect_status 0 "$TORVEX" -nb -b prog.ocg
+  cmp -s out.txt source.txt || { diff source.txt out.txt; fail "the compiled program printed otherwise"; }
+  ;;
 *) fail "unknown case" ;;
 esac
 echo "ok [$CASE]"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs one language program through torvex in batch mode and compares its standard output with
-# the expected output byte for byte; where a *.err file stands beside it, standard error must equal
-# that too, with the program's folder and the run folder left out of file names. The program runs
+# the expected output byte for byte, the run folder left out of file names; where a *.err file
+# stands beside it, standard error must equal that too, with the program's folder and the run
+# folder left out of file names. The program runs
 # in a fresh folder under TEMP, so files it writes by relative names never land beside it.
 # Usage: run_lang_test.sh <torvex> <program.ovs>
 set -u
@@ -32,8 +33,10 @@ status=$?
 if [ "$status" -ne 0 ]; then
   echo "torvex exited $status"; cat "$WORK/err"; exit 1
 fi
-if ! cmp -s "$WORK/out" "$EXPECTED"; then
-  diff "$EXPECTED" "$WORK/out"; cat "$WORK/err"; exit 1
+# The run folder is left out of what the program prints, as it is of the error output.
+sed -e "s|$WORK/run/||g" "$WORK/out" >"$WORK/out.rel"
+if ! cmp -s "$WORK/out.rel" "$EXPECTED"; then
+  diff "$EXPECTED" "$WORK/out.rel"; cat "$WORK/err"; exit 1
 fi
 if [ -f "$EXPECTED_ERR" ]; then
   sed -e "s|$PROGDIR/||g" -e "s|$WORK/run/||g" "$WORK/err" >"$WORK/err.rel"

@@ -161,20 +161,17 @@ TEST_F(ProgramRuns, TheAlternativeExecutorRunsTheSameProgram) {
 }
 
 TEST_F(ProgramRuns, CompiledProgramFilesAnswerThroughTheirHandles) {
-    // The file module is not in this build: its answer (20) reaches the host as the last error.
-    EXPECT_EQ(ORVEX_LoadCompiledFile(wh, "prog.ocg"), nullptr);
-    EXPECT_EQ(ORVEX_GetError(), ERR_NOT_IMPLEMENTED);
-    EXPECT_EQ(ORVEX_LoadCompiledImage(wh, "image"), nullptr);
-    EXPECT_EQ(ORVEX_GetError(), ERR_NOT_IMPLEMENTED);
-    EXPECT_EQ(ORVEX_LoadWorkspace("prog.ocg"), nullptr);
-    EXPECT_EQ(ORVEX_GetError(), ERR_NOT_IMPLEMENTED);
-    EXPECT_EQ(ORVEX_SaveWorkspace(wh, "ws.ocg"), 20);
+    EXPECT_EQ(ORVEX_LoadCompiledFile(wh, "no-such-prog.ocg"), nullptr);
+    EXPECT_EQ(ORVEX_GetError(), ERR_FILE_NOT_FOUND);
+    EXPECT_EQ(ORVEX_LoadCompiledImage(wh, "image that is no probe at all, forty-plus bytes"), nullptr);
+    EXPECT_EQ(ORVEX_GetError(), ERR_INVALID_FILE_TYPE);
+    EXPECT_EQ(ORVEX_LoadWorkspace("no-such-prog.ocg"), nullptr);
+    EXPECT_EQ(ORVEX_GetError(), ERR_FILE_NOT_FOUND);
     EXPECT_EQ(ORVEX_SaveWorkspace(nullptr, "ws.ocg"), 495);
     EXPECT_EQ(ORVEX_LoadCompiledFile(nullptr, "prog.ocg"), nullptr);
     EXPECT_EQ(ORVEX_GetError(), ERR_WORKSPACE_INACTIVE_CORRUPT);
 
     ProgramHandle* ph = ORVEX_CompileEmpty(wh, 0);
-    EXPECT_EQ(ORVEX_SaveProgram(ph, "prog.ocg"), 20);
     EXPECT_EQ(ORVEX_SaveProgram(nullptr, "prog.ocg"), 496);
     WorkspaceHandle* other = ORVEX_CreateWorkspace("other");
     ProgramHandle* orphan = ORVEX_CompileEmpty(other, 0);
