@@ -2,8 +2,8 @@
 # Runs one language program through torvex in batch mode and compares its standard output with
 # the expected output byte for byte, the run folder left out of file names; where a *.err file
 # stands beside it, standard error must equal that too, with the program's folder and the run
-# folder left out of file names. The program runs
-# in a fresh folder under TEMP, so files it writes by relative names never land beside it.
+# folder left out of file names. The program runs in a fresh folder under TEMP, so files it
+# writes by relative names never land beside it.
 # Usage: run_lang_test.sh <torvex> <program.ovs>
 set -u
 TORVEX=$(realpath -m "$1")
