@@ -213,10 +213,12 @@ TEST(RsBridge, ValueLabelsByFormat) {
             EXPECT_EQ(nl, 0);
             EXPECT_EQ(labels, nullptr);
         }
-        EXPECT_NE(rs_orvex_context_get_lookups(ctx, cols + 1, &levels, &nl, &labels, &nlab), 0);
         std::free(idx);
         std::free(levels);
         std::free(labels);
+        EXPECT_NE(rs_orvex_context_get_lookups(ctx, cols + 1, &levels, &nl, &labels, &nlab), 0);
+        EXPECT_EQ(levels, nullptr);
+        EXPECT_EQ(labels, nullptr);
         EXPECT_EQ(rs_orvex_context_close(ctx), 0);
     }
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <utility>
 
+#include "sparselib/sparsematrix.h"
 #include "sparselib/sparsetriplets.h"
 
 namespace {
@@ -148,8 +149,10 @@ TEST_F(SparseOpsTest, LargeSparseOperandsStaySparse) {
 
 TEST_F(SparseOpsTest, UnsetSparseOperandIs152) {
     ValueCell s = sparseCell(2, 2, {1, 0, 0, 1});
-    s.flags |= VF_EMPTY;
+    auto* record = static_cast<SparseMatrix*>(s.data);
+    s.flags |= VF_EMPTY | VF_STATIC; // a whole record marked empty: the test frees it, not the cell
     EXPECT_EQ(bin(op_plus, matCell(2, 2, {1, 2, 3, 4}), s), 152);
+    sparseFree(record);
 }
 
 } // namespace
