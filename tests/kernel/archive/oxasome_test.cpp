@@ -37,30 +37,12 @@ public:
         freeCell(x);
         return s;
     }
-    // The whole stored value of var.
-    ValueCell whole(const std::string& leaf, const char* var) {
-        OxaArchive a;
-        ArchiveEntry e{};
-        ValueCell v{};
-        EXPECT_EQ(find(leaf, var, &a, &e), 0) << var;
-        EXPECT_EQ(oxaReadValue(&a, &e, &v), 0) << var;
-        return v;
-    }
     std::vector<std::string> strings(const std::string& leaf, const char* var) {
         ValueCell v = whole(leaf, var);
         std::vector<std::string> out;
         for (int64_t i = 0; i < v.rows * v.cols; ++i) out.push_back(valStringElement(&v, uint64_t(i)));
         freeCell(v);
         return out;
-    }
-    // The same archive native and byte-swapped, the variables written in order.
-    void both(std::vector<std::pair<const char*, ValueCell>> vars) {
-        create("n.oxa");
-        for (auto& [n, v] : vars) {
-            ASSERT_EQ(write("n.oxa", &v, n), 0) << n;
-            freeCell(v);
-        }
-        spit(path("s.oxa"), oxaToSwapped(slurp(path("n.oxa"))));
     }
 };
 
