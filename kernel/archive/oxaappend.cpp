@@ -11,6 +11,7 @@
 
 #include "archive/oxaaccess.h"
 #include "archive/oxahandlers.h"
+#include "archive/oxasparse.h"
 #include "archive/oxastrset.h"
 #include "archive/oxaupdate.h"
 #include "archive/oxawrite.h"
@@ -20,6 +21,9 @@
 #include "core/valuecell.h"
 #include "files/fileio.h"
 #include "files/probe.h"
+#include "sparselib/sparseassembly.h"
+#include "sparselib/sparsecopy.h"
+#include "sparselib/sparsematrix.h"
 
 namespace {
 
@@ -249,9 +253,46 @@ int32_t appendStrArray(OxaArchive* a, size_t k, ArchiveEntry e, const ValueCell*
     return place(a, k, e, g);
 }
 
+// A stored sparse matrix is rebuilt: the stored value with x's rows below it replaces the entry
+// (in place when the block is last, else at the data end), whatever the block carries.
+int32_t appendSparse(OxaArchive* a, size_t k, const ArchiveEntry& e, const ValueCell* x, const Workspace* ws) {
+    if (valType(x) != VT_SPARSEMAT) return OXA_UNSUPPORTED;
+    if (x->cols != e.columns) return OXA_INDEX_COUNT;
+    const bool complex = valIsComplex(x);
+    if (int32_t s = complexFits(&e, complex)) return s;
+    ValueCell stored{};
+    if (int32_t s = oxaReadSparseValue(a, &e, &stored)) return s;
+    const auto* top = static_cast<const SparseMatrix*>(stored.data);
+    const auto* bottom = static_cast<const SparseMatrix*>(x->data);
+    const uint64_t rows = uint64_t(stored.rows) + uint64_t(x->rows), cols = uint64_t(e.columns);
+    SparseMatrix* out = complex ? sparseNewComplex(rows, cols) : sparseNewReal(rows, cols);
+    int32_t s = out ? 0 : -ERR_NOMEM;
+    if (!s) {
+        SparseStatus st = complex ? sparseVCatComplex(SPARSE_OP_NONE, 1, 0, top, SPARSE_OP_NONE, 1, 0, bottom, out)
+                                  : sparseVCat(top, bottom, out);
+        if (st == SPARSE_OK && sparseGetState(out) != SPARSE_STATE_FINAL) st = sparseFinalize(out);
+        if (st != SPARSE_OK) s = -sparseStatusToError(uint32_t(st));
+    }
+    valFreeSparse(&stored);
+    if (s) {
+        if (out) sparseFree(out);
+        return s;
+    }
+    ValueCell v{};
+    v.flags = VT_SPARSEMAT | (complex ? VF_COMPLEX : 0);
+    v.data = out;
+    v.rows = int64_t(rows);
+    v.cols = int64_t(cols);
+    v.size = SPARSE_MATRIX_WORDS;
+    s = oxaUpdateValue(a, nullptr, ws, &v, e.name, false);
+    valFreeSparse(&v);
+    (void)k;
+    return s;
+}
+
 } // namespace
 
-int32_t oxaAppendValue(OxaArchive* a, size_t k, const ValueCell* x) {
+int32_t oxaAppendValue(OxaArchive* a, size_t k, const ValueCell* x, const Workspace* ws) {
     ArchiveEntry e{};
     if (int32_t s = oxaEntryAt(a, k, &e)) return s;
     switch (e.type) {
@@ -261,6 +302,7 @@ int32_t oxaAppendValue(OxaArchive* a, size_t k, const ValueCell* x) {
     case OXA_ARRAY: return appendArray(a, k, e, x);
     case OXA_STRING: return appendString(a, k, e, x);
     case OXA_STRARRAY: return appendStrArray(a, k, e, x);
+    case OXA_SPARSE: return appendSparse(a, k, e, x, ws);
     default: return OXA_UNSUPPORTED;
     }
 }
@@ -279,7 +321,7 @@ int32_t intr_oxaappend(VmContext& ctx, int32_t top) {
     if (!s) s = oxaReadDirectory(&a);
     if (!s) k = oxaFind(&a, name);
     // A name not stored is written as a new variable.
-    if (!s) s = k < 0 ? oxaWriteValue(&a, args.cell[1], name, ctx.ws) : oxaAppendValue(&a, size_t(k), args.cell[1]);
+    if (!s) s = k < 0 ? oxaWriteValue(&a, args.cell[1], name, ctx.ws) : oxaAppendValue(&a, size_t(k), args.cell[1], ctx.ws);
     a.oxaClose();
     if (s < 0) return oxaFail(ctx, top, -s);
     return oxaFinishNumber(ctx, args, top, s);
