@@ -120,9 +120,15 @@ enum ArchiveStatus : int32_t {
     OXA_NO_VARIABLES = 10,
     OXA_DUPLICATE = 11,
     OXA_CANNOT_SHORTEN = 12,
+    OXA_RESULT_TOO_BIG = 13, // a partial read of a string array would pass OXA_STRARRAY_LIMIT
     OXA_STRARRAY_TOO_BIG = 14,
+    OXA_OUT_OF_RANGE = 15,   // a partial request outside the stored elements
     OXA_OLD_VERSION = 16,
     OXA_UNSUPPORTED = 17,
+    OXA_INDEX_COUNT = 18,    // an N-d position of neither 1 nor dimensionCount values
+    OXA_X_COMPLEX = 19,      // complex data for a real stored variable
+    OXA_X_REAL = 20,         // real data for a complex stored variable
+    OXA_OFFSET_TOO_BIG = 22, // a 32-bit string-array record cannot hold an offset or length
     OXA_EMPTY_SWAPPED = 23,
     OXA_SKIPPED = 24,        // a variable was skipped while loading
     OXA_SWAPPED_32 = 25,     // the 32-bit writer does not write byte-swapped archives

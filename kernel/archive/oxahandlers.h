@@ -28,11 +28,14 @@ int32_t intr_oxapack(VmContext& ctx, int32_t top);
 int32_t intr_oxasave(VmContext& ctx, int32_t top);
 int32_t intr_oxaload(VmContext& ctx, int32_t top);
 int32_t intr_oxawrite32(VmContext& ctx, int32_t top);
+int32_t intr_oxareadsome(VmContext& ctx, int32_t top);
+int32_t intr_oxawritesome(VmContext& ctx, int32_t top);
+int32_t intr_oxaappend(VmContext& ctx, int32_t top);
 
 // The arguments of one call, the first deepest.
 struct OxaArgs {
     int32_t count;
-    ValueCell* cell[3];
+    ValueCell* cell[4];
 };
 // The last `wanted` cells below the stack top: 0, or ERR_MISSING_ARGS when the frame holds fewer.
 int32_t oxaTakeArgs(VmContext& ctx, int32_t top, int32_t wanted, OxaArgs* a);

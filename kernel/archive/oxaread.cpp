@@ -20,8 +20,9 @@ bool mulOk(uint64_t a, uint64_t b, uint64_t* out) { return !__builtin_mul_overfl
 
 uint64_t blockPos(const OxaArchive* a, const ArchiveEntry* e) { return uint64_t(a->dir.dataStart) + uint64_t(e->dataOffset); }
 
-// A buffer of n bytes rounded up to whole words; the last word is zero, so padding is too.
-char* allocWords(uint64_t n) {
+} // namespace
+
+char* oxaAllocWords(uint64_t n) {
     uint64_t bytes = valWordsFor(n) * 8;
     if (bytes == 0) bytes = 8;
     if (bytes > uint64_t(SIZE_MAX) / 2) return nullptr;
@@ -29,6 +30,10 @@ char* allocWords(uint64_t n) {
     if (p) std::memset(p + bytes - 8, 0, 8);
     return p;
 }
+
+namespace {
+
+char* allocWords(uint64_t n) { return oxaAllocWords(n); }
 
 int32_t emptyValue(int32_t type, ValueCell* out) {
     ValueCell v{};

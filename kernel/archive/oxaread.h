@@ -12,3 +12,5 @@ struct ValueCell;
 // OXA_UNSUPPORTED for an element format other than doubles), -ERR_NOMEM, or -ERR_INVALID_ARG for
 // kinds these readers do not build (sparse matrices, structures, unknown codes).
 int32_t oxaReadValue(const OxaArchive* a, const ArchiveEntry* e, ValueCell* out);
+// A block of n bytes rounded up to whole words (at least one) whose last word is zero, or null.
+char* oxaAllocWords(uint64_t n);

@@ -24,4 +24,7 @@ void archiveRegisterHandlers() {
     vmRegisterHandler(OPC_OXASAVE, intr_oxasave);
     vmRegisterHandler(OPC_OXALOAD, intr_oxaload);
     vmRegisterHandler(OPC_OXAWRITE32, intr_oxawrite32);
+    vmRegisterHandler(OPC_OXAREADSOME, intr_oxareadsome);
+    vmRegisterHandler(OPC_OXAWRITESOME, intr_oxawritesome);
+    vmRegisterHandler(OPC_OXAAPPEND, intr_oxaappend);
 }

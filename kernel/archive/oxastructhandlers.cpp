@@ -38,8 +38,8 @@ int32_t intr_oxareadstruct(VmContext& ctx, int32_t top) {
     OxaArgs args;
     if (int32_t e = oxaTakeArgs(ctx, top, 3, &args)) return fail(ctx, top, e);
     if (args.cell[2]->flags & VF_REFERENCE) return fail(ctx, top, ERR_MISSING_ARGS);
-    for (ValueCell* c : args.cell)
-        if (!oxaIsString(c)) return fail(ctx, top, ERR_ARG_TYPE);
+    for (int32_t i = 0; i < args.count; ++i)
+        if (!oxaIsString(args.cell[i])) return fail(ctx, top, ERR_ARG_TYPE);
     Workspace* ws = ctx.ws;
     char type[OXA_NAME_BYTES], name[OXA_NAME_BYTES];
     const int32_t def = oxaNameArg(args.cell[2], type) ? structDefFind(&ws->structDefs, type) : -1;

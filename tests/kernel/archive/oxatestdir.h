@@ -7,9 +7,11 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/oxaaccess.h"
+#include "archive/oxaread.h"
 #include "archive/oxawrite.h"
 #include "core/valuecell.h"
 #include "files/fileio.h"
@@ -59,6 +61,24 @@ protected:
         if (s) return s;
         const int64_t k = oxaFind(a, var);
         return k < 0 ? OXA_NOT_FOUND : oxaEntryAt(a, uint64_t(k), e);
+    }
+    // The whole stored value of var (a dense kind), read through the archive's reader.
+    ValueCell whole(const std::string& leaf, const char* var) {
+        OxaArchive a;
+        ArchiveEntry e{};
+        ValueCell v{};
+        EXPECT_EQ(find(leaf, var, &a, &e), 0) << var;
+        EXPECT_EQ(oxaReadValue(&a, &e, &v), 0) << var;
+        return v;
+    }
+    // n.oxa holding vars (freed here) written in order, and s.oxa its byte-swapped twin.
+    void both(std::vector<std::pair<const char*, ValueCell>> vars) {
+        create("n.oxa");
+        for (auto& [n, v] : vars) {
+            ASSERT_EQ(write("n.oxa", &v, n), 0) << n;
+            freeCell(v);
+        }
+        spit(path("s.oxa"), oxaToSwapped(slurp(path("n.oxa"))));
     }
     std::string dir;
     std::deque<ValueCell> names;

@@ -1,0 +1,328 @@
+// oxaappend. Every kind's grown block is told as pieces in block order, each either stored bytes
+// (moved file to file) or new bytes from memory, at non-decreasing offsets; one placement routine
+// writes them in place (from the last piece back, so every move runs upward into consumed bytes)
+// or at the data end, and commits the entry.
+#include "archive/oxaappend.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "archive/oxaaccess.h"
+#include "archive/oxahandlers.h"
+#include "archive/oxasparse.h"
+#include "archive/oxastrset.h"
+#include "archive/oxaupdate.h"
+#include "archive/oxawrite.h"
+#include "core/callframe.h"
+#include "core/dispatch.h"
+#include "core/errortable.h"
+#include "core/valuecell.h"
+#include "files/fileio.h"
+#include "files/probe.h"
+#include "sparselib/sparseassembly.h"
+#include "sparselib/sparsecopy.h"
+#include "sparselib/sparsematrix.h"
+
+namespace {
+
+bool mulOk(uint64_t a, uint64_t b, uint64_t* out) { return !__builtin_mul_overflow(a, b, out); }
+
+struct Piece {
+    uint64_t to;           // offset in the grown block
+    uint64_t from;         // offset in the stored block (stored bytes)
+    uint64_t bytes;
+    const void* mem;       // new bytes, or null for stored ones
+};
+
+struct Grown {
+    std::vector<Piece> pieces;
+    std::vector<std::vector<unsigned char>> keep; // owners of the new bytes
+    uint64_t size = 0;
+    const void* add(std::vector<unsigned char> b) {
+        keep.push_back(std::move(b));
+        return keep.back().data();
+    }
+    void stored(uint64_t to, uint64_t from, uint64_t n) {
+        if (n) pieces.push_back({to, from, n, nullptr});
+    }
+    void fresh(uint64_t to, std::vector<unsigned char> b) {
+        if (!b.empty()) {
+            const uint64_t n = b.size();
+            pieces.push_back({to, 0, n, add(std::move(b))});
+        }
+    }
+};
+
+std::vector<unsigned char> bytesOf(const void* p, uint64_t n) {
+    const auto* c = static_cast<const unsigned char*>(p);
+    return std::vector<unsigned char>(c, c + n);
+}
+
+// n doubles in the archive's order.
+std::vector<unsigned char> doublesOf(const OxaArchive* a, const double* p, uint64_t n) {
+    std::vector<unsigned char> b = bytesOf(p, 8 * n);
+    if (a->swapped) swapElements64(b.data(), n);
+    return b;
+}
+
+// Writes the grown block of entry k (e: this machine's order, with its new shape) and commits it.
+int32_t place(OxaArchive* a, size_t k, ArchiveEntry e, Grown& g) {
+    const uint64_t B = uint64_t(a->dir.dataStart) + uint64_t(e.dataOffset);
+    const bool last = e.dataOffset + e.dataSize == a->dir.dataSize;
+    const uint64_t dst = last ? B : a->dirPos();
+    if (g.size > uint64_t(INT64_MAX) - dst) return OXA_UNSUPPORTED;
+    uint64_t most = 0;
+    for (const Piece& p : g.pieces)
+        if (!p.mem) most = std::max(most, std::min(p.bytes, OXA_MOVE_PIECE));
+    void* buf = most ? std::malloc(size_t(most)) : nullptr;
+    if (most && !buf) return -ERR_NOMEM;
+    int32_t s = 0;
+    const size_t np = g.pieces.size();
+    for (size_t i = 0; !s && i < np; ++i) {
+        const Piece& p = g.pieces[last ? np - 1 - i : i];
+        s = p.mem ? oxaWriteAt(a->fd, dst + p.to, p.mem, p.bytes) : oxaMoveBlock(a->fd, buf, B + p.from, dst + p.to, p.bytes);
+    }
+    std::free(buf);
+    const ArchiveDirHeader oldDir = a->dir;
+    const ArchiveEntry oldEntry = a->entries[k];
+    if (!s) {
+        if (!last) e.dataOffset = a->dir.dataSize;
+        e.dataSize = int64_t(g.size);
+        a->dir.dataSize = e.dataOffset + e.dataSize;
+        oxaOrderEntry(&e, a->swapped);
+        a->entries[k] = e;
+        s = oxaWriteAt(a->fd, a->dirPos(), a->entries.data(), a->entries.size() * sizeof(ArchiveEntry));
+        if (!s && fileIoSync(a->fd)) s = OXA_SHORT_WRITE;
+        if (!s) {
+            ArchiveDirHeader d = a->dir;
+            oxaOrderDirHeader(&d, a->swapped);
+            s = oxaWriteAt(a->fd, sizeof(ArchiveHeader), &d, sizeof d);
+        }
+    }
+    if (s) {
+        a->dir = oldDir;
+        a->entries[k] = oldEntry;
+        (void)oxaWriteAt(a->fd, a->dirPos(), a->entries.data(), a->entries.size() * sizeof(ArchiveEntry));
+    }
+    return s;
+}
+
+int32_t complexFits(const ArchiveEntry* e, bool xComplex) {
+    const bool stored = (e->complexFlag & 1) != 0;
+    if (stored == xComplex) return 0;
+    return xComplex ? OXA_X_COMPLEX : OXA_X_REAL;
+}
+
+int32_t appendMatrix(OxaArchive* a, size_t k, ArchiveEntry e, const ValueCell* x) {
+    const double* xd;
+    uint64_t xr, xc;
+    if (valType(x) == VT_SCALAR) {
+        xd = &x->value, xr = 1, xc = 1;
+    } else {
+        if (valIsEmpty(x) || !x->data) return e.columns == 0 ? 0 : OXA_INDEX_COUNT;
+        xd = static_cast<const double*>(x->data), xr = uint64_t(x->rows), xc = uint64_t(x->cols);
+    }
+    if (int64_t(xc) != e.columns) return OXA_INDEX_COUNT;
+    const bool complex = valType(x) != VT_SCALAR && valIsComplex(x);
+    if (int32_t s = complexFits(&e, complex)) return s;
+    if (e.elementFormat != OXA_FORMAT_DOUBLE) return OXA_UNSUPPORTED;
+    const uint64_t parts = complex ? 2 : 1;
+    uint64_t n, bytes;
+    if (e.rows <= 0 || !mulOk(uint64_t(e.rows), xc, &n) || !mulOk(n, 8 * parts, &bytes) || bytes != uint64_t(e.dataSize))
+        return OXA_SHORT_READ;
+    const uint64_t m = xr * xc, c = 8 * m, h = bytes / parts;
+    Grown g;
+    g.stored(0, 0, h);
+    g.fresh(h, doublesOf(a, xd, m));
+    if (complex) {
+        g.stored(h + c, h, h);
+        g.fresh(2 * h + c, doublesOf(a, xd + m, m));
+    }
+    g.size = bytes + parts * c;
+    e.rows += int64_t(xr);
+    return place(a, k, e, g);
+}
+
+int32_t appendArray(OxaArchive* a, size_t k, ArchiveEntry e, const ValueCell* x) {
+    if (valType(x) != VT_ARRAY) return OXA_UNSUPPORTED;
+    const uint64_t dims = e.dimensionCount > 0 ? uint64_t(e.dimensionCount) : 0;
+    if (x->rows != int64_t(dims) || dims == 0 || e.dataSize == 0) return OXA_INDEX_COUNT;
+    const bool complex = valIsComplex(x);
+    if (int32_t s = complexFits(&e, complex)) return s;
+    if (e.elementFormat != OXA_FORMAT_DOUBLE) return OXA_UNSUPPORTED;
+    const uint64_t parts = complex ? 2 : 1, b = 8 * dims, bytes = uint64_t(e.dataSize);
+    if (bytes % 8 || bytes < b || (bytes - b) % (8 * parts)) return OXA_SHORT_READ;
+    std::vector<double> o(dims);
+    const uint64_t B = uint64_t(a->dir.dataStart) + uint64_t(e.dataOffset);
+    if (int32_t s = oxaReadAt(a, B, o.data(), b)) return s;
+    if (a->swapped) swapElements64(o.data(), dims);
+    const auto* xo = static_cast<const double*>(x->data);
+    uint64_t stored = 1, m = 1;
+    for (uint64_t i = 0; i < dims; ++i) {
+        if (i > 0 && !(xo[i] == o[i])) return OXA_INDEX_COUNT;
+        if (!(o[i] >= 0 && o[i] < 9e15) || !(xo[i] >= 0 && xo[i] < 9e15) || !mulOk(stored, uint64_t(o[i]), &stored) ||
+            !mulOk(m, uint64_t(xo[i]), &m))
+            return OXA_SHORT_READ;
+    }
+    const uint64_t e1 = (bytes - b) / parts;
+    if (stored * 8 != e1) return OXA_SHORT_READ;
+    if (m == 0) return 0;
+    o[0] += xo[0];
+    const uint64_t d = 8 * m;
+    Grown g;
+    g.fresh(0, doublesOf(a, o.data(), dims));
+    g.stored(b, b, e1);
+    g.fresh(b + e1, doublesOf(a, xo + dims, m));
+    if (complex) {
+        g.stored(b + e1 + d, b + e1, e1);
+        g.fresh(b + 2 * e1 + d, doublesOf(a, xo + dims + m, m));
+    }
+    g.size = bytes + parts * d;
+    return place(a, k, e, g);
+}
+
+int32_t appendString(OxaArchive* a, size_t k, ArchiveEntry e, const ValueCell* x) {
+    if (valType(x) != VT_STRING) return OXA_UNSUPPORTED;
+    // A string stored from an empty value has no terminator: the value goes at the block start.
+    uint64_t chars = 0;
+    if (e.dataSize > 0) {
+        if (e.columns < 1 || e.columns > e.dataSize) return OXA_SHORT_READ;
+        chars = uint64_t(e.columns) - 1;
+    }
+    const uint64_t l = uint64_t(valStringLength(x)) + 1;
+    const uint64_t cols = chars + l, size = valWordsFor(cols) * 8;
+    std::vector<unsigned char> add = bytesOf(x->data, l - 1);
+    add.resize(size_t(size - chars), 0); // terminator and padding
+    Grown g;
+    g.stored(0, 0, chars);
+    g.fresh(chars, std::move(add));
+    g.size = size;
+    e.columns = int64_t(cols);
+    return place(a, k, e, g);
+}
+
+int32_t appendStrArray(OxaArchive* a, size_t k, ArchiveEntry e, const ValueCell* x) {
+    if (valType(x) != VT_STRARRAY) return OXA_UNSUPPORTED;
+    if (x->cols != e.columns) return OXA_INDEX_COUNT;
+    const bool narrow = e.revision < OXA_REVISION, limited = e.revision > OXA_REVISION;
+    const uint64_t D = narrow ? 8 : 16, bytes = uint64_t(e.dataSize);
+    uint64_t s = 0, table = 0;
+    if (bytes > 0 && (e.rows <= 0 || e.columns <= 0 || !mulOk(uint64_t(e.rows), uint64_t(e.columns), &s) ||
+                      !mulOk(s, D, &table) || table > bytes))
+        return OXA_SHORT_READ;
+    if (bytes == 0) return OXA_INDEX_COUNT; // no stored layout to grow
+    if (limited && s * 16 > OXA_STRARRAY_LIMIT) return OXA_STRARRAY_TOO_BIG;
+    std::vector<StrArrayEntry> r;
+    const uint64_t B = uint64_t(a->dir.dataStart) + uint64_t(e.dataOffset);
+    if (int32_t st = oxaReadStrTable(a, &e, B, s, bytes - table, &r)) return st;
+    const uint64_t C = r[s - 1].offset + r[s - 1].length;
+    const uint64_t n = uint64_t(x->rows) * uint64_t(x->cols);
+    const StrArrayEntry* xr = valStrArrayEntries(x);
+    const char* xc = valStrArrayChars(x);
+    // The new records and characters, packed behind the stored ones.
+    std::vector<unsigned char> recs(size_t(n * D)), chars;
+    uint64_t at = C;
+    for (uint64_t i = 0; i < n; ++i) {
+        const uint64_t len = xr[i].length;
+        if ((narrow || limited) && (at > 0xFFFFFFFFu || len > 0xFFFFFFFFu)) return narrow ? OXA_OFFSET_TOO_BIG : OXA_STRARRAY_TOO_BIG;
+        unsigned char* p = recs.data() + i * D;
+        if (narrow) {
+            uint32_t w[2] = {uint32_t(at), uint32_t(len)};
+            if (a->swapped) w[0] = swap32(w[0]), w[1] = swap32(w[1]);
+            std::memcpy(p, w, 8);
+        } else {
+            uint64_t w[2] = {at, len};
+            if (a->swapped) w[0] = swap64(w[0]), w[1] = swap64(w[1]);
+            std::memcpy(p, w, 16);
+        }
+        chars.insert(chars.end(), xc + xr[i].offset, xc + xr[i].offset + len);
+        chars.back() = 0;
+        at += len;
+    }
+    const uint64_t area = valWordsFor(at) * 8;
+    chars.resize(size_t(area - C), 0);
+    Grown g;
+    g.stored(0, 0, table);
+    g.fresh(table, std::move(recs));
+    g.stored(table + n * D, table, C);
+    g.fresh(table + n * D + C, std::move(chars));
+    g.size = table + n * D + area;
+    e.rows += x->rows;
+    return place(a, k, e, g);
+}
+
+// A stored sparse matrix is rebuilt: the stored value with x's rows below it replaces the entry
+// (in place when the block is last, else at the data end), whatever the block carries.
+int32_t appendSparse(OxaArchive* a, size_t k, const ArchiveEntry& e, const ValueCell* x, const Workspace* ws) {
+    if (valType(x) != VT_SPARSEMAT) return OXA_UNSUPPORTED;
+    if (x->cols != e.columns) return OXA_INDEX_COUNT;
+    const bool complex = valIsComplex(x);
+    if (int32_t s = complexFits(&e, complex)) return s;
+    ValueCell stored{};
+    if (int32_t s = oxaReadSparseValue(a, &e, &stored)) return s;
+    const auto* top = static_cast<const SparseMatrix*>(stored.data);
+    const auto* bottom = static_cast<const SparseMatrix*>(x->data);
+    const uint64_t rows = uint64_t(stored.rows) + uint64_t(x->rows), cols = uint64_t(e.columns);
+    SparseMatrix* out = complex ? sparseNewComplex(rows, cols) : sparseNewReal(rows, cols);
+    int32_t s = out ? 0 : -ERR_NOMEM;
+    if (!s) {
+        SparseStatus st = complex ? sparseVCatComplex(SPARSE_OP_NONE, 1, 0, top, SPARSE_OP_NONE, 1, 0, bottom, out)
+                                  : sparseVCat(top, bottom, out);
+        if (st == SPARSE_OK && sparseGetState(out) != SPARSE_STATE_FINAL) st = sparseFinalize(out);
+        if (st != SPARSE_OK) s = -sparseStatusToError(uint32_t(st));
+    }
+    valFreeSparse(&stored);
+    if (s) {
+        if (out) sparseFree(out);
+        return s;
+    }
+    ValueCell v{};
+    v.flags = VT_SPARSEMAT | (complex ? VF_COMPLEX : 0);
+    v.data = out;
+    v.rows = int64_t(rows);
+    v.cols = int64_t(cols);
+    v.size = SPARSE_MATRIX_WORDS;
+    s = oxaUpdateValue(a, nullptr, ws, &v, e.name, false);
+    valFreeSparse(&v);
+    (void)k;
+    return s;
+}
+
+} // namespace
+
+int32_t oxaAppendValue(OxaArchive* a, size_t k, const ValueCell* x, const Workspace* ws) {
+    ArchiveEntry e{};
+    if (int32_t s = oxaEntryAt(a, k, &e)) return s;
+    switch (e.type) {
+    case OXA_MATRIX:
+        if (valType(x) != VT_MAT && valType(x) != VT_SCALAR) return OXA_UNSUPPORTED;
+        return appendMatrix(a, k, e, x);
+    case OXA_ARRAY: return appendArray(a, k, e, x);
+    case OXA_STRING: return appendString(a, k, e, x);
+    case OXA_STRARRAY: return appendStrArray(a, k, e, x);
+    case OXA_SPARSE: return appendSparse(a, k, e, x, ws);
+    default: return OXA_UNSUPPORTED;
+    }
+}
+
+int32_t intr_oxaappend(VmContext& ctx, int32_t top) {
+    OxaArgs args;
+    if (int32_t e = oxaTakeArgs(ctx, top, 3, &args)) return oxaFail(ctx, top, e);
+    if (args.cell[0]->flags & VF_REFERENCE) return oxaFail(ctx, top, ERR_MISSING_ARGS);
+    if (!oxaIsString(args.cell[0]) || !oxaIsString(args.cell[2])) return oxaFail(ctx, top, ERR_ARG_TYPE);
+    char name[OXA_NAME_BYTES];
+    const bool fits = oxaNameArg(args.cell[2], name);
+    OxaArchive a;
+    int32_t s = oxaOpenArchive(args.cell[0], FILEIO_READWRITE, &a);
+    if (!s && !fits) s = OXA_NAME_TOO_LONG;
+    int64_t k = -1;
+    if (!s) s = oxaReadDirectory(&a);
+    if (!s) k = oxaFind(&a, name);
+    // A name not stored is written as a new variable.
+    if (!s) s = k < 0 ? oxaWriteValue(&a, args.cell[1], name, ctx.ws) : oxaAppendValue(&a, size_t(k), args.cell[1], ctx.ws);
+    a.oxaClose();
+    if (s < 0) return oxaFail(ctx, top, -s);
+    return oxaFinishNumber(ctx, args, top, s);
+}
