@@ -15,6 +15,7 @@
 #include "compiler/codebuf.h"
 #include "compiler/comperror.h"
 #include "compiler/constparse.h"
+#include "compiler/elemfuse.h"
 #include "compiler/nametables.h"
 #include "compiler/symdeclare.h"
 #include "compiler/transemit.h"
@@ -56,6 +57,7 @@ struct ExprCall {
     int32_t targets;
     bool targetPending;  // the next operand is an assignment target
     bool assigned;       // a multiple assignment has had its `=`: its count word follows only one
+    int64_t elemRef = -1; // offset of the last indexed variable word, for the fused one-element word
 };
 
 int32_t exprRun(CompileSession* cp, const char** cursor, uint8_t** code, int32_t mode,
@@ -197,9 +199,10 @@ int32_t emitOperand(ExprCall& e, const char* name, int32_t kind, int64_t ref, bo
             e.expect = 0;
             e.lastOp = OPC_RBRK; // the index is closed: a second `[` is refused
             return RES_OK;
-        } else if (codeEmitOperand(cp, e.code, e.p, name, target ? 1 : 0, ref, kind, e.fileId, e.line)) {
-            return RES_FATAL;
         }
+        const int64_t at = *e.code - reinterpret_cast<uint8_t*>(cp->code);
+        if (codeEmitOperand(cp, e.code, e.p, name, target ? 1 : 0, ref, kind, e.fileId, e.line)) return RES_FATAL;
+        if (*e.p == '[') e.elemRef = at;
     }
     if (target) {
         e.targetPending = false;
@@ -635,6 +638,8 @@ int32_t handleCloseBracket(ExprCall& e) {
         return RES_DONE;
     }
     if (!emitWord(e, OPC_RBRK)) return RES_FATAL;
+    compFuseElementIndex(cp, e.elemRef, *e.code);
+    e.elemRef = -1;
     e.expect = 0;
     e.lastOp = OPC_RBRK;
     return RES_OK;

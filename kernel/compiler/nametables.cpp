@@ -88,6 +88,10 @@ const char* codeWordName(int32_t word) {
     if (const char* s = opcodeSymbolicName(word)) return s;
     switch (word) {
     case OPC_CONSTINDEXELEM: return "CONSTELEM";
+    case OPC_ELEMREAD: return "ELEMREAD";
+    case OPC_LELEMREAD: return "LELEMREAD";
+    case OPC_ELEMTARGET: return "ELEMTARGET";
+    case OPC_LELEMTARGET: return "LELEMTARGET";
     case OPC_CHAINVCAT: return "CHAINVCAT";
     case OPC_CHAINHCAT: return "CHAINHCAT";
     case OPC_CHAINPLUSMINUS: return "CHAINADD";

@@ -566,43 +566,6 @@ int32_t assignIndexed(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlo
 
 } // namespace
 
-double* vmElementStorePlace(Workspace* ws, const ExecState* exec, ValueCell* stack, const ValueCell* value,
-                            const ValueCell* list, const ValueCell* target, int32_t top) {
-    if (!idxIsCellList(list) || valType(value) != VT_SCALAR || (value->flags & VF_METADATA)) return nullptr;
-    if ((target->flags & (VF_REFERENCE | VF_INDEXED)) != (VF_REFERENCE | VF_INDEXED)) return nullptr;
-    const CallFrame* frame = exec->frame;
-    const int32_t base = frame ? frame->top : 0;
-    if (top - 2 <= base) return nullptr;
-    const uint32_t form = valType(target);
-    ValueCell* place;
-    if (form == OPC_MAT) {
-        SymbolValue* sym = symValueByOffset(ws, target->rows);
-        if (!sym) return nullptr;
-        place = &sym->cell;
-        if (exec->callDepth > 0 && asgGlobalHolds(place)) return nullptr; // an argument may share it
-        if (valType(place) == VT_MAT) sym->kind = int16_t(VT_MAT);
-    } else if (form == OPC_LMAT && frame) {
-        place = &stack[frame->argBase + target->rows];
-        if (asgShared(place, exec->callDepth)) return nullptr;
-    } else {
-        return nullptr;
-    }
-    if (valType(place) != VT_MAT || !place->data || (place->flags & (VF_COMPLEX | VF_METADATA))) return nullptr;
-    const int64_t rows = place->rows, cols = place->cols;
-    if (rows <= 0 || cols <= 0) return nullptr;
-    const int64_t i = list->rows, j = list->cols; // 1-based, at least 1
-    uint64_t k;
-    if (list->aux == 1) {
-        if (rows != 1 && cols != 1) return nullptr;
-        if (uint64_t(i) > uint64_t(rows) * uint64_t(cols)) return nullptr;
-        k = uint64_t(i - 1);
-    } else {
-        if (i > rows || j > cols) return nullptr;
-        k = uint64_t(i - 1) * uint64_t(cols) + uint64_t(j - 1);
-    }
-    return static_cast<double*>(place->data) + k;
-}
-
 int32_t vmAssignIndexed(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, ValueCell* value,
                         ValueCell* indexList, ValueCell* target, int32_t top) {
     if (double* at = vmElementStorePlace(ws, exec, stack, value, indexList, target, top)) {

@@ -14,6 +14,7 @@
 #include "core/calls.h"
 #include "core/codewords.h"
 #include "core/dispatch.h"
+#include "core/elemwords.h"
 #include "core/errors.h"
 #include "core/errortable.h"
 #include "core/execcore.h"
@@ -95,6 +96,8 @@ enum FastCase : uint8_t {
     FC_CALL,     // entry into the called procedure
     FC_RETURN,   // return from it
     FC_STRCON,   // a string constant that `$+` then consumes at once, viewed in the code
+    FC_ELEMREAD,   // x[i] of a real vector variable by a plain index (fused word)
+    FC_ELEMTARGET, // the target y[i] by a plain index (fused word)
 };
 
 struct LoopTables {
@@ -188,11 +191,50 @@ struct FastNow {
         if (standsIn(vmDispatchTable[OPC_STRCON_ORVEX], vmRegisteredTable[OPC_STRCON_ORVEX]) &&
             standsIn(vmDispatchTable[OPC_STRADD], vmRegisteredTable[OPC_STRADD]))
             fc[OPC_STRCON_ORVEX] = FC_STRCON;
+        // A fused one-element word stands for the indexed word, the index push and `]`: its case
+        // holds while every one of them has the entry it was registered with.
+        bool plainIndex = true;
+        for (uint32_t op : {OPC_RBRK, OPC_ITERVAL, OPC_MAT})
+            plainIndex = plainIndex && standsIn(vmDispatchTable[op], vmRegisteredTable[op]);
+        for (uint32_t op : {OPC_ELEMREAD, OPC_LELEMREAD, OPC_ELEMTARGET, OPC_LELEMTARGET}) {
+            const uint32_t origin = elemWordOrigin(op);
+            if (plainIndex && standsIn(vmDispatchTable[op], vmRegisteredTable[op]) &&
+                standsIn(vmDispatchTable[origin], vmRegisteredTable[origin]))
+                fc[op] = (origin & OP_TARGET) ? FC_ELEMTARGET : FC_ELEMREAD;
+        }
     }
 };
 
 inline const ValueCell* globalCellAt(const Workspace* ws, int64_t offset) {
     return &reinterpret_cast<const SymbolValue*>(reinterpret_cast<const char*>(ws->values) + offset)->cell;
+}
+
+// The value of a fused word's index when it is a plain number: the loop counter, or a local or
+// global real scalar (what the index push and `]` take without the table).
+inline bool elemIndexValue(const Workspace* ws, const ValueCell* stack, const ExecState* st, const ElemIndex& ix,
+                           double* d) {
+    if (ix.kind == OPC_ITERVAL) {
+        *d = vmForCounter(st, int32_t(ix.operand));
+        return true;
+    }
+    const ValueCell* v = ix.kind == OPC_LMAT ? &stack[st->frame->argBase + ix.operand] : globalCellAt(ws, ix.operand);
+    if (valType(v) != VT_SCALAR || (v->flags & VF_INDEXED)) return false;
+    *d = v->value;
+    return true;
+}
+
+// The operand of the fused word before pc and its index, when the index is a plain number from 1
+// on (truncated, as every index is) and the stack has room for the two cells the words it stands
+// for push.
+inline bool elemFastIndex(const Workspace* ws, const ValueCell* stack, const ExecState* st, int32_t s,
+                          const uint32_t* pc, int64_t* loc, ElemIndex* ix, int64_t* i) {
+    if (s + 1 >= ws->stackSize) return false;
+    *loc = codeTakeQword(pc);
+    double d;
+    if (!elemIndexAt(pc, ix) || !elemIndexValue(ws, stack, st, *ix, &d)) return false;
+    if (!(d >= 1.0 && d < 9007199254740992.0)) return false; // NaN, below 1, huge
+    *i = int64_t(d);
+    return true;
 }
 
 // Two scalar operands above the frame's locals: the case the loop computes itself.
@@ -309,9 +351,9 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
     static const void* const fastLabel[] = {
         &&tablePath, &&fcLine, &&fcFile, &&fcLocal, &&fcIntScal, &&fcGlobal, &&fcReal, &&fcRef, &&fcAssign,
         &&fcRbrk, &&fcCounter, &&fcNext, &&fcAdd, &&fcSub, &&fcMul, &&fcDiv, &&fcEq, &&fcNe, &&fcLt, &&fcLe,
-        &&fcGt, &&fcGe, &&fcFrame, &&fcCall, &&fcReturn, &&fcStrCon,
+        &&fcGt, &&fcGe, &&fcFrame, &&fcCall, &&fcReturn, &&fcStrCon, &&fcElemRead, &&fcElemTarget,
     };
-    static_assert(sizeof fastLabel / sizeof fastLabel[0] == FC_STRCON + 1);
+    static_assert(sizeof fastLabel / sizeof fastLabel[0] == FC_ELEMTARGET + 1);
     uint32_t op = 0;
 
 // The next word: its opcode (after the alternative build's twin) and the jump to its case.
@@ -542,6 +584,40 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
         pc = next;
         VM_NEXT();
     }
+    fcElemRead: {
+        // x[i]: the element of a real vector by an index in range, as the three words it stands
+        // for leave it; anything else runs those words.
+        int64_t loc, i;
+        ElemIndex ix;
+        if (!elemFastIndex(ws, stack, st, s, pc, &loc, &ix, &i)) goto elemAsOrigin;
+        const ValueCell* var = op == OPC_ELEMREAD ? globalCellAt(ws, loc) : &stack[st->frame->argBase + loc];
+        if (valType(var) != VT_MAT || !var->data || (var->flags & (VF_COMPLEX | VF_METADATA))) goto elemAsOrigin;
+        if ((var->rows != 1 && var->cols != 1) || i > var->rows * var->cols) goto elemAsOrigin;
+        stack[s + 1].value = static_cast<const double*>(var->data)[i - 1];
+        stack[s + 1].flags = VF_SCALAR_STATIC;
+        ++s;
+        pc = ix.next;
+        VM_NEXT();
+    }
+    fcElemTarget: {
+        // The target y[i]: its reference and the one-index list in its cell, as the three words
+        // leave them for a plain index from 1 on; anything else runs those words.
+        int64_t loc, i;
+        ElemIndex ix;
+        if (!elemFastIndex(ws, stack, st, s, pc, &loc, &ix, &i)) goto elemAsOrigin;
+        const uint32_t origin = elemWordOrigin(op);
+        stack[s + 1] = ValueCell{};
+        stack[s + 1].flags = (vmRefFlags(origin) & ~VF_TYPE_MASK) | (origin & 0xffu);
+        stack[s + 1].rows = loc;
+        idxSetCellList(&stack[s + 2], 1, i, 0);
+        s += 2;
+        pc = ix.next;
+        VM_NEXT();
+    }
+    elemAsOrigin:
+        // The fused word runs as the indexed word it stands for; its index and `]` follow.
+        c = op = elemWordOrigin(op);
+        goto* fastLabel[fastNow.fc[op]];
 #undef VM_CALL_OUT
 #undef VM_COMPARE
 #undef VM_NEXT

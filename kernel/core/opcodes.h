@@ -27,6 +27,11 @@ enum Opcode : uint32_t {
     OPC_RESHAPE_PRIV = 2083,     // __reshape, the reshape of a load item
     OPC_WARNINGLOG = 2080,
     OPC_WARNINGLOGAT = 2081,
+    // One-element indexing with a plain index, in the place of the indexed word they stand for.
+    OPC_ELEMREAD = 1120,         // x[i] of a global
+    OPC_LELEMREAD = 1121,        // x[i] of a local
+    OPC_ELEMTARGET = 1122,       // target y[i] of a global
+    OPC_LELEMTARGET = 1123,      // target y[i] of a local
     // Built-ins without a symbolic name that their subsystems register.
     OPC_DELROWS = 1869,           // delrows
     OPC_THREADSELF = 1870,        // threadself

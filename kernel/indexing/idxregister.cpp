@@ -1,7 +1,11 @@
 // Entry of the indexing, concatenation and string-operator handlers into the dispatch table.
 // Not the handlers; each adapter only unpacks the executor's context into the handler's form.
+#include <initializer_list>
+
 #include "core/dispatch.h"
+#include "core/elemwords.h"
 #include "core/opcodes.h"
+#include "core/stackops.h"
 #include "state/execstate.h"
 #include "indexing/catops.h"
 #include "indexing/idxops.h"
@@ -15,6 +19,14 @@ int32_t hComma(VmContext& c, int32_t t) { return op_commaop(c.ws, c.stack, c.fre
 int32_t hSiComma(VmContext& c, int32_t t) { return op_sicommaop(c.ws, c.stack, c.freed, c.frame, t, c.pc); }
 int32_t hRbrk(VmContext& c, int32_t t) { return op_rbrk(c.ws, c.stack, c.freed, c.frame, t); }
 int32_t hSiRbrk(VmContext& c, int32_t t) { return op_sirbrk(c.ws, c.stack, c.freed, c.frame, t); }
+// A fused one-element word outside the executor's own case (the debugger, a replaced entry) runs
+// as the indexed word it stands for; its index push and `]` then run as they are.
+int32_t hElemWord(VmContext& c, int32_t t) {
+    const uint32_t origin = elemWordOrigin(c.opcode);
+    c.opcode = origin;
+    if (const VmHandler h = vmDispatchTable[origin].handler) return h(c, t);
+    return vmPushRefOrTarget(c.ws, c.stack, c.freed, *c.pc, t, origin);
+}
 
 int32_t hHcat(VmContext& c, int32_t t) { return op_hcat(c.ws, c.stack, c.freed, c.frame, t); }
 int32_t hVcat(VmContext& c, int32_t t) { return op_vcat(c.ws, c.stack, c.freed, c.frame, t); }
@@ -43,6 +55,7 @@ void indexingRegisterHandlers() {
     vmRegisterHandler(OPC_SICOMMAOP, hSiComma);
     vmRegisterHandler(OPC_RBRK, hRbrk);
     vmRegisterHandler(OPC_SIRBRK, hSiRbrk);
+    for (uint32_t op : {OPC_ELEMREAD, OPC_LELEMREAD, OPC_ELEMTARGET, OPC_LELEMTARGET}) vmRegisterHandler(op, hElemWord);
     vmRegisterHandler(OPC_HCAT, hHcat);
     vmRegisterHandler(OPC_VCAT, hVcat);
     vmRegisterHandler(OPC_CHAINHCAT, hChainH);

@@ -18,6 +18,7 @@
 #include "compiler/symdeclare.h"
 #include "core/codewords.h"
 #include "core/dispatch.h"
+#include "core/elemwords.h"
 #include "core/executor.h"
 #include "core/freedblocks.h"
 #include "core/opcodes.h"
@@ -239,6 +240,9 @@ std::vector<std::string> compListCode(const Workspace* ws, const uint8_t* base, 
             r.p += (4 - ((r.p - base) & 3)) & 3;
         } else if (w == OPC_PROC || w == OPC_FUN) {
             line += " " + symbolName(ws, r.qword());
+        } else if (const uint32_t origin = elemWordOrigin(uint32_t(w))) {
+            const int64_t ref = r.qword();
+            line += (origin & 0xff) == OPC_LMAT ? " #" + std::to_string(ref) : " " + symbolName(ws, ref);
         } else if (isOperandKind(w)) {
             int32_t kind = w & 0xff;
             int64_t ref = r.qword();

@@ -154,6 +154,29 @@ TEST_F(EngineTest, OneLineLoopIsNotCountedTwiceInARow) {
     EXPECT_EQ(s.globalScalar("x"), 15.0);
 }
 
+// One-element reads and stores by the loop counter, stepped a line at a time.
+TEST_F(EngineTest, StepsThroughElementReadsAndStores) {
+    ASSERT_EQ(start(write("elem.ovs", "x = 5|6|7;\n"
+                                      "y = 0|0|0;\n"
+                                      "for i (1, 3, 1);\n"
+                                      "  y[i] = x[i] * 2;\n"
+                                      "endfor;\n"
+                                      "z = y[3] - y[1];\n")),
+              DBG_STOPPED);
+    ASSERT_EQ(dbgCmdStep(run, 3), DBG_STOPPED);
+    EXPECT_EQ(line(), 4);
+    ASSERT_EQ(dbgCmdStep(run, 1), DBG_STOPPED);
+    EXPECT_EQ(line(), 5);
+    ASSERT_EQ(dbgCmdStep(run, 1), DBG_STOPPED);
+    EXPECT_EQ(line(), 4);
+    const ValueCell* y = s.global("y");
+    ASSERT_TRUE(y && y->data);
+    EXPECT_EQ(static_cast<const double*>(y->data)[0], 10.0); // the first pass has stored
+    EXPECT_EQ(static_cast<const double*>(y->data)[1], 0.0);
+    EXPECT_EQ(dbgCmdGo(run), DBG_ENDED);
+    EXPECT_EQ(s.globalScalar("z"), 4.0);
+}
+
 TEST_F(EngineTest, OutAtTheMainLevelRunsToTheEndOrABreakpoint) {
     ASSERT_EQ(start(write("p.ovs", kProgram)), DBG_STOPPED);
     EXPECT_EQ(dbgCmdOut(run), DBG_ENDED);
