@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -576,6 +578,41 @@ TEST_F(OxaAppendSparse, NarrowRowsPast32BitsAreRefused) {
         EXPECT_EQ(append(f, "flat", sparseCell(1, 0, {})), OXA_OFFSET_TOO_BIG) << f;
         EXPECT_EQ(slurp(path(f)), b) << f;
     }
+}
+
+// A write that falls short part-way (the file-size limit) gives 3 and leaves the stored matrix
+// as it was: when the new vectors fall short, and when the directory behind them does, after the
+// head inside the block was rewritten; in place and relocated, in both byte orders.
+TEST_F(OxaAppendSparse, ShortWritesLeaveTheStoredMatrix) {
+    const std::vector<double> stored = {1, 0, 2, 0, 3, 0};
+    for (bool last : {true, false})
+        for (bool late : {false, true}) {
+            if (last) make({{"tail", matCell(1, 1, {9})}, {"v", sparseCell(2, 3, stored)}}, false);
+            else make({{"v", sparseCell(2, 3, stored)}, {"tail", matCell(1, 1, {9})}}, false);
+            for (const char* f : {"n.oxa", "s.oxa"}) {
+                int64_t data;
+                const ArchiveEntry e = entry(f, "v", &data);
+                const uint64_t vectors = 40 + 16 * 2;
+                // Where the new directory goes: the new data end.
+                const uint64_t end = 128 + uint64_t(data) + vectors + (last ? 0 : uint64_t(e.dataSize));
+                rlimit saved{};
+                ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+                auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+                rlimit lim = saved;
+                lim.rlim_cur = late ? end + 8 : 128 + uint64_t(data) + 10;
+                ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
+                const int32_t s = append(f, "v", sparseCell(1, 3, {4, 0, 5}));
+                setrlimit(RLIMIT_FSIZE, &saved);
+                std::signal(SIGXFSZ, oldHandler);
+                const std::string what = std::string(f) + (last ? " last" : " relocated") + (late ? " directory" : " vectors");
+                EXPECT_EQ(s, OXA_SHORT_WRITE) << what;
+                int64_t rows = 0;
+                EXPECT_EQ(dense(f, "v", &rows), stored) << what;
+                EXPECT_EQ(rows, 2) << what;
+                EXPECT_EQ(append(f, "v", sparseCell(1, 3, {4, 0, 5})), 0) << what;
+                EXPECT_EQ(dense(f, "v", &rows), (std::vector<double>{1, 0, 2, 0, 3, 0, 4, 0, 5})) << what;
+            }
+        }
 }
 
 } // namespace
