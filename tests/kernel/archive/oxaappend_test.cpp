@@ -169,6 +169,38 @@ TEST_F(OxaAppend, RefusalsLeaveTheArchiveAsItWas) {
     for (Case& k : cases) freeCell(k.x);
 }
 
+// Rows onto a stored sparse matrix: in place as the last block, else at the data end; the
+// entry's rows follow.
+TEST_F(OxaAppend, SparseRowsAreAppended) {
+    both({{"sp", sparseCell(2, 2, {1, 0, 0, 2})}, {"tail", matCell(1, 1, {9})}, {"last", sparseCell(1, 2, {0, 3})}});
+    for (const char* f : {"n.oxa", "s.oxa"}) {
+        const ArchiveEntry lastOld = entry(f, "last");
+        ASSERT_EQ(append(f, "last", sparseCell(2, 2, {0, 0, 7, 0})), 0) << f;
+        EXPECT_EQ(entry(f, "last").dataOffset, lastOld.dataOffset) << f;
+        EXPECT_EQ(entry(f, "last").rows, 3);
+        int64_t before;
+        const ArchiveEntry old = entry(f, "sp", &before);
+        ASSERT_EQ(append(f, "sp", sparseCell(1, 2, {5, 0})), 0) << f;
+        const ArchiveEntry now = entry(f, "sp");
+        EXPECT_EQ(now.rows, 3);
+        EXPECT_EQ(now.dataOffset, before) << f;
+        EXPECT_GT(now.dataSize, old.dataSize);
+        {
+            OxaArchive a;
+            ArchiveEntry e{};
+            ValueCell v{};
+            ASSERT_EQ(find(f, "sp", &a, &e), 0);
+            ASSERT_EQ(oxaReadSparseValue(&a, &e, &v), 0);
+            EXPECT_EQ(v.rows, 3);
+            EXPECT_EQ(v.cols, 2);
+            freeCell(v);
+        }
+        ValueCell t = whole(f, "tail");
+        EXPECT_EQ(static_cast<const double*>(t.data)[0], 9.0);
+        freeCell(t);
+    }
+}
+
 TEST_F(OxaAppend, StringsAndStringArrays) {
     both({{"s", stringCell("abc")}, {"s4", stringCell("abcd")}, {"es", stringCell("")},
           {"sa", stringArrayCell(2, 1, {"a", "bc"})}, {"tail", matCell(1, 1, {9})}});
