@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive/oxaaccess.h"
+#include "archive/oxablockio.h"
 #include "archive/oxahandlers.h"
 #include "archive/oxasparse.h"
 #include "archive/oxastrset.h"
@@ -21,8 +22,6 @@
 #include "core/valuecell.h"
 #include "files/fileio.h"
 #include "files/probe.h"
-#include "sparselib/sparseassembly.h"
-#include "sparselib/sparsecopy.h"
 #include "sparselib/sparsematrix.h"
 
 namespace {
@@ -67,29 +66,16 @@ std::vector<unsigned char> doublesOf(const OxaArchive* a, const double* p, uint6
     return b;
 }
 
-// Writes the grown block of entry k (e: this machine's order, with its new shape) and commits it.
-int32_t place(OxaArchive* a, size_t k, ArchiveEntry e, Grown& g) {
-    const uint64_t B = uint64_t(a->dir.dataStart) + uint64_t(e.dataOffset);
-    const bool last = e.dataOffset + e.dataSize == a->dir.dataSize;
-    const uint64_t dst = last ? B : a->dirPos();
-    if (g.size > uint64_t(INT64_MAX) - dst) return OXA_UNSUPPORTED;
-    uint64_t most = 0;
-    for (const Piece& p : g.pieces)
-        if (!p.mem) most = std::max(most, std::min(p.bytes, OXA_MOVE_PIECE));
-    void* buf = most ? std::malloc(size_t(most)) : nullptr;
-    if (most && !buf) return -ERR_NOMEM;
-    int32_t s = 0;
-    const size_t np = g.pieces.size();
-    for (size_t i = 0; !s && i < np; ++i) {
-        const Piece& p = g.pieces[last ? np - 1 - i : i];
-        s = p.mem ? oxaWriteAt(a->fd, dst + p.to, p.mem, p.bytes) : oxaMoveBlock(a->fd, buf, B + p.from, dst + p.to, p.bytes);
-    }
-    std::free(buf);
+// Commits entry k (e: this machine's order, with its new shape) grown to size bytes, at its place
+// or moved to the old data end: the directory behind the new data end, then the directory header.
+// s is the status of the block's writes; on any failure the old directory goes back at its old
+// place and the failure is returned.
+int32_t commit(OxaArchive* a, size_t k, ArchiveEntry e, uint64_t size, bool moved, int32_t s) {
     const ArchiveDirHeader oldDir = a->dir;
     const ArchiveEntry oldEntry = a->entries[k];
     if (!s) {
-        if (!last) e.dataOffset = a->dir.dataSize;
-        e.dataSize = int64_t(g.size);
+        if (moved) e.dataOffset = a->dir.dataSize;
+        e.dataSize = int64_t(size);
         a->dir.dataSize = e.dataOffset + e.dataSize;
         oxaOrderEntry(&e, a->swapped);
         a->entries[k] = e;
@@ -107,6 +93,28 @@ int32_t place(OxaArchive* a, size_t k, ArchiveEntry e, Grown& g) {
         (void)oxaWriteAt(a->fd, a->dirPos(), a->entries.data(), a->entries.size() * sizeof(ArchiveEntry));
     }
     return s;
+}
+
+// Writes the grown block of entry k (e: this machine's order, with its new shape) and commits it.
+int32_t place(OxaArchive* a, size_t k, ArchiveEntry e, Grown& g) {
+    const uint64_t B = uint64_t(a->dir.dataStart) + uint64_t(e.dataOffset);
+    const bool last = e.dataOffset + e.dataSize == a->dir.dataSize;
+    const uint64_t dst = last ? B : a->dirPos();
+    if (g.size > uint64_t(INT64_MAX) - dst) return OXA_UNSUPPORTED;
+    uint64_t most = 0;
+    for (const Piece& p : g.pieces)
+        if (!p.mem) most = std::max(most, std::min(p.bytes, OXA_MOVE_PIECE));
+    void* buf = most ? std::malloc(size_t(most)) : nullptr;
+    if (most && !buf) return -ERR_NOMEM;
+    int32_t s = 0;
+    const size_t np = g.pieces.size();
+    for (size_t i = 0; !s && i < np; ++i) {
+        const Piece& p = g.pieces[last ? np - 1 - i : i];
+        if (p.mem) s = oxaWriteAt(a->fd, dst + p.to, p.mem, p.bytes);
+        else if (dst + p.to != B + p.from) s = oxaMoveBlock(a->fd, buf, B + p.from, dst + p.to, p.bytes);
+    }
+    std::free(buf);
+    return commit(a, k, e, g.size, !last, s);
 }
 
 int32_t complexFits(const ArchiveEntry* e, bool xComplex) {
@@ -253,46 +261,98 @@ int32_t appendStrArray(OxaArchive* a, size_t k, ArchiveEntry e, const ValueCell*
     return place(a, k, e, g);
 }
 
-// A stored sparse matrix is rebuilt: the stored value with x's rows below it replaces the entry
-// (in place when the block is last, else at the data end), whatever the block carries.
-int32_t appendSparse(OxaArchive* a, size_t k, const ArchiveEntry& e, const ValueCell* x, const Workspace* ws) {
+// Rows onto a stored sparse matrix, inside its block: only the block's head (content word, header,
+// set record) is read; x's vectors are written behind the stored ones in the block's layout and
+// byte order. In place the new vectors go first, over the old directory, and the head, whose old
+// bytes are put back on a later failure, last; relocated, the new vectors, then the stored ones
+// moved, then the head, all past the data end. The entry keeps its revision.
+int32_t appendSparse(OxaArchive* a, size_t k, ArchiveEntry e, const ValueCell* x) {
     if (valType(x) != VT_SPARSEMAT) return OXA_UNSUPPORTED;
+    const auto* m = valIsEmpty(x) ? nullptr : static_cast<const SparseMatrix*>(x->data);
+    if (!m) return e.columns == 0 ? 0 : OXA_INDEX_COUNT; // the empty value: no rows, no columns
     if (x->cols != e.columns) return OXA_INDEX_COUNT;
     const bool complex = valIsComplex(x);
     if (int32_t s = complexFits(&e, complex)) return s;
-    ValueCell stored{};
-    if (int32_t s = oxaReadSparseValue(a, &e, &stored)) return s;
-    const auto* top = static_cast<const SparseMatrix*>(stored.data);
-    const auto* bottom = static_cast<const SparseMatrix*>(x->data);
-    const uint64_t rows = uint64_t(stored.rows) + uint64_t(x->rows), cols = uint64_t(e.columns);
-    SparseMatrix* out = complex ? sparseNewComplex(rows, cols) : sparseNewReal(rows, cols);
-    int32_t s = out ? 0 : -ERR_NOMEM;
+    // Only rows held whole in their vectors can be appended as vectors.
+    const SparseVectorSet* set = m->vectors;
+    if (m->diag || m->rowIndexBuffer || m->colIndexBuffer || sparseClass(m) != SPARSE_GENERAL ||
+        m->rows != uint64_t(x->rows) || m->cols != uint64_t(x->cols) ||
+        (set ? !set->vectors || set->count != m->rows || set->length != m->cols : m->rows && m->cols))
+        return OXA_UNSUPPORTED;
+    if (m->rows == 0) return 0;
+    if (e.dataSize == 0) return OXA_INDEX_COUNT; // stored from the empty value: no block to grow
+    const uint32_t rev = e.revision;
+    const bool narrow = rev < OXA_REVISION;
+    const uint64_t rows = uint64_t(e.rows), old = uint64_t(e.dataSize);
+    uint64_t vecBytes = 0, nz = 0, maxRows = INT64_MAX;
+    if (set) {
+        for (uint64_t i = 0; i < set->count; ++i) {
+            const auto* v = static_cast<const SparseRealVector*>(set->vectors[i]);
+            if (v->length != m->cols || v->count > v->capacity || (narrow && v->capacity > 0xFFFFFFFFu))
+                return narrow && v->capacity > 0xFFFFFFFFu ? OXA_OFFSET_TOO_BIG : OXA_UNSUPPORTED;
+            nz += v->count;
+        }
+        if (narrow && nz > 0xFFFFFFFFu) return OXA_OFFSET_TOO_BIG;
+        vecBytes = sparseVectorsSize(set, complex, narrow);
+    }
+    if (narrow) maxRows = 0xFFFFFFFFu;
+    if (m->rows > maxRows - rows) return narrow ? OXA_OFFSET_TOO_BIG : OXA_UNSUPPORTED;
+
+    const uint64_t B = uint64_t(a->dir.dataStart) + uint64_t(e.dataOffset);
+    OxaBlockIn in = oxaBlockInOf(a, &e);
+    SparseBlockHead h;
+    if (int32_t s = sparseBlockHeadRead(&in, rev, &h)) return s;
+    const uint32_t c = h.content;
+    // A diagonal kept apart would lie between the old and the new rows; a class other than
+    // general keeps only part of its rows in the vectors.
+    if (c & (SPARSE_BLOCK_DIAG | SPARSE_BLOCK_ARRAYS) || h.structClass != SPARSE_GENERAL) return OXA_UNSUPPORTED;
+    const uint64_t R = sparseBlockHeadBytes(rev, true);
+    const bool hasSet = c & (SPARSE_BLOCK_SET | SPARSE_BLOCK_VECTORS);
+    // The head must describe the entry and a block that ends where its vectors end.
+    if (c > SPARSE_BLOCK_VECTORS || h.rows != rows || h.cols != uint64_t(e.columns) ||
+        (hasSet ? h.count != rows || h.length != h.cols || old < R || (c == SPARSE_BLOCK_SET && (rows || old != R))
+                : old != h.bytes || (rows && h.cols)) ||
+        (narrow && h.total > 0xFFFFFFFFu))
+        return OXA_SHORT_READ;
+    if (narrow && nz > 0xFFFFFFFFu - h.total) return OXA_OFFSET_TOO_BIG;
+    const uint64_t at = old + (set && !hasSet ? R - h.bytes : 0); // where the new vectors go
+    const uint64_t size = at + vecBytes;
+    const bool last = e.dataOffset + e.dataSize == a->dir.dataSize;
+    const bool moved = !last && size > old;
+    const uint64_t dst = moved ? a->dirPos() : B;
+    if (size - old > uint64_t(INT64_MAX) - a->dirPos() || size > uint64_t(INT64_MAX) - dst) return OXA_UNSUPPORTED;
+    unsigned char head[sizeof h.raw];
+    const uint64_t headBytes = sparseBlockHeadGrow(&h, rev, a->swapped, m->rows, set, head);
+
+    int32_t s = 0;
+    if (vecBytes) {
+        uint64_t count = 0;
+        OxaBlockOut out;
+        out.fd = a->fd;
+        out.swapped = a->swapped;
+        out.count = &count;
+        s = out.seek(dst + at) ? sparseVectorsWrite(&out, set, complex, narrow) : OXA_SHORT_WRITE;
+        if (!s && count != vecBytes) s = OXA_SHORT_WRITE;
+    }
+    if (!s && moved && c == SPARSE_BLOCK_VECTORS && old > R) {
+        void* buf = std::malloc(size_t(std::min(old - R, OXA_MOVE_PIECE)));
+        s = buf ? oxaMoveBlock(a->fd, buf, B + R, dst + R, old - R) : -ERR_NOMEM;
+        std::free(buf);
+    }
+    bool headWritten = false;
     if (!s) {
-        SparseStatus st = complex ? sparseVCatComplex(SPARSE_OP_NONE, 1, 0, top, SPARSE_OP_NONE, 1, 0, bottom, out)
-                                  : sparseVCat(top, bottom, out);
-        if (st == SPARSE_OK && sparseGetState(out) != SPARSE_STATE_FINAL) st = sparseFinalize(out);
-        if (st != SPARSE_OK) s = -sparseStatusToError(uint32_t(st));
+        s = oxaWriteAt(a->fd, dst, head, headBytes);
+        headWritten = !moved;
     }
-    valFreeSparse(&stored);
-    if (s) {
-        if (out) sparseFree(out);
-        return s;
-    }
-    ValueCell v{};
-    v.flags = VT_SPARSEMAT | (complex ? VF_COMPLEX : 0);
-    v.data = out;
-    v.rows = int64_t(rows);
-    v.cols = int64_t(cols);
-    v.size = SPARSE_MATRIX_WORDS;
-    s = oxaUpdateValue(a, nullptr, ws, &v, e.name, false);
-    valFreeSparse(&v);
-    (void)k;
+    e.rows += x->rows;
+    s = commit(a, k, e, size, moved, s);
+    if (s && headWritten) (void)oxaWriteAt(a->fd, B, h.raw, h.bytes);
     return s;
 }
 
 } // namespace
 
-int32_t oxaAppendValue(OxaArchive* a, size_t k, const ValueCell* x, const Workspace* ws) {
+int32_t oxaAppendValue(OxaArchive* a, size_t k, const ValueCell* x) {
     ArchiveEntry e{};
     if (int32_t s = oxaEntryAt(a, k, &e)) return s;
     switch (e.type) {
@@ -302,7 +362,7 @@ int32_t oxaAppendValue(OxaArchive* a, size_t k, const ValueCell* x, const Worksp
     case OXA_ARRAY: return appendArray(a, k, e, x);
     case OXA_STRING: return appendString(a, k, e, x);
     case OXA_STRARRAY: return appendStrArray(a, k, e, x);
-    case OXA_SPARSE: return appendSparse(a, k, e, x, ws);
+    case OXA_SPARSE: return appendSparse(a, k, e, x);
     default: return OXA_UNSUPPORTED;
     }
 }
@@ -321,7 +381,7 @@ int32_t intr_oxaappend(VmContext& ctx, int32_t top) {
     if (!s) s = oxaReadDirectory(&a);
     if (!s) k = oxaFind(&a, name);
     // A name not stored is written as a new variable.
-    if (!s) s = k < 0 ? oxaWriteValue(&a, args.cell[1], name, ctx.ws) : oxaAppendValue(&a, size_t(k), args.cell[1], ctx.ws);
+    if (!s) s = k < 0 ? oxaWriteValue(&a, args.cell[1], name, ctx.ws) : oxaAppendValue(&a, size_t(k), args.cell[1]);
     a.oxaClose();
     if (s < 0) return oxaFail(ctx, top, -s);
     return oxaFinishNumber(ctx, args, top, s);

@@ -67,6 +67,62 @@ int32_t writeWords(OxaBlockOut* out, const void* words, uint64_t n, Scratch* s) 
     return out->write(from, n * 8) ? 0 : OXA_SHORT_WRITE;
 }
 
+// A number of the layout's width into raw record bytes, in the block's byte order.
+void putField(unsigned char* p, uint64_t v, bool narrow, bool swapped) {
+    if (narrow) {
+        uint32_t w = uint32_t(v);
+        if (swapped) w = swap32(w);
+        std::memcpy(p, &w, 4);
+        return;
+    }
+    if (swapped) v = swap64(v);
+    std::memcpy(p, &v, 8);
+}
+
+// Each vector of set: its record, then when its capacity is not 0 its arrays of capacity slots:
+// values (real parts, imaginary parts), then positions. The native 64-bit form writes the arrays
+// from the vector's memory; the others stage them in scratch and write them in one piece.
+int32_t writeVectors(OxaBlockOut* out, const SparseVectorSet* set, bool complex, bool narrow, Scratch* scratch) {
+    const bool sw = out->swapped;
+    const uint64_t w = narrow ? 4 : 8;
+    for (uint64_t i = 0; i < set->count; ++i) {
+        const void* v = set->vectors[i];
+        // Both vector kinds begin with length, capacity and count.
+        const auto* head = static_cast<const SparseRealVector*>(v);
+        unsigned char rec[48] = {};
+        putField(rec, head->length, narrow, sw);
+        putField(rec + w, head->capacity, narrow, sw);
+        putField(rec + 2 * w, head->count, narrow, sw);
+        if (!out->write(rec, vectorRecordBytes(complex, narrow))) return OXA_SHORT_WRITE;
+        const uint64_t cap = head->capacity;
+        if (cap == 0) continue;
+        const double* values[2];
+        const uint64_t* positions;
+        int parts = 0;
+        if (complex) {
+            const auto* c = static_cast<const SparseComplexVector*>(v);
+            values[parts++] = c->re, values[parts++] = c->im, positions = c->indices;
+        } else {
+            const auto* r = static_cast<const SparseRealVector*>(v);
+            values[parts++] = r->values, positions = r->indices;
+        }
+        if (!sw && !narrow) {
+            for (int k = 0; k < parts; ++k)
+                if (!out->write(values[k], cap * 8)) return OXA_SHORT_WRITE;
+            if (!out->write(positions, cap * 8)) return OXA_SHORT_WRITE;
+            continue;
+        }
+        const uint64_t doubles = uint64_t(parts) * cap, bytes = doubles * 8 + cap * w;
+        if (!scratch->reserve(bytes)) return -ERR_NOMEM;
+        auto* p = static_cast<unsigned char*>(scratch->p);
+        for (int k = 0; k < parts; ++k) std::memcpy(p + k * cap * 8, values[k], size_t(cap * 8));
+        rev64(p, doubles, sw);
+        for (uint64_t j = 0; j < cap; ++j) putField(p + doubles * 8 + j * w, positions[j], narrow, sw);
+        if (!out->write(p, bytes)) return OXA_SHORT_WRITE;
+    }
+    return 0;
+}
+
 // ---- Reading ----
 
 // The partly built parts of a record: released on failure, handed over on success.
@@ -242,15 +298,72 @@ int32_t readBody(OxaBlockIn* in, bool narrow, SparseMatrix* m, bool complex) {
 
 } // namespace
 
+uint64_t sparseVectorsSize(const SparseVectorSet* set, bool complex, bool narrow) {
+    const uint64_t slot = (complex ? 16 : 8) + (narrow ? 4 : 8);
+    uint64_t n = 0;
+    for (uint64_t i = 0; i < set->count; ++i)
+        n += vectorRecordBytes(complex, narrow) + slot * static_cast<const SparseRealVector*>(set->vectors[i])->capacity;
+    return n;
+}
+
+int32_t sparseVectorsWrite(OxaBlockOut* out, const SparseVectorSet* set, bool complex, bool narrow) {
+    Scratch scratch;
+    return writeVectors(out, set, complex, narrow, &scratch);
+}
+
+uint64_t sparseBlockHeadBytes(uint32_t revision, bool withSet) {
+    const bool narrow = revision < OXA_REVISION;
+    return 4 + (narrow ? sizeof(SparseMatrixBlockHeader32) : sizeof(SparseMatrixBlockHeader)) +
+           (withSet ? (narrow ? SET_BYTES_32 : SET_BYTES) : 0);
+}
+
+int32_t sparseBlockHeadRead(OxaBlockIn* in, uint32_t revision, SparseBlockHead* h) {
+    const bool narrow = revision < OXA_REVISION;
+    const uint64_t w = narrow ? 4 : 8, head = sparseBlockHeadBytes(revision, false);
+    *h = SparseBlockHead{};
+    if (!in->read(h->raw, head)) return OXA_SHORT_READ;
+    std::memcpy(&h->content, h->raw, 4);
+    std::memcpy(&h->structClass, h->raw + 4 + offsetof(SparseMatrixBlockHeader, structClass), 4);
+    if (in->swapped) h->content = swap32(h->content), h->structClass = swap32(h->structClass);
+    h->rows = field(h->raw + 4 + 32, narrow, in->swapped);
+    h->cols = field(h->raw + 4 + 32 + w, narrow, in->swapped);
+    h->bytes = head;
+    if (!(h->content & (SPARSE_BLOCK_SET | SPARSE_BLOCK_VECTORS))) return 0;
+    const uint64_t set = narrow ? SET_BYTES_32 : SET_BYTES;
+    if (!in->read(h->raw + head, set)) return OXA_SHORT_READ;
+    h->count = field(h->raw + head, narrow, in->swapped);
+    h->length = field(h->raw + head + w, narrow, in->swapped);
+    h->total = field(h->raw + head + 2 * w, narrow, in->swapped);
+    h->bytes += set;
+    return 0;
+}
+
+uint64_t sparseBlockHeadGrow(const SparseBlockHead* h, uint32_t revision, bool swapped, uint64_t rows,
+                             const SparseVectorSet* set, unsigned char* out) {
+    const bool narrow = revision < OXA_REVISION;
+    const uint64_t w = narrow ? 4 : 8, head = sparseBlockHeadBytes(revision, false);
+    std::memcpy(out, h->raw, size_t(h->bytes));
+    putField(out + 4 + 32, h->rows + rows, narrow, swapped);
+    if (!set) return h->bytes;
+    uint32_t content = (h->content & ~SPARSE_BLOCK_SET) | SPARSE_BLOCK_VECTORS;
+    if (swapped) content = swap32(content);
+    std::memcpy(out, &content, 4);
+    uint64_t total = 0;
+    for (uint64_t i = 0; i < set->count; ++i) total += static_cast<const SparseRealVector*>(set->vectors[i])->count;
+    const bool stored = h->content & (SPARSE_BLOCK_SET | SPARSE_BLOCK_VECTORS);
+    unsigned char* rec = out + head;
+    std::memset(rec, 0, size_t(narrow ? SET_BYTES_32 : SET_BYTES));
+    putField(rec, (stored ? h->count : 0) + set->count, narrow, swapped);
+    putField(rec + w, set->length, narrow, swapped);
+    putField(rec + 2 * w, (stored ? h->total : 0) + total, narrow, swapped);
+    return head + (narrow ? SET_BYTES_32 : SET_BYTES);
+}
+
 uint64_t sparseMatrixBlockSize(const SparseMatrix* m, bool complex) {
     const uint32_t content = contentOf(m);
     uint64_t n = 4 + sizeof(SparseMatrixBlockHeader);
     if (content & (SPARSE_BLOCK_SET | SPARSE_BLOCK_VECTORS)) n += SET_BYTES;
-    if (content & SPARSE_BLOCK_VECTORS)
-        for (uint64_t i = 0; i < m->vectors->count; ++i) {
-            const uint64_t cap = static_cast<const SparseRealVector*>(m->vectors->vectors[i])->capacity;
-            n += complex ? 48 + 24 * cap : 40 + 16 * cap;
-        }
+    if (content & SPARSE_BLOCK_VECTORS) n += sparseVectorsSize(m->vectors, complex, false);
     if (content & SPARSE_BLOCK_DIAG) n += 8 * diagDoubles(m->diagLen, sparseClass(m), complex);
     if (content & SPARSE_BLOCK_ARRAYS) n += 8 * (m->rows + 1) + 8 * (m->cols + 1);
     return n;
@@ -294,37 +407,8 @@ int32_t sparseBlockWrite(OxaBlockOut* out, const SparseMatrix* m, bool complex) 
         rev64(rec, 3, sw);
         if (!out->write(rec, SET_BYTES)) return OXA_SHORT_WRITE;
     }
-    if (content & SPARSE_BLOCK_VECTORS) {
-        for (uint64_t i = 0; i < m->vectors->count; ++i) {
-            const void* v = m->vectors->vectors[i];
-            // Both vector kinds begin with length, capacity and count.
-            const auto* head = static_cast<const SparseRealVector*>(v);
-            uint64_t rec[6] = {head->length, head->capacity, head->count, 0, 0, 0};
-            rev64(rec, 3, sw);
-            if (!out->write(rec, complex ? 48 : 40)) return OXA_SHORT_WRITE;
-            const uint64_t cap = head->capacity;
-            if (cap == 0) continue;
-            const void* arrays[3];
-            int parts = 0;
-            if (complex) {
-                const auto* c = static_cast<const SparseComplexVector*>(v);
-                arrays[parts++] = c->re, arrays[parts++] = c->im, arrays[parts++] = c->indices;
-            } else {
-                const auto* r = static_cast<const SparseRealVector*>(v);
-                arrays[parts++] = r->values, arrays[parts++] = r->indices;
-            }
-            if (!sw) {
-                for (int k = 0; k < parts; ++k)
-                    if (!out->write(arrays[k], cap * 8)) return OXA_SHORT_WRITE;
-                continue;
-            }
-            // One write of all arrays of the vector, reversed in the reused scratch buffer.
-            if (!scratch.reserve(uint64_t(parts) * cap * 8)) return -ERR_NOMEM;
-            for (int k = 0; k < parts; ++k) std::memcpy(static_cast<char*>(scratch.p) + k * cap * 8, arrays[k], size_t(cap * 8));
-            swapElements64(scratch.p, uint64_t(parts) * cap);
-            if (!out->write(scratch.p, uint64_t(parts) * cap * 8)) return OXA_SHORT_WRITE;
-        }
-    }
+    if (content & SPARSE_BLOCK_VECTORS)
+        if (int32_t s = writeVectors(out, m->vectors, complex, false, &scratch)) return s;
     if (content & SPARSE_BLOCK_DIAG)
         if (int32_t s = writeWords(out, m->diag, diagDoubles(m->diagLen, sparseClass(m), complex), &scratch)) return s;
     if (content & SPARSE_BLOCK_ARRAYS) {

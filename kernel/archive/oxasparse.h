@@ -20,6 +20,7 @@
 // header's complex field.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -72,6 +73,33 @@ constexpr uint32_t SPARSE_BLOCK_ARRAYS = 8;  // the two optional index arrays
 uint64_t sparseBlockSize(const ValueCell* c);
 // Bytes of the block of a record, with the vectors real or complex by the flag.
 uint64_t sparseMatrixBlockSize(const SparseMatrix* m, bool complex);
+
+// Bytes of the vector records and arrays of set in the 64-bit layout or (narrow) the 32-bit one.
+uint64_t sparseVectorsSize(const SparseVectorSet* set, bool complex, bool narrow);
+// Writes the vectors of set at out's position in that layout and out's byte order: 0,
+// OXA_SHORT_WRITE, or -ERR_NOMEM for the staging buffer. The set is never changed.
+int32_t sparseVectorsWrite(OxaBlockOut* out, const SparseVectorSet* set, bool complex, bool narrow);
+
+// The head of a stored block: content word, block header and, when the content word has one, the
+// set record, as stored, with their numbers in this machine's order (count, length, total 0
+// without a set record).
+struct SparseBlockHead {
+    unsigned char raw[4 + sizeof(SparseMatrixBlockHeader) + 32];
+    uint64_t bytes = 0; // of raw in use
+    uint32_t content = 0;
+    uint32_t structClass = 0;
+    uint64_t rows = 0, cols = 0, count = 0, length = 0, total = 0;
+};
+// Bytes of the content word and header, with the set record when withSet, in the layout revision selects.
+uint64_t sparseBlockHeadBytes(uint32_t revision, bool withSet);
+// Reads the head at in's position in in's byte order and the layout revision selects: 0 or
+// OXA_SHORT_READ. Nothing is checked against the entry.
+int32_t sparseBlockHeadRead(OxaBlockIn* in, uint32_t revision, SparseBlockHead* h);
+// The bytes of head h with rows more rows and, when set is not null, its vectors counted in: the
+// content word then says vectors, the set record (made when h has none) adds set's vectors and
+// their entries, its ignored bytes zero. Written to out (room for raw); their number.
+uint64_t sparseBlockHeadGrow(const SparseBlockHead* h, uint32_t revision, bool swapped, uint64_t rows,
+                             const SparseVectorSet* set, unsigned char* out);
 
 // Writes the 64-bit layout of m in out's byte order: 0, OXA_SHORT_WRITE, or -ERR_NOMEM for the
 // scratch copies of the swapped form. The record is never changed.
