@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "compiler/structdef.h"
+#include "core/callsfast.h"
 #include "core/callsupport.h"
 #include "core/errortable.h"
 #include "core/messages.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr int32_t OLDEST_QUIET_MAJOR = 15;   // code of an older compiler runs after a warning
 constexpr int32_t AUTOLOAD_AND_DELETE = 1;   // workspace autoload state: autoload and autodelete on
 constexpr size_t DETAIL_LEN = 256;
 
@@ -31,32 +31,9 @@ inline bool isScalar(const ValueCell& c) { return valType(&c) == VT_SCALAR; }
 inline bool isMetaMatrix(const ValueCell& c) { return valIsDataframe(&c); }
 inline uint32_t metaId(const ValueCell& c) { return uint32_t(c.value); }
 
-// Length in bytes of a procedure's code block.
-inline int64_t blockBytes(const ValueCell& proc) {
-    return proc.rows > 0 ? proc.rows : int64_t(proc.size * 8);
-}
-
-// The descriptor array, or null when the header does not describe one that lies inside the block
-// and holds every argument and local.
-const ProcParamDesc* descriptorsOf(const ValueCell& proc, const ProcHeader* h, int32_t args) {
-    const int64_t length = blockBytes(proc);
-    if (length < int64_t(sizeof(ProcHeader))) return nullptr;
-    if (h->locals < 0 || h->descriptors < 0 || int64_t(h->descriptors) < int64_t(args) + h->locals) return nullptr;
-    if (h->descriptorOffset < int64_t(sizeof(ProcHeader)) || h->descriptorOffset > length) return nullptr;
-    if (int64_t(h->descriptors) * int64_t(sizeof(ProcParamDesc)) > length - h->descriptorOffset) return nullptr;
-    return reinterpret_cast<const ProcParamDesc*>(reinterpret_cast<const char*>(h) + h->descriptorOffset);
-}
-
 const char* structName(Workspace* ws, int32_t index) {
     if (!ws->structDefs.defs || index < 0 || index >= ws->structDefs.count) return "";
     return ws->structDefs.defs[index].name;
-}
-
-// An argument that owns its block becomes owned by the new frame; views keep their marks.
-inline void markArgument(Workspace* ws, ValueCell* c, int32_t depth) {
-    if (c->flags & VF_OWNERSHIP) return;
-    vmMarkFrameOwned(c, depth);
-    if (isMetaMatrix(*c)) valRetainMetadataId(ws, metaId(*c));
 }
 
 // The report for a procedure whose block this executor cannot run; the failure result.
@@ -88,17 +65,9 @@ inline void markArgument(Workspace* ws, ValueCell* c, int32_t depth) {
 }
 
 bool olderThanQuietVersion(const ProcHeader* h) {
-    if (h->versionMajor != OLDEST_QUIET_MAJOR) return h->versionMajor < OLDEST_QUIET_MAJOR;
+    if (h->versionMajor != VM_OLDEST_QUIET_MAJOR) return h->versionMajor < VM_OLDEST_QUIET_MAJOR;
     if (h->versionMinor != 0) return h->versionMinor < 0;
     return h->versionRevision < 0;
-}
-
-// Where the caller continues, counted from the start of its code block (absolute in the main program).
-inline int64_t codeDistance(const char* block, const uint32_t* pc) {
-    return int64_t(reinterpret_cast<uintptr_t>(pc) - reinterpret_cast<uintptr_t>(block));
-}
-inline const uint32_t* codeAt(const char* block, int64_t distance) {
-    return reinterpret_cast<const uint32_t*>(reinterpret_cast<uintptr_t>(block) + uint64_t(distance));
 }
 
 // ---- Return: copies and releases. ----
@@ -202,26 +171,6 @@ int32_t prepareResultCopies(Workspace* ws, ValueCell* stack, const CallFrame* f,
     return 0;
 }
 
-// Cells from..to are all scalars (none owns a block); true for an empty range.
-inline bool allScalars(const ValueCell* stack, int32_t from, int32_t to) {
-    for (int32_t i = from; i <= to; ++i)
-        if (!isScalar(stack[i])) return false;
-    return true;
-}
-
-// Takes the frame off: caller's frame, depth, code block and code position.
-void popFrame(Workspace* ws, ExecState* st, const uint32_t*& pc) {
-    const int32_t d = st->callDepth;
-    const int64_t back = st->frame->returnPos;
-    st->frame = st->savedFrame[d];
-    st->savedFrame[d] = nullptr;
-    st->callDepth = d - 1;
-    const char* block = vmFrameCodeBlock(ws, st->frame);
-    st->procHeader = block;
-    pc = codeAt(block, back);
-    --st->frameCount;
-}
-
 } // namespace
 
 char* symTypeName(char* out, int32_t type) {
@@ -250,16 +199,7 @@ int32_t vmCallProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet
     CallFrame* f = &st->frames[st->frameCount];
 
     // 1. The new level: the caller's gosub depth, loop stack and frame are kept for its return.
-    st->callDepth = d;
-    st->savedGosubDepth[d] = st->gosubDepth;
-    st->savedLoopStack[d] = st->loopStack;
-    st->savedLoopLevel[d] = st->loopLevel;
-    st->loopStack = nullptr;
-    st->loopLevel = 0;
-    st->savedFrame[d] = caller;
-    caller->callFile = int32_t(st->fileId);
-    caller->callLine = int32_t(st->line);
-    st->frame = f;
+    vmOpenLevel(st, f, d);
 
     // 2. The entry line comes before the definition test, so an undefined procedure still traces.
     if (st->traceFlags & TRACE_PROCS) vmTraceProc(ws, st, 1);
@@ -280,10 +220,10 @@ int32_t vmCallProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet
         return errorExit(ws, stack, freed, top, ERR_PARAM_COUNT);
 
     // 5. Return position in the caller's code block; the callee's block becomes current.
-    f->returnPos = codeDistance(vmFrameCodeBlock(ws, caller), pc);
+    f->returnPos = vmCodeDistance(vmEnteredCodeBlock(ws, caller), pc);
     const auto* h = static_cast<const ProcHeader*>(proc.data);
     st->procHeader = h;
-    const ProcParamDesc* desc = descriptorsOf(proc, h, n);
+    const ProcParamDesc* desc = vmProcDescriptors(proc, h, n);
     if (!desc) // a block that holds no complete header cannot be run
         return mustRecompile(ws, st, stack, freed, f->symbol, top);
 
@@ -291,7 +231,7 @@ int32_t vmCallProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet
     ValueCell* args = &stack[f->argBase];
     for (int32_t i = 1; i <= n; ++i) {
         ValueCell* c = &args[i];
-        markArgument(ws, c, d);
+        vmMarkArgument(ws, c, d);
         if (desc[i - 1].declared && checkArgument(ws, st, c, desc[i - 1], i) < 0)
             return errorExit(ws, stack, freed, top, 0);
     }
@@ -307,7 +247,7 @@ int32_t vmCallProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet
 
     // 9. Variable arguments are marked as the declared ones, without a type check.
     const int32_t extra = top - expected;
-    for (int32_t i = expected + 1; i <= top; ++i) markArgument(ws, &stack[i], d);
+    for (int32_t i = expected + 1; i <= top; ++i) vmMarkArgument(ws, &stack[i], d);
 
     // 10. Locals sit between the declared and the variable arguments.
     const int32_t m = h->locals;
@@ -316,20 +256,7 @@ int32_t vmCallProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet
         if (int64_t(top) + m >= int64_t(ws->stackSize)) return errorExit(ws, stack, freed, top, ERR_ACTIVE_LOCALS);
         newTop = top + m;
         if (extra > 0) memmove(&stack[expected + 1 + m], &stack[expected + 1], size_t(extra) * sizeof(ValueCell));
-        for (int32_t j = 1; j <= m; ++j) {
-            const ProcParamDesc& ld = desc[n + j - 1];
-            ValueCell& c = stack[expected + j];
-            c = ValueCell{};
-            const bool structural =
-                ld.declared && (ld.declaredType == int32_t(VT_OSTRUCT) || ld.declaredType == int32_t(VT_POSTRUCT));
-            if (structural) {
-                c.flags = uint32_t(ld.declaredType);
-                c.value = std::bit_cast<double>(uint64_t(uint32_t(ld.structIndex)));
-            } else {
-                c.flags = VT_MAT;
-            }
-            vmMarkFrameOwned(&c, d);
-        }
+        vmInitLocals(stack, expected + 1, desc + n, m, d);
     }
 
     // 11. Into the body.
@@ -350,29 +277,25 @@ int32_t vmReturnProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockS
     CallFrame* f = st->frame;
 
     // 1. The caller's gosub depth and loops; the callee's loop stack dies with it.
-    st->gosubDepth = st->savedGosubDepth[d];
-    if (st->loopStack) free(st->loopStack);
-    st->loopStack = st->savedLoopStack[d];
-    st->savedLoopStack[d] = nullptr;
-    st->loopLevel = st->savedLoopLevel[d];
+    vmCloseLevelLoops(st, d);
 
     // 2, 3.
     if (st->traceFlags & TRACE_PROCS) vmTraceProc(ws, st, 0);
-    const SymbolValue* callee = symValueByOffset(ws, f->symbol);
-    const int32_t r = callee ? int32_t(procReturnCount(&callee->cell)) : 0;
+    const ValueCell* callee = vmEnteredCell(ws, f);
+    const int32_t r = callee ? int32_t(procReturnCount(callee)) : 0;
     if (top - f->top != r) return errorExit(ws, stack, freed, top, ERR_RETURN_COUNT);
 
     // A frame of scalars owns no block: the results move down and nothing is copied or released.
-    if (allScalars(stack, f->argBase + 1, top)) {
+    if (vmAllScalars(stack, f->argBase + 1, top)) {
         if (r == 0) {
             const int32_t callerTop = st->savedFrame[d]->top;
-            popFrame(ws, st, pc);
+            vmPopFrame(ws, st, pc);
             return callerTop;
         }
         const int32_t newTop = f->argBase + r;
         if (f->top != f->argBase)
             for (int32_t j = 1; j <= r; ++j) stack[f->argBase + j] = stack[f->top + j];
-        popFrame(ws, st, pc);
+        vmPopFrame(ws, st, pc);
         return newTop;
     }
     return returnWithBlocks(ws, st, stack, freed, pc, top, r);
@@ -394,7 +317,7 @@ int32_t returnWithBlocks(Workspace* ws, ExecState* st, ValueCell* stack, FreedBl
             if (valOwnsBlock(c) || (vmFrameOwnedAt(c, d) && c->data)) releaseFrameCell(ws, c);
         }
         const int32_t callerTop = st->savedFrame[d]->top;
-        popFrame(ws, st, pc);
+        vmPopFrame(ws, st, pc);
         return callerTop;
     }
 
@@ -407,7 +330,7 @@ int32_t returnWithBlocks(Workspace* ws, ExecState* st, ValueCell* stack, FreedBl
         for (int32_t j = 0; j < r; ++j)
             if (copies.cells[j].data) results[j] = copies.cells[j];
         copies.count = 0;
-        popFrame(ws, st, pc);
+        vmPopFrame(ws, st, pc);
         return top;
     }
 
@@ -455,7 +378,7 @@ int32_t returnWithBlocks(Workspace* ws, ExecState* st, ValueCell* stack, FreedBl
     for (int32_t j = 0; j < r; ++j) valDropMetadata(ws, &results[j]);
     memmove(&stack[f->argBase + 1], results, size_t(r) * sizeof(ValueCell));
     const int32_t newTop = f->argBase + r;
-    popFrame(ws, st, pc);
+    vmPopFrame(ws, st, pc);
     return newTop;
 }
 

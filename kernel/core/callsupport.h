@@ -1,5 +1,5 @@
-// Small helpers the call handlers share: reports at the run's position, the code block a frame
-// names, ownership tests by call depth, the variable arguments of the current call.
+// Small helpers the call handlers share: reports at the run's position, ownership tests by call
+// depth, the variable arguments of the current call.
 // Not part of any handler's interface.
 #pragma once
 
@@ -31,12 +31,6 @@ inline bool vmFrameOwnedAt(const ValueCell* c, int32_t depth) {
 // Marks a cell that owns its block outright as owned by the frame at depth d.
 inline void vmMarkFrameOwned(ValueCell* c, int32_t depth) {
     c->flags = (c->flags & ~VF_DEPTH_MASK) | VF_FRAME | vmOwnerDepthBits(depth);
-}
-
-// The code block of the symbol a frame names; null for the main program's reserved entry.
-inline const char* vmFrameCodeBlock(Workspace* ws, const CallFrame* frame) {
-    const SymbolValue* v = frame ? symValueByOffset(ws, frame->symbol) : nullptr;
-    return v ? static_cast<const char*>(v->cell.data) : nullptr;
 }
 
 // The type number the language reports for a value: 6 scalar, 21 array, 17 structure, 38 sparse,

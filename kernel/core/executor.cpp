@@ -12,6 +12,7 @@
 #include "core/assignindexed.h"
 #include "core/assignplace.h"
 #include "core/calls.h"
+#include "core/callsfast.h"
 #include "core/codewords.h"
 #include "core/dispatch.h"
 #include "core/elemwords.h"
@@ -560,8 +561,18 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
         }
         VM_CALL_OUT(vmPushFrame); // it reports the full stack or the call depth
     }
-    fcCall: VM_CALL_OUT(vmCallProc);
-    fcReturn: VM_CALL_OUT(vmReturnProc);
+    fcCall: {
+        const int32_t t = vmEnterPlain(ws, st, stack, pc, s);
+        if (t < 0) VM_CALL_OUT(vmCallProc); // traced, undefined, wrong count, typed, varargs: full entry
+        s = t;
+        VM_NEXT();
+    }
+    fcReturn: {
+        const int32_t t = vmLeavePlain(ws, st, stack, pc, s);
+        if (t < 0) VM_CALL_OUT(vmReturnProc); // traced, wrong count, blocks in the frame: full return
+        s = t;
+        VM_NEXT();
+    }
     fcStrCon: {
         // `s $+ "x"` before an assignment: $+ only reads the constant's characters (cols of them,
         // the terminator included) and releases it, so it is pushed as a view of the code's bytes

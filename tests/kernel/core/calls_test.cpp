@@ -1,6 +1,7 @@
 #include <pthread.h>
 
 #include "callfixture.h"
+#include "core/callsfast.h"
 #include "engine/configfile.h"
 
 namespace {
@@ -536,4 +537,27 @@ TEST_F(Calls, StructureResultsAreHandedOverOrCopied) {
     EXPECT_EQ(stack[1].flags & VF_OWNERSHIP, 0u);
     releaseStack(1);
     free(global.data);
+}
+
+TEST_F(Calls, AnEnteredFrameFindsItsBlockOnlyInsideTheTable) {
+    CodeAsm body;
+    body.op(OPC_PROCRET);
+    const int64_t f = defineProc("f", body, ProcSpec());
+    const int64_t end = int64_t(ws.symbolCount) * SYM_VALUE_BYTES;
+    const struct Case {
+        const char* name;
+        int64_t symbol;
+        const void* block;
+    } cases[] = {
+        {"the procedure", f, symValueByOffset(&ws, f)->cell.data},
+        {"the main program's entry", 0, nullptr},
+        {"past the last entry (a purge shortened the table)", end, nullptr},
+        {"an entry that would end past the table", end - 1, nullptr},
+        {"a negative offset", -SYM_VALUE_BYTES, nullptr},
+    };
+    for (const Case& c : cases) {
+        CallFrame frame{};
+        frame.symbol = c.symbol;
+        EXPECT_EQ(vmEnteredCodeBlock(&ws, &frame), c.block) << c.name;
+    }
 }
