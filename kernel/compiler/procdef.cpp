@@ -22,6 +22,7 @@
 #include "compiler/symdeclare.h"
 #include "compiler/transemit.h"
 #include "compiler/transscan.h"
+#include "core/calls.h"
 #include "core/callframe.h"
 #include "core/errors.h"
 #include "core/errortable.h"
@@ -411,6 +412,12 @@ int32_t transEndp(CompileSession* cp, uint8_t** code, int32_t fileId, int32_t li
     uint64_t words = uint64_t(length + 7) / 8;
 
     SymbolValue* v = compSymbolValue(cp, cp->procSymbol);
+    if (v->cell.data && vmProcedureActive(ws, v)) {
+        // A run compiling this text is inside the old definition, or waits in it for a callee.
+        compFail(cp, ERR_ILLEGAL_REDEFINITION_PROCEDURE, cp->procName, fileId, line);
+        procAbandon(cp, code);
+        return TRANS_ERROR;
+    }
     void* block = v->cell.data;
     if (!block || v->cell.size != words) {
         void* grown = realloc(block, size_t(words * 8));

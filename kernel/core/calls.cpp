@@ -16,6 +16,7 @@
 #include "core/symtable.h"
 #include "core/valuekinds.h"
 #include "state/execstate.h"
+#include "state/threadslots.h"
 #include "state/workspace.h"
 
 namespace {
@@ -383,3 +384,16 @@ int32_t returnWithBlocks(Workspace* ws, ExecState* st, ValueCell* stack, FreedBl
 }
 
 } // namespace
+
+bool vmProcedureActive(const Workspace* ws, const SymbolValue* v) {
+    // Level d runs st->frame's procedure; levels 2..d-1 wait in the frames saved for their callees.
+    int32_t runs = 0;
+    for (const ExecState* st = engThreadSlots().state; st && runs < VM_MAX_FRAMES; st = st->outerRun, ++runs) {
+        if (st->ws != ws) continue;
+        for (int32_t d = st->callDepth; d >= 1; --d) {
+            const CallFrame* f = d == st->callDepth ? st->frame : st->savedFrame[d + 1];
+            if (f && symValueByOffset(const_cast<Workspace*>(ws), f->symbol) == v) return true;
+        }
+    }
+    return false;
+}

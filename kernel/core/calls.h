@@ -10,6 +10,7 @@ struct ExecState;
 struct ValueCell;
 struct CallFrame;
 struct FreedBlockSet;
+struct SymbolValue;
 
 constexpr int32_t TRACE_LINE_BUF = 4096; // one procedure-trace line with its terminator
 constexpr int32_t SYM_TYPE_NAME_BUF = 10; // a type's display name: 9 characters and the terminator
@@ -21,6 +22,9 @@ int32_t vmCallProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet
 // Leaves the current procedure with its results; pc moves back to the caller.
 int32_t vmReturnProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, const uint32_t*& pc,
                      int32_t top);
+// Whether the procedure whose value is v runs, or waits for a callee, in any run of this thread:
+// its code block must stay as it is until that call returns.
+bool vmProcedureActive(const Workspace* ws, const SymbolValue* v);
 // One trace line for entering (entering != 0) or leaving the current frame's procedure.
 void vmTraceProc(Workspace* ws, ExecState* st, int32_t entering);
 // The display name of a type code into out (SYM_TYPE_NAME_BUF bytes); returns out.

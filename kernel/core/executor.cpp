@@ -846,6 +846,8 @@ finished: {
 int32_t vmExecute(WorkspaceHandle* handle, ProgramBody* program, ExecState* state, CompiledProgram* compiled,
                   const uint32_t* codeStart, int64_t codeLength, const uint32_t* pc, ValueCell* stack,
                   FreedBlockSet** freed, int32_t* top) {
+    ExecState* outer = engThreadSlots().state;
+    if (outer != state) state->outerRun = outer;
     ThreadSlotScope slots(handle, program, state, compiled);
     return runLoop<false>(handle, program, state, compiled, codeStart, codeLength, pc, stack, freed, top);
 }

@@ -84,4 +84,6 @@ struct ExecState {
     LinalgState linalg;
 
     char outputLine[EXEC_OUTPUT_LINE_LEN]; // pending output-file line; pendingLineLength counts it
+
+    ExecState* outerRun;             // the run on this thread that this nested run started in, or null
 };
