@@ -21,6 +21,7 @@
 #include "core/executor.h"
 #include "core/freedblocks.h"
 #include "core/opcodes.h"
+#include "core/scalarstmt.h"
 #include "core/sourcefiles.h"
 #include "core/symbols.h"
 #include "core/symtable.h"
@@ -138,18 +139,28 @@ std::string constantText(Reader& r) {
 } // namespace
 
 // Jump slots are listed by where they land: "->3" is the start of record 3 (counted from 0),
-// "->3.slot" the slot inside record 3, "->open" a slot never filled.
+// "->3.slot" the slot inside record 3, "->open" a slot never filled. A guarded scalar assignment
+// is listed as the general code it stands before (compScalarSteps shows its program).
 std::vector<std::string> compListCode(const Workspace* ws, const uint8_t* base, int64_t len) {
     std::vector<std::string> out;
     std::vector<int64_t> starts, slots;
+    std::vector<std::pair<int64_t, size_t>> guarded; // a guarded word's start, the record after it
     std::vector<JumpRef> jumps;
     Reader r{base, base, base + len};
     int32_t prev = 0;
     std::vector<int64_t> threadforJoins; // where the open thread loops' exits land
     while (r.p < r.end) {
+        int32_t w;
+        std::memcpy(&w, r.p, 4);
+        if (w == int32_t(OPC_SCALASSIGN) && r.p + 8 <= r.end) {
+            guarded.emplace_back(r.p - base, out.size());
+            r.p = reinterpret_cast<const uint8_t*>(
+                scalarStmtGeneral(scalarStmtHead(reinterpret_cast<const uint32_t*>(r.p) + 1)));
+            continue;
+        }
         starts.push_back(r.p - base);
         slots.push_back(-1);
-        int32_t w = r.word();
+        w = r.word();
         std::string line = codeWordName(w);
         if (line.empty()) line = std::to_string(w);
         char buf[64];
@@ -309,6 +320,8 @@ std::vector<std::string> compListCode(const Workspace* ws, const uint8_t* base, 
                 if (starts[i] == j.target) where = "->" + std::to_string(i);
                 else if (slots[i] == j.target) where = "->" + std::to_string(i) + ".slot";
             }
+            for (const auto& [at, record] : guarded)
+                if (at == j.target) where = "->" + std::to_string(record);
             if (j.target == len) where = "->end";
         }
         out[j.line] += " " + where;
