@@ -278,7 +278,9 @@ inline void applyScalarStep(double& acc, double* v, uint32_t& d, double y) {
     uint32_t d = 0;
     constexpr uint32_t mask = SCALARSTMT_DEPTH - 1;
     for (const ScalarStep* end = step + n; step != end; ++step) {
-        switch (step->kind) {
+        // Every value of the masked kind has a case: the table needs no range check.
+        static_assert(SS_STACK_DIV + 3 == 31);
+        switch (step->kind & 31) {
 #define VM_SCALAR_STEPS(MODE)                                                                      \
     case scalarStepKind(MODE, SS_GLOBAL): {                                                        \
         const ValueCell* c = globalCellAt(ws, step->operand);                                      \
@@ -309,7 +311,7 @@ inline void applyScalarStep(double& acc, double* v, uint32_t& d, double y) {
         case SS_STACK_SUB: acc = v[--d & mask] - acc; break;
         case SS_STACK_MUL: acc = v[--d & mask] * acc; break;
         case SS_STACK_DIV: acc = v[--d & mask] / acc; break;
-        default: return false;
+        case SS_STACK_DIV + 1: case SS_STACK_DIV + 2: case SS_STACK_DIV + 3: return false;
         }
     }
     if (d != 1) return false;

@@ -33,8 +33,8 @@ enum ScalarOperand : uint32_t {
 // What a step does with its operand.
 enum ScalarMode : uint32_t { SS_PUSH = 0, SS_ADD, SS_SUB, SS_MUL, SS_DIV, SS_MODES };
 // A step's kind: mode and operand, or a combination of the two top values.
-constexpr uint32_t scalarStepKind(uint32_t mode, uint32_t operand) { return mode * SS_OPERANDS + operand; }
-constexpr uint32_t SS_STACK_ADD = SS_MODES * SS_OPERANDS;
+constexpr uint32_t scalarStepKind(uint32_t mode, uint32_t operand) { return mode * uint32_t(SS_OPERANDS) + operand; }
+constexpr uint32_t SS_STACK_ADD = uint32_t(SS_MODES) * uint32_t(SS_OPERANDS);
 constexpr uint32_t SS_STACK_SUB = SS_STACK_ADD + 1;
 constexpr uint32_t SS_STACK_MUL = SS_STACK_ADD + 2;
 constexpr uint32_t SS_STACK_DIV = SS_STACK_ADD + 3;
