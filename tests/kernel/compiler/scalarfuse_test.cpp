@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "compilefixture.h"
+#include "core/executor.h"
 #include "core/symbols.h"
+#include "state/globallocks.h"
 
 namespace {
 
@@ -61,6 +63,22 @@ TEST_F(ScalarFuse, TheGeneralCodeAndTheJumpsAroundItStayAsTheyWere) {
               "MAT+OP_TARGET x; MAT x; ITERVAL 1; SCAL 0.5; MULT; PLUS; ASSIGN; ITERATE ->6.slot; AUTOSTOP");
     ASSERT_EQ(s.run(), 0) << s.output;
     EXPECT_EQ(s.globalScalar("x"), 3.0);
+}
+
+// A stop request (Ctrl+C) reaches a loop of guarded statements at its first pass.
+TEST_F(ScalarFuse, AStopRequestEndsALongLoopOfGuardedStatements) {
+    s.resetProgram();
+    ASSERT_EQ(s.compileText("x = 0;"), 0);
+    ASSERT_EQ(s.run(), VM_STATUS_DONE);
+    s.resetProgram();
+    ASSERT_EQ(s.compileText("for i(1, 1e15, 1); x = x + i; endfor;"), 0);
+    ASSERT_EQ(s.scalarPrograms().size(), 1u);
+    s.pb->stopFlag = 1;
+    interruptPending = 1;
+    EXPECT_EQ(s.run(), VM_STATUS_STOPPED);
+    EXPECT_EQ(s.globalScalar("x"), 1.0);
+    s.pb->stopFlag = 0;
+    interruptPending = 0;
 }
 
 } // namespace
