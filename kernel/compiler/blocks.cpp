@@ -117,6 +117,12 @@ void expectedText(const CompileSession* cp, const CompBlock* b, char* out, size_
 
 } // namespace
 
+bool blockInsideLoop(const CompileSession* cp) {
+    for (int32_t i = 0; i < cp->blockDepth && i < COMP_BLOCK_MAX; ++i)
+        if (cp->blocks[i].keyword == OPC_ITERINIT || cp->blocks[i].keyword == OPC_DO) return true;
+    return false;
+}
+
 bool blockInsideThreadfor(const CompileSession* cp) {
     for (int32_t i = 0; i < cp->blockDepth && i < COMP_BLOCK_MAX; ++i)
         if (cp->blocks[i].keyword == KW_THREADFOR) return true;

@@ -17,6 +17,8 @@ int32_t blockPush(CompileSession* cp, int32_t keyword, int64_t pos, int32_t line
 int32_t blockCountLoops(const CompileSession* cp);
 // Whether a threadfor block is open at any level.
 bool blockInsideThreadfor(const CompileSession* cp);
+// Whether the statement being compiled lies inside a for or do loop.
+bool blockInsideLoop(const CompileSession* cp);
 // Reports a closing statement that does not fit the top block (once per compile); returns 0.
 int32_t blockMismatchReport(CompileSession* cp, int32_t found, int32_t nameFromFileId, int32_t fileId,
                             int32_t line, const char* name);

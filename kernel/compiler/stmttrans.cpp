@@ -16,6 +16,7 @@
 #include "compiler/smallstmts.h"
 #include "compiler/declare.h"
 #include "compiler/exprtrans.h"
+#include "compiler/scalarfuse.h"
 #include "compiler/filenamearg.h"
 #include "compiler/jumps.h"
 #include "compiler/letstmt.h"
@@ -83,10 +84,12 @@ int32_t exprStatement(Stmt& s, const char* text, int32_t mode) {
     CompileSession* cp = s.cp;
     cp->assignState = 1;
     const char* q = text;
+    const int64_t start = *s.code - reinterpret_cast<const uint8_t*>(cp->code);
     int32_t r = exprTranslate(cp, &q, s.code, mode, cp->inProc, s.fileId, s.line);
     if (r != 1) return r;
     q = skipSpaces(q);
     if (*q) return fail(s, ERR_SYNTAX, q);
+    if (mode == EXPR_ASSIGNMENT && scalarFuseAssignment(cp, s.code, start)) return TRANS_STOP;
     return TRANS_OK;
 }
 

@@ -12,6 +12,7 @@
 #include "core/assignplace.h"
 #include "core/callframe.h"
 #include "core/dispatch.h"
+#include "core/scalarstmt.h"
 #include "core/stackwhack.h"
 #include "core/symbols.h"
 #include "core/symtable.h"
@@ -641,6 +642,11 @@ int32_t hVarget(VmContext& c, int32_t t) { return intr_varget(c.ws, c.state, c.s
 int32_t hVargetl(VmContext& c, int32_t t) { return intr_vargetl(c.ws, c.state, c.stack, c.freed, c.frame, t); }
 int32_t hVarput(VmContext& c, int32_t t) { return intr_varput(c.ws, c.state, c.stack, c.freed, c.frame, t); }
 int32_t hVarputl(VmContext& c, int32_t t) { return intr_varputl(c.ws, c.state, c.stack, c.freed, c.frame, t); }
+// The guarded scalar word outside the executor's own case: the general code it stands before.
+int32_t hScalAssign(VmContext& c, int32_t t) {
+    *c.pc = scalarStmtGeneral(scalarStmtHead(*c.pc));
+    return t;
+}
 
 } // namespace
 
@@ -652,4 +658,5 @@ void assignRegisterHandlers() {
     vmRegisterHandler(OPC_VARGETL, hVargetl);
     vmRegisterHandler(OPC_VARPUT, hVarput);
     vmRegisterHandler(OPC_VARPUTL, hVarputl);
+    vmRegisterHandler(OPC_SCALASSIGN, hScalAssign);
 }

@@ -24,6 +24,7 @@
 #include "core/messages.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
+#include "core/scalarstmt.h"
 #include "core/sourcefiles.h"
 #include "core/stackops.h"
 #include "core/symtable.h"
@@ -99,6 +100,7 @@ enum FastCase : uint8_t {
     FC_STRCON,   // a string constant that `$+` then consumes at once, viewed in the code
     FC_ELEMREAD,   // x[i] of a real vector variable by a plain index (fused word)
     FC_ELEMTARGET, // the target y[i] by a plain index (fused word)
+    FC_SCALASSIGN, // guarded scalar assignment: its program over doubles, else its general code
 };
 
 struct LoopTables {
@@ -203,6 +205,13 @@ struct FastNow {
                 standsIn(vmDispatchTable[origin], vmRegisteredTable[origin]))
                 fc[op] = (origin & OP_TARGET) ? FC_ELEMTARGET : FC_ELEMREAD;
         }
+        // The guarded word computes what the words of its general code would: only while each
+        // of them is the registered one.
+        bool scalarWords = true;
+        for (uint32_t op : {OPC_SCALASSIGN, OPC_ASSIGN, OPC_MAT, OPC_SCAL, OPC_ITERVAL, OPC_PLUS, OPC_MINUS, OPC_MULT,
+                            OPC_DOTMULT, OPC_DIV, OPC_DOTDIV})
+            scalarWords = scalarWords && standsIn(vmDispatchTable[op], vmRegisteredTable[op]);
+        if (scalarWords) fc[OPC_SCALASSIGN] = FC_SCALASSIGN;
     }
 };
 
@@ -250,25 +259,107 @@ inline bool plainComparePair(const ValueCell* stack, int32_t s, const CallFrame*
            stack[s].value == stack[s].value;
 }
 
+// The scalar that the global entry sym, or without one the local of index local, holds now as a
+// plain scalar assignment writes it; else null.
+inline ValueCell* scalarPlaceOf(ValueCell* stack, const ExecState* st, SymbolValue* sym, int64_t local) {
+    ValueCell* place;
+    if (sym) {
+        place = &sym->cell;
+    } else {
+        place = &stack[st->frame->argBase + local];
+        if (asgHolds(place, st->callDepth)) return nullptr;
+    }
+    return valType(place) == VT_SCALAR ? place : nullptr;
+}
+
 // The place a plain scalar assignment writes: a global or local that holds a scalar now, or null.
 inline ValueCell* scalarPlace(Workspace* ws, ValueCell* stack, const ExecState* st, int32_t s, SymbolValue** sym) {
     const CallFrame* f = st->frame;
     if (s < f->top + 2) return nullptr;
     const ValueCell& target = stack[s - 1];
     if (!(target.flags & VF_REFERENCE) || valType(&stack[s]) != VT_SCALAR) return nullptr;
-    ValueCell* place;
     if (valType(&target) == OPC_MAT) {
-        SymbolValue* v = symValueByOffset(ws, target.rows);
-        if (!v) return nullptr;
-        *sym = v;
-        place = &v->cell;
-    } else if (valType(&target) == OPC_LMAT) {
-        place = &stack[f->argBase + target.rows];
-        if (asgHolds(place, st->callDepth)) return nullptr;
-    } else {
-        return nullptr;
+        *sym = symValueByOffset(ws, target.rows);
+        return *sym ? scalarPlaceOf(stack, st, *sym, 0) : nullptr;
     }
-    return valType(place) == VT_SCALAR ? place : nullptr;
+    return valType(&target) == OPC_LMAT ? scalarPlaceOf(stack, st, nullptr, target.rows) : nullptr;
+}
+
+// Writes a scalar into a place that holds one, as a plain assignment does.
+inline void storeScalar(ValueCell* place, SymbolValue* sym, double value) {
+    place->value = value;
+    place->flags = VF_SCALAR_STATIC;
+    place->data = nullptr;
+    place->size = 1;
+    place->rows = place->cols = 1;
+    if (sym) sym->kind = int16_t(VT_SCALAR);
+}
+
+// One step's operand combined with acc, the value on top.
+template <uint32_t Mode>
+inline void applyScalarStep(double& acc, double* v, uint32_t& d, double y) {
+    if constexpr (Mode == SS_PUSH) {
+        v[d++ & (SCALARSTMT_DEPTH - 1)] = acc;
+        acc = y;
+    } else if constexpr (Mode == SS_ADD) {
+        acc += y;
+    } else if constexpr (Mode == SS_SUB) {
+        acc -= y;
+    } else if constexpr (Mode == SS_MUL) {
+        acc *= y;
+    } else {
+        acc /= y;
+    }
+}
+
+// The guarded word's program: its value into *out when every operand holds a plain scalar now.
+// Indexes wrap inside the stack whatever the code says.
+[[gnu::always_inline]] inline bool runScalarSteps(const Workspace* ws, const ValueCell* stack, const ExecState* st,
+                                                  const ScalarStep* step, uint32_t n, double* out) {
+    double v[SCALARSTMT_DEPTH];
+    double acc = 0.0;
+    uint32_t d = 0;
+    constexpr uint32_t mask = SCALARSTMT_DEPTH - 1;
+    for (const ScalarStep* end = step + n; step != end; ++step) {
+        // Every value of the masked kind has a case: the table needs no range check.
+        static_assert(SS_STACK_DIV + 3 == 31);
+        switch (step->kind & 31) {
+#define VM_SCALAR_STEPS(MODE)                                                                      \
+    case scalarStepKind(MODE, SS_GLOBAL): {                                                        \
+        const ValueCell* c = globalCellAt(ws, step->operand);                                      \
+        if (valType(c) != VT_SCALAR) return false;                                                 \
+        applyScalarStep<MODE>(acc, v, d, c->value);                                                \
+        break;                                                                                     \
+    }                                                                                              \
+    case scalarStepKind(MODE, SS_LOCAL): {                                                         \
+        const ValueCell* c = &stack[st->frame->argBase + step->operand];                           \
+        if (valType(c) != VT_SCALAR) return false;                                                 \
+        applyScalarStep<MODE>(acc, v, d, c->value);                                                \
+        break;                                                                                     \
+    }                                                                                              \
+    case scalarStepKind(MODE, SS_REAL):                                                            \
+        applyScalarStep<MODE>(acc, v, d, std::bit_cast<double>(step->operand));                    \
+        break;                                                                                     \
+    case scalarStepKind(MODE, SS_INT): applyScalarStep<MODE>(acc, v, d, double(int32_t(step->arg))); break; \
+    case scalarStepKind(MODE, SS_COUNTER):                                                         \
+        applyScalarStep<MODE>(acc, v, d, vmForCounter(st, int32_t(step->arg)));                    \
+        break;
+            VM_SCALAR_STEPS(SS_PUSH)
+            VM_SCALAR_STEPS(SS_ADD)
+            VM_SCALAR_STEPS(SS_SUB)
+            VM_SCALAR_STEPS(SS_MUL)
+            VM_SCALAR_STEPS(SS_DIV)
+#undef VM_SCALAR_STEPS
+        case SS_STACK_ADD: acc = v[--d & mask] + acc; break;
+        case SS_STACK_SUB: acc = v[--d & mask] - acc; break;
+        case SS_STACK_MUL: acc = v[--d & mask] * acc; break;
+        case SS_STACK_DIV: acc = v[--d & mask] / acc; break;
+        case SS_STACK_DIV + 1: case SS_STACK_DIV + 2: case SS_STACK_DIV + 3: return false;
+        }
+    }
+    if (d != 1) return false;
+    *out = acc;
+    return true;
 }
 
 void raiseError(ExecState* st, int32_t errnum) {
@@ -353,8 +444,9 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
         &&tablePath, &&fcLine, &&fcFile, &&fcLocal, &&fcIntScal, &&fcGlobal, &&fcReal, &&fcRef, &&fcAssign,
         &&fcRbrk, &&fcCounter, &&fcNext, &&fcAdd, &&fcSub, &&fcMul, &&fcDiv, &&fcEq, &&fcNe, &&fcLt, &&fcLe,
         &&fcGt, &&fcGe, &&fcFrame, &&fcCall, &&fcReturn, &&fcStrCon, &&fcElemRead, &&fcElemTarget,
+        &&fcScalAssign,
     };
-    static_assert(sizeof fastLabel / sizeof fastLabel[0] == FC_ELEMTARGET + 1);
+    static_assert(sizeof fastLabel / sizeof fastLabel[0] == FC_SCALASSIGN + 1);
     uint32_t op = 0;
 
 // The next word: its opcode (after the alternative build's twin) and the jump to its case.
@@ -475,12 +567,7 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
             if (quickInterruptTest(st) && checkInterrupt(handle, program, st)) goto interrupted;
             VM_NEXT();
         }
-        place->value = stack[s].value;
-        place->flags = VF_SCALAR_STATIC;
-        place->data = nullptr;
-        place->size = 1;
-        place->rows = place->cols = 1;
-        if (sym) sym->kind = int16_t(VT_SCALAR);
+        storeScalar(place, sym, stack[s].value);
         s -= 2;
         if (quickInterruptTest(st) && checkInterrupt(handle, program, st)) goto interrupted;
         VM_NEXT();
@@ -629,6 +716,23 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
         // The fused word runs as the indexed word it stands for; its index and `]` follow.
         c = op = elemWordOrigin(op);
         goto* fastLabel[fastNow.fc[op]];
+    fcScalAssign: {
+        const ScalarStmtHead* head = scalarStmtHead(pc);
+        const ScalarStep* step = scalarStmtSteps(head);
+        // The code's own value offset, as the pushes of globals take it.
+        SymbolValue* sym = step->kind != SS_GLOBAL ? nullptr
+                               : reinterpret_cast<SymbolValue*>(reinterpret_cast<char*>(ws->values) + step->operand);
+        ValueCell* place = scalarPlaceOf(stack, st, sym, step->operand);
+        double value;
+        if (!place || !runScalarSteps(ws, stack, st, step + 1, *pc, &value)) {
+            pc = scalarStmtGeneral(head);
+            VM_NEXT();
+        }
+        storeScalar(place, sym, value);
+        pc = scalarStmtAfter(head);
+        if (quickInterruptTest(st) && checkInterrupt(handle, program, st)) goto interrupted;
+        VM_NEXT();
+    }
 #undef VM_CALL_OUT
 #undef VM_COMPARE
 #undef VM_NEXT

@@ -22,6 +22,7 @@ enum Opcode : uint32_t {
     OPC_CHAINVCAT = 1997,        // chained `|`
     OPC_CHAINHCAT = 1998,        // chained `~`
     OPC_CHAINPLUSMINUS = 1999,   // chained `+` / `-`
+    OPC_SCALASSIGN = 1100,       // guarded scalar assignment before its general code
     OPC_MOVE = 2032,
     OPC_DFCOLUMNNAME = 2055,
     OPC_RESHAPE_PRIV = 2083,     // __reshape, the reshape of a load item

@@ -22,6 +22,7 @@
 #include "core/executor.h"
 #include "core/freedblocks.h"
 #include "core/opcodes.h"
+#include "core/scalarstmt.h"
 #include "core/sourcefiles.h"
 #include "core/symbols.h"
 #include "core/symtable.h"
@@ -136,21 +137,64 @@ std::string constantText(Reader& r) {
     return s;
 }
 
+// "x: push a; push 2; mul #1; add": the target, then each step's mode and operand (#n a
+// local, @n a loop level, plain numbers constants).
+std::string scalarProgramText(const Workspace* ws, const ScalarStep* step, uint32_t n) {
+    static const char* const modes[] = {"push", "add", "sub", "mul", "div"};
+    auto operand = [&](const ScalarStep& st, uint32_t kind) -> std::string {
+        char buf[32];
+        switch (kind) {
+        case SS_GLOBAL: return symbolName(ws, st.operand);
+        case SS_LOCAL: return "#" + std::to_string(st.operand);
+        case SS_REAL: {
+            double d;
+            std::memcpy(&d, &st.operand, 8);
+            snprintf(buf, sizeof buf, "%.17g", d);
+            return buf;
+        }
+        case SS_INT: return std::to_string(int32_t(st.arg));
+        case SS_COUNTER: return "@" + std::to_string(st.arg);
+        default: return "?";
+        }
+    };
+    std::string text = operand(step[0], step[0].kind) + ":";
+    for (uint32_t i = 1; i <= n; ++i) {
+        const ScalarStep& st = step[i];
+        text += i == 1 ? " " : "; ";
+        if (st.kind >= SS_STACK_ADD) text += modes[1 + (st.kind - SS_STACK_ADD) % 4];
+        else text += std::string(modes[st.kind / SS_OPERANDS]) + " " + operand(st, st.kind % SS_OPERANDS);
+    }
+    return text;
+}
+
 } // namespace
 
 // Jump slots are listed by where they land: "->3" is the start of record 3 (counted from 0),
-// "->3.slot" the slot inside record 3, "->open" a slot never filled.
-std::vector<std::string> compListCode(const Workspace* ws, const uint8_t* base, int64_t len) {
+// "->3.slot" the slot inside record 3, "->open" a slot never filled. A guarded scalar assignment
+// is listed as the general code it stands before; programs receives its program.
+std::vector<std::string> compListCode(const Workspace* ws, const uint8_t* base, int64_t len,
+                                      std::vector<std::string>* programs) {
     std::vector<std::string> out;
     std::vector<int64_t> starts, slots;
+    std::vector<std::pair<int64_t, size_t>> guarded; // a guarded word's start, the record after it
     std::vector<JumpRef> jumps;
     Reader r{base, base, base + len};
     int32_t prev = 0;
     std::vector<int64_t> threadforJoins; // where the open thread loops' exits land
     while (r.p < r.end) {
+        int32_t w;
+        std::memcpy(&w, r.p, 4);
+        if (w == int32_t(OPC_SCALASSIGN) && r.p + 8 <= r.end) {
+            guarded.emplace_back(r.p - base, out.size());
+            const uint32_t* at = reinterpret_cast<const uint32_t*>(r.p) + 1;
+            const ScalarStmtHead* head = scalarStmtHead(at);
+            if (programs) programs->push_back(scalarProgramText(ws, scalarStmtSteps(head), *at));
+            r.p = reinterpret_cast<const uint8_t*>(scalarStmtGeneral(head));
+            continue;
+        }
         starts.push_back(r.p - base);
         slots.push_back(-1);
-        int32_t w = r.word();
+        w = r.word();
         std::string line = codeWordName(w);
         if (line.empty()) line = std::to_string(w);
         char buf[64];
@@ -313,6 +357,8 @@ std::vector<std::string> compListCode(const Workspace* ws, const uint8_t* base, 
                 if (starts[i] == j.target) where = "->" + std::to_string(i);
                 else if (slots[i] == j.target) where = "->" + std::to_string(i) + ".slot";
             }
+            for (const auto& [at, record] : guarded)
+                if (at == j.target) where = "->" + std::to_string(record);
             if (j.target == len) where = "->end";
         }
         out[j.line] += " " + where;
@@ -403,6 +449,13 @@ std::vector<std::string> CompSession::listing() const {
     const uint8_t* base = reinterpret_cast<const uint8_t*>(cp->code);
     if (!base) return {};
     return compListCode(ws, base, cp->codeLength);
+}
+
+std::vector<std::string> CompSession::scalarPrograms() const {
+    std::vector<std::string> programs;
+    const uint8_t* base = reinterpret_cast<const uint8_t*>(cp->code);
+    if (base) compListCode(ws, base, cp->codeLength, &programs);
+    return programs;
 }
 
 std::string CompSession::listingText() const {

@@ -44,6 +44,7 @@ struct CompSession {
     // names where it lands: "GOTO ->5" (record 5), "ITERATE ->3.slot" (the slot in record 3).
     std::vector<std::string> listing() const;
     std::string listingText() const; // the lines joined with "; "
+    std::vector<std::string> scalarPrograms() const; // the guarded scalar assignments' programs
     std::vector<int32_t> errorNumbers() const;
     std::string errorFileText() const;
 
@@ -71,5 +72,7 @@ private:
     void (*saved)(const char*);
 };
 
-// Lists len bytes of code words starting at the buffer's base.
-std::vector<std::string> compListCode(const Workspace* ws, const uint8_t* base, int64_t len);
+// Lists len bytes of code words starting at the buffer's base; a guarded scalar assignment as the
+// general code it stands before, its program ("x: push a; mul 2") into programs when given.
+std::vector<std::string> compListCode(const Workspace* ws, const uint8_t* base, int64_t len,
+                                      std::vector<std::string>* programs = nullptr);

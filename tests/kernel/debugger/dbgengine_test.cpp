@@ -177,6 +177,32 @@ TEST_F(EngineTest, StepsThroughElementReadsAndStores) {
     EXPECT_EQ(s.globalScalar("z"), 4.0);
 }
 
+TEST_F(EngineTest, StepStopsAtEachLineOfALoopOfScalarStatements) {
+    ASSERT_EQ(start(write("loop.ovs", "x = 0; y = 0;\n"
+                                      "for i (1, 3, 1);\n"
+                                      "  x = x + i * 2;\n"
+                                      "  y = x - i;\n"
+                                      "endfor;\n"
+                                      "z = y;\n")),
+              DBG_STOPPED);
+    ASSERT_EQ(dbgCmdStep(run, 1), DBG_STOPPED);
+    EXPECT_EQ(line(), 2);
+    for (double pass : {1.0, 2.0, 3.0}) {
+        SCOPED_TRACE(pass);
+        ASSERT_EQ(dbgCmdStep(run, 1), DBG_STOPPED);
+        EXPECT_EQ(line(), 3);
+        ASSERT_EQ(dbgCmdStep(run, 1), DBG_STOPPED);
+        EXPECT_EQ(line(), 4);
+        const double x = pass * (pass + 1); // 2 + 4 + ... + 2 * pass
+        EXPECT_EQ(s.globalScalar("x"), x);
+        ASSERT_EQ(dbgCmdStep(run, 1), DBG_STOPPED);
+        EXPECT_EQ(line(), 5);
+        EXPECT_EQ(s.globalScalar("y"), x - pass);
+    }
+    ASSERT_EQ(dbgCmdStep(run, 1), DBG_STOPPED);
+    EXPECT_EQ(line(), 6);
+}
+
 TEST_F(EngineTest, OutAtTheMainLevelRunsToTheEndOrABreakpoint) {
     ASSERT_EQ(start(write("p.ovs", kProgram)), DBG_STOPPED);
     EXPECT_EQ(dbgCmdOut(run), DBG_ENDED);
