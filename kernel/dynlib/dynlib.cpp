@@ -60,8 +60,11 @@ void DynLibrary::open() {
         why_ = files_.empty() ? "no library file to open" : tried;
         return;
     }
-    // The library stays loaded for the life of the process: its functions may be in use anywhere.
-    if (!resolveAll(handle, symbols_, count_, &addresses, &why_)) return;
+    if (!resolveAll(handle, symbols_, count_, &addresses, &why_)) {
+        dlclose(handle); // nothing of it was called
+        return;
+    }
+    // From here the library stays loaded for the life of the process: its functions may be in use anywhere.
     ok_ = fill_(addresses.data(), &why_);
 }
 
