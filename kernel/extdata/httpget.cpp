@@ -5,10 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string>
 
-#include <curl/curl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +17,7 @@
 #include "core/paths.h"
 #include "core/stackwhack.h"
 #include "core/valuecell.h"
+#include "extdata/curllib.h"
 #include "extdata/exthandlers.h"
 #include "extdata/exttext.h"
 #include "state/interrupts.h"
@@ -29,14 +28,6 @@ constexpr long HTTP_MAX_REDIRECTS = 100;
 constexpr const char* HTTP_DEBUG_VARIABLE = "ORVEX_HTTP_DEBUG";
 
 namespace {
-
-// libcurl's global state, set up by its first user in the process.
-bool curlReady() {
-    static std::once_flag once;
-    static CURLcode status = CURLE_FAILED_INIT;
-    std::call_once(once, [] { status = curl_global_init(CURL_GLOBAL_DEFAULT); });
-    return status == CURLE_OK;
-}
 
 bool httpDebugOn() {
     const char* v = std::getenv(HTTP_DEBUG_VARIABLE);
@@ -124,6 +115,10 @@ int32_t intr___httpget(Workspace* ws, ExecState* st, ValueCell* stack, FreedBloc
         if (e || std::isnan(v)) return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
         verify = std::round(v) > 0 ? 1 : 0;
     }
+    std::string why;
+    if (!curlLoad(&why))
+        return vmIntrinsicErrorf(st, int32_t(OPC_HTTPGET_PRIV), nullptr, d, stack, freed, top,
+                                 ERR_ERROR_OPENING_DYNAMIC_LIBRARY, "cannot load libcurl: %s", why.c_str());
     const bool toFile = !fileName.empty();
     DownloadFile file;
     if (toFile) {
@@ -133,43 +128,43 @@ int32_t intr___httpget(Workspace* ws, ExecState* st, ValueCell* stack, FreedBloc
     }
     KCharBuf buf{};
     if (!toFile && kbufInitDefault(&buf)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
-    CURL* h = curlReady() ? curl_easy_init() : nullptr;
+    CURL* h = curl.easy_init();
     if (!h) {
         if (toFile) file.finish(false);
         else std::free(buf.data);
         return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     }
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_VERBOSE, httpDebugOn() ? 1L : 0L);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L); // interpreter threads: no signals for name resolution
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, HTTP_MAX_REDIRECTS);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, verify);
-    if (verify && ws->caBundle[0]) curl_easy_setopt(h, CURLOPT_CAINFO, ws->caBundle);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, httpProgressCallback);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, static_cast<void*>(st));
+    curl.easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl.easy_setopt(h, CURLOPT_VERBOSE, httpDebugOn() ? 1L : 0L);
+    curl.easy_setopt(h, CURLOPT_NOSIGNAL, 1L); // interpreter threads: no signals for name resolution
+    curl.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl.easy_setopt(h, CURLOPT_MAXREDIRS, HTTP_MAX_REDIRECTS);
+    curl.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, verify);
+    if (verify && ws->caBundle[0]) curl.easy_setopt(h, CURLOPT_CAINFO, ws->caBundle);
+    curl.easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl.easy_setopt(h, CURLOPT_XFERINFOFUNCTION, httpProgressCallback);
+    curl.easy_setopt(h, CURLOPT_XFERINFODATA, static_cast<void*>(st));
     if (toFile) {
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, static_cast<void*>(file.fp));
+        curl.easy_setopt(h, CURLOPT_WRITEDATA, static_cast<void*>(file.fp));
     } else {
-        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, httpWriteCallback);
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, static_cast<void*>(&buf));
+        curl.easy_setopt(h, CURLOPT_WRITEFUNCTION, httpWriteCallback);
+        curl.easy_setopt(h, CURLOPT_WRITEDATA, static_cast<void*>(&buf));
     }
-    const CURLcode rc = curl_easy_perform(h);
+    const CURLcode rc = curl.easy_perform(h);
     long code = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
-    curl_easy_cleanup(h);
+    curl.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
+    curl.easy_cleanup(h);
 
     ValueCell content{};
     int32_t made;
     if (toFile) {
         const bool whole = file.finish(rc == CURLE_OK);
-        if (rc != CURLE_OK) made = extSetStringBytes(&content, curl_easy_strerror(rc), std::strlen(curl_easy_strerror(rc)));
+        if (rc != CURLE_OK) made = extSetStringBytes(&content, curl.easy_strerror(rc), std::strlen(curl.easy_strerror(rc)));
         else if (!whole) return StackWhackError(ws, stack, freed, top, ERR_CANNOT_CREATE_FILE);
         else made = extSetStringBytes(&content, fileName.data(), fileName.size());
     } else if (rc != CURLE_OK) {
         std::free(buf.data);
-        made = extSetStringBytes(&content, curl_easy_strerror(rc), std::strlen(curl_easy_strerror(rc)));
+        made = extSetStringBytes(&content, curl.easy_strerror(rc), std::strlen(curl.easy_strerror(rc)));
     } else {
         made = kbufToStringValue(&buf, &content);
     }
@@ -188,15 +183,19 @@ int32_t intr_urlencode(Workspace* ws, ExecState* st, ValueCell* stack, FreedBloc
     int32_t e;
     const char* text = valToCStr(ws, arg, &e);
     if (e || !text) return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
-    CURL* h = curlReady() ? curl_easy_init() : nullptr;
-    char* escaped = h ? curl_easy_escape(h, text, int(std::strlen(text))) : nullptr;
-    if (h) curl_easy_cleanup(h);
+    std::string why;
+    if (!curlLoad(&why))
+        return vmIntrinsicErrorf(st, int32_t(OPC_URLENCODE), nullptr, 1, stack, freed, top,
+                                 ERR_ERROR_OPENING_DYNAMIC_LIBRARY, "cannot load libcurl: %s", why.c_str());
+    CURL* h = curl.easy_init();
+    char* escaped = h ? curl.easy_escape(h, text, int(std::strlen(text))) : nullptr;
+    if (h) curl.easy_cleanup(h);
     if (!escaped)
         return vmIntrinsicErrorf(st, int32_t(OPC_URLENCODE), arg, 1, stack, freed, top, ERR_CURL_ERROR,
                                  "unable to urlencode contents");
     ValueCell result{};
     const uint64_t n = valSetStringDup(&result, escaped);
-    curl_free(escaped);
+    curl.free(escaped);
     if (!n) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     valRelease(ws, arg);
     *arg = result;

@@ -7,7 +7,7 @@
 #include "core/lrucache.h"
 #include "files/dfrecords.h"
 #include "files/dfservices.h"
-#include "sqlgate.h"
+#include "files/sqlgatelib.h"
 #include "state/workspace.h"
 
 int32_t dfRegistryCreate(Workspace* ws) {
@@ -35,4 +35,6 @@ void dfRegistryFree(Workspace* ws) {
     ws->columnMeta = nullptr;
 }
 
-void dbReleaseOwner(Workspace* ws) { _dbFreeSQLGATE(ws->serial); }
+void dbReleaseOwner(Workspace* ws) {
+    if (sqlgateLoaded()) sqlgate._dbFreeSQLGATE(ws->serial);
+}

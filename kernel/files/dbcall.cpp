@@ -13,7 +13,7 @@
 #include "core/stackwhack.h"
 #include "core/trap.h"
 #include "core/valuecell.h"
-#include "sqlgate.h"
+#include "files/sqlgatelib.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
 
@@ -128,11 +128,27 @@ int32_t DbCall::none() const {
     return below;
 }
 
+namespace {
+
+// The connector, opened at the first database built-in; false after the trap-aware exit with
+// error 432 (and, untrapped, the message saying why).
+bool connectorReady(DbCall* call, int32_t* exit) {
+    std::string why;
+    if (sqlgateLoad(&why)) return true;
+    if (!(call->st->trapFlags & TRAP_RETURN_CODES))
+        reportErrorf(call->ws, "Error in '%s': cannot load the database library: %s\n", call->name(), why.c_str());
+    *exit = call->trap(ERR_ERROR_OPENING_DYNAMIC_LIBRARY);
+    return false;
+}
+
+} // namespace
+
 bool dbBeginCall(DbCall* call, VmContext& ctx, int32_t top, int32_t least, int32_t most, bool withMarker,
                  int32_t* exit) {
     call->owner = ctx.ws->serial;
     return dfBeginCall(call, ctx.ws, ctx.state, ctx.stack, ctx.freed, ctx.frame, top, int32_t(ctx.opcode), least,
-                       most, withMarker, exit);
+                       most, withMarker, exit) &&
+           connectorReady(call, exit);
 }
 
 bool dbBeginBare(DbCall* call, VmContext& ctx, int32_t top, int32_t* exit) {
@@ -143,7 +159,7 @@ bool dbBeginBare(DbCall* call, VmContext& ctx, int32_t top, int32_t* exit) {
         *exit = StackWhackError(ctx.ws, ctx.stack, ctx.freed, top, ERR_STACK_DEEP);
         return false;
     }
-    return true;
+    return connectorReady(call, exit);
 }
 
 void dbFreeErrorTexts(DbErrorInfo* info) {

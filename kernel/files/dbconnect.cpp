@@ -9,7 +9,7 @@
 #include "core/opcodes.h"
 #include "core/valuecell.h"
 #include "files/dbcall.h"
-#include "sqlgate.h"
+#include "files/sqlgatelib.h"
 #include "state/execstate.h"
 
 namespace {
@@ -21,41 +21,41 @@ using ConnGetText = int32_t (*)(DbOwnerKey, DbConnectionHandle, char**, int32_t*
 
 template <class F> struct OpEntry {
     uint32_t opcode;
-    F fn;
+    F SqlGateApi::*fn;
 };
 
 template <class F, size_t N> F lookup(const OpEntry<F> (&table)[N], uint32_t opcode) {
     for (const OpEntry<F>& e : table)
-        if (e.opcode == opcode) return e.fn;
+        if (e.opcode == opcode) return sqlgate.*e.fn;
     return nullptr;
 }
 
 const OpEntry<ConnInt> INT_GETTERS[] = {
-    {OPC_DBTRANSACTION, _dbTransaction},   {OPC_DBGETPORT, _dbGetPort},
-    {OPC_DBISOPEN, _dbIsOpen},             {OPC_DBISOPENERROR, _dbIsOpenError},
-    {OPC_DBISVALID, _dbIsValid},           {OPC_DBGETNUMERICALPRECPOLICY, _dbGetNumericalPrecPolicy},
-    {OPC_DBQUERYSEEKFIRST, _dbQuerySeekFirst}, {OPC_DBQUERYSEEKLAST, _dbQuerySeekLast},
-    {OPC_DBQUERYSEEKNEXT, _dbQuerySeekNext}, {OPC_DBQUERYSEEKPREVIOUS, _dbQuerySeekPrevious},
-    {OPC_DBQUERYISACTIVE, _dbQueryIsActive}, {OPC_DBQUERYISFORWARDONLY, _dbQueryIsForwardOnly},
-    {OPC_DBQUERYISSELECT, _dbQueryIsSelect}, {OPC_DBQUERYISVALID, _dbQueryIsValid},
-    {OPC_DBQUERYROWS, _dbQueryRows},       {OPC_DBQUERYCOLS, _dbQueryCols},
+    {OPC_DBTRANSACTION, &SqlGateApi::_dbTransaction},   {OPC_DBGETPORT, &SqlGateApi::_dbGetPort},
+    {OPC_DBISOPEN, &SqlGateApi::_dbIsOpen},             {OPC_DBISOPENERROR, &SqlGateApi::_dbIsOpenError},
+    {OPC_DBISVALID, &SqlGateApi::_dbIsValid},           {OPC_DBGETNUMERICALPRECPOLICY, &SqlGateApi::_dbGetNumericalPrecPolicy},
+    {OPC_DBQUERYSEEKFIRST, &SqlGateApi::_dbQuerySeekFirst}, {OPC_DBQUERYSEEKLAST, &SqlGateApi::_dbQuerySeekLast},
+    {OPC_DBQUERYSEEKNEXT, &SqlGateApi::_dbQuerySeekNext}, {OPC_DBQUERYSEEKPREVIOUS, &SqlGateApi::_dbQuerySeekPrevious},
+    {OPC_DBQUERYISACTIVE, &SqlGateApi::_dbQueryIsActive}, {OPC_DBQUERYISFORWARDONLY, &SqlGateApi::_dbQueryIsForwardOnly},
+    {OPC_DBQUERYISSELECT, &SqlGateApi::_dbQueryIsSelect}, {OPC_DBQUERYISVALID, &SqlGateApi::_dbQueryIsValid},
+    {OPC_DBQUERYROWS, &SqlGateApi::_dbQueryRows},       {OPC_DBQUERYCOLS, &SqlGateApi::_dbQueryCols},
 };
 const OpEntry<ConnSetInt> INT_SETTERS[] = {
-    {OPC_DBSETPORT, _dbSetPort},
-    {OPC_DBSETNUMERICALPRECPOLICY, _dbSetNumericalPrecPolicy},
-    {OPC_DBQUERYSETFORWARDONLY, _dbQuerySetForwardOnly},
+    {OPC_DBSETPORT, &SqlGateApi::_dbSetPort},
+    {OPC_DBSETNUMERICALPRECPOLICY, &SqlGateApi::_dbSetNumericalPrecPolicy},
+    {OPC_DBQUERYSETFORWARDONLY, &SqlGateApi::_dbQuerySetForwardOnly},
 };
 const OpEntry<ConnSetText> TEXT_SETTERS[] = {
-    {OPC_DBSETHOSTNAME, _dbSetHostName},         {OPC_DBSETPASSWORD, _dbSetPassword},
-    {OPC_DBSETUSERNAME, _dbSetUserName},         {OPC_DBSETDATABASENAME, _dbSetDatabaseName},
-    {OPC_DBSETCONNECTOPTIONS, _dbSetConnectOptions},
+    {OPC_DBSETHOSTNAME, &SqlGateApi::_dbSetHostName},         {OPC_DBSETPASSWORD, &SqlGateApi::_dbSetPassword},
+    {OPC_DBSETUSERNAME, &SqlGateApi::_dbSetUserName},         {OPC_DBSETDATABASENAME, &SqlGateApi::_dbSetDatabaseName},
+    {OPC_DBSETCONNECTOPTIONS, &SqlGateApi::_dbSetConnectOptions},
 };
 // dbgetconnectionname and dbgetexecutedquery have no export: they end in 695.
 const OpEntry<ConnGetText> TEXT_GETTERS[] = {
-    {OPC_DBGETDATABASENAME, _dbGetDatabaseName}, {OPC_DBGETDRIVERNAME, _dbGetDriverName},
-    {OPC_DBGETPASSWORD, _dbGetPassword},         {OPC_DBGETHOSTNAME, _dbGetHostName},
-    {OPC_DBGETCONNECTOPTIONS, _dbGetConnectOptions}, {OPC_DBGETUSERNAME, _dbGetUserName},
-    {OPC_DBQUERYGETLASTINSERTID, _dbQueryGetLastInsertId}, {OPC_DBQUERYGETLASTQUERY, _dbQueryGetExecutedQuery},
+    {OPC_DBGETDATABASENAME, &SqlGateApi::_dbGetDatabaseName}, {OPC_DBGETDRIVERNAME, &SqlGateApi::_dbGetDriverName},
+    {OPC_DBGETPASSWORD, &SqlGateApi::_dbGetPassword},         {OPC_DBGETHOSTNAME, &SqlGateApi::_dbGetHostName},
+    {OPC_DBGETCONNECTOPTIONS, &SqlGateApi::_dbGetConnectOptions}, {OPC_DBGETUSERNAME, &SqlGateApi::_dbGetUserName},
+    {OPC_DBQUERYGETLASTINSERTID, &SqlGateApi::_dbQueryGetLastInsertId}, {OPC_DBQUERYGETLASTQUERY, &SqlGateApi::_dbQueryGetExecutedQuery},
 };
 
 int32_t hAddDatabase(VmContext& ctx, int32_t top) {
@@ -64,7 +64,7 @@ int32_t hAddDatabase(VmContext& ctx, int32_t top) {
     if (!dbBeginCall(&c, ctx, top, 1, 1, false, &exit)) return exit;
     std::string driver;
     if (int32_t e = c.stringOnly(1, ERR_INPUT_1_WRONG_TYPE, &driver)) return c.error(e);
-    int64_t h = _dbAddDatabase(c.owner, driver.c_str());
+    int64_t h = sqlgate._dbAddDatabase(c.owner, driver.c_str());
     if (h <= 0) return c.trap(dbMapErrorOr695(int32_t(h)));
     return c.scalar(double(h));
 }
@@ -75,7 +75,7 @@ int32_t hIsDriverAvailable(VmContext& ctx, int32_t top) {
     if (!dbBeginCall(&c, ctx, top, 1, 1, false, &exit)) return exit;
     std::string driver;
     if (int32_t e = c.stringOnly(1, ERR_INPUT_1_WRONG_TYPE, &driver)) return c.error(e);
-    int32_t st = _dbIsDriverAvailable(driver.c_str());
+    int32_t st = sqlgate._dbIsDriverAvailable(driver.c_str());
     if (st < 0) return c.trap(dbMapError(st));
     return c.scalar(st);
 }
@@ -91,12 +91,12 @@ int32_t hOpen(VmContext& ctx, int32_t top) {
         if (int32_t e = c.stringOnly(2, ERR_INPUT_2_WRONG_TYPE, &user)) return c.error(e);
     if (c.args >= 3)
         if (int32_t e = c.stringOnly(3, ERR_INPUT_3_WRONG_TYPE, &password)) return c.error(e);
-    int32_t st = _dbOpen(c.owner, h, c.args >= 2 ? user.c_str() : nullptr, c.args >= 3 ? password.c_str() : nullptr);
+    int32_t st = sqlgate._dbOpen(c.owner, h, c.args >= 2 ? user.c_str() : nullptr, c.args >= 3 ? password.c_str() : nullptr);
     password.assign(password.size(), '\0'); // the password is not kept here
     if (st < 0) return c.trap(dbMapErrorOr695(st));
     if (st == 0) {
         DbErrorInfo info{};
-        _dbGetLastError(c.owner, h, &info, 0);
+        sqlgate._dbGetLastError(c.owner, h, &info, 0);
         if (!(c.st->trapFlags & TRAP_RETURN_CODES)) {
             if (!dbReportError(&c, &info, false)) return c.error(ERR_NOMEM);
         } else {
@@ -114,7 +114,7 @@ int32_t hCloseRemove(VmContext& ctx, int32_t top) {
     if (!dbBeginCall(&c, ctx, top, 1, 1, false, &exit)) return exit;
     int64_t h = 0;
     if (int32_t e = c.handle(1, &h)) return c.error(e);
-    int32_t st = ctx.opcode == OPC_DBCLOSE ? _dbClose(c.owner, h) : _dbRemoveDatabase(c.owner, h);
+    int32_t st = ctx.opcode == OPC_DBCLOSE ? sqlgate._dbClose(c.owner, h) : sqlgate._dbRemoveDatabase(c.owner, h);
     if (st <= 0) return c.error(dbMapErrorOr695(st));
     return c.none();
 }
@@ -126,11 +126,11 @@ int32_t hCommitRollback(VmContext& ctx, int32_t top) {
     if (!dbBeginCall(&c, ctx, top, 1, 1, false, &exit)) return exit;
     int64_t h = 0;
     if (int32_t e = c.handle(1, &h)) return c.error(e);
-    int32_t st = ctx.opcode == OPC_DBCOMMIT ? _dbCommit(c.owner, h) : _dbRollback(c.owner, h);
+    int32_t st = ctx.opcode == OPC_DBCOMMIT ? sqlgate._dbCommit(c.owner, h) : sqlgate._dbRollback(c.owner, h);
     if (st < 0) return c.trap(dbMapError(st));
     if (st == 0) {
         DbErrorInfo info{};
-        _dbGetLastError(c.owner, h, &info, 0);
+        sqlgate._dbGetLastError(c.owner, h, &info, 0);
         if (!dbReportError(&c, &info, true)) return c.error(ERR_NOMEM);
         return c.error(ERR_SQL_ERROR);
     }
@@ -215,7 +215,7 @@ int32_t hGetDrivers(VmContext& ctx, int32_t top) {
     if (!dbBeginBare(&c, ctx, top, &exit)) return exit;
     char** names = nullptr;
     int32_t n = 0;
-    int32_t st = _dbGetDrivers(&names, &n);
+    int32_t st = sqlgate._dbGetDrivers(&names, &n);
     std::vector<std::string> list = takeList(names, n);
     if (st != 1) return c.error(dbMapErrorOr695(st));
     if (list.empty()) return c.error(n > 0 ? ERR_NOMEM : ERR_NO_DATABASE_DRIVERS_AVAILABLE);
@@ -233,7 +233,7 @@ int32_t hGetTables(VmContext& ctx, int32_t top) {
         if (int32_t e = c.integer(2, ERR_INPUT_2_WRONG_TYPE, &kind)) return c.error(e);
     char** names = nullptr;
     int32_t n = 0;
-    int32_t st = _dbGetTables(c.owner, h, kind, &names, &n);
+    int32_t st = sqlgate._dbGetTables(c.owner, h, kind, &names, &n);
     std::vector<std::string> list = takeList(names, n);
     if (st != 1) return c.trap(dbMapErrorOr695(st));
     if (n > 0 && list.empty()) return c.error(ERR_NOMEM);
@@ -251,7 +251,7 @@ int32_t hGetTableHeaders(VmContext& ctx, int32_t top) {
     if (int32_t e = c.stringOnly(2, ERR_INPUT_2_WRONG_TYPE, &table)) return c.error(e);
     char** names = nullptr;
     int32_t n = 0;
-    int32_t st = _dbGetTableHeaders(c.owner, h, table.c_str(), &names, &n);
+    int32_t st = sqlgate._dbGetTableHeaders(c.owner, h, table.c_str(), &names, &n);
     std::vector<std::string> list = takeList(names, n);
     if (st != 1 || list.empty()) return c.error(n > 0 && st == 1 ? ERR_NOMEM : dbMapErrorOr695(st));
     return c.strings(list, int64_t(list.size()), 1);
@@ -266,7 +266,7 @@ int32_t hGetPrimaryIndex(VmContext& ctx, int32_t top) {
     if (int32_t e = c.handle(1, &h)) return c.error(e);
     if (int32_t e = c.stringOnly(2, ERR_INPUT_2_WRONG_TYPE, &table)) return c.error(e);
     DbPrimaryIndex* ix = nullptr;
-    int32_t st = _dbGetPrimaryIndex(c.owner, h, table.c_str(), &ix);
+    int32_t st = sqlgate._dbGetPrimaryIndex(c.owner, h, table.c_str(), &ix);
     if (st != 1 || !ix) {
         if (ix) {
             std::free(ix->cursorName);
@@ -295,7 +295,7 @@ int32_t hHasFeature(VmContext& ctx, int32_t top) {
     int32_t feature = 0;
     if (int32_t e = c.handle(1, &h)) return c.error(e);
     if (int32_t e = c.integer(2, ERR_INPUT_2_WRONG_TYPE, &feature)) return c.error(e);
-    int32_t st = _dbHasFeature(c.owner, h, feature);
+    int32_t st = sqlgate._dbHasFeature(c.owner, h, feature);
     if (st < 0) return c.trap(dbMapError(st));
     return c.scalar(st);
 }
@@ -309,7 +309,7 @@ int32_t hLastError(VmContext& ctx, int32_t top) {
     if (int32_t e = c.handle(1, &h)) return c.error(e);
     bool numbers = ctx.opcode == OPC_DBGETLASTERRORNUM;
     DbErrorInfo info{};
-    int32_t st = _dbGetLastError(c.owner, h, &info, numbers ? 1 : 0);
+    int32_t st = sqlgate._dbGetLastError(c.owner, h, &info, numbers ? 1 : 0);
     return dbLastErrorResult(c, st, &info, numbers);
 }
 

@@ -2,10 +2,13 @@
 #include "files/dbconnections.h"
 
 #include "files/dbcall.h"
-#include "sqlgate.h"
+#include "files/sqlgatelib.h"
 #include "state/workspace.h"
 
-void dbClearWorkspace(Workspace* ws) { _dbClearAll(ws->serial); }
+// A run that never reached a database built-in has nothing in the connector to clear.
+void dbClearWorkspace(Workspace* ws) {
+    if (sqlgateLoaded()) sqlgate._dbClearAll(ws->serial);
+}
 
 void dbRegisterHandlers() {
     dbConnectRegisterHandlers();

@@ -13,7 +13,7 @@
 #include "core/opcodes.h"
 #include "core/valuecell.h"
 #include "files/dbcall.h"
-#include "sqlgate.h"
+#include "files/sqlgatelib.h"
 #include "state/execstate.h"
 
 namespace {
@@ -83,7 +83,7 @@ int32_t hCreateQuery(VmContext& ctx, int32_t top) {
     }
     std::vector<const char*> sp = pointers(sql.texts), vp = pointers(values.texts);
     DbErrorInfo info{};
-    int64_t q = _dbCreateQuery(c.owner, h, execute ? 1 : 0, sp.empty() ? nullptr : sp.data(), int32_t(sp.size()),
+    int64_t q = sqlgate._dbCreateQuery(c.owner, h, execute ? 1 : 0, sp.empty() ? nullptr : sp.data(), int32_t(sp.size()),
                                vp.empty() ? nullptr : vp.data(), int32_t(values.rows), int32_t(values.cols), &info);
     if (q > 0) return c.scalar(double(q));
     if (q == SG_STUBS) return c.error(dbMapError(SG_STUBS)); // no database to quote
@@ -113,7 +113,7 @@ int32_t hPrepare(VmContext& ctx, int32_t top) {
     std::string sql;
     if (int32_t e = c.handle(1, &h)) return c.error(e);
     if (int32_t e = c.stringOnly(2, ERR_INPUT_2_WRONG_TYPE, &sql)) return c.error(e);
-    int32_t st = _dbQueryPrepare(c.owner, h, sql.c_str());
+    int32_t st = sqlgate._dbQueryPrepare(c.owner, h, sql.c_str());
     if (st <= 0) return c.trap(dbMapErrorOr695(st));
     return c.scalar(st);
 }
@@ -124,11 +124,11 @@ int32_t hExecPrepared(VmContext& ctx, int32_t top) {
     if (!dbBeginCall(&c, ctx, top, 1, 1, false, &exit)) return exit;
     int64_t h = 0;
     if (int32_t e = c.handle(1, &h)) return c.error(e);
-    int32_t st = _dbQueryExecPrepared(c.owner, h);
+    int32_t st = sqlgate._dbQueryExecPrepared(c.owner, h);
     if (st < 0) return c.trap(dbMapError(st));
     if (st == 0) {
         DbErrorInfo info{};
-        _dbQueryGetLastError(c.owner, &info, 0);
+        sqlgate._dbQueryGetLastError(c.owner, &info, 0);
         if (!dbReportError(&c, &info, true)) return c.error(ERR_NOMEM);
         return c.error(ERR_SQL_ERROR);
     }
@@ -149,12 +149,12 @@ int32_t hBindValue(VmContext& ctx, int32_t top) {
     if (t == VT_STRING || t == VT_STRARRAY) {
         std::string name;
         if (int32_t e = c.text(2, &name)) return c.error(e);
-        st = _dbQueryBindValueByVal(c.owner, h, name.c_str(), value.c_str());
+        st = sqlgate._dbQueryBindValueByVal(c.owner, h, name.c_str(), value.c_str());
     } else {
         int64_t pos = 0;
         if (int32_t e = c.handle(2, &pos)) return c.error(e);
         int32_t p = pos < 0 ? 0 : pos > INT32_MAX ? INT32_MAX : int32_t(pos);
-        st = _dbQueryBindValueByPos(c.owner, h, p, value.c_str());
+        st = sqlgate._dbQueryBindValueByPos(c.owner, h, p, value.c_str());
     }
     if (st != 1) return c.error(dbMapErrorOr695(st));
     return c.none();
@@ -171,11 +171,11 @@ int32_t hGetBoundValue(VmContext& ctx, int32_t top) {
     int32_t pos = 0;
     int32_t st;
     if (valGetInt(c.arg(2), &pos) == 0) {
-        st = _dbQueryGetBoundValueByPos(c.owner, h, pos, &text, &size);
+        st = sqlgate._dbQueryGetBoundValueByPos(c.owner, h, pos, &text, &size);
     } else {
         std::string name;
         if (int32_t e = c.stringOnly(2, ERR_INPUT_2_WRONG_TYPE, &name)) return c.error(e);
-        st = _dbQueryGetBoundValueByVal(c.owner, h, name.c_str(), &text, &size);
+        st = sqlgate._dbQueryGetBoundValueByVal(c.owner, h, name.c_str(), &text, &size);
     }
     if (st != 1 || !text) {
         std::free(text);
@@ -194,7 +194,7 @@ int32_t hGetBoundValues(VmContext& ctx, int32_t top) {
     if (int32_t e = c.handle(1, &h)) return c.error(e);
     DbTextPair* pairs = nullptr;
     int32_t n = 0;
-    int32_t st = _dbQueryGetBoundValues(c.owner, h, &pairs, &n);
+    int32_t st = sqlgate._dbQueryGetBoundValues(c.owner, h, &pairs, &n);
     std::vector<std::string> texts;
     bool copied = true;
     try {
@@ -222,9 +222,9 @@ int32_t hQueryRelease(VmContext& ctx, int32_t top) {
     if (!dbBeginCall(&c, ctx, top, 1, 1, false, &exit)) return exit;
     int64_t h = 0;
     if (int32_t e = c.handle(1, &h)) return c.error(e);
-    int32_t st = ctx.opcode == OPC_DBQUERYCLEAR    ? _dbQueryClear(c.owner, h)
-                 : ctx.opcode == OPC_DBQUERYFINISH ? _dbQueryFinish(c.owner, h)
-                                                   : _dbQueryDelete(c.owner, h);
+    int32_t st = ctx.opcode == OPC_DBQUERYCLEAR    ? sqlgate._dbQueryClear(c.owner, h)
+                 : ctx.opcode == OPC_DBQUERYFINISH ? sqlgate._dbQueryFinish(c.owner, h)
+                                                   : sqlgate._dbQueryDelete(c.owner, h);
     if (ctx.opcode == OPC_DBQUERYDELETE) return st != 1 ? c.error(dbMapErrorOr695(st)) : c.scalar(1);
     if (st <= 0) return c.error(dbMapErrorOr695(st));
     return c.none();
@@ -258,7 +258,7 @@ int32_t hFetch(VmContext& ctx, int32_t top) {
     np.push_back(nullptr);
     int32_t kind = texts ? SG_KIND_TEXTS : SG_KIND_DOUBLES;
     const char* const* cols = c.args >= 2 ? np.data() : nullptr;
-    DbFetchResult r = all ? _dbQueryFetchAll(c.owner, h, kind, cols) : _dbQueryFetchOne(c.owner, h, kind, cols);
+    DbFetchResult r = all ? sqlgate._dbQueryFetchAll(c.owner, h, kind, cols) : sqlgate._dbQueryFetchOne(c.owner, h, kind, cols);
     int64_t n = int64_t(r.rows) * r.cols;
     if (r.flag && n > 0 && r.data) {
         ValueCell v{};
@@ -300,11 +300,11 @@ int32_t hGetField(VmContext& ctx, int32_t top) {
         if (err) return c.error(ERR_TYPE_MISMATCH);
         x = std::round(x);
         int32_t idx = x >= 1 && x <= INT32_MAX ? int32_t(x) : 0;
-        st = _dbQueryGetFieldByIndex(c.owner, h, idx, &text, &size, &number);
+        st = sqlgate._dbQueryGetFieldByIndex(c.owner, h, idx, &text, &size, &number);
     } else {
         std::string name;
         if (int32_t e = c.text(2, &name)) return c.error(e);
-        st = _dbQueryGetFieldByName(c.owner, h, name.c_str(), &text, &size, &number);
+        st = sqlgate._dbQueryGetFieldByName(c.owner, h, name.c_str(), &text, &size, &number);
     }
     if (st == SG_FIELD_NUMBER) return c.scalar(number);
     if (st == SG_FIELD_TEXT && text) {
@@ -323,7 +323,7 @@ int32_t hIsNull(VmContext& ctx, int32_t top) {
     int64_t h = 0, idx = 0;
     if (int32_t e = c.handle(1, &h)) return c.error(e);
     if (int32_t e = c.handle(2, &idx)) return c.error(e);
-    int32_t st = _dbQueryIsNull(c.owner, h, idx >= 1 && idx <= INT32_MAX ? int32_t(idx) : 0);
+    int32_t st = sqlgate._dbQueryIsNull(c.owner, h, idx >= 1 && idx <= INT32_MAX ? int32_t(idx) : 0);
     if (st < 0) return c.trap(dbMapError(st));
     return c.scalar(st);
 }
@@ -334,7 +334,7 @@ int32_t hGetPosition(VmContext& ctx, int32_t top) {
     if (!dbBeginCall(&c, ctx, top, 1, 1, false, &exit)) return exit;
     int64_t h = 0;
     if (int32_t e = c.handle(1, &h)) return c.error(e);
-    int32_t st = _dbQueryGetPosition(c.owner, h);
+    int32_t st = sqlgate._dbQueryGetPosition(c.owner, h);
     if (st < -2) return c.trap(dbMapError(st));
     return c.scalar(st);
 }
@@ -349,7 +349,7 @@ int32_t hSeek(VmContext& ctx, int32_t top) {
     if (int32_t e = c.integer(2, ERR_INPUT_2_WRONG_TYPE, &row)) return c.error(e);
     if (c.args >= 3)
         if (int32_t e = c.integer(3, ERR_INPUT_3_WRONG_TYPE, &relative)) return c.error(e);
-    int32_t st = _dbQuerySeek(c.owner, h, row, relative);
+    int32_t st = sqlgate._dbQuerySeek(c.owner, h, row, relative);
     if (st < 0) return c.trap(dbMapError(st));
     return c.scalar(st);
 }
@@ -361,7 +361,7 @@ int32_t hQueryLastError(VmContext& ctx, int32_t top) {
     if (!dbBeginBare(&c, ctx, top, &exit)) return exit;
     bool numbers = ctx.opcode == OPC_DBQUERYGETLASTERRORNUM;
     DbErrorInfo info{};
-    int32_t st = _dbQueryGetLastError(c.owner, &info, numbers ? 1 : 0);
+    int32_t st = sqlgate._dbQueryGetLastError(c.owner, &info, numbers ? 1 : 0);
     return dbLastErrorResult(c, st, &info, numbers);
 }
 

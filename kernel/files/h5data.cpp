@@ -2,8 +2,6 @@
 // rows and names of handles of kind 3.
 #include "files/h5data.h"
 
-#include <hdf5.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +20,7 @@
 #include "files/datasethandlers.h"
 #include "files/dfargs.h"
 #include "files/filetable.h"
+#include "files/h5lib.h"
 #include "matrix/ndlayout.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
@@ -50,10 +49,10 @@ void setIds(FileHandleRecord* r, const H5Ids& ids) { std::memcpy(r->kindIds, &id
 int32_t closeHandle(FileHandleRecord* r) {
     const H5Ids ids = idsOf(*r);
     int32_t rc = 0;
-    if (ids.mspace >= 0 && H5Sclose(ids.mspace) < 0) rc = 1;
-    if (ids.fspace >= 0 && H5Sclose(ids.fspace) < 0) rc = 1;
-    if (ids.dset >= 0 && H5Dclose(ids.dset) < 0) rc = 1;
-    if (ids.file >= 0 && H5Fclose(ids.file) < 0) rc = 1;
+    if (ids.mspace >= 0 && h5.Sclose(ids.mspace) < 0) rc = 1;
+    if (ids.fspace >= 0 && h5.Sclose(ids.fspace) < 0) rc = 1;
+    if (ids.dset >= 0 && h5.Dclose(ids.dset) < 0) rc = 1;
+    if (ids.file >= 0 && h5.Fclose(ids.file) < 0) rc = 1;
     return rc;
 }
 
@@ -91,12 +90,12 @@ int32_t failMsg(const DfCall& call, int32_t err, const char* fmt, const char* a 
 }
 
 hid_t typeByName(const char* s) {
-    if (!std::strncmp(s, "double", 6)) return H5T_NATIVE_DOUBLE;
-    if (!std::strncmp(s, "float", 5)) return H5T_NATIVE_FLOAT;
-    if (!std::strncmp(s, "int64", 5)) return H5T_NATIVE_INT64;
-    if (!std::strncmp(s, "int32", 5)) return H5T_NATIVE_INT32; // signed: negative values must survive
-    if (!std::strncmp(s, "uint64", 6)) return H5T_NATIVE_UINT64;
-    if (!std::strncmp(s, "uint32", 6)) return H5T_NATIVE_UINT32;
+    if (!std::strncmp(s, "double", 6)) return h5.T_NATIVE_DOUBLE;
+    if (!std::strncmp(s, "float", 5)) return h5.T_NATIVE_FLOAT;
+    if (!std::strncmp(s, "int64", 5)) return h5.T_NATIVE_INT64;
+    if (!std::strncmp(s, "int32", 5)) return h5.T_NATIVE_INT32; // signed: negative values must survive
+    if (!std::strncmp(s, "uint64", 6)) return h5.T_NATIVE_UINT64;
+    if (!std::strncmp(s, "uint32", 6)) return h5.T_NATIVE_UINT32;
     return -1;
 }
 
@@ -107,6 +106,15 @@ int32_t finishScalar(const DfCall& call, double x) {
     return call.finish(&result);
 }
 
+// The library, opened at the first HDF5 built-in; false after the message and error 432.
+bool h5Ready(const DfCall& call, int32_t* exit) {
+    std::string why;
+    if (h5Load(&why)) return true;
+    *exit = failMsg(call, ERR_ERROR_OPENING_DYNAMIC_LIBRARY, "Error in '%s': cannot load the HDF5 library: %s\n",
+                    why.c_str());
+    return false;
+}
+
 } // namespace
 
 int32_t intr_h5create(VmContext& ctx, int32_t top) {
@@ -115,10 +123,11 @@ int32_t intr_h5create(VmContext& ctx, int32_t top) {
     if (!dfBeginCall(&call, ctx.ws, ctx.state, ctx.stack, ctx.freed, ctx.frame, top, int32_t(OPC_H5CREATE), 3, 5, true,
                      &exit))
         return exit;
+    if (!h5Ready(call, &exit)) return exit;
     std::vector<double> chunkArg;
     if (call.args == 5 && !numbersArg(call.arg(5), &chunkArg))
         return failMsg(call, ERR_INCORRECT_INPUT, "Error in '%s': input 5 'chunksize' must be a numeric vector\n");
-    hid_t type = H5T_NATIVE_DOUBLE;
+    hid_t type = h5.T_NATIVE_DOUBLE;
     if (call.args >= 4) {
         const char* t = stringArg(call.arg(4));
         if (!t) return failMsg(call, ERR_INPUT_4_WRONG_TYPE, "Error in '%s': input 4 'datatype' must be a string\n");
@@ -172,35 +181,35 @@ int32_t intr_h5create(VmContext& ctx, int32_t top) {
             chunk.assign(size_t(rank), v);
         }
     }
-    const hid_t space = H5Screate_simple(rank, cur.data(), max.data());
+    const hid_t space = h5.Screate_simple(rank, cur.data(), max.data());
     if (space < 0)
         return failMsg(call, ERR_CANNOT_CREATE_FILE, "Error in '%s': failed to create dataspace in file '%s'\n", shown);
-    hid_t f = H5Fcreate(file, H5F_ACC_EXCL, H5P_DEFAULT, H5P_DEFAULT);
-    if (f < 0) f = H5Fopen(file, H5F_ACC_RDWR, H5P_DEFAULT);
+    hid_t f = h5.Fcreate(file, h5.F_ACC_EXCL, H5P_DEFAULT, H5P_DEFAULT);
+    if (f < 0) f = h5.Fopen(file, h5.F_ACC_RDWR, H5P_DEFAULT);
     if (f < 0) {
-        H5Sclose(space);
+        h5.Sclose(space);
         return failMsg(call, ERR_FILE_OPEN_ERROR, "Error in '%s': could not create or open file '%s'\n", shown);
     }
-    const hid_t dcpl = H5Pcreate(H5P_DATASET_CREATE);
-    if (!chunk.empty()) H5Pset_chunk(dcpl, rank, chunk.data());
-    const hid_t lcpl = H5Pcreate(H5P_LINK_CREATE);
-    H5Pset_create_intermediate_group(lcpl, 1);
-    const hid_t d = H5Dcreate2(f, name, type, space, lcpl, dcpl, H5P_DEFAULT);
-    H5Pclose(lcpl);
-    H5Pclose(dcpl);
-    H5Sclose(space);
+    const hid_t dcpl = h5.Pcreate(h5.P_DATASET_CREATE);
+    if (!chunk.empty()) h5.Pset_chunk(dcpl, rank, chunk.data());
+    const hid_t lcpl = h5.Pcreate(h5.P_LINK_CREATE);
+    h5.Pset_create_intermediate_group(lcpl, 1);
+    const hid_t d = h5.Dcreate2(f, name, type, space, lcpl, dcpl, H5P_DEFAULT);
+    h5.Pclose(lcpl);
+    h5.Pclose(dcpl);
+    h5.Sclose(space);
     if (d < 0) {
-        const hid_t old = H5Dopen2(f, name, H5P_DEFAULT);
-        H5Fclose(f);
+        const hid_t old = h5.Dopen2(f, name, H5P_DEFAULT);
+        h5.Fclose(f);
         if (old >= 0) {
-            H5Dclose(old);
+            h5.Dclose(old);
             return failMsg(call, ERR_FILE_OPEN_ERROR, "Error in '%s': dataset '%s' in file '%s' already exists\n", name,
                            shown);
         }
         return call.fail(nullptr, ERR_FILE_OPEN_ERROR);
     }
-    H5Dclose(d);
-    H5Fclose(f);
+    h5.Dclose(d);
+    h5.Fclose(f);
     return finishScalar(call, 0);
 }
 
@@ -208,6 +217,7 @@ int32_t intr_h5open(VmContext& ctx, int32_t top) {
     DfCall call;
     int32_t exit;
     if (!datasetBeginCall(&call, ctx, top, OPC_H5OPEN, 3, &exit)) return exit;
+    if (!h5Ready(call, &exit)) return exit;
     char file[PATH_ABS_MAX + 8];
     if (!fileNameArg(call.arg(1), file, sizeof file)) return call.fail(call.arg(1), ERR_INPUT_1_MUST_STRING);
     const char* shown = stringArg(call.arg(1)); // the name as the program gave it, for messages
@@ -221,7 +231,7 @@ int32_t intr_h5open(VmContext& ctx, int32_t top) {
     const char* name = stringArg(call.arg(2));
     if (!name) return call.fail(call.arg(2), ERR_INPUT_2_WRONG_TYPE);
     H5Ids ids{-1, -1, -1, -1};
-    ids.file = H5Fopen(file, read ? H5F_ACC_RDONLY : H5F_ACC_RDWR, H5P_DEFAULT);
+    ids.file = h5.Fopen(file, read ? h5.F_ACC_RDONLY : h5.F_ACC_RDWR, H5P_DEFAULT);
     if (ids.file < 0) return failMsg(call, ERR_FILE_OPEN_ERROR, "Error in '%s': Could not open file '%s'\n", shown);
     FileHandleRecord tmp{};
     auto fail = [&](const char* fmt, const char* a, const char* b) {
@@ -229,11 +239,11 @@ int32_t intr_h5open(VmContext& ctx, int32_t top) {
         closeHandle(&tmp);
         return failMsg(call, ERR_FILE_OPEN_ERROR, fmt, a, b);
     };
-    ids.dset = H5Dopen2(ids.file, name, H5P_DEFAULT);
+    ids.dset = h5.Dopen2(ids.file, name, H5P_DEFAULT);
     if (ids.dset < 0) return fail("Error in '%s': Could not open dataset '%s' in file '%s'\n", name, shown);
-    ids.fspace = H5Dget_space(ids.dset);
+    ids.fspace = h5.Dget_space(ids.dset);
     if (ids.fspace < 0) return fail("Error in '%s': Could not open dataspace for dataset '%s' in file '%s'\n", name, shown);
-    const int rank = H5Sget_simple_extent_ndims(ids.fspace);
+    const int rank = h5.Sget_simple_extent_ndims(ids.fspace);
     if (rank < 1 || rank > 2) {
         char n[16];
         std::snprintf(n, sizeof n, "%d", rank);
@@ -244,8 +254,8 @@ int32_t intr_h5open(VmContext& ctx, int32_t top) {
         return call.fail(nullptr, ERR_FILE_OPEN_ERROR);
     }
     hsize_t dims[2] = {0, 1};
-    H5Sget_simple_extent_dims(ids.fspace, dims, nullptr);
-    ids.mspace = H5Screate(H5S_SIMPLE);
+    h5.Sget_simple_extent_dims(ids.fspace, dims, nullptr);
+    ids.mspace = h5.Screate(H5S_SIMPLE);
     const auto cols = int64_t(rank == 2 ? dims[1] : 1);
     auto* types = static_cast<uint8_t*>(std::malloc(size_t(cols ? cols : 1)));
     if (!types) return fail("%s%s", "", "");
@@ -285,11 +295,11 @@ int32_t h5ReadRows(Workspace* ws, int32_t slot, int64_t n, ValueCell* out) {
     double* d = datasetAllocDoubles(k * uint64_t(r.cols));
     if (!d) return ERR_NOMEM;
     H5Ids ids = idsOf(r);
-    const int rank = H5Sget_simple_extent_ndims(ids.fspace);
+    const int rank = h5.Sget_simple_extent_ndims(ids.fspace);
     hsize_t start[2] = {hsize_t(r.position), 0}, count[2] = {k, hsize_t(r.cols)};
-    bool ok = H5Sselect_hyperslab(ids.fspace, H5S_SELECT_SET, start, nullptr, count, nullptr) >= 0 &&
-              H5Sset_extent_simple(ids.mspace, rank, count, nullptr) >= 0 &&
-              H5Dread(ids.dset, H5T_NATIVE_DOUBLE, ids.mspace, ids.fspace, H5P_DEFAULT, d) >= 0;
+    bool ok = h5.Sselect_hyperslab(ids.fspace, H5S_SELECT_SET, start, nullptr, count, nullptr) >= 0 &&
+              h5.Sset_extent_simple(ids.mspace, rank, count, nullptr) >= 0 &&
+              h5.Dread(ids.dset, h5.T_NATIVE_DOUBLE, ids.mspace, ids.fspace, H5P_DEFAULT, d) >= 0;
     if (!ok) {
         std::free(d);
         return ERR_ERROR_READING_FILE;
@@ -303,23 +313,23 @@ int32_t h5WriteRows(Workspace* ws, int32_t slot, const ValueCell* x) {
     FileHandleRecord& r = ws->files[slot];
     H5Ids ids = idsOf(r);
     const auto rows = uint64_t(x->rows);
-    const int rank = H5Sget_simple_extent_ndims(ids.fspace);
+    const int rank = h5.Sget_simple_extent_ndims(ids.fspace);
     if (uint64_t(r.rows - r.position) < rows) {
         hsize_t size[2] = {hsize_t(r.position) + rows, hsize_t(r.cols)};
-        if (H5Dset_extent(ids.dset, size) < 0) {
+        if (h5.Dset_extent(ids.dset, size) < 0) {
             reportErrorf(ws, "'writer' could not expand dataset in file '%s' to %lld rows\n", r.name,
                          (long long)(r.position + int64_t(rows)));
             return ERR_FILE_WRITE_ERROR;
         }
-        H5Sclose(ids.fspace);
-        ids.fspace = H5Dget_space(ids.dset);
+        h5.Sclose(ids.fspace);
+        ids.fspace = h5.Dget_space(ids.dset);
         setIds(&r, ids);
         r.rows = r.position + int64_t(rows);
     }
     hsize_t start[2] = {hsize_t(r.position), 0}, count[2] = {rows, hsize_t(r.cols)};
-    const bool ok = H5Sselect_hyperslab(ids.fspace, H5S_SELECT_SET, start, nullptr, count, nullptr) >= 0 &&
-                    H5Sset_extent_simple(ids.mspace, rank, count, nullptr) >= 0 &&
-                    H5Dwrite(ids.dset, H5T_NATIVE_DOUBLE, ids.mspace, ids.fspace, H5P_DEFAULT, x->data) >= 0;
+    const bool ok = h5.Sselect_hyperslab(ids.fspace, H5S_SELECT_SET, start, nullptr, count, nullptr) >= 0 &&
+                    h5.Sset_extent_simple(ids.mspace, rank, count, nullptr) >= 0 &&
+                    h5.Dwrite(ids.dset, h5.T_NATIVE_DOUBLE, ids.mspace, ids.fspace, H5P_DEFAULT, x->data) >= 0;
     if (!ok) return ERR_FILE_WRITE_ERROR;
     r.position += int64_t(rows);
     return 0;
@@ -331,9 +341,9 @@ namespace {
 struct H5Open {
     hid_t file = -1, dset = -1, space = -1;
     ~H5Open() {
-        if (space >= 0) H5Sclose(space);
-        if (dset >= 0) H5Dclose(dset);
-        if (file >= 0) H5Fclose(file);
+        if (space >= 0) h5.Sclose(space);
+        if (dset >= 0) h5.Dclose(dset);
+        if (file >= 0) h5.Fclose(file);
     }
 };
 
@@ -345,6 +355,7 @@ int32_t intr_h5read(VmContext& ctx, int32_t top) {
     if (!dfBeginCall(&call, ctx.ws, ctx.state, ctx.stack, ctx.freed, ctx.frame, top, int32_t(OPC_H5READ), 2, 4, true,
                      &exit))
         return exit;
+    if (!h5Ready(call, &exit)) return exit;
     std::vector<double> offs, dimsArg;
     if (call.args == 4 && !numbersArg(call.arg(4), &offs)) return call.fail(call.arg(4), ERR_FOURTH_INPUT_WRONG_TYPE);
     if (call.args >= 3 && !numbersArg(call.arg(3), &dimsArg)) return call.fail(call.arg(3), ERR_INPUT_2_WRONG_TYPE);
@@ -360,18 +371,18 @@ int32_t intr_h5read(VmContext& ctx, int32_t top) {
     const char* name = stringArg(call.arg(2));
     if (!name) return call.fail(call.arg(2), ERR_INPUT_2_WRONG_TYPE);
     H5Open h;
-    h.file = H5Fopen(file, H5F_ACC_RDONLY, H5P_DEFAULT);
+    h.file = h5.Fopen(file, h5.F_ACC_RDONLY, H5P_DEFAULT);
     if (h.file < 0) return failMsg(call, ERR_FILE_OPEN_ERROR, "Error in '%s': Could not open file '%s'\n", shown);
-    h.dset = H5Dopen2(h.file, name, H5P_DEFAULT);
+    h.dset = h5.Dopen2(h.file, name, H5P_DEFAULT);
     if (h.dset < 0)
         return failMsg(call, ERR_FILE_OPEN_ERROR, "Error in '%s': Could not open dataset '%s' in file '%s'\n", name, shown);
-    h.space = H5Dget_space(h.dset);
-    const int rank = h.space < 0 ? -1 : H5Sget_simple_extent_ndims(h.space);
+    h.space = h5.Dget_space(h.dset);
+    const int rank = h.space < 0 ? -1 : h5.Sget_simple_extent_ndims(h.space);
     if (rank < 0)
         return failMsg(call, ERR_FILE_OPEN_ERROR,
                        "Error in '%s': Could not open dataspace for dataset '%s' in file '%s'\n", name, shown);
     std::vector<hsize_t> size(size_t(rank ? rank : 1), 1), start(size.size(), 0), count;
-    H5Sget_simple_extent_dims(h.space, size.data(), nullptr);
+    h5.Sget_simple_extent_dims(h.space, size.data(), nullptr);
     count = size;
     if (!dimsArg.empty()) {
         bool fits = size_t(rank) >= dimsArg.size();
@@ -406,16 +417,16 @@ int32_t intr_h5read(VmContext& ctx, int32_t top) {
         d = block = datasetAllocDoubles(total);
     }
     if (!d) return call.fail(nullptr, ERR_NOMEM);
-    const hid_t mem = H5Screate_simple(int(count.size()), count.data(), nullptr);
-    const bool selected = H5Sselect_hyperslab(h.space, H5S_SELECT_SET, start.data(), nullptr, count.data(), nullptr) >= 0;
-    const bool ok = selected && mem >= 0 && H5Dread(h.dset, H5T_NATIVE_DOUBLE, mem, h.space, H5P_DEFAULT, d) >= 0;
-    if (mem >= 0) H5Sclose(mem);
+    const hid_t mem = h5.Screate_simple(int(count.size()), count.data(), nullptr);
+    const bool selected = h5.Sselect_hyperslab(h.space, H5S_SELECT_SET, start.data(), nullptr, count.data(), nullptr) >= 0;
+    const bool ok = selected && mem >= 0 && h5.Dread(h.dset, h5.T_NATIVE_DOUBLE, mem, h.space, H5P_DEFAULT, d) >= 0;
+    if (mem >= 0) h5.Sclose(mem);
     if (!ok) {
         std::free(block);
         return failMsg(call, ERR_ERROR_READING_FILE,
                        !selected ? "Error in '%s': dataset hyperslab selection failed\n"
                        : mem < 0 ? "Error in '%s': failed to create memory dataspace\n"
-                                 : "Error in '%s': 'H5Dread' failed\n");
+                                 : "Error in '%s': 'h5.Dread' failed\n");
     }
     ValueCell result{};
     if (shape.size() > 2) ndSetArray(&result, block, int64_t(orders.size()), total, false);
@@ -428,6 +439,7 @@ int32_t intr_h5write(VmContext& ctx, int32_t top) {
     DfCall call;
     int32_t exit;
     if (!datasetBeginCall(&call, ctx, top, OPC_H5WRITE, 3, &exit)) return exit;
+    if (!h5Ready(call, &exit)) return exit;
     char file[PATH_ABS_MAX + 8];
     if (!fileNameArg(call.arg(1), file, sizeof file)) return call.fail(call.arg(1), ERR_INPUT_1_MUST_STRING);
     const char* shown = stringArg(call.arg(1)); // the name as the program gave it, for messages
@@ -436,10 +448,10 @@ int32_t intr_h5write(VmContext& ctx, int32_t top) {
     ValueCell* x = call.arg(3);
     if (valType(x) == VT_SCALAR && valScalarToMatrix(x)) return call.fail(nullptr, ERR_NOMEM);
     H5Open h;
-    h.file = H5Fopen(file, H5F_ACC_RDWR, H5P_DEFAULT);
+    h.file = h5.Fopen(file, h5.F_ACC_RDWR, H5P_DEFAULT);
     if (h.file < 0) return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': Could not open file '%s'\n", shown);
-    h.dset = H5Dopen2(h.file, name, H5P_DEFAULT);
-    h.space = h.dset < 0 ? -1 : H5Dget_space(h.dset);
+    h.dset = h5.Dopen2(h.file, name, H5P_DEFAULT);
+    h.space = h.dset < 0 ? -1 : h5.Dget_space(h.dset);
     if (h.space < 0)
         return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': Could not open dataset '%s' in file '%s'\n", name, shown);
     NdView v;
@@ -449,13 +461,13 @@ int32_t intr_h5write(VmContext& ctx, int32_t top) {
     // The data's sizes; a data set of fewer dimensions takes a matrix of one row or column.
     std::vector<hsize_t> sizes;
     for (int64_t k = 0; k < v.n; ++k) sizes.push_back(hsize_t(v.order(k)));
-    const int f = H5Sget_simple_extent_ndims(h.space);
+    const int f = h5.Sget_simple_extent_ndims(h.space);
     while (sizes.size() > size_t(f > 0 ? f : 1) && sizes.front() == 1) sizes.erase(sizes.begin());
     if (f == 1 && sizes.size() == 2 && sizes[1] == 1) sizes.pop_back();
     if (f < 1 || sizes.size() > size_t(f))
         return failMsg(call, ERR_OUT_OF_RANGE, "Error in '%s': dataset has fewer dimensions than incoming data\n");
     std::vector<hsize_t> cur(static_cast<size_t>(f)), max(static_cast<size_t>(f)), want(static_cast<size_t>(f), 1);
-    H5Sget_simple_extent_dims(h.space, cur.data(), max.data());
+    h5.Sget_simple_extent_dims(h.space, cur.data(), max.data());
     // Aligned to the last dimensions, the leading ones 1.
     std::copy(sizes.begin(), sizes.end(), want.end() - std::ptrdiff_t(sizes.size()));
     bool grow = false;
@@ -468,18 +480,18 @@ int32_t intr_h5write(VmContext& ctx, int32_t top) {
             grow = true;
         }
     if (grow) {
-        if (H5Dset_extent(h.dset, next.data()) < 0)
+        if (h5.Dset_extent(h.dset, next.data()) < 0)
             return failMsg(call, ERR_OUT_OF_RANGE, "Error in '%s': dataset dimensions cannot be expanded\n");
-        H5Sclose(h.space);
-        h.space = H5Dget_space(h.dset);
+        h5.Sclose(h.space);
+        h.space = h5.Dget_space(h.dset);
     }
     std::vector<hsize_t> start(size_t(f), 0);
-    if (H5Sselect_hyperslab(h.space, H5S_SELECT_SET, start.data(), nullptr, want.data(), nullptr) < 0)
+    if (h5.Sselect_hyperslab(h.space, H5S_SELECT_SET, start.data(), nullptr, want.data(), nullptr) < 0)
         return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': dataset hyperslab selection failed\n");
-    const hid_t mem = H5Screate_simple(f, want.data(), nullptr);
+    const hid_t mem = h5.Screate_simple(f, want.data(), nullptr);
     if (mem < 0) return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': could not create memory dataspace\n");
-    const bool ok = H5Dwrite(h.dset, H5T_NATIVE_DOUBLE, mem, h.space, H5P_DEFAULT, v.elems) >= 0;
-    H5Sclose(mem);
+    const bool ok = h5.Dwrite(h.dset, h5.T_NATIVE_DOUBLE, mem, h.space, H5P_DEFAULT, v.elems) >= 0;
+    h5.Sclose(mem);
     if (!ok) return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': data write failed\n");
     return finishScalar(call, 0);
 }
@@ -488,6 +500,7 @@ int32_t intr_h5writeAttribute(VmContext& ctx, int32_t top) {
     DfCall call;
     int32_t exit;
     if (!datasetBeginCall(&call, ctx, top, OPC_H5WRITEATTRIBUTE, 4, &exit)) return exit;
+    if (!h5Ready(call, &exit)) return exit;
     char file[PATH_ABS_MAX + 8];
     if (!fileNameArg(call.arg(1), file, sizeof file)) return call.fail(call.arg(1), ERR_INPUT_1_MUST_STRING);
     const char* shown = stringArg(call.arg(1));
@@ -501,15 +514,15 @@ int32_t intr_h5writeAttribute(VmContext& ctx, int32_t top) {
                          ndViewOf(v, &nd, NdMatrixView::Always2d) == 0;
     if (!numeric && t != VT_STRING && t != VT_STRARRAY) return call.fail(v, ERR_FOURTH_INPUT_WRONG_TYPE);
     H5Open h;
-    h.file = H5Fopen(file, H5F_ACC_RDWR, H5P_DEFAULT);
+    h.file = h5.Fopen(file, h5.F_ACC_RDWR, H5P_DEFAULT);
     if (h.file < 0) return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': Could not open file '%s'\n", shown);
-    h.dset = H5Dopen2(h.file, name, H5P_DEFAULT);
+    h.dset = h5.Dopen2(h.file, name, H5P_DEFAULT);
     if (h.dset < 0)
         return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': Could not open dataset '%s' in file '%s'\n", name, shown);
     const char* attr = stringArg(call.arg(3));
     if (!attr) return call.fail(call.arg(3), ERR_INPUT_3_WRONG_TYPE);
     std::vector<hsize_t> dims = {1, 1};
-    hid_t type = H5T_NATIVE_DOUBLE;
+    hid_t type = h5.T_NATIVE_DOUBLE;
     std::vector<char> text;
     const void* data = v->data;
     if (t == VT_STRING || t == VT_STRARRAY) {
@@ -525,9 +538,9 @@ int32_t intr_h5writeAttribute(VmContext& ctx, int32_t top) {
         }
         text.assign(width * size_t(n), 0);
         for (int64_t i = 0; i < n; ++i) std::memcpy(text.data() + size_t(i) * width, items[size_t(i)].data(), items[size_t(i)].size());
-        type = H5Tcopy(H5T_C_S1);
-        if (H5Tset_size(type, width) < 0 || H5Tset_strpad(type, H5T_STR_NULLTERM) < 0) {
-            H5Tclose(type);
+        type = h5.Tcopy(h5.T_C_S1);
+        if (h5.Tset_size(type, width) < 0 || h5.Tset_strpad(type, H5T_STR_NULLTERM) < 0) {
+            h5.Tclose(type);
             return failMsg(call, ERR_FILE_WRITE_ERROR, "'%s' could not set string attribute to be null terminated in '%s'\n",
                            shown);
         }
@@ -537,13 +550,13 @@ int32_t intr_h5writeAttribute(VmContext& ctx, int32_t top) {
         for (int64_t k = 0; k < nd.n; ++k) dims[size_t(k)] = hsize_t(nd.order(k));
         data = nd.elems;
     }
-    const hid_t space = H5Screate_simple(int(dims.size()), dims.data(), nullptr);
-    if (H5Aexists(h.dset, attr) > 0) H5Adelete(h.dset, attr);
-    const hid_t a = space < 0 ? -1 : H5Acreate2(h.dset, attr, type, space, H5P_DEFAULT, H5P_DEFAULT);
-    const bool ok = a >= 0 && H5Awrite(a, type, data) >= 0;
-    if (a >= 0) H5Aclose(a);
-    if (space >= 0) H5Sclose(space);
-    if (type != H5T_NATIVE_DOUBLE) H5Tclose(type);
+    const hid_t space = h5.Screate_simple(int(dims.size()), dims.data(), nullptr);
+    if (h5.Aexists(h.dset, attr) > 0) h5.Adelete(h.dset, attr);
+    const hid_t a = space < 0 ? -1 : h5.Acreate2(h.dset, attr, type, space, H5P_DEFAULT, H5P_DEFAULT);
+    const bool ok = a >= 0 && h5.Awrite(a, type, data) >= 0;
+    if (a >= 0) h5.Aclose(a);
+    if (space >= 0) h5.Sclose(space);
+    if (type != h5.T_NATIVE_DOUBLE) h5.Tclose(type);
     if (!ok) return failMsg(call, ERR_FILE_WRITE_ERROR, "'%s' failed to write attribute '%s' to '%s'\n", attr, shown);
     return finishScalar(call, 0);
 }
@@ -572,32 +585,32 @@ int32_t h5ReadAttributeValue(Workspace* ws, hid_t obj, const AttrPlace& p, bool 
     struct Ids {
         hid_t a = -1, space = -1, type = -1, native = -1;
         ~Ids() {
-            if (native >= 0) H5Tclose(native);
-            if (type >= 0) H5Tclose(type);
-            if (space >= 0) H5Sclose(space);
-            if (a >= 0) H5Aclose(a);
+            if (native >= 0) h5.Tclose(native);
+            if (type >= 0) h5.Tclose(type);
+            if (space >= 0) h5.Sclose(space);
+            if (a >= 0) h5.Aclose(a);
         }
     } ids;
     const auto fail = [&](const char* what) {
         attrMessage(ws, p, what);
         return int32_t(ERR_ERROR_READING_FILE);
     };
-    ids.a = H5Aopen(obj, p.attr, H5P_DEFAULT);
+    ids.a = h5.Aopen(obj, p.attr, H5P_DEFAULT);
     if (ids.a < 0) {
         reportErrorf(ws, "Error in '%s': Could not open dataspace for dataset '%s' in file '%s'\n", p.builtin,
                      p.dset ? p.dset : "", p.file);
         return ERR_ERROR_READING_FILE;
     }
-    ids.space = H5Aget_space(ids.a);
+    ids.space = h5.Aget_space(ids.a);
     if (ids.space < 0) return fail("open file space for");
-    const int rank = H5Sget_simple_extent_ndims(ids.space);
+    const int rank = h5.Sget_simple_extent_ndims(ids.space);
     if (stringMatrix && rank != 2) return ERR_ERROR_READING_FILE;
     if (rank <= 0 || rank > H5_MAX_RANK) return fail("find valid number of dimensions for");
     hsize_t dims[H5_MAX_RANK];
-    if (H5Sget_simple_extent_dims(ids.space, dims, nullptr) < 0) return fail("find valid dimensions for");
-    ids.type = H5Aget_type(ids.a);
+    if (h5.Sget_simple_extent_dims(ids.space, dims, nullptr) < 0) return fail("find valid dimensions for");
+    ids.type = h5.Aget_type(ids.a);
     if (ids.type < 0) return fail("determine type of data in");
-    const H5T_class_t cls = H5Tget_class(ids.type);
+    const H5T_class_t cls = h5.Tget_class(ids.type);
     if (cls == H5T_NO_CLASS) return fail("get type class for");
     uint64_t count = 1;
     for (int k = 0; k < rank; ++k) count = dims[k] && count > (uint64_t(1) << 60) / dims[k] ? uint64_t(1) << 61 : count * dims[k];
@@ -605,12 +618,12 @@ int32_t h5ReadAttributeValue(Workspace* ws, hid_t obj, const AttrPlace& p, bool 
     if (cls == H5T_STRING) {
         if (rank > 2) return fail("find valid number of dimensions for");
         const int64_t rows = int64_t(dims[0]), cols = rank == 2 ? int64_t(dims[1]) : 1;
-        const size_t width = H5Tget_size(ids.type);
+        const size_t width = h5.Tget_size(ids.type);
         if (width == 0) return fail("get length of string data in");
-        ids.native = H5Tget_native_type(ids.type, H5T_DIR_ASCEND);
+        ids.native = h5.Tget_native_type(ids.type, H5T_DIR_ASCEND);
         if (ids.native < 0) return fail("get native type of data in");
         std::vector<char> buf(width * size_t(count) + 1, 0);
-        if (H5Aread(ids.a, ids.native, buf.data()) < 0) return fail("read data from");
+        if (h5.Aread(ids.a, ids.native, buf.data()) < 0) return fail("read data from");
         std::vector<std::string> items;
         std::vector<const char*> ptrs;
         for (uint64_t i = 0; i < count; ++i)
@@ -624,7 +637,7 @@ int32_t h5ReadAttributeValue(Workspace* ws, hid_t obj, const AttrPlace& p, bool 
         uint64_t words = 0;
         double* block = ndWordCount(rank, count, false, &words) ? nullptr : ndAllocBlock(orders.data(), rank, count, false);
         if (!block) return ERR_NOMEM;
-        if (H5Aread(ids.a, H5T_NATIVE_DOUBLE, block + rank) < 0) {
+        if (h5.Aread(ids.a, h5.T_NATIVE_DOUBLE, block + rank) < 0) {
             std::free(block);
             return fail("read data from");
         }
@@ -633,7 +646,7 @@ int32_t h5ReadAttributeValue(Workspace* ws, hid_t obj, const AttrPlace& p, bool 
     }
     double* d = datasetAllocDoubles(count);
     if (!d) return ERR_NOMEM;
-    if (H5Aread(ids.a, H5T_NATIVE_DOUBLE, d) < 0) {
+    if (h5.Aread(ids.a, h5.T_NATIVE_DOUBLE, d) < 0) {
         std::free(d);
         return fail("read data from");
     }
@@ -646,7 +659,7 @@ int32_t h5ReadAttributeValue(Workspace* ws, hid_t obj, const AttrPlace& p, bool 
 int32_t h5ColumnNames(Workspace* ws, int32_t slot, ValueCell* out) {
     const FileHandleRecord& r = ws->files[slot];
     const hid_t dset = idsOf(r).dset;
-    if (H5Aexists(dset, "headers") <= 0) {
+    if (h5.Aexists(dset, "headers") <= 0) {
         if (r.cols < 1) {
             reportErrorf(ws, "'%s' failed. Dataset in '%s' has no columns\n", "getnamef", r.name);
             return ERR_ERROR_READING_FILE;
@@ -663,19 +676,19 @@ int32_t h5ColumnNames(Workspace* ws, int32_t slot, ValueCell* out) {
 namespace {
 
 void h5StoredColumnTypes(hid_t dset, uint8_t* types, int64_t cols) {
-    if (H5Aexists(dset, "odat_version") <= 0 || H5Aexists(dset, "types") <= 0) return;
+    if (h5.Aexists(dset, "odat_version") <= 0 || h5.Aexists(dset, "types") <= 0) return;
     const auto readDoubles = [&](const char* name, std::vector<double>* v) {
-        const hid_t a = H5Aopen(dset, name, H5P_DEFAULT);
+        const hid_t a = h5.Aopen(dset, name, H5P_DEFAULT);
         if (a < 0) return false;
-        const hid_t space = H5Aget_space(a);
-        const hssize_t n = space < 0 ? -1 : H5Sget_simple_extent_npoints(space);
+        const hid_t space = h5.Aget_space(a);
+        const hssize_t n = space < 0 ? -1 : h5.Sget_simple_extent_npoints(space);
         bool ok = n > 0 && n <= (hssize_t(1) << 32);
         if (ok) {
             v->assign(size_t(n), 0);
-            ok = H5Aread(a, H5T_NATIVE_DOUBLE, v->data()) >= 0;
+            ok = h5.Aread(a, h5.T_NATIVE_DOUBLE, v->data()) >= 0;
         }
-        if (space >= 0) H5Sclose(space);
-        H5Aclose(a);
+        if (space >= 0) h5.Sclose(space);
+        h5.Aclose(a);
         return ok;
     };
     std::vector<double> version, stored;
@@ -690,13 +703,14 @@ int32_t intr_h5readAttribute(VmContext& ctx, int32_t top) {
     DfCall call;
     int32_t exit;
     if (!datasetBeginCall(&call, ctx, top, OPC_H5READATTRIBUTE, 3, &exit)) return exit;
+    if (!h5Ready(call, &exit)) return exit;
     char file[PATH_ABS_MAX + 8];
     if (!fileNameArg(call.arg(1), file, sizeof file)) return call.fail(call.arg(1), ERR_INPUT_1_MUST_STRING);
     const char* shown = stringArg(call.arg(1));
     const char* name = stringArg(call.arg(2));
     if (!name) return call.fail(call.arg(2), ERR_INPUT_2_WRONG_TYPE);
     H5Open h;
-    h.file = H5Fopen(file, H5F_ACC_RDONLY, H5P_DEFAULT);
+    h.file = h5.Fopen(file, h5.F_ACC_RDONLY, H5P_DEFAULT);
     if (h.file < 0) return failMsg(call, ERR_FILE_OPEN_ERROR, "Error in '%s': Could not open file '%s'\n", shown);
     const bool trapped = ctx.state->trapFlags & TRAP_RETURN_CODES;
     // From here on a trapped failure gives its error code as the result.
@@ -709,14 +723,14 @@ int32_t intr_h5readAttribute(VmContext& ctx, int32_t top) {
         valRelease(ctx.ws, call.arg(1));
         return call.finish(&res);
     };
-    h.dset = H5Dopen2(h.file, name, H5P_DEFAULT);
+    h.dset = h5.Dopen2(h.file, name, H5P_DEFAULT);
     if (h.dset < 0) {
         reportErrorf(ctx.ws, "Error in '%s': Could not open dataset '%s' in file '%s'\n", call.name(), name, shown);
         return trapFail(ERR_FILE_OPEN_ERROR);
     }
     const char* attr = stringArg(call.arg(3));
     if (!attr) return trapFail(ERR_INPUT_2_WRONG_TYPE);
-    if (H5Aexists(h.dset, attr) <= 0) {
+    if (h5.Aexists(h.dset, attr) <= 0) {
         if (trapped) reportErrorf(ctx.ws, "Attribute '%s' does not exist in '%s' '%s'\n", attr, shown, name);
         return trapFail(ERR_ERROR_READING_FILE);
     }
@@ -728,7 +742,6 @@ int32_t intr_h5readAttribute(VmContext& ctx, int32_t top) {
 }
 
 void h5RegisterHandlers() {
-    H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr); // failures are reported by the built-ins
     fileTableSetKindCloser(FILE_KIND_HDF5, closeHandle);
     vmRegisterHandler(OPC_H5CREATE, intr_h5create);
     vmRegisterHandler(OPC_H5OPEN, intr_h5open);

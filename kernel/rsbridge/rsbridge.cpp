@@ -1,8 +1,6 @@
 // SAS, Stata and SPSS files over ReadStat.
 #include "rsbridge/rsbridge.h"
 
-#include <readstat.h>
-
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +9,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "rsbridge/rslib.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ struct FileInfo : ErrorSink {
 FileInfo* infoOf(void* ctx) { return static_cast<FileInfo*>(static_cast<ErrorSink*>(ctx)); }
 
 int onMetadata(readstat_metadata_t* m, void* ctx) {
-    infoOf(ctx)->rows = readstat_get_row_count(m);
+    infoOf(ctx)->rows = readstat.get_row_count(m);
     return READSTAT_HANDLER_OK;
 }
 
@@ -103,19 +103,19 @@ int onVariable(int index, readstat_variable_t* v, const char* valLabels, void* c
     if (index < 0) return READSTAT_HANDLER_ABORT;
     if (size_t(index) >= info->vars.size()) info->vars.resize(size_t(index) + 1);
     Variable& var = info->vars[size_t(index)];
-    const char* name = readstat_variable_get_name(v);
+    const char* name = readstat.variable_get_name(v);
     var.name = name ? name : "";
-    var.text = readstat_variable_get_type_class(v) == READSTAT_TYPE_CLASS_STRING;
+    var.text = readstat.variable_get_type_class(v) == READSTAT_TYPE_CLASS_STRING;
     var.labelSet = valLabels ? valLabels : "";
     return READSTAT_HANDLER_OK;
 }
 
 int onValueLabel(const char* set, readstat_value_t value, const char* label, void* ctx) {
     // Only labels of numbers have a level; text-keyed and tagged labels are left out.
-    if (!set || readstat_value_type_class(value) != READSTAT_TYPE_CLASS_NUMERIC || readstat_value_is_tagged_missing(value))
+    if (!set || readstat.value_type_class(value) != READSTAT_TYPE_CLASS_NUMERIC || readstat.value_is_tagged_missing(value))
         return READSTAT_HANDLER_OK;
     LabelSet& ls = infoOf(ctx)->labelSets[set];
-    ls.values.push_back(readstat_double_value(value));
+    ls.values.push_back(readstat.double_value(value));
     ls.labels.emplace_back(label ? label : "");
     return READSTAT_HANDLER_OK;
 }
@@ -128,26 +128,35 @@ void onError(const char* text, void* ctx) {
 
 readstat_error_t parseAs(readstat_parser_t* p, Format f, const char* path, void* ctx) {
     switch (f) {
-    case Format::Dta: return readstat_parse_dta(p, path, ctx);
-    case Format::Sav: return readstat_parse_sav(p, path, ctx);
-    case Format::Por: return readstat_parse_por(p, path, ctx);
-    case Format::Sas7bdat: return readstat_parse_sas7bdat(p, path, ctx);
-    case Format::Xport: return readstat_parse_xport(p, path, ctx);
+    case Format::Dta: return readstat.parse_dta(p, path, ctx);
+    case Format::Sav: return readstat.parse_sav(p, path, ctx);
+    case Format::Por: return readstat.parse_por(p, path, ctx);
+    case Format::Sas7bdat: return readstat.parse_sas7bdat(p, path, ctx);
+    case Format::Xport: return readstat.parse_xport(p, path, ctx);
     case Format::Unknown: break;
     }
     return READSTAT_ERROR_PARSE;
 }
 
-// A parser with the error handler and the file's encoding; null when out of memory.
-readstat_parser_t* newParser(const std::string& encoding) {
-    readstat_parser_t* p = readstat_parser_init();
-    if (!p) return nullptr;
-    readstat_set_error_handler(p, onError);
-    if (!encoding.empty() && readstat_set_file_character_encoding(p, encoding.c_str()) != READSTAT_OK) {
-        readstat_parser_free(p);
+// A parser with the error handler and the file's encoding; null after the reason in errors.
+readstat_parser_t* newParser(const std::string& encoding, std::vector<std::string>* errors) {
+    std::string why;
+    if (!readstatLoad(&why)) {
+        errors->push_back("Cannot load the ReadStat library: " + why);
         return nullptr;
     }
-    readstat_set_handler_character_encoding(p, "UTF-8");
+    readstat_parser_t* p = readstat.parser_init();
+    if (!p) {
+        errors->push_back("Unknown character encoding '" + encoding + "'");
+        return nullptr;
+    }
+    readstat.set_error_handler(p, onError);
+    if (!encoding.empty() && readstat.set_file_character_encoding(p, encoding.c_str()) != READSTAT_OK) {
+        readstat.parser_free(p);
+        errors->push_back("Unknown character encoding '" + encoding + "'");
+        return nullptr;
+    }
+    readstat.set_handler_character_encoding(p, "UTF-8");
     return p;
 }
 
@@ -160,7 +169,7 @@ int countRows(int obsIndex, readstat_variable_t*, readstat_value_t, void* ctx) {
 }
 
 bool failParse(FileInfo* info, const std::string& path, readstat_error_t e) {
-    info->errors.push_back("Could not read '" + path + "': " + readstat_error_message(e));
+    info->errors.push_back("Could not read '" + path + "': " + readstat.error_message(e));
     return false;
 }
 
@@ -171,37 +180,34 @@ bool readInfo(const std::string& path, const std::string& catalog, const std::st
         info->errors.push_back("'" + path + "' is not a SAS, Stata or SPSS file (.sas7bdat, .xpt, .dta, .sav, .zsav, .por)");
         return false;
     }
-    readstat_parser_t* p = newParser(encoding);
-    if (!p) {
-        info->errors.push_back("Unknown character encoding '" + encoding + "'");
-        return false;
-    }
-    readstat_set_metadata_handler(p, onMetadata);
-    readstat_set_variable_handler(p, onVariable);
-    readstat_set_value_label_handler(p, onValueLabel);
+    readstat_parser_t* p = newParser(encoding, &info->errors);
+    if (!p) return false;
+    readstat.set_metadata_handler(p, onMetadata);
+    readstat.set_variable_handler(p, onVariable);
+    readstat.set_value_label_handler(p, onValueLabel);
     auto* sink = static_cast<ErrorSink*>(info);
     readstat_error_t e = parseAs(p, f, path.c_str(), sink);
     if (e == READSTAT_OK && info->rows < 0) {
         // Formats that keep no row count in their header: count the rows.
         info->rows = 0;
-        readstat_set_metadata_handler(p, nullptr);
-        readstat_set_variable_handler(p, onAnyVariable);
-        readstat_set_value_label_handler(p, nullptr);
-        readstat_set_value_handler(p, countRows);
+        readstat.set_metadata_handler(p, nullptr);
+        readstat.set_variable_handler(p, onAnyVariable);
+        readstat.set_value_label_handler(p, nullptr);
+        readstat.set_value_handler(p, countRows);
         e = parseAs(p, f, path.c_str(), sink);
     }
     if (e == READSTAT_OK && !catalog.empty()) {
-        readstat_set_metadata_handler(p, nullptr);
-        readstat_set_variable_handler(p, nullptr);
-        readstat_set_value_handler(p, nullptr);
-        readstat_set_value_label_handler(p, onValueLabel);
-        e = readstat_parse_sas7bcat(p, catalog.c_str(), sink);
+        readstat.set_metadata_handler(p, nullptr);
+        readstat.set_variable_handler(p, nullptr);
+        readstat.set_value_handler(p, nullptr);
+        readstat.set_value_label_handler(p, onValueLabel);
+        e = readstat.parse_sas7bcat(p, catalog.c_str(), sink);
         if (e != READSTAT_OK) {
-            readstat_parser_free(p);
+            readstat.parser_free(p);
             return failParse(info, catalog, e);
         }
     }
-    readstat_parser_free(p);
+    readstat.parser_free(p);
     if (e != READSTAT_OK) return failParse(info, path, e);
     if (info->rows < 0) info->rows = 0;
     return true;
@@ -236,32 +242,32 @@ int onValue(int obsIndex, readstat_variable_t* v, readstat_value_t value, void* 
     auto* b = static_cast<Block*>(static_cast<ErrorSink*>(ctx));
     if (b->base < 0) b->base = obsIndex;
     const int64_t row = obsIndex - b->base;
-    const int idx = readstat_variable_get_index(v);
+    const int idx = readstat.variable_get_index(v);
     if (row < 0 || row >= b->count || idx < 0 || size_t(idx) >= b->slotOfVar.size()) return READSTAT_HANDLER_OK;
     const int32_t slot = b->slotOfVar[size_t(idx)];
     if (slot < 0) return READSTAT_HANDLER_OK;
     const size_t at = size_t(row) * size_t(b->width) + size_t(slot);
-    const bool missing = readstat_value_is_missing(value, v) != 0;
-    const bool isText = readstat_value_type_class(value) == READSTAT_TYPE_CLASS_STRING;
+    const bool missing = readstat.value_is_missing(value, v) != 0;
+    const bool isText = readstat.value_type_class(value) == READSTAT_TYPE_CLASS_STRING;
     if (b->text) {
         if (missing) return READSTAT_HANDLER_OK;
         if (isText) {
-            const char* s = readstat_string_value(value);
+            const char* s = readstat.string_value(value);
             b->texts[at] = s ? s : "";
         } else {
-            b->texts[at] = numberText(readstat_double_value(value));
+            b->texts[at] = numberText(readstat.double_value(value));
         }
         return READSTAT_HANDLER_OK;
     }
     if (missing) return READSTAT_HANDLER_OK;
     if (isText) {
         // Texts that are whole numbers read as numbers; others are missing.
-        const char* s = readstat_string_value(value);
+        const char* s = readstat.string_value(value);
         char* end = nullptr;
         const double d = s && *s ? std::strtod(s, &end) : 0;
         if (s && *s && end && *end == '\0') b->numbers[at] = d;
     } else {
-        b->numbers[at] = readstat_double_value(value);
+        b->numbers[at] = readstat.double_value(value);
     }
     return READSTAT_HANDLER_OK;
 }
@@ -315,17 +321,14 @@ bool readBlock(const std::string& path, const std::string& encoding, const doubl
     const size_t cells = size_t(b->count) * size_t(b->width);
     if (b->text) b->texts.assign(cells, std::string());
     else b->numbers.assign(cells, missingNumber());
-    readstat_parser_t* p = newParser(encoding);
-    if (!p) {
-        info.errors.push_back("Unknown character encoding '" + encoding + "'");
-        return false;
-    }
-    readstat_set_variable_handler(p, onAnyVariable); // the dta reader needs one beside a value handler
-    readstat_set_value_handler(p, onValue);
-    readstat_set_row_offset(p, long(b->first));
-    readstat_set_row_limit(p, long(b->count));
+    readstat_parser_t* p = newParser(encoding, &info.errors);
+    if (!p) return false;
+    readstat.set_variable_handler(p, onAnyVariable); // the dta reader needs one beside a value handler
+    readstat.set_value_handler(p, onValue);
+    readstat.set_row_offset(p, long(b->first));
+    readstat.set_row_limit(p, long(b->count));
     const readstat_error_t e = parseAs(p, formatOf(path), path.c_str(), static_cast<ErrorSink*>(b));
-    readstat_parser_free(p);
+    readstat.parser_free(p);
     if (e != READSTAT_OK) {
         info.errors.insert(info.errors.end(), b->errors.begin(), b->errors.end());
         return failParse(&info, path, e);
