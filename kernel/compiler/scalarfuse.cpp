@@ -2,6 +2,7 @@
 // loop counters with + - * / gets the word that computes it over doubles in front of its code.
 #include "compiler/scalarfuse.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "compiler/blocks.h"
@@ -75,6 +76,25 @@ bool readStatement(const uint8_t* base, int64_t start, int64_t end, ScalarStep* 
     return true;
 }
 
+// Turns `x + e` and `x * e`, x one operand and e more than one, into `e + x` and `e * x`: the
+// operand then combines with e's value in one step instead of waiting on the stack. Both
+// operators are commutative over doubles, NaN included.
+void operandLast(Token* tokens, uint32_t count) {
+    uint32_t starts[SCALARSTMT_MAX_STEPS]; // where each value on the stack begins
+    uint32_t depth = 0;
+    for (uint32_t k = 0; k < count; ++k) {
+        const Token& t = tokens[k];
+        if (t.operand != SS_OPERANDS) {
+            starts[depth++] = k;
+            continue;
+        }
+        const uint32_t left = starts[depth - 2], right = starts[depth - 1];
+        if ((t.mode == SS_ADD || t.mode == SS_MUL) && right - left == 1 && k - right > 1)
+            std::rotate(tokens + left, tokens + right, tokens + k);
+        starts[--depth - 1] = left;
+    }
+}
+
 // The steps of the postfix tokens: an operand right before an operator combines with the value
 // under it in one step.
 uint32_t stepsOf(const Token* tokens, uint32_t count, ScalarStep* steps) {
@@ -112,6 +132,7 @@ int32_t scalarFuseAssignment(CompileSession* cp, uint8_t** code, int64_t start) 
     Token tokens[SCALARSTMT_MAX_STEPS];
     uint32_t count = 0;
     if (start < 0 || start >= end || !readStatement(base, start, end, &steps[0], tokens, &count)) return 0;
+    operandLast(tokens, count);
     const uint32_t n = stepsOf(tokens, count, steps + 1);
 
     // The word, its count and head, then the steps; the general code moves by a multiple of 8 so

@@ -719,18 +719,24 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
     fcScalAssign: {
         const ScalarStmtHead* head = scalarStmtHead(pc);
         const ScalarStep* step = scalarStmtSteps(head);
-        // The code's own value offset, as the pushes of globals take it.
-        SymbolValue* sym = step->kind != SS_GLOBAL ? nullptr
-                               : reinterpret_cast<SymbolValue*>(reinterpret_cast<char*>(ws->values) + step->operand);
-        ValueCell* place = scalarPlaceOf(stack, st, sym, step->operand);
         double value;
-        if (!place || !runScalarSteps(ws, stack, st, step + 1, *pc, &value)) {
-            pc = scalarStmtGeneral(head);
-            VM_NEXT();
+        if (step->kind == SS_GLOBAL) {
+            // The code's own value offset, as the pushes of globals take it.
+            SymbolValue* sym = reinterpret_cast<SymbolValue*>(reinterpret_cast<char*>(ws->values) + step->operand);
+            if (valType(&sym->cell) != VT_SCALAR || !runScalarSteps(ws, stack, st, step + 1, *pc, &value))
+                goto scalarGeneral;
+            storeScalar(&sym->cell, nullptr, value);
+            sym->kind = int16_t(VT_SCALAR);
+        } else {
+            ValueCell* place = scalarPlaceOf(stack, st, nullptr, step->operand);
+            if (!place || !runScalarSteps(ws, stack, st, step + 1, *pc, &value)) goto scalarGeneral;
+            storeScalar(place, nullptr, value);
         }
-        storeScalar(place, sym, value);
         pc = scalarStmtAfter(head);
         if (quickInterruptTest(st) && checkInterrupt(handle, program, st)) goto interrupted;
+        VM_NEXT();
+    scalarGeneral:
+        pc = scalarStmtGeneral(scalarStmtHead(pc));
         VM_NEXT();
     }
 #undef VM_CALL_OUT

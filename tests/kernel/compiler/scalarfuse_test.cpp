@@ -30,8 +30,10 @@ TEST_F(ScalarFuse, ProgramsOfLoopStatements) {
         const char* statement;
         const char* program;
     } cases[] = {
-        {"x = a + b * 2", "x: push a; push b; mul 2; add"},
-        {"x = x + i * 0.5", "x: push x; push @1; mul 0.5; add"},
+        {"x = a + b * 2", "x: push b; mul 2; add a"},
+        {"x = x + i * 0.5", "x: push @1; mul 0.5; add x"},
+        {"x = a * (b + a * 2)", "x: push a; mul 2; add b; mul a"},
+        {"x = a - b * 2", "x: push a; push b; mul 2; sub"},
         {"x = (a - b) / (a + 1)", "x: push a; sub b; push a; add 1; div"},
         {"x = a", "x: push a"},
         {"x = 100 - a / 4 * 8 - (b - 3) / 2", "x: push 100; push a; div 4; mul 8; sub; push b; sub 3; div 2; sub"},
