@@ -212,9 +212,7 @@ int32_t oxaWrite32(Workspace* ws, ExecState* st, const ValueCell* file, ValueCel
 
 int32_t intr_oxawrite32(VmContext& ctx, int32_t top) {
     OxaArgs args;
-    if (int32_t e = oxaTakeArgs(ctx, top, 3, &args)) return oxaFail(ctx, top, e);
-    if (args.cell[0]->flags & VF_REFERENCE) return oxaFail(ctx, top, ERR_MISSING_ARGS);
-    if (!oxaIsString(args.cell[0]) || !oxaIsString(args.cell[2])) return oxaFail(ctx, top, ERR_ARG_TYPE);
+    if (int32_t e = oxaTakeWriteArgs(ctx, top, &args)) return oxaFail(ctx, top, e);
     const int32_t s = oxaWrite32(ctx.ws, ctx.state, args.cell[0], args.cell[1], args.cell[2]);
     if (s < 0) return oxaFail(ctx, top, -s);
     return oxaFinishNumber(ctx, args, top, s);

@@ -369,9 +369,7 @@ int32_t oxaAppendValue(OxaArchive* a, size_t k, const ValueCell* x) {
 
 int32_t intr_oxaappend(VmContext& ctx, int32_t top) {
     OxaArgs args;
-    if (int32_t e = oxaTakeArgs(ctx, top, 3, &args)) return oxaFail(ctx, top, e);
-    if (args.cell[0]->flags & VF_REFERENCE) return oxaFail(ctx, top, ERR_MISSING_ARGS);
-    if (!oxaIsString(args.cell[0]) || !oxaIsString(args.cell[2])) return oxaFail(ctx, top, ERR_ARG_TYPE);
+    if (int32_t e = oxaTakeWriteArgs(ctx, top, &args)) return oxaFail(ctx, top, e);
     char name[OXA_NAME_BYTES];
     const bool fits = oxaNameArg(args.cell[2], name);
     OxaArchive a;

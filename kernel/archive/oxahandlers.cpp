@@ -58,6 +58,13 @@ int32_t oxaFinishStatus(VmContext& ctx, const OxaArgs& a, int32_t top, int32_t s
     return oxaFinish(ctx, a, top, &r);
 }
 
+int32_t oxaTakeWriteArgs(VmContext& ctx, int32_t top, OxaArgs* a) {
+    if (int32_t e = oxaTakeArgs(ctx, top, 3, a)) return e;
+    if (a->cell[0]->flags & VF_REFERENCE) return ERR_MISSING_ARGS;
+    if (!oxaIsString(a->cell[0]) || !oxaIsString(a->cell[2])) return ERR_ARG_TYPE;
+    return 0;
+}
+
 int32_t oxaFail(VmContext& ctx, int32_t top, int32_t err) { return StackWhackError(ctx.ws, ctx.stack, ctx.freed, top, err); }
 
 int32_t oxaFinishNumber(VmContext& ctx, const OxaArgs& a, int32_t top, int32_t status) {
@@ -132,9 +139,7 @@ int32_t intr_oxacreate(VmContext& ctx, int32_t top) {
 
 int32_t intr_oxawrite(VmContext& ctx, int32_t top) {
     OxaArgs args;
-    if (int32_t e = oxaTakeArgs(ctx, top, 3, &args)) return fail(ctx, top, e);
-    if (args.cell[0]->flags & VF_REFERENCE) return fail(ctx, top, ERR_MISSING_ARGS);
-    if (!oxaIsString(args.cell[0]) || !oxaIsString(args.cell[2])) return fail(ctx, top, ERR_ARG_TYPE);
+    if (int32_t e = oxaTakeWriteArgs(ctx, top, &args)) return fail(ctx, top, e);
     char name[OXA_NAME_BYTES];
     if (!oxaNameArg(args.cell[2], name)) return finishScalar(ctx, args, top, OXA_NAME_TOO_LONG);
     OxaArchive a;

@@ -39,6 +39,9 @@ struct OxaArgs {
 };
 // The last `wanted` cells below the stack top: 0, or ERR_MISSING_ARGS when the frame holds fewer.
 int32_t oxaTakeArgs(VmContext& ctx, int32_t top, int32_t wanted, OxaArgs* a);
+// The writers' (file, value, name) arguments: 0, or the error number when there are fewer than
+// three, the file is a reference, or the file or the name is not a string.
+int32_t oxaTakeWriteArgs(VmContext& ctx, int32_t top, OxaArgs* a);
 // A number argument (scalar, or a matrix's first element) truncated toward zero; false for other kinds.
 bool oxaIndexArg(const ValueCell* c, int64_t* out);
 // A name argument as a terminated string of at most 79 characters; false when it is longer.

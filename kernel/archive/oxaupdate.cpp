@@ -200,9 +200,7 @@ namespace {
 
 int32_t update(VmContext& ctx, int32_t top, bool pack) {
     OxaArgs args;
-    if (int32_t e = oxaTakeArgs(ctx, top, 3, &args)) return oxaFail(ctx, top, e);
-    if (args.cell[0]->flags & VF_REFERENCE) return oxaFail(ctx, top, ERR_MISSING_ARGS);
-    if (!oxaIsString(args.cell[0]) || !oxaIsString(args.cell[2])) return oxaFail(ctx, top, ERR_ARG_TYPE);
+    if (int32_t e = oxaTakeWriteArgs(ctx, top, &args)) return oxaFail(ctx, top, e);
     char path[OXA_PATH_BYTES], name[OXA_NAME_BYTES];
     const bool fits = oxaNameArg(args.cell[2], name);
     int32_t s;
