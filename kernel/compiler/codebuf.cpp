@@ -6,12 +6,14 @@
 #include <cstring>
 
 #include "state/program.h"
+#include "core/calls.h"
 #include "core/codewords.h"
 #include "compiler/compsession.h"
 #include "compiler/threadstmt.h"
 #include "core/errortable.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
+#include "core/symbols.h"
 
 namespace {
 
@@ -177,4 +179,22 @@ int32_t exprYieldsOperand(int32_t op) {
     default:
         return 0;
     }
+}
+
+int32_t codeInstallBody(Workspace* ws, SymbolValue* v, const void* body, int64_t length, int32_t activeErr) {
+    const uint64_t words = uint64_t(length + 7) / 8;
+    void* block = v->cell.data;
+    if (block && vmProcedureActive(ws, v)) return activeErr;
+    if (!block || v->cell.size != words) {
+        void* grown = realloc(block, size_t(words * 8));
+        if (!grown) return ERR_NOMEM;
+        block = grown;
+    }
+    std::memset(block, 0, size_t(words * 8));
+    std::memcpy(block, body, size_t(length));
+    v->cell.data = block;
+    v->cell.size = words;
+    v->cell.rows = length;
+    v->cell.cols = 0;
+    return 0;
 }

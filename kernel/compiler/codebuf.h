@@ -5,6 +5,8 @@
 #include <cstdint>
 
 struct CompileSession;
+struct SymbolValue;
+struct Workspace;
 
 // Allocates the first buffer (1 MiB, zero-filled); 0, or 1 when memory runs out.
 int32_t codeBufCreate(CompileSession* cp);
@@ -32,6 +34,11 @@ int32_t codeEmitConstIndex(CompileSession* cp, uint8_t** p, const char* name, in
 int32_t codeEmitString(CompileSession* cp, uint8_t** p, const char* text, int64_t len);
 // MARKER record before a built-in that takes a variable number of arguments.
 int32_t codeEmitMarker(CompileSession* cp, uint8_t** p, int32_t builtinOpcode);
+
+// Stores the length bytes of a compiled body as the code block of ws's symbol v (reused when its size fits):
+// 0, ERR_NOMEM, or activeErr when a run is inside v's old code or waits in it for a callee (the
+// old block then stays as it is).
+int32_t codeInstallBody(Workspace* ws, SymbolValue* v, const void* body, int64_t length, int32_t activeErr);
 
 // 1 for the opcodes that leave a value without an operand after them.
 int32_t exprYieldsOperand(int32_t opcode);

@@ -268,20 +268,9 @@ int32_t transFnDefinition(CompileSession* cp, const char** cursor, int32_t inPro
     }
     if (result == 1) {
         SymbolValue* v = compSymbolValue(cp, off);
-        uint64_t words = uint64_t(length + 7) / 8;
-        void* block = v->cell.data;
-        if (!block || v->cell.size != words) {
-            void* grown = realloc(block, size_t(words * 8));
-            if (!grown) result = compFail(cp, ERR_NOMEM, nullptr, fileId, line);
-            else block = grown;
-        }
+        if (int32_t e = codeInstallBody(cp->ws, v, scratch, length, ERR_ILLEGAL_REDEFINITION_FUNCTION))
+            result = compFail(cp, e, e == ERR_NOMEM ? nullptr : name, fileId, line);
         if (result == 1) {
-            std::memset(block, 0, size_t(words * 8));
-            std::memcpy(block, scratch, size_t(length));
-            v->cell.data = block;
-            v->cell.size = words;
-            v->cell.rows = length;
-            v->cell.cols = 0;
             v->cell.flags = (v->cell.flags & FN_KEPT_FLAGS) | uint32_t(VT_FUN) |
                             ((uint32_t(returns) & PROCF_COUNT_MASK) << PROCF_RETURNS_SHIFT) |
                             (uint32_t(args) << PROCF_ARGS_SHIFT) | (usesGlobals ? PROCF_USES_GLOBALS : 0);

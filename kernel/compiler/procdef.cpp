@@ -409,32 +409,16 @@ int32_t transEndp(CompileSession* cp, uint8_t** code, int32_t fileId, int32_t li
     h->descriptors = count;
     h->descriptorOffset = descAt;
     int64_t length = int64_t(*code - base);
-    uint64_t words = uint64_t(length + 7) / 8;
 
     SymbolValue* v = compSymbolValue(cp, cp->procSymbol);
-    if (v->cell.data && vmProcedureActive(ws, v)) {
-        // A run compiling this text is inside the old definition, or waits in it for a callee.
-        compFail(cp, ERR_ILLEGAL_REDEFINITION_PROCEDURE, cp->procName, fileId, line);
+    // Refused while a run is inside the old definition or waits in it for a callee.
+    if (int32_t e = codeInstallBody(ws, v, base, length, ERR_ILLEGAL_REDEFINITION_PROCEDURE)) {
+        compFail(cp, e, e == ERR_NOMEM ? nullptr : cp->procName, fileId, line);
         procAbandon(cp, code);
-        return TRANS_ERROR;
+        if (e != ERR_NOMEM) return TRANS_ERROR;
+        cp->fatal = COMP_FATAL_MEMORY;
+        return -1;
     }
-    void* block = v->cell.data;
-    if (!block || v->cell.size != words) {
-        void* grown = realloc(block, size_t(words * 8));
-        if (!grown) {
-            compFail(cp, ERR_NOMEM, nullptr, fileId, line);
-            procAbandon(cp, code);
-            cp->fatal = COMP_FATAL_MEMORY;
-            return -1;
-        }
-        block = grown;
-    }
-    std::memset(block, 0, size_t(words * 8));
-    std::memcpy(block, base, size_t(length));
-    v->cell.data = block;
-    v->cell.size = words;
-    v->cell.rows = length;
-    v->cell.cols = 0;
     v->cell.flags = (v->cell.flags & ~(VF_TYPE_MASK | PROCF_VALUE_BITS)) | uint32_t(v->kind) |
                     (cp->procFlags & PROCF_VALUE_BITS);
 
