@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
 # Checks the include rules of kernel/README.md on the #include lines of the tree: the kernel's
-# directions and the console's few headers.
+# directories in their declared order, and the console's few headers.
 # Usage: scripts/check-deps.sh [ROOT]   (ROOT: the tree to check, this checkout by default)
-# Prints one line per include that breaks a rule and exits 1 when there is any, else 0.
+# Prints the order it checked, one line per include that breaks a rule, and exits 1 when there is
+# any, else 0. The order is the line "order: ..." of kernel/README.md, bottom first: a directory
+# may include only itself and the directories before it, so the include graph has no cycle.
 set -euo pipefail
 ROOT=${1:-"$(cd "$(dirname "$0")/.." && pwd)"}
 [ -d "$ROOT/kernel" ] || { echo "check-deps: no kernel folder under $ROOT" >&2; exit 2; }
 
-# Libraries of our own: they include nothing of the interpreter.
-LIBRARIES=" dynlib hashpool linalgkit plotcore rsbridge sparselib "
-# The bottom of the interpreter: they include each other and the libraries only.
-BOTTOM=" core state "
-
-# Headers above the bottom that the bottom still includes, each with its reason.
-# Temporary: the value release, copy and listing of structures and the structure table reach into
-# their owner until the structure records are rebuilt.
-BOTTOM_ALLOWED=" compiler/structcopy.h compiler/structdef.h compiler/structtable.h compiler/structvalue.h "
+ORDER=$(sed -n 's/^order: *//p' "$ROOT/kernel/README.md" | head -n 1)
+[ -n "$ORDER" ] || { echo "check-deps: no \"order:\" line in kernel/README.md" >&2; exit 2; }
+declare -A RANK
+rank=0
+for d in $ORDER; do
+    RANK[$d]=$rank
+    rank=$((rank + 1))
+done
+echo "check-deps: order checked, bottom first: $ORDER"
 
 # What the console may include besides its own headers.
 CONSOLE_GRANTED=" engine/orvex.h engine/consoleapi.h "
@@ -24,11 +26,15 @@ CONSOLE_GRANTED+=" guigraph.h "
 
 violations=0
 report() {
-    echo "$1: $2 may not include \"$3\"" >&2
+    echo "$1: $2" >&2
     violations=$((violations + 1))
 }
 
-BOTTOM_ALLOWED=" $(echo $BOTTOM_ALLOWED) " # one space between names
+# Every kernel directory with sources stands in the order.
+for path in "$ROOT"/kernel/*/; do
+    d=$(basename "$path")
+    [ -n "${RANK[$d]+x}" ] || report "kernel/$d" "directory not in the order of kernel/README.md"
+done
 
 # Each quoted include with a folder, as file:line:header, in every source and header of the kernel.
 while IFS=: read -r file line header; do
@@ -37,14 +43,13 @@ while IFS=: read -r file line header; do
     dir=${dir%%/*}
     target=${header%%/*}
     [ "$target" = "$dir" ] && continue
-    if [[ "$LIBRARIES" == *" $dir "* ]]; then
-        [[ "$LIBRARIES" == *" $target "* ]] || report "$rel:$line" "$dir" "$header"
-    elif [[ "$BOTTOM" == *" $dir "* ]]; then
-        [[ "$BOTTOM$LIBRARIES" == *" $target "* ]] && continue
-        [[ "$BOTTOM_ALLOWED" == *" $header "* ]] || report "$rel:$line" "$dir" "$header"
-    elif [ "$dir" != engine ]; then
-        [ "$target" = engine ] && report "$rel:$line" "$dir" "$header"
+    [ -n "${RANK[$dir]+x}" ] || continue # reported above
+    if [ -z "${RANK[$target]+x}" ]; then
+        [ -d "$ROOT/kernel/$target" ] && report "$rel:$line" "$dir may not include \"$header\"" # unordered
+        continue
     fi
+    [ "${RANK[$target]}" -lt "${RANK[$dir]}" ] ||
+        report "$rel:$line" "$dir may not include \"$header\" ($target is not below $dir)"
 done < <(grep -rnE --include='*.h' --include='*.cpp' --include='*.def' \
              '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"/]+/[^"]+"' "$ROOT/kernel" |
          sed -E 's@^([^:]+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*@\1:\2:\3@' | sort)
@@ -55,7 +60,7 @@ if [ -d "$ROOT/console" ]; then
         rel=${file#"$ROOT"/}
         [[ "$CONSOLE_GRANTED" == *" $header "* ]] && continue
         [[ "$header" != */* && -f "$ROOT/console/$header" ]] && continue
-        report "$rel:$line" console "$header"
+        report "$rel:$line" "console may not include \"$header\""
     done < <(grep -rnE --include='*.h' --include='*.cpp' \
                  '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' "$ROOT/console" |
              sed -E 's@^([^:]+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*@\1:\2:\3@' | sort)

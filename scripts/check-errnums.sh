@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Lists what should name an error number through the ErrorNumber enum (core/errortable.h) but does not:
+# Lists what should name an error number through the ErrorNumber enum (base/errortable.h) but does not:
 #  (a) file-local constants whose name reads as an error constant and whose value is a table number;
 #  (b) bare table numbers handed to the error reporters, and table numbers returned negated.
 # Exits 1 when anything is listed, 0 when nothing is.
@@ -7,7 +7,7 @@
 #   scripts/check-errnums.sh --self-test      plants both kinds in a temporary folder and expects them
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-TABLE=$ROOT/kernel/core/errortable.def
+TABLE=$ROOT/kernel/base/errortable.def
 
 scan() {
   perl -e '
@@ -164,6 +164,6 @@ fi
 if scan "$@"; then
   echo "check-errnums: no file-local error numbers and no bare error numbers"
 else
-  echo "check-errnums: use the ERR_... names of kernel/core/errortable.h for the places listed above" >&2
+  echo "check-errnums: use the ERR_... names of kernel/base/errortable.h for the places listed above" >&2
   exit 1
 fi

@@ -11,8 +11,8 @@
 #include "archive/oxaaccess.h"
 #include "archive/oxaread.h"
 #include "archive/oxawrite.h"
-#include "core/blockalloc.h"
-#include "core/valuecell.h"
+#include "values/blockalloc.h"
+#include "values/valuecell.h"
 #include "files/fileio.h"
 
 namespace {

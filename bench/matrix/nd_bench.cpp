@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
-#include "core/blockalloc.h"
-#include "core/callframe.h"
-#include "core/valuecell.h"
+#include "values/blockalloc.h"
+#include "state/callframe.h"
+#include "values/valuecell.h"
 #include "linalgkit/linalgkit.h"
 #include "matrix/ndhandlers.h"
 #include "state/execstate.h"

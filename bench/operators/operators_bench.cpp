@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "core/blockalloc.h"
-#include "core/valuecell.h"
+#include "values/blockalloc.h"
+#include "values/valuecell.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
 #include "linalgkit/linalgkit.h"

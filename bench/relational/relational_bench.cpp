@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/workspace.h"
-#include "relational/relclass.h"
+#include "values/relclass.h"
 #include "relational/relational.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <new>
 #include <sys/stat.h>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/messages.h"
-#include "core/paths.h"
-#include "core/valuecell.h"
+#include "base/paths.h"
+#include "values/valuecell.h"
 #include "files/fileio.h"
 #include "files/probe.h"
 #include "state/execstate.h"

@@ -6,11 +6,11 @@
 
 #include "archive/oxaaccess.h"
 #include "archive/oxahandlers.h"
-#include "core/blockalloc.h"
+#include "values/blockalloc.h"
 #include "core/dispatch.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "files/fileio.h"
 #include "files/probe.h"
 

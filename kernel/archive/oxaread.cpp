@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "archive/oxaaccess.h"
-#include "core/blockalloc.h"
-#include "core/errortable.h"
-#include "core/valuecell.h"
+#include "values/blockalloc.h"
+#include "base/errortable.h"
+#include "values/valuecell.h"
 #include "files/probe.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include "archive/oxaread.h"
 #include "archive/oxastrset.h"
 #include "archive/oxawrite.h"
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/dispatch.h"
-#include "core/errortable.h"
-#include "core/valuecell.h"
+#include "base/errortable.h"
+#include "values/valuecell.h"
 #include "files/fileio.h"
 #include "files/probe.h"
 

@@ -8,10 +8,10 @@
 #include "archive/oxaaccess.h"
 #include "archive/oxablockio.h"
 #include "archive/oxaformat.h"
-#include "core/blockalloc.h"
-#include "core/errortable.h"
-#include "core/valuecell.h"
-#include "core/valuekinds.h"
+#include "values/blockalloc.h"
+#include "base/errortable.h"
+#include "values/valuecell.h"
+#include "values/valuekinds.h"
 #include "files/probe.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "archive/oxaaccess.h"
 #include "archive/oxawrite.h"
-#include "core/errortable.h"
-#include "core/valuecell.h"
+#include "base/errortable.h"
+#include "values/valuecell.h"
 #include "files/fileio.h"
 #include "files/probe.h"
 

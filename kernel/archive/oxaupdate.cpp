@@ -14,10 +14,10 @@
 #include "archive/oxaaccess.h"
 #include "archive/oxahandlers.h"
 #include "archive/oxawrite.h"
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/dispatch.h"
-#include "core/errortable.h"
-#include "core/valuecell.h"
+#include "base/errortable.h"
+#include "values/valuecell.h"
 #include "files/fileio.h"
 
 int32_t oxaCopyRange(int srcFd, int dstFd, void* buf, uint64_t src, uint64_t dst, uint64_t n) {

@@ -1,6 +1,6 @@
 // Folder helpers of the engine. A backslash in a configured path is read as a separator,
 // so settings written with backslashes work unchanged.
-#include "state/enginepaths.h"
+#include "base/enginepaths.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The error-number table, expanded from errortable.def.
 // Not the reporters; they only read it.
-#include "core/errortable.h"
+#include "base/errortable.h"
 
 namespace {
 // The data file lists the numbers in order; this checks that none is missing or repeated.
@@ -8,19 +8,19 @@ constexpr int32_t countEntries() {
     int32_t expected = 0;
     bool inOrder = true;
 #define ORVEX_ERRTEXT(num, name, text) inOrder = inOrder && (num) == expected++;
-#include "core/errortable.def"
+#include "base/errortable.def"
 #undef ORVEX_ERRTEXT
     return inOrder ? expected : -1;
 }
 static_assert(countEntries() == ERR_TABLE_COUNT, "errortable.def must list 0..738 in order");
 #define ORVEX_ERRTEXT(num, name, text) static_assert(name == (num), #name " must equal its number");
-#include "core/errortable.def"
+#include "base/errortable.def"
 #undef ORVEX_ERRTEXT
 } // namespace
 
 const char* const errTable[ERR_TABLE_COUNT + 1] = {
 #define ORVEX_ERRTEXT(num, name, text) text,
-#include "core/errortable.def"
+#include "base/errortable.def"
 #undef ORVEX_ERRTEXT
     nullptr,
 };

@@ -7,7 +7,7 @@
 // Every error number of the system by name; the only place a number is given a meaning.
 enum ErrorNumber : int32_t {
 #define ORVEX_ERRTEXT(num, name, text) name = (num),
-#include "core/errortable.def"
+#include "base/errortable.def"
 #undef ORVEX_ERRTEXT
     // Numbers past the table: reported by number alone.
     ERR_METADATA_RECORD_MISSING = 781, // a dataframe without its metainfo or a column record

@@ -1,5 +1,5 @@
 // The process-wide mutexes and flags of the engine.
-#include "state/globallocks.h"
+#include "base/globallocks.h"
 
 std::recursive_mutex interruptMutex;
 std::recursive_mutex stackReleaseMutex;

@@ -1,24 +1,11 @@
 // Heapsort of 1-based arrays under a comparator; needs no extra memory for 8-byte elements.
 // Not a stable sort, and not the parallel sorts of the sorting built-ins.
-#include "core/heapsort.h"
+#include "base/heapsort.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "core/errors.h"
-#include "core/kresult.h"
-#include "state/execstate.h"
-
 namespace {
-
-// Error 30 at the run's current position; without a run, a report without position.
-void heapSortReportNoMemory(ExecState* es) {
-    if (es)
-        vmRaiseError(es, nullptr, ERR_NOMEM, nullptr, int32_t(es->fileId), int32_t(es->line), es->srcFile,
-                     int32_t(es->srcLine), &es->errorCounter);
-    else
-        vmRaiseError(nullptr, nullptr, ERR_NOMEM, nullptr, 0, 0, nullptr, 0, nullptr);
-}
 
 // 8-byte elements: moved as words, the held element in a local.
 struct WordElements {
@@ -95,21 +82,18 @@ void heapSortLoop(E& e, int64_t n, SortComparator cmp) {
 
 } // namespace
 
-int32_t heapSortGeneric(Workspace* ws, ExecState* es, void* base, int64_t n, uint64_t size, SortComparator cmp) {
+int32_t heapSortGeneric(void* base, int64_t n, uint64_t size, SortComparator cmp) {
     if (n < 2 || size == 0) return HEAPSORT_DONE; // nothing to order
     ByteElements e{static_cast<char*>(base), size, static_cast<char*>(std::malloc(size_t(size)))};
-    if (!e.held) {
-        heapSortReportNoMemory(es);
-        return HEAPSORT_FAILED;
-    }
+    if (!e.held) return HEAPSORT_FAILED;
     heapSortLoop(e, n, cmp);
     std::free(e.held);
     return HEAPSORT_DONE;
 }
 
-int32_t heapSort(Workspace* ws, ExecState* es, void* base, int64_t n, uint64_t size, SortComparator cmp) {
+int32_t heapSort(void* base, int64_t n, uint64_t size, SortComparator cmp) {
     if (n < 2) return HEAPSORT_DONE; // the loop below needs two elements
-    if (size != 8) return heapSortGeneric(ws, es, base, n, size, cmp);
+    if (size != 8) return heapSortGeneric(base, n, size, cmp);
     WordElements e{static_cast<char*>(base), 0};
     heapSortLoop(e, n, cmp);
     return HEAPSORT_DONE;

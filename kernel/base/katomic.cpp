@@ -1,6 +1,6 @@
 // Spin-loop atomic counters on plain 32-bit integers (the column-metadata reference counts).
 // Not a lock; the counters are the one piece of shared state here that several threads change.
-#include "core/katomic.h"
+#include "base/katomic.h"
 
 #include <atomic>
 

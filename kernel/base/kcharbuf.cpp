@@ -1,13 +1,12 @@
 // Growable character buffer: appends text, then hands its block to a string value or the caller.
 // Not a string value; the text is not kept terminated while it grows.
-#include "core/kcharbuf.h"
+#include "base/kcharbuf.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "core/kgrow.h"
-#include "core/valuecell.h"
+#include "base/kgrow.h"
 
 constexpr int KBUF_INT_TEXT = 16; // "%d" of any i32 with its terminator
 
@@ -91,29 +90,4 @@ char* kbufDetach(KCharBuf* buf) {
     if (!buf) return nullptr;
     uint64_t bytes;
     return kbufTakeBlock(buf, &bytes);
-}
-
-int32_t kbufToStringValue(KCharBuf* buf, ValueCell* cell) {
-    if (!buf || !cell) {
-        if (buf) {
-            std::free(buf->data);
-            kbufClear(buf);
-        }
-        return ERR_INTERNAL;
-    }
-    uint64_t len = buf->length;
-    uint64_t bytes;
-    char* p = kbufTakeBlock(buf, &bytes);
-    cell->flags = VT_STRING;
-    cell->rows = 1;
-    if (!p) { // an uninitialised string: pushes refuse it instead of reading nothing
-        cell->cols = 0;
-        cell->size = 0;
-        cell->data = nullptr;
-        return ERR_NOMEM;
-    }
-    cell->cols = int64_t(len + 1);
-    cell->size = bytes / 8;
-    cell->data = p;
-    return 0;
 }

@@ -4,9 +4,8 @@
 
 #include <cstdint>
 
-#include "core/kresult.h"
+#include "base/kresult.h"
 
-struct ValueCell;
 
 constexpr uint64_t KBUF_DEFAULT_CAPACITY = 256;
 
@@ -26,6 +25,3 @@ int32_t kbufAppendInt(KCharBuf* buf, int32_t v);
 
 // The terminated text in a block of a multiple of 8 bytes (caller frees), or null; the buffer is emptied.
 char* kbufDetach(KCharBuf* buf);
-
-// Makes the cell an owned string value of the text; the buffer is emptied whatever the outcome.
-int32_t kbufToStringValue(KCharBuf* buf, ValueCell* cell);

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "core/dblconvert.h"
+#include "base/dblconvert.h"
 
 constexpr double KGROW_FACTOR = 1.5;
 

@@ -4,4 +4,4 @@
 
 #include <cstdint>
 
-#include "core/errortable.h"
+#include "base/errortable.h"

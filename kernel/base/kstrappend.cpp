@@ -1,6 +1,6 @@
 // Bounded appending of formatted text to a fixed character buffer.
 // Not a growable buffer.
-#include "core/kstrappend.h"
+#include "base/kstrappend.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,7 +2,7 @@
 // Not kstrCopy, which bounds by the destination's size.
 #include <cstring>
 
-#include "core/kstring.h"
+#include "base/kstring.h"
 
 char* kstrCopyN(char* dst, const char* src, uint64_t n) {
     size_t len = src ? strnlen(src, size_t(n)) : 0;

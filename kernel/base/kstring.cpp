@@ -1,6 +1,6 @@
 // Duplication and bounded copy of zero-terminated strings.
 // Not the string operators of the language; these are the C-level helpers beneath them.
-#include "core/kstring.h"
+#include "base/kstring.h"
 
 #include <cstdlib>
 #include <cstring>

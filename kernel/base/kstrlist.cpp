@@ -1,12 +1,11 @@
 // String list: many strings in one character pool, turned into a string or string-array value by moving blocks.
 // Not a value; the table and pool take the layout of a string-array block only at conversion.
-#include "core/kstrlist.h"
+#include "base/kstrlist.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "core/kgrow.h"
-#include "core/valuecell.h"
+#include "base/kgrow.h"
 
 static void kstrlistClear(KStrList* list) { *list = KStrList{}; }
 
@@ -82,50 +81,4 @@ void kstrlistFree(KStrList* list) {
     std::free(list->table);
     std::free(list->pool);
     kstrlistClear(list);
-}
-
-int32_t kstrlistToStringArray(KStrList* list, ValueCell* cell, int64_t rows) {
-    if (!list || !cell || list->count == 0 || !list->table || !list->pool) return ERR_INTERNAL;
-    if (rows < 1 || list->count % uint64_t(rows) != 0) return ERR_INTERNAL;
-    uint64_t tableBytes = list->count * sizeof(KStrEntry);
-    uint64_t bytes = tableBytes + list->poolUsed;
-    uint64_t words = (bytes + 7) / 8;
-    auto* block = static_cast<char*>(std::realloc(list->table, size_t(words * 8)));
-    if (!block) return ERR_NOMEM; // realloc kept the table: the list is as it was
-    std::memcpy(block + tableBytes, list->pool, size_t(list->poolUsed));
-    std::memset(block + bytes, 0, size_t(words * 8 - bytes));
-    std::free(list->pool);
-    cell->flags = VT_STRARRAY;
-    cell->rows = rows;
-    cell->cols = int64_t(list->count / uint64_t(rows));
-    cell->size = words;
-    cell->data = block;
-    kstrlistClear(list);
-    return 0;
-}
-
-int32_t kstrlistToColumn(KStrList* list, ValueCell* cell) {
-    if (!list) return ERR_INTERNAL;
-    return kstrlistToStringArray(list, cell, int64_t(list->count));
-}
-
-int32_t kstrlistToValue(KStrList* list, ValueCell* cell, int64_t rows) {
-    if (!list || !cell) return ERR_INTERNAL;
-    if (list->count != 1 || !list->pool) return kstrlistToStringArray(list, cell, rows);
-    uint64_t len = list->poolUsed; // the one string with its terminator
-    uint64_t words = (len + 7) / 8;
-    auto* block = static_cast<char*>(std::realloc(list->pool, size_t(words * 8)));
-    if (!block) {
-        kstrlistFree(list);
-        return ERR_NOMEM;
-    }
-    std::memset(block + len, 0, size_t(words * 8 - len));
-    std::free(list->table);
-    cell->flags = VT_STRING;
-    cell->rows = 1;
-    cell->cols = int64_t(len);
-    cell->size = words;
-    cell->data = block;
-    kstrlistClear(list);
-    return 0;
 }

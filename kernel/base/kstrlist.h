@@ -4,9 +4,8 @@
 
 #include <cstdint>
 
-#include "core/kresult.h"
+#include "base/kresult.h"
 
-struct ValueCell;
 
 constexpr uint64_t KSTRLIST_DEFAULT_COUNT = 5;
 constexpr uint64_t KSTRLIST_DEFAULT_POOL = 1024;
@@ -34,9 +33,3 @@ int32_t kstrlistAppend(KStrList* list, const char* text);
 int32_t kstrlistAppendN(KStrList* list, const char* text, int64_t length);
 void kstrlistFree(KStrList* list);
 
-// A rows x (count / rows) owned string array; the list becomes empty. 100 for an empty list or
-// a row count that does not divide the count; on 30 the list is unchanged.
-int32_t kstrlistToStringArray(KStrList* list, ValueCell* cell, int64_t rows);
-int32_t kstrlistToColumn(KStrList* list, ValueCell* cell);
-// One string: a string value (on 30 the list is given up); otherwise as kstrlistToStringArray.
-int32_t kstrlistToValue(KStrList* list, ValueCell* cell, int64_t rows);

@@ -1,11 +1,11 @@
 // Growable vectors of owned strings, of pointers and of 32-bit integers.
 // Not the string list (one pool for all strings) nor value cells.
-#include "core/kvec.h"
+#include "base/kvec.h"
 
 #include <cstdlib>
 
-#include "core/kgrow.h"
-#include "core/kstring.h"
+#include "base/kgrow.h"
+#include "base/kstring.h"
 
 template <typename V>
 static void kvecClear(V* vec) {

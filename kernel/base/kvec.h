@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "core/kcharbuf.h"
-#include "core/kresult.h"
+#include "base/kcharbuf.h"
+#include "base/kresult.h"
 
 constexpr uint64_t KSTRVEC_DEFAULT_CAPACITY = 5;
 constexpr uint64_t KINTVEC_DEFAULT_CAPACITY = 8;

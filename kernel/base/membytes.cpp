@@ -1,6 +1,6 @@
 // Byte helpers: the text end of a Ctrl-Z-terminated file and the element comparers of indnv and indcv.
 // Not string functions; they take explicit lengths and never look for a terminator.
-#include "core/membytes.h"
+#include "base/membytes.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Path normalisation, the current folder, environment values and the wildcard walk of search-path lists.
 // A backslash is a separator wherever a path comes from a program or a setting; there are no drives.
-#include "core/paths.h"
+#include "base/paths.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,7 +20,7 @@
 
 #include <re2/re2.h>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-// Program search, argument split, program start with posix_spawn, and the command runner.
-// A shell runs only a command line the program asked for; programs start with argument vectors.
-#include "core/process.h"
+// Program search, argument split and program start with posix_spawn.
+// Not the command runner of `dos` and `ed` (core/shellcommand.cpp), which writes messages.
+#include "base/process.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -16,15 +16,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "core/messages.h"
-#include "core/paths.h"
+#include "base/paths.h"
 
 extern char** environ;
 
 namespace {
 
 constexpr int32_t SIGNAL_STATUS_BASE = 128; // exit status of a child ended by a signal: 128 + signal
-constexpr const char* SHELL_PATH = "/bin/sh";
 
 bool isExecutableFile(const char* path) {
     struct stat st{};
@@ -33,8 +31,9 @@ bool isExecutableFile(const char* path) {
 
 bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-// Waits for the child, retrying after signals; the decoded exit status, or -1 when it cannot be read.
-int32_t waitChild(pid_t pid) {
+} // namespace
+
+int32_t procWaitChild(pid_t pid) {
     int status = 0;
     for (;;) {
         pid_t r = waitpid(pid, &status, 0);
@@ -44,7 +43,7 @@ int32_t waitChild(pid_t pid) {
     }
 }
 
-int32_t spawnErrorCode(int err) {
+int32_t procSpawnErrorCode(int err) {
     switch (err) {
     case 0:
     case ENOENT: return EXEC_NOT_FOUND;
@@ -56,45 +55,7 @@ int32_t spawnErrorCode(int err) {
     }
 }
 
-// Writes a message of at most PROC_TEXT_MAX characters to the error output.
-void errorMessagef(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-void errorMessagef(const char* fmt, ...) {
-    char text[PROC_TEXT_MAX + 1];
-    va_list ap;
-    va_start(ap, fmt);
-    vsnprintf(text, sizeof text, fmt, ap);
-    va_end(ap);
-    writeErrorText(text);
-}
-
-// Starts the interactive command window: COMSPEC, else the login shell.
-int32_t openCommandWindow() {
-    char shell[PROC_TEXT_MAX + 1];
-    envCopy(shell, sizeof shell, "COMSPEC");
-    if (!shell[0]) envCopy(shell, sizeof shell, "SHELL");
-    if (!shell[0]) {
-        errorMessagef("No COMSPEC environment variable - cannot determine command window executable\n");
-        return 0;
-    }
-    pathToNative(shell);
-    const char* slash = strrchr(shell, '/');
-    char* name = slash ? shell + (slash - shell) + 1 : shell;
-    char* argv[] = {name, nullptr};
-    pid_t pid = 0;
-    int err = posix_spawnp(&pid, name, nullptr, nullptr, argv, environ);
-    if (err != 0) {
-        switch (spawnErrorCode(err)) {
-        case EXEC_NOT_FOUND: errorMessagef("File not found: %s\n", name); break;
-        case EXEC_NOT_EXECUTABLE: errorMessagef("File not executable: %s\n", name); break;
-        case EXEC_NO_MEMORY: errorMessagef("Not enough memory\n"); break;
-        default: errorMessagef("Unknown error running %s\n", name); break;
-        }
-        return 1;
-    }
-    int32_t status = waitChild(pid);
-    if (status != 0) errorMessagef("%s exit status %d\n", name, status);
-    return 1;
-}
+namespace {
 
 } // namespace
 
@@ -173,38 +134,12 @@ int32_t procDecodeWaitStatus(int status) {
 int32_t procStart(const char* path, char* const* argv, bool wait) {
     pid_t pid = 0;
     int err = posix_spawnp(&pid, path, nullptr, nullptr, argv, environ);
-    if (err != 0) return spawnErrorCode(err);
-    if (wait) return waitChild(pid);
+    if (err != 0) return procSpawnErrorCode(err);
+    if (wait) return procWaitChild(pid);
     try {
-        std::thread([pid] { waitChild(pid); }).detach(); // the interpreter keeps nothing of it
+        std::thread([pid] { procWaitChild(pid); }).detach(); // the interpreter keeps nothing of it
     } catch (const std::system_error&) {
         // No reaper thread: the finished child stays a zombie until the process ends.
     }
     return int32_t(uint32_t(pid));
-}
-
-int32_t shellRunCommand(Workspace* ws, ExecState* exec, const char* text) {
-    errno = 0;
-    if (!text || !*text) return openCommandWindow();
-    char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(text), nullptr};
-    pid_t pid = 0;
-    int err = posix_spawn(&pid, SHELL_PATH, nullptr, nullptr, argv, environ);
-    if (err != 0) {
-        switch (err) {
-        case ENOENT: errorMessagef("Command processor not found\n"); break;
-        case E2BIG: errorMessagef("Argument list too long\n"); break;
-        case ENOEXEC:
-        case EACCES: errorMessagef("Command processor not executable\n"); break;
-        case ENOMEM: errorMessagef("Not enough memory\n"); break;
-        default: errorMessagef("Unknown error executing '%s'\n", text); break;
-        }
-        return 1;
-    }
-    int32_t status = waitChild(pid);
-    if (status != 0) {
-        char line[PROC_TEXT_MAX + 1];
-        snprintf(line, sizeof line, "Command '%s' exit status %d\n", text, status);
-        outf(ws, exec, "%s", line);
-    }
-    return 1;
 }

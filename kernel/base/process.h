@@ -1,15 +1,12 @@
 // Running other programs: the program search on PATH, the argument split of `exec`, starting a
-// program with an argument vector, and the command runner of `dos` and `ed`. Not the built-ins' argument
-// handling (processbuiltins.cpp).
+// program with an argument vector. Not the command runner of `dos` and `ed` (core/shellcommand.h)
+// nor the built-ins' argument handling (core/processbuiltins.cpp).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include <sys/types.h>
-
-struct Workspace;
-struct ExecState;
 
 constexpr size_t PROC_PATH_MAX = 4096;      // a found program's path
 constexpr size_t PROC_PATH_LIST_MAX = 4094; // characters of PATH searched
@@ -46,7 +43,7 @@ int32_t procDecodeWaitStatus(int status);
 // id (the child is reaped in the background). Failures give the EXEC_* codes.
 int32_t procStart(const char* path, char* const* argv, bool wait);
 
-// Runs a command line through /bin/sh and waits (an empty text starts the interactive command window:
-// COMSPEC, else SHELL). Failures and non-zero exit statuses are written as messages. 1, or 0 when no
-// command window can be found.
-int32_t shellRunCommand(Workspace* ws, ExecState* exec, const char* text);
+// Waits for the child, retrying after signals; the decoded exit status, or -1 when it cannot be read.
+int32_t procWaitChild(pid_t pid);
+// The EXEC_* code of a posix_spawn error number.
+int32_t procSpawnErrorCode(int err);

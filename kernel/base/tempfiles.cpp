@@ -1,6 +1,6 @@
 // Temporary and unique names. Every name is made by creating its file exclusively, so no other
 // process can take the name between choosing and opening it; the file stays for the caller.
-#include "core/tempfiles.h"
+#include "base/tempfiles.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -14,7 +14,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include "state/enginepaths.h"
+#include "base/enginepaths.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "compiler/undeftab.h"
 #include "core/errors.h"
 #include "core/messages.h"
-#include "core/paths.h"
+#include "base/paths.h"
 #include "core/symbols.h"
 #include "core/symtable.h"
 #include "state/interrupts.h"

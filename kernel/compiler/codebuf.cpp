@@ -10,7 +10,7 @@
 #include "core/codewords.h"
 #include "compiler/compsession.h"
 #include "compiler/threadstmt.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
 #include "core/symbols.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "compiler/compsession.h"
 
 struct CompiledProgram;

@@ -6,7 +6,7 @@
 
 #include "compiler/compsession.h"
 #include "core/errors.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/messages.h"
 #include "core/sourcefiles.h"
 #include "state/workspace.h"

@@ -6,9 +6,9 @@
 #include <mutex>
 
 #include "compiler/dataloop.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/messages.h"
-#include "state/globallocks.h"
+#include "base/globallocks.h"
 
 namespace {
 

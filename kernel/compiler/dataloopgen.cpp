@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include <pthread.h>
 
-#include "core/errortable.h"
-#include "core/tempfiles.h"
+#include "base/errortable.h"
+#include "base/tempfiles.h"
 #include "state/interrupts.h"
 
 namespace {

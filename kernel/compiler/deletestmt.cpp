@@ -15,7 +15,7 @@
 #include "core/messages.h"
 #include "core/symbols.h"
 #include "core/symtable.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "state/workspace.h"
 
 namespace {

@@ -23,10 +23,10 @@
 #include "compiler/threadstmt.h"
 #include "compiler/transscan.h"
 #include "compiler/undeftab.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/opcodes.h"
 #include "core/symbols.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/program.h"
 #include "state/workspace.h"
 

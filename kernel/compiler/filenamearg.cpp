@@ -7,13 +7,13 @@
 #include "compiler/codebuf.h"
 #include "compiler/comperror.h"
 #include "compiler/compsession.h"
-#include "compiler/constparse.h"
+#include "core/constparse.h"
 #include "compiler/nametables.h"
 #include "compiler/symdeclare.h"
 #include "compiler/transscan.h"
 #include "core/opcodes.h"
 #include "core/symbols.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 
 namespace {
 constexpr int32_t REF_GLOBAL = 6;

@@ -15,7 +15,7 @@
 #include "compiler/symdeclare.h"
 #include "compiler/transemit.h"
 #include "compiler/transscan.h"
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/errors.h"
 #include "core/messages.h"
 #include "core/opcodes.h"

@@ -15,7 +15,7 @@
 #include "compiler/symdeclare.h"
 #include "compiler/transscan.h"
 #include "compiler/undeftab.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/opcodes.h"
 #include "core/symbols.h"
 #include "state/workspace.h"

@@ -18,12 +18,12 @@
 #include "compiler/compsession.h"
 #include "compiler/srcpaths.h"
 #include "compiler/undeftab.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/messages.h"
-#include "core/paths.h"
+#include "base/paths.h"
 #include "core/symtable.h"
-#include "core/tempfiles.h"
-#include "core/valuecell.h"
+#include "base/tempfiles.h"
+#include "values/valuecell.h"
 #include "state/enginelock.h"
 #include "state/enginelog.h"
 #include "state/workspace.h"
@@ -66,21 +66,9 @@ int32_t syntaxError(FILE* f, const char* indexPath, int32_t lineNo, const char* 
 }
 
 // Binary search by name without case over 32 characters: the found index, or -(insertion point) - 1.
-int32_t findSlot(const LibSymbolEntry* list, int32_t count, const char* name) {
-    int32_t lo = 0, hi = count - 1;
-    while (lo <= hi) {
-        int32_t mid = (lo + hi) / 2;
-        int c = strncasecmp(name, list[mid].name, LIB_NAME_LEN);
-        if (c == 0) return mid;
-        if (c < 0) hi = mid - 1;
-        else lo = mid + 1;
-    }
-    return -lo - 1;
-}
-
 int32_t addSorted(int32_t declareWarn, LibSymbolEntry** list, int32_t* count, int32_t* cap, const LibSymbolEntry* e,
                   const char* what, int32_t internal) {
-    int32_t at = findSlot(*list, *count, e->name);
+    int32_t at = libSymbolSlot(*list, *count, e->name);
     if (at >= 0) {
         if (declareWarn) {
             char msg[LIB_NAME_LEN + 64];
@@ -247,12 +235,6 @@ int32_t libIndexAddSymbol(int32_t declareWarn, LibraryIndex* li, const LibSymbol
 
 int32_t libIndexAddDef(int32_t declareWarn, LibraryIndex* li, const LibSymbolEntry* e) {
     return addSorted(declareWarn, &li->defs, &li->defCount, &li->defCapacity, e, "pLibd->libs.deflist", 302);
-}
-
-const LibSymbolEntry* libIndexFindSymbol(const LibraryIndex* li, const char* name) {
-    if (!li || !li->symbols) return nullptr;
-    int32_t at = findSlot(li->symbols, li->symbolCount, name);
-    return at >= 0 ? &li->symbols[at] : nullptr;
 }
 
 int32_t libIndexReadFile(FILE* f, int32_t make, const char* srcPath, const char* errorFile, int32_t declareWarn,

@@ -17,47 +17,10 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/libsymbols.h"
+
 struct Workspace;
 struct CompileSession;
-struct EngineLock;
-
-constexpr int32_t LIB_PATH_LEN = 1024;
-constexpr int32_t LIB_LINE_BUF = 1024;      // 1023 characters and the terminator
-constexpr int32_t LIB_NAME_LEN = 32;
-constexpr int32_t LIB_SYMBOL_GROW = 32;
-constexpr int32_t LIB_FILE_GROW = 8;
-
-// Type codes of index entries.
-constexpr int32_t LIB_UNTYPED = 1;
-constexpr int32_t LIB_STRUCT_DEF = 40;
-
-struct LibFileEntry {
-    char path[LIB_PATH_LEN];
-    int64_t mtime;      // seconds since 1970, 0 when unknown (make mode only)
-    int32_t used;       // the compiler took a symbol from this file
-    int32_t library;    // number of the index file that named it
-};
-
-struct LibSymbolEntry {
-    char name[LIB_NAME_LEN + 1];
-    char structName[LIB_NAME_LEN + 1];
-    uint8_t type;
-    int32_t line;
-    int32_t file;       // index into the file list
-};
-
-struct LibraryIndex {
-    char (*paths)[LIB_PATH_LEN]; // the active index files in search order
-    int32_t count;
-    double stamp;                // time of day in hundredths when the list was last set
-    LibFileEntry* files;
-    LibSymbolEntry* symbols;     // sorted by name without case
-    LibSymbolEntry* defs;
-    int32_t symbolCount, defCount, fileCount;
-    int32_t symbolCapacity, defCapacity, fileCapacity;
-    EngineLock* lock;            // the workspace's library lock
-    char usedFile[LIB_PATH_LEN]; // the used-files list, created on first write
-};
 
 // The workspace's index (created on first use), or null when memory runs out.
 LibraryIndex* libIndexOf(Workspace* ws);
@@ -70,7 +33,6 @@ int32_t libIndexReadFile(FILE* f, int32_t make, const char* srcPath, const char*
 // Empties the lists and reads every active index; an index that does not open is reported (when a
 // compile state is given) as warning 290 and leaves the list. 0, or 1 when one could not be read.
 int32_t libIndexReadAll(CompileSession* cp, Workspace* ws, LibraryIndex* li, int32_t fileId, int32_t line);
-const LibSymbolEntry* libIndexFindSymbol(const LibraryIndex* li, const char* name);
 int32_t libIndexAddSymbol(int32_t declareWarn, LibraryIndex* li, const LibSymbolEntry* e);
 int32_t libIndexAddDef(int32_t declareWarn, LibraryIndex* li, const LibSymbolEntry* e);
 void libIndexClear(LibraryIndex* li);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "compiler/structstmt.h"
-#include "compiler/structtable.h"
+#include "core/structtable.h"
 #include "state/workspace.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "compiler/libindex.h"
-#include "compiler/structdef.h"
+#include "values/structdef.h"
 #include "state/enginelock.h"
 
 struct Workspace;

@@ -10,7 +10,7 @@
 #include "compiler/procdef.h"
 #include "compiler/symdeclare.h"
 #include "compiler/transscan.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/symbols.h"
 #include "state/workspace.h"
 

@@ -1,7 +1,7 @@
 // The compiler's lookups in the language's name tables.
 // Not the tables themselves (core/opcodes.h holds the one copy).
 #include "compiler/nametables.h"
-#include "core/kstring.h"
+#include "base/kstring.h"
 
 #include <algorithm>
 #include <cstring>

@@ -16,7 +16,7 @@
 #include "compiler/stmttrans.h"
 #include "compiler/symdeclare.h"
 #include "compiler/transscan.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/opcodes.h"
 #include "state/workspace.h"
 

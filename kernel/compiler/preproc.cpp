@@ -18,7 +18,7 @@
 #include "compiler/transscan.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
-#include "core/paths.h"
+#include "base/paths.h"
 #include "core/sourcefiles.h"
 #include "state/workspace.h"
 

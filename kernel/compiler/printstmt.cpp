@@ -14,7 +14,7 @@
 #include "compiler/libflags.h"
 #include "compiler/stmttrans.h"
 #include "compiler/transscan.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/opcodes.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include "compiler/codebuf.h"
 #include "compiler/comperror.h"
 #include "compiler/compsession.h"
-#include "compiler/constparse.h"
+#include "core/constparse.h"
 #include "compiler/exprtrans.h"
 #include "compiler/filenamearg.h"
 #include "compiler/stmttrans.h"
 #include "compiler/transscan.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/opcodes.h"
 
 int32_t transReturn(CompileSession* cp, const char** cursor, uint8_t** code, int32_t opcode, int32_t fileId,

@@ -13,9 +13,9 @@
 #include "state/program.h"
 #include "compiler/stmttrans.h"
 #include "compiler/transscan.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/opcodes.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/workspace.h"
 
 namespace {

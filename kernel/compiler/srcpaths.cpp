@@ -11,8 +11,8 @@
 #include <sys/stat.h>
 
 #include "core/dispatch.h"
-#include "core/errortable.h"
-#include "core/paths.h"
+#include "base/errortable.h"
+#include "base/paths.h"
 #include "core/stackwhack.h"
 #include "state/workspace.h"
 

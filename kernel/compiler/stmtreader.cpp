@@ -7,7 +7,7 @@
 #include "compiler/comperror.h"
 #include "state/program.h"
 #include "state/workspace.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "compiler/compsession.h"
 
 namespace {

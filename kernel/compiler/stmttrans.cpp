@@ -35,7 +35,7 @@
 #include "compiler/threadstmt.h"
 #include "compiler/dllstmt.h"
 #include "core/errors.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
 #include "compiler/usestmt.h"

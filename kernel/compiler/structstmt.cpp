@@ -15,19 +15,28 @@
 #include "compiler/libindex.h"
 #include "state/program.h"
 #include "compiler/stmtreader.h"
-#include "compiler/structdef.h"
-#include "compiler/structtable.h"
-#include "compiler/structvalue.h"
+#include "values/structdef.h"
+#include "core/structtable.h"
+#include "core/structvalue.h"
 #include "compiler/symdeclare.h"
 #include "compiler/transscan.h"
 #include "core/errors.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/messages.h"
 #include "core/sourcefiles.h"
 #include "core/symbols.h"
 #include "state/workspace.h"
 
 namespace {
+
+// structDefTableAdd on any table, reporting a difference through compFail: 0, or 1 after an error.
+int32_t structDefDefine(CompileSession* cp, StructDefTable* table, const char* name, int32_t memberCount,
+                        const StructMemberDef* members, const char* stmt, int32_t fileId, int32_t line) {
+    int32_t err = structDefTableAdd(table, name, memberCount, members);
+    if (err == 0) return 0;
+    compFail(cp, err, stmt, fileId, line);
+    return 1;
+}
 
 constexpr int32_t STRUCT_WORK_MEMBERS = STRUCT_MAX_MEMBERS + 2; // room to notice the member past the limit
 constexpr uint32_t POINTER_FLAGS = VT_POSTRUCT | VF_STATIC;     // a new global pointer: no data, 0 rows

@@ -10,9 +10,9 @@
 
 #include "compiler/comperror.h"
 #include "state/program.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "compiler/compsession.h"
-#include "core/tempfiles.h"
+#include "base/tempfiles.h"
 #include "state/workspace.h"
 
 namespace {

@@ -18,11 +18,11 @@
 #include "compiler/stmttrans.h"
 #include "compiler/symdeclare.h"
 #include "compiler/transscan.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
 #include "core/symbols.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "parser/scanresult.h"
 #include "parser/srcparse.h"
 

@@ -8,7 +8,7 @@
 
 #include "compiler/codebuf.h"
 #include "compiler/compsession.h"
-#include "compiler/constparse.h"
+#include "core/constparse.h"
 #include "core/opcodes.h"
 
 int32_t codeEmitFileMark(CompileSession* cp, int32_t fileId, int32_t line, uint8_t** code) {

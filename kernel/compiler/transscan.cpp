@@ -8,7 +8,7 @@
 
 #include "compiler/comperror.h"
 #include "compiler/compsession.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "state/workspace.h"
 
 int32_t transReadIdentifier(CompileSession* cp, const char** cursor, char* dest, int32_t n,

@@ -14,7 +14,7 @@
 #include "compiler/stmttrans.h"
 #include "compiler/transscan.h"
 #include "core/codewords.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/opcodes.h"
 #include "state/program.h"
 #include "state/workspace.h"

@@ -1,7 +1,7 @@
 // Argument markers: the cells that mark where a built-in's optional arguments start on the value stack.
 // Not the MARKER instruction that pushes them.
-#include "core/callframe.h"
-#include "core/valuecell.h"
+#include "state/callframe.h"
+#include "values/valuecell.h"
 
 // The high 16 bits of a NaN-coded value, sign masked off, lie above the infinity pattern.
 constexpr uint32_t NAN_TOP16_MASK = 0x7fff;

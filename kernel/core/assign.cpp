@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "compiler/structcopy.h"
-#include "compiler/structdef.h"
-#include "compiler/structvalue.h"
+#include "core/structcopy.h"
+#include "values/structdef.h"
+#include "core/structvalue.h"
 #include "core/assignindexed.h"
 #include "core/assignplace.h"
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/dispatch.h"
 #include "core/scalarstmt.h"
 #include "core/stackwhack.h"
@@ -19,7 +19,7 @@
 #include "core/varget.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
-#include "core/valuekinds.h"
+#include "values/valuekinds.h"
 
 // Whether a global's block is its own: every block it has, but that of a scalar or a view marked both ways.
 bool asgGlobalHolds(const ValueCell* c) {

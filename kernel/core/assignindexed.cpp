@@ -7,13 +7,13 @@
 #include <new>
 #include <vector>
 
-#include "compiler/structcopy.h"
-#include "compiler/structdef.h"
+#include "core/structcopy.h"
+#include "values/structdef.h"
 #include "core/assignplace.h"
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/errors.h"
 #include "core/indexlist.h"
-#include "core/valuekinds.h"
+#include "values/valuekinds.h"
 #include "core/stackwhack.h"
 #include "core/symbols.h"
 #include "core/symtable.h"

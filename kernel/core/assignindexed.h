@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/assignplace.h"
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/indexlist.h"
 #include "core/symtable.h"
 #include "state/execstate.h"

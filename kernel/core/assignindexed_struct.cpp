@@ -2,9 +2,9 @@
 // Not the member stores of plain assignment (assign.cpp).
 #include <cstring>
 
-#include "compiler/structcopy.h"
-#include "compiler/structdef.h"
-#include "compiler/structvalue.h"
+#include "core/structcopy.h"
+#include "values/structdef.h"
+#include "core/structvalue.h"
 #include "core/assignindexed.h"
 #include "core/assignplace.h"
 #include "core/errors.h"

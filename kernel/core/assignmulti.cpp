@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "compiler/structcopy.h"
+#include "core/structcopy.h"
 #include "core/assign.h"
 #include "core/assignplace.h"
 #include "core/dispatch.h"

@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "compiler/structcopy.h"
-#include "compiler/structdef.h"
-#include "compiler/structvalue.h"
+#include "core/structcopy.h"
+#include "values/structdef.h"
+#include "core/structvalue.h"
 #include "core/errors.h"
 #include "core/stackops.h"
 #include "core/symtable.h"
-#include "core/valuekinds.h"
+#include "values/valuekinds.h"
 #include "state/execstate.h"
 
 void asgFreeData(Workspace* ws, ValueCell* c) { valFreeBlock(ws, c, ValMeta::Release); }

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "core/errors.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/opcodes.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 
 struct Workspace;
 struct ExecState;

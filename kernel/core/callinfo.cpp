@@ -7,7 +7,7 @@
 
 #include "core/calls.h"
 #include "core/callsupport.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/stackwhack.h"
 #include "core/symtable.h"
 #include "state/settings.h"

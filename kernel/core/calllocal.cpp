@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/stackwhack.h"
 #include "core/symbols.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
 

@@ -6,15 +6,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "compiler/structdef.h"
+#include "values/structdef.h"
 #include "core/callsfast.h"
 #include "core/callsupport.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/messages.h"
 #include "core/stackwhack.h"
 #include "core/symbols.h"
 #include "core/symtable.h"
-#include "core/valuekinds.h"
+#include "values/valuekinds.h"
 #include "state/execstate.h"
 #include "state/threadslots.h"
 #include "state/workspace.h"

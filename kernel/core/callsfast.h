@@ -7,12 +7,12 @@
 #include <bit>
 #include <cstdint>
 
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/callsupport.h"
 #include "core/symbols.h"
 #include "core/symtable.h"
-#include "core/valuecell.h"
-#include "core/valuekinds.h"
+#include "values/valuecell.h"
+#include "values/valuekinds.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
 

@@ -8,7 +8,7 @@
 
 #include "core/dbgsnapshot.h"
 #include "core/traceback.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/threadslots.h"
 
 namespace {

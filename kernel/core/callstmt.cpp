@@ -1,9 +1,9 @@
 // The `call` statement: its operands' values are dropped, and so are the operands of every
 // statement that consumes them. Not the procedure call itself.
 #include "core/calls.h"
-#include "core/callframe.h"
-#include "core/valuecell.h"
-#include "core/valuekinds.h"
+#include "state/callframe.h"
+#include "values/valuecell.h"
+#include "values/valuekinds.h"
 
 int32_t stmt_call(Workspace* ws, ValueCell* stack, const CallFrame* frame, int32_t top) {
     const int32_t base = frame ? frame->top : 0;

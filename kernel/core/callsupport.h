@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/errors.h"
 #include "core/symtable.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/execstate.h"
 
 constexpr uint32_t VM_OWNER_DEPTH_MASK = 0xfff; // the owner depth keeps the low 12 bits of the call depth

@@ -2,13 +2,13 @@
 // Not the unconditional jump, which the executor takes itself.
 #include <cstring>
 
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/calls.h"
 #include "core/codewords.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/stackops.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 
 namespace {
 

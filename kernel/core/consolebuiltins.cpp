@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <thread>
 
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/consoleinput.h"
 #include "core/errors.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/messages.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/execstate.h"
 #include "state/threadslots.h"
 #include "state/workspace.h"

@@ -1,13 +1,13 @@
 // Constants written outside expressions and the comment skippers they share.
 // Not the expression translator's number writer (that one writes code words).
-#include "compiler/constparse.h"
+#include "core/constparse.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/workspace.h"
 
 namespace {

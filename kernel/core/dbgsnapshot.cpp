@@ -8,12 +8,12 @@
 #include <cstring>
 #include <strings.h>
 
-#include "compiler/structdef.h"
-#include "core/callframe.h"
+#include "values/structdef.h"
+#include "state/callframe.h"
 #include "core/sourcefiles.h"
 #include "core/symbols.h"
 #include "core/symtable.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
 

@@ -3,7 +3,7 @@
 
 #include <mutex>
 
-#include "core/valuekinds.h"
+#include "values/valuekinds.h"
 
 VmDispatchEntry vmDispatchTable[VM_OPCODE_LIMIT];
 VmDispatchEntry vmRegisteredTable[VM_OPCODE_LIMIT];

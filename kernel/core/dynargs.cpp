@@ -5,7 +5,7 @@
 
 #include "core/calls.h"
 #include "core/callsupport.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/messages.h"
 #include "core/stackwhack.h"
 #include "state/execstate.h"

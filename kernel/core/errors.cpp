@@ -8,9 +8,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/sourcefiles.h"
-#include "core/kstrappend.h"
+#include "base/kstrappend.h"
 #include "state/execstate.h"
 #include "state/threadslots.h"
 #include "state/workspace.h"

@@ -11,7 +11,7 @@
 #include "core/sourcefiles.h"
 #include "state/enginelog.h"
 #include "state/execstate.h"
-#include "state/globallocks.h"
+#include "base/globallocks.h"
 
 namespace {
 constexpr size_t VM_MESSAGE_LEN = 2048; // the undefined-code line

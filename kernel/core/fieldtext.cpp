@@ -1,11 +1,11 @@
 // Special-value texts, zero signs and one-conversion specifications of the runtime-printf
 // writers. Every text goes into a caller's buffer with its size; nothing here can overrun it.
-#include "output/fieldtext.h"
+#include "core/fieldtext.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "core/dblclassify.h"
+#include "values/dblclassify.h"
 #include "state/workspace.h"
 
 namespace {

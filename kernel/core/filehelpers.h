@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 
 struct Workspace;
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/codewords.h"
 #include "state/execstate.h"
 

@@ -3,7 +3,7 @@
 #include "core/calls.h"
 #include "core/callsupport.h"
 #include "core/codewords.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/stackops.h"
 #include "state/execstate.h"
 

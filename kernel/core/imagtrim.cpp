@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/execstate.h"
 
 double swapImagTolerance(ExecState* exec, double tolerance) {

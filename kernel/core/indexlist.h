@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "core/errortable.h"
-#include "core/valuecell.h"
+#include "base/errortable.h"
+#include "values/valuecell.h"
 
 // Block layout (signed 64-bit words):
 //

@@ -3,9 +3,9 @@
 #include "core/intrinsicerror.h"
 
 #include "core/dispatch.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "core/errors.h"
-#include "core/kstrappend.h"
+#include "base/kstrappend.h"
 #include "state/execstate.h"
 
 const char* vmOrdinalSuffix(int32_t k) {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "state/workspace.h"
-#include "core/valuekinds.h"
+#include "values/valuekinds.h"
 
 // Each id held by a node of the recency list owns one reference to its metainfo.
 

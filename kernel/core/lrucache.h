@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/kresult.h"
+#include "base/kresult.h"
 
 struct Workspace;
 struct LruNode;

@@ -5,9 +5,9 @@
 #include <bit>
 #include <cstdlib>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "core/errors.h"
-#include "core/kstrappend.h"
+#include "base/kstrappend.h"
 #include "state/outputsinks.h"
 #include "state/enginelog.h"
 #include "state/execstate.h"

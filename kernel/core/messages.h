@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 
 #ifndef ORVEX_PRINTF
 #define ORVEX_PRINTF(f, a) __attribute__((format(printf, f, a)))

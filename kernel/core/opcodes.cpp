@@ -1,7 +1,7 @@
 // The name tables of the opcode space and the trace description of one instruction.
 // Not the compiler's name lookups or the dispatch of opcodes to handlers.
 #include "core/opcodes.h"
-#include "core/kstring.h"
+#include "base/kstring.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/calls.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/messages.h"
-#include "core/process.h"
+#include "base/process.h"
+#include "core/shellcommand.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
 

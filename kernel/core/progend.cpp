@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/messages.h"
 #include "core/sourcefiles.h"
 #include "core/stackwhack.h"
 #include "core/traceback.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "core/wsnew.h"
 #include "state/execstate.h"
 #include "state/interrupts.h"

@@ -1,7 +1,7 @@
 // The source-file table: names kept in case-insensitive order, ids in registration order.
 // Not the compiler that registers files, nor the search paths.
 #include "core/sourcefiles.h"
-#include "core/kstring.h"
+#include "base/kstring.h"
 
 #include <cstring>
 #include <mutex>

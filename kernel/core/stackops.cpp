@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/codewords.h"
 #include "core/dispatch.h"
 #include "core/errors.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 
 struct Workspace;
 struct ExecState;

@@ -6,10 +6,10 @@
 #include <mutex>
 #include <new>
 
-#include "core/freedblocks.h"
-#include "core/valuecell.h"
-#include "core/valuekinds.h"
-#include "state/globallocks.h"
+#include "values/freedblocks.h"
+#include "values/valuecell.h"
+#include "values/valuekinds.h"
+#include "base/globallocks.h"
 #include "state/threadslots.h"
 #include "hashpool/addressset.h"
 

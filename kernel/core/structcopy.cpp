@@ -1,15 +1,15 @@
 // Deep copies of structure values: the member block, then every member's data, nested structures
 // recursively. A failed copy frees what it made and leaves the original in place.
-#include "compiler/structcopy.h"
+#include "core/structcopy.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "compiler/structdef.h"
-#include "compiler/structvalue.h"
-#include "core/valuecell.h"
-#include "files/dfmeta.h"
-#include "files/dfrelease.h"
+#include "values/structdef.h"
+#include "core/structvalue.h"
+#include "values/valuecell.h"
+#include "values/dfmeta.h"
+#include "values/dfrelease.h"
 
 namespace {
 

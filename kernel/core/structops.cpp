@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "compiler/structdef.h"
-#include "core/callframe.h"
+#include "values/structdef.h"
+#include "state/callframe.h"
 #include "core/codewords.h"
 #include "core/dispatch.h"
 #include "core/errors.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "core/stackops.h"

@@ -1,16 +1,14 @@
 // The workspace's tables of structure definitions: the live table that compiles and file readers
 // extend, and the published copy behind the definition lock. Not the definition parser.
-#include "compiler/structtable.h"
+#include "core/structtable.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
-#include "compiler/compsession.h"
-#include "compiler/comperror.h"
 #include "state/program.h"
-#include "compiler/structdef.h"
-#include "core/errortable.h"
+#include "values/structdef.h"
+#include "base/errortable.h"
 #include "state/enginelock.h"
 #include "state/workspace.h"
 
@@ -67,14 +65,6 @@ int32_t structMemberFind(const StructDef* def, const char* name) {
 
 int32_t structDefAdd(Workspace* ws, const char* name, int32_t memberCount, const StructMemberDef* members) {
     return structDefTableAdd(&ws->structDefs, name, memberCount, members);
-}
-
-int32_t structDefDefine(CompileSession* cp, StructDefTable* table, const char* name, int32_t memberCount,
-                        const StructMemberDef* members, const char* stmt, int32_t fileId, int32_t line) {
-    int32_t err = structDefTableAdd(table, name, memberCount, members);
-    if (err == 0) return 0;
-    compFail(cp, err, stmt, fileId, line);
-    return 1;
 }
 
 void structDefTableFree(StructDefTable* table) {

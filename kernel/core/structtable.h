@@ -5,7 +5,6 @@
 #include <cstdint>
 
 struct Workspace;
-struct CompileSession;
 struct StructDef;
 struct StructDefTable;
 struct StructMemberDef;
@@ -19,9 +18,6 @@ int32_t structMemberFind(const StructDef* def, const char* name);
 int32_t structDefAdd(Workspace* ws, const char* name, int32_t memberCount, const StructMemberDef* members);
 // The same on any table, without reports.
 int32_t structDefTableAdd(StructDefTable* table, const char* name, int32_t memberCount, const StructMemberDef* members);
-// The same on any table, reporting a difference through compError: 0, or 1 after an error.
-int32_t structDefDefine(CompileSession* cp, StructDefTable* table, const char* name, int32_t memberCount,
-                        const StructMemberDef* members, const char* stmt, int32_t fileId, int32_t line);
 // Frees every member array, then the array; the count becomes 0.
 void structDefTableFree(StructDefTable* table);
 // Frees the live table.

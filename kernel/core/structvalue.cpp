@@ -1,19 +1,18 @@
 // Structure values: the default instance, and the release of member data directly or through a
 // run's freed-block set. Not the structure definitions (structtable.h) nor member assignment.
-#include "compiler/structvalue.h"
+#include "core/structvalue.h"
 
 #include <bit>
 #include <cstdlib>
 #include <cstring>
 
-#include "compiler/structcopy.h"
-#include "compiler/compsession.h"
-#include "compiler/structdef.h"
-#include "core/freedblocks.h"
+#include "core/structcopy.h"
+#include "values/structdef.h"
+#include "values/freedblocks.h"
 #include "core/messages.h"
-#include "core/valuecell.h"
-#include "core/valuekinds.h"
-#include "files/dfmeta.h"
+#include "values/valuecell.h"
+#include "values/valuekinds.h"
+#include "values/dfmeta.h"
 #include "state/workspace.h"
 
 uint32_t structMemberCount(const ValueCell* c) {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 
 constexpr int32_t SYM_NAME_LEN = 32;      // names compared without case; not terminated when 32 long
 constexpr int32_t SYM_NAME_BUF = 33;      // a name with its terminator

@@ -6,14 +6,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "compiler/structdef.h"
-#include "compiler/structvalue.h"
-#include "core/errortable.h"
+#include "values/structdef.h"
+#include "core/structvalue.h"
+#include "base/errortable.h"
 #include "core/messages.h"
 #include "core/symreport.h"
 #include "core/symtable.h"
-#include "core/valuecell.h"
-#include "core/valuekinds.h"
+#include "values/valuecell.h"
+#include "values/valuekinds.h"
 #include "state/execstate.h"
 #include "state/threadslots.h"
 #include "state/workspace.h"

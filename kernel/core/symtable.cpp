@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "core/messages.h"
-#include "core/valuekinds.h"
+#include "values/valuekinds.h"
 #include "state/workspace.h"
 
 namespace {

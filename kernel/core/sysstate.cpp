@@ -14,19 +14,19 @@
 #include <strings.h>
 #include <vector>
 
-#include "core/blockalloc.h"
+#include "values/blockalloc.h"
 #include "core/callsupport.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/messages.h"
-#include "core/paths.h"
+#include "base/paths.h"
 #include "core/sourcefiles.h"
 #include "core/stackwhack.h"
 #include "core/traceback.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "linalgkit/linalgkit.h"
-#include "state/colmetainfo.h"
+#include "values/colmetainfo.h"
 #include "state/execstate.h"
-#include "state/globallocks.h"
+#include "base/globallocks.h"
 #include "state/settings.h"
 #include "state/workspace.h"
 

@@ -9,7 +9,7 @@
 
 #include <pthread.h>
 
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/errors.h"
 #include "core/messages.h"
 #include "core/sourcefiles.h"
@@ -17,7 +17,7 @@
 #include "core/symtable.h"
 #include "state/settings.h"
 #include "state/execstate.h"
-#include "state/globallocks.h"
+#include "base/globallocks.h"
 #include "state/workspace.h"
 #include "state/outputsinks.h"
 

@@ -6,17 +6,17 @@
 #include <cstring>
 #include <strings.h>
 
-#include "core/callframe.h"
-#include "core/dblconvert.h"
+#include "state/callframe.h"
+#include "base/dblconvert.h"
 #include "core/errors.h"
 #include "core/calls.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/sourcefiles.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
-#include "core/valuekinds.h"
+#include "values/valuekinds.h"
 
 namespace {
 

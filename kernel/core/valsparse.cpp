@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/freedblocks.h"
+#include "values/freedblocks.h"
 #include "core/stackwhack.h"
 #include "core/trap.h"
-#include "core/valuecell.h"
-#include "core/valuekinds.h"
+#include "values/valuecell.h"
+#include "values/valuekinds.h"
 #include "state/execstate.h"
 #include "sparselib/sparseassembly.h"
 #include "sparselib/sparsematrix.h"

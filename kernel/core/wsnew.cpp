@@ -10,15 +10,15 @@
 #include <new>
 #include <unordered_map>
 
-#include "compiler/structtable.h"
-#include "core/callframe.h"
-#include "core/dblconvert.h"
-#include "core/errortable.h"
+#include "core/structtable.h"
+#include "state/callframe.h"
+#include "base/dblconvert.h"
+#include "base/errortable.h"
 #include "core/sourcefiles.h"
 #include "core/stackwhack.h"
 #include "core/symtable.h"
-#include "core/valuecell.h"
-#include "core/valuekinds.h"
+#include "values/valuecell.h"
+#include "values/valuekinds.h"
 #include "state/workspace.h"
 #include "hashpool/addressset.h"
 

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/blockalloc.h"
+#include "values/blockalloc.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
-#include "files/dfmeta.h"
+#include "values/valuecell.h"
+#include "values/dfmeta.h"
 
 int32_t DtCall::fail(const ValueCell* a, int32_t err) const {
     return vmIntrinsicError(st, opcode, a, args, stack, freed, top, err);

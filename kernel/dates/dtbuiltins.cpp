@@ -5,16 +5,16 @@
 #include <cstring>
 #include <ctime>
 
-#include "core/blockalloc.h"
-#include "core/callframe.h"
+#include "values/blockalloc.h"
+#include "state/callframe.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "dates/dtargs.h"
 #include "dates/dthandlers.h"
 #include "dates/dtparsecell.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "state/workspace.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 
 namespace {
 

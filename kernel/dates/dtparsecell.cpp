@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/blockalloc.h"
+#include "values/blockalloc.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "dates/dtformat.h"
 #include "state/workspace.h"
 

@@ -5,21 +5,22 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/blockalloc.h"
-#include "core/callframe.h"
+#include "values/blockalloc.h"
+#include "state/callframe.h"
 #include "core/intrinsicerror.h"
-#include "core/kstring.h"
-#include "core/kstrlist.h"
+#include "base/kstring.h"
+#include "base/kstrlist.h"
+#include "values/kbufvalue.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "dates/dtargs.h"
 #include "dates/dtfields.h"
 #include "dates/dtformat.h"
 #include "dates/dthandlers.h"
 #include "dates/dtparsecell.h"
-#include "files/dfmeta.h"
-#include "files/dftext.h"
+#include "values/dfmeta.h"
+#include "values/valuekinds.h"
 #include "state/workspace.h"
 
 namespace {
@@ -155,7 +156,7 @@ int32_t fromStrc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet**
     valSetMatrix(&result, out, rows, cols);
     // POSIX times parsed without a pattern become date columns with the format of what was parsed.
     if (!pattern && op == OPC_STRCTOPOSIX)
-        if (int32_t e = dfMakeDateColumns(ws, &result, longest)) {
+        if (int32_t e = valMakeDateColumns(ws, &result, longest)) {
             valRelease(ws, &result);
             return call.fail(nullptr, e);
         }

@@ -16,7 +16,7 @@
 #include "core/stackwhack.h"
 #include "core/symtable.h"
 #include "core/traceback.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/execstate.h"
 #include "state/program.h"
 #include "state/interrupts.h"

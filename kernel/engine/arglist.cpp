@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/errortable.h"
-#include "core/lentblocks.h"
+#include "base/errortable.h"
+#include "values/lentblocks.h"
 #include "engine/engineerror.h"
 #include "engine/orvex.h"
 #include "engine/transfersize.h"

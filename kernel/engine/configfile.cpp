@@ -12,12 +12,12 @@
 
 #include "compiler/srcpaths.h"
 #include "state/enginelog.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "engine/engineerror.h"
-#include "state/enginepaths.h"
+#include "base/enginepaths.h"
 #include "engine/enginesetup.h"
 #include "engine/foreignlib.h"
-#include "state/globallocks.h"
+#include "base/globallocks.h"
 #include "state/workspace.h"
 #include "plotcore/guipalette.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "compiler/dataloopentry.h" // dataloopTranslateFile, which the translator switch calls
-#include "core/errortable.h" // the error numbers by name, which the interface's results carry
+#include "base/errortable.h" // the error numbers by name, which the interface's results carry
 
 struct WorkspaceHandle;
 

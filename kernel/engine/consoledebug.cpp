@@ -6,7 +6,7 @@
 #include <new>
 
 #include "core/execcore.h"
-#include "core/freedblocks.h"
+#include "values/freedblocks.h"
 #include "debugger/dbgengine.h"
 #include "engine/consoleapi.h"
 #include "engine/handles.h"

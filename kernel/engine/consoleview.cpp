@@ -1,14 +1,14 @@
 // The debugged run's variables as the console's viewers read them: lookup of a local or global,
 // the shape and data of a value, string-array elements, sparse triplets, structure members and
 // structure pointer targets. Reads the run in place and never changes it.
-#include "compiler/structdef.h"
-#include "compiler/structvalue.h"
+#include "values/structdef.h"
+#include "core/structvalue.h"
 #include "core/assignplace.h"
-#include "core/dblclassify.h"
+#include "values/dblclassify.h"
 #include "core/dbgsnapshot.h"
 #include "core/symshow.h"
 #include "core/symtable.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "engine/consoleapi.h"
 #include "engine/handles.h"
 #include "sparselib/sparsematrix.h"

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "engine/orvex.h"
 #include "state/threadslots.h"
 

@@ -13,14 +13,14 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-#include "core/blockalloc.h"
+#include "values/blockalloc.h"
 #include "state/enginelog.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "engine/engineerror.h"
-#include "state/enginepaths.h"
+#include "base/enginepaths.h"
 #include "engine/enginesetup.h"
 #include "engine/foreignlib.h"
-#include "state/globallocks.h"
+#include "base/globallocks.h"
 #include "state/interrupts.h"
 #include "engine/orvex.h"
 #include "linalgkit/linalgkit.h"

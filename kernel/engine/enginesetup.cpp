@@ -11,13 +11,13 @@
 
 #include <unistd.h>
 
-#include "core/blockalloc.h"
-#include "core/lentblocks.h"
+#include "values/blockalloc.h"
+#include "values/lentblocks.h"
 #include "state/enginelog.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "engine/engineerror.h"
-#include "state/enginepaths.h"
-#include "state/globallocks.h"
+#include "base/enginepaths.h"
+#include "base/globallocks.h"
 #include "engine/handles.h"
 #include "engine/orvex.h"
 #include "state/threadslots.h"

@@ -17,10 +17,10 @@
 #include "core/messages.h"
 #include "state/enginelog.h"
 #include "engine/engineerror.h"
-#include "state/enginepaths.h"
+#include "base/enginepaths.h"
 #include "engine/enginesetup.h"
 #include "state/execstate.h"
-#include "state/globallocks.h"
+#include "base/globallocks.h"
 #include "state/threadslots.h"
 #include "state/workspace.h"
 

@@ -4,16 +4,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/symbols.h"
 #include "core/symtable.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "engine/engineerror.h"
 #include "engine/handles.h"
 #include "engine/orvex.h"
 #include "engine/transfersize.h"
 #include "state/workspace.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 
 namespace {
 

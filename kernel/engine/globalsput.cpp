@@ -6,12 +6,12 @@
 #include <strings.h>
 
 #include "core/assign.h"
-#include "core/callframe.h"
-#include "core/errortable.h"
-#include "core/freedblocks.h"
+#include "state/callframe.h"
+#include "base/errortable.h"
+#include "values/freedblocks.h"
 #include "core/symbols.h"
 #include "core/symtable.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "engine/engineerror.h"
 #include "engine/handles.h"
 #include "engine/orvex.h"

@@ -9,7 +9,7 @@
 
 #include "state/enginelog.h"
 #include "state/interrupts.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "engine/engineerror.h"
 #include "engine/orvex.h"
 #include "state/program.h"

@@ -5,11 +5,11 @@
 #include <atomic>
 #include <mutex>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "engine/engineinit.h"
 #include "engine/handles.h"
 #include "engine/orvex.h"
-#include "state/globallocks.h"
+#include "base/globallocks.h"
 #include "state/workspace.h"
 
 extern "C" void ORVEX_StopAll(void) {

@@ -9,14 +9,14 @@
 #include <new>
 
 #include "state/program.h"
-#include "core/callframe.h"
-#include "core/errortable.h"
+#include "state/callframe.h"
+#include "base/errortable.h"
 #include "core/executor.h"
-#include "core/freedblocks.h"
+#include "values/freedblocks.h"
 #include "core/opcodes.h"
 #include "core/symbols.h"
 #include "core/symtable.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/arglist.h"
 #include "engine/engineerror.h"
 #include "state/enginelog.h"

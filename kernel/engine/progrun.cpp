@@ -10,14 +10,14 @@
 #include <new>
 
 #include "state/program.h"
-#include "compiler/structtable.h"
+#include "core/structtable.h"
 #include "core/dispatch.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/execcore.h"
 #include "core/executor.h"
-#include "core/freedblocks.h"
+#include "values/freedblocks.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "engine/engineerror.h"
 #include "state/execstate.h"
 #include "engine/handles.h"

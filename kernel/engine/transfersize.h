@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 
 constexpr uint64_t XFER_MAX_WORDS = uint64_t(1) << 58; // 2^61 bytes: far beyond any heap, never overflows
 constexpr uint64_t XFER_PAIR_BYTES = 16;            // one {offset, length} pair of a string array

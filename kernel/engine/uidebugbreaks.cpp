@@ -7,10 +7,10 @@
 #include <sys/stat.h>
 
 #include "compiler/srcpaths.h"
-#include "core/paths.h"
+#include "base/paths.h"
 #include "core/sourcefiles.h"
 #include "core/symtable.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "engine/uidebugsession.h"
 #include "state/workspace.h"
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "compiler/structdef.h"
-#include "core/valuecell.h"
+#include "values/structdef.h"
+#include "values/valuecell.h"
 #include "engine/uidebugsession.h"
 #include "state/workspace.h"
 

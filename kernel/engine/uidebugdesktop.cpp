@@ -11,7 +11,7 @@
 #include "core/filehelpers.h"
 #include "core/symbols.h"
 #include "core/symtable.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "engine/handles.h"
 #include "engine/uidebugsession.h"
 #include "sparselib/sparsematrix.h"

@@ -3,12 +3,12 @@
 // Not the descriptions of values (uidebugdescribe.cpp).
 #include <cstring>
 
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/dbgsnapshot.h"
 #include "core/sourcefiles.h"
 #include "core/symbols.h"
 #include "core/symtable.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "engine/progrun.h"
 #include "engine/uidebugsession.h"
 #include "state/workspace.h"

@@ -6,7 +6,7 @@
 
 #include "core/sourcefiles.h"
 #include "core/wsnew.h"
-#include "compiler/structtable.h"
+#include "core/structtable.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +20,7 @@
 #include "engine/engineerror.h"
 #include "engine/engineinit.h"
 #include "state/enginelog.h"
-#include "state/enginepaths.h"
+#include "base/enginepaths.h"
 #include "engine/enginesetup.h"
 #include "engine/handles.h"
 #include "engine/orvex.h"

@@ -1,8 +1,9 @@
 // Byte texts of the external-data built-ins as string values.
 #include "extdata/exttext.h"
 
-#include "core/kcharbuf.h"
-#include "core/valuecell.h"
+#include "base/kcharbuf.h"
+#include "values/kbufvalue.h"
+#include "values/valuecell.h"
 
 int32_t extSetStringBytes(ValueCell* cell, const char* bytes, size_t n) {
     KCharBuf buf{};

@@ -10,13 +10,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/intrinsicerror.h"
-#include "core/kcharbuf.h"
+#include "base/kcharbuf.h"
+#include "values/kbufvalue.h"
 #include "core/opcodes.h"
-#include "core/paths.h"
+#include "base/paths.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "extdata/curllib.h"
 #include "extdata/exthandlers.h"
 #include "extdata/exttext.h"

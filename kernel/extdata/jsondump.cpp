@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/intrinsicerror.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "extdata/exthandlers.h"
 #include "extdata/exttext.h"
 #include "files/dfrecords.h"

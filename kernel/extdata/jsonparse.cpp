@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "core/blockalloc.h"
-#include "core/callframe.h"
+#include "values/blockalloc.h"
+#include "state/callframe.h"
 #include "core/intrinsicerror.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
-#include "core/valuekinds.h"
+#include "values/valuecell.h"
+#include "values/valuekinds.h"
 #include "extdata/exthandlers.h"
 #include "extdata/exttext.h"
 #include "extdata/jsondump.h"

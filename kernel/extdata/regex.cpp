@@ -8,11 +8,12 @@
 
 #include <re2/re2.h>
 
-#include "core/blockalloc.h"
-#include "core/callframe.h"
-#include "core/kstrlist.h"
+#include "values/blockalloc.h"
+#include "state/callframe.h"
+#include "base/kstrlist.h"
+#include "values/kbufvalue.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "extdata/exthandlers.h"
 #include "extdata/exttext.h"
 

@@ -8,14 +8,14 @@
 
 #include <unistd.h>
 
-#include "compiler/constparse.h"
-#include "core/blockalloc.h"
-#include "core/callframe.h"
+#include "core/constparse.h"
+#include "values/blockalloc.h"
+#include "state/callframe.h"
 #include "core/dispatch.h"
 #include "core/opcodes.h"
-#include "core/paths.h"
+#include "base/paths.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "files/fileio.h"
 #include "files/filetable.h"
 #include "files/matfile.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "core/blockalloc.h"
+#include "values/blockalloc.h"
 
 struct Workspace;
 struct ExecState;

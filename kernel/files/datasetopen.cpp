@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/assign.h"
 #include "core/callsupport.h"
 #include "core/codewords.h"
 #include "core/dispatch.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
-#include "core/paths.h"
+#include "base/paths.h"
 #include "core/stackops.h"
 #include "core/stackwhack.h"
 #include "core/symtable.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "files/closeall.h"
 #include "files/datasetformat.h"
 #include "files/datasethandlers.h"

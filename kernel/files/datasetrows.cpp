@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "core/dispatch.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/opcodes.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "files/datasetformat.h"
 #include "files/datasethandlers.h"
 #include "files/dfargs.h"

@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <new>
 
-#include "core/callframe.h"
-#include "core/errortable.h"
+#include "state/callframe.h"
+#include "base/errortable.h"
 #include "core/messages.h"
 #include "core/stackwhack.h"
 #include "core/trap.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "files/sqlgatelib.h"
 #include "state/execstate.h"
 #include "state/workspace.h"

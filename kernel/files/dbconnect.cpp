@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "core/dispatch.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/opcodes.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "files/dbcall.h"
 #include "files/sqlgatelib.h"
 #include "state/execstate.h"

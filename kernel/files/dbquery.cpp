@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/dispatch.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "files/dbcall.h"
 #include "files/sqlgatelib.h"
 #include "state/execstate.h"

@@ -10,14 +10,14 @@
 #include <map>
 #include <string>
 
-#include "compiler/nametables.h"
-#include "core/blockalloc.h"
-#include "core/callframe.h"
-#include "core/errortable.h"
+#include "core/opcodes.h"
+#include "values/blockalloc.h"
+#include "state/callframe.h"
+#include "base/errortable.h"
 #include "core/messages.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
-#include "files/dfmeta.h"
+#include "values/valuecell.h"
+#include "values/dfmeta.h"
 #include "files/dfrecords.h"
 #include "files/dfservices.h"
 #include "hashpool/hashtables.h"
@@ -47,7 +47,7 @@ int32_t DfCall::finish(ValueCell* result) const {
 }
 
 const char* DfCall::name() const {
-    const char* n = opcodeNameFind(opcode);
+    const char* n = opcodeSpelling(int32_t(int16_t(opcode)));
     return n ? n : "";
 }
 

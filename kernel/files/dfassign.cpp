@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/messages.h"
-#include "core/valuecell.h"
-#include "files/dfmeta.h"
+#include "values/valuecell.h"
+#include "values/dfmeta.h"
 #include "files/dfrecords.h"
 #include "files/dfservices.h"
 #include "files/dftext.h"

@@ -2,12 +2,12 @@
 // table, or the date value it denotes. Not the label tables' upkeep (dfrecords.cpp).
 #include <cstdint>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "dates/dtparsecell.h"
 #include "files/dfrecords.h"
 #include "files/dfservices.h"
 #include "hashpool/hashtables.h"
-#include "state/colmetainfo.h"
+#include "values/colmetainfo.h"
 
 int32_t dfStringToColumnCode(Workspace* ws, ValueCell* v, const ValueCell* x) {
     ColumnMetainfo* mi = valType(x) == VT_MAT && (x->flags & VF_METADATA) ? dfCellMetainfo(ws, x) : nullptr;

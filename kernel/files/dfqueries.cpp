@@ -5,21 +5,22 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/blockalloc.h"
-#include "core/callframe.h"
-#include "core/errortable.h"
-#include "core/kstrlist.h"
+#include "values/blockalloc.h"
+#include "state/callframe.h"
+#include "base/errortable.h"
+#include "base/kstrlist.h"
+#include "values/kbufvalue.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "files/dfargs.h"
 #include "files/dfhandlers.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "files/dfrecords.h"
 #include "files/dfservices.h"
 #include "files/dftext.h"
 #include "hashpool/hashtables.h"
-#include "output/fieldtext.h"
+#include "core/fieldtext.h"
 
 namespace {
 

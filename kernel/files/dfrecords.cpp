@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "core/blockalloc.h"
-#include "core/errortable.h"
-#include "core/valuecell.h"
+#include "values/blockalloc.h"
+#include "base/errortable.h"
+#include "values/valuecell.h"
 #include "files/colmetaregistry.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "files/dfservices.h"
 #include "hashpool/hashtables.h"
 #include "state/workspace.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "state/colmetainfo.h"
+#include "values/colmetainfo.h"
 
 struct Workspace;
 struct ValueCell;

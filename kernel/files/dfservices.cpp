@@ -6,15 +6,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/callframe.h"
-#include "core/errortable.h"
+#include "state/callframe.h"
+#include "base/errortable.h"
 #include "core/lrucache.h"
 #include "core/messages.h"
 #include "core/symbols.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/workspace.h"
 #include "files/colmetaregistry.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "files/dfrecords.h"
 
 namespace {

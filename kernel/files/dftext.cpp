@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "core/blockalloc.h"
-#include "core/errortable.h"
-#include "core/valuecell.h"
+#include "values/blockalloc.h"
+#include "base/errortable.h"
+#include "values/valuecell.h"
 #include "dates/dtcalendar.h"
 #include "dates/dtformat.h"
 #include "dates/dtparsecell.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "files/dfrecords.h"
 #include "files/dfservices.h"
 #include "hashpool/hashtables.h"
-#include "output/fieldtext.h"
+#include "core/fieldtext.h"
 #include "state/workspace.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include <sys/stat.h>
 
-#include "core/blockalloc.h"
-#include "core/errortable.h"
+#include "values/blockalloc.h"
+#include "base/errortable.h"
 #include "core/opcodes.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "files/dfargs.h"
 #include "files/filetable.h"
 #include "files/fsyshandlers.h"

@@ -8,10 +8,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "core/blockalloc.h"
-#include "core/errortable.h"
+#include "values/blockalloc.h"
+#include "base/errortable.h"
 #include "core/opcodes.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "files/dfargs.h"
 #include "files/fsyshandlers.h"
 #include "files/fsysnames.h"

@@ -7,8 +7,8 @@
 
 #include <dirent.h>
 
-#include "core/errortable.h"
-#include "core/paths.h"
+#include "base/errortable.h"
+#include "base/paths.h"
 #include "files/matfile.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 
 constexpr size_t FSYS_NAME_MAX = VAL_CSTRING_MAX;  // characters of a name argument
 constexpr size_t FSYS_NAME_BUF = FSYS_NAME_MAX + 1;

@@ -7,12 +7,12 @@
 
 #include <unistd.h>
 
-#include "core/blockalloc.h"
-#include "core/errortable.h"
+#include "values/blockalloc.h"
+#include "base/errortable.h"
 #include "core/opcodes.h"
-#include "core/paths.h"
-#include "core/tempfiles.h"
-#include "core/valuecell.h"
+#include "base/paths.h"
+#include "base/tempfiles.h"
+#include "values/valuecell.h"
 #include "files/dfargs.h"
 #include "files/fsyshandlers.h"
 #include "files/fsysnames.h"

@@ -11,17 +11,17 @@
 #include <vector>
 
 #include "core/dispatch.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
-#include "core/paths.h"
+#include "base/paths.h"
 #include "core/trap.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "files/datasethandlers.h"
 #include "files/dfargs.h"
 #include "files/filetable.h"
 #include "files/h5lib.h"
-#include "matrix/ndlayout.h"
+#include "values/ndlayout.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
 

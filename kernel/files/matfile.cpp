@@ -9,18 +9,18 @@
 #include <strings.h>
 #include <vector>
 
-#include "core/blockalloc.h"
+#include "values/blockalloc.h"
 #include "core/codewords.h"
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/dispatch.h"
 #include "core/errors.h"
 #include "core/opcodes.h"
-#include "core/paths.h"
+#include "base/paths.h"
 #include "core/stackwhack.h"
 #include "core/symtable.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "files/asciiload.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "files/fileio.h"
 #include "files/filetable.h"
 #include "files/probe.h"

@@ -7,12 +7,12 @@
 #include <mutex>
 
 #include "core/dispatch.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
-#include "core/paths.h"
+#include "base/paths.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "files/datasethandlers.h"
 #include "files/dfargs.h"
 #include "files/filetable.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/errortable.h"
-#include "core/valuecell.h"
+#include "base/errortable.h"
+#include "values/valuecell.h"
 #include "files/dfargs.h"
 #include "files/filetable.h"
 #include "state/execstate.h"

@@ -10,16 +10,16 @@
 
 #include <sys/types.h>
 
-#include "core/blockalloc.h"
-#include "core/errortable.h"
+#include "values/blockalloc.h"
+#include "base/errortable.h"
 #include "core/opcodes.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "files/dfargs.h"
 #include "files/filetable.h"
 #include "files/fsysnames.h"
 #include "files/streamargs.h"
 #include "files/streamhandlers.h"
-#include "indexing/strelems.h"
+#include "values/strelems.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <sys/types.h>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "files/dfargs.h"
 #include "files/filetable.h"
 #include "files/streamargs.h"

@@ -9,16 +9,16 @@
 #include <strings.h>
 #include <vector>
 
-#include "compiler/structdef.h"
-#include "compiler/structtable.h"
-#include "compiler/structvalue.h"
-#include "core/blockalloc.h"
-#include "core/callframe.h"
+#include "values/structdef.h"
+#include "core/structtable.h"
+#include "core/structvalue.h"
+#include "values/blockalloc.h"
+#include "state/callframe.h"
 #include "core/dispatch.h"
 #include "core/opcodes.h"
-#include "core/paths.h"
+#include "base/paths.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "files/fileio.h"
 #include "files/probe.h"
 #include "state/workspace.h"

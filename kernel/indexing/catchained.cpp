@@ -2,11 +2,11 @@
 // results allocated once; sparse runs folded pairwise. Not the two-operand forms (catdense.cpp).
 #include <cstring>
 
-#include "compiler/structcopy.h"
-#include "compiler/structdef.h"
-#include "compiler/structvalue.h"
+#include "core/structcopy.h"
+#include "values/structdef.h"
+#include "core/structvalue.h"
 #include "core/messages.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "files/dfservices.h"
 #include "indexing/catops.h"
 #include "indexing/idxcommon.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/messages.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "files/dfservices.h"
 #include "indexing/catops.h"
 #include "indexing/idxcommon.h"

@@ -6,7 +6,7 @@
 #include "state/execstate.h"
 #include "indexing/catops.h"
 #include "indexing/idxcommon.h"
-#include "indexing/strelems.h"
+#include "values/strelems.h"
 
 char* strArrayBlockNew(uint64_t n, uint64_t chars, uint64_t* words) {
     if (n > (uint64_t(1) << 50) || chars > (uint64_t(1) << 56)) return nullptr;

@@ -2,10 +2,10 @@
 // records are not its own. Not member access or structure creation.
 #include <cstring>
 
-#include "compiler/structcopy.h"
-#include "compiler/structdef.h"
-#include "compiler/structvalue.h"
-#include "core/blockalloc.h"
+#include "core/structcopy.h"
+#include "values/structdef.h"
+#include "core/structvalue.h"
+#include "values/blockalloc.h"
 #include "indexing/catops.h"
 #include "indexing/idxcommon.h"
 

@@ -6,7 +6,7 @@
 
 #include "indexing/idxcommon.h"
 #include "indexing/idxextract.h"
-#include "matrix/ndlayout.h"
+#include "values/ndlayout.h"
 
 static int32_t idxExtractArrayImpl(Workspace* ws, ValueCell* result, ValueCell* list, ValueCell* source,
                                ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top) {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "state/workspace.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "files/dfservices.h"
 #include "indexing/idxcommon.h"
 #include "indexing/idxextract.h"

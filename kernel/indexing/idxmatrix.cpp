@@ -7,7 +7,7 @@
 #include "core/errors.h"
 #include "core/lrucache.h"
 #include "state/workspace.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "files/dfservices.h"
 #include "hashpool/hashtables.h"
 #include "indexing/idxcommon.h"

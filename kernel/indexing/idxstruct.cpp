@@ -4,10 +4,10 @@
 #include <new>
 #include <vector>
 
-#include "compiler/structcopy.h"
-#include "compiler/structdef.h"
-#include "compiler/structvalue.h"
-#include "core/blockalloc.h"
+#include "core/structcopy.h"
+#include "values/structdef.h"
+#include "core/structvalue.h"
+#include "values/blockalloc.h"
 #include "indexing/idxcommon.h"
 #include "indexing/idxextract.h"
 

@@ -8,11 +8,11 @@
 #include "core/assign.h"
 #include "core/opcodes.h"
 #include "state/execstate.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "files/dfservices.h"
 #include "indexing/catops.h"
 #include "indexing/idxcommon.h"
-#include "indexing/strelems.h"
+#include "values/strelems.h"
 #include "operators/broadcast.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "state/execstate.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "files/dfservices.h"
 #include "indexing/catops.h"
 #include "indexing/idxcommon.h"
-#include "indexing/strelems.h"
+#include "values/strelems.h"
 #include "operators/broadcast.h"
 
 namespace {

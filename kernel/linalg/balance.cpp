@@ -5,15 +5,15 @@
 #include <new>
 #include <vector>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "linalg/eigsupport.h"
 #include "linalg/laconv.h"
 #include "linalg/lapeighandlers.h"
 #include "linalg/lapeigsupport.h"
 #include "linalg/lsargs.h"
-#include "matrix/ndlayout.h"
+#include "values/ndlayout.h"
 #include "numeric/eispack.h"
 #include "state/workspace.h"
 

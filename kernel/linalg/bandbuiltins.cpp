@@ -7,7 +7,7 @@
 
 #include "core/stackwhack.h"
 #include "core/trap.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "linalg/bandkernels.h"
 #include "linalg/bqhandlers.h"
 #include "linalg/laconv.h"

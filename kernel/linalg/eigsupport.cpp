@@ -8,16 +8,16 @@
 #include <new>
 #include <vector>
 
-#include "core/blockalloc.h"
+#include "values/blockalloc.h"
 #include "core/callsupport.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/stackwhack.h"
 #include "core/trap.h"
-#include "core/valuecell.h"
-#include "files/dfmeta.h"
+#include "values/valuecell.h"
+#include "values/dfmeta.h"
 #include "linalg/laconv.h"
 #include "linalg/lsargs.h"
-#include "matrix/ndlayout.h"
+#include "values/ndlayout.h"
 #include "matrix/matframe.h"
 #include "state/execstate.h"
 #include "state/workspace.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/dispatch.h"
 #include "core/errors.h"
 #include "core/executor.h"

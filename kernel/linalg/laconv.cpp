@@ -4,8 +4,8 @@
 
 #include "core/stackwhack.h"
 #include "core/trap.h"
-#include "core/valuecell.h"
-#include "files/dfmeta.h"
+#include "values/valuecell.h"
+#include "values/dfmeta.h"
 #include "matrix/matframe.h"
 #include "state/execstate.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "linalgkit/linalgkit.h"
 #include "operators/cplxlayout.h" // cplxSplitToInterleaved, cplxInterleavedToSplit: the one pair of converters
 

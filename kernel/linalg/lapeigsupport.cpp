@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/blockalloc.h"
+#include "values/blockalloc.h"
 #include "core/mattranspose.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "linalg/laconv.h"
 #include "linalg/lsargs.h"
 

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "core/errortable.h"
-#include "core/valuecell.h"
+#include "base/errortable.h"
+#include "values/valuecell.h"
 #include "matrix/matframe.h"
 
 int32_t lsMatrixArg(ValueCell* c, int32_t wrongType) {

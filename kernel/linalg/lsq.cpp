@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/blockalloc.h"
-#include "core/errortable.h"
+#include "values/blockalloc.h"
+#include "base/errortable.h"
 #include "core/messages.h"
 #include "core/mattranspose.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "core/trap.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "linalg/laconv.h"
 #include "linalg/lsargs.h"
 #include "linalg/lshandlers.h"

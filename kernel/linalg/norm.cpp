@@ -9,7 +9,7 @@
 #include <cstring>
 #include <limits>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "linalg/laconv.h"

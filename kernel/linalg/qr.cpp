@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/mattranspose.h"
 #include "core/stackwhack.h"
 #include "linalg/laconv.h"

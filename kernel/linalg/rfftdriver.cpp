@@ -2,8 +2,8 @@
 // data). Not the complex transforms (fftdriver.cpp) nor the engine (numeric/fft.h).
 #include <cstring>
 
-#include "core/blockalloc.h"
-#include "core/errortable.h"
+#include "values/blockalloc.h"
+#include "base/errortable.h"
 #include "core/stackwhack.h"
 #include "linalg/ffthandlers.h"
 #include "numeric/fft.h"

@@ -11,7 +11,7 @@
 
 #include "core/callsupport.h"
 #include "core/errors.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/messages.h"
 #include "core/mattranspose.h"
 #include "core/stackwhack.h"
@@ -21,7 +21,7 @@
 #include "linalg/lsargs.h"
 #include "linalg/svdwrap.h"
 #include "linalgkit/linalgkit.h"
-#include "matrix/ndlayout.h"
+#include "values/ndlayout.h"
 #include "numeric/densehelpers.h"
 #include "numeric/svdkernel.h"
 #include "state/workspace.h"

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/blockalloc.h"
+#include "values/blockalloc.h"
 #include "core/errors.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "mathfn/cdfn2handlers.h"
 #include "mathfn/ewframe.h"
 #include "numeric/bvnrect.h"

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/blockalloc.h"
-#include "core/errortable.h"
+#include "values/blockalloc.h"
+#include "base/errortable.h"
 #include "core/stackwhack.h"
 #include "mathfn/cdfnhandlers.h"
 #include "mathfn/ewframe.h"

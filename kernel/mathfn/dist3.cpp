@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/blockalloc.h"
+#include "values/blockalloc.h"
 #include "core/stackwhack.h"
 #include "core/callsupport.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "mathfn/ewframe.h"
 #include "mathfn/mdhandlers.h"
 #include "numeric/bvn.h"

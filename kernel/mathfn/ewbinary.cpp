@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/opcodes.h"
 #include "mathfn/ewframe.h"
 #include "mathfn/mfhandlers.h"

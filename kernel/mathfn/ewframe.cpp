@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/blockalloc.h"
-#include "core/callframe.h"
-#include "core/errortable.h"
+#include "values/blockalloc.h"
+#include "state/callframe.h"
+#include "base/errortable.h"
 #include "core/stackwhack.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "operators/broadcast.h"
 
 int32_t ewCheckOperands(const CallFrame* frame, const ValueCell* stack, int32_t top, int32_t n) {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "matrix/matframe.h"
 #include "numeric/colreduce.h"
 

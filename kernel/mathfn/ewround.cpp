@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "core/callsupport.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "mathfn/ewframe.h"
 #include "mathfn/gammafamily.h"
 #include "mathfn/mfhandlers.h"

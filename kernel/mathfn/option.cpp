@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "core/blockalloc.h"
+#include "values/blockalloc.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "mathfn/cdfn2handlers.h"
 #include "mathfn/ewframe.h"
 #include "numeric/optionprice.h"

@@ -5,14 +5,14 @@
 #include <cstring>
 #include <strings.h>
 
-#include "core/blockalloc.h"
+#include "values/blockalloc.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "mathfn/mdhandlers.h"
 #include "mathfn/rescalecols.h"
-#include "matrix/ndlayout.h"
+#include "values/ndlayout.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/mattranspose.h"
 #include "matrix/sortlayer.h"
 #include "numeric/colreduce.h"

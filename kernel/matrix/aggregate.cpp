@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "files/dfargs.h"
@@ -17,8 +17,8 @@
 #include "hashpool/sorttables.h"
 #include "matrix/sorthandlers.h"
 #include "matrix/sortlayer.h"
-#include "relational/relclass.h"
-#include "state/colmetainfo.h"
+#include "values/relclass.h"
+#include "values/colmetainfo.h"
 
 namespace {
 

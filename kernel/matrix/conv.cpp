@@ -6,9 +6,9 @@
 #include <cstring>
 #include <utility>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/stackwhack.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "matrix/searchargs.h"
 #include "matrix/searchhandlers.h"
 #include "numeric/convolve.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "matrix/delaunay.h"
 #include "numeric/hull.h"
 

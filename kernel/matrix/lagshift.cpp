@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "matrix/selcommon.h"
 #include "matrix/selhandlers.h"
 

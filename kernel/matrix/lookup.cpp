@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/callframe.h"
-#include "core/errortable.h"
+#include "state/callframe.h"
+#include "base/errortable.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "files/dfrecords.h"
 #include "files/dfservices.h"
 #include "files/dftext.h"

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/dblconvert.h"
-#include "core/errortable.h"
-#include "core/lentblocks.h"
+#include "base/dblconvert.h"
+#include "base/errortable.h"
+#include "values/lentblocks.h"
 #include "core/matcreate.h"
 #include "core/stackwhack.h"
 #include "matrix/mathandlers.h"

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/callframe.h"
-#include "core/errortable.h"
+#include "state/callframe.h"
+#include "base/errortable.h"
 
 int32_t matCheckCount(const CallFrame* frame, int32_t top, int32_t n) {
     return int64_t(frame->top) + n > int64_t(top) ? ERR_MISSING_ARGS : 0;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "core/dispatch.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 
 struct Workspace;
 struct ExecState;

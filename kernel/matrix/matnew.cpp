@@ -3,8 +3,8 @@
 #include <bit>
 #include <cstdlib>
 
-#include "core/dblconvert.h"
-#include "core/errortable.h"
+#include "base/dblconvert.h"
+#include "base/errortable.h"
 #include "core/matcreate.h"
 #include "core/stackwhack.h"
 #include "matrix/mathandlers.h"

@@ -1,6 +1,6 @@
 // The shape and kind queries rows, cols and type.
 // Not the reshaping built-ins.
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/stackwhack.h"
 #include "matrix/mathandlers.h"
 

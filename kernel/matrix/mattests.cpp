@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "core/dblconvert.h"
-#include "core/errortable.h"
+#include "base/dblconvert.h"
+#include "base/errortable.h"
 #include "core/stackwhack.h"
-#include "core/valuekinds.h"
+#include "values/valuekinds.h"
 #include "matrix/mathandlers.h"
-#include "relational/relclass.h" // relIsNanClass is the missing test of these built-ins
+#include "values/relclass.h" // relIsNanClass is the missing test of these built-ins
 #include "sparselib/sparsedense.h"
 #include "state/execstate.h"
 

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "files/dfservices.h"
-#include "matrix/ndlayout.h"
+#include "values/ndlayout.h"
 #include "matrix/redhandlers.h"
 #include "numeric/colreduce.h"
 #include "operators/broadcast.h"

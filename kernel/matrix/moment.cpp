@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
-#include "matrix/ndlayout.h"
+#include "values/valuecell.h"
+#include "values/ndlayout.h"
 #include "matrix/redhandlers.h"
 #include "numeric/cholesky.h"
 #include "numeric/colreduce.h"

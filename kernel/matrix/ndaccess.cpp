@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "core/assignplace.h"
-#include "core/blockalloc.h"
+#include "values/blockalloc.h"
 #include "core/stackwhack.h"
 #include "core/symtable.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "indexing/catops.h"
 #include "matrix/matframe.h"
 #include "matrix/ndargs.h"
 #include "matrix/ndhandlers.h"
-#include "matrix/ndlayout.h"
+#include "values/ndlayout.h"
 #include "state/execstate.h"
 
 namespace {

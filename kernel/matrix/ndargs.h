@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 
 // How an argument reads as one number.
 enum class NdScalarRead { Ok, Matrix, Reference, Other };

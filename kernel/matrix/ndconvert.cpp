@@ -6,13 +6,13 @@
 #include <cstring>
 #include <vector>
 
-#include "core/blockalloc.h"
+#include "values/blockalloc.h"
 #include "core/stackwhack.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "matrix/matframe.h"
 #include "matrix/ndargs.h"
 #include "matrix/ndhandlers.h"
-#include "matrix/ndlayout.h"
+#include "values/ndlayout.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <cstring>
 #include <vector>
 
-#include "core/blockalloc.h"
+#include "values/blockalloc.h"
 #include "core/stackwhack.h"
 #include "linalgkit/linalgkit.h"
 #include "matrix/matframe.h"
 #include "matrix/ndargs.h"
 #include "matrix/ndhandlers.h"
-#include "matrix/ndlayout.h"
+#include "values/ndlayout.h"
 #include "numeric/matmul.h"
 #include "operators/elementwise.h"
 #include "operators/matproduct.h"

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "core/stackwhack.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "matrix/matframe.h"
 #include "matrix/ndargs.h"
 #include "matrix/ndhandlers.h"
-#include "matrix/ndlayout.h"
+#include "values/ndlayout.h"
 
 namespace {
 

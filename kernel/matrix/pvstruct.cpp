@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "compiler/structcopy.h"
-#include "compiler/structdef.h"
-#include "compiler/structvalue.h"
-#include "core/errortable.h"
+#include "core/structcopy.h"
+#include "values/structdef.h"
+#include "core/structvalue.h"
+#include "base/errortable.h"
 #include "core/stackwhack.h"
-#include "files/dfrelease.h"
+#include "values/dfrelease.h"
 #include "matrix/selcommon.h"
 #include "matrix/selhandlers.h"
-#include "relational/relclass.h" // relIsNanClass is the missing test of these built-ins
+#include "values/relclass.h" // relIsNanClass is the missing test of these built-ins
 
 namespace {
 

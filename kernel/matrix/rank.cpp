@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "matrix/searchargs.h"
 #include "matrix/searchhandlers.h"
 #include "matrix/sortlayer.h"

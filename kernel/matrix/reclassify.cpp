@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/messages.h"
 #include "core/stackwhack.h"
 #include "matrix/searchargs.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "matrix/redhandlers.h"
 #include "numeric/colreduce.h"
 #include "sparselib/sparsedense.h"

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <vector>
 
-#include "compiler/structcopy.h"
-#include "compiler/structdef.h"
-#include "compiler/structvalue.h"
-#include "core/errortable.h"
+#include "core/structcopy.h"
+#include "values/structdef.h"
+#include "core/structvalue.h"
+#include "base/errortable.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "matrix/selcommon.h"
 #include "matrix/selhandlers.h"
 

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "core/callframe.h"
-#include "core/errortable.h"
+#include "state/callframe.h"
+#include "base/errortable.h"
 #include "core/mattranspose.h"
 #include "core/stackwhack.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "matrix/selcommon.h"
 #include "matrix/selhandlers.h"
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/errortable.h"
-#include "core/valuecell.h"
+#include "base/errortable.h"
+#include "values/valuecell.h"
 
 // An inline scalar becomes a 1x1 matrix; then 0 for a matrix with data, else `wrongKind`.
 // ERR_NOMEM when the scalar's block cannot be made.

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/errortable.h"
-#include "files/dfmeta.h"
+#include "base/errortable.h"
+#include "values/dfmeta.h"
 #include "files/dfservices.h"
 
 void selSetMatrix(Workspace* ws, ValueCell* c, double* data, int64_t rows, int64_t cols, bool complex,

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
-#include "files/dfmeta.h"
-#include "matrix/ndlayout.h"
+#include "values/dfmeta.h"
+#include "values/ndlayout.h"
 #include "matrix/selcommon.h"
 #include "matrix/selhandlers.h"
 

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <vector>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/messages.h"
 #include "core/stackwhack.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "matrix/selcommon.h"
 #include "matrix/selhandlers.h"
-#include "relational/relclass.h" // relIsNanClass is the missing test of these built-ins
+#include "values/relclass.h" // relIsNanClass is the missing test of these built-ins
 
 namespace {
 

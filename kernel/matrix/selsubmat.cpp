@@ -2,12 +2,12 @@
 // Not a second index-list builder: the lists come from op_commaop, the copy from idxExtractMatrix.
 #include <cmath>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/stackwhack.h"
 #include "indexing/idxextract.h"
 #include "indexing/idxops.h"
 #include "matrix/selhandlers.h"
-#include "relational/relclass.h" // relIsNanClass is the missing test of these built-ins
+#include "values/relclass.h" // relIsNanClass is the missing test of these built-ins
 
 namespace {
 

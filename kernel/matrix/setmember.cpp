@@ -5,14 +5,14 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "files/dftext.h"
 #include "matrix/sorthandlers.h"
 #include "matrix/sortlayer.h"
-#include "relational/relclass.h"
+#include "values/relclass.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <cstring>
 #include <vector>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "hashpool/sorttables.h"
 #include "matrix/sorthandlers.h"
 #include "matrix/sortlayer.h"
-#include "relational/relclass.h"
+#include "values/relclass.h"
 #include "state/execstate.h"
 
 namespace {
@@ -42,7 +42,7 @@ bool sameSetElement(double a, double b) {
 int64_t sortDistinct(Workspace* ws, ExecState* es, double* d, int64_t n, bool numeric) {
     if (numeric)
         sortDoubles(d, n);
-    else if (heapSort(ws, es, d - 1, n, 8, sortCompareChar8Bytes) != HEAPSORT_DONE)
+    else if (sortHeap(ws, es, d - 1, n, 8, sortCompareChar8Bytes) != HEAPSORT_DONE)
         return -1;
     int64_t kept = n > 0 ? 1 : 0;
     for (int64_t i = 1; i < n; i++)

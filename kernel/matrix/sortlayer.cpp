@@ -6,10 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "core/errortable.h"
-#include "core/valuecell.h"
+#include "base/errortable.h"
+#include "core/errors.h"
+#include "state/execstate.h"
+#include "values/valuecell.h"
 #include "matrix/matframe.h"
-#include "relational/relclass.h"
+#include "values/relclass.h"
 
 namespace {
 
@@ -82,6 +84,18 @@ int sortCompareStrings(const void* a, const void* b) {
     return x->length == y->length ? 0 : (x->length < y->length ? -1 : 1);
 }
 
+int32_t sortHeap(Workspace* ws, ExecState* es, void* base, int64_t n, uint64_t size, SortComparator cmp) {
+    (void)ws;
+    const int32_t r = heapSort(base, n, size, cmp);
+    if (r != HEAPSORT_FAILED) return r;
+    if (es) // error 30 at the run's current position; without a run, a report without position
+        vmRaiseError(es, nullptr, ERR_NOMEM, nullptr, int32_t(es->fileId), int32_t(es->line), es->srcFile,
+                     int32_t(es->srcLine), &es->errorCounter);
+    else
+        vmRaiseError(nullptr, nullptr, ERR_NOMEM, nullptr, 0, 0, nullptr, 0, nullptr);
+    return r;
+}
+
 int32_t sortDoubles(double* data, int64_t n) {
     int32_t hasNan = 0;
     for (int64_t i = 0; i < n && !hasNan; i++)
@@ -118,7 +132,7 @@ int32_t sortMatrixRows(Workspace* ws, ExecState* es, ValueCell* x, int64_t k, So
     if (cols == 1 && !valIsComplex(x)) {
         if (int32_t err = matOwnBlock(x, x->size)) return err;
         auto* d = static_cast<double*>(x->data);
-        if (mode.heap) return heapResult(heapSort(ws, es, d - 1, rows, 8, cmp));
+        if (mode.heap) return heapResult(sortHeap(ws, es, d - 1, rows, 8, cmp));
         if (mode.character)
             std::qsort(d, size_t(rows), 8, cmp);
         else
@@ -131,7 +145,7 @@ int32_t sortMatrixRows(Workspace* ws, ExecState* es, ValueCell* x, int64_t k, So
     for (int64_t i = 0; i < rows; i++) r[i] = SortKeyRecord{src[i * cols + k], 0, i};
     int32_t err = 0;
     if (mode.heap)
-        err = heapResult(heapSort(ws, es, r - 1, rows, sizeof(SortKeyRecord), cmp));
+        err = heapResult(sortHeap(ws, es, r - 1, rows, sizeof(SortKeyRecord), cmp));
     else if (mode.character)
         std::qsort(r, size_t(rows), sizeof(SortKeyRecord), cmp);
     else
@@ -167,7 +181,7 @@ int32_t sortStringArrayRows(Workspace* ws, ExecState* es, ValueCell* x, int64_t 
     }
     for (int64_t i = 0; i < rows; i++) r[size_t(i)] = TextRowRecord{ref(i, k), i};
     if (mode.heap) {
-        if (int32_t err = heapResult(heapSort(ws, es, r.data() - 1, rows, sizeof(TextRowRecord), sortCompareStrings)))
+        if (int32_t err = heapResult(sortHeap(ws, es, r.data() - 1, rows, sizeof(TextRowRecord), sortCompareStrings)))
             return err;
     } else {
         std::qsort(r.data(), size_t(rows), sizeof(TextRowRecord), sortCompareStrings);

@@ -1,11 +1,11 @@
 // The sort layer that sorting, ranking, set and grouping built-ins share: element comparators,
 // sorts of plain arrays into positions and keyed records, and the row drivers of the row sorts.
-// The engines underneath: the parallel sorts of hashpool/sort.h, qsort and core/heapsort.h.
+// The engines underneath: the parallel sorts of hashpool/sort.h, qsort and base/heapsort.h.
 #pragma once
 
 #include <cstdint>
 
-#include "core/heapsort.h" // SortComparator, heapSort, heapSortWithIndex
+#include "base/heapsort.h" // SortComparator, heapSort, heapSortWithIndex
 #include "hashpool/sort.h" // SortKeyRecord, sortKeyClass, tbb_sort
 
 struct Workspace;
@@ -31,6 +31,8 @@ int sortCompareChar8NoCase(const void* a, const void* b);
 int sortCompareStrings(const void* a, const void* b);
 
 // Sorts n doubles in place in the numeric order with the parallel sort. Returns 0.
+// heapSort of base/heapsort.h that reports error 30 at the run's position when it runs out of memory.
+int32_t sortHeap(Workspace* ws, ExecState* es, void* base, int64_t n, uint64_t size, SortComparator cmp);
 int32_t sortDoubles(double* data, int64_t n);
 // data[j] becomes the 1-based position of the j-th smallest element. 0, or 30.
 int32_t sortIndexDoubles(double* data, int64_t n);

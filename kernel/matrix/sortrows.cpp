@@ -1,6 +1,6 @@
 // The row sorts: rows of a matrix or string array reordered on one key column, in numeric or
 // character order, by the parallel sort, qsort or the heapsort.
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/stackwhack.h"
 #include "matrix/sorthandlers.h"
 #include "matrix/sortlayer.h"

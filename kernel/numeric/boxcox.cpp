@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 
 namespace {
 constexpr double BOXCOX_TERM_FLOOR = 1e-18; // a smaller term ends the series

@@ -6,7 +6,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "numeric/distcore.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "relational/relclass.h"
+#include "values/relclass.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "relational/relclass.h"
+#include "values/relclass.h"
 
 namespace {
 

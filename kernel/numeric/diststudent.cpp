@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "numeric/distcore.h"
-#include "relational/relclass.h"
+#include "values/relclass.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <initializer_list>
 #include <limits>
 
-#include "core/blockalloc.h"
-#include "core/valuecell.h"
+#include "values/blockalloc.h"
+#include "values/valuecell.h"
 #include "core/mattranspose.h"
 #include "numeric/matmul.h"
 

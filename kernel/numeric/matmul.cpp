@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/blockalloc.h"
-#include "core/valuecell.h"
+#include "values/blockalloc.h"
+#include "values/valuecell.h"
 #include "state/workspace.h"
 #include "core/mattranspose.h"
 

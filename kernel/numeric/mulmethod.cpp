@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <limits>
 
-#include "core/blockalloc.h"
-#include "core/callframe.h"
+#include "values/blockalloc.h"
+#include "state/callframe.h"
 #include "core/dispatch.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "numeric/matmul.h"
 
 constexpr int32_t MULMETHOD_ARGS = 3;

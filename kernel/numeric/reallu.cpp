@@ -10,7 +10,7 @@
 #include <cstring>
 #include <limits>
 
-#include "core/blockalloc.h"
+#include "values/blockalloc.h"
 #include "state/execstate.h"
 #include "linalgkit/linalgkit.h"
 #include "numeric/croutsteps.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "numeric/blas1.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The chained addition instruction: a run of + and - with the scalar operands folded into one sum.
 // Not the compiler's grouping of the run; only its execution over op_plus and op_minus.
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "operators/elementwise.h"
 #include "operators/stackops.h"
 

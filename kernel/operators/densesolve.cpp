@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "core/blockalloc.h"
-#include "core/errortable.h"
+#include "values/blockalloc.h"
+#include "base/errortable.h"
 #include "core/mattranspose.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/execstate.h"
 #include "linalgkit/linalgkit.h"
 #include "numeric/cholesky.h"

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/execstate.h"
 #include "operators/densesolve.h"
 #include "operators/elementwise.h"

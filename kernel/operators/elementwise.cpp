@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
-#include "core/blockalloc.h"
-#include "core/valuecell.h"
-#include "files/dfmeta.h"
+#include "values/blockalloc.h"
+#include "values/valuecell.h"
+#include "values/dfmeta.h"
 #include "operators/ewkernels.h"
 #include "operators/ndarith.h"
 #include "operators/sparseelementwise.h"

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/blockalloc.h"
-#include "core/callframe.h"
+#include "values/blockalloc.h"
+#include "state/callframe.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
-#include "files/dfmeta.h"
+#include "values/valuecell.h"
+#include "values/dfmeta.h"
 #include "operators/elementwise.h"
 #include "operators/stackops.h"
 

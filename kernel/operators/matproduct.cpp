@@ -6,11 +6,11 @@
 #include <cstring>
 #include <new>
 
-#include "core/blockalloc.h"
+#include "values/blockalloc.h"
 #include "core/errors.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
 #include "linalgkit/linalgkit.h"

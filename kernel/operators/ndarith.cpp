@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "core/blockalloc.h"
-#include "core/valuecell.h"
-#include "files/dfmeta.h"
-#include "matrix/ndlayout.h"
+#include "values/blockalloc.h"
+#include "values/valuecell.h"
+#include "values/dfmeta.h"
+#include "values/ndlayout.h"
 #include "operators/elementwise.h"
 #include "operators/ewkernels.h"
 

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "core/blockalloc.h"
-#include "core/errortable.h"
-#include "core/valuecell.h"
-#include "matrix/ndlayout.h"
+#include "values/blockalloc.h"
+#include "base/errortable.h"
+#include "values/valuecell.h"
+#include "values/ndlayout.h"
 #include "numeric/matmul.h"
 #include "operators/cplxlayout.h"
 #include "operators/elementwise.h"

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "core/blockalloc.h"
-#include "core/valuecell.h"
-#include "matrix/ndlayout.h"
+#include "values/blockalloc.h"
+#include "values/valuecell.h"
+#include "values/ndlayout.h"
 #include "state/execstate.h"
 #include "numeric/densehelpers.h"
 #include "numeric/reallu.h"

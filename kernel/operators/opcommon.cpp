@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/blockalloc.h"
+#include "values/blockalloc.h"
 #include "core/errors.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/execstate.h"
 
 int32_t opMakeOwned(ValueCell* c) {

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/blockalloc.h"
-#include "core/errortable.h"
+#include "values/blockalloc.h"
+#include "base/errortable.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
-#include "core/valuekinds.h"
+#include "values/valuecell.h"
+#include "values/valuekinds.h"
 #include "state/execstate.h"
 #include "operators/broadcast.h"
 #include "operators/elementwise.h"

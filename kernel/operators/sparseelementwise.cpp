@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/blockalloc.h"
-#include "core/valuecell.h"
-#include "files/dfmeta.h"
+#include "values/blockalloc.h"
+#include "values/valuecell.h"
+#include "values/dfmeta.h"
 #include "operators/elementwise.h"
 #include "operators/ewkernels.h"
 #include "sparselib/sparseelementwise.h"

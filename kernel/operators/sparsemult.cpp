@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "operators/elementwise.h"
 #include "sparselib/sparsematrix.h"
 #include "sparselib/sparseproduct.h"

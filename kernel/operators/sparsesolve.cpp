@@ -6,9 +6,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "core/blockalloc.h"
+#include "values/blockalloc.h"
 #include "core/mattranspose.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "operators/elementwise.h"
 #include "operators/solvecommon.h"
 #include "sparselib/slu_interface.h"

@@ -1,6 +1,6 @@
 // Adapters from the executor's handler context to the stack-form operator handlers, and their entries.
 // Not the handlers themselves.
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/dispatch.h"
 #include "core/opcodes.h"
 #include "state/execstate.h"

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/blockalloc.h"
-#include "core/callframe.h"
-#include "core/errortable.h"
+#include "values/blockalloc.h"
+#include "state/callframe.h"
+#include "base/errortable.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/execstate.h"
 #include "numeric/densehelpers.h"
 #include "numeric/distfamilies.h"

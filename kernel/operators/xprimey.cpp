@@ -3,13 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/blockalloc.h"
-#include "core/errortable.h"
+#include "values/blockalloc.h"
+#include "base/errortable.h"
 #include "core/mattranspose.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/execstate.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "linalgkit/linalgkit.h"
 #include "numeric/densehelpers.h"
 #include "numeric/matmul.h"

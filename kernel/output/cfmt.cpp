@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/dblclassify.h"
-#include "core/valuecell.h"
+#include "values/dblclassify.h"
+#include "values/valuecell.h"
 #include "state/workspace.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "files/dftext.h"
 #include "output/dtoa.h"
 #include "output/outerrors.h"

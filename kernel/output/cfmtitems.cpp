@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/kstrlist.h"
-#include "core/valuecell.h"
+#include "base/kstrlist.h"
+#include "values/kbufvalue.h"
+#include "values/valuecell.h"
 #include "output/cfmt.h"
 #include "output/outerrors.h"
 

@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/callframe.h"
-#include "core/dblclassify.h"
-#include "core/errortable.h"
+#include "state/callframe.h"
+#include "values/dblclassify.h"
+#include "base/errortable.h"
 #include "core/messages.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/threadslots.h"
 #include "state/workspace.h"
 #include "output/outerrors.h"

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <new>
 
-#include "core/callframe.h"
-#include "core/dblclassify.h"
+#include "state/callframe.h"
+#include "values/dblclassify.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/workspace.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "output/outerrors.h"
 #include "output/outhandlers.h"
 #include "output/outlocale.h"

@@ -5,7 +5,7 @@
 
 #include <unistd.h>
 
-#include "core/tempfiles.h"
+#include "base/tempfiles.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
 #include "files/filetable.h"

@@ -7,16 +7,17 @@
 #include <cstring>
 #include <new>
 
-#include "core/callframe.h"
-#include "core/dblclassify.h"
-#include "core/kstrlist.h"
+#include "state/callframe.h"
+#include "values/dblclassify.h"
+#include "base/kstrlist.h"
+#include "values/kbufvalue.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "files/dfservices.h"
-#include "output/fieldtext.h"
+#include "core/fieldtext.h"
 #include "output/outerrors.h"
 #include "output/outfile.h"
 #include "output/outhandlers.h"

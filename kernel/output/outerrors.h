@@ -5,4 +5,4 @@
 #include <cstdint>
 
 #include "core/errors.h"
-#include "core/errortable.h"
+#include "base/errortable.h"

@@ -11,13 +11,13 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/errors.h"
 #include "core/messages.h"
 #include "core/stackops.h"
 #include "core/symshow.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/execstate.h"
 #include "state/threadslots.h"
 #include "state/workspace.h"

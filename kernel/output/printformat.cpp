@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/errors.h"
 #include "core/stackwhack.h"
 #include "core/sysstate.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
 #include "output/outerrors.h"

@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/intrinsicerror.h"
-#include "core/kcharbuf.h"
+#include "base/kcharbuf.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/execstate.h"
 #include "output/cfmt.h"
 #include "output/cfmtitems.h"

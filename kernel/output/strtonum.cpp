@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "compiler/constparse.h"
-#include "core/callframe.h"
+#include "core/constparse.h"
+#include "state/callframe.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/execstate.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "output/outerrors.h"
 #include "output/outhandlers.h"
 #include "output/outlocale.h"

@@ -1,5 +1,5 @@
 // Registration of the second parser's built-in and of its token dumps for sysstate.
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/dispatch.h"
 #include "core/opcodes.h"
 #include "core/sysstate.h"

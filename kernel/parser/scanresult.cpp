@@ -9,10 +9,10 @@
 #include <new>
 #include <strings.h>
 
-#include "compiler/libindex.h"
-#include "core/errortable.h"
+#include "core/libsymbols.h"
+#include "base/errortable.h"
 #include "core/symtable.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "parser/scansession.h"
 #include "state/enginelock.h"
 #include "state/workspace.h"

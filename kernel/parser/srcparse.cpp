@@ -9,11 +9,11 @@
 #include <new>
 #include <strings.h>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/messages.h"
 #include "hashpool/strhash.h"
 #include "parser/srcanalysis.h"
-#include "state/globallocks.h"
+#include "base/globallocks.h"
 
 int srcpparse(ScanResult* result, size_t* pos); // generated from srcgrammar.y
 

@@ -5,12 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/blockalloc.h"
-#include "core/callframe.h"
-#include "core/errortable.h"
-#include "core/kstrlist.h"
+#include "values/blockalloc.h"
+#include "state/callframe.h"
+#include "base/errortable.h"
+#include "base/kstrlist.h"
+#include "values/kbufvalue.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "parser/srcparse.h"
 
 namespace {

@@ -19,11 +19,11 @@
 #include <mutex>
 
 #include "core/assignplace.h"
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/codewords.h"
 #include "core/dispatch.h"
 #include "core/symbols.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "random/rngargs.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"

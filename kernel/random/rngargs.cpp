@@ -7,7 +7,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/stackwhack.h"
 #include "random/rngstream.h"
 

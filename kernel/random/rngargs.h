@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 
 struct RngStream;
 

@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "core/blockalloc.h"
-#include "core/valuecell.h"
-#include "files/dfmeta.h"
+#include "values/blockalloc.h"
+#include "values/valuecell.h"
+#include "values/dfmeta.h"
 #include "relational/relcells.h"
 #include "relational/relfamily.h"
 #include "relational/relkernels.h"

@@ -1,10 +1,10 @@
 // The scalar logical operators and, or, xor, eqv: two single numbers in, a static scalar 1 or 0 out.
 // Not the element-wise forms (reldotlogical.cpp).
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/errors.h"
 #include "core/stackwhack.h"
 #include "state/execstate.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "relational/relational.h"
 #include "relational/relcells.h"
 #include "relational/relrules.h"

@@ -2,10 +2,10 @@
 // missing values never winning. Not the sparse element walks (relsparse.cpp routes those).
 #include <cstdlib>
 
-#include "core/blockalloc.h"
-#include "core/callframe.h"
+#include "values/blockalloc.h"
+#include "state/callframe.h"
 #include "core/stackwhack.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "numeric/densehelpers.h"
 #include "relational/relational.h"
 #include "relational/relcells.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/blockalloc.h"
+#include "values/blockalloc.h"
 #include "relational/relcells.h"
 #include "relational/relkernels.h"
 #include "relational/relndview.h"

@@ -2,7 +2,7 @@
 // Not the element rules; this file only pairs positions.
 #include "relational/relndview.h"
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 
 
 bool relIsSingle(const ValueCell* c) {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "matrix/ndlayout.h"
+#include "values/ndlayout.h"
 #include "relational/relshape.h"
 
 struct ValueCell;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "relational/relclass.h"
+#include "values/relclass.h"
 
 // Every rule is called as rule(L, i, R, j): element i of the left data against element j of the right.
 // The equality rules read an imaginary part at i + lOff (j + rOff) when their operand is complex.

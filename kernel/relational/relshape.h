@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 
 constexpr int32_t REL_CLASS_ONE = 1;    // one element
 constexpr int32_t REL_CLASS_VECTOR = 2; // one row or one column

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "core/blockalloc.h"
-#include "core/errortable.h"
-#include "core/valuecell.h"
+#include "values/blockalloc.h"
+#include "base/errortable.h"
+#include "values/valuecell.h"
 #include "relational/relcells.h"
 #include "sparselib/sparseelemops.h"
 

@@ -1,7 +1,7 @@
 // The sparse-result comparisons .speq, .spne, .splt, .sple, .spgt and .spge: operand routing into the sparse
 // kernels. Not the kernels (relsparse.cpp); these operators take no dense-only or text path at all.
-#include "core/errortable.h"
-#include "core/valuecell.h"
+#include "base/errortable.h"
+#include "values/valuecell.h"
 #include "relational/relational.h"
 #include "relational/relcells.h"
 #include "relational/relsparse.h"

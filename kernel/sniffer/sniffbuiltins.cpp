@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "core/blockalloc.h"
-#include "core/callframe.h"
+#include "values/blockalloc.h"
+#include "state/callframe.h"
 #include "core/opcodes.h"
-#include "core/paths.h"
+#include "base/paths.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "core/wsbuiltins.h"
 #include "hashpool/hashtables.h"
 #include "sniffer/sniffentry.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/blockalloc.h"
-#include "core/valuecell.h"
+#include "values/blockalloc.h"
+#include "values/valuecell.h"
 #include "hashpool/hashtables.h"
 #include "sniffer/columndetect.h"
 #include "sniffer/dateformats.h"

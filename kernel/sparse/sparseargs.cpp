@@ -2,8 +2,8 @@
 // Not the built-ins' own work; see sparseconstruct.cpp and sparseconvert.cpp.
 #include "sparse/sparseargs.h"
 
-#include "core/callframe.h"
-#include "core/valuecell.h"
+#include "state/callframe.h"
+#include "values/valuecell.h"
 #include "core/stackwhack.h"
 
 int32_t spFail(const SparseCall& call, int32_t error) {

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "core/errortable.h"
-#include "core/valuecell.h"
+#include "base/errortable.h"
+#include "values/valuecell.h"
 #include "sparselib/sparsematrix.h"
 
 struct Workspace;

@@ -2,7 +2,7 @@
 // Not the constructors (sparseconstruct.cpp).
 #include <cstdlib>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/workspace.h"
 #include "sparse/sparseargs.h"
 #include "sparse/sparsebuiltins.h"

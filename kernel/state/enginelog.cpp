@@ -9,8 +9,8 @@
 
 #include <unistd.h>
 
-#include "core/errortable.h"
-#include "state/globallocks.h"
+#include "base/errortable.h"
+#include "base/globallocks.h"
 #include "state/threadslots.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "state/linalgstate.h"
 
 struct Workspace;

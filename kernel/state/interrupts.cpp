@@ -9,7 +9,7 @@
 #include <new>
 
 #include "state/execstate.h"
-#include "state/globallocks.h"
+#include "base/globallocks.h"
 #include "state/workspace.h"
 
 std::atomic<int32_t> engStopAll{0};

@@ -9,7 +9,7 @@
 #include "state/enginelock.h"
 #include "state/filehandle.h"
 #include "state/plotstate.h"
-#include "compiler/structdef.h"
+#include "values/structdef.h"
 
 struct SymbolEntry;
 struct SymbolValue;

@@ -3,15 +3,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/blockalloc.h"
-#include "core/callframe.h"
+#include "values/blockalloc.h"
+#include "state/callframe.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
-#include "files/dfmeta.h"
+#include "values/valuecell.h"
+#include "values/dfmeta.h"
 #include "files/dfrecords.h"
 #include "files/dfservices.h"
 #include "indexing/catops.h"
-#include "indexing/strelems.h"
+#include "values/strelems.h"
 #include "strings/strhandlers.h"
 #include "strings/strtext.h"
 

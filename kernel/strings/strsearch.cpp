@@ -3,15 +3,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/blockalloc.h"
-#include "core/callframe.h"
+#include "values/blockalloc.h"
+#include "state/callframe.h"
 #include "core/intrinsicerror.h"
-#include "core/kstrlist.h"
+#include "base/kstrlist.h"
+#include "values/kbufvalue.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
-#include "files/dfmeta.h"
+#include "values/valuecell.h"
+#include "values/dfmeta.h"
 #include "files/dftext.h"
-#include "indexing/strelems.h"
+#include "values/strelems.h"
 #include "strings/strhandlers.h"
 #include "strings/strtext.h"
 

@@ -4,14 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/callsupport.h"
-#include "core/kstrlist.h"
+#include "base/kstrlist.h"
+#include "values/kbufvalue.h"
 #include "core/messages.h"
 #include "core/stackwhack.h"
 #include "core/trap.h"
-#include "core/valuecell.h"
-#include "files/dfmeta.h"
+#include "values/valuecell.h"
+#include "values/dfmeta.h"
 #include "strings/strhandlers.h"
 #include "strings/strtext.h"
 

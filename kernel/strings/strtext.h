@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 
 constexpr uint64_t CHAR_ELEMENT_BYTES = 8;
 

@@ -1,4 +1,4 @@
-#include "core/blockalloc.h"
+#include "values/blockalloc.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Moves of double arrays and the widening of stored 16- and 32-bit integers to doubles.
 // Not arithmetic on the values; words are moved unchanged.
-#include "core/dblarray.h"
+#include "values/dblarray.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // Classification of a double's bit pattern for the number formatter.
 // Not a test for missing values alone; every NaN-coded value falls in the quiet-NaN class.
-#include "core/dblclassify.h"
+#include "values/dblclassify.h"
 
 #include <bit>
 #include <cstring>

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
+#include "values/valuekinds.h"
+
 struct Workspace;
 
 // Adds one reference when the id is registered.
-void dfRetainMetainfo(Workspace* ws, uint32_t id);
+inline void dfRetainMetainfo(Workspace* ws, uint32_t id) { valRetainMetadataId(ws, id); }

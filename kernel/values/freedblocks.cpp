@@ -1,13 +1,13 @@
 // The freed-block set: a run's record of freed data blocks over a hashpool address set.
 // Not a reference count: it only answers "freed already?" for the duration of one release pass.
-#include "core/freedblocks.h"
+#include "values/freedblocks.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <new>
 
-#include "state/globallocks.h"
+#include "base/globallocks.h"
 #include "hashpool/addressset.h"
 
 int32_t freedBlockSetCreate(FreedBlockSet** setVar) {

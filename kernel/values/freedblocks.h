@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 
 struct AddressSet;
 struct Workspace;

@@ -1,6 +1,6 @@
 // The record of blocks lent to foreign code: only these may become values' data.
 // Not the allocator; a mutex guards the record, which foreign calls on any thread reach.
-#include "core/lentblocks.h"
+#include "values/lentblocks.h"
 
 #include <cstdint>
 #include <mutex>

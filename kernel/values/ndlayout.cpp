@@ -1,11 +1,11 @@
 // Orders, counts, strides and index stepping of N-dimensional arrays; the one implementation that the
 // operators, relational views, extraction and the array built-ins share. Not argument checks.
-#include "matrix/ndlayout.h"
+#include "values/ndlayout.h"
 
 #include <cstring>
 
-#include "core/blockalloc.h"
-#include "core/valuecell.h"
+#include "values/blockalloc.h"
+#include "values/valuecell.h"
 
 int32_t ndViewOf(ValueCell* c, NdView* v, NdMatrixView m) {
     *v = NdView{};

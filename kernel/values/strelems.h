@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 
 struct Workspace;
 struct ExecState;

@@ -22,7 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 
 constexpr int32_t STRUCT_NAME_LEN = 32;       // type and member names
 constexpr int32_t STRUCT_MEMBER_NAME_LEN = 36; // name field of member records

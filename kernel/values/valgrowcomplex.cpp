@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/valgrowcomplex.h"
-#include "core/valuecell.h"
+#include "values/valgrowcomplex.h"
+#include "values/valuecell.h"
 
 int32_t valGrowToComplex(ValueCell* c) {
     const uint64_t n = c->size;

@@ -1,14 +1,14 @@
 // Value helpers that make cells: setters, conversions in place and string-array copies.
 // Not the readers (valuereaders.cpp), release (valuerelease.cpp), shapes (valueshape.cpp) or sparse data (valsparse.cpp).
-#include "core/valuecell.h"
-#include "core/blockalloc.h"
-#include "core/dblconvert.h"
-#include "core/kstring.h"
+#include "values/valuecell.h"
+#include "values/blockalloc.h"
+#include "base/dblconvert.h"
+#include "base/kstring.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "state/colmetainfo.h"
+#include "values/colmetainfo.h"
 
 // ---------------------------------------------------------------- setters
 

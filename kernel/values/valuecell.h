@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 
 struct Workspace;
 struct ExecState;

@@ -1,12 +1,12 @@
 // The per-kind operations table and the one release, copy and metadata path every holder of a cell uses.
 // Not the kinds' own block layouts: structures and sparse objects are freed and copied by their owners.
-#include "core/valuekinds.h"
+#include "values/valuekinds.h"
 
 #include <cstdlib>
 
-#include "core/errortable.h"
-#include "core/freedblocks.h"
-#include "core/valuecell.h"
+#include "base/errortable.h"
+#include "values/freedblocks.h"
+#include "values/valuecell.h"
 
 namespace {
 
@@ -51,6 +51,7 @@ void valRegisterKind(uint32_t type, const ValueKindOps& ops) {
     if (ops.elementText) k.elementText = ops.elementText;
     if (ops.assignIntoFrame) k.assignIntoFrame = ops.assignIntoFrame;
     if (ops.storedSize) k.storedSize = ops.storedSize;
+    if (ops.makeDateColumns) k.makeDateColumns = ops.makeDateColumns;
 }
 
 void valInitKinds() {
@@ -127,6 +128,12 @@ int32_t valAssignIntoFrame(Workspace* ws, ValueCell* place, ValueCell* value, in
     valInitKinds();
     const ValueKindOps& k = gKinds[VT_MAT];
     return k.assignIntoFrame ? k.assignIntoFrame(ws, place, value, allRows, cols, n) : 0;
+}
+
+int32_t valMakeDateColumns(Workspace* ws, ValueCell* c, int64_t length) {
+    valInitKinds();
+    const ValueKindOps& k = gKinds[VT_MAT];
+    return k.makeDateColumns ? k.makeDateColumns(ws, c, length) : 0;
 }
 
 const char* valElementText(Workspace* ws, ValueCell* c, uint64_t i) {

@@ -2,9 +2,9 @@
 // Not the setters or conversions that change a cell (valuecell.cpp).
 #include <cstring>
 
-#include "core/dblconvert.h"
-#include "core/valuecell.h"
-#include "core/valuekinds.h"
+#include "base/dblconvert.h"
+#include "values/valuecell.h"
+#include "values/valuekinds.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // Not the error exit's pass over a whole stack (stackwhack.cpp) nor the kinds' own layouts (valuekinds.h).
 #include <cstdlib>
 
-#include "core/valuecell.h"
-#include "core/valuekinds.h"
+#include "values/valuecell.h"
+#include "values/valuekinds.h"
 
 // A reference (target) cell only names a variable: its block is never freed through it.
 static bool releaseFrees(const ValueCell* c) { return valOwnsBlock(c) && !(c->flags & VF_REFERENCE); }

@@ -1,6 +1,6 @@
 // Shape checks of values: how two operands combine element by element, and how a value fits an r x c result.
 // Not the operators that then do the element work.
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 
 namespace {
 

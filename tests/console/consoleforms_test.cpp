@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "consoleforms.h"
-#include "core/callframe.h"
-#include "core/errortable.h"
-#include "core/valuecell.h"
+#include "state/callframe.h"
+#include "base/errortable.h"
+#include "values/valuecell.h"
 #include "engine/consolecall.h"
 #include "engine/orvex.h"
 #include "state/workspace.h"

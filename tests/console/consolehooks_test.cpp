@@ -15,7 +15,7 @@
 
 #include "consolehooks.h"
 #include "consolestate.h"
-#include "state/globallocks.h"
+#include "base/globallocks.h"
 #include "state/interrupts.h"
 #include "engine/orvex.h"
 

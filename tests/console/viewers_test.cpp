@@ -13,8 +13,8 @@
 #include "engine/consoleapi.h"
 #include "engine/orvex.h"
 #include "viewers.h"
-#include "compiler/structdef.h"
-#include "core/valuecell.h"
+#include "values/structdef.h"
+#include "values/valuecell.h"
 
 namespace {
 

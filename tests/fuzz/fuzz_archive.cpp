@@ -15,9 +15,9 @@
 #include "archive/oxaread.h"
 #include "archive/oxasparse.h"
 #include "archive/oxastruct.h"
-#include "compiler/structdef.h"
-#include "compiler/structvalue.h"
-#include "core/valuecell.h"
+#include "values/structdef.h"
+#include "core/structvalue.h"
+#include "values/valuecell.h"
 #include "files/fileio.h"
 #include "state/workspace.h"
 

@@ -10,9 +10,9 @@
 
 #include <unistd.h>
 
-#include "compiler/structdef.h"
-#include "compiler/structvalue.h"
-#include "core/valuecell.h"
+#include "values/structdef.h"
+#include "core/structvalue.h"
+#include "values/valuecell.h"
 #include "files/asciiload.h"
 #include "files/matfile.h"
 #include "files/structfile.h"

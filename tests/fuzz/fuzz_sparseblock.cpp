@@ -11,7 +11,7 @@
 #include "archive/oxablockio.h"
 #include "fuzzinput.h"
 #include "archive/oxasparse.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "files/fileio.h"
 #include "sparselib/sparsematrix.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 
 struct Workspace;
 

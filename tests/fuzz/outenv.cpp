@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-#include "core/freedblocks.h"
+#include "values/freedblocks.h"
 
 namespace {
 constexpr uint32_t PF_MATRIX_DEFAULT = 2u | (1u << 7) | (1u << 10) | (1u << 14) | (16u << 16) | (8u << 24);

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/callframe.h"
-#include "core/valuecell.h"
+#include "state/callframe.h"
+#include "values/valuecell.h"
 #include "state/execstate.h"
 #include "state/threadslots.h"
 #include "state/workspace.h"

@@ -10,18 +10,27 @@ trap 'rm -rf "$WORK"' EXIT
 failures=0
 # expected result | file that gets the include | planted include
 cases=(
-  "fail|kernel/core/valuecell.cpp|engine/orvex.h"
+  "fail|kernel/values/valuecell.cpp|engine/orvex.h"
+  "fail|kernel/values/valuecell.cpp|core/errors.h"
+  "fail|kernel/values/freedblocks.cpp|state/workspace.h"
+  "fail|kernel/base/kstring.cpp|values/valuecell.h"
   "fail|kernel/state/workspace.h|engine/handles.h"
+  "fail|kernel/state/workspace.h|core/symtable.h"
   "fail|kernel/core/executor.cpp|operators/broadcast.h"
   "fail|kernel/operators/broadcast.cpp|engine/workspace.h"
-  "fail|kernel/hashpool/addressset.h|core/valuecell.h"
+  "fail|kernel/operators/broadcast.cpp|output/printfm.h"
+  "fail|kernel/parser/scanresult.cpp|compiler/libindex.h"
+  "fail|kernel/dates/dtstrbuiltins.cpp|files/dftext.h"
+  "fail|kernel/hashpool/addressset.h|values/valuecell.h"
   "fail|kernel/core/progend.cpp|output/outfile.h"
   "fail|kernel/state/workspace.h|graphics/plotlayout.h"
-  "fail|kernel/core/lrucache.cpp|files/dfmeta.h"
-  "pass|kernel/engine/progrun.cpp|core/valuecell.h"
+  "fail|kernel/core/lrucache.cpp|files/dfservices.h"
+  "pass|kernel/engine/progrun.cpp|values/valuecell.h"
   "pass|kernel/operators/broadcast.cpp|state/workspace.h"
+  "pass|kernel/output/printfm.cpp|operators/broadcast.h"
+  "pass|kernel/core/lrucache.cpp|values/dfmeta.h"
   "fail|console/browse.cpp|state/workspace.h"
-  "fail|console/consoleforms.cpp|core/valuecell.h"
+  "fail|console/consoleforms.cpp|values/valuecell.h"
   "fail|console/commandloop.cpp|engine/handles.h"
   "fail|console/consolerun.h|nosuchheader.h"
   "pass|console/browse.cpp|engine/consoleapi.h"
@@ -55,5 +64,21 @@ for c in "${cases[@]}"; do
         failures=$((failures + 1))
     fi
 done
+# A kernel directory that the order does not name fails the check.
+tree="$WORK/tree"
+rm -rf "$tree"
+mkdir -p "$tree"
+cp -r "$SRC/kernel" "$tree/kernel"
+mkdir -p "$tree/kernel/newfeature"
+printf '#include "values/valuecell.h"\n' >"$tree/kernel/newfeature/x.cpp"
+set +e
+out=$("$CHECK" "$tree" 2>&1)
+rc=$?
+set -e
+if [ "$rc" -ne 1 ] || [[ "$out" != *"kernel/newfeature: directory not in the order"* ]]; then
+    echo "case kernel/newfeature: expected a directory outside the order (rc $rc): $out" >&2
+    failures=$((failures + 1))
+fi
+
 [ "$failures" -eq 0 ] && echo "check-deps self-check: ${#cases[@]} cases as expected"
 exit "$failures"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 
 ValueCell scalarCell(double v);
 // A real matrix, or with complex set one whose imaginary parts follow the real ones in values;

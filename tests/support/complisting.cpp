@@ -20,7 +20,7 @@
 #include "core/dispatch.h"
 #include "core/elemwords.h"
 #include "core/executor.h"
-#include "core/freedblocks.h"
+#include "values/freedblocks.h"
 #include "core/opcodes.h"
 #include "core/scalarstmt.h"
 #include "core/sourcefiles.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/callframe.h"
-#include "core/valuecell.h"
+#include "state/callframe.h"
+#include "values/valuecell.h"
 #include "state/execstate.h"
 #include "state/threadslots.h"
 #include "state/workspace.h"

@@ -9,7 +9,7 @@
 
 #include "archive/oxaread.h"
 #include "archive/oxasome.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "oxatestdir.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "archive/oxaformat.h"
 #include "archive/oxasparse.h"
 #include "files/probe.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "sparselib/sparsematrix.h"
 #include "sparselib/sparsevector.h"
 #include "oxatestdir.h"

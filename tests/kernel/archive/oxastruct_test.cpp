@@ -12,9 +12,9 @@
 #include "archive/oxaformat.h"
 #include "archive/oxasparse.h"
 #include "archive/oxastruct.h"
-#include "compiler/structdef.h"
-#include "compiler/structvalue.h"
-#include "core/valuecell.h"
+#include "values/structdef.h"
+#include "core/structvalue.h"
+#include "values/valuecell.h"
 #include "state/workspace.h"
 #include "oxatestdir.h"
 

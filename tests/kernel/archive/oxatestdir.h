@@ -13,7 +13,7 @@
 #include "archive/oxaaccess.h"
 #include "archive/oxaread.h"
 #include "archive/oxawrite.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "files/fileio.h"
 #include "../../support/cells.h"
 #include "../files/filebytes.h"

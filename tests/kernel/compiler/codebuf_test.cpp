@@ -7,7 +7,7 @@
 #include "compiler/comperror.h"
 #include "state/program.h"
 #include "complisting.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/opcodes.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "compiler/constparse.h"
-#include "core/valuecell.h"
+#include "core/constparse.h"
+#include "values/valuecell.h"
 #include "state/workspace.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "compiler/dataloop.h"
 #include "compiler/dataloopentry.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "engine/orvex.h"
 #include "state/settings.h"
 #include "state/threadslots.h"

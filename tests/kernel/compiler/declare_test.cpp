@@ -11,12 +11,12 @@
 #include "compilefixture.h"
 #include "compiler/declare.h"
 #include "compiler/letstmt.h"
-#include "compiler/structdef.h"
-#include "compiler/structtable.h"
+#include "values/structdef.h"
+#include "core/structtable.h"
 #include "compiler/symdeclare.h"
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/symbols.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/workspace.h"
 
 namespace {

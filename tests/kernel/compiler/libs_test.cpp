@@ -14,7 +14,7 @@
 
 #include "compiler/libindex.h"
 #include "state/program.h"
-#include "compiler/structdef.h"
+#include "values/structdef.h"
 #include "compiler/symdeclare.h"
 #include "complisting.h"
 #include "core/symbols.h"

@@ -14,7 +14,7 @@
 #include "compiler/srcpaths.h"
 #include "complisting.h"
 #include "core/dispatch.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/symbols.h"
 
 namespace {

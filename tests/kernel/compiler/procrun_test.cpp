@@ -12,7 +12,7 @@
 #include "complisting.h"
 #include "core/executor.h"
 #include "core/symbols.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 
 namespace {
 

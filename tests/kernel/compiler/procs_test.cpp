@@ -12,13 +12,13 @@
 #include "state/program.h"
 #include "compiler/symdeclare.h"
 #include "complisting.h"
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/opcodes.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/symbols.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "core/errors.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "state/threadslots.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "complisting.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/executor.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "compilefixture.h"
 #include "core/executor.h"
 #include "core/symbols.h"
-#include "state/globallocks.h"
+#include "base/globallocks.h"
 
 namespace {
 

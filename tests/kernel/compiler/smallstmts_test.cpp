@@ -14,7 +14,7 @@
 #include "compilefixture.h"
 #include "core/symbols.h"
 #include "core/symtable.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/threadslots.h"
 #include "state/workspace.h"
 

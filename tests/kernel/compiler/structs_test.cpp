@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "compiler/compsession.h"
-#include "compiler/structdef.h"
-#include "compiler/structtable.h"
-#include "compiler/structcopy.h"
-#include "compiler/structvalue.h"
+#include "values/structdef.h"
+#include "core/structtable.h"
+#include "core/structcopy.h"
+#include "core/structvalue.h"
 #include "compiler/symdeclare.h"
 #include "complisting.h"
-#include "core/freedblocks.h"
+#include "values/freedblocks.h"
 #include "core/symbols.h"
 
 namespace {

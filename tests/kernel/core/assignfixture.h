@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "compiler/structdef.h"
-#include "compiler/structvalue.h"
+#include "values/structdef.h"
+#include "core/structvalue.h"
 #include "core/assign.h"
 #include "core/assignindexed.h"
 #include "core/assignplace.h"

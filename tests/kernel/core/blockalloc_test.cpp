@@ -5,7 +5,7 @@
 
 #include <malloc.h>
 
-#include "core/blockalloc.h"
+#include "values/blockalloc.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "asm.h"
-#include "compiler/structdef.h"
+#include "values/structdef.h"
 #include "core/calls.h"
 #include "core/errors.h"
 #include "core/stackwhack.h"

@@ -5,8 +5,8 @@
 
 #include "core/consolebuiltins.h"
 #include "core/consoleinput.h"
-#include "core/errortable.h"
-#include "core/valgrowcomplex.h"
+#include "base/errortable.h"
+#include "values/valgrowcomplex.h"
 #include "runtimefixture.h"
 
 class ConsoleTest : public RuntimeTest {

@@ -2,8 +2,8 @@
 #include <bit>
 #include <string>
 
-#include "compiler/structdef.h"
-#include "compiler/structvalue.h"
+#include "values/structdef.h"
+#include "core/structvalue.h"
 #include "core/dbgsnapshot.h"
 #include "debugfixture.h"
 

@@ -4,7 +4,7 @@
 
 #include "debugfixture.h"
 #include "state/filehandle.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/dispatch.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 
 namespace {
 int32_t fakeHandler(VmContext&, int32_t top) { return top + 1; }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/errors.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "state/execstate.h"
 #include "errorcapture.h"
 #include "core/sourcefiles.h"

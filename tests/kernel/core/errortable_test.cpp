@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 
 TEST(ErrorTable, HoldsNumbers0To738ThenNull) {
     EXPECT_EQ(ERR_TABLE_COUNT, 739);

@@ -6,7 +6,7 @@
 #include "asm.h"
 #include "core/stackops.h"
 #include "engine/configfile.h"
-#include "state/globallocks.h"
+#include "base/globallocks.h"
 #include "state/interrupts.h"
 #include "state/threadtask.h"
 

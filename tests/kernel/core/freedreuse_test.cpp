@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/freedblocks.h"
+#include "values/freedblocks.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 
 extern "C" const char* __asan_default_options() { return "quarantine_size_mb=0:thread_local_quarantine_size_kb=0:detect_leaks=1"; }
 

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "core/errortable.h"
-#include "core/heapsort.h"
-#include "core/katomic.h"
+#include "base/errortable.h"
+#include "base/heapsort.h"
+#include "matrix/sortlayer.h"
+#include "base/katomic.h"
 #include "state/execstate.h"
 #include "state/threadslots.h"
 
@@ -51,7 +52,7 @@ int compareRec(const void* a, const void* b) {
 int32_t sortDoubles(std::vector<double>& v, SortComparator cmp = compareDouble) {
     std::vector<double> oneBased(v.size() + 1, -12345.0);
     std::copy(v.begin(), v.end(), oneBased.begin() + 1);
-    int32_t rc = heapSort(nullptr, nullptr, oneBased.data(), int64_t(v.size()), 8, cmp);
+    int32_t rc = heapSort(oneBased.data(), int64_t(v.size()), 8, cmp);
     EXPECT_EQ(oneBased[0], -12345.0);
     std::copy(oneBased.begin() + 1, oneBased.end(), v.begin());
     return rc;
@@ -63,12 +64,12 @@ TEST(HeapSort, FewerThanTwoElementsReturnAtOnce) {
     for (int64_t n : {int64_t(-3), int64_t(0), int64_t(1)}) {
         double one[2] = {-1.0, 42.0}; // slot 0 is before the first element
         calls = 0;
-        EXPECT_EQ(heapSort(nullptr, nullptr, one, n, 8, countingCompare), HEAPSORT_DONE) << n;
+        EXPECT_EQ(heapSort(one, n, 8, countingCompare), HEAPSORT_DONE) << n;
         EXPECT_EQ(calls, 0) << n;
         EXPECT_EQ(one[0], -1.0);
         EXPECT_EQ(one[1], 42.0);
         Rec12 r[2] = {{-1, 0, 0}, {7, 1, 0}};
-        EXPECT_EQ(heapSort(nullptr, nullptr, r, n, sizeof(Rec12), compareRec), HEAPSORT_DONE);
+        EXPECT_EQ(heapSort(r, n, sizeof(Rec12), compareRec), HEAPSORT_DONE);
         EXPECT_EQ(r[0].key, -1);
         EXPECT_EQ(r[1].key, 7);
     }
@@ -110,7 +111,7 @@ TEST(HeapSort, LargeRandomMatchesStdSort) {
 TEST(HeapSort, OtherSizesTakeTheByteCopyPath) {
     std::vector<Rec12> v{Rec12{-99, -99, -99}}; // slot 0
     for (int i = 0; i < 50; i++) v.push_back(Rec12{(i * 37) % 11, i, -1});
-    ASSERT_EQ(heapSort(nullptr, nullptr, v.data(), 50, sizeof(Rec12), compareRec), HEAPSORT_DONE);
+    ASSERT_EQ(heapSort(v.data(), 50, sizeof(Rec12), compareRec), HEAPSORT_DONE);
     EXPECT_EQ(v[0].key, -99);
     v.erase(v.begin());
     std::vector<int> tags(50, 0);
@@ -154,7 +155,7 @@ TEST(HeapSort, NoMemoryForTheHeldElementReportsError30) {
     reports.clear();
     char array[16] = {};
     // An element too large to allocate: the sort must fail before touching the array.
-    int32_t rc = heapSort(nullptr, es.get(), array, 2, uint64_t(1) << 62, compareRec);
+    int32_t rc = sortHeap(nullptr, es.get(), array, 2, uint64_t(1) << 62, compareRec);
     EXPECT_EQ(std::count(array, array + 16, 0), 16);
     engThreadSlots() = saved;
     EXPECT_EQ(rc, HEAPSORT_FAILED);

@@ -8,7 +8,7 @@
 #include "core/intrinsicerror.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/execstate.h"
 #include "errorcapture.h"
 

@@ -4,12 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "core/kcharbuf.h"
-#include "core/kstring.h"
-#include "core/kstrlist.h"
-#include "core/kvec.h"
-#include "core/membytes.h"
-#include "core/valuecell.h"
+#include "base/kcharbuf.h"
+#include "base/kstring.h"
+#include "base/kstrlist.h"
+#include "values/kbufvalue.h"
+#include "base/kvec.h"
+#include "base/membytes.h"
+#include "values/valuecell.h"
 
 // Oversized requests must come back as null (error 30), not abort the sanitizer build.
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/freedblocks.h"
+#include "values/freedblocks.h"
 #include "core/matcreate.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/workspace.h"
 
 // Oversized requests must fail as null (error 30), not abort under ASan.

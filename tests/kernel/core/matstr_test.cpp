@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/cstrops.h"
-#include "core/dblarray.h"
-#include "core/dblclassify.h"
+#include "values/dblarray.h"
+#include "values/dblclassify.h"
 #include "core/mattranspose.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/kstrappend.h"
+#include "base/kstrappend.h"
 #include "core/messages.h"
 #include "state/enginelog.h"
 #include "engine/orvex.h"

@@ -17,8 +17,8 @@
 #include <unistd.h>
 
 #include "core/filehelpers.h"
-#include "core/kstring.h"
-#include "core/paths.h"
+#include "base/kstring.h"
+#include "base/paths.h"
 #include "state/workspace.h"
 
 namespace {

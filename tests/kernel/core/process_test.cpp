@@ -11,7 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "core/process.h"
+#include "base/process.h"
+#include "core/shellcommand.h"
 #include "core/processbuiltins.h"
 #include "runtimefixture.h"
 

@@ -6,7 +6,7 @@
 
 #include "core/calllocal.h"
 #include "core/dispatch.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/progend.h"
 #include "state/interrupts.h"
 #include "runtimefixture.h"

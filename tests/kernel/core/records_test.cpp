@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "state/program.h"
-#include "compiler/structdef.h"
-#include "core/callframe.h"
-#include "core/errortable.h"
+#include "values/structdef.h"
+#include "state/callframe.h"
+#include "base/errortable.h"
 #include "core/symbols.h"
 #include "state/execstate.h"
 #include "state/threadslots.h"

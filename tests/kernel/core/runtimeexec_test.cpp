@@ -6,7 +6,7 @@
 
 #include "asm.h"
 #include "core/errors.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "state/interrupts.h"
 
 namespace {

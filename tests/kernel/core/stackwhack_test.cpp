@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "compiler/structdef.h"
-#include "core/freedblocks.h"
+#include "values/structdef.h"
+#include "values/freedblocks.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/execstate.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "asm.h"
-#include "compiler/structdef.h"
+#include "values/structdef.h"
 #include "core/stackops.h"
 
 namespace {

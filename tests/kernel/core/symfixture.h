@@ -8,12 +8,12 @@
 #include <cstring>
 #include <string>
 
-#include "compiler/structdef.h"
-#include "core/freedblocks.h"
+#include "values/structdef.h"
+#include "values/freedblocks.h"
 #include "core/sourcefiles.h"
 #include "core/stackwhack.h"
 #include "core/symtable.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "core/wsnew.h"
 #include "state/execstate.h"
 #include "errorcapture.h"

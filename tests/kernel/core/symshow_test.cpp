@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/symshow.h"
 #include "sparselib/sparsematrix.h"
 #include "symfixture.h"

@@ -6,11 +6,11 @@
 
 #include "cells.h"
 #include "core/dispatch.h"
-#include "core/freedblocks.h"
+#include "values/freedblocks.h"
 #include "core/sysstate.h"
 #include "files/colmetaregistry.h"
 #include "files/dfservices.h"
-#include "state/colmetainfo.h"
+#include "values/colmetainfo.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
 

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/tempfiles.h"
+#include "base/tempfiles.h"
 
 namespace {
 

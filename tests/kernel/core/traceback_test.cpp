@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/progend.h"
 #include "core/traceback.h"
 #include "debugfixture.h"

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/freedblocks.h"
-#include "core/valuecell.h"
+#include "values/freedblocks.h"
+#include "values/valuecell.h"
 #include "state/execstate.h"
 #include "sparselib/sparseassembly.h"
 #include "sparselib/sparsedense.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/callframe.h"
-#include "core/valuecell.h"
+#include "state/callframe.h"
+#include "values/valuecell.h"
 #include "state/execstate.h"
 
 namespace {

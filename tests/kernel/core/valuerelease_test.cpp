@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "compiler/structdef.h"
-#include "compiler/structvalue.h"
-#include "core/valuecell.h"
+#include "values/structdef.h"
+#include "core/structvalue.h"
+#include "values/valuecell.h"
 
 namespace {
 

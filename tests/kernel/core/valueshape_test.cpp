@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 
 namespace {
 

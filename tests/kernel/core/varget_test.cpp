@@ -6,8 +6,8 @@
 
 #include "core/assign.h"
 #include "core/assignplace.h"
-#include "core/callframe.h"
-#include "core/errortable.h"
+#include "state/callframe.h"
+#include "base/errortable.h"
 #include "core/opcodes.h"
 #include "core/varget.h"
 #include "symfixture.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/varget.h"
 #include "core/wsnew.h"
 #include "graphics/plotlayout.h"

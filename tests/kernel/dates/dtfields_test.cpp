@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "dates/dtfields.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "complisting.h"
 #include "core/execcore.h"
-#include "core/freedblocks.h"
-#include "core/valuecell.h"
+#include "values/freedblocks.h"
+#include "values/valuecell.h"
 #include "debugger/dbgengine.h"
 #include "state/execstate.h"
 #include "state/threadslots.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "state/arglist.h"
 #include "engine/orvex.h"
 

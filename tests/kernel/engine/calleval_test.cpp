@@ -1,6 +1,6 @@
 // Procedure calls, expression handles and eval through the interface.
 #include "core/dispatch.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "state/execstate.h"
 #include "state/threadslots.h"
 #include "progs_fixture.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "cells.h"
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/dispatch.h"
 #include "core/opcodes.h"
 #include "engine/consoleapi.h"

@@ -15,7 +15,7 @@
 #include "state/execstate.h"
 #include "core/messages.h"
 #include "engine/foreignlib.h"
-#include "state/globallocks.h"
+#include "base/globallocks.h"
 #include "engine/orvex.h"
 #include "state/workspace.h"
 #include "output/outfile.h"

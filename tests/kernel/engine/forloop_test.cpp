@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "progs_fixture.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "progs_fixture.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 
 namespace {
 

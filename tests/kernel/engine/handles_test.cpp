@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "state/program.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "engine/handles.h"
 #include "engine/orvex.h"
 #include "engine_test_env.h"

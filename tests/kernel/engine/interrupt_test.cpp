@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "engine/engineinit.h"
 #include "state/execstate.h"
-#include "state/globallocks.h"
+#include "base/globallocks.h"
 #include "state/interrupts.h"
 #include "engine/orvex.h"
 #include "fake_handles.h"

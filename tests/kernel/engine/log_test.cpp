@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "state/enginelog.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "engine/engineerror.h"
 #include "engine/orvex.h"
 #include "engine_test_env.h"

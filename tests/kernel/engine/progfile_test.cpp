@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "engine/progfile.h"
 #include "progs_fixture.h"
 

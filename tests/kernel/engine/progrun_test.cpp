@@ -5,7 +5,7 @@
 
 #include <dirent.h>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "engine/proghandle.h"
 #include "engine/progrun.h"
 #include "progs_fixture.h"

@@ -11,7 +11,7 @@
 
 #include "../core/asm.h"
 #include "state/program.h"
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/opcodes.h"
 #include "core/symbols.h"
 #include "core/symtable.h"

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "core/errortable.h"
-#include "state/enginepaths.h"
+#include "base/errortable.h"
+#include "base/enginepaths.h"
 #include "engine/enginesetup.h"
 #include "engine/orvex.h"
 #include "state/threadslots.h"

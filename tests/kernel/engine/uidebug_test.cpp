@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "engine/consoleapi.h"
 #include "engine/uidebugsession.h"
 #include "progs_fixture.h"

@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "engine/orvex.h"
 #include "state/workspace.h"
 #include "engine_test_env.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "extdata/jsondump.h"
 #include "extdata/jsonparse.h"
 #include "files/colmetaregistry.h"

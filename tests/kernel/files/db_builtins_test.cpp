@@ -7,7 +7,7 @@
 
 #include "complisting.h"
 #include "core/executor.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "files/dbconnections.h"
 #include "sqlgate.h"
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "core/blockalloc.h"
-#include "core/valuecell.h"
+#include "values/blockalloc.h"
+#include "values/valuecell.h"
 #include "files/colmetaregistry.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "files/dfrecords.h"
-#include "files/dfrelease.h"
+#include "values/dfrelease.h"
 #include "files/dfregistry.h"
 #include "files/dfservices.h"
 #include "files/dftext.h"

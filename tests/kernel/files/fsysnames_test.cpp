@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/errortable.h"
-#include "core/valuecell.h"
+#include "base/errortable.h"
+#include "values/valuecell.h"
 #include "files/fsysnames.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <sys/resource.h>
 #include <vector>
 
-#include "core/errortable.h"
-#include "core/valuecell.h"
+#include "base/errortable.h"
+#include "values/valuecell.h"
 #include "files/closeall.h"
 #include "files/matfile.h"
 #include "files/probe.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "files/rsfiles.h"
 #include "handlerfixture.h"
 #include "rsbridge/rsbridge.h"

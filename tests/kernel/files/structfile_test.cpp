@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "compiler/structdef.h"
-#include "compiler/structvalue.h"
+#include "values/structdef.h"
+#include "core/structvalue.h"
 #include "files/structfile.h"
 #include "state/workspace.h"
 #include "filebytes.h"

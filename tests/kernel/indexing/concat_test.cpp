@@ -2,8 +2,8 @@
 // elements, empty operands, complex parts, dataframes, structures and sparse matrices.
 #include "idxfixture.h"
 
-#include "compiler/structdef.h"
-#include "files/dfmeta.h"
+#include "values/structdef.h"
+#include "values/dfmeta.h"
 #include "files/dfrecords.h"
 #include "files/dfservices.h"
 #include "indexing/catops.h"

@@ -2,10 +2,10 @@
 // string arrays and structures, the fast paths and the column metadata of dataframes.
 #include "idxfixture.h"
 
-#include "compiler/structdef.h"
+#include "values/structdef.h"
 #include "core/lrucache.h"
 #include "core/opcodes.h"
-#include "files/dfmeta.h"
+#include "values/dfmeta.h"
 #include "files/dfservices.h"
 #include "indexing/idxcommon.h"
 #include "indexing/idxops.h"

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "cells.h"
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/dispatch.h"
-#include "core/freedblocks.h"
+#include "values/freedblocks.h"
 #include "core/indexlist.h"
 #include "core/symbols.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/execstate.h"
 #include "state/threadslots.h"
 #include "state/workspace.h"

@@ -11,7 +11,7 @@
 
 #include "cells.h"
 #include "handlerfixture.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "linalg/eighandlers.h"
 #include "linalgkit/linalgkit.h"
 

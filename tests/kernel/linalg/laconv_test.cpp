@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "linalg/laconv.h"
 
 namespace {

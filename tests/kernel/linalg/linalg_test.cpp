@@ -12,8 +12,8 @@
 
 #include "cells.h"
 #include "handlerfixture.h"
-#include "core/callframe.h"
-#include "core/errortable.h"
+#include "state/callframe.h"
+#include "base/errortable.h"
 #include "linalg/lahandlers.h"
 #include "state/execstate.h"
 #include "state/threadslots.h"

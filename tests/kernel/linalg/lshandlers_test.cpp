@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "cells.h"
-#include "core/callframe.h"
-#include "core/errortable.h"
+#include "state/callframe.h"
+#include "base/errortable.h"
 #include "core/opcodes.h"
 #include "linalg/lshandlers.h"
 #include "state/execstate.h"

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "linalg/ldlpivots.h"
 #include "linalg/qr.h"
 #include "linalg/trisolve.h"

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <limits>
 
-#include "core/blockalloc.h"
-#include "core/errortable.h"
+#include "values/blockalloc.h"
+#include "base/errortable.h"
 #include "mathfn/ewframe.h"
 
 namespace {

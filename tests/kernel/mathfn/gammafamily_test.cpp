@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "mathfn/gammafamily.h"
 #include "numeric/vml.h"
 

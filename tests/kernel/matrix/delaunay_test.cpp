@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "matrix/delaunay.h"
 
 namespace {

@@ -12,9 +12,9 @@
 
 #include "cells.h"
 #include "handlerfixture.h"
-#include "core/callframe.h"
-#include "core/errortable.h"
-#include "core/lentblocks.h"
+#include "state/callframe.h"
+#include "base/errortable.h"
+#include "values/lentblocks.h"
 #include "engine/orvex.h"
 #include "matrix/mathandlers.h"
 #include "state/execstate.h"

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "../engine/progs_fixture.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "matrix/ndhandlers.h"
 #include "operators/stackops.h"
 #include "state/execstate.h"
-#include "matrix/ndlayout.h"
+#include "values/ndlayout.h"
 
 namespace {
 

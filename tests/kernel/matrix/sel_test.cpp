@@ -9,8 +9,8 @@
 
 #include "cells.h"
 #include "handlerfixture.h"
-#include "core/callframe.h"
-#include "core/errortable.h"
+#include "state/callframe.h"
+#include "base/errortable.h"
 #include "engine/orvex.h"
 #include "matrix/selcommon.h"
 #include "matrix/selhandlers.h"

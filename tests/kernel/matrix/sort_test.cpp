@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "matrix/sortlayer.h"
 
 namespace {
@@ -75,7 +75,7 @@ TEST(SortLayer, HeapSortWithIndexFollowsTheHeapsortOnTies) {
         recs[i] = {keys[i], 0, i};
     }
     heapSortWithIndex(keys.data(), pos.data(), n, sortCompareNumeric);
-    heapSort(nullptr, nullptr, recs.data(), n, sizeof(SortKeyRecord), sortCompareNumeric);
+    heapSort(recs.data(), n, sizeof(SortKeyRecord), sortCompareNumeric);
     for (int64_t i = 1; i <= n; i++) {
         EXPECT_EQ(pos[i], recs[i].position) << i;
         EXPECT_EQ(std::bit_cast<uint64_t>(keys[i]), std::bit_cast<uint64_t>(recs[i].key));

@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "numeric/blas1.h"
 #include "numeric/boxcox.h"
 #include "numeric/croutsteps.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "numeric/cholesky.h"
 #include "state/execstate.h"
 #include "testmatrices.h"

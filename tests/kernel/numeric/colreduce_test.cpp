@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "numeric/colreduce.h"
 
 namespace {

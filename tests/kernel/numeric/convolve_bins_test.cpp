@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "numeric/bincount.h"
 
 namespace {

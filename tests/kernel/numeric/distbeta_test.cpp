@@ -5,7 +5,7 @@
 #include <bit>
 #include <cmath>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "numeric/distcore.h"
 
 namespace {

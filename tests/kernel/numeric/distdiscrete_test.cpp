@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "numeric/distfamilies.h"
 
 namespace {

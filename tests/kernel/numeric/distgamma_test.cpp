@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "numeric/distcore.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "numeric/distcore.h"
 
 namespace {

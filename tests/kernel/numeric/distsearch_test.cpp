@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "numeric/distcore.h"
 #include "numeric/distfamilies.h"
 

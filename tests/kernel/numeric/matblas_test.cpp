@@ -4,7 +4,7 @@
 
 #include <complex>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "numeric/matblas.h"
 #include "testmatrices.h"
 

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "cells.h"
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/dispatch.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/workspace.h"
 #include "numeric/mulmethod.h"
 

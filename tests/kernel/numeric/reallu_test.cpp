@@ -5,7 +5,7 @@
 #include <limits>
 #include <memory>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/execstate.h"
 #include "numeric/densehelpers.h"
 #include "numeric/reallu.h"

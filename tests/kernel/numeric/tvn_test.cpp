@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "numeric/bvn.h"
 #include "numeric/distcore.h"
 #include "numeric/tvn.h"

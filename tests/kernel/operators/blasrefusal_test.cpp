@@ -1,6 +1,6 @@
 // A dimension the BLAS layer refuses ends the operation with "Result too large.", never a result that
 // was not computed: every product and solve path that reaches BLAS or LAPACK.
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "linalgkit/linalgkit.h"
 #include "opfixture.h"
 #include "operators/stackops.h"

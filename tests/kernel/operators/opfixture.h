@@ -12,7 +12,7 @@
 
 #include "asm.h"
 #include "cells.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "sparselib/sparseassembly.h"
 #include "sparselib/sparsedense.h"
 #include "sparselib/sparsematrix.h"

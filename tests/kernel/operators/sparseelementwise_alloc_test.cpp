@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "core/errortable.h"
-#include "core/valuecell.h"
+#include "base/errortable.h"
+#include "values/valuecell.h"
 #include "operators/ewkernels.h"
 #include "operators/sparseelementwise.h"
 #include "relational/relsparse.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "operators/sparsesolve.h"
 #include "sparselib/sparseassembly.h"
 #include "sparselib/sparsematrix.h"

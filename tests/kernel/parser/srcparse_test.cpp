@@ -5,9 +5,9 @@
 #include <mutex>
 #include <string>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "parser/srcparse.h"
-#include "state/globallocks.h"
+#include "base/globallocks.h"
 
 namespace {
 

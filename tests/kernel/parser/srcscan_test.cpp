@@ -8,7 +8,7 @@
 #include "compiler/libindex.h"
 #include "complisting.h"
 #include "core/symtable.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "parser/scansession.h"
 #include "srcdump.h"
 

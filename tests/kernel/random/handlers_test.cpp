@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cells.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/opcodes.h"
 #include "handlerfixture.h"
 #include "random/rndhandlers.h"

@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "../core/errorcapture.h"
-#include "core/errortable.h"
-#include "core/freedblocks.h"
+#include "base/errortable.h"
+#include "values/freedblocks.h"
 #include "state/execstate.h"
 #include "reltesthelp.h"
 

@@ -1,7 +1,7 @@
 // maxv and minv on a value stack: the element rules with missing values and magnitudes, 2-D broadcasting,
 // N-dimensional operands with complex results, and the errors through the error exit.
-#include "core/callframe.h"
-#include "core/freedblocks.h"
+#include "state/callframe.h"
+#include "values/freedblocks.h"
 #include "reltesthelp.h"
 
 namespace {

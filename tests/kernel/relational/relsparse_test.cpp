@@ -1,6 +1,6 @@
 // Sparse operands as the dense handlers route them, and the operators' entries in the dispatch table.
 #include "core/dispatch.h"
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/opcodes.h"
 #include "reltesthelp.h"
 

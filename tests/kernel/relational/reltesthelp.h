@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cells.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/workspace.h"
 #include "relational/relational.h"
 

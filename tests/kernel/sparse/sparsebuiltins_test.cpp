@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "core/callframe.h"
-#include "core/freedblocks.h"
+#include "state/callframe.h"
+#include "values/freedblocks.h"
 #include "core/stackwhack.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
 #include "sparse/sparsebuiltins.h"

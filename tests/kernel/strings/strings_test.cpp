@@ -10,9 +10,9 @@
 
 #include "cells.h"
 #include "handlerfixture.h"
-#include "core/callframe.h"
+#include "state/callframe.h"
 #include "core/dispatch.h"
-#include "core/valuecell.h"
+#include "values/valuecell.h"
 #include "state/execstate.h"
 #include "state/threadslots.h"
 #include "state/workspace.h"
