@@ -1,8 +1,8 @@
 // boxcox: the Box-Cox transform element by element, lambda broadcast against x; matrices,
 // scalars, short strings and N-d arrays. Not the transform of one element (numeric/boxcox.cpp).
 #include "mathfn/ewframe.h"
-#include "mathfn/mdhandlers.h"
-#include "numeric/boxcox.h"
+#include "mathfn/disthandlers.h"
+#include "numeric/special/boxcox.h"
 
 namespace {
 // The kernel answers every element itself (missing for x <= 0 or a NaN operand); negligible

@@ -10,9 +10,9 @@
 #include "core/errors.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
-#include "mathfn/cdfn2handlers.h"
+#include "mathfn/mvnoptionhandlers.h"
 #include "mathfn/ewframe.h"
-#include "numeric/bvnrect.h"
+#include "numeric/dist/bvnrect.h"
 #include "state/execstate.h"
 
 namespace {

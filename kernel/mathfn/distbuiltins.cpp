@@ -8,11 +8,11 @@
 #include "core/callsupport.h"
 #include "values/valuecell.h"
 #include "mathfn/ewframe.h"
-#include "mathfn/mdhandlers.h"
-#include "numeric/bvn.h"
-#include "numeric/distcore.h"
-#include "numeric/distfamilies.h"
-#include "numeric/ftail.h"
+#include "mathfn/disthandlers.h"
+#include "numeric/dist/bvn.h"
+#include "numeric/dist/distcore.h"
+#include "numeric/dist/distfamilies.h"
+#include "numeric/dist/ftail.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "values/blockalloc.h"
 #include "base/errortable.h"
 #include "core/stackwhack.h"
-#include "mathfn/cdfnhandlers.h"
+#include "mathfn/normalhandlers.h"
 #include "mathfn/ewframe.h"
-#include "numeric/mvtintegrate.h"
+#include "numeric/integration/mvtintegrate.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "values/dfmeta.h"
-#include "mathfn/cdfnhandlers.h"
+#include "mathfn/normalhandlers.h"
 #include "mathfn/ewframe.h"
-#include "numeric/distcore.h"
-#include "numeric/vmlnormal.h"
+#include "numeric/dist/distcore.h"
+#include "numeric/special/vmlnormal.h"
 
 namespace {
 

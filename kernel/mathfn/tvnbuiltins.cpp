@@ -7,10 +7,10 @@
 #include "values/blockalloc.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
-#include "mathfn/cdfn2handlers.h"
+#include "mathfn/mvnoptionhandlers.h"
 #include "mathfn/ewframe.h"
-#include "numeric/tvn.h"
-#include "numeric/tvnproduct.h"
+#include "numeric/dist/tvn.h"
+#include "numeric/dist/tvnproduct.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The argument readers, result setters and exits shared by the database built-ins, and the map
 // from sqlgate statuses to error numbers.
-#include "files/dbcall.h"
+#include "files/databases/dbcall.h"
 
 #include <cmath>
 #include <cstdio>
@@ -13,7 +13,7 @@
 #include "core/stackwhack.h"
 #include "core/trap.h"
 #include "values/valuecell.h"
-#include "files/sqlgatelib.h"
+#include "files/databases/sqlgatelib.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
 

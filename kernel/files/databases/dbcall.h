@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/dispatch.h"
-#include "files/dfargs.h"
+#include "files/dataframes/dfargs.h"
 
 struct DbErrorInfo;
 
@@ -56,5 +56,5 @@ void dbFreeErrorTexts(DbErrorInfo* info);
 // record's texts are freed. st is the query's status.
 int32_t dbLastErrorResult(const DbCall& c, int32_t st, DbErrorInfo* info, bool numbers);
 
-void dbConnectRegisterHandlers();
-void dbQueryRegisterHandlers();
+void dbConnectRegister();
+void dbQueryRegister();

@@ -8,8 +8,8 @@
 #include "base/errortable.h"
 #include "core/opcodes.h"
 #include "values/valuecell.h"
-#include "files/dbcall.h"
-#include "files/sqlgatelib.h"
+#include "files/databases/dbcall.h"
+#include "files/databases/sqlgatelib.h"
 #include "state/execstate.h"
 
 namespace {
@@ -315,7 +315,7 @@ int32_t hLastError(VmContext& ctx, int32_t top) {
 
 } // namespace
 
-void dbConnectRegisterHandlers() {
+void dbConnectRegister() {
     vmRegisterHandler(OPC_DBADDDATABASE, hAddDatabase);
     vmRegisterHandler(OPC_DBISDRIVERAVAILABLE, hIsDriverAvailable);
     vmRegisterHandler(OPC_DBOPEN, hOpen);

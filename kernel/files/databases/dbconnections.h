@@ -7,4 +7,4 @@ struct Workspace;
 // Closes and forgets every database connection of the workspace (its queries with them).
 void dbClearWorkspace(Workspace* ws);
 // Enters the database built-ins in the dispatch table.
-void dbRegisterHandlers();
+void filesDatabasesRegisterHandlers();

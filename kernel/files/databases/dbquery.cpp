@@ -12,8 +12,8 @@
 #include "core/messages.h"
 #include "core/opcodes.h"
 #include "values/valuecell.h"
-#include "files/dbcall.h"
-#include "files/sqlgatelib.h"
+#include "files/databases/dbcall.h"
+#include "files/databases/sqlgatelib.h"
 #include "state/execstate.h"
 
 namespace {
@@ -367,7 +367,7 @@ int32_t hQueryLastError(VmContext& ctx, int32_t top) {
 
 } // namespace
 
-void dbQueryRegisterHandlers() {
+void dbQueryRegister() {
     vmRegisterHandler(OPC_DBCREATEQUERY, hCreateQuery);
     vmRegisterHandler(OPC_DBEXECQUERY, hCreateQuery);
     vmRegisterHandler(OPC_DBEXECQUERIES, hCreateQuery);

@@ -1,5 +1,5 @@
 // Opening the SQL connector at its first use.
-#include "files/sqlgatelib.h"
+#include "files/databases/sqlgatelib.h"
 
 #include <iterator>
 

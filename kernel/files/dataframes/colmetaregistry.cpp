@@ -1,13 +1,13 @@
 // A workspace's column-metadata registry: created last but one by workspace creation and
 // freed with the workspace.
-#include "files/colmetaregistry.h"
+#include "files/dataframes/colmetaregistry.h"
 
 #include <new>
 
 #include "core/lrucache.h"
-#include "files/dfrecords.h"
-#include "files/dfservices.h"
-#include "files/sqlgatelib.h"
+#include "files/dataframes/dfrecords.h"
+#include "files/dataframes/dfservices.h"
+#include "files/databases/sqlgatelib.h"
 #include "state/workspace.h"
 
 int32_t dfRegistryCreate(Workspace* ws) {

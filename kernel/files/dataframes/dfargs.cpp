@@ -1,5 +1,5 @@
 // Argument conventions of the dataframe built-ins and the conversion of plain values into dataframes.
-#include "files/dfargs.h"
+#include "files/dataframes/dfargs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,8 +18,8 @@
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
 #include "values/dfmeta.h"
-#include "files/dfrecords.h"
-#include "files/dfservices.h"
+#include "files/dataframes/dfrecords.h"
+#include "files/dataframes/dfservices.h"
 #include "hashpool/hashtables.h"
 #include "state/workspace.h"
 

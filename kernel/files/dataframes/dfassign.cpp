@@ -8,9 +8,9 @@
 #include "core/messages.h"
 #include "values/valuecell.h"
 #include "values/dfmeta.h"
-#include "files/dfrecords.h"
-#include "files/dfservices.h"
-#include "files/dftext.h"
+#include "files/dataframes/dfrecords.h"
+#include "files/dataframes/dfservices.h"
+#include "files/dataframes/dftext.h"
 #include "hashpool/hashtables.h"
 
 // 0 when every assigned column pair keeps its kind and labels; 731 for a column outside a

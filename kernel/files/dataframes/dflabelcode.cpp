@@ -4,8 +4,8 @@
 
 #include "values/valuecell.h"
 #include "dates/dtparsecell.h"
-#include "files/dfrecords.h"
-#include "files/dfservices.h"
+#include "files/dataframes/dfrecords.h"
+#include "files/dataframes/dfservices.h"
 #include "hashpool/hashtables.h"
 #include "values/colmetainfo.h"
 

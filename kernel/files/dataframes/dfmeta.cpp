@@ -5,8 +5,8 @@
 #include "values/dfmeta.h"
 #include "values/valuecell.h"
 #include "values/valuekinds.h"
-#include "files/dfservices.h"
-#include "files/dftext.h"
+#include "files/dataframes/dfservices.h"
+#include "files/dataframes/dftext.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Column records, label sets, the name map and the metainfo operations over them.
-#include "files/dfrecords.h"
+#include "files/dataframes/dfrecords.h"
 
 #include <atomic>
 #include <cstdio>
@@ -10,9 +10,9 @@
 #include "values/blockalloc.h"
 #include "base/errortable.h"
 #include "values/valuecell.h"
-#include "files/colmetaregistry.h"
+#include "files/dataframes/colmetaregistry.h"
 #include "values/dfmeta.h"
-#include "files/dfservices.h"
+#include "files/dataframes/dfservices.h"
 #include "hashpool/hashtables.h"
 #include "state/workspace.h"
 

@@ -3,18 +3,9 @@
 #include "core/dispatch.h"
 #include "core/opcodes.h"
 #include "core/sysstate.h"
-#include "files/datasethandlers.h"
-#include "files/dbconnections.h"
-#include "files/dfhandlers.h"
-#include "files/dfrecords.h"
-#include "files/dfservices.h"
-#include "files/asciiload.h"
-#include "files/fsyshandlers.h"
-#include "files/h5data.h"
-#include "files/rsfiles.h"
-#include "files/matfile.h"
-#include "files/streamhandlers.h"
-#include "files/structfile.h"
+#include "files/dataframes/dfhandlers.h"
+#include "files/dataframes/dfrecords.h"
+#include "files/dataframes/dfservices.h"
 
 namespace {
 
@@ -25,7 +16,7 @@ int32_t dfColumnRecordRefs(Workspace* ws, uint32_t id) {
 
 } // namespace
 
-void filesRegisterHandlers() {
+void filesDataframesRegisterHandlers() {
     sysStateRegister({.findMetainfo = dfFindMetainfo, .columnRecordRefs = dfColumnRecordRefs});
     vmRegisterHandler(OPC_DFCOLUMNNAME, vmPlainHandler<op_dfcolumnname>);
     vmRegisterHandler(OPC_ASMATRIX, vmPlainHandler<intr_asmatrix>);
@@ -51,13 +42,4 @@ void filesRegisterHandlers() {
     vmRegisterHandler(OPC_ISROWDUPLICATE, vmPlainHandler<intr_isrowduplicate>);
     vmRegisterHandler(OPC_OUTERJOIN, vmPlainHandler<intr_outerjoin>);
     vmRegisterHandler(OPC_DFAPPEND, vmPlainHandler<intr_dfappend>);
-    matFileRegisterHandlers();
-    asciiLoadRegisterHandlers();
-    structFileRegisterHandlers();
-    fsysRegisterHandlers();
-    streamRegisterHandlers();
-    dbRegisterHandlers();
-    datasetRegisterHandlers();
-    h5RegisterHandlers();
-    rsRegisterHandlers();
 }

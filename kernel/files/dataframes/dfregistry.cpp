@@ -1,12 +1,12 @@
 // Reset of the column-metadata registry for the workspace clear: the tables are emptied, the id
 // counters start again at 1 and the LRU cache of derived metainfos is made anew.
-#include "files/dfregistry.h"
+#include "files/dataframes/dfregistry.h"
 
 #include "core/lrucache.h"
 #include "state/workspace.h"
-#include "files/colmetaregistry.h"
-#include "files/dfrecords.h"
-#include "files/dfservices.h"
+#include "files/dataframes/colmetaregistry.h"
+#include "files/dataframes/dfrecords.h"
+#include "files/dataframes/dfservices.h"
 
 void dfRegistryClear(Workspace* ws) {
     ColumnMetaRegistry* r = ws->columnMeta;

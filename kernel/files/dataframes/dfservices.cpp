@@ -1,6 +1,6 @@
 // Column-metadata services of the operators over the workspace's registry: metainfos by id, element
 // metadata and column names. Not the column records (dfrecords.cpp) nor the texts (dftext.cpp).
-#include "files/dfservices.h"
+#include "files/dataframes/dfservices.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,9 +13,9 @@
 #include "core/symbols.h"
 #include "values/valuecell.h"
 #include "state/workspace.h"
-#include "files/colmetaregistry.h"
+#include "files/dataframes/colmetaregistry.h"
 #include "values/dfmeta.h"
-#include "files/dfrecords.h"
+#include "files/dataframes/dfrecords.h"
 
 namespace {
 

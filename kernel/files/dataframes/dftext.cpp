@@ -1,5 +1,5 @@
 // Texts of dataframe elements and the conversions between texts and a column's codes.
-#include "files/dftext.h"
+#include "files/dataframes/dftext.h"
 
 #include <atomic>
 #include <cmath>
@@ -18,8 +18,8 @@
 #include "dates/dtformat.h"
 #include "dates/dtparsecell.h"
 #include "values/dfmeta.h"
-#include "files/dfrecords.h"
-#include "files/dfservices.h"
+#include "files/dataframes/dfrecords.h"
+#include "files/dataframes/dfservices.h"
 #include "hashpool/hashtables.h"
 #include "core/fieldtext.h"
 #include "state/workspace.h"

@@ -1,12 +1,12 @@
 // Data-set layouts: header records, offsets, element conversions and byte reversal.
-#include "files/datasetformat.h"
+#include "files/datasets/datasetformat.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "base/errortable.h"
 #include "values/valuecell.h"
-#include "files/probe.h"
+#include "files/io/probe.h"
 
 namespace {
 

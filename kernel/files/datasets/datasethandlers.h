@@ -61,4 +61,4 @@ inline double* datasetAllocDoubles(uint64_t n) {
     return static_cast<double*>(valBlockAlloc(size_t(n ? n : 1) * 8));
 }
 
-void datasetRegisterHandlers();
+void filesDatasetsRegisterHandlers();

@@ -1,9 +1,9 @@
 // Entry of the data-set statements and built-ins in the dispatch table.
 #include "core/dispatch.h"
 #include "core/opcodes.h"
-#include "files/datasethandlers.h"
+#include "files/datasets/datasethandlers.h"
 
-void datasetRegisterHandlers() {
+void filesDatasetsRegisterHandlers() {
     vmRegisterHandler(OPC_OPENF, stmt_open);
     vmRegisterHandler(OPC_CREATF, stmt_create);
     vmRegisterHandler(OPC_CLOSEA, stmt_closeallHandler);

@@ -7,12 +7,12 @@
 #include "base/errortable.h"
 #include "core/opcodes.h"
 #include "values/valuecell.h"
-#include "files/datasetformat.h"
-#include "files/datasethandlers.h"
-#include "files/dfargs.h"
-#include "files/fileio.h"
-#include "files/filetable.h"
-#include "files/h5data.h"
+#include "files/datasets/datasetformat.h"
+#include "files/datasets/datasethandlers.h"
+#include "files/dataframes/dfargs.h"
+#include "files/io/fileio.h"
+#include "files/io/filetable.h"
+#include "files/hdf5/h5data.h"
 #include "state/workspace.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include "base/errortable.h"
 #include "core/opcodes.h"
 #include "values/valuecell.h"
-#include "files/dfargs.h"
-#include "files/filetable.h"
-#include "files/fsyshandlers.h"
-#include "files/fsysnames.h"
+#include "files/dataframes/dfargs.h"
+#include "files/io/filetable.h"
+#include "files/filesystem/fsyshandlers.h"
+#include "files/filesystem/fsysnames.h"
 
 namespace {
 

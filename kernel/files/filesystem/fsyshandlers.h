@@ -25,4 +25,4 @@ FSYS_HANDLER(intr_envget);
 FSYS_HANDLER(intr_tempname);
 
 // Enters the handlers above.
-void fsysRegisterHandlers();
+void filesFilesystemRegisterHandlers();

@@ -12,9 +12,9 @@
 #include "base/errortable.h"
 #include "core/opcodes.h"
 #include "values/valuecell.h"
-#include "files/dfargs.h"
-#include "files/fsyshandlers.h"
-#include "files/fsysnames.h"
+#include "files/dataframes/dfargs.h"
+#include "files/filesystem/fsyshandlers.h"
+#include "files/filesystem/fsysnames.h"
 #include "state/workspace.h"
 
 namespace {

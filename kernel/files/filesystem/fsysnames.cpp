@@ -1,5 +1,5 @@
 // File-name arguments and wildcard listings of the file-system built-ins.
-#include "files/fsysnames.h"
+#include "files/filesystem/fsysnames.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,7 +9,7 @@
 
 #include "base/errortable.h"
 #include "base/paths.h"
-#include "files/matfile.h"
+#include "files/matfiles/matfile.h"
 
 namespace {
 

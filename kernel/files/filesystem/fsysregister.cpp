@@ -1,10 +1,9 @@
-// Entry of the file-system and stream-file built-ins in the dispatch table.
+// Entry of the file-system built-ins in the dispatch table.
 #include "core/dispatch.h"
 #include "core/opcodes.h"
-#include "files/fsyshandlers.h"
-#include "files/streamhandlers.h"
+#include "files/filesystem/fsyshandlers.h"
 
-void fsysRegisterHandlers() {
+void filesFilesystemRegisterHandlers() {
     vmRegisterHandler(OPC_FILEINFO, vmPlainHandler<intr_fileinfo>);
     vmRegisterHandler(OPC_FILESA, vmPlainHandler<intr_filesa>);
     vmRegisterHandler(OPC_FILES, vmPlainHandler<intr_files>);
@@ -15,21 +14,4 @@ void fsysRegisterHandlers() {
     vmRegisterHandler(OPC_CHANGEDIR, vmPlainHandler<intr_changedir>);
     vmRegisterHandler(OPC_ENVGET, vmPlainHandler<intr_envget>);
     vmRegisterHandler(OPC_TEMPNAME, vmPlainHandler<intr_tempname>);
-}
-
-void streamRegisterHandlers() {
-    vmRegisterHandler(OPC_F_OPEN, vmPlainHandler<intr_fopen>);
-    vmRegisterHandler(OPC_FGETS, vmPlainHandler<intr_fgets>);
-    vmRegisterHandler(OPC_FGETST, vmPlainHandler<intr_fgetst>);
-    vmRegisterHandler(OPC_FGETSA, vmPlainHandler<intr_fgetsa>);
-    vmRegisterHandler(OPC_FGETSAT, vmPlainHandler<intr_fgetsat>);
-    vmRegisterHandler(OPC_FPUTS, vmPlainHandler<intr_fputs>);
-    vmRegisterHandler(OPC_FPUTST, vmPlainHandler<intr_fputst>);
-    vmRegisterHandler(OPC_FSEEK, vmPlainHandler<intr_fseek>);
-    vmRegisterHandler(OPC_FTELL, vmPlainHandler<intr_ftell>);
-    vmRegisterHandler(OPC_FFLUSH, vmPlainHandler<intr_fflush>);
-    vmRegisterHandler(OPC_FCHECKERR, vmPlainHandler<intr_fcheckerr>);
-    vmRegisterHandler(OPC_FCLEARERR, vmPlainHandler<intr_fclearerr>);
-    vmRegisterHandler(OPC_FSTRERROR, vmPlainHandler<intr_fstrerror>);
-    vmRegisterHandler(OPC_VEOF, vmPlainHandler<intr_eof>);
 }

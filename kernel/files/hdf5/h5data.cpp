@@ -1,6 +1,6 @@
 // HDF5 data sets through the library's C interface: h5create, h5open, h5read, h5write, and the
 // rows and names of handles of kind 3.
-#include "files/h5data.h"
+#include "files/hdf5/h5data.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,10 +17,10 @@
 #include "base/paths.h"
 #include "core/trap.h"
 #include "values/valuecell.h"
-#include "files/datasethandlers.h"
-#include "files/dfargs.h"
-#include "files/filetable.h"
-#include "files/h5lib.h"
+#include "files/datasets/datasethandlers.h"
+#include "files/dataframes/dfargs.h"
+#include "files/io/filetable.h"
+#include "files/hdf5/h5lib.h"
 #include "values/ndlayout.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
@@ -741,7 +741,7 @@ int32_t intr_h5readAttribute(VmContext& ctx, int32_t top) {
     return call.finish(&result);
 }
 
-void h5RegisterHandlers() {
+void filesHdf5RegisterHandlers() {
     fileTableSetKindCloser(FILE_KIND_HDF5, closeHandle);
     vmRegisterHandler(OPC_H5CREATE, intr_h5create);
     vmRegisterHandler(OPC_H5OPEN, intr_h5open);

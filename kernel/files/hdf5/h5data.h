@@ -22,4 +22,4 @@ int32_t intr_h5write(VmContext& ctx, int32_t top);
 int32_t intr_h5writeAttribute(VmContext& ctx, int32_t top);
 int32_t intr_h5readAttribute(VmContext& ctx, int32_t top);
 
-void h5RegisterHandlers();
+void filesHdf5RegisterHandlers();

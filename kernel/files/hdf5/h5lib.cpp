@@ -1,5 +1,5 @@
 // Opening the HDF5 library at its first use.
-#include "files/h5lib.h"
+#include "files/hdf5/h5lib.h"
 
 #include <iterator>
 

@@ -1,16 +1,16 @@
 // Closing of the workspace's user file handles 4 to 100.
 // Data sets get their row count written back into their header first.
-#include "files/closeall.h"
+#include "files/io/closeall.h"
 
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 
 #include "core/wsnew.h"
-#include "files/datasethandlers.h"
-#include "files/dbconnections.h"
-#include "files/dfregistry.h"
-#include "files/filetable.h"
+#include "files/datasets/datasethandlers.h"
+#include "files/databases/dbconnections.h"
+#include "files/dataframes/dfregistry.h"
+#include "files/io/filetable.h"
 #include "state/workspace.h"
 
 void stmt_closeall(Workspace* ws, ExecState* exec) {

@@ -1,5 +1,5 @@
 // POSIX file layer: every loop retries on EINTR; offsets and sizes are 64-bit.
-#include "files/fileio.h"
+#include "files/io/fileio.h"
 
 #include <atomic>
 #include <cerrno>

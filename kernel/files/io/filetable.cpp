@@ -1,6 +1,6 @@
 // Slots of the workspace's table of open files over the POSIX file layer. Every slot number
 // from a caller is checked against the table before use.
-#include "files/filetable.h"
+#include "files/io/filetable.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -12,7 +12,7 @@
 
 #include "core/messages.h"
 #include "core/sourcefiles.h"
-#include "files/fileio.h"
+#include "files/io/fileio.h"
 #include "state/execstate.h"
 #include "state/filehandle.h"
 #include "state/workspace.h"

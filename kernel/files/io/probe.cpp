@@ -1,5 +1,5 @@
 // Byte-order probe block.
-#include "files/probe.h"
+#include "files/io/probe.h"
 
 #include <cstring>
 

@@ -1,13 +1,13 @@
 // The handle and number arguments of the stream-file built-ins and the last file error.
-#include "files/streamargs.h"
+#include "files/io/streamargs.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "base/errortable.h"
 #include "values/valuecell.h"
-#include "files/dfargs.h"
-#include "files/filetable.h"
+#include "files/dataframes/dfargs.h"
+#include "files/io/filetable.h"
 #include "state/execstate.h"
 #include "state/filehandle.h"
 

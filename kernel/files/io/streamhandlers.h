@@ -30,4 +30,4 @@ STREAM_HANDLER(intr_fstrerror);
 STREAM_HANDLER(intr_eof);
 
 // Enters the handlers above.
-void streamRegisterHandlers();
+void filesIoRegisterHandlers();

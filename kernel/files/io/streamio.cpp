@@ -14,11 +14,11 @@
 #include "base/errortable.h"
 #include "core/opcodes.h"
 #include "values/valuecell.h"
-#include "files/dfargs.h"
-#include "files/filetable.h"
-#include "files/fsysnames.h"
-#include "files/streamargs.h"
-#include "files/streamhandlers.h"
+#include "files/dataframes/dfargs.h"
+#include "files/io/filetable.h"
+#include "files/filesystem/fsysnames.h"
+#include "files/io/streamargs.h"
+#include "files/io/streamhandlers.h"
 #include "values/strelems.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // ASCII number files. Numbers are read in the C locale.
-#include "files/asciiload.h"
+#include "files/matfiles/asciiload.h"
 
 #include <cctype>
 #include <charconv>
@@ -16,9 +16,9 @@
 #include "base/paths.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
-#include "files/fileio.h"
-#include "files/filetable.h"
-#include "files/matfile.h"
+#include "files/io/fileio.h"
+#include "files/io/filetable.h"
+#include "files/matfiles/matfile.h"
 #include "state/workspace.h"
 
 namespace {
@@ -233,4 +233,4 @@ int32_t intr_asciiload(VmContext& ctx, int32_t top) {
     return top;
 }
 
-void asciiLoadRegisterHandlers() { vmRegisterHandler(OPC_ASCIILOAD, intr_asciiload); }
+void asciiLoadRegister() { vmRegisterHandler(OPC_ASCIILOAD, intr_asciiload); }

@@ -17,4 +17,4 @@ int32_t asciiNumberScan(Workspace* ws, ValueCell* out, const char* path);
 int32_t asciiReadFile(Workspace* ws, ExecState* st, const char* path, ValueCell* out);
 
 int32_t intr_asciiload(VmContext& ctx, int32_t top);
-void asciiLoadRegisterHandlers();
+void asciiLoadRegister();

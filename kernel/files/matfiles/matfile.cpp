@@ -1,7 +1,7 @@
 // Matrix, string and procedure files. Writers go through a temporary file renamed over the
 // target; readers size everything from the header in 64 bits and check it against the file size
 // before they allocate.
-#include "files/matfile.h"
+#include "files/matfiles/matfile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,11 +19,11 @@
 #include "core/stackwhack.h"
 #include "core/symtable.h"
 #include "values/valuecell.h"
-#include "files/asciiload.h"
+#include "files/matfiles/asciiload.h"
 #include "values/dfmeta.h"
-#include "files/fileio.h"
-#include "files/filetable.h"
-#include "files/probe.h"
+#include "files/io/fileio.h"
+#include "files/io/filetable.h"
+#include "files/io/probe.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
 
@@ -700,7 +700,7 @@ int32_t intr_dataload(VmContext& ctx, int32_t top) {
     return top;
 }
 
-void matFileRegisterHandlers() {
+void matFileRegister() {
     vmRegisterHandler(OPC_SAVE, matSaveHandler);
     for (uint32_t op : {OPC_LOAD, OPC_LOADM, OPC_LOADARRAY, OPC_LOADF, OPC_LOADK, OPC_LOADP, OPC_LOADS})
         vmRegisterHandler(op, matLoadHandler);

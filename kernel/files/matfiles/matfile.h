@@ -40,4 +40,4 @@ int32_t matSaveHandler(VmContext& ctx, int32_t top);
 int32_t matLoadHandler(VmContext& ctx, int32_t top);
 int32_t intr_datasave(VmContext& ctx, int32_t top);
 int32_t intr_dataload(VmContext& ctx, int32_t top);
-void matFileRegisterHandlers();
+void matFileRegister();

@@ -1,7 +1,7 @@
 // Structure files. The writer goes through a temporary file renamed over the target; the reader
 // maps the whole file and checks every count, definition index, type and offset against the
 // stored tables and the file size before it uses them.
-#include "files/structfile.h"
+#include "files/matfiles/structfile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +19,8 @@
 #include "base/paths.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
-#include "files/fileio.h"
-#include "files/probe.h"
+#include "files/io/fileio.h"
+#include "files/io/probe.h"
 #include "state/workspace.h"
 
 namespace {
@@ -446,7 +446,7 @@ int32_t intr_loadstruct(VmContext& ctx, int32_t top) {
     return top;
 }
 
-void structFileRegisterHandlers() {
+void structFileRegister() {
     vmRegisterHandler(OPC_SAVESTRUCT, intr_savestruct);
     vmRegisterHandler(OPC_LOADSTRUCT, intr_loadstruct);
 }

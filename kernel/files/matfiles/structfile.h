@@ -31,4 +31,4 @@ int32_t structFileRead(Workspace* ws, const char* path, int32_t defIndex, ValueC
 
 int32_t intr_savestruct(VmContext& ctx, int32_t top);
 int32_t intr_loadstruct(VmContext& ctx, int32_t top);
-void structFileRegisterHandlers();
+void structFileRegister();

@@ -1,6 +1,6 @@
 // SAS, Stata and SPSS files: the __rs built-ins over the statistical-package layer, and the
 // handles of kind 4 that the query built-ins and close serve.
-#include "files/rsfiles.h"
+#include "files/statpkg/rsfiles.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -13,9 +13,9 @@
 #include "base/paths.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
-#include "files/datasethandlers.h"
-#include "files/dfargs.h"
-#include "files/filetable.h"
+#include "files/datasets/datasethandlers.h"
+#include "files/dataframes/dfargs.h"
+#include "files/io/filetable.h"
 #include "rsbridge/rsbridge.h"
 #include "state/execstate.h"
 #include "state/filehandle.h"
@@ -342,7 +342,7 @@ int32_t intr_rsread(VmContext& ctx, int32_t top) {
     return call.finish(&result);
 }
 
-void rsRegisterHandlers() {
+void filesStatpkgRegisterHandlers() {
     fileTableSetKindCloser(FILE_KIND_RSBRIDGE, closeHandle);
     vmRegisterHandler(OPC_RSOPEN_PRIV, intr_rsopen);
     vmRegisterHandler(OPC_RSHEADERS_PRIV, intr_rsheaders);

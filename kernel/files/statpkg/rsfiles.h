@@ -25,4 +25,4 @@ int32_t intr_rslookupf(VmContext& ctx, int32_t top);
 int32_t intr_rslookupindicesf(VmContext& ctx, int32_t top);
 int32_t intr_rsread(VmContext& ctx, int32_t top);
 
-void rsRegisterHandlers();
+void filesStatpkgRegisterHandlers();

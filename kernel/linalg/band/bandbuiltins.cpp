@@ -8,8 +8,8 @@
 #include "core/stackwhack.h"
 #include "core/trap.h"
 #include "values/dfmeta.h"
-#include "linalg/bandkernels.h"
-#include "linalg/bqhandlers.h"
+#include "linalg/band/bandkernels.h"
+#include "linalg/band/bandhandlers.h"
 #include "linalg/laconv.h"
 #include "state/execstate.h"
 

@@ -1,6 +1,6 @@
 // Band Cholesky factor and the band triangular solves, in double precision without LAPACK.
 // Not the argument handling of the built-ins (bandbuiltins.cpp).
-#include "linalg/bandkernels.h"
+#include "linalg/band/bandkernels.h"
 
 #include <algorithm>
 #include <cmath>

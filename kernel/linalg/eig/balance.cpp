@@ -8,13 +8,13 @@
 #include "base/errortable.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
-#include "linalg/eigsupport.h"
+#include "linalg/eig/eigsupport.h"
 #include "linalg/laconv.h"
-#include "linalg/lapeighandlers.h"
-#include "linalg/lapeigsupport.h"
-#include "linalg/lsargs.h"
+#include "linalg/eig/lapeighandlers.h"
+#include "linalg/eig/lapeigsupport.h"
+#include "linalg/solve/lsargs.h"
 #include "values/ndlayout.h"
-#include "numeric/eispack.h"
+#include "numeric/dense/eispack.h"
 #include "state/workspace.h"
 
 namespace {

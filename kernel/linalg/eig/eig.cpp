@@ -11,12 +11,12 @@
 #include "core/mattranspose.h"
 #include "core/stackwhack.h"
 #include "core/trap.h"
-#include "linalg/eighandlers.h"
-#include "linalg/eigsupport.h"
+#include "linalg/eig/eighandlers.h"
+#include "linalg/eig/eigsupport.h"
 #include "linalg/laconv.h"
-#include "linalg/lsargs.h"
+#include "linalg/solve/lsargs.h"
 #include "linalgkit/linalgkit.h"
-#include "numeric/eispack.h"
+#include "numeric/dense/eispack.h"
 #include "state/workspace.h"
 
 namespace {

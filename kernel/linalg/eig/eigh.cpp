@@ -10,13 +10,13 @@
 #include "core/messages.h"
 #include "core/mattranspose.h"
 #include "core/stackwhack.h"
-#include "linalg/eighandlers.h"
-#include "linalg/eigsupport.h"
+#include "linalg/eig/eighandlers.h"
+#include "linalg/eig/eigsupport.h"
 #include "linalg/laconv.h"
-#include "linalg/lsargs.h"
+#include "linalg/solve/lsargs.h"
 #include "linalgkit/linalgkit.h"
-#include "numeric/densehelpers.h"
-#include "numeric/eispack.h"
+#include "numeric/dense/densehelpers.h"
+#include "numeric/dense/eispack.h"
 #include "state/workspace.h"
 
 namespace {

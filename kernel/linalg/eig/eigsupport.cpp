@@ -1,6 +1,6 @@
 // The operand, non-finite scan and convergence-failure steps of eig, eigv, eigh, eighv and the SVD
 // built-ins. Not the drivers (eig.cpp, eigh.cpp, svd.cpp).
-#include "linalg/eigsupport.h"
+#include "linalg/eig/eigsupport.h"
 
 #include <bit>
 #include <cstdlib>
@@ -16,7 +16,7 @@
 #include "values/valuecell.h"
 #include "values/dfmeta.h"
 #include "linalg/laconv.h"
-#include "linalg/lsargs.h"
+#include "linalg/solve/lsargs.h"
 #include "values/ndlayout.h"
 #include "matrix/matframe.h"
 #include "state/execstate.h"

@@ -1,6 +1,6 @@
 // The dense-matrix test, working copies and result blocks of the LAPACK eigen built-ins.
 // Not the layout converters themselves (operators/cplxlayout.cpp).
-#include "linalg/lapeigsupport.h"
+#include "linalg/eig/lapeigsupport.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include "core/mattranspose.h"
 #include "values/valuecell.h"
 #include "linalg/laconv.h"
-#include "linalg/lsargs.h"
+#include "linalg/solve/lsargs.h"
 
 bool lapIsMarker(const ValueCell* c) {
     return (c->flags & (VF_TYPE_MASK | VF_COMPLEX | VF_EMPTY)) == (VT_SCALAR | VF_COMPLEX | VF_EMPTY);

@@ -1,6 +1,6 @@
 // dgees and zgees with their workspace queries, and the selection predicates of the Schur drivers.
 // Not the built-ins. Every comparison is strict; one with a NaN is false.
-#include "linalg/schurkernel.h"
+#include "linalg/eig/schurkernel.h"
 
 #include <cctype>
 #include <cmath>

@@ -8,8 +8,8 @@
 #include "core/mattranspose.h"
 #include "core/stackwhack.h"
 #include "values/dfmeta.h"
-#include "linalg/ffthandlers.h"
-#include "numeric/fft.h"
+#include "linalg/fft/ffthandlers.h"
+#include "numeric/fft/fft.h"
 
 uint64_t fftPadLength(uint64_t n, int32_t rule) {
     if (rule == FFT_PAD_GOOD) return fftGoodLength(n);

@@ -1,9 +1,9 @@
 // Entry of the FFT built-ins in the dispatch table.
 #include "core/dispatch.h"
 #include "core/opcodes.h"
-#include "linalg/ffthandlers.h"
+#include "linalg/fft/ffthandlers.h"
 
-void fftRegisterHandlers() {
+void linalgFftRegisterHandlers() {
     vmRegisterHandler(OPC_FFT, matEntry<intr_fft>);
     vmRegisterHandler(OPC_FFTI, matEntry<intr_ffti>);
     vmRegisterHandler(OPC_FFTN, matEntry<intr_fftn>);

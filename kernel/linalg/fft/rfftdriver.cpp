@@ -5,8 +5,8 @@
 #include "values/blockalloc.h"
 #include "base/errortable.h"
 #include "core/stackwhack.h"
-#include "linalg/ffthandlers.h"
-#include "numeric/fft.h"
+#include "linalg/fft/ffthandlers.h"
+#include "numeric/fft/fft.h"
 
 namespace {
 

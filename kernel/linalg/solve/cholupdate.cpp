@@ -2,9 +2,9 @@
 // downdate work on the column-order view (the block transposed in place, and back at the end).
 #include <cmath>
 
-#include "linalg/lakernels.h"
-#include "numeric/blas1.h"
-#include "numeric/densehelpers.h"
+#include "linalg/solve/lakernels.h"
+#include "numeric/dense/blas1.h"
+#include "numeric/dense/densehelpers.h"
 
 void cholSolveKernel(double* b, const double* C, int64_t n) {
     for (int64_t i = 0; i < n; ++i) {

@@ -7,10 +7,10 @@
 
 #include "core/stackwhack.h"
 #include "core/trap.h"
-#include "linalg/lahandlers.h"
-#include "linalg/lakernels.h"
+#include "linalg/solve/lahandlers.h"
+#include "linalg/solve/lakernels.h"
 #include "linalg/laconv.h"
-#include "numeric/cholesky.h"
+#include "numeric/dense/cholesky.h"
 #include "state/execstate.h"
 
 namespace {

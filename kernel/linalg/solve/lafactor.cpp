@@ -6,10 +6,10 @@
 
 #include "core/mattranspose.h"
 #include "core/stackwhack.h"
-#include "linalg/lahandlers.h"
+#include "linalg/solve/lahandlers.h"
 #include "linalg/laconv.h"
-#include "numeric/densehelpers.h"
-#include "numeric/reallu.h"
+#include "numeric/dense/densehelpers.h"
+#include "numeric/dense/reallu.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
 

@@ -7,11 +7,11 @@
 
 #include "core/stackwhack.h"
 #include "core/trap.h"
-#include "linalg/lahandlers.h"
-#include "linalg/lakernels.h"
+#include "linalg/solve/lahandlers.h"
+#include "linalg/solve/lakernels.h"
 #include "linalg/laconv.h"
-#include "numeric/cplxlu.h"
-#include "numeric/reallu.h"
+#include "numeric/dense/cplxlu.h"
+#include "numeric/dense/reallu.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
 

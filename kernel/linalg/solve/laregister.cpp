@@ -1,10 +1,11 @@
-// Entry of the linear-algebra built-ins (LU, Crout, inverses, determinants, the Cholesky family) in
-// the dispatch table.
+// Entry of the solve built-ins in the dispatch table: LU, Crout, inverses, determinants, the Cholesky
+// family, general and triangular solves, LDL', least squares, QR and norms.
 #include "core/dispatch.h"
 #include "core/opcodes.h"
-#include "linalg/lahandlers.h"
+#include "linalg/solve/lahandlers.h"
+#include "linalg/solve/lshandlers.h"
 
-void linalgRegisterHandlers() {
+void linalgSolveRegisterHandlers() {
     vmRegisterHandler(OPC_LU, matEntry<intr_lu>);
     vmRegisterHandler(OPC_CROUTFUN, matEntry<intr_crout>);
     vmRegisterHandler(OPC_CROUTFP, matEntry<intr_croutp>);
@@ -19,4 +20,16 @@ void linalgRegisterHandlers() {
     vmRegisterHandler(OPC_CHOLSOL, matEntry<intr_cholsol>);
     vmRegisterHandler(OPC_CHOLDN, matEntry<intr_choldn>);
     vmRegisterHandler(OPC_CHOLUP, matEntry<intr_cholup>);
+    vmRegisterHandler(OPC_LINSOLVE, matEntry<intr_linsolve>);
+    vmRegisterHandler(OPC_LTRISOL, matEntry<intr_ltrisol>);
+    vmRegisterHandler(OPC_UTRISOL, matEntry<intr_utrisol>);
+    vmRegisterHandler(OPC_LUSOL, matEntry<intr_lusol>);
+    vmRegisterHandler(OPC_LDL_CODE, matEntry<intr_ldl>);
+    vmRegisterHandler(OPC_LDL, matEntry<intr_ldlp>); // the symbolic name LDL is ldlp's
+    vmRegisterHandler(OPC_LDLSOL, matEntry<intr_ldlsol>);
+    vmRegisterHandler(OPC_OLSQR, matEntry<intr_olsqr>);
+    vmRegisterHandler(OPC_OLSQR2, matEntry<intr_olsqr2>);
+    vmRegisterHandler(OPC_QR_NEW, matEntry<intr_qr_new>);
+    vmRegisterHandler(OPC_SVDSOL, matEntry<intr_svdsol>);
+    vmRegisterHandler(OPC_NORM, matEntry<intr_norm>);
 }

@@ -1,5 +1,5 @@
 // Pivot vectors of the symmetric indefinite factor: pair ends and the check of a stored copy.
-#include "linalg/ldlpivots.h"
+#include "linalg/solve/ldlpivots.h"
 
 #include <cmath>
 

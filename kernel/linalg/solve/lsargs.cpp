@@ -1,5 +1,5 @@
 // Shared argument and result steps of the solve, least-squares and norm built-ins.
-#include "linalg/lsargs.h"
+#include "linalg/solve/lsargs.h"
 
 #include <cstring>
 

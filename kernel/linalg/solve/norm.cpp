@@ -1,6 +1,6 @@
 // Vector p-norms and the matrix norms of norm (one, infinity, 2, Frobenius, nuclear), and the
 // singular-value wrapper svdDgesdd. Matrices go to LAPACK as their column-order transposes.
-#include "linalg/svdwrap.h"
+#include "linalg/eig/svdwrap.h"
 
 #include <bit>
 #include <cfloat>
@@ -13,8 +13,8 @@
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "linalg/laconv.h"
-#include "linalg/lsargs.h"
-#include "linalg/lshandlers.h"
+#include "linalg/solve/lsargs.h"
+#include "linalg/solve/lshandlers.h"
 #include "linalgkit/linalgkit.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The upper-triangular (trapezoidal) factor R of x = Q R: qr_new and its kernel qrFactorUpper.
-#include "linalg/qr.h"
+#include "linalg/solve/qr.h"
 
 #include <cstdlib>
 
@@ -7,8 +7,8 @@
 #include "core/mattranspose.h"
 #include "core/stackwhack.h"
 #include "linalg/laconv.h"
-#include "linalg/lsargs.h"
-#include "linalg/lshandlers.h"
+#include "linalg/solve/lsargs.h"
+#include "linalg/solve/lshandlers.h"
 #include "linalgkit/linalgkit.h"
 
 int32_t qrFactorUpper(int64_t rows, int64_t cols, double* x) {

@@ -1,5 +1,5 @@
 // Triangular solves in real, mixed and complex arithmetic, and the row order of a permuted lower factor.
-#include "linalg/trisolve.h"
+#include "linalg/solve/trisolve.h"
 
 #include <cmath>
 #include <cstdlib>

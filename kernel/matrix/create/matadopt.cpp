@@ -10,6 +10,7 @@
 #include "values/lentblocks.h"
 #include "core/matcreate.h"
 #include "core/stackwhack.h"
+#include "matrix/create/createhandlers.h"
 #include "matrix/mathandlers.h"
 
 namespace {

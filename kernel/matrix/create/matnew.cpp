@@ -7,8 +7,9 @@
 #include "base/errortable.h"
 #include "core/matcreate.h"
 #include "core/stackwhack.h"
+#include "matrix/create/createhandlers.h"
 #include "matrix/mathandlers.h"
-#include "numeric/densehelpers.h"
+#include "numeric/dense/densehelpers.h"
 
 namespace {
 

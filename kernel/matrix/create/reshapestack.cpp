@@ -10,8 +10,9 @@
 #include "core/mattranspose.h"
 #include "core/stackwhack.h"
 #include "values/dfmeta.h"
-#include "matrix/selcommon.h"
-#include "matrix/selhandlers.h"
+#include "matrix/select/selcommon.h"
+#include "matrix/create/createhandlers.h"
+#include "matrix/select/selhandlers.h"
 
 namespace {
 

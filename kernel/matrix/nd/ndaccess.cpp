@@ -12,8 +12,8 @@
 #include "values/dfmeta.h"
 #include "indexing/catops.h"
 #include "matrix/matframe.h"
-#include "matrix/ndargs.h"
-#include "matrix/ndhandlers.h"
+#include "matrix/nd/ndargs.h"
+#include "matrix/nd/ndhandlers.h"
 #include "values/ndlayout.h"
 #include "state/execstate.h"
 

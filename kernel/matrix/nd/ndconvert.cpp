@@ -10,8 +10,8 @@
 #include "core/stackwhack.h"
 #include "values/dfmeta.h"
 #include "matrix/matframe.h"
-#include "matrix/ndargs.h"
-#include "matrix/ndhandlers.h"
+#include "matrix/nd/ndargs.h"
+#include "matrix/nd/ndhandlers.h"
 #include "values/ndlayout.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // amult: plane-by-plane products of arrays and the products of matrices, with the own kernels below the
 // thresholds of ndmult.h and dgemm/ddot above them. Not the `*` operator's drivers.
-#include "matrix/ndmult.h"
+#include "matrix/nd/ndmult.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,10 +11,10 @@
 #include "core/stackwhack.h"
 #include "linalgkit/linalgkit.h"
 #include "matrix/matframe.h"
-#include "matrix/ndargs.h"
-#include "matrix/ndhandlers.h"
+#include "matrix/nd/ndargs.h"
+#include "matrix/nd/ndhandlers.h"
 #include "values/ndlayout.h"
-#include "numeric/matmul.h"
+#include "numeric/dense/matmul.h"
 #include "operators/elementwise.h"
 #include "operators/matproduct.h"
 #include "operators/ndarith.h"

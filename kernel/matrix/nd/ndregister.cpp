@@ -2,7 +2,7 @@
 // Not the handlers; each adapter only unpacks the executor's context.
 #include "core/dispatch.h"
 #include "core/opcodes.h"
-#include "matrix/ndhandlers.h"
+#include "matrix/nd/ndhandlers.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ int32_t hLoopNextIndex(VmContext& c, int32_t top) {
 
 } // namespace
 
-void ndarrayRegisterHandlers() {
+void matrixNdRegisterHandlers() {
     vmRegisterHandler(OPC_ARRAYALLOC, matEntry<intr_arrayalloc>);
     vmRegisterHandler(OPC_ARRAYINIT, matEntry<intr_arrayinit>);
     vmRegisterHandler(OPC_GETORDERS, matEntry<intr_getorders>);

@@ -6,8 +6,9 @@
 
 #include "base/errortable.h"
 #include "core/stackwhack.h"
-#include "matrix/selcommon.h"
-#include "matrix/selhandlers.h"
+#include "matrix/select/selcommon.h"
+#include "matrix/pv/pvhandlers.h"
+#include "matrix/select/selhandlers.h"
 
 namespace {
 

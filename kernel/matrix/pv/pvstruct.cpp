@@ -15,8 +15,9 @@
 #include "base/errortable.h"
 #include "core/stackwhack.h"
 #include "values/dfrelease.h"
-#include "matrix/selcommon.h"
-#include "matrix/selhandlers.h"
+#include "matrix/select/selcommon.h"
+#include "matrix/pv/pvhandlers.h"
+#include "matrix/select/selhandlers.h"
 #include "values/relclass.h" // relIsNanClass is the missing test of these built-ins
 
 namespace {

@@ -9,10 +9,10 @@
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
-#include "files/dfservices.h"
+#include "files/dataframes/dfservices.h"
 #include "values/ndlayout.h"
-#include "matrix/redhandlers.h"
-#include "numeric/colreduce.h"
+#include "matrix/reduce/redhandlers.h"
+#include "numeric/dense/colreduce.h"
 #include "operators/broadcast.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
 #include "values/ndlayout.h"
-#include "matrix/redhandlers.h"
-#include "numeric/cholesky.h"
-#include "numeric/colreduce.h"
-#include "numeric/matblas.h"
+#include "matrix/reduce/redhandlers.h"
+#include "numeric/dense/cholesky.h"
+#include "numeric/dense/colreduce.h"
+#include "numeric/dense/matblas.h"
 #include "operators/cplxlayout.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
 #include "values/ndlayout.h"
-#include "matrix/redhandlers.h"
-#include "numeric/colreduce.h"
+#include "matrix/reduce/redhandlers.h"
+#include "numeric/dense/colreduce.h"
 
 namespace {
 

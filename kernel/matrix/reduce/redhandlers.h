@@ -1,8 +1,11 @@
 // Handlers of the reduction built-ins: column and row reductions, column dot products, the moment
-// matrix and the missing-value conversions. Not their kernels (numeric/colreduce.h).
+// matrix, the missing-value conversions and grouped reductions. Not their kernels (numeric/dense/colreduce.h).
 #pragma once
 
 #include "matrix/matframe.h"
+
+MAT_BUILTIN(intr_aggregate);
+MAT_BUILTIN(intr_modec);
 
 MAT_BUILTIN(intr_maxc);
 MAT_BUILTIN(intr_minc);

@@ -1,10 +1,11 @@
-// Entry of the reduction built-ins (column and row reductions, dot, moment, miss, missrv) in the
-// dispatch table.
+// Entry of the reduction, moment, missing-value and aggregation built-ins in the dispatch table.
 #include "core/dispatch.h"
 #include "core/opcodes.h"
-#include "matrix/redhandlers.h"
+#include "matrix/reduce/redhandlers.h"
 
-void matreduceRegisterHandlers() {
+void matrixReduceRegisterHandlers() {
+    vmRegisterHandler(OPC_AGGREGATE, matEntry<intr_aggregate>);
+    vmRegisterHandler(OPC_MODEC, matEntry<intr_modec>);
     vmRegisterHandler(OPC_MAXC, matEntry<intr_maxc>);
     vmRegisterHandler(OPC_MINC, matEntry<intr_minc>);
     vmRegisterHandler(OPC_MEAN, matEntry<intr_meanc>);

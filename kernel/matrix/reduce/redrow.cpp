@@ -9,10 +9,10 @@
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
 #include "values/ndlayout.h"
-#include "matrix/redhandlers.h"
-#include "numeric/blas1.h"
-#include "numeric/colreduce.h"
-#include "numeric/matblas.h"
+#include "matrix/reduce/redhandlers.h"
+#include "numeric/dense/blas1.h"
+#include "numeric/dense/colreduce.h"
+#include "numeric/dense/matblas.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "values/valuecell.h"
-#include "matrix/redhandlers.h"
-#include "numeric/colreduce.h"
+#include "matrix/reduce/redhandlers.h"
+#include "numeric/dense/colreduce.h"
 #include "sparselib/sparsedense.h"
 #include "sparselib/sparsematrix.h"
 #include "sparselib/sparsetriplets.h"

@@ -8,9 +8,9 @@
 #include "core/opcodes.h"
 #include "base/errortable.h"
 #include "core/stackwhack.h"
-#include "matrix/searchargs.h"
-#include "matrix/searchhandlers.h"
-#include "numeric/bincount.h"
+#include "matrix/search/searchargs.h"
+#include "matrix/search/searchhandlers.h"
+#include "numeric/dense/bincount.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
 

@@ -12,8 +12,8 @@
 #include "base/errortable.h"
 #include "core/messages.h"
 #include "core/stackwhack.h"
-#include "matrix/searchargs.h"
-#include "matrix/searchhandlers.h"
+#include "matrix/search/searchargs.h"
+#include "matrix/search/searchhandlers.h"
 #include "sparselib/sparsedense.h"
 #include "sparselib/sparsematrix.h"
 

@@ -1,15 +1,9 @@
-// Entry of the sequence, lookup, class and index-sort built-ins in the dispatch table.
+// Entry of the lookup, sequence and class built-ins in the dispatch table.
 #include "core/dispatch.h"
 #include "core/opcodes.h"
-#include "matrix/searchhandlers.h"
+#include "matrix/search/searchhandlers.h"
 
-void matsearchRegisterHandlers() {
-    vmRegisterHandler(OPC_CONV, matEntry<intr_conv>);
-    vmRegisterHandler(OPC_ROTATER, matEntry<intr_rotater>);
-    vmRegisterHandler(OPC_SHIFTER, matEntry<intr_shiftr>);
-    vmRegisterHandler(OPC_RECSCP, matEntry<intr_recsercp>);
-    vmRegisterHandler(OPC_RECS01, matEntry<intr_recserar>);
-    vmRegisterHandler(OPC_RECSERVAR, matEntry<intr_recservar>);
+void matrixSearchRegisterHandlers() {
     vmRegisterHandler(OPC_COUNTS, matEntry<intr_counts>);
     vmRegisterHandler(OPC_COUNTWTS, matEntry<intr_countwts>);
     vmRegisterHandler(OPC_SUBSCAT, matEntry<intr_subscat>);
@@ -20,9 +14,4 @@ void matsearchRegisterHandlers() {
     vmRegisterHandler(OPC_INDEXCAT, matEntry<intr_indexcat>);
     vmRegisterHandler(OPC_FINDSEQUENCE, matEntry<intr_findsequence>);
     vmRegisterHandler(OPC_KEYMATCHMC, matEntry<intr_keymatchmc>);
-    vmRegisterHandler(OPC_SORTIND, matEntry<intr_sortind>);
-    vmRegisterHandler(OPC_SORTINDC, matEntry<intr_sortindc>);
-    vmRegisterHandler(OPC_RANKINDX, matEntry<intr_rankindx>);
-    vmRegisterHandler(OPC_SORTINDMC, intr_sortindmc);
-    vmRegisterHandler(OPC_UNIQINDMC, intr_sortindmc);
 }

@@ -9,9 +9,10 @@
 #include "base/errortable.h"
 #include "core/stackwhack.h"
 #include "values/dfmeta.h"
-#include "matrix/searchargs.h"
-#include "matrix/searchhandlers.h"
-#include "numeric/convolve.h"
+#include "matrix/search/searchargs.h"
+#include "matrix/select/selhandlers.h"
+#include "matrix/search/searchhandlers.h"
+#include "numeric/dense/convolve.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "values/dfmeta.h"
-#include "matrix/selcommon.h"
-#include "matrix/selhandlers.h"
+#include "matrix/select/selcommon.h"
+#include "matrix/select/selhandlers.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Steps shared by the selecting, shifting and reshaping built-ins: new blocks on a cell and
 // string-array picks. Not a built-in.
-#include "matrix/selcommon.h"
+#include "matrix/select/selcommon.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 
 #include "base/errortable.h"
 #include "values/dfmeta.h"
-#include "files/dfservices.h"
+#include "files/dataframes/dfservices.h"
 
 void selSetMatrix(Workspace* ws, ValueCell* c, double* data, int64_t rows, int64_t cols, bool complex,
                   bool keepMeta) {

@@ -1,5 +1,5 @@
-// Handlers of the built-ins that select rows and elements, shift and lag columns, work on
-// parameter-vector structures, and reshape or stack values. Not creation or value tests.
+// Handlers of the built-ins that select rows and elements, shift and lag columns, convolve and
+// move rows. Not creation or reshaping.
 #pragma once
 
 #include "matrix/matframe.h"
@@ -22,22 +22,10 @@ MAT_BUILTIN(intr_lagtrim);
 MAT_BUILTIN(intr_shiftc);
 MAT_BUILTIN(intr_test_for_min);
 
-// Parameter-vector structures (pvoffsets.cpp, pvstruct.cpp).
-MAT_BUILTIN(intr_pvoffsets);
-MAT_BUILTIN(intr_pvnumoffsets);
-MAT_BUILTIN(intr_pvunpack);
-MAT_BUILTIN(intr_pvgetparvector);
-MAT_BUILTIN(intr_pvputparvector);
-MAT_BUILTIN(intr_pvgetparnames);
-MAT_BUILTIN(intr_pvgetindex);
-MAT_BUILTIN(intr_pvtest);
-
-// Reshaping and stacking (reshape.cpp, reshapestack.cpp).
-MAT_BUILTIN(intr_reshape);
-MAT_BUILTIN(intr_reshape_priv);
-MAT_BUILTIN(intr_rev);
-MAT_BUILTIN(intr_vec);
-MAT_BUILTIN(intr_vecr);
-MAT_BUILTIN(intr_vech);
-MAT_BUILTIN(intr_xpnd);
-MAT_BUILTIN(intr_gdtfastcat);
+// Convolution, row moves and recursive series (conv.cpp).
+MAT_BUILTIN(intr_conv);
+MAT_BUILTIN(intr_rotater);
+MAT_BUILTIN(intr_shiftr);
+MAT_BUILTIN(intr_recsercp);
+MAT_BUILTIN(intr_recserar);
+MAT_BUILTIN(intr_recservar);

@@ -10,8 +10,8 @@
 #include "core/stackwhack.h"
 #include "values/dfmeta.h"
 #include "values/ndlayout.h"
-#include "matrix/selcommon.h"
-#include "matrix/selhandlers.h"
+#include "matrix/select/selcommon.h"
+#include "matrix/select/selhandlers.h"
 
 namespace {
 

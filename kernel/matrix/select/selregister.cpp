@@ -1,9 +1,9 @@
-// Entry of the selection, shift, parameter-vector and reshaping built-ins in the dispatch table.
+// Entry of the selection and shift built-ins in the dispatch table.
 #include "core/dispatch.h"
 #include "core/opcodes.h"
-#include "matrix/selhandlers.h"
+#include "matrix/select/selhandlers.h"
 
-void matselRegisterHandlers() {
+void matrixSelectRegisterHandlers() {
     vmRegisterHandler(OPC_SUBMAT, matEntry<intr_submat>);
     vmRegisterHandler(OPC_SUBVEC, matEntry<intr_subvec>);
     vmRegisterHandler(OPC_GETROW, matEntry<intr_getrow>);
@@ -19,20 +19,10 @@ void matselRegisterHandlers() {
     vmRegisterHandler(OPC_LAGTRIM, matEntry<intr_lagtrim>);
     vmRegisterHandler(OPC_SHIFTC, matEntry<intr_shiftc>);
     vmRegisterHandler(OPC_TEST_FOR_MIN_PRIV, matEntry<intr_test_for_min>);
-    vmRegisterHandler(OPC_PVOFFSETS, matEntry<intr_pvoffsets>);
-    vmRegisterHandler(OPC_PVNUMOFFSETS, matEntry<intr_pvnumoffsets>);
-    vmRegisterHandler(OPC_PVUNPACK, matEntry<intr_pvunpack>);
-    vmRegisterHandler(OPC_PVGETPARVECTOR, matEntry<intr_pvgetparvector>);
-    vmRegisterHandler(OPC_PVPUTPARVECTOR, matEntry<intr_pvputparvector>);
-    vmRegisterHandler(OPC_PVGETPARNAMES, matEntry<intr_pvgetparnames>);
-    vmRegisterHandler(OPC_PVGETINDEX, matEntry<intr_pvgetindex>);
-    vmRegisterHandler(OPC_PVTEST, matEntry<intr_pvtest>);
-    vmRegisterHandler(OPC_RESHAPE, matEntry<intr_reshape>);
-    vmRegisterHandler(OPC_RESHAPE_PRIV, matEntry<intr_reshape_priv>);
-    vmRegisterHandler(OPC_REVRS, matEntry<intr_rev>);
-    vmRegisterHandler(OPC_VEC, matEntry<intr_vec>);
-    vmRegisterHandler(OPC_VECR, matEntry<intr_vecr>);
-    vmRegisterHandler(OPC_VECH, matEntry<intr_vech>);
-    vmRegisterHandler(OPC_XPND, matEntry<intr_xpnd>);
-    vmRegisterHandler(OPC_GDTFASTCAT, matEntry<intr_gdtfastcat>);
+    vmRegisterHandler(OPC_CONV, matEntry<intr_conv>);
+    vmRegisterHandler(OPC_ROTATER, matEntry<intr_rotater>);
+    vmRegisterHandler(OPC_SHIFTER, matEntry<intr_shiftr>);
+    vmRegisterHandler(OPC_RECSCP, matEntry<intr_recsercp>);
+    vmRegisterHandler(OPC_RECS01, matEntry<intr_recserar>);
+    vmRegisterHandler(OPC_RECSERVAR, matEntry<intr_recservar>);
 }

@@ -6,7 +6,7 @@
 #include "core/stackwhack.h"
 #include "indexing/idxextract.h"
 #include "indexing/idxops.h"
-#include "matrix/selhandlers.h"
+#include "matrix/select/selhandlers.h"
 #include "values/relclass.h" // relIsNanClass is the missing test of these built-ins
 
 namespace {

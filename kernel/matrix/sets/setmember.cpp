@@ -9,9 +9,10 @@
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "values/dfmeta.h"
-#include "files/dftext.h"
-#include "matrix/sorthandlers.h"
-#include "matrix/sortlayer.h"
+#include "files/dataframes/dftext.h"
+#include "matrix/sets/setshandlers.h"
+#include "matrix/sort/sorthandlers.h"
+#include "matrix/sort/sortlayer.h"
 #include "values/relclass.h"
 
 namespace {

@@ -10,8 +10,9 @@
 #include "core/stackwhack.h"
 #include "values/dfmeta.h"
 #include "hashpool/sorttables.h"
-#include "matrix/sorthandlers.h"
-#include "matrix/sortlayer.h"
+#include "matrix/sets/setshandlers.h"
+#include "matrix/sort/sorthandlers.h"
+#include "matrix/sort/sortlayer.h"
 #include "values/relclass.h"
 #include "state/execstate.h"
 

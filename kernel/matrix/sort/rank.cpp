@@ -9,9 +9,10 @@
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "values/dfmeta.h"
-#include "matrix/searchargs.h"
-#include "matrix/searchhandlers.h"
-#include "matrix/sortlayer.h"
+#include "matrix/search/searchargs.h"
+#include "matrix/sort/sorthandlers.h"
+#include "matrix/search/searchhandlers.h"
+#include "matrix/sort/sortlayer.h"
 #include "state/execstate.h"
 
 namespace {

@@ -1,4 +1,5 @@
-// Handlers of the row sorts, sets and membership, aggregation and modes.
+// Handlers of the row sorts, the index sorts and ranks.
+// Not the sort layer's engines (sortlayer.h).
 #pragma once
 
 #include "matrix/matframe.h"
@@ -7,10 +8,11 @@ MAT_BUILTIN(intr___sortc);
 MAT_BUILTIN(intr_sortcc);
 MAT_BUILTIN(intr_sorthc);
 MAT_BUILTIN(intr_sorthcc);
-MAT_BUILTIN(intr_unique);
-MAT_BUILTIN(intr_uniqindx);
-MAT_BUILTIN(intr_union);
-MAT_BUILTIN(intr_ismember);
-MAT_BUILTIN(intr_rowcontains);
-MAT_BUILTIN(intr_aggregate);
-MAT_BUILTIN(intr_modec);
+
+// Index sorts and ranks (rank.cpp).
+MAT_BUILTIN(intr_sortind);
+MAT_BUILTIN(intr_sortindc);
+MAT_BUILTIN(intr_rankindx);
+
+// sortindmc and uniqindmc, told apart by the opcode.
+int32_t intr_sortindmc(VmContext& ctx, int32_t top);

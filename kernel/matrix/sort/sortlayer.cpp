@@ -1,6 +1,6 @@
 // The sort layer: comparators of numbers, 8-byte texts and strings, sorts into positions and
 // keyed records, and the row drivers of the row sorts.
-#include "matrix/sortlayer.h"
+#include "matrix/sort/sortlayer.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,18 +1,16 @@
-// Entry of the row sorts, sets and membership, aggregation and modes in the dispatch table.
+// Entry of the row sorts and the index sorts and ranks in the dispatch table.
 #include "core/dispatch.h"
 #include "core/opcodes.h"
-#include "matrix/sorthandlers.h"
+#include "matrix/sort/sorthandlers.h"
 
-void matsortRegisterHandlers() {
+void matrixSortRegisterHandlers() {
     vmRegisterHandler(OPC_SORTC, matEntry<intr___sortc>);
     vmRegisterHandler(OPC_SORTCV, matEntry<intr_sortcc>);
     vmRegisterHandler(OPC_SORTHC, matEntry<intr_sorthc>);
     vmRegisterHandler(OPC_SORTHCC, matEntry<intr_sorthcc>);
-    vmRegisterHandler(OPC_UNIQUE, matEntry<intr_unique>);
-    vmRegisterHandler(OPC_UNIQINDX, matEntry<intr_uniqindx>);
-    vmRegisterHandler(OPC_UNION, matEntry<intr_union>);
-    vmRegisterHandler(OPC_ISMEMBER, matEntry<intr_ismember>);
-    vmRegisterHandler(OPC_ROWCONTAINS, matEntry<intr_rowcontains>);
-    vmRegisterHandler(OPC_AGGREGATE, matEntry<intr_aggregate>);
-    vmRegisterHandler(OPC_MODEC, matEntry<intr_modec>);
+    vmRegisterHandler(OPC_SORTIND, matEntry<intr_sortind>);
+    vmRegisterHandler(OPC_SORTINDC, matEntry<intr_sortindc>);
+    vmRegisterHandler(OPC_RANKINDX, matEntry<intr_rankindx>);
+    vmRegisterHandler(OPC_SORTINDMC, intr_sortindmc);
+    vmRegisterHandler(OPC_UNIQINDMC, intr_sortindmc);
 }

@@ -2,8 +2,8 @@
 // character order, by the parallel sort, qsort or the heapsort.
 #include "base/errortable.h"
 #include "core/stackwhack.h"
-#include "matrix/sorthandlers.h"
-#include "matrix/sortlayer.h"
+#include "matrix/sort/sorthandlers.h"
+#include "matrix/sort/sortlayer.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Bin counts: the sorted carry-on scan, the linear scan and the halving search.
-#include "numeric/bincount.h"
+#include "numeric/dense/bincount.h"
 
 #include <bit>
 

@@ -1,6 +1,6 @@
 // Level-1 BLAS and EISPACK support routines, written from the reference definitions; unrolled as
 // the reference routines are, without changing the order of the additions.
-#include "numeric/blas1.h"
+#include "numeric/dense/blas1.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
 // Cholesky kernels: dot-product factorisation, LINPACK-style inverse from the factor (dpodi job 01
 // on the column-order view), the dpotrf/dpotri wrappers, triangle mirrors and the dposl-style solve.
-#include "numeric/cholesky.h"
+#include "numeric/dense/cholesky.h"
 
 #include <cmath>
 
 #include "linalgkit/linalgkit.h"
-#include "numeric/blas1.h"
+#include "numeric/dense/blas1.h"
 #include "state/execstate.h"
 
 void matCopyLowerToUpper(double* a, int64_t n) {

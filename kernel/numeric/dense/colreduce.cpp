@@ -1,6 +1,6 @@
 // Column and row kernels of the reduction built-ins and the moment matrix's missing-value helpers.
 // Not the handling of cells, scalars or N-dimensional layouts.
-#include "numeric/colreduce.h"
+#include "numeric/dense/colreduce.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // Convolution, row rotation and shift, and recursive-series kernels.
-#include "numeric/convolve.h"
+#include "numeric/dense/convolve.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,12 +1,12 @@
 // LU kernels of dense complex square matrices in the split layout: factor, condition estimate,
 // determinant and inverse, after LINPACK's ZGEFA, ZGECO and ZGEDI. Not the real kernels (reallu.cpp).
 // Column j of A is the split vector (A + j, stride n, offset n*n).
-#include "numeric/cplxlu.h"
+#include "numeric/dense/cplxlu.h"
 
 #include <cmath>
 
-#include "numeric/cplxvec.h"
-#include "numeric/densehelpers.h"
+#include "numeric/dense/cplxvec.h"
+#include "numeric/dense/densehelpers.h"
 
 constexpr double DET_RADIX = 10.0;
 

@@ -1,11 +1,11 @@
 // Level-1 kernels of complex LINPACK on split-complex vectors.
 // Not dense matrix code; see cplxvec.h for the vector addressing.
-#include "numeric/cplxvec.h"
+#include "numeric/dense/cplxvec.h"
 
 #include <cmath>
 #include <utility>
 
-#include "numeric/densehelpers.h"
+#include "numeric/dense/densehelpers.h"
 
 constexpr double NORM_CUTLO = 1.0010415476e-146; // below: squares would underflow, sum scaled
 constexpr double NORM_CUTHI = 1.340780793e154;   // above (over 2n): squares would overflow

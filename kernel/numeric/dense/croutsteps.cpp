@@ -1,6 +1,6 @@
 // The two inner steps of Crout's method: the permuted dot product and the pivot search.
 // Not the factorisation itself (reallu.cpp).
-#include "numeric/croutsteps.h"
+#include "numeric/dense/croutsteps.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // Small dense helpers: square transpose in place, identity fill, sign flip of nonzeros, safe modulus.
 // Not the split-complex vector kernels (cplxvec.cpp).
-#include "numeric/densehelpers.h"
+#include "numeric/dense/densehelpers.h"
 
 #include <bit>
 #include <cmath>

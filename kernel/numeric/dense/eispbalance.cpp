@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
-#include "numeric/eispack.h"
-#include "numeric/eispindex.h"
+#include "numeric/dense/eispack.h"
+#include "numeric/dense/eispindex.h"
 
 namespace {
 constexpr double BALANCE_RADIX = 2.0;        // scaling factors are powers of 2

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "numeric/blas1.h"
-#include "numeric/eispack.h"
-#include "numeric/eispindex.h"
+#include "numeric/dense/blas1.h"
+#include "numeric/dense/eispack.h"
+#include "numeric/dense/eispindex.h"
 
 namespace {
 constexpr int64_t QR_STEPS_PER_ORDER = 60; // budget for the whole matrix: 60 n steps

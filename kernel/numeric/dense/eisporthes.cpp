@@ -2,8 +2,8 @@
 // and the accumulation of its transformation (ortran). Not the elimination form (eispbalance.cpp).
 #include <cmath>
 
-#include "numeric/eispack.h"
-#include "numeric/eispindex.h"
+#include "numeric/dense/eispack.h"
+#include "numeric/dense/eispindex.h"
 
 void eispOrthes(int64_t nm, int64_t n, int64_t low, int64_t igh, double* ap, double* ortp) {
     EispMat A{ap, nm};

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <utility>
 
-#include "numeric/blas1.h"
-#include "numeric/eispack.h"
-#include "numeric/eispindex.h"
+#include "numeric/dense/blas1.h"
+#include "numeric/dense/eispack.h"
+#include "numeric/dense/eispindex.h"
 
 namespace {
 constexpr int QL_ITERATIONS_PER_VALUE = 30;

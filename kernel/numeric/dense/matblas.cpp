@@ -1,6 +1,6 @@
 // Dense products handed to the math kit's BLAS with fixed argument conventions.
 // Not the own product kernels (matmul.cpp); small products stay with those.
-#include "numeric/matblas.h"
+#include "numeric/dense/matblas.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +10,7 @@
 #include "values/blockalloc.h"
 #include "values/valuecell.h"
 #include "core/mattranspose.h"
-#include "numeric/matmul.h"
+#include "numeric/dense/matmul.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Dense real matrix products: the own kernels, the method switch and the transposed products A'B.
 // Not the BLAS wrappers (matblas.cpp). Every element is one accumulator summed in increasing depth,
 // so the direct, column-packed, panel and adaptive kernels agree bit for bit.
-#include "numeric/matmul.h"
+#include "numeric/dense/matmul.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The mulmethod built-in: a product of two real matrices by an explicit method of the switch.
 // Not the kernels (matmul.cpp); only the checks and the value work around matMultiplyAuto.
-#include "numeric/mulmethod.h"
+#include "numeric/dense/mulmethod.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -12,7 +12,7 @@
 #include "base/errortable.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
-#include "numeric/matmul.h"
+#include "numeric/dense/matmul.h"
 
 constexpr int32_t MULMETHOD_ARGS = 3;
 

@@ -2,7 +2,7 @@
 // G is not positive definite, then the Goldfarb-Idnani iteration from the unconstrained minimum,
 // adding the most violated constraint and dropping active inequalities whose multipliers would turn
 // negative, with a progress test and one round of iterative refinement. Not the built-in.
-#include "numeric/qpsolve.h"
+#include "numeric/dense/qpsolve.h"
 
 #include <algorithm>
 #include <cmath>

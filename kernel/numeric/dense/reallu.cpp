@@ -2,7 +2,7 @@
 // inverse and solve, and the same jobs through the math kit. Not the complex kernels (cplxlu.cpp).
 // The row-order value read in column order is its transpose: factoring, inverting and solving that
 // reading gives the determinant, the inverse (read back in row order) and the solve of the value.
-#include "numeric/reallu.h"
+#include "numeric/dense/reallu.h"
 
 #include <bit>
 #include <cmath>
@@ -13,7 +13,7 @@
 #include "values/blockalloc.h"
 #include "state/execstate.h"
 #include "linalgkit/linalgkit.h"
-#include "numeric/croutsteps.h"
+#include "numeric/dense/croutsteps.h"
 
 constexpr int32_t DET_EXP_INF = 308;       // power of ten at which the determinant is infinite
 constexpr int32_t DET_EXP_ZERO = -307;     // power of ten below which it is 0

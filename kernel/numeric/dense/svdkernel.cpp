@@ -1,14 +1,14 @@
 // Singular value decomposition (LINPACK dsvdc and zsvdc): Householder bidiagonalisation, then the
 // implicit-shift QR iteration on the bidiagonal matrix. Not the LAPACK driver (linalgkit/).
-#include "numeric/svdkernel.h"
+#include "numeric/dense/svdkernel.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "numeric/blas1.h"
-#include "numeric/cplxvec.h"
-#include "numeric/densehelpers.h"
+#include "numeric/dense/blas1.h"
+#include "numeric/dense/cplxvec.h"
+#include "numeric/dense/densehelpers.h"
 
 namespace {
 constexpr int64_t SVD_MAX_SWEEPS = 100; // sweeps allowed without a singular value converging

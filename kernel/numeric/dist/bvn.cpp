@@ -1,10 +1,10 @@
 // The bivariate normal distribution function by Owen's T: Phi(h)/2 + Phi(k)/2 less two T terms.
 // Not Owen's T itself (owent.cpp).
-#include "numeric/bvn.h"
+#include "numeric/dist/bvn.h"
 
 #include <cmath>
 
-#include "numeric/owent.h"
+#include "numeric/dist/owent.h"
 
 namespace {
 constexpr double BVN_INVALID = -1;

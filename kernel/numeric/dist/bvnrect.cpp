@@ -1,13 +1,13 @@
 // Owen's T differences, normal interval probabilities and bivariate rectangles, every value with
 // an absolute error bound; saturating arithmetic keeps intermediate values finite.
-#include "numeric/bvnrect.h"
+#include "numeric/dist/bvnrect.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 
 #include "values/valuecell.h"
-#include "numeric/distcore.h"
+#include "numeric/dist/distcore.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The beta quantile, the central and non-central F distribution functions and the non-central F
 // quantile. Not the incomplete beta ratio they rest on.
-#include "numeric/distfamilies.h"
+#include "numeric/dist/distfamilies.h"
 
 #include <cmath>
 
-#include "numeric/distcore.h"
+#include "numeric/dist/distcore.h"
 
 namespace {
 

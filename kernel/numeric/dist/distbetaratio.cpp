@@ -1,6 +1,6 @@
 // Regularised incomplete beta ratio I_x(a, b) and its complement after DiDonato and Morris
 // (TOMS 708): the branch selection, its series, fractions and expansions, and the beta kernel.
-#include "numeric/distcore.h"
+#include "numeric/dist/distcore.h"
 
 #include <cmath>
 

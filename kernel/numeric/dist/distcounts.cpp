@@ -1,10 +1,10 @@
 // Binomial, negative binomial and Poisson distribution functions over the beta and gamma ratios,
 // and their integer quantiles by bisection. Not the probabilities of single counts.
-#include "numeric/distfamilies.h"
+#include "numeric/dist/distfamilies.h"
 
 #include <cmath>
 
-#include "numeric/distcore.h"
+#include "numeric/dist/distcore.h"
 
 namespace {
 

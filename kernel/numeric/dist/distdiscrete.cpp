@@ -1,6 +1,6 @@
 // Binomial, Poisson and hypergeometric probabilities by Loader's saddle-point terms, and the
 // closed-form generalised Pareto and Laplace distributions. Not the cumulative binomial or Poisson.
-#include "numeric/distfamilies.h"
+#include "numeric/dist/distfamilies.h"
 
 #include <cmath>
 

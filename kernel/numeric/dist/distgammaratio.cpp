@@ -1,7 +1,7 @@
 // Regularised incomplete gamma ratios P(a, x), Q(a, x) after DiDonato and Morris (TOMS 654, with the
 // small-a companion of TOMS 708), the gamma distribution function and the chi-square kernels.
-#include "numeric/distclamp.h"
-#include "numeric/distcore.h"
+#include "numeric/dist/distclamp.h"
+#include "numeric/dist/distcore.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // Standard normal distribution: tail probabilities (series and continued fraction), the quantile
 // and the density loops. Not the built-ins' argument handling; the callers own the arrays.
-#include "numeric/distclamp.h"
-#include "numeric/distcore.h"
+#include "numeric/dist/distclamp.h"
+#include "numeric/dist/distcore.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // The bracket search and Bus and Dekker's zero finder (algorithm R) in reverse communication: the
 // caller evaluates the function between calls. All state is in the caller's records.
-#include "numeric/distfamilies.h"
+#include "numeric/dist/distfamilies.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,10 +1,10 @@
 // Student's t (Hill's algorithms 395 and 396), the non-central t (Lenth's series) and the
 // non-central chi-square (Ding's series, a Poisson mixture for large arguments) with its quantile.
-#include "numeric/distfamilies.h"
+#include "numeric/dist/distfamilies.h"
 
 #include <cmath>
 
-#include "numeric/distcore.h"
+#include "numeric/dist/distcore.h"
 #include "values/relclass.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // F upper tail, and the incomplete beta ratio by approximations and an exact series.
 // Not the incomplete gamma and chi-square helpers they call (distcore.h).
-#include "numeric/ftail.h"
+#include "numeric/dist/ftail.h"
 
 #include <cmath>
 #include <limits>
 #include <utility>
 
-#include "numeric/distclamp.h"
-#include "numeric/distcore.h"
+#include "numeric/dist/distclamp.h"
+#include "numeric/dist/distcore.h"
 
 namespace {
 

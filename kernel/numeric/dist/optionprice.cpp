@@ -1,11 +1,11 @@
 // Black-Scholes, binomial-tree and critical-price kernels of the option-pricing built-ins.
 // Not the argument checks or shapes (mathfn/option.cpp).
-#include "numeric/optionprice.h"
+#include "numeric/dist/optionprice.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "numeric/vmlnormal.h"
+#include "numeric/special/vmlnormal.h"
 
 namespace {
 

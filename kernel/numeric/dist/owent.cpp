@@ -1,6 +1,6 @@
 // Chebyshev error function, normal distribution function, Owen's T and the sign helper.
 // Not the bivariate normal built on them (bvn.cpp).
-#include "numeric/owent.h"
+#include "numeric/dist/owent.h"
 
 #include <cmath>
 

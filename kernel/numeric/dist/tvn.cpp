@@ -1,12 +1,12 @@
 // Trivariate normal probabilities: limits brought to one sign, three normal values, six Owen's T
 // values and six terms, each at most two Legendre-rule integrals. Not the product-rule method.
-#include "numeric/tvn.h"
+#include "numeric/dist/tvn.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "numeric/owent.h"
+#include "numeric/dist/owent.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Inclusion-exclusion over the positive limits and the half-range Hermite product rule of each
 // term, with the LINPACK-style Cholesky factor, inverse and determinant it needs.
-#include "numeric/tvnproduct.h"
+#include "numeric/dist/tvnproduct.h"
 
 #include <cmath>
 
 #include "values/valuecell.h"
-#include "numeric/blas1.h"
+#include "numeric/dense/blas1.h"
 
 namespace {
 

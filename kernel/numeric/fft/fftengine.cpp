@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "numeric/fft.h"
+#include "numeric/fft/fft.h"
 
 namespace {
 

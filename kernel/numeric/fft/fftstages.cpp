@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "numeric/fft.h"
+#include "numeric/fft/fft.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Incremental convex hull in three dimensions: a first tetrahedron, then each point in shuffled
 // order replaces the facets it sees by a cone over their horizon. Every facet is tested for each
 // point (no conflict lists); the random order keeps the visible sets small.
-#include "numeric/hull.h"
+#include "numeric/geometry/hull.h"
 
 #include <cmath>
 #include <new>

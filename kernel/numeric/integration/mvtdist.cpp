@@ -1,12 +1,12 @@
 // Scalar helpers of the multivariate integration: Hart's normal cdf, AS 241, Student t for whole
 // degrees of freedom, the chi inverse by Schroeder steps, Genz's bivariate normal, Dunnett and
 // Sobel's bivariate t and L'Ecuyer's 1996 combined generator. No error reporting.
-#include "numeric/mvtdist.h"
+#include "numeric/integration/mvtdist.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "numeric/vmlnormal.h"
+#include "numeric/special/vmlnormal.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Driver of the multivariate normal and t integration: reordering and Cholesky factor, the closed
 // forms for one and two effective variables, and the integrand of the lattice rule.
 // Not the lattice rule itself (mvtlattice.cpp) nor the scalar helpers (mvtdist.cpp).
-#include "numeric/mvtintegrate.h"
+#include "numeric/integration/mvtintegrate.h"
 
 #include <algorithm>
 #include <cmath>

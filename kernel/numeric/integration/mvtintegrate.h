@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "numeric/mvtdist.h"
+#include "numeric/integration/mvtdist.h"
 
 constexpr int32_t MVT_MAX_VARIABLES = 100;
 constexpr int32_t MVT_PACKED_MAX = MVT_MAX_VARIABLES * (MVT_MAX_VARIABLES + 1) / 2;

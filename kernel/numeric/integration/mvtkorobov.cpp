@@ -1,6 +1,6 @@
 // Lattice sizes and Korobov generators of Genz's randomized lattice rule, as published with it
 // (99 dimensions x 28 sizes). The size list is used as it stands, 601942 included.
-#include "numeric/mvtintegrate.h"
+#include "numeric/integration/mvtintegrate.h"
 
 const int32_t MVT_LATTICE_P[MVT_LATTICE_SIZES] = {
     31,    47,    73,    113,    173,    263,    397,    593,    907,    1361,   2053,   3079,    4621,    6947,

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "numeric/mvtintegrate.h"
+#include "numeric/integration/mvtintegrate.h"
 
 namespace {
 constexpr int32_t MIN_SAMPLES = 8;      // lattice sums of one block

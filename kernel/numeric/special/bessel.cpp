@@ -1,6 +1,6 @@
 // Bessel functions of integer order: J and Y (rational and asymptotic forms with recurrences)
 // and the modified K (Cody's rational Chebyshev forms). Not the built-ins' argument handling.
-#include "numeric/bessel.h"
+#include "numeric/special/bessel.h"
 
 #include <bit>
 #include <cmath>

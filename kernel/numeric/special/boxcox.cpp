@@ -1,5 +1,5 @@
 // The Box-Cox transform of one element: closed forms, and a series for 0 < |lambda| < 1.
-#include "numeric/boxcox.h"
+#include "numeric/special/boxcox.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // Log-gamma by Stirling's series, the Peizer-Pratt correction and the incomplete gamma ratio of
 // AS 32 with its normal approximation for large shapes. Not the TOMS 654 ratio (distgammaratio.cpp).
-#include "numeric/distclamp.h"
-#include "numeric/distcore.h"
+#include "numeric/dist/distclamp.h"
+#include "numeric/dist/distcore.h"
 
 #include <cmath>
 #include <limits>

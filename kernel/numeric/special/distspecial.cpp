@@ -1,6 +1,6 @@
 // Special functions under the gamma and beta ratios: accurate logarithms and exponentials near
 // 0 and 1, the error functions, gamma, log-gamma, digamma and log-beta forms. No error reporting.
-#include "numeric/distcore.h"
+#include "numeric/dist/distcore.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The Lanczos gamma function, the factorial of the ! operator and the rounded remainder of %.
 // Not the log-gamma functions of the distribution cores.
-#include "numeric/distfamilies.h"
+#include "numeric/dist/distfamilies.h"
 
 #include <bit>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Vector maths: element loops over the C library, parallel over blocks of long inputs.
-#include "numeric/vml.h"
+#include "numeric/special/vml.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // Error function and normal distribution vector maths over libm's erf and erfc; the inverses by
 // AS 241 (Wichura 1988) or a series start, each polished by Halley steps on erf or erfc.
 // Not the interpreter's own normal kernels (distnormal.cpp).
-#include "numeric/vmlnormal.h"
+#include "numeric/special/vmlnormal.h"
 
 #include <cmath>
 #include <limits>

@@ -10,7 +10,7 @@
 #include "core/errors.h"
 #include "base/errortable.h"
 #include "base/heapsort.h"
-#include "matrix/sortlayer.h"
+#include "matrix/sort/sortlayer.h"
 #include "base/katomic.h"
 #include "state/execstate.h"
 #include "state/threadslots.h"

@@ -5,7 +5,7 @@
 
 #include "base/errortable.h"
 #include "values/valuecell.h"
-#include "files/datasetformat.h"
+#include "files/datasets/datasetformat.h"
 
 namespace {
 

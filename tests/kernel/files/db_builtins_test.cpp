@@ -8,7 +8,7 @@
 #include "complisting.h"
 #include "core/executor.h"
 #include "values/valuecell.h"
-#include "files/dbconnections.h"
+#include "files/databases/dbconnections.h"
 #include "sqlgate.h"
 
 namespace {

@@ -8,13 +8,13 @@
 
 #include "values/blockalloc.h"
 #include "values/valuecell.h"
-#include "files/colmetaregistry.h"
+#include "files/dataframes/colmetaregistry.h"
 #include "values/dfmeta.h"
-#include "files/dfrecords.h"
+#include "files/dataframes/dfrecords.h"
 #include "values/dfrelease.h"
-#include "files/dfregistry.h"
-#include "files/dfservices.h"
-#include "files/dftext.h"
+#include "files/dataframes/dfregistry.h"
+#include "files/dataframes/dfservices.h"
+#include "files/dataframes/dftext.h"
 #include "hashpool/hashtables.h"
 #include "state/workspace.h"
 

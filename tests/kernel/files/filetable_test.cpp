@@ -12,9 +12,9 @@
 #include <unistd.h>
 
 #include "core/sourcefiles.h"
-#include "files/closeall.h"
-#include "files/fileio.h"
-#include "files/filetable.h"
+#include "files/io/closeall.h"
+#include "files/io/fileio.h"
+#include "files/io/filetable.h"
 #include "state/execstate.h"
 #include "state/threadslots.h"
 #include "state/workspace.h"

@@ -7,7 +7,7 @@
 
 #include "base/errortable.h"
 #include "values/valuecell.h"
-#include "files/fsysnames.h"
+#include "files/filesystem/fsysnames.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "base/errortable.h"
 #include "values/valuecell.h"
-#include "files/closeall.h"
-#include "files/matfile.h"
-#include "files/probe.h"
+#include "files/io/closeall.h"
+#include "files/matfiles/matfile.h"
+#include "files/io/probe.h"
 #include "state/workspace.h"
 #include "filebytes.h"
 

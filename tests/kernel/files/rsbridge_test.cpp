@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "values/valuecell.h"
-#include "files/rsfiles.h"
+#include "files/statpkg/rsfiles.h"
 #include "handlerfixture.h"
 #include "rsbridge/rsbridge.h"
 #include "rsfixtures.h"

@@ -1,7 +1,7 @@
 // The modes that fopen accepts.
 #include <gtest/gtest.h>
 
-#include "files/streamargs.h"
+#include "files/io/streamargs.h"
 
 namespace {
 

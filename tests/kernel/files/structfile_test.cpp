@@ -9,7 +9,7 @@
 
 #include "values/structdef.h"
 #include "core/structvalue.h"
-#include "files/structfile.h"
+#include "files/matfiles/structfile.h"
 #include "state/workspace.h"
 #include "filebytes.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "linalg/bandkernels.h"
+#include "linalg/band/bandkernels.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "linalg/lakernels.h"
+#include "linalg/solve/lakernels.h"
 
 namespace {
 

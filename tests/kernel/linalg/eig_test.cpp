@@ -12,7 +12,7 @@
 #include "cells.h"
 #include "handlerfixture.h"
 #include "base/errortable.h"
-#include "linalg/eighandlers.h"
+#include "linalg/eig/eighandlers.h"
 #include "linalgkit/linalgkit.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "handlerfixture.h"
 #include "state/callframe.h"
 #include "base/errortable.h"
-#include "linalg/lahandlers.h"
+#include "linalg/solve/lahandlers.h"
 #include "state/execstate.h"
 #include "state/threadslots.h"
 #include "state/workspace.h"

@@ -12,7 +12,7 @@
 #include "state/callframe.h"
 #include "base/errortable.h"
 #include "core/opcodes.h"
-#include "linalg/lshandlers.h"
+#include "linalg/solve/lshandlers.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "values/valuecell.h"
-#include "linalg/ldlpivots.h"
-#include "linalg/qr.h"
-#include "linalg/trisolve.h"
+#include "linalg/solve/ldlpivots.h"
+#include "linalg/solve/qr.h"
+#include "linalg/solve/trisolve.h"
 #include "operators/kronecker.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The eigenvalue-selection predicates at their boundaries, the per-thread tolerance they read, and
 // the reordering of the LAPACK Schur kernels.
-#include "linalg/schurkernel.h"
+#include "linalg/eig/schurkernel.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "../engine/progs_fixture.h"
 #include "base/errortable.h"
-#include "matrix/ndhandlers.h"
+#include "matrix/nd/ndhandlers.h"
 #include "operators/stackops.h"
 #include "state/execstate.h"
 #include "values/ndlayout.h"

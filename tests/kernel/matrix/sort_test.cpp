@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "values/valuecell.h"
-#include "matrix/sortlayer.h"
+#include "matrix/sort/sortlayer.h"
 
 namespace {
 

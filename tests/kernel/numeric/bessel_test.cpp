@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "numeric/bessel.h"
+#include "numeric/special/bessel.h"
 
 namespace {
 

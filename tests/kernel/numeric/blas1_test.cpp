@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "values/valuecell.h"
-#include "numeric/blas1.h"
-#include "numeric/boxcox.h"
-#include "numeric/croutsteps.h"
+#include "numeric/dense/blas1.h"
+#include "numeric/special/boxcox.h"
+#include "numeric/dense/croutsteps.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cfloat>
 #include <cmath>
 
-#include "numeric/bvnrect.h"
-#include "numeric/distcore.h"
-#include "numeric/owent.h"
+#include "numeric/dist/bvnrect.h"
+#include "numeric/dist/distcore.h"
+#include "numeric/dist/owent.h"
 
 namespace {
 

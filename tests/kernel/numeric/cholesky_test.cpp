@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "values/valuecell.h"
-#include "numeric/cholesky.h"
+#include "numeric/dense/cholesky.h"
 #include "state/execstate.h"
 #include "testmatrices.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "values/valuecell.h"
-#include "numeric/colreduce.h"
+#include "numeric/dense/colreduce.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "values/valuecell.h"
-#include "numeric/bincount.h"
+#include "numeric/dense/bincount.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "numeric/convolve.h"
+#include "numeric/dense/convolve.h"
 
 namespace {
 

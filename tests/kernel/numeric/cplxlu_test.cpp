@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "numeric/cplxlu.h"
+#include "numeric/dense/cplxlu.h"
 
 namespace {
 

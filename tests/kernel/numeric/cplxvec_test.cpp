@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "numeric/cplxvec.h"
+#include "numeric/dense/cplxvec.h"
 
 TEST(CplxVecNorm2, ScalesAwayUnderflowAndOverflow) {
     const int64_t n = 5;

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "numeric/densehelpers.h"
+#include "numeric/dense/densehelpers.h"
 
 TEST(HypotSafe, Cases) {
     const double inf = std::numeric_limits<double>::infinity();

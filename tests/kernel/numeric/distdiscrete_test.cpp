@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "values/valuecell.h"
-#include "numeric/distfamilies.h"
+#include "numeric/dist/distfamilies.h"
 
 namespace {
 

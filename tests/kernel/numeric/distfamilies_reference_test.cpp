@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "numeric/distfamilies.h"
+#include "numeric/dist/distfamilies.h"
 
 namespace {
 

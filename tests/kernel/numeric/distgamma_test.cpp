@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "values/valuecell.h"
-#include "numeric/distcore.h"
+#include "numeric/dist/distcore.h"
 
 namespace {
 uint64_t bits(double d) { return std::bit_cast<uint64_t>(d); }

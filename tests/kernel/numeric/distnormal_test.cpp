@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "values/valuecell.h"
-#include "numeric/distcore.h"
+#include "numeric/dist/distcore.h"
 
 namespace {
 constexpr double INV_SQRT_2PI = 0.3989422804014327;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "numeric/distcore.h"
+#include "numeric/dist/distcore.h"
 
 namespace {
 

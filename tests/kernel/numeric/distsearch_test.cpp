@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "values/valuecell.h"
-#include "numeric/distcore.h"
-#include "numeric/distfamilies.h"
+#include "numeric/dist/distcore.h"
+#include "numeric/dist/distfamilies.h"
 
 namespace {
 

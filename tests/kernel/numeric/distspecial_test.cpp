@@ -6,7 +6,7 @@
 #include <functional>
 #include <limits>
 
-#include "numeric/distcore.h"
+#include "numeric/dist/distcore.h"
 
 namespace {
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();

@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "values/valuecell.h"
-#include "numeric/distcore.h"
-#include "numeric/distfamilies.h"
+#include "numeric/dist/distcore.h"
+#include "numeric/dist/distfamilies.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The EISPACK-type eigen kernels: balancing and reduction edge cases, the QR and QL iterations'
 // documented orders and exits, and residuals of whole eigenproblems on seeded random matrices.
-#include "numeric/eispack.h"
+#include "numeric/dense/eispack.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "numeric/eispack.h"
+#include "numeric/dense/eispack.h"
 #include "testmatrices.h"
 
 namespace {

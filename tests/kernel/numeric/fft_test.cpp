@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "numeric/fft.h"
+#include "numeric/fft/fft.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <complex>
 
 #include "values/valuecell.h"
-#include "numeric/matblas.h"
+#include "numeric/dense/matblas.h"
 #include "testmatrices.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "state/workspace.h"
-#include "numeric/matmul.h"
+#include "numeric/dense/matmul.h"
 #include "testmatrices.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "core/dispatch.h"
 #include "values/valuecell.h"
 #include "state/workspace.h"
-#include "numeric/mulmethod.h"
+#include "numeric/dense/mulmethod.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "numeric/mvtdist.h"
-#include "numeric/mvtintegrate.h"
+#include "numeric/integration/mvtdist.h"
+#include "numeric/integration/mvtintegrate.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "numeric/optionprice.h"
+#include "numeric/dist/optionprice.h"
 
 namespace {
 

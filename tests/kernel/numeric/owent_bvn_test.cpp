@@ -5,11 +5,11 @@
 #include <cmath>
 #include <limits>
 
-#include "numeric/bvn.h"
-#include "numeric/distcore.h"
-#include "numeric/distfamilies.h"
-#include "numeric/ftail.h"
-#include "numeric/owent.h"
+#include "numeric/dist/bvn.h"
+#include "numeric/dist/distcore.h"
+#include "numeric/dist/distfamilies.h"
+#include "numeric/dist/ftail.h"
+#include "numeric/dist/owent.h"
 
 namespace {
 constexpr double INF = std::numeric_limits<double>::infinity();

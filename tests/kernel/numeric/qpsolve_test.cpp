@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "numeric/qpsolve.h"
+#include "numeric/dense/qpsolve.h"
 
 namespace {
 

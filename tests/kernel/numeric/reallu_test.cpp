@@ -7,8 +7,8 @@
 
 #include "values/valuecell.h"
 #include "state/execstate.h"
-#include "numeric/densehelpers.h"
-#include "numeric/reallu.h"
+#include "numeric/dense/densehelpers.h"
+#include "numeric/dense/reallu.h"
 #include "testmatrices.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The LINPACK-type SVD kernels: documented shapes (wide, tall with job 21, vectors, zero), the
 // agreement of the real and complex kernels, the refusal of NaN input, and residuals
 // |U S V' - X| and orthonormality on seeded random matrices.
-#include "numeric/svdkernel.h"
+#include "numeric/dense/svdkernel.h"
 
 #include <gtest/gtest.h>
 

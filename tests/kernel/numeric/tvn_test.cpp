@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "values/valuecell.h"
-#include "numeric/bvn.h"
-#include "numeric/distcore.h"
-#include "numeric/tvn.h"
-#include "numeric/tvnproduct.h"
+#include "numeric/dist/bvn.h"
+#include "numeric/dist/distcore.h"
+#include "numeric/dist/tvn.h"
+#include "numeric/dist/tvnproduct.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "numeric/vmlnormal.h"
+#include "numeric/special/vmlnormal.h"
 
 namespace {
 constexpr double INF = std::numeric_limits<double>::infinity();
