@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "../engine/progs_fixture.h"
+#include "../../engine/progs_fixture.h"
 #include "base/errortable.h"
 #include "matrix/nd/ndhandlers.h"
 #include "operators/stackops.h"
