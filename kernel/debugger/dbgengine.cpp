@@ -39,7 +39,9 @@ int32_t command(DbgRun& run, const DbgTarget& t) {
     if (!eng.started) {
         if (int32_t r = dbgStartRun(run)) return r;
     }
-    const int32_t r = dbgStepTo(eng.engine, words(run), t);
+    DbgTarget u = t;
+    u.files = eng.files; // the started run's
+    const int32_t r = dbgStepTo(eng.engine, words(run), u);
     if (r != DBG_STOPPED) dbgEndRun(run);
     return r;
 }
@@ -54,7 +56,6 @@ int32_t goTo(DbgRun& run, const char* file, int32_t line, int32_t count, bool co
         if (!dbgFindOnPath(run.ws, file, found)) return DBG_STOPPED;
         t.mode = DbgMode::ToFileLine;
         t.path = found;
-        t.files = eng.files;
     }
     t.line = line;
     return command(run, t);
