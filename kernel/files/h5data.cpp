@@ -123,7 +123,7 @@ struct H5Open {
     }
 };
 
-// Argument 1, the file's name; false after the exit with error 43 (set in *exit).
+// Argument 1, the file's name; false after the exit with its error (set in *exit).
 bool h5FileArg(const DfCall& call, H5Names* n, int32_t* exit) {
     if (!fileNameArg(call.arg(1), n->file, sizeof n->file)) {
         *exit = call.fail(call.arg(1), ERR_INPUT_1_MUST_STRING);
@@ -140,6 +140,7 @@ bool h5DatasetArg(const DfCall& call, H5Names* n, int32_t* exit) {
     return n->name != nullptr;
 }
 
+// Arguments 1 and 2, the file and the data set, in that order.
 bool h5NameArgs(const DfCall& call, H5Names* n, int32_t* exit) {
     return h5FileArg(call, n, exit) && h5DatasetArg(call, n, exit);
 }
