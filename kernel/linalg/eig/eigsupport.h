@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/errortable.h"
+#include "base/errortable.h"
 #include "core/stackwhack.h"
 #include "linalg/laconv.h"
 #include "linalgkit/linalgkit.h"
