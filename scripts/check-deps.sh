@@ -8,7 +8,7 @@ ROOT=${1:-"$(cd "$(dirname "$0")/.." && pwd)"}
 [ -d "$ROOT/kernel" ] || { echo "check-deps: no kernel folder under $ROOT" >&2; exit 2; }
 
 # Libraries of our own: they include nothing of the interpreter.
-LIBRARIES=" dynlib hashpool linalgkit plotcore rsbridge sparselib "
+LIBRARIES=" dynlib hashpool linalgkit palettes rsbridge sparselib "
 # The bottom of the interpreter: they include each other and the libraries only.
 BOTTOM=" core state "
 
