@@ -11,6 +11,9 @@ ROOT=${1:-"$(cd "$(dirname "$0")/.." && pwd)"}
 LIBRARIES=" dynlib hashpool linalgkit palettes rsbridge sparselib "
 # The bottom of the interpreter: they include each other and the libraries only.
 BOTTOM=" core state "
+# Headers from outside the kernel that every part of it may include: the plain graph records,
+# the one header of the graph library on the kernel's include path.
+OUTSIDE=" plotcore/graphrecords.h "
 
 # Headers above the bottom that the bottom still includes, each with its reason.
 # Temporary: the value release, copy and listing of structures and the structure table reach into
@@ -37,6 +40,7 @@ while IFS=: read -r file line header; do
     dir=${dir%%/*}
     target=${header%%/*}
     [ "$target" = "$dir" ] && continue
+    [[ "$OUTSIDE" == *" $header "* ]] && continue
     if [[ "$LIBRARIES" == *" $dir "* ]]; then
         [[ "$LIBRARIES" == *" $target "* ]] || report "$rel:$line" "$dir" "$header"
     elif [[ "$BOTTOM" == *" $dir "* ]]; then

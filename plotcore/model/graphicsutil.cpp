@@ -80,6 +80,7 @@ bool GraphicsUtil::validateGraphCompatibility(const qwtGraph* graph, const qwtGr
 }
 
 int GraphicsUtil::countGraphAttributeOffset(const qwtGraph* graph, int n) {
+    if (!graph || !graph->curves || graph->curveCount < 1) return 0;
     const Category first = graphCategory(graph->curves[0].graphType);
     QSet<int> boxGroups;
     int count = 0;

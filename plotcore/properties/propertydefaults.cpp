@@ -59,10 +59,13 @@ QString settingsKey(const QString& prefix, GPM::GraphicsProperty p, int index) {
     return key;
 }
 
+U::Category recordCategory(const qwtGraph* graph) { return U::graphCategory(graph->curves[0].graphType); }
+
 // Visits the groups of a record's category: general, axes and 3-D groups with index 0, then,
 // unless the category is Surface, the curve properties of the profile's curves.
 void visitProfile(const qwtGraph* graph, const GPM::PropertyFunction& f) {
-    const U::Category c = U::graphCategory(graph->curves[0].graphType);
+    if (!graph || !graph->curves || graph->curveCount < 1) return; // no category without a curve
+    const U::Category c = recordCategory(graph);
     GPM::apply(f, GPM::targets(c, false), 0);
     if (c != U::Surface) GPM::apply(f, GPM::CurveTarget, CURVES);
 }
@@ -168,14 +171,14 @@ void GPM::resetDefaultValues(GraphicsUtil::Category category) {
 }
 
 void GPM::loadBaseFromSettings(qwtGraph* graph) {
-    const U::Category c = U::graphCategory(graph->curves[0].graphType);
-    visitProfile(graph, [&](GraphicsProperty p, int i) { writeSetting(graph, propertyDefaultValue(p, c, i), p, i); });
+    visitProfile(graph, [&](GraphicsProperty p, int i) {
+        writeSetting(graph, propertyDefaultValue(p, recordCategory(graph), i), p, i);
+    });
 }
 
 void GPM::loadFromSettings(qwtGraph* graph, const QScopedPointer<QSettings>& settings, const QString& prefix) {
-    const U::Category c = U::graphCategory(graph->curves[0].graphType);
     visitProfile(graph, [&](GraphicsProperty p, int i) {
-        const QVariant def = propertyDefaultValue(p, c, i);
+        const QVariant def = propertyDefaultValue(p, recordCategory(graph), i);
         QVariant v = p == ZLevelValues ? QVariant() : settings->value(settingsKey(prefix, p, i)); // never a pointer from a file
         if (p != ZLevelValues && !isValidProfileValue(p, v, def)) v = def;
         writeSetting(graph, v, p, i);

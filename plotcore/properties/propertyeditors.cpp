@@ -24,6 +24,10 @@ constexpr int EDITOR_INDEX_MODULUS = GraphPreferencesData::CURVE_COUNT;
 constexpr int COLOR_BUTTON_WIDTH = 32;
 const QSize SYNC_ICON_SIZE(32, 16);
 
+void fillComboBox(const GPM& m, QComboBox* box, GPM::GraphicsProperty property, const QStringList& items) {
+    for (int i = 0; i < items.size(); ++i) box->addItem(QIcon(), items[i], m.comboDataValue(property, i));
+}
+
 QLabel* fontEditorLabel(QWidget* container) {
     if (!container || !container->layout() || container->layout()->count() < 1) return nullptr;
     return qobject_cast<QLabel*>(container->layout()->itemAt(0)->widget());
@@ -68,8 +72,7 @@ QComboBox* GPM::createComboBox(GraphicsProperty property, int index, const QStri
     auto* box = new QComboBox;
     registerComponent(property, index, box);
     if (width > 0) box->setFixedWidth(width);
-    const QStringList items = options.isEmpty() ? comboPropertyDefaultOptions(property) : options;
-    for (int i = 0; i < items.size(); ++i) box->addItem(QIcon(), items[i], comboDataValue(property, i));
+    fillComboBox(*this, box, property, options.isEmpty() ? comboPropertyDefaultOptions(property) : options);
     return box;
 }
 
@@ -99,8 +102,7 @@ void GPM::resetPropertyWidget(GraphicsProperty property, int index) {
     QComboBox* box = propertyComboBox(property, index);
     if (propertyType(property) != GraphicsComboBoxProperty || !box) return;
     box->clear();
-    const QStringList items = comboPropertyDefaultOptions(property);
-    for (int i = 0; i < items.size(); ++i) box->addItem(QIcon(), items[i], comboDataValue(property, i));
+    fillComboBox(*this, box, property, comboPropertyDefaultOptions(property));
 }
 
 QVariant GPM::propertyValue(GraphicsProperty property, int index, bool useSync) const {
