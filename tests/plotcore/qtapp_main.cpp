@@ -33,3 +33,6 @@ private:
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
 
 } // namespace
+
+// Qt's offscreen platform plugin keeps its screen objects past the application's end.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libqoffscreen.so\n"; }
