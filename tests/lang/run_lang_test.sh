@@ -42,7 +42,9 @@ if ! cmp -s "$WORK/out.rel" "$EXPECTED"; then
   diff "$EXPECTED" "$WORK/out.rel"; cat "$WORK/err"; exit 1
 fi
 if [ -f "$EXPECTED_ERR" ]; then
-  sed -e "s|$PROGDIR/||g" -e "s|$WORK/run/||g" "$WORK/err" >"$WORK/err.rel"
+  # Traceback lines inside the home folder's library sources are left out: they follow its lines.
+  HOMEDIR=$(dirname "${ORVEX_LANG_HOME_CFG:-/nonexistent/x}")
+  sed -e "\|$HOMEDIR/|d" -e "s|$PROGDIR/||g" -e "s|$WORK/run/||g" "$WORK/err" >"$WORK/err.rel"
   if ! cmp -s "$WORK/err.rel" "$EXPECTED_ERR"; then
     diff "$EXPECTED_ERR" "$WORK/err.rel"; exit 1
   fi
