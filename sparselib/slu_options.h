@@ -8,3 +8,7 @@
 
 // Defaults, then the symmetric mode for matrices of the symmetric classes.
 void sluSetOptions(superlu_options_t* options, const SparseMatrix* a);
+
+// Status of SuperLU's info: 0; 41 for a zero pivot U(i,i); 25 when SuperLU ran out of memory
+// (info above n + 1); the solver-argument status for a negative info (an illegal argument).
+SparseStatus sluInfoStatus(int info, int32_t n);
