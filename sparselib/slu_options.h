@@ -2,7 +2,7 @@
 // Internal to slu_interface and zlu_interface; not the conversions.
 #pragma once
 
-#include <slu_util.h>
+#include <slu_ddefs.h> // brings slu_util.h with the types it needs
 
 #include "sparselib/sparsematrix.h"
 

@@ -2,6 +2,7 @@
 // A', solved with the non-conjugating transpose; statuses mapped to the library's. Not a cache of factors.
 #include "sparselib/sparsedirect.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -114,6 +115,20 @@ SparseStatus cholmodStatus(const cholmod_common& c) {
     return SPARSE_DIRECT_FAILED;
 }
 
+// CHOLMOD's simplicial LDL' (its choice for small matrices, also for the Cholesky type) does not stop
+// at a zero D(j), nor at a negative one; the diagonal leads each column of the factor. A zero pivot
+// would give an infinite or NaN solution, a non-positive one is no Cholesky factor: 41 for both.
+bool cholmodBadPivot(const cholmod_factor* f, bool positive) {
+    if (f->is_ll || f->is_super || !f->x) return false;
+    const auto* p = static_cast<const int64_t*>(f->p);
+    const auto* x = static_cast<const double*>(f->x);
+    for (size_t j = 0; j < f->n; ++j) {
+        const double d = x[p[j]];
+        if (!std::isfinite(d) || d == 0.0 || (positive && d < 0.0)) return true;
+    }
+    return false;
+}
+
 // The rows' upper triangle read as columns is the lower triangle of the symmetric matrix (stype -1).
 SparseStatus cholmodFactorSolve(const SparseCsr& m, bool ldl, double* b, uint64_t k, cholmod_common* c) {
     const auto n = size_t(m.n);
@@ -130,7 +145,7 @@ SparseStatus cholmodFactorSolve(const SparseCsr& m, bool ldl, double* b, uint64_
     cholmod_factor* f = cholmod_l_analyze(s, c);
     if (f) cholmod_l_factorize(s, f, c);
     SparseStatus st = f ? cholmodStatus(*c) : (cholmodStatus(*c) ? cholmodStatus(*c) : SPARSE_DIRECT_FAILED);
-    if (!st && f->minor < f->n) st = SPARSE_ERR_SINGULAR;
+    if (!st && (f->minor < f->n || cholmodBadPivot(f, !ldl))) st = SPARSE_ERR_SINGULAR;
     if (!st) {
         cholmod_dense rhs{};
         rhs.nrow = n;
