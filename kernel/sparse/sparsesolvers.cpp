@@ -268,7 +268,8 @@ int32_t spEigTol(const ValueCell* c, double* tol) {
 
 int32_t spEigMaxit(const ValueCell* c, int64_t n, int64_t nev, int64_t* maxit) {
     double v = 0;
-    const int64_t dflt = n * (nev > 0 ? nev : 0) * EIG_MAXIT_FACTOR;
+    const long double wanted = (long double)n * (nev > 0 ? nev : 0) * EIG_MAXIT_FACTOR;
+    const int64_t dflt = wanted > INT32_MAX ? INT32_MAX : int64_t(wanted); // ARPACK counts in 32 bits
     switch (spEigArg(c, &v)) {
     case EigArg::Scalar: *maxit = spTruncate(v) == 0 ? dflt : spTruncate(v); return 0;
     case EigArg::OneElement: *maxit = spTruncate(v); return 0;
