@@ -22,9 +22,9 @@ int32_t keyNumber(const ValueCell* c, double* out) {
 int32_t sortcCore(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                   int32_t top, SortRowMode mode) {
     if (int32_t err = matCheckCount(frame, top, 2)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 2, 1);
+    ValueCell* x = builtinArg(stack, top, 2, 1);
     double key = 0;
-    if (int32_t err = keyNumber(matArg(stack, top, 2, 2), &key)) return StackWhackError(ws, stack, freed, top, err);
+    if (int32_t err = keyNumber(builtinArg(stack, top, 2, 2), &key)) return StackWhackError(ws, stack, freed, top, err);
     const uint32_t t = valType(x);
     if (matIsReference(x) || (t != VT_SCALAR && t != VT_MAT && t != VT_STRING && t != VT_STRARRAY))
         return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
