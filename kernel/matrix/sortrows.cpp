@@ -4,19 +4,14 @@
 #include "core/stackwhack.h"
 #include "matrix/sorthandlers.h"
 #include "matrix/sortlayer.h"
+#include "values/builtincall.h"
 
 namespace {
 
 // The first real element of the key argument; 0, or 105 when it is not a number or a matrix.
 int32_t keyNumber(const ValueCell* c, double* out) {
     if (matIsReference(c)) return ERR_MISSING_ARGS;
-    if (valType(c) == VT_SCALAR) {
-        *out = c->value;
-        return 0;
-    }
-    if (valType(c) != VT_MAT || !c->data) return ERR_MISSING_ARGS;
-    *out = static_cast<const double*>(c->data)[0];
-    return 0;
+    return argFirstElement(c, ERR_MISSING_ARGS, out, ARG_EMPTY);
 }
 
 int32_t sortcCore(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,

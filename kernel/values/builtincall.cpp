@@ -36,6 +36,13 @@ int32_t argOneElement(const ValueCell* c, int32_t typeErr, int32_t shapeErr, dou
     return 0;
 }
 
+int32_t argOneElementNoRef(const ValueCell* c, int32_t referenceErr, int32_t kindErr, int32_t matrixErr, double* out,
+                           uint32_t accept) {
+    if (c->flags & VF_REFERENCE) return referenceErr;
+    if (valType(c) != VT_SCALAR && valType(c) != VT_MAT) return kindErr;
+    return argOneElement(c, matrixErr, out, accept);
+}
+
 int32_t argStrictScalar(const ValueCell* c, int32_t err, double* out) {
     if (valType(c) != VT_SCALAR) return err;
     *out = c->value;

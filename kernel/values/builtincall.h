@@ -44,6 +44,10 @@ int32_t argOneElement(const ValueCell* c, int32_t typeErr, int32_t shapeErr, dou
 inline int32_t argOneElement(const ValueCell* c, int32_t err, double* out, uint32_t accept = ARG_PLAIN) {
     return argOneElement(c, err, err, out, accept);
 }
+// One element, each failure its own error: a reference (of any kind), another kind than a scalar
+// or matrix, a matrix that is not one readable element (other orders, no data, refused by accept).
+int32_t argOneElementNoRef(const ValueCell* c, int32_t referenceErr, int32_t kindErr, int32_t matrixErr, double* out,
+                           uint32_t accept = ARG_PLAIN);
 // Strict scalar: an inline scalar only; 0 or err.
 int32_t argStrictScalar(const ValueCell* c, int32_t err, double* out);
 

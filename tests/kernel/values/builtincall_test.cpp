@@ -70,6 +70,32 @@ TEST(BuiltinCall, FirstAndOneElementByKindAndAccept) {
     }
 }
 
+TEST(BuiltinCall, OneElementWithAnErrorForEachFailure) {
+    constexpr int32_t REF = 904;
+    Cells k;
+    ValueCell target = scalarCell(1.0);
+    target.flags |= VF_REFERENCE;
+    struct Case {
+        const char* what;
+        const ValueCell* cell;
+        Read want;
+    };
+    const Case cases[] = {
+        {"scalar", &k.scalar, {0, 4.0}},
+        {"a reference, even of a scalar", &target, {REF, 0}},
+        {"another kind", &k.text, {TYPE, 0}},
+        {"a matrix of other orders", &k.row, {SHAPE, 0}},
+        {"a matrix without a block", &k.noBlock, {SHAPE, 0}},
+        {"complex refused as a matrix", &k.cplx, {SHAPE, 0}},
+        {"empty gives its placeholder", &k.empty, {0, NaN}},
+    };
+    for (const Case& c : cases) {
+        Read got{0, 0};
+        got.err = argOneElementNoRef(c.cell, REF, TYPE, SHAPE, &got.x, ARG_REAL | ARG_EMPTY);
+        EXPECT_TRUE(same(got, c.want)) << c.what << ": " << got.err << " " << got.x;
+    }
+}
+
 TEST(BuiltinCall, StrictScalarTakesOnlyAnInlineScalar) {
     Cells k;
     double x = 0;
@@ -100,7 +126,9 @@ TEST(BuiltinCall, IntegerInRangeRoundsThenBounds) {
         ValueCell cell = scalarCell(c.x);
         int64_t v = 0;
         EXPECT_EQ(argIntegerInRange(&cell, c.round, -10, 10, TYPE, RANGE, &v), c.err) << c.what;
-        if (!c.err) EXPECT_EQ(v, c.value) << c.what;
+        if (!c.err) {
+            EXPECT_EQ(v, c.value) << c.what;
+        }
     }
     Cells k;
     int64_t v = 0;
