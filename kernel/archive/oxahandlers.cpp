@@ -24,7 +24,10 @@ int32_t oxaTakeArgs(VmContext& ctx, int32_t top, int32_t wanted, OxaArgs* a) {
     return builtinCheckCount(*a);
 }
 
-bool oxaIsString(const ValueCell* c) { return valType(c) == VT_STRING && c->data; }
+bool oxaIsString(const ValueCell* c) {
+    const char* s = nullptr;
+    return argString(c, ERR_ARG_TYPE, &s) == 0;
+}
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "values/dfmeta.h"
 #include "matrix/selcommon.h"
 #include "matrix/selhandlers.h"
+#include "values/builtincall.h"
 
 namespace {
 
@@ -182,8 +183,9 @@ MAT_BUILTIN(intr_gdtfastcat) {
     (void)st;
     if (int32_t err = matCheckCount(frame, top, 1)) return StackWhackError(ws, stack, freed, top, err);
     ValueCell* kc = stack + top;
-    if (valType(kc) != VT_SCALAR) return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
-    const double kd = std::trunc(kc->value);
+    double kd = 0;
+    if (int32_t e = argStrictScalar(kc, ERR_TYPE_MISMATCH, &kd)) return StackWhackError(ws, stack, freed, top, e);
+    kd = std::trunc(kd);
     const int64_t passed = int64_t(top) - int64_t(frame->top) - 1; // cells of this call below k
     if (!(kd >= 1.0) || kd > double(passed)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     const int32_t k = int32_t(kd);

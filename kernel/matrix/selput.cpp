@@ -93,9 +93,8 @@ MAT_BUILTIN(intr_putvals) {
     ValueCell* v = builtinArg(stack, top, 3, 3);
     if (valType(x) == VT_SCALAR) {
         double val = 0;
-        if (valType(v) == VT_SCALAR) val = v->value;
-        else if (valType(v) == VT_MAT && v->rows == 1 && v->cols == 1) val = static_cast<const double*>(v->data)[0];
-        else return StackWhackError(ws, stack, freed, top, ERR_ARGUMENTS_NOT_CONFORMABLE);
+        if (int32_t e = argOneElement(v, ERR_ARGUMENTS_NOT_CONFORMABLE, &val, ARG_EMPTY))
+            return StackWhackError(ws, stack, freed, top, e);
         return matReturnScalar(ws, stack, top, 3, val);
     }
     if (matIsReference(x)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);

@@ -63,7 +63,7 @@ int32_t argIntegerInRange(const ValueCell* c, ArgRound round, double lo, double 
     return argRoundInRange(x, round, lo, hi, rangeErr, out);
 }
 
-int32_t argString(ValueCell* c, int32_t err, const char** out, uint32_t accept) {
+int32_t argString(const ValueCell* c, int32_t err, const char** out, uint32_t accept) {
     if (valType(c) == VT_STRING) {
         if (c->data) *out = static_cast<const char*>(c->data);
         else if (accept & ARG_TEXTLESS) *out = "";
@@ -71,7 +71,7 @@ int32_t argString(ValueCell* c, int32_t err, const char** out, uint32_t accept) 
         return 0;
     }
     if ((accept & ARG_ELEMENT) && valType(c) == VT_STRARRAY && c->data && c->rows * c->cols == 1) {
-        *out = valStringElement(c, 0);
+        *out = valStringElement(const_cast<ValueCell*>(c), 0); // reads only
         return *out ? 0 : err;
     }
     return err;

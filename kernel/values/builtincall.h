@@ -69,4 +69,4 @@ enum ArgText : uint32_t {
 };
 
 // String: the text of a string argument; 0 or err.
-int32_t argString(ValueCell* c, int32_t err, const char** out, uint32_t accept = ARG_STRING_ONLY);
+int32_t argString(const ValueCell* c, int32_t err, const char** out, uint32_t accept = ARG_STRING_ONLY);
