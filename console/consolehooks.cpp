@@ -129,6 +129,10 @@ void consoleErrorHook(const char* text) {
     if (std::fflush(stdout) != 0) outputFailed();
     std::fputs(text, stderr);
     FILE* f = std::fopen(s.batchLogName, "a");
+    if (f && s.jobHeader[0]) {
+        std::fputs(s.jobHeader, f);
+        s.jobHeader[0] = '\0';
+    }
     bool written = f && std::fputs(text, f) != EOF;
     if (f && std::fclose(f) != 0) written = false;
     if (written) {
