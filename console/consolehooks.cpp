@@ -179,8 +179,8 @@ int consoleInputStringHook(char* buffer, int size) {
 // ORVEX_StopAll sets under the interrupt mutex, which this thread may already hold). A signal that lands on another
 // thread is only passed on to the console's thread, which makes the request once and whose
 // read it breaks; storing it on both threads could renew a request the prompt has just cleared.
-bool consoleSecondInterrupt(int64_t nowNs, int64_t* lastNs) {
-    const bool second = *lastNs != 0 && nowNs - *lastNs < CONSOLE_SECOND_INTERRUPT_NS;
+bool consoleSecondInterrupt(int64_t nowNs, int64_t* lastNs, bool firstPending) {
+    const bool second = firstPending && *lastNs != 0 && nowNs - *lastNs < CONSOLE_SECOND_INTERRUPT_NS;
     *lastNs = nowNs;
     return second;
 }
@@ -196,7 +196,8 @@ void consoleSigintHandler(int signum) {
     static int64_t lastNs = 0; // only the console's thread gets here
     struct timespec now {};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    if (consoleSecondInterrupt(int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec, &lastNs)) {
+    const bool pending = consoleState.interrupt.load() != 0; // cleared where the first was honoured
+    if (consoleSecondInterrupt(int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec, &lastNs, pending)) {
         std::fflush(stdout);
         std::fflush(stderr);
         _exit(CONSOLE_INTERRUPT_EXIT);
