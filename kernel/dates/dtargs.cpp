@@ -100,6 +100,7 @@ bool dtAddToField(datetime_parts* p, int32_t unit, int64_t n) {
     default: return false;
     }
     int64_t v = int64_t(*f) + n;
+    if (unit == DT_UNIT_DAY) v += dtReformGapShift(p, v);
     if (!(std::fabs(double(v)) <= DT_FIELD_LIMIT)) return false;
     *f = int32_t(v);
     return true;
