@@ -66,6 +66,17 @@ void dtSetResult(Workspace* ws, ValueCell* c, double* data, int64_t rows, int64_
     valSetMatrix(c, data, rows, cols);
 }
 
+void dtSetResultKeepingColumns(Workspace* ws, ValueCell* c, double* data, int64_t rows, int64_t cols) {
+    if (!(valIsDataframe(c) && valOwnsBlock(c) && c->cols == cols)) return dtSetResult(ws, c, data, rows, cols);
+    const double id = c->value;
+    c->flags &= ~VF_METADATA; // the block goes, the metainfo stays with the result
+    valRelease(ws, c);
+    *c = ValueCell{};
+    valSetMatrix(c, data, rows, cols);
+    c->flags |= VF_METADATA;
+    c->value = id;
+}
+
 int32_t dtUnitCode(const char* text) {
     if (!text) return -1;
     while (*text == ' ' || *text == '\t') ++text;
