@@ -19,6 +19,8 @@ void consoleSigintHandler(int signum);
 void consoleInstallHooks();
 // Installs consoleSigintHandler for SIGINT; the calling thread is the one whose reads it interrupts.
 void consoleInstallSigint();
+// Writes over the file-size limit fail (EFBIG) instead of killing the process.
+void consoleIgnoreFileSizeSignal();
 
 // The default batch-log name: the folder (the temporary folder when empty), "orvex.log." and the pid.
 void consoleDefaultLogName(char* dest, int32_t size, const char* folder, int64_t pid);

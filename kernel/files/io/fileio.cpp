@@ -115,6 +115,7 @@ uint64_t writeLoop(int fd, const void* data, uint64_t size, uint64_t piece, bool
         ssize_t w = writeOnce(fd, p + total, ask);
         if (w <= 0) {
             *failed = true;
+            fileIoNoteFailedWrite();
             break;
         }
         total += uint64_t(w);
@@ -168,6 +169,13 @@ int32_t fileIoLockRetry(int fd, int32_t retries, int32_t waitMsEach) {
 int32_t fileIoUnlock(int fd) { return flock(fd, LOCK_UN) == 0 ? 0 : -1; }
 
 uint64_t fileIoWriteCalls() { return writeCalls; }
+
+namespace {
+std::atomic<uint64_t> failedWrites{0};
+}
+
+void fileIoNoteFailedWrite() { failedWrites.fetch_add(1, std::memory_order_relaxed); }
+uint64_t fileIoFailedWrites() { return failedWrites.load(std::memory_order_relaxed); }
 
 int32_t fileIoMapRead(int fd, FileIoMapping* m) {
     m->data = nullptr;

@@ -50,6 +50,10 @@ int32_t fileIoLockRetry(int fd, int32_t retries = FILEIO_LOCK_RETRIES, int32_t w
 int32_t fileIoUnlock(int fd);
 // write(2) calls this layer has made on the calling thread.
 uint64_t fileIoWriteCalls();
+// Writes that failed in this process (this layer's and those other writers note), so that a run
+// can tell it lost output even where the program went on.
+void fileIoNoteFailedWrite();
+uint64_t fileIoFailedWrites();
 
 // A read-only mapping of a whole open file; an empty file maps to data null and size 0.
 struct FileIoMapping {
