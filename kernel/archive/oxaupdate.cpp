@@ -72,8 +72,6 @@ int32_t rewrite(OxaArchive* a, const char* path, const Workspace* ws, std::vecto
                 const std::vector<size_t>& moved, uint64_t keep, int64_t updated, const OxaBlock* b) {
     FileIoAtomic t;
     if (fileIoAtomicBegin(&t, path)) return OXA_CANNOT_SHORTEN;
-    struct stat st;
-    if (fstat(a->fd, &st) == 0) (void)fchmod(t.fd, st.st_mode & 07777);
     void* buf = ::operator new(size_t(OXA_MOVE_PIECE), std::nothrow);
     if (!buf) {
         fileIoAtomicEnd(&t, false);
