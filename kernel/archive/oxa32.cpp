@@ -115,6 +115,7 @@ int32_t describe32(const Workspace* ws, ValueCell* v, ArchiveEntry* e, const voi
 int32_t oxaWrite32(Workspace* ws, ExecState* st, const ValueCell* file, ValueCell* value, const ValueCell* nameCell) {
     char path[OXA_PATH_BYTES];
     if (int32_t s = oxaPathOf(file, path)) return s;
+    if (oxaNotAFile(path)) return OXA_CANNOT_OPEN;
     Slot f{ws, st};
     f.h = fileTableOpenFd(ws, st, path, 2);
     if (f.h < 0) return OXA_CANNOT_OPEN;

@@ -109,6 +109,7 @@ int32_t describe(const Workspace* ws, ValueCell* value, bool swapped, bool mayCh
 int32_t oxaCreate(const ValueCell* file, int64_t overwrite) {
     char path[OXA_PATH_BYTES];
     if (int32_t s = oxaPathOf(file, path)) return s;
+    if (oxaNotAFile(path)) return overwrite ? OXA_CANNOT_CREATE : OXA_EXISTS;
     const int fd = fileIoOpenLocked(path, overwrite ? FILEIO_CREATE : FILEIO_CREATE_NEW);
     if (fd < 0) return (!overwrite && errno == EEXIST) ? OXA_EXISTS : OXA_CANNOT_CREATE;
     unsigned char start[OXA_DATA_START] = {};
