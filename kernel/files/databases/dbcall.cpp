@@ -128,6 +128,31 @@ int32_t DbCall::none() const {
     return below;
 }
 
+int32_t DbCall::finish(int64_t st, const DbStatus& rule) const {
+    if (st >= rule.least && st <= rule.most) return rule.value ? scalar(double(st)) : none();
+    int32_t err = rule.or695 ? dbMapErrorOr695(int32_t(st)) : dbMapError(int32_t(st));
+    return rule.trapped ? trap(err) : error(err);
+}
+
+int32_t DbCall::textAnswer(int32_t st, int32_t good, char* text) const {
+    if (st != good || !text) {
+        std::free(text);
+        return trap(dbMapErrorOr695(st));
+    }
+    int32_t r = string(text);
+    std::free(text);
+    return r;
+}
+
+int32_t DbCall::reported(DbErrorInfo* info, bool quoted, bool trapped) const {
+    if (trapped && (st->trapFlags & TRAP_RETURN_CODES)) {
+        dbFreeErrorTexts(info);
+        return trap(ERR_SQL_ERROR);
+    }
+    if (!dbReportError(this, info, quoted)) return error(ERR_NOMEM);
+    return error(ERR_SQL_ERROR); // untrapped, the trap-aware exit is the plain one
+}
+
 namespace {
 
 // The connector, opened at the first database built-in; false after the trap-aware exit with
@@ -151,6 +176,15 @@ bool dbBeginCall(DbCall* call, VmContext& ctx, int32_t top, int32_t least, int32
            connectorReady(call, exit);
 }
 
+bool dbBeginOnHandle(DbCall* call, VmContext& ctx, int32_t top, int32_t least, int32_t most, bool withMarker) {
+    if (!dbBeginCall(call, ctx, top, least, most, withMarker, &call->exit)) return false;
+    if (int32_t e = call->handle(1, &call->h)) {
+        call->exit = call->error(e);
+        return false;
+    }
+    return true;
+}
+
 bool dbBeginBare(DbCall* call, VmContext& ctx, int32_t top, int32_t* exit) {
     *static_cast<DfCall*>(call) = DfCall{ctx.ws, ctx.state, ctx.stack, ctx.freed, ctx.frame, top,
                                          int32_t(ctx.opcode), 0, false};
@@ -169,7 +203,7 @@ void dbFreeErrorTexts(DbErrorInfo* info) {
     info->driverText = nullptr;
 }
 
-bool dbReportError(DbCall* call, DbErrorInfo* info, bool quoted) {
+bool dbReportError(const DbCall* call, DbErrorInfo* info, bool quoted) {
     const char* fmt = quoted ? "Database returned the following error:\n \t '%s' \n Database driver returned the "
                                "following error:\n \t '%s'"
                              : "Database returned the following error:\n \t %s \n Database driver returned the "

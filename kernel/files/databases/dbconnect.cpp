@@ -60,49 +60,35 @@ const OpEntry<ConnGetText> TEXT_GETTERS[] = {
 
 int32_t hAddDatabase(VmContext& ctx, int32_t top) {
     DbCall c;
-    int32_t exit = 0;
-    if (!dbBeginCall(&c, ctx, top, 1, 1, false, &exit)) return exit;
+    if (!dbBeginCall(&c, ctx, top, 1, 1, false, &c.exit)) return c.exit;
     std::string driver;
     if (int32_t e = c.stringOnly(1, ERR_INPUT_1_WRONG_TYPE, &driver)) return c.error(e);
-    int64_t h = sqlgate._dbAddDatabase(c.owner, driver.c_str());
-    if (h <= 0) return c.trap(dbMapErrorOr695(int32_t(h)));
-    return c.scalar(double(h));
+    return c.finish(sqlgate._dbAddDatabase(c.owner, driver.c_str()), DB_MADE);
 }
 
 int32_t hIsDriverAvailable(VmContext& ctx, int32_t top) {
     DbCall c;
-    int32_t exit = 0;
-    if (!dbBeginCall(&c, ctx, top, 1, 1, false, &exit)) return exit;
+    if (!dbBeginCall(&c, ctx, top, 1, 1, false, &c.exit)) return c.exit;
     std::string driver;
     if (int32_t e = c.stringOnly(1, ERR_INPUT_1_WRONG_TYPE, &driver)) return c.error(e);
-    int32_t st = sqlgate._dbIsDriverAvailable(driver.c_str());
-    if (st < 0) return c.trap(dbMapError(st));
-    return c.scalar(st);
+    return c.finish(sqlgate._dbIsDriverAvailable(driver.c_str()), DB_COUNT);
 }
 
 int32_t hOpen(VmContext& ctx, int32_t top) {
     DbCall c;
-    int32_t exit = 0;
-    if (!dbBeginCall(&c, ctx, top, 1, 3, true, &exit)) return exit;
-    int64_t h = 0;
+    if (!dbBeginOnHandle(&c, ctx, top, 1, 3, true)) return c.exit;
     std::string user, password;
-    if (int32_t e = c.handle(1, &h)) return c.error(e);
     if (c.args >= 2)
         if (int32_t e = c.stringOnly(2, ERR_INPUT_2_WRONG_TYPE, &user)) return c.error(e);
     if (c.args >= 3)
         if (int32_t e = c.stringOnly(3, ERR_INPUT_3_WRONG_TYPE, &password)) return c.error(e);
-    int32_t st = sqlgate._dbOpen(c.owner, h, c.args >= 2 ? user.c_str() : nullptr, c.args >= 3 ? password.c_str() : nullptr);
+    int32_t st = sqlgate._dbOpen(c.owner, c.h, c.args >= 2 ? user.c_str() : nullptr, c.args >= 3 ? password.c_str() : nullptr);
     password.assign(password.size(), '\0'); // the password is not kept here
     if (st < 0) return c.trap(dbMapErrorOr695(st));
     if (st == 0) {
         DbErrorInfo info{};
-        sqlgate._dbGetLastError(c.owner, h, &info, 0);
-        if (!(c.st->trapFlags & TRAP_RETURN_CODES)) {
-            if (!dbReportError(&c, &info, false)) return c.error(ERR_NOMEM);
-        } else {
-            dbFreeErrorTexts(&info);
-        }
-        return c.trap(ERR_SQL_ERROR);
+        sqlgate._dbGetLastError(c.owner, c.h, &info, 0);
+        return c.reported(&info, false, true);
     }
     return c.scalar(1);
 }
@@ -110,90 +96,58 @@ int32_t hOpen(VmContext& ctx, int32_t top) {
 // dbclose, dbremovedatabase.
 int32_t hCloseRemove(VmContext& ctx, int32_t top) {
     DbCall c;
-    int32_t exit = 0;
-    if (!dbBeginCall(&c, ctx, top, 1, 1, false, &exit)) return exit;
-    int64_t h = 0;
-    if (int32_t e = c.handle(1, &h)) return c.error(e);
-    int32_t st = ctx.opcode == OPC_DBCLOSE ? sqlgate._dbClose(c.owner, h) : sqlgate._dbRemoveDatabase(c.owner, h);
-    if (st <= 0) return c.error(dbMapErrorOr695(st));
-    return c.none();
+    if (!dbBeginOnHandle(&c, ctx, top, 1, 1, false)) return c.exit;
+    int32_t st = ctx.opcode == OPC_DBCLOSE ? sqlgate._dbClose(c.owner, c.h) : sqlgate._dbRemoveDatabase(c.owner, c.h);
+    return c.finish(st, DB_RELEASED);
 }
 
 // dbcommit, dbrollback.
 int32_t hCommitRollback(VmContext& ctx, int32_t top) {
     DbCall c;
-    int32_t exit = 0;
-    if (!dbBeginCall(&c, ctx, top, 1, 1, false, &exit)) return exit;
-    int64_t h = 0;
-    if (int32_t e = c.handle(1, &h)) return c.error(e);
-    int32_t st = ctx.opcode == OPC_DBCOMMIT ? sqlgate._dbCommit(c.owner, h) : sqlgate._dbRollback(c.owner, h);
-    if (st < 0) return c.trap(dbMapError(st));
+    if (!dbBeginOnHandle(&c, ctx, top, 1, 1, false)) return c.exit;
+    int32_t st = ctx.opcode == OPC_DBCOMMIT ? sqlgate._dbCommit(c.owner, c.h) : sqlgate._dbRollback(c.owner, c.h);
     if (st == 0) {
         DbErrorInfo info{};
-        sqlgate._dbGetLastError(c.owner, h, &info, 0);
-        if (!dbReportError(&c, &info, true)) return c.error(ERR_NOMEM);
-        return c.error(ERR_SQL_ERROR);
+        sqlgate._dbGetLastError(c.owner, c.h, &info, 0);
+        return c.reported(&info, true, false);
     }
-    return c.scalar(st);
+    return c.finish(st, DB_COUNT);
 }
 
 int32_t hIntGetter(VmContext& ctx, int32_t top) {
     DbCall c;
-    int32_t exit = 0;
-    if (!dbBeginCall(&c, ctx, top, 1, 1, false, &exit)) return exit;
-    int64_t h = 0;
-    if (int32_t e = c.handle(1, &h)) return c.error(e);
+    if (!dbBeginOnHandle(&c, ctx, top, 1, 1, false)) return c.exit;
     auto fn = lookup(INT_GETTERS, ctx.opcode);
-    int32_t st = fn ? fn(c.owner, h) : 0; // dbquerygetsize has no export
-    if (st < 0) return c.trap(dbMapError(st));
-    return c.scalar(st);
+    return c.finish(fn ? fn(c.owner, c.h) : 0, DB_COUNT); // dbquerygetsize has no export
 }
 
 int32_t hIntSetter(VmContext& ctx, int32_t top) {
     DbCall c;
-    int32_t exit = 0;
-    if (!dbBeginCall(&c, ctx, top, 2, 2, false, &exit)) return exit;
-    int64_t h = 0;
+    if (!dbBeginOnHandle(&c, ctx, top, 2, 2, false)) return c.exit;
     int32_t v = 0;
-    if (int32_t e = c.handle(1, &h)) return c.error(e);
     if (int32_t e = c.integer(2, ERR_INPUT_2_WRONG_TYPE, &v)) return c.error(e);
-    int32_t st = lookup(INT_SETTERS, ctx.opcode)(c.owner, h, v);
-    if (st != 1) return c.error(dbMapErrorOr695(st));
-    return c.none();
+    return c.finish(lookup(INT_SETTERS, ctx.opcode)(c.owner, c.h, v), DB_DONE);
 }
 
 int32_t hTextSetter(VmContext& ctx, int32_t top) {
     DbCall c;
-    int32_t exit = 0;
-    if (!dbBeginCall(&c, ctx, top, 2, 2, false, &exit)) return exit;
-    int64_t h = 0;
+    if (!dbBeginOnHandle(&c, ctx, top, 2, 2, false)) return c.exit;
     std::string v;
-    if (int32_t e = c.handle(1, &h)) return c.error(e);
     if (int32_t e = c.text(2, &v)) return c.error(e);
-    int32_t st = lookup(TEXT_SETTERS, ctx.opcode)(c.owner, h, v.c_str());
+    int32_t st = lookup(TEXT_SETTERS, ctx.opcode)(c.owner, c.h, v.c_str());
     v.assign(v.size(), '\0'); // a password among them
-    if (st != 1) return c.error(dbMapErrorOr695(st));
-    return c.none();
+    return c.finish(st, DB_DONE);
 }
 
 int32_t hTextGetter(VmContext& ctx, int32_t top) {
     DbCall c;
-    int32_t exit = 0;
-    if (!dbBeginCall(&c, ctx, top, 1, 1, false, &exit)) return exit;
-    int64_t h = 0;
-    if (int32_t e = c.handle(1, &h)) return c.error(e);
+    if (!dbBeginOnHandle(&c, ctx, top, 1, 1, false)) return c.exit;
     auto fn = lookup(TEXT_GETTERS, ctx.opcode);
     if (!fn) return c.trap(ERR_UNSPECIFIED_SQL_ERROR);
     char* text = nullptr;
     int32_t size = 0;
-    int32_t st = fn(c.owner, h, &text, &size);
-    if (st != 1 || !text) {
-        std::free(text);
-        return c.trap(dbMapErrorOr695(st));
-    }
-    int32_t r = c.string(text);
-    std::free(text);
-    return r;
+    int32_t st = fn(c.owner, c.h, &text, &size);
+    return c.textAnswer(st, 1, text);
 }
 
 // Frees an allocated list of texts after copying it.
@@ -211,8 +165,7 @@ std::vector<std::string> takeList(char** names, int32_t n) {
 
 int32_t hGetDrivers(VmContext& ctx, int32_t top) {
     DbCall c;
-    int32_t exit = 0;
-    if (!dbBeginBare(&c, ctx, top, &exit)) return exit;
+    if (!dbBeginBare(&c, ctx, top, &c.exit)) return c.exit;
     char** names = nullptr;
     int32_t n = 0;
     int32_t st = sqlgate._dbGetDrivers(&names, &n);
@@ -224,16 +177,13 @@ int32_t hGetDrivers(VmContext& ctx, int32_t top) {
 
 int32_t hGetTables(VmContext& ctx, int32_t top) {
     DbCall c;
-    int32_t exit = 0;
-    if (!dbBeginCall(&c, ctx, top, 1, 2, true, &exit)) return exit;
-    int64_t h = 0;
+    if (!dbBeginOnHandle(&c, ctx, top, 1, 2, true)) return c.exit;
     int32_t kind = SG_TABLES;
-    if (int32_t e = c.handle(1, &h)) return c.error(e);
     if (c.args >= 2)
         if (int32_t e = c.integer(2, ERR_INPUT_2_WRONG_TYPE, &kind)) return c.error(e);
     char** names = nullptr;
     int32_t n = 0;
-    int32_t st = sqlgate._dbGetTables(c.owner, h, kind, &names, &n);
+    int32_t st = sqlgate._dbGetTables(c.owner, c.h, kind, &names, &n);
     std::vector<std::string> list = takeList(names, n);
     if (st != 1) return c.trap(dbMapErrorOr695(st));
     if (n > 0 && list.empty()) return c.error(ERR_NOMEM);
@@ -243,15 +193,12 @@ int32_t hGetTables(VmContext& ctx, int32_t top) {
 
 int32_t hGetTableHeaders(VmContext& ctx, int32_t top) {
     DbCall c;
-    int32_t exit = 0;
-    if (!dbBeginCall(&c, ctx, top, 2, 2, false, &exit)) return exit;
-    int64_t h = 0;
+    if (!dbBeginOnHandle(&c, ctx, top, 2, 2, false)) return c.exit;
     std::string table;
-    if (int32_t e = c.handle(1, &h)) return c.error(e);
     if (int32_t e = c.stringOnly(2, ERR_INPUT_2_WRONG_TYPE, &table)) return c.error(e);
     char** names = nullptr;
     int32_t n = 0;
-    int32_t st = sqlgate._dbGetTableHeaders(c.owner, h, table.c_str(), &names, &n);
+    int32_t st = sqlgate._dbGetTableHeaders(c.owner, c.h, table.c_str(), &names, &n);
     std::vector<std::string> list = takeList(names, n);
     if (st != 1 || list.empty()) return c.error(n > 0 && st == 1 ? ERR_NOMEM : dbMapErrorOr695(st));
     return c.strings(list, int64_t(list.size()), 1);
@@ -259,14 +206,11 @@ int32_t hGetTableHeaders(VmContext& ctx, int32_t top) {
 
 int32_t hGetPrimaryIndex(VmContext& ctx, int32_t top) {
     DbCall c;
-    int32_t exit = 0;
-    if (!dbBeginCall(&c, ctx, top, 2, 2, false, &exit)) return exit;
-    int64_t h = 0;
+    if (!dbBeginOnHandle(&c, ctx, top, 2, 2, false)) return c.exit;
     std::string table;
-    if (int32_t e = c.handle(1, &h)) return c.error(e);
     if (int32_t e = c.stringOnly(2, ERR_INPUT_2_WRONG_TYPE, &table)) return c.error(e);
     DbPrimaryIndex* ix = nullptr;
-    int32_t st = sqlgate._dbGetPrimaryIndex(c.owner, h, table.c_str(), &ix);
+    int32_t st = sqlgate._dbGetPrimaryIndex(c.owner, c.h, table.c_str(), &ix);
     if (st != 1 || !ix) {
         if (ix) {
             std::free(ix->cursorName);
@@ -289,27 +233,19 @@ int32_t hGetPrimaryIndex(VmContext& ctx, int32_t top) {
 
 int32_t hHasFeature(VmContext& ctx, int32_t top) {
     DbCall c;
-    int32_t exit = 0;
-    if (!dbBeginCall(&c, ctx, top, 2, 2, false, &exit)) return exit;
-    int64_t h = 0;
+    if (!dbBeginOnHandle(&c, ctx, top, 2, 2, false)) return c.exit;
     int32_t feature = 0;
-    if (int32_t e = c.handle(1, &h)) return c.error(e);
     if (int32_t e = c.integer(2, ERR_INPUT_2_WRONG_TYPE, &feature)) return c.error(e);
-    int32_t st = sqlgate._dbHasFeature(c.owner, h, feature);
-    if (st < 0) return c.trap(dbMapError(st));
-    return c.scalar(st);
+    return c.finish(sqlgate._dbHasFeature(c.owner, c.h, feature), DB_COUNT);
 }
 
 // dbgetlasterrornum, dbgetlasterrortext.
 int32_t hLastError(VmContext& ctx, int32_t top) {
     DbCall c;
-    int32_t exit = 0;
-    if (!dbBeginCall(&c, ctx, top, 1, 1, false, &exit)) return exit;
-    int64_t h = 0;
-    if (int32_t e = c.handle(1, &h)) return c.error(e);
+    if (!dbBeginOnHandle(&c, ctx, top, 1, 1, false)) return c.exit;
     bool numbers = ctx.opcode == OPC_DBGETLASTERRORNUM;
     DbErrorInfo info{};
-    int32_t st = sqlgate._dbGetLastError(c.owner, h, &info, numbers ? 1 : 0);
+    int32_t st = sqlgate._dbGetLastError(c.owner, c.h, &info, numbers ? 1 : 0);
     return dbLastErrorResult(c, st, &info, numbers);
 }
 

@@ -19,6 +19,10 @@
 namespace {
 
 constexpr size_t QUERY_MESSAGE_MAX = 2047; // longest failure message of query creation
+// A position: -1 and -2 (before the first row, after the last) are positions too.
+constexpr DbStatus POSITION_STATUS = {-2, INT64_MAX, false, true, true};
+// dbquerydelete answers 1 as its value.
+constexpr DbStatus DELETE_STATUS = {1, 1, true, false, true};
 
 // The texts of a string or string array argument, in row order, with its shape.
 struct TextList {
@@ -61,10 +65,7 @@ int32_t hCreateQuery(VmContext& ctx, int32_t top) {
     bool many = ctx.opcode == OPC_DBEXECQUERIES;
     bool execute = ctx.opcode != OPC_DBCREATEQUERY;
     DbCall c;
-    int32_t exit = 0;
-    if (!dbBeginCall(&c, ctx, top, execute ? 2 : 1, 3, true, &exit)) return exit;
-    int64_t h = 0;
-    if (int32_t e = c.handle(1, &h)) return c.error(e);
+    if (!dbBeginOnHandle(&c, ctx, top, execute ? 2 : 1, 3, true)) return c.exit;
     TextList sql, values;
     if (c.args >= 2) {
         if (int32_t e = readTexts(c, 2, ERR_INPUT_2_WRONG_TYPE, &sql)) return c.error(e);
@@ -83,7 +84,7 @@ int32_t hCreateQuery(VmContext& ctx, int32_t top) {
     }
     std::vector<const char*> sp = pointers(sql.texts), vp = pointers(values.texts);
     DbErrorInfo info{};
-    int64_t q = sqlgate._dbCreateQuery(c.owner, h, execute ? 1 : 0, sp.empty() ? nullptr : sp.data(), int32_t(sp.size()),
+    int64_t q = sqlgate._dbCreateQuery(c.owner, c.h, execute ? 1 : 0, sp.empty() ? nullptr : sp.data(), int32_t(sp.size()),
                                vp.empty() ? nullptr : vp.data(), int32_t(values.rows), int32_t(values.cols), &info);
     if (q > 0) return c.scalar(double(q));
     if (q == SG_STUBS) return c.error(dbMapError(SG_STUBS)); // no database to quote
@@ -107,94 +108,68 @@ int32_t hCreateQuery(VmContext& ctx, int32_t top) {
 
 int32_t hPrepare(VmContext& ctx, int32_t top) {
     DbCall c;
-    int32_t exit = 0;
-    if (!dbBeginCall(&c, ctx, top, 2, 2, false, &exit)) return exit;
-    int64_t h = 0;
+    if (!dbBeginOnHandle(&c, ctx, top, 2, 2, false)) return c.exit;
     std::string sql;
-    if (int32_t e = c.handle(1, &h)) return c.error(e);
     if (int32_t e = c.stringOnly(2, ERR_INPUT_2_WRONG_TYPE, &sql)) return c.error(e);
-    int32_t st = sqlgate._dbQueryPrepare(c.owner, h, sql.c_str());
-    if (st <= 0) return c.trap(dbMapErrorOr695(st));
-    return c.scalar(st);
+    return c.finish(sqlgate._dbQueryPrepare(c.owner, c.h, sql.c_str()), DB_MADE);
 }
 
 int32_t hExecPrepared(VmContext& ctx, int32_t top) {
     DbCall c;
-    int32_t exit = 0;
-    if (!dbBeginCall(&c, ctx, top, 1, 1, false, &exit)) return exit;
-    int64_t h = 0;
-    if (int32_t e = c.handle(1, &h)) return c.error(e);
-    int32_t st = sqlgate._dbQueryExecPrepared(c.owner, h);
-    if (st < 0) return c.trap(dbMapError(st));
+    if (!dbBeginOnHandle(&c, ctx, top, 1, 1, false)) return c.exit;
+    int32_t st = sqlgate._dbQueryExecPrepared(c.owner, c.h);
     if (st == 0) {
         DbErrorInfo info{};
         sqlgate._dbQueryGetLastError(c.owner, &info, 0);
-        if (!dbReportError(&c, &info, true)) return c.error(ERR_NOMEM);
-        return c.error(ERR_SQL_ERROR);
+        return c.reported(&info, true, false);
     }
-    return c.scalar(st);
+    return c.finish(st, DB_COUNT);
 }
 
 // A failed bind is raised whatever the trap setting: the built-in leaves no value to carry a code.
 int32_t hBindValue(VmContext& ctx, int32_t top) {
     DbCall c;
-    int32_t exit = 0;
-    if (!dbBeginCall(&c, ctx, top, 3, 3, false, &exit)) return exit;
-    int64_t h = 0;
+    if (!dbBeginOnHandle(&c, ctx, top, 3, 3, false)) return c.exit;
     std::string value;
-    if (int32_t e = c.handle(1, &h)) return c.error(e);
     if (int32_t e = c.text(3, &value)) return c.error(e);
     uint32_t t = valType(c.arg(2));
     int32_t st;
     if (t == VT_STRING || t == VT_STRARRAY) {
         std::string name;
         if (int32_t e = c.text(2, &name)) return c.error(e);
-        st = sqlgate._dbQueryBindValueByVal(c.owner, h, name.c_str(), value.c_str());
+        st = sqlgate._dbQueryBindValueByVal(c.owner, c.h, name.c_str(), value.c_str());
     } else {
         int64_t pos = 0;
         if (int32_t e = c.handle(2, &pos)) return c.error(e);
         int32_t p = pos < 0 ? 0 : pos > INT32_MAX ? INT32_MAX : int32_t(pos);
-        st = sqlgate._dbQueryBindValueByPos(c.owner, h, p, value.c_str());
+        st = sqlgate._dbQueryBindValueByPos(c.owner, c.h, p, value.c_str());
     }
-    if (st != 1) return c.error(dbMapErrorOr695(st));
-    return c.none();
+    return c.finish(st, DB_DONE);
 }
 
 int32_t hGetBoundValue(VmContext& ctx, int32_t top) {
     DbCall c;
-    int32_t exit = 0;
-    if (!dbBeginCall(&c, ctx, top, 2, 2, false, &exit)) return exit;
-    int64_t h = 0;
-    if (int32_t e = c.handle(1, &h)) return c.error(e);
+    if (!dbBeginOnHandle(&c, ctx, top, 2, 2, false)) return c.exit;
     char* text = nullptr;
     int32_t size = 0;
     int32_t pos = 0;
     int32_t st;
     if (valGetInt(c.arg(2), &pos) == 0) {
-        st = sqlgate._dbQueryGetBoundValueByPos(c.owner, h, pos, &text, &size);
+        st = sqlgate._dbQueryGetBoundValueByPos(c.owner, c.h, pos, &text, &size);
     } else {
         std::string name;
         if (int32_t e = c.stringOnly(2, ERR_INPUT_2_WRONG_TYPE, &name)) return c.error(e);
-        st = sqlgate._dbQueryGetBoundValueByVal(c.owner, h, name.c_str(), &text, &size);
+        st = sqlgate._dbQueryGetBoundValueByVal(c.owner, c.h, name.c_str(), &text, &size);
     }
-    if (st != 1 || !text) {
-        std::free(text);
-        return c.trap(dbMapErrorOr695(st));
-    }
-    int32_t r = c.string(text);
-    std::free(text);
-    return r;
+    return c.textAnswer(st, 1, text);
 }
 
 int32_t hGetBoundValues(VmContext& ctx, int32_t top) {
     DbCall c;
-    int32_t exit = 0;
-    if (!dbBeginCall(&c, ctx, top, 1, 1, false, &exit)) return exit;
-    int64_t h = 0;
-    if (int32_t e = c.handle(1, &h)) return c.error(e);
+    if (!dbBeginOnHandle(&c, ctx, top, 1, 1, false)) return c.exit;
     DbTextPair* pairs = nullptr;
     int32_t n = 0;
-    int32_t st = sqlgate._dbQueryGetBoundValues(c.owner, h, &pairs, &n);
+    int32_t st = sqlgate._dbQueryGetBoundValues(c.owner, c.h, &pairs, &n);
     std::vector<std::string> texts;
     bool copied = true;
     try {
@@ -218,16 +193,11 @@ int32_t hGetBoundValues(VmContext& ctx, int32_t top) {
 // dbqueryclear, dbqueryfinish, dbquerydelete.
 int32_t hQueryRelease(VmContext& ctx, int32_t top) {
     DbCall c;
-    int32_t exit = 0;
-    if (!dbBeginCall(&c, ctx, top, 1, 1, false, &exit)) return exit;
-    int64_t h = 0;
-    if (int32_t e = c.handle(1, &h)) return c.error(e);
-    int32_t st = ctx.opcode == OPC_DBQUERYCLEAR    ? sqlgate._dbQueryClear(c.owner, h)
-                 : ctx.opcode == OPC_DBQUERYFINISH ? sqlgate._dbQueryFinish(c.owner, h)
-                                                   : sqlgate._dbQueryDelete(c.owner, h);
-    if (ctx.opcode == OPC_DBQUERYDELETE) return st != 1 ? c.error(dbMapErrorOr695(st)) : c.scalar(1);
-    if (st <= 0) return c.error(dbMapErrorOr695(st));
-    return c.none();
+    if (!dbBeginOnHandle(&c, ctx, top, 1, 1, false)) return c.exit;
+    int32_t st = ctx.opcode == OPC_DBQUERYCLEAR    ? sqlgate._dbQueryClear(c.owner, c.h)
+                 : ctx.opcode == OPC_DBQUERYFINISH ? sqlgate._dbQueryFinish(c.owner, c.h)
+                                                   : sqlgate._dbQueryDelete(c.owner, c.h);
+    return c.finish(st, ctx.opcode == OPC_DBQUERYDELETE ? DELETE_STATUS : DB_RELEASED);
 }
 
 void freeFetch(DbFetchResult& r, bool texts) {
@@ -244,10 +214,7 @@ int32_t hFetch(VmContext& ctx, int32_t top) {
     bool texts = ctx.opcode == OPC_DBQUERYFETCHALLSA || ctx.opcode == OPC_DBQUERYFETCHONESA;
     bool all = ctx.opcode == OPC_DBQUERYFETCHALLM || ctx.opcode == OPC_DBQUERYFETCHALLSA;
     DbCall c;
-    int32_t exit = 0;
-    if (!dbBeginCall(&c, ctx, top, 1, 2, true, &exit)) return exit;
-    int64_t h = 0;
-    if (int32_t e = c.handle(1, &h)) return c.error(e);
+    if (!dbBeginOnHandle(&c, ctx, top, 1, 2, true)) return c.exit;
     TextList names;
     if (c.args >= 2) {
         uint32_t t = valType(c.arg(2));
@@ -258,7 +225,7 @@ int32_t hFetch(VmContext& ctx, int32_t top) {
     np.push_back(nullptr);
     int32_t kind = texts ? SG_KIND_TEXTS : SG_KIND_DOUBLES;
     const char* const* cols = c.args >= 2 ? np.data() : nullptr;
-    DbFetchResult r = all ? sqlgate._dbQueryFetchAll(c.owner, h, kind, cols) : sqlgate._dbQueryFetchOne(c.owner, h, kind, cols);
+    DbFetchResult r = all ? sqlgate._dbQueryFetchAll(c.owner, c.h, kind, cols) : sqlgate._dbQueryFetchOne(c.owner, c.h, kind, cols);
     int64_t n = int64_t(r.rows) * r.cols;
     if (r.flag && n > 0 && r.data) {
         ValueCell v{};
@@ -285,10 +252,7 @@ int32_t hFetch(VmContext& ctx, int32_t top) {
 
 int32_t hGetField(VmContext& ctx, int32_t top) {
     DbCall c;
-    int32_t exit = 0;
-    if (!dbBeginCall(&c, ctx, top, 2, 2, false, &exit)) return exit;
-    int64_t h = 0;
-    if (int32_t e = c.handle(1, &h)) return c.error(e);
+    if (!dbBeginOnHandle(&c, ctx, top, 2, 2, false)) return c.exit;
     char* text = nullptr;
     int32_t size = 0;
     double number = 0;
@@ -300,65 +264,44 @@ int32_t hGetField(VmContext& ctx, int32_t top) {
         if (err) return c.error(ERR_TYPE_MISMATCH);
         x = std::round(x);
         int32_t idx = x >= 1 && x <= INT32_MAX ? int32_t(x) : 0;
-        st = sqlgate._dbQueryGetFieldByIndex(c.owner, h, idx, &text, &size, &number);
+        st = sqlgate._dbQueryGetFieldByIndex(c.owner, c.h, idx, &text, &size, &number);
     } else {
         std::string name;
         if (int32_t e = c.text(2, &name)) return c.error(e);
-        st = sqlgate._dbQueryGetFieldByName(c.owner, h, name.c_str(), &text, &size, &number);
+        st = sqlgate._dbQueryGetFieldByName(c.owner, c.h, name.c_str(), &text, &size, &number);
     }
     if (st == SG_FIELD_NUMBER) return c.scalar(number);
-    if (st == SG_FIELD_TEXT && text) {
-        int32_t r = c.string(text);
-        std::free(text);
-        return r;
-    }
-    std::free(text);
-    return c.trap(dbMapErrorOr695(st));
+    return c.textAnswer(st, SG_FIELD_TEXT, text);
 }
 
 int32_t hIsNull(VmContext& ctx, int32_t top) {
     DbCall c;
-    int32_t exit = 0;
-    if (!dbBeginCall(&c, ctx, top, 2, 2, false, &exit)) return exit;
-    int64_t h = 0, idx = 0;
-    if (int32_t e = c.handle(1, &h)) return c.error(e);
+    if (!dbBeginOnHandle(&c, ctx, top, 2, 2, false)) return c.exit;
+    int64_t idx = 0;
     if (int32_t e = c.handle(2, &idx)) return c.error(e);
-    int32_t st = sqlgate._dbQueryIsNull(c.owner, h, idx >= 1 && idx <= INT32_MAX ? int32_t(idx) : 0);
-    if (st < 0) return c.trap(dbMapError(st));
-    return c.scalar(st);
+    return c.finish(sqlgate._dbQueryIsNull(c.owner, c.h, idx >= 1 && idx <= INT32_MAX ? int32_t(idx) : 0), DB_COUNT);
 }
 
 int32_t hGetPosition(VmContext& ctx, int32_t top) {
     DbCall c;
-    int32_t exit = 0;
-    if (!dbBeginCall(&c, ctx, top, 1, 1, false, &exit)) return exit;
-    int64_t h = 0;
-    if (int32_t e = c.handle(1, &h)) return c.error(e);
-    int32_t st = sqlgate._dbQueryGetPosition(c.owner, h);
-    if (st < -2) return c.trap(dbMapError(st));
-    return c.scalar(st);
+    if (!dbBeginOnHandle(&c, ctx, top, 1, 1, false)) return c.exit;
+    return c.finish(sqlgate._dbQueryGetPosition(c.owner, c.h), POSITION_STATUS);
 }
 
 int32_t hSeek(VmContext& ctx, int32_t top) {
     DbCall c;
-    int32_t exit = 0;
-    if (!dbBeginCall(&c, ctx, top, 2, 3, true, &exit)) return exit;
-    int64_t h = 0;
+    if (!dbBeginOnHandle(&c, ctx, top, 2, 3, true)) return c.exit;
     int32_t row = 0, relative = 0;
-    if (int32_t e = c.handle(1, &h)) return c.error(e);
     if (int32_t e = c.integer(2, ERR_INPUT_2_WRONG_TYPE, &row)) return c.error(e);
     if (c.args >= 3)
         if (int32_t e = c.integer(3, ERR_INPUT_3_WRONG_TYPE, &relative)) return c.error(e);
-    int32_t st = sqlgate._dbQuerySeek(c.owner, h, row, relative);
-    if (st < 0) return c.trap(dbMapError(st));
-    return c.scalar(st);
+    return c.finish(sqlgate._dbQuerySeek(c.owner, c.h, row, relative), DB_COUNT);
 }
 
 // dbquerygetlasterrornum, dbquerygetlasterrortext: the owner's last query error.
 int32_t hQueryLastError(VmContext& ctx, int32_t top) {
     DbCall c;
-    int32_t exit = 0;
-    if (!dbBeginBare(&c, ctx, top, &exit)) return exit;
+    if (!dbBeginBare(&c, ctx, top, &c.exit)) return c.exit;
     bool numbers = ctx.opcode == OPC_DBQUERYGETLASTERRORNUM;
     DbErrorInfo info{};
     int32_t st = sqlgate._dbQueryGetLastError(c.owner, &info, numbers ? 1 : 0);

@@ -106,6 +106,61 @@ int32_t finishScalar(const DfCall& call, double x) {
     return call.finish(&result);
 }
 
+// The file and data-set arguments of a by-name call.
+struct H5Names {
+    char file[PATH_ABS_MAX + 8]; // made absolute
+    const char* shown;           // the name as the program gave it, for messages
+    const char* name;            // the data set's path inside the file
+};
+
+// File, data set and space of a by-name call, closed when it goes.
+struct H5Open {
+    hid_t file = -1, dset = -1, space = -1;
+    ~H5Open() {
+        if (space >= 0) h5.Sclose(space);
+        if (dset >= 0) h5.Dclose(dset);
+        if (file >= 0) h5.Fclose(file);
+    }
+};
+
+// Argument 1, the file's name; false after the exit with its error (set in *exit).
+bool h5FileArg(const DfCall& call, H5Names* n, int32_t* exit) {
+    if (!fileNameArg(call.arg(1), n->file, sizeof n->file)) {
+        *exit = call.fail(call.arg(1), ERR_INPUT_1_MUST_STRING);
+        return false;
+    }
+    n->shown = stringArg(call.arg(1));
+    return true;
+}
+
+// Argument 2, the data set's name; false after the exit with its error.
+bool h5DatasetArg(const DfCall& call, H5Names* n, int32_t* exit) {
+    n->name = stringArg(call.arg(2));
+    if (!n->name) *exit = call.fail(call.arg(2), ERR_INPUT_2_WRONG_TYPE);
+    return n->name != nullptr;
+}
+
+// Arguments 1 and 2, the file and the data set, in that order.
+bool h5NameArgs(const DfCall& call, H5Names* n, int32_t* exit) {
+    return h5FileArg(call, n, exit) && h5DatasetArg(call, n, exit);
+}
+
+// Opens the file of n with access, then its data set, into h: 0, or err after the message naming
+// what could not be opened (h->file tells which).
+int32_t h5OpenNamed(const DfCall& call, const H5Names& n, unsigned access, int32_t err, H5Open* h) {
+    h->file = h5.Fopen(n.file, access, H5P_DEFAULT);
+    if (h->file < 0) {
+        reportErrorf(call.ws, "Error in '%s': Could not open file '%s'\n", call.name(), n.shown);
+        return err;
+    }
+    h->dset = h5.Dopen2(h->file, n.name, H5P_DEFAULT);
+    if (h->dset < 0) {
+        reportErrorf(call.ws, "Error in '%s': Could not open dataset '%s' in file '%s'\n", call.name(), n.name, n.shown);
+        return err;
+    }
+    return 0;
+}
+
 // The library, opened at the first HDF5 built-in; false after the message and error 432.
 bool h5Ready(const DfCall& call, int32_t* exit) {
     std::string why;
@@ -115,15 +170,21 @@ bool h5Ready(const DfCall& call, int32_t* exit) {
     return false;
 }
 
+// The argument count (least..most, with a marker when some are optional), then the library; false
+// after the exit.
+bool h5BeginCall(DfCall* call, VmContext& ctx, int32_t top, uint32_t opcode, int32_t least, int32_t most,
+                 int32_t* exit) {
+    return dfBeginCall(call, ctx.ws, ctx.state, ctx.stack, ctx.freed, ctx.frame, top, int32_t(opcode), least, most,
+                       least != most, exit) &&
+           h5Ready(*call, exit);
+}
+
 } // namespace
 
 int32_t intr_h5create(VmContext& ctx, int32_t top) {
     DfCall call;
     int32_t exit;
-    if (!dfBeginCall(&call, ctx.ws, ctx.state, ctx.stack, ctx.freed, ctx.frame, top, int32_t(OPC_H5CREATE), 3, 5, true,
-                     &exit))
-        return exit;
-    if (!h5Ready(call, &exit)) return exit;
+    if (!h5BeginCall(&call, ctx, top, OPC_H5CREATE, 3, 5, &exit)) return exit;
     std::vector<double> chunkArg;
     if (call.args == 5 && !numbersArg(call.arg(5), &chunkArg))
         return failMsg(call, ERR_INCORRECT_INPUT, "Error in '%s': input 5 'chunksize' must be a numeric vector\n");
@@ -155,11 +216,8 @@ int32_t intr_h5create(VmContext& ctx, int32_t top) {
             cur[size_t(i)] = max[size_t(i)] = hsize_t(d);
         }
     }
-    char file[PATH_ABS_MAX + 8];
-    if (!fileNameArg(call.arg(1), file, sizeof file)) return call.fail(call.arg(1), ERR_INPUT_1_MUST_STRING);
-    const char* shown = stringArg(call.arg(1)); // the name as the program gave it, for messages
-    const char* name = stringArg(call.arg(2));
-    if (!name) return call.fail(call.arg(2), ERR_INPUT_2_WRONG_TYPE);
+    H5Names names;
+    if (!h5NameArgs(call, &names, &exit)) return exit;
     if (call.args == 5 && int32_t(chunkArg.size()) != rank)
         return failMsg(call, ERR_INCORRECT_INPUT,
                        "Error in '%s': input 5 'chunksize' must have one element for each dataset dimension\n");
@@ -183,28 +241,28 @@ int32_t intr_h5create(VmContext& ctx, int32_t top) {
     }
     const hid_t space = h5.Screate_simple(rank, cur.data(), max.data());
     if (space < 0)
-        return failMsg(call, ERR_CANNOT_CREATE_FILE, "Error in '%s': failed to create dataspace in file '%s'\n", shown);
-    hid_t f = h5.Fcreate(file, h5.F_ACC_EXCL, H5P_DEFAULT, H5P_DEFAULT);
-    if (f < 0) f = h5.Fopen(file, h5.F_ACC_RDWR, H5P_DEFAULT);
+        return failMsg(call, ERR_CANNOT_CREATE_FILE, "Error in '%s': failed to create dataspace in file '%s'\n", names.shown);
+    hid_t f = h5.Fcreate(names.file, h5.F_ACC_EXCL, H5P_DEFAULT, H5P_DEFAULT);
+    if (f < 0) f = h5.Fopen(names.file, h5.F_ACC_RDWR, H5P_DEFAULT);
     if (f < 0) {
         h5.Sclose(space);
-        return failMsg(call, ERR_FILE_OPEN_ERROR, "Error in '%s': could not create or open file '%s'\n", shown);
+        return failMsg(call, ERR_FILE_OPEN_ERROR, "Error in '%s': could not create or open file '%s'\n", names.shown);
     }
     const hid_t dcpl = h5.Pcreate(h5.P_DATASET_CREATE);
     if (!chunk.empty()) h5.Pset_chunk(dcpl, rank, chunk.data());
     const hid_t lcpl = h5.Pcreate(h5.P_LINK_CREATE);
     h5.Pset_create_intermediate_group(lcpl, 1);
-    const hid_t d = h5.Dcreate2(f, name, type, space, lcpl, dcpl, H5P_DEFAULT);
+    const hid_t d = h5.Dcreate2(f, names.name, type, space, lcpl, dcpl, H5P_DEFAULT);
     h5.Pclose(lcpl);
     h5.Pclose(dcpl);
     h5.Sclose(space);
     if (d < 0) {
-        const hid_t old = h5.Dopen2(f, name, H5P_DEFAULT);
+        const hid_t old = h5.Dopen2(f, names.name, H5P_DEFAULT);
         h5.Fclose(f);
         if (old >= 0) {
             h5.Dclose(old);
-            return failMsg(call, ERR_FILE_OPEN_ERROR, "Error in '%s': dataset '%s' in file '%s' already exists\n", name,
-                           shown);
+            return failMsg(call, ERR_FILE_OPEN_ERROR, "Error in '%s': dataset '%s' in file '%s' already exists\n", names.name,
+                           names.shown);
         }
         return call.fail(nullptr, ERR_FILE_OPEN_ERROR);
     }
@@ -216,11 +274,9 @@ int32_t intr_h5create(VmContext& ctx, int32_t top) {
 int32_t intr_h5open(VmContext& ctx, int32_t top) {
     DfCall call;
     int32_t exit;
-    if (!datasetBeginCall(&call, ctx, top, OPC_H5OPEN, 3, &exit)) return exit;
-    if (!h5Ready(call, &exit)) return exit;
-    char file[PATH_ABS_MAX + 8];
-    if (!fileNameArg(call.arg(1), file, sizeof file)) return call.fail(call.arg(1), ERR_INPUT_1_MUST_STRING);
-    const char* shown = stringArg(call.arg(1)); // the name as the program gave it, for messages
+    if (!h5BeginCall(&call, ctx, top, OPC_H5OPEN, 3, 3, &exit)) return exit;
+    H5Names names;
+    if (!h5FileArg(call, &names, &exit)) return exit;
     const char* mode = stringArg(call.arg(3));
     if (!mode) return call.fail(call.arg(3), ERR_INPUT_3_WRONG_TYPE);
     const bool read = !std::strncmp(mode, "read", 4);
@@ -228,21 +284,20 @@ int32_t intr_h5open(VmContext& ctx, int32_t top) {
     if (!read && !append && std::strncmp(mode, "update", 6))
         return failMsg(call, ERR_INCORRECT_INPUT, "'%s': '%s' is not a valid open mode. Use 'read', 'update' or 'append'\n",
                        mode);
-    const char* name = stringArg(call.arg(2));
-    if (!name) return call.fail(call.arg(2), ERR_INPUT_2_WRONG_TYPE);
-    H5Ids ids{-1, -1, -1, -1};
-    ids.file = h5.Fopen(file, read ? h5.F_ACC_RDONLY : h5.F_ACC_RDWR, H5P_DEFAULT);
-    if (ids.file < 0) return failMsg(call, ERR_FILE_OPEN_ERROR, "Error in '%s': Could not open file '%s'\n", shown);
+    if (!h5DatasetArg(call, &names, &exit)) return exit;
+    H5Open h;
+    const int32_t opened = h5OpenNamed(call, names, read ? h5.F_ACC_RDONLY : h5.F_ACC_RDWR, ERR_FILE_OPEN_ERROR, &h);
+    if (opened) return call.fail(nullptr, opened);
+    H5Ids ids{h.dset, h.file, -1, -1}; // the handle's ids from here on
+    h.dset = h.file = -1;
     FileHandleRecord tmp{};
     auto fail = [&](const char* fmt, const char* a, const char* b) {
         setIds(&tmp, ids);
         closeHandle(&tmp);
         return failMsg(call, ERR_FILE_OPEN_ERROR, fmt, a, b);
     };
-    ids.dset = h5.Dopen2(ids.file, name, H5P_DEFAULT);
-    if (ids.dset < 0) return fail("Error in '%s': Could not open dataset '%s' in file '%s'\n", name, shown);
     ids.fspace = h5.Dget_space(ids.dset);
-    if (ids.fspace < 0) return fail("Error in '%s': Could not open dataspace for dataset '%s' in file '%s'\n", name, shown);
+    if (ids.fspace < 0) return fail("Error in '%s': Could not open dataspace for dataset '%s' in file '%s'\n", names.name, names.shown);
     const int rank = h5.Sget_simple_extent_ndims(ids.fspace);
     if (rank < 1 || rank > 2) {
         char n[16];
@@ -250,7 +305,7 @@ int32_t intr_h5open(VmContext& ctx, int32_t top) {
         setIds(&tmp, ids);
         closeHandle(&tmp);
         reportErrorf(ctx.ws, "'%s': is supported only for files with 1 or 2 dimensions.\n\tFile '%s' has %s dimensions\n",
-                     call.name(), shown, n);
+                     call.name(), names.shown, n);
         return call.fail(nullptr, ERR_FILE_OPEN_ERROR);
     }
     hsize_t dims[2] = {0, 1};
@@ -275,7 +330,7 @@ int32_t intr_h5open(VmContext& ctx, int32_t top) {
             r.position = append ? r.rows : 0;
             r.columnTypes = types;
             r.flags = FILE_FLAG_READABLE | (read ? 0 : FILE_FLAG_WRITABLE);
-            std::snprintf(r.name, sizeof r.name, "%.1023s", file);
+            std::snprintf(r.name, sizeof r.name, "%.1023s", names.file);
         }
     }
     if (slot < 0) {
@@ -335,27 +390,10 @@ int32_t h5WriteRows(Workspace* ws, int32_t slot, const ValueCell* x) {
     return 0;
 }
 
-namespace {
-
-// File, data set and space of a by-name call; false after the message (err in *err).
-struct H5Open {
-    hid_t file = -1, dset = -1, space = -1;
-    ~H5Open() {
-        if (space >= 0) h5.Sclose(space);
-        if (dset >= 0) h5.Dclose(dset);
-        if (file >= 0) h5.Fclose(file);
-    }
-};
-
-} // namespace
-
 int32_t intr_h5read(VmContext& ctx, int32_t top) {
     DfCall call;
     int32_t exit;
-    if (!dfBeginCall(&call, ctx.ws, ctx.state, ctx.stack, ctx.freed, ctx.frame, top, int32_t(OPC_H5READ), 2, 4, true,
-                     &exit))
-        return exit;
-    if (!h5Ready(call, &exit)) return exit;
+    if (!h5BeginCall(&call, ctx, top, OPC_H5READ, 2, 4, &exit)) return exit;
     std::vector<double> offs, dimsArg;
     if (call.args == 4 && !numbersArg(call.arg(4), &offs)) return call.fail(call.arg(4), ERR_FOURTH_INPUT_WRONG_TYPE);
     if (call.args >= 3 && !numbersArg(call.arg(3), &dimsArg)) return call.fail(call.arg(3), ERR_INPUT_2_WRONG_TYPE);
@@ -365,22 +403,15 @@ int32_t intr_h5read(VmContext& ctx, int32_t top) {
         d = std::round(d);
         if (!(d > 0)) return call.fail(call.arg(3), ERR_THIRD_INPUT_MUST_POSITIVE);
     }
-    char file[PATH_ABS_MAX + 8];
-    if (!fileNameArg(call.arg(1), file, sizeof file)) return call.fail(call.arg(1), ERR_INPUT_1_MUST_STRING);
-    const char* shown = stringArg(call.arg(1)); // the name as the program gave it, for messages
-    const char* name = stringArg(call.arg(2));
-    if (!name) return call.fail(call.arg(2), ERR_INPUT_2_WRONG_TYPE);
+    H5Names names;
+    if (!h5NameArgs(call, &names, &exit)) return exit;
     H5Open h;
-    h.file = h5.Fopen(file, h5.F_ACC_RDONLY, H5P_DEFAULT);
-    if (h.file < 0) return failMsg(call, ERR_FILE_OPEN_ERROR, "Error in '%s': Could not open file '%s'\n", shown);
-    h.dset = h5.Dopen2(h.file, name, H5P_DEFAULT);
-    if (h.dset < 0)
-        return failMsg(call, ERR_FILE_OPEN_ERROR, "Error in '%s': Could not open dataset '%s' in file '%s'\n", name, shown);
+    if (int32_t err = h5OpenNamed(call, names, h5.F_ACC_RDONLY, ERR_FILE_OPEN_ERROR, &h)) return call.fail(nullptr, err);
     h.space = h5.Dget_space(h.dset);
     const int rank = h.space < 0 ? -1 : h5.Sget_simple_extent_ndims(h.space);
     if (rank < 0)
         return failMsg(call, ERR_FILE_OPEN_ERROR,
-                       "Error in '%s': Could not open dataspace for dataset '%s' in file '%s'\n", name, shown);
+                       "Error in '%s': Could not open dataspace for dataset '%s' in file '%s'\n", names.name, names.shown);
     std::vector<hsize_t> size(size_t(rank ? rank : 1), 1), start(size.size(), 0), count;
     h5.Sget_simple_extent_dims(h.space, size.data(), nullptr);
     count = size;
@@ -394,7 +425,7 @@ int32_t intr_h5read(VmContext& ctx, int32_t top) {
             return failMsg(call, ERR_FILE_OPEN_ERROR,
                            "Error in '%s': one or more of the requested dimensions plus the offset exceed the size of "
                            "dataset '%s' in file %s'\n",
-                           name, shown);
+                           names.name, names.shown);
         for (size_t i = 0; i < dimsArg.size(); ++i) {
             count[i] = hsize_t(dimsArg[i]);
             start[i] = hsize_t(i < offs.size() ? std::trunc(offs[i]) : 0);
@@ -438,22 +469,16 @@ int32_t intr_h5read(VmContext& ctx, int32_t top) {
 int32_t intr_h5write(VmContext& ctx, int32_t top) {
     DfCall call;
     int32_t exit;
-    if (!datasetBeginCall(&call, ctx, top, OPC_H5WRITE, 3, &exit)) return exit;
-    if (!h5Ready(call, &exit)) return exit;
-    char file[PATH_ABS_MAX + 8];
-    if (!fileNameArg(call.arg(1), file, sizeof file)) return call.fail(call.arg(1), ERR_INPUT_1_MUST_STRING);
-    const char* shown = stringArg(call.arg(1)); // the name as the program gave it, for messages
-    const char* name = stringArg(call.arg(2));
-    if (!name) return call.fail(call.arg(2), ERR_INPUT_2_WRONG_TYPE);
+    if (!h5BeginCall(&call, ctx, top, OPC_H5WRITE, 3, 3, &exit)) return exit;
+    H5Names names;
+    if (!h5NameArgs(call, &names, &exit)) return exit;
     ValueCell* x = call.arg(3);
     if (valType(x) == VT_SCALAR && valScalarToMatrix(x)) return call.fail(nullptr, ERR_NOMEM);
     H5Open h;
-    h.file = h5.Fopen(file, h5.F_ACC_RDWR, H5P_DEFAULT);
-    if (h.file < 0) return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': Could not open file '%s'\n", shown);
-    h.dset = h5.Dopen2(h.file, name, H5P_DEFAULT);
-    h.space = h.dset < 0 ? -1 : h5.Dget_space(h.dset);
+    if (int32_t err = h5OpenNamed(call, names, h5.F_ACC_RDWR, ERR_FILE_WRITE_ERROR, &h)) return call.fail(nullptr, err);
+    h.space = h5.Dget_space(h.dset);
     if (h.space < 0)
-        return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': Could not open dataset '%s' in file '%s'\n", name, shown);
+        return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': Could not open dataset '%s' in file '%s'\n", names.name, names.shown);
     NdView v;
     if ((valType(x) != VT_MAT && valType(x) != VT_ARRAY) || valIsComplex(x) || valIsEmpty(x) ||
         ndViewOf(x, &v, NdMatrixView::Always2d) != 0)
@@ -499,13 +524,9 @@ int32_t intr_h5write(VmContext& ctx, int32_t top) {
 int32_t intr_h5writeAttribute(VmContext& ctx, int32_t top) {
     DfCall call;
     int32_t exit;
-    if (!datasetBeginCall(&call, ctx, top, OPC_H5WRITEATTRIBUTE, 4, &exit)) return exit;
-    if (!h5Ready(call, &exit)) return exit;
-    char file[PATH_ABS_MAX + 8];
-    if (!fileNameArg(call.arg(1), file, sizeof file)) return call.fail(call.arg(1), ERR_INPUT_1_MUST_STRING);
-    const char* shown = stringArg(call.arg(1));
-    const char* name = stringArg(call.arg(2));
-    if (!name) return call.fail(call.arg(2), ERR_INPUT_2_WRONG_TYPE);
+    if (!h5BeginCall(&call, ctx, top, OPC_H5WRITEATTRIBUTE, 4, 4, &exit)) return exit;
+    H5Names names;
+    if (!h5NameArgs(call, &names, &exit)) return exit;
     ValueCell* v = call.arg(4);
     const uint32_t t = valType(v);
     if (t == VT_SCALAR && valScalarToMatrix(v)) return call.fail(nullptr, ERR_NOMEM);
@@ -514,11 +535,7 @@ int32_t intr_h5writeAttribute(VmContext& ctx, int32_t top) {
                          ndViewOf(v, &nd, NdMatrixView::Always2d) == 0;
     if (!numeric && t != VT_STRING && t != VT_STRARRAY) return call.fail(v, ERR_FOURTH_INPUT_WRONG_TYPE);
     H5Open h;
-    h.file = h5.Fopen(file, h5.F_ACC_RDWR, H5P_DEFAULT);
-    if (h.file < 0) return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': Could not open file '%s'\n", shown);
-    h.dset = h5.Dopen2(h.file, name, H5P_DEFAULT);
-    if (h.dset < 0)
-        return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': Could not open dataset '%s' in file '%s'\n", name, shown);
+    if (int32_t err = h5OpenNamed(call, names, h5.F_ACC_RDWR, ERR_FILE_WRITE_ERROR, &h)) return call.fail(nullptr, err);
     const char* attr = stringArg(call.arg(3));
     if (!attr) return call.fail(call.arg(3), ERR_INPUT_3_WRONG_TYPE);
     std::vector<hsize_t> dims = {1, 1};
@@ -542,7 +559,7 @@ int32_t intr_h5writeAttribute(VmContext& ctx, int32_t top) {
         if (h5.Tset_size(type, width) < 0 || h5.Tset_strpad(type, H5T_STR_NULLTERM) < 0) {
             h5.Tclose(type);
             return failMsg(call, ERR_FILE_WRITE_ERROR, "'%s' could not set string attribute to be null terminated in '%s'\n",
-                           shown);
+                           names.shown);
         }
         data = text.data();
     } else {
@@ -557,7 +574,7 @@ int32_t intr_h5writeAttribute(VmContext& ctx, int32_t top) {
     if (a >= 0) h5.Aclose(a);
     if (space >= 0) h5.Sclose(space);
     if (type != h5.T_NATIVE_DOUBLE) h5.Tclose(type);
-    if (!ok) return failMsg(call, ERR_FILE_WRITE_ERROR, "'%s' failed to write attribute '%s' to '%s'\n", attr, shown);
+    if (!ok) return failMsg(call, ERR_FILE_WRITE_ERROR, "'%s' failed to write attribute '%s' to '%s'\n", attr, names.shown);
     return finishScalar(call, 0);
 }
 
@@ -702,16 +719,12 @@ void h5StoredColumnTypes(hid_t dset, uint8_t* types, int64_t cols) {
 int32_t intr_h5readAttribute(VmContext& ctx, int32_t top) {
     DfCall call;
     int32_t exit;
-    if (!datasetBeginCall(&call, ctx, top, OPC_H5READATTRIBUTE, 3, &exit)) return exit;
-    if (!h5Ready(call, &exit)) return exit;
-    char file[PATH_ABS_MAX + 8];
-    if (!fileNameArg(call.arg(1), file, sizeof file)) return call.fail(call.arg(1), ERR_INPUT_1_MUST_STRING);
-    const char* shown = stringArg(call.arg(1));
-    const char* name = stringArg(call.arg(2));
-    if (!name) return call.fail(call.arg(2), ERR_INPUT_2_WRONG_TYPE);
+    if (!h5BeginCall(&call, ctx, top, OPC_H5READATTRIBUTE, 3, 3, &exit)) return exit;
+    H5Names names;
+    if (!h5NameArgs(call, &names, &exit)) return exit;
     H5Open h;
-    h.file = h5.Fopen(file, h5.F_ACC_RDONLY, H5P_DEFAULT);
-    if (h.file < 0) return failMsg(call, ERR_FILE_OPEN_ERROR, "Error in '%s': Could not open file '%s'\n", shown);
+    const int32_t opened = h5OpenNamed(call, names, h5.F_ACC_RDONLY, ERR_FILE_OPEN_ERROR, &h);
+    if (opened && h.file < 0) return call.fail(nullptr, opened);
     const bool trapped = ctx.state->trapFlags & TRAP_RETURN_CODES;
     // From here on a trapped failure gives its error code as the result.
     auto trapFail = [&](int32_t code) {
@@ -723,19 +736,15 @@ int32_t intr_h5readAttribute(VmContext& ctx, int32_t top) {
         valRelease(ctx.ws, call.arg(1));
         return call.finish(&res);
     };
-    h.dset = h5.Dopen2(h.file, name, H5P_DEFAULT);
-    if (h.dset < 0) {
-        reportErrorf(ctx.ws, "Error in '%s': Could not open dataset '%s' in file '%s'\n", call.name(), name, shown);
-        return trapFail(ERR_FILE_OPEN_ERROR);
-    }
+    if (opened) return trapFail(opened); // the data set, past its message
     const char* attr = stringArg(call.arg(3));
     if (!attr) return trapFail(ERR_INPUT_2_WRONG_TYPE);
     if (h5.Aexists(h.dset, attr) <= 0) {
-        if (trapped) reportErrorf(ctx.ws, "Attribute '%s' does not exist in '%s' '%s'\n", attr, shown, name);
+        if (trapped) reportErrorf(ctx.ws, "Attribute '%s' does not exist in '%s' '%s'\n", attr, names.shown, names.name);
         return trapFail(ERR_ERROR_READING_FILE);
     }
     ValueCell result{};
-    const AttrPlace place{call.name(), attr, shown, name};
+    const AttrPlace place{call.name(), attr, names.shown, names.name};
     if (int32_t err = h5ReadAttributeValue(ctx.ws, h.dset, place, false, &result)) return trapFail(err);
     valRelease(ctx.ws, call.arg(1));
     return call.finish(&result);

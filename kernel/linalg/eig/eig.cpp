@@ -193,38 +193,18 @@ int32_t eigEispackComplex(Workspace* ws, ExecState* st, ValueCell* stack, FreedB
 
 // eig and eigv of every plane of an N-dimensional array.
 int32_t eigArrayPlanes(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, int32_t top,
-                       ValueCell* x, bool vectors) {
-    LaPlanes p;
-    if (int32_t err = laSquarePlanes(x, &p)) return fail(ws, stack, freed, top, err);
-    const int64_t n = p.cols, nn = n * n;
-    const bool complex = p.im != nullptr;
-    std::vector<double> a;
+                       bool vectors) {
     PlaneWork work;
-    EigPlaneResults out;
-    bool ok = work.reserve(n, complex) && out.allocate(x, p, vectors, true, true);
-    try {
-        a.resize(size_t(complex ? 2 * nn : nn));
-    } catch (const std::bad_alloc&) {
-        ok = false;
-    }
-    if (!ok) return fail(ws, stack, freed, top, ERR_NOMEM);
-    for (int64_t k = 0; k < p.count; ++k) {
+    const auto reserve = [&](int64_t n, bool complex) { return work.reserve(n, complex); };
+    const auto solve = [&](int64_t n, int64_t k, double* re, double* im, const EigPlaneResults& out) {
+        const int64_t nn = n * n;
         double* wr = out.valuesRe() + k * n;
         double* wi = out.valuesIm() + k * n;
         double* zr = vectors ? out.vectorsRe() + k * nn : nullptr;
         double* zi = vectors ? out.vectorsIm() + k * nn : nullptr;
-        std::memcpy(a.data(), p.re + k * nn, sizeof(double) * size_t(nn));
-        int64_t status;
-        if (complex) {
-            std::memcpy(a.data() + nn, p.im + k * nn, sizeof(double) * size_t(nn));
-            status = complexPlane(a.data(), a.data() + nn, n, wr, wi, zr, zi, work);
-        } else {
-            status = realPlane(a.data(), n, wr, wi, zr, zi, work);
-        }
-        if (status && !eigReportNoConvergence(ws, st, eigStatusError(status), int32_t(status), wr))
-            return fail(ws, stack, freed, top, 0);
-    }
-    return out.install(ws, stack, top);
+        return im ? complexPlane(re, im, n, wr, wi, zr, zi, work) : realPlane(re, n, wr, wi, zr, zi, work);
+    };
+    return eigEachPlane(ws, st, stack, freed, top, vectors, EigPlaneKind{true, true}, reserve, solve);
 }
 
 int32_t eigRun(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top,
@@ -233,7 +213,7 @@ int32_t eigRun(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** f
     if (int32_t err = eigOperand(ws, frame, stack, top, true, &kind)) return fail(ws, stack, freed, top, err);
     if (vectors && top + 1 >= ws->stackSize) return fail(ws, stack, freed, top, ERR_STACK_DEEP);
     ValueCell* x = stack + top;
-    if (kind == EigOperand::Array) return eigArrayPlanes(ws, st, stack, freed, top, x, vectors);
+    if (kind == EigOperand::Array) return eigArrayPlanes(ws, st, stack, freed, top, vectors);
     if (eigHasNonFinite(x)) return eigRefuseNonFinite(ws, st, stack, freed, top, vectors);
     if (valIsComplex(x)) return eigEispackComplex(ws, st, stack, freed, top, x, vectors);
     return vectors ? eigEispackReal(ws, st, stack, freed, top, x) : eigDgeev(ws, st, stack, freed, top, x);

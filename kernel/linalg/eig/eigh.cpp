@@ -184,37 +184,17 @@ int32_t eighDsyevr(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32
 
 // Every plane of an N-dimensional array by the own kernels.
 int32_t eighArrayPlanes(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, int32_t top,
-                        ValueCell* x, bool vectors) {
-    LaPlanes p;
-    if (int32_t err = laSquarePlanes(x, &p)) return fail(ws, stack, freed, top, err);
-    const int64_t n = p.cols, nn = n * n;
-    const bool complex = p.im != nullptr;
-    std::vector<double> a;
+                        bool vectors) {
     TridiagWork work;
-    EigPlaneResults out;
-    bool ok = work.reserve(n) && out.allocate(x, p, vectors, false, complex);
-    try {
-        a.resize(size_t(complex ? 2 * nn : nn));
-    } catch (const std::bad_alloc&) {
-        ok = false;
-    }
-    if (!ok) return fail(ws, stack, freed, top, ERR_NOMEM);
-    for (int64_t k = 0; k < p.count; ++k) {
+    const auto reserve = [&](int64_t n, bool) { return work.reserve(n); };
+    const auto solve = [&](int64_t n, int64_t k, double* re, double* im, const EigPlaneResults& out) {
+        const int64_t nn = n * n;
         double* d = out.valuesRe() + k * n;
         double* zr = vectors ? out.vectorsRe() + k * nn : nullptr;
-        std::memcpy(a.data(), p.re + k * nn, sizeof(double) * size_t(nn));
-        int64_t status;
-        if (complex) {
-            std::memcpy(a.data() + nn, p.im + k * nn, sizeof(double) * size_t(nn));
-            status = complexPlane(a.data(), a.data() + nn, n, d, zr, vectors ? out.vectorsIm() + k * nn : nullptr,
-                                  work);
-        } else {
-            status = realPlane(a.data(), n, d, zr, work);
-        }
-        if (status && !eigReportNoConvergence(ws, st, eigStatusError(status), int32_t(status), d))
-            return fail(ws, stack, freed, top, 0);
-    }
-    return out.install(ws, stack, top);
+        if (!im) return realPlane(re, n, d, zr, work);
+        return complexPlane(re, im, n, d, zr, vectors ? out.vectorsIm() + k * nn : nullptr, work);
+    };
+    return eigEachPlane(ws, st, stack, freed, top, vectors, EigPlaneKind{false, false}, reserve, solve);
 }
 
 int32_t eighRun(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
@@ -223,7 +203,7 @@ int32_t eighRun(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** 
     if (int32_t err = eigOperand(ws, frame, stack, top, true, &kind)) return fail(ws, stack, freed, top, err);
     if (vectors && top + 1 >= ws->stackSize) return fail(ws, stack, freed, top, ERR_STACK_DEEP);
     ValueCell* x = stack + top;
-    if (kind == EigOperand::Array) return eighArrayPlanes(ws, st, stack, freed, top, x, vectors);
+    if (kind == EigOperand::Array) return eighArrayPlanes(ws, st, stack, freed, top, vectors);
     if (eigHasNonFinite(x)) return eigRefuseNonFinite(ws, st, stack, freed, top, vectors);
     const uint64_t elements = uint64_t(x->rows) * uint64_t(x->cols);
     const uint64_t kernelMax = vectors ? EIGH_VECTORS_KERNEL_MAX : EIGH_VALUES_KERNEL_MAX;

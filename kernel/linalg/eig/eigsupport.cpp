@@ -129,3 +129,24 @@ int32_t EigPlaneResults::install(Workspace* ws, ValueCell* stack, int32_t top) {
     vecs = nullptr;
     return top + 1;
 }
+
+int32_t EigPlaneLoop::begin(ValueCell* x, bool vectors, EigPlaneKind kind) {
+    if (int32_t err = laSquarePlanes(x, &p)) return err;
+    const bool complex = p.im != nullptr;
+    const int64_t nn = p.cols * p.cols;
+    if (!out.allocate(x, p, vectors, kind.complexValues, kind.complexVectors || complex)) return ERR_NOMEM;
+    try {
+        a.resize(size_t(complex ? 2 * nn : nn));
+    } catch (const std::bad_alloc&) {
+        return ERR_NOMEM;
+    }
+    return 0;
+}
+
+double* EigPlaneLoop::load(int64_t k) {
+    const int64_t nn = p.cols * p.cols;
+    std::memcpy(a.data(), p.re + k * nn, sizeof(double) * size_t(nn));
+    if (!p.im) return nullptr;
+    std::memcpy(a.data() + nn, p.im + k * nn, sizeof(double) * size_t(nn));
+    return a.data() + nn;
+}

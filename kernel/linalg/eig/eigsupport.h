@@ -3,7 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "base/errortable.h"
+#include "core/stackwhack.h"
+#include "linalg/laconv.h"
 #include "linalgkit/linalgkit.h"
 
 struct Workspace;
@@ -46,8 +50,6 @@ void eigSetMatrix(ValueCell* c, double* block, int64_t rows, int64_t cols, bool 
 // else ERR_NOT_ALL_EIGENVALUES_CAN.
 int32_t eigStatusError(int64_t status);
 
-struct LaPlanes;
-
 // The result arrays of a plane-by-plane built-in over the argument's planes: the values with the
 // argument's orders but the last one 1 (valuesPerPlane of them a plane), the vectors with the argument's
 // orders. Blocks not installed are freed with the record.
@@ -67,3 +69,45 @@ struct EigPlaneResults {
     // Replaces the argument at top by the values and puts the vectors above it; the index of the last.
     int32_t install(Workspace* ws, ValueCell* stack, int32_t top);
 };
+
+// Whether a plane loop's results are complex whatever the argument (a complex argument's vectors
+// always are).
+struct EigPlaneKind {
+    bool complexValues;
+    bool complexVectors;
+};
+
+// One pass over the square planes of an N-dimensional argument: the planes, their results and the
+// work block each plane is copied into (the imaginary part after the real part).
+struct EigPlaneLoop {
+    LaPlanes p{};
+    EigPlaneResults out;
+    std::vector<double> a;
+    // 0, the error of planes that are not square, or ERR_NOMEM.
+    int32_t begin(ValueCell* x, bool vectors, EigPlaneKind kind);
+    // Copies plane k into the work block; its imaginary part there, null when the argument is real.
+    double* load(int64_t k);
+};
+
+// The loop of the eigen built-ins over the planes of the argument at top. reserve(n, complex) sizes
+// the kernel's work for n x n planes; solve(n, k, re, im, out) solves plane k (im null when real,
+// both destroyed) into its results and gives the kernel's status. A nonzero status is a convergence
+// failure: reported, or with trap set its code in the plane's first value. The index of the last
+// result, or the exit with the error.
+template <class Reserve, class Solve>
+int32_t eigEachPlane(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, int32_t top,
+                     bool vectors, EigPlaneKind kind, Reserve reserve, Solve solve) {
+    EigPlaneLoop loop;
+    int32_t err = loop.begin(stack + top, vectors, kind);
+    if (!err && !reserve(loop.p.cols, loop.p.im != nullptr)) err = ERR_NOMEM;
+    if (err) return StackWhackError(ws, stack, freed, top, err);
+    const int64_t n = loop.p.cols;
+    for (int64_t k = 0; k < loop.p.count; ++k) {
+        double* im = loop.load(k);
+        const int64_t status = solve(n, k, loop.a.data(), im, loop.out);
+        double* first = loop.out.valuesRe() + k * n;
+        if (status && !eigReportNoConvergence(ws, st, eigStatusError(status), int32_t(status), first))
+            return StackWhackError(ws, stack, freed, top, 0);
+    }
+    return loop.out.install(ws, stack, top);
+}
