@@ -10,6 +10,7 @@
 
 #include "values/blockalloc.h"
 #include "values/valuecell.h"
+#include "core/builtinargs.h"
 #include "sparse/sparseargs.h"
 #include "sparse/sparsebuiltins.h"
 #include "sparselib/sparseassembly.h"
@@ -221,10 +222,10 @@ void spReplaceMatrix(ValueCell* x, SparseMatrix* m) {
 }
 
 int32_t sptscalarRun(const SparseCall& call) {
-    ValueCell* x = call.arg(0);
-    ValueCell* s = call.arg(1);
-    ValueCell* ri = call.arg(2);
-    ValueCell* ci = call.arg(3);
+    ValueCell* x = call.arg(1);
+    ValueCell* s = call.arg(2);
+    ValueCell* ri = call.arg(3);
+    ValueCell* ci = call.arg(4);
     if (int32_t e = spCheckSparse(x, true)) return e;
     double factor;
     if (int32_t e = spScalarFactor(s, &factor)) return e;
@@ -278,28 +279,28 @@ SparseStatus spTransposeTimes(SparseMatrix* x, const ValueCell* y, double* out, 
 
 int32_t intr_spdiagrvmat(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                          int32_t top) {
-    SparseCall call{ws, es, stack, freed, frame, top, 4};
-    if (int32_t e = spCheckArgCount(call)) return spFail(call, e);
-    ValueCell* x = call.arg(0);
-    ValueCell* r = call.arg(1);
-    ValueCell* c = call.arg(2);
+    SparseCall call{builtinCallOf(ws, es, stack, freed, frame, top, 0, 4)};
+    if (int32_t e = builtinCheckCount(call)) return builtinFail(call, e);
+    ValueCell* x = call.arg(1);
+    ValueCell* r = call.arg(2);
+    ValueCell* c = call.arg(3);
     PlaneArray a;
-    if (int32_t e = spCheckSparse(x, true)) return spFail(call, e);
+    if (int32_t e = spCheckSparse(x, true)) return builtinFail(call, e);
     for (ValueCell* m : {r, c})
-        if (int32_t e = spToMatrix(m)) return spFail(call, e);
-    if (int32_t e = spPlaneArray(call.arg(3), &a)) return spFail(call, e);
-    if (int32_t e = spCheckEmptySparse(x)) return spFail(call, e);
-    if (int32_t e = spMakePrivate(x)) return spFail(call, e);
-    if (int32_t e = spCheckPlaneList(r, a.planes)) return spFail(call, e);
-    if (int32_t e = spCheckPlaneList(c, a.planes)) return spFail(call, e);
+        if (int32_t e = spToMatrix(m)) return builtinFail(call, e);
+    if (int32_t e = spPlaneArray(call.arg(4), &a)) return builtinFail(call, e);
+    if (int32_t e = spCheckEmptySparse(x)) return builtinFail(call, e);
+    if (int32_t e = spMakePrivate(x)) return builtinFail(call, e);
+    if (int32_t e = spCheckPlaneList(r, a.planes)) return builtinFail(call, e);
+    if (int32_t e = spCheckPlaneList(c, a.planes)) return builtinFail(call, e);
     std::vector<Block> blocks;
     int32_t base;
-    if (int32_t e = spBlockSizes(c, a, &blocks)) return spFail(call, e);
-    if (int32_t e = spBlockCorners(r, &blocks, &base)) return spFail(call, e);
+    if (int32_t e = spBlockSizes(c, a, &blocks)) return builtinFail(call, e);
+    if (int32_t e = spBlockCorners(r, &blocks, &base)) return builtinFail(call, e);
     SparseMatrix* target = spMatrixOf(x);
     SparseMatrix* made = nullptr; // x made complex for a complex array
     if (a.im && !sparseIsComplex(target)) {
-        if (int32_t e = sparseToComplex(target, &made)) return spFail(call, e);
+        if (int32_t e = sparseToComplex(target, &made)) return builtinFail(call, e);
         target = made;
     }
     if (SparseStatus st = spWriteBlocks(target, a, blocks, base)) {
@@ -310,34 +311,34 @@ int32_t intr_spdiagrvmat(Workspace* ws, ExecState* es, ValueCell* stack, FreedBl
         spReplaceMatrix(x, made);
         x->flags |= VF_COMPLEX;
     }
-    spReleaseFrom(call, 1);
+    spReleaseFrom(call, 2);
     return call.top - 3;
 }
 
 int32_t intr_sptscalar(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                        int32_t top) {
-    SparseCall call{ws, es, stack, freed, frame, top, 4};
-    if (int32_t e = spCheckArgCount(call)) return spFail(call, e);
-    if (int32_t e = sptscalarRun(call)) return spFail(call, e);
-    spReleaseFrom(call, 1);
+    SparseCall call{builtinCallOf(ws, es, stack, freed, frame, top, 0, 4)};
+    if (int32_t e = builtinCheckCount(call)) return builtinFail(call, e);
+    if (int32_t e = sptscalarRun(call)) return builtinFail(call, e);
+    spReleaseFrom(call, 2);
     return call.top - 3;
 }
 
 int32_t intr_sptrtdense(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                         int32_t top) {
-    SparseCall call{ws, es, stack, freed, frame, top, 2};
-    if (int32_t e = spCheckArgCount(call)) return spFail(call, e);
-    ValueCell* x = call.arg(0);
-    ValueCell* y = call.arg(1);
-    if (int32_t e = spCheckSparse(x, true)) return spFail(call, e);
-    if (int32_t e = spToMatrix(y)) return spFail(call, e);
-    if (x->rows != y->rows) return spFail(call, ERR_ARGUMENTS_NOT_CONFORMABLE);
-    if (int32_t e = spCheckEmptySparse(x)) return spFail(call, e);
+    SparseCall call{builtinCallOf(ws, es, stack, freed, frame, top, 0, 2)};
+    if (int32_t e = builtinCheckCount(call)) return builtinFail(call, e);
+    ValueCell* x = call.arg(1);
+    ValueCell* y = call.arg(2);
+    if (int32_t e = spCheckSparse(x, true)) return builtinFail(call, e);
+    if (int32_t e = spToMatrix(y)) return builtinFail(call, e);
+    if (x->rows != y->rows) return builtinFail(call, ERR_ARGUMENTS_NOT_CONFORMABLE);
+    if (int32_t e = spCheckEmptySparse(x)) return builtinFail(call, e);
     const bool complex = valIsComplex(x) || valIsComplex(y);
     const uint64_t rows = uint64_t(x->cols), cols = uint64_t(y->cols);
     const uint64_t words = (complex ? 2 : 1) * rows * cols;
     auto* out = static_cast<double*>(valBlockAlloc(size_t(words ? words : 1) * sizeof(double)));
-    if (!out) return spFail(call, ERR_NOMEM);
+    if (!out) return builtinFail(call, ERR_NOMEM);
     std::memset(out, 0, size_t(words ? words : 1) * sizeof(double));
     if (SparseStatus st = words ? spTransposeTimes(spMatrixOf(x), y, out, complex) : 0) {
         free(out);

@@ -9,6 +9,7 @@
 #include "core/stackwhack.h"
 #include "core/trap.h"
 #include "values/valuecell.h"
+#include "core/builtinargs.h"
 #include "sparse/sparseargs.h"
 #include "sparse/sparsebuiltins.h"
 #include "sparselib/slu_interface.h"
@@ -85,20 +86,20 @@ int32_t spsolCheck(ValueCell* b, ValueCell* A) {
 }
 
 int32_t spsolRun(const SparseCall& call, int32_t type) {
-    if (int32_t e = spCheckArgCount(call)) return spFail(call, e);
-    ValueCell* b = call.arg(0);
-    ValueCell* A = call.arg(1);
-    if (int32_t e = spsolCheck(b, A)) return spFail(call, e);
+    if (int32_t e = builtinCheckCount(call)) return builtinFail(call, e);
+    ValueCell* b = call.arg(1);
+    ValueCell* A = call.arg(2);
+    if (int32_t e = spsolCheck(b, A)) return builtinFail(call, e);
     const bool complex = valIsComplex(A) || valIsComplex(b);
     const uint64_t n = uint64_t(A->rows), k = uint64_t(b->cols);
     double* x = nullptr;
-    if (int32_t e = spRhsColumns(b, complex, &x)) return spFail(call, e);
+    if (int32_t e = spRhsColumns(b, complex, &x)) return builtinFail(call, e);
     SparseMatrix* a = spMatrixOf(A);
     SparseStatus st = complex ? sparseDirectSolveComplex(a, x, x + n * k, k) : sparseDirectSolve(a, type, x, k);
     double* res = st ? nullptr : spColumnsToRows(x, n, k, complex);
     free(x);
-    if (st) return spFail(call, spDirectError(st));
-    if (!res) return spFail(call, ERR_NOMEM);
+    if (st) return builtinFail(call, spDirectError(st));
+    if (!res) return builtinFail(call, ERR_NOMEM);
     valReleaseAny(call.ws, A);
     spCellTakeDense(call.ws, b, res, n, k, complex);
     return call.top - 1;
@@ -121,14 +122,14 @@ int32_t spIterNumber(const SparseCall& call, ValueCell* c, double* out) {
 using IterSolver = SparseStatus (*)(SparseMatrix*, double*, double, int32_t);
 
 int32_t spIterCheck(const SparseCall& call, double* tol, int32_t* maxit) {
-    ValueCell* A = call.arg(0);
-    ValueCell* b = call.arg(1);
+    ValueCell* A = call.arg(1);
+    ValueCell* b = call.arg(2);
     if (int32_t e = spCheckSolverMatrix(A, ERR_INPUT_MATRIX_MUST_SPARSE)) return e;
     if (valType(b) == VT_SCALAR && valScalarToMatrix(b)) return ERR_NOMEM;
     if (valType(b) != VT_MAT || !b->data) return ERR_ARG_TYPE;
     double t, m;
-    if (int32_t e = spIterNumber(call, call.arg(2), &t)) return e;
-    if (int32_t e = spIterNumber(call, call.arg(3), &m)) return e;
+    if (int32_t e = spIterNumber(call, call.arg(3), &t)) return e;
+    if (int32_t e = spIterNumber(call, call.arg(4), &m)) return e;
     *tol = t == 0.0 ? SP_ITER_DEFAULT_TOL : t;
     *maxit = m == 0.0 ? SP_ITER_DEFAULT_MAXIT : spTruncate32(m);
     if (!spSquare(A) || b->rows != A->rows) return ERR_ARGUMENTS_NOT_CONFORMABLE;
@@ -146,30 +147,30 @@ SparseStatus spIterColumns(IterSolver solve, SparseMatrix* a, double* x, uint64_
 }
 
 int32_t spIterRun(const SparseCall& call, IterSolver solve) {
-    if (int32_t e = spCheckArgCount(call)) return spFail(call, e);
+    if (int32_t e = builtinCheckCount(call)) return builtinFail(call, e);
     double tol;
     int32_t maxit;
-    if (int32_t e = spIterCheck(call, &tol, &maxit)) return spFail(call, e);
-    ValueCell* A = call.arg(0);
-    ValueCell* b = call.arg(1);
+    if (int32_t e = spIterCheck(call, &tol, &maxit)) return builtinFail(call, e);
+    ValueCell* A = call.arg(1);
+    ValueCell* b = call.arg(2);
     const uint64_t n = uint64_t(b->rows), k = uint64_t(b->cols);
     double* x = nullptr;
-    if (int32_t e = spRhsColumns(b, false, &x)) return spFail(call, e);
+    if (int32_t e = spRhsColumns(b, false, &x)) return builtinFail(call, e);
     SparseStatus st = spIterColumns(solve, spMatrixOf(A), x, n, k, tol, maxit);
     double* res = st ? nullptr : spColumnsToRows(x, n, k, false);
     free(x);
     if (st == SPARSE_ITER_LIMIT) {
         valReleaseAny(call.ws, b); // b goes before A's cell can become the error value
         valReleaseAny(call.ws, A);
-        const int32_t r = vmTrapError(call.es, call.stack, call.freed, call.top, A, SP_TRAP_ITER_LIMIT,
+        const int32_t r = vmTrapError(call.st, call.stack, call.freed, call.top, A, SP_TRAP_ITER_LIMIT,
                                       ERR_UNABLE_CONVERGE_ALLOWED_NUMBER);
-        return r == call.top ? call.resultTop() : r;
+        return r == call.top ? call.firstIndex() : r;
     }
     if (st) return spFailStatus(call, st);
-    if (!res) return spFail(call, ERR_NOMEM);
+    if (!res) return builtinFail(call, ERR_NOMEM);
     valReleaseAny(call.ws, b); // b's block is not handed on: the result is a block of its own
     spCellTakeDense(call.ws, A, res, n, k, false);
-    return call.resultTop();
+    return call.firstIndex();
 }
 
 // ---- spchol, spldl, splu ----
@@ -180,10 +181,10 @@ struct FactorCall {
 };
 
 int32_t spFactorCheck(const SparseCall& call, const FactorCall& f) {
-    if (int32_t e = spCheckArgCount(call)) return e;
+    if (int32_t e = builtinCheckCount(call)) return e;
     if (f.twoResults && call.top + 1 >= call.ws->stackSize) return ERR_STACK_DEEP;
     if (f.twoResults) call.stack[call.top + 1].flags = 0;
-    ValueCell* A = call.arg(0);
+    ValueCell* A = call.arg(1);
     if (int32_t e = spCheckSolverMatrix(A, f.notSparse)) return e;
     if (!spSquare(A)) return ERR_MATRIX_NOT_SQUARE;
     if (valIsComplex(A)) return ERR_NOT_IMPLEMENTED_COMPLEX;
@@ -193,10 +194,10 @@ int32_t spFactorCheck(const SparseCall& call, const FactorCall& f) {
 // Status 41: under trap the first result is the sparse error code 50 and the second (when there is
 // one) an empty sparse value holding the coded 65535; without trap the error exit, with nothing built above.
 int32_t spFactorSingular(const SparseCall& call, bool twoResults) {
-    const bool trap = (call.es->trapFlags & TRAP_RETURN_CODES) != 0;
+    const bool trap = (call.st->trapFlags & TRAP_RETURN_CODES) != 0;
     if (trap && twoResults) {
         auto* block = static_cast<double*>(valBlockAlloc(sizeof(double)));
-        if (!block) return spFail(call, ERR_NOMEM);
+        if (!block) return builtinFail(call, ERR_NOMEM);
         *block = nanCode(SP_EMPTY_SECOND);
         ValueCell* second = &call.stack[call.top + 1];
         second->flags = VT_SPARSEMAT | VF_EMPTY;
@@ -204,14 +205,14 @@ int32_t spFactorSingular(const SparseCall& call, bool twoResults) {
         second->rows = second->cols = 1;
         second->size = 1;
     }
-    const int32_t r = sparseTrapResult(call.es, call.stack, call.freed, call.top, call.arg(0), SP_TRAP_SINGULAR,
+    const int32_t r = sparseTrapResult(call.st, call.stack, call.freed, call.top, call.arg(1), SP_TRAP_SINGULAR,
                                        ERR_SINGULAR);
     return trap && twoResults && r == call.top ? call.top + 1 : r;
 }
 
 int32_t spFactorFinish(const SparseCall& call, SparseStatus st, SparseMatrix* first, SparseMatrix* second) {
     if (st) return spFailStatus(call, st);
-    ValueCell* A = call.arg(0);
+    ValueCell* A = call.arg(1);
     spCellTakeSparse(call.ws, A, first);
     if (!second) return call.top;
     ValueCell* c = &call.stack[call.top + 1];
@@ -314,13 +315,13 @@ int32_t spEigNcv(const ValueCell* c, int64_t n, int64_t nev, int64_t* ncv) {
 }
 
 int32_t spEigParams(const SparseCall& call, EigParams* p) {
-    const int64_t n = call.arg(0)->rows;
+    const int64_t n = call.arg(1)->rows;
     p->which[2] = '\0';
-    if (int32_t e = spEigNev(call.arg(1), &p->nev)) return e;
-    if (int32_t e = spEigTol(call.arg(3), &p->tol)) return e;
-    if (int32_t e = spEigMaxit(call.arg(4), n, p->nev, &p->maxit)) return e;
-    if (int32_t e = spEigWhich(call.arg(2), p->which)) return e;
-    return spEigNcv(call.arg(5), n, p->nev, &p->ncv);
+    if (int32_t e = spEigNev(call.arg(2), &p->nev)) return e;
+    if (int32_t e = spEigTol(call.arg(4), &p->tol)) return e;
+    if (int32_t e = spEigMaxit(call.arg(5), n, p->nev, &p->maxit)) return e;
+    if (int32_t e = spEigWhich(call.arg(3), p->which)) return e;
+    return spEigNcv(call.arg(6), n, p->nev, &p->ncv);
 }
 
 // The eigenvalue and eigenvector blocks; 520 when they are beyond ARPACK's range, 30 for memory.
@@ -356,17 +357,17 @@ void spSetComplexDense(ValueCell* c, double* data, int64_t rows, int64_t cols) {
 
 int32_t intr_spsol(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                    int32_t top, int32_t type) {
-    return spsolRun({ws, es, stack, freed, frame, top, 2}, type);
+    return spsolRun({builtinCallOf(ws, es, stack, freed, frame, top, 0, 2)}, type);
 }
 
 int32_t intr_spconjgradsol(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                            int32_t top) {
-    return spIterRun({ws, es, stack, freed, frame, top, 4}, sparseCgSolve);
+    return spIterRun({builtinCallOf(ws, es, stack, freed, frame, top, 0, 4)}, sparseCgSolve);
 }
 
 int32_t intr_spbiconjgradsol(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSet** freed,
                              CallFrame* frame, int32_t top) {
-    return spIterRun({ws, es, stack, freed, frame, top, 4}, sparseBiCgSolve);
+    return spIterRun({builtinCallOf(ws, es, stack, freed, frame, top, 0, 4)}, sparseBiCgSolve);
 }
 
 namespace {
@@ -374,12 +375,12 @@ namespace {
 // One factorisation built-in: the checks, the library call under its lock, the results.
 template <typename Factor>
 int32_t spFactorRun(const SparseCall& call, const FactorCall& f, std::mutex& lock, Factor factor) {
-    if (int32_t e = spFactorCheck(call, f)) return spFail(call, e);
+    if (int32_t e = spFactorCheck(call, f)) return builtinFail(call, e);
     SparseMatrix *first = nullptr, *second = nullptr;
     SparseStatus st;
     {
         std::lock_guard<std::mutex> guard(lock);
-        st = factor(spMatrixOf(call.arg(0)), &first, &second);
+        st = factor(spMatrixOf(call.arg(1)), &first, &second);
     }
     if (st == SPARSE_ERR_SINGULAR) return spFactorSingular(call, f.twoResults);
     return spFactorFinish(call, st, first, second);
@@ -389,35 +390,35 @@ int32_t spFactorRun(const SparseCall& call, const FactorCall& f, std::mutex& loc
 
 int32_t intr_spchol(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                     int32_t top) {
-    return spFactorRun({ws, es, stack, freed, frame, top, 1}, {ERR_INPUT_MATRIX_MUST_SPARSE, false}, sparseCholMutex,
+    return spFactorRun({builtinCallOf(ws, es, stack, freed, frame, top, 0, 1)}, {ERR_INPUT_MATRIX_MUST_SPARSE, false}, sparseCholMutex,
                        [](SparseMatrix* a, SparseMatrix** l, SparseMatrix**) { return sparseCholesky(a, l); });
 }
 
 int32_t intr_spldl(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                    int32_t top) {
-    return spFactorRun({ws, es, stack, freed, frame, top, 1}, {ERR_INPUT_MATRIX_MUST_SPARSE, true}, sparseCholMutex,
+    return spFactorRun({builtinCallOf(ws, es, stack, freed, frame, top, 0, 1)}, {ERR_INPUT_MATRIX_MUST_SPARSE, true}, sparseCholMutex,
                        [](SparseMatrix* a, SparseMatrix** l, SparseMatrix** d) { return sparseLdl(a, l, d); });
 }
 
 int32_t intr_splu(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                   int32_t top) {
-    return spFactorRun({ws, es, stack, freed, frame, top, 1}, {ERR_ARG_TYPE, true}, sparseLuMutex,
+    return spFactorRun({builtinCallOf(ws, es, stack, freed, frame, top, 0, 1)}, {ERR_ARG_TYPE, true}, sparseLuMutex,
                        [](SparseMatrix* a, SparseMatrix** l, SparseMatrix** u) { return sparseLuFactor(a, l, u, 1); });
 }
 
 int32_t intr_speigv(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                     int32_t top) {
-    SparseCall call{ws, es, stack, freed, frame, top, 6};
-    if (int32_t e = spCheckArgCount(call)) return spFail(call, e);
-    ValueCell* A = call.arg(0);
-    if (int32_t e = spCheckSolverMatrix(A, ERR_INPUT_MATRIX_MUST_SPARSE)) return spFail(call, e);
-    if (!spSquare(A)) return spFail(call, ERR_MATRIX_NOT_SQUARE);
-    if (valIsComplex(A)) return spFail(call, ERR_NOT_IMPLEMENTED_COMPLEX);
+    SparseCall call{builtinCallOf(ws, es, stack, freed, frame, top, 0, 6)};
+    if (int32_t e = builtinCheckCount(call)) return builtinFail(call, e);
+    ValueCell* A = call.arg(1);
+    if (int32_t e = spCheckSolverMatrix(A, ERR_INPUT_MATRIX_MUST_SPARSE)) return builtinFail(call, e);
+    if (!spSquare(A)) return builtinFail(call, ERR_MATRIX_NOT_SQUARE);
+    if (valIsComplex(A)) return builtinFail(call, ERR_NOT_IMPLEMENTED_COMPLEX);
     EigParams p;
-    if (int32_t e = spEigParams(call, &p)) return spFail(call, e);
+    if (int32_t e = spEigParams(call, &p)) return builtinFail(call, e);
     const auto n = uint64_t(A->rows);
     double *values, *vectors;
-    if (int32_t e = spEigOutputs(n, p.nev, &values, &vectors)) return spFail(call, e);
+    if (int32_t e = spEigOutputs(n, p.nev, &values, &vectors)) return builtinFail(call, e);
     SparseStatus st;
     {
         std::lock_guard<std::mutex> lock(sparseEigMutex);
@@ -426,10 +427,10 @@ int32_t intr_speigv(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSe
     if (st) {
         free(values);
         free(vectors);
-        return spFail(call, st == SPARSE_EIG_MEMORY ? ERR_NOMEM : sparseStatusToError(uint32_t(st)));
+        return builtinFail(call, st == SPARSE_EIG_MEMORY ? ERR_NOMEM : sparseStatusToError(uint32_t(st)));
     }
-    spReleaseFrom(call, 0);
+    spReleaseFrom(call, 1);
     spSetComplexDense(A, values, p.nev, 1);
-    spSetComplexDense(call.arg(1), vectors, int64_t(n), p.nev);
+    spSetComplexDense(call.arg(2), vectors, int64_t(n), p.nev);
     return call.top - 4;
 }
