@@ -39,8 +39,9 @@ re2::StringPiece elementPiece(ValueCell* c, uint64_t i) {
 }
 
 RE2::Options regexOptions() {
-    RE2::Options o; // the library's defaults but for case
+    RE2::Options o; // the library's defaults but for case and its own log lines
     o.set_case_sensitive(false);
+    o.set_log_errors(false); // a bad pattern is reported through the interpreter's error alone
     return o;
 }
 

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Runs one language program through torvex in batch mode and compares its standard output with
-# the expected output byte for byte, the run folder left out of file names; where a *.err file
-# stands beside it, standard error must equal that too, with the program's folder and the run
-# folder left out of file names. The program runs in a fresh folder under TEMP, so files it
-# writes by relative names never land beside it.
+# Runs one language program through torvex in batch mode with exit codes (-x) and compares its
+# standard output with the expected output byte for byte, the run folder left out of file names;
+# standard error must equal the *.err beside it (empty where there is none), with the program's
+# folder and the run folder left out of file names; the exit status must equal the number in the
+# *.status beside it (0 where there is none). The program runs in a fresh folder under TEMP, so
+# files it writes by relative names never land beside it.
 # Usage: run_lang_test.sh <torvex> <program.ovs>
 set -u
 TORVEX=$(realpath -m "$1")
 PROGRAM=$2
 EXPECTED=${PROGRAM%.ovs}.out
 EXPECTED_ERR=${PROGRAM%.ovs}.err
+EXPECTED_STATUS=${PROGRAM%.ovs}.status
 [ -f "$EXPECTED" ] || { echo "missing expected output $EXPECTED"; exit 1; }
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
@@ -25,22 +27,26 @@ PROGDIR=$(cd "$(dirname "$PROGRAM")" && pwd)
 PROGRAM=$PROGDIR/$(basename "$PROGRAM")
 EXPECTED=$PROGDIR/$(basename "$EXPECTED")
 EXPECTED_ERR=$PROGDIR/$(basename "$EXPECTED_ERR")
+want_status=0
+if [ -f "$EXPECTED_STATUS" ]; then want_status=$(tr -d ' \n' <"$EXPECTED_STATUS"); fi
 mkdir "$WORK/run" && cd "$WORK/run" || exit 1
 # Fixture files beside the programs (data/) are read by relative names: a copy goes along.
 if [ -d "$PROGDIR/data" ]; then cp -R "$PROGDIR/data" "$WORK/run/data" || exit 1; fi
-"$TORVEX" -nb -nj -b "$PROGRAM" >"$WORK/out" 2>"$WORK/err" </dev/null
+"$TORVEX" -nb -nj -x -b "$PROGRAM" >"$WORK/out" 2>"$WORK/err" </dev/null
 status=$?
-if [ "$status" -ne 0 ]; then
-  echo "torvex exited $status"; cat "$WORK/err"; exit 1
-fi
 # The run folder is left out of what the program prints, as it is of the error output.
 sed -e "s|$WORK/run/||g" "$WORK/out" >"$WORK/out.rel"
+sed -e "s|$PROGDIR/||g" -e "s|$WORK/run/||g" "$WORK/err" >"$WORK/err.rel"
+failed=0
+if [ "$status" != "$want_status" ]; then
+  echo "torvex exited $status, expected $want_status"; failed=1
+fi
 if ! cmp -s "$WORK/out.rel" "$EXPECTED"; then
-  diff "$EXPECTED" "$WORK/out.rel"; cat "$WORK/err"; exit 1
+  echo "standard output differs:"; diff "$EXPECTED" "$WORK/out.rel"; failed=1
 fi
 if [ -f "$EXPECTED_ERR" ]; then
-  sed -e "s|$PROGDIR/||g" -e "s|$WORK/run/||g" "$WORK/err" >"$WORK/err.rel"
-  if ! cmp -s "$WORK/err.rel" "$EXPECTED_ERR"; then
-    diff "$EXPECTED_ERR" "$WORK/err.rel"; exit 1
-  fi
+  cmp -s "$WORK/err.rel" "$EXPECTED_ERR" || { echo "standard error differs:"; diff "$EXPECTED_ERR" "$WORK/err.rel"; failed=1; }
+elif [ -s "$WORK/err.rel" ]; then
+  echo "unexpected standard error:"; cat "$WORK/err.rel"; failed=1
 fi
+exit $failed
