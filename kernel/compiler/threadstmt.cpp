@@ -182,7 +182,14 @@ std::string rebuildLoopText(CompileSession* cp) {
     return text;
 }
 
-// Writes the parallel-safety findings of the loop's text; true when there were any.
+// One finding as a compile error at the source line of the loop's text line where it stands
+// (the text starts with the loop's first statement, a line feed per source line).
+void reportFinding(CompileSession* cp, int32_t err, const std::string& what, int32_t textLine) {
+    const ThreadforStatement& first = cp->threadforLog->statements.front();
+    compFail(cp, err, what.c_str(), first.fileId, first.line + (textLine > 1 ? textLine - 1 : 0));
+}
+
+// Reports the parallel-safety findings of the loop's text; true when there were any.
 bool reportSliceFindings(CompileSession* cp, const std::string& text) {
     SrcCompilerContext ctx{blockCountLoops(cp)};
     ScanResult* r = srcScanParse(&ctx, cp->ws, LOOP_SOURCE_NAME, text.data(), text.size());
@@ -192,14 +199,10 @@ bool reportSliceFindings(CompileSession* cp, const std::string& text) {
     for (size_t i = 0; i < tok.size(); ++i) {
         if (tok[i].error == ERR_THREADFOR_BROADCAST_LHS_ERROR) {
             found = true;
-            std::string line = "THREADFOR: Broadcast LHS error: ";
-            line += tok[i].text;
-            line += '\n';
-            writeOutputText(line.c_str());
+            reportFinding(cp, ERR_THREADFOR_BROADCAST_LHS_ERROR, tok[i].text, tok[i].startLine);
         } else if (tok[i].error == ERR_THREADFOR_SLICE_INDEXING_ERROR) {
             found = true;
-            std::string line = "THREADFOR: Slice indexing error: ";
-            line += tok[i].text;
+            std::string line = tok[i].text;
             const TokenRecord* prev = &tok[i];
             size_t j = i + 1;
             for (; j < tok.size(); ++j) {
@@ -209,8 +212,7 @@ bool reportSliceFindings(CompileSession* cp, const std::string& text) {
                 line += tok[j].text;
                 prev = &tok[j];
             }
-            line += '\n';
-            writeOutputText(line.c_str());
+            reportFinding(cp, ERR_THREADFOR_SLICE_INDEXING_ERROR, line, tok[i].startLine);
             i = j - 1;
         }
     }
@@ -300,7 +302,7 @@ int32_t transThreadendfor(CompileSession* cp, const char** cursor, uint8_t** cod
         if (reportSliceFindings(cp, rebuildLoopText(cp))) {
             threadforReset(cp);
             if (!cp->fatal) cp->fatal = COMP_FATAL_STOP;
-            ++cp->errorCount;
+            blockDropThreadfor(cp); // the loop is closed: no report of a missing THREADENDFOR follows
             return TRANS_ERROR;
         }
     }

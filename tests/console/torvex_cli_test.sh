@@ -120,6 +120,14 @@ translate)
     "File translation error: $WORK/bad.ovs" > want.txt
   cmp -s err.txt want.txt || { diff want.txt err.txt; fail "translation failure report differs"; }
   [ -s out.txt ] && fail "a failed translation printed program output"
+  # Compile and run errors of a translated program name the user's file and line.
+  printf 'x = 1;\n\nz = undefined_q + 1;\n' > cerr.ovs
+  expect_status 7 "$TORVEX" -nb -nj -b -x -T cerr.ovs
+  contains err.txt "cerr.ovs, line 3"
+  printf 'x = 1;\n/* two\n   lines */\ny = ones(2,2) * ones(3,3);\n' > rerr.ovs
+  expect_status 15 "$TORVEX" -nb -nj -b -x -T rerr.ovs
+  contains err.txt "rerr.ovs, line 4"
+  lacks err.txt "trans"
   expect_status 0 "$TORVEX" -nb -b -T bad.ovs
   expect_status 3 "$TORVEX" -nb -b -x -T nosuch.ovs
   contains err.txt "nosuch.ovs' : Couldn't open"
