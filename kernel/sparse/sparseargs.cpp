@@ -4,7 +4,11 @@
 
 #include "state/callframe.h"
 #include "values/valuecell.h"
+#include <cstdlib>
+#include "values/blockalloc.h"
+#include "core/mattranspose.h"
 #include "core/stackwhack.h"
+#include "sparselib/sparsedense.h"
 
 int32_t spFail(const SparseCall& call, int32_t error) {
     return StackWhackError(call.ws, call.stack, call.freed, call.top, error);
@@ -81,6 +85,10 @@ void spReleaseArguments(const SparseCall& call) {
     for (int32_t k = 1; k < call.n; ++k) valRelease(call.ws, call.arg(k));
 }
 
+void spReleaseFrom(const SparseCall& call, int32_t k) {
+    for (; k < call.n; ++k) valReleaseAny(call.ws, call.arg(k));
+}
+
 void spStoreSparse(const SparseCall& call, SparseMatrix* m, uint32_t complexFlag) {
     spReleaseArguments(call);
     ValueCell* c = call.arg(0);
@@ -99,4 +107,64 @@ void spStoreDense(const SparseCall& call, double* data, uint64_t rows, uint64_t 
     c->size = rows * cols * (complex ? 2 : 1);
     c->data = data;
     c->flags = VT_MAT | (complex ? VF_COMPLEX : 0);
+}
+
+namespace {
+
+// Words of n x k doubles (twice for complex); 0 when they cannot be addressed.
+uint64_t spBlockWords(uint64_t n, uint64_t k, bool complex) {
+    const uint64_t parts = complex ? 2 : 1;
+    if (n == 0 || k == 0 || n > SIZE_MAX / sizeof(double) / parts / k) return 0;
+    return parts * n * k;
+}
+
+} // namespace
+
+int32_t spRhsColumns(ValueCell* b, bool wantComplex, double** out) {
+    *out = nullptr;
+    const uint64_t n = uint64_t(b->rows), k = uint64_t(b->cols), nk = n * k;
+    const uint64_t words = spBlockWords(n, k, wantComplex);
+    if (!words) return ERR_NOMEM;
+    double* rowForm = nullptr; // the dense image of a sparse value
+    const double* src = static_cast<const double*>(b->data);
+    if (valType(b) == VT_SPARSEMAT) {
+        rowForm = static_cast<double*>(calloc(spBlockWords(n, k, valIsComplex(b)), sizeof(double)));
+        if (!rowForm) return ERR_NOMEM;
+        auto* m = spMatrixOf(b);
+        SparseStatus st = valIsComplex(b) ? sparseToDenseComplex(m, SPARSE_BASE_ONE, nullptr, 0, nullptr, 0, rowForm)
+                                          : sparseToDense(m, SPARSE_BASE_ONE, nullptr, 0, nullptr, 0, rowForm);
+        if (st) {
+            free(rowForm);
+            return sparseStatusToError(uint32_t(st));
+        }
+        src = rowForm;
+    }
+    auto* cols = static_cast<double*>(calloc(words, sizeof(double)));
+    if (cols) {
+        matTransposeCopy(src, n, k, cols);
+        if (wantComplex && valIsComplex(b)) matTransposeCopy(src + nk, n, k, cols + nk);
+    }
+    free(rowForm);
+    if (!cols) return ERR_NOMEM;
+    *out = cols;
+    return 0;
+}
+
+double* spColumnsToRows(const double* cols, uint64_t n, uint64_t k, bool complex) {
+    const uint64_t words = spBlockWords(n, k, complex);
+    if (!words) return nullptr;
+    auto* rows = static_cast<double*>(valBlockAlloc(size_t(words) * sizeof(double)));
+    if (!rows) return nullptr;
+    matTransposeCopy(cols, k, n, rows);
+    if (complex) matTransposeCopy(cols + n * k, k, n, rows + n * k);
+    return rows;
+}
+
+void spCellTakeDense(Workspace* ws, ValueCell* c, double* data, uint64_t rows, uint64_t cols, bool complex) {
+    valReleaseAny(ws, c);
+    c->flags = VT_MAT | (complex ? VF_COMPLEX : 0);
+    c->data = data;
+    c->rows = int64_t(rows);
+    c->cols = int64_t(cols);
+    c->size = (complex ? 2 : 1) * rows * cols;
 }

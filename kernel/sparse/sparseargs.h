@@ -59,3 +59,15 @@ inline SparseMatrix* spMatrixOf(const ValueCell* cell) { return static_cast<Spar
 void spStoreSparse(const SparseCall& call, SparseMatrix* m, uint32_t complexFlag);
 void spStoreDense(const SparseCall& call, double* data, uint64_t rows, uint64_t cols, bool complex);
 void spReleaseArguments(const SparseCall& call);
+// Releases the arguments from the k-th on, whatever their kind.
+void spReleaseFrom(const SparseCall& call, int32_t k);
+
+// Right-hand sides of the sparse solves, shared by the solver built-ins and the / operator.
+// A dense (row order) or sparse n x k value as a new column-order block of n x k doubles, with a
+// second n x k block of imaginary parts when wantComplex (zeros for a real value); 0 or an error number.
+int32_t spRhsColumns(ValueCell* b, bool wantComplex, double** out);
+// The inverse: a column-order n x k block (and its imaginary block) into a new row-order value block;
+// null when memory runs out.
+double* spColumnsToRows(const double* cols, uint64_t n, uint64_t k, bool complex);
+// The dense n x k result replaces the cell's value (released first); static and frame flags cleared.
+void spCellTakeDense(Workspace* ws, ValueCell* c, double* data, uint64_t rows, uint64_t cols, bool complex);

@@ -1,6 +1,6 @@
 // The colour-palette folder of the graph library: the first existing folder set in the process
 // wins; later calls are accepted and ignored.
-#include "plotcore/guipalette.h"
+#include "palettes/guipalette.h"
 
 #include <mutex>
 
