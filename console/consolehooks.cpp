@@ -165,6 +165,10 @@ int consoleInputStringHook(char* buffer, int size) {
     if (size <= 0 || !buffer) return 0;
     ConsoleState& s = consoleState;
     if (s.pendingCount <= 0) readPendingLine();
+    if (s.pendingCount <= 0) { // end of input, or a read broken by a signal
+        buffer[0] = '\0';
+        return -1;
+    }
     int n = s.pendingCount < size - 1 ? s.pendingCount : size - 1;
     if (n < 0) n = 0;
     std::memcpy(buffer, s.pending, size_t(n));

@@ -12,6 +12,7 @@ bool consoleOutputCheck();
 void consoleErrorHook(const char* text);
 int consoleInputCharHook();
 int consoleInputCharWaitHook();
+// One line of the pending input (its line end kept); -1 at end of input.
 int consoleInputStringHook(char* buffer, int size);
 void consoleSigintHandler(int signum);
 

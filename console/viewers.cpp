@@ -679,7 +679,7 @@ void putMemberLine(WorkspaceHandle* wh, double number, const ValueCell* m, const
         std::printf("%4.0f. string array  %s\n", number, name);
         break;
     case ConsoleValueKind::Scalar:
-        std::printf("%4.0f. scalar        %s = %g\n", number, name, v.data && !v.empty ? v.data[0] : 0.0);
+        std::printf("%4.0f. scalar        %s = %g\n", number, name, consoleScalarValue(m));
         break;
     case ConsoleValueKind::Array: {
         std::printf("%4.0f. array         %s  ", number, name);

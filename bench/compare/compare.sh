@@ -90,6 +90,8 @@ run_one() {
   awk -v a="$t1" -v b="$t0" -v k="$kib" 'BEGIN { printf "%.6f %s\n", (a - b) / 1e9, k }'
 }
 
+# Peers run in a folder of their own: files they leave behind (octave-workspace) never reach the tree.
+mkdir "$WORK/run" && cd "$WORK/run" || exit 1
 # Each line of $WORK/results: row system round net-seconds peak-kib
 declare -A DROPPED
 for round in $(seq "$ROUNDS"); do

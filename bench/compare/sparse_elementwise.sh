@@ -15,11 +15,13 @@ ROUNDS=${ROUNDS:-5}
 command -v octave-cli >/dev/null 2>&1 || { echo "skipped: octave (octave-cli not installed)"; exit 0; }
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
+# Octave runs in a folder of its own, so a crash file (octave-workspace) never lands in the tree.
+mkdir "$WORK/run" || exit 1
 for round in $(seq "$ROUNDS"); do
   echo "round $round of $ROUNDS" >&2
   "$BENCH" --benchmark_filter='BM_Random(Add|Mul)$' --benchmark_format=csv 2>/dev/null |
     awk -F, -v r="$round" '$1 ~ /BM_RandomAdd/ { print "add torvex", r, $3 } $1 ~ /BM_RandomMul/ { print "mul torvex", r, $3 }' >>"$WORK/results"
-  octave-cli --norc -q "$HERE/programs/sparse_elementwise.m" 2>/dev/null |
+  (cd "$WORK/run" && octave-cli --norc -q "$HERE/programs/sparse_elementwise.m" 2>/dev/null) |
     awk -v r="$round" '$1 == "add" || $1 == "mul" { print $1, "octave", r, $2 }' >>"$WORK/results"
 done
 awk '

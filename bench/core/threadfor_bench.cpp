@@ -1,5 +1,7 @@
-// A thread loop of independent numeric work over 8 tasks against the same loop run sequentially.
-// Each of the 64 iterations runs a scalar loop of its own and stores the sum in its own element.
+// A thread loop of independent numeric work over 8 tasks and over 1 task against the same loop run
+// sequentially. Each of the 64 iterations runs a scalar loop of its own and stores the sum in its own
+// element. One task shows what a thread loop's body costs against the serial body (the same
+// guarded scalar statements run in both), eight tasks the speed-up.
 #include <benchmark/benchmark.h>
 
 #include "complisting.h"
@@ -7,7 +9,6 @@
 
 namespace {
 
-constexpr int32_t kTasks = 8;
 
 // b starts as 64 zeros; each iteration runs its own scalar loop of 20,000 steps.
 const char* const kSequential =
@@ -17,9 +18,9 @@ const char* const kThreaded =
     "b = 0; for k(1, 63, 1); b = b | 0; endfor;"
     "threadfor i(1, 64, 1); s = 0; for k(1, 20000, 1); s = s + k * i; endfor; b[i] = s; threadendfor;";
 
-void runProgram(benchmark::State& bs, const char* text) {
+void runProgram(benchmark::State& bs, const char* text, int32_t tasks) {
     CompSession s;
-    s.ws->taskThreads = kTasks;
+    s.ws->taskThreads = tasks;
     if (s.compileText(text) != 0) {
         bs.SkipWithError("the program did not compile");
         return;
@@ -32,10 +33,12 @@ void runProgram(benchmark::State& bs, const char* text) {
     }
 }
 
-void BM_LoopSequential(benchmark::State& bs) { runProgram(bs, kSequential); }
-void BM_ThreadforEightTasks(benchmark::State& bs) { runProgram(bs, kThreaded); }
+void BM_LoopSequential(benchmark::State& bs) { runProgram(bs, kSequential, 8); }
+void BM_ThreadforOneTask(benchmark::State& bs) { runProgram(bs, kThreaded, 1); }
+void BM_ThreadforEightTasks(benchmark::State& bs) { runProgram(bs, kThreaded, 8); }
 
 BENCHMARK(BM_LoopSequential)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ThreadforOneTask)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ThreadforEightTasks)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -89,6 +89,17 @@ void resolveOrigin(Workspace* ws, const std::string& origin, std::string* file, 
     *file = head + suffix;
 }
 
+// The final report of a name that stayed undefined, at the place its origin text names.
+void reportUndefined(CompileSession* cp, const std::string& sym, const std::string& origin) {
+    std::string file;
+    int32_t errLine = 0;
+    resolveOrigin(cp->ws, origin, &file, &errLine);
+    ++cp->errorCount;
+    if (++cp->msgCount <= COMP_MESSAGES_MAX)
+        reportMessageToFile(cp->ws->errorFile, "Undefined symbol:", sym.c_str(), file.c_str(), errLine,
+                            ERR_KIND_ERROR, ERR_UNDEFINED);
+}
+
 } // namespace
 
 int32_t compLibraryLookup(CompileSession* cp, const char* name, char* path, char* structName) {
@@ -282,16 +293,25 @@ int32_t undefNextFile(ProgramHandle* ph, CompileSession* cp, char* name, int32_t
         std::string entry = collection.substr(pos + 1, q - pos - 1);
         pos = q + 1;
         size_t bar = entry.find('|');
-        std::string sym = entry.substr(0, bar);
-        std::string origin = bar == std::string::npos ? "" : entry.substr(bar + 1);
-        std::string file;
-        int32_t errLine = 0;
-        resolveOrigin(ws, origin, &file, &errLine);
-        ++cp->errorCount;
-        if (++cp->msgCount <= COMP_MESSAGES_MAX)
-            reportMessageToFile(ws->errorFile, "Undefined symbol:", sym.c_str(), file.c_str(), errLine,
-                                ERR_KIND_ERROR, ERR_UNDEFINED);
+        reportUndefined(cp, entry.substr(0, bar), bar == std::string::npos ? "" : entry.substr(bar + 1));
         if (engInterruptFlag() && engStopAllRequested()) break;
+    }
+    return 0;
+}
+
+int32_t undefReportReadBeforeAssign(CompileSession* cp, const char* name) {
+    if (!cp->undeftab) return 0;
+    const size_t len = strnlen(name, COMP_NAME_LEN);
+    for (char* p = cp->undeftab; *p;) {
+        char* end = strchr(p, '?');
+        if (!end) break;
+        if (*p != '#' && *p != '*' && *p != '@' && p[len] == '|' && strncasecmp(p, name, len) == 0) {
+            const std::string origin(p + len + 1, end);
+            memmove(p, end + 1, strlen(end + 1) + 1); // reported now: the autoloader no longer looks for it
+            reportUndefined(cp, std::string(name, len), origin);
+            return 1;
+        }
+        p = end + 1;
     }
     return 0;
 }

@@ -30,5 +30,9 @@ int32_t undefMarkPass(CompileSession* cp, int32_t flags);
 // missing symbols have then been reported).
 int32_t undefNextFile(ProgramHandle* ph, CompileSession* cp, char* name, int32_t fileId, int32_t line);
 // The driver's step after each pass: the marking pass due and the next file; 1 when name holds one.
+// A name this compile read before any definition and queued as unresolved, now assigned to: the
+// read is reported as the undefined symbol it is (at its own file and line) and leaves the queue.
+// 1 when reported, else 0.
+int32_t undefReportReadBeforeAssign(CompileSession* cp, const char* name);
 int32_t autoloadNextPass(ProgramHandle* ph, CompileSession* cp, int32_t firstPass, int32_t textCompile, char* name);
 void autoloadFreeState(CompileSession* cp);

@@ -426,6 +426,13 @@ int32_t transFor(CompileSession* cp, const char** cursor, uint8_t** code, int32_
     return TRANS_OK;
 }
 
+void blockDropThreadfor(CompileSession* cp) {
+    CompBlock* b = top(cp);
+    if (!b || b->keyword != KW_THREADFOR) return;
+    if (b->counter[0]) ppDefineRemove(cp, b->counter);
+    --cp->blockDepth;
+}
+
 int32_t transEndfor(CompileSession* cp, const char** cursor, uint8_t** code, int32_t opcode, int32_t fileId,
                     int32_t line) {
     int32_t want = opcode == OPC_ITERATE ? int32_t(OPC_ITERINIT) : KW_THREADFOR;

@@ -39,6 +39,9 @@ int32_t transFor(CompileSession* cp, const char** cursor, uint8_t** code, int32_
                  int32_t line);
 int32_t transEndfor(CompileSession* cp, const char** cursor, uint8_t** code, int32_t opcode, int32_t fileId,
                     int32_t line);
+// Drops the thread loop on top of the block stack without closing code (after its body failed the
+// parallel-safety check), so the end of the compile reports no unclosed block.
+void blockDropThreadfor(CompileSession* cp);
 
 // Jump slots, shared with the label translator: an 8-byte offset, aligned to 8, counted from the
 // slot's own position to the target.

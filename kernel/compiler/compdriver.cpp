@@ -324,13 +324,51 @@ int32_t compCompileEvalText(ProgramHandle* ph, CompileSession* cp, const char* t
     return compileTextLoop(ph, cp, text, true);
 }
 
+namespace {
+
+// Where the dataloop translator's records place the statements of its output: the file that
+// "#srcfile(...)" names and, after "#srcline(N)", lines counted so that the text it precedes
+// ends on line N.
+struct SourceTracking {
+    int32_t fileId;
+    int32_t delta = 0;
+    int32_t pendingLine = 0; // a #srcline not yet applied to a statement
+    int32_t lineOf(int32_t start, int32_t end) {
+        if (pendingLine) {
+            delta = pendingLine - end;
+            pendingLine = 0;
+        }
+        return start + delta > 0 ? start + delta : start;
+    }
+};
+
+// Applies a tracking record; false when the line is none.
+bool trackingRecord(CompileSession* cp, SourceTracking& t, const char* line) {
+    char name[COMP_PATH_LEN];
+    int32_t n = 0;
+    switch (ppTrackingRecord(line, name, sizeof name, &n)) {
+    case PP_TRACK_FILE:
+        if (cp->ws && name[0]) {
+            const int32_t id = srcFileRegister(cp->ws->sourceFiles, name);
+            if (id > 0) t.fileId = id;
+        }
+        return true;
+    case PP_TRACK_LINE: t.pendingLine = n; return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
 int32_t compCompileFileStatements(ProgramHandle* ph, CompileSession* cp, int32_t fileId, char* buf,
                                   FILE* file, int32_t* stmtLine, int32_t* currentLine, int32_t maxLen,
                                   uint8_t** code) {
     int32_t lastMarked = *currentLine;
     int32_t eof = 0;
+    SourceTracking track{fileId};
     while (!eof) {
-        int32_t r = srcFetchStatement(buf, file, stmtLine, currentLine, &eof, maxLen);
+        int32_t endLine = 0;
+        int32_t r = srcFetchStatement(buf, file, stmtLine, currentLine, &eof, maxLen, &endLine);
         bool stop = r >= 0 && breakRequested(ph);
         if (stop) {
             char msg[64];
@@ -348,7 +386,9 @@ int32_t compCompileFileStatements(ProgramHandle* ph, CompileSession* cp, int32_t
             return 0;
         }
         if (r == 0) continue;
-        compDefineFileDir(cp, fileId, *stmtLine, 2);
+        if (buf[0] == '#' && trackingRecord(cp, track, buf)) continue;
+        const int32_t line = track.lineOf(*stmtLine, endLine); // in the file the records name
+        compDefineFileDir(cp, track.fileId, line, 2);
         if (buf[0] == '#') {
             int32_t e = 0;
             if (buf[1] == 'S' || buf[1] == 's') {
@@ -362,7 +402,7 @@ int32_t compCompileFileStatements(ProgramHandle* ph, CompileSession* cp, int32_t
                 e = ppDirective(cp, buf);
             }
             if (e) {
-                compError(cp, e, buf, fileId, *stmtLine);
+                compError(cp, e, buf, track.fileId, line);
                 return 1;
             }
             if (cp->fatal) break;
@@ -370,17 +410,18 @@ int32_t compCompileFileStatements(ProgramHandle* ph, CompileSession* cp, int32_t
         }
         if (cp->ifSkipping) continue;
         ppSubstitute(cp, buf);
-        if (cp->linesOn && *stmtLine != lastMarked) {
-            lastMarked = *stmtLine;
+        if (cp->linesOn && line != lastMarked) {
+            lastMarked = line;
             cp->lastLineMark = codeAddr(*code);
-            if (codeEmitLineMark(cp, *stmtLine, code)) {
+            const bool tracked = track.fileId != fileId;
+            if (tracked ? codeEmitFileMark(cp, track.fileId, line, code) : codeEmitLineMark(cp, line, code)) {
                 compFail(cp, ERR_OUT_MEMORY_PROGRAM, nullptr, 0, 0);
                 return 1;
             }
         }
-        int32_t t = transStatement(ph, cp, buf, fileId, *stmtLine, code, COMP_KIND_FILE);
+        int32_t t = transStatement(ph, cp, buf, track.fileId, line, code, COMP_KIND_FILE);
         if (t == -3) {
-            compFail(cp, ERR_COMPILER_PASS_OUT_MEMORY, buf, fileId, *stmtLine);
+            compFail(cp, ERR_COMPILER_PASS_OUT_MEMORY, buf, track.fileId, line);
             return 1;
         }
         if (t == TRANS_STOP || cp->fatal || !*code) break;

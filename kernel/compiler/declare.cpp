@@ -9,6 +9,7 @@
 
 #include "compiler/comperror.h"
 #include "core/constparse.h"
+#include "compiler/libindex.h"
 #include "compiler/procdef.h"
 #include "compiler/compsession.h"
 #include "state/program.h"
@@ -842,6 +843,10 @@ int32_t transDeclare(CompileSession* cp, const char** cursor, uint8_t** code, in
             declOrdersFree(&o);
             return 0;
         }
+        if (cp->program->defsFile && libIndexWriteLine(cp, name, keptKind, nullptr, fileId, line)) {
+            declOrdersFree(&o);
+            return 0;
+        }
         if (wasInitialised) {
             if (keep) {
                 if (cp->ws->declareWarn) declWarning(cp, ERR_WARN_NOT_REINITIALIZING_DECLARE, name, fileId, line);
@@ -902,6 +907,7 @@ int32_t transDeclareSparse(CompileSession* cp, const char** cursor, int32_t file
             } else if (compSymbolValue(cp, off)->kind != int16_t(VT_SPARSEMAT)) {
                 return declRedefinitionError(cp, name, compSymbolValue(cp, off)->kind, VT_SPARSEMAT, fileId, line);
             }
+            if (cp->program->defsFile && libIndexWriteLine(cp, name, VT_SPARSEMAT, nullptr, fileId, line)) return 0;
         }
         p = skipSpaces(p);
         if (*p == ',') {

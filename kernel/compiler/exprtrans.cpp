@@ -317,6 +317,9 @@ int32_t handleName(ExprCall& e) {
     int32_t type = v->kind;
     if (type == VT_KEYWORD) return fail(e, ERR_USER_KEYWORD_CANNOT_USED, start);
     if (type == VT_PROC || type == VT_FUN) {
+        if (e.targetPending && e.mode == EXPR_ASSIGNMENT && type == VT_PROC && !v->cell.data &&
+            undefReportReadBeforeAssign(cp, name))
+            return RES_ERROR;
         if (e.targetPending && e.mode == EXPR_ASSIGNMENT)
             return fail(e, type == VT_FUN ? ERR_ILLEGAL_REDEFINITION_FUNCTION : (e.inProc ? ERR_ILLEGAL_LEFT_HAND_SIDE : ERR_ILLEGAL_REDEFINITION_PROCEDURE), start);
         int32_t r = operandPosition(e, start);
@@ -611,6 +614,8 @@ int32_t handleOpenBracket(ExprCall& e) {
     if (r != RES_OK) return r;
     ++e.p;
     if (e.expect == 1) return failFatal(e, ERR_OPERAND_MISSING, start);
+    // Only variables are indexed: not the result of a call, a parenthesis or an operator.
+    if (e.lastOp != 0 && e.lastOp != OPC_RBRK) return fail(e, ERR_ILLEGAL_INDEX, start);
     if (*skipSpaces(e.p) == ',') return fail(e, ERR_FOUND_COMMA_EXPECTING_INDEX, start);
     if (e.lastOp == OPC_RBRK) r = pushRaw(e, OPC_RBRK, PREC_BRACKET, 0, start); // a second index
     else r = pushRaw(e, OPC_LBRK, PREC_BRACKET, 0, start);

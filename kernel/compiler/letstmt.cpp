@@ -10,6 +10,7 @@
 #include "compiler/comperror.h"
 #include "compiler/declare.h"
 #include "compiler/nametables.h"
+#include "compiler/structpath.h"
 #include "compiler/compsession.h"
 #include "state/program.h"
 #include "compiler/symdeclare.h"
@@ -50,16 +51,14 @@ bool reserveData(Let& s, int64_t n) {
 bool isStringKind(int32_t k) { return k == int32_t(VT_STRING) || k == int32_t(VT_STRARRAY); }
 
 // Whether a global of that kind may take the declared constant; a scalar or empty matrix takes
-// the declared kind. 1, or 0 after the redefinition message (or error 20 for a member target).
-int32_t globalKindCheck(Let& s, int64_t off, const char* name, const char* after, int32_t declared) {
+// the declared kind. 1, or 0 after the redefinition message.
+int32_t globalKindCheck(Let& s, int64_t off, const char* name, int32_t declared) {
     CompileSession* cp = s.cp;
     SymbolValue* v = compSymbolValue(cp, off);
     const int32_t old = v->kind == int16_t(VT_SCALAR) ? int32_t(VT_MAT) : v->kind;
     if (old == declared) return 1;
-    if (old == int32_t(VT_OSTRUCT) || old == int32_t(VT_POSTRUCT)) {
-        if (*after == '.' || *after == '[') return fail(s, ERR_NOT_IMPLEMENTED, after); // member targets
+    if (old == int32_t(VT_OSTRUCT) || old == int32_t(VT_POSTRUCT))
         return declRedefinitionError(cp, name, VT_OSTRUCT, declared, s.fileId, s.line);
-    }
     if (isStringKind(old) && declared != int32_t(VT_MAT)) return 1;
     if (old == int32_t(VT_ARRAY) && declared != int32_t(VT_MAT) && cp->inProc && cp->ws->autoloadState == 0) return 1;
     if (old == int32_t(VT_MAT) || isStringKind(old)) {
@@ -73,7 +72,7 @@ int32_t globalKindCheck(Let& s, int64_t off, const char* name, const char* after
 }
 
 // The global target: its value offset, or -1 after a reported error (-2: the compile must stop).
-int64_t globalTarget(Let& s, const char* name, const char* after, int32_t declared) {
+int64_t globalTarget(Let& s, const char* name, int32_t declared) {
     CompileSession* cp = s.cp;
     int64_t off = compSymbolFind(cp, name);
     if (off < 0) {
@@ -93,7 +92,7 @@ int64_t globalTarget(Let& s, const char* name, const char* after, int32_t declar
             if (off < 0) return cp->fatal ? -2 : -1;
         }
     }
-    if (!globalKindCheck(s, off, name, after, declared)) return -1;
+    if (!globalKindCheck(s, off, name, declared)) return -1;
     if (cp->inProc) cp->procFlags |= PROCF_USES_GLOBALS;
     if (cp->roExisting) {
         fail(s, ERR_ILLEGAL_GLOBAL_ASSIGNMENT, name);
@@ -170,6 +169,41 @@ int32_t defaultConstant(Let& s, int32_t declared, ConstantBlock& b) {
     return 1;
 }
 
+bool startsMemberPath(const char* p, bool pointer) {
+    return *p == '[' || (pointer ? p[0] == '-' && p[1] == '>' : *p == '.');
+}
+
+// The kind of an existing global structure or structure pointer that a member path follows, else 0.
+int32_t globalMemberKind(CompileSession* cp, const char* name, const char* after) {
+    const int64_t off = compSymbolFind(cp, name);
+    if (off < 0) return 0;
+    const int32_t kind = compSymbolValue(cp, off)->kind;
+    if (kind != int32_t(VT_OSTRUCT) && kind != int32_t(VT_POSTRUCT)) return 0;
+    return startsMemberPath(after, kind == int32_t(VT_POSTRUCT)) ? kind : 0;
+}
+
+// A structure member as the target: the path's code (the operand record, its index expressions and
+// path words). The member must hold the constant's kind: matrix members take numeric constants,
+// string-array members string constants, which a constant without a type word becomes for them.
+// 1, 0 after a reported error, -1 when the code ran out.
+int32_t memberTarget(Let& s, const char** p, const char* name, int32_t kind, int64_t ref, int32_t defIndex,
+                     int32_t* declared, bool typed) {
+    CompileSession* cp = s.cp;
+    int32_t type = 0, r;
+    if (kind == int32_t(VT_OSTRUCT)) r = structPathGlobal(cp, p, s.code, name, ref, 1, &type, s.fileId, s.line);
+    else if (kind == int32_t(VT_POSTRUCT)) r = structPathGlobalPtr(cp, p, s.code, name, ref, 1, &type, s.fileId, s.line);
+    else if (kind == int32_t(OPC_LOSTRUCT))
+        r = structPathLocal(cp, p, s.code, name, ref, defIndex, 1, &type, s.fileId, s.line);
+    else r = structPathLocalPtr(cp, p, s.code, name, ref, defIndex, 1, &type, s.fileId, s.line);
+    if (r == SPATH_FATAL) return -1;
+    if (r != SPATH_OK) return 0;
+    if (!typed) *declared = type;
+    if (type != (*declared == int32_t(VT_STRARRAY) ? int32_t(VT_STRARRAY) : int32_t(VT_MAT)))
+        return fail(s, ERR_TYPE_MISMATCH, cp->stmtStart ? cp->stmtStart : name);
+    if (**p == '[') return fail(s, ERR_SYNTAX, *p); // a constant replaces the whole member
+    return 1;
+}
+
 } // namespace
 
 int32_t transLet(CompileSession* cp, const char** cursor, uint8_t** code, int32_t codeWord, int32_t fileId,
@@ -190,6 +224,7 @@ int32_t transLet(CompileSession* cp, const char** cursor, uint8_t** code, int32_
         else if (declTakeWord(&p, "PROC ") || declTakeWord(&p, "FN ") || declTakeWord(&p, "KEYWORD "))
             return fail(s, ERR_SYNTAX, *cursor);
     }
+    const bool typed = codeWord != int32_t(OPC_LET) || p != skipSpaces(*cursor); // a type word or keyword
     p = skipSpaces(p);
     if (!*p) return fail(s, ERR_SYNTAX, p);
     char name[COMP_NAME_LEN + 1];
@@ -199,14 +234,18 @@ int32_t transLet(CompileSession* cp, const char** cursor, uint8_t** code, int32_
 
     int32_t targetKind = declared;
     int64_t ref = -1;
+    int32_t memberKind = 0, defIndex = 0; // a structure target with a member path
     if (cp->inProc) {
         int32_t type = 0;
-        int32_t n = compLocalLookup(cp, name, LOCAL_NO_COUNT, &type, nullptr, fileId, line);
+        int32_t n = compLocalLookup(cp, name, LOCAL_NO_COUNT, &type, &defIndex, fileId, line);
         if (n > 0) {
-            if (type == int32_t(VT_OSTRUCT) || type == int32_t(VT_POSTRUCT)) {
-                if (*p == '.' || *p == '[') return fail(s, ERR_NOT_IMPLEMENTED, p); // member targets
+            const bool pointer = type == int32_t(VT_POSTRUCT);
+            if ((type == int32_t(VT_OSTRUCT) || pointer) && startsMemberPath(p, pointer)) {
+                memberKind = pointer ? int32_t(OPC_LPOSTRUCT) : int32_t(OPC_LOSTRUCT);
+                ref = n;
+            } else if (type == int32_t(VT_OSTRUCT) || pointer) {
                 return declRedefinitionError(cp, name, VT_OSTRUCT, declared, fileId, line);
-            }
+            } else {
             if (type == int32_t(VT_SPARSEMAT) && declared == int32_t(VT_SPARSEMAT)) return 0; // already one
             const bool matrixLocal = type == 0 || type == int32_t(VT_MAT) || type == int32_t(VT_SCALAR);
             const bool dataLocal = matrixLocal || isStringKind(type) || type == int32_t(VT_ARRAY);
@@ -215,6 +254,7 @@ int32_t transLet(CompileSession* cp, const char** cursor, uint8_t** code, int32_
             compLocalLookup(cp, name, LOCAL_ASSIGN, nullptr, nullptr, fileId, line);
             targetKind = declared == int32_t(VT_MAT) ? int32_t(OPC_LMAT) : int32_t(OPC_LSTRARRAY);
             ref = n;
+            }
         } else if (declared == int32_t(VT_SPARSEMAT)) {
             n = compLocalLookup(cp, name, LOCAL_CREATE | LOCAL_ASSIGN, nullptr, nullptr, fileId, line);
             if (n <= 0) return cp->fatal ? -1 : 0;
@@ -222,15 +262,22 @@ int32_t transLet(CompileSession* cp, const char** cursor, uint8_t** code, int32_
             return 0;
         }
     }
+    if (ref < 0 && (memberKind = globalMemberKind(cp, name, p)) != 0) {
+        ref = compSymbolFind(cp, name);
+        if (cp->inProc) cp->procFlags |= PROCF_USES_GLOBALS;
+    }
     if (ref < 0) {
-        ref = globalTarget(s, name, p, declared);
+        ref = globalTarget(s, name, declared);
         if (ref == -2) return -1;
         if (ref < 0) return 0;
     }
 
-    if (codeEmitOperand(cp, code, nullptr, name, 1, ref, targetKind, fileId, line) ||
-        codeEmitWord(cp, code, codeWord))
+    if (memberKind) {
+        if (int32_t r = memberTarget(s, &p, name, memberKind, ref, defIndex, &declared, typed); r <= 0) return r;
+    } else if (codeEmitOperand(cp, code, nullptr, name, 1, ref, targetKind, fileId, line)) {
         return -1;
+    }
+    if (codeEmitWord(cp, code, codeWord)) return -1;
     *code = codeAlign8(cp, *code);
     s.blockOff = *code - base(s);
     if (!reserveData(s, 0)) return -1;

@@ -27,6 +27,7 @@ namespace {
 constexpr int32_t INCLUDE_KEYWORD_LEN = 9; // "#include "
 constexpr int32_t INCLUDEDIR_KEYWORD_LEN = 11;
 constexpr int32_t SRCFILE_KEYWORD_LEN = 8; // "#SRCFILE"
+constexpr int32_t TRACK_KEYWORD_LEN = 9;   // "#srcfile(" and "#srcline("
 // The kernel version that #IFMINKERNELVERSION compares with.
 constexpr int32_t KERNEL_MAJOR = 25, KERNEL_MINOR = 0, KERNEL_PATCH = 1;
 constexpr const char* FILE_DIR_NAME = "__FILE_DIR";
@@ -319,6 +320,23 @@ int32_t ppSourceMarker(CompileSession* cp, const char* line, uint8_t** code) {
         return ERR_OUT_MEMORY_PROGRAM;
     }
     return 0;
+}
+
+int32_t ppTrackingRecord(const char* line, char* name, size_t size, int32_t* srcLine) {
+    const bool file = strncasecmp(line, "#srcfile(", TRACK_KEYWORD_LEN) == 0;
+    if (!file && strncasecmp(line, "#srcline(", TRACK_KEYWORD_LEN) != 0) return 0;
+    const char* open = line + TRACK_KEYWORD_LEN;
+    const char* close = strrchr(open, ')');
+    if (!close) return 0;
+    if (file) {
+        snprintf(name, size, "%.*s", int(close - open), open);
+        return PP_TRACK_FILE;
+    }
+    char* end;
+    const long n = strtol(open, &end, 10);
+    if (end != close || n < 1 || n > INT32_MAX) return 0;
+    *srcLine = int32_t(n);
+    return PP_TRACK_LINE;
 }
 
 int32_t ppIncludeDir(CompileSession* cp, const char* line, int32_t fileId) {

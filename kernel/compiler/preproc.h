@@ -2,6 +2,7 @@
 // #includedir, line marking switches and source-file records. Not the statement reader.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct CompileSession;
@@ -28,6 +29,11 @@ static_assert(sizeof(DefineEntry) * PP_DEFINE_MAX == 317400);
 
 // Every directive except #include, #includedir and the #S... lines: 0 or an error number.
 int32_t ppDirective(CompileSession* cp, const char* line);
+// The translator's tracking records: "#srcfile(NAME)" gives PP_TRACK_FILE and the name,
+// "#srcline(N)" PP_TRACK_LINE and N (the last source line of the text that follows); else 0.
+constexpr int32_t PP_TRACK_FILE = 1;
+constexpr int32_t PP_TRACK_LINE = 2;
+int32_t ppTrackingRecord(const char* line, char* name, size_t size, int32_t* srcLine);
 // #SRCFILE and the other #S... lines: 0, or 50 when the buffer cannot grow.
 int32_t ppSourceMarker(CompileSession* cp, const char* line, uint8_t** code);
 // 1 when the line was #includedir (done, or skipped), else 0.

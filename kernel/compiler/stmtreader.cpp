@@ -182,7 +182,7 @@ int32_t srcSkipToStatement(FILE* f, int32_t* second, int32_t* line) {
 }
 
 int32_t srcFetchStatement(char* buf, FILE* f, int32_t* stmtLine, int32_t* line, int32_t* eof,
-                          int32_t maxLen) {
+                          int32_t maxLen, int32_t* endLine) {
     buf[0] = 0;
     int32_t r = srcSkipToStatement(f, nullptr, line);
     if (r == SRC_EOF) {
@@ -302,6 +302,7 @@ int32_t srcFetchStatement(char* buf, FILE* f, int32_t* stmtLine, int32_t* line, 
         if (!store(c)) return SRC_TOO_LONG;
     }
     buf[len] = 0;
+    if (endLine) *endLine = *line;
     if (inLit) return SRC_OPEN_STRING;
     if (endedAtSemicolon) {
         r = srcSkipToStatement(f, nullptr, line);

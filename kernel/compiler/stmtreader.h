@@ -24,9 +24,10 @@ constexpr int32_t SRC_OPEN_STRING = -97;
 // Skips blanks, line ends and comments: 0 at the first character of a statement, else a code.
 int32_t srcSkipToStatement(FILE* file, int32_t* secondLine, int32_t* currentLine);
 // One statement of an open file into buf: its length, 0 when nothing but blanks and comments
-// remained, or a negative code. maxLen counts the terminator.
+// remained, or a negative code. maxLen counts the terminator. endLine (when given) receives the
+// line the statement ends on, before the reader skips to the next one.
 int32_t srcFetchStatement(char* buf, FILE* file, int32_t* stmtLine, int32_t* currentLine,
-                          int32_t* endOfFile, int32_t maxLen);
+                          int32_t* endOfFile, int32_t maxLen, int32_t* endLine = nullptr);
 // One statement of program text into out (STMT_BUF_SIZE bytes): the text after it, or null when
 // the text is exhausted, a comment is left open (error 92) or the statement is too long (error 6).
 const char* srcSplitTextStatement(CompileSession* cp, char* out, const char* text);

@@ -149,6 +149,12 @@ std::unique_ptr<StructMemberDef[]> workBuffer() {
     return std::unique_ptr<StructMemberDef[]>(new (std::nothrow) StructMemberDef[STRUCT_WORK_MEMBERS]);
 }
 
+// The library tool's index line for a global structure or definition; 1, or 0 after a failed write.
+int32_t indexLine(CompileSession* cp, const char* name, int32_t type, const char* structName, int32_t fileId,
+                  int32_t line) {
+    return cp->program->defsFile && libIndexWriteLine(cp, name, type, structName, fileId, line) ? 0 : 1;
+}
+
 int32_t declare(CompileSession* cp, const char** cursor, int32_t defIndex, int32_t fileId, int32_t line,
                 bool pointer) {
     const char* stmt = cp->stmtStart ? cp->stmtStart : *cursor;
@@ -182,10 +188,10 @@ int32_t declare(CompileSession* cp, const char** cursor, int32_t defIndex, int32
             v->cell = ValueCell{};
             v->cell.flags = POINTER_FLAGS;
             v->cell.value = std::bit_cast<double>(uint64_t(uint32_t(defIndex)));
-            return 1;
+            return indexLine(cp, name, kind, def->name, fileId, line);
         }
         if (initialize_strucdesc(ws, &v->cell, def, def->members)) return compFail(cp, ERR_NOMEM, stmt, fileId, line);
-        return 1;
+        return indexLine(cp, name, kind, def->name, fileId, line);
     }
     SymbolValue* v = compSymbolValue(cp, off);
     if (v->kind != kind) return declRedefinitionError(cp, name, v->kind, kind, fileId, line);
@@ -359,6 +365,7 @@ int32_t transStruct(CompileSession* cp, const char** cursor, int32_t fileId, int
     int32_t n = parseMembers(sp, &p, defs.get());
     if (n < 0) return 0;
     if (structDefDefine(cp, &ws->structDefs, name, n, defs.get(), stmt, fileId, line)) return 0;
+    if (cp->includeDepth == 0 && !indexLine(cp, name, LIB_STRUCT_DEF, nullptr, fileId, line)) return 0;
     *cursor = p;
     if (!*skipSpaces(p)) return 1;
     r = declare(cp, &p, structDefFind(&ws->structDefs, name), fileId, line, false);

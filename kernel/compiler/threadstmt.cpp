@@ -22,6 +22,7 @@
 #include "core/messages.h"
 #include "core/opcodes.h"
 #include "core/symbols.h"
+#include "core/scalarstmt.h"
 #include "values/valuecell.h"
 #include "parser/scanresult.h"
 #include "parser/srcparse.h"
@@ -52,10 +53,17 @@ struct ThreadforTemp {
     int32_t kind;       // its local kind with the OP_ bits of the creating entry
 };
 
+// A step of a guarded scalar word and the general code's operand it mirrors.
+struct ThreadforFusedStep {
+    int64_t stepPos; // offsets from the code buffer's base
+    int64_t refPos;
+};
+
 struct ThreadforLog {
     std::vector<ThreadforStatement> statements;
     std::vector<ThreadforReference> refs;
     std::vector<ThreadforTemp> temps;
+    std::vector<ThreadforFusedStep> fused;
 };
 
 namespace {
@@ -182,7 +190,14 @@ std::string rebuildLoopText(CompileSession* cp) {
     return text;
 }
 
-// Writes the parallel-safety findings of the loop's text; true when there were any.
+// One finding as a compile error at the source line of the loop's text line where it stands
+// (the text starts with the loop's first statement, a line feed per source line).
+void reportFinding(CompileSession* cp, int32_t err, const std::string& what, int32_t textLine) {
+    const ThreadforStatement& first = cp->threadforLog->statements.front();
+    compFail(cp, err, what.c_str(), first.fileId, first.line + (textLine > 1 ? textLine - 1 : 0));
+}
+
+// Reports the parallel-safety findings of the loop's text; true when there were any.
 bool reportSliceFindings(CompileSession* cp, const std::string& text) {
     SrcCompilerContext ctx{blockCountLoops(cp)};
     ScanResult* r = srcScanParse(&ctx, cp->ws, LOOP_SOURCE_NAME, text.data(), text.size());
@@ -192,14 +207,10 @@ bool reportSliceFindings(CompileSession* cp, const std::string& text) {
     for (size_t i = 0; i < tok.size(); ++i) {
         if (tok[i].error == ERR_THREADFOR_BROADCAST_LHS_ERROR) {
             found = true;
-            std::string line = "THREADFOR: Broadcast LHS error: ";
-            line += tok[i].text;
-            line += '\n';
-            writeOutputText(line.c_str());
+            reportFinding(cp, ERR_THREADFOR_BROADCAST_LHS_ERROR, tok[i].text, tok[i].startLine);
         } else if (tok[i].error == ERR_THREADFOR_SLICE_INDEXING_ERROR) {
             found = true;
-            std::string line = "THREADFOR: Slice indexing error: ";
-            line += tok[i].text;
+            std::string line = tok[i].text;
             const TokenRecord* prev = &tok[i];
             size_t j = i + 1;
             for (; j < tok.size(); ++j) {
@@ -209,8 +220,7 @@ bool reportSliceFindings(CompileSession* cp, const std::string& text) {
                 line += tok[j].text;
                 prev = &tok[j];
             }
-            line += '\n';
-            writeOutputText(line.c_str());
+            reportFinding(cp, ERR_THREADFOR_SLICE_INDEXING_ERROR, line, tok[i].startLine);
             i = j - 1;
         }
     }
@@ -300,7 +310,7 @@ int32_t transThreadendfor(CompileSession* cp, const char** cursor, uint8_t** cod
         if (reportSliceFindings(cp, rebuildLoopText(cp))) {
             threadforReset(cp);
             if (!cp->fatal) cp->fatal = COMP_FATAL_STOP;
-            ++cp->errorCount;
+            blockDropThreadfor(cp); // the loop is closed: no report of a missing THREADENDFOR follows
             return TRANS_ERROR;
         }
     }
@@ -355,6 +365,39 @@ int32_t threadforLogReference(CompileSession* cp, const char* name, int64_t ref,
     return 0;
 }
 
+int32_t threadforNoteFusion(CompileSession* cp, int64_t start, int64_t shift, const int64_t* stepAt,
+                            const int64_t* refAt, uint32_t count) {
+    ThreadforLog* log = cp->threadforRecording ? cp->threadforLog : nullptr;
+    if (!log) return 0;
+    for (ThreadforReference& r : log->refs) {
+        if (r.kindPos >= start) r.kindPos += shift;
+        if (r.refPos >= start) r.refPos += shift;
+    }
+    try {
+        for (uint32_t j = 0; j < count; ++j)
+            if (refAt[j] >= 0) log->fused.push_back({stepAt[j], refAt[j]});
+    } catch (const std::bad_alloc&) {
+        return outOfMemory(cp);
+    }
+    return 0;
+}
+
+namespace {
+
+// The steps that mirror the operand at refPos now read and write the temporary number.
+void retargetFusedSteps(CompileSession* cp, const ThreadforLog* log, int64_t refPos, int32_t number) {
+    for (const ThreadforFusedStep& f : log->fused) {
+        if (f.refPos != refPos) continue;
+        ScalarStep step;
+        std::memcpy(&step, codeBase(cp) + f.stepPos, sizeof step);
+        step.kind = scalarStepKind(step.kind / uint32_t(SS_OPERANDS), SS_LOCAL);
+        step.operand = number;
+        std::memcpy(codeBase(cp) + f.stepPos, &step, sizeof step);
+    }
+}
+
+} // namespace
+
 int32_t threadforTypeReferences(CompileSession* cp) {
     if (!cp->threadforRecording) return 0;
     if (cp->threadforError) return cp->threadforError;
@@ -381,6 +424,7 @@ int32_t threadforTypeReferences(CompileSession* cp) {
             if (mapped < 0) return internalError(cp, "var ref type not allowed", e);
             putWord(cp, e.kindPos, mapped + (d & BITS));
             putQword(cp, e.refPos, found->number);
+            retargetFusedSteps(cp, log, e.refPos, found->number);
             continue;
         }
         if (!found && target && !(d & int32_t(OP_INDEXED))) {
@@ -405,6 +449,7 @@ int32_t threadforTypeReferences(CompileSession* cp) {
             }
             putWord(cp, e.kindPos, t.kind);
             putQword(cp, e.refPos, t.number);
+            retargetFusedSteps(cp, log, e.refPos, t.number);
         }
         // Anything else refers to the variable outside the loop.
     }

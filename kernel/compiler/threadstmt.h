@@ -30,6 +30,12 @@ int32_t threadforRecordStatement(CompileSession* cp, const char* text, int32_t f
 // the reference log; 0, the sticky error, or 30.
 int32_t threadforLogReference(CompileSession* cp, const char* name, int64_t ref, int32_t kindWord,
                               int32_t fileId, int32_t line, int64_t kindPos, int64_t refPos);
+// A guarded scalar word was put in front of the statement code at start, which moved by shift
+// bytes: the logged positions behind start move along, and each step at stepAt[j] that reads or
+// writes the operand the general code holds at refAt[j] (-1: none) follows that operand when it
+// becomes a thread-private temporary. 0 or 30.
+int32_t threadforNoteFusion(CompileSession* cp, int64_t start, int64_t shift, const int64_t* stepAt,
+                            const int64_t* refAt, uint32_t count);
 // 0 or an error number; see the translator.
 int32_t threadforTypeReferences(CompileSession* cp);
 // Frees the recorded statements, the log and the table; clears recording and the sticky error.

@@ -403,17 +403,6 @@ struct StructPlace {
     AsgPathEnd end;
 };
 
-// The definition a local structure is declared with: its cell's when that names a definition, else
-// the one its procedure records for it; -1 when neither does.
-int64_t localStructDef(const AsgRun& r, const ValueCell* cell, int64_t l) {
-    if (valType(cell) == VT_OSTRUCT && dblLowWord(cell->value) < uint32_t(r.ws->structDefs.count))
-        return dblLowWord(cell->value);
-    const auto* h = r.exec ? static_cast<const ProcHeader*>(r.exec->procHeader) : nullptr;
-    if (!h || l < 1 || l > h->descriptors) return -1;
-    const auto* d = reinterpret_cast<const ProcParamDesc*>(reinterpret_cast<const char*>(h) + h->descriptorOffset);
-    return d[l - 1].structIndex;
-}
-
 bool emptyPathOf(const ValueCell* target) { return !target->data || uint32_t(target->size) == 0; }
 
 // Finds the place of a structure or member form; 0, an error number or -1 (reported).
@@ -428,13 +417,10 @@ int32_t findStructPlace(const AsgRun& r, const ValueCell* target, uint32_t form,
     } else if (asgIsLocalStructStart(form)) {
         ValueCell* s = &r.stack[r.frame->argBase + l];
         if (!s->data) {
-            out.expectDef = localStructDef(r, s, l);
+            out.expectDef = structLocalDefIndex(r.ws, r.exec, s, l);
+            // A member store into a local without its member block first gives it the default members.
             if (!whole) {
-                // A member store into a local without its member block first gives it the default members.
-                const StructDefTable& t = r.ws->structDefs;
-                if (out.expectDef < 0 || out.expectDef >= t.count) return ERR_NOT_INITIALIZED;
-                const StructDef* def = &t.defs[out.expectDef];
-                if (initialize_strucdesc(r.ws, s, def, def->members)) return ERR_NOMEM;
+                if (int32_t err = structLocalDefault(r.ws, r.exec, s, l, r.depth)) return err;
             }
         } else if (asgShared(s, r.depth) && structValueDup(r.ws, s)) {
             return ERR_NOMEM;

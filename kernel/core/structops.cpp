@@ -12,6 +12,7 @@
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "core/stackops.h"
+#include "core/structvalue.h"
 #include "core/symbols.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
@@ -69,13 +70,15 @@ ValueCell* pointee(Workspace* ws, ValueCell* stack, const ValueCell* p) {
 }
 
 // Finds the start structure; 0 or an error number.
-int32_t findStart(Workspace* ws, ValueCell* stack, const CallFrame* frame, Start start, int64_t l, ValueCell*& s) {
+int32_t findStart(Workspace* ws, const ExecState* st, ValueCell* stack, const CallFrame* frame, Start start, int64_t l,
+                  ValueCell*& s) {
     switch (start) {
     case Start::Global:
         s = globalCell(ws, l);
         return 0;
     case Start::Local:
         s = &stack[frame->argBase + l];
+        if (s->rows == 0 && !s->data) return structLocalDefault(ws, st, s, l, st->callDepth); // declared, not yet stored
         return s->rows == 0 ? ERR_NOT_INITIALIZED : 0;
     case Start::GlobalPointee:
         s = pointee(ws, stack, globalCell(ws, l));
@@ -197,7 +200,7 @@ int32_t structPushOrRef(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlo
     if (ix && t < st->frame->top + n) return errorExit(ws, stack, freed, t, ERR_MISSING_ARGS);
 
     ValueCell* s = nullptr;
-    if (int32_t err = findStart(ws, stack, st->frame, startOf(base), l, s)) return errorExit(ws, stack, freed, t, err);
+    if (int32_t err = findStart(ws, st, stack, st->frame, startOf(base), l, s)) return errorExit(ws, stack, freed, t, err);
     PathResult at;
     const int32_t first = t - n + 1;
     if (ix) {

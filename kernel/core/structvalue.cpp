@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/assignplace.h"
 #include "core/structcopy.h"
+#include "state/callframe.h"
+#include "state/execstate.h"
 #include "values/structdef.h"
 #include "values/freedblocks.h"
 #include "core/messages.h"
@@ -14,6 +17,23 @@
 #include "values/valuekinds.h"
 #include "values/dfmeta.h"
 #include "state/workspace.h"
+
+int64_t structLocalDefIndex(const Workspace* ws, const ExecState* exec, const ValueCell* c, int64_t l) {
+    if (valType(c) == VT_OSTRUCT && dblLowWord(c->value) < uint32_t(ws->structDefs.count)) return dblLowWord(c->value);
+    const auto* h = exec ? static_cast<const ProcHeader*>(exec->procHeader) : nullptr;
+    if (!h || l < 1 || l > h->descriptors) return -1;
+    const auto* d = reinterpret_cast<const ProcParamDesc*>(reinterpret_cast<const char*>(h) + h->descriptorOffset);
+    return d[l - 1].structIndex;
+}
+
+int32_t structLocalDefault(Workspace* ws, const ExecState* exec, ValueCell* c, int64_t l, int32_t depth) {
+    const int64_t index = structLocalDefIndex(ws, exec, c, l);
+    if (index < 0 || index >= ws->structDefs.count) return ERR_NOT_INITIALIZED;
+    const StructDef* def = &ws->structDefs.defs[index];
+    if (initialize_strucdesc(ws, c, def, def->members)) return ERR_NOMEM;
+    asgMarkFrame(c, depth);
+    return 0;
+}
 
 uint32_t structMemberCount(const ValueCell* c) {
     return dblHighWord(c->value);

@@ -10,6 +10,7 @@ struct FreedBlockSet;
 struct StructMember;
 struct StructDef;
 struct StructMemberDef;
+struct ExecState;
 
 // Member records of a structure cell: the member count is the high half of its value word.
 uint32_t structMemberCount(const ValueCell* c);
@@ -21,6 +22,14 @@ uint64_t structRecordCount(const ValueCell* c);
 // definitions come from the workspace's live table. 0; ERR_NOMEM after an out-of-memory message, the
 // cell then an uninitialised structure without data.
 int32_t initialize_strucdesc(Workspace* ws, ValueCell* c, const StructDef* def, const StructMemberDef* members);
+
+// The definition a procedure's local structure l (from 1) is declared with: its cell's when that names
+// one, else the one the executing procedure records for it; -1 when neither does.
+int64_t structLocalDefIndex(const Workspace* ws, const ExecState* exec, const ValueCell* c, int64_t l);
+// A declared local structure without a member block gets the default instance of its definition,
+// owned by the frame of that call depth: it has its value from the declaration on. 0,
+// ERR_NOT_INITIALIZED when no definition is known, ERR_NOMEM.
+int32_t structLocalDefault(Workspace* ws, const ExecState* exec, ValueCell* c, int64_t l, int32_t depth);
 
 // Frees every member's data and the member block, nulls the data pointer; flags unchanged. 1 when no block.
 int32_t structValueFree(Workspace* ws, ValueCell* c);

@@ -147,7 +147,7 @@ void symRemoveEntry(Workspace* ws, int32_t index) {
     symRemoveAt(ws, index);
 }
 
-void symPurgeUndefined(Workspace* ws, int32_t mode) {
+void symPurgeUndefined(Workspace* ws, int32_t mode, int32_t firstValue) {
     if (!ws->symbols || !ws->values) return;
     int32_t i = 1; // entry 0 is the main program
     while (i < ws->symbolCount) {
@@ -166,7 +166,7 @@ void symPurgeUndefined(Workspace* ws, int32_t mode) {
             ++i;
             continue;
         }
-        if (purgeDeletes(*v)) {
+        if (e.valueOffset >= indexToOffset(firstValue) && purgeDeletes(*v)) {
             symRemoveAt(ws, i); // the next entry has moved into place i
         } else {
             ++i;

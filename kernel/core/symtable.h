@@ -41,5 +41,6 @@ void symRemoveEntry(Workspace* ws, int32_t index);
 constexpr int32_t SYM_PURGE_REPORT = 0; // list procedures without definition
 constexpr int32_t SYM_PURGE_DELETE = 1; // delete undefined symbols; renumbers value offsets
 
-// Must not run in delete mode while a program of the workspace holds call frames.
-void symPurgeUndefined(Workspace* ws, int32_t mode);
+// Must not run in delete mode while a program of the workspace holds call frames. In delete mode only
+// entries whose value entry lies at firstValue or after are examined (new symbols are appended there).
+void symPurgeUndefined(Workspace* ws, int32_t mode, int32_t firstValue = 1);

@@ -172,6 +172,8 @@ struct ConsoleValueInfo {
     int64_t length;        // a string's characters without the terminator
 };
 ConsoleValueInfo consoleValueInfo(const ValueCell* c);
+// A scalar structure member's value: held in its cell, whether or not the cell carries the type.
+double consoleScalarValue(const ValueCell* c);
 
 // Missing values and the NaNs with one of the top four fraction bits set, as the formatter classes them.
 bool consoleIsMissingClass(double x);

@@ -45,6 +45,8 @@ ConsoleValueKind kindOf(uint32_t type) {
 
 } // namespace
 
+double consoleScalarValue(const ValueCell* c) { return c ? c->value : 0.0; }
+
 ConsoleValueInfo consoleValueInfo(const ValueCell* c) {
     ConsoleValueInfo info{ConsoleValueKind::Other, false, false, 0, 0, nullptr, nullptr, 0};
     if (!c) return info;

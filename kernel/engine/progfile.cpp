@@ -458,6 +458,11 @@ int32_t Loader::readCell(ValueCell* c, int32_t depth) {
     return 0;
 }
 
+// A member's cell holds its definition's type; a scalar member's plain number may carry no type.
+bool memberCellFits(int32_t defType, int32_t cellType) {
+    return cellType == defType || (defType == int32_t(VT_SCALAR) && cellType == 0);
+}
+
 int32_t Loader::readStruct(ValueCell* c, uint64_t at, int32_t depth) {
     if (depth > OCG_NEST_LIMIT || c->rows < 0 || c->cols < 0) return ERR_FILE_HAS_BEEN_TRUNCATED;
     const uint32_t index = structDefIndexOf(c);
@@ -481,7 +486,7 @@ int32_t Loader::readStruct(ValueCell* c, uint64_t at, int32_t depth) {
         StructMember& m = block[done];
         const StructMemberDef& d = mdefs[done % members];
         m.name[STRUCT_MEMBER_NAME_LEN - 1] = '\0';
-        if (m.type != d.type || int32_t(valType(&m.cell)) != d.type) {
+        if (m.type != d.type || !memberCellFits(d.type, int32_t(valType(&m.cell)))) {
             err = ERR_FILE_HAS_BEEN_TRUNCATED;
             break;
         }

@@ -34,9 +34,10 @@ namespace {
 
 constexpr const char* TEMP_PREFIX = "csaf";
 
-// Autoload with autodelete: the names a failed compile left undefined are deleted, so that the
-// next compile does not look for them again.
-void purgeAfterFailedCompile(ProgramHandle* ph, int32_t readOnly) {
+// Autoload with autodelete: the names a failed compile created and left undefined are deleted, so
+// that the next compile does not look for them again; what earlier compiles defined stays.
+// firstNew: the workspace's symbol count before the compile (new value entries are appended).
+void purgeAfterFailedCompile(ProgramHandle* ph, int32_t readOnly, int32_t firstNew) {
     CompiledProgram* cp = ph && ph->body ? ph->body->compiled : nullptr;
     Workspace* ws = cp ? cp->ws : nullptr;
     if (!ws || ws->autoloadState != AUTOLOAD_AND_DELETE || ws->symbolCount <= 1) return;
@@ -44,7 +45,7 @@ void purgeAfterFailedCompile(ProgramHandle* ph, int32_t readOnly) {
     scan->ws = ws;
     if (undefMarkPass(scan.get(), MARK_TEST_FAILED) != 1) return;
     if (readOnly) mtengLog(ERR_ATTEMPTED_AUTODELETE_DURING_READONLY, nullptr);
-    else symPurgeUndefined(ws, SYM_PURGE_DELETE);
+    else symPurgeUndefined(ws, SYM_PURGE_DELETE, firstNew);
 }
 
 int32_t loadForUse(CompiledProgram* program, const char* path) { return progFileLoad(program, nullptr, path, 0, 0); }
@@ -57,8 +58,12 @@ int32_t compileInto(ProgramHandle* ph, int32_t kind, const char* text, const cha
     int32_t rc;
     {
         std::lock_guard<std::mutex> g(compileMutex);
+        const Workspace* ws = ph && ph->body && ph->body->workspaceHandle && ph->body->workspaceHandle->body
+                                  ? ph->body->workspaceHandle->body->ws
+                                  : nullptr;
+        const int32_t firstNew = ws ? ws->symbolCount : 1;
         rc = compCompileProgram(ph, kind, text, fileName, readOnly, noGlobalAssign, &interrupted);
-        if (rc != 0) purgeAfterFailedCompile(ph, readOnly);
+        if (rc != 0) purgeAfterFailedCompile(ph, readOnly, firstNew);
     }
     if (interrupted) {
         engClearThreadInterrupt(pthread_self());

@@ -29,11 +29,14 @@ constexpr int32_t PROMPT_LEN = 160;
 const char* const PI_TEXT = "3.1415926535897931";
 
 // One line from the front end: output flushed first; the empty text without an input hook.
-void readLine(char* buf, int32_t size) {
+// false at end of input (or without a hook).
+bool readLine(char* buf, int32_t size) {
     engFlushOutput();
     buf[0] = '\0';
-    if (engGetInputString(buf, size) == -1) buf[0] = '\0';
+    const bool got = engGetInputString(buf, size) != -1;
+    if (!got) buf[0] = '\0';
     buf[size - 1] = '\0';
+    return got;
 }
 
 struct Dialogue {
@@ -235,7 +238,7 @@ int32_t conEditMatrix(double* buf, int64_t rows, int64_t cols, int32_t* complex)
     char line[CON_LINE_MAX + 1];
     while (!d.done) {
         prompt(d);
-        readLine(line, sizeof line);
+        if (!readLine(line, sizeof line)) return 0; // an empty line would only move on, for ever
         const int64_t i = d.r * d.cols + d.c;
         if (line[0] == '\'') {
             char b[CHAR_BYTES] = {};
@@ -327,7 +330,10 @@ int32_t intr_con(Workspace* ws, ExecState*, ValueCell* stack, FreedBlockSet** fr
     double* data = static_cast<double*>(std::calloc(2 * n, sizeof(double)));
     if (!data) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     int32_t complex = 0;
-    conEditMatrix(data, rows, cols, &complex);
+    if (!conEditMatrix(data, rows, cols, &complex)) {
+        std::free(data);
+        return StackWhackError(ws, stack, freed, top, ERR_END_FILE_ENCOUNTERED);
+    }
     if (!complex) {
         if (void* cut = std::realloc(data, n * sizeof(double))) data = static_cast<double*>(cut);
     }

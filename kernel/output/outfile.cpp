@@ -110,6 +110,7 @@ int32_t outfileClose(Workspace* ws, ExecState* st) {
     bool ok = writeLine(ws, st, h, false);
     if (fileTableClose(ws, st, h) != 0) ok = false;
     st->outputFile = 0;
+    st->outputFileOn = 0;
     st->pendingLineLength = 0;
     if (!ok) {
         outRaise(st, ERR_UNSUCCESSFUL_CLOSE_AUXILIARY_OUTPUT, nullptr);
@@ -138,6 +139,7 @@ int32_t outfileOpen(Workspace* ws, ExecState* st) {
         return -1;
     }
     st->outputFile = h;
+    st->outputFileOn = 1;
     return 1;
 }
 
@@ -152,6 +154,7 @@ int32_t outfileReset(Workspace* ws, ExecState* st) {
         return -1;
     }
     st->outputFile = h;
+    st->outputFileOn = 1;
     return 1;
 }
 

@@ -1,6 +1,13 @@
-// Every built-in that a finished subsystem provides has a handler in torvex's dispatch table, the
-// console's own forms included: none of them may end a program with "Opcode Not Defined".
+// Every built-in of the built-in table reaches a handler in torvex's dispatch table, the console's
+// own forms included, unless it stands on one of the two lists below: none of the others may end a
+// program with "Opcode Not Defined". The README's list of built-ins not built yet mirrors the second.
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <string>
 
 #include "consoleforms.h"
 #include "core/dispatch.h"
@@ -8,59 +15,68 @@
 
 namespace {
 
-const char* const PROVIDED_BUILTINS[] = {
-    // executor: word operators, sleep
-    "eqv", "and", "xor", "not", "or", "ne", "lt", "le", "eq", "gt", "ge", "sleep",
-    // variable arguments
-    "dynargsget",
-    // trap and error built-ins
-    "trapchk", "error",
-    // symbol built-ins
-    "coreleft", "varget", "varput", "typecv", "vargetl", "varputl", "registercleanuphandler",
-    // console and output settings
-    "csrlin", "csrcol", "con", "lpos", "ndpcntrl", "ndpchk", "key", "csrtype", "wingetactive", "winrefresh",
-    "winsetactive", "winopenpqg", "tab", "keyw", "keyav",
-    // program end and processes
-    "exec", "execbg",
-    // source paths
-    "resetsourcepaths",
-    // sparse matrices
-    "speye", "spcreate", "spdensesubmat", "spsubmat", "spnumnze", "densetosp", "spones", "spgetnze",
-    "packedtosp", "spzeros", "sptodense", "densetospre",
-    // sparse solvers, block placement, selective scaling and the transpose product
-    "spsol", "spsolpd", "spconjgradsol", "spbiconjgradsol", "spchol", "spldl", "splu", "speigv", "spdiagrvmat",
-    "sptscalar", "sptrtdense",
-    // printfm
-    "printfm",
-    // console matrix entry
-    "cons",
-    // formatting
-    "ftostrc", "sprintf", "__formatstr",
-    // numbers to text
-    "ftos", "ftocv", "ntos",
-    // text to numbers
-    "stof", "strtof", "strtofcplx",
-    // eval
-    "eval",
-    // maxv and minv
-    "minv", "maxv",
-    // console forms: window and cursor answers, the graph built-ins that draw
-    "doswinopen", "__plotxy", "plotaddxy", "plotxyfill", "plotaddxyfill", "plotarea", "plotaddarea",
-    "plotaddshape", "plotaddarrow", "plotaddtextbox", "ploterrorbar", "plotadderrorbar", "plothist", "plothistf",
-    "plothistp", "plotaddhist", "plotaddhistf", "plotaddhistp", "plotpolar", "plotaddpolar", "plotsurface",
-    "plotaddsurface", "plotcontour", "plotts", "plotaddts", "plottslog", "plotaddtslog", "plottshf",
-    "plotaddtshf", "plotsave",
+// Entries of the table that the compiler turns into other code, or that the executors never run.
+const std::set<std::string> NOT_RUN_BY_EXECUTORS = {
+    "(", ")", "[", "pi", "editm", "setvmode", "color", "dfree", "cfft", "cffti", "font", "fontload",
+    "fontunload", "fontunloadall", "winclear", "wincleararea", "winclearttylog", "winclose", "wincloseall",
+    "wingetattributes", "winsetcolormap", "wingetcursor", "winmove", "winopentext", "winopentty", "winpan",
+    "winresize", "winzoompqg", "winsetcursor", "winsetrefresh", "winsettextwrap", "winwrite", "winsetcolor",
+    "winsetcolorcells", "winsetforeground", "winrefresharea", "winconvertpqg", "winprintpqg",
+    "wingetcolorcells", "winsetbackground", "oldfft", "oldffti", "openpqg", "register_reset", "register_show",
+    "register_on", "register_off", "cdfgamma", "__plotsettitle", "__plotsetxlabel", "__plotsetgrid",
+    "__plotsetylabel", "__plotsetzlabel", "__plotsetlinesymbol", "__plotsetxticlabel", "__plotsetxticinterval",
+    "dbquerylastinsertid", "dbqueryrowsaffected", "__plotsetfill", "mpiUser", "mpiRank", "mpiPoolSize",
+    "mpiProcName", "mpiBroadcast", "mpiScatter", "mpiGather", "mpiResizePool", "__plotsetyticinterval",
 };
+
+// Built-ins not built yet: they end a program with "Opcode Not Defined" until their subsystem lands.
+const std::set<std::string> NOT_BUILT_YET = {
+    "__plotaddhbar", "__plotaddhline", "__plotaddvbar", "__plotaddvline", "__plotbar", "__plotbox",
+    "__plotscatter", "_plotsurface2d", "blendcolorpalette", "doswincloseall", "getcolorpalette",
+    "gethslpalette", "gethsluvpalette", "graphpgd", "graphsev3", "listcolorpalettes", "plotaddbar",
+    "plotaddbarh", "plotaddbox", "plotaddscatter", "plotbarh", "plotcanvassize", "plotclearlayout",
+    "plotcloseall", "plotcustomlayout", "plotgetdefaults", "plotlayout", "plotloglog", "plotlogx", "plotlogy",
+    "plotopenwindow", "plotsetlegend", "showpqg",
+};
+
+bool hasHandler(const BuiltinEntry& e) {
+    const VmDispatchEntry& d = vmDispatchTable[builtinOpcode(e)];
+    return d.handler || d.binary;
+}
+
+// The names in backquotes of the README's bullet that lists the built-ins not built yet.
+std::set<std::string> readmeNotBuilt() {
+    std::ifstream f(ORVEX_SOURCE_DIR "/README.md");
+    const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const size_t at = text.find("- built-ins of the table without a handler yet:");
+    if (at == std::string::npos) return {};
+    size_t end = text.find("\n- ", at + 1);
+    const std::string bullet = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    std::set<std::string> names;
+    const std::regex quoted("`([^`]+)`");
+    for (std::sregex_iterator m(bullet.begin(), bullet.end(), quoted), none; m != none; ++m) names.insert((*m)[1]);
+    return names;
+}
 
 } // namespace
 
-TEST(BuiltinSweep, EveryProvidedBuiltinHasAHandler) {
+TEST(BuiltinSweep, EveryBuiltinOfTheTableHasAHandlerOrIsListed) {
+    vmInitDispatch();
     consoleRegisterForms();
-    for (const char* name : PROVIDED_BUILTINS) {
+    for (int32_t i = 0; i < builtinCount; ++i) {
+        const BuiltinEntry& e = builtinTable[i];
+        const std::string name = e.name ? e.name : "";
+        if (name.empty()) continue; // the unnamed entries: no program spells them
         SCOPED_TRACE(name);
-        const BuiltinEntry* e = opcodeFindBuiltin(name);
-        ASSERT_NE(e, nullptr) << "not in the built-in table";
-        const VmDispatchEntry& d = vmDispatchTable[builtinOpcode(*e)];
-        EXPECT_TRUE(d.handler || d.binary) << "opcode " << builtinOpcode(*e) << " has no handler";
+        const bool listed = NOT_RUN_BY_EXECUTORS.count(name) || NOT_BUILT_YET.count(name);
+        if (listed) EXPECT_FALSE(hasHandler(e)) << "has a handler now: take it off its list (and the README's)";
+        else EXPECT_TRUE(hasHandler(e)) << "opcode " << builtinOpcode(e) << " has no handler";
     }
 }
+
+TEST(BuiltinSweep, TheListsNameBuiltinsOfTheTable) {
+    for (const auto* list : {&NOT_RUN_BY_EXECUTORS, &NOT_BUILT_YET})
+        for (const std::string& name : *list) EXPECT_NE(opcodeFindBuiltin(name.c_str()), nullptr) << name;
+}
+
+TEST(BuiltinSweep, TheReadmeListsTheBuiltinsNotBuiltYet) { EXPECT_EQ(readmeNotBuilt(), NOT_BUILT_YET); }

@@ -102,11 +102,12 @@ TEST_F(ConsoleHooks, KeysAreUnsignedBytes) {
     EXPECT_EQ(consoleInputCharHook(), 0xff);
 }
 
-TEST_F(ConsoleHooks, EndOfInputGivesZeroAndAnEmptyText) {
+// A key read gives 0 at end of input; a line read -1, so that a dialogue can tell it from an empty line.
+TEST_F(ConsoleHooks, EndOfInputGivesZeroKeyAndNoLine) {
     feed("");
     EXPECT_EQ(consoleInputCharWaitHook(), 0);
     char buf[8] = "xxxxxxx";
-    EXPECT_EQ(consoleInputStringHook(buf, 8), 0);
+    EXPECT_EQ(consoleInputStringHook(buf, 8), -1);
     EXPECT_STREQ(buf, "");
     EXPECT_EQ(consoleState.pendingCount, 0);
 }

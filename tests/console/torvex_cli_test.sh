@@ -120,6 +120,14 @@ translate)
     "File translation error: $WORK/bad.ovs" > want.txt
   cmp -s err.txt want.txt || { diff want.txt err.txt; fail "translation failure report differs"; }
   [ -s out.txt ] && fail "a failed translation printed program output"
+  # Compile and run errors of a translated program name the user's file and line.
+  printf 'x = 1;\n\nz = undefined_q + 1;\n' > cerr.ovs
+  expect_status 7 "$TORVEX" -nb -nj -b -x -T cerr.ovs
+  contains err.txt "cerr.ovs, line 3"
+  printf 'x = 1;\n/* two\n   lines */\ny = ones(2,2) * ones(3,3);\n' > rerr.ovs
+  expect_status 15 "$TORVEX" -nb -nj -b -x -T rerr.ovs
+  contains err.txt "rerr.ovs, line 4"
+  lacks err.txt "trans"
   expect_status 0 "$TORVEX" -nb -b -T bad.ovs
   expect_status 3 "$TORVEX" -nb -b -x -T nosuch.ovs
   contains err.txt "nosuch.ovs' : Couldn't open"
@@ -341,6 +349,15 @@ undefined_name)
   expect_status 0 "$TORVEX" -nb -nj -b bad.ovs good.ovs
   contains out.txt "7.0000000"
   [ "$(grep -c "Undefined symbol" err.txt)" -eq 1 ] || { cat err.txt; fail "batch pair: one report"; }
+  ;;
+failed_keeps_earlier)
+  # A failed command deletes only the names it created: a procedure that an earlier command
+  # defined, using a global of an earlier command, still runs.
+  printf 'g = 2; proc (1) = f(a); retp(a*g); endp\nx = typoname + 1\nprint f(3)\nquit\n' | "$TORVEX" -nb >out.txt 2>err.txt
+  [ $? -eq 0 ] || fail "session with a failed command"
+  contains err.txt "Undefined symbol: 'typoname'"
+  lacks err.txt "Undefined symbol: 'f'"
+  contains out.txt "6.0000000"
   ;;
 stray_byte)
   # A NUL byte before the end of the text fails the compile at its own line.
@@ -586,6 +603,11 @@ view_struct)
   inner=$'\nstruct inner b\n   1. matrix        q\n   2. string        t = \'\'\n\n ( #  Back  Quit ) [b] '
   holds out.txt "$outer$inner"$'\n1x1 matrix a from [1,1]:'
   holds out.txt "$outer$inner$outer(DEBUG"
+  ;;
+view_struct_scalar)
+  # A scalar member shows the value stored in it, and its default 0 before any store.
+  debug_view $'struct pt { scalar x; scalar y; matrix m; };\nstruct pt p;\np.x = 3;\nprint 0;\n' $'v p\nq\n'
+  holds out.txt $'\nstruct pt p\n   1. scalar        x = 3\n   2. scalar        y = 0\n   3. matrix        m\n'
   ;;
 view_end_of_input)
   # End of input at any viewer prompt quits the view; the session still ends.

@@ -67,6 +67,18 @@ TEST_F(ScalarFuse, TheGeneralCodeAndTheJumpsAroundItStayAsTheyWere) {
     EXPECT_EQ(s.globalScalar("x"), 3.0);
 }
 
+// Inside a thread loop the program's variables follow the body's thread-private temporaries (s
+// and t here, created by the body); a global only read (a) stays the global. Each task computes
+// what the serial loop does.
+TEST_F(ScalarFuse, ThreadLoopBodiesGetProgramsOverTheirTemporaries) {
+    EXPECT_EQ(programs("a = 3; b = zeros(4,1); threadfor i(1, 4, 1); s = a + i; t = s * 2 - a; b[i] = t; threadendfor;"),
+              (std::vector<std::string>{"#1: push a; add @1", "#2: push #1; mul 2; sub a"}));
+    ASSERT_EQ(s.run(), 0) << s.output;
+    const ValueCell* b = s.global("b");
+    ASSERT_TRUE(b && b->data && b->rows == 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(static_cast<const double*>(b->data)[i], 2.0 * (3 + i + 1) - 3) << i;
+}
+
 // A stop request (Ctrl+C) reaches a loop of guarded statements at its first pass.
 TEST_F(ScalarFuse, AStopRequestEndsALongLoopOfGuardedStatements) {
     s.resetProgram();
