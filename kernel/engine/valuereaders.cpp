@@ -163,6 +163,7 @@ extern "C" int32_t ORVEX_ValueGetShape(const ValueCell* v, ORVEX_ValueShape_s* s
     case VT_MAT:
         shape->empty = !denseLayout(v, &data, &n) || n == 0;
         shape->elements = int64_t(n);
+        if (valIsEmpty(v)) shape->rows = shape->cols = 0; // the language's rows and cols of {}
         break;
     case VT_ARRAY:
         shape->empty = !arrayLayout(v, &data, &n) || n == 0;

@@ -28,7 +28,8 @@ constexpr const char* VALUES_PROGRAM =
     "dt = asdate(\"2020-01-01\" $| \"2021-05-03\");"
     "v = { 9, 10, 9 };"
     "cat = setcoltypes(v, \"Category\");"
-    "one = 7;";
+    "one = 7;"
+    "e = {};";
 
 struct Embed : HostWorkspace {
     uidebugSession* s = nullptr;
@@ -75,6 +76,7 @@ TEST_F(Embed, TypeAndShapeOfEveryKind) {
         {"a", VT_ARRAY, 3, 0, 8, 0, 0},       {"str", VT_STRING, 1, 5, 1, 0, 0},
         {"sa", VT_STRARRAY, 2, 1, 2, 0, 0},   {"sp", VT_SPARSEMAT, 2, 2, 4, 0, 0},
         {"p", VT_OSTRUCT, 1, 1, 1, 0, 0},     {"df", VT_MAT, 3, 1, 3, 0, 1},
+        {"e", VT_MAT, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,7 +92,7 @@ TEST_F(Embed, TypeAndShapeOfEveryKind) {
         EXPECT_EQ(sh.elements, c.elements);
         EXPECT_EQ(sh.complex, c.complex);
         EXPECT_EQ(sh.dataframe, c.dataframe);
-        EXPECT_EQ(sh.empty, 0);
+        EXPECT_EQ(sh.empty, c.elements == 0);
     }
 }
 
@@ -219,6 +221,7 @@ TEST_F(Embed, DataframeColumnsNamesKindsLabelsAndDates) {
     ASSERT_EQ(labels, 2);
     int32_t code = -1;
     ASSERT_EQ(ORVEX_ValueColumnLabel(wh, value("cat"), 0, 1, &code, buf, sizeof buf, &length), 0);
+    EXPECT_EQ(std::string(buf) + "@" + std::to_string(code), text(value("cat"), 0) + "@1"); // codes ascending
     EXPECT_EQ(text(value("cat"), 0), "9");
     EXPECT_EQ(text(value("cat"), 1), "10");
     EXPECT_EQ(text(value("df"), 1), "b");
@@ -333,6 +336,20 @@ TEST_F(Embed, ScanSourceTokensSymbolsAndErrors) {
     ORVEX_ScanFree(scan);
 }
 
+TEST_F(Embed, ScanSourceSeesTheWorkspacesKeywords) {
+    const std::string src = "kw hello;\n";
+    auto firstKind = [&](WorkspaceHandle* h) {
+        ORVEX_Scan* scan = ORVEX_ScanSource(h, "<buffer>", src.data(), int64_t(src.size()));
+        ORVEX_ScanToken_s t{};
+        EXPECT_EQ(ORVEX_ScanToken(scan, 0, &t), 0);
+        ORVEX_ScanFree(scan);
+        return t.kind;
+    };
+    const int64_t before = firstKind(wh);
+    ASSERT_EQ(run("keyword kw(s); print s; endp;"), 0) << lastRunErrors;
+    EXPECT_NE(firstKind(wh), before); // now a keyword call of this workspace
+}
+
 TEST_F(Embed, ScanSourceMarksErrorsAndRefusesBadInput) {
     const std::string src = "x = a_name_that_is_much_longer_than_thirty_two_chars;\n";
     ORVEX_Scan* scan = ORVEX_ScanSource(wh, "<buffer>", src.data(), int64_t(src.size()));
@@ -356,12 +373,23 @@ TEST_F(Embed, ScanSourceMarksErrorsAndRefusesBadInput) {
 }
 
 TEST_F(Embed, LibrarySnapshotByHandle) {
+    ASSERT_EQ(run("library;"), 0) << lastRunErrors; // the active index read into the workspace
     LibSnapshot* snap = ORVEX_LibSnapshotCreate(wh);
     ASSERT_NE(snap, nullptr);
     for (int32_t list : {ORVEX_LIBSNAP_LIBRARIES, ORVEX_LIBSNAP_FILES, ORVEX_LIBSNAP_SYMBOLS,
                          ORVEX_LIBSNAP_DEFINITIONS})
         EXPECT_GE(ORVEX_LibSnapshotCount(snap, list), 0) << list;
     EXPECT_EQ(ORVEX_LibSnapshotCount(snap, 4), -1);
+    const char* path = nullptr;
+    int32_t library = -1;
+    if (ORVEX_LibSnapshotCount(snap, ORVEX_LIBSNAP_LIBRARIES) > 0) {
+        EXPECT_EQ(ORVEX_LibSnapshotLibrary(snap, 0, &path), 0);
+        EXPECT_NE(strstr(path, ".lcg"), nullptr) << path;
+    }
+    if (ORVEX_LibSnapshotCount(snap, ORVEX_LIBSNAP_FILES) > 0) {
+        EXPECT_EQ(ORVEX_LibSnapshotFile(snap, 0, &path, &library), 0);
+        EXPECT_GE(library, 0);
+    }
     EXPECT_EQ(ORVEX_LibSnapshotDefineStruct(snap, "seg", "struct seg { matrix a; string b; }"), 0);
     EXPECT_EQ(ORVEX_LibSnapshotDefineStruct(snap, "seg", "struct seg { matrix a; }"), 2);
     char** names = ORVEX_LibSnapshotMemberNames(snap, "seg");
@@ -371,8 +399,10 @@ TEST_F(Embed, LibrarySnapshotByHandle) {
     ORVEX_FreeStringList(names);
     const int64_t symbols = ORVEX_LibSnapshotCount(snap, ORVEX_LIBSNAP_SYMBOLS);
     ORVEX_LibSymbol_s sym;
-    const char* path;
-    int32_t library;
+    if (symbols > 0) {
+        EXPECT_EQ(ORVEX_LibSnapshotSymbol(snap, ORVEX_LIBSNAP_SYMBOLS, 0, &sym), 0);
+        EXPECT_GT(strlen(sym.name), 0u);
+    }
     EXPECT_EQ(ORVEX_LibSnapshotSymbol(snap, ORVEX_LIBSNAP_SYMBOLS, symbols, &sym), ERR_INDEX_RANGE);
     EXPECT_EQ(ORVEX_LibSnapshotSymbol(snap, ORVEX_LIBSNAP_FILES, 0, &sym), ERR_INVALID_ARG);
     EXPECT_EQ(ORVEX_LibSnapshotFile(snap, -1, &path, &library), ERR_INDEX_RANGE);
