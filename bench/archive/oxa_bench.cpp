@@ -13,7 +13,7 @@
 #include "archive/oxawrite.h"
 #include "values/blockalloc.h"
 #include "values/valuecell.h"
-#include "files/fileio.h"
+#include "files/io/fileio.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "state/workspace.h"
 #include "linalgkit/linalgkit.h"
-#include "numeric/matmul.h"
+#include "numeric/dense/matmul.h"
 
 namespace {
 

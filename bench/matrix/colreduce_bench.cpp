@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "numeric/colreduce.h"
+#include "numeric/dense/colreduce.h"
 
 namespace {
 

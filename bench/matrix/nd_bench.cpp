@@ -10,7 +10,7 @@
 #include "state/callframe.h"
 #include "values/valuecell.h"
 #include "linalgkit/linalgkit.h"
-#include "matrix/ndhandlers.h"
+#include "matrix/nd/ndhandlers.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
 

@@ -15,9 +15,9 @@
 #include "core/dispatch.h"
 #include "base/errortable.h"
 #include "values/valuecell.h"
-#include "files/fileio.h"
-#include "files/filetable.h"
-#include "files/probe.h"
+#include "files/io/fileio.h"
+#include "files/io/filetable.h"
+#include "files/io/probe.h"
 #include "state/workspace.h"
 
 namespace {

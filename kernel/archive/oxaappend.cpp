@@ -20,8 +20,8 @@
 #include "core/dispatch.h"
 #include "base/errortable.h"
 #include "values/valuecell.h"
-#include "files/fileio.h"
-#include "files/probe.h"
+#include "files/io/fileio.h"
+#include "files/io/probe.h"
 #include "sparselib/sparsematrix.h"
 
 namespace {

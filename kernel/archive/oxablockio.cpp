@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 
 #include "archive/oxaaccess.h"
-#include "files/fileio.h"
-#include "files/probe.h"
+#include "files/io/fileio.h"
+#include "files/io/probe.h"
 
 bool OxaBlockIn::read(void* p, uint64_t n) {
     if (n > left()) return false;

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "files/probe.h"
+#include "files/io/probe.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "base/errortable.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
-#include "files/fileio.h"
+#include "files/io/fileio.h"
 #include "sparselib/sparseassembly.h"
 #include "sparselib/sparsematrix.h"
 

@@ -18,7 +18,7 @@
 #include "base/errortable.h"
 #include "core/symtable.h"
 #include "values/valuecell.h"
-#include "files/fileio.h"
+#include "files/io/fileio.h"
 #include "state/workspace.h"
 
 namespace {

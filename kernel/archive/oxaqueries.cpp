@@ -11,8 +11,8 @@
 #include "base/errortable.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
-#include "files/fileio.h"
-#include "files/probe.h"
+#include "files/io/fileio.h"
+#include "files/io/probe.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "values/blockalloc.h"
 #include "base/errortable.h"
 #include "values/valuecell.h"
-#include "files/probe.h"
+#include "files/io/probe.h"
 
 namespace {
 

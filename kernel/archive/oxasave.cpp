@@ -17,8 +17,8 @@
 #include "base/errortable.h"
 #include "core/symtable.h"
 #include "values/valuecell.h"
-#include "files/fileio.h"
-#include "files/probe.h"
+#include "files/io/fileio.h"
+#include "files/io/probe.h"
 #include "state/workspace.h"
 
 bool oxaMatchName(const char* name, const char* pattern, uint64_t n) {

@@ -12,7 +12,7 @@
 #include "base/errortable.h"
 #include "values/valuecell.h"
 #include "values/valuekinds.h"
-#include "files/probe.h"
+#include "files/io/probe.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "base/errortable.h"
 #include "core/messages.h"
 #include "values/valuecell.h"
-#include "files/probe.h"
-#include "files/structfile.h"
+#include "files/io/probe.h"
+#include "files/matfiles/structfile.h"
 #include "state/workspace.h"
 
 namespace {

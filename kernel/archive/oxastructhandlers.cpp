@@ -12,7 +12,7 @@
 #include "base/errortable.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
-#include "files/fileio.h"
+#include "files/io/fileio.h"
 #include "state/workspace.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "core/dispatch.h"
 #include "base/errortable.h"
 #include "values/valuecell.h"
-#include "files/fileio.h"
+#include "files/io/fileio.h"
 
 int32_t oxaCopyRange(int srcFd, int dstFd, void* buf, uint64_t src, uint64_t dst, uint64_t n) {
     const bool backward = srcFd == dstFd && dst > src && dst - src < n;

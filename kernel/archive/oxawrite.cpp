@@ -13,8 +13,8 @@
 #include "archive/oxastruct.h"
 #include "base/errortable.h"
 #include "values/valuecell.h"
-#include "files/fileio.h"
-#include "files/probe.h"
+#include "files/io/fileio.h"
+#include "files/io/probe.h"
 #include "state/workspace.h"
 
 namespace {

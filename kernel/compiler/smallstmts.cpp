@@ -26,7 +26,7 @@
 #include "core/symbols.h"
 #include "core/symtable.h"
 #include "core/wsnew.h"
-#include "files/closeall.h"
+#include "files/io/closeall.h"
 #include "output/outstatements.h"
 #include "state/workspace.h"
 

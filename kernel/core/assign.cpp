@@ -650,7 +650,7 @@ int32_t hScalAssign(VmContext& c, int32_t t) {
 
 } // namespace
 
-void assignRegisterHandlers() {
+void assignRegister() {
     vmRegisterHandler(OPC_ASSIGN, hAssign);
     vmRegisterHandler(OPC_POP, hPop);
     vmRegisterHandler(OPC_MASSIGN, hMassign);

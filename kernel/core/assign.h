@@ -29,4 +29,4 @@ int32_t op_massign(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockS
                    int32_t top);
 
 // Enters ASSIGN, POP, MASSIGN and the variable built-ins that store through vmAssign.
-void assignRegisterHandlers();
+void assignRegister();

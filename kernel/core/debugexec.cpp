@@ -236,10 +236,10 @@ int32_t advanceOne(uint32_t code, WorkspaceHandle* handle, ProgramBody* program,
                    CompiledProgram* compiled, ValueCell* stack, FreedBlockSet** freed, int32_t* top,
                    const uint32_t** pc) {
     if (vmExecuteOne(code, handle, program, state, compiled, stack, freed, top, pc) != VM_ONE_CONTINUE)
-        return state->programEnded ? -1 : -2;
+        return state->programEnded ? VM_DBG_ENDED : VM_DBG_FAILED;
     if (engInterruptPending(state)) {
         printBreakMessage(state);
-        return -3;
+        return VM_DBG_INTERRUPTED;
     }
     return 0;
 }
@@ -248,7 +248,7 @@ int32_t advanceOne(uint32_t code, WorkspaceHandle* handle, ProgramBody* program,
 
 int32_t vmDebugAdvance(WorkspaceHandle* handle, ProgramBody* program, ExecState* state, CompiledProgram* compiled,
                        ValueCell* stack, FreedBlockSet** freed, int32_t* top, const uint32_t** pc) {
-    if (!state || !pc || !*pc) return -2;
+    if (!state || !pc || !*pc) return VM_DBG_FAILED;
     for (;;) {
         const uint32_t code = *(*pc)++;
         if (code == OPC_GOTO) {

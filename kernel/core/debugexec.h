@@ -23,10 +23,13 @@ int32_t vmExecuteOne(uint32_t code, WorkspaceHandle* handle, ProgramBody* progra
 // What vmDebugAdvance stopped at.
 constexpr int32_t VM_DBG_LINE = 1; // a line position is complete: the line markers after a T_FILE or T_LINE ran
 constexpr int32_t VM_DBG_CALL = 2; // a CALLPROC entered its procedure; the new frame is current
+// How vmDebugAdvance ends the run instead.
+constexpr int32_t VM_DBG_ENDED = -1;       // the program ended
+constexpr int32_t VM_DBG_FAILED = -2;      // it stopped on an error, already reported
+constexpr int32_t VM_DBG_INTERRUPTED = -3; // interrupted, the break message written
 
 // The word loop of the debuggers' step commands: carries out code words from *pc (GOTO jumps
 // itself, every other word through vmExecuteOne, an interrupt test after each) until an event
-// above. Otherwise -1 the program ended, -2 it stopped on an error (reported), -3 interrupted
-// (the break message written).
+// above, or one of the ends above.
 int32_t vmDebugAdvance(WorkspaceHandle* handle, ProgramBody* program, ExecState* state, CompiledProgram* compiled,
                        ValueCell* stack, FreedBlockSet** freed, int32_t* top, const uint32_t** pc);

@@ -1,6 +1,7 @@
 // The opcode dispatch table and the registration of every subsystem's handlers.
 #include "core/dispatch.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "values/valuekinds.h"
@@ -8,14 +9,25 @@
 VmDispatchEntry vmDispatchTable[VM_OPCODE_LIMIT];
 VmDispatchEntry vmRegisteredTable[VM_OPCODE_LIMIT];
 
+namespace {
+std::atomic<uint32_t> gRefusedRegistrations{0}; // every refusal, at start or later
+uint32_t gRefusedAtStart = 0;                      // those of vmInitDispatch's registrations
+}
+
 bool vmRegisterHandler(uint32_t opcode, VmHandler handler) {
-    if (opcode >= VM_OPCODE_LIMIT || vmDispatchTable[opcode].handler) return false;
+    if (opcode >= VM_OPCODE_LIMIT || vmDispatchTable[opcode].handler) {
+        ++gRefusedRegistrations;
+        return false;
+    }
     vmDispatchTable[opcode].handler = handler;
     return true;
 }
 
 bool vmRegisterBinary(uint32_t opcode, VmBinaryOp op) {
-    if (opcode >= VM_OPCODE_LIMIT || vmDispatchTable[opcode].binary) return false;
+    if (opcode >= VM_OPCODE_LIMIT || vmDispatchTable[opcode].binary) {
+        ++gRefusedRegistrations;
+        return false;
+    }
     vmDispatchTable[opcode].binary = op;
     return true;
 }
@@ -24,6 +36,11 @@ bool vmReplaceHandler(uint32_t opcode, VmHandler handler) {
     if (opcode >= VM_OPCODE_LIMIT) return false;
     vmDispatchTable[opcode].handler = handler;
     return true;
+}
+
+uint32_t vmRefusedRegistrations() {
+    vmInitDispatch();
+    return gRefusedAtStart;
 }
 
 void vmInitDispatch() {
@@ -44,25 +61,13 @@ void vmInitDispatch() {
         parserRegisterHandlers();
         filesRegisterHandlers();
         matrixRegisterHandlers();
-        matselRegisterHandlers();
         snifferRegisterHandlers();
-        linsolveRegisterHandlers();
         extdataRegisterHandlers();
-        ndarrayRegisterHandlers();
         linalgRegisterHandlers();
-        bandqpRegisterHandlers();
-        matsortRegisterHandlers();
-        matsearchRegisterHandlers();
         archiveRegisterHandlers();
-        matreduceRegisterHandlers();
-        fftRegisterHandlers();
-        eigRegisterHandlers();
-        mathdistRegisterHandlers();
         mathfnRegisterHandlers();
-        cdfnRegisterHandlers();
         randomRegisterHandlers();
-        lapeigRegisterHandlers();
-        cdfn2RegisterHandlers();
+        gRefusedAtStart = gRefusedRegistrations.load();
         for (uint32_t op = 0; op < VM_OPCODE_LIMIT; ++op) vmRegisteredTable[op] = vmDispatchTable[op];
     });
 }

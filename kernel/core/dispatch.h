@@ -89,6 +89,9 @@ bool vmReplaceHandler(uint32_t opcode, VmHandler handler);
 
 // Runs every subsystem's registration function once; safe to call from many threads.
 void vmInitDispatch();
+// Registrations that the table refused (opcode out of range or already taken), after vmInitDispatch;
+// each directory registers only its own opcodes, so none are expected.
+uint32_t vmRefusedRegistrations();
 
 // One registration function per subsystem directory.
 void coreRegisterHandlers();
@@ -105,22 +108,9 @@ void datesRegisterHandlers();
 void parserRegisterHandlers();
 void filesRegisterHandlers();
 void matrixRegisterHandlers();
-void matselRegisterHandlers();
 void snifferRegisterHandlers();
-void linsolveRegisterHandlers();
 void extdataRegisterHandlers();
-void ndarrayRegisterHandlers();
 void linalgRegisterHandlers();
-void matsortRegisterHandlers();
-void matsearchRegisterHandlers();
 void archiveRegisterHandlers();
-void matreduceRegisterHandlers();
-void fftRegisterHandlers();
-void eigRegisterHandlers();
-void mathdistRegisterHandlers();
 void mathfnRegisterHandlers();
-void cdfnRegisterHandlers();
 void randomRegisterHandlers();
-void bandqpRegisterHandlers();
-void lapeigRegisterHandlers();
-void cdfn2RegisterHandlers();

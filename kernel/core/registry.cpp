@@ -4,14 +4,14 @@
 #include "core/dispatch.h"
 #include "core/stackops.h"
 
-void symRegisterHandlers();
-void runtimeRegisterHandlers();
+void symRegister();
+void runtimeRegister();
 
 void coreRegisterHandlers() {
     stackopsRegister();
     structopsRegister();
-    symRegisterHandlers();
+    symRegister();
     callsRegister();
-    runtimeRegisterHandlers();
-    assignRegisterHandlers();
+    runtimeRegister();
+    assignRegister();
 }

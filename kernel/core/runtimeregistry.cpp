@@ -62,7 +62,7 @@ int32_t callLocEntry(VmContext& c, int32_t top) { return vmCallLocalPointer(c.ws
 
 } // namespace
 
-void runtimeRegisterHandlers() {
+void runtimeRegister() {
     vmRegisterHandler(OPC_TRAP, trapEntry);
     vmRegisterHandler(OPC_SYSSTATE, sysstateEntry);
     vmRegisterHandler(OPC_VTRACE, traceEntry);

@@ -19,7 +19,7 @@ int32_t cleanupEntry(VmContext& c, int32_t top) {
 
 } // namespace
 
-void symRegisterHandlers() {
+void symRegister() {
     vmRegisterHandler(OPC_TYPECV, typecvEntry);
     vmRegisterHandler(OPC_MISSTRNG, msymEntry);
     vmRegisterHandler(OPC_PRINTDOS, printdosEntry);

@@ -230,408 +230,579 @@ void sysStateRegister(const SysStateServices& s) {
     if (s.columnRecordRefs) services.columnRecordRefs = s.columnRecordRefs;
 }
 
+namespace {
+
+// One sysstate call as its cases see it: C (the case) and Y (its argument) at the top, y and its
+// integer form, the result cell, and the new top when a case places its results itself.
+struct SysCall {
+    Workspace* ws;
+    ExecState* st;
+    ValueCell* stack;
+    const CallFrame* frame;
+    int32_t top;
+    ValueCell* C;
+    ValueCell* Y;
+    int64_t which;
+    double y;
+    int32_t iy;
+    bool yInt;
+    ValueCell out{};
+    bool placed = false; // the case left the stack as it is to stay; newTop is its top
+    int32_t newTop = 0;
+};
+
+// The case's old value as a 1x1 matrix: 0 or ERR_NOMEM.
+int32_t oldNumber(SysCall& s, double x) { return makeNumber(s.out, x) ? 0 : ERR_NOMEM; }
+int32_t oldColumn(SysCall& s, const double* v, int64_t n) { return makeColumn(s.out, v, n) ? 0 : ERR_NOMEM; }
+int32_t oldText(SysCall& s, const char* text) { return makeText(s.out, text) ? 0 : ERR_NOMEM; }
+int32_t noneFound(SysCall& s) { return makeEmpty(s.out) ? 0 : ERR_NOMEM; }
+
+// C and Y give way to the cases' own results; the new top is top.
+int32_t placedAt(SysCall& s, int32_t top) {
+    s.placed = true;
+    s.newTop = top;
+    return 0;
+}
+void releaseCaseAndArg(SysCall& s) {
+    valRelease(s.ws, s.C);
+    valRelease(s.ws, s.Y);
+}
+
+int32_t sysVersion(SysCall& s) { return oldColumn(s, VERSION_VECTOR, std::size(VERSION_VECTOR)); }
+
+int32_t sysHome(SysCall& s) {
+    std::string home = s.ws->homeDir;
+    if (!home.empty() && home.back() != '/') home.push_back('/');
+    return oldText(s, home.c_str());
+}
+
+// The folder and prefix settings of the workspace.
+template <char (Workspace::*field)[WS_PATH_LEN], bool folder> int32_t sysPath(SysCall& s) {
+    return stringSetting(s.ws->*field, WS_PATH_LEN, folder, s.Y, s.out);
+}
+
+int32_t sysSrcPath(SysCall& s) {
+    std::string text;
+    int32_t err = 0;
+    const bool replace = newSettingText(s.Y, SIZE_MAX, false, &text, &err);
+    if (err) return err;
+    char* copy = replace ? static_cast<char*>(std::malloc(text.size() + 1)) : nullptr;
+    if ((replace && !copy) || !makeText(s.out, s.ws->srcPath ? s.ws->srcPath : "")) {
+        std::free(copy);
+        return ERR_NOMEM;
+    }
+    if (replace) {
+        std::memcpy(copy, text.c_str(), text.size() + 1);
+        std::free(s.ws->srcPath);
+        s.ws->srcPath = copy;
+    }
+    return 0;
+}
+
+int32_t sysComplexNumbers(SysCall& s) {
+    if (int32_t e = oldNumber(s, s.ws->complexNumbers ? 1 : 0)) return e;
+    if (s.yInt && s.iy >= 1) s.ws->complexNumbers = 1;
+    else if (s.yInt && s.iy == 0) s.ws->complexNumbers = 0;
+    return 0;
+}
+
+int32_t sysComplexChar(SysCall& s) {
+    std::string text;
+    const bool isText = stringArg(s.Y, &text);
+    if (isText && text.size() > 1) return ERR_INVALID_CHARACTER_IMAGINARY_PART;
+    const char old[2] = {s.ws->complexChar, '\0'};
+    if (int32_t e = oldText(s, old)) return e;
+    if (isText && text.size() == 1) s.ws->complexChar = text[0];
+    return 0;
+}
+
+// Case 10 the printer's width, 11 the output's.
+int32_t sysWidth(SysCall& s) {
+    int32_t& width = s.which == 10 ? s.ws->lpWidth : s.st->outputWidth;
+    if (s.yInt && (s.iy > PRINTER_WIDTH_MAX || s.iy < 0)) return ERR_ARG_RANGE;
+    if (int32_t e = oldNumber(s, width)) return e;
+    if (s.yInt && s.iy != 0) width = s.iy;
+    return 0;
+}
+
+int32_t sysIntSize(SysCall& s) { return oldNumber(s, SYS_INT_SIZE); }
+
+int32_t sysCroutTol(SysCall& s) {
+    if (int32_t e = oldNumber(s, s.st->linalg.croutTol)) return e;
+    if (toleranceArg(s.y)) s.st->linalg.croutTol = s.st->linalg.singularTol = s.y;
+    return 0;
+}
+
+int32_t sysCholTol(SysCall& s) {
+    if (int32_t e = oldNumber(s, s.st->linalg.cholTol)) return e;
+    if (toleranceArg(s.y)) s.st->linalg.cholTol = s.y;
+    return 0;
+}
+
+int32_t sysScreen(SysCall& s) {
+    if (int32_t e = oldNumber(s, s.ws->screenOn)) return e;
+    if (s.yInt && s.iy >= 0) s.ws->screenOn = s.iy;
+    return 0;
+}
+
+// The output file's state in C and its name in Y.
+int32_t sysOutputFile(SysCall& s) {
+    ValueCell name{};
+    if (int32_t e = oldNumber(s, s.st->outputFileOn ? 1 : 0)) return e;
+    if (!makeText(name, s.st->outputFileName)) {
+        valRelease(s.ws, &s.out);
+        return ERR_NOMEM;
+    }
+    releaseCaseAndArg(s);
+    *s.C = s.out;
+    *s.Y = name;
+    return placedAt(s, s.top);
+}
+
+int32_t sysMatrixFormat(SysCall& s) { return formatSetting(&s.ws->printFormat[0], SYS_FORMAT_MATRIX, s.Y, s.out); }
+int32_t sysStrArrayFormat(SysCall& s) {
+    return formatSetting(&s.ws->printFormat[2], SYS_FORMAT_STRARRAY, s.Y, s.out);
+}
+
+int32_t sysAutoload(SysCall& s) {
+    const auto a = s.ws->autoloadState;
+    const double v[2] = {a == AUTOLOAD_WITH_DELETE || a == AUTOLOAD_ONLY ? 1.0 : 0.0,
+                         a == AUTOLOAD_WITH_DELETE ? 1.0 : 0.0};
+    return oldColumn(s, v, 2);
+}
+
+int32_t sysImagTol(SysCall& s) {
+    if (int32_t e = oldNumber(s, s.st->linalg.imagTol)) return e;
+    if (toleranceArg(s.y)) {
+        s.st->linalg.imagTol = s.y;
+        engSchurImagTol.store(s.y);
+    }
+    return 0;
+}
+
+int32_t sysState23(SysCall& s) {
+    if (int32_t e = oldNumber(s, s.ws->sysstate23)) return e;
+    if (s.yInt) s.ws->sysstate23 = s.iy;
+    return 0;
+}
+
+int32_t sysZero(SysCall& s) { return oldNumber(s, 0); }
+
+int32_t sysMissingCompare(SysCall& s) {
+    Workspace* ws = s.ws;
+    const double mode = ws->missingSecond != 0 ? 0 : ws->missingEqual != 0 ? 1 : 2;
+    if (int32_t e = oldNumber(s, mode)) return e;
+    if (s.y == 0) ws->missingEqual = 0, ws->missingSecond = 1;
+    else if (s.y == 1) ws->missingEqual = 1, ws->missingSecond = 0;
+    else if (s.y == 2) ws->missingEqual = 0, ws->missingSecond = 0;
+    return 0;
+}
+
+// A generator field: the double modulo 2^32, 0 for NaN and infinities.
+uint32_t lcgField(double x) {
+    return std::isfinite(x) ? uint32_t(uint64_t(int64_t(std::fmod(std::trunc(x), 4294967296.0)))) : 0u;
+}
+
+int32_t sysLcg(SysCall& s) {
+    Workspace* ws = s.ws;
+    if (isMatrix(s.Y) && elementCount(s.Y) < LCG_FIELDS) return ERR_ARGUMENT_WRONG_SIZE;
+    const double v[LCG_FIELDS] = {double(ws->lcgSeed), double(ws->lcgMultiplier), double(ws->lcgIncrement)};
+    if (int32_t e = oldColumn(s, v, LCG_FIELDS)) return e;
+    if (elementCount(s.Y) >= LCG_FIELDS && s.y != 0) {
+        ws->lcgSeed = lcgField(element(s.Y, 0));
+        ws->lcgMultiplier = lcgField(element(s.Y, 1));
+        ws->lcgIncrement = lcgField(element(s.Y, 2));
+    }
+    return 0;
+}
+
+int32_t sysBaseYear(SysCall& s) {
+    if (int32_t e = oldNumber(s, s.ws->baseYear != 0 ? 1 : 0)) return e;
+    if (std::isfinite(s.y) && s.y > 0) s.ws->baseYear = FULL_YEAR_OFFSET;
+    else if (s.y == 0) s.ws->baseYear = 0;
+    return 0;
+}
+
+int32_t sysCoreleft(SysCall& s) {
+    if (int32_t e = oldNumber(s, s.ws->coreleft)) return e;
+    if (std::isfinite(s.y) && s.y > 0) s.ws->coreleft = std::round(s.y);
+    return 0;
+}
+
+// Cases 32 to 34: the workspace's tolerances, which the run's follow.
+int32_t sysWsCroutTol(SysCall& s) {
+    if (int32_t e = oldNumber(s, s.ws->croutTol)) return e;
+    if (toleranceArg(s.y)) s.ws->croutTol = s.st->linalg.croutTol = s.st->linalg.singularTol = s.y;
+    return 0;
+}
+
+int32_t sysWsCholTol(SysCall& s) {
+    if (int32_t e = oldNumber(s, s.ws->cholTol)) return e;
+    if (toleranceArg(s.y)) s.ws->cholTol = s.st->linalg.cholTol = s.y;
+    return 0;
+}
+
+int32_t sysWsImagTol(SysCall& s) {
+    if (int32_t e = oldNumber(s, s.ws->imagTol)) return e;
+    if (toleranceArg(s.y)) s.ws->imagTol = s.st->linalg.imagTol = s.y;
+    return 0;
+}
+
+// The product's blocking: a 3x1 Y of integers from 1 replaces it.
+int32_t sysMulTuning(SysCall& s) {
+    Workspace* ws = s.ws;
+    uint64_t v[MUL_FIELDS] = {};
+    const bool apply = isMatrix(s.Y) && s.Y->rows == MUL_FIELDS && s.Y->cols == 1 && elementCount(s.Y) == MUL_FIELDS;
+    for (int32_t i = 0; apply && i < MUL_FIELDS; ++i) {
+        const double x = std::trunc(element(s.Y, i));
+        if (!(x >= 1) || x >= 18446744073709551616.0) return ERR_ARG_RANGE;
+        v[i] = uint64_t(x);
+    }
+    const double old[MUL_FIELDS] = {double(ws->mulPanelWidth), double(ws->mulBlockCols), double(ws->mulBlockDepth)};
+    if (int32_t e = oldColumn(s, old, MUL_FIELDS)) return e;
+    if (apply) {
+        ws->mulPanelWidth = v[0];
+        ws->mulBlockCols = v[1];
+        ws->mulBlockDepth = v[2];
+    }
+    return 0;
+}
+
+int32_t sysSparseTol(SysCall& s) {
+    if (int32_t e = oldNumber(s, s.st->linalg.sparseSolveTol)) return e;
+    if (toleranceArg(s.y)) s.st->linalg.sparseSolveTol = s.st->linalg.thirdTol = s.y;
+    return 0;
+}
+
+int32_t sysIntSizeScalar(SysCall& s) {
+    makeScalar(s.out, SYS_INT_SIZE);
+    return 0;
+}
+
+int32_t sysMathThreads(SysCall& s) {
+    Workspace* ws = s.ws;
+    if (isMatrix(s.Y) && elementCount(s.Y) == 0) return ERR_MATRIX_EMPTY;
+    const double v[2] = {double(ws->mathThreads), double(ws->mathThreadsInTask)};
+    if (int32_t e = oldColumn(s, v, 2)) return e;
+    int32_t n = 0;
+    if (elementCount(s.Y) >= 2 && asInt(element(s.Y, 1), &n) && n > 0) ws->mathThreadsInTask = n;
+    if (s.yInt && s.iy >= 1) {
+        ws->mathThreads = s.iy;
+        MKL_Set_Num_Threads(s.iy);
+    }
+    return 0;
+}
+
+// The checks of the thread cases 42 and 43: Y a matrix with elements.
+int32_t threadArgChecks(const SysCall& s) {
+    if (!isMatrix(s.Y)) return ERR_ARG_TYPE;
+    return elementCount(s.Y) == 0 ? ERR_MATRIX_EMPTY : 0;
+}
+
+int32_t sysTaskThreads(SysCall& s) {
+    Workspace* ws = s.ws;
+    if (int32_t e = threadArgChecks(s)) return e;
+    std::lock_guard<std::mutex> lock(threadSettingsMutex);
+    const double v[2] = {double(ws->taskThreads), double(ws->taskThreadCap)};
+    if (int32_t e = oldColumn(s, v, 2)) return e;
+    int32_t cap = 0;
+    if (elementCount(s.Y) >= 2 && asInt(element(s.Y, 1), &cap) && cap != 0) ws->taskThreadCap = cap;
+    if (s.yInt && s.iy > 0) ws->taskThreads = s.iy;
+    else if (s.yInt && s.iy < 0 && services.defaultTaskThreads) ws->taskThreads = services.defaultTaskThreads();
+    return 0;
+}
+
+int32_t sysAffinity(SysCall& s) {
+    if (int32_t e = threadArgChecks(s)) return e;
+    makeScalar(s.out, s.ws->affinity);
+    if (s.yInt) s.ws->affinity = s.iy;
+    return 0;
+}
+
+int32_t sysFormulaInfer(SysCall& s) {
+    makeScalar(s.out, (s.ws->policy & POLICY_FORMULA_AUTO_INFER) ? 1 : 0);
+    return 0;
+}
+
+int32_t sysApiKey(SysCall& s) { return oldText(s, s.ws->fredApiKey); }
+
+// Case 8881 a dataframe's metainfo id, 8882 its column ids.
+int32_t sysFrameIds(SysCall& s) {
+    if (!valIsDataframe(s.Y)) return ERR_TYPE_MISMATCH;
+    const ColumnMetainfo* mi = metainfoOf(s.ws, s.Y);
+    if (!mi || (s.which == 8882 && mi->columnCount < 1)) return noneFound(s);
+    if (s.which == 8881) {
+        makeScalar(s.out, mi->id);
+        return 0;
+    }
+    std::vector<double> ids(static_cast<size_t>(mi->columnCount));
+    for (int64_t k = 0; k < mi->columnCount; ++k) ids[size_t(k)] = mi->columnIds ? mi->columnIds[k] : 0;
+    return oldColumn(s, ids.data(), mi->columnCount);
+}
+
+int32_t sysMetainfoRefs(SysCall& s) {
+    if (!isMatrix(s.Y)) return ERR_TYPE_MISMATCH;
+    const ColumnMetainfo* mi = metainfoOf(s.ws, s.Y);
+    if (!mi) return noneFound(s);
+    makeScalar(s.out, std::atomic_ref<const int32_t>(mi->refCount).load());
+    return 0;
+}
+
+int32_t sysColumnRecordRefs(SysCall& s) {
+    const bool scalar = valType(s.Y) == VT_SCALAR;
+    if (!(isMatrix(s.Y) || scalar) || valIsDataframe(s.Y)) return ERR_TYPE_MISMATCH;
+    const int64_t n = scalar ? 1 : elementCount(s.Y);
+    if (n == 0) return noneFound(s);
+    std::vector<double> refs(static_cast<size_t>(n));
+    for (int64_t k = 0; k < n; ++k) {
+        const double id = scalar ? s.Y->value : element(s.Y, k);
+        const int32_t c = services.columnRecordRefs && id >= 1 && id <= double(UINT32_MAX)
+                              ? services.columnRecordRefs(s.ws, uint32_t(id))
+                              : -1;
+        refs[size_t(k)] = c < 0 ? missingValue() : double(c);
+    }
+    return oldColumn(s, refs.data(), n);
+}
+
+int32_t sysVarArgCount(SysCall& s) {
+    makeScalar(s.out, s.st->callDepth == 0 ? -1 : vmVarArgCount(s.st, s.frame));
+    return 0;
+}
+
+// The variable arguments Y picks (1-based), in its order, over C, Y and the cells after them.
+int32_t sysPickVarArgs(SysCall& s) {
+    if (!isMatrix(s.Y) || s.st->callDepth == 0) return ERR_ARG_TYPE;
+    const int64_t count = elementCount(s.Y);
+    if (int64_t(s.top - 1) + count >= int64_t(s.ws->stackSize)) return ERR_STACK_OVERFLOW;
+    const int32_t n = vmVarArgCount(s.st, s.frame);
+    if (n <= 0 || count == 0) return ERR_ILLEGAL_INDEX;
+    std::vector<int32_t> picks(static_cast<size_t>(count));
+    for (int64_t i = 0; i < count; ++i) {
+        int32_t k = 0;
+        if (!asInt(element(s.Y, i), &k) || k < 1 || k > n) return ERR_ILLEGAL_INDEX;
+        picks[size_t(i)] = k - 1;
+    }
+    const int32_t base = s.frame->top - n + 1;
+    for (int32_t k : picks)
+        if (valType(&s.stack[base + k]) != VT_SCALAR && s.stack[base + k].rows == 0) return ERR_NOT_INITIALIZED;
+    releaseCaseAndArg(s);
+    for (int64_t i = 0; i < count; ++i) s.stack[s.top - 1 + i] = s.stack[base + picks[size_t(i)]];
+    return placedAt(s, s.top - 1 + int32_t(count) - 1);
+}
+
+int32_t sysVarArgTypes(SysCall& s) { return varArgColumn(s.st, s.stack, s.frame, vmTypeNumber, false, s.out); }
+
+int32_t sysStructIndex(SysCall& s) {
+    makeScalar(s.out, structIndex(*s.Y));
+    return 0;
+}
+
+int32_t sysVarArgStructs(SysCall& s) { return varArgColumn(s.st, s.stack, s.frame, structIndex, true, s.out); }
+
+// Nothing pushed: C and Y go.
+int32_t pushedNone(SysCall& s) {
+    releaseCaseAndArg(s);
+    return placedAt(s, s.top - 2);
+}
+
+int32_t pushVarArgRange(SysCall& s, int64_t first, int64_t last) {
+    int32_t newTop = 0;
+    if (int32_t e = pushVarArgs(s.ws, s.st, s.stack, s.frame, s.top - 1, first, last, &newTop)) return e;
+    return placedAt(s, newTop);
+}
+
+// The first y variable arguments.
+int32_t sysPushFirstVarArgs(SysCall& s) {
+    int32_t n = 0;
+    const bool some = asInt(s.y, &n) && n >= 1;
+    if (int32_t e = varArgChecks(s.ws, s.st, s.Y, s.top - 1, some ? n : 0)) return e;
+    if (!some) return pushedNone(s);
+    return pushVarArgRange(s, 0, n - 1);
+}
+
+// The variable arguments Y(1) to Y(2).
+int32_t sysPushVarArgRange(SysCall& s) {
+    if (!isMatrix(s.Y) || s.Y->rows != 2 || s.st->callDepth == 0) return ERR_ARG_TYPE;
+    int32_t lo = 0, hi = 0;
+    if (!asInt(element(s.Y, 0), &lo) || !asInt(element(s.Y, 1), &hi) || hi < lo || lo < 1) return pushedNone(s);
+    if (int32_t e = varArgChecks(s.ws, s.st, s.Y, s.top - 1, int64_t(hi) - lo + 1)) return e;
+    return pushVarArgRange(s, lo - 1, hi - 1);
+}
+
+// Whether the structure below C is of the definition that Y names.
+int32_t sysIsStructOf(SysCall& s) {
+    if (s.top - (s.frame ? s.frame->top : 0) < 3) return ERR_MISSING_ARGS;
+    std::string name;
+    if (!stringArg(s.Y, &name)) return ERR_TYPE_MISMATCH;
+    ValueCell* S = &s.stack[s.top - 2];
+    bool match = false;
+    if (isStructure(*S)) {
+        const int32_t idx = int32_t(structIndex(*S));
+        const StructDefTable& defs = s.ws->structDefs;
+        match = defs.defs && idx >= 0 && idx < defs.count && strcasecmp(defs.defs[idx].name, name.c_str()) == 0;
+    }
+    valRelease(s.ws, S);
+    releaseCaseAndArg(s);
+    makeScalar(*S, match ? 1 : 0);
+    return placedAt(s, s.top - 2);
+}
+
+int32_t sysTokenDump(SysCall& s) {
+    std::string text;
+    if (stringArg(s.Y, &text) && services.tokenDump) {
+        const int32_t mode = s.which == 92342 ? SYS_DUMP_ERRORS : s.which == 92343 ? SYS_DUMP_LISTING : SYS_DUMP_NONE;
+        services.tokenDump(s.ws, text.c_str(), text.size(), mode);
+    }
+    makeScalar(s.out, 0);
+    return 0;
+}
+
+int32_t sysCallStack(SysCall& s) {
+    if (s.y != 0) vmPrintCallTrace(s.ws, s.st);
+    else vmPrintCallStack(s.ws, s.st, s.stack);
+    makeScalar(s.out, s.st->callDepth);
+    return 0;
+}
+
+int32_t sysSourceFile(SysCall& s) {
+    char name[EXEC_NAME_LEN] = "";
+    srcFileNameById(s.ws->sourceFiles, int32_t(s.st->fileId), name, sizeof name);
+    const char* slash = std::strrchr(name, '/');
+    return oldText(s, slash ? slash + 1 : name);
+}
+
+int32_t sysSourceLine(SysCall& s) {
+    makeScalar(s.out, s.st->line);
+    return 0;
+}
+
+int32_t sysWorkspaceBits(SysCall& s) {
+    makeScalar(s.out, SYS_WORKSPACE_BITS);
+    return 0;
+}
+
+int32_t sysMagic(SysCall& s) {
+    makeScalar(s.out, SYS_MAGIC);
+    return 0;
+}
+
+int32_t sysUnknown(SysCall& s) {
+    makeScalar(s.out, -1);
+    return 0;
+}
+
+using SysCaseFn = int32_t (*)(SysCall& s); // 0 or the error; the result in s.out unless placed
+
+struct SysCase {
+    int64_t which;
+    SysCaseFn run;
+};
+
+// Ordered by case number; a number missing here gives -1.
+constexpr SysCase SYS_CASES[] = {
+    {1, sysVersion},
+    {2, sysHome},
+    {3, sysPath<&Workspace::loadexePath, true>},
+    {4, sysPath<&Workspace::savePath, true>},
+    {5, sysPath<&Workspace::loadmPath, true>},
+    {6, sysPath<&Workspace::loadpPath, true>},
+    {7, sysPath<&Workspace::loadsPath, true>},
+    {8, sysComplexNumbers},
+    {9, sysComplexChar},
+    {10, sysWidth},
+    {11, sysWidth},
+    {12, sysIntSize},
+    {13, sysCroutTol},
+    {14, sysCholTol},
+    {15, sysScreen},
+    {18, sysOutputFile},
+    {19, sysMatrixFormat},
+    {20, sysAutoload},
+    {21, sysImagTol},
+    {22, sysSrcPath},
+    {23, sysState23},
+    {24, sysPath<&Workspace::dlibPath, true>},
+    {25, sysPath<&Workspace::tmpPath, true>},
+    {26, sysZero},
+    {27, sysMissingCompare},
+    {28, sysLcg},
+    {30, sysBaseYear},
+    {31, sysCoreleft},
+    {32, sysWsCroutTol},
+    {33, sysWsCholTol},
+    {34, sysWsImagTol},
+    {35, sysPath<&Workspace::scratchPrefix, false>},
+    {38, sysMulTuning},
+    {39, sysSparseTol},
+    {40, sysIntSizeScalar},
+    {41, sysMathThreads},
+    {42, sysTaskThreads},
+    {43, sysAffinity},
+    {44, sysStrArrayFormat},
+    {5001, sysFormulaInfer},
+    {6001, sysApiKey},
+    {8881, sysFrameIds},
+    {8882, sysFrameIds},
+    {8883, sysMetainfoRefs},
+    {8884, sysColumnRecordRefs},
+    {9991, sysVarArgCount},
+    {9992, sysPickVarArgs},
+    {9993, sysVarArgTypes},
+    {9994, sysStructIndex},
+    {9995, sysPushFirstVarArgs},
+    {9996, sysVarArgStructs},
+    {9997, sysPushVarArgRange},
+    {9998, sysIsStructOf},
+    {92340, sysTokenDump},
+    {92341, sysCallStack},
+    {92342, sysTokenDump},
+    {92343, sysTokenDump},
+    {92344, sysSourceFile},
+    {92345, sysSourceLine},
+    {92347, sysTokenDump},
+    {93000, sysWorkspaceBits},
+    {99999, sysMagic},
+};
+
+SysCaseFn sysCaseOf(int64_t which) {
+    const auto* end = std::end(SYS_CASES);
+    const auto* it = std::lower_bound(std::begin(SYS_CASES), end, which,
+                                      [](const SysCase& c, int64_t w) { return c.which < w; });
+    return it != end && it->which == which ? it->run : sysUnknown;
+}
+
+// The case number in C: its integer part, or INT64_MIN (no case) outside int32.
+int64_t caseNumber(const ValueCell* C) {
+    const double c = element(C, 0);
+    if (!std::isfinite(c) || std::trunc(c) < double(INT32_MIN) || std::trunc(c) > double(INT32_MAX)) return INT64_MIN;
+    return int64_t(std::trunc(c));
+}
+
+// The checks of C and Y every case shares: 0 or the error.
+int32_t sysArgChecks(ValueCell* C, ValueCell* Y) {
+    if (valType(C) == VT_SCALAR && valScalarToMatrix(C)) return ERR_NOMEM;
+    if (valType(Y) == VT_SCALAR && valScalarToMatrix(Y)) return ERR_NOMEM;
+    if (C->flags & VF_REFERENCE) return ERR_MISSING_ARGS;
+    if (!isMatrix(C)) return ERR_ARG_TYPE;
+    if (valIsEmpty(C) || !C->data) return ERR_MATRIX_EMPTY;
+    dropImaginary(C);
+    dropImaginary(Y);
+    return C->rows * C->cols != 1 ? ERR_NOT_SCALAR : 0;
+}
+
+} // namespace
+
 int32_t intr_sysstate(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed,
                       const CallFrame* frame, int32_t top) {
     if (top - (frame ? frame->top : 0) < 2) return fail(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* C = &stack[top - 1];
     ValueCell* Y = &stack[top];
-    if (valType(C) == VT_SCALAR && valScalarToMatrix(C)) return fail(ws, stack, freed, top, ERR_NOMEM);
-    if (valType(Y) == VT_SCALAR && valScalarToMatrix(Y)) return fail(ws, stack, freed, top, ERR_NOMEM);
-    if (C->flags & VF_REFERENCE) return fail(ws, stack, freed, top, ERR_MISSING_ARGS);
-    if (!isMatrix(C)) return fail(ws, stack, freed, top, ERR_ARG_TYPE);
-    if (valIsEmpty(C) || !C->data) return fail(ws, stack, freed, top, ERR_MATRIX_EMPTY);
-    dropImaginary(C);
-    dropImaginary(Y);
-    if (C->rows * C->cols != 1) return fail(ws, stack, freed, top, ERR_NOT_SCALAR);
-    const double c = element(C, 0);
-    const int64_t which = std::isfinite(c) && std::trunc(c) >= double(INT32_MIN) && std::trunc(c) <= double(INT32_MAX)
-                              ? int64_t(std::trunc(c))
-                              : INT64_MIN; // selects no case
-    const double y = firstElement(Y);
-    int32_t iy = 0;
-    const bool yInt = asInt(y, &iy);
-    ValueCell out{};
-    int32_t err = 0;
-    int32_t newTop = top - 1;
-
-    switch (which) {
-    case 1:
-        if (!makeColumn(out, VERSION_VECTOR, std::size(VERSION_VECTOR))) err = ERR_NOMEM;
-        break;
-    case 2: {
-        std::string home = ws->homeDir;
-        if (!home.empty() && home.back() != '/') home.push_back('/');
-        if (!makeText(out, home.c_str())) err = ERR_NOMEM;
-        break;
-    }
-    case 3: err = stringSetting(ws->loadexePath, WS_PATH_LEN, true, Y, out); break;
-    case 4: err = stringSetting(ws->savePath, WS_PATH_LEN, true, Y, out); break;
-    case 5: err = stringSetting(ws->loadmPath, WS_PATH_LEN, true, Y, out); break;
-    case 6: err = stringSetting(ws->loadpPath, WS_PATH_LEN, true, Y, out); break;
-    case 7: err = stringSetting(ws->loadsPath, WS_PATH_LEN, true, Y, out); break;
-    case 24: err = stringSetting(ws->dlibPath, WS_PATH_LEN, true, Y, out); break;
-    case 25: err = stringSetting(ws->tmpPath, WS_PATH_LEN, true, Y, out); break;
-    case 35: err = stringSetting(ws->scratchPrefix, WS_PATH_LEN, false, Y, out); break;
-    case 22: {
-        std::string text;
-        const bool replace = newSettingText(Y, SIZE_MAX, false, &text, &err);
-        if (err) break;
-        char* copy = replace ? static_cast<char*>(std::malloc(text.size() + 1)) : nullptr;
-        if ((replace && !copy) || !makeText(out, ws->srcPath ? ws->srcPath : "")) {
-            std::free(copy);
-            err = ERR_NOMEM;
-            break;
-        }
-        if (replace) {
-            std::memcpy(copy, text.c_str(), text.size() + 1);
-            std::free(ws->srcPath);
-            ws->srcPath = copy;
-        }
-        break;
-    }
-    case 8:
-        if (!makeNumber(out, ws->complexNumbers ? 1 : 0)) { err = ERR_NOMEM; break; }
-        if (yInt && iy >= 1) ws->complexNumbers = 1;
-        else if (yInt && iy == 0) ws->complexNumbers = 0;
-        break;
-    case 9: {
-        std::string text;
-        const bool isText = stringArg(Y, &text);
-        if (isText && text.size() > 1) { err = ERR_INVALID_CHARACTER_IMAGINARY_PART; break; }
-        const char old[2] = {ws->complexChar, '\0'};
-        if (!makeText(out, old)) { err = ERR_NOMEM; break; }
-        if (isText && text.size() == 1) ws->complexChar = text[0];
-        break;
-    }
-    case 10:
-    case 11: {
-        int32_t& width = which == 10 ? ws->lpWidth : st->outputWidth;
-        if (yInt && (iy > PRINTER_WIDTH_MAX || iy < 0)) { err = ERR_ARG_RANGE; break; }
-        if (!makeNumber(out, width)) { err = ERR_NOMEM; break; }
-        if (yInt && iy != 0) width = iy;
-        break;
-    }
-    case 12:
-        if (!makeNumber(out, SYS_INT_SIZE)) err = ERR_NOMEM;
-        break;
-    case 13:
-        if (!makeNumber(out, st->linalg.croutTol)) { err = ERR_NOMEM; break; }
-        if (toleranceArg(y)) st->linalg.croutTol = st->linalg.singularTol = y;
-        break;
-    case 14:
-        if (!makeNumber(out, st->linalg.cholTol)) { err = ERR_NOMEM; break; }
-        if (toleranceArg(y)) st->linalg.cholTol = y;
-        break;
-    case 15:
-        if (!makeNumber(out, ws->screenOn)) { err = ERR_NOMEM; break; }
-        if (yInt && iy >= 0) ws->screenOn = iy;
-        break;
-    case 18: {
-        ValueCell name{};
-        if (!makeNumber(out, st->outputFileOn ? 1 : 0)) { err = ERR_NOMEM; break; }
-        if (!makeText(name, st->outputFileName)) {
-            valRelease(ws, &out);
-            err = ERR_NOMEM;
-            break;
-        }
-        valRelease(ws, C);
-        valRelease(ws, Y);
-        *C = out;
-        *Y = name;
-        return top;
-    }
-    case 19: err = formatSetting(&ws->printFormat[0], SYS_FORMAT_MATRIX, Y, out); break;
-    case 44: err = formatSetting(&ws->printFormat[2], SYS_FORMAT_STRARRAY, Y, out); break;
-    case 20: {
-        const double v[2] = {ws->autoloadState == AUTOLOAD_WITH_DELETE || ws->autoloadState == AUTOLOAD_ONLY ? 1.0 : 0.0,
-                             ws->autoloadState == AUTOLOAD_WITH_DELETE ? 1.0 : 0.0};
-        if (!makeColumn(out, v, 2)) err = ERR_NOMEM;
-        break;
-    }
-    case 21:
-        if (!makeNumber(out, st->linalg.imagTol)) { err = ERR_NOMEM; break; }
-        if (toleranceArg(y)) {
-            st->linalg.imagTol = y;
-            engSchurImagTol.store(y);
-        }
-        break;
-    case 23:
-        if (!makeNumber(out, ws->sysstate23)) { err = ERR_NOMEM; break; }
-        if (yInt) ws->sysstate23 = iy;
-        break;
-    case 26:
-        if (!makeNumber(out, 0)) err = ERR_NOMEM;
-        break;
-    case 27: {
-        const double mode = ws->missingSecond != 0 ? 0 : ws->missingEqual != 0 ? 1 : 2;
-        if (!makeNumber(out, mode)) { err = ERR_NOMEM; break; }
-        if (y == 0) ws->missingEqual = 0, ws->missingSecond = 1;
-        else if (y == 1) ws->missingEqual = 1, ws->missingSecond = 0;
-        else if (y == 2) ws->missingEqual = 0, ws->missingSecond = 0;
-        break;
-    }
-    case 28: {
-        if (isMatrix(Y) && elementCount(Y) < LCG_FIELDS) { err = ERR_ARGUMENT_WRONG_SIZE; break; }
-        const double v[LCG_FIELDS] = {double(ws->lcgSeed), double(ws->lcgMultiplier), double(ws->lcgIncrement)};
-        if (!makeColumn(out, v, LCG_FIELDS)) { err = ERR_NOMEM; break; }
-        if (elementCount(Y) >= LCG_FIELDS && y != 0) {
-            auto u32 = [](double x) { return std::isfinite(x) ? uint32_t(uint64_t(int64_t(std::fmod(std::trunc(x), 4294967296.0)))) : 0u; };
-            ws->lcgSeed = u32(element(Y, 0));
-            ws->lcgMultiplier = u32(element(Y, 1));
-            ws->lcgIncrement = u32(element(Y, 2));
-        }
-        break;
-    }
-    case 30:
-        if (!makeNumber(out, ws->baseYear != 0 ? 1 : 0)) { err = ERR_NOMEM; break; }
-        if (std::isfinite(y) && y > 0) ws->baseYear = FULL_YEAR_OFFSET;
-        else if (y == 0) ws->baseYear = 0;
-        break;
-    case 31:
-        if (!makeNumber(out, ws->coreleft)) { err = ERR_NOMEM; break; }
-        if (std::isfinite(y) && y > 0) ws->coreleft = std::round(y);
-        break;
-    case 32:
-        if (!makeNumber(out, ws->croutTol)) { err = ERR_NOMEM; break; }
-        if (toleranceArg(y)) ws->croutTol = st->linalg.croutTol = st->linalg.singularTol = y;
-        break;
-    case 33:
-        if (!makeNumber(out, ws->cholTol)) { err = ERR_NOMEM; break; }
-        if (toleranceArg(y)) ws->cholTol = st->linalg.cholTol = y;
-        break;
-    case 34:
-        if (!makeNumber(out, ws->imagTol)) { err = ERR_NOMEM; break; }
-        if (toleranceArg(y)) ws->imagTol = st->linalg.imagTol = y;
-        break;
-    case 38: {
-        uint64_t v[MUL_FIELDS] = {};
-        const bool apply = isMatrix(Y) && Y->rows == MUL_FIELDS && Y->cols == 1 && elementCount(Y) == MUL_FIELDS;
-        if (apply) {
-            for (int32_t i = 0; i < MUL_FIELDS; ++i) {
-                const double x = std::trunc(element(Y, i));
-                if (!(x >= 1) || x >= 18446744073709551616.0) { err = ERR_ARG_RANGE; break; }
-                v[i] = uint64_t(x);
-            }
-            if (err) break;
-        }
-        const double old[MUL_FIELDS] = {double(ws->mulPanelWidth), double(ws->mulBlockCols), double(ws->mulBlockDepth)};
-        if (!makeColumn(out, old, MUL_FIELDS)) { err = ERR_NOMEM; break; }
-        if (apply) {
-            ws->mulPanelWidth = v[0];
-            ws->mulBlockCols = v[1];
-            ws->mulBlockDepth = v[2];
-        }
-        break;
-    }
-    case 39:
-        if (!makeNumber(out, st->linalg.sparseSolveTol)) { err = ERR_NOMEM; break; }
-        if (toleranceArg(y)) st->linalg.sparseSolveTol = st->linalg.thirdTol = y;
-        break;
-    case 40:
-        makeScalar(out, SYS_INT_SIZE);
-        break;
-    case 41: {
-        if (isMatrix(Y) && elementCount(Y) == 0) { err = ERR_MATRIX_EMPTY; break; }
-        const double v[2] = {double(ws->mathThreads), double(ws->mathThreadsInTask)};
-        if (!makeColumn(out, v, 2)) { err = ERR_NOMEM; break; }
-        int32_t n = 0;
-        if (elementCount(Y) >= 2 && asInt(element(Y, 1), &n) && n > 0) ws->mathThreadsInTask = n;
-        if (yInt && iy >= 1) {
-            ws->mathThreads = iy;
-            MKL_Set_Num_Threads(iy);
-        }
-        break;
-    }
-    case 42: {
-        if (!isMatrix(Y)) { err = ERR_ARG_TYPE; break; }
-        if (elementCount(Y) == 0) { err = ERR_MATRIX_EMPTY; break; }
-        std::lock_guard<std::mutex> lock(threadSettingsMutex);
-        const double v[2] = {double(ws->taskThreads), double(ws->taskThreadCap)};
-        if (!makeColumn(out, v, 2)) { err = ERR_NOMEM; break; }
-        int32_t cap = 0;
-        if (elementCount(Y) >= 2 && asInt(element(Y, 1), &cap) && cap != 0) ws->taskThreadCap = cap;
-        if (yInt && iy > 0) ws->taskThreads = iy;
-        else if (yInt && iy < 0 && services.defaultTaskThreads) ws->taskThreads = services.defaultTaskThreads();
-        break;
-    }
-    case 43:
-        if (!isMatrix(Y)) { err = ERR_ARG_TYPE; break; }
-        if (elementCount(Y) == 0) { err = ERR_MATRIX_EMPTY; break; }
-        makeScalar(out, ws->affinity);
-        if (yInt) ws->affinity = iy;
-        break;
-    case 5001:
-        makeScalar(out, (ws->policy & POLICY_FORMULA_AUTO_INFER) ? 1 : 0);
-        break;
-    case 6001:
-        if (!makeText(out, ws->fredApiKey)) err = ERR_NOMEM;
-        break;
-    case 8881:
-    case 8882: {
-        if (!valIsDataframe(Y)) { err = ERR_TYPE_MISMATCH; break; }
-        const ColumnMetainfo* mi = metainfoOf(ws, Y);
-        if (!mi || (which == 8882 && mi->columnCount < 1)) {
-            if (!makeEmpty(out)) err = ERR_NOMEM;
-        } else if (which == 8881) {
-            makeScalar(out, mi->id);
-        } else {
-            std::vector<double> ids(static_cast<size_t>(mi->columnCount));
-            for (int64_t k = 0; k < mi->columnCount; ++k) ids[size_t(k)] = mi->columnIds ? mi->columnIds[k] : 0;
-            if (!makeColumn(out, ids.data(), mi->columnCount)) err = ERR_NOMEM;
-        }
-        break;
-    }
-    case 8883: {
-        if (!isMatrix(Y)) { err = ERR_TYPE_MISMATCH; break; }
-        const ColumnMetainfo* mi = metainfoOf(ws, Y);
-        if (!mi) {
-            if (!makeEmpty(out)) err = ERR_NOMEM;
-        } else {
-            makeScalar(out, std::atomic_ref<const int32_t>(mi->refCount).load());
-        }
-        break;
-    }
-    case 8884: {
-        const bool scalar = valType(Y) == VT_SCALAR;
-        if (!(isMatrix(Y) || scalar) || valIsDataframe(Y)) { err = ERR_TYPE_MISMATCH; break; }
-        const int64_t n = scalar ? 1 : elementCount(Y);
-        if (n == 0) {
-            if (!makeEmpty(out)) err = ERR_NOMEM;
-            break;
-        }
-        std::vector<double> refs(static_cast<size_t>(n));
-        for (int64_t k = 0; k < n; ++k) {
-            const double id = scalar ? Y->value : element(Y, k);
-            const int32_t c = services.columnRecordRefs && id >= 1 && id <= double(UINT32_MAX)
-                                  ? services.columnRecordRefs(ws, uint32_t(id))
-                                  : -1;
-            refs[size_t(k)] = c < 0 ? missingValue() : double(c);
-        }
-        if (!makeColumn(out, refs.data(), n)) err = ERR_NOMEM;
-        break;
-    }
-    case 9991:
-        makeScalar(out, st->callDepth == 0 ? -1 : vmVarArgCount(st, frame));
-        break;
-    case 9992: {
-        if (!isMatrix(Y) || st->callDepth == 0) { err = ERR_ARG_TYPE; break; }
-        const int64_t count = elementCount(Y);
-        if (int64_t(top - 1) + count >= int64_t(ws->stackSize)) { err = ERR_STACK_OVERFLOW; break; }
-        const int32_t n = vmVarArgCount(st, frame);
-        if (n <= 0 || count == 0) { err = ERR_ILLEGAL_INDEX; break; }
-        std::vector<int32_t> picks(static_cast<size_t>(count));
-        for (int64_t i = 0; i < count && !err; ++i) {
-            int32_t k = 0;
-            if (!asInt(element(Y, i), &k) || k < 1 || k > n) err = ERR_ILLEGAL_INDEX;
-            else picks[size_t(i)] = k - 1;
-        }
-        if (err) break;
-        const int32_t base = frame->top - n + 1;
-        for (int32_t k : picks)
-            if (valType(&stack[base + k]) != VT_SCALAR && stack[base + k].rows == 0) err = ERR_NOT_INITIALIZED;
-        if (err) break;
-        valRelease(ws, C);
-        valRelease(ws, Y);
-        for (int64_t i = 0; i < count; ++i) stack[top - 1 + i] = stack[base + picks[size_t(i)]];
-        return top - 1 + int32_t(count) - 1;
-    }
-    case 9993:
-        err = varArgColumn(st, stack, frame, vmTypeNumber, false, out);
-        break;
-    case 9994:
-        makeScalar(out, structIndex(*Y));
-        break;
-    case 9996:
-        err = varArgColumn(st, stack, frame, structIndex, true, out);
-        break;
-    case 9995:
-    case 9997: {
-        int64_t first = 0, last = -1;
-        if (which == 9995) {
-            int32_t n = 0;
-            const bool some = asInt(y, &n) && n >= 1;
-            err = varArgChecks(ws, st, Y, top - 1, some ? n : 0);
-            if (err) break;
-            if (!some) { // nothing pushed
-                valRelease(ws, C);
-                valRelease(ws, Y);
-                return top - 2;
-            }
-            last = n - 1;
-        } else {
-            if (!isMatrix(Y) || Y->rows != 2 || st->callDepth == 0) { err = ERR_ARG_TYPE; break; }
-            int32_t lo = 0, hi = 0;
-            if (!asInt(element(Y, 0), &lo) || !asInt(element(Y, 1), &hi) || hi < lo || lo < 1) {
-                valRelease(ws, C);
-                valRelease(ws, Y);
-                return top - 2;
-            }
-            err = varArgChecks(ws, st, Y, top - 1, int64_t(hi) - lo + 1);
-            if (err) break;
-            first = lo - 1;
-            last = hi - 1;
-        }
-        err = pushVarArgs(ws, st, stack, frame, top - 1, first, last, &newTop);
-        if (err) break;
-        return newTop;
-    }
-    case 9998: {
-        if (top - (frame ? frame->top : 0) < 3) { err = ERR_MISSING_ARGS; break; }
-        std::string name;
-        if (!stringArg(Y, &name)) { err = ERR_TYPE_MISMATCH; break; }
-        ValueCell* S = &stack[top - 2];
-        bool match = false;
-        if (isStructure(*S)) {
-            const int32_t idx = int32_t(structIndex(*S));
-            const StructDefTable& defs = ws->structDefs;
-            match = defs.defs && idx >= 0 && idx < defs.count && strcasecmp(defs.defs[idx].name, name.c_str()) == 0;
-        }
-        valRelease(ws, S);
-        valRelease(ws, C);
-        valRelease(ws, Y);
-        makeScalar(*S, match ? 1 : 0);
-        return top - 2;
-    }
-    case 92340:
-    case 92342:
-    case 92343:
-    case 92347: {
-        std::string text;
-        if (stringArg(Y, &text) && services.tokenDump) {
-            const int32_t mode = which == 92342 ? SYS_DUMP_ERRORS : which == 92343 ? SYS_DUMP_LISTING : SYS_DUMP_NONE;
-            services.tokenDump(ws, text.c_str(), text.size(), mode);
-        }
-        makeScalar(out, 0);
-        break;
-    }
-    case 92341:
-        if (y != 0) vmPrintCallTrace(ws, st);
-        else vmPrintCallStack(ws, st, stack);
-        makeScalar(out, st->callDepth);
-        break;
-    case 92344: {
-        char name[EXEC_NAME_LEN] = "";
-        srcFileNameById(ws->sourceFiles, int32_t(st->fileId), name, sizeof name);
-        const char* slash = std::strrchr(name, '/');
-        if (!makeText(out, slash ? slash + 1 : name)) err = ERR_NOMEM;
-        break;
-    }
-    case 92345:
-        makeScalar(out, st->line);
-        break;
-    case 93000:
-        makeScalar(out, SYS_WORKSPACE_BITS);
-        break;
-    case 99999:
-        makeScalar(out, SYS_MAGIC);
-        break;
-    default:
-        makeScalar(out, -1);
-        break;
-    }
-    if (err) return fail(ws, stack, freed, top, err);
-    valRelease(ws, C);
-    valRelease(ws, Y);
-    *C = out;
-    return newTop;
+    if (int32_t err = sysArgChecks(C, Y)) return fail(ws, stack, freed, top, err);
+    SysCall s{ws, st, stack, frame, top, C, Y, caseNumber(C), firstElement(Y), 0, false};
+    s.yInt = asInt(s.y, &s.iy);
+    if (int32_t err = sysCaseOf(s.which)(s)) return fail(ws, stack, freed, top, err);
+    if (s.placed) return s.newTop;
+    releaseCaseAndArg(s);
+    *C = s.out;
+    return top - 1;
 }

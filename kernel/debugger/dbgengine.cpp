@@ -1,17 +1,14 @@
-// The stepping loops over the one-word executor, the breakpoint tables and the run's set-up.
+// The console debugger's run: its set-up, its commands over the stepping engine, its breakpoint
+// tables and position queries. Not the stop rules (dbgstep.cpp).
 #include "debugger/dbgengine.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "compiler/srcpaths.h"
-#include "core/codewords.h"
-#include "core/debugexec.h"
 #include "core/dispatch.h"
 #include "core/execcore.h"
-#include "core/opcodes.h"
 #include "core/sourcefiles.h"
 #include "core/stackwhack.h"
 #include "core/symtable.h"
@@ -24,272 +21,67 @@
 
 namespace {
 
-constexpr int32_t TABLE_STEP = 10; // entries added when a table is full
-
-struct LineBreak {
-    int32_t fileId;
-    int32_t line;   // 0: every line of the file
-    int32_t period;
-    int32_t hits;
-};
-
-struct ProcBreak {
-    char* name;     // owned
-    int64_t symbol; // value offset of the procedure
-    int32_t period;
-    int32_t hits;
-};
-
-struct StopPoint {
-    int32_t line;
-    int32_t fileId;
-    const CallFrame* frame;
-};
-
-struct EngineState {
+struct ConsoleState {
     int32_t started;
-    int32_t executed;
-    StopPoint stop;
+    DbgEngine engine; // the breakpoint tables, the executed-lines counter and the last stop
     SourceFileTable* files;
-    LineBreak* lines;
-    int32_t lineCount, lineCapacity;
-    ProcBreak* procs;
-    int32_t procCount, procCapacity;
     char fileName[DBG_NAME_BUF];
     char procName[DBG_PROC_BUF];
 };
 
-EngineState eng{};
+ConsoleState eng{};
 
-enum class Mode { StepInto, StepOver, StepOut, ToLine, ToFileLine, ToProc, ToCount, ToBreak };
-
-// What one stepping loop is after.
-struct Target {
-    Mode mode;
-    bool countedOnly;       // breakpoints are counted but never stop the loop
-    int32_t n;              // lines or calls to count
-    int32_t line;           // ToLine, ToFileLine: 0 any line
-    uint32_t fileId;        // ToLine
-    const char* path;       // ToFileLine
-    int64_t symbol;         // ToProc
-    const CallFrame* frame; // StepOut
-};
-
-bool isLineMarker(uint32_t c) { return c >= OPC_T_SRCLINE && c <= OPC_T_LINE; }
-
-bool sameAsStop(const ExecState* st) {
-    return int32_t(st->line) == eng.stop.line && int32_t(st->fileId) == eng.stop.fileId;
+DbgRunWords words(DbgRun& run) {
+    return {run.handle, run.body, run.exec, run.compiled, run.stack, &run.freed, &run.top, &run.pc};
 }
 
-bool fileNameIs(const ExecState* st, const char* path) {
-    char name[SRCFILE_NAME_BUF];
-    if (!eng.files || srcFileNameById(eng.files, int32_t(st->fileId), name, sizeof name) != 0) return false;
-    return strcasecmp(name, path) == 0;
-}
-
-class Loop {
-public:
-    Loop(DbgRun& run, const Target& t) : run_(run), t_(t), pc_(run.pc), top_(run.top) {}
-
-    int32_t go() {
-        for (;;) {
-            uint32_t code = *pc_++;
-            if (code == OPC_GOTO) {
-                pc_ = codeJumpTarget(pc_);
-                continue;
-            }
-            if (int32_t r = execute(code)) return r;
-            if (code == OPC_T_FILE || code == OPC_T_LINE) {
-                while (isLineMarker(*pc_)) {
-                    code = *pc_++;
-                    if (int32_t r = execute(code)) return r;
-                }
-                if (atLine()) return stopHere();
-            } else if (code == OPC_CALLPROC) {
-                if (atCall()) return stopHere();
-            }
-        }
-    }
-
-private:
-    // One word; 0 to go on, else the loop's result with the run written back.
-    int32_t execute(uint32_t code) {
-        ExecState* st = run_.exec;
-        const int32_t r = vmExecuteOne(code, run_.handle, run_.body, st, run_.compiled, run_.stack, &run_.freed,
-                                       &top_, &pc_);
-        if (r != VM_ONE_CONTINUE) {
-            // Any result but continue ends the run; the executor has reported what went wrong.
-            writeBack();
-            return st->programEnded ? DBG_ENDED : DBG_FAILED;
-        }
-        if (engInterruptPending(st)) {
-            writeBack();
-            printBreakMessage(st);
-            return DBG_INTERRUPTED;
-        }
-        return 0;
-    }
-
-    // The checks of a line reached; true when the loop stops here.
-    bool atLine() {
-        ExecState* st = run_.exec;
-        ++eng.executed;
-        for (int32_t i = 0; i < eng.lineCount; ++i) {
-            LineBreak& b = eng.lines[i];
-            if (b.fileId != int32_t(st->fileId) || (b.line != 0 && b.line != int32_t(st->line))) continue;
-            if (++b.hits < b.period) continue;
-            b.hits = 0;
-            if (!t_.countedOnly) return true; // the entries after it are not counted at this line
-        }
-        if (procHit_ && !t_.countedOnly) return true;
-        switch (t_.mode) {
-        case Mode::StepInto:
-            return !sameAsStop(st) && ++counted_ >= t_.n;
-        case Mode::StepOver:
-            if (st->frame > eng.stop.frame || sameAsStop(st)) return false;
-            return ++counted_ >= t_.n;
-        case Mode::StepOut:
-            return st->frame < t_.frame;
-        case Mode::ToLine:
-            if (st->fileId != t_.fileId || (t_.line != 0 && int32_t(st->line) != t_.line)) return false;
-            return ++counted_ >= t_.n;
-        case Mode::ToFileLine:
-            if ((t_.line != 0 && int32_t(st->line) != t_.line) || !fileNameIs(st, t_.path)) return false;
-            return ++counted_ >= t_.n;
-        case Mode::ToProc:
-            return targetHit_;
-        case Mode::ToCount:
-            return eng.executed == t_.n;
-        case Mode::ToBreak:
-            return false;
-        }
-        return false;
-    }
-
-    // The checks of a call just entered; never stops by itself (the stop comes at the next line).
-    bool atCall() {
-        const int64_t called = run_.exec->frame->symbol;
-        for (int32_t i = 0; i < eng.procCount; ++i) {
-            ProcBreak& b = eng.procs[i];
-            if (b.symbol != called || ++b.hits < b.period) continue;
-            b.hits = 0;
-            procHit_ = true;
-        }
-        if (t_.mode == Mode::ToProc && called == t_.symbol && ++counted_ >= t_.n) targetHit_ = true;
-        return false;
-    }
-
-    int32_t stopHere() {
-        const ExecState* st = run_.exec;
-        eng.stop = {int32_t(st->line), int32_t(st->fileId), st->frame};
-        writeBack();
-        return DBG_STOPPED;
-    }
-
-    void writeBack() {
-        run_.pc = pc_;
-        run_.top = top_;
-    }
-
-    DbgRun& run_;
-    const Target t_;
-    const uint32_t* pc_;
-    int32_t top_;
-    int32_t counted_ = 0;
-    bool procHit_ = false;
-    bool targetHit_ = false;
-};
-
-int32_t runLoop(DbgRun& run, const Target& t) { return Loop(run, t).go(); }
-
-Target target(Mode m, bool countedOnly = false) {
-    Target t{};
-    t.mode = m;
-    t.countedOnly = countedOnly;
-    t.n = 1;
-    return t;
-}
-
-// A command: the run started when none is, the loop, the run ended after a nonzero result.
-int32_t command(DbgRun& run, const Target& t) {
+// A command: the run started when none is, the stepping, the run ended after a nonzero result.
+int32_t command(DbgRun& run, const DbgTarget& t) {
     if (!eng.started) {
         if (int32_t r = dbgStartRun(run)) return r;
     }
-    if (t.mode == Mode::ToCount && eng.executed >= t.n) return DBG_STOPPED;
-    Target u = t;
-    if (u.mode == Mode::StepOut) u.frame = run.exec->frame;
-    if (u.mode == Mode::ToLine) u.fileId = run.exec->fileId;
-    const int32_t r = runLoop(run, u);
+    DbgTarget u = t;
+    u.files = eng.files; // the started run's
+    const int32_t r = dbgStepTo(eng.engine, words(run), u);
     if (r != DBG_STOPPED) dbgEndRun(run);
     return r;
 }
 
 int32_t atLeastOne(int32_t n) { return n < 1 ? 1 : n; }
 
-// A file name along src_path into found (SRCPATH_BUF bytes); false when it is not there.
-bool findFile(Workspace* ws, const char* name, char* found) {
-    if (!name || std::strlen(name) >= SRCPATH_BUF) return false;
-    std::strcpy(found, name);
-    return findFileOnPath(ws ? ws->srcPath : nullptr, found) != 0;
-}
-
-// The value offset of a procedure, function or keyword named name, or -1.
-int64_t procSymbol(Workspace* ws, const char* name) {
-    if (!ws || !name || !name[0]) return -1;
-    const int64_t at = symLookup(ws, name, 0);
-    const SymbolValue* v = at < 0 ? nullptr : symValueByOffset(ws, at);
-    if (!v || (v->kind != VT_PROC && v->kind != VT_FUN && v->kind != VT_KEYWORD)) return -1;
-    return at;
-}
-
 int32_t goTo(DbgRun& run, const char* file, int32_t line, int32_t count, bool countedOnly) {
     if (line < 0) return DBG_STOPPED;
     char found[SRCPATH_BUF];
-    Target t = target(Mode::ToLine, countedOnly);
+    DbgTarget t = dbgTarget(DbgMode::ToLine, atLeastOne(count), countedOnly);
     if (file && file[0]) {
-        if (!findFile(run.ws, file, found)) return DBG_STOPPED;
-        t.mode = Mode::ToFileLine;
+        if (!dbgFindOnPath(run.ws, file, found)) return DBG_STOPPED;
+        t.mode = DbgMode::ToFileLine;
         t.path = found;
     }
     t.line = line;
-    t.n = atLeastOne(count);
     return command(run, t);
 }
 
 int32_t goToProc(DbgRun& run, const char* name, int32_t count, bool countedOnly) {
-    const int64_t symbol = procSymbol(run.ws, name);
+    const int64_t symbol = dbgProcSymbol(run.ws, name);
     if (symbol < 0) return DBG_STOPPED;
-    Target t = target(Mode::ToProc, countedOnly);
+    DbgTarget t = dbgTarget(DbgMode::ToProc, atLeastOne(count), countedOnly);
     t.symbol = symbol;
-    t.n = atLeastOne(count);
     return command(run, t);
 }
 
 int32_t goToCount(DbgRun& run, int32_t count, bool countedOnly) {
-    Target t = target(Mode::ToCount, countedOnly);
-    t.n = count;
-    return command(run, t);
+    return command(run, dbgTarget(DbgMode::ToCount, count, countedOnly));
 }
 
-// Grows a table by TABLE_STEP entries; false (table unchanged) when memory runs out.
-template <typename T>
-bool grow(T*& table, int32_t count, int32_t& capacity) {
-    if (count < capacity) return true;
-    auto* bigger = static_cast<T*>(std::realloc(table, sizeof(T) * size_t(capacity + TABLE_STEP)));
-    if (!bigger) return false;
-    table = bigger;
-    capacity += TABLE_STEP;
-    return true;
-}
-
-// The found path of file (the current file when null or empty), or false.
-bool breakFile(const char* file, Workspace* ws, const ExecState* exec, char* found) {
+// The source-file id of file (the current file when null or empty); isThere as dbgFileIdOnPath.
+int32_t breakFileId(const char* file, Workspace* ws, const ExecState* exec, bool& isThere) {
     char current[SRCFILE_NAME_BUF] = "";
     if (!file || !file[0]) {
         if (ws && ws->sourceFiles && exec) srcFileNameById(ws->sourceFiles, int32_t(exec->fileId), current, sizeof current);
         file = current;
     }
-    return findFile(ws, file, found);
+    return dbgFileIdOnPath(ws, file, isThere);
 }
 
 void copyOut(char* buf, size_t size, const char* text) {
@@ -309,8 +101,7 @@ int32_t dbgRunContextInit(DbgRun& run) {
     vmRunStateInit(st, run.handle, run.ws, &run.stopCode);
     eng.files = run.ws->sourceFiles;
     if (run.prepare) run.prepare(st);
-    eng.executed = 0;
-    eng.stop = {0, 0, st->frame};
+    dbgEngineRestart(eng.engine, st->frame);
     return 0;
 }
 
@@ -329,7 +120,7 @@ int32_t dbgStartRun(DbgRun& run) {
     dbgRunContextInit(run);
     run.top = 0;
     run.pc = run.compiled->code;
-    const int32_t r = runLoop(run, target(Mode::StepInto));
+    const int32_t r = dbgStepTo(eng.engine, words(run), dbgTarget(DbgMode::Into));
     if (r != DBG_STOPPED) dbgEndRun(run);
     return r;
 }
@@ -344,20 +135,10 @@ int32_t dbgEndRun(DbgRun& run) {
 
 bool dbgRunStarted() { return eng.started != 0; }
 
-int32_t dbgCmdStep(DbgRun& run, int32_t n) {
-    Target t = target(Mode::StepInto);
-    t.n = atLeastOne(n);
-    return command(run, t);
-}
-
-int32_t dbgCmdNext(DbgRun& run, int32_t n) {
-    Target t = target(Mode::StepOver);
-    t.n = atLeastOne(n);
-    return command(run, t);
-}
-
-int32_t dbgCmdOut(DbgRun& run) { return command(run, target(Mode::StepOut)); }
-int32_t dbgCmdGo(DbgRun& run) { return command(run, target(Mode::ToBreak)); }
+int32_t dbgCmdStep(DbgRun& run, int32_t n) { return command(run, dbgTarget(DbgMode::Into, atLeastOne(n))); }
+int32_t dbgCmdNext(DbgRun& run, int32_t n) { return command(run, dbgTarget(DbgMode::Over, atLeastOne(n))); }
+int32_t dbgCmdOut(DbgRun& run) { return command(run, dbgTarget(DbgMode::Out)); }
+int32_t dbgCmdGo(DbgRun& run) { return command(run, dbgTarget(DbgMode::ToBreak)); }
 
 int32_t dbgCmdGoTo(DbgRun& run, const char* file, int32_t line, int32_t count) {
     return goTo(run, file, line, count, false);
@@ -372,111 +153,59 @@ int32_t dbgCmdJumpToCount(DbgRun& run, int32_t count) { return goToCount(run, co
 
 int32_t dbgSetLineBreak(const char* file, int32_t line, int32_t period, Workspace* ws, ExecState* exec) {
     if (line < 0) return -1;
-    char found[SRCPATH_BUF];
-    if (!breakFile(file, ws, exec, found)) return -1;
-    const int32_t id = ws->sourceFiles ? srcFileIdByName(ws->sourceFiles, found) : 0;
-    if (period < 1) period = 1;
-    for (int32_t i = 0; i < eng.lineCount; ++i) {
-        LineBreak& b = eng.lines[i];
-        if (b.fileId == id && b.line == line) {
-            b.period = period;
-            b.hits = 0;
-            return i;
-        }
-    }
+    bool isThere;
+    const int32_t id = breakFileId(file, ws, exec, isThere);
+    if (!isThere) return -1;
     if (id == 0) {
         std::printf("\nFile not used by current program\n\n");
         return -1;
     }
-    if (!grow(eng.lines, eng.lineCount, eng.lineCapacity)) return -1;
-    eng.lines[eng.lineCount++] = {id, line, period, 0};
-    return eng.lineCount;
+    return dbgBreakSetLine(eng.engine, id, line, period);
 }
 
 int32_t dbgDeleteLineBreak(const char* file, int32_t line, Workspace* ws, ExecState* exec) {
     if (line < 0) return -1;
-    char found[SRCPATH_BUF];
-    if (!breakFile(file, ws, exec, found)) return -1;
-    const int32_t id = ws->sourceFiles ? srcFileIdByName(ws->sourceFiles, found) : 0;
-    for (int32_t i = 0; i < eng.lineCount; ++i) {
-        if (eng.lines[i].fileId != id || eng.lines[i].line != line) continue;
-        std::memmove(&eng.lines[i], &eng.lines[i + 1], sizeof(LineBreak) * size_t(eng.lineCount - i - 1));
-        --eng.lineCount;
-        return 0;
-    }
-    return -1;
+    bool isThere;
+    const int32_t id = breakFileId(file, ws, exec, isThere);
+    return isThere ? dbgBreakDeleteLine(eng.engine, id, line) : -1;
 }
 
-void dbgClearLineBreaks() { eng.lineCount = 0; }
+void dbgClearLineBreaks() { dbgBreakClearLines(eng.engine); }
 
 void dbgFreeLineBreaks() {
-    std::free(eng.lines);
-    eng.lines = nullptr;
-    eng.lineCount = eng.lineCapacity = 0;
+    std::free(eng.engine.lineBreaks);
+    eng.engine.lineBreaks = nullptr;
+    eng.engine.lineBreakCount = eng.engine.lineBreakCapacity = 0;
 }
 
-int32_t dbgLineBreakCount() { return eng.lineCount; }
+int32_t dbgLineBreakCount() { return eng.engine.lineBreakCount; }
 
 int32_t dbgGetLineBreak(int32_t i, char* name, size_t size, int32_t* line, int32_t* period, int32_t* hits) {
-    if (i < 1 || i > eng.lineCount) return -1;
-    const LineBreak& b = eng.lines[i - 1];
+    const DbgLineBreak* b = dbgBreakLineAt(eng.engine, i);
+    if (!b) return -1;
     char registered[SRCFILE_NAME_BUF] = "";
-    if (eng.files) srcFileNameById(eng.files, b.fileId, registered, sizeof registered);
+    if (eng.files) srcFileNameById(eng.files, b->fileId, registered, sizeof registered);
     copyOut(name, size, registered);
-    if (line) *line = b.line;
-    if (period) *period = b.period;
-    if (hits) *hits = b.hits;
+    if (line) *line = b->line;
+    if (period) *period = b->period;
+    if (hits) *hits = b->hits;
     return i;
 }
 
 int32_t dbgSetProcBreak(const char* name, int32_t period, Workspace* ws) {
-    const int64_t symbol = procSymbol(ws, name);
-    if (symbol < 0) return -1;
-    if (period < 1) period = 1;
-    for (int32_t i = 0; i < eng.procCount; ++i) {
-        ProcBreak& b = eng.procs[i];
-        if (strcasecmp(b.name, name) == 0) {
-            b.symbol = symbol;
-            b.period = period;
-            b.hits = 0;
-            return i;
-        }
-    }
-    char* copy = strdup(name);
-    if (!copy) return -1;
-    if (!grow(eng.procs, eng.procCount, eng.procCapacity)) {
-        std::free(copy);
-        return -1;
-    }
-    eng.procs[eng.procCount++] = {copy, symbol, period, 0};
-    return eng.procCount;
+    return dbgBreakSetProc(eng.engine, name, dbgProcSymbol(ws, name), period);
 }
 
-int32_t dbgDeleteProcBreak(const char* name) {
-    if (!name || !name[0]) return -1;
-    for (int32_t i = 0; i < eng.procCount; ++i) {
-        if (strcasecmp(eng.procs[i].name, name) != 0) continue;
-        std::free(eng.procs[i].name);
-        std::memmove(&eng.procs[i], &eng.procs[i + 1], sizeof(ProcBreak) * size_t(eng.procCount - i - 1));
-        --eng.procCount;
-        return 0;
-    }
-    return -1;
-}
-
-void dbgClearProcBreaks() {
-    for (int32_t i = 0; i < eng.procCount; ++i) std::free(eng.procs[i].name);
-    eng.procCount = 0;
-}
-
-int32_t dbgProcBreakCount() { return eng.procCount; }
+int32_t dbgDeleteProcBreak(const char* name) { return dbgBreakDeleteProc(eng.engine, name); }
+void dbgClearProcBreaks() { dbgBreakClearProcs(eng.engine); }
+int32_t dbgProcBreakCount() { return eng.engine.procBreakCount; }
 
 int32_t dbgGetProcBreak(int32_t i, char* name, size_t size, int32_t* period, int32_t* hits) {
-    if (i < 1 || i > eng.procCount) return -1;
-    const ProcBreak& b = eng.procs[i - 1];
-    copyOut(name, size, b.name);
-    if (period) *period = b.period;
-    if (hits) *hits = b.hits;
+    const DbgProcBreak* b = dbgBreakProcAt(eng.engine, i);
+    if (!b) return -1;
+    copyOut(name, size, b->name);
+    if (period) *period = b->period;
+    if (hits) *hits = b->hits;
     return i;
 }
 
@@ -507,4 +236,4 @@ char* dbgCurrentProcName(char* buf, size_t size, Workspace* ws, const ExecState*
     return buf;
 }
 
-int32_t dbgExecutedLines() { return eng.executed; }
+int32_t dbgExecutedLines() { return eng.engine.executed; }

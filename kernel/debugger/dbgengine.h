@@ -1,25 +1,15 @@
-// The console debugger's stepping engine: a run carried word by word through the one-word
-// executor, stopped after lines, at returns, lines, calls, counts or breakpoints; the line and
-// procedure breakpoint tables and the executed-lines counter. Not the command reading or the
-// listings (the console's), nor the one-word executor.
+// The console debugger's face of the stepping engine: one process-wide debug run carried by its
+// commands (step, next, out, go, go to or jump to a line, procedure or count), its line and
+// procedure breakpoint tables and the position queries. Not the command reading or the listings
+// (the console's), nor the stop rules (dbgstep.h) or the one-word executor.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-struct Workspace;
-struct WorkspaceHandle;
-struct ProgramBody;
-struct CompiledProgram;
-struct ExecState;
-struct ValueCell;
-struct FreedBlockSet;
+#include "debugger/dbgstep.h" // the results of every run operation; DBG_INTERRUPTED after dbgEndRun
 
-// Results of every run operation.
-constexpr int32_t DBG_STOPPED = 0;      // the run stopped and can go on
-constexpr int32_t DBG_ENDED = -1;       // the program ended
-constexpr int32_t DBG_FAILED = -2;      // the program stopped on an error, already reported
-constexpr int32_t DBG_INTERRUPTED = -3; // interrupted, or ended by dbgEndRun
+struct Workspace;
 
 constexpr size_t DBG_NAME_BUF = 1024;   // a file name the engine fills
 constexpr size_t DBG_PROC_BUF = 33;     // a procedure name with its terminator

@@ -443,20 +443,6 @@ struct uidebugErrorRecord {
     char text[UIDEBUG_PATH_LEN];
 };
 
-struct uidebugLineBreak {
-    int32_t fileId; // source-file table id, never 0 in a stored entry
-    int32_t line;   // 0 matches every line of the file
-    int32_t period; // stops at every period-th hit, at least 1
-    int32_t hits;
-};
-
-struct uidebugProcBreak {
-    char* name;     // heap copy of the name as given
-    int64_t symbol; // offset of the symbol's value entry, as a call frame records it
-    int32_t period;
-    int32_t hits;
-};
-
 struct uidebugLibFile {
     char path[UIDEBUG_PATH_LEN];
     int32_t library; // 0-based number of its library

@@ -45,7 +45,7 @@
 #include "core/symtable.h"
 #include "values/valuecell.h"
 #include "core/wsnew.h"
-#include "files/probe.h"
+#include "files/io/probe.h"
 #include "state/execstate.h"
 #include "state/program.h"
 #include "state/workspace.h"

@@ -1,6 +1,6 @@
 // The desktop debugger's sessions: creation, run options, start and stop, and the step commands
-// that run a program code word by code word and stop at line positions. Not the console's
-// debugger, nor the breakpoint lists and watches (uidebugbreaks.cpp, uidebugwatch.cpp).
+// over the stepping engine. Not the stop rules (debugger/), nor the breakpoint lists and watches
+// (uidebugbreaks.cpp, uidebugwatch.cpp).
 #include "engine/uidebugsession.h"
 
 #include <cstdlib>
@@ -8,7 +8,6 @@
 #include <new>
 #include <type_traits>
 
-#include "core/debugexec.h"
 #include "core/dispatch.h"
 #include "core/execcore.h"
 #include "values/freedblocks.h"
@@ -31,92 +30,27 @@ constexpr int32_t AUTOLOAD_OFF = 0;
 constexpr int32_t AUTOLOAD_DELETE = 1;
 constexpr int32_t AUTOLOAD_KEEP = 2;
 
-enum class StepRule { Into, Over, Out, Continue };
-
-struct Stepper {
-    uidebugSession* s;
-    uidebugRunBlock& r;
-    StepRule rule;
-    int32_t count;
-    CallFrame* outFrame; // step out: the frame current when the command began
-    bool procStop = false;
-
-    // Whether the command stops at the line position just completed.
-    bool stopsHere() {
-        ++r.linesExecuted;
-        for (int32_t i = 0; i < r.lineBreakCount; ++i) {
-            uidebugLineBreak& b = r.lineBreaks[i];
-            if (b.fileId != int32_t(r.exec.fileId) || (b.line != 0 && b.line != int32_t(r.exec.line))) continue;
-            if (++b.hits >= b.period) {
-                b.hits = 0;
-                return true; // the breakpoints behind it are not counted here
-            }
-        }
-        if (procStop) return true;
-        switch (rule) {
-        case StepRule::Continue: return false;
-        case StepRule::Out: return r.exec.frame < outFrame;
-        case StepRule::Over:
-            if (r.exec.frame > r.lastFrame) return false;
-            [[fallthrough]];
-        case StepRule::Into:
-            if (int32_t(r.exec.line) == r.lastLine && int32_t(r.exec.fileId) == r.lastFileId) return false;
-            return --count == 0;
-        }
-        return false;
-    }
-
-    void procedureCalled() {
-        const int64_t called = r.exec.frame->symbol;
-        for (int32_t i = 0; i < r.procBreakCount; ++i) {
-            uidebugProcBreak& b = r.procBreaks[i];
-            if (b.symbol != called) continue;
-            if (++b.hits >= b.period) {
-                b.hits = 0;
-                procStop = true;
-            }
-        }
-    }
-
-    int32_t run() {
-        for (;;) {
-            const int32_t e = vmDebugAdvance(r.workspace, r.program->body, &r.exec, r.compiled, r.stack, r.freed,
-                                             &r.top, &r.pc);
-            if (e < 0) return e;
-            if (e == VM_DBG_CALL) {
-                procedureCalled();
-                continue;
-            }
-            if (!stopsHere()) continue;
-            r.lastLine = int32_t(r.exec.line);
-            r.lastFrame = r.exec.frame;
-            r.lastFileId = int32_t(r.exec.fileId);
-            return 0;
-        }
-    }
-};
-
-int32_t step(uidebugSession* s, StepRule rule, int32_t count) {
+// A step command: a count below 1 never stops the command by itself.
+int32_t step(uidebugSession* s, DbgMode mode, int32_t count) {
     if (!s) return -3;
     if (!s->active) return -1; // nothing to step: the session ended or never started
-    Stepper x{s, s->run, rule, count, s->run.exec.frame};
-    return x.run();
+    uidebugRunBlock& r = s->run;
+    const DbgRunWords words{r.workspace, r.program->body, &r.exec, r.compiled, r.stack, r.freed, &r.top, &r.pc};
+    const bool counts = mode == DbgMode::Into || mode == DbgMode::Over;
+    return dbgStepTo(r, words, dbgTarget(counts && count < 1 ? DbgMode::ToBreak : mode, count));
 }
 
 // The session's part of a start: breakpoints, counters, error record and the run state.
 void initExecState(uidebugSession* s) {
     uidebugRunBlock& r = s->run;
-    uidebugBreaksReset(r);
-    r.linesExecuted = 0;
-    r.lastLine = 0;
-    r.lastFileId = 0;
+    dbgBreakFree(r);
     r.top = 0;
     r.stack[0].size = 0; // release floor
     memset(&r.error, 0, sizeof r.error);
     memset(&r.exec, 0, sizeof r.exec);
     vmRunStateInit(&r.exec, r.workspace, uidebugWorkspace(s), &debuggerStopCode);
     engOutputStateCopyIn(r.exec);
-    r.lastFrame = r.exec.frame;
+    dbgEngineRestart(r, r.exec.frame);
 }
 
 } // namespace
@@ -148,7 +82,7 @@ extern "C" void uidebugSessionFree(uidebugSession* s) {
         uidebugReleaseValues(s);
         uidebugStop(s);
     }
-    uidebugBreaksReset(s->run);
+    dbgBreakFree(s->run);
     uidebugFreeLibraryIndex(s);
     free(s);
 }
@@ -215,10 +149,10 @@ extern "C" int32_t uidebugStart(uidebugSession* s, ProgramHandle* ph) {
     return 1;
 }
 
-extern "C" int32_t uidebugStepInto(uidebugSession* s, int32_t count) { return step(s, StepRule::Into, count); }
-extern "C" int32_t uidebugStepOver(uidebugSession* s, int32_t count) { return step(s, StepRule::Over, count); }
-extern "C" int32_t uidebugStepOut(uidebugSession* s) { return step(s, StepRule::Out, 0); }
-extern "C" int32_t uidebugResume(uidebugSession* s) { return step(s, StepRule::Continue, 0); }
+extern "C" int32_t uidebugStepInto(uidebugSession* s, int32_t count) { return step(s, DbgMode::Into, count); }
+extern "C" int32_t uidebugStepOver(uidebugSession* s, int32_t count) { return step(s, DbgMode::Over, count); }
+extern "C" int32_t uidebugStepOut(uidebugSession* s) { return step(s, DbgMode::Out, 0); }
+extern "C" int32_t uidebugResume(uidebugSession* s) { return step(s, DbgMode::ToBreak, 0); }
 
 extern "C" int32_t uidebugRunToLine(uidebugSession* s, const char* file, int32_t line, int32_t count) {
     if (!s) return -3;
@@ -241,7 +175,7 @@ extern "C" void uidebugStop(uidebugSession* s) {
     engOutputStateCopyOut(r.exec);
     vmReleaseRunBlocks(&r.exec); // the loop stacks the debugged procedures made
     memset(&r.exec, 0, sizeof r.exec);
-    r.lastFrame = nullptr;
+    r.stop.frame = nullptr;
     if (Workspace* ws = uidebugWorkspace(s)) ws->lineNumbers = r.savedLineNumbers;
     freedBlockSetDestroy(&debuggerFreedSet);
     free(r.stack);

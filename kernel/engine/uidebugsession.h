@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "debugger/dbgstep.h"
 #include "engine/orvex.h"
 #include "state/execstate.h"
 
@@ -12,10 +13,9 @@ struct CompiledProgram;
 struct FreedBlockSet;
 struct Workspace;
 
-constexpr int32_t UIDEBUG_BREAK_GROW = 10; // entries a breakpoint list grows by when full
-
-// One debug session's run: its own execution state, value stack, position and breakpoints.
-struct uidebugRunBlock {
+// One debug session's run: its own execution state, value stack and position; the stepping
+// engine's part (breakpoint tables, executed lines, last stop) is the base.
+struct uidebugRunBlock : DbgEngine {
     uidebugSession* self;
     ProgramHandle* program;      // not owned
     WorkspaceHandle* workspace;
@@ -26,17 +26,7 @@ struct uidebugRunBlock {
     const uint32_t* pc;          // the next code word
     int32_t top;
     uidebugErrorRecord error;
-    int32_t lineBreakCount;
-    int32_t procBreakCount;
-    int32_t procBreakCapacity;
-    int32_t lineBreakCapacity;
-    int32_t linesExecuted;
-    int32_t lastLine;
     int32_t savedLineNumbers;
-    CallFrame* lastFrame;
-    int32_t lastFileId;
-    uidebugLineBreak* lineBreaks;
-    uidebugProcBreak* procBreaks;
 };
 
 struct uidebugSession {
@@ -54,5 +44,3 @@ struct uidebugSession {
 
 // The session's workspace, or null.
 Workspace* uidebugWorkspace(const uidebugSession* s);
-// Empties both breakpoint lists and releases their storage.
-void uidebugBreaksReset(uidebugRunBlock& run);

@@ -65,7 +65,7 @@ extern "C" int32_t uidebugCurrentProc(uidebugSession* s, char* name) {
     return 0;
 }
 
-extern "C" int32_t uidebugLinesExecuted(uidebugSession* s) { return s ? s->run.linesExecuted : -3; }
+extern "C" int32_t uidebugLinesExecuted(uidebugSession* s) { return s ? s->run.executed : -3; }
 
 extern "C" int32_t uidebugGetErrorInfo(uidebugSession* s, int32_t* line, char* text, char* file, char* procedure,
                                        int32_t length) {

@@ -26,7 +26,7 @@
 #include "engine/orvex.h"
 #include "engine/printerspool.h"
 #include "state/workspace.h"
-#include "files/colmetaregistry.h"
+#include "files/dataframes/colmetaregistry.h"
 #include "graphics/plotlayout.h"
 #include "hashpool/addressset.h"
 

@@ -16,8 +16,8 @@
 #include "values/valuecell.h"
 #include "extdata/exthandlers.h"
 #include "extdata/exttext.h"
-#include "files/dfrecords.h"
-#include "files/dftext.h"
+#include "files/dataframes/dfrecords.h"
+#include "files/dataframes/dftext.h"
 #include "state/workspace.h"
 
 using nlohmann::json;

@@ -24,8 +24,8 @@
 #include "extdata/exthandlers.h"
 #include "extdata/exttext.h"
 #include "extdata/jsondump.h"
-#include "files/dfrecords.h"
-#include "files/dfservices.h"
+#include "files/dataframes/dfrecords.h"
+#include "files/dataframes/dfservices.h"
 #include "hashpool/hashtables.h"
 
 using nlohmann::json;

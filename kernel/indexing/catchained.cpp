@@ -7,7 +7,7 @@
 #include "core/structvalue.h"
 #include "core/messages.h"
 #include "values/dfmeta.h"
-#include "files/dfservices.h"
+#include "files/dataframes/dfservices.h"
 #include "indexing/catops.h"
 #include "indexing/idxcommon.h"
 

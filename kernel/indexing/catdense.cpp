@@ -4,7 +4,7 @@
 
 #include "core/messages.h"
 #include "values/dfmeta.h"
-#include "files/dfservices.h"
+#include "files/dataframes/dfservices.h"
 #include "indexing/catops.h"
 #include "indexing/idxcommon.h"
 

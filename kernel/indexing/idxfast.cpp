@@ -4,7 +4,7 @@
 
 #include "state/workspace.h"
 #include "values/dfmeta.h"
-#include "files/dfservices.h"
+#include "files/dataframes/dfservices.h"
 #include "indexing/idxcommon.h"
 #include "indexing/idxextract.h"
 #include "sparselib/sparsematrix.h"

@@ -8,7 +8,7 @@
 #include "core/lrucache.h"
 #include "state/workspace.h"
 #include "values/dfmeta.h"
-#include "files/dfservices.h"
+#include "files/dataframes/dfservices.h"
 #include "hashpool/hashtables.h"
 #include "indexing/idxcommon.h"
 #include "indexing/idxextract.h"

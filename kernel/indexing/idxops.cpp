@@ -8,7 +8,7 @@
 #include "core/errors.h"
 #include "core/opcodes.h"
 #include "state/workspace.h"
-#include "files/dfservices.h"
+#include "files/dataframes/dfservices.h"
 #include "indexing/idxcommon.h"
 #include "indexing/idxextract.h"
 

@@ -9,7 +9,7 @@
 #include "core/opcodes.h"
 #include "state/execstate.h"
 #include "values/dfmeta.h"
-#include "files/dfservices.h"
+#include "files/dataframes/dfservices.h"
 #include "indexing/catops.h"
 #include "indexing/idxcommon.h"
 #include "values/strelems.h"

@@ -5,7 +5,7 @@
 
 #include "state/execstate.h"
 #include "values/dfmeta.h"
-#include "files/dfservices.h"
+#include "files/dataframes/dfservices.h"
 #include "indexing/catops.h"
 #include "indexing/idxcommon.h"
 #include "values/strelems.h"

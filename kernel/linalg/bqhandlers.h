@@ -1,17 +1,10 @@
-// The band, numerical-Hessian and quadratic-programming built-ins: one declaration each,
-// registered in bqregister.cpp. Not their kernels (bandkernels.h, numeric/qpsolve.h).
+// The numerical-Hessian and quadratic-programming built-ins of the top directory: one declaration
+// each, registered in bqregister.cpp. Not their kernels (numeric/dense/qpsolve.h).
 #pragma once
 
 #include "matrix/matframe.h"
 
 struct VmContext;
-
-MAT_BUILTIN(intr_band);
-MAT_BUILTIN(intr_bandrv);
-MAT_BUILTIN(intr_bandchol);
-MAT_BUILTIN(intr_bandcholsol);
-MAT_BUILTIN(intr_bandsolpd);
-MAT_BUILTIN(intr_bandltsol);
 
 MAT_BUILTIN(intr__intqpsolvfcn01);
 

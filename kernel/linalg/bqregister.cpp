@@ -1,15 +1,19 @@
-// Entry of the band, numerical-Hessian and quadratic-programming built-ins in the dispatch table.
+// Entry of the linear-algebra built-ins in the dispatch table: the numerical Hessian and the
+// quadratic-programming step here, then each sub-directory's own.
 #include "core/dispatch.h"
 #include "core/opcodes.h"
 #include "linalg/bqhandlers.h"
 
-void bandqpRegisterHandlers() {
-    vmRegisterHandler(OPC_BAND, matEntry<intr_band>);
-    vmRegisterHandler(OPC_BANDRV, matEntry<intr_bandrv>);
-    vmRegisterHandler(OPC_BANDCHOL, matEntry<intr_bandchol>);
-    vmRegisterHandler(OPC_BANDCHOLSOL, matEntry<intr_bandcholsol>);
-    vmRegisterHandler(OPC_BANDSOLPD, matEntry<intr_bandsolpd>);
-    vmRegisterHandler(OPC_BANDLTSOL, matEntry<intr_bandltsol>);
+void linalgSolveRegisterHandlers();
+void linalgEigRegisterHandlers();
+void linalgFftRegisterHandlers();
+void linalgBandRegisterHandlers();
+
+void linalgRegisterHandlers() {
     vmRegisterHandler(OPC_PRIV_INTQPSOLVFCN01, matEntry<intr__intqpsolvfcn01>);
     vmRegisterHandler(OPC_HESSP, hessp);
+    linalgSolveRegisterHandlers();
+    linalgEigRegisterHandlers();
+    linalgFftRegisterHandlers();
+    linalgBandRegisterHandlers();
 }

@@ -8,7 +8,7 @@
 #include "core/stackwhack.h"
 #include "linalg/bqhandlers.h"
 #include "linalg/laconv.h"
-#include "numeric/qpsolve.h"
+#include "numeric/dense/qpsolve.h"
 #include "state/execstate.h"
 
 namespace {

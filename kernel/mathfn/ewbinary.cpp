@@ -7,9 +7,9 @@
 #include "core/opcodes.h"
 #include "mathfn/ewframe.h"
 #include "mathfn/mfhandlers.h"
-#include "numeric/bessel.h"
-#include "numeric/distcore.h"
-#include "numeric/distfamilies.h"
+#include "numeric/special/bessel.h"
+#include "numeric/dist/distcore.h"
+#include "numeric/dist/distfamilies.h"
 
 namespace {
 

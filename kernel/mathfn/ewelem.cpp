@@ -14,7 +14,7 @@
 #include "values/dfmeta.h"
 #include "mathfn/ewframe.h"
 #include "mathfn/mfhandlers.h"
-#include "numeric/vml.h"
+#include "numeric/special/vml.h"
 #include "state/workspace.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "values/valuecell.h"
 #include "matrix/matframe.h"
-#include "numeric/colreduce.h"
+#include "numeric/dense/colreduce.h"
 
 struct Workspace;
 struct ExecState;

@@ -13,7 +13,7 @@
 #include "values/dfmeta.h"
 #include "mathfn/ewframe.h"
 #include "mathfn/mfhandlers.h"
-#include "numeric/densehelpers.h"
+#include "numeric/dense/densehelpers.h"
 #include "sparse/sparseargs.h"
 #include "sparselib/sparsetriplets.h"
 

@@ -11,8 +11,8 @@
 #include "mathfn/ewframe.h"
 #include "mathfn/gammafamily.h"
 #include "mathfn/mfhandlers.h"
-#include "numeric/distcore.h"
-#include "numeric/distfamilies.h"
+#include "numeric/dist/distcore.h"
+#include "numeric/dist/distfamilies.h"
 
 double mathDigamma(double x) {
     if (x <= 0) return missingValue();

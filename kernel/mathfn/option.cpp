@@ -9,9 +9,9 @@
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
-#include "mathfn/cdfn2handlers.h"
+#include "mathfn/mvnoptionhandlers.h"
 #include "mathfn/ewframe.h"
-#include "numeric/optionprice.h"
+#include "numeric/dist/optionprice.h"
 
 namespace {
 

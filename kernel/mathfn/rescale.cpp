@@ -10,7 +10,7 @@
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
-#include "mathfn/mdhandlers.h"
+#include "mathfn/disthandlers.h"
 #include "mathfn/rescalecols.h"
 #include "values/ndlayout.h"
 

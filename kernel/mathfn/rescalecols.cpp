@@ -7,8 +7,8 @@
 
 #include "base/errortable.h"
 #include "core/mattranspose.h"
-#include "matrix/sortlayer.h"
-#include "numeric/colreduce.h"
+#include "matrix/sort/sortlayer.h"
+#include "numeric/dense/colreduce.h"
 
 void rescaleSums(const double* x, int64_t rows, int64_t cols, double* out) { colSum(x, rows, cols, out); }
 

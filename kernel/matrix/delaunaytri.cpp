@@ -6,7 +6,7 @@
 
 #include "base/errortable.h"
 #include "matrix/delaunay.h"
-#include "numeric/hull.h"
+#include "numeric/geometry/hull.h"
 
 namespace {
 

@@ -1,22 +1,23 @@
-// Entry of the matrix built-ins (creation, shape queries, value tests) in the dispatch table.
+// Entry of the matrix built-ins in the dispatch table: the shape queries, value tests and delaunay here, then
+// each sub-directory's own.
 #include "core/dispatch.h"
 #include "core/opcodes.h"
+#include "matrix/delaunay.h"
 #include "matrix/mathandlers.h"
 
+void matrixCreateRegisterHandlers();
+void matrixSelectRegisterHandlers();
+void matrixReduceRegisterHandlers();
+void matrixSortRegisterHandlers();
+void matrixSetsRegisterHandlers();
+void matrixSearchRegisterHandlers();
+void matrixNdRegisterHandlers();
+void matrixPvRegisterHandlers();
+
 void matrixRegisterHandlers() {
-    vmRegisterHandler(OPC_ZEROS, matEntry<intr_zeros>);
-    vmRegisterHandler(OPC_MATALLOC, matEntry<intr_zeros>);
-    vmRegisterHandler(OPC_ONES, matEntry<intr_ones>);
-    vmRegisterHandler(OPC_MATINIT, matEntry<intr_matinit>);
-    vmRegisterHandler(OPC_EYE, matEntry<intr_eye>);
-    vmRegisterHandler(OPC_SEQA, matEntry<intr_seqa>);
-    vmRegisterHandler(OPC_SEQM, matEntry<intr_seqm>);
-    vmRegisterHandler(OPC_AEYE, matEntry<intr_aeye>);
     vmRegisterHandler(OPC_ROWS, matEntry<intr_rows>);
     vmRegisterHandler(OPC_COLS, matEntry<intr_cols>);
     vmRegisterHandler(OPC_TYPE, matEntry<intr_type>);
-    vmRegisterHandler(OPC_COMMANDEERM, matEntry<intr_commandeerm>);
-    vmRegisterHandler(OPC_COMMANDEERSA, matEntry<intr_commandeersa>);
     vmRegisterHandler(OPC_ISEMPTY, matEntry<intr_isempty>);
     vmRegisterHandler(OPC_ISMISS, matEntry<intr_ismiss>);
     vmRegisterHandler(OPC_ISINFNANMISS, matEntry<intr_isinfnanmiss>);
@@ -27,4 +28,13 @@ void matrixRegisterHandlers() {
     vmRegisterHandler(OPC_HASIMAG, matEntry<intr_hasimag>);
     vmRegisterHandler(OPC_ISDEN, matEntry<intr_isden>);
     vmRegisterHandler(OPC_DENTOZERO, matEntry<intr_dentozero>);
+    vmRegisterHandler(OPC_DELAUNAY, matEntry<intr_delaunay>);
+    matrixCreateRegisterHandlers();
+    matrixSelectRegisterHandlers();
+    matrixReduceRegisterHandlers();
+    matrixSortRegisterHandlers();
+    matrixSetsRegisterHandlers();
+    matrixSearchRegisterHandlers();
+    matrixNdRegisterHandlers();
+    matrixPvRegisterHandlers();
 }

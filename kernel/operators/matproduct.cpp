@@ -14,7 +14,7 @@
 #include "state/execstate.h"
 #include "state/workspace.h"
 #include "linalgkit/linalgkit.h"
-#include "numeric/matmul.h"
+#include "numeric/dense/matmul.h"
 #include "operators/cplxlayout.h"
 #include "operators/elementwise.h"
 #include "operators/ndarith.h"

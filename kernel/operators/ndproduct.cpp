@@ -10,7 +10,7 @@
 #include "base/errortable.h"
 #include "values/valuecell.h"
 #include "values/ndlayout.h"
-#include "numeric/matmul.h"
+#include "numeric/dense/matmul.h"
 #include "operators/cplxlayout.h"
 #include "operators/elementwise.h"
 #include "operators/matproduct.h"

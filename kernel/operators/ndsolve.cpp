@@ -10,8 +10,8 @@
 #include "values/valuecell.h"
 #include "values/ndlayout.h"
 #include "state/execstate.h"
-#include "numeric/densehelpers.h"
-#include "numeric/reallu.h"
+#include "numeric/dense/densehelpers.h"
+#include "numeric/dense/reallu.h"
 #include "operators/elementwise.h"
 #include "operators/solvecommon.h"
 

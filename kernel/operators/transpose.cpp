@@ -11,7 +11,7 @@
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
 #include "values/dfmeta.h"
-#include "numeric/densehelpers.h"
+#include "numeric/dense/densehelpers.h"
 #include "operators/elementwise.h"
 #include "operators/opcommon.h"
 #include "operators/stackops.h"

@@ -11,7 +11,7 @@
 #include "values/valuecell.h"
 #include "state/workspace.h"
 #include "values/dfmeta.h"
-#include "files/dftext.h"
+#include "files/dataframes/dftext.h"
 #include "output/dtoa.h"
 #include "output/outerrors.h"
 

@@ -8,7 +8,7 @@
 #include "base/tempfiles.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
-#include "files/filetable.h"
+#include "files/io/filetable.h"
 #include "output/outerrors.h"
 #include "output/lprint.h"
 #include "output/outfile.h"

@@ -16,7 +16,7 @@
 #include "state/execstate.h"
 #include "state/workspace.h"
 #include "values/dfmeta.h"
-#include "files/dfservices.h"
+#include "files/dataframes/dfservices.h"
 #include "core/fieldtext.h"
 #include "output/outerrors.h"
 #include "output/outfile.h"

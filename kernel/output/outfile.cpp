@@ -10,7 +10,7 @@
 #include "state/execstate.h"
 #include "state/outputsinks.h"
 #include "state/workspace.h"
-#include "files/filetable.h"
+#include "files/io/filetable.h"
 #include "output/outerrors.h"
 
 namespace {

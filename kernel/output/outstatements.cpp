@@ -21,7 +21,7 @@
 #include "state/execstate.h"
 #include "state/threadslots.h"
 #include "state/workspace.h"
-#include "files/filetable.h"
+#include "files/io/filetable.h"
 #include "output/outerrors.h"
 #include "output/outfile.h"
 

@@ -24,7 +24,7 @@
 #include "state/threadslots.h"
 #include "state/workspace.h"
 #include "values/dfmeta.h"
-#include "files/dftext.h"
+#include "files/dataframes/dftext.h"
 #include "core/fieldtext.h"
 #include "output/outerrors.h"
 #include "output/outfile.h"

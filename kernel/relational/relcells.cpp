@@ -2,7 +2,7 @@
 // Not the dataframe metadata itself, which the column-metadata services own.
 #include "relational/relcells.h"
 
-#include "files/dftext.h"
+#include "files/dataframes/dftext.h"
 #include "relational/relndview.h"
 
 int32_t relPrepareText(Workspace* ws, ValueCell* left, ValueCell* right) {

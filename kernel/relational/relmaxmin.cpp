@@ -6,7 +6,7 @@
 #include "state/callframe.h"
 #include "core/stackwhack.h"
 #include "values/dfmeta.h"
-#include "numeric/densehelpers.h"
+#include "numeric/dense/densehelpers.h"
 #include "relational/relational.h"
 #include "relational/relcells.h"
 #include "relational/relkernels.h"

@@ -8,7 +8,7 @@
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
 #include "values/dfmeta.h"
-#include "files/dftext.h"
+#include "files/dataframes/dftext.h"
 #include "indexing/catops.h"
 #include "values/strelems.h"
 #include "strings/strhandlers.h"

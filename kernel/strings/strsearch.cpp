@@ -11,7 +11,7 @@
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
 #include "values/dfmeta.h"
-#include "files/dftext.h"
+#include "files/dataframes/dftext.h"
 #include "values/strelems.h"
 #include "strings/strhandlers.h"
 #include "strings/strtext.h"

@@ -13,9 +13,9 @@
 #include "values/structdef.h"
 #include "core/structvalue.h"
 #include "values/valuecell.h"
-#include "files/asciiload.h"
-#include "files/matfile.h"
-#include "files/structfile.h"
+#include "files/matfiles/asciiload.h"
+#include "files/matfiles/matfile.h"
+#include "files/matfiles/structfile.h"
 #include "state/workspace.h"
 
 namespace {

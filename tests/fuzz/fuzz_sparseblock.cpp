@@ -12,7 +12,7 @@
 #include "fuzzinput.h"
 #include "archive/oxasparse.h"
 #include "values/valuecell.h"
-#include "files/fileio.h"
+#include "files/io/fileio.h"
 #include "sparselib/sparsematrix.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// rsfixtures <folder>: writes the statistical-package fixtures there (tests/lang/rsfiles/data/
+// rsfixtures <folder>: writes the statistical-package fixtures there (tests/lang/files/statpkg/data/
 // holds a copy).
 #include <cstdio>
 

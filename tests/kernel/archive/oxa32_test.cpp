@@ -7,8 +7,8 @@
 #include "archive/oxa32.h"
 #include "archive/oxaaccess.h"
 #include "archive/oxawrite.h"
-#include "files/fileio.h"
-#include "files/filetable.h"
+#include "files/io/fileio.h"
+#include "files/io/filetable.h"
 #include "oxatestdir.h"
 #include "state/workspace.h"
 

@@ -16,7 +16,7 @@
 #include "archive/oxawrite.h"
 #include "base/errortable.h"
 #include "values/valuecell.h"
-#include "files/fileio.h"
+#include "files/io/fileio.h"
 #include "../../support/cells.h"
 #include "../files/filebytes.h"
 #include "oxaswap.h"

@@ -11,7 +11,7 @@
 #include "archive/oxablockio.h"
 #include "archive/oxaformat.h"
 #include "archive/oxasparse.h"
-#include "files/probe.h"
+#include "files/io/probe.h"
 #include "values/valuecell.h"
 #include "sparselib/sparsematrix.h"
 #include "sparselib/sparsevector.h"

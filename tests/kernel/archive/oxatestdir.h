@@ -14,7 +14,7 @@
 #include "archive/oxaread.h"
 #include "archive/oxawrite.h"
 #include "values/valuecell.h"
-#include "files/fileio.h"
+#include "files/io/fileio.h"
 #include "../../support/cells.h"
 #include "../files/filebytes.h"
 #include "oxaswap.h"

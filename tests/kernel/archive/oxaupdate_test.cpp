@@ -14,7 +14,7 @@
 #include "archive/oxaaccess.h"
 #include "archive/oxaupdate.h"
 #include "archive/oxawrite.h"
-#include "files/fileio.h"
+#include "files/io/fileio.h"
 #include "oxatestdir.h"
 
 namespace {

@@ -18,6 +18,10 @@ TEST(Dispatch, RegistersOnceAndRefusesOutOfRange) {
     EXPECT_EQ(vmDispatchTable[4000].handler(ctx, 2), 3);
 }
 
+// Each directory registers its own opcodes once: a second registration would be refused and its
+// handler silently never run.
+TEST(Dispatch, NoSubsystemRegistrationIsRefused) { EXPECT_EQ(vmRefusedRegistrations(), 0u); }
+
 TEST(ValueCellCoding, NanCodedValues) {
     EXPECT_EQ(std::bit_cast<uint64_t>(missingValue()), 0x7fffffff00000000ull);
     EXPECT_TRUE(isNanCoded(nanCode(117)));

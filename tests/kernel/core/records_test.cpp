@@ -9,13 +9,6 @@
 #include "state/threadslots.h"
 #include "state/workspace.h"
 
-TEST(Records, CallFrameZeroForMainProgram) {
-    auto* st = new ExecState{};
-    EXPECT_EQ(st->frames[0].top, 0);
-    EXPECT_EQ(st->frames[0].symbol, 0);
-    delete st;
-}
-
 TEST(ThreadSlots, DefaultsWithoutHooks) {
     EXPECT_EQ(engInputChar(), -1);
     EXPECT_EQ(engInputString(nullptr, 0), -1);

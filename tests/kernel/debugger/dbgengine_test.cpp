@@ -397,4 +397,57 @@ TEST_F(EngineTest, RunResultsAtTheEndAndOnAnError) {
     EXPECT_EQ(dbgEndRun(run), DBG_INTERRUPTED);
 }
 
+// g (lines 2-3) called at line 7 of f (lines 6-9), f called at line 11 of the main program.
+const char* const kNested = "proc g(a);\n"      // 1
+                            "  local c;\n"      // 2
+                            "  c = a * 2;\n"    // 3
+                            "  retp(c);\n"      // 4
+                            "endp;\n"           // 5
+                            "proc f(a);\n"      // 6
+                            "  local b;\n"      // 7
+                            "  b = g(a);\n"     // 8
+                            "  b = b + 1;\n"    // 9
+                            "  retp(b);\n"      // 10
+                            "endp;\n"           // 11
+                            "x = 1;\n"          // 12
+                            "y = f(x);\n"       // 13
+                            "z = y;\n";         // 14
+
+TEST_F(EngineTest, IntoOverAndOutAcrossNestedCalls) {
+    enum class Cmd { Step, Next, Out, ToG };
+    const struct {
+        const char* what;
+        std::vector<std::pair<Cmd, int32_t>> commands; // after the first stop, at line 12
+        const char* proc;
+        int32_t line;
+    } cases[] = {
+        {"into from the main call enters f, then g", {{Cmd::Next, 1}, {Cmd::Step, 1}, {Cmd::Step, 1}}, "g", 3},
+        {"over at f's call of g stays in f", {{Cmd::Next, 1}, {Cmd::Step, 1}, {Cmd::Next, 1}}, "f", 9},
+        {"over at the main call passes f and g", {{Cmd::Next, 1}, {Cmd::Next, 1}}, "<mps>", 14},
+        {"over counts the call line marked again after the return", {{Cmd::Next, 2}}, "<mps>", 13},
+        {"out of g stops at f's call line", {{Cmd::ToG, 1}, {Cmd::Out, 0}}, "f", 8},
+        {"out twice from g reaches the main call line", {{Cmd::ToG, 1}, {Cmd::Out, 0}, {Cmd::Out, 0}}, "<mps>", 13},
+        {"over in g counts f's call line after the return", {{Cmd::ToG, 1}, {Cmd::Next, 2}}, "f", 8},
+        {"over in g goes on in f, not in g", {{Cmd::ToG, 1}, {Cmd::Next, 3}}, "f", 9},
+        {"out of f passes g", {{Cmd::Next, 1}, {Cmd::Step, 1}, {Cmd::Out, 0}}, "<mps>", 13},
+    };
+    const std::string path = write("nested.ovs", kNested);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(start(path), DBG_STOPPED);
+        ASSERT_EQ(line(), 12);
+        for (const auto& [cmd, n] : c.commands) {
+            const int32_t r = cmd == Cmd::Step ? dbgCmdStep(run, n)
+                              : cmd == Cmd::Next ? dbgCmdNext(run, n)
+                              : cmd == Cmd::Out  ? dbgCmdOut(run)
+                                                 : dbgCmdGoToProc(run, "g", n);
+            ASSERT_EQ(r, DBG_STOPPED);
+        }
+        EXPECT_EQ(proc(), c.proc);
+        EXPECT_EQ(line(), c.line);
+    }
+    ASSERT_EQ(dbgCmdGo(run), DBG_ENDED);
+    EXPECT_EQ(s.globalScalar("z"), 3.0);
+}
+
 } // namespace

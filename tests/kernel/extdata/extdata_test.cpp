@@ -12,9 +12,9 @@
 #include "values/valuecell.h"
 #include "extdata/jsondump.h"
 #include "extdata/jsonparse.h"
-#include "files/colmetaregistry.h"
-#include "files/dfrecords.h"
-#include "files/dfregistry.h"
+#include "files/dataframes/colmetaregistry.h"
+#include "files/dataframes/dfrecords.h"
+#include "files/dataframes/dfregistry.h"
 #include "hashpool/hashtables.h"
 #include "state/workspace.h"
 

@@ -4,8 +4,8 @@
 
 #include "values/structdef.h"
 #include "values/dfmeta.h"
-#include "files/dfrecords.h"
-#include "files/dfservices.h"
+#include "files/dataframes/dfrecords.h"
+#include "files/dataframes/dfservices.h"
 #include "indexing/catops.h"
 #include "indexing/idxcommon.h"
 #include "sparselib/sparsedense.h"

@@ -6,7 +6,7 @@
 #include "core/lrucache.h"
 #include "core/opcodes.h"
 #include "values/dfmeta.h"
-#include "files/dfservices.h"
+#include "files/dataframes/dfservices.h"
 #include "indexing/idxcommon.h"
 #include "indexing/idxops.h"
 #include "sparselib/sparsedense.h"

@@ -22,7 +22,7 @@
 #include "state/execstate.h"
 #include "state/threadslots.h"
 #include "state/workspace.h"
-#include "files/colmetaregistry.h"
+#include "files/dataframes/colmetaregistry.h"
 
 struct IdxFixture : ::testing::Test {
     static constexpr int32_t kStack = 64;

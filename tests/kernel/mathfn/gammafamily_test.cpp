@@ -9,7 +9,7 @@
 
 #include "values/valuecell.h"
 #include "mathfn/gammafamily.h"
-#include "numeric/vml.h"
+#include "numeric/special/vml.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "base/errortable.h"
 #include "values/lentblocks.h"
 #include "engine/orvex.h"
+#include "matrix/create/createhandlers.h"
 #include "matrix/mathandlers.h"
 #include "state/execstate.h"
 #include "state/threadslots.h"

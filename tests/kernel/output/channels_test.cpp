@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "core/opcodes.h"
-#include "files/filetable.h"
+#include "files/io/filetable.h"
 #include "output/outfile.h"
 #include "output/outstatements.h"
 #include "output/printengine.h"

@@ -1,0 +1,222 @@
+// POSIX file layer: every loop retries on EINTR; offsets and sizes are 64-bit.
+#include "files/io/fileio.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+thread_local uint64_t writeCalls = 0;
+
+int openFlags(int32_t type, bool locked) {
+    switch (type) {
+    case FILEIO_READ: return O_RDONLY;
+    case FILEIO_CREATE: return (locked ? O_WRONLY : O_RDWR) | O_CREAT | O_TRUNC;
+    case FILEIO_READWRITE: return O_RDWR;
+    case FILEIO_CREATE_NEW: return O_RDWR | O_CREAT | O_EXCL;
+    default: return -1;
+    }
+}
+
+ssize_t writeOnce(int fd, const char* p, size_t n) {
+    for (;;) {
+        ++writeCalls;
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        return w;
+    }
+}
+
+void waitMs(int32_t ms) {
+    timespec ts{ms / 1000, long(ms % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+}
+
+} // namespace
+
+int fileIoOpen(const char* path, int32_t type, int32_t perm) {
+    int flags = openFlags(type, false);
+    if (flags < 0 || !path) return -1;
+    int fd;
+    do fd = ::open(path, flags | O_CLOEXEC, mode_t(perm & 07777));
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int fileIoOpenLocked(const char* path, int32_t type, int32_t perm) {
+    int flags = openFlags(type, true);
+    if (flags < 0 || !path) return -1;
+    // Created files are truncated only once the lock is held.
+    int fd;
+    do fd = ::open(path, (flags & ~O_TRUNC) | O_CLOEXEC, mode_t(perm & 07777));
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    bool ok;
+    if (type == FILEIO_READ) {
+        int r;
+        do r = flock(fd, LOCK_SH | LOCK_NB);
+        while (r != 0 && errno == EINTR);
+        ok = r == 0;
+    } else {
+        ok = fileIoLockRetry(fd) == 0 && (type != FILEIO_CREATE || fileIoTruncate(fd, 0) == 0);
+    }
+    if (!ok) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int32_t fileIoClose(int fd) { return ::close(fd) == 0 ? 0 : 1; }
+
+int32_t fileIoSync(int fd) {
+    int r;
+    do r = ::fdatasync(fd);
+    while (r != 0 && errno == EINTR);
+    return r == 0 ? 0 : 1;
+}
+
+int64_t fileIoRead(int fd, void* buf, uint64_t size, uint64_t piece) {
+    char* p = static_cast<char*>(buf);
+    uint64_t total = 0;
+    if (piece == 0) piece = FILEIO_PIECE;
+    while (total < size) {
+        size_t ask = size_t(size - total < piece ? size - total : piece);
+        ssize_t r = ::read(fd, p + total, ask);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return -1;
+        total += uint64_t(r);
+        if (size_t(r) < ask) break; // end of the file
+    }
+    return int64_t(total);
+}
+
+namespace {
+
+// Writes pieces of at most `piece` bytes; a short piece ends the loop when stopShort is set and is
+// continued otherwise. The total written; *failed when a call failed or wrote nothing.
+uint64_t writeLoop(int fd, const void* data, uint64_t size, uint64_t piece, bool stopShort, bool* failed) {
+    const char* p = static_cast<const char*>(data);
+    uint64_t total = 0;
+    *failed = false;
+    if (piece == 0) piece = FILEIO_PIECE;
+    while (total < size) {
+        size_t ask = size_t(size - total < piece ? size - total : piece);
+        ssize_t w = writeOnce(fd, p + total, ask);
+        if (w <= 0) {
+            *failed = true;
+            break;
+        }
+        total += uint64_t(w);
+        if (stopShort && size_t(w) != ask) break;
+    }
+    return total;
+}
+
+} // namespace
+
+int64_t fileIoWrite(int fd, const void* data, uint64_t size, uint64_t piece) {
+    bool failed;
+    uint64_t total = writeLoop(fd, data, size, piece, false, &failed);
+    return failed ? -1 : int64_t(total);
+}
+
+uint64_t fileIoWritePieces(int fd, const void* data, uint64_t size, uint64_t piece) {
+    bool failed;
+    return writeLoop(fd, data, size, piece, true, &failed);
+}
+
+int64_t fileIoSeek(int fd, int64_t offset, int32_t origin) {
+    int whence = origin == 0 ? SEEK_SET : origin == 2 ? SEEK_END : SEEK_CUR;
+    off_t r = ::lseek(fd, off_t(offset), whence);
+    return r < 0 ? -1 : int64_t(r);
+}
+
+int64_t fileIoSize(int fd) {
+    struct stat st{};
+    return fstat(fd, &st) == 0 ? int64_t(st.st_size) : -1;
+}
+
+int32_t fileIoTruncate(int fd, int64_t size) {
+    if (size < 0) return 1;
+    int r;
+    do r = ::ftruncate(fd, off_t(size));
+    while (r != 0 && errno == EINTR);
+    if (r != 0) return 1;
+    return fileIoSeek(fd, size, 0) == size ? 0 : 1;
+}
+
+int32_t fileIoLockRetry(int fd, int32_t retries, int32_t waitMsEach) {
+    for (int32_t attempt = 0;; ++attempt) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK || attempt >= retries) return -1;
+        waitMs(waitMsEach);
+    }
+}
+
+int32_t fileIoUnlock(int fd) { return flock(fd, LOCK_UN) == 0 ? 0 : -1; }
+
+uint64_t fileIoWriteCalls() { return writeCalls; }
+
+int32_t fileIoMapRead(int fd, FileIoMapping* m) {
+    m->data = nullptr;
+    m->size = 0;
+    int64_t size = fileIoSize(fd);
+    if (size < 0) return -1;
+    if (size == 0) return 0;
+    if (uint64_t(size) > uint64_t(SIZE_MAX)) return -1;
+    void* p = mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (p == MAP_FAILED) return -1;
+    m->data = static_cast<const char*>(p);
+    m->size = uint64_t(size);
+    return 0;
+}
+
+void fileIoUnmap(FileIoMapping* m) {
+    if (m->data) munmap(const_cast<char*>(m->data), size_t(m->size));
+    m->data = nullptr;
+    m->size = 0;
+}
+
+int32_t fileIoAtomicBegin(FileIoAtomic* a, const char* target, int32_t perm) {
+    static std::atomic<uint32_t> counter{0};
+    a->fd = -1;
+    a->tmpPath[0] = a->target[0] = '\0';
+    size_t n = std::strlen(target);
+    if (n == 0 || n >= sizeof a->target) return -1;
+    std::memcpy(a->target, target, n + 1);
+    // O_EXCL under a fresh name beside the target; the mode is perm less the umask, as for the target.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        uint32_t tag = uint32_t(getpid()) * 2654435761u ^ counter.fetch_add(1) ^ uint32_t(time(nullptr));
+        std::snprintf(a->tmpPath, sizeof a->tmpPath, "%s.%08x~", target, tag);
+        int fd = ::open(a->tmpPath, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(perm & 0777));
+        if (fd >= 0) {
+            a->fd = fd;
+            return 0;
+        }
+        if (errno != EEXIST && errno != EINTR) break;
+    }
+    a->tmpPath[0] = '\0';
+    return -1;
+}
+
+int32_t fileIoAtomicEnd(FileIoAtomic* a, bool ok) {
+    if (a->fd < 0) return -1;
+    if (::close(a->fd) != 0) ok = false;
+    a->fd = -1;
+    if (ok) ok = ::rename(a->tmpPath, a->target) == 0;
+    if (!ok) unlink(a->tmpPath);
+    a->tmpPath[0] = '\0';
+    return ok ? 0 : -1;
+}

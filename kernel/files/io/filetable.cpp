@@ -1,0 +1,207 @@
+// Slots of the workspace's table of open files over the POSIX file layer. Every slot number
+// from a caller is checked against the table before use.
+#include "files/io/filetable.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include <unistd.h>
+
+#include "core/messages.h"
+#include "core/sourcefiles.h"
+#include "files/io/fileio.h"
+#include "state/execstate.h"
+#include "state/filehandle.h"
+#include "state/workspace.h"
+
+namespace {
+
+int32_t (*kindClosers[2])(FileHandleRecord*) = {nullptr, nullptr};
+
+bool userSlot(int32_t slot) { return slot >= FILE_TABLE_FIRST_SLOT && slot <= FILE_HANDLE_SLOTS; }
+
+FileHandleRecord* osFile(Workspace* ws, int32_t slot) {
+    if (!userSlot(slot)) return nullptr;
+    FileHandleRecord& r = ws->files[slot];
+    return r.state == FILE_STATE_OS && r.kind != FILE_KIND_HDF5 && r.kind != FILE_KIND_RSBRIDGE ? &r : nullptr;
+}
+
+void trace(Workspace* ws, ExecState* st, const char* verb, int32_t slot) {
+    if (!ws->traceFiles || !st) return;
+    char src[1024] = "";
+    srcFileNameById(ws->sourceFiles, int32_t(st->fileId), src, sizeof src);
+    char line[2300];
+    std::snprintf(line, sizeof line, "%s %s at line %d in %s with handle %d\n", verb, ws->files[slot].name,
+                  int32_t(st->line), src, slot);
+    writeOutputText(line);
+}
+
+void fill(Workspace* ws, int32_t slot, const char* path, int fd, int32_t mode, int32_t fdForm) {
+    FileHandleRecord& r = ws->files[slot];
+    r.fd = fd;
+    r.fdForm = fdForm;
+    r.mode = mode;
+    std::snprintf(r.name, sizeof r.name, "%s", path);
+}
+
+// Open forms: 0 the table's own, 1 the descriptor form.
+int32_t openExisting(Workspace* ws, ExecState* st, const char* path, int32_t mode, int32_t fdForm) {
+    if (mode < 0 || mode > 2 || !path) return -1;
+    std::lock_guard<std::mutex> lock(ws->filesMutex);
+    int fd = fileIoOpen(path, mode == 0 ? FILEIO_READ : FILEIO_READWRITE);
+    if (fd < 0) return -1;
+    int32_t slot = fileTableTakeSlotLocked(ws, FILE_STATE_OS);
+    if (slot < 0) {
+        fileIoClose(fd);
+        return -1;
+    }
+    fill(ws, slot, path, fd, mode == 0 ? 0 : 2, fdForm);
+    trace(ws, st, "open  ", slot);
+    return slot;
+}
+
+int32_t createNew(Workspace* ws, ExecState* st, const char* path, int32_t fdForm) {
+    if (!path || !path[0]) return -1;
+    std::lock_guard<std::mutex> lock(ws->filesMutex);
+    int32_t slot = fileTableTakeSlotLocked(ws, FILE_STATE_OS); // before the file system is touched
+    if (slot < 0) return -1;
+    unlink(path);
+    int fd = fileIoOpen(path, FILEIO_CREATE, fdForm ? ws->filePermissions : 0666);
+    if (fd < 0) {
+        std::memset(&ws->files[slot], 0, sizeof ws->files[slot]);
+        return -1;
+    }
+    fill(ws, slot, path, fd, 2, fdForm);
+    trace(ws, st, "create", slot);
+    return slot;
+}
+
+} // namespace
+
+int32_t fileTableTakeSlotLocked(Workspace* ws, int32_t state) {
+    for (int32_t s = FILE_TABLE_FIRST_SLOT; s <= FILE_HANDLE_SLOTS; ++s) {
+        FileHandleRecord& r = ws->files[s];
+        if (r.state != 0 || r.kind != 0 || r.fp) continue;
+        std::memset(&r, 0, sizeof r);
+        r.state = state;
+        return s;
+    }
+    return -1;
+}
+
+int32_t fileTableReleaseLocked(Workspace* ws, int32_t slot) {
+    FileHandleRecord& r = ws->files[slot];
+    int32_t rc = 0;
+    std::free(r.columnTypes);
+    r.columnTypes = nullptr;
+    if (r.kind == FILE_KIND_HDF5 || r.kind == FILE_KIND_RSBRIDGE) {
+        auto closer = kindClosers[r.kind - FILE_KIND_HDF5];
+        rc = closer ? closer(&r) : -1;
+    } else if (r.state == FILE_STATE_OS) {
+        r.state = 0;
+        rc = fileIoClose(r.fd);
+    } else if (r.fp && r.fp != stdin && r.fp != stdout && r.fp != stderr) {
+        rc = std::fclose(r.fp);
+    }
+    std::memset(&r, 0, sizeof r);
+    return rc;
+}
+
+void fileTableSetKindCloser(int32_t kind, int32_t (*closer)(FileHandleRecord* r)) {
+    if (kind == FILE_KIND_HDF5 || kind == FILE_KIND_RSBRIDGE) kindClosers[kind - FILE_KIND_HDF5] = closer;
+}
+
+int32_t fileTableOpen(Workspace* ws, ExecState* st, const char* path, int32_t mode) {
+    return openExisting(ws, st, path, mode, 0);
+}
+
+int32_t fileTableOpenFd(Workspace* ws, ExecState* st, const char* path, int32_t mode) {
+    return openExisting(ws, st, path, mode, 1);
+}
+
+int32_t fileTableCreate(Workspace* ws, ExecState* st, const char* path) { return createNew(ws, st, path, 0); }
+
+int32_t fileTableCreateFd(Workspace* ws, ExecState* st, const char* path) { return createNew(ws, st, path, 1); }
+
+int32_t fileTableStreamOpen(Workspace* ws, ExecState* st, const char* path, const char* mode) {
+    if (!path || !mode) return 0;
+    int saved = errno;
+    errno = 0;
+    FILE* fp = std::fopen(path, mode);
+    int err = errno;
+    if (!fp) {
+        if (err != 0 && st) st->lastFileError = err;
+        if (err == 0) errno = saved;
+        return 0;
+    }
+    if (err == 0) errno = saved;
+    std::lock_guard<std::mutex> lock(ws->filesMutex);
+    int32_t slot = fileTableTakeSlotLocked(ws, FILE_STATE_STREAM);
+    if (slot < 0) {
+        std::fclose(fp);
+        return -1;
+    }
+    FileHandleRecord& r = ws->files[slot];
+    r.kind = FILE_KIND_C_STREAM;
+    r.fp = fp;
+    std::snprintf(r.name, sizeof r.name, "%s", path);
+    std::snprintf(r.openMode, 4, "%s", mode);
+    trace(ws, st, "open", slot);
+    return slot;
+}
+
+int32_t fileTableClose(Workspace* ws, ExecState* st, int32_t slot) {
+    if (!userSlot(slot)) return -1;
+    std::lock_guard<std::mutex> lock(ws->filesMutex);
+    FileHandleRecord& r = ws->files[slot];
+    if (r.state != FILE_STATE_OS && r.kind != FILE_KIND_HDF5 && r.kind != FILE_KIND_RSBRIDGE) return -1;
+    trace(ws, st, "close ", slot);
+    return fileTableReleaseLocked(ws, slot);
+}
+
+int32_t fileTableStreamClose(Workspace* ws, ExecState* st, int32_t slot) {
+    if (!userSlot(slot)) return -1;
+    std::lock_guard<std::mutex> lock(ws->filesMutex);
+    FileHandleRecord& r = ws->files[slot];
+    if (r.state != FILE_STATE_STREAM || !r.fp) return -1;
+    trace(ws, st, "close ", slot);
+    return fileTableReleaseLocked(ws, slot);
+}
+
+int64_t fileTableRead(Workspace* ws, int32_t slot, void* buf, uint64_t size) {
+    FileHandleRecord* r = osFile(ws, slot);
+    return r ? fileIoRead(r->fd, buf, size) : -1;
+}
+
+uint64_t fileTableWrite(Workspace* ws, int32_t slot, const void* data, uint64_t size) {
+    FileHandleRecord* r = osFile(ws, slot);
+    if (!r || size == 0) return 0;
+    return fileIoWritePieces(r->fd, data, size, r->fdForm ? FILE_TABLE_FD_PIECE : FILEIO_PIECE);
+}
+
+int64_t fileTableSeek(Workspace* ws, int32_t slot, int64_t offset, int32_t origin) {
+    FileHandleRecord* r = osFile(ws, slot);
+    if (!r || origin < 0 || origin > 2) return -1;
+    return fileIoSeek(r->fd, offset, origin);
+}
+
+bool fileTableInUse(Workspace* ws, int32_t slot) {
+    if (slot < 1 || slot > FILE_HANDLE_SLOTS) return false;
+    std::lock_guard<std::mutex> lock(ws->filesMutex);
+    const FileHandleRecord& r = ws->files[slot];
+    return r.state != 0 || r.kind != 0;
+}
+
+int fileTableFd(Workspace* ws, int32_t slot) {
+    FileHandleRecord* r = osFile(ws, slot);
+    return r ? r->fd : -1;
+}
+
+void* fileTableStream(Workspace* ws, int32_t slot) {
+    if (!userSlot(slot)) return nullptr;
+    FileHandleRecord& r = ws->files[slot];
+    return r.state == FILE_STATE_STREAM ? r.fp : nullptr;
+}

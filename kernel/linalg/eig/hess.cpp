@@ -1,0 +1,142 @@
+// hess: upper Hessenberg form H and orthogonal or unitary Z with x = Z H Z'. Small real matrices run
+// on the own Householder kernels, larger and complex ones on dgehrd/dorghr and zgehrd/zunghr.
+#include <cstdlib>
+#include <cstring>
+
+#include "values/blockalloc.h"
+#include "base/errortable.h"
+#include "core/stackwhack.h"
+#include "values/valuecell.h"
+#include "values/dfmeta.h"
+#include "linalg/eig/eigsupport.h"
+#include "linalg/laconv.h"
+#include "linalg/eig/lapeighandlers.h"
+#include "linalg/eig/lapeigsupport.h"
+#include "linalg/solve/lsargs.h"
+#include "numeric/dense/eispack.h"
+#include "state/workspace.h"
+
+namespace {
+
+constexpr int64_t HESS_OWN_KERNEL_MAX = 19; // largest real order reduced by the own kernels
+
+// dgehrd and dorghr on the column-order copy of x; *h and *z receive row-order value blocks.
+int32_t hessLapackReal(const ValueCell* x, double** h, double** z) {
+    const int64_t n = x->rows;
+    const lk_int N = n, ONE = 1, LD = n > 0 ? n : 1;
+    double* a = lapColumnCopy(x);
+    auto* tau = static_cast<double*>(std::calloc(size_t(n > 0 ? n : 1), sizeof(double)));
+    double* work = nullptr;
+    int32_t status = ERR_NOMEM;
+    lk_int info = 0, lwork = -1;
+    double query = 0.0;
+    if (a && tau) {
+        dgehrd(&N, &ONE, &N, a, &LD, tau, &query, &lwork, &info);
+        if (info == 0) {
+            work = lapWorkArea<double>(query, 0, &lwork);
+            if (work) dgehrd(&N, &ONE, &N, a, &LD, tau, work, &lwork, &info);
+        }
+        if (info != 0) status = int32_t(info);
+        else if (work && (*h = lapRowBlock(a, n, n)) != nullptr) {
+            lapZeroBelowSubdiagonal(*h, n);
+            std::free(work);
+            work = nullptr;
+            lwork = -1;
+            dorghr(&N, &ONE, &N, a, &LD, tau, &query, &lwork, &info);
+            if (info == 0) {
+                work = lapWorkArea<double>(query, 0, &lwork);
+                if (work) dorghr(&N, &ONE, &N, a, &LD, tau, work, &lwork, &info);
+            }
+            if (info != 0) status = int32_t(info);
+            else if (work && (*z = lapRowBlock(a, n, n)) != nullptr) status = 0;
+            if (status) std::free(*h);
+        }
+    }
+    std::free(a);
+    std::free(tau);
+    std::free(work);
+    return status;
+}
+
+int32_t hessLapackComplex(const ValueCell* x, double** h, double** z) {
+    const int64_t n = x->rows;
+    const lk_int N = n, ONE = 1, LD = n > 0 ? n : 1;
+    lk_complex16* a = lapInterleavedCopy(x, 'T');
+    auto* tau = static_cast<lk_complex16*>(std::calloc(size_t(n > 0 ? n : 1), sizeof(lk_complex16)));
+    lk_complex16* work = nullptr;
+    int32_t status = ERR_NOMEM;
+    lk_int info = 0, lwork = -1;
+    lk_complex16 query{0.0, 0.0};
+    if (a && tau) {
+        zgehrd(&N, &ONE, &N, a, &LD, tau, &query, &lwork, &info);
+        if (info == 0) {
+            work = lapWorkArea<lk_complex16>(query.re, 0, &lwork);
+            if (work) zgehrd(&N, &ONE, &N, a, &LD, tau, work, &lwork, &info);
+        }
+        if (info != 0) status = int32_t(info);
+        else if (work && (*h = lapSplitBlock(a, n, n, 'T')) != nullptr) {
+            lapZeroBelowSubdiagonal(*h, n);
+            lapZeroBelowSubdiagonal(*h + n * n, n);
+            std::free(work);
+            work = nullptr;
+            lwork = -1;
+            zunghr(&N, &ONE, &N, a, &LD, tau, &query, &lwork, &info);
+            if (info == 0) {
+                work = lapWorkArea<lk_complex16>(query.re, 0, &lwork);
+                if (work) zunghr(&N, &ONE, &N, a, &LD, tau, work, &lwork, &info);
+            }
+            if (info != 0) status = int32_t(info);
+            else if (work && (*z = lapSplitBlock(a, n, n, 'T')) != nullptr) status = 0;
+            if (status) std::free(*h);
+        }
+    }
+    std::free(a);
+    std::free(tau);
+    std::free(work);
+    return status;
+}
+
+// The own kernels on a real matrix.
+int32_t hessOwn(const ValueCell* x, double** h, double** z) {
+    const int64_t n = x->rows;
+    *h = eigZeroBlock(uint64_t(n) * uint64_t(n));
+    *z = eigZeroBlock(uint64_t(n) * uint64_t(n));
+    auto* ort = static_cast<double*>(std::calloc(size_t(n > 0 ? n : 1), sizeof(double)));
+    if (!*h || !*z || !ort) {
+        std::free(*h);
+        std::free(*z);
+        std::free(ort);
+        return ERR_NOMEM;
+    }
+    std::memcpy(*h, x->data, sizeof(double) * size_t(n) * size_t(n));
+    eispOrthes(n, n, 1, n, *h, ort);
+    eispOrtran(n, n, 1, n, *h, ort, *z);
+    lapZeroBelowSubdiagonal(*h, n);
+    std::free(ort);
+    return 0;
+}
+
+} // namespace
+
+MAT_BUILTIN(intr_hess) {
+    if (matCheckCount(frame, top, 1) || lapIsMarker(stack + top) || matIsReference(stack + top))
+        return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if (top + 1 >= ws->stackSize) return StackWhackError(ws, stack, freed, top, ERR_STACK_DEEP);
+    ValueCell* x = stack + top;
+    if (valType(x) == VT_SCALAR && valScalarToMatrix(x)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    if (valType(x) == VT_MAT && valIsEmpty(x)) return StackWhackError(ws, stack, freed, top, ERR_MATRIX_EMPTY);
+    if (valType(x) != VT_MAT) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
+    if (x->rows != x->cols) return StackWhackError(ws, stack, freed, top, ERR_MATRIX_NOT_SQUARE);
+    if (valIsDataframe(x)) dfDetachMetainfo(ws, x);
+    const bool complex = valIsComplex(x) && !matDropZeroImag(st, x);
+    double *h = nullptr, *z = nullptr;
+    int32_t status;
+    if (complex) status = hessLapackComplex(x, &h, &z);
+    else if (x->rows <= HESS_OWN_KERNEL_MAX) status = hessOwn(x, &h, &z);
+    else status = hessLapackReal(x, &h, &z);
+    if (status) return StackWhackError(ws, stack, freed, top, status == ERR_NOMEM ? ERR_NOMEM : ERR_INTERNAL_CALL_SUPPORT);
+    const int64_t n = x->rows;
+    lsStoreMatrix(ws, x, h, n, n, complex);
+    eigSetMatrix(stack + top + 1, z, n, n, complex);
+    return top + 1;
+}

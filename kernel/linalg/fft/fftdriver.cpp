@@ -1,0 +1,110 @@
+// fft, ffti and fftn: transforms of complex (or real) vectors and matrices, rows then columns, and
+// the padding and column helpers the real transforms share. Not the real transforms (rfftdriver.cpp).
+#include <cstdlib>
+#include <cstring>
+
+#include "values/blockalloc.h"
+#include "base/errortable.h"
+#include "core/mattranspose.h"
+#include "core/stackwhack.h"
+#include "values/dfmeta.h"
+#include "linalg/fft/ffthandlers.h"
+#include "numeric/fft/fft.h"
+
+uint64_t fftPadLength(uint64_t n, int32_t rule) {
+    if (rule == FFT_PAD_GOOD) return fftGoodLength(n);
+    uint64_t m = 1;
+    while (m < n) m *= 2;
+    return m;
+}
+
+bool fftIsArgMarker(const ValueCell* c) {
+    constexpr uint32_t marks = VF_COMPLEX | VF_EMPTY;
+    return valType(c) == VT_SCALAR && (c->flags & marks) == marks;
+}
+
+void fftAdoptBlock(Workspace* ws, ValueCell* c, double* block, uint64_t rows, uint64_t cols, bool complex) {
+    valReleaseAny(ws, c);
+    valSetMatrix(c, block, int64_t(rows), int64_t(cols));
+    if (complex) {
+        c->flags |= VF_COMPLEX;
+        c->size *= 2;
+    }
+}
+
+int32_t fftPadMatrix(Workspace* ws, ValueCell* c, int32_t rule, bool extraColumn) {
+    const uint64_t rows = uint64_t(c->rows), cols = uint64_t(c->cols);
+    const uint64_t extra = extraColumn ? 1 : 0;
+    const uint64_t newRows = fftPadLength(rows, rule), newCols = fftPadLength(cols - extra, rule) + extra;
+    const uint64_t n = newRows * newCols, old = rows * cols;
+    double* block = static_cast<double*>(valBlockAlloc(sizeof(double) * 2 * size_t(n)));
+    if (!block) return ERR_NOMEM;
+    const double* src = static_cast<const double*>(c->data);
+    const bool complex = valIsComplex(c);
+    if (newCols == cols) { // only rows added: each block is one run
+        std::memcpy(block, src, sizeof(double) * size_t(old));
+        std::memset(block + old, 0, sizeof(double) * size_t(n - old));
+        if (complex) std::memcpy(block + n, src + old, sizeof(double) * size_t(old));
+        else std::memset(block + n, 0, sizeof(double) * size_t(old));
+        std::memset(block + n + old, 0, sizeof(double) * size_t(n - old));
+    } else {
+        std::memset(block, 0, sizeof(double) * 2 * size_t(n));
+        for (uint64_t i = 0; i < rows; ++i) {
+            std::memcpy(block + i * newCols, src + i * cols, sizeof(double) * size_t(cols));
+            if (complex) std::memcpy(block + n + i * newCols, src + old + i * cols, sizeof(double) * size_t(cols));
+        }
+    }
+    fftAdoptBlock(ws, c, block, newRows, newCols, true);
+    return 0;
+}
+
+int32_t fftColumns(double* data, uint64_t rows, uint64_t cols, int32_t direction) {
+    const uint64_t n = rows * cols;
+    double* t = static_cast<double*>(std::malloc(sizeof(double) * 2 * size_t(n)));
+    if (!t) return ERR_NOMEM;
+    matTransposeCopy(data, rows, cols, t);
+    matTransposeCopy(data + n, rows, cols, t + n);
+    const int32_t rc = fftMixedRadix(t, cols, rows, direction, 0);
+    if (rc == 0) {
+        matTransposeCopy(t, cols, rows, data);
+        matTransposeCopy(t + n, cols, rows, data + n);
+    }
+    std::free(t);
+    return rc ? ERR_NOMEM : 0;
+}
+
+int32_t fftDriver(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top,
+                  int32_t direction, int32_t rule) {
+    if (int32_t err = matCheckArgs(frame, stack, top, 1)) return StackWhackError(ws, stack, freed, top, err);
+    ValueCell* x = stack + top;
+    if (fftIsArgMarker(x)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if (valType(x) == VT_SCALAR && valScalarToMatrix(x))
+        return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    if (valType(x) != VT_MAT) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
+    if (valIsEmpty(x)) return StackWhackError(ws, stack, freed, top, ERR_MATRIX_EMPTY);
+    dfDetachMetainfo(ws, x);
+    if (int32_t err = fftPadMatrix(ws, x, rule, false)) return StackWhackError(ws, stack, freed, top, err);
+    double* data = static_cast<double*>(x->data);
+    const uint64_t rows = uint64_t(x->rows), cols = uint64_t(x->cols);
+    if (fftMixedRadix(data, rows, cols, direction, 0)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    if (rows > 1 && cols > 1) {
+        if (int32_t err = fftColumns(data, rows, cols, direction))
+            return StackWhackError(ws, stack, freed, top, err);
+    }
+    return top;
+}
+
+MAT_BUILTIN(intr_fft) {
+    (void)st;
+    return fftDriver(ws, stack, freed, frame, top, FFT_FORWARD, FFT_PAD_POW2);
+}
+
+MAT_BUILTIN(intr_ffti) {
+    (void)st;
+    return fftDriver(ws, stack, freed, frame, top, FFT_INVERSE, FFT_PAD_GOOD);
+}
+
+MAT_BUILTIN(intr_fftn) {
+    (void)st;
+    return fftDriver(ws, stack, freed, frame, top, FFT_FORWARD, FFT_PAD_GOOD);
+}

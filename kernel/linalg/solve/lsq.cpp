@@ -1,0 +1,304 @@
+// Least squares: olsqr and olsqr2 through dgels (QR of the regressors), svdsol through dgelss.
+// dgels gets the row-order x as its column-order transpose (TRANS 'T', M = columns, N = rows).
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "values/blockalloc.h"
+#include "base/errortable.h"
+#include "core/messages.h"
+#include "core/mattranspose.h"
+#include "core/opcodes.h"
+#include "core/stackwhack.h"
+#include "core/trap.h"
+#include "values/dfmeta.h"
+#include "linalg/laconv.h"
+#include "linalg/solve/lsargs.h"
+#include "linalg/solve/lshandlers.h"
+#include "linalg/solve/qr.h"
+#include "linalgkit/linalgkit.h"
+#include "numeric/dense/matblas.h"
+#include "state/execstate.h"
+#include "state/workspace.h"
+
+namespace {
+
+constexpr double SVDSOL_RCOND = 2e-16;
+// LAPACK's positions of A and B in dgels, reported for values it cannot use.
+constexpr lk_int DGELS_BAD_A = -5;
+constexpr lk_int DGELS_BAD_B = -7;
+
+int32_t fail(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top, int32_t err) {
+    return StackWhackError(ws, stack, freed, top, err);
+}
+
+bool hasNonFinite(const double* p, uint64_t n) {
+    for (uint64_t i = 0; i < n; ++i)
+        if (!std::isfinite(p[i])) return true;
+    return false;
+}
+
+// dgels 'T' on A (row-order r x c, overwritten) and B (column-order r x k, overwritten). A NaN,
+// an infinity or a missing value gives the info LAPACK's checking builds report (-5 in A, -7 in B).
+// 0 or ERR_NOMEM; *info as dgels leaves it.
+int32_t leastSquares(double* A, double* B, int64_t r, int64_t c, int64_t k, lk_int fallback, lk_int* info) {
+    if (hasNonFinite(A, uint64_t(r) * uint64_t(c))) return *info = DGELS_BAD_A, 0;
+    if (hasNonFinite(B, uint64_t(r) * uint64_t(k))) return *info = DGELS_BAD_B, 0;
+    const lk_int M = c, N = r, K = k, LDA = c ? c : 1, LDB = r ? r : 1;
+    lk_int lwork = -1;
+    double size = 0.0;
+    dgels("T", &M, &N, &K, A, &LDA, B, &LDB, &size, &lwork, info);
+    if (*info < 0) return 0;
+    lwork = laWorkSize32(size, 1);
+    auto* work = static_cast<double*>(std::malloc(size_t(lwork) * sizeof(double)));
+    if (!work) {
+        lwork = fallback;
+        work = static_cast<double*>(std::malloc(size_t(lwork) * sizeof(double)));
+        if (!work) return ERR_NOMEM;
+    }
+    dgels("T", &M, &N, &K, A, &LDA, B, &LDB, work, &lwork, info);
+    std::free(work);
+    return 0;
+}
+
+void reportBadValues(Workspace* ws, lk_int info) {
+    if (info == DGELS_BAD_A) reportErrorf(ws, "'olsqr': second input contains INF, NaN's or missing values\n");
+    if (info == DGELS_BAD_B) reportErrorf(ws, "'olsqr': first input contains INF, NaN's or missing values\n");
+}
+
+// A real matrix argument of the least-squares built-ins; 0 or an error number.
+int32_t realMatrix(ExecState* st, ValueCell* c, int32_t wrongType) {
+    if (int32_t err = lsMatrixArg(c, wrongType)) return err;
+    return laRealMatrix(st, c, ERR_NOT_IMPLEMENTED_COMPLEX);
+}
+
+// A column-order copy of the row-order r x k cell's data; null when memory runs out.
+double* columnCopy(const ValueCell* c) {
+    auto* p = static_cast<double*>(valBlockAlloc(lsBytes(uint64_t(c->rows) * uint64_t(c->cols))));
+    if (p) matTransposeCopy(c->data, uint64_t(c->rows), uint64_t(c->cols), p);
+    return p;
+}
+
+} // namespace
+
+MAT_BUILTIN(intr_olsqr) {
+    const int32_t d = valFindArgMarker(2, 3, int32_t(OPC_OLSQR), frame, stack, top);
+    if (d < 0) return fail(ws, stack, freed, top, ERR_MISSING_ARGS);
+    const int32_t m = top - d;
+    ValueCell* y = stack + m + 1;
+    ValueCell* x = stack + m + 2;
+    const bool withR = d == 3;
+    if (withR) {
+        uint64_t size = 0;
+        if (matIsReference(stack + top) || valGetPositiveSize(stack + top, &size) != 0) {
+            reportErrorf(ws, "'olsqr' : third input must be scalar integer\n");
+            return fail(ws, stack, freed, top, ERR_THIRD_INPUT_WRONG_TYPE);
+        }
+    }
+    int32_t err = realMatrix(st, x, ERR_INCORRECT_INPUT_INPUT_MUST);
+    if (!err) err = realMatrix(st, y, ERR_INCORRECT_INPUT_INPUT_MUST);
+    if (err) return fail(ws, stack, freed, top, err);
+    const int64_t r = y->rows, c = x->cols, k = y->cols;
+    if (x->rows != r) {
+        reportErrorf(ws, "olsqr: input 1 has %lld rows, input 2 has %lld rows", (long long)r, (long long)x->rows);
+        return fail(ws, stack, freed, top, ERR_NOT_CONFORMABLE);
+    }
+    if (r < c) {
+        reportErrorf(ws, "olsqr: input 1 has %lld rows, input 2 has %lld cols", (long long)r, (long long)c);
+        return fail(ws, stack, freed, top, ERR_INCORRECT_INPUT_INPUT_2);
+    }
+    dfDetachMetainfo(ws, y);
+    if ((err = laOwnData(ws, x))) return fail(ws, stack, freed, top, err);
+    double* B = columnCopy(y);
+    if (!B) return fail(ws, stack, freed, top, ERR_NOMEM);
+    // A square x takes dgels's other branch, which leaves no factor of x itself: R comes from a QR of a copy.
+    double* square = nullptr;
+    if (withR && r == c) {
+        square = static_cast<double*>(valBlockAlloc(lsBytes(uint64_t(c) * uint64_t(c))));
+        if (!square) {
+            std::free(B);
+            return fail(ws, stack, freed, top, ERR_NOMEM);
+        }
+        std::memcpy(square, x->data, size_t(c) * size_t(c) * sizeof(double));
+    }
+    lk_int info = 0;
+    const lk_int fallback = (k > (c > r ? c : r) ? k : (c > r ? c : r)) + (c < r ? c : r);
+    err = leastSquares(static_cast<double*>(x->data), B, r, c, k, fallback > 0 ? fallback : 1, &info);
+    auto* b = err || info ? nullptr : static_cast<double*>(valBlockAlloc(lsBytes(uint64_t(c) * uint64_t(k))));
+    if (!err && !info && !b) err = ERR_NOMEM;
+    if (!err && !info && square) {
+        const int32_t rc = qrFactorUpper(c, c, square);
+        if (rc) err = rc == QR_NO_MEMORY ? ERR_NOMEM : ERR_INTERNAL_CALL_SUPPORT;
+    }
+    if (err || info) std::free(square);
+    if (err) {
+        std::free(B);
+        std::free(b);
+        return fail(ws, stack, freed, top, err);
+    }
+    if (info != 0) {
+        std::free(B);
+        reportBadValues(ws, info);
+        const LaTrapRule& rule = info > 0              ? LA_TRAP_OLSQR_RANK
+                                 : info == DGELS_BAD_A ? LA_TRAP_OLSQR_BAD_X
+                                 : info == DGELS_BAD_B ? LA_TRAP_OLSQR_BAD_Y
+                                                       : LA_TRAP_OLSQR_OTHER;
+        if (!laTrapSet(st)) return fail(ws, stack, freed, top, rule.err);
+        const int32_t code = rule.code;
+        for (int32_t i = m + 1; i <= top; ++i) valReleaseAny(ws, stack + i);
+        valSetScalar(stack + m, 0.0);
+        valSetErrorCode(ws, stack + m, code);
+        if (withR) valSetErrorCode(ws, y, code);
+        return withR ? m + 1 : m;
+    }
+    // b: the first c rows of each of the k solution columns (leading dimension r), in row order.
+    for (int64_t i = 0; i < c; ++i)
+        for (int64_t j = 0; j < k; ++j) b[i * k + j] = B[j * r + i];
+    std::free(B);
+    valSetMatrix(stack + m, b, c, k);
+    if (withR) {
+        valReleaseAny(ws, stack + top);
+        // The first c*c words of x's block hold R's upper triangle in row order (r > c).
+        double* R = square;
+        if (R) {
+            valReleaseAny(ws, x);
+        } else {
+            if ((err = matOwnBlock(x, uint64_t(c) * uint64_t(c)))) return fail(ws, stack, freed, top - 1, err);
+            R = static_cast<double*>(x->data);
+        }
+        for (int64_t i = 1; i < c; ++i)
+            for (int64_t j = 0; j < i; ++j) R[i * c + j] = 0.0;
+        x->data = nullptr; // the block moves to y's cell
+        valSetScalar(x, 0.0);
+        lsStoreMatrix(ws, y, R, c, c, false);
+        return m + 1;
+    }
+    valReleaseAny(ws, x);
+    valReleaseAny(ws, y);
+    return m;
+}
+
+MAT_BUILTIN(intr_olsqr2) {
+    if (int32_t err = matCheckCount(frame, top, 2)) return fail(ws, stack, freed, top, err);
+    if (top + 1 >= ws->stackSize) return fail(ws, stack, freed, top, ERR_STACK_DEEP);
+    ValueCell* y = matArg(stack, top, 2, 1);
+    ValueCell* x = matArg(stack, top, 2, 2);
+    if (matIsReference(y)) return fail(ws, stack, freed, top, ERR_MISSING_ARGS);
+    int32_t err = realMatrix(st, x, ERR_INCORRECT_INPUT_INPUT_MUST);
+    if (err == ERR_INCORRECT_INPUT_INPUT_MUST) reportErrorf(ws, "olsqr2: input 2 of wrong type\n");
+    if (!err) {
+        err = realMatrix(st, y, ERR_INCORRECT_INPUT_INPUT_MUST);
+        if (err == ERR_INCORRECT_INPUT_INPUT_MUST) reportErrorf(ws, "olsqr2: input 1 of wrong type\n");
+    }
+    if (err) return fail(ws, stack, freed, top, err);
+    const int64_t r = y->rows, c = x->cols;
+    if (x->rows != r) {
+        reportErrorf(ws, "olsqr2: input 1 has %lld rows, input 2 has %lld rows\n", (long long)r, (long long)x->rows);
+        return fail(ws, stack, freed, top, ERR_NOT_CONFORMABLE);
+    }
+    if (y->cols != 1) return fail(ws, stack, freed, top, ERR_INCORRECT_INPUT_FIRST_INPUT);
+    if (r < c) {
+        reportErrorf(ws, "olsqr2: input 1 has %lld rows, input 2 has %lld columns\n", (long long)r, (long long)c);
+        return fail(ws, stack, freed, top, ERR_INCORRECT_INPUT_INPUT_2);
+    }
+    dfDetachMetainfo(ws, x);
+    dfDetachMetainfo(ws, y);
+    // Working copies for dgels; the cells keep the untouched values.
+    const uint64_t xw = uint64_t(r) * uint64_t(c);
+    auto* A = static_cast<double*>(valBlockAlloc(lsBytes(xw)));
+    auto* B = static_cast<double*>(valBlockAlloc(lsBytes(uint64_t(r))));
+    if (!A || !B) {
+        std::free(A);
+        std::free(B);
+        return fail(ws, stack, freed, top, ERR_NOMEM);
+    }
+    if (xw) std::memcpy(A, x->data, size_t(xw) * sizeof(double));
+    if (r) std::memcpy(B, y->data, size_t(r) * sizeof(double));
+    lk_int info = 0;
+    err = leastSquares(A, B, r, c, 1, 2 * (c > r ? c : r) + 1, &info);
+    std::free(A);
+    auto* b = static_cast<double*>(valBlockAlloc(lsBytes(uint64_t(c))));
+    auto* fit = static_cast<double*>(valBlockAlloc(lsBytes(uint64_t(r))));
+    if (!err && (!b || !fit)) err = ERR_NOMEM;
+    if (!err && info) {
+        reportBadValues(ws, info);
+        err = info > 0 ? ERR_NOT_PD
+                       : (info == DGELS_BAD_A || info == DGELS_BAD_B ? ERR_INVALID_INPUT_NAN_INF : ERR_INTERNAL_CALL_SUPPORT);
+    }
+    if (!err) {
+        if (c) std::memcpy(b, B, size_t(c) * sizeof(double));
+        if (matVecBlas(static_cast<const double*>(x->data), uint64_t(r), uint64_t(c), b, fit) != 0) err = ERR_TOO_LARGE;
+    }
+    if (err) {
+        std::free(B);
+        std::free(b);
+        std::free(fit);
+        return fail(ws, stack, freed, top, err);
+    }
+    vdSub(r, static_cast<const double*>(y->data), fit, B); // residuals
+    lsStoreMatrix(ws, y, b, c, 1, false);
+    lsStoreMatrix(ws, x, B, r, 1, false);
+    valSetMatrix(stack + top + 1, fit, r, 1);
+    return top + 1;
+}
+
+MAT_BUILTIN(intr_svdsol) {
+    if (int32_t err = matCheckCount(frame, top, 2)) return fail(ws, stack, freed, top, err);
+    ValueCell* b = matArg(stack, top, 2, 1);
+    ValueCell* a = matArg(stack, top, 2, 2);
+    if (matIsReference(b)) return fail(ws, stack, freed, top, ERR_MISSING_ARGS);
+    int32_t err = realMatrix(st, a, ERR_INCORRECT_INPUT_INPUT_MUST);
+    if (!err) err = realMatrix(st, b, ERR_INCORRECT_INPUT_INPUT_MUST);
+    if (err) return fail(ws, stack, freed, top, err);
+    const int64_t m = a->rows, n = a->cols, k = b->cols;
+    if (b->rows != m) {
+        reportErrorf(ws, "svdsol: input 1 has %lld rows, input 2 has %lld rows\n", (long long)b->rows, (long long)m);
+        return fail(ws, stack, freed, top, ERR_NOT_CONFORMABLE);
+    }
+    // B has room for the n-row solution of an underdetermined system: max(m, n) rows.
+    const int64_t ldb = m > n ? m : n;
+    const int64_t smin = m < n ? m : n;
+    auto* S = static_cast<double*>(std::malloc(size_t(smin ? smin : 1) * sizeof(double)));
+    auto* A = columnCopy(a);
+    auto* B = static_cast<double*>(std::calloc(lsBytes(uint64_t(ldb) * uint64_t(k)), 1));
+    double* work = nullptr;
+    lk_int info = 0, rank = 0;
+    if (!S || !A || !B) err = ERR_NOMEM;
+    if (!err) {
+        const double* src = static_cast<const double*>(b->data);
+        for (int64_t i = 0; i < m; ++i)
+            for (int64_t j = 0; j < k; ++j) B[j * ldb + i] = src[i * k + j];
+        const lk_int M = m, N = n, K = k, LDA = m ? m : 1, LDB = ldb ? ldb : 1;
+        lk_int lwork = -1;
+        double size = 0.0;
+        dgelss(&M, &N, &K, A, &LDA, B, &LDB, S, &SVDSOL_RCOND, &rank, &size, &lwork, &info);
+        if (info == 0) {
+            lwork = laWorkSize(size, 1);
+            work = static_cast<double*>(std::malloc(size_t(lwork) * sizeof(double)));
+            if (!work) err = ERR_NOMEM;
+            else dgelss(&M, &N, &K, A, &LDA, B, &LDB, S, &SVDSOL_RCOND, &rank, work, &lwork, &info);
+        }
+    }
+    std::free(work);
+    std::free(S);
+    std::free(A);
+    double* x = nullptr;
+    if (!err && info == 0) {
+        x = static_cast<double*>(valBlockAlloc(lsBytes(uint64_t(n) * uint64_t(k))));
+        if (!x) err = ERR_NOMEM;
+        else
+            for (int64_t i = 0; i < n; ++i)
+                for (int64_t j = 0; j < k; ++j) x[i * k + j] = B[j * ldb + i];
+    }
+    std::free(B);
+    if (err) return fail(ws, stack, freed, top, err);
+    if (info < 0) return fail(ws, stack, freed, top, ERR_INTERNAL_CALL_SUPPORT);
+    if (info > 0) {
+        valReleaseAny(ws, a);
+        return laTrapFail(st, stack, freed, matResultIndex(top, 2), b, LA_TRAP_SVDSOL_NO_CONVERGE);
+    }
+    lsStoreMatrix(ws, b, x, n, k, false);
+    matReleaseRest(ws, stack, top, 2);
+    return matResultIndex(top, 2);
+}

@@ -1,0 +1,308 @@
+// Grouped reductions (aggregate: one row per distinct key, every other column reduced by one
+// method) and the mode of each column (modec).
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "base/errortable.h"
+#include "core/opcodes.h"
+#include "core/stackwhack.h"
+#include "files/dataframes/dfargs.h"
+#include "files/dataframes/dfrecords.h"
+#include "files/dataframes/dfservices.h"
+#include "hashpool/hashtables.h"
+#include "hashpool/sorttables.h"
+#include "matrix/reduce/redhandlers.h"
+#include "matrix/sort/sorthandlers.h"
+#include "matrix/sort/sortlayer.h"
+#include "values/relclass.h"
+#include "values/colmetainfo.h"
+
+namespace {
+
+constexpr const char* AGGREGATE_NAME = "aggregate";
+constexpr const char* AGGREGATE_OPTIONS =
+    "Supported options: \"mean\", \"min\", \"max\", \"median\", \"mode\", \"sum\", \"variance\" and \"sd\"\n";
+
+enum class Method { Mean, Sum, Variance, Sd, Max, Min, Mode, Median };
+
+// Methods by their leading characters, in the order they are tried.
+struct MethodName {
+    const char* name;
+    Method method;
+};
+constexpr MethodName METHODS[] = {{"mean", Method::Mean}, {"sum", Method::Sum}, {"variance", Method::Variance},
+                                  {"sd", Method::Sd},     {"max", Method::Max}, {"min", Method::Min},
+                                  {"mode", Method::Mode}, {"median", Method::Median}};
+
+// The text of the method argument: a string, or a string array's first element; null otherwise.
+const char* methodText(const ValueCell* c) {
+    if (valType(c) == VT_STRING && c->data) return static_cast<const char*>(c->data);
+    if (valType(c) == VT_STRARRAY && c->data && c->rows * c->cols > 0)
+        return valStrArrayChars(c) + valStrArrayEntries(c)[0].offset;
+    return nullptr;
+}
+
+// Rows grouped by key: the group (rank of the key) of each row and the rows of each group in row
+// order (a counting sort).
+struct Groups {
+    std::vector<double> keys;      // ascending
+    std::vector<int32_t> groupOf;  // per row
+    std::vector<int64_t> start;    // per group, into rows; one more at the end
+    std::vector<int64_t> rows;
+};
+
+int32_t groupRows(const double* x, int64_t n, int64_t cols, int64_t k, Groups* g) {
+    DoubleIntHash* t = tbbGenericDoubleIntHashCreate();
+    if (!t) return ERR_NOMEM;
+    int32_t err = 0;
+    for (int64_t i = 0; i < n && !err; i++) err = tbbGenericDoubleIntHashInsert(t, x[i * cols + k], 0);
+    int64_t count = 0;
+    double* keys = err ? nullptr : tbbGenericDoubleIntHashKeys(t, &count);
+    if (!keys) err = ERR_NOMEM;
+    std::vector<SortKeyRecord> r;
+    try {
+        if (!err) {
+            r.resize(size_t(count));
+            sortKeyRecordsFill(keys, count, r.data());
+            g->keys.resize(size_t(count));
+            for (int64_t j = 0; j < count && !err; j++) {
+                g->keys[size_t(j)] = keys[r[size_t(j)].position - 1];
+                err = tbbGenericDoubleIntHashInsert(t, g->keys[size_t(j)], int32_t(j));
+            }
+            g->groupOf.resize(size_t(n));
+            g->start.assign(size_t(count) + 1, 0);
+            for (int64_t i = 0; i < n; i++) {
+                g->groupOf[size_t(i)] = tbbGenericDoubleIntHashValue(t, x[i * cols + k]);
+                g->start[size_t(g->groupOf[size_t(i)]) + 1]++;
+            }
+            for (int64_t j = 0; j < count; j++) g->start[size_t(j) + 1] += g->start[size_t(j)];
+            g->rows.resize(size_t(n));
+            std::vector<int64_t> fill(g->start.begin(), g->start.end() - 1);
+            for (int64_t i = 0; i < n; i++) g->rows[size_t(fill[size_t(g->groupOf[size_t(i)])]++)] = i;
+        }
+    } catch (...) {
+        err = ERR_NOMEM;
+    }
+    std::free(keys);
+    tbbGenericDoubleIntHashFree(t);
+    return err;
+}
+
+// One source column reduced per group into column c of out (groups x cols).
+int32_t reduceColumn(const double* x, int64_t cols, int64_t src, const Groups& g, Method m, bool withNan,
+                     double* out, int64_t c, DoubleCountedDoubleHash* table) {
+    const double missing = missingValue();
+    const int64_t groups = int64_t(g.keys.size());
+    std::vector<double> e;
+    for (int64_t j = 0; j < groups; j++) {
+        double& r = out[j * cols + c];
+        e.clear();
+        for (int64_t p = g.start[size_t(j)]; p < g.start[size_t(j) + 1]; p++) {
+            const double v = x[g.rows[size_t(p)] * cols + src];
+            if (withNan || !relIsNanClass(v)) e.push_back(v);
+        }
+        const int64_t n = int64_t(e.size());
+        switch (m) {
+        case Method::Min:
+        case Method::Max: {
+            r = missing;
+            const bool isMin = m == Method::Min;
+            for (double v : e) {
+                if (relIsNanClass(v)) continue;
+                const double cur = relIsNanClass(r) ? (isMin ? std::numeric_limits<double>::max()
+                                                            : std::numeric_limits<double>::lowest())
+                                                   : r;
+                if (isMin ? v < cur : v > cur) r = v;
+            }
+            break;
+        }
+        case Method::Sum:
+        case Method::Mean:
+        case Method::Variance:
+        case Method::Sd: {
+            double sum = 0;
+            for (double v : e) sum += v;
+            if (m == Method::Sum) {
+                r = sum;
+                break;
+            }
+            if (n == 0) {
+                r = missing;
+                break;
+            }
+            const double mean = sum / double(n);
+            if (m == Method::Mean) {
+                r = mean;
+                break;
+            }
+            double ss = 0;
+            for (double v : e) ss += (v - mean) * (v - mean);
+            const double var = ss / double(n < 2 ? 1 : n - 1);
+            r = m == Method::Variance ? var : std::sqrt(var);
+            break;
+        }
+        case Method::Median:
+            if (n == 0) {
+                r = missing;
+                break;
+            }
+            sortDoubles(e.data(), n);
+            if (relIsNanClass(e[0])) {
+                r = missing;
+                break;
+            }
+            r = (e[size_t((n + 2) / 2 - 1)] + e[size_t((n + 1) / 2 - 1)]) / 2;
+            break;
+        case Method::Mode: {
+            tbbGenericDoubleCountedDoubleHashClear(table);
+            for (double v : e)
+                if (tbbGenericDoubleCountedDoubleHashInsert(table, v, 0.0)) return ERR_NOMEM;
+            int32_t found = 0;
+            tbbGenericDoubleCountedDoubleHashMode(table, &r, &found);
+            if (!found) r = missing;
+            break;
+        }
+        }
+    }
+    return 0;
+}
+
+// The key column's metadata first, the others after it in order.
+int32_t reorderMetadata(Workspace* ws, ValueCell* x, int64_t k) {
+    ColumnMetainfo* mi = dfCopyMetainfo(ws, x);
+    if (!mi) return ERR_NOMEM;
+    const uint32_t key = mi->columnIds[k];
+    for (int64_t i = k; i > 0; i--) mi->columnIds[i] = mi->columnIds[i - 1];
+    mi->columnIds[0] = key;
+    for (int64_t i = 0; i < mi->columnCount; i++) dfRegisterColumnMeta(ws, mi, i);
+    return dfAttachMetainfo(ws, x, mi);
+}
+
+} // namespace
+
+MAT_BUILTIN(intr_aggregate) {
+    constexpr int32_t op = int32_t(OPC_AGGREGATE);
+    const int32_t d = valFindArgMarker(2, 4, op, frame, stack, top);
+    if (d < 0) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    for (int32_t i = top - d + 1; i <= top; i++)
+        if (matIsReference(stack + i)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    ValueCell* x = stack + (top - d + 1);
+    ValueCell* method = x + 1;
+    if (valType(x) != VT_MAT || valIsEmpty(x))
+        return vmIntrinsicError(st, op, x, d, stack, freed, top, ERR_INCORRECT_INPUT_INPUT_1_610);
+    if (x->cols < 2)
+        return vmIntrinsicErrorf(st, 0, nullptr, d, stack, freed, top, ERR_INCORRECT_INPUT,
+                                 "Error in '%s': first input must have more than one column", AGGREGATE_NAME);
+    const char* text = methodText(method);
+    if (!text)
+        return vmIntrinsicErrorf(st, 0, nullptr, d, stack, freed, top, ERR_INPUT_2_WRONG_TYPE,
+                                 "Error in '%s': second input must be a string. %s", AGGREGATE_NAME,
+                                 AGGREGATE_OPTIONS);
+    int64_t k = 0;
+    if (d >= 3) {
+        ValueCell* ref = x + 2;
+        k = dfColumnIndexFromArg(ws, x, ref, 0);
+        if (k < 0) return vmIntrinsicError(st, op, ref, d, stack, freed, top, int32_t(-k));
+    }
+    bool withNan = false;
+    if (d == 4) {
+        double f = 0;
+        if (matScalarArg(x + 3, &f)) return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
+        withNan = std::round(f) != 0.0;
+    }
+    const MethodName* found = nullptr;
+    for (const MethodName& m : METHODS)
+        if (std::strncmp(text, m.name, std::strlen(m.name)) == 0) {
+            found = &m;
+            break;
+        }
+    if (!found) {
+        const std::string name = text; // the exit releases the argument that holds it
+        return vmIntrinsicErrorf(st, 0, nullptr, d, stack, freed, top, ERR_INCORRECT_INPUT,
+                                 "Error in '%s': requested method: \"%s\" invalid. %s", AGGREGATE_NAME, name.c_str(),
+                                 AGGREGATE_OPTIONS);
+    }
+    const int64_t rows = x->rows, cols = x->cols;
+    const auto* src = static_cast<const double*>(x->data);
+    Groups g;
+    if (int32_t err = groupRows(src, rows, cols, k, &g)) return StackWhackError(ws, stack, freed, top, err);
+    const int64_t groups = int64_t(g.keys.size());
+    auto* out = static_cast<double*>(std::malloc(size_t(groups * cols) * 8));
+    DoubleCountedDoubleHash* table = found->method == Method::Mode ? tbbGenericDoubleCountedDoubleHashCreate() : nullptr;
+    if (!out || (found->method == Method::Mode && !table)) {
+        std::free(out);
+        tbbGenericDoubleCountedDoubleHashFree(table);
+        return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    }
+    int32_t err = 0;
+    try {
+        for (int64_t j = 0; j < groups; j++) out[j * cols] = g.keys[size_t(j)];
+        for (int64_t s = 0, c = 1; s < cols && !err; s++)
+            if (s != k) err = reduceColumn(src, cols, s, g, found->method, withNan, out, c++, table);
+    } catch (...) {
+        err = ERR_NOMEM;
+    }
+    if (table) tbbGenericDoubleCountedDoubleHashFree(table);
+    if (err) {
+        std::free(out);
+        return StackWhackError(ws, stack, freed, top, err);
+    }
+    // x, holding the result, moves into the marker's cell.
+    for (int32_t i = top; i > top - d + 1; i--) valReleaseAny(ws, stack + i);
+    const int32_t r = top - d;
+    stack[r] = *x;
+    valSetScalar(x, 0.0);
+    ValueCell* res = stack + r;
+    if (valOwnsBlock(res)) std::free(res->data);
+    res->data = out;
+    res->rows = groups;
+    res->size = uint64_t(groups * cols);
+    res->flags &= ~(VF_OWNERSHIP | VF_DEPTH_MASK | VF_COMPLEX);
+    if ((res->flags & VF_METADATA) && k != 0)
+        if (int32_t e = reorderMetadata(ws, res, k)) return StackWhackError(ws, stack, freed, r, e);
+    return r;
+}
+
+MAT_BUILTIN(intr_modec) {
+    if (int32_t err = matCheckArgs(frame, stack, top, 1)) return StackWhackError(ws, stack, freed, top, err);
+    ValueCell* x = matArg(stack, top, 1, 1);
+    if (valType(x) == VT_SCALAR) return top;
+    if (valType(x) != VT_MAT) return StackWhackError(ws, stack, freed, top, ERR_INCORRECT_INPUT_INPUT_MUST);
+    if (valIsComplex(x)) return StackWhackError(ws, stack, freed, top, ERR_COMPLEX);
+    const int64_t rows = x->rows, cols = x->cols;
+    const auto* d = static_cast<const double*>(x->data);
+    DoubleCountedDoubleHash* t = tbbDoubleCountedDoubleHashCreate();
+    auto* out = static_cast<double*>(std::malloc(size_t(cols) * 8));
+    if (!t || !out) {
+        tbbDoubleCountedDoubleHashFree(t);
+        std::free(out);
+        return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    }
+    for (int64_t j = 0; j < cols; j++) {
+        tbbGenericDoubleCountedDoubleHashClear(t);
+        int32_t err = 0;
+        for (int64_t i = 0; i < rows && !err; i++)
+            if (!relIsNanClass(d[i * cols + j])) err = tbbDoubleCountedDoubleHashInsert(t, d[i * cols + j], 0.0);
+        int32_t found = 0;
+        if (!err) tbbDoubleCountedDoubleHashMode(t, &out[j], &found);
+        if (err) {
+            tbbDoubleCountedDoubleHashFree(t);
+            std::free(out);
+            return StackWhackError(ws, stack, freed, top, err);
+        }
+        if (!found) out[j] = missingValue();
+    }
+    tbbDoubleCountedDoubleHashFree(t);
+    valReleaseAny(ws, x);
+    if (cols == 1) {
+        valSetScalar(x, out[0]);
+        std::free(out);
+    } else {
+        valSetMatrix(x, out, cols, 1);
+    }
+    return top;
+}

@@ -1,0 +1,217 @@
+// Sets of column elements: the distinct elements of a value (unique), their positions (uniqindx)
+// and the union of two columns.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "base/errortable.h"
+#include "core/opcodes.h"
+#include "core/stackwhack.h"
+#include "values/dfmeta.h"
+#include "hashpool/sorttables.h"
+#include "matrix/sets/setshandlers.h"
+#include "matrix/sort/sorthandlers.h"
+#include "matrix/sort/sortlayer.h"
+#include "values/relclass.h"
+#include "state/execstate.h"
+
+namespace {
+
+// A flag of unique and union: a scalar or a matrix's first element; true when nonzero or NaN.
+int32_t setFlag(const ValueCell* c, bool* out) {
+    double x;
+    if (matIsReference(c)) return ERR_MISSING_ARGS;
+    if (valType(c) == VT_SCALAR)
+        x = c->value;
+    else if (valType(c) == VT_MAT && !valIsEmpty(c) && c->data)
+        x = static_cast<const double*>(c->data)[0];
+    else
+        return ERR_ARG_TYPE;
+    *out = x != 0.0;
+    return 0;
+}
+
+// Adjacent duplicates: equal numbers, or two NaN patterns.
+bool sameSetElement(double a, double b) {
+    bool na = relIsNanClass(a), nb = relIsNanClass(b);
+    return na || nb ? na && nb : a == b;
+}
+
+// Sorts n elements (numeric order, or bytewise as 8-byte texts) and keeps the first of each run
+// of duplicates; returns the count kept. -1 when the heapsort reported a failure.
+int64_t sortDistinct(Workspace* ws, ExecState* es, double* d, int64_t n, bool numeric) {
+    if (numeric)
+        sortDoubles(d, n);
+    else if (sortHeap(ws, es, d - 1, n, 8, sortCompareChar8Bytes) != HEAPSORT_DONE)
+        return -1;
+    int64_t kept = n > 0 ? 1 : 0;
+    for (int64_t i = 1; i < n; i++)
+        if (!sameSetElement(d[i], d[kept - 1])) d[kept++] = d[i];
+    return kept;
+}
+
+// The error of a real-only built-in on a complex matrix whose imaginary parts count.
+int32_t realOnly(ExecState* es, ValueCell* c) {
+    if (!valIsComplex(c)) return 0;
+    return matDropZeroImag(es, c) ? 0 : ERR_COMPLEX;
+}
+
+// The distinct texts of a string array, in byte order, as its new data.
+int32_t uniqueStrings(ValueCell* x) {
+    const int64_t n = x->rows * x->cols;
+    StrHash* t = tbbGenericStrHashCreateN(n);
+    if (!t) return ERR_NOMEM;
+    const StrArrayEntry* e = valStrArrayEntries(x);
+    const char* chars = valStrArrayChars(x);
+    for (int64_t i = 0; i < n; i++)
+        if (tbbGenericStrHashInsert(t, chars + e[i].offset)) {
+            tbbGenericStrHashFree(t);
+            return ERR_NOMEM;
+        }
+    StrHashKeyList* k = tbbGenericStrHashKeys(t, 1);
+    tbbGenericStrHashFree(t);
+    if (!k) return ERR_NOMEM;
+    if (valOwnsBlock(x)) std::free(x->data);
+    x->flags &= ~(VF_OWNERSHIP | VF_DEPTH_MASK);
+    x->data = k->data;
+    x->rows = k->rows;
+    x->cols = k->cols;
+    x->size = k->words;
+    std::free(k);
+    return 0;
+}
+
+} // namespace
+
+MAT_BUILTIN(intr_unique) {
+    const int32_t d = valFindArgMarker(1, 2, int32_t(OPC_UNIQUE), frame, stack, top);
+    if (d < 0) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    ValueCell* x = stack + (top - d + 1);
+    if (matIsReference(x)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    bool numeric = true;
+    if (d == 2) {
+        if (int32_t err = setFlag(stack + top, &numeric)) return StackWhackError(ws, stack, freed, top, err);
+        valReleaseAny(ws, stack + top);
+    }
+    // x moves into the marker's cell, which holds the result.
+    const int32_t r = top - d;
+    ValueCell* out = stack + r;
+    *out = *x;
+    valSetScalar(x, 0.0);
+    const uint32_t t = valType(out);
+    if (t == VT_SCALAR || t == VT_STRING || valIsEmpty(out)) return r;
+    if (t == VT_STRARRAY) {
+        if (int32_t err = uniqueStrings(out)) return StackWhackError(ws, stack, freed, r, err);
+        return r;
+    }
+    if (t != VT_MAT) return StackWhackError(ws, stack, freed, r, ERR_ARG_TYPE);
+    if (int32_t err = realOnly(st, out)) return StackWhackError(ws, stack, freed, r, err);
+    const int64_t n = out->rows * out->cols;
+    if (n == 1) {
+        double v = static_cast<const double*>(out->data)[0];
+        valReleaseAny(ws, out);
+        valSetScalar(out, v);
+        return r;
+    }
+    if (out->cols > 1) dfDetachMetainfo(ws, out);
+    if (int32_t err = matOwnBlock(out, uint64_t(n))) return StackWhackError(ws, stack, freed, r, err);
+    const int64_t kept = sortDistinct(ws, st, static_cast<double*>(out->data), n, numeric);
+    if (kept < 0) return StackWhackError(ws, stack, freed, r, 0);
+    if (int32_t err = matOwnBlock(out, uint64_t(kept))) return StackWhackError(ws, stack, freed, r, err);
+    out->rows = kept;
+    out->cols = 1;
+    return r;
+}
+
+MAT_BUILTIN(intr_uniqindx) {
+    if (int32_t err = matCheckCount(frame, top, 2)) return StackWhackError(ws, stack, freed, top, err);
+    ValueCell* x = matArg(stack, top, 2, 1);
+    ValueCell* f = matArg(stack, top, 2, 2);
+    if (matIsReference(x)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if (valType(x) == VT_SCALAR) return matReturnScalar(ws, stack, top, 2, 1.0);
+    double flag = 0;
+    if (matIsReference(f)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if (valType(f) == VT_SCALAR)
+        flag = f->value;
+    else if (valType(f) == VT_MAT && !valIsEmpty(f) && f->data)
+        flag = static_cast<const double*>(f->data)[0];
+    else
+        return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
+    // Truncated to an integer: only |flag| < 1 means texts; NaN compares numerically.
+    const SortComparator cmp = std::abs(flag) < 1.0 ? sortCompareChar8Bytes : sortCompareNumeric;
+    if (valType(x) != VT_MAT) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
+    if (int32_t err = realOnly(st, x)) return StackWhackError(ws, stack, freed, top, err);
+    const int64_t n = valIsEmpty(x) ? 0 : x->rows * x->cols;
+    if (n < 2) return matReturnScalar(ws, stack, top, 2, 1.0);
+    if (x->cols > 1) dfDetachMetainfo(ws, x);
+    matReleaseRest(ws, stack, top, 2);
+    std::vector<double> keys;
+    std::vector<int64_t> pos;
+    try {
+        keys.resize(size_t(n));
+        pos.resize(size_t(n));
+    } catch (...) {
+        return StackWhackError(ws, stack, freed, top - 1, ERR_NOMEM);
+    }
+    std::memcpy(keys.data(), x->data, size_t(n) * 8);
+    for (int64_t i = 0; i < n; i++) pos[size_t(i)] = i + 1;
+    heapSortWithIndex(keys.data() - 1, pos.data() - 1, n, cmp);
+    if (int32_t err = matOwnBlock(x, uint64_t(n))) return StackWhackError(ws, stack, freed, top - 1, err);
+    auto* out = static_cast<double*>(x->data);
+    int64_t kept = 0;
+    for (int64_t i = 0; i < n; i++)
+        if (i == 0 || !sameSetElement(keys[size_t(i)], keys[size_t(i - 1)])) out[kept++] = double(pos[size_t(i)]);
+    if (int32_t err = matOwnBlock(x, uint64_t(kept))) return StackWhackError(ws, stack, freed, top - 1, err);
+    x->rows = kept;
+    x->cols = 1;
+    return top - 1;
+}
+
+MAT_BUILTIN(intr_union) {
+    if (int32_t err = matCheckCount(frame, top, 3)) return StackWhackError(ws, stack, freed, top, err);
+    ValueCell* a = matArg(stack, top, 3, 1);
+    ValueCell* b = matArg(stack, top, 3, 2);
+    bool numeric = true;
+    if (int32_t err = setFlag(matArg(stack, top, 3, 3), &numeric)) return StackWhackError(ws, stack, freed, top, err);
+    if (matIsReference(a)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    for (ValueCell* c : {a, b}) {
+        if (valType(c) == VT_SCALAR)
+            if (int32_t err = valScalarToMatrix(c)) return StackWhackError(ws, stack, freed, top, err);
+        if (valType(c) != VT_MAT) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
+        if (c->cols > 1) return StackWhackError(ws, stack, freed, top, ERR_NOT_COLUMN);
+        if (int32_t err = realOnly(st, c)) return StackWhackError(ws, stack, freed, top, err);
+    }
+    dfDetachMetainfo(ws, b);
+    // An empty operand adds no elements.
+    const int64_t na = valIsEmpty(a) ? 0 : a->rows, nb = valIsEmpty(b) ? 0 : b->rows;
+    valReleaseAny(ws, matArg(stack, top, 3, 3));
+    const int32_t r = matResultIndex(top, 3);
+    if (na + nb == 0) {
+        valReleaseAny(ws, b);
+        return r;
+    }
+    std::vector<double> bv;
+    try {
+        bv.assign(static_cast<const double*>(b->data), static_cast<const double*>(b->data) + nb);
+    } catch (...) {
+        return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    }
+    valReleaseAny(ws, b);
+    valSetScalar(b, 0.0);
+    if (valIsEmpty(a)) {
+        valReleaseAny(ws, a);
+        valSetMatrix(a, nullptr, 0, 1);
+        a->size = 0;
+    }
+    if (int32_t err = matOwnBlock(a, uint64_t(na + nb))) return StackWhackError(ws, stack, freed, r + 1, err);
+    auto* d = static_cast<double*>(a->data);
+    if (nb) std::memcpy(d + na, bv.data(), size_t(nb) * 8);
+    const int64_t kept = sortDistinct(ws, st, d, na + nb, numeric);
+    if (kept < 0) return StackWhackError(ws, stack, freed, r + 1, 0);
+    if (int32_t err = matOwnBlock(a, uint64_t(kept))) return StackWhackError(ws, stack, freed, r + 1, err);
+    a->rows = kept;
+    a->cols = 1;
+    a->flags &= ~VF_EMPTY;
+    return r;
+}

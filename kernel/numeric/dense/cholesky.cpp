@@ -1,0 +1,127 @@
+// Cholesky kernels: dot-product factorisation, LINPACK-style inverse from the factor (dpodi job 01
+// on the column-order view), the dpotrf/dpotri wrappers, triangle mirrors and the dposl-style solve.
+#include "numeric/dense/cholesky.h"
+
+#include <cmath>
+
+#include "linalgkit/linalgkit.h"
+#include "numeric/dense/blas1.h"
+#include "state/execstate.h"
+
+void matCopyLowerToUpper(double* a, int64_t n) {
+    for (int64_t i = 0; i + 1 < n; ++i)
+        for (int64_t j = i + 1; j < n; ++j) a[i * n + j] = a[j * n + i];
+}
+
+void matCopyUpperToLower(double* a, int64_t n) {
+    for (int64_t i = 0; i + 1 < n; ++i)
+        for (int64_t j = i + 1; j < n; ++j) a[j * n + i] = a[i * n + j];
+}
+
+namespace {
+// A pivot that fails: below the tolerance, and whatever the tolerance not positive or a NaN, so no
+// factor with a zero or NaN diagonal ever counts as a success.
+bool cholPivotFails(double d, double tol) { return !(d > 0.0) || d < tol; }
+} // namespace
+
+int32_t cholFactorInPlace(ExecState* st, double* a, int64_t n) {
+    LinalgState& la = st->linalg;
+    const double tol = la.cholTol;
+    if (n < 1) return 0;
+    if (n == 1) {
+        la.detReal = a[0];
+        la.detComplex = 0;
+        if (cholPivotFails(a[0], tol)) return 1;
+        a[0] = std::sqrt(a[0]);
+        return 0;
+    }
+    double det = 1.0;
+    for (int64_t i = 0; i < n; ++i) {
+        double* row = a + i * n;
+        double d = row[i];
+        for (int64_t j = 0; j < i; ++j) {
+            const double* rj = a + j * n;
+            const double l = (row[j] - blasDot(j, rj, 1, row, 1)) / rj[j];
+            row[j] = l;
+            d -= l * l;
+        }
+        if (cholPivotFails(d, tol)) return 1;
+        row[i] = std::sqrt(d);
+        det *= d;
+    }
+    la.detReal = det;
+    la.detComplex = 0;
+    return 0;
+}
+
+void cholInverseFromFactor(double* a, int64_t n) {
+    // Column-order view: U(r, c) = a[c*n + r], so column c of U is row c of a (contiguous).
+    auto col = [a, n](int64_t c) { return a + c * n; };
+    for (int64_t k = 0; k < n; ++k) {
+        double* ck = col(k);
+        ck[k] = 1.0 / ck[k];
+        const double t = -ck[k];
+        blasScal(k, t, ck, 1);
+        for (int64_t j = k + 1; j < n; ++j) {
+            double* cj = col(j);
+            const double tj = cj[k];
+            cj[k] = 0.0;
+            blasAxpy(k + 1, tj, ck, 1, cj, 1);
+        }
+    }
+    for (int64_t j = 0; j < n; ++j) {
+        double* cj = col(j);
+        for (int64_t k = 0; k < j; ++k) blasAxpy(k + 1, cj[k], cj, 1, col(k), 1);
+        blasScal(j + 1, cj[j], cj, 1);
+    }
+}
+
+int64_t cholFactorLapack(ExecState* st, double* a, int64_t n) {
+    const lk_int N = n;
+    lk_int info = 0;
+    dpotrf("U", &N, a, &N, &info);
+    double p = 1.0;
+    for (int64_t i = 0; i < n; ++i) p *= a[i * n + i];
+    st->linalg.detReal = p * p;
+    st->linalg.detComplex = 0;
+    return info;
+}
+
+void cholInverseLapack(double* a, int64_t n) {
+    const lk_int N = n;
+    lk_int info = 0;
+    dpotri("U", &N, a, &N, &info);
+}
+
+namespace {
+// L y = b, then L' x = y, on one contiguous vector.
+void cholSolveVector(const double* L, int64_t n, double* x) {
+    for (int64_t i = 0; i < n; ++i) {
+        const double* row = L + i * n;
+        x[i] = (x[i] - blasDot(i, row, 1, x, 1)) / row[i];
+    }
+    for (int64_t i = n - 1; i >= 0; --i) {
+        const double* row = L + i * n;
+        x[i] /= row[i];
+        blasAxpy(i, -x[i], row, 1, x, 1);
+    }
+}
+} // namespace
+
+void cholSolveFactored(const double* factor, int64_t n, double* b, int64_t k, double* work) {
+    if (n < 1 || k < 1) return;
+    if (n == 1) {
+        const double d = factor[0] * factor[0];
+        for (int64_t j = 0; j < k; ++j) b[j] /= d;
+        return;
+    }
+    if (k == 1) {
+        cholSolveVector(factor, n, b);
+        return;
+    }
+    for (int64_t j = 0; j < k; ++j) {
+        for (int64_t i = 0; i < n; ++i) work[i] = b[i * k + j];
+        cholSolveVector(factor, n, work);
+        for (int64_t i = 0; i < n; ++i) b[i * k + j] = work[i];
+    }
+}

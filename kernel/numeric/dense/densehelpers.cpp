@@ -1,0 +1,37 @@
+// Small dense helpers: square transpose in place, identity fill, sign flip of nonzeros, safe modulus.
+// Not the split-complex vector kernels (cplxvec.cpp).
+#include "numeric/dense/densehelpers.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+constexpr uint64_t DBL_SIGN_BIT = 0x8000000000000000ull;
+
+void matTransposeSquareInPlace(double* A, int64_t n) {
+    for (int64_t i = 0; i < n; ++i)
+        for (int64_t j = i + 1; j < n; ++j) std::swap(A[i * n + j], A[j * n + i]);
+}
+
+void matSetIdentity(double* A, int64_t n) {
+    if (n < 1) return;
+    std::memset(A, 0, sizeof(double) * size_t(n) * size_t(n));
+    for (int64_t i = 0; i < n; ++i) A[i * n + i] = 1.0;
+}
+
+void vecNegateNonzero(double* x, int64_t count) {
+    for (int64_t i = 0; i < count; ++i) {
+        uint64_t bits = std::bit_cast<uint64_t>(x[i]);
+        if (bits & ~DBL_SIGN_BIT) x[i] = std::bit_cast<double>(bits ^ DBL_SIGN_BIT);
+    }
+}
+
+double hypotSafe(double a, double b) {
+    a = std::fabs(a);
+    b = std::fabs(b);
+    if (b > a) std::swap(a, b);
+    if (b == 0.0) return a;
+    double r = b / a;
+    return a * std::sqrt(1.0 + r * r);
+}

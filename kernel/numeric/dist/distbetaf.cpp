@@ -1,0 +1,192 @@
+// The beta quantile, the central and non-central F distribution functions and the non-central F
+// quantile. Not the incomplete beta ratio they rest on.
+#include "numeric/dist/distfamilies.h"
+
+#include <cmath>
+
+#include "numeric/dist/distcore.h"
+
+namespace {
+
+constexpr double kSumTolerance = 3 * 2.220446e-16; // q + (1 - q) must give 1 within this
+constexpr double kProbabilityTop = 0.9999999999999999;
+constexpr double kCentralBelow = 1e-10;  // non-centralities below are taken as 0
+constexpr double kSumFloor = 1e-20;      // the Poisson-weighted sum is negligible below this
+constexpr double kTermCutoff = 1e-15;    // relative size of the last term added
+constexpr double kBetaError = -1;        // the ratio failed: no probability
+// Half the non-centrality beyond which the sum, stepping by one from its centre, cannot end.
+constexpr double kMaxHalfNoncentrality = 1e12;
+
+// The non-central F distribution function at f for non-centrality lambda; kBetaError when the
+// beta ratio reports an error. The complement of the central case comes out in *upper.
+double fDistribution(double f, double nu1, double nu2, double lambda, double* upper) {
+    *upper = 1;
+    if (f <= 0) return 0;
+    double w, w1;
+    if (lambda < kCentralBelow) {
+        const double t = nu1 * f;
+        double x = nu2 / (nu2 + t);
+        double y = 1 - x;
+        if (x > 0.5) {
+            y = t / (nu2 + t);
+            x = 1 - y;
+        }
+        if (distBetaRatio(nu2 / 2, nu1 / 2, x, y, &w, &w1) != 0) return kBetaError;
+        *upper = w;
+        return w1;
+    }
+    const double xi = lambda / 2;
+    double centre = std::floor(xi);
+    if (centre == 0) centre = 1;
+    const double weight = std::exp(centre * std::log(xi) - xi - distLnGammaCody(centre + 1));
+    const double t = nu1 * f;
+    double y = nu2 / (nu2 + t);
+    double x = 1 - y;
+    if (y > 0.5) {
+        x = t / (nu2 + t);
+        y = 1 - x;
+    }
+    const double b = nu2 / 2;
+    const double aCentre = nu1 / 2 + centre;
+    if (distBetaRatio(aCentre, b, x, y, &w, &w1) != 0) return kBetaError;
+    const double betaCentre = w;
+    double sum = weight * betaCentre;
+
+    // Downwards from the centre. The terms below the centre can outweigh a negligible centre term
+    // by many orders (small f), so only the relative cut-off ends this half, never the floor.
+    double a = aCentre;
+    double beta = betaCentre;
+    double mult = weight;
+    double i = centre;
+    double term = std::exp(distLnGammaCody(a + b) - distLnGammaCody(a + 1) - distLnGammaCody(b) + a * std::log(x) +
+                           b * std::log(y));
+    while (!(mult * beta < kTermCutoff * sum) && i > 0) {
+        mult *= i / xi;
+        i -= 1;
+        a -= 1;
+        term *= (a + 1) / ((a + b) * x);
+        beta += term;
+        sum += mult * beta;
+    }
+
+    // Upwards from the centre.
+    a = aCentre;
+    beta = betaCentre;
+    mult = weight;
+    i = centre + 1;
+    const double lead = a - 1 + b == 0 ? 0 : distLnGammaCody(a - 1 + b);
+    double upTerm = std::exp(lead - distLnGammaCody(a) - distLnGammaCody(b) + (a - 1) * std::log(x) + b * std::log(y));
+    for (;;) {
+        mult *= xi / i;
+        a += 1;
+        upTerm *= (a + b - 2) * x / (a - 1);
+        beta -= upTerm;
+        sum += mult * beta;
+        if (sum < kSumFloor || mult * beta < kTermCutoff * sum) break;
+        i += 1;
+    }
+    return sum;
+}
+
+// The checks shared by the F kernels; 0 when the arguments are usable, else the error code.
+// Infinite degrees of freedom have no beta ratio (and no end to the Poisson-weighted sum).
+int32_t fArgumentCode(double f, double nu1, double nu2) {
+    if (f < 0) return DIST_CODE_ARG1;
+    if (nu1 <= 0 || std::isinf(nu1)) return DIST_CODE_ARG2;
+    if (nu2 <= 0 || std::isinf(nu2)) return DIST_CODE_ARG3;
+    return 0;
+}
+
+struct FncTarget {
+    double nu1, nu2, d, q;
+};
+
+double fncMinusTarget(double x, const void* context) {
+    const FncTarget* t = static_cast<const FncTarget*>(context);
+    return fncCdf(x, t->nu1, t->nu2, t->d) - t->q;
+}
+
+struct BetaTarget {
+    double a, b, target;
+    bool searchY; // the searched value is y = 1 - x, the function the upper tail
+};
+
+double betaMinusTarget(double v, const void* context) {
+    const BetaTarget* t = static_cast<const BetaTarget*>(context);
+    const double x = t->searchY ? 1 - v : v;
+    const double y = t->searchY ? v : 1 - v;
+    double w, w1;
+    if (x <= 0) {
+        w = 0;
+        w1 = 1;
+    } else if (y <= 0) {
+        w = 1;
+        w1 = 0;
+    } else if (distBetaRatio(t->a, t->b, x, y, &w, &w1) != 0) {
+        return std::nan("");
+    }
+    return (t->searchY ? w1 : w) - t->target;
+}
+
+} // namespace
+
+double fCdfUpper(double f, double nu1, double nu2) {
+    if (std::isnan(f)) return f;
+    if (std::isnan(nu1)) return nu1;
+    if (std::isnan(nu2)) return nu2;
+    if (const int32_t code = fArgumentCode(f, nu1, nu2)) return distErrorValue(code);
+    double upper;
+    if (fDistribution(f, nu1, nu2, 0, &upper) == kBetaError || std::isnan(upper))
+        return distErrorValue(DIST_CODE_OTHER);
+    return upper;
+}
+
+double fncCdf(double f, double nu1, double nu2, double d) {
+    if (std::isnan(f)) return f;
+    if (std::isnan(nu1)) return nu1;
+    if (std::isnan(nu2)) return nu2;
+    if (std::isnan(d)) return d;
+    if (const int32_t code = fArgumentCode(f, nu1, nu2)) return distErrorValue(code);
+    if (!(d * d / 2 <= kMaxHalfNoncentrality)) return distErrorValue(DIST_CODE_OTHER);
+    double upper;
+    const double p = fDistribution(f, nu1, nu2, d * d, &upper);
+    if (p == kBetaError || std::isnan(p)) return distErrorValue(DIST_CODE_OTHER);
+    return p;
+}
+
+double fncCdfInv(double q, double nu1, double nu2, double d) {
+    if (std::isnan(q)) return q;
+    if (std::isnan(nu1)) return nu1;
+    if (std::isnan(nu2)) return nu2;
+    if (std::isnan(d)) return d;
+    if (q < 0 || q > kProbabilityTop) return distErrorValue(DIST_CODE_ARG1);
+    if (const int32_t code = fArgumentCode(0, nu1, nu2)) return distErrorValue(code);
+    if (!(d * d / 2 <= kMaxHalfNoncentrality)) return distErrorValue(DIST_CODE_OTHER);
+    RootSearchState rs{};
+    distRootSearchSet(&rs, 0, DIST_SEARCH_BIG, DIST_SEARCH_STEP, DIST_SEARCH_STEP, DIST_SEARCH_MULTIPLIER,
+                      DIST_SEARCH_ABSTOL, DIST_SEARCH_RELTOL);
+    const FncTarget target{nu1, nu2, d, q};
+    double x;
+    if (distRootSearchRun(&rs, DIST_SEARCH_START, fncMinusTarget, &target, &x) != DIST_ROOT_FOUND)
+        return distErrorValue(DIST_CODE_OTHER);
+    return x;
+}
+
+double betaCdfInv(double q, double a, double b) {
+    if (std::isnan(q)) return q;
+    if (std::isnan(a)) return a;
+    if (std::isnan(b)) return b;
+    if (q < 0 || q > 1) return distErrorValue(DIST_CODE_ARG1);
+    const double p = 1 - q;
+    if (p < 0 || p > 1) return distErrorValue(DIST_CODE_OTHER);
+    if (a <= 0 || std::isinf(a)) return distErrorValue(DIST_CODE_ARG2);
+    if (b <= 0 || std::isinf(b)) return distErrorValue(DIST_CODE_ARG3);
+    if (std::fabs(q + p - 1) > kSumTolerance) return distErrorValue(DIST_CODE_OTHER);
+    const bool searchY = q > p;
+    const BetaTarget target{a, b, searchY ? p : q, searchY};
+    ZeroFinderState zf{};
+    distZeroFindSet(&zf, 0, 1, DIST_SEARCH_ABSTOL, DIST_SEARCH_RELTOL);
+    double v;
+    if (distZeroFindRun(&zf, betaMinusTarget, &target, &v) != DIST_ROOT_FOUND) return distErrorValue(DIST_CODE_OTHER);
+    return searchY ? 1 - v : v;
+}

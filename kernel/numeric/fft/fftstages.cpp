@@ -1,0 +1,377 @@
+// The stages of the mixed-radix FFT: one prime power of the length per stage, in place and
+// self-sorting through the prime factor index map. Not the engine's order of stages, its scaling
+// or the real split step (fftengine.cpp).
+#include <cmath>
+#include <cstdlib>
+
+#include "numeric/fft/fft.h"
+
+namespace {
+
+constexpr double FFT_TWO_PI = 6.283185307179586;
+constexpr double SIN_PI_3 = 0.8660254037844386; // sin(2 pi/3)
+constexpr uint32_t FFT_MAX_DIGITS = 64;         // digits of a power of a prime in 64 bits
+
+// Where a stage finds row `row`: real parts at re, imaginary parts at re + imOff.
+struct Rows {
+    uint64_t stride, imOff;
+    Rows(uint64_t N, uint64_t rows, int32_t realMode) : stride(realMode ? N + 1 : N), imOff(rows * stride) {}
+};
+
+// The exponent r of the stage's root exp(2 pi i r / n_f).
+uint64_t stageRoot(uint64_t M, uint64_t nf, int32_t direction) {
+    const uint64_t m = M % nf;
+    return direction == FFT_FORWARD ? nf - m : m;
+}
+
+// ---- p-point transforms with the root exp(2 pi i r / p), in place on (xr, xi). ----
+
+struct Bfly2 {
+    static constexpr int P = 2;
+    explicit Bfly2(uint64_t) {}
+    void operator()(double* xr, double* xi) const {
+        const double ar = xr[0], ai = xi[0];
+        xr[0] = ar + xr[1];
+        xi[0] = ai + xi[1];
+        xr[1] = ar - xr[1];
+        xi[1] = ai - xi[1];
+    }
+};
+
+struct Bfly3 {
+    static constexpr int P = 3;
+    double s;
+    explicit Bfly3(uint64_t r) : s(r % 3 == 1 ? SIN_PI_3 : -SIN_PI_3) {}
+    void operator()(double* xr, double* xi) const {
+        const double tr = xr[1] + xr[2], ti = xi[1] + xi[2];
+        const double mr = xr[0] - 0.5 * tr, mi = xi[0] - 0.5 * ti;
+        const double dr = s * (xr[1] - xr[2]), di = s * (xi[1] - xi[2]);
+        xr[0] += tr;
+        xi[0] += ti;
+        xr[1] = mr - di;
+        xi[1] = mi + dr;
+        xr[2] = mr + di;
+        xi[2] = mi - dr;
+    }
+};
+
+struct Bfly5 {
+    static constexpr int P = 5;
+    double s2, s1, c; // sin(4 pi r/5), sin(2 pi r/5), (cos(2 pi r/5) - cos(4 pi r/5))/2
+    explicit Bfly5(uint64_t r) {
+        static constexpr double A = 0.5877852522924731, B = 0.9510565162951535, C = 0.5590169943749475;
+        switch (r % 5) {
+        case 1: s2 = A, s1 = B, c = C; break;
+        case 2: s2 = -B, s1 = A, c = -C; break;
+        case 3: s2 = B, s1 = -A, c = -C; break;
+        default: s2 = -A, s1 = -B, c = C; break;
+        }
+    }
+    void operator()(double* xr, double* xi) const {
+        const double a1r = xr[1] + xr[4], a1i = xi[1] + xi[4], b1r = xr[1] - xr[4], b1i = xi[1] - xi[4];
+        const double a2r = xr[2] + xr[3], a2i = xi[2] + xi[3], b2r = xr[2] - xr[3], b2i = xi[2] - xi[3];
+        const double sr = a1r + a2r, si = a1i + a2i;
+        const double mr = xr[0] - 0.25 * sr, mi = xi[0] - 0.25 * si;
+        const double dr = c * (a1r - a2r), di = c * (a1i - a2i);
+        const double u1r = mr + dr, u1i = mi + di, u2r = mr - dr, u2i = mi - di;
+        const double v1r = s1 * b1r + s2 * b2r, v1i = s1 * b1i + s2 * b2i;
+        const double v2r = s2 * b1r - s1 * b2r, v2i = s2 * b1i - s1 * b2i;
+        xr[0] += sr;
+        xi[0] += si;
+        xr[1] = u1r - v1i, xi[1] = u1i + v1r;
+        xr[4] = u1r + v1i, xi[4] = u1i - v1r;
+        xr[2] = u2r - v2i, xi[2] = u2i + v2r;
+        xr[3] = u2r + v2i, xi[3] = u2i - v2r;
+    }
+};
+
+struct Bfly7 {
+    static constexpr int P = 7;
+    double cs[7], sn[7]; // cos and sin of k theta, theta = 2 pi r/7
+    explicit Bfly7(uint64_t r) {
+        const double theta = FFT_TWO_PI * double(r % 7) / 7.0;
+        cs[0] = 1.0, sn[0] = 0.0;
+        for (int k = 1; k <= 3; ++k) {
+            cs[k] = std::cos(k * theta), sn[k] = std::sin(k * theta);
+            cs[7 - k] = cs[k], sn[7 - k] = -sn[k];
+        }
+    }
+    void operator()(double* xr, double* xi) const {
+        double ar[4], ai[4], br[4], bi[4];
+        for (int l = 1; l <= 3; ++l) {
+            ar[l] = xr[l] + xr[7 - l], ai[l] = xi[l] + xi[7 - l];
+            br[l] = xr[l] - xr[7 - l], bi[l] = xi[l] - xi[7 - l];
+        }
+        // cos t + cos 2t + cos 3t = -1/2: the real parts from the centre and two differences.
+        const double cr = xr[0] - 0.5 * ar[3], ci = xi[0] - 0.5 * ai[3];
+        const double d1r = ar[1] - ar[3], d1i = ai[1] - ai[3], d2r = ar[2] - ar[3], d2i = ai[2] - ai[3];
+        double yr[7], yi[7];
+        yr[0] = xr[0] + ar[1] + ar[2] + ar[3];
+        yi[0] = xi[0] + ai[1] + ai[2] + ai[3];
+        for (int j = 1; j <= 3; ++j) {
+            const double c1 = cs[j % 7], c2 = cs[(2 * j) % 7];
+            const double pr = cr + d1r * c1 + d2r * c2, pi = ci + d1i * c1 + d2i * c2;
+            double qr = 0.0, qi = 0.0;
+            for (int l = 1; l <= 3; ++l) {
+                const double s = sn[(j * l) % 7];
+                qr += br[l] * s, qi += bi[l] * s;
+            }
+            yr[j] = pr - qi, yi[j] = pi + qr;
+            yr[7 - j] = pr + qi, yi[7 - j] = pi - qr;
+        }
+        for (int j = 0; j < 7; ++j) xr[j] = yr[j], xi[j] = yi[j];
+    }
+};
+
+// A single factor p: every k gathers the p positions (p k + j M) mod N and transforms them.
+template <class B>
+void singleStage(double* data, uint64_t N, uint64_t M, uint64_t rows, int32_t realMode, const B& bf) {
+    constexpr int P = B::P;
+    const Rows lay(N, rows, realMode);
+    for (uint64_t row = 0; row < rows; ++row) {
+        double* re = data + row * lay.stride;
+        double* im = re + lay.imOff;
+        uint64_t base = 0;
+        for (uint64_t k = 0; k < M; ++k, base += P) {
+            uint64_t pos[P];
+            double xr[P], xi[P];
+            uint64_t q = base;
+            for (int j = 0; j < P; ++j) {
+                pos[j] = q;
+                xr[j] = re[q], xi[j] = im[q];
+                q += M;
+                if (q >= N) q -= N;
+            }
+            bf(xr, xi);
+            for (int j = 0; j < P; ++j) re[pos[j]] = xr[j], im[pos[j]] = xi[j];
+        }
+    }
+}
+
+// The positions of one sub-transform in digit-reversed order of base P over m digits.
+template <int P>
+struct DigitReversed {
+    uint32_t digit[FFT_MAX_DIGITS] = {};
+    uint64_t top, rev = 0;
+    explicit DigitReversed(uint64_t nf) : top(nf / P) {}
+    void next() {
+        uint64_t w = top;
+        int i = 0;
+        while (digit[i] == P - 1) {
+            digit[i++] = 0;
+            rev -= (P - 1) * w;
+            w /= P;
+        }
+        ++digit[i];
+        rev += w;
+    }
+};
+
+// The powers 1..P-1 of the stage's root at the exponents e = 0..count-1: tab[2(q-1)] the cosines and
+// tab[2(q-1)+1] the sines of power q.
+struct Twiddles {
+    double* block = nullptr;
+    double* tab[8] = {};
+    ~Twiddles() { std::free(block); }
+    bool allocate(int arrays, uint64_t count) {
+        block = static_cast<double*>(std::malloc(sizeof(double) * size_t(arrays) * size_t(count ? count : 1)));
+        if (!block) return false;
+        for (int a = 0; a < arrays; ++a) tab[a] = block + uint64_t(a) * count;
+        return true;
+    }
+};
+
+// w(j) = exp(2 pi i j mu / nf), j = 0..nf/2: powers of two directly, the rest by bisection.
+bool radix2Table(Twiddles& tw, uint64_t nf, uint64_t mu) {
+    const uint64_t h = nf / 2;
+    if (!tw.allocate(2, h + 1)) return false;
+    double* wc = tw.tab[0];
+    double* ws = tw.tab[1];
+    wc[0] = 1.0, ws[0] = 0.0;
+    const double unit = FFT_TWO_PI / double(nf);
+    double angle = unit;
+    for (uint64_t j = 1; j <= h; j *= 2) {
+        const double a = mu == 1 ? angle : double(uint64_t((unsigned __int128)(mu % nf) * j % nf)) * unit;
+        wc[j] = std::cos(a), ws[j] = std::sin(a);
+        angle += angle;
+    }
+    if (nf >= 8) {
+        for (uint64_t g = nf / 8; g >= 1; g /= 2) {
+            const double f = 1.0 / (2.0 * wc[g]);
+            for (uint64_t j = 3 * g; j < h; j += 2 * g) {
+                wc[j] = (wc[j - g] + wc[j + g]) * f;
+                ws[j] = (ws[j - g] + ws[j + g]) * f;
+            }
+        }
+    }
+    return true;
+}
+
+// P = 3 or 5: nf/P entries of the root's powers 1..P-1 at e = 0, mu, 2 mu, ... modulo nf.
+bool radixOddTable(Twiddles& tw, int P, uint64_t nf, uint64_t mu) {
+    const uint64_t n = nf / P;
+    if (!tw.allocate(2 * (P - 1), n)) return false;
+    const double unit = FFT_TWO_PI / double(nf);
+    uint64_t e = 0;
+    for (uint64_t t = 0; t < n; ++t) {
+        const double c = std::cos(double(e) * unit), s = std::sin(double(e) * unit);
+        tw.tab[0][t] = c, tw.tab[1][t] = s;
+        double pc = c, ps = s;
+        for (int q = 2; q < P; ++q) {
+            const double nc = pc * c - ps * s, ns = pc * s + ps * c;
+            pc = nc, ps = ns;
+            tw.tab[2 * (q - 1)][t] = pc, tw.tab[2 * (q - 1) + 1][t] = ps;
+        }
+        e += mu;
+        if (e >= nf) e -= nf;
+    }
+    return true;
+}
+
+// One radix-2 butterfly at t with the twiddle (tc[t], ts[t]) applied to the second element.
+inline void butterfly2(double* __restrict ar, double* __restrict ai, double* __restrict cr, double* __restrict ci,
+                       const double* __restrict tc, const double* __restrict ts, uint64_t t) {
+    const double xr = cr[t] * tc[t] - ci[t] * ts[t], xi = cr[t] * ts[t] + ci[t] * tc[t];
+    cr[t] = ar[t] - xr, ci[t] = ai[t] - xi;
+    ar[t] += xr, ai[t] += xi;
+}
+
+// The radix-2 passes of a sub-transform gathered in bit-reversed order: each pass takes its twiddles
+// w(step t) into a contiguous run (tc, ts) so that the butterfly loop walks memory in order.
+void radix2Passes(double* __restrict sr, double* __restrict si, uint64_t nf, const double* wc, const double* ws,
+                  double* __restrict tc, double* __restrict ts) {
+    for (uint64_t b = 0; b < nf; b += 2) {
+        const double ar = sr[b], ai = si[b];
+        sr[b] = ar + sr[b + 1], si[b] = ai + si[b + 1];
+        sr[b + 1] = ar - sr[b + 1], si[b + 1] = ai - si[b + 1];
+    }
+    for (uint64_t L = 4; L <= nf; L *= 2) {
+        const uint64_t sub = L / 2, step = nf / L;
+        for (uint64_t t = 1; t < sub; ++t) tc[t] = wc[step * t], ts[t] = ws[step * t];
+        for (uint64_t b = 0; b < nf; b += L) {
+            double* __restrict ar = sr + b;
+            double* __restrict ai = si + b;
+            double* __restrict cr = sr + b + sub;
+            double* __restrict ci = si + b + sub;
+            const double xr0 = cr[0], xi0 = ci[0]; // the twiddle 1
+            cr[0] = ar[0] - xr0, ci[0] = ai[0] - xi0;
+            ar[0] += xr0, ai[0] += xi0;
+            const uint64_t head = sub < 4 ? sub : 4;
+            for (uint64_t t = 1; t < head; ++t) butterfly2(ar, ai, cr, ci, tc, ts, t);
+            for (uint64_t t = 4; t < sub; t += 4) { // unrolled by four
+                butterfly2(ar, ai, cr, ci, tc, ts, t);
+                butterfly2(ar, ai, cr, ci, tc, ts, t + 1);
+                butterfly2(ar, ai, cr, ci, tc, ts, t + 2);
+                butterfly2(ar, ai, cr, ci, tc, ts, t + 3);
+            }
+        }
+    }
+}
+
+// The radix-P passes of a sub-transform gathered in digit-reversed order, with the stage's twiddles.
+template <class B>
+void radixPasses(const B& bf, const Twiddles& tw, double* sr, double* si, uint64_t nf) {
+    constexpr int P = B::P;
+    for (uint64_t L = P; L <= nf; L *= P) {
+        const uint64_t sub = L / P, step = nf / L;
+        for (uint64_t b = 0; b < nf; b += L) {
+            for (uint64_t t = 0; t < sub; ++t) {
+                const uint64_t e = step * t;
+                double xr[P], xi[P];
+                for (int p = 0; p < P; ++p) xr[p] = sr[b + t + p * sub], xi[p] = si[b + t + p * sub];
+                if (e != 0) { // the twiddle 1 is skipped
+                    for (int p = 1; p < P; ++p) {
+                        const double c = tw.tab[P == 2 ? 0 : 2 * (p - 1)][e];
+                        const double s = tw.tab[P == 2 ? 1 : 2 * (p - 1) + 1][e];
+                        const double r = xr[p] * c - xi[p] * s;
+                        xi[p] = xr[p] * s + xi[p] * c;
+                        xr[p] = r;
+                    }
+                }
+                bf(xr, xi);
+                for (int p = 0; p < P; ++p) sr[b + t + p * sub] = xr[p], si[b + t + p * sub] = xi[p];
+            }
+        }
+    }
+}
+
+// One prime power nf = P^m: each of the M sub-transforms is gathered in digit-reversed order,
+// transformed by radix-P passes with the stage's twiddles and put back in natural order.
+template <class B>
+int32_t powerStage(double* data, uint64_t N, uint64_t M, uint64_t nf, uint32_t m, uint64_t rows, int32_t direction,
+                   int32_t realMode) {
+    constexpr int P = B::P;
+    if (m > FFT_MAX_DIGITS) return 0;
+    const uint64_t mu = stageRoot(M, nf, direction);
+    Twiddles tw;
+    if (!(P == 2 ? radix2Table(tw, nf, mu) : radixOddTable(tw, P, nf, mu))) return FFT_NO_MEMORY;
+    // The gathered sub-transform, and for radix 2 a pass's twiddles in a contiguous run.
+    const uint64_t words = P == 2 ? 3 * nf : 2 * nf;
+    double* scratch = static_cast<double*>(std::malloc(sizeof(double) * size_t(words)));
+    if (!scratch) return FFT_NO_MEMORY;
+    double* sr = scratch;
+    double* si = scratch + nf;
+    const B bf(mu);
+    const Rows lay(N, rows, realMode);
+    for (uint64_t row = 0; row < rows; ++row) {
+        double* re = data + row * lay.stride;
+        double* im = re + lay.imOff;
+        uint64_t base = 0;
+        for (uint64_t k = 0; k < M; ++k, base += nf) {
+            DigitReversed<P> rev(nf);
+            uint64_t q = base;
+            for (uint64_t l = 0; l < nf; ++l) {
+                sr[rev.rev] = re[q], si[rev.rev] = im[q];
+                q += M;
+                if (q >= N) q -= N;
+                if (l + 1 < nf) rev.next();
+            }
+            if constexpr (P == 2) radix2Passes(sr, si, nf, tw.tab[0], tw.tab[1], scratch + 2 * nf, scratch + 2 * nf + nf / 2);
+            else radixPasses(bf, tw, sr, si, nf);
+            q = base;
+            for (uint64_t j = 0; j < nf; ++j) {
+                re[q] = sr[j], im[q] = si[j];
+                q += M;
+                if (q >= N) q -= N;
+            }
+        }
+    }
+    std::free(scratch);
+    return 0;
+}
+
+} // namespace
+
+int32_t fftRadix2Stage(double* data, uint64_t N, uint64_t M, uint64_t nf, uint32_t m, uint64_t rows,
+                       int32_t direction, int32_t realMode) {
+    return powerStage<Bfly2>(data, N, M, nf, m, rows, direction, realMode);
+}
+
+int32_t fftRadix3Stage(double* data, uint64_t N, uint64_t M, uint64_t nf, uint32_t m, uint64_t rows,
+                       int32_t direction, int32_t realMode) {
+    return powerStage<Bfly3>(data, N, M, nf, m, rows, direction, realMode);
+}
+
+int32_t fftRadix5Stage(double* data, uint64_t N, uint64_t M, uint64_t nf, uint32_t m, uint64_t rows,
+                       int32_t direction, int32_t realMode) {
+    return powerStage<Bfly5>(data, N, M, nf, m, rows, direction, realMode);
+}
+
+void fftRadix2Single(double* data, uint64_t N, uint64_t M, uint64_t rows, int32_t realMode) {
+    singleStage(data, N, M, rows, realMode, Bfly2(1));
+}
+
+int32_t fftRadix3Single(double* data, uint64_t N, uint64_t M, uint64_t rows, int32_t direction, int32_t realMode) {
+    singleStage(data, N, M, rows, realMode, Bfly3(stageRoot(M, 3, direction)));
+    return 0;
+}
+
+int32_t fftRadix5Single(double* data, uint64_t N, uint64_t M, uint64_t rows, int32_t direction, int32_t realMode) {
+    singleStage(data, N, M, rows, realMode, Bfly5(stageRoot(M, 5, direction)));
+    return 0;
+}
+
+int32_t fftRadix7Single(double* data, uint64_t N, uint64_t M, uint64_t rows, int32_t direction, int32_t realMode) {
+    singleStage(data, N, M, rows, realMode, Bfly7(stageRoot(M, 7, direction)));
+    return 0;
+}

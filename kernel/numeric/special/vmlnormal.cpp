@@ -1,0 +1,145 @@
+// Error function and normal distribution vector maths over libm's erf and erfc; the inverses by
+// AS 241 (Wichura 1988) or a series start, each polished by Halley steps on erf or erfc.
+// Not the interpreter's own normal kernels (distnormal.cpp).
+#include "numeric/special/vmlnormal.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double INF = std::numeric_limits<double>::infinity();
+constexpr double SQRT1_2 = 0.70710678118654752440;
+constexpr double SQRT2PI = 2.50662827463100050242;
+constexpr double TWO_OVER_SQRT_PI = 1.12837916709551257390;
+constexpr double PI = 3.14159265358979323846;
+constexpr double ERFINV_SERIES_TOP = 0.5; // below: a series start polished on erf; above: through erfc
+
+constexpr double AS241_SPLIT1 = 0.425;
+constexpr double AS241_SPLIT2 = 5;
+constexpr double AS241_CONST1 = 0.180625;
+constexpr double AS241_CONST2 = 1.6;
+
+double nan() { return std::numeric_limits<double>::quiet_NaN(); }
+
+} // namespace
+
+double vmlAs241(double p) {
+    const double q = p - 0.5;
+    if (std::fabs(q) <= AS241_SPLIT1) {
+        const double r = AS241_CONST1 - q * q;
+        const double num = (((((((2.5090809287301226727e+3 * r + 3.3430575583588128105e+4) * r +
+                                 6.7265770927008700853e+4) * r + 4.5921953931549871457e+4) * r +
+                               1.3731693765509461125e+4) * r + 1.9715909503065514427e+3) * r +
+                             1.3314166789178437745e+2) * r + 3.3871328727963666080e+0);
+        const double den = (((((((5.2264952788528545610e+3 * r + 2.8729085735721942674e+4) * r +
+                                 3.9307895800092710610e+4) * r + 2.1213794301586595867e+4) * r +
+                               5.3941960214247511077e+3) * r + 6.8718700749205790830e+2) * r +
+                             4.2313330701600911252e+1) * r + 1.0);
+        return q * num / den;
+    }
+    double r = std::sqrt(-std::log(q < 0 ? p : 1 - p));
+    double x;
+    if (r <= AS241_SPLIT2) {
+        r -= AS241_CONST2;
+        x = (((((((7.74545014278341407640e-4 * r + 2.27238449892691845833e-2) * r + 2.41780725177450611770e-1) * r +
+                 1.27045825245236838258e+0) * r + 3.64784832476320460504e+0) * r + 5.76949722146069140550e+0) * r +
+              4.63033784615654529590e+0) * r + 1.42343711074968357734e+0) /
+            (((((((1.05075007164441684324e-9 * r + 5.47593808499534494600e-4) * r + 1.51986665636164571966e-2) * r +
+                 1.48103976427480074590e-1) * r + 6.89767334985100004550e-1) * r + 1.67638483018380384940e+0) * r +
+              2.05319162663775882187e+0) * r + 1.0);
+    } else {
+        r -= AS241_SPLIT2;
+        x = (((((((2.01033439929228813265e-7 * r + 2.71155556874348757815e-5) * r + 1.24266094738807843860e-3) * r +
+                 2.65321895265761230930e-2) * r + 2.96560571828504891230e-1) * r + 1.78482653991729133580e+0) * r +
+              5.46378491116411436990e+0) * r + 6.65790464350110377720e+0) /
+            (((((((2.04426310338993978564e-15 * r + 1.42151175831644588870e-7) * r + 1.84631831751005468180e-5) * r +
+                 7.86869131145613259100e-4) * r + 1.48753612908506148525e-2) * r + 1.36929880922735805310e-1) * r +
+              5.99832206555887937690e-1) * r + 1.0);
+    }
+    return q < 0 ? -x : x;
+}
+
+namespace {
+
+// One Halley step towards Phi(x) = p for p <= 0.5, on the lower tail where erfc keeps its digits.
+double refineLowerQuantile(double x, double p) {
+    const double e = 0.5 * std::erfc(-x * SQRT1_2) - p;
+    const double u = e * SQRT2PI * std::exp(x * x / 2);
+    if (!std::isfinite(u)) return x;
+    return x - u / (1 + x * u / 2);
+}
+
+// Halley step towards erfc(z) = y; erfc'' = -2z erfc'.
+double refineErfc(double z, double y) {
+    const double d = -TWO_OVER_SQRT_PI * std::exp(-z * z);
+    if (d == 0) return z;
+    const double u = (std::erfc(z) - y) / d;
+    return z - u / (1 + z * u);
+}
+
+// Halley step towards erf(z) = x.
+double refineErf(double z, double x) {
+    const double u = (std::erf(z) - x) / (TWO_OVER_SQRT_PI * std::exp(-z * z));
+    return z - u / (1 + z * u);
+}
+
+} // namespace
+
+double vmlErf(double x) { return std::erf(x); }
+
+double vmlErfc(double x) { return std::erfc(x); }
+
+double vmlCdfNorm(double x) { return 0.5 * std::erfc(-x * SQRT1_2); }
+
+double vmlCdfNormInv(double p) {
+    if (std::isnan(p)) return p;
+    if (p < 0 || p > 1) return nan();
+    if (p == 0) return -INF;
+    if (p == 1) return INF;
+    const double x = vmlAs241(p);
+    if (p <= 0.5) return refineLowerQuantile(x, p);
+    return -refineLowerQuantile(-x, 1 - p); // 1 - p is exact here
+}
+
+double vmlErfcInv(double y) {
+    if (std::isnan(y)) return y;
+    if (y < 0 || y > 2) return nan();
+    if (y == 0) return INF;
+    if (y == 2) return -INF;
+    if (y > 1) return -vmlErfcInv(2 - y); // exact for y in [1, 2]
+    // erfc(z) = 2 Phi(-z sqrt 2)
+    const double z = -vmlCdfNormInv(y / 2) * SQRT1_2;
+    return refineErfc(z, y);
+}
+
+double vmlErfInv(double x) {
+    if (std::isnan(x)) return x;
+    const double ax = std::fabs(x);
+    if (ax > 1) return nan();
+    if (ax == 1) return x > 0 ? INF : -INF;
+    if (ax == 0) return x; // keeps -0
+    if (ax > ERFINV_SERIES_TOP) {
+        const double z = vmlErfcInv(1 - ax); // 1 - ax is exact here
+        return x < 0 ? -z : z;
+    }
+    // Maclaurin series of erfinv to x^7, then two Halley steps on erf.
+    const double t = PI * x * x;
+    double z = 0.5 * std::sqrt(PI) * x * (1 + t / 12 + 7 * t * t / 480 + 127 * t * t * t / 40320);
+    z = refineErf(z, x);
+    return refineErf(z, x);
+}
+
+namespace {
+template <double (*F)(double)>
+void applyEach(int64_t n, const double* a, double* r) {
+    for (int64_t i = 0; i < n; ++i) r[i] = F(a[i]);
+}
+} // namespace
+
+void vdErf(int64_t n, const double* a, double* r) { applyEach<vmlErf>(n, a, r); }
+void vdErfc(int64_t n, const double* a, double* r) { applyEach<vmlErfc>(n, a, r); }
+void vdErfInv(int64_t n, const double* a, double* r) { applyEach<vmlErfInv>(n, a, r); }
+void vdErfcInv(int64_t n, const double* a, double* r) { applyEach<vmlErfcInv>(n, a, r); }
+void vdCdfNorm(int64_t n, const double* a, double* r) { applyEach<vmlCdfNorm>(n, a, r); }
+void vdCdfNormInv(int64_t n, const double* a, double* r) { applyEach<vmlCdfNormInv>(n, a, r); }

@@ -1,0 +1,264 @@
+// The statistical-package layer over files ReadStat's writer makes here: string-array data, row
+// ranges and column lists, missing values and narrow types, value labels, the cell made over its
+// texts and the four-message limit of a failure.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "values/valuecell.h"
+#include "files/statpkg/rsfiles.h"
+#include "handlerfixture.h"
+#include "rsbridge/rsbridge.h"
+#include "rsfixtures.h"
+
+namespace {
+
+std::string fixtureDir;
+
+// The fixtures, written once into a fresh folder removed at exit.
+std::string fixture(const char* name) {
+    static const std::string dir = [] {
+        char tmpl[] = "/tmp/rsbridge_test_XXXXXX";
+        const char* made = mkdtemp(tmpl);
+        EXPECT_NE(made, nullptr);
+        EXPECT_TRUE(made && rsWriteFixtures(made));
+        if (made) std::atexit([] { std::filesystem::remove_all(fixtureDir); });
+        return fixtureDir = made ? made : "/nonexistent";
+    }();
+    return dir + "/" + name;
+}
+
+// Columns of each file: Stata and SPSS files add two narrow ones.
+int32_t columnsOf(const char* file) { return std::strstr(file, ".dta") || std::strstr(file, ".sav") ? 6 : 4; }
+
+// Texts as string-array data.
+std::vector<char> pack(const std::vector<std::string>& t) {
+    std::vector<char> block(16 * t.size());
+    uint64_t off = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        const uint64_t len = t[i].size() + 1;
+        std::memcpy(&block[16 * i], &off, 8);
+        std::memcpy(&block[16 * i + 8], &len, 8);
+        block.insert(block.end(), t[i].c_str(), t[i].c_str() + len);
+        off += len;
+    }
+    return block;
+}
+
+// The texts of string-array data.
+std::vector<std::string> texts(const void* block, int32_t n) {
+    std::vector<std::string> out;
+    const auto* p = static_cast<const char*>(block);
+    const char* chars = p + 16 * n;
+    for (int32_t i = 0; i < n; ++i) {
+        uint64_t off, len;
+        std::memcpy(&off, p + 16 * i, 8);
+        std::memcpy(&len, p + 16 * i + 8, 8);
+        EXPECT_EQ(chars[off + len - 1], '\0');
+        out.emplace_back(chars + off);
+    }
+    return out;
+}
+
+bool isMissing(double d) {
+    uint64_t u;
+    std::memcpy(&u, &d, 8);
+    return u == uint64_t(0x7FFFFFFF) << 32;
+}
+
+TEST(RsBridge, NamesOfEveryFormatAsStringArrayData) {
+    for (const char* f : {"people.dta", "people.sav", "people.xpt", "people.sas7bdat"}) {
+        void *msgs = nullptr, *names = nullptr;
+        int32_t nm = 0, n = 0;
+        ASSERT_EQ(rs_orvex_headers(fixture(f).c_str(), "", &msgs, &nm, &names, &n), 0) << f;
+        EXPECT_EQ(msgs, nullptr);
+        ASSERT_EQ(n, columnsOf(f));
+        auto t = texts(names, n);
+        t.resize(4);
+        // Transport files keep upper-case names.
+        std::vector<std::string> lower;
+        for (std::string s : t) {
+            for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+            lower.push_back(s);
+        }
+        EXPECT_EQ(lower, (std::vector<std::string>{"id", "name", "score", "group"})) << f;
+        std::free(names);
+    }
+}
+
+TEST(RsBridge, RowRangesAndColumnLists) {
+    struct Case {
+        double first, last;
+        std::vector<double> cols;
+        int rc;
+        int32_t rows, columns;
+        double firstCell;
+    } cases[] = {
+        {1, 0, {}, 0, 4, 4, 1},     // all rows, all columns
+        {2, 2, {3}, 0, 1, 1, -2.25}, // one cell
+        {3, 99, {1, 1}, 0, 2, 2, 3},  // past the end reads to the last row; a repeated column
+        {4, 4, {4, 1}, 0, 1, 2, 9},
+        {0, 1, {}, 1, 0, 0, 0},      // rows count from 1
+        {5, 5, {}, 1, 0, 0, 0},      // past the end
+        {3, 2, {}, 1, 0, 0, 0},      // backwards
+        {1.5, 2, {}, 1, 0, 0, 0},    // fractional
+        {1, 0, {5}, 1, 0, 0, 0},     // no such column (the transport file has four)
+        {1, 0, {0}, 1, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const double range[2] = {c.first, c.last};
+        void* msgs = nullptr;
+        double* data = nullptr;
+        int32_t nm = 0, rows = -1, cols = -1;
+        const int rc = rs_orvex_data_only(fixture("people.xpt").c_str(), "", &msgs, &nm, &data, &rows, &cols, range,
+                                          c.cols.empty() ? nullptr : c.cols.data(), int32_t(c.cols.size()));
+        EXPECT_EQ(rc != 0, c.rc != 0) << c.first << " " << c.last;
+        if (rc == 0) {
+            EXPECT_EQ(rows, c.rows);
+            EXPECT_EQ(cols, c.columns);
+            ASSERT_NE(data, nullptr);
+            EXPECT_EQ(data[0], c.firstCell);
+            EXPECT_EQ(nm, 0);
+        } else {
+            EXPECT_EQ(data, nullptr);
+            ASSERT_GE(nm, 1);
+            EXPECT_FALSE(texts(msgs, nm)[0].empty());
+        }
+        std::free(data);
+        std::free(msgs);
+    }
+}
+
+TEST(RsBridge, MissingValuesAndTexts) {
+    for (const char* f : {"people.dta", "people.sav", "people.xpt", "people.sas7bdat"}) {
+        const double range[2] = {1, 0};
+        void* msgs = nullptr;
+        double* data = nullptr;
+        int32_t nm = 0, rows = 0, cols = 0;
+        ASSERT_EQ(rs_orvex_data_only(fixture(f).c_str(), "", &msgs, &nm, &data, &rows, &cols, range, nullptr, 0), 0);
+        const int32_t w = columnsOf(f);
+        ASSERT_EQ(rows, 4);
+        ASSERT_EQ(cols, w);
+        EXPECT_TRUE(isMissing(data[1])) << f << ": a text column reads as missing";
+        EXPECT_TRUE(isMissing(data[2 * w + 2])) << f;
+        EXPECT_EQ(data[3 * w + 2], 1e6) << f;
+        if (w == 6) {
+            EXPECT_EQ(data[4], -32000) << f;
+            EXPECT_EQ(data[3 * w + 4], 32000) << f;
+            EXPECT_EQ(data[2 * w + 5], -1.5) << f;
+            EXPECT_TRUE(isMissing(data[w + 5])) << f;
+        }
+        std::free(data);
+        void* strings = nullptr;
+        ASSERT_EQ(rs_orvex_string_data(nullptr, fixture(f).c_str(), "", &msgs, &nm, &strings, &rows, &cols, range,
+                                       nullptr, 0),
+                  0);
+        const auto t = texts(strings, rows * cols);
+        EXPECT_EQ(t[1], "ann") << f;
+        EXPECT_EQ(t[w + 2], "-2.25") << f;
+        EXPECT_EQ(t[2 * w + 2], "") << f;
+        EXPECT_EQ(t[3 * w + 2], "1000000") << f;
+        std::free(strings);
+    }
+}
+
+TEST(RsBridge, ValueLabelsByFormat) {
+    struct Case {
+        const char* file;
+        const char* catalog;
+        bool labelled;
+    } cases[] = {
+        {"people.dta", "", true},
+        {"people.sav", "", true},
+        {"people.sas7bdat", "formats.sas7bcat", true},
+        {"people.sas7bdat", "", false}, // the labels live in the catalog
+        {"people.xpt", "", false},
+    };
+    for (const Case& c : cases) {
+        void* msgs = nullptr;
+        int32_t nm = 0, rows = 0, cols = 0;
+        RsContext* ctx = nullptr;
+        const std::string cat = *c.catalog ? fixture(c.catalog) : "";
+        ASSERT_EQ(rs_orvex_context_open(fixture(c.file).c_str(), cat.c_str(), "", &msgs, &nm, &rows, &cols, &ctx), 0)
+            << c.file;
+        EXPECT_EQ(rows, 4);
+        EXPECT_EQ(cols, columnsOf(c.file));
+        double* types = nullptr;
+        int32_t nt = 0;
+        ASSERT_EQ(rs_orvex_context_get_header_types_extended(ctx, &types, &nt), 0);
+        ASSERT_EQ(nt, cols);
+        EXPECT_EQ(types[0], 1);
+        EXPECT_EQ(types[1], 0);
+        std::free(types);
+        double* idx = nullptr;
+        int32_t ni = 0;
+        ASSERT_EQ(rs_orvex_context_get_lookup_idxs(ctx, &idx, &ni), 0);
+        double* levels = nullptr;
+        void* labels = nullptr;
+        int32_t nl = 0, nlab = 0;
+        ASSERT_EQ(rs_orvex_context_get_lookups(ctx, 4, &levels, &nl, &labels, &nlab), 0);
+        if (c.labelled) {
+            ASSERT_EQ(ni, 1) << c.file;
+            EXPECT_EQ(idx[0], 4);
+            ASSERT_EQ(nl, 3);
+            EXPECT_EQ((std::vector<double>(levels, levels + 3)), (std::vector<double>{1, 2, 9}));
+            EXPECT_EQ(texts(labels, nlab), (std::vector<std::string>{"low", "high", "unknown"}));
+        } else {
+            EXPECT_EQ(ni, 0) << c.file;
+            EXPECT_EQ(nl, 0);
+            EXPECT_EQ(labels, nullptr);
+        }
+        std::free(idx);
+        std::free(levels);
+        std::free(labels);
+        EXPECT_NE(rs_orvex_context_get_lookups(ctx, cols + 1, &levels, &nl, &labels, &nlab), 0);
+        EXPECT_EQ(levels, nullptr);
+        EXPECT_EQ(labels, nullptr);
+        EXPECT_EQ(rs_orvex_context_close(ctx), 0);
+    }
+}
+
+TEST(RsBridge, CellOverStringArrayData) {
+    const double range[2] = {1, 2};
+    const double cols[2] = {2, 3};
+    void *msgs = nullptr, *strings = nullptr;
+    int32_t nm = 0, rows = 0, ncols = 0;
+    ASSERT_EQ(rs_orvex_string_data(nullptr, fixture("people.sav").c_str(), "", &msgs, &nm, &strings, &rows, &ncols,
+                                   range, cols, 2),
+              0);
+    ValueCell c{};
+    ASSERT_EQ(valFromBridgeStringArray(&c, rows, ncols, strings), 0);
+    EXPECT_EQ(valType(&c), VT_STRARRAY);
+    EXPECT_EQ(c.rows, 2);
+    EXPECT_EQ(c.cols, 2);
+    // {"ann","1.5","bo","-2.25"}: 4 entries of 2 words, 4+4+3+6 = 17 bytes in 3 words.
+    EXPECT_EQ(c.size, 2u * 4 + 3);
+    EXPECT_STREQ(valStringElement(&c, 3), "-2.25");
+    valRelease(nullptr, &c);
+    ValueCell e{};
+    ASSERT_EQ(valFromBridgeStringArray(&e, 0, 0, nullptr), 0);
+    EXPECT_EQ(e.rows, 1);
+    EXPECT_EQ(e.cols, 1);
+    EXPECT_STREQ(valStringElement(&e, 0), "");
+    valRelease(nullptr, &e);
+}
+
+using RsMessages = HandlerFixture;
+
+TEST_F(RsMessages, AFailureShowsItsFirstFourMessages) {
+    const std::vector<char> block = pack({"one", "two", "three", "four", "five", "six"});
+    void* buffer = std::malloc(block.size());
+    std::memcpy(buffer, block.data(), block.size());
+    rsReportMessages(ws, buffer, 6);
+    EXPECT_NE(err.find("one\n"), std::string::npos);
+    EXPECT_NE(err.find("four\n"), std::string::npos);
+    EXPECT_EQ(err.find("five"), std::string::npos);
+    EXPECT_EQ(err.find("six"), std::string::npos);
+}
+
+} // namespace

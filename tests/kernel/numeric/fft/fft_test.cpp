@@ -1,0 +1,190 @@
+// The mixed-radix FFT engine against a direct DFT, its length rules and its real mode.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <random>
+#include <vector>
+
+#include "numeric/fft/fft.h"
+
+namespace {
+
+using cplx = std::complex<long double>;
+
+// Direct DFT with the engine's conventions: forward scaled by 1/N with exp(-...), inverse unscaled.
+std::vector<cplx> directDft(const std::vector<cplx>& x, int32_t direction) {
+    const uint64_t n = x.size();
+    const long double sign = direction == FFT_FORWARD ? -1.0L : 1.0L;
+    std::vector<cplx> y(n), w(n);
+    for (uint64_t t = 0; t < n; ++t) {
+        const long double a = sign * 2.0L * 3.14159265358979323846264338327950288L * (long double)t / (long double)n;
+        w[t] = cplx(std::cos(a), std::sin(a));
+    }
+    for (uint64_t k = 0; k < n; ++k) {
+        cplx s = 0;
+        for (uint64_t j = 0; j < n; ++j) s += x[j] * w[k * j % n];
+        y[k] = direction == FFT_FORWARD ? s / (long double)n : s;
+    }
+    return y;
+}
+
+std::vector<cplx> randomSequence(uint64_t n, uint32_t seed) {
+    std::mt19937_64 g(seed);
+    std::uniform_real_distribution<double> d(-1.0, 1.0);
+    std::vector<cplx> x(n);
+    for (auto& v : x) v = cplx(d(g), d(g));
+    return x;
+}
+
+// rows sequences of length n in the split layout; row r is seq[r].
+std::vector<double> split(const std::vector<std::vector<cplx>>& seq, uint64_t stride) {
+    const uint64_t rows = seq.size();
+    std::vector<double> data(2 * rows * stride, 0.0);
+    for (uint64_t r = 0; r < rows; ++r)
+        for (uint64_t i = 0; i < seq[r].size(); ++i) {
+            data[r * stride + i] = double(seq[r][i].real());
+            data[rows * stride + r * stride + i] = double(seq[r][i].imag());
+        }
+    return data;
+}
+
+double maxError(const std::vector<double>& data, const std::vector<std::vector<cplx>>& want, uint64_t stride) {
+    const uint64_t rows = want.size();
+    double err = 0;
+    for (uint64_t r = 0; r < rows; ++r)
+        for (uint64_t i = 0; i < want[r].size(); ++i) {
+            const cplx got(data[r * stride + i], data[rows * stride + r * stride + i]);
+            err = std::max(err, double(std::abs(got - want[r][i])));
+        }
+    return err;
+}
+
+// Every combination of stages: single factors, prime powers, the 7, and a few longer ones.
+const uint64_t kLengths[] = {2,  3,  4,  5,  6,  7,  8,   9,   10,  12,  14,   15,  16,  25,  27,
+                             30, 32, 60, 84, 125, 210, 243, 420, 625, 630, 1024, 3072, 2000};
+
+TEST(FftEngine, MatchesDirectDftInBothDirectionsAndOnSeveralRows) {
+    for (uint64_t n : kLengths) {
+        for (int32_t dir : {FFT_FORWARD, FFT_INVERSE}) {
+            // One sequence, then three rows of a matrix (row stride n).
+            for (uint64_t rows : {uint64_t(1), uint64_t(3)}) {
+                if (rows > 1 && n > 210) continue; // the direct DFT is slow; the row stride shows on short rows
+                std::vector<std::vector<cplx>> in, want;
+                for (uint64_t r = 0; r < rows; ++r) {
+                    in.push_back(randomSequence(n, uint32_t(n * 7 + r)));
+                    want.push_back(directDft(in.back(), dir));
+                }
+                std::vector<double> data = split(in, n);
+                ASSERT_EQ(fftMixedRadix(data.data(), rows, n, dir, 0), 0);
+                const double scale = dir == FFT_FORWARD ? 1.0 : double(n);
+                EXPECT_LT(maxError(data, want, n), 1e-14 * scale * std::log2(double(n) + 1) * 4)
+                    << "n=" << n << " dir=" << dir << " rows=" << rows;
+            }
+        }
+    }
+}
+
+TEST(FftEngine, ColumnIsOneSequence) {
+    const uint64_t n = 12;
+    std::vector<std::vector<cplx>> in{randomSequence(n, 5)};
+    std::vector<std::vector<cplx>> want{directDft(in[0], FFT_FORWARD)};
+    std::vector<double> data = split(in, n);
+    ASSERT_EQ(fftMixedRadix(data.data(), n, 1, FFT_FORWARD, 0), 0); // n x 1: one sequence
+    EXPECT_LT(maxError(data, want, n), 1e-15);
+}
+
+TEST(FftEngine, LengthOneConstantAndImpulse) {
+    double one[2] = {2.5, -1.5};
+    ASSERT_EQ(fftMixedRadix(one, 1, 1, FFT_FORWARD, 0), 0);
+    EXPECT_EQ(one[0], 2.5);
+    EXPECT_EQ(one[1], -1.5);
+    ASSERT_EQ(fftMixedRadix(one, 1, 1, FFT_INVERSE, 0), 0);
+    EXPECT_EQ(one[0], 2.5);
+    EXPECT_EQ(one[1], -1.5);
+
+    for (uint64_t n : {uint64_t(6), uint64_t(16), uint64_t(210)}) {
+        std::vector<double> c(2 * n, 0.0);
+        for (uint64_t i = 0; i < n; ++i) c[i] = 3.0;
+        ASSERT_EQ(fftMixedRadix(c.data(), 1, n, FFT_FORWARD, 0), 0);
+        EXPECT_NEAR(c[0], 3.0, 1e-14);
+        for (uint64_t i = 1; i < 2 * n; ++i) EXPECT_NEAR(c[i], 0.0, 1e-14) << "n=" << n << " i=" << i;
+
+        std::vector<double> imp(2 * n, 0.0);
+        imp[0] = 1.0;
+        ASSERT_EQ(fftMixedRadix(imp.data(), 1, n, FFT_INVERSE, 0), 0);
+        for (uint64_t i = 0; i < n; ++i) {
+            EXPECT_NEAR(imp[i], 1.0, 1e-14);
+            EXPECT_NEAR(imp[n + i], 0.0, 1e-14);
+        }
+    }
+}
+
+TEST(FftEngine, GoodLengths) {
+    struct Case {
+        uint64_t n, want;
+    };
+    const Case good[] = {{0, 0},    {1, 1},   {7, 7},     {10, 10},   {11, 12},   {13, 14},   {17, 18},
+                         {43, 45},  {97, 100}, {99, 100}, {121, 125}, {49, 50},   {343, 350}, {98, 100},
+                         {1025, 1050}, {1 << 20, 1 << 20}};
+    for (const Case& c : good) EXPECT_EQ(fftGoodLength(c.n), c.want) << c.n;
+    const Case real[] = {{0, 0},   {1, 2},   {7, 8},   {19, 20}, {20, 20},
+                         {21, 24}, {43, 48}, {47, 48}, {97, 100}, {98, 100}};
+    for (const Case& c : real) EXPECT_EQ(rfftGoodLength(c.n), c.want) << c.n;
+}
+
+// A real row of length 2N in the N+1 slot layout of real mode.
+std::vector<double> realPacked(const std::vector<double>& x, uint64_t rows) {
+    const uint64_t n = x.size() / rows / 2, stride = n + 1;
+    std::vector<double> data(2 * rows * stride, 0.0);
+    for (uint64_t r = 0; r < rows; ++r)
+        for (uint64_t i = 0; i < n; ++i) {
+            data[r * stride + i] = x[r * 2 * n + 2 * i];
+            data[rows * stride + r * stride + i] = x[r * 2 * n + 2 * i + 1];
+        }
+    return data;
+}
+
+TEST(FftEngine, RealModeLengthOne) {
+    double d[4] = {5.0, 0.0, 3.0, 0.0}; // x = (5, 3): re slots (5, -), im slots (3, -)
+    ASSERT_EQ(fftMixedRadix(d, 1, 1, FFT_FORWARD, 1), 0);
+    EXPECT_EQ(d[0], 4.0);
+    EXPECT_EQ(d[1], 1.0);
+    EXPECT_EQ(d[2], 0.0);
+    EXPECT_EQ(d[3], 0.0);
+    ASSERT_EQ(fftMixedRadix(d, 1, 1, FFT_INVERSE, 1), 0);
+    EXPECT_EQ(d[0], 5.0);
+    EXPECT_EQ(d[2], 3.0);
+}
+
+TEST(FftEngine, RealModeMatchesDirectDftAndRoundTrips) {
+    for (uint64_t n : {1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 15, 30, 64, 105}) {
+        const uint64_t rows = 2, stride = n + 1;
+        std::vector<double> x(rows * 2 * n);
+        std::mt19937_64 g(n);
+        std::uniform_real_distribution<double> dist(-1.0, 1.0);
+        for (double& v : x) v = dist(g);
+        std::vector<double> data = realPacked(x, rows);
+        ASSERT_EQ(fftMixedRadix(data.data(), rows, n, FFT_FORWARD, 1), 0);
+        for (uint64_t r = 0; r < rows; ++r) {
+            std::vector<cplx> row(2 * n);
+            for (uint64_t i = 0; i < 2 * n; ++i) row[i] = x[r * 2 * n + i];
+            const std::vector<cplx> want = directDft(row, FFT_FORWARD);
+            for (uint64_t k = 0; k <= n; ++k) {
+                const cplx got(data[r * stride + k], data[rows * stride + r * stride + k]);
+                EXPECT_LT(double(std::abs(got - want[k])), 1e-15 * 8) << "n=" << n << " k=" << k;
+            }
+            EXPECT_EQ(data[rows * stride + r * stride], 0.0);     // Im X(0)
+            EXPECT_EQ(data[rows * stride + r * stride + n], 0.0); // Im X(N)
+        }
+        ASSERT_EQ(fftMixedRadix(data.data(), rows, n, FFT_INVERSE, 1), 0);
+        const std::vector<double> want = realPacked(x, rows);
+        for (uint64_t r = 0; r < rows; ++r)
+            for (uint64_t i = 0; i < n; ++i) {
+                EXPECT_NEAR(data[r * stride + i], want[r * stride + i], 1e-13) << "n=" << n;
+                EXPECT_NEAR(data[rows * stride + r * stride + i], want[rows * stride + r * stride + i], 1e-13);
+            }
+    }
+}
+
+} // namespace
