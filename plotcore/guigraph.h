@@ -8,6 +8,7 @@ struct qwtGraph;
 
 // Statuses of the graph functions besides 0 and a window count.
 constexpr int32_t GUI_NOT_INITIALISED = -721; // no application object (no screen)
+constexpr int32_t GUI_UNKNOWN_PROFILE = -722; // no graph preference profile of that name
 constexpr int32_t GUI_NO_GRAPH = -723;        // no graph container yet
 constexpr int32_t GUI_NO_ANNOTATION = -724;
 constexpr int32_t GUI_NOT_AVAILABLE = -726;   // linked to the stub library

@@ -20,6 +20,10 @@ for d in $ORDER; do
 done
 echo "check-deps: order checked, bottom first: $ORDER"
 
+# Headers from outside the kernel that every part of it may include: the plain graph records,
+# the one header of the graph library on the kernel's include path.
+OUTSIDE=" plotcore/graphrecords.h "
+
 # What the console may include besides its own headers.
 CONSOLE_GRANTED=" engine/orvex.h engine/consoleapi.h "
 # The graph library's header: the console program chooses the graph library it links.
@@ -44,9 +48,10 @@ while IFS=: read -r file line header; do
     dir=${dir%%/*}
     target=${header%%/*}
     [ "$target" = "$dir" ] && continue
+    [[ "$OUTSIDE" == *" $header "* ]] && continue
     [ -n "${RANK[$dir]+x}" ] || continue # reported above
     if [ -z "${RANK[$target]+x}" ]; then
-        [ -d "$ROOT/kernel/$target" ] && report "$rel:$line" "$dir may not include \"$header\"" # unordered
+        report "$rel:$line" "$dir may not include \"$header\" ($target is not in the order)"
         continue
     fi
     [ "${RANK[$target]}" -lt "${RANK[$dir]}" ] ||

@@ -79,12 +79,6 @@ void sluDestroyFactors(SuperMatrix* l, SuperMatrix* u) {
     l->Store = u->Store = nullptr;
 }
 
-SparseStatus sluInfoStatus(int info, int32_t n) {
-    if (info == 0) return 0;
-    if (int64_t(info) > int64_t(n) + 1) return SPARSE_ERR_MEMORY; // SuperLU ran out of memory
-    return SPARSE_ERR_SINGULAR;
-}
-
 // Row and column permutations; null pair when memory runs out.
 bool sluAllocPerms(int32_t n, int** permC, int** permR) {
     *permC = static_cast<int*>(superlu_malloc(size_t(n ? n : 1) * sizeof(int)));
@@ -124,6 +118,13 @@ void sluPush(SparseMatrix* m, uint64_t row, double v, uint64_t col) {
 }
 
 } // namespace
+
+SparseStatus sluInfoStatus(int info, int32_t n) {
+    if (info == 0) return 0;
+    if (info < 0) return SPARSE_ERR_SOLVER_ARGUMENT; // an illegal argument, not a singular matrix
+    if (int64_t(info) > int64_t(n) + 1) return SPARSE_ERR_MEMORY; // SuperLU ran out of memory
+    return SPARSE_ERR_SINGULAR;
+}
 
 void sluSetOptions(superlu_options_t* options, const SparseMatrix* a) {
     set_default_options(options);

@@ -282,3 +282,30 @@ SparseStatus sparseScale(double s, SparseMatrix* m) {
         for (uint64_t i = 0; i < m->diagLen; ++i) m->diag[i] *= s;
     return 0;
 }
+
+bool sparseHasStructureClass(const SparseMatrix* m) {
+    const uint32_t cls = sparseClass(m);
+    return (cls >= SPARSE_SYMMETRIC_1 && cls <= SPARSE_UPPER) || (sparseIsComplex(m) && sparseClassIsHermitian(cls));
+}
+
+SparseStatus sparseGeneralCopy(const SparseMatrix* src, SparseMatrix** out) {
+    *out = nullptr;
+    if (!src) return SPARSE_ERR_NULL;
+    if (!sparseHasStructureClass(src)) return 0;
+    const bool complex = sparseIsComplex(src);
+    SparseMatrix* m = complex ? sparseNewComplex(src->rows, src->cols) : sparseNewReal(src->rows, src->cols);
+    if (!m) return SPARSE_ERR_MEMORY;
+    SparseStatus st = complex ? sparsePlaceComplex(SPARSE_OP_NONE, 1.0, 0.0, src, m, 0, 0) : sparsePlaceAt(src, m, 0, 0);
+    return sparseFinishBuilt(m, st, out);
+}
+
+SparseStatus sparseFinishBuilt(SparseMatrix* m, SparseStatus st, SparseMatrix** out) {
+    if (!st && sparseGetState(m) == SPARSE_STATE_NEW) sparseSetState(m, SPARSE_STATE_ASSEMBLING);
+    if (!st) st = sparseFinalize(m);
+    if (st) {
+        sparseFree(m);
+        return st;
+    }
+    *out = m;
+    return 0;
+}

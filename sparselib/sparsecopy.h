@@ -28,3 +28,12 @@ SparseStatus sparseVCatComplex(int32_t opL, double sLRe, double sLIm, const Spar
 SparseStatus sparseVCat(const SparseMatrix* top, const SparseMatrix* bottom, SparseMatrix* target);
 
 SparseStatus sparseScale(double s, SparseMatrix* m);
+
+// Whether the matrix keeps a structure class that stores only part of it (a diagonal apart, one half).
+bool sparseHasStructureClass(const SparseMatrix* m);
+// A new finalised general copy of a matrix with a structure class, in *out; null in *out for a
+// general matrix, which needs none. 0, or the status of the failed copy (nothing left allocated).
+SparseStatus sparseGeneralCopy(const SparseMatrix* src, SparseMatrix** out);
+// Ends the building of m after its stores gave st: on 0 finalises it (an untouched matrix too) into
+// *out; on any failure frees it and returns the status.
+SparseStatus sparseFinishBuilt(SparseMatrix* m, SparseStatus st, SparseMatrix** out);

@@ -118,6 +118,18 @@ SparseStatus iterProductComplex(int32_t op, const SparseMatrix* a, const double*
 // and NaNs through x and r, and a NaN residual would pass the convergence test.
 inline bool brokeDown(double q) { return !std::isfinite(q); }
 
+// The residual test of every solver in one pass: a NaN or infinite component (from non-finite
+// entries of A or b) is a failure, never a converged NaN solution.
+enum class Residual { Open, Converged, NotFinite };
+Residual residualTest(uint64_t n, const double* v, double tol) {
+    bool within = true;
+    for (uint64_t i = 0; i < n; ++i) {
+        if (!std::isfinite(v[i])) return Residual::NotFinite;
+        if (tol < std::fabs(v[i])) within = false;
+    }
+    return within ? Residual::Converged : Residual::Open;
+}
+
 bool sameVector(uint64_t n, const double* a, const double* b) {
     for (uint64_t i = 0; i < n; ++i)
         if (!(a[i] == b[i])) return false;
@@ -129,7 +141,8 @@ bool sameVector(uint64_t n, const double* a, const double* b) {
 SparseStatus sparseCgSolve(SparseMatrix* a, double* b, double tol, int32_t maxit) {
     if (SparseStatus st = iterCheck(a, b, false)) return st;
     const uint64_t n = a->cols;
-    if (iterConverged(n, b, tol)) {
+    if (Residual t = residualTest(n, b, tol); t != Residual::Open) {
+        if (t == Residual::NotFinite) return SPARSE_ITER_STAGNATED;
         if (n) std::memset(b, 0, size_t(n) * sizeof(double));
         return 0;
     }
@@ -145,7 +158,8 @@ SparseStatus sparseCgSolve(SparseMatrix* a, double* b, double tol, int32_t maxit
     iterAxpy(n, alpha, p, x);
     iterAxpy(n, -alpha, q, r);
     for (int32_t i = 0;; ++i) {
-        if (iterConverged(n, r, tol)) {
+        if (Residual t = residualTest(n, r, tol); t != Residual::Open) {
+            if (t == Residual::NotFinite) return SPARSE_ITER_STAGNATED;
             std::memcpy(b, x, size_t(n) * sizeof(double));
             return 0;
         }
@@ -165,7 +179,8 @@ SparseStatus sparseCgSolve(SparseMatrix* a, double* b, double tol, int32_t maxit
 SparseStatus sparseBiCgSolve(SparseMatrix* a, double* b, double tol, int32_t maxit) {
     if (SparseStatus st = iterCheck(a, b, false)) return st;
     const uint64_t n = a->cols;
-    if (iterConverged(n, b, tol)) {
+    if (Residual t = residualTest(n, b, tol); t != Residual::Open) {
+        if (t == Residual::NotFinite) return SPARSE_ITER_STAGNATED;
         if (n) std::memset(b, 0, size_t(n) * sizeof(double));
         return 0;
     }
@@ -183,7 +198,8 @@ SparseStatus sparseBiCgSolve(SparseMatrix* a, double* b, double tol, int32_t max
     iterAxpy(n, -alpha, q, r);
     iterAxpy(n, -alpha, qt, rt);
     for (int32_t i = 0;;) {
-        if (iterConverged(n, r, tol)) {
+        if (Residual t = residualTest(n, r, tol); t != Residual::Open) {
+            if (t == Residual::NotFinite) return SPARSE_ITER_STAGNATED;
             std::memcpy(b, x, bytes);
             return 0;
         }
@@ -219,7 +235,8 @@ bool complexQuotient(const double* num, const double* den, double* re, double* i
 SparseStatus sparseBiCgSolveComplex(SparseMatrix* a, double* v, double tol) {
     if (SparseStatus st = iterCheck(a, v, true)) return st;
     const uint64_t n = a->cols, n2 = 2 * n;
-    if (iterConverged(n2, v, tol)) {
+    if (Residual t = residualTest(n2, v, tol); t != Residual::Open) {
+        if (t == Residual::NotFinite) return SPARSE_ITER_STAGNATED;
         if (n) std::memset(v, 0, size_t(n2) * sizeof(double));
         return 0;
     }
@@ -244,7 +261,8 @@ SparseStatus sparseBiCgSolveComplex(SparseMatrix* a, double* v, double tol) {
     if (SparseStatus st = iterProductComplex(SPARSE_OP_TRANS, a, pt, qt, n)) return st;
     if (!update()) return SPARSE_ITER_STAGNATED;
     for (int32_t i = 0;;) {
-        if (iterConverged(n2, r, tol)) {
+        if (Residual t = residualTest(n2, r, tol); t != Residual::Open) {
+            if (t == Residual::NotFinite) return SPARSE_ITER_STAGNATED;
             std::memcpy(v, x, bytes);
             return 0;
         }

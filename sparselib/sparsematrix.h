@@ -85,6 +85,7 @@ constexpr SparseStatus SPARSE_ERR_NOT_FINAL = 22;
 constexpr SparseStatus SPARSE_ERR_NOT_SYMMETRIC = 23;
 constexpr SparseStatus SPARSE_ERR_MEMORY = 25;
 constexpr SparseStatus SPARSE_ERR_SINGULAR = 41;
+constexpr SparseStatus SPARSE_ERR_SOLVER_ARGUMENT = 42; // an outside solver refused an argument (554)
 
 struct SparseMatrix {
     int32_t state;

@@ -187,19 +187,9 @@ struct WorkingCopy {
     SparseMatrix* owned = nullptr;
     ~WorkingCopy() { sparseFree(owned); }
     SparseStatus expand(SparseMatrix** m) {
-        SparseMatrix* src = *m;
-        uint32_t cls = sparseClass(src);
-        bool complex = sparseIsComplex(src);
-        bool classed = (cls >= SPARSE_SYMMETRIC_1 && cls <= SPARSE_UPPER) || (complex && sparseClassIsHermitian(cls));
-        if (!classed) return 0;
-        owned = complex ? sparseNewComplex(src->rows, src->cols) : sparseNewReal(src->rows, src->cols);
-        if (!owned) return SPARSE_ERR_MEMORY;
-        SparseStatus st = complex ? sparsePlaceComplex(SPARSE_OP_NONE, 1.0, 0.0, src, owned, 0, 0)
-                                  : sparsePlaceAt(src, owned, 0, 0);
-        if (!st) st = sparseFinalize(owned);
-        if (st) return st;
-        *m = owned;
-        return 0;
+        SparseStatus st = sparseGeneralCopy(*m, &owned);
+        if (!st && owned) *m = owned;
+        return st;
     }
 };
 
@@ -381,4 +371,17 @@ SparseStatus sparseMulVecComplex(const SparseMatrix* a, const double* xRe, const
     }
     mulDenseComplexCore(SPARSE_OP_NONE, 1.0, 0.0, a, xRe, xIm, 1, 1, yRe, yIm, 1);
     return 0;
+}
+
+SparseStatus sparseTimesDense(const SparseMatrix* a, const double* b, uint64_t n, double* c) {
+    if (!a) return SPARSE_ERR_NULL;
+    if (sparseIsComplex(a)) return SPARSE_ERR_COMPLEX;
+    if (a->state != SPARSE_STATE_FINAL) return SPARSE_ERR_NOT_FINAL;
+    if (!b || !c) return SPARSE_ERR_MISSING;
+    const uint64_t m = a->rows;
+    if (m && n) std::memset(c, 0, size_t(m) * size_t(n) * sizeof(double));
+    if (!m || !n || !a->cols) return 0;
+    SparseDenseDesc bd{a->cols, n, SPARSE_KIND_REAL, const_cast<double*>(b)};
+    SparseDenseDesc cd{m, n, SPARSE_KIND_REAL, c};
+    return sparseMulDense(SPARSE_OP_NONE, a, &bd, &cd);
 }

@@ -64,3 +64,8 @@ void sparseDiagMulAddComplex(int32_t opc, uint64_t n, double sRe, double sIm, co
                              const double* xIm, uint64_t incx, double* yRe, double* yIm, uint64_t incy);
 void sparseDiagMulAddRealComplex(uint64_t n, double sRe, double sIm, const double* d, const double* xRe,
                                  const double* xIm, uint64_t incx, double* yRe, double* yIm, uint64_t incy);
+
+// C = A B for a real m x k sparse A and a real k x n dense B, both dense blocks in row order; C is
+// written whole (the caller allocates m x n doubles). The product of A's logical matrix, whatever
+// its class stores. 0, or a library status.
+SparseStatus sparseTimesDense(const SparseMatrix* a, const double* b, uint64_t n, double* c);

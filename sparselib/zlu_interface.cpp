@@ -114,6 +114,5 @@ SparseStatus sparseLuSolveComplex(SparseMatrix* a, double* bRe, double* bIm, uin
             bIm[i] = x[i].i;
         }
     free(x);
-    if (info == 0) return 0;
-    return int64_t(info) > int64_t(n) + 1 ? SPARSE_ERR_MEMORY : SPARSE_ERR_SINGULAR;
+    return sluInfoStatus(info, n);
 }

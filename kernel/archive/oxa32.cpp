@@ -213,7 +213,7 @@ int32_t oxaWrite32(Workspace* ws, ExecState* st, const ValueCell* file, ValueCel
 int32_t intr_oxawrite32(VmContext& ctx, int32_t top) {
     OxaArgs args;
     if (int32_t e = oxaTakeWriteArgs(ctx, top, &args)) return oxaFail(ctx, top, e);
-    const int32_t s = oxaWrite32(ctx.ws, ctx.state, args.cell[0], args.cell[1], args.cell[2]);
+    const int32_t s = oxaWrite32(ctx.ws, ctx.state, args.arg(1), args.arg(2), args.arg(3));
     if (s < 0) return oxaFail(ctx, top, -s);
     return oxaFinishNumber(ctx, args, top, s);
 }

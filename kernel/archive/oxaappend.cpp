@@ -371,15 +371,15 @@ int32_t intr_oxaappend(VmContext& ctx, int32_t top) {
     OxaArgs args;
     if (int32_t e = oxaTakeWriteArgs(ctx, top, &args)) return oxaFail(ctx, top, e);
     char name[OXA_NAME_BYTES];
-    const bool fits = oxaNameArg(args.cell[2], name);
+    const bool fits = oxaNameArg(args.arg(3), name);
     OxaArchive a;
-    int32_t s = oxaOpenArchive(args.cell[0], FILEIO_READWRITE, &a);
+    int32_t s = oxaOpenArchive(args.arg(1), FILEIO_READWRITE, &a);
     if (!s && !fits) s = OXA_NAME_TOO_LONG;
     int64_t k = -1;
     if (!s) s = oxaReadDirectory(&a);
     if (!s) k = oxaFind(&a, name);
     // A name not stored is written as a new variable.
-    if (!s) s = k < 0 ? oxaWriteValue(&a, args.cell[1], name, ctx.ws) : oxaAppendValue(&a, size_t(k), args.cell[1]);
+    if (!s) s = k < 0 ? oxaWriteValue(&a, args.arg(2), name, ctx.ws) : oxaAppendValue(&a, size_t(k), args.arg(2));
     a.oxaClose();
     if (s < 0) return oxaFail(ctx, top, -s);
     return oxaFinishNumber(ctx, args, top, s);

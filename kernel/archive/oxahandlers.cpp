@@ -10,6 +10,7 @@
 #include "archive/oxasparse.h"
 #include "archive/oxawrite.h"
 #include "state/callframe.h"
+#include "core/builtinargs.h"
 #include "core/dispatch.h"
 #include "base/errortable.h"
 #include "core/stackwhack.h"
@@ -19,21 +20,27 @@
 #include "sparselib/sparsematrix.h"
 
 int32_t oxaTakeArgs(VmContext& ctx, int32_t top, int32_t wanted, OxaArgs* a) {
-    if (top - ctx.frame->top < wanted) return ERR_MISSING_ARGS;
-    a->count = wanted;
-    for (int32_t k = 0; k < wanted; ++k) a->cell[k] = &ctx.stack[top - wanted + 1 + k];
-    return 0;
+    *a = OxaArgs{builtinCallOf(ctx, top, wanted)};
+    return builtinCheckCount(*a);
 }
 
-bool oxaIsString(const ValueCell* c) { return valType(c) == VT_STRING && c->data; }
+bool oxaIsString(const ValueCell* c) {
+    const char* s = nullptr;
+    return argString(c, ERR_ARG_TYPE, &s) == 0;
+}
+
+namespace {
+
+// The largest index magnitude: below 9.2e18, within int64 with room.
+const double OXA_INDEX_LIMIT = std::nextafter(9.2e18, 0.0);
+
+} // namespace
 
 bool oxaIndexArg(const ValueCell* c, int64_t* out) {
     double x;
-    if (valType(c) == VT_SCALAR) x = c->value;
-    else if (valType(c) == VT_MAT && c->data) x = static_cast<const double*>(c->data)[0];
-    else return false;
-    // Truncated toward zero; what no index can be (NaN, huge) becomes 0, which addresses nothing.
-    *out = (std::isfinite(x) && std::fabs(x) < 9.2e18) ? int64_t(std::trunc(x)) : 0;
+    if (argFirstElement(c, ERR_ARG_TYPE, &x, ARG_EMPTY)) return false;
+    // What no index can be (NaN, huge) becomes 0, which addresses nothing.
+    if (argRoundInRange(x, ArgRound::Truncate, -OXA_INDEX_LIMIT, OXA_INDEX_LIMIT, ERR_ARG_RANGE, out)) *out = 0;
     return true;
 }
 
@@ -47,9 +54,9 @@ bool oxaNameArg(const ValueCell* c, char (&out)[OXA_NAME_BYTES]) {
 }
 
 int32_t oxaFinish(VmContext& ctx, const OxaArgs& a, int32_t top, const ValueCell* result) {
-    for (int32_t k = a.count - 1; k >= 0; --k) valReleaseAny(ctx.ws, a.cell[k]);
-    *a.cell[0] = *result;
-    return top - (a.count - 1);
+    for (int32_t k = a.args; k >= 1; --k) valReleaseAny(ctx.ws, a.arg(k));
+    *a.arg(1) = *result;
+    return top - (a.args - 1);
 }
 
 int32_t oxaFinishStatus(VmContext& ctx, const OxaArgs& a, int32_t top, int32_t status) {
@@ -60,8 +67,8 @@ int32_t oxaFinishStatus(VmContext& ctx, const OxaArgs& a, int32_t top, int32_t s
 
 int32_t oxaTakeWriteArgs(VmContext& ctx, int32_t top, OxaArgs* a) {
     if (int32_t e = oxaTakeArgs(ctx, top, 3, a)) return e;
-    if (a->cell[0]->flags & VF_REFERENCE) return ERR_MISSING_ARGS;
-    if (!oxaIsString(a->cell[0]) || !oxaIsString(a->cell[2])) return ERR_ARG_TYPE;
+    if (a->arg(1)->flags & VF_REFERENCE) return ERR_MISSING_ARGS;
+    if (!oxaIsString(a->arg(1)) || !oxaIsString(a->arg(3))) return ERR_ARG_TYPE;
     return 0;
 }
 
@@ -102,7 +109,7 @@ int32_t finishSparseStatus(VmContext& ctx, const OxaArgs& args, int32_t top, int
 // sparse form reads only sparse entries.
 int32_t readVariable(VmContext& ctx, int32_t top, const OxaArgs& args, const char* name, int64_t index, bool sparse = false) {
     OxaArchive a;
-    int32_t s = oxaOpenArchive(args.cell[0], FILEIO_READ, &a);
+    int32_t s = oxaOpenArchive(args.arg(1), FILEIO_READ, &a);
     ArchiveEntry e{};
     if (!s && a.dir.variableCount <= 0) s = OXA_NO_VARIABLES;
     if (!s && name) {
@@ -128,12 +135,12 @@ int32_t readVariable(VmContext& ctx, int32_t top, const OxaArgs& args, const cha
 int32_t intr_oxacreate(VmContext& ctx, int32_t top) {
     OxaArgs args;
     if (int32_t e = oxaTakeArgs(ctx, top, 2, &args)) return fail(ctx, top, e);
-    ValueCell* file = args.cell[0];
+    ValueCell* file = args.arg(1);
     if (valType(file) == VT_SCALAR) return fail(ctx, top, ERR_ARG_TYPE);
     if (file->flags & VF_REFERENCE) return fail(ctx, top, ERR_MISSING_ARGS);
     if (!oxaIsString(file)) return fail(ctx, top, ERR_ARG_TYPE);
     int64_t overwrite;
-    if (!oxaIndexArg(args.cell[1], &overwrite)) return fail(ctx, top, ERR_ARG_TYPE);
+    if (!oxaIndexArg(args.arg(2), &overwrite)) return fail(ctx, top, ERR_ARG_TYPE);
     return finishScalar(ctx, args, top, oxaCreate(file, overwrite));
 }
 
@@ -141,10 +148,10 @@ int32_t intr_oxawrite(VmContext& ctx, int32_t top) {
     OxaArgs args;
     if (int32_t e = oxaTakeWriteArgs(ctx, top, &args)) return fail(ctx, top, e);
     char name[OXA_NAME_BYTES];
-    if (!oxaNameArg(args.cell[2], name)) return finishScalar(ctx, args, top, OXA_NAME_TOO_LONG);
+    if (!oxaNameArg(args.arg(3), name)) return finishScalar(ctx, args, top, OXA_NAME_TOO_LONG);
     OxaArchive a;
-    int32_t s = oxaOpenArchive(args.cell[0], FILEIO_READWRITE, &a);
-    if (!s) s = oxaWriteValue(&a, args.cell[1], name, ctx.ws);
+    int32_t s = oxaOpenArchive(args.arg(1), FILEIO_READWRITE, &a);
+    if (!s) s = oxaWriteValue(&a, args.arg(2), name, ctx.ws);
     a.oxaClose();
     if (s < 0) return fail(ctx, top, -s);
     return finishScalar(ctx, args, top, s);
@@ -155,13 +162,13 @@ namespace {
 int32_t readByName(VmContext& ctx, int32_t top, bool sparse) {
     OxaArgs args;
     if (int32_t e = oxaTakeArgs(ctx, top, 2, &args)) return fail(ctx, top, e);
-    if (args.cell[1]->flags & VF_REFERENCE) return fail(ctx, top, ERR_MISSING_ARGS);
-    if (!oxaIsString(args.cell[1]) || !oxaIsString(args.cell[0])) return fail(ctx, top, ERR_ARG_TYPE);
+    if (args.arg(2)->flags & VF_REFERENCE) return fail(ctx, top, ERR_MISSING_ARGS);
+    if (!oxaIsString(args.arg(2)) || !oxaIsString(args.arg(1))) return fail(ctx, top, ERR_ARG_TYPE);
     char name[OXA_NAME_BYTES];
-    if (!oxaNameArg(args.cell[1], name)) {
+    if (!oxaNameArg(args.arg(2), name)) {
         // Too long to equal any stored name; the archive is still checked first.
         OxaArchive a;
-        int32_t s = oxaOpenArchive(args.cell[0], FILEIO_READ, &a);
+        int32_t s = oxaOpenArchive(args.arg(1), FILEIO_READ, &a);
         if (!s) s = a.dir.variableCount <= 0 ? OXA_NO_VARIABLES : OXA_NOT_FOUND;
         a.oxaClose();
         return sparse ? finishSparseStatus(ctx, args, top, s) : oxaFinishStatus(ctx, args, top, s);
@@ -177,8 +184,8 @@ int32_t intr_oxareadsparse(VmContext& ctx, int32_t top) { return readByName(ctx,
 int32_t intr_oxareadbyindex(VmContext& ctx, int32_t top) {
     OxaArgs args;
     if (int32_t e = oxaTakeArgs(ctx, top, 2, &args)) return fail(ctx, top, e);
-    if (args.cell[1]->flags & VF_REFERENCE) return fail(ctx, top, ERR_MISSING_ARGS);
+    if (args.arg(2)->flags & VF_REFERENCE) return fail(ctx, top, ERR_MISSING_ARGS);
     int64_t index;
-    if (!oxaIndexArg(args.cell[1], &index) || !oxaIsString(args.cell[0])) return fail(ctx, top, ERR_ARG_TYPE);
+    if (!oxaIndexArg(args.arg(2), &index) || !oxaIsString(args.arg(1))) return fail(ctx, top, ERR_ARG_TYPE);
     return readVariable(ctx, top, args, nullptr, index);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "archive/oxaformat.h"
+#include "values/builtincall.h"
 
 struct VmContext;
 struct ValueCell;
@@ -32,17 +33,15 @@ int32_t intr_oxareadsome(VmContext& ctx, int32_t top);
 int32_t intr_oxawritesome(VmContext& ctx, int32_t top);
 int32_t intr_oxaappend(VmContext& ctx, int32_t top);
 
-// The arguments of one call, the first deepest.
-struct OxaArgs {
-    int32_t count;
-    ValueCell* cell[4];
-};
+// One call of an archive built-in.
+struct OxaArgs : BuiltinCall {};
 // The last `wanted` cells below the stack top: 0, or ERR_MISSING_ARGS when the frame holds fewer.
 int32_t oxaTakeArgs(VmContext& ctx, int32_t top, int32_t wanted, OxaArgs* a);
 // The writers' (file, value, name) arguments: 0, or the error number when there are fewer than
 // three, the file is a reference, or the file or the name is not a string.
 int32_t oxaTakeWriteArgs(VmContext& ctx, int32_t top, OxaArgs* a);
-// A number argument (scalar, or a matrix's first element) truncated toward zero; false for other kinds.
+// A number argument (scalar, or a matrix's first element, an empty one's placeholder) truncated
+// toward zero, what no index can be made 0; false for other kinds.
 bool oxaIndexArg(const ValueCell* c, int64_t* out);
 // A name argument as a terminated string of at most 79 characters; false when it is longer.
 bool oxaNameArg(const ValueCell* c, char (&out)[OXA_NAME_BYTES]);

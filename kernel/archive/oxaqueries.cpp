@@ -96,12 +96,12 @@ int32_t answerByName(const ValueCell* file, const char* name, Query q, ValueCell
 int32_t nameQuery(VmContext& ctx, int32_t top, Query q) {
     OxaArgs args;
     if (int32_t e = oxaTakeArgs(ctx, top, 2, &args)) return fail(ctx, top, e);
-    if (args.cell[1]->flags & VF_REFERENCE) return fail(ctx, top, ERR_MISSING_ARGS);
-    if (!oxaIsString(args.cell[1]) || !oxaIsString(args.cell[0])) return fail(ctx, top, ERR_ARG_TYPE);
+    if (args.arg(2)->flags & VF_REFERENCE) return fail(ctx, top, ERR_MISSING_ARGS);
+    if (!oxaIsString(args.arg(2)) || !oxaIsString(args.arg(1))) return fail(ctx, top, ERR_ARG_TYPE);
     char name[OXA_NAME_BYTES];
-    const bool fits = oxaNameArg(args.cell[1], name);
+    const bool fits = oxaNameArg(args.arg(2), name);
     ValueCell r{};
-    const int32_t s = answerByName(args.cell[0], fits ? name : nullptr, q, &r);
+    const int32_t s = answerByName(args.arg(1), fits ? name : nullptr, q, &r);
     if (s < 0) return fail(ctx, top, -s);
     if (s) return oxaFinishStatus(ctx, args, top, s);
     return oxaFinish(ctx, args, top, &r);
@@ -144,9 +144,9 @@ int32_t getTypes(const ValueCell* file, ValueCell* out) {
 int32_t fileQuery(VmContext& ctx, int32_t top, int32_t (*answer)(const ValueCell*, ValueCell*)) {
     OxaArgs args;
     if (int32_t e = oxaTakeArgs(ctx, top, 1, &args)) return fail(ctx, top, e);
-    if (!oxaIsString(args.cell[0])) return fail(ctx, top, ERR_ARG_TYPE);
+    if (!oxaIsString(args.arg(1))) return fail(ctx, top, ERR_ARG_TYPE);
     ValueCell r{};
-    const int32_t s = answer(args.cell[0], &r);
+    const int32_t s = answer(args.arg(1), &r);
     if (s < 0) return fail(ctx, top, -s);
     if (s) return oxaFinishStatus(ctx, args, top, s);
     return oxaFinish(ctx, args, top, &r);
@@ -164,12 +164,12 @@ int32_t intr_oxagettypes(VmContext& ctx, int32_t top) { return fileQuery(ctx, to
 int32_t intr_oxagetname(VmContext& ctx, int32_t top) {
     OxaArgs args;
     if (int32_t e = oxaTakeArgs(ctx, top, 2, &args)) return fail(ctx, top, e);
-    if (args.cell[1]->flags & VF_REFERENCE) return fail(ctx, top, ERR_MISSING_ARGS);
+    if (args.arg(2)->flags & VF_REFERENCE) return fail(ctx, top, ERR_MISSING_ARGS);
     int64_t index;
-    if (!oxaIndexArg(args.cell[1], &index) || !oxaIsString(args.cell[0])) return fail(ctx, top, ERR_ARG_TYPE);
+    if (!oxaIndexArg(args.arg(2), &index) || !oxaIsString(args.arg(1))) return fail(ctx, top, ERR_ARG_TYPE);
     OxaArchive a;
     ArchiveEntry e{};
-    int32_t s = oxaOpenArchive(args.cell[0], FILEIO_READ, &a);
+    int32_t s = oxaOpenArchive(args.arg(1), FILEIO_READ, &a);
     if (!s) s = oxaReadRecord(&a, index, &e);
     a.oxaClose();
     ValueCell r{};

@@ -402,15 +402,15 @@ int32_t intr_oxareadsome(VmContext& ctx, int32_t top) {
     double oScalar, iScalar;
     const double *orders, *index;
     uint64_t no, ni;
-    const ValueCell* oc = args.cell[3];
+    const ValueCell* oc = args.arg(4);
     if (valType(oc) != VT_SCALAR && (oc->flags & VF_REFERENCE)) return oxaFail(ctx, top, ERR_MISSING_ARGS);
     if (int32_t e = valuesOf(oc, &oScalar, &orders, &no)) return oxaFail(ctx, top, e);
-    if (int32_t e = valuesOf(args.cell[2], &iScalar, &index, &ni)) return oxaFail(ctx, top, e);
-    if (!oxaIsString(args.cell[1]) || !oxaIsString(args.cell[0])) return oxaFail(ctx, top, ERR_ARG_TYPE);
+    if (int32_t e = valuesOf(args.arg(3), &iScalar, &index, &ni)) return oxaFail(ctx, top, e);
+    if (!oxaIsString(args.arg(2)) || !oxaIsString(args.arg(1))) return oxaFail(ctx, top, ERR_ARG_TYPE);
     char name[OXA_NAME_BYTES];
-    const bool fits = oxaNameArg(args.cell[1], name);
+    const bool fits = oxaNameArg(args.arg(2), name);
     OxaArchive a;
-    int32_t s = oxaOpenArchive(args.cell[0], FILEIO_READ, &a);
+    int32_t s = oxaOpenArchive(args.arg(1), FILEIO_READ, &a);
     if (!s && a.dir.variableCount <= 0) s = OXA_NO_VARIABLES;
     if (!s) s = fits ? oxaReadDirectory(&a) : OXA_NOT_FOUND; // a longer name equals no stored one
     ArchiveEntry e{};
@@ -449,22 +449,22 @@ int32_t oxaWriteSome(OxaArchive* a, size_t k, const ValueCell* x, const double* 
 int32_t intr_oxawritesome(VmContext& ctx, int32_t top) {
     OxaArgs args;
     if (int32_t e = oxaTakeArgs(ctx, top, 4, &args)) return oxaFail(ctx, top, e);
-    if (args.cell[0]->flags & VF_REFERENCE) return oxaFail(ctx, top, ERR_MISSING_ARGS);
-    if (!oxaIsString(args.cell[0]) || !oxaIsString(args.cell[2])) return oxaFail(ctx, top, ERR_ARG_TYPE);
+    if (args.arg(1)->flags & VF_REFERENCE) return oxaFail(ctx, top, ERR_MISSING_ARGS);
+    if (!oxaIsString(args.arg(1)) || !oxaIsString(args.arg(3))) return oxaFail(ctx, top, ERR_ARG_TYPE);
     double iScalar;
     const double* index;
     uint64_t ni;
-    if (int32_t e = valuesOf(args.cell[3], &iScalar, &index, &ni)) return oxaFail(ctx, top, e);
+    if (int32_t e = valuesOf(args.arg(4), &iScalar, &index, &ni)) return oxaFail(ctx, top, e);
     char name[OXA_NAME_BYTES];
-    const bool fits = oxaNameArg(args.cell[2], name);
+    const bool fits = oxaNameArg(args.arg(3), name);
     OxaArchive a;
-    int32_t s = oxaOpenArchive(args.cell[0], FILEIO_READWRITE, &a);
+    int32_t s = oxaOpenArchive(args.arg(1), FILEIO_READWRITE, &a);
     if (!s && !fits && a.swapped) s = OXA_NAME_TOO_LONG;
     if (!s && a.dir.variableCount <= 0) s = OXA_NO_VARIABLES;
     if (!s) s = fits ? oxaReadDirectory(&a) : OXA_NOT_FOUND;
     if (!s) {
         const int64_t k = oxaFind(&a, name);
-        s = k < 0 ? OXA_NOT_FOUND : oxaWriteSome(&a, size_t(k), args.cell[1], index, ni);
+        s = k < 0 ? OXA_NOT_FOUND : oxaWriteSome(&a, size_t(k), args.arg(2), index, ni);
     }
     a.oxaClose();
     if (s < 0) return oxaFail(ctx, top, -s);

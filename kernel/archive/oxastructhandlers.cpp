@@ -37,20 +37,20 @@ int32_t findStruct(const ValueCell* file, const char* name, int32_t notStruct, O
 int32_t intr_oxareadstruct(VmContext& ctx, int32_t top) {
     OxaArgs args;
     if (int32_t e = oxaTakeArgs(ctx, top, 3, &args)) return fail(ctx, top, e);
-    if (args.cell[2]->flags & VF_REFERENCE) return fail(ctx, top, ERR_MISSING_ARGS);
-    for (int32_t i = 0; i < args.count; ++i)
-        if (!oxaIsString(args.cell[i])) return fail(ctx, top, ERR_ARG_TYPE);
+    if (args.arg(3)->flags & VF_REFERENCE) return fail(ctx, top, ERR_MISSING_ARGS);
+    for (int32_t k = 1; k <= args.args; ++k)
+        if (!oxaIsString(args.arg(k))) return fail(ctx, top, ERR_ARG_TYPE);
     Workspace* ws = ctx.ws;
     char type[OXA_NAME_BYTES], name[OXA_NAME_BYTES];
-    const int32_t def = oxaNameArg(args.cell[2], type) ? structDefFind(&ws->structDefs, type) : -1;
+    const int32_t def = oxaNameArg(args.arg(3), type) ? structDefFind(&ws->structDefs, type) : -1;
     if (def < 0) return fail(ctx, top, ERR_UNDEFINED_STRUCTURE);
     ValueCell v{};
     int32_t s;
     {
         OxaArchive a;
         ArchiveEntry e{};
-        const bool fits = oxaNameArg(args.cell[1], name);
-        s = findStruct(args.cell[0], fits ? name : nullptr, -ERR_TYPE_MISMATCH, &a, &e);
+        const bool fits = oxaNameArg(args.arg(2), name);
+        s = findStruct(args.arg(1), fits ? name : nullptr, -ERR_TYPE_MISMATCH, &a, &e);
         if (!s) s = oxaReadStructValue(ws, &a, &e, def, &v);
     }
     if (s < 0) return fail(ctx, top, -s);
@@ -59,24 +59,24 @@ int32_t intr_oxareadstruct(VmContext& ctx, int32_t top) {
         if (initialize_strucdesc(ws, &v, &d, d.members) != 0) return fail(ctx, top, ERR_NOMEM);
         v.flags &= ~VF_OWNERSHIP; // the result owns its instance
     }
-    for (int32_t k = 2; k >= 0; --k) valReleaseAny(ws, args.cell[k]);
-    *args.cell[0] = v;
-    valSetScalar(args.cell[1], double(s));
+    for (int32_t k = 3; k >= 1; --k) valReleaseAny(ws, args.arg(k));
+    *args.arg(1) = v;
+    valSetScalar(args.arg(2), double(s));
     return top - 1;
 }
 
 int32_t intr_oxagetstructtype(VmContext& ctx, int32_t top) {
     OxaArgs args;
     if (int32_t e = oxaTakeArgs(ctx, top, 2, &args)) return fail(ctx, top, e);
-    if (args.cell[1]->flags & VF_REFERENCE) return fail(ctx, top, ERR_MISSING_ARGS);
-    if (!oxaIsString(args.cell[1]) || !oxaIsString(args.cell[0])) return fail(ctx, top, ERR_ARG_TYPE);
+    if (args.arg(2)->flags & VF_REFERENCE) return fail(ctx, top, ERR_MISSING_ARGS);
+    if (!oxaIsString(args.arg(2)) || !oxaIsString(args.arg(1))) return fail(ctx, top, ERR_ARG_TYPE);
     char name[OXA_NAME_BYTES], type[36];
     int32_t s;
     {
         OxaArchive a;
         ArchiveEntry e{};
-        const bool fits = oxaNameArg(args.cell[1], name);
-        s = findStruct(args.cell[0], fits ? name : nullptr, OXA_UNSUPPORTED, &a, &e);
+        const bool fits = oxaNameArg(args.arg(2), name);
+        s = findStruct(args.arg(1), fits ? name : nullptr, OXA_UNSUPPORTED, &a, &e);
         if (!s) s = oxaReadStructTypeName(&a, &e, type);
     }
     if (s < 0) return fail(ctx, top, -s);

@@ -202,15 +202,15 @@ int32_t update(VmContext& ctx, int32_t top, bool pack) {
     OxaArgs args;
     if (int32_t e = oxaTakeWriteArgs(ctx, top, &args)) return oxaFail(ctx, top, e);
     char path[OXA_PATH_BYTES], name[OXA_NAME_BYTES];
-    const bool fits = oxaNameArg(args.cell[2], name);
+    const bool fits = oxaNameArg(args.arg(3), name);
     int32_t s;
     {
         OxaArchive a;
-        s = oxaOpenArchive(args.cell[0], FILEIO_READWRITE, &a);
-        if (!s) s = oxaPathOf(args.cell[0], path);
+        s = oxaOpenArchive(args.arg(1), FILEIO_READWRITE, &a);
+        if (!s) s = oxaPathOf(args.arg(1), path);
         // A name too long to be stored: 9 in a swapped archive; in a native one it is not found.
         if (!s && !fits) s = a.swapped ? OXA_NAME_TOO_LONG : a.dir.variableCount <= 0 ? OXA_NO_VARIABLES : OXA_NOT_FOUND;
-        if (!s) s = oxaUpdateValue(&a, path, ctx.ws, args.cell[1], name, pack);
+        if (!s) s = oxaUpdateValue(&a, path, ctx.ws, args.arg(2), name, pack);
     }
     if (s < 0) return oxaFail(ctx, top, -s);
     return oxaFinishNumber(ctx, args, top, s);
@@ -224,14 +224,14 @@ int32_t intr_oxaupdateandpack(VmContext& ctx, int32_t top) { return update(ctx, 
 int32_t intr_oxapack(VmContext& ctx, int32_t top) {
     OxaArgs args;
     if (int32_t e = oxaTakeArgs(ctx, top, 1, &args)) return oxaFail(ctx, top, e);
-    if (args.cell[0]->flags & VF_REFERENCE) return oxaFail(ctx, top, ERR_MISSING_ARGS);
-    if (!oxaIsString(args.cell[0])) return oxaFail(ctx, top, ERR_ARG_TYPE);
+    if (args.arg(1)->flags & VF_REFERENCE) return oxaFail(ctx, top, ERR_MISSING_ARGS);
+    if (!oxaIsString(args.arg(1))) return oxaFail(ctx, top, ERR_ARG_TYPE);
     char path[OXA_PATH_BYTES];
     int32_t s;
     {
         OxaArchive a;
-        s = oxaOpenArchive(args.cell[0], FILEIO_READWRITE, &a);
-        if (!s) s = oxaPathOf(args.cell[0], path);
+        s = oxaOpenArchive(args.arg(1), FILEIO_READWRITE, &a);
+        if (!s) s = oxaPathOf(args.arg(1), path);
         if (!s) s = oxaPack(&a, path);
     }
     if (s < 0) return oxaFail(ctx, top, -s);

@@ -13,6 +13,7 @@
 #include "state/settings.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
+#include "values/builtincall.h"
 
 namespace {
 
@@ -20,15 +21,9 @@ constexpr size_t THREAD_ID_LEN = 32; // a 64-bit number in decimal or hexadecima
 
 // The level argument rounded to the nearest integer; false when it is not a number of one element.
 bool levelOf(const ValueCell* c, double* level) {
-    if (valType(c) == VT_SCALAR) {
-        *level = std::round(c->value);
-        return true;
-    }
-    if (valType(c) == VT_MAT && c->rows * c->cols == 1 && c->data && !(c->flags & VF_EMPTY)) {
-        *level = std::round(*static_cast<const double*>(c->data));
-        return true;
-    }
-    return false;
+    if (argOneElement(c, ERR_NOT_SCALAR, level)) return false;
+    *level = std::round(*level);
+    return true;
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "state/threadslots.h"
 #include "state/workspace.h"
 #include "state/outputsinks.h"
+#include "values/builtincall.h"
 
 namespace {
 
@@ -84,8 +85,7 @@ int32_t intr_system(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlock
     if (top > (frame ? frame->top : 0)) {
         ValueCell* c = &stack[top];
         double x = 0.0;
-        if (valType(c) == VT_SCALAR) x = c->value;
-        else if (c->data && c->size >= 1 && valType(c) == VT_MAT) x = static_cast<const double*>(c->data)[0];
+        (void)argFirstElement(c, ERR_ARG_TYPE, &x, ARG_EMPTY); // anything else ends with 0
         code = exitCodeOf(x);
         valRelease(ws, c);
         --top;

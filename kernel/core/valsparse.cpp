@@ -207,7 +207,7 @@ int32_t sparseTrapResult(ExecState* exec, ValueCell* stack, FreedBlockSet** setV
     }
     result->flags = VT_SPARSEMAT;
     result->rows = result->cols = 1;
-    result->size = 1;
+    result->size = SPARSE_MATRIX_WORDS; // the record's size word, as every sparse cell carries it
     result->data = m;
     return top;
 }

@@ -6,15 +6,11 @@
 #include <cstring>
 
 #include "values/blockalloc.h"
-#include "core/stackwhack.h"
+#include "core/builtinargs.h"
 #include "values/valuecell.h"
 #include "values/dfmeta.h"
 
-int32_t DtCall::fail(const ValueCell* a, int32_t err) const {
-    return vmIntrinsicError(st, opcode, a, args, stack, freed, top, err);
-}
-
-ValueCell* DtCall::arg(int32_t k) const { return &stack[top - args + k]; }
+int32_t DtCall::fail(const ValueCell* a, int32_t err) const { return builtinFailArg(*this, a, err); }
 
 bool dtIsReference(const ValueCell* c) { return (c->flags & VF_REFERENCE) != 0; }
 
@@ -24,29 +20,9 @@ int32_t dtMatrixArg(ValueCell* c) {
     return 0;
 }
 
-int32_t dtScalarArg(const ValueCell* c, double* v) {
-    if (valType(c) == VT_SCALAR) {
-        *v = c->value;
-        return 0;
-    }
-    if (valType(c) != VT_MAT || !c->data || valIsComplex(c) || c->rows * c->cols != 1) return ERR_TYPE_MISMATCH;
-    *v = static_cast<const double*>(c->data)[0];
-    return 0;
-}
-
-int32_t dtIntegerArg(const ValueCell* c, int32_t* out) {
-    double v;
-    if (dtScalarArg(c, &v)) return ERR_TYPE_MISMATCH;
-    v = std::round(v);
-    if (!(std::fabs(v) <= DT_FIELD_LIMIT)) return ERR_ARG_RANGE;
-    *out = int32_t(v);
-    return 0;
-}
-
-const char* dtStringArg(ValueCell* c) {
-    if (valType(c) == VT_STRING) return c->data ? static_cast<const char*>(c->data) : "";
-    if (valType(c) == VT_STRARRAY && c->data && c->rows * c->cols == 1) return valStringElement(c, 0);
-    return nullptr;
+int32_t dtIntegerArg(const ValueCell* c, int64_t* out) {
+    return argIntegerInRange(c, ArgRound::Nearest, -DT_FIELD_LIMIT, DT_FIELD_LIMIT, ERR_TYPE_MISMATCH, ERR_ARG_RANGE,
+                             out, DT_NUMBER);
 }
 
 int32_t dtOwnElements(ValueCell* c) {

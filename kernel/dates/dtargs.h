@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "dates/dtcalendar.h"
+#include "values/builtincall.h"
 
 struct Workspace;
 struct ExecState;
@@ -11,30 +12,22 @@ struct ValueCell;
 struct FreedBlockSet;
 struct CallFrame;
 
-// One call of a date built-in: where its arguments lie and how it leaves on an error.
-struct DtCall {
-    Workspace* ws;
-    ExecState* st;
-    ValueCell* stack;
-    FreedBlockSet** freed;
-    int32_t top;
-    int32_t opcode;
-    int32_t args; // arguments above the frame or marker
-
+// One call of a date built-in (its arguments above the frame or marker) and how it leaves on an error.
+struct DtCall : BuiltinCall {
     // Releases the stack and reports err naming the built-in and, when given, the argument.
     int32_t fail(const ValueCell* arg, int32_t err) const;
-    ValueCell* arg(int32_t k) const; // k from 1
 };
+
+// The numbers the date built-ins read: real, an empty matrix giving its placeholder.
+constexpr uint32_t DT_NUMBER = ARG_REAL | ARG_EMPTY;
+// The texts they read: a string (without text, "") or a one-element string array.
+constexpr uint32_t DT_TEXT = ARG_TEXTLESS | ARG_ELEMENT;
 
 bool dtIsReference(const ValueCell* c);
 // A real scalar or matrix with data (a scalar is made a 1x1 matrix): 0, 71 or 30.
 int32_t dtMatrixArg(ValueCell* c);
-// The one number of a scalar or one-element real matrix: 0, or 71.
-int32_t dtScalarArg(const ValueCell* c, double* v);
-// A rounded scalar within the field limit: 0, 71 (no scalar) or 94 (not finite or too large).
-int32_t dtIntegerArg(const ValueCell* c, int32_t* out);
-// Text of a string or one-element string array; null for anything else.
-const char* dtStringArg(ValueCell* c);
+// A rounded number within the field limit: 0, 71 (no number) or 94 (not finite or too large).
+int32_t dtIntegerArg(const ValueCell* c, int64_t* out);
 // A matrix cell's elements in a block the cell owns (a copy when it shares one): 0 or 30. A
 // copied cell loses its column metadata, which it did not hold.
 int32_t dtOwnElements(ValueCell* c);

@@ -9,6 +9,7 @@
 #include "state/callframe.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
+#include "core/builtinargs.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
 #include "dates/dtargs.h"
@@ -21,9 +22,9 @@ namespace {
 
 constexpr int64_t DTV_COLUMNS = 8; // year, month, day, hour, minute, second, weekday, yearday
 
-DtCall callOf(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, int32_t top, uint32_t op,
-              int32_t args) {
-    return DtCall{ws, st, stack, freed, top, int32_t(op), args};
+DtCall callOf(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top,
+              uint32_t op, int32_t args) {
+    return DtCall{builtinCallOf(ws, st, stack, freed, frame, top, int32_t(op), args)};
 }
 
 bool tooFew(const CallFrame* frame, int32_t top, int32_t n) { return top - frame->top < n; }
@@ -119,8 +120,8 @@ constexpr DtForms POSIX_FORMS{dtFromPosix, dtToPosix};
 
 // Unit argument: the code, or the error (71 no string, 117 unknown).
 int32_t unitArg(ValueCell* c, int32_t* unit) {
-    const char* u = dtStringArg(c);
-    if (!u) return ERR_TYPE_MISMATCH;
+    const char* u = nullptr;
+    if (argString(c, ERR_TYPE_MISMATCH, &u, DT_TEXT)) return ERR_TYPE_MISMATCH;
     *unit = dtUnitCode(u);
     return *unit < 0 ? ERR_INVALID_ARG : 0;
 }
@@ -135,7 +136,7 @@ int32_t timedelta(const DtCall& call, CallFrame* frame, const DtForms& forms, bo
         if (e) return call.fail(x, e < 0 ? ERR_TYPE_MISMATCH : e);
     }
     if (int32_t e = dtMatrixArg(x)) return call.fail(x, e);
-    int32_t steps = 0;
+    int64_t steps = 0;
     if (int32_t e = dtIntegerArg(n, &steps)) return call.fail(n, e);
     int32_t unit = 0;
     if (int32_t e = unitArg(units, &unit)) return call.fail(units, e);
@@ -162,13 +163,13 @@ int32_t seqa(const DtCall& call, CallFrame* frame, const DtForms& forms, bool po
         if (e) return call.fail(start, e < 0 ? ERR_TYPE_MISMATCH : e);
     }
     double s0;
-    if (dtScalarArg(start, &s0)) return call.fail(start, ERR_TYPE_MISMATCH);
-    int32_t by = 0;
+    if (int32_t e = argOneElement(start, ERR_TYPE_MISMATCH, &s0, DT_NUMBER)) return call.fail(start, e);
+    int64_t by = 0;
     if (int32_t e = dtIntegerArg(step, &by)) return call.fail(step, e);
     int32_t unit = 0;
     if (int32_t e = unitArg(units, &unit)) return call.fail(units, e);
     double c;
-    if (dtScalarArg(count, &c)) return call.fail(count, ERR_TYPE_MISMATCH);
+    if (int32_t e = argOneElement(count, ERR_TYPE_MISMATCH, &c, DT_NUMBER)) return call.fail(count, e);
     c = std::round(c);
     if (!(c >= 1)) return call.fail(count, ERR_ARG_RANGE);
     if (!posix) {
@@ -282,7 +283,7 @@ int32_t intr_timeutc(Workspace* ws, ExecState*, ValueCell* stack, FreedBlockSet*
 
 int32_t intr_utctodtv(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                       int32_t top) {
-    DtCall call = callOf(ws, st, stack, freed, top, OPC_UTCTODV, 1);
+    DtCall call = callOf(ws, st, stack, freed, frame, top, OPC_UTCTODV, 1);
     int32_t exit = 0;
     ValueCell* x = oneArgument(call, frame, &exit);
     if (!x) return exit;
@@ -306,7 +307,7 @@ int32_t intr_utctodtv(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlock
 
 int32_t intr_dtvtoutc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                       int32_t top) {
-    DtCall call = callOf(ws, st, stack, freed, top, OPC_DTVTOUTC, 1);
+    DtCall call = callOf(ws, st, stack, freed, frame, top, OPC_DTVTOUTC, 1);
     int32_t exit = 0;
     ValueCell* x = oneArgument(call, frame, &exit);
     if (!x) return exit;
@@ -329,7 +330,7 @@ int32_t intr_dtvtoutc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlock
 
 int32_t intr_dtvnormal(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                        int32_t top) {
-    DtCall call = callOf(ws, st, stack, freed, top, OPC_DTVNORMAL, 1);
+    DtCall call = callOf(ws, st, stack, freed, frame, top, OPC_DTVNORMAL, 1);
     int32_t exit = 0;
     ValueCell* x = oneArgument(call, frame, &exit);
     if (!x) return exit;
@@ -348,7 +349,7 @@ int32_t intr_dtvnormal(Workspace* ws, ExecState* st, ValueCell* stack, FreedBloc
 
 int32_t intr_dttoposix(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                        int32_t top) {
-    DtCall call = callOf(ws, st, stack, freed, top, OPC_DTTOPOSIX, 1);
+    DtCall call = callOf(ws, st, stack, freed, frame, top, OPC_DTTOPOSIX, 1);
     int32_t exit = 0;
     ValueCell* x = oneArgument(call, frame, &exit);
     if (!x) return exit;
@@ -369,30 +370,30 @@ int32_t intr_dttoposix(Workspace* ws, ExecState* st, ValueCell* stack, FreedBloc
 
 int32_t intr_timedeltadt(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                          int32_t top) {
-    return timedelta(callOf(ws, st, stack, freed, top, OPC_TIMEDELTADT, 3), frame, DT_FORMS, false);
+    return timedelta(callOf(ws, st, stack, freed, frame, top, OPC_TIMEDELTADT, 3), frame, DT_FORMS, false);
 }
 
 int32_t intr_timedeltaposix(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed,
                             CallFrame* frame, int32_t top) {
-    return timedelta(callOf(ws, st, stack, freed, top, OPC_TIMEDELTAPOSIX, 3), frame, POSIX_FORMS, true);
+    return timedelta(callOf(ws, st, stack, freed, frame, top, OPC_TIMEDELTAPOSIX, 3), frame, POSIX_FORMS, true);
 }
 
 int32_t intr_seqadt(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                     int32_t top) {
-    return seqa(callOf(ws, st, stack, freed, top, OPC_SEQADT, 4), frame, DT_FORMS, false);
+    return seqa(callOf(ws, st, stack, freed, frame, top, OPC_SEQADT, 4), frame, DT_FORMS, false);
 }
 
 int32_t intr_seqaposix(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                        int32_t top) {
-    return seqa(callOf(ws, st, stack, freed, top, OPC_SEQAPOSIX, 4), frame, POSIX_FORMS, true);
+    return seqa(callOf(ws, st, stack, freed, frame, top, OPC_SEQAPOSIX, 4), frame, POSIX_FORMS, true);
 }
 
 int32_t intr_timediffdt(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                         int32_t top) {
-    return timediff(callOf(ws, st, stack, freed, top, OPC_TIMEDIFFDT, 3), frame, false);
+    return timediff(callOf(ws, st, stack, freed, frame, top, OPC_TIMEDIFFDT, 3), frame, false);
 }
 
 int32_t intr_timediffposix(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed,
                            CallFrame* frame, int32_t top) {
-    return timediff(callOf(ws, st, stack, freed, top, OPC_TIMEDIFFPOSIX, 3), frame, true);
+    return timediff(callOf(ws, st, stack, freed, frame, top, OPC_TIMEDIFFPOSIX, 3), frame, true);
 }

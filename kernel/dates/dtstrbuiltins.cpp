@@ -12,6 +12,7 @@
 #include "base/kstrlist.h"
 #include "values/kbufvalue.h"
 #include "core/opcodes.h"
+#include "core/builtinargs.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
 #include "dates/dtargs.h"
@@ -47,7 +48,7 @@ int32_t markerCall(CallFrame* frame, ValueCell* stack, int32_t top, int32_t fewe
 
 // The hours argument when given: 0, 71 or 94.
 int32_t hoursArg(const ValueCell* c, double* hours) {
-    if (dtScalarArg(c, hours)) return ERR_TYPE_MISMATCH;
+    if (argOneElement(c, ERR_TYPE_MISMATCH, hours, DT_NUMBER)) return ERR_TYPE_MISMATCH;
     return std::fabs(*hours) <= DT_HOURS_LIMIT ? 0 : ERR_ARG_RANGE;
 }
 
@@ -66,7 +67,7 @@ int32_t toStrc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** f
                uint32_t op, int32_t (*from)(double, double, datetime_parts*)) {
     const int32_t d = markerCall(frame, stack, top, 2, 3, op);
     if (d < 0) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
-    DtCall call{ws, st, stack, freed, top, int32_t(op), d};
+    DtCall call{builtinCallOf(ws, st, stack, freed, frame, top, int32_t(op), d)};
     ValueCell *x = call.arg(1), *pattern = call.arg(2);
     for (int32_t k = 1; k <= d; ++k)
         if (dtIsReference(call.arg(k))) return call.fail(nullptr, ERR_MISSING_ARGS);
@@ -116,7 +117,7 @@ int32_t fromStrc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet**
                  int32_t top, uint32_t op, DtConverter convert) {
     const int32_t d = markerCall(frame, stack, top, 1, 3, op);
     if (d < 0) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
-    DtCall call{ws, st, stack, freed, top, int32_t(op), d};
+    DtCall call{builtinCallOf(ws, st, stack, freed, frame, top, int32_t(op), d)};
     for (int32_t k = 1; k <= d; ++k)
         if (dtIsReference(call.arg(k))) return call.fail(nullptr, ERR_MISSING_ARGS);
     ValueCell* texts = call.arg(1);
@@ -191,7 +192,7 @@ int32_t intr_strctodt(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlock
 int32_t intr_dttostr(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                      int32_t top) {
     if (!twoArgs(frame, top)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
-    DtCall call{ws, st, stack, freed, top, int32_t(OPC_DTTOSTR), 2};
+    DtCall call{builtinCallOf(ws, st, stack, freed, frame, top, int32_t(OPC_DTTOSTR), 2)};
     ValueCell *x = call.arg(1), *pattern = call.arg(2);
     if (dtIsReference(x) || dtIsReference(pattern)) return call.fail(nullptr, ERR_MISSING_ARGS);
     if (int32_t e = dtMatrixArg(x)) return call.fail(x, e);
@@ -248,7 +249,7 @@ template <typename Read>
 int32_t fromFieldText(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                       int32_t top, uint32_t op, Read read) {
     if (!twoArgs(frame, top)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
-    DtCall call{ws, st, stack, freed, top, int32_t(op), 2};
+    DtCall call{builtinCallOf(ws, st, stack, freed, frame, top, int32_t(op), 2)};
     ValueCell *texts = call.arg(1), *pattern = call.arg(2);
     if (dtIsReference(texts) || dtIsReference(pattern)) return call.fail(nullptr, ERR_MISSING_ARGS);
     if (!isText(texts)) return call.fail(texts, ERR_TYPE_MISMATCH);

@@ -19,7 +19,7 @@
 #include "engine/foreignlib.h"
 #include "base/globallocks.h"
 #include "state/workspace.h"
-#include "plotcore/guipalette.h"
+#include "palettes/guipalette.h"
 
 const char* const configKeyTable[CFG_TABLE_COUNT] = {
     "src_path", "lib_path", "err_path", "log_file", "loadexe_path", "save_path", "loadm_path",

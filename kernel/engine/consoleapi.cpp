@@ -20,6 +20,7 @@
 #include "base/process.h"
 #include "core/stackwhack.h"
 #include "base/tempfiles.h"
+#include "values/builtincall.h"
 #include "values/valuecell.h"
 #include "engine/configfile.h"
 #include "engine/consolecall.h"
@@ -252,16 +253,8 @@ ConsoleArg consoleArgKind(const ConsoleCall& call, int32_t back) {
 }
 
 int32_t consoleArgScalar(const ConsoleCall& call, int32_t back, double* value) {
-    const ValueCell* c = argCell(call, back);
-    switch (consoleArgKind(call, back)) {
-    case ConsoleArg::Reference: return ERR_MISSING_ARGS;
-    case ConsoleArg::Other: return ERR_ARG_TYPE;
-    case ConsoleArg::Scalar: *value = c->value; return 0;
-    case ConsoleArg::Matrix: break;
-    }
-    if (valIsComplex(c) || c->rows != 1 || c->cols != 1 || !c->data) return ERR_NOT_SCALAR;
-    *value = static_cast<const double*>(c->data)[0];
-    return 0;
+    return argOneElementNoRef(argCell(call, back), ERR_MISSING_ARGS, ERR_ARG_TYPE, ERR_NOT_SCALAR, value,
+                              ARG_REAL | ARG_EMPTY);
 }
 
 int32_t consoleCallFail(ConsoleCall& call, int32_t errnum) {

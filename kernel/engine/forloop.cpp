@@ -15,6 +15,7 @@
 #include "values/valuecell.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
+#include "values/builtincall.h"
 
 namespace {
 
@@ -31,17 +32,9 @@ bool advance(ExecState* st) { return vmForAdvance(st->loopStack[st->loopLevel]);
 } // namespace
 
 int32_t forBoundValue(const ValueCell* c, double* out) {
-    switch (valType(c)) {
-    case VT_SCALAR:
-        *out = c->value;
-        return 0;
-    case VT_MAT:
-        if (valIsEmpty(c) || c->rows <= 0 || c->cols <= 0 || !c->data || c->size == 0) return ERR_MATRIX_EMPTY;
-        memcpy(out, c->data, sizeof(double));
-        return 0;
-    default:
-        return ERR_TYPE_MISMATCH;
-    }
+    if (valType(c) != VT_SCALAR && valType(c) != VT_MAT) return ERR_TYPE_MISMATCH;
+    if (valType(c) == VT_MAT && (c->rows <= 0 || c->cols <= 0)) return ERR_MATRIX_EMPTY;
+    return argFirstElement(c, ERR_MATRIX_EMPTY, out);
 }
 
 LoopLevel* loopStackCreate() { return static_cast<LoopLevel*>(calloc(VM_LOOP_LEVELS, sizeof(LoopLevel))); }

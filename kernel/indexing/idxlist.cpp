@@ -7,6 +7,7 @@
 #include "core/symbols.h"
 #include "state/workspace.h"
 #include "indexing/idxcommon.h"
+#include "values/builtincall.h"
 
 ValueCell* idxLocateVariable(Workspace* ws, ValueCell* stack, const CallFrame* frame, const ValueCell* ref) {
     const int64_t loc = ref->rows;
@@ -32,19 +33,7 @@ ValueCell* idxLocateVariable(Workspace* ws, ValueCell* stack, const CallFrame* f
     }
 }
 
-bool idxSingleValue(const ValueCell* c, double* out) {
-    switch (valType(c)) {
-    case VT_SCALAR:
-        *out = c->value;
-        return true;
-    case VT_MAT:
-        if (c->rows != 1 || c->cols != 1 || !c->data) return false;
-        *out = *static_cast<const double*>(c->data);
-        return true;
-    default:
-        return false;
-    }
-}
+bool idxSingleValue(const ValueCell* c, double* out) { return argOneElement(c, ERR_NOT_SCALAR, out, ARG_EMPTY) == 0; }
 
 void idxAttachList(Workspace* ws, ValueCell* c, int64_t* block, int64_t words) {
     valRelease(ws, c);

@@ -17,6 +17,7 @@
 #include "linalg/laconv.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
+#include "values/builtincall.h"
 
 namespace {
 
@@ -120,10 +121,7 @@ private:
 // The value-table offset that a procedure pointer cell names; 0 or an error number.
 int32_t procedureOffset(Workspace* ws, const ValueCell* p, int64_t* offset) {
     double v;
-    if (valType(p) == VT_SCALAR) v = p->value;
-    else if (valType(p) == VT_MAT && !valIsComplex(p) && !valIsEmpty(p) && p->rows == 1 && p->cols == 1 && p->data)
-        v = static_cast<const double*>(p->data)[0];
-    else return ERR_ARG_TYPE;
+    if (int32_t e = argOneElement(p, ERR_ARG_TYPE, &v, ARG_REAL)) return e;
     if (!(v >= double(SYM_VALUE_BYTES) && v < double(ws->symbolCount) * double(SYM_VALUE_BYTES))) return ERR_UNDEFINED;
     const int64_t off = int64_t(v);
     if (off % SYM_VALUE_BYTES != 0 || !symValueByOffset(ws, off)) return ERR_UNDEFINED;

@@ -23,7 +23,7 @@ int32_t laTrapFailArgs(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBl
                        int32_t nargs, const LaTrapRule& rule) {
     if (!laTrapSet(exec)) return StackWhackError(ws, stack, freed, top, rule.err);
     matReleaseRest(ws, stack, top, nargs);
-    valSetErrorCode(ws, matArg(stack, top, nargs, 1), rule.code);
+    valSetErrorCode(ws, builtinArg(stack, top, nargs, 1), rule.code);
     return matResultIndex(top, nargs);
 }
 

@@ -38,7 +38,7 @@ inline double* dataOf(ValueCell* c) { return static_cast<double*>(c->data); }
 
 MAT_BUILTIN(intr__intqpsolvfcn01) {
     if (matCheckCount(frame, top, QP_ARGS)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
-    auto arg = [&](int32_t i) { return matArg(stack, top, QP_ARGS, i); };
+    auto arg = [&](int32_t i) { return builtinArg(stack, top, QP_ARGS, i); };
     for (int32_t i = 1; i <= QP_ARGS; ++i)
         if (int32_t err = realMatrixArg(st, arg(i))) return StackWhackError(ws, stack, freed, top, err);
     const double meqArg = dataOf(arg(QP_MEQ))[0], maxitArg = dataOf(arg(QP_MAXIT))[0],

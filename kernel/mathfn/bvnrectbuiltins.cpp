@@ -32,7 +32,7 @@ int32_t checkRectArgs(ExecState* st, const CallFrame* frame, ValueCell* stack, i
     cols->n = 1;
     bool fixed = false;
     for (int32_t k = RECT_ARGS - 1; k >= 0; --k) {
-        ValueCell* c = matArg(stack, top, RECT_ARGS, k + 1);
+        ValueCell* c = builtinArg(stack, top, RECT_ARGS, k + 1);
         if (valType(c) == VT_SCALAR) {
             if (int32_t err = valScalarToMatrix(c)) return err;
         } else {
@@ -96,9 +96,9 @@ MAT_BUILTIN(intr_cdfbvn2e) {
         bool missing;
         prob[i] = rectRow(cols, i, &state, &bound[i], &missing);
     }
-    for (int32_t k = 1; k <= RECT_ARGS; ++k) valRelease(ws, matArg(stack, top, RECT_ARGS, k));
-    valSetMatrix(matArg(stack, top, RECT_ARGS, 1), prob, cols.n, 1);
-    valSetMatrix(matArg(stack, top, RECT_ARGS, 2), bound, cols.n, 1);
+    for (int32_t k = 1; k <= RECT_ARGS; ++k) valRelease(ws, builtinArg(stack, top, RECT_ARGS, k));
+    valSetMatrix(builtinArg(stack, top, RECT_ARGS, 1), prob, cols.n, 1);
+    valSetMatrix(builtinArg(stack, top, RECT_ARGS, 2), bound, cols.n, 1);
     return top - 3;
 }
 
@@ -123,7 +123,7 @@ MAT_BUILTIN(intr_lncdfbvn2) {
         if ((st->trapFlags & TRAP_EXTRA_CHECKS) && p <= DUBIOUS_RATIO * e) warnDubious(ws, p, e);
         out[i] = p == 0 ? -HUGE_VAL : std::log(p);
     }
-    for (int32_t k = 1; k <= RECT_ARGS; ++k) valRelease(ws, matArg(stack, top, RECT_ARGS, k));
-    valSetMatrix(matArg(stack, top, RECT_ARGS, 1), out, cols.n, 1);
+    for (int32_t k = 1; k <= RECT_ARGS; ++k) valRelease(ws, builtinArg(stack, top, RECT_ARGS, k));
+    valSetMatrix(builtinArg(stack, top, RECT_ARGS, 1), out, cols.n, 1);
     return matResultIndex(top, RECT_ARGS);
 }

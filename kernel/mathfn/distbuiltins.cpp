@@ -32,7 +32,7 @@ struct Operand {
 int32_t prepareOperands(ExecState* st, ValueCell* stack, int32_t top, int32_t n, int64_t* rows, int64_t* cols) {
     ValueCell* ops[MAX_OPERANDS];
     for (int32_t i = 0; i < n; ++i) {
-        ops[i] = matArg(stack, top, n, i + 1);
+        ops[i] = builtinArg(stack, top, n, i + 1);
         if (valType(ops[i]) == VT_SCALAR)
             if (int32_t err = valScalarToMatrix(ops[i])) return err;
     }
@@ -64,7 +64,7 @@ int32_t distApply(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet*
 
     Operand op[MAX_OPERANDS];
     for (int32_t i = 0; i < n; ++i) {
-        const ValueCell* v = matArg(stack, top, n, i + 1);
+        const ValueCell* v = builtinArg(stack, top, n, i + 1);
         op[i].data = static_cast<const double*>(v->data);
         op[i].colStep = v->cols == 1 ? 0 : 1;
         op[i].rowStep = v->rows == 1 ? 0 : v->cols;
@@ -84,8 +84,8 @@ int32_t distApply(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet*
             }
         }
     }
-    for (int32_t i = 1; i <= n; ++i) valRelease(ws, matArg(stack, top, n, i));
-    ValueCell* result = matArg(stack, top, n, 1);
+    for (int32_t i = 1; i <= n; ++i) valRelease(ws, builtinArg(stack, top, n, i));
+    ValueCell* result = builtinArg(stack, top, n, 1);
     valSetMatrix(result, out, rows, cols);
     return matResultIndex(top, n);
 }
@@ -132,7 +132,7 @@ MAT_BUILTIN(intr_cdffc) {
     Kernel3 k = fDistComplement;
     if (matCheckCount(frame, top, 3) == 0) {
         double df1;
-        if (valGetDouble(matArg(stack, top, 3, 2), &df1) == 0 && std::round(df1) == 1) k = fCdfUpper;
+        if (valGetDouble(builtinArg(stack, top, 3, 2), &df1) == 0 && std::round(df1) == 1) k = fCdfUpper;
     }
     return dist3(ws, st, stack, freed, frame, top, k);
 }

@@ -12,6 +12,7 @@
 #include "mathfn/normalhandlers.h"
 #include "mathfn/ewframe.h"
 #include "numeric/integration/mvtintegrate.h"
+#include "values/builtincall.h"
 
 namespace {
 
@@ -45,23 +46,21 @@ int32_t realCount(ExecState* st, ValueCell* c, uint64_t* count, const double** p
     return 0;
 }
 
-int32_t numberOf(const ValueCell* c, double* out) { return valGetDouble(c, out) ? ERR_ARG_TYPE : 0; }
-
 } // namespace
 
 MAT_BUILTIN(intr__cdfme001) {
     if (matCheckCount(frame, top, CDFME_OPERANDS)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* op[CDFME_OPERANDS];
     for (int32_t i = 0; i < CDFME_OPERANDS; ++i) {
-        op[i] = matArg(stack, top, CDFME_OPERANDS, i + 1);
+        op[i] = builtinArg(stack, top, CDFME_OPERANDS, i + 1);
         if (matIsReference(op[i]) && valType(op[i]) != VT_SCALAR)
             return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     }
     double nuD = 0, maxD = 0, abseps = 0, releps = 0;
-    int32_t err = numberOf(op[0], &nuD);
-    if (!err) err = numberOf(op[6], &maxD);
-    if (!err) err = numberOf(op[7], &abseps);
-    if (!err) err = numberOf(op[8], &releps);
+    int32_t err = argFirstElement(op[0], ERR_ARG_TYPE, &nuD);
+    if (!err) err = argFirstElement(op[6], ERR_ARG_TYPE, &maxD);
+    if (!err) err = argFirstElement(op[7], ERR_ARG_TYPE, &abseps);
+    if (!err) err = argFirstElement(op[8], ERR_ARG_TYPE, &releps);
     if (err) return StackWhackError(ws, stack, freed, top, err);
     int64_t n = 0, m = 0, ur = 0, uc = 0;
     const double *lower = nullptr, *upper = nullptr, *codes = nullptr, *correl = nullptr, *delta = nullptr;

@@ -8,6 +8,7 @@
 #include "values/blockalloc.h"
 #include "base/errortable.h"
 #include "core/opcodes.h"
+#include "core/builtinargs.h"
 #include "core/stackwhack.h"
 #include "values/dfmeta.h"
 #include "mathfn/normalhandlers.h"
@@ -27,34 +28,31 @@ using BlockFn = void (*)(int64_t, const double*, double*);
 
 // The operands of cdfn, pdfn and pdflognorm: x with an optional mean and standard deviation,
 // found through the argument-count marker. x moves into the marker's cell.
-struct NormalCall {
-    int32_t n = 0;
-    int32_t result = 0; // index of the marker's cell, the new top
-    double mu = 0, sigma = 1;
+struct NormalCall : BuiltinCall {
+    double mu = 0, sigma = 1; // left as they are where the argument is no number
+    int32_t marker() const { return top - args; } // the marker's cell, the new top
 };
 
-int32_t openNormalCall(CallFrame* frame, ValueCell* stack, int32_t top, int32_t opcode, NormalCall* c) {
-    const int32_t n = valFindArgMarker(1, 3, opcode, frame, stack, top);
+// The call's arguments found from the record `at` of its handler.
+int32_t openNormalCall(const BuiltinCall& at, NormalCall* c) {
+    const int32_t n = valFindArgMarker(1, 3, at.opcode, at.frame, at.stack, at.top);
     if (n < 0) return ERR_MISSING_ARGS;
+    *c = NormalCall{at};
+    c->args = n;
     for (int32_t i = 1; i <= n; ++i) {
-        const ValueCell* a = stack + top - n + i;
+        const ValueCell* a = c->arg(i);
         if (matIsReference(a) && valType(a) != VT_SCALAR) return ERR_MISSING_ARGS;
     }
-    c->n = n;
-    c->result = top - n;
-    if (n == 2) valGetDouble(stack + top, &c->mu);
-    if (n == 3) {
-        valGetDouble(stack + top - 1, &c->mu);
-        valGetDouble(stack + top, &c->sigma);
-    }
+    if (n >= 2) (void)argFirstElement(c->arg(2), ERR_ARG_TYPE, &c->mu);
+    if (n == 3) (void)argFirstElement(c->arg(3), ERR_ARG_TYPE, &c->sigma);
     return 0;
 }
 
 // Releases mu and sigma and moves x into the marker's cell.
-void moveIntoMarker(Workspace* ws, ValueCell* stack, int32_t top, const NormalCall& c) {
-    for (int32_t i = 2; i <= c.n; ++i) valRelease(ws, stack + top - c.n + i);
-    ValueCell* x = stack + top - c.n + 1;
-    stack[c.result] = *x;
+void moveIntoMarker(Workspace* ws, const NormalCall& c) {
+    for (int32_t i = 2; i <= c.args; ++i) valRelease(ws, c.arg(i));
+    ValueCell* x = c.arg(1);
+    c.stack[c.marker()] = *x;
     valSetScalar(x, 0);
 }
 
@@ -72,34 +70,34 @@ int32_t writableElements(ExecState* st, ValueCell* c, EwElements* e) {
 int32_t normalPdfFamily(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                         int32_t top, int32_t opcode, int32_t (*kernel)(double*, double, double, int64_t)) {
     NormalCall call;
-    if (int32_t err = openNormalCall(frame, stack, top, opcode, &call))
+    if (int32_t err = openNormalCall(builtinCallOf(ws, st, stack, freed, frame, top, opcode, 0), &call))
         return StackWhackError(ws, stack, freed, top, err);
-    if (call.n == 3 && call.sigma <= 0) return StackWhackError(ws, stack, freed, top, ERR_THIRD_INPUT_MUST_POSITIVE);
-    moveIntoMarker(ws, stack, top, call);
-    ValueCell* c = stack + call.result;
+    if (call.args == 3 && call.sigma <= 0) return StackWhackError(ws, stack, freed, top, ERR_THIRD_INPUT_MUST_POSITIVE);
+    moveIntoMarker(ws, call);
+    ValueCell* c = stack + call.marker();
     EwElements e;
-    if (int32_t err = writableElements(st, c, &e)) return StackWhackError(ws, stack, freed, call.result, err);
+    if (int32_t err = writableElements(st, c, &e)) return StackWhackError(ws, stack, freed, call.marker(), err);
     kernel(e.re, call.mu, call.sigma, int64_t(e.count));
-    return call.result;
+    return call.marker();
 }
 
 } // namespace
 
 MAT_BUILTIN(intr_cdfn) {
     NormalCall call;
-    if (int32_t err = openNormalCall(frame, stack, top, int32_t(OPC_CDFN), &call))
+    if (int32_t err = openNormalCall(builtinCallOf(ws, st, stack, freed, frame, top, int32_t(OPC_CDFN), 0), &call))
         return StackWhackError(ws, stack, freed, top, err);
-    moveIntoMarker(ws, stack, top, call);
-    ValueCell* c = stack + call.result;
+    moveIntoMarker(ws, call);
+    ValueCell* c = stack + call.marker();
     if (valType(c) != VT_SCALAR) dfDetachMetainfo(ws, c);
     EwElements e;
-    if (int32_t err = writableElements(st, c, &e)) return StackWhackError(ws, stack, freed, call.result, err);
-    if (call.n > 1)
+    if (int32_t err = writableElements(st, c, &e)) return StackWhackError(ws, stack, freed, call.marker(), err);
+    if (call.args > 1)
         for (uint64_t i = 0; i < e.count; ++i) e.re[i] = (e.re[i] - call.mu) / call.sigma; // sigma unchecked
     vdCdfNorm(int64_t(e.count), e.re, e.re);
     for (uint64_t i = 0; i < e.count; ++i)
         if (e.re[i] == 1.0) e.re[i] = LARGEST_BELOW_ONE;
-    return call.result;
+    return call.marker();
 }
 
 MAT_BUILTIN(intr_pdfn) {

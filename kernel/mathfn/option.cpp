@@ -28,7 +28,7 @@ int32_t callFlag(const VmContext& ctx) {
 int32_t checkCountAndTargets(const CallFrame* frame, ValueCell* stack, int32_t top, int32_t n) {
     if (int32_t err = matCheckCount(frame, top, n)) return err;
     for (int32_t i = 1; i <= n; ++i)
-        if (matIsReference(matArg(stack, top, n, i))) return ERR_MISSING_ARGS;
+        if (matIsReference(builtinArg(stack, top, n, i))) return ERR_MISSING_ARGS;
     return 0;
 }
 
@@ -73,8 +73,8 @@ bool allocResultAndWork(size_t nOut, size_t nWork, double** out, double** work) 
 int32_t finishColumn(Workspace* ws, ValueCell* stack, int32_t top, int32_t n, double* out, double* work,
                      int64_t rows) {
     std::free(work);
-    for (int32_t i = 1; i <= n; ++i) valRelease(ws, matArg(stack, top, n, i));
-    valSetMatrix(matArg(stack, top, n, 1), out, rows, 1);
+    for (int32_t i = 1; i <= n; ++i) valRelease(ws, builtinArg(stack, top, n, i));
+    valSetMatrix(builtinArg(stack, top, n, 1), out, rows, 1);
     return matResultIndex(top, n);
 }
 
@@ -83,7 +83,7 @@ int32_t finishColumn(Workspace* ws, ValueCell* stack, int32_t top, int32_t n, do
 int32_t readTreeArgs(VmContext& ctx, int32_t top, double v[TREE_ARGS], const double** strikes, int64_t* nk) {
     if (int32_t err = checkCountAndTargets(ctx.frame, ctx.stack, top, TREE_ARGS)) return err;
     for (int32_t i = TREE_ARGS - 1; i >= 0; --i) {
-        ValueCell* c = matArg(ctx.stack, top, TREE_ARGS, i + 1);
+        ValueCell* c = builtinArg(ctx.stack, top, TREE_ARGS, i + 1);
         int64_t cols;
         const int32_t err = i == 1 && strikes ? numericView(ctx.state, c, ERR_ARG_TYPE, strikes, nk, &cols)
                                               : firstElement(ctx.state, c, &v[i]);
@@ -109,7 +109,7 @@ int32_t intr_europeanbs(VmContext& ctx, int32_t top) {
     int64_t step[BS_ARGS];
     int64_t rows = 1, cols = 1;
     for (int32_t i = BS_ARGS - 1; i >= 0; --i) {
-        ValueCell* c = matArg(stack, top, BS_ARGS, i + 1);
+        ValueCell* c = builtinArg(stack, top, BS_ARGS, i + 1);
         int64_t r, k;
         if (int32_t err = numericView(ctx.state, c, wrongKind[i], &data[i], &r, &k)) {
             if (err == ERR_TYPE_MISMATCH) reportErrorf(ws, "Final input 'sigma' must be of type matrix");

@@ -29,7 +29,7 @@ struct TvnColumns {
 int32_t checkTvnArgs(ExecState* st, const CallFrame* frame, ValueCell* stack, int32_t top, TvnColumns* cols) {
     if (int32_t err = matCheckCount(frame, top, TVN_ARGS)) return err;
     for (int32_t k = 0; k < TVN_ARGS; ++k) {
-        ValueCell* c = matArg(stack, top, TVN_ARGS, k + 1);
+        ValueCell* c = builtinArg(stack, top, TVN_ARGS, k + 1);
         if (valType(c) == VT_SCALAR) {
             if (int32_t err = valScalarToMatrix(c)) return err;
         } else {
@@ -49,8 +49,8 @@ int32_t checkTvnArgs(ExecState* st, const CallFrame* frame, ValueCell* stack, in
 
 // Installs the n results in the first argument's cell (a scalar for one row) and releases the rest.
 int32_t finishTvn(Workspace* ws, ValueCell* stack, int32_t top, double* out, int64_t n) {
-    for (int32_t k = 1; k <= TVN_ARGS; ++k) valRelease(ws, matArg(stack, top, TVN_ARGS, k));
-    ValueCell* result = matArg(stack, top, TVN_ARGS, 1);
+    for (int32_t k = 1; k <= TVN_ARGS; ++k) valRelease(ws, builtinArg(stack, top, TVN_ARGS, k));
+    ValueCell* result = builtinArg(stack, top, TVN_ARGS, 1);
     if (n == 1) {
         const double x = out[0];
         std::free(out);

@@ -11,8 +11,8 @@
 MAT_BUILTIN(intr_delaunay) {
     constexpr int32_t n = 2;
     if (int32_t err = matCheckCount(frame, top, n)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, n, 1);
-    ValueCell* y = matArg(stack, top, n, 2);
+    ValueCell* x = builtinArg(stack, top, n, 1);
+    ValueCell* y = builtinArg(stack, top, n, 2);
     if (valType(x) == VT_SCALAR) { // two scalars: the first is the result
         if (valType(y) != VT_SCALAR && !(valType(y) == VT_MAT && y->rows == 1 && y->cols == 1))
             return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);

@@ -18,28 +18,15 @@ int32_t matCheckArgs(const CallFrame* frame, const ValueCell* stack, int32_t top
 }
 
 void matReleaseRest(Workspace* ws, ValueCell* stack, int32_t top, int32_t n) {
-    for (int32_t i = 2; i <= n; i++) valReleaseAny(ws, matArg(stack, top, n, i));
+    for (int32_t i = 2; i <= n; i++) valReleaseAny(ws, builtinArg(stack, top, n, i));
 }
 
 int32_t matReturnScalar(Workspace* ws, ValueCell* stack, int32_t top, int32_t n, double x) {
     matReleaseRest(ws, stack, top, n);
-    ValueCell* r = matArg(stack, top, n, 1);
+    ValueCell* r = builtinArg(stack, top, n, 1);
     valReleaseAny(ws, r);
     valSetScalar(r, x);
     return matResultIndex(top, n);
-}
-
-int32_t matScalarArg(const ValueCell* c, double* out) {
-    uint32_t t = valType(c);
-    if (t == VT_SCALAR) {
-        *out = c->value;
-        return 0;
-    }
-    if (t == VT_MAT && c->rows == 1 && c->cols == 1 && !valIsEmpty(c) && c->data) {
-        *out = static_cast<const double*>(c->data)[0];
-        return 0;
-    }
-    return ERR_NOT_SCALAR;
 }
 
 int32_t matOwnBlock(ValueCell* c, uint64_t words) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "core/dispatch.h"
-#include "values/valuecell.h"
+#include "values/builtincall.h"
 
 struct Workspace;
 struct ExecState;
@@ -24,8 +24,6 @@ using MatBuiltin = int32_t (*)(Workspace*, ExecState*, ValueCell*, FreedBlockSet
 template <MatBuiltin H>
 constexpr VmHandler matEntry = vmPlainHandler<H>;
 
-// Cell of argument i (from 1) of n; the last argument is the top cell.
-inline ValueCell* matArg(ValueCell* stack, int32_t top, int32_t n, int32_t i) { return stack + (top - n + i); }
 // Index of the first argument's cell: it receives the result and becomes the new top.
 inline int32_t matResultIndex(int32_t top, int32_t n) { return top - n + 1; }
 
@@ -42,10 +40,6 @@ void matReleaseRest(Workspace* ws, ValueCell* stack, int32_t top, int32_t n);
 // Ends a handler with the inline scalar x: releases all n argument cells, writes x into the first
 // and returns its index.
 int32_t matReturnScalar(Workspace* ws, ValueCell* stack, int32_t top, int32_t n, double x);
-
-// The one number of a size or count: an inline scalar, or the element of a 1x1 matrix.
-// 0, or ERR_NOT_SCALAR for anything else.
-int32_t matScalarArg(const ValueCell* c, double* out);
 
 // Gives the cell a block of its own of `words` words holding the first min(old, words) words of
 // its data: an owned block is reallocated, a static or frame-owned one copied (never written or

@@ -17,7 +17,7 @@ constexpr double TYPE_STRUCT = 17;
 int32_t shapeQuery(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top,
                    Side side) {
     if (int32_t err = matCheckArgs(frame, stack, top, 1)) return StackWhackError(ws, stack, freed, top, err);
-    const ValueCell* c = matArg(stack, top, 1, 1);
+    const ValueCell* c = builtinArg(stack, top, 1, 1);
     double answer;
     switch (valType(c)) {
     case VT_SCALAR:
@@ -46,7 +46,7 @@ MAT_BUILTIN(intr_cols) { return shapeQuery(ws, stack, freed, frame, top, Side::C
 
 MAT_BUILTIN(intr_type) {
     if (int32_t err = matCheckArgs(frame, stack, top, 1)) return StackWhackError(ws, stack, freed, top, err);
-    const ValueCell* c = matArg(stack, top, 1, 1);
+    const ValueCell* c = builtinArg(stack, top, 1, 1);
     const uint32_t t = valType(c);
     double kind;
     if (t == VT_SPARSEMAT) kind = VT_SPARSEMAT;

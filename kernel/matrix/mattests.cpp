@@ -61,7 +61,7 @@ using NumericTest = bool (*)(const ExecState*, const ValueCell*);
 int32_t numericTest(Workspace* ws, const ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                     int32_t top, NumericTest test) {
     if (int32_t err = matCheckArgs(frame, stack, top, 1)) return StackWhackError(ws, stack, freed, top, err);
-    const ValueCell* c = matArg(stack, top, 1, 1);
+    const ValueCell* c = builtinArg(stack, top, 1, 1);
     const uint32_t t = valType(c);
     if (t != VT_SCALAR && t != VT_MAT && t != VT_ARRAY) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
     return matReturnScalar(ws, stack, top, 1, test(st, c) ? 1 : 0);
@@ -120,7 +120,7 @@ int32_t planeCodes(Workspace* ws, ValueCell* c) {
 int32_t scalarTest(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top,
                    ScalarAnswer mode) {
     if (int32_t err = matCheckArgs(frame, stack, top, 1)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* c = matArg(stack, top, 1, 1);
+    ValueCell* c = builtinArg(stack, top, 1, 1);
     const auto* d = static_cast<const double*>(c->data);
     double answer = 0;
     switch (valType(c)) {
@@ -162,7 +162,7 @@ int32_t scalarTest(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallF
 
 MAT_BUILTIN(intr_isempty) {
     if (int32_t err = matCheckArgs(frame, stack, top, 1)) return StackWhackError(ws, stack, freed, top, err);
-    const ValueCell* c = matArg(stack, top, 1, 1);
+    const ValueCell* c = builtinArg(stack, top, 1, 1);
     bool empty;
     switch (valType(c)) {
     case VT_SCALAR:
@@ -194,7 +194,7 @@ MAT_BUILTIN(intr_scalerr) { return scalarTest(ws, stack, freed, frame, top, Scal
 
 MAT_BUILTIN(intr_scalinfnanmiss) {
     if (int32_t err = matCheckArgs(frame, stack, top, 1)) return StackWhackError(ws, stack, freed, top, err);
-    const ValueCell* c = matArg(stack, top, 1, 1);
+    const ValueCell* c = builtinArg(stack, top, 1, 1);
     const auto* d = static_cast<const double*>(c->data);
     double answer = 0;
     switch (valType(c)) {
@@ -223,7 +223,7 @@ MAT_BUILTIN(intr_isden) { return numericTest(ws, st, stack, freed, frame, top, a
 
 MAT_BUILTIN(intr_dentozero) {
     if (int32_t err = matCheckArgs(frame, stack, top, 1)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* c = matArg(stack, top, 1, 1);
+    ValueCell* c = builtinArg(stack, top, 1, 1);
     const uint32_t t = valType(c);
     if (t == VT_SCALAR) {
         if (matIsDenormal(c->value)) c->value = 0.0;

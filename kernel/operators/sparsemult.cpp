@@ -28,13 +28,7 @@ int32_t sparseTimesDenseCells(ValueCell* left, ValueCell* right) {
     const double* x = static_cast<const double*>(right->data);
     SparseStatus st = 0;
     if (!complex) {
-        if (k == 1) {
-            st = sparseMulVec(sm(left), x, out);
-        } else {
-            SparseDenseDesc b{r, k, SPARSE_KIND_REAL, const_cast<double*>(x)};
-            SparseDenseDesc c{m, k, SPARSE_KIND_REAL, out};
-            st = sparseMulDense(SPARSE_OP_NONE, sm(left), &b, &c);
-        }
+        st = sparseTimesDense(sm(left), x, k, out);
     } else {
         SparseMatrix* a = sm(left);
         SparseMatrix* copy = nullptr;

@@ -12,6 +12,7 @@
 #include "operators/elementwise.h"
 #include "operators/solvecommon.h"
 #include "sparselib/slu_interface.h"
+#include "sparse/sparseargs.h"
 #include "sparselib/sparsecopy.h"
 #include "sparselib/sparseiter.h"
 #include "sparselib/sparsematrix.h"
@@ -128,22 +129,13 @@ int32_t sparseSquareSolve(Workspace* ws, ValueCell* b, ValueCell* A) {
     const uint64_t words = blockWords(n, k, complex);
     if (!words) return ERR_NOMEM;
     const uint64_t nk = uint64_t(n) * uint64_t(k);
-    auto* x = static_cast<double*>(calloc(words, sizeof(double))); // right-hand sides in column order
-    auto* res = static_cast<double*>(valBlockAlloc(words * sizeof(double)));
-    if (!x || !res) {
-        free(x);
-        free(res);
-        return ERR_NOMEM;
-    }
-    const auto* br = static_cast<const double*>(b->data);
-    matTransposeCopy(br, uint64_t(n), uint64_t(k), x);
-    if (valIsComplex(b)) matTransposeCopy(br + nk, uint64_t(n), uint64_t(k), x + nk);
+    double* x = nullptr; // right-hand sides in column order
+    if (int32_t err = spRhsColumns(b, complex, &x)) return err;
     auto* a = static_cast<SparseMatrix*>(A->data);
     SparseMatrix* ca = nullptr; // complex copy of a real divisor
     if (complex && !valIsComplex(A)) {
         if (int32_t err = sparseToComplex(a, &ca)) {
             free(x);
-            free(res);
             return err;
         }
     }
@@ -155,14 +147,13 @@ int32_t sparseSquareSolve(Workspace* ws, ValueCell* b, ValueCell* A) {
     sparseFree(ca);
     if (st) {
         free(x);
-        free(res);
         if (st != SPARSE_ERR_SINGULAR) return sparseStatusToError(uint32_t(st));
         releaseDivisor(A);
         return -1;
     }
-    matTransposeCopy(x, uint64_t(k), uint64_t(n), res);
-    if (complex) matTransposeCopy(x + nk, uint64_t(k), uint64_t(n), res + nk);
+    double* res = spColumnsToRows(x, uint64_t(n), uint64_t(k), complex);
     free(x);
+    if (!res) return ERR_NOMEM;
     releaseDivisor(A);
     takeResult(b, res, n, k, complex);
     return 0;

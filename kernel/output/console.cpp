@@ -20,6 +20,7 @@
 #include "output/outerrors.h"
 #include "output/outhandlers.h"
 #include "output/outlocale.h"
+#include "values/builtincall.h"
 
 namespace {
 
@@ -305,16 +306,7 @@ namespace {
 
 // A con dimension: a scalar, or a 1x1 matrix; 0 with the value, else the error number.
 int32_t conDimension(const ValueCell* c, double* out) {
-    if (c->flags & VF_REFERENCE) return ERR_MISSING_ARGS;
-    const uint32_t t = valType(c);
-    if (t == VT_SCALAR) {
-        *out = c->value;
-        return 0;
-    }
-    if (t != VT_MAT) return ERR_ARG_TYPE;
-    if (c->rows != 1 || c->cols != 1 || !c->data) return ERR_NOT_SCALAR;
-    *out = static_cast<const double*>(c->data)[0];
-    return 0;
+    return argOneElementNoRef(c, ERR_MISSING_ARGS, ERR_ARG_TYPE, ERR_NOT_SCALAR, out, ARG_EMPTY);
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include "files/io/filetable.h"
 #include "output/outerrors.h"
 #include "output/outfile.h"
+#include "values/builtincall.h"
 
 namespace {
 
@@ -194,9 +195,7 @@ int32_t sleepSeconds(double seconds) {
 
 int32_t fileHandleInUse(Workspace* ws, const ValueCell* c) {
     double h;
-    if (valType(c) == VT_SCALAR) h = c->value;
-    else if (valType(c) == VT_MAT && c->rows == 1 && c->cols == 1 && c->data) h = static_cast<const double*>(c->data)[0];
-    else return 0;
+    if (argOneElement(c, ERR_ARG_TYPE, &h, ARG_EMPTY)) return 0;
     if (!(h >= 1 && h <= FILE_HANDLE_SLOTS)) return 0;
     return fileTableInUse(ws, int32_t(h)) ? 1 : 0;
 }

@@ -31,6 +31,7 @@
 #include "random/rndhandlers.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
+#include "values/builtincall.h"
 
 namespace {
 
@@ -113,10 +114,7 @@ int32_t legacySize(const ValueCell* rc, const ValueCell* cc, uint64_t* rows, uin
     const ValueCell* cells[2] = {rc, cc};
     for (int k = 0; k < 2; ++k) {
         const ValueCell* c = cells[k];
-        if (valType(c) == VT_SCALAR) v[k] = c->value;
-        else if (valType(c) == VT_MAT && c->rows == 1 && c->cols == 1 && c->data && !valIsComplex(c))
-            v[k] = static_cast<const double*>(c->data)[0];
-        else return notScalar;
+        if (argOneElement(c, notScalar, &v[k], ARG_REAL | ARG_EMPTY)) return notScalar;
     }
     for (int k = 0; k < 2; ++k) {
         if (!(v[k] >= 1.0)) {
@@ -173,13 +171,6 @@ int32_t leaveTwo(Workspace* ws, ValueCell* stack, int32_t top, double* out, uint
     return top - 1;
 }
 
-bool numberOf(const ValueCell* c, double* x) {
-    if (valType(c) == VT_SCALAR) return *x = c->value, true;
-    if (valType(c) == VT_MAT && c->data && !valIsEmpty(c) && !valIsComplex(c))
-        return *x = static_cast<const double*>(c->data)[0], true;
-    return false;
-}
-
 int32_t rngLcgStateBuiltin(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top,
                            LcgKind kind) {
     uint64_t rows = 0, cols = 0;
@@ -193,7 +184,7 @@ int32_t rngLcgStateBuiltin(Workspace* ws, ValueCell* stack, FreedBlockSet** free
         c = ws->lcgIncrement;
     }
     double first = 0.0;
-    if (!numberOf(s, &first)) return fail(ws, stack, freed, top, ERR_TYPE_MISMATCH);
+    if (int32_t e = argFirstElement(s, ERR_TYPE_MISMATCH, &first, ARG_REAL)) return fail(ws, stack, freed, top, e);
     const double* v = static_cast<const double*>(s->data);
     double seedCarried;
     if (valType(s) == VT_MAT && s->rows == LCG_STATE_ROWS && s->cols == 1) {
@@ -360,9 +351,7 @@ int32_t statementValue(const CallFrame* frame, ValueCell* stack, int32_t top, ui
     if (top - frame->top != 1) return ERR_PARAM_COUNT;
     double x;
     const ValueCell* c = stack + top;
-    if (valType(c) == VT_SCALAR) x = c->value;
-    else if (valType(c) == VT_MAT && c->data && !valIsEmpty(c)) x = static_cast<const double*>(c->data)[0];
-    else return ERR_ARG_TYPE;
+    if (int32_t e = argFirstElement(c, ERR_ARG_TYPE, &x)) return e;
     if (!(x >= 0.0 && x <= 4294967295.0)) return ERR_ARG_RANGE;
     *out = uint32_t(x);
     return 0;

@@ -8,12 +8,14 @@
 #include "base/errortable.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
+#include "core/builtinargs.h"
 #include "core/stackwhack.h"
 #include "linalgkit/linalgkit.h"
 #include "random/rngargs.h"
 #include "random/rngdist.h"
 #include "random/rngstream.h"
 #include "random/rndhandlers.h"
+#include "values/builtincall.h"
 
 namespace {
 
@@ -21,20 +23,20 @@ int32_t fail(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top
     return StackWhackError(ws, stack, freed, top, err);
 }
 
-struct MvCall {
-    int32_t mark = 0, n = 0;
+struct MvCall : BuiltinCall {
     uint64_t draws = 0;
-    ValueCell* arg(ValueCell* stack, int32_t i) const { return stack + mark + i; }
+    int32_t marker() const { return top - args; }
 };
 
-int32_t openMv(ValueCell* stack, CallFrame* frame, int32_t top, uint32_t op, MvCall* c) {
-    const int32_t d = valFindArgMarker(3, 4, int32_t(op), frame, stack, top);
+// The call's arguments found from the record `at` of its handler.
+int32_t openMv(const BuiltinCall& at, MvCall* c) {
+    const int32_t d = valFindArgMarker(3, 4, at.opcode, at.frame, at.stack, at.top);
     if (d < 0) return ERR_MISSING_ARGS;
-    c->mark = top - d;
-    c->n = d;
+    *c = MvCall{at};
+    c->args = d;
     for (int32_t i = 1; i <= d; ++i)
-        if (c->arg(stack, i)->flags & VF_REFERENCE) return ERR_MISSING_ARGS;
-    if (valGetPositiveSize(c->arg(stack, 1), &c->draws)) return ERR_INCORRECT_INPUT_ROWS_PARAMETER;
+        if (c->arg(i)->flags & VF_REFERENCE) return ERR_MISSING_ARGS;
+    if (valGetPositiveSize(c->arg(1), &c->draws)) return ERR_INCORRECT_INPUT_ROWS_PARAMETER;
     return 0;
 }
 
@@ -62,19 +64,13 @@ bool lowerFactor(const ValueCell* cov, std::vector<double>& l) {
     return true;
 }
 
-bool firstNumber(const ValueCell* c, double* x) {
-    if (valType(c) == VT_SCALAR) return *x = c->value, true;
-    if (valType(c) == VT_MAT && c->data && !valIsEmpty(c)) return *x = static_cast<const double*>(c->data)[0], true;
-    return false;
-}
-
 } // namespace
 
 MAT_BUILTIN(intr_rndmvn) {
     MvCall c;
-    if (int32_t err = openMv(stack, frame, top, OPC_RNDMVN, &c)) return fail(ws, stack, freed, top, err);
-    const ValueCell* mean = c.arg(stack, 2);
-    const ValueCell* cov = c.arg(stack, 3);
+    if (int32_t err = openMv(builtinCallOf(ws, st, stack, freed, frame, top, OPC_RNDMVN, 0), &c)) return fail(ws, stack, freed, top, err);
+    const ValueCell* mean = c.arg(2);
+    const ValueCell* cov = c.arg(3);
     if (valType(mean) != VT_SCALAR && valType(mean) != VT_MAT) return fail(ws, stack, freed, top, ERR_INCORRECT_INPUT_MEAN_VECTOR);
     if (!squareMatrix(cov)) return fail(ws, stack, freed, top, ERR_INCORRECT_INPUT_COVARIANCE_MATRIX);
     const uint64_t d = orderOf(cov);
@@ -88,21 +84,21 @@ MAT_BUILTIN(intr_rndmvn) {
     if (!out) return fail(ws, stack, freed, top, ERR_NOMEM);
     std::vector<double> mu(elementsOf(mean), elementsOf(mean) + d);
     RngDrawStream ds;
-    if (int32_t err = rngOpenStateArgument(c.n == 4 ? c.arg(stack, 4) : nullptr, ds)) {
+    if (int32_t err = rngOpenStateArgument(c.args == 4 ? c.arg(4) : nullptr, ds)) {
         std::free(out);
         return fail(ws, stack, freed, top, err);
     }
     const int32_t status = rngdGaussianMV(ds.stream, c.draws, out, d, mu.data(), l.data());
     if (status) return rngDrawFailed(ws, stack, freed, top, ds, out, status);
-    return rngFinishDraw(ws, stack, freed, top, c.mark, c.n, ds, out, c.draws, d);
+    return rngFinishDraw(ws, stack, freed, top, c.marker(), c.args, ds, out, c.draws, d);
 }
 
 MAT_BUILTIN(intr_rndmvt) {
     MvCall c;
-    if (int32_t err = openMv(stack, frame, top, OPC_RNDMVT, &c)) return fail(ws, stack, freed, top, err);
-    const ValueCell* cov = c.arg(stack, 2);
+    if (int32_t err = openMv(builtinCallOf(ws, st, stack, freed, frame, top, OPC_RNDMVT, 0), &c)) return fail(ws, stack, freed, top, err);
+    const ValueCell* cov = c.arg(2);
     double df = 0.0;
-    if (!firstNumber(c.arg(stack, 3), &df)) return fail(ws, stack, freed, top, ERR_FOURTH_INPUT_WRONG_TYPE);
+    if (int32_t e = argFirstElement(c.arg(3), ERR_FOURTH_INPUT_WRONG_TYPE, &df)) return fail(ws, stack, freed, top, e);
     if (!squareMatrix(cov)) return fail(ws, stack, freed, top, ERR_INCORRECT_INPUT_COVARIANCE_MATRIX);
     const uint64_t d = orderOf(cov);
     std::vector<double> l;
@@ -117,7 +113,7 @@ MAT_BUILTIN(intr_rndmvt) {
     }
     std::vector<double> zero(d, 0.0);
     RngDrawStream ds;
-    if (int32_t err = rngOpenStateArgument(c.n == 4 ? c.arg(stack, 4) : nullptr, ds)) {
+    if (int32_t err = rngOpenStateArgument(c.args == 4 ? c.arg(4) : nullptr, ds)) {
         std::free(out);
         std::free(w);
         return fail(ws, stack, freed, top, err);
@@ -133,14 +129,14 @@ MAT_BUILTIN(intr_rndmvt) {
         for (uint64_t k = 0; k < d; ++k) out[i * d + k] *= s;
     }
     std::free(w);
-    return rngFinishDraw(ws, stack, freed, top, c.mark, c.n, ds, out, c.draws, d);
+    return rngFinishDraw(ws, stack, freed, top, c.marker(), c.args, ds, out, c.draws, d);
 }
 
 MAT_BUILTIN(intr_rndwishart) {
     MvCall c;
-    if (int32_t err = openMv(stack, frame, top, OPC_RNDWISHART, &c)) return fail(ws, stack, freed, top, err);
-    const ValueCell* cov = c.arg(stack, 2);
-    const ValueCell* dfCell = c.arg(stack, 3);
+    if (int32_t err = openMv(builtinCallOf(ws, st, stack, freed, frame, top, OPC_RNDWISHART, 0), &c)) return fail(ws, stack, freed, top, err);
+    const ValueCell* cov = c.arg(2);
+    const ValueCell* dfCell = c.arg(3);
     double df = 0.0;
     if (valType(dfCell) == VT_SCALAR) {
         df = dfCell->value;
@@ -167,7 +163,7 @@ MAT_BUILTIN(intr_rndwishart) {
     if (!out) return fail(ws, stack, freed, top, ERR_NOMEM);
     std::vector<double> chi(d), z(f ? f : 1), b(d * d), v(d * d);
     RngDrawStream ds;
-    if (int32_t err = rngOpenStateArgument(c.n == 4 ? c.arg(stack, 4) : nullptr, ds)) {
+    if (int32_t err = rngOpenStateArgument(c.args == 4 ? c.arg(4) : nullptr, ds)) {
         std::free(out);
         return fail(ws, stack, freed, top, err);
     }
@@ -200,5 +196,5 @@ MAT_BUILTIN(intr_rndwishart) {
             }
     }
     if (status) return rngDrawFailed(ws, stack, freed, top, ds, out, status);
-    return rngFinishDraw(ws, stack, freed, top, c.mark, c.n, ds, out, c.draws * d, d);
+    return rngFinishDraw(ws, stack, freed, top, c.marker(), c.args, ds, out, c.draws * d, d);
 }

@@ -14,6 +14,7 @@
 #include "random/rngstream.h"
 #include "random/rndhandlers.h"
 #include "state/workspace.h"
+#include "values/builtincall.h"
 
 namespace {
 
@@ -68,13 +69,6 @@ uint32_t generatorOfName(const std::string& s, NameTable table, uint32_t* set) {
     return 0;
 }
 
-// A seed argument's number: a scalar, or a matrix's first element; false for any other kind.
-bool seedNumber(const ValueCell* c, double* x) {
-    if (valType(c) == VT_SCALAR) return *x = c->value, true;
-    if (valType(c) == VT_MAT && c->data && !valIsEmpty(c)) return *x = static_cast<const double*>(c->data)[0], true;
-    return false;
-}
-
 // The state vector left in the cell `at` after releasing the two arguments; the stream is deleted.
 int32_t leaveImage(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top, RngStream* s, int32_t at) {
     double* v = nullptr;
@@ -94,7 +88,7 @@ MAT_BUILTIN(intr_rndcreatestate) {
     if (int32_t err = twoArgs(frame, stack, top)) return fail(ws, stack, freed, top, err);
     ValueCell* name = stack + top - 1;
     double x = 0.0;
-    if (!seedNumber(stack + top, &x)) return fail(ws, stack, freed, top, ERR_INPUT_2_MUST_MATRIX);
+    if (int32_t e = argFirstElement(stack + top, ERR_INPUT_2_MUST_MATRIX, &x)) return fail(ws, stack, freed, top, e);
     if (valType(name) != VT_STRING) return fail(ws, stack, freed, top, ERR_INPUT_1_MUST_STRING);
     const uint32_t seed = rngSeedFromDouble(x); // negative seeds are not the clock here
     uint32_t set = 0;
@@ -173,8 +167,8 @@ MAT_BUILTIN(intr_rndstateskip) {
     if (valType(state) != VT_MAT || !state->data || state->size <= 1 || valIsComplex(state))
         return fail(ws, stack, freed, top, ERR_RANDOM_NUMBER_GENERATOR_STATE);
     double x = 0.0;
-    if (!seedNumber(count, &x))
-        return vmIntrinsicError(st, int32_t(OPC_RNDSTATESKIP), count, 1, stack, freed, top, ERR_INPUT_1_WRONG_TYPE);
+    if (int32_t e = argFirstElement(count, ERR_INPUT_1_WRONG_TYPE, &x))
+        return vmIntrinsicError(st, int32_t(OPC_RNDSTATESKIP), count, 1, stack, freed, top, e);
     RngStream* s = nullptr;
     if (int32_t status = rngLoadStream(&s, state->data, state->size * sizeof(double)))
         return fail(ws, stack, freed, top, status == RNG_STATUS_NOMEM ? ERR_NOMEM : ERR_RANDOM_NUMBER_GENERATOR_STATE);

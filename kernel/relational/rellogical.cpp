@@ -4,27 +4,13 @@
 #include "core/errors.h"
 #include "core/stackwhack.h"
 #include "state/execstate.h"
+#include "values/builtincall.h"
 #include "values/dfmeta.h"
 #include "relational/relational.h"
 #include "relational/relcells.h"
 #include "relational/relrules.h"
 
 namespace {
-
-// The number of a real scalar or a 1x1 matrix that holds one; false for anything else, so neither an
-// empty matrix's placeholder nor the bytes of a string, structure or sparse record are read as a number.
-bool singleNumber(const ValueCell* c, double* x) {
-    const uint32_t t = valType(c);
-    if (t == VT_SCALAR) {
-        *x = c->value;
-        return true;
-    }
-    if (t == VT_MAT && c->rows == 1 && c->cols == 1 && c->data && !valIsEmpty(c) && c->size >= 1) {
-        *x = *static_cast<const double*>(c->data); // a complex 1x1 counts by its real part
-        return true;
-    }
-    return false;
-}
 
 template <class Rule>
 int32_t scalarLogical(Workspace* ws, ExecState* state, ValueCell* stack, FreedBlockSet** freed, int32_t top,
@@ -35,7 +21,7 @@ int32_t scalarLogical(Workspace* ws, ExecState* state, ValueCell* stack, FreedBl
     dfDetachMetainfo(ws, l);
     dfDetachMetainfo(ws, r);
     double x, y;
-    if (!singleNumber(l, &x) || !singleNumber(r, &y)) {
+    if (argOneElement(l, ERR_NOT_SCALAR, &x) || argOneElement(r, ERR_NOT_SCALAR, &y)) { // a complex 1x1 by its real part
         vmRaiseError(state, nullptr, ERR_NOT_SCALAR, detail, int32_t(state->fileId), int32_t(state->line),
                      state->srcFile, int32_t(state->srcLine), &state->errorCounter);
         return StackWhackError(ws, stack, freed, top, 0);

@@ -5,27 +5,12 @@
 #include <cstdint>
 
 #include "base/errortable.h"
+#include "core/builtinargs.h"
 #include "values/valuecell.h"
 #include "sparselib/sparsematrix.h"
 
-struct Workspace;
-struct ExecState;
-struct FreedBlockSet;
-struct CallFrame;
-
-// One call of a built-in with n arguments.
-struct SparseCall {
-    Workspace* ws;
-    ExecState* es;
-    ValueCell* stack;
-    FreedBlockSet** freed;
-    CallFrame* frame;
-    int32_t top;
-    int32_t n;
-
-    ValueCell* arg(int32_t k) const { return &stack[top - n + 1 + k]; }
-    int32_t resultTop() const { return top - n + 1; }
-};
+// One call of a sparse built-in.
+struct SparseCall : BuiltinCall {};
 
 // An order read from an argument: NaN, negative and out-of-range values are marked bad.
 struct SparseOrder {
@@ -34,17 +19,14 @@ struct SparseOrder {
     bool positive() const { return !bad && value != 0; }
 };
 
-// Leaves through the error exit; a status goes through sparseStatusToError.
-int32_t spFail(const SparseCall& call, int32_t error);
+// Leaves through the error exit with a status through sparseStatusToError.
 int32_t spFailStatus(const SparseCall& call, SparseStatus status);
-
-// 0 when the frame holds the call's arguments, else 105.
-int32_t spCheckArgCount(const SparseCall& call);
 
 // The argument roles; each gives 0 or an error number.
 int32_t spCheckSparse(const ValueCell* cell, bool referenceFirst);
-int32_t spCheckFirstNumeric(const ValueCell* cell);
-int32_t spFirstValue(const ValueCell* cell, double* out); // after spCheckFirstNumeric
+// The first argument's number: its first element (an empty matrix's placeholder); 71 for a reference.
+int32_t spFirstNumber(const ValueCell* cell, double* out);
+// A later argument's number, its first or (oneElement) only element; a matrix is released once read.
 int32_t spTakeLaterValue(const SparseCall& call, ValueCell* cell, bool oneElement, double* out);
 int32_t spToMatrix(ValueCell* cell);
 int32_t spCheckEmptySparse(const ValueCell* cell); // 152 for a cell that holds no matrix
@@ -59,3 +41,15 @@ inline SparseMatrix* spMatrixOf(const ValueCell* cell) { return static_cast<Spar
 void spStoreSparse(const SparseCall& call, SparseMatrix* m, uint32_t complexFlag);
 void spStoreDense(const SparseCall& call, double* data, uint64_t rows, uint64_t cols, bool complex);
 void spReleaseArguments(const SparseCall& call);
+// Releases the arguments from the k-th (from 1) on, whatever their kind.
+void spReleaseFrom(const SparseCall& call, int32_t k);
+
+// Right-hand sides of the sparse solves, shared by the solver built-ins and the / operator.
+// A dense (row order) or sparse n x k value as a new column-order block of n x k doubles, with a
+// second n x k block of imaginary parts when wantComplex (zeros for a real value); 0 or an error number.
+int32_t spRhsColumns(ValueCell* b, bool wantComplex, double** out);
+// The inverse: a column-order n x k block (and its imaginary block) into a new row-order value block;
+// null when memory runs out.
+double* spColumnsToRows(const double* cols, uint64_t n, uint64_t k, bool complex);
+// The dense n x k result replaces the cell's value (released first); static and frame flags cleared.
+void spCellTakeDense(Workspace* ws, ValueCell* c, double* data, uint64_t rows, uint64_t cols, bool complex);

@@ -29,3 +29,17 @@ int32_t intr_spdensesubmat(Workspace*, ExecState*, ValueCell*, FreedBlockSet**, 
 int32_t intr_spsubmat(Workspace*, ExecState*, ValueCell*, FreedBlockSet**, CallFrame*, int32_t top);
 int32_t intr_spgetnze(Workspace*, ExecState*, ValueCell*, FreedBlockSet**, CallFrame*, int32_t top);
 int32_t intr_spnumnze(Workspace*, ExecState*, ValueCell*, FreedBlockSet**, CallFrame*, int32_t top);
+
+// The solver built-ins (sparsesolvers.cpp); spsol and spsolpd share one handler, given the matrix type.
+int32_t intr_spsol(Workspace*, ExecState*, ValueCell*, FreedBlockSet**, CallFrame*, int32_t top, int32_t type);
+int32_t intr_spconjgradsol(Workspace*, ExecState*, ValueCell*, FreedBlockSet**, CallFrame*, int32_t top);
+int32_t intr_spbiconjgradsol(Workspace*, ExecState*, ValueCell*, FreedBlockSet**, CallFrame*, int32_t top);
+int32_t intr_spchol(Workspace*, ExecState*, ValueCell*, FreedBlockSet**, CallFrame*, int32_t top);
+int32_t intr_spldl(Workspace*, ExecState*, ValueCell*, FreedBlockSet**, CallFrame*, int32_t top);
+int32_t intr_splu(Workspace*, ExecState*, ValueCell*, FreedBlockSet**, CallFrame*, int32_t top);
+int32_t intr_speigv(Workspace*, ExecState*, ValueCell*, FreedBlockSet**, CallFrame*, int32_t top);
+
+// Block placement, selective scaling and the transpose product (sparseblocks.cpp).
+int32_t intr_spdiagrvmat(Workspace*, ExecState*, ValueCell*, FreedBlockSet**, CallFrame*, int32_t top);
+int32_t intr_sptscalar(Workspace*, ExecState*, ValueCell*, FreedBlockSet**, CallFrame*, int32_t top);
+int32_t intr_sptrtdense(Workspace*, ExecState*, ValueCell*, FreedBlockSet**, CallFrame*, int32_t top);

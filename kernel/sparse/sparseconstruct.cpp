@@ -28,16 +28,16 @@ int32_t finishSparse(const SparseCall& call, Built& b, uint32_t complexFlag) {
     SparseStatus st = sparseFinalize(b.m);
     if (st) return spFailStatus(call, st);
     spStoreSparse(call, b.take(), complexFlag);
-    return call.resultTop();
+    return call.firstIndex();
 }
 
 int32_t denseToSparse(const SparseCall& call, bool relative) {
-    if (int32_t e = spCheckArgCount(call)) return spFail(call, e);
-    ValueCell* x = call.arg(0);
-    double tol;
-    if (int32_t e = spCheckFirstNumeric(x)) return spFail(call, e);
-    if (int32_t e = spTakeLaterValue(call, call.arg(1), true, &tol)) return spFail(call, e);
-    if (int32_t e = spToMatrix(x)) return spFail(call, e);
+    if (int32_t e = builtinCheckCount(call)) return builtinFail(call, e);
+    ValueCell* x = call.arg(1);
+    double tol, first;
+    if (int32_t e = spFirstNumber(x, &first)) return builtinFail(call, e);
+    if (int32_t e = spTakeLaterValue(call, call.arg(2), true, &tol)) return builtinFail(call, e);
+    if (int32_t e = spToMatrix(x)) return builtinFail(call, e);
     uint64_t rows = uint64_t(x->rows), cols = uint64_t(x->cols), n = rows * cols;
     bool complex = valIsComplex(x);
     const double* re = static_cast<const double*>(x->data);
@@ -51,7 +51,7 @@ int32_t denseToSparse(const SparseCall& call, bool relative) {
     }
     Built b;
     b.m = complex ? sparseNewComplex(rows, cols) : sparseNewReal(rows, cols);
-    if (!b.m) return spFail(call, ERR_NOMEM);
+    if (!b.m) return builtinFail(call, ERR_NOMEM);
     for (uint64_t i = 0; i < rows; ++i)
         for (uint64_t j = 0; j < cols; ++j) {
             uint64_t k = i * cols + j;
@@ -69,9 +69,8 @@ int32_t denseToSparse(const SparseCall& call, bool relative) {
 // Reads the order of the first argument (already checked) and of a later one.
 int32_t readOrders(const SparseCall& call, SparseOrder* r, SparseOrder* c) {
     double rv, cv;
-    if (int32_t e = spCheckFirstNumeric(call.arg(0))) return e;
-    spFirstValue(call.arg(0), &rv);
-    if (int32_t e = spTakeLaterValue(call, call.arg(1), false, &cv)) return e;
+    if (int32_t e = spFirstNumber(call.arg(1), &rv)) return e;
+    if (int32_t e = spTakeLaterValue(call, call.arg(2), false, &cv)) return e;
     *r = spOrder(rv);
     *c = spOrder(cv);
     return 0;
@@ -83,29 +82,29 @@ bool isColumn(const ValueCell* m) { return m->cols == 1; }
 
 int32_t intr_densetosp(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                        int32_t top) {
-    return denseToSparse({ws, es, stack, freed, frame, top, 2}, false);
+    return denseToSparse({builtinCallOf(ws, es, stack, freed, frame, top, 0, 2)}, false);
 }
 
 int32_t intr_densetospre(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                          int32_t top) {
-    return denseToSparse({ws, es, stack, freed, frame, top, 2}, true);
+    return denseToSparse({builtinCallOf(ws, es, stack, freed, frame, top, 0, 2)}, true);
 }
 
 int32_t intr_packedtosp(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                         int32_t top) {
-    SparseCall call{ws, es, stack, freed, frame, top, 3};
-    if (int32_t e = spCheckArgCount(call)) return spFail(call, e);
+    SparseCall call{builtinCallOf(ws, es, stack, freed, frame, top, 0, 3)};
+    if (int32_t e = builtinCheckCount(call)) return builtinFail(call, e);
     SparseOrder r, c;
-    if (int32_t e = readOrders(call, &r, &c)) return spFail(call, e);
-    ValueCell* x = call.arg(2);
-    if (int32_t e = spToMatrix(x)) return spFail(call, e);
-    if (!r.positive() || !c.positive()) return spFail(call, ERR_ARGUMENT_MUST_POSITIVE);
-    if (x->cols != 3 && x->cols != 4) return spFail(call, ERR_ARGUMENT_WRONG_SIZE);
+    if (int32_t e = readOrders(call, &r, &c)) return builtinFail(call, e);
+    ValueCell* x = call.arg(3);
+    if (int32_t e = spToMatrix(x)) return builtinFail(call, e);
+    if (!r.positive() || !c.positive()) return builtinFail(call, ERR_ARGUMENT_MUST_POSITIVE);
+    if (x->cols != 3 && x->cols != 4) return builtinFail(call, ERR_ARGUMENT_WRONG_SIZE);
     bool complex = x->cols == 4;
     const double* d = static_cast<const double*>(x->data);
     Built b;
     b.m = complex ? sparseNewComplex(r.value, c.value) : sparseNewReal(r.value, c.value);
-    if (!b.m) return spFail(call, ERR_NOMEM);
+    if (!b.m) return builtinFail(call, ERR_NOMEM);
     uint64_t w = uint64_t(x->cols);
     for (uint64_t i = 0; i < uint64_t(x->rows); ++i) {
         const double* row = d + i * w;
@@ -118,18 +117,18 @@ int32_t intr_packedtosp(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlo
 
 int32_t intr_spcreate(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                       int32_t top) {
-    SparseCall call{ws, es, stack, freed, frame, top, 5};
-    if (int32_t e = spCheckArgCount(call)) return spFail(call, e);
+    SparseCall call{builtinCallOf(ws, es, stack, freed, frame, top, 0, 5)};
+    if (int32_t e = builtinCheckCount(call)) return builtinFail(call, e);
     SparseOrder r, c;
-    if (int32_t e = readOrders(call, &r, &c)) return spFail(call, e);
-    ValueCell* v = call.arg(2);
-    ValueCell* ri = call.arg(3);
-    ValueCell* ci = call.arg(4);
+    if (int32_t e = readOrders(call, &r, &c)) return builtinFail(call, e);
+    ValueCell* v = call.arg(3);
+    ValueCell* ri = call.arg(4);
+    ValueCell* ci = call.arg(5);
     for (ValueCell* m : {v, ri, ci})
-        if (int32_t e = spToMatrix(m)) return spFail(call, e);
-    if (ri->rows != v->rows || ci->rows != v->rows) return spFail(call, ERR_ROWS);
-    if (!isColumn(v) || !isColumn(ri) || !isColumn(ci)) return spFail(call, ERR_NOT_COLUMN);
-    if (!r.positive() || !c.positive()) return spFail(call, ERR_ARGUMENT_MUST_POSITIVE);
+        if (int32_t e = spToMatrix(m)) return builtinFail(call, e);
+    if (ri->rows != v->rows || ci->rows != v->rows) return builtinFail(call, ERR_ROWS);
+    if (!isColumn(v) || !isColumn(ri) || !isColumn(ci)) return builtinFail(call, ERR_NOT_COLUMN);
+    if (!r.positive() || !c.positive()) return builtinFail(call, ERR_ARGUMENT_MUST_POSITIVE);
     bool complex = valIsComplex(v);
     uint64_t n = uint64_t(v->rows);
     const double* vd = static_cast<const double*>(v->data);
@@ -137,7 +136,7 @@ int32_t intr_spcreate(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlock
     const double* cd = static_cast<const double*>(ci->data);
     Built b;
     b.m = complex ? sparseNewComplex(r.value, c.value) : sparseNewReal(r.value, c.value);
-    if (!b.m) return spFail(call, ERR_NOMEM);
+    if (!b.m) return builtinFail(call, ERR_NOMEM);
     SparseStatus st = complex ? sparseSetTripletsComplex(b.m, n, vd, rd, cd, SPARSE_BASE_ONE)
                               : sparseSetTriplets(b.m, n, vd, rd, cd, SPARSE_BASE_ONE);
     if (st) return spFailStatus(call, st);
@@ -146,16 +145,15 @@ int32_t intr_spcreate(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlock
 
 int32_t intr_speye(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                    int32_t top) {
-    SparseCall call{ws, es, stack, freed, frame, top, 1};
-    if (int32_t e = spCheckArgCount(call)) return spFail(call, e);
-    if (int32_t e = spCheckFirstNumeric(call.arg(0))) return spFail(call, e);
+    SparseCall call{builtinCallOf(ws, es, stack, freed, frame, top, 0, 1)};
+    if (int32_t e = builtinCheckCount(call)) return builtinFail(call, e);
     double nv;
-    spFirstValue(call.arg(0), &nv);
+    if (int32_t e = spFirstNumber(call.arg(1), &nv)) return builtinFail(call, e);
     SparseOrder n = spOrder(nv);
-    if (!n.positive()) return spFail(call, ERR_ARGUMENT_MUST_POSITIVE);
+    if (!n.positive()) return builtinFail(call, ERR_ARGUMENT_MUST_POSITIVE);
     Built b;
     b.m = sparseNewReal(n.value, n.value);
-    if (!b.m) return spFail(call, ERR_NOMEM);
+    if (!b.m) return builtinFail(call, ERR_NOMEM);
     for (uint64_t i = 0; i < n.value; ++i)
         if (SparseStatus st = sparseSetElement(b.m, 1.0, i, i)) return spFailStatus(call, st);
     return finishSparse(call, b, 0);
@@ -163,22 +161,22 @@ int32_t intr_speye(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSet
 
 int32_t intr_spones(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                     int32_t top) {
-    SparseCall call{ws, es, stack, freed, frame, top, 4};
-    if (int32_t e = spCheckArgCount(call)) return spFail(call, e);
+    SparseCall call{builtinCallOf(ws, es, stack, freed, frame, top, 0, 4)};
+    if (int32_t e = builtinCheckCount(call)) return builtinFail(call, e);
     SparseOrder r, c;
-    if (int32_t e = readOrders(call, &r, &c)) return spFail(call, e);
-    ValueCell* ri = call.arg(2);
-    ValueCell* ci = call.arg(3);
+    if (int32_t e = readOrders(call, &r, &c)) return builtinFail(call, e);
+    ValueCell* ri = call.arg(3);
+    ValueCell* ci = call.arg(4);
     for (ValueCell* m : {ri, ci})
-        if (int32_t e = spToMatrix(m)) return spFail(call, e);
-    if (ci->rows != ri->rows) return spFail(call, ERR_ROWS);
-    if (!isColumn(ri) || !isColumn(ci)) return spFail(call, ERR_NOT_COLUMN);
-    if (!r.positive() || !c.positive()) return spFail(call, ERR_ARGUMENT_MUST_POSITIVE);
+        if (int32_t e = spToMatrix(m)) return builtinFail(call, e);
+    if (ci->rows != ri->rows) return builtinFail(call, ERR_ROWS);
+    if (!isColumn(ri) || !isColumn(ci)) return builtinFail(call, ERR_NOT_COLUMN);
+    if (!r.positive() || !c.positive()) return builtinFail(call, ERR_ARGUMENT_MUST_POSITIVE);
     const double* rd = static_cast<const double*>(ri->data);
     const double* cd = static_cast<const double*>(ci->data);
     Built b;
     b.m = sparseNewReal(r.value, c.value);
-    if (!b.m) return spFail(call, ERR_NOMEM);
+    if (!b.m) return builtinFail(call, ERR_NOMEM);
     for (uint64_t k = 0; k < uint64_t(ri->rows); ++k)
         if (SparseStatus st = sparseSetElement(b.m, 1.0, spPosition(rd[k]), spPosition(cd[k])))
             return spFailStatus(call, st);
@@ -187,13 +185,13 @@ int32_t intr_spones(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSe
 
 int32_t intr_spzeros(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                      int32_t top) {
-    SparseCall call{ws, es, stack, freed, frame, top, 2};
-    if (int32_t e = spCheckArgCount(call)) return spFail(call, e);
+    SparseCall call{builtinCallOf(ws, es, stack, freed, frame, top, 0, 2)};
+    if (int32_t e = builtinCheckCount(call)) return builtinFail(call, e);
     SparseOrder r, c;
-    if (int32_t e = readOrders(call, &r, &c)) return spFail(call, e);
-    if (r.bad || c.bad || (r.value == 0 && c.value == 0)) return spFail(call, ERR_ARGUMENT_MUST_POSITIVE);
+    if (int32_t e = readOrders(call, &r, &c)) return builtinFail(call, e);
+    if (r.bad || c.bad || (r.value == 0 && c.value == 0)) return builtinFail(call, ERR_ARGUMENT_MUST_POSITIVE);
     Built b;
     b.m = sparseNewReal(r.value, c.value);
-    if (!b.m) return spFail(call, ERR_NOMEM);
+    if (!b.m) return builtinFail(call, ERR_NOMEM);
     return finishSparse(call, b, 0);
 }

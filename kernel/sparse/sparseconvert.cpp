@@ -47,9 +47,9 @@ int32_t denseResult(const SparseCall& call, SparseMatrix* x, const IndexList& rl
     uint64_t C = cl.data ? cl.count : x->cols;
     bool complex = sparseIsComplex(x);
     uint64_t n;
-    if (!mulFits(R, C, &n) || !mulFits(n, complex ? 2 : 1, &n)) return spFail(call, ERR_NOMEM);
+    if (!mulFits(R, C, &n) || !mulFits(n, complex ? 2 : 1, &n)) return builtinFail(call, ERR_NOMEM);
     double* buf = allocDoubles(n);
-    if (!buf) return spFail(call, ERR_NOMEM);
+    if (!buf) return builtinFail(call, ERR_NOMEM);
     SparseStatus st = complex ? sparseToDenseComplex(x, SPARSE_BASE_ONE, rl.data, rl.count, cl.data, cl.count, buf)
                               : sparseToDense(x, SPARSE_BASE_ONE, rl.data, rl.count, cl.data, cl.count, buf);
     if (st) {
@@ -59,21 +59,21 @@ int32_t denseResult(const SparseCall& call, SparseMatrix* x, const IndexList& rl
     if (n == 0) { // a matrix without elements reads as the empty matrix
         std::free(buf);
         spReleaseArguments(call);
-        if (valSetEmptyMatrix(call.arg(0))) return spFail(call, ERR_NOMEM);
-        return call.resultTop();
+        if (valSetEmptyMatrix(call.arg(1))) return builtinFail(call, ERR_NOMEM);
+        return call.firstIndex();
     }
     spStoreDense(call, buf, R, C, complex);
-    return call.resultTop();
+    return call.firstIndex();
 }
 
 int32_t checkSubmatArgs(const SparseCall& call, bool colRowAllowed, IndexList* rl, IndexList* cl) {
-    if (int32_t e = spCheckArgCount(call)) return e;
-    if (int32_t e = spCheckSparse(call.arg(0), false)) return e;
-    if (int32_t e = spToMatrix(call.arg(1))) return e;
+    if (int32_t e = builtinCheckCount(call)) return e;
+    if (int32_t e = spCheckSparse(call.arg(1), false)) return e;
     if (int32_t e = spToMatrix(call.arg(2))) return e;
-    if (int32_t e = spCheckEmptySparse(call.arg(0))) return e;
-    if (int32_t e = readList(call.arg(1), true, rl)) return e;
-    return readList(call.arg(2), colRowAllowed, cl);
+    if (int32_t e = spToMatrix(call.arg(3))) return e;
+    if (int32_t e = spCheckEmptySparse(call.arg(1))) return e;
+    if (int32_t e = readList(call.arg(2), true, rl)) return e;
+    return readList(call.arg(3), colRowAllowed, cl);
 }
 
 // Frees the argument's matrix unless another holder owns it.
@@ -85,32 +85,32 @@ void releaseSparseArg(ValueCell* cell) {
 
 int32_t intr_sptodense(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                        int32_t top) {
-    SparseCall call{ws, es, stack, freed, frame, top, 1};
-    if (int32_t e = spCheckArgCount(call)) return spFail(call, e);
-    if (int32_t e = spCheckSparse(call.arg(0), false)) return spFail(call, e);
-    if (int32_t e = spCheckEmptySparse(call.arg(0))) return spFail(call, e);
-    return denseResult(call, spMatrixOf(call.arg(0)), IndexList{}, IndexList{});
+    SparseCall call{builtinCallOf(ws, es, stack, freed, frame, top, 0, 1)};
+    if (int32_t e = builtinCheckCount(call)) return builtinFail(call, e);
+    if (int32_t e = spCheckSparse(call.arg(1), false)) return builtinFail(call, e);
+    if (int32_t e = spCheckEmptySparse(call.arg(1))) return builtinFail(call, e);
+    return denseResult(call, spMatrixOf(call.arg(1)), IndexList{}, IndexList{});
 }
 
 int32_t intr_spdensesubmat(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                            int32_t top) {
-    SparseCall call{ws, es, stack, freed, frame, top, 3};
+    SparseCall call{builtinCallOf(ws, es, stack, freed, frame, top, 0, 3)};
     IndexList rl, cl;
-    if (int32_t e = checkSubmatArgs(call, true, &rl, &cl)) return spFail(call, e);
-    return denseResult(call, spMatrixOf(call.arg(0)), rl, cl);
+    if (int32_t e = checkSubmatArgs(call, true, &rl, &cl)) return builtinFail(call, e);
+    return denseResult(call, spMatrixOf(call.arg(1)), rl, cl);
 }
 
 int32_t intr_spsubmat(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                       int32_t top) {
-    SparseCall call{ws, es, stack, freed, frame, top, 3};
+    SparseCall call{builtinCallOf(ws, es, stack, freed, frame, top, 0, 3)};
     IndexList rl, cl;
-    if (int32_t e = checkSubmatArgs(call, false, &rl, &cl)) return spFail(call, e);
-    SparseMatrix* x = spMatrixOf(call.arg(0));
+    if (int32_t e = checkSubmatArgs(call, false, &rl, &cl)) return builtinFail(call, e);
+    SparseMatrix* x = spMatrixOf(call.arg(1));
     bool complex = sparseIsComplex(x);
     uint64_t R = rl.data ? rl.count : x->rows;
     uint64_t C = cl.data ? cl.count : x->cols;
     SparseMatrix* t = complex ? sparseNewComplex(R, C) : sparseNewReal(R, C);
-    if (!t) return spFail(call, ERR_NOMEM);
+    if (!t) return builtinFail(call, ERR_NOMEM);
     SparseStatus st = complex ? sparseExtractComplex(x, SPARSE_BASE_ONE, rl.data, rl.count, cl.data, cl.count, t)
                               : sparseExtract(x, SPARSE_BASE_ONE, rl.data, rl.count, cl.data, cl.count, t);
     if (!st) st = sparseFinalize(t);
@@ -119,17 +119,17 @@ int32_t intr_spsubmat(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlock
         return spFailStatus(call, st);
     }
     spStoreSparse(call, t, complex ? VF_COMPLEX : 0);
-    return call.resultTop();
+    return call.firstIndex();
 }
 
 int32_t intr_spgetnze(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                       int32_t top) {
-    SparseCall call{ws, es, stack, freed, frame, top, 1};
-    if (!ws || top + 2 >= ws->stackSize) return spFail(call, ERR_STACK_DEEP);
-    if (int32_t e = spCheckArgCount(call)) return spFail(call, e);
-    ValueCell* xc = call.arg(0);
-    if (int32_t e = spCheckSparse(xc, true)) return spFail(call, e);
-    if (int32_t e = spCheckEmptySparse(xc)) return spFail(call, e);
+    SparseCall call{builtinCallOf(ws, es, stack, freed, frame, top, 0, 1)};
+    if (!ws || top + 2 >= ws->stackSize) return builtinFail(call, ERR_STACK_DEEP);
+    if (int32_t e = builtinCheckCount(call)) return builtinFail(call, e);
+    ValueCell* xc = call.arg(1);
+    if (int32_t e = spCheckSparse(xc, true)) return builtinFail(call, e);
+    if (int32_t e = spCheckEmptySparse(xc)) return builtinFail(call, e);
     SparseMatrix* x = spMatrixOf(xc);
     bool complex = sparseIsComplex(x);
     uint64_t n = sparseGetProperty(x, SPARSE_PROP_NNZ);
@@ -139,7 +139,7 @@ int32_t intr_spgetnze(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlock
         return top + 2;
     }
     uint64_t valueCount;
-    if (!mulFits(n, complex ? 2 : 1, &valueCount)) return spFail(call, ERR_NOMEM);
+    if (!mulFits(n, complex ? 2 : 1, &valueCount)) return builtinFail(call, ERR_NOMEM);
     double* values = allocDoubles(valueCount);
     double* rows = allocDoubles(n);
     double* cols = allocDoubles(n);
@@ -151,7 +151,7 @@ int32_t intr_spgetnze(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlock
         std::free(values);
         std::free(rows);
         std::free(cols);
-        return st ? spFailStatus(call, st) : spFail(call, ERR_NOMEM);
+        return st ? spFailStatus(call, st) : builtinFail(call, ERR_NOMEM);
     }
     releaseSparseArg(xc);
     double* blocks[3] = {values, rows, cols};
@@ -169,11 +169,11 @@ int32_t intr_spgetnze(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlock
 
 int32_t intr_spnumnze(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                       int32_t top) {
-    SparseCall call{ws, es, stack, freed, frame, top, 1};
-    if (int32_t e = spCheckArgCount(call)) return spFail(call, e);
-    ValueCell* xc = call.arg(0);
-    if (int32_t e = spCheckSparse(xc, true)) return spFail(call, e);
-    if (int32_t e = spCheckEmptySparse(xc)) return spFail(call, e);
+    SparseCall call{builtinCallOf(ws, es, stack, freed, frame, top, 0, 1)};
+    if (int32_t e = builtinCheckCount(call)) return builtinFail(call, e);
+    ValueCell* xc = call.arg(1);
+    if (int32_t e = spCheckSparse(xc, true)) return builtinFail(call, e);
+    if (int32_t e = spCheckEmptySparse(xc)) return builtinFail(call, e);
     double count = double(sparseGetProperty(spMatrixOf(xc), SPARSE_PROP_NNZ));
     releaseSparseArg(xc);
     valSetScalar(xc, count);

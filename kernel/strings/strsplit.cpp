@@ -15,6 +15,7 @@
 #include "values/dfmeta.h"
 #include "strings/strhandlers.h"
 #include "strings/strtext.h"
+#include "values/builtincall.h"
 
 namespace {
 
@@ -281,9 +282,7 @@ int32_t intr_strsplitpad(Workspace* ws, ExecState* st, ValueCell* stack, FreedBl
     if (!(t == VT_STRING || (t == VT_STRARRAY && sa->data && sa->cols == 1 && sa->rows >= 1)))
         return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
     double x;
-    if (valType(nc) == VT_SCALAR) x = nc->value;
-    else if (valType(nc) == VT_MAT && nc->data) x = static_cast<const double*>(nc->data)[0];
-    else return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
+    if (int32_t e = argFirstElement(nc, ERR_TYPE_MISMATCH, &x, ARG_EMPTY)) return StackWhackError(ws, stack, freed, top, e);
     int32_t n;
     if (!strTruncInt32(x, &n) || n < 0) return StackWhackError(ws, stack, freed, top, ERR_OUT_OF_RANGE);
     if (n == 0) return StackWhackError(ws, stack, freed, top, ERR_ARGUMENT_CANNOT_ZERO);

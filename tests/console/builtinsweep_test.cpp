@@ -27,6 +27,9 @@ const char* const PROVIDED_BUILTINS[] = {
     // sparse matrices
     "speye", "spcreate", "spdensesubmat", "spsubmat", "spnumnze", "densetosp", "spones", "spgetnze",
     "packedtosp", "spzeros", "sptodense", "densetospre",
+    // sparse solvers, block placement, selective scaling and the transpose product
+    "spsol", "spsolpd", "spconjgradsol", "spbiconjgradsol", "spchol", "spldl", "splu", "speigv", "spdiagrvmat",
+    "sptscalar", "sptrtdense",
     // printfm
     "printfm",
     // console matrix entry

@@ -176,3 +176,55 @@ TEST(SparseIterKernels, ConvergenceTestAndComplexKernels) {
 }
 
 } // namespace
+
+// diag(1, 2, 3) and b = 1: conjugate gradients (and biconjugate gradients, which on a symmetric matrix
+// make the same steps) reach the exact solution with the third update, never before.
+TEST(SparseIter, IterationLimitCountsTheTestedUpdates) {
+    auto a = makeReal(3, 3, {{0, 0, 1}, {1, 1, 2}, {2, 2, 3}});
+    struct Case {
+        Solver solve;
+        int32_t maxit;
+        SparseStatus status;
+    } const cases[] = {
+        {sparseCgSolve, 0, SPARSE_ITER_LIMIT},   // maxit + 2 = 2 tested updates
+        {sparseCgSolve, 1, 0},                   // 3 tested updates
+        {sparseBiCgSolve, 1, SPARSE_ITER_LIMIT}, // maxit + 1 = 2
+        {sparseBiCgSolve, 2, 0},                 // 3
+    };
+    for (const Case& c : cases) {
+        std::vector<double> b = {1, 1, 1};
+        EXPECT_EQ(c.solve(a.get(), b.data(), 1e-12, c.maxit), c.status) << c.maxit;
+        if (c.status == 0) {
+            EXPECT_NEAR(b[1], 0.5, 1e-12);
+            EXPECT_NEAR(b[2], 1.0 / 3.0, 1e-12);
+        }
+    }
+}
+
+TEST(SparseIter, SymmetricPositiveDefiniteConvergesWithinOrderUpdates) {
+    const uint64_t n = 40;
+    auto a = makeReal(n, n, tridiagonal(n));
+    std::vector<double> x(n);
+    for (uint64_t i = 0; i < n; ++i) x[i] = std::sin(double(i));
+    for (Solver s : {sparseCgSolve, sparseBiCgSolve}) {
+        auto b = times(a.get(), x);
+        ASSERT_EQ(s(a.get(), b.data(), 1e-10, int32_t(n) - 2), 0); // at most n tested updates
+        for (uint64_t i = 0; i < n; ++i) EXPECT_NEAR(b[i], x[i], 1e-9);
+    }
+}
+
+TEST(SparseIter, NonFiniteDataIsAFailureNotANaNSolution) {
+    const double inf = INFINITY, nan = NAN;
+    auto withNaN = makeReal(2, 2, {{0, 0, 2}, {0, 1, nan}, {1, 1, 2}});
+    auto fine = makeReal(2, 2, {{0, 0, 2}, {1, 1, 2}});
+    for (Solver s : {sparseCgSolve, sparseBiCgSolve}) {
+        std::vector<double> b = {1, 1};
+        EXPECT_EQ(s(withNaN.get(), b.data(), 1e-10, 50), SPARSE_ITER_STAGNATED);
+        EXPECT_EQ(b, (std::vector<double>{1, 1}));
+        std::vector<double> c = {inf, 1};
+        EXPECT_EQ(s(fine.get(), c.data(), 1e-10, 50), SPARSE_ITER_STAGNATED);
+    }
+    auto cx = makeComplex(1, 1, {{0, 0, 1, 0}});
+    std::vector<double> v = {nan, 0};
+    EXPECT_EQ(sparseBiCgSolveComplex(cx.get(), v.data(), 1e-10), SPARSE_ITER_STAGNATED);
+}

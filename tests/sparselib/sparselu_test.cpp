@@ -6,6 +6,8 @@
 #include <random>
 
 #include "sparselib/slu_interface.h"
+#include "sparselib/slu_options.h"
+#include "sparselib/sparseproduct.h"
 #include "sparsetesthelp.h"
 
 namespace {
@@ -214,3 +216,56 @@ TEST(SparseLuComplex, RealValuedSystemKeepsZeroImaginaryParts) {
 }
 
 } // namespace
+
+namespace {
+
+// A random n x n matrix of about `perRow` entries a row plus a diagonal of moderate size, so that the
+// factorisation pivots; the product L U is formed sparsely, so large orders stay cheap.
+SparsePtr randomSparse(uint64_t n, uint64_t perRow, uint32_t seed) {
+    std::mt19937 g(seed);
+    std::uniform_real_distribution<double> u(-1, 1);
+    std::uniform_int_distribution<uint64_t> col(0, n - 1);
+    std::vector<Entry> e;
+    for (uint64_t i = 0; i < n; ++i) {
+        e.push_back({i, i, 2.0 + u(g)});
+        for (uint64_t k = 0; k < perRow; ++k) e.push_back({i, col(g), u(g)});
+    }
+    return makeReal(n, n, e);
+}
+
+void expectSparseProductIs(SparseMatrix* a) {
+    SparseMatrix *l = nullptr, *u = nullptr;
+    ASSERT_EQ(sparseLuFactor(a, &l, &u, 1), 0);
+    SparsePtr lp(l), up(u);
+    const uint64_t n = a->rows;
+    for (SparseMatrix* f : {l, u})
+        for (uint64_t i = 0; i < n; ++i) {
+            const SparseRealVector* v = sparseSetVector(f->vectors, i);
+            for (uint64_t j = 1; j < v->count; ++j) ASSERT_LT(v->indices[j - 1], v->indices[j]);
+        }
+    SparsePtr prod(sparseNewReal(n, n));
+    ASSERT_EQ(sparseMulSparse(l, u, prod.get()), 0);
+    ASSERT_EQ(sparseFinalize(prod.get()), 0);
+    const auto got = denseOf(prod.get()), want = denseOf(a);
+    double worst = 0;
+    for (uint64_t i = 0; i < n * n; ++i) worst = std::max(worst, std::fabs(got[i] - want[i]));
+    EXPECT_LE(worst, 1e-12);
+}
+
+} // namespace
+
+TEST(SparseLu, RandomMatricesFactorExactly) {
+    expectSparseProductIs(randomSparse(50, 3, 7).get());
+    expectSparseProductIs(randomSparse(1000, 4, 8).get());
+}
+
+TEST(SparseLu, InfoStatuses) {
+    struct Case {
+        int info;
+        SparseStatus status;
+    } const cases[] = {
+        {0, 0}, {1, SPARSE_ERR_SINGULAR}, {11, SPARSE_ERR_SINGULAR}, {12, SPARSE_ERR_MEMORY},
+        {-1, SPARSE_ERR_SOLVER_ARGUMENT}, {-2, SPARSE_ERR_SOLVER_ARGUMENT}, // an illegal argument is not singular
+    };
+    for (const Case& c : cases) EXPECT_EQ(sluInfoStatus(c.info, 10), c.status) << c.info;
+}

@@ -9,6 +9,7 @@
 
 #include "state/callframe.h"
 #include "base/errortable.h"
+#include "core/builtinargs.h"
 #include "core/messages.h"
 #include "core/stackwhack.h"
 #include "core/trap.h"
@@ -79,7 +80,7 @@ int32_t DbCall::resultIndex() const {
     return int32_t(arg(1) - stack) - (marker ? 1 : 0);
 }
 
-int32_t DbCall::error(int32_t err) const { return StackWhackError(ws, stack, freed, top, err); }
+int32_t DbCall::error(int32_t err) const { return builtinFail(*this, err); }
 
 int32_t DbCall::trap(int32_t err) const {
     int32_t dest = resultIndex();
@@ -186,8 +187,7 @@ bool dbBeginOnHandle(DbCall* call, VmContext& ctx, int32_t top, int32_t least, i
 }
 
 bool dbBeginBare(DbCall* call, VmContext& ctx, int32_t top, int32_t* exit) {
-    *static_cast<DfCall*>(call) = DfCall{ctx.ws, ctx.state, ctx.stack, ctx.freed, ctx.frame, top,
-                                         int32_t(ctx.opcode), 0, false};
+    *static_cast<DfCall*>(call) = DfCall{builtinCallOf(ctx, top, 0), false};
     call->owner = ctx.ws->serial;
     if (top + 1 >= ctx.ws->stackSize) {
         *exit = StackWhackError(ctx.ws, ctx.stack, ctx.freed, top, ERR_STACK_DEEP);

@@ -15,6 +15,7 @@
 #include "state/callframe.h"
 #include "base/errortable.h"
 #include "core/messages.h"
+#include "core/builtinargs.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
 #include "values/dfmeta.h"
@@ -23,11 +24,7 @@
 #include "hashpool/hashtables.h"
 #include "state/workspace.h"
 
-ValueCell* DfCall::arg(int32_t k) const { return &stack[top - args + k]; }
-
-int32_t DfCall::fail(const ValueCell* a, int32_t err) const {
-    return vmIntrinsicError(st, opcode, a, args, stack, freed, top, err);
-}
+int32_t DfCall::fail(const ValueCell* a, int32_t err) const { return builtinFailArg(*this, a, err); }
 
 int32_t DfCall::failf(int32_t err, const char* fmt, ...) const {
     char text[1024];
@@ -54,7 +51,7 @@ const char* DfCall::name() const {
 bool dfBeginCall(DfCall* call, Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed,
                  CallFrame* frame, int32_t top, int32_t opcode, int32_t least, int32_t most, bool withMarker,
                  int32_t* exit) {
-    *call = DfCall{ws, st, stack, freed, frame, top, opcode, 0, withMarker};
+    *call = DfCall{builtinCallOf(ws, st, stack, freed, frame, top, opcode, 0), withMarker};
     int32_t n = -1;
     if (withMarker) {
         if (top - frame->top >= least + 1) n = valFindArgMarker(least, most, opcode, frame, stack, top);

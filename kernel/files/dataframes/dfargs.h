@@ -6,25 +6,12 @@
 #include <cstdint>
 #include <vector>
 
-struct Workspace;
-struct ExecState;
-struct ValueCell;
-struct FreedBlockSet;
-struct CallFrame;
+#include "values/builtincall.h"
 
-// One call of a dataframe built-in.
-struct DfCall {
-    Workspace* ws;
-    ExecState* st;
-    ValueCell* stack;
-    FreedBlockSet** freed;
-    CallFrame* frame;
-    int32_t top;
-    int32_t opcode;
-    int32_t args;   // arguments above the marker (or the frame base)
-    bool marker;    // the arguments lie above an optional-argument marker
+// One call of a dataframe built-in: its arguments above the marker (or the frame base).
+struct DfCall : BuiltinCall {
+    bool marker = false; // the arguments lie above an optional-argument marker
 
-    ValueCell* arg(int32_t k) const; // k from 1
     // Releases the stack and reports err naming the built-in and, when given, the argument.
     int32_t fail(const ValueCell* a, int32_t err) const;
     int32_t failf(int32_t err, const char* fmt, ...) const __attribute__((format(printf, 3, 4)));

@@ -362,10 +362,7 @@ bool datasetHandleVariableOpen(VmContext& ctx) {
     const ValueCell* c = targetValue(ctx);
     if (!c) return false;
     double h;
-    if (valType(c) == VT_SCALAR) h = c->value;
-    else if (valType(c) == VT_MAT && c->data && !valIsEmpty(c) && c->rows == 1 && c->cols == 1)
-        h = static_cast<const double*>(c->data)[0];
-    else return false;
+    if (argOneElement(c, ERR_ARG_TYPE, &h)) return false;
     return std::trunc(h) == h && h >= 1 && h <= FILE_HANDLE_SLOTS && fileTableInUse(ctx.ws, int32_t(h));
 }
 
@@ -393,9 +390,7 @@ void datasetWriteRowCount(FileHandleRecord* r) {
 int32_t datasetHandleArg(const ValueCell* c, int32_t* slot) {
     if (c->flags & VF_REFERENCE) return ERR_MISSING_ARGS;
     double h;
-    if (valType(c) == VT_SCALAR) h = c->value;
-    else if (valType(c) == VT_MAT && c->data && !valIsEmpty(c)) h = static_cast<const double*>(c->data)[0];
-    else return ERR_ARG_TYPE;
+    if (int32_t e = argFirstElement(c, ERR_ARG_TYPE, &h)) return e;
     if (!(std::trunc(h) == h)) return ERR_FILE_HANDLE_MUST_INTEGER;
     if (h < 1 || h > FILE_HANDLE_SLOTS) return ERR_BAD_FILE_HANDLE;
     *slot = int32_t(h);
@@ -521,11 +516,7 @@ int32_t intr_close(VmContext& ctx, int32_t top) {
     ValueCell* a = call.arg(1);
     if (a->flags & VF_REFERENCE) return call.fail(a, ERR_MISSING_ARGS);
     double h;
-    if (valType(a) == VT_SCALAR) h = a->value;
-    else if (valType(a) == VT_MAT && a->data && !valIsEmpty(a)) {
-        if (a->rows != 1 || a->cols != 1) return call.fail(a, ERR_NOT_SCALAR);
-        h = static_cast<const double*>(a->data)[0];
-    } else return call.fail(a, ERR_ARG_TYPE);
+    if (int32_t e = argOneElement(a, ERR_ARG_TYPE, ERR_NOT_SCALAR, &h)) return call.fail(a, e);
     if (!(std::trunc(h) == h)) return call.fail(a, ERR_FILE_HANDLE_MUST_INTEGER);
     double rc = -1;
     if (h >= FILE_FIRST_USER_HANDLE && h <= FILE_HANDLE_SLOTS && fileTableInUse(ctx.ws, int32_t(h))) {

@@ -90,9 +90,7 @@ int32_t readMatrixFileRows(Workspace* ws, int32_t slot, int64_t n, ValueCell* ou
 int32_t countArg(const ValueCell* c, int64_t* out) {
     double x;
     if (c->flags & VF_REFERENCE) return ERR_ARG_TYPE;
-    if (valType(c) == VT_SCALAR) x = c->value;
-    else if (valType(c) == VT_MAT && c->data && !valIsEmpty(c)) x = static_cast<const double*>(c->data)[0];
-    else return ERR_ARG_TYPE;
+    if (int32_t e = argFirstElement(c, ERR_ARG_TYPE, &x)) return e;
     if (std::isnan(x)) return ERR_ARG_TYPE;
     x = std::trunc(x);
     *out = x >= 9.2e18 ? INT64_MAX : x <= -9.2e18 ? INT64_MIN : int64_t(x);

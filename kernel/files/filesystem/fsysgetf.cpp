@@ -29,13 +29,7 @@ FSYS_HANDLER(intr_getf) {
     const uint32_t t = valType(nameArg);
     if (t != VT_MAT && t != VT_STRING && t != VT_SCALAR) return call.fail(nameArg, ERR_ARG_TYPE);
     double mode;
-    if (valType(modeArg) == VT_SCALAR) {
-        mode = modeArg->value;
-    } else if (valType(modeArg) == VT_MAT && modeArg->data && !valIsEmpty(modeArg)) {
-        mode = static_cast<const double*>(modeArg->data)[0];
-    } else {
-        return call.fail(modeArg, ERR_ARG_TYPE);
-    }
+    if (int32_t e = argFirstElement(modeArg, ERR_ARG_TYPE, &mode)) return call.fail(modeArg, e);
     if (mode != 0.0 && mode != 1.0) return call.fail(modeArg, ERR_INVALID_MODE_GETF);
     char name[FSYS_NAME_BUF];
     if (int32_t e = fsysNameText(nameArg, name)) return call.fail(nameArg, e);

@@ -179,14 +179,8 @@ FSYS_HANDLER(intr_files) {
     ValueCell* pat = call.arg(1);
     ValueCell* attrs = call.arg(2);
     double m;
-    if (valType(attrs) == VT_SCALAR) {
-        m = attrs->value;
-    } else if (valType(attrs) == VT_MAT) {
-        if (valIsEmpty(attrs) || !attrs->data) return call.fail(attrs, ERR_MATRIX_EMPTY);
-        m = static_cast<const double*>(attrs->data)[0];
-    } else {
-        return call.fail(attrs, ERR_ARG_TYPE);
-    }
+    const int32_t kindErr = valType(attrs) == VT_MAT ? ERR_MATRIX_EMPTY : ERR_ARG_TYPE;
+    if (int32_t e = argFirstElement(attrs, kindErr, &m)) return call.fail(attrs, e);
     if (!(m >= 0.0 && m < 4294967296.0)) m = 0.0; // only the low attribute bits are read
     const uint32_t mask = (uint32_t(m) & ATTR_MASK_KEPT) | ATTR_ARCHIVE;
     char pattern[FSYS_NAME_BUF];

@@ -133,13 +133,7 @@ STREAM_HANDLER(intr_eof) {
     if (!dfBeginCall(&call, ws, st, stack, freed, frame, top, int32_t(OPC_VEOF), 1, 1, false, &exit)) return exit;
     const ValueCell* c = call.arg(1);
     double h;
-    if (valType(c) == VT_SCALAR) {
-        h = c->value;
-    } else if (valType(c) == VT_MAT && c->data && !valIsEmpty(c) && c->rows == 1 && c->cols == 1) {
-        h = static_cast<const double*>(c->data)[0];
-    } else {
-        return call.fail(c, ERR_FILE_HANDLE_MUST_SCALAR);
-    }
+    if (int32_t e = argOneElement(c, ERR_FILE_HANDLE_MUST_SCALAR, &h)) return call.fail(c, e);
     if (!(std::trunc(h) == h)) return call.fail(c, ERR_FILE_HANDLE_MUST_INTEGER);
     if (h < 1 || h > FILE_HANDLE_SLOTS || !fileTableInUse(ws, int32_t(h))) return call.fail(c, ERR_BAD_FILE_HANDLE);
     const auto slot = int32_t(h);

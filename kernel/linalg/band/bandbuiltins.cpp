@@ -12,6 +12,7 @@
 #include "linalg/band/bandhandlers.h"
 #include "linalg/laconv.h"
 #include "state/execstate.h"
+#include "values/builtincall.h"
 
 namespace {
 
@@ -57,8 +58,8 @@ void clearDeterminant(ExecState* st) {
 int32_t solveOperands(ExecState* st, ValueCell* stack, const CallFrame* frame, int32_t top, ValueCell** b,
                       ValueCell** a) {
     if (int32_t err = matCheckArgs(frame, stack, top, 2)) return err;
-    *b = matArg(stack, top, 2, 1);
-    *a = matArg(stack, top, 2, 2);
+    *b = builtinArg(stack, top, 2, 1);
+    *a = builtinArg(stack, top, 2, 2);
     for (ValueCell* c : {*b, *a})
         if (int32_t err = realMatrixOperand(st, c)) return err;
     return (*b)->rows == (*a)->rows ? 0 : ERR_NOT_CONFORMABLE;
@@ -95,15 +96,15 @@ int32_t ownSolutionBlock(Workspace* ws, ValueCell* b) {
 
 MAT_BUILTIN(intr_band) {
     if (int32_t err = matCheckArgs(frame, stack, top, 2)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 2, 1);
-    ValueCell* nc = matArg(stack, top, 2, 2);
+    ValueCell* x = builtinArg(stack, top, 2, 1);
+    ValueCell* nc = builtinArg(stack, top, 2, 2);
     if (isMarker(nc)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     if (int32_t err = realMatrixOperand(st, x)) return StackWhackError(ws, stack, freed, top, err);
     double nsub = 0.0;
     if (valType(nc) == VT_SCALAR) {
         nsub = nc->value;
     } else if (valType(nc) == VT_MAT) {
-        if (matScalarArg(nc, &nsub)) return StackWhackError(ws, stack, freed, top, ERR_NOT_SCALAR);
+        if (argOneElement(nc, ERR_NOT_SCALAR, &nsub)) return StackWhackError(ws, stack, freed, top, ERR_NOT_SCALAR);
     } else {
         return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
     }

@@ -15,6 +15,7 @@
 #include "linalg/eig/lapeigsupport.h"
 #include "linalg/solve/lsargs.h"
 #include "state/workspace.h"
+#include "values/builtincall.h"
 
 namespace {
 
@@ -132,14 +133,14 @@ int32_t rangeComplex(const ValueCell* x, const RangeForm& f, const RangeArgs& a,
 int32_t rangeRun(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top,
                  const RangeForm& f) {
     if (matCheckArgs(frame, stack, top, 4)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
-    ValueCell* x = matArg(stack, top, 4, 1);
+    ValueCell* x = builtinArg(stack, top, 4, 1);
     RangeArgs a;
     double second = 0.0, third = 0.0;
-    if (matScalarArg(matArg(stack, top, 4, 3), &third))
+    if (argOneElement(builtinArg(stack, top, 4, 3), ERR_NOT_SCALAR, &third))
         return StackWhackError(ws, stack, freed, top, ERR_INCORRECT_INPUT_THIRD_INPUT_606);
-    if (matScalarArg(matArg(stack, top, 4, 2), &second))
+    if (argOneElement(builtinArg(stack, top, 4, 2), ERR_NOT_SCALAR, &second))
         return StackWhackError(ws, stack, freed, top, ERR_INCORRECT_INPUT_SECOND_INPUT);
-    if (matScalarArg(matArg(stack, top, 4, 4), &a.abstol))
+    if (argOneElement(builtinArg(stack, top, 4, 4), ERR_NOT_SCALAR, &a.abstol))
         return StackWhackError(ws, stack, freed, top, ERR_INCORRECT_INPUT_FOURTH_INPUT);
     bool nomem = false;
     const bool dense = lapDenseMatrix(x, &nomem);
@@ -176,9 +177,9 @@ int32_t rangeRun(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFra
         matReleaseRest(ws, stack, top, 4);
         return top - 3;
     }
-    lsStoreMatrix(ws, matArg(stack, top, 4, 2), r.v, n, r.m, complex);
-    valReleaseAny(ws, matArg(stack, top, 4, 3));
-    valReleaseAny(ws, matArg(stack, top, 4, 4));
+    lsStoreMatrix(ws, builtinArg(stack, top, 4, 2), r.v, n, r.m, complex);
+    valReleaseAny(ws, builtinArg(stack, top, 4, 3));
+    valReleaseAny(ws, builtinArg(stack, top, 4, 4));
     return top - 2;
 }
 

@@ -254,8 +254,8 @@ MAT_BUILTIN(intr_invpd) {
 
 MAT_BUILTIN(intr_solpd) {
     if (int32_t err = matCheckCount(frame, top, 2)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* b = matArg(stack, top, 2, 1);
-    ValueCell* a = matArg(stack, top, 2, 2);
+    ValueCell* b = builtinArg(stack, top, 2, 1);
+    ValueCell* a = builtinArg(stack, top, 2, 2);
     if (matIsReference(b) || matIsReference(a)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     for (ValueCell* c : {b, a})
         if (int32_t err = matrixOperand(c, true)) return StackWhackError(ws, stack, freed, top, err);
@@ -279,8 +279,8 @@ MAT_BUILTIN(intr_solpd) {
 
 MAT_BUILTIN(intr_cholsol) {
     if (int32_t err = matCheckArgs(frame, stack, top, 2)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* b = matArg(stack, top, 2, 1);
-    ValueCell* C = matArg(stack, top, 2, 2);
+    ValueCell* b = builtinArg(stack, top, 2, 1);
+    ValueCell* C = builtinArg(stack, top, 2, 2);
     for (ValueCell* c : {b, C})
         if (int32_t err = matrixOperand(c, false)) return StackWhackError(ws, stack, freed, top, err);
     if (!isDense(b) || !isDense(C)) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
@@ -307,8 +307,8 @@ namespace {
 int32_t cholChange(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                    int32_t top, bool update) {
     if (int32_t err = matCheckArgs(frame, stack, top, 2)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* C = matArg(stack, top, 2, 1);
-    ValueCell* x = matArg(stack, top, 2, 2);
+    ValueCell* C = builtinArg(stack, top, 2, 1);
+    ValueCell* x = builtinArg(stack, top, 2, 2);
     int64_t n = 0, k = 0;
     if (int32_t err = cholUpdateOperands(ws, st, C, x, update, &n, &k))
         return StackWhackError(ws, stack, freed, top, err);

@@ -132,8 +132,8 @@ MAT_BUILTIN(intr_croutp) { return croutCore(ws, st, stack, freed, frame, top, 1)
 MAT_BUILTIN(intr_diagrv) {
     (void)st;
     if (int32_t err = matCheckArgs(frame, stack, top, 2)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 2, 1);
-    ValueCell* v = matArg(stack, top, 2, 2);
+    ValueCell* x = builtinArg(stack, top, 2, 1);
+    ValueCell* v = builtinArg(stack, top, 2, 2);
     for (ValueCell* c : {x, v})
         if (valType(c) == VT_SCALAR) {
             if (int32_t err = valScalarToMatrix(c)) return StackWhackError(ws, stack, freed, top, err);

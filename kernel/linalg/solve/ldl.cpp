@@ -63,7 +63,7 @@ int32_t squareRealArg(Workspace* ws, ExecState* st, ValueCell* x, bool refuseEmp
 MAT_BUILTIN(intr_ldl) {
     if (int32_t err = matCheckCount(frame, top, 1)) return fail(ws, stack, freed, top, err);
     if (top + 1 >= ws->stackSize) return fail(ws, stack, freed, top, ERR_STACK_DEEP);
-    ValueCell* x = matArg(stack, top, 1, 1);
+    ValueCell* x = builtinArg(stack, top, 1, 1);
     if (int32_t err = squareRealArg(ws, st, x, true)) return fail(ws, stack, freed, top, err);
     const int64_t n = x->rows;
     auto* A = static_cast<double*>(x->data);
@@ -128,7 +128,7 @@ MAT_BUILTIN(intr_ldl) {
 
 MAT_BUILTIN(intr_ldlp) {
     if (int32_t err = matCheckCount(frame, top, 1)) return fail(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 1, 1);
+    ValueCell* x = builtinArg(stack, top, 1, 1);
     if (int32_t err = squareRealArg(ws, st, x, false)) return fail(ws, stack, freed, top, err);
     const int64_t n = x->rows;
     auto* ipiv = static_cast<lk_int*>(std::malloc(size_t(n ? n : 1) * sizeof(lk_int)));
@@ -154,8 +154,8 @@ MAT_BUILTIN(intr_ldlp) {
 
 MAT_BUILTIN(intr_ldlsol) {
     if (int32_t err = matCheckCount(frame, top, 2)) return fail(ws, stack, freed, top, err);
-    ValueCell* b = matArg(stack, top, 2, 1);
-    ValueCell* l = matArg(stack, top, 2, 2);
+    ValueCell* b = builtinArg(stack, top, 2, 1);
+    ValueCell* l = builtinArg(stack, top, 2, 2);
     if (matIsReference(b)) return fail(ws, stack, freed, top, ERR_MISSING_ARGS);
     if (valType(b) == VT_MAT && laRealMatrix(st, b, ERR_NOT_IMPLEMENTED_COMPLEX)) return fail(ws, stack, freed, top, ERR_NOT_IMPLEMENTED_COMPLEX);
     if (valType(l) == VT_MAT && valIsComplex(l)) {

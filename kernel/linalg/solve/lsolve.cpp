@@ -93,8 +93,8 @@ int32_t invertInPlace(ExecState* st, ValueCell* a) {
 int32_t triSolveCore(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top,
                      bool upper) {
     if (int32_t err = matCheckCount(frame, top, 2)) return fail(ws, stack, freed, top, err);
-    ValueCell* b = matArg(stack, top, 2, 1);
-    ValueCell* t = matArg(stack, top, 2, 2);
+    ValueCell* b = builtinArg(stack, top, 2, 1);
+    ValueCell* t = builtinArg(stack, top, 2, 2);
     int32_t err = lsMatrixArg(b, ERR_ARG_TYPE);
     if (!err) err = matIsReference(t) ? ERR_ARG_TYPE : lsMatrixArg(t, ERR_ARG_TYPE);
     if (!err && t->rows != t->cols) err = ERR_MATRIX_NOT_SQUARE;
@@ -147,9 +147,9 @@ MAT_BUILTIN(intr_utrisol) { return triSolveCore(ws, stack, freed, frame, top, tr
 
 MAT_BUILTIN(intr_lusol) {
     if (int32_t err = matCheckCount(frame, top, 3)) return fail(ws, stack, freed, top, err);
-    ValueCell* b = matArg(stack, top, 3, 1);
-    ValueCell* l = matArg(stack, top, 3, 2);
-    ValueCell* u = matArg(stack, top, 3, 3);
+    ValueCell* b = builtinArg(stack, top, 3, 1);
+    ValueCell* l = builtinArg(stack, top, 3, 2);
+    ValueCell* u = builtinArg(stack, top, 3, 3);
     int32_t err = lsMatrixArg(b, ERR_ARG_TYPE);
     if (!err) err = matIsReference(l) ? ERR_ARG_TYPE : lsMatrixArg(l, ERR_ARG_TYPE);
     if (!err) err = matIsReference(u) ? ERR_ARG_TYPE : lsMatrixArg(u, ERR_ARG_TYPE);
@@ -184,8 +184,8 @@ MAT_BUILTIN(intr_lusol) {
 
 MAT_BUILTIN(intr_linsolve) {
     if (int32_t err = matCheckCount(frame, top, 2)) return fail(ws, stack, freed, top, err);
-    ValueCell* b = matArg(stack, top, 2, 1);
-    ValueCell* a = matArg(stack, top, 2, 2);
+    ValueCell* b = builtinArg(stack, top, 2, 1);
+    ValueCell* a = builtinArg(stack, top, 2, 2);
     if (matIsReference(b)) return fail(ws, stack, freed, top, ERR_MISSING_ARGS);
     if ((valType(a) == VT_MAT && valIsEmpty(a)) || (valType(b) == VT_MAT && valIsEmpty(b)))
         return fail(ws, stack, freed, top, ERR_MATRIX_EMPTY);

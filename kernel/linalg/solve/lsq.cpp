@@ -182,8 +182,8 @@ MAT_BUILTIN(intr_olsqr) {
 MAT_BUILTIN(intr_olsqr2) {
     if (int32_t err = matCheckCount(frame, top, 2)) return fail(ws, stack, freed, top, err);
     if (top + 1 >= ws->stackSize) return fail(ws, stack, freed, top, ERR_STACK_DEEP);
-    ValueCell* y = matArg(stack, top, 2, 1);
-    ValueCell* x = matArg(stack, top, 2, 2);
+    ValueCell* y = builtinArg(stack, top, 2, 1);
+    ValueCell* x = builtinArg(stack, top, 2, 2);
     if (matIsReference(y)) return fail(ws, stack, freed, top, ERR_MISSING_ARGS);
     int32_t err = realMatrix(st, x, ERR_INCORRECT_INPUT_INPUT_MUST);
     if (err == ERR_INCORRECT_INPUT_INPUT_MUST) reportErrorf(ws, "olsqr2: input 2 of wrong type\n");
@@ -245,8 +245,8 @@ MAT_BUILTIN(intr_olsqr2) {
 
 MAT_BUILTIN(intr_svdsol) {
     if (int32_t err = matCheckCount(frame, top, 2)) return fail(ws, stack, freed, top, err);
-    ValueCell* b = matArg(stack, top, 2, 1);
-    ValueCell* a = matArg(stack, top, 2, 2);
+    ValueCell* b = builtinArg(stack, top, 2, 1);
+    ValueCell* a = builtinArg(stack, top, 2, 2);
     if (matIsReference(b)) return fail(ws, stack, freed, top, ERR_MISSING_ARGS);
     int32_t err = realMatrix(st, a, ERR_INCORRECT_INPUT_INPUT_MUST);
     if (!err) err = realMatrix(st, b, ERR_INCORRECT_INPUT_INPUT_MUST);

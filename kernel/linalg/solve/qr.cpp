@@ -40,7 +40,7 @@ int32_t qrFactorUpper(int64_t rows, int64_t cols, double* x) {
 
 MAT_BUILTIN(intr_qr_new) {
     if (int32_t err = matCheckCount(frame, top, 1)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 1, 1);
+    ValueCell* x = builtinArg(stack, top, 1, 1);
     int32_t err = matIsReference(x) ? ERR_MISSING_ARGS : lsMatrixArg(x, ERR_INCORRECT_INPUT_INPUT_MUST);
     if (!err) err = laRealMatrix(st, x, ERR_NOT_IMPLEMENTED_COMPLEX);
     if (!err) err = laOwnData(ws, x);

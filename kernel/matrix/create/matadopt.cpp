@@ -12,23 +12,12 @@
 #include "core/stackwhack.h"
 #include "matrix/create/createhandlers.h"
 #include "matrix/mathandlers.h"
+#include "values/builtincall.h"
 
 namespace {
 
 enum class Adopt { Matrix, StringArray };
 
-// An inline scalar's value or a matrix's first element; any other kind is a type mismatch.
-int32_t adoptNumber(const ValueCell* c, double* out) {
-    if (valType(c) == VT_SCALAR) {
-        *out = c->value;
-        return 0;
-    }
-    if (valType(c) == VT_MAT && c->data) {
-        *out = static_cast<const double*>(c->data)[0];
-        return 0;
-    }
-    return ERR_TYPE_MISMATCH;
-}
 
 // Bytes a string array of n elements uses in block (bytes long): the entry table and the
 // characters up to the last element's terminator; 0 when an entry leaves the block or an
@@ -52,9 +41,9 @@ uint64_t stringArrayBytes(const unsigned char* block, uint64_t bytes, uint64_t n
 int32_t adopt(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top, Adopt kind) {
     if (int32_t err = matCheckArgs(frame, stack, top, 3)) return StackWhackError(ws, stack, freed, top, err);
     double r = 0, c = 0, address = 0;
-    int32_t err = adoptNumber(matArg(stack, top, 3, 1), &r);
-    if (!err) err = adoptNumber(matArg(stack, top, 3, 2), &c);
-    if (!err) err = adoptNumber(matArg(stack, top, 3, 3), &address);
+    int32_t err = argFirstElement(builtinArg(stack, top, 3, 1), ERR_TYPE_MISMATCH, &r, ARG_EMPTY);
+    if (!err) err = argFirstElement(builtinArg(stack, top, 3, 2), ERR_TYPE_MISMATCH, &c, ARG_EMPTY);
+    if (!err) err = argFirstElement(builtinArg(stack, top, 3, 3), ERR_TYPE_MISMATCH, &address, ARG_EMPTY);
     const uint64_t rows = truncU64(r), cols = truncU64(c);
     const unsigned __int128 n = (unsigned __int128)rows * cols;
     if (!err && (rows == 0 || cols == 0 || n > MAT_CREATE_MAX_ELEMENTS)) err = ERR_TYPE_MISMATCH;
@@ -85,7 +74,7 @@ int32_t adopt(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFrame*
     }
 
     matReleaseRest(ws, stack, top, 3);
-    ValueCell* res = matArg(stack, top, 3, 1);
+    ValueCell* res = builtinArg(stack, top, 3, 1);
     valReleaseAny(ws, res);
     valSetMatrix(res, block, int64_t(rows), int64_t(cols));
     if (kind == Adopt::StringArray) res->flags = VT_STRARRAY;

@@ -10,6 +10,7 @@
 #include "matrix/create/createhandlers.h"
 #include "matrix/mathandlers.h"
 #include "numeric/dense/densehelpers.h"
+#include "values/builtincall.h"
 
 namespace {
 
@@ -48,29 +49,15 @@ int32_t fillPattern(const ValueCell* c, uint64_t* out) {
 // A positive order of eye or aeye: NaN counts as not positive.
 bool positiveOrder(double x) { return x >= 1.0; }
 
-// The first real number of a sequence argument: an inline scalar or a matrix's first element.
-int32_t seqNumber(const ValueCell* c, double* out) {
-    uint32_t t = valType(c);
-    if (t == VT_SCALAR) {
-        *out = c->value;
-        return 0;
-    }
-    if (t == VT_MAT && c->data) {
-        *out = static_cast<const double*>(c->data)[0];
-        return 0;
-    }
-    return ERR_ARG_TYPE;
-}
-
 enum class SeqMode { Add = 1, Multiply = 2 };
 
 int32_t seqCore(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top,
                 SeqMode mode) {
     if (int32_t err = matCheckArgs(frame, stack, top, 3)) return StackWhackError(ws, stack, freed, top, err);
-    double start = 0, inc = 0, n = 0;
-    int32_t err = seqNumber(matArg(stack, top, 3, 1), &start);
-    if (!err) err = seqNumber(matArg(stack, top, 3, 2), &inc);
-    if (!err) err = seqNumber(matArg(stack, top, 3, 3), &n);
+    double start = 0, inc = 0, n = 0; // an empty matrix gives its placeholder
+    int32_t err = argFirstElement(builtinArg(stack, top, 3, 1), ERR_ARG_TYPE, &start, ARG_EMPTY);
+    if (!err) err = argFirstElement(builtinArg(stack, top, 3, 2), ERR_ARG_TYPE, &inc, ARG_EMPTY);
+    if (!err) err = argFirstElement(builtinArg(stack, top, 3, 3), ERR_ARG_TYPE, &n, ARG_EMPTY);
     if (err) return StackWhackError(ws, stack, freed, top, err);
     matReleaseRest(ws, stack, top, 3);
     const int32_t t = matResultIndex(top, 3);
@@ -130,7 +117,7 @@ MAT_BUILTIN(intr_ones) { return filled(ws, stack, freed, frame, top, std::bit_ca
 MAT_BUILTIN(intr_matinit) {
     if (int32_t err = matCheckArgs(frame, stack, top, 3)) return StackWhackError(ws, stack, freed, top, err);
     uint64_t fill = 0;
-    ValueCell* v = matArg(stack, top, 3, 3);
+    ValueCell* v = builtinArg(stack, top, 3, 3);
     if (int32_t err = fillPattern(v, &fill)) return StackWhackError(ws, stack, freed, top, err);
     valReleaseAny(ws, v);
     int32_t t = matResultIndex(top, 3);
@@ -139,9 +126,9 @@ MAT_BUILTIN(intr_matinit) {
 
 MAT_BUILTIN(intr_eye) {
     if (int32_t err = matCheckArgs(frame, stack, top, 1)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* c = matArg(stack, top, 1, 1);
+    ValueCell* c = builtinArg(stack, top, 1, 1);
     double x = 0;
-    if (int32_t err = matScalarArg(c, &x)) return StackWhackError(ws, stack, freed, top, err);
+    if (int32_t err = argOneElement(c, ERR_NOT_SCALAR, &x)) return StackWhackError(ws, stack, freed, top, err);
     if (!positiveOrder(x)) return StackWhackError(ws, stack, freed, top, ERR_ARGUMENT_MUST_POSITIVE);
     if (x > EYE_MAX_ORDER) return StackWhackError(ws, stack, freed, top, ERR_ARGUMENT_TOO_LARGE);
     const int64_t n = int64_t(x);
@@ -159,7 +146,7 @@ MAT_BUILTIN(intr_seqm) { return seqCore(ws, stack, freed, frame, top, SeqMode::M
 
 MAT_BUILTIN(intr_aeye) {
     if (int32_t err = matCheckArgs(frame, stack, top, 1)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* c = matArg(stack, top, 1, 1);
+    ValueCell* c = builtinArg(stack, top, 1, 1);
     int64_t dims = 0;
     double* orders = nullptr;
     if (int32_t err = identityOrders(c, &orders, &dims)) return StackWhackError(ws, stack, freed, top, err);

@@ -15,6 +15,7 @@
 #include "matrix/select/selcommon.h"
 #include "matrix/create/createhandlers.h"
 #include "matrix/select/selhandlers.h"
+#include "values/builtincall.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ constexpr uint64_t RESHAPE_MAX_ELEMENTS = uint64_t(1) << 53; // counts given as 
 int32_t sizeArg(const ValueCell* c, int64_t* out) {
     if (matIsReference(c)) return ERR_MISSING_ARGS;
     double x = 0;
-    if (matScalarArg(c, &x)) return ERR_TYPE_MISMATCH;
+    if (argOneElement(c, ERR_NOT_SCALAR, &x)) return ERR_TYPE_MISMATCH;
     x = selRound(x);
     if (!(x > -9.0e18 && x < 9.0e18)) return ERR_ARGUMENT_MUST_POSITIVE;
     *out = int64_t(x);
@@ -120,11 +121,11 @@ int32_t reshapeStruct(Workspace* ws, ValueCell* x, int64_t r, int64_t c, uint64_
 MAT_BUILTIN(intr_reshape_priv) {
     (void)st;
     if (int32_t err = matCheckCount(frame, top, 3)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 3, 1);
+    ValueCell* x = builtinArg(stack, top, 3, 1);
     if (matIsReference(x)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     int64_t r = 0, c = 0;
-    int32_t err = sizeArg(matArg(stack, top, 3, 2), &r);
-    if (!err) err = sizeArg(matArg(stack, top, 3, 3), &c);
+    int32_t err = sizeArg(builtinArg(stack, top, 3, 2), &r);
+    if (!err) err = sizeArg(builtinArg(stack, top, 3, 3), &c);
     if (err) return StackWhackError(ws, stack, freed, top, err);
     const uint64_t n = selElementCount(x);
     if (r >= 1 && c < 1) c = int64_t(n / uint64_t(r));

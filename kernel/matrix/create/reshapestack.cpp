@@ -13,6 +13,7 @@
 #include "matrix/select/selcommon.h"
 #include "matrix/create/createhandlers.h"
 #include "matrix/select/selhandlers.h"
+#include "values/builtincall.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ int32_t arrayToColumn(Workspace* ws, ValueCell* x) {
 MAT_BUILTIN(intr_rev) {
     (void)st;
     if (int32_t err = matCheckArgs(frame, stack, top, 1)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 1, 1);
+    ValueCell* x = builtinArg(stack, top, 1, 1);
     const uint32_t t = valType(x);
     if (t == VT_SCALAR) return top;
     if (t == VT_STRING) {
@@ -75,7 +76,7 @@ MAT_BUILTIN(intr_rev) {
 MAT_BUILTIN(intr_vec) {
     (void)st;
     if (int32_t err = matCheckArgs(frame, stack, top, 1)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 1, 1);
+    ValueCell* x = builtinArg(stack, top, 1, 1);
     const uint32_t t = valType(x);
     if (t == VT_SCALAR || t == VT_STRING) return top;
     if (t != VT_MAT && t != VT_STRARRAY) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
@@ -111,7 +112,7 @@ MAT_BUILTIN(intr_vec) {
 MAT_BUILTIN(intr_vecr) {
     (void)st;
     if (int32_t err = matCheckArgs(frame, stack, top, 1)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 1, 1);
+    ValueCell* x = builtinArg(stack, top, 1, 1);
     switch (valType(x)) {
     case VT_SCALAR:
     case VT_STRING:
@@ -134,7 +135,7 @@ MAT_BUILTIN(intr_vecr) {
 MAT_BUILTIN(intr_vech) {
     (void)st;
     if (int32_t err = matCheckArgs(frame, stack, top, 1)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 1, 1);
+    ValueCell* x = builtinArg(stack, top, 1, 1);
     if (valType(x) == VT_SCALAR) return top;
     if (valType(x) != VT_MAT) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
     if (x->rows != x->cols) return StackWhackError(ws, stack, freed, top, ERR_MATRIX_NOT_SQUARE);
@@ -155,7 +156,7 @@ MAT_BUILTIN(intr_vech) {
 MAT_BUILTIN(intr_xpnd) {
     (void)st;
     if (int32_t err = matCheckArgs(frame, stack, top, 1)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* v = matArg(stack, top, 1, 1);
+    ValueCell* v = builtinArg(stack, top, 1, 1);
     if (valType(v) == VT_SCALAR) return top;
     if (valType(v) != VT_MAT) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
     if (v->cols != 1) return StackWhackError(ws, stack, freed, top, ERR_NOT_COLUMN);
@@ -183,15 +184,16 @@ MAT_BUILTIN(intr_gdtfastcat) {
     (void)st;
     if (int32_t err = matCheckCount(frame, top, 1)) return StackWhackError(ws, stack, freed, top, err);
     ValueCell* kc = stack + top;
-    if (valType(kc) != VT_SCALAR) return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
-    const double kd = std::trunc(kc->value);
+    double kd = 0;
+    if (int32_t e = argStrictScalar(kc, ERR_TYPE_MISMATCH, &kd)) return StackWhackError(ws, stack, freed, top, e);
+    kd = std::trunc(kd);
     const int64_t passed = int64_t(top) - int64_t(frame->top) - 1; // cells of this call below k
     if (!(kd >= 1.0) || kd > double(passed)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     const int32_t k = int32_t(kd);
     const int32_t n = k + 1;
-    ValueCell* c1 = matArg(stack, top, n, 1);
+    ValueCell* c1 = builtinArg(stack, top, n, 1);
     for (int32_t j = 1; j <= k; j++) {
-        const ValueCell* c = matArg(stack, top, n, j);
+        const ValueCell* c = builtinArg(stack, top, n, j);
         if (valType(c) != VT_MAT) return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
         if (valIsComplex(c)) return StackWhackError(ws, stack, freed, top, ERR_COMPLEX); // never drop imaginary parts
         if (c->cols != 1) return StackWhackError(ws, stack, freed, top, ERR_NOT_COLUMN);
@@ -201,7 +203,7 @@ MAT_BUILTIN(intr_gdtfastcat) {
     double* d = allocDoubles(r * uint64_t(k));
     if (!d) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     for (int32_t j = 0; j < k; j++) {
-        const double* s = static_cast<const double*>(matArg(stack, top, n, j + 1)->data);
+        const double* s = static_cast<const double*>(builtinArg(stack, top, n, j + 1)->data);
         for (uint64_t i = 0; i < r; i++) d[i * uint64_t(k) + uint64_t(j)] = s[i];
     }
     matReleaseRest(ws, stack, top, n);

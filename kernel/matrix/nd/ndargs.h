@@ -4,35 +4,13 @@
 
 #include <cstdint>
 
+#include "values/builtincall.h"
 #include "values/valuecell.h"
 
-// How an argument reads as one number.
-enum class NdScalarRead { Ok, Matrix, Reference, Other };
-
-// An inline scalar or a 1x1 matrix (its real part); Matrix for a matrix of another shape.
-inline NdScalarRead ndReadScalar(const ValueCell* c, double* out) {
-    if (c->flags & VF_REFERENCE) return NdScalarRead::Reference;
-    switch (valType(c)) {
-    case VT_SCALAR:
-        *out = c->value;
-        return NdScalarRead::Ok;
-    case VT_MAT:
-        if (c->rows != 1 || c->cols != 1 || !c->data) return NdScalarRead::Matrix;
-        *out = *static_cast<const double*>(c->data);
-        return NdScalarRead::Ok;
-    default:
-        return NdScalarRead::Other;
-    }
-}
-
-// The error of a failed scalar read: matrix, reference and other kinds each get the caller's number.
-inline int32_t ndScalarError(NdScalarRead r, int32_t matrix, int32_t reference, int32_t other) {
-    switch (r) {
-    case NdScalarRead::Ok: return 0;
-    case NdScalarRead::Matrix: return matrix;
-    case NdScalarRead::Reference: return reference;
-    default: return other;
-    }
+// One number: an inline scalar or a 1x1 matrix (its real part; an empty one's placeholder). 0, or
+// the caller's number for a matrix of another shape or without data, a reference, or another kind.
+inline int32_t ndScalarArg(const ValueCell* c, double* out, int32_t matrix, int32_t reference, int32_t other) {
+    return argOneElementNoRef(c, reference, other, matrix, out, ARG_EMPTY);
 }
 
 // A column argument (index vector or orders): an inline scalar is one entry.

@@ -96,7 +96,7 @@ bool indexRetreat(double* ind, const double* orders, int64_t L) {
 // The dim argument of walkindex and loopnextindex: 0, 41, 71, 101 (reference: ref).
 int32_t walkDim(const ValueCell* c, int32_t ref, int64_t* d, bool* backward) {
     double x = 0;
-    if (int32_t e = ndScalarError(ndReadScalar(c, &x), ERR_NOT_SCALAR, ref, ERR_TYPE_MISMATCH)) return e;
+    if (int32_t e = ndScalarArg(c, &x, ERR_NOT_SCALAR, ref, ERR_TYPE_MISMATCH)) return e;
     const double t = std::trunc(std::fabs(x));
     if (!(t != 0.0)) return ERR_ARGUMENT_CANNOT_ZERO;
     *backward = x < 0;
@@ -115,7 +115,7 @@ int32_t intr_arrayalloc(Workspace* ws, ExecState* exec, ValueCell* stack, FreedB
     NdColumn o;
     if (int32_t e = creatorOrders(oc, &o)) return StackWhackError(ws, stack, freed, top, e);
     double cv = 0;
-    if (int32_t e = ndScalarError(ndReadScalar(&stack[top], &cv), ERR_NOT_SCALAR, ERR_ARG_TYPE, ERR_ARG_TYPE))
+    if (int32_t e = ndScalarArg(&stack[top], &cv, ERR_NOT_SCALAR, ERR_ARG_TYPE, ERR_ARG_TYPE))
         return StackWhackError(ws, stack, freed, top, e);
     const int32_t c = (std::fabs(cv) < 2147483648.0 ? int32_t(cv) : 0) & 1;
     uint64_t count = 0;
@@ -141,7 +141,7 @@ int32_t intr_arrayinit(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBl
     if (int32_t e = checkNewOrders(o, 1, &count)) return StackWhackError(ws, stack, freed, top, e);
     ValueCell* vc = &stack[top];
     double re = 0, im = 0;
-    if (int32_t e = ndScalarError(ndReadScalar(vc, &re), ERR_NOT_SCALAR, ERR_ARG_TYPE, ERR_ARG_TYPE))
+    if (int32_t e = ndScalarArg(vc, &re, ERR_NOT_SCALAR, ERR_ARG_TYPE, ERR_ARG_TYPE))
         return StackWhackError(ws, stack, freed, top, e);
     const bool cplx = valType(vc) == VT_MAT && valIsComplex(vc);
     if (cplx) im = static_cast<const double*>(vc->data)[1];
@@ -214,7 +214,7 @@ int32_t intr_arrayindex(Workspace* ws, ExecState* exec, ValueCell* stack, FreedB
     if (matCheckCount(frame, top, 2)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     const int32_t a = matResultIndex(top, 2);
     double i = 0;
-    if (int32_t e = ndScalarError(ndReadScalar(&stack[a], &i), ERR_NOT_COLUMN, ERR_MISSING_ARGS, ERR_TYPE_MISMATCH))
+    if (int32_t e = ndScalarArg(&stack[a], &i, ERR_NOT_COLUMN, ERR_MISSING_ARGS, ERR_TYPE_MISMATCH))
         return StackWhackError(ws, stack, freed, top, e);
     ValueCell* oc = &stack[top];
     NdColumn o;

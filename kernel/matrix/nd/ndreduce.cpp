@@ -48,7 +48,7 @@ double reduceLine(Reduce r, const double* x, uint64_t n, uint64_t stride) {
 // A dimension argument: 0, 41 or 71; truncated toward zero.
 int32_t dimArg(const ValueCell* c, double* d) {
     double x = 0;
-    if (int32_t e = ndScalarError(ndReadScalar(c, &x), ERR_NOT_SCALAR, ERR_TYPE_MISMATCH, ERR_TYPE_MISMATCH)) return e;
+    if (int32_t e = ndScalarArg(c, &x, ERR_NOT_SCALAR, ERR_TYPE_MISMATCH, ERR_TYPE_MISMATCH)) return e;
     *d = std::trunc(x);
     return 0;
 }

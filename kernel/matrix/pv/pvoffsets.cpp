@@ -29,7 +29,7 @@ int64_t toInt32(double x) {
 MAT_BUILTIN(intr_pvoffsets) {
     (void)st;
     if (int32_t err = matCheckArgs(frame, stack, top, 1)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* c = matArg(stack, top, 1, 1);
+    ValueCell* c = builtinArg(stack, top, 1, 1);
     if (valType(c) == VT_SCALAR && valScalarToMatrix(c)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     if (valType(c) != VT_MAT) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
     const uint64_t n = uint64_t(c->rows), w = uint64_t(c->cols);
@@ -48,7 +48,7 @@ MAT_BUILTIN(intr_pvoffsets) {
 MAT_BUILTIN(intr_pvnumoffsets) {
     (void)st;
     if (int32_t err = matCheckArgs(frame, stack, top, 1)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* c = matArg(stack, top, 1, 1);
+    ValueCell* c = builtinArg(stack, top, 1, 1);
     int64_t head[2] = {0, 0};
     if (valType(c) != VT_MAT || !c->data || c->size < 2) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
     std::memcpy(head, c->data, sizeof head);

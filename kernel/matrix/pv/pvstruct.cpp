@@ -19,6 +19,7 @@
 #include "matrix/pv/pvhandlers.h"
 #include "matrix/select/selhandlers.h"
 #include "values/relclass.h" // relIsNanClass is the missing test of these built-ins
+#include "values/builtincall.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ int32_t pvOpen(ValueCell* pv, PvView* v) {
         if (!nameIs(m[i].name, lead[i].name) || m[i].type != lead[i].type) return ERR_STRUCTURE_ARGUMENT_MISMATCH;
     ValueCell* np = memberCell(&m[0]);
     // A scalar member keeps its number in the value slot.
-    if (matScalarArg(np, &v->np)) v->np = valType(np) == VT_MAT ? 0 : np->value;
+    if (argOneElement(np, ERR_NOT_SCALAR, &v->np)) v->np = valType(np) == VT_MAT ? 0 : np->value;
     v->type = memberCell(&m[1]);
     v->obj = memberCell(&m[2]);
     v->table = memberCell(&m[3]);
@@ -266,9 +267,7 @@ int32_t findEntry(const PvView& v, ValueCell* key, int64_t* found) {
         return 0;
     }
     double x = 0;
-    if (valType(key) == VT_SCALAR) x = key->value;
-    else if (valType(key) == VT_MAT && key->data) x = static_cast<const double*>(key->data)[0];
-    else return ERR_ARG_TYPE;
+    if (int32_t e = argFirstElement(key, ERR_ARG_TYPE, &x, ARG_EMPTY)) return e;
     if (!wholeNumber(x)) return ERR_NUMERIC_ARGUMENT_MUST_INTEGER;
     if (x < 1) return ERR_ARG_RANGE;
     if (valIsEmpty(v.type)) return 0;
@@ -299,7 +298,7 @@ int32_t readAll(const PvView& v, bool labels, std::vector<Entry>* all, uint64_t 
 // Ends a built-in with a new matrix in pv's cell, pv's members released.
 int32_t returnMatrix(Workspace* ws, ValueCell* stack, int32_t top, int32_t n, double* d, int64_t rows, bool complex) {
     matReleaseRest(ws, stack, top, n);
-    ValueCell* pv = matArg(stack, top, n, 1);
+    ValueCell* pv = builtinArg(stack, top, n, 1);
     valReleaseAny(ws, pv);
     valSetMatrix(pv, d, rows, 1);
     if (complex) {
@@ -322,8 +321,8 @@ int32_t copyValue(Workspace* ws, const ValueCell* src, ValueCell* out) {
 
 // The structure (argument 1 of 2) opened and the entry that argument 2 names found.
 int32_t openAndFind(ValueCell* stack, int32_t top, PvView* v, int64_t* found) {
-    if (int32_t err = pvOpen(matArg(stack, top, 2, 1), v)) return err;
-    return findEntry(*v, matArg(stack, top, 2, 2), found);
+    if (int32_t err = pvOpen(builtinArg(stack, top, 2, 1), v)) return err;
+    return findEntry(*v, builtinArg(stack, top, 2, 2), found);
 }
 
 // The structure opened, with a nonzero np and a type that is not empty; 0 or an error number.
@@ -338,7 +337,7 @@ int32_t openCounted(ValueCell* pv, PvView* v, uint64_t* np) {
 MAT_BUILTIN(intr_pvunpack) {
     (void)st;
     if (int32_t err = matCheckCount(frame, top, 2)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* pv = matArg(stack, top, 2, 1);
+    ValueCell* pv = builtinArg(stack, top, 2, 1);
     PvView v;
     int64_t i = -1;
     if (int32_t err = openAndFind(stack, top, &v, &i)) return StackWhackError(ws, stack, freed, top, err);
@@ -380,7 +379,7 @@ MAT_BUILTIN(intr_pvgetindex) {
 MAT_BUILTIN(intr_pvgetparvector) {
     (void)st;
     if (int32_t err = matCheckCount(frame, top, 1)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* pv = matArg(stack, top, 1, 1);
+    ValueCell* pv = builtinArg(stack, top, 1, 1);
     PvView v;
     uint64_t np = 0;
     if (int32_t err = openCounted(pv, &v, &np)) return StackWhackError(ws, stack, freed, top, err);
@@ -403,8 +402,8 @@ MAT_BUILTIN(intr_pvgetparvector) {
 MAT_BUILTIN(intr_pvputparvector) {
     (void)st;
     if (int32_t err = matCheckCount(frame, top, 2)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* pv = matArg(stack, top, 2, 1);
-    ValueCell* p = matArg(stack, top, 2, 2);
+    ValueCell* pv = builtinArg(stack, top, 2, 1);
+    ValueCell* p = builtinArg(stack, top, 2, 2);
     PvView v;
     if (int32_t err = pvOpen(pv, &v)) return StackWhackError(ws, stack, freed, top, err);
     const uint64_t np = paramCount(v);
@@ -459,7 +458,7 @@ MAT_BUILTIN(intr_pvputparvector) {
 MAT_BUILTIN(intr_pvgetparnames) {
     (void)st;
     if (int32_t err = matCheckCount(frame, top, 1)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* pv = matArg(stack, top, 1, 1);
+    ValueCell* pv = builtinArg(stack, top, 1, 1);
     PvView v;
     uint64_t np = 0;
     if (int32_t err = openCounted(pv, &v, &np)) return StackWhackError(ws, stack, freed, top, err);
@@ -485,7 +484,7 @@ MAT_BUILTIN(intr_pvgetparnames) {
 MAT_BUILTIN(intr_pvtest) {
     (void)st;
     if (int32_t err = matCheckCount(frame, top, 1)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* pv = matArg(stack, top, 1, 1);
+    ValueCell* pv = builtinArg(stack, top, 1, 1);
     PvView v;
     if (int32_t err = pvOpen(pv, &v)) {
         if (err == ERR_ROWS) return matReturnScalar(ws, stack, top, 1, 1.0);

@@ -20,6 +20,7 @@
 #include "matrix/sort/sortlayer.h"
 #include "values/relclass.h"
 #include "values/colmetainfo.h"
+#include "values/builtincall.h"
 
 namespace {
 
@@ -211,7 +212,7 @@ MAT_BUILTIN(intr_aggregate) {
     bool withNan = false;
     if (d == 4) {
         double f = 0;
-        if (matScalarArg(x + 3, &f)) return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
+        if (argOneElement(x + 3, ERR_NOT_SCALAR, &f)) return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
         withNan = std::round(f) != 0.0;
     }
     const MethodName* found = nullptr;
@@ -269,7 +270,7 @@ MAT_BUILTIN(intr_aggregate) {
 
 MAT_BUILTIN(intr_modec) {
     if (int32_t err = matCheckArgs(frame, stack, top, 1)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 1, 1);
+    ValueCell* x = builtinArg(stack, top, 1, 1);
     if (valType(x) == VT_SCALAR) return top;
     if (valType(x) != VT_MAT) return StackWhackError(ws, stack, freed, top, ERR_INCORRECT_INPUT_INPUT_MUST);
     if (valIsComplex(x)) return StackWhackError(ws, stack, freed, top, ERR_COMPLEX);

@@ -282,8 +282,8 @@ MAT_BUILTIN(intr_miss) {
 
 MAT_BUILTIN(intr_missrv) {
     if (int32_t err = matCheckArgs(frame, stack, top, 2)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 2, 1);
-    ValueCell* v = matArg(stack, top, 2, 2);
+    ValueCell* x = builtinArg(stack, top, 2, 1);
+    ValueCell* v = builtinArg(stack, top, 2, 2);
     if (int32_t err = missCore(ws, st, x, v, false)) return fail(ws, stack, freed, top, err);
     valReleaseAny(ws, v);
     valSetScalar(v, 0);

@@ -175,8 +175,8 @@ int32_t momentArray(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSe
 
 MAT_BUILTIN(intr_moment) {
     if (int32_t err = matCheckCount(frame, top, 2)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 2, 1);
-    ValueCell* mv = matArg(stack, top, 2, 2);
+    ValueCell* x = builtinArg(stack, top, 2, 1);
+    ValueCell* mv = builtinArg(stack, top, 2, 2);
     int32_t mode = 0, kind = 0;
     if (matIsReference(mv)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     if (valType(mv) == VT_SCALAR) {

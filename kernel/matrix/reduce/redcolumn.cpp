@@ -158,7 +158,7 @@ int32_t reduceArray(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int3
 
 int32_t columnReduce(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top, ColOp op) {
     if (int32_t err = matCheckArgs(frame, stack, top, 1)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 1, 1);
+    ValueCell* x = builtinArg(stack, top, 1, 1);
     if (valType(x) == VT_SCALAR) return top;
     switch (valType(x)) {
     case VT_MAT:
@@ -179,7 +179,7 @@ int32_t columnReduce(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, Cal
 int32_t stdReduce(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top,
                   int32_t mode) {
     if (int32_t err = matCheckArgs(frame, stack, top, 1)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 1, 1);
+    ValueCell* x = builtinArg(stack, top, 1, 1);
     if (valType(x) == VT_SCALAR) {
         if (mode == 0 || !colIsMissing(x->value)) x->value = 0.0;
         return top;
@@ -198,7 +198,7 @@ int32_t stdReduce(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet*
 
 int32_t indexReduce(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top, bool max) {
     if (int32_t err = matCheckArgs(frame, stack, top, 1)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 1, 1);
+    ValueCell* x = builtinArg(stack, top, 1, 1);
     if (valType(x) == VT_SCALAR) {
         x->value = 1.0;
         if (valScalarToMatrix(x)) {

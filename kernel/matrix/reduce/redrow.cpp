@@ -69,7 +69,7 @@ int32_t rowReduceArray(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, i
 
 int32_t rowReduce(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top, bool sum) {
     if (int32_t err = matCheckArgs(frame, stack, top, 1)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 1, 1);
+    ValueCell* x = builtinArg(stack, top, 1, 1);
     if (valType(x) == VT_SCALAR) return top;
     if (valType(x) == VT_ARRAY) return rowReduceArray(ws, stack, freed, top, x, sum);
     if (valType(x) != VT_MAT) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
@@ -93,8 +93,8 @@ MAT_BUILTIN(intr_prodr) { return rowReduce(ws, stack, freed, frame, top, false);
 MAT_BUILTIN(intr_dot) {
     constexpr int32_t op = int32_t(OPC_DOT_CODE);
     if (int32_t err = matCheckCount(frame, top, 2)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* a = matArg(stack, top, 2, 1);
-    ValueCell* b = matArg(stack, top, 2, 2);
+    ValueCell* a = builtinArg(stack, top, 2, 1);
+    ValueCell* b = builtinArg(stack, top, 2, 2);
     if (matIsReference(a) || matIsReference(b)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     for (ValueCell* c : {a, b})
         if (valType(c) == VT_SCALAR && valScalarToMatrix(c)) {

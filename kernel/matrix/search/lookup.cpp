@@ -21,6 +21,7 @@
 #include "numeric/dense/bincount.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
+#include "values/builtincall.h"
 
 namespace {
 
@@ -118,8 +119,8 @@ void sortPlaces(const Column& c, std::vector<int64_t>& order) {
 
 MAT_BUILTIN(intr_indcv) {
     if (int32_t err = matCheckArgs(frame, stack, top, 2)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* what = matArg(stack, top, 2, 1);
-    ValueCell* where = matArg(stack, top, 2, 2);
+    ValueCell* what = builtinArg(stack, top, 2, 1);
+    ValueCell* where = builtinArg(stack, top, 2, 2);
     for (ValueCell* c : {what, where}) {
         if (!valIsComplex(c)) continue;
         const double tol = swapImagTolerance(st, 0.0);
@@ -167,7 +168,7 @@ int32_t indnvCore(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_
     int64_t sorted = 0;
     if (d == 3) {
         double s = 0;
-        if (matScalarArg(stack + top, &s) || std::isnan(s) || std::fabs(s) > 9.0e18)
+        if (argOneElement(stack + top, ERR_NOT_SCALAR, &s) || std::isnan(s) || std::fabs(s) > 9.0e18)
             return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
         sorted = int64_t(std::nearbyint(s));
     }
@@ -246,8 +247,8 @@ MAT_BUILTIN(intr_indnv) {
 
 MAT_BUILTIN(intr_indsav) {
     if (int32_t err = matCheckArgs(frame, stack, top, 2)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* what = matArg(stack, top, 2, 1);
-    ValueCell* where = matArg(stack, top, 2, 2);
+    ValueCell* what = builtinArg(stack, top, 2, 1);
+    ValueCell* where = builtinArg(stack, top, 2, 2);
     if (valIsDataframe(what) || valIsDataframe(where)) {
         if (valIsDataframe(what) && valIsDataframe(where)) {
             if (dfTextColumnsKind(ws, what) != 2)
@@ -292,8 +293,8 @@ MAT_BUILTIN(intr_indsav) {
 MAT_BUILTIN(intr_indexcat) {
     (void)st;
     if (int32_t err = matCheckArgs(frame, stack, top, 2)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 2, 1);
-    ValueCell* v = matArg(stack, top, 2, 2);
+    ValueCell* x = builtinArg(stack, top, 2, 1);
+    ValueCell* v = builtinArg(stack, top, 2, 2);
     (void)dfPrepareTextComparison(ws, x, v); // its status is not needed
     if (int32_t err = searchMatrixArg(v, ERR_ARG_TYPE)) return StackWhackError(ws, stack, freed, top, err);
     if (v->cols != 1 || v->rows > 2) return StackWhackError(ws, stack, freed, top, ERR_NOT_CONFORMABLE);
@@ -327,7 +328,7 @@ MAT_BUILTIN(intr_findsequence) {
         if (matIsReference(stack + k)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* x = stack + (top - d + 1);
     double v = 1.0;
-    if (d == 2 && matScalarArg(stack + top, &v)) return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
+    if (d == 2 && argOneElement(stack + top, ERR_NOT_SCALAR, &v)) return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
     if (searchMatrixArg(x, ERR_INVALID_ARG) || x->cols != 1)
         return vmIntrinsicError(st, int32_t(OPC_FINDSEQUENCE), x, d, stack, freed, top, ERR_INVALID_ARG);
     const double* xd = static_cast<const double*>(x->data);
@@ -378,9 +379,9 @@ int bytesCompare(double a, double b) { return std::memcmp(&a, &b, 8); }
 MAT_BUILTIN(intr_keymatchmc) {
     (void)st;
     if (int32_t err = matCheckArgs(frame, stack, top, 3)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* a = matArg(stack, top, 3, 1);
-    ValueCell* b = matArg(stack, top, 3, 2);
-    ValueCell* kc = matArg(stack, top, 3, 3);
+    ValueCell* a = builtinArg(stack, top, 3, 1);
+    ValueCell* b = builtinArg(stack, top, 3, 2);
+    ValueCell* kc = builtinArg(stack, top, 3, 3);
     for (ValueCell* c : {a, b})
         if (valType(c) == VT_SCALAR)
             if (int32_t err = valScalarToMatrix(c)) return StackWhackError(ws, stack, freed, top, err);

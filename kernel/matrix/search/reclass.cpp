@@ -70,9 +70,9 @@ MAT_BUILTIN(intr_counts) {
 
 MAT_BUILTIN(intr_countwts) {
     if (int32_t err = matCheckArgs(frame, stack, top, 3)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 3, 1);
-    ValueCell* v = matArg(stack, top, 3, 2);
-    ValueCell* w = matArg(stack, top, 3, 3);
+    ValueCell* x = builtinArg(stack, top, 3, 1);
+    ValueCell* v = builtinArg(stack, top, 3, 2);
+    ValueCell* w = builtinArg(stack, top, 3, 3);
     for (ValueCell* c : {x, v, w})
         if (int32_t err = classColumn(st, c)) return StackWhackError(ws, stack, freed, top, err);
     if (w->rows != 1 && w->rows != x->rows) return StackWhackError(ws, stack, freed, top, ERR_NOT_CONFORMABLE);
@@ -99,9 +99,9 @@ MAT_BUILTIN(intr_countwts) {
 
 MAT_BUILTIN(intr_subscat) {
     if (int32_t err = matCheckArgs(frame, stack, top, 3)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 3, 1);
-    ValueCell* v = matArg(stack, top, 3, 2);
-    ValueCell* s = matArg(stack, top, 3, 3);
+    ValueCell* x = builtinArg(stack, top, 3, 1);
+    ValueCell* v = builtinArg(stack, top, 3, 2);
+    ValueCell* s = builtinArg(stack, top, 3, 3);
     for (ValueCell* c : {x, v, s})
         if (int32_t err = searchMatrixArg(c, ERR_ARG_TYPE)) return StackWhackError(ws, stack, freed, top, err);
     if (x->cols != 1 || v->cols != 1 || s->cols != 1 || v->rows != s->rows)

@@ -107,9 +107,9 @@ int32_t setTexts(Workspace* ws, ValueCell* c, int64_t rows, int64_t cols, const 
 MAT_BUILTIN(intr_reclassify) {
     (void)st;
     if (int32_t err = matCheckArgs(frame, stack, top, 3)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* xc = matArg(stack, top, 3, 1);
-    ValueCell* fc = matArg(stack, top, 3, 2);
-    ValueCell* tc = matArg(stack, top, 3, 3);
+    ValueCell* xc = builtinArg(stack, top, 3, 1);
+    ValueCell* fc = builtinArg(stack, top, 3, 2);
+    ValueCell* tc = builtinArg(stack, top, 3, 3);
     Operand x, from, to;
     std::vector<double> dense; // a sparse x as a dense matrix, real parts
     if (valType(xc) == VT_SPARSEMAT && xc->data) {

@@ -56,11 +56,11 @@ void convComplexElement(int64_t k, const SplitView& u, const SplitView& v, doubl
 MAT_BUILTIN(intr_conv) {
     (void)st;
     if (int32_t err = matCheckCount(frame, top, 4)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* b = matArg(stack, top, 4, 1);
-    ValueCell* x = matArg(stack, top, 4, 2);
+    ValueCell* b = builtinArg(stack, top, 4, 1);
+    ValueCell* x = builtinArg(stack, top, 4, 2);
     int64_t first = 0, last = 0;
-    if (int32_t err = convLimit(matArg(stack, top, 4, 4), &last)) return StackWhackError(ws, stack, freed, top, err);
-    if (int32_t err = convLimit(matArg(stack, top, 4, 3), &first)) return StackWhackError(ws, stack, freed, top, err);
+    if (int32_t err = convLimit(builtinArg(stack, top, 4, 4), &last)) return StackWhackError(ws, stack, freed, top, err);
+    if (int32_t err = convLimit(builtinArg(stack, top, 4, 3), &first)) return StackWhackError(ws, stack, freed, top, err);
     for (ValueCell* c : {b, x})
         if (int32_t err = searchMatrixArg(c, ERR_ARG_TYPE)) return StackWhackError(ws, stack, freed, top, err);
     if (b->cols > 1 && x->cols > 1 && b->cols != x->cols)
@@ -98,12 +98,12 @@ int32_t rowMoveCore(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, Call
                     RowMoveMode mode) {
     const int32_t nargs = mode == RowMoveMode::Rotate ? 2 : 3;
     if (int32_t err = matCheckCount(frame, top, nargs)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* lastArg = matArg(stack, top, nargs, nargs);
+    ValueCell* lastArg = builtinArg(stack, top, nargs, nargs);
     if (int32_t err = searchMatrixArg(lastArg, ERR_INPUT_1_WRONG_TYPE))
         return StackWhackError(ws, stack, freed, top, err);
     if (int32_t err = matCheckArgs(frame, stack, top, nargs)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, nargs, 1);
-    ValueCell* counts = matArg(stack, top, nargs, 2);
+    ValueCell* x = builtinArg(stack, top, nargs, 1);
+    ValueCell* counts = builtinArg(stack, top, nargs, 2);
     ValueCell* fill = mode == RowMoveMode::Shift ? lastArg : nullptr;
     for (ValueCell* c : {x, counts})
         if (int32_t err = searchMatrixArg(c, ERR_ARG_TYPE)) return StackWhackError(ws, stack, freed, top, err);
@@ -146,8 +146,8 @@ MAT_BUILTIN(intr_shiftr) {
 MAT_BUILTIN(intr_recsercp) {
     (void)st;
     if (int32_t err = matCheckArgs(frame, stack, top, 2)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 2, 1);
-    ValueCell* z = matArg(stack, top, 2, 2);
+    ValueCell* x = builtinArg(stack, top, 2, 1);
+    ValueCell* z = builtinArg(stack, top, 2, 2);
     for (ValueCell* c : {x, z})
         if (int32_t err = searchMatrixArg(c, ERR_ARG_TYPE)) return StackWhackError(ws, stack, freed, top, err);
     if (x->cols != z->cols || (x->rows > 1 && z->rows > 1 && x->rows != z->rows))
@@ -187,9 +187,9 @@ MAT_BUILTIN(intr_recsercp) {
 MAT_BUILTIN(intr_recserar) {
     (void)st;
     if (int32_t err = matCheckArgs(frame, stack, top, 3)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 3, 1);
-    ValueCell* y0 = matArg(stack, top, 3, 2);
-    ValueCell* a = matArg(stack, top, 3, 3);
+    ValueCell* x = builtinArg(stack, top, 3, 1);
+    ValueCell* y0 = builtinArg(stack, top, 3, 2);
+    ValueCell* a = builtinArg(stack, top, 3, 3);
     if (int32_t err = searchMatrixArg(x, ERR_MISSING_ARGS)) return StackWhackError(ws, stack, freed, top, err);
     for (ValueCell* c : {y0, a})
         if (int32_t err = searchMatrixArg(c, ERR_ARG_TYPE)) return StackWhackError(ws, stack, freed, top, err);
@@ -239,9 +239,9 @@ MAT_BUILTIN(intr_recserar) {
 MAT_BUILTIN(intr_recservar) {
     (void)st;
     if (int32_t err = matCheckArgs(frame, stack, top, 3)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 3, 1);
-    ValueCell* y0 = matArg(stack, top, 3, 2);
-    ValueCell* a = matArg(stack, top, 3, 3);
+    ValueCell* x = builtinArg(stack, top, 3, 1);
+    ValueCell* y0 = builtinArg(stack, top, 3, 2);
+    ValueCell* a = builtinArg(stack, top, 3, 3);
     for (ValueCell* c : {x, y0, a})
         if (valType(c) != VT_MAT || !c->data) return StackWhackError(ws, stack, freed, top, ERR_INCORRECT_INPUT);
     const int64_t K = a->cols, N = x->rows;

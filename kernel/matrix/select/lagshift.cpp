@@ -59,8 +59,8 @@ bool hasNan(ValueCell* c) {
 MAT_BUILTIN(intr_lagtrim) {
     (void)st;
     if (int32_t err = matCheckArgs(frame, stack, top, 2)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 2, 1);
-    ValueCell* lc = matArg(stack, top, 2, 2);
+    ValueCell* x = builtinArg(stack, top, 2, 1);
+    ValueCell* lc = builtinArg(stack, top, 2, 2);
     std::vector<int64_t> lags;
     int64_t L = 0, S = 0;
     if (!readLags(lc, &lags, &L, &S) || lags.empty())
@@ -108,9 +108,9 @@ MAT_BUILTIN(intr_lagtrim) {
 MAT_BUILTIN(intr_shiftc) {
     constexpr int32_t op = int32_t(OPC_SHIFTC);
     if (int32_t err = matCheckArgs(frame, stack, top, 3)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 3, 1);
-    ValueCell* lc = matArg(stack, top, 3, 2);
-    ValueCell* fc = matArg(stack, top, 3, 3);
+    ValueCell* x = builtinArg(stack, top, 3, 1);
+    ValueCell* lc = builtinArg(stack, top, 3, 2);
+    ValueCell* fc = builtinArg(stack, top, 3, 3);
     if (valType(fc) != VT_SCALAR && (valType(fc) != VT_MAT || valIsComplex(fc)))
         return vmIntrinsicErrorf(st, op, fc, 3, stack, freed, top, ERR_INPUT_3_WRONG_TYPE,
                                  "must be a scalar, or row vector.");
@@ -169,8 +169,8 @@ MAT_BUILTIN(intr_shiftc) {
 MAT_BUILTIN(intr_test_for_min) {
     (void)st;
     if (int32_t err = matCheckCount(frame, top, 2)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* dc = matArg(stack, top, 2, 1);
-    ValueCell* xc = matArg(stack, top, 2, 2);
+    ValueCell* dc = builtinArg(stack, top, 2, 1);
+    ValueCell* xc = builtinArg(stack, top, 2, 2);
     for (ValueCell* c : {dc, xc}) {
         if (matIsReference(c)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
         if (valType(c) == VT_SCALAR && valScalarToMatrix(c)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);

@@ -12,6 +12,7 @@
 #include "values/ndlayout.h"
 #include "matrix/select/selcommon.h"
 #include "matrix/select/selhandlers.h"
+#include "values/builtincall.h"
 
 namespace {
 
@@ -45,11 +46,11 @@ inline double at(const double* d, int64_t rows, int64_t cols, int64_t i, int64_t
 MAT_BUILTIN(intr_subvec) {
     (void)st;
     if (int32_t err = matCheckCount(frame, top, 2)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 2, 1);
-    ValueCell* ind = matArg(stack, top, 2, 2);
+    ValueCell* x = builtinArg(stack, top, 2, 1);
+    ValueCell* ind = builtinArg(stack, top, 2, 2);
     if (valType(x) == VT_SCALAR) {
         double i = 0;
-        if (matScalarArg(ind, &i)) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
+        if (argOneElement(ind, ERR_NOT_SCALAR, &i)) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
         if (std::trunc(i) != 1.0) return StackWhackError(ws, stack, freed, top, ERR_INDEX_RANGE);
         matReleaseRest(ws, stack, top, 2);
         return matResultIndex(top, 2);
@@ -87,14 +88,13 @@ MAT_BUILTIN(intr_subvec) {
 MAT_BUILTIN(intr_putvals) {
     (void)st;
     if (int32_t err = matCheckCount(frame, top, 3)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 3, 1);
-    ValueCell* idx = matArg(stack, top, 3, 2);
-    ValueCell* v = matArg(stack, top, 3, 3);
+    ValueCell* x = builtinArg(stack, top, 3, 1);
+    ValueCell* idx = builtinArg(stack, top, 3, 2);
+    ValueCell* v = builtinArg(stack, top, 3, 3);
     if (valType(x) == VT_SCALAR) {
         double val = 0;
-        if (valType(v) == VT_SCALAR) val = v->value;
-        else if (valType(v) == VT_MAT && v->rows == 1 && v->cols == 1) val = static_cast<const double*>(v->data)[0];
-        else return StackWhackError(ws, stack, freed, top, ERR_ARGUMENTS_NOT_CONFORMABLE);
+        if (int32_t e = argOneElement(v, ERR_ARGUMENTS_NOT_CONFORMABLE, &val, ARG_EMPTY))
+            return StackWhackError(ws, stack, freed, top, e);
         return matReturnScalar(ws, stack, top, 3, val);
     }
     if (matIsReference(x)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
@@ -168,7 +168,7 @@ MAT_BUILTIN(intr_putvals) {
 MAT_BUILTIN(intr_where) {
     constexpr int32_t op = int32_t(OPC_WHERE);
     if (int32_t err = matCheckCount(frame, top, 3)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* arg[3] = {matArg(stack, top, 3, 1), matArg(stack, top, 3, 2), matArg(stack, top, 3, 3)};
+    ValueCell* arg[3] = {builtinArg(stack, top, 3, 1), builtinArg(stack, top, 3, 2), builtinArg(stack, top, 3, 3)};
     for (ValueCell* c : arg)
         if (matIsReference(c)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     for (int32_t i = 2; i >= 0; i--)

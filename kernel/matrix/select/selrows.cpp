@@ -13,6 +13,7 @@
 #include "matrix/select/selcommon.h"
 #include "matrix/select/selhandlers.h"
 #include "values/relclass.h" // relIsNanClass is the missing test of these built-ins
+#include "values/builtincall.h"
 
 namespace {
 
@@ -51,8 +52,8 @@ bool flagTrue(double e) { return !(e == 0.0); } // NaN counts as true
 int32_t selectRows(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top,
                    bool select) {
     if (int32_t err = matCheckArgs(frame, stack, top, 2)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 2, 1);
-    ValueCell* e = matArg(stack, top, 2, 2);
+    ValueCell* x = builtinArg(stack, top, 2, 1);
+    ValueCell* e = builtinArg(stack, top, 2, 2);
     if (valType(e) == VT_SCALAR && valScalarToMatrix(e)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     if (valType(x) == VT_SCALAR && valScalarToMatrix(x)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     if (valType(e) != VT_MAT) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
@@ -83,12 +84,10 @@ int32_t selectRows(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallF
 
 int32_t rowOf(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top, bool column) {
     if (int32_t err = matCheckCount(frame, top, 2)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 2, 1);
-    const ValueCell* rc = matArg(stack, top, 2, 2);
+    ValueCell* x = builtinArg(stack, top, 2, 1);
+    const ValueCell* rc = builtinArg(stack, top, 2, 2);
     double rd = 0;
-    if (valType(rc) == VT_SCALAR) rd = rc->value;
-    else if (valType(rc) == VT_MAT && rc->data) rd = static_cast<const double*>(rc->data)[0];
-    else return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
+    if (int32_t e = argFirstElement(rc, ERR_ARG_TYPE, &rd, ARG_EMPTY)) return StackWhackError(ws, stack, freed, top, e);
     rd = std::trunc(rd);
     if (valType(x) == VT_SCALAR) {
         if (rd < 2.0) return matReturnScalar(ws, stack, top, 2, x->value);
@@ -144,7 +143,7 @@ MAT_BUILTIN(intr_gettrrow) {
 MAT_BUILTIN(intr_packr) {
     (void)st;
     if (int32_t err = matCheckArgs(frame, stack, top, 1)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 1, 1);
+    ValueCell* x = builtinArg(stack, top, 1, 1);
     if (valType(x) == VT_SCALAR) {
         if (relIsNanClass(x->value)) x->value = missingValue();
         return top;
@@ -167,8 +166,8 @@ MAT_BUILTIN(intr_packr) {
 MAT_BUILTIN(intr_delrows) {
     (void)st;
     if (int32_t err = matCheckArgs(frame, stack, top, 2)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 2, 1);
-    ValueCell* idx = matArg(stack, top, 2, 2);
+    ValueCell* x = builtinArg(stack, top, 2, 1);
+    ValueCell* idx = builtinArg(stack, top, 2, 2);
     if (valType(x) == VT_SCALAR && valScalarToMatrix(x)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     if (valType(idx) == VT_SCALAR && valScalarToMatrix(idx))
         return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
@@ -231,12 +230,12 @@ MAT_BUILTIN(intr_delrows) {
 MAT_BUILTIN(intr_trimr) {
     (void)st;
     if (int32_t err = matCheckCount(frame, top, 3)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 3, 1);
+    ValueCell* x = builtinArg(stack, top, 3, 1);
     double tb[2] = {0, 0};
     for (int32_t i = 0; i < 3; i++)
-        if (matIsReference(matArg(stack, top, 3, i + 1))) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+        if (matIsReference(builtinArg(stack, top, 3, i + 1))) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     for (int32_t i = 0; i < 2; i++) {
-        if (matScalarArg(matArg(stack, top, 3, i + 2), &tb[i]))
+        if (argOneElement(builtinArg(stack, top, 3, i + 2), ERR_NOT_SCALAR, &tb[i]))
             return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);
         tb[i] = selRound(tb[i]);
         if (tb[i] < 0) return StackWhackError(ws, stack, freed, top, ERR_NEGATIVE_TRIM_VALUE);

@@ -8,6 +8,7 @@
 #include "indexing/idxops.h"
 #include "matrix/select/selhandlers.h"
 #include "values/relclass.h" // relIsNanClass is the missing test of these built-ins
+#include "values/builtincall.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ bool numeric(const ValueCell* c) { return valType(c) == VT_SCALAR || valType(c) 
 // A 1x1 index holding a missing value.
 bool missingIndex(const ValueCell* c) {
     double v = 0;
-    return matScalarArg(c, &v) == 0 && relIsNanClass(v);
+    return argOneElement(c, ERR_NOT_SCALAR, &v) == 0 && relIsNanClass(v);
 }
 
 } // namespace
@@ -24,9 +25,9 @@ bool missingIndex(const ValueCell* c) {
 MAT_BUILTIN(intr_submat) {
     (void)st;
     if (int32_t err = matCheckArgs(frame, stack, top, 3)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 3, 1);
-    const ValueCell* r = matArg(stack, top, 3, 2);
-    const ValueCell* c = matArg(stack, top, 3, 3);
+    ValueCell* x = builtinArg(stack, top, 3, 1);
+    const ValueCell* r = builtinArg(stack, top, 3, 2);
+    const ValueCell* c = builtinArg(stack, top, 3, 3);
     if (!numeric(x) || !numeric(r) || !numeric(c) || matIsReference(r) || matIsReference(c))
         return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
     if (missingIndex(r) || missingIndex(c)) return matReturnScalar(ws, stack, top, 3, missingValue());

@@ -90,8 +90,8 @@ void numericMembership(const NumericView& x, const NumericView& v, std::vector<c
 int32_t membership(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                    int32_t top, bool rows) {
     if (int32_t err = matCheckArgs(frame, stack, top, 2)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 2, 1);
-    ValueCell* v = matArg(stack, top, 2, 2);
+    ValueCell* x = builtinArg(stack, top, 2, 1);
+    ValueCell* v = builtinArg(stack, top, 2, 2);
     if (matIsReference(v)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     if (valIsComplex(x) || valIsComplex(v)) return StackWhackError(ws, stack, freed, top, ERR_NOT_IMPLEMENTED_COMPLEX);
     if (valIsEmpty(x)) return matReturnScalar(ws, stack, top, 2, 0.0);

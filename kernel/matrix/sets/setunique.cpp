@@ -15,6 +15,7 @@
 #include "matrix/sort/sortlayer.h"
 #include "values/relclass.h"
 #include "state/execstate.h"
+#include "values/builtincall.h"
 
 namespace {
 
@@ -22,12 +23,7 @@ namespace {
 int32_t setFlag(const ValueCell* c, bool* out) {
     double x;
     if (matIsReference(c)) return ERR_MISSING_ARGS;
-    if (valType(c) == VT_SCALAR)
-        x = c->value;
-    else if (valType(c) == VT_MAT && !valIsEmpty(c) && c->data)
-        x = static_cast<const double*>(c->data)[0];
-    else
-        return ERR_ARG_TYPE;
+    if (int32_t e = argFirstElement(c, ERR_ARG_TYPE, &x)) return e;
     *out = x != 0.0;
     return 0;
 }
@@ -126,18 +122,13 @@ MAT_BUILTIN(intr_unique) {
 
 MAT_BUILTIN(intr_uniqindx) {
     if (int32_t err = matCheckCount(frame, top, 2)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 2, 1);
-    ValueCell* f = matArg(stack, top, 2, 2);
+    ValueCell* x = builtinArg(stack, top, 2, 1);
+    ValueCell* f = builtinArg(stack, top, 2, 2);
     if (matIsReference(x)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     if (valType(x) == VT_SCALAR) return matReturnScalar(ws, stack, top, 2, 1.0);
     double flag = 0;
     if (matIsReference(f)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
-    if (valType(f) == VT_SCALAR)
-        flag = f->value;
-    else if (valType(f) == VT_MAT && !valIsEmpty(f) && f->data)
-        flag = static_cast<const double*>(f->data)[0];
-    else
-        return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
+    if (int32_t e = argFirstElement(f, ERR_ARG_TYPE, &flag)) return StackWhackError(ws, stack, freed, top, e);
     // Truncated to an integer: only |flag| < 1 means texts; NaN compares numerically.
     const SortComparator cmp = std::abs(flag) < 1.0 ? sortCompareChar8Bytes : sortCompareNumeric;
     if (valType(x) != VT_MAT) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
@@ -170,10 +161,10 @@ MAT_BUILTIN(intr_uniqindx) {
 
 MAT_BUILTIN(intr_union) {
     if (int32_t err = matCheckCount(frame, top, 3)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* a = matArg(stack, top, 3, 1);
-    ValueCell* b = matArg(stack, top, 3, 2);
+    ValueCell* a = builtinArg(stack, top, 3, 1);
+    ValueCell* b = builtinArg(stack, top, 3, 2);
     bool numeric = true;
-    if (int32_t err = setFlag(matArg(stack, top, 3, 3), &numeric)) return StackWhackError(ws, stack, freed, top, err);
+    if (int32_t err = setFlag(builtinArg(stack, top, 3, 3), &numeric)) return StackWhackError(ws, stack, freed, top, err);
     if (matIsReference(a)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     for (ValueCell* c : {a, b}) {
         if (valType(c) == VT_SCALAR)
@@ -185,7 +176,7 @@ MAT_BUILTIN(intr_union) {
     dfDetachMetainfo(ws, b);
     // An empty operand adds no elements.
     const int64_t na = valIsEmpty(a) ? 0 : a->rows, nb = valIsEmpty(b) ? 0 : b->rows;
-    valReleaseAny(ws, matArg(stack, top, 3, 3));
+    valReleaseAny(ws, builtinArg(stack, top, 3, 3));
     const int32_t r = matResultIndex(top, 3);
     if (na + nb == 0) {
         valReleaseAny(ws, b);

@@ -14,6 +14,7 @@
 #include "matrix/search/searchhandlers.h"
 #include "matrix/sort/sortlayer.h"
 #include "state/execstate.h"
+#include "values/builtincall.h"
 
 namespace {
 
@@ -102,13 +103,11 @@ MAT_BUILTIN(intr_sortindc) { return sortindCore(ws, st, stack, freed, frame, top
 
 MAT_BUILTIN(intr_rankindx) {
     if (int32_t err = matCheckCount(frame, top, 2)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 2, 1);
-    ValueCell* flag = matArg(stack, top, 2, 2);
+    ValueCell* x = builtinArg(stack, top, 2, 1);
+    ValueCell* flag = builtinArg(stack, top, 2, 2);
     if (valType(x) == VT_SCALAR) return matReturnScalar(ws, stack, top, 2, 1.0);
     double f;
-    if (valType(flag) == VT_SCALAR) f = flag->value;
-    else if (valType(flag) == VT_MAT && flag->data) f = static_cast<const double*>(flag->data)[0];
-    else return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
+    if (int32_t e = argFirstElement(flag, ERR_ARG_TYPE, &f, ARG_EMPTY)) return StackWhackError(ws, stack, freed, top, e);
     const bool numeric = std::isnan(f) || std::trunc(f) != 0;
     if (matIsReference(x)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     if (int32_t err = indexColumn(ws, st, x)) return StackWhackError(ws, stack, freed, top, err);
@@ -130,8 +129,8 @@ int32_t intr_sortindmc(VmContext& ctx, int32_t top) {
     const CallFrame* frame = ctx.frame;
     const bool unique = ctx.opcode == OPC_UNIQINDMC;
     if (int32_t err = matCheckCount(frame, top, 2)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 2, 1);
-    ValueCell* kc = matArg(stack, top, 2, 2);
+    ValueCell* x = builtinArg(stack, top, 2, 1);
+    ValueCell* kc = builtinArg(stack, top, 2, 2);
     if (valType(x) == VT_SCALAR) {
         if (valType(kc) != VT_SCALAR && valType(kc) != VT_MAT)
             return StackWhackError(ws, stack, freed, top, ERR_TYPE_MISMATCH);

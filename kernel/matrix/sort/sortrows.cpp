@@ -4,27 +4,22 @@
 #include "core/stackwhack.h"
 #include "matrix/sort/sorthandlers.h"
 #include "matrix/sort/sortlayer.h"
+#include "values/builtincall.h"
 
 namespace {
 
 // The first real element of the key argument; 0, or 105 when it is not a number or a matrix.
 int32_t keyNumber(const ValueCell* c, double* out) {
     if (matIsReference(c)) return ERR_MISSING_ARGS;
-    if (valType(c) == VT_SCALAR) {
-        *out = c->value;
-        return 0;
-    }
-    if (valType(c) != VT_MAT || !c->data) return ERR_MISSING_ARGS;
-    *out = static_cast<const double*>(c->data)[0];
-    return 0;
+    return argFirstElement(c, ERR_MISSING_ARGS, out, ARG_EMPTY);
 }
 
 int32_t sortcCore(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                   int32_t top, SortRowMode mode) {
     if (int32_t err = matCheckCount(frame, top, 2)) return StackWhackError(ws, stack, freed, top, err);
-    ValueCell* x = matArg(stack, top, 2, 1);
+    ValueCell* x = builtinArg(stack, top, 2, 1);
     double key = 0;
-    if (int32_t err = keyNumber(matArg(stack, top, 2, 2), &key)) return StackWhackError(ws, stack, freed, top, err);
+    if (int32_t err = keyNumber(builtinArg(stack, top, 2, 2), &key)) return StackWhackError(ws, stack, freed, top, err);
     const uint32_t t = valType(x);
     if (matIsReference(x) || (t != VT_SCALAR && t != VT_MAT && t != VT_STRING && t != VT_STRARRAY))
         return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);

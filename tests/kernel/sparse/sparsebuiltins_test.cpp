@@ -295,3 +295,48 @@ TEST_F(SparseBuiltins, StaticSparseArgumentIsNotFreed) {
     EXPECT_EQ(stack_[1].value, 0.0);
     sparseFree(m); // still alive: the cell did not own it
 }
+
+// The solver built-ins' cells: results under trap, and ownership of the right-hand side's block.
+
+TEST_F(SparseBuiltins, SpluUnderTrapGivesTheCodedResults) {
+    matrix(2, 2, {1, 2, 2, 4});
+    scalar(0);
+    ASSERT_EQ(run(intr_densetosp), 1);
+    exec_.ws = ws_.get();
+    exec_.trapFlags = TRAP_RETURN_CODES;
+    ASSERT_EQ(run(intr_splu), 2);
+    const ValueCell& second = stack_[2];
+    EXPECT_EQ(second.flags, VT_SPARSEMAT | VF_EMPTY);
+    EXPECT_EQ(dblLowWord(*static_cast<double*>(second.data)), 65535u);
+    double code = 0;
+    ASSERT_EQ(sparseToDense(sparseResult(), SPARSE_BASE_ZERO, nullptr, 0, nullptr, 0, &code), 0);
+    EXPECT_EQ(dblHighWord(code), NAN_CODE_HIGH);
+    EXPECT_EQ(dblLowWord(code), 50u);
+}
+
+TEST_F(SparseBuiltins, SpluWithoutTrapLeavesNothingAboveTheStack) {
+    matrix(2, 2, {1, 2, 2, 4});
+    scalar(0);
+    ASSERT_EQ(run(intr_densetosp), 1);
+    stack_[2] = ValueCell{};
+    exec_.ws = ws_.get();
+    EXPECT_EQ(run(intr_splu), -48);
+    EXPECT_EQ(stack_[2].data, nullptr);
+}
+
+TEST_F(SparseBuiltins, IterativeSolveLeavesABorrowedRightHandSideAlone) {
+    matrix(2, 2, {2, 0, 0, 4});
+    scalar(0);
+    ASSERT_EQ(run(intr_densetosp), 1);
+    double borrowed[2] = {2, 8};
+    ValueCell& b = stack_[++top_];
+    valSetMatrix(&b, borrowed, 2, 1);
+    b.flags |= VF_STATIC; // the block belongs to a variable
+    scalar(0);
+    scalar(0);
+    ASSERT_EQ(run(intr_spbiconjgradsol), 1);
+    EXPECT_NE(stack_[1].data, static_cast<void*>(borrowed));
+    EXPECT_EQ(denseResult(), (std::vector<double>{1, 2}));
+    EXPECT_EQ(borrowed[0], 2.0);
+    EXPECT_EQ(borrowed[1], 8.0);
+}

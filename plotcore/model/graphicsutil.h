@@ -1,0 +1,60 @@
+// Graph categories, style defaults, record copies and colour and axis helpers of the graph
+// library. Not the property mapping (properties/) nor the preference profiles (graphpreferences.h).
+#pragma once
+
+#include "graphrecords.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QList>
+#include <QString>
+
+class GraphicsUtil {
+public:
+    enum Category {
+        NoCategory = -1,
+        Bar = 1,
+        Scatter = 2,
+        Box = 3,
+        Polar = 4,
+        Area = 5,
+        XY = 6,
+        Surface = 7,
+        Contour = 8,
+    };
+
+    // Defaults of a category's curves.
+    struct StyleSymbolInfo {
+        int lineStyle;
+        int lineWidth;
+        int symbol;
+    };
+
+    static Category graphCategory(int graphType);
+    static Category graphCategoryFromTheme(const QString& theme);
+    static QString graphProfileThemeFromType(int graphType);
+    static StyleSymbolInfo graphStyleSymbolInfo(Category category);
+
+    // True when the curves of graph may not join the window that shows windowGraph.
+    static bool validateGraphCompatibility(const qwtGraph* graph, const qwtGraph* windowGraph);
+    static int countGraphAttributeOffset(const qwtGraph* graph, int n);
+
+    // A zero-filled record with curveCount zero-filled curves; freed with clearGraph.
+    static qwtGraph* createGraph(int curveCount);
+    static void copyGraph(qwtGraph** target, const qwtGraph* source);
+    static void copyCurves(qwtGraph* target, const qwtGraph* source, int first);
+    static void clearGraph(qwtGraph* graph);
+
+    // Copies text into a fixed field of fieldSize bytes, cut at fieldSize - 1 bytes on a UTF-8
+    // character boundary, zero-filling the rest.
+    static void copyText(char* field, std::size_t fieldSize, const QByteArray& text);
+    static char* duplicateText(const char* text, std::size_t limit);
+
+    static bool safeLessThanEqual(double a, double b);
+    static Qt::Alignment curveAlignmentX(int axis);
+    static Qt::Alignment curveAlignmentY(int axis);
+    static const QList<Qt::Alignment> X_AXIS_ALIGNMENTS;
+    static const QList<Qt::Alignment> Y_AXIS_ALIGNMENTS;
+
+    static QColor getColor(const char* latin1, const QColor& fallback);
+};

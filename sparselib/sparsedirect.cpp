@@ -1,0 +1,222 @@
+// The direct-solve layer over UMFPACK and CHOLMOD: compressed rows of A handed over as the columns of
+// A', solved with the non-conjugating transpose; statuses mapped to the library's. Not a cache of factors.
+#include "sparselib/sparsedirect.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include <cholmod.h>
+#include <umfpack.h>
+
+#include "sparselib/sparsecopy.h"
+#include "sparselib/sparsevector.h"
+
+SparseCsr::~SparseCsr() {
+    free(start);
+    free(column);
+    free(re);
+    free(im);
+}
+
+namespace {
+
+template <typename T>
+T* allocN(uint64_t n) {
+    if (n > SIZE_MAX / sizeof(T)) return nullptr;
+    return static_cast<T*>(calloc(size_t(n ? n : 1), sizeof(T)));
+}
+
+// One entry of row i in stored order.
+struct RowEntry {
+    uint64_t col;
+    double re, im;
+};
+
+template <typename Visit>
+void forEachEntry(const SparseMatrix* a, uint64_t i, Visit visit) {
+    if (sparseIsComplex(a)) {
+        const SparseComplexVector* v = sparseSetVectorComplex(a->vectors, i);
+        for (uint64_t p = 0; p < v->count; ++p) visit(RowEntry{v->indices[p], v->re[p], v->im[p]});
+    } else {
+        const SparseRealVector* v = sparseSetVector(a->vectors, i);
+        for (uint64_t p = 0; p < v->count; ++p) visit(RowEntry{v->indices[p], v->values[p], 0.0});
+    }
+}
+
+SparseStatus directCheck(const SparseMatrix* a) {
+    if (!a) return SPARSE_ERR_NULL;
+    if (a->state != SPARSE_STATE_FINAL) return SPARSE_ERR_NOT_FINAL;
+    if (a->rows != a->cols || a->rows > uint64_t(INT64_MAX) - 1) return SPARSE_ERR_CONFORM;
+    return 0;
+}
+
+// The general form of A as compressed rows.
+SparseStatus directInput(const SparseMatrix* a, bool upperOnly, bool complex, SparseCsr* csr) {
+    if (SparseStatus st = directCheck(a)) return st;
+    SparseMatrix* general = nullptr;
+    if (SparseStatus st = sparseGeneralCopy(a, &general)) return st;
+    SparseStatus st = sparseToCsr(general ? general : a, upperOnly, complex, csr);
+    sparseFree(general);
+    return st;
+}
+
+SparseStatus umfpackStatus(int status) {
+    if (status == UMFPACK_OK) return 0;
+    if (status == UMFPACK_WARNING_singular_matrix) return SPARSE_ERR_SINGULAR; // after a complete factorisation
+    if (status == UMFPACK_ERROR_out_of_memory) return SPARSE_ERR_MEMORY;
+    return SPARSE_DIRECT_FAILED;
+}
+
+// UMFPACK on the columns of A' (A's rows), each right-hand side solved with the array transpose.
+SparseStatus umfpackSolve(const SparseCsr& m, double* bRe, double* bIm, uint64_t k) {
+    const bool complex = bIm != nullptr;
+    const int64_t n = m.n;
+    double* xRe = allocN<double>(uint64_t(n));
+    double* xIm = complex ? allocN<double>(uint64_t(n)) : nullptr;
+    if (!xRe || (complex && !xIm)) {
+        free(xRe);
+        free(xIm);
+        return SPARSE_ERR_MEMORY;
+    }
+    void *symbolic = nullptr, *numeric = nullptr;
+    int status = complex ? umfpack_zl_symbolic(n, n, m.start, m.column, m.re, m.im, &symbolic, nullptr, nullptr)
+                         : umfpack_dl_symbolic(n, n, m.start, m.column, m.re, &symbolic, nullptr, nullptr);
+    if (status == UMFPACK_OK)
+        status = complex ? umfpack_zl_numeric(m.start, m.column, m.re, m.im, symbolic, &numeric, nullptr, nullptr)
+                         : umfpack_dl_numeric(m.start, m.column, m.re, symbolic, &numeric, nullptr, nullptr);
+    for (uint64_t c = 0; status == UMFPACK_OK && c < k; ++c) {
+        double* br = bRe + c * uint64_t(n);
+        double* bi = complex ? bIm + c * uint64_t(n) : nullptr;
+        status = complex ? umfpack_zl_solve(UMFPACK_Aat, m.start, m.column, m.re, m.im, xRe, xIm, br, bi, numeric,
+                                            nullptr, nullptr)
+                         : umfpack_dl_solve(UMFPACK_At, m.start, m.column, m.re, xRe, br, numeric, nullptr, nullptr);
+        if (status == UMFPACK_OK) {
+            std::memcpy(br, xRe, size_t(n) * sizeof(double));
+            if (complex) std::memcpy(bi, xIm, size_t(n) * sizeof(double));
+        }
+    }
+    if (complex) {
+        umfpack_zl_free_symbolic(&symbolic);
+        umfpack_zl_free_numeric(&numeric);
+    } else {
+        umfpack_dl_free_symbolic(&symbolic);
+        umfpack_dl_free_numeric(&numeric);
+    }
+    free(xRe);
+    free(xIm);
+    return umfpackStatus(status);
+}
+
+SparseStatus cholmodStatus(const cholmod_common& c) {
+    if (c.status == CHOLMOD_OK) return 0;
+    if (c.status == CHOLMOD_NOT_POSDEF) return SPARSE_ERR_SINGULAR;
+    if (c.status == CHOLMOD_OUT_OF_MEMORY) return SPARSE_ERR_MEMORY;
+    return SPARSE_DIRECT_FAILED;
+}
+
+// CHOLMOD's simplicial LDL' (its choice for small matrices, also for the Cholesky type) does not stop
+// at a zero D(j), nor at a negative one; the diagonal leads each column of the factor. A zero pivot
+// would give an infinite or NaN solution, a non-positive one is no Cholesky factor: 41 for both.
+bool cholmodBadPivot(const cholmod_factor* f, bool positive) {
+    if (f->is_ll || f->is_super || !f->x) return false;
+    const auto* p = static_cast<const int64_t*>(f->p);
+    const auto* x = static_cast<const double*>(f->x);
+    for (size_t j = 0; j < f->n; ++j) {
+        const double d = x[p[j]];
+        if (!std::isfinite(d) || d == 0.0 || (positive && d < 0.0)) return true;
+    }
+    return false;
+}
+
+// The rows' upper triangle read as columns is the lower triangle of the symmetric matrix (stype -1).
+SparseStatus cholmodFactorSolve(const SparseCsr& m, bool ldl, double* b, uint64_t k, cholmod_common* c) {
+    const auto n = size_t(m.n);
+    const auto nnz = size_t(m.start[m.n]);
+    cholmod_sparse* s = cholmod_l_allocate_sparse(n, n, nnz, 1, 1, -1, CHOLMOD_REAL, c);
+    if (!s) return cholmodStatus(*c);
+    std::memcpy(s->p, m.start, (n + 1) * sizeof(int64_t));
+    std::memcpy(s->i, m.column, nnz * sizeof(int64_t));
+    std::memcpy(s->x, m.re, nnz * sizeof(double));
+    if (ldl) {
+        c->supernodal = CHOLMOD_SIMPLICIAL;
+        c->final_ll = 0;
+    }
+    cholmod_factor* f = cholmod_l_analyze(s, c);
+    if (f) cholmod_l_factorize(s, f, c);
+    SparseStatus st = f ? cholmodStatus(*c) : (cholmodStatus(*c) ? cholmodStatus(*c) : SPARSE_DIRECT_FAILED);
+    if (!st && (f->minor < f->n || cholmodBadPivot(f, !ldl))) st = SPARSE_ERR_SINGULAR;
+    if (!st) {
+        cholmod_dense rhs{};
+        rhs.nrow = n;
+        rhs.ncol = size_t(k);
+        rhs.nzmax = n * size_t(k);
+        rhs.d = n;
+        rhs.x = b;
+        rhs.xtype = CHOLMOD_REAL;
+        rhs.dtype = CHOLMOD_DOUBLE;
+        cholmod_dense* x = cholmod_l_solve(CHOLMOD_A, f, &rhs, c);
+        st = x ? 0 : (cholmodStatus(*c) ? cholmodStatus(*c) : SPARSE_DIRECT_FAILED);
+        if (x) std::memcpy(b, x->x, n * size_t(k) * sizeof(double));
+        cholmod_l_free_dense(&x, c);
+    }
+    cholmod_l_free_factor(&f, c);
+    cholmod_l_free_sparse(&s, c);
+    return st;
+}
+
+SparseStatus cholmodSolve(const SparseCsr& m, bool ldl, double* b, uint64_t k) {
+    cholmod_common c;
+    if (!cholmod_l_start(&c)) return SPARSE_DIRECT_FAILED;
+    c.print = 0; // statuses are reported by the caller, not printed
+    SparseStatus st = cholmodFactorSolve(m, ldl, b, k, &c);
+    cholmod_l_finish(&c);
+    return st;
+}
+
+} // namespace
+
+SparseStatus sparseToCsr(const SparseMatrix* a, bool upperOnly, bool complex, SparseCsr* out) {
+    const uint64_t n = a->rows;
+    uint64_t count = 0;
+    for (uint64_t i = 0; a->vectors && i < n; ++i)
+        forEachEntry(a, i, [&](const RowEntry& e) { count += !upperOnly || e.col >= i; });
+    out->n = int64_t(n);
+    out->start = allocN<int64_t>(n + 1);
+    out->column = allocN<int64_t>(count);
+    out->re = allocN<double>(count);
+    out->im = complex ? allocN<double>(count) : nullptr;
+    if (!out->start || !out->column || !out->re || (complex && !out->im)) return SPARSE_ERR_MEMORY;
+    int64_t at = 0;
+    for (uint64_t i = 0; i < n; ++i) {
+        out->start[i] = at;
+        if (!a->vectors) continue;
+        forEachEntry(a, i, [&](const RowEntry& e) {
+            if (upperOnly && e.col < i) return;
+            out->column[at] = int64_t(e.col);
+            out->re[at] = e.re;
+            if (complex) out->im[at] = e.im;
+            ++at;
+        });
+    }
+    out->start[n] = at;
+    return 0;
+}
+
+SparseStatus sparseDirectSolve(const SparseMatrix* a, int32_t type, double* b, uint64_t k) {
+    if (a && sparseIsComplex(a)) return SPARSE_ERR_COMPLEX;
+    const bool symmetric = type == SPARSE_DIRECT_SPD || type == SPARSE_DIRECT_SYMMETRIC;
+    SparseCsr m;
+    if (SparseStatus st = directInput(a, symmetric, false, &m)) return st;
+    if (m.n == 0 || k == 0) return 0;
+    if (!b) return SPARSE_ERR_MISSING;
+    return symmetric ? cholmodSolve(m, type == SPARSE_DIRECT_SYMMETRIC, b, k) : umfpackSolve(m, b, nullptr, k);
+}
+
+SparseStatus sparseDirectSolveComplex(const SparseMatrix* a, double* bRe, double* bIm, uint64_t k) {
+    SparseCsr m;
+    if (SparseStatus st = directInput(a, false, true, &m)) return st;
+    if (m.n == 0 || k == 0) return 0;
+    if (!bRe || !bIm) return SPARSE_ERR_MISSING;
+    return umfpackSolve(m, bRe, bIm, k);
+}

@@ -1,0 +1,32 @@
+// Direct solves of square sparse systems through SuiteSparse: UMFPACK's LU for the nonsymmetric real
+// and complex types, CHOLMOD for the symmetric types (the upper triangle only). Not SuperLU (slu_interface.h).
+#pragma once
+
+#include <cstdint>
+
+#include "sparselib/sparsematrix.h"
+
+// Matrix types of the direct solve, as the spsol and spsolpd built-ins receive them.
+constexpr int32_t SPARSE_DIRECT_NONSYMMETRIC = 11;  // UMFPACK's LU
+constexpr int32_t SPARSE_DIRECT_SPD = 2;            // CHOLMOD's Cholesky
+constexpr int32_t SPARSE_DIRECT_SYMMETRIC = -2;     // CHOLMOD's LDL' without pivoting
+constexpr SparseStatus SPARSE_DIRECT_FAILED = 490;  // the solver failed for a reason other than below
+
+// Solves A X = B in place; B holds k right-hand sides of n doubles each in column order. A's class
+// is expanded to the general class first. 0; 41 singular or not positive definite (UMFPACK's singular
+// warning included); 25 memory; 7 not square or beyond 64-bit indexing; SPARSE_DIRECT_FAILED otherwise.
+SparseStatus sparseDirectSolve(const SparseMatrix* a, int32_t type, double* b, uint64_t k);
+// The same for the complex nonsymmetric type; a real A is taken with zero imaginary parts.
+SparseStatus sparseDirectSolveComplex(const SparseMatrix* a, double* bRe, double* bIm, uint64_t k);
+
+// Zero-based compressed rows with 64-bit indices, every stored entry, or for upperOnly the entries
+// on or above the diagonal; complex values split (im null for a real matrix or when not wanted).
+struct SparseCsr {
+    int64_t n = 0;
+    int64_t* start = nullptr; // n + 1 entries
+    int64_t* column = nullptr;
+    double* re = nullptr;
+    double* im = nullptr;
+    ~SparseCsr();
+};
+SparseStatus sparseToCsr(const SparseMatrix* a, bool upperOnly, bool complex, SparseCsr* out);
