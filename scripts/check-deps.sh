@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the include rules of kernel/README.md on the #include lines of the tree: the kernel's
-# directories in their declared order, and the console's few headers.
+# directories in their declared order, the console's few headers, and the host programs (desktop,
+# viewers, tools, package tool) that see the kernel only through the embedding interface.
 # Usage: scripts/check-deps.sh [ROOT]   (ROOT: the tree to check, this checkout by default)
 # Prints the order it checked, one line per include that breaks a rule, and exits 1 when there is
 # any, else 0. The order is the line "order: ..." of kernel/README.md, bottom first: a directory
@@ -70,6 +71,33 @@ if [ -d "$ROOT/console" ]; then
                  '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' "$ROOT/console" |
              sed -E 's@^([^:]+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*@\1:\2:\3@' | sort)
 fi
+
+# The host programs: of the kernel only engine/orvex.h and the public headers it includes, found by
+# following its quoted includes; anything else that names a kernel directory is refused.
+PUBLIC=" engine/orvex.h "
+pending=(engine/orvex.h)
+while [ "${#pending[@]}" -gt 0 ]; do
+    header=${pending[0]}
+    pending=("${pending[@]:1}")
+    [ -f "$ROOT/kernel/$header" ] || continue
+    while read -r inc; do
+        [[ "$PUBLIC" == *" $inc "* ]] && continue
+        PUBLIC+="$inc "
+        pending+=("$inc")
+    done < <(sed -nE 's@^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"/]+/[^"]+)".*@\1@p' "$ROOT/kernel/$header")
+done
+for host in QTgui tkfview tools orvexpkg; do
+    [ -d "$ROOT/$host" ] || continue
+    while IFS=: read -r file line header; do
+        rel=${file#"$ROOT"/}
+        target=${header%%/*}
+        [ -d "$ROOT/kernel/$target" ] || [ "$target" = sparselib ] || continue # not the kernel's
+        [[ "$PUBLIC" == *" $header "* ]] && continue
+        report "$rel:$line" "$host may not include \"$header\" (only engine/orvex.h and its public headers)"
+    done < <(grep -rnE --include='*.h' --include='*.cpp' \
+                 '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"/]+/[^"]+"' "$ROOT/$host" |
+             sed -E 's@^([^:]+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*@\1:\2:\3@' | sort)
+done
 
 if [ "$violations" -ne 0 ]; then
     echo "check-deps: $violations include(s) against the rules of kernel/README.md" >&2

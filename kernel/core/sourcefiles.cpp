@@ -1,7 +1,6 @@
-// The source-file table: names kept in case-insensitive order, ids in registration order.
+// The source-file table: names kept in byte order and compared exactly, ids in registration order.
 // Not the compiler that registers files, nor the search paths.
 #include "core/sourcefiles.h"
-#include "base/kstring.h"
 
 #include <cstring>
 #include <mutex>
@@ -17,7 +16,7 @@ struct SourceFileNode {
 struct SourceFileTable {
     std::mutex mutex;
     int32_t lastId = 0;
-    std::vector<SourceFileNode> nodes; // ascending by name compared without case
+    std::vector<SourceFileNode> nodes; // ascending by name, letter case kept
 };
 
 namespace {
@@ -60,7 +59,7 @@ int32_t srcFileRegister(SourceFileTable* table, const char* name) {
     std::lock_guard<std::mutex> lock(table->mutex);
     auto it = table->nodes.begin();
     for (; it != table->nodes.end(); ++it) {
-        int cmp = kstrFoldCompare(name, it->name.c_str());
+        int cmp = strcmp(name, it->name.c_str());
         if (cmp == 0) return it->id;
         if (cmp < 0) break;
     }
@@ -76,7 +75,7 @@ int32_t srcFileIdByName(SourceFileTable* table, const char* name) {
     if (!table || !name) return 0;
     std::lock_guard<std::mutex> lock(table->mutex);
     for (const SourceFileNode& node : table->nodes)
-        if (kstrFoldCompare(name, node.name.c_str()) == 0) return node.id;
+        if (node.name == name) return node.id;
     return 0;
 }
 

@@ -16,7 +16,7 @@ void srcFileTableFree(SourceFileTable* table);
 // The id of the name, registering it when new (ids 1, 2, ... in registration order).
 // 0 for a null table, a null name or when memory runs out.
 int32_t srcFileRegister(SourceFileTable* table, const char* name);
-// The id of a registered name compared without case; 0 when absent.
+// The id of a registered name, compared exactly (letter case kept); 0 when absent.
 int32_t srcFileIdByName(SourceFileTable* table, const char* name);
 // Copies the name of the id into buf (cut to size); id 0 gives "". 0, or 1 when the table
 // is null or empty or has no such id (buf is then left as it was).

@@ -25,11 +25,6 @@ static_assert(offsetof(ApiMatrix_s, freeable) == offsetof(ApiArray_s, freeable) 
                   offsetof(ApiMatrix_s, data) == offsetof(ApiArray_s, data),
               "one release serves matrices and arrays");
 
-int32_t fail(int32_t err) {
-    engSetError(err);
-    return err;
-}
-
 template <class T>
 T* failNull(int32_t err) {
     engSetError(err);
@@ -98,22 +93,22 @@ int32_t fillData(ArgListItem_s* it, void* data, uint64_t words, uint64_t bytes, 
 
 // Sizes checked before the target is touched, so a refused record leaves the list as it was.
 int32_t putMatrix(ArgList_s* list, ApiMatrix_s* m, int32_t position, bool copy) {
-    if (!m) return fail(ERR_NULL_POINTER);
+    if (!m) return engFail(ERR_NULL_POINTER);
     uint64_t words = 0;
     if (m->rows != 0) {
-        if (int32_t e = xferMatrixWords(m->rows, m->cols, m->complex, &words)) return fail(e);
-        if (words > 0 && !m->data) return fail(ERR_NULL_POINTER);
+        if (int32_t e = xferMatrixWords(m->rows, m->cols, m->complex, &words)) return engFail(e);
+        if (words > 0 && !m->data) return engFail(ERR_NULL_POINTER);
     }
     int32_t err = 0;
     ArgListItem_s* it = fillTarget(list, position, ERR_INVALID_ARGUMENT_NUMBER, &err);
-    if (!it) return fail(err);
+    if (!it) return engFail(err);
     if (m->rows != 0) {
         it->rows = m->rows;
         it->cols = m->cols;
         it->complex = m->complex & 1;
         if (int32_t e = fillData(it, m->data, words, words * 8, m->freeable, copy)) {
             *it = ArgListItem_s{};
-            return fail(e);
+            return engFail(e);
         }
     }
     it->kind = KIND_MATRIX;
@@ -122,21 +117,21 @@ int32_t putMatrix(ArgList_s* list, ApiMatrix_s* m, int32_t position, bool copy) 
 }
 
 int32_t putArray(ArgList_s* list, ApiArray_s* a, int32_t position, bool copy) {
-    if (!a) return fail(ERR_NULL_POINTER);
+    if (!a) return engFail(ERR_NULL_POINTER);
     uint64_t words = 0;
     if (a->dims != 0) {
-        if (int32_t e = xferArrayWords(a->dims, a->elements, a->complex, &words)) return fail(e);
-        if (!a->data) return fail(ERR_NULL_POINTER);
+        if (int32_t e = xferArrayWords(a->dims, a->elements, a->complex, &words)) return engFail(e);
+        if (!a->data) return engFail(ERR_NULL_POINTER);
     }
     int32_t err = 0;
     ArgListItem_s* it = fillTarget(list, position, ERR_INVALID_ARGUMENT_NUMBER, &err);
-    if (!it) return fail(err);
+    if (!it) return engFail(err);
     if (a->dims != 0) {
         it->rows = a->dims;
         it->complex = a->complex & 1;
         if (int32_t e = fillData(it, a->data, words, words * 8, a->freeable, copy)) {
             *it = ArgListItem_s{};
-            return fail(e);
+            return engFail(e);
         }
     }
     it->kind = KIND_ARRAY;
@@ -145,17 +140,17 @@ int32_t putArray(ArgList_s* list, ApiArray_s* a, int32_t position, bool copy) {
 }
 
 int32_t putString(ArgList_s* list, ApiString_s* s, int32_t position, bool copy) {
-    if (!s) return fail(ERR_NULL_POINTER);
+    if (!s) return engFail(ERR_NULL_POINTER);
     uint64_t words = 0;
-    if (int32_t e = xferStringWords(s->length, &words)) return fail(e);
-    if (!s->data) return fail(ERR_NULL_POINTER);
+    if (int32_t e = xferStringWords(s->length, &words)) return engFail(e);
+    if (!s->data) return engFail(ERR_NULL_POINTER);
     int32_t err = 0;
     ArgListItem_s* it = fillTarget(list, position, ERR_INVALID_ARGUMENT_NUMBER, &err);
-    if (!it) return fail(err);
+    if (!it) return engFail(err);
     it->length = s->length;
     if (int32_t e = fillData(it, s->data, words, uint64_t(s->length), s->freeable, copy)) {
         *it = ArgListItem_s{};
-        return fail(e);
+        return engFail(e);
     }
     it->kind = KIND_STRING;
     if (!copy) free(s);
@@ -163,17 +158,17 @@ int32_t putString(ArgList_s* list, ApiString_s* s, int32_t position, bool copy) 
 }
 
 int32_t putStringArray(ArgList_s* list, ApiStringArray_s* sa, int32_t position, bool copy) {
-    if (!sa) return fail(ERR_NULL_POINTER);
-    if (int32_t e = xferStringArrayCheck(sa->data, sa->rows, sa->cols, sa->size)) return fail(e);
+    if (!sa) return engFail(ERR_NULL_POINTER);
+    if (int32_t e = xferStringArrayCheck(sa->data, sa->rows, sa->cols, sa->size)) return engFail(e);
     int32_t err = 0;
     ArgListItem_s* it = fillTarget(list, position, ERR_INVALID_ARGUMENT_NUMBER, &err);
-    if (!it) return fail(err);
+    if (!it) return engFail(err);
     it->rows = sa->rows;
     it->cols = sa->cols;
     uint64_t words = uint64_t(sa->size);
     if (int32_t e = fillData(it, sa->data, words, words * 8, sa->freeable, copy)) {
         *it = ArgListItem_s{};
-        return fail(e);
+        return engFail(e);
     }
     it->kind = KIND_STRARRAY;
     if (!copy) sa->freeable = 0; // the record stays the caller's; the block is the list's now
@@ -280,12 +275,12 @@ ApiStringArray_s* getStringArray(ArgList_s* list, int32_t position, bool clear) 
 }
 
 int32_t copyOrMove(ArgList_s* dst, int32_t dstPos, ArgList_s* src, int32_t srcPos, bool move) {
-    if (!dst || !src) return fail(ERR_NULL_ARGUMENT_LIST);
-    if (srcPos < 1 || srcPos > src->count) return fail(ERR_ARG_RANGE);
+    if (!dst || !src) return engFail(ERR_NULL_ARGUMENT_LIST);
+    if (srcPos < 1 || srcPos > src->count) return engFail(ERR_ARG_RANGE);
     if (dst == src && dstPos == srcPos) return 0; // onto itself: nothing to do
-    if (dstPos != 0 && (dstPos < 1 || dstPos > dst->count)) return fail(ERR_ARG_RANGE);
+    if (dstPos != 0 && (dstPos < 1 || dstPos > dst->count)) return engFail(ERR_ARG_RANGE);
     if (dstPos == 0) {
-        if (!grow(dst)) return fail(ERR_NOMEM); // may move src->items when dst == src
+        if (!grow(dst)) return engFail(ERR_NOMEM); // may move src->items when dst == src
         dstPos = dst->count;
     }
     ArgListItem_s& to = dst->items[dstPos - 1];
@@ -303,7 +298,7 @@ int32_t copyOrMove(ArgList_s* dst, int32_t dstPos, ArgList_s* src, int32_t srcPo
         void* b = dupWords(from.data, from.words, bytes);
         if (!b) {
             to = ArgListItem_s{};
-            return fail(ERR_NOMEM);
+            return engFail(ERR_NOMEM);
         }
         to.data = b;
         to.freeable = 1;
@@ -324,7 +319,7 @@ ArgList_s* ORVEX_NewArgList(void) {
 }
 
 int32_t ORVEX_InsertArgSlot(ArgList_s* list, int32_t position) {
-    if (!list) return fail(ERR_NULL_ARGUMENT_LIST);
+    if (!list) return engFail(ERR_NULL_ARGUMENT_LIST);
     if (position == 0) {
         if (!grow(list)) {
             engSetError(ERR_NOMEM);
@@ -332,7 +327,7 @@ int32_t ORVEX_InsertArgSlot(ArgList_s* list, int32_t position) {
         }
         return list->count;
     }
-    if (position < 1 || position > list->count) return fail(ERR_INVALID_ARGUMENT_NUMBER);
+    if (position < 1 || position > list->count) return engFail(ERR_INVALID_ARGUMENT_NUMBER);
     if (!grow(list)) {
         engSetError(ERR_NOMEM);
         return -1;
@@ -344,8 +339,8 @@ int32_t ORVEX_InsertArgSlot(ArgList_s* list, int32_t position) {
 }
 
 int32_t ORVEX_RemoveArgSlot(ArgList_s* list, int32_t position) {
-    if (!list) return fail(ERR_NULL_ARGUMENT_LIST);
-    if (position < 1 || position > list->count) return fail(ERR_INVALID_ARGUMENT_NUMBER);
+    if (!list) return engFail(ERR_NULL_ARGUMENT_LIST);
+    if (position < 1 || position > list->count) return engFail(ERR_INVALID_ARGUMENT_NUMBER);
     releaseItem(list->items[position - 1]);
     memmove(&list->items[position - 1], &list->items[position], sizeof(ArgListItem_s) * size_t(list->count - position));
     --list->count;
@@ -355,7 +350,7 @@ int32_t ORVEX_RemoveArgSlot(ArgList_s* list, int32_t position) {
 int32_t ORVEX_PutArgDouble(ArgList_s* list, double value, int32_t position) {
     int32_t err = 0;
     ArgListItem_s* it = fillTarget(list, position, ERR_INVALID_ARGUMENT_NUMBER, &err);
-    if (!it) return fail(err);
+    if (!it) return engFail(err);
     *it = ArgListItem_s{};
     it->kind = KIND_SCALAR;
     it->value = value;

@@ -11,8 +11,7 @@
 #include "values/valuecell.h"
 #include "engine/consoleapi.h"
 #include "engine/handles.h"
-#include "sparselib/sparsematrix.h"
-#include "sparselib/sparsetriplets.h"
+#include "engine/orvex.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
 
@@ -49,34 +48,24 @@ double consoleScalarValue(const ValueCell* c) { return c ? c->value : 0.0; }
 
 ConsoleValueInfo consoleValueInfo(const ValueCell* c) {
     ConsoleValueInfo info{ConsoleValueKind::Other, false, false, 0, 0, nullptr, nullptr, 0};
-    if (!c) return info;
-    info.kind = kindOf(valType(c));
-    info.complex = valIsComplex(c);
-    info.empty = valIsEmpty(c);
-    info.rows = c->rows;
-    info.cols = c->cols;
+    ORVEX_ValueShape_s shape;
+    if (!c || ORVEX_ValueGetShape(c, &shape) != 0) return info;
+    info.kind = kindOf(uint32_t(shape.type));
+    info.complex = shape.complex;
+    info.empty = shape.empty;
+    info.rows = shape.rows;
+    info.cols = shape.cols;
     switch (info.kind) {
     case ConsoleValueKind::Scalar:
-        info.rows = info.cols = 1;
-        info.complex = info.empty = false;
         info.data = &c->value;
         break;
     case ConsoleValueKind::Matrix:
     case ConsoleValueKind::Array:
         info.data = static_cast<const double*>(c->data);
-        if (!info.data || info.rows <= 0 || (info.kind == ConsoleValueKind::Matrix && info.cols <= 0))
-            info.empty = true;
         break;
     case ConsoleValueKind::String:
-        info.text = static_cast<const char*>(c->data);
-        info.length = c->cols > 0 && info.text ? c->cols - 1 : 0; // the count holds the terminator
-        if (!info.text) info.text = "";
-        break;
-    case ConsoleValueKind::StringArray:
-        if (!c->data || c->rows <= 0 || c->cols <= 0) info.empty = true;
-        break;
-    case ConsoleValueKind::Sparse:
-        if (!c->data) info.empty = true;
+        info.text = c->data ? static_cast<const char*>(c->data) : "";
+        info.length = shape.cols;
         break;
     default:
         break;
@@ -96,32 +85,18 @@ const ValueCell* consoleFindVariable(WorkspaceHandle* wh, ExecState* exec, Value
 }
 
 bool consoleStringArrayElement(const ValueCell* c, int64_t k, const char** text, int64_t* length) {
-    if (!c || valType(c) != VT_STRARRAY || !c->data || c->rows <= 0 || c->cols <= 0) return false;
-    if (k < 0 || k >= c->rows * c->cols) return false;
-    const StrArrayEntry& e = valStrArrayEntries(c)[k];
-    const uint64_t table = STRARRAY_ENTRY_BYTES * uint64_t(c->rows) * uint64_t(c->cols);
-    const uint64_t room = c->size * 8 > table ? c->size * 8 - table : 0;
-    if (e.offset > room || e.length > room - e.offset) return false; // an entry outside its block
-    *text = valStrArrayChars(c) + e.offset;
-    *length = e.length > 0 ? int64_t(e.length - 1) : 0; // the count holds the terminator
-    return true;
+    return c && ORVEX_ValueStringArrayElement(c, k, text, length) == 0;
 }
 
 uint64_t consoleSparseCount(const ValueCell* c) {
-    if (!c || valType(c) != VT_SPARSEMAT || !c->data || valIsEmpty(c)) return 0;
-    return sparseGetProperty(static_cast<const SparseMatrix*>(c->data), SPARSE_PROP_NNZ);
+    uint64_t count = 0;
+    return c && ORVEX_ValueSparseCount(c, &count) == 0 ? count : 0;
 }
 
 int32_t consoleSparseTriplets(const ValueCell* c, uint64_t count, double* out) {
-    if (!c || valType(c) != VT_SPARSEMAT || !c->data || valIsEmpty(c) || count != consoleSparseCount(c))
-        return 1;
-    const auto* m = static_cast<const SparseMatrix*>(c->data);
-    const bool complex = valIsComplex(c);
-    double* values = out;
-    double* rows = out + (complex ? 2 * count : count);
-    double* cols = rows + count;
-    return complex ? sparseGetTripletsComplex(m, SPARSE_BASE_ONE, count, values, rows, cols)
-                   : sparseGetTriplets(m, SPARSE_BASE_ONE, values, rows, cols);
+    const uint64_t values = c && valIsComplex(c) ? 2 * count : count;
+    const ORVEX_SparseTriplets_s triplets{count, out, out + values, out + values + count};
+    return c && ORVEX_ValueSparseTriplets(c, &triplets) == 0 ? 0 : 1;
 }
 
 const char* consoleStructTypeName(WorkspaceHandle* wh, const ValueCell* c) {
@@ -130,18 +105,17 @@ const char* consoleStructTypeName(WorkspaceHandle* wh, const ValueCell* c) {
 }
 
 uint32_t consoleStructMemberCount(const ValueCell* c) {
-    return c && valType(c) == VT_OSTRUCT ? structMemberCount(c) : 0;
+    uint32_t count = 0;
+    return c && ORVEX_ValueStructMemberCount(c, &count) == 0 ? count : 0;
 }
 
 const ValueCell* consoleStructMember(const ValueCell* c, uint64_t e, uint32_t k, const char** name,
                                      ConsoleValueKind* kind) {
-    if (!c || valType(c) != VT_OSTRUCT || !c->data || c->rows <= 0 || c->cols <= 0) return nullptr;
-    const uint32_t count = structMemberCount(c);
-    if (k >= count || e >= uint64_t(c->rows) * uint64_t(c->cols)) return nullptr;
-    const StructMember& m = static_cast<const StructMember*>(c->data)[e * count + k];
-    if (name) *name = m.name;
-    if (kind) *kind = kindOf(uint32_t(m.type));
-    return &m.cell;
+    const ValueCell* member = nullptr;
+    int32_t type = 0;
+    if (!c || ORVEX_ValueStructMember(c, e, k, &member, name, &type) != 0) return nullptr;
+    if (kind) *kind = kindOf(uint32_t(type));
+    return member;
 }
 
 const ValueCell* consoleStructPointerTarget(WorkspaceHandle* wh, ValueCell* stack, const ValueCell* ptr,

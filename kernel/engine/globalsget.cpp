@@ -238,7 +238,7 @@ ApiStringArray_s* ORVEX_GetStringArray(WorkspaceHandle* wh, const char* name) {
 }
 
 int32_t ORVEX_GetDouble(WorkspaceHandle* wh, double* out, const char* name) {
-    if (engWorkspaceEnter(wh, EngLockMode::Shared) != 0) return ERR_WORKSPACE_INACTIVE_CORRUPT;
+    if (int32_t rc = engWorkspaceEnter(wh, EngLockMode::Shared)) return rc;
     int32_t err = 0;
     if (ValueCell* c = findGlobal(wsOf(wh), name, &err)) {
         if (!out) {
@@ -258,7 +258,7 @@ int32_t ORVEX_GetDouble(WorkspaceHandle* wh, double* out, const char* name) {
 }
 
 int32_t ORVEX_GetMatrixInfo(WorkspaceHandle* wh, ApiMatrixInfo_s* info, const char* name) {
-    if (engWorkspaceEnter(wh, EngLockMode::Shared) != 0) return ERR_WORKSPACE_INACTIVE_CORRUPT;
+    if (int32_t rc = engWorkspaceEnter(wh, EngLockMode::Shared)) return rc;
     int32_t err = 0;
     if (ValueCell* c = findGlobal(wsOf(wh), name, &err)) {
         if (!info) {

@@ -164,7 +164,7 @@ int32_t StringArrayToGlobal(Workspace* ws, ApiStringArray_s* sa, const char* nam
 template <class Rec>
 int32_t store(WorkspaceHandle* wh, Rec* rec, const char* name, bool copy,
               int32_t (*body)(Workspace*, Rec*, const char*, bool)) {
-    if (engWorkspaceEnter(wh, EngLockMode::Exclusive) != 0) return ERR_WORKSPACE_INACTIVE_CORRUPT;
+    if (int32_t rc = engWorkspaceEnter(wh, EngLockMode::Exclusive)) return rc;
     int32_t rc = body(wh->body->ws, rec, name, copy);
     engWorkspaceLeave(wh);
     if (rc) engSetError(rc);
@@ -231,7 +231,7 @@ extern "C" {
 
 int32_t ORVEX_AssignFreeableMatrix(WorkspaceHandle* wh, int64_t rows, int64_t cols, int32_t complex, double* data,
                                    const char* name) {
-    if (engWorkspaceEnter(wh, EngLockMode::Exclusive) != 0) return ERR_WORKSPACE_INACTIVE_CORRUPT;
+    if (int32_t rc = engWorkspaceEnter(wh, EngLockMode::Exclusive)) return rc;
     Workspace* ws = wh->body->ws;
     uint64_t words = 0;
     if (int32_t e = xferMatrixWords(rows, cols, complex, &words)) return finish(wh, e);
@@ -254,7 +254,7 @@ int32_t ORVEX_AssignFreeableMatrix(WorkspaceHandle* wh, int64_t rows, int64_t co
 
 int32_t ORVEX_AssignFreeableArray(WorkspaceHandle* wh, int64_t dims, int32_t complex, double* data,
                                   const char* name) {
-    if (engWorkspaceEnter(wh, EngLockMode::Exclusive) != 0) return ERR_WORKSPACE_INACTIVE_CORRUPT;
+    if (int32_t rc = engWorkspaceEnter(wh, EngLockMode::Exclusive)) return rc;
     Workspace* ws = wh->body->ws;
     int64_t e = 0;
     uint64_t words = 0;
@@ -272,7 +272,7 @@ int32_t ORVEX_AssignFreeableArray(WorkspaceHandle* wh, int64_t dims, int32_t com
 }
 
 int32_t ORVEX_PutDouble(WorkspaceHandle* wh, double value, const char* name) {
-    if (engWorkspaceEnter(wh, EngLockMode::Exclusive) != 0) return ERR_WORKSPACE_INACTIVE_CORRUPT;
+    if (int32_t rc = engWorkspaceEnter(wh, EngLockMode::Exclusive)) return rc;
     Workspace* ws = wh->body->ws;
     int64_t off = 0;
     if (int32_t e = enterName(ws, name, &off)) return finish(wh, e);
@@ -315,10 +315,10 @@ int32_t ORVEX_CopyGlobal(WorkspaceHandle* dst, const char* dstName, WorkspaceHan
     WorkspaceHandle* first = two && src < dst ? src : dst;
     WorkspaceHandle* second = first == dst ? src : dst;
     auto modeOf = [&](WorkspaceHandle* h) { return h == dst ? EngLockMode::Exclusive : EngLockMode::Shared; };
-    if (engWorkspaceEnter(first, modeOf(first)) != 0) return ERR_WORKSPACE_INACTIVE_CORRUPT;
-    if (two && engWorkspaceEnter(second, modeOf(second)) != 0) {
+    if (int32_t rc = engWorkspaceEnter(first, modeOf(first))) return rc;
+    if (int32_t rc = two ? engWorkspaceEnter(second, modeOf(second)) : 0) {
         engWorkspaceLeave(first);
-        return ERR_WORKSPACE_INACTIVE_CORRUPT;
+        return rc;
     }
     int32_t rc;
     Workspace* sws = src->body->ws;

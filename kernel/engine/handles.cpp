@@ -93,7 +93,22 @@ namespace {
 [[maybe_unused]] const bool anyStopTestInstalled = (engSetAnyStopTest(engHandleAnyStopSet), true);
 } // namespace
 
+namespace {
+// The mode to take wh's lock in under the thread's token: the token's own when it is on wh and
+// exclusive, else the asked one; false when an exclusive lock is asked under a read token.
+bool modeUnderToken(const WorkspaceHandle* wh, EngLockMode* mode) {
+    const WorkspaceToken* t = engHeldToken();
+    if (!t || t->wh != wh) return true;
+    if (t->mode == EngLockMode::Exclusive) *mode = EngLockMode::Exclusive;
+    return !(t->mode == EngLockMode::Shared && *mode == EngLockMode::Exclusive);
+}
+} // namespace
+
 int32_t engWorkspaceEnter(WorkspaceHandle* wh, EngLockMode mode) {
+    if (!modeUnderToken(wh, &mode)) {
+        engRecordBadHandle(ERR_LOCK_VIOLATION);
+        return ERR_LOCK_VIOLATION;
+    }
     if (!engHandlePin(wh, WS_HANDLE_MAGIC)) {
         engRecordBadHandle(ERR_WORKSPACE_INACTIVE_CORRUPT);
         return ERR_WORKSPACE_INACTIVE_CORRUPT;
@@ -114,6 +129,10 @@ void engWorkspaceLeave(WorkspaceHandle* wh) {
 }
 
 int32_t engProgramEnterAlone(ProgramHandle* ph, EngLockMode mode) {
+    if (engHeldToken()) {
+        engRecordBadHandle(ERR_LOCK_VIOLATION);
+        return ERR_LOCK_VIOLATION;
+    }
     if (!engHandlePin(ph, PROG_HANDLE_MAGIC)) {
         engRecordBadHandle(ERR_PROGRAM_INACTIVE_CORRUPT);
         return ERR_PROGRAM_INACTIVE_CORRUPT;
@@ -161,8 +180,7 @@ int32_t enterWorkspaceOf(ProgramHandle* ph, EngLockMode workspaceMode) {
     }
     lockIn(&wh->lock, workspaceMode);
     if (wh->magic != WS_HANDLE_MAGIC) {
-        engLockRelease(&wh->lock);
-        engHandleUnpin(wh);
+        engWorkspaceLeave(wh);
         engProgramLeaveAlone(ph);
         engRecordBadHandle(ERR_WORKSPACE_INACTIVE_CORRUPT);
         return ERR_WORKSPACE_INACTIVE_CORRUPT;

@@ -20,16 +20,28 @@ void engHandleUnpin(const void* handle);
 // Whether any live handle has its stop request set; caller holds interruptMutex.
 bool engHandleAnyStopSet();
 
-// Records a bad handle: last error and one log line without a text.
+// Records a failure of the calling pattern (a bad handle, a refused lock): last error and one
+// log line without a text.
 void engRecordBadHandle(int32_t errnum);
 
+// The held access of ORVEX_WorkspaceLockRead/Write: the calling thread's token, or null.
+struct WorkspaceToken {
+    WorkspaceHandle* wh;
+    EngLockMode mode;
+};
+const WorkspaceToken* engHeldToken();
+// Whether the calling thread holds a token on wh.
+bool engHoldsToken(const WorkspaceHandle* wh);
+
 // The calling pattern on a workspace handle: 0 with the lock held, or 495 recorded
-// (last error and one log line) with nothing held.
+// (last error and one log line) with nothing held. Under the thread's token on wh the lock is
+// taken again in the token's mode; an exclusive request under a read token is refused (217).
 int32_t engWorkspaceEnter(WorkspaceHandle* wh, EngLockMode mode);
 void engWorkspaceLeave(WorkspaceHandle* wh);
 
 // The calling pattern on a program handle and then its workspace handle: 0 with both locks
-// held, or 496 / 495 recorded with nothing held.
+// held, or 496 / 495 recorded with nothing held; 217 while the thread holds a workspace token
+// (a program's lock is always taken before its workspace's).
 int32_t engProgramEnter(ProgramHandle* ph, EngLockMode programMode, EngLockMode workspaceMode);
 // As engProgramEnter, the workspace locked shared when the program may not assign globals and
 // exclusively otherwise (the mode of runs).

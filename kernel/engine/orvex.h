@@ -7,12 +7,14 @@
 
 #include <pthread.h>
 
+#include "base/fmterror.h"     // formatted_error, which the formatted-error hook hands over
+#include "values/valuetypes.h"  // the type codes the value readers report
 #include "state/threadslots.h"
-#include "core/dbgsnapshot.h" // CallStackSnapshot, which the debugger hands out
+#include "core/dbgsnapshot.h"   // CallStackSnapshot, which the debugger hands out
+#include "sniffer/sniftables.h" // column kinds and date formats of imports and dataframes
 
 struct WorkspaceHandle;
 struct ProgramHandle;
-struct formatted_error;
 struct ArgListItem_s;
 struct uidebugSession;
 struct ValueCell;
@@ -243,6 +245,175 @@ void ORVEX_Free(void* block);
 ArgList_s* ORVEX_CallProc(ProgramHandle* ph, const char* name, ArgList_s* args);
 ArgList_s* ORVEX_CallProcFreeArgs(ProgramHandle* ph, const char* name, ArgList_s* args);
 ArgList_s* ORVEX_CallProcFromForeign(int64_t offset, ArgList_s* args, int32_t passOn);
+
+} // extern "C"
+
+// Held access to a workspace across several calls (a directory read, then a delete). A token
+// must be released by the thread that took it, with the unlock of its mode. A thread holds at
+// most one token: a second lock is refused with 217, never deadlocked. While the token is held
+// the thread may call the interface's workspace functions on that workspace (under the write
+// token every one; under the read token those that only read, the others refuse with 217) but
+// no program-handle function (217): the engine takes a program's lock before its workspace's,
+// so a thread that holds a workspace and waits for a program could wait on an interpreter
+// thread that holds the program and waits for the workspace. A GUI thread takes a token only
+// while no run of that workspace is under way, and never waits for an interpreter thread
+// while it holds one.
+struct WorkspaceToken;
+
+extern "C" {
+
+// Null with the last error set: 495 bad handle, 217 the thread already holds a token, 30 memory.
+WorkspaceToken* ORVEX_WorkspaceLockRead(WorkspaceHandle* wh);
+WorkspaceToken* ORVEX_WorkspaceLockWrite(WorkspaceHandle* wh);
+// 0, or 217 for a token that is not this thread's token of that mode (it stays held).
+int32_t ORVEX_WorkspaceUnlockRead(WorkspaceToken* token);
+int32_t ORVEX_WorkspaceUnlockWrite(WorkspaceToken* token);
+
+} // extern "C"
+
+// Value readers. A value handle is a cell that a lookup handed out (uidebugFindVariable,
+// uidebugLookupVariable, uidebugCallStackLocal, a structure member below); it reads the value in
+// place and stays valid while the value is not changed: under a held token, or while the debugger
+// stands still. Every reader returns 0 or an error number (and sets the last error): 471 a null
+// handle or output, 71 a value of another kind, 58 an index outside the value, 470 no member of
+// that name, 495 a bad workspace handle, 731 not a dataframe. Texts are copied into the caller's
+// buffer of size bytes, cut there and terminated; *length (when given) receives the whole length.
+struct ORVEX_ValueShape_s {
+    int32_t type;      // VT_* (VT_SCALAR for a scalar, VT_MAT also for a dataframe)
+    int32_t complex;
+    int32_t empty;
+    int32_t dataframe; // 1 for a matrix with column metadata
+    int64_t rows;      // a string: 1; an N-dimensional array: its number of dimensions
+    int64_t cols;      // a string: its length in bytes
+    int64_t elements;  // elements in row order; an array: the product of its orders; sparse: rows x cols
+};
+
+// A sparse matrix's non-zero triplets: count entries in each of values (a complex matrix: count
+// real parts, then count imaginary parts), rows and cols, indices from 1.
+struct ORVEX_SparseTriplets_s {
+    uint64_t count;
+    double* values;
+    double* rows;
+    double* cols;
+};
+
+extern "C" {
+
+int32_t ORVEX_ValueType(const ValueCell* v, int32_t* type);
+int32_t ORVEX_ValueGetShape(const ValueCell* v, ORVEX_ValueShape_s* shape);
+// The orders of an N-dimensional array, slowest first, into orders (room for size of them).
+int32_t ORVEX_ValueOrders(const ValueCell* v, int64_t* orders, int64_t size);
+// Element index (row order; scalars: 0) of a scalar, matrix or array; imag 0 for a real value.
+int32_t ORVEX_ValueElement(const ValueCell* v, int64_t index, double* real, double* imag);
+// The text of a string (index 0), a string-array element or a dataframe element of a string,
+// category or date column.
+int32_t ORVEX_ValueElementText(WorkspaceHandle* wh, const ValueCell* v, int64_t index, char* buffer,
+                               int64_t size, int64_t* length);
+// Element index (row order) of a string array in place: its bytes and their count without the terminator.
+int32_t ORVEX_ValueStringArrayElement(const ValueCell* v, int64_t index, const char** text, int64_t* length);
+// Structures: members per element, and member k (from 0) of element (row order) with its name and type.
+int32_t ORVEX_ValueStructMemberCount(const ValueCell* v, uint32_t* count);
+int32_t ORVEX_ValueStructMember(const ValueCell* v, uint64_t element, uint32_t k, const ValueCell** member,
+                                const char** name, int32_t* type);
+// The member of that name (letter case ignored) of element, with its position in *k.
+int32_t ORVEX_ValueStructMemberByName(const ValueCell* v, uint64_t element, const char* name,
+                                      const ValueCell** member, uint32_t* k, int32_t* type);
+// Sparse matrices: the non-zero count (0 for an empty one), and the triplets into arrays of
+// out->count entries each, which must be the non-zero count.
+int32_t ORVEX_ValueSparseCount(const ValueCell* v, uint64_t* count);
+int32_t ORVEX_ValueSparseTriplets(const ValueCell* v, const ORVEX_SparseTriplets_s* out);
+// Dataframe column col (from 0): name, kind (COLTYPE_*), labels of a string or category column
+// (label i from 0 in ascending code order, with its code) and the date format of a date column.
+int32_t ORVEX_ValueColumnName(WorkspaceHandle* wh, const ValueCell* v, int64_t col, char* buffer, int64_t size,
+                              int64_t* length);
+int32_t ORVEX_ValueColumnKind(WorkspaceHandle* wh, const ValueCell* v, int64_t col, int32_t* kind);
+int32_t ORVEX_ValueColumnLabelCount(WorkspaceHandle* wh, const ValueCell* v, int64_t col, int64_t* count);
+int32_t ORVEX_ValueColumnLabel(WorkspaceHandle* wh, const ValueCell* v, int64_t col, int64_t i, int32_t* code,
+                               char* buffer, int64_t size, int64_t* length);
+int32_t ORVEX_ValueColumnDateFormat(WorkspaceHandle* wh, const ValueCell* v, int64_t col, char* buffer,
+                                    int64_t size, int64_t* length);
+
+} // extern "C"
+
+// A scan of source text as the editor reads it: tokens, the symbols they refer to, and errors.
+// The workspace's symbols and active libraries decide which names are keywords.
+struct ORVEX_Scan;
+
+struct ORVEX_ScanToken_s {
+    const char* text;  // the scan's own copy; null for a record without text
+    int64_t kind;      // token kind (25 a comment, 7 a quoted string, 5 a name reference, ...)
+    int64_t error;     // error number, 0 for none
+    int64_t symbol;    // index of its symbol record, -1 for none
+    int64_t startLine, startColumn, endLine, endColumn; // from 1, columns in bytes, the end just after
+};
+
+struct ORVEX_ScanSymbol_s {
+    const char* name;
+    int32_t kind;        // 29, 30, 32 user keyword, procedure, function; 41 loop variable; 5 local
+    int32_t scopeClass;  // 1 main program, 2 inside a definition
+    uint32_t scopeNumber;
+    uint32_t line, column; // the defining occurrence
+    const char* owner;   // the enclosing definition's name, or "main"
+};
+
+extern "C" {
+
+// Scans (and, when the scan found no error, parses) length bytes of text under the name, with
+// the workspace's keywords and active libraries; null with the last error set: 495 bad handle,
+// 471 null text or name, 117 a negative length, 30 memory or a scan that stopped early.
+ORVEX_Scan* ORVEX_ScanSource(WorkspaceHandle* wh, const char* name, const char* text, int64_t length);
+void ORVEX_ScanFree(ORVEX_Scan* scan); // null does nothing
+// Counts; -1 for a null scan. Errors are the tokens that carry an error number.
+int64_t ORVEX_ScanTokenCount(const ORVEX_Scan* scan);
+int64_t ORVEX_ScanSymbolCount(const ORVEX_Scan* scan);
+int64_t ORVEX_ScanErrorCount(const ORVEX_Scan* scan);
+// Readers: 0, 471 a null scan or output, 58 an index outside the list.
+int32_t ORVEX_ScanToken(const ORVEX_Scan* scan, int64_t i, ORVEX_ScanToken_s* token);
+int32_t ORVEX_ScanSymbol(const ORVEX_Scan* scan, int64_t i, ORVEX_ScanSymbol_s* symbol);
+// Error i: the index of its token.
+int32_t ORVEX_ScanError(const ORVEX_Scan* scan, int64_t i, int64_t* token);
+
+} // extern "C"
+
+// A private copy of a workspace's library lists and structure definitions, for the editor,
+// the library tool and member completion on any thread.
+struct LibSnapshot;
+
+// The snapshot's lists.
+enum ORVEX_LibSnapshotList : int32_t {
+    ORVEX_LIBSNAP_LIBRARIES = 0, // the active index files
+    ORVEX_LIBSNAP_FILES = 1,     // their source files
+    ORVEX_LIBSNAP_SYMBOLS = 2,
+    ORVEX_LIBSNAP_DEFINITIONS = 3,
+};
+
+struct ORVEX_LibSymbol_s {
+    const char* name;
+    const char* structName; // the structure type of a struct symbol, else ""
+    int32_t type;           // VT_* of the definition; 1 untyped, 40 structure definition
+    int32_t line;
+    int32_t file;           // index into the snapshot's files
+};
+
+extern "C" {
+
+// Null with the last error set: 495 bad handle, 30 memory.
+LibSnapshot* ORVEX_LibSnapshotCreate(WorkspaceHandle* wh);
+void ORVEX_LibSnapshotFree(LibSnapshot* snap); // null does nothing
+// The length of a list; -1 for a null snapshot or another list.
+int64_t ORVEX_LibSnapshotCount(const LibSnapshot* snap, int32_t list);
+// Readers: 0, 471 a null snapshot or output, 58 an index outside the list.
+int32_t ORVEX_LibSnapshotLibrary(const LibSnapshot* snap, int64_t i, const char** path);
+int32_t ORVEX_LibSnapshotFile(const LibSnapshot* snap, int64_t i, const char** path, int32_t* library);
+// list: ORVEX_LIBSNAP_SYMBOLS or _DEFINITIONS (another gives 117).
+int32_t ORVEX_LibSnapshotSymbol(const LibSnapshot* snap, int32_t list, int64_t i, ORVEX_LibSymbol_s* symbol);
+// "struct NAME { ... }" into the snapshot: 0, 1 no snapshot, name or text or not a definition of
+// name, 2 already defined, 3 a text that does not parse.
+int32_t ORVEX_LibSnapshotDefineStruct(LibSnapshot* snap, const char* name, const char* text);
+// The member paths of a type (".x", ".b.s"; "->x" for "*NAME"), a null-terminated list freed with
+// ORVEX_FreeStringList; null when the type is unknown or memory runs out.
+char** ORVEX_LibSnapshotMemberNames(LibSnapshot* snap, const char* name);
+void ORVEX_FreeStringList(char** list);
 
 } // extern "C"
 

@@ -336,7 +336,7 @@ extern "C" int32_t ORVEX_SaveProgram(ProgramHandle* ph, const char* path) {
 }
 
 extern "C" int32_t ORVEX_SaveWorkspace(WorkspaceHandle* wh, const char* path) {
-    if (engWorkspaceEnter(wh, EngLockMode::Shared) != 0) return 495;
+    if (int32_t rc = engWorkspaceEnter(wh, EngLockMode::Shared)) return rc;
     int32_t rc;
     {
         std::lock_guard<std::mutex> g(initMutex); // saving is serialised with start and shutdown

@@ -116,28 +116,33 @@ void formatRows(int32_t numeric, Lines out, int32_t* count, const double* real, 
     }
 }
 
+// Element k of a string array through the value readers; an unreadable one is empty.
+int64_t stringElement(const ValueCell* c, int64_t k, const char** text) {
+    int64_t length = 0;
+    if (ORVEX_ValueStringArrayElement(c, k, text, &length) != 0) {
+        *text = "";
+        length = 0;
+    }
+    return length;
+}
+
 // String-array rows: column by column, each element quoted and padded to its column's width.
 void formatStringRows(Lines out, int32_t* count, const ValueCell* c) {
     const int64_t shownRows = c->rows < ROWS_SHOWN ? c->rows : ROWS_SHOWN;
     const int64_t shownCols = c->cols < COLS_SHOWN ? c->cols : COLS_SHOWN;
-    const StrArrayEntry* entries = valStrArrayEntries(c);
-    const char* chars = valStrArrayChars(c);
     const int32_t first = *count;
+    const char* text = nullptr;
     for (int64_t r = 0; r < shownRows; ++r) out.clear(first + int32_t(r));
     for (int64_t col = 0; col < shownCols; ++col) {
         int64_t width = 0;
-        for (int64_t r = 0; r < shownRows; ++r) {
-            const uint64_t len = entries[r * c->cols + col].length;
-            const int64_t shown = len > 0 ? int64_t(len - 1) : 0;
-            width = std::max(width, shown < TEXT_ELEMENT_SHOWN ? shown : TEXT_ELEMENT_SHOWN);
-        }
+        for (int64_t r = 0; r < shownRows; ++r)
+            width = std::max(width, std::min(stringElement(c, r * c->cols + col, &text), TEXT_ELEMENT_SHOWN));
         for (int64_t r = 0; r < shownRows; ++r) {
             char* line = out.at(first + int32_t(r));
             if (!line) continue;
-            const StrArrayEntry& e = entries[r * c->cols + col];
+            const int64_t length = stringElement(c, r * c->cols + col, &text);
             char cell[QUOTE_BUF];
-            snprintf(cell, sizeof cell, "%s",
-                     uidebugQuoteString(chars + e.offset, TEXT_ELEMENT_SHOWN, e.length > 0 ? int64_t(e.length - 1) : 0));
+            snprintf(cell, sizeof cell, "%s", uidebugQuoteString(text, TEXT_ELEMENT_SHOWN, length));
             uidebugPadRight(cell, width + 3, sizeof cell);
             appendf(line, out.size, "%s ", cell);
         }

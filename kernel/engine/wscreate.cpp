@@ -292,6 +292,10 @@ extern "C" WorkspaceHandle* ORVEX_CreateWorkspace(const char* name) {
 
 extern "C" void ORVEX_FreeWorkspace(WorkspaceHandle* wh) {
     if (!wh) return;
+    if (engHoldsToken(wh)) { // the token's hold would outlive the lock
+        engRecordBadHandle(ERR_LOCK_VIOLATION);
+        return;
+    }
     if (engWorkspaceEnter(wh, EngLockMode::Exclusive) != 0) return; // 495 recorded, handle left alone
     wh->magic = PROG_HANDLE_FREED;
     Workspace* ws = wh->body->ws;

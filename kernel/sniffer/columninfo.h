@@ -7,17 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-// Column type codes of the import and the data page.
-enum ColumnType : int32_t {
-    COLTYPE_NONE = -1,
-    COLTYPE_STRING = 0,
-    COLTYPE_NUMERIC = 1,
-    COLTYPE_CATEGORY = 2,
-    COLTYPE_DATE = 3,
-};
-
-// "String", "Numeric", "Category", "Date"; empty for any other code.
-std::string columnTypeName(int32_t type);
+#include "sniffer/sniftables.h"
 
 class HeaderColumnInfo {
 public:

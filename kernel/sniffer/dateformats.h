@@ -6,11 +6,10 @@
 #include <utility>
 #include <vector>
 
-constexpr int DATE_FORMAT_ROWS = 42;
+#include "sniffer/sniftables.h"
+
 constexpr double DATE_FORMAT_SHARE = 0.15; // share of values the best format must match
 
-// The (pattern, format) rows in table order; a copy.
-std::vector<std::pair<std::string, std::string>> dateFormatTable();
 // The format of a row whose pattern matches the whole text (the first such row); empty when none.
 std::string dateFormatOf(const std::string& text);
 // The format that most values match, when at least trunc(threshold x values) do; else empty.

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/errortable.h"
+#include "values/valuetypes.h"
 
 struct Workspace;
 struct ExecState;
@@ -32,22 +33,6 @@ static_assert(offsetof(ValueCell, size) == 16);
 static_assert(offsetof(ValueCell, data) == 24);
 static_assert(offsetof(ValueCell, rows) == 32);
 static_assert(offsetof(ValueCell, cols) == 40);
-
-// Value type codes (bits 0-6).
-enum ValueType : uint32_t {
-    VT_KEYWORD = 5,
-    VT_MAT = 6,
-    VT_PROC = 8,
-    VT_FUN = 9,
-    VT_IND = 11,
-    VT_STRING = 13,
-    VT_STRARRAY = 15,
-    VT_SCALAR = 16,
-    VT_ARRAY = 17,
-    VT_OSTRUCT = 19,
-    VT_POSTRUCT = 23,
-    VT_SPARSEMAT = 38,
-};
 
 // Flag bits.
 constexpr uint32_t VF_TYPE_MASK = 0x7f;

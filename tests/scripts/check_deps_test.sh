@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The include check fails on each planted include that breaks a rule, names the file and line,
-# and passes on the allowed directions. Each case runs on a fresh copy of the kernel and console.
+# and passes on the allowed directions. Each case runs on a fresh copy of the kernel and console;
+# the host programs may include the embedding interface and the public headers it includes only.
 set -euo pipefail
 SRC=${1:?source tree}
 CHECK="$SRC/scripts/check-deps.sh"
@@ -38,7 +39,19 @@ cases=(
   "fail|console/consolerun.h|nosuchheader.h"
   "pass|console/browse.cpp|engine/consoleapi.h"
   "pass|console/browse.cpp|consolerun.h"
+  "fail|QTgui/mainwindow.cpp|core/errors.h"
+  "fail|QTgui/datapage/symbolmodel.cpp|values/valuecell.h"
+  "fail|tkfview/viewer.cpp|engine/handles.h"
+  "fail|tools/profcollect.cpp|parser/srcparse.h"
+  "fail|orvexpkg/package.cpp|sparselib/sparsematrix.h"
+  "pass|QTgui/mainwindow.cpp|engine/orvex.h"
+  "pass|QTgui/mainwindow.cpp|base/fmterror.h"
+  "pass|tkfview/viewer.cpp|sniffer/sniftables.h"
+  "pass|orvexpkg/package.cpp|mainwindow.h"
+  "pass|tools/profcollect.cpp|QtCore/qstring.h"
 )
+# The host programs' files of a case are made fresh: those folders hold no kernel copy.
+HOSTS="QTgui tkfview tools orvexpkg"
 for c in "${cases[@]}"; do
     IFS='|' read -r expect file header <<<"$c"
     tree="$WORK/tree"
@@ -46,6 +59,10 @@ for c in "${cases[@]}"; do
     mkdir -p "$tree"
     cp -r "$SRC/kernel" "$tree/kernel"
     cp -r "$SRC/console" "$tree/console"
+    if [[ " $HOSTS " == *" ${file%%/*} "* ]]; then
+        mkdir -p "$(dirname "$tree/$file")"
+        : >"$tree/$file"
+    fi
     if [ ! -f "$tree/$file" ]; then
         echo "case $file: no such file in the tree" >&2
         failures=$((failures + 1))

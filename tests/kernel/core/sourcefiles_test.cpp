@@ -19,14 +19,17 @@ struct TableFixture : ::testing::Test {
 };
 } // namespace
 
-TEST_F(TableFixture, IdsInRegistrationOrderNamesWithoutCase) {
+TEST_F(TableFixture, IdsInRegistrationOrderNamesWithLetterCase) {
     EXPECT_EQ(srcFileRegister(t, "b"), 1);
     EXPECT_EQ(srcFileRegister(t, "a"), 2);
-    EXPECT_EQ(srcFileRegister(t, "B"), 1);
-    EXPECT_EQ(srcFileIdByName(t, "A"), 2);
+    EXPECT_EQ(srcFileRegister(t, "B"), 3); // another file on Linux
+    EXPECT_EQ(srcFileRegister(t, "b"), 1);
+    EXPECT_EQ(srcFileIdByName(t, "A"), 0);
+    EXPECT_EQ(srcFileIdByName(t, "B"), 3);
     EXPECT_EQ(srcFileIdByName(t, "c"), 0);
     EXPECT_EQ(name(1), "b");
     EXPECT_EQ(name(2), "a");
+    EXPECT_EQ(name(3), "B");
 }
 
 TEST_F(TableFixture, NameByIdResults) {
@@ -76,7 +79,7 @@ TEST_F(TableFixture, ConcurrentRegistrationGivesUniqueIds) {
         });
     for (auto& th : threads) th.join();
     for (int i = 0; i < 100; ++i) {
-        int32_t id = srcFileIdByName(t, ("F" + std::to_string(i)).c_str());
+        int32_t id = srcFileIdByName(t, ("f" + std::to_string(i)).c_str());
         EXPECT_GE(id, 1);
         EXPECT_LE(id, 100);
     }

@@ -301,6 +301,28 @@ TEST_F(Debugger, LineBreakpointsSetFindAndDelete) {
     EXPECT_EQ(uidebugLineBreakCount(nullptr), -3);
 }
 
+TEST_F(Debugger, FilesWhoseNamesDifferInLetterCaseHaveTheirOwnBreakpoints) {
+    const std::string lower = dir + "a.src", upper = dir + "A.src";
+    writeWholeFile(lower, "proc (1) = fa(x);\n    retp(x + 1);\nendp;\n");
+    writeWholeFile(upper, "proc (1) = fb(x);\n    retp(x + 2);\nendp;\n");
+    ph = compile("#include " + lower + "\n#include " + upper + "\ny = fa(1) + fb(1);\n");
+    ASSERT_NE(ph, nullptr);
+    ASSERT_EQ(uidebugStart(s, ph), 0);
+    ASSERT_EQ(uidebugSetLineBreak(s, upper.c_str(), 2, 1), 1);
+    EXPECT_EQ(uidebugFindLineBreak(s, lower.c_str(), 2, nullptr, nullptr), -1); // not the other file's
+    ASSERT_EQ(uidebugSetLineBreak(s, lower.c_str(), 2, 1), 2);
+    char name[UIDEBUG_PATH_LEN];
+    int32_t at = 0;
+    ASSERT_EQ(uidebugGetLineBreak(s, 1, name, &at, nullptr, nullptr), 1);
+    EXPECT_EQ(std::string(name), upper); // listed under its own name
+    EXPECT_EQ(uidebugResume(s), 0);
+    EXPECT_EQ(uidebugCurrentProc(s, name), 0);
+    EXPECT_STREQ(name, "fa"); // fa runs first and stops at its own breakpoint
+    EXPECT_EQ(uidebugResume(s), 0);
+    EXPECT_EQ(uidebugCurrentFile(s, name), 0);
+    EXPECT_EQ(std::string(name), upper);
+}
+
 TEST_F(Debugger, ALinePeriodStopsAtEveryNthHit) {
     ASSERT_EQ(start(LOOP_PROGRAM), 0);
     ASSERT_EQ(setBreak(3, 3), 1);
