@@ -10,6 +10,10 @@
 
 namespace {
 
+// Far more variables than any row of an output block holds, well inside memory.
+constexpr size_t AC_VARS_MAX = size_t(1) << 20;
+constexpr int64_t AC_NUMBER_MAX = 999999999; // bounds, positions and widths
+
 bool acBlankOrBreak(char c) { return c == ' ' || c == '\n' || c == '\r'; }
 bool acNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 const char* acSkipBlanks(const char* p) {
@@ -128,15 +132,17 @@ void acApplySetting(AcSettings& s, const std::string& stmt) {
     }
 }
 
-// A decimal number of at most 9 digits; nullptr when no digit stands at p or it is longer.
+// A decimal number below 10^9 (leading zeros aside) and its digit count; nullptr when no digit
+// stands at p or the number is larger.
 const char* acNumber(const char* p, int32_t* value, int32_t* digits) {
     if (!std::isdigit(static_cast<unsigned char>(*p))) return nullptr;
-    int32_t v = 0, n = 0;
+    int64_t v = 0;
+    int32_t n = 0;
     for (; std::isdigit(static_cast<unsigned char>(*p)); ++p, ++n) {
-        if (n == 9) return nullptr;
         v = v * 10 + (*p - '0');
+        if (v > AC_NUMBER_MAX) return nullptr;
     }
-    *value = v;
+    *value = int32_t(v);
     *digits = n;
     return p;
 }
@@ -200,6 +206,7 @@ void acAppendNamed(const AcSettings& s, std::vector<Entry>& list, Entry e, const
                    const char* noRoom) {
     acSetName(e.name, name);
     acApplyCaseRule(s, e.name, e.type);
+    if (list.size() >= AC_VARS_MAX) acFatal(noRoom);
     try {
         list.push_back(e);
     } catch (const std::bad_alloc&) {
