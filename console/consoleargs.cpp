@@ -146,7 +146,7 @@ void runProgramArgument(const WalkOptions& o, const char* arg) {
         return;
     }
     std::strcpy(name, arg);
-    if (o.jobInfo && !o.interactive) logJobHeader(consoleState.workspace, name);
+    if (o.jobInfo && !o.interactive) logJobHeader(name);
 
     if (consoleIsCompiledName(name)) {
         if (!consoleFindSourceFile(consoleState.workspace, name, sizeof name)) {

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "consolestate.h"
 #include "engine/consoleapi.h"
 #include "engine/orvex.h"
 #include "guigraph.h"
@@ -67,7 +68,7 @@ int32_t graphStatusToError(ConsoleCall* call, int32_t status) {
     return -status;
 }
 
-void logJobHeader(WorkspaceHandle* wh, const char* name) {
+void logJobHeader(const char* name) {
     std::time_t now = std::time(nullptr);
     char when[64] = "";
     if (!ctime_r(&now, when)) when[0] = '\0';
@@ -89,7 +90,10 @@ void logJobHeader(WorkspaceHandle* wh, const char* name) {
         job = path.substr(slash + 1);
     }
     const std::string text = "\nJob: " + job + " ( " + folder + " )\n" + when + "\n\n";
-    consoleWriteErrorFile(wh, text.c_str());
+    // Shown now; the log file gets it before the job's first error, so that a clean run leaves no log.
+    std::fflush(stdout);
+    std::fputs(text.c_str(), stderr);
+    std::snprintf(consoleState.jobHeader, sizeof consoleState.jobHeader, "%s", text.c_str());
 }
 
 int32_t viewerCommandFor(const char* file, const char* options, ViewerCommand* out) {

@@ -14,8 +14,8 @@ constexpr const char* VIEWER_DEFAULT = "tkfview.exe";
 // 0 for success and for the two warnings (-726, -721, raised at the run's line); else -status.
 int32_t graphStatusToError(ConsoleCall* call, int32_t status);
 
-// "\nJob: %s ( %s )\n%s\n\n" to the workspace's error file and the error hook.
-void logJobHeader(WorkspaceHandle* wh, const char* name);
+// "\nJob: %s ( %s )\n%s\n\n" to standard error now and to the batch log before the first error.
+void logJobHeader(const char* name);
 
 // Starts the viewer on the file (an argument vector, no shell): 0, or 1 for over-long options.
 int32_t launchViewer(const char* file, const char* options);

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include <pthread.h>
 #include <unistd.h>
@@ -129,6 +130,10 @@ void consoleErrorHook(const char* text) {
     if (std::fflush(stdout) != 0) outputFailed();
     std::fputs(text, stderr);
     FILE* f = std::fopen(s.batchLogName, "a");
+    if (f && s.jobHeader[0]) {
+        std::fputs(s.jobHeader, f);
+        s.jobHeader[0] = '\0';
+    }
     bool written = f && std::fputs(text, f) != EOF;
     if (f && std::fclose(f) != 0) written = false;
     if (written) {
@@ -174,11 +179,28 @@ int consoleInputStringHook(char* buffer, int size) {
 // ORVEX_StopAll sets under the interrupt mutex, which this thread may already hold). A signal that lands on another
 // thread is only passed on to the console's thread, which makes the request once and whose
 // read it breaks; storing it on both threads could renew a request the prompt has just cleared.
+bool consoleSecondInterrupt(int64_t nowNs, int64_t* lastNs, bool firstPending) {
+    const bool second = firstPending && *lastNs != 0 && nowNs - *lastNs < CONSOLE_SECOND_INTERRUPT_NS;
+    *lastNs = nowNs;
+    return second;
+}
+
+// A second SIGINT soon after the first ends the process at once with the output flushed: the
+// flush is the one step here that is not async-signal-safe, taken because nothing runs after it.
 void consoleSigintHandler(int signum) {
     static_assert(std::atomic<int32_t>::is_always_lock_free);
     if (!pthread_equal(pthread_self(), interruptedThread)) {
         pthread_kill(interruptedThread, signum);
         return;
+    }
+    static int64_t lastNs = 0; // only the console's thread gets here
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const bool pending = consoleState.interrupt.load() != 0; // cleared where the first was honoured
+    if (consoleSecondInterrupt(int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec, &lastNs, pending)) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        _exit(CONSOLE_INTERRUPT_EXIT);
     }
     consoleSignalStop();
     consoleState.interrupt.store(1);

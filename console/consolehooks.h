@@ -15,6 +15,15 @@ int consoleInputCharWaitHook();
 int consoleInputStringHook(char* buffer, int size);
 void consoleSigintHandler(int signum);
 
+// Nanoseconds within which a second SIGINT ends torvex: a built-in that does not stop at the first
+// cannot keep the user waiting.
+constexpr int64_t CONSOLE_SECOND_INTERRUPT_NS = 2'000'000'000;
+constexpr int CONSOLE_INTERRUPT_EXIT = 130; // the shells' status of a run ended by SIGINT
+// Whether a SIGINT at monotonic time nowNs ends the process: the one at *lastNs (0: none) is still
+// pending (nothing has honoured it yet) and came less than CONSOLE_SECOND_INTERRUPT_NS before.
+// *lastNs becomes nowNs. Async-signal-safe.
+bool consoleSecondInterrupt(int64_t nowNs, int64_t* lastNs, bool firstPending);
+
 // Installs the six hooks for the calling thread.
 void consoleInstallHooks();
 // Installs consoleSigintHandler for SIGINT; the calling thread is the one whose reads it interrupts.

@@ -10,6 +10,7 @@ struct ProgramHandle;
 
 constexpr int32_t CONSOLE_PATH_LEN = 1024;     // program folder, batch-log name and folder: 1023 characters
 constexpr int32_t CONSOLE_PENDING_LEN = 2048;  // pending input: at most 2047 characters
+constexpr int32_t CONSOLE_JOB_HEADER_LEN = 2 * CONSOLE_PATH_LEN + 128; // job name, folder and time
 
 struct ConsoleState {
     WorkspaceHandle* workspace;
@@ -22,6 +23,7 @@ struct ConsoleState {
     char pending[CONSOLE_PENDING_LEN];
     int32_t pendingCount;
     int32_t outputFailed;                       // errno of the first failed write to standard output
+    char jobHeader[CONSOLE_JOB_HEADER_LEN];     // batch job info not yet in the log: written before its first error
 };
 
 static_assert(std::atomic<int32_t>::is_always_lock_free, "the SIGINT handler stores only lock-free atomics");

@@ -11,6 +11,7 @@ std::mutex logMutex;
 std::mutex homeMutex;
 std::mutex dlibMutex;
 std::mutex initMutex;
+std::mutex globalStoreMutex;
 std::mutex compileMutex;
 std::mutex graphicsMutex;
 std::mutex eigenMutex;

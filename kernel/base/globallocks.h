@@ -25,6 +25,8 @@ extern std::mutex homeMutex;
 extern std::mutex dlibMutex;
 // The engine's initialised state.
 extern std::mutex initMutex;
+// Stores into globals: thread blocks that assign the same global take turns.
+extern std::mutex globalStoreMutex;
 // One compilation at a time in the process.
 extern std::mutex compileMutex;
 // The old graphics engine.

@@ -322,3 +322,12 @@ int32_t pathListExpand(const char* root, char** list) {
         return ERR_NOMEM;
     }
 }
+
+const char* pathNotFileReason(const char* path) {
+    struct stat info{};
+    if (!path || stat(path, &info) != 0 || S_ISREG(info.st_mode)) return nullptr;
+    if (S_ISDIR(info.st_mode)) return "it is a folder";
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "it is a device, not a file";
+    if (S_ISFIFO(info.st_mode)) return "it is a pipe, not a file";
+    return "it is not a regular file";
+}

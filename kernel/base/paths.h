@@ -57,3 +57,7 @@ struct PathWalkResult {
 // 0; 2 folder text too long; 3 a listing or a status read failed; 4 out of memory.
 int32_t dirWalkMatch(const char* dir, const char* prefix, size_t n, const void* expression, int32_t flags,
                      PathWalkResult* result);
+
+// What a path that is there but is no regular file is, as a reason ("it is a folder"); null for a
+// regular file and for a path that is not there.
+const char* pathNotFileReason(const char* path);

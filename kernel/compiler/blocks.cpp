@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "compiler/codebuf.h"
@@ -374,6 +375,21 @@ int32_t transContinue(CompileSession* cp, const char** cursor, uint8_t** code, i
     return loopJump(cp, cursor, code, false, fileId, line);
 }
 
+namespace {
+
+// The counter name that stands for the loop value at text ("vfor($2)..."), as the user wrote it;
+// the text itself when no counter has that value.
+const char* counterNamed(const CompileSession* cp, const char* text) {
+    const char* close = strchr(text, ')');
+    if (!close) return text;
+    const std::string value(text, size_t(close - text + 1));
+    for (int32_t i = 0; const DefineEntry* d = ppDefineAt(cp, i); ++i)
+        if (value == d->value) return d->name;
+    return text;
+}
+
+} // namespace
+
 int32_t transFor(CompileSession* cp, const char** cursor, uint8_t** code, int32_t opcode, int32_t fileId,
                  int32_t line) {
     const char* p = skipSpaces(*cursor);
@@ -384,7 +400,8 @@ int32_t transFor(CompileSession* cp, const char** cursor, uint8_t** code, int32_
             if (transIsIdentStart(*w)) return TRANS_ERROR; // error 91, already counted
             return compFail(cp, ERR_SYNTAX, w, fileId, line);
         }
-        if (strncmp(name, "vfor", 4) == 0) return compFail(cp, ERR_DUPLICATE_LOOP_COUNTER_NAME, w, fileId, line);
+        if (strncmp(name, "vfor", 4) == 0) // an enclosing loop's counter, already replaced by its value
+            return compFail(cp, ERR_DUPLICATE_LOOP_COUNTER_NAME, counterNamed(cp, w), fileId, line);
         ppDefineRemove(cp, name);
         p = skipSpaces(p);
         if (*p != '(') return compFail(cp, ERR_SYNTAX, p, fileId, line);
@@ -401,6 +418,7 @@ int32_t transFor(CompileSession* cp, const char** cursor, uint8_t** code, int32_
         char value[COMP_NAME_LEN];
         snprintf(value, sizeof value, "vfor($%d)", int(level));
         int32_t e = ppDefineAdd(cp, name, value, 0);
+        if (e == ERR_TOO_MANY_DEFINES) e = ERR_LOOPS_NESTED_TOO_DEEP; // the counters are the defines in use
         if (e) return compFail(cp, e, name, fileId, line);
         snprintf(cp->blocks[cp->blockDepth - 1].counter, COMP_COUNTER_LEN + 1, "%s", name);
     }

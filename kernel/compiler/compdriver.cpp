@@ -388,10 +388,18 @@ int32_t compCompileFileStatements(ProgramHandle* ph, CompileSession* cp, int32_t
     return 0;
 }
 
+// Why a path that is there cannot be read as a source: what it is when it is no regular file.
+std::string unreadableReason(const char* name, int err) {
+    std::string path = name;
+    if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
+    const char* kind = pathNotFileReason(path.c_str());
+    return kind ? kind : strerror(err);
+}
+
 int32_t compFailUnreadable(CompileSession* cp, const char* name, int32_t fileId, int32_t line) {
     const int err = errno;
-    std::string detail = std::string(name) + ": " + strerror(err);
-    return compFail(cp, SRC_OPEN_UNREADABLE, detail.c_str(), fileId, line);
+    const std::string detail = "'" + std::string(name) + "': " + unreadableReason(name, err);
+    return compFailUnquoted(cp, SRC_OPEN_UNREADABLE, detail.c_str(), fileId, line);
 }
 
 FILE* compOpenSource(CompileSession* cp, const char* name, int32_t* fileId, int32_t* status) {

@@ -11,9 +11,11 @@
 #include "core/sourcefiles.h"
 #include "state/workspace.h"
 
-void compReportError(SourceFileTable* files, const char* errorFile, int32_t err, const char* detail,
-                     int32_t fileId, int32_t line, const char* srcFileName, int32_t srcLine,
-                     int32_t* counter, int32_t fileMode, int32_t kind) {
+namespace {
+
+void reportDetail(SourceFileTable* files, const char* errorFile, int32_t err, const char* detail, bool quoted,
+                  int32_t fileId, int32_t line, const char* srcFileName, int32_t srcLine, int32_t* counter,
+                  int32_t fileMode, int32_t kind) {
     if (err == 0) return;
     if (counter && ++*counter > COMP_MESSAGES_MAX) return;
     static thread_local formatted_error report;
@@ -34,20 +36,38 @@ void compReportError(SourceFileTable* files, const char* errorFile, int32_t err,
     }
     report.line = at;
     errCopyBounded(report.name, COMP_FILENAME_MAX + 1, name);
-    if (detail) errCopyBounded(report.detail, COMP_DETAIL_MAX + 1, detail);
+    if (detail && quoted) {
+        errCopyBounded(report.detail, COMP_DETAIL_MAX + 1, detail);
+    } else if (detail) { // the detail carries its own quotes: it follows the message as it is
+        const size_t n = std::strlen(report.message);
+        if (n + 1 < sizeof report.message) {
+            report.message[n] = ' ';
+            errCopyBounded(report.message + n + 1, sizeof report.message - n - 1, detail);
+        }
+    }
     writeKernelMessageToFile(errorFile, &report);
 }
 
-namespace {
-
-void report(CompileSession* cp, int32_t err, const char* detail, int32_t fileId, int32_t line,
-            int32_t kind) {
+void report(CompileSession* cp, int32_t err, const char* detail, int32_t fileId, int32_t line, int32_t kind,
+            bool quoted = true) {
     Workspace* ws = cp->ws;
-    compReportError(ws ? ws->sourceFiles : nullptr, ws ? ws->errorFile : "", err, detail, fileId,
-                    line, cp->srcFileName, cp->srcLine, &cp->msgCount, cp->fileMode, kind);
+    reportDetail(ws ? ws->sourceFiles : nullptr, ws ? ws->errorFile : "", err, detail, quoted, fileId, line,
+                 cp->srcFileName, cp->srcLine, &cp->msgCount, cp->fileMode, kind);
 }
 
 } // namespace
+
+void compReportError(SourceFileTable* files, const char* errorFile, int32_t err, const char* detail,
+                     int32_t fileId, int32_t line, const char* srcFileName, int32_t srcLine,
+                     int32_t* counter, int32_t fileMode, int32_t kind) {
+    reportDetail(files, errorFile, err, detail, true, fileId, line, srcFileName, srcLine, counter, fileMode, kind);
+}
+
+int32_t compFailUnquoted(CompileSession* cp, int32_t err, const char* detail, int32_t fileId, int32_t line) {
+    ++cp->errorCount;
+    report(cp, err, detail, fileId, line, ERR_KIND_ERROR, false);
+    return 0;
+}
 
 void compError(CompileSession* cp, int32_t err, const char* detail, int32_t fileId, int32_t line) {
     report(cp, err, detail, fileId, line, ERR_KIND_ERROR);

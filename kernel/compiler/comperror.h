@@ -21,6 +21,8 @@ void compReportWarning(CompileSession* cp, int32_t err, const char* detail, int3
                        int32_t line);
 // Counts an error and reports it; returns 0 (a translator's result after a reported error).
 int32_t compFail(CompileSession* cp, int32_t err, const char* detail, int32_t fileId, int32_t line);
+// compFail with a detail that carries its own quotes: written as it is.
+int32_t compFailUnquoted(CompileSession* cp, int32_t err, const char* detail, int32_t fileId, int32_t line);
 // "Internal compiler error %d" to the error file; returns 1.
 int32_t compInternalError(const char* errorFile, int32_t number);
 // The file name of a report at fileId (the current source name for 0) into dest.

@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
+#include "base/globallocks.h"
 #include "core/structcopy.h"
 #include "values/structdef.h"
 #include "core/structvalue.h"
@@ -552,6 +554,7 @@ int32_t store(const AsgRun& r, ValueCell* target, ValueCell* value, int32_t firs
     if (asgIsGlobalPlain(form) || form == OPC_ARRAY || form == OPC_SPARSEMAT) {
         SymbolValue* v = symValueByOffset(r.ws, target->rows);
         if (!v) return ERR_ILLEGAL_ASSIGN;
+        std::lock_guard<std::mutex> turn(globalStoreMutex); // concurrent thread blocks free each other's blocks
         return storeVariable(r, &v->cell, v, value);
     }
     if (asgIsLocalPlain(form) || form == OPC_LSPARSEMAT)

@@ -24,6 +24,9 @@
 namespace {
 
 constexpr size_t CALL_TRACE_LINE_LEN = SRCFILE_NAME_BUF + 128; // a call-trace line with a file name
+// Call sites shown at each end of a deep traceback: a runaway recursion shows where it started and
+// where it ended, and the count between, not a line per call.
+constexpr int32_t TRACEBACK_EDGE_FRAMES = 10;
 
 Workspace* workspaceOf(Workspace* ws, const ExecState* exec) { return ws ? ws : exec->ws; }
 
@@ -107,8 +110,17 @@ void vmPrintTraceback(Workspace* ws, ExecState* exec, int32_t withBreak) {
     }
     writeRecord(ws, rec, ERR_KIND_CONTINUATION, "Traceback:", nullptr, 0);
 
-    // Every call site from the innermost outwards, each with the procedure that contains it.
+    // Every call site from the innermost outwards, each with the procedure that contains it; of a
+    // deep stack the innermost and outermost TRACEBACK_EDGE_FRAMES and the count between.
+    const bool cut = d > 2 * TRACEBACK_EDGE_FRAMES + 1;
     for (int32_t k = d; k >= 1; --k) {
+        if (cut && k == d - TRACEBACK_EDGE_FRAMES) {
+            const int32_t skipped = d - 2 * TRACEBACK_EDGE_FRAMES;
+            snprintf(message, sizeof message, "\t... %d more calls ...", skipped);
+            writeRecord(ws, rec, ERR_KIND_CONTINUATION, message, nullptr, 0);
+            k = TRACEBACK_EDGE_FRAMES + 1;
+            continue;
+        }
         const CallFrame* f = savedFrame(exec, k);
         procName(ws, f, name);
         snprintf(message, sizeof message, "%.*s", TRACEBACK_NAME_MAX, name);

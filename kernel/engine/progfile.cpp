@@ -418,7 +418,7 @@ int32_t Loader::readCell(ValueCell* c, int32_t depth) {
     }
     if (at == 0) {
         // No data: only shapes without elements may stand so.
-        if ((t == VT_MAT || t == VT_STRARRAY || t == VT_ARRAY || t == VT_OSTRUCT) && c->rows * c->cols != 0)
+        if ((t == VT_MAT || t == VT_STRARRAY || t == VT_ARRAY || t == VT_OSTRUCT) && c->rows != 0 && c->cols != 0)
             return ERR_FILE_HAS_BEEN_TRUNCATED;
         if (t == VT_STRING && c->cols != 0) return ERR_FILE_HAS_BEEN_TRUNCATED;
         return 0;

@@ -14,6 +14,7 @@
 #include "core/dispatch.h"
 #include "base/errortable.h"
 #include "base/paths.h"
+#include "core/errors.h"
 #include "core/progend.h"
 #include "core/stackwhack.h"
 #include "base/tempfiles.h"
@@ -161,6 +162,13 @@ int32_t stmt_run(VmContext& ctx, int32_t top) {
         return VM_REPORTED;
     }
     const bool compiledFile = extensionIs(name, OCG_EXT);
+    if (const char* why = pathNotFileReason(name)) {
+        char text[NAME_BUF + 64];
+        snprintf(text, sizeof text, "'%s': %s", name, why);
+        vmReportError(st, nullptr, ERR_COULDNT_OPEN, text, 0, int32_t(st->fileId), int32_t(st->line), st->srcFile,
+                      int32_t(st->srcLine), &st->errorCounter, ERR_KIND_ERROR);
+        return VM_REPORTED;
+    }
     if (!sourceFileExists(ws, name)) return vmErr(ERR_FILE_NOT_FOUND);
 
     if (separate) {

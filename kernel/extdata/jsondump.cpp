@@ -128,6 +128,19 @@ json jsonParseDocument(const std::string& text) {
     return json::parse(text);
 }
 
+std::string jsonErrorText(const std::exception& ex) {
+    std::string text = ex.what();
+    if (text.rfind("[json.exception.", 0) == 0) { // the library's tag: "[json.exception.kind.id] "
+        const size_t close = text.find("] ");
+        if (close != std::string::npos) text.erase(0, close + 2);
+    }
+    const auto* parse = dynamic_cast<const json::parse_error*>(&ex);
+    if (!parse) return text;
+    const size_t colon = text.find(": "); // "parse error at line L, column C: reason"
+    const std::string reason = colon == std::string::npos ? text : text.substr(colon + 2);
+    return "invalid JSON at byte " + std::to_string(parse->byte) + ": " + reason;
+}
+
 void jsonParseText(json& out, const char* text) {
     if (text[0] == '[' || text[0] == '{') {
         try {
@@ -150,7 +163,8 @@ int32_t jsonDumpValue(Workspace* ws, ValueCell* value, ValueCell* result, int32_
         const std::string text = jsonSerialize(doc, indent);
         return extSetStringBytes(result, text.data(), text.size()) ? ERR_NOMEM : 0;
     } catch (const std::exception& ex) {
-        if (extSetStringBytes(result, ex.what(), std::strlen(ex.what()))) *result = ValueCell{};
+        const std::string text = jsonErrorText(ex);
+        if (extSetStringBytes(result, text.data(), text.size())) *result = ValueCell{};
         return ERR_JSON_PARSE_ERROR;
     } catch (...) {
         return ERR_JSON_PARSE_ERROR;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -19,6 +20,9 @@ constexpr int32_t JSON_MAX_DEPTH = 1000;
 
 // Parses one JSON document strictly; throws on invalid text and on nesting past JSON_MAX_DEPTH.
 nlohmann::json jsonParseDocument(const std::string& text);
+
+// A library exception in the system's words: without the library's tag, a parse error with its byte offset.
+std::string jsonErrorText(const std::exception& ex);
 
 // The JSON value of a text cell: parsed JSON when it begins with '[' or '{' and parses, else a string.
 void jsonParseText(nlohmann::json& out, const char* text);

@@ -367,7 +367,7 @@ int32_t jsonExtractKeys(const std::string& text, const std::vector<std::string>&
     } catch (const std::bad_alloc&) {
         return ERR_NOMEM;
     } catch (const std::exception& ex) {
-        return setMessage(result, ex.what());
+        return setMessage(result, jsonErrorText(ex));
     }
 }
 

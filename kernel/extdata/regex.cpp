@@ -12,6 +12,7 @@
 #include "state/callframe.h"
 #include "base/kstrlist.h"
 #include "values/kbufvalue.h"
+#include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
 #include "extdata/exthandlers.h"
@@ -39,9 +40,29 @@ re2::StringPiece elementPiece(ValueCell* c, uint64_t i) {
 }
 
 RE2::Options regexOptions() {
-    RE2::Options o; // the library's defaults but for case
+    RE2::Options o; // the library's defaults but for case; parse errors come back as our own error
     o.set_case_sensitive(false);
+    o.set_log_errors(false);
     return o;
+}
+
+// The library's reason for a pattern it could not compile, or for a replacement the pattern cannot fill.
+struct RegexFault {
+    const char* what = nullptr; // "pattern" or "replacement"
+    std::string reason;
+};
+
+bool patternFailed(const RE2& re, RegexFault* fault) {
+    if (re.ok()) return false;
+    fault->what = "pattern";
+    fault->reason = re.error();
+    return true;
+}
+
+int32_t regexFaultExit(ExecState* st, int32_t op, ValueCell* stack, FreedBlockSet** freed, int32_t top, int32_t n,
+                       const RegexFault& fault) {
+    return vmIntrinsicErrorf(st, op, nullptr, n, stack, freed, top, ERR_INVALID_ARG, "invalid regular expression %s: %s",
+                             fault.what, fault.reason.c_str());
 }
 
 // Text and length of the pattern or replacement argument: a string's stored length, else up to the terminator.
@@ -55,8 +76,9 @@ bool argText(Workspace* ws, ValueCell* c, re2::StringPiece* out) {
     return true;
 }
 
-// Fills the 0/1 result of every (pattern, text) pair of the broadcast shape.
-void matchAll(ValueCell* pat, ValueCell* txt, const BroadcastShape& bs, double* r) {
+// Fills the 0/1 result of every (pattern, text) pair of the broadcast shape; false on a pattern that
+// does not compile.
+bool matchAll(ValueCell* pat, ValueCell* txt, const BroadcastShape& bs, double* r, RegexFault* fault) {
     int64_t pr, pc, tr, tc;
     shapeOf(pat, &pr, &pc);
     shapeOf(txt, &tr, &tc);
@@ -77,16 +99,18 @@ void matchAll(ValueCell* pat, ValueCell* txt, const BroadcastShape& bs, double* 
                 if (!cache[pk]) cache[pk] = std::make_unique<RE2>(elementPiece(pat, pk), opt);
                 re = cache[pk].get();
             }
+            if (patternFailed(*re, fault)) return false;
             r[i * bs.cols + j] = RE2::PartialMatch(elementPiece(txt, tk), *re) ? 1.0 : 0.0;
         }
     }
+    return true;
 }
 
 // The text with every match of re replaced; false when memory runs out.
 bool replaceIn(re2::StringPiece text, const RE2& re, re2::StringPiece repl, std::string* out) {
     try {
         out->assign(text.data(), text.size());
-        RE2::GlobalReplace(out, re, repl); // a pattern RE2 could not parse matches nothing
+        RE2::GlobalReplace(out, re, repl);
         return true;
     } catch (const std::bad_alloc&) {
         return false;
@@ -97,7 +121,6 @@ bool replaceIn(re2::StringPiece text, const RE2& re, re2::StringPiece repl, std:
 
 int32_t intr___regex_match(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                            int32_t top) {
-    (void)st;
     if (top - frame->top < 2) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* pat = &stack[top - 1];
     ValueCell* txt = &stack[top];
@@ -108,8 +131,12 @@ int32_t intr___regex_match(Workspace* ws, ExecState* st, ValueCell* stack, Freed
     const uint64_t n = uint64_t(bs.rows) * uint64_t(bs.cols);
     auto* r = static_cast<double*>(valBlockAlloc(8 * (n ? n : 1)));
     if (!r) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    RegexFault fault;
     try {
-        matchAll(pat, txt, bs, r);
+        if (!matchAll(pat, txt, bs, r, &fault)) {
+            std::free(r);
+            return regexFaultExit(st, int32_t(OPC_REGEX_MATCH_PRIV), stack, freed, top, 2, fault);
+        }
     } catch (const std::bad_alloc&) {
         std::free(r);
         return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
@@ -122,7 +149,6 @@ int32_t intr___regex_match(Workspace* ws, ExecState* st, ValueCell* stack, Freed
 
 int32_t intr___regex_replace(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed,
                              CallFrame* frame, int32_t top) {
-    (void)st;
     if (top - frame->top < 3) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     ValueCell* txt = &stack[top - 2];
     for (int32_t k = top - 2; k <= top; ++k)
@@ -139,6 +165,9 @@ int32_t intr___regex_replace(Workspace* ws, ExecState* st, ValueCell* stack, Fre
     } catch (const std::bad_alloc&) {
         return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     }
+    RegexFault fault;
+    if (!patternFailed(*re, &fault) && !re->CheckRewriteString(repl, &fault.reason)) fault.what = "replacement";
+    if (fault.what) return regexFaultExit(st, int32_t(OPC_REGEX_REPLACE_PRIV), stack, freed, top, 3, fault);
     ValueCell result{};
     std::string out;
     if (t == VT_STRING) {

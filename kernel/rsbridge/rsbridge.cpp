@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "rsbridge/rslib.h"
 
 namespace {
@@ -173,11 +175,23 @@ bool failParse(FileInfo* info, const std::string& path, readstat_error_t e) {
     return false;
 }
 
+// Whether a transport file is made of whole records, as every complete one is: the library reads a
+// cut file's last rows as absent rather than as damage.
+bool wholeRecords(const std::string& path) {
+    constexpr off_t XPORT_RECORD = 80;
+    struct stat sb{};
+    return ::stat(path.c_str(), &sb) == 0 && sb.st_size % XPORT_RECORD == 0;
+}
+
 // Variables, row count and value labels of a file (and of its catalog when one is given).
 bool readInfo(const std::string& path, const std::string& catalog, const std::string& encoding, FileInfo* info) {
     const Format f = formatOf(path);
     if (f == Format::Unknown) {
         info->errors.push_back("'" + path + "' is not a SAS, Stata or SPSS file (.sas7bdat, .xpt, .dta, .sav, .zsav, .por)");
+        return false;
+    }
+    if (f == Format::Xport && !wholeRecords(path)) {
+        info->errors.push_back("Could not read '" + path + "': the file is damaged (not whole 80-byte records)");
         return false;
     }
     readstat_parser_t* p = newParser(encoding, &info->errors);

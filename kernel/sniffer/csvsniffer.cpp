@@ -204,13 +204,19 @@ CSVDialect frequencyResult(char delimiter, int32_t skipInitialSpace) {
     return r;
 }
 
-bool readLine(FILE* f, std::string* line) {
+// One line into *line; false at the end of the file. *tooLong when it runs past CSV_SNIFF_LINE_MAX
+// (the rest is not read).
+bool readLine(FILE* f, std::string* line, bool* tooLong) {
     line->clear();
     int c;
     bool any = false;
     while ((c = std::fgetc(f)) != EOF) {
         any = true;
         if (c == '\n') break;
+        if (line->size() == CSV_SNIFF_LINE_MAX) {
+            *tooLong = true;
+            return true;
+        }
         line->push_back(char(c));
     }
     if (!any) return false;
@@ -308,7 +314,14 @@ CSVDialect CSVSniffer::sniffFile(const std::string& path, int32_t lines) const {
     if (!f) return CSVDialect{};
     std::string sample, line;
     int32_t skipped = 0;
-    for (int32_t read = 0; read < lines && readLine(f, &line); ++read) {
+    bool tooLong = false;
+    for (int32_t read = 0; read < lines && readLine(f, &line, &tooLong); ++read) {
+        if (tooLong) {
+            std::fclose(f);
+            CSVDialect r;
+            r.longLine = read + 1;
+            return r;
+        }
         if (sample.empty() && trimmed(line).empty()) {
             ++skipped;
             continue;

@@ -163,3 +163,16 @@ TEST_F(ConsoleHooks, SigintHandlerStoresTheStopRequestWithoutTheInterruptMutex) 
 }
 
 } // namespace
+
+// The first SIGINT asks the run to stop; a second within two seconds, while nothing has honoured
+// the first, ends torvex.
+TEST(SecondInterrupt, EndsOnlyWhileTheFirstIsPendingAndWithinTwoSeconds) {
+    constexpr int64_t S = 1'000'000'000;
+    int64_t last = 0;
+    EXPECT_FALSE(consoleSecondInterrupt(10 * S, &last, false)); // the first
+    EXPECT_TRUE(consoleSecondInterrupt(11 * S, &last, true));
+    EXPECT_FALSE(consoleSecondInterrupt(14 * S, &last, true)); // three seconds on: a first again
+    EXPECT_FALSE(consoleSecondInterrupt(16 * S, &last, true)); // exactly two seconds: not within
+    EXPECT_TRUE(consoleSecondInterrupt(16 * S + CONSOLE_SECOND_INTERRUPT_NS - 1, &last, true));
+    EXPECT_FALSE(consoleSecondInterrupt(17 * S, &last, false)); // the first was honoured: a first again
+}

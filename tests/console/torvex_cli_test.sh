@@ -142,10 +142,19 @@ batch_log)
   echo old > gone.log
   expect_status 7 "$TORVEX" -nb -b -x -L gone.log -e 'x = 1 +;'
   lacks gone.log "old"
-  # The job header names the program and its folder.
+  # A clean run leaves no log, in the temporary folder or named; its job header goes to standard error.
+  rm -f "$WORK"/orvex.log.*
   printf 'x = 1;\n' > job.ovs
+  expect_status 0 "$TORVEX" -nb -b job.ovs
+  ls "$WORK"/orvex.log.* >/dev/null 2>&1 && fail "a clean run left a batch log"
+  contains err.txt "Job: job.ovs ( $WORK )"
+  expect_status 0 "$TORVEX" -nb -b -l job.log job.ovs
+  [ -e job.log ] && fail "a clean run created its named log"
+  # The job header names the program and its folder, before the job's first error.
+  printf 'x = 1;\nprint nosuch;\n' > job.ovs
   expect_status 0 "$TORVEX" -nb -b -l job.log job.ovs
   contains job.log "Job: job.ovs ( $WORK )"
+  contains job.log "Undefined symbol"
   expect_status 0 "$TORVEX" -nb -b -nj -l nojob.log job.ovs
   [ ! -s nojob.log ] || lacks nojob.log "Job:"
   ;;
@@ -296,12 +305,20 @@ unreadable)
   # A program or include file that cannot be read says why, not "File not found".
   mkdir adir
   expect_status 7 "$TORVEX" -nb -b -x adir
-  contains err.txt "Couldn't open"
-  contains err.txt "Is a directory"
+  contains err.txt "Couldn't open 'adir': it is a folder"
   lacks err.txt "File not found"
   printf '#include adir\nprint 1;\n' > inc.ovs
   expect_status 7 "$TORVEX" -nb -b -x inc.ovs
-  contains err.txt "Is a directory"
+  contains err.txt "Couldn't open 'adir': it is a folder"
+  # A device is named as one, with the quotes around the name alone.
+  expect_status 7 "$TORVEX" -nb -b -x /dev/null
+  contains err.txt "Couldn't open '/dev/null': it is a device, not a file"
+  printf '#include /dev/null\n' > dev.ovs
+  expect_status 7 "$TORVEX" -nb -b -x dev.ovs
+  contains err.txt "Couldn't open '/dev/null': it is a device, not a file"
+  printf 'run /dev/zero;\n' > rundev.ovs
+  expect_status 0 "$TORVEX" -nb -b rundev.ovs
+  contains err.txt "Couldn't open '/dev/zero': it is a device, not a file"
   printf 'print 1;\n' > secret.ovs
   chmod 000 secret.ovs
   if [ -r secret.ovs ]; then

@@ -3,8 +3,10 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <unistd.h>
 
@@ -25,7 +27,6 @@ namespace {
 
 constexpr uint64_t SCAN_GROW = 65536;   // values added to the fast scanner's array at a time
 constexpr uint64_t PARSE_GROW = 500;    // and to the second pass's
-constexpr size_t NUMBER_TEXT_MAX = 4095;
 
 // A growing array of doubles in a value block.
 struct Values {
@@ -58,25 +59,56 @@ double charElement(const char* s, size_t n) {
     return d;
 }
 
-// strtod on a bounded token (hexadecimal forms); the characters converted, 0 for none.
-size_t strtodBounded(const char* p, const char* end, double* out) {
-    char buf[NUMBER_TEXT_MAX + 1];
+// strtod on the whole token at p (hexadecimal forms); the characters converted, 0 for none.
+size_t strtodToken(const char* p, const char* end, double* out) {
     size_t n = 0;
-    while (p + n < end && n < NUMBER_TEXT_MAX && !std::isspace(static_cast<unsigned char>(p[n]))) ++n;
-    std::memcpy(buf, p, n);
-    buf[n] = '\0';
+    while (p + n < end && !std::isspace(static_cast<unsigned char>(p[n]))) ++n;
+    const std::string token(p, n);
     char* stop = nullptr;
-    *out = std::strtod(buf, &stop);
-    return size_t(stop - buf);
+    *out = std::strtod(token.c_str(), &stop);
+    return size_t(stop - token.c_str());
 }
 
-// The number token at p: the characters used, 0 when nothing converts.
+// Decimal exponent of the leading digit of a decimal number text too large or too small for a double;
+// saturates far beyond the range of a double.
+int64_t decimalMagnitude(const char* p, const char* end) {
+    constexpr int64_t SATURATED = int64_t(1) << 40; // past any double's exponent, far from overflow
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+    int64_t mag = 0;
+    bool seen = false; // a nonzero digit met
+    for (; p < end && std::isdigit(static_cast<unsigned char>(*p)); ++p) {
+        if (seen) mag = mag < SATURATED ? mag + 1 : mag;
+        else seen = *p != '0';
+    }
+    if (p < end && *p == '.')
+        for (++p; p < end && std::isdigit(static_cast<unsigned char>(*p)); ++p)
+            if (!seen) {
+                mag = mag > -SATURATED ? mag - 1 : mag;
+                seen = *p != '0';
+            }
+    int64_t exp = 0;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool negative = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+')) ++p;
+        for (; p < end && std::isdigit(static_cast<unsigned char>(*p)); ++p)
+            if (exp < SATURATED) exp = exp * 10 + (*p - '0');
+        if (negative) exp = -exp;
+    }
+    return mag + exp;
+}
+
+// The number token at p: the characters used, 0 when nothing converts. A token of any length is
+// one value: beyond the range of a double it is an infinity, below it a zero, with its sign.
 size_t scanNumber(const char* p, const char* end, double* out) {
     const char* q = p + (*p == '-');
-    if (q + 1 < end && q[0] == '0' && (q[1] == 'x' || q[1] == 'X')) return strtodBounded(p, end, out);
+    if (q + 1 < end && q[0] == '0' && (q[1] == 'x' || q[1] == 'X')) return strtodToken(p, end, out);
     auto r = std::from_chars(p, end, *out);
-    if (r.ec == std::errc::result_out_of_range) return strtodBounded(p, end, out);
-    return r.ec == std::errc() ? size_t(r.ptr - p) : 0;
+    if (r.ec == std::errc::result_out_of_range) {
+        const double size = decimalMagnitude(p, r.ptr) > 0 ? HUGE_VAL : 0.0;
+        *out = *p == '-' ? -size : size;
+    }
+    return r.ec == std::errc() || r.ec == std::errc::result_out_of_range ? size_t(r.ptr - p) : 0;
 }
 
 // 0 done, 1 rejected.
@@ -226,6 +258,9 @@ int32_t intr_asciiload(VmContext& ctx, int32_t top) {
     char name[VAL_CSTRING_MAX + 1];
     if (int32_t e = matFileNameArg(arg, name)) return StackWhackError(ws, ctx.stack, ctx.freed, top, e);
     pathToNative(name);
+    if (const char* why = pathNotFileReason(name))
+        return vmIntrinsicErrorf(ctx.state, OPC_ASCIILOAD, nullptr, 1, ctx.stack, ctx.freed, top, ERR_COULDNT_OPEN,
+                                 "'%s': %s", name, why);
     ValueCell value{};
     if (int32_t e = asciiReadFile(ws, ctx.state, name, &value)) return StackWhackError(ws, ctx.stack, ctx.freed, top, e);
     valRelease(ws, arg);

@@ -194,7 +194,8 @@ int32_t readMatrixData(const Reader& r, uint64_t off, int64_t rows, int64_t cols
     uint64_t n, bytes;
     if (!mulOk(uint64_t(rows), uint64_t(cols), &n) || !mulOk(n, complex ? 16 : 8, &bytes) || !r.fits(off, bytes))
         return ERR_FILE_HAS_BEEN_TRUNCATED;
-    if (n == 0) return valSetEmptyMatrix(out); // no 0 x c matrices: the empty matrix
+    // No 0 x c matrices: the empty matrix, which is saved without data; data after it is damage.
+    if (n == 0) return r.fits(off, 1) ? ERR_FILE_HAS_BEEN_TRUNCATED : valSetEmptyMatrix(out);
     void* data = valBlockAlloc(size_t(bytes));
     if (!data) return ERR_NOMEM;
     if (!r.seek(off) || !r.read(data, bytes)) {

@@ -81,9 +81,10 @@ TEST_F(Blocks, CountersBecomeTheirLoopLevels) {
         ASSERT_EQ(s.reports.size(), 1u);
         EXPECT_STREQ(s.reports[0].detail, details[i]) << texts[i];
     }
-    // The inner loop of the same name reaches the translator as `for vfor($1)(...)`.
+    // The inner loop of the same name reaches the translator as `for vfor($1)(...)`; the error
+    // names the counter as written.
     EXPECT_EQ(errors("for i(1,3,1); for i(1,2,1); endfor; endfor").front(), 736);
-    EXPECT_STREQ(s.reports[0].detail, "vfor($1)(1,2,1)");
+    EXPECT_STREQ(s.reports[0].detail, "i");
 }
 
 TEST_F(Blocks, LinesOnMarksTheBranches) {

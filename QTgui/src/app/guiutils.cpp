@@ -1,0 +1,38 @@
+// Path normalisation, the main workspace pointer and the general system font.
+// Not a lock around the workspace pointer: it is written once before any reader thread starts.
+#include "app/guiutils.h"
+
+#include <QDir>
+#include <QFontDatabase>
+
+namespace {
+
+WorkspaceHandle* theMainWorkspace = nullptr;
+
+QFileInfo readAsPosixPath(const QString& path)
+{
+    QString posix = path;
+    posix.replace(QLatin1Char('\\'), QLatin1Char('/')); // paths written with backslashes still resolve
+    return QFileInfo(posix);
+}
+
+QString cleanNative(const QString& path) { return QDir::toNativeSeparators(QDir::cleanPath(path)); }
+
+} // namespace
+
+QString nativeFilePath(const QFileInfo& info)
+{
+    return cleanNative(info.exists() ? info.absoluteFilePath() : info.filePath());
+}
+
+QString nativeFilePath(const QString& path) { return nativeFilePath(readAsPosixPath(path)); }
+
+QString nativeDirPath(const QFileInfo& info) { return cleanNative(info.exists() ? info.absolutePath() : info.path()); }
+
+QString nativeDirPath(const QString& path) { return nativeDirPath(readAsPosixPath(path)); }
+
+WorkspaceHandle* mainWorkspace() { return theMainWorkspace; }
+
+void setMainWorkspace(WorkspaceHandle* workspace) { theMainWorkspace = workspace; }
+
+QFont generalSystemFont() { return QFontDatabase::systemFont(QFontDatabase::GeneralFont); }

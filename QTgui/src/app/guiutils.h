@@ -1,0 +1,25 @@
+// Small process-wide services of the pages: path normalisation, the main workspace, the system font.
+// Not file access: the path functions only look whether a path exists.
+#pragma once
+
+#include "engine/orvex.h" // WorkspaceHandle
+
+#include <QFileInfo>
+#include <QFont>
+#include <QString>
+
+// The absolute path when the file or folder exists, else the path as given; cleaned, native separators.
+// A "\" in the given path is read as a separator.
+QString nativeFilePath(const QString& path);
+QString nativeFilePath(const QFileInfo& info);
+
+// The same for the folder part: the folder that contains the path.
+QString nativeDirPath(const QString& path);
+QString nativeDirPath(const QFileInfo& info);
+
+// The workspace the command window runs in; null until the interpreter has started.
+WorkspaceHandle* mainWorkspace();
+void setMainWorkspace(WorkspaceHandle* workspace);
+
+// The platform's general font.
+QFont generalSystemFont();

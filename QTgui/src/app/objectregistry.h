@@ -1,0 +1,20 @@
+// The process-wide object registry: pages and windows find each other by class name.
+// Not an owner: the registry keeps plain pointers and never deletes or removes them.
+#pragma once
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+// Class name of a meta-object to its one filed object; kept to the end of the process.
+QMap<QString, QObject*>& objectRegistry();
+
+// Files object under its most derived class name, unless that class has an object already.
+void registerObject(QObject* object);
+
+// The filed object of class T, or null when none is filed.
+template <typename T>
+T* registeredObject()
+{
+    return qobject_cast<T*>(objectRegistry().value(QString::fromLatin1(T::staticMetaObject.className())));
+}
