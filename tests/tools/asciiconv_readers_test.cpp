@@ -28,6 +28,12 @@ const ConvCase DELIMITED[] = {
          "               A                B                C                D \n"
          "1.00 1.00 1.00 1.00 \n"
          "-999.00 -999.00 3.00 0.50 \n"},
+    {"soft numbers out of range", HEAD + "INVAR a b c;", "1e999 -1e999 1e-999", 0,
+         "",
+         "1.00 3.00 8.00 0.00 \n"
+         "               A                B                C \n"
+         "1.00 1.00 1.00 \n"
+         "+INF -INF 0.00 \n"},
     {"soft ten letters", HEAD + "INVAR $s #n;", "abcdefghij 1", 0,
          "ASCIICONV - Character data longer than 8 bytes were truncated\n",
          "1.00 2.00 8.00 0.00 \n"

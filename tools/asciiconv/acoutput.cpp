@@ -3,6 +3,8 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <cstring>
 #include <new>
 
@@ -105,6 +107,7 @@ size_t acNumberLength(const char* p) {
 double acNumberValue(const char* p, size_t n) {
     double x = 0;
     const size_t skip = *p == '+' ? 1 : 0;
-    std::from_chars(p + skip, p + n, x);
+    if (std::from_chars(p + skip, p + n, x).ec == std::errc::result_out_of_range)
+        x = std::strtod(std::string(p, n).c_str(), nullptr); // overflow to infinity, underflow to 0
     return x;
 }
