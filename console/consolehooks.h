@@ -28,6 +28,8 @@ bool consoleSecondInterrupt(int64_t nowNs, int64_t* lastNs, bool firstPending);
 void consoleInstallHooks();
 // Installs consoleSigintHandler for SIGINT; the calling thread is the one whose reads it interrupts.
 void consoleInstallSigint();
+// Writes over the file-size limit fail (EFBIG) instead of killing the process.
+void consoleIgnoreFileSizeSignal();
 
 // The default batch-log name: the folder (the temporary folder when empty), "orvex.log." and the pid.
 void consoleDefaultLogName(char* dest, int32_t size, const char* folder, int64_t pid);

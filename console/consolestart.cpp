@@ -141,6 +141,7 @@ int consoleMain(int argc, char** argv) {
     GUI_InitApplication(&argc, argv); // the answer is not looked at
     ORVEX_GlobalInit();
     consoleInstallSigint();
+    consoleIgnoreFileSizeSignal();
     if (!consoleBannerSuppressed(argc, argv)) printBanner();
 
     char home[CONSOLE_PATH_LEN];

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archive/oxaaccess.h"
+#include "archive/oxawrite.h"
 #include "archive/oxablockio.h"
 #include "archive/oxahandlers.h"
 #include "archive/oxasparse.h"
@@ -46,6 +47,7 @@ bool mul(uint64_t a, uint64_t b, uint64_t* out) { return !__builtin_mul_overflow
 // for a cell whose counts disagree with its storage, -ERR_NOMEM, or -ERR_ARG_TYPE.
 int32_t describe32(const Workspace* ws, ValueCell* v, ArchiveEntry* e, const void** data, uint64_t* bytes) {
     const uint32_t type = valType(v);
+    if (valIsDataframe(v)) return OXA_UNSUPPORTED; // an archive has no place for the metadata
     const bool complex = valIsComplex(v);
     uint64_t n = 0;
     switch (type) {
@@ -114,6 +116,7 @@ int32_t describe32(const Workspace* ws, ValueCell* v, ArchiveEntry* e, const voi
 int32_t oxaWrite32(Workspace* ws, ExecState* st, const ValueCell* file, ValueCell* value, const ValueCell* nameCell) {
     char path[OXA_PATH_BYTES];
     if (int32_t s = oxaPathOf(file, path)) return s;
+    if (oxaNotAFile(path)) return OXA_CANNOT_OPEN;
     Slot f{ws, st};
     f.h = fileTableOpenFd(ws, st, path, 2);
     if (f.h < 0) return OXA_CANNOT_OPEN;
@@ -173,8 +176,19 @@ int32_t oxaWrite32(Workspace* ws, ExecState* st, const ValueCell* file, ValueCel
         return OXA_UNSUPPORTED;
     e.dataSize = int64_t(bytes);
     e.largeFlag = bytes >= OXA_LARGE_BLOCK;
-    int32_t s = 0;
-    if (valType(value) == VT_SPARSEMAT || valType(value) == VT_OSTRUCT) {
+    // The block goes where the directory lies: the directory is set aside first, through an
+    // archive view of the table's descriptor (which stays the table's to close).
+    OxaArchive view;
+    view.fd = fd;
+    view.dir = dir;
+    view.fileSize = fileIoSize(fd);
+    ArchiveEntry added = e;
+    entries.pop_back();
+    view.entries.swap(entries);
+    const uint64_t end = dirPos + bytes + (count + 1) * sizeof(ArchiveEntry);
+    OxaAside aside;
+    int32_t s = view.fileSize < 0 ? OXA_SHORT_WRITE : oxaSetAside(&view, end, &aside);
+    if (!s && (valType(value) == VT_SPARSEMAT || valType(value) == VT_OSTRUCT)) {
         if (bytes) {
             uint64_t written = 0;
             OxaBlockOut out;
@@ -184,30 +198,26 @@ int32_t oxaWrite32(Workspace* ws, ExecState* st, const ValueCell* file, ValueCel
             else if (valType(value) == VT_SPARSEMAT)
                 s = sparseBlockWrite(&out, static_cast<const SparseMatrix*>(value->data), valIsComplex(value));
             else {
-                ArchiveEntry kind = e;
+                ArchiveEntry kind = added;
                 s = oxaWriteStruct(&ws->structDefs, &out, &kind, value);
             }
             if (!s && written != bytes) s = OXA_SHORT_WRITE;
         }
-    } else if (!f.writeAt(dirPos, data, bytes)) {
+    } else if (!s && !f.writeAt(dirPos, data, bytes)) {
         s = OXA_SHORT_WRITE;
-    }
-    if (s) {
-        f.writeAt(dirPos, entries.data(), count * sizeof(ArchiveEntry)); // the old directory back
-        return s;
     }
     // The directory behind the block, then the header that counts it.
     dir.variableCount = int64_t(count) + 1;
     dir.dataSize += int64_t(bytes);
-    if (!f.writeAt(dirPos + bytes, entries.data(), entries.size() * sizeof(ArchiveEntry)) || fileIoSync(fd)) {
-        f.writeAt(dirPos, entries.data(), count * sizeof(ArchiveEntry));
-        return OXA_SHORT_WRITE;
+    if (!s) {
+        view.entries.push_back(added);
+        if (!f.writeAt(dirPos + bytes, view.entries.data(), view.entries.size() * sizeof(ArchiveEntry))) s = OXA_SHORT_WRITE;
+        view.entries.pop_back();
     }
-    if (!f.writeAt(sizeof h, &dir, sizeof dir)) {
-        f.writeAt(dirPos, entries.data(), count * sizeof(ArchiveEntry));
-        return OXA_SHORT_WRITE;
-    }
-    return 0;
+    if (!s) s = oxaCommit(&view, dir, end);
+    if (s && view.fileSize >= 0) oxaRestore(&view, aside);
+    view.fd = -1;
+    return s;
 }
 
 int32_t intr_oxawrite32(VmContext& ctx, int32_t top) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/errortable.h"
 #include "core/messages.h"
@@ -36,8 +37,21 @@ int32_t oxaPathOf(const ValueCell* file, char* path) {
     std::memcpy(path, s, n);
     path[n] = '\0';
     pathToNative(path);
-    if (pathMakeAbsolute(path) != 0) return OXA_CANNOT_OPEN;
+    // Any name the file system takes: relative names are only put behind the current folder.
+    if (path[0] == '/') return 0;
+    char cwd[OXA_PATH_BYTES];
+    if (!getcwd(cwd, sizeof cwd)) return OXA_CANNOT_OPEN;
+    const size_t lead = std::strlen(cwd);
+    if (lead + 1 + n >= OXA_PATH_BYTES) return OXA_CANNOT_OPEN;
+    std::memmove(path + lead + 1, path, n + 1);
+    std::memcpy(path, cwd, lead);
+    path[lead] = '/';
     return 0;
+}
+
+bool oxaNotAFile(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 bool oxaStillAtPath(int fd, const char* path) {
@@ -54,6 +68,7 @@ int32_t oxaReadAt(const OxaArchive* a, uint64_t offset, void* buf, uint64_t size
 int32_t oxaOpenArchive(const ValueCell* file, int32_t mode, OxaArchive* a) {
     char path[OXA_PATH_BYTES];
     if (int32_t s = oxaPathOf(file, path)) return s;
+    if (oxaNotAFile(path)) return OXA_CANNOT_OPEN; // a folder, or a device or pipe that could block
     if (mode == FILEIO_READ) {
         a->fd = fileIoOpen(path, FILEIO_READ);
         if (a->fd >= 0 && fileIoLockRetry(a->fd, 0, 0) != 0) a->oxaClose(); // held elsewhere: no sharing

@@ -29,9 +29,11 @@ struct OxaArchive {
     uint64_t dirPos() const { return uint64_t(dir.dataStart) + uint64_t(dir.dataSize); }
 };
 
-// The absolute path of a file-name string: 0, OXA_EMPTY_NAME, or OXA_CANNOT_OPEN for a name that
-// does not fit the path buffer or that path normalisation rejects.
+// The absolute path of a file-name string, every character the file system takes kept: 0,
+// OXA_EMPTY_NAME, or OXA_CANNOT_OPEN for a name that does not fit the path buffer.
 int32_t oxaPathOf(const ValueCell* file, char* path);
+// Whether path names something that is not a regular file (a folder, a device, a pipe).
+bool oxaNotAFile(const char* path);
 // Opens for reading (FILEIO_READ: exclusive, never waits) or writing (FILEIO_READWRITE: the
 // whole-file lock with its retries), checks the header (writers also the version) and reads the
 // directory header, checked against the file length. A status.

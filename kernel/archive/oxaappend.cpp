@@ -1,9 +1,10 @@
 // oxaappend. Every kind's grown block is told as pieces in block order, each either stored bytes
 // (moved file to file) or new bytes from memory, at non-decreasing offsets; one placement routine
-// writes them in place (from the last piece back, so every move runs upward into consumed bytes)
-// or at the data end, and commits the entry.
+// writes them in place (only new bytes behind the stored ones) or at the data end, and commits
+// the entry.
 #include "archive/oxaappend.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -67,54 +68,69 @@ std::vector<unsigned char> doublesOf(const OxaArchive* a, const double* p, uint6
 }
 
 // Commits entry k (e: this machine's order, with its new shape) grown to size bytes, at its place
-// or moved to the old data end: the directory behind the new data end, then the directory header.
-// s is the status of the block's writes; on any failure the old directory goes back at its old
-// place and the failure is returned.
-int32_t commit(OxaArchive* a, size_t k, ArchiveEntry e, uint64_t size, bool moved, int32_t s) {
-    const ArchiveDirHeader oldDir = a->dir;
+// or moved to the old data end: the directory behind the new data end, then the directory header
+// (the old directory was set aside up to end). s is the status of the block's writes; on any
+// failure the old directory goes back at its old place and the failure is returned.
+int32_t commit(OxaArchive* a, size_t k, ArchiveEntry e, uint64_t size, bool moved, int32_t s, const OxaAside& aside,
+               uint64_t end) {
     const ArchiveEntry oldEntry = a->entries[k];
     if (!s) {
         if (moved) e.dataOffset = a->dir.dataSize;
         e.dataSize = int64_t(size);
-        a->dir.dataSize = e.dataOffset + e.dataSize;
+        ArchiveDirHeader dir = a->dir;
+        dir.dataSize = e.dataOffset + e.dataSize;
         oxaOrderEntry(&e, a->swapped);
         a->entries[k] = e;
-        s = oxaWriteAt(a->fd, a->dirPos(), a->entries.data(), a->entries.size() * sizeof(ArchiveEntry));
-        if (!s && fileIoSync(a->fd)) s = OXA_SHORT_WRITE;
-        if (!s) {
-            ArchiveDirHeader d = a->dir;
-            oxaOrderDirHeader(&d, a->swapped);
-            s = oxaWriteAt(a->fd, sizeof(ArchiveHeader), &d, sizeof d);
-        }
+        s = oxaWriteAt(a->fd, uint64_t(dir.dataStart) + uint64_t(dir.dataSize), a->entries.data(),
+                       a->entries.size() * sizeof(ArchiveEntry));
+        if (!s) s = oxaCommit(a, dir, end);
     }
     if (s) {
-        a->dir = oldDir;
         a->entries[k] = oldEntry;
-        (void)oxaWriteAt(a->fd, a->dirPos(), a->entries.data(), a->entries.size() * sizeof(ArchiveEntry));
+        oxaRestore(a, aside);
     }
     return s;
 }
 
-// Writes the grown block of entry k (e: this machine's order, with its new shape) and commits it.
+// The end of the new directory when the grown block of size bytes starts at dst.
+uint64_t grownEnd(const OxaArchive* a, uint64_t dst, uint64_t size) {
+    return dst + size + a->entries.size() * sizeof(ArchiveEntry);
+}
+
+// Whether growing in place leaves the stored bytes untouched: every stored piece keeps its
+// offset and the new bytes land behind the old end.
+bool growsBehind(const Grown& g, uint64_t old) {
+    for (const Piece& p : g.pieces)
+        if (p.mem ? p.to < old : p.to != p.from) return false;
+    return true;
+}
+
+// Writes the grown block of entry k (e: this machine's order, with its new shape) and commits it:
+// in place only when the block ends the data area and its stored bytes stay, else at the data end.
 int32_t place(OxaArchive* a, size_t k, ArchiveEntry e, Grown& g) {
     const uint64_t B = uint64_t(a->dir.dataStart) + uint64_t(e.dataOffset);
-    const bool last = e.dataOffset + e.dataSize == a->dir.dataSize;
+    const bool last = e.dataOffset + e.dataSize == a->dir.dataSize && growsBehind(g, uint64_t(e.dataSize));
     const uint64_t dst = last ? B : a->dirPos();
-    if (g.size > uint64_t(INT64_MAX) - dst) return OXA_UNSUPPORTED;
+    if (g.size > uint64_t(INT64_MAX) / 2 - dst) return OXA_UNSUPPORTED;
     uint64_t most = 0;
     for (const Piece& p : g.pieces)
         if (!p.mem) most = std::max(most, std::min(p.bytes, OXA_MOVE_PIECE));
     void* buf = most ? std::malloc(size_t(most)) : nullptr;
     if (most && !buf) return -ERR_NOMEM;
-    int32_t s = 0;
-    const size_t np = g.pieces.size();
-    for (size_t i = 0; !s && i < np; ++i) {
-        const Piece& p = g.pieces[last ? np - 1 - i : i];
+    const uint64_t end = grownEnd(a, dst, g.size);
+    OxaAside aside;
+    int32_t s = oxaSetAside(a, end, &aside);
+    if (s) {
+        std::free(buf);
+        return s;
+    }
+    for (const Piece& p : g.pieces) {
+        if (s) break;
         if (p.mem) s = oxaWriteAt(a->fd, dst + p.to, p.mem, p.bytes);
         else if (dst + p.to != B + p.from) s = oxaMoveBlock(a->fd, buf, B + p.from, dst + p.to, p.bytes);
     }
     std::free(buf);
-    return commit(a, k, e, g.size, !last, s);
+    return commit(a, k, e, g.size, !last, s, aside, end);
 }
 
 int32_t complexFits(const ArchiveEntry* e, bool xComplex) {
@@ -317,10 +333,13 @@ int32_t appendSparse(OxaArchive* a, size_t k, ArchiveEntry e, const ValueCell* x
     if (narrow && nz > 0xFFFFFFFFu - h.total) return OXA_OFFSET_TOO_BIG;
     const uint64_t at = old + (set && !hasSet ? R - h.bytes : 0); // where the new vectors go
     const uint64_t size = at + vecBytes;
-    const bool last = e.dataOffset + e.dataSize == a->dir.dataSize;
-    const bool moved = !last && size > old;
-    const uint64_t dst = moved ? a->dirPos() : B;
-    if (size - old > uint64_t(INT64_MAX) - a->dirPos() || size > uint64_t(INT64_MAX) - dst) return OXA_UNSUPPORTED;
+    // The grown block always goes to the data end: the head is rewritten, so the stored block
+    // stays whole until the directory commits.
+    const uint64_t dst = a->dirPos();
+    if (size > uint64_t(INT64_MAX) / 2 - dst) return OXA_UNSUPPORTED;
+    const uint64_t end = grownEnd(a, dst, size);
+    OxaAside aside;
+    if (int32_t s = oxaSetAside(a, end, &aside)) return s;
     unsigned char head[sizeof h.raw];
     const uint64_t headBytes = sparseBlockHeadGrow(&h, rev, a->swapped, m->rows, set, head);
 
@@ -334,20 +353,14 @@ int32_t appendSparse(OxaArchive* a, size_t k, ArchiveEntry e, const ValueCell* x
         s = out.seek(dst + at) ? sparseVectorsWrite(&out, set, complex, narrow) : OXA_SHORT_WRITE;
         if (!s && count != vecBytes) s = OXA_SHORT_WRITE;
     }
-    if (!s && moved && c == SPARSE_BLOCK_VECTORS && old > R) {
+    if (!s && c == SPARSE_BLOCK_VECTORS && old > R) {
         void* buf = std::malloc(size_t(std::min(old - R, OXA_MOVE_PIECE)));
         s = buf ? oxaMoveBlock(a->fd, buf, B + R, dst + R, old - R) : -ERR_NOMEM;
         std::free(buf);
     }
-    bool headWritten = false;
-    if (!s) {
-        s = oxaWriteAt(a->fd, dst, head, headBytes);
-        headWritten = !moved;
-    }
+    if (!s) s = oxaWriteAt(a->fd, dst, head, headBytes);
     e.rows += x->rows;
-    s = commit(a, k, e, size, moved, s);
-    if (s && headWritten) (void)oxaWriteAt(a->fd, B, h.raw, h.bytes);
-    return s;
+    return commit(a, k, e, size, true, s, aside, end);
 }
 
 } // namespace

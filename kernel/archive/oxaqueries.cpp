@@ -88,7 +88,10 @@ int32_t answerByName(const ValueCell* file, const char* name, Query q, ValueCell
         const double rc[2] = {double(e.rows), double(e.columns)};
         return columnOf(rc, 2, out);
     }
-    case OXA_STRING: valSetScalar(out, double(e.columns - 1)); return 0;
+    case OXA_STRING:
+        if (e.columns < 0) return OXA_SHORT_READ; // a damaged count, as oxaread finds it
+        valSetScalar(out, double(e.columns) - 1);
+        return 0;
     default: return OXA_UNSUPPORTED;
     }
 }

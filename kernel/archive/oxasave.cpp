@@ -65,7 +65,6 @@ struct SaveTarget {
     ArchiveHeader header{};    // as stored
     ArchiveDirHeader dir{};    // this machine's order
     std::vector<ArchiveEntry> entries;
-    bool wrote = false;        // a block write was attempted
     uint64_t dataEnd() const { return uint64_t(dir.dataStart) + uint64_t(dir.dataSize); }
 };
 
@@ -79,16 +78,16 @@ int64_t findEntry(const SaveTarget& t, const char* name) {
     return -1;
 }
 
-// Directory, then directory header, then (native) the header: the headers on disk never count
-// a directory that is not there.
+// Directory and (native) the header, synced, then the directory header: the headers on disk
+// never count a directory that is not there, and the last write is the one that commits.
 int32_t finish(SaveTarget& t) {
     int32_t s = oxaWriteAt(t.fd, t.dataEnd(), t.entries.data(), t.entries.size() * sizeof(ArchiveEntry));
+    if (!s && !t.swapped) s = oxaWriteAt(t.fd, 0, &t.header, sizeof t.header);
     if (!s && fileIoSync(t.fd)) s = OXA_SHORT_WRITE;
     ArchiveDirHeader dir = t.dir;
     dir.variableCount = int64_t(t.entries.size());
     oxaOrderDirHeader(&dir, t.swapped);
     if (!s) s = oxaWriteAt(t.fd, sizeof(ArchiveHeader), &dir, sizeof dir);
-    if (!s && !t.swapped) s = oxaWriteAt(t.fd, 0, &t.header, sizeof t.header);
     return s;
 }
 
@@ -121,24 +120,12 @@ int32_t saveOne(Workspace* ws, ExecState* st, SaveTarget& t, SymbolValue* sv, co
             return OXA_SHORT_READ;
         std::memcpy(e.name, old.name, sizeof e.name);
         e.entryIndex = old.entryIndex;
-        e.dataOffset = old.dataOffset;
+        // The new block at the data end: the old one stays whole until the directory commits.
+        e.dataOffset = t.dir.dataSize;
         OxaBlock b;
         if (int32_t s = oxaPrepareBlock(ws, &sv->cell, t.swapped, false, &e, &b)) return s;
-        const uint64_t grown = b.bytes, had = uint64_t(old.dataSize);
-        if (grown > had) {
-            const bool last = uint64_t(old.dataOffset) + had == uint64_t(t.dir.dataSize);
-            const uint64_t add = last ? grown - had : grown;
-            const unsigned char one = 1;
-            if (oxaWriteAt(t.fd, t.dataEnd() + add + t.entries.size() * sizeof(ArchiveEntry) - 1, &one, 1))
-                return OXA_SHORT_WRITE;
-            if (!last) e.dataOffset = t.dir.dataSize;
-            t.wrote = true;
-            if (int32_t s = oxaWriteBlock(ws, t.fd, t.swapped, uint64_t(t.dir.dataStart) + uint64_t(e.dataOffset), b, &e))
-                return s;
-            t.dir.dataSize += int64_t(add);
-        } else if (t.wrote = true; int32_t s = oxaWriteBlock(ws, t.fd, t.swapped, uint64_t(t.dir.dataStart) + uint64_t(e.dataOffset), b, &e)) {
-            return s;
-        }
+        if (int32_t s = oxaWriteBlock(ws, t.fd, t.swapped, t.dataEnd(), b, &e)) return s;
+        t.dir.dataSize += e.dataSize;
         oxaOrderEntry(&e, t.swapped);
         t.entries[size_t(update)] = e;
         if (report > 1) {
@@ -151,7 +138,6 @@ int32_t saveOne(Workspace* ws, ExecState* st, SaveTarget& t, SymbolValue* sv, co
     e.dataOffset = t.dir.dataSize;
     OxaBlock b;
     if (int32_t s = oxaPrepareBlock(ws, &sv->cell, t.swapped, false, &e, &b)) return s;
-    t.wrote = true;
     if (int32_t s = oxaWriteBlock(ws, t.fd, t.swapped, t.dataEnd(), b, &e)) return s;
     t.dir.dataSize += e.dataSize;
     oxaOrderEntry(&e, t.swapped);
@@ -245,12 +231,13 @@ int32_t oxaSaveSymbols(Workspace* ws, ExecState* st, const ValueCell* file, cons
     if (oxaReadAt(&a, 0, &t.header, sizeof t.header)) return OXA_SHORT_READ;
     t.entries.swap(a.entries);
     if (t.dir.variableCount <= 0) t.dir.variableCount = 0;
+    // The old directory stays where it is, a gap in front of the new blocks, so the header on
+    // disk describes the old archive until finish writes the new one; a failure cuts the file
+    // back to its old length.
+    t.dir.dataSize += int64_t(t.entries.size() * sizeof(ArchiveEntry));
     s = saveAll(ws, st, t, patterns, exclude, mode, report);
-    // Whatever was written is committed: the directory of every completed entry, then the headers.
-    if (s == 0 || t.wrote) {
-        const int32_t f = finish(t);
-        if (f && !s) s = f;
-    }
+    if (!s) s = finish(t);
+    if (s) (void)fileIoTruncate(t.fd, a.fileSize);
     return s;
 }
 

@@ -80,12 +80,6 @@ int32_t oxaReadStrTable(const OxaArchive* a, const ArchiveEntry* e, uint64_t pos
 
 namespace {
 
-int32_t writeDirHeader(const OxaArchive* a) {
-    ArchiveDirHeader d = a->dir;
-    oxaOrderDirHeader(&d, a->swapped);
-    return oxaWriteAt(a->fd, sizeof(ArchiveHeader), &d, sizeof d);
-}
-
 int32_t writeDirectory(const OxaArchive* a) {
     return oxaWriteAt(a->fd, a->dirPos(), a->entries.data(), a->entries.size() * sizeof(ArchiveEntry));
 }
@@ -176,23 +170,24 @@ int32_t oxaWriteSomeStrArray(OxaArchive* a, size_t k, const ValueCell* x, double
     if (h && oxaReadAt(a, C, block.data() + table, h)) return OXA_SHORT_WRITE;
     std::memcpy(block.data() + table + h, fresh.data(), sNew);
     if (tail && oxaReadAt(a, C + h + sOld, block.data() + table + h + sNew, tail)) return OXA_SHORT_WRITE;
-    const ArchiveDirHeader oldDir = a->dir;
+    // The block goes where the directory lies: the directory is set aside first.
+    const uint64_t q = a->dirPos(), end = q + newSize + a->entries.size() * sizeof(ArchiveEntry);
+    OxaAside aside;
+    if (oxaSetAside(a, end, &aside)) return OXA_SHORT_WRITE;
     const ArchiveEntry oldEntry = a->entries[k];
-    const uint64_t q = a->dirPos();
     e.dataOffset = a->dir.dataSize;
     e.dataSize = int64_t(newSize);
     e.largeFlag = newSize >= OXA_LARGE_BLOCK;
     oxaOrderEntry(&e, a->swapped);
     a->entries[k] = e;
-    a->dir.dataSize += int64_t(newSize);
+    ArchiveDirHeader dir = a->dir;
+    dir.dataSize += int64_t(newSize);
     int32_t s = oxaWriteAt(a->fd, q, block.data(), block.size());
-    if (!s) s = writeDirectory(a);
-    if (!s && fileIoSync(a->fd)) s = OXA_SHORT_WRITE;
-    if (!s) s = writeDirHeader(a);
+    if (!s) s = oxaWriteAt(a->fd, q + newSize, a->entries.data(), a->entries.size() * sizeof(ArchiveEntry));
+    if (!s) s = oxaCommit(a, dir, end);
     if (s) {
-        a->dir = oldDir;
         a->entries[k] = oldEntry;
-        (void)writeDirectory(a); // the old directory back over what the new block covered
+        oxaRestore(a, aside);
         return OXA_SHORT_WRITE;
     }
     return 0;

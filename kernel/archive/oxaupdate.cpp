@@ -72,8 +72,6 @@ int32_t rewrite(OxaArchive* a, const char* path, const Workspace* ws, std::vecto
                 const std::vector<size_t>& moved, uint64_t keep, int64_t updated, const OxaBlock* b) {
     FileIoAtomic t;
     if (fileIoAtomicBegin(&t, path)) return OXA_CANNOT_SHORTEN;
-    struct stat st;
-    if (fstat(a->fd, &st) == 0) (void)fchmod(t.fd, st.st_mode & 07777);
     void* buf = ::operator new(size_t(OXA_MOVE_PIECE), std::nothrow);
     if (!buf) {
         fileIoAtomicEnd(&t, false);
@@ -150,31 +148,20 @@ int32_t oxaUpdateValue(OxaArchive* a, const char* path, const Workspace* ws, Val
         nat[size_t(k)] = e;
         return rewrite(a, path, ws, nat, moved, uint64_t(old.dataOffset), k, &b);
     }
-    // Growing: in place when the block ends the data area, else at its end. The new directory
-    // follows the block before the header that counts it is written; a failure puts the old
-    // directory back.
+    // Growing: the new block at the end of the data area, where the directory lies, which is set
+    // aside first; the old block stays whole until the header that drops it is written.
     ArchiveDirHeader dir = a->dir;
-    const bool last = uint64_t(old.dataOffset) + oldSize == uint64_t(dir.dataSize);
-    if (last) {
-        dir.dataSize += int64_t(newSize - oldSize);
-    } else {
-        e.dataOffset = dir.dataSize;
-        dir.dataSize += int64_t(newSize);
-    }
-    const uint64_t newDir = start + uint64_t(dir.dataSize);
-    const unsigned char one = 1;
-    if (oxaWriteAt(a->fd, newDir + dirBytes - 1, &one, 1)) return OXA_SHORT_WRITE;
+    e.dataOffset = dir.dataSize;
+    dir.dataSize += int64_t(newSize);
+    const uint64_t newDir = start + uint64_t(dir.dataSize), end = newDir + dirBytes;
+    OxaAside aside;
+    if (int32_t s = oxaSetAside(a, end, &aside)) return s;
     int32_t s = oxaWriteBlock(ws, a->fd, a->swapped, start + uint64_t(e.dataOffset), b, &e);
     nat[size_t(k)] = e;
     if (!s) s = writeDirectory(a, a->fd, newDir, nat);
-    if (!s && fileIoSync(a->fd)) s = OXA_SHORT_WRITE;
-    if (!s) s = writeDirHeader(a, a->fd, dir);
-    if (s) {
-        oxaWriteAt(a->fd, a->dirPos(), a->entries.data(), dirBytes); // the old directory back
-        return s;
-    }
-    a->dir = dir;
-    return 0;
+    if (!s) s = oxaCommit(a, dir, end);
+    if (s) oxaRestore(a, aside);
+    return s;
 }
 
 int32_t oxaPack(OxaArchive* a, const char* path) {

@@ -2,6 +2,7 @@
 // and the directory header are reversed for a swapped archive just before they are written.
 #include "archive/oxawrite.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,7 @@ bool mulOk(uint64_t a, uint64_t b, uint64_t* out) { return !__builtin_mul_overfl
 // Fills the entry's kind fields and the block; a status for a value that cannot be stored.
 int32_t describe(const Workspace* ws, ValueCell* value, bool swapped, bool mayChange, ArchiveEntry* e, OxaBlock* b) {
     const uint32_t type = valType(value);
+    if (valIsDataframe(value)) return OXA_UNSUPPORTED; // an archive has no place for the metadata
     const bool empty = valIsEmpty(value);
     const bool complex = valIsComplex(value);
     switch (type) {
@@ -108,6 +110,7 @@ int32_t describe(const Workspace* ws, ValueCell* value, bool swapped, bool mayCh
 int32_t oxaCreate(const ValueCell* file, int64_t overwrite) {
     char path[OXA_PATH_BYTES];
     if (int32_t s = oxaPathOf(file, path)) return s;
+    if (oxaNotAFile(path)) return overwrite ? OXA_CANNOT_CREATE : OXA_EXISTS;
     const int fd = fileIoOpenLocked(path, overwrite ? FILEIO_CREATE : FILEIO_CREATE_NEW);
     if (fd < 0) return (!overwrite && errno == EEXIST) ? OXA_EXISTS : OXA_CANNOT_CREATE;
     unsigned char start[OXA_DATA_START] = {};
@@ -158,37 +161,32 @@ int32_t oxaWriteValue(OxaArchive* a, ValueCell* value, const char* name, const W
     OxaBlock b;
     if (int32_t s = oxaPrepareBlock(ws, value, a->swapped, true, &e, &b)) return s;
     if (b.bytes > uint64_t(INT64_MAX) - uint64_t(a->dir.dataSize) - a->dir.dataStart) return OXA_UNSUPPORTED;
-    std::vector<ArchiveEntry>& dirList = a->entries;
     const uint64_t oldPos = a->dirPos();
-    const size_t oldBytes = dirList.size() * sizeof(ArchiveEntry);
     ArchiveDirHeader dir = a->dir;
-    dir.variableCount = int64_t(dirList.size()) + 1;
+    dir.variableCount = int64_t(a->entries.size()) + 1;
     dir.dataSize += int64_t(b.bytes);
+    const uint64_t newPos = uint64_t(dir.dataStart) + uint64_t(dir.dataSize);
+    const uint64_t end = newPos + (a->entries.size() + 1) * sizeof(ArchiveEntry);
     oxaOrderEntry(&e, a->swapped);
     try {
-        dirList.push_back(e);
+        a->entries.reserve(a->entries.size() + 1);
     } catch (const std::bad_alloc&) {
         return -ERR_NOMEM;
     }
-    // Block, directory, then the header that counts the directory: a header on disk never counts
-    // entries that are not there.
+    // The block goes where the directory lay: the directory is set aside first, and the header
+    // that counts the new directory is written only when block and directory are on disk.
+    OxaAside aside;
+    if (int32_t s = oxaSetAside(a, end, &aside)) return s;
+    ArchiveEntry stored = e;
     int32_t s = oxaWriteBlock(ws, a->fd, a->swapped, oldPos, b, &e);
-    if (!s) s = writeAt(a->fd, uint64_t(dir.dataStart) + uint64_t(dir.dataSize), dirList.data(), dirList.size() * sizeof(ArchiveEntry));
-    if (!s && fileIoSync(a->fd)) s = OXA_SHORT_WRITE;
+    a->entries.push_back(stored);
+    if (!s) s = writeAt(a->fd, newPos, a->entries.data(), a->entries.size() * sizeof(ArchiveEntry));
+    if (!s) s = oxaCommit(a, dir, end);
     if (s) {
-        writeAt(a->fd, oldPos, dirList.data(), oldBytes); // the old directory back at its place
-        dirList.pop_back();
-        return s;
+        a->entries.pop_back();
+        oxaRestore(a, aside);
     }
-    oxaOrderDirHeader(&dir, a->swapped);
-    s = writeAt(a->fd, sizeof(ArchiveHeader), &dir, sizeof dir);
-    if (s) {
-        writeAt(a->fd, oldPos, dirList.data(), oldBytes);
-        return s;
-    }
-    oxaOrderDirHeader(&dir, a->swapped);
-    a->dir = dir;
-    return 0;
+    return s;
 }
 
 int32_t oxaPrepareBlock(const Workspace* ws, ValueCell* value, bool swapped, bool mayChange, ArchiveEntry* e, OxaBlock* b) {
@@ -217,3 +215,55 @@ int32_t oxaWriteBlock(const Workspace* ws, int fd, bool swapped, uint64_t pos, c
 }
 
 int32_t oxaWriteAt(int fd, uint64_t pos, const void* data, uint64_t size) { return writeAt(fd, pos, data, size); }
+
+namespace {
+
+int32_t writeDirHeader(const OxaArchive* a, ArchiveDirHeader dir) {
+    oxaOrderDirHeader(&dir, a->swapped);
+    return writeAt(a->fd, sizeof(ArchiveHeader), &dir, sizeof dir);
+}
+
+uint64_t directoryBytes(const OxaArchive* a) { return a->entries.size() * sizeof(ArchiveEntry); }
+
+} // namespace
+
+int32_t oxaSetAside(OxaArchive* a, uint64_t end, OxaAside* aside) {
+    aside->oldSize = a->fileSize;
+    aside->oldDir = a->dir;
+    aside->moved = false;
+    if (a->entries.empty()) return 0; // no directory to keep
+    const uint64_t at = std::max(end, a->dirPos() + directoryBytes(a));
+    ArchiveDirHeader dir = a->dir;
+    dir.dataSize = int64_t(at - dir.dataStart);
+    int32_t s = writeAt(a->fd, at, a->entries.data(), directoryBytes(a));
+    if (!s && fileIoSync(a->fd)) s = OXA_SHORT_WRITE;
+    if (!s) s = writeDirHeader(a, dir);
+    if (!s && fileIoSync(a->fd)) s = OXA_SHORT_WRITE;
+    if (s) {
+        (void)writeDirHeader(a, a->dir);
+        (void)fileIoTruncate(a->fd, a->fileSize);
+        return s;
+    }
+    aside->moved = true;
+    return 0;
+}
+
+int32_t oxaCommit(OxaArchive* a, const ArchiveDirHeader& dir, uint64_t end) {
+    if (fileIoSync(a->fd) || writeDirHeader(a, dir)) return OXA_SHORT_WRITE;
+    a->dir = dir;
+    // What lies behind the new directory (the copy set aside) is no longer referenced.
+    if (fileIoSize(a->fd) > int64_t(end) && fileIoSync(a->fd) == 0 && fileIoTruncate(a->fd, int64_t(end)) == 0)
+        a->fileSize = int64_t(end);
+    return 0;
+}
+
+void oxaRestore(OxaArchive* a, const OxaAside& aside) {
+    a->dir = aside.oldDir;
+    if (aside.moved) {
+        if (writeAt(a->fd, a->dirPos(), a->entries.data(), directoryBytes(a)) || fileIoSync(a->fd) ||
+            writeDirHeader(a, a->dir) || fileIoSync(a->fd))
+            return;
+    }
+    (void)fileIoTruncate(a->fd, aside.oldSize);
+    a->fileSize = aside.oldSize;
+}

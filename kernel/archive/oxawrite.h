@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "archive/oxaformat.h"
+
 struct ArchiveEntry;
 struct OxaArchive;
 struct ValueCell;
@@ -42,3 +44,21 @@ int32_t oxaPrepareBlock(const Workspace* ws, ValueCell* value, bool swapped, boo
 int32_t oxaWriteBlock(const Workspace* ws, int fd, bool swapped, uint64_t pos, const OxaBlock& b, ArchiveEntry* e);
 // size bytes at pos: 0 or OXA_SHORT_WRITE.
 int32_t oxaWriteAt(int fd, uint64_t pos, const void* data, uint64_t size);
+
+// A committed directory moved out of a writer's way. A writer that will write in front of `end`
+// (new blocks where the directory lies, the new directory behind them) first sets the directory
+// aside behind end: a copy written and synced, then the directory header that points to it. A
+// kill at any point then leaves the old contents or, after oxaCommit, the new.
+struct OxaAside {
+    int64_t oldSize = 0;          // the file's length before
+    ArchiveDirHeader oldDir; // the directory header before, this machine's order
+    bool moved = false;           // a copy was committed
+};
+// a's directory (a->entries, read) set aside behind end; a->dir is left as it was. A status.
+int32_t oxaSetAside(OxaArchive* a, uint64_t end, OxaAside* aside);
+// Syncs, writes dir (this machine's order) as the directory header, then cuts the file at end,
+// the end of the new directory. 0 once the header is written, else OXA_SHORT_WRITE.
+int32_t oxaCommit(OxaArchive* a, const ArchiveDirHeader& dir, uint64_t end);
+// After a failure: the old directory back at its place and committed, the file cut to its old
+// length. Where that fails the copy set aside stays committed.
+void oxaRestore(OxaArchive* a, const OxaAside& aside);

@@ -42,6 +42,17 @@ void dtSetResult(Workspace* ws, ValueCell* c, double* data, int64_t rows, int64_
     valSetMatrix(c, data, rows, cols);
 }
 
+void dtSetResultKeepingColumns(Workspace* ws, ValueCell* c, double* data, int64_t rows, int64_t cols) {
+    if (!(valIsDataframe(c) && valOwnsBlock(c) && c->cols == cols)) return dtSetResult(ws, c, data, rows, cols);
+    const double id = c->value;
+    c->flags &= ~VF_METADATA; // the block goes, the metainfo stays with the result
+    valRelease(ws, c);
+    *c = ValueCell{};
+    valSetMatrix(c, data, rows, cols);
+    c->flags |= VF_METADATA;
+    c->value = id;
+}
+
 int32_t dtUnitCode(const char* text) {
     if (!text) return -1;
     while (*text == ' ' || *text == '\t') ++text;
@@ -76,6 +87,7 @@ bool dtAddToField(datetime_parts* p, int32_t unit, int64_t n) {
     default: return false;
     }
     int64_t v = int64_t(*f) + n;
+    if (unit == DT_UNIT_DAY) v += dtReformGapShift(p, v);
     if (!(std::fabs(double(v)) <= DT_FIELD_LIMIT)) return false;
     *f = int32_t(v);
     return true;

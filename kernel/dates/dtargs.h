@@ -33,6 +33,8 @@ int32_t dtIntegerArg(const ValueCell* c, int64_t* out);
 int32_t dtOwnElements(ValueCell* c);
 // Replaces the cell by an owned rows x cols matrix over data; metadata released.
 void dtSetResult(Workspace* ws, ValueCell* c, double* data, int64_t rows, int64_t cols);
+// As dtSetResult, but the metainfo of an owned dataframe with as many columns moves to the result.
+void dtSetResultKeepingColumns(Workspace* ws, ValueCell* c, double* data, int64_t rows, int64_t cols);
 
 // Unit codes of the date arithmetic.
 enum DtUnit : int32_t {

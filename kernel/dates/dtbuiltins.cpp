@@ -197,7 +197,7 @@ int32_t seqa(const DtCall& call, CallFrame* frame, const DtForms& forms, bool po
         }
     }
     for (ValueCell* a : {count, units, step}) valRelease(call.ws, a);
-    dtSetResult(call.ws, start, out, int64_t(total), 1);
+    dtSetResultKeepingColumns(call.ws, start, out, int64_t(total), 1);
     return call.top - 3;
 }
 

@@ -292,10 +292,18 @@ void dtNormalize(datetime_parts* p) {
     p->yearday = dtDayOfYear(p);
 }
 
+int32_t dtReformGapShift(const datetime_parts* p, int64_t newDay) {
+    if (!isReformMonth(p->year, p->month)) return 0;
+    if (p->day >= REFORM_FIRST_NEW_DAY && newDay < REFORM_FIRST_NEW_DAY) return -REFORM_GAP;
+    if (p->day <= REFORM_LAST_OLD_DAY && newDay > REFORM_LAST_OLD_DAY) return REFORM_GAP;
+    return 0;
+}
+
 void dtNormalizeMs(datetime_parts* p) {
+    // floored, so a negative count borrows from the seconds and leaves 0..999 milliseconds
     double m = double(p->millisecond) / 1000.0;
-    double whole;
-    double frac = std::modf(m, &whole);
+    double whole = std::floor(m);
+    double frac = m - whole;
     p->millisecond = int32_t(std::round(frac * 1000.0));
     p->second += int32_t(std::round(whole));
     dtNormalize(p);
@@ -356,8 +364,9 @@ double dtToDT(datetime_parts* p, double hours) {
 
 int32_t dtFromPosix(double x, double hours, datetime_parts* p) {
     std::memset(p, 0, sizeof *p);
-    double I;
-    double frac = std::modf(x, &I);
+    // whole seconds floored: a time before the epoch with a fraction lies in the second below
+    double I = std::floor(x);
+    double frac = x - I;
     if (!std::isfinite(I)) return 1;
     if (!(std::fabs(I) <= DT_POSIX_LIMIT) || !(std::fabs(hours) <= DT_HOURS_LIMIT)) return 1;
     p->millisecond = int32_t(std::round(frac * 1000));

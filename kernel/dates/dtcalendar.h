@@ -39,6 +39,9 @@ int64_t dtDaysSinceYearOne(const datetime_parts* p);
 int64_t dtDaysSince1970(const datetime_parts* p);
 
 void dtNormalize(datetime_parts* p);
+// The days to add beside a step of the day field from p's day to newDay in the month of the 1752
+// reform, so that the step counts the existing days only: -11 back over the gap, 11 forward, else 0.
+int32_t dtReformGapShift(const datetime_parts* p, int64_t newDay);
 void dtNormalizeMs(datetime_parts* p);
 void dtBorrowDays(datetime_parts* p);
 void dtCarryDays(datetime_parts* p);

@@ -9,6 +9,7 @@
 #include "core/messages.h"
 #include "core/opcodes.h"
 #include "values/valuecell.h"
+#include "values/valuekinds.h"
 #include "dates/dtformat.h"
 #include "state/workspace.h"
 
@@ -66,7 +67,6 @@ int64_t dtParseCell(Workspace* ws, const char* input, const char* pattern, doubl
 }
 
 int32_t dtStringsToPosix(Workspace* ws, ValueCell* value, int32_t dateColumns) {
-    (void)dateColumns;
     const uint32_t t = valType(value);
     if (t != VT_STRING && t != VT_STRARRAY) return -1;
     if (!value->data) return -1;
@@ -74,6 +74,7 @@ int32_t dtStringsToPosix(Workspace* ws, ValueCell* value, int32_t dateColumns) {
     const uint64_t n = uint64_t(rows) * uint64_t(cols);
     double* out = static_cast<double*>(valBlockAlloc(n * sizeof(double)));
     if (!out) return ERR_NOMEM;
+    int64_t longest = 0;
     for (uint64_t i = 0; i < n; ++i) {
         const char* text = valStringElement(value, i);
         if (!text || !*text) {
@@ -87,9 +88,10 @@ int32_t dtStringsToPosix(Workspace* ws, ValueCell* value, int32_t dateColumns) {
             return ERR_DATE_FORMAT_UNRECOGNIZED_MUST;
         }
         out[i] = dtToPosix(&p, 0);
+        longest = length > longest ? length : longest;
     }
     valRelease(ws, value);
     *value = ValueCell{};
     valSetMatrix(value, out, rows, cols);
-    return 0;
+    return dateColumns ? valMakeDateColumns(ws, value, longest) : 0;
 }

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
+#include <vector>
 
 #include "values/blockalloc.h"
 #include "state/callframe.h"
@@ -27,6 +30,7 @@
 namespace {
 
 constexpr size_t DATE_TEXT_AREA = 1024; // one formatted element, terminator included
+constexpr const char* DT_SECONDS_DISPLAY = "%Y-%m-%d"; // "%s" of a pattern in a date column's format
 
 bool isText(const ValueCell* c) { return (valType(c) == VT_STRING || valType(c) == VT_STRARRAY) && c->data; }
 
@@ -113,6 +117,34 @@ int32_t toStrc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** f
     return replaceMarker(ws, stack, top, d, &r);
 }
 
+// A column's display format: its pattern with "%s" (seconds since the epoch) shown as the date.
+std::string displayFormat(const char* pattern) {
+    std::string f;
+    for (const char* s = pattern ? pattern : ""; *s; ++s) {
+        if (s[0] == '%' && s[1] == 's') {
+            f += DT_SECONDS_DISPLAY;
+            ++s;
+        } else {
+            f += *s;
+            if (s[0] == '%' && s[1]) f += *++s; // a directive's character, "%%" included
+        }
+    }
+    return f;
+}
+
+int32_t dateColumns(Workspace* ws, ValueCell* result, int64_t longest, ValueCell* pattern) {
+    if (!pattern) return valMakeDateColumns(ws, result, longest);
+    std::vector<std::string> formats;
+    std::vector<const char*> pointers;
+    try {
+        for (int64_t c = 0; c < result->cols; ++c) formats.push_back(displayFormat(textAt(pattern, 0, c)));
+        for (const std::string& f : formats) pointers.push_back(f.c_str());
+    } catch (const std::bad_alloc&) {
+        return ERR_NOMEM;
+    }
+    return valMakeDateColumns(ws, result, longest, pointers.data());
+}
+
 int32_t fromStrc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                  int32_t top, uint32_t op, DtConverter convert) {
     const int32_t d = markerCall(frame, stack, top, 1, 3, op);
@@ -155,9 +187,10 @@ int32_t fromStrc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet**
         }
     ValueCell result{};
     valSetMatrix(&result, out, rows, cols);
-    // POSIX times parsed without a pattern become date columns with the format of what was parsed.
-    if (!pattern && op == OPC_STRCTOPOSIX)
-        if (int32_t e = valMakeDateColumns(ws, &result, longest)) {
+    // POSIX times parsed without a pattern or by one row of patterns become date columns, shown with
+    // the format of what was parsed or with the column's pattern.
+    if (op == OPC_STRCTOPOSIX && (!pattern || rowsOf(pattern) == 1))
+        if (int32_t e = dateColumns(ws, &result, longest, pattern)) {
             valRelease(ws, &result);
             return call.fail(nullptr, e);
         }

@@ -165,6 +165,9 @@ void yearText(char* s, long v, char flag, int32_t width, int32_t least) {
     std::snprintf(s, SCRATCH, flag == '+' ? "%+0*ld" : "%0*ld", wd, v);
 }
 
+// The year modulo 100, 0..99 also before 1900 and before year 0.
+long twoDigitYear(long year) { return (year % 100 + 100) % 100; }
+
 long isoYear(const datetime_parts* p) {
     long year = long(p->year) + DT_YEAR_BASE;
     int32_t v = dtIsoWeek(p);
@@ -210,7 +213,7 @@ void directive(Writer& w, char c, char flag, int32_t width, const datetime_parts
         return;
     }
     case 'G': yearText(s, isoYear(p), flag, width, 4); break;
-    case 'g': std::snprintf(s, sizeof s, "%02ld", isoYear(p) % 100); break;
+    case 'g': std::snprintf(s, sizeof s, "%02ld", twoDigitYear(isoYear(p))); break;
     case 'H': std::snprintf(s, sizeof s, "%02d", clamp(p->hour, 0, 23)); break;
     case 'I': std::snprintf(s, sizeof s, "%02d", hour12(p->hour)); break;
     case 'j': std::snprintf(s, sizeof s, "%03d", p->yearday + 1); break;
@@ -222,7 +225,7 @@ void directive(Writer& w, char c, char flag, int32_t width, const datetime_parts
     case 'n': w.put("\n"); return;
     case 't': w.put("\t"); return;
     case 'o':
-    case 'y': std::snprintf(s, sizeof s, "%02d", p->year % 100); break;
+    case 'y': std::snprintf(s, sizeof s, "%02ld", twoDigitYear(year)); break;
     case 'p': w.put(p->hour < 12 ? "AM" : "PM"); return;
     case 'q': std::snprintf(s, sizeof s, "%d", clamp(p->month, 0, 11) / 3 + 1); break;
     case 'R': format(w, "%H:%M", p); return;

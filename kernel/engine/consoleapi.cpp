@@ -27,6 +27,7 @@
 #include "engine/foreignlib.h"
 #include "engine/handles.h"
 #include "engine/orvex.h"
+#include "files/io/fileio.h"
 #include "state/enginelock.h"
 #include "base/enginepaths.h"
 #include "state/execstate.h"
@@ -106,6 +107,8 @@ bool consoleExitRequested(WorkspaceHandle* wh, int32_t* code) {
     if (code) *code = ws->exitCode;
     return true;
 }
+
+uint64_t consoleFailedWrites() { return fileIoFailedWrites(); }
 
 bool consoleFindSourceFile(WorkspaceHandle* wh, char* name, int32_t size) {
     if (size <= 0) return false;

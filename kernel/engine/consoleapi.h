@@ -33,6 +33,8 @@ int32_t consoleWriteSettings(WorkspaceHandle* wh, const ConsoleSettings* setting
 // consoleRequestExit: 0 or the bad-handle error number; consoleExitRequested: true with *code.
 int32_t consoleRequestExit(WorkspaceHandle* wh, int32_t code);
 bool consoleExitRequested(WorkspaceHandle* wh, int32_t* code);
+// The count of file writes that failed in this process so far: a run that raised it lost output.
+uint64_t consoleFailedWrites();
 
 // The workspace's files and folders; a null or bad handle has empty paths.
 // The name itself, then along src_path: true with the found path in name (size bytes).

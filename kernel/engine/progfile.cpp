@@ -45,6 +45,7 @@
 #include "core/symtable.h"
 #include "values/valuecell.h"
 #include "core/wsnew.h"
+#include "files/io/fileio.h"
 #include "files/io/probe.h"
 #include "state/execstate.h"
 #include "state/program.h"
@@ -820,6 +821,7 @@ int32_t progFileSave(Workspace* ws, ExecState* st, const uint32_t* code, int64_t
     }
     if (err) {
         unlink(temp);
+        if (err == ERR_DISK_FULL) fileIoNoteFailedWrite(); // the run goes on, but it lost the file
         progFileReport(st, err, path);
     }
     return err;

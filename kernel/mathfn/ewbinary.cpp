@@ -10,6 +10,7 @@
 #include "numeric/special/bessel.h"
 #include "numeric/dist/distcore.h"
 #include "numeric/dist/distfamilies.h"
+#include "numeric/special/gamma.h"
 
 namespace {
 

@@ -22,6 +22,14 @@ namespace {
 constexpr double PI = std::numbers::pi;
 constexpr double LN10 = std::numbers::ln10;
 constexpr int64_t VML_THRESHOLD = 35; // real blocks this long go through the vector functions
+// |z| within this band takes ln |z| through log1p
+constexpr double LN_NEAR_ONE_LOW = 0.5;
+constexpr double LN_NEAR_ONE_HIGH = 2.0;
+// square roots of parts beyond these bounds are taken of scaled parts: |z| would overflow, or the
+// quotient of the smaller part lose its digits to underflow
+constexpr double SQRT_SCALE_HIGH = 0x1p1020;
+constexpr double SQRT_SCALE_LOW = 0x1p-1020;
+constexpr int32_t SQRT_SCALE_UP = 500; // parts scaled by 2^1000 below the low bound
 
 using RealFn = double (*)(double);
 using BlockFn = void (*)(int64_t, const double*, double*);
@@ -49,8 +57,19 @@ void cExp(double a, double b, double* re, double* im) {
     *re = e * std::cos(b);
     *im = e * std::sin(b);
 }
+// |z|^2 - 1 for |z| near 1: the squares split into their rounded values and exact errors, which
+// cancel exactly where the result is small.
+double normSquaredMinusOne(double a, double b) {
+    const double x = std::fmax(std::fabs(a), std::fabs(b)), y = std::fmin(std::fabs(a), std::fabs(b));
+    const double xx = x * x, yy = y * y;
+    return ((xx - 1) + yy) + (std::fma(x, x, -xx) + std::fma(y, y, -yy));
+}
+
+// ln |z| by hypot, which neither overflows nor underflows; near |z| = 1 by log1p, which keeps the
+// digits that log of a number near 1 loses.
 void cLn(double a, double b, double* re, double* im) {
-    *re = std::log(std::sqrt(a * a + b * b));
+    const double h = std::hypot(a, b);
+    *re = h > LN_NEAR_ONE_LOW && h < LN_NEAR_ONE_HIGH ? std::log1p(normSquaredMinusOne(a, b)) / 2 : std::log(h);
     *im = std::atan2(b, a);
 }
 void cLog(double a, double b, double* re, double* im) {
@@ -58,10 +77,30 @@ void cLog(double a, double b, double* re, double* im) {
     *re /= LN10;
     *im /= LN10;
 }
+// The half-angle form: the larger part from sqrt((|a| + |z|) / 2), the smaller by division, so
+// neither part cancels; a scale by an even power of two keeps |z| within the doubles.
 void cSqrt(double a, double b, double* re, double* im) {
-    const double m = std::sqrt(a * a + b * b);
-    *re = std::sqrt((a + m) / 2);
-    *im = (b < 0 ? -1.0 : 1.0) * std::sqrt((m - a) / 2);
+    const double big = std::fmax(std::fabs(a), std::fabs(b));
+    if (big == 0) {
+        *re = 0.0;
+        *im = b < 0 ? -0.0 : 0.0;
+        return;
+    }
+    int32_t e = 0; // a and b scaled by 2^(2e), the root by 2^e
+    if (big > SQRT_SCALE_HIGH) e = -2;
+    else if (big < SQRT_SCALE_LOW) e = SQRT_SCALE_UP;
+    const double as = std::ldexp(a, 2 * e), bs = std::ldexp(b, 2 * e);
+    const double t = std::sqrt((std::fabs(as) + std::hypot(as, bs)) / 2);
+    double r, i;
+    if (as >= 0) {
+        r = t;
+        i = bs / (2 * t);
+    } else {
+        r = std::fabs(bs) / (2 * t);
+        i = bs < 0 ? -t : t;
+    }
+    *re = std::ldexp(r, -e);
+    *im = std::ldexp(i, -e);
 }
 void cSin(double a, double b, double* re, double* im) {
     const double e = std::exp(b);
@@ -79,11 +118,19 @@ void cTan(double a, double b, double* re, double* im) {
     *re = std::sin(2 * a) / g;
     *im = ((ep - em) / 2) / g;
 }
+// atan z = (atan2(2a, 1 - |z|^2) + i ln(1 + 4b / (a^2 + (1 - b)^2)) / 2) / 2, with the quotient
+// scaled by max(|a|, |1 - b|) so that it neither overflows nor underflows; at z = +-i the
+// imaginary part is the infinity of that sign.
 void cAtan(double a, double b, double* re, double* im) {
-    const double m = a * a + b * b, d = 1 - 2 * b + m;
-    const double u = -2 * a / d, v = (1 - m) / d;
-    *re = -std::atan2(u, v) / 2;
-    *im = std::log(u * u + v * v) / 4;
+    *re = std::atan2(a, ((1 - b) * (1 + b) - a * a) / 2) / 2;
+    const double m = std::fmax(std::fabs(a), std::fabs(1 - b));
+    if (m == 0) {
+        *im = std::copysign(INFINITY, b);
+        return;
+    }
+    const double ar = a / m, br = (1 - b) / m, q = ar * ar + br * br;
+    const double t = 4 * (b / m) / m / q;
+    *im = std::isfinite(t) ? std::log1p(t) / 4 : (std::log(4 * b) - 2 * std::log(m) - std::log(q)) / 4;
 }
 
 // Missing part for the arcsine: upper 16 bits without the sign equal 0x7ff8.

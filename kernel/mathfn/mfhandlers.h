@@ -9,3 +9,4 @@ void mfRegisterBinary();
 void mfRegisterElementary();
 void mfRegisterParts();
 void mfRegisterRounding();
+void mfRegisterGamma();

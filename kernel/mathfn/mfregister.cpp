@@ -14,6 +14,7 @@ void mathfnRegisterHandlers() {
     mfRegisterElementary();
     mfRegisterParts();
     mfRegisterRounding();
+    mfRegisterGamma();
     vmRegisterHandler(OPC_CDFBETA, matEntry<intr_cdfbeta>);
     vmRegisterHandler(OPC_CDFBETAINV, matEntry<intr_cdfbetainv>);
     vmRegisterHandler(OPC_CDFBINOMIAL, matEntry<intr_cdfbinomial>);

@@ -46,6 +46,19 @@ int32_t realCount(ExecState* st, ValueCell* c, uint64_t* count, const double** p
     return 0;
 }
 
+bool anyNan(const double* v, uint64_t count) {
+    return std::any_of(v, v + count, [](double x) { return std::isnan(x); });
+}
+
+// A NaN among the limits that the variables' codes read (0: upper only, 1: lower only, 2: both).
+bool nanLimit(const double* lower, const double* upper, const int32_t* infin, uint64_t count) {
+    for (uint64_t k = 0; k < count; ++k) {
+        if ((infin[k] == 1 || infin[k] == 2) && std::isnan(lower[k])) return true;
+        if ((infin[k] == 0 || infin[k] == 2) && std::isnan(upper[k])) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 MAT_BUILTIN(intr__cdfme001) {
@@ -90,7 +103,12 @@ MAT_BUILTIN(intr__cdfme001) {
         if (!values || !errors || !informs) throw std::bad_alloc();
         MvtRngState rng = MVT_RNG_START; // every call starts alike: results are reproducible
         const int32_t nu = truncI32(nuD), maxpts = truncI32(maxD);
+        const bool nanShape = anyNan(correl, used * (used ? used - 1 : 0) / 2) || anyNan(delta, used);
         for (int64_t i = 0; i < n; ++i) {
+            if (nanShape || nanLimit(lower + i * m, upper + i * m, infin.data(), used)) {
+                values[i] = errors[i] = informs[i] = std::nan(""); // a NaN operand gives no probability
+                continue;
+            }
             int32_t inform = 0;
             mvtIntegrate(dim, nu, lower + i * m, upper + i * m, infin.data(), correl, delta, maxpts, abseps, releps,
                          &errors[i], &values[i], &inform, work.data(), &rng);

@@ -47,6 +47,7 @@ bool isSingleArray(const ValueCell* c) {
 }
 
 bool anyElement(const ValueCell* c, bool (*test)(double)) {
+    if (valIsEmpty(c)) return false; // the empty matrix has no element to pass
     if (valType(c) == VT_SCALAR) return test(c->value);
     RealBlock b = realBlock(c);
     for (uint64_t i = 0; i < b.count; i++)

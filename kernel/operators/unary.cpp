@@ -15,6 +15,7 @@
 #include "operators/elementwise.h"
 #include "operators/opcommon.h"
 #include "operators/stackops.h"
+#include "numeric/special/gamma.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "state/threadslots.h"
 #include "state/workspace.h"
 #include "values/dfmeta.h"
+#include "files/dataframes/dfrecords.h"
 #include "files/dataframes/dftext.h"
 #include "core/fieldtext.h"
 #include "output/outerrors.h"
@@ -223,6 +224,17 @@ bool printPlane(Printer& pr, const ValueFormat& v, const double* re, const doubl
     return true;
 }
 
+// A dataframe's header: the label before the first row, then every column's name in a field of the
+// width, cut to it (an empty name for a column without a record). The first row's label ends the line.
+void printFrameHeader(Printer& pr, const ValueFormat& v, const ColumnMetainfo* mi, int64_t cols) {
+    rowLabel(pr, v.word, false, false, 1, false);
+    for (int64_t j = 0; j < cols && !pr.fail; ++j) {
+        const ColumnMetadata* r = dfSlotRecord(pr.ws, mi, j);
+        std::snprintf(pr.field, PRINT_FIELD_BUFFER, v.f.character, v.w, v.w, r && r->name ? r->name : "");
+        emitField(pr, pr.field);
+    }
+}
+
 void printMatrix(Printer& pr, ValueCell* c) {
     bool complex = valIsComplex(c);
     ValueFormat v = valueFormat(pr, PF_MAT, complex ? 1 : 0);
@@ -232,7 +244,10 @@ void printMatrix(Printer& pr, ValueCell* c) {
     // Text and date columns of a dataframe print their texts; a dataframe whose metainfo this
     // workspace cannot find prints as a plain matrix.
     ValueCell* frame = !complex && (c->flags & VF_METADATA) ? c : nullptr;
-    printPlane(pr, v, re, im, c->rows, c->cols, valIsEmpty(c), v.w, false, frame);
+    const ColumnMetainfo* mi = frame ? dfCellMetainfo(pr.ws, frame) : nullptr;
+    if (!mi) frame = nullptr;
+    if (frame) printFrameHeader(pr, v, mi, c->cols);
+    printPlane(pr, v, re, im, c->rows, c->cols, valIsEmpty(c), v.w, frame != nullptr, frame);
 }
 
 void writePieces(Printer& pr, const char* text, uint64_t n, bool field) {

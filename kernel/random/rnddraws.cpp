@@ -227,11 +227,28 @@ int32_t drawFail(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t
     return rngDrawFailed(ws, stack, freed, top, ds, out, status);
 }
 
+// The Rayleigh per-column form reports its range failure as 626 and a matrix with the result's row
+// count but more columns as 618; the table's rule covers the other forms.
+int32_t rayleighShape(ValueCell* stack, const Call& c) {
+    const ValueCell* p = c.arg(stack, 3);
+    if (valType(p) != VT_MAT || valIsComplex(p) || !p->data) return 0;
+    const uint64_t pr = uint64_t(p->rows), pc = uint64_t(p->cols), cnt = pr * pc;
+    if (cnt == 1 || cnt == c.rows * c.cols) return 0;
+    if (pr == c.rows && pc > 1) return ERR_THIRD_INPUT_SHAPE_ARGUMENT_618;
+    const double* v = static_cast<const double*>(p->data);
+    if (pr == 1 && pc == c.cols)
+        for (uint64_t k = 0; k < cnt; ++k)
+            if (v[k] <= 0.0) return ERR_SCALE_ARGUMENT_MUST_EXE;
+    return 0;
+}
+
 int32_t paramDraw(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top, uint32_t op) {
     const Member& m = *memberOf(op);
     Call c;
     if (int32_t err = openCall(stack, frame, top, op, 2 + m.nParams, 3 + m.nParams, m.refuseZeroDim, &c))
         return fail(ws, stack, freed, top, err);
+    if (m.dist == Dist::Rayleigh)
+        if (int32_t err = rayleighShape(stack, c)) return fail(ws, stack, freed, top, err);
     const bool hasState = c.n == 3 + m.nParams;
     RngDrawStream ds;
     auto openStream = [&]() { return rngOpenStateArgument(hasState ? c.arg(stack, c.n) : nullptr, ds); };
@@ -329,28 +346,7 @@ MAT_BUILTIN(intr_rndlognorm) { return paramDraw(ws, stack, freed, frame, top, OP
 MAT_BUILTIN(intr_rndnegbinomial) { return paramDraw(ws, stack, freed, frame, top, OPC_RNDNEGBINOMIAL); }
 MAT_BUILTIN(intr_rndweibull) { return paramDraw(ws, stack, freed, frame, top, OPC_RNDWEIBULL); }
 
-MAT_BUILTIN(intr_rndrayleigh) {
-    // The per-column form reports its range failure as 626 and a matrix with the result's row
-    // count but more columns as 618; the table's rule covers the other forms.
-    const int32_t d = valFindArgMarker(3, 4, int32_t(OPC_RNDRAYLEIGH), frame, stack, top);
-    if (d >= 3) {
-        uint64_t rows = 0, cols = 0;
-        const ValueCell* r = stack + top - d + 1;
-        const ValueCell* c = stack + top - d + 2;
-        const ValueCell* p = stack + top - d + 3;
-        if (!valGetPositiveSize(r, &rows) && !valGetPositiveSize(c, &cols) && valType(p) == VT_MAT && !valIsComplex(p) &&
-            p->data) {
-            const uint64_t pr = uint64_t(p->rows), pc = uint64_t(p->cols), cnt = pr * pc;
-            const double* v = static_cast<const double*>(p->data);
-            if (cnt != 1 && cnt != rows * cols && pr == rows && pc > 1)
-                return fail(ws, stack, freed, top, ERR_THIRD_INPUT_SHAPE_ARGUMENT_618);
-            if (cnt != 1 && cnt != rows * cols && pr == 1 && pc == cols)
-                for (uint64_t k = 0; k < cnt; ++k)
-                    if (v[k] <= 0.0) return fail(ws, stack, freed, top, ERR_SCALE_ARGUMENT_MUST_EXE);
-        }
-    }
-    return paramDraw(ws, stack, freed, frame, top, OPC_RNDRAYLEIGH);
-}
+MAT_BUILTIN(intr_rndrayleigh) { return paramDraw(ws, stack, freed, frame, top, OPC_RNDRAYLEIGH); }
 
 MAT_BUILTIN(intr_rndchisquare) {
     Call c;

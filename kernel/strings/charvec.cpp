@@ -13,6 +13,7 @@
 #include "indexing/catops.h"
 #include "values/strelems.h"
 #include "strings/strhandlers.h"
+#include "strings/strframe.h"
 #include "strings/strtext.h"
 
 namespace {
@@ -28,6 +29,18 @@ bool setStringBytes(Workspace* ws, ValueCell* c, const char* p, uint64_t n) {
     valRelease(ws, c);
     valSetString(c, b, n + 1);
     return true;
+}
+
+// A dataframe of one cell in a column that is not of kind number becomes the string of that cell's
+// text; 0, ERR_INVALID_ARG for a cell without text, ERR_NOMEM. Any other value is left alone.
+int32_t oneCellFrameText(Workspace* ws, ValueCell* c) {
+    if (!valIsDataframe(c) || !c->data || c->size != 1) return 0;
+    const ColumnMetadata* r = dfCellRecord(ws, c, 0);
+    if (!r || r->kind == DF_KIND_NUMBER) return 0;
+    StrText t;
+    char buf[STR_FRAME_TEXT];
+    if (!strFrameText(ws, c, 0, &t, buf)) return ERR_INVALID_ARG;
+    return setStringBytes(ws, c, t.p, t.n) ? 0 : ERR_NOMEM;
 }
 
 // Elements of a matrix that count as its text: none for the empty matrix.
@@ -70,6 +83,7 @@ int32_t intr_stocv(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet
     int32_t r;
     ValueCell* c = oneArgument(ws, stack, freed, frame, top, &r);
     if (!c) return r;
+    if (int32_t e = oneCellFrameText(ws, c)) return StackWhackError(ws, stack, freed, top, e);
     if (valType(c) != VT_STRING) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
     const uint64_t size = c->data && c->cols > 0 ? uint64_t(c->cols) : 1; // characters and the terminator
     uint64_t words = valWordsFor(size);

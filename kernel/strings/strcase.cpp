@@ -8,10 +8,12 @@
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
 #include "values/dfmeta.h"
+#include "files/dataframes/dfrecords.h"
 #include "files/dataframes/dftext.h"
 #include "indexing/catops.h"
 #include "values/strelems.h"
 #include "strings/strhandlers.h"
+#include "strings/strframe.h"
 #include "strings/strtext.h"
 
 namespace {
@@ -25,7 +27,8 @@ int32_t lengthsOfMatrix(Workspace* ws, ValueCell* c) {
     auto* d = static_cast<double*>(valBlockAlloc(8 * (n ? n : 1)));
     if (!d) return ERR_NOMEM;
     const double* src = static_cast<const double*>(c->data);
-    for (uint64_t k = 0; k < n; ++k) d[k] = double(strnlenBounded(&src[k], 8));
+    const bool frame = valIsDataframe(c) && dfCellMetainfo(ws, c); // a frame's cells by their columns
+    for (uint64_t k = 0; k < n; ++k) d[k] = frame ? strFrameLength(ws, c, k) : double(strnlenBounded(&src[k], 8));
     const int64_t rows = c->rows, cols = c->cols;
     dfDetachMetainfo(ws, c);
     valRelease(ws, c);

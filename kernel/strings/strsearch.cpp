@@ -6,6 +6,7 @@
 #include "values/blockalloc.h"
 #include "state/callframe.h"
 #include "core/intrinsicerror.h"
+#include "core/messages.h"
 #include "base/kstrlist.h"
 #include "values/kbufvalue.h"
 #include "core/stackwhack.h"
@@ -14,6 +15,7 @@
 #include "files/dataframes/dftext.h"
 #include "values/strelems.h"
 #include "strings/strhandlers.h"
+#include "strings/strframe.h"
 #include "strings/strtext.h"
 
 uint64_t strnlenBounded(const void* bytes, uint64_t n) {
@@ -84,8 +86,8 @@ double findFrom(const StrText& where, const StrText& what, int64_t start) {
     return f ? double(f + skip) : 0;
 }
 
-// A cell for a string, character element or string array given where text is searched.
-enum class Holder { Single, Array, None };
+// A cell for a string, character element, string array or dataframe given where text is searched.
+enum class Holder { Single, Array, Frame, None };
 
 Holder whereHolder(const ValueCell* c, StrText* t) {
     if (valType(c) == VT_STRING) {
@@ -93,7 +95,24 @@ Holder whereHolder(const ValueCell* c, StrText* t) {
         return Holder::Single;
     }
     if (valType(c) == VT_STRARRAY && c->data) return Holder::Array;
+    if (valIsDataframe(c) && c->data && !valIsEmpty(c)) return Holder::Frame;
     return strCharElementOf(c, t) ? Holder::Single : Holder::None;
+}
+
+// Element k of a string array or a dataframe searched element by element.
+void whereText(Workspace* ws, ValueCell* where, Holder wh, uint64_t k, StrText* t, char* buf) {
+    if (wh == Holder::Frame) strFrameText(ws, where, k, t, buf);
+    else strFromElement(where, k, t);
+}
+
+// The column failure of a dataframe searched by strindx or strrindx, as the end of its detail
+// text after "column N"; null when every column holds texts.
+const char* frameColumnFailure(Workspace* ws, const ValueCell* where, int64_t* column) {
+    switch (strFrameCheckColumns(ws, where, column)) {
+    case StrFrameColumns::NoRecord: return "does not contain metadata";
+    case StrFrameColumns::NotText: return "must be a string or category type";
+    default: return nullptr;
+    }
 }
 
 double* newResult(int64_t rows, int64_t cols) {
@@ -154,11 +173,16 @@ int32_t intr_strindx(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockS
     if (wh == Holder::None)
         return vmIntrinsicError(st, int32_t(OPC_STRINDX), where, d, stack, freed, top, ERR_TYPE_MISMATCH);
     StrText needle;
+    char needleBuf[STR_FRAME_TEXT];
     bool perElement = false;
     if (valType(what) == VT_STRING) {
         strFromString(what, &needle);
+    } else if (valIsDataframe(what) && what->data && !valIsEmpty(what)) {
+        if (!strFrameText(ws, what, 0, &needle, needleBuf) || needle.n == 0)
+            return vmIntrinsicErrorf(st, int32_t(OPC_STRINDX), what, d, stack, freed, top, ERR_INVALID_ARG,
+                                     "cannot be an empty string");
     } else if (valType(what) == VT_STRARRAY && what->data) {
-        if (wh == Holder::Array) {
+        if (wh != Holder::Single) {
             if (what->rows != 1 && what->rows != where->rows)
                 return vmIntrinsicErrorf(st, int32_t(OPC_STRINDX), what, d, stack, freed, top, ERR_INVALID_ARG,
                                          "must have 1 row or the same number as input 1");
@@ -176,13 +200,19 @@ int32_t intr_strindx(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockS
         return finishAtMarker(ws, stack, top, d, scalarResult(r));
     }
     const int64_t rows = where->rows, cols = where->cols;
+    const bool searching = !none && (perElement || needle.n > 0);
+    int64_t bad = 0;
+    if (const char* failure = wh == Holder::Frame && searching ? frameColumnFailure(ws, where, &bad) : nullptr)
+        return vmIntrinsicErrorf(st, int32_t(OPC_STRINDX), where, d, stack, freed, top, ERR_INVALID_ARG,
+                                 "column %lld %s", static_cast<long long>(bad + 1), failure);
     double* r = newResult(rows, cols);
     if (!r) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
-    if (!none && (perElement || needle.n > 0)) {
+    if (searching) {
         for (int64_t i = 0; i < rows; ++i) {
             for (int64_t j = 0; j < cols; ++j) {
                 StrText text, look;
-                strFromElement(where, uint64_t(i * cols + j), &text);
+                char buf[STR_FRAME_TEXT];
+                whereText(ws, where, wh, uint64_t(i * cols + j), &text, buf);
                 if (perElement)
                     strFromElement(what, uint64_t((what->rows > 1 ? i : 0) * what->cols + (what->cols > 1 ? j : 0)),
                                    &look);
@@ -222,11 +252,17 @@ int32_t intr_strrindx(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlock
         return finishAtMarker(ws, stack, top, d,
                               scalarResult(double(strFindBackward(single.p, needle.p, single.n, needle.n, start))));
     const int64_t rows = where->rows, cols = where->cols;
+    int64_t bad = 0;
+    if (const char* failure = wh == Holder::Frame && needle.n > 0 ? frameColumnFailure(ws, where, &bad) : nullptr) {
+        reportErrorf(ws, "strrindx: column %lld %s", static_cast<long long>(bad + 1), failure);
+        return StackWhackError(ws, stack, freed, top, ERR_INVALID_ARG);
+    }
     double* r = newResult(rows, cols);
     if (!r) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     for (uint64_t k = 0; needle.n > 0 && k < uint64_t(rows * cols); ++k) {
         StrText text;
-        strFromElement(where, k, &text);
+        char buf[STR_FRAME_TEXT];
+        whereText(ws, where, wh, k, &text, buf);
         r[k] = double(strFindBackward(text.p, needle.p, text.n, needle.n, start));
     }
     return finishAtMarker(ws, stack, top, d, matrixResult(r, rows, cols));

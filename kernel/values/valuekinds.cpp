@@ -130,10 +130,10 @@ int32_t valAssignIntoFrame(Workspace* ws, ValueCell* place, ValueCell* value, in
     return k.assignIntoFrame ? k.assignIntoFrame(ws, place, value, allRows, cols, n) : 0;
 }
 
-int32_t valMakeDateColumns(Workspace* ws, ValueCell* c, int64_t length) {
+int32_t valMakeDateColumns(Workspace* ws, ValueCell* c, int64_t length, const char* const* formats) {
     valInitKinds();
     const ValueKindOps& k = gKinds[VT_MAT];
-    return k.makeDateColumns ? k.makeDateColumns(ws, c, length) : 0;
+    return k.makeDateColumns ? k.makeDateColumns(ws, c, length, formats) : 0;
 }
 
 const char* valElementText(Workspace* ws, ValueCell* c, uint64_t i) {

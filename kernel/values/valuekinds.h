@@ -28,8 +28,9 @@ struct ValueKindOps {
     // chosen; cols 0-based): texts become codes, column records merge. 0 or an error number.
     int32_t (*assignIntoFrame)(Workspace* ws, ValueCell* place, ValueCell* value, int32_t allRows,
                                const int64_t* cols, int64_t n) = nullptr;
-    // Makes a matrix of POSIX times a dataframe of date columns; length: the longest parsed text.
-    int32_t (*makeDateColumns)(Workspace* ws, ValueCell* c, int64_t length) = nullptr;
+    // Makes a matrix of POSIX times a dataframe of date columns; length: the longest parsed text;
+    // formats: null, or each column's display format.
+    int32_t (*makeDateColumns)(Workspace* ws, ValueCell* c, int64_t length, const char* const* formats) = nullptr;
 };
 
 // Enters the non-null operations of ops for a type code; called by the owners' registration functions.
@@ -69,7 +70,7 @@ const char* valElementText(Workspace* ws, ValueCell* c, uint64_t i);
 int32_t valAssignIntoFrame(Workspace* ws, ValueCell* place, ValueCell* value, int32_t allRows, const int64_t* cols,
                            int64_t n);
 // The matrix owner's makeDateColumns, or 0 when none is registered.
-int32_t valMakeDateColumns(Workspace* ws, ValueCell* c, int64_t length);
+int32_t valMakeDateColumns(Workspace* ws, ValueCell* c, int64_t length, const char* const* formats = nullptr);
 // Byte size of the cell's stored form by its kind's owner; 0 when the kind registers none.
 uint64_t valStoredSize(const ValueCell* c);
 

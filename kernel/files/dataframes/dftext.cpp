@@ -332,7 +332,7 @@ int32_t dfAddLabels(Workspace* ws, ValueCell* df, int64_t column, const ValueCel
     return dfReplaceStoredMetainfo(ws, df, mi);
 }
 
-int32_t dfMakeDateColumns(Workspace* ws, ValueCell* c, int64_t length) {
+int32_t dfMakeDateColumns(Workspace* ws, ValueCell* c, int64_t length, const char* const* formats) {
     if (valType(c) != VT_MAT) return ERR_TYPE_MISMATCH;
     ColumnMetainfo* mi = dfNewMetainfo(ws, c->cols);
     if (!mi) return ERR_NOMEM;
@@ -340,7 +340,8 @@ int32_t dfMakeDateColumns(Workspace* ws, ValueCell* c, int64_t length) {
     std::string format = length <= 0 ? DF_DEFAULT_DATE_FORMAT : full.substr(0, size_t(std::min<int64_t>(length - 1, 19)));
     for (int64_t i = 0; i < c->cols; ++i) {
         ColumnMetadata* r = nullptr;
-        if (dfSetGenericColumnName(ws, mi, i) || !(r = dfSlotRecord(ws, mi, i)) || dfSetRecordFormat(r, format.c_str())) {
+        const char* f = formats ? formats[i] : format.c_str();
+        if (dfSetGenericColumnName(ws, mi, i) || !(r = dfSlotRecord(ws, mi, i)) || dfSetRecordFormat(r, f)) {
             dfDiscardMetainfo(ws, mi, i + 1);
             return ERR_NOMEM;
         }

@@ -40,8 +40,9 @@ double dfConvertLabelCode(StrIntHash* leftCodes, IntStrHash* left, const IntStrH
 // Indexed assignment into a stored dataframe (the matrix kind's assignIntoFrame). 0 or an error.
 int32_t dfAssignIntoFrame(Workspace* ws, ValueCell* place, ValueCell* value, int32_t allRows, const int64_t* cols,
                           int64_t n);
-// Gives every column of a matrix a generic name, kind date and the format for the pattern length.
-int32_t dfMakeDateColumns(Workspace* ws, ValueCell* c, int64_t length);
+// Gives every column of a matrix a generic name, kind date and the format for the pattern length,
+// or the column's own format when formats is not null.
+int32_t dfMakeDateColumns(Workspace* ws, ValueCell* c, int64_t length, const char* const* formats = nullptr);
 // Relabels a text dataframe: each label map becomes the transform of its texts. 0, 731, 733, 117, 30.
 // The transform gets each label's text and its column (0-based); it returns a new malloc'd text, or
 // null when out of memory.

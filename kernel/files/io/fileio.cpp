@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -115,6 +116,7 @@ uint64_t writeLoop(int fd, const void* data, uint64_t size, uint64_t piece, bool
         ssize_t w = writeOnce(fd, p + total, ask);
         if (w <= 0) {
             *failed = true;
+            fileIoNoteFailedWrite();
             break;
         }
         total += uint64_t(w);
@@ -169,6 +171,13 @@ int32_t fileIoUnlock(int fd) { return flock(fd, LOCK_UN) == 0 ? 0 : -1; }
 
 uint64_t fileIoWriteCalls() { return writeCalls; }
 
+namespace {
+std::atomic<uint64_t> failedWrites{0};
+}
+
+void fileIoNoteFailedWrite() { failedWrites.fetch_add(1, std::memory_order_relaxed); }
+uint64_t fileIoFailedWrites() { return failedWrites.load(std::memory_order_relaxed); }
+
 int32_t fileIoMapRead(int fd, FileIoMapping* m) {
     m->data = nullptr;
     m->size = 0;
@@ -189,34 +198,117 @@ void fileIoUnmap(FileIoMapping* m) {
     m->size = 0;
 }
 
-int32_t fileIoAtomicBegin(FileIoAtomic* a, const char* target, int32_t perm) {
-    static std::atomic<uint32_t> counter{0};
-    a->fd = -1;
-    a->tmpPath[0] = a->target[0] = '\0';
-    size_t n = std::strlen(target);
-    if (n == 0 || n >= sizeof a->target) return -1;
+namespace {
+
+// The file that replacing target writes: a symbolic link's final target, so the link stays; an
+// existing file only when it is a regular one with no other hard link (a rename would split it).
+// 0 with *st filled and *exists set, or -1 with errno.
+int32_t atomicTarget(FileIoAtomic* a, const char* target, struct stat* st, bool* exists) {
+    const size_t n = std::strlen(target);
+    if (n == 0 || n >= sizeof a->target) return errno = ENAMETOOLONG, -1;
     std::memcpy(a->target, target, n + 1);
-    // O_EXCL under a fresh name beside the target; the mode is perm less the umask, as for the target.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        uint32_t tag = uint32_t(getpid()) * 2654435761u ^ counter.fetch_add(1) ^ uint32_t(time(nullptr));
-        std::snprintf(a->tmpPath, sizeof a->tmpPath, "%s.%08x~", target, tag);
+    *exists = false;
+    if (lstat(target, st) != 0) return errno == ENOENT ? 0 : -1;
+    if (S_ISLNK(st->st_mode)) {
+        char real[PATH_MAX];
+        if (!realpath(target, real) || std::strlen(real) >= sizeof a->target) return -1; // a dangling link
+        std::memcpy(a->target, real, std::strlen(real) + 1);
+        if (stat(real, st) != 0) return -1;
+    }
+    if (!S_ISREG(st->st_mode)) return errno = EINVAL, -1;
+    if (st->st_nlink > 1) return errno = EMLINK, -1;
+    *exists = true;
+    return 0;
+}
+
+// The folder part of path ("." for a bare name) into dir.
+void folderOf(const char* path, char* dir, size_t size) {
+    const char* slash = std::strrchr(path, '/');
+    if (!slash) std::snprintf(dir, size, ".");
+    else if (slash == path) std::snprintf(dir, size, "/");
+    else std::snprintf(dir, size, "%.*s", int(slash - path), path);
+}
+
+// An unnamed file in the target's folder, which a kill leaves nowhere; -1 where the file system
+// has none.
+int openUnnamed(const char* target, int32_t perm) {
+    char dir[sizeof FileIoAtomic::target];
+    folderOf(target, dir, sizeof dir);
+    return ::open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, mode_t(perm & 0777));
+}
+
+// A fresh temporary name beside the target into a->tmpPath.
+void freshName(FileIoAtomic* a) {
+    static std::atomic<uint32_t> counter{0};
+    const uint32_t tag = uint32_t(getpid()) * 2654435761u ^ counter.fetch_add(1) ^ uint32_t(time(nullptr));
+    std::snprintf(a->tmpPath, sizeof a->tmpPath, "%s.%08x~", a->target, tag);
+}
+
+// O_EXCL under a fresh name beside the target.
+int openNamed(FileIoAtomic* a, int32_t perm) {
+    for (int attempt = 0; attempt < FILEIO_TEMP_ATTEMPTS; ++attempt) {
+        freshName(a);
         int fd = ::open(a->tmpPath, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(perm & 0777));
-        if (fd >= 0) {
-            a->fd = fd;
-            return 0;
-        }
+        if (fd >= 0) return fd;
         if (errno != EEXIST && errno != EINTR) break;
     }
     a->tmpPath[0] = '\0';
     return -1;
 }
 
+// The replaced file's owner and mode on the new one; false where the owner cannot be kept, so
+// the replacement never gives the data to anyone else.
+bool keepOwnerAndMode(int fd, const struct stat& st) {
+    if ((st.st_uid != geteuid() || st.st_gid != getegid()) && fchown(fd, st.st_uid, st.st_gid) != 0) return false;
+    return fchmod(fd, st.st_mode & 07777) == 0;
+}
+
+} // namespace
+
+int32_t fileIoAtomicBegin(FileIoAtomic* a, const char* target, int32_t perm) {
+    a->fd = -1;
+    a->tmpPath[0] = a->target[0] = '\0';
+    struct stat st;
+    bool exists;
+    if (atomicTarget(a, target, &st, &exists)) return -1;
+    int fd = openUnnamed(a->target, perm);
+    if (fd < 0) fd = openNamed(a, perm);
+    if (fd < 0) return -1;
+    a->fd = fd;
+    if (exists && !keepOwnerAndMode(fd, st)) {
+        const int e = errno;
+        fileIoAtomicEnd(a, false);
+        errno = e;
+        return -1;
+    }
+    return 0;
+}
+
+namespace {
+
+// The unnamed file under a fresh name beside the target, for the rename.
+bool nameUnnamed(FileIoAtomic* a) {
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", a->fd);
+    for (int attempt = 0; attempt < FILEIO_TEMP_ATTEMPTS; ++attempt) {
+        freshName(a);
+        if (linkat(AT_FDCWD, self, AT_FDCWD, a->tmpPath, AT_SYMLINK_FOLLOW) == 0) return true;
+        if (errno != EEXIST) break;
+    }
+    a->tmpPath[0] = '\0';
+    return false;
+}
+
+} // namespace
+
 int32_t fileIoAtomicEnd(FileIoAtomic* a, bool ok) {
     if (a->fd < 0) return -1;
+    if (ok && fileIoSync(a->fd)) ok = false;
+    if (ok && a->tmpPath[0] == '\0' && !nameUnnamed(a)) ok = false;
     if (::close(a->fd) != 0) ok = false;
     a->fd = -1;
     if (ok) ok = ::rename(a->tmpPath, a->target) == 0;
-    if (!ok) unlink(a->tmpPath);
+    if (!ok && a->tmpPath[0]) unlink(a->tmpPath);
     a->tmpPath[0] = '\0';
     return ok ? 0 : -1;
 }

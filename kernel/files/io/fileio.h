@@ -50,6 +50,10 @@ int32_t fileIoLockRetry(int fd, int32_t retries = FILEIO_LOCK_RETRIES, int32_t w
 int32_t fileIoUnlock(int fd);
 // write(2) calls this layer has made on the calling thread.
 uint64_t fileIoWriteCalls();
+// Writes that failed in this process (this layer's and those other writers note), so that a run
+// can tell it lost output even where the program went on.
+void fileIoNoteFailedWrite();
+uint64_t fileIoFailedWrites();
 
 // A read-only mapping of a whole open file; an empty file maps to data null and size 0.
 struct FileIoMapping {
@@ -61,14 +65,21 @@ int32_t fileIoMapRead(int fd, FileIoMapping* m);
 void fileIoUnmap(FileIoMapping* m);
 
 // Writes a whole file through a temporary file beside it, renamed over the target when every
-// write succeeded, so a failure never leaves a partial file where the good one was.
+// write succeeded, so a failure never leaves a partial file where the good one was. The temporary
+// file is unnamed until the rename where the file system allows, so a killed writer leaves none.
+// Replacing keeps what the path is: a symbolic link is followed and its target replaced; an
+// existing file keeps its owner and mode; anything but a regular file, and a file with other hard
+// links, is refused.
 struct FileIoAtomic {
     int fd;                 // -1 when not open
-    char tmpPath[1040];
-    char target[1024];
+    char tmpPath[1040];     // empty while the file is unnamed
+    char target[1024];      // the file replaced, links resolved
 };
-// 0, or -1 (no temporary file then).
+// Fresh temporary names tried before giving up.
+constexpr int FILEIO_TEMP_ATTEMPTS = 100;
+// 0, or -1 with errno (no temporary file then): EINVAL for a target that is not a regular file,
+// EMLINK for one with other hard links, EPERM where its owner cannot be kept.
 int32_t fileIoAtomicBegin(FileIoAtomic* a, const char* target, int32_t perm = 0666);
-// Closes and renames when ok is true; otherwise removes the temporary file. 0 when the
+// Syncs, closes and renames when ok is true; otherwise removes the temporary file. 0 when the
 // target now holds the new contents, -1 otherwise.
 int32_t fileIoAtomicEnd(FileIoAtomic* a, bool ok);

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "base/errortable.h"
 #include "core/messages.h"
 #include "core/sourcefiles.h"
 #include "files/io/fileio.h"
@@ -56,6 +57,7 @@ int32_t openExisting(Workspace* ws, ExecState* st, const char* path, int32_t mod
     int32_t slot = fileTableTakeSlotLocked(ws, FILE_STATE_OS);
     if (slot < 0) {
         fileIoClose(fd);
+        errno = EMFILE; // the table is full, whatever the close left
         return -1;
     }
     fill(ws, slot, path, fd, mode == 0 ? 0 : 2, fdForm);
@@ -112,6 +114,10 @@ int32_t fileTableReleaseLocked(Workspace* ws, int32_t slot) {
 
 void fileTableSetKindCloser(int32_t kind, int32_t (*closer)(FileHandleRecord* r)) {
     if (kind == FILE_KIND_HDF5 || kind == FILE_KIND_RSBRIDGE) kindClosers[kind - FILE_KIND_HDF5] = closer;
+}
+
+int32_t fileTableOpenError() {
+    return errno == EMFILE || errno == ENFILE ? ERR_TOO_MANY_FILES_OPEN : ERR_FILE_NOT_FOUND;
 }
 
 int32_t fileTableOpen(Workspace* ws, ExecState* st, const char* path, int32_t mode) {

@@ -209,7 +209,7 @@ int32_t asciiReadFile(Workspace* ws, ExecState* st, const char* path, ValueCell*
         return 0;
     }
     int32_t h = fileTableOpen(ws, st, path, 0);
-    if (h < 0) return ERR_FILE_NOT_FOUND;
+    if (h < 0) return fileTableOpenError();
     Text t;
     bool ok = fileIoMapRead(fileTableFd(ws, h), &t.map) == 0 && t.terminate();
     fileTableClose(ws, st, h);

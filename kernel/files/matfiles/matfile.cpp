@@ -533,6 +533,7 @@ int32_t matFileNameArg(const ValueCell* arg, char* out) {
 }
 
 int32_t matFileWrite(const char* path, const ValueCell* v, int32_t layout) {
+    if (valIsDataframe(v)) return ERR_ILLEGAL_TYPE_SAVE; // the file has no place for column names and kinds
     switch (valType(v)) {
     case VT_SCALAR: {
         double x = v->value;
@@ -556,7 +557,7 @@ int32_t matFileWrite(const char* path, const ValueCell* v, int32_t layout) {
 int32_t matFileRead(Workspace* ws, ExecState* st, const char* path, int32_t kind, uint32_t magic, int32_t dataload,
                     ValueCell* out) {
     int32_t h = fileTableOpen(ws, st, path, 0);
-    if (h < 0) return ERR_FILE_NOT_FOUND;
+    if (h < 0) return fileTableOpenError();
     Reader r{ws, h, fileIoSize(fileTableFd(ws, h))};
     *out = ValueCell{};
     int32_t e;

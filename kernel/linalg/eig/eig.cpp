@@ -50,7 +50,7 @@ struct PlaneWork {
 // Status of one plane: 0, -1 (balancing met a NaN or an infinity; eigenvalues zeroed) or the QR step's
 // ierr. The real plane a (n x n) is destroyed; with zr, zr and zi (n x n each) receive the complex
 // eigenvectors and zi may be a itself.
-int64_t realPlane(double* a, int64_t n, double* wr, double* wi, double* zr, double* zi, PlaneWork& w) {
+int64_t realPlaneKernel(double* a, int64_t n, double* wr, double* wi, double* zr, double* zi, PlaneWork& w) {
     int64_t low = 0, igh = 0, ierr = 0;
     if (eispBalanc(n, n, a, &low, &igh, w.scale.data())) {
         std::memset(wr, 0, sizeof(double) * size_t(n));
@@ -72,7 +72,8 @@ int64_t realPlane(double* a, int64_t n, double* wr, double* wi, double* zr, doub
 }
 
 // The same for a complex plane (ar, ai destroyed); zr null for eigenvalues alone.
-int64_t complexPlane(double* ar, double* ai, int64_t n, double* wr, double* wi, double* zr, double* zi, PlaneWork& w) {
+int64_t complexPlaneKernel(double* ar, double* ai, int64_t n, double* wr, double* wi, double* zr, double* zi,
+                           PlaneWork& w) {
     int64_t low = 0, igh = 0, ierr = 0;
     if (eispCbal(n, n, ar, ai, &low, &igh, w.scale.data())) {
         std::memset(wr, 0, sizeof(double) * size_t(n));
@@ -86,6 +87,28 @@ int64_t complexPlane(double* ar, double* ai, int64_t n, double* wr, double* wi, 
     }
     eispComqr2(n, n, low, igh, w.ortr.data(), w.orti.data(), ar, ai, wr, wi, zr, zi, &ierr);
     if (ierr == 0) eispCbabk2(n, n, low, igh, w.scale.data(), n, zr, zi);
+    return ierr;
+}
+
+// The planes on matrices scaled into the kernels' safe range; the eigenvalues scaled back.
+int64_t realPlane(double* a, int64_t n, double* wr, double* wi, double* zr, double* zi, PlaneWork& w) {
+    const uint64_t nn = uint64_t(n) * uint64_t(n);
+    const int e = eigSafeScale(a, nn);
+    eigScaleBy(a, nn, e);
+    const int64_t ierr = realPlaneKernel(a, n, wr, wi, zr, zi, w);
+    eigScaleBy(wr, uint64_t(n), -e);
+    eigScaleBy(wi, uint64_t(n), -e);
+    return ierr;
+}
+
+int64_t complexPlane(double* ar, double* ai, int64_t n, double* wr, double* wi, double* zr, double* zi, PlaneWork& w) {
+    const uint64_t nn = uint64_t(n) * uint64_t(n);
+    const int e = eigSafeScale(ar, nn, ai);
+    eigScaleBy(ar, nn, e);
+    eigScaleBy(ai, nn, e);
+    const int64_t ierr = complexPlaneKernel(ar, ai, n, wr, wi, zr, zi, w);
+    eigScaleBy(wr, uint64_t(n), -e);
+    eigScaleBy(wi, uint64_t(n), -e);
     return ierr;
 }
 

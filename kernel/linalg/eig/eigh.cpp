@@ -50,7 +50,7 @@ struct TridiagWork {
 };
 
 // One real plane a (n x n, destroyed): eigenvalues into d, and with z the eigenvectors into its columns.
-int64_t realPlane(double* a, int64_t n, double* d, double* z, TridiagWork& w) {
+int64_t realPlaneKernel(double* a, int64_t n, double* d, double* z, TridiagWork& w) {
     int64_t ierr = 0;
     if (!z) {
         eispTred1(n, n, a, d, w.e.data(), w.e2.data());
@@ -62,8 +62,18 @@ int64_t realPlane(double* a, int64_t n, double* d, double* z, TridiagWork& w) {
     return ierr;
 }
 
+// The same on a matrix scaled into the kernels' safe range; the eigenvalues scaled back.
+int64_t realPlane(double* a, int64_t n, double* d, double* z, TridiagWork& w) {
+    const uint64_t nn = uint64_t(n) * uint64_t(n);
+    const int e = eigSafeScale(a, nn);
+    eigScaleBy(a, nn, e);
+    const int64_t ierr = realPlaneKernel(a, n, d, z, w);
+    eigScaleBy(d, uint64_t(n), -e);
+    return ierr;
+}
+
 // One Hermitian plane (ar, ai destroyed); with zr the complex eigenvectors into zr and zi.
-int64_t complexPlane(double* ar, double* ai, int64_t n, double* d, double* zr, double* zi, TridiagWork& w) {
+int64_t complexPlaneKernel(double* ar, double* ai, int64_t n, double* d, double* zr, double* zi, TridiagWork& w) {
     int64_t ierr = 0;
     eispHtridi(n, n, ar, ai, d, w.e.data(), w.e2.data(), w.tau.data());
     if (!zr) {
@@ -73,6 +83,16 @@ int64_t complexPlane(double* ar, double* ai, int64_t n, double* d, double* zr, d
     matSetIdentity(zr, n);
     eispTql2(n, n, d, w.e.data(), zr, &ierr);
     if (ierr == 0) eispHtribk(n, n, ar, ai, w.tau.data(), n, zr, zi);
+    return ierr;
+}
+
+int64_t complexPlane(double* ar, double* ai, int64_t n, double* d, double* zr, double* zi, TridiagWork& w) {
+    const uint64_t nn = uint64_t(n) * uint64_t(n);
+    const int e = eigSafeScale(ar, nn, ai);
+    eigScaleBy(ar, nn, e);
+    eigScaleBy(ai, nn, e);
+    const int64_t ierr = complexPlaneKernel(ar, ai, n, d, zr, zi, w);
+    eigScaleBy(d, uint64_t(n), -e);
     return ierr;
 }
 

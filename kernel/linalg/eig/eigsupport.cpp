@@ -3,6 +3,7 @@
 #include "linalg/eig/eigsupport.h"
 
 #include <bit>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -71,6 +72,22 @@ int32_t eigReportNoConvergence(Workspace*, ExecState* st, int32_t err, int32_t s
     }
     makeErrorCode(first, status);
     return 1;
+}
+
+int eigSafeScale(const double* a, uint64_t count, const double* b) {
+    double big = 0;
+    for (uint64_t i = 0; i < count; ++i) {
+        if (std::isfinite(a[i])) big = std::fmax(big, std::fabs(a[i]));
+        if (b && std::isfinite(b[i])) big = std::fmax(big, std::fabs(b[i]));
+    }
+    if (big == 0) return 0;
+    const int e = std::ilogb(big);
+    return e > EIG_SAFE_EXPONENT || e < -EIG_SAFE_EXPONENT ? -e : 0;
+}
+
+void eigScaleBy(double* a, uint64_t count, int e) {
+    if (e == 0) return;
+    for (uint64_t i = 0; i < count; ++i) a[i] = std::ldexp(a[i], e);
 }
 
 double* eigZeroBlock(uint64_t words) {

@@ -42,6 +42,15 @@ int32_t eigReportNoConvergence(Workspace* ws, ExecState* st, int32_t err, int32_
 // A zeroed value block of words doubles (at least one); null when memory runs out.
 double* eigZeroBlock(uint64_t words);
 
+// The power of two by which the own eigen, Schur and singular-value kernels take a block whose
+// largest finite magnitude lies outside [2^-EIG_SAFE_EXPONENT, 2^EIG_SAFE_EXPONENT]: it brings that
+// magnitude to about 1, where their squares and sums neither overflow nor underflow. 0 otherwise.
+constexpr int EIG_SAFE_EXPONENT = 64;
+// b: null, or the imaginary parts, count more elements.
+int eigSafeScale(const double* a, uint64_t count, const double* b = nullptr);
+// a[0..count) times 2^e, exact but where a result falls below the normal range.
+void eigScaleBy(double* a, uint64_t count, int e);
+
 // Makes the cell, whose old value is gone or never was, the rows x cols matrix on block (twice the
 // words when complex).
 void eigSetMatrix(ValueCell* c, double* block, int64_t rows, int64_t cols, bool complex);

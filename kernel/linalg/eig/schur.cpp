@@ -42,12 +42,16 @@ int32_t schurOwn(const ValueCell* x, double** t, double** z) {
     auto* w = static_cast<double*>(std::calloc(size_t(2 * (n > 0 ? n : 1)), sizeof(double)));
     int32_t status = ERR_NOMEM;
     if (*t && *z && w) {
-        std::memcpy(*t, x->data, sizeof(double) * size_t(n) * size_t(n));
+        const uint64_t nn = uint64_t(n) * uint64_t(n);
+        std::memcpy(*t, x->data, sizeof(double) * nn);
+        const int e = eigSafeScale(*t, nn); // T of the scaled matrix, scaled back
+        eigScaleBy(*t, nn, e);
         int64_t ierr = 0;
         eispOrthes(n, n, 1, n, *t, w);
         eispOrtran(n, n, 1, n, *t, w, *z);
         eispHqrSchur(n, n, 1, n, *t, w, w + n, *z, &ierr);
         lapZeroBelowSubdiagonal(*t, n);
+        eigScaleBy(*t, nn, -e);
         status = ierr ? ERR_NOT_ALL_EIGENVALUES_CAN : 0;
     }
     std::free(w);

@@ -23,6 +23,15 @@ Quot quot(const lk_complex16* a, const lk_complex16* b) {
 }
 bool betaNonzero(const lk_complex16* b) { return std::hypot(b->re, b->im) != 0.0; }
 
+// The QZ iteration leaves real eigenvalues with imaginary parts of a few units in the last place of
+// the eigenvalue, which change as the reordering moves them: an eigenvalue is complex when its
+// imaginary part exceeds both the tolerance and this many units of its modulus.
+constexpr double kRealRoundingUlps = 64;
+constexpr double kUnitRoundoff = 2.220446049250313e-16;
+double realBound(const Quot& q) {
+    return std::fmax(gImagTol, kRealRoundingUlps * kUnitRoundoff * std::hypot(q.re, q.im));
+}
+
 lk_logical dUdi(const double* wr, const double* wi) { return std::hypot(*wr, *wi) < 1.0; }
 lk_logical dUdo(const double* wr, const double* wi) { return std::hypot(*wr, *wi) > 1.0; }
 lk_logical dLhp(const double* wr, const double*) { return *wr < 0.0; }
@@ -65,10 +74,14 @@ lk_logical gzUdo(const lk_complex16* a, const lk_complex16* b) {
 lk_logical gzLhp(const lk_complex16* a, const lk_complex16* b) { return betaNonzero(b) && quot(a, b).re < gImagTol; }
 lk_logical gzRhp(const lk_complex16* a, const lk_complex16* b) { return betaNonzero(b) && quot(a, b).re > gImagTol; }
 lk_logical gzRef(const lk_complex16* a, const lk_complex16* b) {
-    return betaNonzero(b) && std::fabs(quot(a, b).im) < gImagTol;
+    if (!betaNonzero(b)) return 0;
+    const Quot q = quot(a, b);
+    return std::fabs(q.im) < realBound(q);
 }
 lk_logical gzCef(const lk_complex16* a, const lk_complex16* b) {
-    return betaNonzero(b) && std::fabs(quot(a, b).im) > gImagTol;
+    if (!betaNonzero(b)) return 0;
+    const Quot q = quot(a, b);
+    return std::fabs(q.im) > realBound(q);
 }
 
 constexpr const char* SORT_NAMES[] = {"udi", "udo", "lhp", "rhp", "ref", "cef"};

@@ -108,7 +108,10 @@ SvdResult realPlane(Workspace* ws, const double* x, const SvdShape& sh, SvdKind 
     matTransposeCopy(x, uint64_t(m), uint64_t(n), a.data()); // column order, LDA = m
     if (kind == SvdKind::SmallArray && sh.job == SVD_JOB_VALUES) {
         int64_t info = 0;
+        const int scale = eigSafeScale(a.data(), uint64_t(m * n)); // values of the scaled plane, scaled back
+        eigScaleBy(a.data(), uint64_t(m * n), scale);
         linpackSvdReal(a.data(), m, m, n, s.data(), e.data(), nullptr, 1, nullptr, 1, work.data(), 0, &info);
+        eigScaleBy(s.data(), uint64_t(k), -scale);
         std::memcpy(out.s, s.data(), sizeof(double) * size_t(k));
         r.info = info;
         r.bad = info != 0;
@@ -173,8 +176,11 @@ SvdResult complexPlane(const double* xr, const double* xi, const SvdShape& sh, c
     std::memcpy(a.data(), xr, sizeof(double) * size_t(m * n));
     std::memcpy(a.data() + m * n, xi, sizeof(double) * size_t(m * n));
     int64_t info = 0;
+    const int scale = eigSafeScale(a.data(), uint64_t(2 * m * n)); // values of the scaled plane, scaled back
+    eigScaleBy(a.data(), uint64_t(2 * m * n), scale);
     linpackSvdComplex(a.data(), m, n, s.data(), e.data(), uWords ? u.data() : nullptr, v.empty() ? nullptr : v.data(),
                       work.data(), sh.job, &info);
+    eigScaleBy(s.data(), uint64_t(2 * ns), -scale);
     r.info = info;
     r.bad = info != 0;
     if (sh.job == SVD_JOB_VALUES) {

@@ -16,6 +16,11 @@ constexpr double kTermCutoff = 1e-15;    // relative size of the last term added
 constexpr double kBetaError = -1;        // the ratio failed: no probability
 // Half the non-centrality beyond which the sum, stepping by one from its centre, cannot end.
 constexpr double kMaxHalfNoncentrality = 1e12;
+// Absolute tolerance of the beta quantile: far-tail quantiles lie near the smallest doubles, so
+// the search ends on the relative tolerance alone.
+constexpr double kBetaQuantileAbsTol = 1e-307;
+constexpr double kTailGuessBelow = 1e-3;   // the far-tail estimate is trusted below this
+constexpr double kTailBracketFactor = 4;   // its bracket spans this factor either way
 
 // The non-central F distribution function at f for non-centrality lambda; kBetaError when the
 // beta ratio reports an error. The complement of the central case comes out in *upper.
@@ -128,6 +133,17 @@ double betaMinusTarget(double v, const void* context) {
     return (t->searchY ? w1 : w) - t->target;
 }
 
+// In the far tail I_v(a, b) ~ v^a / (a B(a, b)): a bracket about that estimate, kept only where
+// the function confirms it, spares the zero finder the bisections down from 1.
+void betaTailBracket(const BetaTarget& t, double* lo, double* hi) {
+    const double a = t.searchY ? t.b : t.a, b = t.searchY ? t.a : t.b;
+    const double guess = std::exp((std::log(t.target) + std::log(a) + distLnBeta(a, b)) / a);
+    if (!(guess > 0 && guess < kTailGuessBelow)) return;
+    const double up = guess * kTailBracketFactor, down = guess / kTailBracketFactor;
+    if (betaMinusTarget(up, &t) > 0) *hi = up;
+    if (down > 0 && betaMinusTarget(down, &t) < 0) *lo = down;
+}
+
 } // namespace
 
 double fCdfUpper(double f, double nu1, double nu2) {
@@ -184,8 +200,10 @@ double betaCdfInv(double q, double a, double b) {
     if (std::fabs(q + p - 1) > kSumTolerance) return distErrorValue(DIST_CODE_OTHER);
     const bool searchY = q > p;
     const BetaTarget target{a, b, searchY ? p : q, searchY};
+    double lo = 0, hi = 1;
+    betaTailBracket(target, &lo, &hi);
     ZeroFinderState zf{};
-    distZeroFindSet(&zf, 0, 1, DIST_SEARCH_ABSTOL, DIST_SEARCH_RELTOL);
+    distZeroFindSet(&zf, lo, hi, kBetaQuantileAbsTol, DIST_SEARCH_RELTOL);
     double v;
     if (distZeroFindRun(&zf, betaMinusTarget, &target, &v) != DIST_ROOT_FOUND) return distErrorValue(DIST_CODE_OTHER);
     return searchY ? 1 - v : v;

@@ -83,7 +83,7 @@ double binomialPmf(double x, double n, double p) {
     if (p == 0) return x == 0 ? 1 : 0;
     if (p == 1) return x == n ? 1 : 0;
     const double q = 1 - p;
-    if (x == 0) return std::exp(n * std::log(q));
+    if (x == 0) return std::exp(n * std::log1p(-p)); // 1 - p would lose the digits of a small p
     if (x == n) return std::exp(n * std::log(p));
     if (x > n) return 0;
     double m = n - x;

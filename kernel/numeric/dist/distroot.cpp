@@ -28,6 +28,9 @@ enum : int32_t {
 
 constexpr int32_t kBisectAfter = 3; // extrapolation steps before a bisection is forced
 
+// Whether u and v do not differ in sign; compared directly, as a product of tiny values underflows to zero.
+bool sameSignOrZero(double u, double v) { return u == 0 || v == 0 || (u < 0) == (v < 0); }
+
 // Moves to the end with the smaller |f| as b (the first part of each iteration) and either ends
 // the search or proposes the next point in x.
 void zeroIterate(ZeroFinderState* z, int32_t* status, double* x) {
@@ -149,7 +152,7 @@ void distZeroFind(ZeroFinderState* z, int32_t* status, double* x, double fx, int
         return;
     default: // ZF_ITERATING
         z->fb = fx;
-        if (z->fc * z->fb >= 0) {
+        if (sameSignOrZero(z->fc, z->fb)) {
             zeroRestart(z);
         } else if (z->w == z->mb) {
             z->ext = 0;

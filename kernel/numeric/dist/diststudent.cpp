@@ -326,7 +326,9 @@ double chincSum(double x, double nu, double d) {
     for (double j = 1;; j += 1) {
         if (nu + 2 * j > x) {
             const double bound = t * x / (nu + 2 * j - x);
-            if (!(bound > 1e-15 && j < 10000)) return bound < 1e-15 ? sum : distErrorValue(DIST_CODE_OTHER);
+            // relative to the sum, so a lower tail far below 1e-15 is summed to its own precision
+            const double tol = 1e-15 * sum;
+            if (!(bound > tol && j < 10000)) return bound <= tol ? sum : distErrorValue(DIST_CODE_OTHER);
         }
         u *= eps / j;
         v += u;
@@ -339,7 +341,12 @@ double chincSum(double x, double nu, double d) {
 double chincMixture(double x, double nu, double d) {
     const double eps = d * d / 2;
     const double xi = x / 2;
-    const auto lower = [&](double j) { return 1 - gammaIncompleteChecked(xi, (nu + 2 * j) / 2, 1); };
+    // the lower ratio itself, not 1 - Q, so a lower tail far below 1e-16 keeps its digits
+    const auto lower = [&](double j) {
+        double p = 0, q = 0;
+        distGammaRatio((nu + 2 * j) / 2, xi, &p, &q);
+        return p;
+    };
     const auto weight = [&](double j) { return std::exp(j * std::log(eps) - lnGammaStirling(j + 1) - eps); };
     double sum = 0;
     if (eps < 700) sum = lower(0) * std::exp(-eps);

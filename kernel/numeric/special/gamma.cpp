@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "values/relclass.h"
+#include "numeric/special/gamma.h"
 
 namespace {
 

@@ -89,8 +89,9 @@ TEST_F(OxaAppend, NumericAppendsEqualTheModel) {
                 const ArchiveEntry old = entry(f, "v", &before);
                 ASSERT_EQ(append(f, "V", cell(add, xr, xi)), 0) << f;
                 const ArchiveEntry now = entry(f, "v");
-                const bool last = old.dataOffset + old.dataSize == before;
-                EXPECT_EQ(now.dataOffset, last ? old.dataOffset : before) << f;
+                // In place only where the stored bytes stay put: the last block of a real matrix.
+                const bool inPlace = old.dataOffset + old.dataSize == before && !complex && !array;
+                EXPECT_EQ(now.dataOffset, inPlace ? old.dataOffset : before) << f;
                 EXPECT_EQ(now.dataSize, old.dataSize + 8 * add * c * (complex ? 2 : 1));
             }
             re.insert(re.end(), xr.begin(), xr.end());
@@ -169,14 +170,16 @@ TEST_F(OxaAppend, RefusalsLeaveTheArchiveAsItWas) {
     for (Case& k : cases) freeCell(k.x);
 }
 
-// Rows onto a stored sparse matrix: in place as the last block, else at the data end; the
-// entry's rows follow.
+// Rows onto a stored sparse matrix: at the data end, even as the last block (its head is
+// rewritten); the entry's rows follow.
 TEST_F(OxaAppend, SparseRowsAreAppended) {
     both({{"sp", sparseCell(2, 2, {1, 0, 0, 2})}, {"tail", matCell(1, 1, {9})}, {"last", sparseCell(1, 2, {0, 3})}});
     for (const char* f : {"n.oxa", "s.oxa"}) {
-        const ArchiveEntry lastOld = entry(f, "last");
+        int64_t lastEnd;
+        const ArchiveEntry lastOld = entry(f, "last", &lastEnd);
         ASSERT_EQ(append(f, "last", sparseCell(2, 2, {0, 0, 7, 0})), 0) << f;
-        EXPECT_EQ(entry(f, "last").dataOffset, lastOld.dataOffset) << f;
+        EXPECT_EQ(entry(f, "last").dataOffset, lastEnd) << f;
+        EXPECT_GT(entry(f, "last").dataSize, lastOld.dataSize) << f;
         EXPECT_EQ(entry(f, "last").rows, 3);
         int64_t before;
         const ArchiveEntry old = entry(f, "sp", &before);
@@ -394,8 +397,8 @@ TEST_F(OxaAppendSparse, AppendsEqualTheModel) {
                 const uint64_t grows = vectorBytes(copy, narrow);
                 ASSERT_EQ(append(f, "v", copy), 0) << f << " round " << round;
                 const ArchiveEntry now = entry(f, "v");
-                const bool last = old.dataOffset + old.dataSize == before;
-                EXPECT_EQ(now.dataOffset, last ? old.dataOffset : before) << f;
+                // Always at the data end: the head of the stored block is rewritten.
+                EXPECT_EQ(now.dataOffset, before) << f;
                 EXPECT_EQ(uint64_t(now.dataSize), uint64_t(old.dataSize) + grows) << f;
                 EXPECT_EQ(now.rows, old.rows + add);
                 EXPECT_EQ(now.revision, narrow ? 7u : 8u);

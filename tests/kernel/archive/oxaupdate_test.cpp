@@ -110,18 +110,19 @@ TEST_F(OxaUpdate, GapOfTheLastBlockStays) {
 
 TEST_F(OxaUpdate, GrowingPlacement) {
     abc("x.oxa");
-    // The last block grows where it is, the directory right behind it.
+    // Even the last block grows at the end, so the old value stays whole until the header
+    // commits: its old place becomes a gap, the file ends right after the directory.
     ASSERT_EQ(update("x.oxa", matCell(2, 3, {1, 2, 3, 4, 5, 6}), "c", false), 0);
-    EXPECT_EQ(entryOf("x.oxa", "c").dataOffset, 64);
-    EXPECT_EQ(dataSize("x.oxa"), 112);
-    EXPECT_EQ(slurp(path("x.oxa")).size(), 128u + 112 + 3 * 144);
-    // Any other block moves to the end; its old place becomes a gap.
+    EXPECT_EQ(entryOf("x.oxa", "c").dataOffset, 96);
+    EXPECT_EQ(dataSize("x.oxa"), 144);
+    EXPECT_EQ(slurp(path("x.oxa")).size(), 128u + 144 + 3 * 144);
+    // Any other block moves to the end too.
     ASSERT_EQ(update("x.oxa", matCell(1, 5, {1, 2, 3, 4, 5}), "a", false), 0);
-    EXPECT_EQ(entryOf("x.oxa", "a").dataOffset, 112);
-    EXPECT_EQ(dataSize("x.oxa"), 152);
+    EXPECT_EQ(entryOf("x.oxa", "a").dataOffset, 144);
+    EXPECT_EQ(dataSize("x.oxa"), 184);
     // Rewritten at its new place with the same size.
     ASSERT_EQ(update("x.oxa", matCell(5, 1, {9, 9, 9, 9, 9}), "a", false), 0);
-    EXPECT_EQ(entryOf("x.oxa", "a").dataOffset, 112);
+    EXPECT_EQ(entryOf("x.oxa", "a").dataOffset, 144);
     ASSERT_EQ(pack("x.oxa"), 0);
     EXPECT_EQ(entryOf("x.oxa", "b").dataOffset, 0);
     EXPECT_EQ(entryOf("x.oxa", "c").dataOffset, 32);

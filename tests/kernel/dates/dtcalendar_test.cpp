@@ -155,7 +155,7 @@ TEST(DtCalendar, PosixTimesAroundZeroAndPastTheRuntimeRange) {
         {2147483647, {2038, 0, 19}, 3, 14, 7, 0},
         {2147483648, {2038, 0, 19}, 3, 14, 8, 0},
         {0.5, {1970, 0, 1}, 0, 0, 0, 500},
-        {-1.5, {1969, 11, 31}, 23, 59, 59, -500},
+        {-1.5, {1969, 11, 31}, 23, 59, 58, 500}, // the second below, and half of it
         {253402300799, {9999, 11, 31}, 23, 59, 59, 0},
     };
     for (const PosixCase& c : cases) {

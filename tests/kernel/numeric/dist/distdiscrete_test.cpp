@@ -10,6 +10,7 @@
 
 #include "values/valuecell.h"
 #include "numeric/dist/distfamilies.h"
+#include "numeric/special/gamma.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "numeric/dist/distfamilies.h"
+#include "numeric/special/gamma.h"
 
 namespace {
 

@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# Data safety of the writers, through the real torvex: each writer replaces old contents with new
+# ones under a sweep of file-size limits, on a full small file system (a tmpfs where mounting is
+# permitted), and killed at random points; afterwards the file must read back, value by value, as
+# the old contents or the new, with no temporary file left. The replace case checks that
+# replacing writers keep symbolic links, hard links, owner and mode and refuse pipes.
+# Not the readers (the archive and file tests).
+# Usage: torvex_writers_test.sh <torvex> <writer>
+set -u
+TORVEX=$(realpath -m "$1")
+CASE=$2
+WORK=$(mktemp -d)
+FULL=$WORK/full
+cleanup() {
+  mountpoint -q "$FULL" 2>/dev/null && umount "$FULL"
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+unset ORVEXHOME25 ORVEX25_CFG
+export TEMP=$WORK TMPDIR=$WORK
+
+fail() { echo "FAIL [$CASE]: $*"; exit 1; }
+
+# The limits of the sweep, in blocks of 512 bytes: from below the old file to beyond the new one.
+LIMITS="1 4 16 64 256 512 700"
+KILLS=20
+
+run() { "$TORVEX" -nb -nj -b "$1" </dev/null 2>&1; } # one program in the current folder
+
+# Each writer: TARGET (the file written), SETUP (makes the old contents), WRITE (replaces them),
+# CHECK (prints the contents value by value). Archive checks print every stored variable.
+ARCHIVE_CHECK='n = oxagetnames("a.oxa"); i = 1;
+do while i <= rows(n);
+  v = oxaread("a.oxa", n[i]);
+  print n[i] rows(v) cols(v) sumc(sumc(v)) v[rows(v), cols(v)];
+  i = i + 1;
+endo;'
+ARCHIVE_SETUP='call oxacreate("a.oxa", 1); x = { 1 2, 3 4 }; call oxawrite("a.oxa", x, "x");
+old = seqa(1, 1, 5); call oxawrite("a.oxa", old, "old");'
+TARGET=a.oxa
+CHECK=$ARCHIVE_CHECK
+SETUP=$ARCHIVE_SETUP
+case $CASE in
+  oxawrite) WRITE='print oxawrite("a.oxa", seqa(1, 1, 40000), "big");' ;;
+  oxaupdate) WRITE='print oxaupdate("a.oxa", 7 * ones(300, 300), "old");' ;;
+  oxaupdateandpack) WRITE='print oxaupdateandpack("a.oxa", 7 * ones(300, 300), "x");' ;;
+  oxapack)
+    SETUP="$ARCHIVE_SETUP"' call oxaupdate("a.oxa", seqa(1, 1, 30000), "x");'
+    WRITE='print oxapack("a.oxa");' ;;
+  oxaappend) WRITE='print oxaappend("a.oxa", seqa(1, 1, 30000), "old");' ;;
+  oxawritesome) WRITE='print oxawritesome("a.oxa", 7~8~9, "old", 2);' ;;
+  oxasave1 | oxasave2 | oxasave3)
+    WRITE="x = seqa(1, 1, 40000); old = 9; print oxasave(\"a.oxa\", \"x\" \$| \"old\", 0, ${CASE#oxasave}, 0);" ;;
+  oxawrite32) WRITE='print oxawrite32("a.oxa", seqa(1, 1, 40000), "big");' ;;
+  save)
+    TARGET=x.fmt
+    SETUP='x = { 1 2, 3 4 }; save x;'
+    WRITE='x = seqa(1, 1, 40000); save x;'
+    CHECK='load x; print rows(x) cols(x) sumc(sumc(x));' ;;
+  datasave)
+    TARGET=d.fmt
+    SETUP='x = { 1 2, 3 4 }; call datasave("d.fmt", x);'
+    WRITE='print datasave("d.fmt", seqa(1, 1, 40000));'
+    CHECK='x = dataload("d.fmt"); print rows(x) cols(x) sumc(sumc(x));' ;;
+  replace) ;; # below
+  *) fail "no such case" ;;
+esac
+
+replace_case() {
+  local d=$WORK/r
+  mkdir -p "$d" && cd "$d" || exit 1
+  local writers=(
+    'save x;'
+    'call datasave("x.fmt", x);'
+    'print oxasave("x.fmt", "x", 0, 1, 0);'
+  )
+  for w in "${writers[@]}"; do
+    printf 'x = { 5 6 };\n%s\n' "$w" >w.ovs
+    # A symbolic link: the target gets the new contents, the link stays a link.
+    rm -f x.fmt real.fmt && echo old >real.fmt && ln -s real.fmt x.fmt
+    run w.ovs >/dev/null
+    [ -L x.fmt ] || fail "'$w' replaced the symbolic link"
+    [ "$(head -c 3 real.fmt)" != old ] || fail "'$w' left the link's target old"
+    # A pipe is refused (nothing waits on it) and stays a pipe.
+    rm -f x.fmt && mkfifo x.fmt
+    timeout 10 "$TORVEX" -nb -nj -x -b w.ovs </dev/null >out.txt 2>&1
+    [ $? -ne 124 ] || fail "'$w' hung on a pipe"
+    [ -p x.fmt ] || fail "'$w' replaced a pipe"
+    # A hard link is not split: refused, both names keep the old contents.
+    rm -f x.fmt other && echo old >x.fmt && ln x.fmt other
+    run w.ovs >/dev/null
+    [ "$(stat -c %h x.fmt)" = 2 ] && [ "$(cat other)" = old ] || fail "'$w' split a hard link"
+    # Another user's file of mode 0600 keeps owner and mode.
+    rm -f x.fmt other && echo old >x.fmt && chmod 600 x.fmt
+    if chown nobody x.fmt 2>/dev/null; then
+      run w.ovs >/dev/null
+      [ "$(stat -c '%U %a' x.fmt)" = "nobody 600" ] || fail "'$w' left $(stat -c '%U %a' x.fmt)"
+      [ "$(head -c 3 x.fmt)" != old ] || fail "'$w' did not replace the file"
+    fi
+  done
+  # A failed write the program goes past still fails the run under -x.
+  printf 'x = seqa(1, 1, 40000);\nsaveall ws;\nprint "went on";\n' >w.ovs
+  (ulimit -f 8; "$TORVEX" -nb -nj -x -b w.ovs </dev/null >out.txt 2>&1)
+  local status=$?
+  grep -q "went on" out.txt || fail "the program did not go on: $(cat out.txt)"
+  [ $status -eq 15 ] || fail "-x gave $status after a failed saveall"
+}
+
+if [ "$CASE" = replace ]; then
+  replace_case
+  exit 0
+fi
+
+cd "$WORK" || exit 1
+mkdir ref && cd ref || exit 1
+printf '%s\n' "$SETUP" >setup.ovs
+printf '%s\n' "$WRITE" >write.ovs
+printf '%s\n' "$CHECK" >check.ovs
+
+# Both references: the old contents, and the new after a write that succeeds.
+run setup.ovs >/dev/null
+cp -p "$TARGET" "$WORK/old.bin"
+run check.ovs >"$WORK/old.txt"
+run write.ovs >"$WORK/write.txt"
+run check.ovs >"$WORK/new.txt"
+# Packing keeps every value: there old and new read alike.
+[ "$CASE" = oxapack ] || ! cmp -s "$WORK/old.txt" "$WORK/new.txt" || fail "the write changed nothing: $(cat "$WORK/write.txt")"
+cd "$WORK" || exit 1
+
+# verdict <folder> <what>: the target there holds the old or the new contents, nothing else.
+verdict() {
+  local dir=$1 what=$2
+  (cd "$dir" && run "$WORK/ref/check.ovs") >"$WORK/got.txt"
+  cmp -s "$WORK/got.txt" "$WORK/old.txt" || cmp -s "$WORK/got.txt" "$WORK/new.txt" ||
+    { diff "$WORK/old.txt" "$WORK/got.txt"; fail "$what: neither the old contents nor the new"; }
+  local stray
+  # (the engine's own error file of a killed run, orvex.*.err, is not the writer's)
+  stray=$(cd "$dir" && ls -A | grep -v -x -e "$TARGET" -e '[a-z]*\.ovs' -e 'orvex\..*\.err')
+  [ -z "$stray" ] || fail "$what: files left behind: $stray"
+}
+
+# fresh <folder>: the old file alone in the folder, with the programs.
+fresh() {
+  rm -rf "$1" && mkdir -p "$1" && cp -p "$WORK/old.bin" "$1/$TARGET" && cp "$WORK/ref/write.ovs" "$1/"
+}
+
+
+
+# Under a sweep of file-size limits.
+for limit in $LIMITS; do
+  fresh "$WORK/l"
+  (cd "$WORK/l" && ulimit -f "$limit" && run write.ovs >/dev/null)
+  verdict "$WORK/l" "limit $limit"
+done
+
+# On a full small file system.
+mkdir -p "$FULL"
+if mount -t tmpfs -o size=256k tmpfs "$FULL" 2>/dev/null; then
+  cp -p "$WORK/old.bin" "$FULL/$TARGET" && cp "$WORK/ref/write.ovs" "$FULL/"
+  (cd "$FULL" && run write.ovs >/dev/null)
+  verdict "$FULL" "full file system"
+  umount "$FULL"
+fi
+
+# Killed (SIGKILL) after a random delay of up to 30 ms, the length of a whole run.
+for ((k = 0; k < KILLS; k++)); do
+  fresh "$WORK/k"
+  (cd "$WORK/k" && timeout --foreground -s KILL "0.0$((RANDOM % 30 + 1))" "$TORVEX" -nb -nj -b write.ovs </dev/null >/dev/null 2>&1)
+  verdict "$WORK/k" "kill $k"
+done
+exit 0
