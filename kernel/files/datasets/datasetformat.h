@@ -19,6 +19,7 @@ constexpr uint32_t DATASET_TYPE_INT16 = 12;
 constexpr uint32_t DATASET_TYPE_FLOAT = 1004;
 constexpr uint32_t DATASET_TYPE_DOUBLE = 1008;
 constexpr uint32_t DATASET_WRITER_CREATE = 2; // header word 56
+constexpr uint32_t DATASET_WRITER_CONVERTER = 1; // header word 56 of sets written by asciiconv
 
 constexpr int16_t DATASET_INT16_MISSING = -32768;
 constexpr uint32_t DATASET_FLOAT_MISSING = 0x7FFFFFF8u;

@@ -1,0 +1,31 @@
+// Runs a console utility as a process in a scratch folder of files written by the test, and
+// reads data sets back through torvex. Not a test of its own.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ToolResult {
+    int status = -1; // exit status, 0-255
+    std::string out, err;
+};
+
+class ToolDir {
+public:
+    ToolDir();
+    ~ToolDir();
+    const std::string& path() const { return dir_; }
+    void write(const std::string& name, const std::string& bytes) const;
+    std::string read(const std::string& name) const;
+    bool exists(const std::string& name) const;
+    std::vector<std::string> names() const;
+    ToolResult run(const std::string& exe, const std::vector<std::string>& args) const;
+    // torvex's printout of the data set's shape, names, types and rows (missing as -999,
+    // character columns once more as text); "" when torvex failed.
+    std::string readBack(const std::string& dataset) const;
+    // Output with this folder's path written as "<D>".
+    std::string relative(const std::string& text) const;
+
+private:
+    std::string dir_;
+};
