@@ -86,6 +86,9 @@ while [ "${#pending[@]}" -gt 0 ]; do
         pending+=("$inc")
     done < <(sed -nE 's@^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"/]+/[^"]+)".*@\1@p' "$ROOT/kernel/$header")
 done
+# The ASCII converter writes data sets without the interpreter: it takes the one header record of the
+# data-set code and the plain path and temporary-file helpers, nothing else of the kernel.
+TOOLS_GRANTED=" files/datasets/datasetformat.h base/paths.h base/tempfiles.h "
 for host in QTgui tkfview tools orvexpkg; do
     [ -d "$ROOT/$host" ] || continue
     while IFS=: read -r file line header; do
@@ -93,6 +96,7 @@ for host in QTgui tkfview tools orvexpkg; do
         target=${header%%/*}
         [ -d "$ROOT/kernel/$target" ] || [ "$target" = sparselib ] || continue # not the kernel's
         [[ "$PUBLIC" == *" $header "* ]] && continue
+        [ "$host" = tools ] && [[ "$TOOLS_GRANTED" == *" $header "* ]] && continue
         report "$rel:$line" "$host may not include \"$header\" (only engine/orvex.h and its public headers)"
     done < <(grep -rnE --include='*.h' --include='*.cpp' \
                  '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"/]+/[^"]+"' "$ROOT/$host" |

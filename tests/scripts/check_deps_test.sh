@@ -49,6 +49,8 @@ cases=(
   "pass|tkfview/viewer.cpp|sniffer/sniftables.h"
   "pass|orvexpkg/package.cpp|mainwindow.h"
   "pass|tools/profcollect.cpp|QtCore/qstring.h"
+  "pass|tools/asciiconv/acrun.cpp|files/datasets/datasetformat.h"
+  "fail|tools/asciiconv/acrun.cpp|files/datasets/datasethandlers.h"
 )
 # The host programs' files of a case are made fresh: those folders hold no kernel copy.
 HOSTS="QTgui tkfview tools orvexpkg"
