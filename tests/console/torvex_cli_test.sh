@@ -370,12 +370,13 @@ interrupt_loops)
   # Ctrl+C stops loops that assign nothing, in batch mode and under run at the prompt. Each
   # program flushes "go" and then loops, both on line 2, so the break is in line 2 whenever the
   # signal, which follows that line, arrives. A loop that ignores the signal is ended by
-  # timeout, and the test fails on its status.
+  # timeout, and the test fails on its status. timeout runs in the foreground: otherwise it
+  # passes the signal on twice (to the program and to its group), which is a second Ctrl+C.
   for loop in 'do while 1; endo;' 'top: goto top;' 'for i(1,1e15,1); endfor;' \
               'for i(1,1e15,1); continue; endfor;' 'top: gosub sub; goto top; sub: return;'; do
     printf '\nprint /flush "go"; %s\n' "$loop" > loop.ovs
     rm -f out; mkfifo out
-    timeout 60 "$TORVEX" -nb -b -x loop.ovs </dev/null >out 2>err.txt &
+    timeout --foreground 60 "$TORVEX" -nb -b -x loop.ovs </dev/null >out 2>err.txt &
     pid=$!
     exec 4<out
     read -r -u 4 line
@@ -390,7 +391,7 @@ interrupt_loops)
   done
   printf '\nprint /flush "go"; do while 1; endo;\n' > loop.ovs
   rm -f in out; mkfifo in out
-  timeout 60 "$TORVEX" -nb <in >out 2>err.txt &
+  timeout --foreground 60 "$TORVEX" -nb <in >out 2>err.txt &
   pid=$!
   exec 3>in 4<out
   printf 'run loop.ovs\n' >&3
