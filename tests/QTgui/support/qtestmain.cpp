@@ -20,6 +20,13 @@ bool isDeathTestChild(int argc, char** argv)
 
 } // namespace
 
+// Qt's offscreen platform plugin keeps its screen objects (and what they hold) past the
+// application's end.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libqoffscreen.so\nleak:QScreen::QScreen\nleak:QPlatformScreen::QPlatformScreen\n"
+           "leak:QWindowSystemInterface::handleScreenAdded\n";
+}
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
