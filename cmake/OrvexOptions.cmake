@@ -9,6 +9,10 @@ if(ORVEX_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${ORVEX_CCACHE})
 endif()
 
+# Line tables only: backtraces keep file and line while the build stays small and links fast.
+set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+
 # Missing values and error codes are NaNs: IEEE comparisons must hold.
 add_compile_options(-fno-fast-math -fno-finite-math-only -Wall -Wextra -Wno-unused-parameter)
 
