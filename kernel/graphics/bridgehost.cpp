@@ -316,6 +316,19 @@ int32_t bridgeWaitBrg(BridgeSession& s) {
     return s.childStatus;
 }
 
+std::vector<uint64_t> bridgeStringArrayBlock(const std::vector<std::string>& texts) {
+    std::vector<StrArrayEntry> entries;
+    std::string chars;
+    for (const std::string& t : texts) {
+        entries.push_back({chars.size(), t.size() + 1});
+        chars.append(t.c_str(), t.size() + 1);
+    }
+    std::vector<uint64_t> block(2 * entries.size() + valWordsFor(chars.size()));
+    std::memcpy(block.data(), entries.data(), entries.size() * sizeof(StrArrayEntry));
+    std::memcpy(block.data() + 2 * entries.size(), chars.data(), chars.size());
+    return block;
+}
+
 int32_t ORVEXplot(const char* home, const char* macroFile, double wait, double level, char* message,
                   int32_t reserved) {
     RequestFrame f{"ORVEXplot", " : WriteDataString failed\n", BRG_REQUEST_PLOT_MACRO};

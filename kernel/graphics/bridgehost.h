@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -59,6 +60,10 @@ int32_t DisconnectPipes(BridgeSession& s);
 int32_t ServerClosePipes(BridgeSession& s);
 // Waits for brg to end and returns its exit status (-1 when it cannot be read).
 int32_t bridgeWaitBrg(BridgeSession& s);
+
+// The interpreter's string-array block of the texts, for callers without an interpreter: the
+// (offset, length with the NUL) pairs of 64-bit words, then the characters.
+std::vector<uint64_t> bridgeStringArrayBlock(const std::vector<std::string>& texts);
 
 // The three requests. message: BRG_MESSAGE_LEN bytes, emptied first, receives a failure text or
 // the reply's message. Result: the reply's status, BRG_HOST_FAILED_BEFORE_REPLY or

@@ -4,12 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include <unistd.h>
 
 #include "graphics/bridgehost.h"
-#include "values/valuecell.h"
 
 namespace {
 
@@ -33,20 +31,6 @@ char* pgdHome(char* buffer) {
     return buffer;
 }
 
-// The interpreter's string-array block of the texts: (offset, length with NUL) pairs, then the characters.
-std::vector<uint64_t> stringArrayBlock(const std::vector<const char*>& texts) {
-    std::vector<StrArrayEntry> entries;
-    std::string chars;
-    for (const char* t : texts) {
-        entries.push_back({chars.size(), std::strlen(t) + 1});
-        chars.append(t, std::strlen(t) + 1);
-    }
-    std::vector<uint64_t> block(2 * entries.size() + valWordsFor(chars.size()));
-    std::memcpy(block.data(), entries.data(), entries.size() * sizeof(StrArrayEntry));
-    std::memcpy(block.data() + 2 * entries.size(), chars.data(), chars.size());
-    return block;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -56,7 +40,7 @@ int main(int argc, char** argv) {
     ORVEXplot("arg_homedir", "arg_macrofilename", 0, level, message, 0);
     ORVEXplotOpenLayoutFile("arg_homedir", "arg_layoutfilename", "arg_datafilename", 0, level, message, 0);
     const double zoneData[] = {1, 5, 9, 12, 15}; // one zone, five variables, the start of a block only
-    std::vector<uint64_t> names = stringArrayBlock({"now", "the", "time", "to come to the aid", "country!"});
+    std::vector<uint64_t> names = bridgeStringArrayBlock({"now", "the", "time", "to come to the aid", "country!"});
     return ORVEXplotWritePGDDataFile("arg_datafilename", "arg_datasettitle", "arg_ZoneNames", zoneData, 5,
                                      names.data(), level, message, 0);
 }
