@@ -68,6 +68,13 @@ bool brgEnded(BridgeSession& s) {
     return true;
 }
 
+// The peer is the brg this session started.
+bool isOurBrg(const BridgeSession& s, int fd) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.pid == s.child && cred.uid == getuid();
+}
+
 // Accepts one connection within BRG_CONNECT_LIMIT_MS; the descriptor, else -errno.
 int acceptBrg(BridgeSession& s, int listenFd) {
     for (int waited = 0; waited < BRG_CONNECT_LIMIT_MS; waited += BRG_POLL_STEP_MS) {
@@ -75,7 +82,11 @@ int acceptBrg(BridgeSession& s, int listenFd) {
         int r = poll(&p, 1, BRG_POLL_STEP_MS);
         if (r > 0) {
             int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd >= 0) return fd;
+            if (fd >= 0 && isOurBrg(s, fd)) return fd;
+            if (fd >= 0) {
+                close(fd); // another process of this user: not the brg started for this request
+                continue;
+            }
             if (errno != EINTR && errno != EAGAIN) return -errno;
         } else if (r < 0 && errno != EINTR) {
             return -errno;
@@ -246,7 +257,7 @@ int32_t WriteDataStringArray(BridgeLink link, const void* block, uint64_t count)
         return code;
     };
     const auto* entries = static_cast<const StrArrayEntry*>(block);
-    if (count > BRG_ARRAY_COUNT_MAX) return fail(3, "ERROR: WriteDataStringArray() failure 3\n");
+    if (count > BRG_ARRAY_COUNT_MAX || (count && !block)) return fail(3, "ERROR: WriteDataStringArray() failure 3\n");
     uint64_t total = count ? entries[count - 1].offset + entries[count - 1].length : 0;
     if (total > BRG_ARRAY_CHARS_MAX) return fail(3, "ERROR: WriteDataStringArray() failure 3\n");
     std::vector<uint32_t> pairs(2 * count);

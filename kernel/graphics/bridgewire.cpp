@@ -189,6 +189,7 @@ int32_t WriteDataUint(BridgeLink link, uint32_t value) {
 
 int32_t WriteDataString(BridgeLink link, const char* text) {
     bridgeReportEnter(*link.rep, link.depth, "WriteDataString");
+    if (!text) text = "";
     size_t length = std::strlen(text) + 1;
     if (!bridgeWriteWord(link.fd, BRG_TYPE_STRING)) return stepEnd(link, "", 1, "ERROR: WriteType() failure 1\n");
     if (length > BRG_STRING_MAX) return stepEnd(link, "", 2, "ERROR: WriteDataString() failure 2\n");

@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "bridgefixture.h"
 
@@ -252,6 +255,27 @@ TEST_F(Protocol, SocketFolderIsPrivateAndRemovedOnEveryPath) {
         EXPECT_FALSE(h.reply(&status, &text));
     }
     EXPECT_TRUE(socketFolders().empty());
+}
+
+} // namespace
+
+namespace {
+
+// A connection that is not from the brg the host started is closed, and brg's is taken.
+TEST_F(Protocol, HostTakesOnlyItsOwnBrg) {
+    RawHost h;
+    ASSERT_EQ(CreatePipes(h.s), 0);
+    int intruder = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", h.s.toBrgPath.c_str());
+    ASSERT_EQ(connect(intruder, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(LaunchBRG(h.s, 0), 0);
+    ASSERT_EQ(ServerConnectPipes(h.s), 0);
+    EXPECT_EQ(ServerHandshake(h.s), 0);
+    char byte = 0;
+    EXPECT_EQ(recv(intruder, &byte, 1, 0), 0) << "the intruder's connection is closed";
+    close(intruder);
 }
 
 } // namespace
