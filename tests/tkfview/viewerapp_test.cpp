@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QSettings>
+#include <QSignalSpy>
 
 #include <memory>
 #include <string>
@@ -124,6 +125,45 @@ TEST(ViewerApp, SaveDialogDefaultNames) {
     EXPECT_EQ(app->settings().savepath, "/data/charts/");
     EXPECT_EQ(ConversionController::replaceExtension("/data/plot.tkf", ".eps"), "/data/plot.eps");
     EXPECT_EQ(ConversionController::replaceExtension("/data.v2/plot", ".eps"), "/data.v2/plot.eps");
+}
+
+TEST(Conversions, CloseOnlyOnceEveryRequestedConversionFinished) {
+    struct {
+        const char* name;
+        std::vector<std::pair<int, bool>> done;
+        int closes, status;
+    } cases[] = {
+        {"EPS then HPGL", {{CONVERT_EPS, true}, {CONVERT_HPGL, true}}, 1, 0},
+        {"HPGL then EPS", {{CONVERT_HPGL, true}, {CONVERT_EPS, true}}, 1, 0},
+        {"only one of two", {{CONVERT_HPGL, true}}, 0, 0},
+        {"a failure still ends the run", {{CONVERT_EPS, false}, {CONVERT_HPGL, true}}, 1, 1},
+        {"an unrequested kind changes nothing", {{CONVERT_BITMAP, false}}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        ViewerOptions o;
+        o.conversionBits = 1u << CONVERT_EPS | 1u << CONVERT_HPGL;
+        o.quit = true;
+        TkfSettings s;
+        CTkfviewDoc doc;
+        ConversionController jobs(o, s, doc);
+        QSignalSpy closes(&jobs, &ConversionController::closeRequested);
+        for (auto [bit, ok] : c.done) jobs.OnConversionDone(bit, ok);
+        EXPECT_EQ(closes.count(), c.closes) << c.name;
+        EXPECT_EQ(jobs.exitStatus(), c.status) << c.name;
+    }
+}
+
+TEST(Conversions, UnattendedOutputNames) {
+    tkf::File f(tkf::line(1, 1, 2, 2));
+    CTkfviewDoc doc;
+    bool pending = false;
+    ASSERT_TRUE(doc.OnOpenDocument(f.path(), pending));
+    ViewerOptions o;
+    TkfSettings s;
+    ConversionController jobs(o, s, doc);
+    EXPECT_EQ(jobs.unattendedOutputPath(".hpg"), f.path() + ".hpg");
+    o.outputName = "out.eps";
+    EXPECT_EQ(jobs.unattendedOutputPath(".eps"), "out.eps");
 }
 
 TEST(ViewerApp, OptionsWithoutAFileFailTheStart) {
