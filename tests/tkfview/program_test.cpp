@@ -15,6 +15,7 @@ class Viewer : public testing::Test {
 protected:
     void SetUp() override {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("LSAN_OPTIONS", "suppressions=" TKFVIEW_LEAK_SUPPRESSIONS, 1);
         setenv("XDG_CONFIG_HOME", (dir.path() + "/config").c_str(), 1);
         dir.write("plot.tkf", tkf::lineColour(2) + tkf::line(100, 200, 300, 400) + tkf::BEL);
     }
