@@ -22,9 +22,6 @@ namespace {
 
 const char* const PROGRAM_TO_FIND = "orvex"; // the program whose folder is the home folder
 
-// What a command did: whether it ran at all, and whether it reported an error.
-enum class Outcome { Ran, Failed, Unknown };
-
 void printInfo(const QString& text) { qInfo("%s", qPrintable(text)); }
 void printCritical(const QString& text) { qCritical("%s", qPrintable(text)); }
 
@@ -56,23 +53,22 @@ void printInfoBlocks(const Manager& manager, const QStringList& names)
     }
 }
 
-Outcome runCommand(Manager& manager, const QString& command, const QStringList& args)
+// Runs the command; false for a word that is no command. Failures are the manager's error texts.
+bool runCommand(Manager& manager, const QString& command, const QStringList& args)
 {
     if (command == QLatin1String("install"))
-        return manager.installPackages(args).size() == args.size() ? Outcome::Ran : Outcome::Failed;
-    if (command == QLatin1String("remove"))
-        return manager.removePackages(args) ? Outcome::Ran : Outcome::Failed;
-    if (command == QLatin1String("list")) {
+        manager.installPackages(args);
+    else if (command == QLatin1String("remove"))
+        manager.removePackages(args);
+    else if (command == QLatin1String("list"))
         manager.printInstalled();
-        return Outcome::Ran;
-    }
-    if (command == QLatin1String("refresh"))
-        return manager.buildPackages(args) ? Outcome::Ran : Outcome::Failed;
-    if (command == QLatin1String("info")) {
+    else if (command == QLatin1String("refresh"))
+        manager.buildPackages(args);
+    else if (command == QLatin1String("info"))
         printInfoBlocks(manager, args); // an absent package is a state, not an error
-        return Outcome::Ran;
-    }
-    return Outcome::Unknown;
+    else
+        return false;
+    return true;
 }
 
 void setUpParser(QCommandLineParser& parser, const QCommandLineOption& home)
@@ -167,13 +163,14 @@ int CLI::run()
     });
     connect(&manager, &Manager::info, this, printInfo);
     connect(&manager, &Manager::warning, this, [](const QString& text) { qWarning("%s", qPrintable(text)); });
-    const Outcome outcome = runCommand(manager, command, args);
-    if (outcome == Outcome::Unknown)
+    manager.refreshPackageList(); // once more, now that its warnings are heard
+    const bool known = runCommand(manager, command, args);
+    if (!known)
         printCritical(QStringLiteral("Command '%1' not recognized").arg(command));
     shutDownEngine();
-    if (outcome == Outcome::Unknown)
+    if (!known)
         return EXIT_REFUSED;
-    return outcome == Outcome::Failed || errors > 0 ? EXIT_COMMAND_FAILED : 0;
+    return errors > 0 ? EXIT_COMMAND_FAILED : 0;
 }
 
 void messageHandler(QtMsgType type, const QMessageLogContext&, const QString& text)

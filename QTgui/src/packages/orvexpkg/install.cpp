@@ -73,7 +73,7 @@ struct Staging
 };
 
 Install::Install(const QString& packagesDir, const QString& homeDir, QObject* parent)
-    : QObject(parent), packagesDir_(native(packagesDir)), homeDir_(homeDir)
+    : QObject(parent), packagesDir_(native(QDir::cleanPath(packagesDir))), homeDir_(QDir::cleanPath(homeDir))
 {
 }
 

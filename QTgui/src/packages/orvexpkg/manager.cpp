@@ -52,11 +52,11 @@ bool Manager::enterPart(QDir& dir, const QString& part)
 {
     if (part.isEmpty())
         return true;
-    if (!dir.exists(part) && !dir.mkpath(part)) {
+    if (!dir.mkpath(part) || !dir.cd(part)) { // mkpath is true for a folder already there
         emit error(QStringLiteral("Could not create directory '%1' in '%2'").arg(native(part), native(dir.absolutePath())));
         return false;
     }
-    return dir.cd(part);
+    return true;
 }
 
 std::optional<QDir> Manager::packageDirectory(const QString& first, const QString& second)
