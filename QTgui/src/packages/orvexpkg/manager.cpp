@@ -27,8 +27,8 @@ QString configuredPackagesDir()
     QString dir;
     if (uidebugSession* s = uidebugSessionCreate(ws, nullptr, 1)) {
         char* path = nullptr;
-        if (uidebugGetPackageDir(s, &path) == 0 && path)
-            dir = native(QString::fromLocal8Bit(path));
+        if (uidebugGetPackageDir(s, &path) == 0 && path && *path) // absolute: builds change the current folder
+            dir = native(QFileInfo(QString::fromLocal8Bit(path)).absoluteFilePath());
         free(path);
         uidebugSessionFree(s);
     }

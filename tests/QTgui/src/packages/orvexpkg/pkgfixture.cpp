@@ -93,11 +93,9 @@ TempHome::TempHome(const QString& packagesDir, bool withPackageDir)
     : packages_(packagesDir.isEmpty() ? dir_.path() + QStringLiteral("/packages") : packagesDir)
 {
     copyTree(QStringLiteral(ORVEX_BUILD_HOME), dir_.path());
-    if (!withPackageDir)
-        return;
     QFile cfg(file(QStringLiteral("orvex.cfg")));
-    if (cfg.open(QIODevice::Append))
-        cfg.write("\nPACKAGEDIR = " + packages_.toLocal8Bit() + "\n");
+    if (cfg.open(QIODevice::Append)) // a later line replaces the home's own setting
+        cfg.write("\nPACKAGEDIR = " + (withPackageDir ? packages_.toLocal8Bit() : QByteArray()) + "\n");
 }
 
 QProcessEnvironment cleanEnvironment()

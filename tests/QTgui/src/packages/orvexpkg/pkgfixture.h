@@ -35,7 +35,7 @@ RunResult runProgram(const QString& program, const QStringList& args, const QPro
                      const QString& workDir);
 
 // A copy of the build tree's home folder in a temporary folder, its orvex.cfg naming
-// <home>/packages (or the folder given) as PACKAGEDIR.
+// <home>/packages (or the folder given) as PACKAGEDIR, or setting it empty.
 class TempHome
 {
 public:
