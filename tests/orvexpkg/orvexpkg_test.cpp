@@ -56,7 +56,7 @@ TEST_F(OrvexpkgTest, RefusalsEndWithOneAndACriticalLine)
     const struct {
         const char* what;
         QStringList args;
-        const char* err;
+        QString err; // the start of the last line
     } cases[] = {
         {"remove without a name", {"-m", home_.path(), "remove"}, "[Critical] Missing package name or URL\n"},
         {"search is no command", {"-m", home_.path(), "search", "demo"}, "[Critical] Command 'search' not recognized\n"},
@@ -64,11 +64,16 @@ TEST_F(OrvexpkgTest, RefusalsEndWithOneAndACriticalLine)
         {"no home anywhere", {"list"},
          "[Critical] Could not determine home directory. ORVEX executable not found in PATH environment variable "
          "entries.\n"},
+        {"a home too long", {"-m", "/" + QString(1100, 'h'), "list"},
+         "[Critical] Error setting ORVEX Home to \"/" + QByteArray(1100, 'h') + "\"\n"},
+        {"a home without the engine's files", {"-m", work_.path(), "list"}, "[Critical] Could not initialize ORVEX: "},
     };
     for (const auto& c : cases) {
         const RunResult r = runProgram(ORVEXPKG_EXE, c.args, cleanEnvironment(), work_.path());
         EXPECT_EQ(r.status, 1) << c.what;
-        EXPECT_EQ(r.err, c.err) << c.what;
+        const QString last = r.err.section('\n', -2); // the engine's own log line may stand before it
+        EXPECT_TRUE(last.startsWith(c.err)) << c.what << ": " << r.err.toStdString();
+        EXPECT_FALSE(r.out.contains("[Info]")) << c.what;
     }
 }
 
