@@ -94,7 +94,7 @@ bool startEngine(const QString& home, const QString& command, const QStringList&
 {
     // Absolute, because library builds change the current folder.
     const QString absolute = QDir::toNativeSeparators(QFileInfo(home).absoluteFilePath());
-    if (ORVEX_SetHome(absolute.toLocal8Bit().constData()) != 0) {
+    if (home.isEmpty() || ORVEX_SetHome(absolute.toLocal8Bit().constData()) != 0) {
         qCritical() << "Error setting ORVEX Home to" << home;
         return false;
     }
@@ -147,9 +147,9 @@ int CLI::run()
     }
     const QString command = args.takeFirst();
     ORVEX_GlobalInit();
-    const QString home = parser.isSet(homeOption) ? parser.value(homeOption)
-                                                  : findHomeDirectory(QCoreApplication::applicationDirPath());
-    if (home.isEmpty() || !startEngine(home, command, args))
+    const bool named = parser.isSet(homeOption);
+    const QString home = named ? parser.value(homeOption) : findHomeDirectory(QCoreApplication::applicationDirPath());
+    if ((!named && home.isEmpty()) || !startEngine(home, command, args))
         return EXIT_REFUSED;
     Manager manager;
     if (manager.packagesPath().isEmpty()) {

@@ -66,6 +66,7 @@ TEST_F(OrvexpkgTest, RefusalsEndWithOneAndACriticalLine)
          "entries.\n"},
         {"a home too long", {"-m", "/" + QString(1100, 'h'), "list"},
          "[Critical] Error setting ORVEX Home to \"/" + QByteArray(1100, 'h') + "\"\n"},
+        {"an empty home", {"--home", "", "list"}, "[Critical] Error setting ORVEX Home to \"\"\n"},
         {"a home without the engine's files", {"-m", work_.path(), "list"}, "[Critical] Could not initialize ORVEX: "},
     };
     for (const auto& c : cases) {
