@@ -151,6 +151,7 @@ void ChartsManager::addXYCurve(const qwtCurve& curve, int category, int entry) {
         if (curve.symbolSize > 0) scatter->setMarkerSize(curve.symbolSize);
     } else if (category == GraphicsUtil::Area) {
         auto* area = new QAreaSeries(static_cast<QLineSeries*>(points));
+        points->setParent(area); // the area series does not own its boundary
         QColor fill = recordColor(curve.fillColor, line);
         fill.setAlphaF(curve.fillOpacity > 0 ? std::min(curve.fillOpacity, int16_t(100)) / 100.0 : 1.0);
         area->setBrush(fill);

@@ -153,4 +153,25 @@ TEST(ChartWindowsTest, RenderPlotDrawsTheChartIntoTheTarget) {
     EXPECT_EQ(w.size(), QSize(600, 400));
 }
 
+TEST(ChartWindowsTest, AddedCurvesBecomeSeriesExceptPolarOnesInACartesianChart) {
+    GfxWindowCharts<OVChart> w;
+    GraphPtr g = fixtureGraph({XY_TYPE});
+    w.processGraph(g.get());
+    GraphPtr more = fixtureGraph({XY_TYPE, XY_TYPE});
+    w.addCurves(more.get());
+    EXPECT_EQ(w.graphCount(-1), 3);
+    EXPECT_EQ(more->curves[1].groupId, 2); // moved past the chart's one series
+    GraphPtr polar = fixtureGraph({6});
+    w.addCurves(polar.get());
+    EXPECT_EQ(w.graphCount(-1), 3);
+    EXPECT_EQ(w.graph()->curveCount, 4); // the record still takes the curve
+
+    GfxWindowCharts<OVPolarChart> p;
+    GraphPtr rose = fixtureGraph({6, 6});
+    p.processGraph(rose.get());
+    EXPECT_EQ(p.graphCount(6), 2);
+    EXPECT_FALSE(p.axisRange(Qt::AlignBottom).isUnset());
+    EXPECT_FALSE(p.realAxisRange(Qt::AlignLeft).isUnset());
+}
+
 } // namespace

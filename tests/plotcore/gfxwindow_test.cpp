@@ -50,8 +50,7 @@ struct TemplateWindow {
     BaseWindow window;
     FixtureTemplates templates{5, XY_TYPE};
     explicit TemplateWindow(int type = XY_TYPE, int curves = 4) {
-        GraphPtr g = type == BOX_TYPE ? fixtureGraph({BOX_TYPE, BOX_TYPE, BOX_TYPE, BOX_TYPE}) : fixtureGraph({type, type, type, type});
-        g->curveCount = curves;
+        GraphPtr g = curves == 2 ? fixtureGraph({type, type}) : fixtureGraph({type, type, type, type});
         for (qwtCurve& t : templates.curves) t.graphType = type;
         templates.attach(g.get());
         fixtureText(g->legendBgColor, sizeof g->legendBgColor, "#123456");
