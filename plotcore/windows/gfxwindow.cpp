@@ -187,10 +187,8 @@ void GfxWindow::applySingleGraphSetting(GraphSettingsField field, int index, con
     applySetting(field, GPM::readSetting(from, GPM::GraphicsProperty(field), index), index);
 }
 
-void GfxWindow::loadGraph() {
-    // Placing the window in the scene needs the scene's proxy item; a window outside a scene stays where it is.
-    if (!ovProxy()) return;
-}
+// Placing the window in the scene needs the scene's proxy item; a window outside a scene stays as it is.
+void GfxWindow::loadGraph() {}
 
 int GfxWindow::graphCount(int) const { return graph_ ? graph_->curveCount : 0; }
 
