@@ -9,6 +9,9 @@
 #include <QString>
 #include <QVector>
 
+// Registers this library's images (masks, pictures) with the resource system; cheap to repeat.
+void utilsInitResources();
+
 namespace Utils {
 
 struct IconLayer

@@ -77,7 +77,7 @@ TEST(IconSet, EveryImageIsAResourceAndNamesAreUnique)
     }
     EXPECT_EQ(names.size(), 102);
     EXPECT_EQ(images.size(), 72);
-    Utils::ThemedIcon(QStringLiteral(":/utils/images/qtc/ok.png")).icon(); // registers the resources
+    utilsInitResources();
     for (const QString& image : images)
         EXPECT_TRUE(QFile::exists(image)) << image.toStdString();
 }
