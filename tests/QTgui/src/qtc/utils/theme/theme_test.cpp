@@ -2,6 +2,8 @@
 // the derived palette and the built-in default. Not the shipped file's values: the style tests use it.
 #include "qtc/utils/theme/theme.h"
 
+#include "softassertprobe.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -78,7 +80,9 @@ TEST_F(ThemeFileTest, ColourValuesResolveAsPaletteKeyHexStyleOrBlack)
 
 TEST_F(ThemeFileTest, MissingFlagLeavesItAndEveryLaterFlagFalse)
 {
-    const auto theme = read(allFlags("DrawToolBarBorders"));
+    const QByteArray text = allFlags("DrawToolBarBorders");
+    EXPECT_SOFT_ASSERT("\"settings.contains.key.\" in file .*theme.cpp", read(text));
+    const auto theme = read(text);
     const QMetaEnum e = QMetaEnum::fromType<Theme::Flag>();
     for (int i = 0; i < e.keyCount(); ++i)
         EXPECT_EQ(theme->flag(Theme::Flag(i)), i < Theme::DrawToolBarBorders) << e.key(i);
@@ -110,8 +114,10 @@ TEST_F(ThemeFileTest, HostileValuesGiveDefaultsAndNeverHang)
 
 TEST_F(ThemeFileTest, GradientElementWithoutColourStopsReading)
 {
-    const auto theme = read("[Gradients]\nDetailsWidgetHeaderGradient\\size=1\n"
-                            "DetailsWidgetHeaderGradient\\1\\pos=0\n" + allFlags());
+    const QByteArray text = "[Gradients]\nDetailsWidgetHeaderGradient\\size=1\n"
+                            "DetailsWidgetHeaderGradient\\1\\pos=0\n" + allFlags();
+    EXPECT_SOFT_ASSERT("\"settings.contains.QLatin1String..color...\"", read(text));
+    const auto theme = read(text);
     EXPECT_TRUE(theme->gradient(Theme::DetailsWidgetHeaderGradient).isEmpty());
     EXPECT_FALSE(theme->flag(Theme::DrawTargetSelectorBottom)); // flags come after gradients
 }
