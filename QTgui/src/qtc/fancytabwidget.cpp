@@ -2,6 +2,7 @@
 // selector around them. Not thread-safe: GUI thread only.
 #include "qtc/fancytabwidget.h"
 
+#include "qtc/utils/softassert.h"
 #include "qtc/utils/styledbar.h"
 #include "qtc/utils/stylehelper.h"
 #include "qtc/utils/theme/theme.h"
@@ -124,7 +125,11 @@ bool FancyTabBar::isTabEnabled(int index) const
     return index >= 0 && index < m_tabs.size() && m_tabs.at(index)->enabled;
 }
 
-void FancyTabBar::setTabToolTip(int index, const QString& toolTip) { m_tabs.at(index)->toolTip = toolTip; }
+void FancyTabBar::setTabToolTip(int index, const QString& toolTip)
+{
+    QTC_ASSERT(index >= 0 && index < m_tabs.size(), return);
+    m_tabs.at(index)->toolTip = toolTip;
+}
 
 void FancyTabBar::setCurrentIndex(int index)
 {

@@ -95,12 +95,15 @@ void InfoBar::saveGlobalSuppressions()
 
 InfoBarDisplay::InfoBarDisplay(QObject* parent) : QObject(parent) {}
 
-InfoBarDisplay::~InfoBarDisplay()
+InfoBarDisplay::~InfoBarDisplay() { deleteRows(); }
+
+void InfoBarDisplay::deleteRows()
 {
     for (QWidget* row : qAsConst(m_rows)) {
-        disconnect(row, nullptr, this, nullptr);
+        disconnect(row, nullptr, this, nullptr); // its destruction is not reported
         delete row;
     }
+    m_rows.clear();
 }
 
 void InfoBarDisplay::setHostLayout(QBoxLayout* layout, int index)
@@ -180,12 +183,7 @@ QWidget* InfoBarDisplay::buildRow(const InfoBarEntry& entry)
 
 void InfoBarDisplay::rebuild()
 {
-    for (QWidget* row : qAsConst(m_rows)) {
-        disconnect(row, nullptr, this, nullptr);
-        row->deleteLater(); // a row's own button may be running this rebuild
-        row->hide();
-    }
-    m_rows.clear();
+    deleteRows();
     if (!m_infoBar)
         return;
     for (const InfoBarEntry& entry : qAsConst(m_infoBar->m_entries)) {

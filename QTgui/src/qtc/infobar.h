@@ -77,6 +77,7 @@ public:
     void rebuild();
 
 private:
+    void deleteRows();
     void onInfoBarDestroyed();
     void onRowDestroyed(QObject* row);
     QWidget* buildRow(const InfoBarEntry& entry);

@@ -4,11 +4,17 @@
 #include "qtc/utils/stylehelper.h"
 #include "qtc/utils/theme/theme.h"
 
+#include "testtheme.h"
+
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QMetaEnum>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Core::Internal;
@@ -157,4 +163,39 @@ TEST_F(SelectorTest, InsertingBeforeTheCurrentTabShiftsIt)
     selector.insertTab(0, new QWidget, QIcon(), QStringLiteral("New"), false);
     EXPECT_EQ(selector.currentIndex(), 3);
     EXPECT_FALSE(bar()->isTabEnabled(0)); // tabs start disabled
+}
+
+namespace {
+
+// The flat or the classic look with the colours the bar uses.
+void useLook(bool flat)
+{
+    const QByteArray colours = "FancyToolButtonSelectedColor=ff00ff00\nFancyToolButtonHoverColor=40ffffff\n"
+                               "FancyTabWidgetEnabledSelectedTextColor=ffffffff\nIconsBaseColor=ffd0d0d0\n"
+                               "PanelStatusBarBackgroundColor=ff404040\n";
+    if (flat)
+        useTestTheme(colours, {Utils::Theme::FlatToolBars});
+    else
+        useTestTheme(colours, {});
+}
+
+} // namespace
+
+TEST_F(SelectorTest, BothLooksPaintTheSelectedTabApart)
+{
+    for (bool flat : {true, false}) {
+        useLook(flat);
+        selector.setCurrentIndex(2); // a tab with a menu arrow
+        selector.setTabEnabled(4, false);
+        QImage image(selector.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        selector.render(&image);
+        const QPoint inSelected = bar()->mapTo(&selector, bar()->tabRect(2).topLeft() + QPoint(3, 3));
+        const QPoint inOther = bar()->mapTo(&selector, bar()->tabRect(0).topLeft() + QPoint(3, 3));
+        EXPECT_NE(image.pixel(inSelected), image.pixel(inOther)) << (flat ? "flat" : "classic");
+        if (flat) {
+            EXPECT_EQ(image.pixel(inSelected), qRgb(0, 255, 0));
+        }
+    }
+    Utils::setCurrentTheme(Utils::loadTheme(Core::Id("default")));
 }

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -29,10 +28,9 @@ protected:
 
     ~InfoBarTest() override { InfoBar::loadGlobalSuppressions(nullptr); }
 
-    // The texts of the rows in the host, top first (deleted rows gone).
+    // The texts of the rows in the host, top first.
     QStringList rowTexts()
     {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QStringList texts;
         for (int i = 0; i < layout->count(); ++i)
             if (auto* row = qobject_cast<QFrame*>(layout->itemAt(i)->widget()))
@@ -132,7 +130,6 @@ TEST_F(InfoBarTest, SettingTheSameBarDoesNotRebuildAndRemovingNothingIsSilent)
     bar.addEntry(InfoBarEntry(Id("A"), QStringLiteral("a")));
     QFrame* row = host.findChild<QFrame*>();
     display.setInfoBar(&bar);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(host.findChild<QFrame*>(), row);
     int changes = 0;
     QObject::connect(&bar, &InfoBar::changed, [&] { ++changes; });

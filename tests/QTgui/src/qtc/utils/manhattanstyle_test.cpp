@@ -5,15 +5,24 @@
 #include "qtc/utils/stylehelper.h"
 #include "qtc/utils/theme/theme.h"
 
+#include "testtheme.h"
+
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaEnum>
 #include <QPainter>
+#include <QSettings>
 #include <QStatusBar>
 #include <QStyleOption>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -167,4 +176,52 @@ TEST_F(StyleTest, MetricsAndPixmapsInPanels)
     EXPECT_EQ(style.pixelMetric(QStyle::PM_DockWidgetSeparatorExtent), 1);
     EXPECT_FALSE(style.standardPixmap(QStyle::SP_ToolBarHorizontalExtensionButton, nullptr, button).isNull());
     EXPECT_FALSE(style.standardIcon(QStyle::SP_ComputerIcon).isNull());
+}
+
+namespace {
+
+// The flat look, or the classic one with tool-bar borders.
+void useLook(bool flat)
+{
+    const QByteArray colours = "PanelStatusBarBackgroundColor=ff404244\nIconsBaseColor=ffd0d0d0\n"
+                               "PanelTextColorLight=ffffffff\nFancyToolButtonSelectedColor=46000000\n";
+    useTestTheme(colours, {flat ? Theme::FlatToolBars : Theme::DrawToolBarBorders});
+    StyleHelper::setPanelBaseColor(QColor(102, 102, 102));
+}
+
+} // namespace
+
+// The style installed for the whole application draws a window of every panel widget in both looks.
+TEST(ManhattanStyleWindow, PaintsPanelsInTheFlatAndTheClassicLook)
+{
+    for (bool flat : {true, false}) {
+        useLook(flat);
+        QApplication::setStyle(new ManhattanStyle(QStringLiteral("Fusion")));
+        QMainWindow window;
+        window.menuBar()->addMenu(QStringLiteral("&File"))->addAction(QStringLiteral("Open"));
+        QToolBar* bar = window.addToolBar(QStringLiteral("tools"));
+        bar->addAction(QStringLiteral("Run"));
+        auto* menuButton = new QToolButton;
+        menuButton->setMenu(new QMenu(menuButton));
+        menuButton->setPopupMode(QToolButton::MenuButtonPopup);
+        bar->addWidget(menuButton);
+        auto* combo = new QComboBox;
+        combo->addItem(QStringLiteral("file.ovs*"));
+        combo->setProperty("notelideasterisk", true);
+        bar->addWidget(combo);
+        bar->addWidget(new QLineEdit);
+        window.setStatusBar(new QStatusBar);
+        window.statusBar()->showMessage(QStringLiteral("ready"));
+        window.resize(400, 200);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QImage image = window.grab().toImage();
+        const QPoint statusPoint = window.statusBar()->geometry().bottomRight() - QPoint(30, 3);
+        if (flat) {
+            EXPECT_EQ(QColor(image.pixel(statusPoint)), StyleHelper::panelBaseColor());
+        } else {
+            EXPECT_NE(QColor(image.pixel(statusPoint)), StyleHelper::panelBaseColor()); // a gradient fill
+        }
+    }
+    QApplication::setStyle(QStringLiteral("Fusion"));
 }

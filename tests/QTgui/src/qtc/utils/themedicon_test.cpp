@@ -3,6 +3,8 @@
 #include "qtc/utils/stylehelper.h"
 #include "qtc/utils/themedicon.h"
 
+#include "testtheme.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -25,23 +27,15 @@ QPixmap greyPixel(int grey)
     return QPixmap::fromImage(image);
 }
 
-// A current theme with the given flags set and a few icon colours.
-void useTestTheme(bool flatSideBarIcons)
+// A current theme with a few icon colours, FlatSideBarIcons as given.
+void useIconTheme(bool flatSideBarIcons)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("icons.orvextheme"));
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[Colors]\nIconsBaseColor=ff0000ff\nIconsDisabledColor=ff808080\n"
-               "IconsModeEditActiveColor=ff00ff00\nIconsCodeModelEnumColor=ffc0b550\n[Flags]\n");
-    const QMetaEnum e = QMetaEnum::fromType<Theme::Flag>();
-    for (int i = 0; i < e.keyCount(); ++i)
-        file.write(QByteArray(e.key(i)) + (i == Theme::FlatSideBarIcons && flatSideBarIcons ? "=true\n" : "=false\n"));
-    file.close();
-    QSettings settings(path, QSettings::IniFormat);
-    auto* theme = new Theme(QStringLiteral("icons"));
-    theme->readThemeFile(settings);
-    Utils::setCurrentTheme(theme);
+    const QByteArray colours = "IconsBaseColor=ff0000ff\nIconsDisabledColor=ff808080\n"
+                               "IconsModeEditActiveColor=ff00ff00\nIconsCodeModelEnumColor=ffc0b550\n";
+    if (flatSideBarIcons)
+        useTestTheme(colours, {Theme::FlatSideBarIcons});
+    else
+        useTestTheme(colours, {});
 }
 
 // Channels equal within the rounding of premultiplied pixmaps.
@@ -76,7 +70,7 @@ TEST(ThemedIcon, TintAlphaOfBlackWhiteAndGrey)
 
 TEST(ThemedIcon, EmptyPlainAndOneLayerTinted)
 {
-    useTestTheme(false);
+    useIconTheme(false);
     EXPECT_TRUE(ThemedIcon().icon().isNull());
     EXPECT_TRUE(ThemedIcon().pixmap().isNull());
     EXPECT_FALSE(ThemedIcon(kEditClassic).icon().isNull());
@@ -95,13 +89,13 @@ TEST(ThemedIcon, ModeIconFollowsTheFlatSideBarFlag)
     const ThemedIcon active({{kEditMask, Theme::IconsModeEditActiveColor}}, 7);
     const QSize size(16, 16);
 
-    useTestTheme(false);
+    useIconTheme(false);
     const QIcon classicIcon = Utils::createModeIcon(classic, flat, active);
     EXPECT_EQ(classicIcon.pixmap(size).toImage(), QPixmap(kEditClassic).toImage());
     const QRgb grey = centre(classicIcon.pixmap(size, QIcon::Disabled));
     EXPECT_EQ(qRed(grey), qBlue(grey));
 
-    useTestTheme(true);
+    useIconTheme(true);
     const QIcon flatIcon = Utils::createModeIcon(classic, flat, active);
     EXPECT_TRUE(near(centre(flatIcon.pixmap(size, QIcon::Normal)), qRgb(0, 0, 255)));
     EXPECT_TRUE(near(centre(flatIcon.pixmap(size, QIcon::Active)), qRgb(0, 255, 0)));
@@ -110,7 +104,7 @@ TEST(ThemedIcon, ModeIconFollowsTheFlatSideBarFlag)
 
 TEST(ThemedIcon, CodeModelIconsOfKindsZeroToSixOnly)
 {
-    useTestTheme(false);
+    useIconTheme(false);
     for (int kind = 0; kind <= 6; ++kind)
         EXPECT_FALSE(Utils::codeModelIcon(kind).isNull()) << kind;
     EXPECT_TRUE(Utils::codeModelIcon(7).isNull());
