@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -52,7 +53,8 @@ TEST(StyleHelperTheme, ShippedDefaultThemeIsReadWhole)
     useDefaultTheme();
     Theme* theme = Utils::currentTheme();
     ASSERT_NE(theme, nullptr);
-    EXPECT_TRUE(theme->fileName().endsWith(QLatin1String("/themes/default.orvextheme")));
+    EXPECT_EQ(theme->fileName(), QCoreApplication::applicationDirPath() + QStringLiteral("/themes/default.orvextheme"));
+    EXPECT_EQ(theme->displayName(), QStringLiteral("Default"));
     EXPECT_TRUE(theme->flag(Theme::WindowColorAsBase) == false && theme->flag(Theme::FlatToolBars));
     EXPECT_EQ(theme->gradient(Theme::DetailsWidgetHeaderGradient).size(), 2); // read through to the flags
     for (Theme::Color role : {Theme::PanelStatusBarBackgroundColor, Theme::IconsBaseColor,
