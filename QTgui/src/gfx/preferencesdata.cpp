@@ -5,6 +5,7 @@
 #include "app/appsettings.h"
 #include "app/guiutils.h"
 #include "model/graphpreferences.h"
+#include "qtc/utils/fileutils.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -80,6 +81,7 @@ PreferencesData::PreferencesData()
     codecs_ = sortedCodecs();
     restoreDefaults(-1);
     readSettings();
+    Utils::setSafeWritePreference([] { return instance().boolValue(SrcSafeWrite, false); });
 }
 
 void PreferencesData::cleanup() { writeSettings(); }
