@@ -64,6 +64,11 @@ case $CASE in
     SETUP='x = { 1 2, 3 4 }; call datasave("d.fmt", x);'
     WRITE='print datasave("d.fmt", seqa(1, 1, 40000));'
     CHECK='x = dataload("d.fmt"); print rows(x) cols(x) sumc(sumc(x));' ;;
+  create)
+    TARGET=ds.dat
+    SETUP='create f = ds with x, 3, 8; call writer(f, seqa(1, 1, 30) * ones(1, 3)); f = close(f);'
+    WRITE='create f = ds with x, 3, 8; print writer(f, seqa(1, 1, 13000) * (1~2~3)); f = close(f);'
+    CHECK='open f = ds; n = rowsf(f); x = readr(f, n); print n sumc(x)'"'"'; f = close(f);' ;;
   replace | pack_in_place) ;; # below
   *) fail "no such case" ;;
 esac
