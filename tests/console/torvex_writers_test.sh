@@ -80,6 +80,7 @@ replace_case() {
     'save x;'
     'call datasave("x.fmt", x);'
     'print oxasave("x.fmt", "x", 0, 1, 0);'
+    'nm = "x.fmt"; create f = ^nm with x, 2, 8; call writer(f, x); f = close(f);'
   )
   for w in "${writers[@]}"; do
     printf 'x = { 5 6 };\n%s\n' "$w" >w.ovs
