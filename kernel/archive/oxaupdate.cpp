@@ -150,8 +150,8 @@ int32_t moveDownInPlace(OxaArchive* a, std::vector<ArchiveEntry>* nat, uint64_t 
         }
         if (old.bytes && old.at < last) return OXA_SHORT_READ;
         last = std::max(last, old.at + old.bytes);
-        if (old.at > pos && old.bytes) {
-            const bool self = old.overlaps(pos, old.bytes);
+        const bool moves = old.at > pos && old.bytes, self = moves && old.overlaps(pos, old.bytes);
+        if (moves) {
             const bool clash = std::any_of(pending.begin(), pending.end(),
                                            [&](const Span& p) { return p.overlaps(pos, old.bytes); });
             if (self || clash)
@@ -160,12 +160,11 @@ int32_t moveDownInPlace(OxaArchive* a, std::vector<ArchiveEntry>* nat, uint64_t 
             if (!buf) return -ERR_NOMEM;
             if (int32_t s = oxaMoveBlock(a->fd, buf.get(), start + old.at, start + pos, old.bytes)) return s;
             pending.push_back(old);
-            e.dataOffset = int64_t(pos);
-            if (self)
-                if (int32_t s = commitMoves(a, *nat, &pending)) return s;
         }
         e.dataOffset = int64_t(pos);
         pos += old.bytes;
+        if (self)
+            if (int32_t s = commitMoves(a, *nat, &pending)) return s;
     }
     *end = pos;
     return commitMoves(a, *nat, &pending);
