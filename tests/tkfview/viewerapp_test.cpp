@@ -106,7 +106,7 @@ TEST(ViewerApp, BackgroundColourInUse) {
         SettingsKey(TKF_SETTINGS_KEY).WriteDwordValue("Background Color", c.setting);
         auto app = start({f.path()});
         EXPECT_EQ(app->backgroundIndex(), c.index) << c.setting;
-        QImage shot = app->window().grab().toImage();
+        QImage shot = app->window().view().grab().toImage();
         EXPECT_EQ(shot.pixel(5, 5), c.pixel) << c.setting;
     }
 }
