@@ -11,7 +11,7 @@ PACKAGES=(
   libcurl4-openssl-dev libreadstat-dev libdsfmt-dev libicu-dev
   hdf5-tools
   locales
-  qtbase5-dev libqt5svg5-dev
+  qtbase5-dev libqt5svg5-dev xvfb xauth
   libqt5sql5-sqlite
   libqt5sql5-psql
   postgresql

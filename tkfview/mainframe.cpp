@@ -152,6 +152,7 @@ CMainFrame::CMainFrame(CTkfviewApp& app)
     buildStatusBar();
     tkfTrace().Trace(1, "007-003");
     view_->setPendingStatus(QStringLiteral("Ready"));
+    setPane(0, QStringLiteral("Ready")); // also when a resize before the first drawing empties the pending text
     connect(view_, &CTkfviewView::paneText, this, &CMainFrame::setPane);
     connect(view_, &CTkfviewView::zoomChanged, this, &CMainFrame::updateMenus);
     UpdateOrientationPane();

@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSvgGenerator>
-#include <QSvgRenderer>
 
 #include "atomicfile.h"
 #include "paintdevice.h"
@@ -76,14 +75,9 @@ bool EmfExportThread(const ConvertJob& job, const ExportSource& src, const TkfSt
     return true;
 }
 
-QMimeData* tkfMetafileMime(const QByteArray& svg, QSize bitmapSize) {
-    QImage image(bitmapSize.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    QSvgRenderer(svg).render(&painter);
-    painter.end();
+QMimeData* tkfMetafileMime(const QByteArray& svg, const QImage& bitmap) {
     auto* mime = new QMimeData;
     mime->setData(QStringLiteral("image/svg+xml"), svg);
-    mime->setImageData(image);
+    mime->setImageData(bitmap);
     return mime;
 }

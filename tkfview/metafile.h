@@ -6,6 +6,7 @@
 #include <string>
 
 #include <QByteArray>
+#include <QImage>
 #include <QMimeData>
 
 #include "vectorexport.h"
@@ -39,6 +40,6 @@ std::optional<QByteArray> tkfRenderSvg(const SvgRequest& r);
 // background when EMF Include Background is on.
 bool EmfExportThread(const ConvertJob& job, const ExportSource& src, const TkfStatusSink& status);
 
-// The clipboard contents of a metafile copy: the SVG under image/svg+xml and a bitmap of it of
-// the given size.
-QMimeData* tkfMetafileMime(const QByteArray& svg, QSize bitmapSize);
+// The clipboard contents of a metafile copy: the SVG under image/svg+xml and the same picture as
+// a bitmap, for programs that take no SVG.
+QMimeData* tkfMetafileMime(const QByteArray& svg, const QImage& bitmap);

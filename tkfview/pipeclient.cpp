@@ -58,15 +58,16 @@ ViewerPipeClient::~ViewerPipeClient() {
         std::lock_guard<std::mutex> hold(shared_->lock);
     }
     shared_->done.notify_all();
-    if (reader_.joinable()) reader_.join();
+    if (reader_) reader_->wait();
 }
 
 void ViewerPipeClient::start(const std::string& svrname) {
-    if (reader_.joinable() || svrname.empty()) {
+    if (reader_ || svrname.empty()) {
         shared_->tried = true;
         return;
     }
-    reader_ = std::thread([this, name = tkfPipeServerName(svrname)] { readerThread(name); });
+    reader_.reset(QThread::create([this, name = tkfPipeServerName(svrname)] { readerThread(name); }));
+    reader_->start();
 }
 
 bool ViewerPipeClient::runOnGui(const std::string& command) {

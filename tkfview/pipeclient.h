@@ -10,10 +10,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include <QByteArray>
 #include <QObject>
+#include <QThread>
 
 constexpr int PIPE_CONNECT_TIMEOUT_MS = 5000; // a server busy for longer leaves the viewer unconnected
 constexpr int PIPE_FRAME_WAIT_MS = 2000;      // a frame whose bytes stop arriving this long is dropped
@@ -62,5 +62,5 @@ private:
     Handler handler_;
     int connectTimeoutMs_;
     std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
-    std::thread reader_;
+    std::unique_ptr<QThread> reader_; // a QThread: the socket's connection retries need its event dispatcher
 };

@@ -146,10 +146,24 @@ void CTkfviewView::paintEvent(QPaintEvent*) {
     painter.drawImage(0, 0, image_);
 }
 
+void CTkfviewView::queueRedraw() {
+    if (queued_) return;
+    queued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            queued_ = false;
+            redraw();
+        },
+        Qt::QueuedConnection);
+}
+
+void CTkfviewView::showEvent(QShowEvent*) { queueRedraw(); }
+
 void CTkfviewView::resizeEvent(QResizeEvent*) {
     pending_.clear();
     if (width() && height()) UpdateAspectPane(width(), height());
-    if (isVisible()) QMetaObject::invokeMethod(this, [this] { redraw(); }, Qt::QueuedConnection);
+    if (isVisible()) queueRedraw();
 }
 
 bool CTkfviewView::CaptureView(int skip) {
@@ -262,6 +276,6 @@ void CTkfviewView::OnCopyMetafile() {
         else file.remove();
     }
     if (!svg) return showError(QStringLiteral("Error copying metafile to clipboard."));
-    QGuiApplication::clipboard()->setMimeData(tkfMetafileMime(*svg, size()));
+    QGuiApplication::clipboard()->setMimeData(tkfMetafileMime(*svg, image_));
     emit paneText(0, QStringLiteral("Enhanced Metafile copied to clipboard."));
 }

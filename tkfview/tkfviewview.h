@@ -69,6 +69,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
@@ -76,6 +77,7 @@ protected:
 
 private:
     void render();
+    void queueRedraw(); // one redraw from the event loop, however many sizes and shows ask
     void renderOnce();
     void newDocumentShown();
     void showCursor(int x, int y);
@@ -93,7 +95,7 @@ private:
     QPoint lastMouse_;
     QRubberBand* rubber_;
     QImage image_, capture_;
-    bool captured_ = false, drawing_ = false, again_ = false;
+    bool captured_ = false, drawing_ = false, again_ = false, queued_ = false;
     int64_t drawTimeMs_ = 0;
     QString pending_;
     std::vector<std::string> clipboardFiles_; // SVG files of metafile copies, removed with the view
