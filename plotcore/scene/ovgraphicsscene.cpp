@@ -36,6 +36,12 @@ QRectF atLeastMinimum(QRectF r) {
     return r;
 }
 
+// An outline's rectangle widened by half its pen on every side, also for a rubber item of no area.
+QRectF withPen(const QRectF& r, const QPen& pen) {
+    const double half = pen.style() == Qt::NoPen ? 0 : pen.widthF() / 2;
+    return r.normalized().adjusted(-half, -half, half, half);
+}
+
 QPointF divided(QPointF p, QSizeF s) { return {p.x() / s.width(), p.y() / s.height()}; }
 QSizeF divided(QSizeF a, QSizeF s) { return {a.width() / s.width(), a.height() / s.height()}; }
 
@@ -258,10 +264,10 @@ QRectF OVGraphicsScene::takeRubberRect(QLineF* line) {
         r = rubberRect_->rect();
         rubber = rubberRect_;
     } else if (shapeKind == OVGraphShape::Ellipse && rubberEllipse_) {
-        r = rubberEllipse_->boundingRect();
+        r = withPen(rubberEllipse_->rect(), rubberEllipse_->pen());
         rubber = rubberEllipse_;
     } else if (OVGraphShape::isLine(shapeKind) && rubberLine_) {
-        r = rubberLine_->boundingRect();
+        r = withPen(QRectF(rubberLine_->line().p1(), rubberLine_->line().p2()), rubberLine_->pen());
         *line = rubberLine_->line();
         rubber = rubberLine_;
     }
