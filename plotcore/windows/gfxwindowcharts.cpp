@@ -219,5 +219,8 @@ void AbstractGfxWindowCharts::renderPlot(QPainter* painter, const QRectF& target
         else if (auto* text = qobject_cast<OVGraphTextItem*>(item->widget())) text->renderCustom(painter, item->sceneBoundingRect().topLeft());
     }
     setGeometry(saved);
-    relayAnchoredItems();
+    processPendingEvents(); // the chart lays itself out for its own size again before the items follow
+    // An embedded window's geometry does not hold its place in the scene: the item lays the window
+    // and its anchored items out again from its fractions.
+    if (OVProxyWidget* proxy = ovProxy()) proxy->smartResize();
 }

@@ -31,12 +31,13 @@ namespace {
 constexpr int XY_TYPE = 8;
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-// Counts the key presses that reach a widget.
+// Counts the key presses and wheel turns that reach a widget.
 class KeyCounter : public QObject {
 public:
-    int presses = 0;
+    int presses = 0, wheels = 0;
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::KeyPress) ++presses;
+        if (e->type() == QEvent::Wheel) ++wheels;
         return false;
     }
 };
@@ -90,10 +91,12 @@ protected:
         return item;
     }
     // A chart window with a legend entry, loaded in the scene.
-    AbstractGfxWindowCharts* chartWindow() {
+    AbstractGfxWindowCharts* chartWindow(int subPlotType = 0) {
         auto* w = new GfxWindowCharts<OVChart>;
         graphItem = scene->addGraphicItem(w, OVProxyWidget::GraphItem);
+        collisionChecks = std::make_unique<QSignalSpy>(w, &GfxWindow::requestCollisionCheck);
         GraphPtr g = fixtureGraph({XY_TYPE}, 10);
+        g->subPlotType = subPlotType;
         fixtureText(g->curves[0].legText, sizeof g->curves[0].legText, "CPI");
         w->processGraph(g.get());
         QApplication::processEvents();
@@ -104,6 +107,7 @@ protected:
     OVGraphicsScene* scene = nullptr; // the view's
     std::unique_ptr<OVGraphicsView> view;
     OVProxyWidget* graphItem = nullptr;
+    std::unique_ptr<QSignalSpy> collisionChecks;
 };
 
 TEST_F(SceneTest, AClickInInsertModeCancelsARectangleButInsertsTheOtherKinds) {
@@ -308,7 +312,10 @@ TEST_F(SceneTest, GraphFileItemsSkipUnknownShapeKinds) {
 }
 
 TEST_F(SceneTest, AGraphsLegendIsItsPartnerAndFollowsItsZValue) {
-    chartWindow();
+    chartWindow(1);
+    ASSERT_EQ(collisionChecks->count(), 1);
+    EXPECT_EQ(collisionChecks->first().at(0).value<OVProxyWidget*>(), graphItem);
+    EXPECT_EQ(collisionChecks->first().at(1).toInt(), 1);
     OVProxyWidget* legend = graphItem->legendProxyWidget();
     ASSERT_NE(legend, nullptr);
     EXPECT_EQ(legend->pairId(), graphItem->pairId());
@@ -483,6 +490,39 @@ TEST_F(SceneTest, ALegendDraggedAloneStaysAndFollowsItsGraphAfterRegroup) {
     drag({100, 100}, {130, 110});
     EXPECT_NEAR(legend->pos().x(), legend1.x() + 30, 0.5);
     EXPECT_NEAR(legend->pos().y(), legend1.y() + 10, 0.5);
+}
+
+TEST_F(SceneTest, TheWheelReachesTheItemOnlyInZoomPanMode) {
+    OVProxyWidget* item = scene->addGraphicItem(new QWidget, OVProxyWidget::GraphItem, {0.1, 0.1}, {0.5, 0.5});
+    view->updateGraphics();
+    KeyCounter events;
+    item->widget()->installEventFilter(&events);
+    for (auto mode : {OVGraphicsScene::ReviseLayoutMode, OVGraphicsScene::ZoomPanMode}) {
+        scene->setMode(mode);
+        QWheelEvent wheel(at({200, 200}), viewport()->mapToGlobal(at({200, 200})), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport(), &wheel);
+    }
+    EXPECT_EQ(events.wheels, 1);
+}
+
+TEST_F(SceneTest, RenderingAGraphDrawsItsAnchoredItems) {
+    AbstractGfxWindowCharts* window = chartWindow();
+    OVProxyWidget* item = shapeAt(OVGraphShape::Rectangle, {0, 0, 50, 50});
+    auto* rect = qobject_cast<OVGraphShape*>(item->widget());
+    rect->setBGColor(Qt::red);
+    rect->setOpacity(100);
+    item->setDataPoints(window, {{3, 5}, {6, 9}}, {0, 0}, {1, 1});
+    graphItem->smartResize();
+    const QRectF placed = item->sceneBoundingRect();
+    QImage image(800, 600, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    window->renderPlot(&painter, graphItem->sceneBoundingRect(), 1, 1);
+    painter.end();
+    EXPECT_EQ(image.pixelColor(placed.center().toPoint()), QColor(Qt::red));
+    EXPECT_EQ(item->sceneBoundingRect(), placed); // placed again for the window's own layout
+    EXPECT_EQ(graphItem->pos(), QPointF(20, 15));
 }
 
 } // namespace
