@@ -192,4 +192,21 @@ TEST_F(SceneTextTest, LabelRecordsRoundTripWithCheckedValues) {
     EXPECT_EQ(back.horizontalOriginPosition(), 0);
 }
 
+TEST_F(SceneTextTest, ExportPaintsTheBackgroundAtItsOpacityAndTheBorder) {
+    OVGraphTextItem box;
+    box.resize(60, 30);
+    box.setOpacity(40);
+    box.setBorderWidth(2);
+    box.setBorderStyle(1);
+    box.setBorderColor(Qt::blue);
+    QImage image(100, 60, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    box.renderCustom(&painter, {10, 10});
+    painter.end();
+    EXPECT_EQ(image.pixelColor(40, 25).alpha(), 102);
+    EXPECT_EQ(image.pixelColor(70, 25), QColor(Qt::blue)); // the right edge of the border
+    EXPECT_EQ(image.pixelColor(5, 5).alpha(), 0);
+}
+
 } // namespace
