@@ -12,8 +12,8 @@ namespace {
 
 // A formula that has not rendered by then is given up; the box shows nothing.
 constexpr int RENDER_TIME_LIMIT_MS = 10000;
-// dvisvgm writes sizes in TeX points (72.27 to the inch); the scene draws at 96 pixels to the inch.
-constexpr double PIXELS_PER_POINT = 96.0 / 72.27;
+// Qt reads the picture's point sizes at 90 pixels to the inch; the scene draws at 96.
+constexpr double PIXELS_PER_SVG_PIXEL = 96.0 / 90.0;
 
 bool runTool(const QString& program, const QStringList& args, const QString& folder) {
     QProcess p;
@@ -41,7 +41,7 @@ TeXEngine::TeXEngine()
 
 bool TeXEngine::available() const { return !latex_.isEmpty() && !dvisvgm_.isEmpty(); }
 
-double TeXEngine::dpiRatio() const { return PIXELS_PER_POINT; }
+double TeXEngine::dpiRatio() const { return PIXELS_PER_SVG_PIXEL; }
 
 QString TeXEngine::texDocument(const QString& tex, const QFont& font, const QColor& colour) {
     const int size = font.pointSize() > 0 ? font.pointSize() : 10;
