@@ -323,13 +323,15 @@ void OVGraphicsScene::insertShape(QSizeF s) {
 }
 
 void OVGraphicsScene::pushMovesOfPress() {
-    bool changed = false;
-    for (auto it = pressGeometry_.begin(); it != pressGeometry_.end(); ++it)
-        if (it.key() && (it.key()->pos() != it.value().first || it.key()->size() != it.value().second)) changed = true;
+    QList<OVProxyWidget*> recorded; // only items still in the scene are looked at
+    for (OVProxyWidget* p : proxies())
+        if (pressGeometry_.contains(p)) recorded << p;
+    const bool changed = std::any_of(recorded.begin(), recorded.end(), [this](OVProxyWidget* p) {
+        return p->pos() != pressGeometry_[p].first || p->size() != pressGeometry_[p].second;
+    });
     if (!changed) return;
     undoStack_.beginMacro(QString::fromLatin1(MOVE_MACRO_TEXT));
-    for (auto it = pressGeometry_.begin(); it != pressGeometry_.end(); ++it)
-        if (auto* p = qobject_cast<OVProxyWidget*>(it.key())) undoStack_.push(new SceneMoveSizeAction(p, it.value()));
+    for (OVProxyWidget* p : recorded) undoStack_.push(new SceneMoveSizeAction(p, pressGeometry_[p]));
     undoStack_.endMacro();
 }
 
