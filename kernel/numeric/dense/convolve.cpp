@@ -113,6 +113,15 @@ void recserCumProdKernel(const double* x, int64_t xStep, const double* z, int64_
 
 void recserArKernel(int64_t p, int64_t rows, int64_t cols, double* y, const double* a, const double* x,
                     double* work) {
+    if (p == 1) { // one lag: no work row; the + 0.0 gives the zero's sign of the sum below (0 + a y)
+        for (int64_t t = 1; t < rows; t++) {
+            const double* prev = y + (t - 1) * cols;
+            double* cur = y + t * cols;
+            const double* xt = x + t * cols;
+            for (int64_t j = 0; j < cols; j++) cur[j] = xt[j] + (a[j] * prev[j] + 0.0);
+        }
+        return;
+    }
     for (int64_t t = p; t < rows; t++) {
         for (int64_t j = 0; j < cols; j++) work[j] = 0;
         for (int64_t l = 0; l < p; l++) {

@@ -107,6 +107,11 @@ TEST(ConvolveTest, RecursiveSeries) {
     const V xa{0, 1, 1};
     recserArKernel(1, 3, 1, y.data(), &a, xa.data(), work.data());
     EXPECT_EQ(y, (V{1, 1.5, 1.75}));
+    // One lag keeps the zero sign of x_t + (0 + a y_(t-1)): -0 + (0 + -0) is +0.
+    V yz{0, 0}, xz{0, -0.0};
+    const double minusOne = -1;
+    recserArKernel(1, 2, 1, yz.data(), &minusOne, xz.data(), work.data());
+    EXPECT_FALSE(std::signbit(yz[1]));
     // Order 2: y_t = x_t + 0.5 y_(t-1) + 0.25 y_(t-2), two columns side by side.
     V y2{1, 0, 1, 0, 0, 0, 0, 0};
     const V a2{0.5, 1, 0.25, 0};
