@@ -1,4 +1,4 @@
-// Path normalisation, the main workspace pointer and the general system font.
+// Path normalisation, the main workspace pointer, the general system font and codec labels.
 // Not a lock around the workspace pointer: it is written once before any reader thread starts.
 #include "app/guiutils.h"
 
@@ -36,3 +36,12 @@ WorkspaceHandle* mainWorkspace() { return theMainWorkspace; }
 void setMainWorkspace(WorkspaceHandle* workspace) { theMainWorkspace = workspace; }
 
 QFont generalSystemFont() { return QFontDatabase::systemFont(QFontDatabase::GeneralFont); }
+
+QString codecNameFromLabel(const QString& label)
+{
+    QString name = label.left(label.indexOf(QLatin1String(" / "))); // all of it without a " / "
+    const int tagEnd = name.indexOf(QLatin1Char(']'));
+    if (name.startsWith(QLatin1Char('[')) && tagEnd >= 0)
+        name.remove(0, tagEnd + 2);
+    return name;
+}

@@ -23,3 +23,7 @@ void setMainWorkspace(WorkspaceHandle* workspace);
 
 // The platform's general font.
 QFont generalSystemFont();
+
+// The codec name of an encoding chooser's label: the text before the first " / ", without a leading "[tag]"
+// and the character after it.
+QString codecNameFromLabel(const QString& label);

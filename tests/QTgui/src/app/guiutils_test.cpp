@@ -114,3 +114,22 @@ TEST(MainWorkspace, NullUntilSet)
     EXPECT_EQ(mainWorkspace(), workspace);
     setMainWorkspace(nullptr);
 }
+
+TEST(CodecLabel, NameBeforeTheAliasesWithoutTheTag)
+{
+    struct Case {
+        const char* label;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"UTF-8", "UTF-8"},
+        {"ISO-8859-1 / latin1 / l1", "ISO-8859-1"},
+        {"[Default] UTF-8 / utf8", "UTF-8"},
+        {"[unclosed UTF-8", "[unclosed UTF-8"},
+        {"[] x", "x"},
+        {"[tag]", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(codecNameFromLabel(QString::fromLatin1(c.label)), QLatin1String(c.name)) << c.label;
+}
