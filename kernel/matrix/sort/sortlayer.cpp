@@ -2,6 +2,7 @@
 // keyed records, and the row drivers of the row sorts.
 #include "matrix/sort/sortlayer.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -52,6 +53,26 @@ void heapSortByKind(T* base, int64_t n, SortKeyKind kind, Key key) {
 }
 
 double recordKey(const SortKeyRecord& r) { return r.key; }
+
+// Whether n numbers sort into one order only, whatever the sort: no NaN (the NaN classes hold
+// distinct patterns, and a NaN that counts as a number ties with every number) and not both zeros.
+// Then the parallel sort gives the heapsort's result.
+bool orderIsUnique(const double* d, int64_t n, int64_t step) {
+    bool positive = false, negative = false;
+    for (int64_t i = 0; i < n; i++) {
+        const double v = d[i * step];
+        if (v != v) return false;
+        if (v == 0) (std::signbit(v) ? negative : positive) = true;
+    }
+    return !(positive && negative);
+}
+
+// Whether sorted records hold no two equal keys, so that their order is the only one.
+bool keysDistinct(const SortKeyRecord* r, int64_t n) {
+    for (int64_t i = 1; i < n; i++)
+        if (r[i].key == r[i - 1].key) return false;
+    return true;
+}
 
 
 } // namespace
@@ -156,7 +177,7 @@ int32_t sortMatrixRows(Workspace* ws, ExecState* es, ValueCell* x, int64_t k, So
     if (cols == 1 && !valIsComplex(x)) {
         if (int32_t err = matOwnBlock(x, x->size)) return err;
         auto* d = static_cast<double*>(x->data);
-        if (mode.heap) {
+        if (mode.heap && (mode.character || !orderIsUnique(d, rows, 1))) {
             sortHeapKeys(d - 1, rows, kind);
             return 0;
         }
@@ -169,8 +190,18 @@ int32_t sortMatrixRows(Workspace* ws, ExecState* es, ValueCell* x, int64_t k, So
     auto* r = static_cast<SortKeyRecord*>(std::malloc(size_t(rows) * sizeof(SortKeyRecord)));
     if (!r) return ERR_NOMEM;
     const auto* src = static_cast<const double*>(x->data);
-    for (int64_t i = 0; i < rows; i++) r[i] = SortKeyRecord{src[i * cols + k], 0, i};
-    if (mode.heap)
+    auto fill = [&] {
+        for (int64_t i = 0; i < rows; i++) r[i] = SortKeyRecord{src[i * cols + k], 0, i};
+    };
+    fill();
+    if (mode.heap && !mode.character && orderIsUnique(src + k, rows, cols)) {
+        // Distinct keys have one order: the parallel sort's; ties go back to the heapsort's order.
+        tbb_sort_struct(r, rows, 0);
+        if (!keysDistinct(r, rows)) {
+            fill();
+            heapSortByKind(r - 1, rows, kind, recordKey);
+        }
+    } else if (mode.heap)
         heapSortByKind(r - 1, rows, kind, recordKey);
     else if (mode.character)
         std::qsort(r, size_t(rows), sizeof(SortKeyRecord), cmp);

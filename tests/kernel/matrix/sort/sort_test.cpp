@@ -215,3 +215,31 @@ TEST(SortLayer, InlineHeapsortsKeepTheOrderOfTiesNanAndMissing) {
         }
     }
 }
+
+TEST(SortLayer, HeapRowSortTakesTheParallelSortOnlyWhereTheOrderIsUnique) {
+    // Distinct keys (one order), tied keys, both zeros, a NaN: the result is the heapsort's.
+    const double nan = std::bit_cast<double>(0x7ff4000000000000ull);
+    const std::vector<std::vector<double>> keyCases = {
+        {5, 3, 9, 1, -2, 7}, {2, 1, 2, 1, 2, 1}, {0.0, -0.0, 1, 0.0, -0.0}, {3, nan, 1, kMissing, 2}};
+    for (const auto& keys : keyCases)
+        for (int64_t cols : {1, 2}) {
+            const int64_t n = int64_t(keys.size());
+            std::vector<SortKeyRecord> recs(size_t(n) + 1);
+            std::vector<double> data;
+            for (int64_t i = 0; i < n; i++) {
+                recs[size_t(i) + 1] = {keys[size_t(i)], 0, i};
+                data.push_back(keys[size_t(i)]);
+                if (cols == 2) data.push_back(double(i));
+            }
+            heapSort(recs.data(), n, sizeof(SortKeyRecord), referenceNumeric);
+            ValueCell x{};
+            valSetMatrix(&x, memDup(data.data(), data.size() * 8), n, cols);
+            ASSERT_EQ(sortMatrixRows(nullptr, nullptr, &x, 0, {false, true}), 0);
+            const auto* d = static_cast<const double*>(x.data);
+            for (int64_t i = 0; i < n; i++) {
+                EXPECT_EQ(std::bit_cast<uint64_t>(d[i * cols]), std::bit_cast<uint64_t>(recs[size_t(i) + 1].key));
+                if (cols == 2) EXPECT_EQ(d[i * cols + 1], double(recs[size_t(i) + 1].position)) << i;
+            }
+            std::free(x.data);
+        }
+}
