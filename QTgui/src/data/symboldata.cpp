@@ -205,36 +205,45 @@ void SymbolData::assignSparse()
     complex = false; // the triplet table itself is real
 }
 
-void SymbolData::readMetainfo()
+ColumnMetadataRef SymbolData::readColumnMetadata(int64_t c) const
 {
     WorkspaceHandle* wh = context_.workspace;
-    for (int64_t c = 0; c < cols; ++c) {
-        ColumnMetadataRef m;
-        bool ok = false;
-        const QByteArray name = readText([&](char* b, int64_t s, int64_t* l) {
-            return ORVEX_ValueColumnName(wh, cell, c, b, s, l); }, &ok);
-        int32_t kind = -1;
-        if (ok && ORVEX_ValueColumnKind(wh, cell, c, &kind) == 0) {
-            m.id_ = uint32_t(c + 1);
-            m.name_ = QString::fromUtf8(name);
-            m.kind_ = kind;
-        }
-        if (kind == 3) {
-            const QByteArray f = readText([&](char* b, int64_t s, int64_t* l) {
-                return ORVEX_ValueColumnDateFormat(wh, cell, c, b, s, l); }, &ok);
-            if (ok) m.dateFormat_ = interpreterText(f.constData());
-        }
-        int64_t count = 0;
-        if ((kind == 0 || kind == 2) && ORVEX_ValueColumnLabelCount(wh, cell, c, &count) == 0) {
-            for (int64_t i = 0; i < count; ++i) {
-                int32_t code = 0;
-                const QByteArray label = readText([&](char* b, int64_t s, int64_t* l) {
-                    return ORVEX_ValueColumnLabel(wh, cell, c, i, &code, b, s, l); }, &ok);
-                if (ok) m.labels_.insert(code, interpreterText(label.constData()));
-            }
-        }
-        metainfo_.columns_.append(m);
+    ColumnMetadataRef m;
+    bool ok = false;
+    const QByteArray name = readText([&](char* b, int64_t s, int64_t* l) {
+        return ORVEX_ValueColumnName(wh, cell, c, b, s, l); }, &ok);
+    int32_t kind = -1;
+    if (!ok || ORVEX_ValueColumnKind(wh, cell, c, &kind) != 0) return m;
+    m.id_ = uint32_t(c + 1);
+    m.name_ = QString::fromUtf8(name);
+    m.kind_ = kind;
+    if (kind == 3) {
+        const QByteArray f = readText([&](char* b, int64_t s, int64_t* l) {
+            return ORVEX_ValueColumnDateFormat(wh, cell, c, b, s, l); }, &ok);
+        if (ok) m.dateFormat_ = interpreterText(f.constData());
     }
+    if (kind == 0 || kind == 2) m.labels_ = readColumnLabels(c);
+    return m;
+}
+
+QHash<int, QString> SymbolData::readColumnLabels(int64_t c) const
+{
+    QHash<int, QString> labels;
+    int64_t count = 0;
+    if (ORVEX_ValueColumnLabelCount(context_.workspace, cell, c, &count) != 0) return labels;
+    for (int64_t i = 0; i < count; ++i) {
+        int32_t code = 0;
+        bool ok = false;
+        const QByteArray label = readText([&](char* b, int64_t s, int64_t* l) {
+            return ORVEX_ValueColumnLabel(context_.workspace, cell, c, i, &code, b, s, l); }, &ok);
+        if (ok) labels.insert(code, interpreterText(label.constData()));
+    }
+    return labels;
+}
+
+void SymbolData::readMetainfo()
+{
+    for (int64_t c = 0; c < cols; ++c) metainfo_.columns_.append(readColumnMetadata(c));
 }
 
 QString SymbolData::missingText() const

@@ -135,6 +135,8 @@ private:
     void assignNumbers(bool scalarInSlot);
     void assignSparse();
     void readMetainfo();
+    ColumnMetadataRef readColumnMetadata(int64_t column) const;
+    QHash<int, QString> readColumnLabels(int64_t column) const;
     const double* elementAddress(int64_t row, int64_t column, int64_t planeOffset) const;
     QVariant numberText(double x, int column, int format, int precision) const;
     QVariant stringText(int64_t row, int64_t column, int format) const;
