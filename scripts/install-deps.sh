@@ -12,6 +12,7 @@ PACKAGES=(
   hdf5-tools
   locales
   qtbase5-dev libqt5svg5-dev
+  qtmultimedia5-dev
   libqt5sql5-sqlite
   libqt5sql5-psql
   postgresql
