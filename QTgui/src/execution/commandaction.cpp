@@ -156,11 +156,13 @@ int CommandAction::executeRequest(const PendingCommand& request, bool skipStatem
         executeDone(false);
         return 0;
     }
+    if (scan.special && !scan.debugStarted) {
+        executeDone(false); // only files were opened: the mode never leaves idle
+        return 0;
+    }
     beginRun(scan);
     if (!scan.special)
         request.file.isEmpty() ? emit executeOrvexCmd(command) : emit executeOrvexFile(request.file);
-    else if (!scan.debugStarted)
-        executeDone(false);
     return 0;
 }
 
