@@ -14,7 +14,10 @@
 
 extern "C" int32_t ORVEX_SetSourceFolder(WorkspaceHandle* wh, const char* folder) {
     if (!folder) folder = "";
-    if (std::strlen(folder) >= size_t(WS_PATH_LEN)) return engSetError(ERR_CHARACTER_ARGUMENT_TOO_LONG);
+    if (std::strlen(folder) >= size_t(WS_PATH_LEN)) {
+        engSetError(ERR_CHARACTER_ARGUMENT_TOO_LONG);
+        return ERR_CHARACTER_ARGUMENT_TOO_LONG;
+    }
     if (engWorkspaceEnter(wh, EngLockMode::Exclusive) != 0) return ERR_WORKSPACE_INACTIVE_CORRUPT;
     Workspace* ws = wh->body->ws;
     std::memcpy(ws->currentDir, folder, std::strlen(folder) + 1);
@@ -23,7 +26,10 @@ extern "C" int32_t ORVEX_SetSourceFolder(WorkspaceHandle* wh, const char* folder
 }
 
 extern "C" int32_t ORVEX_TranslateDataloopFile(const char* output, const char* source) {
-    if (!output || !source) return engSetError(ERR_NULL_POINTER);
+    if (!output || !source) {
+        engSetError(ERR_NULL_POINTER);
+        return ERR_NULL_POINTER;
+    }
     return dataloopTranslateFile(output, source);
 }
 

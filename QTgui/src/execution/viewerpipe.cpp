@@ -84,8 +84,10 @@ void CommandAction::acceptTkfviewConnection()
             socket->deleteLater();
             continue;
         }
-        if (viewerSocket)
-            viewerSocket->disconnect(this);
+        if (viewerSocket) { // the replaced viewer is let go; its disconnected deletes only its own socket
+            disconnect(viewerSocket, &QLocalSocket::readyRead, this, &CommandAction::readTkfviewData);
+            viewerSocket->disconnectFromServer();
+        }
         viewerSocket = socket;
         viewerBlockSize = 0;
         connect(socket, &QLocalSocket::readyRead, this, &CommandAction::readTkfviewData);

@@ -12,11 +12,12 @@ namespace {
 constexpr int LIFETIME_MS = 20000; // ends by itself when a test leaves it connected
 const char* const GREETING = "ovs-accept-connect";
 
+// Each line starts with the viewer's process id, so that a test tells two viewers apart.
 void record(const QByteArray& line)
 {
     QFile log(QString::fromLocal8Bit(qgetenv("FAKE_TKFVIEW_LOG")));
     if (log.open(QIODevice::Append))
-        log.write(line + '\n');
+        log.write(QByteArray::number(QCoreApplication::applicationPid()) + '\t' + line + '\n');
 }
 
 void greet(QLocalSocket& socket)

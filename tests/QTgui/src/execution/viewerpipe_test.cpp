@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
+#include <QRegularExpression>
 
 namespace {
 
@@ -28,9 +30,17 @@ protected:
     }
     void TearDown() override
     {
+        for (const QString& line : logLines()) // the copies that a real viewer would delete
+            for (const QString& field : line.split(QRegularExpression(QStringLiteral("[\t ]"))))
+                if (QFileInfo(field).fileName().startsWith(QLatin1String("orvex_")))
+                    QFile::remove(field);
         ORVEX_SetHome(savedHome.constData());
         qunsetenv("FAKE_TKFVIEW_RAW");
     }
+
+    // A log line's fields after the viewer's process id.
+    QStringList fields(int line) { return logLines().value(line).split('\t').mid(1); }
+    QString viewerOf(int line) { return logLines().value(line).section('\t', 0, 0); }
 
     QStringList logLines()
     {
@@ -52,7 +62,7 @@ TEST_F(ViewerPipe, ABareNameIsCopiedAndPassedWithItsFlags)
 {
     ASSERT_TRUE(runToEnd(QStringLiteral("showpqg(\"plot.tkf\", \"tkfview\");")));
     ASSERT_TRUE(waitLines(1));
-    const QStringList args = logLines().first().split('\t');
+    const QStringList args = fields(0);
     ASSERT_GE(args.size(), 5);
     EXPECT_EQ(args.at(0), QStringLiteral("start"));
     const QFileInfo copy(args.at(1));
@@ -68,12 +78,21 @@ TEST_F(ViewerPipe, ABareNameIsCopiedAndPassedWithItsFlags)
 
     ASSERT_TRUE(runToEnd(QStringLiteral("showpqg(\"plot.tkf\", \"tkfview s\");")));
     ASSERT_TRUE(waitLines(2));
-    EXPECT_TRUE(logLines().at(1).startsWith(QLatin1String("msg\t"))) << logLines().at(1).toStdString();
-    EXPECT_TRUE(logLines().at(1).contains(QLatin1String(" -tmp -cwd=/work/folder")));
+    EXPECT_EQ(fields(1).value(0), QStringLiteral("msg")) << logLines().at(1).toStdString();
+    EXPECT_TRUE(fields(1).value(1).contains(QLatin1String(" -tmp -cwd=/work/folder")));
+    EXPECT_EQ(viewerOf(1), viewerOf(0));
 
     ASSERT_TRUE(runToEnd(QStringLiteral("showpqg(\"plot.tkf\", \"tkfview m\");")));
     ASSERT_TRUE(waitLines(3));
-    EXPECT_TRUE(logLines().at(2).startsWith(QLatin1String("start\t")));
+    EXPECT_EQ(fields(2).value(0), QStringLiteral("start"));
+    EXPECT_NE(viewerOf(2), viewerOf(0));
+
+    // The first viewer is let go; its late disconnect leaves the second one connected.
+    QTest::qWait(100);
+    ASSERT_TRUE(runToEnd(QStringLiteral("showpqg(\"plot.tkf\", \"tkfview s\");")));
+    ASSERT_TRUE(waitLines(4));
+    EXPECT_EQ(fields(3).value(0), QStringLiteral("msg"));
+    EXPECT_EQ(viewerOf(3), viewerOf(2));
 }
 
 TEST_F(ViewerPipe, TheRawGreetingIsAccepted)
@@ -83,6 +102,14 @@ TEST_F(ViewerPipe, TheRawGreetingIsAccepted)
     clock.start();
     ASSERT_TRUE(runToEnd(QStringLiteral("showpqg(\"plot.tkf\", \"tkfview m\");")));
     EXPECT_LT(clock.elapsed(), 4000); // no greeting would keep the hook waiting about five seconds
+}
+
+TEST_F(ViewerPipe, AConnectionNoViewerStartWaitsForIsRefused)
+{
+    QLocalSocket stranger;
+    stranger.connectToServer(executor()->serverName());
+    ASSERT_TRUE(stranger.waitForConnected(5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stranger.state() == QLocalSocket::UnconnectedState; }, 5000));
 }
 
 TEST_F(ViewerPipe, AViewerOutsideTheHomeFolderIsRefused)
