@@ -17,6 +17,9 @@ set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
 add_compile_options(-fno-fast-math -fno-finite-math-only -Wall -Wextra -Wno-unused-parameter)
 
 if(ORVEX_SANITIZE)
+  # -O1 is the usual level for sanitizer runs: it compiles much faster than -O2 and keeps reports exact.
+  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
   set(ORVEX_SANITIZERS ${ORVEX_SANITIZE})
   # g++ leaves a double converted to an integer it does not fit out of "undefined" (clang has it).
   if(ORVEX_SANITIZE MATCHES "undefined")

@@ -55,7 +55,15 @@ ProgramHandle* consoleLoadCompiled(WorkspaceHandle* wh, const char* path) {
 }
 
 int32_t consoleRunHeld() {
-    int32_t r = ORVEX_Execute(consoleState.held);
+    int32_t r;
+    if (consoleState.profiled) {
+        char name[CONSOLE_PATH_LEN];
+        FILE* f = openCollectorFile(consoleState.workspace, name, sizeof name);
+        r = ORVEX_ExecuteProfiled(consoleState.held, f); // 566 without a file: the program does not run
+        if (f) closeCollectorFile(f, name);
+    } else {
+        r = ORVEX_Execute(consoleState.held);
+    }
     ORVEX_ClearStopAll();
     return r;
 }

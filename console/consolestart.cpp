@@ -45,10 +45,9 @@ void printBanner() {
     std::fputs("\n", stderr);
     consoleLayoutCheck();
     std::fputs("ORVEX ", stderr);
-    std::fprintf(stderr, "%d.%d.%d (%s, %d) 64-bit\n", CONSOLE_VERSION_MAJOR, CONSOLE_VERSION_MINOR,
-                 CONSOLE_VERSION_PATCH, CONSOLE_BUILD_DATE, CONSOLE_BUILD_NUMBER);
-    std::fputs("Copyright (C) Tarnex Systems.\n", stderr);
-    std::fputs("All rights reserved.\n", stderr);
+    std::fprintf(stderr, "%d.%d.%d (%s, %d) 64-bit\n", ORVEX_RELEASE_MAJOR, ORVEX_RELEASE_MINOR, ORVEX_RELEASE_PATCH,
+                 ORVEX_BUILD_DATE, ORVEX_BUILD_NUMBER);
+    std::fputs(ORVEX_NOTICE_LINES, stderr);
     std::fputs("\n", stderr);
 }
 

@@ -4,11 +4,6 @@
 
 #include <cstdint>
 
-constexpr int32_t CONSOLE_VERSION_MAJOR = 25;
-constexpr int32_t CONSOLE_VERSION_MINOR = 0;
-constexpr int32_t CONSOLE_VERSION_PATCH = 1;
-constexpr const char* CONSOLE_BUILD_DATE = "Apr 16 2025";
-constexpr int32_t CONSOLE_BUILD_NUMBER = 5386;
 constexpr int32_t CONSOLE_PATH_LIST_MAX = 8191; // characters of the program search list
 
 // The program entry; returns the process status when start-up itself ends the process.

@@ -24,6 +24,7 @@ struct ConsoleState {
     int32_t pendingCount;
     int32_t outputFailed;                       // errno of the first failed write to standard output
     char jobHeader[CONSOLE_JOB_HEADER_LEN];     // batch job info not yet in the log: written before its first error
+    bool profiled;                              // profcollect: every run writes a collector file
 };
 
 static_assert(std::atomic<int32_t>::is_always_lock_free, "the SIGINT handler stores only lock-free atomics");

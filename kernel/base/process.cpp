@@ -136,10 +136,14 @@ int32_t procStart(const char* path, char* const* argv, bool wait) {
     int err = posix_spawnp(&pid, path, nullptr, nullptr, argv, environ);
     if (err != 0) return procSpawnErrorCode(err);
     if (wait) return procWaitChild(pid);
+    procReapInBackground(pid);
+    return int32_t(uint32_t(pid));
+}
+
+void procReapInBackground(pid_t pid) {
     try {
         std::thread([pid] { procWaitChild(pid); }).detach(); // the interpreter keeps nothing of it
     } catch (const std::system_error&) {
         // No reaper thread: the finished child stays a zombie until the process ends.
     }
-    return int32_t(uint32_t(pid));
 }

@@ -43,6 +43,8 @@ int32_t procDecodeWaitStatus(int status);
 // id (the child is reaped in the background). Failures give the EXEC_* codes.
 int32_t procStart(const char* path, char* const* argv, bool wait);
 
+// Reaps the child on a detached thread when it ends.
+void procReapInBackground(pid_t pid);
 // Waits for the child, retrying after signals; the decoded exit status, or -1 when it cannot be read.
 int32_t procWaitChild(pid_t pid);
 // The EXEC_* code of a posix_spawn error number.

@@ -11,6 +11,7 @@
 #include "core/callsupport.h"
 #include "base/errortable.h"
 #include "core/messages.h"
+#include "core/profrecords.h"
 #include "core/stackwhack.h"
 #include "core/symbols.h"
 #include "core/symtable.h"
@@ -204,6 +205,8 @@ int32_t vmCallProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet
 
     // 2. The entry line comes before the definition test, so an undefined procedure still traces.
     if (st->traceFlags & TRACE_PROCS) vmTraceProc(ws, st, 1);
+    if (st->profileFile) [[unlikely]]
+        profEntryRecord(ws, st); // before the checks: a call that fails them keeps its entry
 
     // 3. A procedure without code.
     SymbolValue* callee = symValueByOffset(ws, f->symbol);
@@ -282,6 +285,8 @@ int32_t vmReturnProc(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockS
 
     // 2, 3.
     if (st->traceFlags & TRACE_PROCS) vmTraceProc(ws, st, 0);
+    if (st->profileFile) [[unlikely]]
+        profExitRecord(ws, st);
     const ValueCell* callee = vmEnteredCell(ws, f);
     const int32_t r = callee ? int32_t(procReturnCount(callee)) : 0;
     if (top - f->top != r) return errorExit(ws, stack, freed, top, ERR_RETURN_COUNT);

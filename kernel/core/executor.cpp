@@ -23,6 +23,7 @@
 #include "core/indexlist.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
+#include "core/profrecords.h"
 #include "core/stackwhack.h"
 #include "core/scalarstmt.h"
 #include "core/sourcefiles.h"
@@ -409,7 +410,9 @@ struct ThreadSlotScope {
 
 // ---- The loop. ----
 
-template <bool Alt>
+// Prof: the profiled variant; every line marker writes its record and every call and return
+// goes through the full entry and exit, which write theirs.
+template <bool Alt, bool Prof>
 int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, CompiledProgram* compiled,
                 const uint32_t* codeStart, int64_t codeLength, const uint32_t* pc, ValueCell* stack,
                 FreedBlockSet** freed, int32_t* topInOut) {
@@ -492,12 +495,14 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
         VM_NEXT();
     fcLine: {
         st->line = *pc++;
+        if constexpr (Prof) profLineRecord(st);
         VM_NEXT();
     }
     fcFile: {
         st->fileId = pc[0];
         st->line = pc[1];
         pc += 2;
+        if constexpr (Prof) profLineRecord(st);
         VM_NEXT();
     }
     fcLocal: {
@@ -649,12 +654,14 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
         VM_CALL_OUT(vmPushFrame); // it reports the full stack or the call depth
     }
     fcCall: {
+        if constexpr (Prof) VM_CALL_OUT(vmCallProc);
         const int32_t t = vmEnterPlain(ws, st, stack, pc, s);
         if (t < 0) VM_CALL_OUT(vmCallProc); // traced, undefined, wrong count, typed, varargs: full entry
         s = t;
         VM_NEXT();
     }
     fcReturn: {
+        if constexpr (Prof) VM_CALL_OUT(vmReturnProc);
         const int32_t t = vmLeavePlain(ws, st, stack, pc, s);
         if (t < 0) VM_CALL_OUT(vmReturnProc); // traced, wrong count, blocks in the frame: full return
         s = t;
@@ -959,13 +966,17 @@ int32_t vmExecute(WorkspaceHandle* handle, ProgramBody* program, ExecState* stat
     ExecState* outer = engThreadSlots().state;
     if (outer != state) state->outerRun = outer;
     ThreadSlotScope slots(handle, program, state, compiled);
-    return runLoop<false>(handle, program, state, compiled, codeStart, codeLength, pc, stack, freed, top);
+    if (state->profileFile) [[unlikely]]
+        return runLoop<false, true>(handle, program, state, compiled, codeStart, codeLength, pc, stack, freed, top);
+    return runLoop<false, false>(handle, program, state, compiled, codeStart, codeLength, pc, stack, freed, top);
 }
 
 int32_t vmExecuteAlt(WorkspaceHandle* handle, ProgramBody* program, ExecState* state, CompiledProgram* compiled,
                      const uint32_t* codeStart, int64_t codeLength, const uint32_t* pc, ValueCell* stack,
                      FreedBlockSet** freed, int32_t* top) {
-    return runLoop<true>(handle, program, state, compiled, codeStart, codeLength, pc, stack, freed, top);
+    if (state->profileFile) [[unlikely]]
+        return runLoop<true, true>(handle, program, state, compiled, codeStart, codeLength, pc, stack, freed, top);
+    return runLoop<true, false>(handle, program, state, compiled, codeStart, codeLength, pc, stack, freed, top);
 }
 
 // The math kit keeps no per-thread buffers that outlive a task here.

@@ -90,6 +90,13 @@ int32_t srcFileNameById(SourceFileTable* table, int32_t id, char* buf, size_t si
     }
 }
 
+void srcFileForEachNode(SourceFileTable* table, void (*fn)(void*, int32_t, const char*), void* context) {
+    if (!table) return;
+    std::lock_guard<std::mutex> lock(table->mutex);
+    if (table->lastId == 0) return;
+    for (const SourceFileNode& node : table->nodes) fn(context, node.id, node.name.c_str());
+}
+
 void srcFileDirById(SourceFileTable* table, int32_t id, char* buf, size_t size, int32_t quoted) {
     if (!buf || size == 0) return;
     try {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,13 @@ int32_t consoleRequestExit(WorkspaceHandle* wh, int32_t code);
 bool consoleExitRequested(WorkspaceHandle* wh, int32_t* code);
 // The count of file writes that failed in this process so far: a run that raised it lost output.
 uint64_t consoleFailedWrites();
+
+// The collector file of a profiled run: the next free orvexprof_NNNN.oxp of the current folder,
+// created exclusively, announced on standard output and begun with the workspace's file records.
+// Null when none can be created (name ""). closeCollectorFile reports a truncated file once on
+// standard error (false) after closing it.
+FILE* openCollectorFile(WorkspaceHandle* wh, char* name, int32_t size);
+bool closeCollectorFile(FILE* f, const char* name);
 
 // The workspace's files and folders; a null or bad handle has empty paths.
 // The name itself, then along src_path: true with the found path in name (size bytes).

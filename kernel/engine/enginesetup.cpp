@@ -19,6 +19,7 @@
 #include "base/enginepaths.h"
 #include "base/globallocks.h"
 #include "engine/handles.h"
+#include "graphics/bridgehost.h"
 #include "engine/orvex.h"
 #include "state/threadslots.h"
 #include "state/workspace.h"
@@ -31,6 +32,8 @@ double engMaxValue;
 double engMinValue;
 double engLn10;
 double engMissingValue;
+
+static_assert(ENG_HOME_LEN == BRG_HOME_LEN, "the bridge copies the home folder into a buffer of its own size");
 
 namespace {
 constexpr uint64_t MISSING_VALUE_BITS = 0x7FFFFFFF00000000ull;
@@ -113,6 +116,7 @@ extern "C" int32_t ORVEX_GlobalInit(void) {
     ORVEX_SetOutputHook(engStdoutHook);
     ORVEX_SetErrorOutputHook(engStderrHook);
     ORVEX_SetInputStringHook(engStdinStringHook);
+    bridgeSetHomeSource(engCopyHome); // brg is installed in the home folder
     return 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include <pthread.h>
 
+#include "engine/orvexrelease.h" // the release the banners print
 #include "base/fmterror.h"     // formatted_error, which the formatted-error hook hands over
 #include "values/valuetypes.h"  // the type codes the value readers report
 #include "state/threadslots.h"

@@ -15,6 +15,7 @@
 #include "base/errortable.h"
 #include "core/execcore.h"
 #include "core/executor.h"
+#include "core/profrecords.h"
 #include "values/freedblocks.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
@@ -97,7 +98,7 @@ int32_t engRunStatusError(int32_t status) {
     }
 }
 
-int32_t engRunProgram(ProgramHandle* ph, ValueCell* stack, FreedBlockSet** freed, int32_t* top) {
+int32_t engRunProgram(ProgramHandle* ph, ValueCell* stack, FreedBlockSet** freed, int32_t* top, FILE* profile) {
     ProgramBody* body = ph->body;
     WorkspaceHandle* wh = body->workspaceHandle;
     Workspace* ws = wh->body->ws;
@@ -108,6 +109,7 @@ int32_t engRunProgram(ProgramHandle* ph, ValueCell* stack, FreedBlockSet** freed
     auto st = std::make_unique<ExecState>();
     int32_t stopCode = 0;
     vmRunStateInit(st.get(), wh, ws, &stopCode);
+    st->profileFile = profile;
     engOutputStateCopyIn(*st);
 
     int32_t runTop = *top;
@@ -123,7 +125,7 @@ int32_t engRunProgram(ProgramHandle* ph, ValueCell* stack, FreedBlockSet** freed
     return status;
 }
 
-int32_t engExecuteProgram(ProgramHandle* ph) {
+int32_t engExecuteProgram(ProgramHandle* ph, FILE* profile) {
     ValueCell* stack = engRunStackCreate(ph);
     if (!stack) {
         engSetError(ERR_NOMEM);
@@ -137,7 +139,7 @@ int32_t engExecuteProgram(ProgramHandle* ph) {
         return code;
     }
     int32_t top = 0;
-    int32_t status = engRunProgram(ph, stack, &freed, &top);
+    int32_t status = engRunProgram(ph, stack, &freed, &top, profile);
     // Values a program leaves behind (an expression run as a program) would be lost with the stack.
     if (top > 0) StackWhack(ph->body->workspaceHandle->body->ws, stack, &freed, top);
     freedBlockSetDestroy(&freed);
@@ -145,25 +147,40 @@ int32_t engExecuteProgram(ProgramHandle* ph) {
     return status;
 }
 
-extern "C" int32_t ORVEX_Execute(ProgramHandle* ph) {
+namespace {
+
+// The host's run under the handle and workspace locks; profile: the record stream or null.
+int32_t executeLocked(ProgramHandle* ph, FILE* profile, bool writeMain) {
     if (int32_t rc = engProgramEnterRun(ph, EngLockMode::Shared)) return rc; // 496 or 495 recorded
     int32_t result;
+    if (writeMain) {
+        profileClockStart();
+        profileWriteFailuresReset();
+        profMainRecord(profile, true);
+    }
     try {
-        int32_t status = engExecuteProgram(ph);
+        int32_t status = engExecuteProgram(ph, profile);
         result = engRunStatusError(status);
         if (status != VM_STATUS_DONE && result != status) engSetError(result);
     } catch (...) {
         result = ERR_NOMEM;
         engSetError(result);
     }
+    if (writeMain) profMainRecord(profile, false); // whatever the run's result
     engProgramLeave(ph);
     return result;
 }
 
-extern "C" int32_t ORVEX_ExecuteProfiled(ProgramHandle* ph, FILE* profile) {
+} // namespace
+
+extern "C" int32_t ORVEX_Execute(ProgramHandle* ph) { return executeLocked(ph, nullptr, false); }
+
+int32_t executeProfiled(ProgramHandle* ph, FILE* profile, int32_t writeMain) {
     if (!profile) {
         engSetError(ERR_CANT_CREATE_PROFILER_DATA);
         return ERR_CANT_CREATE_PROFILER_DATA;
     }
-    return ORVEX_Execute(ph);
+    return executeLocked(ph, profile, writeMain != 0);
 }
+
+extern "C" int32_t ORVEX_ExecuteProfiled(ProgramHandle* ph, FILE* profile) { return executeProfiled(ph, profile, 1); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "state/execstate.h"
 
@@ -38,8 +39,13 @@ ValueCell* engRunStackCreate(ProgramHandle* ph);
 void engRunSetFailureNotice(int32_t code);
 
 // The run status of one run from the first code word; 30 or the set's code when it did not start.
-int32_t engExecuteProgram(ProgramHandle* ph);
+// profile: the record stream of a profiled run, else null.
+int32_t engExecuteProgram(ProgramHandle* ph, FILE* profile = nullptr);
 // One run on a value stack the caller owns; top: in the starting top, out the final one.
-int32_t engRunProgram(ProgramHandle* ph, ValueCell* stack, FreedBlockSet** freed, int32_t* top);
+int32_t engRunProgram(ProgramHandle* ph, ValueCell* stack, FreedBlockSet** freed, int32_t* top,
+                      FILE* profile = nullptr);
+// A run of the host's entry with its records in profile (566 for a null stream); writeMain: the
+// run's own "(main)" records and a fresh clock, clear for a program that a profiled run starts.
+int32_t executeProfiled(ProgramHandle* ph, FILE* profile, int32_t writeMain);
 // The interface number of a run status: 0, 493, 530, 540, 539; other values unchanged.
 int32_t engRunStatusError(int32_t status);

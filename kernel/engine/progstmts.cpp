@@ -15,6 +15,7 @@
 #include "base/errortable.h"
 #include "base/paths.h"
 #include "core/errors.h"
+#include "core/profrecords.h"
 #include "core/progend.h"
 #include "core/stackwhack.h"
 #include "base/tempfiles.h"
@@ -176,7 +177,9 @@ int32_t stmt_run(VmContext& ctx, int32_t top) {
         ProgramHandle* ph = nestedProgram(ctx, name, compiledFile, &err);
         if (!ph) return err ? vmErr(err) : VM_REPORTED;
         engOutputStateCopyOut(*st); // the child starts from the caller's output state
-        const int32_t status = engExecuteProgram(ph);
+        // A profiled run: the whole file table again, then the child's records on the same clock.
+        if (st->profileFile) writeSourceFileTable(st->profileFile, ws->sourceFiles);
+        const int32_t status = engExecuteProgram(ph, st->profileFile);
         engOutputStateCopyIn(*st);
         progHandleDiscard(ph);
         const int32_t result = engRunStatusError(status);
@@ -199,6 +202,7 @@ int32_t stmt_run(VmContext& ctx, int32_t top) {
             return vmErr(ERR_NOMEM);
         }
         memcpy(code, made->code, size_t(made->codeLength));
+        if (st->profileFile) writeSourceFileTable(st->profileFile, ws->sourceFiles);
         free(running->code);
         running->code = code;
         running->codeSize = made->codeSize;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "state/callframe.h"
 #include "state/linalgstate.h"
@@ -86,4 +87,5 @@ struct ExecState {
     char outputLine[EXEC_OUTPUT_LINE_LEN]; // pending output-file line; pendingLineLength counts it
 
     ExecState* outerRun;             // the run on this thread that this nested run started in, or null
+    FILE* profileFile;               // the profiled run's record stream; null in every other run
 };

@@ -11,7 +11,14 @@
 inline ValueCell* builtinArg(ValueCell* stack, int32_t top, int32_t n, int32_t k) { return stack + (top - n + k); }
 
 // What a handler receives and where its arguments lie. The subsystems' call records extend it.
+// Made only by builtinCallOf: the constructor keeps a record that extends it from being
+// brace-initialised field by field, where a changed field list would still compile.
 struct BuiltinCall {
+    BuiltinCall() = default;
+    BuiltinCall(Workspace* w, ExecState* s, ValueCell* v, FreedBlockSet** f, CallFrame* fr, int32_t t, int32_t op,
+                int32_t n)
+        : ws(w), st(s), stack(v), freed(f), frame(fr), top(t), opcode(op), args(n) {}
+
     Workspace* ws = nullptr;
     ExecState* st = nullptr;
     ValueCell* stack = nullptr;

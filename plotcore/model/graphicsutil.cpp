@@ -125,3 +125,15 @@ QColor GraphicsUtil::getColor(const char* latin1, const QColor& fallback) {
     const QString name = QString::fromLatin1(latin1 ? latin1 : "");
     return QColor::isValidColor(name) ? QColor(name) : fallback;
 }
+
+QFont GraphicsUtil::fontFromVariant(const QVariant& value) {
+    if (value.userType() == QMetaType::QFont) return value.value<QFont>();
+    QString text = value.toString();
+    QFont font;
+    if (text.isEmpty()) return font;
+    const bool noFace = text.startsWith(QLatin1Char(',')); // toString of a font without a family
+    if (noFace) text.prepend(QStringLiteral("face"));
+    font.fromString(text);
+    if (noFace) font.setFamily(QString());
+    return font;
+}

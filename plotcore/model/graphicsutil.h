@@ -6,8 +6,10 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QFont>
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 class GraphicsUtil {
 public:
@@ -57,4 +59,6 @@ public:
     static const QList<Qt::Alignment> Y_AXIS_ALIGNMENTS;
 
     static QColor getColor(const char* latin1, const QColor& fallback);
+    // A font given as a QFont or as QFont::toString text; an empty face stays empty.
+    static QFont fontFromVariant(const QVariant& value);
 };

@@ -174,10 +174,7 @@ bool GPM::setPropertyValue(GraphicsProperty property, const QVariant& value, int
         break;
     case GraphicsFontProperty:
         if (QLabel* l = fontEditorLabel(w)) {
-            QFont font;
-            const QString text = value.toString();
-            if (!text.isEmpty()) font.fromString(text);
-            setLabelFont(l, font);
+            setLabelFont(l, GraphicsUtil::fontFromVariant(value));
         }
         break;
     case GraphicsCustomProperty: break;

@@ -189,9 +189,7 @@ QVariant readField(const qwtGraph& g, const Field& f) {
 }
 
 void writeFont(const Field& f, const QVariant& value) {
-    QFont font;
-    if (value.userType() == QMetaType::QFont) font = value.value<QFont>();
-    else if (const QString t = value.toString(); !t.isEmpty()) font.fromString(t);
+    const QFont font = GraphicsUtil::fontFromVariant(value);
     GraphicsUtil::copyText(static_cast<char*>(f.at), f.size, GraphPreferencesData::toEncoding(font.family()));
     *f.fontSize = font.pointSize();
 }

@@ -167,4 +167,13 @@ TEST(PropertyMapping, LoadAllChecksSyncBoxesAndSaveAllWritesSyncValues) {
     EXPECT_TRUE(m.saveSetting(g.get(), GPM::TitleCaption, 0)); // no editor: nothing written
 }
 
+TEST(PropertyMapping, AFontWithoutAFaceKeepsItsSizeThroughReadAndWrite) {
+    Graph g = graphOfType(8);
+    g->title.fontSize = 14;
+    const QVariant font = GPM::readSetting(g.get(), GPM::TitleFont, 0);
+    ASSERT_TRUE(GPM::writeSetting(g.get(), font, GPM::TitleFont, 0));
+    EXPECT_STREQ(g->title.fontFace, "");
+    EXPECT_EQ(g->title.fontSize, 14);
+}
+
 } // namespace

@@ -34,5 +34,10 @@ const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtApplic
 
 } // namespace
 
-// Qt's offscreen platform plugin keeps its screen objects past the application's end.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libqoffscreen.so\n"; }
+// Qt's offscreen and X platform plugins keep their screen objects past the application's end, and
+// the X, GLX, Mesa and D-Bus libraries under the 3-D tests keep their connection and driver state,
+// as Qt Data Visualization keeps what its renderer and off-screen rendering allocate.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libqoffscreen.so\nleak:libQt5XcbQpa.so\nleak:libxcb\nleak:libX11\nleak:libGLX_mesa.so\n"
+           "leak:swrast_dri.so\nleak:libLLVM\nleak:libfontconfig\nleak:libdbus-1\nleak:libQt5DataVisualization.so\n";
+}

@@ -53,11 +53,17 @@ std::vector<std::string> ToolDir::names() const {
 }
 
 ToolResult ToolDir::run(const std::string& exe, const std::vector<std::string>& args) const {
-    const std::string outName = dir_ + "/.stdout", errName = dir_ + "/.stderr";
+    return run(exe, args, "", "");
+}
+
+ToolResult ToolDir::run(const std::string& exe, const std::vector<std::string>& args, const std::string& input,
+                        const std::string& cwd) const {
+    const std::string outName = dir_ + "/.stdout", errName = dir_ + "/.stderr", inName = dir_ + "/.stdin";
+    write(".stdin", input);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addchdir_np(&fa, dir_.c_str());
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&fa, cwd.empty() ? dir_.c_str() : cwd.c_str());
+    posix_spawn_file_actions_addopen(&fa, 0, inName.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 1, outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&fa, 2, errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<char*> argv{const_cast<char*>(exe.c_str())};
@@ -75,6 +81,7 @@ ToolResult ToolDir::run(const std::string& exe, const std::vector<std::string>& 
     r.err = read(".stderr");
     unlink(outName.c_str());
     unlink(errName.c_str());
+    unlink(inName.c_str());
     return r;
 }
 

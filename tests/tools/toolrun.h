@@ -20,6 +20,9 @@ public:
     bool exists(const std::string& name) const;
     std::vector<std::string> names() const;
     ToolResult run(const std::string& exe, const std::vector<std::string>& args) const;
+    // As run, with input as standard input and the process started in cwd ("": this folder).
+    ToolResult run(const std::string& exe, const std::vector<std::string>& args, const std::string& input,
+                   const std::string& cwd = "") const;
     // torvex's printout of the data set's shape, names, types and rows (missing as -999,
     // character columns once more as text); "" when torvex failed.
     std::string readBack(const std::string& dataset) const;

@@ -3,8 +3,10 @@
 #include "gfx/preferencesdata.h"
 
 #include "app/appsettings.h"
+#include "app/filedownloader.h"
 #include "app/guiutils.h"
 #include "model/graphpreferences.h"
+#include "qtc/utils/fileutils.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -80,6 +82,8 @@ PreferencesData::PreferencesData()
     codecs_ = sortedCodecs();
     restoreDefaults(-1);
     readSettings();
+    Utils::setSafeWritePreference([] { return instance().boolValue(SrcSafeWrite, false); });
+    setSystemProxyPreference([] { return instance().boolValue(OptUseSystemProxy, false); });
 }
 
 void PreferencesData::cleanup() { writeSettings(); }

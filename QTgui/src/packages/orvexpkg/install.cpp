@@ -1,0 +1,423 @@
+// The installer's passes over a ZIP archive: the metadata scan, the staged extraction and the swap
+// that puts a package in place only when every entry was written.
+// Not the metadata format (package.cpp) nor the library index (manager.cpp).
+#include "packages/orvexpkg/install.h"
+
+#include "packages/orvexpkg/package.h"
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipfileinfo.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QPair>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <cstdio>
+#include <memory>
+
+namespace orvexpkg {
+
+namespace {
+
+const char* const PLATFORM_OS = "linux"; // the operating-system word of this build
+const char* const PLATFORM_ANY = "any";
+const char* const PLATFORM_ARCH = "64";
+constexpr qint64 COPY_BLOCK = 16384;   // bytes copied from an entry at a time
+const char* const STAGING_TEMPLATE = ".orvexpkg-XXXXXX"; // hidden, so package lists leave it out
+const char* const METADATA_NAME = "package.json";
+
+const QRegularExpression& platformPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("-(?<os>macosx|win|linux|any)(?<arch>32|64)?"));
+    return pattern;
+}
+
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// Folders that QTemporaryDir makes private get the usual mode once they become a package's.
+void setFolderMode(const QString& path)
+{
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                    QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+}
+
+// The installed sub-folder whose name matches without letter case, or "".
+QString existingFolder(const QString& packagesDir, const QString& name)
+{
+    for (const QString& entry : QDir(packagesDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return entry;
+    return QString();
+}
+
+} // namespace
+
+struct Staging
+{
+    bool package = false;  // false: an archive without metadata, extracted into the home folder
+    bool replacing = false;
+    QString root;          // where entries are written now
+    QString shownRoot;     // where they end up, as messages name it
+    QString finalDir;      // the package's folder
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<QTemporaryDir> dlibDir;
+    QList<QPair<QString, QString>> dlibFiles; // staged file, its place in the dlib folder
+};
+
+Install::Install(const QString& packagesDir, const QString& homeDir, QObject* parent)
+    : QObject(parent), packagesDir_(native(QDir::cleanPath(packagesDir))), homeDir_(QDir::cleanPath(homeDir))
+{
+}
+
+QString Install::install(const QString& path)
+{
+    const QFileInfo fi(path);
+    if (!fi.exists()) {
+        emit error(QStringLiteral("Package '%1' does not exist.").arg(native(path)));
+        return QString();
+    }
+    if (fi.suffix().compare(QLatin1String("zip"), Qt::CaseInsensitive) == 0)
+        return installArchive(native(path));
+    return QString();
+}
+
+QString Install::platformFileName(const QString& fileName)
+{
+    const QString base = fileName.section(QLatin1Char('.'), 0, 0);
+    QRegularExpressionMatchIterator it = platformPattern().globalMatch(base);
+    if (!it.hasNext())
+        return fileName;
+    bool fits = false;
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QString os = m.captured(QStringLiteral("os")), arch = m.captured(QStringLiteral("arch"));
+        fits = fits || ((arch.isEmpty() || arch == QLatin1String(PLATFORM_ARCH)) &&
+                        (os == QLatin1String(PLATFORM_OS) || os == QLatin1String(PLATFORM_ANY)));
+    }
+    return fits ? QString(fileName).remove(platformPattern()) : QString();
+}
+
+QString Install::installArchive(const QString& archive)
+{
+    QuaZip zip(archive);
+    if (!zip.open(QuaZip::mdUnzip)) {
+        emit error(QStringLiteral("Could not get open package '%1'").arg(archive));
+        return QString();
+    }
+    QByteArray json;
+    bool legacy = false;
+    if (!entryNamesConfined(zip, archive) || !scanMetadata(zip, archive, &json, &legacy))
+        return QString();
+    Package meta;
+    Staging st;
+    if (!json.isEmpty()) {
+        meta = Package::fromJson(json);
+        if (!preparePackage(meta, archive, st))
+            return QString();
+    } else {
+        emit info(QStringLiteral("Package contains no metadata. You will not be able to remove this package using "
+                                 "orvexpkg. Performing extraction only to ORVEX installation directory"));
+        st.root = st.shownRoot = homeDir_;
+    }
+    if (legacy && st.package && !writeLegacyMetadata(json, st))
+        return QString();
+    if (!extractAll(zip, archive, meta, st) || !commit(st))
+        return QString();
+    if (!st.package) {
+        emit info(QStringLiteral("Archive extracted '%1' successfully").arg(archive));
+        return QString();
+    }
+    emit info(QStringLiteral("Package '%1' installed successfully").arg(meta.name()));
+    return meta.name();
+}
+
+// Entry names come from the archive: one that would land outside its folder refuses the archive.
+bool Install::entryNamesConfined(QuaZip& zip, const QString& archive)
+{
+    for (const QString& name : zip.getFileNameList()) {
+        if (!isConfinedPath(name)) {
+            emit error(QStringLiteral("Refused package '%1': entry '%2' would be written outside its folder")
+                           .arg(archive, name));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Install::scanMetadata(QuaZip& zip, const QString& archive, QByteArray* json, bool* legacy)
+{
+    QByteArray xml;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 fi;
+        if (!zip.getCurrentFileInfo(&fi)) {
+            emit error(QStringLiteral("Could not get file information in package %1").arg(archive));
+            return false;
+        }
+        emit info(QStringLiteral("Processing file %1").arg(fi.name));
+        const bool isJson = fi.name == QLatin1String(METADATA_NAME);
+        if (!isJson && !fi.name.endsWith(QLatin1String(".xml")))
+            continue;
+        QuaZipFile entry(&zip);
+        if (!entry.open(QIODevice::ReadOnly)) {
+            emit error(QStringLiteral("There was an error reading the package %1 metadata from '%2': %3")
+                           .arg(QLatin1String(isJson ? "json" : "XML"), archive)
+                           .arg(entry.getZipError()));
+            return false;
+        }
+        (isJson ? *json : xml) = entry.readAll();
+        if (isJson)
+            return true;
+    }
+    if (!xml.isEmpty()) {
+        emit info(QStringLiteral("Found possible legacy package metadata (XML) file. Converting to new package"));
+        *json = convertLegacyMetadata(xml);
+        *legacy = true;
+    }
+    return true;
+}
+
+QByteArray Install::convertLegacyMetadata(const QByteArray& xml)
+{
+    Package record;
+    record.setDescription(QStringLiteral("Auto-generated package from legacy XML application"));
+    record.invalidate(); // valid only once a "name" element is read
+    QStringList sources;
+    QXmlStreamReader reader(xml);
+    reader.setNamespaceProcessing(false);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (reader.name() == QLatin1String("name"))
+            record.setName(reader.readElementText());
+        else if (reader.name() == QLatin1String("source"))
+            sources.append(reader.readElementText());
+    }
+    record.setSrc(sources);
+    if (reader.hasError())
+        emit error(QStringLiteral("XML Parse Error: %1").arg(reader.errorString()));
+    return record.toJson();
+}
+
+// Checks the metadata and sets up the staging folder: empty for a new package, a copy of the
+// installed one for a re-installation.
+bool Install::preparePackage(const Package& meta, const QString& archive, Staging& st)
+{
+    QString offending;
+    if (!meta.isValid()) {
+        emit error(QStringLiteral("The package '%1' metadata is invalid").arg(archive));
+        return false;
+    }
+    if (!isPlainName(meta.name())) {
+        emit error(QStringLiteral("Refused package '%1': its name '%2' is not a plain folder name").arg(archive, meta.name()));
+        return false;
+    }
+    if (!meta.sourcesConfined(&offending)) {
+        emit error(QStringLiteral("Refused package '%1': source '%2' lies outside the package's src folder")
+                       .arg(archive, offending));
+        return false;
+    }
+    QDir().mkpath(packagesDir_);
+    const QString existing = existingFolder(packagesDir_, meta.name());
+    st.package = true;
+    st.replacing = !existing.isEmpty();
+    st.finalDir = packagesDir_ + QLatin1Char('/') + (st.replacing ? existing : meta.name());
+    const QString shownFinal = native(QFileInfo(st.finalDir).absoluteFilePath());
+    if (st.replacing) {
+        const QString file = st.finalDir + QLatin1Char('/') + QLatin1String(METADATA_NAME);
+        const Package installed = Package::fromFile(file);
+        if (!installed.isValid()) {
+            emit error(QStringLiteral("Could not open existing package json file for inspection: '%1'").arg(native(file)));
+            return false;
+        }
+        if (installed.name() != meta.name()) {
+            emit error(QStringLiteral("Package name conflict. Attempting to replace existing package '%1' with new "
+                                      "package '%2', but the names differ")
+                           .arg(installed.name(), meta.name()));
+            return false;
+        }
+        emit info(QStringLiteral("Replacing existing package '%1 <%2>' with new version '%3' at '%4'")
+                      .arg(installed.name(), installed.version(), meta.version(), shownFinal));
+    }
+    st.dir = std::make_unique<QTemporaryDir>(packagesDir_ + QLatin1Char('/') + QLatin1String(STAGING_TEMPLATE));
+    if (!st.dir->isValid()) {
+        emit error(QStringLiteral("Could not create directory '%1' in '%2'")
+                       .arg(meta.name(), native(QFileInfo(packagesDir_).absoluteFilePath())));
+        return false;
+    }
+    st.root = st.dir->path();
+    st.shownRoot = st.finalDir;
+    if (st.replacing)
+        return copyExisting(st.finalDir, st.root);
+    emit info(QStringLiteral("Installing package '%1 <%2>' at '%3'").arg(meta.name(), meta.version(), shownFinal));
+    return true;
+}
+
+bool Install::copyExisting(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
+        const bool ok = it.fileInfo().isDir() ? QDir().mkpath(target) : QFile::copy(path, target);
+        if (!ok) {
+            emit error(QStringLiteral("Could not copy '%1' to '%2'").arg(native(path), native(target)));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Install::writeLegacyMetadata(const QByteArray& json, const Staging& st)
+{
+    QSaveFile file(st.root + QLatin1Char('/') + QLatin1String(METADATA_NAME));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(json) != json.size() || !file.commit()) {
+        emit error(QStringLiteral("Could not open file for writing: %1. Please check permissions. Aborting.")
+                       .arg(native(st.shownRoot + QLatin1Char('/') + QLatin1String(METADATA_NAME))));
+        return false;
+    }
+    return true;
+}
+
+bool Install::extractAll(QuaZip& zip, const QString& archive, const Package& meta, Staging& st)
+{
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile())
+        if (!extractEntry(zip, archive, meta, st))
+            return false;
+    return true;
+}
+
+bool Install::ensureDlibStaging(const QString& archive, Staging& st)
+{
+    if (st.dlibDir)
+        return true;
+    const QString dlib = homeDir_ + QLatin1String("/dlib");
+    if (QDir().mkpath(dlib))
+        st.dlibDir = std::make_unique<QTemporaryDir>(dlib + QLatin1Char('/') + QLatin1String(STAGING_TEMPLATE));
+    if (!st.dlibDir || !st.dlibDir->isValid()) {
+        emit error(QStringLiteral("There was an error for the package '%1': Could not create directory '%2'")
+                       .arg(archive, native(dlib)));
+        return false;
+    }
+    return true;
+}
+
+bool Install::extractEntry(QuaZip& zip, const QString& archive, const Package& meta, Staging& st)
+{
+    QuaZipFile entry(&zip);
+    if (!entry.open(QIODevice::ReadOnly)) {
+        emit error(QStringLiteral("There was an error reading data from the package '%1': %2")
+                       .arg(archive)
+                       .arg(entry.getZipError()));
+        return false;
+    }
+    QuaZipFileInfo64 fi;
+    if (!zip.getCurrentFileInfo(&fi)) {
+        emit error(QStringLiteral("Could not get file information in package %1").arg(archive));
+        return false;
+    }
+    const QFileInfo entryInfo(fi.name);
+    const bool folderEntry = fi.name.endsWith(QLatin1Char('/'));
+    const QString fileName = folderEntry ? QString() : platformFileName(entryInfo.fileName());
+    if (!folderEntry && fileName.isEmpty()) {
+        emit info(QStringLiteral("Skipping file %1. Does not meet criteria for this platform/architecture.").arg(fi.name));
+        return true;
+    }
+    QString target, shown;
+    if (!folderEntry && meta.dlib().contains(fileName)) {
+        if (!ensureDlibStaging(archive, st))
+            return false;
+        target = st.dlibDir->path() + QLatin1Char('/') + fileName;
+        shown = homeDir_ + QLatin1String("/dlib/") + fileName;
+        if (!st.dlibFiles.contains(qMakePair(target, shown)))
+            st.dlibFiles.append(qMakePair(target, shown));
+    } else {
+        const QString rel = folderEntry ? fi.name : (entryInfo.path() == QLatin1String(".") ? fileName : entryInfo.path() + QLatin1Char('/') + fileName);
+        target = st.root + QLatin1Char('/') + rel;
+        shown = st.shownRoot + QLatin1Char('/') + rel;
+        if (!QDir().mkpath(QFileInfo(target).path())) {
+            emit error(QStringLiteral("There was an error for the package '%1': Could not create directory '%2'")
+                           .arg(archive, native(QFileInfo(shown).path())));
+            return false;
+        }
+    }
+    if (folderEntry)
+        return true;
+    if (QFileInfo(target).isDir()) {
+        emit error(QStringLiteral("Cannot overwrite existing directory with file."));
+        return false;
+    }
+    if (!st.package && QFileInfo::exists(target)) {
+        emit info(QStringLiteral("Skipping file %1. A file of that name exists in the ORVEX installation directory.")
+                      .arg(native(shown)));
+        return true;
+    }
+    return writeEntry(entry, archive, target, shown);
+}
+
+// The entry's content, written whole through a temporary file beside the target.
+bool Install::writeEntry(QuaZipFile& entry, const QString& archive, const QString& target, const QString& shown)
+{
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        emit error(QStringLiteral("Could not open file for writing: %1. Please check permissions. Aborting.")
+                       .arg(native(shown)));
+        return false;
+    }
+    emit info(QStringLiteral("Extracting '%1'").arg(native(QFileInfo(shown).absoluteFilePath())));
+    bool written = true;
+    for (QByteArray block = entry.read(COPY_BLOCK); !block.isEmpty() && written; block = entry.read(COPY_BLOCK))
+        written = out.write(block) == block.size();
+    entry.close(); // checks the entry's CRC
+    if (entry.getZipError() != UNZ_OK) {
+        emit error(QStringLiteral("There was an error reading data from the package '%1': %2")
+                       .arg(archive)
+                       .arg(entry.getZipError()));
+        return false;
+    }
+    if (!written || !out.commit()) {
+        emit error(QStringLiteral("Could not write file %1. Aborting.").arg(native(shown)));
+        return false;
+    }
+    return true;
+}
+
+// Puts the staged package folder in place of the old one (kept until the new one stands), then
+// the staged dlib files into the dlib folder.
+bool Install::commit(Staging& st)
+{
+    if (!st.package)
+        return true;
+    setFolderMode(st.root);
+    const QString previous = packagesDir_ + QLatin1String("/.orvexpkg-previous-") + QFileInfo(st.finalDir).fileName();
+    QDir(previous).removeRecursively();
+    if (st.replacing && !QDir().rename(st.finalDir, previous)) {
+        emit error(QStringLiteral("Could not replace package folder %1").arg(native(st.finalDir)));
+        return false;
+    }
+    if (!QDir().rename(st.root, st.finalDir)) {
+        if (st.replacing)
+            QDir().rename(previous, st.finalDir);
+        emit error(QStringLiteral("Could not move the package into %1").arg(native(st.finalDir)));
+        return false;
+    }
+    st.dir->setAutoRemove(false);
+    QDir(previous).removeRecursively();
+    for (const auto& file : st.dlibFiles) {
+        if (std::rename(QFile::encodeName(file.first).constData(), QFile::encodeName(file.second).constData()) != 0) {
+            emit error(QStringLiteral("Could not move %1 into place").arg(native(file.second)));
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace orvexpkg

@@ -1,0 +1,54 @@
+// The package archive installer: finds an archive's metadata, picks the entries of this platform
+// and puts them into the package's folder and the home folder's dlib folder.
+// Not the list of installed packages nor library builds (manager.h).
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QuaZip;
+class QuaZipFile;
+
+namespace orvexpkg {
+
+class Package;
+struct Staging;
+
+class Install : public QObject
+{
+    Q_OBJECT
+public:
+    Install(const QString& packagesDir, const QString& homeDir, QObject* parent = nullptr);
+
+    // The installed package's name; "" when nothing was installed, the archive had no metadata,
+    // or something failed (reported through error).
+    QString install(const QString& path);
+    QString installArchive(const QString& archive);
+    // Legacy XML application metadata as "package.json" bytes; "" without a "name" element.
+    QByteArray convertLegacyMetadata(const QByteArray& xml);
+
+    // The name an entry is extracted under on this platform; "" when it is not for this platform.
+    static QString platformFileName(const QString& fileName);
+
+signals:
+    void info(const QString& text);
+    void error(const QString& text);
+
+private:
+    bool entryNamesConfined(QuaZip& zip, const QString& archive);
+    bool scanMetadata(QuaZip& zip, const QString& archive, QByteArray* json, bool* legacy);
+    bool preparePackage(const Package& meta, const QString& archive, Staging& st);
+    bool ensureDlibStaging(const QString& archive, Staging& st);
+    bool copyExisting(const QString& from, const QString& to);
+    bool writeLegacyMetadata(const QByteArray& json, const Staging& st);
+    bool extractAll(QuaZip& zip, const QString& archive, const Package& meta, Staging& st);
+    bool extractEntry(QuaZip& zip, const QString& archive, const Package& meta, Staging& st);
+    bool writeEntry(QuaZipFile& entry, const QString& archive, const QString& target, const QString& shown);
+    bool commit(Staging& st);
+
+    QString packagesDir_;
+    QString homeDir_;
+};
+
+} // namespace orvexpkg

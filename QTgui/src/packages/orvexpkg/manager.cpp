@@ -1,0 +1,248 @@
+// The manager's folders, installed list, index files and removals.
+// Not the library builds (managerbuild.cpp) nor archive extraction (install.cpp).
+#include "packages/orvexpkg/manager.h"
+
+#include "packages/orvexpkg/install.h"
+
+#include "engine/orvex.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace orvexpkg {
+
+namespace {
+
+const char* const SCAN_WORKSPACE = "__orvexpkg__"; // the scratch workspace that reads PACKAGEDIR
+constexpr int HOME_BUFFER = 2048;                   // more than the engine's longest home folder
+
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// The configured packages folder of a fresh workspace; "" when the workspace cannot be made.
+QString configuredPackagesDir()
+{
+    WorkspaceHandle* ws = ORVEX_CreateWorkspace(SCAN_WORKSPACE);
+    if (!ws)
+        return QString();
+    QString dir;
+    if (uidebugSession* s = uidebugSessionCreate(ws, nullptr, 1)) {
+        char* path = nullptr;
+        if (uidebugGetPackageDir(s, &path) == 0 && path && *path) // absolute: builds change the current folder
+            dir = native(QFileInfo(QString::fromLocal8Bit(path)).absoluteFilePath());
+        free(path);
+        uidebugSessionFree(s);
+    }
+    ORVEX_FreeWorkspace(ws);
+    return dir;
+}
+
+} // namespace
+
+Manager::Manager(QObject* parent) : QObject(parent), packages_(configuredPackagesDir())
+{
+    char home[HOME_BUFFER] = "";
+    ORVEX_GetHome(home);
+    home_ = native(QString::fromLocal8Bit(home));
+    refreshPackageList();
+}
+
+QString Manager::packagesPath() const { return packages_; }
+
+bool Manager::enterPart(QDir& dir, const QString& part)
+{
+    if (part.isEmpty())
+        return true;
+    if (!dir.mkpath(part) || !dir.cd(part)) { // mkpath is true for a folder already there
+        emit error(QStringLiteral("Could not create directory '%1' in '%2'").arg(native(part), native(dir.absolutePath())));
+        return false;
+    }
+    return true;
+}
+
+std::optional<QDir> Manager::packageDirectory(const QString& first, const QString& second)
+{
+    if (packages_.isEmpty())
+        return std::nullopt; // never the current folder in its place
+    if (!first.isEmpty() && !isPlainName(first)) {
+        emit error(QStringLiteral("Refused package name '%1': not a plain folder name").arg(first));
+        return std::nullopt;
+    }
+    QDir dir(packages_);
+    if (!dir.exists() && !QDir().mkpath(packages_)) {
+        emit error(QStringLiteral("Could not create directory '%1'").arg(native(QFileInfo(packages_).absoluteFilePath())));
+        return std::nullopt;
+    }
+    if (!enterPart(dir, first) || !enterPart(dir, second))
+        return std::nullopt;
+    return dir;
+}
+
+void Manager::refreshPackageList()
+{
+    installed_.clear();
+    const std::optional<QDir> dir = packageDirectory();
+    if (!dir)
+        return;
+    for (const QString& sub : dir->entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted)) {
+        const QString file = dir->filePath(sub + QLatin1String("/package.json"));
+        if (!QFileInfo::exists(file)) {
+            emit warning(QStringLiteral("File package.json is missing from ORVEX packages directory: %1").arg(sub));
+            continue;
+        }
+        const Package record = Package::fromFile(file);
+        if (record.isValid())
+            installed_.append(record);
+        else
+            emit warning(QStringLiteral("Found invalid package in ORVEX packages directory: %1").arg(sub));
+    }
+}
+
+Package Manager::package(const QString& name) const
+{
+    for (const Package& record : installed_)
+        if (record.name().compare(name, Qt::CaseInsensitive) == 0)
+            return record;
+    Package placeholder(name, QStringLiteral("0.0.0"));
+    placeholder.invalidate();
+    return placeholder;
+}
+
+QList<Package> Manager::packages(const QStringList& names) const
+{
+    QList<Package> out;
+    for (const QString& name : names)
+        out.append(package(name));
+    return out;
+}
+
+QString Manager::installPackage(const QString& path, bool build)
+{
+    Install installer(QFileInfo(packages_).absoluteFilePath(), QFileInfo(home_).absoluteFilePath());
+    connect(&installer, &Install::info, this, &Manager::info);
+    connect(&installer, &Install::error, this, &Manager::error);
+    const QString name = packages_.isEmpty() ? QString() : installer.install(path);
+    if (name.isEmpty())
+        return QString();
+    refreshPackageList();
+    const Package record = package(name);
+    if (!record.isValid()) {
+        emit error(QStringLiteral("Could not locate installed package %1").arg(name));
+        return QString();
+    }
+    if (!writeLibraryIndex(record))
+        return QString();
+    if (build)
+        buildPackages(QStringList{name});
+    return name;
+}
+
+// The absolute paths of the record's sources below srcDir, '/' separated; false (reported) when
+// one would leave that folder.
+bool Manager::sourcePaths(const Package& record, const QDir& srcDir, QStringList* paths)
+{
+    QString offending;
+    if (!record.sourcesConfined(&offending)) {
+        emit error(QStringLiteral("Refused source '%1' of package %2: it lies outside the package's src folder")
+                       .arg(offending, record.name()));
+        return false;
+    }
+    for (QString entry : record.src())
+        paths->append(QDir::cleanPath(srcDir.absoluteFilePath(entry.replace(QLatin1Char('\\'), QLatin1Char('/')))));
+    return true;
+}
+
+// The index file: a header comment, then one source path a line; written whole or not at all.
+bool Manager::writeLibraryIndex(const Package& record)
+{
+    const std::optional<QDir> lib = packageDirectory(record.name(), QStringLiteral("lib"));
+    const std::optional<QDir> src = lib ? packageDirectory(record.name(), QStringLiteral("src")) : std::nullopt;
+    QStringList sources;
+    if (!src || !sourcePaths(record, *src, &sources))
+        return false;
+    const QString path = lib->absoluteFilePath(record.name() + QLatin1String(".lcg"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        emit error(QStringLiteral("Could not open/create file '%1'").arg(native(path)));
+        return false;
+    }
+    QByteArray text = QStringLiteral("/*\n** Package: %1\n** Version: %2\n** Author: %3\n** Description: %4\n*/\n\n")
+                          .arg(record.name(), record.version(), record.author(), record.description())
+                          .toUtf8();
+    for (const QString& source : sources)
+        text += source.toLocal8Bit() + '\n';
+    if (file.write(text) != text.size() || !file.commit()) {
+        emit error(QStringLiteral("Could not write file '%1'").arg(native(path)));
+        return false;
+    }
+    return true;
+}
+
+QStringList Manager::installPackages(const QStringList& paths)
+{
+    QStringList names;
+    for (const QString& path : paths) {
+        const QString name = installPackage(path, false);
+        if (!name.isEmpty())
+            names.append(name);
+    }
+    refreshPackageList();
+    buildPackages(names);
+    return names;
+}
+
+void Manager::printInstalled()
+{
+    emit info(QStringLiteral("Found %1 installed packages").arg(installed_.size()));
+    for (const Package& record : installed_)
+        emit info(QStringLiteral("\t%1 : %2").arg(record.name(), record.version()));
+}
+
+bool Manager::removePackage(const QString& name)
+{
+    const Package record = package(name);
+    if (!record.isValid()) {
+        emit error(QStringLiteral("Package '%1' not found").arg(name));
+        return false;
+    }
+    if (!isPlainName(record.name())) {
+        emit error(QStringLiteral("Refused package name '%1': not a plain folder name").arg(record.name()));
+        return false;
+    }
+    QDir folder(QDir(packages_).absoluteFilePath(record.name()));
+    if (!folder.removeRecursively()) {
+        emit error(QStringLiteral("Could not fully remove package '%1' directory: %2").arg(name, native(folder.absolutePath())));
+        return false;
+    }
+    emit info(QStringLiteral("Successfully removed directory for package %1").arg(name));
+    return removeDlibFiles(record);
+}
+
+bool Manager::removeDlibFiles(const Package& record)
+{
+    QDir dlib(home_);
+    if (!dlib.cd(QStringLiteral("dlib"))) {
+        emit error(QStringLiteral("ORVEX Home is either incorrectly specified or corrupt. Could not 'cd' to 'dlib' "
+                                  "directory: %1")
+                       .arg(native(QDir(home_).absolutePath())));
+        return false;
+    }
+    for (const QString& entry : record.dlib()) {
+        // Only plain names were ever placed in dlib: any other entry names nothing of the package.
+        if (isPlainName(entry) && dlib.remove(entry))
+            emit info(QStringLiteral("[2/2] Successfully removed dlibrary for package %1").arg(record.name()));
+        else
+            emit warning(QStringLiteral("[2/2] Could not find dlibrary '%1' for package '%2'. Ignoring")
+                             .arg(entry, record.name()));
+    }
+    return true;
+}
+
+bool Manager::removePackages(const QStringList& names)
+{
+    for (const QString& name : names)
+        if (!removePackage(name))
+            return false;
+    return true;
+}
+
+} // namespace orvexpkg

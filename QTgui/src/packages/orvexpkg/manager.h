@@ -1,0 +1,60 @@
+// The package manager: where packages live, the installed list, installation with the library
+// index, library builds and removal; every result and step reported as text through its signals.
+// Not the archive reading (install.h) nor any window.
+#pragma once
+
+#include "packages/orvexpkg/package.h"
+
+#include <QDir>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+struct WorkspaceHandle;
+
+namespace orvexpkg {
+
+class Manager : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Manager(QObject* parent = nullptr);
+
+    QString packagesPath() const;
+    // The packages folder, or first/second below it, each part created when missing; nothing
+    // (reported through error) when a part cannot be created or first is not a plain name.
+    std::optional<QDir> packageDirectory(const QString& first = QString(), const QString& second = QString());
+
+    void refreshPackageList();
+    // The installed record of that name (letter case ignored), else an invalid placeholder.
+    Package package(const QString& name) const;
+    QList<Package> packages(const QStringList& names) const;
+
+    QString installPackage(const QString& path, bool build);
+    QStringList installPackages(const QStringList& paths);
+    bool buildPackages(const QStringList& names);
+    void printInstalled();
+    bool removePackage(const QString& name);
+    bool removePackages(const QStringList& names);
+
+signals:
+    void info(const QString& text);
+    void error(const QString& text);
+    void warning(const QString& text);
+
+private:
+    bool enterPart(QDir& dir, const QString& part);
+    bool sourcePaths(const Package& record, const QDir& srcDir, QStringList* paths);
+    bool writeLibraryIndex(const Package& record);
+    bool buildOne(WorkspaceHandle* ws, const QString& name);
+    bool removeDlibFiles(const Package& record);
+
+    QString home_;
+    QString packages_;
+    QList<Package> installed_;
+};
+
+} // namespace orvexpkg

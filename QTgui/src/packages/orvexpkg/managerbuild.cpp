@@ -1,0 +1,92 @@
+// Library builds of installed packages: one lib command per source file, compiled and run in a
+// scratch workspace of the embedding interface.
+// Not the index file's header (manager.cpp) nor the lib statement itself (the interpreter's).
+#include "packages/orvexpkg/manager.h"
+
+#include "engine/orvex.h"
+
+#include <QCoreApplication>
+
+namespace orvexpkg {
+
+namespace {
+
+const char* const BUILD_WORKSPACE = "__orvexpkg"; // the scratch workspace of the builds
+const char* const BUILD_PROLOGUE = "print \"Resetting source paths\";resetsourcepaths();sysstate(22,0);";
+
+// A text as the inside of a string literal of the language: every '"' and '\' escaped.
+QString quoted(const QString& text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    out.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    return QLatin1Char('"') + out + QLatin1Char('"');
+}
+
+// Puts the process's current folder back when the build ends, whichever way it ends.
+class CurrentDirGuard
+{
+public:
+    CurrentDirGuard() : saved_(QDir::currentPath()) {}
+    ~CurrentDirGuard() { QDir::setCurrent(saved_); }
+
+private:
+    QString saved_;
+};
+
+} // namespace
+
+bool Manager::buildPackages(const QStringList& names)
+{
+    if (names.isEmpty())
+        return true;
+    WorkspaceHandle* ws = ORVEX_CreateWorkspace(BUILD_WORKSPACE);
+    if (!ws) {
+        emit error(QStringLiteral("Could not create workspace"));
+        return false;
+    }
+    CurrentDirGuard cwd;
+    bool ok = true;
+    for (const QString& name : names)
+        if (!(ok = buildOne(ws, name)))
+            break;
+    ORVEX_FreeWorkspace(ws);
+    return ok;
+}
+
+bool Manager::buildOne(WorkspaceHandle* ws, const QString& name)
+{
+    const Package record = package(name);
+    emit info(QStringLiteral("Building package %1...").arg(name));
+    if (!record.isValid()) {
+        emit error(QStringLiteral("Could not locate installed package %1").arg(name));
+        return false;
+    }
+    const std::optional<QDir> lib = packageDirectory(record.name(), QStringLiteral("lib"));
+    const std::optional<QDir> src = lib ? packageDirectory(record.name(), QStringLiteral("src")) : std::nullopt;
+    QStringList sources;
+    if (!src || !sourcePaths(record, *src, &sources))
+        return false;
+    QDir::setCurrent(src->absolutePath());
+    const QString index = QDir::fromNativeSeparators(lib->absoluteFilePath(record.name() + QLatin1String(".lcg")));
+    QString text = QLatin1String(BUILD_PROLOGUE);
+    for (const QString& source : sources)
+        text += QStringLiteral("lib %1 %2 -leavepath;").arg(quoted(index), quoted(source));
+    ProgramHandle* ph = ORVEX_CompileString(ws, text.toLocal8Bit().constData(), 0, 0);
+    if (!ph) {
+        emit error(QStringLiteral("Could not refresh (compile) library for package '%1'").arg(name));
+        return false;
+    }
+    const int32_t rc = ORVEX_Execute(ph);
+    ORVEX_FreeProgram(ph);
+    if (rc != 0) {
+        emit error(QStringLiteral("Could not refresh (execute) library for package '%1'").arg(name));
+        return false;
+    }
+    emit info(QStringLiteral("Successfully built package %1").arg(name));
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return true;
+}
+
+} // namespace orvexpkg

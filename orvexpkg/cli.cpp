@@ -1,0 +1,193 @@
+// The command line of orvexpkg: options, the home folder search, the engine's start and end, the
+// commands and their printouts, the exit status.
+// Not the package manager's operations (manager.h).
+#include "cli.h"
+
+#include "engine/orvex.h"
+#include "packages/orvexpkg/manager.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QtDebug>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace orvexpkg {
+
+namespace {
+
+const char* const PROGRAM_TO_FIND = "orvex"; // the program whose folder is the home folder
+
+void printInfo(const QString& text) { qInfo("%s", qPrintable(text)); }
+void printCritical(const QString& text) { qCritical("%s", qPrintable(text)); }
+
+void printInfoBlock(const Package& record)
+{
+    printInfo(QStringLiteral("Package: %1").arg(record.name()));
+    if (!record.isValid()) {
+        printInfo(QStringLiteral("State: not found"));
+        return;
+    }
+    printInfo(QStringLiteral("State: valid"));
+    printInfo(QStringLiteral("Version: %1").arg(record.version()));
+    printInfo(QStringLiteral("Author: %1").arg(record.author()));
+    QStringList deps;
+    for (const Package& dep : record.deps())
+        deps.append(QStringLiteral("%1 (%2)").arg(dep.name(), dep.version()));
+    if (!deps.isEmpty())
+        printInfo(QStringLiteral("Depends: %1").arg(deps.join(QLatin1String(", "))));
+    printInfo(QStringLiteral("Description: %1").arg(record.description()));
+}
+
+void printInfoBlocks(const Manager& manager, const QStringList& names)
+{
+    const QList<Package> records = manager.packages(names);
+    for (int i = 0; i < records.size(); ++i) {
+        if (i > 0)
+            printInfo(QString());
+        printInfoBlock(records[i]);
+    }
+}
+
+// Runs the command; false for a word that is no command. Failures are the manager's error texts.
+bool runCommand(Manager& manager, const QString& command, const QStringList& args)
+{
+    if (command == QLatin1String("install"))
+        manager.installPackages(args);
+    else if (command == QLatin1String("remove"))
+        manager.removePackages(args);
+    else if (command == QLatin1String("list"))
+        manager.printInstalled();
+    else if (command == QLatin1String("refresh"))
+        manager.buildPackages(args);
+    else if (command == QLatin1String("info"))
+        printInfoBlocks(manager, args); // an absent package is a state, not an error
+    else
+        return false;
+    return true;
+}
+
+void setUpParser(QCommandLineParser& parser, const QCommandLineOption& home)
+{
+    parser.setApplicationDescription(QStringLiteral("ORVEX Package Manage Utility (orvexpkg)"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("Command to perform"),
+                                 QStringLiteral("[install|search|remove|list|refresh]"));
+    parser.addPositionalArgument(QStringLiteral("name"), QStringLiteral("Package name(s) or file (install only)"),
+                                 QStringLiteral("[name|zip]"));
+    parser.addOption(home);
+}
+
+void shutDownEngine()
+{
+    ORVEX_Shutdown();
+    ORVEX_GlobalFree();
+}
+
+// Starts the engine with the home folder; false after reporting why not.
+bool startEngine(const QString& home, const QString& command, const QStringList& args)
+{
+    // Absolute, because library builds change the current folder.
+    const QString absolute = QDir::toNativeSeparators(QFileInfo(home).absoluteFilePath());
+    if (home.isEmpty() || ORVEX_SetHome(absolute.toLocal8Bit().constData()) != 0) {
+        qCritical() << "Error setting ORVEX Home to" << home;
+        return false;
+    }
+    if (command != QLatin1String("list") && args.isEmpty()) {
+        printCritical(QStringLiteral("Missing package name or URL"));
+        return false;
+    }
+    if (const int32_t err = ORVEX_Initialize()) {
+        char text[ORVEX_ERROR_TEXT_LEN] = "";
+        ORVEX_ErrorText(text, err);
+        printCritical(QStringLiteral("Could not initialize ORVEX: %1").arg(QString::fromLocal8Bit(text)));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+CLI::CLI(QObject* parent) : QObject(parent) {}
+
+QString findHomeDirectory(const QString& extraDir)
+{
+    char var[ORVEX_HOMEVAR_LEN] = "";
+    ORVEX_GetHomeVarName(var);
+    const QString fromEnv = qEnvironmentVariable(var);
+    if (!fromEnv.isEmpty())
+        return QDir::toNativeSeparators(fromEnv);
+    QString program = QStandardPaths::findExecutable(QLatin1String(PROGRAM_TO_FIND), {extraDir});
+    if (program.isEmpty())
+        program = QStandardPaths::findExecutable(QLatin1String(PROGRAM_TO_FIND));
+    if (program.isEmpty()) {
+        printCritical(QStringLiteral("Could not determine home directory. ORVEX executable not found in PATH "
+                                     "environment variable entries."));
+        return QString();
+    }
+    return QDir::toNativeSeparators(QFileInfo(program).absolutePath());
+}
+
+int CLI::run()
+{
+    QCommandLineParser parser;
+    const QCommandLineOption homeOption({QStringLiteral("m"), QStringLiteral("home")},
+                                        QStringLiteral("ORVEX Home Directory"), QStringLiteral("directory"));
+    setUpParser(parser, homeOption);
+    parser.process(*QCoreApplication::instance());
+    QStringList args = parser.positionalArguments();
+    if (args.isEmpty()) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    const QString command = args.takeFirst();
+    ORVEX_GlobalInit();
+    const bool named = parser.isSet(homeOption);
+    const QString home = named ? parser.value(homeOption) : findHomeDirectory(QCoreApplication::applicationDirPath());
+    if ((!named && home.isEmpty()) || !startEngine(home, command, args))
+        return EXIT_REFUSED;
+    Manager manager;
+    if (manager.packagesPath().isEmpty()) {
+        printCritical(QStringLiteral("Could not create initial workspace"));
+        return EXIT_REFUSED;
+    }
+    int errors = 0;
+    connect(&manager, &Manager::error, this, [&errors](const QString& text) {
+        ++errors;
+        printCritical(text);
+    });
+    connect(&manager, &Manager::info, this, printInfo);
+    connect(&manager, &Manager::warning, this, [](const QString& text) { qWarning("%s", qPrintable(text)); });
+    manager.refreshPackageList(); // once more, now that its warnings are heard
+    const bool known = runCommand(manager, command, args);
+    if (!known)
+        printCritical(QStringLiteral("Command '%1' not recognized").arg(command));
+    shutDownEngine();
+    if (!known)
+        return EXIT_REFUSED;
+    return errors > 0 ? EXIT_COMMAND_FAILED : 0;
+}
+
+void messageHandler(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    switch (type) {
+    case QtInfoMsg:
+        std::fprintf(stdout, "[Info] %s\n", bytes.constData());
+        std::fflush(stdout);
+        break;
+    case QtWarningMsg: std::fprintf(stderr, "[Warning] %s\n", bytes.constData()); break;
+    case QtCriticalMsg: std::fprintf(stderr, "[Critical] %s\n", bytes.constData()); break;
+    case QtFatalMsg:
+        std::fprintf(stderr, "[Fatal] %s\n", bytes.constData());
+        std::abort();
+    case QtDebugMsg: break;
+    }
+}
+
+} // namespace orvexpkg

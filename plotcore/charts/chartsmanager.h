@@ -1,0 +1,97 @@
+// The chart manager of a Qt Charts chart: turns the curves of a graph record into series by
+// category, makes the axes from the axis records, and applies settings in place.
+// Not the zoom and pan of the chart (ovchart.h) nor the windows that drive it.
+#pragma once
+
+#include "charts/chartsaxis.h"
+#include "charts/iovchart.h"
+#include "charts/range.h"
+
+#include <QColor>
+#include <QMap>
+#include <QVector>
+
+#include <functional>
+
+namespace QtCharts {
+class QAbstractSeries;
+class QAbstractBarSeries;
+class QBoxPlotSeries;
+class QChart;
+} // namespace QtCharts
+
+class ChartsManager : public IOVChart {
+public:
+    ChartsManager(QtCharts::QChart* chart, bool polar);
+
+    QRectF graphArea() const override;
+    int graphCount(int n) const override;
+    QtCharts::QLegend* graphLegend() const override;
+    void loadGraph(const qwtGraph* graph) override;
+    void addCurves(const qwtGraph* graph, const QList<const qwtCurve*>& curves) override;
+    void applySetting(int field, const QVariant& value, int index) override;
+    QPointF dataPointPos(const QPointF& point, const QPoint& axes, const QPoint& coordTypes) const override;
+    bool canResetZoom() const override { return zoomed_ || panned_; }
+    void resetZoom() override;
+    void addChartAxis(int orientation, Qt::Alignment alignment, const plotAxis* record) override;
+
+    // The data range computed for the axis at alignment; unset when there is none.
+    Range range(Qt::Alignment alignment) const;
+    const ChartsAxisManager& axisManager() const { return axes_; }
+    void setZoomed() { zoomed_ = true; }
+    void setPanned() { panned_ = true; }
+
+    // Told when an axis is added (orientation, alignment, record) and when the background changes.
+    std::function<void(int, Qt::Alignment, const plotAxis*)> axisAdded;
+    std::function<void(const QColor&)> backgroundChanged;
+
+private:
+    struct Entry {
+        QtCharts::QAbstractSeries* series;
+        int graphType;
+        bool inLegend;
+    };
+    struct Extent {
+        double min = 0;
+        double max = 0;
+        int count = 0;
+    };
+
+    void clearChart();
+    void addCurve(const qwtGraph& graph, const qwtCurve& curve, int entry);
+    void addXYCurve(const qwtCurve& curve, int category, int entry);
+    void addBarCurve(const qwtCurve& curve, int entry);
+    void addBoxCurve(const qwtCurve& curve, int entry);
+    void addContourCurve(const qwtGraph& graph, const qwtCurve& curve);
+    void addSeries(QtCharts::QAbstractSeries* series, const qwtCurve& curve, const QString& name, bool inLegend);
+    void attachSeries(QtCharts::QAbstractSeries* series, const qwtCurve& curve);
+    QtCharts::QAbstractAxis* ensureAxis(int orientation, Qt::Alignment alignment, const qwtCurve& curve);
+    QtCharts::QAbstractAxis* makeAxis(int orientation, const qwtCurve& curve) const;
+    void extend(Qt::Alignment alignment, double value);
+    void applyRanges();
+    void applyAxisRecord(QtCharts::QAbstractAxis* axis, const plotAxis& record);
+    void applyGraphLook(const qwtGraph& graph);
+    void updateLegend();
+    void applyAxisSetting(int orientation, int offset, const QVariant& value, int index);
+    void applyLegendSetting(int field, const QVariant& value);
+    double chartX(const qwtCurve& curve, double x) const;
+
+    QtCharts::QChart* chart_;
+    bool polar_;
+    ChartsAxisManager axes_;
+    QVector<Entry> entries_;
+    QMap<int, Extent> extents_;              // by alignment
+    QMap<int, const plotAxis*> axisRecords_; // by alignment; the graph's, during a load only
+    QMap<int, Range> ranges_;                // by alignment
+    QMap<int, Range> shown_;                 // the ranges set on the axes, for resetZoom
+    QtCharts::QAbstractBarSeries* bars_ = nullptr;
+    QtCharts::QBoxPlotSeries* boxes_ = nullptr;
+    QStringList categories_;
+    QColor legendBackground_ = Qt::white;
+    int legendOpacity_ = 100;
+    bool zoomed_ = false;
+    bool panned_ = false;
+};
+
+// The laid-out size of a legend's entries: its layout's preferred size hint.
+QSizeF chartsLegendLayoutSize(const QtCharts::QLegend* legend);

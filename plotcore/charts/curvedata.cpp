@@ -1,0 +1,128 @@
+// Curve data read within the record's lengths; contour iso-lines by marching squares.
+// Not the chart series (chartsmanager.cpp).
+#include "charts/curvedata.h"
+
+#include <QHash>
+#include <QLineF>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+int64_t curveDataLength(const void* data, int64_t length) { return data && length > 0 ? length : 0; }
+
+QStringList curveLabels(const qwtCurve& curve, bool xAxis) {
+    QStringList labels;
+    if (!(xAxis ? curve.stringLabelsX : curve.stringLabelsY)) return labels;
+    char* const* data = xAxis ? curve.x.labels : curve.y.labels;
+    const int64_t n = curveDataLength(data, xAxis ? curve.xLength : curve.yLength);
+    for (int64_t i = 0; i < n; ++i) {
+        const char* label = data[i];
+        labels << (label ? QString::fromUtf8(label, int(strnlen(label, CURVE_LABEL_LIMIT))) : QString());
+    }
+    return labels;
+}
+
+QVector<QPointF> curvePoints(const qwtCurve& curve) {
+    QVector<QPointF> points;
+    const int64_t ny = curve.stringLabelsY ? 0 : curveDataLength(curve.y.values, curve.yLength);
+    const int64_t nx = curve.stringLabelsX ? 0 : curveDataLength(curve.x.values, curve.xLength);
+    for (int64_t i = 0; i < ny; ++i) {
+        const double x = i < nx ? curve.x.values[i] : double(i);
+        const double y = curve.y.values[i];
+        if (std::isfinite(x) && std::isfinite(y)) points << QPointF(x, y);
+    }
+    return points;
+}
+
+QVector<double> curveYValues(const qwtCurve& curve) {
+    QVector<double> values;
+    const int64_t ny = curve.stringLabelsY ? 0 : curveDataLength(curve.y.values, curve.yLength);
+    for (int64_t i = 0; i < ny; ++i)
+        if (std::isfinite(curve.y.values[i])) values << curve.y.values[i];
+    return values;
+}
+
+namespace {
+
+// Quantile of sorted values by linear interpolation between order statistics.
+double sortedQuantile(const QVector<double>& v, double p) {
+    const double at = p * double(v.size() - 1);
+    const int lo = int(std::floor(at));
+    const int hi = std::min(lo + 1, int(v.size()) - 1);
+    return v[lo] + (at - lo) * (v[hi] - v[lo]);
+}
+
+// Point where the level crosses the edge between grid points a and b of values za and zb.
+QPointF crossing(QPointF a, QPointF b, double za, double zb, double level) {
+    const double t = za == zb ? 0.5 : (level - za) / (zb - za);
+    return a + t * (b - a);
+}
+
+// Segments of one grid cell: corners in the order (i,j), (i+1,j), (i+1,j+1), (i,j+1).
+void cellSegments(const QPointF (&p)[4], const double (&z)[4], double level, QVector<QLineF>& out) {
+    QVector<QPointF> cuts;
+    for (int e = 0; e < 4; ++e) {
+        const int f = (e + 1) % 4;
+        if ((z[e] < level) != (z[f] < level)) cuts << crossing(p[e], p[f], z[e], z[f], level);
+    }
+    if (cuts.size() >= 2) out << QLineF(cuts[0], cuts[1]);
+    if (cuts.size() == 4) out << QLineF(cuts[2], cuts[3]);
+}
+
+// Joins segments that share end points into polylines.
+QVector<QVector<QPointF>> chainSegments(const QVector<QLineF>& segments) {
+    auto key = [](QPointF p) { return qMakePair(qRound64(p.x() * 1e9), qRound64(p.y() * 1e9)); };
+    QMultiHash<QPair<qint64, qint64>, int> byEnd;
+    for (int i = 0; i < segments.size(); ++i) {
+        byEnd.insert(key(segments[i].p1()), i);
+        byEnd.insert(key(segments[i].p2()), i);
+    }
+    QVector<bool> used(segments.size(), false);
+    QVector<QVector<QPointF>> lines;
+    for (int s = 0; s < segments.size(); ++s) {
+        if (used[s]) continue;
+        used[s] = true;
+        QVector<QPointF> line{segments[s].p1(), segments[s].p2()};
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (int next : byEnd.values(key(line.last()))) {
+                if (used[next]) continue;
+                used[next] = true;
+                const QLineF& seg = segments[next];
+                line << (key(seg.p1()) == key(line.last()) ? seg.p2() : seg.p1());
+                grew = true;
+                break;
+            }
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+} // namespace
+
+QVector<double> curveBoxStatistics(QVector<double> values) {
+    if (values.isEmpty()) return {};
+    std::sort(values.begin(), values.end());
+    return {values.first(), sortedQuantile(values, 0.25), sortedQuantile(values, 0.5), sortedQuantile(values, 0.75),
+            values.last()};
+}
+
+QVector<QVector<QPointF>> curveContourLines(const qwtCurve& curve, double level) {
+    const int64_t columns = curve.stringLabelsX ? 0 : curveDataLength(curve.x.values, curve.xLength);
+    const int64_t rows = curve.stringLabelsY ? 0 : curveDataLength(curve.y.values, curve.yLength);
+    if (columns < 2 || rows < 2 || curveDataLength(curve.z, curve.zLength) / columns < rows) return {};
+    QVector<QLineF> segments;
+    for (int64_t j = 0; j + 1 < rows; ++j)
+        for (int64_t i = 0; i + 1 < columns; ++i) {
+            const double* x = curve.x.values;
+            const double* y = curve.y.values;
+            const QPointF p[4] = {{x[i], y[j]}, {x[i + 1], y[j]}, {x[i + 1], y[j + 1]}, {x[i], y[j + 1]}};
+            const double z[4] = {curve.z[j * columns + i], curve.z[j * columns + i + 1],
+                                 curve.z[(j + 1) * columns + i + 1], curve.z[(j + 1) * columns + i]};
+            if (std::all_of(std::begin(z), std::end(z), [](double v) { return std::isfinite(v); }))
+                cellSegments(p, z, level, segments);
+        }
+    return chainSegments(segments);
+}

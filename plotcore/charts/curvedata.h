@@ -1,0 +1,29 @@
+// Reading the data of one curve record without going past its arrays: points, labels, box
+// statistics and contour iso-lines. Not the series made from them (chartsmanager.cpp).
+#pragma once
+
+#include "graphrecords.h"
+
+#include <QPointF>
+#include <QStringList>
+#include <QVector>
+
+// Longest string label read; a label without a terminator within it is cut there.
+constexpr std::size_t CURVE_LABEL_LIMIT = 4096;
+
+// The usable length of an array: 0 when it is null or the length is not positive.
+int64_t curveDataLength(const void* data, int64_t length);
+// The x or y labels of a curve whose string-labels flag for that axis is set; empty otherwise.
+QStringList curveLabels(const qwtCurve& curve, bool xAxis);
+// The y values against x (or the index where x is missing or labels), finite points only.
+QVector<QPointF> curvePoints(const qwtCurve& curve);
+// The finite y values of a curve.
+QVector<double> curveYValues(const qwtCurve& curve);
+
+// Five-number summary of values (sorted inside): lower extreme, lower quartile, median, upper
+// quartile, upper extreme; empty for no values.
+QVector<double> curveBoxStatistics(QVector<double> values);
+
+// The iso-lines of z at level over the grid x (columns) by y (rows), z[row * columns + column];
+// each polyline in order. Nothing when z holds fewer than columns * rows values.
+QVector<QVector<QPointF>> curveContourLines(const qwtCurve& curve, double level);

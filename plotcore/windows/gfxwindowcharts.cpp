@@ -1,0 +1,197 @@
+// The Qt Charts windows: events to the chart's zoom and pan, the detached legend and its
+// placement, axis settings as axes appear, rendering for export. Not the chart manager.
+#include "windows/gfxwindowcharts.h"
+
+#include "model/graphpreferences.h"
+#include "properties/graphicspropertymanager.h"
+
+#include <QCoreApplication>
+#include <QGraphicsLayout>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QtCharts/QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace QtCharts;
+using GPM = GraphicsPropertyManager;
+
+namespace {
+
+// The legend view is first laid out in this square so that the legend measures its entries unhindered.
+constexpr int LEGEND_MEASURE_SIZE = 500;
+// Room that an overflowing legend keeps from the target's edge when rendered.
+constexpr double LEGEND_RENDER_INSET = 20.0;
+
+} // namespace
+
+LegendGraphicsView::LegendGraphicsView(QWidget* parent) : QGraphicsView(parent) {
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setStyleSheet(QStringLiteral("background: transparent; border: 0px none;"));
+}
+
+LegendGraphicsView::~LegendGraphicsView() {
+    if (legend_ && scene() && legend_->scene() == scene()) scene()->removeItem(legend_);
+}
+
+void LegendGraphicsView::setLegend(QLegend* legend) {
+    legend_ = legend;
+    if (legend_) legend_->installEventFilter(this);
+}
+
+bool LegendGraphicsView::eventFilter(QObject* object, QEvent* event) {
+    if (object == legend_ && event->type() == QEvent::Show) show();
+    if (object == legend_ && event->type() == QEvent::Hide) hide();
+    return QGraphicsView::eventFilter(object, event);
+}
+
+void LegendGraphicsView::resizeEvent(QResizeEvent* event) {
+    QGraphicsView::resizeEvent(event);
+    const QRectF area(0, 0, event->size().width(), event->size().height());
+    if (scene()) scene()->setSceneRect(area);
+    if (legend_) legend_->setGeometry(area.adjusted(1, 1, -1, -1));
+}
+
+AbstractGfxWindowCharts::AbstractGfxWindowCharts(QWidget* parent) : GfxWindow2D(parent) {
+    connect(this, &AbstractGfxWindowCharts::axisAdded, this, &AbstractGfxWindowCharts::setAxisInfo);
+    chartView_ = new QChartView(this);
+    chartView_->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    setCentralWidget(chartView_);
+}
+
+AbstractGfxWindowCharts::~AbstractGfxWindowCharts() {
+    // The legend view lets go of the legend; the chart, deleted next, deletes it as its child.
+    QLegend* legend = chartItem_ ? chartItem_->legend() : nullptr;
+    delete legendView_.data();
+    if (legend && legend->parentItem() != chartItem_) legend->setParentItem(chartItem_);
+}
+
+bool AbstractGfxWindowCharts::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseMove: case QEvent::Wheel:
+        if (chartFilter_) chartFilter_(event);
+        break;
+    default: break;
+    }
+    return QMainWindow::event(event);
+}
+
+void AbstractGfxWindowCharts::handleBackgroundChanged(const QColor& colour) {
+    chartView_->setBackgroundBrush(QBrush(colour, Qt::SolidPattern));
+}
+
+void AbstractGfxWindowCharts::setAxisInfo(AbstractChartsAxis::AxisOrientation whichAxis, Qt::Alignment alignment,
+                                          const plotAxis* axis) {
+    const bool x = whichAxis == AbstractChartsAxis::XAxis;
+    if (!x && whichAxis != AbstractChartsAxis::YAxis) return;
+    const int k = (x ? GraphicsUtil::X_AXIS_ALIGNMENTS : GraphicsUtil::Y_AXIS_ALIGNMENTS).indexOf(alignment);
+    if (k < 0 || !graph()) return;
+    GPM::apply([this, k](GPM::GraphicsProperty p, int) { applySingleGraphSetting(GraphSettingsField(p), k, graph()); },
+               x ? GPM::XAxisTarget : GPM::YAxisTarget, 0);
+    if (!axis) return;
+    applySetting(x ? XAxisLabel : YAxisLabel, GraphPreferencesData::fromEncoding(axis->label.text), k);
+    applySetting(x ? XAxisEnabled : YAxisEnabled, int(axis->show), k);
+}
+
+Range AbstractGfxWindowCharts::axisRange(Qt::Alignment alignment) const {
+    return manager() ? manager()->range(alignment) : Range();
+}
+
+Range AbstractGfxWindowCharts::realAxisRange(Qt::Alignment alignment) const {
+    const AbstractChartsAxis* axis = manager() ? manager()->axisManager().axis(alignment) : nullptr;
+    if (auto* value = axis ? qobject_cast<const QValueAxis*>(axis->axis()) : nullptr)
+        return Range(value->min(), value->max(), axisRange(alignment).min.n);
+    return axisRange(alignment);
+}
+
+void AbstractGfxWindowCharts::loadGraph() {
+    QLegend* legend = chartInterface ? chartInterface->graphLegend() : nullptr;
+    if (legend && legend->isAttachedToChart()) {
+        legend->detachFromChart();
+        legend->setBackgroundVisible(true);
+    }
+    GfxWindow2D::loadGraph();
+    if (!legend) return;
+    delete legendView_.data();
+    legendView_ = new LegendGraphicsView(this);
+    legendView_->setScene(new QGraphicsScene(legendView_));
+    legendView_->scene()->addItem(legend);
+    legendView_->setLegend(legend);
+    emit requestAddLegendItem(legendView_, ovProxy());
+    updateLegendPosition(nullptr, false);
+}
+
+void AbstractGfxWindowCharts::addCurvesExec(const qwtGraph* newGraph) {
+    const bool hadEntries = chartInterface && chartInterface->hasLegendEntries();
+    GfxWindow2D::addCurvesExec(newGraph);
+    updateLegendPosition(newGraph, hadEntries);
+}
+
+void AbstractGfxWindowCharts::updateLegendPosition(const qwtGraph* source, bool hadEntries) {
+    qwtGraph* g = graph();
+    if (!g) return;
+    if (source && (source->applySettingsOnAdd || !hadEntries)) {
+        g->legendEnabled = source->legendEnabled;
+        g->legendVertical = source->legendVertical;
+        g->legendHorizontal = source->legendHorizontal;
+        g->legendMode = source->legendMode;
+        g->legendOrientation = source->legendOrientation;
+    }
+    if (!hadEntries)
+        for (GraphSettingsField f : {LegendTitleCaption, LegendTitleColor, LegendTitleFont, LegendTitleInterpreter, LegendColor,
+                                     LegendBGColor, LegendOpacity, LegendBorderColor, LegendBorderStyle, LegendBorderWidth,
+                                     LegendFont, LegendInterpreter})
+            applySingleGraphSetting(f, 0, source ? source : g);
+    processPendingEvents();
+    QLegend* legend = chartInterface ? chartInterface->graphLegend() : nullptr;
+    if (!legend || !legendView_) return; // the legend proxy item takes the placement values once the scene has one
+    legend->setVisible(true);
+    legend->setAlignment(findBestLegendAlignment());
+    legendView_->resize(LEGEND_MEASURE_SIZE, LEGEND_MEASURE_SIZE);
+    qreal left = 0, top = 0, right = 0, bottom = 0;
+    if (legend->layout()) legend->layout()->getContentsMargins(&left, &top, &right, &bottom);
+    const QSizeF laidOut = chartsLegendLayoutSize(legend);
+    legendView_->resize(int(laidOut.width() + 2 * top + 2), int(laidOut.height() + 2 * top + 2));
+    if (OVProxyWidget* proxy = ovProxy()) emit requestUpdateLegendPosition(proxy, chartInterface->graphArea());
+    legend->setVisible(chartInterface->hasLegendEntries() && g->legendEnabled != 0);
+}
+
+Qt::Alignment AbstractGfxWindowCharts::findBestLegendAlignment() {
+    qwtGraph* g = graph();
+    if (!g) return Qt::AlignLeft;
+    const int o = int(g->legendOrientation), v = int(g->legendVertical), h = int(g->legendHorizontal);
+    const int in = int(g->legendMode);
+    const bool side = h == 0 || h == 2;
+    bool top = false;
+    if (o == 1) top = true;
+    else if (o == -1) top = (v == 0 || v == 2) ? side : v == 1 ? (in != 0 || !side) : false;
+    g->legendOrientation = top ? 1 : 0;
+    return top ? Qt::AlignTop : Qt::AlignLeft;
+}
+
+QPointF AbstractGfxWindowCharts::legendRenderPosition(QPointF p, QSizeF legend, QSizeF scene, double sx, double sy) {
+    QPointF at(p.x() * sx, p.y() * sy);
+    const double dx = at.x() + legend.width() - scene.width() * sx;
+    if (dx > 0) at.rx() -= std::max(scene.width() - (p.x() + legend.width()), dx + LEGEND_RENDER_INSET);
+    const double dy = at.y() + legend.height() - scene.height() * sy;
+    if (dy > 0) at.ry() -= std::max(scene.height() - (p.y() + legend.height()), dy + LEGEND_RENDER_INSET);
+    return at;
+}
+
+void AbstractGfxWindowCharts::renderPlot(QPainter* painter, const QRectF& target, double sx, double sy) {
+    if (!painter) return;
+    const QRect saved = geometry();
+    setGeometry(target.toRect());
+    painter->save();
+    chartView_->render(painter, target, QRect(), Qt::KeepAspectRatio);
+    if (legendView_ && legendView_->isVisible()) {
+        // Outside a scene the legend view's place in the window stands for its place in the scene.
+        const QSizeF legendSize = legendView_->size();
+        const QPointF at = legendRenderPosition(legendView_->pos(), legendSize, saved.size(), sx, sy);
+        legendView_->render(painter, QRectF(target.topLeft() + at, legendSize), QRect(), Qt::KeepAspectRatio);
+    }
+    painter->restore();
+    setGeometry(saved);
+}

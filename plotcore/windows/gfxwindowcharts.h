@@ -1,0 +1,96 @@
+// 2-D chart windows over Qt Charts: the chart view, the legend detached into a view of its own,
+// legend placement and rendering for export. Not the chart's series (charts/chartsmanager.h).
+#pragma once
+
+#include "charts/chartsaxis.h"
+#include "charts/ovchart.h"
+#include "windows/gfxwindow2d.h"
+
+#include <QGraphicsView>
+#include <QPointer>
+
+#include <QtCharts/QChartView>
+#include <QtCharts/QLegend>
+
+// The small view that carries a chart's detached legend; the chart keeps owning the legend.
+class LegendGraphicsView : public QGraphicsView {
+    Q_OBJECT
+public:
+    explicit LegendGraphicsView(QWidget* parent);
+    ~LegendGraphicsView() override;
+    void setLegend(QtCharts::QLegend* legend);
+    QtCharts::QLegend* legend() const { return legend_; }
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QtCharts::QLegend* legend_ = nullptr;
+};
+
+class AbstractGfxWindowCharts : public GfxWindow2D {
+    Q_OBJECT
+public:
+    explicit AbstractGfxWindowCharts(QWidget* parent);
+    ~AbstractGfxWindowCharts() override;
+
+    QtCharts::QChart* chartItem() const { return chartItem_; }
+    QtCharts::QChartView* chartView() const { return chartView_; }
+    LegendGraphicsView* legendView() const { return legendView_; }
+
+    bool event(QEvent* event) override;
+    void loadGraph() override;
+    Range axisRange(Qt::Alignment alignment) const override;
+    Range realAxisRange(Qt::Alignment alignment) const override;
+    void renderPlot(QPainter* painter, const QRectF& target, double sx, double sy) override;
+
+    // The legend alignment that the window graph's placement values ask for; an automatic
+    // orientation is resolved and stored in the graph.
+    Qt::Alignment findBestLegendAlignment();
+    // Where the legend is drawn when the window renders at scale (sx, sy): p and legend are the
+    // legend's position and size, scene the size it is placed in; an overflow moves it inward.
+    static QPointF legendRenderPosition(QPointF p, QSizeF legend, QSizeF scene, double sx, double sy);
+
+signals:
+    void axisAdded(AbstractChartsAxis::AxisOrientation whichAxis, Qt::Alignment alignment, const plotAxis* axis);
+    void backgroundChanged(const QColor& colour);
+
+protected:
+    void addCurvesExec(const qwtGraph* graph) override;
+    // Puts chart into the view in place of the view's own; the window deletes it.
+    template <class T>
+    void takeChart(T* chart);
+
+private slots:
+    void setAxisInfo(AbstractChartsAxis::AxisOrientation whichAxis, Qt::Alignment alignment, const plotAxis* axis);
+    void handleBackgroundChanged(const QColor& colour);
+
+private:
+    void updateLegendPosition(const qwtGraph* graph, bool hadEntries);
+    void eventToChart(QEvent* event);
+    const ChartsManager* manager() const { return static_cast<const ChartsManager*>(chartInterface); }
+
+    QtCharts::QChart* chartItem_ = nullptr;
+    QtCharts::QChartView* chartView_ = nullptr;
+    QPointer<LegendGraphicsView> legendView_;
+    std::function<bool(QEvent*)> chartFilter_;
+};
+
+template <class T>
+class GfxWindowCharts : public AbstractGfxWindowCharts {
+public:
+    explicit GfxWindowCharts(QWidget* parent = nullptr) : AbstractGfxWindowCharts(parent) { takeChart(new T); }
+};
+
+template <class T>
+void AbstractGfxWindowCharts::takeChart(T* chart) {
+    chartItem_ = chart;
+    setChart(chart->manager(), [chart] { delete chart; });
+    chartFilter_ = [chart](QEvent* e) { return chart->eventFilter(chart, e); };
+    connect(chart, &T::backgroundChanged, this, &AbstractGfxWindowCharts::handleBackgroundChanged);
+    connect(chart, &T::axisAdded, this, &AbstractGfxWindowCharts::axisAdded);
+    QtCharts::QChart* old = chartView_->chart();
+    chartView_->setChart(chart);
+    delete old;
+}

@@ -1,0 +1,46 @@
+// pgd: sends the bridge's three requests once each, with fixed arguments, through the host side
+// the interpreter uses. Not a viewer, nor a check of the answers: the exit status is the third's.
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
+
+#include "graphics/bridgehost.h"
+
+namespace {
+
+constexpr const char* HOME_VAR = "ORVEXHOME25";
+
+// brg's folder: ORVEXHOME25, else pgd's own folder (brg is installed beside it); ends with '/'.
+char* pgdHome(char* buffer) {
+    buffer[0] = '\0';
+    std::string home;
+    if (const char* v = std::getenv(HOME_VAR); v && *v) {
+        home = v;
+    } else {
+        char self[BRG_HOME_LEN];
+        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n <= 0) return buffer;
+        home.assign(self, size_t(n));
+        home.erase(home.rfind('/') + 1);
+    }
+    if (home.back() != '/') home += '/';
+    if (home.size() < BRG_HOME_LEN) std::memcpy(buffer, home.c_str(), home.size() + 1);
+    return buffer;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    double level = argc > 1 ? std::strtod(argv[1], nullptr) : 0.0;
+    bridgeSetHomeSource(pgdHome);
+    char message[BRG_MESSAGE_LEN];
+    ORVEXplot("arg_homedir", "arg_macrofilename", 0, level, message, 0);
+    ORVEXplotOpenLayoutFile("arg_homedir", "arg_layoutfilename", "arg_datafilename", 0, level, message, 0);
+    const double zoneData[] = {1, 5, 9, 12, 15}; // one zone, five variables, the start of a block only
+    std::vector<uint64_t> names = bridgeStringArrayBlock({"now", "the", "time", "to come to the aid", "country!"});
+    return ORVEXplotWritePGDDataFile("arg_datafilename", "arg_datasettitle", "arg_ZoneNames", zoneData, 5,
+                                     names.data(), level, message, 0);
+}

@@ -1,0 +1,108 @@
+// Archives, files, homes and process runs of the package tests.
+// Not the checks: each test states what it expects.
+#include "pkgfixture.h"
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace {
+
+constexpr int RUN_TIMEOUT_MS = 120000; // a library build of a small package takes well under this
+
+void copyTree(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
+        if (it.fileInfo().isDir())
+            QDir().mkpath(target);
+        else
+            QFile::copy(path, target);
+    }
+}
+
+} // namespace
+
+bool writeZip(const QString& path, const QList<ZipEntry>& entries)
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    for (const ZipEntry& e : entries) {
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(e.name)) || file.write(e.data) != e.data.size())
+            return false;
+        file.close();
+    }
+    zip.close();
+    return zip.getZipError() == UNZ_OK;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList treeOf(const QString& root)
+{
+    QStringList out;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        out.append(QDir(root).relativeFilePath(path) + (it.fileInfo().isDir() ? QStringLiteral("/") : QString()));
+    }
+    out.sort();
+    return out;
+}
+
+RunResult runProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                     const QString& workDir)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(workDir);
+    p.start(program, args);
+    RunResult r;
+    if (!p.waitForFinished(RUN_TIMEOUT_MS))
+        return r;
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+TempHome::TempHome(const QString& packagesDir, bool withPackageDir)
+    : packages_(packagesDir.isEmpty() ? dir_.path() + QStringLiteral("/packages") : packagesDir)
+{
+    copyTree(QStringLiteral(ORVEX_BUILD_HOME), dir_.path());
+    QFile cfg(file(QStringLiteral("orvex.cfg")));
+    if (cfg.open(QIODevice::Append)) // a later line replaces the home's own setting
+        cfg.write("\nPACKAGEDIR = " + (withPackageDir ? packages_.toLocal8Bit() : QByteArray()) + "\n");
+}
+
+QProcessEnvironment cleanEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("ORVEXHOME25"));
+    env.remove(QStringLiteral("ORVEX25_CFG"));
+    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    return env;
+}

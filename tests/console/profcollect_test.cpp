@@ -1,0 +1,179 @@
+// profcollect as a process: its collector files parsed record by record (times left out where
+// they vary), the numbering of files, and the runs that write none.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "toolrun.h"
+
+namespace {
+
+struct Record {
+    char kind;
+    std::string text; // what follows the kind, the time left out
+    double time;
+};
+
+// Every line of a collector file as a record; a line that is not one fails the test.
+std::vector<Record> parse(const std::string& file) {
+    std::vector<Record> out;
+    std::istringstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        EXPECT_GE(line.size(), 3u) << line;
+        if (line.size() < 3) continue;
+        const char kind = line[0];
+        EXPECT_EQ(line[1], ' ') << line;
+        if (kind == '!') {
+            out.push_back({kind, line.substr(2), 0});
+            continue;
+        }
+        const size_t blank = line.rfind(' ');
+        std::string text = line.substr(2, blank - 2);
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        size_t used = 0;
+        const double t = std::stod(line.substr(blank + 1), &used);
+        EXPECT_EQ(used, line.size() - blank - 1) << line;
+        EXPECT_TRUE(kind == '+' || kind == '-' || kind == '.') << line;
+        out.push_back({kind, text, t});
+    }
+    return out;
+}
+
+// The records without times, one per line, as "+ name", "- name", ". file line", "! file ...".
+std::string shape(const std::vector<Record>& records) {
+    std::string s;
+    for (const Record& r : records) s += std::string(1, r.kind) + " " + r.text + "\n";
+    return s;
+}
+
+class Collector : public ::testing::Test {
+protected:
+    ToolResult run(const std::vector<std::string>& args, const std::string& input = "") {
+        std::vector<std::string> all{"-nb"};
+        all.insert(all.end(), args.begin(), args.end());
+        return d.run(PROFCOLLECT_EXE, all, input);
+    }
+    std::string records(const std::string& name) { return d.relative(shape(parse(d.read(name)))); }
+    ToolDir d;
+};
+
+TEST_F(Collector, ProgramsAndTheirRecords) {
+    struct Case {
+        const char* program;
+        const char* records;
+    } cases[] = {
+        {"x = 1;\nprint x;\n", // calls nothing
+         "! file 1 <D>/p.ovs\n+ (main)\n. 1 1\n. 1 2\n- (main)\n"},
+        {"proc (1) = f(n);\n  if n > 1; retp(f(n-1)); endif;\n  retp(1);\nendp;\ny = f(2);\n", // self-calling
+         "! file 1 <D>/p.ovs\n+ (main)\n. 1 1\n. 1 5\n+ f\n. 1 1\n. 1 2\n+ f\n. 1 1\n. 1 2\n. 1 3\n- f\n"
+         ". 1 2\n- f\n. 1 5\n- (main)\n"},
+        {"proc (1) = c(x); retp(ones(2,2)*ones(3,3)); endp;\nproc (1) = b(x); retp(c(x)); endp;\n"
+         "proc (1) = a(x); retp(b(x)); endp;\ny = a(1);\n", // an error three calls deep
+         "! file 1 <D>/p.ovs\n+ (main)\n. 1 1\n. 1 2\n. 1 3\n. 1 4\n+ a\n. 1 3\n+ b\n. 1 2\n+ c\n. 1 1\n- (main)\n"},
+        {"proc (1) = f(x); retp(x); endp;\nproc (1) = g(&h);\n  local h:proc;\n  retp(h(1, 2));\nendp;\n"
+         "y = g(&f);\n", // a call failing its count check after its entry
+         "! file 1 <D>/p.ovs\n+ (main)\n. 1 1\n. 1 2\n. 1 6\n+ g\n. 1 2\n. 1 3\n. 1 4\n+ f\n- (main)\n"},
+        {"fn sq(x) = x*x;\ny = sq(2) +\n  sq(3);\n", // fn records, the calling line repeated
+         "! file 1 <D>/p.ovs\n+ (main)\n. 1 1\n. 1 2\n+ sq\n. 1 1\n- sq\n. 1 2\n+ sq\n. 1 1\n- sq\n. 1 2\n- (main)\n"},
+        {"proc (0) = s();\n  stop;\nendp;\ns();\nprint 1;\n", // stop inside a procedure
+         "! file 1 <D>/p.ovs\n+ (main)\n. 1 1\n. 1 4\n+ s\n. 1 1\n. 1 2\n- (main)\n"},
+        {"#linesoff\nproc (1) = f(x);\n  retp(x);\nendp;\ny = f(1);\n", // line numbering off: the file's first marker only
+         "! file 1 <D>/p.ovs\n+ (main)\n. 1 1\n+ f\n- f\n- (main)\n"},
+    };
+    for (const Case& c : cases) {
+        ToolDir fresh;
+        fresh.write("p.ovs", c.program);
+        const ToolResult r = fresh.run(PROFCOLLECT_EXE, {"-nb", "-b", "p.ovs"}, "");
+        EXPECT_NE(r.out.find("\nCollector data file: orvexprof_0001.oxp\n\n"), std::string::npos) << c.program;
+        const std::vector<Record> recs = parse(fresh.read("orvexprof_0001.oxp"));
+        EXPECT_EQ(fresh.relative(shape(recs)), c.records) << c.program;
+        ASSERT_GE(recs.size(), 2u);
+        const Record& main = recs[recs[0].kind == '!' ? 1 : 0];
+        EXPECT_LT(main.time, 1e6) << "the main entry is at the clock's start";
+        EXPECT_GE(recs.back().time, main.time);
+    }
+}
+
+TEST_F(Collector, LoopGivesOneLineRecordPerPass) {
+    d.write("p.ovs", "s = 0;\nfor i(1, 1000, 1);\n  s = s + i;\nendfor;\nprint s;\n");
+    run({"-b", "p.ovs"});
+    int body = 0;
+    for (const Record& r : parse(d.read("orvexprof_0001.oxp"))) body += r.kind == '.' && r.text == "1 3";
+    EXPECT_EQ(body, 1000);
+}
+
+TEST_F(Collector, ExpressionPathWithBlanksAndRunStatement) {
+    run({"-b", "-e", "x = 2; print x;"});
+    EXPECT_EQ(records("orvexprof_0001.oxp"), "+ (main)\n- (main)\n"); // no file registered, no marker
+
+    d.write("in ner.ovs", "z = 5;\nprint z;\n");
+    d.write("outer.ovs", "x = 1;\nrun \"in ner.ovs\";\n");
+    run({"-b", "outer.ovs"});
+    EXPECT_EQ(records("orvexprof_0002.oxp"), "! file 1 <D>/outer.ovs\n+ (main)\n. 1 1\n. 1 2\n"
+                                             "! file 2 <D>/in ner.ovs\n! file 1 <D>/outer.ovs\n. 2 1\n. 2 2\n"
+                                             "- (main)\n");
+}
+
+TEST_F(Collector, NumberingAndPromptStatements) {
+    d.write("orvexprof_0001.oxp", "kept");
+    d.write("orvexprof_0003.oxp", "kept too");
+    d.write("p.ovs", "x = 1;\n");
+    run({"-b", "p.ovs"});
+    EXPECT_TRUE(d.exists("orvexprof_0002.oxp"));
+    EXPECT_EQ(d.read("orvexprof_0001.oxp"), "kept");
+    EXPECT_EQ(d.read("orvexprof_0003.oxp"), "kept too");
+
+    // Two statements, each its own file; one that does not compile takes no number.
+    const ToolResult r = run({}, "x = 1;\n\ny = ;\n\nprint x;\n\nquit\n");
+    EXPECT_NE(r.out.find("Compile error for command: \"y = ;\""), std::string::npos) << r.out;
+    EXPECT_EQ(records("orvexprof_0004.oxp"), "+ (main)\n- (main)\n");
+    EXPECT_EQ(records("orvexprof_0005.oxp"), "+ (main)\n- (main)\n");
+    EXPECT_FALSE(d.exists("orvexprof_0006.oxp"));
+}
+
+TEST_F(Collector, UnwritableFolderRefusesTheRun) {
+    d.write("p.ovs", "print \"ran\";\n");
+    // /proc takes no new file, whoever runs the test.
+    const ToolResult r = d.run(PROFCOLLECT_EXE, {"-nb", "-x", "-b", d.path() + "/p.ovs"}, "", "/proc");
+    EXPECT_EQ(r.status, 15);
+    EXPECT_NE(r.out.find("Can't create profiler data file"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("ran"), std::string::npos) << "the program does not run";
+}
+
+TEST_F(Collector, ThreadTasksWriteWholeRecords) {
+    d.write("p.ovs", "proc (1) = f(x);\n  retp(x+1);\nendp;\ns = zeros(4,1);\nthreadfor i(1, 4, 1);\n"
+                     "  s[i] = f(i);\nthreadendfor;\nprint s;\n");
+    run({"-b", "p.ovs"});
+    const std::vector<Record> recs = parse(d.read("orvexprof_0001.oxp")); // every line one record
+    int entries = 0, exits = 0;
+    for (const Record& r : recs) {
+        entries += r.kind == '+' && r.text == "f";
+        exits += r.kind == '-' && r.text == "f";
+    }
+    EXPECT_EQ(entries, 4);
+    EXPECT_EQ(exits, 4);
+    EXPECT_EQ(recs.back().text, "(main)");
+}
+
+TEST_F(Collector, ProfiledRunReportedByOrvexprof) {
+    d.write("p.ovs", "proc (1) = sq(x);\n  retp(x*x);\nendp;\nproc (1) = sum3();\n  retp(sq(1)+sq(2)+sq(3));\nendp;\n"
+                     "s = 0;\nfor i(1, 5, 1);\n  s = s + sum3();\nendfor;\nprint s;\n");
+    run({"-b", "p.ovs"});
+    const ToolResult r = d.run(ORVEXPROF_EXE, {"-p", "-h", "-sp", "pa", "orvexprof_0001.oxp"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::istringstream in(r.out);
+    std::string line;
+    std::vector<std::pair<std::string, std::string>> rows; // name, times called
+    while (std::getline(in, line)) {
+        std::istringstream f(line);
+        std::string excl, total, called, name;
+        f >> excl >> total >> called >> name;
+        rows.emplace_back(name, called);
+    }
+    EXPECT_EQ(rows, (std::vector<std::pair<std::string, std::string>>{{"(main)", "1"}, {"sq", "15"}, {"sum3", "5"}}));
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+// The 3-D window under a virtual X display with Mesa: title strip, scene size, ranges written
+// back after added curves, axis ranges by alignment, rendering. Not the 2-D windows.
+#include "graphfixture.h"
+
+#include "windows/gfx3dwindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPainter>
+
+namespace {
+
+constexpr int SURFACE_TYPE = 7;
+
+// A surface curve on columns x and rows y with z = column + row.
+GraphPtr surfaceGraph(std::vector<double> x, std::vector<double> y) {
+    GraphPtr g = fixtureGraph({SURFACE_TYPE});
+    qwtCurve& c = g->curves[0];
+    std::free(c.x.values);
+    std::free(c.y.values);
+    std::vector<double> z;
+    for (std::size_t j = 0; j < y.size(); ++j)
+        for (std::size_t i = 0; i < x.size(); ++i) z.push_back(double(i + j));
+    c.x.values = fixtureValues(x);
+    c.y.values = fixtureValues(y);
+    c.z = fixtureValues(z);
+    c.xLength = int64_t(x.size());
+    c.yLength = int64_t(y.size());
+    c.zLength = int64_t(z.size());
+    return g;
+}
+
+struct ShownWindow {
+    Gfx3DWindow window;
+    explicit ShownWindow(const qwtGraph* g) {
+        window.resize(400, 300);
+        window.show();
+        window.processGraph(g);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST(Gfx3DWindowTest, AnEmptyTitleGivesNoStripAndTheSurfaceSize) {
+    GraphPtr g = surfaceGraph({0, 1, 2}, {0, 1});
+    ShownWindow w(g.get());
+    EXPECT_TRUE(w.window.titleLabel()->isHidden());
+    EXPECT_EQ(w.window.sceneSize(), QSizeF(w.window.plot()->size()));
+}
+
+TEST(Gfx3DWindowTest, ATitleWithoutColourIsDrawnInBlackOnTheBackground) {
+    GraphPtr g = surfaceGraph({0, 1, 2}, {0, 1});
+    fixtureText(g->title.text, sizeof g->title.text, "Yield surface");
+    fixtureText(g->bgColor, sizeof g->bgColor, "#ffffff");
+    ShownWindow w(g.get());
+    QLabel* label = w.window.titleLabel();
+    EXPECT_FALSE(label->isHidden());
+    EXPECT_EQ(label->text(), "Yield surface");
+    EXPECT_EQ(label->styleSheet(), "QLabel { color: #000000; background-color: #ffffff }");
+    EXPECT_EQ(w.window.sceneSize().height(), w.window.plot()->height() + label->height());
+}
+
+TEST(Gfx3DWindowTest, AWiderAddedSurfaceWidensTheGraphsXAxisRecord) {
+    GraphPtr g = surfaceGraph({0, 1, 2}, {0, 1});
+    ShownWindow w(g.get());
+    GraphPtr wider = surfaceGraph({-5, 0, 10}, {0, 1});
+    w.window.addCurves(wider.get());
+    EXPECT_EQ(w.window.graph()->curveCount, 2);
+    EXPECT_EQ(w.window.graph()->xAxis[0].rangeMin, -5);
+    EXPECT_EQ(w.window.graph()->xAxis[0].rangeMax, 10);
+    EXPECT_EQ(w.window.graph()->yAxis[0].rangeMax, 1);
+}
+
+TEST(Gfx3DWindowTest, BottomReadsTheXAxisAndLeftTheDepthAxis) {
+    GraphPtr g = surfaceGraph({0, 1, 2, 3}, {10, 20});
+    ShownWindow w(g.get());
+    const Range bottom = w.window.axisRange(Qt::AlignBottom);
+    const Range left = w.window.axisRange(Qt::AlignLeft);
+    EXPECT_EQ(bottom.min.value, 0);
+    EXPECT_EQ(bottom.max.value, 3);
+    EXPECT_EQ(left.min.value, 10);
+    EXPECT_EQ(left.max.value, 20);
+    EXPECT_EQ(w.window.axisRange(Qt::AlignHCenter).max.value, 4); // the vertical value axis: z up to 3 + 1
+}
+
+TEST(Gfx3DWindowTest, TheWindowRendersANonEmptyImage) {
+    GraphPtr g = surfaceGraph({0, 1, 2}, {0, 1, 2});
+    fixtureText(g->title.text, sizeof g->title.text, "Rendered");
+    ShownWindow w(g.get());
+    QImage image(320, 240, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    w.window.renderGraph(&painter, image.size());
+    painter.end();
+    int drawn = 0;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4) drawn += qAlpha(image.pixel(x, y)) != 0;
+    EXPECT_GT(drawn, 100);
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+// The real tkfview program, offscreen, on TKF files written by hand: unattended conversions and
+// how they end the run, temporary files, the settings written at exit and the trace log.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../tools/toolrun.h"
+#include "tkfstream.h"
+
+namespace {
+
+class Viewer : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("LSAN_OPTIONS", "suppressions=" TKFVIEW_LEAK_SUPPRESSIONS, 1);
+        setenv("XDG_CONFIG_HOME", (dir.path() + "/config").c_str(), 1);
+        dir.write("plot.tkf", tkf::lineColour(2) + tkf::line(100, 200, 300, 400) + tkf::BEL);
+    }
+    void TearDown() override {
+        unsetenv("XDG_CONFIG_HOME");
+        unsetenv("TEMP");
+    }
+    ToolResult view(const std::vector<std::string>& args, const std::string& exe = TKFVIEW_EXE) {
+        return dir.run(exe, args);
+    }
+    // A home folder of its own: the program copied into home/, with home/tmp/ for the trace files.
+    std::string ownHome() {
+        std::string home = dir.path() + "/home";
+        std::system(("mkdir -p '" + home + "/tmp' && cp '" TKFVIEW_EXE "' '" + home + "/tkfview'").c_str());
+        return home + "/tkfview";
+    }
+    ToolDir dir;
+};
+
+TEST_F(Viewer, ConvertsToTheNamedFileAndCloses) {
+    ToolResult r = view({"plot.tkf", "-c=1", "-cf=out.eps", "-q"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.read("out.eps").rfind("%!PS-Adobe-3.0 EPSF-3.0\n", 0), 0u);
+    EXPECT_FALSE(dir.exists("plot.eps"));
+}
+
+TEST_F(Viewer, ConvertsBesideTheInputWithoutAName) {
+    ToolResult r = view({"plot.tkf", "-c=1", "-w=0.05"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(dir.read("plot.eps").find("100 200 moveto 300 400 lineto"), std::string::npos);
+}
+
+TEST_F(Viewer, ClosesOnlyAfterBothConversions) {
+    ToolResult r = view({"plot.tkf", "-c=1", "-c=3", "-quiet"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(dir.read("plot.eps").find("\nstroke\n"), std::string::npos);
+    EXPECT_NE(dir.read("plot.hpg").find("PU 100,200;PD 300,400;"), std::string::npos);
+}
+
+TEST_F(Viewer, UncreatableOutputEndsTheRunWithFailure) {
+    ToolResult r = view({"plot.tkf", "-c=1", "-cf=nofolder/out.eps", "-q"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("eps conversion"), std::string::npos) << r.err;
+}
+
+TEST_F(Viewer, ConversionWithoutAWriterStillEnds) {
+    ToolResult r = view({"plot.tkf", "-c=5", "-q"});
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(Viewer, OptionsWithoutAFileFailTheStart) {
+    ToolResult r = view({"-c=1", "-q"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no TKF file"), std::string::npos) << r.err;
+    EXPECT_EQ(view({"missing.tkf", "-q"}).status, 1);
+}
+
+TEST_F(Viewer, TemporaryFileIsRemovedAtClose) {
+    setenv("TEMP", dir.path().c_str(), 1);
+    dir.write("copy.tkf", tkf::line(1, 1, 2, 2));
+    EXPECT_EQ(view({"copy.tkf", "-tmp", "-w=0.01"}).status, 0);
+    EXPECT_FALSE(dir.exists("copy.tkf"));
+}
+
+TEST_F(Viewer, UserFileGivenWithTmpIsKept) {
+    setenv("TEMP", (dir.path() + "/config").c_str(), 1); // plot.tkf lies outside it
+    EXPECT_EQ(view({"plot.tkf", "-tmp", "-w=0.01"}).status, 0);
+    EXPECT_TRUE(dir.exists("plot.tkf"));
+}
+
+TEST_F(Viewer, SettingsAreWrittenAtExit) {
+    ASSERT_EQ(view({"plot.tkf", "-po=P", "-w=0.01"}).status, 0);
+    std::string conf = dir.read("config/Tarnex/tkfview.conf");
+    EXPECT_NE(conf.find("Print%20Mode=1"), std::string::npos) << conf;
+    EXPECT_NE(conf.find("Page%20Orientation=1"), std::string::npos) << conf;
+    EXPECT_EQ(conf.find("Debug"), std::string::npos);
+}
+
+TEST_F(Viewer, EnableFileTurnsOnTheTraceLog) {
+    std::string exe = ownHome();
+    dir.write("home/tmp/traceinit.txt", "");
+    ASSERT_EQ(view({"plot.tkf", "-c=1", "-q"}, exe).status, 0);
+    std::string log = dir.read("home/tmp/tkfviewtrace.log");
+    for (const char* code : {"001-001", "001-005 [plot.tkf -c=1 -q]", "001-010", "008-001", "008-002", ": ~"})
+        EXPECT_NE(log.find(code), std::string::npos) << code << "\n" << log;
+    EXPECT_EQ(log.find("CTkfMeta constructor"), std::string::npos);
+}
+
+TEST_F(Viewer, DebugTwoTracesOnlyTheRendererLines) {
+    std::string exe = ownHome();
+    std::system(("mkdir -p '" + dir.path() + "/config/Tarnex'").c_str());
+    dir.write("config/Tarnex/tkfview.conf", "[11]\nSettings\\Debug=2\n");
+    ASSERT_EQ(view({"plot.tkf", "-c=1", "-q", "-hwnd=0x1A2B"}, exe).status, 0);
+    std::string log = dir.read("home/tmp/tkfviewtrace.log");
+    EXPECT_NE(log.find("CTkfMeta constructor, this="), std::string::npos) << log;
+    EXPECT_NE(log.find("cvtflag=1"), std::string::npos) << log;
+    EXPECT_NE(log.find("decoded Orvex hWnd from cmdline hWnd=1a2b"), std::string::npos) << log;
+    EXPECT_EQ(log.find("001-001"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,154 @@
+// orvexprof as a process on hand-made profile data files: the time accounting of calls and
+// lines, both reports and their orders, the command line, and malformed records.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "toolrun.h"
+
+namespace {
+
+const std::string RULE = "==============================================================================\n";
+const std::string DASHES = "------------------------------------------------------------------------------\n";
+const std::string PROC_HEAD = "\n      exclusive       total           times       procedure\n"
+                              "      time            time            called      name\n" + DASHES;
+const std::string LINE_HEAD = "\n        time         count   line   file\n" + DASHES;
+
+// An error two calls deep, closed at the main exit; a line of file id 0; head markers.
+const std::string DEEP = "! file 1 a.src\n+ (main)  0\n. 0 9 1\n. 1 1 10\n. 1 2 20\n+ f 30\n. 1 5 30\n. 1 6 40\n"
+                         "+ g 50\n. 1 8 50\n. 1 9 60\n- (main)  100\n";
+// A procedure that calls itself once.
+const std::string RECURSIVE = "! file 1 a.src\n+ (main)  0\n. 1 1 0\n+ r 10\n. 1 5 10\n. 1 6 20\n+ r 30\n. 1 5 30\n"
+                              ". 1 7 40\n- r 50\n. 1 6 50\n- r 70\n. 1 1 70\n. 1 2 80\n- (main)  100\n";
+
+struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+    int status;
+};
+
+TEST(Orvexprof, ReportsAndCommandLine) {
+    const std::vector<Case> cases = {
+        {"both reports with headers",
+         {{"deep.oxp", DEEP}},
+         {"deep.oxp"},
+         RULE + "   Program file:        a.src\n   Collector data file: deep.oxp\n" + RULE + PROC_HEAD +
+             "      0.000050        0.000050             1      g\n"
+             "      0.000030        0.000100             1      (main)\n"
+             "      0.000020        0.000070             1      f\n" +
+             LINE_HEAD +
+             "      0.000040           1      9   a.src\n"
+             "      0.000020           1      2   a.src\n" // equal keys keep file and line order
+             "      0.000020           1      6   a.src\n\n",
+         "",
+         0},
+        {"recursion, no headers",
+         {{"r.oxp", RECURSIVE}},
+         {"-h", "r.oxp"},
+         "      0.000060        0.000080             2      r\n"
+         "      0.000040        0.000100             1      (main)\n"
+         "      0.000040           1      6   a.src\n"
+         "      0.000020           1      2   a.src\n"
+         "      0.000010           1      7   a.src\n",
+         "",
+         0},
+        {"a later file record replaces the name; an exit naming another procedure; CR LF; unbound id",
+         {{"x.oxp", "! file 1 old.src\r\n! file 1 new.src\r\n+ (main)  0\r\n. 1 1 0\r\n. 1 2 5\r\n+ f 10\r\n"
+                    ". 3 4 10\r\n. 3 5 20\r\n- g 30\r\n. 1 2 30\r\n. 1 3 40\r\n- (main)  50\r\n"}},
+         {"-h", "x.oxp"},
+         "      0.000030        0.000050             1      (main)\n"
+         "      0.000020        0.000020             0      g\n"
+         "      0.000000        0.000000             1      f\n"
+         "      0.000025           1      2   new.src\n" // its visit goes on after the return
+         "      0.000010           1      3   new.src\n"
+         "      0.000010           1      5   <file 3>\n",
+         "",
+         0},
+        {"-p a.oxp -l b.oxp: the second file gets both",
+         {{"a.oxp", RECURSIVE}, {"b.oxp", RECURSIVE}},
+         {"-h", "-p", "a.oxp", "-l", "b.oxp"},
+         "      0.000060        0.000080             2      r\n"
+         "      0.000040        0.000100             1      (main)\n"
+         "      0.000060        0.000080             2      r\n"
+         "      0.000040        0.000100             1      (main)\n"
+         "      0.000040           1      6   a.src\n"
+         "      0.000020           1      2   a.src\n"
+         "      0.000010           1      7   a.src\n",
+         "",
+         0},
+        {"-sp pa: names ascending without case",
+         {{"n.oxp", "+ (main)  0\n+ Beta 1\n- Beta 2\n+ alpha 3\n- alpha 4\n- (main)  9\n"}},
+         {"-h", "-p", "-sp", "pa", "n.oxp"},
+         "      0.000007        0.000009             1      (main)\n"
+         "      0.000001        0.000001             1      alpha\n"
+         "      0.000001        0.000001             1      Beta\n",
+         "",
+         0},
+        {"-sl missing", {}, {"-sl"}, "", "Missing argument to: -sl\n", 1},
+        {"-sl illegal: the file is not read",
+         {{"run.oxp", RECURSIVE}},
+         {"-sl", "tcflxy", "run.oxp"},
+         "",
+         "Illegal argument: -sl tcflxy\n",
+         1},
+        {"x.txt y.oxp: y is not read",
+         {{"x.txt", RECURSIVE}, {"y.oxp", RECURSIVE}},
+         {"x.txt", "y.oxp"},
+         "",
+         "Error: Incorrect file type: x.txt. orvexprof acts on files ending in .oxp created by profcollect.\n",
+         1},
+        {"RUN.OXP: the ending is compared with case",
+         {{"RUN.OXP", RECURSIVE}},
+         {"RUN.OXP"},
+         "",
+         "Error: Incorrect file type: RUN.OXP. orvexprof acts on files ending in .oxp created by profcollect.\n",
+         1},
+        {"-p alone", {}, {"-p"}, "", "", 0},
+    };
+    for (const Case& c : cases) {
+        ToolDir d;
+        for (const auto& [name, text] : c.files) d.write(name, text);
+        const ToolResult r = d.run(ORVEXPROF_EXE, c.args);
+        EXPECT_EQ(r.out, c.out) << c.what;
+        EXPECT_EQ(r.err, c.err) << c.what;
+        EXPECT_EQ(r.status, c.status) << c.what;
+    }
+}
+
+TEST(Orvexprof, NoArgumentGivesBannerAndUsage) {
+    ToolDir d;
+    const ToolResult r = d.run(ORVEXPROF_EXE, {});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("\nORVEX Profiler 25.0.1 (", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("Usage: orvexprof [flags] profile_data_file ...\n"), std::string::npos);
+    EXPECT_NE(r.err.find("       The default, with no flags is:  -pl -sp dep -sl dtf\n\n"), std::string::npos);
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(Orvexprof, MalformedRecordsAreRefusedWithTheirLine) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"+ (main)  0\n- f 3\n- (main)  4\n", "bad.oxp:3: exit record with no open call"},
+        {"+ (main)  0\n+f 3\n", "bad.oxp:2: record without its blank after the kind"},
+        {"+ (main)  0\n+ f\n", "bad.oxp:2: entry record without a name and a time"},
+        {"+ (main)  0\n. 1\n", "bad.oxp:2: line record without its line and time"},
+        {"+ (main)  0\n. 1 2\n", "bad.oxp:2: line record without its line and time"},
+        {"! file x\n", "bad.oxp:1: file record without an id and a name"},
+        {"+ (main)  0\n. 1 2 " + std::string(3000, '7') + "\n", "bad.oxp:2: record longer than 2047 characters"},
+        {"! file 1 a.src\n. 1 1 5\n", "bad.oxp: no entry record: not a profile of a run"},
+    };
+    for (const auto& [text, message] : cases) {
+        ToolDir d;
+        d.write("bad.oxp", text);
+        const ToolResult r = d.run(ORVEXPROF_EXE, {"bad.oxp"});
+        EXPECT_EQ(r.status, 1) << message;
+        EXPECT_EQ(r.err, "orvexprof: " + message + "\n");
+        EXPECT_EQ(r.out, "") << message;
+    }
+}
+
+} // namespace

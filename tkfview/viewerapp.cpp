@@ -1,0 +1,73 @@
+// The viewer's start-up sequence and its end. Trace codes 001-xxx mark the steps.
+// Not the event loop: main() runs it.
+#include "viewerapp.h"
+
+#include <cstdio>
+
+#include <QApplication>
+
+#include "tracelog.h"
+
+CTkfviewApp::CTkfviewApp() : document_(std::make_unique<CTkfviewDoc>()) {}
+
+CTkfviewApp::~CTkfviewApp() {
+    conversions_.reset(); // waits for running exports
+    window_.reset();
+    if (started_) tkfWriteSettings(key_, settings_);
+    document_.reset(); // removes a temporary document
+    tkfTrace().CloseTrace();
+}
+
+std::string CTkfviewApp::FindHomeFolder() { return QCoreApplication::applicationDirPath().toStdString() + "/"; }
+
+void CTkfviewApp::CreateBackgroundObjects() { backgroundIndex_ = tkfBackgroundIndex(settings_, document_->background()); }
+
+bool CTkfviewApp::openStartFile(const CMyCmdLineInfo& info) {
+    if (!info.opensFile()) return true; // a new, empty document
+    if (info.fileName().empty()) {
+        std::fprintf(stderr, "tkfview: no TKF file named on the command line\n");
+        return false;
+    }
+    if (!document_->OnOpenDocument(info.fileName(), options_.pendingTemporary)) {
+        std::fprintf(stderr, "tkfview: cannot open %s\n", info.fileName().c_str());
+        return false;
+    }
+    CreateBackgroundObjects();
+    return true;
+}
+
+bool CTkfviewApp::InitInstance(int argc, char** argv) {
+    settings_.savepath.clear();
+    tkfReadSettings(key_, settings_);
+    started_ = true;
+    home_ = FindHomeFolder();
+    tkfTrace().InitTrace(home_, settings_.debug);
+    tkfTrace().Trace(1, "001-001");
+    tkfTrace().Trace(1, "001-002");
+    tkfTrace().Trace(1, "001-003");
+    tkfTrace().Trace(1, "001-004");
+    CreateBackgroundObjects();
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
+    tkfTracef(1, "001-005 [%s]", commandLine.c_str());
+    CMyCmdLineInfo info(options_, settings_);
+    tkfParseArguments(info, argc, argv);
+    tkfTrace().Trace(1, "001-006");
+    tkfTrace().Trace(1, "001-007");
+    if (!openStartFile(info)) return false;
+    tkfTrace().Trace(1, "001-008");
+    window_ = std::make_unique<ViewerWindow>(
+        settings_, [this] { return document_->path(); }, [this] { return backgroundIndex_; });
+    conversions_ = std::make_unique<ConversionController>(options_, settings_, *document_);
+    conversions_->setBackgroundIndex(backgroundIndex_);
+    QObject::connect(conversions_.get(), &ConversionController::statusText, window_.get(), &ViewerWindow::showStatus);
+    QObject::connect(conversions_.get(), &ConversionController::closeRequested, window_.get(), &QWidget::close);
+    if (options_.minimised)
+        window_->showMinimized();
+    else
+        window_->show();
+    tkfTrace().Trace(1, "001-09");
+    QMetaObject::invokeMethod(conversions_.get(), [this] { conversions_->OnStartupActions(); }, Qt::QueuedConnection);
+    tkfTrace().Trace(1, "001-010");
+    return true;
+}

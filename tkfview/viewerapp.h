@@ -1,0 +1,48 @@
+// CTkfviewApp: the viewer's start-up (settings, home folder, trace log, command line, document,
+// window, start-up actions) and its end (settings written, temporary file removed, trace closed).
+// Not the conversions: ConversionController.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "cmdline.h"
+#include "conversions.h"
+#include "document.h"
+#include "settingsstore.h"
+#include "viewerwindow.h"
+
+class CTkfviewApp {
+public:
+    CTkfviewApp();
+    ~CTkfviewApp(); // writes the settings and closes the trace log
+
+    // False when the program must end (a file was asked for and cannot be opened, or none was named).
+    bool InitInstance(int argc, char** argv);
+    // The exit status once the window closed: 1 when a requested conversion failed.
+    int exitStatus() const { return conversions_ ? conversions_->exitStatus() : 0; }
+
+    void CreateBackgroundObjects();
+    static std::string FindHomeFolder();
+
+    TkfSettings& settings() { return settings_; }
+    ViewerOptions& options() { return options_; }
+    CTkfviewDoc& document() { return *document_; }
+    ConversionController& conversions() { return *conversions_; }
+    ViewerWindow& window() { return *window_; }
+    int32_t backgroundIndex() const { return backgroundIndex_; }
+    const std::string& homeFolder() const { return home_; }
+
+private:
+    bool openStartFile(const CMyCmdLineInfo& info);
+
+    SettingsKey key_{TKF_SETTINGS_KEY};
+    TkfSettings settings_;
+    ViewerOptions options_;
+    std::string home_;
+    int32_t backgroundIndex_ = 0;
+    std::unique_ptr<CTkfviewDoc> document_;
+    std::unique_ptr<ConversionController> conversions_;
+    std::unique_ptr<ViewerWindow> window_;
+    bool started_ = false;
+};

@@ -1,0 +1,233 @@
+// The profile reader: every record is checked before it is used, the open-call stack grows as
+// needed, and the main exit record closes whatever the run left open.
+// Not the reports.
+#include "profreader.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+bool CaseLess::operator()(const std::string& a, const std::string& b) const {
+    return strcasecmp(a.c_str(), b.c_str()) < 0;
+}
+
+std::string ProfileTables::fileName(int64_t id) const {
+    auto it = fileNames.find(id);
+    return it != fileNames.end() ? it->second : "<file " + std::to_string(id) + ">";
+}
+
+namespace {
+
+struct Position {
+    int64_t file = 0;
+    int64_t line = 0;
+};
+
+class Reader {
+public:
+    Reader(const char* path, ProfileTables& t, FILE* err) : path_(path), t_(t), err_(err) {}
+
+    bool record(std::string line, int64_t number);
+    bool finish();
+
+private:
+    bool fail(const char* reason);
+    bool entry(const char* rest);
+    bool exit(const char* rest);
+    bool lineRecord(const char* rest);
+    bool fileRecord(const char* rest);
+    void touchLine(int64_t file, int64_t line, double time, bool move, double increment);
+    void closeCall(const std::string& name, double time, bool update);
+    ProcRecord& proc(const std::string& name);
+
+    const char* path_;
+    ProfileTables& t_;
+    FILE* err_;
+    int64_t number_ = 0;
+    bool sawEntry_ = false;
+    std::vector<OpenCall> open_;
+    LineRecord* current_ = nullptr;
+    bool justEntered_ = false;
+    Position return_, last_;
+};
+
+bool Reader::fail(const char* reason) {
+    fprintf(err_, "orvexprof: %s:%lld: %s\n", path_, static_cast<long long>(number_), reason);
+    return false;
+}
+
+// A decimal integer at p; false when there is none or it does not fit.
+bool readInt(const char*& p, int64_t* out) {
+    if (!isdigit(static_cast<unsigned char>(*p)) && !((*p == '-') && isdigit(static_cast<unsigned char>(p[1]))))
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = strtoll(p, &end, 10);
+    if (errno == ERANGE) return false;
+    *out = v;
+    p = end;
+    return true;
+}
+
+// A time after optional blanks, then only blanks to the end.
+bool readTime(const char* p, double* out) {
+    while (*p == ' ') ++p;
+    if (!*p) return false;
+    errno = 0;
+    char* end = nullptr;
+    const double v = strtod(p, &end);
+    if (end == p || errno == ERANGE) return false;
+    while (*end == ' ') ++end;
+    if (*end) return false;
+    *out = v;
+    return true;
+}
+
+// "name time": the name up to the first blank, cut to the kept length.
+bool readNameTime(const char* p, std::string* name, double* time) {
+    const char* blank = strchr(p, ' ');
+    if (!blank || blank == p) return false;
+    name->assign(p, size_t(blank - p) < PROF_NAME_MAX ? size_t(blank - p) : PROF_NAME_MAX);
+    return readTime(blank + 1, time);
+}
+
+ProcRecord& Reader::proc(const std::string& name) {
+    auto [it, added] = t_.procs.try_emplace(name);
+    if (added) it->second.name = name;
+    return it->second;
+}
+
+bool Reader::record(std::string line, int64_t number) {
+    number_ = number;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (line.size() > PROF_LINE_MAX) return fail("record longer than 2047 characters");
+    if (line.empty()) return true;
+    const bool kind = line[0] == '!' || line[0] == '+' || line[0] == '-' || line[0] == '.';
+    if (line.size() < 2 || line[1] != ' ') return kind ? fail("record without its blank after the kind") : true;
+    const char* rest = line.c_str() + 2;
+    switch (line[0]) {
+    case '!': return fileRecord(line.c_str());
+    case '+': return entry(rest);
+    case '-': return exit(rest);
+    case '.': return lineRecord(rest);
+    default: return true; // other kinds are not the reader's
+    }
+}
+
+bool Reader::fileRecord(const char* text) {
+    if (strncmp(text, "! file ", 7) != 0) return true;
+    const char* p = text + 7;
+    int64_t id = 0;
+    if (!readInt(p, &id) || id < 0 || *p != ' ') return fail("file record without an id and a name");
+    t_.fileNames[id] = p + 1;
+    t_.hadFileRecords = true;
+    return true;
+}
+
+bool Reader::entry(const char* rest) {
+    std::string name;
+    double time = 0;
+    if (!readNameTime(rest, &name, &time)) return fail("entry record without a name and a time");
+    proc(name).called += 1;
+    open_.push_back(OpenCall{name, time, last_.file, last_.line});
+    justEntered_ = true;
+    sawEntry_ = true;
+    return true;
+}
+
+bool Reader::exit(const char* rest) {
+    std::string name;
+    double time = 0;
+    if (!readNameTime(rest, &name, &time)) return fail("exit record without a name and a time");
+    if (open_.empty()) return fail("exit record with no open call");
+    closeCall(name, time, true);
+    justEntered_ = false;
+    return true;
+}
+
+bool Reader::lineRecord(const char* rest) {
+    const char* p = rest;
+    int64_t file = 0, line = 0;
+    double time = 0;
+    if (!readInt(p, &file)) return fail("line record without its file id");
+    last_.file = file;
+    if (file == 0) return true; // no source file yet: the rest tells nothing
+    if (*p != ' ' || !readInt(++p, &line) || *p != ' ' || !readTime(p + 1, &time))
+        return fail("line record without its line and time");
+    last_.line = line;
+    if (file == return_.file && line != 0 && line == return_.line) { // the calling line goes on
+        return_ = Position{};
+        touchLine(file, line, time, true, 0);
+    } else if (justEntered_) { // the marker at the head of the procedure just entered
+        justEntered_ = false;
+        touchLine(file, line, time, false, 0);
+    } else {
+        touchLine(file, line, time, true, 1);
+    }
+    return true;
+}
+
+void Reader::touchLine(int64_t file, int64_t line, double time, bool move, double increment) {
+    if (move && current_) current_->time += time - current_->start;
+    auto& lines = t_.lines[file];
+    auto [it, added] = lines.try_emplace(line);
+    LineRecord& r = it->second;
+    r.start = time;
+    r.count += increment;
+    if (move) current_ = &r;
+}
+
+void Reader::closeCall(const std::string& name, double time, bool update) {
+    if (name[0] == '(') // the main exit closes every procedure the run left open
+        while (!open_.empty() && open_.back().name[0] != '(') closeCall(open_.back().name, time, false);
+    if (open_.empty()) return;
+    const OpenCall top = open_.back();
+    open_.pop_back();
+    const double a = time - top.entryTime;
+    if (update) return_ = Position{top.callerFile, top.callerLine};
+    ProcRecord& p = proc(name);
+    p.exclusiveTime += a;
+    p.totalTime += a;
+    if (!open_.empty()) proc(open_.back().name).exclusiveTime -= a;
+    if (name[0] == '(' && current_) current_->time += time - current_->start;
+}
+
+bool Reader::finish() {
+    if (!sawEntry_) {
+        fprintf(err_, "orvexprof: %s: no entry record: not a profile of a run\n", path_);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool profReadRecords(FILE* f, const char* path, ProfileTables& tables, FILE* err) {
+    Reader reader(path, tables, err);
+    std::string line;
+    int64_t number = 0;
+    char buf[4096];
+    while (fgets(buf, sizeof buf, f)) {
+        line += buf;
+        // A line is read whole, up to its limit: a longer one is refused without reading on.
+        if (line.back() != '\n' && line.size() <= PROF_LINE_MAX + 1 && !feof(f)) continue;
+        if (!reader.record(line, ++number)) return false;
+        line.clear();
+    }
+    return reader.finish();
+}
+
+bool profReadText(const std::string& text, const char* path, ProfileTables& tables, FILE* err) {
+    Reader reader(path, tables, err);
+    int64_t number = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        if (!reader.record(text.substr(at, end - at), ++number)) return false;
+        at = end + 1;
+    }
+    return reader.finish();
+}
