@@ -34,9 +34,9 @@ TEST(CommandSplit, CutsOnlyAtStatementEnds)
         EXPECT_EQ(splitCommandStatements(QString::fromLatin1(c.command)), c.parts) << c.command;
 }
 
-using Executor = ExecutionTest;
+using CommandExecutor = ExecutionTest;
 
-TEST_F(Executor, QueuedCommandIsEchoedAndRecordedWhenItRuns)
+TEST_F(CommandExecutor, QueuedCommandIsEchoedAndRecordedWhenItRuns)
 {
     executor()->execute(QStringLiteral("t0=hsec; do while hsec-t0 < 30; endo; print \"first\";"));
     executor()->execute(QStringLiteral("print \"second\";"));
@@ -48,7 +48,7 @@ TEST_F(Executor, QueuedCommandIsEchoedAndRecordedWhenItRuns)
     EXPECT_EQ(host().commands.history.size(), 2);
 }
 
-TEST_F(Executor, EditStatementRunsNothingOfTheLine)
+TEST_F(CommandExecutor, EditStatementRunsNothingOfTheLine)
 {
     QSignalSpy modes(executor(), &CommandAction::modeChanged);
     executor()->execute(QStringLiteral("edit a.v; editx=1"));
@@ -60,14 +60,14 @@ TEST_F(Executor, EditStatementRunsNothingOfTheLine)
     EXPECT_EQ(ORVEX_GetSymbolType(mainWorkspace(), "editx"), ORVEX_GetSymbolType(mainWorkspace(), "nevermade"));
 }
 
-TEST_F(Executor, StatementsInsideStringsAreNotLookedAt)
+TEST_F(CommandExecutor, StatementsInsideStringsAreNotLookedAt)
 {
     ASSERT_TRUE(runToEnd(QStringLiteral("print \"x; edit y\";")));
     EXPECT_TRUE(host().editor.newFiles.isEmpty());
     EXPECT_TRUE(output().contains(QLatin1String("x; edit y\n")));
 }
 
-TEST_F(Executor, RunStatementInCapitalsJoinsTheActionList)
+TEST_F(CommandExecutor, RunStatementInCapitalsJoinsTheActionList)
 {
     const QString path = writeFile(QStringLiteral("prog.v"), "print \"from prog\";\n");
     QSignalSpy found(executor(), &CommandAction::foundExistingRunFile);
@@ -77,7 +77,7 @@ TEST_F(Executor, RunStatementInCapitalsJoinsTheActionList)
     EXPECT_TRUE(output().contains(QLatin1String("from prog\n")));
 }
 
-TEST_F(Executor, DebugOfAMissingFileSaysSoAndRunsNothing)
+TEST_F(CommandExecutor, DebugOfAMissingFileSaysSoAndRunsNothing)
 {
     QStringList& boxes = closeMessageBoxes();
     executor()->execute(QStringLiteral("debug missing.v; debugx=1"));
@@ -87,7 +87,7 @@ TEST_F(Executor, DebugOfAMissingFileSaysSoAndRunsNothing)
     EXPECT_EQ(ORVEX_GetSymbolType(mainWorkspace(), "debugx"), ORVEX_GetSymbolType(mainWorkspace(), "nevermade"));
 }
 
-TEST_F(Executor, RepeatedCommandIsOneHistoryEntry)
+TEST_F(CommandExecutor, RepeatedCommandIsOneHistoryEntry)
 {
     ASSERT_TRUE(runToEnd(QStringLiteral("h=1;")));
     ASSERT_TRUE(runToEnd(QStringLiteral("h=1;")));
@@ -97,7 +97,7 @@ TEST_F(Executor, RepeatedCommandIsOneHistoryEntry)
     EXPECT_EQ(host().commands.history.size(), 1);
 }
 
-TEST_F(Executor, ErrorDropsTheQueuedCommand)
+TEST_F(CommandExecutor, ErrorDropsTheQueuedCommand)
 {
     QSignalSpy reports(executor(), &CommandAction::updateAllErrors);
     executor()->execute(QStringLiteral("t0=hsec; do while hsec-t0 < 20; endo; y = nosuchvariable + 1;"));
@@ -108,7 +108,7 @@ TEST_F(Executor, ErrorDropsTheQueuedCommand)
     EXPECT_GE(reports.size(), 1);
 }
 
-TEST_F(Executor, OnlyErrorReportsDropTheQueue)
+TEST_F(CommandExecutor, OnlyErrorReportsDropTheQueue)
 {
     struct Case {
         int32_t kind;
@@ -129,7 +129,7 @@ TEST_F(Executor, OnlyErrorReportsDropTheQueue)
     }
 }
 
-TEST_F(Executor, CompiledProgramsLoadByTheirSuffix)
+TEST_F(CommandExecutor, CompiledProgramsLoadByTheirSuffix)
 {
     ProgramHandle* program = ORVEX_CompileString(mainWorkspace(), "print \"compiled\";", 0, 0);
     ASSERT_NE(program, nullptr);
@@ -147,7 +147,7 @@ TEST_F(Executor, CompiledProgramsLoadByTheirSuffix)
     EXPECT_TRUE(output().contains(QLatin1String("compiled\n")));
 }
 
-TEST_F(Executor, FileRequestCompilesThePathNotItsText)
+TEST_F(CommandExecutor, FileRequestCompilesThePathNotItsText)
 {
     const QString blanks = writeFile(QStringLiteral("odd name x.v"), "print \"odd file\";\n");
     const QString injecting = writeFile(QStringLiteral("odd; print 666; x.v"), "print \"not run\";\n");
@@ -159,7 +159,7 @@ TEST_F(Executor, FileRequestCompilesThePathNotItsText)
     EXPECT_FALSE(output().contains(QLatin1String("666.0")));
 }
 
-TEST_F(Executor, RandomNamesUseAllSixtyTwoCharacters)
+TEST_F(CommandExecutor, RandomNamesUseAllSixtyTwoCharacters)
 {
     const QString drawn = CommandAction::randomAlnumString(20000);
     EXPECT_EQ(drawn.size(), 20000);
@@ -168,7 +168,7 @@ TEST_F(Executor, RandomNamesUseAllSixtyTwoCharacters)
     EXPECT_TRUE(std::all_of(drawn.begin(), drawn.end(), [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 128; }));
 }
 
-TEST_F(Executor, TranslationTemporaryFileIsCreatedAndRemoved)
+TEST_F(CommandExecutor, TranslationTemporaryFileIsCreatedAndRemoved)
 {
     PreferencesData::instance().setValue(PreferencesData::OptTranslate, true);
     writeFile(QStringLiteral("plain.v"), "print \"translated run\";\n");

@@ -123,3 +123,23 @@ TEST_F(Threads, EscapeSequencesReachTheWidgetAndStrayEscapesAreDropped)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Threads, DirectOutputWritesAtOnceOrDrops)
+{
+    {
+        installDirectOutputCallbacks guard(false);
+        EXPECT_TRUE(executor()->runCommandSync(QStringLiteral("print \"direct\";")));
+        EXPECT_TRUE(output().contains(QLatin1String("direct")));
+    }
+    host().output.text.clear();
+    {
+        installDirectOutputCallbacks guard(true);
+        EXPECT_TRUE(executor()->runCommandSync(QStringLiteral("print \"dropped\";")));
+    }
+    EXPECT_FALSE(output().contains(QLatin1String("dropped")));
+    EXPECT_FALSE(executor()->runCommandSync(QStringLiteral("y = ;")));
+}
+
+} // namespace
