@@ -334,6 +334,21 @@ int32_t ORVEX_ValueColumnLabel(WorkspaceHandle* wh, const ValueCell* v, int64_t 
 int32_t ORVEX_ValueColumnDateFormat(WorkspaceHandle* wh, const ValueCell* v, int64_t col, char* buffer,
                                     int64_t size, int64_t* length);
 
+// The elements of a scalar, matrix or N-dimensional array in place, for a table editor that reads
+// and writes them one at a time: *real the real parts (an array: after its orders), *imag the
+// imaginary parts (equal to *real for a real value), *count their number. slot 1 takes the cell's
+// own double as a 1x1 value, whatever the cell holds. 71 another kind, 58 a block too short.
+int32_t ORVEX_ValueElements(ValueCell* v, int32_t slot, double** real, double** imag, int64_t* count);
+// The workspace's text for missing values (msym), with the text conventions above.
+int32_t ORVEX_MissingText(WorkspaceHandle* wh, char* buffer, int64_t size, int64_t* length);
+// The class of a double's bit pattern as the number formatter sees it: -1 the missing value and
+// every quiet NaN, 0 zero, 2 normal, 5 another NaN, 7 infinite, 9 subnormal; negative for a
+// negative 5, 7 or 9.
+int32_t ORVEX_ClassifyDouble(double x);
+// The text of seconds since 1970 (UTC, milliseconds kept) in a date format of the language ("%Y",
+// "%L" milliseconds; null or empty: the default date format): 0, or 71 when it cannot be written.
+int32_t ORVEX_FormatDate(double seconds, const char* format, char* buffer, int64_t size, int64_t* length);
+
 } // extern "C"
 
 // A scan of source text as the editor reads it: tokens, the symbols they refer to, and errors.
