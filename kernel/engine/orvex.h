@@ -11,6 +11,8 @@
 #include "base/fmterror.h"     // formatted_error, which the formatted-error hook hands over
 #include "values/valuetypes.h"  // the type codes the value readers report
 #include "state/threadslots.h"
+#include "core/consoleinput.h"      // ClsHook
+#include "graphics/graphhosthooks.h" // the graph-save and viewer hook types
 #include "core/dbgsnapshot.h"   // CallStackSnapshot, which the debugger hands out
 #include "sniffer/sniftables.h" // column kinds and date formats of imports and dataframes
 
@@ -241,6 +243,19 @@ void ORVEX_ReleaseArray(void* a);
 void ORVEX_ReleaseString(ApiString_s* s);
 void ORVEX_ReleaseStringArray(ApiStringArray_s* sa);
 void ORVEX_Free(void* block);
+
+// Desktop hosts. The source folder is the folder of "#includedir" without a name in compiled
+// text (empty: the current folder): 0, 486 too long, 495 bad handle. Translation writes the
+// dataloop translation of source into output: 0, or the number of errors (printed through the
+// error-output hook). The three hooks are process-wide; null removes one.
+using ORVEX_ClsHook = ClsHook;
+using ORVEX_GraphSaveHook = GraphSaveHook;
+using ORVEX_ViewerHook = GraphViewerHook;
+int32_t ORVEX_SetSourceFolder(WorkspaceHandle* wh, const char* folder);
+int32_t ORVEX_TranslateDataloopFile(const char* output, const char* source);
+void ORVEX_SetClsHook(ORVEX_ClsHook hook);
+void ORVEX_SetGraphSaveHook(ORVEX_GraphSaveHook hook);
+void ORVEX_SetViewerHook(ORVEX_ViewerHook hook);
 
 // Procedure calls.
 ArgList_s* ORVEX_CallProc(ProgramHandle* ph, const char* name, ArgList_s* args);
