@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/stoppoll.h"
+
 namespace {
 
 // 8-byte elements: moved as words, the held element in a local.
@@ -52,11 +54,16 @@ struct IndexedElements {
     const void* heldPtr() const { return &held; }
 };
 
+// Sift steps between stop polls: each takes about log2(n) comparisons.
+constexpr int64_t HEAP_POLL_SIFTS = STOP_POLL_STEPS / 16;
+
+// HEAPSORT_DONE, or HEAPSORT_STOPPED with the elements reordered but not sorted.
 template <typename E>
-void heapSortLoop(E& e, int64_t n, SortComparator cmp) {
+int32_t heapSortLoop(E& e, int64_t n, SortComparator cmp) {
     int64_t l = n / 2 + 1;
     int64_t r = n;
-    for (;;) {
+    for (int64_t sifts = 1;; ++sifts) {
+        if (sifts % HEAP_POLL_SIFTS == 0 && baseStopPoll()) return HEAPSORT_STOPPED;
         if (l > 1) {
             e.take(--l);
         } else {
@@ -64,7 +71,7 @@ void heapSortLoop(E& e, int64_t n, SortComparator cmp) {
             e.move(r, 1);
             if (--r == 1) {
                 e.put(1);
-                return;
+                return HEAPSORT_DONE;
             }
         }
         int64_t i = l;
@@ -86,22 +93,20 @@ int32_t heapSortGeneric(void* base, int64_t n, uint64_t size, SortComparator cmp
     if (n < 2 || size == 0) return HEAPSORT_DONE; // nothing to order
     ByteElements e{static_cast<char*>(base), size, static_cast<char*>(std::malloc(size_t(size)))};
     if (!e.held) return HEAPSORT_FAILED;
-    heapSortLoop(e, n, cmp);
+    const int32_t r = heapSortLoop(e, n, cmp);
     std::free(e.held);
-    return HEAPSORT_DONE;
+    return r;
 }
 
 int32_t heapSort(void* base, int64_t n, uint64_t size, SortComparator cmp) {
     if (n < 2) return HEAPSORT_DONE; // the loop below needs two elements
     if (size != 8) return heapSortGeneric(base, n, size, cmp);
     WordElements e{static_cast<char*>(base), 0};
-    heapSortLoop(e, n, cmp);
-    return HEAPSORT_DONE;
+    return heapSortLoop(e, n, cmp);
 }
 
 int32_t heapSortWithIndex(void* keys, int64_t* positions, int64_t n, SortComparator cmp) {
     if (n < 2) return HEAPSORT_DONE;
     IndexedElements e{static_cast<char*>(keys), positions, 0, 0};
-    heapSortLoop(e, n, cmp);
-    return HEAPSORT_DONE;
+    return heapSortLoop(e, n, cmp);
 }

@@ -35,16 +35,21 @@ bool sameSetElement(double a, double b) {
 }
 
 // Sorts n elements (numeric order, or bytewise as 8-byte texts) and keeps the first of each run
-// of duplicates; returns the count kept. -1 when the heapsort reported a failure.
-int64_t sortDistinct(Workspace* ws, ExecState* es, double* d, int64_t n, bool numeric) {
-    if (numeric)
-        sortDoubles(d, n);
-    else if (sortHeap(ws, es, d - 1, n, 8, sortCompareChar8Bytes) != HEAPSORT_DONE)
-        return -1;
-    int64_t kept = n > 0 ? 1 : 0;
+// of duplicates, *kept of them. 0, ERR_USER_INTERRUPT at a stop request, or -1 when the heapsort
+// reported a failure.
+int32_t sortDistinct(Workspace* ws, ExecState* es, double* d, int64_t n, bool numeric, int64_t* kept) {
+    if (numeric) {
+        if (int32_t err = sortDoubles(d, n)) return err;
+    } else {
+        const int32_t r = sortHeap(ws, es, d - 1, n, 8, sortCompareChar8Bytes);
+        if (r == HEAPSORT_STOPPED) return ERR_USER_INTERRUPT;
+        if (r != HEAPSORT_DONE) return -1;
+    }
+    int64_t k = n > 0 ? 1 : 0;
     for (int64_t i = 1; i < n; i++)
-        if (!sameSetElement(d[i], d[kept - 1])) d[kept++] = d[i];
-    return kept;
+        if (!sameSetElement(d[i], d[k - 1])) d[k++] = d[i];
+    *kept = k;
+    return 0;
 }
 
 // The error of a real-only built-in on a complex matrix whose imaginary parts count.
@@ -112,8 +117,9 @@ MAT_BUILTIN(intr_unique) {
     }
     if (out->cols > 1) dfDetachMetainfo(ws, out);
     if (int32_t err = matOwnBlock(out, uint64_t(n))) return StackWhackError(ws, stack, freed, r, err);
-    const int64_t kept = sortDistinct(ws, st, static_cast<double*>(out->data), n, numeric);
-    if (kept < 0) return StackWhackError(ws, stack, freed, r, 0);
+    int64_t kept = 0;
+    if (int32_t err = sortDistinct(ws, st, static_cast<double*>(out->data), n, numeric, &kept))
+        return StackWhackError(ws, stack, freed, r, err < 0 ? 0 : err);
     if (int32_t err = matOwnBlock(out, uint64_t(kept))) return StackWhackError(ws, stack, freed, r, err);
     out->rows = kept;
     out->cols = 1;
@@ -147,7 +153,8 @@ MAT_BUILTIN(intr_uniqindx) {
     }
     std::memcpy(keys.data(), x->data, size_t(n) * 8);
     for (int64_t i = 0; i < n; i++) pos[size_t(i)] = i + 1;
-    heapSortWithIndex(keys.data() - 1, pos.data() - 1, n, cmp);
+    if (heapSortWithIndex(keys.data() - 1, pos.data() - 1, n, cmp) == HEAPSORT_STOPPED)
+        return StackWhackError(ws, stack, freed, top - 1, ERR_USER_INTERRUPT);
     if (int32_t err = matOwnBlock(x, uint64_t(n))) return StackWhackError(ws, stack, freed, top - 1, err);
     auto* out = static_cast<double*>(x->data);
     int64_t kept = 0;
@@ -198,8 +205,9 @@ MAT_BUILTIN(intr_union) {
     if (int32_t err = matOwnBlock(a, uint64_t(na + nb))) return StackWhackError(ws, stack, freed, r + 1, err);
     auto* d = static_cast<double*>(a->data);
     if (nb) std::memcpy(d + na, bv.data(), size_t(nb) * 8);
-    const int64_t kept = sortDistinct(ws, st, d, na + nb, numeric);
-    if (kept < 0) return StackWhackError(ws, stack, freed, r + 1, 0);
+    int64_t kept = 0;
+    if (int32_t err = sortDistinct(ws, st, d, na + nb, numeric, &kept))
+        return StackWhackError(ws, stack, freed, r + 1, err < 0 ? 0 : err);
     if (int32_t err = matOwnBlock(a, uint64_t(kept))) return StackWhackError(ws, stack, freed, r + 1, err);
     a->rows = kept;
     a->cols = 1;

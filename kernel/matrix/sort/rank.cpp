@@ -29,7 +29,7 @@ int32_t indexColumn(Workspace* ws, ExecState* st, ValueCell* c) {
 }
 
 // The elements of x sorted by cmp with their 0-based positions; positions[i] (1-based i) is the
-// place of the i-th element in order.
+// place of the i-th element in order. 0, 30, or ERR_USER_INTERRUPT.
 int32_t heapPositions(const double* x, int64_t n, SortComparator cmp, std::vector<int64_t>& positions) {
     try {
         std::vector<double> keys(size_t(n) + 1);
@@ -38,7 +38,7 @@ int32_t heapPositions(const double* x, int64_t n, SortComparator cmp, std::vecto
             keys[size_t(i) + 1] = x[i];
             positions[size_t(i) + 1] = i;
         }
-        heapSortWithIndex(keys.data(), positions.data(), n, cmp);
+        if (heapSortWithIndex(keys.data(), positions.data(), n, cmp) == HEAPSORT_STOPPED) return ERR_USER_INTERRUPT;
     } catch (...) {
         return ERR_NOMEM;
     }

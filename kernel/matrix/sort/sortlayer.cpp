@@ -9,6 +9,7 @@
 #include "base/errortable.h"
 #include "core/errors.h"
 #include "state/execstate.h"
+#include "state/interrupts.h"
 #include "values/valuecell.h"
 #include "matrix/matframe.h"
 #include "values/relclass.h"
@@ -38,8 +39,15 @@ void replaceBlock(ValueCell* x, void* block, uint64_t words) {
     x->flags &= ~(VF_OWNERSHIP | VF_DEPTH_MASK);
 }
 
-// 0, or -1 when the heapsort reported the memory failure.
-int32_t heapResult(int32_t r) { return r == HEAPSORT_DONE ? 0 : -1; }
+// 0, ERR_USER_INTERRUPT when a stop request ended it, or -1 when the heapsort reported the memory
+// failure.
+int32_t heapResult(int32_t r) {
+    if (r == HEAPSORT_STOPPED) return ERR_USER_INTERRUPT;
+    return r == HEAPSORT_DONE ? 0 : -1;
+}
+
+// 0, or ERR_USER_INTERRUPT when a stop request ended the parallel sort.
+int32_t parallelResult(int32_t r) { return r == SORT_STOPPED ? ERR_USER_INTERRUPT : 0; }
 
 // A string-array row record: the key element and its row.
 struct TextRowRecord {
@@ -100,30 +108,28 @@ int32_t sortDoubles(double* data, int64_t n) {
     int32_t hasNan = 0;
     for (int64_t i = 0; i < n && !hasNan; i++)
         if (relIsMissing(data[i])) hasNan = 1;
-    tbb_sort(data, n, hasNan);
-    return 0;
+    return parallelResult(tbb_sort(data, n, hasNan, engStopPoll));
 }
 
 int32_t sortKeyRecordsFill(const double* values, int64_t n, SortKeyRecord* records) {
     for (int64_t i = 0; i < n; i++) records[i] = SortKeyRecord{values[i], 0, i + 1};
-    tbb_sort_struct(records, n, 0);
-    return 0;
+    return parallelResult(tbb_sort_struct(records, n, 0, engStopPoll));
 }
 
 int32_t sortKeyRecordsFillRobust(const double* values, int64_t n, SortKeyRecord* records) {
     for (int64_t i = 0; i < n; i++) records[i] = SortKeyRecord{values[i], 0, i + 1};
-    tbb_sort_struct_robust(records, n, 0);
-    return 0;
+    return parallelResult(tbb_sort_struct_robust(records, n, 0, engStopPoll));
 }
 
 int32_t sortIndexDoubles(double* data, int64_t n) {
     if (n <= 0) return 0;
     auto* r = static_cast<SortKeyRecord*>(std::malloc(size_t(n) * sizeof(SortKeyRecord)));
     if (!r) return ERR_NOMEM;
-    sortKeyRecordsFill(data, n, r);
-    for (int64_t j = 0; j < n; j++) data[j] = double(r[j].position);
+    const int32_t err = sortKeyRecordsFill(data, n, r);
+    if (!err)
+        for (int64_t j = 0; j < n; j++) data[j] = double(r[j].position);
     std::free(r);
-    return 0;
+    return err;
 }
 
 int32_t sortMatrixRows(Workspace* ws, ExecState* es, ValueCell* x, int64_t k, SortRowMode mode) {
@@ -133,10 +139,8 @@ int32_t sortMatrixRows(Workspace* ws, ExecState* es, ValueCell* x, int64_t k, So
         if (int32_t err = matOwnBlock(x, x->size)) return err;
         auto* d = static_cast<double*>(x->data);
         if (mode.heap) return heapResult(sortHeap(ws, es, d - 1, rows, 8, cmp));
-        if (mode.character)
-            std::qsort(d, size_t(rows), 8, cmp);
-        else
-            sortDoubles(d, rows);
+        if (!mode.character) return sortDoubles(d, rows);
+        std::qsort(d, size_t(rows), 8, cmp);
         return 0;
     }
     auto* r = static_cast<SortKeyRecord*>(std::malloc(size_t(rows) * sizeof(SortKeyRecord)));
@@ -149,7 +153,7 @@ int32_t sortMatrixRows(Workspace* ws, ExecState* es, ValueCell* x, int64_t k, So
     else if (mode.character)
         std::qsort(r, size_t(rows), sizeof(SortKeyRecord), cmp);
     else
-        tbb_sort_struct(r, rows, 0);
+        err = parallelResult(tbb_sort_struct(r, rows, 0, engStopPoll));
     auto* out = err ? nullptr : static_cast<double*>(std::malloc(size_t(x->size) * 8));
     if (!out) {
         std::free(r);
