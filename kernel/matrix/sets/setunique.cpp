@@ -35,16 +35,9 @@ bool sameSetElement(double a, double b) {
 }
 
 // Sorts n elements (numeric order, or bytewise as 8-byte texts) and keeps the first of each run
-// of duplicates, *kept of them. 0, ERR_USER_INTERRUPT at a stop request, or -1 when the heapsort
-// reported a failure.
-int32_t sortDistinct(Workspace* ws, ExecState* es, double* d, int64_t n, bool numeric, int64_t* kept) {
-    if (numeric) {
-        if (int32_t err = sortDoubles(d, n)) return err;
-    } else {
-        const int32_t r = sortHeap(ws, es, d - 1, n, 8, sortCompareChar8Bytes);
-        if (r == HEAPSORT_STOPPED) return ERR_USER_INTERRUPT;
-        if (r != HEAPSORT_DONE) return -1;
-    }
+// of duplicates, *kept of them. 0 or ERR_USER_INTERRUPT.
+int32_t sortDistinct(double* d, int64_t n, bool numeric, int64_t* kept) {
+    if (int32_t err = numeric ? sortDoubles(d, n) : sortHeapKeys(d - 1, n, SortKeyKind::Char8Bytes)) return err;
     int64_t k = n > 0 ? 1 : 0;
     for (int64_t i = 1; i < n; i++)
         if (!sameSetElement(d[i], d[k - 1])) d[k++] = d[i];
@@ -118,8 +111,8 @@ MAT_BUILTIN(intr_unique) {
     if (out->cols > 1) dfDetachMetainfo(ws, out);
     if (int32_t err = matOwnBlock(out, uint64_t(n))) return StackWhackError(ws, stack, freed, r, err);
     int64_t kept = 0;
-    if (int32_t err = sortDistinct(ws, st, static_cast<double*>(out->data), n, numeric, &kept))
-        return StackWhackError(ws, stack, freed, r, err < 0 ? 0 : err);
+    if (int32_t err = sortDistinct(static_cast<double*>(out->data), n, numeric, &kept))
+        return StackWhackError(ws, stack, freed, r, err);
     if (int32_t err = matOwnBlock(out, uint64_t(kept))) return StackWhackError(ws, stack, freed, r, err);
     out->rows = kept;
     out->cols = 1;
@@ -136,7 +129,7 @@ MAT_BUILTIN(intr_uniqindx) {
     if (matIsReference(f)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     if (int32_t e = argFirstElement(f, ERR_ARG_TYPE, &flag)) return StackWhackError(ws, stack, freed, top, e);
     // Truncated to an integer: only |flag| < 1 means texts; NaN compares numerically.
-    const SortComparator cmp = std::abs(flag) < 1.0 ? sortCompareChar8Bytes : sortCompareNumeric;
+    const SortKeyKind kind = std::abs(flag) < 1.0 ? SortKeyKind::Char8Bytes : SortKeyKind::Numeric;
     if (valType(x) != VT_MAT) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
     if (int32_t err = realOnly(st, x)) return StackWhackError(ws, stack, freed, top, err);
     const int64_t n = valIsEmpty(x) ? 0 : x->rows * x->cols;
@@ -153,8 +146,8 @@ MAT_BUILTIN(intr_uniqindx) {
     }
     std::memcpy(keys.data(), x->data, size_t(n) * 8);
     for (int64_t i = 0; i < n; i++) pos[size_t(i)] = i + 1;
-    if (heapSortWithIndex(keys.data() - 1, pos.data() - 1, n, cmp) == HEAPSORT_STOPPED)
-        return StackWhackError(ws, stack, freed, top - 1, ERR_USER_INTERRUPT);
+    if (int32_t err = sortHeapKeysWithIndex(keys.data() - 1, pos.data() - 1, n, kind))
+        return StackWhackError(ws, stack, freed, top - 1, err);
     if (int32_t err = matOwnBlock(x, uint64_t(n))) return StackWhackError(ws, stack, freed, top - 1, err);
     auto* out = static_cast<double*>(x->data);
     int64_t kept = 0;
@@ -206,8 +199,7 @@ MAT_BUILTIN(intr_union) {
     auto* d = static_cast<double*>(a->data);
     if (nb) std::memcpy(d + na, bv.data(), size_t(nb) * 8);
     int64_t kept = 0;
-    if (int32_t err = sortDistinct(ws, st, d, na + nb, numeric, &kept))
-        return StackWhackError(ws, stack, freed, r + 1, err < 0 ? 0 : err);
+    if (int32_t err = sortDistinct(d, na + nb, numeric, &kept)) return StackWhackError(ws, stack, freed, r + 1, err);
     if (int32_t err = matOwnBlock(a, uint64_t(kept))) return StackWhackError(ws, stack, freed, r + 1, err);
     a->rows = kept;
     a->cols = 1;

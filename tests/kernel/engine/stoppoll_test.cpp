@@ -46,6 +46,7 @@ TEST_F(LongBuiltins, StopAtAPendingRequestBeforeTheirResult) {
         {"aggregate's grouping", "r = sumc(sumc(aggregate(g, \"mean\")));"},
         {"aggregate's reduction", "r = sumc(sumc(aggregate(g[1:60000, .], \"median\")));"},
         {"modec", "r = sumc(modec(d));"},
+        {"rescale by median and MAD", "{ y, l, s } = rescale(d, \"mad\"); r = sumc(y);"},
     };
     for (const StopCase& c : cases) {
         ASSERT_EQ(run("r = -1;"), 0);
