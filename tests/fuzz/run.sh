@@ -7,7 +7,7 @@ cd "$(dirname "$0")/../.."
 SECONDS_EACH=${1:-60}
 shift || true
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(compile config format print scan datafiles archive sparseblock datasets progfile extdata)
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(compile config format print scan datafiles archive sparseblock datasets progfile extdata lexer smartreader)
 BUILD_DIR=${ORVEX_FUZZ_BUILD_DIR:-build-fuzz}
 
 ./scripts/install-deps.sh >&2
