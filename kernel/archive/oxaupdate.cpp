@@ -1,11 +1,13 @@
 // oxaupdate, oxaupdateandpack and oxapack, one body for both byte orders. The directory on disk
 // always describes whole blocks: a block written where the directory lay is followed by the new
 // directory before the directory header that counts it is written; packing writes a new file
-// and renames it over the archive.
+// and renames it over the archive, or, where that copy cannot be made, moves the blocks down
+// inside the archive and commits the directory last.
 #include "archive/oxaupdate.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <numeric>
 #include <sys/stat.h>
@@ -67,11 +69,12 @@ int32_t writeDirHeader(const OxaArchive* a, int fd, ArchiveDirHeader dir) {
 // The archive anew in a file beside path: its bytes up to the data area's position keep copied,
 // then the blocks of `moved` (directory positions, in that order) packed from keep on, each
 // copied from its place or, for position `updated`, written from b; then the directory and the
-// directory header. Renamed over path only when every write succeeded.
+// directory header. Renamed over path only when every write succeeded; OXA_SHORT_WRITE whenever
+// the copy cannot be made (no room, no writable folder, a path the rename may not replace).
 int32_t rewrite(OxaArchive* a, const char* path, const Workspace* ws, std::vector<ArchiveEntry> nat,
                 const std::vector<size_t>& moved, uint64_t keep, int64_t updated, const OxaBlock* b) {
     FileIoAtomic t;
-    if (fileIoAtomicBegin(&t, path)) return OXA_CANNOT_SHORTEN;
+    if (fileIoAtomicBegin(&t, path)) return OXA_SHORT_WRITE;
     void* buf = ::operator new(size_t(OXA_MOVE_PIECE), std::nothrow);
     if (!buf) {
         fileIoAtomicEnd(&t, false);
@@ -93,7 +96,7 @@ int32_t rewrite(OxaArchive* a, const char* path, const Workspace* ws, std::vecto
     if (!s) s = writeDirectory(a, t.fd, start + pos, nat);
     if (!s) s = writeDirHeader(a, t.fd, dir);
     if (!s && fileIoSync(t.fd)) s = OXA_SHORT_WRITE;
-    if (fileIoAtomicEnd(&t, s == 0) && !s) s = OXA_CANNOT_SHORTEN;
+    if (fileIoAtomicEnd(&t, s == 0) && !s) s = OXA_SHORT_WRITE;
     if (!s) a->dir = dir;
     return s;
 }
@@ -105,6 +108,139 @@ std::vector<size_t> byOffset(const std::vector<ArchiveEntry>& nat) {
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t x, size_t y) { return nat[x].dataOffset < nat[y].dataOffset; });
     return order;
+}
+
+// A block's bytes in the data area.
+struct Span {
+    uint64_t at, bytes;
+    bool overlaps(uint64_t pos, uint64_t n) const { return pos < at + bytes && at < pos + n; }
+};
+
+// The directory rewritten at its place as it is, before a writer changes anything in place: a
+// file that cannot take a write at its end (a size limit below it) is left as it was.
+int32_t probeDirectory(const OxaArchive* a, const std::vector<ArchiveEntry>& nat) {
+    return writeDirectory(a, a->fd, a->dirPos(), nat) || fileIoSync(a->fd) ? OXA_SHORT_WRITE : 0;
+}
+
+// The directory at its place rewritten to describe the blocks moved since the last commit, once
+// their new copies are on disk.
+int32_t commitMoves(const OxaArchive* a, const std::vector<ArchiveEntry>& nat, std::vector<Span>* pending) {
+    if (pending->empty()) return 0;
+    if (fileIoSync(a->fd) || writeDirectory(a, a->fd, a->dirPos(), nat) || fileIoSync(a->fd)) return OXA_SHORT_WRITE;
+    pending->clear();
+    return 0;
+}
+
+// Moves the blocks at and behind data offset `from` down over the gaps among them, inside the
+// file: the directory at its place is rewritten to describe the moved blocks before the old place
+// of any of them is written over, so each block stays whole at its old place or its new one. Only
+// a block that overlaps its own new place (a gap in front of it shorter than it) is exposed while
+// it moves. In nat the new offsets; *end the end of the last block.
+int32_t moveDownInPlace(OxaArchive* a, std::vector<ArchiveEntry>* nat, uint64_t from, uint64_t* end) {
+    const uint64_t start = a->dir.dataStart;
+    std::unique_ptr<void, void (*)(void*)> buf(nullptr, [](void* p) { ::operator delete(p); });
+    std::vector<Span> pending;
+    uint64_t pos = from, last = from;
+    for (size_t k : byOffset(*nat)) {
+        ArchiveEntry& e = (*nat)[k];
+        const Span old{uint64_t(e.dataOffset), uint64_t(e.dataSize)};
+        if (old.at < from) {
+            if (old.at + old.bytes > from) return OXA_SHORT_READ; // blocks that share bytes: damaged
+            continue;
+        }
+        if (old.bytes && old.at < last) return OXA_SHORT_READ;
+        last = std::max(last, old.at + old.bytes);
+        const bool moves = old.at > pos && old.bytes, self = moves && old.overlaps(pos, old.bytes);
+        if (moves) {
+            const bool clash = std::any_of(pending.begin(), pending.end(),
+                                           [&](const Span& p) { return p.overlaps(pos, old.bytes); });
+            if (self || clash)
+                if (int32_t s = commitMoves(a, *nat, &pending)) return s;
+            if (!buf) buf.reset(::operator new(size_t(OXA_MOVE_PIECE), std::nothrow));
+            if (!buf) return -ERR_NOMEM;
+            if (int32_t s = oxaMoveBlock(a->fd, buf.get(), start + old.at, start + pos, old.bytes)) return s;
+            pending.push_back(old);
+        }
+        e.dataOffset = int64_t(pos);
+        pos += old.bytes;
+        if (self)
+            if (int32_t s = commitMoves(a, *nat, &pending)) return s;
+    }
+    *end = pos;
+    return commitMoves(a, *nat, &pending);
+}
+
+// Packing without a copy: the blocks from data offset `from` on move down in place, then the
+// directory follows the last block, committed by the header, and the file is cut. A directory
+// that would be written over itself is first set aside behind its old place; where there is no
+// room for that, it stays at its place and the freed bytes end the data area.
+int32_t packInPlace(OxaArchive* a, uint64_t from) {
+    std::vector<ArchiveEntry> nat;
+    if (int32_t s = nativeDirectory(a, &nat)) return s;
+    if (int32_t s = probeDirectory(a, nat)) return s;
+    uint64_t end = 0;
+    if (int32_t s = moveDownInPlace(a, &nat, from, &end)) return s;
+    if (end >= uint64_t(a->dir.dataSize)) return 0;
+    const uint64_t newDir = a->dir.dataStart + end, dirEnd = newDir + nat.size() * sizeof(ArchiveEntry);
+    OxaAside aside;
+    if (dirEnd > a->dirPos()) {
+        a->entries = nat;
+        for (ArchiveEntry& e : a->entries) oxaOrderEntry(&e, a->swapped);
+        const uint64_t before = fileIoThreadFailedWrites();
+        if (oxaSetAside(a, dirEnd, &aside)) {
+            fileIoWithdrawFailedWrites(fileIoThreadFailedWrites() - before);
+            return 0;
+        }
+    }
+    ArchiveDirHeader dir = a->dir;
+    dir.dataSize = int64_t(end);
+    if (writeDirectory(a, a->fd, newDir, nat) || oxaCommit(a, dir, dirEnd)) {
+        if (aside.moved) oxaRestore(a, aside);
+        return OXA_SHORT_WRITE;
+    }
+    return fileIoSize(a->fd) > int64_t(dirEnd) ? OXA_CANNOT_SHORTEN : 0;
+}
+
+// The copy of rewrite, and when it cannot be made, inPlace; the failed writes of the copy are
+// not the run's once the other way succeeds.
+template <class Copy, class InPlace>
+int32_t packEitherWay(Copy copy, InPlace inPlace) {
+    const uint64_t before = fileIoThreadFailedWrites();
+    int32_t s = copy();
+    if (s != OXA_SHORT_WRITE) return s;
+    const uint64_t failed = fileIoThreadFailedWrites() - before;
+    s = inPlace();
+    if (!s) fileIoWithdrawFailedWrites(failed);
+    return s;
+}
+
+// oxaupdate's placement of block b for entry k of nat: in place when it fits, else at the end
+// of the data area, where the directory lies, which is set aside first; the old block stays whole
+// until the header that drops it is written.
+int32_t placeBlock(OxaArchive* a, const Workspace* ws, std::vector<ArchiveEntry> nat, size_t k, ArchiveEntry e,
+                   const OxaBlock& b) {
+    const uint64_t start = a->dir.dataStart;
+    if (b.bytes <= uint64_t(nat[k].dataSize)) {
+        // In place; the directory keeps its place and the header its counts.
+        if (int32_t s = probeDirectory(a, nat)) return s;
+        int32_t s = oxaWriteBlock(ws, a->fd, a->swapped, start + uint64_t(e.dataOffset), b, &e);
+        nat[k] = e;
+        if (!s && fileIoSync(a->fd)) s = OXA_SHORT_WRITE;
+        if (!s) s = writeDirectory(a, a->fd, a->dirPos(), nat);
+        return s;
+    }
+    ArchiveDirHeader dir = a->dir;
+    e.dataOffset = dir.dataSize;
+    dir.dataSize += int64_t(b.bytes);
+    const uint64_t newDir = start + uint64_t(dir.dataSize), end = newDir + nat.size() * sizeof(ArchiveEntry);
+    OxaAside aside;
+    if (int32_t s = oxaSetAside(a, end, &aside)) return s;
+    int32_t s = oxaWriteBlock(ws, a->fd, a->swapped, start + uint64_t(e.dataOffset), b, &e);
+    nat[k] = e;
+    if (!s) s = writeDirectory(a, a->fd, newDir, nat);
+    if (!s) s = oxaCommit(a, dir, end);
+    if (s) oxaRestore(a, aside);
+    return s;
 }
 
 } // namespace
@@ -127,41 +263,23 @@ int32_t oxaUpdateValue(OxaArchive* a, const char* path, const Workspace* ws, Val
     const bool emptyDense = valIsEmpty(value) && valType(value) != VT_SPARSEMAT;
     OxaBlock b;
     if (int32_t s = oxaPrepareBlock(ws, value, a->swapped && !emptyDense, true, &e, &b)) return s;
-    const uint64_t start = a->dir.dataStart, newSize = b.bytes, oldSize = uint64_t(old.dataSize);
+    const uint64_t newSize = b.bytes, oldSize = uint64_t(old.dataSize);
     const uint64_t dirBytes = nat.size() * sizeof(ArchiveEntry);
     if (newSize > uint64_t(INT64_MAX) / 2 - a->dirPos() - dirBytes) return OXA_UNSUPPORTED;
-    if (newSize == oldSize || (newSize < oldSize && !pack)) {
-        // In place; the directory keeps its place and the header its counts.
-        nat[size_t(k)] = e;
-        int32_t s = oxaWriteBlock(ws, a->fd, a->swapped, start + uint64_t(e.dataOffset), b, &e);
-        nat[size_t(k)] = e;
-        if (!s && fileIoSync(a->fd)) s = OXA_SHORT_WRITE;
-        if (!s) s = writeDirectory(a, a->fd, a->dirPos(), nat);
-        return s;
-    }
-    if (pack) {
-        std::vector<size_t> order = byOffset(nat), moved;
-        const auto at = std::find(order.begin(), order.end(), size_t(k));
-        if (newSize < oldSize) moved.push_back(size_t(k));
-        moved.insert(moved.end(), at + 1, order.end());
-        if (newSize > oldSize) moved.push_back(size_t(k));
-        nat[size_t(k)] = e;
-        return rewrite(a, path, ws, nat, moved, uint64_t(old.dataOffset), k, &b);
-    }
-    // Growing: the new block at the end of the data area, where the directory lies, which is set
-    // aside first; the old block stays whole until the header that drops it is written.
-    ArchiveDirHeader dir = a->dir;
-    e.dataOffset = dir.dataSize;
-    dir.dataSize += int64_t(newSize);
-    const uint64_t newDir = start + uint64_t(dir.dataSize), end = newDir + dirBytes;
-    OxaAside aside;
-    if (int32_t s = oxaSetAside(a, end, &aside)) return s;
-    int32_t s = oxaWriteBlock(ws, a->fd, a->swapped, start + uint64_t(e.dataOffset), b, &e);
-    nat[size_t(k)] = e;
-    if (!s) s = writeDirectory(a, a->fd, newDir, nat);
-    if (!s) s = oxaCommit(a, dir, end);
-    if (s) oxaRestore(a, aside);
-    return s;
+    if (!pack || newSize == oldSize) return placeBlock(a, ws, nat, size_t(k), e, b);
+    std::vector<size_t> order = byOffset(nat), moved;
+    const auto at = std::find(order.begin(), order.end(), size_t(k));
+    if (newSize < oldSize) moved.push_back(size_t(k));
+    moved.insert(moved.end(), at + 1, order.end());
+    if (newSize > oldSize) moved.push_back(size_t(k));
+    std::vector<ArchiveEntry> updated = nat;
+    updated[size_t(k)] = e;
+    // Without a copy: the update as oxaupdate makes it, then the gaps behind the old place closed.
+    return packEitherWay([&] { return rewrite(a, path, ws, updated, moved, uint64_t(old.dataOffset), k, &b); },
+                         [&] {
+                             int32_t s = placeBlock(a, ws, nat, size_t(k), e, b);
+                             return s ? s : packInPlace(a, uint64_t(old.dataOffset));
+                         });
 }
 
 int32_t oxaPack(OxaArchive* a, const char* path) {
@@ -178,7 +296,8 @@ int32_t oxaPack(OxaArchive* a, const char* path) {
     }
     if (first == order.size()) return 0;
     const std::vector<size_t> moved(order.begin() + ptrdiff_t(first), order.end());
-    return rewrite(a, path, nullptr, nat, moved, end, -1, nullptr);
+    return packEitherWay([&] { return rewrite(a, path, nullptr, nat, moved, end, -1, nullptr); },
+                         [&] { return packInPlace(a, 0); });
 }
 
 namespace {

@@ -23,9 +23,13 @@ int32_t oxaMoveBlock(int fd, void* buf, uint64_t src, uint64_t dst, uint64_t n);
 // A block that fits is rewritten at its place; a larger one grows in place when it ends the data
 // area, else moves to its end, written over the old directory with the new directory behind it
 // and committed by the directory header. With pack the blocks behind the variable close up over
-// its old place, through a new file beside path renamed over it. 0, a status, or -ERR_NOMEM.
+// its old place, through a new file beside path renamed over it; where that file cannot be made,
+// the update is made as without pack and the blocks behind the old place then move down inside
+// the archive. 0, a status, or -ERR_NOMEM.
 int32_t oxaUpdateValue(OxaArchive* a, const char* path, const Workspace* ws, ValueCell* value, const char* name,
                        bool pack);
 // Closes every gap of the data area: the archive is copied packed into a new file beside path,
-// renamed over it. 0 (also when there is no gap), a status, or -ERR_NOMEM.
+// renamed over it, or, where that file cannot be made (no room for it, a folder that cannot be
+// written, a path a rename may not replace), packed in place. 0 (also when there is no gap), a
+// status (that of packing in place when both ways fail), or -ERR_NOMEM.
 int32_t oxaPack(OxaArchive* a, const char* path);

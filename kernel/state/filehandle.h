@@ -6,6 +6,8 @@
 
 constexpr int32_t FILE_HANDLE_SLOTS = 100;
 
+struct FileIoAtomic;
+
 struct FileHandleRecord {
     int32_t kind;   // a FILE_KIND_ value; 0 for a plain operating-system file
     int32_t mode;   // 0 opened for reading; 2 for reading and writing, or created
@@ -25,6 +27,8 @@ struct FileHandleRecord {
     int32_t fdForm;       // 1 when opened through the descriptor openers (64 KiB write pieces)
     uint8_t* columnTypes; // one type byte per column, owned by the slot
     uint8_t kindIds[32];  // HDF5: four 64-bit ids; statistical-package files: the context pointer
+    FileIoAtomic* replacing; // a created file that takes its name at the close, owned by the slot
+    int32_t writeFailed;     // 1 once a write to the file fell short
 };
 
 constexpr int32_t FILE_STATE_OS = 1;     // an operating-system file (also marks outside openers' slots)

@@ -3,7 +3,9 @@
 # ones under a sweep of file-size limits, on a full small file system (a tmpfs where mounting is
 # permitted), and killed at random points; afterwards the file must read back, value by value, as
 # the old contents or the new, with no temporary file left. The replace case checks that
-# replacing writers keep symbolic links, hard links, owner and mode and refuse pipes.
+# replacing writers keep symbolic links, hard links, owner and mode and refuse pipes. The
+# pack_in_place case packs where no copy can be made: a hard-linked archive, a folder that cannot
+# be written, a full file system.
 # Not the readers (the archive and file tests).
 # Usage: torvex_writers_test.sh <torvex> <writer>
 set -u
@@ -62,7 +64,12 @@ case $CASE in
     SETUP='x = { 1 2, 3 4 }; call datasave("d.fmt", x);'
     WRITE='print datasave("d.fmt", seqa(1, 1, 40000));'
     CHECK='x = dataload("d.fmt"); print rows(x) cols(x) sumc(sumc(x));' ;;
-  replace) ;; # below
+  create)
+    TARGET=ds.dat
+    SETUP='create f = ds with x, 3, 8; call writer(f, seqa(1, 1, 30) * ones(1, 3)); f = close(f);'
+    WRITE='create f = ds with x, 3, 8; print writer(f, seqa(1, 1, 13000) * (1~2~3)); f = close(f);'
+    CHECK='open f = ds; n = rowsf(f); x = readr(f, n); print n sumc(x)'"'"'; f = close(f);' ;;
+  replace | pack_in_place) ;; # below
   *) fail "no such case" ;;
 esac
 
@@ -73,6 +80,7 @@ replace_case() {
     'save x;'
     'call datasave("x.fmt", x);'
     'print oxasave("x.fmt", "x", 0, 1, 0);'
+    'nm = "x.fmt"; create f = ^nm with x, 2, 8; call writer(f, x); f = close(f);'
   )
   for w in "${writers[@]}"; do
     printf 'x = { 5 6 };\n%s\n' "$w" >w.ovs
@@ -106,8 +114,67 @@ replace_case() {
   [ $status -eq 15 ] || fail "-x gave $status after a failed saveall"
 }
 
+# pack_check <folder> <what> <program> <old size>: the program prints status 0, the archive is
+# shorter than before and reads back as before.
+pack_check() {
+  local dir=$1 what=$2 prog=$3 before=$4 out
+  out=$(cd "$dir" && $RUNAS "$TORVEX" -nb -nj -x -b "$prog" </dev/null 2>&1) || fail "$what: torvex failed: $out"
+  [ "$(echo $out)" = 0.0000000 ] || fail "$what: status $out"
+  [ "$(stat -c %s "$dir/a.oxa")" -lt "$before" ] || fail "$what: the archive did not shrink"
+  (cd "$dir" && run "$WORK/check.ovs") >"$WORK/got.txt"
+  cmp -s "$WORK/got.txt" "$WORK/want.txt" || { diff "$WORK/want.txt" "$WORK/got.txt"; fail "$what: values changed"; }
+  [ -z "$(cd "$dir" && ls -A | grep -v -e '\.ovs$' -e '^a\.oxa$' -e '^other$')" ] || fail "$what: files left behind"
+}
+
+# A grown variable leaves a gap in front of the rest: packing gives back its 32 bytes.
+pack_in_place_case() {
+  local d=$WORK/p size
+  RUNAS=
+  mkdir -p "$d" && cd "$d" || exit 1
+  printf '%s\n' "$ARCHIVE_SETUP"' call oxaupdate("a.oxa", seqa(1, 1, 30000), "x");' >setup.ovs
+  printf '%s\n' "$ARCHIVE_CHECK" >"$WORK/check.ovs"
+  printf 'print oxapack("a.oxa");\n' >pack.ovs
+  printf 'print oxaupdateandpack("a.oxa", seqa(1, 1, 1000), "old");\n' >grow.ovs
+  run setup.ovs >/dev/null
+  cp a.oxa "$WORK/gap.oxa"
+  run "$WORK/check.ovs" >"$WORK/want.txt"
+  size=$(stat -c %s a.oxa)
+  # A hard link cannot be replaced by a rename: packed in place, both names still one file.
+  ln a.oxa other
+  pack_check "$d" "hard link" pack.ovs "$size"
+  [ "$(stat -c %h a.oxa)" = 2 ] && cmp -s a.oxa other || fail "hard link: the link was split"
+  rm -f other
+  # A folder that cannot be written (as another user when this runs as root).
+  mkdir -p "$WORK/ro" && cp "$WORK/gap.oxa" "$WORK/ro/a.oxa" && cp pack.ovs "$WORK/ro/"
+  if [ "$(id -u)" = 0 ]; then
+    mkdir -p "$WORK/tmp" && chmod 777 "$WORK/tmp" && chown -R nobody "$WORK/ro" && chmod 755 "$WORK" &&
+      RUNAS="setpriv --reuid=nobody --regid=nogroup --clear-groups env TEMP=$WORK/tmp TMPDIR=$WORK/tmp"
+  fi
+  chmod 555 "$WORK/ro"
+  pack_check "$WORK/ro" "read-only folder" pack.ovs "$size"
+  RUNAS=
+  chmod 755 "$WORK/ro"
+  # A file system too full for a copy: packing in place frees the gap; an update that packs has
+  # room for its grown block but not for a copy, and packs in place behind it.
+  mkdir -p "$FULL"
+  if mount -t tmpfs -o size=256k tmpfs "$FULL" 2>/dev/null; then
+    cp "$WORK/gap.oxa" "$FULL/a.oxa" && cp pack.ovs grow.ovs "$FULL/"
+    pack_check "$FULL" "full file system" pack.ovs "$size"
+    cp "$WORK/gap.oxa" "$FULL/a.oxa"
+    (cd "$FULL" && run grow.ovs) | grep -q -x " *0.0000000 *" || fail "full file system: oxaupdateandpack did not give 0"
+    (cd "$FULL" && run "$WORK/check.ovs") | grep -q '^old  *1000' || fail "full file system: the update was lost"
+    # header, the gap in front of old (which stays), x, old and the directory
+    [ "$(stat -c %s "$FULL/a.oxa")" = $((128 + 32 + 240000 + 8000 + 288)) ] || fail "full file system: gaps left"
+    umount "$FULL"
+  fi
+}
+
 if [ "$CASE" = replace ]; then
   replace_case
+  exit 0
+fi
+if [ "$CASE" = pack_in_place ]; then
+  pack_in_place_case
   exit 0
 fi
 

@@ -3,6 +3,7 @@
 #include "gfx/preferencesdata.h"
 
 #include "app/appsettings.h"
+#include "app/filedownloader.h"
 #include "app/guiutils.h"
 #include "model/graphpreferences.h"
 #include "qtc/utils/fileutils.h"
@@ -82,6 +83,7 @@ PreferencesData::PreferencesData()
     restoreDefaults(-1);
     readSettings();
     Utils::setSafeWritePreference([] { return instance().boolValue(SrcSafeWrite, false); });
+    setSystemProxyPreference([] { return instance().boolValue(OptUseSystemProxy, false); });
 }
 
 void PreferencesData::cleanup() { writeSettings(); }

@@ -1,4 +1,5 @@
-// create: a new, empty data set described by a name list (with) or a command file (using).
+// create: a new, empty data set described by a name list (with) or a command file (using). The
+// file is written beside its name and takes it at the close, when every write succeeded.
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -352,7 +353,7 @@ int32_t stmt_create(VmContext& ctx, int32_t top) {
     auto* types = static_cast<uint8_t*>(std::malloc(n));
     if (!types) return fail(ERR_NOMEM, nullptr);
     std::memcpy(types, cols.types.data(), n);
-    const int32_t slot = w32 ? fileTableCreateFd(ws, st, path) : fileTableCreate(ws, st, path);
+    const int32_t slot = w32 ? fileTableReplaceFd(ws, st, path) : fileTableReplace(ws, st, path);
     for (int32_t k = top; k > base; --k) valRelease(ws, &ctx.stack[k]);
     top = base;
     if (slot < 0) {

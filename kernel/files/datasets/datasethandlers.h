@@ -15,8 +15,9 @@ struct VmContext;
 struct FileHandleRecord;
 struct DfCall;
 
-// Writes a v96 or v92 record's row count back into its header; any other record is left alone
-// and a failed write (a read-only file) is ignored.
+// Writes a v96 or v92 record's row count back into its header; any other record is left alone.
+// A failed write (a read-only file) is only noted in the record, where it keeps a created data set
+// from taking its name.
 void datasetWriteRowCount(FileHandleRecord* r);
 
 // The handle argument of the data-set built-ins: a scalar or a matrix's first element, integral,

@@ -384,7 +384,7 @@ void datasetWriteRowCount(FileHandleRecord* r) {
     if (r->state != FILE_STATE_OS || r->mode == 0) return; // a file opened for reading cannot take it
     uint32_t w = uint32_t(uint64_t(r->rows));
     if (r->swapped) w = swap32(w);
-    if (fileIoSeek(r->fd, off, 0) == off) (void)fileIoWrite(r->fd, &w, 4);
+    if (fileIoSeek(r->fd, off, 0) != off || fileIoWrite(r->fd, &w, 4) != 4) r->writeFailed = 1;
 }
 
 int32_t datasetHandleArg(const ValueCell* c, int32_t* slot) {

@@ -173,9 +173,19 @@ uint64_t fileIoWriteCalls() { return writeCalls; }
 
 namespace {
 std::atomic<uint64_t> failedWrites{0};
+thread_local uint64_t threadFailedWrites = 0;
 }
 
-void fileIoNoteFailedWrite() { failedWrites.fetch_add(1, std::memory_order_relaxed); }
+void fileIoNoteFailedWrite() {
+    failedWrites.fetch_add(1, std::memory_order_relaxed);
+    ++threadFailedWrites;
+}
+uint64_t fileIoThreadFailedWrites() { return threadFailedWrites; }
+void fileIoWithdrawFailedWrites(uint64_t n) {
+    n = n < threadFailedWrites ? n : threadFailedWrites;
+    threadFailedWrites -= n;
+    failedWrites.fetch_sub(n, std::memory_order_relaxed);
+}
 uint64_t fileIoFailedWrites() { return failedWrites.load(std::memory_order_relaxed); }
 
 int32_t fileIoMapRead(int fd, FileIoMapping* m) {

@@ -54,6 +54,10 @@ uint64_t fileIoWriteCalls();
 // can tell it lost output even where the program went on.
 void fileIoNoteFailedWrite();
 uint64_t fileIoFailedWrites();
+// Of those, the ones noted on the calling thread; and taking back n of them, noted on this thread,
+// where the caller reached its goal another way after they failed.
+uint64_t fileIoThreadFailedWrites();
+void fileIoWithdrawFailedWrites(uint64_t n);
 
 // A read-only mapping of a whole open file; an empty file maps to data null and size 0.
 struct FileIoMapping {

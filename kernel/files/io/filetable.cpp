@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include <unistd.h>
 
@@ -81,6 +82,24 @@ int32_t createNew(Workspace* ws, ExecState* st, const char* path, int32_t fdForm
     return slot;
 }
 
+// The replacing forms: the new file unnamed (or under a temporary name) beside path.
+int32_t replaceNew(Workspace* ws, ExecState* st, const char* path, int32_t fdForm) {
+    if (!path || !path[0]) return -1;
+    std::lock_guard<std::mutex> lock(ws->filesMutex);
+    int32_t slot = fileTableTakeSlotLocked(ws, FILE_STATE_OS);
+    if (slot < 0) return -1;
+    auto* t = new (std::nothrow) FileIoAtomic;
+    if (!t || fileIoAtomicBegin(t, path, fdForm ? ws->filePermissions : 0666)) {
+        delete t;
+        std::memset(&ws->files[slot], 0, sizeof ws->files[slot]);
+        return -1;
+    }
+    fill(ws, slot, path, t->fd, 2, fdForm);
+    ws->files[slot].replacing = t;
+    trace(ws, st, "create", slot);
+    return slot;
+}
+
 } // namespace
 
 int32_t fileTableTakeSlotLocked(Workspace* ws, int32_t state) {
@@ -102,6 +121,10 @@ int32_t fileTableReleaseLocked(Workspace* ws, int32_t slot) {
     if (r.kind == FILE_KIND_HDF5 || r.kind == FILE_KIND_RSBRIDGE) {
         auto closer = kindClosers[r.kind - FILE_KIND_HDF5];
         rc = closer ? closer(&r) : -1;
+    } else if (r.state == FILE_STATE_OS && r.replacing) {
+        r.state = 0;
+        rc = fileIoAtomicEnd(r.replacing, !r.writeFailed);
+        delete r.replacing;
     } else if (r.state == FILE_STATE_OS) {
         r.state = 0;
         rc = fileIoClose(r.fd);
@@ -131,6 +154,10 @@ int32_t fileTableOpenFd(Workspace* ws, ExecState* st, const char* path, int32_t 
 int32_t fileTableCreate(Workspace* ws, ExecState* st, const char* path) { return createNew(ws, st, path, 0); }
 
 int32_t fileTableCreateFd(Workspace* ws, ExecState* st, const char* path) { return createNew(ws, st, path, 1); }
+
+int32_t fileTableReplace(Workspace* ws, ExecState* st, const char* path) { return replaceNew(ws, st, path, 0); }
+
+int32_t fileTableReplaceFd(Workspace* ws, ExecState* st, const char* path) { return replaceNew(ws, st, path, 1); }
 
 int32_t fileTableStreamOpen(Workspace* ws, ExecState* st, const char* path, const char* mode) {
     if (!path || !mode) return 0;
@@ -185,7 +212,9 @@ int64_t fileTableRead(Workspace* ws, int32_t slot, void* buf, uint64_t size) {
 uint64_t fileTableWrite(Workspace* ws, int32_t slot, const void* data, uint64_t size) {
     FileHandleRecord* r = osFile(ws, slot);
     if (!r || size == 0) return 0;
-    return fileIoWritePieces(r->fd, data, size, r->fdForm ? FILE_TABLE_FD_PIECE : FILEIO_PIECE);
+    const uint64_t n = fileIoWritePieces(r->fd, data, size, r->fdForm ? FILE_TABLE_FD_PIECE : FILEIO_PIECE);
+    if (n != size) r->writeFailed = 1;
+    return n;
 }
 
 int64_t fileTableSeek(Workspace* ws, int32_t slot, int64_t offset, int32_t origin) {

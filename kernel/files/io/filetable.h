@@ -27,18 +27,25 @@ int32_t fileTableCreate(Workspace* ws, ExecState* st, const char* path);
 // file_permissions bits.
 int32_t fileTableOpenFd(Workspace* ws, ExecState* st, const char* path, int32_t mode);
 int32_t fileTableCreateFd(Workspace* ws, ExecState* st, const char* path);
+// As the create forms, but the new file takes path's place only when its slot is closed and no
+// write to it fell short: until then an existing file stays whole at path, and a failed or killed
+// run leaves it so (or no file). Replacing keeps what the path is as fileIoAtomicBegin does; -1
+// also where that refuses the path.
+int32_t fileTableReplace(Workspace* ws, ExecState* st, const char* path);
+int32_t fileTableReplaceFd(Workspace* ws, ExecState* st, const char* path);
 // A runtime stream of fopen: slot, 0 when fopen fails (its errno kept as st->lastFileError), -1
 // when no slot is free (the stream is closed again).
 int32_t fileTableStreamOpen(Workspace* ws, ExecState* st, const char* path, const char* mode);
 // Closes an operating-system file slot (or an outside opener's slot of kind 3 or 4, whose closer
-// is registered by its subsystem): the close result, or -1 for any other slot.
+// is registered by its subsystem): the close result, or -1 for any other slot. A replacing slot
+// renames its file over the path here, or removes it after a failed write (result -1).
 int32_t fileTableClose(Workspace* ws, ExecState* st, int32_t slot);
 // Closes a stream slot: fclose's result, or -1 for any other slot.
 int32_t fileTableStreamClose(Workspace* ws, ExecState* st, int32_t slot);
 // Bytes read at the current position, or -1.
 int64_t fileTableRead(Workspace* ws, int32_t slot, void* buf, uint64_t size);
-// Bytes written at the current position: fewer than size on failure, 0 for a slot that is not an
-// operating-system file.
+// Bytes written at the current position: fewer than size on failure (noted in the slot), 0 for a
+// slot that is not an operating-system file.
 uint64_t fileTableWrite(Workspace* ws, int32_t slot, const void* data, uint64_t size);
 // New 64-bit position, or -1. Origin 0 start, 1 current, 2 end.
 int64_t fileTableSeek(Workspace* ws, int32_t slot, int64_t offset, int32_t origin);

@@ -50,6 +50,38 @@ double erfOfScaled(double m) {
     return sgn(m) * 2 * s;
 }
 
+// T(h, a) for a near 1 by its Taylor series in y = a - 1: T(h, 1) = Phi(h)Phi(-h)/2 plus the
+// integral of dT/da = exp(-H(1 + a^2)/2)/(2pi(1 + a^2)), H = h^2. Its coefficients come from
+// (2 + 2y + y^2) f(1 + y) = exp(-H)exp(-Hy - Hy^2/2) by recurrence; the remainder is bounded by
+// Cauchy's estimate on the circle |y| = ABOUT_ONE_RADIUS, where |exp(-Hy - Hy^2/2)| is at most
+// exp(ABOUT_ONE_EXP H) and |2 + 2y + y^2| at least ABOUT_ONE_DENOM (both reached at y = -1/2).
+constexpr double ABOUT_ONE_RADIUS = 0.5;
+constexpr double ABOUT_ONE_EXP = 0.375;
+constexpr double ABOUT_ONE_DENOM = 1.25;
+// owensTNearOne keeps a >= 0.8, so the ratio |y| / ABOUT_ONE_RADIUS is at most 0.4.
+constexpr int ABOUT_ONE_TERMS = 200;
+
+double owensTAboutOne(double h, double a, double phiH, double* err) {
+    const double H = h * h, y = a - 1, q = std::fabs(y) / ABOUT_ONE_RADIUS;
+    const double c = std::exp(-H) * INV_2PI;
+    const double cauchy = c * std::exp(ABOUT_ONE_EXP * H) / ABOUT_ONE_DENOM * std::fabs(y) / (1 - q);
+    double g = phiH * Phi(-h) / 2, magnitude = std::fabs(g), tail = cauchy;
+    double e1 = 0, e2 = 0, p1 = 0, p2 = 0, yn = y, qn = q;
+    for (int n = 0; n < ABOUT_ONE_TERMS; ++n) {
+        const double en = n == 0 ? 1 : n == 1 ? -H : -H * (e1 + e2) / n;
+        const double pn = (en - 2 * p1 - p2) / 2;
+        const double t = c * pn * yn / (n + 1);
+        g += t;
+        magnitude += std::fabs(t);
+        tail = cauchy * qn / (n + 2);
+        if (tail <= DBL_EPSILON / 4 * std::fabs(g)) break;
+        e2 = e1, e1 = en, p2 = p1, p1 = pn;
+        yn *= y, qn *= q;
+    }
+    *err = tail + std::fabs(g) * 5e-16 + magnitude * DBL_EPSILON;
+    return g;
+}
+
 } // namespace
 
 double bvnSafeAdd(double x, double y) {
@@ -188,24 +220,7 @@ double bvnOwensTSmall(BvnRectState* st, double h, double a, double phiH) {
         st->smallTErr = 0;
         return missingValue();
     }
-    if (near == 1) { // expansion about a = 1
-        const double H = h * h, y = a - 1;
-        const double lambda = std::fabs(H) < 1e-20 ? INV_4PI : std::exp(-H) * INV_4PI;
-        g = phiH * Phi(-h) / 2 + lambda * y;
-        const double terms[3] = {-(H + 1) * lambda * y * y / 2, (H * H + H + 1) * lambda * y * y * y / 6,
-                                 -H * H * H * lambda * y * y * y * y / 24};
-        for (double t : terms) {
-            if (g + t == g) {
-                st->smallTErr = std::fabs(g) * 5e-16;
-                return g;
-            }
-            g += t;
-        }
-        st->smallTErr = std::fabs((H + 1) * y / 2) < 0.3
-                            ? std::max(std::fabs(g) * 5e-16, std::min(1e-15, std::fabs(terms[2])))
-                            : 1e-15;
-        return g;
-    }
+    if (near == 1) return owensTAboutOne(h, a, phiH, &st->smallTErr);
     const double t0 = std::atan(a) * INV_2PI;
     const double eta = std::fabs(t0) * 5e-16;
     g = t0 - owensTSeries(h, a, eta);

@@ -284,3 +284,29 @@ TEST_F(OxaUpdate, MoveBlockKeepsEveryByte) {
 }
 
 } // namespace
+
+// Where no copy can be made beside the archive (here a second hard link, which a rename would
+// split), packing moves the blocks inside the file: the same bytes as the copy gives, in both
+// byte orders, and the link kept.
+TEST_F(OxaUpdate, PacksInPlaceWhereNoCopyCanBeMade) {
+    const std::vector<std::function<int32_t(const std::string&)>> steps = {
+        [&](const std::string& f) { return update(f, matCell(1, 5, {1, 2, 3, 4, 5}), "b", false); },
+        [&](const std::string& f) { return update(f, scalarCell(3), "a", false); },
+        [&](const std::string& f) { return pack(f); },
+        [&](const std::string& f) { return update(f, matCell(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9}), "a", true); },
+        [&](const std::string& f) { return update(f, scalarCell(2), "b", true); },
+    };
+    for (bool swapped : {false, true}) {
+        abc("copy.oxa", swapped);
+        abc("here.oxa", swapped);
+        ASSERT_EQ(link(path("here.oxa").c_str(), path("link.oxa").c_str()), 0);
+        for (size_t k = 0; k < steps.size(); ++k) {
+            ASSERT_EQ(steps[k]("copy.oxa"), 0) << k;
+            ASSERT_EQ(steps[k]("here.oxa"), 0) << k;
+            EXPECT_EQ(slurp(path("here.oxa")), slurp(path("copy.oxa"))) << "swapped " << swapped << ", step " << k;
+        }
+        EXPECT_EQ(slurp(path("link.oxa")), slurp(path("here.oxa")));
+        EXPECT_EQ(entryOf("here.oxa", "a").dataSize, 72);
+        std::remove(path("link.oxa").c_str());
+    }
+}

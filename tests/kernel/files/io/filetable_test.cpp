@@ -244,3 +244,41 @@ TEST_F(FileTableTest, MappingsCoverTheWholeFile) {
 }
 
 } // namespace
+
+// A replacing slot leaves the old file whole at its name until the close, which puts the new one
+// there; after a write that fell short the close removes the new file and keeps the old one.
+TEST_F(FileTableTest, ReplacingSlotsTakeTheNameAtTheClose) {
+    const std::string p = path("r.dat");
+    spit(p, "old");
+    struct Case {
+        bool fdForm, failWrite;
+        const char* after;
+        int32_t closed;
+    } cases[] = {{false, false, "new", 0}, {true, false, "new", 0}, {false, true, "old", -1}, {true, true, "old", -1}};
+    for (const Case& c : cases) {
+        spit(p, "old");
+        const int32_t h = c.fdForm ? fileTableReplaceFd(ws.get(), st.get(), p.c_str())
+                                   : fileTableReplace(ws.get(), st.get(), p.c_str());
+        ASSERT_GT(h, 0);
+        EXPECT_EQ(fileTableWrite(ws.get(), h, "new", 3), 3u);
+        if (c.failWrite) {
+            const int fd = fileTableFd(ws.get(), h), ro = ::open(p.c_str(), O_RDONLY);
+            ASSERT_GE(dup2(ro, fd), 0); // the slot's descriptor now refuses writes
+            ::close(ro);
+            EXPECT_LT(fileTableWrite(ws.get(), h, "x", 1), 1u);
+        }
+        EXPECT_EQ(slurpText(p), "old") << "until the close";
+        EXPECT_EQ(fileTableClose(ws.get(), st.get(), h), c.closed);
+        EXPECT_EQ(slurpText(p), c.after) << c.fdForm << c.failWrite;
+        DIR* d = opendir(dir.c_str());
+        int files = 0;
+        while (dirent* ent = readdir(d)) files += ent->d_name[0] != '.';
+        closedir(d);
+        EXPECT_EQ(files, 1) << "no temporary file left";
+    }
+    // A new name: no file until the close.
+    const int32_t h = fileTableReplace(ws.get(), st.get(), path("fresh.dat").c_str());
+    EXPECT_NE(access(path("fresh.dat").c_str(), F_OK), 0);
+    EXPECT_EQ(fileTableClose(ws.get(), st.get(), h), 0);
+    EXPECT_EQ(access(path("fresh.dat").c_str(), F_OK), 0);
+}

@@ -2,8 +2,10 @@
 // saturating arithmetic under them.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 #include "numeric/dist/bvnrect.h"
 #include "numeric/dist/distcore.h"
@@ -129,4 +131,90 @@ TEST(BvnSafeArithmetic, Saturates) {
     EXPECT_EQ(bvnSafeMul(1e200, 1e200), DBL_MAX);
     EXPECT_EQ(bvnSafeMul(-1e200, 1e200), -DBL_MAX);
     EXPECT_EQ(bvnSafeMul(3, 0.5), 1.5);
+}
+
+namespace {
+
+// Gauss-Legendre nodes and weights on [-1, 1] in long double, by Newton's method on P_n.
+constexpr int GL_POINTS = 24;
+struct GaussLegendre {
+    long double x[GL_POINTS], w[GL_POINTS];
+    GaussLegendre() {
+        const long double pi = 3.141592653589793238462643383279502884L;
+        for (int i = 0; i < GL_POINTS; ++i) {
+            long double z = std::cos(pi * (i + 0.75L) / (GL_POINTS + 0.5L)), dp = 0;
+            for (int it = 0; it < 100; ++it) {
+                long double p0 = 1, p1 = z;
+                for (int k = 2; k <= GL_POINTS; ++k) {
+                    const long double p2 = ((2 * k - 1) * z * p1 - (k - 1) * p0) / k;
+                    p0 = p1;
+                    p1 = p2;
+                }
+                dp = GL_POINTS * (z * p1 - p0) / (z * z - 1);
+                const long double dz = p1 / dp;
+                z -= dz;
+                if (std::fabs(dz) < 1e-19L) break;
+            }
+            x[i] = z;
+            w[i] = 2 / ((1 - z * z) * dp * dp);
+        }
+    }
+};
+
+// Phi(b) - Phi(a) in long double, from the tail where both ends lie.
+long double intervalL(long double a, long double b) {
+    const long double r2 = 1.41421356237309504880168872420969808L;
+    if (a > 0) return (std::erfc(a / r2) - std::erfc(b / r2)) / 2;
+    return (std::erfc(-b / r2) - std::erfc(-a / r2)) / 2;
+}
+
+// The rectangle as the integral over x of phi(x) times the conditional interval probability of y,
+// by a composite Gauss-Legendre rule in long double: about 1e-18.
+long double rectQuad(double h, double dh, double k, double dk, double r) {
+    static const GaussLegendre gl;
+    const long double s = std::sqrt(1.0L - (long double)r * r), lo = h, hi = (long double)h + dh;
+    const int pieces = 60;
+    const long double step = (hi - lo) / pieces;
+    long double sum = 0;
+    for (int j = 0; j < pieces; ++j) {
+        const long double mid = lo + (j + 0.5L) * step;
+        for (int i = 0; i < GL_POINTS; ++i) {
+            const long double x = mid + gl.x[i] * step / 2;
+            const long double f = std::exp(-x * x / 2) * 0.398942280401432677939946059934381868L;
+            sum += gl.w[i] * f * intervalL((k - r * x) / s, (k + (long double)dk - r * x) / s);
+        }
+    }
+    return sum * step / 2;
+}
+
+} // namespace
+
+// The stated bound holds: random rectangles, many with a corner slope near +-1 (small r), checked
+// against the quadrature; the stated case first.
+TEST(BvnRectangle, ErrorWithinStatedBound) {
+    BvnRectState st;
+    std::vector<std::array<double, 5>> cases = {{-2.1998, 2.6226, -0.4074, -1.1476, 0.0225}};
+    uint64_t seed = 12345;
+    auto u = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return double(seed >> 11) * 0x1p-53;
+    };
+    for (int i = 0; i < 400; ++i) {
+        const double h = 6 * u() - 3, dh = 6 * u() - 3, k = 6 * u() - 3, dk = 6 * u() - 3;
+        const double r = i % 2 ? 0.1 * u() - 0.05 : 1.98 * u() - 0.99;
+        cases.push_back({h, dh, k, dk, r});
+    }
+    int over = 0;
+    for (const auto& c : cases) {
+        const double p = bvnRectangle(&st, c[0], c[1], c[2], c[3], c[4]);
+        const long double ref = rectQuad(c[0], c[1], c[2], c[3], c[4]);
+        const double err = double(std::fabs((long double)p - ref));
+        if (err > st.totalErr + 1e-17) {
+            ++over;
+            ADD_FAILURE() << "rectangle " << c[0] << " " << c[1] << " " << c[2] << " " << c[3] << " " << c[4]
+                          << ": error " << err << " bound " << st.totalErr;
+        }
+        EXPECT_LT(st.totalErr, 1e-11);
+    }
+    EXPECT_EQ(over, 0);
 }

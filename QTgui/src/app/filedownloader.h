@@ -1,0 +1,69 @@
+// One HTTP(S) request of the desktop (a GET, or a POST of a JSON object) that hands back the body
+// and deletes itself after its completion. Not the callers' endpoints or what they do with the body.
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QObject>
+#include <QUrl>
+#include <QVariantHash>
+
+#include <memory>
+
+namespace Utils {
+class TempFileSaver;
+}
+
+// Where the downloader reads OptUseSystemProxy; the preference store installs it. Without one, no
+// system proxy is asked for.
+using SystemProxyPreference = bool (*)();
+void setSystemProxyPreference(SystemProxyPreference preference);
+
+class FileDownloader : public QObject
+{
+    Q_OBJECT
+public:
+    // Redirects followed at most, and never from https to http.
+    static constexpr int kMaxRedirects = 10;
+
+    FileDownloader(const QUrl& url, const QHash<QByteArray, QByteArray>& rawHeaders = {});
+    ~FileDownloader() override;
+
+    void get();
+    void post(const QVariantHash& body);
+    void abort();
+
+    QByteArray data() const { return m_data; }
+    QJsonDocument json(QJsonParseError* error) const;
+    QNetworkReply::NetworkError error() const { return m_error; }
+    QString errorString() const { return m_errorString; }
+    // The reply's HTTP status, 0 without one; valid inside handlers of downloaded and finished.
+    int httpStatusCode() const;
+    // The body in a new temporary file (its name), or "" with the reason in errorString.
+    QString saveToTemporaryFile(const QString& fileTemplate = QString());
+
+signals:
+    void downloaded();
+    void finished();
+    void downloadProgress(qint64 bytesReceived, qint64 bytesTotal);
+
+private slots:
+    void fileDownloaded(QNetworkReply* reply);
+
+private:
+    QNetworkRequest buildRequest() const;
+    void trackReply(QNetworkReply* reply);
+
+    QNetworkAccessManager m_manager;
+    QUrl m_url;
+    QHash<QByteArray, QByteArray> m_rawHeaders;
+    QByteArray m_data;
+    QNetworkReply::NetworkError m_error = QNetworkReply::NoError;
+    QString m_errorString;
+    std::unique_ptr<Utils::TempFileSaver> m_tempFileSaver;
+    QString m_tempFileName;
+    QNetworkReply* m_reply = nullptr;
+};

@@ -1,0 +1,207 @@
+// The file downloader against an HTTP server inside the test: the request it sends, redirects,
+// the proxy preference, temporary files, and abort.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+
+#include "app/filedownloader.h"
+
+namespace {
+
+// Serves canned replies by path; remembers every request it read.
+class CannedServer : public QObject
+{
+public:
+    CannedServer()
+    {
+        server_.listen(QHostAddress::LocalHost);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = server_.nextPendingConnection())
+                connect(s, &QTcpSocket::readyRead, this, [this, s] { serve(s); });
+        });
+    }
+    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path); }
+    quint16 port() const { return server_.serverPort(); }
+    std::map<QByteArray, QByteArray> replies; // first request line word 2 (the target) -> whole reply; "*" for any
+    QList<QByteArray> requests;
+    bool hold = false; // send headers of a long body and never finish it
+    std::function<void()> onRequest; // after each request was read
+
+private:
+    void serve(QTcpSocket* s)
+    {
+        QByteArray& buffer = pending_[s];
+        buffer += s->readAll();
+        const int end = buffer.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        const int lengthAt = buffer.toLower().indexOf("content-length: ");
+        const int length = lengthAt >= 0 ? buffer.mid(lengthAt + 16, buffer.indexOf("\r\n", lengthAt) - lengthAt - 16).toInt() : 0;
+        if (buffer.size() < end + 4 + length)
+            return;
+        requests << buffer;
+        const QByteArray target = buffer.split(' ').value(1);
+        buffer.clear();
+        if (hold) {
+            s->write("HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\npartial");
+            s->flush();
+            if (onRequest)
+                onRequest();
+            return;
+        }
+        auto it = replies.find(target);
+        if (it == replies.end())
+            it = replies.find("*");
+        s->write(it != replies.end() ? it->second : QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"));
+        s->flush();
+    }
+    QTcpServer server_;
+    std::map<QTcpSocket*, QByteArray> pending_;
+};
+
+QByteArray ok(const QByteArray& body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+QByteArray redirect(int code, const QString& to)
+{
+    return "HTTP/1.1 " + QByteArray::number(code) + " Moved\r\nLocation: " + to.toUtf8() + "\r\nContent-Length: 0\r\n\r\n";
+}
+
+struct Outcome {
+    int downloaded = 0, finished = 0;
+    QByteArray data;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    int status = 0;
+    QString temp, temp2;
+    bool deleted = false;
+};
+
+// Runs one downloader to its end; start sends the request, inFinished runs inside the handler.
+Outcome runDownload(FileDownloader* d, const std::function<void(FileDownloader*)>& start,
+                    const std::function<void(FileDownloader*, Outcome&)>& inFinished = {})
+{
+    Outcome o;
+    QEventLoop loop;
+    QPointer<FileDownloader> alive(d);
+    QObject::connect(d, &FileDownloader::downloaded, [&] { ++o.downloaded; });
+    QObject::connect(d, &FileDownloader::finished, [&, d] {
+        ++o.finished;
+        o.data = d->data();
+        o.error = d->error();
+        o.status = d->httpStatusCode();
+        if (inFinished)
+            inFinished(d, o);
+    });
+    QObject::connect(d, &QObject::destroyed, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit); // a guard, never reached when it works
+    start(d);
+    loop.exec();
+    o.deleted = alive.isNull();
+    return o;
+}
+
+bool proxyOn = false;
+
+TEST(FileDownloader, PostSendsJsonWithOurAgent)
+{
+    CannedServer server;
+    server.replies["/api"] = ok("{\"ok\":1}");
+    const Outcome o = runDownload(new FileDownloader(QUrl(server.url("/api")), {{"X-Extra", "7"}}),
+                                  [](FileDownloader* d) { d->post({}); });
+    ASSERT_EQ(server.requests.size(), 1);
+    const QByteArray request = server.requests[0];
+    EXPECT_TRUE(request.startsWith("POST /api HTTP/1.1\r\n")) << request.toStdString();
+    EXPECT_TRUE(request.contains("Content-Type: application/json\r\n")) << request.toStdString();
+    EXPECT_TRUE(request.contains("User-Agent: ORVEX / 25\r\n")) << request.toStdString();
+    EXPECT_TRUE(request.contains("X-Extra: 7\r\n"));
+    EXPECT_TRUE(request.endsWith("\r\n\r\n{}")) << request.toStdString();
+    EXPECT_EQ(o.data, "{\"ok\":1}");
+    EXPECT_EQ(o.status, 200);
+    EXPECT_EQ(o.downloaded, 1);
+    EXPECT_EQ(o.finished, 1);
+    EXPECT_TRUE(o.deleted);
+}
+
+TEST(FileDownloader, RedirectsAreFollowedWithinTheirLimit)
+{
+    CannedServer server;
+    server.replies["/a"] = redirect(301, server.url("/b"));
+    server.replies["/b"] = redirect(302, server.url("/c"));
+    server.replies["/c"] = ok("final");
+    Outcome o = runDownload(new FileDownloader(QUrl(server.url("/a"))), [](FileDownloader* d) { d->get(); });
+    EXPECT_EQ(o.data, "final");
+    EXPECT_EQ(o.error, QNetworkReply::NoError);
+
+    server.replies["/loop"] = redirect(302, server.url("/loop"));
+    o = runDownload(new FileDownloader(QUrl(server.url("/loop"))), [](FileDownloader* d) { d->get(); });
+    EXPECT_EQ(o.error, QNetworkReply::TooManyRedirectsError);
+    EXPECT_EQ(o.finished, 1);
+}
+
+TEST(FileDownloader, SystemProxyOnlyWhenThePreferenceSaysSo)
+{
+    CannedServer origin, proxy;
+    origin.replies["*"] = ok("direct");
+    proxy.replies["*"] = ok("proxied");
+    qputenv("http_proxy", QStringLiteral("http://127.0.0.1:%1").arg(proxy.port()).toUtf8());
+    qputenv("no_proxy", "");
+    setSystemProxyPreference([] { return proxyOn; });
+    for (bool on : {false, true}) {
+        proxyOn = on;
+        const Outcome o = runDownload(new FileDownloader(QUrl(origin.url("/x"))), [](FileDownloader* d) { d->get(); });
+        EXPECT_EQ(o.data, on ? "proxied" : "direct") << on;
+    }
+    setSystemProxyPreference(nullptr);
+    qunsetenv("http_proxy");
+}
+
+TEST(FileDownloader, TemporaryFileIsWrittenOnce)
+{
+    CannedServer server;
+    server.replies["/f"] = ok("payload");
+    server.replies["/empty"] = ok("");
+    const Outcome o = runDownload(new FileDownloader(QUrl(server.url("/f"))), [](FileDownloader* d) { d->get(); },
+                                  [](FileDownloader* d, Outcome& out) {
+                                      out.temp = d->saveToTemporaryFile();
+                                      QFile f(out.temp);
+                                      EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+                                      EXPECT_EQ(f.readAll(), "payload");
+                                      out.temp2 = d->saveToTemporaryFile();
+                                  });
+    EXPECT_FALSE(o.temp.isEmpty());
+    EXPECT_EQ(o.temp2, o.temp);
+    EXPECT_FALSE(QFile::exists(o.temp)) << "the file goes with the downloader";
+
+    const Outcome e = runDownload(new FileDownloader(QUrl(server.url("/empty"))), [](FileDownloader* d) { d->get(); },
+                                  [](FileDownloader* d, Outcome& out) {
+                                      out.temp = d->saveToTemporaryFile();
+                                      EXPECT_EQ(d->errorString(), QString("Unknown error"));
+                                  });
+    EXPECT_TRUE(e.temp.isEmpty());
+}
+
+TEST(FileDownloader, AbortStillSignalsOnceAndDeletes)
+{
+    CannedServer server;
+    server.hold = true;
+    auto* d = new FileDownloader(QUrl(server.url("/slow")));
+    server.onRequest = [d] { d->abort(); }; // the reply is running, its body never ends
+    const Outcome o = runDownload(d, [](FileDownloader* x) { x->get(); });
+    EXPECT_EQ(o.downloaded, 1);
+    EXPECT_EQ(o.finished, 1);
+    EXPECT_EQ(o.error, QNetworkReply::OperationCanceledError);
+    EXPECT_TRUE(o.deleted);
+}
+
+} // namespace
