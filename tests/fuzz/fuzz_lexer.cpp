@@ -2,6 +2,7 @@
 // Input: a byte of property switches, the text up to a NUL, then operations: lex or fold a range (any start
 // and length, also past the end), change a property or a word list, or shorten the text between runs.
 // The accessor's bounds and the sanitizers catch any read outside the text.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>

@@ -74,9 +74,10 @@ bool LexStyleContext::match(const char* text) const
     return true;
 }
 
-void LexStyleContext::currentLowered(char* out, int size) const
+void LexStyleContext::currentText(char* out, int size, bool lowered) const
 {
     int n = 0;
-    for (LexPosition p = segmentStart_; p < pos_ && n < size - 1; ++p) out[n++] = lexLower(doc_.at(p));
+    for (LexPosition p = segmentStart_; p < pos_ && n < size - 1; ++p)
+        out[n++] = lowered ? lexLower(doc_.at(p)) : doc_.at(p);
     out[n] = '\0';
 }

@@ -24,8 +24,8 @@ public:
     bool match(char c0, char c1) const { return ch == c0 && chNext == c1; }
     bool match(const char* text) const;
     char relative(LexPosition n) const { return doc_.at(pos_ + n); }
-    // The pending segment's text, lowered, cut to size - 1 bytes and NUL-terminated.
-    void currentLowered(char* out, int size) const;
+    // The pending segment's text (lowered unless asked not to), cut to size - 1 bytes and NUL-terminated.
+    void currentText(char* out, int size, bool lowered) const;
 
     int state() const { return state_; }
     LexPosition position() const { return pos_; }

@@ -2,7 +2,6 @@
 // Not the lexing and folding runs (lexerorvexrun.cpp, lexerorvexfold.cpp).
 #include "editor/lexer/lexerorvex.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "editor/lexer/lexeroptiontable.h"

@@ -124,7 +124,7 @@ private:
     void rebuildStartDefinitions();
 
     bool caseSensitive_;
-    LexCharSet wordSet_{true}, negationSet_, arithmeticSet_, relationalSet_, logicalSet_, wordStartSet_{true};
+    LexCharSet wordSet_{true}, wordStartSet_{true};
     std::vector<LinePreprocState> lineStates_;
     std::vector<PreprocDefinition> history_;
     LexWordList lists_[WordListCount];

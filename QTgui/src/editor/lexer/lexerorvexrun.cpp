@@ -300,7 +300,7 @@ void LexRunORVEX::identifierEnd()
 void LexRunORVEX::classifyIdentifier()
 {
     char word[IdentifierCut + 1];
-    sc.currentLowered(word, sizeof word);
+    sc.currentText(word, sizeof word, !lx.caseSensitive_);
     const std::string s(word);
     if (lx.lists_[0].contains(s)) {
         changeState(Keyword);
@@ -325,7 +325,7 @@ void LexRunORVEX::docKeyword()
         docBrace = true;
     } else if (!lx.docSet_.contains(sc.ch) && !(docBrace && (sc.ch == ',' || sc.ch == '.'))) {
         char word[DocKeywordCut + 1];
-        sc.currentLowered(word, sizeof word);
+        sc.currentText(word, sizeof word, !lx.caseSensitive_);
         if (!(lexIsSpace(sc.ch) || sc.ch == 0)) {
             changeState(CommentDocKeywordError);
         } else if (!word[0] || !lx.lists_[2].contains(word + 1)) {
