@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "values/blockalloc.h"
+#include "core/codeverify.h"
 #include "core/codewords.h"
 #include "state/callframe.h"
 #include "core/dispatch.h"
@@ -61,7 +62,7 @@ int32_t writeFile(const char* path, const std::vector<Piece>& pieces) {
     if (fileIoAtomicBegin(&a, path) != 0) return ERR_CANNOT_CREATE_FILE;
     bool ok = true;
     for (const Piece& pc : pieces)
-        if (ok && pc.n) ok = fileIoWrite(a.fd, pc.p, pc.n) == int64_t(pc.n);
+        if (ok && pc.n) ok = fileIoAtomicWrite(&a, pc.p, pc.n) == int64_t(pc.n);
     if (fileIoAtomicEnd(&a, ok) != 0) return ok ? ERR_CANNOT_CREATE_FILE : ERR_DISK_FULL;
     return 0;
 }
@@ -387,6 +388,14 @@ int32_t readV92(const Reader& r, int32_t kind, uint32_t wanted, int32_t dataload
         out->size = words;
         out->data = code;
         e = 0;
+        // Only a procedure, function or keyword with a sound body, whose code names what this
+        // workspace holds, is handed on.
+        const uint32_t t = valType(out);
+        if ((t != VT_PROC && t != VT_FUN && t != VT_KEYWORD) || !codeVerifyProcedure(out, codeVerifyLimitsOf(r.ws))) {
+            std::free(code);
+            *out = ValueCell{};
+            return ERR_FILE_HAS_BEEN_TRUNCATED;
+        }
     }
     (void)kind;
     return e ? e : 1;
