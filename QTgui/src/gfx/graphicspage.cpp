@@ -22,6 +22,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <type_traits>
+
 using GPM = GraphicsPropertyManager;
 using GU = GraphicsUtil;
 using P = PreferencesData;
@@ -98,10 +100,14 @@ T* createPropertyWidget(GPM& manager, GPM::GraphicsProperty property, int index)
     case GPM::GraphicsFontProperty: w = manager.createFontLabel(property, index); break;
     default: break;
     }
-    if constexpr (std::is_same_v<T, QWidget>)
+    if constexpr (std::is_same_v<T, QWidget>) {
         return w;
-    else
-        return qobject_cast<T*>(w);
+    } else {
+        T* typed = qobject_cast<T*>(w);
+        if (!typed)
+            delete w; // no caller would own it; the registry's pointer clears itself
+        return typed;
+    }
 }
 
 template QWidget* createPropertyWidget<QWidget>(GPM&, GPM::GraphicsProperty, int);

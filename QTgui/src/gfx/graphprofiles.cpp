@@ -14,6 +14,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
+
 using GPM = GraphicsPropertyManager;
 using GU = GraphicsUtil;
 using P = PreferencesData;

@@ -20,6 +20,8 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <algorithm>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 

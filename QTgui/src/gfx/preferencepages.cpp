@@ -15,6 +15,8 @@
 #include <QTabWidget>
 #include <QTextCodec>
 
+#include <algorithm>
+
 using P = PreferencesData;
 using K = PrefFieldKind;
 

@@ -127,8 +127,10 @@ TEST(PropertyWidgetFactory, EachEditorKindAndTheNullCases)
     EXPECT_EQ(slider->maximum(), 100);
     EXPECT_FALSE(slider->hasTracking());
     EXPECT_EQ(m.propertyWidget(GPM::CurveFillOpacity, 2), slider);
-    EXPECT_TRUE(createPropertyWidget<QCheckBox>(m, GPM::LegendEnabled, 0));
+    std::unique_ptr<QCheckBox> check(createPropertyWidget<QCheckBox>(m, GPM::LegendEnabled, 0));
+    EXPECT_TRUE(check);
     EXPECT_FALSE(createPropertyWidget<QCheckBox>(m, GPM::TitleColor, 0));
+    EXPECT_EQ(m.propertyWidget(GPM::TitleColor, 0), nullptr); // the colour button made on the way is gone
     EXPECT_FALSE(createPropertyWidget<QWidget>(m, GPM::ZLevelColors, 0));
     EXPECT_FALSE(createPropertyWidget<QWidget>(m, GPM::XAxisTicLabelAngle, 0));
     // A combo of a property without options of its own stays empty.
