@@ -51,10 +51,10 @@ struct PageEntry {
     IconFactory::IconId icon;
 };
 
-// In page index order; Command to Graphics carry the main window's mode icons.
+// In page index order; the icon factory stands in for the main window's mode icons, which it does not hold yet.
 const PageEntry kPages[] = {
-    {"Command", IconFactory::Command}, {"Edit", IconFactory::SourcePage},  {"Data", IconFactory::DataPage},
-    {"Debug", IconFactory::DebugPage}, {"Graphics", IconFactory::Graph}, {"Advanced", IconFactory::Advancedsettings},
+    {"Command", IconFactory::Command}, {"Edit", IconFactory::EditFilelist},  {"Data", IconFactory::DataPage},
+    {"Debug", IconFactory::Debug}, {"Graphics", IconFactory::Graph}, {"Advanced", IconFactory::Advancedsettings},
 };
 
 // The preferences that show a number in a line edit.
