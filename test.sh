@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test with CTest.
-# ORVEX_SANITIZE=address,undefined ./test.sh runs the same tests in a sanitizer build.
+# Installs what is missing, builds, and runs every test with CTest (the fuzz corpora replayed among
+# them), then the short libFuzzer step of tests/fuzz/ci.sh.
+# ORVEX_SANITIZE=address,undefined ./test.sh runs the same tests in a sanitizer build, without the
+# libFuzzer step (its clang build has the sanitizers already).
 set -euo pipefail
 cd "$(dirname "$0")"
 BUILD_DIR=$(./scripts/build.sh | tail -n 1)
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 300
+[ -n "${ORVEX_SANITIZE:-}" ] || tests/fuzz/ci.sh

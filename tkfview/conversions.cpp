@@ -1,6 +1,6 @@
 // Conversion commands and their completion: each export copies its job and settings on the GUI
 // thread, runs on a worker of its own and posts its status texts and completion back.
-// Not the writers: vectorexport.cpp (EPS, HP-GL); bitmap and metafile writers live with the window.
+// Not the writers: vectorexport.cpp (EPS, HP-GL), metafile.cpp (SVG); the bitmap writer lives with the window.
 #include "conversions.h"
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 
 #include <QMetaMethod>
 
+#include "metafile.h"
 #include "tracelog.h"
 
 namespace {
@@ -16,21 +17,21 @@ namespace {
 // The start-up order of the unattended conversions.
 constexpr int STARTUP_ORDER[] = {CONVERT_EPS, CONVERT_METAFILE, CONVERT_HPGL, CONVERT_BITMAP};
 
-const char* extensionOf(int bit) {
-    switch (bit) {
-    case CONVERT_EPS: return ".eps";
-    case CONVERT_HPGL: return ".hpg";
-    case CONVERT_BITMAP: return ".bmp";
-    default: return ".emf";
-    }
-}
-
 std::string fileNamePart(const std::string& path) {
     size_t cut = path.find_last_of("/\\:");
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 } // namespace
+
+const char* tkfConversionExtension(int bit) {
+    switch (bit) {
+    case CONVERT_EPS: return ".eps";
+    case CONVERT_HPGL: return ".hpg";
+    case CONVERT_BITMAP: return ".bmp";
+    default: return ".svg";
+    }
+}
 
 ConversionController::ConversionController(ViewerOptions& options, TkfSettings& settings, const CTkfviewDoc& document,
                                            QObject* parent)
@@ -66,8 +67,8 @@ void ConversionController::rememberSaveFolder(const std::string& chosen) {
     if (cut != std::string::npos) settings_.savepath = chosen.substr(0, cut + 1).substr(0, TKF_PATH_MAX);
 }
 
-void ConversionController::startExport(int bit, ExportFn fn, const std::string& path) {
-    ConvertJob job{path.substr(0, TKF_PATH_MAX), zoom_};
+void ConversionController::startExport(int bit, ExportFn fn, ConvertJob job) {
+    job.outputPath = job.outputPath.substr(0, TKF_PATH_MAX);
     ExportSource src{document_.path(), settings_, backgroundIndex_};
     workers_.emplace_back([this, bit, fn, job, src] {
         TkfStatusSink status = [this](const std::string& text) {
@@ -79,16 +80,21 @@ void ConversionController::startExport(int bit, ExportFn fn, const std::string& 
     });
 }
 
-void ConversionController::OnConvertEps(const std::string& path) { startExport(CONVERT_EPS, EpsExportThread, path); }
+void ConversionController::OnConvertEps(const std::string& path) { startExport(CONVERT_EPS, EpsExportThread, {path, zoom_}); }
 
 void ConversionController::OnConvertHpgl(const std::string& path) {
-    startExport(CONVERT_HPGL, HpglExportThread, path);
+    startExport(CONVERT_HPGL, HpglExportThread, {path, zoom_});
+}
+
+void ConversionController::OnConvertEmf(const std::string& path) {
+    MetafileRects rects = ComputeMetafileRects(tkfPageWidth(settings_), tkfPageHeight(settings_));
+    startExport(CONVERT_METAFILE, EmfExportThread, {path, zoom_, rects.page, rects.frame});
 }
 
 void ConversionController::OnConversionDone(int bit, bool ok) {
     if (!ok && pending(bit)) {
         failed_ = true;
-        std::fprintf(stderr, "tkfview: the %s conversion of %s failed\n", extensionOf(bit) + 1, document_.path().c_str());
+        std::fprintf(stderr, "tkfview: the %s conversion of %s failed\n", tkfConversionExtension(bit) + 1, document_.path().c_str());
     }
     options_.conversionBits &= ~(1u << bit);
     if (options_.conversionBits) return;
@@ -99,8 +105,9 @@ void ConversionController::OnConversionDone(int bit, bool ok) {
 }
 
 void ConversionController::runStartupConversion(int bit) {
-    if (bit == CONVERT_EPS) return OnConvertEps(unattendedOutputPath(".eps"));
-    if (bit == CONVERT_HPGL) return OnConvertHpgl(unattendedOutputPath(".hpg"));
+    if (bit == CONVERT_EPS) return OnConvertEps(unattendedOutputPath(tkfConversionExtension(bit)));
+    if (bit == CONVERT_HPGL) return OnConvertHpgl(unattendedOutputPath(tkfConversionExtension(bit)));
+    if (bit == CONVERT_METAFILE) return OnConvertEmf(unattendedOutputPath(tkfConversionExtension(bit)));
     if (isSignalConnected(QMetaMethod::fromSignal(&ConversionController::conversionRequested)))
         emit conversionRequested(bit);
     else

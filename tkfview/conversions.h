@@ -1,6 +1,6 @@
 // The conversion jobs: output paths, the EPS and HP-GL workers, the status texts and the
 // completion bookkeeping that ends an unattended run. Not the window: it only shows the texts
-// and acts on closeRequested; the bitmap and metafile writers answer conversionRequested.
+// and acts on closeRequested; the bitmap writer answers conversionRequested.
 #pragma once
 
 #include <mutex>
@@ -20,6 +20,9 @@ struct ConversionKind {
     int bit;
     const char* extension; // with its dot
 };
+
+// The output extension of a conversion bit, with its dot; the metafile conversion writes SVG.
+const char* tkfConversionExtension(int bit);
 
 class ConversionController : public QObject {
     Q_OBJECT
@@ -42,6 +45,8 @@ public:
     // Starts the EPS or HP-GL export of the document to path on a worker thread.
     void OnConvertEps(const std::string& path);
     void OnConvertHpgl(const std::string& path);
+    // The metafile conversion on a worker: the page of the current orientation as screen pixels.
+    void OnConvertEmf(const std::string& path);
     // A conversion of the bit ended; failures of requested conversions make the exit status 1.
     void OnConversionDone(int bit, bool ok);
     void OnStartupActions();
@@ -53,11 +58,11 @@ signals:
     void statusText(const QString& text); // status pane 0
     void closeRequested();
     void printRequested();              // print without the dialog
-    void conversionRequested(int bit);  // bitmap and metafile conversions, done by their writers
+    void conversionRequested(int bit);  // the bitmap conversion, done on the GUI thread by the window
 
 private:
     using ExportFn = bool (*)(const ConvertJob&, const ExportSource&, const TkfStatusSink&);
-    void startExport(int bit, ExportFn fn, const std::string& path);
+    void startExport(int bit, ExportFn fn, ConvertJob job);
     void runStartupConversion(int bit);
 
     ViewerOptions& options_;

@@ -1,5 +1,5 @@
 // tkfview: shows a TKF graphics file and converts it, unattended when the options ask for it.
-// Not the pipe to the desktop environment.
+// Not the window or the pipe: CTkfviewApp sets them up.
 #include <clocale>
 
 #include <QApplication>

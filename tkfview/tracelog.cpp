@@ -1,6 +1,7 @@
 // Writing the trace log: the enable file, the header line and the per-thread line form.
 // Not the settings: the Debug level comes from the caller.
 #include "tracelog.h"
+#include "tkfversion.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -22,8 +23,8 @@ std::string headerLine() {
     localtime_r(&now, &local);
     std::strftime(when, sizeof when, "[ %b %d, %Y ][ %I:%M:%S %p ]", &local);
     char line[160];
-    std::snprintf(line, sizeof line, "%s[ tkfview %d.%d.%d ]\n", when, TKFVIEW_VERSION_MAJOR, TKFVIEW_VERSION_MINOR,
-                  TKFVIEW_VERSION_PATCH);
+    std::snprintf(line, sizeof line, "%s[ tkfview %d.%d.%d ]\n", when, TKF_VERSION_MAJOR, TKF_VERSION_MINOR,
+                  TKF_VERSION_BUILD);
     return line;
 }
 

@@ -39,16 +39,20 @@ long fileSize(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : 0;
 }
 
-void sendCreated(const std::string& path, const TkfStatusSink& status) {
+} // namespace
+
+void tkfSendCreated(const std::string& path, const TkfStatusSink& status) {
     char text[TKF_PATH_MAX + 64];
     std::string full = fullPath(path);
     std::snprintf(text, sizeof text, "Created %s, %d bytes", full.c_str(), static_cast<int>(fileSize(path)));
     status(text);
 }
 
-void sendWriting(const std::string& path, const TkfStatusSink& status) {
+void tkfSendWriting(const std::string& path, const TkfStatusSink& status) {
     status("Writing " + path + "...");
 }
+
+namespace {
 
 struct EpsFrame {
     double a, b, c, d, k;
@@ -91,7 +95,7 @@ bool exportVector(const ConvertJob& job, const ExportSource& src, const TkfStatu
     AtomicFile file(job.outputPath);
     FILE* out = file.create();
     if (!out) return false;
-    sendWriting(job.outputPath, status);
+    tkfSendWriting(job.outputPath, status);
     header(out, job, src);
     Device device(out, src.settings);
     CTkfMeta meta(device, src.settings, job.zoom);
@@ -99,7 +103,7 @@ bool exportVector(const ConvertJob& job, const ExportSource& src, const TkfStatu
         return false;
     std::fputs(trailer, out);
     if (!file.commit()) return false;
-    sendCreated(job.outputPath, status);
+    tkfSendCreated(job.outputPath, status);
     return true;
 }
 

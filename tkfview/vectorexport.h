@@ -14,6 +14,7 @@
 struct ConvertJob {
     std::string outputPath;
     TkfZoom zoom; // the view's zoom scales and offsets when the conversion started
+    SizedRect page{}, frame{}; // the metafile's page in file units and its frame in 0.01 mm
 };
 
 // What an export reads besides the job: the document, the settings and the background in use.
@@ -24,6 +25,10 @@ struct ExportSource {
 };
 
 using TkfStatusSink = std::function<void(const std::string&)>;
+
+// The status texts of a writer: "Writing %s..." before, "Created %s, %d bytes" after the file closed.
+void tkfSendWriting(const std::string& path, const TkfStatusSink& status);
+void tkfSendCreated(const std::string& path, const TkfStatusSink& status);
 
 // The two text streams: one file, the settings, and the count of items on the current line.
 class VectorStreamDevice : public TkfDevice {

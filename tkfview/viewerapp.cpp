@@ -11,6 +11,7 @@
 CTkfviewApp::CTkfviewApp() : document_(std::make_unique<CTkfviewDoc>()) {}
 
 CTkfviewApp::~CTkfviewApp() {
+    pipe_.reset();        // the reader stops before the window it hands commands to
     conversions_.reset(); // waits for running exports
     window_.reset();
     if (started_) tkfWriteSettings(key_, settings_);
@@ -20,7 +21,10 @@ CTkfviewApp::~CTkfviewApp() {
 
 std::string CTkfviewApp::FindHomeFolder() { return QCoreApplication::applicationDirPath().toStdString() + "/"; }
 
-void CTkfviewApp::CreateBackgroundObjects() { backgroundIndex_ = tkfBackgroundIndex(settings_, document_->background()); }
+void CTkfviewApp::CreateBackgroundObjects() {
+    backgroundIndex_ = tkfBackgroundIndex(settings_, document_->background());
+    if (conversions_) conversions_->setBackgroundIndex(backgroundIndex_);
+}
 
 bool CTkfviewApp::openStartFile(const CMyCmdLineInfo& info) {
     if (!info.opensFile()) return true; // a new, empty document
@@ -28,10 +32,15 @@ bool CTkfviewApp::openStartFile(const CMyCmdLineInfo& info) {
         std::fprintf(stderr, "tkfview: no TKF file named on the command line\n");
         return false;
     }
-    if (!document_->OnOpenDocument(info.fileName(), options_.pendingTemporary)) {
+    if (!openDocument(info.fileName())) {
         std::fprintf(stderr, "tkfview: cannot open %s\n", info.fileName().c_str());
         return false;
     }
+    return true;
+}
+
+bool CTkfviewApp::openDocument(const std::string& path) {
+    if (!document_->OnOpenDocument(path, options_.pendingTemporary)) return false;
     CreateBackgroundObjects();
     return true;
 }
@@ -56,18 +65,27 @@ bool CTkfviewApp::InitInstance(int argc, char** argv) {
     tkfTrace().Trace(1, "001-007");
     if (!openStartFile(info)) return false;
     tkfTrace().Trace(1, "001-008");
-    window_ = std::make_unique<ViewerWindow>(
-        settings_, [this] { return document_->path(); }, [this] { return backgroundIndex_; });
     conversions_ = std::make_unique<ConversionController>(options_, settings_, *document_);
     conversions_->setBackgroundIndex(backgroundIndex_);
-    QObject::connect(conversions_.get(), &ConversionController::statusText, window_.get(), &ViewerWindow::showStatus);
-    QObject::connect(conversions_.get(), &ConversionController::closeRequested, window_.get(), &QWidget::close);
+    window_ = std::make_unique<CMainFrame>(*this);
+    window_->LoadPrinterDefaults(true);
+    CMainFrame* frame = window_.get();
+    QObject::connect(conversions_.get(), &ConversionController::statusText, frame, &CMainFrame::showStatus);
+    QObject::connect(conversions_.get(), &ConversionController::closeRequested, frame, &QWidget::close);
+    QObject::connect(conversions_.get(), &ConversionController::printRequested, frame,
+                     [frame] { frame->printOn(frame->printer()); });
+    QObject::connect(conversions_.get(), &ConversionController::conversionRequested, frame,
+                     [frame](int bit) { if (bit == CONVERT_BITMAP) frame->OnConvertDib(); });
+    QObject::connect(&frame->view(), &CTkfviewView::zoomChanged, conversions_.get(),
+                     [this] { conversions_->setViewZoom(window_->view().zoom()); });
     if (options_.minimised)
         window_->showMinimized();
     else
         window_->show();
     tkfTrace().Trace(1, "001-09");
     QMetaObject::invokeMethod(conversions_.get(), [this] { conversions_->OnStartupActions(); }, Qt::QueuedConnection);
+    pipe_ = std::make_unique<ViewerPipeClient>(frame, [frame](const std::string& c) { frame->OnCommandString(c); });
+    pipe_->start(options_.serverName);
     tkfTrace().Trace(1, "001-010");
     return true;
 }

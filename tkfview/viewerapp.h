@@ -1,6 +1,6 @@
 // CTkfviewApp: the viewer's start-up (settings, home folder, trace log, command line, document,
-// window, start-up actions) and its end (settings written, temporary file removed, trace closed).
-// Not the conversions: ConversionController.
+// window, pipe, start-up actions) and its end (settings written, temporary file removed, trace
+// closed). Not the conversions: ConversionController.
 #pragma once
 
 #include <memory>
@@ -10,7 +10,8 @@
 #include "conversions.h"
 #include "document.h"
 #include "settingsstore.h"
-#include "viewerwindow.h"
+#include "mainframe.h"
+#include "pipeclient.h"
 
 class CTkfviewApp {
 public:
@@ -23,13 +24,16 @@ public:
     int exitStatus() const { return conversions_ ? conversions_->exitStatus() : 0; }
 
     void CreateBackgroundObjects();
+    // Opens path as the document (temporary when the pending flag is set); false when it cannot be read.
+    bool openDocument(const std::string& path);
     static std::string FindHomeFolder();
 
     TkfSettings& settings() { return settings_; }
     ViewerOptions& options() { return options_; }
     CTkfviewDoc& document() { return *document_; }
     ConversionController& conversions() { return *conversions_; }
-    ViewerWindow& window() { return *window_; }
+    CMainFrame& window() { return *window_; }
+    ViewerPipeClient* pipe() { return pipe_.get(); }
     int32_t backgroundIndex() const { return backgroundIndex_; }
     const std::string& homeFolder() const { return home_; }
 
@@ -43,6 +47,7 @@ private:
     int32_t backgroundIndex_ = 0;
     std::unique_ptr<CTkfviewDoc> document_;
     std::unique_ptr<ConversionController> conversions_;
-    std::unique_ptr<ViewerWindow> window_;
+    std::unique_ptr<CMainFrame> window_;
+    std::unique_ptr<ViewerPipeClient> pipe_;
     bool started_ = false;
 };

@@ -9,6 +9,7 @@
 #include "values/freedblocks.h"
 #include "values/valuecell.h"
 #include "values/valuekinds.h"
+#include "base/errortable.h"
 #include "base/globallocks.h"
 #include "state/threadslots.h"
 #include "hashpool/addressset.h"
@@ -80,7 +81,7 @@ void StackWhack(Workspace* ws, ValueCell* stack, FreedBlockSet** setVar, int32_t
 
 int32_t StackWhackError(Workspace* ws, ValueCell* stack, FreedBlockSet** setVar, int32_t top, int32_t code) {
     StackWhack(ws, stack, setVar, top);
-    if (code == 0) return -1;
+    if (code == 0 || code == ERR_USER_INTERRUPT) return -1;
     if (code == INT32_MIN) return INT32_MIN; // -|INT32_MIN| does not exist
     return code < 0 ? code : -code;
 }

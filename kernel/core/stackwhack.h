@@ -16,7 +16,8 @@ int32_t vmStackBase(const ValueCell* stack);
 
 // Releases the live cells from top down to base + 1. Never fails towards its caller.
 void StackWhack(Workspace* ws, ValueCell* stack, FreedBlockSet** setVar, int32_t top);
-// StackWhack, then -|code|, or -1 for code 0 (the error has been reported already).
+// StackWhack, then -|code|, or -1 for code 0 (the error has been reported already) and for
+// ERR_USER_INTERRUPT (a built-in stopped by a stop request, which the executor then reports).
 int32_t StackWhackError(Workspace* ws, ValueCell* stack, FreedBlockSet** setVar, int32_t top, int32_t code);
 
 struct ExecState;

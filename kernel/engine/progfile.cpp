@@ -15,11 +15,15 @@
 //   record     rows x cols x members StructMember records (88) with data offsets, then the members'
 //              data in record order (nested records depth first)
 // When the mark at header offset 36 is 0xABCD the directory, value table and code are stored with
-// each byte raised by the next byte of a 14-byte key, restarted per block. The checksum is the byte
-// sum of the plain directory and code. Every count, offset and size is checked against the file's
-// length before it is used; loads build new tables and install them only when all went well.
+// each byte raised by the next byte of a 14-byte key, restarted per block. Files of version 25.0
+// carry the byte sum of the plain directory and code as their checksum; from 25.1 on the header's
+// two reserved words hold the file's length and the checksum is a CRC-32 of the whole file, read
+// with the checksum word as zero. Every count, offset and size is checked against the file's length
+// before it is used, and all code words (the program's and every procedure's) are verified before
+// anything runs; loads build new tables and install them only when all went well.
 #include "engine/progfile.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +39,8 @@
 #include <vector>
 
 #include "archive/oxasparse.h"
+#include "base/crc32.h"
+#include "core/codeverify.h"
 #include "values/structdef.h"
 #include "core/structtable.h"
 #include "core/errors.h"
@@ -60,13 +66,13 @@ struct ProgFileHeader {
     uint32_t valueTableOffset;
     int32_t codeSize;
     uint32_t codeOffset;
-    int32_t reserved32;
+    uint32_t lengthLow;  // from 25.1: the file's length, low 32 bits (0 before)
     int32_t scrambleMark;
     int32_t structDefCount;
     uint32_t structDefOffset;
     uint32_t sourcePathOffset;
     int32_t sourcePathLength;
-    int32_t reserved56;
+    uint32_t lengthHigh; // from 25.1: the file's length, high 32 bits (0 before)
     uint32_t checksum;
     uint32_t savedTime;
     uint32_t workspaceNameOffset;
@@ -114,6 +120,10 @@ namespace {
 
 constexpr uint32_t OCG_PROBE_VERSION = 2;
 constexpr int32_t OCG_VERSION_MAJOR = 25;
+constexpr int32_t OCG_VERSION_MINOR = 1;       // 1: whole-file CRC-32 and the length in the header
+constexpr int32_t OCG_CRC_MINOR = 1;           // the first minor version of major 25 with the CRC
+constexpr uint64_t OCG_CHECKSUM_AT = PROBE_SIZE + offsetof(ProgFileHeader, checksum);
+constexpr uint64_t OCG_CRC_CHUNK = 1 << 16;    // bytes read at a time for the CRC
 constexpr int32_t OCG_VERSION_REVISION = 1;
 constexpr int32_t OCG_OLDEST_MAJOR = 15;       // files below need a new compile
 constexpr int32_t OCG_SCRAMBLED = 0xABCD;
@@ -223,12 +233,31 @@ void writeData(Writer& w, ValueCell* stored, const ValueCell* cell, int32_t dept
     stored->data = reinterpret_cast<void*>(uintptr_t(at));
 }
 
+// The CRC-32 of the length bytes written, with the checksum word as zero, into that word.
+void writeChecksum(Writer& w, uint64_t length) {
+    if (fflush(w.f) != 0) return w.fail(ERR_DISK_FULL);
+    std::vector<unsigned char> buf(OCG_CRC_CHUNK);
+    uint32_t crc = CRC32_START;
+    w.seek(0);
+    for (uint64_t at = 0; at < length && !w.failed;) {
+        const size_t n = size_t(std::min<uint64_t>(OCG_CRC_CHUNK, length - at));
+        if (fread(buf.data(), 1, n, w.f) != n) return w.fail(ERR_DISK_FULL);
+        for (uint64_t k = OCG_CHECKSUM_AT; k < OCG_CHECKSUM_AT + 4; ++k)
+            if (k >= at && k < at + n) buf[size_t(k - at)] = 0;
+        crc = crc32Update(crc, buf.data(), n);
+        at += n;
+    }
+    w.seek(OCG_CHECKSUM_AT);
+    w.put(&crc, sizeof crc);
+}
+
 int32_t writeFile(Writer& w, Workspace* ws, const uint32_t* code, int64_t codeLength, const char* extra,
                   const char* wsName) {
     unsigned char probe[PROBE_SIZE];
     byteOrderProbeFill(probe, MAGIC_PROGRAM_FILE, OCG_PROBE_VERSION);
     ProgFileHeader h{};
     h.versionMajor = OCG_VERSION_MAJOR;
+    h.versionMinor = OCG_VERSION_MINOR;
     h.versionRevision = OCG_VERSION_REVISION;
     const int32_t n = ws->symbolCount > 0 ? ws->symbolCount - 1 : 0;
     h.symbolCount = n;
@@ -271,7 +300,6 @@ int32_t writeFile(Writer& w, Workspace* ws, const uint32_t* code, int64_t codeLe
     w.put(values.data(), uint64_t(n) * sizeof(SymbolValue));
     const uint64_t codeBytes = code && codeLength > 0 ? uint64_t(codeLength) : 0;
     if (codeBytes > uint64_t(INT32_MAX)) w.fail(ERR_FILE_TOO_LARGE);
-    h.checksum = byteSum(dir.data(), uint64_t(n) * sizeof(ProgFileSymbol)) + (codeBytes ? byteSum(code, codeBytes) : 0);
     h.codeSize = int32_t(codeBytes);
     if (codeBytes) {
         h.codeOffset = w.offset32(w.pos());
@@ -298,11 +326,15 @@ int32_t writeFile(Writer& w, Workspace* ws, const uint32_t* code, int64_t codeLe
         if (index < 1 || index > uint64_t(n)) continue;
         writeData(w, &values[index - 1].cell, &ws->values[index].cell, 0);
     }
+    const uint64_t length = w.pos();
+    h.lengthLow = uint32_t(length);
+    h.lengthHigh = uint32_t(length >> 32);
     w.seek(h.valueTableOffset);
     w.put(values.data(), uint64_t(n) * sizeof(SymbolValue));
     w.seek(0);
     w.put(probe, sizeof probe);
     w.put(&h, sizeof h);
+    if (!w.failed) writeChecksum(w, length);
     return w.failed ? w.error : 0;
 }
 
@@ -549,6 +581,50 @@ int32_t checkProbe(const unsigned char* probe) {
     return 0;
 }
 
+// Files from 25.1 on carry a CRC-32 of the whole file; older ones the byte sum of directory and code.
+bool hasFileCrc(const ProgFileHeader& h) {
+    return h.versionMajor > OCG_VERSION_MAJOR || (h.versionMajor == OCG_VERSION_MAJOR && h.versionMinor >= OCG_CRC_MINOR);
+}
+
+// The CRC-32 of the source's bytes, the checksum word read as zero; false on a failed read.
+bool fileCrc(Source& src, uint32_t* out) {
+    std::vector<unsigned char> buf(OCG_CRC_CHUNK);
+    uint32_t crc = CRC32_START;
+    for (uint64_t at = 0; at < src.length;) {
+        const uint64_t n = std::min<uint64_t>(OCG_CRC_CHUNK, src.length - at);
+        if (!src.read(at, buf.data(), n)) return false;
+        for (uint64_t k = OCG_CHECKSUM_AT; k < OCG_CHECKSUM_AT + 4; ++k)
+            if (k >= at && k < at + n) buf[size_t(k - at)] = 0;
+        crc = crc32Update(crc, buf.data(), size_t(n));
+        at += n;
+    }
+    *out = crc;
+    return true;
+}
+
+// A file with the CRC holds exactly its stated length (an image is taken at that length) and
+// the checksum of its bytes.
+int32_t checkFileCrc(Source& src, const ProgFileHeader& h, bool image) {
+    const uint64_t length = uint64_t(h.lengthHigh) << 32 | h.lengthLow;
+    if (image) src.length = length;
+    else if (length != src.length) return ERR_FILE_HAS_BEEN_TRUNCATED;
+    uint32_t crc = 0;
+    if (!fileCrc(src, &crc)) return ERR_END_FILE_ENCOUNTERED;
+    return crc == h.checksum ? 0 : ERR_FILE_HAS_BEEN_TRUNCATED;
+}
+
+// The program's code and every procedure's body, against the loaded tables.
+int32_t verifyLoadedCode(const LoadedTables& t) {
+    CodeVerifyLimits lim;
+    lim.globals = t.count > 1 ? t.count - 1 : 0;
+    lim.structDefs = t.defs.count;
+    if (t.code && !codeVerifyBlock(reinterpret_cast<const uint8_t*>(t.code), t.codeLength, lim))
+        return ERR_FILE_HAS_BEEN_TRUNCATED;
+    for (int32_t k = 1; k < t.count; ++k)
+        if (!codeVerifyProcedure(&t.values[k].cell, lim)) return ERR_FILE_HAS_BEEN_TRUNCATED;
+    return 0;
+}
+
 int32_t readTables(Source& src, ExecState* st, Workspace* ws, const ProgFileHeader& h, LoadedTables& out) {
     out.ws = ws;
     const int32_t n = h.symbolCount;
@@ -617,7 +693,7 @@ int32_t readTables(Source& src, ExecState* st, Workspace* ws, const ProgFileHead
         out.code[h.codeSize / 4] = OPC_AUTOSTOP; // nothing runs past the loaded code
     }
     out.codeLength = h.codeSize;
-    if (checksum != h.checksum) return ERR_FILE_HAS_BEEN_TRUNCATED;
+    if (!hasFileCrc(h) && checksum != h.checksum) return ERR_FILE_HAS_BEEN_TRUNCATED;
 
     // Structure definitions.
     if (h.structDefCount > 0) {
@@ -714,7 +790,9 @@ int32_t loadUnguarded(Source& src, CompiledProgram* cp, ExecState* st, bool imag
     Workspace* ws = cp->ws;
     if (!ws) return ERR_WORKSPACE_INACTIVE_CORRUPT;
     LoadedTables t;
-    int32_t err = readTables(src, st, ws, h, t);
+    int32_t err = hasFileCrc(h) ? checkFileCrc(src, h, image) : 0;
+    if (!err) err = readTables(src, st, ws, h, t);
+    if (!err) err = verifyLoadedCode(t);
     if (err == ERR_FILE_HAS_BEEN_TRUNCATED && image) err = ERR_PROGRAM_INACTIVE_CORRUPT;
     if (err) return err;
     install(cp, ws, st, t);

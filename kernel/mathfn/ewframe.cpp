@@ -9,6 +9,7 @@
 #include "state/callframe.h"
 #include "base/errortable.h"
 #include "core/stackwhack.h"
+#include "state/interrupts.h"
 #include "values/dfmeta.h"
 #include "operators/broadcast.h"
 
@@ -110,12 +111,15 @@ struct Walk {
     int64_t outer = 0, inner = 0, adj1 = 0, step1 = 0, adj2 = 0, step2 = 0;
 };
 
-// One plane: out[k] from a and b walked by w. 0, or the first failing value check.
+// One plane: out[k] from a and b walked by w. 0, the first failing value check, or
+// ERR_USER_INTERRUPT when a stop request came (polled every ENG_STOP_POLL_STEPS elements).
 int32_t walkPlane(const EwBinarySpec& s, const Walk& w, const double* a, const double* b, double* out) {
+    static_assert((ENG_STOP_POLL_STEPS & (ENG_STOP_POLL_STEPS - 1)) == 0);
     const double missing = missingValue();
     int64_t pa = 0, pb = 0, k = 0;
     for (int64_t o = 0; o < w.outer; ++o) {
         for (int64_t i = 0; i < w.inner; ++i, ++k) {
+            if ((k & (ENG_STOP_POLL_STEPS - 1)) == ENG_STOP_POLL_STEPS - 1 && engStopPoll()) return ERR_USER_INTERRUPT;
             const double x = a[pa], y = b[pb];
             if (s.missing != EW_MISS_NONE && (ewIsMissing(s.missing, x) || ewIsMissing(s.missing, y))) {
                 out[k] = missing;

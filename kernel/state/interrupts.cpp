@@ -45,6 +45,10 @@ int32_t engInterruptPending(const ExecState* state) {
     return readStopCode(state) | engIntrPending.load();
 }
 
+bool engStopRequested() {
+    return engStopAll.load() != 0 || engInterruptListFind(pthread_self()) != 0;
+}
+
 int32_t engInterruptFlag() { return engIntrPending.load(std::memory_order_relaxed); }
 
 int32_t engStopAllRequested() { return engStopAll.load(std::memory_order_relaxed); }

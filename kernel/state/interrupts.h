@@ -8,6 +8,8 @@
 
 #include <pthread.h>
 
+#include "base/globallocks.h"
+
 struct WorkspaceBody;
 struct ProgramBody;
 struct ExecState;
@@ -53,6 +55,15 @@ void engRecomputePending();
 // Whether a workspace or program handle has its stop flag set; the handle registry installs it.
 using AnyStopTest = bool (*)();
 void engSetAnyStopTest(AnyStopTest test);
+
+// Whether every run or this thread is asked to stop: the full test behind engStopPoll.
+bool engStopRequested();
+
+// The poll of a built-in's long loop, taken every ENG_STOP_POLL_STEPS steps or so: one relaxed
+// load of the pending flag; only a raised flag pays for the full test. A loop that stops gives
+// ERR_USER_INTERRUPT, which the error exit turns into the executor's interrupt report.
+inline bool engStopPoll() { return engIntrPending.load(std::memory_order_relaxed) != 0 && engStopRequested(); }
+constexpr int64_t ENG_STOP_POLL_STEPS = 1 << 16; // elements between polls: well under a millisecond
 
 // Clears both flags; ORVEX_Initialize calls it.
 void engResetInterruptFlags();

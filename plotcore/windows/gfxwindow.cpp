@@ -4,6 +4,8 @@
 
 #include "model/graphpreferences.h"
 #include "properties/graphicspropertymanager.h"
+#include "scene/ovgraphicsscene.h"
+#include "scene/ovgraphicsview.h"
 
 #include <QCoreApplication>
 #include <QMetaEnum>
@@ -18,6 +20,9 @@ QMap<QString, Qt::Alignment> GfxWindow::ALIGN_MAP;
 namespace {
 
 constexpr int BOX_PLOT_TYPE = 2;
+// A graph placed over the whole scene is shrunk less than one placed in part of it.
+constexpr double FULL_SCENE_SCALE = 0.95;
+constexpr double PART_SCENE_SCALE = 0.9;
 int untitledCounter = 1; // titles "Graph 1", "Graph 2", ... across all windows
 
 bool graphHasCurves(const qwtGraph* graph) { return graph && graph->curves && graph->curveCount > 0; }
@@ -36,7 +41,7 @@ GfxWindow::GfxWindow(GfxWindowType type, QWidget* parent)
 
 GfxWindow::~GfxWindow() { GraphicsUtil::clearGraph(graph_); }
 
-OVProxyWidget* GfxWindow::ovProxy() const { return nullptr; }
+OVProxyWidget* GfxWindow::ovProxy() const { return qobject_cast<OVProxyWidget*>(graphicsProxyWidget()); }
 
 void GfxWindow::processPendingEvents() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
@@ -187,8 +192,27 @@ void GfxWindow::applySingleGraphSetting(GraphSettingsField field, int index, con
     applySetting(field, GPM::readSetting(from, GPM::GraphicsProperty(field), index), index);
 }
 
-// Placing the window in the scene needs the scene's proxy item; a window outside a scene stays as it is.
-void GfxWindow::loadGraph() {}
+// Places the window's item in its scene: shrunk around its centre unless a graph file placed it,
+// on top (or at the file's z value), then asks the scene which graphs it replaces.
+void GfxWindow::loadGraph() {
+    OVProxyWidget* proxy = ovProxy();
+    auto* scene = proxy ? qobject_cast<OVGraphicsScene*>(proxy->scene()) : nullptr;
+    if (!scene) return;
+    if (!scene->isLoadingFile()) {
+        const QPointF p = proxy->relativePosition();
+        const QSizeF s = proxy->relativeSize();
+        const bool whole = p.x() == 0 && p.y() == 0 && s.width() == 1 && s.height() == 1;
+        const QSizeF shrunk = s * (whole ? FULL_SCENE_SCALE : PART_SCENE_SCALE);
+        proxy->setManualRect(p + QPointF((s.width() - shrunk.width()) / 2, (s.height() - shrunk.height()) / 2), shrunk);
+    }
+    if (OVGraphicsView* view = scene->view()) view->updateGraphics();
+    if (scene->isLoadingFile() && scene->tempZOrder() >= 0) {
+        proxy->setZValue(scene->tempZOrder());
+        return;
+    }
+    proxy->setZValue(scene->maxZOrderValue());
+    emit requestCollisionCheck(proxy, graph_ ? graph_->subPlotType : 0);
+}
 
 int GfxWindow::graphCount(int) const { return graph_ ? graph_->curveCount : 0; }
 

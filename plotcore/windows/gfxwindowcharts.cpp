@@ -4,6 +4,9 @@
 
 #include "model/graphpreferences.h"
 #include "properties/graphicspropertymanager.h"
+#include "scene/ovgraphicsscene.h"
+#include "scene/ovgraphshape.h"
+#include "scene/ovgraphtextitem.h"
 
 #include <QCoreApplication>
 #include <QGraphicsLayout>
@@ -113,7 +116,9 @@ void AbstractGfxWindowCharts::loadGraph() {
         legend->setBackgroundVisible(true);
     }
     GfxWindow2D::loadGraph();
-    if (!legend) return;
+    OVProxyWidget* proxy = ovProxy();
+    if (!legend || (proxy && proxy->legendProxyWidget())) return; // a graph file may have restored the legend item
+    if (QGraphicsProxyWidget* previous = legendView_ ? legendView_->graphicsProxyWidget() : nullptr) delete previous;
     delete legendView_.data();
     legendView_ = new LegendGraphicsView(this);
     legendView_->setScene(new QGraphicsScene(legendView_));
@@ -146,7 +151,12 @@ void AbstractGfxWindowCharts::updateLegendPosition(const qwtGraph* source, bool 
             applySingleGraphSetting(f, 0, source ? source : g);
     processPendingEvents();
     QLegend* legend = chartInterface ? chartInterface->graphLegend() : nullptr;
-    if (!legend || !legendView_) return; // the legend proxy item takes the placement values once the scene has one
+    if (!legend || !legendView_) return;
+    // Inside a scene the legend is placed through its item; a window outside a scene places its own view.
+    OVProxyWidget* proxy = ovProxy();
+    OVProxyWidget* legendItem = proxy ? proxy->legendProxyWidget() : nullptr;
+    if (proxy && !legendItem) return;
+    if (legendItem) legendItem->setLegendPlacement({g->legendEnabled, g->legendVertical, g->legendHorizontal, g->legendMode, g->legendOrientation});
     legend->setVisible(true);
     legend->setAlignment(findBestLegendAlignment());
     legendView_->resize(LEGEND_MEASURE_SIZE, LEGEND_MEASURE_SIZE);
@@ -154,7 +164,7 @@ void AbstractGfxWindowCharts::updateLegendPosition(const qwtGraph* source, bool 
     if (legend->layout()) legend->layout()->getContentsMargins(&left, &top, &right, &bottom);
     const QSizeF laidOut = chartsLegendLayoutSize(legend);
     legendView_->resize(int(laidOut.width() + 2 * top + 2), int(laidOut.height() + 2 * top + 2));
-    if (OVProxyWidget* proxy = ovProxy()) emit requestUpdateLegendPosition(proxy, chartInterface->graphArea());
+    if (proxy) emit requestUpdateLegendPosition(proxy, chartInterface->graphArea());
     legend->setVisible(chartInterface->hasLegendEntries() && g->legendEnabled != 0);
 }
 
@@ -180,6 +190,14 @@ QPointF AbstractGfxWindowCharts::legendRenderPosition(QPointF p, QSizeF legend, 
     return at;
 }
 
+// The items anchored to this window's data, placed again for the chart's current layout.
+QList<OVProxyWidget*> AbstractGfxWindowCharts::relayAnchoredItems() const {
+    OVProxyWidget* proxy = ovProxy();
+    const QList<OVProxyWidget*> anchored = proxy ? proxy->findItemProxyWidgets(OVProxyWidget::UsesDataPoints) : QList<OVProxyWidget*>();
+    for (OVProxyWidget* item : anchored) item->smartResize();
+    return anchored;
+}
+
 void AbstractGfxWindowCharts::renderPlot(QPainter* painter, const QRectF& target, double sx, double sy) {
     if (!painter) return;
     const QRect saved = geometry();
@@ -187,11 +205,22 @@ void AbstractGfxWindowCharts::renderPlot(QPainter* painter, const QRectF& target
     painter->save();
     chartView_->render(painter, target, QRect(), Qt::KeepAspectRatio);
     if (legendView_ && legendView_->isVisible()) {
-        // Outside a scene the legend view's place in the window stands for its place in the scene.
+        // In a scene the legend item's place counts; outside one the legend view's place in the window.
+        const QGraphicsProxyWidget* legendItem = legendView_->graphicsProxyWidget();
+        const QPointF p = legendItem ? legendItem->pos() : QPointF(legendView_->pos());
+        const QSizeF sceneSize = legendItem && legendItem->scene() ? legendItem->scene()->sceneRect().size() : QSizeF(saved.size());
         const QSizeF legendSize = legendView_->size();
-        const QPointF at = legendRenderPosition(legendView_->pos(), legendSize, saved.size(), sx, sy);
+        const QPointF at = legendRenderPosition(p, legendSize, sceneSize, sx, sy);
         legendView_->render(painter, QRectF(target.topLeft() + at, legendSize), QRect(), Qt::KeepAspectRatio);
     }
     painter->restore();
+    for (OVProxyWidget* item : relayAnchoredItems()) {
+        if (auto* shape = qobject_cast<OVGraphShape*>(item->widget())) shape->renderShape(painter, true);
+        else if (auto* text = qobject_cast<OVGraphTextItem*>(item->widget())) text->renderCustom(painter, item->sceneBoundingRect().topLeft());
+    }
     setGeometry(saved);
+    processPendingEvents(); // the chart lays itself out for its own size again before the items follow
+    // An embedded window's geometry does not hold its place in the scene: the item lays the window
+    // and its anchored items out again from its fractions.
+    if (OVProxyWidget* proxy = ovProxy()) proxy->smartResize();
 }

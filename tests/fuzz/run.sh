@@ -7,7 +7,8 @@ cd "$(dirname "$0")/../.."
 SECONDS_EACH=${1:-60}
 shift || true
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(compile config format print scan datafiles archive sparseblock datasets progfile extdata)
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(compile config format print scan datafiles archive sparseblock datasets progfile extdata
+                                       asciicmd sniff libindex dataloop filebuiltins tkf profile)
 BUILD_DIR=${ORVEX_FUZZ_BUILD_DIR:-build-fuzz}
 
 ./scripts/install-deps.sh >&2
@@ -24,7 +25,8 @@ if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
     -DORVEX_SANITIZE=address,undefined -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link \
     -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >&2
 fi
-cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target "${TARGETS[@]/#/fuzz_}" >&2
+JOBS=${ORVEX_JOBS:-8} # the machine is shared
+cmake --build "$BUILD_DIR" --parallel "$JOBS" --target "${TARGETS[@]/#/fuzz_}" >&2
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -36,7 +38,8 @@ for t in "${TARGETS[@]}"; do
   # Each target keeps its files (the configuration target writes one) in a folder of its own.
   dict=()
   [ -f "tests/fuzz/$t.dict" ] && dict=(-dict="$PWD/tests/fuzz/$t.dict")
-  ( cd "$work" && TMPDIR="$PWD/tmp" "../../tests/fuzz/fuzz_$t" -max_total_time="$SECONDS_EACH" -timeout=10 \
+  ( cd "$work" && TMPDIR="$PWD/tmp" timeout --foreground $((SECONDS_EACH + 120)) "../../tests/fuzz/fuzz_$t" \
+      -max_total_time="$SECONDS_EACH" -timeout=10 \
       -rss_limit_mb=4096 -max_len=131072 -print_final_stats=1 "${dict[@]}" corpus >"fuzz.log" 2>&1 ) &
   pids+=($!)
 done

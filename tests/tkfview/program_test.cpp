@@ -61,9 +61,14 @@ TEST_F(Viewer, UncreatableOutputEndsTheRunWithFailure) {
     EXPECT_NE(r.err.find("eps conversion"), std::string::npos) << r.err;
 }
 
-TEST_F(Viewer, ConversionWithoutAWriterStillEnds) {
-    ToolResult r = view({"plot.tkf", "-c=5", "-q"});
-    EXPECT_EQ(r.status, 1);
+TEST_F(Viewer, UnattendedBitmapAndMetafile) {
+    EXPECT_EQ(view({"plot.tkf", "-c=5", "-c=8", "-q"}).status, 0);
+    EXPECT_EQ(dir.read("plot.bmp").substr(0, 2), "BM");
+    EXPECT_NE(dir.read("plot.svg").find("<svg"), std::string::npos);
+}
+
+TEST_F(Viewer, UnwritableConversionOutputFailsTheRun) {
+    EXPECT_EQ(view({"plot.tkf", "-c=5", "-cf=/nonexistent/folder/out.bmp", "-q"}).status, 1);
 }
 
 TEST_F(Viewer, OptionsWithoutAFileFailTheStart) {

@@ -11,25 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "appfixture.h"
 #include "tkfstream.h"
-#include "viewerapp.h"
 
 namespace {
 
-void clearSettings() {
-    QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tarnex"), QStringLiteral("tkfview"));
-    s.clear();
-    s.sync();
-}
-
-std::unique_ptr<CTkfviewApp> start(std::vector<std::string> args) {
-    args.insert(args.begin(), "tkfview");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    auto app = std::make_unique<CTkfviewApp>();
-    EXPECT_TRUE(app->InitInstance(static_cast<int>(argv.size()), argv.data()));
-    return app;
-}
+using tkf::clearSettings;
+using tkf::start;
 
 TEST(ViewerApp, DefaultsAreWrittenAtExitWhenNoSettingsExist) {
     clearSettings();
@@ -106,7 +94,7 @@ TEST(ViewerApp, BackgroundColourInUse) {
         SettingsKey(TKF_SETTINGS_KEY).WriteDwordValue("Background Color", c.setting);
         auto app = start({f.path()});
         EXPECT_EQ(app->backgroundIndex(), c.index) << c.setting;
-        QImage shot = app->window().grab().toImage();
+        QImage shot = app->window().view().grab().toImage();
         EXPECT_EQ(shot.pixel(5, 5), c.pixel) << c.setting;
     }
 }

@@ -181,7 +181,10 @@ void Reader::touchLine(int64_t file, int64_t line, double time, bool move, doubl
 
 void Reader::closeCall(const std::string& name, double time, bool update) {
     if (name[0] == '(') // the main exit closes every procedure the run left open
-        while (!open_.empty() && open_.back().name[0] != '(') closeCall(open_.back().name, time, false);
+        while (!open_.empty() && open_.back().name[0] != '(') {
+            const std::string inner = open_.back().name; // a copy: the call pops the entry it names
+            closeCall(inner, time, false);
+        }
     if (open_.empty()) return;
     const OpenCall top = open_.back();
     open_.pop_back();

@@ -21,6 +21,7 @@
 #include "files/io/fileio.h"
 #include "files/io/filetable.h"
 #include "files/matfiles/matfile.h"
+#include "state/interrupts.h"
 #include "state/workspace.h"
 
 namespace {
@@ -111,9 +112,10 @@ size_t scanNumber(const char* p, const char* end, double* out) {
     return r.ec == std::errc() || r.ec == std::errc::result_out_of_range ? size_t(r.ptr - p) : 0;
 }
 
-// 0 done, 1 rejected.
+// 0 done, 1 rejected, ERR_USER_INTERRUPT stopped by a stop request.
 int32_t scanText(const char* p, const char* end, Values& v) {
-    while (p < end) {
+    for (int64_t steps = 0; p < end; ++steps) {
+        if (steps % ENG_STOP_POLL_STEPS == 0 && engStopPoll()) return ERR_USER_INTERRUPT;
         unsigned char c = static_cast<unsigned char>(*p);
         if (std::isspace(c)) {
             ++p;
@@ -198,16 +200,15 @@ int32_t asciiNumberScan(Workspace*, ValueCell* out, const char* path) {
     Values v;
     int32_t r = scanText(m.data, m.data + m.size, v);
     fileIoUnmap(&m);
-    if (r) return 1;
+    if (r) return r;
     return setColumn(out, v) ? 1 : 0;
 }
 
 int32_t asciiReadFile(Workspace* ws, ExecState* st, const char* path, ValueCell* out) {
     ValueCell scanned{};
-    if (asciiNumberScan(ws, &scanned, path) == 0) {
-        *out = scanned;
-        return 0;
-    }
+    const int32_t fast = asciiNumberScan(ws, &scanned, path);
+    if (fast == 0) *out = scanned;
+    if (fast == 0 || fast == ERR_USER_INTERRUPT) return fast;
     int32_t h = fileTableOpen(ws, st, path, 0);
     if (h < 0) return fileTableOpenError();
     Text t;
@@ -218,7 +219,8 @@ int32_t asciiReadFile(Workspace* ws, ExecState* st, const char* path, ValueCell*
     bool complex = false;
     const char* end = t.end();
     const char* p = skipBlanksAndComments(t.begin());
-    while (p && p < end && *p) {
+    for (int64_t steps = 0; p && p < end && *p; ++steps) {
+        if (steps % ENG_STOP_POLL_STEPS == 0 && engStopPoll()) return ERR_USER_INTERRUPT;
         double a = 0, b = 0;
         int32_t isComplex = 0;
         const char* q = parseConstant(ws, p, &a, &b, &isComplex);

@@ -11,9 +11,10 @@ struct ValueCell;
 struct VmContext;
 
 // The fast scanner: 0 with out set (an N x 1 matrix, or the empty matrix), or 1 when the file
-// cannot be opened or holds a character it does not accept (out untouched).
+// cannot be opened or holds a character it does not accept (out untouched); ERR_USER_INTERRUPT
+// when a stop request ended the scan.
 int32_t asciiNumberScan(Workspace* ws, ValueCell* out, const char* path);
-// Both passes: 0 with out set, 14 no such file, 30 no memory.
+// Both passes: 0 with out set, 14 no such file, 30 no memory, ERR_USER_INTERRUPT stopped.
 int32_t asciiReadFile(Workspace* ws, ExecState* st, const char* path, ValueCell* out);
 
 int32_t intr_asciiload(VmContext& ctx, int32_t top);

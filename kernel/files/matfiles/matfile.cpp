@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "values/blockalloc.h"
+#include "core/codeverify.h"
 #include "core/codewords.h"
 #include "state/callframe.h"
 #include "core/dispatch.h"
@@ -387,6 +388,14 @@ int32_t readV92(const Reader& r, int32_t kind, uint32_t wanted, int32_t dataload
         out->size = words;
         out->data = code;
         e = 0;
+        // Only a procedure, function or keyword with a sound body, whose code names what this
+        // workspace holds, is handed on.
+        const uint32_t t = valType(out);
+        if ((t != VT_PROC && t != VT_FUN && t != VT_KEYWORD) || !codeVerifyProcedure(out, codeVerifyLimitsOf(r.ws))) {
+            std::free(code);
+            *out = ValueCell{};
+            return ERR_FILE_HAS_BEEN_TRUNCATED;
+        }
     }
     (void)kind;
     return e ? e : 1;

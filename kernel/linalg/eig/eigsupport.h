@@ -9,6 +9,7 @@
 #include "core/stackwhack.h"
 #include "linalg/laconv.h"
 #include "linalgkit/linalgkit.h"
+#include "values/valuecell.h"
 
 struct Workspace;
 struct ExecState;

@@ -245,6 +245,7 @@ MAT_BUILTIN(intr_inv) {
         if (rc == 0) laSetDeterminantComplex(st, tenTo(det[0], det[1]), tenTo(det[2], det[1]));
     } else if (n * n > INV_BLOCKED_MAX_ELEMENTS) {
         rc = matInverseLapack(st, a, n);
+        if (rc == LU_STOPPED) return StackWhackError(ws, stack, freed, top, ERR_USER_INTERRUPT);
         if (rc != LU_NO_MEMORY && rc != 0) rc = LU_SINGULAR;
     } else {
         double det = 0.0;

@@ -77,6 +77,7 @@ int32_t invertInPlace(ExecState* st, ValueCell* a) {
     if (!valIsComplex(a)) {
         const int32_t rc = matInverseLapack(st, A, n);
         if (rc == LU_NO_MEMORY) return ERR_NOMEM;
+        if (rc == LU_STOPPED) return ERR_USER_INTERRUPT;
         if (rc < 0) return ERR_INTERNAL_CALL_SUPPORT;
         return rc > 0 ? ERR_SINGULAR : 0;
     }

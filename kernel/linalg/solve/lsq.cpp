@@ -1,5 +1,5 @@
 // Least squares: olsqr and olsqr2 through dgels (QR of the regressors), svdsol through dgelss.
-// dgels gets the row-order x as its column-order transpose (TRANS 'T', M = columns, N = rows).
+// dgels factors a column-order copy of x (TRANS 'N'), so the QR is blocked and walks columns.
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -16,7 +16,6 @@
 #include "linalg/laconv.h"
 #include "linalg/solve/lsargs.h"
 #include "linalg/solve/lshandlers.h"
-#include "linalg/solve/qr.h"
 #include "linalgkit/linalgkit.h"
 #include "numeric/dense/matblas.h"
 #include "state/execstate.h"
@@ -39,16 +38,20 @@ bool hasNonFinite(const double* p, uint64_t n) {
     return false;
 }
 
-// dgels 'T' on A (row-order r x c, overwritten) and B (column-order r x k, overwritten). A NaN,
-// an infinity or a missing value gives the info LAPACK's checking builds report (-5 in A, -7 in B).
-// 0 or ERR_NOMEM; *info as dgels leaves it.
+// Below this many columns dgeqrf factors unblocked (level-2 work on long columns), where BLAS
+// worker threads only wait on each other: those calls run on the calling thread alone.
+constexpr int64_t LSQ_THREADED_MIN_COLS = 32;
+
+// dgels 'N' on A (column-order r x c, overwritten by its QR) and B (column-order r x k,
+// overwritten). A NaN, an infinity or a missing value gives the info LAPACK's checking builds
+// report (-5 in A, -7 in B). 0 or ERR_NOMEM; *info as dgels leaves it.
 int32_t leastSquares(double* A, double* B, int64_t r, int64_t c, int64_t k, lk_int fallback, lk_int* info) {
     if (hasNonFinite(A, uint64_t(r) * uint64_t(c))) return *info = DGELS_BAD_A, 0;
     if (hasNonFinite(B, uint64_t(r) * uint64_t(k))) return *info = DGELS_BAD_B, 0;
-    const lk_int M = c, N = r, K = k, LDA = c ? c : 1, LDB = r ? r : 1;
+    const lk_int M = r, N = c, K = k, LDA = r ? r : 1, LDB = r ? r : 1;
     lk_int lwork = -1;
     double size = 0.0;
-    dgels("T", &M, &N, &K, A, &LDA, B, &LDB, &size, &lwork, info);
+    dgels("N", &M, &N, &K, A, &LDA, B, &LDB, &size, &lwork, info);
     if (*info < 0) return 0;
     lwork = laWorkSize32(size, 1);
     auto* work = static_cast<double*>(std::malloc(size_t(lwork) * sizeof(double)));
@@ -57,7 +60,9 @@ int32_t leastSquares(double* A, double* B, int64_t r, int64_t c, int64_t k, lk_i
         work = static_cast<double*>(std::malloc(size_t(lwork) * sizeof(double)));
         if (!work) return ERR_NOMEM;
     }
-    dgels("T", &M, &N, &K, A, &LDA, B, &LDB, work, &lwork, info);
+    const int32_t threads = MKL_Set_Num_Threads_Local(c < LSQ_THREADED_MIN_COLS ? 1 : 0);
+    dgels("N", &M, &N, &K, A, &LDA, B, &LDB, work, &lwork, info);
+    MKL_Set_Num_Threads_Local(threads);
     std::free(work);
     return 0;
 }
@@ -109,35 +114,26 @@ MAT_BUILTIN(intr_olsqr) {
         return fail(ws, stack, freed, top, ERR_INCORRECT_INPUT_INPUT_2);
     }
     dfDetachMetainfo(ws, y);
-    if ((err = laOwnData(ws, x))) return fail(ws, stack, freed, top, err);
+    double* A = columnCopy(x); // QR in column order; R is its upper c x c triangle
     double* B = columnCopy(y);
-    if (!B) return fail(ws, stack, freed, top, ERR_NOMEM);
-    // A square x takes dgels's other branch, which leaves no factor of x itself: R comes from a QR of a copy.
-    double* square = nullptr;
-    if (withR && r == c) {
-        square = static_cast<double*>(valBlockAlloc(lsBytes(uint64_t(c) * uint64_t(c))));
-        if (!square) {
-            std::free(B);
-            return fail(ws, stack, freed, top, ERR_NOMEM);
-        }
-        std::memcpy(square, x->data, size_t(c) * size_t(c) * sizeof(double));
+    if (!A || !B) {
+        std::free(A);
+        std::free(B);
+        return fail(ws, stack, freed, top, ERR_NOMEM);
     }
     lk_int info = 0;
     const lk_int fallback = (k > (c > r ? c : r) ? k : (c > r ? c : r)) + (c < r ? c : r);
-    err = leastSquares(static_cast<double*>(x->data), B, r, c, k, fallback > 0 ? fallback : 1, &info);
+    err = leastSquares(A, B, r, c, k, fallback > 0 ? fallback : 1, &info);
     auto* b = err || info ? nullptr : static_cast<double*>(valBlockAlloc(lsBytes(uint64_t(c) * uint64_t(k))));
     if (!err && !info && !b) err = ERR_NOMEM;
-    if (!err && !info && square) {
-        const int32_t rc = qrFactorUpper(c, c, square);
-        if (rc) err = rc == QR_NO_MEMORY ? ERR_NOMEM : ERR_INTERNAL_CALL_SUPPORT;
-    }
-    if (err || info) std::free(square);
     if (err) {
+        std::free(A);
         std::free(B);
         std::free(b);
         return fail(ws, stack, freed, top, err);
     }
     if (info != 0) {
+        std::free(A);
         std::free(B);
         reportBadValues(ws, info);
         const LaTrapRule& rule = info > 0              ? LA_TRAP_OLSQR_RANK
@@ -159,21 +155,15 @@ MAT_BUILTIN(intr_olsqr) {
     valSetMatrix(stack + m, b, c, k);
     if (withR) {
         valReleaseAny(ws, stack + top);
-        // The first c*c words of x's block hold R's upper triangle in row order (r > c).
-        double* R = square;
-        if (R) {
-            valReleaseAny(ws, x);
-        } else {
-            if ((err = matOwnBlock(x, uint64_t(c) * uint64_t(c)))) return fail(ws, stack, freed, top - 1, err);
-            R = static_cast<double*>(x->data);
-        }
-        for (int64_t i = 1; i < c; ++i)
-            for (int64_t j = 0; j < i; ++j) R[i * c + j] = 0.0;
-        x->data = nullptr; // the block moves to y's cell
-        valSetScalar(x, 0.0);
-        lsStoreMatrix(ws, y, R, c, c, false);
+        // R in row order, packed into the first c*c words of A's block (row i reads column-order
+        // words at and after the ones it overwrites).
+        for (int64_t i = 0; i < c; ++i)
+            for (int64_t j = 0; j < c; ++j) A[i * c + j] = j >= i ? A[j * r + i] : 0.0;
+        valReleaseAny(ws, x);
+        lsStoreMatrix(ws, y, A, c, c, false);
         return m + 1;
     }
+    std::free(A);
     valReleaseAny(ws, x);
     valReleaseAny(ws, y);
     return m;
@@ -204,7 +194,7 @@ MAT_BUILTIN(intr_olsqr2) {
     }
     dfDetachMetainfo(ws, x);
     dfDetachMetainfo(ws, y);
-    // Working copies for dgels; the cells keep the untouched values.
+    // Working copies for dgels (x in column order); the cells keep the untouched values.
     const uint64_t xw = uint64_t(r) * uint64_t(c);
     auto* A = static_cast<double*>(valBlockAlloc(lsBytes(xw)));
     auto* B = static_cast<double*>(valBlockAlloc(lsBytes(uint64_t(r))));
@@ -213,7 +203,7 @@ MAT_BUILTIN(intr_olsqr2) {
         std::free(B);
         return fail(ws, stack, freed, top, ERR_NOMEM);
     }
-    if (xw) std::memcpy(A, x->data, size_t(xw) * sizeof(double));
+    if (xw) matTransposeCopy(x->data, uint64_t(r), uint64_t(c), A);
     if (r) std::memcpy(B, y->data, size_t(r) * sizeof(double));
     lk_int info = 0;
     err = leastSquares(A, B, r, c, 1, 2 * (c > r ? c : r) + 1, &info);

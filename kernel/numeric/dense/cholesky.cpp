@@ -24,6 +24,62 @@ namespace {
 bool cholPivotFails(double d, double tol) { return !(d > 0.0) || d < tol; }
 } // namespace
 
+namespace {
+
+// From this order on the factor is blocked: the trailing updates go to the BLAS, only the diagonal
+// blocks and the panel solves stay here. Below it the dot-product loop alone (bit for bit as before).
+constexpr int64_t CHOL_BLOCKED_MIN_ORDER = 192;
+constexpr int64_t CHOL_BLOCK = 64;
+
+// The dot-product factor of the n x n block at a (row stride lda), pivots tested against tol;
+// det multiplied by each pivot. false at the first failing pivot.
+bool cholFactorBlock(double* a, int64_t lda, int64_t n, double tol, double* det) {
+    for (int64_t i = 0; i < n; ++i) {
+        double* row = a + i * lda;
+        double d = row[i];
+        for (int64_t j = 0; j < i; ++j) {
+            const double* rj = a + j * lda;
+            const double l = (row[j] - blasDot(j, rj, 1, row, 1)) / rj[j];
+            row[j] = l;
+            d -= l * l;
+        }
+        if (cholPivotFails(d, tol)) return false;
+        row[i] = std::sqrt(d);
+        *det *= d;
+    }
+    return true;
+}
+
+// Right-looking blocked factor: each diagonal block by the loop above, the rows below it solved
+// against that block, then the trailing lower triangle updated by one triangle product.
+bool cholFactorBlocked(double* a, int64_t n, double tol, double* det) {
+    for (int64_t k = 0; k < n; k += CHOL_BLOCK) {
+        const int64_t kb = k + CHOL_BLOCK < n ? CHOL_BLOCK : n - k;
+        double* diag = a + k * n + k;
+        if (!cholFactorBlock(diag, n, kb, tol, det)) return false;
+        const int64_t below = n - k - kb;
+        if (below == 0) break;
+        // Rows k+kb.. of the panel: x L11' = a, forward substitution along each row.
+        for (int64_t r = k + kb; r < n; ++r) {
+            double* x = a + r * n + k;
+            for (int64_t j = 0; j < kb; ++j) {
+                const double* lj = diag + j * n;
+                x[j] = (x[j] - blasDot(j, lj, 1, x, 1)) / lj[j];
+            }
+        }
+        // A22 -= L21 L21' on the lower triangle: in column order the same words are the upper
+        // triangle of A22' and L21 is the kb x below matrix X, so the product is X' X.
+        const lk_int N = below, K = kb, LD = n;
+        const double minusOne = -1.0, one = 1.0;
+        const double* X = a + (k + kb) * n + k;
+        double* C = a + (k + kb) * n + (k + kb);
+        if (dgemmt("U", "T", "N", &N, &K, &minusOne, X, &LD, X, &LD, &one, C, &LD) != 0) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int32_t cholFactorInPlace(ExecState* st, double* a, int64_t n) {
     LinalgState& la = st->linalg;
     const double tol = la.cholTol;
@@ -36,19 +92,8 @@ int32_t cholFactorInPlace(ExecState* st, double* a, int64_t n) {
         return 0;
     }
     double det = 1.0;
-    for (int64_t i = 0; i < n; ++i) {
-        double* row = a + i * n;
-        double d = row[i];
-        for (int64_t j = 0; j < i; ++j) {
-            const double* rj = a + j * n;
-            const double l = (row[j] - blasDot(j, rj, 1, row, 1)) / rj[j];
-            row[j] = l;
-            d -= l * l;
-        }
-        if (cholPivotFails(d, tol)) return 1;
-        row[i] = std::sqrt(d);
-        det *= d;
-    }
+    const bool ok = n >= CHOL_BLOCKED_MIN_ORDER ? cholFactorBlocked(a, n, tol, &det) : cholFactorBlock(a, n, n, tol, &det);
+    if (!ok) return 1;
     la.detReal = det;
     la.detComplex = 0;
     return 0;

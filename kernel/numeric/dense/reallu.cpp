@@ -12,6 +12,7 @@
 
 #include "values/blockalloc.h"
 #include "state/execstate.h"
+#include "state/interrupts.h"
 #include "linalgkit/linalgkit.h"
 #include "numeric/dense/croutsteps.h"
 
@@ -342,6 +343,10 @@ int32_t matInverseLapack(ExecState* st, double* A, int64_t n) {
     }
     st->linalg.detReal = d;
     st->linalg.detComplex = 0;
+    if (engStopPoll()) { // the factorisation is one call; the inverse need not follow it
+        std::free(piv);
+        return LU_STOPPED;
+    }
     lk_int lwork = -1;
     double query = 0.0;
     dgetri(&N, A, &N, piv, &query, &lwork, &info);

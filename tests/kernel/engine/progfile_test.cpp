@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/crc32.h"
 #include "base/errortable.h"
 #include "engine/progfile.h"
 #include "progs_fixture.h"
@@ -33,6 +34,15 @@ void putU32(std::vector<unsigned char>& b, size_t at, uint32_t v) { memcpy(b.dat
 
 constexpr size_t H = 40; // the header follows the probe
 
+// The CRC-32 of the file's bytes with the checksum word as zero.
+uint32_t fileCrc(std::vector<unsigned char> b) {
+    putU32(b, H + 60, 0);
+    return crc32Update(CRC32_START, b.data(), b.size());
+}
+
+// The checksum word recomputed after a change, as a forger would.
+void reseal(std::vector<unsigned char>& b) { putU32(b, H + 60, fileCrc(b)); }
+
 TEST_F(ProgramFiles, AnEmptyProgramIsProbeHeaderAndItsBlocks) {
     const std::string dir = makeTestFolder("ocg_empty");
     ProgramHandle* ph = ORVEX_CompileString(wh, "", 0, 0);
@@ -44,8 +54,10 @@ TEST_F(ProgramFiles, AnEmptyProgramIsProbeHeaderAndItsBlocks) {
     const uint32_t probe[10] = {0xffffffffu, 0, 0xffffffffu, 0, 0xffffffffu, 0, 0, 0xABCDEF05u, 2, 0};
     for (int i = 0; i < 10; ++i) EXPECT_EQ(u32(b, size_t(i) * 4), probe[i]) << "probe word " << i;
     EXPECT_EQ(u32(b, H + 0), 25u);
-    EXPECT_EQ(u32(b, H + 4), 0u);
+    EXPECT_EQ(u32(b, H + 4), 1u) << "minor version 1: the whole-file checksum";
     EXPECT_EQ(u32(b, H + 8), 1u);
+    EXPECT_EQ(u32(b, H + 32), b.size()) << "the file's length, low word";
+    EXPECT_EQ(u32(b, H + 56), 0u) << "the file's length, high word";
     const uint32_t n = u32(b, H + 12), dirOff = u32(b, H + 16), valOff = u32(b, H + 20);
     const uint32_t codeSize = u32(b, H + 24), codeOff = u32(b, H + 28);
     EXPECT_EQ(u32(b, H + 36), 0u) << "not scrambled";
@@ -60,10 +72,7 @@ TEST_F(ProgramFiles, AnEmptyProgramIsProbeHeaderAndItsBlocks) {
     EXPECT_EQ(codeOff, valOff + n * 56);
     EXPECT_GT(codeSize, 0u); // the end-of-program word
     EXPECT_EQ(u32(b, H + 44), codeOff + codeSize) << "definition table after the code";
-    uint32_t sum = 0;
-    for (size_t i = dirOff; i < size_t(dirOff) + n * 48; ++i) sum += b[i];
-    for (size_t i = codeOff; i < size_t(codeOff) + codeSize; ++i) sum += b[i];
-    EXPECT_EQ(u32(b, H + 60), sum);
+    EXPECT_EQ(u32(b, H + 60), fileCrc(b));
     for (size_t i = H + 80; i < H + 88; ++i) EXPECT_EQ(b[i], 0);
 }
 
@@ -170,6 +179,142 @@ TEST_F(ProgramFiles, AFailedSaveLeavesNoFileUnderTheTargetName) {
     FILE* f = fopen((dir + "missing/w.ocg").c_str(), "rb");
     EXPECT_EQ(f, nullptr);
     if (f) fclose(f);
+}
+
+// The program of the forged-file reports: globals, a constant string, prints.
+constexpr char SMALL_PROGRAM[] = "x = 1; y = x + 2; print y; s = \"abc\"; print s;";
+
+struct SavedProgram {
+    std::vector<unsigned char> bytes;
+    uint32_t codeOff = 0, codeSize = 0;
+};
+
+SavedProgram compileAndSave(WorkspaceHandle* wh, const std::string& path, const char* text) {
+    SavedProgram p;
+    ProgramHandle* ph = ORVEX_CompileString(wh, text, 0, 0);
+    EXPECT_NE(ph, nullptr);
+    if (!ph) return p;
+    EXPECT_EQ(ORVEX_SaveProgram(ph, path.c_str()), 0);
+    ORVEX_FreeProgram(ph);
+    p.bytes = bytesOf(path);
+    p.codeOff = u32(p.bytes, H + 28);
+    p.codeSize = u32(p.bytes, H + 24);
+    return p;
+}
+
+TEST_F(ProgramFiles, DamageThatKeepsTheByteSumIsRefused) {
+    const std::string dir = makeTestFolder("ocg_sum");
+    SavedProgram p = compileAndSave(wh, dir + "p.ocg", SMALL_PROGRAM);
+    ASSERT_GT(p.codeSize, 16u);
+    ASSERT_EQ(run("y = 0;"), 0);
+    std::vector<unsigned char> b = p.bytes;
+    ++b[p.codeOff + 8];
+    --b[p.codeOff + 16];
+    writeBytes(dir + "bad.ocg", b);
+    EXPECT_EQ(ORVEX_LoadCompiledFile(wh, (dir + "bad.ocg").c_str()), nullptr);
+    EXPECT_EQ(ORVEX_GetError(), ERR_FILE_HAS_BEEN_TRUNCATED);
+    EXPECT_EQ(global("y"), 0.0) << "nothing ran";
+    // A file longer or shorter than its header states is damaged too.
+    b = p.bytes;
+    b.push_back(0);
+    writeBytes(dir + "long.ocg", b);
+    EXPECT_EQ(ORVEX_LoadCompiledFile(wh, (dir + "long.ocg").c_str()), nullptr);
+    EXPECT_EQ(ORVEX_GetError(), ERR_FILE_HAS_BEEN_TRUNCATED);
+}
+
+TEST_F(ProgramFiles, FilesOfMinorVersionZeroKeepTheirByteSum) {
+    const std::string dir = makeTestFolder("ocg_v250");
+    SavedProgram p = compileAndSave(wh, dir + "p.ocg", SMALL_PROGRAM);
+    std::vector<unsigned char> b = p.bytes;
+    putU32(b, H + 4, 0);
+    putU32(b, H + 32, 0);
+    putU32(b, H + 56, 0);
+    const uint32_t n = u32(b, H + 12), dirOff = u32(b, H + 16);
+    uint32_t sum = 0;
+    for (size_t i = dirOff; i < size_t(dirOff) + n * 48; ++i) sum += b[i];
+    for (size_t i = p.codeOff; i < size_t(p.codeOff) + p.codeSize; ++i) sum += b[i];
+    putU32(b, H + 60, sum);
+    writeBytes(dir + "old.ocg", b);
+    ProgramHandle* ph = ORVEX_LoadCompiledFile(wh, (dir + "old.ocg").c_str());
+    ASSERT_NE(ph, nullptr) << ORVEX_GetError();
+    EXPECT_EQ(ORVEX_Execute(ph), 0);
+    ORVEX_FreeProgram(ph);
+    EXPECT_EQ(global("y"), 3.0);
+    putU32(b, H + 60, sum + 1);
+    writeBytes(dir + "old.ocg", b);
+    EXPECT_EQ(ORVEX_LoadCompiledFile(wh, (dir + "old.ocg").c_str()), nullptr);
+    EXPECT_EQ(ORVEX_GetError(), ERR_FILE_HAS_BEEN_TRUNCATED);
+}
+
+// Every word of the code and the data blocks (the procedure's code among them) of a program with
+// a procedure, a loop, a branch and strings, changed in several ways and sealed with a correct
+// checksum: the load refuses it (302) or the run ends with
+// or without an error, never in a crash.
+TEST_F(ProgramFiles, ForgedCodeWordsAreRefusedOrRunHarmlessly) {
+    const std::string dir = makeTestFolder("ocg_forged");
+    SavedProgram p = compileAndSave(wh, dir + "p.ocg",
+                                    "proc (1) = f(a); local b; b = a + 1; retp(b); endp; "
+                                    "x = 1; y = x + 2; s = \"abc\"; z = f(y); "
+                                    "for i (1, 2, 1); if i > 1; x = x + i; endif; endfor;");
+    ASSERT_GT(p.codeSize, 0u);
+    int32_t refused = 0, loaded = 0;
+    const uint32_t changes[] = {1u, 0xffffffffu, 8u, 0x80000000u, 56u};
+    for (uint32_t at = p.codeOff; at + 4 <= p.bytes.size(); at += 4) {
+        for (uint32_t d : changes) {
+            std::vector<unsigned char> b = p.bytes;
+            const uint32_t word = u32(b, at) + d;
+            // A forged jump or loop word may loop for ever and a forged constant make the loop
+            // long, which is no fault of the loader.
+            if (word == OPC_GOTO || word == OPC_GOSUB || word == OPC_IF || word == OPC_ITERATE) continue;
+            if (at > p.codeOff && u32(b, at - 4) == OPC_INTSCAL) continue;
+            putU32(b, at, word);
+            reseal(b);
+            writeBytes(dir + "f.ocg", b);
+            ProgramHandle* ph = ORVEX_LoadCompiledFile(wh, (dir + "f.ocg").c_str());
+            if (!ph) {
+                EXPECT_EQ(ORVEX_GetError(), ERR_FILE_HAS_BEEN_TRUNCATED) << at << " +" << d;
+                ++refused;
+                continue;
+            }
+            ++loaded;
+            ORVEX_Execute(ph);
+            ORVEX_FreeProgram(ph);
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(loaded, 0) << "changes of line numbers and constants stay loadable";
+}
+
+// A procedure file whose code is forged (an operand that names a local far outside the frame,
+// a changed word anywhere in the body): loadp refuses it with 302 and nothing of it runs.
+TEST_F(ProgramFiles, ForgedProcedureFilesAreRefused) {
+    const std::string dir = makeTestFolder("fcg_forged");
+    const std::string setPaths = "save path = \"" + dir + "\"; loadp path = \"" + dir + "\"; ";
+    ASSERT_EQ(run((setPaths + "proc (1) = twice(a); retp(2 * a); endp; save twice;").c_str()), 0) << lastRunErrors;
+    const std::vector<unsigned char> good = bytesOf(dir + "twice.fcg");
+    ASSERT_GT(good.size(), 196u);
+    const std::string load = setPaths + "r = 0; loadp twice; r = twice(4);";
+    ASSERT_EQ(run(load.c_str()), 0) << lastRunErrors;
+    EXPECT_EQ(global("r"), 8.0);
+    std::vector<unsigned char> b = good;
+    putU32(b, 192, 0x7fffffffu);
+    writeBytes(dir + "twice.fcg", b);
+    run(load.c_str());
+    EXPECT_NE(lastRunErrors.find("302"), std::string::npos) << lastRunErrors;
+    EXPECT_EQ(global("r"), 0.0);
+    int32_t refused = 0;
+    for (size_t at = 128; at + 4 <= good.size(); at += 4) {
+        for (uint32_t d : {1u, 0xffffffffu, 0x10000u}) {
+            b = good;
+            const uint32_t word = u32(b, at) + d;
+            if (word == OPC_GOTO || word == OPC_GOSUB || word == OPC_IF || word == OPC_ITERATE) continue;
+            putU32(b, at, word);
+            writeBytes(dir + "twice.fcg", b);
+            run(load.c_str());
+            if (lastRunErrors.find("302") != std::string::npos) ++refused;
+        }
+    }
+    EXPECT_GT(refused, 0);
 }
 
 } // namespace

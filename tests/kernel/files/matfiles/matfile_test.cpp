@@ -331,10 +331,9 @@ TEST_F(MatFileTest, ReadersRefuseWhatTheHeaderCannotBack) {
     }
     ValueCell out{};
     EXPECT_EQ(load("nothing.fmt", MF_MATRIX, &out), ERR_FILE_NOT_FOUND);
+    // A procedure file whose block holds no procedure header and code is damaged.
     spit(path("p15.fcg"), proc15);
-    ASSERT_EQ(load("p15.fcg", MF_PROC, &out, MAGIC_V92_PROC), 0);
-    EXPECT_EQ(out.flags, 8u);
-    EXPECT_EQ(out.rows, 4);
+    EXPECT_EQ(load("p15.fcg", MF_PROC, &out, MAGIC_V92_PROC), ERR_FILE_HAS_BEEN_TRUNCATED);
 }
 
 TEST_F(MatFileTest, LegacyLayoutsAndAnyExtension) {

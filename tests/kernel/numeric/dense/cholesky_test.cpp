@@ -151,3 +151,40 @@ TEST(CholSolveFactored, OneAndManyRightHandSides) {
 }
 
 } // namespace
+
+namespace {
+
+// Orders on both sides of the blocked path and of its block edges: the factor agrees with the
+// dot-product loop's (the same matrix through LAPACK's dpotrf) to rounding, the strict upper
+// triangle and the determinant as before, and a failing pivot inside a later block is found.
+TEST(CholFactorInPlace, BlockedOrdersAgreeWithLapack) {
+    for (int64_t n : {191, 192, 193, 256, 300}) {
+        std::vector<double> s = spdMatrix(n, uint32_t(n));
+        for (double& v : s) v /= double(n); // a determinant within the double range
+        std::vector<double> own = s, lapack = s;
+        auto st = newState();
+        ASSERT_EQ(cholFactorInPlace(st.get(), own.data(), n), 0) << n;
+        const double det = st->linalg.detReal;
+        ASSERT_EQ(cholFactorLapack(st.get(), lapack.data(), n), 0) << n;
+        double worst = 0.0;
+        for (int64_t i = 0; i < n; ++i)
+            for (int64_t j = 0; j < n; ++j) {
+                if (j > i) {
+                    ASSERT_EQ(own[i * n + j], s[i * n + j]) << "upper kept at n " << n;
+                    continue;
+                }
+                worst = std::max(worst, std::fabs(own[i * n + j] - lapack[i * n + j]) / std::sqrt(double(n)));
+            }
+        EXPECT_LT(worst, 1e-12) << n;
+        EXPECT_NEAR(std::log(det), std::log(st->linalg.detReal), 1e-9) << n;
+    }
+    const int64_t n = 300;
+    std::vector<double> s = spdMatrix(n, 7);
+    for (int64_t j = 0; j < n; ++j) s[250 * n + j] = s[j * n + 250] = s[249 * n + j]; // rows 249, 250 equal
+    s[250 * n + 250] = s[249 * n + 249];
+    auto st = newState(1e-10);
+    EXPECT_EQ(cholFactorInPlace(st.get(), s.data(), n), 1);
+    EXPECT_EQ(st->linalg.detReal, UNSET);
+}
+
+} // namespace

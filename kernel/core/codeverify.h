@@ -1,0 +1,28 @@
+// Checks code words that come from outside (compiled program files, procedure files) before any
+// of them runs: every instruction decodes inside its block, every opcode is one the executors
+// know, every reference lies inside its table, every jump lands on an instruction.
+// Not the loaders that read the files, nor a check of what the compiler itself emitted.
+#pragma once
+
+#include <cstdint>
+
+struct Workspace;
+struct ValueCell;
+
+// What a block's references may name.
+struct CodeVerifyLimits {
+    int64_t globals = 0;    // value-table entries 1..globals
+    int64_t locals = 0;     // frame slots 1..locals of the block's own frame
+    int32_t structDefs = 0; // structure definitions 0..structDefs-1
+};
+
+// True when the length bytes of code words at base (8-byte aligned) pass every check.
+bool codeVerifyBlock(const uint8_t* base, int64_t length, const CodeVerifyLimits& limits);
+
+// True when a procedure, function or keyword value holds a well-formed body: its header, its
+// descriptor array inside the block, and its code words checked with its own frame's slots.
+// A value of any other type passes (it holds no code).
+bool codeVerifyProcedure(const ValueCell* proc, const CodeVerifyLimits& limits);
+
+// The limits of a workspace's current tables.
+CodeVerifyLimits codeVerifyLimitsOf(const Workspace* ws);

@@ -1,0 +1,52 @@
+// Long built-ins stop at a stop request (Ctrl+C at the console is one): a request pending when
+// the built-in starts ends the run inside it, before its result is stored; without one the same
+// statement stores its result. Not the polls of the executor's loops (interrupt_test.cpp).
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "base/errortable.h"
+#include "progs_fixture.h"
+
+namespace {
+
+using LongBuiltins = HostWorkspace;
+
+struct StopCase {
+    const char* name;
+    std::string statement; // assigns r from the long built-in, with nothing before it that polls
+};
+
+TEST_F(LongBuiltins, StopAtAPendingRequestBeforeTheirResult) {
+    const std::string dir = makeTestFolder("stoppoll");
+    std::string numbers;
+    for (int i = 0; i < 1000; ++i) numbers += "1 ";
+    writeWholeFile(dir + "n.txt", numbers);
+    writeWholeFile(dir + "c.txt", "1+2i " + numbers);
+    ASSERT_EQ(run("m = eye(300) * 2 + 0.001; a = ones(300000, 1); b = ones(300000, 1);"), 0) << lastRunErrors;
+    const StopCase cases[] = {
+        {"asciiload, fast scanner", "r = sumc(asciiload(\"" + dir + "n.txt\"));"},
+        {"asciiload, constant parser", "r = rows(asciiload(\"" + dir + "c.txt\"));"},
+        {"inv by the math kit", "r = sumc(sumc(inv(m)));"},
+        {"linsolve's inverse", "r = sumc(linsolve(a[1:300], m));"},
+        {"element-wise atan2", "r = sumc(atan2(a, b));"},
+    };
+    for (const StopCase& c : cases) {
+        ASSERT_EQ(run("r = -1;"), 0);
+        EXPECT_EQ(run(c.statement.c_str()), 0) << c.name << ": " << lastRunErrors;
+        EXPECT_NE(global("r"), -1.0) << c.name << ": runs to its end without a request";
+        ASSERT_EQ(run("r = -1;"), 0);
+        ProgramHandle* ph = ORVEX_CompileString(wh, c.statement.c_str(), 0, 0);
+        ASSERT_NE(ph, nullptr) << c.name;
+        takeHookErrors();
+        ORVEX_StopAll();
+        EXPECT_EQ(ORVEX_Execute(ph), ERR_USER_INTERRUPT) << c.name;
+        ORVEX_ClearStopAll();
+        ORVEX_FreeProgram(ph);
+        lastRunErrors = takeHookErrors();
+        EXPECT_EQ(global("r"), -1.0) << c.name << ": the built-in ran to its end";
+        EXPECT_EQ(lastRunErrors.find("error"), std::string::npos) << c.name << ": " << lastRunErrors;
+    }
+}
+
+} // namespace
