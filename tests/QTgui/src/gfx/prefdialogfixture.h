@@ -65,11 +65,12 @@ class PreferencesDialogTest : public testing::Test
 protected:
     void SetUp() override
     {
-        static const QMap<QString, GraphProfile> builtIns = copies(GraphPreferencesData::instance().profiles());
+        // Kept for the whole process: a map destroyed at exit would leave its records unreachable.
+        static const auto* builtIns = new QMap<QString, GraphProfile>(copies(GraphPreferencesData::instance().profiles()));
         settings()->clear();
         PreferencesData::instance().setValues({});
         PreferencesData::instance().restoreDefaults(-1);
-        GraphPreferencesData::instance().setProfiles(copies(builtIns));
+        GraphPreferencesData::instance().setProfiles(copies(*builtIns));
     }
 
     static std::unique_ptr<QSettings> settings() { return std::unique_ptr<QSettings>(createSettings()); }
