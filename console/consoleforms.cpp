@@ -161,4 +161,5 @@ void consoleRegisterForms() {
     consoleReplaceForm("doswinopen", doswinopenForm);
     consoleReplaceForm("cls", clsForm);
     for (const char* name : GRAPH_DRAWING_BUILTINS) consoleReplaceForm(name, graphForm);
+    ORVEX_SetViewerHook(launchViewer); // showpqg starts the viewer program, no pipe
 }

@@ -9,7 +9,7 @@ struct WorkspaceHandle;
 struct ConsoleCall;
 
 constexpr int32_t VIEWER_OPTIONS_MAX = 2047;   // options of this length or more start nothing
-constexpr const char* VIEWER_DEFAULT = "tkfview.exe";
+constexpr const char* VIEWER_DEFAULT = "tkfview";
 
 // 0 for success and for the two warnings (-726, -721, raised at the run's line); else -status.
 int32_t graphStatusToError(ConsoleCall* call, int32_t status);

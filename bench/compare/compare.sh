@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
-# Side-by-side timings of torvex against GNU Octave, R, CPython and NumPy on the same programs
-# (programs/ beside this script, one file per row and system). Every system runs each row once per
-# round, round by round, so that a slow spell of the machine hits all of them alike. A row's time is
-# net of its baseline program (ROW_base.*, which only builds the operands; the empty program where a
-# row has none). Prints, for each row and peer, the minimum and median over the rounds of the ratio
-# torvex / peer (below 1: torvex is faster), and for the memory rows the peak resident size.
-# Not run by the tests. Systems that are not installed are skipped with a line saying so.
+# Side-by-side timings of torvex against GNU Octave, R, CPython, NumPy and pandas on the same
+# programs (programs/ beside this script, one file per row and system). Every system runs each row
+# once per round, round by round, so that a slow spell of the machine hits all of them alike. A row's
+# time is net of its baseline program (ROW_base.*, which only builds the operands; the empty program
+# where a row has none), or, for the short rows, the time of one operation that the program measures
+# itself over repeats of at least 0.2 s (it prints "seconds S"). Every row program prints
+# "checksum C" of its result; the checksums of the peers are compared with torvex's. Every system
+# runs under one OpenBLAS environment (the kernel each loads is printed) and one thread count.
+# Prints, for each row and peer, the minimum and median over the rounds of the ratio torvex / peer
+# (below 1: torvex is faster), the CPU time of the start-up row, the peak resident size of the memory
+# rows, and the checksums. Not run by the tests. Systems that are not installed are skipped with a
+# line saying so.
 # Usage: bench/compare/compare.sh [path/to/torvex]
 #   ROUNDS=5        rounds
 #   ROWS="..."      rows to run (default: all, in the order below)
-#   SYSTEMS="..."   systems to run besides torvex (default: octave R python numpy)
+#   SYSTEMS="..."   systems to run besides torvex (default: octave R python numpy pandas)
+#   THREADS=n       BLAS and OpenMP threads of every system (default: each library's own count)
 #   LIMIT=120       seconds one run may take; a peer that times out is dropped from that row
 #   TORVEX0=path    another torvex build, run as the peer "torvex0" (before and after a change)
 set -u
@@ -18,14 +24,23 @@ cd "$HERE/../.."
 TORVEX=$(realpath -m "${1:-build/console/torvex}")
 ROUNDS=${ROUNDS:-5}
 LIMIT=${LIMIT:-120}
-ALL_ROWS="startup scalar_loop proc_calls indexed strbuild_1e5 strbuild_1e6 matmul elementwise outerjoin_1e6 isrowunique_1e6 inv_pd2000 chol_pd2000 solve_pd2000 sortc_1e7 unique_1e7 fft_2e20 rfft_2e20 rfftp_2e20 eigh_1000 eighv_1000 svds_1000 spsol spcg"
+ALL_ROWS="startup scalar_loop proc_calls indexed strbuild_1e5 strbuild_1e6 matmul elementwise outerjoin_1e6 isrowunique_1e6 inv_pd2000 chol_pd2000 solve_pd2000 solpd_2000 sortc_1e7 sorthc_1e7 unique_1e7 olsqr_1e6x10 matwrite_1e6x10 recserar_1e7 fft_2e20 rfft_2e20 rfftp_2e20 eigh_1000 eighv_1000 svds_1000 spsol spcg"
 ROWS=${ROWS:-$ALL_ROWS}
-SYSTEMS=${SYSTEMS:-octave R python numpy}
+SYSTEMS=${SYSTEMS:-octave R python numpy pandas}
 PROGS=$HERE/programs
 [ -x "$TORVEX" ] || { echo "no torvex at $TORVEX (build first)"; exit 1; }
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 export TEMP=$WORK TMPDIR=$WORK
+# The short rows' Python helper (programs/bench_repeat.py) is imported from beside the programs.
+export PYTHONDONTWRITEBYTECODE=1
+if [ -n "${THREADS:-}" ]; then
+  export OPENBLAS_NUM_THREADS=$THREADS OMP_NUM_THREADS=$THREADS MKL_NUM_THREADS=$THREADS
+  echo "threads: $THREADS for every system (OPENBLAS_NUM_THREADS, OMP_NUM_THREADS)"
+else
+  echo "threads: each library's default (OpenBLAS: $(nproc) processors); THREADS=n pins them"
+fi
+[ -z "${OPENBLAS_CORETYPE:-}" ] || echo "OPENBLAS_CORETYPE=$OPENBLAS_CORETYPE for every system"
 
 have() { command -v "$1" >/dev/null 2>&1; }
 # Debian's interpreter, which is the one its NumPy package belongs to.
@@ -33,15 +48,15 @@ PY=python3
 [ -x /usr/bin/python3 ] && PY=/usr/bin/python3
 
 # System name -> program file extension and command (the program file is appended).
-declare -A EXT=([torvex]=ovs [torvex0]=ovs [octave]=m [R]=R [python]=py [numpy]=np.py)
+declare -A EXT=([torvex]=ovs [torvex0]=ovs [octave]=m [R]=R [python]=py [numpy]=np.py [pandas]=pd.py)
 declare -A CMD=(
   [torvex]="$TORVEX -nb -nj -b"
   [torvex0]="$(realpath -m "${TORVEX0:-none}") -nb -nj -b"
   [octave]="octave-cli --norc -q"
   [R]="Rscript --vanilla"
   [python]="$PY"
-  # A current NumPy runs slower under the OpenBLAS core override: it is lifted for NumPy alone.
-  [numpy]="env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE $PY"
+  [numpy]="$PY"
+  [pandas]="$PY"
 )
 MEMORY_ROWS="matmul elementwise"
 
@@ -54,31 +69,30 @@ for s in $SYSTEMS; do
     octave) have octave-cli && SYS+=(octave) || echo "skipped: octave (octave-cli not installed)" ;;
     R) have Rscript && SYS+=(R) || echo "skipped: R (Rscript not installed)" ;;
     python) have "$PY" && SYS+=(python) || echo "skipped: python (python3 not installed)" ;;
-    numpy)
-      if have "$PY" && "$PY" -c 'import numpy' 2>/dev/null; then
-        SYS+=(numpy)
-        env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE "$PY" -c '
-try:
-    from threadpoolctl import threadpool_info
-    print("numpy BLAS:", ", ".join("%s %s (%s)" % (i.get("internal_api"), i.get("version"), i.get("architecture")) for i in threadpool_info()))
-except ImportError:
-    import numpy; print("numpy", numpy.__version__, "(threadpoolctl not installed: BLAS kernel not shown)")'
-      else
-        echo "skipped: numpy (python3 numpy not installed)"
-      fi ;;
+    numpy|pandas)
+      if have "$PY" && "$PY" -c "import $s" 2>/dev/null; then SYS+=("$s"); else echo "skipped: $s (python3 $s not installed)"; fi ;;
     *) echo "unknown system $s" ;;
   esac
 done
-[ -z "${OPENBLAS_CORETYPE:-}" ] || echo "OPENBLAS_CORETYPE=$OPENBLAS_CORETYPE kept for every system but numpy"
+# The OpenBLAS kernel each system loads, as OpenBLAS reports it when it starts.
+for s in "${SYS[@]}"; do
+  case $s in
+    numpy|pandas) core=$(OPENBLAS_VERBOSE=2 "$PY" -c "import $s" 2>&1 | grep -m1 '^Core:') ;;
+    python) core="(no BLAS)" ;;
+    *) core=$(cd "$WORK" && OPENBLAS_VERBOSE=2 timeout 60 ${CMD[$s]} "$PROGS/startup.${EXT[$s]}" 2>&1 </dev/null | grep -m1 '^Core:') ;;
+  esac
+  echo "OpenBLAS kernel of $s: ${core:-not reported (another BLAS, or none loaded at start)}"
+done
 TIMER=""
 [ -x /usr/bin/time ] && TIMER=/usr/bin/time || echo "no /usr/bin/time (Debian package time): peak memory not measured"
 
-# run_one <system> <file>: prints "seconds kib", or "fail" / "timeout".
+# run_one <system> <file>: prints "seconds kib cpu-seconds inprocess", or "fail" / "timeout"; the
+# in-process time replaces the wall time where the program prints one.
 run_one() {
-  local t0 t1 rc kib=-
+  local t0 t1 rc kib=- cpu=- own
   t0=$(date +%s%N)
   if [ -n "$TIMER" ]; then
-    $TIMER -f %M -o "$WORK/rss" timeout "$LIMIT" ${CMD[$1]} "$2" >"$WORK/out" 2>"$WORK/err" </dev/null
+    $TIMER -f "%M %U %S" -o "$WORK/rss" timeout "$LIMIT" ${CMD[$1]} "$2" >"$WORK/out" 2>"$WORK/err" </dev/null
   else
     timeout "$LIMIT" ${CMD[$1]} "$2" >"$WORK/out" 2>"$WORK/err" </dev/null
   fi
@@ -86,9 +100,17 @@ run_one() {
   t1=$(date +%s%N)
   [ "$rc" = 124 ] && { echo timeout; return; }
   [ "$rc" = 0 ] || { echo fail; return; }
-  [ -n "$TIMER" ] && kib=$(tail -1 "$WORK/rss")
-  awk -v a="$t1" -v b="$t0" -v k="$kib" 'BEGIN { printf "%.6f %s\n", (a - b) / 1e9, k }'
+  [ -n "$TIMER" ] && read -r kib cpu <<<"$(tail -1 "$WORK/rss" | awk '{ printf "%s %.3f", $1, $2 + $3 }')"
+  own=$(awk '$1 == "seconds" { print $NF; exit }' "$WORK/out")
+  if [ -n "$own" ]; then
+    echo "$own $kib $cpu 1"
+  else
+    awk -v a="$t1" -v b="$t0" -v k="$kib" -v c="$cpu" 'BEGIN { printf "%.6f %s %s 0\n", (a - b) / 1e9, k, c }'
+  fi
 }
+
+# The checksum the last run printed, or "-".
+checksum_of() { awk '$1 == "checksum" { print $NF; found = 1; exit } END { if (!found) print "-" }' "$WORK/out"; }
 
 # Peers run in a folder of their own: files they leave behind (octave-workspace) never reach the tree.
 mkdir "$WORK/run" && cd "$WORK/run" || exit 1
@@ -103,8 +125,9 @@ for round in $(seq "$ROUNDS"); do
       [ -f "$prog" ] || continue
       base=$PROGS/${row}_base.${EXT[$s]}
       [ -f "$base" ] || base=$PROGS/startup.${EXT[$s]}
-      if [ "$row" = startup ]; then b="0 -"; else b=$(run_one "$s" "$base"); fi
+      if [ "$row" = startup ]; then b="0 - - 0"; else b=$(run_one "$s" "$base"); fi
       p=$(run_one "$s" "$prog")
+      [ "$round" = 1 ] && echo "$row $s $(checksum_of)" >>"$WORK/checks"
       case "$b $p" in
         *timeout*|*fail*)
           DROPPED[$row/$s]=1
@@ -113,8 +136,9 @@ for round in $(seq "$ROUNDS"); do
           continue ;;
       esac
       read -r bt _ <<<"$b"
-      read -r pt pk <<<"$p"
-      echo "$row $s $round $(awk -v p="$pt" -v b="$bt" 'BEGIN { t = p - b; if (t < 0) t = 0; printf "%.6f", t }') $pk" >>"$WORK/results"
+      read -r pt pk pc own <<<"$p"
+      [ "$own" = 1 ] && bt=0 # the program's own time of one operation
+      echo "$row $s $round $(awk -v p="$pt" -v b="$bt" 'BEGIN { t = p - b; if (t < 0) t = 0; printf "%.6f", t }') $pk $pc" >>"$WORK/results"
     done
   done
 done
@@ -126,7 +150,7 @@ function median(a, n,   i, j, t) {
   return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
 }
 function minof(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; i++) if (a[i] < m) m = a[i]; return m }
-{ if ($4 == "drop") { dropped[$1 "/" $2] = 1; next } net[$1, $2, $3] = $4; rss[$1, $2, $3] = $5; seen[$1, $2] = 1; if ($3 > nr) nr = $3 }
+{ if ($4 == "drop") { dropped[$1 "/" $2] = 1; next } net[$1, $2, $3] = $4; rss[$1, $2, $3] = $5; cpu[$1, $2, $3] = $6; seen[$1, $2] = 1; if ($3 > nr) nr = $3 }
 END {
   nrow = split(rows, R, " "); ns = split(sys, S, " ")
   printf "%-13s %-8s %10s %10s %12s %12s\n", "row", "peer", "torvex s", "peer s", "ratio min", "ratio med"
@@ -147,6 +171,19 @@ END {
     }
   }
   print ""
+  printf "%-13s %-8s %12s %12s %12s\n", "startup CPU", "peer", "torvex s", "peer s", "ratio med"
+  if (seen["startup", "torvex"])
+    for (j = 2; j <= ns; j++) {
+      peer = S[j]
+      if (!seen["startup", peer] || dropped["startup/" peer]) continue
+      n = 0; delete q; delete ct; delete cp
+      for (r = 1; r <= nr; r++)
+        if ((("startup", "torvex", r) in cpu) && (("startup", peer, r) in cpu) && cpu["startup", "torvex", r] != "-" && cpu["startup", peer, r] > 0) {
+          n++; ct[n] = cpu["startup", "torvex", r]; cp[n] = cpu["startup", peer, r]; q[n] = ct[n] / cp[n]
+        }
+      if (n) printf "%-13s %-8s %12.3f %12.3f %12.2f\n", "startup", peer, median(ct, n), median(cp, n), median(q, n)
+    }
+  print ""
   printf "%-13s %-8s %12s %12s %12s %12s\n", "peak memory", "peer", "torvex MiB", "peer MiB", "ratio min", "ratio med"
   nm = split(memrows, M, " ")
   for (i = 1; i <= nm; i++) {
@@ -166,4 +203,24 @@ END {
   }
 }' "$WORK/results"
 echo "(net wall seconds, medians over $ROUNDS rounds; ratio = torvex / peer per round, rounds with a net time
- below 1 ms left out; startup is the whole run of an empty program)"
+ below 1 ms left out; startup is the whole run of an empty program; rows whose program prints its own
+ time of one operation use that; CPU is user + system seconds)"
+echo
+# Checksums of the first round: each peer's against torvex's (relative difference up to 1e-6).
+awk '
+{ c[$1, $2] = $3; if (!($1 in known)) { known[$1] = 1; order[++n] = $1 } peers[$1] = peers[$1] " " $2 }
+END {
+  printf "%-16s %-8s %24s %24s  %s\n", "checksum", "peer", "torvex", "peer", "agree"
+  for (i = 1; i <= n; i++) {
+    row = order[i]; t = c[row, "torvex"]
+    m = split(peers[row], P, " ")
+    for (j = 1; j <= m; j++) {
+      if (P[j] == "torvex") continue
+      p = c[row, P[j]]
+      if (t == "-" || p == "-") { verdict = "not printed" }
+      else { d = t - p; if (d < 0) d = -d; s = (t < 0 ? -t : t); if ((p < 0 ? -p : p) > s) s = (p < 0 ? -p : p)
+             verdict = (d <= 1e-6 * s) ? "yes" : "NO" }
+      printf "%-16s %-8s %24s %24s  %s\n", row, P[j], t, p, verdict
+    }
+  }
+}' "$WORK/checks"

@@ -10,84 +10,56 @@ namespace {
 // 8-byte elements: moved as words, the held element in a local.
 struct WordElements {
     char* base;
-    uint64_t held;
+    uint64_t kept;
     void* at(int64_t i) const { return base + i * 8; }
-    void take(int64_t i) { std::memcpy(&held, at(i), 8); }
-    void put(int64_t i) { std::memcpy(at(i), &held, 8); }
+    void take(int64_t i) { std::memcpy(&kept, at(i), 8); }
+    void put(int64_t i) { std::memcpy(at(i), &kept, 8); }
     void move(int64_t to, int64_t from) { std::memcpy(at(to), at(from), 8); }
-    const void* heldPtr() const { return &held; }
+    const void* held() const { return &kept; }
 };
 
 // Any other size: byte copies through one allocated element.
 struct ByteElements {
     char* base;
     uint64_t size;
-    char* held;
+    char* kept;
     void* at(int64_t i) const { return base + uint64_t(i) * size; }
-    void take(int64_t i) { std::memcpy(held, at(i), size); }
-    void put(int64_t i) { std::memcpy(at(i), held, size); }
+    void take(int64_t i) { std::memcpy(kept, at(i), size); }
+    void put(int64_t i) { std::memcpy(at(i), kept, size); }
     void move(int64_t to, int64_t from) { std::memcpy(at(to), at(from), size); }
-    const void* heldPtr() const { return held; }
+    const void* held() const { return kept; }
 };
 
 // 8-byte keys with a parallel array of positions, moved together.
 struct IndexedElements {
     char* keys;
     int64_t* positions;
-    uint64_t held;
-    int64_t heldPosition;
+    uint64_t kept;
+    int64_t keptPosition;
     void* at(int64_t i) const { return keys + i * 8; }
     void take(int64_t i) {
-        std::memcpy(&held, at(i), 8);
-        heldPosition = positions[i];
+        std::memcpy(&kept, at(i), 8);
+        keptPosition = positions[i];
     }
     void put(int64_t i) {
-        std::memcpy(at(i), &held, 8);
-        positions[i] = heldPosition;
+        std::memcpy(at(i), &kept, 8);
+        positions[i] = keptPosition;
     }
     void move(int64_t to, int64_t from) {
         std::memcpy(at(to), at(from), 8);
         positions[to] = positions[from];
     }
-    const void* heldPtr() const { return &held; }
+    const void* held() const { return &kept; }
 };
-
-template <typename E>
-void heapSortLoop(E& e, int64_t n, SortComparator cmp) {
-    int64_t l = n / 2 + 1;
-    int64_t r = n;
-    for (;;) {
-        if (l > 1) {
-            e.take(--l);
-        } else {
-            e.take(r);
-            e.move(r, 1);
-            if (--r == 1) {
-                e.put(1);
-                return;
-            }
-        }
-        int64_t i = l;
-        int64_t j = l + l;
-        while (j <= r) {
-            if (j < r && cmp(e.at(j), e.at(j + 1)) < 0) j++;
-            if (cmp(e.heldPtr(), e.at(j)) >= 0) break;
-            e.move(i, j);
-            i = j;
-            j += j;
-        }
-        e.put(i);
-    }
-}
 
 } // namespace
 
 int32_t heapSortGeneric(void* base, int64_t n, uint64_t size, SortComparator cmp) {
     if (n < 2 || size == 0) return HEAPSORT_DONE; // nothing to order
     ByteElements e{static_cast<char*>(base), size, static_cast<char*>(std::malloc(size_t(size)))};
-    if (!e.held) return HEAPSORT_FAILED;
+    if (!e.kept) return HEAPSORT_FAILED;
     heapSortLoop(e, n, cmp);
-    std::free(e.held);
+    std::free(e.kept);
     return HEAPSORT_DONE;
 }
 

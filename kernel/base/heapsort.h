@@ -1,4 +1,6 @@
 // Heapsort of 1-based arrays under a comparator; needs no extra memory for 8-byte elements.
+// The sift loop is a template: typed callers pass an inline comparison, the untyped entry points a
+// function pointer; both make the same comparisons and so leave ties in the same order.
 // Not a stable sort, and not the parallel sorts of the sorting built-ins.
 #pragma once
 
@@ -10,6 +12,87 @@ using SortComparator = int (*)(const void* a, const void* b);
 
 constexpr int32_t HEAPSORT_DONE = 1;
 constexpr int32_t HEAPSORT_FAILED = -1; // no memory for the held element
+
+// The sift loop over an element store e (at, take, put, move, held) of elements 1..n; cmp is
+// three-way on what e.at and e.held give.
+template <typename E, typename Cmp>
+void heapSortLoop(E& e, int64_t n, Cmp cmp) {
+    int64_t l = n / 2 + 1;
+    int64_t r = n;
+    for (;;) {
+        if (l > 1) {
+            e.take(--l);
+        } else {
+            e.take(r);
+            e.move(r, 1);
+            if (--r == 1) {
+                e.put(1);
+                return;
+            }
+        }
+        int64_t i = l;
+        int64_t j = l + l;
+        while (j <= r) {
+            if (j < r && cmp(e.at(j), e.at(j + 1)) < 0) j++;
+            if (cmp(e.held(), e.at(j)) >= 0) break;
+            e.move(i, j);
+            i = j;
+            j += j;
+        }
+        e.put(i);
+    }
+}
+
+// Typed elements base[1..n], moved by value.
+template <typename T>
+struct HeapTypedElements {
+    T* base;
+    T kept{};
+    const T& at(int64_t i) const { return base[i]; }
+    void take(int64_t i) { kept = base[i]; }
+    void put(int64_t i) { base[i] = kept; }
+    void move(int64_t to, int64_t from) { base[to] = base[from]; }
+    const T& held() const { return kept; }
+};
+
+// Typed keys keys[1..n] with a parallel array of positions, moved together.
+template <typename K>
+struct HeapTypedIndexed {
+    K* keys;
+    int64_t* positions;
+    K kept{};
+    int64_t keptPosition = 0;
+    const K& at(int64_t i) const { return keys[i]; }
+    void take(int64_t i) {
+        kept = keys[i];
+        keptPosition = positions[i];
+    }
+    void put(int64_t i) {
+        keys[i] = kept;
+        positions[i] = keptPosition;
+    }
+    void move(int64_t to, int64_t from) {
+        keys[to] = keys[from];
+        positions[to] = positions[from];
+    }
+    const K& held() const { return kept; }
+};
+
+// Sorts base[1..n] (base points one element before the first) under cmp(const T&, const T&).
+template <typename T, typename Cmp>
+void heapSortTyped(T* base, int64_t n, Cmp cmp) {
+    if (n < 2) return;
+    HeapTypedElements<T> e{base};
+    heapSortLoop(e, n, cmp);
+}
+
+// Sorts keys[1..n] under cmp, moving positions[1..n] with them.
+template <typename K, typename Cmp>
+void heapSortTypedWithIndex(K* keys, int64_t* positions, int64_t n, Cmp cmp) {
+    if (n < 2) return;
+    HeapTypedIndexed<K> e{keys, positions};
+    heapSortLoop(e, n, cmp);
+}
 
 // Sorts elements 1..n of the array whose element i lives at base + i x size (base is the address
 // one element before the first). Fewer than two elements: returns at once.

@@ -67,6 +67,7 @@ void vmInitDispatch() {
         archiveRegisterHandlers();
         mathfnRegisterHandlers();
         randomRegisterHandlers();
+        graphicsRegisterHandlers();
         gRefusedAtStart = gRefusedRegistrations.load();
         for (uint32_t op = 0; op < VM_OPCODE_LIMIT; ++op) vmRegisteredTable[op] = vmDispatchTable[op];
     });

@@ -97,6 +97,7 @@ uint32_t vmRefusedRegistrations();
 void coreRegisterHandlers();
 void relationalRegisterHandlers();
 void outputRegisterHandlers();
+void graphicsRegisterHandlers();
 void sparseRegisterHandlers();
 void numericRegisterHandlers();
 void engineRegisterHandlers();

@@ -11,6 +11,8 @@
 #include "base/fmterror.h"     // formatted_error, which the formatted-error hook hands over
 #include "values/valuetypes.h"  // the type codes the value readers report
 #include "state/threadslots.h"
+#include "core/consoleinput.h"      // ClsHook
+#include "graphics/graphhosthooks.h" // the graph-save and viewer hook types
 #include "core/dbgsnapshot.h"   // CallStackSnapshot, which the debugger hands out
 #include "sniffer/sniftables.h" // column kinds and date formats of imports and dataframes
 
@@ -242,6 +244,19 @@ void ORVEX_ReleaseString(ApiString_s* s);
 void ORVEX_ReleaseStringArray(ApiStringArray_s* sa);
 void ORVEX_Free(void* block);
 
+// Desktop hosts. The source folder is the folder of "#includedir" without a name in compiled
+// text (empty: the current folder): 0, 486 too long, 495 bad handle. Translation writes the
+// dataloop translation of source into output: 0, or the number of errors (printed through the
+// error-output hook). The three hooks are process-wide; null removes one.
+using ORVEX_ClsHook = ClsHook;
+using ORVEX_GraphSaveHook = GraphSaveHook;
+using ORVEX_ViewerHook = GraphViewerHook;
+int32_t ORVEX_SetSourceFolder(WorkspaceHandle* wh, const char* folder);
+int32_t ORVEX_TranslateDataloopFile(const char* output, const char* source);
+void ORVEX_SetClsHook(ORVEX_ClsHook hook);
+void ORVEX_SetGraphSaveHook(ORVEX_GraphSaveHook hook);
+void ORVEX_SetViewerHook(ORVEX_ViewerHook hook);
+
 // Procedure calls.
 ArgList_s* ORVEX_CallProc(ProgramHandle* ph, const char* name, ArgList_s* args);
 ArgList_s* ORVEX_CallProcFreeArgs(ProgramHandle* ph, const char* name, ArgList_s* args);
@@ -333,6 +348,21 @@ int32_t ORVEX_ValueColumnLabel(WorkspaceHandle* wh, const ValueCell* v, int64_t 
                                char* buffer, int64_t size, int64_t* length);
 int32_t ORVEX_ValueColumnDateFormat(WorkspaceHandle* wh, const ValueCell* v, int64_t col, char* buffer,
                                     int64_t size, int64_t* length);
+
+// The elements of a scalar, matrix or N-dimensional array in place, for a table editor that reads
+// and writes them one at a time: *real the real parts (an array: after its orders), *imag the
+// imaginary parts (equal to *real for a real value), *count their number. slot 1 takes the cell's
+// own double as a 1x1 value, whatever the cell holds. 71 another kind, 58 a block too short.
+int32_t ORVEX_ValueElements(ValueCell* v, int32_t slot, double** real, double** imag, int64_t* count);
+// The workspace's text for missing values (msym), with the text conventions above.
+int32_t ORVEX_MissingText(WorkspaceHandle* wh, char* buffer, int64_t size, int64_t* length);
+// The class of a double's bit pattern as the number formatter sees it: -1 the missing value and
+// every quiet NaN, 0 zero, 2 normal, 5 another NaN, 7 infinite, 9 subnormal; negative for a
+// negative 5, 7 or 9.
+int32_t ORVEX_ClassifyDouble(double x);
+// The text of seconds since 1970 (UTC, milliseconds kept) in a date format of the language ("%Y",
+// "%L" milliseconds; null or empty: the default date format): 0, or 71 when it cannot be written.
+int32_t ORVEX_FormatDate(double seconds, const char* format, char* buffer, int64_t size, int64_t* length);
 
 } // extern "C"
 

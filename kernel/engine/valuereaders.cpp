@@ -1,12 +1,14 @@
 // The value readers of the embedding interface: kind, shape, elements, texts, string-array
 // elements, structure members, sparse triplets and dataframe columns of a cell read in place,
-// every index checked against the cell's own block. Not the lookups that hand the cells out.
+// every index checked against the cell's own block; the element block of a table editor, the
+// missing-value text, the number class and date texts. Not the lookups that hand the cells out.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/errortable.h"
 #include "core/structvalue.h"
+#include "dates/dtformat.h"
 #include "engine/engineerror.h"
 #include "engine/handles.h"
 #include "engine/orvex.h"
@@ -16,6 +18,7 @@
 #include "hashpool/hashtables.h"
 #include "sparselib/sparsematrix.h"
 #include "sparselib/sparsetriplets.h"
+#include "values/dblclassify.h"
 #include "values/structdef.h"
 #include "values/valuecell.h"
 
@@ -368,4 +371,45 @@ extern "C" int32_t ORVEX_ValueColumnDateFormat(WorkspaceHandle* wh, const ValueC
         if (!r || r->kind != DF_KIND_DATE) return engFail(ERR_TYPE_MISMATCH);
         return copyText(r->format ? r->format : DF_DEFAULT_DATE_FORMAT, buffer, size, length);
     });
+}
+
+extern "C" int32_t ORVEX_ValueElements(ValueCell* v, int32_t slot, double** real, double** imag, int64_t* count) {
+    if (!v || !real || !imag || !count) return engFail(ERR_NULL_POINTER);
+    const double* data = nullptr;
+    uint64_t n = 0;
+    const uint32_t t = valType(v);
+    if (slot || t == VT_SCALAR) {
+        data = &v->value;
+        n = 1;
+    } else if (t == VT_ARRAY) {
+        if (!arrayLayout(v, &data, &n)) return engFail(ERR_INDEX_RANGE);
+        data += v->rows; // past the orders
+    } else if (t != VT_MAT) {
+        return engFail(ERR_TYPE_MISMATCH);
+    } else if (!denseLayout(v, &data, &n)) {
+        return engFail(ERR_INDEX_RANGE);
+    }
+    *real = const_cast<double*>(data); // the caller's cell, handed out writable by its lookup
+    *imag = !slot && t != VT_SCALAR && valIsComplex(v) ? *real + n : *real;
+    *count = int64_t(n);
+    return 0;
+}
+
+extern "C" int32_t ORVEX_MissingText(WorkspaceHandle* wh, char* buffer, int64_t size, int64_t* length) {
+    SharedWorkspace held(wh);
+    if (!held.ws()) return held.status(); // recorded
+    const char* text = held.ws()->missingPrint;
+    return copyText(text, int64_t(strnlen(text, sizeof held.ws()->missingPrint)), buffer, size, length);
+}
+
+extern "C" int32_t ORVEX_ClassifyDouble(double x) { return dblClassify(&x); }
+
+extern "C" int32_t ORVEX_FormatDate(double seconds, const char* format, char* buffer, int64_t size,
+                                    int64_t* length) {
+    if (!buffer || size <= 0) return engFail(ERR_NULL_POINTER);
+    buffer[0] = '\0';
+    const char* text = dtColumnDateText(format, seconds, buffer, size_t(size), nullptr);
+    if (!text) return engFail(ERR_TYPE_MISMATCH);
+    if (length) *length = int64_t(strlen(text));
+    return 0;
 }

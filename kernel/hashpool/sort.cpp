@@ -9,30 +9,12 @@
 
 namespace {
 
-constexpr uint32_t TOP_DEFAULT_NAN = 0x7ff8;
-constexpr uint32_t TOP_INFINITY = 0x7ff0;
-
-uint32_t topBits(double x) { return uint32_t(std::bit_cast<uint64_t>(x) >> 48) & 0x7fff; }
-
 bool keyLess(const SortKeyRecord& a, const SortKeyRecord& b) {
     int32_t c = sortKeyCompare(a.key, b.key);
     return c < 0 || (c == 0 && a.position < b.position);
 }
 
 } // namespace
-
-int32_t sortKeyClass(double x) {
-    uint32_t t = topBits(x);
-    if (t == TOP_DEFAULT_NAN) return 0;
-    return t > TOP_INFINITY ? 1 : 2;
-}
-
-int32_t sortKeyCompare(double a, double b) {
-    int32_t ca = sortKeyClass(a), cb = sortKeyClass(b);
-    if (ca != cb) return ca < cb ? -1 : 1;
-    if (ca != 2) return 0;
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
 
 void tbb_sort(double* data, int64_t n, int32_t /*hasNan*/) {
     if (n < 2) return;

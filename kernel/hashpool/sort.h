@@ -3,6 +3,7 @@
 // Not the comparators of texts nor the heapsorts.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 // One key with its position (1-based element positions or 0-based row numbers).
@@ -15,10 +16,22 @@ static_assert(sizeof(SortKeyRecord) == 24);
 
 // Class of a double by its top 16 bits, sign cleared: 0 the default NaN (0x7ff8), 1 other NaNs
 // (above 0x7ff0, missing values and error codes among them), 2 numbers (infinities included).
-int32_t sortKeyClass(double x);
+inline int32_t sortKeyClass(double x) {
+    constexpr uint32_t TOP_DEFAULT_NAN = 0x7ff8, TOP_INFINITY = 0x7ff0;
+    const uint32_t t = uint32_t(std::bit_cast<uint64_t>(x) >> 48) & 0x7fff;
+    if (t == TOP_DEFAULT_NAN) return 0;
+    return t > TOP_INFINITY ? 1 : 2;
+}
 // Three-way: the default NaN first, other NaNs next, numbers ascending; members of one NaN class
 // are equal, and so are equal numbers (-0 and +0 too).
-int32_t sortKeyCompare(double a, double b);
+inline int32_t sortKeyCompare(double a, double b) {
+    if (a < b) return -1; // two numbers: no NaN compares
+    if (b < a) return 1;
+    if (a == b) return 0;
+    const int32_t ca = sortKeyClass(a), cb = sortKeyClass(b);
+    if (ca != cb) return ca < cb ? -1 : 1;
+    return 0;
+}
 
 // Sorts n doubles in place in the order of sortKeyCompare. hasNan is a hint (1: some element is a
 // quiet NaN); NaNs are placed correctly without it.

@@ -123,8 +123,13 @@ lk_int lkSetDimensionLimit(lk_int limit);
 void MKL_Set_Num_Threads(int32_t n);
 int32_t MKL_Set_Num_Threads_Local(int32_t n); // returns the thread's previous local count
 int32_t MKL_Get_Max_Threads();
+// Applies the calling thread's effective thread count to OpenBLAS when it differs from the last one
+// applied; the first such call starts OpenBLAS's workers. Every call of this layer does it first;
+// code that reaches OpenBLAS through other libraries (the sparse solvers) calls it before them.
+void lkApplyThreadCount();
 // Ends the worker threads that OpenBLAS starts when it is loaded, whose idle wait spins on every
-// core; the first call that runs threaded starts them again. Call once at start, before any BLAS.
+// core, where they were started (a count in OPENBLAS_NUM_THREADS; else none starts before the
+// first call); the first call that runs threaded starts them again. Call once at start, before any BLAS.
 void lkStopIdlePool();
 // OpenBLAS keeps no per-call buffers that a caller could release: these do nothing.
 void MKL_Free_Buffers();

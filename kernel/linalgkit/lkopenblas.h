@@ -74,6 +74,7 @@ void zgetrf_(const lk_blasint* m, const lk_blasint* n, lk_complex16* a, const lk
              lk_blasint* info);
 void openblas_set_num_threads(int num_threads);
 int openblas_get_num_threads(void);
+int openblas_get_num_procs(void);
 void blas_thread_shutdown_(void);
 }
 
@@ -87,8 +88,6 @@ lk_blasint* lkPivotsAs32(lk_int* ipiv);
 void lkPivotsWiden(lk_int* ipiv, lk_blasint n);
 void lkPivotsNarrow(lk_int* ipiv, lk_blasint n);
 
-// Applies the calling thread's effective thread count to OpenBLAS when it differs from the last one applied.
-void lkApplyThreadCount();
 
 // Expert and generalized eigenproblems, Schur forms, Sylvester, Hessenberg and the complex SVD (lkschur.cpp).
 extern "C" {

@@ -1,7 +1,12 @@
 // Thread counts of the math kit: one count for the process and a local count per thread.
 // Not a thread pool: OpenBLAS runs its own threads; this only tells it how many to use.
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
+
+#include <unistd.h> // environ
 
 #include "linalgkit/lkopenblas.h"
 
@@ -12,9 +17,69 @@ std::mutex lkApplyMutex;
 std::atomic<int32_t> lkAppliedThreads{0};   // the count OpenBLAS was last given
 std::once_flag lkDefaultOnce;
 
+// OpenBLAS starts its worker threads when it is loaded, as many as OPENBLAS_NUM_THREADS says (all
+// processors without it), and their idle wait spins. The executable's pre-initialiser runs before
+// any library's, but before the C library's too, so the environment cannot grow yet: it lends one
+// slot of the start-up environment array (which the C library adopts as it is) to a count of 1,
+// so that no worker starts at load; the executable's first constructor gives the slot back, and
+// the first call that applies the real count starts the workers. Only a variable that no library
+// reads at load is lent; without one, or with a count of the user's, OpenBLAS starts as usual.
+char lkHoldText[] = "OPENBLAS_NUM_THREADS=1";
+constexpr const char* LK_COUNT_PREFIX = "OPENBLAS_NUM_THREADS=";
+constexpr const char* LK_LENDABLE[] = {"_=", "OLDPWD=", "SHLVL="}; // shell bookkeeping
+char** lkLentSlot = nullptr; // the slot lent, null once given back or when none was
+char* lkLentEntry = nullptr; // what it held
+bool lkPoolHeld = false;     // OpenBLAS was loaded with one thread
+
+bool lkStartsWith(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
+
+void lkHoldPool(int, char**, char** envp) {
+    if (!envp) return;
+    for (char** e = envp; *e; ++e)
+        if (lkStartsWith(*e, LK_COUNT_PREFIX)) return; // the user's count
+    for (const char* name : LK_LENDABLE)
+        for (char** e = envp; *e; ++e)
+            if (lkStartsWith(*e, name)) {
+                lkLentSlot = e;
+                lkLentEntry = *e;
+                *e = lkHoldText;
+                lkPoolHeld = true;
+                return;
+            }
+}
+[[gnu::section(".preinit_array"), gnu::used]] void (*const lkHoldPoolAtLoad)(int, char**, char**) = lkHoldPool;
+
+// The lent slot back, in the start-up array and in the environment (a copy once a library set a variable).
+[[gnu::constructor(101)]] void lkReturnSlot() {
+    if (!lkLentSlot) return;
+    if (*lkLentSlot == lkHoldText) *lkLentSlot = lkLentEntry;
+    for (char** e = environ; e && *e; ++e)
+        if (*e == lkHoldText) *e = lkLentEntry;
+    lkLentSlot = nullptr;
+}
+
+// The count OpenBLAS takes at load without OPENBLAS_NUM_THREADS: GOTO_NUM_THREADS, else
+// OMP_NUM_THREADS, at most the processors it finds; else those processors.
+int32_t lkLoadDefault() {
+    const int32_t procs = std::max(openblas_get_num_procs(), 1);
+    for (const char* name : {"GOTO_NUM_THREADS", "OMP_NUM_THREADS"}) {
+        const char* v = std::getenv(name);
+        const long n = v ? std::strtol(v, nullptr, 10) : 0;
+        if (n > 0) return int32_t(std::min<long>(n, procs));
+    }
+    return procs;
+}
+
 int32_t lkProcessCount() {
     std::call_once(lkDefaultOnce, [] {
-        int32_t def = openblas_get_num_threads();
+        int32_t def = openblas_get_num_threads(); // 1 while the pool is held: OpenBLAS runs one
+        if (lkPoolHeld) {
+            lkAppliedThreads.store(def > 0 ? def : 1);
+            def = lkLoadDefault();
+            int32_t expected = 0;
+            lkProcessThreads.compare_exchange_strong(expected, def);
+            return;
+        }
         int32_t expected = 0;
         lkProcessThreads.compare_exchange_strong(expected, def > 0 ? def : 1);
         lkAppliedThreads.store(def > 0 ? def : 1);
@@ -58,7 +123,7 @@ void lkStopIdlePool() {
     static std::once_flag once;
     std::call_once(once, [] {
         lkProcessCount(); // the default count is read while the pool still stands
-        blas_thread_shutdown_();
+        if (!lkPoolHeld) blas_thread_shutdown_();
     });
 }
 

@@ -10,6 +10,7 @@
 #include "core/trap.h"
 #include "values/valuecell.h"
 #include "core/builtinargs.h"
+#include "linalgkit/linalgkit.h"
 #include "sparse/sparseargs.h"
 #include "sparse/sparsebuiltins.h"
 #include "sparselib/slu_interface.h"
@@ -357,6 +358,7 @@ void spSetComplexDense(ValueCell* c, double* data, int64_t rows, int64_t cols) {
 
 int32_t intr_spsol(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                    int32_t top, int32_t type) {
+    lkApplyThreadCount(); // the solvers reach OpenBLAS without the math kit
     return spsolRun({builtinCallOf(ws, es, stack, freed, frame, top, 0, 2)}, type);
 }
 
@@ -376,6 +378,7 @@ namespace {
 template <typename Factor>
 int32_t spFactorRun(const SparseCall& call, const FactorCall& f, std::mutex& lock, Factor factor) {
     if (int32_t e = spFactorCheck(call, f)) return builtinFail(call, e);
+    lkApplyThreadCount();
     SparseMatrix *first = nullptr, *second = nullptr;
     SparseStatus st;
     {
@@ -410,6 +413,7 @@ int32_t intr_speigv(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSe
                     int32_t top) {
     SparseCall call{builtinCallOf(ws, es, stack, freed, frame, top, 0, 6)};
     if (int32_t e = builtinCheckCount(call)) return builtinFail(call, e);
+    lkApplyThreadCount();
     ValueCell* A = call.arg(1);
     if (int32_t e = spCheckSolverMatrix(A, ERR_INPUT_MATRIX_MUST_SPARSE)) return builtinFail(call, e);
     if (!spSquare(A)) return builtinFail(call, ERR_MATRIX_NOT_SQUARE);

@@ -36,7 +36,7 @@ const std::set<std::string> NOT_BUILT_YET = {
     "gethslpalette", "gethsluvpalette", "graphpgd", "graphsev3", "listcolorpalettes", "plotaddbar",
     "plotaddbarh", "plotaddbox", "plotaddscatter", "plotbarh", "plotcanvassize", "plotclearlayout",
     "plotcloseall", "plotcustomlayout", "plotgetdefaults", "plotlayout", "plotloglog", "plotlogx", "plotlogy",
-    "plotopenwindow", "plotsetlegend", "showpqg",
+    "plotopenwindow", "plotsetlegend",
 };
 
 bool hasHandler(const BuiltinEntry& e) {

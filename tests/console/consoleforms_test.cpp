@@ -35,10 +35,10 @@ TEST(ConsoleForms, ViewerCommands) {
         std::vector<std::string> args;
     };
     const Case cases[] = {
-        {"", "/opt/orvex/tkfview.exe", {"data.tkf"}},
-        {"x", "/opt/orvex/tkfview.exe", {"data.tkf"}},
-        {" s", "/opt/orvex/tkfview.exe", {"data.tkf"}},   // an empty viewer name is the default viewer
-        {" m", "/opt/orvex/tkfview.exe", {"data.tkf"}},
+        {"", "/opt/orvex/tkfview", {"data.tkf"}},
+        {"x", "/opt/orvex/tkfview", {"data.tkf"}},
+        {" s", "/opt/orvex/tkfview", {"data.tkf"}},   // an empty viewer name is the default viewer
+        {" m", "/opt/orvex/tkfview", {"data.tkf"}},
         {"myview s", "/opt/orvex/myview", {"data.tkf"}},
         {"/usr/bin/view -r m", "/usr/bin/view", {"-r", "data.tkf"}},
         {"\\usr\\bin\\view", "/usr/bin/view", {"data.tkf"}},

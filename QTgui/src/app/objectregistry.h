@@ -18,3 +18,13 @@ T* registeredObject()
 {
     return qobject_cast<T*>(objectRegistry().value(QString::fromLatin1(T::staticMetaObject.className())));
 }
+
+// The first filed object that implements the interface T (declared with Q_DECLARE_INTERFACE), or null.
+template <typename T>
+T* registeredInterface()
+{
+    for (QObject* object : objectRegistry())
+        if (T* found = qobject_cast<T*>(object))
+            return found;
+    return nullptr;
+}

@@ -5,4 +5,4 @@ def main():
     for i in range(1, 1000001):
         s = f(s)
     return s
-main()
+print("checksum", repr(float(main())))

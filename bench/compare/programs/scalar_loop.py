@@ -3,4 +3,4 @@ def main():
     for i in range(1, 10000001):
         s = s + i * 0.5
     return s
-main()
+print("checksum", repr(float(main())))

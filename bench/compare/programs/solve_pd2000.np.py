@@ -2,3 +2,4 @@ import numpy as np
 x = np.full((2000, 2000), 0.5) + 2000.0 * np.eye(2000)
 b = x[:, :1].copy()
 y = np.linalg.solve(x, b)
+print("checksum", repr(float(np.sum(y))))

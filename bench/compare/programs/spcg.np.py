@@ -8,3 +8,4 @@ b = np.ones(g * g)
 # A tolerance never met: a fixed 502 updates, as the torvex row.
 import scipy.sparse.linalg as sl
 x, info = sl.cg(a, b, tol=0.0, atol=0.0, maxiter=502)
+print("checksum", repr(float(np.sum(x))))

@@ -7,3 +7,4 @@ a = (sp.kron(sp.identity(g), t) + sp.kron(t, sp.identity(g))).tocsr()
 b = np.ones(g * g)
 import scipy.sparse.linalg as sl
 x = sl.spsolve(a, b)
+print("checksum", repr(float(np.sum(x))))

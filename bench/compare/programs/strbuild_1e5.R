@@ -1,1 +1,2 @@
 s <- ""; for (i in 1:100000) s <- paste0(s, "x")
+cat("checksum", format(nchar(s), digits = 16), "\n")

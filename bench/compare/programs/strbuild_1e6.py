@@ -3,4 +3,4 @@ def main():
     for i in range(1000000):
         s = s + "x"
     return s
-main()
+print("checksum", repr(float(len(main()))))

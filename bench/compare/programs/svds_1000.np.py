@@ -3,3 +3,4 @@ n = 1000
 i = np.arange(1, n + 1, dtype=float)
 x = np.minimum.outer(i, i) / n + np.eye(n)
 s = np.linalg.svd(x, compute_uv=False)
+print("checksum", repr(float(np.sum(s))))

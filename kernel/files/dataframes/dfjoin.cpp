@@ -1,13 +1,15 @@
 // Row keys and the built-ins over them: isunique, isrowunique, isrowduplicate, outerjoin, dfappend.
-// Rows are filed under a chained 64-bit hash of their key fields and compared field by field on a
-// hash match, so that rows with equal hashes but different fields are never taken for equal.
+// Rows are filed under a 64-bit hash of their key fields in an open-addressing table and compared
+// field by field on a hash match, so that rows with equal hashes but different fields are never
+// taken for equal.
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "values/blockalloc.h"
@@ -53,12 +55,31 @@ struct KeyTable {
         }
         return {nullptr, isSpecial(v) ? std::bit_cast<uint64_t>(missingValue()) : std::bit_cast<uint64_t>(v)};
     }
+    // One number key without labels: its field's bits are the whole key, kept in the slot itself.
+    bool bitsAreKey() const { return keys.size() == 1 && !labels[0]; }
+    uint64_t bits(int64_t r) const {
+        const double v = d[r * cols + keys[0]];
+        return isSpecial(v) ? std::bit_cast<uint64_t>(missingValue()) : std::bit_cast<uint64_t>(v);
+    }
+    // A number field is mixed in as one word, a text through the byte hash; the end avalanche
+    // spreads the bits over the low ones that pick a slot.
     uint64_t key(int64_t r) const {
         uint64_t h = 0;
         for (size_t k = 0; k < keys.size(); ++k) {
             const Field f = field(r, k);
-            h = f.text ? hashpoolHash64(f.text, strlen(f.text), h) : hashpoolHash64(&f.bits, 8, h);
+            if (f.text) {
+                h = hashpoolHash64(f.text, strlen(f.text), h);
+            } else {
+                h = (h ^ f.bits) * 0x9e3779b97f4a7c15ull;
+                h ^= h >> 29;
+            }
         }
+        return spread(h);
+    }
+    static uint64_t spread(uint64_t h) {
+        h ^= h >> 33;
+        h *= 0xc4ceb9fe1a85ec53ull;
+        h ^= h >> 33;
         return h;
     }
 };
@@ -72,41 +93,81 @@ bool sameFields(const KeyTable& a, int64_t ra, const KeyTable& b, int64_t rb) {
     return true;
 }
 
-// Groups of rows with equal key fields, in order of their first rows. Flat arrays: a hash leads
-// to its first group, groups of one hash are chained, rows of one group are chained.
+// Groups of rows with equal key fields, in order of their first rows. An open-addressing table
+// of slots under a power-of-two mask, probed linearly: one probe sequence per row finds its group
+// or the free slot that files a new one. A slot holds its group and a tag: the key's bits where
+// they are the whole key (no row is read to compare), else the row hash (equal hashes are then
+// compared field by field with the group's first row). Rows of one group are chained.
 struct RowGroups {
-    const KeyTable* t;
-    std::unordered_map<uint64_t, int64_t> byHash;
-    std::vector<int64_t> first, last, count, nextGroup, nextRow;
+    struct Slot {
+        uint64_t tag;
+        int64_t group; // -1: free
+    };
+    static constexpr uint64_t MIN_SLOTS = 16; // a table never smaller, so that a probe always ends
 
-    explicit RowGroups(const KeyTable* table) : t(table) {
-        byHash.reserve(size_t(table->rows));
+    static constexpr int64_t PREFETCH_AHEAD = 64; // rows whose slots are fetched before they are probed
+
+    const KeyTable* t;
+    bool bitsTag; // tags are the key bits of every table probed
+    bool chained; // groups keep their rows (last, count, nextRow)
+    // From the value allocator, which advises large blocks for huge pages: a probe is one random
+    // access, and with small pages the address translation costs more than the access.
+    std::unique_ptr<Slot[], void (*)(void*)> slots{nullptr, std::free};
+    uint64_t mask;
+    std::vector<int64_t> first, last, count, nextRow;
+
+    // At most half the slots are ever taken (one per group, groups <= rows), so probes stay short.
+    // bitsTag: every table probed (t and those given to find) has bitsAreKey(); chained: the rows
+    // of each group are wanted, not only its first.
+    RowGroups(const KeyTable* table, bool bitsTag, bool chained) : t(table), bitsTag(bitsTag), chained(chained) {
+        const uint64_t n = std::bit_ceil(std::max<uint64_t>(MIN_SLOTS, 2 * uint64_t(table->rows)));
+        slots.reset(static_cast<Slot*>(valBlockAlloc(size_t(n) * sizeof(Slot))));
+        if (!slots) throw std::bad_alloc();
+        std::fill(slots.get(), slots.get() + n, Slot{0, -1});
+        mask = n - 1;
+        first.reserve(size_t(table->rows));
+        if (!chained) return;
         nextRow.assign(size_t(table->rows), -1);
+        last.reserve(size_t(table->rows));
+        count.reserve(size_t(table->rows));
     }
     int64_t groups() const { return int64_t(first.size()); }
+    uint64_t tag(const KeyTable& s, int64_t r) const { return bitsTag ? s.bits(r) : s.key(r); }
+    uint64_t home(uint64_t tag) const { return (bitsTag ? KeyTable::spread(tag) : tag) & mask; }
+    // Starts fetching the first slot of row r of table s when s has it (rows are probed in order).
+    void prefetch(const KeyTable& s, int64_t r) const {
+        if (bitsTag && r + PREFETCH_AHEAD < s.rows) __builtin_prefetch(&slots[size_t(home(s.bits(r + PREFETCH_AHEAD)))]);
+    }
+    // The slot of row r of table s: the slot of its group, or the free slot where its probe ends.
+    uint64_t probe(const KeyTable& s, int64_t r, uint64_t tag) const {
+        for (uint64_t i = home(tag);; i = (i + 1) & mask) {
+            const Slot& slot = slots[size_t(i)];
+            if (slot.group < 0) return i;
+            if (slot.tag == tag && (bitsTag || sameFields(s, r, *t, first[size_t(slot.group)]))) return i;
+        }
+    }
     // The group of row r of table s (compared with the groups' first rows), or -1.
-    int64_t find(const KeyTable& s, int64_t r, uint64_t h) const {
-        auto it = byHash.find(h);
-        if (it == byHash.end()) return -1;
-        for (int64_t g = it->second; g >= 0; g = nextGroup[size_t(g)])
-            if (sameFields(s, r, *t, first[size_t(g)])) return g;
-        return -1;
+    int64_t find(const KeyTable& s, int64_t r) const {
+        prefetch(s, r);
+        return slots[size_t(probe(s, r, tag(s, r)))].group;
     }
     // Files row r; returns its group and whether the group is new.
     int64_t add(int64_t r, bool* isNew) {
-        const uint64_t h = t->key(r);
-        int64_t g = find(*t, r, h);
+        prefetch(*t, r);
+        const uint64_t h = tag(*t, r);
+        Slot& slot = slots[size_t(probe(*t, r, h))];
+        int64_t g = slot.group;
         *isNew = g < 0;
         if (g < 0) {
             g = groups();
-            auto [it, added] = byHash.emplace(h, g);
-            nextGroup.push_back(added ? -1 : it->second);
-            if (!added) it->second = g;
+            slot = Slot{h, g};
             first.push_back(r);
+            if (!chained) return g;
             last.push_back(r);
             count.push_back(1);
             return g;
         }
+        if (!chained) return g;
         nextRow[size_t(last[size_t(g)])] = r;
         last[size_t(g)] = r;
         ++count[size_t(g)];
@@ -178,7 +239,7 @@ int32_t rowTest(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** 
     if (!keyTable(c, x, keys, &t, &exit)) return exit;
     double* out = nullptr;
     try {
-        RowGroups groups(&t);
+        RowGroups groups(&t, t.bitsAreKey(), false);
         if (kind == RowTest::Unique) {
             double unique = 1;
             for (int64_t i = 0; i < t.rows; ++i) {
@@ -315,7 +376,7 @@ int32_t intr_outerjoin(Workspace* ws, ExecState* st, ValueCell* stack, FreedBloc
     double* out = nullptr;
     int64_t used = 0, room = 0;
     try {
-        RowGroups groups(&rt);
+        RowGroups groups(&rt, rt.bitsAreKey() && lt.bitsAreKey(), true);
         for (int64_t i = 0; i < rt.rows; ++i) {
             bool isNew;
             groups.add(i, &isNew);
@@ -333,7 +394,7 @@ int32_t intr_outerjoin(Workspace* ws, ExecState* st, ValueCell* stack, FreedBloc
             room = next;
         };
         for (int64_t i = 0; i < lt.rows; ++i) {
-            const int64_t g = groups.find(lt, i, lt.key(i));
+            const int64_t g = groups.find(lt, i);
             if (g < 0) {
                 if (mode == INNER) continue;
                 grow(used + 1);

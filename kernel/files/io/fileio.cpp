@@ -1,6 +1,7 @@
 // POSIX file layer: every loop retries on EINTR; offsets and sizes are 64-bit.
 #include "files/io/fileio.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -278,6 +279,8 @@ bool keepOwnerAndMode(int fd, const struct stat& st) {
 int32_t fileIoAtomicBegin(FileIoAtomic* a, const char* target, int32_t perm) {
     a->fd = -1;
     a->tmpPath[0] = a->target[0] = '\0';
+    a->replaces = false;
+    a->written = 0;
     struct stat st;
     bool exists;
     if (atomicTarget(a, target, &st, &exists)) return -1;
@@ -285,6 +288,8 @@ int32_t fileIoAtomicBegin(FileIoAtomic* a, const char* target, int32_t perm) {
     if (fd < 0) fd = openNamed(a, perm);
     if (fd < 0) return -1;
     a->fd = fd;
+    a->replaces = exists;
+    a->written = 0;
     if (exists && !keepOwnerAndMode(fd, st)) {
         const int e = errno;
         fileIoAtomicEnd(a, false);
@@ -296,10 +301,12 @@ int32_t fileIoAtomicBegin(FileIoAtomic* a, const char* target, int32_t perm) {
 
 namespace {
 
+void selfLink(const FileIoAtomic* a, char* self, size_t size) { std::snprintf(self, size, "/proc/self/fd/%d", a->fd); }
+
 // The unnamed file under a fresh name beside the target, for the rename.
 bool nameUnnamed(FileIoAtomic* a) {
     char self[64];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", a->fd);
+    selfLink(a, self, sizeof self);
     for (int attempt = 0; attempt < FILEIO_TEMP_ATTEMPTS; ++attempt) {
         freshName(a);
         if (linkat(AT_FDCWD, self, AT_FDCWD, a->tmpPath, AT_SYMLINK_FOLLOW) == 0) return true;
@@ -309,10 +316,59 @@ bool nameUnnamed(FileIoAtomic* a) {
     return false;
 }
 
+// A new file's end: the finished file takes the target's name unless one has appeared since
+// (then false with EEXIST, and the file is replaced as any other). 1 done, 0 failed, -1 EEXIST.
+int32_t nameNewFile(FileIoAtomic* a) {
+    int r;
+    if (a->tmpPath[0] == '\0') {
+        char self[64];
+        selfLink(a, self, sizeof self);
+        r = linkat(AT_FDCWD, self, AT_FDCWD, a->target, AT_SYMLINK_FOLLOW);
+    } else {
+        r = renameat2(AT_FDCWD, a->tmpPath, AT_FDCWD, a->target, RENAME_NOREPLACE);
+        if (r == 0) a->tmpPath[0] = '\0';
+    }
+    if (r == 0) return 1;
+    return errno == EEXIST ? -1 : 0;
+}
+
+// The end of a new file (see nameNewFile); -1 when a file has taken the name meanwhile.
+int32_t endNewFile(FileIoAtomic* a) {
+    const int32_t named = nameNewFile(a);
+    if (named < 0) return -1;
+    const bool closed = ::close(a->fd) == 0;
+    a->fd = -1;
+    if (named == 1 && !closed) unlink(a->target); // the file just named, with an error at close
+    if (a->tmpPath[0]) unlink(a->tmpPath);
+    a->tmpPath[0] = '\0';
+    return named == 1 && closed ? 1 : 0;
+}
+
 } // namespace
+
+int64_t fileIoAtomicWrite(FileIoAtomic* a, const void* buf, uint64_t size) {
+    const char* p = static_cast<const char*>(buf);
+    uint64_t done = 0;
+    while (done < size) {
+        const uint64_t step = std::min(size - done, FILEIO_WRITEBACK_STEP);
+        const int64_t w = fileIoWrite(a->fd, p + done, step);
+        if (w < 0) return w;
+        if (a->replaces) // advice: the sync at the end waits for what is still unwritten
+            sync_file_range(a->fd, off64_t(a->written), off64_t(w), SYNC_FILE_RANGE_WRITE);
+        a->written += uint64_t(w);
+        done += uint64_t(w);
+        if (uint64_t(w) < step) break;
+    }
+    return int64_t(done);
+}
 
 int32_t fileIoAtomicEnd(FileIoAtomic* a, bool ok) {
     if (a->fd < 0) return -1;
+    if (ok && !a->replaces) {
+        const int32_t r = endNewFile(a);
+        if (r >= 0) return r == 1 ? 0 : -1;
+        // a file has taken the name since the start: it is replaced as any other
+    }
     if (ok && fileIoSync(a->fd)) ok = false;
     if (ok && a->tmpPath[0] == '\0' && !nameUnnamed(a)) ok = false;
     if (::close(a->fd) != 0) ok = false;

@@ -74,16 +74,25 @@ void fileIoUnmap(FileIoMapping* m);
 // Replacing keeps what the path is: a symbolic link is followed and its target replaced; an
 // existing file keeps its owner and mode; anything but a regular file, and a file with other hard
 // links, is refused.
+// A new file (no target yet) is only given its name at the end and needs no sync, as there is no
+// old contents to keep; a replacement starts the writeback of what fileIoAtomicWrite has written
+// as it goes and syncs once before the rename.
 struct FileIoAtomic {
     int fd;                 // -1 when not open
     char tmpPath[1040];     // empty while the file is unnamed
     char target[1024];      // the file replaced, links resolved
+    bool replaces;          // the target existed at the start
+    uint64_t written;       // bytes written through fileIoAtomicWrite
 };
 // Fresh temporary names tried before giving up.
 constexpr int FILEIO_TEMP_ATTEMPTS = 100;
 // 0, or -1 with errno (no temporary file then): EINVAL for a target that is not a regular file,
 // EMLINK for one with other hard links, EPERM where its owner cannot be kept.
 int32_t fileIoAtomicBegin(FileIoAtomic* a, const char* target, int32_t perm = 0666);
-// Syncs, closes and renames when ok is true; otherwise removes the temporary file. 0 when the
-// target now holds the new contents, -1 otherwise.
+// Writes size bytes as fileIoWrite does; a replacement's writeback starts for each step written.
+int64_t fileIoAtomicWrite(FileIoAtomic* a, const void* buf, uint64_t size);
+// Bytes written between two starts of writeback.
+constexpr uint64_t FILEIO_WRITEBACK_STEP = uint64_t(8) << 20;
+// Syncs (a replacement), closes and names or renames when ok is true; otherwise removes the
+// temporary file. 0 when the target now holds the new contents, -1 otherwise.
 int32_t fileIoAtomicEnd(FileIoAtomic* a, bool ok);

@@ -62,7 +62,7 @@ int32_t writeFile(const char* path, const std::vector<Piece>& pieces) {
     if (fileIoAtomicBegin(&a, path) != 0) return ERR_CANNOT_CREATE_FILE;
     bool ok = true;
     for (const Piece& pc : pieces)
-        if (ok && pc.n) ok = fileIoWrite(a.fd, pc.p, pc.n) == int64_t(pc.n);
+        if (ok && pc.n) ok = fileIoAtomicWrite(&a, pc.p, pc.n) == int64_t(pc.n);
     if (fileIoAtomicEnd(&a, ok) != 0) return ok ? ERR_CANNOT_CREATE_FILE : ERR_DISK_FULL;
     return 0;
 }

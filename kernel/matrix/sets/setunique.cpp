@@ -35,12 +35,12 @@ bool sameSetElement(double a, double b) {
 }
 
 // Sorts n elements (numeric order, or bytewise as 8-byte texts) and keeps the first of each run
-// of duplicates; returns the count kept. -1 when the heapsort reported a failure.
-int64_t sortDistinct(Workspace* ws, ExecState* es, double* d, int64_t n, bool numeric) {
+// of duplicates; returns the count kept.
+int64_t sortDistinct(double* d, int64_t n, bool numeric) {
     if (numeric)
         sortDoubles(d, n);
-    else if (sortHeap(ws, es, d - 1, n, 8, sortCompareChar8Bytes) != HEAPSORT_DONE)
-        return -1;
+    else
+        sortHeapKeys(d - 1, n, SortKeyKind::Char8Bytes);
     int64_t kept = n > 0 ? 1 : 0;
     for (int64_t i = 1; i < n; i++)
         if (!sameSetElement(d[i], d[kept - 1])) d[kept++] = d[i];
@@ -112,8 +112,7 @@ MAT_BUILTIN(intr_unique) {
     }
     if (out->cols > 1) dfDetachMetainfo(ws, out);
     if (int32_t err = matOwnBlock(out, uint64_t(n))) return StackWhackError(ws, stack, freed, r, err);
-    const int64_t kept = sortDistinct(ws, st, static_cast<double*>(out->data), n, numeric);
-    if (kept < 0) return StackWhackError(ws, stack, freed, r, 0);
+    const int64_t kept = sortDistinct(static_cast<double*>(out->data), n, numeric);
     if (int32_t err = matOwnBlock(out, uint64_t(kept))) return StackWhackError(ws, stack, freed, r, err);
     out->rows = kept;
     out->cols = 1;
@@ -130,7 +129,7 @@ MAT_BUILTIN(intr_uniqindx) {
     if (matIsReference(f)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     if (int32_t e = argFirstElement(f, ERR_ARG_TYPE, &flag)) return StackWhackError(ws, stack, freed, top, e);
     // Truncated to an integer: only |flag| < 1 means texts; NaN compares numerically.
-    const SortComparator cmp = std::abs(flag) < 1.0 ? sortCompareChar8Bytes : sortCompareNumeric;
+    const SortKeyKind kind = std::abs(flag) < 1.0 ? SortKeyKind::Char8Bytes : SortKeyKind::Numeric;
     if (valType(x) != VT_MAT) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
     if (int32_t err = realOnly(st, x)) return StackWhackError(ws, stack, freed, top, err);
     const int64_t n = valIsEmpty(x) ? 0 : x->rows * x->cols;
@@ -147,7 +146,7 @@ MAT_BUILTIN(intr_uniqindx) {
     }
     std::memcpy(keys.data(), x->data, size_t(n) * 8);
     for (int64_t i = 0; i < n; i++) pos[size_t(i)] = i + 1;
-    heapSortWithIndex(keys.data() - 1, pos.data() - 1, n, cmp);
+    sortHeapKeysWithIndex(keys.data() - 1, pos.data() - 1, n, kind);
     if (int32_t err = matOwnBlock(x, uint64_t(n))) return StackWhackError(ws, stack, freed, top - 1, err);
     auto* out = static_cast<double*>(x->data);
     int64_t kept = 0;
@@ -198,8 +197,7 @@ MAT_BUILTIN(intr_union) {
     if (int32_t err = matOwnBlock(a, uint64_t(na + nb))) return StackWhackError(ws, stack, freed, r + 1, err);
     auto* d = static_cast<double*>(a->data);
     if (nb) std::memcpy(d + na, bv.data(), size_t(nb) * 8);
-    const int64_t kept = sortDistinct(ws, st, d, na + nb, numeric);
-    if (kept < 0) return StackWhackError(ws, stack, freed, r + 1, 0);
+    const int64_t kept = sortDistinct(d, na + nb, numeric);
     if (int32_t err = matOwnBlock(a, uint64_t(kept))) return StackWhackError(ws, stack, freed, r + 1, err);
     a->rows = kept;
     a->cols = 1;

@@ -28,9 +28,9 @@ int32_t indexColumn(Workspace* ws, ExecState* st, ValueCell* c) {
     return matOwnBlock(c, uint64_t(c->rows));
 }
 
-// The elements of x sorted by cmp with their 0-based positions; positions[i] (1-based i) is the
+// The elements of x sorted in the order of kind with their 0-based positions; positions[i] (1-based i) is the
 // place of the i-th element in order.
-int32_t heapPositions(const double* x, int64_t n, SortComparator cmp, std::vector<int64_t>& positions) {
+int32_t heapPositions(const double* x, int64_t n, SortKeyKind kind, std::vector<int64_t>& positions) {
     try {
         std::vector<double> keys(size_t(n) + 1);
         positions.assign(size_t(n) + 1, 0);
@@ -38,7 +38,7 @@ int32_t heapPositions(const double* x, int64_t n, SortComparator cmp, std::vecto
             keys[size_t(i) + 1] = x[i];
             positions[size_t(i) + 1] = i;
         }
-        heapSortWithIndex(keys.data(), positions.data(), n, cmp);
+        sortHeapKeysWithIndex(keys.data(), positions.data(), n, kind);
     } catch (...) {
         return ERR_NOMEM;
     }
@@ -65,7 +65,7 @@ int32_t sortindCore(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSe
         return top;
     }
     std::vector<int64_t> positions;
-    if (int32_t err = heapPositions(d, n, sortCompareChar8Bytes, positions))
+    if (int32_t err = heapPositions(d, n, SortKeyKind::Char8Bytes, positions))
         return StackWhackError(ws, stack, freed, top, err);
     for (int64_t i = 0; i < n; i++) d[i] = double(positions[size_t(i) + 1] + 1);
     return top;
@@ -114,7 +114,7 @@ MAT_BUILTIN(intr_rankindx) {
     double* d = static_cast<double*>(x->data);
     const int64_t n = x->rows;
     std::vector<int64_t> positions;
-    if (int32_t err = heapPositions(d, n, numeric ? sortCompareNumeric : sortCompareChar8Bytes, positions))
+    if (int32_t err = heapPositions(d, n, numeric ? SortKeyKind::Numeric : SortKeyKind::Char8Bytes, positions))
         return StackWhackError(ws, stack, freed, top, err);
     for (int64_t i = 1; i <= n; i++) d[positions[size_t(i)]] = double(i);
     matReleaseRest(ws, stack, top, 2);

@@ -2,6 +2,7 @@
 // keyed records, and the row drivers of the row sorts.
 #include "matrix/sort/sortlayer.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -21,13 +22,6 @@ double loadDouble(const void* p) {
     return x;
 }
 
-// Missing texts first; 2 when neither is missing (the caller compares the bytes).
-int missingFirst(double a, double b) {
-    bool ma = relIsNanClass(a), mb = relIsNanClass(b);
-    if (ma || mb) return ma == mb ? 0 : (ma ? -1 : 1);
-    return 2;
-}
-
 unsigned char asciiUpper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
 
 // Gives x a new data block, freeing the old one when x owned it.
@@ -38,9 +32,6 @@ void replaceBlock(ValueCell* x, void* block, uint64_t words) {
     x->flags &= ~(VF_OWNERSHIP | VF_DEPTH_MASK);
 }
 
-// 0, or -1 when the heapsort reported the memory failure.
-int32_t heapResult(int32_t r) { return r == HEAPSORT_DONE ? 0 : -1; }
-
 // A string-array row record: the key element and its row.
 struct TextRowRecord {
     SortTextRef ref;
@@ -48,24 +39,75 @@ struct TextRowRecord {
 };
 static_assert(sizeof(TextRowRecord) == 24);
 
+// Sorts the elements 1..n of a 1-based array whose elements carry a key (key(e)) in the order of kind.
+template <typename T, typename Key>
+void heapSortByKind(T* base, int64_t n, SortKeyKind kind, Key key) {
+    auto by = [key]<SortKeyKind K>() {
+        return [key](const T& a, const T& b) { return sortKeyCompareAs<K>(key(a), key(b)); };
+    };
+    switch (kind) {
+    case SortKeyKind::Numeric: heapSortTyped(base, n, by.template operator()<SortKeyKind::Numeric>()); break;
+    case SortKeyKind::Char8: heapSortTyped(base, n, by.template operator()<SortKeyKind::Char8>()); break;
+    case SortKeyKind::Char8Bytes: heapSortTyped(base, n, by.template operator()<SortKeyKind::Char8Bytes>()); break;
+    }
+}
+
+double recordKey(const SortKeyRecord& r) { return r.key; }
+
+// Whether n numbers sort into one order only, whatever the sort: no NaN (the NaN classes hold
+// distinct patterns, and a NaN that counts as a number ties with every number) and not both zeros.
+// Then the parallel sort gives the heapsort's result.
+bool orderIsUnique(const double* d, int64_t n, int64_t step) {
+    bool positive = false, negative = false;
+    for (int64_t i = 0; i < n; i++) {
+        const double v = d[i * step];
+        if (v != v) return false;
+        if (v == 0) (std::signbit(v) ? negative : positive) = true;
+    }
+    return !(positive && negative);
+}
+
+// Whether sorted records hold no two equal keys, so that their order is the only one.
+bool keysDistinct(const SortKeyRecord* r, int64_t n) {
+    for (int64_t i = 1; i < n; i++)
+        if (r[i].key == r[i - 1].key) return false;
+    return true;
+}
+
+
 } // namespace
 
-int sortCompareNumeric(const void* a, const void* b) { return sortKeyCompare(loadDouble(a), loadDouble(b)); }
+void sortHeapKeys(double* d, int64_t n, SortKeyKind kind) {
+    heapSortByKind(d, n, kind, [](double x) { return x; });
+}
+
+void sortHeapKeysWithIndex(double* keys, int64_t* positions, int64_t n, SortKeyKind kind) {
+    auto by = []<SortKeyKind K>() { return [](double a, double b) { return sortKeyCompareAs<K>(a, b); }; };
+    switch (kind) {
+    case SortKeyKind::Numeric:
+        heapSortTypedWithIndex(keys, positions, n, by.template operator()<SortKeyKind::Numeric>());
+        break;
+    case SortKeyKind::Char8: heapSortTypedWithIndex(keys, positions, n, by.template operator()<SortKeyKind::Char8>()); break;
+    case SortKeyKind::Char8Bytes:
+        heapSortTypedWithIndex(keys, positions, n, by.template operator()<SortKeyKind::Char8Bytes>());
+        break;
+    }
+}
+
+int sortCompareNumeric(const void* a, const void* b) {
+    return sortKeyCompareAs<SortKeyKind::Numeric>(loadDouble(a), loadDouble(b));
+}
 
 int sortCompareChar8(const void* a, const void* b) {
-    int m = missingFirst(loadDouble(a), loadDouble(b));
-    if (m != 2) return m;
-    return std::strncmp(static_cast<const char*>(a), static_cast<const char*>(b), 8);
+    return sortKeyCompareAs<SortKeyKind::Char8>(loadDouble(a), loadDouble(b));
 }
 
 int sortCompareChar8Bytes(const void* a, const void* b) {
-    int m = missingFirst(loadDouble(a), loadDouble(b));
-    if (m != 2) return m;
-    return std::memcmp(a, b, 8);
+    return sortKeyCompareAs<SortKeyKind::Char8Bytes>(loadDouble(a), loadDouble(b));
 }
 
 int sortCompareChar8NoCase(const void* a, const void* b) {
-    int m = missingFirst(loadDouble(a), loadDouble(b));
+    int m = sortkeys::missingFirst(loadDouble(a), loadDouble(b));
     if (m != 2) return m;
     const auto* p = static_cast<const unsigned char*>(a);
     const auto* q = static_cast<const unsigned char*>(b);
@@ -128,11 +170,17 @@ int32_t sortIndexDoubles(double* data, int64_t n) {
 
 int32_t sortMatrixRows(Workspace* ws, ExecState* es, ValueCell* x, int64_t k, SortRowMode mode) {
     const int64_t rows = x->rows, cols = x->cols;
+    (void)ws;
+    (void)es;
     const SortComparator cmp = mode.character ? sortCompareChar8 : sortCompareNumeric;
+    const SortKeyKind kind = mode.character ? SortKeyKind::Char8 : SortKeyKind::Numeric;
     if (cols == 1 && !valIsComplex(x)) {
         if (int32_t err = matOwnBlock(x, x->size)) return err;
         auto* d = static_cast<double*>(x->data);
-        if (mode.heap) return heapResult(sortHeap(ws, es, d - 1, rows, 8, cmp));
+        if (mode.heap && (mode.character || !orderIsUnique(d, rows, 1))) {
+            sortHeapKeys(d - 1, rows, kind);
+            return 0;
+        }
         if (mode.character)
             std::qsort(d, size_t(rows), 8, cmp);
         else
@@ -142,18 +190,27 @@ int32_t sortMatrixRows(Workspace* ws, ExecState* es, ValueCell* x, int64_t k, So
     auto* r = static_cast<SortKeyRecord*>(std::malloc(size_t(rows) * sizeof(SortKeyRecord)));
     if (!r) return ERR_NOMEM;
     const auto* src = static_cast<const double*>(x->data);
-    for (int64_t i = 0; i < rows; i++) r[i] = SortKeyRecord{src[i * cols + k], 0, i};
-    int32_t err = 0;
-    if (mode.heap)
-        err = heapResult(sortHeap(ws, es, r - 1, rows, sizeof(SortKeyRecord), cmp));
+    auto fill = [&] {
+        for (int64_t i = 0; i < rows; i++) r[i] = SortKeyRecord{src[i * cols + k], 0, i};
+    };
+    fill();
+    if (mode.heap && !mode.character && orderIsUnique(src + k, rows, cols)) {
+        // Distinct keys have one order: the parallel sort's; ties go back to the heapsort's order.
+        tbb_sort_struct(r, rows, 0);
+        if (!keysDistinct(r, rows)) {
+            fill();
+            heapSortByKind(r - 1, rows, kind, recordKey);
+        }
+    } else if (mode.heap)
+        heapSortByKind(r - 1, rows, kind, recordKey);
     else if (mode.character)
         std::qsort(r, size_t(rows), sizeof(SortKeyRecord), cmp);
     else
         tbb_sort_struct(r, rows, 0);
-    auto* out = err ? nullptr : static_cast<double*>(std::malloc(size_t(x->size) * 8));
+    auto* out = static_cast<double*>(std::malloc(size_t(x->size) * 8));
     if (!out) {
         std::free(r);
-        return err ? err : ERR_NOMEM;
+        return ERR_NOMEM;
     }
     const uint64_t plane = uint64_t(rows) * uint64_t(cols);
     const int planes = valIsComplex(x) ? 2 : 1;
@@ -180,9 +237,11 @@ int32_t sortStringArrayRows(Workspace* ws, ExecState* es, ValueCell* x, int64_t 
         return ERR_NOMEM;
     }
     for (int64_t i = 0; i < rows; i++) r[size_t(i)] = TextRowRecord{ref(i, k), i};
+    (void)ws;
+    (void)es;
     if (mode.heap) {
-        if (int32_t err = heapResult(sortHeap(ws, es, r.data() - 1, rows, sizeof(TextRowRecord), sortCompareStrings)))
-            return err;
+        heapSortTyped(r.data() - 1, rows,
+                      [](const TextRowRecord& a, const TextRowRecord& b) { return sortCompareStrings(&a.ref, &b.ref); });
     } else {
         std::qsort(r.data(), size_t(rows), sizeof(TextRowRecord), sortCompareStrings);
     }

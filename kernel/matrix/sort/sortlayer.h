@@ -3,10 +3,13 @@
 // The engines underneath: the parallel sorts of hashpool/sort.h, qsort and base/heapsort.h.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "base/heapsort.h" // SortComparator, heapSort, heapSortWithIndex
 #include "hashpool/sort.h" // SortKeyRecord, sortKeyClass, tbb_sort
+#include "values/relclass.h"
 
 struct Workspace;
 struct ExecState;
@@ -18,6 +21,61 @@ struct SortTextRef {
     uint64_t length;
 };
 static_assert(sizeof(SortTextRef) == 16);
+
+// The orders of 8-byte keys, compared inline by the heapsorts and through the pointer
+// comparators below by qsort.
+enum class SortKeyKind {
+    Numeric,    // the default NaN, other NaNs, numbers ascending
+    Char8,      // 8-byte texts: missing texts first (all equal), else strncmp of 8 bytes
+    Char8Bytes, // the same, else memcmp of all 8 bytes
+};
+
+namespace sortkeys {
+
+// Missing texts first; 2 when neither is missing (the caller compares the bytes).
+inline int missingFirst(double a, double b) {
+    const bool ma = relIsNanClass(a), mb = relIsNanClass(b);
+    if (ma || mb) return ma == mb ? 0 : (ma ? -1 : 1);
+    return 2;
+}
+
+// The 8 bytes of a key as one big-endian number, so that integer order is memcmp order.
+inline uint64_t bytesInOrder(double x) {
+    uint64_t w;
+    std::memcpy(&w, &x, 8);
+    if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+    return w;
+}
+
+inline int compareBytes(double a, double b) {
+    const uint64_t x = bytesInOrder(a), y = bytesInOrder(b);
+    return x < y ? -1 : (y < x ? 1 : 0);
+}
+
+// strncmp of 8 bytes: the bytes after the first terminator of a (where b matches a) are left out.
+inline int compareText8(double a, double b) {
+    unsigned char p[8], q[8];
+    std::memcpy(p, &a, 8);
+    std::memcpy(q, &b, 8);
+    for (int i = 0; i < 8; i++) {
+        if (p[i] != q[i]) return p[i] < q[i] ? -1 : 1;
+        if (p[i] == 0) return 0;
+    }
+    return 0;
+}
+
+} // namespace sortkeys
+
+template <SortKeyKind K>
+inline int sortKeyCompareAs(double a, double b) {
+    if constexpr (K == SortKeyKind::Numeric) {
+        return sortKeyCompare(a, b);
+    } else {
+        const int m = sortkeys::missingFirst(a, b);
+        if (m != 2) return m;
+        return K == SortKeyKind::Char8 ? sortkeys::compareText8(a, b) : sortkeys::compareBytes(a, b);
+    }
+}
 
 // Two doubles (or the keys of two SortKeyRecords): the default NaN, other NaNs, numbers ascending.
 int sortCompareNumeric(const void* a, const void* b);
@@ -33,6 +91,10 @@ int sortCompareStrings(const void* a, const void* b);
 // Sorts n doubles in place in the numeric order with the parallel sort. Returns 0.
 // heapSort of base/heapsort.h that reports error 30 at the run's position when it runs out of memory.
 int32_t sortHeap(Workspace* ws, ExecState* es, void* base, int64_t n, uint64_t size, SortComparator cmp);
+// The heapsort of d[1..n] (d one before the first) in the order of kind; needs no memory.
+void sortHeapKeys(double* d, int64_t n, SortKeyKind kind);
+// The same on keys[1..n], moving positions[1..n] with them.
+void sortHeapKeysWithIndex(double* keys, int64_t* positions, int64_t n, SortKeyKind kind);
 int32_t sortDoubles(double* data, int64_t n);
 // data[j] becomes the 1-based position of the j-th smallest element. 0, or 30.
 int32_t sortIndexDoubles(double* data, int64_t n);

@@ -111,8 +111,29 @@ void recserCumProdKernel(const double* x, int64_t xStep, const double* z, int64_
     }
 }
 
+namespace {
+
+// x + (0 + a y), the sum of the general loop, with one rounding fewer on its chain: the two differ
+// only in the sign of a zero sum, which is then formed as that loop forms it. a = 1 needs no product.
+inline double recserOneLag(double x, double a, double y) {
+    const double ay = a == 1.0 ? y : a * y;
+    const double s = x + ay;
+    return s == 0.0 ? x + (ay + 0.0) : s;
+}
+
+} // namespace
+
 void recserArKernel(int64_t p, int64_t rows, int64_t cols, double* y, const double* a, const double* x,
                     double* work) {
+    if (p == 1) { // one lag: a straight loop
+        for (int64_t t = 1; t < rows; t++) {
+            const double* prev = y + (t - 1) * cols;
+            double* cur = y + t * cols;
+            const double* xt = x + t * cols;
+            for (int64_t j = 0; j < cols; j++) cur[j] = recserOneLag(xt[j], a[j], prev[j]);
+        }
+        return;
+    }
     for (int64_t t = p; t < rows; t++) {
         for (int64_t j = 0; j < cols; j++) work[j] = 0;
         for (int64_t l = 0; l < p; l++) {

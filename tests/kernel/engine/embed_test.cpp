@@ -428,3 +428,49 @@ TEST(EmbedTables, SnifferTablesThroughThePublicHeader) {
 }
 
 } // namespace
+
+TEST_F(Embed, ElementBlocksOfTableEditorsAreBoundedAndWritable) {
+    struct Case {
+        const char* name;
+        int32_t slot;
+        int64_t count;
+        bool complexParts;
+    };
+    const Case cases[] = {{"d", 0, 4, false}, {"z", 0, 2, true}, {"a", 0, 8, false}, {"one", 0, 1, false},
+                          {"d", 1, 1, false}};
+    for (const Case& c : cases) {
+        double *re = nullptr, *im = nullptr;
+        int64_t n = -1;
+        ASSERT_EQ(ORVEX_ValueElements(const_cast<ValueCell*>(value(c.name)), c.slot, &re, &im, &n), 0) << c.name;
+        EXPECT_EQ(n, c.count) << c.name;
+        EXPECT_EQ(im != re, c.complexParts) << c.name;
+    }
+    double *re = nullptr, *im = nullptr;
+    int64_t n = 0;
+    EXPECT_EQ(ORVEX_ValueElements(const_cast<ValueCell*>(value("str")), 0, &re, &im, &n), ERR_TYPE_MISMATCH);
+    EXPECT_EQ(ORVEX_ValueElements(nullptr, 0, &re, &im, &n), ERR_NULL_POINTER);
+    ASSERT_EQ(ORVEX_ValueElements(const_cast<ValueCell*>(value("a")), 0, &re, &im, &n), 0);
+    re[7] = 80; // the array's last element, past its orders
+    double x = 0, y = 0;
+    ASSERT_EQ(ORVEX_ValueElement(value("a"), 7, &x, &y), 0);
+    EXPECT_EQ(x, 80);
+}
+
+TEST_F(Embed, MissingTextNumberClassesAndDateTexts) {
+    char buf[16];
+    ASSERT_EQ(ORVEX_MissingText(wh, buf, 16, nullptr), 0);
+    EXPECT_STREQ(buf, ".");
+    EXPECT_EQ(ORVEX_MissingText(nullptr, buf, 16, nullptr), ERR_WORKSPACE_INACTIVE_CORRUPT);
+    EXPECT_EQ(ORVEX_ClassifyDouble(ORVEX_MissingValue()), -1);
+    EXPECT_EQ(ORVEX_ClassifyDouble(-HUGE_VAL), -7);
+    EXPECT_EQ(ORVEX_ClassifyDouble(2.5), 2);
+    char date[32];
+    int64_t length = 0;
+    ASSERT_EQ(ORVEX_FormatDate(86400.25, "%Y-%m-%d %H:%M:%S.%L", date, 32, &length), 0);
+    EXPECT_STREQ(date, "1970-01-02 00:00:00.250");
+    EXPECT_EQ(length, 23);
+    ASSERT_EQ(ORVEX_FormatDate(0, nullptr, date, 32, nullptr), 0);
+    EXPECT_STREQ(date, "1970-01-01");
+    EXPECT_EQ(ORVEX_FormatDate(NAN, "%Y", date, 32, nullptr), ERR_TYPE_MISMATCH);
+    EXPECT_EQ(ORVEX_FormatDate(0, "%Y-%m-%d", date, 4, nullptr), ERR_TYPE_MISMATCH); // does not fit
+}

@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <unistd.h>
 
 #include "core/sourcefiles.h"
 #include "files/io/closeall.h"
@@ -228,6 +229,42 @@ TEST_F(FileTableTest, AtomicWriteReplacesOnlyAWholeFile) {
     closedir(d);
     EXPECT_EQ(entries, 1) << "no temporary file is left";
     EXPECT_EQ(fileIoAtomicBegin(&a, path("no/such/folder/x").c_str()), -1);
+}
+
+TEST_F(FileTableTest, AtomicWriteOfANewFileNamesItOnlyWhenWhole) {
+    // A new file: nothing at the name until the end, nothing at all after a failure; written in
+    // steps larger than one writeback step.
+    const std::string p = path("fresh");
+    const std::string big(size_t(FILEIO_WRITEBACK_STEP) + 5, 'x');
+    FileIoAtomic a;
+    ASSERT_EQ(fileIoAtomicBegin(&a, p.c_str()), 0);
+    EXPECT_FALSE(a.replaces);
+    EXPECT_EQ(fileIoAtomicWrite(&a, "partial", 7), 7);
+    EXPECT_NE(access(p.c_str(), F_OK), 0) << "no name before the end";
+    EXPECT_EQ(fileIoAtomicEnd(&a, false), -1);
+    EXPECT_NE(access(p.c_str(), F_OK), 0) << "a failed new file leaves nothing";
+    ASSERT_EQ(fileIoAtomicBegin(&a, p.c_str()), 0);
+    EXPECT_EQ(fileIoAtomicWrite(&a, big.data(), big.size()), int64_t(big.size()));
+    EXPECT_EQ(fileIoAtomicEnd(&a, true), 0);
+    EXPECT_EQ(slurpText(p), big);
+    // A file that appears at the name while the new one is written is replaced whole.
+    const std::string q = path("raced");
+    ASSERT_EQ(fileIoAtomicBegin(&a, q.c_str()), 0);
+    EXPECT_EQ(fileIoAtomicWrite(&a, "mine", 4), 4);
+    spit(q, "theirs, longer");
+    EXPECT_EQ(fileIoAtomicEnd(&a, true), 0);
+    EXPECT_EQ(slurpText(q), "mine");
+    // A replacement written in steps keeps the old file on failure.
+    ASSERT_EQ(fileIoAtomicBegin(&a, p.c_str()), 0);
+    EXPECT_TRUE(a.replaces);
+    EXPECT_EQ(fileIoAtomicWrite(&a, "short", 5), 5);
+    EXPECT_EQ(fileIoAtomicEnd(&a, false), -1);
+    EXPECT_EQ(slurpText(p), big);
+    int entries = 0;
+    DIR* d = opendir(dir.c_str());
+    while (dirent* e = readdir(d)) entries += e->d_name[0] != '.';
+    closedir(d);
+    EXPECT_EQ(entries, 2) << "no temporary file is left";
 }
 
 TEST_F(FileTableTest, MappingsCoverTheWholeFile) {

@@ -140,3 +140,106 @@ TEST(SortLayer, StringArrayRowsAreLaidOutCompactlyInTheNewOrder) {
     }
     std::free(x.data);
 }
+
+namespace {
+
+// The orders as first written, through the C library: the inline comparisons must agree with them.
+int topClass(double x) {
+    const uint32_t t = uint32_t(std::bit_cast<uint64_t>(x) >> 48) & 0x7fff;
+    return t == 0x7ff8 ? 0 : (t > 0x7ff0 ? 1 : 2);
+}
+int referenceNumeric(const void* pa, const void* pb) {
+    double a, b;
+    std::memcpy(&a, pa, 8);
+    std::memcpy(&b, pb, 8);
+    if (topClass(a) != topClass(b)) return topClass(a) < topClass(b) ? -1 : 1;
+    if (topClass(a) != 2) return 0;
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+int referenceMissing(const void* pa, const void* pb) {
+    double a, b;
+    std::memcpy(&a, pa, 8);
+    std::memcpy(&b, pb, 8);
+    const bool ma = topClass(a) < 2, mb = topClass(b) < 2; // the NaN classes are the missing texts
+    return ma || mb ? (ma == mb ? 0 : (ma ? -1 : 1)) : 2;
+}
+int referenceText8(const void* a, const void* b) {
+    const int m = referenceMissing(a, b);
+    return m != 2 ? m : std::strncmp(static_cast<const char*>(a), static_cast<const char*>(b), 8);
+}
+int referenceBytes(const void* a, const void* b) {
+    const int m = referenceMissing(a, b);
+    return m != 2 ? m : std::memcmp(a, b, 8);
+}
+
+} // namespace
+
+TEST(SortLayer, InlineHeapsortsKeepTheOrderOfTiesNanAndMissing) {
+    // Few distinct keys, so that ties abound: numbers with both zeros and an infinity, the default
+    // NaN, the missing value, another NaN; texts with shared prefixes, a byte after the terminator,
+    // a high byte and the missing text.
+    const double numbers[] = {0.0, -0.0, 1, -1, 1e308 * 10, kDefaultNan, kMissing,
+                              std::bit_cast<double>(0x7ff4000000000000ull), 2.5};
+    char tail[8] = {'a', 'b', 0, 'x'};
+    double tailed;
+    std::memcpy(&tailed, tail, 8);
+    const double texts[] = {text8("ab"), text8("abc"), tailed, text8("\xe9"), text8("b"), kMissing, text8("")};
+    struct Case {
+        SortKeyKind kind;
+        SortComparator reference;
+        const double* pool;
+        int poolSize;
+    } cases[] = {
+        {SortKeyKind::Numeric, referenceNumeric, numbers, 9},
+        {SortKeyKind::Char8, referenceText8, texts, 7},
+        {SortKeyKind::Char8Bytes, referenceBytes, texts, 7},
+    };
+    std::mt19937 gen(11);
+    for (const Case& c : cases) {
+        for (int64_t n : {2, 3, 17, 500}) {
+            std::uniform_int_distribution<int> pick(0, c.poolSize - 1);
+            std::vector<double> want(size_t(n) + 1), got;
+            std::vector<int64_t> wantPos(size_t(n) + 1), gotPos;
+            for (int64_t i = 1; i <= n; i++) want[size_t(i)] = c.pool[pick(gen)], wantPos[size_t(i)] = i;
+            got = want;
+            gotPos = wantPos;
+            std::vector<double> plain = want;
+            heapSortWithIndex(want.data(), wantPos.data(), n, c.reference);
+            sortHeapKeysWithIndex(got.data(), gotPos.data(), n, c.kind);
+            sortHeapKeys(plain.data(), n, c.kind);
+            for (int64_t i = 1; i <= n; i++) {
+                EXPECT_EQ(gotPos[size_t(i)], wantPos[size_t(i)]) << int(c.kind) << " n=" << n << " i=" << i;
+                EXPECT_EQ(std::bit_cast<uint64_t>(got[size_t(i)]), std::bit_cast<uint64_t>(want[size_t(i)]));
+                EXPECT_EQ(std::bit_cast<uint64_t>(plain[size_t(i)]), std::bit_cast<uint64_t>(want[size_t(i)]));
+            }
+        }
+    }
+}
+
+TEST(SortLayer, HeapRowSortTakesTheParallelSortOnlyWhereTheOrderIsUnique) {
+    // Distinct keys (one order), tied keys, both zeros, a NaN: the result is the heapsort's.
+    const double nan = std::bit_cast<double>(0x7ff4000000000000ull);
+    const std::vector<std::vector<double>> keyCases = {
+        {5, 3, 9, 1, -2, 7}, {2, 1, 2, 1, 2, 1}, {0.0, -0.0, 1, 0.0, -0.0}, {3, nan, 1, kMissing, 2}};
+    for (const auto& keys : keyCases)
+        for (int64_t cols : {1, 2}) {
+            const int64_t n = int64_t(keys.size());
+            std::vector<SortKeyRecord> recs(size_t(n) + 1);
+            std::vector<double> data;
+            for (int64_t i = 0; i < n; i++) {
+                recs[size_t(i) + 1] = {keys[size_t(i)], 0, i};
+                data.push_back(keys[size_t(i)]);
+                if (cols == 2) data.push_back(double(i));
+            }
+            heapSort(recs.data(), n, sizeof(SortKeyRecord), referenceNumeric);
+            ValueCell x{};
+            valSetMatrix(&x, memDup(data.data(), data.size() * 8), n, cols);
+            ASSERT_EQ(sortMatrixRows(nullptr, nullptr, &x, 0, {false, true}), 0);
+            const auto* d = static_cast<const double*>(x.data);
+            for (int64_t i = 0; i < n; i++) {
+                EXPECT_EQ(std::bit_cast<uint64_t>(d[i * cols]), std::bit_cast<uint64_t>(recs[size_t(i) + 1].key));
+                if (cols == 2) EXPECT_EQ(d[i * cols + 1], double(recs[size_t(i) + 1].position)) << i;
+            }
+            std::free(x.data);
+        }
+}

@@ -1,7 +1,9 @@
 // Convolution of columns, row rotation and shift, and the recursive series kernels.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "numeric/dense/convolve.h"
@@ -107,6 +109,17 @@ TEST(ConvolveTest, RecursiveSeries) {
     const V xa{0, 1, 1};
     recserArKernel(1, 3, 1, y.data(), &a, xa.data(), work.data());
     EXPECT_EQ(y, (V{1, 1.5, 1.75}));
+    // One lag gives the bits of the general sum x_t + (0 + a y_(t-1)): signed zeros, a = 1 and
+    // NaN and infinite operands among them.
+    const double inf = 1e308 * 10, nan = inf - inf;
+    for (double av : {1.0, -1.0, 0.5, 0.0})
+        for (double yv : {0.0, -0.0, 2.0, -inf, nan})
+            for (double xv : {0.0, -0.0, -2.0, inf, nan}) {
+                V yz{yv, 0}, xz{0, xv};
+                recserArKernel(1, 2, 1, yz.data(), &av, xz.data(), work.data());
+                const double want = xv + (0.0 + av * yv);
+                EXPECT_EQ(std::bit_cast<uint64_t>(yz[1]), std::bit_cast<uint64_t>(want)) << av << " " << yv << " " << xv;
+            }
     // Order 2: y_t = x_t + 0.5 y_(t-1) + 0.25 y_(t-2), two columns side by side.
     V y2{1, 0, 1, 0, 0, 0, 0, 0};
     const V a2{0.5, 1, 0.25, 0};

@@ -1,0 +1,73 @@
+// The symbol editor's table view: copy and paste of tab-separated text, deletion, undo and redo
+// of cell changes, column formats and widths, the context menu and the plane keys.
+// Not the table model, which decides what a cell stores.
+#pragma once
+
+#include <QTableView>
+#include <QUndoStack>
+
+class OrvexTableModel;
+class QMenu;
+
+class OrvexTableView : public QTableView
+{
+    Q_OBJECT
+public:
+    // The text of every undo macro of the view.
+    static constexpr const char* MacroText = "Paste from view";
+
+    OrvexTableView(OrvexTableModel* tableModel, QAbstractItemModel* shownModel, QWidget* parent = nullptr);
+    ~OrvexTableView() override;
+
+    void formatCells(int code, int precision);
+    void applyDefaultFormats();
+    QUndoStack* undoStack() { return &undoStack_; }
+    OrvexTableModel* symbolModel() const { return tableModel; }
+    // One cell change recorded as an undo command: the cell's eight bytes before and after
+    // writing value with the edit role through shownModel.
+    void recordEdit(const QModelIndex& shownIndex, const QVariant& value);
+
+signals:
+    void navbarEventCaught(QEvent* event);
+    void showStatusMessage(const QString& message);
+    void captionChanged(const QString& caption);
+    void receivingFocus();
+    void stateChanged();
+    void symbolTypeChanged(int type);
+    void requestClose();
+
+public slots:
+    void pasteClipboard();
+    void copySelectionToClipboard();
+    void deleteSelection();
+    void changeCellSize(int width, int height);
+    void cancelEditing();
+    void undo();
+    void redo();
+
+protected:
+    bool event(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private slots:
+    void handleSymbolLoaded(int symbolType);
+    void showContextMenu(const QPoint& pos);
+    void checkColumnSizing(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                           const QVector<int>& roles = QVector<int>());
+    void checkShape();
+
+private:
+    bool editable() const { return editTriggers() != QAbstractItemView::NoEditTriggers; }
+    bool handleKey(QKeyEvent* key);
+    void closeOpenEditor();
+    QModelIndex sourceIndex(const QModelIndex& shownIndex) const;
+
+    QAbstractItemModel* shownModel;
+    OrvexTableModel* tableModel;
+    QMenu* viewMenu = nullptr;
+    QUndoStack undoStack_;
+    // The type and shape the undo stack's commands were recorded on.
+    int shownType = -1;
+    qint64 shownRows = -1, shownColumns = -1;
+};

@@ -1,0 +1,135 @@
+// What the command executor needs of the widgets and pages it drives: the program output widget,
+// the command page, the main window and the pages, each a small interface that they implement.
+// Not the widgets: the executor finds the pages through the object registry and skips absent ones.
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QtPlugin>
+
+struct formatted_error;
+struct qwtGraph;
+struct plotAnnotation;
+
+// The command window's input/output widget.
+class ProgramOutputInterface
+{
+public:
+    virtual ~ProgramOutputInterface() = default;
+    // Program text at the output position; restyles the end and, with undo on, empties the undo buffer.
+    virtual void writeText(const QString& text) = 0;
+    // The parameter text of an ESC "[" sequence, up to and including its letter.
+    virtual void handleEscapeSequence(const QString& sequence) = 0;
+    // An echoed command and its line end.
+    virtual void appendText(const QString& text) = 0;
+    virtual void moveOutputPositionToEnd() = 0;
+    virtual int caretColumn() const = 0;
+    virtual void setUndoCollection(bool on) = 0;
+    // A new input line after the given line (-1: at the end).
+    virtual void addMarker(int line) = 0;
+    virtual void trimText(bool force) = 0;
+    // The end of a run: overwrite off, trimmed (forced), markers redrawn, caret recorded at the end.
+    virtual void finishRun() = 0;
+    virtual void setEndStyled() = 0;
+    // The recorded output position, both from 0.
+    virtual int outputLine() const = 0;
+    virtual int outputIndex() const = 0;
+    // A program waits: caret at the output position, input region starts there, waiting caret shown.
+    virtual void beginInputRequest() = 0;
+    // Text at the start of the input region; the caret after it or at the region's start.
+    virtual void insertAtPrompt(const QString& text, bool caretAfter) = 0;
+    virtual void endInputRequest() = 0;
+    virtual void takeFocus() = 0;
+};
+
+// The command page: its history, the keys typed ahead while a program runs, and the answer of a
+// waiting input request.
+class CommandPageInterface
+{
+public:
+    virtual ~CommandPageInterface() = default;
+    virtual QString lastHistoryEntry() const = 0; // "" when the history is empty
+    virtual bool historyEmpty() const = 0;
+    virtual void addHistoryEntry(const QString& command, const QDateTime& when) = 0;
+    virtual void resetHistoryPosition() = 0;
+    virtual QString typeAhead() const = 0;
+    virtual void setTypeAhead(const QString& text) = 0;
+    virtual QString inputAnswer() const = 0;
+    virtual void setInputAnswer(const QString& text) = 0;
+    // Shows and raises the command-window dock of the page that holds the program input/output.
+    virtual void showProgramDock() = 0;
+};
+
+// The main window's services to the executor.
+class MainWindowInterface
+{
+public:
+    virtual ~MainWindowInterface() = default;
+    virtual void globalStatusMsg(const QString& text, int timeoutMs) = 0;
+    virtual void clearOrvexPageErrorList() = 0;
+    // Moves every page's pending error text into its error view.
+    virtual void updateOrvexPageErrorViews() = 0;
+    virtual void setPageActionEnabled(int actionId, bool enabled) = 0;
+    virtual void editMainFile(const QString& path) = 0;
+    virtual void debugMainFile(const QString& path, bool echo) = 0;
+    virtual QString workingDirectoryText() const = 0;
+    virtual void closeMainWindow() = 0;
+};
+
+// The editor page.
+class EditorPageInterface
+{
+public:
+    virtual ~EditorPageInterface() = default;
+    virtual void newFile(const QString& path) = 0;
+    virtual void saveOnRun() = 0;
+    virtual void populateSourceTree(bool force) = 0;
+    // The open document's text in the source encoding; false when the file is not open.
+    virtual bool documentText(const QString& path, QByteArray& text) = 0;
+};
+
+class DataPageInterface
+{
+public:
+    virtual ~DataPageInterface() = default;
+    virtual void populateSymbolTree(bool force) = 0;
+};
+
+class LibraryToolInterface
+{
+public:
+    virtual ~LibraryToolInterface() = default;
+    virtual void setIdle(bool idle) = 0;
+};
+
+class DebugPageInterface
+{
+public:
+    virtual ~DebugPageInterface() = default;
+    virtual bool isDebugging() const = 0;
+    virtual void activateMode() = 0;
+};
+
+// The graphics page; every operation copies what it keeps of a record.
+class GraphicsPageInterface
+{
+public:
+    virtual ~GraphicsPageInterface() = default;
+    virtual int addGraph(qwtGraph* graph) = 0;
+    virtual int addCurves(qwtGraph* graph) = 0;
+    virtual int addGraphAnnotation(plotAnnotation* annotation) = 0;
+    virtual void newGraphTab() = 0;
+    virtual void exportActiveGraph(const QString& file, double width, double height, int unit, int dpi) = 0;
+    virtual void closeAllWindows() = 0;
+    virtual int similarGraphCount(qwtGraph* graph) = 0; // 0 without an active graph container
+};
+
+Q_DECLARE_INTERFACE(ProgramOutputInterface, "orvex.ProgramOutputInterface")
+Q_DECLARE_INTERFACE(CommandPageInterface, "orvex.CommandPageInterface")
+Q_DECLARE_INTERFACE(MainWindowInterface, "orvex.MainWindowInterface")
+Q_DECLARE_INTERFACE(EditorPageInterface, "orvex.EditorPageInterface")
+Q_DECLARE_INTERFACE(DataPageInterface, "orvex.DataPageInterface")
+Q_DECLARE_INTERFACE(LibraryToolInterface, "orvex.LibraryToolInterface")
+Q_DECLARE_INTERFACE(DebugPageInterface, "orvex.DebugPageInterface")
+Q_DECLARE_INTERFACE(GraphicsPageInterface, "orvex.GraphicsPageInterface")

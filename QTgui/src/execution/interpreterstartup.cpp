@@ -1,0 +1,104 @@
+// The start of the interpreter inside the desktop program: the home folder, the interpreter's
+// initialisation, the main workspace and its debugger record. Every failure ends the process.
+// Not the start-up file, which the main window runs afterwards.
+#include "execution/commandaction.h"
+
+#include "execution/orvexthread.h"
+#include "app/guiutils.h"
+#include "gfx/preferencesdata.h"
+
+#include "engine/orvex.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr int STARTUP_FAILURE_EXIT = 1;
+
+QString orvexTitle() { return QStringLiteral("ORVEX %1").arg(ORVEX_VERSION_MAJOR); }
+
+// The message on standard error too, so that a start without a screen says why it ended.
+[[noreturn]] void startupFailure(const QString& title, const QString& text)
+{
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    QMessageBox::critical(nullptr, title, text, QMessageBox::Ok);
+    std::exit(STARTUP_FAILURE_EXIT);
+}
+
+bool flag(int key) { return PreferencesData::instance().boolValue(key, QVariant()); }
+
+RunOptions runOptionsFromPreferences()
+{
+    RunOptions options{};
+    options.user_lib = flag(PreferencesData::OptUserLib);
+    options.orvex_lib = flag(PreferencesData::OptOrvexLib);
+    options.autoload = flag(PreferencesData::OptAutoLoad);
+    options.autodelete = flag(PreferencesData::OptAutoDelete);
+    options.translator = flag(PreferencesData::OptTranslate);
+    options.transtrack = flag(PreferencesData::OptTranslateTrack);
+    options.line_numbers = flag(PreferencesData::OptLineDebug);
+    options.compiler_trace = PreferencesData::instance().intValue(PreferencesData::OptTrace, QVariant());
+    options.declare_warn = flag(PreferencesData::OptDeclareWarn) ? 1 : 0;
+    return options;
+}
+
+} // namespace
+
+QString orvexHomeFolder(const QString& homeVariable, const QString& applicationDir, bool* found)
+{
+    *found = true;
+    if (!homeVariable.isEmpty())
+        return homeVariable;
+    QString program = QStandardPaths::findExecutable(QStringLiteral("orvex"), {applicationDir});
+    if (program.isEmpty())
+        program = QStandardPaths::findExecutable(QStringLiteral("orvex"));
+    if (program.isEmpty()) {
+        *found = false;
+        return QString();
+    }
+    return QFileInfo(program).absolutePath();
+}
+
+int CommandAction::startInterpreter()
+{
+    const QString variable = QStringLiteral("ORVEXHOME%1").arg(ORVEX_VERSION_MAJOR);
+    bool found = false;
+    const QString folder = orvexHomeFolder(QProcessEnvironment::systemEnvironment().value(variable),
+                                           applicationDirPath.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                                        : applicationDirPath,
+                                           &found);
+    if (!found)
+        startupFailure(orvexTitle(), tr("Could not determine home directory. ORVEX executable not found in PATH "
+                                        "environment variable entries."));
+    const QString resolved = resolveFilePath(folder);
+    const QString home = resolved.isEmpty() ? nativeFilePath(folder) : resolved;
+    if (ORVEX_SetHome(home.toLocal8Bit().constData()) != 0)
+        startupFailure(orvexTitle(), tr("Error setting ORVEX Home to %1").arg(home));
+
+    setErrorTextCallback([this](char* text) { OrvexErrorOutputProc(text); });
+    ORVEX_SetErrorOutputHook(errorOutputTrampoline);
+    const int initialised = ORVEX_Initialize();
+    ORVEX_SetErrorOutputHook(nullptr);
+    if (initialised != 0)
+        startupFailure(QString(), startupErrorText);
+
+    WorkspaceHandle* workspace = ORVEX_CreateWorkspace("one");
+    if (!workspace)
+        startupFailure(QString(), tr("orvex.cfg could not be parsed or was not found in the ORVEX Home directory."));
+    setMainWorkspace(workspace);
+
+    const RunOptions options = runOptionsFromPreferences();
+    debugSession = uidebugSessionCreate(workspace, &options, 1);
+    if (!debugSession)
+        startupFailure(orvexTitle(), tr("Error initializing ORVEX UI"));
+    return 0;
+}

@@ -1,0 +1,19 @@
+# The in-process timing of the short rows' Python programs: a call repeated, doubling the count,
+# until the repeats take at least MIN_SECONDS; prints "seconds" with the time of one call.
+# Not a row of its own.
+import time
+
+MIN_SECONDS = 0.2  # below this the timer and the machine's noise weigh too much
+
+
+def seconds_per_call(call):
+    reps = 1
+    while True:
+        t0 = time.perf_counter()
+        for _ in range(reps):
+            call()
+        el = time.perf_counter() - t0
+        if el >= MIN_SECONDS:
+            break
+        reps *= 2
+    print("seconds", el / reps)

@@ -1,0 +1,102 @@
+// plotsave and showpqg: their arguments read, then handed to the host program's hooks.
+// Not the saving or showing itself, which the host does.
+#include "graphics/graphhosthooks.h"
+
+#include <atomic>
+#include <cmath>
+
+#include "base/errortable.h"
+#include "core/dispatch.h"
+#include "core/errors.h"
+#include "core/opcodes.h"
+#include "core/stackwhack.h"
+#include "state/execstate.h"
+#include "values/builtincall.h"
+#include "values/valuecell.h"
+
+namespace {
+
+std::atomic<GraphSaveHook> saveHook{nullptr};
+std::atomic<GraphViewerHook> viewerHook{nullptr};
+
+constexpr int32_t PLOTSAVE_MIN_ARGS = 2; // file and size
+constexpr int32_t PLOTSAVE_MAX_ARGS = 4; // unit and resolution are optional
+constexpr int32_t SHOWPQG_ARGS = 2;
+constexpr double PLOTSAVE_INT_LIMIT = 1e9; // unit and resolution are small codes and counts
+
+// Without a host hook the call is a warning, as in a program linked without graphics.
+void warnNoHost(ExecState* st) {
+    vmRaiseWarning(st, nullptr, ERR_GRAPH_WARNING_LINKED_GRAPHICS, nullptr, int32_t(st->fileId), int32_t(st->line),
+                   st->srcFile, int32_t(st->srcLine), &st->errorCounter);
+}
+
+// A host status: 0 succeeds, any other status s fails with |s|.
+int32_t hostStatusError(int32_t status) { return status < 0 ? -status : status; }
+
+// The two elements of a real size vector.
+bool sizePair(const ValueCell* c, double* first, double* second) {
+    if (valType(c) != VT_MAT || valIsComplex(c) || valIsEmpty(c) || !c->data || c->rows * c->cols != 2) return false;
+    const double* d = static_cast<const double*>(c->data);
+    *first = d[0];
+    *second = d[1];
+    return std::isfinite(*first) && std::isfinite(*second);
+}
+
+int32_t optionalInt(const ValueCell* c, int64_t* out) {
+    return argIntegerInRange(c, ArgRound::Nearest, 0, PLOTSAVE_INT_LIMIT, ERR_TYPE_MISMATCH, ERR_INVALID_ARG, out);
+}
+
+} // namespace
+
+void graphSetSaveHook(GraphSaveHook hook) { saveHook.store(hook); }
+void graphSetViewerHook(GraphViewerHook hook) { viewerHook.store(hook); }
+
+int32_t intr_plotsave(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
+                      int32_t top) {
+    const int32_t n = valFindArgMarker(PLOTSAVE_MIN_ARGS, PLOTSAVE_MAX_ARGS, int32_t(OPC_PLOTSAVE), frame, stack, top);
+    if (n < 0) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    const int32_t opcode = int32_t(OPC_PLOTSAVE);
+    ValueCell* arg = stack + (top - n + 1);
+    const char* file = nullptr;
+    if (argString(&arg[0], ERR_TYPE_MISMATCH, &file))
+        return vmIntrinsicError(st, opcode, &arg[0], n, stack, freed, top, ERR_TYPE_MISMATCH);
+    double width = 0;
+    double height = 0;
+    if (!sizePair(&arg[1], &width, &height))
+        return vmIntrinsicErrorf(st, opcode, &arg[1], n, stack, freed, top, ERR_INVALID_ARG,
+                                 "size must hold two numbers, width and height");
+    int64_t unit = 0;
+    int64_t dpi = 0;
+    if (n >= 3 && optionalInt(&arg[2], &unit))
+        return vmIntrinsicError(st, opcode, &arg[2], n, stack, freed, top, ERR_INVALID_ARG);
+    if (n >= 4 && optionalInt(&arg[3], &dpi))
+        return vmIntrinsicError(st, opcode, &arg[3], n, stack, freed, top, ERR_INVALID_ARG);
+    if (GraphSaveHook hook = saveHook.load()) {
+        if (int32_t err = hostStatusError(hook(file, height, width, int32_t(unit), int32_t(dpi))))
+            return StackWhackError(ws, stack, freed, top, err);
+    } else {
+        warnNoHost(st);
+    }
+    for (int32_t k = 0; k < n; ++k) valRelease(ws, &arg[k]);
+    return top - n - 1; // arguments and marker consumed, no value left
+}
+
+int32_t intr_showpqg(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame*,
+                     int32_t top) {
+    const int32_t opcode = int32_t(OPC_SHOWPQG);
+    ValueCell* arg = stack + (top - SHOWPQG_ARGS + 1);
+    const char* file = nullptr;
+    const char* options = nullptr;
+    for (int32_t k = 0; k < SHOWPQG_ARGS; ++k)
+        if (argString(&arg[k], ERR_TYPE_MISMATCH, k == 0 ? &file : &options, ARG_TEXTLESS))
+            return vmIntrinsicError(st, opcode, &arg[k], SHOWPQG_ARGS, stack, freed, top, ERR_TYPE_MISMATCH);
+    if (GraphViewerHook hook = viewerHook.load()) hook(file, options); // a missing viewer is the host's report
+    else warnNoHost(st);
+    for (int32_t k = 0; k < SHOWPQG_ARGS; ++k) valRelease(ws, &arg[k]);
+    return top - SHOWPQG_ARGS;
+}
+
+void graphicsRegisterHandlers() {
+    vmRegisterHandler(OPC_PLOTSAVE, vmPlainHandler<intr_plotsave>);
+    vmRegisterHandler(OPC_SHOWPQG, vmPlainHandler<intr_showpqg>);
+}

@@ -1,0 +1,124 @@
+// The viewer pipe, with a stand-in viewer that records its arguments and the messages it gets.
+#include "execution_fixture.h"
+
+#include "engine/orvex.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QRegularExpression>
+
+namespace {
+
+class ViewerPipe : public ExecutionTest
+{
+protected:
+    void SetUp() override
+    {
+        ExecutionTest::SetUp();
+        char home[ORVEX_PATH_LEN] = "";
+        ORVEX_GetHome(home);
+        savedHome = home;
+        ASSERT_TRUE(viewerHome.isValid());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(FAKE_TKFVIEW), viewerHome.filePath(QStringLiteral("tkfview"))));
+        ASSERT_EQ(ORVEX_SetHome(viewerHome.path().toLocal8Bit().constData()), 0);
+        log = folder.filePath(QStringLiteral("viewer.log"));
+        qputenv("FAKE_TKFVIEW_LOG", log.toLocal8Bit());
+        writeFile(QStringLiteral("plot.tkf"), "TKF graphics\n");
+    }
+    void TearDown() override
+    {
+        for (const QString& line : logLines()) // the copies that a real viewer would delete
+            for (const QString& field : line.split(QRegularExpression(QStringLiteral("[\t ]"))))
+                if (QFileInfo(field).fileName().startsWith(QLatin1String("orvex_")))
+                    QFile::remove(field);
+        ORVEX_SetHome(savedHome.constData());
+        qunsetenv("FAKE_TKFVIEW_RAW");
+    }
+
+    // A log line's fields after the viewer's process id.
+    QStringList fields(int line) { return logLines().value(line).split('\t').mid(1); }
+    QString viewerOf(int line) { return logLines().value(line).section('\t', 0, 0); }
+
+    QStringList logLines()
+    {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()).split('\n', Qt::SkipEmptyParts)
+                                           : QStringList();
+    }
+    bool waitLines(int n)
+    {
+        return QTest::qWaitFor([&] { return logLines().size() >= n; }, 10000);
+    }
+
+    QTemporaryDir viewerHome;
+    QByteArray savedHome;
+    QString log;
+};
+
+TEST_F(ViewerPipe, ABareNameIsCopiedAndPassedWithItsFlags)
+{
+    ASSERT_TRUE(runToEnd(QStringLiteral("showpqg(\"plot.tkf\", \"tkfview\");")));
+    ASSERT_TRUE(waitLines(1));
+    const QStringList args = fields(0);
+    ASSERT_GE(args.size(), 5);
+    EXPECT_EQ(args.at(0), QStringLiteral("start"));
+    const QFileInfo copy(args.at(1));
+    EXPECT_TRUE(copy.fileName().startsWith(QLatin1String("orvex_")));
+    EXPECT_TRUE(copy.fileName().endsWith(QLatin1String(".tkf")));
+    QFile copied(copy.filePath());
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), QByteArray("TKF graphics\n"));
+    copied.remove();
+    EXPECT_TRUE(args.contains(QStringLiteral("-tmp")));
+    EXPECT_TRUE(args.contains(QStringLiteral("-cwd=/work/folder")));
+    EXPECT_TRUE(args.contains(QStringLiteral("-svrname=") + executor()->serverName()));
+
+    ASSERT_TRUE(runToEnd(QStringLiteral("showpqg(\"plot.tkf\", \"tkfview s\");")));
+    ASSERT_TRUE(waitLines(2));
+    EXPECT_EQ(fields(1).value(0), QStringLiteral("msg")) << logLines().at(1).toStdString();
+    EXPECT_TRUE(fields(1).value(1).contains(QLatin1String(" -tmp -cwd=/work/folder")));
+    EXPECT_EQ(viewerOf(1), viewerOf(0));
+
+    ASSERT_TRUE(runToEnd(QStringLiteral("showpqg(\"plot.tkf\", \"tkfview m\");")));
+    ASSERT_TRUE(waitLines(3));
+    EXPECT_EQ(fields(2).value(0), QStringLiteral("start"));
+    EXPECT_NE(viewerOf(2), viewerOf(0));
+
+    // The first viewer is let go; its late disconnect leaves the second one connected.
+    QTest::qWait(100);
+    ASSERT_TRUE(runToEnd(QStringLiteral("showpqg(\"plot.tkf\", \"tkfview s\");")));
+    ASSERT_TRUE(waitLines(4));
+    EXPECT_EQ(fields(3).value(0), QStringLiteral("msg"));
+    EXPECT_EQ(viewerOf(3), viewerOf(2));
+}
+
+TEST_F(ViewerPipe, TheRawGreetingIsAccepted)
+{
+    qputenv("FAKE_TKFVIEW_RAW", "1");
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(runToEnd(QStringLiteral("showpqg(\"plot.tkf\", \"tkfview m\");")));
+    EXPECT_LT(clock.elapsed(), 4000); // no greeting would keep the hook waiting about five seconds
+}
+
+TEST_F(ViewerPipe, AConnectionNoViewerStartWaitsForIsRefused)
+{
+    QLocalSocket stranger;
+    stranger.connectToServer(executor()->serverName());
+    ASSERT_TRUE(stranger.waitForConnected(5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stranger.state() == QLocalSocket::UnconnectedState; }, 5000));
+}
+
+TEST_F(ViewerPipe, AViewerOutsideTheHomeFolderIsRefused)
+{
+    QStringList& boxes = closeMessageBoxes();
+    ASSERT_TRUE(runToEnd(QStringLiteral("showpqg(\"plot.tkf\", \"../tkfview x\");")));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().startsWith(QLatin1String("Viewer executable could not be located at: ")));
+    EXPECT_TRUE(logLines().isEmpty());
+}
+
+} // namespace
