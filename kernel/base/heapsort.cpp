@@ -58,22 +58,20 @@ int32_t heapSortGeneric(void* base, int64_t n, uint64_t size, SortComparator cmp
     if (n < 2 || size == 0) return HEAPSORT_DONE; // nothing to order
     ByteElements e{static_cast<char*>(base), size, static_cast<char*>(std::malloc(size_t(size)))};
     if (!e.kept) return HEAPSORT_FAILED;
-    heapSortLoop(e, n, cmp);
+    const int32_t r = heapSortLoop(e, n, cmp);
     std::free(e.kept);
-    return HEAPSORT_DONE;
+    return r;
 }
 
 int32_t heapSort(void* base, int64_t n, uint64_t size, SortComparator cmp) {
     if (n < 2) return HEAPSORT_DONE; // the loop below needs two elements
     if (size != 8) return heapSortGeneric(base, n, size, cmp);
     WordElements e{static_cast<char*>(base), 0};
-    heapSortLoop(e, n, cmp);
-    return HEAPSORT_DONE;
+    return heapSortLoop(e, n, cmp);
 }
 
 int32_t heapSortWithIndex(void* keys, int64_t* positions, int64_t n, SortComparator cmp) {
     if (n < 2) return HEAPSORT_DONE;
     IndexedElements e{static_cast<char*>(keys), positions, 0, 0};
-    heapSortLoop(e, n, cmp);
-    return HEAPSORT_DONE;
+    return heapSortLoop(e, n, cmp);
 }

@@ -6,20 +6,28 @@
 
 #include <cstdint>
 
+#include "base/stoppoll.h"
+
 
 // Negative, zero or positive, as *a sorts before, with or after *b.
 using SortComparator = int (*)(const void* a, const void* b);
 
 constexpr int32_t HEAPSORT_DONE = 1;
 constexpr int32_t HEAPSORT_FAILED = -1; // no memory for the held element
+constexpr int32_t HEAPSORT_STOPPED = -2; // a stop request came (baseStopPoll); the order is partial
+
+// Sift steps between stop polls: each takes about log2(n) comparisons.
+constexpr int64_t HEAP_POLL_SIFTS = STOP_POLL_STEPS / 16;
 
 // The sift loop over an element store e (at, take, put, move, held) of elements 1..n; cmp is
-// three-way on what e.at and e.held give.
+// three-way on what e.at and e.held give. HEAPSORT_DONE, or HEAPSORT_STOPPED at a stop request
+// (baseStopPoll) with the elements reordered but not sorted.
 template <typename E, typename Cmp>
-void heapSortLoop(E& e, int64_t n, Cmp cmp) {
+int32_t heapSortLoop(E& e, int64_t n, Cmp cmp) {
     int64_t l = n / 2 + 1;
     int64_t r = n;
-    for (;;) {
+    for (int64_t sifts = 1;; ++sifts) {
+        if (sifts % HEAP_POLL_SIFTS == 0 && baseStopPoll()) return HEAPSORT_STOPPED;
         if (l > 1) {
             e.take(--l);
         } else {
@@ -27,7 +35,7 @@ void heapSortLoop(E& e, int64_t n, Cmp cmp) {
             e.move(r, 1);
             if (--r == 1) {
                 e.put(1);
-                return;
+                return HEAPSORT_DONE;
             }
         }
         int64_t i = l;
@@ -80,25 +88,25 @@ struct HeapTypedIndexed {
 
 // Sorts base[1..n] (base points one element before the first) under cmp(const T&, const T&).
 template <typename T, typename Cmp>
-void heapSortTyped(T* base, int64_t n, Cmp cmp) {
-    if (n < 2) return;
+int32_t heapSortTyped(T* base, int64_t n, Cmp cmp) {
+    if (n < 2) return HEAPSORT_DONE;
     HeapTypedElements<T> e{base};
-    heapSortLoop(e, n, cmp);
+    return heapSortLoop(e, n, cmp);
 }
 
 // Sorts keys[1..n] under cmp, moving positions[1..n] with them.
 template <typename K, typename Cmp>
-void heapSortTypedWithIndex(K* keys, int64_t* positions, int64_t n, Cmp cmp) {
-    if (n < 2) return;
+int32_t heapSortTypedWithIndex(K* keys, int64_t* positions, int64_t n, Cmp cmp) {
+    if (n < 2) return HEAPSORT_DONE;
     HeapTypedIndexed<K> e{keys, positions};
-    heapSortLoop(e, n, cmp);
+    return heapSortLoop(e, n, cmp);
 }
 
 // Sorts elements 1..n of the array whose element i lives at base + i x size (base is the address
-// one element before the first). Fewer than two elements: returns at once.
+// one element before the first). Fewer than two elements: returns at once. All three return
+// HEAPSORT_DONE, or HEAPSORT_STOPPED.
 int32_t heapSort(void* base, int64_t n, uint64_t size, SortComparator cmp);
 // The byte-copy path for element sizes other than 8.
 int32_t heapSortGeneric(void* base, int64_t n, uint64_t size, SortComparator cmp);
 // The same order on the 8-byte keys keys[1..n] (1-based), moving positions[1..n] with them.
-// Returns HEAPSORT_DONE.
 int32_t heapSortWithIndex(void* keys, int64_t* positions, int64_t n, SortComparator cmp);

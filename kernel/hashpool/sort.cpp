@@ -14,19 +14,43 @@ bool keyLess(const SortKeyRecord& a, const SortKeyRecord& b) {
     return c < 0 || (c == 0 && a.position < b.position);
 }
 
+// Thrown out of a comparison to end the parallel sort, which cancels its other workers.
+struct SortStop {};
+
+// less, with the stop test asked every SORT_STOP_COMPARES comparisons of a worker.
+template <typename T, typename Less>
+int32_t stoppableSort(T* first, T* last, Less less, SortStopTest stop) {
+    if (!stop) {
+        oneapi::tbb::parallel_sort(first, last, less);
+        return SORT_DONE;
+    }
+    try {
+        oneapi::tbb::parallel_sort(first, last, [less, stop](const T& a, const T& b) {
+            thread_local int64_t compares = 0;
+            if (++compares % SORT_STOP_COMPARES == 0 && stop()) throw SortStop{};
+            return less(a, b);
+        });
+    } catch (const SortStop&) {
+        return SORT_STOPPED;
+    }
+    return SORT_DONE;
+}
+
 } // namespace
 
-void tbb_sort(double* data, int64_t n, int32_t /*hasNan*/) {
-    if (n < 2) return;
+int32_t tbb_sort(double* data, int64_t n, int32_t /*hasNan*/, SortStopTest stop) {
+    if (n < 2) return SORT_DONE;
     // NaNs first (default NaN before the others), then the numbers by value.
     double* numbers = std::partition(data, data + n, [](double x) { return sortKeyClass(x) != 2; });
     std::partition(data, numbers, [](double x) { return sortKeyClass(x) == 0; });
-    oneapi::tbb::parallel_sort(numbers, data + n, [](double a, double b) { return a < b; });
+    return stoppableSort(numbers, data + n, [](double a, double b) { return a < b; }, stop);
 }
 
-void tbb_sort_struct(SortKeyRecord* records, int64_t n, int32_t /*flags*/) {
-    if (n < 2) return;
-    oneapi::tbb::parallel_sort(records, records + n, keyLess);
+int32_t tbb_sort_struct(SortKeyRecord* records, int64_t n, int32_t /*flags*/, SortStopTest stop) {
+    if (n < 2) return SORT_DONE;
+    return stoppableSort(records, records + n, keyLess, stop);
 }
 
-void tbb_sort_struct_robust(SortKeyRecord* records, int64_t n, int32_t flags) { tbb_sort_struct(records, n, flags); }
+int32_t tbb_sort_struct_robust(SortKeyRecord* records, int64_t n, int32_t flags, SortStopTest stop) {
+    return tbb_sort_struct(records, n, flags, stop);
+}

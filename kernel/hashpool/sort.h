@@ -33,10 +33,17 @@ inline int32_t sortKeyCompare(double a, double b) {
     return 0;
 }
 
+// Whether the sort is to stop (a user's stop request); asked every SORT_STOP_COMPARES comparisons
+// of each worker. nullptr: never.
+using SortStopTest = bool (*)();
+constexpr int64_t SORT_STOP_COMPARES = 1 << 16; // well under a millisecond of comparisons
+constexpr int32_t SORT_DONE = 0;
+constexpr int32_t SORT_STOPPED = 1; // the elements are reordered but not sorted
+
 // Sorts n doubles in place in the order of sortKeyCompare. hasNan is a hint (1: some element is a
-// quiet NaN); NaNs are placed correctly without it.
-void tbb_sort(double* data, int64_t n, int32_t hasNan);
+// quiet NaN); NaNs are placed correctly without it. SORT_DONE or SORT_STOPPED.
+int32_t tbb_sort(double* data, int64_t n, int32_t hasNan, SortStopTest stop = nullptr);
 // Sorts n records by key in the order of tbb_sort; equal keys stay in position order.
-void tbb_sort_struct(SortKeyRecord* records, int64_t n, int32_t flags);
+int32_t tbb_sort_struct(SortKeyRecord* records, int64_t n, int32_t flags, SortStopTest stop = nullptr);
 // The same, keeping records of equal keys in position order by contract.
-void tbb_sort_struct_robust(SortKeyRecord* records, int64_t n, int32_t flags);
+int32_t tbb_sort_struct_robust(SortKeyRecord* records, int64_t n, int32_t flags, SortStopTest stop = nullptr);

@@ -114,12 +114,11 @@ struct Walk {
 // One plane: out[k] from a and b walked by w. 0, the first failing value check, or
 // ERR_USER_INTERRUPT when a stop request came (polled every ENG_STOP_POLL_STEPS elements).
 int32_t walkPlane(const EwBinarySpec& s, const Walk& w, const double* a, const double* b, double* out) {
-    static_assert((ENG_STOP_POLL_STEPS & (ENG_STOP_POLL_STEPS - 1)) == 0);
     const double missing = missingValue();
     int64_t pa = 0, pb = 0, k = 0;
     for (int64_t o = 0; o < w.outer; ++o) {
         for (int64_t i = 0; i < w.inner; ++i, ++k) {
-            if ((k & (ENG_STOP_POLL_STEPS - 1)) == ENG_STOP_POLL_STEPS - 1 && engStopPoll()) return ERR_USER_INTERRUPT;
+            if (engStopPollAt(k)) return ERR_USER_INTERRUPT;
             const double x = a[pa], y = b[pb];
             if (s.missing != EW_MISS_NONE && (ewIsMissing(s.missing, x) || ewIsMissing(s.missing, y))) {
                 out[k] = missing;

@@ -166,11 +166,11 @@ MAT_BUILTIN(intr_rescale) {
     }
     if (!givenLoc) {
         for (int64_t j = 0; j < cols; ++j) loc[j] = scale[j] = 0;
-        if (computeMethod(method, xd, rows, cols, loc, scale) != 0) {
+        if (int32_t err = computeMethod(method, xd, rows, cols, loc, scale)) {
             std::free(out);
             std::free(loc);
             std::free(scale);
-            return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+            return StackWhackError(ws, stack, freed, top, err);
         }
     }
     const double* l = givenLoc ? givenLoc : loc;

@@ -66,15 +66,16 @@ int32_t rescaleMedianMad(const double* x, int64_t rows, int64_t cols, double* me
     auto* t = static_cast<double*>(std::malloc(size_t(rows) * size_t(cols) * sizeof(double)));
     if (!t) return ERR_NOMEM;
     matTransposeCopy(x, uint64_t(rows), uint64_t(cols), t);
-    for (int64_t j = 0; j < cols; ++j) {
+    int32_t err = 0;
+    for (int64_t j = 0; j < cols && !err; ++j) {
         double* col = t + j * rows;
-        sortDoubles(col, rows);
+        if ((err = sortDoubles(col, rows))) break;
         const double m = sortedMedian(col, rows);
         for (int64_t i = 0; i < rows; ++i) col[i] = std::fabs(col[i] - m);
-        sortDoubles(col, rows);
+        err = sortDoubles(col, rows);
         median[j] = m;
         mad[j] = sortedMedian(col, rows);
     }
     std::free(t);
-    return 0;
+    return err;
 }

@@ -12,5 +12,6 @@ void rescaleMinMax(const double* x, int64_t rows, int64_t cols, double* min, dou
 void rescaleMaxAbs(const double* x, int64_t rows, int64_t cols, double* out);
 void rescaleSums(const double* x, int64_t rows, int64_t cols, double* out);
 void rescaleSumSquares(const double* x, int64_t rows, int64_t cols, double* out);
-// Median and median absolute deviation of each column; 0, or ERR_NOMEM without scratch memory.
+// Median and median absolute deviation of each column; 0, ERR_NOMEM without scratch memory, or
+// ERR_USER_INTERRUPT when a stop request ended a sort.
 int32_t rescaleMedianMad(const double* x, int64_t rows, int64_t cols, double* median, double* mad);

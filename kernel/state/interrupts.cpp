@@ -49,6 +49,10 @@ bool engStopRequested() {
     return engStopAll.load() != 0 || engInterruptListFind(pthread_self()) != 0;
 }
 
+namespace {
+[[maybe_unused]] const bool stopTestInstalled = (baseSetStopRequestTest(engStopRequested), true);
+} // namespace
+
 int32_t engInterruptFlag() { return engIntrPending.load(std::memory_order_relaxed); }
 
 int32_t engStopAllRequested() { return engStopAll.load(std::memory_order_relaxed); }

@@ -9,6 +9,7 @@
 #include <pthread.h>
 
 #include "base/globallocks.h"
+#include "base/stoppoll.h"
 
 struct WorkspaceBody;
 struct ProgramBody;
@@ -63,7 +64,11 @@ bool engStopRequested();
 // load of the pending flag; only a raised flag pays for the full test. A loop that stops gives
 // ERR_USER_INTERRUPT, which the error exit turns into the executor's interrupt report.
 inline bool engStopPoll() { return engIntrPending.load(std::memory_order_relaxed) != 0 && engStopRequested(); }
-constexpr int64_t ENG_STOP_POLL_STEPS = 1 << 16; // elements between polls: well under a millisecond
+constexpr int64_t ENG_STOP_POLL_STEPS = STOP_POLL_STEPS;
+// engStopPoll at steps 0, ENG_STOP_POLL_STEPS, 2 x ENG_STOP_POLL_STEPS ... of a loop.
+inline bool engStopPollAt(int64_t step) {
+    return step % ENG_STOP_POLL_STEPS == 0 && engStopPoll();
+}
 
 // Clears both flags; ORVEX_Initialize calls it.
 void engResetInterruptFlags();

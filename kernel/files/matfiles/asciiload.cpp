@@ -115,7 +115,7 @@ size_t scanNumber(const char* p, const char* end, double* out) {
 // 0 done, 1 rejected, ERR_USER_INTERRUPT stopped by a stop request.
 int32_t scanText(const char* p, const char* end, Values& v) {
     for (int64_t steps = 0; p < end; ++steps) {
-        if (steps % ENG_STOP_POLL_STEPS == 0 && engStopPoll()) return ERR_USER_INTERRUPT;
+        if (engStopPollAt(steps)) return ERR_USER_INTERRUPT;
         unsigned char c = static_cast<unsigned char>(*p);
         if (std::isspace(c)) {
             ++p;
@@ -220,7 +220,7 @@ int32_t asciiReadFile(Workspace* ws, ExecState* st, const char* path, ValueCell*
     const char* end = t.end();
     const char* p = skipBlanksAndComments(t.begin());
     for (int64_t steps = 0; p && p < end && *p; ++steps) {
-        if (steps % ENG_STOP_POLL_STEPS == 0 && engStopPoll()) return ERR_USER_INTERRUPT;
+        if (engStopPollAt(steps)) return ERR_USER_INTERRUPT;
         double a = 0, b = 0;
         int32_t isComplex = 0;
         const char* q = parseConstant(ws, p, &a, &b, &isComplex);

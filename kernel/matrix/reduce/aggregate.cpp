@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/errortable.h"
+#include "state/interrupts.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "files/dataframes/dfargs.h"
@@ -60,15 +61,18 @@ int32_t groupRows(const double* x, int64_t n, int64_t cols, int64_t k, Groups* g
     DoubleIntHash* t = tbbGenericDoubleIntHashCreate();
     if (!t) return ERR_NOMEM;
     int32_t err = 0;
-    for (int64_t i = 0; i < n && !err; i++) err = tbbGenericDoubleIntHashInsert(t, x[i * cols + k], 0);
+    for (int64_t i = 0; i < n && !err; i++)
+        err = engStopPollAt(i) ? ERR_USER_INTERRUPT : tbbGenericDoubleIntHashInsert(t, x[i * cols + k], 0);
     int64_t count = 0;
     double* keys = err ? nullptr : tbbGenericDoubleIntHashKeys(t, &count);
-    if (!keys) err = ERR_NOMEM;
+    if (!keys && !err) err = ERR_NOMEM;
     std::vector<SortKeyRecord> r;
     try {
         if (!err) {
             r.resize(size_t(count));
-            sortKeyRecordsFill(keys, count, r.data());
+            err = sortKeyRecordsFill(keys, count, r.data());
+        }
+        if (!err) {
             g->keys.resize(size_t(count));
             for (int64_t j = 0; j < count && !err; j++) {
                 g->keys[size_t(j)] = keys[r[size_t(j)].position - 1];
@@ -100,6 +104,7 @@ int32_t reduceColumn(const double* x, int64_t cols, int64_t src, const Groups& g
     const int64_t groups = int64_t(g.keys.size());
     std::vector<double> e;
     for (int64_t j = 0; j < groups; j++) {
+        if (engStopPoll()) return ERR_USER_INTERRUPT;
         double& r = out[j * cols + c];
         e.clear();
         for (int64_t p = g.start[size_t(j)]; p < g.start[size_t(j) + 1]; p++) {
@@ -151,7 +156,7 @@ int32_t reduceColumn(const double* x, int64_t cols, int64_t src, const Groups& g
                 r = missing;
                 break;
             }
-            sortDoubles(e.data(), n);
+            if (int32_t err = sortDoubles(e.data(), n)) return err;
             if (relIsNanClass(e[0])) {
                 r = missing;
                 break;
@@ -287,7 +292,10 @@ MAT_BUILTIN(intr_modec) {
         tbbGenericDoubleCountedDoubleHashClear(t);
         int32_t err = 0;
         for (int64_t i = 0; i < rows && !err; i++)
-            if (!relIsNanClass(d[i * cols + j])) err = tbbDoubleCountedDoubleHashInsert(t, d[i * cols + j], 0.0);
+            if (engStopPollAt(i))
+                err = ERR_USER_INTERRUPT;
+            else if (!relIsNanClass(d[i * cols + j]))
+                err = tbbDoubleCountedDoubleHashInsert(t, d[i * cols + j], 0.0);
         int32_t found = 0;
         if (!err) tbbDoubleCountedDoubleHashMode(t, &out[j], &found);
         if (err) {

@@ -35,16 +35,14 @@ bool sameSetElement(double a, double b) {
 }
 
 // Sorts n elements (numeric order, or bytewise as 8-byte texts) and keeps the first of each run
-// of duplicates; returns the count kept.
-int64_t sortDistinct(double* d, int64_t n, bool numeric) {
-    if (numeric)
-        sortDoubles(d, n);
-    else
-        sortHeapKeys(d - 1, n, SortKeyKind::Char8Bytes);
-    int64_t kept = n > 0 ? 1 : 0;
+// of duplicates, *kept of them. 0 or ERR_USER_INTERRUPT.
+int32_t sortDistinct(double* d, int64_t n, bool numeric, int64_t* kept) {
+    if (int32_t err = numeric ? sortDoubles(d, n) : sortHeapKeys(d - 1, n, SortKeyKind::Char8Bytes)) return err;
+    int64_t k = n > 0 ? 1 : 0;
     for (int64_t i = 1; i < n; i++)
-        if (!sameSetElement(d[i], d[kept - 1])) d[kept++] = d[i];
-    return kept;
+        if (!sameSetElement(d[i], d[k - 1])) d[k++] = d[i];
+    *kept = k;
+    return 0;
 }
 
 // The error of a real-only built-in on a complex matrix whose imaginary parts count.
@@ -112,7 +110,9 @@ MAT_BUILTIN(intr_unique) {
     }
     if (out->cols > 1) dfDetachMetainfo(ws, out);
     if (int32_t err = matOwnBlock(out, uint64_t(n))) return StackWhackError(ws, stack, freed, r, err);
-    const int64_t kept = sortDistinct(static_cast<double*>(out->data), n, numeric);
+    int64_t kept = 0;
+    if (int32_t err = sortDistinct(static_cast<double*>(out->data), n, numeric, &kept))
+        return StackWhackError(ws, stack, freed, r, err);
     if (int32_t err = matOwnBlock(out, uint64_t(kept))) return StackWhackError(ws, stack, freed, r, err);
     out->rows = kept;
     out->cols = 1;
@@ -146,7 +146,8 @@ MAT_BUILTIN(intr_uniqindx) {
     }
     std::memcpy(keys.data(), x->data, size_t(n) * 8);
     for (int64_t i = 0; i < n; i++) pos[size_t(i)] = i + 1;
-    sortHeapKeysWithIndex(keys.data() - 1, pos.data() - 1, n, kind);
+    if (int32_t err = sortHeapKeysWithIndex(keys.data() - 1, pos.data() - 1, n, kind))
+        return StackWhackError(ws, stack, freed, top - 1, err);
     if (int32_t err = matOwnBlock(x, uint64_t(n))) return StackWhackError(ws, stack, freed, top - 1, err);
     auto* out = static_cast<double*>(x->data);
     int64_t kept = 0;
@@ -197,7 +198,8 @@ MAT_BUILTIN(intr_union) {
     if (int32_t err = matOwnBlock(a, uint64_t(na + nb))) return StackWhackError(ws, stack, freed, r + 1, err);
     auto* d = static_cast<double*>(a->data);
     if (nb) std::memcpy(d + na, bv.data(), size_t(nb) * 8);
-    const int64_t kept = sortDistinct(d, na + nb, numeric);
+    int64_t kept = 0;
+    if (int32_t err = sortDistinct(d, na + nb, numeric, &kept)) return StackWhackError(ws, stack, freed, r + 1, err);
     if (int32_t err = matOwnBlock(a, uint64_t(kept))) return StackWhackError(ws, stack, freed, r + 1, err);
     a->rows = kept;
     a->cols = 1;

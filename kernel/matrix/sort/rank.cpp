@@ -29,7 +29,7 @@ int32_t indexColumn(Workspace* ws, ExecState* st, ValueCell* c) {
 }
 
 // The elements of x sorted in the order of kind with their 0-based positions; positions[i] (1-based i) is the
-// place of the i-th element in order.
+// place of the i-th element in order. 0, 30, or ERR_USER_INTERRUPT.
 int32_t heapPositions(const double* x, int64_t n, SortKeyKind kind, std::vector<int64_t>& positions) {
     try {
         std::vector<double> keys(size_t(n) + 1);
@@ -38,7 +38,7 @@ int32_t heapPositions(const double* x, int64_t n, SortKeyKind kind, std::vector<
             keys[size_t(i) + 1] = x[i];
             positions[size_t(i) + 1] = i;
         }
-        sortHeapKeysWithIndex(keys.data(), positions.data(), n, kind);
+        if (int32_t err = sortHeapKeysWithIndex(keys.data(), positions.data(), n, kind)) return err;
     } catch (...) {
         return ERR_NOMEM;
     }

@@ -10,6 +10,7 @@
 #include "base/errortable.h"
 #include "core/errors.h"
 #include "state/execstate.h"
+#include "state/interrupts.h"
 #include "values/valuecell.h"
 #include "matrix/matframe.h"
 #include "values/relclass.h"
@@ -39,17 +40,26 @@ struct TextRowRecord {
 };
 static_assert(sizeof(TextRowRecord) == 24);
 
-// Sorts the elements 1..n of a 1-based array whose elements carry a key (key(e)) in the order of kind.
+// 0, or ERR_USER_INTERRUPT when a stop request ended the heapsort.
+int32_t heapStopped(int32_t r) { return r == HEAPSORT_STOPPED ? ERR_USER_INTERRUPT : 0; }
+
+// 0, or ERR_USER_INTERRUPT when a stop request ended the parallel sort.
+int32_t parallelStopped(int32_t r) { return r == SORT_STOPPED ? ERR_USER_INTERRUPT : 0; }
+
+// Sorts the elements 1..n of a 1-based array whose elements carry a key (key(e)) in the order of
+// kind. 0 or ERR_USER_INTERRUPT.
 template <typename T, typename Key>
-void heapSortByKind(T* base, int64_t n, SortKeyKind kind, Key key) {
+int32_t heapSortByKind(T* base, int64_t n, SortKeyKind kind, Key key) {
     auto by = [key]<SortKeyKind K>() {
         return [key](const T& a, const T& b) { return sortKeyCompareAs<K>(key(a), key(b)); };
     };
     switch (kind) {
-    case SortKeyKind::Numeric: heapSortTyped(base, n, by.template operator()<SortKeyKind::Numeric>()); break;
-    case SortKeyKind::Char8: heapSortTyped(base, n, by.template operator()<SortKeyKind::Char8>()); break;
-    case SortKeyKind::Char8Bytes: heapSortTyped(base, n, by.template operator()<SortKeyKind::Char8Bytes>()); break;
+    case SortKeyKind::Numeric: return heapStopped(heapSortTyped(base, n, by.template operator()<SortKeyKind::Numeric>()));
+    case SortKeyKind::Char8: return heapStopped(heapSortTyped(base, n, by.template operator()<SortKeyKind::Char8>()));
+    case SortKeyKind::Char8Bytes:
+        return heapStopped(heapSortTyped(base, n, by.template operator()<SortKeyKind::Char8Bytes>()));
     }
+    return 0;
 }
 
 double recordKey(const SortKeyRecord& r) { return r.key; }
@@ -77,21 +87,21 @@ bool keysDistinct(const SortKeyRecord* r, int64_t n) {
 
 } // namespace
 
-void sortHeapKeys(double* d, int64_t n, SortKeyKind kind) {
-    heapSortByKind(d, n, kind, [](double x) { return x; });
+int32_t sortHeapKeys(double* d, int64_t n, SortKeyKind kind) {
+    return heapSortByKind(d, n, kind, [](double x) { return x; });
 }
 
-void sortHeapKeysWithIndex(double* keys, int64_t* positions, int64_t n, SortKeyKind kind) {
+int32_t sortHeapKeysWithIndex(double* keys, int64_t* positions, int64_t n, SortKeyKind kind) {
     auto by = []<SortKeyKind K>() { return [](double a, double b) { return sortKeyCompareAs<K>(a, b); }; };
     switch (kind) {
     case SortKeyKind::Numeric:
-        heapSortTypedWithIndex(keys, positions, n, by.template operator()<SortKeyKind::Numeric>());
-        break;
-    case SortKeyKind::Char8: heapSortTypedWithIndex(keys, positions, n, by.template operator()<SortKeyKind::Char8>()); break;
+        return heapStopped(heapSortTypedWithIndex(keys, positions, n, by.template operator()<SortKeyKind::Numeric>()));
+    case SortKeyKind::Char8:
+        return heapStopped(heapSortTypedWithIndex(keys, positions, n, by.template operator()<SortKeyKind::Char8>()));
     case SortKeyKind::Char8Bytes:
-        heapSortTypedWithIndex(keys, positions, n, by.template operator()<SortKeyKind::Char8Bytes>());
-        break;
+        return heapStopped(heapSortTypedWithIndex(keys, positions, n, by.template operator()<SortKeyKind::Char8Bytes>()));
     }
+    return 0;
 }
 
 int sortCompareNumeric(const void* a, const void* b) {
@@ -142,30 +152,28 @@ int32_t sortDoubles(double* data, int64_t n) {
     int32_t hasNan = 0;
     for (int64_t i = 0; i < n && !hasNan; i++)
         if (relIsMissing(data[i])) hasNan = 1;
-    tbb_sort(data, n, hasNan);
-    return 0;
+    return parallelStopped(tbb_sort(data, n, hasNan, engStopPoll));
 }
 
 int32_t sortKeyRecordsFill(const double* values, int64_t n, SortKeyRecord* records) {
     for (int64_t i = 0; i < n; i++) records[i] = SortKeyRecord{values[i], 0, i + 1};
-    tbb_sort_struct(records, n, 0);
-    return 0;
+    return parallelStopped(tbb_sort_struct(records, n, 0, engStopPoll));
 }
 
 int32_t sortKeyRecordsFillRobust(const double* values, int64_t n, SortKeyRecord* records) {
     for (int64_t i = 0; i < n; i++) records[i] = SortKeyRecord{values[i], 0, i + 1};
-    tbb_sort_struct_robust(records, n, 0);
-    return 0;
+    return parallelStopped(tbb_sort_struct_robust(records, n, 0, engStopPoll));
 }
 
 int32_t sortIndexDoubles(double* data, int64_t n) {
     if (n <= 0) return 0;
     auto* r = static_cast<SortKeyRecord*>(std::malloc(size_t(n) * sizeof(SortKeyRecord)));
     if (!r) return ERR_NOMEM;
-    sortKeyRecordsFill(data, n, r);
-    for (int64_t j = 0; j < n; j++) data[j] = double(r[j].position);
+    const int32_t err = sortKeyRecordsFill(data, n, r);
+    if (!err)
+        for (int64_t j = 0; j < n; j++) data[j] = double(r[j].position);
     std::free(r);
-    return 0;
+    return err;
 }
 
 int32_t sortMatrixRows(Workspace* ws, ExecState* es, ValueCell* x, int64_t k, SortRowMode mode) {
@@ -177,14 +185,9 @@ int32_t sortMatrixRows(Workspace* ws, ExecState* es, ValueCell* x, int64_t k, So
     if (cols == 1 && !valIsComplex(x)) {
         if (int32_t err = matOwnBlock(x, x->size)) return err;
         auto* d = static_cast<double*>(x->data);
-        if (mode.heap && (mode.character || !orderIsUnique(d, rows, 1))) {
-            sortHeapKeys(d - 1, rows, kind);
-            return 0;
-        }
-        if (mode.character)
-            std::qsort(d, size_t(rows), 8, cmp);
-        else
-            sortDoubles(d, rows);
+        if (mode.heap && (mode.character || !orderIsUnique(d, rows, 1))) return sortHeapKeys(d - 1, rows, kind);
+        if (!mode.character) return sortDoubles(d, rows);
+        std::qsort(d, size_t(rows), 8, cmp);
         return 0;
     }
     auto* r = static_cast<SortKeyRecord*>(std::malloc(size_t(rows) * sizeof(SortKeyRecord)));
@@ -194,23 +197,24 @@ int32_t sortMatrixRows(Workspace* ws, ExecState* es, ValueCell* x, int64_t k, So
         for (int64_t i = 0; i < rows; i++) r[i] = SortKeyRecord{src[i * cols + k], 0, i};
     };
     fill();
+    int32_t err = 0;
     if (mode.heap && !mode.character && orderIsUnique(src + k, rows, cols)) {
         // Distinct keys have one order: the parallel sort's; ties go back to the heapsort's order.
-        tbb_sort_struct(r, rows, 0);
-        if (!keysDistinct(r, rows)) {
+        err = parallelStopped(tbb_sort_struct(r, rows, 0, engStopPoll));
+        if (!err && !keysDistinct(r, rows)) {
             fill();
-            heapSortByKind(r - 1, rows, kind, recordKey);
+            err = heapSortByKind(r - 1, rows, kind, recordKey);
         }
     } else if (mode.heap)
-        heapSortByKind(r - 1, rows, kind, recordKey);
+        err = heapSortByKind(r - 1, rows, kind, recordKey);
     else if (mode.character)
         std::qsort(r, size_t(rows), sizeof(SortKeyRecord), cmp);
     else
-        tbb_sort_struct(r, rows, 0);
-    auto* out = static_cast<double*>(std::malloc(size_t(x->size) * 8));
+        err = parallelStopped(tbb_sort_struct(r, rows, 0, engStopPoll));
+    auto* out = err ? nullptr : static_cast<double*>(std::malloc(size_t(x->size) * 8));
     if (!out) {
         std::free(r);
-        return ERR_NOMEM;
+        return err ? err : ERR_NOMEM;
     }
     const uint64_t plane = uint64_t(rows) * uint64_t(cols);
     const int planes = valIsComplex(x) ? 2 : 1;
@@ -240,8 +244,10 @@ int32_t sortStringArrayRows(Workspace* ws, ExecState* es, ValueCell* x, int64_t 
     (void)ws;
     (void)es;
     if (mode.heap) {
-        heapSortTyped(r.data() - 1, rows,
-                      [](const TextRowRecord& a, const TextRowRecord& b) { return sortCompareStrings(&a.ref, &b.ref); });
+        if (int32_t err = heapStopped(heapSortTyped(r.data() - 1, rows, [](const TextRowRecord& a, const TextRowRecord& b) {
+                return sortCompareStrings(&a.ref, &b.ref);
+            })))
+            return err;
     } else {
         std::qsort(r.data(), size_t(rows), sizeof(TextRowRecord), sortCompareStrings);
     }

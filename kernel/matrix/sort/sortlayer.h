@@ -88,18 +88,22 @@ int sortCompareChar8NoCase(const void* a, const void* b);
 // Two SortTextRefs: unsigned bytes over the shorter length, then the shorter first.
 int sortCompareStrings(const void* a, const void* b);
 
-// Sorts n doubles in place in the numeric order with the parallel sort. Returns 0.
+// The sorts below stop at a stop request (engStopPoll) with ERR_USER_INTERRUPT, their output then
+// not sorted.
 // heapSort of base/heapsort.h that reports error 30 at the run's position when it runs out of memory.
 int32_t sortHeap(Workspace* ws, ExecState* es, void* base, int64_t n, uint64_t size, SortComparator cmp);
 // The heapsort of d[1..n] (d one before the first) in the order of kind; needs no memory.
-void sortHeapKeys(double* d, int64_t n, SortKeyKind kind);
+// 0 or ERR_USER_INTERRUPT.
+int32_t sortHeapKeys(double* d, int64_t n, SortKeyKind kind);
 // The same on keys[1..n], moving positions[1..n] with them.
-void sortHeapKeysWithIndex(double* keys, int64_t* positions, int64_t n, SortKeyKind kind);
+int32_t sortHeapKeysWithIndex(double* keys, int64_t* positions, int64_t n, SortKeyKind kind);
+// Sorts n doubles in place in the numeric order with the parallel sort. 0 or ERR_USER_INTERRUPT.
 int32_t sortDoubles(double* data, int64_t n);
-// data[j] becomes the 1-based position of the j-th smallest element. 0, or 30.
+// data[j] becomes the 1-based position of the j-th smallest element. 0, 30, or ERR_USER_INTERRUPT
+// (data untouched).
 int32_t sortIndexDoubles(double* data, int64_t n);
 // records[i] = {values[i], -, i+1}, then sorted by key; the robust form keeps equal keys in
-// position order by contract. Both return 0.
+// position order by contract. Both return 0 or ERR_USER_INTERRUPT.
 int32_t sortKeyRecordsFill(const double* values, int64_t n, SortKeyRecord* records);
 int32_t sortKeyRecordsFillRobust(const double* values, int64_t n, SortKeyRecord* records);
 
@@ -110,7 +114,7 @@ struct SortRowMode {
 };
 
 // Rows of the matrix x (more than one row) reordered on the 0-based column k; x then owns its
-// block. 0, 30, or -1 when the error has been reported.
+// block. 0, 30, ERR_USER_INTERRUPT, or -1 when the error has been reported.
 int32_t sortMatrixRows(Workspace* ws, ExecState* es, ValueCell* x, int64_t k, SortRowMode mode);
 // Rows of the string array x reordered on column k, the texts laid out again in the new order.
 int32_t sortStringArrayRows(Workspace* ws, ExecState* es, ValueCell* x, int64_t k, SortRowMode mode);

@@ -23,13 +23,30 @@ TEST_F(LongBuiltins, StopAtAPendingRequestBeforeTheirResult) {
     for (int i = 0; i < 1000; ++i) numbers += "1 ";
     writeWholeFile(dir + "n.txt", numbers);
     writeWholeFile(dir + "c.txt", "1+2i " + numbers);
-    ASSERT_EQ(run("m = eye(300) * 2 + 0.001; a = ones(300000, 1); b = ones(300000, 1);"), 0) << lastRunErrors;
+    ASSERT_EQ(run("m = eye(300) * 2 + 0.001; a = ones(300000, 1); b = ones(300000, 1);"
+                  "d = seqa(300000, -1, 300000); g = (d % 1000) ~ d;"),
+              0)
+        << lastRunErrors;
     const StopCase cases[] = {
         {"asciiload, fast scanner", "r = sumc(asciiload(\"" + dir + "n.txt\"));"},
         {"asciiload, constant parser", "r = rows(asciiload(\"" + dir + "c.txt\"));"},
         {"inv by the math kit", "r = sumc(sumc(inv(m)));"},
         {"linsolve's inverse", "r = sumc(linsolve(a[1:300], m));"},
         {"element-wise atan2", "r = sumc(atan2(a, b));"},
+        {"parallel row sort", "r = sumc(sumc(__sortc(g, 2)));"},
+        {"parallel sort of a column", "r = sumc(__sortc(d, 1));"},
+        {"heap row sort", "r = sumc(sumc(sorthc(g, 2)));"},
+        {"parallel index sort", "r = sumc(sortind(d));"},
+        {"heap index sort", "r = sumc(sortindc(d));"},
+        {"ranks by the heapsort", "r = sumc(rankindx(d, 1));"},
+        {"unique by the parallel sort", "r = rows(unique(d, 1));"},
+        {"unique of texts by the heapsort", "r = rows(unique(d, 0));"},
+        {"union", "r = rows(union(d, d + 0.5, 1));"},
+        {"uniqindx", "r = rows(uniqindx(d, 1));"},
+        {"aggregate's grouping", "r = sumc(sumc(aggregate(g, \"mean\")));"},
+        {"aggregate's reduction", "r = sumc(sumc(aggregate(g[1:60000, .], \"median\")));"},
+        {"modec", "r = sumc(modec(d));"},
+        {"rescale by median and MAD", "{ y, l, s } = rescale(d, \"mad\"); r = sumc(y);"},
     };
     for (const StopCase& c : cases) {
         ASSERT_EQ(run("r = -1;"), 0);
