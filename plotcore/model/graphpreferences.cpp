@@ -5,6 +5,8 @@
 #include "guigraph.h"
 #include "properties/graphicspropertymanager.h"
 
+#include <QSet>
+
 using GPM = GraphicsPropertyManager;
 
 const QStringList GraphPreferencesData::TEXT_INTERPRETERS = {"HTML", "Plain", "LaTeX"};
@@ -79,6 +81,14 @@ QByteArray GraphPreferencesData::toEncoding(const QString& text) { return text.t
 QString GraphPreferencesData::fromEncoding(const char* text) { return QString::fromUtf8(text ? text : ""); }
 
 QMap<QString, GraphProfile> GraphPreferencesData::profiles() const { return profiles_; }
+
+void GraphPreferencesData::setProfiles(const QMap<QString, GraphProfile>& profiles) {
+    QSet<qwtGraph*> kept;
+    for (const GraphProfile& p : profiles) kept.insert(p.graph);
+    for (const GraphProfile& p : std::as_const(profiles_))
+        if (!kept.contains(p.graph)) GraphicsUtil::clearGraph(p.graph);
+    profiles_ = profiles;
+}
 
 int GraphPreferencesData::applyGraphPreferences(qwtGraph* graph, const QString& profile, int seriesOffset) {
     if (!graph) return 1;

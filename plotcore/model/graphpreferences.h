@@ -25,6 +25,8 @@ public:
 
     // Profiles by lower-case name; their records stay the store's.
     QMap<QString, GraphProfile> profiles() const;
+    // Takes profiles and their records, freeing the records it held before.
+    void setProfiles(const QMap<QString, GraphProfile>& profiles);
     // Writes the named profile (empty: the theme of the first curve's type) into graph; curve n
     // takes the profile's curve (seriesOffset + n) modulo CURVE_COUNT. 0, GUI_UNKNOWN_PROFILE, or
     // 1 for a null record.

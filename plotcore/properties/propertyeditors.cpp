@@ -219,7 +219,9 @@ QString GPM::getButtonBGColor(QPushButton* button) {
 }
 
 void GPM::setButtonBGColor(QPushButton* button, const QString& colour) {
-    button->setProperty("color", QColor(colour).name(QColor::HexArgb));
+    const QColor parsed(colour);
+    if (!parsed.isValid()) return; // a text that names no colour keeps the button's colour
+    button->setProperty("color", parsed.name(QColor::HexArgb));
     refreshColorButton(button);
 }
 
