@@ -335,6 +335,7 @@ std::vector<uint64_t> bridgeStringArrayBlock(const std::vector<std::string>& tex
         chars.append(t.c_str(), t.size() + 1);
     }
     std::vector<uint64_t> block(2 * entries.size() + valWordsFor(chars.size()));
+    if (entries.empty()) return block; // memcpy takes no null pointers, even for no bytes
     std::memcpy(block.data(), entries.data(), entries.size() * sizeof(StrArrayEntry));
     std::memcpy(block.data() + 2 * entries.size(), chars.data(), chars.size());
     return block;

@@ -25,7 +25,8 @@ bool isDeathTestChild(int argc, char** argv)
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libqoffscreen.so\nleak:QScreen::QScreen\nleak:QPlatformScreen::QPlatformScreen\n"
            "leak:QWindowSystemInterface::handleScreenAdded\n"
-           "leak:ObjectRegistry_SecondObjectOfAClassLeavesTheFirst_Test\nleak:QObject::QObject\n";
+           "leak:ObjectRegistry_SecondObjectOfAClassLeavesTheFirst_Test\nleak:QObject::QObject\n"
+           "leak:QStyleFactory::create\n";
 }
 
 int main(int argc, char** argv)

@@ -157,7 +157,9 @@ TEST(LexerOrvex, PropertyAndWordListResults)
 
 TEST(LexerOrvex, DataTablesKeepTheirCountAndOrder)
 {
-    const std::string names = LexerORVEX::create()->PropertyNames();
+    const auto lexer = std::unique_ptr<LexerORVEX, void (*)(LexerORVEX*)>(LexerORVEX::create(),
+                                                                           [](LexerORVEX* l) { l->Release(); });
+    const std::string names = lexer->PropertyNames();
     EXPECT_EQ(std::count(names.begin(), names.end(), '\n'), 19); // 20 properties
     EXPECT_EQ(names.substr(0, names.find('\n')), "styling.within.preprocessor");
     EXPECT_EQ(names.substr(names.rfind('\n') + 1), "fold.at.else");
@@ -186,7 +188,7 @@ TEST(LexerOrvex, DataTablesKeepTheirCountAndOrder)
     EXPECT_STREQ(set3.front(), ".'");
     EXPECT_STREQ(set3[55], "\\");
     EXPECT_STREQ(set3.back(), "}");
-    const std::string descriptions = LexerORVEX::create()->DescribeWordListSets();
+    const std::string descriptions = lexer->DescribeWordListSets();
     EXPECT_EQ(descriptions.substr(0, descriptions.find('\n')), "Primary keywords and identifiers");
 }
 
