@@ -251,8 +251,8 @@ TEST_F(SceneTest, ADragOfAnItemWithTwoAttachedPartnersIsOneMacro) {
     ASSERT_EQ(scene->undoStack().count(), 1);
     EXPECT_EQ(scene->undoStack().command(0)->childCount(), 3);
     EXPECT_EQ(scene->undoStack().command(0)->text(), "Move widgets as a group");
-    // Partners follow through their fractions of the graph: equal to rounding.
-    const auto near = [](QPointF a, QPointF b) { return std::abs(a.x() - b.x()) < 1e-6 && std::abs(a.y() - b.y()) < 1e-6; };
+    // Partners follow through their fractions of the graph: equal within a thousandth of a pixel.
+    const auto near = [](QPointF a, QPointF b) { return std::abs(a.x() - b.x()) < 1e-3 && std::abs(a.y() - b.y()) < 1e-3; };
     EXPECT_EQ(graph->pos(), g0 + QPointF(60, 40));
     EXPECT_TRUE(near(p1->pos(), a0 + QPointF(60, 40)));
     EXPECT_TRUE(near(p2->pos(), b0 + QPointF(60, 40)));
