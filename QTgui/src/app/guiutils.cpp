@@ -45,3 +45,5 @@ QString codecNameFromLabel(const QString& label)
         name.remove(0, tagEnd + 2);
     return name;
 }
+
+QString orvexTitle() { return QStringLiteral("ORVEX %1").arg(ORVEX_RELEASE_MAJOR); }

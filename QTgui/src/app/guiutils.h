@@ -27,3 +27,6 @@ QFont generalSystemFont();
 // The codec name of an encoding chooser's label: the text before the first " / ", without a leading "[tag]"
 // and the character after it.
 QString codecNameFromLabel(const QString& label);
+
+// "ORVEX 25": the title of the desktop's message boxes.
+QString orvexTitle();

@@ -45,7 +45,6 @@ constexpr int CommandFlagsPerCommand = 0x0fff;
 const char* const ALNUM = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 constexpr int ALNUM_COUNT = 62;
 
-QString orvexTitle() { return QStringLiteral("ORVEX %1").arg(ORVEX_VERSION_MAJOR); }
 
 bool preference(int key) { return PreferencesData::instance().boolValue(key, QVariant()); }
 

@@ -23,7 +23,6 @@ namespace {
 
 constexpr int STARTUP_FAILURE_EXIT = 1;
 
-QString orvexTitle() { return QStringLiteral("ORVEX %1").arg(ORVEX_VERSION_MAJOR); }
 
 // The message on standard error too, so that a start without a screen says why it ended.
 [[noreturn]] void startupFailure(const QString& title, const QString& text)
@@ -70,7 +69,7 @@ QString orvexHomeFolder(const QString& homeVariable, const QString& applicationD
 
 int CommandAction::startInterpreter()
 {
-    const QString variable = QStringLiteral("ORVEXHOME%1").arg(ORVEX_VERSION_MAJOR);
+    const QString variable = QStringLiteral("ORVEXHOME%1").arg(ORVEX_RELEASE_MAJOR);
     bool found = false;
     const QString folder = orvexHomeFolder(QProcessEnvironment::systemEnvironment().value(variable),
                                            applicationDirPath.isEmpty() ? QCoreApplication::applicationDirPath()

@@ -1,6 +1,7 @@
 // The viewer pipe: the local server that started TKF viewers connect to, its messages, and the
 // interpreter hook of showpqg that starts a viewer or hands it a file.
 // Not the viewer itself, a program of its own.
+#include "app/guiutils.h"
 #include "execution/commandaction.h"
 
 #include "execution/hostinterfaces.h"
@@ -29,7 +30,6 @@ constexpr int WRITE_WAIT_MS = 30000;
 constexpr int RAW_GREETING_BYTES = 18;   // the greeting without its 32-bit length
 const char* const GREETING = "ovs-accept-connect";
 
-QString orvexTitle() { return QStringLiteral("ORVEX %1").arg(ORVEX_VERSION_MAJOR); }
 
 // Drawn from the system's generator, so that another user cannot guess the name.
 QString unguessableTail()

@@ -37,7 +37,6 @@ constexpr int kFactorySlider = 100;
 constexpr int kSectionListWidth = 130;
 constexpr int kSectionSpacing = 20;
 constexpr int kSectionTitlePoints = 12;
-constexpr int kBoldWeight = 75;
 constexpr int kProfileContentsLength = 20;
 constexpr int kCaptionEdit = 250;
 constexpr int kLabelEdit = 150;
@@ -141,7 +140,7 @@ void OrvexPreferences::createGraphicsPage()
     gfxSectionList->setFixedWidth(kSectionListWidth);
     connect(gfxSectionList, &QListWidget::currentItemChanged, this, &OrvexPreferences::changeGfxPage);
     gfxSectionTitle = new QLabel(QStringLiteral("General"));
-    gfxSectionTitle->setFont(QFont(QStringLiteral("Verdana"), kSectionTitlePoints, kBoldWeight, false));
+    gfxSectionTitle->setFont(QFont(QStringLiteral("Verdana"), kSectionTitlePoints, QFont::Bold, false));
     auto* settings = new QGroupBox(QStringLiteral("Graph Settings"));
     auto* settingsLayout = new QHBoxLayout(settings);
     settingsLayout->setSpacing(kSectionSpacing);

@@ -3,6 +3,7 @@
 // Not the pages' widgets (preferencepages.cpp, graphicspage.cpp) nor the profiles (graphprofiles.cpp).
 #include "gfx/orvexpreferences.h"
 
+#include "app/guiutils.h"
 #include "gfx/preferencesdata.h"
 #include "icons/iconfactory.h"
 
@@ -37,9 +38,7 @@ constexpr int kDialogWidth = 620;
 constexpr int kDialogHeight = 490;
 constexpr int kColorButtonWidth = 32;
 constexpr int kTitlePoints = 14;
-constexpr int kBoldWeight = 75;
 // The major version in the titles of message boxes.
-constexpr int kMajorVersion = 25;
 const char* const kConfigName = "orvex.cfg";
 // The package manager runs condabin/conda below the stored folder.
 const char* const kCondaBinFolder = "condabin";
@@ -87,7 +86,7 @@ OrvexPreferences::OrvexPreferences(QWidget* parent)
     }
     pageList->setMinimumWidth(2 * (pageList->sizeHintForColumn(0) + 2 * (pageList->spacing() + pageList->frameWidth())));
     connect(pageList, &QListWidget::currentItemChanged, this, &OrvexPreferences::changePage);
-    pageTitle->setFont(QFont(QStringLiteral("Verdana"), kTitlePoints, kBoldWeight));
+    pageTitle->setFont(QFont(QStringLiteral("Verdana"), kTitlePoints, QFont::Bold));
     for (int page = CommandPage; page <= DebugPage; ++page)
         createGeneralPage(page);
     createGraphicsPage();
@@ -263,7 +262,7 @@ void OrvexPreferences::setCmdOrvexHome(const QString& path)
         return;
     const QString folder = configFolderOf(chosen);
     if (folder.isEmpty()) {
-        QMessageBox::critical(this, QStringLiteral("ORVEX %1").arg(kMajorVersion),
+        QMessageBox::critical(this, orvexTitle(),
                               tr("File doesn't exist or is not named orvex.cfg"), QMessageBox::Ok);
         return;
     }
