@@ -92,6 +92,7 @@ QToolButton* OVFindWindow::drawerButton(int iconId, const QString& toolTip, int 
 void OVFindWindow::buildDrawer()
 {
     drawer = new QWidget(this);
+    drawer->setObjectName(QStringLiteral("findDrawer"));
     drawer->setMaximumHeight(findOnly ? FindOnlyDrawerHeight : DrawerHeight);
     auto* grid = new QGridLayout(drawer);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -100,6 +101,7 @@ void OVFindWindow::buildDrawer()
     hideButton->setMinimumWidth(0);
     hideButton->setMaximumWidth(HIDE_BUTTON_MAX_WIDTH);
     findField = new QLineEdit(drawer);
+    findField->setObjectName(QStringLiteral("findField"));
     findPrevButton = drawerButton(IconFactory::FindPrev59, tr("Find previous instance"), STEP_BUTTON_WIDTH);
     findNextButton = drawerButton(IconFactory::FindNext60, tr("Find next instance (F3)"), STEP_BUTTON_WIDTH);
     wholeWordBox = new QCheckBox(tr("Whole Word"), drawer);
@@ -118,6 +120,7 @@ void OVFindWindow::buildDrawer()
         return;
 
     replaceField = new QLineEdit(drawer);
+    replaceField->setObjectName(QStringLiteral("replaceField"));
     replacePrevButton = drawerButton(IconFactory::FindPrev59, tr("Replace and find previous instance"), STEP_BUTTON_WIDTH);
     replaceNextButton = drawerButton(IconFactory::FindNext60, tr("Replace and find next instance"), STEP_BUTTON_WIDTH);
     replaceButton = new QPushButton(tr("Replace"), drawer);
