@@ -55,6 +55,13 @@ QPoint pointOf(OVProgramOutput& w, int line, int index)
                   int(w.SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0, pos)) + 2);
 }
 
+QPair<int, int> caretOf(OVProgramOutput& w)
+{
+    int line = -1, index = -1;
+    w.getCursorPosition(&line, &index);
+    return {line, index};
+}
+
 void sendMouse(QWidget* target, QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons)
 {
     QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
@@ -245,6 +252,24 @@ TEST_F(ProgramOutputTest, ClickIntoOldOutputReturnsToInputLine)
     sendMouse(w.viewport(), QEvent::MouseButtonRelease, pointOf(w, 0, 5), Qt::NoButton);
     EXPECT_TRUE(w.hasSelectedText());
     EXPECT_EQ(w.selectedText(), QStringLiteral("print"));
+}
+
+TEST_F(ProgramOutputTest, WaitingInputRegionIsThePromptLineFromThePrompt)
+{
+    w.writeText(QStringLiteral("old\nName? "));
+    w.beginInputRequest();
+    w.handleModeChanged(OrvexWaitString);
+    EXPECT_EQ(w.SendScintilla(QsciScintilla::SCI_GETCARETWIDTH), 3);
+    ASSERT_EQ(w.promptLineNumber(), 1);
+    ASSERT_EQ(w.promptColumn(), 6);
+    QTest::keyClicks(&w, QStringLiteral("ab"));
+    w.recordCaret(); // as the command page does after a key
+    w.rememberValidPosition();
+    QTest::mouseClick(w.viewport(), Qt::LeftButton, Qt::NoModifier, pointOf(w, 1, 2));
+    EXPECT_EQ(caretOf(w), qMakePair(1, 8)) << "before the prompt on the prompt line is outside";
+    EXPECT_EQ(w.inputText(false), QStringLiteral("Name? ab"));
+    w.endInputRequest();
+    EXPECT_EQ(w.SendScintilla(QsciScintilla::SCI_GETCARETWIDTH), 1);
 }
 
 TEST_F(ProgramOutputTest, PasteKeepsInputMarkers)
