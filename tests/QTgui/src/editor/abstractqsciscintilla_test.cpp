@@ -8,6 +8,10 @@
 
 #include <Qsci/qsciapis.h>
 
+#include "gfx/preferencesdata.h"
+
+#include <QApplication>
+#include <QInputDialog>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -286,4 +290,73 @@ TEST(AbstractQsciScintilla, OutputPositionAndUndoHelpers)
     EXPECT_FALSE(e.isUndoAvailable());
     e.setUndoCollection(true);
     EXPECT_TRUE(e.isUndoCollectionEnabled());
+}
+
+TEST(AbstractQsciScintilla, ColoursAndFontsFollowThePreferences)
+{
+    PreferencesData& prefs = PreferencesData::instance();
+    const QHash<int, QVariant> kept = prefs.values();
+    prefs.setValue(PreferencesData::SrcColorKeywords, "#123456");
+    prefs.setValue(PreferencesData::SrcColorComments, "#00aa00");
+    prefs.setValue(PreferencesData::SrcColorBackground, "#202020");
+    prefs.setValue(PreferencesData::SrcColorFunctionsBold, false);
+    Editor e;
+    e.applyColorPreferences();
+    QsciLexerORVEX& lex = *e.lexerObject;
+    EXPECT_EQ(lex.color(5), QColor("#123456"));
+    for (int style : {1, 2, 3, 15, 28}) EXPECT_EQ(lex.color(style), QColor("#00aa00")) << style;
+    EXPECT_EQ(lex.paper(0), QColor("#202020"));
+    EXPECT_EQ(lex.paper(16), QColor("#202020"));
+    const long caret = e.SendScintilla(QsciScintilla::SCI_GETCARETFORE); // 0xBBGGRR
+    EXPECT_EQ(caret, 0xdfdfdf);
+    EXPECT_EQ(lex.font(16).weight(), QFont::Normal);
+    prefs.setValue(PreferencesData::SrcColorFunctionsBold, true);
+    const QFont font("Monospace", 13);
+    e.setEditorFont(font);
+    EXPECT_EQ(lex.font(16).weight(), QFont::Bold);
+    EXPECT_EQ(lex.font(5).pointSize(), 13);
+    EXPECT_EQ(lex.font(5).weight(), QFont::Normal);
+    prefs.setValues(kept);
+}
+
+TEST(AbstractQsciScintilla, UserModificationsAreReportedButNotUndoSteps)
+{
+    Editor e;
+    QSignalSpy modified(&e, &AbstractQsciScintilla::userModification);
+    e.type("ab");
+    ASSERT_EQ(modified.count(), 2);
+    EXPECT_TRUE(modified.at(0).at(0).toInt() & QsciScintilla::SC_MOD_INSERTTEXT);
+    QTest::keyClick(&e, Qt::Key_Backspace);
+    ASSERT_EQ(modified.count(), 3);
+    EXPECT_TRUE(e.state().lastModificationType & QsciScintilla::SC_MOD_DELETETEXT);
+    e.undo();
+    EXPECT_EQ(modified.count(), 3);
+}
+
+// Sizes that are not positive fall back to 500 by 100; Qt keeps a text dialog at its own height.
+TEST(TextInputDialog, ReturnsTheTextOnlyWhenAccepted)
+{
+    const struct {
+        bool accept;
+        int width, height;
+        QSize expected;
+    } cases[] = {{true, 640, 300, QSize(640, 300)}, {false, 0, -5, QSize(500, 100)}};
+    for (const auto& [accept, width, height, expected] : cases) {
+        QSize shown;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            shown = dialog->size();
+            EXPECT_EQ(dialog->textEchoMode(), QLineEdit::Password);
+            EXPECT_EQ(dialog->textValue(), QStringLiteral("start"));
+            dialog->setTextValue("typed");
+            accept ? dialog->accept() : dialog->reject();
+        });
+        bool ok = !accept;
+        const QString text =
+            textInputDialog(nullptr, "Channel", "Token:", width, height, QLineEdit::Password, "start", &ok);
+        EXPECT_EQ(ok, accept);
+        EXPECT_EQ(text, accept ? QStringLiteral("typed") : QString());
+        EXPECT_EQ(shown.width(), expected.width());
+    }
 }
