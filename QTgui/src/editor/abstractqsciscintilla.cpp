@@ -162,7 +162,7 @@ void AbstractQsciScintilla::showAutocomplete(bool textChanged)
     if (s.suppressAutocomplete || (s.lastModificationType & SC_MOD_DELETETEXT) || !textChanged) return;
     if (SendScintilla(SCI_AUTOCACTIVE) || isAutocompleteManual()) return;
     const long caret = SendScintilla(SCI_GETCURRENTPOS);
-    if (SendScintilla(SCI_WORDENDPOSITION, caret, true) > caret) return;
+    if (SendScintilla(SCI_WORDENDPOSITION, caret, true) > caret) return; // inside a word
     const int source =
         mapAutocompletionSource(prefs().intValue(PreferencesData::SrcAutocompleteSource, QVariant(0)));
     if (source != AcsNone) startAutoCompletionFrom(AutoCompletionSource(source));
@@ -174,36 +174,64 @@ void AbstractQsciScintilla::handleCharAdded(int charadded)
         componentHandleCharAdded(charadded);
         return;
     }
-    const int source =
-        mapAutocompletionSource(prefs().intValue(PreferencesData::SrcAutocompleteSource, QVariant(0)));
+    const auto source = AutoCompletionSource(
+        mapAutocompletionSource(prefs().intValue(PreferencesData::SrcAutocompleteSource, QVariant(0))));
+    const bool blocked = caretAfterCommentOrString();
+    const bool ownList = source == AcsDocument || source == AcsAll; // document words: this editor's own list
     const int threshold = autoCompletionThreshold();
-    setAutoCompletionSource(AutoCompletionSource(source));
+    setAutoCompletionSource(blocked || ownList ? AcsNone : source);
     setAutoCompletionThreshold(0);
-    if (!caretAfterCommentOrString()) componentHandleCharAdded(charadded);
+    componentHandleCharAdded(charadded); // with threshold 0 only the start characters open a list
     setAutoCompletionSource(AcsNone);
     setAutoCompletionThreshold(threshold);
+    const CompletionContext at = completionContextAtCaret();
+    if (ownList && !blocked && !isListActive() && at.afterSeparator && at.prefix.isEmpty())
+        showWordList(completionWords(source, at), 0);
+}
+
+// The word being typed before the caret, and the member context when a start separator precedes it.
+AbstractQsciScintilla::CompletionContext AbstractQsciScintilla::completionContextAtCaret()
+{
+    int line = 0, index = 0;
+    getCursorPosition(&line, &index);
+    const QString before = text(line).left(index);
+    CompletionContext at;
+    int from = before.size();
+    while (from > 0 && isWordChar(before.at(from - 1))) --from;
+    at.prefix = before.mid(from);
+    const QStringList separators = lexer() ? lexer()->autoCompletionWordSeparators() : QStringList();
+    for (const QString& sep : separators) {
+        if (!before.left(from).endsWith(sep)) continue;
+        int start = from - int(sep.size());
+        const int end = start;
+        while (start > 0 && isWordChar(before.at(start - 1))) --start;
+        at.context = before.mid(start, end - start);
+        at.afterSeparator = true;
+        break;
+    }
+    return at;
 }
 
 // The word before the caret must have the threshold's characters; a single entry is never auto-chosen.
 void AbstractQsciScintilla::startAutoCompletionFrom(AutoCompletionSource source)
 {
     if (caretAfterCommentOrString()) return;
-    int line = 0, index = 0;
-    getCursorPosition(&line, &index);
-    const QString before = text(line).left(index);
-    int typed = 0;
-    while (typed < before.size() && isWordChar(before.at(before.size() - 1 - typed))) ++typed;
-    if (autoCompletionThreshold() <= 0 || typed < autoCompletionThreshold()) return;
-    if (source == AcsAPIs) {
-        autoCompleteFromAPIs();
-        return;
-    }
-    QStringList words = documentWords(before.right(typed));
+    const CompletionContext at = completionContextAtCaret();
+    if (autoCompletionThreshold() <= 0 || at.prefix.size() < autoCompletionThreshold()) return;
+    if (source == AcsAPIs) autoCompleteFromAPIs();
+    else showWordList(completionWords(source, at), int(at.prefix.size()));
+}
+
+QStringList AbstractQsciScintilla::completionWords(AutoCompletionSource source, const CompletionContext& at)
+{
+    QStringList words = documentWords(at.prefix, at.context);
     if (source == AcsAll && lexer() && lexer()->apis()) {
-        QStringList context{before.right(typed)};
+        QStringList context;
+        if (at.afterSeparator) context.append(at.context);
+        context.append(at.prefix);
         lexer()->apis()->updateAutoCompletionList(context, words);
     }
-    showWordList(words, typed);
+    return words;
 }
 
 void AbstractQsciScintilla::showWordList(const QStringList& words, int typed)
@@ -212,19 +240,22 @@ void AbstractQsciScintilla::showWordList(const QStringList& words, int typed)
     list.sort(Qt::CaseInsensitive);
     list.removeDuplicates();
     if (list.isEmpty()) return;
-    SendScintilla(SCI_AUTOCSETSEPARATOR, '\x03');
+    SendScintilla(SCI_AUTOCSETSEPARATOR, ListSeparator);
     SendScintilla(SCI_AUTOCSETCHOOSESINGLE, false);
     SendScintilla(SCI_AUTOCSETIGNORECASE, lexer() ? !lexer()->caseSensitive() : false);
-    SendScintilla(SCI_AUTOCSHOW, typed, list.join(QChar('\x03')).toUtf8().constData());
+    SendScintilla(SCI_AUTOCSHOW, typed, list.join(QChar(ListSeparator)).toUtf8().constData());
 }
 
-QStringList AbstractQsciScintilla::documentWords(const QString& prefix)
+QStringList AbstractQsciScintilla::documentWords(const QString& prefix, const QString& context)
 {
-    static const QRegularExpression word(QStringLiteral("[\\w#]+"));
+    static const QRegularExpression plainWord(QStringLiteral("[\\w#]+"));
+    const QRegularExpression memberWord(QStringLiteral("\\b%1(?:\\.|->)([\\w#]+)").arg(QRegularExpression::escape(context)));
+    const QRegularExpression& pattern = context.isEmpty() ? plainWord : memberWord;
+    const int group = context.isEmpty() ? 0 : 1;
     const Qt::CaseSensitivity cs = lexer() && !lexer()->caseSensitive() ? Qt::CaseInsensitive : Qt::CaseSensitive;
     QSet<QString> found;
-    for (auto it = word.globalMatch(text()); it.hasNext();) {
-        const QString w = it.next().captured(0);
+    for (auto it = pattern.globalMatch(text()); it.hasNext();) {
+        const QString w = it.next().captured(group);
         if (w.size() > prefix.size() && w.startsWith(prefix, cs) && !excludedWords.contains(w, cs)) found.insert(w);
     }
     QStringList words(found.begin(), found.end());
@@ -238,6 +269,7 @@ bool AbstractQsciScintilla::caretAfterCommentOrString()
 {
     const long caret = SendScintilla(SCI_GETCURRENTPOS);
     if (caret <= 0) return false;
+    if (SendScintilla(SCI_GETENDSTYLED) < caret) SendScintilla(SCI_COLOURISE, 0, caret); // styles arrive on paint
     const int style = int(SendScintilla(SCI_GETSTYLEAT, caret - 1));
     return lexerIsCommentStyle(lexer(), style) || lexerIsStringStyle(lexer(), style);
 }

@@ -89,8 +89,9 @@ public:
     // Words that completion from the document leaves out (they come from the API entries already).
     void setAutoCompletionExcludedWords(const QStringList& words);
     QStringList autoCompletionExcludedWords() const { return excludedWords; }
-    // The document's words that start with prefix, sorted, without the excluded ones and without prefix itself.
-    QStringList documentWords(const QString& prefix);
+    // The document's words longer than prefix that start with it, sorted, without the excluded ones; with a
+    // context only the members written after "context." or "context->".
+    QStringList documentWords(const QString& prefix, const QString& context = QString());
     // Whether the style of the character before the caret is a comment or string of the lexer.
     bool caretAfterCommentOrString();
 
@@ -144,10 +145,18 @@ private:
     void connectOwnSignals();
     void takeOverCharAdded();
     void recordOutputPosition();
+    struct CompletionContext {
+        QString context; // the word before a start separator ("s" of "s.ab")
+        QString prefix;  // the word being typed
+        bool afterSeparator = false;
+    };
+    CompletionContext completionContextAtCaret();
+    QStringList completionWords(AutoCompletionSource source, const CompletionContext& at);
     void showWordList(const QStringList& words, int typed);
     void applyLexerColours(QsciLexer& lex, const QColor& background);
 
     static constexpr const char* RawEntriesProperty = "orvexRawApiEntries";
+    static constexpr char ListSeparator = '\x03'; // between the entries of a shown list, never in a word
 
     QStringList excludedWords;
 };

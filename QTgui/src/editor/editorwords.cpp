@@ -56,7 +56,7 @@ QString editorWordAt(const QString& text, int index, bool members, int* start)
     const int n = qMin(index, int(text.size()) - 1);
     if (n < 0 || text.at(n) == ' ' || text.at(n) == '\t') return QString();
     WordScan back{text, members};
-    int from = n;
+    int from = n + 1; // one after the character that stopped the scan
     for (int i = n; i >= 0; --i) {
         if (!back.acceptBackward(i)) break;
         from = i;
