@@ -346,6 +346,11 @@ void OVFindWindow::replaceAndFind(bool forward)
         return;
     }
     replaceCurrentAction();
+    if (!forward) { // step back from the replacement's start, so it is not found inside the new text
+        const long from = document_->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART);
+        document_->SendScintilla(QsciScintilla::SCI_SETSEL, document_->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND),
+                                 from);
+    }
     stepSearch(forward, true);
 }
 

@@ -206,6 +206,22 @@ TEST_F(FindWindowTest, ReplaceFollowsMatchCase)
     EXPECT_EQ(editor->text(), QStringLiteral("ALPHA beta\n"));
 }
 
+TEST_F(FindWindowTest, ReturnInReplaceFieldReplacesAndSteps)
+{
+    open(QStringLiteral("a1 a2 a3\n\n"));
+    editor->setCursorPosition(1, 0);
+    window->showFindAction();
+    findField->setText(QStringLiteral("a"));
+    replaceField->setText(QStringLiteral("aa"));
+    EXPECT_EQ(selection(), qMakePair(0, 1));
+    QTest::keyClick(replaceField, Qt::Key_Return);
+    EXPECT_EQ(editor->text(), QStringLiteral("aa1 a2 a3\n\n"));
+    EXPECT_EQ(selection(), qMakePair(4, 5)) << "the next match after the replacement";
+    QTest::keyClick(replaceField, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(editor->text(), QStringLiteral("aa1 aa2 a3\n\n"));
+    EXPECT_EQ(selection(), qMakePair(1, 2)) << "backward from the replacement";
+}
+
 TEST_F(FindWindowTest, FindOnlyBarHasNoReplaceRowAndIsAtMost30PixelsHigh)
 {
     open(QStringLiteral("text\n"), true);
