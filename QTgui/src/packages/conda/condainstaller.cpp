@@ -149,6 +149,11 @@ void CondaInstaller::buildLayout()
     layout->addLayout(buttons);
     layout->addWidget(buildAdvancedSettings());
 
+    for (auto [widget, name] : std::initializer_list<std::pair<QWidget*, const char*>>{
+             {folderEdit_, "folder"}, {browseButton_, "browse"}, {userEdit_, "user"}, {passwordEdit_, "password"},
+             {log_, "log"}, {toggleButton_, "toggle"}, {cancelButton_, "cancel"}, {installButton_, "install"},
+             {urlEdit_, "url"}, {checksumEdit_, "checksum"}, {argumentsEdit_, "arguments"}, {advanced_, "advanced"}})
+        widget->setObjectName(QLatin1String(name)); // how tests and style sheets find them
     connect(toggleButton_, &QPushButton::toggled, this, &CondaInstaller::toggleSettings);
     connect(browseButton_, &QPushButton::clicked, this, &CondaInstaller::browseInstallDir);
     connect(cancelButton_, &QPushButton::clicked, this, &CondaInstaller::cancel);
@@ -261,7 +266,7 @@ QString CondaInstaller::savedInstaller(FileDownloader* downloader)
         return QString();
     const QString temp = QDir::tempPath();
     const QString folder = condaHasBlank(temp) ? condaHomeFolder() : temp;
-    const QString saved = downloader->saveToTemporaryFile(folder + QLatin1Char('/') + QLatin1String(kInstallerTemplate));
+    const QString saved = downloader->saveToTemporaryFile(QDir(folder).filePath(QLatin1String(kInstallerTemplate)));
     return saved.isEmpty() ? QString() : nativeFilePath(saved);
 }
 

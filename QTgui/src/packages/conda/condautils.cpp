@@ -40,14 +40,14 @@ struct CondaRun {
     CondaLimits limits;
 };
 
-// The account's password joins the environment only for a run whose arguments name its variable.
+// The account's password joins the environment only for a run whose arguments name its variable;
+// every run's output is scrubbed of it.
 CondaRun condaPrepareRun(const QStringList& arguments, const QString& condarc)
 {
-    CondaRun run{CondaUtils::processEnvironment(condarc), QString(), condaLimits()};
+    CondaRun run{CondaUtils::processEnvironment(condarc), CondaUtils::credentials().password, condaLimits()};
     const QString reference = QStringLiteral("${%1}").arg(QLatin1String(CondaUtils::kPasswordVariable));
     for (const QString& argument : arguments) {
-        if (argument.contains(reference)) {
-            run.secret = CondaUtils::credentials().password;
+        if (argument.contains(reference) && !run.secret.isEmpty()) {
             run.environment.insert(QLatin1String(CondaUtils::kPasswordVariable),
                                    QString::fromLatin1(QUrl::toPercentEncoding(run.secret)));
             break;
