@@ -289,7 +289,7 @@ void CondaInstaller::runDownloadedInstaller(const QStringList& installArguments,
     const InstallerStatus status = runInstaller(installer, installArguments, &exitCode);
     if (status == InstallerStatus::StartFailed)
         setBusy(false, tr("Could not start installer"));
-    else if (status == InstallerStatus::FinishFailed)
+    else if (status == InstallerStatus::FinishFailed || closing_) // also an end that came with Cancel
         setBusy(false, tr("Installer could not finish"));
     else if (exitCode != 0)
         setBusy(false, tr("Installation failed."));
