@@ -7,6 +7,7 @@
 #include "fakeconda.h"
 
 #include <QCryptographicHash>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -192,6 +193,19 @@ TEST_F(CondaInstallerTest, FailuresLeaveThePreferenceAlone)
     }
 }
 
+TEST_F(CondaInstallerTest, UnwritableCondarcAfterTheFolderIsSet)
+{
+    serveInstaller("mkdir -p \"$3/.condarc\""); // a folder where the file should go
+    const QString folder = scratch_.filePath("conda");
+    CondaInstaller dialog;
+    child<QLineEdit>(dialog, "folder")->setText(folder);
+    ASSERT_TRUE(installUntil(dialog, "Unable to open file '" + folder + "/.condarc' for writing."))
+        << dialog.logText().toStdString();
+    EXPECT_EQ(PreferencesData::instance().stringValue(PreferencesData::OptCondaHome, QString()), folder);
+    EXPECT_TRUE(child<QPushButton>(dialog, "install")->isEnabled());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+}
+
 TEST_F(CondaInstallerTest, ArgumentsAndFolders)
 {
     serveInstaller("exit 3");
@@ -217,6 +231,27 @@ TEST_F(CondaInstallerTest, ArgumentsAndFolders)
     EXPECT_TRUE(blank.logText().contains("Installation aborted. Please select a directory that does not contain spaces"));
     EXPECT_TRUE(child<QPushButton>(blank, "install")->isEnabled());
     EXPECT_FALSE(QApplication::overrideCursor());
+}
+
+TEST_F(CondaInstallerTest, BrowsingAsksAgainForAFolderWithABlank)
+{
+    QDir(scratch_.path()).mkpath("chosen");
+    QStringList answers{scratch_.filePath("with blank/x"), scratch_.filePath("chosen/x")};
+    ModalWatch<QFileDialog> files([&](QFileDialog* dialog) {
+        if (!answers.isEmpty()) {
+            dialog->selectFile(answers.takeFirst());
+            static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own accept checks the answer
+        }
+    });
+    int refusals = 0;
+    ModalWatch<QMessageBox> refused([&](QMessageBox* box) {
+        refusals += box->text() == "Please select a directory that does not contain spaces";
+        box->accept();
+    });
+    CondaInstaller dialog;
+    dialog.browseInstallDir();
+    EXPECT_EQ(refusals, 1);
+    EXPECT_EQ(child<QLineEdit>(dialog, "folder")->text(), scratch_.filePath("chosen"));
 }
 
 TEST_F(CondaInstallerTest, TemporaryFolderWithABlankGivesTheHomeFolder)
