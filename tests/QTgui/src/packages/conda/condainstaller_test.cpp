@@ -97,6 +97,8 @@ TEST_F(CondaInstallerTest, OpensWithTheAdvancedSettingsHidden)
     EXPECT_TRUE(dialog.logText().startsWith("Select 'Install' to automatically download"));
     EXPECT_EQ(child<QLineEdit>(dialog, "url")->text(), CondaInstaller::installerUrl());
     EXPECT_EQ(child<QLineEdit>(dialog, "checksum")->text().size(), 64);
+    const QString folder = child<QLineEdit>(dialog, "folder")->text();
+    EXPECT_TRUE(folder.endsWith("/conda") && !folder.contains("//")) << folder.toStdString();
 }
 
 TEST_F(CondaInstallerTest, FullInstallationAgainstTheLocalServer)
