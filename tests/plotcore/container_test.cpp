@@ -7,7 +7,9 @@
 #include "scene/ovgraphicsview.h"
 #include "windows/gfxwindow2d.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFocusEvent>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -59,6 +61,8 @@ TEST(ContainerTest, TwoGraphsShareTheSceneAndTheLastOneCounts) {
     ContainerFixture f;
     QSignalSpy added(&f.container, &GraphicsContainer::graphAdded);
     QSignalSpy scenes(&f.container, &GraphicsContainer::sceneChanged);
+    QSignalSpy titles(&f.container, &GraphicsContainer::titleChanged);
+    QSignalSpy focus(&f.container, &GraphicsContainer::receivingFocus);
     GfxWindow* first = f.add({1});
     ASSERT_NE(first, nullptr);
     OVGraphicsScene* scene = f.container.view()->scene();
@@ -68,7 +72,13 @@ TEST(ContainerTest, TwoGraphsShareTheSceneAndTheLastOneCounts) {
     EXPECT_EQ(f.container.last2DWindow(), second);
     EXPECT_EQ(added.count(), 2);
     EXPECT_EQ(scenes.count(), 1);
+    EXPECT_EQ(titles.count(), 2); // each window's title relayed
+    EXPECT_TRUE(titles.at(1).at(0).toString().startsWith("Graph "));
     EXPECT_EQ(f.container.view()->proxyItems(OVProxyWidget::GraphItem).size(), 2);
+    QFocusEvent in(QEvent::FocusIn);
+    QCoreApplication::sendEvent(&f.container, &in);
+    ASSERT_EQ(focus.count(), 1);
+    EXPECT_EQ(focus.at(0).at(0).value<QWidget*>(), &f.container);
     GraphPtr more = fixtureGraph({2});
     EXPECT_TRUE(f.container.canAdd(more.get()));
     EXPECT_EQ(f.container.existingCurveCount(more.get()), 2);
