@@ -125,6 +125,23 @@ TEST(ContainerTest, ARefreshKeepsADraggedLegendAndTheGraphsPlace) {
     EXPECT_EQ(f.container.view()->scene()->activeItem(), proxy);
 }
 
+TEST(ContainerTest, ALoadedGraphKeepsItsPlaceWhenItsLegendIsPlacedAgain) {
+    GraphicsContainer c;
+    c.resize(800, 600);
+    c.readJson(QJsonDocument::fromJson(R"({"version": 2, "graphs": [{"curveCount": 1, "curves": [{"graphType": 1,
+        "x": {"length": 2, "data": [1, 2]}, "y": {"length": 2, "data": [3, 4]}}],
+        "scene": {"position": {"x": 0.1, "y": 0.2, "w": 0.5, "h": 0.4}, "zOrder": 3}}]})").object());
+    ASSERT_NE(c.lastWindow(), nullptr);
+    auto* proxy = qobject_cast<OVProxyWidget*>(c.lastWindow()->graphicsProxyWidget());
+    ASSERT_NE(proxy->legendProxyWidget(), nullptr);
+    EXPECT_EQ(proxy->zValue(), 3);
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(proxy->relativePosition(), QPointF(0.1, 0.2)) << pass;
+        EXPECT_EQ(proxy->relativeSize(), QSizeF(0.5, 0.4)) << pass;
+        c.view()->scene()->updateLegendPosition(proxy, QRectF(10, 10, 300, 200)); // an inside legend
+    }
+}
+
 TEST(ContainerTest, CanvasUnitsAndDpi) {
     ContainerFixture f;
     GraphPtr g = fixtureGraph({1});
