@@ -239,6 +239,56 @@ TEST(ContainerTest, TheFileIsOneLineOfSortedKeysThatReadsBackTheSame) {
     EXPECT_EQ(second["scene"]["position"], graph["scene"]["position"]);
 }
 
+TEST(ContainerTest, ASceneWithAnnotationsSurvivesSaveLoadSave) {
+    QTemporaryDir dir;
+    ContainerFixture f;
+    GraphPtr g = fixtureGraph({1});
+    g->layoutWidth = g->layoutHeight = 1;
+    fixtureText(g->curves[0].legText, sizeof g->curves[0].legText, "GDP"); // a legend with an entry
+    f.container.addGraph(g.get());
+    OVGraphicsScene* scene = f.container.view()->scene();
+    plotAnnotation text{};
+    double textAt[] = {0.1, 0.2};
+    QByteArray note("A note");
+    char* texts[] = {note.data()};
+    text.kind = 3;
+    text.coordMode = 1;
+    text.count = 1;
+    text.starts = textAt;
+    text.texts = texts;
+    text.lineWidth = 1;
+    std::strcpy(text.bgColor, "#ffff00");
+    plotAnnotation arrow{};
+    double from[] = {1, 2}, to[] = {3, 4};
+    arrow.kind = 2;
+    arrow.count = 1;
+    arrow.starts = from;
+    arrow.ends = to;
+    arrow.arrowEndSize = 15;
+    arrow.lineWidth = 2;
+    arrow.lineStyle = 1;
+    ASSERT_EQ(scene->addGraphAnnotation(&text).size(), 1);
+    ASSERT_EQ(scene->addGraphAnnotation(&arrow).size(), 1);
+    f.container.renderNow();
+    const QString first = dir.filePath("first.plot"), second = dir.filePath("second.plot");
+    ASSERT_EQ(f.container.saveToPlot(first), QString());
+    const QJsonObject saved = readObject(first);
+    ASSERT_EQ(saved["items"]["labels"].toArray().size(), 1);
+    ASSERT_EQ(saved["items"]["shapes"].toArray().size(), 1);
+    EXPECT_TRUE(saved["items"]["shapes"][0]["scene"]["dataPoints"].isObject());
+    EXPECT_EQ(saved["graphs"][0]["scene"]["legend-position"]["en"].toInt(), 1);
+    EXPECT_FALSE(saved["items"]["shapes"][0]["scene"].toObject().contains("legend-position")); // the graph's alone
+
+    GraphicsContainer back;
+    back.resize(800, 600);
+    back.readJson(saved);
+    ASSERT_EQ(back.saveToPlot(second), QString());
+    const QJsonObject again = readObject(second);
+    EXPECT_EQ(again["items"], saved["items"]);
+    EXPECT_EQ(again["scene"], saved["scene"]);
+    EXPECT_EQ(again["graphs"][0]["scene"], saved["graphs"][0]["scene"]);
+}
+
 TEST(ContainerTest, GraphObjectsReadWithTheirLimitsAndDefaults) {
     const QByteArray longText(600, 'a');
     GraphicsContainer c;
