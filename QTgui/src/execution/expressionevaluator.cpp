@@ -10,6 +10,7 @@
 #include <QMutexLocker>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <atomic>
 #include <new>
 
@@ -48,28 +49,34 @@ struct ThreadHooks {
     ~ThreadHooks() { ORVEX_SetErrorOutputHook(error); ORVEX_SetFmtErrorOutputHook(formatted); }
 };
 
-// Item 0 of a result list as an owning record; null for a kind without numbers.
+constexpr int32_t FIRST_RESULT = 1; // result positions count from 1
+
+// The record's block as the caller's own: taken when the record owns it, else copied.
+double* takeBlock(ApiMatrix_s* m)
+{
+    if (m->freeable) {
+        double* data = m->data;
+        m->data = nullptr;
+        return data;
+    }
+    const size_t n = size_t(m->rows) * size_t(m->cols);
+    auto* copy = static_cast<double*>(ORVEX_Malloc(n * sizeof(double)));
+    if (copy) std::copy(m->data, m->data + n, copy);
+    return copy;
+}
+
+// The first result as an owning record (scalars arrive as 1x1 matrices); null for a value
+// without real numbers.
 SymbolData* resultRecord(ArgList_s* list, WorkspaceHandle* workspace)
 {
-    const SymbolContext context{nullptr, workspace};
-    const int32_t kind = ORVEX_GetArgType(list, 0);
-    if (kind == SymScalar) {
-        auto* one = static_cast<double*>(ORVEX_Malloc(sizeof(double)));
-        if (!one) return nullptr;
-        ApiMatrix_s* m = ORVEX_GetArgMatrix(list, 0);
-        *one = m && m->data ? m->data[0] : ORVEX_MissingValue();
-        ORVEX_ReleaseMatrix(m);
-        return SymbolData::fromArray(RESULT_NAME, one, 1, 1, SymMatrix, context);
-    }
-    if (kind != SymMatrix) return nullptr;
-    ApiMatrix_s* m = ORVEX_GetArgMatrixAndClear(list, 0);
+    if (ORVEX_GetArgType(list, FIRST_RESULT) != SymMatrix) return nullptr;
+    ApiMatrix_s* m = ORVEX_GetArgMatrixAndClear(list, FIRST_RESULT);
     if (!m) return nullptr;
-    SymbolData* r = nullptr;
-    if (m->data && !m->complex) r = SymbolData::fromArray(RESULT_NAME, m->data, m->rows, m->cols, SymMatrix, context);
-    else ORVEX_Free(m->data);
-    m->data = nullptr;
+    const int64_t rows = m->rows, cols = m->cols;
+    double* data = m->data && !m->complex && rows > 0 && cols > 0 ? takeBlock(m) : nullptr;
     ORVEX_ReleaseMatrix(m);
-    return r;
+    return data ? SymbolData::fromArray(RESULT_NAME, data, rows, cols, SymMatrix, SymbolContext{nullptr, workspace})
+                : nullptr;
 }
 
 // Frees a workspace that the evaluator made itself.
