@@ -227,7 +227,8 @@ void DateFormatDialog::buildFormatRow()
     });
     sampleLabel = new QLabel;
     connect(formatCombo->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) {
-        sampleLabel->setText(formatDateTime(formatView->sampleDateTime(), text));
+        // no format, no sample (the formatter would write its default format)
+        sampleLabel->setText(text.isEmpty() ? QString() : formatDateTime(formatView->sampleDateTime(), text));
     });
 }
 
