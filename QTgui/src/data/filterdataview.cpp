@@ -39,6 +39,8 @@ void FilterDataView::setModel(QAbstractItemModel* model)
 {
     QTableView::setModel(model);
     horizontalHeader()->setSectionResizeMode(FilterDataModel::ButtonCell, QHeaderView::Fixed);
+    if (horizontalHeader()->minimumSectionSize() > BUTTON_COLUMN_WIDTH) // the style's minimum would widen it
+        horizontalHeader()->setMinimumSectionSize(BUTTON_COLUMN_WIDTH);
     horizontalHeader()->resizeSection(FilterDataModel::ButtonCell, BUTTON_COLUMN_WIDTH);
     if (auto* rows = qobject_cast<FilterDataModel*>(model)) {
         connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &FilterDataView::onSelectionChanged);

@@ -21,22 +21,13 @@
 
 namespace {
 
-// Presses the button with that role of the next modal dialog's box; its text, for message boxes.
-QString pressInNextModal(QDialogButtonBox::StandardButton which)
+// Presses the button of that role in the next modal dialog's button box.
+void pressInNextModal(QDialogButtonBox::StandardButton which)
 {
-    auto* text = new QString;
-    QTimer::singleShot(0, [which, text] {
+    QTimer::singleShot(0, [which] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            *text = box->text();
-            box->button(QMessageBox::StandardButton(which))->click();
-        } else if (auto* box = modal ? modal->findChild<QDialogButtonBox*>() : nullptr) {
-            box->button(which)->click();
-        }
+        if (auto* box = modal ? modal->findChild<QDialogButtonBox*>() : nullptr) box->button(which)->click();
     });
-    QString result = *text;
-    delete text;
-    return result;
 }
 
 TEST(ReservedNameValidator, TakenNamesAreIntermediateAndFixedUpWithTheFirstFreeNumber) {
