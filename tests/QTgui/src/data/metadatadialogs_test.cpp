@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSortFilterProxyModel>
+#include <QTest>
 #include <QTimer>
 
 #include <memory>
@@ -70,6 +71,10 @@ TEST(MetadataFrame, ApplyNeedsAFreeNameOnlyForANewColumn) {
     d.newColumnNameEdit->setText("Price");
     EXPECT_FALSE(apply->isEnabled());
     d.newColumnNameEdit->setText("cost");
+    EXPECT_TRUE(apply->isEnabled());
+    d.newColumnNameEdit->setText("Price");
+    QTest::keyClick(d.newColumnNameEdit, Qt::Key_Return); // finishing the edit fixes the name up
+    EXPECT_EQ(d.newColumnNameEdit->text(), "Price1");
     EXPECT_TRUE(apply->isEnabled());
     d.newColumnNameEdit->setText("Price");
     d.overwriteColumnButton->setChecked(true);
