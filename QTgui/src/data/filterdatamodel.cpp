@@ -14,6 +14,7 @@ namespace {
 
 constexpr int NAME_CELL = 1; // the column list's cells read here
 constexpr int TYPE_CELL = 2;
+const QString PERCENT_ESCAPE = QStringLiteral("\\037"); // "%" as a decimal escape of the language
 
 bool isTextKind(int kind) { return kind == COLTYPE_STRING || kind == COLTYPE_CATEGORY; }
 bool isNumberKind(int kind) { return kind == COLTYPE_NUMERIC || kind == COLTYPE_DATE; }
@@ -294,6 +295,7 @@ FilterClause FilterDataModel::clauseForRow(int row) const
     if (t.value) clause.valueText = QString::fromLatin1(t.value);
     else if (isTextKind(kind)) clause.valueText = literal;
     else clause.valueText = kind == COLTYPE_DATE ? dateText(c.value()) : numberText(c.value());
-    if (t.left) clause.leftTemplate = QStringLiteral("strindx(%1, ") + literal + QLatin1Char(')');
+    if (t.left) // the template's %1 is filled later: a % of the value goes in as its escape
+        clause.leftTemplate = QStringLiteral("strindx(%1, ") + QString(literal).replace('%', PERCENT_ESCAPE) + QLatin1Char(')');
     return clause;
 }

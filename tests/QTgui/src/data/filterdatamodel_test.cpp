@@ -128,6 +128,7 @@ TEST_F(FilterRows, ClausesOfEachKindOfCondition) {
         {"no number stays a string", Price, FilterOpLess, "1); y = 2; (", "%1", ".<", "\"1); y = 2; (\""},
         {"contains a quote", Name, FilterOpContains, quoted, "strindx(%1, " + literal + ")", ".>", "0"},
         {"does not contain", Name, FilterOpDoesNotContain, quoted, "strindx(%1, " + literal + ")", ".==", "0"},
+        {"contains a percent sign", Name, FilterOpContains, "5%1", "strindx(%1, \"5\\0371\")", ".>", "0"},
         {"equals escapes backslash", Name, FilterOpEquals, "a\\b", "%1", ".$==", "\"a\\\\b\""},
         {"is empty ignores the value", Name, FilterOpIsEmpty, "x", "%1", ".$==", "\"\""},
         {"number is missing", Price, FilterOpIsMissing, QVariant(), "%1", ".==", "error(0)"},

@@ -75,6 +75,19 @@ TEST_F(Engine, CellsThatAreNoNumbersAreMissing) {
     EXPECT_FALSE(dimmed(engine, 1, 0));
 }
 
+TEST_F(Engine, RefreshRecomputesTheMaskedColumnsFromTheValuesNow) {
+    FakeTable table({{"price", COLTYPE_NUMERIC, {1.0, QVariant()}}, {"qty", COLTYPE_NUMERIC, {1.0, 1.0}}});
+    SymbolFilterEngine engine(&table);
+    keepAll(engine);
+    addFilter(engine, 0, FilterOpIsMissing);
+    EXPECT_TRUE(dimmed(engine, 0, 1));
+    table.columns[0].cells = {QVariant(), 2.0}; // the import's missing-value setting changed
+    engine.refreshFilters();
+    EXPECT_FALSE(dimmed(engine, 0, 1));
+    EXPECT_TRUE(dimmed(engine, 1, 1));
+    EXPECT_EQ(engine.proxyModel()->maskedColumns(), QList<int>({0}));
+}
+
 TEST_F(Engine, LabelsWithQuotesAndBackslashesCompareAsText) {
     FakeTable table({{"name", COLTYPE_STRING, {0.0, 1.0, 2.0, 1.0}}});
     table.categories = labelMap({"a", "b\"c", "d\\e"});
@@ -84,6 +97,10 @@ TEST_F(Engine, LabelsWithQuotesAndBackslashesCompareAsText) {
     engine.reset();
     addFilter(engine, 0, FilterOpContains, "\\");
     EXPECT_EQ(engine.computeColumnMask(0), bytes({0, 0, 1, 0}));
+    table.categories = labelMap({"a", "5%1", "X"});
+    engine.reset();
+    addFilter(engine, 0, FilterOpContains, "%1"); // the value's %1 is text, not the column
+    EXPECT_EQ(engine.computeColumnMask(0), bytes({0, 1, 0, 1}));
 }
 
 TEST_F(Engine, ATypedValueStaysOneStringAndRunsNothing) {
