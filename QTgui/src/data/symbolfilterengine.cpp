@@ -73,12 +73,13 @@ SymbolFilterEngine::SymbolFilterEngine(AbstractSymbolModel* source, QObject* par
 // The panels belong to the owner's layout once placed; panels never placed go with the engine.
 SymbolFilterEngine::~SymbolFilterEngine()
 {
-    if (!filterWidget_->parent()) delete filterWidget_;
-    if (!dataFilterWidget_->parent()) delete dataFilterWidget_;
+    if (filterWidget_ && !filterWidget_->parent()) delete filterWidget_;
+    if (dataFilterWidget_ && !dataFilterWidget_->parent()) delete dataFilterWidget_;
 }
 
 QString SymbolFilterEngine::filterExpression(int column) const
 {
+    if (!dataFilterWidget_) return QString();
     const QList<FilterClause> clauses = dataFilterWidget_->filterModel()->filterClauses(column);
     if (clauses.isEmpty() || !source) return QString();
     return QStringLiteral("(%1)").arg(source->filterExpressions(COLUMN_VARIABLE, clauses).join(QStringLiteral(" .and ")));
@@ -175,7 +176,7 @@ void SymbolFilterEngine::reset()
 {
     pendingColumns.clear();
     refreshPending = false;
-    dataFilterWidget_->clear();
+    if (dataFilterWidget_) dataFilterWidget_->clear();
     proxy->clearMasks();
     symbolFilterModel_->resetColumns();
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 
 class AbstractSymbolModel;
@@ -46,8 +47,8 @@ private:
     AbstractSymbolModel* source;
     SymbolFilterModel* symbolFilterModel_;
     SymbolFilterSortFilterProxyModel* proxy;
-    SymbolFilter* filterWidget_;
-    SymbolFilterDataFilter* dataFilterWidget_;
+    QPointer<SymbolFilter> filterWidget_; // the owner's layout may delete them before the engine
+    QPointer<SymbolFilterDataFilter> dataFilterWidget_;
     bool computing = false;      // a computation is under way (events are handled meanwhile)
     QSet<int> pendingColumns;    // columns whose conditions changed during it
     bool refreshPending = false;

@@ -7,6 +7,7 @@
 #include <QSortFilterProxyModel>
 #include <QThreadPool>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QtConcurrent>
 
 #include <memory>
@@ -61,6 +62,19 @@ TEST_F(Engine, NoConditionsNoMaskAndZeroRowsAnEmptyOne) {
     EXPECT_TRUE(empty.computeColumnMask(0).isEmpty());
     EXPECT_FALSE(none.isFiltered(0));
     EXPECT_TRUE(empty.proxyModel()->maskedColumns().isEmpty());
+}
+
+TEST_F(Engine, PanelsGoWithTheWindowThatHoldsThemWhateverTheOrder) {
+    FakeTable table({{"price", COLTYPE_NUMERIC, {1.0}}});
+    auto* window = new QWidget;
+    auto* holder = new QWidget(window); // deleted before the engine, with the panels in it
+    auto* engine = new SymbolFilterEngine(&table, window);
+    auto* layout = new QVBoxLayout(holder);
+    layout->addWidget(engine->filterWidget());
+    layout->addWidget(engine->dataFilterWidget());
+    delete window;
+    SymbolFilterEngine unplaced(&table); // panels never placed go with the engine
+    EXPECT_FALSE(unplaced.filterWidget()->parent());
 }
 
 TEST_F(Engine, CellsThatAreNoNumbersAreMissing) {
