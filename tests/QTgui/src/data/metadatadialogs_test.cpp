@@ -2,6 +2,7 @@
 // insertion and category filter, and the category mapping dialog's renames, moves, label filter
 // and check of the symbol. Dialogs are set through their members and accepted through buttons.
 #include <QApplication>
+#include <QColor>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -121,6 +122,8 @@ TEST(DateFormatDialog, StartsEmptyAndSamplesWhatIsPickedOrTyped) {
     const QDateTime sample = d.formatView->sampleDateTime();
     EXPECT_EQ(d.sampleLabel->text().toStdString(), formatDateTime(sample, "%Y-%m-%d").toStdString());
     EXPECT_EQ(formats->index(iso.row(), 1).data().toString(), formatDateTime(sample, "%Y-%m-%d"));
+    EXPECT_EQ(formats->index(0, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::darkGray));
+    EXPECT_FALSE(formats->index(0, 0).data(Qt::ForegroundRole).isValid());
     d.formatCombo->lineEdit()->setText("%d ");
     d.formatCombo->lineEdit()->setCursorPosition(3);
     emit d.helpView->activated(rowOf(d.helpView->model(), "%B"));
