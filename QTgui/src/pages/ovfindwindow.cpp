@@ -136,6 +136,17 @@ void OVFindWindow::buildDrawer()
     setTabOrder(findField, replaceField);
 }
 
+void OVFindWindow::setSearchedDocument(AbstractQsciScintilla* editor)
+{
+    if (!editor || editor == document_) return;
+    resetHighlight();
+    disconnect(document_, SIGNAL(SCN_UPDATEUI(int)), this, SLOT(handleDocumentUpdate(int)));
+    document_ = editor;
+    search = EditorSearch(editor);
+    rangeStart = rangeEnd = lastFindPosition = -1;
+    connect(document_, SIGNAL(SCN_UPDATEUI(int)), this, SLOT(handleDocumentUpdate(int)));
+}
+
 void OVFindWindow::connectDrawer()
 {
     connect(document_, SIGNAL(SCN_UPDATEUI(int)), this, SLOT(handleDocumentUpdate(int)));

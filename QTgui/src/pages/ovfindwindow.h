@@ -53,6 +53,8 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Another view of the text becomes the searched editor; a search under way starts afresh.
+    void setSearchedDocument(AbstractQsciScintilla* editor);
     QSplitter* outerSplitter;
 
 private slots:
