@@ -176,9 +176,10 @@ QString GraphicsContainer::saveToPlot(const QString& fileName) {
     QJsonObject root;
     writeJson(root);
     QString reason;
-    if (!graphFileWriteAtomic(fileName, graphJsonDocument(root), &reason))
-        return QStringLiteral("Can't open file '%1' for writing. Please check permissions").arg(fileName);
-    return QString();
+    bool opened = false;
+    if (graphFileWriteAtomic(fileName, graphJsonDocument(root), &reason, &opened)) return QString();
+    if (!opened) return QStringLiteral("Can't open file '%1' for writing. Please check permissions").arg(fileName);
+    return QStringLiteral("Can't write file '%1': %2").arg(fileName, reason);
 }
 
 void GraphicsContainer::writeJson(QJsonObject& object) const {

@@ -133,7 +133,7 @@ private:
     void createContextMenu();
     void fillItemMenu(OVProxyWidget* item);
     void placeLegendBeside(OVProxyWidget* graph, OVProxyWidget* legend, const QRectF& plotArea);
-    void removeReplacedGroup(OVProxyWidget* graph, QList<QGraphicsItem*>& removed);
+    void removeReplacedGroup(OVProxyWidget* graph);
     void removeHiddenItems();
 
     QPointer<OVProxyWidget> activeItem_;

@@ -117,16 +117,21 @@ void OVGraphicsScene::placeLegendBeside(OVProxyWidget* graph, OVProxyWidget* leg
 
 void OVGraphicsScene::checkItemCollisions(OVProxyWidget* graph, int subPlotType) {
     if (loadingFile_ || refreshing_ || !graph || (subPlotType != NoLayout && subPlotType != GridLayout)) return;
-    const QList<QGraphicsItem*> candidates = subPlotType == GridLayout ? graph->collidingItems() : items(Qt::DescendingOrder);
-    QList<QGraphicsItem*> removed;
-    for (QGraphicsItem* candidate : candidates) {
-        if (removed.contains(candidate)) continue;
-        auto* p = dynamic_cast<OVProxyWidget*>(candidate);
+    // Guarded before anything goes: deleting a group deletes later candidates with it.
+    QList<QPointer<OVProxyWidget>> candidates;
+    for (QGraphicsItem* item : subPlotType == GridLayout ? graph->collidingItems() : items(Qt::DescendingOrder))
+        if (auto* p = dynamic_cast<OVProxyWidget*>(item)) candidates << p;
+    bool removed = false;
+    for (const QPointer<OVProxyWidget>& p : candidates) {
         if (!p || p == graph || p->pairId() == graph->pairId()) continue;
-        if (p->itemType() == OVProxyWidget::GraphItem) removeReplacedGroup(p, removed);
-        else p->setZValue(graph->zValue() + RAISED_ITEM_Z);
+        if (p->itemType() == OVProxyWidget::GraphItem) {
+            removeReplacedGroup(p);
+            removed = true;
+        } else {
+            p->setZValue(graph->zValue() + RAISED_ITEM_Z);
+        }
     }
-    if (removed.isEmpty()) return;
+    if (!removed) return;
     pressGeometry_.clear();
     undoStack_.clear();
     removeHiddenItems();
@@ -134,25 +139,29 @@ void OVGraphicsScene::checkItemCollisions(OVProxyWidget* graph, int subPlotType)
 }
 
 // Removes and deletes a replaced graph with every partner, detached ones too.
-void OVGraphicsScene::removeReplacedGroup(OVProxyWidget* graph, QList<QGraphicsItem*>& removed) {
-    QList<OVProxyWidget*> group = graph->pairProxyWidgets(true);
+void OVGraphicsScene::removeReplacedGroup(OVProxyWidget* graph) {
+    QList<QPointer<OVProxyWidget>> group;
+    for (OVProxyWidget* p : graph->pairProxyWidgets(true)) group << p;
     group << graph;
-    for (OVProxyWidget* p : group) {
+    for (const QPointer<OVProxyWidget>& p : group) {
+        if (!p) continue;
         if (p == activeItem_) activeItem_ = nullptr;
         pressGeometry_.remove(p);
-        removed << p;
         removeItem(p);
-        delete p;
+        delete p.data();
     }
 }
 
 // The items the user deleted stay hidden for undo; once the history is gone they go too.
 void OVGraphicsScene::removeHiddenItems() {
-    for (OVProxyWidget* p : proxies()) {
-        if (p->isVisible() || p->itemType() == OVProxyWidget::LegendItem) continue;
+    QList<QPointer<OVProxyWidget>> hidden;
+    for (OVProxyWidget* p : proxies())
+        if (!p->isVisible() && p->itemType() != OVProxyWidget::LegendItem) hidden << p;
+    for (const QPointer<OVProxyWidget>& p : hidden) {
+        if (!p) continue;
         if (p == activeItem_) activeItem_ = nullptr;
         removeItem(p);
-        delete p;
+        delete p.data();
     }
 }
 
