@@ -160,7 +160,8 @@ int32_t intr_sortindmc(VmContext& ctx, int32_t top) {
             r[3 + 2 * j] = xd[i * k + j];
         }
     }
-    std::qsort(records.data(), size_t(n), width * sizeof(double), sortCompareMultiKeyStable);
+    if (int32_t err = sortRecordsInOrder(records.data(), n, width * sizeof(double), sortCompareMultiKeyStable))
+        return StackWhackError(ws, stack, freed, top, err);
     double* out = static_cast<double*>(std::malloc(size_t(n) * sizeof(double)));
     if (!out) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     int64_t m = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/errortable.h"
+#include "base/stopsort.h"
 #include "core/errors.h"
 #include "state/execstate.h"
 #include "state/interrupts.h"
@@ -45,6 +46,11 @@ int32_t heapStopped(int32_t r) { return r == HEAPSORT_STOPPED ? ERR_USER_INTERRU
 
 // 0, or ERR_USER_INTERRUPT when a stop request ended the parallel sort.
 int32_t parallelStopped(int32_t r) { return r == SORT_STOPPED ? ERR_USER_INTERRUPT : 0; }
+
+// 0, ERR_USER_INTERRUPT or ERR_NOMEM from a sort of stopsort.h.
+int32_t sequentialStopped(int32_t r) {
+    return r == STOPSORT_STOPPED ? ERR_USER_INTERRUPT : r == STOPSORT_NO_MEMORY ? ERR_NOMEM : 0;
+}
 
 // Sorts the elements 1..n of a 1-based array whose elements carry a key (key(e)) in the order of
 // kind. 0 or ERR_USER_INTERRUPT.
@@ -176,6 +182,10 @@ int32_t sortIndexDoubles(double* data, int64_t n) {
     return err;
 }
 
+int32_t sortRecordsInOrder(void* records, int64_t n, size_t width, SortComparator cmp) {
+    return n <= 1 ? 0 : sequentialStopped(sortRecordsStoppable(records, size_t(n), width, cmp));
+}
+
 int32_t sortMatrixRows(Workspace* ws, ExecState* es, ValueCell* x, int64_t k, SortRowMode mode) {
     const int64_t rows = x->rows, cols = x->cols;
     (void)ws;
@@ -187,8 +197,7 @@ int32_t sortMatrixRows(Workspace* ws, ExecState* es, ValueCell* x, int64_t k, So
         auto* d = static_cast<double*>(x->data);
         if (mode.heap && (mode.character || !orderIsUnique(d, rows, 1))) return sortHeapKeys(d - 1, rows, kind);
         if (!mode.character) return sortDoubles(d, rows);
-        std::qsort(d, size_t(rows), 8, cmp);
-        return 0;
+        return sortRecordsInOrder(d, rows, 8, cmp);
     }
     auto* r = static_cast<SortKeyRecord*>(std::malloc(size_t(rows) * sizeof(SortKeyRecord)));
     if (!r) return ERR_NOMEM;
@@ -208,7 +217,7 @@ int32_t sortMatrixRows(Workspace* ws, ExecState* es, ValueCell* x, int64_t k, So
     } else if (mode.heap)
         err = heapSortByKind(r - 1, rows, kind, recordKey);
     else if (mode.character)
-        std::qsort(r, size_t(rows), sizeof(SortKeyRecord), cmp);
+        err = sortRecordsInOrder(r, rows, sizeof(SortKeyRecord), cmp);
     else
         err = parallelStopped(tbb_sort_struct(r, rows, 0, engStopPoll));
     auto* out = err ? nullptr : static_cast<double*>(std::malloc(size_t(x->size) * 8));
@@ -248,8 +257,8 @@ int32_t sortStringArrayRows(Workspace* ws, ExecState* es, ValueCell* x, int64_t 
                 return sortCompareStrings(&a.ref, &b.ref);
             })))
             return err;
-    } else {
-        std::qsort(r.data(), size_t(rows), sizeof(TextRowRecord), sortCompareStrings);
+    } else if (int32_t err = sortRecordsInOrder(r.data(), rows, sizeof(TextRowRecord), sortCompareStrings)) {
+        return err;
     }
     uint64_t textBytes = 0;
     for (int64_t i = 0; i < rows * cols; i++) textBytes += e[i].length;

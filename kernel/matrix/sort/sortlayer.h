@@ -1,6 +1,7 @@
 // The sort layer that sorting, ranking, set and grouping built-ins share: element comparators,
 // sorts of plain arrays into positions and keyed records, and the row drivers of the row sorts.
-// The engines underneath: the parallel sorts of hashpool/sort.h, qsort and base/heapsort.h.
+// The engines underneath: the parallel sorts of hashpool/sort.h, the record sort of
+// base/stopsort.h and base/heapsort.h.
 #pragma once
 
 #include <bit>
@@ -23,7 +24,7 @@ struct SortTextRef {
 static_assert(sizeof(SortTextRef) == 16);
 
 // The orders of 8-byte keys, compared inline by the heapsorts and through the pointer
-// comparators below by qsort.
+// comparators below by the record sort.
 enum class SortKeyKind {
     Numeric,    // the default NaN, other NaNs, numbers ascending
     Char8,      // 8-byte texts: missing texts first (all equal), else strncmp of 8 bytes
@@ -106,11 +107,14 @@ int32_t sortIndexDoubles(double* data, int64_t n);
 // position order by contract. Both return 0 or ERR_USER_INTERRUPT.
 int32_t sortKeyRecordsFill(const double* values, int64_t n, SortKeyRecord* records);
 int32_t sortKeyRecordsFillRobust(const double* values, int64_t n, SortKeyRecord* records);
+// n records of `width` bytes sorted stably by cmp (qsort's order). 0, 30, or ERR_USER_INTERRUPT
+// (the records untouched).
+int32_t sortRecordsInOrder(void* records, int64_t n, size_t width, SortComparator cmp);
 
 // How a row sort orders its key column.
 struct SortRowMode {
     bool character; // 8-byte character elements instead of numbers
-    bool heap;      // the heapsort instead of the parallel sort (numbers) or qsort (texts)
+    bool heap;      // the heapsort instead of the parallel sort (numbers) or the record sort (texts)
 };
 
 // Rows of the matrix x (more than one row) reordered on the 0-based column k; x then owns its

@@ -197,6 +197,7 @@ void eispCorth(int64_t nm, int64_t n, int64_t low, int64_t igh, double* ar, doub
     EispMat R{ar, nm}, I{ai, nm};
     EispVec orr{ortr}, ori{orti};
     for (int64_t m = low + 1; m <= igh - 1; ++m) {
+        if (baseStopPoll()) return; // the caller asks for the stop and drops the result
         double h = 0.0, scale = 0.0;
         orr[m] = ori[m] = 0.0;
         for (int64_t i = m; i <= igh; ++i) scale += std::fabs(R(i, m - 1)) + std::fabs(I(i, m - 1));

@@ -9,6 +9,7 @@ void eispOrthes(int64_t nm, int64_t n, int64_t low, int64_t igh, double* ap, dou
     EispMat A{ap, nm};
     EispVec ort{ortp};
     for (int64_t m = low + 1; m <= igh - 1; ++m) {
+        if (baseStopPoll()) return; // the caller asks for the stop and drops the result
         ort[m] = 0.0;
         double scale = 0.0;
         for (int64_t i = m; i <= igh; ++i) scale += std::fabs(A(i, m - 1));
