@@ -28,6 +28,12 @@ TEST_F(LongBuiltins, StopAtAPendingRequestBeforeTheirResult) {
                   "rndseed 7; u = rndu(200, 200); c = complex(u[1:40, 1:40], u[41:80, 1:40]);"),
               0)
         << lastRunErrors;
+    std::string lines;
+    for (int i = 0; i < 1000; ++i) lines += "1,2,3\n";
+    writeWholeFile(dir + "lines.csv", lines);
+    ASSERT_EQ(run(("h = fopen(\"" + dir + "lines.csv\", \"rb\"); lns = fgetsa(h, 1000); call fseek(h, 0, 0);").c_str()),
+              0)
+        << lastRunErrors;
     const std::string set = dir + "rows";
     ASSERT_EQ(run(("create f = " + set + " with x, 2, 8; call writer(f, g); call close(f); open f = " + set + ";")
                       .c_str()),
@@ -73,6 +79,12 @@ TEST_F(LongBuiltins, StopAtAPendingRequestBeforeTheirResult) {
         {"least squares by the own Cholesky", "r = sumc(d / g);"},
         {"fft", "r = rows(fft(d[1:65536]));"},
         {"rfft", "r = rows(rfft(d[1:65536]));"},
+        {"fgetsa", "r = rows(fgetsa(h, 1000)); call fseek(h, 0, 0);"},
+        {"__strsplit at a delimiter", "r = rows(__strsplit(lns, \",\"));"},
+        {"__strsplit into tokens", "r = rows(__strsplit(lns));"},
+        {"strreplace of a string array", "r = rows(strreplace(lns, \",\", \";\"));"},
+        {"a Stata file's rows", "r = rows(__rsreadm(\"" + std::string(ORVEX_STATPKG_DATA) +
+                                    "people.dta\", \"\", 1|0, 1));"},
         {"a noncentral quantile search", "r = sumc(cdfchincinv(0.5 * ones(3, 1), 3, 1));"},
     };
     for (const StopCase& c : cases) {
