@@ -60,6 +60,14 @@ int32_t tbb_sort_struct(SortKeyRecord* records, int64_t n, int32_t /*flags*/, So
     return stoppableSort(records, records + n, keyLess, stop);
 }
 
+int32_t tbb_sort_struct_by(SortKeyRecord* records, int64_t n, SortKeyOrder order, SortStopTest stop) {
+    if (n <= 1) return SORT_DONE;
+    return stoppableSort(records, records + n, [order](const SortKeyRecord& a, const SortKeyRecord& b) {
+        const int c = order(a.key, b.key);
+        return c < 0 || (c == 0 && a.position < b.position);
+    }, stop);
+}
+
 int32_t tbb_sort_struct_robust(SortKeyRecord* records, int64_t n, int32_t flags, SortStopTest stop) {
     return tbb_sort_struct(records, n, flags, stop);
 }

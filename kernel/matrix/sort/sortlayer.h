@@ -96,6 +96,21 @@ int32_t sortHeap(Workspace* ws, ExecState* es, void* base, int64_t n, uint64_t s
 // The heapsort of d[1..n] (d one before the first) in the order of kind; needs no memory.
 // 0 or ERR_USER_INTERRUPT.
 int32_t sortHeapKeys(double* d, int64_t n, SortKeyKind kind);
+// The heapsort's order of d[0..n-1] by kind, through the parallel sort when that order is provably
+// the same (sortKeyRecordsHeapOrder). 0, 30 or ERR_USER_INTERRUPT (d untouched).
+int32_t sortHeapKeysInPlace(double* d, int64_t n, SortKeyKind kind);
+// Whether n keys (values[i * step]) may have one order only, so that the parallel sort is worth
+// trying: numbers without a NaN nor both zeros, and no tie among a sample of the keys.
+bool sortKeysMayHaveOneOrder(const double* values, int64_t n, int64_t step, SortKeyKind kind);
+// records[i] = {values[i * step], -, i} (0-based i) sorted by the parallel sort; *done when no two
+// neighbours then compare equal, so that the keys have one order only and this is the heapsort's.
+// 0 or ERR_USER_INTERRUPT.
+int32_t sortKeyRecordsIfOneOrder(const double* values, int64_t n, int64_t step, SortKeyKind kind,
+                                 SortKeyRecord* records, bool* done);
+// records[i] = {values[i * step], -, i} in the heapsort's order by kind: the parallel sort where
+// that order is provably the same, else the heapsort of the records. 0 or ERR_USER_INTERRUPT.
+int32_t sortKeyRecordsHeapOrder(const double* values, int64_t n, int64_t step, SortKeyKind kind,
+                                SortKeyRecord* records);
 // The same on keys[1..n], moving positions[1..n] with them.
 int32_t sortHeapKeysWithIndex(double* keys, int64_t* positions, int64_t n, SortKeyKind kind);
 // Sorts n doubles in place in the numeric order with the parallel sort. 0 or ERR_USER_INTERRUPT.
