@@ -10,7 +10,7 @@
 
 // The kernels poll baseStopPoll (base/stoppoll.h) once per outer step. The iterations below end
 // with ierr = EISP_STOPPED at a stop request; the orthogonal and tridiagonal reductions return
-// early with their output partial (eispElmhes, whose pivots index later steps, runs through). A caller that sees EISP_STOPPED, or whose stop poll is raised after a
+// early with their output partial (eispElmhes leaves the pivots it did not reach as no exchange). A caller that sees EISP_STOPPED, or whose stop poll is raised after a
 // kernel, drops the results.
 constexpr int64_t EISP_STOPPED = INT64_MIN;
 

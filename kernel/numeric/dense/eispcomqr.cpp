@@ -254,6 +254,10 @@ void complexQr(int64_t nm, int64_t n, int64_t low, int64_t igh, double* ortrp, d
         }
     }
     for (int64_t j = n; j >= low + 1; --j) {
+        if (baseStopPoll()) {
+            *ierr = EISP_STOPPED;
+            return;
+        }
         const int64_t m = std::min(j, igh);
         for (int64_t i = low; i <= igh; ++i) {
             double zzr = 0.0, zzi = 0.0;

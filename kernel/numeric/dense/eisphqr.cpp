@@ -310,6 +310,7 @@ bool backSubstitute(int64_t nm, int64_t n, int64_t low, int64_t igh, double* hp,
         for (int64_t j = i; j <= n; ++j) Z(i, j) = H(i, j);
     }
     for (int64_t j = n; j >= low; --j) {
+        if (baseStopPoll()) return false;
         const int64_t m = std::min(j, igh);
         for (int64_t i = low; i <= igh; ++i) {
             double zz = 0.0;

@@ -121,6 +121,7 @@ void eispTred2(int64_t nm, int64_t n, const double* ap, double* dp, double* ep, 
             d[i] = h;
         }
         for (int64_t i = 2; i <= n; ++i) { // accumulate the transformations
+            if (baseStopPoll()) return; // the caller asks for the stop and drops the result
             const int64_t l = i - 1;
             Z(n, l) = Z(l, l);
             Z(l, l) = 1.0;
@@ -388,6 +389,7 @@ void eispHtribk(int64_t nm, int64_t n, const double* ar, const double* ai, const
             ZR(k, j) = ZR(k, j) * tau[2 * (k - 1)];
         }
     for (int64_t i = 2; i <= n; ++i) {
+        if (baseStopPoll()) return; // the caller asks for the stop and drops the result
         const int64_t l = i - 1;
         const double h = AI(i, i);
         if (h == 0.0) continue;
