@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct qwtGraph;
+struct plotAnnotation;
 
 // Statuses of the graph functions besides 0 and a window count.
 constexpr int32_t GUI_NOT_INITIALISED = -721; // no application object (no screen)
@@ -18,4 +19,9 @@ int32_t GUI_InitApplication(int* argc, char** argv);
 int32_t GUI_AddGraph(qwtGraph* graph);
 int32_t GUI_AddCurveToLastGraph(qwtGraph* graph);
 int32_t GUI_ExistingCurveCount(qwtGraph* graph);
+int32_t GUI_AddGraphAnnotation(plotAnnotation* annotation);
+int32_t GUI_CloseAllGraphs();
+int32_t GUI_ClearGraphList();
+// plotsave's file, the size vector's second and first elements (height, width), unit and dpi.
+int32_t GUI_SaveLastGraph(const char* file, double a, double b, int32_t unit, int32_t dpi);
 }
