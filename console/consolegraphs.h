@@ -4,3 +4,7 @@
 
 // Installs the graph functions and plotsave's hook; nothing of Qt starts here.
 void consoleInstallGraphs();
+// Lets the graph windows draw and answer while the console waits; nothing before the first graph.
+void consoleProcessGraphEvents();
+// True once the graph library is open (after the first graph).
+bool consoleGraphsLoaded();

@@ -13,6 +13,7 @@ constexpr int32_t GUI_UNKNOWN_PROFILE = -722; // no graph preference profile of 
 constexpr int32_t GUI_NO_GRAPH = -723;        // no graph container yet
 constexpr int32_t GUI_NO_ANNOTATION = -724;
 constexpr int32_t GUI_NOT_AVAILABLE = -726;   // linked to the stub library
+constexpr int32_t GUI_SAVE_FAILED = -463;     // the file could not be written (reason on standard error)
 
 extern "C" {
 int32_t GUI_InitApplication(int* argc, char** argv);
@@ -24,4 +25,6 @@ int32_t GUI_CloseAllGraphs();
 int32_t GUI_ClearGraphList();
 // plotsave's file, the size vector's second and first elements (height, width), unit and dpi.
 int32_t GUI_SaveLastGraph(const char* file, double a, double b, int32_t unit, int32_t dpi);
+// Handles the windows' pending events (the console's prompt calls it while it waits).
+void GUI_ProcessEvents();
 }

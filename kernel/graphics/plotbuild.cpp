@@ -138,6 +138,15 @@ int32_t applyControl(PlotCall* pc) {
     return 0;
 }
 
+// Without a control the record keeps plotNewGraph's look (usePreferences stays 0: a profile
+// applied by the window would drop the record's own contour levels); added curves take the
+// default colours after those of the window's curves.
+void continueDefaults(PlotCall* pc) {
+    const int32_t existing = pc->add ? graphExistingCurveCount(&pc->graph) : 0;
+    if (existing <= 0) return;
+    for (size_t k = 0; k < pc->curves.size(); ++k) plotCurveDefaults(&pc->curves[k], existing + int32_t(k)); // style only
+}
+
 } // namespace
 
 int32_t plotFinish(PlotCall* pc) {
@@ -146,7 +155,7 @@ int32_t plotFinish(PlotCall* pc) {
     g.curveCount = int32_t(pc->curves.size());
     int32_t err = 0;
     if (pc->ctl) err = applyControl(pc);
-    else g.usePreferences = 1; // no control: the window applies the graph profile
+    else continueDefaults(pc);
     if (!err) {
         const int32_t status = pc->add ? graphAddCurveToLastGraph(&g) : graphAddGraph(&g);
         err = graphStatusToError(pc->call.st, status);

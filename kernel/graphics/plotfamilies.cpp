@@ -3,6 +3,7 @@
 // xy bands and polar graphs. Not the stacked areas (plotarea.cpp) nor the shared frame.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <new>
 
 #include "base/errortable.h"
@@ -10,6 +11,7 @@
 #include "core/dispatch.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
+#include "dates/dtcalendar.h"
 #include "graphics/plotbuild.h"
 #include "state/workspace.h"
 #include "values/builtincall.h"
@@ -22,6 +24,8 @@ constexpr int32_t HIST_PERCENT_TYPE = 10;
 constexpr int32_t VBAR_TYPE = 27;  // reference bars and lines of the add family: 27 to 30
 constexpr int32_t VLINE_TYPE = 29;
 constexpr int32_t POLAR_TYPE = 6;
+constexpr int32_t CONTOUR_TYPE = 3;
+constexpr int32_t CONTOUR_LEVELS = 10; // iso-lines of a contour graph without a control
 constexpr int32_t TS_HF_TYPE = 24;
 constexpr int64_t HIST_MAX_BINS = 100000; // far above what a chart can show
 
@@ -107,6 +111,7 @@ int32_t buildBox(PlotCall* pc) {
         if (labels) {
             c.stringLabelsX = 1;
             c.x.labels = labels + (nLabels == 1 ? 0 : j);
+            std::snprintf(c.legText, sizeof c.legText, "%s", c.x.labels[0]); // the box's name
         } else {
             c.x.values = plotKeep(pc, {groups.d[nLabels == 1 ? 0 : j]});
         }
@@ -209,6 +214,18 @@ int32_t buildHist(PlotCall* pc) {
     return plotFinish(pc);
 }
 
+// Evenly spaced iso-line levels strictly inside the range of z (missing values left out).
+void contourLevels(PlotCall* pc, const PlotMatrix& z) {
+    double lo = INFINITY, hi = -INFINITY;
+    for (int64_t i = 0; i < z.count(); ++i)
+        if (!std::isnan(z.d[i])) lo = std::min(lo, z.d[i]), hi = std::max(hi, z.d[i]);
+    if (!(lo < hi)) return; // a flat or empty surface has no iso-lines
+    std::vector<double> levels;
+    for (int32_t k = 1; k <= CONTOUR_LEVELS; ++k) levels.push_back(lo + (hi - lo) * k / (CONTOUR_LEVELS + 1));
+    pc->graph.zLevels = plotKeep(pc, std::move(levels));
+    pc->graph.zLevelCount = CONTOUR_LEVELS;
+}
+
 // z rows x cols over y (rows) and x (columns): one curve.
 int32_t buildSurface(PlotCall* pc) {
     PlotMatrix x, y, z;
@@ -225,20 +242,39 @@ int32_t buildSurface(PlotCall* pc) {
     c.yLength = y.count();
     c.z = plotKeep(pc, std::vector<double>(z.d, z.d + z.count()));
     c.zLength = z.count();
+    if (pc->graphType == CONTOUR_TYPE) contourLevels(pc, z);
     return plotFinish(pc);
 }
 
-// The first period of a start date: a year, yyyymm... or a DT scalar yyyymmddhhmmss.
+// The first period of a start date: a year, yyyymm, yyyymmdd or a DT scalar yyyymmddhhmmss.
 constexpr double DT_SCALAR_MIN = 1e13;
 constexpr double DT_DATE_MIN = 1e7;
 constexpr double YEAR_MONTH_MIN = 1e5;
+constexpr double YEAR_MAX = 1e6; // beyond any calendar the charts show
+constexpr double DAYS_PER_YEAR = 365.25;
 
-double startYear(double start) {
-    double year = start, month = 1;
-    if (start >= DT_SCALAR_MIN) year = std::floor(start / 1e10), month = std::fmod(std::floor(start / 1e8), 100);
-    else if (start >= DT_DATE_MIN) year = std::floor(start / 1e4), month = std::fmod(std::floor(start / 1e2), 100);
+bool startDate(double start, datetime_parts* p) {
+    double year = start, month = 1, day = 1;
+    if (start >= DT_SCALAR_MIN) start = std::floor(start / 1e6); // the date part of a DT scalar
+    if (start >= DT_DATE_MIN) year = std::floor(start / 1e4), month = std::fmod(std::floor(start / 1e2), 100), day = std::fmod(start, 100);
     else if (start >= YEAR_MONTH_MIN) year = std::floor(start / 1e2), month = std::fmod(start, 100);
-    return year + (std::clamp(month, 1.0, 12.0) - 1) / 12.0;
+    if (!(year >= 1 && year <= YEAR_MAX) || month < 1 || month > 12 || day < 1 || day > 31) return false;
+    *p = datetime_parts{};
+    p->year = int32_t(year);
+    p->month = int32_t(month) - 1;
+    p->day = int32_t(day);
+    return true;
+}
+
+// Days since year one (the charts' date unit) of period k from the start, freq periods a year.
+double periodDay(const datetime_parts& start, double freq, int64_t k) {
+    datetime_parts p = start;
+    const int64_t months = freq == 1 ? 12 * k : freq == 4 ? 3 * k : freq == 12 ? k : -1;
+    if (months < 0) return double(dtDaysSinceYearOne(&start)) + double(k) * DAYS_PER_YEAR / freq;
+    p.month += int32_t(months % 12);
+    p.year += int32_t(months / 12);
+    dtNormalize(&p);
+    return double(dtDaysSinceYearOne(&p));
 }
 
 // Time series: a start date and periods per year (plotts, plottslog) or given dates and a
@@ -253,16 +289,20 @@ int32_t buildTs(PlotCall* pc) {
     if (pc->graphType == TS_HF_TYPE) {
         if (!plotMatrixArg(pc, 0, &first, &r) || !plotMatrixArg(pc, 1, &second, &r)) return r;
         if (first.count() != n) return plotFailText(pc, ERR_NOT_CONFORMABLE, rowsText("dates", first.count(), "y", n));
-        x = plotColumn(pc, first, 0);
-        unit = int16_t(std::clamp(second.d[0], 0.0, 32767.0));
+        std::vector<double> days(static_cast<size_t>(n));
+        for (int64_t i = 0; i < n; ++i) days[size_t(i)] = double(DT_DAY_1970) + first.d[i] / DT_SECONDS_PER_DAY;
+        x = plotKeep(pc, std::move(days)); // POSIX seconds as days since year one
+        unit = int16_t(std::clamp(second.d[0], 1.0, 32767.0));
     } else {
         if (!plotMatrixArg(pc, 0, &first, &r) || !plotMatrixArg(pc, 1, &second, &r)) return r;
         const double freq = second.d[0];
-        if (first.count() != 1 || second.count() != 1 || !(freq >= 1) || freq != std::floor(freq))
-            return plotFailText(pc, ERR_INCORRECT_INPUT, "start date and frequency must be scalars, the frequency a positive integer");
+        datetime_parts start{};
+        if (first.count() != 1 || second.count() != 1 || !(freq >= 1 && freq <= DAYS_PER_YEAR * 24) ||
+            freq != std::floor(freq) || !startDate(first.d[0], &start))
+            return plotFailText(pc, ERR_INCORRECT_INPUT,
+                                "the start must be a date and the frequency a positive number of periods a year");
         std::vector<double> t(static_cast<size_t>(n));
-        const double start = startYear(first.d[0]);
-        for (int64_t i = 0; i < n; ++i) t[size_t(i)] = start + double(i) / freq;
+        for (int64_t i = 0; i < n; ++i) t[size_t(i)] = periodDay(start, freq, i);
         x = plotKeep(pc, std::move(t));
         unit = int16_t(std::min(freq, 32767.0));
     }

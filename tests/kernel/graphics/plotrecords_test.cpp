@@ -18,6 +18,7 @@ struct Seen {
     std::string title;
     double layout[5] = {};
     int32_t canvasUnits = 0;
+    std::vector<double> zLevels;
     double canvas[2] = {};
     std::vector<int32_t> types;
     std::vector<int32_t> groups;
@@ -41,6 +42,7 @@ int32_t record(const char* call, qwtGraph* g) {
     const double layout[5] = {double(g->subPlotType), g->layoutX, g->layoutY, g->layoutWidth, g->layoutHeight};
     std::copy(layout, layout + 5, s.layout);
     s.canvasUnits = g->canvasUnits;
+    s.zLevels = copyOf(g->zLevels, g->zLevelCount);
     s.canvas[0] = g->canvasWidth;
     s.canvas[1] = g->canvasHeight;
     for (int32_t k = 0; k < g->curveCount; ++k) {
@@ -111,7 +113,7 @@ TEST_F(PlotRecords, XyGivesOneCurvePerColumnAndAddJoinsTheLastGraph) {
     EXPECT_EQ(seen[0].types, (std::vector<int32_t>{8, 8}));
     EXPECT_EQ(seen[0].x[1], (V{1, 2, 3}));
     EXPECT_EQ(seen[0].y[1], (V{1, 4, 9}));
-    EXPECT_EQ(seen[0].usePreferences, 1); // no control: the window applies the profile
+    EXPECT_EQ(seen[0].usePreferences, 0); // the record's own look, no profile over it
     EXPECT_EQ(seen[1].call, "curves");
     EXPECT_EQ(seen[1].y[0], (V{10, 20, 30}));
 }
@@ -130,8 +132,9 @@ TEST_F(PlotRecords, EachFamilyFillsItsGraphTypeAndData) {
         {"ploterrorbar(1|2, 5|6, 1|2);", 22, {1, 2}, {5, 6}, {1, 2}},
         {"plotsurface(1~2~3, 1|2, (1~2~3)|(4~5~6));", 7, {1, 2, 3}, {1, 2}, {1, 2, 3, 4, 5, 6}},
         {"plotcontour(1~2, 1|2, (1~2)|(3~4));", 3, {1, 2}, {1, 2}, {1, 2, 3, 4}},
-        {"plotts(1990, 4, 1|2|3);", 20, {1990, 1990.25, 1990.5}, {1, 2, 3}, {}},
-        {"plotts(199007, 12, 1|2);", 20, {1990.5, 1990.5 + 1.0 / 12}, {1, 2}, {}},
+        {"plotts(1990, 4, 1|2|3);", 20, {726469, 726559, 726650}, {1, 2, 3}, {}}, // days since year one
+        {"plotts(199007, 12, 1|2);", 20, {726650, 726681}, {1, 2}, {}},
+        {"plottshf(0|86400, 1, 1|2);", 24, {719164, 719165}, {1, 2}, {}},
         {"plothist(1|2|2|3|4, 3);", 11, {1.5, 2.5, 3.5}, {1, 2, 2}, {}},
         {"plothistp(1|2|3|4, 1|2|3|4);", 10, {1.5, 2.5, 3.5}, {25, 25, 50}, {}},
         {"__plotaddvline(3|4);", 29, {3, 4}, {}, {}},
@@ -146,6 +149,14 @@ TEST_F(PlotRecords, EachFamilyFillsItsGraphTypeAndData) {
         EXPECT_EQ(seen[0].y[0], c.y) << c.program;
         EXPECT_EQ(seen[0].z[0], c.z) << c.program;
     }
+}
+
+TEST_F(PlotRecords, ContoursGetLevelsInsideTheRangeOfZ) {
+    ASSERT_EQ(run("plotcontour(1~2~3, 1|2|3, (0~0~0)|(0~11~0)|(0~0~0));"), 0) << hookErrors;
+    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_EQ(seen[0].zLevels.size(), 10u);
+    EXPECT_EQ(seen[0].zLevels.front(), 1.0);
+    EXPECT_EQ(seen[0].zLevels.back(), 10.0);
 }
 
 TEST_F(PlotRecords, AreaStacksTheColumnsOverTheBase) {
