@@ -114,7 +114,12 @@ int32_t launchViewer(const char* file, const char* options) {
         argv[i + 1] = p;
         p += std::strlen(p) + 1;
     }
-    consoleStartProgram(cmd.program, argv, false); // a viewer that cannot be started is not reported
+    if (access(cmd.program, X_OK) != 0) { // not built or not installed: say so instead of nothing
+        const char* slash = std::strrchr(cmd.program, '/');
+        std::fprintf(stderr, "showpqg: the TKF viewer %s is not there\n", slash ? slash + 1 : cmd.program);
+        return 0;
+    }
+    consoleStartProgram(cmd.program, argv, false); // a viewer that fails once started is not reported
     return 0;
 }
 
