@@ -127,6 +127,9 @@ void GraphicsContainer::placeIn2DScene(GfxWindow2D* window, const qwtGraph& grap
     if (settings) {
         scene->setTempFileOptions(settings);
         proxy = scene->addGraphicItem(window, OVProxyWidget::GraphItem, settings->position, settings->size);
+        // The file's placement is also the geometry a legend placement starts again from; else
+        // the graph would fill the scene the first time its legend is placed.
+        proxy->setManualRect(settings->position, settings->size);
         proxy->setPairId(settings->pairId);
     } else {
         scene->setLoadingFile(false);

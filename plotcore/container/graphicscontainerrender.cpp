@@ -6,6 +6,7 @@
 
 #include "engine/orvexrelease.h"
 #include "io/graphexportdialog.h"
+#include "io/graphjson.h"
 #include "scene/ovgraphicsscene.h"
 #include "scene/ovgraphicsview.h"
 #include "scene/ovgraphshape.h"
@@ -15,6 +16,7 @@
 #include "windows/gfxwindow2d.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -24,7 +26,6 @@
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSvgGenerator>
 #include <QtDataVisualization/Q3DTheme>
@@ -75,9 +76,13 @@ QString cannotOpenText(const QString& fileName) {
 
 QString exportFailedText() { return QCoreApplication::translate("GraphicsContainer", "File export failed"); }
 
-// Renames the temporary file over the target once its writes and the flush have succeeded;
-// otherwise the temporary goes and the old file stays.
-QString exportCommit(QSaveFile& file) { return file.commit() ? QString() : exportFailedText(); }
+// The rendered bytes go to a temporary file beside the target, renamed over it after a checked
+// write and flush; on any failure the old file stays.
+QString exportWrite(const QString& fileName, const QByteArray& bytes) {
+    bool opened = false;
+    if (graphFileWriteAtomic(fileName, bytes, nullptr, &opened)) return QString();
+    return opened ? exportFailedText() : cannotOpenText(fileName);
+}
 
 // Proxies painted by the container itself, bottom of the stack first: legends and anchored items
 // are painted by their graph.
@@ -110,10 +115,10 @@ void renderProxy(QPainter* painter, OVProxyWidget* proxy, double sx, double sy) 
 }
 
 QString exportPdf(GraphicsContainer& c, const QString& fileName, const QSizeF& paper, const QSizeF& pixels, int dpi) {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) return cannotOpenText(fileName);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter pdf(&file);
+        QPdfWriter pdf(&buffer);
         pdf.setTitle(EXPORT_TITLE);
         pdf.setCreator(QStringLiteral("ORVEX %1").arg(ORVEX_RELEASE_MAJOR));
         pdf.setResolution(dpi);
@@ -123,34 +128,33 @@ QString exportPdf(GraphicsContainer& c, const QString& fileName, const QSizeF& p
         if (!painter.isActive()) return cannotOpenText(fileName);
         c.renderGraph(&painter, pixels);
     }
-    return exportCommit(file);
+    return exportWrite(fileName, buffer.data());
 }
 
 QString exportSvg(GraphicsContainer& c, const QString& fileName, const QSizeF& pixels) {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) return cannotOpenText(fileName);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     {
         QSvgGenerator svg;
         svg.setTitle(EXPORT_TITLE);
-        svg.setOutputDevice(&file);
+        svg.setOutputDevice(&buffer);
         svg.setSize(pixels.toSize());
         svg.setViewBox(QRect(QPoint(0, 0), pixels.toSize()));
         QPainter painter(&svg);
         c.renderGraph(&painter, pixels);
     }
-    return exportCommit(file);
+    return exportWrite(fileName, buffer.data());
 }
 
 QString exportImage(GraphicsContainer& c, const QString& fileName, const QString& suffix, const QSizeF& pixels) {
     const QByteArray format = suffix.toLatin1();
     if (!QImageWriter::supportedImageFormats().contains(format))
         return QCoreApplication::translate("GraphicsContainer", "Unable to save file with extension: ") + suffix;
-    const QImage image = c.renderImage(pixels);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) return cannotOpenText(fileName);
-    QImageWriter writer(&file, format);
-    if (!writer.write(image)) return exportFailedText();
-    return exportCommit(file);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(c.renderImage(pixels))) return exportFailedText();
+    return exportWrite(fileName, buffer.data());
 }
 
 } // namespace

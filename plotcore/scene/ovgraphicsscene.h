@@ -17,10 +17,10 @@
 
 class OVGraphicsView;
 class OVGraphShape;
+class QAction;
 class QGraphicsEllipseItem;
 class QGraphicsLineItem;
 class QGraphicsRectItem;
-class QAction;
 class QGraphicsTextItem;
 class QLabel;
 class QMenu;
@@ -37,6 +37,18 @@ public:
 
     Mode mode = ReviseLayoutMode;
     int shapeKind = 0;
+    // The context menus' actions (scenemenu.cpp), children of the scene.
+    QAction* undoAction = nullptr;
+    QAction* redoAction = nullptr;
+    QAction* editSceneAction = nullptr;
+    QAction* copyAction = nullptr;
+    QAction* editItemAction = nullptr;
+    QAction* resetZoomAction = nullptr;
+    QAction* bringToFrontAction = nullptr;
+    QAction* sendToBackAction = nullptr;
+    QAction* deleteAction = nullptr;
+    QAction* ungroupAction = nullptr;
+    QAction* regroupAction = nullptr;
 
     void setMode(Mode mode);
     double maxZOrderValue() const;
@@ -61,7 +73,6 @@ public:
     QRectF mapDataPointsToScene(QPointF p1, QPointF p2) const;
     // Keeps the placement a graph file gives the graph being added; marks the scene as loading.
     void setTempFileOptions(const SceneSettings* settings);
-    bool isRefreshing() const { return refreshing_; }
     QMenu* itemMenu() const { return itemMenu_; }
     QMenu* sceneMenu() const { return sceneMenu_; }
 
@@ -154,18 +165,6 @@ private:
     // Context menus (scenemenu.cpp); the menus have no parent and go with the scene.
     QMenu* itemMenu_ = nullptr;
     QMenu* sceneMenu_ = nullptr;
-public:
-    QAction* undoAction = nullptr;
-    QAction* redoAction = nullptr;
-    QAction* editSceneAction = nullptr;
-    QAction* copyAction = nullptr;
-    QAction* editItemAction = nullptr;
-    QAction* resetZoomAction = nullptr;
-    QAction* bringToFrontAction = nullptr;
-    QAction* sendToBackAction = nullptr;
-    QAction* deleteAction = nullptr;
-    QAction* ungroupAction = nullptr;
-    QAction* regroupAction = nullptr;
 };
 
 Q_DECLARE_METATYPE(OVGraphicsScene::Mode)

@@ -125,6 +125,23 @@ TEST(ContainerTest, ARefreshKeepsADraggedLegendAndTheGraphsPlace) {
     EXPECT_EQ(f.container.view()->scene()->activeItem(), proxy);
 }
 
+TEST(ContainerTest, ALoadedGraphKeepsItsPlaceWhenItsLegendIsPlacedAgain) {
+    GraphicsContainer c;
+    c.resize(800, 600);
+    c.readJson(QJsonDocument::fromJson(R"({"version": 2, "graphs": [{"curveCount": 1, "curves": [{"graphType": 1,
+        "x": {"length": 2, "data": [1, 2]}, "y": {"length": 2, "data": [3, 4]}}],
+        "scene": {"position": {"x": 0.1, "y": 0.2, "w": 0.5, "h": 0.4}, "zOrder": 3}}]})").object());
+    ASSERT_NE(c.lastWindow(), nullptr);
+    auto* proxy = qobject_cast<OVProxyWidget*>(c.lastWindow()->graphicsProxyWidget());
+    ASSERT_NE(proxy->legendProxyWidget(), nullptr);
+    EXPECT_EQ(proxy->zValue(), 3);
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(proxy->relativePosition(), QPointF(0.1, 0.2)) << pass;
+        EXPECT_EQ(proxy->relativeSize(), QSizeF(0.5, 0.4)) << pass;
+        c.view()->scene()->updateLegendPosition(proxy, QRectF(10, 10, 300, 200)); // an inside legend
+    }
+}
+
 TEST(ContainerTest, CanvasUnitsAndDpi) {
     ContainerFixture f;
     GraphPtr g = fixtureGraph({1});
@@ -220,6 +237,56 @@ TEST(ContainerTest, TheFileIsOneLineOfSortedKeysThatReadsBackTheSame) {
     EXPECT_EQ(second["curves"], graph["curves"]);
     EXPECT_EQ(second["title"], graph["title"]);
     EXPECT_EQ(second["scene"]["position"], graph["scene"]["position"]);
+}
+
+TEST(ContainerTest, ASceneWithAnnotationsSurvivesSaveLoadSave) {
+    QTemporaryDir dir;
+    ContainerFixture f;
+    GraphPtr g = fixtureGraph({1});
+    g->layoutWidth = g->layoutHeight = 1;
+    fixtureText(g->curves[0].legText, sizeof g->curves[0].legText, "GDP"); // a legend with an entry
+    f.container.addGraph(g.get());
+    OVGraphicsScene* scene = f.container.view()->scene();
+    plotAnnotation text{};
+    double textAt[] = {0.1, 0.2};
+    QByteArray note("A note");
+    char* texts[] = {note.data()};
+    text.kind = 3;
+    text.coordMode = 1;
+    text.count = 1;
+    text.starts = textAt;
+    text.texts = texts;
+    text.lineWidth = 1;
+    std::strcpy(text.bgColor, "#ffff00");
+    plotAnnotation arrow{};
+    double from[] = {1, 2}, to[] = {3, 4};
+    arrow.kind = 2;
+    arrow.count = 1;
+    arrow.starts = from;
+    arrow.ends = to;
+    arrow.arrowEndSize = 15;
+    arrow.lineWidth = 2;
+    arrow.lineStyle = 1;
+    ASSERT_EQ(scene->addGraphAnnotation(&text).size(), 1);
+    ASSERT_EQ(scene->addGraphAnnotation(&arrow).size(), 1);
+    f.container.renderNow();
+    const QString first = dir.filePath("first.plot"), second = dir.filePath("second.plot");
+    ASSERT_EQ(f.container.saveToPlot(first), QString());
+    const QJsonObject saved = readObject(first);
+    ASSERT_EQ(saved["items"]["labels"].toArray().size(), 1);
+    ASSERT_EQ(saved["items"]["shapes"].toArray().size(), 1);
+    EXPECT_TRUE(saved["items"]["shapes"][0]["scene"]["dataPoints"].isObject());
+    EXPECT_EQ(saved["graphs"][0]["scene"]["legend-position"]["en"].toInt(), 1);
+    EXPECT_FALSE(saved["items"]["shapes"][0]["scene"].toObject().contains("legend-position")); // the graph's alone
+
+    GraphicsContainer back;
+    back.resize(800, 600);
+    back.readJson(saved);
+    ASSERT_EQ(back.saveToPlot(second), QString());
+    const QJsonObject again = readObject(second);
+    EXPECT_EQ(again["items"], saved["items"]);
+    EXPECT_EQ(again["scene"], saved["scene"]);
+    EXPECT_EQ(again["graphs"][0]["scene"], saved["graphs"][0]["scene"]);
 }
 
 TEST(ContainerTest, GraphObjectsReadWithTheirLimitsAndDefaults) {

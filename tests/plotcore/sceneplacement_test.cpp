@@ -79,6 +79,20 @@ TEST(ScenePlacementTest, LegendCasesMoveAndShrinkTheGraph) {
     }
 }
 
+TEST(ScenePlacementTest, ALegendAtDataCoordinatesIsAnchoredAndLeavesTheGraph) {
+    SceneFixture f;
+    auto [graph, legend] = f.graphWithLegend();
+    legend->setLegendPlacement({1, 2.5, 7.25, 2, 0});
+    f.scene.updateLegendPosition(graph, PLOT_AREA);
+    EXPECT_TRUE(legend->testItemAttribute(OVProxyWidget::UsesDataPoints));
+    EXPECT_EQ(legend->dataStart(), QPointF(2.5, 7.25));
+    EXPECT_EQ(legend->dataEnd(), QPointF(0, 0));
+    expectRect(graph, {0, 0, 1, 1}, "graph untouched");
+    legend->setLegendPlacement({1, 0, 0, 0, 0}); // placed inside again: the anchoring is cleared
+    f.scene.updateLegendPosition(graph, PLOT_AREA);
+    EXPECT_FALSE(legend->testItemAttribute(OVProxyWidget::UsesDataPoints));
+}
+
 TEST(ScenePlacementTest, AFilesLegendPlacementIsAppliedOnce) {
     SceneFixture f;
     auto [graph, legend] = f.graphWithLegend();
