@@ -165,5 +165,5 @@ int32_t plotFinish(PlotCall* pc) {
     if (err) return plotFail(pc, err);
     const int32_t n = pc->call.args;
     for (int32_t k = 1; k <= n; ++k) valRelease(pc->call.ws, pc->call.arg(k));
-    return pc->call.top - n - 1; // arguments and marker consumed, no value left
+    return pc->call.top - n - (pc->marker ? 1 : 0); // arguments (and marker) consumed, no value left
 }

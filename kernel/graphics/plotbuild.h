@@ -20,6 +20,7 @@ struct PlotCall {
     const char* name = "";          // the built-in's spelling, for messages
     int32_t graphType = 0;
     int32_t add = 0;                // 1: the curves join the last graph
+    bool marker = true;             // the arguments lie above a marker, which the call consumes too
     ValueCell* ctl = nullptr;       // the plotControl, when given
     ValueCell* data[PLOT_MAX_DATA] = {};
     int32_t dataCount = 0;

@@ -137,6 +137,7 @@ int32_t plotSurface2d(VmContext& ctx, int32_t top) {
         pc.call = call;
         pc.name = "_plotsurface2d";
         pc.graphType = SURFACE_2D_TYPE;
+        pc.marker = false;
         pc.dataCount = 3;
         for (int32_t k = 0; k < 3; ++k) pc.data[k] = call.arg(k + 1);
         plotNewGraph(&pc.graph, ctx.ws);
@@ -152,8 +153,7 @@ int32_t plotSurface2d(VmContext& ctx, int32_t top) {
         c.yLength = y.count();
         c.z = plotKeep(&pc, std::vector<double>(z.d, z.d + z.count()));
         c.zLength = z.count();
-        const int32_t after = plotFinish(&pc); // leaves no value: marker-less, one less to drop
-        return after < 0 ? after : after + 1;
+        return plotFinish(&pc);
     } catch (const std::bad_alloc&) {
         return StackWhackError(ctx.ws, ctx.stack, ctx.freed, top, ERR_NOMEM);
     }
