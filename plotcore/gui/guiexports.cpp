@@ -42,14 +42,12 @@ void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& tex
     if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
-// The work on the application's thread; a call from another thread waits for it.
+// The work on the application's thread. A console program's thread tasks run while that thread
+// waits for them (or works with them), so their graph calls are ignored as without a screen.
 template <typename F>
 int32_t onGuiThread(F work) {
-    if (!app) return GUI_NOT_INITIALISED;
-    if (QThread::currentThread() == app->thread()) return work();
-    int32_t result = 0;
-    QMetaObject::invokeMethod(app, [&] { result = work(); }, Qt::BlockingQueuedConnection);
-    return result;
+    if (!app || QThread::currentThread() != app->thread()) return GUI_NOT_INITIALISED;
+    return work();
 }
 
 GraphicsContainer* container() {
@@ -122,12 +120,10 @@ int32_t GUI_AddCurveToLastGraph(qwtGraph* graph) {
 }
 
 int32_t GUI_ExistingCurveCount(qwtGraph* graph) {
-    if (!app || !current) return GUI_NO_GRAPH;
-    return onGuiThread([graph] { return int32_t(current ? current->existingCurveCount(graph) : 0); });
+    return onGuiThread([graph] { return current ? int32_t(current->existingCurveCount(graph)) : GUI_NO_GRAPH; });
 }
 
 int32_t GUI_AddGraphAnnotation(plotAnnotation* annotation) {
-    if (!app) return GUI_NOT_INITIALISED;
     return onGuiThread([annotation]() -> int32_t {
         OVGraphicsView* view = current ? current->view() : nullptr;
         OVGraphicsScene* scene = view ? view->scene() : nullptr;
@@ -156,7 +152,6 @@ int32_t GUI_ClearGraphList() {
 }
 
 int32_t GUI_SaveLastGraph(const char* file, double a, double b, int32_t unit, int32_t dpi) {
-    if (!app || !current) return GUI_NO_GRAPH;
     return onGuiThread([=]() -> int32_t {
         if (!current || current->isEmpty()) return GUI_NO_GRAPH;
         current->renderNow();
