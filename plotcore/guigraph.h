@@ -13,6 +13,7 @@ constexpr int32_t GUI_UNKNOWN_PROFILE = -722; // no graph preference profile of 
 constexpr int32_t GUI_NO_GRAPH = -723;        // no graph container yet
 constexpr int32_t GUI_NO_ANNOTATION = -724;
 constexpr int32_t GUI_NOT_AVAILABLE = -726;   // linked to the stub library
+constexpr int32_t GUI_BAD_EXPORT_TYPE = -662; // a file suffix no export writes
 constexpr int32_t GUI_SAVE_FAILED = -463;     // the file could not be written (reason on standard error)
 
 extern "C" {

@@ -31,7 +31,7 @@ bool sizePair(const ValueCell* c, double* first, double* second) {
     const double* d = static_cast<const double*>(c->data);
     *first = d[0];
     *second = d[1];
-    return std::isfinite(*first) && std::isfinite(*second);
+    return std::isfinite(*first) && std::isfinite(*second) && *first >= 0 && *second >= 0; // 0: the graph's own size
 }
 
 int32_t optionalInt(const ValueCell* c, int64_t* out) {
@@ -56,7 +56,7 @@ int32_t intr_plotsave(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlock
     double height = 0;
     if (!sizePair(&arg[1], &width, &height))
         return vmIntrinsicErrorf(st, opcode, &arg[1], n, stack, freed, top, ERR_INVALID_ARG,
-                                 "size must hold two numbers, width and height");
+                                 "size must hold two numbers, width and height, not negative");
     int64_t unit = 0;
     int64_t dpi = 0;
     if (n >= 3 && optionalInt(&arg[2], &unit))

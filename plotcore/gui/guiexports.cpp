@@ -10,6 +10,8 @@
 #include "windows/gfxwindow.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QImageWriter>
 #include <QList>
 #include <QOpenGLContext>
 #include <QPointer>
@@ -88,6 +90,12 @@ int32_t addGraphNow(qwtGraph* graph) {
     return 0;
 }
 
+// PDF, SVG, the graph file, or an image format Qt writes.
+bool exportable(const QString& file) {
+    const QByteArray suffix = QFileInfo(file).suffix().toLower().toLatin1();
+    return suffix == "pdf" || suffix == "svg" || suffix == "plot" || QImageWriter::supportedImageFormats().contains(suffix);
+}
+
 } // namespace
 
 extern "C" {
@@ -154,6 +162,7 @@ int32_t GUI_ClearGraphList() {
 int32_t GUI_SaveLastGraph(const char* file, double a, double b, int32_t unit, int32_t dpi) {
     return onGuiThread([=]() -> int32_t {
         if (!current || current->isEmpty()) return GUI_NO_GRAPH;
+        if (!exportable(QString::fromUtf8(file ? file : ""))) return GUI_BAD_EXPORT_TYPE;
         current->renderNow();
         const QString error = current->saveToFile(QString::fromUtf8(file ? file : ""), b, a, unit, dpi);
         if (error.isEmpty()) return 0;
