@@ -40,7 +40,7 @@ constexpr double ZERO_SCALE = 1e12; // a size this much smaller than 1 (or than 
 const char* const EXPORT_TITLE = "ORVEX Graph";
 constexpr int FALLBACK_DPI = 96; // without a screen to ask
 
-// Export units: the Part's numbering, centimetres for any other value.
+// The units of an export size; any other value is read as centimetres.
 enum ExportUnit { Centimetres = 0, Millimetres = 1, InchUnit = 2, PixelUnit = 3 };
 
 // The primary screen's logical resolution, or the common desktop value without a screen.

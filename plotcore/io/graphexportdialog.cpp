@@ -4,7 +4,6 @@
 #include "io/graphexportdialog.h"
 
 #include "container/graphicscontainer.h"
-#include "model/graphicsutil.h"
 #include "scene/ovgraphicsview.h"
 
 #include <QCheckBox>

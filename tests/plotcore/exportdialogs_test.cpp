@@ -2,6 +2,7 @@
 // helpers: first sizing, Cancel, refused fields, the DPI field by unit, fit to page, zoom factors.
 // Not the rendering itself (graphrender_test.cpp).
 #include "container/graphicscontainer.h"
+#include "graphfixture.h"
 #include "io/graphexportdialog.h"
 #include "io/inputhelpers.h"
 #include "io/ovprintpreviewdialog.h"
@@ -25,23 +26,32 @@
 
 namespace {
 
+// Calls body once a modal dialog is up, looking again on the next pass while none is (rendering
+// the preview processes events before the dialog runs).
+void whenModal(const std::function<void(QWidget*)>& body) {
+    QTimer::singleShot(0, [body] {
+        if (QWidget* shown = QApplication::activeModalWidget()) body(shown);
+        else whenModal(body);
+    });
+}
+
 // Runs body once the modal dialog that run opens is up; body must close it.
 int whileModal(const std::function<int()>& run, const std::function<void(QWidget*)>& body) {
-    QTimer::singleShot(0, [body] { body(QApplication::activeModalWidget()); });
+    whenModal(body);
     return run();
 }
 
 // Presses button and returns the text of the critical box it opens ("" when none opens).
 QString boxTextAfterClick(QPushButton* button) {
-    QString text;
-    QTimer::singleShot(0, [&text] {
+    auto text = std::make_shared<QString>(); // the timer may outlive the call when no box opens
+    QTimer::singleShot(0, [text] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            text = box->text();
+            *text = box->text();
             box->accept();
         }
     });
     button->click();
-    return text;
+    return *text;
 }
 
 QPushButton* button(QWidget* dialog, const QString& text) {
@@ -84,7 +94,8 @@ TEST(ExportDialogTest, FirstOpeningSizesThePreviewFromTheContainer) {
         EXPECT_EQ(d->view()->sceneRect().size(), QSizeF(640, 480)) << "no reset: the earlier size stays";
         d->reject();
     });
-    d->reset();
+    GraphPtr g = fixtureGraph({8});
+    c->addGraph(g.get()); // a new graph resets the dialog
     whileModal([d] { return d->exec(false); }, [d](QWidget*) {
         EXPECT_EQ(d->view()->sceneRect().size(), QSizeF(800, 600));
         d->reject();
@@ -210,6 +221,10 @@ TEST(PrintPreviewDialogTest, EveryOpeningSizesTheViewAndTheDpiFollowsItsOwnTest)
 }
 
 TEST(InputHelpersTest, ZoomFactorsWithAndWithoutPercent) {
+    ZoomFactorValidator small(1, 100, 2, nullptr);
+    QString over = "150%";
+    int at = 0;
+    EXPECT_EQ(small.validate(over, at), QValidator::Intermediate) << "150% is read as 150, above 100";
     ZoomFactorValidator v(1, 400, 2, nullptr);
     struct Case {
         const char* text;
