@@ -253,7 +253,7 @@ bool SourceDocument::openFile(QString* errorString, const QString& fileName, boo
         clear();
     }
     for (const QString& chunk : chunks) {
-        append(chunk);
+        appendText(chunk);
         if (chunks.size() > 1) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     cancelAutocomplete();
@@ -262,6 +262,13 @@ bool SourceDocument::openFile(QString* errorString, const QString& fileName, boo
     setFilePath(fileName);
     emit requestFunctionRefresh();
     return false;
+}
+
+// As append, but an undoable step (append empties the undo buffer).
+void SourceDocument::appendText(const QString& text)
+{
+    const QByteArray bytes = textAsBytes(text);
+    SendScintilla(SCI_APPENDTEXT, bytes.size(), bytes.constData());
 }
 
 bool SourceDocument::loadFile(QString fileName)
@@ -345,6 +352,7 @@ QString SourceDocument::askSaveName()
 
 bool SourceDocument::save()
 {
+    if (d->readFailed) return false; // the view does not hold the file's text
     if (d->isNew || d->path.isEmpty()) {
         const QString name = askSaveName();
         return !name.isEmpty() && writeFile(nullptr, name);
@@ -355,6 +363,7 @@ bool SourceDocument::save()
 
 bool SourceDocument::saveAs()
 {
+    if (d->readFailed) return false;
     const QString name = askSaveName();
     return !name.isEmpty() && writeFile(nullptr, name);
 }
@@ -373,12 +382,11 @@ bool SourceDocument::confirmLossySave()
 
 bool SourceDocument::writeFile(QString* errorString, const QString& target)
 {
-    if (d->readFailed) return false; // the view does not hold the file's text
     if (!confirmLossySave()) return false;
     int line = 0, index = 0;
     getCursorPosition(&line, &index);
     const int h = horizontalScrollBar()->value(), v = verticalScrollBar()->value();
-    if (SendScintilla(SCI_GETCHARAT, length() - 1) != '\n') append(QStringLiteral("\n"));
+    if (SendScintilla(SCI_GETCHARAT, length() - 1) != '\n') appendText(QStringLiteral("\n"));
     const QString destination = target.isEmpty() ? d->filePath.toString() : target;
     Utils::TextFileFormat format = d->format;
     if (!format.codec) format.codec = prefs().textCodec();

@@ -175,6 +175,7 @@ private:
     void setFilePath(const QString& file);
     bool openFile(QString* errorString, const QString& fileName, bool reload);
     bool writeFile(QString* errorString, const QString& target);
+    void appendText(const QString& text);
     bool confirmLossySave();
     QString askSaveName();
     bool keyEvent(QKeyEvent* key);
