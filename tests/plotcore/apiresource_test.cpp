@@ -21,6 +21,8 @@ QStringList apiLines()
     return lines;
 }
 
+constexpr int FunctionEntries = 1261; // 1,207 names (one with two argument lists) and 53 command syntaxes
+
 // The groups in file order, with the form every entry of the group has.
 struct Group {
     const char* name;
@@ -31,9 +33,9 @@ const Group groups[] = {
     {"pre-processor", 5, R"(^#\w+( .+)?$)"},
     {"constants", 28, R"(^\w+\?2$)"},
     {"statements", 48, R"(^[a-zA-Z]+[^?]*\?3( .+)?$)"},
-    {"functions", 1260, R"(^[a-zA-Z_][^?]*\?1( \(.*\))?$)"},
+    {"functions", FunctionEntries, R"(^[a-zA-Z_][^?]*\?1( \(.*\))?$)"},
 };
-constexpr int TotalLines = 5 + 28 + 48 + 1260;
+constexpr int TotalLines = 5 + 28 + 48 + FunctionEntries;
 constexpr int FunctionNames = 1207; // one-word names; the rest are command syntaxes with their arguments
 
 QString nameOf(const QString& line) { return line.section('?', 0, 0); }
@@ -53,15 +55,16 @@ TEST(ApiResource, GroupsComeInOrderWithTheirCountsAndForms)
     }
 }
 
+// A name's alternative argument lists stand together; otherwise every name comes once.
 TEST(ApiResource, FunctionNamesAreUniqueInFileOrder)
 {
     const QStringList lines = apiLines();
     ASSERT_EQ(lines.size(), TotalLines);
     QStringList names;
     QSet<QString> seen;
-    for (const QString& line : lines.mid(TotalLines - 1260)) {
+    for (const QString& line : lines.mid(TotalLines - FunctionEntries)) {
         const QString name = nameOf(line);
-        if (name.contains(' ')) continue;
+        if (name.contains(' ') || (!names.isEmpty() && names.last() == name)) continue;
         EXPECT_FALSE(seen.contains(name.toLower())) << name.toStdString();
         seen.insert(name.toLower());
         names.append(name);
@@ -81,7 +84,8 @@ TEST(ApiResource, EntriesCarryTheirArgumentListsAndSyntaxes)
     for (const char* entry : {"abs?1 (x)", "sortc?1 (x [, c])", "strsplit?1 (str [, sep])",
                               "plotXY?1 ( [myPlot, ] x, y )", "for i ?3 (start, stop, step)", "fputst ?1",
                               "#include \"filename\"", "__STDIN?2", "trap?1 (v [, mask])",
-                              "screen on?1", "dlibrary -a lib1 [[lib2]]?1"})
+                              "screen on?1", "dlibrary -a lib1 [[lib2]]?1", "rescale?1 (x, method)",
+                              "rescale?1 (x, location, scale)"})
         EXPECT_TRUE(lines.contains(QString::fromUtf8(entry))) << entry;
     // Command syntaxes keep their own order: comlog's two forms, then compile.
     const int comlog = lines.indexOf("comlog [[file=filename]] [[onMid|offMid|reset]]?1");

@@ -234,7 +234,7 @@ TEST(AbstractQsciScintilla, ApiEntriesDropBuiltInNamesAndArePreparedOnlyWhenChan
     EXPECT_TRUE(raw.contains("myproc?4 (a, b)"));
     EXPECT_FALSE(raw.contains("SORTC?4 (x)"));
     EXPECT_TRUE(raw.contains("sortc?1 (x [, c])"));
-    EXPECT_EQ(raw.size(), 1342);
+    EXPECT_EQ(raw.size(), 1343);
     EXPECT_TRUE(std::is_sorted(raw.begin(), raw.end()));
     e.updateApiEntries(mine);
     QCoreApplication::processEvents();

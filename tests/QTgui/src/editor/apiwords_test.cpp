@@ -10,7 +10,7 @@
 TEST(ApiWords, ReadsTheResourceOnce)
 {
     const ApiWords& words = apiWords();
-    ASSERT_EQ(words.lines.size(), 1341);
+    ASSERT_EQ(words.lines.size(), 1342);
     EXPECT_EQ(&words, &apiWords());
     EXPECT_TRUE(words.names.contains("abs"));
     EXPECT_TRUE(words.names.contains("for i "));
