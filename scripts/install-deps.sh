@@ -15,6 +15,7 @@ PACKAGES=(
   libqscintilla2-qt5-dev
   qtmultimedia5-dev
   libquazip1-qt5-dev
+  qtkeychain-qt5-dev
   xvfb xauth libgl1-mesa-dri
   libqt5sql5-sqlite
   libqt5sql5-psql

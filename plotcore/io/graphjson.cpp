@@ -234,9 +234,11 @@ QByteArray graphJsonDocument(const QJsonObject& root) {
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
-bool graphFileWriteAtomic(const QString& path, const QByteArray& data, QString* error) {
+bool graphFileWriteAtomic(const QString& path, const QByteArray& data, QString* error, bool* opened) {
     QSaveFile file(path); // temporary beside the target, renamed over it on commit
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.flush()) {
+    const bool open = file.open(QIODevice::WriteOnly);
+    if (opened) *opened = open;
+    if (!open || file.write(data) != data.size() || !file.flush()) {
         if (error) *error = file.errorString();
         file.cancelWriting();
         return false;

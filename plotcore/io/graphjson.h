@@ -30,8 +30,9 @@ void graphJsonWrite(const qwtGraph& graph, QJsonObject& object);
 QByteArray graphJsonDocument(const QJsonObject& root);
 
 // Writes data to path through a temporary file in the same folder renamed over the target
-// after a checked write; on failure the old file stays and error holds the reason.
-bool graphFileWriteAtomic(const QString& path, const QByteArray& data, QString* error);
+// after a checked write and flush; on failure the old file stays and error holds the reason.
+// opened tells whether the temporary file could be created at all.
+bool graphFileWriteAtomic(const QString& path, const QByteArray& data, QString* error, bool* opened = nullptr);
 
 class GraphJSONLoader : public QObject {
     Q_OBJECT

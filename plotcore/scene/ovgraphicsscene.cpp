@@ -11,7 +11,9 @@
 #include "scene/scenejson.h"
 #include "windows/gfxwindowcharts.h"
 
+#include <QAction>
 #include <QGraphicsEllipseItem>
+#include <QMenu>
 #include <QGraphicsLineItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsSceneMouseEvent>
@@ -50,9 +52,16 @@ QSizeF divided(QSizeF a, QSizeF s) { return {a.width() / s.width(), a.height() /
 OVGraphicsScene::OVGraphicsScene(QObject* parent) : QGraphicsScene(0, 0, 1, 1, parent) {
     setBackgroundBrush(QBrush(SCENE_BACKGROUND, Qt::SolidPattern));
     connect(this, &OVGraphicsScene::itemDeleted, this, &OVGraphicsScene::requestSettingsClear);
+    createContextMenu();
 }
 
 OVGraphicsScene::~OVGraphicsScene() {
+    // The actions leave the menus before the menus go: a menu does not tell its actions.
+    for (QAction* a : {undoAction, redoAction, editSceneAction, copyAction, editItemAction, resetZoomAction,
+                       bringToFrontAction, sendToBackAction, deleteAction, ungroupAction, regroupAction})
+        delete a;
+    delete itemMenu_;
+    delete sceneMenu_;
     undoStack_.clear();
     clear(); // items (and their widgets) go before the members they reach
 }
@@ -109,6 +118,9 @@ OVProxyWidget* OVGraphicsScene::addGraphicItem(QWidget* widget, OVProxyWidget::I
     if (auto* window = qobject_cast<GfxWindow2D*>(widget)) {
         lastGraphWindow_ = window;
         connect(window, &GfxWindow::requestAddLegendItem, this, &OVGraphicsScene::addLegendItem);
+        connect(window, &GfxWindow::requestUpdateLegendPosition, this, &OVGraphicsScene::updateLegendPosition);
+        connect(window, &GfxWindow::requestCollisionCheck, this, &OVGraphicsScene::checkItemCollisions);
+        connect(window, &GfxWindow2D::needRefresh, this, &OVGraphicsScene::refreshGraph);
     }
     return item;
 }

@@ -214,7 +214,8 @@ void OVProxyWidget::writeJson(QJsonObject& object) const {
         }
         scene.insert("dataPoints", data);
     }
-    if (const OVProxyWidget* legend = legendProxyWidget()) {
+    // Only a graph writes its legend's placement; its anchored items find the same legend.
+    if (const OVProxyWidget* legend = itemType_ == GraphItem ? legendProxyWidget() : nullptr) {
         const bool shown = legend->widget() && legend->widget()->isVisible();
         scene.insert("legend-position",
                      QJsonObject{{"en", shown ? 1 : 0}, {"x", legend->relativePosition_.x()}, {"y", legend->relativePosition_.y()},

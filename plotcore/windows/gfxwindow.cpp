@@ -2,6 +2,7 @@
 // templates, settings into the record. Not the chart or surface drawing (the subclasses).
 #include "windows/gfxwindow.h"
 
+#include "io/graphjson.h"
 #include "model/graphpreferences.h"
 #include "properties/graphicspropertymanager.h"
 #include "scene/ovgraphicsscene.h"
@@ -212,6 +213,10 @@ void GfxWindow::loadGraph() {
     }
     proxy->setZValue(scene->maxZOrderValue());
     emit requestCollisionCheck(proxy, graph_ ? graph_->subPlotType : 0);
+}
+
+void GfxWindow::writeJson(QJsonObject& object) const {
+    if (graph_) graphJsonWrite(*graph_, object);
 }
 
 int GfxWindow::graphCount(int) const { return graph_ ? graph_->curveCount : 0; }

@@ -7,6 +7,7 @@
 #include "graphrecords.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QMainWindow>
 #include <QMap>
 #include <QMetaType>
@@ -52,6 +53,9 @@ public:
     virtual int graphCount(int n) const;
     virtual Range axisRange(Qt::Alignment alignment) const = 0;
     virtual Range realAxisRange(Qt::Alignment alignment) const { return axisRange(alignment); }
+
+    // Adds the graph keys of the window's graph to a .plot graph object.
+    void writeJson(QJsonObject& object) const;
 
     void applySingleGraphSetting(GraphSettingsField field, int index, const qwtGraph* source);
     int similarGraphCount(int type) const;

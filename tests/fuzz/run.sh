@@ -8,7 +8,7 @@ SECONDS_EACH=${1:-60}
 shift || true
 TARGETS=("$@")
 [ ${#TARGETS[@]} -gt 0 ] || TARGETS=(compile config format print scan datafiles archive sparseblock datasets progfile extdata
-                                       asciicmd sniff libindex dataloop filebuiltins tkf profile lexer smartreader)
+                                       asciicmd sniff libindex dataloop filebuiltins tkf profile lexer smartreader plotfile)
 BUILD_DIR=${ORVEX_FUZZ_BUILD_DIR:-build-fuzz}
 
 ./scripts/install-deps.sh >&2

@@ -65,3 +65,23 @@ struct FixtureTemplates {
         g->attributeCurveCount = int(curves.size());
     }
 };
+
+inline constexpr int SURFACE_TYPE = 7;
+
+// A surface curve (type 7) on columns x and rows y with z = column + row.
+inline GraphPtr surfaceGraph(std::vector<double> x, std::vector<double> y) {
+    GraphPtr g = fixtureGraph({SURFACE_TYPE});
+    qwtCurve& c = g->curves[0];
+    std::free(c.x.values);
+    std::free(c.y.values);
+    std::vector<double> z;
+    for (std::size_t j = 0; j < y.size(); ++j)
+        for (std::size_t i = 0; i < x.size(); ++i) z.push_back(double(i + j));
+    c.x.values = fixtureValues(x);
+    c.y.values = fixtureValues(y);
+    c.z = fixtureValues(z);
+    c.xLength = int64_t(x.size());
+    c.yLength = int64_t(y.size());
+    c.zLength = int64_t(z.size());
+    return g;
+}

@@ -20,7 +20,8 @@ public:
     bool isRunning();
     bool isCancelled();
     void cancel(bool keepAfterCancel);
-    // The owner gives the job up: deleted now if it never started or has finished, else when doWork returns.
+    // The owner gives the job up: deleted now if still queued or finished, else when doWork returns. Only for
+    // a job handed to the global pool: one that never was cannot be told from one a pool thread is starting.
     void release();
 
 protected:

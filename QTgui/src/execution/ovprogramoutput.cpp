@@ -19,7 +19,6 @@ constexpr int PROMPT_ICON_SIZE = 16;    // the prompt arrow's pixmap in the mark
 constexpr int PROMPT_MARGIN_EXTRA = 10; // room beside the arrow
 constexpr int CLICK_VIEW_OFFSET = 4;    // a click outside the input region shows this line below the top
 constexpr int WAITING_CARET_WIDTH = 3;
-constexpr int KEY_V = 86;
 
 PreferencesData& prefs() { return PreferencesData::instance(); }
 
@@ -249,7 +248,7 @@ void OVProgramOutput::moveOutputPositionToEnd() { gotoEnd(); }
 
 void OVProgramOutput::handleShortcut(int key, int modifiers)
 {
-    if (key == KEY_V && (modifiers & Qt::ControlModifier)) // the editor base reports Qt's modifier bits
+    if (key == Qt::Key_V && (modifiers & Qt::ControlModifier)) // the editor base reports Qt's modifier bits
         redrawMarkers();
 }
 

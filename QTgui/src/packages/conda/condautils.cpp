@@ -4,13 +4,12 @@
 
 #include "app/appsettings.h"
 #include "app/guiutils.h"
-#include "engine/orvex.h"
 #include "gfx/preferencesdata.h"
+#include "packages/conda/condaprocess.h"
 #include "packages/conda/packageerrordialog.h"
 #include "packages/conda/packageoutputdialog.h"
 
 #include <QDebug>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -19,6 +18,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QUrl>
 #include <QtConcurrent>
 
 #include <atomic>
@@ -26,68 +26,52 @@
 
 const char* const CondaUtils::kStartTimeoutKey = "Conda/StartTimeoutMs";
 const char* const CondaUtils::kFinishTimeoutKey = "Conda/FinishTimeoutMs";
+const char* const CondaUtils::kPasswordVariable = "ORVEX_CHANNEL_PASSWORD";
 
 namespace {
 
-constexpr int kDefaultStartMs = 30000;   // conda's Python start-up on a cold disk
-constexpr int kDefaultFinishMs = 600000; // a large environment solve and download
-constexpr int kCancelPollMs = 50;        // how soon a cancel request reaches the waiting task
-constexpr int kHomeBuffer = 2048;        // more than the engine's longest home folder
 constexpr int kFailedExitCode = -1;      // a run that did not start or did not finish
 const char* const kEntryPoint = "/condabin/conda";
 
-struct CondaLimits {
-    int startMs;
-    int finishMs;
+// One run's process set-up: the environment, and the secret that its logs and output must not show.
+struct CondaRun {
+    QProcessEnvironment environment;
+    QString secret;
+    CondaLimits limits;
 };
 
-CondaLimits condaLimits()
+// The account's password joins the environment only for a run whose arguments name its variable;
+// every run's output is scrubbed of it.
+CondaRun condaPrepareRun(const QStringList& arguments, const QString& condarc)
 {
-    std::unique_ptr<QSettings> settings(createSettings());
-    return {settings->value(settingsKey(CondaUtils::kStartTimeoutKey), kDefaultStartMs).toInt(),
-            settings->value(settingsKey(CondaUtils::kFinishTimeoutKey), kDefaultFinishMs).toInt()};
-}
-
-QString condaWorkingFolder()
-{
-    char home[kHomeBuffer] = "";
-    ORVEX_GetHome(home);
-    return QString::fromLocal8Bit(home);
-}
-
-// Starts conda and waits within the limits; cancelled ends the wait early. False when it did not
-// start, did not finish in time or was cancelled; the process is killed then.
-bool condaRunProcess(QProcess& process, const QStringList& arguments, const QProcessEnvironment& environment,
-                     const CondaLimits& limits, const std::atomic<bool>* cancelled)
-{
-    process.setWorkingDirectory(condaWorkingFolder());
-    process.setProcessEnvironment(environment);
-    process.start(CondaUtils::condaExecutable(), arguments, QIODevice::ReadWrite);
-    process.closeWriteChannel();
-    bool ok = process.waitForStarted(limits.startMs);
-    if (ok) {
-        QDeadlineTimer deadline(limits.finishMs);
-        while (!process.waitForFinished(cancelled ? kCancelPollMs : limits.finishMs)) {
-            if (process.state() == QProcess::NotRunning || deadline.hasExpired()
-                || (cancelled && cancelled->load())) {
-                ok = process.state() == QProcess::NotRunning;
-                break;
-            }
+    CondaRun run{CondaUtils::processEnvironment(condarc), CondaUtils::credentials().password, condaLimits()};
+    const QString reference = QStringLiteral("${%1}").arg(QLatin1String(CondaUtils::kPasswordVariable));
+    for (const QString& argument : arguments) {
+        if (argument.contains(reference) && !run.secret.isEmpty()) {
+            run.environment.insert(QLatin1String(CondaUtils::kPasswordVariable),
+                                   QString::fromLatin1(QUrl::toPercentEncoding(run.secret)));
+            break;
         }
     }
-    if (!ok) {
-        qInfo().noquote() << "conda could not start or did not finish in time";
-        process.kill();
-        process.waitForFinished(limits.startMs);
-    }
-    return ok && process.exitStatus() == QProcess::NormalExit;
+    return run;
 }
 
-CondaUtils::Outputs condaRawTask(const QStringList& arguments, const QProcessEnvironment& environment,
-                                 const CondaLimits& limits)
+bool condaRunProcess(QProcess& process, const QStringList& arguments, const CondaRun& run,
+                     const std::atomic<bool>* cancelled)
+{
+    process.setWorkingDirectory(condaHomeFolder());
+    process.setProcessEnvironment(run.environment);
+    const bool ok =
+        condaRunProcess(process, CondaUtils::condaExecutable(), arguments, run.limits, cancelled) == CondaRunEnd::Finished;
+    if (!ok)
+        qInfo().noquote() << "conda could not start or did not finish in time";
+    return ok;
+}
+
+CondaUtils::Outputs condaRawTask(const QStringList& arguments, const CondaRun& run)
 {
     QProcess process;
-    condaRunProcess(process, arguments, environment, limits, nullptr);
+    condaRunProcess(process, arguments, run, nullptr);
     return {process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
@@ -103,18 +87,20 @@ void condaPost(PackageOutputDialog* dialog, const char* slot, const QString& tex
     QMetaObject::invokeMethod(dialog, slot, Qt::QueuedConnection, Q_ARG(QString, text));
 }
 
-int condaOutputTask(const QStringList& arguments, const QProcessEnvironment& environment, const CondaLimits& limits,
-                    PackageOutputDialog* dialog, const std::atomic<bool>* cancelled)
+int condaOutputTask(const QStringList& arguments, const CondaRun& run, PackageOutputDialog* dialog,
+                    const std::atomic<bool>* cancelled)
 {
     QProcess process;
-    QObject::connect(&process, &QProcess::readyReadStandardOutput, [&process, dialog] {
-        condaPost(dialog, "append", QString::fromUtf8(process.readAllStandardOutput()));
+    const QString secret = run.secret;
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, [&process, dialog, secret] {
+        condaPost(dialog, "append", CondaUtils::scrub(QString::fromUtf8(process.readAllStandardOutput()), secret));
     });
-    QObject::connect(&process, &QProcess::readyReadStandardError, [&process, dialog] {
-        condaPost(dialog, "append", QStringLiteral("STDERR: ") + QString::fromUtf8(process.readAllStandardError()));
+    QObject::connect(&process, &QProcess::readyReadStandardError, [&process, dialog, secret] {
+        condaPost(dialog, "append",
+                  QStringLiteral("STDERR: ") + CondaUtils::scrub(QString::fromUtf8(process.readAllStandardError()), secret));
     });
     qInfo().noquote() << "conda started";
-    const bool ok = condaRunProcess(process, arguments, environment, limits, cancelled);
+    const bool ok = condaRunProcess(process, arguments, run, cancelled);
     qInfo().noquote() << "conda finished";
     QMetaObject::invokeMethod(dialog, "setState", Qt::QueuedConnection, Q_ARG(int, PackageOutputDialog::Finished));
     const int code = ok ? process.exitCode() : kFailedExitCode;
@@ -125,18 +111,6 @@ int condaOutputTask(const QStringList& arguments, const QProcessEnvironment& env
         condaPost(dialog, "appendBold", CondaUtils::tr(kSuccessLine));
     }
     return code;
-}
-
-// Waits for the task on the GUI thread: windows repaint and queued calls run, user input waits.
-template <typename T> T condaAwait(const QFuture<T>& future)
-{
-    QFutureWatcher<T> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcher<T>::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(future);
-    if (!future.isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return future.result();
 }
 
 void condaLogExec(const QStringList& arguments)
@@ -164,13 +138,24 @@ bool CondaUtils::isInstalled()
 
 QString CondaUtils::condaExecutable() { return condaHome() + QLatin1String(kEntryPoint); }
 
-QString CondaUtils::commandLine(const QStringList& arguments)
+QString CondaUtils::scrub(const QString& text, const QString& secret)
 {
     static const QRegularExpression userPassword(QStringLiteral("(://[^/:@\\s]*:)[^@/\\s]*@"));
+    QString scrubbed = text;
+    scrubbed.replace(userPassword, QStringLiteral("\\1****@"));
+    if (!secret.isEmpty()) {
+        scrubbed.replace(secret, QStringLiteral("****"));
+        scrubbed.replace(QString::fromLatin1(QUrl::toPercentEncoding(secret)), QStringLiteral("****"));
+    }
+    return scrubbed;
+}
+
+QString CondaUtils::commandLine(const QStringList& arguments)
+{
     QString line = condaExecutable();
     for (const QString& argument : arguments)
         line += QLatin1Char(' ') + argument;
-    return line.replace(userPassword, QStringLiteral("\\1****@"));
+    return scrub(line, QString());
 }
 
 QProcessEnvironment CondaUtils::processEnvironment(const QString& condarc)
@@ -178,7 +163,7 @@ QProcessEnvironment CondaUtils::processEnvironment(const QString& condarc)
     static const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
     QProcessEnvironment environment = system;
     const QString home = condaHome();
-    environment.insert(QStringLiteral("ORVEXHOME"), QDir::fromNativeSeparators(condaWorkingFolder()));
+    environment.insert(QStringLiteral("ORVEXHOME"), QDir::fromNativeSeparators(condaHomeFolder()));
     environment.insert(QStringLiteral("CONDA_PREFIX"), home);
     environment.insert(QStringLiteral("CONDA_EXE"), condaExecutable());
     environment.insert(QStringLiteral("CONDA_PYTHON_EXE"), home + QStringLiteral("/bin/python"));
@@ -190,13 +175,12 @@ QProcessEnvironment CondaUtils::processEnvironment(const QString& condarc)
 
 QByteArray CondaUtils::raw(const QStringList& arguments, const QString& condarc)
 {
-    const QProcessEnvironment environment = processEnvironment(condarc);
-    const CondaLimits limits = condaLimits();
+    const CondaRun run = condaPrepareRun(arguments, condarc);
     condaLogExec(arguments);
-    const Outputs outputs =
-        condaAwait(QtConcurrent::run([arguments, environment, limits] { return condaRawTask(arguments, environment, limits); }));
-    qInfo().noquote() << "CondaStandardOut: " + QString::fromUtf8(outputs.standardOutput);
-    qInfo().noquote() << "CondaStandardError: " + QString::fromUtf8(outputs.standardError);
+    const Outputs outputs = condaAwait(QtConcurrent::run([arguments, run] { return condaRawTask(arguments, run); }),
+                                        QEventLoop::ExcludeUserInputEvents);
+    qInfo().noquote() << "CondaStandardOut: " + scrub(QString::fromUtf8(outputs.standardOutput), run.secret);
+    qInfo().noquote() << "CondaStandardError: " + scrub(QString::fromUtf8(outputs.standardError), run.secret);
     return outputs.standardOutput;
 }
 
@@ -232,10 +216,12 @@ QJsonDocument CondaUtils::json(const QStringList& arguments, const QString& cond
     } else {
         error = jsonErrorText(document, &reported);
         if (reported)
-            qInfo().noquote() << "CondaError: " + QString::fromUtf8(document.toJson(QJsonDocument::Compact));
+            qInfo().noquote() << "CondaError: "
+                                     + scrub(QString::fromUtf8(document.toJson(QJsonDocument::Compact)),
+                                             credentials().password);
     }
     if (!error.isEmpty()) {
-        PackageErrorDialog dialog(commandLine(arguments), error, nullptr);
+        PackageErrorDialog dialog(commandLine(arguments), scrub(error, credentials().password), nullptr);
         dialog.exec();
     }
     return document;
@@ -249,14 +235,13 @@ bool CondaUtils::isSuccess(const QJsonDocument& document)
 
 int CondaUtils::runWithOutput(const QStringList& arguments, QWidget* parent, const QString& condarc)
 {
-    const QProcessEnvironment environment = processEnvironment(condarc);
-    const CondaLimits limits = condaLimits();
+    const CondaRun run = condaPrepareRun(arguments, condarc);
     condaLogExec(arguments);
     PackageOutputDialog dialog(parent);
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     QObject::connect(&dialog, &PackageOutputDialog::cancel, [cancelled] { cancelled->store(true); });
-    QFuture<int> future = QtConcurrent::run([arguments, environment, limits, &dialog, cancelled] {
-        return condaOutputTask(arguments, environment, limits, &dialog, cancelled.get());
+    QFuture<int> future = QtConcurrent::run([arguments, run, &dialog, cancelled] {
+        return condaOutputTask(arguments, run, &dialog, cancelled.get());
     });
     dialog.exec();
     // The task posts to the dialog without waiting on this thread, so it ends; the dialog outlives it.

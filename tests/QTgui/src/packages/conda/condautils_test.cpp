@@ -2,6 +2,8 @@
 // Not conda: the script prints the canned answer each test gives it.
 #include "packages/conda/condautils.h"
 
+#include "fakeconda.h"
+
 #include "app/appsettings.h"
 #include "gfx/preferencesdata.h"
 #include "packages/conda/packageerrordialog.h"
@@ -23,103 +25,10 @@
 
 namespace {
 
-constexpr int kPollMs = 20;       // how often the test looks for the modal dialog
 constexpr int kShortLimitMs = 300; // a finish limit the hanging fake conda exceeds
 
-QMutex logLock;
-QStringList logLines;
-
-void captureLog(QtMsgType, const QMessageLogContext&, const QString& message)
+class CondaRunner : public FakeConda
 {
-    QMutexLocker lock(&logLock);
-    logLines << message;
-}
-
-QString loggedText()
-{
-    QMutexLocker lock(&logLock);
-    return logLines.join('\n');
-}
-
-class CondaRunner : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(home_.isValid());
-        QDir(home_.path()).mkpath("condabin");
-        PreferencesData::instance().setValue(PreferencesData::OptCondaHome, home_.path());
-        setLimits(5000, 20000);
-        {
-            QMutexLocker lock(&logLock);
-            logLines.clear();
-        }
-        previous_ = qInstallMessageHandler(captureLog);
-    }
-    void TearDown() override
-    {
-        qInstallMessageHandler(previous_);
-        std::unique_ptr<QSettings> settings(createSettings());
-        settings->remove(settingsKey(CondaUtils::kStartTimeoutKey));
-        settings->remove(settingsKey(CondaUtils::kFinishTimeoutKey));
-    }
-
-    static void setLimits(int startMs, int finishMs)
-    {
-        std::unique_ptr<QSettings> settings(createSettings());
-        settings->setValue(settingsKey(CondaUtils::kStartTimeoutKey), startMs);
-        settings->setValue(settingsKey(CondaUtils::kFinishTimeoutKey), finishMs);
-    }
-
-    // The fake conda: records arguments and environment, then runs body.
-    void writeConda(const QString& body)
-    {
-        QFile file(home_.filePath("condabin/conda"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$CONDA_PREFIX/args.txt\"\nenv > \"$CONDA_PREFIX/env.txt\"\n"
-                    + body + "\n").toUtf8());
-        file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    // Prints answer as conda's standard output.
-    void answer(const QByteArray& text)
-    {
-        QFile file(home_.filePath("answer.txt"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-        writeConda("cat \"$CONDA_PREFIX/answer.txt\"");
-    }
-    QStringList recorded(const QString& name) const
-    {
-        QFile file(home_.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-    }
-
-    QTemporaryDir home_;
-    QtMessageHandler previous_ = nullptr;
-};
-
-// Runs action on every modal dialog of type T that shows up while the test's call runs.
-template <typename T> class ModalWatch
-{
-public:
-    explicit ModalWatch(std::function<void(T*)> action)
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this, action] {
-            if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-                ++seen_;
-                action(dialog);
-            }
-        });
-        timer_.start(kPollMs);
-    }
-    int seen() const { return seen_; }
-
-private:
-    QTimer timer_;
-    int seen_ = 0;
 };
 
 } // namespace
@@ -158,10 +67,7 @@ TEST_F(CondaRunner, JsonAnswers)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer.toStdString());
         answer(c.answer);
-        {
-            QMutexLocker lock(&logLock);
-            logLines.clear();
-        }
+        clearLog();
         QString command, error;
         ModalWatch<PackageErrorDialog> watch([&](PackageErrorDialog* dialog) {
             command = dialog->command();
