@@ -37,5 +37,8 @@ int rs_orvex_string_data(void* workspace, const char* path, const char* encoding
                          int32_t* messageCount, void** strings, int32_t* rows, int32_t* columns,
                          const double* rowRange, const double* columnList, int32_t columnCount);
 int rs_orvex_context_close(RsContext* context);
+// The stop test asked every RS_STOP_VALUES values a read hands over (row counting included); a
+// nonzero answer ends the read as failed. Null: never asked.
+void rs_orvex_set_stop_test(int (*test)(void));
 
 } // extern "C"
