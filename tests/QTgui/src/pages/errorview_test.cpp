@@ -84,6 +84,12 @@ TEST(ErrorHtml, TextBecomesEscapedHtml)
         EXPECT_EQ(errorTextToHtml(QString::fromLatin1(c.text), c.blanks), QString::fromLatin1(c.html)) << c.name;
 }
 
+TEST(ErrorHtml, BackslashesOfAMessageAndItsDetailStandOnce)
+{
+    const QString html = errorBlockHtml(report(ERR_KIND_ERROR, 0, "cannot open", "", 0, "C:\\data\\x.csv")).html;
+    EXPECT_TRUE(html.contains(QLatin1String("cannot&nbsp;open&nbsp;'C:\\data\\x.csv'"))) << html.toStdString();
+}
+
 TEST(ErrorHtml, ATracebackLineShowsItsSourceLine)
 {
     QTemporaryDir folder;
