@@ -4,7 +4,7 @@
 #include "gfx/graphsettingsapply.h"
 #include "gfx/graphsettingswidget.h"
 
-#include "model/graphicsutil.h"
+#include "graphfixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,20 +21,9 @@ namespace {
 
 using F = GfxWindow;
 
-struct GraphDeleter {
-    void operator()(qwtGraph* g) const { GraphicsUtil::clearGraph(g); }
-};
-using Graph = std::unique_ptr<qwtGraph, GraphDeleter>;
+using Graph = GraphPtr;
 
-Graph makeGraph(std::initializer_list<int> types) {
-    Graph g(GraphicsUtil::createGraph(int(types.size())));
-    int i = 0;
-    for (int t : types) {
-        g->curves[i].groupId = int16_t(i + 1); // each its own group
-        g->curves[i++].graphType = t;
-    }
-    return g;
-}
+Graph makeGraph(std::initializer_list<int> types) { return fixtureGraph(types); }
 
 QStringList topLabels(const SettingRows& rows) {
     QStringList out;
