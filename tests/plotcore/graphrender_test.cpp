@@ -35,7 +35,8 @@ namespace {
 constexpr double MM_PER_POINT = 25.4 / 72;
 constexpr double POINT_MM = 0.36; // the page box is written in whole points
 
-// A 640 x 480 container with one XY graph whose layout fills the scene, legend text "series".
+// A 640 x 480 container with one XY graph whose layout fills the scene: a red line, both axes
+// shown, legend text "series".
 std::unique_ptr<GraphicsContainer> graphContainer(double layoutWidth = 1) {
     auto c = std::make_unique<GraphicsContainer>();
     c->resize(640, 480);
@@ -44,6 +45,10 @@ std::unique_ptr<GraphicsContainer> graphContainer(double layoutWidth = 1) {
     g->layoutHeight = 1;
     fixtureText(g->curves[0].legText, sizeof g->curves[0].legText, "series");
     fixtureText(g->bgColor, sizeof g->bgColor, "#ffffff");
+    fixtureText(g->curves[0].lineColor, sizeof g->curves[0].lineColor, "#ff0000");
+    g->curves[0].lineThickness = 3;
+    g->curves[0].lineStyle = 1;
+    g->xAxis[0].show = g->yAxis[0].show = 2; // "Always"
     c->addGraph(g.get());
     return c;
 }
@@ -200,6 +205,7 @@ TEST_F(GraphRenderTest, APngOfGraphLegendAndTextBoxMatchesItsScene) {
                                          sceneRect.height())),
               0)
         << "between the graph and the text box";
+    EXPECT_GT(countPixels(image, graph, QColor("#ff0000")), 0) << "the graph's line";
     for (OVProxyWidget* item : {graphs[0], legend, text}) {
         const QRectF r = item->sceneBoundingRect();
         EXPECT_GT(countPixels(image, r), r.width() * r.height() / 2) << int(item->itemType());
