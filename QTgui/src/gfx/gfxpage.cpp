@@ -155,8 +155,8 @@ int GfxPage::processAddCurves(qwtGraph* graph) {
     if (!c) return processGraph(graph);
     const bool fits = c->canAdd(graph);
     GfxWindow* window = c->lastWindow();
+    if (!window) return processGraph(graph);
     if (!c->is3D()) {
-        if (!window) return processGraph(graph);
         if (!fits) {
             newGraphicsContainer();
             return processGraph(graph);

@@ -1,42 +1,22 @@
 // The graphics page offscreen over the pages' test host: the intake's results and tab rules,
 // curves that need a new tab, annotations and their stacking, the scene-mode actions, the
 // settings placeholder and the undocking while a program is debugged. Not 3-D graphs (Xvfb).
-#include "gfx/gfxpage.h"
+#include "gfxpagefixture.h"
 
 #include "app/objectregistry.h"
-#include "container/graphicscontainer.h"
 #include "gfx/graphsettingswidget.h"
-#include "gfx/preferencesdata.h"
 #include "graphfixture.h"
-#include "pagefixture.h"
 #include "pages/ovdockwidget.h"
 
 #include <QLabel>
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <algorithm>
 
 namespace {
 
 using P = PreferencesData;
-
-struct GfxPageFixture {
-    MainWindow host;
-    std::unique_ptr<GfxPage> page;
-    GfxPageFixture() {
-        P::instance().setValue(P::GfxNewGraphTabBehavior, P::GraphTabReuseTab);
-        P::instance().setValue(P::GfxNewGraphNotification, P::GraphNotificationNone);
-        page = std::make_unique<GfxPage>(&host);
-        host.pages << page.get();
-        new TestPage(&host, "Command"); // a docked page for the graphics page to undock beside
-        GfxPrompts prompts;
-        prompts.critical = prompts.warning = [](QWidget*, const QString&) {};
-        page->setPrompts(prompts);
-    }
-    int tabs() const { return page->allDocuments().size(); }
-    GraphicsContainer* active() const { return qobject_cast<GraphicsContainer*>(page->activeDocument()); }
-};
 
 // Three rectangles at fractions of the scene.
 struct Rectangles {
