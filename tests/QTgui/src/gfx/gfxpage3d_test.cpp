@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-
 TEST(GfxPage3D, CurvesJoinTheSurfaceAndAnnotationsAreRefused) {
     GfxPageFixture f(true);
     GraphPtr surface = surfaceGraph({0, 1, 2}, {0, 1});
