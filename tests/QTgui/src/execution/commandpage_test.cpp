@@ -220,6 +220,49 @@ TEST_F(CommandPageTest, UpDownAndPrefixSearchRecallCommands)
     EXPECT_EQ(input(), QStringLiteral("a = 2;")); // a new prefix starts from the newest
 }
 
+TEST_F(CommandPageTest, UpOnAnEmptyHistoryEmptiesTheInputAndDownBringsItBack)
+{
+    type(QStringLiteral("half typed"));
+    key(Qt::Key_Up);
+    EXPECT_EQ(input(), QString());
+    key(Qt::Key_Down);
+    EXPECT_EQ(input(), QStringLiteral("half typed"));
+
+    page->addHistoryItem(QStringLiteral("pl = 1;"), QDateTime::currentSecsSinceEpoch(), -1, true);
+    output()->clearInput();
+    type(QStringLiteral("pl"));
+    key(Qt::Key_PageUp, Qt::ControlModifier); // scrolls; the history is not searched
+    EXPECT_EQ(input(), QStringLiteral("pl"));
+}
+
+TEST_F(CommandPageTest, CopyingAndDeletingHistoryItems)
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    QTreeWidgetItem* a = page->addHistoryItem(QStringLiteral("a = 1"), now, -1, true);
+    QTreeWidgetItem* b = page->addHistoryItem(QStringLiteral("b = 2;"), now, -1, true);
+    page->addHistoryItem(QStringLiteral("c = 3"), now, -1, true);
+    page->history()->clearSelection();
+    a->setSelected(true);
+    b->setSelected(true);
+    page->copyHistoryItemsToClipboard();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("a = 1; \r\nb = 2;"));
+    page->deleteSelectedHistoryItems();
+    EXPECT_EQ(page->commandHistory(), QStringList{"c = 3"});
+}
+
+TEST_F(CommandPageTest, PasteGoesToTheInputWithTheCaretBehindIt)
+{
+    ASSERT_TRUE(run(QStringLiteral("print \"out\";")));
+    output()->setCursorPosition(0, 0);
+    QApplication::clipboard()->setText(QStringLiteral("x = 1;\ny = 22;"));
+    page->pgmPaste();
+    EXPECT_EQ(input(), QStringLiteral("x = 1;\ny = 22;"));
+    int line = 0, index = 0;
+    output()->getCursorPosition(&line, &index);
+    EXPECT_EQ(line, output()->promptLineNumber() + 1);
+    EXPECT_EQ(index, 7);
+}
+
 TEST_F(CommandPageTest, AMultiLineCommandShowsItsFirstLineAndTheWholeInItsTip)
 {
     QTreeWidgetItem* item = page->addHistoryItem(QStringLiteral("a = 1;\nb = 2;\nc = 3;"), QDateTime::currentSecsSinceEpoch(), -1, true);

@@ -3,6 +3,7 @@
 // Not the page frame (orvexpage_test.cpp).
 #include "pagefixture.h"
 
+#include "base/errortable.h"
 #include "base/fmterror.h"
 #include "execution/commandaction.h"
 #include "execution/hostinterfaces.h"
@@ -47,7 +48,7 @@ const QString TEXT_CELL = QStringLiteral("</td><td style=\"padding: 12px 12px 6p
 
 TEST(ErrorHtml, AnErrorWithNumberGivesTheBoxedBlockAndARule)
 {
-    const formatted_error r = report(ERR_KIND_ERROR, 35, "Argument too large");
+    const formatted_error r = report(ERR_KIND_ERROR, ERR_ARGUMENT_TOO_LARGE, "Argument too large");
     EXPECT_EQ(errorBlockHtml(r).html,
               TABLE_OPEN + "<img src=\"qrc:/images/statuserror.png\" style=\"vertical-align:middle;\"/>" + TEXT_CELL
                   + "<b>V0035</b>&nbsp;:&nbsp;Argument&nbsp;too&nbsp;large</td></tr></table><hr>");
@@ -84,6 +85,12 @@ TEST(ErrorHtml, TextBecomesEscapedHtml)
         EXPECT_EQ(errorTextToHtml(QString::fromLatin1(c.text), c.blanks), QString::fromLatin1(c.html)) << c.name;
 }
 
+TEST(ErrorHtml, BackslashesOfAMessageAndItsDetailStandOnce)
+{
+    const QString html = errorBlockHtml(report(ERR_KIND_ERROR, 0, "cannot open", "", 0, "C:\\data\\x.csv")).html;
+    EXPECT_TRUE(html.contains(QLatin1String("cannot&nbsp;open&nbsp;'C:\\data\\x.csv'"))) << html.toStdString();
+}
+
 TEST(ErrorHtml, ATracebackLineShowsItsSourceLine)
 {
     QTemporaryDir folder;
@@ -116,13 +123,13 @@ protected:
 TEST_F(PageErrorTest, ALocatedReportLinksTheFileAndMarksLinesFromOne)
 {
     QSignalSpy markers(&page, &OrvexPage::requestLineMarker);
-    formatted_error atZero = report(ERR_KIND_ERROR, 12, "bad", "/work/a.src", 0);
+    formatted_error atZero = report(ERR_KIND_ERROR, ERR_INVALID_DRIVE_SPECIFIER, "bad", "/work/a.src", 0);
     page.appendError(&atZero);
     EXPECT_TRUE(page.pendingErrorHtml().contains(QLatin1String(" [<a style=\"cursor: pointer;\" "
                                                                "href=\"file:///work/a.src#0\"><i>a.src</i></a>]")));
     EXPECT_EQ(markers.size(), 0);
 
-    formatted_error atFive = report(ERR_KIND_ERROR, 12, "bad", "/work/a.src", 5);
+    formatted_error atFive = report(ERR_KIND_ERROR, ERR_INVALID_DRIVE_SPECIFIER, "bad", "/work/a.src", 5);
     page.appendError(&atFive);
     ASSERT_EQ(markers.size(), 1);
     EXPECT_EQ(markers.first().at(0).toString(), QStringLiteral("/work/a.src"));
