@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "csvload.h"
+#include "scratchdir.h"
 
 extern "C" int dlcsvload(void*, void*, void*, void*, void*, void*, void*, void*, void*, void*, void*, void*, void*,
                          void*, void*, void*, void*, void*, void*, void*, void*, void*, void*, void*, void*, void*,
@@ -68,19 +69,8 @@ struct Call {
 
 class CsvLoad : public ::testing::Test {
 protected:
-    std::filesystem::path dir;
-    void SetUp() override {
-        char tmpl[] = "csvload_XXXXXX";
-        dir = std::filesystem::absolute(mkdtemp(tmpl));
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string file(const std::string& text, const char* name = "a.csv") {
-        const std::string p = (dir / name).string();
-        FILE* f = std::fopen(p.c_str(), "wb");
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-        return p;
-    }
+    ScratchDir scratch{"csvload"};
+    std::string file(const std::string& text) { return scratch.write("a.csv", text); }
 };
 
 TEST_F(CsvLoad, HeaderCallThenDataCallWithKnownColumns) {
@@ -158,7 +148,7 @@ TEST_F(CsvLoad, RowWindowsAndUnknownColumns) {
 
 TEST_F(CsvLoad, FailuresKeepTheirErrorTable) {
     Call missing;
-    missing.path = (dir / "none.csv").string();
+    missing.path = scratch.path("none.csv");
     EXPECT_EQ(missing.run(), CSV_CANNOT_OPEN);
     EXPECT_EQ(missing.nErr, 2);
     EXPECT_EQ(texts(missing.msgs, 4)[2], "Cannot open file");
