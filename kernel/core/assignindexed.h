@@ -22,11 +22,11 @@ int32_t vmAssignIndexed(Workspace* ws, ExecState* exec, ValueCell* stack, FreedB
 // indexes in range. Null where vmAssignIndexed must take the store. Inline: the executor's own case.
 [[gnu::always_inline]] inline double* vmElementStorePlace(Workspace* ws, const ExecState* exec, ValueCell* stack, const ValueCell* value,
                                                       const ValueCell* list, const ValueCell* target, int32_t top) {
-    if (!idxIsCellList(list) || valType(value) != VT_SCALAR || (value->flags & VF_METADATA)) return nullptr;
-    if ((target->flags & (VF_REFERENCE | VF_INDEXED)) != (VF_REFERENCE | VF_INDEXED)) return nullptr;
     const CallFrame* frame = exec->frame;
     const int32_t base = frame ? frame->top : 0;
-    if (top - 2 <= base) return nullptr;
+    if (top - 2 <= base) return nullptr; // before any read of the two cells under the value
+    if (!idxIsCellList(list) || valType(value) != VT_SCALAR || (value->flags & VF_METADATA)) return nullptr;
+    if ((target->flags & (VF_REFERENCE | VF_INDEXED)) != (VF_REFERENCE | VF_INDEXED)) return nullptr;
     const uint32_t form = valType(target);
     ValueCell* place;
     if (form == OPC_MAT) {

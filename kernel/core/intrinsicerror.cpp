@@ -48,7 +48,7 @@ void vmComposeIntrinsicText(char* buf, size_t size, int32_t opcode, const char* 
 
 int32_t vmIntrinsicReportv(ExecState* exec, int32_t opcode, const char* opName, bool hasArg,
                            int32_t argPos, int32_t error, const char* fmt, va_list ap) {
-    if (error == 0) return VM_REPORTED;
+    if (error == 0 || error == ERR_USER_INTERRUPT) return VM_REPORTED; // a stop: the executor reports it
     char text[VM_INTRINSIC_TEXT_LEN];
     vmComposeIntrinsicText(text, sizeof text, opcode, opName, hasArg, argPos, fmt, ap);
     if (exec)

@@ -175,17 +175,3 @@ StrIntHash* tbbIntStrHashReverseMapShallow(const IntStrHash* map) {
 }
 
 void tbbGenericStrIntHashFree(StrIntHash* map) { delete map; }
-
-void tbb_sort_struct_ints(int32_t (*pairs)[2], int64_t n) {
-    if (!pairs || n <= 1) return;
-    struct Pair {
-        int32_t a, b;
-    };
-    auto* p = reinterpret_cast<Pair*>(pairs);
-    std::stable_sort(p, p + n, [](const Pair& x, const Pair& y) { return x.a < y.a; });
-}
-
-void tbb_sort_sa_list(const char** texts, int64_t n) {
-    if (!texts || n <= 1) return;
-    std::sort(texts, texts + n, [](const char* x, const char* y) { return std::strcmp(x, y) < 0; });
-}

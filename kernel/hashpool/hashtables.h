@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "hashpool/sort.h" // SortStopTest
+
 constexpr int32_t HASHPOOL_ABSENT = -2147483648; // Value and KeyFromValue of an absent key
 
 // Seeded 64-bit hash of bytes: equal for equal input and seed. Row keys chain it, each field's
@@ -48,7 +50,7 @@ int64_t tbbGenericStrIntHashSize(const StrIntHash* map);
 StrIntHash* tbbIntStrHashReverseMapShallow(const IntStrHash* map);
 void tbbGenericStrIntHashFree(StrIntHash* map);
 
-// n pairs of 32-bit integers ascending by the first (stable).
-void tbb_sort_struct_ints(int32_t (*pairs)[2], int64_t n);
-// n text pointers ascending by their bytes.
-void tbb_sort_sa_list(const char** texts, int64_t n);
+// n pairs of 32-bit integers ascending by the first (stable). SORT_DONE or SORT_STOPPED.
+int32_t tbb_sort_struct_ints(int32_t (*pairs)[2], int64_t n, SortStopTest stop = nullptr);
+// n text pointers ascending by their bytes. SORT_DONE or SORT_STOPPED.
+int32_t tbb_sort_sa_list(const char** texts, int64_t n, SortStopTest stop = nullptr);

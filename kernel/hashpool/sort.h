@@ -45,5 +45,9 @@ constexpr int32_t SORT_STOPPED = 1; // the elements are reordered but not sorted
 int32_t tbb_sort(double* data, int64_t n, int32_t hasNan, SortStopTest stop = nullptr);
 // Sorts n records by key in the order of tbb_sort; equal keys stay in position order.
 int32_t tbb_sort_struct(SortKeyRecord* records, int64_t n, int32_t flags, SortStopTest stop = nullptr);
+// Three-way order of two keys (negative, zero, positive), a strict weak order.
+using SortKeyOrder = int (*)(double a, double b);
+// Sorts n records by order; equal keys stay in position order. SORT_DONE or SORT_STOPPED.
+int32_t tbb_sort_struct_by(SortKeyRecord* records, int64_t n, SortKeyOrder order, SortStopTest stop = nullptr);
 // The same, keeping records of equal keys in position order by contract.
 int32_t tbb_sort_struct_robust(SortKeyRecord* records, int64_t n, int32_t flags, SortStopTest stop = nullptr);

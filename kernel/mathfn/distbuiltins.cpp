@@ -2,10 +2,12 @@
 // operands to the largest extents, one kernel call per element. Not the kernels themselves.
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 #include "values/blockalloc.h"
 #include "core/stackwhack.h"
 #include "core/callsupport.h"
+#include "state/interrupts.h"
 #include "values/valuecell.h"
 #include "mathfn/ewframe.h"
 #include "mathfn/disthandlers.h"
@@ -75,6 +77,10 @@ int32_t distApply(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet*
         const double* p[MAX_OPERANDS];
         for (int32_t i = 0; i < n; ++i) p[i] = op[i].data + r * op[i].rowStep;
         for (int64_t c = 0; c < cols; ++c) {
+            if (engStopPoll()) { // every element: one may take a whole search
+                std::free(out);
+                return StackWhackError(ws, stack, freed, top, ERR_USER_INTERRUPT);
+            }
             if (k3) {
                 const double a = p[0][c * op[0].colStep], b = p[1][c * op[1].colStep], d = p[2][c * op[2].colStep];
                 *o++ = ewMissingA(a) || ewMissingA(b) || ewMissingA(d) ? missing : k3(a, b, d);

@@ -1,5 +1,6 @@
 // Dense solves of /: square systems by Crout, LAPACK or the real embedding of a complex system, and
 // least squares through the normal equations. Not the operator's dispatch.
+#include "state/interrupts.h"
 #include "operators/densesolve.h"
 
 #include <cmath>
@@ -81,7 +82,7 @@ int32_t realCroutSolve(ExecState* exec, ValueCell* b, ValueCell* A, SolveFailure
     exec->linalg.detComplex = 0;
     if (st) {
         free(F), free(x), free(perm);
-        return singular(fail, SOLVE_TRAP_SINGULAR, ERR_SINGULAR);
+        return st == LU_STOPPED ? ERR_USER_INTERRUPT : singular(fail, SOLVE_TRAP_SINGULAR, ERR_SINGULAR);
     }
     croutSolve(F, static_cast<const double*>(b->data), x, perm, n, 1);
     free(F), free(perm);
@@ -198,7 +199,7 @@ int32_t squareSolveMulti(ExecState* exec, ValueCell* b, ValueCell* A) {
         const int32_t st = croutFactor(F, perm, n, 1, &det, &detComplex, exec->linalg.croutTol);
         exec->linalg.detReal = det;
         exec->linalg.detComplex = 0;
-        if (st) rc = ERR_SINGULAR;
+        if (st) rc = st == LU_STOPPED ? ERR_USER_INTERRUPT : ERR_SINGULAR;
         else croutSolve(F, rhs, x, perm, n, k);
     } else {
         const lk_int N = n, K = k;
@@ -232,7 +233,7 @@ int32_t lsqCholeskySolve(ExecState* exec, ValueCell* rhs, ValueCell* normal, int
     const int64_t k = rhs->cols;
     if (n <= SOLVE_LSQ_OWN_MAX_N) {
         matCopyUpperToLower(a, n); // the upper triangle defines the matrix
-        if (cholFactorInPlace(exec, a, n)) return 1;
+        if (cholFactorInPlace(exec, a, n)) return engStopPoll() ? ERR_USER_INTERRUPT : 1;
         double* work = k > 1 ? static_cast<double*>(malloc(sizeof(double) * size_t(n))) : nullptr;
         if (k > 1 && !work) return ERR_NOMEM;
         cholSolveFactored(a, n, x, k, work);

@@ -1,6 +1,7 @@
 // SAS, Stata and SPSS files over ReadStat.
 #include "rsbridge/rsbridge.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +62,7 @@ struct LabelSet {
 // The error texts of a parse; every parse's context derives from it.
 struct ErrorSink {
     std::vector<std::string> errors;
+    int64_t values = 0; // handed over so far by this read, for the stop test
 };
 
 // What a pass over a file gathers.
@@ -141,7 +143,19 @@ readstat_parser_t* newParser(const std::string& encoding, std::vector<std::strin
 
 int onAnyVariable(int, readstat_variable_t*, const char*, void*) { return READSTAT_HANDLER_OK; }
 
+constexpr int64_t RS_STOP_VALUES = 1 << 16; // values between two stop tests: well under a millisecond
+std::atomic<int (*)(void)> stopTest{nullptr};
+
+// Whether the read is to end at a stop request: the test asked at the read's first value and
+// every RS_STOP_VALUES values after it.
+bool stopAsked(void* ctx) {
+    if (static_cast<ErrorSink*>(ctx)->values++ % RS_STOP_VALUES != 0) return false;
+    int (*test)(void) = stopTest.load(std::memory_order_relaxed);
+    return test && test() != 0;
+}
+
 int countRows(int obsIndex, readstat_variable_t*, readstat_value_t, void* ctx) {
+    if (stopAsked(ctx)) return READSTAT_HANDLER_ABORT;
     auto* info = infoOf(ctx);
     if (obsIndex + 1 > info->rows) info->rows = obsIndex + 1;
     return READSTAT_HANDLER_OK;
@@ -251,6 +265,7 @@ std::string numberText(double d) {
 }
 
 int onValue(int obsIndex, readstat_variable_t* v, readstat_value_t value, void* ctx) {
+    if (stopAsked(ctx)) return READSTAT_HANDLER_ABORT;
     auto* b = static_cast<Block*>(static_cast<ErrorSink*>(ctx));
     if (b->base < 0) b->base = obsIndex;
     const int64_t row = obsIndex - b->base;
@@ -600,5 +615,7 @@ int rs_orvex_context_close(RsContext* context) {
     delete context;
     return 0;
 }
+
+void rs_orvex_set_stop_test(int (*test)(void)) { stopTest.store(test); }
 
 } // extern "C"

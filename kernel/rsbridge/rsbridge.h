@@ -52,5 +52,8 @@ int rs_orvex_data_ex(void* workspace, const char* path, const char* catalog, con
                      int32_t* headerCount, const double* rowRange, const double* stringList, int32_t stringCount,
                      const double* numberList, int32_t numberCount, RsProgress progress, void* user);
 int rs_orvex_context_close(RsContext* context);
+// The stop test asked every RS_STOP_VALUES values a read hands over (row counting included); a
+// nonzero answer ends the read as failed. Null: never asked.
+void rs_orvex_set_stop_test(int (*test)(void));
 
 } // extern "C"

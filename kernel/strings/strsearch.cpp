@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "state/interrupts.h"
 #include "values/blockalloc.h"
 #include "state/callframe.h"
 #include "core/intrinsicerror.h"
@@ -431,6 +432,7 @@ int32_t intr_strreplace(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlo
         const uint64_t total = strElementCount(str);
         uint64_t k = 0, chars = 0;
         for (uint64_t i = 0; i < total; ++i) {
+            if (engStopPollAt(int64_t(i))) return StackWhackError(ws, stack, freed, top, ERR_USER_INTERRUPT);
             StrText t;
             strFromElement(str, i, &t);
             uint64_t c = strCountOccurrences(t.p, t.n, old.p, old.n);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "state/interrupts.h"
 #include "state/callframe.h"
 #include "core/callsupport.h"
 #include "base/kstrlist.h"
@@ -150,6 +151,10 @@ int32_t splitTokens(Workspace* ws, ExecState* st, const Rows& rows, ValueCell* o
     KStrList list;
     if (kstrlistInitSized(&list, R * c, SPLIT_POOL_START)) return ERR_NOMEM;
     for (uint64_t r = 0; r < R; ++r) {
+        if (engStopPollAt(int64_t(r))) {
+            kstrlistFree(&list);
+            return ERR_USER_INTERRUPT;
+        }
         StrText t = rows.at(r);
         uint64_t at = 0;
         if (int32_t e = splitReadRow(ws, st, &list, t, r, c, false, &at)) {
@@ -173,13 +178,18 @@ int32_t splitTokens(Workspace* ws, ExecState* st, const Rows& rows, ValueCell* o
     return 0;
 }
 
-// Delimiter splitting of every row; rows with fewer pieces are filled with empty strings.
+// Delimiter splitting of every row; rows with fewer pieces are filled with empty strings. 0, 30 or
+// ERR_USER_INTERRUPT.
 int32_t splitRowsByDelimiter(const Rows& rows, const StrText& dl, ValueCell* out) {
     const uint64_t R = rows.count();
     KStrList list;
     if (kstrlistInitSized(&list, R, SPLIT_POOL_START)) return ERR_NOMEM;
     uint64_t widest = 0;
     for (uint64_t r = 0; r < R; ++r) { // pieces counted first: the widest row decides the columns
+        if (engStopPollAt(int64_t(r))) {
+            kstrlistFree(&list);
+            return ERR_USER_INTERRUPT;
+        }
         StrText t = rows.at(r);
         KStrList scratch{};
         uint64_t n;

@@ -53,6 +53,7 @@ public:
     quint32 fingerprint() const;
     bool isModified() const { return d->fingerprint != fingerprint(); }
     int codeForLabel(const QString& label) const;
+    bool hasCode(int code) const { return d->codeIndex.contains(code); }
     QString displayLabelFor(const QString& label) const;
 
     const QList<CategoryEntry>& entries() const { return d->entries; }

@@ -34,6 +34,7 @@ public:
     void setTypeEditable(int column, bool editable) { typeEditable.insert(column, editable); }
     void resetColumns();
     void setSelection(const QItemSelection& selection) { this->selection = selection; }
+    AbstractSymbolModel* tableModel() const { return source; }
 
 signals:
     void headerNameChanged(int index, const QString& headerName);

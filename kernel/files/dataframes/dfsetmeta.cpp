@@ -29,6 +29,7 @@
 #include "files/dataframes/dfservices.h"
 #include "files/dataframes/dftext.h"
 #include "hashpool/hashtables.h"
+#include "state/interrupts.h"
 #include "state/workspace.h"
 
 namespace {
@@ -100,7 +101,8 @@ bool resolveColumns(const DfCall& c, ValueCell* x, ValueCell* ref, int64_t n, Se
     }
     std::vector<int32_t> pairs(2 * cols.size());
     for (size_t q = 0; q < cols.size(); ++q) pairs[2 * q] = int32_t(cols[q]), pairs[2 * q + 1] = int32_t(q);
-    tbb_sort_struct_ints(reinterpret_cast<int32_t(*)[2]>(pairs.data()), int64_t(cols.size()));
+    if (tbb_sort_struct_ints(reinterpret_cast<int32_t(*)[2]>(pairs.data()), int64_t(cols.size()), engStopPoll))
+        return *exit = c.fail(ref, ERR_USER_INTERRUPT), false;
     for (size_t q = 0; q < cols.size(); ++q) out->col.push_back(pairs[2 * q]), out->pos.push_back(pairs[2 * q + 1]);
     return true;
 }
@@ -177,13 +179,15 @@ int32_t normalizeColumn(double* d, int64_t rows, int64_t cols, int64_t j, const 
 }
 
 // Labels from the values of a column: "%.15g" texts (date texts for an old date record),
-// distinct non-empty texts sorted and numbered from 0, values replaced by codes. 0 or 30.
+// distinct non-empty texts sorted and numbered from 0, values replaced by codes. 0, 30 or
+// ERR_USER_INTERRUPT.
 int32_t buildLabelsFromValues(Workspace* ws, double* d, int64_t rows, int64_t cols, int64_t j,
                               const ColumnMetadata* old, IntStrHash** out) {
     try {
         std::vector<std::string> text(static_cast<size_t>(rows));
         std::vector<char> has(static_cast<size_t>(rows), 0);
         for (int64_t i = 0; i < rows; ++i) {
+            if (engStopPollAt(i)) return ERR_USER_INTERRUPT;
             const double v = d[i * cols + j];
             if (isSpecial(v)) continue;
             char buf[256];
@@ -206,7 +210,7 @@ int32_t buildLabelsFromValues(Workspace* ws, double* d, int64_t rows, int64_t co
         for (int64_t i = 0; i < rows; ++i)
             if (has[size_t(i)] == 1 && !text[size_t(i)].empty() && code.emplace(text[size_t(i)], 0).second) {}
         for (auto& kv : code) distinct.push_back(kv.first.c_str());
-        tbb_sort_sa_list(distinct.data(), int64_t(distinct.size()));
+        if (tbb_sort_sa_list(distinct.data(), int64_t(distinct.size()), engStopPoll)) return ERR_USER_INTERRUPT;
         IntStrHash* map = tbbIntStrHashCreateN(int64_t(distinct.size()));
         if (!map) return ERR_NOMEM;
         for (size_t k = 0; k < distinct.size(); ++k) {

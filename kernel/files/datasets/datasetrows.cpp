@@ -13,6 +13,7 @@
 #include "files/io/fileio.h"
 #include "files/io/filetable.h"
 #include "files/hdf5/h5data.h"
+#include "state/interrupts.h"
 #include "state/workspace.h"
 
 namespace {
@@ -24,6 +25,26 @@ bool isDataset(int32_t kind) {
 bool isMatrixFile(int32_t kind) {
     return kind == FILE_KIND_MATRIX_V96 || kind == FILE_KIND_MATRIX_V92 || kind == FILE_KIND_MATRIX_OLD_A ||
            kind == FILE_KIND_MATRIX_OLD_B;
+}
+
+constexpr int64_t READ_STOPPED = -2;
+
+// fileTableRead in pieces of FILEIO_PIECE bytes with a stop poll before each: the total read,
+// -1 when a read fails, or READ_STOPPED at a stop request (the file back at the record's position).
+int64_t readPolled(Workspace* ws, int32_t slot, uint8_t* buf, uint64_t size) {
+    uint64_t done = 0;
+    while (done < size) {
+        if (engStopPoll()) {
+            fileTableSeek(ws, slot, ws->files[slot].position, 0);
+            return READ_STOPPED;
+        }
+        const uint64_t piece = size - done < FILEIO_PIECE ? size - done : FILEIO_PIECE;
+        const int64_t got = fileTableRead(ws, slot, buf + done, piece);
+        if (got < 0) return done ? int64_t(done) : -1;
+        done += uint64_t(got);
+        if (uint64_t(got) < piece) break;
+    }
+    return int64_t(done);
 }
 
 // Matrix files opened as data sets (read-only doubles) read and seek as data sets do.
@@ -124,10 +145,10 @@ int32_t readRows(Workspace* ws, int32_t slot, int64_t n, ValueCell* out) {
     if (!complex) {
         const uint64_t offset = elements * 8 - size;
         auto* raw = reinterpret_cast<uint8_t*>(d) + offset;
-        const int64_t got = size ? fileTableRead(ws, slot, raw, size) : 0;
+        const int64_t got = size ? readPolled(ws, slot, raw, size) : 0;
         if (got <= 0) {
             std::free(d);
-            return ERR_READ_PAST_END_FILE;
+            return got == READ_STOPPED ? ERR_USER_INTERRUPT : ERR_READ_PAST_END_FILE;
         }
         r.position += got;
         rowsRead = uint64_t(got) / rowSize;
@@ -139,11 +160,11 @@ int32_t readRows(Workspace* ws, int32_t slot, int64_t n, ValueCell* out) {
             std::free(d);
             return ERR_NOMEM;
         }
-        const int64_t got = size ? fileTableRead(ws, slot, raw, size) : 0;
+        const int64_t got = size ? readPolled(ws, slot, raw, size) : 0;
         if (got <= 0) {
             std::free(raw);
             std::free(d);
-            return ERR_READ_PAST_END_FILE;
+            return got == READ_STOPPED ? ERR_USER_INTERRUPT : ERR_READ_PAST_END_FILE;
         }
         r.position += got;
         rowsRead = uint64_t(got) / rowSize;

@@ -10,6 +10,7 @@
 
 #include <sys/types.h>
 
+#include "state/interrupts.h"
 #include "values/blockalloc.h"
 #include "base/errortable.h"
 #include "core/opcodes.h"
@@ -148,9 +149,14 @@ int32_t readLines(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet*
     if (!readerBegin(&call, ws, st, stack, freed, frame, top, opcode, true, &fp, &n, &exit)) return exit;
     std::vector<char> chars;
     std::vector<StrArrayEntry> lines;
+    const long start = std::ftell(fp);
     try {
         int32_t err = 0;
         while (lines.size() < n) {
+            if (engStopPollAt(int64_t(lines.size()))) { // the stream back where the read began
+                if (start >= 0) std::fseek(fp, start, SEEK_SET);
+                return call.fail(nullptr, ERR_USER_INTERRUPT);
+            }
             const size_t at = chars.size();
             if (!appendLine(st, fp, &chars, &err)) break;
             const size_t len = keepLineFeed ? chars.size() - at : withoutLineEnd(chars.data() + at, chars.size() - at);

@@ -18,6 +18,7 @@
 #include "files/io/filetable.h"
 #include "rsbridge/rsbridge.h"
 #include "state/execstate.h"
+#include "state/interrupts.h"
 #include "state/filehandle.h"
 #include "state/workspace.h"
 
@@ -58,6 +59,10 @@ const char* encodingArg(const ValueCell* c) {
 
 // The layer's failure: its first messages, then 117.
 int32_t failWithMessages(const DfCall& call, void* messages, int32_t count) {
+    if (engStopPoll()) { // the read ended at a stop request: no messages of its own
+        std::free(messages);
+        return call.fail(nullptr, ERR_USER_INTERRUPT);
+    }
     rsReportMessages(call.ws, messages, count);
     return call.fail(nullptr, ERR_INVALID_ARG);
 }
@@ -344,6 +349,7 @@ int32_t intr_rsread(VmContext& ctx, int32_t top) {
 
 void filesStatpkgRegisterHandlers() {
     fileTableSetKindCloser(FILE_KIND_RSBRIDGE, closeHandle);
+    rs_orvex_set_stop_test([]() -> int { return engStopPoll() ? 1 : 0; });
     vmRegisterHandler(OPC_RSOPEN_PRIV, intr_rsopen);
     vmRegisterHandler(OPC_RSHEADERS_PRIV, intr_rsheaders);
     vmRegisterHandler(OPC_RSLOOKUPF_PRIV, intr_rslookupf);

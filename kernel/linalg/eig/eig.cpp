@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "state/interrupts.h"
 #include "base/errortable.h"
 #include "core/messages.h"
 #include "core/mattranspose.h"
@@ -58,6 +59,7 @@ int64_t realPlaneKernel(double* a, int64_t n, double* wr, double* wi, double* zr
         return -1;
     }
     eispElmhes(n, n, low, igh, a, w.pivot.data());
+    if (engStopPoll()) return EISP_STOPPED;
     if (!zr) {
         eispHqr(n, n, low, igh, a, wr, wi, &ierr);
         return ierr;
@@ -177,6 +179,11 @@ int32_t eigEispackReal(Workspace* ws, ExecState* st, ValueCell* stack, FreedBloc
     }
     std::memcpy(z + nn, x->data, sizeof(double) * nn);
     const int64_t status = realPlane(z + nn, n, w, w + n, z, z + nn, work);
+    if (eigStopped(status)) {
+        std::free(w);
+        std::free(z);
+        return fail(ws, stack, freed, top, ERR_USER_INTERRUPT);
+    }
     if (status && !eigReportNoConvergence(ws, st, eigStatusError(status), int32_t(status), w)) {
         std::free(w);
         std::free(z);
@@ -203,6 +210,11 @@ int32_t eigEispackComplex(Workspace* ws, ExecState* st, ValueCell* stack, FreedB
     }
     auto* ar = static_cast<double*>(x->data);
     const int64_t status = complexPlane(ar, ar + nn, n, w, w + n, z, z ? z + nn : nullptr, work);
+    if (eigStopped(status)) {
+        std::free(w);
+        std::free(z);
+        return fail(ws, stack, freed, top, ERR_USER_INTERRUPT);
+    }
     if (status && !eigReportNoConvergence(ws, st, eigStatusError(status), int32_t(status), w)) {
         std::free(w);
         std::free(z);

@@ -114,6 +114,11 @@ int32_t eighEispack(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSe
     auto* a = static_cast<double*>(x->data);
     const int64_t status =
         complex ? complexPlane(a, a + nn, n, d, z, z ? z + nn : nullptr, work) : realPlane(a, n, d, z, work);
+    if (eigStopped(status)) {
+        std::free(d);
+        std::free(z);
+        return fail(ws, stack, freed, top, ERR_USER_INTERRUPT);
+    }
     if (status && !eigReportNoConvergence(ws, st, eigStatusError(status), int32_t(status), d)) {
         std::free(d);
         std::free(z);

@@ -20,7 +20,9 @@
 #include "linalg/solve/lsargs.h"
 #include "values/ndlayout.h"
 #include "matrix/matframe.h"
+#include "numeric/dense/eispack.h"
 #include "state/execstate.h"
+#include "state/interrupts.h"
 #include "state/workspace.h"
 
 namespace {
@@ -167,3 +169,5 @@ double* EigPlaneLoop::load(int64_t k) {
     std::memcpy(a.data() + nn, p.im + k * nn, sizeof(double) * size_t(nn));
     return a.data() + nn;
 }
+
+bool eigStopped(int64_t status) { return status == EISP_STOPPED || engStopPoll(); }

@@ -59,6 +59,9 @@ void eigSetMatrix(ValueCell* c, double* block, int64_t rows, int64_t cols, bool 
 // Error of a kernel status: ERR_ARGUMENT_CONTAINS_NANS for a negative one (a NaN or an infinity met),
 // else ERR_NOT_ALL_EIGENVALUES_CAN.
 int32_t eigStatusError(int64_t status);
+// Whether a stop request ended the own kernels of a plane (EISP_STOPPED, or a stop request raised
+// after them): the plane's results are then dropped with ERR_USER_INTERRUPT.
+bool eigStopped(int64_t status);
 
 // The result arrays of a plane-by-plane built-in over the argument's planes: the values with the
 // argument's orders but the last one 1 (valuesPerPlane of them a plane), the vectors with the argument's
@@ -116,6 +119,7 @@ int32_t eigEachPlane(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockS
         double* im = loop.load(k);
         const int64_t status = solve(n, k, loop.a.data(), im, loop.out);
         double* first = loop.out.valuesRe() + k * n;
+        if (eigStopped(status)) return StackWhackError(ws, stack, freed, top, ERR_USER_INTERRUPT);
         if (status && !eigReportNoConvergence(ws, st, eigStatusError(status), int32_t(status), first))
             return StackWhackError(ws, stack, freed, top, 0);
     }

@@ -52,7 +52,7 @@ int32_t schurOwn(const ValueCell* x, double** t, double** z) {
         eispHqrSchur(n, n, 1, n, *t, w, w + n, *z, &ierr);
         lapZeroBelowSubdiagonal(*t, n);
         eigScaleBy(*t, nn, -e);
-        status = ierr ? ERR_NOT_ALL_EIGENVALUES_CAN : 0;
+        status = eigStopped(ierr) ? ERR_USER_INTERRUPT : ierr ? ERR_NOT_ALL_EIGENVALUES_CAN : 0;
     }
     std::free(w);
     if (status) {

@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "state/interrupts.h"
 #include "core/callsupport.h"
 #include "core/errors.h"
 #include "base/errortable.h"
@@ -111,6 +112,10 @@ SvdResult realPlane(Workspace* ws, const double* x, const SvdShape& sh, SvdKind 
         const int scale = eigSafeScale(a.data(), uint64_t(m * n)); // values of the scaled plane, scaled back
         eigScaleBy(a.data(), uint64_t(m * n), scale);
         linpackSvdReal(a.data(), m, m, n, s.data(), e.data(), nullptr, 1, nullptr, 1, work.data(), 0, &info);
+        if (engStopPoll()) {
+            r.err = ERR_USER_INTERRUPT;
+            return r;
+        }
         eigScaleBy(s.data(), uint64_t(k), -scale);
         std::memcpy(out.s, s.data(), sizeof(double) * size_t(k));
         r.info = info;
@@ -180,6 +185,10 @@ SvdResult complexPlane(const double* xr, const double* xi, const SvdShape& sh, c
     eigScaleBy(a.data(), uint64_t(2 * m * n), scale);
     linpackSvdComplex(a.data(), m, n, s.data(), e.data(), uWords ? u.data() : nullptr, v.empty() ? nullptr : v.data(),
                       work.data(), sh.job, &info);
+    if (engStopPoll()) {
+        r.err = ERR_USER_INTERRUPT;
+        return r;
+    }
     eigScaleBy(s.data(), uint64_t(2 * ns), -scale);
     r.info = info;
     r.bad = info != 0;

@@ -70,8 +70,10 @@ int32_t fftColumns(double* data, uint64_t rows, uint64_t cols, int32_t direction
         matTransposeCopy(t + n, cols, rows, data + n);
     }
     std::free(t);
-    return rc ? ERR_NOMEM : 0;
+    return fftEngineError(rc);
 }
+
+int32_t fftEngineError(int32_t rc) { return rc == 0 ? 0 : rc == FFT_STOPPED ? ERR_USER_INTERRUPT : ERR_NOMEM; }
 
 int32_t fftDriver(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame, int32_t top,
                   int32_t direction, int32_t rule) {
@@ -86,7 +88,8 @@ int32_t fftDriver(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFr
     if (int32_t err = fftPadMatrix(ws, x, rule, false)) return StackWhackError(ws, stack, freed, top, err);
     double* data = static_cast<double*>(x->data);
     const uint64_t rows = uint64_t(x->rows), cols = uint64_t(x->cols);
-    if (fftMixedRadix(data, rows, cols, direction, 0)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    if (int32_t err = fftEngineError(fftMixedRadix(data, rows, cols, direction, 0)))
+        return StackWhackError(ws, stack, freed, top, err);
     if (rows > 1 && cols > 1) {
         if (int32_t err = fftColumns(data, rows, cols, direction))
             return StackWhackError(ws, stack, freed, top, err);

@@ -27,8 +27,10 @@ bool fftIsArgMarker(const ValueCell* c);
 // extraColumn the last column is not counted when padding and added back after. 0 or ERR_NOMEM.
 int32_t fftPadMatrix(Workspace* ws, ValueCell* c, int32_t rule, bool extraColumn);
 // The plain transform of each column of a rows x cols split complex block (rows, cols > 1), through
-// a transposed copy. 0 or ERR_NOMEM.
+// a transposed copy. 0, ERR_NOMEM or ERR_USER_INTERRUPT.
 int32_t fftColumns(double* data, uint64_t rows, uint64_t cols, int32_t direction);
+// The error of an engine result: 0, ERR_USER_INTERRUPT (FFT_STOPPED) or ERR_NOMEM.
+int32_t fftEngineError(int32_t rc);
 // The cell takes the block as a rows x cols matrix, complex or real; its old block is released first.
 void fftAdoptBlock(Workspace* ws, ValueCell* c, double* block, uint64_t rows, uint64_t cols, bool complex);
 

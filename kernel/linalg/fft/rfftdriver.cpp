@@ -96,7 +96,7 @@ int32_t rfftForward(Workspace* ws, ValueCell* x, int32_t rule, bool fullForm) {
     if (int32_t err = rfftPackReal(ws, x, rule)) return err;
     double* data = static_cast<double*>(x->data);
     const uint64_t rows = uint64_t(x->rows), half = uint64_t(x->cols);
-    if (fftMixedRadix(data, rows, half - 1, FFT_FORWARD, 1)) return ERR_NOMEM;
+    if (int32_t err = fftEngineError(fftMixedRadix(data, rows, half - 1, FFT_FORWARD, 1))) return err;
     if (rows > 1) {
         if (int32_t err = fftColumns(data, rows, half, FFT_FORWARD)) return err;
     }
@@ -117,7 +117,7 @@ int32_t rfftInverse(Workspace* ws, ValueCell* x, bool fullForm) {
     if (rows > 1) {
         if (int32_t err = fftColumns(data, rows, slots, FFT_INVERSE)) return err;
     }
-    if (fftMixedRadix(data, rows, slots - 1, FFT_INVERSE, 1)) return ERR_NOMEM;
+    if (int32_t err = fftEngineError(fftMixedRadix(data, rows, slots - 1, FFT_INVERSE, 1))) return err;
     return rfftUnpackReal(ws, x);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "state/interrupts.h"
 #include "core/stackwhack.h"
 #include "core/trap.h"
 #include "linalg/solve/lahandlers.h"
@@ -118,6 +119,7 @@ int32_t solpdArrays(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSe
     for (int64_t p = 0; p < planes; ++p) {
         double* bplane = bp + p * n * k;
         if (solpdPlane(st, work.data(), ap + p * n * n, bplane, n, k, vec.data())) continue;
+        if (engStopPoll()) return StackWhackError(ws, stack, freed, top, ERR_USER_INTERRUPT);
         if (!laTrapSet(st)) return StackWhackError(ws, stack, freed, top, LA_TRAP_SOLPD_NOT_PD.err);
         makeErrorCode(bplane, LA_TRAP_SOLPD_NOT_PD.code);
     }
@@ -245,6 +247,7 @@ MAT_BUILTIN(intr_invpd) {
             cholInverseFromFactor(a, n);
             matCopyLowerToUpper(a, n);
         }
+        if (engStopPoll()) return StackWhackError(ws, stack, freed, top, ERR_USER_INTERRUPT);
     } else {
         ok = invpdLapackPlane(st, a, n);
     }
@@ -272,7 +275,8 @@ MAT_BUILTIN(intr_solpd) {
         return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     if (!solpdPlane(st, work.data(), static_cast<const double*>(a->data), static_cast<double*>(b->data), n, k,
                     vec.data()))
-        return laTrapFailArgs(ws, st, stack, freed, top, 2, LA_TRAP_SOLPD_NOT_PD);
+        return engStopPoll() ? StackWhackError(ws, stack, freed, top, ERR_USER_INTERRUPT)
+                             : laTrapFailArgs(ws, st, stack, freed, top, 2, LA_TRAP_SOLPD_NOT_PD);
     matReleaseRest(ws, stack, top, 2);
     return matResultIndex(top, 2);
 }

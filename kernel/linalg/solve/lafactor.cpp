@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "state/interrupts.h"
 #include "core/mattranspose.h"
 #include "core/stackwhack.h"
 #include "linalg/solve/lahandlers.h"
@@ -46,9 +47,10 @@ int32_t croutCore(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet*
     }
     matTransposeSquareInPlace(a, n);
     LinalgState& la = st->linalg;
-    if (croutFactor(a, perm.data(), n, pivoting, &la.detReal, &la.detComplex, la.croutTol)) {
+    if (int32_t rc = croutFactor(a, perm.data(), n, pivoting, &la.detReal, &la.detComplex, la.croutTol)) {
         matTransposeSquareInPlace(a, n);
-        return StackWhackError(ws, stack, freed, top, pivoting ? ERR_SINGULAR : ERR_ZERO_PIVOT_ENCOUNTERED);
+        const int32_t err = rc == LU_STOPPED ? ERR_USER_INTERRUPT : pivoting ? ERR_SINGULAR : ERR_ZERO_PIVOT_ENCOUNTERED;
+        return StackWhackError(ws, stack, freed, top, err);
     }
     matTransposeSquareInPlace(a, n);
     if (pivoting) {

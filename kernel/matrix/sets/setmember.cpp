@@ -1,11 +1,13 @@
 // Membership: which elements (ismember) or rows (rowcontains) of x hold a value found in v.
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "base/errortable.h"
+#include "base/stopsort.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "values/dfmeta.h"
@@ -13,6 +15,7 @@
 #include "matrix/sets/setshandlers.h"
 #include "matrix/sort/sorthandlers.h"
 #include "matrix/sort/sortlayer.h"
+#include "state/interrupts.h"
 #include "values/relclass.h"
 
 namespace {
@@ -59,14 +62,14 @@ std::vector<std::string> texts(const ValueCell* c) {
     return out;
 }
 
-// found[i] = element i of x is in v: equal by value, or both quiet NaNs.
-void numericMembership(const NumericView& x, const NumericView& v, std::vector<char>* found) {
+// found[i] = element i of x is in v: equal by value, or both quiet NaNs. 0 or ERR_USER_INTERRUPT.
+int32_t numericMembership(const NumericView& x, const NumericView& v, std::vector<char>* found) {
     const int64_t nx = x.rows * x.cols, nv = v.rows * v.cols;
     std::vector<double> numbers;
     numbers.reserve(size_t(nv));
     for (int64_t i = 0; i < nv; i++)
         if (!relIsNanClass(v.d[i])) numbers.push_back(v.d[i]);
-    std::sort(numbers.begin(), numbers.end());
+    if (sortStoppable(numbers.begin(), numbers.end(), std::less<double>()) != STOPSORT_DONE) return ERR_USER_INTERRUPT;
     // The NaN test scans the smaller operand for a quiet NaN first.
     const NumericView& small = nv <= nx ? v : x;
     bool nanPossible = false;
@@ -75,6 +78,7 @@ void numericMembership(const NumericView& x, const NumericView& v, std::vector<c
     if (nanPossible)
         for (int64_t i = 0; i < nv && !vHasNan; i++) vHasNan = relIsMissing(v.d[i]);
     for (int64_t i = 0; i < nx; i++) {
+        if (engStopPollAt(i)) return ERR_USER_INTERRUPT;
         const double e = x.d[i];
         if (relIsMissing(e))
             (*found)[size_t(i)] = vHasNan;
@@ -83,6 +87,22 @@ void numericMembership(const NumericView& x, const NumericView& v, std::vector<c
         else
             (*found)[size_t(i)] = std::binary_search(numbers.begin(), numbers.end(), e);
     }
+    return 0;
+}
+
+// found[i] = text i of x is one of v's. 0 or ERR_USER_INTERRUPT.
+int32_t textMembership(const ValueCell* x, const ValueCell* v, std::vector<char>* found) {
+    const std::vector<std::string> xs = texts(x), vs = texts(v);
+    std::unordered_set<std::string> set;
+    for (size_t i = 0; i < vs.size(); i++) {
+        if (engStopPollAt(int64_t(i))) return ERR_USER_INTERRUPT;
+        set.insert(vs[i]);
+    }
+    for (size_t i = 0; i < xs.size(); i++) {
+        if (engStopPollAt(int64_t(i))) return ERR_USER_INTERRUPT;
+        (*found)[i] = set.count(xs[i]) ? 1 : 0;
+    }
+    return 0;
 }
 
 
@@ -110,20 +130,20 @@ int32_t membership(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet
     else if (!vText && !numericView(v, &vn)) return StackWhackError(ws, stack, freed, top, ERR_INPUT_2_WRONG_TYPE);
     const int64_t n = xn.rows * xn.cols;
     std::vector<char> found;
+    int32_t err = 0;
     try {
         found.assign(size_t(n), 0);
         if (valIsEmpty(v)) {
             // nothing is found in an empty v
         } else if (xText) {
-            std::vector<std::string> xs = texts(x), vs = texts(v);
-            std::unordered_set<std::string> set(vs.begin(), vs.end());
-            for (int64_t i = 0; i < n; i++) found[size_t(i)] = set.count(xs[size_t(i)]) ? 1 : 0;
+            err = textMembership(x, v, &found);
         } else {
-            numericMembership(xn, vn, &found);
+            err = numericMembership(xn, vn, &found);
         }
     } catch (...) {
-        return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+        err = ERR_NOMEM;
     }
+    if (err) return StackWhackError(ws, stack, freed, top, err);
     const int64_t outCols = rows ? 1 : xn.cols;
     const int64_t count = xn.rows * outCols;
     auto* out = static_cast<double*>(std::malloc(size_t(count) * 8));

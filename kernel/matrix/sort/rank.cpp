@@ -28,12 +28,22 @@ int32_t indexColumn(Workspace* ws, ExecState* st, ValueCell* c) {
     return matOwnBlock(c, uint64_t(c->rows));
 }
 
-// The elements of x sorted in the order of kind with their 0-based positions; positions[i] (1-based i) is the
-// place of the i-th element in order. 0, 30, or ERR_USER_INTERRUPT.
+// The 0-based positions of x's elements in the heapsort's order of kind: positions[i] (1-based i)
+// is the place of the i-th element in order; the parallel sort's where that order is provably the
+// same. 0, 30, or ERR_USER_INTERRUPT.
 int32_t heapPositions(const double* x, int64_t n, SortKeyKind kind, std::vector<int64_t>& positions) {
     try {
-        std::vector<double> keys(size_t(n) + 1);
         positions.assign(size_t(n) + 1, 0);
+        if (sortKeysMayHaveOneOrder(x, n, 1, kind)) {
+            std::vector<SortKeyRecord> records(static_cast<size_t>(n));
+            bool done = false;
+            if (int32_t err = sortKeyRecordsIfOneOrder(x, n, 1, kind, records.data(), &done)) return err;
+            if (done) {
+                for (int64_t i = 0; i < n; i++) positions[size_t(i) + 1] = records[size_t(i)].position;
+                return 0;
+            }
+        }
+        std::vector<double> keys(size_t(n) + 1);
         for (int64_t i = 0; i < n; i++) {
             keys[size_t(i) + 1] = x[i];
             positions[size_t(i) + 1] = i;
@@ -160,7 +170,8 @@ int32_t intr_sortindmc(VmContext& ctx, int32_t top) {
             r[3 + 2 * j] = xd[i * k + j];
         }
     }
-    std::qsort(records.data(), size_t(n), width * sizeof(double), sortCompareMultiKeyStable);
+    if (int32_t err = sortRecordsInOrder(records.data(), n, width * sizeof(double), sortCompareMultiKeyStable))
+        return StackWhackError(ws, stack, freed, top, err);
     double* out = static_cast<double*>(std::malloc(size_t(n) * sizeof(double)));
     if (!out) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     int64_t m = 0;

@@ -2,12 +2,14 @@
 // keyed records, and the row drivers of the row sorts.
 #include "matrix/sort/sortlayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "base/errortable.h"
+#include "base/stopsort.h"
 #include "core/errors.h"
 #include "state/execstate.h"
 #include "state/interrupts.h"
@@ -46,6 +48,11 @@ int32_t heapStopped(int32_t r) { return r == HEAPSORT_STOPPED ? ERR_USER_INTERRU
 // 0, or ERR_USER_INTERRUPT when a stop request ended the parallel sort.
 int32_t parallelStopped(int32_t r) { return r == SORT_STOPPED ? ERR_USER_INTERRUPT : 0; }
 
+// 0, ERR_USER_INTERRUPT or ERR_NOMEM from a sort of stopsort.h.
+int32_t sequentialStopped(int32_t r) {
+    return r == STOPSORT_STOPPED ? ERR_USER_INTERRUPT : r == STOPSORT_NO_MEMORY ? ERR_NOMEM : 0;
+}
+
 // Sorts the elements 1..n of a 1-based array whose elements carry a key (key(e)) in the order of
 // kind. 0 or ERR_USER_INTERRUPT.
 template <typename T, typename Key>
@@ -77,11 +84,60 @@ bool orderIsUnique(const double* d, int64_t n, int64_t step) {
     return !(positive && negative);
 }
 
-// Whether sorted records hold no two equal keys, so that their order is the only one.
-bool keysDistinct(const SortKeyRecord* r, int64_t n) {
+// Whether records sorted by kind hold no two neighbours that compare equal: then, the order being
+// a strict weak one, the keys are distinct and their order is the only one.
+template <SortKeyKind K>
+bool neighboursDiffer(const SortKeyRecord* r, int64_t n) {
     for (int64_t i = 1; i < n; i++)
-        if (r[i].key == r[i - 1].key) return false;
+        if (sortKeyCompareAs<K>(r[i - 1].key, r[i].key) == 0) return false;
     return true;
+}
+
+// Keys sampled before the parallel sort: ties among them prove ties among all the keys, so the
+// parallel sort would be wasted; few enough to cost nothing beside the sort.
+constexpr int64_t TIE_SAMPLE = 4096;
+
+// Whether evenly spaced keys of the n hold two that compare equal by kind.
+template <SortKeyKind K>
+bool sampleTies(const double* values, int64_t n, int64_t step) {
+    if (n <= TIE_SAMPLE) return false;
+    std::vector<double> sample(static_cast<size_t>(TIE_SAMPLE));
+    const int64_t stride = n / TIE_SAMPLE;
+    for (int64_t i = 0; i < TIE_SAMPLE; i++) sample[size_t(i)] = values[i * stride * step];
+    std::sort(sample.begin(), sample.end(), [](double a, double b) { return sortKeyCompareAs<K>(a, b) < 0; });
+    for (size_t i = 1; i < sample.size(); i++)
+        if (sortKeyCompareAs<K>(sample[i - 1], sample[i]) == 0) return true;
+    return false;
+}
+
+bool sampleTiesByKind(const double* values, int64_t n, int64_t step, SortKeyKind kind) {
+    switch (kind) {
+    case SortKeyKind::Numeric: return sampleTies<SortKeyKind::Numeric>(values, n, step);
+    case SortKeyKind::Char8: return sampleTies<SortKeyKind::Char8>(values, n, step);
+    case SortKeyKind::Char8Bytes: return sampleTies<SortKeyKind::Char8Bytes>(values, n, step);
+    }
+    return true;
+}
+
+// The parallel sort of records by kind, then whether its order is the only one. 0 or
+// ERR_USER_INTERRUPT; *unique set when the result stands.
+int32_t parallelByKind(SortKeyRecord* r, int64_t n, SortKeyKind kind, bool* unique) {
+    int32_t err = 0;
+    switch (kind) {
+    case SortKeyKind::Numeric:
+        err = parallelStopped(tbb_sort_struct(r, n, 0, engStopPoll));
+        *unique = !err && neighboursDiffer<SortKeyKind::Numeric>(r, n);
+        break;
+    case SortKeyKind::Char8:
+        err = parallelStopped(tbb_sort_struct_by(r, n, sortKeyCompareAs<SortKeyKind::Char8>, engStopPoll));
+        *unique = !err && neighboursDiffer<SortKeyKind::Char8>(r, n);
+        break;
+    case SortKeyKind::Char8Bytes:
+        err = parallelStopped(tbb_sort_struct_by(r, n, sortKeyCompareAs<SortKeyKind::Char8Bytes>, engStopPoll));
+        *unique = !err && neighboursDiffer<SortKeyKind::Char8Bytes>(r, n);
+        break;
+    }
+    return err;
 }
 
 
@@ -89,6 +145,20 @@ bool keysDistinct(const SortKeyRecord* r, int64_t n) {
 
 int32_t sortHeapKeys(double* d, int64_t n, SortKeyKind kind) {
     return heapSortByKind(d, n, kind, [](double x) { return x; });
+}
+
+int32_t sortHeapKeysInPlace(double* d, int64_t n, SortKeyKind kind) {
+    if (sortKeysMayHaveOneOrder(d, n, 1, kind)) {
+        auto* r = static_cast<SortKeyRecord*>(std::malloc(size_t(n) * sizeof(SortKeyRecord)));
+        if (!r) return ERR_NOMEM;
+        bool done = false;
+        const int32_t err = sortKeyRecordsIfOneOrder(d, n, 1, kind, r, &done);
+        if (!err && done)
+            for (int64_t i = 0; i < n; i++) d[i] = r[i].key;
+        std::free(r);
+        if (err || done) return err;
+    }
+    return sortHeapKeys(d - 1, n, kind);
 }
 
 int32_t sortHeapKeysWithIndex(double* keys, int64_t* positions, int64_t n, SortKeyKind kind) {
@@ -176,6 +246,34 @@ int32_t sortIndexDoubles(double* data, int64_t n) {
     return err;
 }
 
+bool sortKeysMayHaveOneOrder(const double* values, int64_t n, int64_t step, SortKeyKind kind) {
+    // Numbers with a NaN are left to the heapsort: a NaN whose class counts as a number compares
+    // equal with every number, which is no strict weak order.
+    return n > 1 && (kind != SortKeyKind::Numeric || orderIsUnique(values, n, step)) &&
+           !sampleTiesByKind(values, n, step, kind);
+}
+
+int32_t sortKeyRecordsIfOneOrder(const double* values, int64_t n, int64_t step, SortKeyKind kind,
+                                 SortKeyRecord* records, bool* done) {
+    for (int64_t i = 0; i < n; i++) records[i] = SortKeyRecord{values[i * step], 0, i};
+    return parallelByKind(records, n, kind, done);
+}
+
+int32_t sortKeyRecordsHeapOrder(const double* values, int64_t n, int64_t step, SortKeyKind kind,
+                                SortKeyRecord* records) {
+    if (sortKeysMayHaveOneOrder(values, n, step, kind)) {
+        bool done = false;
+        if (int32_t err = sortKeyRecordsIfOneOrder(values, n, step, kind, records, &done)) return err;
+        if (done) return 0;
+    }
+    for (int64_t i = 0; i < n; i++) records[i] = SortKeyRecord{values[i * step], 0, i};
+    return heapSortByKind(records - 1, n, kind, recordKey);
+}
+
+int32_t sortRecordsInOrder(void* records, int64_t n, size_t width, SortComparator cmp) {
+    return n <= 1 ? 0 : sequentialStopped(sortRecordsStoppable(records, size_t(n), width, cmp));
+}
+
 int32_t sortMatrixRows(Workspace* ws, ExecState* es, ValueCell* x, int64_t k, SortRowMode mode) {
     const int64_t rows = x->rows, cols = x->cols;
     (void)ws;
@@ -185,32 +283,22 @@ int32_t sortMatrixRows(Workspace* ws, ExecState* es, ValueCell* x, int64_t k, So
     if (cols == 1 && !valIsComplex(x)) {
         if (int32_t err = matOwnBlock(x, x->size)) return err;
         auto* d = static_cast<double*>(x->data);
-        if (mode.heap && (mode.character || !orderIsUnique(d, rows, 1))) return sortHeapKeys(d - 1, rows, kind);
+        if (mode.heap && mode.character) return sortHeapKeysInPlace(d, rows, kind);
+        if (mode.heap && !orderIsUnique(d, rows, 1)) return sortHeapKeys(d - 1, rows, kind);
         if (!mode.character) return sortDoubles(d, rows);
-        std::qsort(d, size_t(rows), 8, cmp);
-        return 0;
+        return sortRecordsInOrder(d, rows, 8, cmp);
     }
     auto* r = static_cast<SortKeyRecord*>(std::malloc(size_t(rows) * sizeof(SortKeyRecord)));
     if (!r) return ERR_NOMEM;
     const auto* src = static_cast<const double*>(x->data);
-    auto fill = [&] {
-        for (int64_t i = 0; i < rows; i++) r[i] = SortKeyRecord{src[i * cols + k], 0, i};
-    };
-    fill();
     int32_t err = 0;
-    if (mode.heap && !mode.character && orderIsUnique(src + k, rows, cols)) {
-        // Distinct keys have one order: the parallel sort's; ties go back to the heapsort's order.
-        err = parallelStopped(tbb_sort_struct(r, rows, 0, engStopPoll));
-        if (!err && !keysDistinct(r, rows)) {
-            fill();
-            err = heapSortByKind(r - 1, rows, kind, recordKey);
-        }
-    } else if (mode.heap)
-        err = heapSortByKind(r - 1, rows, kind, recordKey);
-    else if (mode.character)
-        std::qsort(r, size_t(rows), sizeof(SortKeyRecord), cmp);
-    else
-        err = parallelStopped(tbb_sort_struct(r, rows, 0, engStopPoll));
+    if (mode.heap) {
+        err = sortKeyRecordsHeapOrder(src + k, rows, cols, kind, r);
+    } else {
+        for (int64_t i = 0; i < rows; i++) r[i] = SortKeyRecord{src[i * cols + k], 0, i};
+        err = mode.character ? sortRecordsInOrder(r, rows, sizeof(SortKeyRecord), cmp)
+                             : parallelStopped(tbb_sort_struct(r, rows, 0, engStopPoll));
+    }
     auto* out = err ? nullptr : static_cast<double*>(std::malloc(size_t(x->size) * 8));
     if (!out) {
         std::free(r);
@@ -248,8 +336,8 @@ int32_t sortStringArrayRows(Workspace* ws, ExecState* es, ValueCell* x, int64_t 
                 return sortCompareStrings(&a.ref, &b.ref);
             })))
             return err;
-    } else {
-        std::qsort(r.data(), size_t(rows), sizeof(TextRowRecord), sortCompareStrings);
+    } else if (int32_t err = sortRecordsInOrder(r.data(), rows, sizeof(TextRowRecord), sortCompareStrings)) {
+        return err;
     }
     uint64_t textBytes = 0;
     for (int64_t i = 0; i < rows * cols; i++) textBytes += e[i].length;

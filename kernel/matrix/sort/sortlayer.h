@@ -1,6 +1,7 @@
 // The sort layer that sorting, ranking, set and grouping built-ins share: element comparators,
 // sorts of plain arrays into positions and keyed records, and the row drivers of the row sorts.
-// The engines underneath: the parallel sorts of hashpool/sort.h, qsort and base/heapsort.h.
+// The engines underneath: the parallel sorts of hashpool/sort.h, the record sort of
+// base/stopsort.h and base/heapsort.h.
 #pragma once
 
 #include <bit>
@@ -23,7 +24,7 @@ struct SortTextRef {
 static_assert(sizeof(SortTextRef) == 16);
 
 // The orders of 8-byte keys, compared inline by the heapsorts and through the pointer
-// comparators below by qsort.
+// comparators below by the record sort.
 enum class SortKeyKind {
     Numeric,    // the default NaN, other NaNs, numbers ascending
     Char8,      // 8-byte texts: missing texts first (all equal), else strncmp of 8 bytes
@@ -95,6 +96,21 @@ int32_t sortHeap(Workspace* ws, ExecState* es, void* base, int64_t n, uint64_t s
 // The heapsort of d[1..n] (d one before the first) in the order of kind; needs no memory.
 // 0 or ERR_USER_INTERRUPT.
 int32_t sortHeapKeys(double* d, int64_t n, SortKeyKind kind);
+// The heapsort's order of d[0..n-1] by kind, through the parallel sort when that order is provably
+// the same (sortKeyRecordsHeapOrder). 0, 30 or ERR_USER_INTERRUPT (d untouched).
+int32_t sortHeapKeysInPlace(double* d, int64_t n, SortKeyKind kind);
+// Whether n keys (values[i * step]) may have one order only, so that the parallel sort is worth
+// trying: numbers without a NaN nor both zeros, and no tie among a sample of the keys.
+bool sortKeysMayHaveOneOrder(const double* values, int64_t n, int64_t step, SortKeyKind kind);
+// records[i] = {values[i * step], -, i} (0-based i) sorted by the parallel sort; *done when no two
+// neighbours then compare equal, so that the keys have one order only and this is the heapsort's.
+// 0 or ERR_USER_INTERRUPT.
+int32_t sortKeyRecordsIfOneOrder(const double* values, int64_t n, int64_t step, SortKeyKind kind,
+                                 SortKeyRecord* records, bool* done);
+// records[i] = {values[i * step], -, i} in the heapsort's order by kind: the parallel sort where
+// that order is provably the same, else the heapsort of the records. 0 or ERR_USER_INTERRUPT.
+int32_t sortKeyRecordsHeapOrder(const double* values, int64_t n, int64_t step, SortKeyKind kind,
+                                SortKeyRecord* records);
 // The same on keys[1..n], moving positions[1..n] with them.
 int32_t sortHeapKeysWithIndex(double* keys, int64_t* positions, int64_t n, SortKeyKind kind);
 // Sorts n doubles in place in the numeric order with the parallel sort. 0 or ERR_USER_INTERRUPT.
@@ -106,11 +122,14 @@ int32_t sortIndexDoubles(double* data, int64_t n);
 // position order by contract. Both return 0 or ERR_USER_INTERRUPT.
 int32_t sortKeyRecordsFill(const double* values, int64_t n, SortKeyRecord* records);
 int32_t sortKeyRecordsFillRobust(const double* values, int64_t n, SortKeyRecord* records);
+// n records of `width` bytes sorted stably by cmp (qsort's order). 0, 30, or ERR_USER_INTERRUPT
+// (the records untouched).
+int32_t sortRecordsInOrder(void* records, int64_t n, size_t width, SortComparator cmp);
 
 // How a row sort orders its key column.
 struct SortRowMode {
     bool character; // 8-byte character elements instead of numbers
-    bool heap;      // the heapsort instead of the parallel sort (numbers) or qsort (texts)
+    bool heap;      // the heapsort instead of the parallel sort (numbers) or the record sort (texts)
 };
 
 // Rows of the matrix x (more than one row) reordered on the 0-based column k; x then owns its

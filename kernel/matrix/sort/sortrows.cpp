@@ -1,5 +1,5 @@
 // The row sorts: rows of a matrix or string array reordered on one key column, in numeric or
-// character order, by the parallel sort, qsort or the heapsort.
+// character order, by the parallel sort, the record sort or the heapsort.
 #include "base/errortable.h"
 #include "core/stackwhack.h"
 #include "matrix/sort/sorthandlers.h"

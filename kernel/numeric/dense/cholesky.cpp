@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "base/stoppoll.h"
 #include "linalgkit/linalgkit.h"
 #include "numeric/dense/blas1.h"
 #include "state/execstate.h"
@@ -35,6 +36,7 @@ constexpr int64_t CHOL_BLOCK = 64;
 // det multiplied by each pivot. false at the first failing pivot.
 bool cholFactorBlock(double* a, int64_t lda, int64_t n, double tol, double* det) {
     for (int64_t i = 0; i < n; ++i) {
+        if (baseStopPoll()) return false;
         double* row = a + i * lda;
         double d = row[i];
         for (int64_t j = 0; j < i; ++j) {
@@ -103,6 +105,7 @@ void cholInverseFromFactor(double* a, int64_t n) {
     // Column-order view: U(r, c) = a[c*n + r], so column c of U is row c of a (contiguous).
     auto col = [a, n](int64_t c) { return a + c * n; };
     for (int64_t k = 0; k < n; ++k) {
+        if (baseStopPoll()) return; // the caller asks for the stop and drops the result
         double* ck = col(k);
         ck[k] = 1.0 / ck[k];
         const double t = -ck[k];

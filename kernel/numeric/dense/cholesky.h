@@ -12,6 +12,8 @@ void matCopyLowerToUpper(double* a, int64_t n);
 // a[j][i] = a[i][j] for i < j.
 void matCopyUpperToLower(double* a, int64_t n);
 
+// The own kernels return early at a stop request (baseStopPoll): the factor then gives 1 and the
+// inverse is partial; their callers ask engStopPoll first and drop the result.
 // Lower factor L (A = L L') in the lower triangle; the strict upper triangle is kept. 0, or 1 when
 // a pivot is below the run's Cholesky tolerance, not positive, or a NaN; on success det A goes to
 // the run's state (complex flag cleared). A failure leaves the rows before the failing one factored.

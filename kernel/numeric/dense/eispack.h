@@ -6,6 +6,14 @@
 
 #include <cstdint>
 
+#include "base/stoppoll.h"
+
+// The kernels poll baseStopPoll (base/stoppoll.h) once per outer step. The iterations below end
+// with ierr = EISP_STOPPED at a stop request; the orthogonal and tridiagonal reductions return
+// early with their output partial (eispElmhes leaves the pivots it did not reach as no exchange). A caller that sees EISP_STOPPED, or whose stop poll is raised after a
+// kernel, drops the results.
+constexpr int64_t EISP_STOPPED = INT64_MIN;
+
 // Balancing by permutations and scaling with powers of 2. Returns 0, or 1 when a NaN or an
 // infinity was met (a, scale then partly transformed, low and igh not written).
 int eispBalanc(int64_t nm, int64_t n, double* a, int64_t* low, int64_t* igh, double* scale);

@@ -150,6 +150,10 @@ void eispCbabk2(int64_t nm, int64_t n, int64_t low, int64_t igh, const double* s
 void eispElmhes(int64_t nm, int64_t n, int64_t low, int64_t igh, double* a, int64_t* pivot) {
     EispMat A{a, nm};
     for (int64_t m = low + 1; m <= igh - 1; ++m) {
+        if (baseStopPoll()) { // the rest left as no exchange, so that eispEltran reads valid pivots
+            for (int64_t k = m; k <= igh - 1; ++k) pivot[k - 1] = k;
+            return;
+        }
         const int64_t mm1 = m - 1;
         double x = 0.0;
         int64_t i = m;
@@ -197,6 +201,7 @@ void eispCorth(int64_t nm, int64_t n, int64_t low, int64_t igh, double* ar, doub
     EispMat R{ar, nm}, I{ai, nm};
     EispVec orr{ortr}, ori{orti};
     for (int64_t m = low + 1; m <= igh - 1; ++m) {
+        if (baseStopPoll()) return; // the caller asks for the stop and drops the result
         double h = 0.0, scale = 0.0;
         orr[m] = ori[m] = 0.0;
         for (int64_t i = m; i <= igh; ++i) scale += std::fabs(R(i, m - 1)) + std::fabs(I(i, m - 1));

@@ -104,8 +104,8 @@ void complexQr(int64_t nm, int64_t n, int64_t low, int64_t igh, double* ortrp, d
                 en = enm1;
                 break;
             }
-            if (itn == 0) {
-                *ierr = en;
+            if (itn == 0 || baseStopPoll()) {
+                *ierr = itn == 0 ? en : EISP_STOPPED;
                 return;
             }
             double sr, si;
@@ -214,6 +214,10 @@ void complexQr(int64_t nm, int64_t n, int64_t low, int64_t igh, double* ortrp, d
         for (int64_t j = i; j <= n; ++j) norm = std::max(norm, std::fabs(HR(i, j)) + std::fabs(HI(i, j)));
     if (n == 1 || norm == 0.0) return;
     for (en = n; en >= 2; --en) {
+        if (baseStopPoll()) {
+            *ierr = EISP_STOPPED;
+            return;
+        }
         const double xr = wr[en], xi = wi[en];
         HR(en, en) = 1.0;
         HI(en, en) = 0.0;
@@ -250,6 +254,10 @@ void complexQr(int64_t nm, int64_t n, int64_t low, int64_t igh, double* ortrp, d
         }
     }
     for (int64_t j = n; j >= low + 1; --j) {
+        if (baseStopPoll()) {
+            *ierr = EISP_STOPPED;
+            return;
+        }
         const int64_t m = std::min(j, igh);
         for (int64_t i = low; i <= igh; ++i) {
             double zzr = 0.0, zzi = 0.0;

@@ -100,8 +100,8 @@ void qrIterate(int64_t nm, int64_t n, int64_t low, int64_t igh, double* hp, doub
                 en = enm2;
                 break;
             }
-            if (itn == 0) {
-                *ierr = en;
+            if (itn == 0 || baseStopPoll()) {
+                *ierr = itn == 0 ? en : EISP_STOPPED;
                 return;
             }
             if (its == 10 || its == 20) { // exceptional shift
@@ -202,13 +202,15 @@ void qrIterate(int64_t nm, int64_t n, int64_t low, int64_t igh, double* hp, doub
     }
 }
 
-// Back-substitution in the quasi-triangular form, then the transformation applied.
-void backSubstitute(int64_t nm, int64_t n, int64_t low, int64_t igh, double* hp, const double* wrp,
+// Back-substitution in the quasi-triangular form, then the transformation applied; false at a
+// stop request.
+bool backSubstitute(int64_t nm, int64_t n, int64_t low, int64_t igh, double* hp, const double* wrp,
                     const double* wip, double* zp, double norm) {
     EispMat H{hp, nm}, Z{zp, nm};
     auto wr = [&](int64_t i) { return wrp[i - 1]; };
     auto wi = [&](int64_t i) { return wip[i - 1]; };
     for (int64_t en = n; en >= 1; --en) {
+        if (baseStopPoll()) return false;
         const double p = wr(en), q = wi(en);
         const int64_t na = en - 1;
         if (q > 0.0) continue;
@@ -308,6 +310,7 @@ void backSubstitute(int64_t nm, int64_t n, int64_t low, int64_t igh, double* hp,
         for (int64_t j = i; j <= n; ++j) Z(i, j) = H(i, j);
     }
     for (int64_t j = n; j >= low; --j) {
+        if (baseStopPoll()) return false;
         const int64_t m = std::min(j, igh);
         for (int64_t i = low; i <= igh; ++i) {
             double zz = 0.0;
@@ -315,6 +318,7 @@ void backSubstitute(int64_t nm, int64_t n, int64_t low, int64_t igh, double* hp,
             Z(i, j) = zz;
         }
     }
+    return true;
 }
 } // namespace
 
@@ -328,7 +332,7 @@ void eispHqr2(int64_t nm, int64_t n, int64_t low, int64_t igh, double* h, double
     double norm;
     qrIterate(nm, n, low, igh, h, wr, wi, z, ierr, &norm);
     if (*ierr != 0 || norm == 0.0) return;
-    backSubstitute(nm, n, low, igh, h, wr, wi, z, norm);
+    if (!backSubstitute(nm, n, low, igh, h, wr, wi, z, norm)) *ierr = EISP_STOPPED;
 }
 
 void eispHqrSchur(int64_t nm, int64_t n, int64_t low, int64_t igh, double* h, double* wr, double* wi, double* z,

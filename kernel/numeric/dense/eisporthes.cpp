@@ -9,6 +9,7 @@ void eispOrthes(int64_t nm, int64_t n, int64_t low, int64_t igh, double* ap, dou
     EispMat A{ap, nm};
     EispVec ort{ortp};
     for (int64_t m = low + 1; m <= igh - 1; ++m) {
+        if (baseStopPoll()) return; // the caller asks for the stop and drops the result
         ort[m] = 0.0;
         double scale = 0.0;
         for (int64_t i = m; i <= igh; ++i) scale += std::fabs(A(i, m - 1));
@@ -44,6 +45,7 @@ void eispOrtran(int64_t nm, int64_t n, int64_t low, int64_t igh, const double* a
     for (int64_t j = 1; j <= n; ++j)
         for (int64_t i = 1; i <= n; ++i) Z(i, j) = i == j ? 1.0 : 0.0;
     for (int64_t mp = igh - 1; mp >= low + 1; --mp) {
+        if (baseStopPoll()) return; // the caller asks for the stop and drops the result
         if (A(mp, mp - 1) == 0.0) continue;
         for (int64_t i = mp + 1; i <= igh; ++i) ort[i] = A(i, mp - 1);
         for (int64_t j = mp; j <= igh; ++j) {

@@ -46,6 +46,7 @@ void eispTred1(int64_t nm, int64_t n, double* ap, double* dp, double* ep, double
         A(n, i) = A(i, i);
     }
     for (int64_t i = n; i >= 1; --i) {
+        if (baseStopPoll()) return; // the caller asks for the stop and drops the result
         const int64_t l = i - 1;
         double h = 0.0, scale = 0.0;
         for (int64_t k = 1; k <= l; ++k) scale += std::fabs(d[k]);
@@ -87,6 +88,7 @@ void eispTred2(int64_t nm, int64_t n, const double* ap, double* dp, double* ep, 
     }
     if (n > 1) {
         for (int64_t i = n; i >= 2; --i) {
+            if (baseStopPoll()) return; // the caller asks for the stop and drops the result
             const int64_t l = i - 1;
             double h = 0.0, scale = 0.0;
             if (l >= 2)
@@ -119,6 +121,7 @@ void eispTred2(int64_t nm, int64_t n, const double* ap, double* dp, double* ep, 
             d[i] = h;
         }
         for (int64_t i = 2; i <= n; ++i) { // accumulate the transformations
+            if (baseStopPoll()) return; // the caller asks for the stop and drops the result
             const int64_t l = i - 1;
             Z(n, l) = Z(l, l);
             Z(l, l) = 1.0;
@@ -162,8 +165,8 @@ void eispTql2(int64_t nm, int64_t n, double* dp, double* ep, double* zp, int64_t
         }
         if (m != l) {
             do {
-                if (j == QL_ITERATIONS_PER_VALUE) {
-                    *ierr = l;
+                if (j == QL_ITERATIONS_PER_VALUE || baseStopPoll()) {
+                    *ierr = j == QL_ITERATIONS_PER_VALUE ? l : EISP_STOPPED;
                     return;
                 }
                 ++j;
@@ -244,8 +247,8 @@ void eispTqlrat(int64_t n, double* dp, double* e2p, int64_t* ierr) {
         }
         if (m != l) {
             for (;;) {
-                if (j == QL_ITERATIONS_PER_VALUE) {
-                    *ierr = l;
+                if (j == QL_ITERATIONS_PER_VALUE || baseStopPoll()) {
+                    *ierr = j == QL_ITERATIONS_PER_VALUE ? l : EISP_STOPPED;
                     return;
                 }
                 ++j;
@@ -298,6 +301,7 @@ void eispHtridi(int64_t nm, int64_t n, double* arp, double* aip, double* dp, dou
         AI(i, i) = 0.0; // a Hermitian diagonal is real: its imaginary parts are ignored
     }
     for (int64_t i = n; i >= 1; --i) {
+        if (baseStopPoll()) return; // the caller asks for the stop and drops the result
         const int64_t l = i - 1;
         double h = 0.0, scale = 0.0;
         for (int64_t k = 1; k <= l; ++k) scale += std::fabs(AR(i, k)) + std::fabs(AI(i, k));
@@ -385,6 +389,7 @@ void eispHtribk(int64_t nm, int64_t n, const double* ar, const double* ai, const
             ZR(k, j) = ZR(k, j) * tau[2 * (k - 1)];
         }
     for (int64_t i = 2; i <= n; ++i) {
+        if (baseStopPoll()) return; // the caller asks for the stop and drops the result
         const int64_t l = i - 1;
         const double h = AI(i, i);
         if (h == 0.0) continue;

@@ -31,6 +31,7 @@ int32_t croutFactor(double* A, int64_t* perm, int64_t n, int32_t pivoting, doubl
     for (int64_t i = 0; i < n; ++i) perm[i] = i;
     int32_t parity = 0;
     for (int64_t j = 0; j < n; ++j) {
+        if (engStopPoll()) return LU_STOPPED;
         double* colJ = A + j * n;
         for (int64_t k = j; k < n; ++k) colJ[perm[k]] -= croutDot(j, n, perm, colJ, A + perm[k]);
         if (pivoting) croutPivot(n, j, perm, colJ, &parity);

@@ -10,7 +10,7 @@ struct ExecState;
 constexpr int32_t LU_SINGULAR = 1;     // a pivot failed the tolerance, or an exact zero pivot
 constexpr int32_t LU_BAD_ELEMENT = -1; // croutFactor: order 1 and the element a NaN
 constexpr int32_t LU_NO_MEMORY = -30;
-constexpr int32_t LU_STOPPED = -530;   // a stop request came between the factorisation and the inverse
+constexpr int32_t LU_STOPPED = -530;   // a stop request came (croutFactor's columns; between the math kit's factorisation and inverse)
 
 // Block size that the callers of the own blocked kernels use.
 constexpr int64_t LU_BLOCK_SIZE = 16;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/stoppoll.h"
 #include "numeric/dense/blas1.h"
 #include "numeric/dense/cplxvec.h"
 #include "numeric/dense/densehelpers.h"
@@ -31,7 +32,7 @@ int64_t bidiagonalQr(double* s1, double* e1, int64_t m, int64_t n, int64_t p, bo
     const int64_t mm = m;
     int64_t iter = 0;
     while (m > 0) {
-        if (iter >= SVD_MAX_SWEEPS) return m;
+        if (iter >= SVD_MAX_SWEEPS || baseStopPoll()) return m; // the caller asks for a stop first
         int64_t l = m - 1;
         for (; l >= 1; --l) {
             const double test = std::fabs(S(l)) + std::fabs(S(l + 1));
@@ -172,6 +173,7 @@ void linpackSvdReal(double* x, int64_t ldx, int64_t n, int64_t p, double* s, dou
     }
     const int64_t lu = std::max(nct, nrt);
     for (int64_t l = 1; l <= lu; ++l) {
+        if (baseStopPoll()) return; // the caller asks for the stop and drops the result
         const int64_t lp1 = l + 1;
         if (l <= nct) {
             S(l) = blasNrm2(n - l + 1, &X(l, l), 1);
@@ -289,6 +291,7 @@ void linpackSvdComplex(double* x, int64_t n, int64_t p, double* s, double* e, do
     }
     const int64_t lu = std::max(nct, nrt);
     for (int64_t l = 1; l <= lu; ++l) {
+        if (baseStopPoll()) return; // the caller asks for the stop and drops the result
         const int64_t lp1 = l + 1;
         if (l <= nct) {
             Sr(l) = cplxVecNorm2(n - l + 1, X(l, l), p, xo);

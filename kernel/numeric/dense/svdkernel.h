@@ -1,5 +1,7 @@
 // Singular value decomposition by Householder bidiagonalisation and implicit-shift QR (LINPACK
 // dsvdc and zsvdc). Not the LAPACK paths (linalgkit/). At most 100 sweeps without a converging value.
+// A stop request (baseStopPoll) ends either kernel early with its output partial; callers ask
+// engStopPoll after it and drop the result.
 #pragma once
 
 #include <cstdint>

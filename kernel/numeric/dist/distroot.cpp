@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/stoppoll.h"
+
 namespace {
 
 // Resume points of the bracket search.
@@ -319,6 +321,7 @@ int32_t runSearch(Step step, State* state, double start, DistRootFunction f, con
     for (;;) {
         step(state, &status, x, fx, &qleft, &qhi);
         if (status != 1) break;
+        if (baseStopPoll()) return DIST_ROOT_FAILED; // the element loop above asks for the stop
         fx = f(*x, context);
         if (std::isnan(fx)) return DIST_ROOT_FAILED;
     }

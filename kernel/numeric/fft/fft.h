@@ -8,12 +8,14 @@
 constexpr int32_t FFT_INVERSE = 0;   // x(n) = sum X(k) exp(+2 pi i kn/N), no factor
 constexpr int32_t FFT_FORWARD = 1;   // X(k) = (1/N) sum x(n) exp(-2 pi i kn/N)
 constexpr int32_t FFT_NO_MEMORY = 2; // a stage could not get its twiddle table
+constexpr int32_t FFT_STOPPED = 3;   // a stop request (baseStopPoll) between two stages
 
 // Transforms data in place: the real block (rows x cols, or rows x (cols+1) in real mode) followed
 // by the imaginary block of the same shape. Without real mode a single row or column is one
 // sequence of length rows x cols, otherwise every row is a sequence of length cols. In real mode
 // every row holds z(n) = x(2n) + i x(2n+1) of a real row of length 2N (N = cols) in its first N
-// slots and the highest frequency in slot N+1. 0, or FFT_NO_MEMORY with the data partly done.
+// slots and the highest frequency in slot N+1. 0, or FFT_NO_MEMORY or FFT_STOPPED with the data
+// partly done.
 int32_t fftMixedRadix(double* data, uint64_t rows, uint64_t cols, int32_t direction, int32_t realMode);
 
 // The smallest m >= n whose prime factors are 2, 3, 5 and at most one 7; n <= 10 unchanged.

@@ -3,6 +3,10 @@
 // or the real split step (fftengine.cpp).
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
 
 #include "numeric/fft/fft.h"
 
@@ -181,12 +185,10 @@ struct Twiddles {
     }
 };
 
-// w(j) = exp(2 pi i j mu / nf), j = 0..nf/2: powers of two directly, the rest by bisection.
-bool radix2Table(Twiddles& tw, uint64_t nf, uint64_t mu) {
+// w(j) = exp(2 pi i j mu / nf), j = 0..nf/2, into wc (cosines) and ws (sines): powers of two
+// directly, the rest by bisection.
+void radix2Fill(double* wc, double* ws, uint64_t nf, uint64_t mu) {
     const uint64_t h = nf / 2;
-    if (!tw.allocate(2, h + 1)) return false;
-    double* wc = tw.tab[0];
-    double* ws = tw.tab[1];
     wc[0] = 1.0, ws[0] = 0.0;
     const double unit = FFT_TWO_PI / double(nf);
     double angle = unit;
@@ -204,7 +206,41 @@ bool radix2Table(Twiddles& tw, uint64_t nf, uint64_t mu) {
             }
         }
     }
-    return true;
+}
+
+// The radix-2 tables of the last few (nf, mu) pairs, shared by every run: a program that
+// transforms one length over and over computes them once.
+struct Radix2Table {
+    uint64_t nf = 0, mu = 0;
+    std::shared_ptr<const std::vector<double>> values; // nf/2+1 cosines, then as many sines
+};
+constexpr int FFT_CACHED_TABLES = 4; // forward and inverse of two lengths
+// Longest stage whose table is kept: 16 MiB a table. A longer one is computed per call, which
+// costs little beside its transform, and is never held after it.
+constexpr uint64_t FFT_CACHED_MAX_LENGTH = uint64_t(1) << 21;
+std::mutex radix2CacheMutex;
+Radix2Table radix2Cache[FFT_CACHED_TABLES];
+int radix2CacheNext = 0;
+
+// The table of (nf, mu), from the cache or computed into it; null without memory.
+std::shared_ptr<const std::vector<double>> radix2Table(uint64_t nf, uint64_t mu) {
+    {
+        std::lock_guard<std::mutex> lock(radix2CacheMutex);
+        for (const Radix2Table& t : radix2Cache)
+            if (t.values && t.nf == nf && t.mu == mu) return t.values;
+    }
+    std::shared_ptr<std::vector<double>> v;
+    try {
+        v = std::make_shared<std::vector<double>>(2 * (nf / 2 + 1));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    radix2Fill(v->data(), v->data() + nf / 2 + 1, nf, mu);
+    if (nf > FFT_CACHED_MAX_LENGTH) return v;
+    std::lock_guard<std::mutex> lock(radix2CacheMutex);
+    radix2Cache[radix2CacheNext] = Radix2Table{nf, mu, v};
+    radix2CacheNext = (radix2CacheNext + 1) % FFT_CACHED_TABLES;
+    return v;
 }
 
 // P = 3 or 5: nf/P entries of the root's powers 1..P-1 at e = 0, mu, 2 mu, ... modulo nf.
@@ -236,35 +272,63 @@ inline void butterfly2(double* __restrict ar, double* __restrict ai, double* __r
     ar[t] += xr, ai[t] += xi;
 }
 
-// The radix-2 passes of a sub-transform gathered in bit-reversed order: each pass takes its twiddles
-// w(step t) into a contiguous run (tc, ts) so that the butterfly loop walks memory in order.
-void radix2Passes(double* __restrict sr, double* __restrict si, uint64_t nf, const double* wc, const double* ws,
-                  double* __restrict tc, double* __restrict ts) {
-    for (uint64_t b = 0; b < nf; b += 2) {
-        const double ar = sr[b], ai = si[b];
-        sr[b] = ar + sr[b + 1], si[b] = ai + si[b + 1];
-        sr[b + 1] = ar - sr[b + 1], si[b + 1] = ai - si[b + 1];
+// One radix-2 butterfly with the twiddle 1 (no product, so that infinities stay as they are).
+inline void butterflyOne(double* ar, double* ai, double* cr, double* ci) {
+    const double xr = *cr, xi = *ci;
+    *cr = *ar - xr, *ci = *ai - xi;
+    *ar += xr, *ai += xi;
+}
+
+// One radix-2 butterfly with the twiddle (c, s) applied to the second element.
+inline void butterflyW(double* ar, double* ai, double* cr, double* ci, double c, double s) {
+    const double xr = *cr * c - *ci * s, xi = *cr * s + *ci * c;
+    *cr = *ar - xr, *ci = *ai - xi;
+    *ar += xr, *ai += xi;
+}
+
+// One radix-2 pass of length L over the blocks of [begin, end), with the pass's twiddles w(step t)
+// in the contiguous run (tc, ts), t = 1..L/2-1, so that the butterfly loop walks memory in order.
+void radix2Pass(double* __restrict sr, double* __restrict si, uint64_t begin, uint64_t end, uint64_t L,
+                const double* __restrict tc, const double* __restrict ts) {
+    const uint64_t sub = L / 2;
+    for (uint64_t b = begin; b < end; b += L) {
+        double* __restrict ar = sr + b;
+        double* __restrict ai = si + b;
+        double* __restrict cr = sr + b + sub;
+        double* __restrict ci = si + b + sub;
+        butterflyOne(ar, ai, cr, ci);
+        for (uint64_t t = 1; t < sub; ++t) butterflyW(ar + t, ai + t, cr + t, ci + t, tc[t], ts[t]);
     }
-    for (uint64_t L = 4; L <= nf; L *= 2) {
-        const uint64_t sub = L / 2, step = nf / L;
-        for (uint64_t t = 1; t < sub; ++t) tc[t] = wc[step * t], ts[t] = ws[step * t];
-        for (uint64_t b = 0; b < nf; b += L) {
-            double* __restrict ar = sr + b;
-            double* __restrict ai = si + b;
-            double* __restrict cr = sr + b + sub;
-            double* __restrict ci = si + b + sub;
-            const double xr0 = cr[0], xi0 = ci[0]; // the twiddle 1
-            cr[0] = ar[0] - xr0, ci[0] = ai[0] - xi0;
-            ar[0] += xr0, ai[0] += xi0;
-            const uint64_t head = sub < 4 ? sub : 4;
-            for (uint64_t t = 1; t < head; ++t) butterfly2(ar, ai, cr, ci, tc, ts, t);
-            for (uint64_t t = 4; t < sub; t += 4) { // unrolled by four
-                butterfly2(ar, ai, cr, ci, tc, ts, t);
-                butterfly2(ar, ai, cr, ci, tc, ts, t + 1);
-                butterfly2(ar, ai, cr, ci, tc, ts, t + 2);
-                butterfly2(ar, ai, cr, ci, tc, ts, t + 3);
-            }
-        }
+}
+
+// Takes the twiddles w(step t), t = 1..L/2-1, of pass L into (tc, ts).
+void passTwiddles(uint64_t nf, uint64_t L, const double* wc, const double* ws, double* tc, double* ts) {
+    const uint64_t sub = L / 2, step = nf / L;
+    for (uint64_t t = 1; t < sub; ++t) tc[t] = wc[step * t], ts[t] = ws[step * t];
+}
+
+// Elements of the blocks that go through every short pass while they are in the cache: 64 KiB of
+// real and imaginary parts.
+constexpr uint64_t FFT_PASS_BLOCK = 4096;
+
+// The radix-2 passes of a sub-transform gathered in bit-reversed order. The passes up to length
+// FFT_PASS_BLOCK touch only their block, so each block goes through all of them at once; the
+// longer passes then sweep the whole sub-transform one by one. Every butterfly is the same as in
+// pass-by-pass order. tw holds 2 nf doubles.
+void radix2Passes(double* __restrict sr, double* __restrict si, uint64_t nf, const double* wc, const double* ws,
+                  double* __restrict tw) {
+    const uint64_t block = nf < FFT_PASS_BLOCK ? nf : FFT_PASS_BLOCK;
+    double* tc = tw;         // the short passes' runs one after the other: L/2 slots for pass L
+    double* ts = tw + block;
+    for (uint64_t L = 4, at = 0; L <= block; at += L / 2, L *= 2) passTwiddles(nf, L, wc, ws, tc + at, ts + at);
+    for (uint64_t b0 = 0; b0 < nf; b0 += block) {
+        for (uint64_t b = b0; b < b0 + block; b += 2) butterflyOne(sr + b, si + b, sr + b + 1, si + b + 1);
+        for (uint64_t L = 4, at = 0; L <= block; at += L / 2, L *= 2)
+            radix2Pass(sr, si, b0, b0 + block, L, tc + at, ts + at);
+    }
+    for (uint64_t L = 2 * block; L <= nf; L *= 2) {
+        passTwiddles(nf, L, wc, ws, tc, tc + nf / 2);
+        radix2Pass(sr, si, 0, nf, L, tc, tc + nf / 2);
     }
 }
 
@@ -304,9 +368,15 @@ int32_t powerStage(double* data, uint64_t N, uint64_t M, uint64_t nf, uint32_t m
     if (m > FFT_MAX_DIGITS) return 0;
     const uint64_t mu = stageRoot(M, nf, direction);
     Twiddles tw;
-    if (!(P == 2 ? radix2Table(tw, nf, mu) : radixOddTable(tw, P, nf, mu))) return FFT_NO_MEMORY;
-    // The gathered sub-transform, and for radix 2 a pass's twiddles in a contiguous run.
-    const uint64_t words = P == 2 ? 3 * nf : 2 * nf;
+    std::shared_ptr<const std::vector<double>> table2;
+    if constexpr (P == 2) {
+        table2 = radix2Table(nf, mu);
+        if (!table2) return FFT_NO_MEMORY;
+    } else if (!radixOddTable(tw, P, nf, mu)) {
+        return FFT_NO_MEMORY;
+    }
+    // The gathered sub-transform, and for radix 2 the passes' twiddles in contiguous runs.
+    const uint64_t words = P == 2 ? 4 * nf : 2 * nf;
     double* scratch = static_cast<double*>(std::malloc(sizeof(double) * size_t(words)));
     if (!scratch) return FFT_NO_MEMORY;
     double* sr = scratch;
@@ -318,17 +388,19 @@ int32_t powerStage(double* data, uint64_t N, uint64_t M, uint64_t nf, uint32_t m
         double* im = re + lay.imOff;
         uint64_t base = 0;
         for (uint64_t k = 0; k < M; ++k, base += nf) {
+            // Digit reversal is its own inverse: slot j takes element rev(j), so the writes run in
+            // order and only the reads jump.
             DigitReversed<P> rev(nf);
-            uint64_t q = base;
-            for (uint64_t l = 0; l < nf; ++l) {
-                sr[rev.rev] = re[q], si[rev.rev] = im[q];
-                q += M;
+            for (uint64_t j = 0; j < nf; ++j) {
+                uint64_t q = base + rev.rev * M; // both below N
                 if (q >= N) q -= N;
-                if (l + 1 < nf) rev.next();
+                sr[j] = re[q], si[j] = im[q];
+                if (j + 1 < nf) rev.next();
             }
-            if constexpr (P == 2) radix2Passes(sr, si, nf, tw.tab[0], tw.tab[1], scratch + 2 * nf, scratch + 2 * nf + nf / 2);
+            if constexpr (P == 2)
+                radix2Passes(sr, si, nf, table2->data(), table2->data() + nf / 2 + 1, scratch + 2 * nf);
             else radixPasses(bf, tw, sr, si, nf);
-            q = base;
+            uint64_t q = base;
             for (uint64_t j = 0; j < nf; ++j) {
                 re[q] = sr[j], im[q] = si[j];
                 q += M;

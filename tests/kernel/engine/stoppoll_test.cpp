@@ -24,7 +24,19 @@ TEST_F(LongBuiltins, StopAtAPendingRequestBeforeTheirResult) {
     writeWholeFile(dir + "n.txt", numbers);
     writeWholeFile(dir + "c.txt", "1+2i " + numbers);
     ASSERT_EQ(run("m = eye(300) * 2 + 0.001; a = ones(300000, 1); b = ones(300000, 1);"
-                  "d = seqa(300000, -1, 300000); g = (d % 1000) ~ d;"),
+                  "d = seqa(300000, -1, 300000); g = (d % 1000) ~ d;"
+                  "rndseed 7; u = rndu(200, 200); c = complex(u[1:40, 1:40], u[41:80, 1:40]);"),
+              0)
+        << lastRunErrors;
+    std::string lines;
+    for (int i = 0; i < 1000; ++i) lines += "1,2,3\n";
+    writeWholeFile(dir + "lines.csv", lines);
+    ASSERT_EQ(run(("h = fopen(\"" + dir + "lines.csv\", \"rb\"); lns = fgetsa(h, 1000); call fseek(h, 0, 0);").c_str()),
+              0)
+        << lastRunErrors;
+    const std::string set = dir + "rows";
+    ASSERT_EQ(run(("create f = " + set + " with x, 2, 8; call writer(f, g); call close(f); open f = " + set + ";")
+                      .c_str()),
               0)
         << lastRunErrors;
     const StopCase cases[] = {
@@ -47,6 +59,33 @@ TEST_F(LongBuiltins, StopAtAPendingRequestBeforeTheirResult) {
         {"aggregate's reduction", "r = sumc(sumc(aggregate(g[1:60000, .], \"median\")));"},
         {"modec", "r = sumc(modec(d));"},
         {"rescale by median and MAD", "{ y, l, s } = rescale(d, \"mad\"); r = sumc(y);"},
+        {"ismember", "r = sumc(ismember(g[., 1], d));"},
+        {"rowcontains", "r = sumc(rowcontains(g, d[1:1000]));"},
+        {"sortcc of a column", "r = rows(sortcc(d, 1));"},
+        {"sortcc of rows", "r = rows(sortcc(g, 1));"},
+        {"sortindmc", "r = sumc(sortindmc(g, 1|1));"},
+        {"uniqindmc", "r = rows(uniqindmc(g, 1|1));"},
+        {"labels from a column's values", "r = rows(setcoltypes(d, \"category\"));"},
+        {"readr of a data set", "call seekr(f, 1); r = rows(readr(f, 300000));"},
+        {"eigv by the own kernels", "{ va, ve } = eigv(u); r = rows(va);"},
+        {"eigh by the own kernels", "r = sumc(eigh(m));"},
+        {"eig of a complex matrix", "r = rows(eig(c));"},
+        {"schur by the own kernels", "{ t, z } = schur(u[1:30, 1:30]); r = rows(t);"},
+        {"svds of a complex matrix", "r = sumc(svds(c));"},
+        {"crout", "r = rows(crout(m));"},
+        {"solpd", "r = sumc(solpd(a[1:300], m));"},
+        {"invpd by the own kernels", "r = sumc(sumc(invpd(m[1:10, 1:10])));"},
+        {"a square solve by Crout", "r = sumc(a[1:20] / m[1:20, 1:20]);"},
+        {"least squares by the own Cholesky", "r = sumc(d / g);"},
+        {"fft", "r = rows(fft(d[1:65536]));"},
+        {"rfft", "r = rows(rfft(d[1:65536]));"},
+        {"fgetsa", "r = rows(fgetsa(h, 1000)); call fseek(h, 0, 0);"},
+        {"__strsplit at a delimiter", "r = rows(__strsplit(lns, \",\"));"},
+        {"__strsplit into tokens", "r = rows(__strsplit(lns));"},
+        {"strreplace of a string array", "r = rows(strreplace(lns, \",\", \";\"));"},
+        {"a Stata file's rows", "r = rows(__rsreadm(\"" + std::string(ORVEX_STATPKG_DATA) +
+                                    "people.dta\", \"\", 1|0, 1));"},
+        {"a noncentral quantile search", "r = sumc(cdfchincinv(0.5 * ones(3, 1), 3, 1));"},
     };
     for (const StopCase& c : cases) {
         ASSERT_EQ(run("r = -1;"), 0);

@@ -2,6 +2,7 @@
 // order, sorts into positions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -242,4 +243,61 @@ TEST(SortLayer, HeapRowSortTakesTheParallelSortOnlyWhereTheOrderIsUnique) {
             }
             std::free(x.data);
         }
+}
+
+TEST(SortLayer, HeapOrderRecordsAreTheHeapsortsForEveryKind) {
+    // sorthcc, sortindc and rankindx take the parallel sort only where no two keys compare equal:
+    // distinct keys (the parallel result stands), ties, both zeros, NaN, missing values and texts
+    // that differ only after their terminator (ties for strncmp, distinct bytes) go back to the
+    // heapsort. Every result is the reference heapsort's.
+    std::mt19937 gen(5);
+    std::vector<double> distinctNumbers, distinctTexts;
+    for (int i = 0; i < 6000; i++) distinctNumbers.push_back(double(i) * 1.5 - 700.25);
+    for (int i = 0; i < 6000; i++) {
+        char b[8] = {char('a' + i % 26), char('a' + (i / 26) % 26), char('a' + i / 676), 0, char(i % 7)};
+        double d;
+        std::memcpy(&d, b, 8);
+        distinctTexts.push_back(d);
+    }
+    std::shuffle(distinctNumbers.begin(), distinctNumbers.end(), gen);
+    std::shuffle(distinctTexts.begin(), distinctTexts.end(), gen);
+    char tailA[8] = {'a', 'b', 0, 'x'}, tailB[8] = {'a', 'b', 0, 'y'};
+    double ta, tb;
+    std::memcpy(&ta, tailA, 8);
+    std::memcpy(&tb, tailB, 8);
+    const double nan = std::bit_cast<double>(0x7ff4000000000000ull);
+    const std::vector<double> tiedNumbers = {2, 1, 2, 0.0, -0.0, 7, 1, 3};
+    const std::vector<double> nanNumbers = {3, nan, 1, kMissing, 2, kDefaultNan};
+    const std::vector<double> tailTexts = {ta, text8("b"), tb, text8("a"), text8("c")};
+    const std::vector<double> missingTexts = {text8("b"), kMissing, text8("a"), kMissing, text8("c")};
+    struct Case {
+        SortKeyKind kind;
+        SortComparator reference;
+        const std::vector<double>* keys;
+    } cases[] = {
+        {SortKeyKind::Numeric, referenceNumeric, &distinctNumbers},
+        {SortKeyKind::Numeric, referenceNumeric, &tiedNumbers},
+        {SortKeyKind::Numeric, referenceNumeric, &nanNumbers},
+        {SortKeyKind::Char8, referenceText8, &distinctTexts},
+        {SortKeyKind::Char8, referenceText8, &tailTexts},
+        {SortKeyKind::Char8Bytes, referenceBytes, &tailTexts},
+        {SortKeyKind::Char8Bytes, referenceBytes, &missingTexts},
+        {SortKeyKind::Char8Bytes, referenceBytes, &distinctTexts},
+    };
+    for (const Case& c : cases) {
+        const std::vector<double>& keys = *c.keys;
+        const int64_t n = int64_t(keys.size());
+        std::vector<double> want(size_t(n) + 1);
+        std::vector<int64_t> wantPos(size_t(n) + 1);
+        for (int64_t i = 0; i < n; i++) want[size_t(i) + 1] = keys[size_t(i)], wantPos[size_t(i) + 1] = i;
+        heapSortWithIndex(want.data(), wantPos.data(), n, c.reference);
+        std::vector<SortKeyRecord> got(static_cast<size_t>(n));
+        ASSERT_EQ(sortKeyRecordsHeapOrder(keys.data(), n, 1, c.kind, got.data()), 0);
+        std::vector<double> inPlace = keys;
+        ASSERT_EQ(sortHeapKeysInPlace(inPlace.data(), n, c.kind), 0);
+        for (int64_t i = 0; i < n; i++) {
+            EXPECT_EQ(got[size_t(i)].position, wantPos[size_t(i) + 1]) << int(c.kind) << " n=" << n << " i=" << i;
+            EXPECT_EQ(std::bit_cast<uint64_t>(inPlace[size_t(i)]), std::bit_cast<uint64_t>(want[size_t(i) + 1]));
+        }
+    }
 }

@@ -188,3 +188,43 @@ TEST(FftEngine, RealModeMatchesDirectDftAndRoundTrips) {
 }
 
 } // namespace
+
+namespace {
+
+// A recursive radix-2 transform in long double with the engine's conventions (unscaled).
+void referencePow2(std::vector<cplx>& x, int32_t direction) {
+    const uint64_t n = x.size();
+    if (n == 1) return;
+    std::vector<cplx> even(n / 2), odd(n / 2);
+    for (uint64_t i = 0; i < n / 2; ++i) even[i] = x[2 * i], odd[i] = x[2 * i + 1];
+    referencePow2(even, direction);
+    referencePow2(odd, direction);
+    const long double sign = direction == FFT_FORWARD ? -1.0L : 1.0L;
+    for (uint64_t k = 0; k < n / 2; ++k) {
+        const long double a = sign * 2.0L * 3.14159265358979323846264338327950288L * (long double)k / (long double)n;
+        const cplx t = cplx(std::cos(a), std::sin(a)) * odd[k];
+        x[k] = even[k] + t;
+        x[k + n / 2] = even[k] - t;
+    }
+}
+
+} // namespace
+
+TEST(FftEngine, LongPowersOfTwoThroughBlockedPassesAndCachedTables) {
+    // Lengths beyond the block of short passes (4096), each transformed twice in both directions:
+    // the second call takes its twiddles from the cache and gives the same bits.
+    for (uint64_t n : {uint64_t(8192), uint64_t(32768)}) {
+        for (int32_t dir : {FFT_FORWARD, FFT_INVERSE}) {
+            std::vector<cplx> in = randomSequence(n, uint32_t(n + dir)), want = in;
+            referencePow2(want, dir);
+            if (dir == FFT_FORWARD)
+                for (auto& v : want) v /= (long double)n;
+            std::vector<double> first = split({in}, n), second = first;
+            ASSERT_EQ(fftMixedRadix(first.data(), 1, n, dir, 0), 0);
+            ASSERT_EQ(fftMixedRadix(second.data(), 1, n, dir, 0), 0);
+            EXPECT_EQ(first, second) << "n=" << n;
+            const double scale = dir == FFT_FORWARD ? 1.0 : double(n);
+            EXPECT_LT(maxError(first, {want}, n), 1e-14 * scale * std::log2(double(n)) * 4) << "n=" << n;
+        }
+    }
+}

@@ -1,0 +1,182 @@
+// Mask computation: the column copied into a scratch workspace as X, its labels or date format
+// set up, the joined conditions evaluated, one byte a row taken from the result. Changes that
+// arrive while a computation runs wait for it and are computed after it.
+// Not the proxy that greys or hides by the masks.
+#include "data/symbolfilterengine.h"
+
+#include <QTimer>
+
+#include <memory>
+
+#include "data/abstractsymbolmodel.h"
+#include "data/filterdatamodel.h"
+#include "data/symboldata.h"
+#include "data/symbolfiltermodel.h"
+#include "data/symbolfilterpanels.h"
+#include "data/symbolfiltersortfilterproxymodel.h"
+#include "engine/orvex.h"
+#include "execution/expressionevaluator.h"
+
+namespace {
+
+const QString COLUMN_VARIABLE = QStringLiteral("X");
+constexpr int BUSY_RETRY_MS = 10; // another engine's evaluation holds the interpreter's hooks
+
+struct ScratchWorkspace {
+    WorkspaceHandle* handle = ExpressionEvaluator::createTemporaryWorkspace();
+    ~ScratchWorkspace() { if (handle) ORVEX_FreeWorkspace(handle); }
+};
+
+// The column as a freeable matrix global X of the workspace; false when it cannot be stored.
+bool putColumn(const AbstractSymbolModel* source, int column, WorkspaceHandle* wh)
+{
+    const int rows = source->rowCount();
+    auto* block = static_cast<double*>(ORVEX_Malloc(sizeof(double) * size_t(rows)));
+    auto* m = static_cast<ApiMatrix_s*>(ORVEX_Malloc(sizeof(ApiMatrix_s)));
+    if (!block || !m) {
+        ORVEX_Free(block);
+        ORVEX_Free(m);
+        return false;
+    }
+    const double missing = ORVEX_MissingValue();
+    for (int r = 0; r < rows; ++r) {
+        bool ok = false;
+        const double x = source->data(source->index(r, column), Qt::EditRole).toDouble(&ok);
+        block[r] = ok ? x : missing;
+    }
+    *m = ApiMatrix_s{block, rows, 1, 0, 1};
+    return ORVEX_PutFreeableMatrix(wh, m, COLUMN_VARIABLE.toLatin1().constData()) == 0;
+}
+
+QByteArray maskOf(const SymbolData& result)
+{
+    QByteArray mask(int(result.elements), '\0');
+    for (int64_t i = 0; i < result.elements; ++i) mask[int(i)] = result.real[i] > 0 ? 1 : 0;
+    return mask;
+}
+
+} // namespace
+
+SymbolFilterEngine::SymbolFilterEngine(AbstractSymbolModel* source, QObject* parent)
+    : QObject(parent), source(source), symbolFilterModel_(new SymbolFilterModel(source, this)),
+      proxy(new SymbolFilterSortFilterProxyModel(source, this)), filterWidget_(new SymbolFilter(symbolFilterModel_)),
+      dataFilterWidget_(new SymbolFilterDataFilter(symbolFilterModel_))
+{
+    connect(symbolFilterModel_, &SymbolFilterModel::columnEnabledChanged, this, &SymbolFilterEngine::onColumnEnabledChanged);
+    connect(dataFilterWidget_, &SymbolFilterDataFilter::filtersModified, this, &SymbolFilterEngine::updateFilterStatus);
+    connect(dataFilterWidget_, &SymbolFilterDataFilter::livePreviewModified, proxy,
+            &SymbolFilterSortFilterProxyModel::setLivePreview);
+    connect(dataFilterWidget_, &SymbolFilterDataFilter::hideFilteredModified, proxy,
+            &SymbolFilterSortFilterProxyModel::setHideFiltered);
+}
+
+// The panels belong to the owner's layout once placed; panels never placed go with the engine.
+SymbolFilterEngine::~SymbolFilterEngine()
+{
+    if (filterWidget_ && !filterWidget_->parent()) delete filterWidget_;
+    if (dataFilterWidget_ && !dataFilterWidget_->parent()) delete dataFilterWidget_;
+}
+
+QString SymbolFilterEngine::filterExpression(int column) const
+{
+    if (!dataFilterWidget_) return QString();
+    const QList<FilterClause> clauses = dataFilterWidget_->filterModel()->filterClauses(column);
+    if (clauses.isEmpty() || !source) return QString();
+    return QStringLiteral("(%1)").arg(source->filterExpressions(COLUMN_VARIABLE, clauses).join(QStringLiteral(" .and ")));
+}
+
+QString SymbolFilterEngine::setupStatement(int column) const
+{
+    switch (source->columnType(column)) {
+    case COLTYPE_STRING: case COLTYPE_CATEGORY: {
+        const QString code = setColLabelsCode(source->columnCategoryMap(column), COLUMN_VARIABLE, QString());
+        return code.isEmpty() ? code : code + QStringLiteral(";\n");
+    }
+    case COLTYPE_DATE:
+        return QStringLiteral("%1 = setcoldateformats(move(%1), %2);\n")
+            .arg(COLUMN_VARIABLE, languageStringLiteral(source->columnDateFormat(column)));
+    default: return QString();
+    }
+}
+
+QByteArray SymbolFilterEngine::computeColumnMask(int column)
+{
+    if (!source) return QByteArray();
+    const QString expression = filterExpression(column);
+    if (expression.isEmpty()) {
+        proxy->removeColumnMask(column);
+        return QByteArray();
+    }
+    if (source->rowCount() == 0) return QByteArray();
+    computing = true;
+    const QByteArray mask = evaluateMask(expression, setupStatement(column), column);
+    computing = false;
+    return mask;
+}
+
+QByteArray SymbolFilterEngine::evaluateMask(const QString& expression, const QString& setup, int column)
+{
+    ScratchWorkspace scratch;
+    if (!scratch.handle || !putColumn(source, column, scratch.handle)) return QByteArray();
+    ExpressionEvaluator evaluator;
+    std::unique_ptr<SymbolData> result(evaluator.evaluateWithSetup(expression, setup, scratch.handle));
+    if (!result || !result->hasData() || !result->real) return QByteArray();
+    const QByteArray mask = maskOf(*result);
+    proxy->setColumnMask(column, mask);
+    return mask;
+}
+
+void SymbolFilterEngine::updateFilterStatus(int column)
+{
+    if (!source) return;
+    if (computing || ExpressionEvaluator::isBusy()) { // never a second evaluation inside the first
+        pendingColumns.insert(column);
+        if (!computing) QTimer::singleShot(BUSY_RETRY_MS, this, &SymbolFilterEngine::drainPending);
+        return;
+    }
+    const QByteArray mask = computeColumnMask(column);
+    source->setColumnFiltered(column, !mask.isEmpty());
+    if (!mask.isEmpty()) proxy->setColumnMask(column, mask);
+    else proxy->removeColumnMask(column);
+    drainPending();
+}
+
+void SymbolFilterEngine::drainPending()
+{
+    if (computing) return;
+    if (refreshPending) {
+        refreshPending = false;
+        refreshFilters();
+    }
+    if (pendingColumns.isEmpty()) return;
+    const int column = *pendingColumns.begin();
+    pendingColumns.erase(pendingColumns.begin());
+    updateFilterStatus(column); // drains the rest
+}
+
+void SymbolFilterEngine::onColumnEnabledChanged() { proxy->setEnabledColumns(symbolFilterModel_->columns(true)); }
+
+void SymbolFilterEngine::refreshFilters()
+{
+    if (computing || ExpressionEvaluator::isBusy()) {
+        refreshPending = true;
+        if (!computing) QTimer::singleShot(BUSY_RETRY_MS, this, &SymbolFilterEngine::drainPending);
+        return;
+    }
+    QHash<int, QByteArray> masks;
+    for (int column : proxy->maskedColumns()) {
+        const QByteArray mask = computeColumnMask(column);
+        if (!mask.isEmpty()) masks.insert(column, mask);
+    }
+    proxy->setColumnMasks(masks);
+    drainPending();
+}
+
+void SymbolFilterEngine::reset()
+{
+    pendingColumns.clear();
+    refreshPending = false;
+    if (dataFilterWidget_) dataFilterWidget_->clear();
+    proxy->clearMasks();
+    symbolFilterModel_->resetColumns();
+}

@@ -1,0 +1,2 @@
+x <- read.csv("csv_1e6.csv")
+cat("checksum", format(sum(as.matrix(x)), digits = 16), "\n")
