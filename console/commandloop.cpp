@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include "browse.h"
 #include "configmenu.h"
 #include "consoleargs.h"
+#include "consolegraphs.h"
 #include "debugger.h"
 #include "consolerun.h"
 #include "consolestate.h"
@@ -24,6 +26,19 @@ constexpr const char* CONTINUE_PROMPT = "> ";
 
 enum class ReadResult { Line, EndOfInput, Interrupted, TooLong };
 
+constexpr int GRAPH_EVENT_POLL_MS = 50; // how long the prompt waits for input between graph events
+
+// While graph windows are open, their events are handled until input arrives (or what stdin's
+// buffer already holds: glibc's read pointers say so).
+void waitForInput() {
+    if (!consoleGraphsLoaded() || !isatty(STDIN_FILENO)) return;
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    while (!consoleState.interrupt.load() && stdin->_IO_read_ptr >= stdin->_IO_read_end) {
+        consoleProcessGraphEvents();
+        if (poll(&p, 1, GRAPH_EVENT_POLL_MS) != 0) return; // input, end of input, or an error for fgets to see
+    }
+}
+
 // One whole line (without its newline), read in pieces; a line longer than the command limit is
 // read to its end and refused.
 ReadResult readLine(std::string& line) {
@@ -31,6 +46,7 @@ ReadResult readLine(std::string& line) {
     char piece[CONSOLE_LINE_LEN];
     bool tooLong = false;
     for (;;) {
+        waitForInput();
         if (!std::fgets(piece, sizeof piece, stdin)) {
             const bool interrupted = std::ferror(stdin) && errno == EINTR;
             std::clearerr(stdin);

@@ -1,5 +1,5 @@
-// Console forms of a few interpreter functions: where the desktop draws, moves a cursor or talks
-// to a viewer over a pipe, the console warns, does nothing, or starts a program.
+// Console forms of a few interpreter functions: where the desktop moves a cursor or talks to a
+// viewer over a pipe, the console does nothing or starts a program.
 #include "consoleforms.h"
 
 #include <cstdio>
@@ -12,7 +12,6 @@
 #include "consolestate.h"
 #include "engine/consoleapi.h"
 #include "engine/orvex.h"
-#include "guigraph.h"
 
 namespace {
 
@@ -33,40 +32,12 @@ int32_t doswinopenForm(ConsoleCall& call) {
 }
 int32_t clsForm(ConsoleCall& call) { return consoleCallDrop(call, 0); } // the console has no screen to clear
 
-constexpr int32_t GRAPH_ARGS_MAX = 32; // arguments above a graph call's marker that are looked at
-
-// The graph built-ins that draw: torvex links the stub graph library, so each call consumes its
-// arguments and marker and warns that no graphics are available; the program runs on.
-const char* const GRAPH_DRAWING_BUILTINS[] = {
-    "__plotxy",      "plotaddxy",     "plotxyfill",    "plotaddxyfill", "plotarea",      "plotaddarea",
-    "plotaddshape",  "plotaddarrow",  "plotaddtextbox", "ploterrorbar", "plotadderrorbar", "plothist",
-    "plothistf",     "plothistp",     "plotaddhist",   "plotaddhistf",  "plotaddhistp",  "plotpolar",
-    "plotaddpolar",  "plotsurface",   "plotaddsurface", "plotcontour",  "plotts",        "plotaddts",
-    "plottslog",     "plotaddtslog",  "plottshf",      "plotaddtshf",   "plotsave",
-};
-
-int32_t graphForm(ConsoleCall& call) {
-    const int32_t n = consoleMarkedArgCount(call, GRAPH_ARGS_MAX);
-    if (n < 0) return consoleCallFail(call, ERR_MISSING_ARGS);
-    if (int32_t err = graphStatusToError(&call, GUI_NOT_AVAILABLE)) return consoleCallFail(call, err);
-    return consoleCallDropMarked(call, n); // arguments and marker consumed, no value left
-}
-
 bool endsWith(const std::string& s, const char* tail) {
     const size_t n = std::strlen(tail);
     return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
 
 } // namespace
-
-int32_t graphStatusToError(ConsoleCall* call, int32_t status) {
-    if (status == 0) return 0;
-    if (status == -ERR_GRAPH_WARNING_LINKED_GRAPHICS || status == -ERR_GRAPH_WARNING_COMMAND_IGNORED) {
-        consoleCallWarn(*call, -status);
-        return 0;
-    }
-    return -status;
-}
 
 void logJobHeader(const char* name) {
     std::time_t now = std::time(nullptr);
@@ -143,7 +114,12 @@ int32_t launchViewer(const char* file, const char* options) {
         argv[i + 1] = p;
         p += std::strlen(p) + 1;
     }
-    consoleStartProgram(cmd.program, argv, false); // a viewer that cannot be started is not reported
+    if (access(cmd.program, X_OK) != 0) { // not built or not installed: say so instead of nothing
+        const char* slash = std::strrchr(cmd.program, '/');
+        std::fprintf(stderr, "showpqg: the TKF viewer %s is not there\n", slash ? slash + 1 : cmd.program);
+        return 0;
+    }
+    consoleStartProgram(cmd.program, argv, false); // a viewer that fails once started is not reported
     return 0;
 }
 
@@ -160,6 +136,5 @@ void consoleRegisterForms() {
     consoleReplaceForm("csrtype", csrtypeForm);
     consoleReplaceForm("doswinopen", doswinopenForm);
     consoleReplaceForm("cls", clsForm);
-    for (const char* name : GRAPH_DRAWING_BUILTINS) consoleReplaceForm(name, graphForm);
     ORVEX_SetViewerHook(launchViewer); // showpqg starts the viewer program, no pipe
 }

@@ -1,6 +1,5 @@
-// The console forms of interpreter functions that differ from the desktop's: graph statuses as
-// warnings, the batch job header, the viewer start, and the console answers of locate, csrtype,
-// doswinopen and cls. Not the plot built-ins themselves.
+// The console forms of interpreter functions that differ from the desktop's: the batch job
+// header, the viewer start, and the console answers of locate, csrtype, doswinopen and cls. Not the plot built-ins themselves.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +9,6 @@ struct ConsoleCall;
 
 constexpr int32_t VIEWER_OPTIONS_MAX = 2047;   // options of this length or more start nothing
 constexpr const char* VIEWER_DEFAULT = "tkfview";
-
-// 0 for success and for the two warnings (-726, -721, raised at the run's line); else -status.
-int32_t graphStatusToError(ConsoleCall* call, int32_t status);
 
 // "\nJob: %s ( %s )\n%s\n\n" to standard error now and to the batch log before the first error.
 void logJobHeader(const char* name);

@@ -14,11 +14,11 @@
 #include "commandloop.h"
 #include "consoleargs.h"
 #include "consoleforms.h"
+#include "consolegraphs.h"
 #include "consolehooks.h"
 #include "consolestate.h"
 #include "engine/consoleapi.h"
 #include "engine/orvex.h"
-#include "guigraph.h"
 
 namespace {
 
@@ -137,7 +137,6 @@ int32_t findProgramOnPath(const char* name, char* found, int32_t size) {
 }
 
 int consoleMain(int argc, char** argv) {
-    GUI_InitApplication(&argc, argv); // the answer is not looked at
     ORVEX_GlobalInit();
     consoleInstallSigint();
     consoleIgnoreFileSizeSignal();
@@ -160,6 +159,7 @@ int consoleMain(int argc, char** argv) {
     consoleInstallHooks();
     if (ORVEX_Initialize()) return 1;
     consoleRegisterForms();
+    consoleInstallGraphs(); // the graph library's application object waits for the first graph
 
     consoleState.workspace = ORVEX_CreateWorkspace("main");
     if (!consoleState.workspace) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct qwtGraph;
+struct plotAnnotation;
 
 // Statuses of the graph functions besides 0 and a window count.
 constexpr int32_t GUI_NOT_INITIALISED = -721; // no application object (no screen)
@@ -12,10 +13,19 @@ constexpr int32_t GUI_UNKNOWN_PROFILE = -722; // no graph preference profile of 
 constexpr int32_t GUI_NO_GRAPH = -723;        // no graph container yet
 constexpr int32_t GUI_NO_ANNOTATION = -724;
 constexpr int32_t GUI_NOT_AVAILABLE = -726;   // linked to the stub library
+constexpr int32_t GUI_BAD_EXPORT_TYPE = -662; // a file suffix no export writes
+constexpr int32_t GUI_SAVE_FAILED = -463;     // the file could not be written (reason on standard error)
 
 extern "C" {
 int32_t GUI_InitApplication(int* argc, char** argv);
 int32_t GUI_AddGraph(qwtGraph* graph);
 int32_t GUI_AddCurveToLastGraph(qwtGraph* graph);
 int32_t GUI_ExistingCurveCount(qwtGraph* graph);
+int32_t GUI_AddGraphAnnotation(plotAnnotation* annotation);
+int32_t GUI_CloseAllGraphs();
+int32_t GUI_ClearGraphList();
+// plotsave's file, the size vector's second and first elements (height, width), unit and dpi.
+int32_t GUI_SaveLastGraph(const char* file, double a, double b, int32_t unit, int32_t dpi);
+// Handles the windows' pending events (the console's prompt calls it while it waits).
+void GUI_ProcessEvents();
 }

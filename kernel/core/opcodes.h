@@ -204,6 +204,37 @@ enum Opcode : uint32_t {
     OPC_JSONDUMP_PRIV = 2093,     // __jsondump
     OPC_PRODR = 2094,             // prodr
     OPC_SLPOSTRUCT_TG = 539,     // defined, but the name table has no row for it
+    // The plot built-ins from 1863 on (graphics/).
+    OPC_PLOTTS = 1867,            // plotts
+    OPC_PLOTADDTS = 1868,         // plotaddts
+    OPC_PLOTAREA = 1925,          // plotarea
+    OPC_PLOTADDSHAPE = 1945,      // plotaddshape
+    OPC_PLOTADDARROW = 1946,      // plotaddarrow
+    OPC_PLOTADDTEXTBOX = 1947,    // plotaddtextbox
+    OPC_PLOTADDAREA = 1951,       // plotaddarea
+    OPC_PLOTADDSURFACE = 1968,    // plotaddsurface
+    OPC_PLOTERRORBAR = 1969,      // ploterrorbar
+    OPC_PLOTADDERRORBAR = 1970,   // plotadderrorbar
+    OPC_PLOTCANVASSIZE = 1990,    // plotcanvassize
+    OPC_GETCOLORPALETTE = 1991,   // getcolorpalette
+    OPC_LISTCOLORPALETTES = 1992, // listcolorpalettes
+    OPC_GETHSLPALETTE = 1993,     // gethslpalette
+    OPC_GETHSLUVPALETTE = 1994,   // gethsluvpalette
+    OPC_BLENDCOLORPALETTE = 1995, // blendcolorpalette
+    OPC_PLOTTSLOG = 2011,         // plottslog
+    OPC_PLOTADDTSLOG = 2012,      // plotaddtslog
+    OPC_PLOTTSHF = 2013,          // plottshf
+    OPC_PLOTADDTSHF = 2014,       // plotaddtshf
+    OPC_PRIV_PLOTSURFACE2D = 2035, // _plotsurface2d
+    OPC_PLOTXYFILL = 2038,        // plotxyfill
+    OPC_PLOTBARH = 2043,          // plotbarh
+    OPC_PLOTADDBARH = 2044,       // plotaddbarh
+    OPC_PLOTADDXYFILL = 2062,     // plotaddxyfill
+    OPC_PLOTCLOSEALL = 2063,      // plotcloseall
+    OPC_PRIV_PLOTADDVBAR = 2066,  // __plotaddvbar
+    OPC_PRIV_PLOTADDHBAR = 2067,  // __plotaddhbar
+    OPC_PRIV_PLOTADDVLINE = 2077, // __plotaddvline
+    OPC_PRIV_PLOTADDHLINE = 2078, // __plotaddhline
 };
 
 // Ranges of code words.

@@ -1,5 +1,5 @@
 // The embedding interface's entries for a desktop host: the text-source folder of #includedir,
-// dataloop translation, and the clear-screen, graph-save and viewer hooks.
+// dataloop translation, the clear-screen, graph-save and viewer hooks and the graph functions.
 // Not the hooks' implementations, which the host program supplies.
 #include <cstring>
 
@@ -10,6 +10,7 @@
 #include "engine/handles.h"
 #include "engine/orvex.h"
 #include "graphics/graphhosthooks.h"
+#include "graphics/graphinterface.h"
 #include "state/workspace.h"
 
 extern "C" int32_t ORVEX_SetSourceFolder(WorkspaceHandle* wh, const char* folder) {
@@ -36,3 +37,4 @@ extern "C" int32_t ORVEX_TranslateDataloopFile(const char* output, const char* s
 extern "C" void ORVEX_SetClsHook(ORVEX_ClsHook hook) { consoleSetClsHook(hook); }
 extern "C" void ORVEX_SetGraphSaveHook(ORVEX_GraphSaveHook hook) { graphSetSaveHook(hook); }
 extern "C" void ORVEX_SetViewerHook(ORVEX_ViewerHook hook) { graphSetViewerHook(hook); }
+extern "C" void ORVEX_SetGraphInterface(const GraphInterface* table) { graphSetInterface(table); }

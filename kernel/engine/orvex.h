@@ -13,6 +13,7 @@
 #include "state/threadslots.h"
 #include "core/consoleinput.h"      // ClsHook
 #include "graphics/graphhosthooks.h" // the graph-save and viewer hook types
+#include "graphics/graphinterface.h" // the graph functions a host hands the plot built-ins
 #include "core/dbgsnapshot.h"   // CallStackSnapshot, which the debugger hands out
 #include "sniffer/sniftables.h" // column kinds and date formats of imports and dataframes
 
@@ -256,6 +257,8 @@ int32_t ORVEX_TranslateDataloopFile(const char* output, const char* source);
 void ORVEX_SetClsHook(ORVEX_ClsHook hook);
 void ORVEX_SetGraphSaveHook(ORVEX_GraphSaveHook hook);
 void ORVEX_SetViewerHook(ORVEX_ViewerHook hook);
+// The graph functions of the plot built-ins (copied; null: every graph call answers -726).
+void ORVEX_SetGraphInterface(const GraphInterface* table);
 
 // Procedure calls.
 ArgList_s* ORVEX_CallProc(ProgramHandle* ph, const char* name, ArgList_s* args);

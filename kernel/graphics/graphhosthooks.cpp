@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
+#include "graphics/graphinterface.h"
 #include "state/execstate.h"
 #include "values/builtincall.h"
 #include "values/valuecell.h"
@@ -24,22 +25,13 @@ constexpr int32_t PLOTSAVE_MAX_ARGS = 4; // unit and resolution are optional
 constexpr int32_t SHOWPQG_ARGS = 2;
 constexpr double PLOTSAVE_INT_LIMIT = 1e9; // unit and resolution are small codes and counts
 
-// Without a host hook the call is a warning, as in a program linked without graphics.
-void warnNoHost(ExecState* st) {
-    vmRaiseWarning(st, nullptr, ERR_GRAPH_WARNING_LINKED_GRAPHICS, nullptr, int32_t(st->fileId), int32_t(st->line),
-                   st->srcFile, int32_t(st->srcLine), &st->errorCounter);
-}
-
-// A host status: 0 succeeds, any other status s fails with |s|.
-int32_t hostStatusError(int32_t status) { return status < 0 ? -status : status; }
-
 // The two elements of a real size vector.
 bool sizePair(const ValueCell* c, double* first, double* second) {
     if (valType(c) != VT_MAT || valIsComplex(c) || valIsEmpty(c) || !c->data || c->rows * c->cols != 2) return false;
     const double* d = static_cast<const double*>(c->data);
     *first = d[0];
     *second = d[1];
-    return std::isfinite(*first) && std::isfinite(*second);
+    return std::isfinite(*first) && std::isfinite(*second) && *first >= 0 && *second >= 0; // 0: the graph's own size
 }
 
 int32_t optionalInt(const ValueCell* c, int64_t* out) {
@@ -64,7 +56,7 @@ int32_t intr_plotsave(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlock
     double height = 0;
     if (!sizePair(&arg[1], &width, &height))
         return vmIntrinsicErrorf(st, opcode, &arg[1], n, stack, freed, top, ERR_INVALID_ARG,
-                                 "size must hold two numbers, width and height");
+                                 "size must hold two numbers, width and height, not negative");
     int64_t unit = 0;
     int64_t dpi = 0;
     if (n >= 3 && optionalInt(&arg[2], &unit))
@@ -72,10 +64,10 @@ int32_t intr_plotsave(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlock
     if (n >= 4 && optionalInt(&arg[3], &dpi))
         return vmIntrinsicError(st, opcode, &arg[3], n, stack, freed, top, ERR_INVALID_ARG);
     if (GraphSaveHook hook = saveHook.load()) {
-        if (int32_t err = hostStatusError(hook(file, height, width, int32_t(unit), int32_t(dpi))))
+        if (int32_t err = graphStatusToError(st, hook(file, height, width, int32_t(unit), int32_t(dpi))))
             return StackWhackError(ws, stack, freed, top, err);
     } else {
-        warnNoHost(st);
+        graphStatusToError(st, -ERR_GRAPH_WARNING_LINKED_GRAPHICS); // no host: as the stub library
     }
     for (int32_t k = 0; k < n; ++k) valRelease(ws, &arg[k]);
     return top - n - 1; // arguments and marker consumed, no value left
@@ -91,12 +83,12 @@ int32_t intr_showpqg(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockS
         if (argString(&arg[k], ERR_TYPE_MISMATCH, k == 0 ? &file : &options, ARG_TEXTLESS))
             return vmIntrinsicError(st, opcode, &arg[k], SHOWPQG_ARGS, stack, freed, top, ERR_TYPE_MISMATCH);
     if (GraphViewerHook hook = viewerHook.load()) hook(file, options); // a missing viewer is the host's report
-    else warnNoHost(st);
+    else graphStatusToError(st, -ERR_GRAPH_WARNING_LINKED_GRAPHICS); // no host: as the stub library
     for (int32_t k = 0; k < SHOWPQG_ARGS; ++k) valRelease(ws, &arg[k]);
     return top - SHOWPQG_ARGS;
 }
 
-void graphicsRegisterHandlers() {
+void graphHostRegister() {
     vmRegisterHandler(OPC_PLOTSAVE, vmPlainHandler<intr_plotsave>);
     vmRegisterHandler(OPC_SHOWPQG, vmPlainHandler<intr_showpqg>);
 }

@@ -26,4 +26,5 @@ int32_t intr_plotsave(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlock
 int32_t intr_showpqg(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                      int32_t top);
 
-void graphicsRegisterHandlers();
+// Registers plotsave and showpqg (called by the plot built-ins' registration).
+void graphHostRegister();

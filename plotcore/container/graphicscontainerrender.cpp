@@ -1,19 +1,252 @@
-// Rendering, image export, copying and printing of the graph container.
-// Not the container's structure and graph file (graphicscontainer.cpp).
+// The output operations of the graph container: painting its graphs into any painter, images,
+// the clipboard, PDF, SVG and image files, and printing through a print preview. Every file is
+// written whole or not at all: a temporary file beside the target, renamed over it once every
+// write and the flush have succeeded. Not the graph file (graphicscontainer.cpp, io/graphjson.cpp).
 #include "container/graphicscontainer.h"
 
-void GraphicsContainer::createExportDialog() {}
+#include "engine/orvexrelease.h"
+#include "io/graphexportdialog.h"
+#include "io/graphjson.h"
+#include "scene/ovgraphicsscene.h"
+#include "scene/ovgraphicsview.h"
+#include "scene/ovgraphshape.h"
+#include "scene/ovgraphtextitem.h"
+#include "scene/ovproxywidget.h"
+#include "windows/gfx3dwindow.h"
+#include "windows/gfxwindow2d.h"
 
-void GraphicsContainer::resetExportDialog() {}
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QSvgGenerator>
+#include <QtDataVisualization/Q3DTheme>
 
-void GraphicsContainer::renderGraph(QPainter*, const QSizeF&) {}
+#include <algorithm>
+#include <cmath>
 
-QImage GraphicsContainer::renderImage(const QSizeF&) { return QImage(); }
+namespace {
 
-void GraphicsContainer::copyToClipboard() {}
+constexpr double MM_PER_INCH = 25.4;
+constexpr double ZERO_SCALE = 1e12; // a size this much smaller than 1 (or than 1 + v) counts as none
+const char* const EXPORT_TITLE = "ORVEX Graph";
+constexpr int FALLBACK_DPI = 96; // without a screen to ask
 
-void GraphicsContainer::print() {}
+// The units of an export size; any other value is read as centimetres.
+enum ExportUnit { Centimetres = 0, Millimetres = 1, InchUnit = 2, PixelUnit = 3 };
 
-void GraphicsContainer::doPrint(QPrinter*) {}
+// The primary screen's logical resolution, or the common desktop value without a screen.
+int screenDpi() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? int(screen->logicalDotsPerInch()) : FALLBACK_DPI;
+}
 
-QString GraphicsContainer::exportToFile(const QString&, double, double, int, int) { return QString(); }
+bool countsAsZero(double v) { return std::abs(v) * ZERO_SCALE <= std::min(std::abs(1 + v), 1.0); }
+
+double toMillimetres(double v, int unit, int dpi) {
+    switch (unit) {
+    case Millimetres: return v;
+    case InchUnit: return v * MM_PER_INCH;
+    case PixelUnit: return v * MM_PER_INCH / dpi;
+    default: return v * 10;
+    }
+}
+
+// The wait cursor for as long as an export runs, whatever way it ends.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+QString cannotOpenText(const QString& fileName) {
+    return QCoreApplication::translate("GraphicsContainer",
+                                       "Could not open file '%1' for writing. Check permissions and try again.")
+        .arg(fileName);
+}
+
+QString exportFailedText() { return QCoreApplication::translate("GraphicsContainer", "File export failed"); }
+
+// The rendered bytes go to a temporary file beside the target, renamed over it after a checked
+// write and flush; on any failure the old file stays.
+QString exportWrite(const QString& fileName, const QByteArray& bytes) {
+    bool opened = false;
+    if (graphFileWriteAtomic(fileName, bytes, nullptr, &opened)) return QString();
+    return opened ? exportFailedText() : cannotOpenText(fileName);
+}
+
+// Proxies painted by the container itself, bottom of the stack first: legends and anchored items
+// are painted by their graph.
+QList<OVProxyWidget*> paintedProxies(QGraphicsScene* scene) {
+    QList<QGraphicsItem*> items = scene->items(Qt::AscendingOrder);
+    QList<OVProxyWidget*> out;
+    for (QGraphicsItem* item : items) {
+        auto* proxy = dynamic_cast<OVProxyWidget*>(item);
+        if (!proxy || !proxy->isVisible() || proxy->itemType() == OVProxyWidget::LegendItem ||
+            proxy->testItemAttribute(OVProxyWidget::UsesDataPoints))
+            continue;
+        out.append(proxy);
+    }
+    return out;
+}
+
+void renderProxy(QPainter* painter, OVProxyWidget* proxy, double sx, double sy) {
+    const QRectF r = proxy->sceneBoundingRect();
+    const QRectF target(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy);
+    QWidget* widget = proxy->widget();
+    if (auto* window = qobject_cast<GfxWindow2D*>(widget)) {
+        window->renderPlot(painter, target, sx, sy);
+    } else if (auto* shape = qobject_cast<OVGraphShape*>(widget)) {
+        shape->setGeometry(target.toRect());
+        shape->renderShape(painter, true);
+        shape->setGeometry(r.toRect());
+    } else if (auto* text = qobject_cast<OVGraphTextItem*>(widget)) {
+        text->renderCustom(painter, target.topLeft());
+    }
+}
+
+QString exportPdf(GraphicsContainer& c, const QString& fileName, const QSizeF& paper, const QSizeF& pixels, int dpi) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter pdf(&buffer);
+        pdf.setTitle(EXPORT_TITLE);
+        pdf.setCreator(QStringLiteral("ORVEX %1").arg(ORVEX_RELEASE_MAJOR));
+        pdf.setResolution(dpi);
+        pdf.setPageSize(QPageSize(paper, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0)); // full-page painting
+        QPainter painter(&pdf);
+        if (!painter.isActive()) return cannotOpenText(fileName);
+        c.renderGraph(&painter, pixels);
+    }
+    return exportWrite(fileName, buffer.data());
+}
+
+QString exportSvg(GraphicsContainer& c, const QString& fileName, const QSizeF& pixels) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QSvgGenerator svg;
+        svg.setTitle(EXPORT_TITLE);
+        svg.setOutputDevice(&buffer);
+        svg.setSize(pixels.toSize());
+        svg.setViewBox(QRect(QPoint(0, 0), pixels.toSize()));
+        QPainter painter(&svg);
+        c.renderGraph(&painter, pixels);
+    }
+    return exportWrite(fileName, buffer.data());
+}
+
+QString exportImage(GraphicsContainer& c, const QString& fileName, const QString& suffix, const QSizeF& pixels) {
+    const QByteArray format = suffix.toLatin1();
+    if (!QImageWriter::supportedImageFormats().contains(format))
+        return QCoreApplication::translate("GraphicsContainer", "Unable to save file with extension: ") + suffix;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(c.renderImage(pixels))) return exportFailedText();
+    return exportWrite(fileName, buffer.data());
+}
+
+} // namespace
+
+void GraphicsContainer::createExportDialog() { exportDialog_ = new GraphExportDialog(this); }
+
+void GraphicsContainer::resetExportDialog() { exportDialog_->reset(); }
+
+void GraphicsContainer::renderGraph(QPainter* painter, const QSizeF& size) {
+    if (isEmpty() || !painter || !painter->isActive() || size.isEmpty()) return;
+    painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    const QColor background =
+        is3D() ? surface()->plot()->activeTheme()->backgroundColor() : view()->scene()->backgroundBrush().color();
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_Source); // transparent stays transparent
+    painter->fillRect(QRect(QPoint(0, 0), size.toSize()), background);
+    painter->restore();
+    if (is3D()) {
+        surface()->renderGraph(painter, size.toSize());
+        return;
+    }
+    OVGraphicsView* v = view();
+    const QRectF sceneRect = v->scene()->sceneRect();
+    const double sx = size.width() / sceneRect.width(), sy = size.height() / sceneRect.height();
+    const QList<OVProxyWidget*> proxies = paintedProxies(v->scene());
+    v->setUpdatesEnabled(false);
+    for (OVProxyWidget* proxy : proxies) renderProxy(painter, proxy, sx, sy);
+    v->setUpdatesEnabled(true);
+    painter->end();
+}
+
+QImage GraphicsContainer::renderImage(const QSizeF& size) {
+    if (isEmpty()) return QImage();
+    QSizeF s = size;
+    if (s.isEmpty()) s = is3D() ? surface()->sceneSize() : view()->scene()->sceneRect().size();
+    const int r = std::max(1, int(devicePixelRatioF()));
+    QImage image((s * r).toSize(), QImage::Format_ARGB32);
+    image.setDevicePixelRatio(r);
+    image.fill(Qt::transparent); // what an empty size leaves unpainted
+    QPainter painter(&image);
+    renderGraph(&painter, s);
+    return image;
+}
+
+void GraphicsContainer::copyToClipboard() {
+    if (isEmpty()) return;
+    QGuiApplication::clipboard()->setImage(renderImage(QSizeF()), QClipboard::Clipboard);
+}
+
+void GraphicsContainer::print() {
+    if (isEmpty()) return;
+    OVUnitGraphicsView* unitView = view();
+    if (is3D()) {
+        if (exportDialog()->exec(true) == 0) return;
+        unitView = exportDialog()->view();
+    }
+    QPrinter printer(QPrinter::ScreenResolution);
+    printSceneSize_ = unitView->sceneRect().size();
+    printFixedScene_ = unitView->fixedScene();
+    if (printFixedScene_) printer.setResolution(int(unitView->dpi()));
+    printer.setCreator(QStringLiteral("ORVEX %1").arg(ORVEX_RELEASE_MAJOR));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintPreviewDialog preview(&printer);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, &GraphicsContainer::doPrint);
+    // The dialog prints through doPrint when the user confirms: no second pass after it returns.
+    preview.exec();
+}
+
+void GraphicsContainer::doPrint(QPrinter* printer) {
+    QPainter painter(printer);
+    if (!painter.isActive()) return;
+    const QSizeF size = printFixedScene_ ? printSceneSize_ : QSizeF(painter.viewport().size());
+    renderGraph(&painter, size);
+}
+
+QString GraphicsContainer::exportToFile(const QString& fileName, double width, double height, int unit, int dpi) {
+    if (isEmpty()) return QString();
+    QSizeF paper, pixels;
+    if (!countsAsZero(width) && !countsAsZero(height)) {
+        if (dpi <= 0) dpi = screenDpi();
+        paper = QSizeF(toMillimetres(width, unit, dpi), toMillimetres(height, unit, dpi));
+        pixels = paper * dpi / MM_PER_INCH;
+    } else {
+        const OVUnitGraphicsView* v = is3D() ? exportDialog()->view() : view();
+        dpi = int(v->dpi());
+        pixels = v->sceneRect().size();
+        paper = v->convertFromPixels(OVUnitGraphicsView::Millimeters);
+    }
+    const WaitCursor wait;
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == "pdf") return exportPdf(*this, fileName, paper, pixels, dpi);
+    if (suffix == "svg") return exportSvg(*this, fileName, pixels);
+    return exportImage(*this, fileName, suffix, pixels);
+}
+

@@ -30,14 +30,7 @@ const std::set<std::string> NOT_RUN_BY_EXECUTORS = {
 };
 
 // Built-ins not built yet: they end a program with "Opcode Not Defined" until their subsystem lands.
-const std::set<std::string> NOT_BUILT_YET = {
-    "__plotaddhbar", "__plotaddhline", "__plotaddvbar", "__plotaddvline", "__plotbar", "__plotbox",
-    "__plotscatter", "_plotsurface2d", "blendcolorpalette", "doswincloseall", "getcolorpalette",
-    "gethslpalette", "gethsluvpalette", "graphpgd", "graphsev3", "listcolorpalettes", "plotaddbar",
-    "plotaddbarh", "plotaddbox", "plotaddscatter", "plotbarh", "plotcanvassize", "plotclearlayout",
-    "plotcloseall", "plotcustomlayout", "plotgetdefaults", "plotlayout", "plotloglog", "plotlogx", "plotlogy",
-    "plotopenwindow", "plotsetlegend",
-};
+const std::set<std::string> NOT_BUILT_YET = {};
 
 bool hasHandler(const BuiltinEntry& e) {
     const VmDispatchEntry& d = vmDispatchTable[builtinOpcode(e)];

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "consoleforms.h"
+#include "graphics/graphinterface.h"
 #include "state/callframe.h"
 #include "base/errortable.h"
 #include "values/valuecell.h"

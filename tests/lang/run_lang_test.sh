@@ -20,6 +20,8 @@ if [ -f "${PROGRAM%.ovs}.flags" ]; then read -r -a FLAGS <"${PROGRAM%.ovs}.flags
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 unset ORVEXHOME25 ORVEX25_CFG
+# Graphs are drawn offscreen: a test never opens a window, whatever display the shell has.
+export QT_QPA_PLATFORM=offscreen
 export TEMP=$WORK TMPDIR=$WORK
 # The home's configuration with the test library's folder as the foreign-library path.
 if [ -n "${ORVEX_LANG_DLIB_DIR:-}" ] && [ -f "${ORVEX_LANG_HOME_CFG:-}" ]; then

@@ -102,6 +102,9 @@ int32_t GUI_ApplyGraphPreferences(qwtGraph* graph, const char* profile, int32_t 
 
 void CommandAction::installDesktopHooks()
 {
+    static const GraphInterface graphs = {GUI_AddGraph,           GUI_AddCurveToLastGraph, GUI_ExistingCurveCount,
+                                          GUI_AddGraphAnnotation, GUI_CloseAllGraphs,      GUI_ClearGraphList};
+    ORVEX_SetGraphInterface(&graphs);
     ORVEX_SetClsHook(clsHook);
     ORVEX_SetGraphSaveHook(saveGraphHook);
     installViewerHook();

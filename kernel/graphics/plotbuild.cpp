@@ -1,0 +1,169 @@
+// The shared frame of the curve-building plot built-ins: argument reading, data blocks, the
+// control applied and the record handed to the host's graph functions.
+// Not the families' argument forms (plotfamilies.cpp, plotarea.cpp).
+#include "graphics/plotbuild.h"
+
+#include <cstring>
+#include <new>
+
+#include "base/errortable.h"
+#include "core/builtinargs.h"
+#include "core/dispatch.h"
+#include "core/messages.h"
+#include "core/opcodes.h"
+#include "core/stackwhack.h"
+#include "graphics/graphinterface.h"
+#include "graphics/plotcontrol.h"
+#include "state/workspace.h"
+#include "values/structdef.h"
+#include "values/valuecell.h"
+
+namespace {
+
+// The error of data argument k (from 0) of the wrong kind.
+int32_t dataTypeError(int32_t k) {
+    if (k == 0) return ERR_INPUT_1_WRONG_TYPE;
+    if (k == 1) return ERR_INPUT_2_WRONG_TYPE;
+    return ERR_TYPE_MISMATCH;
+}
+
+} // namespace
+
+bool plotBegin(PlotCall* pc, VmContext& ctx, int32_t top, int32_t minData, int32_t maxData, int32_t* result) {
+    const int32_t opcode = int32_t(ctx.opcode);
+    OpcodeSelector sel{};
+    if (opcodeFixedSelector(ctx.opcode, ctx.altBuild, &sel)) {
+        pc->graphType = sel.first;
+        pc->add = sel.second;
+    }
+    const char* spelling = opcodeSpelling(opcode);
+    pc->name = spelling ? spelling : "";
+    const int32_t n = valFindArgMarker(minData, maxData + 1, opcode, ctx.frame, ctx.stack, top);
+    pc->call = builtinCallOf(ctx, top, n < 0 ? 0 : n);
+    if (n < 0) {
+        *result = StackWhackError(ctx.ws, ctx.stack, ctx.freed, top, ERR_MISSING_ARGS);
+        return false;
+    }
+    int32_t first = 1;
+    ValueCell* a = pc->call.arg(1);
+    if (valType(a) == VT_OSTRUCT || valType(a) == VT_POSTRUCT) {
+        if (!plotIsControl(ctx.ws, a)) {
+            *result = builtinFailArg(pc->call, a, ERR_STRUCTURE_ARGUMENT_MISMATCH);
+            return false;
+        }
+        pc->ctl = a;
+        first = 2;
+    }
+    pc->dataCount = n - first + 1;
+    if (pc->dataCount < minData || pc->dataCount > maxData) {
+        *result = builtinFail(pc->call, ERR_MISSING_ARGS);
+        return false;
+    }
+    for (int32_t k = 0; k < pc->dataCount; ++k) {
+        pc->data[k] = pc->call.arg(first + k);
+        if (pc->data[k]->flags & VF_REFERENCE) {
+            *result = builtinFail(pc->call, ERR_MISSING_ARGS);
+            return false;
+        }
+    }
+    plotNewGraph(&pc->graph, ctx.ws);
+    return true;
+}
+
+bool plotMatrixArg(PlotCall* pc, int32_t k, PlotMatrix* out, int32_t* result) {
+    ValueCell* c = pc->data[k];
+    if (valType(c) == VT_SCALAR) {
+        *out = {1, 1, &c->value};
+        return true;
+    }
+    if (valType(c) != VT_MAT || valIsComplex(c)) {
+        *result = builtinFailArg(pc->call, c, dataTypeError(k));
+        return false;
+    }
+    if (valIsEmpty(c) || !c->data || c->rows <= 0 || c->cols <= 0) {
+        *result = builtinFailArg(pc->call, c, ERR_MATRIX_EMPTY);
+        return false;
+    }
+    *out = {c->rows, c->cols, static_cast<const double*>(c->data)};
+    return true;
+}
+
+int32_t plotFail(PlotCall* pc, int32_t err) { return builtinFail(pc->call, err); }
+
+int32_t plotFailText(PlotCall* pc, int32_t err, const std::string& text) {
+    reportErrorf(pc->call.ws, "Error in '%s': %s", pc->name, text.c_str());
+    return builtinFail(pc->call, err);
+}
+
+int32_t plotAddCurve(PlotCall* pc) {
+    qwtCurve c{};
+    plotCurveDefaults(&c, int32_t(pc->curves.size()));
+    c.graphType = pc->graphType;
+    c.groupId = int16_t(pc->curves.size());
+    pc->curves.push_back(c);
+    return int32_t(pc->curves.size()) - 1;
+}
+
+double* plotKeep(PlotCall* pc, std::vector<double> values) {
+    pc->blocks.push_back(std::move(values));
+    return pc->blocks.back().data();
+}
+
+double* plotColumn(PlotCall* pc, const PlotMatrix& m, int64_t j) {
+    if (m.isVector()) return plotKeep(pc, std::vector<double>(m.d, m.d + m.count()));
+    std::vector<double> col(size_t(m.rows));
+    for (int64_t r = 0; r < m.rows; ++r) col[size_t(r)] = m.at(r, j);
+    return plotKeep(pc, std::move(col));
+}
+
+namespace {
+
+// The control's graph, texts and axes; 0 or an error number.
+int32_t applyControl(PlotCall* pc) {
+    qwtGraph& g = pc->graph;
+    int32_t existing = 0;
+    if (pc->add) {
+        const int32_t count = graphExistingCurveCount(&g);
+        if (count < 0) {
+            if (int32_t err = graphStatusToError(pc->call.st, count)) return err;
+        } else {
+            existing = count;
+        }
+    }
+    if (int32_t err = plotControlToGraph(pc->ctl, &g, pc->curves.data(), g.curveCount, existing)) return err;
+    plotFillTextSettings(&g.title, plotControlMember(pc->ctl, "title"));
+    plotFillTextSettings(&g.legendTitle, plotControlMember(pc->ctl, "legendTitle"));
+    plotFillTextSettings(&g.legendItems, plotControlMember(pc->ctl, "legendItems"));
+    plotControlToAxes(&g, pc->ctl);
+    return 0;
+}
+
+// Without a control the record keeps plotNewGraph's look (usePreferences stays 0: a profile
+// applied by the window would drop the record's own contour levels); added curves take the
+// default colours after those of the window's curves.
+void continueDefaults(PlotCall* pc) {
+    const int32_t existing = pc->add ? graphExistingCurveCount(&pc->graph) : 0;
+    if (existing <= 0) return;
+    for (size_t k = 0; k < pc->curves.size(); ++k) plotCurveDefaults(&pc->curves[k], existing + int32_t(k)); // style only
+}
+
+} // namespace
+
+int32_t plotFinish(PlotCall* pc) {
+    qwtGraph& g = pc->graph;
+    g.curves = pc->curves.data();
+    g.curveCount = int32_t(pc->curves.size());
+    int32_t err = 0;
+    if (pc->ctl) err = applyControl(pc);
+    else continueDefaults(pc);
+    if (!err) {
+        const int32_t status = pc->add ? graphAddCurveToLastGraph(&g) : graphAddGraph(&g);
+        err = graphStatusToError(pc->call.st, status);
+    }
+    std::free(g.attributeCurves);
+    g.attributeCurves = nullptr;
+    if (err) return plotFail(pc, err);
+    const int32_t n = pc->call.args;
+    for (int32_t k = 1; k <= n; ++k) valRelease(pc->call.ws, pc->call.arg(k));
+    return pc->call.top - n - (pc->marker ? 1 : 0); // arguments (and marker) consumed, no value left
+}

@@ -1,0 +1,178 @@
+// plotcore's exported graph functions for the console programs: the application object, made
+// once; the shared graph container (a window where a screen exists, offscreen otherwise) that
+// takes graph records, curves and annotations; saving the last graph; closing. Not the
+// desktop's forms of these functions (the desktop's graph hooks) nor the drawing itself.
+#include "guigraph.h"
+
+#include "container/graphicscontainer.h"
+#include "scene/ovgraphicsscene.h"
+#include "scene/ovgraphicsview.h"
+#include "windows/gfxwindow.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QList>
+#include <QOpenGLContext>
+#include <QPointer>
+#include <QThread>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+QApplication* app = nullptr;
+bool screenShown = false;                // false on the offscreen and minimal platforms
+QPointer<GraphicsContainer> current;     // the container the next graph joins
+QList<QPointer<GraphicsContainer>> all;  // every container made, for closing
+
+constexpr int OFFSCREEN_WIDTH = 800; // the scene's size where no window gives one
+constexpr int OFFSCREEN_HEIGHT = 600;
+
+bool haveDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+// Qt's own notes (missing runtime folders, what the offscreen platform cannot do) would mix with
+// a program's output; only its critical messages reach standard error.
+void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
+// The work on the application's thread. A console program's thread tasks run while that thread
+// waits for them (or works with them), so their graph calls are ignored as without a screen.
+template <typename F>
+int32_t onGuiThread(F work) {
+    if (!app || QThread::currentThread() != app->thread()) return GUI_NOT_INITIALISED;
+    return work();
+}
+
+GraphicsContainer* container() {
+    if (!current) {
+        current = new GraphicsContainer();
+        current->setAttribute(Qt::WA_DeleteOnClose);
+        current->resize(OFFSCREEN_WIDTH, OFFSCREEN_HEIGHT);
+        all.append(current);
+    }
+    return current;
+}
+
+// A container shown where a screen exists; its events handled so that it draws.
+void present(GraphicsContainer* c) {
+    if (screenShown) c->show();
+    c->renderNow();
+    QCoreApplication::processEvents();
+}
+
+constexpr int32_t SURFACE_TYPE = 7; // drawn through OpenGL
+
+// Whether an OpenGL context can be made: the 3-D surface needs one (the offscreen platform has none).
+bool openGlAvailable() {
+    static const bool available = [] {
+        QOpenGLContext context;
+        return context.create();
+    }();
+    return available;
+}
+
+int32_t addGraphNow(qwtGraph* graph) {
+    if (graph && graph->curveCount > 0 && graph->curves && graph->curves[0].graphType == SURFACE_TYPE &&
+        !openGlAvailable())
+        return GUI_NOT_INITIALISED; // no screen or virtual framebuffer to draw a surface on
+    GraphicsContainer* c = container();
+    if (!c->addGraph(graph)) return 1; // no curves, or a type without a window
+    present(c);
+    return 0;
+}
+
+// PDF, SVG, the graph file, or an image format Qt writes.
+bool exportable(const QString& file) {
+    const QByteArray suffix = QFileInfo(file).suffix().toLower().toLatin1();
+    return suffix == "pdf" || suffix == "svg" || suffix == "plot" || QImageWriter::supportedImageFormats().contains(suffix);
+}
+
+} // namespace
+
+extern "C" {
+
+int32_t GUI_InitApplication(int* argc, char** argv) {
+    if (app) return 0;
+    if (QCoreApplication::instance()) return GUI_NOT_INITIALISED; // another kind of application runs
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", haveDisplay() ? "xcb;offscreen" : "offscreen"); // never abort for want of a screen
+    qInstallMessageHandler(quietMessages);
+    app = new QApplication(*argc, argv);
+    std::setlocale(LC_NUMERIC, "C"); // numbers print and parse the same after Qt's locale set-up
+    const QString platform = QGuiApplication::platformName();
+    screenShown = platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+    return 0;
+}
+
+int32_t GUI_AddGraph(qwtGraph* graph) {
+    return onGuiThread([graph] { return addGraphNow(graph); });
+}
+
+int32_t GUI_AddCurveToLastGraph(qwtGraph* graph) {
+    return onGuiThread([graph]() -> int32_t {
+        GraphicsContainer* c = container();
+        if (!c->canAdd(graph)) return addGraphNow(graph);
+        c->lastWindow()->addCurves(graph);
+        present(c);
+        return 0;
+    });
+}
+
+int32_t GUI_ExistingCurveCount(qwtGraph* graph) {
+    return onGuiThread([graph] { return current ? int32_t(current->existingCurveCount(graph)) : GUI_NO_GRAPH; });
+}
+
+int32_t GUI_AddGraphAnnotation(plotAnnotation* annotation) {
+    return onGuiThread([annotation]() -> int32_t {
+        OVGraphicsView* view = current ? current->view() : nullptr;
+        OVGraphicsScene* scene = view ? view->scene() : nullptr;
+        if (!scene || scene->addGraphAnnotation(annotation).isEmpty()) return GUI_NO_ANNOTATION;
+        present(current);
+        return 0;
+    });
+}
+
+int32_t GUI_CloseAllGraphs() {
+    return onGuiThread([]() -> int32_t {
+        for (const QPointer<GraphicsContainer>& c : all)
+            if (c) delete c.data();
+        all.clear();
+        current = nullptr;
+        return 0;
+    });
+}
+
+// The next graph opens a new container; without a screen there is no window to open.
+int32_t GUI_ClearGraphList() {
+    return onGuiThread([]() -> int32_t {
+        current = nullptr;
+        return screenShown ? 0 : GUI_NOT_INITIALISED;
+    });
+}
+
+int32_t GUI_SaveLastGraph(const char* file, double a, double b, int32_t unit, int32_t dpi) {
+    return onGuiThread([=]() -> int32_t {
+        if (!current || current->isEmpty()) return GUI_NO_GRAPH;
+        if (!exportable(QString::fromUtf8(file ? file : ""))) return GUI_BAD_EXPORT_TYPE;
+        current->renderNow();
+        const QString error = current->saveToFile(QString::fromUtf8(file ? file : ""), b, a, unit, dpi);
+        if (error.isEmpty()) return 0;
+        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+        return GUI_SAVE_FAILED;
+    });
+}
+
+void GUI_ProcessEvents() {
+    if (app && QThread::currentThread() == app->thread()) QCoreApplication::processEvents();
+}
+
+} // extern "C"

@@ -1,0 +1,295 @@
+// The container's output offscreen: export sizes by unit and dpi, the suffix messages, files that
+// a failed write leaves as they were, transparent backgrounds, stacking, the clipboard, a PNG
+// compared structurally with its scene, and a confirmed print that prints once.
+// Not the dialogs' controls (exportdialogs_test.cpp).
+#include "container/graphicscontainer.h"
+#include "graphfixture.h"
+#include "scene/ovgraphicsscene.h"
+#include "scene/ovgraphicsview.h"
+#include "scene/ovgraphshape.h"
+#include "scene/ovgraphtextitem.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr double MM_PER_POINT = 25.4 / 72;
+constexpr double POINT_MM = 0.36; // the page box is written in whole points
+
+// A 640 x 480 container with one XY graph whose layout fills the scene: a red line, both axes
+// shown, legend text "series".
+std::unique_ptr<GraphicsContainer> graphContainer(double layoutWidth = 1) {
+    auto c = std::make_unique<GraphicsContainer>();
+    c->resize(640, 480);
+    GraphPtr g = fixtureGraph({8});
+    g->layoutWidth = layoutWidth;
+    g->layoutHeight = 1;
+    fixtureText(g->curves[0].legText, sizeof g->curves[0].legText, "series");
+    fixtureText(g->bgColor, sizeof g->bgColor, "#ffffff");
+    fixtureText(g->curves[0].lineColor, sizeof g->curves[0].lineColor, "#ff0000");
+    g->curves[0].lineThickness = 3;
+    g->curves[0].lineStyle = 1;
+    g->xAxis[0].show = g->yAxis[0].show = 2; // "Always"
+    c->addGraph(g.get());
+    return c;
+}
+
+QByteArray slurp(const QString& name) {
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The page of a one-page PDF in millimetres, from its "/MediaBox [0 0 w h]".
+QSizeF pdfPageMillimetres(const QString& name) {
+    const QByteArray pdf = slurp(name);
+    const int at = pdf.indexOf("/MediaBox [");
+    if (at < 0) return QSizeF();
+    const QList<QByteArray> box = pdf.mid(at + 11, pdf.indexOf(']', at) - at - 11).simplified().split(' ');
+    if (box.size() != 4) return QSizeF();
+    return QSizeF(box[2].toDouble() * MM_PER_POINT, box[3].toDouble() * MM_PER_POINT);
+}
+
+// Pixels of image inside rect (logical coordinates) that are not fully transparent, or (with a
+// valid colour) that have that colour.
+int countPixels(const QImage& image, const QRectF& rect, const QColor& colour = QColor()) {
+    const QRect r = QRectF(rect.topLeft() * image.devicePixelRatio(), rect.size() * image.devicePixelRatio())
+                        .toAlignedRect()
+                        .intersected(image.rect());
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += colour.isValid() ? image.pixel(x, y) == colour.rgba() : qAlpha(image.pixel(x, y)) > 0;
+    return n;
+}
+
+void setTransparentBackground(GraphicsContainer& c) {
+    c.view()->applySetting(GfxWindow::SceneBGColor, QString("#00000000"));
+}
+
+class GraphRenderTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.filePath(name); }
+};
+
+TEST_F(GraphRenderTest, ImageSizesByUnitAndResolution) {
+    auto c = graphContainer();
+    const int screenDpi = int(QGuiApplication::primaryScreen()->logicalDotsPerInch());
+    struct Case {
+        const char* name;
+        double width, height;
+        int unit, dpi;
+        QSize pixels;
+    } const cases[] = {{"10 x 5 cm at 100 dpi", 10, 5, 0, 100, {394, 197}},
+                       {"800 x 600 pixels at the screen's dpi", 800, 600, 3, 0, {800, 600}},
+                       {"inches", 4, 3, 2, 50, {200, 150}},
+                       {"an unknown unit is centimetres", 2.54, 2.54, 7, 100, {100, 100}},
+                       {"width 0: the scene", 0, 10, 0, 100, {640, 480}}};
+    for (const Case& k : cases) {
+        const QString name = path("sized.png");
+        ASSERT_EQ(c->saveToFile(name, k.width, k.height, k.unit, k.dpi), "") << k.name;
+        EXPECT_EQ(QImage(name).size(), k.pixels) << k.name << " (screen " << screenDpi << " dpi)";
+    }
+}
+
+TEST_F(GraphRenderTest, PdfPagesInMillimetres) {
+    auto c = graphContainer();
+    const double screenDpi = int(QGuiApplication::primaryScreen()->logicalDotsPerInch());
+    struct Case {
+        double width, height;
+        int unit, dpi;
+        QSizeF millimetres;
+    } const cases[] = {{10, 5, 0, 100, {100, 50}}, {800, 600, 3, 0, {800 * 25.4 / screenDpi, 600 * 25.4 / screenDpi}}};
+    for (const Case& k : cases) {
+        const QString name = path("page.pdf");
+        ASSERT_EQ(c->saveToFile(name, k.width, k.height, k.unit, k.dpi), "");
+        const QSizeF page = pdfPageMillimetres(name);
+        EXPECT_NEAR(page.width(), k.millimetres.width(), POINT_MM) << k.width;
+        EXPECT_NEAR(page.height(), k.millimetres.height(), POINT_MM) << k.height;
+    }
+    ASSERT_EQ(c->saveToFile(path("g.svg"), 8, 6, 2, 100), "");
+    EXPECT_TRUE(slurp(path("g.svg")).contains("viewBox=\"0 0 800 600\""));
+}
+
+TEST_F(GraphRenderTest, SuffixesAndTheEmptyContainer) {
+    auto c = graphContainer();
+    struct Case {
+        const char* file;
+        const char* message; // null: the open failure's text
+        bool written;
+    } const cases[] = {{"graph.xyz", "Unable to save file with extension: xyz", false},
+                       {"graph", "Unable to save file with extension: ", false},
+                       {"GRAPH.PNG", "", true},
+                       {"missing/graph.pdf", nullptr, false}};
+    for (const Case& k : cases) {
+        const QString name = path(k.file);
+        const QString expected =
+            k.message ? QString(k.message)
+                      : QString("Could not open file '%1' for writing. Check permissions and try again.").arg(name);
+        EXPECT_EQ(c->saveToFile(name, 4, 3, 2, 100), expected) << k.file;
+        EXPECT_EQ(QFile::exists(name), k.written) << k.file;
+    }
+    EXPECT_EQ(QImageReader(path("GRAPH.PNG")).format(), "png");
+    GraphicsContainer empty;
+    EXPECT_EQ(empty.saveToFile(path("empty.png"), 4, 3, 2, 100), "");
+    EXPECT_FALSE(QFile::exists(path("empty.png")));
+    EXPECT_TRUE(empty.renderImage().isNull());
+}
+
+TEST_F(GraphRenderTest, AFullDiskKeepsTheOldFile) {
+    auto c = graphContainer();
+    for (const char* file : {"full.png", "full.pdf", "full.svg"}) {
+        const QString name = path(file);
+        {
+            QFile old(name);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim = saved;
+        lim.rlim_cur = 512; // the disk fills up early in the file
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
+        const QString error = c->saveToFile(name, 8, 6, 2, 100);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_EQ(error, "File export failed") << file;
+        EXPECT_EQ(slurp(name), "old") << file;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{file}) << "no temporary file stays";
+        QFile::remove(name);
+    }
+}
+
+TEST_F(GraphRenderTest, APngOfGraphLegendAndTextBoxMatchesItsScene) {
+    auto c = graphContainer(0.6);
+    setTransparentBackground(*c);
+    OVGraphicsScene* scene = c->view()->scene();
+    auto* note = new OVGraphTextItem;
+    note->setHtml("Note");
+    note->setBGColor(QColor("#ffff00"));
+    note->setOpacity(100);
+    OVProxyWidget* text = scene->addGraphicItem(note, OVProxyWidget::TextItem, {0.75, 0.4}, {0.2, 0.1});
+    QList<OVProxyWidget*> graphs = c->view()->proxyItems(OVProxyWidget::GraphItem);
+    ASSERT_EQ(graphs.size(), 1);
+    OVProxyWidget* legend = graphs[0]->legendProxyWidget();
+    ASSERT_NE(legend, nullptr);
+    c->renderNow();
+    ASSERT_EQ(c->saveToFile(path("scene.png"), 0, 0, 0, 0), "");
+    const QImage image(path("scene.png"));
+    const QRectF sceneRect = scene->sceneRect();
+    ASSERT_EQ(image.size(), sceneRect.size().toSize());
+    const QRectF graph = graphs[0]->sceneBoundingRect();
+    EXPECT_GT(graph.left(), 0) << "the graph keeps a margin";
+    EXPECT_EQ(countPixels(image, QRectF(0, 0, graph.left() - 1, sceneRect.height())), 0) << "left margin";
+    EXPECT_EQ(countPixels(image, QRectF(graph.right() + 1, 0, text->sceneBoundingRect().left() - graph.right() - 2,
+                                         sceneRect.height())),
+              0)
+        << "between the graph and the text box";
+    EXPECT_GT(countPixels(image, graph, QColor("#ff0000")), 0) << "the graph's line";
+    for (OVProxyWidget* item : {graphs[0], legend, text}) {
+        const QRectF r = item->sceneBoundingRect();
+        EXPECT_GT(countPixels(image, r), r.width() * r.height() / 2) << int(item->itemType());
+    }
+    const QRectF box = text->sceneBoundingRect();
+    EXPECT_GT(countPixels(image, box, QColor("#ffff00")), box.width() * box.height() / 4) << "the box's background";
+}
+
+TEST_F(GraphRenderTest, EqualStackingValuesPaintInScreenOrder) {
+    auto c = graphContainer();
+    OVGraphicsScene* scene = c->view()->scene();
+    OVProxyWidget* shapes[2];
+    const char* colours[2] = {"#ff0000", "#0000ff"};
+    for (int i = 0; i < 2; ++i) {
+        OVGraphShape* rect = scene->createShape(OVGraphShape::Rectangle);
+        rect->setBGColor(QColor(colours[i]));
+        rect->setOpacity(100);
+        shapes[i] = scene->addGraphicItem(rect, OVProxyWidget::ShapeItem, {0.1 + 0.1 * i, 0.1}, {0.3, 0.3});
+        shapes[i]->setZValue(5);
+    }
+    const QImage image = c->renderImage();
+    const QRectF overlap = shapes[0]->sceneBoundingRect().intersected(shapes[1]->sceneBoundingRect());
+    ASSERT_FALSE(overlap.isEmpty());
+    EXPECT_EQ(QColor(image.pixel(overlap.center().toPoint())).name(), "#0000ff") << "the later item is on top";
+    EXPECT_EQ(shapes[0]->widget()->geometry(), shapes[0]->sceneBoundingRect().toRect()) << "its geometry comes back";
+}
+
+TEST_F(GraphRenderTest, RenderingNeedsAnActivePainterAndASize) {
+    auto c = graphContainer();
+    QImage image(100, 100, QImage::Format_ARGB32);
+    image.fill(Qt::green);
+    QPainter painter(&image);
+    c->renderGraph(&painter, QSizeF(0, 100));
+    painter.end();
+    EXPECT_EQ(image.pixel(50, 50), QColor(Qt::green).rgba());
+    c->renderGraph(&painter, QSizeF(100, 100)); // inactive: nothing happens
+    EXPECT_EQ(image.pixel(50, 50), QColor(Qt::green).rgba());
+    const QImage transparent = [&] {
+        setTransparentBackground(*c);
+        return c->renderImage();
+    }();
+    EXPECT_EQ(qAlpha(transparent.pixel(1, 1)), 0) << "the background replaces, alpha included";
+}
+
+TEST_F(GraphRenderTest, CopyPutsTheSceneSizedImageOnTheClipboard) {
+    auto c = graphContainer();
+    c->copyToClipboard();
+    EXPECT_EQ(QGuiApplication::clipboard()->image(QClipboard::Clipboard).size(), QSize(640, 480));
+}
+
+// The preview dialog prints through doPrint when the user confirms; print adds no pass of its own.
+TEST_F(GraphRenderTest, AConfirmedPrintPrintsOnce) {
+    auto c = graphContainer();
+    const QString name = path("printed.pdf");
+    int passesBeforeClose = -1;
+    std::function<void()> confirm = [&] {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (!preview) { // the dialog paints its first preview before it runs: look again
+            QTimer::singleShot(0, confirm);
+            return;
+        }
+        EXPECT_EQ(preview->printer()->creator(), "ORVEX 25");
+        EXPECT_EQ(preview->printer()->pageLayout().orientation(), QPageLayout::Landscape);
+        preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+        preview->printer()->setOutputFileName(name);
+        QObject::connect(preview, &QDialog::finished, [&] {
+            passesBeforeClose = QFile::exists(name) ? 1 : 0;
+            QFile::remove(name); // a second pass after the dialog would write it again
+        });
+        preview->findChild<QPrintPreviewWidget*>()->print(); // what confirming in the dialog does
+        preview->accept();
+    };
+    QTimer::singleShot(0, confirm);
+    c->print();
+    EXPECT_EQ(passesBeforeClose, 1);
+    EXPECT_FALSE(QFile::exists(name)) << "no second print job";
+}
+
+// Run with QT_SCALE_FACTOR=2 by its own CTest test; skipped on a screen of ratio 1.
+TEST_F(GraphRenderTest, HiDpiImagesCarryTheDevicePixelRatio) {
+    auto c = graphContainer();
+    if (c->devicePixelRatioF() < 2) GTEST_SKIP() << "device pixel ratio 1 here; run with QT_SCALE_FACTOR=2";
+    ASSERT_EQ(c->saveToFile(path("hidpi.png"), 400, 300, 3, 96), "");
+    EXPECT_EQ(QImage(path("hidpi.png")).size(), QSize(800, 600));
+}
+
+} // namespace
