@@ -3,11 +3,9 @@
 
 #include <QFile>
 
-#include "base/kstrlist.h"
+#include <cstring>
+
 #include "engine/orvex.h"
-#include "sniffer/columninfo.h"
-#include "values/kbufvalue.h"
-#include "values/valuecell.h"
 
 AbstractImportReader::AbstractImportReader(const QString& fileName, QObject* parent)
     : QObject(parent), fileName(fileName)
@@ -51,16 +49,25 @@ void AbstractImportReader::replace(SymbolData** slot, SymbolData* record)
     *slot = record;
 }
 
-SymbolData* AbstractImportReader::textRow(const char* name, const QList<QByteArray>& texts)
+SymbolData* AbstractImportReader::textArray(const char* name, const QList<QByteArray>& texts, int64_t rows)
 {
-    if (texts.isEmpty()) return nullptr;
-    KStrList list{};
-    if (kstrlistInit(&list, uint64_t(texts.size())) != 0) return nullptr;
-    for (const QByteArray& t : texts) kstrlistAppendN(&list, t.constData(), t.size());
-    ValueCell cell{};
-    const bool made = kstrlistToStringArray(&list, &cell, 1) == 0;
-    kstrlistFree(&list);
-    return made ? wrap(name, cell.data, cell.rows, cell.cols, SymStringArray) : nullptr;
+    if (texts.isEmpty() || rows < 1 || texts.size() % rows != 0) return nullptr;
+    const uint64_t n = uint64_t(texts.size());
+    uint64_t chars = 0;
+    for (const QByteArray& t : texts) chars += uint64_t(t.size()) + 1;
+    auto* block = static_cast<char*>(ORVEX_Malloc(size_t(16 * n + chars)));
+    if (!block) return nullptr;
+    // The pair table {offset, length with terminator}, then the characters.
+    uint64_t offset = 0;
+    for (uint64_t i = 0; i < n; ++i) {
+        const QByteArray& t = texts[int(i)];
+        const uint64_t len = uint64_t(t.size()) + 1;
+        std::memcpy(block + 16 * i, &offset, 8);
+        std::memcpy(block + 16 * i + 8, &len, 8);
+        std::memcpy(block + 16 * n + offset, t.constData(), size_t(len));
+        offset += len;
+    }
+    return wrap(name, block, rows, int64_t(n) / rows, SymStringArray);
 }
 
 std::vector<double> AbstractImportReader::columnNumbers(const ImportHeaderColumnInfo& info,

@@ -52,8 +52,8 @@ protected:
     // An owning record over a C-heap block (released with ORVEX_Free); null for a null block.
     static SymbolData* wrap(const char* name, void* block, int64_t rows, int64_t cols, uint32_t type);
     static void replace(SymbolData** slot, SymbolData* record);
-    // An owning 1 x n string array of the texts; null for none.
-    static SymbolData* textRow(const char* name, const QList<QByteArray>& texts);
+    // An owning rows x (count / rows) string array of the texts; null for none.
+    static SymbolData* textArray(const char* name, const QList<QByteArray>& texts, int64_t rows);
     // The 1-based numbers, as doubles, of the columns whose type is one of types.
     static std::vector<double> columnNumbers(const ImportHeaderColumnInfo& info, const std::vector<int32_t>& types);
 

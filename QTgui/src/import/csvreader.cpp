@@ -5,12 +5,7 @@
 #include <QFile>
 #include <QLibrary>
 
-#include "base/kstrlist.h"
 #include "engine/orvex.h"
-#include "sniffer/columninfo.h"
-#include "sniffer/csvsniffer.h"
-#include "values/kbufvalue.h"
-#include "values/valuecell.h"
 
 namespace {
 
@@ -118,19 +113,7 @@ SymbolData* CSVReader::readRawLines(int count) const
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly)) return nullptr;
-    KStrList list{};
-    if (kstrlistInit(&list, uint64_t(qMax(count, 1))) != 0) return nullptr;
-    int n = 0;
-    for (; n < count && !f.atEnd(); ++n) {
-        const QByteArray line = f.readLine();
-        if (kstrlistAppendN(&list, line.constData(), line.size()) != 0) break;
-    }
-    ValueCell cell{};
-    if (n == 0 || kstrlistToColumn(&list, &cell) != 0) {
-        kstrlistFree(&list);
-        return nullptr;
-    }
-    kstrlistFree(&list);
-    SymbolData* r = SymbolData::fromArray("sadata", cell.data, cell.rows, cell.cols, SymStringArray, SymbolContext());
-    return r;
+    QList<QByteArray> lines;
+    while (lines.size() < count && !f.atEnd()) lines.append(f.readLine());
+    return textArray("sadata", lines, lines.size());
 }

@@ -7,7 +7,6 @@
 #include "engine/orvex.h"
 #include "execution/commandaction.h"
 #include "execution/expressionevaluator.h"
-#include "sniffer/columninfo.h"
 
 namespace {
 

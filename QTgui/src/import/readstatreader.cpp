@@ -7,8 +7,6 @@
 #include <cmath>
 
 #include "engine/orvex.h"
-#include "rsbridge/rsbridge.h"
-#include "sniffer/columninfo.h"
 
 namespace {
 

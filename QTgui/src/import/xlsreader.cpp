@@ -5,11 +5,7 @@
 #include <QFileInfo>
 #include <QLibrary>
 
-#include "base/kstrlist.h"
 #include "engine/orvex.h"
-#include "sniffer/columninfo.h"
-#include "values/kbufvalue.h"
-#include "values/valuecell.h"
 #include "xlbook.h"
 
 // The book layer's calls, resolved once per process.
@@ -153,28 +149,19 @@ bool XLSReader::read(const ImportHeaderColumnInfo& info, int sheet, RowRange ran
             const char* t = api->cellType(s, info.headerRow(), c) == XLCELL_STRING ? api->readStr(s, info.headerRow(), c) : "";
             names.append(QByteArray(t ? t : ""));
         }
-        replace(&headerData_, textRow("hdrdata", names));
+        replace(&headerData_, textArray("hdrdata", names, 1));
     }
     if (!sheetCache.contains(sheet)) {
         const int n = info.columnCount();
-        KStrList list{};
-        if (kstrlistInit(&list, uint64_t(qMax<int64_t>(int64_t(rows) * n, 1))) != 0) return false;
-        for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < n; ++c) kstrlistAppend(&list, cellText(s, r, c).constData());
+        SheetCells& cells = sheetCache[sheet];
+        cells.rows = n > 0 ? rows : 0;
+        cells.texts.reserve(qMax<int64_t>(int64_t(cells.rows) * n, 0));
+        for (int r = 0; r < cells.rows; ++r) {
+            for (int c = 0; c < n; ++c) cells.texts.append(cellText(s, r, c));
             if (r % XLS_PROGRESS_ROWS == 0) emit stepProgressChanged(double(r) / rows);
         }
-        auto* cell = new ValueCell{};
-        if (rows <= 0 || n <= 0 || kstrlistToStringArray(&list, cell, rows) != 0) {
-            delete cell;
-            cell = nullptr;
-        }
-        kstrlistFree(&list);
-        sheetCache.insert(sheet, QSharedPointer<ValueCell>(cell, [](ValueCell* c) {
-                              ORVEX_Free(c->data);
-                              delete c;
-                          }));
     }
-    if (ValueCell* cached = sheetCache.value(sheet).data())
-        replace(&stringArrayData_, new SymbolData("sadata", cached, false, false, SymbolContext()));
+    const SheetCells& cached = sheetCache[sheet];
+    replace(&stringArrayData_, textArray("sadata", cached.texts, cached.rows));
     return true;
 }

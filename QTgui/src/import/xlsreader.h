@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QHash>
-#include <QSharedPointer>
 
 #include "import/abstractimportreader.h"
 
@@ -33,6 +32,10 @@ private:
 
     const XlBookApi* api = nullptr;
     XlBook* book = nullptr;
-    // Per sheet, the string array of its cell texts; each block freed with its cell.
-    QHash<int, QSharedPointer<ValueCell>> sheetCache;
+    // Per sheet, its cell texts row by row, read once; each read hands out a string array of them.
+    struct SheetCells {
+        int rows = 0;
+        QList<QByteArray> texts;
+    };
+    QHash<int, SheetCells> sheetCache;
 };
