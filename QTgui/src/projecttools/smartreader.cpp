@@ -125,3 +125,9 @@ QList<QByteArray> SmartReader::lines()
     QMutexLocker locker(&lock_);
     return maskedLines_;
 }
+
+QList<QByteArray> SmartReader::rawLines()
+{
+    QMutexLocker locker(&lock_);
+    return rawLines_;
+}

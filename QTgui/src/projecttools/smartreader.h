@@ -37,6 +37,8 @@ public:
     QString lineText(int line);
     void seekLine(int line);
     QList<QByteArray> lines();
+    // The lines as given, nothing blanked (the definition scan reads these).
+    QList<QByteArray> rawLines();
 
 private:
     void applyText(const QByteArray& text, int startLine, const std::vector<SmartReaderRange>& ranges);

@@ -10,7 +10,7 @@
 #include "app/guiutils.h"
 #include "engine/orvex.h"
 #include "gfx/preferencesdata.h"
-#include "pkgfixture.h"
+#include "enginefixture.h"
 #include "projecttools/smartreader.h"
 
 namespace {
@@ -79,20 +79,7 @@ TEST(SmartReader, RangesOutsideTheTextOrReversedAreIgnored)
     EXPECT_EQ(reader.lines(), (QList<QByteArray>{"abc", "d  "}));
 }
 
-// The engine starts once per process; the main workspace gives the scan its keywords.
-WorkspaceHandle* engineWorkspace()
-{
-    static WorkspaceHandle* ws = [] {
-        static TempHome home; // a copy of the build tree's home folder
-        ORVEX_GlobalInit();
-        ORVEX_SetHome(home.path().toLocal8Bit().constData());
-        EXPECT_EQ(ORVEX_Initialize(), 0);
-        WorkspaceHandle* w = ORVEX_CreateWorkspace("main");
-        setMainWorkspace(w);
-        return w;
-    }();
-    return ws;
-}
+WorkspaceHandle* engineWorkspace() { return startedMainWorkspace(); }
 
 TEST(SmartReader, ScannerCommentsAndStringsAreMasked)
 {
