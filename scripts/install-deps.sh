@@ -14,7 +14,7 @@ PACKAGES=(
   qtbase5-dev libqt5svg5-dev libqt5charts5-dev libqt5datavisualization5-dev qt5-image-formats-plugins
   libqscintilla2-qt5-dev
   qtmultimedia5-dev
-  libquazip1-qt5-dev
+  libquazip1-qt5-dev libfreexl-dev libxlsxwriter-dev python3-xlwt
   qtkeychain-qt5-dev
   xvfb xauth libgl1-mesa-dri
   libqt5sql5-sqlite
