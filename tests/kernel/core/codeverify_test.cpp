@@ -243,7 +243,7 @@ TEST(CodeVerify, ProcedureBodiesEndInTheirReturn) {
 }
 
 // The stack effect of most built-ins is known only to their handlers, which check the values
-// above the frame's base themselves: every opcode the verifier passes, run with 0 to 3 values
+// above the frame's base themselves: every opcode the verifier passes, run with 0 to 6 values
 // above a base whose rows hold a matrix cell no handler may touch, ends with those rows as they
 // were (a read of them would use its data address and crash).
 TEST(CodeVerify, NoInstructionReachesBelowTheFramesBase) {
@@ -251,7 +251,7 @@ TEST(CodeVerify, NoInstructionReachesBelowTheFramesBase) {
     ASSERT_EQ(s.compileText("x = 1; y = x + 2; print y; x = 1; y = x + 2; print y;"), 0);
     const CodeVerifyLimits lim = codeVerifyLimitsOf(s.ws);
     constexpr int32_t OPERAND_WORDS_MAX = 10; // the longest operand run of zeros a verifier pass takes
-    constexpr int32_t PUSHES_MAX = 3;
+    constexpr int32_t PUSHES_MAX = 6; // above the argument count of most built-ins
     ASSERT_GE(s.cp->codeSize, CODE_WORD_BYTES * (2 * PUSHES_MAX + OPERAND_WORDS_MAX + 2));
     CompSession::RunBase base;
     base.rows = 4;
@@ -291,7 +291,7 @@ TEST(CodeVerify, NoInstructionReachesBelowTheFramesBase) {
     }
     fs::current_path(cwd);
     fs::remove_all(dir);
-    EXPECT_GT(ran, 2000);
+    EXPECT_GT(ran, 4000);
 }
 
 } // namespace
