@@ -444,6 +444,7 @@ int32_t intr_plotgetdefaults(Workspace* ws, ExecState* st, ValueCell* stack, Fre
     ValueCell result{};
     const StructDef* def = &ws->structDefs.defs[index];
     if (initialize_strucdesc(ws, &result, def, def->members)) return builtinFail(call, ERR_NOMEM);
+    result.flags &= ~VF_OWNERSHIP; // the result owns its instance
     if (fillDefaults(ws, &result, type)) {
         structValueFree(ws, &result);
         return builtinFail(call, ERR_NOMEM);
