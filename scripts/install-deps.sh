@@ -11,10 +11,10 @@ PACKAGES=(
   libcurl4-openssl-dev libreadstat-dev libdsfmt-dev libicu-dev
   hdf5-tools
   locales
-  qtbase5-dev libqt5svg5-dev libqt5charts5-dev libqt5datavisualization5-dev
+  qtbase5-dev libqt5svg5-dev libqt5charts5-dev libqt5datavisualization5-dev qt5-image-formats-plugins
   libqscintilla2-qt5-dev
   qtmultimedia5-dev
-  libquazip1-qt5-dev
+  libquazip1-qt5-dev libfreexl-dev libxlsxwriter-dev python3-xlwt
   qtkeychain-qt5-dev
   xvfb xauth libgl1-mesa-dri
   libqt5sql5-sqlite

@@ -15,7 +15,8 @@ int32_t vmCallLocalPointer(Workspace* ws, ExecState* exec, ValueCell* stack, Fre
                            const uint32_t*& pc, int32_t top) {
     const uint32_t k = pc[0];
     const int64_t at = int64_t(exec->frame->argBase) + int64_t(k);
-    if (at < 1 || at > top) return StackWhackError(ws, stack, freed, top, ERR_INVALID_LOCAL_POINTER_CALL);
+    // Slot 0 is the row below the frame's first slot, the caller's.
+    if (k == 0 || at < 1 || at > top) return StackWhackError(ws, stack, freed, top, ERR_INVALID_LOCAL_POINTER_CALL);
     const ValueCell* local = &stack[at];
     double x;
     if (valType(local) == VT_SCALAR) {

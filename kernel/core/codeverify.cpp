@@ -52,6 +52,8 @@ bool hasBracketCount(uint32_t kind) {
     return (kind >= OPC_DRIXOSTRUCT && kind <= OPC_LDRIXOSTRUCTELEM) || kind >= OPC_PRDRIXOSTRUCT;
 }
 
+bool isReturn(uint32_t w) { return w == OPC_PROCRET || w == OPC_FRET; }
+
 bool isLoopJump(uint32_t w) { return w == OPC_ITERATE || w == OPC_ENDITER || w == OPC_ITERBREAK; }
 
 bool isPlainJump(uint32_t w) {
@@ -59,8 +61,10 @@ bool isPlainJump(uint32_t w) {
 }
 
 // An opcode the executors run: one with a handler or operator, or one the loop does itself.
+// Not the argument pushes of the engine's own call programs: their operand is an address.
 bool isKnownOpcode(uint32_t w) {
     if (w < OPC_FIRST_OPERAND || w > OPC_LAST_OPERATION) return false;
+    if (w == OPC_PUSHARGUMENT || w == OPC_PUSHFREEABLEARGUMENT) return false;
     const VmDispatchEntry& e = vmDispatchTable[w];
     if (e.handler || e.binary) return true;
     // A built-in or statement this host has no handler for ends a run with its own error.
@@ -85,8 +89,10 @@ struct Jump {
 
 class Walk {
 public:
-    Walk(const uint8_t* base, int64_t length, const CodeVerifyLimits& limits)
-        : base_(base), len_(length), lim_(limits) {}
+    // sealed: a stop word follows the block (a program's code); else the block must end its own
+    // runs (a procedure's body, whose descriptors follow it).
+    Walk(const uint8_t* base, int64_t length, const CodeVerifyLimits& limits, bool sealed)
+        : base_(base), len_(length), lim_(limits), sealed_(sealed) {}
 
     bool run();
 
@@ -94,6 +100,7 @@ private:
     const uint8_t* base_;
     int64_t len_;
     CodeVerifyLimits lim_;
+    bool sealed_;
     int64_t p_ = 0;
     std::vector<int64_t> starts_;
     std::vector<int64_t> anchors_;      // loop anchors: ITERINIT and THREADFOR exit slots
@@ -106,6 +113,11 @@ private:
     std::vector<ThreadLoop> threadLoops_;
     std::vector<Jump> jumps_;
 
+    uint32_t codeWordAt(int64_t at) const {
+        uint32_t w;
+        std::memcpy(&w, base_ + at, 4);
+        return w;
+    }
     bool word(uint32_t& w) {
         if (p_ > len_ - CODE_WORD_BYTES) return false;
         std::memcpy(&w, base_ + p_, 4);
@@ -262,6 +274,8 @@ bool Walk::scalarAssign() {
 bool Walk::instruction(uint32_t w, uint32_t prev) {
     uint32_t v = 0;
     if (isLoopJump(w)) return jump(true);
+    // The loop tests take the jump of the GOTO that follows them.
+    if (w == OPC_WHILE || w == OPC_UNTIL) return p_ <= len_ - CODE_WORD_BYTES && codeWordAt(p_) == OPC_GOTO;
     if (isPlainJump(w)) return jump(false);
     if (const uint32_t origin = elemWordOrigin(w)) {
         int64_t ref = 0;
@@ -331,8 +345,9 @@ bool Walk::instruction(uint32_t w, uint32_t prev) {
         return word(n) && n >= 1 && words(int64_t(n) - 1);
     }
     case OPC_ITERVAL: return word(v) && v >= 1 && v < uint32_t(VM_LOOP_LEVELS);
+    case OPC_CALL_LOC: return word(v) && local(int64_t(v)); // a procedure pointer in a frame slot
     case OPC_CHAINHCAT: case OPC_CHAINVCAT: case OPC_MASSIGN: case OPC_T_LINE: case OPC_T_SRCLINE:
-    case OPC_CALL_LOC: case OPC_SCREEN: case OPC_OUTPUT: case OPC_COMLOG: case OPC_EDEX: case OPC_DOS:
+    case OPC_SCREEN: case OPC_OUTPUT: case OPC_COMLOG: case OPC_EDEX: case OPC_DOS:
     case OPC_RUN: case OPC_LIB:
         return words(1);
     default:
@@ -347,7 +362,7 @@ bool Walk::landings() {
     for (const Jump& j : jumps_) {
         if (j.loop) {
             if (!std::binary_search(anchors_.begin(), anchors_.end(), j.target)) return false;
-        } else if (j.target != len_ && !std::binary_search(starts_.begin(), starts_.end(), j.target)) {
+        } else if ((j.target != len_ || !sealed_) && !std::binary_search(starts_.begin(), starts_.end(), j.target)) {
             return false;
         }
     }
@@ -361,7 +376,7 @@ bool Walk::run() {
     while (p_ < len_) {
         const int64_t at = p_;
         // The padding word before a procedure's descriptors, never read.
-        if (prev == OPC_PROCRET && at + CODE_WORD_BYTES == len_ && codePad8(at) == CODE_WORD_BYTES) break;
+        if (isReturn(prev) && at + CODE_WORD_BYTES == len_ && codePad8(at) == CODE_WORD_BYTES) break;
         uint32_t w = 0;
         word(w);
         if (!isKnownOpcode(w)) return false;
@@ -369,19 +384,24 @@ bool Walk::run() {
         if (!instruction(w, prev)) return false;
         prev = w;
     }
-    return threadLoops_.empty() && landings();
+    // A body without a stop word after it ends with its return.
+    return threadLoops_.empty() && (sealed_ || isReturn(prev)) && landings();
+}
+
+bool verifyWords(const uint8_t* base, int64_t length, const CodeVerifyLimits& limits, bool sealed) {
+    if (!base) return length == 0;
+    vmInitDispatch(); // a load may come before the first run
+    try {
+        return Walk(base, length, limits, sealed).run();
+    } catch (...) {
+        return false; // no memory for the walk's tables: nothing runs unchecked
+    }
 }
 
 } // namespace
 
 bool codeVerifyBlock(const uint8_t* base, int64_t length, const CodeVerifyLimits& limits) {
-    if (!base) return length == 0;
-    vmInitDispatch(); // a load may come before the first run
-    try {
-        return Walk(base, length, limits).run();
-    } catch (...) {
-        return false; // no memory for the walk's tables: nothing runs unchecked
-    }
+    return verifyWords(base, length, limits, true);
 }
 
 bool codeVerifyProcedure(const ValueCell* proc, const CodeVerifyLimits& limits) {
@@ -403,7 +423,7 @@ bool codeVerifyProcedure(const ValueCell* proc, const CodeVerifyLimits& limits) 
     CodeVerifyLimits own = limits;
     own.locals = h.descriptors;
     // The code starts after the header, at an 8-byte boundary of the block, as the executor reads it.
-    return codeVerifyBlock(static_cast<const uint8_t*>(proc->data) + head, h.descriptorOffset - head, own);
+    return verifyWords(static_cast<const uint8_t*>(proc->data) + head, h.descriptorOffset - head, own, false);
 }
 
 CodeVerifyLimits codeVerifyLimitsOf(const Workspace* ws) {

@@ -16,7 +16,8 @@ struct CodeVerifyLimits {
     int32_t structDefs = 0; // structure definitions 0..structDefs-1
 };
 
-// True when the length bytes of code words at base (8-byte aligned) pass every check.
+// True when the length bytes of code words at base (8-byte aligned) pass every check; the
+// caller places a stop word after them, where a jump to the end and the last instruction lead.
 bool codeVerifyBlock(const uint8_t* base, int64_t length, const CodeVerifyLimits& limits);
 
 // True when a procedure, function or keyword value holds a well-formed body: its header, its

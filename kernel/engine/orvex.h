@@ -16,6 +16,9 @@
 #include "graphics/graphinterface.h" // the graph functions a host hands the plot built-ins
 #include "core/dbgsnapshot.h"   // CallStackSnapshot, which the debugger hands out
 #include "sniffer/sniftables.h" // column kinds and date formats of imports and dataframes
+#include "sniffer/columninfo.h" // the column information that the import readers read
+#include "sniffer/csvsniffer.h" // the CSV dialect of an import
+#include "rsbridge/rsbridge.h"  // the statistical-file layer that the import readers call
 
 struct WorkspaceHandle;
 struct ProgramHandle;

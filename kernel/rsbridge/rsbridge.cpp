@@ -2,7 +2,6 @@
 #include "rsbridge/rsbridge.h"
 
 #include <atomic>
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include <sys/stat.h>
 
 #include "rsbridge/rslib.h"
+#include "rsbridge/textblock.h"
 
 namespace {
 
@@ -34,32 +34,9 @@ Format formatOf(const std::string& path) {
     return Format::Unknown;
 }
 
-// The missing number: high word 0x7FFFFFFF, low word 0.
-double missingNumber() { return std::bit_cast<double>(uint64_t(0x7FFFFFFF) << 32); }
-
-// Texts as string-array data in one malloc block; null for none or when memory runs out.
-void* packStrings(const std::vector<std::string>& texts) {
-    if (texts.empty()) return nullptr;
-    const uint64_t n = texts.size();
-    uint64_t chars = 0;
-    for (const std::string& s : texts) chars += s.size() + 1;
-    auto* block = static_cast<char*>(std::malloc(16 * n + chars));
-    if (!block) return nullptr;
-    char* text = block + 16 * n;
-    uint64_t offset = 0;
-    for (uint64_t i = 0; i < n; ++i) {
-        const uint64_t len = texts[i].size() + 1;
-        std::memcpy(block + 16 * i, &offset, 8);
-        std::memcpy(block + 16 * i + 8, &len, 8);
-        std::memcpy(text + offset, texts[i].c_str(), len);
-        offset += len;
-    }
-    return block;
-}
-
 // Hands texts to a caller's message outputs.
 void giveMessages(const std::vector<std::string>& texts, void** messages, int32_t* count) {
-    if (messages) *messages = packStrings(texts);
+    if (messages) *messages = textblockPack(texts);
     if (count) *count = messages && *messages ? int32_t(texts.size()) : 0;
 }
 
@@ -258,7 +235,28 @@ struct Block : ErrorSink {
     std::vector<std::string> texts;
     int64_t base = -1; // obs index of the first row delivered
     FileInfo* info = nullptr;
+    RsProgress progress = nullptr; // told every PROGRESS_ROWS rows, when given
+    void* progressUser = nullptr;
+    double progressFrom = 0;  // the share of the whole read done before this block
+    double progressShare = 1; // and this block's share of it
+    int64_t lastRow = -1;
+    bool stopped = false;
 };
+
+// Rows between two progress reports: often enough for a bar, rare enough to cost nothing.
+constexpr int64_t PROGRESS_ROWS = 100;
+
+// Reports the block's progress at each new row that is a multiple of PROGRESS_ROWS; false when
+// the caller asked to stop.
+bool blockProgress(Block* b, int64_t row) {
+    if (!b->progress || row == b->lastRow) return true;
+    b->lastRow = row;
+    if (row % PROGRESS_ROWS != 0 || b->count <= 0) return true;
+    const double done = b->progressFrom + b->progressShare * double(row) / double(b->count);
+    if (b->progress(done, b->progressUser) == 0) return true;
+    b->stopped = true;
+    return false;
+}
 
 std::string numberText(double d) {
     char buf[32];
@@ -273,6 +271,7 @@ int onValue(int obsIndex, readstat_variable_t* v, readstat_value_t value, void* 
     const int64_t row = obsIndex - b->base;
     const int idx = readstat.variable_get_index(v);
     if (row < 0 || row >= b->count || idx < 0 || size_t(idx) >= b->slotOfVar.size()) return READSTAT_HANDLER_OK;
+    if (!blockProgress(b, row)) return READSTAT_HANDLER_ABORT;
     const int32_t slot = b->slotOfVar[size_t(idx)];
     if (slot < 0) return READSTAT_HANDLER_OK;
     const size_t at = size_t(row) * size_t(b->width) + size_t(slot);
@@ -349,7 +348,7 @@ bool readBlock(const std::string& path, const std::string& encoding, const doubl
     b->count = last - first + 1;
     const size_t cells = size_t(b->count) * size_t(b->width);
     if (b->text) b->texts.assign(cells, std::string());
-    else b->numbers.assign(cells, missingNumber());
+    else b->numbers.assign(cells, textblockMissing());
     readstat_parser_t* p = newParser(encoding, &info.errors);
     if (!p) return false;
     readstat.set_variable_handler(p, onAnyVariable); // the dta reader needs one beside a value handler
@@ -358,6 +357,10 @@ bool readBlock(const std::string& path, const std::string& encoding, const doubl
     readstat.set_row_limit(p, long(b->count));
     const readstat_error_t e = parseAs(p, formatOf(path), path.c_str(), static_cast<ErrorSink*>(b));
     readstat.parser_free(p);
+    if (b->stopped) {
+        info.errors.push_back("Reading '" + path + "' was stopped");
+        return false;
+    }
     if (e != READSTAT_OK) {
         info.errors.insert(info.errors.end(), b->errors.begin(), b->errors.end());
         return failParse(&info, path, e);
@@ -391,6 +394,30 @@ bool readForCaller(const char* path, const char* encoding, void** messages, int3
     return true;
 }
 
+// The columns of a list as doubles: the caller's list, or with none the variables of one kind.
+std::vector<double> columnsOf(const double* list, int32_t count, const FileInfo& info, bool text, bool anyListed) {
+    std::vector<double> out;
+    if (anyListed) {
+        if (list)
+            for (int32_t k = 0; k < count; ++k) out.push_back(list[k]);
+        return out;
+    }
+    for (size_t i = 0; i < info.vars.size(); ++i)
+        if (info.vars[i].text == text) out.push_back(double(i + 1));
+    return out;
+}
+
+// One block of data_ex; its errors join *errors.
+bool readPart(const std::string& path, const std::string& encoding, const double* range,
+              const std::vector<double>& list, Block* b, std::vector<std::string>* errors) {
+    FileInfo info;
+    b->info = &info;
+    const bool ok = readBlock(path, encoding, range, list.data(), int32_t(list.size()), b);
+    b->info = nullptr;
+    errors->insert(errors->end(), info.errors.begin(), info.errors.end());
+    return ok;
+}
+
 } // namespace
 
 struct RsContext {
@@ -411,7 +438,7 @@ int rs_orvex_headers(const char* path, const char* encoding, void** messages, in
     }
     giveMessages({}, messages, messageCount);
     const std::vector<std::string> list = namesOf(info);
-    *names = packStrings(list);
+    *names = textblockPack(list);
     if (!list.empty() && !*names) return 1;
     *nameCount = int32_t(list.size());
     return 0;
@@ -454,7 +481,7 @@ int rs_orvex_context_get_headers(RsContext* context, void** names, int32_t* name
     *nameCount = 0;
     if (!context) return 1;
     const std::vector<std::string> list = namesOf(context->info);
-    *names = packStrings(list);
+    *names = textblockPack(list);
     if (!list.empty() && !*names) return 1;
     *nameCount = int32_t(list.size());
     return 0;
@@ -470,7 +497,7 @@ int rs_orvex_context_get_lookups(RsContext* context, int32_t variable, double** 
     const auto it = context->info.labelSets.find(v.labelSet);
     if (v.labelSet.empty() || it == context->info.labelSets.end()) return 0;
     *levels = copyOut(it->second.values);
-    *labels = packStrings(it->second.labels);
+    *labels = textblockPack(it->second.labels);
     if (!*levels || !*labels) {
         std::free(*levels);
         std::free(*labels);
@@ -517,8 +544,71 @@ int rs_orvex_string_data(void*, const char* path, const char* encoding, void** m
     b.text = true;
     if (!readForCaller(path, encoding, messages, messageCount, rows, columns, rowRange, columnList, columnCount, &b))
         return 1;
-    *strings = packStrings(b.texts);
+    *strings = textblockPack(b.texts);
     return !b.texts.empty() && !*strings ? 1 : 0;
+}
+
+int rs_orvex_data_ex(void*, const char* path, const char* catalog, const char* encoding, void** messages,
+                     int32_t* messageCount, double** data, int32_t* rows, int32_t* columns, void** strings,
+                     int32_t* stringRows, int32_t* stringColumns, int32_t withHeader, void** header,
+                     int32_t* headerCount, const double* rowRange, const double* stringList, int32_t stringCount,
+                     const double* numberList, int32_t numberCount, RsProgress progress, void* user) {
+    *data = nullptr;
+    *strings = nullptr;
+    *header = nullptr;
+    *rows = *columns = *stringRows = *stringColumns = *headerCount = 0;
+    const std::string file = path ? path : "", enc = encoding ? encoding : "";
+    FileInfo info;
+    if (!readInfo(file, catalog ? catalog : "", enc, &info) || info.rows > INT32_MAX) {
+        if (info.errors.empty()) info.errors.push_back("'" + file + "' has too many rows to read at once");
+        giveMessages(info.errors, messages, messageCount);
+        return 1;
+    }
+    if (withHeader) {
+        *header = textblockPack(namesOf(info));
+        *headerCount = *header ? int32_t(info.vars.size()) : 0;
+    }
+    const bool anyListed = (stringCount > 0 && stringList) || (numberCount > 0 && numberList);
+    const std::vector<double> textCols = columnsOf(stringList, stringCount, info, true, anyListed);
+    const std::vector<double> numberCols = columnsOf(numberList, numberCount, info, false, anyListed);
+    // {first, one past the last} -> the inclusive {first, last} of readBlock (0: through the end).
+    const double first = rowRange && wholeNumber(rowRange[0]) && rowRange[0] >= 1 ? rowRange[0] : 1;
+    const double end = rowRange && wholeNumber(rowRange[1]) ? rowRange[1] : 0;
+    const double range[2] = {first, end > first ? end - 1 : 0};
+    std::vector<std::string> errors;
+    Block nb, tb;
+    tb.text = true;
+    for (Block* b : {&nb, &tb}) {
+        b->progress = progress;
+        b->progressUser = user;
+        b->progressShare = textCols.empty() || numberCols.empty() ? 1 : 0.5;
+    }
+    tb.progressFrom = numberCols.empty() ? 0 : nb.progressShare;
+    bool ok = info.rows == 0 || ((numberCols.empty() || readPart(file, enc, range, numberCols, &nb, &errors)) &&
+                                 (textCols.empty() || readPart(file, enc, range, textCols, &tb, &errors)));
+    if (ok && info.rows > 0) {
+        *data = textblockNumbers(nb.numbers);
+        *strings = textblockPack(tb.texts);
+        ok = (nb.numbers.empty() || *data) && (tb.texts.empty() || *strings);
+        if (!ok) {
+            std::free(*data);
+            std::free(*strings);
+            *data = nullptr;
+            *strings = nullptr;
+            errors.emplace_back("Out of memory reading '" + file + "'");
+        }
+    }
+    if (ok && *data) {
+        *rows = int32_t(nb.count);
+        *columns = nb.width;
+    }
+    if (ok && *strings) {
+        *stringRows = int32_t(tb.count);
+        *stringColumns = tb.width;
+    }
+    if (ok && progress) progress(1.0, user);
+    giveMessages(errors, messages, messageCount);
+    return ok ? 0 : 1;
 }
 
 int rs_orvex_context_close(RsContext* context) {

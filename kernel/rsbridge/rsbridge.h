@@ -21,6 +21,10 @@ extern "C" {
 
 struct RsContext;
 
+// Progress of a long read: the fraction done (0 to 1) and the caller's pointer; a nonzero answer
+// stops the read.
+typedef int (*RsProgress)(double fraction, void* user);
+
 int rs_orvex_headers(const char* path, const char* encoding, void** messages, int32_t* messageCount, void** names,
                      int32_t* nameCount);
 int rs_orvex_context_open(const char* path, const char* catalog, const char* encoding, void** messages,
@@ -36,6 +40,17 @@ int rs_orvex_data_only(const char* path, const char* encoding, void** messages, 
 int rs_orvex_string_data(void* workspace, const char* path, const char* encoding, void** messages,
                          int32_t* messageCount, void** strings, int32_t* rows, int32_t* columns,
                          const double* rowRange, const double* columnList, int32_t columnCount);
+// Rows of a file for the importer: the String columns (1-based numbers in stringList) as texts in
+// *strings, the Numeric columns (numberList) as numbers in *data, each rows x its list's count.
+// With both lists empty, text variables go to *strings and the others to *data. rowRange is
+// {first row, one past the last row}, 1-based; a second number not above the first reads through
+// the last row. A nonzero withHeader hands back every variable's name in *header. The catalog (or
+// null) is checked as the file's labels are. workspace is not used: callers pass none.
+int rs_orvex_data_ex(void* workspace, const char* path, const char* catalog, const char* encoding, void** messages,
+                     int32_t* messageCount, double** data, int32_t* rows, int32_t* columns, void** strings,
+                     int32_t* stringRows, int32_t* stringColumns, int32_t withHeader, void** header,
+                     int32_t* headerCount, const double* rowRange, const double* stringList, int32_t stringCount,
+                     const double* numberList, int32_t numberCount, RsProgress progress, void* user);
 int rs_orvex_context_close(RsContext* context);
 // The stop test asked every RS_STOP_VALUES values a read hands over (row counting included); a
 // nonzero answer ends the read as failed. Null: never asked.

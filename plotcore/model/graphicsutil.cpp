@@ -121,6 +121,21 @@ Qt::Alignment GraphicsUtil::curveAlignmentX(int axis) { return axis != 0 ? Qt::A
 
 Qt::Alignment GraphicsUtil::curveAlignmentY(int axis) { return axis != 0 ? Qt::AlignRight : Qt::AlignLeft; }
 
+const QList<int> GraphicsUtil::FILLABLE_GRAPH_TYPES = {1, 26, 11, 12, 10, 27, 28, 21, 2};
+
+QList<Qt::Alignment> GraphicsUtil::graphAlignments(const qwtGraph* graph) {
+    QList<Qt::Alignment> xs, ys;
+    if (!graph || !graph->curves) return xs;
+    for (int i = 0; i < graph->curveCount; ++i) {
+        const Qt::Alignment x = curveAlignmentX(graph->curves[i].xAxis), y = curveAlignmentY(graph->curves[i].yAxis);
+        if (!xs.contains(x)) xs.append(x);
+        if (!ys.contains(y)) ys.append(y);
+    }
+    return xs + ys;
+}
+
+QString GraphicsUtil::graphTypeDisplayName(int graphType) { return graphProfileThemeFromType(graphType); }
+
 QColor GraphicsUtil::getColor(const char* latin1, const QColor& fallback) {
     const QString name = QString::fromLatin1(latin1 ? latin1 : "");
     return QColor::isValidColor(name) ? QColor(name) : fallback;

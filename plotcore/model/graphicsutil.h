@@ -57,6 +57,12 @@ public:
     static Qt::Alignment curveAlignmentY(int axis);
     static const QList<Qt::Alignment> X_AXIS_ALIGNMENTS;
     static const QList<Qt::Alignment> Y_AXIS_ALIGNMENTS;
+    // The axis alignments that the record's curves use, x then y, each once.
+    static QList<Qt::Alignment> graphAlignments(const qwtGraph* graph);
+    // The graph types drawn filled.
+    static const QList<int> FILLABLE_GRAPH_TYPES;
+    // The name of a graph type's category, shown after a curve's name; empty for an unknown type.
+    static QString graphTypeDisplayName(int graphType);
 
     static QColor getColor(const char* latin1, const QColor& fallback);
     // A font given as a QFont or as QFont::toString text; an empty face stays empty.

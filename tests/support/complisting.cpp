@@ -1,7 +1,7 @@
 // Test support: a fresh workspace, compiles, listings of code words by name and runs of what
 // compiled. Not part of the interpreter library.
 #include "complisting.h"
-
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -480,7 +480,7 @@ std::string CompSession::errorFileText() const {
     return ss.str();
 }
 
-int32_t CompSession::run(int32_t* top) {
+int32_t CompSession::run(int32_t* top, RunBase* base) {
     vmInitDispatch();
     output.clear();
     current = this;
@@ -495,13 +495,21 @@ int32_t CompSession::run(int32_t* top) {
     state->frame = &state->frames[0];
     state->linalg.imagTol = ws->imagTol;
     std::vector<ValueCell> stack(size_t(ws->stackSize) + 12);
+    int32_t finalTop = 0;
+    if (base) {
+        std::fill(stack.begin(), stack.begin() + base->rows + 1, base->cell);
+        state->frames[0].top = state->frames[0].argBase = finalTop = base->rows;
+    }
     FreedBlockSet* freed = nullptr;
     freedBlockSetCreate(&freed);
-    int32_t finalTop = 0;
     const int32_t status =
         vmExecute(wh, pb, state.get(), cp, cp->code, cp->codeLength, cp->code, stack.data(), &freed, &finalTop);
     free(state->loopStack); // the run's loop stack, as the run starter releases it
     freedBlockSetDestroy(&freed);
+    if (base)
+        base->kept = std::all_of(stack.begin(), stack.begin() + base->rows + 1, [&](const ValueCell& c) {
+            return std::memcmp(&c, &base->cell, sizeof c) == 0;
+        });
     engThreadSlots() = saved;
     current = nullptr;
     if (top) *top = finalTop;

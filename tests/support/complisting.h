@@ -11,8 +11,7 @@
 #include "state/program.h"
 #include "core/errors.h"
 #include "state/workspace.h"
-
-struct ValueCell;
+#include "values/valuecell.h"
 
 struct CompSession {
     Workspace* ws = nullptr;
@@ -48,9 +47,16 @@ struct CompSession {
     std::vector<int32_t> errorNumbers() const;
     std::string errorFileText() const;
 
+    // Rows under the outermost frame's base: the stack's rows 0..rows hold cell, the frame's
+    // top is rows; kept tells afterwards whether every one of them still holds it.
+    struct RunBase {
+        int32_t rows = 0;
+        ValueCell cell{};
+        bool kept = true;
+    };
     // Runs the compiled program through the executor on a fresh run state and stack; the
     // executor's status. top (when given) receives the final stack top.
-    int32_t run(int32_t* top = nullptr);
+    int32_t run(int32_t* top = nullptr, RunBase* base = nullptr);
     // A global's cell, or null when there is none.
     const ValueCell* global(const char* name) const;
     // A global read as one double: its scalar or 1x1 value, NaN when absent or of another shape.

@@ -98,6 +98,15 @@ TEST_F(ProgEndTest, CallLocalPointerChecksThePointer) {
     const uint32_t code[] = {1};
     const uint32_t* pc = code;
     EXPECT_EQ(vmCallLocalPointer(ws.get(), exec, stack, &freed, pc, top), -314);
+    // Slot 0 is the row under the frame's first slot, not one of its locals.
+    exec->frame->argBase = 1;
+    top = 0;
+    pushScalar(112);
+    pushScalar(112);
+    const uint32_t below[] = {0};
+    pc = below;
+    EXPECT_EQ(vmCallLocalPointer(ws.get(), exec, stack, &freed, pc, top), -314);
+    exec->frame->argBase = 0;
     top = 0;
     pushScalar(0);
     exec->frameCount = VM_MAX_CALL_FRAMES;

@@ -248,6 +248,69 @@ TEST(RsBridge, CellOverStringArrayData) {
     valRelease(nullptr, &e);
 }
 
+// The importer's read: both kinds of columns, the header, the {first, one past last} range and
+// the progress; no column lists reads text variables as texts and the others as numbers.
+struct DataEx {
+    void *msgs = nullptr, *strings = nullptr, *header = nullptr;
+    double* data = nullptr;
+    int32_t nm = 0, rows = 0, cols = 0, srows = 0, scols = 0, nhead = 0;
+    std::vector<double> fractions;
+    int run(const std::string& file, const double range[2], std::vector<double> text, std::vector<double> num) {
+        auto progress = [](double f, void* user) {
+            static_cast<DataEx*>(user)->fractions.push_back(f);
+            return 0;
+        };
+        return rs_orvex_data_ex(nullptr, file.c_str(), nullptr, "", &msgs, &nm, &data, &rows, &cols, &strings, &srows,
+                                &scols, 1, &header, &nhead, range, text.data(), int32_t(text.size()), num.data(),
+                                int32_t(num.size()), progress, this);
+    }
+    ~DataEx() {
+        for (void* p : {msgs, strings, header, static_cast<void*>(data)}) std::free(p);
+    }
+};
+
+TEST(RsBridge, DataExReadsBothKindsWithHeaderAndProgress) {
+    const double all[2] = {1, 1};
+    DataEx d;
+    ASSERT_EQ(d.run(fixture("people.dta"), all, {2}, {1, 3}), 0);
+    ASSERT_EQ(d.nhead, 6);
+    EXPECT_EQ(texts(d.header, 6)[1], "name");
+    ASSERT_EQ(d.rows, 4);
+    ASSERT_EQ(d.cols, 2);
+    EXPECT_EQ(d.data[0], 1);
+    EXPECT_EQ(d.data[1], 1.5);
+    EXPECT_TRUE(isMissing(d.data[5]));
+    ASSERT_EQ(d.srows, 4);
+    ASSERT_EQ(d.scols, 1);
+    EXPECT_EQ(texts(d.strings, 4), (std::vector<std::string>{"ann", "bo", "cy", "dee"}));
+    ASSERT_FALSE(d.fractions.empty());
+    EXPECT_EQ(d.fractions.back(), 1.0);
+
+    const double middle[2] = {2, 4}; // rows 2 and 3
+    DataEx m;
+    ASSERT_EQ(m.run(fixture("people.sav"), middle, {}, {}), 0);
+    EXPECT_EQ(m.rows, 2);
+    EXPECT_EQ(m.cols, 5); // every variable but name
+    EXPECT_EQ(m.data[0], 2);
+    EXPECT_EQ(texts(m.strings, 2), (std::vector<std::string>{"bo", "cy"}));
+}
+
+TEST(RsBridge, DataExFailuresGiveMessages) {
+    const double all[2] = {1, 1};
+    const double pastEnd[2] = {9, 0};
+    struct Case {
+        std::string file;
+        const double* range;
+        std::vector<double> num;
+    } cases[] = {{fixture("people.dta"), all, {7}}, {fixture("people.dta"), pastEnd, {1}}, {"/nonexistent.dta", all, {1}}};
+    for (const Case& c : cases) {
+        DataEx d;
+        EXPECT_NE(d.run(c.file, c.range, {}, c.num), 0) << c.file;
+        EXPECT_GT(d.nm, 0);
+        EXPECT_EQ(d.data, nullptr);
+    }
+}
+
 using RsMessages = HandlerFixture;
 
 TEST_F(RsMessages, AFailureShowsItsFirstFourMessages) {

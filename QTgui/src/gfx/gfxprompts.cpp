@@ -1,0 +1,25 @@
+// Qt's standard dialogs behind the graphics page's prompts. Not the page.
+#include "gfx/gfxprompts.h"
+
+#include "app/guiutils.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+
+GfxPrompts GfxPrompts::standard() {
+    GfxPrompts p;
+    p.critical = [](QWidget* parent, const QString& text) { QMessageBox::critical(parent, orvexTitle(), text); };
+    p.warning = [](QWidget* parent, const QString& text) { QMessageBox::warning(parent, orvexTitle(), text); };
+    p.saveFileName = [](QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                        QString* selected) { return QFileDialog::getSaveFileName(parent, caption, dir, filter, selected); };
+    p.openFileNames = [](QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
+        return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
+    };
+    p.color = [](QWidget* parent, const QColor& initial) {
+        return QColorDialog::getColor(initial, parent, QObject::tr("Select Color"), QColorDialog::ShowAlphaChannel);
+    };
+    p.font = [](bool* ok, const QFont& initial) { return QFontDialog::getFont(ok, initial, nullptr, QString()); };
+    return p;
+}

@@ -1,0 +1,140 @@
+// The book layer's exported calls over the in-memory workbook, and the date system.
+// Not a file reader (xlsxread.cpp, xlsread.cpp).
+#include <chrono>
+#include <cmath>
+#include <new>
+
+#include "bookmodel.h"
+
+namespace {
+
+// Day 0 of each date system: 1899-12-30 (so that day 61 is 1 March 1900, past the 1900 leap day
+// the system counts), and 1904-01-01.
+constexpr std::chrono::sys_days DAY0_1900{std::chrono::year{1899} / 12 / 30};
+constexpr std::chrono::sys_days DAY0_1904{std::chrono::year{1904} / 1 / 1};
+// Day numbers of the 1900 system below this one are one day later than the calendar's, because
+// the system counts a 29 February 1900.
+constexpr double FAKE_LEAP_DAY = 60;
+// The last date number of either system: 31 December 9999.
+constexpr double DATE_NUMBER_MAX = 2958466;
+constexpr int64_t MS_PER_DAY = 86400000;
+
+uint64_t cellKey(int row, int col) { return uint64_t(uint32_t(row)) << 32 | uint32_t(col); }
+
+const BookCell* cellOf(XlSheet* sheet, int row, int col) { return sheet ? sheet->at(row, col) : nullptr; }
+
+} // namespace
+
+const BookCell* XlSheet::at(int row, int col) const {
+    if (row < 0 || col < 0) return nullptr;
+    const auto it = cells.find(cellKey(row, col));
+    return it == cells.end() ? nullptr : &it->second;
+}
+
+bool XlBook::put(XlSheet* sheet, int64_t row, int64_t col, BookCell cell) {
+    if (row < 0 || col < 0 || row >= XLBOOK_ROWS_MAX || col >= XLBOOK_COLS_MAX) {
+        error = "A cell lies outside the sheet's limits";
+        return false;
+    }
+    if (++cellCount > XLBOOK_CELLS_MAX) {
+        error = "The workbook has too many cells";
+        return false;
+    }
+    if (row >= sheet->rows) sheet->rows = int(row + 1);
+    if (col >= sheet->cols) sheet->cols = int(col + 1);
+    sheet->cells[cellKey(int(row), int(col))] = std::move(cell);
+    return true;
+}
+
+double bookDateNumber(bool date1904, int year, int month, int day, int hour, int minute, double second) {
+    using namespace std::chrono;
+    const sys_days d{std::chrono::year{year} / month / day};
+    double days = double((d - (date1904 ? DAY0_1904 : DAY0_1900)).count());
+    if (!date1904 && days < FAKE_LEAP_DAY + 1) days -= 1;
+    return days + (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+}
+
+extern "C" {
+
+XlBook* xlbook_create_xls(void) { return new (std::nothrow) XlBook; }
+
+XlBook* xlbook_create_xlsx(void) {
+    XlBook* b = new (std::nothrow) XlBook;
+    if (b) b->xlsx = true;
+    return b;
+}
+
+int xlbook_load(XlBook* book, const char* fileName) {
+    if (!book) return 0;
+    book->sheets.clear();
+    book->cellCount = 0;
+    book->error.clear();
+    if (!fileName) {
+        book->error = "No file name";
+        return 0;
+    }
+    const bool ok = book->xlsx ? xlsxLoad(book, fileName) : xlsLoad(book, fileName);
+    if (!ok) book->sheets.clear();
+    return ok ? 1 : 0;
+}
+
+const char* xlbook_error_message(XlBook* book) { return book ? book->error.c_str() : ""; }
+
+int xlbook_sheet_count(XlBook* book) { return book ? int(book->sheets.size()) : 0; }
+
+XlSheet* xlbook_get_sheet(XlBook* book, int index) {
+    if (!book || index < 0 || size_t(index) >= book->sheets.size()) return nullptr;
+    return &book->sheets[size_t(index)];
+}
+
+int xlbook_date_unpack(XlBook* book, double value, int* year, int* month, int* day, int* hour, int* minute,
+                       int* second, int* msec) {
+    using namespace std::chrono;
+    if (!book || !std::isfinite(value) || value < 0 || value >= DATE_NUMBER_MAX) return 0;
+    int64_t ms = std::llround(value * double(MS_PER_DAY));
+    int64_t days = ms / MS_PER_DAY;
+    ms %= MS_PER_DAY;
+    if (!book->date1904 && days < FAKE_LEAP_DAY + 1 && days > 0) days += 1;
+    const year_month_day ymd{(book->date1904 ? DAY0_1904 : DAY0_1900) + std::chrono::days{days}};
+    *year = int(ymd.year());
+    *month = int(unsigned(ymd.month()));
+    *day = int(unsigned(ymd.day()));
+    *hour = int(ms / 3600000);
+    *minute = int(ms / 60000 % 60);
+    *second = int(ms / 1000 % 60);
+    *msec = int(ms % 1000);
+    return 1;
+}
+
+void xlbook_release(XlBook* book) { delete book; }
+
+const char* xlbook_sheet_name(XlSheet* sheet) { return sheet ? sheet->name.c_str() : ""; }
+int xlbook_sheet_rows(XlSheet* sheet) { return sheet ? sheet->rows : 0; }
+int xlbook_sheet_cols(XlSheet* sheet) { return sheet ? sheet->cols : 0; }
+
+int xlbook_sheet_cell_type(XlSheet* sheet, int row, int col) {
+    const BookCell* c = cellOf(sheet, row, col);
+    return c ? c->type : XLCELL_EMPTY;
+}
+
+int xlbook_sheet_is_date(XlSheet* sheet, int row, int col) {
+    const BookCell* c = cellOf(sheet, row, col);
+    return c && c->type == XLCELL_NUMBER && c->date ? 1 : 0;
+}
+
+double xlbook_sheet_read_num(XlSheet* sheet, int row, int col) {
+    const BookCell* c = cellOf(sheet, row, col);
+    return c && (c->type == XLCELL_NUMBER || c->type == XLCELL_BOOLEAN) ? c->number : 0;
+}
+
+const char* xlbook_sheet_read_str(XlSheet* sheet, int row, int col) {
+    const BookCell* c = cellOf(sheet, row, col);
+    return c && c->type == XLCELL_STRING ? c->text.c_str() : nullptr;
+}
+
+int xlbook_sheet_read_bool(XlSheet* sheet, int row, int col) {
+    const BookCell* c = cellOf(sheet, row, col);
+    return c && c->type == XLCELL_BOOLEAN && c->number != 0 ? 1 : 0;
+}
+
+} // extern "C"

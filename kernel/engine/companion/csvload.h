@@ -1,0 +1,66 @@
+// The companion library's CSV loader: reads a delimited text file into the blocks dlcsvload hands
+// back (header, data, error tables, lookup), all on the C heap in the interpreter's value layout.
+// Not the sniffer: the dialect comes from the caller.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Status codes of a load: below CSV_FAILED is success.
+enum CsvStatus : int {
+    CSV_OK = 0,
+    CSV_CELL_ERRORS = 1, // loaded; some cells are listed in the error tables
+    CSV_FAILED = 11,     // the first failing code: the importer treats 11 and above as failed
+    CSV_CANNOT_OPEN = 11,
+    CSV_BAD_ARGUMENTS = 12,
+    CSV_TOO_LARGE = 13, // more cells than a block can hold, or no memory for them
+};
+
+// Where an output column goes, as the lookup block's second row says.
+enum CsvBlockKind : int { CSV_TO_STRINGS = 0, CSV_TO_MATRIX = 1 };
+
+struct CsvRequest {
+    std::string path;
+    int importType = 1;          // 1 matrix, 0 string array, other: as 1
+    bool columnsKnown = false;   // false: every column of the file goes to the import type's block
+    std::vector<int64_t> stringColumns;  // 1-based, ascending
+    std::vector<int64_t> numericColumns; // 1-based, ascending
+    char delimiter = ',';
+    char quote = '"';
+    int64_t skipLines = 0;   // records skipped before anything is read
+    bool headerOnly = false; // read the one record after the skipped ones as the header
+    int64_t firstRow = 1;    // 1-based, counted after the skipped records
+    int64_t rowCount = -1;   // -1: through the last row
+};
+
+// One faulty cell or record: the code, the 1-based row and column (0 when not a cell) and the
+// two texts the preview shows.
+struct CsvError {
+    int code;
+    int64_t row, col;
+    std::string title, detail;
+};
+
+struct CsvResult {
+    int status = CSV_OK;
+    std::vector<std::string> header;
+    std::vector<std::string> strings; // stringRows x stringCols, row by row
+    int64_t stringRows = 0, stringCols = 0;
+    std::vector<double> numbers; // matrixRows x matrixCols, row by row
+    int64_t matrixRows = 0, matrixCols = 0;
+    std::vector<double> lookup; // 3 x lookupCols, row by row
+    int64_t lookupCols = 0;
+    std::vector<CsvError> errors;
+};
+
+// Codes of the error table's first column.
+enum CsvErrorCode : int { CSVERR_NOT_A_NUMBER = 1, CSVERR_SHORT_RECORD = 2, CSVERR_OPEN_QUOTE = 3, CSVERR_FILE = 4 };
+
+// Reads the file as the request says; never throws.
+CsvResult csvLoad(const CsvRequest& req);
+
+// The records of a text with the dialect (quotes doubled inside quoted fields, line ends \n, \r\n
+// or \r outside quotes); *openQuote tells whether the text ended inside a quoted field.
+std::vector<std::vector<std::string>> csvRecords(const std::string& text, char delimiter, char quote,
+                                                 bool* openQuote);
