@@ -17,11 +17,28 @@
 #include "values/structdef.h"
 #include "compiler/symdeclare.h"
 #include "complisting.h"
-#include "tempdir.h"
 #include "core/symbols.h"
 #include "state/threadslots.h"
 
 namespace {
+
+// A fresh folder for the files of one test, removed with it.
+struct TempDir {
+    std::string path;
+    TempDir() {
+        char t[] = "/tmp/orvex_libsXXXXXX";
+        path = mkdtemp(t) ? t : "/tmp";
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string write(const std::string& name, const std::string& text) const {
+        std::string p = path + "/" + name;
+        std::ofstream(p, std::ios::binary) << text;
+        return p;
+    }
+};
 
 struct ReadResult {
     int32_t status;

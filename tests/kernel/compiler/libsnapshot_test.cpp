@@ -9,7 +9,7 @@
 
 #include "complisting.h"
 #include "compiler/libindex.h"
-#include "tempdir.h"
+#include "scratchdir.h"
 #include "compiler/libsnapshot.h"
 #include "state/workspace.h"
 
@@ -62,9 +62,9 @@ TEST(LibSnapshots, DefinitionsStayInTheSnapshot) {
 
 TEST(LibSnapshots, LibraryStatementChangesTheSnapshotOnly) {
     CompSession s;
-    TempDir lib;
+    ScratchDir lib("snaplib");
     lib.write("mylib.lcg", "one.src\n  one : proc : 3\n  struct shape : definition : 9\n");
-    snprintf(s.ws->libPath, sizeof s.ws->libPath, "%s", lib.path.c_str());
+    snprintf(s.ws->libPath, sizeof s.ws->libPath, "%s", lib.dir.c_str());
     s.ws->userLib = 0;
     s.ws->orvexLib = 0;
     LibSnapshot* snap = libSnapshotCreate(s.ws);
@@ -72,7 +72,7 @@ TEST(LibSnapshots, LibraryStatementChangesTheSnapshotOnly) {
     const int32_t activeBefore = libIndexOf(s.ws)->count;
     EXPECT_EQ(libSnapshotLibraryStatement(snap, "LIBRARY mylib;"), 0);
     ASSERT_EQ(snap->lists.count, 1);
-    EXPECT_EQ(std::string(snap->lists.paths[0]), lib.path + "/mylib.lcg");
+    EXPECT_EQ(std::string(snap->lists.paths[0]), lib.path("mylib.lcg"));
     const LibSymbolEntry* one = libIndexFindSymbol(&snap->lists, "one");
     ASSERT_TRUE(one);
     EXPECT_EQ(one->type, 8);
