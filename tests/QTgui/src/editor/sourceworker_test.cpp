@@ -153,7 +153,6 @@ TEST(SourceWorker, LibraryStatementBringsItsSymbols)
 
 TEST(SourceWorker, LibraryStatementStatusThroughTheInterface)
 {
-    writeScanLibrary();
     LibSnapshot* snap = ORVEX_LibSnapshotCreate(startedMainWorkspace());
     ASSERT_NE(snap, nullptr);
     EXPECT_EQ(ORVEX_LibSnapshotLibraryStatement(snap, "library nosuch;"), 290);
