@@ -18,6 +18,8 @@
 #include "sniffer/sniftables.h" // column kinds and date formats of imports and dataframes
 #include "sniffer/columninfo.h" // the column information that the import readers read
 #include "sniffer/csvsniffer.h" // the CSV dialect of an import
+#include "sniffer/columndetect.h" // column kinds and header detection of an import preview
+#include "sniffer/dateformats.h" // the date formats an import preview reads cells with
 #include "rsbridge/rsbridge.h"  // the statistical-file layer that the import readers call
 
 struct WorkspaceHandle;

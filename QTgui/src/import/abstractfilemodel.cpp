@@ -16,8 +16,7 @@
 
 #include "data/symboldata.h"
 #include "import/abstractimportreader.h"
-#include "sniffer/columndetect.h"
-#include "sniffer/dateformats.h"
+#include "engine/orvex.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QDir>
 
 #include "data/symboldata.h"
-#include "sniffer/columndetect.h"
+#include "engine/orvex.h"
 
 namespace {
 
