@@ -4,12 +4,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "consoleforms.h"
 #include "consolehooks.h"
 #include "consolerun.h"
 #include "consolestate.h"
+#include "base/logfile.h"
 #include "engine/consoleapi.h"
 #include "engine/orvex.h"
 
@@ -129,6 +131,19 @@ void tooLong(const char* what, const char* arg) {
     ORVEX_WriteError(text);
 }
 
+void logRefused(const char* name) {
+    char text[CONSOLE_PATH_LEN + 64];
+    std::snprintf(text, sizeof text, "Program file not used as log file: %s\n", name);
+    ORVEX_WriteError(text);
+}
+
+// -L empties the log rather than deleting it, so a link or another user's file is left alone.
+void startLogAfresh(const char* name) {
+    struct stat st{};
+    if (::lstat(name, &st) != 0) return; // nothing to empty; the first error creates it
+    if (FILE* f = logFileOpen(name, true)) std::fclose(f);
+}
+
 void runExpression(const WalkOptions& o, const char* expr) {
     consoleHold(nullptr);
     if (std::strlen(expr) >= size_t(CONSOLE_EXPR_LEN)) {
@@ -221,8 +236,12 @@ int32_t consoleParseArgs(int argc, char** argv) {
                         tooLong("Log file name", name); // the log stays where it was
                         break;
                     }
+                    if (consoleIsProgramFile(name)) { // a program is never overwritten by its log
+                        logRefused(name);
+                        break;
+                    }
                     std::strcpy(consoleState.batchLogName, name);
-                    if (*p == 'L') unlink(consoleState.batchLogName);
+                    if (*p == 'L') startLogAfresh(name);
                 }
                 break;
             case 'e':
