@@ -39,6 +39,13 @@ if(ORVEX_SANITIZE)
   set(ORVEX_DISPLAY_TEST_ENV "ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1")
 endif()
 
+# Tests whose programs draw graphs through Qt: the leaks of the system libraries under it at exit
+# are suppressed, every other leak is reported.
+set(ORVEX_GRAPHICS_LEAK_ENV "")
+if(ORVEX_SANITIZE)
+  set(ORVEX_GRAPHICS_LEAK_ENV "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/graphicslibs.supp:print_suppressions=0")
+endif()
+
 # Adds a GoogleTest executable registered with CTest, linked with the shared test support (tests/support).
 include(GoogleTest)
 find_package(GTest REQUIRED)

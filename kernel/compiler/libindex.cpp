@@ -419,12 +419,23 @@ bool libraryPath(const char* name, const char* searchList, char* out) {
     return true;
 }
 
+// A library that does not open: the compile's error 290, or without a compile the result's.
+void notFound(CompileSession* cp, const char* name, int32_t fileId, int32_t line, int32_t* missing) {
+    if (cp) compFail(cp, ERR_LIBRARY_NOT_FOUND, name, fileId, line);
+    else *missing = ERR_LIBRARY_NOT_FOUND;
+}
+
 } // namespace
 
 int32_t libActivate(Workspace* ws, CompileSession* cp, const char** cursor, int32_t statementForm, char** init,
                     int32_t fileId, int32_t line) {
     LibraryIndex* li = libIndexOf(ws);
     if (!li) return ERR_NOMEM;
+    return libActivateInto(ws, li, cp, cursor, statementForm, init, fileId, line);
+}
+
+int32_t libActivateInto(Workspace* ws, LibraryIndex* li, CompileSession* cp, const char** cursor,
+                        int32_t statementForm, char** init, int32_t fileId, int32_t line) {
     const char* p = skipBlanks(*cursor);
     char* search = libSearchList(ws);
     if (!search) return ERR_NOMEM;
@@ -436,7 +447,7 @@ int32_t libActivate(Workspace* ws, CompileSession* cp, const char** cursor, int3
     pathMakeAbsolute(userPath);
     bool userFirst = false;
     std::string inits;
-    int32_t result = 0;
+    int32_t result = 0, missing = 0;
     if (ws->userLib && opensForReading(userPath)) {
         if (appendPath(li, userPath) == 0) userFirst = true;
     }
@@ -457,7 +468,7 @@ int32_t libActivate(Workspace* ws, CompileSession* cp, const char** cursor, int3
         char path[LIB_PATH_LEN];
         bool fits = name.size() < size_t(LIB_PATH_LEN) && libraryPath(name.c_str(), search, path);
         if (!fits) {
-            if (statementForm && cp) compFail(cp, ERR_LIBRARY_NOT_FOUND, name.c_str(), fileId, line);
+            if (statementForm) notFound(cp, name.c_str(), fileId, line, &missing);
             continue;
         }
         int32_t at = findActive(li, path);
@@ -471,7 +482,7 @@ int32_t libActivate(Workspace* ws, CompileSession* cp, const char** cursor, int3
             continue;
         }
         if (!opensForReading(path)) {
-            if (statementForm && cp) compFail(cp, ERR_LIBRARY_NOT_FOUND, path, fileId, line);
+            if (statementForm) notFound(cp, path, fileId, line, &missing);
             continue;
         }
         if (appendPath(li, path)) {
@@ -494,8 +505,8 @@ int32_t libActivate(Workspace* ws, CompileSession* cp, const char** cursor, int3
         if (findActive(li, orvexPath) < 0) {
             if (opensForReading(orvexPath)) {
                 if (appendPath(li, orvexPath) && cp) compFail(cp, ERR_NOMEM, nullptr, fileId, line);
-            } else if (cp) {
-                compFail(cp, ERR_LIBRARY_NOT_FOUND, orvexPath, fileId, line);
+            } else if (cp || statementForm) {
+                notFound(cp, orvexPath, fileId, line, &missing);
             }
         }
     }
@@ -506,7 +517,7 @@ int32_t libActivate(Workspace* ws, CompileSession* cp, const char** cursor, int3
         *init = static_cast<char*>(malloc(inits.size() + 1));
         if (*init) memcpy(*init, inits.c_str(), inits.size() + 1);
     }
-    return result;
+    return result ? result : missing;
 }
 
 int32_t AddLibToList(Workspace* ws, const char** cursor, int32_t fileId, int32_t line) {

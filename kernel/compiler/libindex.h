@@ -47,6 +47,11 @@ int32_t libIndexWriteLine(CompileSession* cp, const char* name, int32_t type, co
 // 0, 1 when an index could not be read, 30 when memory ran out.
 int32_t libActivate(Workspace* ws, CompileSession* cp, const char** cursor, int32_t statementForm, char** init,
                     int32_t fileId, int32_t line);
+// The same into the given lists (the workspace gives the search list and switches). In statement
+// form without a compile state a library that does not open makes the result 290, once the others
+// are active.
+int32_t libActivateInto(Workspace* ws, LibraryIndex* li, CompileSession* cp, const char** cursor,
+                        int32_t statementForm, char** init, int32_t fileId, int32_t line);
 // The same in the form other callers use: silent, no initialisation files, no compile state.
 int32_t AddLibToList(Workspace* ws, const char** cursor, int32_t fileId, int32_t line);
 // The folder of user.lcg and orvex.lcg (ends with '/') and the library search list.

@@ -118,6 +118,15 @@ int32_t libSnapshotDefineStruct(LibSnapshot* snap, const char* name, const char*
     return structDefParseText(nullptr, snap->ws, &snap->defs, text + strlen("struct"), 0, 0, 1, &errors) == 1 ? 0 : 3;
 }
 
+int32_t libSnapshotLibraryStatement(LibSnapshot* snap, const char* text) {
+    constexpr size_t HEAD_LEN = 8; // "library "
+    if (!snap || !snap->ws || !text || strncasecmp(text, "library ", HEAD_LEN) != 0) return 1;
+    const char* names = text + HEAD_LEN;
+    while (*names == ' ' || *names == '\t') ++names;
+    if (!*names || *names == ';') return 0;
+    return libActivateInto(snap->ws, &snap->lists, nullptr, &names, 1, nullptr, 0, 0);
+}
+
 char** libSnapshotMemberNames(LibSnapshot* snap, const char* name) {
     if (!snap || !name) return nullptr;
     const bool pointer = *name == '*';

@@ -26,6 +26,11 @@ int32_t libSnapshotFree(LibSnapshot* snap);
 // or a text that does not open with the definition or holds no '}', 2 already defined, 3 a text
 // that does not parse.
 int32_t libSnapshotDefineStruct(LibSnapshot* snap, const char* name, const char* text);
+// A library statement's libraries made the snapshot's active lists, read from their index files as the
+// statement reads them: 0, 290 a library that does not open, 30 memory, 1 an index that could not
+// be read, no snapshot (or one of no workspace), an empty text or one that does not open with
+// "library " (without case). A statement without names leaves the lists as they are.
+int32_t libSnapshotLibraryStatement(LibSnapshot* snap, const char* text);
 // The member paths of a type (".x", ".b", ".b.s"; "->x" ... for "*NAME"), depth first, as a
 // null-terminated array of allocated strings; null when the type is unknown or memory runs out.
 char** libSnapshotMemberNames(LibSnapshot* snap, const char* name);

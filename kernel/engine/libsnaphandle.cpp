@@ -76,6 +76,10 @@ extern "C" int32_t ORVEX_LibSnapshotDefineStruct(LibSnapshot* snap, const char* 
     return libSnapshotDefineStruct(snap, name, text);
 }
 
+extern "C" int32_t ORVEX_LibSnapshotLibraryStatement(LibSnapshot* snap, const char* text) {
+    return libSnapshotLibraryStatement(snap, text);
+}
+
 extern "C" char** ORVEX_LibSnapshotMemberNames(LibSnapshot* snap, const char* name) {
     return libSnapshotMemberNames(snap, name);
 }

@@ -447,6 +447,10 @@ int32_t ORVEX_LibSnapshotSymbol(const LibSnapshot* snap, int32_t list, int64_t i
 // "struct NAME { ... }" into the snapshot: 0, 1 no snapshot, name or text or not a definition of
 // name, 2 already defined, 3 a text that does not parse.
 int32_t ORVEX_LibSnapshotDefineStruct(LibSnapshot* snap, const char* name, const char* text);
+// A library statement's libraries ("library a, b;") made the snapshot's active lists, as the
+// statement would: 0, 290 a library that does not open, 30 memory, 1 an unreadable index, no
+// snapshot, an empty text or one that does not open with "library " (without case).
+int32_t ORVEX_LibSnapshotLibraryStatement(LibSnapshot* snap, const char* text);
 // The member paths of a type (".x", ".b.s"; "->x" for "*NAME"), a null-terminated list freed with
 // ORVEX_FreeStringList; null when the type is unknown or memory runs out.
 char** ORVEX_LibSnapshotMemberNames(LibSnapshot* snap, const char* name);
@@ -592,6 +596,9 @@ void uidebugFreeLibraryIndex(uidebugSession* s);
 int32_t uidebugSymbolCount(uidebugSession* s);
 int32_t uidebugSymbolInfo(uidebugSession* s, int32_t index, char* name, int32_t* kind, uint64_t* rows,
                           uint64_t* cols, uint64_t* nonZeros, int32_t* complex, int32_t* empty);
+// The definition name of structure symbol index (as uidebugSymbolInfo counts) into name (size bytes,
+// cut to fit): 0, -2 no buffer, -3 null session, -5 not a structure, -8 no such symbol.
+int32_t uidebugStructTypeName(uidebugSession* s, int32_t index, char* name, int32_t size);
 int32_t uidebugArrayDescription(uidebugSession* s, int32_t index, char* text, int32_t size, int32_t length);
 
 } // extern "C"

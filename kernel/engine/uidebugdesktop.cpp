@@ -327,6 +327,27 @@ extern "C" int32_t uidebugSymbolInfo(uidebugSession* s, int32_t index, char* nam
     return 0;
 }
 
+extern "C" int32_t uidebugStructTypeName(uidebugSession* s, int32_t index, char* name, int32_t size) {
+    if (!s || !s->workspace) return -3;
+    if (!name || size <= 0) return -2;
+    if (engWorkspaceEnter(s->workspace, EngLockMode::Shared) != 0) return -3;
+    name[0] = '\0';
+    Workspace* ws = s->workspace->body->ws;
+    const char* symName = nullptr;
+    const SymbolValue* v = enumerated(ws, index, &symName);
+    int32_t r = v ? -5 : -8;
+    if (v && (v->kind == VT_OSTRUCT || v->kind == VT_POSTRUCT)) {
+        // The definition's index is the low word of the cell's value.
+        const uint32_t def = dblLowWord(v->cell.value);
+        if (def < uint32_t(ws->structDefs.count)) {
+            snprintf(name, size_t(size), "%s", ws->structDefs.defs[def].name);
+            r = 0;
+        }
+    }
+    engWorkspaceLeave(s->workspace);
+    return r;
+}
+
 extern "C" int32_t uidebugArrayDescription(uidebugSession* s, int32_t index, char* text, int32_t size,
                                            int32_t length) {
     Workspace* ws = uidebugWorkspace(s);

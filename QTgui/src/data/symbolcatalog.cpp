@@ -198,6 +198,13 @@ void showSymbolToolTip(const SymbolContext& context, const QString& name, const 
     if (record) QToolTip::showText(globalPosition, record->toolTipHtml());
 }
 
+QString structTypeNameOfGlobal(const SymbolContext& context, int index)
+{
+    char name[UIDEBUG_PATH_LEN] = {};
+    if (uidebugStructTypeName(context.session, index, name, int32_t(sizeof name)) != 0) return QString();
+    return QString::fromLatin1(name);
+}
+
 SymbolData* stringArraySymbol(const QByteArray& name, const QList<QStringList>& rows)
 {
     if (rows.isEmpty() || rows.first().isEmpty()) return nullptr;

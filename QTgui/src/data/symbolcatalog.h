@@ -43,6 +43,9 @@ SymbolRowTexts structMemberRowTexts(const char* name, const ValueCell* member);
 // The symbol's tool tip at a global position, looked up in the context (the caller's session); nothing for a
 // name the interpreter does not know.
 void showSymbolToolTip(const SymbolContext& context, const QString& name, const QPoint& globalPosition);
+// The definition name of the structure global that the session's symbol enumeration counts as index
+// (from 0, as the data page lists them); empty for another symbol or index.
+QString structTypeNameOfGlobal(const SymbolContext& context, int index);
 // A new string array owning its block, from rows of equally many texts; null for no rows, a first row
 // without texts, rows of other lengths, a block too large to describe, or when the allocator fails.
 SymbolData* stringArraySymbol(const QByteArray& name, const QList<QStringList>& rows);

@@ -1,5 +1,5 @@
 // The definition scan: trigger words on each line, the statement gathered from there, and the long patterns
-// on it; structure definitions go into the scan's own library snapshot for member completion.
+// on it; library statements and structure definitions go into the scan's own library snapshot for completion.
 // Not the document's handling of the results (sourcedocumentparse.cpp).
 #include "editor/sourceworker.h"
 
@@ -132,9 +132,9 @@ void SourceWorker::scanLibrary(int line, const QString& text, LibSnapshot* snaps
     const QRegularExpressionMatch trigger = patterns().libraryTrigger.match(text);
     if (!trigger.hasMatch()) return;
     const QString statement = statementAt(line, trigger.capturedStart(), false);
-    // The snapshot has no library lists of its own to extend: a library statement adds nothing to it.
-    (void)statement;
-    (void)snapshot;
+    // Its libraries become the snapshot's, for the completions at the end; the status does not matter.
+    if (patterns().library.match(statement).hasMatch())
+        ORVEX_LibSnapshotLibraryStatement(snapshot, statement.toLocal8Bit().constData());
 }
 
 void SourceWorker::scanStructure(int line, const QString& text, LibSnapshot* snapshot)

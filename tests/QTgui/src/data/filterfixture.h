@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QHash>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
 #include <QVector>
 
 #include "data/abstractsymbolmodel.h"
@@ -52,4 +55,20 @@ inline CategoryDefinitions labelMap(const QStringList& labels)
     QHash<int, QString> byCode;
     for (int i = 0; i < labels.size(); ++i) byCode.insert(i, labels[i]);
     return CategoryDefinitions::fromLabels(byCode);
+}
+
+// Typing into a line edit with a clear button starts the button's fade, an animation that owns
+// itself and is freed only when the event loop runs it to its end. A test that types waits for
+// the fade's end, so no animation is left running when the program exits.
+inline bool waitForClearButtonFade(QLineEdit* line)
+{
+    const QList<QToolButton*> buttons = line->findChildren<QToolButton*>();
+    const qreal end = line->text().isEmpty() ? 0.0 : 1.0;
+    const bool faded = QTest::qWaitFor([&buttons, end] {
+        for (QToolButton* b : buttons)
+            if (b->property("opacity").toReal() != end) return false;
+        return true;
+    });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return faded && !buttons.isEmpty();
 }

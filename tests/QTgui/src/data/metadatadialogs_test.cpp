@@ -229,6 +229,7 @@ TEST(CategoryDialogFilter, TheLabelFilterIsALiteralSubstringAndTheCountStaysWhol
     EXPECT_EQ(d.countLabel->text(), "5");
     d.labelFilterEdit->setText(".");
     EXPECT_EQ(d.labelFilterProxy->rowCount(), 1);
+    EXPECT_TRUE(waitForClearButtonFade(d.labelFilterEdit));
 }
 
 using CheckSymbol = DataWorkspace;

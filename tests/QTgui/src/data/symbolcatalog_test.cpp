@@ -128,6 +128,36 @@ TEST(SymbolCatalog, MemberRowTexts)
     uidebugSessionFree(session);
 }
 
+TEST(SymbolCatalog, DefinitionNamesOfStructureGlobals)
+{
+    WorkspaceHandle* ws = startedMainWorkspace();
+    ProgramHandle* p = ORVEX_CompileString(
+        ws, "struct Cpoint { matrix x; }; struct Cpoint cp_plain; struct Cpoint *cp_pointer; cp_matrix = 1;", 0, 0);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(ORVEX_Execute(p), 0);
+    ORVEX_FreeProgram(p);
+    uidebugSession* session = uidebugSessionCreate(ws, nullptr, 1);
+    ASSERT_NE(session, nullptr);
+    const SymbolContext context{session, ws};
+    QHash<QString, QString> typeOf; // symbol name -> what the catalogue gives
+    const int32_t count = uidebugSymbolCount(session);
+    for (int32_t i = 0; i < count; ++i) {
+        char name[UIDEBUG_PATH_LEN] = {};
+        int32_t kind = 0, complex = 0, empty = 0;
+        uint64_t rows = 0, cols = 0, nonZeros = 0;
+        ASSERT_EQ(uidebugSymbolInfo(session, i, name, &kind, &rows, &cols, &nonZeros, &complex, &empty), 0);
+        typeOf.insert(QString::fromLatin1(name), structTypeNameOfGlobal(context, i));
+    }
+    EXPECT_EQ(typeOf.value(QStringLiteral("cp_plain")), QStringLiteral("Cpoint")) << typeOf.keys().join(' ').toStdString();
+    EXPECT_EQ(typeOf.value(QStringLiteral("cp_pointer")), QStringLiteral("Cpoint"));
+    EXPECT_TRUE(typeOf.contains(QStringLiteral("cp_matrix")));
+    EXPECT_TRUE(typeOf.value(QStringLiteral("cp_matrix")).isEmpty()) << "not a structure";
+    EXPECT_TRUE(structTypeNameOfGlobal(context, count).isEmpty()) << "past the last symbol";
+    EXPECT_TRUE(structTypeNameOfGlobal(context, -1).isEmpty());
+    EXPECT_TRUE(structTypeNameOfGlobal(SymbolContext{}, 0).isEmpty());
+    uidebugSessionFree(session);
+}
+
 TEST(SymbolCatalog, StringArrayFromTexts)
 {
     const std::unique_ptr<SymbolData> r(stringArraySymbolFromList("headers", {QStringLiteral("a"), QStringLiteral("bc")}));

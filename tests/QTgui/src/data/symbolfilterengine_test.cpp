@@ -160,6 +160,7 @@ TEST_F(Engine, TheColumnListFiltersByLiteralSubstring) {
     EXPECT_EQ(shown->rowCount(), 2);
     engine.filterWidget()->filterLine()->setText("*");
     EXPECT_EQ(shown->rowCount(), 1);
+    EXPECT_TRUE(waitForClearButtonFade(engine.filterWidget()->filterLine()));
 }
 
 TEST_F(Engine, ResetDropsMasksConditionsAndPendingSettings) {

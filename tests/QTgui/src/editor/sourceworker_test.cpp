@@ -6,6 +6,8 @@
 #include "gfx/preferencesdata.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QSemaphore>
 #include <QThreadPool>
@@ -114,6 +116,49 @@ TEST(SourceWorker, RefusedStructureIsListedButEntersNoVariables)
     EXPECT_EQ(s.functions, QStringList{QStringLiteral("struct bad|0|")});
     const QStringList own = ownCompletions(s, libraryCompletions());
     EXPECT_EQ(own, QStringList{QStringLiteral("bad?6")});
+}
+
+// An index file in the engine's library folder, named by the scanned text's library statement only.
+void writeScanLibrary()
+{
+    char home[1024] = {};
+    ORVEX_GetHome(home);
+    QFile index(QDir(QString::fromLocal8Bit(home)).filePath(QStringLiteral("lib/scantest.lcg")));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("scanfit.src\n    scanfit : proc : 5\n    struct Scanshape : definition : 2\n");
+}
+
+TEST(SourceWorker, LibraryStatementBringsItsSymbols)
+{
+    startedMainWorkspace();
+    writeScanLibrary();
+    const QStringList fromLibrary{QStringLiteral("scanfit?4"), QStringLiteral("Scanshape?6")};
+    const struct {
+        const char* text;
+        bool found;
+    } cases[] = {
+        {"library scantest;\nx = scanfit(1);", true},
+        {"x = 1;\nLIBRARY nosuch,\n   scantest;", true}, // over two lines, one name unknown
+        {"x = scanfit(1);", false},
+        {"library nosuch;", false},
+    };
+    for (const auto& c : cases)
+        for (bool completion : {true, false}) {
+            const Scan s = scan(QLatin1String(c.text), completion);
+            for (const QString& e : fromLibrary)
+                EXPECT_EQ(s.completions.contains(e), c.found) << c.text << " " << e.toStdString();
+        }
+    EXPECT_FALSE(libraryCompletions().contains(fromLibrary.first())) << "the workspace's own libraries stay";
+}
+
+TEST(SourceWorker, LibraryStatementStatusThroughTheInterface)
+{
+    LibSnapshot* snap = ORVEX_LibSnapshotCreate(startedMainWorkspace());
+    ASSERT_NE(snap, nullptr);
+    EXPECT_EQ(ORVEX_LibSnapshotLibraryStatement(snap, "library nosuch;"), 290);
+    EXPECT_EQ(ORVEX_LibSnapshotLibraryStatement(snap, "proc foo;"), 1);
+    EXPECT_EQ(ORVEX_LibSnapshotLibraryStatement(nullptr, "library scantest;"), 1);
+    ORVEX_LibSnapshotFree(snap);
 }
 
 TEST(SourceWorker, CompletionOffLeavesOnlyTheLibraries)
