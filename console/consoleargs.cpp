@@ -11,7 +11,6 @@
 #include "consolehooks.h"
 #include "consolerun.h"
 #include "consolestate.h"
-#include "base/logfile.h"
 #include "engine/consoleapi.h"
 #include "engine/orvex.h"
 
@@ -141,7 +140,7 @@ void logRefused(const char* name) {
 void startLogAfresh(const char* name) {
     struct stat st{};
     if (::lstat(name, &st) != 0) return; // nothing to empty; the first error creates it
-    if (FILE* f = logFileOpen(name, true)) std::fclose(f);
+    if (FILE* f = consoleOpenLogFile(name, true)) std::fclose(f);
 }
 
 void runExpression(const WalkOptions& o, const char* expr) {
@@ -230,14 +229,12 @@ int32_t consoleParseArgs(int argc, char** argv) {
             switch (*p) {
             case 'l':
             case 'L':
-                if (i + 1 < argc) {
+                if (i + 1 < argc && consoleIsProgramFile(argv[i + 1])) {
+                    logRefused(argv[i + 1]); // a program is never its log: it stays to be run
+                } else if (i + 1 < argc) {
                     const char* name = argv[++i];
                     if (std::strlen(name) >= size_t(CONSOLE_PATH_LEN)) {
                         tooLong("Log file name", name); // the log stays where it was
-                        break;
-                    }
-                    if (consoleIsProgramFile(name)) { // a program is never overwritten by its log
-                        logRefused(name);
                         break;
                     }
                     std::strcpy(consoleState.batchLogName, name);

@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include "consolestate.h"
-#include "base/logfile.h"
 #include "engine/consoleapi.h"
 #include "engine/orvex.h"
 
@@ -130,7 +129,7 @@ void consoleErrorHook(const char* text) {
     // What the program printed before the error comes before it where both streams meet.
     if (std::fflush(stdout) != 0) outputFailed();
     std::fputs(text, stderr);
-    FILE* f = logFileOpen(s.batchLogName, false);
+    FILE* f = consoleOpenLogFile(s.batchLogName, false);
     if (f && s.jobHeader[0]) {
         std::fputs(s.jobHeader, f);
         s.jobHeader[0] = '\0';
