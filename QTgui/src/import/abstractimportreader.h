@@ -45,6 +45,9 @@ public:
     QList<QList<QByteArray>> previewRows(RowRange range) const;
     int status() const { return status_; }
 
+    // An owning rows x (count / rows) string array of the texts; null for none.
+    static SymbolData* textArray(const char* name, const QList<QByteArray>& texts, int64_t rows);
+
 signals:
     void stepProgressChanged(double value);
 
@@ -52,8 +55,6 @@ protected:
     // An owning record over a C-heap block (released with ORVEX_Free); null for a null block.
     static SymbolData* wrap(const char* name, void* block, int64_t rows, int64_t cols, uint32_t type);
     static void replace(SymbolData** slot, SymbolData* record);
-    // An owning rows x (count / rows) string array of the texts; null for none.
-    static SymbolData* textArray(const char* name, const QList<QByteArray>& texts, int64_t rows);
     // The 1-based numbers, as doubles, of the columns whose type is one of types.
     static std::vector<double> columnNumbers(const ImportHeaderColumnInfo& info, const std::vector<int32_t>& types);
 

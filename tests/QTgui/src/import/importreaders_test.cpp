@@ -1,6 +1,7 @@
 // The import readers over their outside loaders, in an engine on the build tree's home folder:
 // the CSV loader's two calls, workbooks through the book layer (hand-made .xlsx parts), data
-// files through a scratch workspace, and statistical files with their catalog.
+// files through a scratch workspace, and statistical files with their catalog; then the preview
+// models of the four formats over the same files.
 #include <QSignalSpy>
 
 #include <quazip/quazip.h>
@@ -12,6 +13,7 @@
 #include "../data/datafixture.h"
 #include "engine/orvex.h"
 #include "import/csvreader.h"
+#include "import/fileformatmodels.h"
 #include "import/orvexdatareader.h"
 #include "import/readstatreader.h"
 #include "import/xlsreader.h"
@@ -189,6 +191,88 @@ TEST_F(Readers, StatisticalFilesWithTheirCatalog) {
     ASSERT_EQ(m.entryCount(), 3);
     EXPECT_EQ(m.entries()[1].code(), 3);
     EXPECT_EQ(m.entries()[2].code(), -2);
+}
+
+// ---- the format preview models ----
+
+TEST_F(Readers, CsvModelDialectAndControlLines) {
+    struct Case {
+        const char* text;
+        QString lines;
+    } cases[] = {
+        {"a\tb\n1\t2\n3\t4\n", "s.csv.delimiter = \"\\t\";\n"},
+        {"a,b\n1,2\n3,4\n", ""},
+        {"a\n1\n2\n", ""}, // no delimiter found: a comma
+    };
+    for (const Case& c : cases) {
+        CSVFileModel m(QString::fromStdString(scratch.write("d.csv", c.text)));
+        ASSERT_TRUE(m.isReaderAvailable());
+        ASSERT_TRUE(m.loadPreview()) << c.text;
+        EXPECT_EQ(m.generateControlCode("s"), c.lines) << c.text;
+        EXPECT_EQ(m.columnName(0), "a");
+        EXPECT_EQ(m.rowCount(), 3); // the header line among the rows
+        EXPECT_EQ(m.startRow(), 1);
+    }
+    CSVFileModel m(QString::fromStdString(scratch.write("d.csv", "a;b\n'1';'x'\n'2';'y'\n")));
+    ASSERT_TRUE(m.loadPreview());
+    m.setDelimiterAndQuote(';', '\'');
+    EXPECT_EQ(m.generateControlCode("s"), "s.csv.delimiter = \";\";\ns.csv.quotechar = \"'\";\n");
+    EXPECT_EQ(m.columnCount(), 2);
+}
+
+TEST_F(Readers, WorkbookModelSheetListAndSheetLine) {
+    std::string rows;
+    for (int r = 0; r < 100; ++r) {
+        rows += "<row>";
+        for (int c = 0; c < 5; ++c) rows += "<c><v>" + std::to_string(r * 5 + c) + "</v></c>";
+        rows += "</row>";
+    }
+    const std::string small = "<row><c t=\"inlineStr\"><is><t>k</t></is></c></row><row><c><v>1</v></c></row>";
+    XLSFileModel m(workbook({{"Sheet1", rows}, {"b", small}, {"c", small}}));
+    ASSERT_TRUE(m.isReaderAvailable());
+    QSignalSpy found(&m, &XLSFileModel::sheetsFound);
+    ASSERT_TRUE(m.loadPreview());
+    ASSERT_EQ(found.count(), 1);
+    EXPECT_EQ(found[0][0].toStringList(), QStringList({"Sheet1 [100x5]", "b [2x1]", "c [2x1]"}));
+    EXPECT_EQ(m.sheet(), 0);
+    EXPECT_EQ(m.generateControlCode("s"), "");
+    m.setSheet(2);
+    EXPECT_EQ(m.generateControlCode("s"), "s.xls.sheet = 3;\n");
+    EXPECT_EQ(m.columnName(0), "k");
+    EXPECT_EQ(found.count(), 1); // the list is read once
+
+    XLSFileModel broken(QString::fromStdString(scratch.write("bad.xlsx", "no zip")));
+    EXPECT_FALSE(broken.isReaderAvailable());
+    EXPECT_TRUE(broken.lastError().first.startsWith("Could not load "));
+}
+
+TEST_F(Readers, StatisticalModelShowsLabelledVariablesAsCategories) {
+    ASSERT_TRUE(rsWriteFixtures(scratch.dir.string()));
+    ReadStatFileModel m(QString::fromStdString(scratch.path("people.sav")));
+    ASSERT_TRUE(m.loadPreview());
+    EXPECT_EQ(m.rowCount(), 4);
+    EXPECT_EQ(m.columnType(3), ColCategory);
+    EXPECT_EQ(m.columnCategoryMap(3).entryCount(), 3);
+    EXPECT_FALSE(ReadStatFileModel(QString::fromStdString(scratch.path("none.sav"))).loadPreview());
+}
+
+TEST_F(Readers, DataFileModelForcesTheImportKind) {
+    struct Case {
+        const char* value;
+        const char* file;
+        ImportFlags flags;
+    } cases[] = {{"x = {1,2,3};", "v.fmt", ImportMatrix}};
+    for (const Case& c : cases) {
+        const std::string name = scratch.path(c.file);
+        run(std::string(c.value) + " save \"" + name + "\" = x;");
+        ORVEXDataFileModel m(QString::fromStdString(name));
+        QSignalSpy forced(&m, &AbstractFileModel::forceImportType);
+        ASSERT_TRUE(m.loadPreview()) << c.value;
+        ASSERT_EQ(forced.count(), 1);
+        EXPECT_EQ(forced[0][0].value<ImportFlags>(), c.flags);
+        EXPECT_EQ(m.importFlags(), c.flags);
+        EXPECT_EQ(m.generateControlCode("s"), "");
+    }
 }
 
 } // namespace
