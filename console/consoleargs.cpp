@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "consoleforms.h"
@@ -129,6 +130,19 @@ void tooLong(const char* what, const char* arg) {
     ORVEX_WriteError(text);
 }
 
+void logRefused(const char* name) {
+    char text[CONSOLE_PATH_LEN + 64];
+    std::snprintf(text, sizeof text, "Program file not used as log file: %s\n", name);
+    ORVEX_WriteError(text);
+}
+
+// -L empties the log rather than deleting it, so a link or another user's file is left alone.
+void startLogAfresh(const char* name) {
+    struct stat st{};
+    if (::lstat(name, &st) != 0) return; // nothing to empty; the first error creates it
+    if (FILE* f = consoleOpenLogFile(name, true)) std::fclose(f);
+}
+
 void runExpression(const WalkOptions& o, const char* expr) {
     consoleHold(nullptr);
     if (std::strlen(expr) >= size_t(CONSOLE_EXPR_LEN)) {
@@ -215,14 +229,16 @@ int32_t consoleParseArgs(int argc, char** argv) {
             switch (*p) {
             case 'l':
             case 'L':
-                if (i + 1 < argc) {
+                if (i + 1 < argc && consoleIsProgramFile(argv[i + 1])) {
+                    logRefused(argv[i + 1]); // a program is never its log: it stays to be run
+                } else if (i + 1 < argc) {
                     const char* name = argv[++i];
                     if (std::strlen(name) >= size_t(CONSOLE_PATH_LEN)) {
                         tooLong("Log file name", name); // the log stays where it was
                         break;
                     }
                     std::strcpy(consoleState.batchLogName, name);
-                    if (*p == 'L') unlink(consoleState.batchLogName);
+                    if (*p == 'L') startLogAfresh(name);
                 }
                 break;
             case 'e':

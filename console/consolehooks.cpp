@@ -129,7 +129,7 @@ void consoleErrorHook(const char* text) {
     // What the program printed before the error comes before it where both streams meet.
     if (std::fflush(stdout) != 0) outputFailed();
     std::fputs(text, stderr);
-    FILE* f = std::fopen(s.batchLogName, "a");
+    FILE* f = consoleOpenLogFile(s.batchLogName, false);
     if (f && s.jobHeader[0]) {
         std::fputs(s.jobHeader, f);
         s.jobHeader[0] = '\0';

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "consolestate.h"
@@ -14,6 +15,19 @@
 bool consoleIsCompiledName(const char* name) {
     const char* dot = std::strrchr(name, '.');
     return dot && strcasecmp(dot, CONSOLE_COMPILED_EXT) == 0;
+}
+
+bool consoleIsProgramFile(const char* name) {
+    // The source suffixes the tools open as programs, then the compiled one.
+    static const char* const PROGRAM_EXTS[] = {".src", ".sdf", ".dec", ".ovs", ".v", ".prg", ".ext", ".e"};
+    struct stat st{};
+    if (::stat(name, &st) != 0) return false;
+    if (consoleIsCompiledName(name)) return true;
+    const char* dot = std::strrchr(name, '.');
+    if (!dot) return false;
+    for (const char* ext : PROGRAM_EXTS)
+        if (strcasecmp(dot, ext) == 0) return true;
+    return false;
 }
 
 int32_t consoleTransTempName(WorkspaceHandle* wh, char* dest, int32_t size) {

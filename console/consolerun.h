@@ -16,6 +16,10 @@ constexpr const char* CONSOLE_TRANS_PREFIX = "trans";
 // true when the name's extension (from its last '.') is ".ocg", compared without case.
 bool consoleIsCompiledName(const char* name);
 
+// true when a file of that name exists and its extension names a source or compiled program;
+// such a file is never taken as a log.
+bool consoleIsProgramFile(const char* name);
+
 // A new empty file "trans..." in the tmp_path folder; 0, or 1 with dest "" when none can be made.
 int32_t consoleTransTempName(WorkspaceHandle* wh, char* dest, int32_t size);
 

@@ -16,6 +16,7 @@
 #include "core/filehelpers.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
+#include "base/logfile.h"
 #include "base/paths.h"
 #include "base/process.h"
 #include "core/stackwhack.h"
@@ -115,6 +116,8 @@ bool consoleFindSourceFile(WorkspaceHandle* wh, char* name, int32_t size) {
     Entered e(wh, EngLockMode::Shared);
     return findFileSized(e.ws() ? e.ws()->srcPath : nullptr, name, size_t(size), true) != 0;
 }
+
+FILE* consoleOpenLogFile(const char* name, bool truncate) { return logFileOpen(name, truncate); }
 
 int32_t consoleTempFile(WorkspaceHandle* wh, char* dest, int32_t size, const char* prefix) {
     char dir[WS_PATH_LEN] = "";

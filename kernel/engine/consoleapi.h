@@ -49,6 +49,9 @@ bool closeCollectorFile(FILE* f, const char* name);
 bool consoleFindSourceFile(WorkspaceHandle* wh, char* name, int32_t size);
 // A new empty file prefixXXXXXX in the tmp_path folder: 0, or 1 with dest "" when none can be made.
 int32_t consoleTempFile(WorkspaceHandle* wh, char* dest, int32_t size, const char* prefix);
+// A log file opened without following a link and never another user's in a sticky folder;
+// truncate empties it. Null (errno set) when refused or failed.
+FILE* consoleOpenLogFile(const char* name, bool truncate);
 // The editor command line of the configuration ("" when none); the text is cut to size bytes.
 void consoleEditor(WorkspaceHandle* wh, char* dest, int32_t size);
 // text to the workspace's error file and the error hook.

@@ -11,6 +11,7 @@
 
 #include "base/errortable.h"
 #include "base/globallocks.h"
+#include "base/logfile.h"
 #include "state/threadslots.h"
 
 namespace {
@@ -27,7 +28,7 @@ void appendLine(const char* line) {
         std::fflush(logStream);
     }
     if (logFileSet) {
-        if (FILE* f = std::fopen(logFileName, "a")) {
+        if (FILE* f = logFileOpen(logFileName, false)) {
             std::fputs(line, f);
             std::fclose(f);
         }
@@ -90,7 +91,8 @@ int32_t engLogSetFile(const char* name, const char* mode) {
         return ERR_CANNOT_OPEN_LOG_FILE;
     }
     std::unique_lock<std::mutex> g(logMutex);
-    FILE* f = std::fopen(name, mode && *mode ? mode : "a");
+    // A mode beginning with "w" starts the file afresh; every other mode appends.
+    FILE* f = logFileOpen(name, mode && mode[0] == 'w');
     if (!f) {
         g.unlock();
         mtengLog(ERR_CANNOT_OPEN_LOG_FILE, name);

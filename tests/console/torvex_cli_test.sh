@@ -150,6 +150,20 @@ batch_log)
   echo old > gone.log
   expect_status 7 "$TORVEX" -nb -b -x -L gone.log -e 'x = 1 +;'
   lacks gone.log "old"
+  # -L empties its log, never deletes: a link stays and its target is untouched; the log is never
+  # a program file, so -l and -L leave one whole, and it is run as a program argument.
+  echo keep > victim.txt
+  ln -s victim.txt link.log
+  expect_status 7 "$TORVEX" -nb -b -x -L link.log -e 'x = 1 +;'
+  [ -L link.log ] || fail "-L removed a link it did not create"
+  [ "$(cat victim.txt)" = keep ] || fail "-L wrote through a link"
+  printf 'print "ran";\n' > prog.ovs
+  for flag in -l -L; do
+    expect_status 7 "$TORVEX" -nb -b -x $flag prog.ovs -e 'x = 1 +;'
+    [ "$(cat prog.ovs)" = 'print "ran";' ] || fail "$flag changed the program file"
+    contains out.txt "ran"
+    contains err.txt "Program file not used as log file: prog.ovs"
+  done
   # A clean run leaves no log, in the temporary folder or named; its job header goes to standard error.
   rm -f "$WORK"/orvex.log.*
   printf 'x = 1;\n' > job.ovs

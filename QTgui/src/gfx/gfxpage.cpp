@@ -2,6 +2,7 @@
 // Graphics mode. Not the settings rows (graphsettingsrows.cpp) nor the file checks (graphfileactions.cpp).
 #include "gfx/gfxpage.h"
 
+#include "app/appconstants.h"
 #include "app/objectregistry.h"
 #include "container/graphicscontainer.h"
 #include "gfx/contourcolordialog.h"
@@ -12,7 +13,6 @@
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
 #include "pages/ovtabwidget.h"
-#include "qtc/utils/themedicon.h"
 #include "scene/ovgraphicsview.h"
 #include "scene/ovgraphshape.h"
 #include "scene/ovgraphtextitem.h"
@@ -36,7 +36,6 @@ constexpr int ZOOM_PAN = 73, REVISE_LAYOUT = 74, LINE_TYPE_LINE = 75, LINE_TYPE_
               ADD_RECTANGLE = 78, ADD_ELLIPSE = 79, ADD_TEXT = 80;
 constexpr double Z_STEP = 0.01;              // annotations stack just above the highest item
 constexpr int GRAPHICS_MODE_PRIORITY = 75;   // after the data mode
-constexpr int TOOL_BAR_STYLE = Utils::ThemedIcon::Tinted | Utils::ThemedIcon::Shadowed | Utils::ThemedIcon::CutOutline;
 
 const char* const PLACEHOLDER_TEXT = QT_TRANSLATE_NOOP(
     "GfxPage",
@@ -483,11 +482,7 @@ void GfxPage::selectContourColors() {
 GraphicsMode::GraphicsMode(QObject* parent) : Core::IMode(parent) {
     setObjectName(QStringLiteral("GraphicsMode"));
     setDisplayName(tr("Graphics"));
-    const QString image = QStringLiteral(":/images/graph.png");
-    const Utils::ThemedIcon classic(image);
-    const Utils::ThemedIcon flat({{image, Utils::Theme::IconsBaseColor}}, TOOL_BAR_STYLE);
-    const Utils::ThemedIcon flatActive({{image, Utils::Theme::IconsModeGraphicsActiveColor}}, TOOL_BAR_STYLE);
-    setIcon(Utils::createModeIcon(classic, flat, flatActive));
+    setIcon(modeIcon(DesktopMode::Graphics));
     setPriority(GRAPHICS_MODE_PRIORITY);
     setId("Graphics");
     setContext(Core::Context("Core.GraphicsMode"));

@@ -4,6 +4,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "state/enginelog.h"
@@ -102,6 +104,29 @@ TEST(EngineLog, SetLogFileInMissingFolderKeepsPreviousAndLogsThere) {
     EXPECT_EQ(std::string(now), first);
     EXPECT_NE(readWholeFile(first).find("0484 Cannot open log file : '" + bad + "'"), std::string::npos);
     EXPECT_EQ(ORVEX_SetLogFile(std::string(ORVEX_PATH_LEN, 'a').c_str(), "a"), 484); // too long: refused
+    EXPECT_EQ(ORVEX_SetLogFile(engineLogPath().c_str(), "a"), 0);
+}
+
+// A symbolic link is never followed: not when the log is set, not when a line is appended after
+// the log file was swapped for a link; "w" starts the file afresh, "a+" appends.
+TEST(EngineLog, LogFileNeverFollowsLinksAndModeDecidesTruncation) {
+    std::string dir = makeTestFolder("loglinks");
+    std::string victim = dir + "victim.txt", link = dir + "link.log", log = dir + "own.log";
+    writeWholeFile(victim, "keep\n");
+    ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+    EXPECT_EQ(ORVEX_SetLogFile(link.c_str(), "a"), 484);
+    EXPECT_EQ(readWholeFile(victim), "keep\n");
+
+    writeWholeFile(log, "old\n");
+    ASSERT_EQ(ORVEX_SetLogFile(log.c_str(), "a+"), 0);
+    EXPECT_EQ(readWholeFile(log).rfind("old\n", 0), 0u);
+    ASSERT_EQ(ORVEX_SetLogFile(log.c_str(), "w"), 0);
+    EXPECT_EQ(readWholeFile(log).find("old"), std::string::npos);
+
+    ASSERT_EQ(::unlink(log.c_str()), 0);
+    ASSERT_EQ(::symlink(victim.c_str(), log.c_str()), 0);
+    mtengLog(0, "after the swap");
+    EXPECT_EQ(readWholeFile(victim), "keep\n");
     EXPECT_EQ(ORVEX_SetLogFile(engineLogPath().c_str(), "a"), 0);
 }
 
