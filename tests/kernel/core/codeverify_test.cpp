@@ -3,6 +3,9 @@
 // instruction starts, operands past the block's end, bodies that run past their end; no
 // instruction it passes reaches below the frame's base.
 // Not the loaders that call it (the program-file and procedure-file tests).
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -276,6 +279,11 @@ TEST(CodeVerify, NoInstructionReachesBelowTheFramesBase) {
             passes = codeVerifyBlock(b.bytes(), b.length, lim);
         }
         if (!passes || op == OPC_AUTOSTOP) continue;
+#if defined(__SANITIZE_ADDRESS__)
+        // A lone instruction leaves its result on the stack, which no program epilogue frees here;
+        // the address checks still watch every read and write.
+        __lsan::ScopedDisabler resultsLeftOnTheStack;
+#endif
         for (int32_t pushes = 0; pushes <= PUSHES_MAX; ++pushes) {
             std::vector<uint32_t> code;
             for (int32_t i = 0; i < pushes; ++i) code.insert(code.end(), {OPC_INTSCAL, 1});

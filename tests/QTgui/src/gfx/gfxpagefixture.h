@@ -15,13 +15,14 @@
 struct GfxPageFixture {
     MainWindow host;
     std::unique_ptr<GfxPage> page;
+    std::unique_ptr<TestPage> docked; // a docked page for the graphics page to undock beside
     explicit GfxPageFixture(bool shown = false) {
         using P = PreferencesData;
         P::instance().setValue(P::GfxNewGraphTabBehavior, P::GraphTabReuseTab);
         P::instance().setValue(P::GfxNewGraphNotification, P::GraphNotificationNone);
         page = std::make_unique<GfxPage>(&host);
         host.pages << page.get();
-        new TestPage(&host, "Command"); // a docked page for the graphics page to undock beside
+        docked = std::make_unique<TestPage>(&host, "Command");
         GfxPrompts prompts;
         prompts.critical = prompts.warning = [](QWidget*, const QString&) {};
         page->setPrompts(prompts);
