@@ -76,6 +76,8 @@ OrvexPage::OrvexPage(QWidget* mainWindow) : QMainWindow(mainWindow), mainWindow(
 
 OrvexPage::~OrvexPage()
 {
+    if (pgmDock && !pgmDock->parent())
+        delete pgmDock; // a program dock no window ever took
     if (undocked)
         delete winPage; // a top-level page window has no parent to delete it
 }
