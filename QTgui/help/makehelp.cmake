@@ -1,5 +1,6 @@
 # Builds the help collection of the home folder: a welcome page and one page per built-in function
 # of the built-in name table, each registered under its lower-case name, compiled by qhelpgenerator.
+# A written page pages/<name>.html replaces the generated one; other pages there join the collection.
 # Not the help page that reads it. Run as: cmake -DBUILTINS=.. -DTEMPLATES=.. -DSTAGE=.. -DOUT=..
 #   -DQHELPGENERATOR=.. -P makehelp.cmake
 set(NAMESPACE "com.tarnex.orvex.25.0")
@@ -20,9 +21,15 @@ file(READ ${TEMPLATES}/builtin.html page_template)
 set(toc "")
 set(keywords "")
 set(index "")
+file(GLOB written ${TEMPLATES}/pages/*.html)
+if(written)
+  file(COPY ${written} DESTINATION ${STAGE})
+endif()
 foreach(NAME IN LISTS names)
-  string(CONFIGURE "${page_template}" page @ONLY)
-  file(WRITE ${STAGE}/${NAME}.html "${page}")
+  if(NOT EXISTS ${TEMPLATES}/pages/${NAME}.html)
+    string(CONFIGURE "${page_template}" page @ONLY)
+    file(WRITE ${STAGE}/${NAME}.html "${page}")
+  endif()
   string(APPEND toc "      <section title=\"${NAME}\" ref=\"${NAME}.html\"/>\n")
   string(APPEND keywords "    <keyword name=\"${NAME}\" id=\"${NAME}\" ref=\"${NAME}.html\"/>\n")
   string(APPEND index "<li><a href=\"${NAME}.html\">${NAME}</a></li>\n")

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QHelpEngineCore>
+#include <QHelpLink>
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -55,8 +56,9 @@ protected:
         answer.length = reply->rawHeader("Content-Length");
         answer.body = reply->readAll();
         reply->read(1); // a second read after the end finishes nothing twice
-        QTest::qWait(0);
-        QCoreApplication::processEvents();
+        if (finished.isEmpty())
+            finished.wait(REPLY_TIMEOUT_MS);
+        QCoreApplication::processEvents(); // a second finished() would be queued by now
         answer.finishedCount = finished.count();
         reply->deleteLater();
         return answer;
@@ -108,6 +110,25 @@ TEST_F(HelpNetworkTest, MathJaxGoesToTheResourcesWithItsQueryFromAnyFolder)
                                                  "TeX-AMS-MML_HTMLorMML.js?V=2.7.1").arg(QLatin1String(folder)));
         EXPECT_EQ(answer.url.toString(), expected) << folder;
     }
+}
+
+// The home folder's collection that the build makes: a page per built-in under its lower-case name.
+TEST(HelpHomeCollection, EveryBuiltInHasItsPageAndWrittenPagesReplaceGeneratedOnes)
+{
+    QTemporaryDir folder;
+    for (const char* name : {"orvex.qhc", "orvex.qch"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ORVEX_HOME "/help/") + QLatin1String(name),
+                                folder.path() + QLatin1Char('/') + QLatin1String(name)));
+    QHelpEngineCore engine(folder.path() + QStringLiteral("/orvex.qhc"));
+    ASSERT_TRUE(engine.setupData()) << engine.error().toStdString();
+    for (const char* name : {"sumc", "meanc", "__formatstr", "zeros"}) {
+        const QList<QHelpLink> links = engine.documentsForIdentifier(QLatin1String(name));
+        ASSERT_EQ(links.size(), 1) << name;
+        EXPECT_EQ(links.first().url, helpFixtureUrl(QLatin1String(name) + QStringLiteral(".html"))) << name;
+    }
+    EXPECT_TRUE(engine.fileData(helpFixtureUrl(QStringLiteral("welcome.html"))).contains("Built-in functions"));
+    EXPECT_TRUE(engine.fileData(helpFixtureUrl(QStringLiteral("sumc.html"))).contains("<pre>"));
+    EXPECT_TRUE(engine.fileData(helpFixtureUrl(QStringLiteral("meanc.html"))).contains("is a built-in function"));
 }
 
 TEST(HelpResourcePath, OnlyPathsInsideTheMathJaxFolderAreRerouted)

@@ -24,6 +24,7 @@
 #include <QHelpIndexModel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -66,6 +67,18 @@ public:
 
 public slots:
     void openUrl(const QUrl& url) { opened << url; }
+};
+
+// Named as the editor page is: Ctrl+F1 finds it in the object registry.
+class EditorWindow : public QObject
+{
+    Q_OBJECT
+
+public:
+    QStringList looked;
+
+public slots:
+    void openLibrarySymbol(const QString& name) { looked << name; }
 };
 
 namespace {
@@ -115,7 +128,6 @@ protected:
     {
         page->viewer()->page()->mainFrame()->evaluateJavaScript(
             QStringLiteral("document.getElementById('%1').click();").arg(QLatin1String(id)));
-        QTest::qWait(50);
     }
 
     static QString currentPage() { return page->viewer()->url().fileName(); }
@@ -188,8 +200,7 @@ TEST_F(HelpPageTest, ShowingHelpLoadsThePageOrWarns)
 TEST_F(HelpPageTest, F1LooksUpTheSelectionAndDoesNothingWithoutOne)
 {
     page->viewer()->page()->mainFrame()->evaluateJavaScript(QStringLiteral("window.getSelection().removeAllRanges();"));
-    QTest::qWait(20);
-    EXPECT_FALSE(page->copyAvailable());
+    EXPECT_TRUE(QTest::qWaitFor([] { return !page->copyAvailable(); }));
     EXPECT_TRUE(page->handleF1());
     EXPECT_EQ(currentPage(), QStringLiteral("welcome.html"));
     EXPECT_TRUE(shownBoxes().isEmpty());
@@ -201,6 +212,20 @@ TEST_F(HelpPageTest, F1LooksUpTheSelectionAndDoesNothingWithoutOne)
     EXPECT_TRUE(page->handleF1());
     ASSERT_TRUE(loaded.wait(SIGNAL_TIMEOUT_MS));
     EXPECT_EQ(currentPage(), QStringLiteral("sumc.html"));
+}
+
+TEST_F(HelpPageTest, CtrlF1OpensTheDefinitionOfTheSelectionOnly)
+{
+    static EditorWindow editorPage; // the registry keeps it to the end
+    registerObject(&editorPage);
+    page->viewer()->page()->mainFrame()->evaluateJavaScript(QStringLiteral("window.getSelection().removeAllRanges();"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !page->copyAvailable(); }));
+    EXPECT_TRUE(page->handleCtrlF1());
+    EXPECT_TRUE(editorPage.looked.isEmpty());
+    selectElement("sumc");
+    ASSERT_TRUE(QTest::qWaitFor([] { return page->copyAvailable(); }));
+    EXPECT_TRUE(page->handleCtrlF1());
+    EXPECT_EQ(editorPage.looked, QStringList{QStringLiteral("sumc")});
 }
 
 TEST_F(HelpPageTest, ShiftF1PreviewsBelowTheCaretAndKeepsThePlaceOfTheFirstRequest)
@@ -235,6 +260,27 @@ TEST_F(HelpPageTest, ShiftF1PreviewsBelowTheCaretAndKeepsThePlaceOfTheFirstReque
     EXPECT_NE(preview->viewer(), page->viewer());
 }
 
+TEST_F(HelpPageTest, BackAndForwardFollowTheHistoryAndKeysSizeTheText)
+{
+    QPointer<QAction> back = page->action(82);
+    ASSERT_TRUE(loadAndWait(page->viewer(), helpFixtureUrl(QStringLiteral("sumc.html"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return back->isEnabled(); }));
+    QSignalSpy loaded(page->viewer(), &QWebView::loadFinished);
+    back->trigger(); // reaches the viewer through the object registry
+    ASSERT_TRUE(QTest::qWaitFor([&] { return currentPage() == QLatin1String("welcome.html"); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->action(83)->isEnabled(); }));
+    const struct {
+        qreal from;
+        Qt::Key key;
+        qreal to;
+    } sizes[] = {{1.95, Qt::Key_Equal, 2.0}, {0.55, Qt::Key_Minus, 0.5}, {1.5, Qt::Key_0, 1.0}};
+    for (const auto& c : sizes) {
+        page->viewer()->setTextSizeMultiplier(c.from);
+        QTest::keyClick(page->viewer(), c.key, Qt::ControlModifier);
+        EXPECT_DOUBLE_EQ(page->viewer()->textSizeMultiplier(), c.to) << c.from;
+    }
+}
+
 TEST_F(HelpPageTest, EscapeHidesTheFindBarAndReturnFindsOnlyFromTheField)
 {
     page->doFind();
@@ -259,8 +305,9 @@ TEST_F(HelpPageTest, HelpLinksStayWebLinksGoToTheBrowserOthersAreRefused)
     BrowserRecorder browser;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "openUrl");
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "openUrl");
-    clickLink("web");
     clickLink("file");
+    clickLink("web"); // handled after the file link, so its arrival shows both were decided
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !browser.opened.isEmpty(); }));
     EXPECT_EQ(currentPage(), QStringLiteral("welcome.html"));
     EXPECT_EQ(browser.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/orvex"))});
     QSignalSpy loaded(page->viewer(), &QWebView::loadFinished);
