@@ -19,8 +19,9 @@ class QMenu;
 // The pieces of the tool's commands, built as text the interpreter reads back as string literals.
 // A path inside quotes with every '"' and '\' escaped, so a name can never end the literal early.
 QString libQuotedPath(const QString& path);
-// "library" naming the kept loaded libraries, then chosen (when not empty), each quoted and followed by a blank;
-// unload leaves chosen out of loaded and names the default library first.
+// "library" naming the loaded libraries but the default and user ones, then chosen (when not empty), each in
+// quotes and followed by a blank; unload leaves chosen out and names the default library first. The library
+// statement reads its quoted names without escapes: a path holding '"' is refused before such a command runs.
 QString libLoadCommand(const QStringList& loaded, const QString& chosen);
 QString libUnloadCommand(const QStringList& loaded, const QString& chosen);
 // `lib` with the index and one source: compiled into the index, or deleted from it.
@@ -29,6 +30,8 @@ QString libDeleteSourceCommand(const QString& library, const QString& source);
 QString libBuildCommand(const QString& library);
 // A ';'-separated path list: empty parts kept, each cleaned; duplicates dropped when asked.
 QStringList libSplitPathList(const QString& list, bool dropDuplicates);
+// The readable ".lcg" files of the folders in order, by name within a folder, each once; "" is the current folder.
+QStringList libIndexFilesIn(const QStringList& folders);
 // The source files an index file names (lines that start a file entry), read with the source encoding.
 QStringList libIndexSources(const QString& indexFile);
 
@@ -54,7 +57,7 @@ public:
     QStringList librarySources(const QString& library) const;
     QList<LibrarySymbol> sourceSymbols(const QString& library, const QString& source) const;
     bool isLibraryLoaded(const QString& library) const;
-    // The loaded libraries as the interpreter names them.
+    // The loaded libraries as the interpreter names them, in the order of its active list.
     QStringList loadedLibraries() const;
 
     // Re-reads the three path fields from the main workspace and emits libraryPathsUpdated.
@@ -73,8 +76,8 @@ public:
     // The menu for a library (parentless, caller owns it); enabled only while idle.
     QMenu* buildContextMenu(const QString& library);
 
-    // The command runner: by default the main workspace through the command executor. Tests replace it to
-    // see the text; false when the command was refused (interpreter busy) or did not run.
+    // The command runner: when none is set, the main workspace through the command executor. Tests wrap it to
+    // see the text. Its answer is not reported: the interpreter's own messages reach the command window.
     using CommandRunner = std::function<bool(const QString&)>;
     void setCommandRunner(CommandRunner runner);
 
@@ -91,7 +94,10 @@ public slots:
 
 private:
     OVLibUtil();
+    bool interpreterIdle() const;
+    // False only when refused: while a program runs, or for a library path no command can name.
     bool runLibraryCommand(const QString& text);
+    bool runNamingLibraries(const QString& text, const QStringList& libraries);
     void loadLibrary(const QString& library);
     void unloadLibrary(const QString& library);
     void buildLibrary(const QString& library);
@@ -100,6 +106,7 @@ private:
     QStringList extraLibPaths;
     QStringList srcPaths;
     LibraryCatalog catalog;
+    QStringList loadedOrder;
     QStringList completions;
     CommandRunner runner;
     bool idle = true;
