@@ -193,8 +193,8 @@ QStringList libIndexFilesIn(const QStringList& folders)
 
 OVLibUtil* OVLibUtil::instance()
 {
-    static OVLibUtil* tool = new OVLibUtil; // lives to the end of the process, as its listeners expect
-    return tool;
+    static OVLibUtil tool; // thread-safe first use; destroyed at exit
+    return &tool;
 }
 
 OVLibUtil::OVLibUtil()
@@ -318,14 +318,7 @@ bool OVLibUtil::addSources(const QString& library, QStringList files)
     return true;
 }
 
-void OVLibUtil::removeSource(QString entry)
-{
-    const QString library = entry.section(QLatin1Char('|'), 0, 0);
-    if (!runLibraryCommand(libDeleteSourceCommand(library, entry.section(QLatin1Char('|'), 1))))
-        return;
-    emit requestLibraryRefresh(library, true);
-    emit requestFileRefresh(library);
-}
+void OVLibUtil::removeSource(QString entry) { removeSources({entry}); }
 
 void OVLibUtil::removeSources(const QStringList& entries)
 {
