@@ -4,13 +4,21 @@
 #include "pagefixture.h"
 
 #include "app/mainmenus.h"
+#include "app/objectregistry.h"
+#include "engine/orvex.h"
+#include "execution/commandaction.h"
 #include "gfx/preferencesdata.h"
 #include "pages/ovtabwidget.h"
 #include "qtc/actionmanager/keytext.h"
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <Qsci/qsciscintilla.h>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
@@ -27,6 +35,18 @@ QStringList texts(const QList<QAction*>& actions)
 }
 
 QString key(const char* text) { return Core::keySequenceText(QString::fromLatin1(text)); }
+
+// Named as the debugger page is: the stop finds it in the object registry.
+class DebugPage : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<int> events;
+
+public slots:
+    void setDebugEvent(int event) { events << event; }
+};
 
 class DataTabbedPage : public TabbedPage
 {
@@ -380,6 +400,63 @@ TEST(MainPageActions, RunActionsAndStopMoveOppositeOnEveryPage)
     mainSetRunActionsEnabled(pages, true);
     EXPECT_TRUE(pages.last()->action(23)->isEnabled());
     EXPECT_FALSE(pages.last()->action(26)->isEnabled());
+}
+
+TEST(MainWindowSlots, RaisingUnminimizesTheWindow)
+{
+    QWidget window;
+    window.showMinimized();
+    mainRaiseWindow(&window);
+    EXPECT_FALSE(window.windowState() & Qt::WindowMinimized);
+}
+
+TEST(MainWindowSlots, StoppingFlagsTheRunTurnsTheStopOffAndTellsTheDebugger)
+{
+    FakeMenuHost host;
+    DebugPage debugger;
+    registerObject(&debugger);
+    mainSetRunActionsEnabled(host.menuPages(), false); // a run is going on
+    mainStopProgram(host.menuPages());
+    EXPECT_TRUE(CommandAction::instance()->testFlag(CommandAction::StopRequested));
+    for (OrvexPage* page : host.menuPages())
+        EXPECT_FALSE(page->action(26)->isEnabled());
+    EXPECT_EQ(debugger.events, QList<int>{6});
+    objectRegistry().remove(QStringLiteral("DebugPage"));
+    CommandAction::instance()->clearFlag(CommandAction::StopRequested);
+    ORVEX_ClearStopAll();
+    mainStopProgram({}); // no debugger page: the rest still happens
+    EXPECT_TRUE(CommandAction::instance()->testFlag(CommandAction::StopRequested));
+    CommandAction::instance()->clearFlag(CommandAction::StopRequested);
+    ORVEX_ClearStopAll();
+}
+
+TEST(MainWindowSlots, PrintingTheSelectionClearsTheIndicatorsAndWritesTheLines)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+    QsciScintilla editor;
+    editor.setText(QStringLiteral("first line\nsecond line\nthird line\n"));
+    editor.SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, 3);
+    editor.SendScintilla(QsciScintilla::SCI_INDICATORFILLRANGE, 0, 30);
+    ASSERT_NE(editor.SendScintilla(QsciScintilla::SCI_INDICATORALLONFOR, 5), 0);
+    editor.setSelection(1, 0, 2, 3);
+    QString title;
+    bool selectionOffered = false;
+    const MainPrintDialogRun saved = mainPrintDialogRun();
+    mainPrintDialogRun() = [&](QPrintDialog& dialog) {
+        title = dialog.windowTitle();
+        selectionOffered = dialog.testOption(QAbstractPrintDialog::PrintSelection);
+        dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog.printer()->setOutputFileName(pdf);
+        dialog.setPrintRange(QAbstractPrintDialog::Selection);
+        return true;
+    };
+    mainPrintEditorDocument(&editor, nullptr);
+    mainPrintDialogRun() = saved;
+    EXPECT_EQ(title, QStringLiteral("Print Document"));
+    EXPECT_TRUE(selectionOffered);
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    EXPECT_EQ(editor.SendScintilla(QsciScintilla::SCI_INDICATORALLONFOR, 5), 0);
 }
 
 #include "mainmenus_test.moc"
