@@ -1,10 +1,9 @@
-// The menu bar and tool bars of a page, the menus refilled as they open, and the run, debug and
-// edit tool tips. Not the page actions' receivers (the main window's slots).
+// The menu bar and tool bars of a page, the menus refilled as they open, the run, debug and edit
+// tool tips, and the window's raise, stop and print. Not the page actions' receivers (the main window's slots).
 #include "app/mainmenus.h"
 
 #include "app/objectregistry.h"
 #include "engine/orvex.h"
-
 #include "execution/commandaction.h"
 #include "gfx/preferencesdata.h"
 #include "pages/opmainwindow.h"
@@ -18,9 +17,9 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrintDialog>
 #include <QSplitter>
 #include <QToolBar>
-#include <QPrintDialog>
 #include <Qsci/qsciprinter.h>
 #include <Qsci/qsciscintilla.h>
 
