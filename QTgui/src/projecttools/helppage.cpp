@@ -74,7 +74,9 @@ void HelpPage::setUpEngine()
                      tr("\n\nThe file does not exist or is not writable."));
         collection.clear();
     }
-    engine = new QHelpEngine(collection); // no parent: it lives to the end of the process
+    // Lives as long as the application: deleting it then stops and joins its indexing and model
+    // threads, which would otherwise still run while the process exits.
+    engine = new QHelpEngine(collection, QCoreApplication::instance());
     bool ready = false;
     if (!collection.isEmpty()) {
         ready = engine->setupData();
