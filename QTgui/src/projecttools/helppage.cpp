@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QHelpContentWidget>
 #include <QHelpEngine>
@@ -28,11 +29,13 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -46,6 +49,47 @@ constexpr int FIND_SPACER_WIDTH = 20;
 constexpr int FIND_FIELD_WIDTH = 200;
 constexpr int FIND_BUTTON_WIDTH = 25;
 
+QList<QPointer<QHelpSearchEngine>>& liveSearches()
+{
+    static QList<QPointer<QHelpSearchEngine>> searches;
+    return searches;
+}
+
+constexpr int INDEXING_WAIT_MS = 10000; // how long the end of the application waits for the indexer
+const char* const INDEXING_PROPERTY = "indexing";
+
+// Runs while the application object still exists: the search engine's indexer thread reads the
+// collection through it, so a running indexing is let finish (cancelling it midway crashes in Qt
+// Help) and the search engine is deleted, which joins the thread, before the application goes.
+void stopHelpEngines()
+{
+    for (const QPointer<QHelpSearchEngine>& search : liveSearches()) {
+        if (!search)
+            continue;
+        if (search->property(INDEXING_PROPERTY).toBool()) {
+            QEventLoop wait;
+            QObject::connect(search.data(), &QHelpSearchEngine::indexingFinished, &wait, &QEventLoop::quit);
+            QTimer::singleShot(INDEXING_WAIT_MS, &wait, &QEventLoop::quit);
+            wait.exec();
+        }
+        delete search.data();
+    }
+    liveSearches().clear();
+}
+
+// Indexes the documentation again and has the end of the application wait for it.
+void reindexWithApplication(QHelpEngine* engine)
+{
+    QHelpSearchEngine* search = engine->searchEngine();
+    if (liveSearches().isEmpty())
+        qAddPostRoutine(stopHelpEngines);
+    liveSearches().append(search);
+    search->setProperty(INDEXING_PROPERTY, true);
+    QObject::connect(search, &QHelpSearchEngine::indexingFinished, search,
+                     [search] { search->setProperty(INDEXING_PROPERTY, false); });
+    search->reindexDocumentation();
+}
+
 } // namespace
 
 HelpPage::HelpPage(QWidget* mainWindow) : OrvexPage(mainWindow)
@@ -55,7 +99,7 @@ HelpPage::HelpPage(QWidget* mainWindow) : OrvexPage(mainWindow)
     setUpEngine();
     buildWidgets();
     connectWidgets();
-    engine->searchEngine()->reindexDocumentation();
+    reindexWithApplication(engine);
 }
 
 void HelpPage::showCritical(const QString& text)
@@ -74,9 +118,7 @@ void HelpPage::setUpEngine()
                      tr("\n\nThe file does not exist or is not writable."));
         collection.clear();
     }
-    // Lives as long as the application: deleting it then stops and joins its indexing and model
-    // threads, which would otherwise still run while the process exits.
-    engine = new QHelpEngine(collection, QCoreApplication::instance());
+    engine = new QHelpEngine(collection); // no parent: it lives until the process ends
     bool ready = false;
     if (!collection.isEmpty()) {
         ready = engine->setupData();

@@ -333,8 +333,7 @@ TEST_F(HelpPageTest, AMissingCollectionWarnsAndLeavesEmptyContents)
     QTemporaryDir bareHome, bareData;
     qputenv("XDG_DATA_HOME", bareData.path().toLocal8Bit());
     ORVEX_SetHome(bareHome.path().toLocal8Bit().constData());
-    QWidget window;
-    auto* bare = new HelpPage(&window);
+    auto* bare = new HelpPage(new QWidget); // kept to the end, as the program keeps its pages
     qputenv("XDG_DATA_HOME", data->path().toLocal8Bit());
     ORVEX_SetHome(home->path().toLocal8Bit().constData());
     ASSERT_EQ(shownBoxes().size(), 1);
