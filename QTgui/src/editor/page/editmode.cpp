@@ -21,12 +21,18 @@ EditorManagerPlaceHolder::EditorManagerPlaceHolder(QWidget* parent) : QWidget(pa
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    setFocusProxy(registeredObject<EditorWindow>());
+    setFocusProxy(editorPage());
+}
+
+EditorWindow* EditorManagerPlaceHolder::editorPage()
+{
+    if (!page)
+        page = registeredObject<EditorWindow>();
+    return page;
 }
 
 EditorManagerPlaceHolder::~EditorManagerPlaceHolder()
 {
-    EditorWindow* page = registeredObject<EditorWindow>();
     if (page && page->parentWidget() == this) {
         page->hide();
         page->setParent(nullptr); // the page outlives the placeholder
@@ -36,8 +42,7 @@ EditorManagerPlaceHolder::~EditorManagerPlaceHolder()
 void EditorManagerPlaceHolder::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    EditorWindow* page = registeredObject<EditorWindow>();
-    if (!page)
+    if (!editorPage())
         return;
     QWidget* focused = page->focusWidget();
     if (focused && !focused->hasFocus())

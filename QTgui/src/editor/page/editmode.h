@@ -5,7 +5,10 @@
 
 #include "qtc/imode.h"
 
+#include <QPointer>
 #include <QWidget>
+
+class EditorWindow;
 
 class EditorManagerPlaceHolder : public QWidget
 {
@@ -17,6 +20,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    EditorWindow* editorPage();
+
+    QPointer<EditorWindow> page; // reads as null once the page is gone
 };
 
 class EditMode : public Core::IMode

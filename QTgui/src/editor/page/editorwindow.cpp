@@ -41,8 +41,8 @@ EditorDebuggerFactory editorDebuggerFactory = nullptr;
 namespace {
 
 constexpr int STATUS_MESSAGE_MS = 2000;     // "File Loaded" and "Saved file "
-constexpr int PROCEDURE_LABEL_MIN_WIDTH = 100;
-constexpr int STATUS_FONT_POINTS = 10;
+constexpr int PROCEDURE_LABEL_MIN_WIDTH = 100; // short procedure names do not make the bar jump
+constexpr int STATUS_FONT_POINTS = 10;         // the labels' family; the size follows the bar
 constexpr int SESSION_RESTORE_DELAY_MS = 100; // after the main window has shown the page
 
 constexpr int DEBUG_CARET_LINE_ALPHA = 80; // the debugger's current line shows through its background

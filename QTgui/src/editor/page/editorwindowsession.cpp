@@ -37,6 +37,8 @@ void processPendingEvents() { QCoreApplication::processEvents(QEventLoop::Exclud
 // pair that was fixed before stays fixed.
 void pinToSize(QWidget* widget, const QSize& size)
 {
+    if (!size.isValid())
+        return;
     const QSize minimum = widget->minimumSize(), maximum = widget->maximumSize();
     widget->setFixedSize(size);
     QPointer<QWidget> guarded(widget);
