@@ -647,7 +647,7 @@ bool EditorWindow::handleF1()
 {
     if (QToolTip::isVisible() && !helpSymbol.isEmpty())
         if (QObject* help = objectRegistry().value(QStringLiteral("HelpPage")))
-            if (QMetaObject::invokeMethod(help, "showHelp", Q_ARG(QString, helpSymbol)))
+            if (QMetaObject::invokeMethod(help, "showHelpForKeyword", Q_ARG(QString, helpSymbol)))
                 return true;
     return OrvexPage::handleF1();
 }
