@@ -40,6 +40,8 @@ ApplyMenuButton::ApplyMenuButton(QWidget* parent) : QPushButton(parent)
     }
 }
 
+void ApplyMenuButton::setCustomMenu(QMenu* customMenu) { menu = customMenu; }
+
 QRect ApplyMenuButton::menuPartRect()
 {
     QStyleOptionButton option;

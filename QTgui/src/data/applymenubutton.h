@@ -17,7 +17,7 @@ public:
 
     explicit ApplyMenuButton(QWidget* parent = nullptr);
 
-    void setCustomMenu(QMenu* menu) { this->menu = menu; }
+    void setCustomMenu(QMenu* menu);
     int pressedPart() const { return pressed; }
 
 public slots:

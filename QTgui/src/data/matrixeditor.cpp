@@ -265,6 +265,7 @@ void MatrixEditor::floatWindow(OrvexSymbolWindow* win)
     QWidget* active = QApplication::activeWindow();
     QWidget* parent = active ? active->window() : mainWindow;
     win->setParent(parent, FLOATING_FLAGS);
+    if (win->isStructure()) win->reloadSymbol(); // now floating: the table descends to the first plain member
     win->resize(size);
     QRect frame = win->frameGeometry();
     if (QScreen* screen = QGuiApplication::primaryScreen()) frame.moveCenter(screen->availableGeometry().center());
