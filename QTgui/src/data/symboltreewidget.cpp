@@ -43,7 +43,7 @@ SymbolTreeWidget::SymbolTreeWidget(QWidget* parent) : QTreeWidget(parent)
     connect(this, &QTreeWidget::itemExpanded, this, &SymbolTreeWidget::changeSymItemExpanded);
     connect(this, &QTreeWidget::itemCollapsed, this, &SymbolTreeWidget::changeSymItemCollapsed);
     connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem*, QTreeWidgetItem* previous) {
-        if (previous && !isStructType(uint32_t(itemType(previous)))) previousLeafItem = previous;
+        if (!removing && previous && !isStructType(uint32_t(itemType(previous)))) previousLeafItem = previous;
     });
 }
 
@@ -166,8 +166,10 @@ QTreeWidgetItem* SymbolTreeWidget::lastLeafItem() const
 
 void SymbolTreeWidget::clearItems()
 {
-    previousLeafItem = nullptr;
+    removing = true; // the current item's change names items that are going
     clear();
+    removing = false;
+    previousLeafItem = nullptr;
 }
 
 bool SymbolTreeWidget::coversPreviousLeaf(QTreeWidgetItem* item) const
@@ -181,7 +183,9 @@ void SymbolTreeWidget::removeItem(QTreeWidgetItem* item)
 {
     if (!item) return;
     if (coversPreviousLeaf(item)) previousLeafItem = nullptr;
+    removing = true;
     delete item; // a deleted item leaves its parent
+    removing = false;
 }
 
 QString SymbolTreeWidget::itemPath(const QTreeWidgetItem* item)

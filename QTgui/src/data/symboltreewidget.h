@@ -47,5 +47,6 @@ private:
     bool coversPreviousLeaf(QTreeWidgetItem* item) const;
 
     QTreeWidgetItem* previousLeafItem = nullptr;
+    bool removing = false; // items are being deleted: the current item's change is not remembered
     QHash<QString, bool> expandedPaths;
 };

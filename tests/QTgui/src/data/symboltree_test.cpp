@@ -121,4 +121,10 @@ TEST_F(SymbolTree, LastLeafIsTheFirstLeafUntilTheCurrentItemMovesOnFromALeaf)
     EXPECT_EQ(SymbolTreeWidget::itemPath(tree.lastLeafItem()), "m");
     tree.removeItem(tree.findItem("m"));
     EXPECT_EQ(SymbolTreeWidget::itemPath(tree.lastLeafItem()), "s[1,1].a");
+    tree.setCurrentItem(tree.findItem("s[1,1].a"));
+    tree.setCurrentItem(tree.findItem("s[2,1].a"));
+    tree.removeItem(tree.currentItem()); // the current item goes: it is not remembered as it leaves
+    EXPECT_EQ(SymbolTreeWidget::itemPath(tree.lastLeafItem()), "s[1,1].a");
+    tree.clearItems();
+    EXPECT_EQ(tree.lastLeafItem(), nullptr);
 }
