@@ -235,6 +235,9 @@ void MatrixEditor::openSymbol(QString symbol, bool isFloating)
     connect(window, &OrvexSymbolWindow::windowClosing, this, &MatrixEditor::removeFloatingWindow);
     connect(window, &OrvexSymbolWindow::reparented, this, &MatrixEditor::toggleSymbolFloating);
     connect(window, &OrvexSymbolWindow::symbolModified, this, &MatrixEditor::handleSymbolModified);
+    // A window can also go with the top-level window it floats over, without closing first.
+    connect(window, &QObject::destroyed, this,
+            [this](QObject* gone) { floatingWindows.removeAll(static_cast<OrvexSymbolWindow*>(gone)); });
     if (!base.isEmpty()) window->showSymbol(symbol);
     setSymbolFloating(window, isFloating);
 }

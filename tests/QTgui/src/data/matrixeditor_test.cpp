@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTreeWidgetItem>
 
@@ -176,6 +177,31 @@ TEST_F(DataPage, FloatingWindowsAreSizedByTheirTableOrAsAFrame)
     EXPECT_EQ(frame->size(), QSize(700, 400));
     EXPECT_FALSE(frame->navigatorDockWidget()->isHidden());
     EXPECT_EQ(frame->tableModel()->symbolName(), "st.a"); // its first plain member
+}
+
+TEST_F(DataPage, FloatingWindowsFollowAFocusedPageWindowButNotADialog)
+{
+    page->openSymbol("ab", true);
+    OrvexSymbolWindow* floating = page->floatingSymbolWindows().value(0);
+    ASSERT_NE(floating, nullptr);
+    QDialog dialog;
+    auto* dialogField = new QLineEdit(&dialog);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    dialogField->setFocus();
+    QApplication::processEvents();
+    EXPECT_NE(floating->parentWidget(), &dialog);
+    OPMainWindow undocked;
+    auto* field = new QLineEdit(&undocked);
+    undocked.setCentralWidget(field);
+    undocked.show();
+    QApplication::setActiveWindow(&undocked);
+    field->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(floating->parentWidget(), &undocked);
+    EXPECT_EQ(floating->windowType(), Qt::Tool);
+    delete floating; // as when the window it floats over goes
+    EXPECT_TRUE(page->floatingSymbolWindows().isEmpty());
 }
 
 TEST_F(DataPage, TreeMenuOffersWhatTheItemAllows)
