@@ -18,6 +18,9 @@
 #include "data/orvexsymbolwindow.h"
 #include "data/orvextablemodel.h"
 #include "data/orvextableview.h"
+#include "data/symbolfilterengine.h"
+#include "data/symbolfiltermodel.h"
+#include "data/symbolfilterpanels.h"
 #include "data/symboltreewidget.h"
 #include "engine/orvex.h"
 #include "pages/opmainwindow.h"
@@ -309,6 +312,15 @@ TEST_F(DataPage, RenamingAColumnAndApplyingRunsTheCodeAndReloadsTheWindow)
     ASSERT_TRUE(idle());
     EXPECT_EQ(w->tableModel()->columnName(0), "a");
     EXPECT_EQ(w->tableModel()->headerData(0, Qt::Horizontal).toString(), "a");
+
+    // A type change once nothing is pending: the conversion runs and the reloaded column is a category.
+    pressInNextDialog(QDialogButtonBox::Apply);
+    w->onUserChangedType(w->symbolFilterEngine()->symbolFilterModel()->index(1, 2), 2);
+    ASSERT_TRUE(QTest::qWaitFor([] { return output().contains("df = dftype(move(df), META_TYPE_CATEGORY, \"q\");"); },
+                                20000))
+        << output().toStdString();
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(w->tableModel()->columnType(1), 2) << output().toStdString();
 
     page->pageWindow()->resize(1000, 700);
     page->pageWindow()->show();
