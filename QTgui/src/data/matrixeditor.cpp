@@ -70,7 +70,7 @@ void discardOutput(const char*) {}
 MatrixEditor::MatrixEditor(QWidget* mainWindow) : TabbedPage(mainWindow)
 {
     connect(CommandAction::instance(), &CommandAction::modeChanged, this, &MatrixEditor::handleModeChanged);
-    auto* placeholder = new QLabel(tr(PLACEHOLDER_TEXT).arg(Core::keyText(Qt::CTRL | Qt::Key_E, QKeySequence::NativeText)));
+    auto* placeholder = new QLabel(tr(PLACEHOLDER_TEXT).arg(Core::keyText(int(Qt::CTRL) | int(Qt::Key_E), QKeySequence::NativeText)));
     placeholder->setAlignment(Qt::AlignCenter);
     setPlaceholderWidget(placeholder);
     setPageName(QStringLiteral("Symbol Editor"));
