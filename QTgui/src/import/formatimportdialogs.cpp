@@ -195,6 +195,7 @@ ImportFormatMap ORVEXDataFileImportDialog::supportedFormats()
 QList<QWidget*> ORVEXDataFileImportDialog::extraOptionWidgets()
 {
     planeBox = new QComboBox;
+    planeBox->setObjectName(QStringLiteral("planeBox"));
     planeBox->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
     connect(planeBox, qOverload<int>(&QComboBox::currentIndexChanged), this, &ORVEXDataFileImportDialog::updateActivePlane);
     auto* chooser = new QFormLayout;
@@ -204,6 +205,7 @@ QList<QWidget*> ORVEXDataFileImportDialog::extraOptionWidgets()
     auto* note = new QLabel(QStringLiteral("<html><head/><body><i>All hyper planes will be imported</i></body></html>"));
     note->setWordWrap(true);
     planePanel = new QWidget;
+    planePanel->setObjectName(QStringLiteral("planePanel"));
     auto* column = new QVBoxLayout(planePanel);
     column->setContentsMargins(0, 0, 0, 0);
     column->setAlignment(Qt::AlignTop);
