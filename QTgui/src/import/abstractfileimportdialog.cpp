@@ -327,6 +327,7 @@ void AbstractFileImportDialog::setupImportUi()
     resize(DIALOG_WIDTH, DIALOG_HEIGHT);
 
     symbolNameEdit->setText(model->suggestedSymbolName());
+    model->setStringMissings({QString()}); // an empty text is missing from the start, as the loader reads it
     connect(model, &AbstractFileModel::headerChanged, this, &AbstractFileImportDialog::headerFound);
     connect(model, &AbstractFileModel::loadingError, codeView, &QsciScintilla::setText);
     connect(model, &AbstractFileModel::performingStep, this, &AbstractFileImportDialog::updateProcessing);

@@ -235,6 +235,20 @@ TEST_F(ImportDialogs, NumericMissingsGiveThePreviewTheNumbersAndTheProgramARefus
     EXPECT_TRUE(d.codeText().contains("semi = miss(move(semi), -999|9999);")) << d.codeText().toStdString();
 }
 
+TEST_F(ImportDialogs, EmptyTextsAreMissingBeforeAndAfterStringValues)
+{
+    Probe<CSVFileImportDialog> d(write("names.csv", "id,name\n1,\n2,b\n3,N/A\n4,c\n"));
+    load(d);
+    AbstractFileModel* m = d.fileModel();
+    ASSERT_EQ(m->columnType(1), ColString);
+    EXPECT_EQ(m->data(m->index(1, 1)).toString(), importMissingText());
+    EXPECT_EQ(m->data(m->index(3, 1)).toString(), "N/A");
+    finishEditing(d.stringMissingsEdit, " N/A , ,");
+    EXPECT_EQ(m->data(m->index(1, 1)).toString(), importMissingText());
+    EXPECT_EQ(m->data(m->index(3, 1)).toString(), importMissingText());
+    EXPECT_TRUE(d.codeText().contains("_ctl.missing_vals_str = \"N/A\";")) << d.codeText().toStdString();
+}
+
 TEST_F(ImportDialogs, ImportStaysOpenOnARefusalOrWithoutTheLoader)
 {
     EXPECT_TRUE(importLoaderAvailable(wh));
