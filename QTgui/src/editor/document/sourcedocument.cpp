@@ -43,7 +43,7 @@ namespace {
 constexpr int MarkerImageSize = 16;
 // Margins: symbols (breakpoints, bookmarks, marks), line numbers, folding.
 enum Margin { SymbolMargin1 = 1, NumberMargin2 = 2, FoldMargin3 = 3 };
-enum DocumentMarker { MarkerBreakpoint = 1, MarkerBookmark = 3, MarkerRunError = 4, MarkerRunWarning = 5 };
+enum DocumentMarker { MarkerBreakpoint = 1, MarkerBookmark = 3 };
 // The lexer's pre-processor style, active and inactive.
 constexpr int PreprocessorStyle = 9, InactivePreprocessorStyle = 73;
 // The workspace's source-folder buffer holds this many bytes with its terminator.
