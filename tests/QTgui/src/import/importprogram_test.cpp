@@ -348,6 +348,15 @@ const RunCase RUNS[] = {
          d.filters[2] = {FilterClause{"%1", ".$==", "\"a\"", 2}};
      },
      "print u[., 2 5];", "north x east z"},
+    {"CategoryKeysAndLabelsThenNoMetadata", "sales", "sales.csv", SEMI,
+     {{"id"}, {"region", ColString}, {"kind", ColCategory}, {"amount"}, {"note", ColString}},
+     [](auto& s, auto& d) {
+         s.controlCode = "_ctl.csv.delimiter = \";\";\n";
+         s.columns[2].categories = relabelled();
+         s.columns[2].categories.entry(0).setNewCode(5);
+         d.keepMetadata = false;
+     },
+     "print sales[., 1 3]';", "1.0000000 2.0000000 3.0000000 5.0000000 1.0000000 5.0000000"},
     {"HostileFileNameLoadsThatFileOnly", "u", "we\"ird); dos echo pwned; x = (\".csv", "a,b\n1,2\n3,4\n",
      {{"a"}, {"b"}}, [](auto&, auto& d) { d.enabled[1] = false; }, "print u;", "a 1.0000000 3.0000000"},
 };
