@@ -1,5 +1,6 @@
 // The import dialog base: widgets and their connections, loading with the progress overlay, the
 // row, column, type and missing-value reactions, the code view and "&Import".
+// Not the program's text (importprogram.cpp) nor a format's own options (formatimportdialogs.cpp).
 #include "import/abstractfileimportdialog.h"
 
 #include <QApplication>
@@ -118,7 +119,7 @@ QGroupBox* legend()
     return box;
 }
 
-// The field's integer; nullopt-like false when it holds no number.
+// The field's integer in *value; false when it holds no number.
 bool fieldNumber(const QLineEdit* edit, int* value)
 {
     bool ok = false;
@@ -446,7 +447,14 @@ void AbstractFileImportDialog::updateRowRange()
 
 void AbstractFileImportDialog::updateColRange()
 {
-    if (filterEngine) filterEngine->proxyModel()->setEnabledColumns(columnSelection().selected);
+    if (!filterEngine) return;
+    const ColumnSelection s = columnSelection();
+    SymbolFilterSortFilterProxyModel* proxy = filterEngine->proxyModel();
+    proxy->setEnabledColumns(s.selected);
+    // The proxy drops unticked columns only while it hides filtered ones; the preview never shows them.
+    if (view->model() != proxy || proxy->columnCount() != model->columnCount()) return;
+    if (s.selected.isEmpty() && s.deselected.isEmpty()) return; // no column list yet
+    for (int c = 0; c < model->columnCount(); ++c) view->setColumnHidden(c, !s.selected.contains(c));
 }
 
 void AbstractFileImportDialog::viewColumnCountChanged(int oldCount, int newCount)

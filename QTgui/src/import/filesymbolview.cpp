@@ -1,4 +1,5 @@
 // The preview table: set-up, the cell tool tips and the row height taken once from the model.
+// Not the colours of the cells, which the preview model gives.
 #include "import/filesymbolview.h"
 
 #include <QHeaderView>

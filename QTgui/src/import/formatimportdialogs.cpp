@@ -1,5 +1,6 @@
 // The format dialogs: the CSV separator and quote with the process-wide "Other" delimiter, the
 // workbook's sheet, the data file's plane chooser, and the statistical-package dialog.
+// Not the reloading itself, which the preview models do.
 #include "import/formatimportdialogs.h"
 
 #include <QComboBox>

@@ -1,4 +1,5 @@
 // The registry's lists and filter, built from the dialogs' own format maps, and the dialog choice.
+// Not the file dialog that shows the filter (the data page's import entry).
 #include "import/importdialogfactory.h"
 
 #include <QFileInfo>

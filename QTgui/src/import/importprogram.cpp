@@ -1,6 +1,7 @@
 // The import program: refusals, the control block, the loader statement with its formula, and the
 // category, rename, filter, missing-value and metadata statements. Every text that comes from the
 // file or the user and lands inside a string is written as a string literal of the language.
+// Not the reading of the program: the loader's formula and control belong to loadd.src.
 #include "import/importprogram.h"
 
 #include <QSet>
