@@ -153,7 +153,7 @@ AbstractFileImportDialog::AbstractFileImportDialog(AbstractFileModel* model, QWi
 AbstractFileImportDialog::~AbstractFileImportDialog()
 {
     qDeleteAll(unplaced);
-    delete filterEngine; // before the model it filters
+    delete filterEngine; // before the model it filters and the widgets that show it
     filterEngine = nullptr;
     model->deleteLater();
 }
@@ -275,7 +275,7 @@ QWidget* AbstractFileImportDialog::buildOptionsColumn()
 
 void AbstractFileImportDialog::connectFilterEngine()
 {
-    filterEngine = new SymbolFilterEngine(model);
+    filterEngine = new SymbolFilterEngine(model, this);
     SymbolFilterView* variables = filterEngine->filterWidget()->view();
     if (auto* delegate = qobject_cast<ColumnTypeStyleDelegate*>(variables->itemDelegateForColumn(2)))
         delegate->setEmitOnly(true);

@@ -40,7 +40,8 @@ public:
     AbstractFileImportDialog(AbstractFileModel* model, QWidget* parent = nullptr);
     ~AbstractFileImportDialog() override;
 
-    virtual void start();
+    // Invokable: the data page's import entry calls it by name.
+    Q_INVOKABLE virtual void start();
     virtual int importOptions() const { return IMPORT_OPTIONS_ALL; }
     virtual QList<FormWidget> customOptions() { return {}; }
     virtual QList<QWidget*> extraOptionWidgets() { return {}; }

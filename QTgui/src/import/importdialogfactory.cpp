@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include "data/dataimporthook.h"
+
 namespace {
 
 bool claims(const ImportFormatMap& formats, const QString& suffix)
@@ -76,3 +78,9 @@ AbstractFileImportDialog* createImportDialog(const ImportDialogFactory& registry
 }
 
 QStringList importFileExtensions() { return importFormatRegistry().importableExtensions(); }
+
+void registerDataImportHooks()
+{
+    setDataImportHooks({[] { return importFileFilter(importFormatRegistry()); },
+                        [](const QString& file) -> QDialog* { return createImportDialog(importFormatRegistry(), file); }});
+}

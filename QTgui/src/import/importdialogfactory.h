@@ -28,6 +28,8 @@ private:
 
 // The names the data page, the file opener and the project browser use.
 const ImportDialogFactory& importFormatRegistry();
-QString importFileFilter(const ImportDialogFactory& registry = importFormatRegistry());
+QString importFileFilter(const ImportDialogFactory& registry);
 AbstractFileImportDialog* createImportDialog(const ImportDialogFactory& registry, const QString& fileName);
 QStringList importFileExtensions();
+// Gives the data page's import entry this registry's filter and dialogs.
+void registerDataImportHooks();

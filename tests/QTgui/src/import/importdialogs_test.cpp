@@ -133,7 +133,7 @@ TEST(ImportDialogFactory, FilterAndSuffixesFollowTheRegistryOnEveryCall)
     const QStringList suffixes = {"xls", "xlsx", "xlsm", "csv", "tsv", "txt", "fmt",
                                   "fst", "dat", "odat", "sas7bdat", "por", "sav", "dta"};
     for (int call = 0; call < 2; ++call) {
-        EXPECT_EQ(importFileFilter().toStdString(), filter);
+        EXPECT_EQ(importFileFilter(importFormatRegistry()).toStdString(), filter);
         EXPECT_EQ(importFileExtensions(), suffixes);
     }
     EXPECT_EQ(importFormatRegistry().formats().size(), 4);
