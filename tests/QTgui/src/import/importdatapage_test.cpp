@@ -10,15 +10,12 @@
 
 #include "app/objectregistry.h"
 #include "data/dataimporthook.h"
-#include "data/datapagearea.h"
-#include "data/matrixeditor.h"
 #include "data/symbolfilterengine.h"
 #include "data/symbolfiltermodel.h"
 #include "data/symbolfilterpanels.h"
 #include "data/symboltreewidget.h"
 #include "import/abstractfileimportdialog.h"
 #include "import/importdialogfactory.h"
-#include "pages/pageregistry.h"
 
 namespace {
 
@@ -29,14 +26,10 @@ protected:
     {
         DataPageTest::SetUpTestSuite();
         if (page) return;
-        clearPageRegistry();
-        registerDataPageArea();
-        mainWindow = new QWidget; // both live to the end: the registry keeps the page
-        page = qobject_cast<MatrixEditor*>(registeredPages().first().create(mainWindow));
+        page = registeredDataPage();
         registerDataImportHooks();
     }
 
-    static inline QWidget* mainWindow = nullptr;
     static inline MatrixEditor* page = nullptr;
 };
 
