@@ -94,7 +94,7 @@ ProjectView::~ProjectView()
     refreshTimer.stop();
     auditTimer.stop();
     releaseLocateJob();
-    delete filterEdit.data(); // made without a parent; the editor page only lays it out
+    if (filterEdit && !filterEdit->parent()) delete filterEdit.data(); // not laid out anywhere: no one else owns it
 }
 
 void ProjectView::loadSettings()

@@ -25,9 +25,10 @@ void ProjectView::updateLocateProjectPaths()
 
 void ProjectView::updateLocateSourcePaths()
 {
-    const QStringList folders = libraryFolders ? libraryFolders() : QStringList();
+    // An unset library folder is empty, and an empty entry would end a scan at once: both name nothing here.
+    QStringList folders = libraryFolders ? libraryFolders() : QStringList();
+    folders.removeAll(QString());
     libraryDirectories = QSet<QString>(folders.begin(), folders.end());
-    libraryDirectories.remove(QString());
     if (!libraryDirectories.isEmpty()) watcher->addPaths(QStringList(libraryDirectories.begin(), libraryDirectories.end()));
     const int auditDelay =
         PreferencesData::instance().intValue(PreferencesData::SrcProjectViewWatcherAuditDelay, 0);

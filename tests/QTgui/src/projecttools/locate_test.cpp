@@ -62,7 +62,7 @@ TEST_F(LocateTest, LibraryFolderListedTwiceScannedOnce)
 {
     touch("lib/x.src");
     touch("lib/inner/y.src");
-    auto view = makeView(false, {path("lib"), path("lib"), path("lib/inner")});
+    auto view = makeView(false, {QString(), path("lib"), path("lib"), path("lib/inner"), QString()});
     EXPECT_EQ(view->locateModel()->locatedLibraryFiles(), QVector<QString>({path("lib/x.src"), path("lib/inner/y.src")}));
 }
 

@@ -4,6 +4,7 @@
 #include "projectfixture.h"
 
 #include "app/appconstants.h"
+#include "app/objectregistry.h"
 
 namespace {
 
@@ -167,3 +168,45 @@ TEST_F(ProjectViewTest, FilterPreferenceDefaultsToTheKnownFileTypes)
 }
 
 } // namespace
+
+// Stand-ins for the main window and the search-in-files browser, found by their class names.
+class MainWindow : public QObject
+{
+    Q_OBJECT
+signals:
+    void currentWorkingDirectoryUpdated(const QString& path);
+};
+
+class SourceBrowser : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList calls;
+    Q_INVOKABLE void addDirectoryToHistory(const QString& path) { calls << "folder " + path; }
+    Q_INVOKABLE void showBrowser(bool show) { calls << QStringLiteral("show %1").arg(show); }
+};
+
+namespace {
+
+TEST_F(ProjectViewTest, MainWindowAndSearchBrowserReachedByTheirNames)
+{
+    static MainWindow mainWindow; // the registry keeps what was filed for the life of the process
+    static SourceBrowser browser;
+    registerObject(&mainWindow);
+    registerObject(&browser);
+    browser.calls.clear();
+    touch("elsewhere/b.src");
+    mkdir("p/sub");
+    auto view = makeView(true);
+    emit mainWindow.currentWorkingDirectoryUpdated(path("elsewhere"));
+    EXPECT_EQ(top(*view, 0)->path(), path("elsewhere"));
+    view->addPath(path("p"));
+    ASSERT_TRUE(view->selectItem(path("p/sub")));
+    view->findInSelected();
+    EXPECT_EQ(browser.calls, QStringList({"folder " + path("p/sub"), "show 1"}));
+    waitForLocate(*view);
+}
+
+} // namespace
+
+#include "projectview_test.moc"
