@@ -157,8 +157,8 @@ QVariant FileTreeModel::data(const QModelIndex& index, int role) const
         if (index.column() != 0) return QVariant();
         return item->flags() & FileTreeItem::CurrentWorkingDir ? QStringLiteral("[CWD] ") + item->name() : item->name();
     case Qt::DecorationRole:
-        return projectFileIcon(item->flags() & FileTreeItem::Directory ? FolderIcon
-                                                                        : projectIconForName(item->name(), importSuffixes));
+        if (item->flags() & FileTreeItem::Directory) return projectFileIcon(FolderIcon);
+        return projectFileIcon(projectIconForName(item->name(), importSuffixes));
     case Qt::ToolTipRole:
         return item->path();
     case Qt::ForegroundRole:

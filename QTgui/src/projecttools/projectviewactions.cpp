@@ -151,7 +151,9 @@ QMenu* ProjectView::buildContextMenu()
             menu->addSeparator();
         };
         switch (classifyFile(path, importSuffixes)) {
-        case ProjectViewFilter::OpenAction: add(tr("&Open File\tEnter"), IconFactory::Open, &ProjectView::openSelected); break;
+        case ProjectViewFilter::OpenAction:
+            add(tr("&Open File\tEnter"), IconFactory::Open, &ProjectView::openSelected);
+            break;
         case ProjectViewFilter::ImportAction:
             addOpenAndEdit(tr("&Import Data\tEnter"), IconFactory::DataImport, &ProjectView::importSelected);
             break;

@@ -69,7 +69,8 @@ void ProjectViewCompleter::setModel(QAbstractItemModel* model)
 void ProjectViewCompleter::complete()
 {
     QRect rect = widget()->rect();
-    rect.setWidth(static_cast<QAbstractItemView*>(popupTree)->sizeHintForColumn(1) + popupTree->verticalScrollBar()->sizeHint().width() + PopupExtraWidth);
+    const int pathWidth = static_cast<QAbstractItemView*>(popupTree)->sizeHintForColumn(1); // public there
+    rect.setWidth(pathWidth + popupTree->verticalScrollBar()->sizeHint().width() + PopupExtraWidth);
     QCompleter::complete(rect);
 }
 

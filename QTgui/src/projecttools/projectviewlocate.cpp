@@ -29,7 +29,8 @@ void ProjectView::updateLocateSourcePaths()
     QStringList folders = libraryFolders ? libraryFolders() : QStringList();
     folders.removeAll(QString());
     libraryDirectories = QSet<QString>(folders.begin(), folders.end());
-    if (!libraryDirectories.isEmpty()) watcher->addPaths(QStringList(libraryDirectories.begin(), libraryDirectories.end()));
+    if (!libraryDirectories.isEmpty())
+        watcher->addPaths(QStringList(libraryDirectories.begin(), libraryDirectories.end()));
     const int auditDelay =
         PreferencesData::instance().intValue(PreferencesData::SrcProjectViewWatcherAuditDelay, 0);
     if (auditDelay > 0) auditTimer.start(auditDelay);
