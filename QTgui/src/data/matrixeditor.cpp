@@ -36,6 +36,7 @@
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
 #include "pages/ovtabwidget.h"
+#include "projecttools/ovlibutil.h"
 #include "qtc/actionmanager/keytext.h"
 
 namespace {
@@ -146,7 +147,7 @@ void MatrixEditor::populateSymbolTree()
     }
     symbols = entries + structMemberCompletions(structures, nullptr);
     if (auto* commands = registeredObject<CommandPage>())
-        commands->programOutput()->refreshCompletionWords(symbols, QStringList());
+        commands->programOutput()->refreshCompletionWords(symbols, OVLibUtil::instance()->completionWords());
     symbolTree->resizeColumnToContents(0);
     symbolTree->restoreExpansion();
     reloadSymbols();
