@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSplitter>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -32,11 +33,6 @@ constexpr int kHeight = 600;
 constexpr int kIndicatorDelayMs = 1000; // short phases show no indicator
 constexpr int kLegendWidth = 30;
 constexpr int kLegendOpacity = 51;
-
-QString escapedMember(const QJsonObject& object, const char* name)
-{
-    return object.value(QLatin1String(name)).toVariant().toString().toHtmlEscaped();
-}
 
 QSet<QString> installedNames()
 {
@@ -175,10 +171,19 @@ void PackageRepoDialog::displayPackageInfoText(const QModelIndex& index)
         return;
     const QJsonObject metadata = model_->packageMetadata(row);
     const QDateTime time = QDateTime::fromSecsSinceEpoch(metadata.value(QStringLiteral("timestamp")).toVariant().toLongLong());
-    const QStringList paragraphs{escapedMember(metadata, "summary"), QStringLiteral("<b>%1</b>").arg(tr("Version")),
-                                 escapedMember(metadata, "version"), QStringLiteral("<b>%1</b>").arg(tr("URL")),
-                                 escapedMember(metadata, "home"), time.toString().toHtmlEscaped()};
-    info_->setHtml(QStringLiteral("<p>%1</p>").arg(paragraphs.join(QStringLiteral("</p><p>"))));
+    const auto member = [&metadata](const char* name) { return metadata.value(QLatin1String(name)).toVariant().toString(); };
+    const QList<std::pair<QString, bool>> paragraphs{{member("summary"), false}, {tr("Version"), true},
+                                                     {member("version"), false}, {tr("URL"), true},
+                                                     {member("home"), false},    {time.toString(), false}};
+    info_->clear();
+    QTextCursor cursor(info_->document()); // inserted as text: channel metadata carries no markup
+    for (const auto& [text, heading] : paragraphs) {
+        if (&text != &paragraphs.first().first)
+            cursor.insertBlock();
+        QTextCharFormat format;
+        format.setFontWeight(heading ? QFont::Bold : QFont::Normal);
+        cursor.insertText(text, format);
+    }
 }
 
 QString PackageRepoDialog::selectedSpecification() const

@@ -25,13 +25,11 @@ void RepoPackagesModel::setPackages(const QJsonArray& packages)
     packages_ = packages;
     endResetModel();
     const QStringList roots = channelsToFetch();
-    beginResetModel();
     {
         QMutexLocker locker(&lock_);
         pending_ = roots.size();
     }
     if (roots.isEmpty()) {
-        endResetModel();
         emit loadedMetadata();
         return;
     }
@@ -64,7 +62,8 @@ void RepoPackagesModel::storeChannelData(const QString& root, const QJsonDocumen
     if (pending_ <= 0 || --pending_ > 0)
         return;
     locker.unlock();
-    endResetModel();
+    if (!packages_.isEmpty()) // the descriptions change; the rows and the current row stay
+        emit dataChanged(index(0, DescriptionColumn), index(packages_.size() - 1, DescriptionColumn));
     emit loadedMetadata();
 }
 
