@@ -381,7 +381,7 @@ void MainWindow::resetAllSettings()
 
 // ---- News ----
 
-void MainWindow::startNewsFeedCheck()
+FileDownloader* MainWindow::startNewsFeedCheck()
 {
     const MainWindowSettings stored = mainReadSettings();
     auto* downloader = new FileDownloader(QUrl(stored.newsFeedJson));
@@ -389,6 +389,7 @@ void MainWindow::startNewsFeedCheck()
     connect(downloader, &FileDownloader::downloaded, this,
             [this, downloader, lastDismissed] { showNewsBytes(downloader->data(), lastDismissed); });
     downloader->get();
+    return downloader;
 }
 
 void MainWindow::showNewsBytes(const QByteArray& bytes, const QByteArray& lastDismissed)

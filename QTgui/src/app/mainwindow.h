@@ -17,6 +17,7 @@
 #include <QStringList>
 
 class CommandAction;
+class FileDownloader;
 class OrvexPage;
 class QAction;
 class QLocalSocket;
@@ -71,7 +72,7 @@ public:
     void movePgmWidget(OrvexPage* oldPage, OrvexPage* newPage);
     Core::Id nextDockedPage(Core::Id startId);
     void rememberContextObject(Core::IContext* context);
-    void startNewsFeedCheck();
+    FileDownloader* startNewsFeedCheck(); // the download, which deletes itself after its answer
     void showNewsBytes(const QByteArray& bytes, const QByteArray& lastDismissed);
 
     // PageHostInterface
