@@ -11,6 +11,7 @@
 #include "app/newsfeed.h"
 #include "app/filedownloader.h"
 #include "app/objectregistry.h"
+#include "app/workingdirectory.h"
 #include "execution/commandaction.h"
 #include "execution/commandpage.h"
 #include "execution/ovprogramoutput.h"
@@ -35,6 +36,9 @@
 #include <Qsci/qscilexer.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QToolBar>
 #include <QDate>
 #include <QDesktopServices>
 #include <QDir>
@@ -58,6 +62,8 @@ constexpr int FALLBACK_WIDTH = 1280;    // without a valid screen
 constexpr int FALLBACK_HEIGHT = 720;
 constexpr int RUN_ARGS_DELAY_MS = 500;  // the pages settle before the arguments run
 constexpr int PANEL_BASE_COLOUR = 0x666666;
+constexpr int WORKDIR_ICON_SIZE = 24;
+constexpr int WORKDIR_BUTTON_WIDTH = 30;
 const char* const DEBUG_LOG_NAME = "orvex.log";
 
 QString mainTr(const char* text) { return QCoreApplication::translate("MainWindow", text); }
@@ -84,7 +90,6 @@ MainWindow::MainWindow(const QStringList& args, QWidget* parent) : QMainWindow(p
 {
     modeStack = new Core::Internal::FancyTabWidget(this);
     coreImpl = new Core::ICore(this);
-    globalContext = Core::Context(Core::Id("Global Context"));
     registerObject(this);
     for (Qt::GestureType gesture :
          {Qt::TapGesture, Qt::TapAndHoldGesture, Qt::PanGesture, Qt::PinchGesture, Qt::SwipeGesture})
@@ -118,13 +123,16 @@ MainWindow::MainWindow(const QStringList& args, QWidget* parent) : QMainWindow(p
     connect(modeManager, &Core::ModeManager::currentModeChanged, this, &MainWindow::onCurrentModeChanged);
     buildCentralWidget();
     setRunOptionsFromPreferences();
+    buildToolBars();
     rebuildMenus(Core::Id("Command"));
+    connect(qApp, &QApplication::focusChanged, this, &MainWindow::onFocusChanged);
     sizeToScreen();
     readSettings();
     writeBanner();
     runStartupFile();
-    setEnabledRunActions(true);
-    setPageActionEnabled(CommandAction::StopCurrentProgramAction, false);
+    for (int id : {CommandAction::RunMainFileAction, CommandAction::DebugMainFileAction,
+                   CommandAction::StopCurrentProgramAction})
+        setPageActionEnabled(id, false);
     QTimer::singleShot(0, this, &MainWindow::delayedPageRestoreState);
     QTimer::singleShot(RUN_ARGS_DELAY_MS, this, &MainWindow::processRunArgs);
 }
@@ -148,6 +156,28 @@ void MainWindow::setUpLogging()
     const QString path = QDir(QDir::tempPath()).filePath(QLatin1String(DEBUG_LOG_NAME));
     if (!logger.addBasicFileLoggerEngine(QStringLiteral("orvex"), path))
         std::fprintf(stderr, "%s\n", qPrintable(mainTr("Cannot open the diagnostic log %1").arg(path)));
+}
+
+// Main, run and working-directory tool bars, in that order; the first two follow the page.
+void MainWindow::buildToolBars()
+{
+    mainTools = addToolBar(mainTr("Main Toolbar"));
+    mainTools->setObjectName(QStringLiteral("mainToolbar"));
+    runTools = addToolBar(mainTr("Run Options"));
+    runTools->setObjectName(QStringLiteral("runToolBar"));
+    workDirTools = addToolBar(mainTr("Working Directory"));
+    workDirTools->setObjectName(QStringLiteral("workDirToolBar"));
+    workDirTools->setIconSize(QSize(WORKDIR_ICON_SIZE, WORKDIR_ICON_SIZE));
+    workDirCombo = new QComboBox(workDirTools);
+    workDirCombo->setObjectName(QStringLiteral("workDirCombo"));
+    connect(workDirCombo, qOverload<const QString&>(&QComboBox::activated), this, &MainWindow::setWorkDirFromCombo);
+    workDirTools->addWidget(workDirCombo);
+    workDirButton = new QPushButton(QStringLiteral("..."), workDirTools);
+    workDirButton->setFlat(true);
+    workDirButton->setFixedWidth(WORKDIR_BUTTON_WIDTH);
+    workDirButton->setToolTip(mainTr("Select working directory"));
+    connect(workDirButton, &QPushButton::clicked, this, [this] { setWorkingDirectory(QString()); });
+    workDirTools->addWidget(workDirButton);
 }
 
 void MainWindow::createPages()
@@ -230,12 +260,6 @@ void MainWindow::runStartupFile()
     executor->flushExecOutputBuffer(true);
     executor->output->addMarker(-1);
     executor->runFile(nativeFilePath(startup));
-}
-
-void MainWindow::setEnabledRunActions(bool enabled)
-{
-    setPageActionEnabled(CommandAction::RunMainFileAction, enabled);
-    setPageActionEnabled(CommandAction::DebugMainFileAction, enabled);
 }
 
 void MainWindow::delayedPageRestoreState()
@@ -327,11 +351,11 @@ void MainWindow::readSettings()
         restoreGeometry(stored.geometry);
     if (stored.maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
-    recentFileList = stored.recentFiles;
+    recentFileEntries = stored.recentFiles;
     for (auto it = stored.runFiles.crbegin(); it != stored.runFiles.crend(); ++it)
         if (!it->trimmed().isEmpty())
             addFileToActionList(it->trimmed());
-    workDirs = stored.workDirs;
+    workDirCombo->addItems(stored.workDirs);
     setWorkingDirectory(stored.hasCurrentWorkDir ? stored.currentWorkDir : executor->homeDirectory());
     QFont font = commandWindowFont();
     if (!stored.font.isEmpty())
@@ -353,10 +377,10 @@ void MainWindow::writeSettings(Core::Id modeId)
     values.state = saveState(0);
     values.font = commandWindowFont().toString();
     values.navId = modeId.toString();
-    values.recentFiles = recentFileList;
+    values.recentFiles = recentFileEntries;
     values.runFiles = runFiles;
-    values.workDirs = workDirs;
-    values.currentWorkDir = currentWorkDir;
+    values.workDirs = workingDirectoryList();
+    values.currentWorkDir = workDirCombo->currentText();
     values.hasCurrentWorkDir = true;
     mainWriteSettings(values, executor->settingsReset);
 }
@@ -440,12 +464,12 @@ void MainWindow::updateOrvexPageErrorList(const formatted_error* report)
 
 void MainWindow::setPageActionEnabled(int actionId, bool enabled)
 {
-    for (OrvexPage* page : qAsConst(pages))
-        page->setActionEnabled(actionId, enabled);
+    mainSetPageActionEnabled(menuPages(), actionId, enabled);
 }
 
 void MainWindow::applyPagePreferences()
 {
+    updateRunDebugTooltips();
     for (OrvexPage* page : qAsConst(pages))
         page->applyPreferences();
     setRunOptionsFromPreferences();
@@ -500,20 +524,76 @@ void MainWindow::openFileAtLine(const QString& file, int line)
         QMetaObject::invokeMethod(editor, "openFileAtLine", Q_ARG(QString, file), Q_ARG(int, line));
 }
 
-void MainWindow::buildMenuBar(QWidget*, Core::Id) {}
+void MainWindow::buildMenuBar(QWidget* window, Core::Id pageId) { mainBuildMenuBar(*this, pageId, window); }
 
-void MainWindow::rebuildMenus(Core::Id) {}
+void MainWindow::rebuildMenus(Core::Id pageId)
+{
+    mainBuildMenuBar(*this, pageId, nullptr);
+    mainBuildToolBars(*this, pageId, mainTools, runTools);
+}
 
-QString MainWindow::workingDirectoryText() const { return currentWorkDir; }
+// ---- Working directory ----
 
+QString MainWindow::workingDirectoryText() const { return workDirCombo->currentText(); }
+
+QStringList MainWindow::workingDirectoryList() const
+{
+    QStringList items;
+    for (int i = 0; i < workDirCombo->count(); ++i)
+        items << workDirCombo->itemText(i);
+    return items;
+}
+
+// A failure is reported when a signal asked (the button, the executor, a menu).
 void MainWindow::setWorkingDirectory(const QString& folder)
 {
-    if (folder.isEmpty() || !QDir(folder).exists())
-        return;
-    currentWorkDir = nativeFilePath(folder);
-    QDir::setCurrent(currentWorkDir);
-    workDirs.removeAll(currentWorkDir);
-    workDirs.prepend(currentWorkDir);
+    mainSetWorkingDirectory(workDirCombo, folder, sender() != nullptr, this);
+}
+
+void MainWindow::setWorkDirFromCombo(const QString& folder) { setWorkingDirectory(folder); }
+
+void MainWindow::setWorkDirFromMenu(QAction* action) { setWorkingDirectory(action->data().toString()); }
+
+void MainWindow::clearWorkingDirectoryList()
+{
+    const QString current = workDirCombo->currentText();
+    workDirCombo->clear();
+    workDirCombo->addItem(current);
+}
+
+// ---- Menus refilled as they open ----
+
+void MainWindow::updateRecentFilesMenu(QMenu* menu) { mainUpdateRecentFilesMenu(menu, *this); }
+void MainWindow::updateWorkingDirMenu(QMenu* menu) { mainUpdateWorkingDirMenu(menu, *this); }
+void MainWindow::updateActionListMenu(QMenu* menu) { mainUpdateActionListMenu(menu, *this); }
+void MainWindow::updateSourceWindowMenu(QMenu* menu) { mainUpdateSourceWindowMenu(menu, *this); }
+void MainWindow::updateSymbolWindowMenu(QMenu* menu) { mainUpdateSymbolWindowMenu(menu, *this); }
+void MainWindow::updateViewMenu(QMenu* menu) { mainUpdateViewMenu(menu, *this); }
+void MainWindow::updateRunDebugTooltips() { mainUpdateRunDebugTooltips(*this); }
+
+// The editor page, when its area is built, answers by name.
+bool MainWindow::editorHasActiveDocument() const
+{
+    bool has = false;
+    if (QObject* editor = objectRegistry().value(QStringLiteral("EditorWindow")))
+        QMetaObject::invokeMethod(editor, "hasActiveDocument", Q_RETURN_ARG(bool, has));
+    return has;
+}
+
+QString MainWindow::editorActiveDocumentPath() const
+{
+    QString path;
+    if (QObject* editor = objectRegistry().value(QStringLiteral("EditorWindow")))
+        QMetaObject::invokeMethod(editor, "activeFilePath", Q_RETURN_ARG(QString, path));
+    return path;
+}
+
+bool MainWindow::editorActiveBufferSplit() const
+{
+    bool split = false;
+    if (QObject* editor = objectRegistry().value(QStringLiteral("EditorWindow")))
+        QMetaObject::invokeMethod(editor, "activeBufferSplit", Q_RETURN_ARG(bool, split));
+    return split;
 }
 
 void MainWindow::stopProgram()
@@ -525,12 +605,23 @@ void MainWindow::stopProgram()
         QMetaObject::invokeMethod(debugger, "setDebugEvent", Q_ARG(int, 6));
 }
 
-void MainWindow::changeAdditionalContexts(const Core::Context&, const Core::Context&, Core::ICore::ContextPriority) {}
-
-void MainWindow::rememberContextObject(Core::IContext* context)
+void MainWindow::changeAdditionalContexts(const Core::Context& remove, const Core::Context& add,
+                                          Core::ICore::ContextPriority priority)
 {
-    if (context && context->widget() && !contextWidgets.contains(context->widget()))
-        contextWidgets.insert(context->widget(), context);
+    context.updateExtraContexts(remove, add, priority);
+}
+
+void MainWindow::rememberContextObject(Core::IContext* object) { context.rememberContextObject(object); }
+
+// The context objects of the focus widget and its parents, innermost first.
+void MainWindow::onFocusChanged(QWidget*, QWidget* now)
+{
+    QList<Core::IContext*> objects;
+    for (QWidget* widget = now; widget; widget = widget->parentWidget())
+        if (Core::IContext* object = context.contextObject(widget))
+            objects.append(object);
+    context.setActiveContextObjects(objects);
+    context.updateContext();
 }
 
 // ---- Generic edit commands ----

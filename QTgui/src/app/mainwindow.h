@@ -4,6 +4,8 @@
 // moves, the window settings and the shutdown. Not the pages themselves, nor the menu contents.
 #pragma once
 
+#include "app/actioncontext.h"
+#include "app/mainmenus.h"
 #include "execution/hostinterfaces.h"
 #include "pages/orvexpage.h"
 #include "pages/pagehost.h"
@@ -20,8 +22,11 @@ class CommandAction;
 class FileDownloader;
 class OrvexPage;
 class QAction;
+class QComboBox;
 class QLocalSocket;
 class QMenu;
+class QPushButton;
+class QToolBar;
 struct formatted_error;
 struct RunArgumentPlan;
 
@@ -41,6 +46,7 @@ QString mainLegalNotice();
 class MainWindow : public QMainWindow,
                    public PageHostInterface,
                    public MainWindowInterface,
+                   public MainMenuHost,
                    public Core::ICoreHost
 {
     Q_OBJECT
@@ -64,7 +70,7 @@ public:
     OrvexPage* activeOrvexPage() const { return activePage; }
     OrvexPage* programPage() const { return pgmPage; }
     QStringList actionList() const { return runFiles; }
-    QStringList recentFiles() const { return recentFileList; }
+    QStringList recentFiles() const { return recentFileEntries; }
     QStringList pendingArguments() const { return arguments; }
 
     void openFileArguments(const QStringList& files, bool editMode);
@@ -92,6 +98,23 @@ public:
     void debugMainFile(const QString& path, bool echo) override;
     QString workingDirectoryText() const override;
     void closeMainWindow() override { close(); }
+
+    // MainMenuHost
+    QList<OrvexPage*> menuPages() const override { return pages.values(); }
+    OrvexPage* menuPage(Core::Id pageId) const override { return pages.value(pageId); }
+    OrvexPage* menuPageForMode(Core::Id modeId) const override { return pageForMode(modeId); }
+    QWidget* menuMainWindow() const override { return const_cast<MainWindow*>(this); }
+    QStringList recentFileList() const override { return recentFileEntries; }
+    QStringList actionFileList() const override { return runFiles; }
+    QStringList workingDirectoryList() const override;
+    bool editorHasActiveDocument() const override;
+    QString editorActiveDocumentPath() const override;
+    bool editorActiveBufferSplit() const override;
+
+    QComboBox* workingDirectoryBox() const { return workDirCombo; }
+    QToolBar* mainToolBar() const { return mainTools; }
+    QToolBar* runToolBar() const { return runTools; }
+    const MainActionContext& actionContext() const { return context; }
 
     // Core::ICoreHost
     void registerContextObject(Core::IContext* context) override { rememberContextObject(context); }
@@ -131,6 +154,16 @@ public slots:
     void resetAllSettings();
     void stopProgram();
     void setWorkingDirectory(const QString& folder = QString());
+    void setWorkDirFromCombo(const QString& folder);
+    void setWorkDirFromMenu(QAction* action);
+    void clearWorkingDirectoryList();
+    void updateRecentFilesMenu(QMenu* menu);
+    void updateWorkingDirMenu(QMenu* menu);
+    void updateActionListMenu(QMenu* menu);
+    void updateSourceWindowMenu(QMenu* menu);
+    void updateSymbolWindowMenu(QMenu* menu);
+    void updateViewMenu(QMenu* menu);
+    void updateRunDebugTooltips();
     bool genericUndo() override;
     bool genericRedo() override;
     bool genericCut() override;
@@ -158,6 +191,8 @@ private:
     void createModes();
     void buildCentralWidget();
     void sizeToScreen();
+    void buildToolBars();
+    void onFocusChanged(QWidget* old, QWidget* now);
     void writeBanner();
     void runStartupFile();
     void setRunOptionsFromPreferences();
@@ -166,7 +201,6 @@ private:
     void applyFont(const QFont& font);
     void applyRunPlan(const RunArgumentPlan& plan);
     void reportRefusedLogs(const QStringList& refused);
-    void setEnabledRunActions(bool running);
     void stopForShutdown();
     void closePagesForShutdown();
     bool pageIsUndocked(OrvexPage* page) const;
@@ -182,20 +216,19 @@ private:
     QString startDirectory;
     QStringList arguments;
     QMap<Core::Id, OrvexPage*> pages;
-    QStringList recentFileList;
+    QStringList recentFileEntries;
     QStringList runFiles;
-    QStringList workDirs;
-    QString currentWorkDir;
+    QComboBox* workDirCombo = nullptr;
+    QPushButton* workDirButton = nullptr;
+    QToolBar* mainTools = nullptr;
+    QToolBar* runTools = nullptr;
+    QToolBar* workDirTools = nullptr;
+    MainActionContext context;
     Core::InfoBar infoBarEntries;
     Core::InfoBarDisplay infoBarDisplay;
     Core::ModeManager* modeManager = nullptr;
     Core::ICore* coreImpl = nullptr;
     Core::ActionManager* actionManager = nullptr;
     Core::Internal::FancyTabWidget* modeStack = nullptr;
-    QList<Core::IContext*> activeContexts;
-    QList<Core::IContext*> additionalContextObjects;
-    Core::Context additionalContexts;
-    Core::Context globalContext;
-    QMap<QWidget*, Core::IContext*> contextWidgets;
     QString releaseFeed;
 };

@@ -46,8 +46,7 @@ void MainWindow::processRunArgs()
     applyRunPlan(plan);
     for (OrvexPage* page : qAsConst(pages))
         page->initializeShortcuts();
-    setEnabledRunActions(true);
-    setPageActionEnabled(CommandAction::StopCurrentProgramAction, false);
+    mainSetRunActionsEnabled(menuPages(), true);
     openFileArguments(plan.files, plan.editMode);
 }
 

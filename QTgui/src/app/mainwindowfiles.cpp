@@ -65,13 +65,14 @@ void MainWindow::addFileToActionList(const QString& filename)
     if (path.isEmpty())
         return;
     mainPushFront(runFiles, path, MAIN_ACTION_LIST_MAX);
+    updateRunDebugTooltips();
 }
 
 void MainWindow::addFileToRecentList(const QString& filename)
 {
     const QString path = nativeFilePath(filename);
     if (!path.isEmpty())
-        mainPushFront(recentFileList, path, MAIN_RECENT_FILES_MAX);
+        mainPushFront(recentFileEntries, path, MAIN_RECENT_FILES_MAX);
 }
 
 void MainWindow::addActiveSourceFileToRunList()
@@ -89,6 +90,7 @@ void MainWindow::clearActionList()
         == QMessageBox::No)
         return;
     runFiles.clear();
+    updateRunDebugTooltips();
 }
 
 // The file runs by its path: a name with ";" or blanks is never read as statements.

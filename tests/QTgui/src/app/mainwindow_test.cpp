@@ -29,7 +29,9 @@
 #include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QComboBox>
 #include <QTcpServer>
+#include <QToolBar>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -146,7 +148,8 @@ TEST_F(MainWindowTest, ScreenshotMatchesTheWidgetTree)
     QCoreApplication::processEvents();
     const QImage screen = window->screen()->grabWindow(0).toImage();
     ASSERT_FALSE(screen.isNull());
-    const QList<QWidget*> parts = {window->modeSelector()->tabBar(), output()};
+    const QList<QWidget*> parts = {window->modeSelector()->tabBar(), window->mainToolBar(), window->runToolBar(),
+                                   window->workingDirectoryBox(), output()};
     for (QWidget* part : parts) {
         ASSERT_TRUE(part->isVisible()) << part->metaObject()->className();
         const QRect area(part->mapToGlobal(QPoint(0, 0)), part->size());
