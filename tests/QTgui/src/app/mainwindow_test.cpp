@@ -231,10 +231,10 @@ TEST_F(MainWindowTest, OpenerRunsFilesByPathAndLoadsGraphsByLowerSuffix)
     QDir::setCurrent(scratch->path());
     const QString marker = scratch->filePath("injected.txt");
     const QString blanks = writeFile(QStringLiteral("a b.src"), "print \"ran by path\";\n");
-    const QString odd = writeFile(QStringLiteral("c; writefile(\"injected.txt\", \"x\");.src"), "x = 1;\n");
+    const QString odd = writeFile(QStringLiteral("c; output file = injected.txt reset;.src"), "x = 1;\n");
     window->openFileArguments({blanks, odd}, false);
     ASSERT_TRUE(QTest::qWaitFor([] { return output()->text().contains(QLatin1String("ran by path")); }, WAIT_MS));
-    ASSERT_TRUE(QTest::qWaitFor([] { return output()->text().contains(QLatin1String("writefile(")); }, WAIT_MS));
+    ASSERT_TRUE(QTest::qWaitFor([] { return output()->text().contains(QLatin1String("injected.txt reset;.src")); }, WAIT_MS));
     ASSERT_TRUE(waitIdle());
     EXPECT_FALSE(QFile::exists(marker));
 
