@@ -1,7 +1,9 @@
-// The menu bar and tool bars of a page, the menus refilled as they open, and the run, debug and
-// edit tool tips. Not the page actions' receivers (the main window's slots).
+// The menu bar and tool bars of a page, the menus refilled as they open, the run, debug and edit
+// tool tips, and the window's raise, stop and print. Not the page actions' receivers (the main window's slots).
 #include "app/mainmenus.h"
 
+#include "app/objectregistry.h"
+#include "engine/orvex.h"
 #include "execution/commandaction.h"
 #include "gfx/preferencesdata.h"
 #include "pages/opmainwindow.h"
@@ -15,8 +17,11 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrintDialog>
 #include <QSplitter>
 #include <QToolBar>
+#include <Qsci/qsciprinter.h>
+#include <Qsci/qsciscintilla.h>
 
 #include <memory>
 
@@ -32,6 +37,8 @@ constexpr int VIEW_MENU = 9;
 constexpr int RESET_LAYOUT_ACTION = 20;
 constexpr char ENTRY_PROPERTY[] = "mainMenuEntry"; // entries a refill made, deleted by the next one
 constexpr char VIEW_POPUP_NAME[] = "viewPopup";
+constexpr int DEBUG_STOP_EVENT = 6;      // the debugger page's stop event
+constexpr int SCINTILLA_INDICATORS = 32; // Scintilla's indicator numbers 0 to 31
 
 QString T(const char* text) { return QCoreApplication::translate("MainWindow", text); }
 
@@ -393,4 +400,47 @@ void mainSetRunActionsEnabled(const QList<OrvexPage*>& pages, bool enabled)
     mainSetPageActionEnabled(pages, OrvexPage::Action23, enabled);
     mainSetPageActionEnabled(pages, OrvexPage::Action24, enabled);
     mainSetPageActionEnabled(pages, OrvexPage::Action26, !enabled);
+}
+
+void mainRaiseWindow(QWidget* window)
+{
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->raise();
+    window->activateWindow();
+}
+
+void mainStopProgram(const QList<OrvexPage*>& pages)
+{
+    CommandAction::instance()->setFlag(CommandAction::StopRequested);
+    mainSetPageActionEnabled(pages, CommandAction::StopCurrentProgramAction, false);
+    ORVEX_StopAll();
+    if (QObject* debugger = objectRegistry().value(QStringLiteral("DebugPage")))
+        QMetaObject::invokeMethod(debugger, "setDebugEvent", Q_ARG(int, DEBUG_STOP_EVENT));
+}
+
+MainPrintDialogRun& mainPrintDialogRun()
+{
+    static MainPrintDialogRun run = [](QPrintDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
+    return run;
+}
+
+void mainPrintEditorDocument(QsciScintilla* editor, QWidget* parent)
+{
+    QsciPrinter printer(QPrinter::ScreenResolution);
+    printer.setWrapMode(QsciScintilla::WrapWord);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(T("Print Document"));
+    if (editor->hasSelectedText())
+        dialog.setOption(QAbstractPrintDialog::PrintSelection);
+    if (!mainPrintDialogRun()(dialog))
+        return;
+    int from = -1, to = -1;
+    if (dialog.printRange() == QAbstractPrintDialog::Selection) {
+        int fromIndex = 0, toIndex = 0;
+        editor->getSelection(&from, &fromIndex, &to, &toIndex);
+    }
+    const int lastLine = qMax(0, editor->lines() - 1);
+    for (int indicator = 0; indicator < SCINTILLA_INDICATORS; ++indicator)
+        editor->clearIndicatorRange(0, 0, lastLine, editor->lineLength(lastLine), indicator);
+    printer.printRange(editor, from, to);
 }

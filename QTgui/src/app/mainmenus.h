@@ -11,7 +11,11 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 class OrvexPage;
+class QPrintDialog;
+class QsciScintilla;
 class QMenuBar;
 class QToolBar;
 class QWidget;
@@ -107,3 +111,20 @@ void mainSetPageActionEnabled(const QList<OrvexPage*>& pages, int id, bool enabl
 void mainSetPageActionToolTip(const QList<OrvexPage*>& pages, int id, const QString& text);
 // Run and debug (23, 24) follow enabled, stop (26) the opposite.
 void mainSetRunActionsEnabled(const QList<OrvexPage*>& pages, bool enabled);
+
+// ---- Slots that act on the window and the pages ----
+
+// Un-minimizes, raises and activates the window.
+void mainRaiseWindow(QWidget* window);
+
+// Stops the running program: the executor's stop flag, the stop action (26) off on every page,
+// the interpreter's interrupt, and the debugger page's stop event when that page exists.
+void mainStopProgram(const QList<OrvexPage*>& pages);
+
+// The print dialog of mainPrintEditorDocument; tests answer it instead of a user.
+using MainPrintDialogRun = std::function<bool(QPrintDialog& dialog)>;
+MainPrintDialogRun& mainPrintDialogRun();
+
+// Prints the editor's document, or its selected lines when the dialog's range is the selection,
+// word-wrapped, after clearing every indicator of the document.
+void mainPrintEditorDocument(QsciScintilla* editor, QWidget* parent);

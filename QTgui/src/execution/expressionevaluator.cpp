@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <new>
 
 #include "data/symboldata.h"
@@ -65,18 +66,66 @@ double* takeBlock(ApiMatrix_s* m)
     return copy;
 }
 
+// A block the record owns: the string array's own block when the list gives it up, else a copy.
+void* takeTextBlock(ApiStringArray_s* sa)
+{
+    if (sa->freeable) {
+        void* data = sa->data;
+        sa->data = nullptr;
+        return data;
+    }
+    const size_t bytes = size_t(sa->size) * sizeof(double);
+    void* copy = ORVEX_Malloc(bytes);
+    if (copy) std::memcpy(copy, sa->data, bytes);
+    return copy;
+}
+
+// One text in the string-array layout: the pair {offset 0, length with terminator}, then the bytes.
+void* singleTextBlock(const ApiString_s* s)
+{
+    const uint64_t length = s->length > 0 ? uint64_t(s->length) : 1;
+    auto* block = static_cast<char*>(ORVEX_Malloc(size_t(16 + length)));
+    if (!block) return nullptr;
+    const uint64_t offset = 0;
+    std::memcpy(block, &offset, 8);
+    std::memcpy(block + 8, &length, 8);
+    if (s->data && s->length > 0) std::memcpy(block + 16, s->data, size_t(length));
+    block[16 + length - 1] = '\0';
+    return block;
+}
+
 // The first result as an owning record (scalars arrive as 1x1 matrices); null for a value
-// without real numbers.
+// that is neither real numbers nor text.
 SymbolData* resultRecord(ArgList_s* list, WorkspaceHandle* workspace)
 {
-    if (ORVEX_GetArgType(list, FIRST_RESULT) != SymMatrix) return nullptr;
-    ApiMatrix_s* m = ORVEX_GetArgMatrixAndClear(list, FIRST_RESULT);
-    if (!m) return nullptr;
-    const int64_t rows = m->rows, cols = m->cols;
-    double* data = m->data && !m->complex && rows > 0 && cols > 0 ? takeBlock(m) : nullptr;
-    ORVEX_ReleaseMatrix(m);
-    return data ? SymbolData::fromArray(RESULT_NAME, data, rows, cols, SymMatrix, SymbolContext{nullptr, workspace})
-                : nullptr;
+    const SymbolContext context{nullptr, workspace};
+    switch (ORVEX_GetArgType(list, FIRST_RESULT)) {
+    case SymMatrix: {
+        ApiMatrix_s* m = ORVEX_GetArgMatrixAndClear(list, FIRST_RESULT);
+        if (!m) return nullptr;
+        const int64_t rows = m->rows, cols = m->cols;
+        double* data = m->data && !m->complex && rows > 0 && cols > 0 ? takeBlock(m) : nullptr;
+        ORVEX_ReleaseMatrix(m);
+        return data ? SymbolData::fromArray(RESULT_NAME, data, rows, cols, SymMatrix, context) : nullptr;
+    }
+    case SymStringArray: {
+        ApiStringArray_s* sa = ORVEX_GetArgStringArrayAndClear(list, FIRST_RESULT);
+        if (!sa) return nullptr;
+        const int64_t rows = sa->rows, cols = sa->cols;
+        void* data = sa->data && rows > 0 && cols > 0 ? takeTextBlock(sa) : nullptr;
+        ORVEX_ReleaseStringArray(sa);
+        return data ? SymbolData::fromArray(RESULT_NAME, data, rows, cols, SymStringArray, context) : nullptr;
+    }
+    case SymString: {
+        ApiString_s* s = ORVEX_GetArgStringAndClear(list, FIRST_RESULT);
+        if (!s) return nullptr;
+        void* data = singleTextBlock(s);
+        ORVEX_ReleaseString(s);
+        return data ? SymbolData::fromArray(RESULT_NAME, data, 1, 1, SymString, context) : nullptr;
+    }
+    default:
+        return nullptr;
+    }
 }
 
 // Frees a workspace that the evaluator made itself.

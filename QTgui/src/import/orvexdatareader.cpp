@@ -13,10 +13,11 @@ namespace {
 // Length of the scratch workspace's random name.
 constexpr int SCRATCH_NAME_LENGTH = 16;
 
-// The procedure that opens a data set, asks one thing of it and closes it again.
+// The procedure that opens a data set, asks one thing of it and closes it again. The name is
+// opened by reference, so it is data and never program text.
 QString datasetProcedure(const QString& proc, const QString& query, const QString& local)
 {
-    return QString("proc %1(dataset);local %3,fp; closeall; fp = dataopen(dataset, \"read\"); if fp < 0;end;endif; "
+    return QString("proc %1(dataset);local %3,fp; closeall; open fp = ^dataset for read; if fp < 0;end;endif; "
                    "%3 = %2(fp); call close(fp);retp(%3);endp;")
         .arg(proc, query, local);
 }

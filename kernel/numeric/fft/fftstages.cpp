@@ -3,6 +3,7 @@
 // or the real split step (fftengine.cpp).
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -208,21 +209,26 @@ void radix2Fill(double* wc, double* ws, uint64_t nf, uint64_t mu) {
     }
 }
 
-// The radix-2 tables of the last few (nf, mu) pairs, shared by every run: a program that
+// Where the twiddles of pass L (L = 4, 8, ..., nf) start in a stage's runs: pass L holds w(step t),
+// step = nf / L, at t = 0..L/2-1 (slot 0 unused), the passes one after the other, nf - 2 slots in all.
+inline uint64_t runOffset(uint64_t L) { return L / 2 - 2; }
+inline uint64_t runSlots(uint64_t nf) { return nf >= 4 ? nf - 2 : 0; }
+
+// The radix-2 pass runs of the last few (nf, mu) pairs, shared by every run: a program that
 // transforms one length over and over computes them once.
 struct Radix2Table {
     uint64_t nf = 0, mu = 0;
-    std::shared_ptr<const std::vector<double>> values; // nf/2+1 cosines, then as many sines
+    std::shared_ptr<const std::vector<double>> values; // runSlots(nf) cosines, then as many sines
 };
 constexpr int FFT_CACHED_TABLES = 4; // forward and inverse of two lengths
-// Longest stage whose table is kept: 16 MiB a table. A longer one is computed per call, which
+// Longest stage whose runs are kept: 16 MiB a stage. A longer one is computed per call, which
 // costs little beside its transform, and is never held after it.
-constexpr uint64_t FFT_CACHED_MAX_LENGTH = uint64_t(1) << 21;
+constexpr uint64_t FFT_CACHED_MAX_LENGTH = uint64_t(1) << 20;
 std::mutex radix2CacheMutex;
 Radix2Table radix2Cache[FFT_CACHED_TABLES];
 int radix2CacheNext = 0;
 
-// The table of (nf, mu), from the cache or computed into it; null without memory.
+// The pass runs of (nf, mu), from the cache or computed into it; null without memory.
 std::shared_ptr<const std::vector<double>> radix2Table(uint64_t nf, uint64_t mu) {
     {
         std::lock_guard<std::mutex> lock(radix2CacheMutex);
@@ -231,11 +237,21 @@ std::shared_ptr<const std::vector<double>> radix2Table(uint64_t nf, uint64_t mu)
     }
     std::shared_ptr<std::vector<double>> v;
     try {
-        v = std::make_shared<std::vector<double>>(2 * (nf / 2 + 1));
+        std::vector<double> w(2 * (nf / 2 + 1));
+        double* wc = w.data();
+        double* ws = w.data() + nf / 2 + 1;
+        radix2Fill(wc, ws, nf, mu);
+        const uint64_t slots = runSlots(nf);
+        v = std::make_shared<std::vector<double>>(2 * slots);
+        double* rc = v->data();
+        double* rs = v->data() + slots;
+        for (uint64_t L = 4; L <= nf; L *= 2) {
+            const uint64_t at = runOffset(L), step = nf / L;
+            for (uint64_t t = 0; t < L / 2; ++t) rc[at + t] = wc[step * t], rs[at + t] = ws[step * t];
+        }
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    radix2Fill(v->data(), v->data() + nf / 2 + 1, nf, mu);
     if (nf > FFT_CACHED_MAX_LENGTH) return v;
     std::lock_guard<std::mutex> lock(radix2CacheMutex);
     radix2Cache[radix2CacheNext] = Radix2Table{nf, mu, v};
@@ -286,6 +302,18 @@ inline void butterflyW(double* ar, double* ai, double* cr, double* ci, double c,
     *ar += xr, *ai += xi;
 }
 
+// Butterflies of n pairs side by side, each with its own twiddle (c[k], s[k]); the runs do not
+// overlap, so the loop goes two or four pairs at a time.
+inline void butterflyRun(double* __restrict ar, double* __restrict ai, double* __restrict cr, double* __restrict ci,
+                         const double* __restrict c, const double* __restrict s, uint64_t n) {
+#pragma GCC ivdep
+    for (uint64_t k = 0; k < n; ++k) {
+        const double xr = cr[k] * c[k] - ci[k] * s[k], xi = cr[k] * s[k] + ci[k] * c[k];
+        cr[k] = ar[k] - xr, ci[k] = ai[k] - xi;
+        ar[k] += xr, ai[k] += xi;
+    }
+}
+
 // One radix-2 pass of length L over the blocks of [begin, end), with the pass's twiddles w(step t)
 // in the contiguous run (tc, ts), t = 1..L/2-1, so that the butterfly loop walks memory in order.
 void radix2Pass(double* __restrict sr, double* __restrict si, uint64_t begin, uint64_t end, uint64_t L,
@@ -297,39 +325,82 @@ void radix2Pass(double* __restrict sr, double* __restrict si, uint64_t begin, ui
         double* __restrict cr = sr + b + sub;
         double* __restrict ci = si + b + sub;
         butterflyOne(ar, ai, cr, ci);
-        for (uint64_t t = 1; t < sub; ++t) butterflyW(ar + t, ai + t, cr + t, ci + t, tc[t], ts[t]);
+        butterflyRun(ar + 1, ai + 1, cr + 1, ci + 1, tc + 1, ts + 1, sub - 1);
     }
-}
-
-// Takes the twiddles w(step t), t = 1..L/2-1, of pass L into (tc, ts).
-void passTwiddles(uint64_t nf, uint64_t L, const double* wc, const double* ws, double* tc, double* ts) {
-    const uint64_t sub = L / 2, step = nf / L;
-    for (uint64_t t = 1; t < sub; ++t) tc[t] = wc[step * t], ts[t] = ws[step * t];
 }
 
 // Elements of the blocks that go through every short pass while they are in the cache: 64 KiB of
 // real and imaginary parts.
 constexpr uint64_t FFT_PASS_BLOCK = 4096;
 
+// Columns of a chunk of the long passes (16 doubles of each part per row), and the fewest rows for
+// which the passes go by chunks rather than sweeping the sub-transform once per pass.
+constexpr uint64_t FFT_LONG_CHUNK = 16;
+constexpr uint64_t FFT_LONG_MIN_ROWS = 16;
+
+// Doubles of the chunk buffer the long passes of a length-nf sub-transform need.
+uint64_t radix2ChunkWords(uint64_t nf) { return 2 * FFT_LONG_CHUNK * (nf / FFT_PASS_BLOCK + 1); }
+
+// The twiddle runs of a stage (see runOffset): cosines rc, sines rs.
+struct PassRuns {
+    const double* rc;
+    const double* rs;
+};
+
+// The passes L = 2 block .. nf by chunks of columns. With j = row * block + col, every such pass pairs
+// elements of one column, so each chunk of columns is copied out, goes through all the long passes
+// while it is in the cache and is put back. chunk holds radix2ChunkWords(nf) doubles.
+void radix2LongPasses(double* __restrict sr, double* __restrict si, uint64_t nf, uint64_t block, PassRuns runs,
+                      double* __restrict chunk) {
+    constexpr uint64_t W = FFT_LONG_CHUNK;
+    const uint64_t R = nf / block;
+    double* br = chunk;
+    double* bi = chunk + R * W;
+    for (uint64_t col0 = 0; col0 < block; col0 += W) {
+        for (uint64_t r = 0; r < R; ++r) {
+            std::memcpy(br + r * W, sr + r * block + col0, sizeof(double) * W);
+            std::memcpy(bi + r * W, si + r * block + col0, sizeof(double) * W);
+        }
+        for (uint64_t Lr = 2; Lr <= R; Lr *= 2) {
+            const uint64_t half = Lr / 2, at = runOffset(Lr * block);
+            for (uint64_t g = 0; g < R; g += Lr) {
+                for (uint64_t tr = 0; tr < half; ++tr) {
+                    double* ar = br + (g + tr) * W;
+                    double* ai = bi + (g + tr) * W;
+                    double* cr = br + (g + tr + half) * W;
+                    double* ci = bi + (g + tr + half) * W;
+                    const double* c = runs.rc + at + tr * block + col0;
+                    const double* s = runs.rs + at + tr * block + col0;
+                    const uint64_t w = tr == 0 && col0 == 0 ? 1 : 0; // t = 0 takes no twiddle
+                    if (w) butterflyOne(ar, ai, cr, ci);
+                    butterflyRun(ar + w, ai + w, cr + w, ci + w, c + w, s + w, W - w);
+                }
+            }
+        }
+        for (uint64_t r = 0; r < R; ++r) {
+            std::memcpy(sr + r * block + col0, br + r * W, sizeof(double) * W);
+            std::memcpy(si + r * block + col0, bi + r * W, sizeof(double) * W);
+        }
+    }
+}
+
 // The radix-2 passes of a sub-transform gathered in bit-reversed order. The passes up to length
 // FFT_PASS_BLOCK touch only their block, so each block goes through all of them at once; the
-// longer passes then sweep the whole sub-transform one by one. Every butterfly is the same as in
-// pass-by-pass order. tw holds 2 nf doubles.
-void radix2Passes(double* __restrict sr, double* __restrict si, uint64_t nf, const double* wc, const double* ws,
-                  double* __restrict tw) {
+// longer passes then go by chunks of columns, or for few rows sweep the whole sub-transform one by
+// one. Every butterfly is the same as in pass-by-pass order. chunk holds radix2ChunkWords(nf).
+void radix2Passes(double* __restrict sr, double* __restrict si, uint64_t nf, PassRuns runs, double* __restrict chunk) {
     const uint64_t block = nf < FFT_PASS_BLOCK ? nf : FFT_PASS_BLOCK;
-    double* tc = tw;         // the short passes' runs one after the other: L/2 slots for pass L
-    double* ts = tw + block;
-    for (uint64_t L = 4, at = 0; L <= block; at += L / 2, L *= 2) passTwiddles(nf, L, wc, ws, tc + at, ts + at);
     for (uint64_t b0 = 0; b0 < nf; b0 += block) {
         for (uint64_t b = b0; b < b0 + block; b += 2) butterflyOne(sr + b, si + b, sr + b + 1, si + b + 1);
-        for (uint64_t L = 4, at = 0; L <= block; at += L / 2, L *= 2)
-            radix2Pass(sr, si, b0, b0 + block, L, tc + at, ts + at);
+        for (uint64_t L = 4; L <= block; L *= 2)
+            radix2Pass(sr, si, b0, b0 + block, L, runs.rc + runOffset(L), runs.rs + runOffset(L));
     }
-    for (uint64_t L = 2 * block; L <= nf; L *= 2) {
-        passTwiddles(nf, L, wc, ws, tc, tc + nf / 2);
-        radix2Pass(sr, si, 0, nf, L, tc, tc + nf / 2);
+    if (nf / block >= FFT_LONG_MIN_ROWS) {
+        radix2LongPasses(sr, si, nf, block, runs, chunk);
+        return;
     }
+    for (uint64_t L = 2 * block; L <= nf; L *= 2)
+        radix2Pass(sr, si, 0, nf, L, runs.rc + runOffset(L), runs.rs + runOffset(L));
 }
 
 // The radix-P passes of a sub-transform gathered in digit-reversed order, with the stage's twiddles.
@@ -359,6 +430,47 @@ void radixPasses(const B& bf, const Twiddles& tw, double* sr, double* si, uint64
     }
 }
 
+// The blocked bit reversal: sides of 2^FFT_REV_BITS, so a block of both parts (16 KiB) stays in the
+// first-level cache while its runs are read and written whole. Below FFT_REV_MIN_DIGITS the
+// sub-transform sits in the cache and the plain gather is as fast.
+constexpr uint32_t FFT_REV_BITS = 5;
+constexpr uint32_t FFT_REV_MIN_DIGITS = 16;
+
+uint64_t reverseBits(uint64_t v, uint32_t bits) {
+    uint64_t r = 0;
+    for (uint32_t i = 0; i < bits; ++i, v >>= 1) r = (r << 1) | (v & 1);
+    return r;
+}
+
+// Slot j of (sr, si) takes element base + M rev(j) (mod N) of (re, im), nf = 2^m, m >= 2 FFT_REV_BITS.
+// With j = (a, b, c) split into high, middle and low bits, rev(j) = (rev c, rev b, rev a): each
+// block of a fixed middle part is read in runs of consecutive c and written in runs of rev a.
+void gatherBitReversed(const double* __restrict re, const double* __restrict im, double* __restrict sr,
+                       double* __restrict si, uint64_t base, uint64_t M, uint64_t N, uint32_t m) {
+    constexpr uint64_t Q = uint64_t(1) << FFT_REV_BITS;
+    const uint32_t mid = m - 2 * FFT_REV_BITS, hiShift = m - FFT_REV_BITS;
+    uint64_t rq[Q];
+    for (uint64_t c = 0; c < Q; ++c) rq[c] = reverseBits(c, FFT_REV_BITS);
+    alignas(64) double br[Q * Q], bi[Q * Q];
+    for (uint64_t b = 0; b < (uint64_t(1) << mid); ++b) {
+        for (uint64_t a = 0; a < Q; ++a) {
+            uint64_t src = base + M * ((a << hiShift) | (b << FFT_REV_BITS)); // below 2N
+            if (src >= N) src -= N;
+            for (uint64_t c = 0; c < Q; ++c) {
+                br[c * Q + rq[a]] = re[src], bi[c * Q + rq[a]] = im[src];
+                src += M;
+                if (src >= N) src -= N;
+            }
+        }
+        const uint64_t rb = reverseBits(b, mid) << FFT_REV_BITS;
+        for (uint64_t c = 0; c < Q; ++c) {
+            const uint64_t d = (rq[c] << hiShift) | rb;
+            std::memcpy(sr + d, br + c * Q, sizeof br[0] * Q);
+            std::memcpy(si + d, bi + c * Q, sizeof bi[0] * Q);
+        }
+    }
+}
+
 // One prime power nf = P^m: each of the M sub-transforms is gathered in digit-reversed order,
 // transformed by radix-P passes with the stage's twiddles and put back in natural order.
 template <class B>
@@ -375,8 +487,8 @@ int32_t powerStage(double* data, uint64_t N, uint64_t M, uint64_t nf, uint32_t m
     } else if (!radixOddTable(tw, P, nf, mu)) {
         return FFT_NO_MEMORY;
     }
-    // The gathered sub-transform, and for radix 2 the passes' twiddles in contiguous runs.
-    const uint64_t words = P == 2 ? 4 * nf : 2 * nf;
+    // The gathered sub-transform, and for radix 2 the long passes' chunk.
+    const uint64_t words = P == 2 ? 2 * nf + radix2ChunkWords(nf) : 2 * nf;
     double* scratch = static_cast<double*>(std::malloc(sizeof(double) * size_t(words)));
     if (!scratch) return FFT_NO_MEMORY;
     double* sr = scratch;
@@ -388,18 +500,27 @@ int32_t powerStage(double* data, uint64_t N, uint64_t M, uint64_t nf, uint32_t m
         double* im = re + lay.imOff;
         uint64_t base = 0;
         for (uint64_t k = 0; k < M; ++k, base += nf) {
-            // Digit reversal is its own inverse: slot j takes element rev(j), so the writes run in
-            // order and only the reads jump.
-            DigitReversed<P> rev(nf);
-            for (uint64_t j = 0; j < nf; ++j) {
-                uint64_t q = base + rev.rev * M; // both below N
-                if (q >= N) q -= N;
-                sr[j] = re[q], si[j] = im[q];
-                if (j + 1 < nf) rev.next();
+            if (P == 2 && m >= FFT_REV_MIN_DIGITS) {
+                gatherBitReversed(re, im, sr, si, base, M, N, m);
+            } else {
+                // Digit reversal is its own inverse: slot j takes element rev(j), so the writes run
+                // in order and only the reads jump.
+                DigitReversed<P> rev(nf);
+                for (uint64_t j = 0; j < nf; ++j) {
+                    uint64_t q = base + rev.rev * M; // both below N
+                    if (q >= N) q -= N;
+                    sr[j] = re[q], si[j] = im[q];
+                    if (j + 1 < nf) rev.next();
+                }
             }
             if constexpr (P == 2)
-                radix2Passes(sr, si, nf, table2->data(), table2->data() + nf / 2 + 1, scratch + 2 * nf);
+                radix2Passes(sr, si, nf, PassRuns{table2->data(), table2->data() + runSlots(nf)}, scratch + 2 * nf);
             else radixPasses(bf, tw, sr, si, nf);
+            if (M == 1) {
+                std::memcpy(re, sr, sizeof(double) * nf);
+                std::memcpy(im, si, sizeof(double) * nf);
+                continue;
+            }
             uint64_t q = base;
             for (uint64_t j = 0; j < nf; ++j) {
                 re[q] = sr[j], im[q] = si[j];

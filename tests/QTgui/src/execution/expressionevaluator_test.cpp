@@ -20,6 +20,22 @@ TEST_F(Evaluator, OnePlusOneWithoutAWorkspace) {
     EXPECT_FALSE(ExpressionEvaluator::isBusy());
 }
 
+TEST_F(Evaluator, TextResultsComeBackAsTheirOwnKind) {
+    ExpressionEvaluator e;
+    std::unique_ptr<SymbolData> a(e.evaluate("(\"ab\" $| \"\") $~ (\"c\" $| \"def\")"));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->type, uint32_t(SymStringArray));
+    ASSERT_EQ(a->rows, 2);
+    ASSERT_EQ(a->cols, 2);
+    const char* cells[] = {"ab", "c", "", "def"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(a->cellValue(i / 2, i % 2, FormatRaw, 0, 0).toString(), cells[i]) << i;
+    std::unique_ptr<SymbolData> s(e.evaluate("\"x\" $+ \"yz\""));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->type, uint32_t(SymString));
+    EXPECT_EQ(s->cellValue(0, 0, FormatRaw, 0, 0).toString(), "xyz");
+}
+
 TEST_F(Evaluator, ASyntaxErrorIsCollectedNotPrinted) {
     ExpressionEvaluator e;
     output.clear();

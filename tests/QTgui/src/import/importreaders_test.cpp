@@ -256,18 +256,31 @@ TEST_F(Readers, StatisticalModelShowsLabelledVariablesAsCategories) {
     EXPECT_FALSE(ReadStatFileModel(QString::fromStdString(scratch.path("none.sav"))).loadPreview());
 }
 
+TEST_F(Readers, DataSetNamesAndTypesComeFromTheFile) {
+    const std::string base = scratch.path("people");
+    run("string nm = { \"AGE\", \"income\" }; f = \"" + base + "\"; create fh = ^f with ^nm, 0, 8; "
+        "x = {1 2, 3 4}; call writer(fh, x); call close(fh);");
+    ORVEXDataReader r(QString::fromStdString(base + ".dat"));
+    EXPECT_EQ(r.variableNames(), QStringList({"AGE", "income"}));
+    EXPECT_EQ(r.variableTypes(), QList<int>({1, 0})); // create types a lower-case name as text
+    ORVEXDataReader missing(QString::fromStdString(scratch.path("none.dat")));
+    EXPECT_TRUE(missing.variableNames().isEmpty());
+    EXPECT_TRUE(missing.variableTypes().isEmpty());
+}
+
 TEST_F(Readers, DataFileModelForcesTheImportKind) {
     struct Case {
         const char* value;
         const char* file;
         ImportFlags flags;
-    } cases[] = {{"x = {1,2,3};", "v.fmt", ImportMatrix}};
+    } cases[] = {{"x = {1,2,3};", "v.fmt", ImportMatrix},
+                 {"x = (\"a\" $| \"b\") $~ (\"c\" $| \"d\");", "w.fst", ImportStringArray}};
     for (const Case& c : cases) {
         const std::string name = scratch.path(c.file);
         run(std::string(c.value) + " save \"" + name + "\" = x;");
         ORVEXDataFileModel m(QString::fromStdString(name));
         QSignalSpy forced(&m, &AbstractFileModel::forceImportType);
-        ASSERT_TRUE(m.loadPreview()) << c.value;
+        ASSERT_TRUE(m.loadPreview()) << c.value << m.lastError().first.toStdString();
         ASSERT_EQ(forced.count(), 1);
         EXPECT_EQ(forced[0][0].value<ImportFlags>(), c.flags);
         EXPECT_EQ(m.importFlags(), c.flags);

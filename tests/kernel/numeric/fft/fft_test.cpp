@@ -210,10 +210,33 @@ void referencePow2(std::vector<cplx>& x, int32_t direction) {
 
 } // namespace
 
+// A reference for n = 3 * 2^k: the three decimated subsequences by referencePow2, then one
+// radix-3 combination in long double (unscaled).
+std::vector<cplx> referenceThreeTimesPow2(const std::vector<cplx>& x, int32_t direction) {
+    const uint64_t n = x.size(), h = n / 3;
+    std::vector<std::vector<cplx>> part(3, std::vector<cplx>(h));
+    for (uint64_t i = 0; i < h; ++i)
+        for (int r = 0; r < 3; ++r) part[r][i] = x[3 * i + r];
+    for (auto& p : part) referencePow2(p, direction);
+    const long double sign = direction == FFT_FORWARD ? -1.0L : 1.0L;
+    std::vector<cplx> y(n);
+    for (uint64_t k = 0; k < n; ++k) {
+        cplx sum = 0;
+        for (int r = 0; r < 3; ++r) {
+            const long double a = sign * 2.0L * 3.14159265358979323846264338327950288L * (long double)(r * k % n) /
+                                  (long double)n;
+            sum += cplx(std::cos(a), std::sin(a)) * part[r][k % h];
+        }
+        y[k] = sum;
+    }
+    return y;
+}
+
 TEST(FftEngine, LongPowersOfTwoThroughBlockedPassesAndCachedTables) {
     // Lengths beyond the block of short passes (4096), each transformed twice in both directions:
-    // the second call takes its twiddles from the cache and gives the same bits.
-    for (uint64_t n : {uint64_t(8192), uint64_t(32768)}) {
+    // the second call takes its twiddles from the cache and gives the same bits. From 65536 on the
+    // bit reversal goes by blocks and the long passes by chunks of columns.
+    for (uint64_t n : {uint64_t(8192), uint64_t(32768), uint64_t(65536), uint64_t(131072)}) {
         for (int32_t dir : {FFT_FORWARD, FFT_INVERSE}) {
             std::vector<cplx> in = randomSequence(n, uint32_t(n + dir)), want = in;
             referencePow2(want, dir);
@@ -226,5 +249,20 @@ TEST(FftEngine, LongPowersOfTwoThroughBlockedPassesAndCachedTables) {
             const double scale = dir == FFT_FORWARD ? 1.0 : double(n);
             EXPECT_LT(maxError(first, {want}, n), 1e-14 * scale * std::log2(double(n)) * 4) << "n=" << n;
         }
+    }
+}
+
+TEST(FftEngine, LongPowerOfTwoStageBesideAFactorThree) {
+    // The power-of-two stage of 3 * 65536 gathers every third element, wrapping past the end.
+    const uint64_t n = 3 * 65536;
+    for (int32_t dir : {FFT_FORWARD, FFT_INVERSE}) {
+        const std::vector<cplx> in = randomSequence(n, uint32_t(7 + dir));
+        std::vector<cplx> want = referenceThreeTimesPow2(in, dir);
+        if (dir == FFT_FORWARD)
+            for (auto& v : want) v /= (long double)n;
+        std::vector<double> data = split({in}, n);
+        ASSERT_EQ(fftMixedRadix(data.data(), n, 1, dir, 0), 0); // a column is one sequence
+        const double scale = dir == FFT_FORWARD ? 1.0 : double(n);
+        EXPECT_LT(maxError(data, {want}, n), 1e-14 * scale * std::log2(double(n)) * 4) << "dir=" << dir;
     }
 }
