@@ -596,14 +596,7 @@ bool MainWindow::editorActiveBufferSplit() const
     return split;
 }
 
-void MainWindow::stopProgram()
-{
-    executor->setFlag(CommandAction::StopRequested);
-    setPageActionEnabled(CommandAction::StopCurrentProgramAction, false);
-    ORVEX_StopAll();
-    if (auto* debugger = dynamic_cast<QObject*>(registeredInterface<DebugPageInterface>()))
-        QMetaObject::invokeMethod(debugger, "setDebugEvent", Q_ARG(int, 6));
-}
+void MainWindow::stopProgram() { mainStopProgram(menuPages()); }
 
 void MainWindow::changeAdditionalContexts(const Core::Context& remove, const Core::Context& add,
                                           Core::ICore::ContextPriority priority)

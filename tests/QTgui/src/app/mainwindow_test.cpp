@@ -238,6 +238,12 @@ TEST_F(MainWindowTest, OpenerRunsFilesByPathAndLoadsGraphsByLowerSuffix)
     ASSERT_TRUE(waitIdle());
     EXPECT_FALSE(QFile::exists(marker));
 
+    // A compiled program runs even in edit mode.
+    const QString compiled = writeFile(QStringLiteral("prog.ocg"), "not a compiled program");
+    window->openFileArguments({compiled}, true);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(output()->text().contains(QLatin1String("run ") + compiled));
+
     QStringList refusals; // the graphics page's messages: it read the file as a graph file
     GfxPrompts prompts;
     prompts.critical = [&](QWidget*, const QString& text) { refusals << text; };
