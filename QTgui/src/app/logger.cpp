@@ -2,7 +2,7 @@
 // a crash loses nothing already logged. Not a rotation or size limit: the log lives for one run.
 #include "app/logger.h"
 
-#include "base/logfile.h"
+#include "engine/orvex.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -60,7 +60,7 @@ bool Logger::isEnabled(LogLevel level) const
 
 bool Logger::addBasicFileLoggerEngine(const QString& name, const QString& path)
 {
-    FILE* file = logFileOpen(path.toLocal8Bit().constData(), false);
+    FILE* file = ORVEX_OpenLogFile(path.toLocal8Bit().constData(), 0);
     if (!file)
         return false;
     QMutexLocker lock(&d->mutex);
