@@ -74,7 +74,7 @@ void MainWindow::applyRunPlan(const RunArgumentPlan& plan)
 void MainWindow::reportRefusedLogs(const QStringList& refused)
 {
     for (const QString& file : refused)
-        executor->OrvexProgramOutput(argsTr("%1 is a program file, not taken as the log file\n").arg(file));
+        executor->OrvexProgramOutput(argsTr("Program file not used as log file: %1\n").arg(file));
     if (!refused.isEmpty())
         executor->flushExecOutputBuffer(true);
 }

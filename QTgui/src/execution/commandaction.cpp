@@ -418,6 +418,7 @@ bool CommandAction::stopRequested() { return testFlag(StopRequested); }
 
 void CommandAction::interruptExecution()
 {
+    queuedCommands.clear();
     setFlag(StopRequested);
     ORVEX_StopAll();
     executeQThread->requestInterruption();

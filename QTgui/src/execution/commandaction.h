@@ -85,8 +85,8 @@ public:
     static void clearMenuActions(QWidget* menu);
 
     int startInterpreter();
-    // The shutdown and the stop action: no further command starts, a running program stops at its
-    // next check and a waiting input request gives up.
+    // The shutdown: the queued commands are dropped, a running program stops at its next check
+    // and a waiting input request gives up.
     void interruptExecution();
     // The program's folder as the main window recorded it; empty: the application's folder.
     QString applicationDirPath;

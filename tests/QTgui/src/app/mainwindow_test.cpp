@@ -255,7 +255,8 @@ TEST_F(MainWindowTest, OpenerRunsFilesByPathAndLoadsGraphsByLowerSuffix)
     EXPECT_FALSE(output()->text().contains(QLatin1String("saved.PLOT")));
 }
 
-// A program waiting for a key is ended, the window closes and writes its keys.
+// A program waiting for a key is ended, a queued command never starts, the window closes and
+// writes its keys.
 TEST_F(MainWindowTest, ShutdownEndsAProgramWaitingForAKey)
 {
     QTimer poll;
@@ -263,12 +264,15 @@ TEST_F(MainWindowTest, ShutdownEndsAProgramWaitingForAKey)
         if (CommandAction::instance()->mode() != OrvexWaitKey)
             return;
         poll.stop();
+        CommandAction::instance()->execute(QStringLiteral("s = \"queued\" $+ \" after\"; print s;")); // waits in the queue
         window->close();
     });
     poll.start(POLL_MS);
-    CommandAction::instance()->execute(QStringLiteral("k = keyw; print \"after the key\";"));
+    CommandAction::instance()->execute(QStringLiteral("k = keyw; s = \"after\" $+ \" the key\"; print s;"));
     ASSERT_TRUE(QTest::qWaitFor([] { return !window->isVisible(); }, WAIT_MS));
     EXPECT_TRUE(waitIdle());
+    EXPECT_FALSE(output()->text().contains(QLatin1String("queued after"))); // dropped, never run
+    EXPECT_FALSE(output()->text().contains(QLatin1String("after the key")));
     std::unique_ptr<QSettings> settings(createSettings());
     EXPECT_FALSE(settings->value(settingsKey("Main/Geometry")).toByteArray().isEmpty());
     EXPECT_EQ(settings->value(settingsKey("Main/NavId")).toString(), QStringLiteral("Command"));
