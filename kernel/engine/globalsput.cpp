@@ -5,6 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "compiler/deletestmt.h"
 #include "core/assign.h"
 #include "state/callframe.h"
 #include "base/errortable.h"
@@ -334,6 +335,21 @@ int32_t ORVEX_CopyGlobal(WorkspaceHandle* dst, const char* dstName, WorkspaceHan
     engWorkspaceLeave(first);
     if (rc) engSetError(rc);
     return rc;
+}
+
+int32_t ORVEX_DeleteGlobals(WorkspaceHandle* wh, const char* pattern) {
+    if (!pattern) {
+        engSetError(ERR_NULL_POINTER);
+        return -1;
+    }
+    if (nameTooLong(pattern)) {
+        engSetError(ERR_SYMBOL_TOO_LONG);
+        return -1;
+    }
+    if (engWorkspaceEnter(wh, EngLockMode::Exclusive) != 0) return -1;
+    const int32_t deleted = symListDelete(wh->body->ws, pattern, SYMDEL_NO_QUESTION);
+    engWorkspaceLeave(wh);
+    return deleted;
 }
 
 } // extern "C"

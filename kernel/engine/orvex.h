@@ -201,6 +201,10 @@ int32_t ORVEX_PutFreeableString(WorkspaceHandle* wh, ApiString_s* s, const char*
 int32_t ORVEX_PutStringArray(WorkspaceHandle* wh, ApiStringArray_s* sa, const char* name);
 int32_t ORVEX_PutFreeableStringArray(WorkspaceHandle* wh, ApiStringArray_s* sa, const char* name);
 int32_t ORVEX_CopyGlobal(WorkspaceHandle* dst, const char* dstName, WorkspaceHandle* src, const char* srcName);
+// Deletes, without asking, every global of any kind whose name matches pattern (the delete
+// statement's form: a name, or a prefix and "*"); writes the statement's listing to the output
+// hook. The number deleted, or -1 with the last error set.
+int32_t ORVEX_DeleteGlobals(WorkspaceHandle* wh, const char* pattern);
 
 // Argument lists.
 ArgList_s* ORVEX_NewArgList(void);

@@ -104,6 +104,13 @@ void OrvexTableModel::setSymbolData(SymbolData* record)
     endResetModel();
 }
 
+void OrvexTableModel::setSymbolName(const QString& name)
+{
+    if (caption == name) return;
+    caption = name;
+    emit captionChanged(caption);
+}
+
 void OrvexTableModel::refreshSymbol()
 {
     const int oldType = symbol ? int(symbol->type) : -1;

@@ -53,6 +53,9 @@ public:
     void setColumnPrecision(int column, int digits);
     bool isTextValue() const;
     void emitCaption() { emit captionChanged(caption); }
+    // The symbol name the table shows (the root name or a member path).
+    QString symbolName() const { return caption; }
+    void setSymbolName(const QString& name);
     QList<QPair<int, CategoryDefinitions>> categoryMapEditList() const;
     QList<QPair<int, QString>> dateFormatEditList() const;
     QList<QPair<int, QString>> columnNameEditList() const;

@@ -128,6 +128,9 @@ public:
     bool ownsData = false;
     bool dataframe = false;
     ValueCell* cell = nullptr;
+    // A debugger local: the source file and procedure of its stack frame (empty for globals).
+    QString frameFile;
+    QString frameProcedure;
 
 private:
     SymbolData(const QString& name, const SymbolContext& context);

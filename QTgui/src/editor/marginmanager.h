@@ -7,6 +7,7 @@
 #include "editor/document/sourcedocument.h"
 #include "editor/marginmodel.h"
 #include "editor/margintree.h"
+#include "editor/document/linemarker.h"
 #include "execution/commandaction.h"
 
 #include <QHash>
@@ -14,9 +15,6 @@
 #include <QSet>
 
 #include <type_traits>
-
-// Scintilla marker numbers of the marks.
-enum MarginMarker { BreakpointMarker = 1, BookmarkMarker = 3 };
 
 template <typename T>
 class MarginManager

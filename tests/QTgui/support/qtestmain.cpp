@@ -29,9 +29,14 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:QStyleFactory::create\n";
 }
 
+// A binary that needs a real display (an X server under xvfb-run) names its platform at build time.
+#ifndef ORVEX_QTEST_PLATFORM
+#define ORVEX_QTEST_PLATFORM "offscreen"
+#endif
+
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORM", ORVEX_QTEST_PLATFORM);
     std::unique_ptr<QTemporaryDir> config;
     if (!isDeathTestChild(argc, argv)) { // a death test's child keeps its parent's folder
         config = std::make_unique<QTemporaryDir>();

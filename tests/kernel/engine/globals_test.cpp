@@ -273,3 +273,18 @@ TEST_F(Globals, CopiesBetweenAndWithinWorkspaces) {
     EXPECT_EQ(global("c2"), 4.0);
     ORVEX_FreeWorkspace(other);
 }
+
+TEST_F(Globals, DeletesMatchingGlobalsOfEveryKindWithoutAsking) {
+    ASSERT_EQ(ORVEX_PutDouble(wh, 1, "keep"), 0);
+    ASSERT_EQ(ORVEX_PutDouble(wh, 2, "x1"), 0);
+    ASSERT_EQ(ORVEX_PutString(wh, ORVEX_ViewString(const_cast<char*>("t")), "x2"), 0);
+    EXPECT_EQ(ORVEX_DeleteGlobals(wh, "X1"), 1); // letter case ignored
+    EXPECT_EQ(ORVEX_GetSymbolType(wh, "x1"), 0);
+    EXPECT_EQ(ORVEX_DeleteGlobals(wh, "x*"), 1);
+    EXPECT_EQ(ORVEX_GetSymbolType(wh, "x2"), 0);
+    EXPECT_EQ(ORVEX_DeleteGlobals(wh, "nothere"), 0);
+    EXPECT_EQ(global("keep"), 1.0);
+    EXPECT_EQ(ORVEX_DeleteGlobals(wh, nullptr), -1);
+    EXPECT_EQ(ORVEX_DeleteGlobals(nullptr, "keep"), -1);
+    EXPECT_EQ(ORVEX_GetError(), 495);
+}

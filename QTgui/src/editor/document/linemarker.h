@@ -4,6 +4,11 @@
 
 #include <QString>
 
+// Scintilla marker numbers of the margin marks.
+enum MarginMarker { BreakpointMarker = 1, BookmarkMarker = 3 };
+// Margin marker numbers of a run's reports: an error (kind 0) and a warning (any other kind).
+enum RunMarker { MarkerRunError = 4, MarkerRunWarning = 5 };
+
 struct LineMarker {
     int line = 0;     // 0-based
     int column = -1;  // -1: the whole line

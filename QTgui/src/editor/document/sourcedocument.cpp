@@ -43,7 +43,6 @@ namespace {
 constexpr int MarkerImageSize = 16;
 // Margins: symbols (breakpoints, bookmarks, marks), line numbers, folding.
 enum Margin { SymbolMargin1 = 1, NumberMargin2 = 2, FoldMargin3 = 3 };
-enum DocumentMarker { MarkerBreakpoint = 1, MarkerBookmark = 3, MarkerRunError = 4, MarkerRunWarning = 5 };
 // The lexer's pre-processor style, active and inactive.
 constexpr int PreprocessorStyle = 9, InactivePreprocessorStyle = 73;
 // The workspace's source-folder buffer holds this many bytes with its terminator.
@@ -121,7 +120,7 @@ void SourceDocument::setupEditor()
     setMarginType(FoldMargin3, QsciScintilla::SymbolMargin);
     setFolding(BoxedTreeFoldStyle, FoldMargin3);
     const QList<QPair<int, IconFactory::IconId>> images{
-        {MarkerBreakpoint, IconFactory::Breakpoint},  {MarkerBookmark, IconFactory::Bookmark},
+        {BreakpointMarker, IconFactory::Breakpoint},  {BookmarkMarker, IconFactory::Bookmark},
         {MarkerRunError, IconFactory::Statuserror},   {MarkerRunWarning, IconFactory::Statuswarning87},
         {MarkerUnusedVariable, IconFactory::Statuswarning87}, {MarkerParseError, IconFactory::Statuserror}};
     for (const auto& image : images)

@@ -1,0 +1,12 @@
+// The Data mode of the mode selector, whose widget is the registered data page.
+// Not the page (matrixeditor.h).
+#pragma once
+
+#include "qtc/imode.h"
+
+class DataMode : public Core::IMode
+{
+    Q_OBJECT
+public:
+    explicit DataMode(QObject* parent = nullptr);
+};

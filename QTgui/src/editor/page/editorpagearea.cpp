@@ -1,0 +1,17 @@
+// The editor page area's factories. Not the main window that calls them.
+#include "editor/page/editorpagearea.h"
+
+#include "app/objectregistry.h"
+#include "editor/page/editmode.h"
+#include "editor/page/editorwindow.h"
+#include "pages/pageregistry.h"
+
+void registerEditorPageArea()
+{
+    registerPageFactory(PageSlot::Editor, [](QWidget* mainWindow) -> OrvexPage* {
+        auto* page = new EditorWindow(mainWindow);
+        registerObject(page);
+        return page;
+    });
+    registerModeFactory(ModeSlot::Edit, [](QObject* parent) -> Core::IMode* { return new EditMode(parent); });
+}
