@@ -521,7 +521,8 @@ void MainWindow::openFileAtLine(const QString& file, int line)
 {
     QObject* editor = objectRegistry().value(QStringLiteral("EditorWindow"));
     if (editor)
-        QMetaObject::invokeMethod(editor, "openFileAtLine", Q_ARG(QString, file), Q_ARG(int, line));
+        QMetaObject::invokeMethod(editor, "openFileAtLine", Q_ARG(QString, file), Q_ARG(int, line),
+                                  Q_ARG(QString, QString()));
 }
 
 void MainWindow::buildMenuBar(QWidget* window, Core::Id pageId) { mainBuildMenuBar(*this, pageId, window); }
@@ -572,29 +573,12 @@ void MainWindow::updateViewMenu(QMenu* menu) { mainUpdateViewMenu(menu, *this); 
 void MainWindow::updateRunDebugTooltips() { mainUpdateRunDebugTooltips(*this); }
 
 // The editor page, when its area is built, answers by name.
-bool MainWindow::editorHasActiveDocument() const
-{
-    bool has = false;
-    if (QObject* editor = objectRegistry().value(QStringLiteral("EditorWindow")))
-        QMetaObject::invokeMethod(editor, "hasActiveDocument", Q_RETURN_ARG(bool, has));
-    return has;
-}
+bool MainWindow::editorHasActiveDocument() const { return mainActiveEditorView() != nullptr; }
 
-QString MainWindow::editorActiveDocumentPath() const
-{
-    QString path;
-    if (QObject* editor = objectRegistry().value(QStringLiteral("EditorWindow")))
-        QMetaObject::invokeMethod(editor, "activeFilePath", Q_RETURN_ARG(QString, path));
-    return path;
-}
+QString MainWindow::editorActiveDocumentPath() const { return mainActiveEditorFile(); }
 
-bool MainWindow::editorActiveBufferSplit() const
-{
-    bool split = false;
-    if (QObject* editor = objectRegistry().value(QStringLiteral("EditorWindow")))
-        QMetaObject::invokeMethod(editor, "activeBufferSplit", Q_RETURN_ARG(bool, split));
-    return split;
-}
+// Split panes are not reachable by name yet.
+bool MainWindow::editorActiveBufferSplit() const { return false; }
 
 void MainWindow::stopProgram() { mainStopProgram(menuPages()); }
 

@@ -40,6 +40,10 @@ class FancyTabWidget;
 
 constexpr int MAIN_ACTION_LIST_MAX = 20; // the Run, Debug and Edit menus' main files
 
+// The editor page's active view and the file of its document, when the page exists.
+QWidget* mainActiveEditorView();
+QString mainActiveEditorFile();
+
 // The maker's two notice lines; the first ends with the current year.
 QString mainLegalNotice();
 

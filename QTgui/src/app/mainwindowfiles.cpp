@@ -27,14 +27,27 @@ QObject* pageByClass(const char* className) { return objectRegistry().value(QLat
 
 QObject* editorPage() { return pageByClass("EditorWindow"); }
 
-// The editor's active document, empty without one.
-QString activeEditorFile()
+} // namespace
+
+// The editor's active view, null without one.
+QWidget* mainActiveEditorView()
+{
+    QWidget* view = nullptr;
+    if (QObject* editor = editorPage())
+        QMetaObject::invokeMethod(editor, "activeDocument", Q_RETURN_ARG(QWidget*, view));
+    return view;
+}
+
+// The file of the editor's active document, empty without one or for a new, unnamed one.
+QString mainActiveEditorFile()
 {
     QString file;
-    if (QObject* editor = editorPage())
-        QMetaObject::invokeMethod(editor, "activeFilePath", Q_RETURN_ARG(QString, file));
+    if (QWidget* view = mainActiveEditorView())
+        QMetaObject::invokeMethod(view, "fileName", Q_RETURN_ARG(QString, file));
     return file;
 }
+
+namespace {
 
 bool openInEditor(const QString& file)
 {
@@ -46,7 +59,8 @@ bool openInEditor(const QString& file)
 QStringList importableSuffixes()
 {
     QStringList suffixes;
-    if (QObject* data = pageByClass("MatrixEditor"))
+    QObject* data = pageByClass("MatrixEditor");
+    if (data && data->metaObject()->indexOfMethod("importableSuffixes()") >= 0)
         QMetaObject::invokeMethod(data, "importableSuffixes", Q_RETURN_ARG(QStringList, suffixes));
     return suffixes;
 }
@@ -77,7 +91,7 @@ void MainWindow::addFileToRecentList(const QString& filename)
 
 void MainWindow::addActiveSourceFileToRunList()
 {
-    const QString file = activeEditorFile();
+    const QString file = mainActiveEditorFile();
     if (!file.isEmpty())
         addFileToActionList(file);
 }
@@ -148,7 +162,7 @@ void MainWindow::runFileFromMenu(QAction* action)
 {
     QString file = action->data().toString();
     if (file.isEmpty()) {
-        file = executor->resolveFilePath(activeEditorFile());
+        file = executor->resolveFilePath(mainActiveEditorFile());
         if (file.isEmpty() || !QFileInfo(file).isFile())
             return;
     }
@@ -173,7 +187,7 @@ void MainWindow::editFileFromMenu(QAction* action)
         openInEditor(file);
         return;
     }
-    const QString active = executor->resolveFilePath(activeEditorFile());
+    const QString active = executor->resolveFilePath(mainActiveEditorFile());
     if (!active.isEmpty() && QFileInfo(active).isFile())
         addFileToActionList(active);
 }

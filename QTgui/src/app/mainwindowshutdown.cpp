@@ -43,7 +43,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         QMetaObject::invokeMethod(data, "closeAllWindows");
     bool saved = true;
     if (QObject* editor = objectRegistry().value(QStringLiteral("EditorWindow")))
-        QMetaObject::invokeMethod(editor, "askToSaveModified", Q_RETURN_ARG(bool, saved));
+        QMetaObject::invokeMethod(editor, "maybeSaveAll", Q_RETURN_ARG(bool, saved));
     if (!saved) {
         event->ignore();
         return;
