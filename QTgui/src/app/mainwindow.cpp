@@ -15,6 +15,7 @@
 #include "execution/commandaction.h"
 #include "execution/commandpage.h"
 #include "execution/ovprogramoutput.h"
+#include "gfx/orvexpreferences.h"
 #include "gfx/preferencesdata.h"
 #include "model/graphpreferences.h"
 #include "pages/opmainwindow.h"
@@ -475,12 +476,13 @@ void MainWindow::applyPagePreferences()
     setRunOptionsFromPreferences();
 }
 
-// The preferences dialog, when its page area is built, is reached by name.
+// The pages follow every apply of the dialog, and once more when it is accepted.
 void MainWindow::changePreferences()
 {
-    QObject* dialog = objectRegistry().value(QStringLiteral("OrvexPreferences"));
-    if (dialog)
-        QMetaObject::invokeMethod(dialog, "exec");
+    OrvexPreferences dialog(this);
+    connect(&dialog, &OrvexPreferences::pagePreferencesChanged, this, &MainWindow::applyPagePreferences);
+    if (dialog.exec() == QDialog::Accepted)
+        applyPagePreferences();
 }
 
 void MainWindow::changeFontPreferences()
