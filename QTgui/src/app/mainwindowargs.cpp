@@ -163,10 +163,11 @@ void MainWindow::leavePgmPicture(OrvexPage* page)
     page->programDock()->setWidget(picture);
 }
 
+// Shown within its page window, whether or not the mode selector shows that page right now.
 bool MainWindow::isDockOnTop(QDockWidget* dock, QMainWindow* window) const
 {
     if (window->tabifiedDockWidgets(dock).isEmpty())
-        return dock->isVisible();
+        return dock->isVisibleTo(window);
     for (const QTabBar* bar : window->findChildren<QTabBar*>())
         if (bar->currentIndex() >= 0 && bar->tabText(bar->currentIndex()) == dock->windowTitle())
             return true;

@@ -11,6 +11,8 @@
 #include "execution/commandaction.h"
 #include "execution/commandpage.h"
 #include "execution/ovprogramoutput.h"
+#include "pages/ovdockwidget.h"
+#include "pages/ovfindwindow.h"
 #include "gfx/gfxpage.h"
 #include "gfx/gfxprompts.h"
 #include "qtc/fancytabwidget.h"
@@ -165,6 +167,28 @@ TEST_F(MainWindowTest, ScreenshotMatchesTheWidgetTree)
     }
     const QRect windowArea(window->mapToGlobal(QPoint(0, 0)), window->size());
     EXPECT_TRUE(screen.rect().contains(windowArea));
+}
+
+// The program input/output follows the page the user works in when that page shows its dock,
+// and leaves a picture of itself behind; back in the command page it returns.
+TEST_F(MainWindowTest, ProgramDockFollowsThePageAndLeavesAPicture)
+{
+    OrvexPage* commands = window->pageForMode(Core::Id("Command"));
+    OrvexPage* graphics = window->pageForMode(Core::Id("Graphics"));
+    QWidget* program = registeredObject<CommandPage>()->programFindWindow();
+    Core::ModeManager::switchToMode(Core::Id("Command"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(commands->programDock()->widget(), program);
+    graphics->programDock()->show();
+    Core::ModeManager::switchToMode(Core::Id("Graphics"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(graphics->programDock()->widget(), program);
+    EXPECT_TRUE(qobject_cast<QLabel*>(commands->programDock()->widget()));
+    EXPECT_EQ(window->activeOrvexPage(), graphics);
+    Core::ModeManager::switchToMode(Core::Id("Command"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(commands->programDock()->widget(), program);
+    EXPECT_EQ(window->programPage(), commands);
 }
 
 struct NewsCase {
