@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLocalSocket>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSet>
@@ -253,6 +254,20 @@ TEST_F(MainWindowTest, ActionListKeepsTwentyNewestAndCaseVariants)
     EXPECT_EQ(window->actionList().mid(0, 2), (QStringList{lower, upper}));
     window->addFileToActionList(scratch->filePath("missing.src"));
     EXPECT_EQ(window->actionList().first(), lower);
+}
+
+// Remote files are taken under the sent folder and opened for editing: by the editor page when it
+// exists, else after "--edit" in the pending arguments. An empty text does nothing.
+TEST_F(MainWindowTest, RemoteArgumentsOpenTheFilesUnderTheirFolderForEditing)
+{
+    const QStringList before = window->pendingArguments();
+    window->remoteArguments(QString(), nullptr);
+    EXPECT_EQ(window->pendingArguments(), before);
+    window->remoteArguments(QStringLiteral("|:pwd|/work/d|:arguments|a.src|sub/b.src"), new QLocalSocket);
+    if (objectRegistry().contains(QStringLiteral("EditorWindow")))
+        EXPECT_EQ(window->pendingArguments(), before);
+    else
+        EXPECT_EQ(window->pendingArguments(), (before + QStringList{"--edit", "/work/d/a.src", "/work/d/sub/b.src"}));
 }
 
 // Names with blanks or ";" go to the interpreter as one file name: their text never becomes
