@@ -235,4 +235,5 @@ private:
     Core::ActionManager* actionManager = nullptr;
     Core::Internal::FancyTabWidget* modeStack = nullptr;
     QString releaseFeed;
+    bool shuttingDown = false;
 };

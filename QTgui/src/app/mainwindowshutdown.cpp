@@ -37,6 +37,10 @@ bool debugging()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (shuttingDown) { // a close asked for while the shutdown waits (a batch run ending) is that shutdown
+        event->ignore();
+        return;
+    }
     QThreadPool::globalInstance()->clear();
     QThreadPool::globalInstance()->waitForDone();
     if (QObject* data = objectRegistry().value(QStringLiteral("MatrixEditor")))
@@ -48,6 +52,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    shuttingDown = true;
     Logger& log = Logger::instance();
     log.info(QStringLiteral("In MainWindow::closeEvent. Proceeding with shutdown."));
     stopForShutdown();
