@@ -15,6 +15,7 @@
 #include "pages/ovfindwindow.h"
 #include "gfx/gfxpage.h"
 #include "gfx/gfxprompts.h"
+#include "gfx/preferencesdata.h"
 #include "qtc/fancytabwidget.h"
 #include "qtc/modemanager.h"
 
@@ -254,6 +255,13 @@ TEST_F(MainWindowTest, ActionListKeepsTwentyNewestAndCaseVariants)
     EXPECT_EQ(window->actionList().mid(0, 2), (QStringList{lower, upper}));
     window->addFileToActionList(scratch->filePath("missing.src"));
     EXPECT_EQ(window->actionList().first(), lower);
+
+    // With the buttons on the main file, the run tool tip names the newest entry.
+    PreferencesData::instance().setValue(PreferencesData::CmdRunDebugButtonBehavior, PreferencesData::RunDebugRunLastFile);
+    window->addFileToActionList(upper);
+    OrvexPage* commands = window->pageForMode(Core::Id("Command"));
+    EXPECT_EQ(commands->action(OrvexPage::Action23)->toolTip(), QStringLiteral("Run %1 (F5)").arg(upper));
+    PreferencesData::instance().setValue(PreferencesData::CmdRunDebugButtonBehavior, PreferencesData::RunDebugRunCurrentFile);
 }
 
 // Remote files are taken under the sent folder and opened for editing: by the editor page when it
