@@ -19,6 +19,7 @@ PACKAGES=(
   xvfb xauth libgl1-mesa-dri
   libqt5sql5-sqlite
   libqt5sql5-psql
+  qttools5-dev qttools5-dev-tools libqt5webkit5-dev
   postgresql
 )
 

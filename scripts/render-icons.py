@@ -11,6 +11,9 @@ SIZE = 16
 SAMPLES = 4  # supersampling per axis, for smooth edges
 # Images the system ships without a picture: their ids give null icons.
 WITHOUT_PICTURE = {"filewarning", "fileerror", "debug_page", "source_page", "help_page"}
+# Images reached by their resource path, without an icon id: the project browser's file kinds.
+RESOURCE_ONLY = {"project/fileopen", "project/file-flat", "project/file-orvex", "project/file-import",
+                 "project/file-plot"}
 
 def png(pixels):
     raw = b"".join(b"\0" + bytes(c for px in row for c in px) for row in pixels)
@@ -43,7 +46,13 @@ def frame(x0, y0, x1, y1, w=1.4):
 def glyph(name):
     """The shapes of an icon, chosen by words of its name."""
     n = name.split("/")[-1]
+    page = [frame(3, 1, 13, 15, 1.2)]
     table = [
+        ("fileopen", [poly((1, 3), (6, 3), (7, 5), (15, 5), (15, 14), (1, 14))]),
+        ("file-flat", page + [line((5, 5), (11, 5), 1.0), line((5, 8), (11, 8), 1.0), line((5, 11), (11, 11), 1.0)]),
+        ("file-orvex", page + [box(5, 4, 11, 7), box(5, 9, 11, 12)]),
+        ("file-import", page + [frame(5, 4, 11, 12, 1.0), line((8, 4), (8, 12), 1.0), line((5, 8), (11, 8), 1.0)]),
+        ("file-plot", page + [line((5, 12), (7, 7)), line((7, 7), (11, 9))]),
         ("plus", [line((3, 8), (13, 8), 2.4), line((8, 3), (8, 13), 2.4)]),
         ("minus", [line((3, 8), (13, 8), 2.4)]),
         ("arrow_up", [poly((8, 3), (13, 10), (3, 10)), line((8, 9), (8, 14), 2)]),
@@ -126,7 +135,7 @@ def render(name):
 
 def main():
     table = open(os.path.join(ICONS, "icontable.def")).read()
-    names = sorted(set(re.findall(r'^ICON\(\w+, \d+, "([^"]+)"\)', table, re.M)) - WITHOUT_PICTURE)
+    names = sorted(set(re.findall(r'^ICON\(\w+, \d+, "([^"]+)"\)', table, re.M)) - WITHOUT_PICTURE | RESOURCE_ONLY)
     for name in names:
         path = os.path.join(OUT, name + ".png")
         os.makedirs(os.path.dirname(path), exist_ok=True)

@@ -35,6 +35,8 @@ extern const QStringList sourceFileSuffixes;
 // Every suffix the desktop opens: the source suffixes, the import formats' suffixes as given
 // (in their registry's order), then "plot" and "ocg".
 QStringList openableFileSuffixes(const QStringList& importSuffixes);
+// The file types the project browser shows and locates when it filters: the same list.
+inline QStringList knownFileTypes(const QStringList& importSuffixes) { return openableFileSuffixes(importSuffixes); }
 
 enum class DesktopMode { Command, Edit, Data, Debug, Graphics, Help };
 

@@ -36,6 +36,7 @@
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
 #include "pages/ovtabwidget.h"
+#include "projecttools/ovlibutil.h"
 #include "qtc/actionmanager/keytext.h"
 
 namespace {
@@ -70,7 +71,7 @@ void discardOutput(const char*) {}
 MatrixEditor::MatrixEditor(QWidget* mainWindow) : TabbedPage(mainWindow)
 {
     connect(CommandAction::instance(), &CommandAction::modeChanged, this, &MatrixEditor::handleModeChanged);
-    auto* placeholder = new QLabel(tr(PLACEHOLDER_TEXT).arg(Core::keyText(Qt::CTRL | Qt::Key_E, QKeySequence::NativeText)));
+    auto* placeholder = new QLabel(tr(PLACEHOLDER_TEXT).arg(Core::keyText(int(Qt::CTRL) | int(Qt::Key_E), QKeySequence::NativeText)));
     placeholder->setAlignment(Qt::AlignCenter);
     setPlaceholderWidget(placeholder);
     setPageName(QStringLiteral("Symbol Editor"));
@@ -146,7 +147,7 @@ void MatrixEditor::populateSymbolTree()
     }
     symbols = entries + structMemberCompletions(structures, nullptr);
     if (auto* commands = registeredObject<CommandPage>())
-        commands->programOutput()->refreshCompletionWords(symbols, QStringList());
+        commands->programOutput()->refreshCompletionWords(symbols, OVLibUtil::instance()->completionWords());
     symbolTree->resizeColumnToContents(0);
     symbolTree->restoreExpansion();
     reloadSymbols();

@@ -52,7 +52,7 @@ QLabel* statusLabel(const QString& tip, int minimumWidth)
     auto* label = new QLabel;
     label->setToolTip(tip);
     label->setMinimumWidth(minimumWidth);
-    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setFrameStyle(int(QFrame::Panel) | int(QFrame::Sunken));
     label->setAlignment(Qt::AlignCenter);
     return label;
 }

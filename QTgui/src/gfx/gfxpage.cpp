@@ -112,7 +112,7 @@ void GfxPage::createSettingsDock() {
     settingsDock_->setWidget(settingsTree_);
     settingsDock_->hide();
     settingsPlaceholder_ = new QLabel(tr("<i>Select an item to edit</i>"));
-    settingsPlaceholder_->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    settingsPlaceholder_->setFrameStyle(int(QFrame::Panel) | int(QFrame::Raised));
     settingsPlaceholder_->setAlignment(Qt::AlignCenter);
     clearGraphSettings();
     pageWindow()->addDockWidget(Qt::LeftDockWidgetArea, settingsDock_, Qt::Vertical);

@@ -117,12 +117,11 @@ AbstractImportReader* CSVFileModel::readData()
 QString CSVFileModel::generateControlCode(QString structName)
 {
     QString code;
-    if (dialect_.delimiter != ',') {
-        const QString d = dialect_.delimiter == '\t' ? QStringLiteral("\\t") : QString(QLatin1Char(dialect_.delimiter));
-        code += structName + ".csv.delimiter = \"" + d + "\";\n";
-    }
+    // Literals of the language: a custom delimiter may be a backslash or a double quote.
+    if (dialect_.delimiter != ',')
+        code += structName + ".csv.delimiter = " + languageStringLiteral(QString(QLatin1Char(dialect_.delimiter))) + ";\n";
     if (dialect_.quoteChar != 0 && dialect_.quoteChar != '"')
-        code += structName + ".csv.quotechar = \"" + QLatin1Char(dialect_.quoteChar) + "\";\n";
+        code += structName + ".csv.quotechar = " + languageStringLiteral(QString(QLatin1Char(dialect_.quoteChar))) + ";\n";
     return code;
 }
 

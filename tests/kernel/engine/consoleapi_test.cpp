@@ -82,7 +82,9 @@ TEST(ConsoleApi, ScalarArguments) {
         ConsoleCall call{f.ctx, 1};
         double x = 0;
         EXPECT_EQ(consoleArgScalar(call, 0, &x), k.result) << k.what;
-        if (k.result == 0) EXPECT_EQ(x, k.value) << k.what;
+        if (k.result == 0) {
+            EXPECT_EQ(x, k.value) << k.what;
+        }
         freeCell(k.cell);
     }
 }

@@ -15,8 +15,11 @@
 #include <QTimer>
 
 #include "app/guiutils.h"
+#include "data/datapagearea.h"
+#include "data/matrixeditor.h"
 #include "execution/commandaction.h"
 #include "execution_fixture.h" // FakeOutput
+#include "pages/pageregistry.h"
 
 class DataPageTest : public ::testing::Test
 {
@@ -80,6 +83,20 @@ protected:
             timer->deleteLater();
         });
         timer->start(10);
+    }
+
+    // The Data page made once through its registered factory, with a plain widget as the main
+    // window; both live to the end, the registry keeps the page. Null unless it is the one page.
+    static MatrixEditor* registeredDataPage()
+    {
+        static MatrixEditor* made = [] {
+            clearPageRegistry();
+            registerDataPageArea();
+            const QList<RegisteredPage> pages = registeredPages();
+            if (pages.size() != 1 || pages.first().slot != PageSlot::Data) return static_cast<MatrixEditor*>(nullptr);
+            return qobject_cast<MatrixEditor*>(pages.first().create(new QWidget));
+        }();
+        return made;
     }
 
     static inline FakeOutput* recorder = nullptr;

@@ -37,13 +37,7 @@ protected:
     {
         DataPageTest::SetUpTestSuite();
         if (page) return;
-        clearPageRegistry();
-        registerDataPageArea();
-        const QList<RegisteredPage> pages = registeredPages();
-        ASSERT_EQ(pages.size(), 1);
-        ASSERT_EQ(pages.first().slot, PageSlot::Data);
-        mainWindow = new QWidget; // both live to the end: the registry keeps the page
-        page = qobject_cast<MatrixEditor*>(pages.first().create(mainWindow));
+        page = registeredDataPage();
         ASSERT_NE(page, nullptr);
         ASSERT_EQ(registeredObject<MatrixEditor>(), page);
     }
@@ -94,7 +88,6 @@ protected:
         ASSERT_TRUE(idle());
     }
 
-    static inline QWidget* mainWindow = nullptr;
     static inline MatrixEditor* page = nullptr;
 };
 

@@ -202,7 +202,7 @@ TEST(ApplyButton, APressInTheMenuPartOpensTheMenuWithoutAClick)
     });
     closer.start(10);
     QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(button.width() - 2, button.height() / 2));
-    QTest::qWaitFor([&] { return menuShown; }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menuShown; }, 5000));
     QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(button.width() - 2, button.height() / 2));
     EXPECT_TRUE(menuShown);
     EXPECT_EQ(clicked.count(), 0);

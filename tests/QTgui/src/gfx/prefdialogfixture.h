@@ -8,6 +8,7 @@
 #include "gfx/preferencesdata.h"
 #include "model/graphicsutil.h"
 #include "model/graphpreferences.h"
+#include "nextmodal.h"
 
 #include <gtest/gtest.h>
 
@@ -41,23 +42,6 @@ struct OrvexPreferencesProbe {
         return d.addGfxProfile(name, theme, source);
     }
 };
-
-// Runs action once on the next modal dialog of type D, when the event loop of the call that opened it runs.
-template <class D>
-void onNextModal(std::function<void(D*)> action)
-{
-    auto* poll = new QTimer(qApp);
-    poll->setInterval(0);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
-        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        action(dialog);
-    });
-    poll->start();
-}
 
 // Every test starts from an empty settings file, the store's defaults and plotcore's built-in profiles.
 class PreferencesDialogTest : public testing::Test

@@ -1,0 +1,52 @@
+# Builds the help collection of the home folder: a welcome page and one page per built-in function
+# of the built-in name table, each registered under its lower-case name, compiled by qhelpgenerator.
+# A written page pages/<name>.html replaces the generated one; other pages there join the collection.
+# Not the help page that reads it. Run as: cmake -DBUILTINS=.. -DTEMPLATES=.. -DSTAGE=.. -DOUT=..
+#   -DQHELPGENERATOR=.. -P makehelp.cmake
+set(NAMESPACE "com.tarnex.orvex.25.0")
+
+file(STRINGS ${BUILTINS} lines REGEX "^ORVEX_BUILTIN\\(\"[A-Za-z_][A-Za-z0-9_]*\"")
+set(names "")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^ORVEX_BUILTIN\\(\"([A-Za-z0-9_]+)\".*" "\\1" name "${line}")
+  string(TOLOWER "${name}" name)
+  list(APPEND names ${name})
+endforeach()
+list(REMOVE_DUPLICATES names)
+list(SORT names)
+
+file(REMOVE_RECURSE ${STAGE})
+file(MAKE_DIRECTORY ${STAGE})
+file(READ ${TEMPLATES}/builtin.html page_template)
+set(toc "")
+set(keywords "")
+set(index "")
+file(GLOB written ${TEMPLATES}/pages/*.html)
+if(written)
+  file(COPY ${written} DESTINATION ${STAGE})
+endif()
+foreach(NAME IN LISTS names)
+  if(NOT EXISTS ${TEMPLATES}/pages/${NAME}.html)
+    string(CONFIGURE "${page_template}" page @ONLY)
+    file(WRITE ${STAGE}/${NAME}.html "${page}")
+  endif()
+  string(APPEND toc "      <section title=\"${NAME}\" ref=\"${NAME}.html\"/>\n")
+  string(APPEND keywords "    <keyword name=\"${NAME}\" id=\"${NAME}\" ref=\"${NAME}.html\"/>\n")
+  string(APPEND index "<li><a href=\"${NAME}.html\">${NAME}</a></li>\n")
+endforeach()
+list(LENGTH names COUNT)
+set(BUILTIN_INDEX "${index}")
+configure_file(${TEMPLATES}/welcome.html ${STAGE}/welcome.html @ONLY)
+configure_file(${TEMPLATES}/orvex.css ${STAGE}/orvex.css COPYONLY)
+set(TOC "${toc}")
+set(KEYWORDS "${keywords}")
+configure_file(${TEMPLATES}/orvex.qhp.in ${STAGE}/orvex.qhp @ONLY)
+configure_file(${TEMPLATES}/orvex.qhcp ${STAGE}/orvex.qhcp COPYONLY)
+
+execute_process(COMMAND ${QHELPGENERATOR} ${STAGE}/orvex.qhcp -o ${STAGE}/orvex.qhc
+                RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "qhelpgenerator failed: ${errors}")
+endif()
+file(MAKE_DIRECTORY ${OUT})
+file(COPY ${STAGE}/orvex.qch ${STAGE}/orvex.qhc DESTINATION ${OUT})
