@@ -67,7 +67,18 @@ AbstractQsciScintilla::AbstractQsciScintilla(AbstractQsciScintilla* other, QWidg
     commonSetup();
 }
 
-AbstractQsciScintilla::~AbstractQsciScintilla() { sharedState.reset(); }
+AbstractQsciScintilla::~AbstractQsciScintilla()
+{
+    // The lexer and its word list are children, destroyed after this: a preparation still running
+    // would call into the half-destroyed lexer from its thread.
+    cancelApiPreparation();
+    sharedState.reset();
+}
+
+void AbstractQsciScintilla::cancelApiPreparation()
+{
+    if (auto* apis = lexer() ? qobject_cast<QsciAPIs*>(lexer()->apis()) : nullptr) apis->cancelPreparation();
+}
 
 void AbstractQsciScintilla::connectOwnSignals()
 {
@@ -310,6 +321,7 @@ void AbstractQsciScintilla::updateApiEntries(QStringList entries)
     entries.append(builtInApiLines());
     entries.sort(Qt::CaseSensitive);
     if (entries != rawApiEntries(apis)) {
+        apis->cancelPreparation(); // its thread reads the entries that clear() drops
         apis->clear();
         for (const QString& e : entries) apis->add(e);
         apis->setProperty(RawEntriesProperty, entries);

@@ -98,6 +98,8 @@ public:
     const SharedState& state() const { return *sharedState; }
     // The API entries as updateApiEntries last handed them to the lexer's QsciAPIs.
     static QStringList rawApiEntries(QsciAPIs* apis);
+    // Stops a running preparation of the lexer's word list and waits for its thread.
+    void cancelApiPreparation();
 
     // Ctrl+E hands the editor to this (the command executor opens the word at the caret in the data page).
     using OpenSymbolHook = void (*)(AbstractQsciScintilla* editor);

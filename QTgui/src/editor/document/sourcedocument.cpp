@@ -409,7 +409,7 @@ void SourceDocument::chooseLexer(const QString& suffix)
             delete fresh;
             return;
         }
-        if (auto* apis = qobject_cast<QsciAPIs*>(current->apis())) apis->cancelPreparation();
+        cancelApiPreparation();
         setLexer(nullptr);
         delete current;
     }

@@ -193,7 +193,9 @@ TEST_F(Document, LexerBySuffix)
             EXPECT_EQ(doc.lexer(), nullptr) << c.name;
         else
             ASSERT_NE(doc.lexer(), nullptr) << c.name;
-        if (c.language) EXPECT_STRCASEEQ(doc.lexer()->language(), c.language) << c.name;
+        if (c.language) {
+            EXPECT_STRCASEEQ(doc.lexer()->language(), c.language) << c.name;
+        }
     }
     QsciLexer* kept = doc.lexer();
     QSignalSpy added(&doc, &SourceDocument::customLexerAdded);
