@@ -171,7 +171,7 @@ void MainWindow::buildToolBars()
     workDirTools->setIconSize(QSize(WORKDIR_ICON_SIZE, WORKDIR_ICON_SIZE));
     workDirCombo = new QComboBox(workDirTools);
     workDirCombo->setObjectName(QStringLiteral("workDirCombo"));
-    connect(workDirCombo, qOverload<const QString&>(&QComboBox::activated), this, &MainWindow::setWorkDirFromCombo);
+    connect(workDirCombo, &QComboBox::textActivated, this, &MainWindow::setWorkDirFromCombo);
     workDirTools->addWidget(workDirCombo);
     workDirButton = new QPushButton(QStringLiteral("..."), workDirTools);
     workDirButton->setFlat(true);

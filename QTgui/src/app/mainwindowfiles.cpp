@@ -9,6 +9,7 @@
 #include "execution/commandaction.h"
 #include "gfx/gfxpage.h"
 #include "gfx/preferencesdata.h"
+#include "import/importdialogfactory.h"
 #include "pages/orvexpage.h"
 
 #include "engine/orvexrelease.h"
@@ -55,15 +56,8 @@ bool openInEditor(const QString& file)
     return editor && QMetaObject::invokeMethod(editor, "open", Q_ARG(QString, file), Q_ARG(bool, true));
 }
 
-// The suffixes the data page imports, lower case; none while it is absent.
-QStringList importableSuffixes()
-{
-    QStringList suffixes;
-    QObject* data = pageByClass("MatrixEditor");
-    if (data && data->metaObject()->indexOfMethod("importableSuffixes()") >= 0)
-        QMetaObject::invokeMethod(data, "importableSuffixes", Q_RETURN_ARG(QStringList, suffixes));
-    return suffixes;
-}
+// The suffixes the import format registry imports, lower case.
+QStringList importableSuffixes() { return importFileExtensions(); }
 
 bool runButtonsUseMainFile()
 {
