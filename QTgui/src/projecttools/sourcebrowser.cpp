@@ -46,6 +46,8 @@ constexpr int MaxSizeLength = 4;
 constexpr int MaxSizeWidth = 35;
 constexpr int ChooseButtonWidth = 30;
 constexpr int ResultsFontSize = 10;
+// How long the shutdown waits for the worker between two rounds of events it may be waiting for.
+constexpr unsigned long ShutdownPollMs = 10;
 const QStringList SourceExtensions{"src", "sdf", "dec", "ovs", "v", "prg", "ext", "e"};
 
 QString sourcePatternEntry()
@@ -127,13 +129,20 @@ SourceBrowser::SourceBrowser()
     registerObject(this);
 }
 
+// A search still running may wait on this thread (a result, an open document's text): its results are
+// dropped and the GUI thread keeps serving it until the worker's thread has ended.
 SourceBrowser::~SourceBrowser()
 {
+    disconnect(worker_, nullptr, this, nullptr);
+    connect(worker_, &SourceSearchThread::addMatch, worker_, [](QTreeWidgetItem* item) { delete item; },
+            Qt::DirectConnection);
     worker_->stopSearch();
     workerThread->quit();
-    workerThread->wait();
+    while (!workerThread->wait(ShutdownPollMs)) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     delete worker_;
     delete browserWindow;
+    if (objectRegistry().value(QStringLiteral("SourceBrowser")) == this)
+        objectRegistry().remove(QStringLiteral("SourceBrowser"));
 }
 
 void SourceBrowser::createWorker()

@@ -237,4 +237,16 @@ TEST_F(Browser, FindUsagesOutsideANameSearchesTheWord)
     EXPECT_TRUE(browser->results()->topLevelItem(0)->isExpanded());
 }
 
+TEST_F(Browser, ClosingDuringASearchEnds)
+{
+    for (int i = 0; i < 50; ++i) writeFile(QStringLiteral("s%1.txt").arg(i), "x\nx\n");
+    browser->searchCombo()->setCurrentText("x");
+    browser->directoryCombo()->setEditText(folder.path());
+    browser->button("&Search")->click();
+    browser->window()->setParent(nullptr);
+    browser.reset(); // the worker may be waiting on this thread for its first result
+    browser = std::make_unique<SourceBrowser>();
+    browser->window()->setParent(dock.get());
+}
+
 } // namespace
