@@ -258,7 +258,7 @@ SourceBrowserReplace::Outcome SourceBrowserReplace::writeBack(const QString& pat
         document->selectAll(true);
         document->replaceSelectedText(text);
         document->setFirstVisibleLine(firstVisible);
-        document->setCursorPosition(line, qMin(index, document->lineLength(line) - 1));
+        document->setCursorPosition(line, qMax(0, qMin(index, document->lineLength(line) - 1)));
         return Continue;
     }
     QString error;

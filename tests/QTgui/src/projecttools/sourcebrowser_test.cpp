@@ -226,15 +226,27 @@ TEST_F(Browser, FindUsagesOutsideANameSearchesTheWord)
     EXPECT_FALSE(browser->showUsages(view()));
     EXPECT_EQ(browser->results()->topLevelItemCount(), 0);
 
-    SearchRequest r;
-    r.term = "note";
-    r.directories = src;
-    r.usageKinds = SearchRequest::UsageReferences | SearchRequest::UsageAssignments;
-    r.expandResults = true;
-    waitForSearch([&] { browser->searchUsages(r); });
+    // The document's Find Usages then searches its file for the word at the caret.
+    waitForSearch([&] { ASSERT_TRUE(QMetaObject::invokeMethod(view(), "findUsages")); });
+    EXPECT_EQ(browser->searchTermLabel()->text(), "note");
     ASSERT_EQ(browser->results()->topLevelItemCount(), 1);
     EXPECT_EQ(matchRows(browser->results()->topLevelItem(0)), QStringList{"1,0,4"}) << "the comment is blanked";
     EXPECT_TRUE(browser->results()->topLevelItem(0)->isExpanded());
+}
+
+TEST_F(Browser, FindUsagesOnANameListsTheScannedUsages)
+{
+    const QString src = writeFile("w.src", "total = 1;\ny = total + 2;\n");
+    ASSERT_TRUE(buildPage());
+    ASSERT_TRUE(page->open(src));
+    view()->setCursorPosition(1, 6);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser->showUsages(view()); })); // once the scan is there
+    ASSERT_EQ(browser->results()->topLevelItemCount(), 1);
+    QTreeWidgetItem* file = browser->results()->topLevelItem(0);
+    EXPECT_EQ(matchRows(file), (QStringList{"0,0,5", "1,4,5"}));
+    EXPECT_EQ(file->text(0), nativeFilePath(src) + " (2)");
+    EXPECT_TRUE(file->isExpanded());
+    EXPECT_FALSE(browser->button("&Replace")->isEnabled());
 }
 
 TEST_F(Browser, ClosingDuringASearchEnds)
