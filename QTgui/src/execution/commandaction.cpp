@@ -416,6 +416,14 @@ bool CommandAction::testFlag(int bits)
 
 bool CommandAction::stopRequested() { return testFlag(StopRequested); }
 
+void CommandAction::interruptExecution()
+{
+    queuedCommands.clear();
+    setFlag(StopRequested);
+    ORVEX_StopAll();
+    executeQThread->requestInterruption();
+}
+
 void CommandAction::setMode(OrvexMode mode)
 {
     QString status;
