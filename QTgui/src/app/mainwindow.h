@@ -194,6 +194,7 @@ private slots:
     void onCurrentModeChanged(Core::Id newId, Core::Id oldId);
 
 private:
+    void rebuildLibraryTree();
     void setUpLogging();
     void createPages();
     void createModes();
