@@ -1,6 +1,7 @@
 // The engine log's calls of the embedding interface.
 #include <cstdio>
 
+#include "base/logfile.h"
 #include "engine/orvex.h"
 #include "state/enginelog.h"
 
@@ -11,3 +12,5 @@ extern "C" char* ORVEX_GetLogFile(char* buffer) { return engLogGetFile(buffer); 
 extern "C" void ORVEX_SetLogStream(FILE* stream) { engLogSetStream(stream); }
 
 extern "C" FILE* ORVEX_GetLogStream(void) { return engLogGetStream(); }
+
+extern "C" FILE* ORVEX_OpenLogFile(const char* name, int32_t truncate) { return logFileOpen(name, truncate != 0); }

@@ -122,6 +122,9 @@ int32_t ORVEX_SetLogFile(const char* name, const char* mode);
 char* ORVEX_GetLogFile(char* buffer);
 void ORVEX_SetLogStream(FILE* stream);
 FILE* ORVEX_GetLogStream(void);
+// A host's own log file: appended to, or emptied when truncate is non-zero; null (errno set) for a
+// symbolic link, a file that is not regular, or another user's file in a sticky folder.
+FILE* ORVEX_OpenLogFile(const char* name, int32_t truncate);
 
 // Program handles' executor choice.
 void ORVEX_SetAltExecutor(ProgramHandle* ph);

@@ -30,6 +30,10 @@ struct uidebugSession;
 // applicationDir and then along PATH; found false when none is.
 QString orvexHomeFolder(const QString& homeVariable, const QString& applicationDir, bool* found);
 
+// The interpreter's run options as the preferences set them.
+struct RunOptions;
+RunOptions runOptionsFromPreferences();
+
 enum OrvexMode { OrvexIdle = 1, OrvexRunning = 2, OrvexWaitKey = 4, OrvexWaitString = 8 };
 Q_DECLARE_METATYPE(OrvexMode)
 
@@ -81,6 +85,9 @@ public:
     static void clearMenuActions(QWidget* menu);
 
     int startInterpreter();
+    // The shutdown: the queued commands are dropped, a running program stops at its next check
+    // and a waiting input request gives up.
+    void interruptExecution();
     // The program's folder as the main window recorded it; empty: the application's folder.
     QString applicationDirPath;
 

@@ -35,6 +35,8 @@ constexpr int STARTUP_FAILURE_EXIT = 1;
 
 bool flag(int key) { return PreferencesData::instance().boolValue(key, QVariant()); }
 
+} // namespace
+
 RunOptions runOptionsFromPreferences()
 {
     RunOptions options{};
@@ -49,8 +51,6 @@ RunOptions runOptionsFromPreferences()
     options.declare_warn = flag(PreferencesData::OptDeclareWarn) ? 1 : 0;
     return options;
 }
-
-} // namespace
 
 QString orvexHomeFolder(const QString& homeVariable, const QString& applicationDir, bool* found)
 {

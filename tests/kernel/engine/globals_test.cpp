@@ -277,7 +277,8 @@ TEST_F(Globals, CopiesBetweenAndWithinWorkspaces) {
 TEST_F(Globals, DeletesMatchingGlobalsOfEveryKindWithoutAsking) {
     ASSERT_EQ(ORVEX_PutDouble(wh, 1, "keep"), 0);
     ASSERT_EQ(ORVEX_PutDouble(wh, 2, "x1"), 0);
-    ASSERT_EQ(ORVEX_PutString(wh, ORVEX_ViewString(const_cast<char*>("t")), "x2"), 0);
+    ApiString_s text{const_cast<char*>("t"), 2, 0};
+    ASSERT_EQ(ORVEX_PutString(wh, &text, "x2"), 0);
     EXPECT_EQ(ORVEX_DeleteGlobals(wh, "X1"), 1); // letter case ignored
     EXPECT_EQ(ORVEX_GetSymbolType(wh, "x1"), 0);
     EXPECT_EQ(ORVEX_DeleteGlobals(wh, "x*"), 1);

@@ -96,7 +96,7 @@ public:
     void setTextCodec(QTextCodec* codec);
     bool hasDecodingError() const { return d->readResult == Utils::TextFileFormat::ReadEncodingError; }
     QByteArray decodingErrorSample() const { return d->decodingErrorSample; }
-    QString fileName() const;
+    Q_INVOKABLE QString fileName() const;
     QString path() const { return d->path; }
     QWidget* sourceWindow() const;
     const SourceDocumentData& data() const { return *d; }

@@ -51,8 +51,8 @@ public:
     SourceWindow* findDocument(const QString& file) const;
     SourceDocument* findSourceDocument(const QString& file) const;
     QList<SourceWindow*> sourceWindows() const;
-    void openFileAtLine(const QString& file, int line, const QString& text);
-    bool maybeSaveAll();
+    Q_INVOKABLE void openFileAtLine(const QString& file, int line, const QString& text);
+    Q_INVOKABLE bool maybeSaveAll();
     void setDebugMode(bool debugging);
     // The Edit mode became current: back to the editing layout, the focus to the active view.
     void enterEditMode();

@@ -1,0 +1,113 @@
+// The main window's close: unsaved documents first, then every running or debugged program is
+// stopped (with a time limit and the offer to quit), the pages save and re-dock, the window saves.
+// Not the settings' contents (mainsettings.cpp) nor the pages' own keys.
+#include "app/mainwindow.h"
+
+#include "app/guiutils.h"
+#include "app/logger.h"
+#include "app/objectregistry.h"
+#include "execution/commandaction.h"
+#include "pages/opmainwindow.h"
+#include "pages/orvexpage.h"
+#include "qtc/modemanager.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMessageBox>
+#include <QThreadPool>
+#include <QTimer>
+
+namespace {
+
+constexpr int WAIT_SLICE_MS = 50; // how often the wait looks at the interpreter's state
+constexpr int DEBUG_STOP_EVENT = 6;
+
+QString shutdownTr(const char* text) { return QCoreApplication::translate("MainWindow", text); }
+
+QObject* debugPageObject() { return dynamic_cast<QObject*>(registeredInterface<DebugPageInterface>()); }
+
+bool debugging()
+{
+    auto* debugger = registeredInterface<DebugPageInterface>();
+    return debugger && debugger->isDebugging();
+}
+
+} // namespace
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (shuttingDown) { // a close asked for while the shutdown waits (a batch run ending) is that shutdown
+        event->ignore();
+        return;
+    }
+    QThreadPool::globalInstance()->clear();
+    QThreadPool::globalInstance()->waitForDone();
+    if (QObject* data = objectRegistry().value(QStringLiteral("MatrixEditor")))
+        QMetaObject::invokeMethod(data, "closeAllWindows");
+    bool saved = true;
+    if (QObject* editor = objectRegistry().value(QStringLiteral("EditorWindow")))
+        QMetaObject::invokeMethod(editor, "maybeSaveAll", Q_RETURN_ARG(bool, saved));
+    if (!saved) {
+        event->ignore();
+        return;
+    }
+    shuttingDown = true;
+    Logger& log = Logger::instance();
+    log.info(QStringLiteral("In MainWindow::closeEvent. Proceeding with shutdown."));
+    stopForShutdown();
+    log.info(QStringLiteral("About to close individual pages"));
+    const Core::Id modeId = Core::ModeManager::currentModeId();
+    closePagesForShutdown();
+    log.info(QStringLiteral("All pages closed during shutdown"));
+    try {
+        writeSettings(modeId);
+    } catch (...) {
+        // a settings failure never keeps the program from ending
+    }
+    event->accept();
+}
+
+// A program that does not stop in time is waited for again unless the user quits anyway.
+void MainWindow::stopForShutdown()
+{
+    setPageActionEnabled(CommandAction::StopCurrentProgramAction, false);
+    executor->interruptExecution();
+    if (QObject* debugger = debugPageObject())
+        QMetaObject::invokeMethod(debugger, "setDebugEvent", Q_ARG(int, DEBUG_STOP_EVENT));
+    while (!waitForIdle(SHUTDOWN_WAIT_MS))
+        if (QMessageBox::question(this, orvexTitle(),
+                                  shutdownTr("The running program has not stopped. Quit ORVEX anyway?"),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            == QMessageBox::Yes)
+            return;
+}
+
+// Events keep flowing while the interpreter and the debugger come to rest.
+bool MainWindow::waitForIdle(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QTimer wake;
+    wake.start(WAIT_SLICE_MS);
+    while (executor->mode() != OrvexIdle || debugging()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// An undocked page saves its undocked state before it is docked again.
+void MainWindow::closePagesForShutdown()
+{
+    for (OrvexPage* page : qAsConst(pages)) {
+        if (!executor->settingsReset)
+            page->writeSettings();
+        Logger::instance().info(QStringLiteral("Closing win page: ") + page->pageWindow()->objectName());
+        if (!page->pageWindow()->parent()) {
+            const bool blocked = blockSignals(true);
+            page->dockBtnToggled(false);
+            blockSignals(blocked);
+        }
+    }
+}

@@ -1,0 +1,22 @@
+// The desktop program's start: the options read before the application exists, the release feed,
+// and the whole run from the application object to the end of the event loop.
+// Not the main window's own argument processing (the rest of the command line).
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+#include <Qt>
+
+struct StartOptions {
+    QVector<Qt::ApplicationAttribute> attributes; // in command-line order
+    bool developFeed = false;
+};
+
+// The arguments from the second on, compared exactly (case and dashes count).
+StartOptions mainStartOptions(int argc, char** argv);
+
+// The public release feed, or the development feed.
+QString mainReleaseFeed(bool developFeed);
+
+int orvexMain(int argc, char** argv);

@@ -1,0 +1,20 @@
+// Every page area of this build, in no particular order: the registry's slots order the pages.
+// Not a plug-in loader: an area is present when its registration is called here.
+#include "app/pageareas.h"
+
+#include "data/datapagearea.h"
+#include "editor/page/editorpagearea.h"
+#include "execution/commandarea.h"
+#include "gfx/gfxarea.h"
+#include "import/importdialogfactory.h"
+#include "projecttools/helppagearea.h"
+
+void registerPageAreas()
+{
+    registerCommandPageArea();
+    registerHelpPageArea();
+    registerEditorPageArea();
+    registerDataPageArea();
+    registerGraphicsPageArea();
+    registerDataImportHooks(); // the data page's import entry
+}

@@ -1,0 +1,378 @@
+// The desktop program's main window on a virtual X display, built as orvex builds it over the build
+// tree's home folder: title, modes, banner, a typed command, a screenshot read against the widget
+// tree, the news feed from a local HTTP server, the file lists and the opener, and the shutdown.
+// Not the argument walk or the settings' contents (runarguments_test.cpp, mainsettings_test.cpp).
+#include "app/mainwindow.h"
+
+#include "app/appsettings.h"
+#include "app/filedownloader.h"
+#include "app/objectregistry.h"
+#include "app/pageareas.h"
+#include "execution/commandaction.h"
+#include "execution/commandpage.h"
+#include "execution/ovprogramoutput.h"
+#include "pages/ovdockwidget.h"
+#include "pages/ovfindwindow.h"
+#include "gfx/gfxpage.h"
+#include "gfx/gfxprompts.h"
+#include "gfx/preferencesdata.h"
+#include "qtc/fancytabwidget.h"
+#include "qtc/modemanager.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLocalSocket>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSet>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QComboBox>
+#include <QTcpServer>
+#include <QToolBar>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int WAIT_MS = 60000;        // a run or a download on a loaded machine
+constexpr int POLL_MS = 10;           // timers that act inside the executor's nested waits
+constexpr int MIN_DISTINCT_COLOURS = 3; // a widget with content, not a flat background
+
+std::unique_ptr<QTemporaryDir> scratch;
+MainWindow* window = nullptr;
+
+OVProgramOutput* output() { return registeredObject<CommandPage>()->programOutput(); }
+
+bool waitIdle() { return QTest::qWaitFor([] { return CommandAction::instance()->mode() == OrvexIdle; }, WAIT_MS); }
+
+QString writeFile(const QString& name, const QByteArray& text)
+{
+    const QString path = scratch->filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(text);
+    return path;
+}
+
+// One HTTP answer with the given body to every request.
+class NewsServer : public QTcpServer
+{
+public:
+    QByteArray body;
+
+    NewsServer()
+    {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* socket = nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                socket->readAll();
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
+                              + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                socket->disconnectFromHost();
+            });
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/news.json").arg(serverPort()); }
+};
+
+// The texts of the info bar's rows.
+QStringList infoBarTexts()
+{
+    QStringList texts;
+    for (const QLabel* label : window->centralWidget()->findChildren<QLabel*>())
+        if (label->text().startsWith(QLatin1String("Failed to get news")) || label->text().startsWith(QLatin1String("Tarnex News")))
+            texts << label->text();
+    return texts;
+}
+
+int distinctColours(const QImage& image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            colours.insert(image.pixel(x, y));
+    return colours.size();
+}
+
+class MainWindowTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (window)
+            return;
+        window = new MainWindow({QStringLiteral("orvex")}); // lives to the end: the executor keeps its pages
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(waitIdle());
+    }
+};
+
+TEST_F(MainWindowTest, ShowsTitleModesInPriorityOrderAndBanner)
+{
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("ORVEX 25"));
+    Core::Internal::FancyTabBar* bar = window->modeSelector()->tabBar();
+    // The modes of the page areas in this build, highest priority first.
+    const QStringList byPriority = {"Command", "Edit", "Data", "Debug", "Graphics", "Help"};
+    QStringList modes;
+    for (int i = 0; i < bar->count(); ++i)
+        modes << bar->tab(i)->text;
+    QStringList expected = byPriority;
+    expected.erase(std::remove_if(expected.begin(), expected.end(), [&](const QString& m) { return !modes.contains(m); }),
+                   expected.end());
+    EXPECT_EQ(modes, expected);
+    EXPECT_TRUE(modes.contains("Command") && modes.contains("Graphics"));
+    EXPECT_TRUE(output()->text().contains(QLatin1String("ORVEX 25.0.1 (Apr 16 2025, 5386) 64-bit\n")));
+    EXPECT_TRUE(output()->text().contains(QLatin1String("All rights reserved.")));
+}
+
+TEST_F(MainWindowTest, TypedCommandShowsItsOutput)
+{
+    Core::ModeManager::switchToMode(Core::Id("Command"));
+    QApplication::setActiveWindow(window);
+    output()->setFocus();
+    QTest::keyClicks(output(), QStringLiteral("print 6*7;"));
+    QTest::keyClick(output(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([] { return output()->text().contains(QLatin1String("42")); }, WAIT_MS));
+    EXPECT_TRUE(waitIdle());
+}
+
+// The screen's pixels under each widget hold content unlike the plain background.
+TEST_F(MainWindowTest, ScreenshotMatchesTheWidgetTree)
+{
+    Core::ModeManager::switchToMode(Core::Id("Command"));
+    window->raise();
+    QCoreApplication::processEvents();
+    const QImage screen = window->screen()->grabWindow(0).toImage();
+    ASSERT_FALSE(screen.isNull());
+    const QList<QWidget*> parts = {window->modeSelector()->tabBar(), window->mainToolBar(), window->runToolBar(),
+                                   window->workingDirectoryBox(), output()};
+    for (QWidget* part : parts) {
+        ASSERT_TRUE(part->isVisible()) << part->metaObject()->className();
+        const QRect area(part->mapToGlobal(QPoint(0, 0)), part->size());
+        const QImage shot = screen.copy(area);
+        EXPECT_GE(distinctColours(shot), MIN_DISTINCT_COLOURS) << part->metaObject()->className();
+    }
+    const QRect windowArea(window->mapToGlobal(QPoint(0, 0)), window->size());
+    EXPECT_TRUE(screen.rect().contains(windowArea));
+}
+
+// The program input/output follows the page the user works in when that page shows its dock,
+// and leaves a picture of itself behind; back in the command page it returns.
+TEST_F(MainWindowTest, ProgramDockFollowsThePageAndLeavesAPicture)
+{
+    OrvexPage* commands = window->pageForMode(Core::Id("Command"));
+    OrvexPage* graphics = window->pageForMode(Core::Id("Graphics"));
+    QWidget* program = registeredObject<CommandPage>()->programFindWindow();
+    Core::ModeManager::switchToMode(Core::Id("Command"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(commands->programDock()->widget(), program);
+    graphics->programDock()->show();
+    Core::ModeManager::switchToMode(Core::Id("Graphics"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(graphics->programDock()->widget(), program);
+    EXPECT_TRUE(qobject_cast<QLabel*>(commands->programDock()->widget()));
+    EXPECT_EQ(window->activeOrvexPage(), graphics);
+    Core::ModeManager::switchToMode(Core::Id("Command"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(commands->programDock()->widget(), program);
+    EXPECT_EQ(window->programPage(), commands);
+}
+
+struct NewsCase {
+    const char* name;
+    QByteArray body;
+    bool dismissed; // the body's digest is the stored last one
+    QString shown;  // the info bar's text, empty for none
+};
+
+TEST_F(MainWindowTest, NewsFromALocalServer)
+{
+    const QByteArray item = R"({"title": "Release 25.1", "url": "https://www.orvex.org/news/1"})";
+    const NewsCase cases[] = {
+        {"invalid JSON", "{\"title\": ", false, "Failed to get news: "},
+        {"an array", "[1, 2]", false, ""},
+        {"a url that is a number", R"({"title": "t", "url": 5})", false, ""},
+        {"a link that is not http", R"({"title": "t", "url": "file:///etc/passwd"})", false, ""},
+        {"the dismissed bytes", item, true, ""},
+        {"one byte changed", item + " ", true, "Tarnex News: Release 25.1"},
+        {"a new item", item, false, "Tarnex News: Release 25.1"},
+    };
+    NewsServer server;
+    ASSERT_TRUE(server.isListening());
+    for (const NewsCase& c : cases) {
+        std::unique_ptr<QSettings> settings(createSettings());
+        settings->setValue(settingsKey("Main/NewsFeedJson"), server.url());
+        settings->setValue(settingsKey("Main/NewsFeedLastHash"),
+                           c.dismissed ? QCryptographicHash::hash(item, QCryptographicHash::Sha256) : QByteArray());
+        settings.reset();
+        server.body = c.body;
+        window->infoBar()->removeEntry(Core::Id("Main.NewsNotification"));
+        QSignalSpy done(window->startNewsFeedCheck(), &QObject::destroyed);
+        ASSERT_TRUE(done.wait(WAIT_MS)) << c.name;
+        const QStringList texts = infoBarTexts();
+        if (c.shown.isEmpty()) {
+            EXPECT_TRUE(texts.isEmpty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(texts.size(), 1) << c.name;
+        EXPECT_TRUE(texts.first().startsWith(c.shown)) << c.name << " " << texts.first().toStdString();
+    }
+    window->infoBar()->removeEntry(Core::Id("Main.NewsNotification"));
+}
+
+TEST_F(MainWindowTest, ActionListKeepsTwentyNewestAndCaseVariants)
+{
+    QStringList paths;
+    for (int i = 0; i < 21; ++i)
+        paths << writeFile(QStringLiteral("main%1.src").arg(i), "x = 1;\n");
+    for (const QString& path : paths)
+        window->addFileToActionList(path);
+    EXPECT_EQ(window->actionList().size(), MAIN_ACTION_LIST_MAX);
+    EXPECT_EQ(window->actionList().first(), paths.last());
+    EXPECT_FALSE(window->actionList().contains(paths.first()));
+    window->addFileToActionList(paths.at(5));
+    EXPECT_EQ(window->actionList().first(), paths.at(5));
+    EXPECT_EQ(window->actionList().size(), MAIN_ACTION_LIST_MAX);
+    const QString upper = writeFile(QStringLiteral("Case.src"), "x = 1;\n");
+    const QString lower = writeFile(QStringLiteral("case.src"), "x = 1;\n");
+    window->addFileToActionList(upper);
+    window->addFileToActionList(lower);
+    EXPECT_EQ(window->actionList().mid(0, 2), (QStringList{lower, upper}));
+    window->addFileToActionList(scratch->filePath("missing.src"));
+    EXPECT_EQ(window->actionList().first(), lower);
+
+    // With the buttons on the main file, the run tool tip names the newest entry.
+    PreferencesData::instance().setValue(PreferencesData::CmdRunDebugButtonBehavior, PreferencesData::RunDebugRunLastFile);
+    window->addFileToActionList(upper);
+    OrvexPage* commands = window->pageForMode(Core::Id("Command"));
+    EXPECT_EQ(commands->action(OrvexPage::Action23)->toolTip(), QStringLiteral("Run %1 (F5)").arg(upper));
+    PreferencesData::instance().setValue(PreferencesData::CmdRunDebugButtonBehavior, PreferencesData::RunDebugRunCurrentFile);
+}
+
+// Remote files are taken under the sent folder and opened for editing: by the editor page when it
+// exists, else after "--edit" in the pending arguments. An empty text does nothing.
+TEST_F(MainWindowTest, RemoteArgumentsOpenTheFilesUnderTheirFolderForEditing)
+{
+    const QStringList before = window->pendingArguments();
+    window->remoteArguments(QString(), nullptr);
+    EXPECT_EQ(window->pendingArguments(), before);
+    window->remoteArguments(QStringLiteral("|:pwd|/work/d|:arguments|a.src|sub/b.src"), new QLocalSocket);
+    if (objectRegistry().contains(QStringLiteral("EditorWindow")))
+        EXPECT_EQ(window->pendingArguments(), before);
+    else
+        EXPECT_EQ(window->pendingArguments(), (before + QStringList{"--edit", "/work/d/a.src", "/work/d/sub/b.src"}));
+}
+
+// Names with blanks or ";" go to the interpreter as one file name: their text never becomes
+// statements (the interpreter itself refuses to open a name with ";").
+TEST_F(MainWindowTest, OpenerRunsFilesByPathAndLoadsGraphsByLowerSuffix)
+{
+    QDir::setCurrent(scratch->path());
+    const QString marker = scratch->filePath("injected.txt");
+    const QString blanks = writeFile(QStringLiteral("a b.src"), "print \"ran by path\";\n");
+    const QString odd = writeFile(QStringLiteral("c; output file = injected.txt reset;.src"), "x = 1;\n");
+    window->openFileArguments({blanks, odd}, false);
+    ASSERT_TRUE(QTest::qWaitFor([] { return output()->text().contains(QLatin1String("ran by path")); }, WAIT_MS));
+    ASSERT_TRUE(QTest::qWaitFor([] { return output()->text().contains(QLatin1String("injected.txt reset;.src")); }, WAIT_MS));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(QFile::exists(marker));
+
+    // A compiled program runs even in edit mode.
+    const QString compiled = writeFile(QStringLiteral("prog.ocg"), "not a compiled program");
+    window->openFileArguments({compiled}, true);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(output()->text().contains(QLatin1String("run ") + compiled));
+
+    QStringList refusals; // the graphics page's messages: it read the file as a graph file
+    GfxPrompts prompts;
+    prompts.critical = [&](QWidget*, const QString& text) { refusals << text; };
+    prompts.warning = prompts.critical;
+    registeredObject<GfxPage>()->setPrompts(prompts);
+    const QString graph = writeFile(QStringLiteral("saved.PLOT"), "{}");
+    window->openFileArguments({graph}, false);
+    EXPECT_EQ(refusals, QStringList{"Plot file is too old to be opened with this version of ORVEX"});
+    EXPECT_FALSE(output()->text().contains(QLatin1String("saved.PLOT")));
+}
+
+// A program waiting for a key is ended, a queued command never starts, the window closes and
+// writes its keys.
+TEST_F(MainWindowTest, ShutdownEndsAProgramWaitingForAKey)
+{
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (CommandAction::instance()->mode() != OrvexWaitKey)
+            return;
+        poll.stop();
+        CommandAction::instance()->execute(QStringLiteral("s = \"queued\" $+ \" after\"; print s;")); // waits in the queue
+        window->close();
+    });
+    const QString shownMode = Core::ModeManager::currentModeId().toString();
+    poll.start(POLL_MS);
+    CommandAction::instance()->execute(QStringLiteral("k = keyw; s = \"after\" $+ \" the key\"; print s;"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !window->isVisible(); }, WAIT_MS));
+    EXPECT_TRUE(waitIdle());
+    EXPECT_FALSE(output()->text().contains(QLatin1String("queued after"))); // dropped, never run
+    EXPECT_FALSE(output()->text().contains(QLatin1String("after the key")));
+    std::unique_ptr<QSettings> settings(createSettings());
+    EXPECT_FALSE(settings->value(settingsKey("Main/Geometry")).toByteArray().isEmpty());
+    EXPECT_EQ(settings->value(settingsKey("Main/NavId")).toString(), shownMode);
+    EXPECT_TRUE(settings->contains(settingsKey("commandwindow/PageState")));
+}
+
+// After a reset no page writes its keys; the window keeps only what it always writes.
+TEST_F(MainWindowTest, ResetLeavesNoPageKeys)
+{
+    {
+        std::unique_ptr<QSettings> settings(createSettings());
+        settings->setValue(settingsKey("commandwindow/PageState"), QByteArray("old"));
+    }
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
+                answer.stop();
+                box->button(QMessageBox::Ok)->click();
+            }
+    });
+    answer.start(POLL_MS);
+    window->resetAllSettings();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !window->isVisible(); }, WAIT_MS));
+    std::unique_ptr<QSettings> settings(createSettings());
+    EXPECT_FALSE(settings->contains(settingsKey("commandwindow/PageState")));
+    EXPECT_FALSE(settings->contains(settingsKey("graphicswindow/PageState")));
+    EXPECT_FALSE(settings->contains(settingsKey("Main/Geometry")));
+    EXPECT_TRUE(settings->contains(settingsKey("Main/NavId")));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    scratch = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CONFIG_HOME", scratch->filePath("config").toLocal8Bit());
+    qputenv("TMPDIR", scratch->path().toLocal8Bit());
+    qputenv("ORVEXHOME25", ORVEX_TEST_HOME);
+    testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("ORVEX tests"));
+    QCoreApplication::setApplicationName(QStringLiteral("main window"));
+    registerPageAreas();
+    const int result = RUN_ALL_TESTS();
+    scratch.reset();
+    return result;
+}

@@ -1,0 +1,126 @@
+// The program orvex itself, started on the virtual X display with a test home, settings folder and
+// temporary folder: a batch run of a file with its log, the diagnostic log, and the window settings
+// written on close and restored by the next start. Not the window's inner workings (mainwindow_test).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+constexpr int RUN_MS = 120000; // a whole start, run and shutdown on a loaded machine
+
+class OrvexProgram : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(QDir(folder.path()).mkpath("tmp"));
+    }
+
+    // Runs orvex in the test folder; its exit code, -1 when it did not end in time.
+    int run(const QStringList& arguments, qint64* pid = nullptr)
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("XDG_CONFIG_HOME", folder.filePath("config"));
+        env.insert("TMPDIR", folder.filePath("tmp"));
+        env.insert("ORVEXHOME25", ORVEX_TEST_HOME);
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(folder.path());
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(ORVEX_PROGRAM, arguments);
+        if (!process.waitForStarted(RUN_MS))
+            return -1;
+        if (pid)
+            *pid = process.processId();
+        if (!process.waitForFinished(RUN_MS)) {
+            process.kill();
+            process.waitForFinished();
+            return -1;
+        }
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    QString write(const QString& name, const QByteArray& text)
+    {
+        QFile file(folder.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(text);
+        return file.fileName();
+    }
+
+    QByteArray read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    std::unique_ptr<QSettings> store()
+    {
+        return std::make_unique<QSettings>(folder.filePath("config/Tarnex Systems/ORVEX.conf"), QSettings::IniFormat);
+    }
+
+    QTemporaryDir folder;
+};
+
+// The file runs after the start-up file, the log is "orvex.log" and the process id, and the
+// program ends after the last queued command.
+TEST_F(OrvexProgram, BatchRunOfAFileWithTheDefaultLog)
+{
+    write("prog.src", "output file = ran.txt reset;\nprint \"yes\";\noutput off;\n");
+    qint64 pid = 0;
+    ASSERT_EQ(run({"prog.src", "-bL"}, &pid), 0);
+    EXPECT_TRUE(read(folder.filePath("ran.txt")).contains("yes"));
+    const QByteArray log = read(folder.filePath("tmp/orvex.log") + QString::number(pid));
+    EXPECT_TRUE(log.contains("Starting system logging")) << log.constData();
+    EXPECT_FALSE(QFile::exists(folder.filePath("tmp/orvex.log")));
+}
+
+TEST_F(OrvexProgram, DebugWritesTheDiagnosticLog)
+{
+    ASSERT_EQ(run({"-b", "-e", "x = 1;"}), 0);
+    EXPECT_FALSE(QFile::exists(folder.filePath("tmp/orvex.log")));
+    ASSERT_EQ(run({"--debug", "-b", "-e", "x = 1;"}), 0);
+    const QByteArray log = read(folder.filePath("tmp/orvex.log"));
+    EXPECT_TRUE(log.contains("In MainWindow::closeEvent. Proceeding with shutdown.")) << log.constData();
+    EXPECT_TRUE(log.contains("All pages closed during shutdown"));
+}
+
+// A symbolic link in the temporary folder never receives the diagnostic log.
+TEST_F(OrvexProgram, DebugLogNeverFollowsALink)
+{
+    const QString target = write("target.txt", "kept\n");
+    ASSERT_TRUE(QFile::link(target, folder.filePath("tmp/orvex.log")));
+    ASSERT_EQ(run({"--debug", "-b", "-e", "x = 1;"}), 0);
+    EXPECT_EQ(read(target), QByteArray("kept\n"));
+}
+
+TEST_F(OrvexProgram, SettingsWrittenOnCloseAreRestoredByTheNextStart)
+{
+    ASSERT_EQ(run({"-b", "-e", "x = 1;"}), 0);
+    {
+        auto settings = store();
+        EXPECT_FALSE(settings->value("25/x64/Main/Geometry").toByteArray().isEmpty());
+        EXPECT_FALSE(settings->value("25/x64/Main/NavId").toString().isEmpty());
+        EXPECT_TRUE(settings->contains("25/x64/commandwindow/PageState"));
+        EXPECT_TRUE(settings->contains("25/x64/graphicswindow/PageState"));
+        settings->setValue("25/x64/Main/NavId", "Graphics");
+        settings->setValue("25/x64/Main/WindowState", true);
+        settings->setValue("25/x64/Main/RecentFileList", QStringList{"b.src", "a.src", "b.src"});
+    }
+    ASSERT_EQ(run({"-b", "-e", "x = 1;"}), 0);
+    auto settings = store();
+    EXPECT_EQ(settings->value("25/x64/Main/NavId").toString(), QStringLiteral("Graphics"));
+    EXPECT_TRUE(settings->value("25/x64/Main/WindowState").toBool());
+    EXPECT_EQ(settings->value("25/x64/Main/RecentFileList").toStringList(), (QStringList{"b.src", "a.src"}));
+}
+
+} // namespace
