@@ -728,7 +728,22 @@ void EditorWindow::initializeConnections()
 // Hosted tools of later parts: the project view, library tool and search browser are not built yet,
 // so these do nothing.
 void EditorWindow::openFolder(const QString&) {}
-void EditorWindow::showSourceBrowser() {}
+// The search browser, built elsewhere, is reached by class name; nothing happens while it is absent.
+// Its status texts take the page's status bar and labels from its first use on.
+void EditorWindow::showSourceBrowser()
+{
+    QObject* browser = objectRegistry().value(QStringLiteral("SourceBrowser"));
+    if (!browser)
+        return;
+    if (browser != statusBrowser) {
+        statusBrowser = browser;
+        connect(browser, SIGNAL(statusChanged(QString)), this, SLOT(updateStatus(QString)));
+        connect(browser, SIGNAL(statusLabelOneChanged(QString)), this, SLOT(updateStatusLabelOne(QString)));
+        connect(browser, SIGNAL(statusLabelTwoChanged(QString)), this, SLOT(updateStatusLabelTwo(QString)));
+    }
+    activateMode();
+    QMetaObject::invokeMethod(browser, "showBrowser", Q_ARG(bool, true));
+}
 void EditorWindow::projectViewLocate() {}
 void EditorWindow::populateSourceTree(bool) {}
 void EditorWindow::updateSpecificLibrary(const QString&, bool) {}

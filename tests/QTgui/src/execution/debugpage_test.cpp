@@ -10,7 +10,9 @@
 #include "execution/debugpagearea.h"
 #include "execution/watchvarslist.h"
 #include "pages/ovdockwidget.h"
+#include "projecttools/sourcebrowser.h"
 
+#include <QComboBox>
 #include <QMimeData>
 #include <QSignalSpy>
 
@@ -217,6 +219,28 @@ TEST(StackFrameNames, AMemberOrIndexIsLookedUpUnderItsBaseName)
     for (const auto& c : cases)
         EXPECT_EQ(frame.hasSymbol(QString::fromLatin1(c.name)), c.found) << c.name;
     EXPECT_EQ(StackFrame::baseName(QStringLiteral("s->a")), QStringLiteral("s"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DebugPageTest, AdvancedSearchStartsWithTheSelectionOfTheFocusedEditor)
+{
+    ASSERT_TRUE(build());
+    page->showSourceBrowser(); // no browser yet: nothing happens
+    SourceBrowser browser;
+    const QString path = file(QStringLiteral("search.ovs"), QStringLiteral("alpha = 1;\nbeta = alpha;\n"));
+    page->open(path);
+    SourceDocument* doc = page->findSourceDocument(path);
+    ASSERT_TRUE(doc);
+    doc->window()->activateWindow();
+    QApplication::setActiveWindow(doc->window());
+    doc->setFocus();
+    doc->setSelection(1, 0, 1, 4);
+    ASSERT_TRUE(QTest::qWaitFor([doc] { return QApplication::focusWidget() == doc; }));
+    page->showSourceBrowser();
+    EXPECT_EQ(browser.searchCombo()->currentText(), QStringLiteral("beta"));
 }
 
 } // namespace
