@@ -723,6 +723,10 @@ void EditorWindow::initializeConnections()
 {
     if (EditorDebuggerInterface* page = debugger())
         setActionEnabled(59, page->breakpointList() && page->breakpointList()->model->rowCount() > 0);
+    // the data page's symbol windows stop reading the interpreter while a debugged program runs
+    QObject* data = objectRegistry().value(QStringLiteral("MatrixEditor"));
+    if (data && debuggerPage && debuggerPage->metaObject()->indexOfSignal("interactionBlocked(bool)") >= 0)
+        connect(debuggerPage, SIGNAL(interactionBlocked(bool)), data, SLOT(toggleSymbolUpdates(bool)));
 }
 
 // Hosted tools of later parts: the project view, library tool and search browser are not built yet,
