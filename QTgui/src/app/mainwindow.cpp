@@ -550,7 +550,8 @@ QStringList MainWindow::workingDirectoryList() const
 // A failure is reported when a signal asked (the button, the executor, a menu).
 void MainWindow::setWorkingDirectory(const QString& folder)
 {
-    mainSetWorkingDirectory(workDirCombo, folder, sender() != nullptr, this);
+    const QString set = mainSetWorkingDirectory(workDirCombo, folder, sender() != nullptr, this);
+    if (!set.isEmpty()) emit currentWorkingDirectoryUpdated(set);
 }
 
 void MainWindow::setWorkDirFromCombo(const QString& folder) { setWorkingDirectory(folder); }

@@ -184,6 +184,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
+signals:
+    // The working directory changed to path (the search browser and the project view follow it).
+    void currentWorkingDirectoryUpdated(const QString& path);
+
 private slots:
     void delayedPageRestoreState();
     void processRunArgs();

@@ -196,7 +196,7 @@ QWidget* SourceBrowser::createSearchTab()
     connect(stop, &QPushButton::clicked, this, &SourceBrowser::stopSearch);
     connect(choose, &QPushButton::clicked, this, &SourceBrowser::chooseDirectory);
     connect(directoryCombo_, &QComboBox::editTextChanged, this, &SourceBrowser::updateSearchDirLabels);
-    connect(directoryCombo_, QOverload<const QString&>::of(&QComboBox::highlighted), this,
+    connect(directoryCombo_, &QComboBox::textHighlighted, this,
             &SourceBrowser::showDirToolTip);
     return input;
 }

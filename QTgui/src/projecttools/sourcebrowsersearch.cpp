@@ -97,7 +97,7 @@ void SourceBrowser::prepareRequest(const SearchRequest& prepared)
         term = QStringLiteral("(\\b") + term + QStringLiteral("\\b)");
         request.regularExpression = true;
     }
-    QRegularExpression::PatternOptions options = QRegularExpression::OptimizeOnFirstUsageOption;
+    QRegularExpression::PatternOptions options = QRegularExpression::NoPatternOption;
     if (!request.caseSensitive) options |= QRegularExpression::CaseInsensitiveOption;
     if (request.usageKinds != 0)
         request.expressions = usageExpressions(term, request.usageKinds, options);
