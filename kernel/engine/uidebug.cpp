@@ -2,6 +2,7 @@
 // over the stepping engine. Not the stop rules (debugger/), nor the breakpoint lists and watches
 // (uidebugbreaks.cpp, uidebugwatch.cpp).
 #include "engine/uidebugsession.h"
+#include "debugger/dbgbreaks.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -156,9 +157,18 @@ extern "C" int32_t uidebugResume(uidebugSession* s) { return step(s, DbgMode::To
 
 extern "C" int32_t uidebugRunToLine(uidebugSession* s, const char* file, int32_t line, int32_t count) {
     if (!s) return -3;
+    // A user breakpoint on the target line shares its entry: it gets its period and count back.
+    int32_t period = 0, hits = 0;
+    const bool held = file && uidebugFindLineBreak(s, file, line, &period, &hits) > 0;
     uidebugSetLineBreak(s, file, line, count);
     const int32_t result = uidebugResume(s);
-    if (file) uidebugClearLineBreak(s, file, line);
+    if (held) {
+        bool found;
+        const int32_t i = dbgBreakFindLine(s->run, dbgFileIdOnPath(uidebugWorkspace(s), file, found), line);
+        if (i >= 0) s->run.lineBreaks[i] = DbgLineBreak{s->run.lineBreaks[i].fileId, line, period, hits};
+    } else if (file) {
+        uidebugClearLineBreak(s, file, line);
+    }
     return result;
 }
 

@@ -217,14 +217,26 @@ TEST_F(Debugger, StepOutLeavesTheProcedureAndContinuesAtTheMainLevel) {
     EXPECT_EQ(value("w"), 7);
 }
 
-TEST_F(Debugger, RunToALineThatHoldsABreakpointRemovesIt) {
+TEST_F(Debugger, RunToALineLeavesNoBreakpointOfItsOwn) {
     ASSERT_EQ(start(LOOP_PROGRAM), 0);
-    ASSERT_EQ(setBreak(5, 4), 1);
     EXPECT_EQ(uidebugRunToLine(s, file.c_str(), 5, 1), 0);
     EXPECT_EQ(line(), 5);
     EXPECT_EQ(value("x"), 55);
     EXPECT_EQ(uidebugLineBreakCount(s), 0);
     EXPECT_EQ(uidebugFindLineBreak(s, file.c_str(), 5, nullptr, nullptr), -1);
+}
+
+TEST_F(Debugger, RunToALineThatHoldsABreakpointGivesItsPeriodAndCountBack) {
+    ASSERT_EQ(start(LOOP_PROGRAM), 0);
+    ASSERT_EQ(setBreak(3, 4), 1);
+    EXPECT_EQ(uidebugRunToLine(s, file.c_str(), 3, 1), 0); // the first pass
+    EXPECT_EQ(value("x"), 0);
+    int32_t period = 0, hits = -1;
+    EXPECT_EQ(uidebugFindLineBreak(s, file.c_str(), 3, &period, &hits), 1);
+    EXPECT_EQ(period, 4);
+    EXPECT_EQ(hits, 0);
+    EXPECT_EQ(uidebugResume(s), 0); // passes 2 to 5: the fourth hit since
+    EXPECT_EQ(value("x"), 1 + 2 + 3 + 4);
 }
 
 TEST_F(Debugger, AnInterruptDuringContinueEndsTheCommand) {

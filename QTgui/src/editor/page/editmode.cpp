@@ -53,6 +53,16 @@ void EditorManagerPlaceHolder::showEvent(QShowEvent* event)
         focused->setFocus(Qt::OtherFocusReason);
 }
 
+void setEditorPlaceHolder(Core::IMode* mode)
+{
+    auto* placeholder = new EditorManagerPlaceHolder;
+    mode->setWidget(placeholder);
+    auto* editorContext = new Core::IContext(mode);
+    editorContext->setContext(Core::Context(Core::Id("Core.EditorManager")));
+    editorContext->setWidget(placeholder);
+    Core::ICore::registerContextObject(editorContext);
+}
+
 EditMode::EditMode(QObject* parent) : Core::IMode(parent)
 {
     setObjectName(QStringLiteral("EditMode"));
@@ -61,12 +71,7 @@ EditMode::EditMode(QObject* parent) : Core::IMode(parent)
     setPriority(EDIT_MODE_PRIORITY);
     setId("Edit");
     setContext(Core::Context{Core::Id("Core.EditMode"), Core::Id("Core.NavigationPane")});
-    auto* placeholder = new EditorManagerPlaceHolder;
-    setWidget(placeholder);
-    auto* editorContext = new Core::IContext(this);
-    editorContext->setContext(Core::Context(Core::Id("Core.EditorManager")));
-    editorContext->setWidget(placeholder);
-    Core::ICore::registerContextObject(editorContext);
+    setEditorPlaceHolder(this);
     if (Core::ModeManager* modes = Core::ModeManager::instance())
         connect(modes, &Core::ModeManager::currentModeChanged, this, &EditMode::handleModeChanged);
 }

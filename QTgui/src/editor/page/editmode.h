@@ -27,6 +27,9 @@ private:
     QPointer<EditorWindow> page; // reads as null once the page is gone
 };
 
+// Gives the mode a new placeholder as its widget, registered as the editor area's context.
+void setEditorPlaceHolder(Core::IMode* mode);
+
 class EditMode : public Core::IMode
 {
     Q_OBJECT

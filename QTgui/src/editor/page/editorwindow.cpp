@@ -723,12 +723,31 @@ void EditorWindow::initializeConnections()
 {
     if (EditorDebuggerInterface* page = debugger())
         setActionEnabled(59, page->breakpointList() && page->breakpointList()->model->rowCount() > 0);
+    // the data page's symbol windows stop reading the interpreter while a debugged program runs
+    QObject* data = objectRegistry().value(QStringLiteral("MatrixEditor"));
+    if (data && debuggerPage && debuggerPage->metaObject()->indexOfSignal("interactionBlocked(bool)") >= 0)
+        connect(debuggerPage, SIGNAL(interactionBlocked(bool)), data, SLOT(toggleSymbolUpdates(bool)));
 }
 
 // Hosted tools of later parts: the project view, library tool and search browser are not built yet,
 // so these do nothing.
 void EditorWindow::openFolder(const QString&) {}
-void EditorWindow::showSourceBrowser() {}
+// The search browser, built elsewhere, is reached by class name; nothing happens while it is absent.
+// Its status texts take the page's status bar and labels from its first use on.
+void EditorWindow::showSourceBrowser()
+{
+    QObject* browser = objectRegistry().value(QStringLiteral("SourceBrowser"));
+    if (!browser)
+        return;
+    if (browser != statusBrowser) {
+        statusBrowser = browser;
+        connect(browser, SIGNAL(statusChanged(QString)), this, SLOT(updateStatus(QString)));
+        connect(browser, SIGNAL(statusLabelOneChanged(QString)), this, SLOT(updateStatusLabelOne(QString)));
+        connect(browser, SIGNAL(statusLabelTwoChanged(QString)), this, SLOT(updateStatusLabelTwo(QString)));
+    }
+    activateMode();
+    QMetaObject::invokeMethod(browser, "showBrowser", Q_ARG(bool, true));
+}
 void EditorWindow::projectViewLocate() {}
 void EditorWindow::populateSourceTree(bool) {}
 void EditorWindow::updateSpecificLibrary(const QString&, bool) {}

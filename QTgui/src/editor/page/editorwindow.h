@@ -196,6 +196,7 @@ private:
     bool debugLayout_ = false;
     int markSyncPaused = 0; // loads and reloads replace the text, and with it every marker
     QPointer<QObject> debuggerPage;
+    QPointer<QObject> statusBrowser; // the search browser whose status texts reach the page
 };
 
 // The editor page's two-line rich texts.
