@@ -5,6 +5,7 @@
 #include "data/datapagearea.h"
 #include "editor/page/editorpagearea.h"
 #include "execution/commandarea.h"
+#include "execution/debugpagearea.h"
 #include "gfx/gfxarea.h"
 #include "import/importdialogfactory.h"
 #include "projecttools/helppagearea.h"
@@ -14,6 +15,7 @@ void registerPageAreas()
     registerCommandPageArea();
     registerHelpPageArea();
     registerEditorPageArea();
+    registerDebugPageArea(); // the debugger works in the editor page
     registerDataPageArea();
     registerGraphicsPageArea();
     registerDataImportHooks(); // the data page's import entry

@@ -83,8 +83,9 @@ TEST_F(DebugSessionTest, RunsEndWithTheirTextsAndShowWhereTheyStopped)
         EXPECT_EQ(result, c.result) << c.program.constData();
         EXPECT_FALSE(session.running());
         EXPECT_EQ(session.endMessage(), c.message);
-        if (c.endLine)
+        if (c.endLine) {
             EXPECT_EQ(line(), c.endLine) << "the position outlives the run";
+        }
     }
 }
 
