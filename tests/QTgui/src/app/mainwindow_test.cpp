@@ -1,6 +1,7 @@
 // The desktop program's main window on a virtual X display, built as orvex builds it over the build
 // tree's home folder: title, modes, banner, a typed command, a screenshot read against the widget
-// tree, the news feed from a local HTTP server, the file lists and the opener, and the shutdown.
+// tree, the news feed from a local HTTP server, the file lists and the opener, the package manager
+// over a fake conda, and the shutdown.
 // Not the argument walk or the settings' contents (runarguments_test.cpp, mainsettings_test.cpp).
 #include "app/mainwindow.h"
 
@@ -16,19 +17,26 @@
 #include "gfx/gfxpage.h"
 #include "gfx/gfxprompts.h"
 #include "gfx/preferencesdata.h"
+#include "packagefixture.h"
+#include "packages/windows/installedpackagesmodel.h"
+#include "packages/windows/packagemaindialog.h"
+#include "pages/orvexpage.h"
 #include "qtc/fancytabwidget.h"
 #include "qtc/modemanager.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLocalSocket>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QSet>
 #include <QSettings>
@@ -40,6 +48,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -49,6 +58,7 @@ namespace {
 constexpr int WAIT_MS = 60000;        // a run or a download on a loaded machine
 constexpr int POLL_MS = 10;           // timers that act inside the executor's nested waits
 constexpr int MIN_DISTINCT_COLOURS = 3; // a widget with content, not a flat background
+constexpr int MIN_TEXT_COLOURS = 8;     // antialiased text, more than a tinted row and its grid lines
 
 std::unique_ptr<QTemporaryDir> scratch;
 MainWindow* window = nullptr;
@@ -108,18 +118,21 @@ int distinctColours(const QImage& image)
     return colours.size();
 }
 
+// The window, shown once for the whole process.
+void openMainWindow()
+{
+    if (window)
+        return;
+    window = new MainWindow({QStringLiteral("orvex")}); // lives to the end: the executor keeps its pages
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(waitIdle());
+}
+
 class MainWindowTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (window)
-            return;
-        window = new MainWindow({QStringLiteral("orvex")}); // lives to the end: the executor keeps its pages
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        ASSERT_TRUE(waitIdle());
-    }
+    static void SetUpTestSuite() { openMainWindow(); }
 };
 
 TEST_F(MainWindowTest, ShowsTitleModesInPriorityOrderAndBanner)
@@ -323,6 +336,64 @@ TEST_F(MainWindowTest, OpenerRunsFilesByPathAndLoadsGraphsByLowerSuffix)
     window->openFileArguments({graph}, false);
     EXPECT_EQ(refusals, QStringList{"Plot file is too old to be opened with this version of ORVEX"});
     EXPECT_FALSE(output()->text().contains(QLatin1String("saved.PLOT")));
+}
+
+// The package manager over the fake conda, opened by the main window's own action.
+class MainWindowPackageManager : public PackageWindows
+{
+protected:
+    static void SetUpTestSuite() { openMainWindow(); }
+};
+
+// The package table as the screen shows it.
+struct TableOnScreen {
+    QStringList names;
+    int firstRowColours = 0; // distinct colours in the first row's band: its texts drawn
+};
+
+TableOnScreen tableOnScreen(PackageMainDialog* dialog)
+{
+    TableOnScreen seen;
+    InstalledPackagesView* table = dialog->table();
+    for (int row = 0; row < table->model()->rowCount(); ++row)
+        seen.names << table->model()->index(row, 0).data().toString();
+    QWidget* viewport = table->viewport();
+    viewport->repaint();
+    const QImage screen = viewport->screen()->grabWindow(0).toImage();
+    const QRect area = QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size()) & screen.rect();
+    const QImage shot = screen.copy(area);
+    if (!seen.names.isEmpty())
+        seen.firstRowColours =
+            distinctColours(shot.copy(0, table->rowViewportPosition(0), shot.width(), table->rowHeight(0)));
+    return seen;
+}
+
+// The table is read from the screen once the window is exposed and its first row's texts drawn; the
+// window is closed then, or when the wait runs out.
+TEST_F(MainWindowPackageManager, ActionOpensTheWindowListingTheFakesPackages)
+{
+    Core::ModeManager::switchToMode(Core::Id("Command"));
+    QPointer<QAction> open = window->pageForMode(Core::Id("Command"))->action(OrvexPage::Action15);
+    ASSERT_EQ(open->text(), QStringLiteral("&Package Manager"));
+    QElapsedTimer waited;
+    waited.start();
+    TableOnScreen seen;
+    QPointer<PackageMainDialog> shown;
+    ModalWatch<PackageMainDialog> look([&](PackageMainDialog* dialog) {
+        shown = dialog;
+        const bool exposed = dialog->windowHandle() && dialog->windowHandle()->isExposed();
+        if (exposed && dialog->table()->model()->rowCount() > 0)
+            seen = tableOnScreen(dialog);
+        if (seen.firstRowColours >= MIN_TEXT_COLOURS || waited.hasExpired(WAIT_MS))
+            dialog->close();
+    });
+    open->trigger(); // returns when the modal window is closed
+    EXPECT_GT(look.seen(), 0);
+    EXPECT_TRUE(shown.isNull());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(seen.names, (QStringList{"ovtools", "ovplot", "ov.x", "ovxyz"})); // the channel filter is on
+    EXPECT_GE(seen.firstRowColours, MIN_TEXT_COLOURS);
+    EXPECT_EQ(calls().filter(QStringLiteral("list -q --json")).size(), 1);
 }
 
 // A program waiting for a key is ended, a queued command never starts, the window closes and
