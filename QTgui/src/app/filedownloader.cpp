@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QNetworkProxyFactory>
 #include <QNetworkProxyQuery>
+#include <QTimer>
 
 #include <atomic>
 
@@ -54,10 +55,23 @@ void FileDownloader::post(const QVariantHash& body)
     trackReply(m_manager.post(buildRequest(), document.toJson(QJsonDocument::Compact)));
 }
 
+void FileDownloader::setLimits(qint64 maxBytes, int timeoutMs)
+{
+    m_maxBytes = maxBytes;
+    m_timeoutMs = timeoutMs;
+}
+
 void FileDownloader::trackReply(QNetworkReply* reply)
 {
     m_reply = reply;
     connect(reply, &QNetworkReply::downloadProgress, this, &FileDownloader::downloadProgress);
+    if (m_maxBytes > 0)
+        connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+            if (received > m_maxBytes || total > m_maxBytes)
+                abort();
+        });
+    if (m_timeoutMs > 0)
+        QTimer::singleShot(m_timeoutMs, this, &FileDownloader::abort);
 }
 
 void FileDownloader::abort()
@@ -82,6 +96,11 @@ void FileDownloader::fileDownloaded(QNetworkReply* reply)
     m_error = reply->error();
     m_errorString = reply->errorString();
     m_data = reply->readAll();
+    if (m_maxBytes > 0 && m_data.size() > m_maxBytes) { // all of it may have come before the abort
+        m_data.clear();
+        m_error = QNetworkReply::UnknownContentError;
+        m_errorString = tr("The answer is larger than %1 bytes").arg(m_maxBytes);
+    }
     reply->deleteLater();
     emit downloaded();
     emit finished();

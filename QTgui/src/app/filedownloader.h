@@ -32,6 +32,9 @@ public:
     FileDownloader(const QUrl& url, const QHash<QByteArray, QByteArray>& rawHeaders = {});
     ~FileDownloader() override;
 
+    // Aborts the request when the body grows past maxBytes or it takes longer than timeoutMs;
+    // 0 leaves that bound off. Set before get or post.
+    void setLimits(qint64 maxBytes, int timeoutMs);
     void get();
     void post(const QVariantHash& body);
     void abort();
@@ -66,4 +69,6 @@ private:
     std::unique_ptr<Utils::TempFileSaver> m_tempFileSaver;
     QString m_tempFileName;
     QNetworkReply* m_reply = nullptr;
+    qint64 m_maxBytes = 0;
+    int m_timeoutMs = 0;
 };

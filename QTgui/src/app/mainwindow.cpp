@@ -19,6 +19,7 @@
 #include "gfx/preferencesdata.h"
 #include "model/graphpreferences.h"
 #include "pages/opmainwindow.h"
+#include "packages/windows/appinstallwizard.h"
 #include "pages/orvexpage.h"
 #include "pages/ovfindwindow.h"
 #include "pages/ovdockwidget.h"
@@ -252,8 +253,7 @@ void MainWindow::runStartupFile()
     const QString startup = QStringLiteral("%1startup").arg(executor->homeDirectory());
     if (!QFileInfo(startup).isFile()) {
         executor->output->addMarker(-1);
-        if (auto* editor = registeredInterface<EditorPageInterface>())
-            editor->populateSourceTree(true);
+        rebuildLibraryTree();
         return;
     }
     executor->setFlag(CommandAction::RunningStartupFile);
@@ -494,14 +494,27 @@ void MainWindow::changeFontPreferences()
         applyFont(font);
 }
 
-void MainWindow::installApplication()
+// The editor page's library tree, rebuilt after packages or applications changed the libraries.
+void MainWindow::rebuildLibraryTree()
 {
-    if (executor->mode() != OrvexIdle)
-        QMessageBox::critical(this, orvexTitle(),
-                              mainTr("Application installer is unavailable during program run or debug session"));
+    if (auto* editor = registeredInterface<EditorPageInterface>()) editor->populateSourceTree(true);
 }
 
-void MainWindow::showPackageManager() {}
+void MainWindow::installApplication()
+{
+    if (executor->mode() != OrvexIdle) {
+        QMessageBox::critical(this, orvexTitle(),
+                              mainTr("Application installer is unavailable during program run or debug session"));
+        return;
+    }
+    if (runAppInstallWizard(this)) rebuildLibraryTree();
+}
+
+void MainWindow::showPackageManager()
+{
+    QWidget* parent = activePage ? static_cast<QWidget*>(activePage.data()) : this;
+    if (runPackageManager(parent)) rebuildLibraryTree();
+}
 
 void MainWindow::gotoHelpAction() { Core::ModeManager::switchToMode(Core::Id("Help")); }
 
@@ -550,7 +563,8 @@ QStringList MainWindow::workingDirectoryList() const
 // A failure is reported when a signal asked (the button, the executor, a menu).
 void MainWindow::setWorkingDirectory(const QString& folder)
 {
-    mainSetWorkingDirectory(workDirCombo, folder, sender() != nullptr, this);
+    const QString set = mainSetWorkingDirectory(workDirCombo, folder, sender() != nullptr, this);
+    if (!set.isEmpty()) emit currentWorkingDirectoryUpdated(set);
 }
 
 void MainWindow::setWorkDirFromCombo(const QString& folder) { setWorkingDirectory(folder); }

@@ -184,12 +184,17 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
+signals:
+    // The working directory changed to path (the search browser and the project view follow it).
+    void currentWorkingDirectoryUpdated(const QString& path);
+
 private slots:
     void delayedPageRestoreState();
     void processRunArgs();
     void onCurrentModeChanged(Core::Id newId, Core::Id oldId);
 
 private:
+    void rebuildLibraryTree();
     void setUpLogging();
     void createPages();
     void createModes();

@@ -237,8 +237,8 @@ void MatrixEditor::openSymbol(QString symbol, bool isFloating)
     connect(window, &OrvexSymbolWindow::reparented, this, &MatrixEditor::toggleSymbolFloating);
     connect(window, &OrvexSymbolWindow::symbolModified, this, &MatrixEditor::handleSymbolModified);
     // A window can also go with the top-level window it floats over, without closing first.
-    connect(window, &QObject::destroyed, this,
-            [this](QObject* gone) { floatingWindows.removeAll(static_cast<OrvexSymbolWindow*>(gone)); });
+    // By then only its QObject part is left: the pointer is compared, never cast from the dying object.
+    connect(window, &QObject::destroyed, this, [this, window] { floatingWindows.removeAll(window); });
     if (!base.isEmpty()) window->showSymbol(symbol);
     setSymbolFloating(window, isFloating);
 }

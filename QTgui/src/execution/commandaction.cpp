@@ -528,10 +528,17 @@ void CommandAction::showNotification(const QString& text)
     window->showMessage(text);
 }
 
+// The editor belongs to the GUI thread: a worker's call waits there for the text.
 bool CommandAction::openDocumentText(const QString& fileName, QByteArray& text)
 {
-    auto* editor = registeredInterface<EditorPageInterface>();
-    return editor && editor->documentText(fileName, text);
+    const auto read = [&fileName, &text] {
+        auto* editor = registeredInterface<EditorPageInterface>();
+        return editor && editor->documentText(fileName, text);
+    };
+    if (!qApp || QThread::currentThread() == qApp->thread()) return read();
+    bool found = false;
+    QMetaObject::invokeMethod(qApp, [&] { found = read(); }, Qt::BlockingQueuedConnection);
+    return found;
 }
 
 void CommandAction::clearMenuActions(QWidget* menu)

@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -113,8 +112,8 @@ void ProjectViewWorker::doWork()
     const int limit = prefs.intValue(PreferencesData::SrcProjectViewLocateMaxItems, DefaultResultReserve);
     found.reserve(limit > 0 ? limit : DefaultResultReserve);
     const int timeout = prefs.intValue(PreferencesData::SrcProjectViewLocateTimeout, 0);
-    if (timeout > 0) // the timer lives with this object in the owner's thread; it stops the scan, keeping its files
-        QTimer::singleShot(timeout, this, [this] { cancel(true); });
+    // Checked by the scan itself: a timer in the owner's thread would outlive a job that ended first.
+    deadline = timeout > 0 ? QDeadlineTimer(timeout) : QDeadlineTimer(QDeadlineTimer::Forever);
     for (const QString& pattern : namePatterns) extensions.insert(pattern.mid(2));
     scan(roots, limit);
 }
@@ -139,7 +138,7 @@ void ProjectViewWorker::scan(const QStringList& roots, int limit)
         visited.insert(canonical);
         const QDir dir(base);
         for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
-            if (isCancelled()) return;
+            if (isCancelled() || deadline.hasExpired()) return; // a time-out keeps the files found
             queue << projectChildPath(base, name);
         }
         for (const QString& name : dir.entryList(QDir::Files, QDir::NoSort))

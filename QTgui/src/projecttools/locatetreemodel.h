@@ -6,6 +6,7 @@
 #include "editor/abstractworker.h"
 
 #include <QAbstractItemModel>
+#include <QDeadlineTimer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -78,6 +79,7 @@ private:
     QStringList namePatterns;
     QSet<QString> extensions;
     QVector<QString> found;
+    QDeadlineTimer deadline;
 };
 
 // The request's folders without repeats and without folders that lie inside another one of them.

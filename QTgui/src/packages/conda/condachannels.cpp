@@ -19,6 +19,8 @@ const char* const CondaUtils::kDefaultChannelHost = "conda.orvex.org";
 const char* const CondaUtils::kAuthUserKey = "PackageManager/AuthUser";
 const char* const CondaUtils::kAuthPasswordKey = "PackageManager/AuthPassword";
 const char* const CondaUtils::kCondarc = "$CONDA_PREFIX/.condarc";
+const char* const CondaUtils::kChannelDataMaxBytesKey = "PackageManager/ChannelDataMaxBytes";
+const char* const CondaUtils::kChannelDataTimeoutKey = "PackageManager/ChannelDataTimeoutMs";
 
 namespace {
 
@@ -26,6 +28,10 @@ const char* const kStandardPath = "/pkgs/orvex";
 const char* const kFreePath = "/pkgs/orvex-free";
 const char* const kDefaultChannel = "default";
 const char* const kIndexName = "channeldata.json";
+// The largest public channels' files are tens of megabytes; past this the answer is not an index.
+constexpr qint64 kDefaultChannelDataMaxBytes = 256LL * 1024 * 1024;
+// A channel that has not answered by then is counted as failed, so the window stops waiting.
+constexpr int kDefaultChannelDataTimeoutMs = 60000;
 
 QMutex credentialsLock;
 CondaCredentials cachedCredentials;
@@ -64,12 +70,24 @@ QString CondaUtils::standardChannelLocation() { return channelHost() + QLatin1St
 
 QString CondaUtils::freeChannelLocation() { return channelHost() + QLatin1String(kFreePath); }
 
-QStringList CondaUtils::channels(bool withStandardChannels, bool withDefault)
+QStringList CondaUtils::configuredChannels(bool* ok)
 {
     const QJsonDocument answer = json({QStringLiteral("config"), QStringLiteral("--env"), QStringLiteral("--get"),
                                        QStringLiteral("channels")},
                                       QLatin1String(kCondarc));
-    if (!isSuccess(answer))
+    *ok = isSuccess(answer);
+    QStringList result;
+    const QJsonArray list = answer.object().value(QStringLiteral("get")).toObject().value(QStringLiteral("channels")).toArray();
+    for (const QJsonValue& entry : list)
+        result << entry.toString();
+    return *ok ? result : QStringList();
+}
+
+QStringList CondaUtils::channels(bool withStandardChannels, bool withDefault)
+{
+    bool ok = false;
+    const QStringList user = configuredChannels(&ok);
+    if (!ok)
         return {};
     const QString standard = standardChannelLocation();
     QStringList result;
@@ -81,9 +99,7 @@ QStringList CondaUtils::channels(bool withStandardChannels, bool withDefault)
                                                        QLatin1String(kPasswordVariable));
         result << QStringLiteral("https://") + userInfo + standard << QStringLiteral("https://") + freeChannelLocation();
     }
-    const QJsonArray user = answer.object().value(QStringLiteral("get")).toObject().value(QStringLiteral("channels")).toArray();
-    for (const QJsonValue& entry : user) {
-        const QString channel = entry.toString();
+    for (const QString& channel : user) {
         if (channel != QLatin1String(kDefaultChannel) && !channel.contains(standard))
             result << channel;
     }
@@ -141,6 +157,10 @@ void CondaUtils::fetchChannelData(const QString& channelUrl, const CondaChannelD
 {
     const QString indexUrl = channelUrl + QLatin1Char('/') + QLatin1String(kIndexName);
     auto* downloader = new FileDownloader(QUrl(indexUrl));
+    std::unique_ptr<QSettings> settings(createSettings());
+    downloader->setLimits(
+        settings->value(settingsKey(QLatin1String(kChannelDataMaxBytesKey)), kDefaultChannelDataMaxBytes).toLongLong(),
+        settings->value(settingsKey(QLatin1String(kChannelDataTimeoutKey)), kDefaultChannelDataTimeoutMs).toInt());
     QObject::connect(downloader, &FileDownloader::downloaded, downloader, [downloader, indexUrl, callback] {
         const QByteArray data = downloader->error() == QNetworkReply::NoError ? downloader->data() : QByteArray();
         if (data.isEmpty())

@@ -45,6 +45,9 @@ public:
     // The setting of the maker's channel server host (the standard and the free channel).
     static const char* const kChannelHostKey;
     static const char* const kDefaultChannelHost;
+    // The settings that bound one channel file's download: its size in bytes, its time in milliseconds.
+    static const char* const kChannelDataMaxBytesKey;
+    static const char* const kChannelDataTimeoutKey;
     // The settings of the download account: the user name; a password left there by older releases.
     static const char* const kAuthUserKey;
     static const char* const kAuthPasswordKey;
@@ -84,6 +87,8 @@ public:
     static QString standardChannelLocation();
     static QString freeChannelLocation();
     static QStringList channels(bool withStandardChannels, bool withDefault);
+    // The "channels" key of conda's configuration as it stands; nothing when conda failed (ok false).
+    static QStringList configuredChannels(bool* ok);
     // "-c" and a channel for each channel, then "--override-channels"; empty for no channels.
     static QStringList channelArguments(bool withDefault);
     static CondaCredentials credentials();

@@ -286,6 +286,22 @@ TEST_F(MainWindowTest, ActionListKeepsTwentyNewestAndCaseVariants)
     PreferencesData::instance().setValue(PreferencesData::CmdRunDebugButtonBehavior, PreferencesData::RunDebugRunCurrentFile);
 }
 
+// A new working directory is announced once (the search browser and the project view follow it);
+// a folder that does not exist changes nothing and announces nothing.
+TEST_F(MainWindowTest, WorkingDirectoryChangeIsAnnounced)
+{
+    const QString before = QDir::currentPath();
+    QSignalSpy announced(window, &MainWindow::currentWorkingDirectoryUpdated);
+    window->setWorkingDirectory(scratch->path());
+    ASSERT_EQ(announced.count(), 1);
+    EXPECT_EQ(QDir(announced.at(0).at(0).toString()).canonicalPath(), QDir(scratch->path()).canonicalPath());
+    EXPECT_EQ(QDir::current().canonicalPath(), QDir(scratch->path()).canonicalPath());
+    window->setWorkingDirectory(scratch->filePath("no-such-folder"));
+    EXPECT_EQ(announced.count(), 1);
+    window->setWorkingDirectory(before);
+    EXPECT_EQ(QDir::currentPath(), before);
+}
+
 // Remote files are taken under the sent folder and opened for editing: by the editor page when it
 // exists, else after "--edit" in the pending arguments. An empty text does nothing.
 TEST_F(MainWindowTest, RemoteArgumentsOpenTheFilesUnderTheirFolderForEditing)

@@ -83,6 +83,8 @@ struct ImportDialogs : DataWorkspace {
     }
     void TearDown() override
     {
+        // A dialog hands its file model and the values the model holds to the event loop for deletion.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         setMainWorkspace(nullptr);
         DataWorkspace::TearDown();
     }

@@ -20,7 +20,10 @@ struct CsvDialog : CSVFileImportDialog {
         CSVFileImportDialog::lastRowEdit;
 };
 
-using ImportRun = ExecutionTest;
+struct ImportRun : ExecutionTest {
+    // A dialog hands its file model and the values the model holds to the event loop for deletion.
+    void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+};
 
 TEST_F(ImportRun, SemicolonFileWithOneColumnUntickedRunsInTheCommandWindow)
 {
