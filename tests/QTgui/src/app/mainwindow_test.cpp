@@ -1,7 +1,7 @@
 // The desktop program's main window on a virtual X display, built as orvex builds it over the build
 // tree's home folder: title, modes, banner, a typed command, a screenshot read against the widget
-// tree, the news feed from a local HTTP server, the file lists and the opener, the package manager
-// over a fake conda, and the shutdown.
+// tree, the news feed from a local HTTP server, the file lists and the opener, a typed plot saved as
+// a graph file and opened again, the package manager over a fake conda, and the shutdown.
 // Not the argument walk or the settings' contents (runarguments_test.cpp, mainsettings_test.cpp).
 #include "app/mainwindow.h"
 
@@ -17,6 +17,8 @@
 #include "gfx/gfxpage.h"
 #include "gfx/gfxprompts.h"
 #include "gfx/preferencesdata.h"
+#include "container/graphicscontainer.h"
+#include "scene/ovgraphicsview.h"
 #include "packagefixture.h"
 #include "packages/windows/installedpackagesmodel.h"
 #include "packages/windows/packagemaindialog.h"
@@ -33,6 +35,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLocalSocket>
 #include <QMessageBox>
@@ -59,6 +64,9 @@ constexpr int WAIT_MS = 60000;        // a run or a download on a loaded machine
 constexpr int POLL_MS = 10;           // timers that act inside the executor's nested waits
 constexpr int MIN_DISTINCT_COLOURS = 3; // a widget with content, not a flat background
 constexpr int MIN_TEXT_COLOURS = 8;     // antialiased text, more than a tinted row and its grid lines
+constexpr int MIN_INK_PIXELS = 500;     // axes, labels and a curve
+constexpr int FRAME_MARGIN = 8;         // a widget's frame, left out of the measured area
+constexpr int OUTPUT_SHOWN = 400;       // the end of the program output, shown when a run fails
 
 std::unique_ptr<QTemporaryDir> scratch;
 MainWindow* window = nullptr;
@@ -107,6 +115,19 @@ QStringList infoBarTexts()
         if (label->text().startsWith(QLatin1String("Failed to get news")) || label->text().startsWith(QLatin1String("Tarnex News")))
             texts << label->text();
     return texts;
+}
+
+// The pixels unlike the image's most frequent colour, its background.
+int inkPixels(const QImage& image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    int background = 0;
+    for (int count : qAsConst(counts))
+        background = std::max(background, count);
+    return image.width() * image.height() - background;
 }
 
 int distinctColours(const QImage& image)
@@ -336,6 +357,60 @@ TEST_F(MainWindowTest, OpenerRunsFilesByPathAndLoadsGraphsByLowerSuffix)
     window->openFileArguments({graph}, false);
     EXPECT_EQ(refusals, QStringList{"Plot file is too old to be opened with this version of ORVEX"});
     EXPECT_FALSE(output()->text().contains(QLatin1String("saved.PLOT")));
+}
+
+// A plot built-in typed in the command window shows in a graph tab of the Graphics mode with something
+// drawn on the screen; "Save Graph" writes a graph file that the opener shows again in a new tab.
+TEST_F(MainWindowTest, TypedPlotShowsAGraphThatSavesAndOpensAgain)
+{
+    auto* graphics = registeredObject<GfxPage>();
+    const QString saved = scratch->filePath("typed");
+    QStringList messages;
+    GfxPrompts prompts;
+    prompts.critical = [&](QWidget*, const QString& text) { messages << text; };
+    prompts.warning = prompts.critical;
+    prompts.saveFileName = [&](QWidget*, const QString&, const QString&, const QString&, QString*) { return saved; };
+    graphics->setPrompts(prompts);
+
+    Core::ModeManager::switchToMode(Core::Id("Command"));
+    QApplication::setActiveWindow(window);
+    output()->setFocus();
+    QTest::keyClicks(output(), QStringLiteral("__plotxy(seqa(1,1,10), seqa(1,1,10)^2);"));
+    QTest::keyClick(output(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<GraphicsContainer*>(graphics->activeDocument()); }, WAIT_MS))
+        << output()->text().right(OUTPUT_SHOWN).toStdString();
+    ASSERT_TRUE(waitIdle());
+    auto* plotted = qobject_cast<GraphicsContainer*>(graphics->activeDocument());
+    ASSERT_FALSE(plotted->isEmpty());
+    EXPECT_TRUE(graphics->findTab(plotted).first);
+    EXPECT_EQ(Core::ModeManager::currentModeId(), Core::Id("Graphics"));
+
+    window->raise();
+    QWidget* area = plotted->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area->isVisible() && !area->visibleRegion().isEmpty(); }, WAIT_MS));
+    const auto shot = [&] {
+        const QImage screen = window->screen()->grabWindow(0).toImage();
+        const QRect inside(area->mapToGlobal(QPoint(0, 0)), area->size());
+        return screen.copy(inside.adjusted(FRAME_MARGIN, FRAME_MARGIN, -FRAME_MARGIN, -FRAME_MARGIN));
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inkPixels(shot()) >= MIN_INK_PIXELS; }, WAIT_MS))
+        << inkPixels(shot()) << " drawn pixels";
+
+    graphics->saveActiveGraphFile();
+    QFile file(saved + ".plot");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonDocument json = QJsonDocument::fromJson(file.readAll());
+    EXPECT_EQ(json.object().value("version"), QJsonValue(2));
+
+    const int tabs = graphics->allDocuments().size();
+    window->openFileArguments({file.fileName()}, false);
+    EXPECT_EQ(graphics->allDocuments().size(), tabs + 1);
+    auto* reopened = qobject_cast<GraphicsContainer*>(graphics->activeDocument());
+    ASSERT_TRUE(reopened);
+    EXPECT_NE(reopened, plotted);
+    EXPECT_FALSE(reopened->isEmpty());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    graphics->setPrompts(GfxPrompts::standard());
 }
 
 // The package manager over the fake conda, opened by the main window's own action.

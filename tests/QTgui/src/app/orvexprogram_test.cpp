@@ -1,6 +1,9 @@
 // The program orvex itself, started on the virtual X display with a test home, settings folder and
 // temporary folder: a batch run of a file with its log, the diagnostic log, and the window settings
-// written on close and restored by the next start. Not the window's inner workings (mainwindow_test).
+// written on close and restored by the next start, the editor's open files. Not the window's inner
+// workings (mainwindow_test).
+#include "app/appconstants.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,10 +13,27 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
 constexpr int RUN_MS = 120000; // a whole start, run and shutdown on a loaded machine
+constexpr int EDITED_LINES = 300; // more than a window shows, so a view can stand further down
+constexpr int SCROLLED_LINE = 40;
+
+std::string at(const QString& file, int line) { return (file + ':' + QString::number(line)).toStdString(); }
+
+// The editor's stored session, one "file:first visible line" each.
+std::vector<std::string> openFiles(QSettings& settings)
+{
+    std::vector<std::string> files;
+    for (const QVariant& item : settings.value("25/x64/Editor/OpenFileList").toList()) {
+        const DocumentState state = item.value<DocumentState>();
+        files.push_back(at(state.file, state.line));
+    }
+    return files;
+}
 
 class OrvexProgram : public testing::Test
 {
@@ -65,6 +85,7 @@ protected:
 
     std::unique_ptr<QSettings> store()
     {
+        qRegisterMetaTypeStreamOperators<DocumentState>("DocumentState"); // the desktop's stored editor session
         return std::make_unique<QSettings>(folder.filePath("config/Tarnex Systems/ORVEX.conf"), QSettings::IniFormat);
     }
 
@@ -121,6 +142,33 @@ TEST_F(OrvexProgram, SettingsWrittenOnCloseAreRestoredByTheNextStart)
     EXPECT_EQ(settings->value("25/x64/Main/NavId").toString(), QStringLiteral("Graphics"));
     EXPECT_TRUE(settings->value("25/x64/Main/WindowState").toBool());
     EXPECT_EQ(settings->value("25/x64/Main/RecentFileList").toStringList(), (QStringList{"b.src", "a.src"}));
+}
+
+// "--edit" cancels batch mode, so "system" ends these runs. The files are edited, not run; the
+// next start reopens them where their views stood, with the same active file.
+TEST_F(OrvexProgram, EditedFilesAreReopenedByTheNextStart)
+{
+    QByteArray lines;
+    for (int i = 1; i <= EDITED_LINES; ++i)
+        lines += "x" + QByteArray::number(i) + " = " + QByteArray::number(i) + ";\n";
+    const QString a = write("a.src", lines + "output file = ran.txt reset;\n");
+    const QString b = write("b.src", "y = 2;\n");
+    ASSERT_EQ(run({"--edit", "a.src", "b.src", "-e", "system;"}), 0);
+    EXPECT_FALSE(QFile::exists(folder.filePath("ran.txt")));
+    {
+        auto settings = store();
+        EXPECT_EQ(settings->value("25/x64/Main/NavId").toString(), QStringLiteral("Edit"));
+        EXPECT_EQ(openFiles(*settings), (std::vector<std::string>{at(a, 0), at(b, 0)}));
+        EXPECT_EQ(settings->value("25/x64/Editor/ActiveFileName").toString(), b);
+        // The user scrolled a.src and worked in it last.
+        settings->setValue("25/x64/Editor/OpenFileList", QVariantList{QVariant::fromValue(DocumentState{a, SCROLLED_LINE}),
+                                                                      QVariant::fromValue(DocumentState{b, 0})});
+        settings->setValue("25/x64/Editor/ActiveFileName", a);
+    }
+    ASSERT_EQ(run({"-e", "system;"}), 0);
+    auto settings = store();
+    EXPECT_EQ(openFiles(*settings), (std::vector<std::string>{at(a, SCROLLED_LINE), at(b, 0)}));
+    EXPECT_EQ(settings->value("25/x64/Editor/ActiveFileName").toString(), a);
 }
 
 } // namespace
