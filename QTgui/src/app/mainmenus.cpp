@@ -261,25 +261,27 @@ void mainBuildToolBars(MainMenuHost& host, Core::Id modeId, QToolBar* mainToolBa
         runToolBar->addAction(page->action(id));
 }
 
-void mainUpdateWorkingDirMenu(QWidget* widget, const MainMenuHost& host)
+namespace {
+
+// Refills a list menu with one entry per text; nothing for a widget that is not a menu.
+void refillListMenu(QWidget* widget, const QStringList& texts)
 {
     auto* menu = qobject_cast<QMenu*>(widget);
     if (!menu)
         return;
     clearMenu(menu);
-    for (const QString& dir : host.workingDirectoryList())
-        addEntry(menu, dir);
+    for (const QString& text : texts)
+        addEntry(menu, text);
 }
 
-void mainUpdateRecentFilesMenu(QWidget* widget, const MainMenuHost& host)
+} // namespace
+
+void mainUpdateWorkingDirMenu(QWidget* widget, const MainMenuHost& host)
 {
-    auto* menu = qobject_cast<QMenu*>(widget);
-    if (!menu)
-        return;
-    clearMenu(menu);
-    for (const QString& file : host.recentFileList())
-        addEntry(menu, file);
+    refillListMenu(widget, host.workingDirectoryList());
 }
+
+void mainUpdateRecentFilesMenu(QWidget* widget, const MainMenuHost& host) { refillListMenu(widget, host.recentFileList()); }
 
 MainActionListKind mainActionListKind(const QString& menuTitle)
 {
