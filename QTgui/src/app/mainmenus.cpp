@@ -5,6 +5,7 @@
 #include "app/objectregistry.h"
 #include "engine/orvex.h"
 #include "execution/commandaction.h"
+#include "execution/debugsession.h"
 #include "gfx/preferencesdata.h"
 #include "pages/opmainwindow.h"
 #include "pages/orvexpage.h"
@@ -37,7 +38,6 @@ constexpr int VIEW_MENU = 9;
 constexpr int RESET_LAYOUT_ACTION = 20;
 constexpr char ENTRY_PROPERTY[] = "mainMenuEntry"; // entries a refill made, deleted by the next one
 constexpr char VIEW_POPUP_NAME[] = "viewPopup";
-constexpr int DEBUG_STOP_EVENT = 6;      // the debugger page's stop event
 constexpr int SCINTILLA_INDICATORS = 32; // Scintilla's indicator numbers 0 to 31
 
 QString T(const char* text) { return QCoreApplication::translate("MainWindow", text); }
@@ -417,7 +417,7 @@ void mainStopProgram(const QList<OrvexPage*>& pages)
     mainSetPageActionEnabled(pages, CommandAction::StopCurrentProgramAction, false);
     ORVEX_StopAll();
     if (QObject* debugger = objectRegistry().value(QStringLiteral("DebugPage")))
-        QMetaObject::invokeMethod(debugger, "setDebugEvent", Q_ARG(int, DEBUG_STOP_EVENT));
+        QMetaObject::invokeMethod(debugger, "setDebugEvent", Q_ARG(int, int(DebugStop)));
 }
 
 MainPrintDialogRun& mainPrintDialogRun()

@@ -7,6 +7,7 @@
 #include "app/logger.h"
 #include "app/objectregistry.h"
 #include "execution/commandaction.h"
+#include "execution/debugsession.h"
 #include "pages/opmainwindow.h"
 #include "pages/orvexpage.h"
 #include "qtc/modemanager.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr int WAIT_SLICE_MS = 50; // how often the wait looks at the interpreter's state
-constexpr int DEBUG_STOP_EVENT = 6;
 
 QString shutdownTr(const char* text) { return QCoreApplication::translate("MainWindow", text); }
 
@@ -74,7 +74,7 @@ void MainWindow::stopForShutdown()
     setPageActionEnabled(CommandAction::StopCurrentProgramAction, false);
     executor->interruptExecution();
     if (QObject* debugger = debugPageObject())
-        QMetaObject::invokeMethod(debugger, "setDebugEvent", Q_ARG(int, DEBUG_STOP_EVENT));
+        QMetaObject::invokeMethod(debugger, "setDebugEvent", Q_ARG(int, int(DebugStop)));
     while (!waitForIdle(SHUTDOWN_WAIT_MS))
         if (QMessageBox::question(this, orvexTitle(),
                                   shutdownTr("The running program has not stopped. Quit ORVEX anyway?"),

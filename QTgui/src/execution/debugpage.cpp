@@ -236,6 +236,12 @@ void DebugPage::runToCursor()
     setDebugEvent(DebugRunToCursor);
 }
 
+void DebugPage::setDebugEvent(int event)
+{
+    if (event >= DebugStepIn && event <= DebugStop)
+        setDebugEvent(DebugEvent(event));
+}
+
 void DebugPage::setDebugEvent(DebugEvent event)
 {
     if (!worker->session().acceptRequest())

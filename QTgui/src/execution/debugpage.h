@@ -79,6 +79,8 @@ signals:
     void clearBreakpoints();
 
 public slots:
+    // A debugger event by its number, as the main window sends the stop (DebugStop); other numbers do nothing.
+    void setDebugEvent(int event);
     void debugFile(QString filename);
     void debugGo();
     void debugStepIn();

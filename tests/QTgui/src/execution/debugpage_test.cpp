@@ -109,6 +109,21 @@ TEST_F(DebugPageTest, AThreeLineFileStepsWithTheCurrentLineMarkerToItsEnd)
     EXPECT_TRUE(debugger->callStack().isEmpty());
 }
 
+// The main window's stop and shutdown send the stop event by name with its number; it ends a paused
+// session, and a number that is no event does nothing.
+TEST_F(DebugPageTest, TheStopEventSentByNumberEndsThePausedSession)
+{
+    ASSERT_TRUE(build());
+    debug(file(QStringLiteral("stop.ovs"), QStringLiteral("a = 1;\nb = 2;\nc = 3;\n")));
+    ASSERT_EQ(debugger->state(), DebugPaused);
+    ASSERT_TRUE(QMetaObject::invokeMethod(debugger, "setDebugEvent", Q_ARG(int, 99)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(debugger->state(), DebugPaused);
+    ASSERT_TRUE(QMetaObject::invokeMethod(debugger, "setDebugEvent", Q_ARG(int, int(DebugStop))));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return debugger->state() == DebugInactive; }));
+    EXPECT_FALSE(debugger->isDebugging());
+}
+
 TEST_F(DebugPageTest, TheCallStackListsLevelsInnermostFirstAndTheLocalsFollowTheSelectedRow)
 {
     ASSERT_TRUE(build());
