@@ -30,12 +30,12 @@ using Entry = MainMenuEntry;
 
 namespace {
 
-constexpr int RECENT_FILES_MENU = 3;
-constexpr int WORKING_DIRS_MENU = 4;
-constexpr int SOURCE_WINDOW_MENU = 1;
-constexpr int SYMBOL_WINDOW_MENU = 2;
-constexpr int VIEW_MENU = 9;
-constexpr int RESET_LAYOUT_ACTION = 20;
+constexpr int RECENT_FILES_MENU = OrvexPage::Menu3;
+constexpr int WORKING_DIRS_MENU = OrvexPage::Menu4;
+constexpr int SOURCE_WINDOW_MENU = OrvexPage::Menu1;
+constexpr int SYMBOL_WINDOW_MENU = OrvexPage::Menu2;
+constexpr int VIEW_MENU = OrvexPage::Menu9;
+constexpr int RESET_LAYOUT_ACTION = OrvexPage::Action20;
 constexpr char ENTRY_PROPERTY[] = "mainMenuEntry"; // entries a refill made, deleted by the next one
 constexpr char VIEW_POPUP_NAME[] = "viewPopup";
 constexpr int SCINTILLA_INDICATORS = 32; // Scintilla's indicator numbers 0 to 31

@@ -36,15 +36,15 @@ constexpr int CURRENT_LINE_MASK = (1 << AbstractQsciScintilla::MarkerDebugArrow)
                                   | (1 << AbstractQsciScintilla::MarkerCurrentLine);
 
 enum PageActions {
-    SeparatorAction = 22,
-    ResumeAction = 57,
-    ToggleBreakpointAction = 58,
-    ClearBreakpointsAction = 59,
-    ExamineAction = 60,
-    StepInAction = 61,
-    StepOverAction = 62,
-    StepOutAction = 63,
-    RunToCursorAction = 64,
+    SeparatorAction = OrvexPage::SeparatorAction,
+    ResumeAction = OrvexPage::Action57,
+    ToggleBreakpointAction = OrvexPage::Action58,
+    ClearBreakpointsAction = OrvexPage::Action59,
+    ExamineAction = OrvexPage::Action60,
+    StepInAction = OrvexPage::Action61,
+    StepOverAction = OrvexPage::Action62,
+    StepOutAction = OrvexPage::Action63,
+    RunToCursorAction = OrvexPage::Action64,
 };
 
 bool preference(int key) { return PreferencesData::instance().boolValue(key, QVariant()); }

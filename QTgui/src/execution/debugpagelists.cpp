@@ -23,14 +23,12 @@
 
 namespace {
 
-constexpr int ClearBreakpointsAction = 59;
-constexpr int ORVEX_MAJOR_VERSION = 25;
+constexpr int ClearBreakpointsAction = OrvexPage::Action59;
 constexpr int TEXT_COLUMNS = 4; // name, value, size, type
 
 // Values that are code, not data: not shown as locals.
 bool isCodeType(int32_t type) { return type == 5 || type == 8 || type == 9; }
 
-QString boxTitle() { return QStringLiteral("ORVEX %1").arg(ORVEX_MAJOR_VERSION); }
 
 QTreeWidgetItem* textItem(const QString& name, const QStringList& texts)
 {
@@ -228,7 +226,7 @@ QStringList DebugPage::symbolTexts(const QString& name)
 void DebugPage::jumpToStackFrame(QModelIndex index)
 {
     if (!index.isValid()) {
-        QMessageBox::critical(nullptr, boxTitle(), tr("Invalid stack frame"));
+        QMessageBox::critical(nullptr, orvexTitle(), tr("Invalid stack frame"));
         return;
     }
     const StackFrame frame = stack.select(index.row());
@@ -292,7 +290,7 @@ void DebugPage::reloadStackFrame()
 void DebugPage::addNewWatchItem(QString symbol)
 {
     if (symbol.isEmpty())
-        symbol = QInputDialog::getText(nullptr, boxTitle(), tr("Symbol Name")).trimmed();
+        symbol = QInputDialog::getText(nullptr, orvexTitle(), tr("Symbol Name")).trimmed();
     if (symbol.isEmpty())
         return;
     QStringList texts = symbolTexts(symbol);

@@ -43,7 +43,6 @@
 
 namespace {
 
-constexpr int MAJOR_VERSION = 25;
 constexpr int OVERLAY_DELAY_MS = 1000;   // a quick load never shows the overlay
 constexpr int ROW_FIELD_WIDTH = 50;
 constexpr int CODE_FONT_POINTS = 10;
@@ -141,7 +140,7 @@ bool importLoaderAvailable(WorkspaceHandle* workspace)
     return all;
 }
 
-QString AbstractFileImportDialog::messageTitle() { return QStringLiteral("ORVEX %1").arg(MAJOR_VERSION); }
+QString AbstractFileImportDialog::messageTitle() { return orvexTitle(); }
 
 AbstractFileImportDialog::AbstractFileImportDialog(AbstractFileModel* model, QWidget* parent)
     : QDialog(parent), LoadingIndicator(this, QStringLiteral("Scanning File..."), OVERLAY_DELAY_MS), model(model)

@@ -38,6 +38,12 @@ public:
 #include "pages/orvexactions.def"
 #undef ORVEX_ACTION
     };
+    // The menu ids of the page menus' table.
+    enum OrvexMenu {
+#define ORVEX_MENU(id, title, slot, refill) Menu##id = id,
+#include "pages/orvexmenus.def"
+#undef ORVEX_MENU
+    };
     static constexpr int SeparatorAction = 22;
     static const QVector<int>& runToolbarActions(); // the run tool bar of an undocked page window
 

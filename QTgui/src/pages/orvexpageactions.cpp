@@ -42,18 +42,18 @@ enum ActionFlag {
     RoleAbout = 0x400,
 };
 
-constexpr int PREVIOUS_DOCUMENT_KEY = Qt::CTRL | Qt::SHIFT | Qt::Key_AsciiTilde;
-constexpr int NEXT_DOCUMENT_KEY = Qt::CTRL | Qt::Key_AsciiTilde;
-constexpr int LINE_ACTION = 75;
-constexpr int ARROW_ACTION = 76;
-constexpr int LINE_MENU = 8;
-constexpr int VIEW_MENU = 9;
+constexpr int PREVIOUS_DOCUMENT_KEY = int(Qt::CTRL) | int(Qt::SHIFT) | int(Qt::Key_AsciiTilde);
+constexpr int NEXT_DOCUMENT_KEY = int(Qt::CTRL) | int(Qt::Key_AsciiTilde);
+constexpr int LINE_ACTION = OrvexPage::Action75;
+constexpr int ARROW_ACTION = OrvexPage::Action76;
+constexpr int LINE_MENU = OrvexPage::Menu8;
+constexpr int VIEW_MENU = OrvexPage::Menu9;
 
 QString T(const char* text) { return QCoreApplication::translate("OrvexPage", text); }
 QKeySequence none() { return {}; }
 QKeySequence std(QKeySequence::StandardKey key) { return QKeySequence(key); }
 QKeySequence keys(const char* text) { return QKeySequence(QString::fromLatin1(text)); }
-QKeySequence ctrlW() { return QKeySequence(keyText(Qt::CTRL | Qt::Key_W), QKeySequence::NativeText); }
+QKeySequence ctrlW() { return QKeySequence(keyText(int(Qt::CTRL) | int(Qt::Key_W)), QKeySequence::NativeText); }
 
 struct ActionSpec {
     int id;
