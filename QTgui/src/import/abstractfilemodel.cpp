@@ -347,7 +347,8 @@ QVariant AbstractFileModel::cellValue(int row, int column, int role) const
 
 QVariant AbstractFileModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() < 0) return QVariant();
+    // While a task runs it replaces the values: a view painting in the meantime gets nothing.
+    if (busy || !index.isValid() || index.row() < 0) return QVariant();
     const int row = index.row(), column = index.column();
     if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::ToolTipRole)
         return cellValue(row, column, role);
@@ -373,6 +374,7 @@ QString AbstractFileModel::headerText(int section, Qt::Orientation orientation) 
 
 QVariant AbstractFileModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (busy) return QVariant(); // the task replaces the header values
     if (role == Qt::DisplayRole) return headerText(section, orientation);
     if (role == Qt::TextAlignmentRole)
         return orientation == Qt::Horizontal ? QVariant(int(Qt::AlignLeft)) : QVariant();
