@@ -54,6 +54,7 @@ public:
     // DebugPageInterface
     bool isDebugging() const override { return state() != DebugInactive; }
     void activateMode() override { IOrvexPage::activateMode(); }
+    void showSymbolValueTooltip(const QString& name, const QPoint& globalPos) override;
 
     DebugState state() const;
     bool showSourceLine(const QString& file, int line);
@@ -72,6 +73,7 @@ public:
     CallStack& callStack() { return stack; }
     QStringList openedFiles() const { return opened; }
     QList<OVDockWidget*> docks() const { return {stackDock, localsDock, breakpointDock}; }
+    QMenu* breakpointContextMenu() const { return breakpointMenu; }
 
 signals:
     void interactionBlocked(bool blocked);

@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QScopedPointer>
 #include <QSettings>
+#include <QToolTip>
 #include <QTreeWidget>
 
 namespace {
@@ -221,6 +222,13 @@ QStringList DebugPage::symbolTexts(const QString& name)
     if (row.name.isEmpty())
         return {};
     return {name, record->valueSummary(), row.dimensions, row.type};
+}
+
+void DebugPage::showSymbolValueTooltip(const QString& name, const QPoint& globalPos)
+{
+    QScopedPointer<SymbolData> record(symbolByName(name));
+    if (record)
+        QToolTip::showText(globalPos, record->toolTipHtml());
 }
 
 void DebugPage::jumpToStackFrame(QModelIndex index)

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QPoint>
 #include <QString>
 #include <QtPlugin>
 
@@ -109,6 +110,9 @@ public:
     virtual ~DebugPageInterface() = default;
     virtual bool isDebugging() const = 0;
     virtual void activateMode() = 0;
+    // The value of the symbol as a tool tip at the point, the current call level's local first;
+    // nothing when there is no such symbol.
+    virtual void showSymbolValueTooltip(const QString& name, const QPoint& globalPos) { (void)name, (void)globalPos; }
 };
 
 // The graphics page; every operation copies what it keeps of a record.

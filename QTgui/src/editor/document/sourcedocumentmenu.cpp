@@ -283,8 +283,6 @@ bool SourceDocument::textToolTip(QHelpEvent* help)
     }
     auto* debugger = registeredInterface<DebugPageInterface>();
     if (prefs().boolValue(PreferencesData::DbgUseTooltips, QVariant(true)) && debugger && debugger->isDebugging())
-        if (QObject* data = registered("DataPage")) // the value tool tip, once the data page offers it
-            QMetaObject::invokeMethod(data, "showSymbolValueTooltip", Q_ARG(QString, expression),
-                                      Q_ARG(QPoint, help->globalPos()));
+        debugger->showSymbolValueTooltip(expression, help->globalPos());
     return false;
 }

@@ -3,22 +3,56 @@
 // breakpoint list with its settings, the call stack, the locals and the watch list.
 #include "../editor/page/editorpagefixture.h"
 
+#include "app/guiutils.h"
 #include "execution/callstack.h"
 #include "execution/debugeventthread.h"
 #include "execution/debugmode.h"
 #include "execution/debugpage.h"
 #include "execution/debugpagearea.h"
 #include "execution/watchvarslist.h"
+#include "gfx/preferencesdata.h"
 #include "pages/ovdockwidget.h"
+#include "pages/opmainwindow.h"
 #include "projecttools/sourcebrowser.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QHelpEvent>
+#include <QInputDialog>
+#include <QMenu>
+#include <QStatusBar>
+#include <QToolTip>
 #include <QMimeData>
 #include <QSignalSpy>
 
 namespace {
 
 constexpr int DEBUG_ARROW_MASK = 1 << AbstractQsciScintilla::MarkerDebugArrow;
+constexpr int BREAKPOINT_MASK = 1 << 1; // the breakpoint marker
+
+// A preference set for one test and put back after it.
+class PreferenceScope
+{
+public:
+    PreferenceScope(int key, const QVariant& value) : key(key), before(PreferencesData::instance().value(key, QVariant()))
+    {
+        PreferencesData::instance().setValue(key, value);
+    }
+    ~PreferenceScope() { PreferencesData::instance().setValue(key, before); }
+
+private:
+    int key;
+    QVariant before;
+};
+
+QAction* menuAction(QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
 
 class DebugPageTest : public EditorPageTest
 {
@@ -54,6 +88,44 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([this] { return debugger->state() == DebugPaused || !finished->isEmpty(); }));
         QCoreApplication::processEvents();
     }
+    // Ends the paused session with a resume, the program running to its end.
+    void finish()
+    {
+        request(&DebugPage::debugGo);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return debugger->state() == DebugInactive; }));
+    }
+    // A tool tip event over the text at the line's index in the document.
+    void hover(SourceDocument* doc, int line, int index)
+    {
+        const int pos = doc->positionFromLineIndex(line, index);
+        const QPoint p(int(doc->SendScintilla(QsciScintilla::SCI_POINTXFROMPOSITION, 0, pos)) + 2,
+                       int(doc->SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0, pos)) + 2);
+        QHelpEvent event(QEvent::ToolTip, p, doc->mapToGlobal(p));
+        QCoreApplication::sendEvent(doc, &event);
+    }
+    bool toolTipShown()
+    {
+        return QToolTip::isVisible() && !QToolTip::text().isEmpty();
+    }
+    void hideToolTip()
+    {
+        QToolTip::hideText();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+    }
+    // The "bkpt-line" entries of the saved breakpoints, in order.
+    QList<int> savedLines()
+    {
+        std::unique_ptr<QSettings> settings(createSettings());
+        QList<int> saved;
+        const int count = settings->beginReadArray(settingsKey(QStringLiteral("breakpoints")));
+        for (int i = 0; i < count; ++i) {
+            settings->setArrayIndex(i);
+            saved << settings->value(QStringLiteral("bkpt-line")).toInt();
+        }
+        settings->endArray();
+        return saved;
+    }
+    QString statusText() { return page->pageWindow()->statusBar()->currentMessage(); }
     int arrowLine()
     {
         SourceDocument* doc = debugger->currentDocument();
@@ -196,11 +268,7 @@ TEST_F(DebugPageTest, BreakpointsTakeLinesWithTextInFilesAndSurviveARestart)
     EXPECT_TRUE(debugger->toggleBreakpoint(doc, 9)); // shown on line 10
     EXPECT_EQ(debugger->breakpointList()->model->rowCount(), 1);
     debugger->writeCustomSettings();
-    std::unique_ptr<QSettings> settings(createSettings());
-    ASSERT_EQ(settings->beginReadArray(settingsKey(QStringLiteral("breakpoints"))), 1);
-    settings->setArrayIndex(0);
-    EXPECT_EQ(settings->value(QStringLiteral("bkpt-line")).toInt(), 9);
-    settings->endArray();
+    EXPECT_EQ(savedLines(), QList<int>{9});
 
     ASSERT_TRUE(build());
     const QList<Breakpoint> kept = debugger->breakpointList()->marksForFile(QString());
@@ -220,6 +288,186 @@ TEST_F(DebugPageTest, AFileThatDoesNotCompileEndsTheSessionAndRevertsTheMode)
     EXPECT_EQ(finished->takeFirst().at(0).toString(), QStringLiteral("Debugger quit with errors"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !boxTexts.isEmpty(); }));
     EXPECT_TRUE(boxTexts.join("\n").contains(QStringLiteral("The file could not be compiled."))) << boxTexts.join("|").toStdString();
+}
+
+// A symbol's value shows over the text only during a session and only with the preference.
+TEST_F(DebugPageTest, AValueToolTipNeedsThePreferenceAndASession)
+{
+    ASSERT_TRUE(build());
+    const QString path = file(QStringLiteral("tips.ovs"), QStringLiteral("alpha = 42;\nbeta = alpha;\n"));
+    PreferenceScope tips(PreferencesData::DbgUseTooltips, true);
+    page->open(path);
+    SourceDocument* doc = page->findSourceDocument(path);
+    ASSERT_TRUE(doc);
+    hideToolTip();
+    hover(doc, 1, 8);
+    EXPECT_FALSE(toolTipShown()) << "no session";
+
+    debug(path);
+    request(&DebugPage::debugStepIn);
+    ASSERT_EQ(debugger->state(), DebugPaused);
+    doc = debugger->currentDocument();
+    ASSERT_TRUE(doc);
+    hover(doc, 1, 8);
+    ASSERT_TRUE(toolTipShown());
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("alpha"))) << QToolTip::text().toStdString();
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("42"))) << QToolTip::text().toStdString();
+    hideToolTip();
+    hover(doc, 1, 1);
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("&lt;uninitialized&gt;"))) << "beta, not yet assigned";
+    hideToolTip();
+    {
+        PreferenceScope off(PreferencesData::DbgUseTooltips, false);
+        hover(doc, 1, 8);
+        EXPECT_FALSE(toolTipShown()) << "preference off";
+    }
+    finish();
+}
+
+// With the preference, a session closes the files the debugger opened and keeps those open before it.
+TEST_F(DebugPageTest, TheDebuggerClosesOnlyTheFilesItOpened)
+{
+    ASSERT_TRUE(build());
+    PreferenceScope close(PreferencesData::DbgCloseTempSourceFiles, true);
+    const QString kept = file(QStringLiteral("kept.ovs"), QStringLiteral("k = 1;\n"));
+    const QString temp = file(QStringLiteral("temp.ovs"), QStringLiteral("t = 1;\nt = 2;\n"));
+    page->open(kept);
+    debug(temp);
+    EXPECT_EQ(debugger->openedFiles(), QStringList{nativeFilePath(temp)});
+    EXPECT_TRUE(page->findDocument(temp));
+    finish();
+    EXPECT_FALSE(page->findDocument(temp)) << "opened by the debugger";
+    EXPECT_TRUE(page->findDocument(kept));
+    debug(kept);
+    EXPECT_TRUE(debugger->openedFiles().isEmpty());
+    finish();
+    EXPECT_TRUE(page->findDocument(kept)) << "open before the session";
+}
+
+// "New Breakpoint" takes the line as shown; the list keeps it zero-based and the back end hears the
+// shown line at the next session's first stop.
+TEST_F(DebugPageTest, TheNewBreakpointDialogTakesTheShownLine)
+{
+    ASSERT_TRUE(build());
+    const QString path = file(QStringLiteral("dialog.ovs"), lines(12));
+    page->open(path);
+    SourceDocument* doc = page->findSourceDocument(path);
+    ASSERT_TRUE(doc);
+    {
+        ModalAnswer<QInputDialog> cancel([](QInputDialog* dialog) { dialog->reject(); });
+        debugger->addNewBreakpointItem();
+        EXPECT_EQ(cancel.count, 1);
+    }
+    EXPECT_TRUE(debugger->breakpointList()->marksForFile(QString()).isEmpty()) << "cancelled";
+    {
+        ModalAnswer<QInputDialog> ten([](QInputDialog* dialog) {
+            dialog->setIntValue(10);
+            dialog->accept();
+        });
+        debugger->addNewBreakpointItem();
+        ASSERT_EQ(ten.count, 1);
+    }
+    const QList<Breakpoint> list = debugger->breakpointList()->marksForFile(QString());
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].line, 9);
+    EXPECT_EQ(list[0].cycles, 1);
+    EXPECT_EQ(doc->markerFindNext(0, BREAKPOINT_MASK), 9) << "the marker on the line shown as 10";
+    EXPECT_EQ(debugger->breakpointList()->model->data(debugger->breakpointList()->model->index(0, 1), Qt::DisplayRole),
+              QVariant(10));
+    debugger->writeCustomSettings();
+    EXPECT_EQ(savedLines(), QList<int>{9});
+    debug(path);
+    EXPECT_EQ(arrowLine(), 1);
+    request(&DebugPage::debugGo);
+    ASSERT_EQ(debugger->state(), DebugPaused);
+    EXPECT_EQ(arrowLine(), 10) << "the back end stops on line 10";
+    finish();
+}
+
+// Saved breakpoints of files that are gone still load; only an empty name or a negative line drops
+// one. "&Clear Window" then clears the breakpoints of every file with their markers.
+TEST_F(DebugPageTest, SavedBreakpointsOfMissingFilesLoadAndClearWindowClearsEveryFile)
+{
+    const QString a = file(QStringLiteral("a.ovs"), lines(4));
+    const QString b = file(QStringLiteral("b.ovs"), lines(4));
+    const QString missing = QFileInfo(a).absolutePath() + QStringLiteral("/gone.ovs");
+    {
+        std::unique_ptr<QSettings> settings(createSettings());
+        const struct {
+            QString file;
+            int line;
+        } saved[] = {{missing, 3}, {QString(), 2}, {a, -1}, {a, 1}};
+        settings->beginWriteArray(settingsKey(QStringLiteral("breakpoints")), 4);
+        for (int i = 0; i < 4; ++i) {
+            settings->setArrayIndex(i);
+            settings->setValue(QStringLiteral("bkpt-file"), saved[i].file);
+            settings->setValue(QStringLiteral("bkpt-line"), saved[i].line);
+            settings->setValue(QStringLiteral("bkpt-cycles"), 2);
+        }
+        settings->endArray();
+    }
+    ASSERT_TRUE(build());
+    ASSERT_EQ(debugger->breakpointList()->marksForFile(QString()).size(), 2);
+    const QList<Breakpoint> gone = debugger->breakpointList()->marksForFile(nativeFilePath(missing));
+    ASSERT_EQ(gone.size(), 1);
+    EXPECT_EQ(gone[0].line, 3);
+    EXPECT_EQ(gone[0].cycles, 2);
+    ASSERT_EQ(debugger->breakpointList()->marksForFile(a).size(), 1);
+    EXPECT_EQ(debugger->breakpointList()->marksForFile(a)[0].line, 1);
+
+    page->open(a);
+    page->open(b);
+    SourceDocument* da = page->findSourceDocument(a);
+    SourceDocument* db = page->findSourceDocument(b);
+    ASSERT_TRUE(da && db);
+    ASSERT_TRUE(debugger->toggleBreakpoint(db, 2));
+    EXPECT_EQ(da->markerFindNext(0, BREAKPOINT_MASK), 1);
+    EXPECT_EQ(db->markerFindNext(0, BREAKPOINT_MASK), 2);
+    QSignalSpy cleared(debugger, &DebugPage::clearBreakpoints);
+    QAction* clear = menuAction(debugger->breakpointContextMenu(), QStringLiteral("&Clear Window"));
+    ASSERT_TRUE(clear);
+    clear->trigger();
+    EXPECT_TRUE(debugger->breakpointList()->marksForFile(QString()).isEmpty());
+    EXPECT_EQ(cleared.count(), 1);
+    EXPECT_EQ(da->markerFindNext(0, BREAKPOINT_MASK), -1);
+    EXPECT_EQ(db->markerFindNext(0, BREAKPOINT_MASK), -1);
+}
+
+// A file renamed while the program waits takes its breakpoints along: the list names the new file
+// and the back end lets go of the old one's, so the program no longer stops there.
+TEST_F(DebugPageTest, ARenameWhileTheProgramWaitsMovesItsBreakpoints)
+{
+    ASSERT_TRUE(build());
+    const QString text = QStringLiteral("a = 1;\nb = 2;\nc = 3;\n");
+    const QString before = file(QStringLiteral("before.ovs"), text);
+    page->open(before);
+    ASSERT_TRUE(debugger->toggleBreakpoint(page->findSourceDocument(before), 2));
+    debug(before);
+    ASSERT_EQ(debugger->state(), DebugPaused);
+    const QString after = file(QStringLiteral("after.ovs"), text);
+    debugger->handleFileRenamed(before, after);
+    EXPECT_TRUE(debugger->breakpointList()->marksForFile(before).isEmpty());
+    const QList<Breakpoint> moved = debugger->breakpointList()->marksForFile(QString());
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_TRUE(moved[0].file.endsWith(QStringLiteral("after.ovs"))) << moved[0].file.toStdString();
+    EXPECT_EQ(moved[0].line, 2);
+    request(&DebugPage::debugGo);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return debugger->state() == DebugInactive; }));
+    EXPECT_EQ(finished->takeFirst().at(0).toString(), QStringLiteral("Program done after 3 lines of execution"));
+}
+
+TEST_F(DebugPageTest, APositionInAFileThatIsGoneIsReportedAndTheViewsStay)
+{
+    ASSERT_TRUE(build());
+    const QString path = file(QStringLiteral("shown.ovs"), QStringLiteral("a = 1;\nb = 2;\n"));
+    debug(path);
+    ASSERT_EQ(arrowLine(), 1);
+    const QString gone = QFileInfo(path).absolutePath() + QStringLiteral("/gone.ovs");
+    EXPECT_FALSE(debugger->displayDebugPosition(DebugPosition{gone, 2}));
+    EXPECT_EQ(statusText(), QStringLiteral("Unable to open '%1' for debugging").arg(nativeFilePath(gone)));
+    EXPECT_EQ(debugger->state(), DebugPaused);
+    EXPECT_FALSE(page->findDocument(gone));
+    finish();
 }
 
 TEST(StackFrameNames, AMemberOrIndexIsLookedUpUnderItsBaseName)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "docfixture.h"
+#include "app/objectregistry.h"
 #include "editor/document/sourcedocument.h"
 #include "qtc/actionmanager/keytext.h"
 
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QToolTip>
+#include <QUrl>
 
 // The document window as the document finds it: an ancestor of this class name with a procedure menu.
 class SourceWindow : public QWidget
@@ -24,6 +26,19 @@ class SourceWindow : public QWidget
 namespace {
 
 // A definition scan that finds what the test says.
+// The help page as the document asks it: a page for every built-in name it knows.
+class KeywordHelp : public QObject
+{
+    Q_OBJECT
+
+public:
+    QStringList known;
+    Q_INVOKABLE QUrl helpUrlForKeyword(const QString& word) const
+    {
+        return known.contains(word.toLower()) ? QUrl(QStringLiteral("qthelp://orvex/") + word.toLower()) : QUrl();
+    }
+};
+
 class FixedScan : public DefinitionScanJob
 {
 public:
@@ -54,6 +69,15 @@ protected:
         doc.setText(text);
         doc.reparse(false);
         doc.updateParseWarnings();
+    }
+    // A tool tip event over the first line's text at the index.
+    void hover(int index)
+    {
+        const int pos = doc.positionFromLineIndex(0, index);
+        const QPoint p(int(doc.SendScintilla(QsciScintilla::SCI_POINTXFROMPOSITION, 0, pos)) + 2,
+                       int(doc.SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0, pos)) + 2);
+        QHelpEvent e(QEvent::ToolTip, p, doc.mapToGlobal(p));
+        QApplication::sendEvent(&doc, &e);
     }
     int indicatorAt(int indicator, int line, int index)
     {
@@ -197,13 +221,6 @@ TEST_F(ParsedDocument, HoveringNumbersBlanksAndProcedures)
     doc.setText(QStringLiteral("y = f(12);        \n"));
     QApplication::processEvents();
     QSignalSpy hide(&doc, &SourceDocument::requestHideHelpPreview);
-    const auto hover = [this](int index) {
-        const int pos = doc.positionFromLineIndex(0, index);
-        const QPoint p(int(doc.SendScintilla(QsciScintilla::SCI_POINTXFROMPOSITION, 0, pos)) + 2,
-                       int(doc.SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0, pos)) + 2);
-        QHelpEvent e(QEvent::ToolTip, p, doc.mapToGlobal(p));
-        QApplication::sendEvent(&doc, &e);
-    };
     hover(7);
     EXPECT_EQ(hide.count(), 0) << "a number keeps the previous preview";
     hover(14);
@@ -211,6 +228,33 @@ TEST_F(ParsedDocument, HoveringNumbersBlanksAndProcedures)
     hover(4);
     EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("<b>f</b>proc (1) = f(x);")));
     doc.setParent(nullptr);
+}
+
+// A built-in with a help page shows its prototype from the API list: the name in bold, the rest cut
+// after 100 characters with "...)"; the hovered name goes to the help preview.
+TEST_F(ParsedDocument, HoveringABuiltInShowsItsPrototypeInBold)
+{
+    KeywordHelp help;
+    help.known = QStringList{"zqfn", "widefn"};
+    objectRegistry().insert(QStringLiteral("HelpPage"), &help);
+    const QString longArguments = QStringLiteral("(") + QStringList(QVector<QString>(30, "arg").toList()).join(", ") + ")";
+    doc.updateApiEntries(QStringList{"zqfn?1(x)", "widefn?1" + longArguments});
+    doc.resize(600, 300);
+    doc.show();
+    doc.setText(QStringLiteral("y = zqfn(1) + widefn(2);\n"));
+    QApplication::processEvents();
+    QSignalSpy hovered(&doc, &SourceDocument::symbolHovered);
+    hover(5);
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("<b>zqfn</b>(x)</span>"))) << QToolTip::text().toStdString();
+    ASSERT_FALSE(hovered.isEmpty());
+    EXPECT_EQ(hovered.last().at(0).toString(), QStringLiteral("zqfn"));
+    EXPECT_EQ(hovered.last().at(1).toUrl().path(), QStringLiteral("/zqfn"));
+    hover(16);
+    const QString tip = QToolTip::text();
+    EXPECT_TRUE(tip.contains(QStringLiteral("<b>widefn</b>") + longArguments.left(100) + "...)</span>"))
+        << tip.toStdString();
+    EXPECT_GT(longArguments.size(), 100);
+    objectRegistry().remove(QStringLiteral("HelpPage"));
 }
 
 } // namespace
