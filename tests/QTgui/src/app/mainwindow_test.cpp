@@ -8,7 +8,7 @@
 #include "app/appsettings.h"
 #include "app/filedownloader.h"
 #include "app/objectregistry.h"
-#include "app/pageareas.h"
+#include "windowtestmain.h"
 #include "execution/commandaction.h"
 #include "execution/commandpage.h"
 #include "execution/ovprogramoutput.h"
@@ -75,14 +75,7 @@ OVProgramOutput* output() { return registeredObject<CommandPage>()->programOutpu
 
 bool waitIdle() { return QTest::qWaitFor([] { return CommandAction::instance()->mode() == OrvexIdle; }, WAIT_MS); }
 
-QString writeFile(const QString& name, const QByteArray& text)
-{
-    const QString path = scratch->filePath(name);
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(text);
-    return path;
-}
+QString writeFile(const QString& name, const QByteArray& text) { return writeFileIn(*scratch, name, text); }
 
 // One HTTP answer with the given body to every request.
 class NewsServer : public QTcpServer
@@ -523,18 +516,4 @@ TEST_F(MainWindowTest, ResetLeavesNoPageKeys)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    scratch = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_CONFIG_HOME", scratch->filePath("config").toLocal8Bit());
-    qputenv("TMPDIR", scratch->path().toLocal8Bit());
-    qputenv("ORVEXHOME25", ORVEX_TEST_HOME);
-    testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("ORVEX tests"));
-    QCoreApplication::setApplicationName(QStringLiteral("main window"));
-    registerPageAreas();
-    const int result = RUN_ALL_TESTS();
-    scratch.reset();
-    return result;
-}
+int main(int argc, char** argv) { return runWindowTests(argc, argv, "main window", scratch); }

@@ -12,7 +12,9 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -169,6 +171,42 @@ TEST_F(OrvexProgram, EditedFilesAreReopenedByTheNextStart)
     auto settings = store();
     EXPECT_EQ(openFiles(*settings), (std::vector<std::string>{at(a, SCROLLED_LINE), at(b, 0)}));
     EXPECT_EQ(settings->value("25/x64/Editor/ActiveFileName").toString(), a);
+}
+
+// The debugger's breakpoints are read at the start and written back when the program quits: kept
+// across restarts, those of a missing file too, while an entry without a file is dropped.
+TEST_F(OrvexProgram, BreakpointsSurviveARestart)
+{
+    const QString source = write("marked.src", "a = 1;\nb = 2;\nc = 3;\n");
+    const QString missing = folder.filePath("gone.src");
+    {
+        auto settings = store();
+        const std::vector<std::pair<QString, int>> saved = {{source, 1}, {QString(), 2}, {missing, 0}};
+        settings->beginWriteArray("25/x64/breakpoints", int(saved.size()));
+        for (size_t i = 0; i < saved.size(); ++i) {
+            settings->setArrayIndex(int(i));
+            settings->setValue("bkpt-file", saved[i].first);
+            settings->setValue("bkpt-line", saved[i].second);
+            settings->setValue("bkpt-cycles", 3);
+        }
+        settings->endArray();
+    }
+    for (int start = 0; start < 2; ++start) {
+        ASSERT_EQ(run({"--edit", "marked.src", "-e", "system;"}), 0);
+        auto settings = store();
+        std::vector<std::string> kept;
+        const int count = settings->beginReadArray("25/x64/breakpoints");
+        for (int i = 0; i < count; ++i) {
+            settings->setArrayIndex(i);
+            kept.push_back(at(settings->value("bkpt-file").toString(), settings->value("bkpt-line").toInt()) + " x"
+                           + std::to_string(settings->value("bkpt-cycles").toInt()));
+        }
+        settings->endArray();
+        std::sort(kept.begin(), kept.end());
+        std::vector<std::string> expected = {at(source, 1) + " x3", at(missing, 0) + " x3"};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(kept, expected) << "start " << start;
+    }
 }
 
 } // namespace
