@@ -152,8 +152,10 @@ void DebugSession::rebuildBreakpoints(const QList<Breakpoint>& list)
         setBreakpoint(breakpoint);
 }
 
+// Not while a request runs: the back end reads its tables on the session's thread then, and the
+// breakpoints it keeps go at the next session's start.
 void DebugSession::clearAllBreakpoints()
 {
-    if (record_)
+    if (record_ && state_ != DebugExecuting)
         uidebugClearAllBreaks(record_);
 }

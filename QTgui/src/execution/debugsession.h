@@ -66,6 +66,7 @@ public:
     int clearBreakpoint(const Breakpoint& breakpoint);
     // The back end's line breakpoints replaced by the list, in order.
     void rebuildBreakpoints(const QList<Breakpoint>& list);
+    // All of the back end's breakpoints cleared, unless a request runs.
     void clearAllBreakpoints();
     uidebugSession* record() const { return record_; }
 

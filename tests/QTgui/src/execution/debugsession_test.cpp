@@ -8,6 +8,7 @@
 #include "execution/debugsession.h"
 #include "execution/orvexthread.h"
 
+#include <QFile>
 #include <QThread>
 
 #include <cmath>
@@ -152,19 +153,28 @@ TEST_F(DebugSessionTest, TheBackEndHearsOfBreakpointsOnlyWhileItIsIdle)
     ASSERT_EQ(start(LOOP_PROGRAM), DebugSession::Start::Stopped);
     const struct {
         DebugState state;
-        bool set, clear;
+        bool set, clear, clearAll;
     } cases[] = {
-        {DebugInactive, false, false},
-        {DebugStarting, true, false},
-        {DebugPaused, true, true},
-        {DebugExecuting, false, false},
+        {DebugInactive, false, false, true},
+        {DebugStarting, true, false, true},
+        {DebugPaused, true, true, true},
+        {DebugExecuting, false, false, false}, // the back end is busy on the session's thread
     };
+    const QByteArray name = QFile::encodeName(file);
+    int32_t period = 0, hits = 0;
     for (const auto& c : cases) {
         session.setState(c.state);
         EXPECT_EQ(session.setBreakpoint(at(3)) > 0, c.set) << c.state;
         EXPECT_EQ(session.clearBreakpoint(at(3)) >= 0, c.clear) << c.state;
+        session.setState(DebugPaused);
+        ASSERT_GE(session.setBreakpoint(at(3)), 0);
+        session.setState(c.state);
         session.clearAllBreakpoints();
+        EXPECT_EQ(uidebugFindLineBreak(executor()->debugSession, name.constData(), 3, &period, &hits) > 0,
+                  !c.clearAll) << c.state;
     }
+    session.setState(DebugPaused);
+    session.clearAllBreakpoints();
     DebugSession none(nullptr);
     EXPECT_EQ(none.setBreakpoint(at(3)), -3);
     EXPECT_EQ(none.clearBreakpoint(at(3)), -3);
