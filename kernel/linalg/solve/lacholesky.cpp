@@ -17,8 +17,9 @@
 namespace {
 
 constexpr int64_t INVPD_OWN_MAX_ORDER = 12; // invpd: the own kernels up to this order, LAPACK above
-// solpd: the own factor and solve up to this order; above it LAPACK's blocked, threaded ones, which
-// differ only by rounding (at 2000, a quarter of the own blocked factor's time).
+// solpd and cholsol: the own factor and solve up to this order; above it LAPACK's blocked, threaded
+// ones, which differ only by rounding (at 2000, a quarter of the own blocked factor's time; cholsol of
+// 200 columns at 1000, a fifteenth).
 constexpr int64_t SOLPD_OWN_MAX_ORDER = 191;
 
 // An n x n complex upper factor in the split layout from interleaved row-order pairs; zeros below.
@@ -307,9 +308,15 @@ MAT_BUILTIN(intr_cholsol) {
     if (int32_t err = laOwnData(ws, b)) return StackWhackError(ws, stack, freed, top, err);
     const int64_t n = C->rows, k = b->cols;
     std::vector<double> work, vec;
+    double* x = static_cast<double*>(b->data);
+    if (n > SOLPD_OWN_MAX_ORDER) {
+        if (!workVectors(work, 0, vec, solpdVecSize(n, k))) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+        cholSolveLapackFactored(static_cast<const double*>(C->data), n, x, k, vec.data());
+        matReleaseRest(ws, stack, top, 2);
+        return matResultIndex(top, 2);
+    }
     if (!workVectors(work, size_t(n * n), vec, size_t(n))) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     symmetricFromUpper(work.data(), static_cast<const double*>(C->data), n);
-    double* x = static_cast<double*>(b->data);
     for (int64_t j = 0; j < k; ++j) {
         for (int64_t i = 0; i < n; ++i) vec[size_t(i)] = x[i * k + j];
         cholSolveKernel(vec.data(), work.data(), n);

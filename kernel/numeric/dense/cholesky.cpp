@@ -140,7 +140,7 @@ int64_t cholFactorLapack(ExecState* st, double* a, int64_t n) {
 int32_t cholSolveLapack(ExecState* st, double* work, const double* a, double* b, int64_t n, int64_t k,
                         double* cols) {
     LinalgState& la = st->linalg;
-    const lk_int N = n, K = k;
+    const lk_int N = n;
     lk_int info = 0;
     if (baseStopPoll()) return 1;
     std::memcpy(work, a, sizeof(double) * size_t(n * n));
@@ -154,14 +154,20 @@ int32_t cholSolveLapack(ExecState* st, double* work, const double* a, double* b,
     }
     la.detReal = det;
     la.detComplex = 0;
+    cholSolveLapackFactored(work, n, b, k, cols);
+    return 0;
+}
+
+void cholSolveLapackFactored(const double* factor, int64_t n, double* b, int64_t k, double* cols) {
+    const lk_int N = n, K = k;
+    lk_int info = 0;
     if (k == 1) {
-        dpotrs("L", &N, &K, work, &N, b, &N, &info);
-        return 0;
+        dpotrs("L", &N, &K, factor, &N, b, &N, &info);
+        return;
     }
     matTransposeCopy(b, uint64_t(n), uint64_t(k), cols); // n x k row order becomes column order
-    dpotrs("L", &N, &K, work, &N, cols, &N, &info);
+    dpotrs("L", &N, &K, factor, &N, cols, &N, &info);
     matTransposeCopy(cols, uint64_t(k), uint64_t(n), b);
-    return 0;
 }
 
 void cholInverseLapack(double* a, int64_t n) {

@@ -30,6 +30,9 @@ int64_t cholFactorLapack(ExecState* st, double* a, int64_t n);
 // request is pending before or after the factor (B kept either way).
 int32_t cholSolveLapack(ExecState* st, double* work, const double* a, double* b, int64_t n, int64_t k,
                         double* cols);
+// A X = B from an upper factor R in row order (A = R'R; its lower triangle is not read): dpotrs on
+// the n x k row-order B, overwritten by X; cols as for cholSolveLapack.
+void cholSolveLapackFactored(const double* factor, int64_t n, double* b, int64_t k, double* cols);
 // dpotri 'U' after a successful cholFactorLapack: the lower triangle holds A^-1; INFO not examined.
 void cholInverseLapack(double* a, int64_t n);
 
