@@ -20,6 +20,7 @@
 class EditorDebuggerInterface;
 class OVDockWidget;
 class OVTabWidget;
+class ProjectView;
 class QLabel;
 class QMenu;
 class QStatusBar;
@@ -197,6 +198,40 @@ private:
     int markSyncPaused = 0; // loads and reloads replace the text, and with it every marker
     QPointer<QObject> debuggerPage;
     QPointer<QObject> statusBrowser; // the search browser whose status texts reach the page
+
+    // The hosted project view, search browser and function browsers (editorwindowhosting.cpp).
+public:
+    // The files of the open documents that exist, in tab-group order.
+    QStringList openFilePaths() const;
+    // The active window's current view goes to the 1-based line.
+    void gotoActiveDocumentLine(int line);
+    ProjectView* projectView() const { return projectView_; }
+    OVDockWidget* projectDock() const { return projectDock_; }
+    OVDockWidget* searchDock() const { return searchDock_; }
+    bool functionBrowserSorted() const { return functionBrowserSorted_; }
+
+public slots:
+    void handleProjectViewChanged();
+    void setFunctionBrowserWidget(SourceWindow* window);
+    void checkFunctionBrowserUpdate(SourceWindow* window);
+    void updateFunctionBrowserSorting(bool sorted);
+
+private:
+    void buildHostedTools();
+    void buildProjectDock();
+    void buildSearchDock();
+    void connectFunctionBrowser(SourceWindow* window);
+    void followActiveWindow(SourceWindow* window);
+    void connectHostedToolsToPages();
+    void releaseHostedTools();
+    QObject* searchBrowser();
+    void writeHostingSettings();
+
+    ProjectView* projectView_ = nullptr;
+    OVDockWidget* projectDock_ = nullptr;
+    OVDockWidget* searchDock_ = nullptr;
+    QPointer<QWidget> dockedSearchWindow; // the search browser's, not the page's
+    bool functionBrowserSorted_ = false;
 };
 
 // The editor page's two-line rich texts.
