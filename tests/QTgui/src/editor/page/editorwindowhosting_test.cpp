@@ -8,6 +8,7 @@
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
 #include "pages/ovtabwidget.h"
+#include "projecttools/filetreemodel.h"
 #include "projecttools/projectview.h"
 #include "projecttools/sourcebrowser.h"
 
@@ -186,6 +187,21 @@ TEST_F(Hosting, OpenFolderShowsTheProjectDockAndTheScopesFollowFoldersAndActiveF
     page->open(b);
     page->setActiveFile(a);
     EXPECT_EQ(scope("Current File"), nativeFilePath(a));
+
+    // Following the editor, the project view selects the active file; without it, it stays put.
+    const QString p = file("project/p.src", lines(1)), q = file("project/q.src", lines(1));
+    ProjectView* view = page->projectView();
+    const auto selected = [view] {
+        const FileTreeItem* item = FileTreeModel::itemOf(view->currentIndex());
+        return item ? QFileInfo(item->path()).fileName() : QString();
+    };
+    ASSERT_TRUE(view->syncWithEditor());
+    page->open(p);
+    EXPECT_EQ(selected(), QStringLiteral("p.src"));
+    view->toggleSync();
+    page->open(q);
+    EXPECT_EQ(selected(), QStringLiteral("p.src"));
+    EXPECT_EQ(scope("Current File"), nativeFilePath(q));
 }
 
 TEST_F(Hosting, GotoActiveDocumentLineMovesTheActiveViewOnly)
