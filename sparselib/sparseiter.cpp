@@ -103,10 +103,24 @@ SparseStatus iterCheck(const SparseMatrix* a, const double* b, bool complex) {
     return 0;
 }
 
+// The matrix of one real solve: a compressed-row copy where one can be made, whose products read
+// contiguous arrays instead of one allocation per row (the same sums in the same order).
+struct IterMatrix {
+    const SparseMatrix* a;
+    SparseRowCopy rows;
+    bool copied;
+    explicit IterMatrix(const SparseMatrix* m) : a(m), copied(sparseRowCopyMake(m, &rows)) {}
+    ~IterMatrix() { sparseRowCopyFree(&rows); }
+    IterMatrix(const IterMatrix&) = delete;
+    IterMatrix& operator=(const IterMatrix&) = delete;
+};
+
 // q = op(A) p over the whole matrix, whatever half or triangle its class stores.
-SparseStatus iterProduct(int32_t op, const SparseMatrix* a, const double* p, double* q, uint64_t n) {
+SparseStatus iterProduct(int32_t op, const IterMatrix& m, const double* p, double* q, uint64_t n) {
     if (n) std::memset(q, 0, size_t(n) * sizeof(double));
-    return sparseMulVecScaled(op, 1.0, a, p, q);
+    if (!m.copied) return sparseMulVecScaled(op, 1.0, m.a, p, q);
+    sparseRowCopyMulVecScaled(op, 1.0, &m.rows, p, q);
+    return 0;
 }
 
 SparseStatus iterProductComplex(int32_t op, const SparseMatrix* a, const double* p, double* q, uint64_t n) {
@@ -148,11 +162,12 @@ SparseStatus sparseCgSolve(SparseMatrix* a, double* b, double tol, int32_t maxit
     }
     IterWork w(5 * n);
     if (!w.block) return SPARSE_ERR_MEMORY;
+    const IterMatrix m(a);
     double *x = w.block, *r = x + n, *p = r + n, *q = p + n, *rPrev = q + n;
     std::memcpy(r, b, size_t(n) * sizeof(double));
     std::memcpy(p, r, size_t(n) * sizeof(double));
     std::memcpy(rPrev, b, size_t(n) * sizeof(double));
-    if (SparseStatus st = iterProduct(SPARSE_OP_NONE, a, p, q, n)) return st;
+    if (SparseStatus st = iterProduct(SPARSE_OP_NONE, m, p, q, n)) return st;
     double alpha = iterDot(n, r, r) / iterDot(n, p, q);
     if (brokeDown(alpha)) return SPARSE_ITER_STAGNATED;
     iterAxpy(n, alpha, p, x);
@@ -167,7 +182,7 @@ SparseStatus sparseCgSolve(SparseMatrix* a, double* b, double tol, int32_t maxit
         if (brokeDown(beta)) return SPARSE_ITER_STAGNATED;
         std::memcpy(rPrev, r, size_t(n) * sizeof(double));
         iterXpby(n, r, beta, p);
-        if (SparseStatus st = iterProduct(SPARSE_OP_NONE, a, p, q, n)) return st;
+        if (SparseStatus st = iterProduct(SPARSE_OP_NONE, m, p, q, n)) return st;
         alpha = iterDot(n, r, r) / iterDot(n, p, q);
         if (brokeDown(alpha)) return SPARSE_ITER_STAGNATED;
         iterAxpy(n, alpha, p, x);
@@ -186,12 +201,13 @@ SparseStatus sparseBiCgSolve(SparseMatrix* a, double* b, double tol, int32_t max
     }
     IterWork w(10 * n);
     if (!w.block) return SPARSE_ERR_MEMORY;
+    const IterMatrix m(a);
     double *x = w.block, *r = x + n, *rt = r + n, *p = rt + n, *pt = p + n, *q = pt + n, *qt = q + n;
     double *rPrev = qt + n, *rtPrev = rPrev + n, *rSaved = rtPrev + n;
     const size_t bytes = size_t(n) * sizeof(double);
     for (double* v : {r, rt, p, pt, rPrev, rtPrev}) std::memcpy(v, b, bytes);
-    if (SparseStatus st = iterProduct(SPARSE_OP_NONE, a, p, q, n)) return st;
-    if (SparseStatus st = iterProduct(SPARSE_OP_TRANS, a, pt, qt, n)) return st;
+    if (SparseStatus st = iterProduct(SPARSE_OP_NONE, m, p, q, n)) return st;
+    if (SparseStatus st = iterProduct(SPARSE_OP_TRANS, m, pt, qt, n)) return st;
     double alpha = iterDot(n, rt, r) / iterDot(n, pt, q);
     if (brokeDown(alpha)) return SPARSE_ITER_STAGNATED;
     iterAxpy(n, alpha, p, x);
@@ -212,8 +228,8 @@ SparseStatus sparseBiCgSolve(SparseMatrix* a, double* b, double tol, int32_t max
         std::memcpy(rtPrev, rt, bytes);
         iterXpby(n, r, beta, p);
         iterXpby(n, rt, beta, pt);
-        if (SparseStatus st = iterProduct(SPARSE_OP_NONE, a, p, q, n)) return st;
-        if (SparseStatus st = iterProduct(SPARSE_OP_TRANS, a, pt, qt, n)) return st;
+        if (SparseStatus st = iterProduct(SPARSE_OP_NONE, m, p, q, n)) return st;
+        if (SparseStatus st = iterProduct(SPARSE_OP_TRANS, m, pt, qt, n)) return st;
         alpha = iterDot(n, rt, r) / iterDot(n, pt, q);
         if (brokeDown(alpha)) return SPARSE_ITER_STAGNATED;
         iterAxpy(n, alpha, p, x);

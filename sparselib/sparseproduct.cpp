@@ -303,6 +303,59 @@ SparseStatus sparseMulVecScaled(int32_t op, double s, const SparseMatrix* a, con
     return 0;
 }
 
+bool sparseRowCopyMake(const SparseMatrix* a, SparseRowCopy* c) {
+    *c = SparseRowCopy{};
+    if (!a || sparseIsComplex(a) || a->state != SPARSE_STATE_FINAL || !a->vectors) return false;
+    if (a->cols > uint64_t(UINT32_MAX) + 1) return false;
+    const uint32_t cls = sparseClass(a);
+    if (realTerms(cls, SPARSE_OP_NONE) != DOT || realTerms(cls, SPARSE_OP_TRANS) != SCATTER) return false;
+    const SparseVectorSet* set = a->vectors;
+    uint64_t total = 0;
+    for (uint64_t j = 0; j < set->count; ++j) total += sparseSetVector(set, j)->count;
+    c->start = static_cast<uint64_t*>(std::malloc(sizeof(uint64_t) * size_t(set->count + 1)));
+    c->index = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * size_t(total ? total : 1)));
+    c->value = static_cast<double*>(std::malloc(sizeof(double) * size_t(total ? total : 1)));
+    if (!c->start || !c->index || !c->value) {
+        sparseRowCopyFree(c);
+        return false;
+    }
+    c->rows = set->count;
+    uint64_t at = 0;
+    for (uint64_t j = 0; j < set->count; ++j) {
+        const SparseRealVector* v = sparseSetVector(set, j);
+        c->start[j] = at;
+        for (uint64_t k = 0; k < v->count; ++k) c->index[at + k] = uint32_t(v->indices[k]); // below cols
+        if (v->count) std::memcpy(c->value + at, v->values, sizeof(double) * size_t(v->count));
+        at += v->count;
+    }
+    c->start[set->count] = at;
+    return true;
+}
+
+void sparseRowCopyFree(SparseRowCopy* c) {
+    std::free(c->start);
+    std::free(c->index);
+    std::free(c->value);
+    *c = SparseRowCopy{};
+}
+
+void sparseRowCopyMulVecScaled(int32_t op, double s, const SparseRowCopy* c, const double* x, double* y) {
+    const uint32_t* idx = c->index;
+    const double* val = c->value;
+    if (op == SPARSE_OP_TRANS) { // as sparseSetMulTransVecScaled: rows in order, entries in order
+        for (uint64_t j = 0; j < c->rows; ++j) {
+            const double t = s * x[j];
+            for (uint64_t k = c->start[j]; k < c->start[j + 1]; ++k) y[idx[k]] += t * val[k];
+        }
+        return;
+    }
+    for (uint64_t j = 0; j < c->rows; ++j) { // as sparseSetMulVecScaled with sparseVectorDot
+        double sum = 0.0;
+        for (uint64_t k = c->start[j]; k < c->start[j + 1]; ++k) sum += val[k] * x[idx[k]];
+        y[j] += s * sum;
+    }
+}
+
 SparseStatus sparseMulVecAdd(int32_t op, const SparseMatrix* a, const double* x, double* y) {
     return sparseMulVecScaled(op, 1.0, a, x, y);
 }

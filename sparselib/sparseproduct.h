@@ -24,6 +24,22 @@ SparseStatus sparseMulVec(const SparseMatrix* a, const double* x, double* y);
 SparseStatus sparseStoredMulVec(const SparseMatrix* a, const double* x, double* y);
 SparseStatus sparseStoredMulTransVec(const SparseMatrix* a, const double* x, double* y);
 
+// A compressed-row copy of a general real matrix: its row vectors in three contiguous arrays, for
+// callers that multiply by one matrix many times (the iterative solvers). Its products give the
+// same sums in the same order as sparseMulVecScaled.
+struct SparseRowCopy {
+    uint64_t rows = 0;
+    uint64_t* start = nullptr; // rows + 1 offsets into index and value
+    uint32_t* index = nullptr; // column numbers: the copy is made only where they fit 32 bits
+    double* value = nullptr;
+};
+// true with the copy made; false (nothing allocated) for a matrix that is not a final, general,
+// real one of at most 2^32 columns, or when memory is short: the caller then multiplies through sparseMulVecScaled.
+bool sparseRowCopyMake(const SparseMatrix* a, SparseRowCopy* c);
+void sparseRowCopyFree(SparseRowCopy* c);
+// y += s op(A) x, op SPARSE_OP_NONE or SPARSE_OP_TRANS, from the copy.
+void sparseRowCopyMulVecScaled(int32_t op, double s, const SparseRowCopy* c, const double* x, double* y);
+
 // Complex dense operands.
 SparseStatus sparseMulDenseComplex(int32_t op, double sRe, double sIm, const SparseMatrix* a,
                                    const SparseDenseDesc* b, SparseDenseDesc* c);

@@ -1,4 +1,6 @@
 // Tests of sparse-by-sparse and sparse-by-dense products.
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "sparselib/sparseproduct.h"
@@ -178,4 +180,39 @@ TEST(SparseMulDense, ComplexMatrixForms) {
     EXPECT_EQ(sparseMulDenseComplex(111, 1, 0, m.get(), &zero, &cd), SPARSE_ERR_ARGUMENT);
     SparseDenseDesc real{2, 2, SPARSE_KIND_REAL, x};
     EXPECT_EQ(sparseMulDenseComplex(111, 1, 0, m.get(), &real, &cd), SPARSE_ERR_REAL);
+}
+
+// The compressed-row copy gives the row vectors' products bit for bit (rows with no entry, values
+// whose sums round differently in another order); classes it cannot hold are refused.
+TEST(SparseRowCopy, SameBitsAsTheRowVectorsAndRefusals) {
+    std::vector<Entry> entries;
+    for (uint64_t r = 0; r < 7; ++r)
+        for (uint64_t c = 0; c < 9; ++c)
+            if ((r * 5 + c * 3) % 4 == 0 && r != 4) entries.push_back({r, c, 0.1 * double(r + 1) + 1e-9 * double(c)});
+    auto a = makeReal(7, 9, entries);
+    SparseRowCopy copy;
+    ASSERT_TRUE(sparseRowCopyMake(a.get(), &copy));
+    std::vector<double> x(9), xt(7);
+    for (size_t i = 0; i < x.size(); ++i) x[i] = 1.0 / double(i + 3);
+    for (size_t i = 0; i < xt.size(); ++i) xt[i] = 3.0 / double(i + 7);
+    for (int32_t op : {int32_t(SPARSE_OP_NONE), int32_t(SPARSE_OP_TRANS)}) {
+        const std::vector<double>& in = op == SPARSE_OP_NONE ? x : xt;
+        const size_t outRows = op == SPARSE_OP_NONE ? 7 : 9;
+        std::vector<double> want(outRows, 0.25), got(outRows, 0.25);
+        ASSERT_EQ(sparseMulVecScaled(op, 1.5, a.get(), in.data(), want.data()), 0);
+        sparseRowCopyMulVecScaled(op, 1.5, &copy, in.data(), got.data());
+        EXPECT_EQ(0, std::memcmp(want.data(), got.data(), sizeof(double) * outRows)) << "op " << op;
+    }
+    sparseRowCopyFree(&copy);
+    EXPECT_EQ(copy.start, nullptr);
+
+    auto sym = makeReal(2, 2, {{0, 0, 1}, {0, 1, 2}}, SPARSE_PROP_SYMMETRIC);
+    auto cplx = makeComplex(2, 2, {{0, 0, 1, 1}});
+    SparsePtr open(sparseNewReal(2, 2));
+    sparseSetState(open.get(), SPARSE_STATE_ASSEMBLING);
+    for (const SparseMatrix* m : {static_cast<const SparseMatrix*>(sym.get()), static_cast<const SparseMatrix*>(cplx.get()),
+                                  static_cast<const SparseMatrix*>(open.get()), static_cast<const SparseMatrix*>(nullptr)}) {
+        EXPECT_FALSE(sparseRowCopyMake(m, &copy));
+        EXPECT_EQ(copy.start, nullptr);
+    }
 }
