@@ -89,6 +89,7 @@ void EditorWindow::buildLayout()
     buildStatusLabels();
     buildBookmarkDock();
     winPage->addDockWidget(Qt::LeftDockWidgetArea, bookmarkDock_);
+    buildLibraryDock();
     statusBar_ = winPage->statusBar();
     createDebugger();
 }
@@ -749,7 +750,4 @@ void EditorWindow::showSourceBrowser()
     QMetaObject::invokeMethod(browser, "showBrowser", Q_ARG(bool, true));
 }
 void EditorWindow::projectViewLocate() {}
-void EditorWindow::populateSourceTree(bool) {}
-void EditorWindow::updateSpecificLibrary(const QString&, bool) {}
-void EditorWindow::removeSpecificLibrary(const QString&) {}
 void EditorWindow::handleFileDeleted(QString) {}
