@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QToolButton>
 #include <QToolTip>
 #include <QTreeWidget>
 
@@ -180,6 +181,11 @@ TEST_F(LibraryDock, AnActiveLibraryIsBoldAndAfterUnloadLosesOnlyItsBold)
     EXPECT_EQ(item->text(0), QStringLiteral("bolda.lcg"));
     ASSERT_EQ(item->childCount(), 1);
     EXPECT_EQ(item->child(0)->childCount(), 2) << "its symbols stay";
+
+    // The row's button asks the library tool for this library's menu.
+    PopupAnswer answer;
+    tree()->itemWidget(item, 1)->findChild<QToolButton*>()->click();
+    EXPECT_EQ(answer.entries.value(0), QStringLiteral("&Load Library/1"));
 }
 
 TEST_F(LibraryDock, ALibraryFileDeletedOnDiskIsGoneAfterAForcedRefresh)
@@ -243,6 +249,7 @@ TEST_F(LibraryDock, SourcesShowWhetherTheyAreFoundOnlyInTheWorkingDirectoryOrNot
     executor()->runCommandSync(QStringLiteral("lib %1 \"here.src\" -leavepath;").arg(libQuotedPath(index)));
     executor()->runCommandSync(QStringLiteral("lib %1 \"missing.src\" -leavepath;").arg(libQuotedPath(index)));
     ASSERT_TRUE(QFile::remove(missing));
+    page->populateSourceTree(true); // sorting on from here
     refresh(index);
     QTreeWidgetItem* item = libraryItem(index);
     ASSERT_TRUE(item);
@@ -257,11 +264,14 @@ TEST_F(LibraryDock, SourcesShowWhetherTheyAreFoundOnlyInTheWorkingDirectoryOrNot
          QStringLiteral("<img src=\":/images/statuserror.png\">&nbsp;<font color=\"red\">missing.src</font>"),
          QStringLiteral("File not found in source path")},
     };
-    for (int i = 0; i < 3; ++i) {
-        QTreeWidgetItem* row = item->child(i);
-        EXPECT_EQ(row->data(0, Qt::UserRole).toString(), cases[i].listed);
-        EXPECT_EQ(row->text(0), cases[i].text) << i;
-        EXPECT_EQ(row->toolTip(0), cases[i].tip) << i;
+    QHash<QString, QTreeWidgetItem*> rows; // a sorted tree orders them by their texts
+    for (int i = 0; i < item->childCount(); ++i)
+        rows.insert(item->child(i)->data(0, Qt::UserRole).toString(), item->child(i));
+    for (const auto& c : cases) {
+        QTreeWidgetItem* row = rows.value(c.listed);
+        ASSERT_TRUE(row) << c.listed.toStdString();
+        EXPECT_EQ(row->text(0), c.text);
+        EXPECT_EQ(row->toolTip(0), c.tip);
     }
 }
 
@@ -330,6 +340,9 @@ TEST_F(LibraryDock, RemoveIsOfferedForSourceRowsOnlyAndNamesLibraryAndSource)
     QTreeWidgetItem* item = libraryItem(index);
     ASSERT_TRUE(item && item->childCount() == 2);
     item->setExpanded(true);
+
+    selectOnly({item}); // one library: the library tool's menu
+    EXPECT_EQ(contextMenu().value(0), QStringLiteral("&Load Library/1"));
 
     // Rows under " Paths" name no library and no source: no menu.
     QTreeWidgetItem* libRow = tree()->topLevelItem(1)->child(0);
