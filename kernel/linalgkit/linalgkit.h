@@ -111,6 +111,9 @@ void vdSub(lk_int n, const double* a, const double* b, double* r);
 // Cholesky factor and inverse from it; zgetrf's pivots come back 1-based in 64 bits as dgetrf's do.
 void dpotrf(const char* uplo, const lk_int* n, double* a, const lk_int* lda, lk_int* info);
 void dpotri(const char* uplo, const lk_int* n, double* a, const lk_int* lda, lk_int* info);
+// A X = B from dpotrf's factor; B column order, n x nrhs.
+void dpotrs(const char* uplo, const lk_int* n, const lk_int* nrhs, const double* a, const lk_int* lda, double* b,
+            const lk_int* ldb, lk_int* info);
 void zpotrf(const char* uplo, const lk_int* n, lk_complex16* a, const lk_int* lda, lk_int* info);
 void zgetrf(const lk_int* m, const lk_int* n, lk_complex16* a, const lk_int* lda, lk_int* ipiv, lk_int* info);
 

@@ -1,4 +1,4 @@
-// The LAPACK routines of the math kit with 64-bit integers: dgetrf, dgetri, dgesv, zgesv, dposv, zposv.
+// The LAPACK routines of the math kit with 64-bit integers: dgetrf, dgetri, dgesv, zgesv, dposv, zposv, dpotrs.
 // Not the BLAS (lkblas.cpp). Pivot vectors are narrowed and widened in the caller's own array.
 #include <cstring>
 #include <limits>
@@ -84,26 +84,47 @@ void zgesv(const lk_int* n, const lk_int* nrhs, lk_complex16* a, const lk_int* l
     *info = info4;
 }
 
+namespace {
+// The sizes of the triangle-coded solves (uplo, n, nrhs, a, lda, b, ldb, info) narrowed to 32 bits:
+// false with info set to minus the argument's position when one does not fit.
+struct LkSolveSizes {
+    lk_blasint n, nrhs, lda, ldb;
+};
+
+bool lkNarrowSolve(const lk_int* n, const lk_int* nrhs, const lk_int* lda, const lk_int* ldb, LkSolveSizes* s,
+                   lk_int* info) {
+    if (!lkNarrow(*n, &s->n)) { *info = -2; return false; }
+    if (!lkNarrow(*nrhs, &s->nrhs)) { *info = -3; return false; }
+    if (!lkNarrow(*lda, &s->lda)) { *info = -5; return false; }
+    if (!lkNarrow(*ldb, &s->ldb)) { *info = -7; return false; }
+    lkApplyThreadCount();
+    return true;
+}
+} // namespace
+
 void dposv(const char* uplo, const lk_int* n, const lk_int* nrhs, double* a, const lk_int* lda, double* b,
            const lk_int* ldb, lk_int* info) {
-    lk_blasint n4, nrhs4, lda4, ldb4, info4 = 0;
-    if (!lkNarrow(*n, &n4)) { *info = -2; return; }
-    if (!lkNarrow(*nrhs, &nrhs4)) { *info = -3; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -5; return; }
-    if (!lkNarrow(*ldb, &ldb4)) { *info = -7; return; }
-    lkApplyThreadCount();
-    dposv_(uplo, &n4, &nrhs4, a, &lda4, b, &ldb4, &info4);
+    LkSolveSizes z;
+    lk_blasint info4 = 0;
+    if (!lkNarrowSolve(n, nrhs, lda, ldb, &z, info)) return;
+    dposv_(uplo, &z.n, &z.nrhs, a, &z.lda, b, &z.ldb, &info4);
     *info = info4;
 }
 
 void zposv(const char* uplo, const lk_int* n, const lk_int* nrhs, lk_complex16* a, const lk_int* lda,
            lk_complex16* b, const lk_int* ldb, lk_int* info) {
-    lk_blasint n4, nrhs4, lda4, ldb4, info4 = 0;
-    if (!lkNarrow(*n, &n4)) { *info = -2; return; }
-    if (!lkNarrow(*nrhs, &nrhs4)) { *info = -3; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -5; return; }
-    if (!lkNarrow(*ldb, &ldb4)) { *info = -7; return; }
-    lkApplyThreadCount();
-    zposv_(uplo, &n4, &nrhs4, a, &lda4, b, &ldb4, &info4);
+    LkSolveSizes z;
+    lk_blasint info4 = 0;
+    if (!lkNarrowSolve(n, nrhs, lda, ldb, &z, info)) return;
+    zposv_(uplo, &z.n, &z.nrhs, a, &z.lda, b, &z.ldb, &info4);
+    *info = info4;
+}
+
+void dpotrs(const char* uplo, const lk_int* n, const lk_int* nrhs, const double* a, const lk_int* lda, double* b,
+            const lk_int* ldb, lk_int* info) {
+    LkSolveSizes z;
+    lk_blasint info4 = 0;
+    if (!lkNarrowSolve(n, nrhs, lda, ldb, &z, info)) return;
+    dpotrs_(uplo, &z.n, &z.nrhs, a, &z.lda, b, &z.ldb, &info4);
     *info = info4;
 }

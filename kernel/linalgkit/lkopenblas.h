@@ -29,6 +29,8 @@ void zgesv_(const lk_blasint* n, const lk_blasint* nrhs, lk_complex16* a, const 
             lk_complex16* b, const lk_blasint* ldb, lk_blasint* info);
 void dposv_(const char* uplo, const lk_blasint* n, const lk_blasint* nrhs, double* a, const lk_blasint* lda, double* b,
             const lk_blasint* ldb, lk_blasint* info);
+void dpotrs_(const char* uplo, const lk_blasint* n, const lk_blasint* nrhs, const double* a, const lk_blasint* lda,
+             double* b, const lk_blasint* ldb, lk_blasint* info);
 void zposv_(const char* uplo, const lk_blasint* n, const lk_blasint* nrhs, lk_complex16* a, const lk_blasint* lda,
             lk_complex16* b, const lk_blasint* ldb, lk_blasint* info);
 void dsytrf_(const char* uplo, const lk_blasint* n, double* a, const lk_blasint* lda, lk_blasint* ipiv, double* work,

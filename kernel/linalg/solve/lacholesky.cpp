@@ -17,6 +17,10 @@
 namespace {
 
 constexpr int64_t INVPD_OWN_MAX_ORDER = 12; // invpd: the own kernels up to this order, LAPACK above
+// solpd and cholsol: the own factor and solve up to this order; above it LAPACK's blocked, threaded
+// ones, which differ only by rounding (at 2000, a quarter of the own blocked factor's time; cholsol of
+// 200 columns at 1000, a fifteenth).
+constexpr int64_t SOLPD_OWN_MAX_ORDER = 191;
 
 // An n x n complex upper factor in the split layout from interleaved row-order pairs; zeros below.
 void cholUpperFromInterleaved(double* out, const lk_complex16* z, int64_t n) {
@@ -74,8 +78,17 @@ void symmetricFromUpper(double* dst, const double* a, int64_t n) {
     matCopyUpperToLower(dst, n);
 }
 
-// cholFactorInPlace of a's working copy, then the solve of the n x k plane b; false when a fails.
+// The doubles solpdPlane's vec holds: none for one column, n for the own solve of several, n k for
+// LAPACK's (the columns of b in column order).
+size_t solpdVecSize(int64_t n, int64_t k) {
+    if (k < 2) return 0;
+    return size_t(n > SOLPD_OWN_MAX_ORDER ? n * k : n);
+}
+
+// The factor of a's working copy, then the solve of the n x k plane b; false when a fails. vec holds
+// solpdVecSize doubles.
 bool solpdPlane(ExecState* st, double* work, const double* a, double* b, int64_t n, int64_t k, double* vec) {
+    if (n > SOLPD_OWN_MAX_ORDER) return cholSolveLapack(st, work, a, b, n, k, vec) == 0;
     symmetricFromUpper(work, a, n);
     if (cholFactorInPlace(st, work, n)) return false;
     cholSolveFactored(work, n, b, k, vec);
@@ -113,7 +126,7 @@ int32_t solpdArrays(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSe
         if (int32_t err = laRealArray(st, c, ERR_COMPLEX)) return StackWhackError(ws, stack, freed, top, err);
     if (int32_t err = laOwnData(ws, b)) return StackWhackError(ws, stack, freed, top, err);
     std::vector<double> work, vec;
-    if (!workVectors(work, size_t(n * n), vec, size_t(n))) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    if (!workVectors(work, size_t(n * n), vec, solpdVecSize(n, k))) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     const double* ap = static_cast<const double*>(a->data) + na;
     double* bp = static_cast<double*>(b->data) + nb;
     for (int64_t p = 0; p < planes; ++p) {
@@ -271,7 +284,7 @@ MAT_BUILTIN(intr_solpd) {
     if (int32_t err = laOwnData(ws, b)) return StackWhackError(ws, stack, freed, top, err);
     const int64_t n = a->rows, k = b->cols;
     std::vector<double> work, vec;
-    if (!workVectors(work, size_t(n * n), vec, n >= 2 && k >= 2 ? size_t(n) : 0))
+    if (!workVectors(work, size_t(n * n), vec, solpdVecSize(n, k)))
         return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     if (!solpdPlane(st, work.data(), static_cast<const double*>(a->data), static_cast<double*>(b->data), n, k,
                     vec.data()))
@@ -295,9 +308,15 @@ MAT_BUILTIN(intr_cholsol) {
     if (int32_t err = laOwnData(ws, b)) return StackWhackError(ws, stack, freed, top, err);
     const int64_t n = C->rows, k = b->cols;
     std::vector<double> work, vec;
+    double* x = static_cast<double*>(b->data);
+    if (n > SOLPD_OWN_MAX_ORDER) {
+        if (!workVectors(work, 0, vec, solpdVecSize(n, k))) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+        cholSolveLapackFactored(static_cast<const double*>(C->data), n, x, k, vec.data());
+        matReleaseRest(ws, stack, top, 2);
+        return matResultIndex(top, 2);
+    }
     if (!workVectors(work, size_t(n * n), vec, size_t(n))) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     symmetricFromUpper(work.data(), static_cast<const double*>(C->data), n);
-    double* x = static_cast<double*>(b->data);
     for (int64_t j = 0; j < k; ++j) {
         for (int64_t i = 0; i < n; ++i) vec[size_t(i)] = x[i * k + j];
         cholSolveKernel(vec.data(), work.data(), n);

@@ -3,8 +3,10 @@
 #include "numeric/dense/cholesky.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "base/stoppoll.h"
+#include "core/mattranspose.h"
 #include "linalgkit/linalgkit.h"
 #include "numeric/dense/blas1.h"
 #include "state/execstate.h"
@@ -133,6 +135,39 @@ int64_t cholFactorLapack(ExecState* st, double* a, int64_t n) {
     st->linalg.detReal = p * p;
     st->linalg.detComplex = 0;
     return info;
+}
+
+int32_t cholSolveLapack(ExecState* st, double* work, const double* a, double* b, int64_t n, int64_t k,
+                        double* cols) {
+    LinalgState& la = st->linalg;
+    const lk_int N = n;
+    lk_int info = 0;
+    if (baseStopPoll()) return 1;
+    std::memcpy(work, a, sizeof(double) * size_t(n * n));
+    dpotrf("L", &N, work, &N, &info); // column order: the lower triangle is a's upper one
+    if (info != 0 || baseStopPoll()) return 1;
+    double det = 1.0;
+    for (int64_t i = 0; i < n; ++i) {
+        const double d = work[i * n + i] * work[i * n + i];
+        if (cholPivotFails(d, la.cholTol)) return 1;
+        det *= d;
+    }
+    la.detReal = det;
+    la.detComplex = 0;
+    cholSolveLapackFactored(work, n, b, k, cols);
+    return 0;
+}
+
+void cholSolveLapackFactored(const double* factor, int64_t n, double* b, int64_t k, double* cols) {
+    const lk_int N = n, K = k;
+    lk_int info = 0;
+    if (k == 1) {
+        dpotrs("L", &N, &K, factor, &N, b, &N, &info);
+        return;
+    }
+    matTransposeCopy(b, uint64_t(n), uint64_t(k), cols); // n x k row order becomes column order
+    dpotrs("L", &N, &K, factor, &N, cols, &N, &info);
+    matTransposeCopy(cols, uint64_t(k), uint64_t(n), b);
 }
 
 void cholInverseLapack(double* a, int64_t n) {
