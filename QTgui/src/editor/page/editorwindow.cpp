@@ -90,6 +90,7 @@ void EditorWindow::buildLayout()
     buildStatusLabels();
     buildBookmarkDock();
     winPage->addDockWidget(Qt::LeftDockWidgetArea, bookmarkDock_);
+    buildLibraryDock();
     statusBar_ = winPage->statusBar();
     createDebugger();
     buildHostedTools();
@@ -738,7 +739,3 @@ void EditorWindow::initializeConnections()
     connectHostedToolsToPages();
 }
 
-// The library tool is not built yet, so these do nothing.
-void EditorWindow::populateSourceTree(bool) {}
-void EditorWindow::updateSpecificLibrary(const QString&, bool) {}
-void EditorWindow::removeSpecificLibrary(const QString&) {}
