@@ -3,18 +3,27 @@
 #include "app/pageareas.h"
 
 #include "data/datapagearea.h"
+#include "editor/page/editorhosting.h"
 #include "editor/page/editorpagearea.h"
 #include "execution/commandarea.h"
 #include "execution/debugpagearea.h"
 #include "gfx/gfxarea.h"
 #include "import/importdialogfactory.h"
 #include "projecttools/helppagearea.h"
+#include "projecttools/sourcebrowser.h"
+
+#include <QMainWindow>
 
 void registerPageAreas()
 {
     registerCommandPageArea();
     registerHelpPageArea();
     registerEditorPageArea();
+    editorHostedTools() = {[] {
+                               SourceBrowser* browser = SourceBrowser::instance();
+                               return EditorSearchHost{browser, browser->window()};
+                           },
+                           importFileExtensions};
     registerDebugPageArea(); // the debugger works in the editor page
     registerDataPageArea();
     registerGraphicsPageArea();

@@ -43,7 +43,7 @@ public:
     ~SourceBrowser() override;
 
     Q_INVOKABLE void addDirectoryToHistory(const QString& dir);
-    void setSpecialDirectory(int key, const QString& paths);
+    Q_INVOKABLE void setSpecialDirectory(int key, const QString& paths);
     void setControlsEnabled(bool enabled);
     static QString filePathOfItem(const QTreeWidgetItem* item);
     void readSettings();

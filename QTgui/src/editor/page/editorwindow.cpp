@@ -77,6 +77,7 @@ EditorWindow::EditorWindow(QWidget* mainWindow) : TabbedPage(mainWindow)
 
 EditorWindow::~EditorWindow()
 {
+    releaseHostedTools();
     delete debuggerPage.data();
 }
 
@@ -89,8 +90,10 @@ void EditorWindow::buildLayout()
     buildStatusLabels();
     buildBookmarkDock();
     winPage->addDockWidget(Qt::LeftDockWidgetArea, bookmarkDock_);
+    buildLibraryDock();
     statusBar_ = winPage->statusBar();
     createDebugger();
+    buildHostedTools();
 }
 
 void EditorWindow::buildStatusLabels()
@@ -203,6 +206,7 @@ SourceWindow* EditorWindow::createDocument()
     connect(window, &SourceWindow::updateCurrentProc, this, &EditorWindow::updateStatusLabelThree);
     connect(window, &SourceWindow::textCodecLabelChanged, this, &EditorWindow::updateTextCodecLabel);
     connect(window, SIGNAL(receivingFocus()), this, SLOT(setActiveWidget()));
+    connectFunctionBrowser(window);
     window->setEditorFont(pageFont);
     for (SourceDocument* view : window->documents())
         connectView(view);
@@ -329,6 +333,7 @@ void EditorWindow::setActiveWidget(QWidget* tabWidget)
     if (EditorDebuggerInterface* page = debugger())
         page->displayBreakpoints(document);
     updateTextCodecLabel(window);
+    followActiveWindow(window);
 }
 
 void EditorWindow::setActiveDocumentFocus(QWidget* widget)
@@ -337,9 +342,11 @@ void EditorWindow::setActiveDocumentFocus(QWidget* widget)
     if (tab.first)
         tab.first->setCurrentIndex(tab.second);
     activateMode();
-    if (auto* window = qobject_cast<SourceWindow*>(widget))
+    if (auto* window = qobject_cast<SourceWindow*>(widget)) {
+        setFunctionBrowserWidget(window);
         if (window->document())
             window->document()->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 SourceDocument* EditorWindow::setActiveFile(const QString& filename)
@@ -356,8 +363,10 @@ SourceDocument* EditorWindow::setActiveFile(const QString& filename)
     return static_cast<SourceDocument*>(window->document());
 }
 
-void EditorWindow::handleChildTabChanged(OVTabWidget*, int)
+void EditorWindow::handleChildTabChanged(OVTabWidget* tab, int index)
 {
+    if (auto* window = qobject_cast<SourceWindow*>(tab ? tab->widget(index) : nullptr))
+        setFunctionBrowserWidget(window);
     appendActiveWinPosition();
     if (mainWindowHas(mainWindow, "updateRunDebugTooltips()"))
         QMetaObject::invokeMethod(mainWindow, "updateRunDebugTooltips");
@@ -727,29 +736,6 @@ void EditorWindow::initializeConnections()
     QObject* data = objectRegistry().value(QStringLiteral("MatrixEditor"));
     if (data && debuggerPage && debuggerPage->metaObject()->indexOfSignal("interactionBlocked(bool)") >= 0)
         connect(debuggerPage, SIGNAL(interactionBlocked(bool)), data, SLOT(toggleSymbolUpdates(bool)));
+    connectHostedToolsToPages();
 }
 
-// Hosted tools of later parts: the project view, library tool and search browser are not built yet,
-// so these do nothing.
-void EditorWindow::openFolder(const QString&) {}
-// The search browser, built elsewhere, is reached by class name; nothing happens while it is absent.
-// Its status texts take the page's status bar and labels from its first use on.
-void EditorWindow::showSourceBrowser()
-{
-    QObject* browser = objectRegistry().value(QStringLiteral("SourceBrowser"));
-    if (!browser)
-        return;
-    if (browser != statusBrowser) {
-        statusBrowser = browser;
-        connect(browser, SIGNAL(statusChanged(QString)), this, SLOT(updateStatus(QString)));
-        connect(browser, SIGNAL(statusLabelOneChanged(QString)), this, SLOT(updateStatusLabelOne(QString)));
-        connect(browser, SIGNAL(statusLabelTwoChanged(QString)), this, SLOT(updateStatusLabelTwo(QString)));
-    }
-    activateMode();
-    QMetaObject::invokeMethod(browser, "showBrowser", Q_ARG(bool, true));
-}
-void EditorWindow::projectViewLocate() {}
-void EditorWindow::populateSourceTree(bool) {}
-void EditorWindow::updateSpecificLibrary(const QString&, bool) {}
-void EditorWindow::removeSpecificLibrary(const QString&) {}
-void EditorWindow::handleFileDeleted(QString) {}

@@ -1,7 +1,7 @@
 // The editor page: a tabbed page of source windows with its status labels, the Bookmarks dock, the
 // error marks of run reports, the navigation history, the stored session and the switch between the
-// editing and the debugging layout. The project view, library tool, search browser and debugger
-// page are hosted when present and skipped while absent.
+// editing and the debugging layout; the docks of the project view, the library tool and the search
+// browser, the function browsers in the tab-group corners, and the debugger page when present.
 // Not the windows and documents themselves (sourcewindow.h, sourcedocument.h).
 #pragma once
 
@@ -12,6 +12,7 @@
 #include "pages/tabbedpage.h"
 
 #include <QFont>
+#include <QHash>
 #include <QMultiHash>
 #include <QPoint>
 #include <QPointer>
@@ -19,7 +20,12 @@
 
 class EditorDebuggerInterface;
 class OVDockWidget;
+class OVLibUtil;
+class QSignalMapper;
+class QTreeWidget;
+class QTreeWidgetItem;
 class OVTabWidget;
+class ProjectView;
 class QLabel;
 class QMenu;
 class QStatusBar;
@@ -178,6 +184,36 @@ private:
     SourceDocument* senderDocument() const;
     bool loadWithMarks(SourceWindow* window, const QString& file);
 
+    // Library tool dock (editorwindowlibrary.cpp).
+public:
+    // Opens the first tree row named so (any letter case): a symbol at its line, a source, an index.
+    Q_INVOKABLE void openLibrarySymbol(const QString& name);
+    // The top-level row of that library file, or -1.
+    int libraryItemIndex(const QString& file) const;
+    QTreeWidget* libraryTree() const { return libraryTree_; }
+    OVDockWidget* libraryDock() const { return libraryDock_; }
+
+private slots:
+    void updateLibraryPaths();
+    void addNewLibrary();
+    void showLibToolContextMenu(const QPoint& pos);
+    void removeLibrarySources();
+    void changeSymItemExpanded(QTreeWidgetItem* item);
+    void changeSymItemCollapsed(QTreeWidgetItem* item);
+    void openOrvexSourceFile(QTreeWidgetItem* item, int column = 0);
+
+private:
+    void buildLibraryDock();
+    QTreeWidgetItem* createLibraryItem(const QString& library) const;
+    void expandMarkedItems(QTreeWidgetItem* library);
+
+    OVLibUtil* libTool = nullptr;
+    QTreeWidgetItem* pathsItem = nullptr;
+    QHash<QString, bool> expandedLibItems; // by a row's Qt::UserRole text; kept across rebuilds
+    QTreeWidget* libraryTree_ = nullptr;
+    OVDockWidget* libraryDock_ = nullptr;
+    QSignalMapper* libMenuMapper = nullptr;
+
     QString helpSymbol;
     QUrl helpLink;
     QPoint helpPosition;
@@ -197,6 +233,40 @@ private:
     int markSyncPaused = 0; // loads and reloads replace the text, and with it every marker
     QPointer<QObject> debuggerPage;
     QPointer<QObject> statusBrowser; // the search browser whose status texts reach the page
+
+    // The hosted project view, search browser and function browsers (editorwindowhosting.cpp).
+public:
+    // The files of the open documents that exist, in tab-group order.
+    QStringList openFilePaths() const;
+    // The active window's current view goes to the 1-based line.
+    void gotoActiveDocumentLine(int line);
+    ProjectView* projectView() const { return projectView_; }
+    OVDockWidget* projectDock() const { return projectDock_; }
+    OVDockWidget* searchDock() const { return searchDock_; }
+    bool functionBrowserSorted() const { return functionBrowserSorted_; }
+
+public slots:
+    void handleProjectViewChanged();
+    void setFunctionBrowserWidget(SourceWindow* window);
+    void checkFunctionBrowserUpdate(SourceWindow* window);
+    void updateFunctionBrowserSorting(bool sorted);
+
+private:
+    void buildHostedTools();
+    void buildProjectDock();
+    void buildSearchDock();
+    void connectFunctionBrowser(SourceWindow* window);
+    void followActiveWindow(SourceWindow* window);
+    void connectHostedToolsToPages();
+    void releaseHostedTools();
+    QObject* searchBrowser();
+    void writeHostingSettings();
+
+    ProjectView* projectView_ = nullptr;
+    OVDockWidget* projectDock_ = nullptr;
+    OVDockWidget* searchDock_ = nullptr;
+    QPointer<QWidget> dockedSearchWindow; // the search browser's, not the page's
+    bool functionBrowserSorted_ = false;
 };
 
 // The editor page's two-line rich texts.

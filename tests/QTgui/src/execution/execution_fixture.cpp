@@ -19,17 +19,18 @@ ExecutionHost& ExecutionHost::instance()
     return *host;
 }
 
-void ExecutionTest::SetUpTestSuite()
+void startInterpreterOnce(const QByteArray& homeFolder)
 {
     static bool started = false;
     if (started)
         return;
     started = true;
-    qputenv("ORVEXHOME25", ORVEX_TEST_HOME);
-    ExecutionHost& h = ExecutionHost::instance();
-    CommandAction::instance()->output = &h.output;
+    qputenv("ORVEXHOME25", homeFolder);
+    CommandAction::instance()->output = &ExecutionHost::instance().output;
     ASSERT_EQ(CommandAction::instance()->startInterpreter(), 0);
 }
+
+void ExecutionTest::SetUpTestSuite() { startInterpreterOnce(ORVEX_TEST_HOME); }
 
 void ExecutionTest::SetUp()
 {

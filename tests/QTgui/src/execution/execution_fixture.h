@@ -134,6 +134,9 @@ struct ExecutionHost {
     static ExecutionHost& instance();
 };
 
+// Starts the process's one interpreter on that home folder; later calls do nothing.
+void startInterpreterOnce(const QByteArray& homeFolder);
+
 class ExecutionTest : public ::testing::Test
 {
 protected:
