@@ -87,13 +87,13 @@ void EditorWindow::buildLayout()
     setPageName(QStringLiteral("Source Editor"));
     if (mainWindowHas(mainWindow, "addFileToRecentList(QString)"))
         connect(this, SIGNAL(openingFile(QString)), mainWindow, SLOT(addFileToRecentList(QString)));
+    buildHostedTools(); // the search and project docks come first in their dock areas
     buildStatusLabels();
     buildBookmarkDock();
     winPage->addDockWidget(Qt::LeftDockWidgetArea, bookmarkDock_);
     buildLibraryDock();
     statusBar_ = winPage->statusBar();
     createDebugger();
-    buildHostedTools();
 }
 
 void EditorWindow::buildStatusLabels()

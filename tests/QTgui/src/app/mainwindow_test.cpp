@@ -12,6 +12,7 @@
 #include "execution/commandaction.h"
 #include "execution/commandpage.h"
 #include "execution/ovprogramoutput.h"
+#include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
 #include "pages/ovfindwindow.h"
 #include "gfx/gfxpage.h"
@@ -31,6 +32,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDockWidget>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -165,6 +167,26 @@ TEST_F(MainWindowTest, ShowsTitleModesInPriorityOrderAndBanner)
     EXPECT_TRUE(modes.contains("Command") && modes.contains("Graphics"));
     EXPECT_TRUE(output()->text().contains(QLatin1String("ORVEX 25.0.1 (Apr 16 2025, 5386) 64-bit\n")));
     EXPECT_TRUE(output()->text().contains(QLatin1String("All rights reserved.")));
+}
+
+// The editor page's left dock area at start: the project folders above the library tool (the
+// project dock was once added after the debugger page and then left out of the layout).
+TEST_F(MainWindowTest, TheEditModeShowsTheProjectFoldersAboveTheLibraryTool)
+{
+    Core::ModeManager::switchToMode(Core::Id("Edit"));
+    auto* editor = qobject_cast<OrvexPage*>(objectRegistry().value(QStringLiteral("EditorWindow")));
+    ASSERT_TRUE(editor);
+    OPMainWindow* page = editor->pageWindow();
+    auto* project = page->findChild<QDockWidget*>(QStringLiteral("dirExpDock"));
+    auto* library = page->findChild<QDockWidget*>(QStringLiteral("srcDock"));
+    ASSERT_TRUE(project && library);
+    const auto placed = [page](QDockWidget* d) { return d->isVisible() && page->rect().contains(d->geometry()); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return placed(project) && placed(library); }))
+        << "project at " << project->x() << "," << project->y() << ", library at " << library->x() << "," << library->y();
+    EXPECT_EQ(page->dockWidgetArea(project), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(page->dockWidgetArea(library), Qt::LeftDockWidgetArea);
+    EXPECT_LT(project->geometry().bottom(), library->geometry().top());
+    Core::ModeManager::switchToMode(Core::Id("Command"));
 }
 
 TEST_F(MainWindowTest, TypedCommandShowsItsOutput)
