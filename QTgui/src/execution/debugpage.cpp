@@ -252,7 +252,13 @@ void DebugPage::setDebugEvent(DebugEvent event)
     worker->postEvent(event);
 }
 
-void DebugPage::setMode(DebugState state) { worker->session().setState(state); }
+// Breakpoint changes made while a request ran reach the back end once the program waits again.
+void DebugPage::setMode(DebugState state)
+{
+    worker->session().setState(state);
+    if (state == DebugPaused && worker->session().takeStaleBreakpoints())
+        rebuildBreakpointList();
+}
 
 void DebugPage::toggleDebugActions(bool enabled, bool ignoreStop)
 {

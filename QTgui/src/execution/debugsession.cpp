@@ -126,7 +126,7 @@ int DebugSession::setBreakpoint(const Breakpoint& breakpoint)
     if (!record_)
         return -3;
     if (!debugged_ || (state_ != DebugStarting && state_ != DebugPaused))
-        return -1;
+        return refusedWhileBusy();
     const int result = uidebugSetLineBreak(record_, localName(breakpoint.file).constData(), breakpoint.line + 1,
                                            breakpoint.cycles);
     qDebug().noquote() << "DebugPage::setBreakpoint: File: " + breakpoint.file + " --- ret = " + QString::number(result);
@@ -138,7 +138,7 @@ int DebugSession::clearBreakpoint(const Breakpoint& breakpoint)
     if (!record_)
         return -3;
     if (!debugged_ || state_ != DebugPaused)
-        return -1;
+        return refusedWhileBusy();
     const int result = uidebugClearLineBreak(record_, localName(breakpoint.file).constData(), breakpoint.line + 1);
     qDebug().noquote() << "DebugPage::clearBreakpoint: File: " + breakpoint.file + " --- ret = "
                               + QString::number(result);
@@ -147,15 +147,33 @@ int DebugSession::clearBreakpoint(const Breakpoint& breakpoint)
 
 void DebugSession::rebuildBreakpoints(const QList<Breakpoint>& list)
 {
+    if (state_ != DebugExecuting)
+        staleBreakpoints_ = false;
     clearAllBreakpoints();
     for (const Breakpoint& breakpoint : list)
         setBreakpoint(breakpoint);
 }
 
-// Not while a request runs: the back end reads its tables on the session's thread then, and the
-// breakpoints it keeps go at the next session's start.
+// Not while a request runs: the back end reads its tables on the session's thread then; the list is
+// rebuilt into it when the program waits again.
 void DebugSession::clearAllBreakpoints()
 {
     if (record_ && state_ != DebugExecuting)
         uidebugClearAllBreaks(record_);
+    else
+        refusedWhileBusy();
+}
+
+int DebugSession::refusedWhileBusy()
+{
+    if (debugged_ && state_ == DebugExecuting)
+        staleBreakpoints_ = true;
+    return -1;
+}
+
+bool DebugSession::takeStaleBreakpoints()
+{
+    const bool stale = staleBreakpoints_;
+    staleBreakpoints_ = false;
+    return stale;
 }

@@ -68,15 +68,20 @@ public:
     void rebuildBreakpoints(const QList<Breakpoint>& list);
     // All of the back end's breakpoints cleared, unless a request runs.
     void clearAllBreakpoints();
+    // True once after a change was refused while a request ran: the back end's breakpoints then
+    // differ from the list until the list is rebuilt into it.
+    bool takeStaleBreakpoints();
     uidebugSession* record() const { return record_; }
 
 private:
     DebugPosition backEndPosition() const;
+    int refusedWhileBusy(); // -1, marking the breakpoints stale while a request runs
 
     uidebugSession* record_;
     ProgramHandle* program_ = nullptr;
     bool debugged_ = false; // a program has been started with the record
     DebugState state_ = DebugInactive;
+    bool staleBreakpoints_ = false;
     QString endMessage_;
     QString runToFile_;
     int runToLine_ = 0;

@@ -456,6 +456,24 @@ TEST_F(DebugPageTest, ARenameWhileTheProgramWaitsMovesItsBreakpoints)
     EXPECT_EQ(finished->takeFirst().at(0).toString(), QStringLiteral("Program done after 3 lines of execution"));
 }
 
+// Breakpoints cleared while a request runs leave the back end once the program waits again, so the
+// next run no longer stops at them.
+TEST_F(DebugPageTest, BreakpointsClearedWhileARequestRunsReachTheBackEndAtTheNextPause)
+{
+    ASSERT_TRUE(build());
+    const QString path = file(QStringLiteral("busy.ovs"), QStringLiteral("a = 1;\nb = 2;\nc = 3;\n"));
+    page->open(path);
+    ASSERT_TRUE(debugger->toggleBreakpoint(page->findSourceDocument(path), 2));
+    debug(path);
+    ASSERT_EQ(debugger->state(), DebugPaused);
+    ASSERT_TRUE(QMetaObject::invokeMethod(debugger, "setMode", Qt::DirectConnection, Q_ARG(DebugState, DebugExecuting)));
+    debugger->clearAllBreakpoints();
+    ASSERT_TRUE(QMetaObject::invokeMethod(debugger, "setMode", Qt::DirectConnection, Q_ARG(DebugState, DebugPaused)));
+    request(&DebugPage::debugGo);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return debugger->state() == DebugInactive; }));
+    EXPECT_EQ(finished->takeFirst().at(0).toString(), QStringLiteral("Program done after 3 lines of execution"));
+}
+
 TEST_F(DebugPageTest, APositionInAFileThatIsGoneIsReportedAndTheViewsStay)
 {
     ASSERT_TRUE(build());

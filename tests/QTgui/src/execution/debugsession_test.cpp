@@ -172,6 +172,8 @@ TEST_F(DebugSessionTest, TheBackEndHearsOfBreakpointsOnlyWhileItIsIdle)
         session.clearAllBreakpoints();
         EXPECT_EQ(uidebugFindLineBreak(executor()->debugSession, name.constData(), 3, &period, &hits) > 0,
                   !c.clearAll) << c.state;
+        EXPECT_EQ(session.takeStaleBreakpoints(), c.state == DebugExecuting) << "refused changes mark it, " << c.state;
+        EXPECT_FALSE(session.takeStaleBreakpoints()) << "once";
     }
     session.setState(DebugPaused);
     session.clearAllBreakpoints();
