@@ -3,6 +3,7 @@
 #include "numeric/dense/densehelpers.h"
 
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -30,8 +31,15 @@ void vecNegateNonzero(double* x, int64_t count) {
 double hypotSafe(double a, double b) {
     a = std::fabs(a);
     b = std::fabs(b);
+    if (std::isinf(a) || std::isinf(b)) return INFINITY; // inf / inf would give NaN below
     if (b > a) std::swap(a, b);
     if (b == 0.0) return a;
     double r = b / a;
     return a * std::sqrt(1.0 + r * r);
+}
+
+double complexModulus(double re, double im) {
+    const double s = re * re + im * im;
+    if (s >= DBL_MIN && s <= DBL_MAX) return std::sqrt(s);
+    return hypotSafe(re, im);
 }
