@@ -56,24 +56,6 @@ uint64_t valSetStringDup(ValueCell* c, const char* s) {
     return valSetString(c, p, n);
 }
 
-namespace {
-
-// Makes c the string array of block (element table, then total characters): the padding after
-// the characters zeroed, since it reaches files.
-void adoptStringArray(ValueCell* c, void* block, int64_t rows, int64_t cols, uint64_t total) {
-    const uint64_t n = uint64_t(rows) * uint64_t(cols);
-    const uint64_t words = 2 * n + valWordsFor(total);
-    char* chars = static_cast<char*>(block) + STRARRAY_ENTRY_BYTES * n;
-    memset(chars + total, 0, words * 8 - STRARRAY_ENTRY_BYTES * n - total);
-    c->flags = VT_STRARRAY;
-    c->rows = rows;
-    c->cols = cols;
-    c->size = words;
-    c->data = block;
-}
-
-} // namespace
-
 int32_t valSetStringArray(ValueCell* c, int64_t rows, int64_t cols, const char* const* strings) {
     c->flags = 0;
     if (rows <= 0 || cols <= 0) return ERR_MATRIX_EMPTY;
@@ -96,23 +78,12 @@ int32_t valSetStringArray(ValueCell* c, int64_t rows, int64_t cols, const char* 
     table = static_cast<StrArrayEntry*>(block);
     char* chars = static_cast<char*>(block) + STRARRAY_ENTRY_BYTES * n;
     for (uint64_t k = 0; k < n; ++k) memcpy(chars + table[k].offset, strings[k], table[k].length);
-    adoptStringArray(c, block, rows, cols, total);
-    return 0;
-}
-
-int32_t valSetStringArrayPacked(ValueCell* c, int64_t rows, int64_t cols, const uint64_t* length, const char* chars) {
-    c->flags = 0;
-    if (rows <= 0 || cols <= 0) return ERR_MATRIX_EMPTY;
-    const uint64_t n = uint64_t(rows) * uint64_t(cols);
-    if (n > UINT64_MAX / (2 * STRARRAY_ENTRY_BYTES)) return ERR_NOMEM;
-    uint64_t total = 0;
-    for (uint64_t k = 0; k < n; ++k) total += length[k];
-    void* block = valBlockAlloc((2 * n + valWordsFor(total)) * 8);
-    if (!block) return ERR_NOMEM;
-    auto* table = static_cast<StrArrayEntry*>(block);
-    for (uint64_t k = 0, at = 0; k < n; at += length[k++]) table[k] = {at, length[k]};
-    memcpy(static_cast<char*>(block) + STRARRAY_ENTRY_BYTES * n, chars, total);
-    adoptStringArray(c, block, rows, cols, total);
+    memset(chars + total, 0, words * 8 - STRARRAY_ENTRY_BYTES * n - total); // padding reaches files
+    c->flags = VT_STRARRAY;
+    c->rows = rows;
+    c->cols = cols;
+    c->size = words;
+    c->data = block;
     return 0;
 }
 

@@ -113,8 +113,6 @@ uint64_t valSetString(ValueCell* c, char* buffer, uint64_t n);
 // Returns the byte count with terminator; 0 when out of memory (flags 0, data null).
 uint64_t valSetStringDup(ValueCell* c, const char* s);
 int32_t valSetStringArray(ValueCell* c, int64_t rows, int64_t cols, const char* const* strings);
-// The same from one pool: element k has length[k] bytes with its terminator, one after another in chars.
-int32_t valSetStringArrayPacked(ValueCell* c, int64_t rows, int64_t cols, const uint64_t* length, const char* chars);
 int32_t valSetEmptyMatrix(ValueCell* c);
 int32_t valMakeMarker(ValueCell* c, int32_t code);
 

@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "base/paths.h"
 #include "core/dispatch.h"
@@ -120,7 +122,14 @@ int32_t columnOf(ValueCell* c, const int64_t* x, size_t n) {
 // another in pool), or the empty matrix for none: 0 or 30.
 int32_t stringArrayOf(ValueCell* c, const char* pool, const uint64_t* length, int64_t rows, int64_t cols) {
     if (rows == 0 || cols == 0) return valSetEmptyMatrix(c);
-    return valSetStringArrayPacked(c, rows, cols, length, pool);
+    std::vector<const char*> texts;
+    try {
+        texts.resize(size_t(rows * cols));
+    } catch (const std::bad_alloc&) {
+        return ERR_NOMEM;
+    }
+    for (size_t k = 0; k < texts.size(); pool += length[k++]) texts[k] = pool;
+    return valSetStringArray(c, rows, cols, texts.data());
 }
 
 int32_t scanResults(const DelimScan& s, Results<SCAN_RESULTS>* r) {
