@@ -160,9 +160,10 @@ int modeHtml(const Options& o)
 {
     const ErrorTexts errors = errorTable(o);
     const std::vector<Group> groups = loadGroups(o.one("src"), errors);
+    const std::vector<std::string> builtins = namesOf(o.all("builtins"));
     Catalog catalog;
     std::string error;
-    if (!buildCatalog(groups, catalog, error))
+    if (!buildCatalog(groups, builtins, catalog, error))
         die(error);
     const fs::path templates = o.one("templates"), stage = o.one("stage");
     fs::remove_all(stage);
@@ -183,15 +184,13 @@ int modeHtml(const Options& o)
         toc += "      </section>\n";
     }
     // Built-ins without a written page keep a generated one under their name.
-    const std::vector<std::string> builtins = namesOf(o.all("builtins"));
     const std::string placeholder = readText((templates / "builtin.html").string());
     std::string unwritten;
-    for (const std::string& n : builtins)
-        if (!catalog.pages.count(n)) {
-            writeText(stage / (n + ".html"), replaceAll(placeholder, "@NAME@", n));
-            unwritten += "        <section title=\"" + n + "\" ref=\"" + n + ".html\"/>\n";
-            keyword(keywords, n, n + ".html");
-        }
+    for (const std::string& n : catalog.generated) {
+        writeText(stage / (n + ".html"), replaceAll(placeholder, "@NAME@", n));
+        unwritten += "        <section title=\"" + n + "\" ref=\"" + n + ".html\"/>\n";
+        keyword(keywords, n, n + ".html");
+    }
     if (!unwritten.empty())
         toc += "      <section title=\"Other built-in functions\" ref=\"welcome.html#builtins\">\n" + unwritten +
                "      </section>\n";
@@ -288,7 +287,7 @@ int modeMissing(const Options& o)
     const std::vector<Group> groups = loadGroups(o.one("src"), errorTable(o));
     Catalog catalog;
     std::string error;
-    if (!buildCatalog(groups, catalog, error))
+    if (!buildCatalog(groups, namesOf(o.all("builtins")), catalog, error))
         die(error);
     int missing = 0;
     for (const char* kind : {"builtins", "keywords"})
