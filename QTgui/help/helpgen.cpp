@@ -268,6 +268,8 @@ int modeFill(const Options& o)
         std::istringstream in(text);
         for (std::string line; std::getline(in, line);)
             fresh.push_back(line);
+        if (text.find('\r') != std::string::npos)
+            die(file + ":" + std::to_string(e->line) + ": the output holds a carriage return, which a page cannot show; print the text without it");
         if (!text.empty() && text.back() != '\n')
             die(file + ":" + std::to_string(e->line) + ": the output does not end with a new line; end the program's last print with one");
         lines.erase(lines.begin() + (e->outputFirst - 1), lines.begin() + (e->outputEnd - 1));
