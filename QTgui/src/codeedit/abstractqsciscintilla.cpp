@@ -1,15 +1,15 @@
 // The editor base: set-up, parse waits, completion policy, known words, colours, fonts and caret helpers.
 // Not word extraction itself (editorwords.cpp) nor the built-in word list (apiwords.cpp).
-#include "editor/abstractqsciscintilla.h"
+#include "codeedit/abstractqsciscintilla.h"
 
-#include "editor/apiwords.h"
-#include "editor/editorwords.h"
-#include "editor/lexer/lexerstylequery.h"
-#include "editor/lexer/qscilexerorvex.h"
+#include "codeedit/apiwords.h"
+#include "codeedit/editorwords.h"
+#include "codeedit/lexer/lexerstylequery.h"
+#include "codeedit/lexer/qscilexerorvex.h"
 #include "execution/commandaction.h"
-#include "gfx/preferencesdata.h"
+#include "framework/utils/themedicon.h"
 #include "icons/iconfactory.h"
-#include "qtc/utils/themedicon.h"
+#include "preferences/preferencesdata.h"
 
 #include <Qsci/qsciapis.h>
 #include <Qsci/qscicommandset.h>

@@ -1,6 +1,6 @@
 // The life of a background job: start and end events to the owner, cancellation, and its one deletion.
 // Not the jobs' work: subclasses implement doWork.
-#include "editor/abstractworker.h"
+#include "codeedit/abstractworker.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,8 +1,8 @@
 // Reading the built-in word list and filtering entries against it.
 // Not the resource itself: plotcore's resource bundle carries ":/ORVEX.api".
-#include "editor/apiwords.h"
+#include "codeedit/apiwords.h"
 
-#include "editor/editorwords.h"
+#include "codeedit/editorwords.h"
 
 #include <QFile>
 #include <QTextStream>

@@ -1,6 +1,6 @@
 // The word and expression rules of the code editors over plain strings.
 // Not the caret or mouse handling: AbstractQsciScintilla finds the line and index first.
-#include "editor/editorwords.h"
+#include "codeedit/editorwords.h"
 
 #include <QRegularExpression>
 

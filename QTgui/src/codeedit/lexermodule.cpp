@@ -1,8 +1,8 @@
 // The one lexer module of the language and the catalogue that lists it.
 // Not the editing component's own lexer library: the language's lexer object runs as a container lexer.
-#include "editor/lexermodule.h"
+#include "codeedit/lexermodule.h"
 
-#include "editor/lexer/lexerorvex.h"
+#include "codeedit/lexer/lexerorvex.h"
 
 #include <cstring>
 #include <memory>

@@ -1,14 +1,14 @@
 // SmartReader: splitting, masking by the scanner's comment and string tokens, and decoding with the text codec
 // of the preference store.
 // Not the scanner: tokens come through the embedding interface.
-#include "projecttools/smartreader.h"
+#include "codeedit/smartreader.h"
 
 #include <QMutexLocker>
 #include <QTextCodec>
 
-#include "app/guiutils.h"
+#include "common/guiutils.h"
 #include "engine/orvex.h"
-#include "gfx/preferencesdata.h"
+#include "preferences/preferencesdata.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Registers the command page and the Command mode with the main window's page registry.
 // Not their construction order: the registry's slots decide it.
-#include "execution/commandarea.h"
+#include "command/commandarea.h"
 
-#include "execution/commandmode.h"
-#include "execution/commandpage.h"
+#include "command/commandmode.h"
+#include "command/commandpage.h"
 #include "pages/pageregistry.h"
 
 void registerCommandPageArea()

@@ -1,15 +1,15 @@
 // The command history of the command page: the tree by age or by program run, the recall list,
 // browsing and prefix search, the saved form "command|time|pid", and the history's menu.
 // Not the keys that reach it (commandpage.cpp).
-#include "execution/commandpage.h"
+#include "command/commandpage.h"
 
-#include "app/objectregistry.h"
+#include "command/ovprogramoutput.h"
 #include "execution/commandaction.h"
-#include "execution/ovprogramoutput.h"
-#include "gfx/preferencesdata.h"
+#include "framework/objectregistry.h"
 #include "icons/iconfactory.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
+#include "preferences/preferencesdata.h"
 
 #include <QApplication>
 #include <QClipboard>

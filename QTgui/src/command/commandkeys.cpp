@@ -1,6 +1,6 @@
 // The key-code table (commandkeys.def) looked up by key and modifiers.
 // Not the type-ahead buffer that keeps the codes (commandpage.cpp).
-#include "execution/commandkeys.h"
+#include "command/commandkeys.h"
 
 #include <array>
 
@@ -16,7 +16,7 @@ struct CommandKey {
 
 constexpr CommandKey COMMAND_KEYS[] = {
 #define COMMAND_KEY(key, none, shift, ctrl, alt) {key, {none, shift, ctrl, alt}},
-#include "execution/commandkeys.def"
+#include "command/commandkeys.def"
 #undef COMMAND_KEY
 };
 

@@ -1,10 +1,10 @@
 // The Command mode's name, icon, priority, id, context and widget.
 // Not the mode manager that places it.
-#include "execution/commandmode.h"
+#include "command/commandmode.h"
 
-#include "app/appconstants.h"
-#include "app/objectregistry.h"
-#include "execution/commandpage.h"
+#include "command/commandpage.h"
+#include "common/appconstants.h"
+#include "framework/objectregistry.h"
 
 namespace {
 

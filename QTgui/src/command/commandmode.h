@@ -2,7 +2,7 @@
 // Not the page (commandpage.h).
 #pragma once
 
-#include "qtc/imode.h"
+#include "framework/imode.h"
 
 class CommandMode : public Core::IMode
 {

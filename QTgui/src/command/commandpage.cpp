@@ -1,16 +1,16 @@
 // The command page's frame, its key handling by interpreter state, the output's context menu and
 // paste, and the page settings. Not the history's operations (commandhistory.cpp).
-#include "execution/commandpage.h"
+#include "command/commandpage.h"
 
-#include "app/appsettings.h"
+#include "command/commandkeys.h"
+#include "command/ovprogramoutput.h"
+#include "common/appsettings.h"
 #include "execution/commandaction.h"
-#include "execution/commandkeys.h"
-#include "execution/ovprogramoutput.h"
-#include "gfx/preferencesdata.h"
 #include "icons/iconfactory.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
 #include "pages/ovfindwindow.h"
+#include "preferences/preferencesdata.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 // The cursor and screen sequences that programs print (ESC "[" parameters and a letter), read and
 // turned into what the output widget does, as plain functions over numbers.
 // Not the widget: OVProgramOutput carries out the plans on its text.
-#include "execution/outputescape.h"
+#include "command/outputescape.h"
 
 #include <QStringList>
 

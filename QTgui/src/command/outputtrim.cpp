@@ -1,7 +1,7 @@
 // Trimming the output widget's text to its buffer size: which lines go and where the stored
 // lines (markers, the prompt, the last valid caret line) move, as plain functions.
 // Not the widget: OVProgramOutput cuts its text and applies the shifts.
-#include "execution/outputtrim.h"
+#include "command/outputtrim.h"
 
 namespace {
 

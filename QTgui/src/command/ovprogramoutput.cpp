@@ -1,13 +1,13 @@
 // The command window's text area: program output written (inserted or overwritten) at the output
 // position, the cursor and screen sequences programs print, the marked input lines, the editable
 // input region and the buffer limit. Not the keys of the command window (the command page's).
-#include "execution/ovprogramoutput.h"
+#include "command/ovprogramoutput.h"
 
-#include "editor/lexer/qscilexerorvex.h"
-#include "execution/outputescape.h"
-#include "execution/outputtrim.h"
-#include "gfx/preferencesdata.h"
+#include "codeedit/lexer/qscilexerorvex.h"
+#include "command/outputescape.h"
+#include "command/outputtrim.h"
 #include "icons/iconfactory.h"
+#include "preferences/preferencesdata.h"
 
 #include <Qsci/qsciapis.h>
 

@@ -3,7 +3,7 @@
 // input region and the buffer limit. Not the keys of the command window (the command page's).
 #pragma once
 
-#include "editor/abstractqsciscintilla.h"
+#include "codeedit/abstractqsciscintilla.h"
 #include "execution/commandaction.h"
 #include "execution/hostinterfaces.h"
 

@@ -1,8 +1,8 @@
 // The desktop's shared constants, built during static initialisation and never changed.
 // Not their readers' rules (the editor decides how symbol kinds match).
-#include "app/appconstants.h"
+#include "common/appconstants.h"
 
-#include "qtc/utils/theme/theme.h"
+#include "framework/utils/theme/theme.h"
 
 #include <QHash>
 

@@ -3,7 +3,7 @@
 // Not the captions of the main-file menus (they stay with those menus).
 #pragma once
 
-#include "qtc/utils/themedicon.h"
+#include "framework/utils/themedicon.h"
 
 #include <QDataStream>
 #include <QMetaType>

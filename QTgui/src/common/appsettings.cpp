@@ -1,6 +1,6 @@
 // Settings store and versioned keys of the desktop program.
 // Not a cache: every call builds a new settings object on the native store.
-#include "app/appsettings.h"
+#include "common/appsettings.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 // The crash handler: everything it needs is prepared at set-up, so the handler itself only writes, forks and execs.
 // Not a minidump writer: the dump holds the signal, the fault address and a backtrace of the crashing thread.
-#include "app/breakpadqt.h"
+#include "common/breakpadqt.h"
 
 #include <QCoreApplication>
 #include <QDir>

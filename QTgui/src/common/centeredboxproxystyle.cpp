@@ -1,6 +1,6 @@
 // The centred check box of item views: the indicator and the focus rect of opted-in cells.
 // Not for other elements: they keep the base style's rectangles.
-#include "app/centeredboxproxystyle.h"
+#include "common/centeredboxproxystyle.h"
 
 #include <QStyleOptionViewItem>
 

@@ -1,6 +1,6 @@
 // The double slider: positions truncated toward zero, the value's tool tip kept up to date.
 // Not a range check: the caller sets the integer range for the values it allows.
-#include "app/doubleslider.h"
+#include "common/doubleslider.h"
 
 namespace {
 

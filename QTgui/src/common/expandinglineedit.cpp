@@ -1,6 +1,6 @@
 // The expanding line edit: its width follows the text, between its first width and the parent's edge.
 // Not a layout: it resizes itself and leaves its siblings alone.
-#include "app/expandinglineedit.h"
+#include "common/expandinglineedit.h"
 
 #include <QApplication>
 #include <QEvent>

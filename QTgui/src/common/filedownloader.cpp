@@ -1,7 +1,7 @@
 // The file downloader: a request with the caller's headers, our user agent and bounded, never
 // less safe redirects; the body kept whatever the outcome; temporary files through the saver.
 // Not the main window's news feed or the package manager's index reads.
-#include "app/filedownloader.h"
+#include "common/filedownloader.h"
 
 #include <QJsonObject>
 #include <QNetworkProxyFactory>
@@ -10,9 +10,9 @@
 
 #include <atomic>
 
-#include "app/guiutils.h"
+#include "common/guiutils.h"
 #include "engine/orvexrelease.h"
-#include "qtc/utils/fileutils.h"
+#include "framework/utils/fileutils.h"
 
 namespace {
 std::atomic<SystemProxyPreference> systemProxyPreference{nullptr};

@@ -1,6 +1,6 @@
 // Path normalisation, the main workspace pointer, the general system font and codec labels.
 // Not a lock around the workspace pointer: it is written once before any reader thread starts.
-#include "app/guiutils.h"
+#include "common/guiutils.h"
 
 #include <QDir>
 #include <QFontDatabase>

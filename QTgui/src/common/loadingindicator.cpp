@@ -1,6 +1,6 @@
 // The busy indicator: a delayed panel, the wait cursor and the disabled dialog, all undone together.
 // Not owned by the dialog: the panel is the dialog's child, the indicator is the caller's.
-#include "app/loadingindicator.h"
+#include "common/loadingindicator.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
 // The diagnostic log's levels and its file engines; lines are written and flushed one by one, so
 // a crash loses nothing already logged. Not a rotation or size limit: the log lives for one run.
-#include "app/logger.h"
+#include "common/logger.h"
 
 #include "engine/orvex.h"
 

@@ -1,6 +1,6 @@
 // Notification pop-ups: stacking above each other, the fade with a blur, and rounded corners.
 // Not thread-safe: the shared counters are used on the GUI thread only.
-#include "app/notificationwindow.h"
+#include "common/notificationwindow.h"
 
 #include <QApplication>
 #include <QBitmap>

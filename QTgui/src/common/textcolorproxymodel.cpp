@@ -1,5 +1,5 @@
 // The grey foreground of the columns after the first. Not the views that show it.
-#include "projecttools/textcolorproxymodel.h"
+#include "common/textcolorproxymodel.h"
 
 #include <QColor>
 

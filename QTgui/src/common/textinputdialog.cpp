@@ -1,5 +1,5 @@
 // The sized text-input dialog. Not the dialogs that ask through it.
-#include "app/textinputdialog.h"
+#include "common/textinputdialog.h"
 
 #include <QInputDialog>
 

@@ -1,6 +1,6 @@
 // The column-kind combo box: one item per column-type name in type order, the type as user data.
 // Not the import dialog that reacts to changedType.
-#include "import/columntypestyledelegate.h"
+#include "data/columntypestyledelegate.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 // Stack frames from the back end's frame record, their signatures and name tests, and the tree rows.
 // Not the page's slots that react to a click.
-#include "execution/callstack.h"
+#include "debug/callstack.h"
 
 #include "core/dbgsnapshot.h"
 #include "engine/orvex.h"

@@ -1,6 +1,6 @@
 // The debug session's thread: start, set-up signals, the request loop and the end of the run.
 // Not the page's handling of the signals (debugpage.cpp).
-#include "execution/debugeventthread.h"
+#include "debug/debugeventthread.h"
 
 #include "execution/commandaction.h"
 

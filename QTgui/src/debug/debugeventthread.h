@@ -4,7 +4,7 @@
 // Not the page (debugpage.h) nor the rules of one session (debugsession.h).
 #pragma once
 
-#include "execution/debugsession.h"
+#include "debug/debugsession.h"
 #include "execution/orvexthread.h"
 
 #include <QMutex>

@@ -1,11 +1,11 @@
 // The Debug mode's name, icon, priority, id, contexts and placeholder. Not the mode manager.
-#include "execution/debugmode.h"
+#include "debug/debugmode.h"
 
-#include "app/appconstants.h"
-#include "app/objectregistry.h"
+#include "common/appconstants.h"
 #include "editor/page/editmode.h"
 #include "editor/page/editorwindow.h"
-#include "qtc/modemanager.h"
+#include "framework/modemanager.h"
+#include "framework/objectregistry.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // layout while the mode is current. Not the debugger page (debugpage.h).
 #pragma once
 
-#include "qtc/imode.h"
+#include "framework/imode.h"
 
 class DebugMode : public Core::IMode
 {

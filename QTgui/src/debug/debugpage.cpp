@@ -1,19 +1,19 @@
 // The debugger page: its docks and menus, the start of a session, the requests, the position
 // display and the end, and the switch of its docks with the debug mode.
 // Not the breakpoint, call stack and watch slots (debugpagelists.cpp).
-#include "execution/debugpage.h"
+#include "debug/debugpage.h"
 
-#include "app/guiutils.h"
-#include "app/objectregistry.h"
+#include "common/guiutils.h"
+#include "debug/debugeventthread.h"
+#include "debug/watchvarslist.h"
 #include "editor/page/editorwindow.h"
 #include "editor/sourcewindow.h"
 #include "execution/commandaction.h"
-#include "execution/debugeventthread.h"
-#include "execution/watchvarslist.h"
-#include "gfx/preferencesdata.h"
+#include "framework/modemanager.h"
+#include "framework/objectregistry.h"
 #include "icons/iconfactory.h"
 #include "pages/ovdockwidget.h"
-#include "qtc/modemanager.h"
+#include "preferences/preferencesdata.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

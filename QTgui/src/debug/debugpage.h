@@ -4,10 +4,10 @@
 // Not a widget of its own, nor the session's rules (debugsession.h) or its thread.
 #pragma once
 
+#include "debug/callstack.h"
+#include "debug/debugsession.h"
 #include "editor/marginmanager.h"
 #include "editor/page/editordebugger.h"
-#include "execution/callstack.h"
-#include "execution/debugsession.h"
 #include "execution/hostinterfaces.h"
 #include "pages/iorvexpage.h"
 

@@ -1,10 +1,10 @@
 // The debugger page area's factories. Not the main window that calls them.
-#include "execution/debugpagearea.h"
+#include "debug/debugpagearea.h"
 
-#include "app/objectregistry.h"
+#include "debug/debugmode.h"
+#include "debug/debugpage.h"
 #include "editor/page/editordebugger.h"
-#include "execution/debugmode.h"
-#include "execution/debugpage.h"
+#include "framework/objectregistry.h"
 #include "pages/pageregistry.h"
 
 #include <QMainWindow>

@@ -1,18 +1,18 @@
 // The debugger page's lists: breakpoints between the margin, the list, the settings and the back
 // end; the call stack and the locals of the selected level; the watch list.
 // Not the session's start, requests and end (debugpage.cpp).
-#include "execution/debugpage.h"
+#include "debug/debugpage.h"
 
-#include "app/appsettings.h"
-#include "app/guiutils.h"
-#include "app/objectregistry.h"
-#include "data/symboldata.h"
+#include "common/appsettings.h"
+#include "common/guiutils.h"
+#include "debug/debugeventthread.h"
+#include "debug/watchvarslist.h"
 #include "editor/page/editorwindow.h"
 #include "editor/sourcewindow.h"
 #include "engine/orvex.h"
 #include "execution/commandaction.h"
-#include "execution/debugeventthread.h"
-#include "execution/watchvarslist.h"
+#include "framework/objectregistry.h"
+#include "symbols/symboldata.h"
 
 #include <QInputDialog>
 #include <QMenu>

@@ -1,12 +1,12 @@
 // The debug session's rules over the back end: start, requests, end texts, position and breakpoints.
 // Not the signals that tell the page (debugeventthread.cpp).
-#include "execution/debugsession.h"
+#include "debug/debugsession.h"
 
 #include <QDebug>
 #include <QFile>
 
 #include "engine/orvex.h"
-#include "gfx/preferencesdata.h"
+#include "preferences/preferencesdata.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The watch list's columns and its drop handling. Not the watch menu (debugpage.cpp).
-#include "execution/watchvarslist.h"
+#include "debug/watchvarslist.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

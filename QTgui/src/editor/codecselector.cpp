@@ -1,8 +1,8 @@
 // The encoding dialog: ordering and filtering the codecs, the entry texts, the buttons' states.
 // Not the codec registry: Qt's available codecs are the list.
-#include "qtc/codecselector.h"
+#include "editor/codecselector.h"
 
-#include "app/guiutils.h"
+#include "common/guiutils.h"
 #include "editor/document/sourcedocument.h"
 
 #include <QDialogButtonBox>

@@ -1,11 +1,11 @@
 // The mode selector's tabs: geometry, mouse handling, hover fades, painting in two looks, and the
 // selector around them. Not thread-safe: GUI thread only.
-#include "qtc/fancytabwidget.h"
+#include "framework/fancytabwidget.h"
 
-#include "qtc/utils/softassert.h"
-#include "qtc/utils/styledbar.h"
-#include "qtc/utils/stylehelper.h"
-#include "qtc/utils/theme/theme.h"
+#include "framework/utils/softassert.h"
+#include "framework/utils/styledbar.h"
+#include "framework/utils/stylehelper.h"
+#include "framework/utils/theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QHelpEvent>

@@ -2,7 +2,7 @@
 // Not the composition of the current context: the main window does that from these objects.
 #pragma once
 
-#include "qtc/id.h"
+#include "framework/id.h"
 
 #include <QList>
 #include <QObject>

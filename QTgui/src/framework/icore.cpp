@@ -1,8 +1,8 @@
 // Core::ICore: the two process-wide pointers and the forwarding to the main window.
 // Not thread-safe: GUI thread only.
-#include "qtc/icore.h"
+#include "framework/icore.h"
 
-#include "qtc/utils/softassert.h"
+#include "framework/utils/softassert.h"
 
 namespace Core {
 

@@ -2,7 +2,7 @@
 // Not the main window: it forwards to the window's ICoreHost side and keeps no context itself.
 #pragma once
 
-#include "qtc/icontext.h"
+#include "framework/icontext.h"
 
 #include <QList>
 #include <QMainWindow>

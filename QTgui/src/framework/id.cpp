@@ -1,8 +1,8 @@
 // The Id name table: names to numbers and back, filled on first use, never shrinking.
 // Not locked: Ids are made and read on the GUI thread only.
-#include "qtc/id.h"
+#include "framework/id.h"
 
-#include "qtc/utils/softassert.h"
+#include "framework/utils/softassert.h"
 
 #include <QHash>
 

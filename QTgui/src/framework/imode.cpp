@@ -1,6 +1,6 @@
 // Core::IMode: the enabled flag that signals only on a change, and the owned menu.
 // Not a page: each page's mode subclass fills the fields.
-#include "qtc/imode.h"
+#include "framework/imode.h"
 
 namespace Core {
 

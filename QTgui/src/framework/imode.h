@@ -2,7 +2,7 @@
 // Not the mode manager: placing and switching modes belongs there.
 #pragma once
 
-#include "qtc/icontext.h"
+#include "framework/icontext.h"
 
 #include <QIcon>
 #include <QMenu>

@@ -1,6 +1,6 @@
 // The entries and silenced Ids of info bars, the process-wide suppressed set in the settings, and
 // the rows a display builds for a bar. Not thread-safe: GUI thread only.
-#include "qtc/infobar.h"
+#include "framework/infobar.h"
 
 #include "icons/iconfactory.h"
 

@@ -2,7 +2,7 @@
 // user closed (per bar) or silenced for good ("SuppressedWarnings"). Not a notification pop-up.
 #pragma once
 
-#include "qtc/id.h"
+#include "framework/id.h"
 
 #include <QColor>
 #include <QList>

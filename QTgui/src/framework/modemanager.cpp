@@ -1,14 +1,14 @@
 // Placing modes by priority, their commands and shortcuts, following the selector's signals and
 // moving away from a disabled current mode. Not thread-safe: GUI thread only.
-#include "qtc/modemanager.h"
+#include "framework/modemanager.h"
 
-#include "app/objectregistry.h"
-#include "qtc/actionmanager/actionmanager.h"
-#include "qtc/coreconstants.h"
-#include "qtc/fancytabwidget.h"
-#include "qtc/icore.h"
-#include "qtc/imode.h"
-#include "qtc/utils/softassert.h"
+#include "framework/actionmanager/actionmanager.h"
+#include "framework/coreconstants.h"
+#include "framework/fancytabwidget.h"
+#include "framework/icore.h"
+#include "framework/imode.h"
+#include "framework/objectregistry.h"
+#include "framework/utils/softassert.h"
 
 #include <QAction>
 #include <QMainWindow>

@@ -2,7 +2,7 @@
 // with Ctrl+1, Ctrl+2, ... by position, and the mode contexts. Not the pages: they register modes.
 #pragma once
 
-#include "qtc/id.h"
+#include "framework/id.h"
 
 #include <QObject>
 

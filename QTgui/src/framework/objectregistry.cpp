@@ -1,6 +1,6 @@
 // The object registry: one object per class, first come first filed.
 // Not thread-safe: GUI thread only.
-#include "app/objectregistry.h"
+#include "framework/objectregistry.h"
 
 #include <QMetaObject>
 

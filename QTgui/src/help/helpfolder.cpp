@@ -1,6 +1,6 @@
 // The user's help folder, its version stamp and whole-file copies of the installed help files.
 // Not the help engine's set-up (helppage.cpp).
-#include "projecttools/helpfolder.h"
+#include "help/helpfolder.h"
 
 #include "engine/orvexrelease.h"
 

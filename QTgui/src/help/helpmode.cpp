@@ -1,10 +1,10 @@
 // The Help mode's name, icon, priority, id, context and widget.
 // Not the mode manager that places it.
-#include "projecttools/helpmode.h"
+#include "help/helpmode.h"
 
-#include "app/appconstants.h"
-#include "app/objectregistry.h"
-#include "projecttools/helppage.h"
+#include "common/appconstants.h"
+#include "framework/objectregistry.h"
+#include "help/helppage.h"
 
 namespace {
 

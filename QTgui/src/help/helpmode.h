@@ -2,7 +2,7 @@
 // Not the page (helppage.h).
 #pragma once
 
-#include "qtc/imode.h"
+#include "framework/imode.h"
 
 class HelpMode : public Core::IMode
 {

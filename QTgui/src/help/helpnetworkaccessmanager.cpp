@@ -1,6 +1,6 @@
 // Help URLs to collection data, MathJax to resources, anything else to an empty page.
 // Not the page loading (helpviewer.cpp).
-#include "projecttools/helpnetworkaccessmanager.h"
+#include "help/helpnetworkaccessmanager.h"
 
 #include <QDir>
 #include <QHelpEngineCore>

@@ -1,17 +1,17 @@
 // The help page's engine set-up over the user's copy of the help files, its widgets and connections,
 // find bar, keyword lookup, copy and print. Not the copy itself (helpfolder.cpp).
-#include "projecttools/helppage.h"
+#include "help/helppage.h"
 
-#include "app/guiutils.h"
-#include "app/objectregistry.h"
-#include "editor/abstractqsciscintilla.h"
+#include "codeedit/abstractqsciscintilla.h"
+#include "common/guiutils.h"
 #include "engine/orvexrelease.h"
 #include "execution/commandaction.h"
+#include "framework/objectregistry.h"
+#include "help/helpfolder.h"
+#include "help/helpviewer.h"
+#include "help/ovtooltip.h"
 #include "icons/iconfactory.h"
 #include "pages/opmainwindow.h"
-#include "projecttools/helpfolder.h"
-#include "projecttools/helpviewer.h"
-#include "projecttools/ovtooltip.h"
 
 #include <QApplication>
 #include <QDir>

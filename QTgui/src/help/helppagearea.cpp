@@ -1,10 +1,10 @@
 // The help page and mode factories. Not the main window that calls them.
-#include "projecttools/helppagearea.h"
+#include "help/helppagearea.h"
 
-#include "app/objectregistry.h"
+#include "framework/objectregistry.h"
+#include "help/helpmode.h"
+#include "help/helppage.h"
 #include "pages/pageregistry.h"
-#include "projecttools/helpmode.h"
-#include "projecttools/helppage.h"
 
 void registerHelpPageArea()
 {

@@ -1,9 +1,9 @@
 // The help web view: settings, the help network access, hidden web actions, history signals, keys,
 // mouse buttons, wheel zoom, F4 and the link policy. Not the URL answers (helpnetworkaccessmanager.cpp).
-#include "projecttools/helpviewer.h"
+#include "help/helpviewer.h"
 
-#include "gfx/preferencesdata.h"
-#include "projecttools/helpnetworkaccessmanager.h"
+#include "help/helpnetworkaccessmanager.h"
+#include "preferences/preferencesdata.h"
 
 #include <QAction>
 #include <QApplication>

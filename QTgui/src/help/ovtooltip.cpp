@@ -1,8 +1,8 @@
 // The preview window's construction, viewer, placement and Escape key. Not the help page's own viewer.
-#include "projecttools/ovtooltip.h"
+#include "help/ovtooltip.h"
 
-#include "app/guiutils.h"
-#include "projecttools/helpviewer.h"
+#include "common/guiutils.h"
+#include "help/helpviewer.h"
 
 #include <QKeyEvent>
 #include <QToolTip>

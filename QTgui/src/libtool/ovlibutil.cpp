@@ -1,14 +1,14 @@
 // The library tool: path fields from the main workspace, the loaded-library catalogue, the context menu and
 // the `lib` and `library` commands it runs. Not the views that show the libraries.
-#include "projecttools/ovlibutil.h"
+#include "libtool/ovlibutil.h"
 
-#include "app/guiutils.h"
-#include "app/objectregistry.h"
+#include "common/guiutils.h"
 #include "engine/orvex.h"
 #include "execution/commandaction.h"
 #include "execution/orvexthread.h"
-#include "gfx/preferencesdata.h"
+#include "framework/objectregistry.h"
 #include "icons/iconfactory.h"
+#include "preferences/preferencesdata.h"
 
 #include <QAction>
 #include <QApplication>

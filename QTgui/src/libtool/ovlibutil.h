@@ -4,8 +4,8 @@
 // Not the library tree of the editor page (a view over this object) nor the interpreter's library code.
 #pragma once
 
-#include "data/symbolcatalog.h" // LibraryCatalog, LibrarySymbol
 #include "execution/hostinterfaces.h"
+#include "symbols/symbolcatalog.h" // LibraryCatalog, LibrarySymbol
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 // Colour levels: drawing an item, the list with its buttons, adding, editing, removing and moving levels.
 // Not where the levels are stored: callers read colorLevelColors.
-#include "gfx/colorlevels.h"
+#include "preferences/colorlevels.h"
 
 #include "icons/iconfactory.h"
 

@@ -1,6 +1,6 @@
 // The new-profile dialog and the reserved-name rule it checks.
 // Not the copy of profiles, which the preferences dialog validates itself.
-#include "gfx/gfxnewprofiledialog.h"
+#include "preferences/gfxnewprofiledialog.h"
 
 #include "model/graphpreferences.h"
 

@@ -1,11 +1,11 @@
 // The Graphics page of the preferences dialog: what happens to new graphs, the profile chooser, the Graph
 // Settings frame and its sections, and the property-widget factory over the dialog's own property manager.
 // Not the profile operations (graphprofiles.cpp).
-#include "gfx/orvexpreferences.h"
+#include "preferences/orvexpreferences.h"
 
-#include "app/doubleslider.h"
-#include "gfx/colorlevels.h"
-#include "gfx/preferencesdata.h"
+#include "common/doubleslider.h"
+#include "preferences/colorlevels.h"
+#include "preferences/preferencesdata.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 // The graph profile editor of the preferences dialog: working copies of plotcore's profiles, the profile
 // chooser, copy, new and delete, moving values between a profile and the editor, colour levels, the contour
 // example, and the hand-over to the profile store. Not the section widgets (graphicspage.cpp).
-#include "gfx/orvexpreferences.h"
+#include "preferences/orvexpreferences.h"
 
-#include "gfx/colorlevels.h"
-#include "gfx/gfxnewprofiledialog.h"
-#include "gfx/preferencesdata.h"
+#include "preferences/colorlevels.h"
+#include "preferences/gfxnewprofiledialog.h"
+#include "preferences/preferencesdata.h"
 
 #include <QComboBox>
 #include <QInputDialog>

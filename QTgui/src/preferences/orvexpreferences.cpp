@@ -1,11 +1,11 @@
 // The preferences dialog's frame: construction, the page list, the buttons, loading, applying and restoring
 // pages, colour buttons and the locators of the configuration file and of conda.
 // Not the pages' widgets (preferencepages.cpp, graphicspage.cpp) nor the profiles (graphprofiles.cpp).
-#include "gfx/orvexpreferences.h"
+#include "preferences/orvexpreferences.h"
 
-#include "app/guiutils.h"
-#include "gfx/preferencesdata.h"
+#include "common/guiutils.h"
 #include "icons/iconfactory.h"
+#include "preferences/preferencesdata.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

@@ -2,8 +2,8 @@
 // and the editor of graph preference profiles. Not the store (PreferencesData) nor the profile store (plotcore).
 #pragma once
 
-#include "gfx/preferencelayout.h"
 #include "model/graphpreferences.h"
+#include "preferences/preferencelayout.h"
 #include "properties/graphicspropertymanager.h"
 
 #include <QDialog>

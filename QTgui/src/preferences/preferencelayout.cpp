@@ -1,6 +1,6 @@
 // Containers of the preferences dialog: each gets an Expanding by Preferred policy and a new layout aligned
 // to the top left. Not the widgets that go into them.
-#include "gfx/preferencelayout.h"
+#include "preferences/preferencelayout.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

@@ -1,9 +1,9 @@
 // The general preference pages: their table and the builders that turn it into tab pages of group boxes.
 // Not loading or applying: the dialog moves values by widget kind (orvexpreferences.cpp).
-#include "gfx/preferencepages.h"
+#include "preferences/preferencepages.h"
 
-#include "gfx/orvexpreferences.h"
-#include "gfx/preferencesdata.h"
+#include "preferences/orvexpreferences.h"
+#include "preferences/preferencesdata.h"
 
 #include <QCheckBox>
 #include <QComboBox>

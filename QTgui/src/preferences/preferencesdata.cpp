@@ -1,12 +1,12 @@
 // The preference store: the table and its defaults, settings I/O, the text codec, the fonts, graph profiles.
 // Not a notifier: pages re-read the preferences when the main window asks them to apply them.
-#include "gfx/preferencesdata.h"
+#include "preferences/preferencesdata.h"
 
-#include "app/appsettings.h"
-#include "app/filedownloader.h"
-#include "app/guiutils.h"
+#include "common/appsettings.h"
+#include "common/filedownloader.h"
+#include "common/guiutils.h"
+#include "framework/utils/fileutils.h"
 #include "model/graphpreferences.h"
-#include "qtc/utils/fileutils.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -56,7 +56,7 @@ const QList<PreferencesData::Preference>& PreferencesData::preferenceTable()
 {
     static const QList<Preference> table = {
 #define ORVEX_PREFERENCE(value, name, group, kind, def) {value, #name, group, Kind::kind, QVariant(def)},
-#include "gfx/preferencetable.def"
+#include "preferences/preferencetable.def"
 #undef ORVEX_PREFERENCE
     };
     return table;

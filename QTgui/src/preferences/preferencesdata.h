@@ -26,7 +26,7 @@ public:
     enum PreferenceProperty {
         FirstProperty = 0,
 #define ORVEX_PREFERENCE(value, name, group, kind, def) name = value,
-#include "gfx/preferencetable.def"
+#include "preferences/preferencetable.def"
 #undef ORVEX_PREFERENCE
         LastProperty = 70
     };

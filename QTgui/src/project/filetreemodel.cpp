@@ -1,9 +1,9 @@
 // The project tree's nodes and model: lazy folder reads, refresh, the working-directory row, names, icons,
 // tool tips and the red of vanished folders. Not the view's memory of folders and expansions.
-#include "projecttools/filetreemodel.h"
+#include "project/filetreemodel.h"
 
-#include "app/guiutils.h"
-#include "projecttools/projectpaths.h"
+#include "common/guiutils.h"
+#include "project/projectpaths.h"
 
 #include <QColor>
 #include <QDir>

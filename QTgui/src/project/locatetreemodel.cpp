@@ -1,8 +1,8 @@
 // The locate list's model and its scan job. Not the scheduling of scans (ProjectView) nor their display.
-#include "projecttools/locatetreemodel.h"
+#include "project/locatetreemodel.h"
 
-#include "gfx/preferencesdata.h"
-#include "projecttools/projectpaths.h"
+#include "preferences/preferencesdata.h"
+#include "project/projectpaths.h"
 
 #include <QDir>
 #include <QFileInfo>

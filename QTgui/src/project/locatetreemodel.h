@@ -3,7 +3,7 @@
 // Not the completer that filters the list (ProjectViewFilter) nor the view that asks for scans.
 #pragma once
 
-#include "editor/abstractworker.h"
+#include "codeedit/abstractworker.h"
 
 #include <QAbstractItemModel>
 #include <QDeadlineTimer>

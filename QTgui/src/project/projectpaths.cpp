@@ -1,7 +1,7 @@
 // Path comparisons and the file icons of the project browser. Not the tree or the locate list themselves.
-#include "projecttools/projectpaths.h"
+#include "project/projectpaths.h"
 
-#include "app/appconstants.h"
+#include "common/appconstants.h"
 
 #include <QDir>
 #include <QHash>

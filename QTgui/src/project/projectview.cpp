@@ -1,16 +1,16 @@
 // The project view's folders: construction, settings, adding and closing folders, finding items by path, the
 // memory of expanded folders, refresh and the working-directory row. Not its file actions, watching or locate
 // scans (projectviewactions.cpp, projectviewwatch.cpp, projectviewlocate.cpp).
-#include "projecttools/projectview.h"
+#include "project/projectview.h"
 
-#include "app/appsettings.h"
-#include "app/guiutils.h"
-#include "app/objectregistry.h"
-#include "gfx/preferencesdata.h"
-#include "projecttools/filetreemodel.h"
-#include "projecttools/ovlibutil.h"
-#include "projecttools/projectpaths.h"
-#include "projecttools/textcolorproxymodel.h"
+#include "common/appsettings.h"
+#include "common/guiutils.h"
+#include "common/textcolorproxymodel.h"
+#include "framework/objectregistry.h"
+#include "libtool/ovlibutil.h"
+#include "preferences/preferencesdata.h"
+#include "project/filetreemodel.h"
+#include "project/projectpaths.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,8 +3,8 @@
 // the locate list. Not the editor page: it lays the view and its locate line edit out and connects the requests.
 #pragma once
 
-#include "projecttools/locatetreemodel.h"
-#include "projecttools/projectviewfilter.h"
+#include "project/locatetreemodel.h"
+#include "project/projectviewfilter.h"
 
 #include <QFileSystemWatcher>
 #include <QList>

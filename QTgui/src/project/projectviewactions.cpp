@@ -1,12 +1,12 @@
 // What the user does with a project view item: the open, run, import and plot requests, the context menu, the
 // keys, and deleting and renaming files. Not the pages that carry the requests out (the editor page connects them).
-#include "projecttools/projectview.h"
+#include "project/projectview.h"
 
-#include "app/guiutils.h"
-#include "app/objectregistry.h"
+#include "common/guiutils.h"
+#include "framework/objectregistry.h"
 #include "icons/iconfactory.h"
-#include "projecttools/filetreemodel.h"
-#include "projecttools/projectpaths.h"
+#include "project/filetreemodel.h"
+#include "project/projectpaths.h"
 
 #include <QDir>
 #include <QFile>

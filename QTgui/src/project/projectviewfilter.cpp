@@ -1,9 +1,9 @@
 // The locate line edit, its completer and popup, and the file kinds that decide what picking a file does.
 // Not the located list itself (LocateTreeModel).
-#include "projecttools/projectviewfilter.h"
+#include "project/projectviewfilter.h"
 
-#include "projecttools/locatetreemodel.h"
-#include "qtc/actionmanager/keytext.h"
+#include "framework/actionmanager/keytext.h"
+#include "project/locatetreemodel.h"
 
 #include <QAbstractItemView>
 #include <QFileInfo>

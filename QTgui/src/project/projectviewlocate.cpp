@@ -1,9 +1,9 @@
 // The project view's locate scans: which folders each kind walks, one scan at a time on the global thread pool
 // with the others queued, and the results handed to the locate list. Not the walk itself (ProjectViewWorker).
-#include "projecttools/projectview.h"
+#include "project/projectview.h"
 
-#include "gfx/preferencesdata.h"
-#include "projecttools/filetreemodel.h"
+#include "preferences/preferencesdata.h"
+#include "project/filetreemodel.h"
 
 #include <QApplication>
 #include <QKeyEvent>

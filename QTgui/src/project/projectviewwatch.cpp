@@ -1,11 +1,11 @@
 // The project view kept in step with the disk: watched folders, change notifications gathered until the disk
 // is quiet, one pass that re-reads the changed folders keeping the user's place, and the audit of stale watches.
 // Not the folder reads themselves (FileTreeModel).
-#include "projecttools/projectview.h"
+#include "project/projectview.h"
 
-#include "gfx/preferencesdata.h"
-#include "projecttools/filetreemodel.h"
-#include "projecttools/projectpaths.h"
+#include "preferences/preferencesdata.h"
+#include "project/filetreemodel.h"
+#include "project/projectpaths.h"
 
 #include <QScrollBar>
 

@@ -1,7 +1,7 @@
 // SourceBrowser: the object and its window, the form and results tree, the combo histories and special
 // folders, the settings, the results tree's actions and the opening of a match.
 // Not the search flow (sourcebrowsersearch.cpp) nor the replace (sourcebrowserreplace.cpp).
-#include "projecttools/sourcebrowser.h"
+#include "search/sourcebrowser.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,16 +28,16 @@
 
 #include <functional>
 
-#include "app/appsettings.h"
-#include "app/guiutils.h"
-#include "app/objectregistry.h"
-#include "editor/abstractqsciscintilla.h"
+#include "codeedit/abstractqsciscintilla.h"
+#include "common/appsettings.h"
+#include "common/guiutils.h"
 #include "editor/document/sourcedocument.h"
 #include "editor/page/editorwindow.h"
-#include "gfx/preferencesdata.h"
+#include "framework/objectregistry.h"
+#include "libtool/ovlibutil.h"
 #include "pages/htmldelegate.h"
-#include "projecttools/ovlibutil.h"
-#include "projecttools/sourcesearchthread.h"
+#include "preferences/preferencesdata.h"
+#include "search/sourcesearchthread.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include <chrono>
 
-#include "projecttools/searchrequest.h"
+#include "search/searchrequest.h"
 
 class QCheckBox;
 class QComboBox;

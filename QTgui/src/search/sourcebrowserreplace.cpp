@@ -3,7 +3,7 @@
 // otherwise, with optional backups. A match whose text is no longer at its position, and a file changed on
 // disk since the search, are left alone and counted.
 // Not the search (sourcebrowsersearch.cpp).
-#include "projecttools/sourcebrowser.h"
+#include "search/sourcebrowser.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,13 +16,13 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "app/guiutils.h"
-#include "app/objectregistry.h"
+#include "common/guiutils.h"
 #include "editor/document/sourcedocument.h"
 #include "editor/page/editorwindow.h"
-#include "gfx/preferencesdata.h"
-#include "projecttools/sourcesearchthread.h"
-#include "qtc/utils/textfileformat.h"
+#include "framework/objectregistry.h"
+#include "framework/utils/textfileformat.h"
+#include "preferences/preferencesdata.h"
+#include "search/sourcesearchthread.h"
 
 // One run of performReplace.
 class SourceBrowserReplace

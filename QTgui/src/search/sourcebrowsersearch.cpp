@@ -1,7 +1,7 @@
 // SourceBrowser's search flow: the form into a request, the Whole Word, RegEx and usage expressions, the
 // worker's start and stop, the results and the status texts, and the usage search of a document.
 // Not the worker (sourcesearchthread.cpp) nor the form's widgets (sourcebrowser.cpp).
-#include "projecttools/sourcebrowser.h"
+#include "search/sourcebrowser.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,13 +10,13 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "app/guiutils.h"
-#include "app/objectregistry.h"
+#include "common/guiutils.h"
 #include "editor/document/doctokens.h"
 #include "editor/document/sourcedocument.h"
 #include "editor/page/editorwindow.h"
 #include "editor/sourcewindow.h"
-#include "projecttools/sourcesearchthread.h"
+#include "framework/objectregistry.h"
+#include "search/sourcesearchthread.h"
 
 namespace {
 

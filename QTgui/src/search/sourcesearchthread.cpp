@@ -1,7 +1,7 @@
 // SourceSearchThread: the folder walk with its filters and visited set, the matching of plain terms and
 // expressions, and the HTML of a match line.
 // Not the browser: results leave only through addMatch.
-#include "projecttools/sourcesearchthread.h"
+#include "search/sourcesearchthread.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -10,7 +10,7 @@
 #include <QMutexLocker>
 #include <QTreeWidgetItem>
 
-#include "app/guiutils.h"
+#include "common/guiutils.h"
 #include "execution/commandaction.h"
 
 namespace {

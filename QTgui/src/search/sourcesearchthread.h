@@ -11,8 +11,8 @@
 #include <QThread>
 #include <QVector>
 
-#include "projecttools/searchrequest.h"
-#include "projecttools/smartreader.h"
+#include "codeedit/smartreader.h"
+#include "search/searchrequest.h"
 
 class QTreeWidgetItem;
 

@@ -1,12 +1,12 @@
 // Modified columns and the filter expressions of a column's clauses, with rowcontains groups.
 // Not the clauses themselves (the filter rows model makes them).
-#include "data/abstractsymbolmodel.h"
+#include "symbols/abstractsymbolmodel.h"
 
 #include <QDateTime>
 #include <QMap>
 #include <QPair>
 
-#include "data/symboldates.h"
+#include "symbols/symboldates.h"
 
 bool AbstractSymbolModel::isColumnModified(int column) const
 {

@@ -8,8 +8,8 @@
 #include <QSet>
 #include <QStringList>
 
-#include "data/categorydefinitions.h"
-#include "data/filtercondition.h"
+#include "symbols/categorydefinitions.h"
+#include "symbols/filtercondition.h"
 
 class AbstractSymbolModel : public QAbstractTableModel
 {

@@ -1,6 +1,6 @@
 // Category maps: construction, indexes, fingerprint, lookups and the generated statements.
 // Not the models that read the interpreter's label tables.
-#include "data/categorydefinitions.h"
+#include "symbols/categorydefinitions.h"
 
 #include <QStringList>
 

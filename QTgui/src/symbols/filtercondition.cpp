@@ -1,6 +1,6 @@
 // Filter conditions and the operation tables built once from filteroperations.def.
 // Not the code that turns conditions into clauses.
-#include "data/filtercondition.h"
+#include "symbols/filtercondition.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ struct OperationRow {
 
 constexpr OperationRow operationRows[] = {
 #define FILTER_OPERATION(code, name, caption, group) {code, caption, group},
-#include "data/filteroperations.def"
+#include "symbols/filteroperations.def"
 #undef FILTER_OPERATION
 };
 

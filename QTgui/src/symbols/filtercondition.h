@@ -11,7 +11,7 @@
 
 enum FilterOperation {
 #define FILTER_OPERATION(code, name, caption, group) FilterOp##name = code,
-#include "data/filteroperations.def"
+#include "symbols/filteroperations.def"
 #undef FILTER_OPERATION
 };
 

@@ -1,8 +1,8 @@
 // Plane selection: the leading dimensions of an array, an odometer over them and the offset.
 // Not the table model that adds the offset to its cell addresses.
-#include "data/modeldimensioninterface.h"
+#include "symbols/modeldimensioninterface.h"
 
-#include "data/symboldata.h"
+#include "symbols/symboldata.h"
 
 void ModelDimensionInterface::initDimensions()
 {

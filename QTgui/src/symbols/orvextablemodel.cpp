@@ -1,15 +1,15 @@
 // The symbol table model: loading and refreshing a record, cell texts by role and column format,
 // cell edits by their eight bytes, and the pending column settings. Not the view's undo stack.
-#include "data/orvextablemodel.h"
+#include "symbols/orvextablemodel.h"
 
 #include <QDateTime>
 
 #include <algorithm>
 #include <cmath>
 
-#include "data/symboldates.h"
-#include "data/symbolmodifycommand.h"
-#include "gfx/preferencesdata.h"
+#include "preferences/preferencesdata.h"
+#include "symbols/symboldates.h"
+#include "symbols/symbolmodifycommand.h"
 
 namespace {
 

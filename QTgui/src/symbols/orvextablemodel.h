@@ -6,9 +6,9 @@
 #include <QPair>
 #include <QVector>
 
-#include "data/abstractsymbolmodel.h"
-#include "data/modeldimensioninterface.h"
-#include "data/symboldata.h"
+#include "symbols/abstractsymbolmodel.h"
+#include "symbols/modeldimensioninterface.h"
+#include "symbols/symboldata.h"
 
 // A column's display format: the format code and the precision in digits.
 struct ColumnFormat {

@@ -1,6 +1,6 @@
 // The symbol table view: keys, clipboard, deletion, undo, formats, widths and the context menu.
 // Not the cell editors (symboleditdelegate.cpp).
-#include "data/orvextableview.h"
+#include "symbols/orvextableview.h"
 
 #include <QAbstractProxyModel>
 #include <QApplication>
@@ -13,13 +13,13 @@
 
 #include <algorithm>
 
-#include "data/orvextablemodel.h"
-#include "data/qtooltipper.h"
-#include "data/symboleditdelegate.h"
-#include "data/symbolmodifycommand.h"
-#include "gfx/preferencesdata.h"
+#include "framework/actionmanager/keytext.h"
 #include "icons/iconfactory.h"
-#include "qtc/actionmanager/keytext.h"
+#include "preferences/preferencesdata.h"
+#include "symbols/orvextablemodel.h"
+#include "symbols/qtooltipper.h"
+#include "symbols/symboleditdelegate.h"
+#include "symbols/symbolmodifycommand.h"
 
 namespace {
 

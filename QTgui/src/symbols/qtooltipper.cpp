@@ -1,5 +1,5 @@
 // Clipped-text tool tips. Not the views that install the filter.
-#include "data/qtooltipper.h"
+#include "symbols/qtooltipper.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>

@@ -1,10 +1,10 @@
 // The workspace symbol catalogue: library trees and completion entries from library snapshots, member rows,
 // tool tips and string-array records. Not the snapshot (the engine's) nor the record (symboldata.cpp).
-#include "data/symbolcatalog.h"
+#include "symbols/symbolcatalog.h"
 
-#include "app/guiutils.h"
+#include "common/guiutils.h"
 #include "engine/orvex.h"
-#include "gfx/preferencesdata.h"
+#include "preferences/preferencesdata.h"
 
 #include <QPoint>
 #include <QToolTip>

@@ -3,7 +3,7 @@
 // Not stateful: every function works on what it is given (mostly a library snapshot) and keeps nothing.
 #pragma once
 
-#include "data/symboldata.h"
+#include "symbols/symboldata.h"
 
 #include <QHash>
 #include <QList>

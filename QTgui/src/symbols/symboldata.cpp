@@ -1,6 +1,6 @@
 // Filling a record from a value cell, its element texts, headers, summary and tool tip, and the
 // writer of one element. Not the lookups of the debugger back end that hand the cells out.
-#include "data/symboldata.h"
+#include "symbols/symboldata.h"
 
 #include <QDateTime>
 #include <QMessageBox>
@@ -11,9 +11,9 @@
 #include <limits>
 #include <new>
 
-#include "data/symboldates.h"
 #include "engine/orvex.h"
-#include "gfx/preferencesdata.h"
+#include "preferences/preferencesdata.h"
+#include "symbols/symboldates.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Date texts through ORVEX_FormatDate, and the automatic date pattern.
 // Not the date-format dialog.
-#include "data/symboldates.h"
+#include "symbols/symboldates.h"
 
 #include "engine/orvex.h"
-#include "gfx/preferencesdata.h"
+#include "preferences/preferencesdata.h"
 
 namespace {
 constexpr int DATE_TEXT_BUF = 1024; // the longest date text a format may produce, with its terminator

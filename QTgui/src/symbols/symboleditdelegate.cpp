@@ -1,6 +1,6 @@
 // Cell editors by column kind, and their edits recorded in the view's undo stack.
 // Not the view's paste and delete, which write without an editor.
-#include "data/symboleditdelegate.h"
+#include "symbols/symboleditdelegate.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -8,9 +8,9 @@
 
 #include <cmath>
 
-#include "app/expandinglineedit.h"
-#include "data/orvextablemodel.h"
-#include "data/orvextableview.h"
+#include "common/expandinglineedit.h"
+#include "symbols/orvextablemodel.h"
+#include "symbols/orvextableview.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The column list model: ticks over the selection, names and kinds through the table model.
 // Not the filter rows that test the columns.
-#include "data/symbolfiltermodel.h"
+#include "symbols/symbolfiltermodel.h"
 
 #include <QApplication>
 #include <QPalette>
 
-#include "data/abstractsymbolmodel.h"
+#include "symbols/abstractsymbolmodel.h"
 
 namespace {
 enum Cell { KeptCell = 0, NameCell = 1, KindCell = 2, CellCount = 3 };

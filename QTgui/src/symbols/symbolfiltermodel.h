@@ -7,7 +7,7 @@
 #include <QItemSelection>
 #include <QVector>
 
-#include "data/filtercondition.h"
+#include "symbols/filtercondition.h"
 
 class AbstractSymbolModel;
 

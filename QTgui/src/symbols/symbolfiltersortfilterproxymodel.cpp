@@ -1,13 +1,13 @@
 // Greying and hiding by masks and kept columns. A row beyond the end of a mask passes it.
 // Not the column list that chooses the kept columns.
-#include "data/symbolfiltersortfilterproxymodel.h"
+#include "symbols/symbolfiltersortfilterproxymodel.h"
 
 #include <QApplication>
 #include <QPalette>
 
 #include <algorithm>
 
-#include "data/abstractsymbolmodel.h"
+#include "symbols/abstractsymbolmodel.h"
 
 namespace {
 

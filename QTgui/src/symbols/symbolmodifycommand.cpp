@@ -1,6 +1,6 @@
 // Undo and redo of one cell: the raw bytes are written back, so texts and specials return exactly.
 // Not the cell editing itself.
-#include "data/symbolmodifycommand.h"
+#include "symbols/symbolmodifycommand.h"
 
 #include <QAbstractItemModel>
 

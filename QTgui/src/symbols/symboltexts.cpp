@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "data/symboldata.h"
 #include "engine/orvex.h"
+#include "symbols/symboldata.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The character cursor of a lexing run over a LexDocument.
 // Not the rules: it only reads bytes and writes the segments it is told to.
-#include "editor/lexer/lexcontext.h"
-#include "editor/lexer/lexwords.h"
+#include "codeedit/lexer/lexcontext.h"
+#include "codeedit/lexer/lexwords.h"
 
 #include <algorithm>
 

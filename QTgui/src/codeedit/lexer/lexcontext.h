@@ -3,7 +3,7 @@
 // Not a lexer: the rules that choose styles live in LexerORVEX.
 #pragma once
 
-#include "editor/lexer/lexdocument.h"
+#include "codeedit/lexer/lexdocument.h"
 
 class LexStyleContext {
 public:

@@ -1,6 +1,6 @@
 // Line arithmetic shared by every lexer document, and the document over a text of its own.
 // Not the editor's document: the editing component has its own behind the same interface.
-#include "editor/lexer/lexdocument.h"
+#include "codeedit/lexer/lexdocument.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The lexer's option table, built from lexeroptions.def, and the storing of property texts.
 // Not the description of word lists or styles.
-#include "editor/lexer/lexeroptiontable.h"
+#include "codeedit/lexer/lexeroptiontable.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -26,7 +26,7 @@ const std::vector<LexOptionORVEX>& lexOptionTable()
 #define ORVEX_LEXER_OPTION(field, name, type, def, description) \
     lexOptionRow##type(name, def, description, &OptionsORVEX::field),
     static const std::vector<LexOptionORVEX> table = {
-#include "editor/lexer/lexeroptions.def"
+#include "codeedit/lexer/lexeroptions.def"
     };
 #undef ORVEX_LEXER_OPTION
     return table;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/lexer/lexerorvex.h"
+#include "codeedit/lexer/lexerorvex.h"
 
 struct LexOptionORVEX {
     const char* name;

@@ -1,10 +1,10 @@
 // LexerORVEX's interface: properties, word lists, start definitions, sub-styles and the preprocessor records.
 // Not the lexing and folding runs (lexerorvexrun.cpp, lexerorvexfold.cpp).
-#include "editor/lexer/lexerorvex.h"
+#include "codeedit/lexer/lexerorvex.h"
 
 #include <cstring>
 
-#include "editor/lexer/lexeroptiontable.h"
+#include "codeedit/lexer/lexeroptiontable.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "editor/lexer/lexdocument.h"
-#include "editor/lexer/lexwords.h"
+#include "codeedit/lexer/lexdocument.h"
+#include "codeedit/lexer/lexwords.h"
 
 namespace OrvexStyle {
 enum : int {
 #define ORVEX_LEXER_STYLE(number, name, description, inactive) name = number,
-#include "editor/lexer/lexerstyles.def"
+#include "codeedit/lexer/lexerstyles.def"
 #undef ORVEX_LEXER_STYLE
 };
 constexpr int Count = 29;            // styles 0-28
@@ -69,7 +69,7 @@ struct OptionsORVEX {
 #define ORVEX_LEXER_OPTION(field, name, type, def, description) ORVEX_LEXER_OPTION_##type field{};
 #define ORVEX_LEXER_OPTION_Bool bool
 #define ORVEX_LEXER_OPTION_String std::string
-#include "editor/lexer/lexeroptions.def"
+#include "codeedit/lexer/lexeroptions.def"
 #undef ORVEX_LEXER_OPTION
 };
 

@@ -2,7 +2,7 @@
 // Not the lexing run: styles play no part here.
 #include <algorithm>
 
-#include "editor/lexer/lexerorvex.h"
+#include "codeedit/lexer/lexerorvex.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "editor/lexer/lexcontext.h"
-#include "editor/lexer/lexerorvex.h"
+#include "codeedit/lexer/lexcontext.h"
+#include "codeedit/lexer/lexerorvex.h"
 
 namespace {
 

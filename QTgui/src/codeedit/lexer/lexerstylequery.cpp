@@ -1,8 +1,8 @@
 // The two style queries through the one cast to the language's lexer object.
 // Not the style lists: QsciLexerORVEX holds them.
-#include "editor/lexer/lexerstylequery.h"
+#include "codeedit/lexer/lexerstylequery.h"
 
-#include "editor/lexer/qscilexerorvex.h"
+#include "codeedit/lexer/qscilexerorvex.h"
 
 namespace {
 

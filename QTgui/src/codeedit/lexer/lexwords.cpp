@@ -1,6 +1,6 @@
 // Character sets, word lists, sub-styles and sparse per-line state of the lexer core.
 // Not the lexing rules.
-#include "editor/lexer/lexwords.h"
+#include "codeedit/lexer/lexwords.h"
 
 void LexCharSet::add(const char* chars)
 {

@@ -1,7 +1,7 @@
 // QsciLexerORVEX: the lexer object's tables and properties, and the bridge that runs the lexer core over the
 // editor's text and hands the styles and fold levels back to the editor.
 // Not the lexing rules (lexerorvexrun.cpp, lexerorvexfold.cpp).
-#include "editor/lexer/qscilexerorvex.h"
+#include "codeedit/lexer/qscilexerorvex.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "editor/lexer/lexerorvex.h"
+#include "codeedit/lexer/lexerorvex.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ struct PropertyRow {
 
 constexpr PropertyRow propertyRows[QsciLexerORVEX::PropertyCount] = {
 #define ORVEX_LEXER_PROPERTY(id, key, name, def) {key, name, def},
-#include "editor/lexer/lexerproperties.def"
+#include "codeedit/lexer/lexerproperties.def"
 #undef ORVEX_LEXER_PROPERTY
 };
 
@@ -37,19 +37,19 @@ struct StyleText {
 
 constexpr StyleText styleTexts[Count] = {
 #define ORVEX_LEXER_STYLE(number, name, description, inactive) {description, inactive},
-#include "editor/lexer/lexerstyles.def"
+#include "codeedit/lexer/lexerstyles.def"
 #undef ORVEX_LEXER_STYLE
 };
 
 constexpr const char* keywordSet1Words[] = {
 #define ORVEX_LEXER_KEYWORD(word) word,
-#include "editor/lexer/keywordset1.def"
+#include "codeedit/lexer/keywordset1.def"
 #undef ORVEX_LEXER_KEYWORD
 };
 
 constexpr const char* keywordSet3Words[] = {
 #define ORVEX_LEXER_KEYWORD(word) word,
-#include "editor/lexer/keywordset3.def"
+#include "codeedit/lexer/keywordset3.def"
 #undef ORVEX_LEXER_KEYWORD
 };
 

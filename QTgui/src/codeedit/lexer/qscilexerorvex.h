@@ -14,7 +14,7 @@ class QsciLexerORVEX : public QsciLexerCustom
 public:
     enum Property {
 #define ORVEX_LEXER_PROPERTY(id, key, name, def) id,
-#include "editor/lexer/lexerproperties.def"
+#include "codeedit/lexer/lexerproperties.def"
 #undef ORVEX_LEXER_PROPERTY
         PropertyCount
     };

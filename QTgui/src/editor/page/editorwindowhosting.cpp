@@ -4,16 +4,16 @@
 // Not the tools themselves (projectview.h, sourcebrowser.h, sourcewindow.h).
 #include "editor/page/editorwindow.h"
 
-#include "app/appsettings.h"
-#include "app/objectregistry.h"
+#include "common/appsettings.h"
 #include "editor/document/sourcedocument.h"
 #include "editor/page/editorhosting.h"
 #include "editor/sourcewindow.h"
+#include "framework/objectregistry.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
 #include "pages/ovtabwidget.h"
-#include "projecttools/projectview.h"
-#include "projecttools/sourcebrowser.h" // its scope numbers only: the browser is reached by its slots
+#include "project/projectview.h"
+#include "search/sourcebrowser.h" // its scope numbers only: the browser is reached by its slots
 
 #include <QApplication>
 #include <QFileInfo>

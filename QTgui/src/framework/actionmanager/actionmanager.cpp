@@ -1,10 +1,10 @@
 // The action manager: registration of actions under ids and contexts, and context application.
 // Not the context composition: the main window hands in the finished current context.
-#include "qtc/actionmanager/actionmanager.h"
+#include "framework/actionmanager/actionmanager.h"
 
-#include "qtc/actionmanager/actionmanager_p.h"
-#include "qtc/icore.h"
-#include "qtc/utils/softassert.h"
+#include "framework/actionmanager/actionmanager_p.h"
+#include "framework/icore.h"
+#include "framework/utils/softassert.h"
 
 #include <QMainWindow>
 

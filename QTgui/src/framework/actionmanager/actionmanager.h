@@ -2,7 +2,7 @@
 // Not a menu builder: menus and tool bars take the commands' proxies themselves.
 #pragma once
 
-#include "qtc/actionmanager/command.h"
+#include "framework/actionmanager/command.h"
 
 #include <QObject>
 

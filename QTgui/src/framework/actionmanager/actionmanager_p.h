@@ -2,7 +2,7 @@
 // Not public: reached through Core::ActionManager only.
 #pragma once
 
-#include "qtc/actionmanager/command_p.h"
+#include "framework/actionmanager/command_p.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,9 +1,9 @@
 // The command of one action id: proxy, key sequences, attributes and the context walk.
 // Not the owner of the registered actions: their creators keep them.
-#include "qtc/actionmanager/command_p.h"
+#include "framework/actionmanager/command_p.h"
 
-#include "qtc/coreconstants.h"
-#include "qtc/utils/mnemonics.h"
+#include "framework/coreconstants.h"
+#include "framework/utils/mnemonics.h"
 
 namespace Core::Internal {
 

@@ -2,7 +2,7 @@
 // Not the choice of the current action: that follows the context the action manager applies.
 #pragma once
 
-#include "qtc/icontext.h"
+#include "framework/icontext.h"
 
 #include <QAction>
 #include <QKeySequence>

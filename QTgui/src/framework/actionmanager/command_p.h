@@ -2,8 +2,8 @@
 // Not public: callers hold a Core::Command*.
 #pragma once
 
-#include "qtc/actionmanager/command.h"
-#include "qtc/utils/proxyaction.h"
+#include "framework/actionmanager/command.h"
+#include "framework/utils/proxyaction.h"
 
 #include <QMap>
 #include <QPointer>

@@ -1,6 +1,6 @@
 // Key-sequence texts for menus and tool tips.
 // Not locale handling beyond what QKeySequence's native format does.
-#include "qtc/actionmanager/keytext.h"
+#include "framework/actionmanager/keytext.h"
 
 namespace Core {
 

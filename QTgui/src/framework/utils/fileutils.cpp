@@ -1,9 +1,9 @@
 // File savers, the whole-file loader and the path helpers, with the error texts users see.
 // Not the safe-save mechanics themselves: those are SaveFile's.
-#include "qtc/utils/fileutils.h"
+#include "framework/utils/fileutils.h"
 
-#include "qtc/utils/savefile.h"
-#include "qtc/utils/softassert.h"
+#include "framework/utils/savefile.h"
+#include "framework/utils/softassert.h"
 
 #include <QCoreApplication>
 #include <QDir>

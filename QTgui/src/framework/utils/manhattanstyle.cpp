@@ -1,11 +1,11 @@
 // The panel look: polishing, metrics, hints, primitives, controls, tool buttons and combo boxes,
 // and the cross-fade of tool-button panels. Not thread-safe: GUI thread only.
-#include "qtc/utils/manhattanstyle.h"
+#include "framework/utils/manhattanstyle.h"
 
-#include "qtc/utils/styleanimator.h"
-#include "qtc/utils/stylehelper.h"
-#include "qtc/utils/theme/theme.h"
-#include "qtc/utils/utilsicons.h"
+#include "framework/utils/styleanimator.h"
+#include "framework/utils/stylehelper.h"
+#include "framework/utils/theme/theme.h"
+#include "framework/utils/utilsicons.h"
 
 #include <QApplication>
 #include <QComboBox>

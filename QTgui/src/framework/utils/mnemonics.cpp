@@ -1,6 +1,6 @@
 // Removal of the mnemonic marks from action texts.
 // Not a translation of the marks into key names.
-#include "qtc/utils/mnemonics.h"
+#include "framework/utils/mnemonics.h"
 
 namespace Utils {
 

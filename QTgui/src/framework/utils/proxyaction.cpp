@@ -1,6 +1,6 @@
 // The proxy action: mirrors its target's state, forwards its triggering, shows the shortcut.
 // Not the owner of the target: a destroyed target simply reads as none.
-#include "qtc/utils/proxyaction.h"
+#include "framework/utils/proxyaction.h"
 
 namespace Utils {
 

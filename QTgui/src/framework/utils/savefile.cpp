@@ -1,9 +1,9 @@
 // The safe save: a temporary file beside the target, fsync, rename over the target, fsync of the folder.
 // Not for appending: a save always replaces the whole target.
-#include "qtc/utils/savefile.h"
+#include "framework/utils/savefile.h"
 
-#include "qtc/utils/fileutils.h"
-#include "qtc/utils/softassert.h"
+#include "framework/utils/fileutils.h"
+#include "framework/utils/softassert.h"
 
 #include <QFileInfo>
 #include <QTemporaryFile>

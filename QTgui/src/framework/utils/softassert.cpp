@@ -1,6 +1,6 @@
 // Reporting of failed soft assertions: silent, or fatal when QTC_FATAL_ASSERTS is set.
 // Not a logger: an ordinary run leaves no trace of a failed check.
-#include "qtc/utils/softassert.h"
+#include "framework/utils/softassert.h"
 
 #include <QtGlobal>
 

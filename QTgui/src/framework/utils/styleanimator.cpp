@@ -1,6 +1,6 @@
 // Blending a transition's start and end images by elapsed time, and the animator's timer walk.
 // Not thread-safe: GUI thread only.
-#include "qtc/utils/styleanimator.h"
+#include "framework/utils/styleanimator.h"
 
 #include <QPainter>
 #include <QStyleOption>

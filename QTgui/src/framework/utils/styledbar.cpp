@@ -1,6 +1,6 @@
 // The styled bar's panel properties and paint, the click label's size and click detection.
 // Not styled here: ManhattanStyle draws the bar from its properties.
-#include "qtc/utils/styledbar.h"
+#include "framework/utils/styledbar.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,8 +1,8 @@
 // Panel colours, cached gradient and arrow pixmaps, shadowed icons, nine-patch drawing, image scales.
 // Not thread-safe beyond its lazily taken values: GUI thread only.
-#include "qtc/utils/stylehelper.h"
+#include "framework/utils/stylehelper.h"
 
-#include "qtc/utils/theme/theme.h"
+#include "framework/utils/theme/theme.h"
 
 #include <QApplication>
 #include <QCommonStyle>

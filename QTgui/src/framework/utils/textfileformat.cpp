@@ -1,9 +1,9 @@
 // Detecting, decoding, reading and writing source text files.
 // Not a guesser of codecs: without a byte-order mark the caller's default codec decides.
-#include "qtc/utils/textfileformat.h"
+#include "framework/utils/textfileformat.h"
 
-#include "qtc/utils/fileutils.h"
-#include "qtc/utils/softassert.h"
+#include "framework/utils/fileutils.h"
+#include "framework/utils/softassert.h"
 
 #include <QCoreApplication>
 #include <QTextCodec>

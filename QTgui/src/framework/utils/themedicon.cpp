@@ -1,8 +1,8 @@
 // Tinting, combining and shadowing mask layers into pixmaps; the mode and code-model icons.
 // Not thread-safe for rendering: QPixmap work stays on the GUI thread.
-#include "qtc/utils/themedicon.h"
+#include "framework/utils/themedicon.h"
 
-#include "qtc/utils/stylehelper.h"
+#include "framework/utils/stylehelper.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -2,7 +2,7 @@
 // the mode icons of the mode selector and the code-model icons. Not cached: each call renders afresh.
 #pragma once
 
-#include "qtc/utils/theme/theme.h"
+#include "framework/utils/theme/theme.h"
 
 #include <QIcon>
 #include <QPixmap>

@@ -2,14 +2,14 @@
 // Not rendered here: a definition becomes pixmaps through ThemedIcon with the current theme.
 #pragma once
 
-#include "qtc/utils/themedicon.h"
+#include "framework/utils/themedicon.h"
 
 #include <QVector>
 
 namespace Utils::Icons {
 
 #define ICON(name, style, ...) extern const ThemedIcon name;
-#include "qtc/utils/utilsicons.def"
+#include "framework/utils/utilsicons.def"
 #undef ICON
 
 struct IconDefinition

@@ -2,13 +2,13 @@
 // entries and the component facilities it adds. Not the word rules themselves (editorwords_test.cpp).
 #include <gtest/gtest.h>
 
-#include "editor/abstractqsciscintilla.h"
-#include "editor/lexer/qscilexerorvex.h"
+#include "codeedit/abstractqsciscintilla.h"
+#include "codeedit/lexer/qscilexerorvex.h"
 #include "execution/commandaction.h"
 
 #include <Qsci/qsciapis.h>
 
-#include "gfx/preferencesdata.h"
+#include "preferences/preferencesdata.h"
 
 #include <QApplication>
 #include <QInputDialog>

@@ -2,7 +2,7 @@
 // Not a real job: the probe job only waits where the test tells it to.
 #include <gtest/gtest.h>
 
-#include "editor/abstractworker.h"
+#include "codeedit/abstractworker.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -2,7 +2,7 @@
 // Not the file's groups and order: tests/plotcore/apiresource_test.cpp checks those.
 #include <gtest/gtest.h>
 
-#include "editor/apiwords.h"
+#include "codeedit/apiwords.h"
 
 #include <QTemporaryDir>
 #include <QFile>

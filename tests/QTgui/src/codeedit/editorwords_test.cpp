@@ -2,7 +2,7 @@
 // Not the caret and mouse handling: abstractqsciscintilla_test.cpp drives a real editor.
 #include <gtest/gtest.h>
 
-#include "editor/editorwords.h"
+#include "codeedit/editorwords.h"
 
 namespace {
 

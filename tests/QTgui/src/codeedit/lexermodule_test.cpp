@@ -2,9 +2,9 @@
 // Not the lexer itself.
 #include <gtest/gtest.h>
 
-#include "editor/lexer/lexerorvex.h"
-#include "editor/lexer/qscilexerorvex.h"
-#include "editor/lexermodule.h"
+#include "codeedit/lexer/lexerorvex.h"
+#include "codeedit/lexer/qscilexerorvex.h"
+#include "codeedit/lexermodule.h"
 
 TEST(LexerModule, CatalogueListsTheLanguageBy199AndOrvex)
 {

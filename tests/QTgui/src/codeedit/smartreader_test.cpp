@@ -7,11 +7,11 @@
 
 #include <thread>
 
-#include "app/guiutils.h"
+#include "common/guiutils.h"
 #include "engine/orvex.h"
-#include "gfx/preferencesdata.h"
+#include "preferences/preferencesdata.h"
 #include "enginefixture.h"
-#include "projecttools/smartreader.h"
+#include "codeedit/smartreader.h"
 
 namespace {
 

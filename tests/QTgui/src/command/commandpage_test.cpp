@@ -1,17 +1,17 @@
 // The command page over an interpreter started in the test process: its keys by interpreter state,
 // the type-ahead and input answer, the history kept by the executor, browsing and prefix search,
 // the saved history and the settings reset; the key-code table. Not the output widget's own rules.
-#include "execution/commandkeys.h"
-#include "execution/commandmode.h"
-#include "execution/commandpage.h"
-#include "execution/ovprogramoutput.h"
+#include "command/commandkeys.h"
+#include "command/commandmode.h"
+#include "command/commandpage.h"
+#include "command/ovprogramoutput.h"
 
-#include "app/appsettings.h"
-#include "app/objectregistry.h"
+#include "common/appsettings.h"
+#include "framework/objectregistry.h"
+#include "framework/utils/theme/theme.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
 #include "pages/ovfindwindow.h"
-#include "qtc/utils/theme/theme.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The output widget's cursor and screen sequences read into plans, and the rows a scroll writes.
 // Not the widget: programoutput_test.cpp runs the plans on a real editor.
-#include "execution/outputescape.h"
+#include "command/outputescape.h"
 
 #include <gtest/gtest.h>
 

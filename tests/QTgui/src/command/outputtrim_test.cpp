@@ -1,6 +1,6 @@
 // Trimming the output text: when it happens, which lines stay, and where stored lines move.
 // Not the widget: programoutput_test.cpp trims a real editor.
-#include "execution/outputtrim.h"
+#include "command/outputtrim.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The output widget as the command executor's output over a started interpreter: echoes, cursor
 // sequences written by locate and scroll, input lines and the trim after a long run.
 // Not the widget's own rules: programoutput_test.cpp calls them one by one.
-#include "execution/ovprogramoutput.h"
+#include "command/ovprogramoutput.h"
 
-#include "gfx/preferencesdata.h"
+#include "preferences/preferencesdata.h"
 
 #include <gtest/gtest.h>
 

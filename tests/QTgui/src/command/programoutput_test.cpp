@@ -1,11 +1,11 @@
 // The command window's output widget on a real editor: writing, overwriting, cursor sequences,
 // input markers, the input region under the mouse, pasting and trimming to the buffer size.
 // Not the executor: the tests make the calls that the executor makes around a command.
-#include "execution/ovprogramoutput.h"
+#include "command/ovprogramoutput.h"
 
-#include "execution/outputescape.h"
+#include "command/outputescape.h"
 
-#include "gfx/preferencesdata.h"
+#include "preferences/preferencesdata.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Crash dumps: where the dump folder lies, and a crash in a child process that writes a dump and starts the reporter.
 // Not a test of the backtrace's contents beyond its heading.
-#include "app/breakpadqt.h"
+#include "common/breakpadqt.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <functional>
 #include <map>
 
-#include "app/filedownloader.h"
+#include "common/filedownloader.h"
 #include "cannedserver.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The object registry, the settings store and key, path normalisation and the main workspace.
 // Not the pages that use them.
-#include "app/appsettings.h"
-#include "app/guiutils.h"
-#include "app/objectregistry.h"
+#include "common/appsettings.h"
+#include "common/guiutils.h"
+#include "framework/objectregistry.h"
 
 #include <gtest/gtest.h>
 

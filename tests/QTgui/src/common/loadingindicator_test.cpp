@@ -1,6 +1,6 @@
 // The busy indicator: nothing before its delay, panel, cursor and dialog state while it shows.
 // Not the dialogs that use it.
-#include "app/loadingindicator.h"
+#include "common/loadingindicator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Notification pop-ups: stacking, size, escaping, click-away and deletion.
 // Not the fade's look: the blur and opacity steps are not measured.
-#include "app/notificationwindow.h"
+#include "common/notificationwindow.h"
 
 #include <gtest/gtest.h>
 

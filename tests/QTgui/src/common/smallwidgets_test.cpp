@@ -1,8 +1,8 @@
 // The double slider, the expanding line edit and the centred check-box style.
 // Not the data page's editors built from them.
-#include "app/centeredboxproxystyle.h"
-#include "app/doubleslider.h"
-#include "app/expandinglineedit.h"
+#include "common/centeredboxproxystyle.h"
+#include "common/doubleslider.h"
+#include "common/expandinglineedit.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "import/columntypestyledelegate.h"
+#include "data/columntypestyledelegate.h"
 
 namespace {
 

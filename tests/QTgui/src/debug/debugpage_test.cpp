@@ -3,17 +3,17 @@
 // breakpoint list with its settings, the call stack, the locals and the watch list.
 #include "../editor/page/editorpagefixture.h"
 
-#include "app/guiutils.h"
-#include "execution/callstack.h"
-#include "execution/debugeventthread.h"
-#include "execution/debugmode.h"
-#include "execution/debugpage.h"
-#include "execution/debugpagearea.h"
-#include "execution/watchvarslist.h"
-#include "gfx/preferencesdata.h"
-#include "pages/ovdockwidget.h"
+#include "common/guiutils.h"
+#include "debug/callstack.h"
+#include "debug/debugeventthread.h"
+#include "debug/debugmode.h"
+#include "debug/debugpage.h"
+#include "debug/debugpagearea.h"
+#include "debug/watchvarslist.h"
 #include "pages/opmainwindow.h"
-#include "projecttools/sourcebrowser.h"
+#include "pages/ovdockwidget.h"
+#include "preferences/preferencesdata.h"
+#include "search/sourcebrowser.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -3,9 +3,9 @@
 // the session thread's signals for a whole session.
 #include "execution_fixture.h"
 
+#include "debug/debugeventthread.h"
+#include "debug/debugsession.h"
 #include "engine/orvex.h"
-#include "execution/debugeventthread.h"
-#include "execution/debugsession.h"
 #include "execution/orvexthread.h"
 
 #include <QFile>

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "docfixture.h"
+#include "editor/codecselector.h"
 #include "editor/document/sourcedocument.h"
-#include "qtc/codecselector.h"
 
 #include <QLabel>
 #include <QPushButton>

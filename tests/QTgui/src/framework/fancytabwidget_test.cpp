@@ -1,8 +1,8 @@
 // The mode selector: tab heights and icons in a short bar, clicks on current and menu tabs,
 // setCurrentIndex, hover fades. Not the mode manager's use of it: modemanager_test.
-#include "qtc/fancytabwidget.h"
-#include "qtc/utils/stylehelper.h"
-#include "qtc/utils/theme/theme.h"
+#include "framework/fancytabwidget.h"
+#include "framework/utils/stylehelper.h"
+#include "framework/utils/theme/theme.h"
 
 #include "testtheme.h"
 

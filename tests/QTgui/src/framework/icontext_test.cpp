@@ -1,7 +1,7 @@
 // Context objects, modes and the core facade.
 // Not the main window's context composition: it comes with the main window.
-#include "qtc/icore.h"
-#include "qtc/imode.h"
+#include "framework/icore.h"
+#include "framework/imode.h"
 
 #include <gtest/gtest.h>
 

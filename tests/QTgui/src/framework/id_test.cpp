@@ -1,6 +1,6 @@
 // Ids: numbering, the name table, conversions to and from settings, prefixes and the table's hash.
 // Not the users of Ids: contexts and commands are tested with their classes.
-#include "qtc/id.h"
+#include "framework/id.h"
 #include "softassertprobe.h"
 
 #include <gtest/gtest.h>

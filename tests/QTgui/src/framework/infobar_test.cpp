@@ -1,6 +1,6 @@
 // Info bars: row order, closing a row, globally suppressed Ids from and to "SuppressedWarnings".
 // Not the owners' entries (news, encodings): those come with their windows.
-#include "qtc/infobar.h"
+#include "framework/infobar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The mode manager: order by priority, Ctrl+N shortcuts by position, switching, the mode signals,
 // disabling the current mode, and a window switching its six modes by keyboard.
-#include "qtc/actionmanager/actionmanager.h"
-#include "qtc/coreconstants.h"
-#include "qtc/fancytabwidget.h"
-#include "qtc/icore.h"
-#include "qtc/imode.h"
-#include "qtc/modemanager.h"
-#include "qtc/utils/theme/theme.h"
+#include "framework/actionmanager/actionmanager.h"
+#include "framework/coreconstants.h"
+#include "framework/fancytabwidget.h"
+#include "framework/icore.h"
+#include "framework/imode.h"
+#include "framework/modemanager.h"
+#include "framework/utils/theme/theme.h"
 
 #include <gtest/gtest.h>
 

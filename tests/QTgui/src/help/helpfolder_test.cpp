@@ -1,6 +1,6 @@
 // The user's help folder: where it lives, the version stamp deciding between keeping and replacing the
 // copies, and no copy or stamp when the user's folder is the installed one. Not the engine.
-#include "projecttools/helpfolder.h"
+#include "help/helpfolder.h"
 
 #include <gtest/gtest.h>
 

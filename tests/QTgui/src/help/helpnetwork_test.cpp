@@ -3,8 +3,8 @@
 // link rules. Not the page around the viewer.
 #include "helptestfixture.h"
 
-#include "projecttools/helpnetworkaccessmanager.h"
-#include "projecttools/helpviewer.h"
+#include "help/helpnetworkaccessmanager.h"
+#include "help/helpviewer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,16 +4,16 @@
 // Not the URL scheme's answers (helpnetwork_test.cpp) nor the copy rules (helpfolder_test.cpp).
 #include "helptestfixture.h"
 
-#include "app/objectregistry.h"
-#include "editor/abstractqsciscintilla.h"
+#include "codeedit/abstractqsciscintilla.h"
 #include "engine/orvex.h"
+#include "framework/objectregistry.h"
+#include "framework/utils/theme/theme.h"
+#include "help/helpmode.h"
+#include "help/helppage.h"
+#include "help/helppagearea.h"
+#include "help/helpviewer.h"
+#include "help/ovtooltip.h"
 #include "pages/pageregistry.h"
-#include "projecttools/helpmode.h"
-#include "projecttools/helppage.h"
-#include "projecttools/helppagearea.h"
-#include "projecttools/helpviewer.h"
-#include "projecttools/ovtooltip.h"
-#include "qtc/utils/theme/theme.h"
 
 #include <gtest/gtest.h>
 

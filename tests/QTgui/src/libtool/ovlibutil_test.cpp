@@ -1,9 +1,9 @@
 // The library tool: its command texts, the index reader, the paths of a main workspace whose extra library
 // path ends with ';', the menu by library, and commands run in the real main workspace.
 // Not the editor's library tree.
-#include "projecttools/ovlibutil.h"
+#include "libtool/ovlibutil.h"
 
-#include "app/guiutils.h"
+#include "common/guiutils.h"
 #include "execution_fixture.h"
 #include "pkgfixture.h"
 

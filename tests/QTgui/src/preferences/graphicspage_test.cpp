@@ -2,8 +2,8 @@
 // of each category and the profile operations. Not the general pages (orvexpreferences_test.cpp).
 #include "prefdialogfixture.h"
 
-#include "gfx/colorlevels.h"
-#include "gfx/preferencelayout.h"
+#include "preferences/colorlevels.h"
+#include "preferences/preferencelayout.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

@@ -2,7 +2,7 @@
 // and the widget table against the store's keys. Not the Graphics page (graphicspage_test.cpp).
 #include "prefdialogfixture.h"
 
-#include "gfx/preferencepages.h"
+#include "preferences/preferencepages.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

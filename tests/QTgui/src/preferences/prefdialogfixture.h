@@ -3,11 +3,11 @@
 // Not a test of its own.
 #pragma once
 
-#include "app/appsettings.h"
-#include "gfx/orvexpreferences.h"
-#include "gfx/preferencesdata.h"
+#include "common/appsettings.h"
 #include "model/graphicsutil.h"
 #include "model/graphpreferences.h"
+#include "preferences/orvexpreferences.h"
+#include "preferences/preferencesdata.h"
 #include "nextmodal.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The preference store: its table, the settings file it reads and writes, its readers, the codec, the fonts,
 // graph profiles, and readers on other threads. Not the preferences dialog.
-#include "gfx/preferencesdata.h"
+#include "preferences/preferencesdata.h"
 
-#include "app/appsettings.h"
+#include "common/appsettings.h"
 #include "guigraph.h"
 #include "model/graphicsutil.h"
 #include "model/graphpreferences.h"

@@ -2,7 +2,7 @@
 // working-directory row. Not the view (projectview_test.cpp).
 #include "projectfixture.h"
 
-#include "projecttools/projectpaths.h"
+#include "project/projectpaths.h"
 
 #include <QColor>
 

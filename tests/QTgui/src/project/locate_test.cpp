@@ -2,7 +2,7 @@
 // scans queued while one runs. Not the line edit that shows the list (projectviewfilter_test.cpp).
 #include "projectfixture.h"
 
-#include "projecttools/projectpaths.h"
+#include "project/projectpaths.h"
 
 #include <QThreadPool>
 

@@ -3,11 +3,11 @@
 // Not a test of its own.
 #pragma once
 
-#include "app/appsettings.h"
-#include "gfx/preferencesdata.h"
+#include "common/appsettings.h"
+#include "preferences/preferencesdata.h"
 #include "nextmodal.h"
-#include "projecttools/filetreemodel.h"
-#include "projecttools/projectview.h"
+#include "project/filetreemodel.h"
+#include "project/projectview.h"
 
 #include <gtest/gtest.h>
 

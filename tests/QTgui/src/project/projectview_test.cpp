@@ -3,8 +3,8 @@
 // Not the file actions, watching or locate scans (their own tests).
 #include "projectfixture.h"
 
-#include "app/appconstants.h"
-#include "app/objectregistry.h"
+#include "common/appconstants.h"
+#include "framework/objectregistry.h"
 
 namespace {
 

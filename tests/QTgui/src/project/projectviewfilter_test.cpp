@@ -2,7 +2,7 @@
 // locate key and the popup's tool tips. Not the scans that fill the list (locate_test.cpp).
 #include "projectfixture.h"
 
-#include "projecttools/projectviewfilter.h"
+#include "project/projectviewfilter.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>

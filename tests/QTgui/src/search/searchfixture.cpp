@@ -4,8 +4,8 @@
 
 #include <QFile>
 
-#include "app/objectregistry.h"
-#include "projecttools/sourcesearchthread.h"
+#include "framework/objectregistry.h"
+#include "search/sourcesearchthread.h"
 
 void writeSearchFile(const QString& path, const QByteArray& bytes)
 {

@@ -13,8 +13,8 @@
 #include <QSignalSpy>
 #include <QTreeWidget>
 
-#include "projecttools/sourcebrowser.h"
-#include "projecttools/sourcesearchthread.h"
+#include "search/sourcebrowser.h"
+#include "search/sourcesearchthread.h"
 #include "searchfixture.h"
 
 namespace {

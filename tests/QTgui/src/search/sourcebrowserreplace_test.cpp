@@ -17,7 +17,7 @@
 
 #include <unistd.h>
 
-#include "projecttools/sourcebrowser.h"
+#include "search/sourcebrowser.h"
 #include "searchfixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "projecttools/sourcesearchthread.h"
+#include "search/sourcesearchthread.h"
 #include "searchfixture.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Category maps, their generated statements, and the filter conditions with their operation tables.
 #include <gtest/gtest.h>
 
-#include "data/categorydefinitions.h"
-#include "data/filtercondition.h"
+#include "symbols/categorydefinitions.h"
+#include "symbols/filtercondition.h"
 
 namespace {
 

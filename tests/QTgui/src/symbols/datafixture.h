@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "data/symboldata.h"
 #include "engine/orvex.h"
+#include "symbols/symboldata.h"
 
 struct DataWorkspace : ::testing::Test {
     WorkspaceHandle* wh = nullptr;

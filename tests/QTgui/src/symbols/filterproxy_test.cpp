@@ -5,9 +5,9 @@
 #include <QPalette>
 #include <QSignalSpy>
 
-#include "data/orvextablemodel.h"
-#include "data/symbolfiltermodel.h"
-#include "data/symbolfiltersortfilterproxymodel.h"
+#include "symbols/orvextablemodel.h"
+#include "symbols/symbolfiltermodel.h"
+#include "symbols/symbolfiltersortfilterproxymodel.h"
 #include "datafixture.h"
 
 namespace {

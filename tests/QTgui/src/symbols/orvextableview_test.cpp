@@ -9,10 +9,10 @@
 #include <QTest>
 #include <QToolTip>
 
-#include "data/orvextablemodel.h"
-#include "data/orvextableview.h"
-#include "data/qtooltipper.h"
-#include "data/symbolfiltersortfilterproxymodel.h"
+#include "symbols/orvextablemodel.h"
+#include "symbols/orvextableview.h"
+#include "symbols/qtooltipper.h"
+#include "symbols/symbolfiltersortfilterproxymodel.h"
 #include "datafixture.h"
 
 namespace {

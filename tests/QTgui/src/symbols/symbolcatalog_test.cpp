@@ -1,6 +1,6 @@
 // The symbol catalogue: a library read from an index in the engine's library folder, completion entries,
 // structure member completions, member row texts and string-array records.
-#include "data/symbolcatalog.h"
+#include "symbols/symbolcatalog.h"
 
 #include "enginefixture.h"
 

@@ -5,7 +5,7 @@
 #include <bit>
 #include <cmath>
 
-#include "data/symboldates.h"
+#include "symbols/symboldates.h"
 #include "datafixture.h"
 
 namespace {

@@ -2,10 +2,10 @@
 // values made by running code: refusals, equal values, names, refreshes, edits seen by print.
 #include <QSignalSpy>
 
-#include "data/orvextablemodel.h"
-#include "data/symbolmodifycommand.h"
+#include "symbols/orvextablemodel.h"
+#include "symbols/symbolmodifycommand.h"
 #include "datafixture.h"
-#include "gfx/preferencesdata.h"
+#include "preferences/preferencesdata.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Reading theme files (INI), the palette a theme derives, theme discovery and the current theme.
 // Not hardened by trust: theme files are outside input; unknown keys are skipped, bad values defaulted.
-#include "qtc/utils/theme/theme.h"
+#include "framework/utils/theme/theme.h"
 
-#include "qtc/utils/softassert.h"
+#include "framework/utils/softassert.h"
 
 #include <QApplication>
 #include <QCollator>

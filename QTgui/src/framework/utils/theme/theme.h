@@ -2,7 +2,7 @@
 // and the current theme of the process. Not a theme editor: themes are read, never written.
 #pragma once
 
-#include "qtc/id.h"
+#include "framework/id.h"
 
 #include <QColor>
 #include <QList>

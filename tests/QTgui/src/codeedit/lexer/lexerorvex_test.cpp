@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/lexer/lexerorvex.h"
+#include "codeedit/lexer/lexerorvex.h"
 
 namespace {
 
@@ -25,13 +25,13 @@ std::string joined(std::initializer_list<const char*> words)
 
 const std::string keywords = joined({
 #define ORVEX_LEXER_KEYWORD(word) word,
-#include "editor/lexer/keywordset1.def"
+#include "codeedit/lexer/keywordset1.def"
 #undef ORVEX_LEXER_KEYWORD
 });
 
 const std::string operatorWords = joined({
 #define ORVEX_LEXER_KEYWORD(word) word,
-#include "editor/lexer/keywordset3.def"
+#include "codeedit/lexer/keywordset3.def"
 #undef ORVEX_LEXER_KEYWORD
 });
 
@@ -165,19 +165,19 @@ TEST(LexerOrvex, DataTablesKeepTheirCountAndOrder)
     EXPECT_EQ(names.substr(names.rfind('\n') + 1), "fold.at.else");
     const int numbers[] = {
 #define ORVEX_LEXER_STYLE(number, name, description, inactive) number,
-#include "editor/lexer/lexerstyles.def"
+#include "codeedit/lexer/lexerstyles.def"
 #undef ORVEX_LEXER_STYLE
     };
     ASSERT_EQ(std::size(numbers), size_t(Count));
     for (int i = 0; i < Count; ++i) EXPECT_EQ(numbers[i], i);
     const std::vector<const char*> set1 = {
 #define ORVEX_LEXER_KEYWORD(word) word,
-#include "editor/lexer/keywordset1.def"
+#include "codeedit/lexer/keywordset1.def"
 #undef ORVEX_LEXER_KEYWORD
     };
     const std::vector<const char*> set3 = {
 #define ORVEX_LEXER_KEYWORD(word) word,
-#include "editor/lexer/keywordset3.def"
+#include "codeedit/lexer/keywordset3.def"
 #undef ORVEX_LEXER_KEYWORD
     };
     ASSERT_EQ(set1.size(), 114u);

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "editor/lexer/lexerstylequery.h"
-#include "editor/lexer/qscilexerorvex.h"
+#include "codeedit/lexer/lexerstylequery.h"
+#include "codeedit/lexer/qscilexerorvex.h"
 
 namespace {
 

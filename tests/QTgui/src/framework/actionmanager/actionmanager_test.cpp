@@ -1,10 +1,10 @@
 // The action manager: commands per id, the context walk, key sequences, descriptions and key texts.
 // Not the mode manager's renumbering of shortcuts: that comes with the mode manager.
-#include "qtc/actionmanager/actionmanager.h"
-#include "qtc/actionmanager/keytext.h"
-#include "qtc/coreconstants.h"
-#include "qtc/icore.h"
-#include "qtc/utils/proxyaction.h"
+#include "framework/actionmanager/actionmanager.h"
+#include "framework/actionmanager/keytext.h"
+#include "framework/coreconstants.h"
+#include "framework/icore.h"
+#include "framework/utils/proxyaction.h"
 
 #include <gtest/gtest.h>
 

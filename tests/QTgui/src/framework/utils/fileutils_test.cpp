@@ -1,7 +1,7 @@
 // File savers, the safe save, the loader and the path helpers, on files in a temporary folder.
 // Not the text format's decoding (textfileformat_test.cpp).
-#include "qtc/utils/fileutils.h"
-#include "qtc/utils/savefile.h"
+#include "framework/utils/fileutils.h"
+#include "framework/utils/savefile.h"
 
 #include "softassertprobe.h"
 

@@ -1,7 +1,7 @@
 // At device pixel ratio 2 (QT_SCALE_FACTOR=2): "@2x" image files and themed icons of both ratios.
 // Not run at ratio 1: the other style tests cover that.
-#include "qtc/utils/stylehelper.h"
-#include "qtc/utils/themedicon.h"
+#include "framework/utils/stylehelper.h"
+#include "framework/utils/themedicon.h"
 
 #include <gtest/gtest.h>
 

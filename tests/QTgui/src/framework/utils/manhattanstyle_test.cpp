@@ -1,9 +1,9 @@
 // The application style: hover fades and their durations, panel predicates, panel heights, the
 // combo label's asterisk, the highlight look. Not the platform style's own drawing.
-#include "qtc/utils/manhattanstyle.h"
-#include "qtc/utils/styleanimator.h"
-#include "qtc/utils/stylehelper.h"
-#include "qtc/utils/theme/theme.h"
+#include "framework/utils/manhattanstyle.h"
+#include "framework/utils/styleanimator.h"
+#include "framework/utils/stylehelper.h"
+#include "framework/utils/theme/theme.h"
 
 #include "testtheme.h"
 

@@ -1,6 +1,6 @@
 // The proxy action: target changes, mirroring through the event loop, forwarding and the tool tip.
 // Not the action manager's context walk: that has its own tests.
-#include "qtc/utils/proxyaction.h"
+#include "framework/utils/proxyaction.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Soft assertions (silent, or fatal with QTC_FATAL_ASSERTS) and mnemonic stripping.
 // Not the callers' fallbacks: those are tested with the classes that assert.
-#include "qtc/utils/mnemonics.h"
-#include "qtc/utils/softassert.h"
+#include "framework/utils/mnemonics.h"
+#include "framework/utils/softassert.h"
 #include "softassertprobe.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The styled bar's panel properties and height, and the click label's size and clicks.
 // Not the bar's gradient: stylehelper_test checks the recipe.
-#include "qtc/utils/manhattanstyle.h"
-#include "qtc/utils/styledbar.h"
-#include "qtc/utils/theme/theme.h"
+#include "framework/utils/manhattanstyle.h"
+#include "framework/utils/styledbar.h"
+#include "framework/utils/theme/theme.h"
 
 #include <gtest/gtest.h>
 

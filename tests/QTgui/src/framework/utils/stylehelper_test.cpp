@@ -1,7 +1,7 @@
 // StyleHelper with the shipped default theme: the panel base colour, the 24-pixel bar's hard edge,
 // the arrow cache key, image scale names and greying. Not the style's drawing: manhattanstyle_test.
-#include "qtc/utils/stylehelper.h"
-#include "qtc/utils/theme/theme.h"
+#include "framework/utils/stylehelper.h"
+#include "framework/utils/theme/theme.h"
 
 #include <gtest/gtest.h>
 

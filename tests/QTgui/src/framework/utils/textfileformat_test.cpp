@@ -1,8 +1,8 @@
 // The text file format: detection, loss-free decoding across chunks, reading and writing files.
 // Not the savers' own failures (fileutils_test.cpp).
-#include "qtc/utils/textfileformat.h"
+#include "framework/utils/textfileformat.h"
 
-#include "qtc/utils/fileutils.h"
+#include "framework/utils/fileutils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Themed icons: tinting, plain and tinted layers, mode icons by theme flag, code-model icons.
 // Not the pictures' drawings: the masks are checked only as opaque-where-dark images.
-#include "qtc/utils/stylehelper.h"
-#include "qtc/utils/themedicon.h"
+#include "framework/utils/stylehelper.h"
+#include "framework/utils/themedicon.h"
 
 #include "testtheme.h"
 

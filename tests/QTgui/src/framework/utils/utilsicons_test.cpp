@@ -1,6 +1,6 @@
 // The shared icon set: its 102 definitions by kind, the two the style takes, the expand variants,
 // and every image of the set present in the resources. Not the tinting: themedicon_test.
-#include "qtc/utils/utilsicons.h"
+#include "framework/utils/utilsicons.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Themes: colour values, flags, names and styles of theme files, discovery order, the current theme,
 // the derived palette and the built-in default. Not the shipped file's values: the style tests use it.
-#include "qtc/utils/theme/theme.h"
+#include "framework/utils/theme/theme.h"
 
 #include "softassertprobe.h"
 
