@@ -12,6 +12,7 @@
 
 #include <chrono>
 
+#include "editor/page/editorhosting.h"
 #include "search/searchrequest.h"
 
 class QCheckBox;
@@ -33,7 +34,7 @@ class SourceBrowser : public QObject
     Q_OBJECT
 
 public:
-    enum SpecialDirectory { SearchPathsEntry = 0, WorkingDirectoryEntry = 1, ProjectViewEntry = 2, CurrentFileEntry = 3 };
+    using enum SearchFolderRow; // the special folder entries, by row
     // The entries the combo boxes hold at most.
     static constexpr int MaxHistory = 10;
 
