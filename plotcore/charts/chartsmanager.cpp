@@ -27,6 +27,7 @@
 #include <QtCharts/QStackedBarSeries>
 #include <QtCharts/QValueAxis>
 #include <QDateTime>
+#include <QSet>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -394,7 +395,10 @@ void ChartsManager::addBoxCurve(const qwtCurve& curve, int entry) {
     auto* box = new QBoxSet(stats[0], stats[1], stats[2], stats[3], stats[4], name);
     box->setBrush(recordColor(curve.fillColor, defaultColor(entry)));
     boxes_->append(box);
-    categories_ << (name.isEmpty() ? QString::number(boxes_->count()) : name);
+    // the box's own label names its category; a legend text only where it has none
+    const QStringList labels = curveLabels(curve, true);
+    const QString label = !labels.isEmpty() && !labels.first().isEmpty() ? labels.first() : name;
+    categories_ << (label.isEmpty() ? QString::number(boxes_->count()) : label);
     for (double v : stats) extend(GraphicsUtil::curveAlignmentY(curve.yAxis), v);
 }
 
@@ -640,6 +644,32 @@ void ChartsManager::updateLegend() {
             const bool perSet = qobject_cast<QAbstractBarSeries*>(e.series) || qobject_cast<QBoxPlotSeries*>(e.series);
             m->setVisible(perSet ? !m->label().isEmpty() : e.inLegend);
         }
+}
+
+int ChartsManager::pointsWithin(const QRectF& rect) const {
+    int n = 0;
+    QSet<const QAbstractSeries*> seen;
+    for (const Entry& e : entries_) {
+        if (seen.contains(e.series)) continue;
+        seen.insert(e.series);
+        auto count = [&](const QXYSeries* s) {
+            for (const QPointF& p : s->pointsVector()) n += rect.contains(chart_->mapToPosition(p, e.series));
+        };
+        if (auto* xy = qobject_cast<const QXYSeries*>(e.series)) count(xy);
+        else if (auto* area = qobject_cast<const QAreaSeries*>(e.series)) count(area->upperSeries());
+        else if (auto* bars = qobject_cast<const QAbstractBarSeries*>(e.series)) {
+            const bool horizontal = qobject_cast<const QHorizontalBarSeries*>(bars) || qobject_cast<const QHorizontalStackedBarSeries*>(bars);
+            for (const QBarSet* set : bars->barSets())
+                for (int i = 0; i < set->count(); ++i)
+                    n += rect.contains(chart_->mapToPosition(horizontal ? QPointF(set->at(i), i) : QPointF(i, set->at(i)), e.series));
+        }
+    }
+    for (const ErrorBarItem* bars : errorBars_)
+        for (int i = 0; i < bars->bars().size(); ++i) {
+            const QLineF l = bars->barLine(i);
+            n += rect.contains(l.p1()) + rect.contains(l.p2());
+        }
+    return n;
 }
 
 Range ChartsManager::range(Qt::Alignment alignment) const { return ranges_.value(int(alignment)); }

@@ -42,6 +42,8 @@ public:
     void resetZoom() override;
     void addChartAxis(int orientation, Qt::Alignment alignment, const plotAxis* record) override;
 
+    // How many of the drawn points (and bar ends) the chart shows inside rect, in chart coordinates.
+    int pointsWithin(const QRectF& rect) const;
     // The data range computed for the axis at alignment; unset when there is none.
     Range range(Qt::Alignment alignment) const;
     const ChartsAxisManager& axisManager() const { return axes_; }

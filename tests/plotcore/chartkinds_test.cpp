@@ -280,6 +280,26 @@ TEST(ChartKindsTest, BarsKeepTheirCategoryWhereAValueIsMissing) {
     EXPECT_EQ(set->at(3), 4);
 }
 
+TEST(ChartKindsTest, ABoxIsNamedByItsLabelWhateverItsLegendText) {
+    // a control's empty legend text leaves the box its label
+    GraphPtr g = fixtureGraph({2, 2});
+    const char* names[] = {"n01", "n02"};
+    for (int k = 0; k < 2; ++k) {
+        qwtCurve& c = g->curves[k];
+        std::free(c.x.values);
+        c.stringLabelsX = 1;
+        c.x.labels = static_cast<char**>(std::calloc(1, sizeof(char*)));
+        c.x.labels[0] = GraphicsUtil::duplicateText(names[k], 4);
+        c.xLength = 1;
+    }
+    fixtureText(g->curves[1].legText, sizeof g->curves[1].legText, "n02");
+    OVChart chart;
+    chart.manager()->loadGraph(g.get());
+    auto* x = qobject_cast<QBarCategoryAxis*>(axisAt(chart, Qt::AlignBottom));
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->categories(), QStringList({"n01", "n02"}));
+}
+
 TEST(ChartKindsTest, HistogramBinsTouchOverRoundNumbersFromZero) {
     // 50 bins over -4.5 to 4.5: one stepped band over the bin edges, counts from 0
     std::vector<double> edges = range(-4.5, 4.5, 9.0 / 50), centres, counts;
