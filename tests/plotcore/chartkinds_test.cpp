@@ -411,6 +411,14 @@ TEST(ChartKindsTest, LongLinesAreReducedPerColumnKeepingEveryExtreme) {
     EXPECT_EQ(drawn.last().x(), n - 1);
     EXPECT_TRUE(drawn.contains(QPointF(123457, y[123457]))); // the spike survives
     EXPECT_EQ(chart.manager()->range(Qt::AlignBottom).max.value, n - 1);
+    // zoomed in, the line is drawn from the record's data again: every point in view and one beyond
+    axisAt(chart, Qt::AlignBottom)->setRange(1000, 1100);
+    const QVector<QPointF> zoomed = lines[0]->pointsVector();
+    ASSERT_EQ(zoomed.size(), 103);
+    EXPECT_EQ(zoomed.first(), QPointF(999, y[999]));
+    EXPECT_EQ(zoomed.last(), QPointF(1101, y[1101]));
+    axisAt(chart, Qt::AlignBottom)->setRange(0, n - 1);
+    EXPECT_EQ(lines[0]->pointsVector(), drawn);
     // the picture is the same as of the whole line
     QVector<QPointF> all;
     for (int i = 0; i < n; ++i) all << QPointF(x[i], y[i]);
