@@ -31,7 +31,6 @@ void vecNegateNonzero(double* x, int64_t count) {
 double hypotSafe(double a, double b) {
     a = std::fabs(a);
     b = std::fabs(b);
-    if (std::isinf(a) || std::isinf(b)) return INFINITY; // inf / inf would give NaN below
     if (b > a) std::swap(a, b);
     if (b == 0.0) return a;
     double r = b / a;
@@ -41,5 +40,6 @@ double hypotSafe(double a, double b) {
 double complexModulus(double re, double im) {
     const double s = re * re + im * im;
     if (s >= DBL_MIN && s <= DBL_MAX) return std::sqrt(s);
+    if (std::isinf(re) || std::isinf(im)) return INFINITY; // hypotSafe's inf / inf would be NaN
     return hypotSafe(re, im);
 }
