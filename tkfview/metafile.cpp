@@ -22,6 +22,16 @@ int pageResolution(const MetafileRects& r) {
     return std::max(1, qRound(r.page.width * MM_PER_INCH * 100.0 / r.frame.width));
 }
 
+// XML allows no control character but tab, line feed and carriage return, not even as a
+// character reference; the generator writes a text's bytes as they are, so they are dropped here.
+void dropXmlForbiddenBytes(QByteArray& xml) {
+    char* bytes = xml.data();
+    int kept = 0;
+    for (int i = 0; i < xml.size(); ++i)
+        if (uint8_t(bytes[i]) >= 0x20 || bytes[i] == '\t' || bytes[i] == '\n' || bytes[i] == '\r') bytes[kept++] = bytes[i];
+    xml.truncate(kept);
+}
+
 } // namespace
 
 MetafileRects ComputeMetafileRects(int32_t w, int32_t h, const QScreen* screen) {
@@ -56,6 +66,7 @@ std::optional<QByteArray> tkfRenderSvg(const SvgRequest& r) {
     bool ok = meta.DrawFullPage(r.documentPath, r.draw) != 0;
     painter.end();
     if (!ok) return std::nullopt;
+    dropXmlForbiddenBytes(bytes);
     return bytes;
 }
 

@@ -20,7 +20,7 @@ std::atomic<bool> tkfDrawingFlag{false};
 
 namespace {
 
-constexpr int BYTE_BEL = 7, BYTE_ESC = 27, BYTE_GS = 29;
+constexpr int BYTE_BEL = 7, BYTE_SYN = 22, BYTE_ESC = 27, BYTE_GS = 29; // SYN pads a file after its BEL
 constexpr int32_t MESSAGE_PUMP_BYTES = 32000; // bytes between two message pumps of a window drawing
 constexpr int INT_BYTES_MAX = 8;              // bytes of one integer kept; later high bytes saturate
 constexpr int64_t INT_SATURATION = int64_t(1) << 31;
@@ -339,7 +339,7 @@ void CTkfMeta::skipToControl() {
 void CTkfMeta::ReadString(std::string& out) {
     out.clear();
     int c = nextByte();
-    while (c != EOF && c != BYTE_ESC) {
+    while (c != EOF && c != BYTE_ESC && c != BYTE_BEL && c != BYTE_SYN) { // a last text ends at the padding
         if (out.size() < TEXT_MAX) out += static_cast<char>(c);
         c = nextByte();
     }

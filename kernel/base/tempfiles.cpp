@@ -27,6 +27,21 @@ void handOver(int fd, int* fdOut) {
 
 } // namespace
 
+// The umask is read from /proc: setting and restoring it would race with other threads.
+uint32_t replacementFileMode(const char* target, uint32_t perm) {
+    struct stat st;
+    if (stat(target, &st) == 0) return st.st_mode & 0777;
+    mode_t mask = 022;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        unsigned m;
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "Umask: %o", &m) == 1) mask = mode_t(m);
+        std::fclose(f);
+    }
+    return perm & 0777 & ~mask;
+}
+
 void uniqueName(char* dest, size_t size, const char* dir, const char* prefix, const char* suffix) {
     if (size == 0) return;
     struct timeval tv{};

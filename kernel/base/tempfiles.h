@@ -18,6 +18,10 @@ void uniqueName(char* dest, size_t size, const char* dir, const char* prefix, co
 int32_t createUniqueFile(char* dest, size_t size, const char* dir, const char* prefix, const char* suffix,
                          int* fdOut);
 
+// The mode bits that a file written under a temporary name and renamed over target should get:
+// an existing target keeps its own; a new one gets perm less the process's umask.
+uint32_t replacementFileMode(const char* target, uint32_t perm);
+
 // A new file dir/prefixXXXXXX (mkstemp), kept; dir null, empty or not a folder: the temporary
 // folder. fdOut as for createUniqueFile. 0, or 1 when none can be created (dest "").
 int32_t tempFileName(char* dest, size_t size, const char* dir, const char* prefix, int* fdOut);

@@ -1000,6 +1000,7 @@ ThreadTaskRecord* vmThreadTaskMain(ThreadTaskRecord* task) {
                        : vmExecute(task->handle, task->program, task->state, nullptr, task->codeStart,
                                    task->codeLength, task->taskCode, task->stack, task->freed, &top);
     task->top = top;
+    if (task->state->profileFile) profFlushThread(); // before the run's last record
     taskFreeThreadBuffers();
     return task;
 }

@@ -1,10 +1,15 @@
-// The profile clock and the records of a profiled run. Every record is one formatted write, so
-// the records of thread tasks sharing a file interleave but never tear (the stream's own lock).
+// The profile clock and the records of a profiled run. Each thread formats its records into a
+// buffer of its own, which reaches the stream whole (the stream's lock), so the records of thread
+// tasks sharing a file interleave in blocks but never tear.
 // Not the collector file's creation, nor the executor that calls the line records.
 #include "core/profrecords.h"
 
+#include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <memory>
 
 #include "core/sourcefiles.h"
 #include "core/symtable.h"
@@ -13,62 +18,175 @@
 
 namespace {
 
-std::atomic<int64_t> timeBase{0};
+constexpr size_t PROF_BUFFER_BYTES = size_t(1) << 20;   // records a thread holds before a block write
+constexpr size_t PROF_RECORD_MAX = SYM_NAME_BUF + 64;    // the longest line or procedure record
+constexpr int32_t PROF_CALIBRATION_RECORDS = 1000;       // records formatted in one batch to measure their cost
+constexpr int32_t PROF_CALIBRATION_BATCHES = 32;
+
+// The clock's state: plain relaxed loads and stores on the hot path (no read-modify-write), so
+// thread tasks may lose an increment of the record count; a thread's times still never go back.
+std::atomic<int64_t> timeBase{0};       // ns of the coarse clock at the run's start
+std::atomic<int64_t> excludedNs{0};     // block writes and other excluded time
+std::atomic<int64_t> recordCount{0};    // records since the run's start
+std::atomic<int64_t> lastTime{0};       // the latest time handed out, in ns
+std::atomic<int64_t> recordCostNs{-1};  // measured once per process
 std::atomic<uint64_t> writeFailures{0};
 
-int64_t counterNow() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+int64_t clockNs(clockid_t id) {
+    timespec ts;
+    clock_gettime(id, &ts);
+    return int64_t(ts.tv_sec) * PROFILE_CLOCK_FREQUENCY + ts.tv_nsec;
 }
 
-double microsecondsAt(int64_t counter) {
-    return double(counter - timeBase.load(std::memory_order_relaxed)) * 1e6 / double(PROFILE_CLOCK_FREQUENCY);
+int64_t coarseNs() { return clockNs(CLOCK_MONOTONIC_COARSE); }
+
+struct ThreadRecords {
+    FILE* file = nullptr;
+    size_t used = 0;
+    char data[PROF_BUFFER_BYTES];
+};
+
+thread_local std::unique_ptr<ThreadRecords> threadRecords;
+
+// Writes the held records; the time the write takes is taken out of later times.
+void flushRecords(ThreadRecords& r) {
+    if (r.used == 0 || !r.file) return;
+    const int64_t t0 = clockNs(CLOCK_MONOTONIC);
+    if (std::fwrite(r.data, 1, r.used, r.file) != r.used || std::fflush(r.file) != 0)
+        writeFailures.fetch_add(1, std::memory_order_relaxed);
+    r.used = 0;
+    excludedNs.fetch_add(clockNs(CLOCK_MONOTONIC) - t0, std::memory_order_relaxed);
 }
 
-void moveBase(int64_t counts) {
-    if (counts > 0) timeBase.fetch_add(counts, std::memory_order_relaxed);
+// Room for one record in the calling thread's buffer for f; null when no buffer can be had.
+char* recordSpace(FILE* f) {
+    if (!threadRecords) {
+        threadRecords.reset(new (std::nothrow) ThreadRecords);
+        if (!threadRecords) {
+            writeFailures.fetch_add(1, std::memory_order_relaxed);
+            return nullptr;
+        }
+    }
+    ThreadRecords& r = *threadRecords;
+    if (r.file != f) {
+        flushRecords(r);
+        r.file = f;
+    }
+    if (r.used + PROF_RECORD_MAX > PROF_BUFFER_BYTES) flushRecords(r);
+    return r.data + r.used;
 }
 
-void countWrite(int written) {
-    if (written < 0) writeFailures.fetch_add(1, std::memory_order_relaxed);
+void commitRecord(const char* end) { threadRecords->used = size_t(end - threadRecords->data); }
+
+// The time of the next record in ns: the coarse clock less the run's start and the profiler's
+// cost so far, never before the last time handed out.
+int64_t recordTimeNs() {
+    const int64_t n = recordCount.load(std::memory_order_relaxed) + 1;
+    recordCount.store(n, std::memory_order_relaxed);
+    int64_t t = coarseNs() - timeBase.load(std::memory_order_relaxed) - excludedNs.load(std::memory_order_relaxed) -
+                n * recordCostNs.load(std::memory_order_relaxed);
+    const int64_t last = lastTime.load(std::memory_order_relaxed);
+    if (t <= last) return last;
+    lastTime.store(t, std::memory_order_relaxed);
+    return t;
 }
 
-// A procedure record at the clock's reading; the writing time comes out of later times.
+char* putUnsigned(char* p, uint64_t v) {
+    char digits[24];
+    int n = 0;
+    do digits[n++] = char('0' + v % 10), v /= 10;
+    while (v);
+    while (n) *p++ = digits[--n];
+    return p;
+}
+
+// Microseconds as "%1.0f" writes them, rounded to whole ones.
+char* putMicroseconds(char* p, int64_t ns) { return putUnsigned(p, uint64_t(ns + 500) / 1000); }
+
+char* formatLine(char* p, uint32_t fileId, uint32_t line, int64_t ns) {
+    *p++ = '.';
+    *p++ = ' ';
+    p = putUnsigned(p, fileId);
+    *p++ = ' ';
+    p = putUnsigned(p, line);
+    *p++ = ' ';
+    p = putMicroseconds(p, ns);
+    *p++ = '\n';
+    return p;
+}
+
 void procRecord(Workspace* ws, ExecState* st, char kind) {
-    const int64_t t1 = counterNow();
-    const double x = microsecondsAt(t1);
+    char* p = recordSpace(st->profileFile);
+    if (!p) return;
     char name[SYM_NAME_BUF] = "";
     symNameByOffset(ws, st->frame->symbol, name);
-    countWrite(fprintf(st->profileFile, "%c %.32s %1.0f\n", kind, name, x));
-    moveBase(counterNow() - t1);
+    *p++ = kind;
+    *p++ = ' ';
+    const size_t n = strnlen(name, SYM_NAME_BUF - 1);
+    std::memcpy(p, name, n);
+    p += n;
+    *p++ = ' ';
+    p = putMicroseconds(p, recordTimeNs());
+    *p++ = '\n';
+    commitRecord(p);
+}
+
+// The cost of one line record as the executor makes it: the clock, the count and the format.
+// The least of several short batches, so that a batch the scheduler interrupted does not count.
+int64_t measureRecordCost() {
+    static char scratch[PROF_RECORD_MAX];
+    recordCostNs.store(0, std::memory_order_relaxed);
+    int64_t best = INT64_MAX;
+    for (int32_t batch = 0; batch < PROF_CALIBRATION_BATCHES; ++batch) {
+        const int64_t t0 = clockNs(CLOCK_MONOTONIC);
+        for (int32_t i = 0; i < PROF_CALIBRATION_RECORDS; ++i)
+            formatLine(scratch, 1, uint32_t(i), recordTimeNs());
+        best = std::min(best, clockNs(CLOCK_MONOTONIC) - t0);
+    }
+    return best / PROF_CALIBRATION_RECORDS;
 }
 
 } // namespace
 
-void profileClockStart() { timeBase.store(counterNow(), std::memory_order_relaxed); }
+void profileClockStart() {
+    if (recordCostNs.load(std::memory_order_relaxed) < 0) recordCostNs.store(measureRecordCost());
+    timeBase.store(coarseNs(), std::memory_order_relaxed);
+    excludedNs.store(0, std::memory_order_relaxed);
+    recordCount.store(0, std::memory_order_relaxed);
+    lastTime.store(0, std::memory_order_relaxed);
+}
 
-double profileClockNow() { return microsecondsAt(counterNow()); }
+double profileClockNow() { return double(recordTimeNs()) / 1e3; }
 
 void profileClockExclude(double microseconds) {
-    moveBase(int64_t(double(PROFILE_CLOCK_FREQUENCY) * microseconds / 1e6));
+    if (microseconds > 0) excludedNs.fetch_add(int64_t(microseconds * 1e3), std::memory_order_relaxed);
 }
 
 void profLineRecord(ExecState* st) {
-    const int64_t t1 = counterNow();
-    countWrite(fprintf(st->profileFile, ". %u %u %1.0f\n", st->fileId, st->line, microsecondsAt(t1)));
-    moveBase(counterNow() - t1);
+    char* p = recordSpace(st->profileFile);
+    if (p) commitRecord(formatLine(p, st->fileId, st->line, recordTimeNs()));
 }
 
 void profEntryRecord(Workspace* ws, ExecState* st) { procRecord(ws, st, '+'); }
 
 void profExitRecord(Workspace* ws, ExecState* st) { procRecord(ws, st, '-'); }
 
+void profFlushThread() {
+    if (threadRecords) flushRecords(*threadRecords);
+}
+
 void profMainRecord(FILE* f, bool entering) {
-    countWrite(fprintf(f, "%c (main)  %1.0f\n", entering ? '+' : '-', profileClockNow()));
+    profFlushThread();
+    const double t = profileClockNow();
+    if (fprintf(f, "%c (main)  %1.0f\n", entering ? '+' : '-', t) < 0)
+        writeFailures.fetch_add(1, std::memory_order_relaxed);
 }
 
 void writeSourceFileTable(FILE* f, SourceFileTable* table) {
-    srcFileForEach(table, [f](int32_t id, const char* name) { countWrite(fprintf(f, "! file %d %s\n", id, name)); });
+    profFlushThread();
+    srcFileForEach(table, [f](int32_t id, const char* name) {
+        if (fprintf(f, "! file %d %s\n", id, name) < 0) writeFailures.fetch_add(1, std::memory_order_relaxed);
+    });
 }
 
 uint64_t profileWriteFailures() { return writeFailures.load(std::memory_order_relaxed); }

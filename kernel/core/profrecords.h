@@ -10,25 +10,33 @@ struct ExecState;
 struct SourceFileTable;
 struct Workspace;
 
-// The clock counts nanoseconds of std::chrono::steady_clock; times are read in microseconds
-// since the time base, which only ever moves forward.
+// The clock counts nanoseconds of the coarse monotonic clock (one cheap reading per record);
+// times are read in microseconds since the time base. The time base moves forward by the
+// profiler's own cost: a measured cost per record, and the measured time of every block write.
+// Times a thread reads never go backwards.
 constexpr int64_t PROFILE_CLOCK_FREQUENCY = 1000000000;
 
-// Sets the time base to now.
+// Sets the time base to now and forgets the costs taken out so far; measures the cost of a
+// record once per process.
 void profileClockStart();
-// Microseconds since the time base.
+// Microseconds since the time base, less the profiler's cost so far.
 double profileClockNow();
 // Moves the time base forward by so many microseconds (negative amounts move nothing).
 void profileClockExclude(double microseconds);
 
 // ". file line time" at a line marker; st->line and st->fileId are already set.
 void profLineRecord(ExecState* st);
-// "+ name time" and "- name time" for the current frame's procedure; the time of writing,
-// and the clock reading after it, are taken out of every later time.
+// "+ name time" and "- name time" for the current frame's procedure.
 void profEntryRecord(Workspace* ws, ExecState* st);
 void profExitRecord(Workspace* ws, ExecState* st);
-// "+ (main)  time" and "- (main)  time": the run's own records, which move no time base.
+// "+ (main)  time" and "- (main)  time": the run's own records, written after the records the
+// calling thread holds.
 void profMainRecord(FILE* f, bool entering);
+
+// Records are kept per thread and reach the stream in large blocks: this writes what the
+// calling thread holds. Called where a run or a thread task ends and before records that are
+// written to the stream directly.
+void profFlushThread();
 
 // One "! file id name" record per registered file, in the table's order; nothing for an empty table.
 void writeSourceFileTable(FILE* f, SourceFileTable* table);

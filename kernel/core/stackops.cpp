@@ -18,6 +18,7 @@
 #include "state/arglist.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
+#include "values/valuekinds.h"
 
 namespace {
 
@@ -232,6 +233,9 @@ int32_t vmPushConstIndexElement(Workspace* ws, ValueCell* stack, FreedBlockSet**
         if (k >= n) return errorExit(ws, stack, freed, u, ERR_INDEX_RANGE);
         if (v.flags & VF_COMPLEX) return complexElement(d[k], d[n + k]);
         r.value = d[k];
+        if (v.flags & VF_METADATA) {
+            if (int32_t e = valVectorElementMeta(ws, k, &r, &v)) return errorExit(ws, stack, freed, u, e);
+        }
         return u;
     }
     case VT_ARRAY: {

@@ -16,6 +16,7 @@
 #include "values/kbufvalue.h"
 #include "core/opcodes.h"
 #include "base/paths.h"
+#include "base/tempfiles.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
 #include "extdata/curllib.h"
@@ -47,22 +48,6 @@ int httpProgressCallback(void* state, curl_off_t, curl_off_t, curl_off_t, curl_o
     return engInterruptPending(static_cast<const ExecState*>(state)) ? 1 : 0;
 }
 
-// Mode bits of a new file: an existing target keeps its own; else the workspace's file permissions
-// less the process's umask, read from /proc because setting and restoring it would race with other threads.
-mode_t newFileMode(const std::string& target, int32_t permissions) {
-    struct stat st;
-    if (stat(target.c_str(), &st) == 0) return st.st_mode & 0777;
-    mode_t mask = 022;
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        unsigned m;
-        while (std::fgets(line, sizeof line, f))
-            if (std::sscanf(line, "Umask: %o", &m) == 1) mask = mode_t(m);
-        std::fclose(f);
-    }
-    return mode_t(permissions) & 0777 & ~mask;
-}
-
 // The download file: written under a temporary name beside the target, renamed over it when complete.
 struct DownloadFile {
     std::string target;
@@ -74,7 +59,7 @@ struct DownloadFile {
         temp = name + ".XXXXXX";
         const int fd = mkstemp(temp.data());
         if (fd < 0) return false;
-        fchmod(fd, newFileMode(target, permissions)); // mkstemp's 0600 is for temporary files only
+        fchmod(fd, mode_t(replacementFileMode(target.c_str(), uint32_t(permissions)))); // mkstemp's 0600 is for temporary files only
         fp = fdopen(fd, "wb");
         if (!fp) {
             close(fd);

@@ -48,6 +48,13 @@ int32_t setElement(ValueCell* result, const ValueCell* var, uint64_t k) {
     return 0;
 }
 
+// Element k (0-based) of a vector: as setElement, a dataframe's element as a 1x1 dataframe.
+int32_t setVectorElement(Workspace* ws, ValueCell* result, const ValueCell* var, uint64_t k) {
+    if (int32_t e = setElement(result, var, k)) return e;
+    if (valIsComplex(var) || !(var->flags & VF_METADATA)) return 0;
+    return dfVectorElementMeta(ws, int64_t(k), result, var);
+}
+
 // A one-column metainfo holding the source's id of column j (0-based); the result's id. False when
 // the source's metainfo is missing (the result then carries no metadata).
 int32_t deriveColumns(Workspace* ws, ValueCell* result, const ValueCell* src, int64_t first, int64_t n) {
@@ -104,10 +111,7 @@ int32_t idxFastRbrk(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, cons
             return nt;
         }
         if (i < 1 || i > len) return idxExit(ws, stack, freed, top, ERR_INDEX_RANGE);
-        if (int32_t e = setElement(ref, var, uint64_t(i - 1))) return idxExit(ws, stack, freed, top, e);
-        if (!valIsComplex(var) && (var->flags & VF_METADATA)) {
-            if (int32_t e = dfVectorElementMeta(ws, i - 1, ref, var)) return idxExit(ws, stack, freed, top, e);
-        }
+        if (int32_t e = setVectorElement(ws, ref, var, uint64_t(i - 1))) return idxExit(ws, stack, freed, top, e);
         return nt;
     }
     default: { // sparse
@@ -162,7 +166,8 @@ int32_t idxFastComma(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, con
         if (i > 0 && j > 0) {
             const uint64_t at = uint64_t(i - 1) * uint64_t(k) + uint64_t(j - 1);
             if (int32_t e = setElement(ref, var, at)) return idxExit(ws, stack, freed, top, e);
-            if (!cplx && valIsDataframe(var) && (ws->policy & POLICY_SCALAR_DF_INDEXING)) {
+            if (!cplx && valIsDataframe(var) &&
+                ((ws->policy & POLICY_SCALAR_DF_INDEXING) || dfElementKeepsMeta(ws, var, j - 1))) {
                 if (int32_t e = dfScalarElementMeta(ws, ref, var, d[at], j))
                     return idxExit(ws, stack, freed, top, e);
             }
@@ -232,7 +237,7 @@ int32_t idxFastRange(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, con
     const int64_t len = r * k;
     if (g > len || c > len) return idxExit(ws, stack, freed, top, ERR_INDEX_RANGE);
     if (g == c) {
-        if (int32_t e = setElement(ref, var, uint64_t(g - 1))) return idxExit(ws, stack, freed, top, e);
+        if (int32_t e = setVectorElement(ws, ref, var, uint64_t(g - 1))) return idxExit(ws, stack, freed, top, e);
         return nt;
     }
     const bool cplx = valIsComplex(var);

@@ -274,7 +274,8 @@ static int32_t idxExtractMatrixImpl(Workspace* ws, ValueCell* result, ValueCell*
     if (n == 1 && !cplx && L < 3) {
         const uint64_t at = uint64_t(rowPos[0]) * uint64_t(k) + uint64_t(colPos[0]);
         const double v = d[at];
-        const bool asDf = !vectorForm && df && (ws->policy & POLICY_SCALAR_DF_INDEXING) && (srcN == 1 || !cs.all);
+        const bool asDf = df && ((!vectorForm && (ws->policy & POLICY_SCALAR_DF_INDEXING) && (srcN == 1 || !cs.all)) ||
+                                 dfElementKeepsMeta(ws, source, colPos[0]));
         if (asDf) {
             ValueCell keep = *source;
             if (int32_t e = dfScalarElementMeta(ws, result, &keep, v, colPos[0] + 1))

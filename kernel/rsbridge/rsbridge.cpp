@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -48,11 +49,100 @@ T* copyOut(const std::vector<T>& v) {
     return p;
 }
 
+// Column type codes of the header (rsbridge.h): numbers whose display format is a date or time.
+enum TimeKind : int32_t { KIND_TEXT = 0, KIND_NUMBER = 1, KIND_DATE = 2, KIND_TIME = 3, KIND_DATETIME = 4 };
+
 struct Variable {
     std::string name;
     bool text = false;
+    int32_t kind = KIND_NUMBER;
     std::string labelSet;
 };
+
+// Display formats by name prefix (upper case, checked in order: a longer name before its prefix).
+struct FormatPrefix {
+    const char* prefix;
+    TimeKind kind;
+};
+
+// SPSS: every date and time counts seconds since 1582-10-14 (a time of day: since midnight).
+constexpr FormatPrefix SPSS_TIME_FORMATS[] = {
+    {"DATETIME", KIND_DATETIME}, {"YMDHMS", KIND_DATETIME}, {"ADATE", KIND_DATE}, {"EDATE", KIND_DATE},
+    {"JDATE", KIND_DATE},        {"SDATE", KIND_DATE},      {"DATE", KIND_DATE},  {"MOYR", KIND_DATE},
+    {"QYR", KIND_DATE},          {"WKYR", KIND_DATE},       {"MTIME", KIND_TIME}, {"TIME", KIND_TIME},
+};
+// SAS: dates count days and dates with times seconds since 1960-01-01; a time of day seconds.
+constexpr FormatPrefix SAS_TIME_FORMATS[] = {
+    {"DATETIME", KIND_DATETIME}, {"DATEAMPM", KIND_DATETIME}, {"E8601DT", KIND_DATETIME}, {"B8601DT", KIND_DATETIME},
+    {"NLDATM", KIND_DATETIME},   {"MDYAMPM", KIND_DATETIME},  {"DATE", KIND_DATE},        {"DDMMYY", KIND_DATE},
+    {"MMDDYY", KIND_DATE},       {"YYMMDD", KIND_DATE},       {"MONYY", KIND_DATE},       {"YYMON", KIND_DATE},
+    {"YYQ", KIND_DATE},          {"WEEKDATE", KIND_DATE},     {"WORDDATE", KIND_DATE},    {"WEEKDATX", KIND_DATE},
+    {"WORDDATX", KIND_DATE},     {"E8601DA", KIND_DATE},      {"B8601DA", KIND_DATE},     {"JULIAN", KIND_DATE},
+    {"NLDATE", KIND_DATE},       {"TIMEAMPM", KIND_TIME},     {"TIME", KIND_TIME},        {"HHMM", KIND_TIME},
+    {"TOD", KIND_TIME},          {"E8601TM", KIND_TIME},      {"B8601TM", KIND_TIME},     {"NLTIME", KIND_TIME},
+};
+
+constexpr double SECONDS_PER_DAY = 86400;
+constexpr double DAYS_1960_TO_1970 = 3653;     // the Stata and SAS epoch before the POSIX one
+constexpr double DAYS_1582_TO_1970 = 141428;   // the SPSS epoch (1582-10-14) before the POSIX one
+constexpr double STATA_MS_PER_SECOND = 1000;   // %tc counts milliseconds
+
+template <size_t N>
+int32_t kindByPrefix(const FormatPrefix (&table)[N], const std::string& name) {
+    for (const FormatPrefix& f : table)
+        if (name.rfind(f.prefix, 0) == 0) return f.kind;
+    return KIND_NUMBER;
+}
+
+// The column type code of a number variable with this display format in a file of format f.
+// Stata's %td and %d are days, %tc and %tC milliseconds; its weeks, months, quarters and years
+// are counts of periods, not instants, and stay numbers.
+int32_t timeKindOf(Format f, const char* format) {
+    std::string name;
+    for (const char* c = format ? format : ""; *c; ++c)
+        if (*c != '%' && *c != '-') name.push_back(char(*c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c));
+    switch (f) {
+    case Format::Dta:
+        if (name.rfind("TC", 0) == 0) return KIND_DATETIME;
+        return name.rfind("TD", 0) == 0 || (name.rfind("D", 0) == 0 && name.rfind("DA", 0) != 0) ? KIND_DATE
+                                                                                                  : KIND_NUMBER;
+    case Format::Sav:
+    case Format::Por: return kindByPrefix(SPSS_TIME_FORMATS, name);
+    case Format::Sas7bdat:
+    case Format::Xport: return kindByPrefix(SAS_TIME_FORMATS, name);
+    case Format::Unknown: break;
+    }
+    return KIND_NUMBER;
+}
+
+// A stored date or time value as seconds since 1970-01-01 UTC (a time of day: since midnight).
+double posixSeconds(Format f, int32_t kind, double v) {
+    if (kind == KIND_TIME) return v;
+    switch (f) {
+    case Format::Dta:
+        if (kind == KIND_DATETIME) return v / STATA_MS_PER_SECOND - DAYS_1960_TO_1970 * SECONDS_PER_DAY;
+        return (v - DAYS_1960_TO_1970) * SECONDS_PER_DAY;
+    case Format::Sav:
+    case Format::Por: return v - DAYS_1582_TO_1970 * SECONDS_PER_DAY;
+    case Format::Sas7bdat:
+    case Format::Xport:
+        if (kind == KIND_DATETIME) return v - DAYS_1960_TO_1970 * SECONDS_PER_DAY;
+        return (v - DAYS_1960_TO_1970) * SECONDS_PER_DAY;
+    case Format::Unknown: break;
+    }
+    return v;
+}
+
+// The text of a date or time column's value, as the loader's date formats show it.
+std::string timeText(int32_t kind, double seconds) {
+    if (!std::isfinite(seconds)) return "";
+    const auto t = time_t(std::floor(seconds));
+    std::tm parts{};
+    if (!gmtime_r(&t, &parts)) return "";
+    const char* layout = kind == KIND_DATE ? "%Y-%m-%d" : kind == KIND_TIME ? "%H:%M:%S" : "%Y-%m-%d %H:%M:%S";
+    char buf[64];
+    return std::strftime(buf, sizeof buf, layout, &parts) ? buf : "";
+}
 
 struct LabelSet {
     std::vector<double> values;
@@ -67,6 +157,7 @@ struct ErrorSink {
 
 // What a pass over a file gathers.
 struct FileInfo : ErrorSink {
+    Format format = Format::Unknown;
     int64_t rows = -1;
     std::vector<Variable> vars;
     std::map<std::string, LabelSet> labelSets;
@@ -87,6 +178,7 @@ int onVariable(int index, readstat_variable_t* v, const char* valLabels, void* c
     const char* name = readstat.variable_get_name(v);
     var.name = name ? name : "";
     var.text = readstat.variable_get_type_class(v) == READSTAT_TYPE_CLASS_STRING;
+    var.kind = var.text ? KIND_TEXT : timeKindOf(info->format, readstat.variable_get_format(v));
     var.labelSet = valLabels ? valLabels : "";
     return READSTAT_HANDLER_OK;
 }
@@ -185,6 +277,7 @@ bool readInfo(const std::string& path, const std::string& catalog, const std::st
         info->errors.push_back("Could not read '" + path + "': the file is damaged (not whole 80-byte records)");
         return false;
     }
+    info->format = f;
     readstat_parser_t* p = newParser(encoding, &info->errors);
     if (!p) return false;
     readstat.set_metadata_handler(p, onMetadata);
@@ -277,11 +370,14 @@ int onValue(int obsIndex, readstat_variable_t* v, readstat_value_t value, void* 
     const size_t at = size_t(row) * size_t(b->width) + size_t(slot);
     const bool missing = readstat.value_is_missing(value, v) != 0;
     const bool isText = readstat.value_type_class(value) == READSTAT_TYPE_CLASS_STRING;
+    const int32_t kind = b->info->vars[size_t(idx)].kind; // read before the block
     if (b->text) {
         if (missing) return READSTAT_HANDLER_OK;
         if (isText) {
             const char* s = readstat.string_value(value);
             b->texts[at] = s ? s : "";
+        } else if (kind >= KIND_DATE) {
+            b->texts[at] = timeText(kind, posixSeconds(b->info->format, kind, readstat.double_value(value)));
         } else {
             b->texts[at] = numberText(readstat.double_value(value));
         }
@@ -294,6 +390,8 @@ int onValue(int obsIndex, readstat_variable_t* v, readstat_value_t value, void* 
         char* end = nullptr;
         const double d = s && *s ? std::strtod(s, &end) : 0;
         if (s && *s && end && *end == '\0') b->numbers[at] = d;
+    } else if (kind >= KIND_DATE) {
+        b->numbers[at] = posixSeconds(b->info->format, kind, readstat.double_value(value));
     } else {
         b->numbers[at] = readstat.double_value(value);
     }
@@ -469,7 +567,7 @@ int rs_orvex_context_get_header_types_extended(RsContext* context, double** type
     *typeCount = 0;
     if (!context) return 1;
     std::vector<double> t;
-    for (const Variable& v : context->info.vars) t.push_back(v.text ? 0 : 1);
+    for (const Variable& v : context->info.vars) t.push_back(v.kind);
     *types = copyOut(t);
     if (!t.empty() && !*types) return 1;
     *typeCount = int32_t(t.size());

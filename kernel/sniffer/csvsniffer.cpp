@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -85,6 +86,8 @@ const std::vector<QuotePattern>& quotePatterns() {
 }
 
 bool isQuote(char c) { return c == '"' || c == '\''; }
+constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF"; // skipped before a file's first line
+
 bool isLineBreak(char c) { return c == '\r' || c == '\n'; }
 
 // The first pattern: a delimiter, an optional blank, a quote, then on the same line the last
@@ -316,6 +319,7 @@ CSVDialect CSVSniffer::sniffFile(const std::string& path, int32_t lines) const {
     int32_t skipped = 0;
     bool tooLong = false;
     for (int32_t read = 0; read < lines && readLine(f, &line, &tooLong); ++read) {
+        if (read == 0 && line.starts_with(UTF8_BOM)) line.erase(0, UTF8_BOM.size());
         if (tooLong) {
             std::fclose(f);
             CSVDialect r;

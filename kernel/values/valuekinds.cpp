@@ -52,6 +52,7 @@ void valRegisterKind(uint32_t type, const ValueKindOps& ops) {
     if (ops.assignIntoFrame) k.assignIntoFrame = ops.assignIntoFrame;
     if (ops.storedSize) k.storedSize = ops.storedSize;
     if (ops.makeDateColumns) k.makeDateColumns = ops.makeDateColumns;
+    if (ops.vectorElementMeta) k.vectorElementMeta = ops.vectorElementMeta;
 }
 
 void valInitKinds() {
@@ -134,6 +135,12 @@ int32_t valMakeDateColumns(Workspace* ws, ValueCell* c, int64_t length, const ch
     valInitKinds();
     const ValueKindOps& k = gKinds[VT_MAT];
     return k.makeDateColumns ? k.makeDateColumns(ws, c, length, formats) : 0;
+}
+
+int32_t valVectorElementMeta(Workspace* ws, int64_t k, ValueCell* result, const ValueCell* source) {
+    valInitKinds();
+    const ValueKindOps& m = gKinds[VT_MAT];
+    return m.vectorElementMeta ? m.vectorElementMeta(ws, k, result, source) : 0;
 }
 
 const char* valElementText(Workspace* ws, ValueCell* c, uint64_t i) {

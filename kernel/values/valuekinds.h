@@ -31,6 +31,8 @@ struct ValueKindOps {
     // Makes a matrix of POSIX times a dataframe of date columns; length: the longest parsed text;
     // formats: null, or each column's display format.
     int32_t (*makeDateColumns)(Workspace* ws, ValueCell* c, int64_t length, const char* const* formats) = nullptr;
+    // Element k (0-based) fetched from a dataframe vector into result: result takes its column's metadata.
+    int32_t (*vectorElementMeta)(Workspace* ws, int64_t k, ValueCell* result, const ValueCell* source) = nullptr;
 };
 
 // Enters the non-null operations of ops for a type code; called by the owners' registration functions.
@@ -71,6 +73,8 @@ int32_t valAssignIntoFrame(Workspace* ws, ValueCell* place, ValueCell* value, in
                            int64_t n);
 // The matrix owner's makeDateColumns, or 0 when none is registered.
 int32_t valMakeDateColumns(Workspace* ws, ValueCell* c, int64_t length, const char* const* formats = nullptr);
+// The matrix owner's vectorElementMeta, or 0 when none is registered.
+int32_t valVectorElementMeta(Workspace* ws, int64_t k, ValueCell* result, const ValueCell* source);
 // Byte size of the cell's stored form by its kind's owner; 0 when the kind registers none.
 uint64_t valStoredSize(const ValueCell* c);
 

@@ -105,6 +105,23 @@ TEST_F(Collector, LoopGivesOneLineRecordPerPass) {
     EXPECT_EQ(body, 1000);
 }
 
+// Records are held and written in large blocks, not a stream buffer at a time (the write calls
+// of the run, as the shell that reaped profcollect counts them), and their times never go back.
+TEST_F(Collector, RecordsReachTheFileInLargeBlocks) {
+    d.write("p.ovs", "s = 0;\nfor i(1, 100000, 1);\n  s = s + i;\nendfor;\n");
+    const ToolResult r = d.run("/bin/sh", {"-c", std::string(PROFCOLLECT_EXE) + " -nb -b p.ovs >/dev/null; cat /proc/$$/io"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    long long writes = -1;
+    std::istringstream io(r.out);
+    for (std::string key; io >> key;)
+        if (key == "syscw:") io >> writes;
+    const std::vector<Record> recs = parse(d.read("orvexprof_0001.oxp"));
+    ASSERT_GT(recs.size(), 200000u);
+    EXPECT_LT(writes, 40) << "write calls for " << d.read("orvexprof_0001.oxp").size() << " bytes";
+    for (size_t i = 1; i < recs.size(); ++i)
+        ASSERT_GE(recs[i].time, recs[i - 1].time) << "record " << i;
+}
+
 TEST_F(Collector, ExpressionPathWithBlanksAndRunStatement) {
     run({"-b", "-e", "x = 2; print x;"});
     EXPECT_EQ(records("orvexprof_0001.oxp"), "+ (main)\n- (main)\n"); // no file registered, no marker

@@ -49,6 +49,14 @@ failed=0
 if [ "$status" != "$want_status" ]; then
   echo "torvex exited $status, expected $want_status"; failed=1
 fi
+# ORVEX_LANG_TRIM_BLANKS=1 leaves blanks at line ends out of the comparison (the help examples,
+# whose expected outputs sit in text files that editors trim).
+if [ "${ORVEX_LANG_TRIM_BLANKS:-}" = 1 ]; then
+  sed -e 's/[ \t]*$//' "$WORK/out.rel" >"$WORK/out.trim" && mv "$WORK/out.trim" "$WORK/out.rel"
+  sed -e 's/[ \t]*$//' "$EXPECTED" >"$WORK/expected.trim" && EXPECTED=$WORK/expected.trim
+fi
+# ORVEX_LANG_KEEP_OUT names a file that keeps this output (the help examples' --fill).
+if [ -n "${ORVEX_LANG_KEEP_OUT:-}" ]; then cp "$WORK/out.rel" "$ORVEX_LANG_KEEP_OUT"; fi
 if ! cmp -s "$WORK/out.rel" "$EXPECTED"; then
   echo "standard output differs:"; diff "$EXPECTED" "$WORK/out.rel"; failed=1
 fi

@@ -79,6 +79,49 @@ bool writeCatalog(const std::string& path) {
     return std::fclose(f) == 0 && ok;
 }
 
+// Date columns, two rows (2025-02-23 and 2020-01-01 at 13:45:30, the second date missing): a day
+// count and a date-and-time count in each package's own epoch and unit under its date formats.
+bool writeDates(const std::string& path, Begin begin, const char* dayFormat, const char* timeFormat, double dayUnit,
+                double timeUnit, double epochDays) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    readstat_writer_t* w = readstat_writer_init();
+    readstat_set_data_writer(w, writeBytes);
+    readstat_variable_t* id = readstat_add_variable(w, "id", READSTAT_TYPE_DOUBLE, 0);
+    readstat_variable_t* day = readstat_add_variable(w, "day", READSTAT_TYPE_DOUBLE, 0);
+    readstat_variable_t* stamp = readstat_add_variable(w, "stamp", READSTAT_TYPE_DOUBLE, 0);
+    readstat_variable_set_format(day, dayFormat);
+    readstat_variable_set_format(stamp, timeFormat);
+    const double posixDays[] = {20142, 18262}; // 2025-02-23, 2020-01-01 since 1970
+    const double seconds = 13 * 3600 + 45 * 60 + 30;
+    bool ok = begin(w, f, 2) == READSTAT_OK;
+    for (int r = 0; ok && r < 2; ++r) {
+        ok = readstat_begin_row(w) == READSTAT_OK;
+        readstat_insert_double_value(w, id, r + 1);
+        if (r == 1) readstat_insert_missing_value(w, day);
+        else readstat_insert_double_value(w, day, (posixDays[r] + epochDays) * dayUnit);
+        readstat_insert_double_value(w, stamp, ((posixDays[r] + epochDays) * 86400 + seconds) * timeUnit);
+        ok = ok && readstat_end_row(w) == READSTAT_OK;
+    }
+    ok = ok && readstat_end_writing(w) == READSTAT_OK;
+    readstat_writer_free(w);
+    return std::fclose(f) == 0 && ok;
+}
+
+// The first half of a written file, as a transfer cut short leaves it.
+bool writeTruncated(const std::string& from, const std::string& to) {
+    FILE* in = std::fopen(from.c_str(), "rb");
+    if (!in) return false;
+    std::string bytes;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0;) bytes.append(buf, n);
+    std::fclose(in);
+    FILE* out = std::fopen(to.c_str(), "wb");
+    if (!out) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size() / 2, out) == bytes.size() / 2;
+    return std::fclose(out) == 0 && ok;
+}
+
 } // namespace
 
 bool rsWriteFixtures(const std::string& dir) {
@@ -86,5 +129,11 @@ bool rsWriteFixtures(const std::string& dir) {
            writeFile(dir + "/people.sav", readstat_begin_writing_sav, true, true, 0) &&
            writeFile(dir + "/people.xpt", readstat_begin_writing_xport, false, false, 8) &&
            writeFile(dir + "/people.sas7bdat", readstat_begin_writing_sas7bdat, false, false, 0, true) &&
-           writeCatalog(dir + "/formats.sas7bcat");
+           writeCatalog(dir + "/formats.sas7bcat") &&
+           // Stata: days and milliseconds since 1960; SPSS: seconds since 1582-10-14; SAS: days and seconds since 1960.
+           writeDates(dir + "/dates.dta", readstat_begin_writing_dta, "%td", "%tc", 1, 1000, 3653) &&
+           writeDates(dir + "/dates.sav", readstat_begin_writing_sav, "DATE11", "DATETIME20", 86400, 1, 141428) &&
+           writeDates(dir + "/dates.sas7bdat", readstat_begin_writing_sas7bdat, "DATE9", "DATETIME19", 1, 1, 3653) &&
+           writeTruncated(dir + "/people.dta", dir + "/truncated.dta") &&
+           writeTruncated(dir + "/people.sav", dir + "/truncated.sav");
 }

@@ -1,5 +1,7 @@
 // pgd's three requests: in-process with its fixed arguments, and pgd run as a process.
 #include <spawn.h>
+#include <cstring>
+#include <vector>
 #include <sys/wait.h>
 
 #include "bridgefixture.h"
@@ -10,12 +12,12 @@ namespace {
 
 using Pgd = BridgeTest;
 
-int runPgd(const char* level) {
+int runPgd(const char* level, char** env = environ) {
     char exe[] = PGD_EXE;
     char* argv[] = {exe, const_cast<char*>(level), nullptr};
     if (!level) argv[1] = nullptr;
     pid_t pid = 0;
-    if (posix_spawn(&pid, exe, nullptr, nullptr, argv, environ) != 0) return -1;
+    if (posix_spawn(&pid, exe, nullptr, nullptr, argv, env) != 0) return -1;
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -38,6 +40,17 @@ TEST_F(Pgd, ExitStatusIsTheThirdAnswer) {
     EXPECT_EQ(runPgd(nullptr), int(BRG_STATUS_REFUSED));
     EXPECT_FALSE(exists("pgdDebugReport"));
     EXPECT_FALSE(exists("arg_datafilename"));
+}
+
+// With the home folder of the built tree named, as the README sets it, pgd finds brg there.
+TEST_F(Pgd, FindsBrgInTheBuiltHomeFolder) {
+    std::string home = std::string("ORVEXHOME25=") + ORVEX_BUILD_HOME;
+    std::vector<char*> env{home.data()};
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "ORVEXHOME25=", 12) != 0) env.push_back(*e);
+    env.push_back(nullptr);
+    EXPECT_EQ(runPgd("1", env.data()), int(BRG_STATUS_REFUSED));
+    EXPECT_EQ(read("pgdDebugReport").find("ERROR: LaunchBRG"), std::string::npos);
 }
 
 TEST_F(Pgd, LevelTwoReportsTheHostTracesOfAllThree) {

@@ -55,6 +55,23 @@ TEST_F(Viewer, ClosesOnlyAfterBothConversions) {
     EXPECT_NE(dir.read("plot.hpg").find("PU 100,200;PD 300,400;"), std::string::npos);
 }
 
+// Control bytes in texts never reach the SVG, whose XML forbids them; the padding after the
+// picture's last, unclosed text is no text of its own.
+TEST_F(Viewer, SvgOfTextsWithControlBytesIsWellFormed) {
+    dir.write("texts.tkf", tkf::ESC + "ZP100,200;ZDtab\there\x01\x1f" + tkf::ESC + "ZP100,900;ZDlast" + tkf::BEL +
+                               std::string(6, '\x16'));
+    ToolResult r = view({"texts.tkf", "-c=8", "-q"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string svg = dir.read("texts.svg");
+    ASSERT_NE(svg.find("</svg>"), std::string::npos);
+    for (const char c : svg)
+        EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r') << int(c);
+    EXPECT_NE(svg.find(">tab<"), std::string::npos) << svg; // a tab moves to the next stop
+    EXPECT_NE(svg.find(">here<"), std::string::npos);
+    EXPECT_NE(svg.find(">last<"), std::string::npos);
+    EXPECT_EQ(svg.find("</text>", svg.find(">last<") + 6), std::string::npos) << "a text after the last one";
+}
+
 TEST_F(Viewer, UncreatableOutputEndsTheRunWithFailure) {
     ToolResult r = view({"plot.tkf", "-c=1", "-cf=nofolder/out.eps", "-q"});
     EXPECT_EQ(r.status, 1);

@@ -59,6 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"BelEndsThePicture", line(1, 1, 2, 2) + BEL + line(5, 5, 6, 6), "seg 1,3119 2,3118\n"},
         StreamCase{"FileCutInsideACommand", line(1, 1, 2, 2) + ESC + "TG" + tekInt(1), "seg 1,3119 2,3118\n"},
         StreamCase{"SynPaddingIsIgnored", line(1, 1, 2, 2) + "\x16\x16\x16", "seg 1,3119 2,3118\n"},
+        StreamCase{"LastTextNotClosedByEscEndsAtTheBel", ESC + "ZP5,5;ZDend" + BEL + "\x16\x16" + line(1, 1, 2, 2),
+                   "text 'end' at 5,3115 colour 0 face '' size 0\n"},
+        StreamCase{"LastTextNotClosedByEscEndsAtTheSynPadding", ESC + "ZP5,5;ZDend\x16\x16\x16",
+                   "text 'end' at 5,3115 colour 0 face '' size 0\n"},
         StreamCase{"LongAddressRunIsResetAndTheNextAddressDecodes",
                    GS + std::string(40, ' ') + address(100, 100) + address(200, 100), "seg 100,3020 200,3020\n"},
         StreamCase{"TextFaceSizeAndColour", ESC + "ZFMono" + ESC + "ZS" + tekInt(12) + ESC + "ZC" + tekInt(4) + ESC +

@@ -229,6 +229,36 @@ TEST(AsciiconvRun, FailedMoveKeepsOldAndFails) {
     rmdir((d.path() + "/out.dat").c_str());
 }
 
+// A new data set gets the mode the umask gives, a replaced one keeps its own, never the working
+// file's private 0600.
+TEST(AsciiconvRun, DataSetModeFollowsTheUmaskOrTheReplacedFile) {
+    const struct {
+        const char* what;
+        const char* umask;
+        mode_t existing; // 0: no earlier data set
+        mode_t expected;
+    } cases[] = {
+        {"new under 022", "022", 0, 0644},
+        {"new under 027", "027", 0, 0640},
+        {"replacing 0644 under 077", "077", 0644, 0644},
+        {"replacing 0660 under 022", "022", 0660, 0660},
+    };
+    for (const auto& c : cases) {
+        ToolDir d;
+        d.write("in.txt", "1 2");
+        d.write("c.cmd", "INPUT in.txt; OUTPUT out; INVAR a;");
+        if (c.existing) {
+            d.write("out.dat", "old");
+            ASSERT_EQ(chmod((d.path() + "/out.dat").c_str(), c.existing), 0);
+        }
+        const ToolResult r = d.run("/bin/sh", {"-c", std::string("umask ") + c.umask + "; " + ASCIICONV_EXE + " c -noc"});
+        ASSERT_EQ(r.status, 0) << c.what << ": " << r.out;
+        struct stat st;
+        ASSERT_EQ(stat((d.path() + "/out.dat").c_str(), &st), 0) << c.what;
+        EXPECT_EQ(st.st_mode & 0777, c.expected) << c.what;
+    }
+}
+
 std::string rowsOf(const std::string& readback) {
     return readback.substr(0, readback.find('\n'));
 }

@@ -2,6 +2,8 @@
 // column, a missing file among good ones and the usage status.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "toolrun.h"
 
 namespace {
@@ -29,6 +31,31 @@ TEST(Datdump, PartialLineOfMoreThanEightBytes) {
     const ToolResult r = d.run(DATDUMP_EXE, {"ten"});
     EXPECT_EQ(r.out, "(ten)\n00000000:  30 31 32 33 34 35 36 37 - 38 39                        "
                      "01234567 - 89\n\n");
+}
+
+// A dump of several megabytes goes out in large blocks, not in stdio's default pieces: the
+// write(2) calls of the run, as the shell that reaped datdump counts them in /proc.
+TEST(Datdump, LargeFileIsWrittenInLargeBlocks) {
+    ToolDir d;
+    std::string bytes((1 << 22) - 3, '\0'); // the last line is a partial one of 13 bytes
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char('a' + i % 26);
+    d.write("big", bytes);
+    const ToolResult r = d.run("/bin/sh", {"-c", std::string(DATDUMP_EXE) + " big > dump; cat /proc/$$/io"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    long long writes = -1, written = -1;
+    std::istringstream io(r.out);
+    for (std::string key; io >> key;) {
+        if (key == "syscw:") io >> writes;
+        else if (key == "wchar:") io >> written;
+    }
+    const std::string dump = d.read("dump");
+    ASSERT_GE(written, (long long)dump.size());
+    EXPECT_LT(writes, written / 32768) << "write calls for " << written << " bytes";
+    EXPECT_TRUE(dump.starts_with("(big)\n00000000:  61 62 63 64 65 66 67 68 - 69 6a 6b 6c 6d 6e 6f 70      "
+                                 "abcdefgh - ijklmnop\n00000010:  71 72"));
+    EXPECT_TRUE(dump.ends_with("\n003ffff0:  75 76 77 78 79 7a 61 62 - 63 64 65 66 67" + std::string(15, ' ') +
+                               "uvwxyzab - cdefg\n\n"))
+        << dump.substr(dump.size() - 120);
 }
 
 TEST(Datdump, NoArgumentGivesUsageAnd255) {

@@ -151,4 +151,37 @@ TEST(Orvexprof, MalformedRecordsAreRefusedWithTheirLine) {
     }
 }
 
+// What a killed run leaves: no main exit record, perhaps half a record. The complete records are
+// reported, the calls still open closed at the last time read, and the report says it ends early.
+TEST(Orvexprof, CutShortProfileIsReportedUpToItsLastCompleteRecord) {
+    const std::string complete = "! file 1 a.src\n+ (main)  0\n. 1 1 0\n+ outer 10\n. 1 5 10\n. 1 6 20\n+ inner 30\n"
+                                 ". 1 9 30\n. 1 10 40\n- inner 60\n. 1 6 60\n. 1 7 70\n";
+    const std::string report = "      0.000030        0.000060             1      outer\n"
+                               "      0.000030        0.000030             1      inner\n"
+                               "      0.000010        0.000070             1      (main)\n"
+                               "      0.000030           1      6   a.src\n"
+                               "      0.000020           1     10   a.src\n"
+                               "      0.000000           1      7   a.src\n";
+    const struct {
+        const char* what;
+        std::string tail;
+        const char* reason;
+    } cases[] = {
+        {"at a record's end", "", "no main exit record"},
+        {"inside a line record", ". 1 8", "its last record is cut short"},
+        {"inside an exit record", "- out", "its last record is cut short"},
+        {"inside the main exit record", "- (main)  9", "its last record is cut short"},
+    };
+    for (const auto& c : cases) {
+        ToolDir d;
+        d.write("cut.oxp", complete + c.tail);
+        const ToolResult r = d.run(ORVEXPROF_EXE, {"-h", "cut.oxp"});
+        EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+        EXPECT_EQ(r.out, report) << c.what;
+        EXPECT_EQ(r.err, std::string("orvexprof: cut.oxp: the profile ends early (") + c.reason +
+                             "); the report covers its complete records\n")
+            << c.what;
+    }
+}
+
 } // namespace

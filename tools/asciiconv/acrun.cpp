@@ -17,6 +17,7 @@ constexpr uint32_t AC_PROBE_WORDS = 5;
 constexpr uint32_t AC_SWAP_FLAG_OFFSET = 20;
 constexpr uint32_t AC_MAGIC_OFFSET = 28;
 constexpr uint32_t AC_V92_MAGIC_OFFSET = 4;
+constexpr uint32_t AC_NEW_FILE_MODE = 0666; // less the umask, as fopen creates files
 
 uint32_t acWord(const uint8_t* h, uint32_t offset) {
     uint32_t w;
@@ -62,7 +63,9 @@ void acCreateWorking(AcRun& r, AcWorking& w) {
         acFatal("ASCIICONV - Can't create temporary output file\n");
     w.created = true;
     const uint8_t zeros[DATASET_HEADER_SIZE] = {};
-    const bool ok = write(fd, zeros, sizeof zeros) == ssize_t(sizeof zeros);
+    // The data set's mode, not the working file's private one: a replaced file keeps its own.
+    const bool ok = fchmod(fd, mode_t(replacementFileMode(out, AC_NEW_FILE_MODE))) == 0 &&
+                    write(fd, zeros, sizeof zeros) == ssize_t(sizeof zeros);
     close(fd);
     if (!ok) acFatal("ASCIICONV - Internal error 802\n");
 }

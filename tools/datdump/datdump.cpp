@@ -1,64 +1,78 @@
 // datdump: prints each named file as a hex dump, 16 bytes to a line, with a character column.
 // Not a reader of any file format.
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 constexpr int LINE_BYTES = 16;
 constexpr int HALF_BYTES = 8;
+constexpr size_t READ_BLOCK = size_t(1) << 16;   // input bytes read at a time
+constexpr size_t OUTPUT_BUFFER = size_t(1) << 16; // bytes of standard output written at a time
+constexpr size_t LINE_TEXT_MAX = 128;             // one formatted line, offset to line end
+
+const char HEX_DIGITS[] = "0123456789abcdef";
 
 bool dumpPrintable(int c) { return c >= 32 && c <= 126; }
 
-// The character column of n bytes read from the second handle.
-void dumpColumn(FILE* chars, int n, bool endLine) {
+char* putHex(char* p, unsigned c) {
+    *p++ = HEX_DIGITS[c >> 4];
+    *p++ = HEX_DIGITS[c & 15];
+    return p;
+}
+
+char* putText(char* p, const char* text) {
+    const size_t n = std::strlen(text);
+    std::memcpy(p, text, n);
+    return p + n;
+}
+
+// One line of n bytes (1 to 16) at offset; a full line ends with its line break, the last
+// partial one without (the file's closing breaks follow).
+void dumpLine(const unsigned char* bytes, int n, unsigned long long offset) {
+    char line[LINE_TEXT_MAX];
+    char* p = line + std::snprintf(line, sizeof line, "%08llx:  ", offset);
     for (int i = 1; i <= n; ++i) {
-        const int c = std::fgetc(chars);
-        if (dumpPrintable(c)) std::printf("%c", c);
-        else std::printf(".");
-        if (i == HALF_BYTES) std::printf(" - ");
-        if (i == LINE_BYTES && endLine) std::printf("\n");
+        p = putHex(p, bytes[i - 1]);
+        p = putText(p, i == HALF_BYTES ? " - " : i == LINE_BYTES ? "      " : " ");
     }
+    if (n < LINE_BYTES) {
+        for (int i = n + 1; i <= LINE_BYTES; ++i) {
+            if (i == HALF_BYTES + 1 && n < HALF_BYTES) *p++ = ' ';
+            p = putText(p, "   ");
+        }
+        p = putText(p, "     ");
+    }
+    for (int i = 1; i <= n; ++i) {
+        *p++ = dumpPrintable(bytes[i - 1]) ? char(bytes[i - 1]) : '.';
+        if (i == HALF_BYTES) p = putText(p, " - ");
+    }
+    if (n == LINE_BYTES) *p++ = '\n';
+    std::fwrite(line, 1, size_t(p - line), stdout);
 }
 
 void dumpFile(const char* name) {
     std::printf("(%s)", name);
-    FILE* hex = std::fopen(name, "rb");
-    FILE* chars = hex ? std::fopen(name, "rb") : nullptr;
-    if (!hex || !chars) {
+    FILE* in = std::fopen(name, "rb");
+    if (!in) {
         std::printf("  not found\n");
-        if (hex) std::fclose(hex);
         return;
     }
     std::printf("\n");
+    static unsigned char block[READ_BLOCK]; // a multiple of LINE_BYTES: lines never straddle two blocks
     unsigned long long offset = 0;
-    int inLine = 0;
-    for (int c; (c = std::fgetc(hex)) != EOF; ++offset) {
-        if (inLine == 0) std::printf("%08llx:  ", offset);
-        ++inLine;
-        if (inLine == HALF_BYTES) std::printf("%02x - ", c);
-        else if (inLine == LINE_BYTES) std::printf("%02x      ", c);
-        else std::printf("%02x ", c);
-        if (inLine == LINE_BYTES) {
-            dumpColumn(chars, LINE_BYTES, true);
-            inLine = 0;
-        }
-    }
-    if (inLine > 0) {
-        for (int i = inLine + 1; i <= LINE_BYTES; ++i) {
-            if (i == HALF_BYTES + 1 && inLine < HALF_BYTES) std::printf(" ");
-            std::printf("   ");
-        }
-        std::printf("     ");
-        dumpColumn(chars, inLine, false);
-    }
+    for (size_t got; (got = std::fread(block, 1, sizeof block, in)) > 0; offset += got)
+        for (size_t at = 0; at < got; at += LINE_BYTES)
+            dumpLine(block + at, int(got - at < size_t(LINE_BYTES) ? got - at : LINE_BYTES), offset + at);
     std::printf("\n\n");
-    std::fclose(hex);
-    std::fclose(chars);
+    std::fclose(in);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    static char output[OUTPUT_BUFFER];
+    std::setvbuf(stdout, output, _IOFBF, sizeof output);
     if (argc < 2) {
         std::printf("Usage:  datdump file1 file2...\n");
         return -1;

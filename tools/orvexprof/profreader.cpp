@@ -30,7 +30,7 @@ public:
     Reader(const char* path, ProfileTables& t, FILE* err) : path_(path), t_(t), err_(err) {}
 
     bool record(std::string line, int64_t number);
-    bool finish();
+    bool finish(bool cutMidLine);
 
 private:
     bool fail(const char* reason);
@@ -47,6 +47,8 @@ private:
     FILE* err_;
     int64_t number_ = 0;
     bool sawEntry_ = false;
+    bool sawMainExit_ = false;
+    double lastTime_ = 0; // of the last record read
     std::vector<OpenCall> open_;
     LineRecord* current_ = nullptr;
     bool justEntered_ = false;
@@ -131,6 +133,7 @@ bool Reader::entry(const char* rest) {
     double time = 0;
     if (!readNameTime(rest, &name, &time)) return fail("entry record without a name and a time");
     proc(name).called += 1;
+    lastTime_ = time;
     open_.push_back(OpenCall{name, time, last_.file, last_.line});
     justEntered_ = true;
     sawEntry_ = true;
@@ -142,6 +145,8 @@ bool Reader::exit(const char* rest) {
     double time = 0;
     if (!readNameTime(rest, &name, &time)) return fail("exit record without a name and a time");
     if (open_.empty()) return fail("exit record with no open call");
+    lastTime_ = time;
+    sawMainExit_ = sawMainExit_ || name[0] == '(';
     closeCall(name, time, true);
     justEntered_ = false;
     return true;
@@ -157,6 +162,7 @@ bool Reader::lineRecord(const char* rest) {
     if (*p != ' ' || !readInt(++p, &line) || *p != ' ' || !readTime(p + 1, &time))
         return fail("line record without its line and time");
     last_.line = line;
+    lastTime_ = time;
     if (file == return_.file && line != 0 && line == return_.line) { // the calling line goes on
         return_ = Position{};
         touchLine(file, line, time, true, 0);
@@ -197,10 +203,21 @@ void Reader::closeCall(const std::string& name, double time, bool update) {
     if (name[0] == '(' && current_) current_->time += time - current_->start;
 }
 
-bool Reader::finish() {
+// A file that a killed or crashed run left ends without its main exit record: what is still
+// open is closed at the last time the file holds, and the report says so.
+bool Reader::finish(bool cutMidLine) {
     if (!sawEntry_) {
         fprintf(err_, "orvexprof: %s: no entry record: not a profile of a run\n", path_);
         return false;
+    }
+    if (!sawMainExit_ || cutMidLine) {
+        fprintf(err_, "orvexprof: %s: the profile ends early (%s); the report covers its complete records\n", path_,
+                cutMidLine ? "its last record is cut short" : "no main exit record");
+        t_.endsEarly = true;
+    }
+    while (!open_.empty()) {
+        const std::string name = open_.back().name; // a copy: the call pops the entry it names
+        closeCall(name, lastTime_, false);
     }
     return true;
 }
@@ -216,10 +233,11 @@ bool profReadRecords(FILE* f, const char* path, ProfileTables& tables, FILE* err
         line += buf;
         // A line is read whole, up to its limit: a longer one is refused without reading on.
         if (line.back() != '\n' && line.size() <= PROF_LINE_MAX + 1 && !feof(f)) continue;
+        if (line.back() != '\n' && feof(f)) break; // the last record, cut short by the end of the file
         if (!reader.record(line, ++number)) return false;
         line.clear();
     }
-    return reader.finish();
+    return reader.finish(!line.empty());
 }
 
 bool profReadText(const std::string& text, const char* path, ProfileTables& tables, FILE* err) {
@@ -227,10 +245,10 @@ bool profReadText(const std::string& text, const char* path, ProfileTables& tabl
     int64_t number = 0;
     size_t at = 0;
     while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
+        const size_t end = text.find('\n', at);
+        if (end == std::string::npos) return reader.finish(true);
         if (!reader.record(text.substr(at, end - at), ++number)) return false;
         at = end + 1;
     }
-    return reader.finish();
+    return reader.finish(false);
 }

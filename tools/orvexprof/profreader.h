@@ -42,6 +42,7 @@ struct ProfileTables {
     std::map<std::string, ProcRecord, CaseLess> procs;           // ascending name, no case
     std::map<int64_t, std::map<int64_t, LineRecord>> lines;      // file id, then line
     bool hadFileRecords = false;
+    bool endsEarly = false; // no main exit record, or a last record cut short
 
     // The name bound to a file id, or "<file N>" for an id no file record bound.
     std::string fileName(int64_t id) const;
@@ -49,7 +50,9 @@ struct ProfileTables {
 
 // Reads the records of f (named path in messages). true with the tables filled; false after
 // one message "orvexprof: path:line: reason" on err for a malformed record or a file without
-// an entry record.
+// an entry record. A file that ends early (without its main exit record, or in the middle of a
+// record) is read up to its last complete record, its open calls closed at that record's time,
+// with a message on err.
 bool profReadRecords(FILE* f, const char* path, ProfileTables& tables, FILE* err);
 // The same over text in memory (the fuzz target).
 bool profReadText(const std::string& text, const char* path, ProfileTables& tables, FILE* err);

@@ -138,6 +138,10 @@ void applyFlags(const char* arg, ReportSettings& s) {
     }
 }
 
+// Seconds as the reports print them: a time below zero, which only records out of order give,
+// is shown as none.
+double shownSeconds(double microseconds) { return microseconds > 0 ? microseconds / 1e6 : 0.0; }
+
 } // namespace
 
 void reportProcedures(FILE* out, const ProfileTables& t, const ReportSettings& s, const char* path) {
@@ -156,15 +160,15 @@ void reportProcedures(FILE* out, const ProfileTables& t, const ReportSettings& s
         ProcRow row{&p, {}};
         for (char c : s.procOrder) {
             if (c == 'c') row.key += formatted("%14.0f ", p.called);
-            else if (c == 'e') row.key += formatted("%14.6f ", p.exclusiveTime / 1e6);
+            else if (c == 'e') row.key += formatted("%14.6f ", shownSeconds(p.exclusiveTime));
             else if (c == 'p') row.key += formatted("%-40s ", p.name.c_str());
-            else if (c == 't') row.key += formatted("%14.6f ", p.totalTime / 1e6);
+            else if (c == 't') row.key += formatted("%14.6f ", shownSeconds(p.totalTime));
         }
         rows.push_back(std::move(row));
     }
     sortRows(rows, s.procOrder);
     for (const ProcRow& r : rows)
-        fprintf(out, "%14.6f  %14.6f  %12.0f      %s\n", r.p->exclusiveTime / 1e6, r.p->totalTime / 1e6, r.p->called,
+        fprintf(out, "%14.6f  %14.6f  %12.0f      %s\n", shownSeconds(r.p->exclusiveTime), shownSeconds(r.p->totalTime), r.p->called,
                 r.p->name.c_str());
 }
 
@@ -182,14 +186,14 @@ void reportLines(FILE* out, const ProfileTables& t, const ReportSettings& s) {
                 if (c == 'c') row.key += formatted("%14.0f ", r.count);
                 else if (c == 'f') row.key += formatted("%-1025s ", t.fileName(file).c_str());
                 else if (c == 'l') row.key += formatted("%6lld ", static_cast<long long>(line));
-                else if (c == 't') row.key += formatted("%14.6f ", r.time / 1e6);
+                else if (c == 't') row.key += formatted("%14.6f ", shownSeconds(r.time));
             }
             rows.push_back(std::move(row));
         }
     sortRows(rows, s.lineOrder);
     for (const LineRow& r : rows)
         if (r.r->count > 0)
-            fprintf(out, "%14.6f  %10.0f  %5lld   %s\n", r.r->time / 1e6, r.r->count, static_cast<long long>(r.line),
+            fprintf(out, "%14.6f  %10.0f  %5lld   %s\n", shownSeconds(r.r->time), r.r->count, static_cast<long long>(r.line),
                     t.fileName(r.file).c_str());
 }
 

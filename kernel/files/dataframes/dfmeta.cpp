@@ -57,7 +57,8 @@ void dfRegisterValueKind() {
                              .retainMetadataId = frameRetainById,
                              .releaseMetadataId = frameReleaseById,
                              .assignIntoFrame = dfAssignIntoFrame,
-                             .makeDateColumns = dfMakeDateColumns});
+                             .makeDateColumns = dfMakeDateColumns,
+                             .vectorElementMeta = dfVectorElementMeta});
     valRegisterKind(VT_MAT, {.elementText = dfKindElementText});
     valRegisterKind(VT_STRING, {.elementText = dfKindElementText});
     valRegisterKind(VT_STRARRAY, {.elementText = dfKindElementText});

@@ -232,6 +232,13 @@ int32_t dfVectorElementMeta(Workspace* ws, int64_t position, ValueCell* result, 
     return 0;
 }
 
+bool dfElementKeepsMeta(Workspace* ws, const ValueCell* source, int64_t column) {
+    if (!valIsDataframe(source) || valIsComplex(source)) return false;
+    DfRegistryGuard guard(ws);
+    const ColumnMetadata* r = dfCellRecord(ws, source, column);
+    return r && dfIsTextKind(r->kind);
+}
+
 int32_t dfScalarElementMeta(Workspace* ws, ValueCell* result, const ValueCell* source, double value,
                             int64_t column) {
     const uint32_t srcId = uint32_t(source->value);

@@ -41,6 +41,9 @@ void dfReleaseMetainfo(Workspace* ws, ValueCell* c);
 int32_t dfVectorElementMeta(Workspace* ws, int64_t position, ValueCell* result, const ValueCell* source);
 int32_t dfScalarElementMeta(Workspace* ws, ValueCell* result, const ValueCell* source, double value,
                             int64_t column);
+// True when column (from 0) of a dataframe holds strings or categories: a single element of it
+// keeps the column's metadata, whatever the scalar-indexing policy, since its code alone means nothing.
+bool dfElementKeepsMeta(Workspace* ws, const ValueCell* source, int64_t column);
 
 // Column names of the indexed dataframe as numbers; the cell is replaced. 0 or an error number
 // (105, 71, 472, 117, 732, 30), the name errors reported.

@@ -123,13 +123,11 @@ int32_t dfToStringArrayEx(Workspace* ws, ValueCell* c, int32_t precision, int32_
                     text = buf;
                 } else {
                     char label[DF_ELEMENT_TEXT];
-                    text = dfCodeToText(ws, r, v, label, sizeof label);
-                    if (text) {
-                        snprintf(buf, sizeof buf, "%s", text);
-                    } else {
+                    text = dfCodeToText(ws, r, v, label, sizeof label); // a label is appended whole
+                    if (!text) {
                         snprintf(buf, sizeof buf, "%.*g", precision, v);
+                        text = buf;
                     }
-                    text = buf;
                 }
             } else {
                 memcpy(buf, &v, 8);

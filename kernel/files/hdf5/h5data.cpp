@@ -436,6 +436,12 @@ int32_t intr_h5read(VmContext& ctx, int32_t top) {
     while (shape.size() > 1 && shape.front() == 1) shape.erase(shape.begin());
     uint64_t total = 1;
     for (hsize_t c : count) total = c && total > UINT64_MAX / c ? UINT64_MAX : total * c;
+    if (total == 0) { // a set without elements reads as the empty matrix
+        ValueCell empty{};
+        if (valSetEmptyMatrix(&empty)) return call.fail(nullptr, ERR_NOMEM);
+        valRelease(ctx.ws, call.arg(1));
+        return call.finish(&empty);
+    }
     std::vector<double> orders(shape.begin(), shape.end());
     double* block = nullptr;
     double* d = nullptr;
@@ -449,15 +455,18 @@ int32_t intr_h5read(VmContext& ctx, int32_t top) {
     }
     if (!d) return call.fail(nullptr, ERR_NOMEM);
     const hid_t mem = h5.Screate_simple(int(count.size()), count.data(), nullptr);
-    const bool selected = h5.Sselect_hyperslab(h.space, H5S_SELECT_SET, start.data(), nullptr, count.data(), nullptr) >= 0;
-    const bool ok = selected && mem >= 0 && h5.Dread(h.dset, h5.T_NATIVE_DOUBLE, mem, h.space, H5P_DEFAULT, d) >= 0;
+    // A scalar data space has no hyperslabs: its one element is read whole.
+    const bool selected =
+        rank == 0 || h5.Sselect_hyperslab(h.space, H5S_SELECT_SET, start.data(), nullptr, count.data(), nullptr) >= 0;
+    const bool ok = selected && mem >= 0 &&
+                    h5.Dread(h.dset, h5.T_NATIVE_DOUBLE, mem, rank == 0 ? H5S_ALL : h.space, H5P_DEFAULT, d) >= 0;
     if (mem >= 0) h5.Sclose(mem);
     if (!ok) {
         std::free(block);
         return failMsg(call, ERR_ERROR_READING_FILE,
                        !selected ? "Error in '%s': dataset hyperslab selection failed\n"
                        : mem < 0 ? "Error in '%s': failed to create memory dataspace\n"
-                                 : "Error in '%s': 'h5.Dread' failed\n");
+                                 : "Error in '%s': 'H5Dread' failed\n");
     }
     ValueCell result{};
     if (shape.size() > 2) ndSetArray(&result, block, int64_t(orders.size()), total, false);

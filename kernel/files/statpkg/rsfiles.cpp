@@ -12,6 +12,7 @@
 #include "core/opcodes.h"
 #include "base/paths.h"
 #include "core/stackwhack.h"
+#include "core/trap.h"
 #include "values/valuecell.h"
 #include "files/datasets/datasethandlers.h"
 #include "files/dataframes/dfargs.h"
@@ -57,11 +58,19 @@ const char* encodingArg(const ValueCell* c) {
     return s && std::strlen(s) <= RS_ENCODING_MAX ? s : nullptr;
 }
 
-// The layer's failure: its first messages, then 117.
+// The layer's failure (a damaged or truncated file): its first messages, then 117; under trap 1
+// no messages and the error code 117 as the result.
 int32_t failWithMessages(const DfCall& call, void* messages, int32_t count) {
     if (engStopPoll()) { // the read ended at a stop request: no messages of its own
         std::free(messages);
         return call.fail(nullptr, ERR_USER_INTERRUPT);
+    }
+    if (call.st->trapFlags & TRAP_RETURN_CODES) {
+        std::free(messages);
+        ValueCell code{};
+        valSetErrorCode(call.ws, &code, ERR_INVALID_ARG);
+        valRelease(call.ws, call.arg(1));
+        return call.finish(&code);
     }
     rsReportMessages(call.ws, messages, count);
     return call.fail(nullptr, ERR_INVALID_ARG);

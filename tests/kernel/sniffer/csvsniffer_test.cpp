@@ -56,6 +56,8 @@ TEST(CsvSniffFile, Dialects) {
         {"single-quoted fields", "'a','b'\n'c','d'\n", ',', '\'', 0, 0, 0},
         {"doubled quotes", "x,\"he said \"\"hi\"\" there\",y\nz,\"plain\",w\n", ',', '"', 1, 0, 0},
         {"CR LF line ends", "a,b\r\n1,2\r\n", ',', '"', 0, 0, 0},
+        {"bare CR line ends", "a;b\r1;2\r3;4\r", ';', '"', 0, 0, 0},
+        {"byte-order mark before a quoted column", "\xEF\xBB\xBF\"name\"\n\"a\"\n\"b\"\n", 0, '"', 0, 0, 0},
         {"only blank lines", "\n \n\t\n", 0, '"', 0, -1, 0},
         {"empty file", "", 0, '"', 0, -1, 0},
     };

@@ -112,7 +112,8 @@ TEST_F(HelpNetworkTest, MathJaxGoesToTheResourcesWithItsQueryFromAnyFolder)
     }
 }
 
-// The home folder's collection that the build makes: a page per built-in under its lower-case name.
+// The home folder's collection that the build makes: a page per built-in under its lower-case name,
+// written pages with their examples and outputs.
 TEST(HelpHomeCollection, EveryBuiltInHasItsPageAndWrittenPagesReplaceGeneratedOnes)
 {
     QTemporaryDir folder;
@@ -127,8 +128,8 @@ TEST(HelpHomeCollection, EveryBuiltInHasItsPageAndWrittenPagesReplaceGeneratedOn
         EXPECT_EQ(links.first().url, helpFixtureUrl(QLatin1String(name) + QStringLiteral(".html"))) << name;
     }
     EXPECT_TRUE(engine.fileData(helpFixtureUrl(QStringLiteral("welcome.html"))).contains("Built-in functions"));
-    EXPECT_TRUE(engine.fileData(helpFixtureUrl(QStringLiteral("sumc.html"))).contains("<pre>"));
-    EXPECT_TRUE(engine.fileData(helpFixtureUrl(QStringLiteral("meanc.html"))).contains("is a built-in function"));
+    const QByteArray sumc = engine.fileData(helpFixtureUrl(QStringLiteral("sumc.html")));
+    EXPECT_TRUE(sumc.contains("<pre class=\"example\">") && sumc.contains("<pre class=\"output\">")) << sumc.constData();
 }
 
 TEST(HelpResourcePath, OnlyPathsInsideTheMathJaxFolderAreRerouted)
