@@ -24,7 +24,7 @@ cd "$HERE/../.."
 TORVEX=$(realpath -m "${1:-build/console/torvex}")
 ROUNDS=${ROUNDS:-5}
 LIMIT=${LIMIT:-120}
-ALL_ROWS="startup scalar_loop proc_calls indexed strbuild_1e5 strbuild_1e6 matmul elementwise outerjoin_1e6 isrowunique_1e6 inv_pd2000 chol_pd2000 solve_pd2000 solpd_2000 sortc_1e7 sorthc_1e7 unique_1e7 olsqr_1e6x10 matwrite_1e6x10 matreplace_1e6x10 recserar_1e7 csv_1e6 threadfor_8 fft_2e20 rfft_2e20 rfftp_2e20 eigh_1000 eighv_1000 svds_1000 spsol spcg"
+ALL_ROWS="startup scalar_loop proc_calls indexed strbuild_1e5 strbuild_1e6 matmul elementwise outerjoin_1e6 isrowunique_1e6 inv_pd2000 chol_pd2000 solve_pd2000 solpd_2000 sortc_1e7 sorthc_1e7 unique_1e7 olsqr_1e6x10 matwrite_1e6x10 matreplace_1e6x10 recserar_1e7 csv_1e6 csvwrite_1e6 threadfor_8 fft_2e20 rfft_2e20 rfftp_2e20 eigh_1000 eighv_1000 svds_1000 spsol spcg"
 ROWS=${ROWS:-$ALL_ROWS}
 SYSTEMS=${SYSTEMS:-octave R python numpy pandas}
 PROGS=$HERE/programs
@@ -114,10 +114,13 @@ checksum_of() { awk '$1 == "checksum" { print $NF; found = 1; exit } END { if (!
 
 # Peers run in a folder of their own: files they leave behind (octave-workspace) never reach the tree.
 mkdir "$WORK/run" && cd "$WORK/run" || exit 1
-# The file every system's CSV row reads: 10^6 rows of four numbers under a header line.
+# The file every system's CSV row reads: 10^6 rows of seven numbers (integers, short and long
+# decimals, exponents) under a header line.
 case " $ROWS " in
   *" csv_1e6 "*)
-    awk 'BEGIN { print "a,b,c,d"; for (i = 1; i <= 1000000; i++) printf "%d,%.3f,%d,%.6f\n", i, i / 7, i % 13, i * 0.001 }' \
+    awk 'BEGIN { srand(7); print "a,b,c,d,e,f,g"
+      for (i = 1; i <= 1000000; i++)
+        printf "%d,%.3f,%d,%.6f,%.15g,%d,%.4e\n", i, i / 7, i % 13, i * 0.001, rand() * 1000 - 500, int(rand() * 100000), rand() * 1e-3 }' \
       >csv_1e6.csv ;;
 esac
 # Each line of $WORK/results: row system round net-seconds peak-kib

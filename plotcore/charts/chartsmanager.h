@@ -3,11 +3,13 @@
 // Not the zoom and pan of the chart (ovchart.h) nor the windows that drive it.
 #pragma once
 
+#include "charts/axisticks.h"
 #include "charts/chartsaxis.h"
 #include "charts/iovchart.h"
 #include "charts/range.h"
 
 #include <QColor>
+#include <QPen>
 #include <QMap>
 #include <QVector>
 
@@ -17,12 +19,18 @@ namespace QtCharts {
 class QAbstractSeries;
 class QAbstractBarSeries;
 class QBoxPlotSeries;
+class QCategoryAxis;
 class QChart;
+class QLineSeries;
+class QXYSeries;
 } // namespace QtCharts
+
+class ErrorBarItem;
 
 class ChartsManager : public IOVChart {
 public:
     ChartsManager(QtCharts::QChart* chart, bool polar);
+    ~ChartsManager() override;
 
     QRectF graphArea() const override;
     int graphCount(int n) const override;
@@ -35,6 +43,8 @@ public:
     void resetZoom() override;
     void addChartAxis(int orientation, Qt::Alignment alignment, const plotAxis* record) override;
 
+    // How many of the drawn points (and bar ends) the chart shows inside rect, in chart coordinates.
+    int pointsWithin(const QRectF& rect) const;
     // The data range computed for the axis at alignment; unset when there is none.
     Range range(Qt::Alignment alignment) const;
     const ChartsAxisManager& axisManager() const { return axes_; }
@@ -46,6 +56,7 @@ public:
     std::function<void(const QColor&)> backgroundChanged;
 
 private:
+    struct ReducedLine;
     struct Entry {
         QtCharts::QAbstractSeries* series;
         int graphType;
@@ -61,12 +72,20 @@ private:
     void addCurve(const qwtGraph& graph, const qwtCurve& curve, int entry);
     void addXYCurve(const qwtCurve& curve, int category, int entry);
     void addBarCurve(const qwtCurve& curve, int entry);
+    void addHistogramCurve(const qwtCurve& curve, int entry);
+    void addErrorBars(const qwtCurve& curve, QtCharts::QXYSeries* series, const QPen& pen);
     void addBoxCurve(const qwtCurve& curve, int entry);
     void addContourCurve(const qwtGraph& graph, const qwtCurve& curve);
     void addSeries(QtCharts::QAbstractSeries* series, const qwtCurve& curve, const QString& name, bool inLegend);
     void attachSeries(QtCharts::QAbstractSeries* series, const qwtCurve& curve);
     QtCharts::QAbstractAxis* ensureAxis(int orientation, Qt::Alignment alignment, const qwtCurve& curve);
-    QtCharts::QAbstractAxis* makeAxis(int orientation, const qwtCurve& curve) const;
+    QtCharts::QAbstractAxis* makeAxis(int orientation, const qwtCurve& curve, const plotAxis* record);
+    // The ticks of an axis with round ticks of its own over lo to hi.
+    AxisTicks ticksFor(const QtCharts::QAbstractAxis* axis, double lo, double hi, bool widen) const;
+    void setTicks(QtCharts::QCategoryAxis* axis, const AxisTicks& ticks);
+    void fitTicks();
+    void followZoom();
+    void reduceAgain(const ReducedLine& line, double lo, double hi);
     void extend(Qt::Alignment alignment, double value);
     void applyRanges();
     void applyAxisRecord(QtCharts::QAbstractAxis* axis, const plotAxis& record);
@@ -87,6 +106,24 @@ private:
     QtCharts::QAbstractBarSeries* bars_ = nullptr;
     QtCharts::QBoxPlotSeries* boxes_ = nullptr;
     QStringList categories_;
+    enum TickKind { ValueTicks, TimeTicks, AngleTicks };
+    QMap<const QtCharts::QAbstractAxis*, TickKind> ticked_;     // the axes with round ticks of their own
+    QMap<const QtCharts::QAbstractAxis*, QString> tickFormats_; // their records' number formats
+    bool settingTicks_ = false;
+    QVector<QPair<double, double>> stacks_; // per category: the sums of negative and positive stacked bars
+    QList<ErrorBarItem*> errorBars_;
+    // A long line drawn reduced, with the record's data it comes from (the window's record keeps it).
+    struct ReducedLine {
+        QtCharts::QLineSeries* series;
+        const double* x; // null: the index is x
+        int64_t nx;
+        const double* y;
+        int64_t from, to; // the data indices of the line's first and last point
+        bool logX, logY;
+        int16_t timeUnit;
+        bool following = false;
+    };
+    QVector<ReducedLine> reduced_;
     QColor legendBackground_ = Qt::white;
     int legendOpacity_ = 100;
     bool zoomed_ = false;

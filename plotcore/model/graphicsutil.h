@@ -25,6 +25,23 @@ public:
         Contour = 8,
     };
 
+    // Graph types that the charts draw in a way of their own.
+    enum GraphType {
+        HistogramPercentType = 10,
+        HistogramType = 11,
+        LogLogType = 14,
+        LogXType = 15,
+        LogYType = 16,
+        ErrorBarType = 22,
+        TimeSeriesLogType = 23,
+        HorizontalBarType = 26,
+    };
+
+    // The legend placement values of a graph record.
+    enum LegendVertical { LegendTop = 0, LegendMiddle = 1, LegendBottom = 2 };
+    enum LegendHorizontal { LegendRight = 0, LegendCentre = 1, LegendLeft = 2 };
+    enum LegendMode { LegendInside = 0, LegendOutside = 1, LegendAtData = 2 };
+
     // Defaults of a category's curves.
     struct StyleSymbolInfo {
         int lineStyle;

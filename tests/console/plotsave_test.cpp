@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -174,6 +175,59 @@ TEST_F(PlotRun, MissingValuesAreGapsNotFailures) {
     EXPECT_FALSE(QImage(QString::fromStdString(dir + "/g.png")).isNull());
 }
 
+TEST_F(PlotRun, AxesCarryTheTicksOfTheirKind) {
+    struct Kind {
+        const char* name;
+        std::string program;
+        std::vector<std::string> texts; // tick labels the file holds
+    } const kinds[] = {
+        {"loglog", "x = seqa(1,1,1000); plotloglog(x, x^2);", {">1000000<", ">1000<", ">10<"}},
+        {"area", "x = seqa(1,1,10); plotarea(x, x~2*x);", {">30<", ">0<"}},
+        {"polar", "t = seqa(0, 2*pi/100, 101); plotpolar(t, ones(101,1));", {"\xCF\x80/2<", ">0<"}},
+        {"annual", "plotts(1990, 1, seqa(1,1,30));", {">1990<", ">2000<", ">2020<"}},
+        {"signs", "x = seqa(-0.3,0.1,7); __plotxy(x, x);", {">-0.2<", ">0.0<", ">0.2<"}},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        const Outcome r = run(k.program + " " + saves(k.name));
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string svg = readAll(dir + "/" + k.name + ".svg");
+        for (const std::string& t : k.texts) EXPECT_NE(svg.find(t), std::string::npos) << t;
+        EXPECT_EQ(svg.find(">-0.0<"), std::string::npos);
+    }
+}
+
+TEST_F(PlotRun, AContourShowsEveryLevelInItsKey) {
+    const Outcome r = run(std::string(SURFACE_DATA) + " plotcontour(x', x, z); plotsave(\"c.svg\", 640|480, 3);"
+                      " plotsave(\"c.png\", 640|480, 3);");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string svg = readAll(dir + "/c.svg");
+    for (const char* level : {">0.0912<", ">0.455<", ">0.909<"}) EXPECT_NE(svg.find(level), std::string::npos) << level;
+    // the key stands beside the rings, every entry inside the picture: drawn pixels in the right
+    // sixth from its top to its bottom entry, none at the picture's top edge
+    QImage png(QString::fromStdString(dir + "/c.png"));
+    ASSERT_EQ(png.size(), QSize(640, 480));
+    const QRgb background = png.pixel(1, 1);
+    int top = 480, bottom = -1;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 640 * 5 / 6; x < 640; ++x)
+            if (png.pixel(x, y) != background) top = std::min(top, y), bottom = std::max(bottom, y);
+    EXPECT_GT(top, 0);
+    EXPECT_GT(bottom - top, 250); // ten entries stacked
+}
+
+TEST_F(PlotRun, AnSvgDeclaresTheSizeAskedFor) {
+    const Outcome r = run("__plotxy(1|2, 1|2); plotsave(\"g.svg\", 10|8);");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string svg = readAll(dir + "/g.svg");
+    const auto millimetres = [&](const std::string& attribute) {
+        const size_t at = svg.find(attribute + "=\"");
+        return at == std::string::npos ? -1.0 : std::atof(svg.c_str() + at + attribute.size() + 2);
+    };
+    EXPECT_NEAR(millimetres("width"), 100, 0.5);
+    EXPECT_NEAR(millimetres("height"), 80, 0.5);
+}
+
 TEST_F(PlotRun, ASaveThatCannotBeWrittenFailsAndLeavesNoFile) {
     const Outcome r = run("__plotxy(1|2, 1|2); plotsave(\"p.ovs/g.png\", 400|300, 3);");
     EXPECT_NE(r.status, 0);
@@ -203,6 +257,15 @@ TEST_F(PlotRun, ASurfaceOnAVirtualFramebufferIsSaved) {
     ASSERT_FALSE(png.isNull());
     EXPECT_EQ(png.width(), WIDTH);
     EXPECT_GT(drawnPixels(png, WIDTH / 5, WIDTH * 4 / 5), 200);
+    // the surface fills the picture: drawn pixels reach across most of it both ways
+    const QRgb background = png.pixel(1, 1);
+    int left = WIDTH, right = -1, top = HEIGHT, bottom = -1;
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x)
+            if (png.pixel(x, y) != background)
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    EXPECT_GT(right - left, WIDTH * 6 / 10);
+    EXPECT_GT(bottom - top, HEIGHT / 2);
 }
 
 TEST_F(PlotRun, AStartWithoutGraphsLoadsNothingOfQt) {

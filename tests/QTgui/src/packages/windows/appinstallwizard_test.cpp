@@ -9,7 +9,7 @@
 #include "packages/windows/installedpackagesmodel.h"
 #include "packages/windows/packagemaindialog.h"
 #include "pkgfixture.h"
-#include "projecttools/ovlibutil.h"
+#include "libtool/ovlibutil.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -84,6 +84,22 @@ TEST_F(Wizard, ABrokenArchiveFirstStillInstallsTheSecond)
     EXPECT_TRUE(output().contains("orvexpkg [info]: "));
     EXPECT_TRUE(QFile::exists(home().packages() + "/good/package.json"));
     EXPECT_GE(reloaded.count(), 1);
+}
+
+// What the wizard installed is found by name in the desktop's own interpreter with the shipped
+// configuration: `library NAME;` after "All applications were successfully installed".
+TEST_F(Wizard, AnInstalledPackageIsLoadedByName)
+{
+    const QString app = archive("app_wizstat_1.0.zip",
+                                {{"package.json", R"({"name": "wizstat", "version": "1.0", "src": ["wizstat.src"]})"},
+                                 {"src/wizstat.src", "proc (1) = wizsq(x);\n    retp(x * x);\nendp;\n"}});
+    AppInstallWizard wizard;
+    wizard.show();
+    install(wizard, {app});
+    ASSERT_EQ(wizard.statusEdit()->text(), "All applications were successfully installed") << output().toStdString();
+    ASSERT_TRUE(runToEnd("library wizstat; print wizsq(7);"));
+    EXPECT_TRUE(output().contains("49.000000")) << output().toStdString();
+    EXPECT_FALSE(output().contains("Library not found"));
 }
 
 TEST_F(Wizard, AnArchiveWithoutMetadataGoesToTheHomeFolder)
