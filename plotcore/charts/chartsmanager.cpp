@@ -500,6 +500,12 @@ void ChartsManager::fitTicks() {
 }
 
 void ChartsManager::setTicks(QCategoryAxis* axis, const AxisTicks& ticks) {
+    // the same ticks again change nothing: no new layout that could ask for them once more
+    if (axis->categoriesLabels() == ticks.labels) {
+        bool same = true;
+        for (int i = 0; same && i < ticks.values.size(); ++i) same = axis->endValue(ticks.labels[i]) == ticks.values[i];
+        if (same) return;
+    }
     settingTicks_ = true;
     for (const QString& label : axis->categoriesLabels()) axis->remove(label);
     if (!ticks.values.isEmpty()) {
