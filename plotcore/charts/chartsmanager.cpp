@@ -248,7 +248,9 @@ void ChartsManager::addXYCurve(const qwtCurve& curve, int category, int entry) {
     };
     if (category == GraphicsUtil::Scatter) {
         auto* scatter = new QScatterSeries;
-        QVector<QPointF> points = curveLines(curve, logAxis(curve, AbstractChartsAxis::XAxis), logAxis(curve, AbstractChartsAxis::YAxis)).first();
+        QVector<QPointF> points; // every point of every run: marks have no lines to break
+        for (const QVector<QPointF>& run : curveLines(curve, logAxis(curve, AbstractChartsAxis::XAxis), logAxis(curve, AbstractChartsAxis::YAxis)))
+            points += run;
         take(points);
         scatter->replace(points);
         scatter->setPen(pen);
