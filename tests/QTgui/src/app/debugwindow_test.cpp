@@ -68,10 +68,8 @@ class DebugWindowTest : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        window = new MainWindow({QStringLiteral("orvex")}); // lives to the end: the executor keeps its pages
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        ASSERT_TRUE(waitFor([] { return CommandAction::instance()->mode() == OrvexIdle; }));
+        window = openMainWindow(WAIT_MS);
+        ASSERT_TRUE(window);
         ASSERT_TRUE(debugger());
     }
     void SetUp() override { Core::ModeManager::switchToMode(Core::Id("Command")); }
