@@ -84,10 +84,9 @@ QList<S*> seriesOf(QChart& chart) {
 
 // A chart in a 600 x 400 chart view, as a window shows it; the view owns the chart.
 struct ShownChart {
-    QChartView view;
     OVChart* chart = new OVChart;
+    QChartView view{chart}; // made with the chart: a view made empty leaves its default chart behind
     ShownChart() {
-        view.setChart(chart);
         view.setRenderHint(QPainter::Antialiasing);
         view.resize(600, 400);
     }
