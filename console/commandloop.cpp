@@ -204,7 +204,8 @@ void consoleCommandLoop() {
         }
         if (rr == ReadResult::EndOfInput) {
             ORVEX_WriteOutput("\n");
-            consoleExit(0); // end of input at any prompt is quit, a continued command included
+            if (!command.empty()) dispatch(command); // a continued command is complete at the end
+            consoleExit(0); // then end of input is quit
         }
         if (rr == ReadResult::TooLong) {
             std::printf("Command longer than %zu characters, ignored.\n", CONSOLE_COMMAND_MAX);

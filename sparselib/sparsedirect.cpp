@@ -2,6 +2,7 @@
 // A', solved with the non-conjugating transpose; statuses mapped to the library's. Not a cache of factors.
 #include "sparselib/sparsedirect.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +62,12 @@ SparseStatus directInput(const SparseMatrix* a, bool upperOnly, bool complex, Sp
     return st;
 }
 
+// UMFPACK warns of a singular matrix only at an exactly zero pivot; after its row scaling the pivot
+// of an exactly singular matrix is a rounding error instead (a few units of roundoff of the largest).
+// A ratio of the smallest to the largest pivot within this many units, or NaN from a non-finite
+// pivot, is a singular factor as well: no digit of such a solution would be right.
+constexpr double UMFPACK_MIN_PIVOT_RATIO = 64 * DBL_EPSILON;
+
 SparseStatus umfpackStatus(int status) {
     if (status == UMFPACK_OK) return 0;
     if (status == UMFPACK_WARNING_singular_matrix) return SPARSE_ERR_SINGULAR; // after a complete factorisation
@@ -80,11 +87,14 @@ SparseStatus umfpackSolve(const SparseCsr& m, double* bRe, double* bIm, uint64_t
         return SPARSE_ERR_MEMORY;
     }
     void *symbolic = nullptr, *numeric = nullptr;
+    double info[UMFPACK_INFO];
     int status = complex ? umfpack_zl_symbolic(n, n, m.start, m.column, m.re, m.im, &symbolic, nullptr, nullptr)
                          : umfpack_dl_symbolic(n, n, m.start, m.column, m.re, &symbolic, nullptr, nullptr);
     if (status == UMFPACK_OK)
-        status = complex ? umfpack_zl_numeric(m.start, m.column, m.re, m.im, symbolic, &numeric, nullptr, nullptr)
-                         : umfpack_dl_numeric(m.start, m.column, m.re, symbolic, &numeric, nullptr, nullptr);
+        status = complex ? umfpack_zl_numeric(m.start, m.column, m.re, m.im, symbolic, &numeric, nullptr, info)
+                         : umfpack_dl_numeric(m.start, m.column, m.re, symbolic, &numeric, nullptr, info);
+    if (status == UMFPACK_OK && !(info[UMFPACK_RCOND] >= UMFPACK_MIN_PIVOT_RATIO))
+        status = UMFPACK_WARNING_singular_matrix;
     for (uint64_t c = 0; status == UMFPACK_OK && c < k; ++c) {
         double* br = bRe + c * uint64_t(n);
         double* bi = complex ? bIm + c * uint64_t(n) : nullptr;
@@ -116,15 +126,15 @@ SparseStatus cholmodStatus(const cholmod_common& c) {
 }
 
 // CHOLMOD's simplicial LDL' (its choice for small matrices, also for the Cholesky type) does not stop
-// at a zero D(j), nor at a negative one; the diagonal leads each column of the factor. A zero pivot
-// would give an infinite or NaN solution, a non-positive one is no Cholesky factor: 41 for both.
-bool cholmodBadPivot(const cholmod_factor* f, bool positive) {
+// at a zero D(j), nor at a negative one; the diagonal leads each column of the factor. Both symmetric
+// types promise a positive definite matrix: a pivot that is not positive and finite gives 41.
+bool cholmodBadPivot(const cholmod_factor* f) {
     if (f->is_ll || f->is_super || !f->x) return false;
     const auto* p = static_cast<const int64_t*>(f->p);
     const auto* x = static_cast<const double*>(f->x);
     for (size_t j = 0; j < f->n; ++j) {
         const double d = x[p[j]];
-        if (!std::isfinite(d) || d == 0.0 || (positive && d < 0.0)) return true;
+        if (!(d > 0.0 && std::isfinite(d))) return true;
     }
     return false;
 }
@@ -145,7 +155,7 @@ SparseStatus cholmodFactorSolve(const SparseCsr& m, bool ldl, double* b, uint64_
     cholmod_factor* f = cholmod_l_analyze(s, c);
     if (f) cholmod_l_factorize(s, f, c);
     SparseStatus st = f ? cholmodStatus(*c) : (cholmodStatus(*c) ? cholmodStatus(*c) : SPARSE_DIRECT_FAILED);
-    if (!st && (f->minor < f->n || cholmodBadPivot(f, !ldl))) st = SPARSE_ERR_SINGULAR;
+    if (!st && (f->minor < f->n || cholmodBadPivot(f))) st = SPARSE_ERR_SINGULAR;
     if (!st) {
         cholmod_dense rhs{};
         rhs.nrow = n;

@@ -160,9 +160,10 @@ int modeHtml(const Options& o)
 {
     const ErrorTexts errors = errorTable(o);
     const std::vector<Group> groups = loadGroups(o.one("src"), errors);
+    const std::vector<std::string> builtins = namesOf(o.all("builtins"));
     Catalog catalog;
     std::string error;
-    if (!buildCatalog(groups, catalog, error))
+    if (!buildCatalog(groups, builtins, catalog, error))
         die(error);
     const fs::path templates = o.one("templates"), stage = o.one("stage");
     fs::remove_all(stage);
@@ -183,15 +184,13 @@ int modeHtml(const Options& o)
         toc += "      </section>\n";
     }
     // Built-ins without a written page keep a generated one under their name.
-    const std::vector<std::string> builtins = namesOf(o.all("builtins"));
     const std::string placeholder = readText((templates / "builtin.html").string());
     std::string unwritten;
-    for (const std::string& n : builtins)
-        if (!catalog.pages.count(n)) {
-            writeText(stage / (n + ".html"), replaceAll(placeholder, "@NAME@", n));
-            unwritten += "        <section title=\"" + n + "\" ref=\"" + n + ".html\"/>\n";
-            keyword(keywords, n, n + ".html");
-        }
+    for (const std::string& n : catalog.generated) {
+        writeText(stage / (n + ".html"), replaceAll(placeholder, "@NAME@", n));
+        unwritten += "        <section title=\"" + n + "\" ref=\"" + n + ".html\"/>\n";
+        keyword(keywords, n, n + ".html");
+    }
     if (!unwritten.empty())
         toc += "      <section title=\"Other built-in functions\" ref=\"welcome.html#builtins\">\n" + unwritten +
                "      </section>\n";
@@ -269,6 +268,8 @@ int modeFill(const Options& o)
         std::istringstream in(text);
         for (std::string line; std::getline(in, line);)
             fresh.push_back(line);
+        if (text.find('\r') != std::string::npos)
+            die(file + ":" + std::to_string(e->line) + ": the output holds a carriage return, which a page cannot show; print the text without it");
         if (!text.empty() && text.back() != '\n')
             die(file + ":" + std::to_string(e->line) + ": the output does not end with a new line; end the program's last print with one");
         lines.erase(lines.begin() + (e->outputFirst - 1), lines.begin() + (e->outputEnd - 1));
@@ -288,7 +289,7 @@ int modeMissing(const Options& o)
     const std::vector<Group> groups = loadGroups(o.one("src"), errorTable(o));
     Catalog catalog;
     std::string error;
-    if (!buildCatalog(groups, catalog, error))
+    if (!buildCatalog(groups, namesOf(o.all("builtins")), catalog, error))
         die(error);
     int missing = 0;
     for (const char* kind : {"builtins", "keywords"})

@@ -103,7 +103,8 @@ std::string seeAlsoHtml(const Section& s, const Catalog& catalog)
 
 } // namespace
 
-bool buildCatalog(const std::vector<Group>& groups, Catalog& catalog, std::string& error)
+bool buildCatalog(const std::vector<Group>& groups, const std::vector<std::string>& builtins, Catalog& catalog,
+                  std::string& error)
 {
     catalog = Catalog{};
     for (const Group& g : groups)
@@ -120,10 +121,13 @@ bool buildCatalog(const std::vector<Group>& groups, Catalog& catalog, std::strin
                 }
             }
         }
+    for (const std::string& name : builtins)
+        if (!catalog.pages.count(name))
+            catalog.generated.insert(name);
     for (const Group& g : groups)
         for (const Page& p : g.pages)
             for (const std::string& word : linkedWords(p))
-                if (!catalog.pages.count(word)) {
+                if (!catalog.pages.count(word) && !catalog.generated.count(word)) {
                     error = g.id + ".md:" + std::to_string(p.line) + ": page '" + p.name + "' links to '" + word +
                             "', which has no page";
                     return false;
@@ -134,7 +138,9 @@ bool buildCatalog(const std::vector<Group>& groups, Catalog& catalog, std::strin
 std::string pageFileFor(const Catalog& catalog, const std::string& word)
 {
     const auto it = catalog.pages.find(word);
-    return it == catalog.pages.end() ? std::string() : it->second->name + ".html";
+    if (it != catalog.pages.end())
+        return it->second->name + ".html";
+    return catalog.generated.count(word) ? word + ".html" : std::string();
 }
 
 std::string escapeHtml(const std::string& text)

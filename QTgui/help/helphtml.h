@@ -5,6 +5,7 @@
 #include "helpsource.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,14 @@ namespace helpsrc {
 struct Catalog {
     std::map<std::string, const Page*> pages;
     std::map<std::string, const Group*> groupOf;  // page name to its group
+    std::set<std::string> generated;               // built-ins without a written page: name.html is generated
 };
 
 // Builds the catalogue; false with a message when a word is taken twice or a "See also" name or a
-// [text](name) link has no page.
-bool buildCatalog(const std::vector<Group>& groups, Catalog& catalog, std::string& error);
+// [text](name) link has no page. Built-ins without a written page get a generated one, which links
+// may name.
+bool buildCatalog(const std::vector<Group>& groups, const std::vector<std::string>& builtins, Catalog& catalog,
+                  std::string& error);
 
 // The page file that answers an index word, or "" when none does.
 std::string pageFileFor(const Catalog& catalog, const std::string& word);

@@ -145,6 +145,37 @@ int32_t parseMembers(StructParse& sp, const char** cursor, StructMemberDef* defs
     }
 }
 
+// Whether n parsed members are the definition's members: names (without case), types and the
+// definitions of structure members, in order.
+bool sameMembers(const StructDef& def, int32_t n, const StructMemberDef* members) {
+    if (def.memberCount != n) return false;
+    for (int32_t k = 0; k < n; ++k) {
+        const StructMemberDef& a = def.members[k];
+        const StructMemberDef& b = members[k];
+        if (a.type != b.type || a.structIndex != b.structIndex || strcasecmp(a.name, b.name) != 0) return false;
+    }
+    return true;
+}
+
+// The library source that the active index names for the definition of typeName; null for none.
+const char* libraryDefinitionSource(Workspace* ws, const char* typeName) {
+    const auto* li = static_cast<const LibraryIndex*>(ws->libIndex);
+    if (!li || !li->defs) return nullptr;
+    for (int32_t k = 0; k < li->defCount; ++k) {
+        const LibSymbolEntry& e = li->defs[k];
+        if (e.type != LIB_STRUCT_DEF || strcasecmp(e.name, typeName) != 0) continue;
+        return e.file >= 0 && e.file < li->fileCount ? li->files[e.file].path : nullptr;
+    }
+    return nullptr;
+}
+
+// Whether the statement at fileId stands in the library source of typeName's definition.
+bool inDefiningLibrarySource(Workspace* ws, const char* typeName, int32_t fileId) {
+    const char* path = libraryDefinitionSource(ws, typeName);
+    char name[LIB_PATH_LEN];
+    return path && srcFileNameById(ws->sourceFiles, fileId, name, sizeof name) == 0 && strcmp(name, path) == 0;
+}
+
 std::unique_ptr<StructMemberDef[]> workBuffer() {
     return std::unique_ptr<StructMemberDef[]>(new (std::nothrow) StructMemberDef[STRUCT_WORK_MEMBERS]);
 }
@@ -289,15 +320,10 @@ int32_t structDefFromLibrary(CompileSession* cp, Workspace* ws, StructDefTable* 
                              int32_t fileId, int32_t line, int32_t silent, int32_t* errors) {
     (void)fileId;
     (void)line;
-    const auto* li = static_cast<const LibraryIndex*>(ws->libIndex);
-    if (!li || !li->defs) return -1;
-    const LibSymbolEntry* entry = nullptr;
-    for (int32_t k = 0; k < li->defCount && !entry; ++k)
-        if (li->defs[k].type == LIB_STRUCT_DEF && strcasecmp(li->defs[k].name, typeName) == 0) entry = &li->defs[k];
-    if (!entry || entry->file < 0 || entry->file >= li->fileCount) return -1;
+    const char* path = libraryDefinitionSource(ws, typeName);
+    if (!path) return -1;
     char* buf = static_cast<char*>(malloc(size_t(STMT_BUF_SIZE)));
     if (!buf) return -1;
-    const char* path = li->files[entry->file].path;
     FILE* f = fopen(path, "rb");
     if (!f) {
         free(buf);
@@ -343,8 +369,7 @@ int32_t transStruct(CompileSession* cp, const char** cursor, int32_t fileId, int
         index = structDefFind(&ws->structDefs, name);
         if (index < 0) return compFail(cp, ERR_UNDEFINED_STRUCTURE, stmt, fileId, line);
     }
-    if (index >= 0) {
-        if (body) return compFail(cp, ERR_INVALID_STRUCTURE_REDEFINITION, stmt, fileId, line);
+    if (index >= 0 && !body) {
         for (;;) {
             p = skipSpaces(p);
             bool pointer = *p == '*';
@@ -364,7 +389,12 @@ int32_t transStruct(CompileSession* cp, const char** cursor, int32_t fileId, int
     ++p;
     int32_t n = parseMembers(sp, &p, defs.get());
     if (n < 0) return 0;
-    if (structDefDefine(cp, &ws->structDefs, name, n, defs.get(), stmt, fileId, line)) return 0;
+    // The same definition again from its library source (compiled for the definition, then for a
+    // procedure that uses it) is no redefinition.
+    if (index >= 0 &&
+        !(inDefiningLibrarySource(ws, name, fileId) && sameMembers(ws->structDefs.defs[index], n, defs.get())))
+        return compFail(cp, ERR_INVALID_STRUCTURE_REDEFINITION, stmt, fileId, line);
+    if (index < 0 && structDefDefine(cp, &ws->structDefs, name, n, defs.get(), stmt, fileId, line)) return 0;
     if (cp->includeDepth == 0 && !indexLine(cp, name, LIB_STRUCT_DEF, nullptr, fileId, line)) return 0;
     *cursor = p;
     if (!*skipSpaces(p)) return 1;

@@ -18,6 +18,7 @@
 #include "compiler/stmttrans.h"
 #include "compiler/symdeclare.h"
 #include "compiler/transscan.h"
+#include "core/codewords.h"
 #include "base/errortable.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
@@ -333,7 +334,11 @@ int32_t threadforCloseBody(CompileSession* cp, uint8_t** code) {
         const bool flagged = kind == OPC_LOSTRUCT || kind == OPC_LSPARSEMAT;
         const int32_t structIndex =
             kind == OPC_LOSTRUCT ? structIndexOf(cp, log->refs[size_t(t.logIndex)]) : THREADFOR_NO_STRUCT;
-        if (codeEmitWord(cp, code, kind) || codeEmitWord(cp, code, flagged ? THREADFOR_TEMP_FLAGGED : 0) ||
+        // a temporary for a local of the enclosing procedure names it, so the join gives it the value
+        const bool enclosing = t.local && cp->inProc && t.ref >= 1 && t.ref <= cp->localCount;
+        const uint32_t flags = (flagged ? THREADFOR_TEMP_FLAGGED : 0) |
+                               (enclosing ? uint32_t(t.ref) << THREADFOR_TEMP_LOCAL_SHIFT : 0);
+        if (codeEmitWord(cp, code, kind) || codeEmitWord(cp, code, int32_t(flags)) ||
             codeEmitWord(cp, code, structIndex))
             return TRANS_STOP;
     }

@@ -7,10 +7,6 @@
 
 struct CompileSession;
 
-// Flag word of a temporaries-table record in the code: set for local structures and sparse matrices.
-constexpr int32_t THREADFOR_TEMP_FLAGGED = 1;
-constexpr int32_t THREADFOR_NO_STRUCT = -1;
-
 // Translators: the cursor stands after the keyword; results TRANS_OK, TRANS_ERROR, TRANS_STOP.
 int32_t transThreadBegin(CompileSession* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line);
 int32_t transThreadEnd(CompileSession* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line);

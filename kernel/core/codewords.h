@@ -37,6 +37,20 @@ inline int64_t codeReadQword(const char* at) {
     return v;
 }
 
+// The temporaries table of a thread loop, the words before its THREADJOIN: per temporary its local
+// kind, a flag word and a structure definition index (for a local structure, else
+// THREADFOR_NO_STRUCT), then the count of temporaries. The flag word's low bit marks local structures
+// and sparse matrices; its bits from THREADFOR_TEMP_LOCAL_SHIFT hold the number of the enclosing
+// procedure's local that the temporary stands for (0: none), which the join gives the temporary's
+// value of the task started last that assigned it.
+constexpr int32_t THREADFOR_DESC_WORDS = 3;
+constexpr uint32_t THREADFOR_TEMP_FLAGGED = 1;
+constexpr int32_t THREADFOR_TEMP_LOCAL_SHIFT = 8;
+constexpr int32_t THREADFOR_NO_STRUCT = -1;
+
+// The enclosing local a temporaries-table flag word names; 0 for none.
+inline int32_t codeThreadforTempLocal(uint32_t flagWord) { return int32_t(flagWord >> THREADFOR_TEMP_LOCAL_SHIFT); }
+
 // The first word after the 64-bit operand at pc.
 inline const uint32_t* codeAfterQword(const uint32_t* pc) {
     return reinterpret_cast<const uint32_t*>(codeQwordAt(pc) + CODE_QWORD_BYTES);

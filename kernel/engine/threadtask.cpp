@@ -35,7 +35,6 @@ namespace {
 
 constexpr int32_t TASK_STACK_SLACK = 12;     // cells beyond the workspace's stack size
 constexpr int32_t TASK_OWNER_DEPTHS = 4096;  // owner depths of frame-owned cells wrap here
-constexpr int32_t DESC_WORDS = 3;            // kind, flag, structure definition index
 
 struct TaskList {
     std::vector<ThreadTaskRecord*> tasks;
@@ -113,9 +112,41 @@ void releaseCells(Workspace* ws, FreedBlockSet** freed, std::vector<ValueCell>& 
     StackWhack(ws, cells.data(), freed, int32_t(cells.size() - 1));
 }
 
+// A thread loop's body locals: the fresh cells each task starts with and, per local, the number of
+// the enclosing procedure's local it stands for (0: none).
+struct BodyLocals {
+    std::vector<ValueCell> fresh;
+    std::vector<int32_t> enclosing;
+};
+
+// The body locals' cells as the temporaries table (desc, A records) describes them.
+bool bodyLocalsOf(const uint32_t* desc, int32_t A, int32_t depth, BodyLocals* out) {
+    try {
+        out->fresh.assign(size_t(A), ValueCell{});
+        out->enclosing.assign(size_t(A), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (int32_t i = 0; i < A; ++i) {
+        const uint32_t* d = desc + THREADFOR_DESC_WORDS * i;
+        ValueCell& c = out->fresh[size_t(i)];
+        if (int32_t(d[0]) == OPC_LOSTRUCT) {
+            c.flags = VT_OSTRUCT | asgFrameMarks(depth);
+            c.value = std::bit_cast<double>(uint64_t(uint32_t(int32_t(d[2]))));
+        } else {
+            c.flags = VT_MAT | asgFrameMarks(depth);
+        }
+        out->enclosing[size_t(i)] = codeThreadforTempLocal(d[1]);
+    }
+    return true;
+}
+
 // Waits for the listed tasks and copies changed cells of first..last back into the parent's stack.
-// localsFrom > 0: each task's own cells localsFrom..localsTo are released. False when a task failed.
-bool joinTasks(VmContext& ctx, int32_t first, int32_t last, int32_t localsFrom, int32_t localsTo, bool snapshotOk) {
+// localsFrom > 0: each task's own cells localsFrom..localsTo are released, except that a body local
+// standing for an enclosing local (body) moves into that local's cell (first - 1 + its number) from
+// the task started last that assigned it. False when a task failed.
+bool joinTasks(VmContext& ctx, int32_t first, int32_t last, int32_t localsFrom, int32_t localsTo, bool snapshotOk,
+               const BodyLocals* body = nullptr) {
     VmThreadTasks* t = ctx.tasks;
     TaskList* list = listOf(t, false);
     if (!list || list->tasks.empty()) return true;
@@ -148,10 +179,26 @@ bool joinTasks(VmContext& ctx, int32_t first, int32_t last, int32_t localsFrom, 
         for (int32_t c = 0; c < cells; ++c)
             if (!sameCell(task->stack[first + c], snapshot[size_t(c)])) winner[size_t(c)] = int32_t(k);
     }
+    // The body locals that move: the last task in list order whose cell left its fresh state.
+    const int32_t bodyCount = body ? int32_t(body->fresh.size()) : 0;
+    std::vector<int32_t> mover;
+    std::vector<ValueCell> moved;
     try {
+        mover.assign(size_t(bodyCount), -1);
+        moved.assign(size_t(bodyCount), ValueCell{});
+        for (size_t k = 0; k < list->tasks.size(); ++k)
+            for (int32_t i = 0; list->tasks[k] && i < bodyCount; ++i)
+                if (body->enclosing[size_t(i)] > 0 &&
+                    !sameCell(list->tasks[k]->stack[localsFrom + i], body->fresh[size_t(i)]))
+                    mover[size_t(i)] = int32_t(k);
         for (size_t k = 0; k < list->tasks.size(); ++k) {
             ThreadTaskRecord* task = list->tasks[k];
             if (!task) continue;
+            for (int32_t i = 0; i < bodyCount; ++i) {
+                if (mover[size_t(i)] != int32_t(k)) continue;
+                moved[size_t(i)] = task->stack[localsFrom + i]; // the task no longer releases it
+                task->stack[localsFrom + i] = ValueCell{};
+            }
             for (int32_t c = 0; c < cells; ++c) {
                 const ValueCell& mine = task->stack[first + c];
                 if (sameCell(mine, snapshot[size_t(c)])) continue;
@@ -175,6 +222,12 @@ bool joinTasks(VmContext& ctx, int32_t first, int32_t last, int32_t localsFrom, 
                 task->stack[0].size = uint64_t(uint32_t(localsFrom - 1));
                 StackWhack(ws, task->stack, ctx.freed, localsTo);
             }
+        }
+        for (int32_t i = 0; i < bodyCount; ++i) {
+            if (mover[size_t(i)] < 0) continue;
+            ValueCell& parent = ctx.stack[first - 1 + body->enclosing[size_t(i)]];
+            if (parent.data && valType(&parent) != VT_SCALAR) dropped.push_back(parent);
+            parent = moved[size_t(i)];
         }
     } catch (const std::bad_alloc&) {
         report(ctx.state, ERR_NOMEM);
@@ -320,25 +373,20 @@ int32_t stmt_threadfor(VmContext& ctx, int32_t top) {
     }
 
     const int32_t A = int32_t(join[-1]);
-    const uint32_t* desc = join - 1 - DESC_WORDS * A;
+    const uint32_t* desc = join - 1 - THREADFOR_DESC_WORDS * A;
     const int32_t T = base + A;
     if (A < 0 || T >= ws->stackSize) {
         StackWhack(ws, stack, ctx.freed, base);
         report(st, ERR_ACTIVE_LOCALS);
         return VM_REPORTED;
     }
-    const int32_t depth = st->callDepth % TASK_OWNER_DEPTHS;
-    for (int32_t i = 0; i < A; ++i) {
-        ValueCell& c = stack[base + 1 + i];
-        c = ValueCell{};
-        const int32_t kind = int32_t(desc[DESC_WORDS * i]);
-        if (kind == OPC_LOSTRUCT) {
-            c.flags = VT_OSTRUCT | asgFrameMarks(depth);
-            c.value = std::bit_cast<double>(uint64_t(uint32_t(int32_t(desc[DESC_WORDS * i + 2]))));
-        } else {
-            c.flags = VT_MAT | asgFrameMarks(depth);
-        }
+    BodyLocals body;
+    if (!bodyLocalsOf(desc, A, st->callDepth % TASK_OWNER_DEPTHS, &body)) {
+        StackWhack(ws, stack, ctx.freed, base);
+        report(st, ERR_NOMEM);
+        return VM_REPORTED;
     }
+    for (int32_t i = 0; i < A; ++i) stack[base + 1 + i] = body.fresh[size_t(i)];
     f->top = T;
 
     std::vector<int64_t> sizes(size_t(std::max(ctx.workers, 1)));
@@ -365,7 +413,7 @@ int32_t stmt_threadfor(VmContext& ctx, int32_t top) {
         }
         started = startTask(ctx, task);
     }
-    const bool ok = joinTasks(ctx, f->argBase + 1, base, T - A + 1, T, true) && started;
+    const bool ok = joinTasks(ctx, f->argBase + 1, base, T - A + 1, T, true, &body) && started;
     if (partitioner) tbb_affinity_partitioner_destroy(&partitioner);
     engThreadSlots().state = st;
 

@@ -23,15 +23,17 @@ std::atomic<GraphViewerHook> viewerHook{nullptr};
 constexpr int32_t PLOTSAVE_MIN_ARGS = 2; // file and size
 constexpr int32_t PLOTSAVE_MAX_ARGS = 4; // unit and resolution are optional
 constexpr int32_t SHOWPQG_ARGS = 2;
-constexpr double PLOTSAVE_INT_LIMIT = 1e9; // unit and resolution are small codes and counts
+constexpr double PLOTSAVE_INT_LIMIT = 1e9; // resolution is a count
+// The size units the savers know: 0 centimetres, 1 millimetres, 2 inches, 3 pixels.
+constexpr int64_t PLOTSAVE_UNIT_COUNT = 4;
 
-// The two elements of a real size vector.
+// The two elements of a real size vector, both positive.
 bool sizePair(const ValueCell* c, double* first, double* second) {
     if (valType(c) != VT_MAT || valIsComplex(c) || valIsEmpty(c) || !c->data || c->rows * c->cols != 2) return false;
     const double* d = static_cast<const double*>(c->data);
     *first = d[0];
     *second = d[1];
-    return std::isfinite(*first) && std::isfinite(*second) && *first >= 0 && *second >= 0; // 0: the graph's own size
+    return std::isfinite(*first) && std::isfinite(*second) && *first > 0 && *second > 0;
 }
 
 int32_t optionalInt(const ValueCell* c, int64_t* out) {
@@ -56,11 +58,12 @@ int32_t intr_plotsave(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlock
     double height = 0;
     if (!sizePair(&arg[1], &width, &height))
         return vmIntrinsicErrorf(st, opcode, &arg[1], n, stack, freed, top, ERR_INVALID_ARG,
-                                 "size must hold two numbers, width and height, not negative");
+                                 "size must hold two positive numbers, width and height");
     int64_t unit = 0;
     int64_t dpi = 0;
-    if (n >= 3 && optionalInt(&arg[2], &unit))
-        return vmIntrinsicError(st, opcode, &arg[2], n, stack, freed, top, ERR_INVALID_ARG);
+    if (n >= 3 && (optionalInt(&arg[2], &unit) || unit >= PLOTSAVE_UNIT_COUNT))
+        return vmIntrinsicErrorf(st, opcode, &arg[2], n, stack, freed, top, ERR_INVALID_ARG,
+                                 "unit must be 0 (centimetres), 1 (millimetres), 2 (inches) or 3 (pixels)");
     if (n >= 4 && optionalInt(&arg[3], &dpi))
         return vmIntrinsicError(st, opcode, &arg[3], n, stack, freed, top, ERR_INVALID_ARG);
     if (GraphSaveHook hook = saveHook.load()) {

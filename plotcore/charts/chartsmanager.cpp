@@ -2,7 +2,9 @@
 // Not the chart's zoom and pan (ovchart.cpp) nor the reading of curve arrays (curvedata.cpp).
 #include "charts/chartsmanager.h"
 
+#include "charts/axisticks.h"
 #include "charts/curvedata.h"
+#include "charts/errorbars.h"
 #include "model/graphpreferences.h"
 #include "windows/gfxwindow.h"
 
@@ -15,8 +17,11 @@
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QDateTimeAxis>
+#include <QtCharts/QHorizontalBarSeries>
+#include <QtCharts/QHorizontalStackedBarSeries>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QLogValueAxis>
 #include <QtCharts/QPolarChart>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QStackedBarSeries>
@@ -36,6 +41,19 @@ namespace {
 // The interpreter's date scalars count days from 0001-01-01; date axes count milliseconds from 1970.
 constexpr double DAYS_TO_1970 = 719164.0;
 constexpr double MS_PER_DAY = 86400000.0;
+constexpr double LOG_BASE = 10;
+constexpr double FULL_TURN = 2 * M_PI;
+constexpr double FULL_TURN_DEGREES = 360;
+constexpr double ON_TURN = 1e-9; // angles this share of a turn past 2 pi still read as radians
+// Long lines are reduced to this many x columns: more than a picture's pixel columns.
+constexpr int REDUCED_COLUMNS = 8192;
+constexpr int ANGLE_TICKS = 8; // eighths of a turn on the angle axis
+// Pixels an automatic axis gives each tick label: numbers across, dates across, numbers up.
+constexpr double VALUE_LABEL_ROOM = 60;
+constexpr double TIME_LABEL_ROOM = 90;
+constexpr double VERTICAL_LABEL_ROOM = 40;
+
+using GU = GraphicsUtil;
 
 const Qt::PenStyle PEN_STYLES[] = {Qt::NoPen, Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
                                    Qt::DashDotDotLine}; // by GraphPreferencesData::XY_STYLES
@@ -57,8 +75,20 @@ QFont recordFont(const plotText& text) {
 
 QColor recordColor(const char* field, const QColor& fallback) { return GraphicsUtil::getColor(field, fallback); }
 
-// The ends of an axis in the chart's coordinates.
+// The colour at t (0 to 1) along a palette, between its neighbouring colours.
+QColor paletteColour(const QStringList& palette, double t) {
+    if (palette.isEmpty()) return Qt::black;
+    const double at = std::clamp(t, 0.0, 1.0) * (palette.size() - 1);
+    const int i = std::min(int(at), int(palette.size()) - 1), j = std::min(i + 1, int(palette.size()) - 1);
+    const QColor a(palette[i]), b(palette[j]);
+    const double f = at - i;
+    return QColor::fromRgbF(a.redF() + f * (b.redF() - a.redF()), a.greenF() + f * (b.greenF() - a.greenF()),
+                            a.blueF() + f * (b.blueF() - a.blueF()));
+}
+
+// The ends of an axis in the chart's coordinates (their logarithms on a log axis).
 std::pair<double, double> axisBounds(const QAbstractAxis* axis) {
+    if (auto* l = qobject_cast<const QLogValueAxis*>(axis)) return {std::log10(l->min()), std::log10(l->max())};
     if (auto* v = qobject_cast<const QValueAxis*>(axis)) return {v->min(), v->max()};
     if (auto* c = qobject_cast<const QCategoryAxis*>(axis)) return {c->min(), c->max()};
     if (auto* d = qobject_cast<const QDateTimeAxis*>(axis))
@@ -67,9 +97,61 @@ std::pair<double, double> axisBounds(const QAbstractAxis* axis) {
     return {0, 1};
 }
 
+bool isHistogram(const qwtCurve& curve) {
+    return (curve.graphType == GU::HistogramType || curve.graphType == GU::HistogramPercentType) && curve.v &&
+           curve.vLength == curve.yLength + 1 && curve.yLength > 0 && !curve.stringLabelsX && !curve.stringLabelsY;
+}
+
+// Whether the curve's graph type draws the axis of orientation on a logarithmic scale.
+bool logAxis(const qwtCurve& curve, int orientation) {
+    switch (curve.graphType) {
+    case GU::LogLogType: return true;
+    case GU::LogXType: return orientation == AbstractChartsAxis::XAxis;
+    case GU::LogYType: case GU::TimeSeriesLogType: return orientation == AbstractChartsAxis::YAxis;
+    default: return false;
+    }
+}
+
+// Whether the record sets the ticks itself: a tick count or a tick interval.
+bool recordTicks(const plotAxis* record) { return record && (record->majorTicks >= 2 || record->tickInterval > 0); }
+
+bool recordRange(const plotAxis* record) {
+    return record && std::isfinite(record->rangeMin) && std::isfinite(record->rangeMax) && record->rangeMin < record->rangeMax;
+}
+
+// The angle axis: eighths of a turn in radians (as multiples of pi) or degrees; the full turn is
+// where 0 is, so it has no label of its own.
+AxisTicks angleTicks(double turn) {
+    AxisTicks t;
+    t.min = 0;
+    t.max = turn;
+    const bool degrees = turn == FULL_TURN_DEGREES;
+    const QString pi = QString(QChar(0x03C0));
+    for (int k = 0; k < ANGLE_TICKS; ++k) {
+        t.values << turn * k / ANGLE_TICKS;
+        if (degrees) t.labels << QString::number(45 * k) + QChar(0x00B0);
+        else if (k == 0) t.labels << QStringLiteral("0");
+        else {
+            const int g = std::gcd(k, 4); // k/4 pi in lowest terms
+            const int num = k / g, den = 4 / g;
+            t.labels << (num == 1 ? QString() : QString::number(num)) + pi + (den == 1 ? QString() : QStringLiteral("/%1").arg(den));
+        }
+    }
+    return t;
+}
+
 } // namespace
 
-ChartsManager::ChartsManager(QChart* chart, bool polar) : chart_(chart), polar_(polar) {}
+ChartsManager::ChartsManager(QChart* chart, bool polar) : chart_(chart), polar_(polar) {
+    // the ticks that a new plot size has room for, within the ranges shown
+    QObject::connect(chart, &QChart::plotAreaChanged, chart, [this] { fitTicks(); });
+}
+
+// The chart outlives its manager: its axes stop telling the manager of range changes.
+ChartsManager::~ChartsManager() {
+    QObject::disconnect(chart_, &QChart::plotAreaChanged, chart_, nullptr);
+    for (const QAbstractAxis* axis : ticked_.keys()) QObject::disconnect(axis, nullptr, axis, nullptr);
+}
 
 QRectF ChartsManager::graphArea() const { return chart_->plotArea(); }
 
@@ -80,7 +162,12 @@ int ChartsManager::graphCount(int n) const {
 }
 
 void ChartsManager::clearChart() {
+    qDeleteAll(errorBars_);
+    errorBars_.clear();
     chart_->removeAllSeries();
+    ticked_.clear();
+    tickFormats_.clear();
+    stacks_.clear();
     for (QAbstractAxis* axis : chart_->axes()) {
         chart_->removeAxis(axis);
         delete axis;
@@ -141,53 +228,157 @@ double ChartsManager::chartX(const qwtCurve& curve, double x) const {
 
 void ChartsManager::addXYCurve(const qwtCurve& curve, int category, int entry) {
     const QColor line = recordColor(curve.lineColor, defaultColor(entry));
-    QXYSeries* points = category == GraphicsUtil::Scatter ? static_cast<QXYSeries*>(new QScatterSeries) : new QLineSeries;
-    for (QPointF p : curvePoints(curve)) points->append(chartX(curve, p.x()), p.y());
-    QPen pen(line, std::max<int>(curve.lineThickness, 1), penStyle(curve.lineStyle));
-    points->setPen(pen);
-    QAbstractSeries* series = points;
-    if (auto* scatter = qobject_cast<QScatterSeries*>(points)) {
-        scatter->setColor(recordColor(curve.fillColor, line));
-        if (curve.symbolSize > 0) scatter->setMarkerSize(curve.symbolSize);
-    } else if (category == GraphicsUtil::Area) {
-        auto* area = new QAreaSeries(static_cast<QLineSeries*>(points));
-        points->setParent(area); // the area series does not own its boundary
-        QColor fill = recordColor(curve.fillColor, line);
-        fill.setAlphaF(curve.fillOpacity > 0 ? std::min(curve.fillOpacity, int16_t(100)) / 100.0 : 1.0);
-        area->setBrush(fill);
-        area->setPen(pen);
-        series = area;
-    }
-    for (const QPointF& p : points->points()) {
-        extend(GraphicsUtil::curveAlignmentX(curve.xAxis), p.x());
-        extend(GraphicsUtil::curveAlignmentY(curve.yAxis), p.y());
-    }
+    const QPen pen(line, std::max<int>(curve.lineThickness, 1), penStyle(curve.lineStyle));
+    const QString name = GraphPreferencesData::fromEncoding(curve.legText);
+    const Qt::Alignment ax = GraphicsUtil::curveAlignmentX(curve.xAxis), ay = GraphicsUtil::curveAlignmentY(curve.yAxis);
     const QStringList labels = curveLabels(curve, true);
     if (!labels.isEmpty()) categories_ = labels;
-    addSeries(series, curve, GraphPreferencesData::fromEncoding(curve.legText), curve.legText[0] != 0);
+    auto take = [&](QVector<QPointF>& points) {
+        for (QPointF& p : points) {
+            p.setX(chartX(curve, p.x()));
+            extend(ax, p.x());
+            extend(ay, p.y());
+        }
+    };
+    if (category == GraphicsUtil::Scatter) {
+        auto* scatter = new QScatterSeries;
+        QVector<QPointF> points = curveLines(curve, logAxis(curve, AbstractChartsAxis::XAxis), logAxis(curve, AbstractChartsAxis::YAxis)).first();
+        take(points);
+        scatter->replace(points);
+        scatter->setPen(pen);
+        scatter->setColor(recordColor(curve.fillColor, line));
+        if (curve.symbolSize > 0) scatter->setMarkerSize(curve.symbolSize);
+        addSeries(scatter, curve, name, curve.legText[0] != 0);
+        return;
+    }
+    QColor fill = recordColor(curve.fillColor, line);
+    fill.setAlphaF(curve.fillOpacity > 0 ? std::min(curve.fillOpacity, int16_t(100)) / 100.0 : 1.0);
+    if (category == GraphicsUtil::Area && curveDataLength(curve.z, curve.zLength) > 0) {
+        // a band between the curve's lower bound (y) and upper bound (z)
+        QVector<QPointF> upper = curveBandPoints(curve, true), lower = curveBandPoints(curve, false);
+        take(upper);
+        take(lower);
+        auto* area = new QAreaSeries(new QLineSeries, new QLineSeries);
+        area->upperSeries()->setParent(area); // the area series does not own its boundaries
+        area->lowerSeries()->setParent(area);
+        area->upperSeries()->replace(upper);
+        area->lowerSeries()->replace(lower);
+        area->setBrush(fill);
+        area->setPen(pen);
+        addSeries(area, curve, name, curve.legText[0] != 0);
+        return;
+    }
+    QVector<QVector<QPointF>> lines = curveLines(curve, logAxis(curve, AbstractChartsAxis::XAxis), logAxis(curve, AbstractChartsAxis::YAxis));
+    double x0 = INFINITY, x1 = -INFINITY;
+    for (QVector<QPointF>& points : lines) {
+        take(points);
+        for (const QPointF& p : points) x0 = std::min(x0, p.x()), x1 = std::max(x1, p.x());
+    }
+    QXYSeries* first = nullptr;
+    for (const QVector<QPointF>& points : lines) {
+        auto* series = new QLineSeries;
+        series->replace(curveReduceColumns(points, x0, x1, REDUCED_COLUMNS));
+        series->setPen(pen);
+        if (!first) first = series;
+        if (category == GraphicsUtil::Area) {
+            auto* area = new QAreaSeries(series);
+            series->setParent(area);
+            area->setBrush(fill);
+            area->setPen(pen);
+            addSeries(area, curve, name, curve.legText[0] != 0 && series == first);
+        } else {
+            addSeries(series, curve, name, curve.legText[0] != 0 && series == first);
+        }
+    }
+    if (curve.graphType == GU::ErrorBarType && first) addErrorBars(curve, first, pen);
+}
+
+void ChartsManager::addErrorBars(const qwtCurve& curve, QXYSeries* series, const QPen& pen) {
+    const int64_t n = std::min({curve.stringLabelsY ? 0 : curveDataLength(curve.y.values, curve.yLength),
+                                curveDataLength(curve.z, curve.zLength), curveDataLength(curve.v, curve.vLength)});
+    const int64_t nx = curve.stringLabelsX ? 0 : curveDataLength(curve.x.values, curve.xLength);
+    const bool logY = logAxis(curve, AbstractChartsAxis::YAxis);
+    QVector<ErrorBarItem::Bar> bars;
+    for (int64_t i = 0; i < n; ++i) {
+        const double x = i < nx ? curve.x.values[i] : double(i), y = curve.y.values[i];
+        const double low = y - curve.z[i], high = y + curve.v[i];
+        if (!std::isfinite(x) || !std::isfinite(low) || !std::isfinite(high) || (logY && low <= 0)) continue;
+        bars.push_back({chartX(curve, x), low, high});
+        extend(GraphicsUtil::curveAlignmentY(curve.yAxis), low);
+        extend(GraphicsUtil::curveAlignmentY(curve.yAxis), high);
+    }
+    if (!bars.isEmpty()) errorBars_ << new ErrorBarItem(chart_, series, std::move(bars), pen);
+}
+
+void ChartsManager::addHistogramCurve(const qwtCurve& curve, int entry) {
+    // bins side by side as one stepped band from zero, over the bin edges in v
+    QVector<QPointF> steps;
+    const Qt::Alignment ax = GraphicsUtil::curveAlignmentX(curve.xAxis), ay = GraphicsUtil::curveAlignmentY(curve.yAxis);
+    for (int64_t i = 0; i < curve.yLength; ++i) {
+        const double lo = curve.v[i], hi = curve.v[i + 1], count = std::isfinite(curve.y.values[i]) ? curve.y.values[i] : 0;
+        if (!std::isfinite(lo) || !std::isfinite(hi)) continue;
+        steps << QPointF(lo, count) << QPointF(hi, count);
+        extend(ax, lo);
+        extend(ax, hi);
+        extend(ay, count);
+    }
+    extend(ay, 0.0);
+    auto* upper = new QLineSeries;
+    upper->replace(steps);
+    auto* area = new QAreaSeries(upper);
+    upper->setParent(area);
+    const QColor colour = recordColor(curve.fillColor, defaultColor(entry));
+    QColor fill = colour;
+    fill.setAlphaF(curve.fillOpacity > 0 ? std::min(curve.fillOpacity, int16_t(100)) / 100.0 : 1.0);
+    area->setBrush(fill);
+    area->setPen(QPen(recordColor(curve.lineColor, colour), std::max<int>(curve.lineThickness, 1)));
+    addSeries(area, curve, GraphPreferencesData::fromEncoding(curve.legText), curve.legText[0] != 0);
 }
 
 void ChartsManager::addBarCurve(const qwtCurve& curve, int entry) {
+    if (isHistogram(curve)) {
+        addHistogramCurve(curve, entry);
+        return;
+    }
+    const bool horizontal = curve.graphType == GU::HorizontalBarType;
     if (!bars_) {
-        bars_ = curve.barStacked ? static_cast<QAbstractBarSeries*>(new QStackedBarSeries) : new QBarSeries;
+        if (horizontal)
+            bars_ = curve.barStacked ? static_cast<QAbstractBarSeries*>(new QHorizontalStackedBarSeries) : new QHorizontalBarSeries;
+        else
+            bars_ = curve.barStacked ? static_cast<QAbstractBarSeries*>(new QStackedBarSeries) : new QBarSeries;
         if (curve.barWidth > 0) bars_->setBarWidth(curve.barWidth);
         addSeries(bars_, curve, QString(), false);
     } else {
         entries_ << Entry{bars_, curve.graphType, false};
     }
     auto* set = new QBarSet(GraphPreferencesData::fromEncoding(curve.legText));
-    const QVector<double> values = curveYValues(curve);
-    for (double v : values) set->append(v);
+    const int64_t ny = curve.stringLabelsY ? 0 : curveDataLength(curve.y.values, curve.yLength);
+    // every value keeps its category; a missing one has no bar there
+    const Qt::Alignment values = horizontal ? GraphicsUtil::curveAlignmentX(curve.xAxis) : GraphicsUtil::curveAlignmentY(curve.yAxis);
+    const bool stacked = qobject_cast<QStackedBarSeries*>(bars_) || qobject_cast<QHorizontalStackedBarSeries*>(bars_);
+    for (int64_t i = 0; i < ny; ++i) {
+        const double v = curve.y.values[i];
+        const bool shown = std::isfinite(v);
+        set->append(shown ? v : 0);
+        if (!shown) continue;
+        if (stacked) {
+            if (stacks_.size() <= i) stacks_.resize(int(i) + 1);
+            double& end = v < 0 ? stacks_[int(i)].first : stacks_[int(i)].second;
+            end += v;
+            extend(values, end);
+        } else {
+            extend(values, v);
+        }
+    }
     set->setColor(recordColor(curve.fillColor, defaultColor(entry)));
     set->setBorderColor(recordColor(curve.lineColor, set->color()));
     bars_->append(set);
     QStringList labels = curveLabels(curve, true);
     const int64_t nx = curve.stringLabelsX ? 0 : curveDataLength(curve.x.values, curve.xLength);
-    for (int i = labels.size(); i < values.size(); ++i)
+    for (int i = labels.size(); i < ny; ++i)
         labels << (i < nx ? QString::number(curve.x.values[i], 'g', 6) : QString::number(i + 1));
     if (labels.size() > categories_.size()) categories_ = labels;
-    for (double v : values) extend(GraphicsUtil::curveAlignmentY(curve.yAxis), v);
-    extend(GraphicsUtil::curveAlignmentY(curve.yAxis), 0.0);
+    extend(values, 0.0);
 }
 
 void ChartsManager::addBoxCurve(const qwtCurve& curve, int entry) {
@@ -209,9 +400,8 @@ void ChartsManager::addBoxCurve(const qwtCurve& curve, int entry) {
 
 void ChartsManager::addContourCurve(const qwtGraph& graph, const qwtCurve& curve) {
     const int levels = graph.zLevels ? graph.zLevelCount : 0;
-    const QStringList& viridis = GraphPreferencesData::VIRIDIS_COLOR_MAP;
     for (int k = 0; k < levels; ++k) {
-        const QColor fallback(viridis[k % viridis.size()]);
+        const QColor fallback = paletteColour(GraphPreferencesData::VIRIDIS_COLOR_MAP, levels > 1 ? double(k) / (levels - 1) : 0);
         const QColor colour = k < graph.zColorCount && graph.zColors ? recordColor(graph.zColors[k], fallback) : fallback;
         const QString name = QString::number(graph.zLevels[k], graph.contourLabelFormat ? graph.contourLabelFormat : 'g',
                                              graph.contourLabelPrecision > 0 ? graph.contourLabelPrecision : 6);
@@ -242,27 +432,77 @@ void ChartsManager::attachSeries(QAbstractSeries* series, const qwtCurve& curve)
     series->attachAxis(ensureAxis(AbstractChartsAxis::YAxis, GraphicsUtil::curveAlignmentY(curve.yAxis), curve));
 }
 
-QAbstractAxis* ChartsManager::makeAxis(int orientation, const qwtCurve& curve) const {
+QAbstractAxis* ChartsManager::makeAxis(int orientation, const qwtCurve& curve, const plotAxis* record) {
     const int category = GraphicsUtil::graphCategory(curve.graphType);
-    if (orientation == AbstractChartsAxis::XAxis) {
-        if ((category == GraphicsUtil::Bar || category == GraphicsUtil::Box) && !polar_) return new QBarCategoryAxis;
-        if (curve.stringLabelsX) return new QCategoryAxis;
-        if (curve.timeSeriesUnit && !polar_) return new QDateTimeAxis;
-    } else if (curve.stringLabelsY) {
-        return new QCategoryAxis;
+    const bool x = orientation == AbstractChartsAxis::XAxis;
+    if (!polar_) {
+        const bool horizontal = curve.graphType == GU::HorizontalBarType;
+        if (category == GraphicsUtil::Box && x) return new QBarCategoryAxis;
+        if (category == GraphicsUtil::Bar && !isHistogram(curve) && x != horizontal) return new QBarCategoryAxis;
     }
-    return new QValueAxis;
+    if (x ? curve.stringLabelsX : curve.stringLabelsY) return new QCategoryAxis;
+    if (logAxis(curve, orientation)) {
+        auto* log = new QLogValueAxis;
+        log->setBase(LOG_BASE);
+        log->setLabelFormat(QStringLiteral("%.10g"));
+        log->setMinorTickCount(-1); // the base less two between powers
+        return log;
+    }
+    const bool time = x && curve.timeSeriesUnit && !polar_;
+    if (recordTicks(record)) return time ? static_cast<QAbstractAxis*>(new QDateTimeAxis) : new QValueAxis;
+    // Round ticks of its own: labels on values, chosen again when a zoom or pan moves the range
+    auto* ticked = new QCategoryAxis;
+    ticked->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    ticked_.insert(ticked, time ? TimeTicks : x && polar_ ? AngleTicks : ValueTicks);
+    QObject::connect(ticked, &QValueAxis::rangeChanged, ticked, [this, ticked](qreal lo, qreal hi) {
+        if (!settingTicks_) setTicks(ticked, ticksFor(ticked, lo, hi, false));
+    });
+    return ticked;
+}
+
+AxisTicks ChartsManager::ticksFor(const QAbstractAxis* axis, double lo, double hi, bool widen) const {
+    // the range widened to round numbers of the usual count; ticks inside a range as many as the
+    // axis has room for labels, once the chart is laid out
+    const QRectF area = widen ? QRectF() : chart_->plotArea();
+    const bool across = axis->orientation() == Qt::Horizontal;
+    const TickKind kind = ticked_.value(axis, ValueTicks);
+    const int target = axisTickTarget(across ? area.width() : area.height(),
+                                      across ? (kind == TimeTicks ? TIME_LABEL_ROOM : VALUE_LABEL_ROOM) : VERTICAL_LABEL_ROOM);
+    switch (kind) {
+    case TimeTicks: return axisCalendarTicks(lo, hi, widen, target);
+    case AngleTicks: return angleTicks(hi > FULL_TURN * (1 + ON_TURN) ? FULL_TURN_DEGREES : FULL_TURN);
+    case ValueTicks: break;
+    }
+    return axisValueTicks(lo, hi, widen, tickFormats_.value(axis), target);
+}
+
+void ChartsManager::fitTicks() {
+    for (auto it = ticked_.cbegin(); it != ticked_.cend(); ++it) {
+        auto* axis = qobject_cast<QCategoryAxis*>(const_cast<QAbstractAxis*>(it.key()));
+        if (axis && it.value() != AngleTicks) setTicks(axis, ticksFor(axis, axis->min(), axis->max(), false));
+    }
+}
+
+void ChartsManager::setTicks(QCategoryAxis* axis, const AxisTicks& ticks) {
+    settingTicks_ = true;
+    for (const QString& label : axis->categoriesLabels()) axis->remove(label);
+    if (!ticks.values.isEmpty()) {
+        const double step = ticks.values.size() > 1 ? ticks.values[1] - ticks.values[0] : 1;
+        axis->setStartValue(ticks.values.first() - step); // below the range: no tick of its own
+        for (int i = 0; i < ticks.values.size(); ++i) axis->append(ticks.labels[i], ticks.values[i]);
+    }
+    settingTicks_ = false;
 }
 
 QAbstractAxis* ChartsManager::ensureAxis(int orientation, Qt::Alignment alignment, const qwtCurve& curve) {
     if (AbstractChartsAxis* known = axes_.axis(alignment)) return known->axis();
-    QAbstractAxis* axis = makeAxis(orientation, curve);
+    const plotAxis* record = axisRecords_.value(int(alignment));
+    QAbstractAxis* axis = makeAxis(orientation, curve, record);
     if (auto* polar = dynamic_cast<QPolarChart*>(chart_))
         polar->addAxis(axis, orientation == AbstractChartsAxis::XAxis ? QPolarChart::PolarOrientationAngular
                                                                       : QPolarChart::PolarOrientationRadial);
     else
         chart_->addAxis(axis, alignment);
-    const plotAxis* record = axisRecords_.value(int(alignment));
     const int ticks = record ? record->majorTicks : 0;
     const int minor = record ? record->minorTicks : 0;
     if (orientation == AbstractChartsAxis::XAxis)
@@ -297,7 +537,8 @@ void ChartsManager::applyRanges() {
             bar->setCategories(categories_);
             continue;
         }
-        if (auto* cat = qobject_cast<QCategoryAxis*>(axis)) {
+        auto* cat = qobject_cast<QCategoryAxis*>(axis);
+        if (cat && !ticked_.contains(cat)) {
             for (const QString& label : cat->categoriesLabels()) cat->remove(label);
             for (int i = 0; i < categories_.size(); ++i) cat->append(categories_[i], i + 0.5);
             cat->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
@@ -305,20 +546,44 @@ void ChartsManager::applyRanges() {
         if (!extents_.contains(alignment)) continue;
         const Extent e = extents_[alignment];
         ranges_[alignment] = Range(e.min, e.max, e.count);
-        double lo = e.min, hi = e.max;
-        if (record && std::isfinite(record->rangeMin) && std::isfinite(record->rangeMax) && record->rangeMin < record->rangeMax) {
-            lo = record->rangeMin;
-            hi = record->rangeMax;
-        } else {
+        const bool fixed = recordRange(record);
+        double lo = fixed ? record->rangeMin : e.min, hi = fixed ? record->rangeMax : e.max;
+        if (polar_ && !fixed) {
+            // a full turn of angles; radii from the centre
+            if (entry->orientation() == AbstractChartsAxis::XAxis) {
+                lo = 0;
+                hi = e.max > FULL_TURN * (1 + ON_TURN) ? FULL_TURN_DEGREES : FULL_TURN;
+            } else {
+                lo = std::min(lo, 0.0);
+            }
+        }
+        if (qobject_cast<QLogValueAxis*>(axis)) {
+            if (!fixed) {
+                lo = std::pow(LOG_BASE, std::floor(std::log10(lo) + 1e-9));
+                hi = std::pow(LOG_BASE, std::ceil(std::log10(hi) - 1e-9));
+                if (hi <= lo) hi = lo * LOG_BASE;
+            }
+        } else if (cat && ticked_.contains(cat)) {
+            const AxisTicks ticks = ticksFor(cat, lo, hi, !fixed && !(polar_ && entry->orientation() == AbstractChartsAxis::XAxis));
+            setTicks(cat, ticks);
+            lo = fixed ? lo : ticks.min;
+            hi = fixed ? hi : ticks.max;
+        } else if (!cat && !fixed) {
+            const AxisTicks ticks = qobject_cast<QDateTimeAxis*>(axis) ? axisCalendarTicks(lo, hi, true) : axisValueTicks(lo, hi, true);
+            lo = ticks.min;
+            hi = ticks.max;
+        } else if (cat && !fixed) {
             const double room = (hi > lo ? hi - lo : std::max(std::fabs(hi), 1.0)) * Range::DEFAULT_MARGIN;
             lo -= room;
             hi += room;
         }
         shown_[alignment] = Range(lo, hi, e.count);
+        settingTicks_ = true;
         if (auto* dt = qobject_cast<QDateTimeAxis*>(axis))
-            dt->setRange(QDateTime::fromMSecsSinceEpoch(qint64(lo)), QDateTime::fromMSecsSinceEpoch(qint64(hi)));
+            dt->setRange(QDateTime::fromMSecsSinceEpoch(qint64(lo), Qt::UTC), QDateTime::fromMSecsSinceEpoch(qint64(hi), Qt::UTC));
         else
             axis->setRange(lo, hi);
+        settingTicks_ = false;
     }
 }
 
@@ -335,7 +600,14 @@ void ChartsManager::applyAxisRecord(QAbstractAxis* axis, const plotAxis& r) {
     axis->setGridLineColor(recordColor(r.gridLine.color, Qt::lightGray));
     axis->setMinorGridLineVisible(r.minorGridLine.style != 0);
     const QString format = QString::fromLatin1(r.tickLabelFormat, int(strnlen(r.tickLabelFormat, sizeof r.tickLabelFormat)));
-    if (auto* value = qobject_cast<QValueAxis*>(axis)) {
+    if (ticked_.contains(axis)) {
+        if (!format.isEmpty()) tickFormats_[axis] = format;
+    } else if (auto* value = qobject_cast<QValueAxis*>(axis)) {
+        if (r.tickInterval > 0) {
+            value->setTickType(QValueAxis::TicksDynamic);
+            value->setTickInterval(r.tickInterval);
+            value->setTickAnchor(std::isfinite(r.firstLabel) ? r.firstLabel : 0);
+        }
         if (r.majorTicks >= 2) value->setTickCount(r.majorTicks);
         if (r.minorTicks >= 0) value->setMinorTickCount(r.minorTicks);
         if (!format.isEmpty()) value->setLabelFormat(format);
@@ -390,8 +662,10 @@ QPointF ChartsManager::dataPointPos(const QPointF& point, const QPoint& axes, co
     const AbstractChartsAxis* ax = axes_.axis(GraphicsUtil::curveAlignmentX(axes.x()));
     const AbstractChartsAxis* ay = axes_.axis(GraphicsUtil::curveAlignmentY(axes.y()));
     if (!ax || !ay) return {};
-    auto read = [](const QAbstractAxis* axis, double v, int type) {
-        return qobject_cast<const QDateTimeAxis*>(axis) && type != 0 ? (v - DAYS_TO_1970) * MS_PER_DAY : v;
+    auto read = [this](const QAbstractAxis* axis, double v, int type) {
+        const bool dates = qobject_cast<const QDateTimeAxis*>(axis) || ticked_.value(axis, ValueTicks) == TimeTicks;
+        v = dates && type != 0 ? (v - DAYS_TO_1970) * MS_PER_DAY : v;
+        return qobject_cast<const QLogValueAxis*>(axis) ? std::log10(v) : v;
     };
     const double vx = read(ax->axis(), point.x(), coordTypes.x());
     const double vy = read(ay->axis(), point.y(), coordTypes.y());

@@ -3,11 +3,13 @@
 // Not the zoom and pan of the chart (ovchart.h) nor the windows that drive it.
 #pragma once
 
+#include "charts/axisticks.h"
 #include "charts/chartsaxis.h"
 #include "charts/iovchart.h"
 #include "charts/range.h"
 
 #include <QColor>
+#include <QPen>
 #include <QMap>
 #include <QVector>
 
@@ -17,12 +19,17 @@ namespace QtCharts {
 class QAbstractSeries;
 class QAbstractBarSeries;
 class QBoxPlotSeries;
+class QCategoryAxis;
 class QChart;
+class QXYSeries;
 } // namespace QtCharts
+
+class ErrorBarItem;
 
 class ChartsManager : public IOVChart {
 public:
     ChartsManager(QtCharts::QChart* chart, bool polar);
+    ~ChartsManager() override;
 
     QRectF graphArea() const override;
     int graphCount(int n) const override;
@@ -61,12 +68,18 @@ private:
     void addCurve(const qwtGraph& graph, const qwtCurve& curve, int entry);
     void addXYCurve(const qwtCurve& curve, int category, int entry);
     void addBarCurve(const qwtCurve& curve, int entry);
+    void addHistogramCurve(const qwtCurve& curve, int entry);
+    void addErrorBars(const qwtCurve& curve, QtCharts::QXYSeries* series, const QPen& pen);
     void addBoxCurve(const qwtCurve& curve, int entry);
     void addContourCurve(const qwtGraph& graph, const qwtCurve& curve);
     void addSeries(QtCharts::QAbstractSeries* series, const qwtCurve& curve, const QString& name, bool inLegend);
     void attachSeries(QtCharts::QAbstractSeries* series, const qwtCurve& curve);
     QtCharts::QAbstractAxis* ensureAxis(int orientation, Qt::Alignment alignment, const qwtCurve& curve);
-    QtCharts::QAbstractAxis* makeAxis(int orientation, const qwtCurve& curve) const;
+    QtCharts::QAbstractAxis* makeAxis(int orientation, const qwtCurve& curve, const plotAxis* record);
+    // The ticks of an axis with round ticks of its own over lo to hi.
+    AxisTicks ticksFor(const QtCharts::QAbstractAxis* axis, double lo, double hi, bool widen) const;
+    void setTicks(QtCharts::QCategoryAxis* axis, const AxisTicks& ticks);
+    void fitTicks();
     void extend(Qt::Alignment alignment, double value);
     void applyRanges();
     void applyAxisRecord(QtCharts::QAbstractAxis* axis, const plotAxis& record);
@@ -87,6 +100,12 @@ private:
     QtCharts::QAbstractBarSeries* bars_ = nullptr;
     QtCharts::QBoxPlotSeries* boxes_ = nullptr;
     QStringList categories_;
+    enum TickKind { ValueTicks, TimeTicks, AngleTicks };
+    QMap<const QtCharts::QAbstractAxis*, TickKind> ticked_;     // the axes with round ticks of their own
+    QMap<const QtCharts::QAbstractAxis*, QString> tickFormats_; // their records' number formats
+    bool settingTicks_ = false;
+    QVector<QPair<double, double>> stacks_; // per category: the sums of negative and positive stacked bars
+    QList<ErrorBarItem*> errorBars_;
     QColor legendBackground_ = Qt::white;
     int legendOpacity_ = 100;
     bool zoomed_ = false;

@@ -35,6 +35,60 @@ QVector<QPointF> curvePoints(const qwtCurve& curve) {
     return points;
 }
 
+QVector<QVector<QPointF>> curveLines(const qwtCurve& curve, bool logX, bool logY) {
+    QVector<QVector<QPointF>> lines(1);
+    const int64_t ny = curve.stringLabelsY ? 0 : curveDataLength(curve.y.values, curve.yLength);
+    const int64_t nx = curve.stringLabelsX ? 0 : curveDataLength(curve.x.values, curve.xLength);
+    lines[0].reserve(int(ny));
+    for (int64_t i = 0; i < ny; ++i) {
+        const double x = i < nx ? curve.x.values[i] : double(i);
+        const double y = curve.y.values[i];
+        if (std::isfinite(x) && std::isfinite(y) && (!logX || x > 0) && (!logY || y > 0)) lines.last() << QPointF(x, y);
+        else if (curve.showMissingGap && !lines.last().isEmpty()) lines << QVector<QPointF>();
+    }
+    if (lines.size() > 1 && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+QVector<QPointF> curveBandPoints(const qwtCurve& curve, bool upper) {
+    QVector<QPointF> points;
+    const int64_t n = std::min({curveDataLength(curve.x.values, curve.xLength), curveDataLength(curve.y.values, curve.yLength),
+                                curveDataLength(curve.z, curve.zLength)});
+    if (curve.stringLabelsX || curve.stringLabelsY) return points;
+    for (int64_t i = 0; i < n; ++i) {
+        const double x = curve.x.values[i], lo = curve.y.values[i], hi = curve.z[i];
+        if (std::isfinite(x) && std::isfinite(lo) && std::isfinite(hi)) points << QPointF(x, upper ? hi : lo);
+    }
+    return points;
+}
+
+QVector<QPointF> curveReduceColumns(const QVector<QPointF>& line, double x0, double x1, int columns) {
+    if (columns < 1 || line.size() <= 4 * columns || !(x1 > x0)) return line;
+    QVector<QPointF> out;
+    out.reserve(4 * columns + 8);
+    const double scale = columns / (x1 - x0);
+    auto column = [&](double x) { return std::floor((x - x0) * scale); };
+    int start = 0;
+    while (start < line.size()) {
+        const double c = column(line[start].x());
+        int lo = start, hi = start, end = start + 1;
+        for (; end < line.size() && column(line[end].x()) == c; ++end) {
+            if (line[end].y() < line[lo].y()) lo = end;
+            if (line[end].y() > line[hi].y()) hi = end;
+        }
+        // first, then the extremes in the order they come, then last; each once
+        int picks[4] = {start, std::min(lo, hi), std::max(lo, hi), end - 1};
+        int previous = -1;
+        for (int k : picks)
+            if (k != previous && k > previous) {
+                out << line[k];
+                previous = k;
+            }
+        start = end;
+    }
+    return out;
+}
+
 QVector<double> curveYValues(const qwtCurve& curve) {
     QVector<double> values;
     const int64_t ny = curve.stringLabelsY ? 0 : curveDataLength(curve.y.values, curve.yLength);

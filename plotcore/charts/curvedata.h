@@ -17,6 +17,15 @@ int64_t curveDataLength(const void* data, int64_t length);
 QStringList curveLabels(const qwtCurve& curve, bool xAxis);
 // The y values against x (or the index where x is missing or labels), finite points only.
 QVector<QPointF> curvePoints(const qwtCurve& curve);
+// The polylines of a line curve in data order: a missing value (not finite, or not positive on a
+// logarithmic axis) breaks the line when the curve shows gaps there, else it is bridged.
+QVector<QVector<QPointF>> curveLines(const qwtCurve& curve, bool logX = false, bool logY = false);
+// The points of a band: x with the lower bound y and the upper bound z where all three are finite.
+QVector<QPointF> curveBandPoints(const qwtCurve& curve, bool upper);
+// Lines of more than 4 points per column reduced to the first, lowest, highest and last point of
+// each run of points in one of columns equal slices of x0 to x1, in data order: drawn at no more
+// than that many pixel columns the line looks the same.
+QVector<QPointF> curveReduceColumns(const QVector<QPointF>& line, double x0, double x1, int columns);
 // The finite y values of a curve.
 QVector<double> curveYValues(const qwtCurve& curve);
 

@@ -131,7 +131,8 @@ QString exportPdf(GraphicsContainer& c, const QString& fileName, const QSizeF& p
     return exportWrite(fileName, buffer.data());
 }
 
-QString exportSvg(GraphicsContainer& c, const QString& fileName, const QSizeF& pixels) {
+// The picture's size in pixels at dpi: the file declares the size those make.
+QString exportSvg(GraphicsContainer& c, const QString& fileName, const QSizeF& pixels, int dpi) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
@@ -139,6 +140,7 @@ QString exportSvg(GraphicsContainer& c, const QString& fileName, const QSizeF& p
         svg.setTitle(EXPORT_TITLE);
         svg.setOutputDevice(&buffer);
         svg.setSize(pixels.toSize());
+        svg.setResolution(dpi);
         svg.setViewBox(QRect(QPoint(0, 0), pixels.toSize()));
         QPainter painter(&svg);
         c.renderGraph(&painter, pixels);
@@ -246,7 +248,7 @@ QString GraphicsContainer::exportToFile(const QString& fileName, double width, d
     const WaitCursor wait;
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     if (suffix == "pdf") return exportPdf(*this, fileName, paper, pixels, dpi);
-    if (suffix == "svg") return exportSvg(*this, fileName, pixels);
+    if (suffix == "svg") return exportSvg(*this, fileName, pixels, dpi);
     return exportImage(*this, fileName, suffix, pixels);
 }
 

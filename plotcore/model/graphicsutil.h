@@ -25,6 +25,18 @@ public:
         Contour = 8,
     };
 
+    // Graph types that the charts draw in a way of their own.
+    enum GraphType {
+        HistogramPercentType = 10,
+        HistogramType = 11,
+        LogLogType = 14,
+        LogXType = 15,
+        LogYType = 16,
+        ErrorBarType = 22,
+        TimeSeriesLogType = 23,
+        HorizontalBarType = 26,
+    };
+
     // Defaults of a category's curves.
     struct StyleSymbolInfo {
         int lineStyle;

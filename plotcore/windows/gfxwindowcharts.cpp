@@ -202,6 +202,8 @@ void AbstractGfxWindowCharts::renderPlot(QPainter* painter, const QRectF& target
     if (!painter) return;
     const QRect saved = geometry();
     setGeometry(target.toRect());
+    // laid out at the target's size first: the axes choose the ticks that size has room for
+    for (int pass = 0; pass < 2; ++pass) processPendingEvents();
     painter->save();
     chartView_->render(painter, target, QRect(), Qt::KeepAspectRatio);
     if (legendView_ && legendView_->isVisible()) {

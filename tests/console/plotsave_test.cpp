@@ -174,6 +174,40 @@ TEST_F(PlotRun, MissingValuesAreGapsNotFailures) {
     EXPECT_FALSE(QImage(QString::fromStdString(dir + "/g.png")).isNull());
 }
 
+TEST_F(PlotRun, AxesCarryTheTicksOfTheirKind) {
+    struct Kind {
+        const char* name;
+        std::string program;
+        std::vector<std::string> texts; // tick labels the file holds
+    } const kinds[] = {
+        {"loglog", "x = seqa(1,1,1000); plotloglog(x, x^2);", {">1000000<", ">1000<", ">10<"}},
+        {"area", "x = seqa(1,1,10); plotarea(x, x~2*x);", {">30<", ">0<"}},
+        {"polar", "t = seqa(0, 2*pi/100, 101); plotpolar(t, ones(101,1));", {"\xCF\x80/2<", ">0<"}},
+        {"annual", "plotts(1990, 1, seqa(1,1,30));", {">1990<", ">2000<", ">2020<"}},
+        {"signs", "x = seqa(-0.3,0.1,7); __plotxy(x, x);", {">-0.2<", ">0.0<", ">0.2<"}},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        const Outcome r = run(k.program + " " + saves(k.name));
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string svg = readAll(dir + "/" + k.name + ".svg");
+        for (const std::string& t : k.texts) EXPECT_NE(svg.find(t), std::string::npos) << t;
+        EXPECT_EQ(svg.find(">-0.0<"), std::string::npos);
+    }
+}
+
+TEST_F(PlotRun, AnSvgDeclaresTheSizeAskedFor) {
+    const Outcome r = run("__plotxy(1|2, 1|2); plotsave(\"g.svg\", 10|8);");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string svg = readAll(dir + "/g.svg");
+    const auto millimetres = [&](const std::string& attribute) {
+        const size_t at = svg.find(attribute + "=\"");
+        return at == std::string::npos ? -1.0 : std::atof(svg.c_str() + at + attribute.size() + 2);
+    };
+    EXPECT_NEAR(millimetres("width"), 100, 0.5);
+    EXPECT_NEAR(millimetres("height"), 80, 0.5);
+}
+
 TEST_F(PlotRun, ASaveThatCannotBeWrittenFailsAndLeavesNoFile) {
     const Outcome r = run("__plotxy(1|2, 1|2); plotsave(\"p.ovs/g.png\", 400|300, 3);");
     EXPECT_NE(r.status, 0);

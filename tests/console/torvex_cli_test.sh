@@ -190,8 +190,11 @@ session)
   cmp -s out.txt want.txt || { diff want.txt out.txt; fail "session output differs"; }
   contains err.txt "File not found: nosuch.ovs"
   contains err.txt "Arguments not conformable"
-  # End of input inside a continued command is quit too; quit in any case.
+  # End of input inside a continued command runs the command, then quits.
   printf 'x = 1;\n' | "$TORVEX" -nb >out.txt 2>err.txt || fail "end of input in a continued command"
+  printf 'x = 2;\nprint x*3;\n' | "$TORVEX" -nb >out.txt 2>err.txt || fail "end of input after a block"
+  printf '(orvex) > > \n       6.0000000 \n' > want.txt
+  cmp -s out.txt want.txt || { diff want.txt out.txt; fail "the block before the end of input did not run"; }
   printf 'QuIt\nsystem 3;\n' | "$TORVEX" -nb >out.txt 2>err.txt || fail "QuIt did not end with 0"
   printf 'system 2;\n\n' | "$TORVEX" -nb >out.txt 2>err.txt
   [ $? -eq 2 ] || fail "system 2 at the prompt"

@@ -20,6 +20,12 @@ QByteArray meta(const QString& name, const QString& version, const QString& extr
         .toUtf8();
 }
 
+// An archive of the demo package at that version with that source.
+bool writeDemoZip(const QString& path, const QString& version, const QByteArray& source)
+{
+    return writeZip(path, {{"package.json", meta("demo", version, R"(, "src": ["demo.src"])")}, {"src/demo.src", source}});
+}
+
 // A package folder as an installation leaves it, made by hand.
 void placePackage(const QString& packages, const QString& folder, const QByteArray& json)
 {
@@ -216,6 +222,149 @@ TEST_F(OrvexpkgTest, AnArchiveWithoutMetadataGoesToTheHomeFolderAndSucceeds)
     EXPECT_EQ(readFile(home_.file("startup")), ""); // the home's own start-up file stays
     EXPECT_TRUE(r.out.contains("[Info] Skipping file " + home_.file("startup"))) << r.out.toStdString();
     EXPECT_FALSE(QFileInfo::exists(home_.packages() + "/plain"));
+}
+
+// The README's example, run as it stands with the build tree's programs and a home of its own:
+// an installed package's library is found by name with the shipped configuration.
+TEST_F(OrvexpkgTest, TheReadmeExampleInstallsAPackageThatTorvexLoadsByName)
+{
+    const QString readme = QString::fromUtf8(readFile(ORVEX_README));
+    const int marker = readme.indexOf("(the tests run this example)");
+    ASSERT_GE(marker, 0);
+    const int start = readme.indexOf("```sh\n", marker) + 6;
+    const int end = readme.indexOf("```", start);
+    ASSERT_GT(end, start);
+    QString script = readme.mid(start, end - start);
+    // The home first, out of the way of the build folder's own replacement.
+    script.replace("build/home", "\x01").replace("build/", QStringLiteral(ORVEX_BUILD_DIR "/")).replace("\x01", "'" + home_.path() + "'");
+    QProcessEnvironment env = cleanEnvironment();
+    env.insert("ORVEXHOME25", home_.path());
+    const RunResult r = runProgram("/bin/sh", {"-e", "-c", script}, env, work_.path());
+    EXPECT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("[Info] Successfully built package mystat")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QRegularExpression("\n *7.5000000 *\n"))) << r.out.toStdString() << r.err.toStdString();
+}
+
+// A kill at a chosen step of a re-installation (the test build's fault points): the next run
+// puts the installed version back and removes what the killed run left.
+TEST_F(OrvexpkgTest, AReinstallationKilledAtAnyStepIsUndoneByTheNextRun)
+{
+    const QByteArray v2Source = "proc (1) = demohello(x);\n  retp(x+2);\nendp;\n";
+    ASSERT_TRUE(writeDemoZip(work("v1.zip"), "1.0.0", DEMO_SOURCE));
+    ASSERT_TRUE(writeDemoZip(work("v2.zip"), "2.0.0", v2Source));
+    const struct {
+        const char* what;
+        const char* faults;
+    } cases[] = {
+        {"killed with the new version in place, not built", "stop:package-in-place"},
+        {"no exchange here: killed between the two renames", "refuse:rename-exchange,stop:package-moved-aside"},
+        {"no exchange here: killed with the new version in place", "refuse:rename-exchange,stop:package-in-place"},
+    };
+    for (const auto& c : cases) {
+        TempHome home;
+        const QStringList withHome{"-m", home.path()};
+        ASSERT_EQ(runProgram(ORVEXPKG_EXE, withHome + QStringList{"install", "v1.zip"}, cleanEnvironment(), work_.path()).status,
+                  0);
+        QProcessEnvironment env = cleanEnvironment();
+        env.insert("ORVEX_FAULT_POINTS", c.faults);
+        const RunResult killed = runProgram(ORVEXPKG_EXE, withHome + QStringList{"install", "v2.zip"}, env, work_.path());
+        ASSERT_EQ(killed.status, -1) << c.what << ": " << killed.out.toStdString();
+
+        const RunResult next = runProgram(ORVEXPKG_EXE, withHome + QStringList{"list"}, cleanEnvironment(), work_.path());
+        EXPECT_EQ(next.status, 0) << c.what;
+        EXPECT_TRUE(next.out.endsWith("[Info] Found 1 installed packages\n[Info] \tdemo : 1.0.0\n"))
+            << c.what << ": " << next.out.toStdString();
+        EXPECT_TRUE(next.err.contains("[Warning] Restored package 'demo' as it was before an installation that did "
+                                      "not finish\n"))
+            << c.what << ": " << next.err.toStdString();
+        for (const QString& entry : treeOf(home.packages()))
+            EXPECT_FALSE(entry.startsWith('.')) << c.what << ": " << entry.toStdString();
+        EXPECT_EQ(readFile(home.packages() + "/demo/src/demo.src"), DEMO_SOURCE) << c.what;
+        EXPECT_TRUE(readFile(home.packages() + "/demo/lib/demo.lcg").contains("demohello")) << c.what;
+    }
+}
+
+TEST_F(OrvexpkgTest, StagingFoldersOfKilledRunsAreRemoved)
+{
+    writeFile(home_.packages() + "/.orvexpkg-Ab12Cd/demo/src/big.dat", QByteArray(1 << 16, 'x'));
+    writeFile(home_.file("dlib/.orvexpkg-Zz9Yy8/solver.so"), "partial");
+    QDir().mkpath(home_.packages() + "/.keep");
+    const RunResult r = run({"list"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.contains("[Info] Removed " + home_.packages() + "/.orvexpkg-Ab12Cd, left by an installation that "
+                               "did not finish\n"))
+        << r.out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home_.packages() + "/.orvexpkg-Ab12Cd"));
+    EXPECT_FALSE(QFileInfo::exists(home_.file("dlib/.orvexpkg-Zz9Yy8")));
+    EXPECT_TRUE(QFileInfo::exists(home_.packages() + "/.keep")); // not a name an installation uses
+}
+
+// A source that does not compile fails the installation: status 2, the compiler's words, and the
+// version installed before stays (a new package is not left behind half built).
+TEST_F(OrvexpkgTest, APackageWhoseSourceDoesNotCompileFailsAndKeepsThePreviousVersion)
+{
+    const QByteArray broken = "proc (1) = demohello(x);\n  retp(x+;\nendp;\n";
+    ASSERT_TRUE(writeDemoZip(work("v1.zip"), "1.0.0", DEMO_SOURCE));
+    ASSERT_TRUE(writeDemoZip(work("bad.zip"), "2.0.0", broken));
+    ASSERT_TRUE(writeZip(work("fresh.zip"), {{"package.json", meta("fresh", "1.0", R"(, "src": ["f.src"])")},
+                                             {"src/f.src", broken}}));
+    ASSERT_EQ(run({"install", "v1.zip"}).status, 0);
+    const RunResult r = run({"install", "bad.zip"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.contains("Operand missing")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("[Critical] Could not refresh (compile) library for package 'demo'\n"));
+    EXPECT_FALSE(r.out.contains("Successfully built package demo"));
+    EXPECT_TRUE(r.out.contains("[Info] Kept the previous version of package demo\n")) << r.out.toStdString();
+    EXPECT_EQ(readFile(home_.packages() + "/demo/src/demo.src"), DEMO_SOURCE);
+    EXPECT_TRUE(readFile(home_.packages() + "/demo/lib/demo.lcg").contains("demohello"));
+
+    const RunResult fresh = run({"install", "fresh.zip"});
+    EXPECT_EQ(fresh.status, 2);
+    EXPECT_FALSE(QFileInfo::exists(home_.packages() + "/fresh"));
+    EXPECT_TRUE(run({"list"}).out.endsWith("[Info] Found 1 installed packages\n[Info] \tdemo : 1.0.0\n"));
+}
+
+// Zip bombs: an entry that expands too far against its compressed size, and a package beyond
+// its setting, are refused while they are written; nothing of them stays.
+TEST_F(OrvexpkgTest, ArchivesThatExpandTooFarAreRefused)
+{
+    QByteArray noise(3 << 20, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 2654435761u) >> 24);
+    ASSERT_TRUE(writeZip(work("bomb.zip"), {{"package.json", meta("bomb", "1.0")}, {"zeros.dat", QByteArray(16 << 20, '\0')}}));
+    ASSERT_TRUE(writeZip(work("large.zip"), {{"package.json", meta("large", "1.0")}, {"noise.dat", noise}}));
+    QProcessEnvironment small = cleanEnvironment();
+    small.insert("ORVEXPKG_MAX_EXPANDED_MB", "2");
+    const struct {
+        const char* what;
+        const char* archive;
+        QProcessEnvironment env;
+        const char* message;
+    } cases[] = {
+        {"ratio", "bomb.zip", cleanEnvironment(), "entry 'zeros.dat' expands to more than 1000 times its compressed size"},
+        {"package limit", "large.zip", small, "its entries expand to more than 2 MB (the setting ORVEXPKG_MAX_EXPANDED_MB)"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = runProgram(ORVEXPKG_EXE, {"-m", home_.path(), "install", c.archive}, c.env, work_.path());
+        EXPECT_EQ(r.status, 2) << c.what;
+        EXPECT_TRUE(r.err.contains(QStringLiteral("[Critical] Refused package '%1': %2\n").arg(c.archive, c.message)))
+            << c.what << ": " << r.err.toStdString();
+        EXPECT_TRUE(treeOf(home_.packages()).isEmpty()) << c.what << ": " << treeOf(home_.packages()).join(' ').toStdString();
+    }
+    EXPECT_EQ(runProgram(ORVEXPKG_EXE, {"-m", home_.path(), "install", "large.zip"}, cleanEnvironment(), work_.path()).status,
+              0);
+}
+
+// A key of package.json that no field takes is one warning per installation; known keys are read
+// in any letter case.
+TEST_F(OrvexpkgTest, AnUnknownKeyIsOneWarningAndKnownKeysTakeAnyCase)
+{
+    ASSERT_TRUE(writeZip(work("keys.zip"), {{"package.json", R"({"Name": "keys", "Version": "3.1", "homepage": "x"})"}}));
+    const RunResult r = run({"install", "keys.zip"});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, "[Warning] Unknown key found in package data 'homepage' of package keys\n");
+    EXPECT_TRUE(r.out.contains("[Info] Package 'keys' installed successfully")) << r.out.toStdString();
+    EXPECT_TRUE(run({"list"}).out.contains("\tkeys : 3.1\n"));
 }
 
 TEST_F(OrvexpkgTest, APackagesFolderThatCannotBeMadeFailsTheCommand)

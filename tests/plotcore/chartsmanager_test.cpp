@@ -50,13 +50,14 @@ TEST(ChartsManagerTest, EachCategoryGivesItsSeriesAndAxisKinds) {
         T series;
         QAbstractAxis::AxisType xAxis;
     } const cases[] = {
-        {"xy", 8, 0, T::SeriesTypeLine, QAbstractAxis::AxisTypeValue},
-        {"scatter", 13, 0, T::SeriesTypeScatter, QAbstractAxis::AxisTypeValue},
+        // automatic numeric axes carry round tick labels of their own: category axes on values
+        {"xy", 8, 0, T::SeriesTypeLine, QAbstractAxis::AxisTypeCategory},
+        {"scatter", 13, 0, T::SeriesTypeScatter, QAbstractAxis::AxisTypeCategory},
         {"bars side by side", 1, 0, T::SeriesTypeBar, QAbstractAxis::AxisTypeBarCategory},
         {"bars stacked", 1, 1, T::SeriesTypeStackedBar, QAbstractAxis::AxisTypeBarCategory},
-        {"area", 21, 0, T::SeriesTypeArea, QAbstractAxis::AxisTypeValue},
+        {"area", 21, 0, T::SeriesTypeArea, QAbstractAxis::AxisTypeCategory},
         {"box", 2, 0, T::SeriesTypeBoxPlot, QAbstractAxis::AxisTypeBarCategory},
-        {"contour", 3, 0, T::SeriesTypeLine, QAbstractAxis::AxisTypeValue},
+        {"contour", 3, 0, T::SeriesTypeLine, QAbstractAxis::AxisTypeCategory},
     };
     for (const Case& c : cases) {
         OVChart chart;
@@ -87,7 +88,7 @@ TEST(ChartsManagerTest, LabelsDatesSecondAxesAndPolarCurvesGetTheirAxes) {
     EXPECT_EQ(axes.axis(Qt::AlignTop)->axis()->type(), QAbstractAxis::AxisTypeDateTime);
     EXPECT_EQ(axes.axis(Qt::AlignTop)->tickCount(), 4);
     EXPECT_EQ(static_cast<const ChartsAxisX*>(axes.axis(Qt::AlignTop))->timeSeriesUnit(), 1);
-    EXPECT_EQ(axes.axis(Qt::AlignRight)->axis()->type(), QAbstractAxis::AxisTypeValue);
+    EXPECT_EQ(axes.axis(Qt::AlignRight)->axis()->type(), QAbstractAxis::AxisTypeCategory);
 
     OVPolarChart polar;
     GraphPtr p = fixtureGraph({6});

@@ -86,11 +86,14 @@ TEST(SparseDirect, SingularAndNotPositiveDefinite) {
     EXPECT_EQ(sparseDirectSolve(zeroPivot.get(), SPARSE_DIRECT_SYMMETRIC, b.data(), 1), SPARSE_ERR_SINGULAR);
     std::vector<double> re = {1, 1, 1}, im = {0, 0, 0};
     EXPECT_EQ(sparseDirectSolveComplex(zeroRow.get(), re.data(), im.data(), 1), SPARSE_ERR_SINGULAR);
-    // LDL' without pivoting takes an indefinite matrix whose pivots are not zero.
+    // Both symmetric types promise a positive definite matrix: LDL' refuses a negative pivot too.
     std::vector<double> c = {3, 3};
-    ASSERT_EQ(sparseDirectSolve(indefinite.get(), SPARSE_DIRECT_SYMMETRIC, c.data(), 1), 0);
-    EXPECT_NEAR(c[0], 1, 1e-12);
-    EXPECT_NEAR(c[1], 1, 1e-12);
+    EXPECT_EQ(sparseDirectSolve(indefinite.get(), SPARSE_DIRECT_SYMMETRIC, c.data(), 1), SPARSE_ERR_SINGULAR);
+    // Rank 2: after UMFPACK's row scaling the last pivot is a rounding error, not an exact zero.
+    auto rankTwo = makeReal(3, 3, {{0, 0, 1}, {0, 1, 2}, {0, 2, 3}, {1, 0, 4}, {1, 1, 5}, {1, 2, 6},
+                                   {2, 0, 7}, {2, 1, 8}, {2, 2, 9}});
+    std::vector<double> d = {1, 0, 0};
+    EXPECT_EQ(sparseDirectSolve(rankTwo.get(), SPARSE_DIRECT_NONSYMMETRIC, d.data(), 1), SPARSE_ERR_SINGULAR);
 }
 
 TEST(SparseTimesDense, SymmetricMatrixIsExpanded) {

@@ -106,15 +106,18 @@ TEST(HelpSource, TheCatalogueRefusesClashesAndLinksWithoutAPage)
     };
     Catalog catalog;
     std::string error;
-    EXPECT_FALSE(buildCatalog(groups({"# A\n" + page("proc"), "# B\n" + page("retp", "", "Index: proc\n")}), catalog, error));
+    EXPECT_FALSE(buildCatalog(groups({"# A\n" + page("proc"), "# B\n" + page("retp", "", "Index: proc\n")}), {}, catalog, error));
     EXPECT_NE(error.find("'proc' already opens page 'proc'"), std::string::npos) << error;
-    EXPECT_FALSE(buildCatalog(groups({"# A\n" + page("inv", "See [the other](invpd).\n\n")}), catalog, error));
+    EXPECT_FALSE(buildCatalog(groups({"# A\n" + page("inv", "See [the other](invpd).\n\n")}), {}, catalog, error));
     EXPECT_NE(error.find("links to 'invpd', which has no page"), std::string::npos) << error;
     const std::string seeAlso = "# A\n## inv\nSummary: s\n### Forms\nx\n### Description\nx\n### Examples\n"
                                 "```ovs norun\nx\n```\n### See also\n`endp`\n";
-    EXPECT_FALSE(buildCatalog(groups({seeAlso}), catalog, error));
+    EXPECT_FALSE(buildCatalog(groups({seeAlso}), {}, catalog, error));
+    const std::vector<Group> alone = groups({seeAlso});
+    EXPECT_TRUE(buildCatalog(alone, {"endp"}, catalog, error)) << error; // a built-in's generated page
+    EXPECT_EQ(pageFileFor(catalog, "endp"), "endp.html");
     const std::vector<Group> linked = groups({seeAlso, "# B\n" + page("proc", "", "Index: endp\n")});
-    EXPECT_TRUE(buildCatalog(linked, catalog, error)) << error;
+    EXPECT_TRUE(buildCatalog(linked, {}, catalog, error)) << error;
     EXPECT_EQ(pageFileFor(catalog, "endp"), "proc.html");
 }
 
@@ -127,7 +130,7 @@ TEST(HelpHtml, TextExamplesAndErrorsBecomeEscapedHtml)
         << error;
     const std::vector<Group> groups = {g};
     Catalog catalog;
-    ASSERT_TRUE(buildCatalog(groups, catalog, error)) << error;
+    ASSERT_TRUE(buildCatalog(groups, {}, catalog, error)) << error;
     const std::string html = pageBody(groups[0].pages[0], groups[0], ERRORS, catalog);
     for (const char* part : {
              "<h1>inv</h1>",

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "compilefixture.h"
+#include "core/codewords.h"
 #include "core/symbols.h"
 
 namespace {
@@ -80,7 +81,11 @@ TEST_F(ThreadStatements, ThreadforInAProcedureNumbersAfterItsLocals) {
     std::string joined;
     for (const std::string& l : body) joined += l + "; ";
     EXPECT_NE(joined.find("LMAT+OP_TARGET #4; LMAT #1; ASSIGN; LMAT+OP_TARGET #5; LMAT #4; ASSIGN"), std::string::npos) << joined;
-    EXPECT_NE(joined.find("THREADEND temps 7 0 -1 7 0 -1 2"), std::string::npos) << joined;
+    // the flag words name the enclosing locals t (3) and r (2) that the temporaries stand for
+    EXPECT_NE(joined.find("THREADEND temps 7 " + std::to_string(3 << THREADFOR_TEMP_LOCAL_SHIFT) + " -1 7 " +
+                          std::to_string(2 << THREADFOR_TEMP_LOCAL_SHIFT) + " -1 2"),
+              std::string::npos)
+        << joined;
 }
 
 TEST_F(ThreadStatements, ThreadforErrors) {

@@ -4,6 +4,7 @@
 #include "packages/orvexpkg/install.h"
 
 #include "packages/orvexpkg/package.h"
+#include "packages/orvexpkg/packagefolders.h"
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -31,8 +33,20 @@ const char* const PLATFORM_OS = "linux"; // the operating-system word of this bu
 const char* const PLATFORM_ANY = "any";
 const char* const PLATFORM_ARCH = "64";
 constexpr qint64 COPY_BLOCK = 16384;   // bytes copied from an entry at a time
-const char* const STAGING_TEMPLATE = ".orvexpkg-XXXXXX"; // hidden, so package lists leave it out
 const char* const METADATA_NAME = "package.json";
+// An entry that expands beyond this many times its compressed size is taken for a zip bomb;
+// deflate itself reaches about 1032:1 only on data of one repeated byte.
+constexpr qint64 MAX_EXPANSION_RATIO = 1000;
+constexpr qint64 DEFAULT_MAX_EXPANDED_MB = 4096; // the bytes a package may expand to in all
+const char* const MAX_EXPANDED_VARIABLE = "ORVEXPKG_MAX_EXPANDED_MB";
+
+// The setting of the most bytes one package may expand to.
+qint64 maxExpandedBytes()
+{
+    bool ok = false;
+    const qint64 mb = qEnvironmentVariable(MAX_EXPANDED_VARIABLE).toLongLong(&ok);
+    return (ok && mb > 0 ? mb : DEFAULT_MAX_EXPANDED_MB) * 1024 * 1024;
+}
 
 const QRegularExpression& platformPattern()
 {
@@ -67,15 +81,27 @@ struct Staging
     QString root;          // where entries are written now
     QString shownRoot;     // where they end up, as messages name it
     QString finalDir;      // the package's folder
+    QString previousDir;   // a copy of the installed version, kept until the installation finishes
+    bool keepPreviousDir = false; // the caller finishes the installation
+    qint64 expanded = 0;   // bytes the archive's entries expanded to so far
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<QTemporaryDir> dlibDir;
     QList<QPair<QString, QString>> dlibFiles; // staged file, its place in the dlib folder
+
+    ~Staging()
+    {
+        if (!previousDir.isEmpty() && !keepPreviousDir) // a failed installation left the package as it was
+            QDir(previousDir).removeRecursively();
+    }
 };
 
 Install::Install(const QString& packagesDir, const QString& homeDir, QObject* parent)
-    : QObject(parent), packagesDir_(native(QDir::cleanPath(packagesDir))), homeDir_(QDir::cleanPath(homeDir))
+    : QObject(parent), packagesDir_(native(QDir::cleanPath(packagesDir))), homeDir_(QDir::cleanPath(homeDir)),
+      maxExpanded_(maxExpandedBytes())
 {
 }
+
+void Install::setKeepPrevious(bool keep) { keepPrevious_ = keep; }
 
 QString Install::install(const QString& path)
 {
@@ -245,6 +271,8 @@ bool Install::preparePackage(const Package& meta, const QString& archive, Stagin
         }
         emit info(QStringLiteral("Replacing existing package '%1 <%2>' with new version '%3' at '%4'")
                       .arg(installed.name(), installed.version(), meta.version(), shownFinal));
+        if (!keepCopyOfInstalled(st))
+            return false;
     }
     st.dir = std::make_unique<QTemporaryDir>(packagesDir_ + QLatin1Char('/') + QLatin1String(STAGING_TEMPLATE));
     if (!st.dir->isValid()) {
@@ -257,6 +285,27 @@ bool Install::preparePackage(const Package& meta, const QString& archive, Stagin
     if (st.replacing)
         return copyExisting(st.finalDir, st.root);
     emit info(QStringLiteral("Installing package '%1 <%2>' at '%3'").arg(meta.name(), meta.version(), shownFinal));
+    return true;
+}
+
+// A whole copy of the installed package under the previous-version name, made before anything
+// changes: from then until the installation finishes, the next run restores it after a kill.
+bool Install::keepCopyOfInstalled(Staging& st)
+{
+    st.previousDir = previousFolder(packagesDir_, QFileInfo(st.finalDir).fileName());
+    if (QFileInfo::exists(st.previousDir) && !restoreFolder(st.previousDir, st.finalDir)) {
+        emit error(QStringLiteral("Could not restore the previous version of package folder %1").arg(native(st.finalDir)));
+        return false;
+    }
+    QTemporaryDir copy(packagesDir_ + QLatin1Char('/') + QLatin1String(STAGING_TEMPLATE));
+    if (!copy.isValid() || !copyExisting(st.finalDir, copy.path()))
+        return false;
+    setFolderMode(copy.path());
+    if (!QDir().rename(copy.path(), st.previousDir)) {
+        emit error(QStringLiteral("Could not keep the installed version of package folder %1").arg(native(st.finalDir)));
+        return false;
+    }
+    copy.setAutoRemove(false);
     return true;
 }
 
@@ -360,11 +409,12 @@ bool Install::extractEntry(QuaZip& zip, const QString& archive, const Package& m
                       .arg(native(shown)));
         return true;
     }
-    return writeEntry(entry, archive, target, shown);
+    return writeEntry(entry, archive, target, shown, fi.compressedSize, st);
 }
 
 // The entry's content, written whole through a temporary file beside the target.
-bool Install::writeEntry(QuaZipFile& entry, const QString& archive, const QString& target, const QString& shown)
+bool Install::writeEntry(QuaZipFile& entry, const QString& archive, const QString& target, const QString& shown,
+                         qint64 compressedSize, Staging& st)
 {
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) {
@@ -374,8 +424,14 @@ bool Install::writeEntry(QuaZipFile& entry, const QString& archive, const QStrin
     }
     emit info(QStringLiteral("Extracting '%1'").arg(native(QFileInfo(shown).absoluteFilePath())));
     bool written = true;
-    for (QByteArray block = entry.read(COPY_BLOCK); !block.isEmpty() && written; block = entry.read(COPY_BLOCK))
+    qint64 entryBytes = 0;
+    for (QByteArray block = entry.read(COPY_BLOCK); !block.isEmpty() && written; block = entry.read(COPY_BLOCK)) {
+        entryBytes += block.size();
+        st.expanded += block.size();
+        if (!expansionAllowed(archive, entry.getActualFileName(), entryBytes, compressedSize, st.expanded))
+            return false; // the unfinished file is discarded with `out`
         written = out.write(block) == block.size();
+    }
     entry.close(); // checks the entry's CRC
     if (entry.getZipError() != UNZ_OK) {
         emit error(QStringLiteral("There was an error reading data from the package '%1': %2")
@@ -390,27 +446,44 @@ bool Install::writeEntry(QuaZipFile& entry, const QString& archive, const QStrin
     return true;
 }
 
-// Puts the staged package folder in place of the old one (kept until the new one stands), then
-// the staged dlib files into the dlib folder.
+// Checked while an entry is written: the entry against its compressed size, the package against
+// its setting; false (reported) for an archive that expands too far.
+bool Install::expansionAllowed(const QString& archive, const QString& entry, qint64 entryBytes, qint64 compressedSize,
+                               qint64 packageBytes)
+{
+    if (entryBytes > MAX_EXPANSION_RATIO * std::max<qint64>(compressedSize, 1)) {
+        emit error(QStringLiteral("Refused package '%1': entry '%2' expands to more than %3 times its compressed size")
+                       .arg(archive, entry)
+                       .arg(MAX_EXPANSION_RATIO));
+        return false;
+    }
+    if (packageBytes > maxExpanded_) {
+        emit error(QStringLiteral("Refused package '%1': its entries expand to more than %2 MB (the setting %3)")
+                       .arg(archive)
+                       .arg(maxExpanded_ / (1024 * 1024))
+                       .arg(QLatin1String(MAX_EXPANDED_VARIABLE)));
+        return false;
+    }
+    return true;
+}
+
+// Puts the staged package folder in place of the installed one in one step (the staging folder
+// then holds the old files and goes with it), then the staged dlib files into the dlib folder.
+// The copy of the installed version stays while the caller keeps it.
 bool Install::commit(Staging& st)
 {
     if (!st.package)
         return true;
     setFolderMode(st.root);
-    const QString previous = packagesDir_ + QLatin1String("/.orvexpkg-previous-") + QFileInfo(st.finalDir).fileName();
-    QDir(previous).removeRecursively();
-    if (st.replacing && !QDir().rename(st.finalDir, previous)) {
-        emit error(QStringLiteral("Could not replace package folder %1").arg(native(st.finalDir)));
-        return false;
-    }
-    if (!QDir().rename(st.root, st.finalDir)) {
-        if (st.replacing)
-            QDir().rename(previous, st.finalDir);
+    const bool placed = st.replacing ? swapFolders(st.root, st.finalDir) : QDir().rename(st.root, st.finalDir);
+    if (!placed) {
         emit error(QStringLiteral("Could not move the package into %1").arg(native(st.finalDir)));
         return false;
     }
-    st.dir->setAutoRemove(false);
-    QDir(previous).removeRecursively();
+    if (!st.replacing)
+        st.dir->setAutoRemove(false);
+    faultPoint("package-in-place");
+    st.keepPreviousDir = keepPrevious_;
     for (const auto& file : st.dlibFiles) {
         if (std::rename(QFile::encodeName(file.first).constData(), QFile::encodeName(file.second).constData()) != 0) {
             emit error(QStringLiteral("Could not move %1 into place").arg(native(file.second)));

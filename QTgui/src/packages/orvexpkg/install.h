@@ -28,6 +28,10 @@ public:
     // Legacy XML application metadata as "package.json" bytes; "" without a "name" element.
     QByteArray convertLegacyMetadata(const QByteArray& xml);
 
+    // Keep the copy of a replaced package's installed version (its previous-version folder) after
+    // the installation, for the caller to drop or restore once the library is built.
+    void setKeepPrevious(bool keep);
+
     // The name an entry is extracted under on this platform; "" when it is not for this platform.
     static QString platformFileName(const QString& fileName);
 
@@ -41,14 +45,20 @@ private:
     bool preparePackage(const Package& meta, const QString& archive, Staging& st);
     bool ensureDlibStaging(const QString& archive, Staging& st);
     bool copyExisting(const QString& from, const QString& to);
+    bool keepCopyOfInstalled(Staging& st);
+    bool expansionAllowed(const QString& archive, const QString& entry, qint64 entryBytes, qint64 compressedSize,
+                          qint64 packageBytes);
     bool writeLegacyMetadata(const QByteArray& json, const Staging& st);
     bool extractAll(QuaZip& zip, const QString& archive, const Package& meta, Staging& st);
     bool extractEntry(QuaZip& zip, const QString& archive, const Package& meta, Staging& st);
-    bool writeEntry(QuaZipFile& entry, const QString& archive, const QString& target, const QString& shown);
+    bool writeEntry(QuaZipFile& entry, const QString& archive, const QString& target, const QString& shown,
+                    qint64 compressedSize, Staging& st);
     bool commit(Staging& st);
 
     QString packagesDir_;
     QString homeDir_;
+    qint64 maxExpanded_;
+    bool keepPrevious_ = false;
 };
 
 } // namespace orvexpkg

@@ -3,11 +3,17 @@
 #include "packages/orvexpkg/manager.h"
 
 #include "packages/orvexpkg/install.h"
+#include "packages/orvexpkg/packagefolders.h"
 
 #include "engine/orvex.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace orvexpkg {
 
@@ -43,7 +49,70 @@ Manager::Manager(QObject* parent) : QObject(parent), packages_(configuredPackage
     char home[HOME_BUFFER] = "";
     ORVEX_GetHome(home);
     home_ = native(QString::fromLocal8Bit(home));
-    refreshPackageList();
+    listPackages(); // nobody hears its messages yet: the first operation recovers and reports
+}
+
+Manager::~Manager()
+{
+    if (lockFd_ >= 0)
+        close(lockFd_);
+}
+
+// Before the first operation: the packages folder's lock for the manager's life, then what runs
+// that were killed left behind: a previous version is restored, staging folders are removed.
+void Manager::prepareFolders()
+{
+    if (prepared_ || packages_.isEmpty())
+        return;
+    prepared_ = true;
+    QDir().mkpath(packages_);
+    // The folder itself is locked: one manager at a time changes it, and no file is left in it.
+    lockFd_ = open(QFile::encodeName(packages_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lockFd_ >= 0 && flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+        emit info(QStringLiteral("Waiting for another package operation to finish"));
+        flock(lockFd_, LOCK_EX);
+    }
+    recoverFolders(packages_);
+    recoverFolders(home_ + QLatin1String("/dlib"));
+}
+
+void Manager::recoverFolders(const QString& folder)
+{
+    QDir dir(folder);
+    for (const QString& entry : dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString name = previousFolderPackage(entry);
+        if (!name.isEmpty() && isPlainName(name)) {
+            if (restoreFolder(dir.filePath(entry), dir.filePath(name)))
+                emit warning(QStringLiteral("Restored package '%1' as it was before an installation that did not finish")
+                                 .arg(name));
+            else
+                emit error(QStringLiteral("Could not restore package '%1' from %2").arg(name, native(dir.filePath(entry))));
+        } else if (isStagingFolder(entry)) {
+            QDir(dir.filePath(entry)).removeRecursively();
+            emit info(QStringLiteral("Removed %1, left by an installation that did not finish")
+                          .arg(native(dir.filePath(entry))));
+        }
+    }
+}
+
+// Once a package's library is built (ok) its previous version is dropped; a failed build puts
+// the previous version back, or removes a package that had none.
+void Manager::finishInstallation(const QString& name, bool ok)
+{
+    const QString previous = previousFolder(packages_, name);
+    const bool hadPrevious = QFileInfo::exists(previous);
+    if (ok) {
+        if (hadPrevious)
+            QDir(previous).removeRecursively();
+        return;
+    }
+    const QString folder = QDir(packages_).filePath(name);
+    if (hadPrevious ? restoreFolder(previous, folder) : QDir(folder).removeRecursively())
+        emit info(hadPrevious ? QStringLiteral("Kept the previous version of package %1").arg(name)
+                              : QStringLiteral("Removed package %1: its library could not be built").arg(name));
+    else
+        emit error(QStringLiteral("Could not undo the installation of package %1").arg(name));
+    listPackages();
 }
 
 QString Manager::packagesPath() const { return packages_; }
@@ -79,6 +148,12 @@ std::optional<QDir> Manager::packageDirectory(const QString& first, const QStrin
 
 void Manager::refreshPackageList()
 {
+    prepareFolders();
+    listPackages();
+}
+
+void Manager::listPackages()
+{
     installed_.clear();
     const std::optional<QDir> dir = packageDirectory();
     if (!dir)
@@ -90,11 +165,22 @@ void Manager::refreshPackageList()
             continue;
         }
         const Package record = Package::fromFile(file);
-        if (record.isValid())
+        if (record.isValid()) {
             installed_.append(record);
-        else
+            if (prepared_) // once per manager and package, when someone hears it
+                reportUnknownKeys(record);
+        } else
             emit warning(QStringLiteral("Found invalid package in ORVEX packages directory: %1").arg(sub));
     }
+}
+
+void Manager::reportUnknownKeys(const Package& record)
+{
+    if (reportedKeys_.contains(record.name()))
+        return;
+    reportedKeys_.insert(record.name());
+    for (const QString& key : record.unknownKeys())
+        emit warning(QStringLiteral("Unknown key found in package data '%1' of package %2").arg(key, record.name()));
 }
 
 Package Manager::package(const QString& name) const
@@ -115,9 +201,12 @@ QList<Package> Manager::packages(const QStringList& names) const
     return out;
 }
 
-QString Manager::installPackage(const QString& path, bool build)
+// The package stays unfinished (its previous version kept) until finishInstallation.
+QString Manager::installUnfinished(const QString& path)
 {
+    prepareFolders();
     Install installer(QFileInfo(packages_).absoluteFilePath(), QFileInfo(home_).absoluteFilePath());
+    installer.setKeepPrevious(true);
     connect(&installer, &Install::info, this, &Manager::info);
     connect(&installer, &Install::error, this, &Manager::error);
     const QString name = packages_.isEmpty() ? QString() : installer.install(path);
@@ -129,11 +218,21 @@ QString Manager::installPackage(const QString& path, bool build)
         emit error(QStringLiteral("Could not locate installed package %1").arg(name));
         return QString();
     }
-    if (!writeLibraryIndex(record))
+    if (!writeLibraryIndex(record)) {
+        finishInstallation(record.name(), false);
         return QString();
-    if (build)
-        buildPackages(QStringList{name});
-    return name;
+    }
+    return record.name();
+}
+
+QString Manager::installPackage(const QString& path, bool build)
+{
+    const QString name = installUnfinished(path);
+    if (name.isEmpty())
+        return QString();
+    const bool built = !build || buildPackages(QStringList{name});
+    finishInstallation(name, built);
+    return built ? name : QString();
 }
 
 // The absolute paths of the record's sources below srcDir, '/' separated; false (reported) when
@@ -177,17 +276,24 @@ bool Manager::writeLibraryIndex(const Package& record)
     return true;
 }
 
+// Every archive is installed, then each package built on its own: one that fails to build is
+// undone without holding back the others.
 QStringList Manager::installPackages(const QStringList& paths)
 {
-    QStringList names;
+    QStringList installed, built;
     for (const QString& path : paths) {
-        const QString name = installPackage(path, false);
+        const QString name = installUnfinished(path);
         if (!name.isEmpty())
-            names.append(name);
+            installed.append(name);
     }
     refreshPackageList();
-    buildPackages(names);
-    return names;
+    for (const QString& name : installed) {
+        const bool ok = buildPackages(QStringList{name});
+        finishInstallation(name, ok);
+        if (ok)
+            built.append(name);
+    }
+    return built;
 }
 
 void Manager::printInstalled()
@@ -199,6 +305,7 @@ void Manager::printInstalled()
 
 bool Manager::removePackage(const QString& name)
 {
+    prepareFolders();
     const Package record = package(name);
     if (!record.isValid()) {
         emit error(QStringLiteral("Package '%1' not found").arg(name));

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -22,18 +23,24 @@ class Manager : public QObject
     Q_OBJECT
 public:
     explicit Manager(QObject* parent = nullptr);
+    ~Manager() override;
 
     QString packagesPath() const;
     // The packages folder, or first/second below it, each part created when missing; nothing
     // (reported through error) when a part cannot be created or first is not a plain name.
     std::optional<QDir> packageDirectory(const QString& first = QString(), const QString& second = QString());
 
+    // The installed list read again; the first call (as the first operation) also takes the
+    // packages folder's lock and recovers what killed runs left.
     void refreshPackageList();
     // The installed record of that name (letter case ignored), else an invalid placeholder.
     Package package(const QString& name) const;
     QList<Package> packages(const QStringList& names) const;
 
+    // Installs one archive; with build, a package whose library fails to build is undone (the
+    // previous version back) and the result is "".
     QString installPackage(const QString& path, bool build);
+    // The packages installed and built; the others are reported and undone.
     QStringList installPackages(const QStringList& paths);
     bool buildPackages(const QStringList& names);
     void printInstalled();
@@ -46,6 +53,12 @@ signals:
     void warning(const QString& text);
 
 private:
+    void prepareFolders();
+    void recoverFolders(const QString& folder);
+    void listPackages();
+    void reportUnknownKeys(const Package& record);
+    QString installUnfinished(const QString& path);
+    void finishInstallation(const QString& name, bool ok);
     bool enterPart(QDir& dir, const QString& part);
     bool sourcePaths(const Package& record, const QDir& srcDir, QStringList* paths);
     bool writeLibraryIndex(const Package& record);
@@ -55,6 +68,9 @@ private:
     QString home_;
     QString packages_;
     QList<Package> installed_;
+    QSet<QString> reportedKeys_; // packages whose unknown keys were reported
+    bool prepared_ = false;
+    int lockFd_ = -1;
 };
 
 } // namespace orvexpkg

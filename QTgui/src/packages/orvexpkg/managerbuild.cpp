@@ -23,6 +23,36 @@ QString quoted(const QString& text)
     return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
+// Counts the errors the engine reports on this thread while it lives, handing each report on
+// to the hook that was there: the lib command reports a source that does not compile and goes on.
+class BuildErrorCount
+{
+public:
+    BuildErrorCount() : saved_(ORVEX_GetFmtErrorOutputHook())
+    {
+        chained = saved_;
+        errors = 0;
+        ORVEX_SetFmtErrorOutputHook(count);
+    }
+    ~BuildErrorCount() { ORVEX_SetFmtErrorOutputHook(saved_); }
+    int32_t reported() const { return errors; }
+
+private:
+    static void count(const formatted_error* report)
+    {
+        if (report && report->kind == ERR_KIND_ERROR)
+            ++errors;
+        if (chained)
+            chained(report);
+    }
+    static thread_local FormattedErrorHook chained;
+    static thread_local int32_t errors;
+    FormattedErrorHook saved_;
+};
+
+thread_local FormattedErrorHook BuildErrorCount::chained = nullptr;
+thread_local int32_t BuildErrorCount::errors = 0;
+
 // Puts the process's current folder back when the build ends, whichever way it ends.
 class CurrentDirGuard
 {
@@ -40,6 +70,7 @@ bool Manager::buildPackages(const QStringList& names)
 {
     if (names.isEmpty())
         return true;
+    prepareFolders();
     WorkspaceHandle* ws = ORVEX_CreateWorkspace(BUILD_WORKSPACE);
     if (!ws) {
         emit error(QStringLiteral("Could not create workspace"));
@@ -72,6 +103,7 @@ bool Manager::buildOne(WorkspaceHandle* ws, const QString& name)
     QString text = QLatin1String(BUILD_PROLOGUE);
     for (const QString& source : sources)
         text += QStringLiteral("lib %1 %2 -leavepath;").arg(quoted(index), quoted(source));
+    const BuildErrorCount errors;
     ProgramHandle* ph = ORVEX_CompileString(ws, text.toLocal8Bit().constData(), 0, 0);
     if (!ph) {
         emit error(QStringLiteral("Could not refresh (compile) library for package '%1'").arg(name));
@@ -81,6 +113,10 @@ bool Manager::buildOne(WorkspaceHandle* ws, const QString& name)
     ORVEX_FreeProgram(ph);
     if (rc != 0) {
         emit error(QStringLiteral("Could not refresh (execute) library for package '%1'").arg(name));
+        return false;
+    }
+    if (errors.reported() > 0) { // a source that did not compile: the engine has shown why
+        emit error(QStringLiteral("Could not refresh (compile) library for package '%1'").arg(name));
         return false;
     }
     emit info(QStringLiteral("Successfully built package %1").arg(name));

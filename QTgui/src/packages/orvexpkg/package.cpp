@@ -8,7 +8,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSharedData>
-#include <QtDebug>
 
 namespace orvexpkg {
 
@@ -25,6 +24,19 @@ QStringList readTextArray(const QJsonValue& value)
 }
 
 QJsonArray textArray(const QStringList& list) { return QJsonArray::fromStringList(list); }
+
+// Takes the value of key out of obj: the key as written, else the first key that differs only
+// in letter case; Undefined when there is none.
+QJsonValue takeKey(QJsonObject& obj, const char* key)
+{
+    const QLatin1String wanted(key);
+    if (obj.contains(wanted))
+        return obj.take(wanted);
+    for (const QString& k : obj.keys())
+        if (k.compare(wanted, Qt::CaseInsensitive) == 0)
+            return obj.take(k);
+    return QJsonValue(QJsonValue::Undefined);
+}
 
 } // namespace
 
@@ -57,6 +69,7 @@ public:
     QStringList src;
     QStringList dlib;
     QList<Package> deps;
+    QStringList unknownKeys; // read but not known; the manager reports them
     bool valid = false;
 };
 
@@ -93,19 +106,18 @@ Package Package::fromJson(const QByteArray& bytes)
     const char* const textKeys[] = {"name", "version", "author", "repo", "description", "license"};
     r.version.clear(); // a missing version reads as empty
     for (int i = 0; i < 6; ++i)
-        *texts[i] = obj.take(QLatin1String(textKeys[i])).toString();
+        *texts[i] = takeKey(obj, textKeys[i]).toString();
     QStringList* const lists[] = {&r.keywords, &r.src, &r.dlib};
     const char* const listKeys[] = {"keywords", "src", "dlib"};
     for (int i = 0; i < 3; ++i)
-        *lists[i] = readTextArray(obj.take(QLatin1String(listKeys[i])));
-    for (const QJsonValue& element : obj.take(QLatin1String("deps")).toArray()) {
+        *lists[i] = readTextArray(takeKey(obj, listKeys[i]));
+    for (const QJsonValue& element : takeKey(obj, "deps").toArray()) {
         const QJsonObject dep = element.toObject();
         if (dep.isEmpty())
             continue; // no name to depend on
         r.deps.append(Package(dep.begin().key(), dep.begin().value().toString()));
     }
-    for (const QString& key : obj.keys())
-        qCritical("Unknown key found in package data '%s'", qPrintable(key));
+    r.unknownKeys = obj.keys();
     r.valid = true;
     return p;
 }
@@ -149,6 +161,7 @@ QString Package::description() const { return d->description; }
 QStringList Package::src() const { return d->src; }
 QStringList Package::dlib() const { return d->dlib; }
 QList<Package> Package::deps() const { return d->deps; }
+QStringList Package::unknownKeys() const { return d->unknownKeys; }
 
 void Package::setName(const QString& name)
 {

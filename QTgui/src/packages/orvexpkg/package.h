@@ -42,6 +42,8 @@ public:
     QStringList src() const;
     QStringList dlib() const;
     QList<Package> deps() const;
+    // Keys of the "package.json" that none of the record's fields takes (any letter case is taken).
+    QStringList unknownKeys() const;
 
     void setName(const QString& name);
     void setDescription(const QString& description);

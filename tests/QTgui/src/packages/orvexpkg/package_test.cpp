@@ -67,14 +67,18 @@ TEST(PackageMetadata, NoNameReadsValidButWritesNothing)
     EXPECT_TRUE(p.toJson().isEmpty());
 }
 
-TEST(PackageMetadata, UnknownKeysAreReportedOneEachAndKeysAreCaseSensitive)
+// Known keys in any letter case are read (the key as written wins); the others are kept for the
+// manager to report, and reading logs nothing.
+TEST(PackageMetadata, KnownKeysTakeAnyLetterCaseAndUnknownOnesAreKept)
 {
     QStringList messages;
-    const Package p = readCapturing(R"({"Name": "demo", "extra": 1, "version": "2"})", &messages);
-    EXPECT_TRUE(p.name().isEmpty());
+    const Package p = readCapturing(R"({"Name": "demo", "extra": 1, "Version": "1", "version": "2", "SRC": ["a.src"]})",
+                                    &messages);
+    EXPECT_EQ(p.name(), "demo");
     EXPECT_EQ(p.version(), "2");
-    EXPECT_EQ(messages, QStringList({"Unknown key found in package data 'Name'",
-                                     "Unknown key found in package data 'extra'"}));
+    EXPECT_EQ(p.src(), QStringList{"a.src"});
+    EXPECT_EQ(p.unknownKeys(), QStringList({"Version", "extra"}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
 TEST(PackageMetadata, ListsAndDependenciesReadAsTheFormatSays)

@@ -1,0 +1,115 @@
+// Staging and previous-version folders and the one-step folder swap of installations.
+// Not the extraction nor the recovery's messages (install.cpp, manager.cpp).
+#include "packages/orvexpkg/packagefolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cerrno>
+#include <cstring>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace orvexpkg {
+
+const char* const STAGING_TEMPLATE = ".orvexpkg-XXXXXX";
+
+namespace {
+
+const char* const PREVIOUS_PREFIX = ".orvexpkg-previous-";
+const char* const ASIDE_PREFIX = ".orvexpkg-aside-"; // a folder moved aside while a swap takes three steps
+
+QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
+
+bool renamePath(const QString& from, const QString& to)
+{
+    return std::rename(encoded(from).constData(), encoded(to).constData()) == 0;
+}
+
+// The file system's answers that mean "no exchange here", not a failure of the paths.
+bool exchangeUnsupported(int e) { return e == EINVAL || e == ENOSYS || e == EOPNOTSUPP; }
+
+#ifdef ORVEXPKG_FAULT_POINTS
+bool faultListed(const char* kind, const char* name)
+{
+    const QStringList points = QString::fromLocal8Bit(qgetenv("ORVEX_FAULT_POINTS")).split(QLatin1Char(','));
+    return points.contains(QLatin1String(kind) + QLatin1Char(':') + QLatin1String(name));
+}
+#endif
+
+} // namespace
+
+QString previousFolder(const QString& packagesDir, const QString& name)
+{
+    return packagesDir + QLatin1Char('/') + QLatin1String(PREVIOUS_PREFIX) + name;
+}
+
+QString previousFolderPackage(const QString& entry)
+{
+    return entry.startsWith(QLatin1String(PREVIOUS_PREFIX)) ? entry.mid(int(strlen(PREVIOUS_PREFIX))) : QString();
+}
+
+bool isStagingFolder(const QString& entry)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\.orvexpkg-[A-Za-z0-9]{6}$"));
+    return pattern.match(entry).hasMatch() || entry.startsWith(QLatin1String(ASIDE_PREFIX));
+}
+
+bool swapFolders(const QString& from, const QString& to)
+{
+    if (!faultRefused("rename-exchange")) {
+        if (renameat2(AT_FDCWD, encoded(from).constData(), AT_FDCWD, encoded(to).constData(), RENAME_EXCHANGE) == 0)
+            return true;
+        if (!exchangeUnsupported(errno))
+            return false;
+    }
+    const QFileInfo target(to);
+    const QString aside = target.path() + QLatin1Char('/') + QLatin1String(ASIDE_PREFIX) + target.fileName();
+    QDir(aside).removeRecursively();
+    if (!renamePath(to, aside))
+        return false;
+    faultPoint("package-moved-aside"); // the old folder is away, the new one not yet in place
+    if (!renamePath(from, to)) {
+        renamePath(aside, to);
+        return false;
+    }
+    return renamePath(aside, from);
+}
+
+bool restoreFolder(const QString& previous, const QString& folder)
+{
+    if (!QFileInfo::exists(folder))
+        return renamePath(previous, folder);
+    if (!swapFolders(previous, folder))
+        return false;
+    QDir(previous).removeRecursively(); // the version that did not finish
+    return true;
+}
+
+void faultPoint(const char* name)
+{
+#ifdef ORVEXPKG_FAULT_POINTS
+    if (faultListed("stop", name))
+        std::raise(SIGKILL); // as a kill would: no clean-up runs
+#else
+    (void)name;
+#endif
+}
+
+bool faultRefused(const char* name)
+{
+#ifdef ORVEXPKG_FAULT_POINTS
+    return faultListed("refuse", name);
+#else
+    (void)name;
+    return false;
+#endif
+}
+
+} // namespace orvexpkg

@@ -1,0 +1,34 @@
+// The folders an installation keeps beside the installed packages: staging folders, the previous
+// version of a package kept until its installation finishes, and the swap of two folders in one step.
+// Not the extraction (install.h) nor the installed list (manager.h).
+#pragma once
+
+#include <QString>
+
+namespace orvexpkg {
+
+// Hidden, so that package lists and library path patterns leave them out.
+extern const char* const STAGING_TEMPLATE; // a QTemporaryDir template below the packages folder
+
+// packagesDir/.orvexpkg-previous-name: the installed version while a new one is put in place
+// and built. Its presence after a run means that run did not finish: it is restored.
+QString previousFolder(const QString& packagesDir, const QString& name);
+// The package name of a previous-version folder's name, or "" for any other name.
+QString previousFolderPackage(const QString& entry);
+// Whether a folder's name is that of a staging folder (STAGING_TEMPLATE's form) or of a folder a
+// swap moved aside: what a killed run leaves, removed by the next one.
+bool isStagingFolder(const QString& entry);
+
+// Puts the folder `from` at `to` and what stood at `to` at `from`: one renameat2 exchange, or
+// where the file system refuses that, three renames through a hidden name beside `to` (a kill
+// between them leaves `to` missing; the previous-version folder restores it).
+bool swapFolders(const QString& from, const QString& to);
+// Puts `previous` back at `folder` (whatever stands there is removed); false when it stays.
+bool restoreFolder(const QString& previous, const QString& folder);
+
+// Fault points of the test build: ORVEX_FAULT_POINTS lists "stop:NAME" (the process is killed
+// there) and "refuse:NAME" (the step acts as the file system refused it). Nothing otherwise.
+void faultPoint(const char* name);
+bool faultRefused(const char* name);
+
+} // namespace orvexpkg

@@ -1,0 +1,147 @@
+// Round and calendar tick steps for automatic axes. Not the axes (chartsmanager.cpp).
+#include "charts/axisticks.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A tick a step's billionth off a multiple of the step counts as on it.
+constexpr double ON_TICK = 1e-9;
+constexpr int MAX_TICKS = 1000; // a guard against a step too small for the span
+
+// Decimals that show a step of this size exactly (up to 15).
+int stepDecimals(double step) {
+    int d = 0;
+    while (d < 15 && std::fabs(step * std::pow(10.0, d) - std::round(step * std::pow(10.0, d))) > ON_TICK * step * std::pow(10.0, d))
+        ++d;
+    return d;
+}
+
+enum class Unit { Hour, Day, Month, Year };
+struct CalendarStep {
+    Unit unit;
+    int count;
+    double approxDays;
+};
+constexpr CalendarStep CALENDAR_STEPS[] = {
+    {Unit::Hour, 1, 1.0 / 24}, {Unit::Hour, 2, 2.0 / 24}, {Unit::Hour, 3, 3.0 / 24}, {Unit::Hour, 6, 0.25},
+    {Unit::Hour, 12, 0.5},     {Unit::Day, 1, 1},         {Unit::Day, 2, 2},          {Unit::Day, 7, 7},
+    {Unit::Month, 1, 30.44},   {Unit::Month, 3, 91.31},   {Unit::Month, 6, 182.6},    {Unit::Year, 1, 365.25},
+};
+constexpr double MS_PER_DAY = 86400000.0;
+
+QDateTime calendarFloor(const QDateTime& t, const CalendarStep& s) {
+    const QDate d = t.date();
+    switch (s.unit) {
+    case Unit::Hour: return QDateTime(d, QTime(t.time().hour() / s.count * s.count, 0), Qt::UTC);
+    case Unit::Day: return QDateTime(d, QTime(0, 0), Qt::UTC);
+    case Unit::Month: return QDateTime(QDate(d.year(), (d.month() - 1) / s.count * s.count + 1, 1), QTime(0, 0), Qt::UTC);
+    case Unit::Year: {
+        const int y = int(std::floor(double(d.year()) / s.count)) * s.count;
+        return QDateTime(QDate(y == 0 ? 1 : y, 1, 1), QTime(0, 0), Qt::UTC);
+    }
+    }
+    return t;
+}
+
+QDateTime calendarNext(const QDateTime& t, const CalendarStep& s) {
+    switch (s.unit) {
+    case Unit::Hour: return t.addSecs(3600LL * s.count);
+    case Unit::Day: return t.addDays(s.count);
+    case Unit::Month: return t.addMonths(s.count);
+    case Unit::Year: return t.addYears(s.count);
+    }
+    return t;
+}
+
+QString calendarLabel(const QDateTime& t, const CalendarStep& s) {
+    switch (s.unit) {
+    case Unit::Hour: return t.toString(QStringLiteral("dd MMM hh:mm"));
+    case Unit::Day: return t.toString(QStringLiteral("dd MMM yyyy"));
+    case Unit::Month:
+        if (s.count == 3) return QStringLiteral("%1 Q%2").arg(t.date().year()).arg((t.date().month() - 1) / 3 + 1);
+        return t.toString(QStringLiteral("MMM yyyy"));
+    case Unit::Year: return QString::number(t.date().year());
+    }
+    return QString();
+}
+
+} // namespace
+
+double axisRoundStep(double span, int target) {
+    if (!(span > 0) || !std::isfinite(span)) return 1;
+    const double raw = span / std::max(target, 1);
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0})
+        if (m * power >= raw * (1 - ON_TICK)) return m * power;
+    return 10 * power;
+}
+
+QString axisTickText(double value, int decimals, const QString& format) {
+    QString text = format.isEmpty() ? QString::number(value, 'f', decimals) : QString::asprintf(format.toLatin1().constData(), value);
+    // "-0", "-0.00": a value that rounds to zero has no sign
+    if (text.startsWith(QLatin1Char('-')) && !text.contains(QRegularExpression(QStringLiteral("[1-9]")))) text.remove(0, 1);
+    return text;
+}
+
+int axisTickTarget(double pixels, double label) {
+    if (!(pixels > 0) || !(label > 0)) return AXIS_TICK_TARGET;
+    return std::clamp(int(pixels / label), 2, AXIS_TICK_TARGET);
+}
+
+AxisTicks axisValueTicks(double lo, double hi, bool widen, const QString& format, int target) {
+    AxisTicks t;
+    if (!std::isfinite(lo) || !std::isfinite(hi)) return t;
+    if (hi < lo) std::swap(lo, hi);
+    if (hi == lo) {
+        const double room = lo == 0 ? 1 : std::fabs(lo) * 0.1;
+        lo -= room;
+        hi += room;
+    }
+    const double step = axisRoundStep(hi - lo, target);
+    const int decimals = stepDecimals(step);
+    const double first = widen ? std::floor(lo / step + ON_TICK) : std::ceil(lo / step - ON_TICK);
+    const double last = widen ? std::ceil(hi / step - ON_TICK) : std::floor(hi / step + ON_TICK);
+    for (double k = first; k <= last && t.values.size() < MAX_TICKS; ++k) {
+        const double v = k * step; // a multiple of the step, not a running sum
+        t.values << v;
+        t.labels << axisTickText(v, decimals, format);
+    }
+    t.min = widen ? first * step : lo;
+    t.max = widen ? last * step : hi;
+    return t;
+}
+
+AxisTicks axisCalendarTicks(double lo, double hi, bool widen, int target) {
+    AxisTicks t;
+    if (!std::isfinite(lo) || !std::isfinite(hi)) return t;
+    if (hi < lo) std::swap(lo, hi);
+    if (hi == lo) hi = lo + MS_PER_DAY;
+    const double days = (hi - lo) / MS_PER_DAY;
+    CalendarStep step = CALENDAR_STEPS[std::size(CALENDAR_STEPS) - 1];
+    bool found = false;
+    for (const CalendarStep& s : CALENDAR_STEPS)
+        if (days / s.approxDays <= target + 2) {
+            step = s;
+            found = true;
+            break;
+        }
+    if (!found) step.count = int(std::max(1.0, axisRoundStep(days / 365.25, target))); // many years: a round number of them
+    const QDateTime from = QDateTime::fromMSecsSinceEpoch(qint64(std::floor(lo)), Qt::UTC);
+    QDateTime tick = calendarFloor(from, step);
+    if (!widen && double(tick.toMSecsSinceEpoch()) < lo) tick = calendarNext(tick, step);
+    t.min = widen ? double(tick.toMSecsSinceEpoch()) : lo;
+    for (; t.values.size() < MAX_TICKS; tick = calendarNext(tick, step)) {
+        const double ms = double(tick.toMSecsSinceEpoch());
+        if (!widen && ms > hi) break;
+        t.values << ms;
+        t.labels << calendarLabel(tick, step);
+        if (ms >= hi) break;
+    }
+    t.max = widen && !t.values.isEmpty() ? t.values.last() : hi;
+    return t;
+}

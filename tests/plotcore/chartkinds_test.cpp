@@ -1,0 +1,412 @@
+// Graph kinds drawn as their records say: log axes, stacked bands, error bars, horizontal bars,
+// polar axes, gaps at missing values, bars keeping their category, histograms, contour colours,
+// round ticks, long lines reduced per pixel column. Checked on the chart objects and on the
+// rendered picture. Not the series kinds by category (chartsmanager_test.cpp).
+#include "graphfixture.h"
+
+#include "charts/axisticks.h"
+#include "charts/curvedata.h"
+#include "charts/errorbars.h"
+#include "charts/ovchart.h"
+#include "model/graphpreferences.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
+#include <QtCharts/QAreaSeries>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QCategoryAxis>
+#include <QtCharts/QChartView>
+#include <QtCharts/QHorizontalBarSeries>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QLogValueAxis>
+#include <QtCharts/QValueAxis>
+
+#include <cmath>
+
+using namespace QtCharts;
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+void setValues(double*& field, int64_t& length, const std::vector<double>& v) {
+    std::free(field);
+    field = fixtureValues(v);
+    length = int64_t(v.size());
+}
+
+// A graph of one curve of type with x, y and, when given, z and v.
+GraphPtr curveGraph(int type, const std::vector<double>& x, const std::vector<double>& y, const std::vector<double>& z = {},
+                    const std::vector<double>& v = {}) {
+    GraphPtr g = fixtureGraph({type});
+    qwtCurve& c = g->curves[0];
+    setValues(c.x.values, c.xLength, x);
+    setValues(c.y.values, c.yLength, y);
+    if (!z.empty()) setValues(c.z, c.zLength, z);
+    if (!v.empty()) setValues(c.v, c.vLength, v);
+    c.showMissingGap = 1;
+    c.lineStyle = 1; // solid
+    c.lineThickness = 2;
+    g->xAxis[0].show = g->yAxis[0].show = 2;
+    return g;
+}
+
+std::vector<double> range(double from, double to, double step = 1) {
+    std::vector<double> v;
+    for (double x = from; x <= to + 1e-9; x += step) v.push_back(x);
+    return v;
+}
+
+QAbstractAxis* axisAt(OVChart& chart, Qt::Alignment a) {
+    const AbstractChartsAxis* axis = chart.manager()->axisManager().axis(a);
+    return axis ? axis->axis() : nullptr;
+}
+
+std::pair<double, double> valueRange(QAbstractAxis* axis) {
+    if (auto* l = qobject_cast<QLogValueAxis*>(axis)) return {l->min(), l->max()};
+    if (auto* v = qobject_cast<QValueAxis*>(axis)) return {v->min(), v->max()};
+    return {NaN, NaN};
+}
+
+template <class S>
+QList<S*> seriesOf(QChart& chart) {
+    QList<S*> out;
+    for (QAbstractSeries* s : chart.series())
+        if (auto* t = qobject_cast<S*>(s)) out << t;
+    return out;
+}
+
+// A chart in a 600 x 400 chart view, as a window shows it; the view owns the chart.
+struct ShownChart {
+    QChartView view;
+    OVChart* chart = new OVChart;
+    ShownChart() {
+        view.setChart(chart);
+        view.setRenderHint(QPainter::Antialiasing);
+        view.resize(600, 400);
+    }
+    QImage image() {
+        QImage image = view.grab().toImage();
+        QCoreApplication::processEvents();
+        return view.grab().toImage(); // drawn again once the chart has laid itself out
+    }
+};
+
+// Pixels of colour (within a small distance, for anti-aliasing) in the column at x.
+int columnPixels(const QImage& image, int x, const QColor& colour, int fromY = 0, int toY = -1) {
+    int n = 0;
+    if (toY < 0) toY = image.height() - 1;
+    for (int y = fromY; y <= toY; ++y) {
+        const QColor c = image.pixelColor(x, y);
+        if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) + std::abs(c.blue() - colour.blue()) < 60) ++n;
+    }
+    return n;
+}
+
+const QColor FIRST_COLOUR(GraphPreferencesData::DEFAULT_COLORS[0]);
+
+TEST(ChartKindsTest, LogGraphTypesGetLogAxesFromPowersOfTenAndLeaveOutNonPositiveValues) {
+    struct Case {
+        const char* name;
+        int type;
+        bool logX, logY;
+    } const cases[] = {{"loglog", 14, true, true}, {"logx", 15, true, false}, {"logy", 16, false, true}, {"tslog", 23, false, true}};
+    std::vector<double> x = range(1, 1000), y;
+    for (double v : x) y.push_back(v * v);
+    for (const Case& k : cases) {
+        OVChart chart;
+        GraphPtr g = curveGraph(k.type, x, y);
+        chart.manager()->loadGraph(g.get());
+        QAbstractAxis* ax = axisAt(chart, Qt::AlignBottom);
+        QAbstractAxis* ay = axisAt(chart, Qt::AlignLeft);
+        EXPECT_EQ(ax->type() == QAbstractAxis::AxisTypeLogValue, k.logX) << k.name;
+        EXPECT_EQ(ay->type() == QAbstractAxis::AxisTypeLogValue, k.logY) << k.name;
+        if (k.logX) EXPECT_EQ(valueRange(ax), std::make_pair(1.0, 1000.0)) << k.name;
+        if (k.logY) EXPECT_EQ(valueRange(ay), std::make_pair(1.0, 1e6)) << k.name;
+    }
+    // zero and a negative value break the line on a log axis like missing values
+    OVChart chart;
+    GraphPtr g = curveGraph(16, range(1, 6), {1, 10, 0, 100, -5, 1000});
+    chart.manager()->loadGraph(g.get());
+    const auto lines = seriesOf<QLineSeries>(chart);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0]->count(), 2);
+    EXPECT_EQ(valueRange(axisAt(chart, Qt::AlignLeft)), std::make_pair(1.0, 1000.0));
+}
+
+TEST(ChartKindsTest, AreaBandsRunBetweenTheirLowerAndUpperBounds) {
+    // plotarea(x, x~2*x): bands 0..x and x..3x; plotxyfill(x, x, x^1.5) is one band x..x^1.5
+    const std::vector<double> x = range(1, 10);
+    std::vector<double> zero(x.size(), 0.0), three, fill;
+    for (double v : x) three.push_back(3 * v), fill.push_back(std::pow(v, 1.5));
+    GraphPtr g = fixtureGraph({21, 21});
+    for (int k = 0; k < 2; ++k) {
+        qwtCurve& c = g->curves[k];
+        setValues(c.x.values, c.xLength, x);
+        setValues(c.y.values, c.yLength, k == 0 ? zero : x);
+        setValues(c.z, c.zLength, k == 0 ? x : three);
+    }
+    ShownChart shown;
+    OVChart& chart = *shown.chart;
+    chart.manager()->loadGraph(g.get());
+    const auto areas = seriesOf<QAreaSeries>(chart);
+    ASSERT_EQ(areas.size(), 2);
+    ASSERT_NE(areas[1]->lowerSeries(), nullptr);
+    EXPECT_EQ(areas[1]->lowerSeries()->at(9), QPointF(10, 10));
+    EXPECT_EQ(areas[1]->upperSeries()->at(9), QPointF(10, 30));
+    EXPECT_EQ(valueRange(axisAt(chart, Qt::AlignLeft)).second, 30);
+    // the first band shows below the second: its colour in the lower third of the plot at x = 8
+    const QImage image = shown.image();
+    const QRectF area = chart.plotArea();
+    const int col = int(chart.mapToPosition(QPointF(8, 0), areas[0]).x());
+    const int bandTop = int(chart.mapToPosition(QPointF(8, 8), areas[0]).y());
+    EXPECT_GT(columnPixels(image, col, FIRST_COLOUR, bandTop + 2, int(area.bottom()) - 2), 0.8 * (area.bottom() - bandTop - 4));
+
+    GraphPtr f = curveGraph(21, x, x, fill);
+    OVChart single;
+    single.manager()->loadGraph(f.get());
+    const auto band = seriesOf<QAreaSeries>(single);
+    ASSERT_EQ(band.size(), 1);
+    EXPECT_EQ(band[0]->lowerSeries()->at(3), QPointF(4, 4));
+    EXPECT_EQ(band[0]->upperSeries()->at(3), QPointF(4, 8));
+}
+
+TEST(ChartKindsTest, ErrorBarsSpanTheLowAndHighExtentsAtEachPoint) {
+    const std::vector<double> x = range(1, 10);
+    GraphPtr g = curveGraph(22, x, x, std::vector<double>(10, 1.0), std::vector<double>(10, 2.0));
+    g->curves[0].y.values[4] = NaN; // no bar where the value is missing
+    ShownChart shown;
+        OVChart& chart = *shown.chart;
+    chart.manager()->loadGraph(g.get());
+    QList<ErrorBarItem*> items;
+    for (QGraphicsItem* child : chart.childItems())
+        if (auto* e = dynamic_cast<ErrorBarItem*>(child)) items << e;
+    ASSERT_EQ(items.size(), 1);
+    ASSERT_EQ(items[0]->bars().size(), 9);
+    EXPECT_EQ(items[0]->bars()[0].low, 0);
+    EXPECT_EQ(items[0]->bars()[0].high, 3);
+    EXPECT_GE(valueRange(axisAt(chart, Qt::AlignLeft)).second, 12);
+    const QImage image = shown.image();
+    const QLineF bar = items[0]->barLine(2); // x = 3, from 2 to 5
+    EXPECT_NEAR(bar.p1().y(), chart.mapToPosition(QPointF(3, 2), chart.series().first()).y(), 0.5);
+    EXPECT_NEAR(bar.p2().y(), chart.mapToPosition(QPointF(3, 5), chart.series().first()).y(), 0.5);
+    // drawn: the bar's whole height in the curve's colour
+    EXPECT_GT(columnPixels(image, int(bar.p1().x()), FIRST_COLOUR, int(bar.p2().y()) + 1, int(bar.p1().y()) - 1),
+              0.9 * (bar.p1().y() - bar.p2().y() - 2));
+}
+
+TEST(ChartKindsTest, HorizontalBarsLieAlongTheValueAxis) {
+    OVChart chart;
+    GraphPtr g = curveGraph(26, {1, 2, 3}, {3, 5, 2});
+    chart.manager()->loadGraph(g.get());
+    ASSERT_EQ(seriesOf<QHorizontalBarSeries>(chart).size(), 1);
+    auto* categories = qobject_cast<QBarCategoryAxis*>(axisAt(chart, Qt::AlignLeft));
+    ASSERT_NE(categories, nullptr);
+    EXPECT_EQ(categories->categories(), QStringList({"1", "2", "3"}));
+    EXPECT_EQ(valueRange(axisAt(chart, Qt::AlignBottom)), std::make_pair(0.0, 5.0));
+}
+
+TEST(ChartKindsTest, PolarAxesSpanAFullTurnAndRadiiFromTheCentre) {
+    struct Case {
+        const char* name;
+        double turn;
+    } const cases[] = {{"radians", 2 * M_PI}, {"degrees", 360}};
+    for (const Case& k : cases) {
+        std::vector<double> t, r;
+        for (int i = 0; i <= 100; ++i) t.push_back(k.turn * i / 100), r.push_back(1);
+        OVPolarChart chart;
+        GraphPtr g = curveGraph(6, t, r);
+        chart.manager()->loadGraph(g.get());
+        auto angular = chart.axes(QPolarChart::PolarOrientationAngular);
+        auto radial = chart.axes(QPolarChart::PolarOrientationRadial);
+        ASSERT_EQ(angular.size(), 1);
+        ASSERT_EQ(radial.size(), 1);
+        EXPECT_EQ(valueRange(angular[0]), std::make_pair(0.0, k.turn)) << k.name;
+        EXPECT_EQ(valueRange(radial[0]).first, 0) << k.name;
+        EXPECT_GE(valueRange(radial[0]).second, 1) << k.name;
+        EXPECT_LT(valueRange(radial[0]).second, 1.5) << k.name;
+    }
+}
+
+TEST(ChartKindsTest, LinesBreakAtMissingValuesWhereTheCurveShowsGaps) {
+    struct Case {
+        const char* name;
+        int gap;
+        QList<int> counts;
+    } const cases[] = {{"gaps", 1, {2, 3}}, {"bridged", 0, {5}}};
+    for (const Case& k : cases) {
+        ShownChart shown;
+        OVChart& chart = *shown.chart;
+        GraphPtr g = curveGraph(8, range(1, 6), {1, 2, NaN, 4, 5, 6});
+        g->curves[0].showMissingGap = int16_t(k.gap);
+        chart.manager()->loadGraph(g.get());
+        QList<int> counts;
+        for (QLineSeries* s : seriesOf<QLineSeries>(chart)) counts << s->count();
+        EXPECT_EQ(counts, k.counts) << k.name;
+        if (!k.gap) continue;
+        // nothing drawn between x = 2 and x = 4, the line on both sides
+        const QImage image = shown.image();
+        const QRectF area = chart.plotArea();
+        const auto at = [&](double x) { return int(chart.mapToPosition(QPointF(x, 0), chart.series().first()).x()); };
+        EXPECT_EQ(columnPixels(image, at(3), FIRST_COLOUR, int(area.top()), int(area.bottom())), 0);
+        EXPECT_GT(columnPixels(image, at(1.5), FIRST_COLOUR, int(area.top()), int(area.bottom())), 0);
+        EXPECT_GT(columnPixels(image, at(4.5), FIRST_COLOUR, int(area.top()), int(area.bottom())), 0);
+    }
+}
+
+TEST(ChartKindsTest, BarsKeepTheirCategoryWhereAValueIsMissing) {
+    GraphPtr g = curveGraph(1, {}, {3, NaN, 2, 4});
+    qwtCurve& c = g->curves[0];
+    std::free(c.x.values);
+    c.stringLabelsX = 1;
+    c.x.labels = static_cast<char**>(std::calloc(4, sizeof(char*)));
+    for (int i = 0; i < 4; ++i) c.x.labels[i] = GraphicsUtil::duplicateText(QByteArray(1, char('a' + i)).constData(), 2);
+    c.xLength = 4;
+    OVChart chart;
+    chart.manager()->loadGraph(g.get());
+    const auto bars = seriesOf<QAbstractBarSeries>(chart);
+    ASSERT_EQ(bars.size(), 1);
+    const QBarSet* set = bars[0]->barSets().first();
+    ASSERT_EQ(set->count(), 4);
+    EXPECT_EQ(set->at(0), 3);
+    EXPECT_EQ(set->at(1), 0); // no bar at b
+    EXPECT_EQ(set->at(2), 2);
+    EXPECT_EQ(set->at(3), 4);
+}
+
+TEST(ChartKindsTest, HistogramBinsTouchOverRoundNumbersFromZero) {
+    // 50 bins over -4.5 to 4.5: one stepped band over the bin edges, counts from 0
+    std::vector<double> edges = range(-4.5, 4.5, 9.0 / 50), centres, counts;
+    for (size_t i = 0; i + 1 < edges.size(); ++i) centres.push_back((edges[i] + edges[i + 1]) / 2), counts.push_back(double(i % 7) * 100);
+    OVChart chart;
+    GraphPtr g = curveGraph(11, centres, counts, {}, edges);
+    chart.manager()->loadGraph(g.get());
+    const auto areas = seriesOf<QAreaSeries>(chart);
+    ASSERT_EQ(areas.size(), 1);
+    EXPECT_EQ(areas[0]->upperSeries()->count(), 100);
+    EXPECT_EQ(areas[0]->upperSeries()->at(1).x(), areas[0]->upperSeries()->at(2).x()); // no gap between bins
+    EXPECT_EQ(valueRange(axisAt(chart, Qt::AlignLeft)).first, 0);
+    auto* x = qobject_cast<QCategoryAxis*>(axisAt(chart, Qt::AlignBottom));
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->categoriesLabels(), QStringList({"-6", "-4", "-2", "0", "2", "4", "6"}));
+}
+
+TEST(ChartKindsTest, ContourLevelsSpreadOverThePalette) {
+    GraphPtr g = fixtureGraph({3});
+    qwtCurve& c = g->curves[0];
+    setValues(c.x.values, c.xLength, {0, 1, 2, 3, 4});
+    setValues(c.y.values, c.yLength, {0, 1, 2, 3, 4});
+    std::vector<double> z;
+    for (int j = 0; j < 5; ++j)
+        for (int i = 0; i < 5; ++i) z.push_back(10 - std::hypot(i - 2, j - 2) * 4);
+    setValues(c.z, c.zLength, z);
+    std::vector<double> levels = range(1, 9);
+    g->zLevels = fixtureValues(levels);
+    g->zLevelCount = int(levels.size());
+    OVChart chart;
+    chart.manager()->loadGraph(g.get());
+    QList<QColor> colours;
+    for (QLineSeries* s : seriesOf<QLineSeries>(chart))
+        if (colours.isEmpty() || colours.last() != s->pen().color()) colours << s->pen().color();
+    const QStringList& viridis = GraphPreferencesData::VIRIDIS_COLOR_MAP;
+    ASSERT_GE(colours.size(), 2);
+    EXPECT_EQ(colours.first(), QColor(viridis.first()));
+    EXPECT_EQ(colours.last(), QColor(viridis.last())); // the innermost ring the palette's far end
+    EXPECT_EQ(QSet<QRgb>({colours[0].rgb(), colours[1].rgb(), colours.last().rgb()}).size(), 3);
+}
+
+TEST(ChartKindsTest, AutomaticTicksAreRoundAndTheRecordsRangeIsKept) {
+    struct Case {
+        double lo, hi;
+        QStringList labels;
+    } const cases[] = {
+        {-2.3, 102.1, {"-20", "0", "20", "40", "60", "80", "100", "120"}},
+        {0, 10, {"0", "2", "4", "6", "8", "10"}},
+        {-0.3, 0.3, {"-0.3", "-0.2", "-0.1", "0.0", "0.1", "0.2", "0.3"}},
+        {0.0012, 0.0049, {"0.001", "0.002", "0.003", "0.004", "0.005"}},
+    };
+    for (const Case& k : cases) {
+        const AxisTicks t = axisValueTicks(k.lo, k.hi, true);
+        EXPECT_EQ(t.labels, k.labels) << k.lo << " " << k.hi;
+        EXPECT_EQ(t.min, t.values.first());
+        EXPECT_EQ(t.max, t.values.last());
+    }
+    EXPECT_EQ(axisTickText(-1e-17, 2), "0.00");
+    // a range the record sets is shown as it is
+    OVChart chart;
+    GraphPtr g = curveGraph(8, range(1, 10), range(1, 10));
+    g->yAxis[0].rangeMin = -0.7;
+    g->yAxis[0].rangeMax = 13.3;
+    chart.manager()->loadGraph(g.get());
+    EXPECT_EQ(valueRange(axisAt(chart, Qt::AlignLeft)), std::make_pair(-0.7, 13.3));
+    EXPECT_EQ(valueRange(axisAt(chart, Qt::AlignBottom)), std::make_pair(0.0, 10.0));
+}
+
+TEST(ChartKindsTest, DateTicksFallOnCalendarSteps) {
+    const auto ms = [](int y, int m, int d) { return double(QDateTime(QDate(y, m, d), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch()); };
+    struct Case {
+        const char* name;
+        double lo, hi;
+        QString first, second;
+    } const cases[] = {
+        {"years", ms(1999, 1, 1), ms(2010, 1, 1), "1998", "2000"},
+        {"quarters", ms(1999, 1, 1), ms(2000, 6, 1), "1999 Q1", "1999 Q2"},
+        {"months", ms(1999, 2, 1), ms(1999, 7, 15), "Feb 1999", "Mar 1999"},
+        {"days", ms(1999, 2, 1), ms(1999, 2, 6), "01 Feb 1999", "02 Feb 1999"},
+    };
+    for (const Case& k : cases) {
+        const AxisTicks t = axisCalendarTicks(k.lo, k.hi, true);
+        ASSERT_GE(t.labels.size(), 3) << k.name;
+        EXPECT_EQ(t.labels[0], k.first) << k.name;
+        EXPECT_EQ(t.labels[1], k.second) << k.name;
+        EXPECT_LE(t.min, k.lo) << k.name;
+        EXPECT_GE(t.max, k.hi) << k.name;
+        for (double v : t.values) {
+            const QDateTime d = QDateTime::fromMSecsSinceEpoch(qint64(v), Qt::UTC);
+            EXPECT_EQ(d.time(), QTime(0, 0)) << k.name; // midnight, on the step's own day
+            if (std::string(k.name) != "days") EXPECT_EQ(d.date().day(), 1) << k.name;
+        }
+    }
+}
+
+TEST(ChartKindsTest, LongLinesAreReducedPerColumnKeepingEveryExtreme) {
+    const int n = 200000;
+    std::vector<double> x(n), y(n);
+    for (int i = 0; i < n; ++i) x[i] = i, y[i] = std::sin(i * 0.01) + (i == 123457 ? 5 : 0);
+    ShownChart shown;
+        OVChart& chart = *shown.chart;
+    GraphPtr g = curveGraph(8, x, y);
+    chart.manager()->loadGraph(g.get());
+    const auto lines = seriesOf<QLineSeries>(chart);
+    ASSERT_EQ(lines.size(), 1);
+    const QVector<QPointF> drawn = lines[0]->pointsVector();
+    EXPECT_LT(drawn.size(), n / 4);
+    EXPECT_EQ(drawn.first(), QPointF(0, 0));
+    EXPECT_EQ(drawn.last().x(), n - 1);
+    EXPECT_TRUE(drawn.contains(QPointF(123457, y[123457]))); // the spike survives
+    EXPECT_EQ(chart.manager()->range(Qt::AlignBottom).max.value, n - 1);
+    // the picture is the same as of the whole line
+    QVector<QPointF> all;
+    for (int i = 0; i < n; ++i) all << QPointF(x[i], y[i]);
+    const QImage reduced = shown.image();
+    lines[0]->replace(all);
+    const QImage whole = shown.image();
+    // the same pixels covered; anti-aliased edges may differ in shade where many segments overlap
+    const auto covered = [](QRgb p) { return qGray(p) < 200; };
+    int differ = 0, drawnPixels = 0;
+    for (int yy = 0; yy < reduced.height(); ++yy)
+        for (int xx = 0; xx < reduced.width(); ++xx) {
+            differ += covered(reduced.pixel(xx, yy)) != covered(whole.pixel(xx, yy));
+            drawnPixels += covered(whole.pixel(xx, yy));
+        }
+    EXPECT_GT(drawnPixels, 2000);
+    EXPECT_LT(differ, drawnPixels / 100);
+}
+
+} // namespace
