@@ -1,5 +1,5 @@
 // The spreadsheet connector sheetio.so: one sheet of a workbook read through the book layer
-// (libxlbook.so) into variables of the language, for the loader's dllcall statements. Every
+// (libxlbook.so beside it, opened at the first read) into variables of the language, for the loader's dllcall statements. Every
 // argument comes by address and the callee cannot size a variable, so a read takes two calls:
 // sheetio_size tells the shape and the bytes of the texts, sheetio_read fills what the caller
 // made of that size. Not a writer, and no cell range or header logic: that is the loader's.
@@ -26,12 +26,60 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
-#include <vector>
+
+#include <dlfcn.h>
 
 #include "xlbook.h"
 
 namespace {
+
+// The book layer, opened at the first read from the folder of this library: the engine opens
+// sheetio.so at every start, and the book layer brings Qt along.
+constexpr const char* XLBOOK_FILE = "libxlbook.so";
+
+#define SHEETIO_XLBOOK_CALLS(X)                                                                              \
+    X(create_xls) X(create_xlsx) X(load) X(error_message) X(sheet_count) X(get_sheet) X(date_unpack)          \
+    X(release) X(sheet_rows) X(sheet_cols) X(sheet_cell_type) X(sheet_is_date) X(sheet_read_num)             \
+    X(sheet_read_str) X(sheet_read_bool)
+
+struct XlbookApi {
+#define SHEETIO_MEMBER(name) decltype(&::xlbook_##name) name = nullptr;
+    SHEETIO_XLBOOK_CALLS(SHEETIO_MEMBER)
+#undef SHEETIO_MEMBER
+};
+
+XlbookApi xl;
+std::once_flag xlOnce;
+std::string xlWhy; // why the book layer is not there; empty once it is
+
+void openXlbook() {
+    Dl_info self{};
+    std::string path = XLBOOK_FILE;
+    if (dladdr(reinterpret_cast<void*>(&openXlbook), &self) && self.dli_fname) {
+        const std::string own = self.dli_fname;
+        const size_t slash = own.find_last_of('/');
+        if (slash != std::string::npos) path = own.substr(0, slash + 1) + XLBOOK_FILE;
+    }
+    void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+        const char* e = dlerror();
+        xlWhy = "cannot open the spreadsheet book layer: " + std::string(e ? e : path);
+        return;
+    }
+#define SHEETIO_RESOLVE(name)                                                                                  \
+    xl.name = reinterpret_cast<decltype(xl.name)>(dlsym(lib, "xlbook_" #name));                                 \
+    if (!xl.name) xlWhy = "the spreadsheet book layer lacks xlbook_" #name;
+    SHEETIO_XLBOOK_CALLS(SHEETIO_RESOLVE)
+#undef SHEETIO_RESOLVE
+}
+
+bool xlbookReady(std::string* why) {
+    std::call_once(xlOnce, openXlbook);
+    *why = xlWhy;
+    return xlWhy.empty();
+}
 
 enum SheetioStatus : int {
     SHEETIO_OK = 0,
@@ -56,7 +104,9 @@ constexpr double SHEETIO_CELLS_MAX = 1e9;   // rows x columns the caller may ask
 
 struct Book {
     XlBook* book = nullptr;
-    ~Book() { xlbook_release(book); }
+    ~Book() {
+        if (book) xl.release(book);
+    }
 };
 
 bool isXls(const char* path) {
@@ -75,19 +125,24 @@ int openSheet(const char* path, const double* sheet, Book* b, XlSheet** out, cha
         putMessage(message, "bad arguments");
         return SHEETIO_BAD_ARGUMENTS;
     }
-    b->book = isXls(path) ? xlbook_create_xls() : xlbook_create_xlsx();
+    std::string why;
+    if (!xlbookReady(&why)) {
+        putMessage(message, why);
+        return SHEETIO_UNREADABLE;
+    }
+    b->book = isXls(path) ? xl.create_xls() : xl.create_xlsx();
     if (!b->book) {
         putMessage(message, "out of memory");
         return SHEETIO_UNREADABLE;
     }
-    if (!xlbook_load(b->book, path)) {
-        const char* why = xlbook_error_message(b->book);
+    if (!xl.load(b->book, path)) {
+        const char* why = xl.error_message(b->book);
         putMessage(message, why && *why ? why : "not a workbook");
         return SHEETIO_UNREADABLE;
     }
-    *out = xlbook_get_sheet(b->book, int(*sheet) - 1);
+    *out = xl.get_sheet(b->book, int(*sheet) - 1);
     if (!*out) {
-        putMessage(message, "the workbook has " + std::to_string(xlbook_sheet_count(b->book)) + " sheets, not " +
+        putMessage(message, "the workbook has " + std::to_string(xl.sheet_count(b->book)) + " sheets, not " +
                                 std::to_string(int64_t(*sheet)));
         return SHEETIO_NO_SHEET;
     }
@@ -97,7 +152,7 @@ int openSheet(const char* path, const double* sheet, Book* b, XlSheet** out, cha
 // A date number of the book as seconds since 1970; false when it is no date.
 bool dateSeconds(XlBook* book, double v, double* seconds, bool* withTime, int* msec) {
     int y, mo, d, h, mi, s;
-    if (!xlbook_date_unpack(book, v, &y, &mo, &d, &h, &mi, &s, msec)) return false;
+    if (!xl.date_unpack(book, v, &y, &mo, &d, &h, &mi, &s, msec)) return false;
     using namespace std::chrono;
     const sys_days day{year{y} / month{unsigned(mo)} / std::chrono::day{unsigned(d)}};
     *seconds = double(day.time_since_epoch().count()) * 86400 + h * 3600 + mi * 60 + s + *msec / 1000.0;
@@ -133,12 +188,12 @@ struct Cell {
 
 Cell readCell(XlBook* book, XlSheet* sheet, int r, int c) {
     Cell out;
-    switch (xlbook_sheet_cell_type(sheet, r, c)) {
+    switch (xl.sheet_cell_type(sheet, r, c)) {
     case XLCELL_NUMBER: {
-        const double v = xlbook_sheet_read_num(sheet, r, c);
+        const double v = xl.sheet_read_num(sheet, r, c);
         bool withTime = false;
         int msec = 0;
-        if (xlbook_sheet_is_date(sheet, r, c) && dateSeconds(book, v, &out.number, &withTime, &msec)) {
+        if (xl.sheet_is_date(sheet, r, c) && dateSeconds(book, v, &out.number, &withTime, &msec)) {
             out.kind = SHEETIO_DATE;
             out.text = dateText(out.number, withTime, msec);
         } else {
@@ -149,7 +204,7 @@ Cell readCell(XlBook* book, XlSheet* sheet, int r, int c) {
         break;
     }
     case XLCELL_STRING: {
-        const char* s = xlbook_sheet_read_str(sheet, r, c);
+        const char* s = xl.sheet_read_str(sheet, r, c);
         out.kind = SHEETIO_TEXT;
         out.text = s ? s : "";
         for (char& ch : out.text)
@@ -158,7 +213,7 @@ Cell readCell(XlBook* book, XlSheet* sheet, int r, int c) {
     }
     case XLCELL_BOOLEAN:
         out.kind = SHEETIO_BOOLEAN;
-        out.number = xlbook_sheet_read_bool(sheet, r, c) ? 1 : 0;
+        out.number = xl.sheet_read_bool(sheet, r, c) ? 1 : 0;
         out.text = out.number ? "TRUE" : "FALSE";
         break;
     case XLCELL_ERROR: out.kind = SHEETIO_ERROR; break;
@@ -169,7 +224,7 @@ Cell readCell(XlBook* book, XlSheet* sheet, int r, int c) {
 
 // The bytes of the joined texts, without the terminator.
 size_t textBytes(XlBook* book, XlSheet* sheet) {
-    const int rows = xlbook_sheet_rows(sheet), cols = xlbook_sheet_cols(sheet);
+    const int rows = xl.sheet_rows(sheet), cols = xl.sheet_cols(sheet);
     size_t n = 0;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) n += readCell(book, sheet, r, c).text.size() + 1;
@@ -186,10 +241,10 @@ extern "C" __attribute__((visibility("default"))) int sheetio_size(const char* p
     Book b;
     XlSheet* s = nullptr;
     if (int e = openSheet(path, sheet, &b, &s, message)) return int(info[0] = e);
-    info[1] = xlbook_sheet_rows(s);
-    info[2] = xlbook_sheet_cols(s);
+    info[1] = xl.sheet_rows(s);
+    info[2] = xl.sheet_cols(s);
     info[3] = double(textBytes(b.book, s));
-    info[4] = xlbook_sheet_count(b.book);
+    info[4] = xl.sheet_count(b.book);
     return SHEETIO_OK;
 }
 
@@ -203,7 +258,7 @@ int readSheet(const char* path, const double* sheet, const double* dims, double*
     Book b;
     XlSheet* s = nullptr;
     if (int e = openSheet(path, sheet, &b, &s, nullptr)) return e;
-    if (xlbook_sheet_rows(s) != rows || xlbook_sheet_cols(s) != cols || double(textBytes(b.book, s)) + 1 > capacity)
+    if (xl.sheet_rows(s) != rows || xl.sheet_cols(s) != cols || double(textBytes(b.book, s)) + 1 > capacity)
         return SHEETIO_CHANGED;
     size_t at = 0;
     for (int r = 0; r < int(rows); ++r) {
