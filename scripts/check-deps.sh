@@ -1,24 +1,67 @@
 #!/usr/bin/env bash
-# Checks the include rules of kernel/README.md on the #include lines of the tree: the kernel's
-# directories in their declared order, the console's few headers, and the host programs (desktop,
-# viewers, tools, package tool) that see the kernel only through the embedding interface.
+# Checks the include rules of kernel/README.md and QTgui/README.md on the #include lines of the tree:
+# the kernel's directories in their declared order, the console's few headers, the host programs
+# (desktop, viewers, tools, package tool) that see the kernel only through the embedding interface,
+# and the desktop's directories in their own declared order.
 # Usage: scripts/check-deps.sh [ROOT]   (ROOT: the tree to check, this checkout by default)
-# Prints the order it checked, one line per include that breaks a rule, and exits 1 when there is
-# any, else 0. The order is the line "order: ..." of kernel/README.md, bottom first: a directory
-# may include only itself and the directories before it, so the include graph has no cycle.
+# Prints the orders it checked, one line per include that breaks a rule, and exits 1 when there is
+# any, else 0. An order is the line "order: ..." of the README, bottom first: a directory may include
+# only itself and the directories before it, so the include graph has no cycle.
 set -euo pipefail
 ROOT=${1:-"$(cd "$(dirname "$0")/.." && pwd)"}
 [ -d "$ROOT/kernel" ] || { echo "check-deps: no kernel folder under $ROOT" >&2; exit 2; }
 
-ORDER=$(sed -n 's/^order: *//p' "$ROOT/kernel/README.md" | head -n 1)
-[ -n "$ORDER" ] || { echo "check-deps: no \"order:\" line in kernel/README.md" >&2; exit 2; }
+violations=0
+report() {
+    echo "$1: $2" >&2
+    violations=$((violations + 1))
+}
+
+# Each quoted include with a folder, as file:line:header, in every source, header and table under $1.
+folder_includes() {
+    grep -rnE --include='*.h' --include='*.cpp' --include='*.def' \
+        '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"/]+/[^"]+"' "$1" |
+        sed -E 's@^([^:]+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*@\1:\2:\3@' | sort
+}
+
+# Reads the "order:" line of README $2 into the rank table named $1 and prints it.
+read_order() {
+    local -n ranks=$1
+    local readme=$2 order d rank=0
+    order=$(sed -n 's/^order: *//p' "$ROOT/$readme" 2>/dev/null | head -n 1)
+    [ -n "$order" ] || { echo "check-deps: no \"order:\" line in $readme" >&2; exit 2; }
+    for d in $order; do
+        ranks[$d]=$rank
+        rank=$((rank + 1))
+    done
+    echo "check-deps: order of $readme checked, bottom first: $order"
+}
+
+# Checks the folders under $2 against the rank table named $1 (read from README $3): every folder
+# stands in the order, and each include that names a folder of the order names one below the
+# includer's. Includes of other folders are left to the rules of their owners.
+check_order() {
+    local -n ranks=$1
+    local base=$2 readme=$3 path d file line header rel dir target
+    for path in "$ROOT/$base"/*/; do
+        d=$(basename "$path")
+        [ -n "${ranks[$d]+x}" ] || report "$base/$d" "directory not in the order of $readme"
+    done
+    while IFS=: read -r file line header; do
+        rel=${file#"$ROOT"/}
+        dir=${rel#"$base"/}
+        dir=${dir%%/*}
+        target=${header%%/*}
+        [ "$target" = "$dir" ] && continue
+        [ -n "${ranks[$dir]+x}" ] || continue # reported above
+        [ -n "${ranks[$target]+x}" ] || continue
+        [ "${ranks[$target]}" -lt "${ranks[$dir]}" ] ||
+            report "$rel:$line" "$dir may not include \"$header\" ($target is not below $dir)"
+    done < <(folder_includes "$ROOT/$base")
+}
+
 declare -A RANK
-rank=0
-for d in $ORDER; do
-    RANK[$d]=$rank
-    rank=$((rank + 1))
-done
-echo "check-deps: order checked, bottom first: $ORDER"
+read_order RANK kernel/README.md
 
 # Headers from outside the kernel that every part of it may include: the plain graph records,
 # the one header of the graph library on the kernel's include path.
@@ -28,12 +71,6 @@ OUTSIDE=" plotcore/graphrecords.h "
 CONSOLE_GRANTED=" engine/orvex.h engine/consoleapi.h "
 # The graph library's header: the console program chooses the graph library it links.
 CONSOLE_GRANTED+=" guigraph.h "
-
-violations=0
-report() {
-    echo "$1: $2" >&2
-    violations=$((violations + 1))
-}
 
 # Every kernel directory with sources stands in the order.
 for path in "$ROOT"/kernel/*/; do
@@ -56,9 +93,7 @@ while IFS=: read -r file line header; do
     fi
     [ "${RANK[$target]}" -lt "${RANK[$dir]}" ] ||
         report "$rel:$line" "$dir may not include \"$header\" ($target is not below $dir)"
-done < <(grep -rnE --include='*.h' --include='*.cpp' --include='*.def' \
-             '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"/]+/[^"]+"' "$ROOT/kernel" |
-         sed -E 's@^([^:]+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*@\1:\2:\3@' | sort)
+done < <(folder_includes "$ROOT/kernel")
 
 # The console: each quoted include is one of its own headers or granted above.
 if [ -d "$ROOT/console" ]; then
@@ -98,13 +133,18 @@ for host in QTgui tkfview tools orvexpkg; do
         [[ "$PUBLIC" == *" $header "* ]] && continue
         [ "$host" = tools ] && [[ "$TOOLS_GRANTED" == *" $header "* ]] && continue
         report "$rel:$line" "$host may not include \"$header\" (only engine/orvex.h and its public headers)"
-    done < <(grep -rnE --include='*.h' --include='*.cpp' \
-                 '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"/]+/[^"]+"' "$ROOT/$host" |
-             sed -E 's@^([^:]+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*@\1:\2:\3@' | sort)
+    done < <(folder_includes "$ROOT/$host")
 done
 
+# The desktop's directories in the order of QTgui/README.md, as the kernel's in theirs.
+if [ -d "$ROOT/QTgui/src" ]; then
+    declare -A DESKTOP_RANK
+    read_order DESKTOP_RANK QTgui/README.md
+    check_order DESKTOP_RANK QTgui/src QTgui/README.md
+fi
+
 if [ "$violations" -ne 0 ]; then
-    echo "check-deps: $violations include(s) against the rules of kernel/README.md" >&2
+    echo "check-deps: $violations include(s) against the rules of kernel/README.md and QTgui/README.md" >&2
     exit 1
 fi
 echo "check-deps: the include rules hold"

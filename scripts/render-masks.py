@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 # Renders the desktop framework's grey icon masks (dark = opaque), its few plain pictures and their
-# resource list into QTgui/src/qtc/utils/images/. Not the graph library's icons: render-icons.py.
-# Usage: scripts/render-masks.py   (rewrites QTgui/src/qtc/utils/images/)
+# resource list into QTgui/src/framework/utils/images/. Not the graph library's icons: render-icons.py.
+# Usage: scripts/render-masks.py   (rewrites QTgui/src/framework/utils/images/)
 import importlib.util, os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 spec = importlib.util.spec_from_file_location("render_icons", os.path.join(HERE, "render-icons.py"))
 ri = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(ri)
-OUT = os.path.join(HERE, "..", "QTgui", "src", "qtc", "utils", "images")
+OUT = os.path.join(HERE, "..", "QTgui", "src", "framework", "utils", "images")
 
 # Masks of the shared icon set, the code-model icons and the flat mode icons (resource path -> file).
 QTC_MASKS = """arrowdown arrowup bookmark boundingrect clean_pane_small splitbutton_closebottom

@@ -114,10 +114,13 @@ checksum_of() { awk '$1 == "checksum" { print $NF; found = 1; exit } END { if (!
 
 # Peers run in a folder of their own: files they leave behind (octave-workspace) never reach the tree.
 mkdir "$WORK/run" && cd "$WORK/run" || exit 1
-# The file every system's CSV row reads: 10^6 rows of four numbers under a header line.
+# The file every system's CSV row reads: 10^6 rows of seven numbers (integers, short and long
+# decimals, exponents) under a header line.
 case " $ROWS " in
   *" csv_1e6 "*)
-    awk 'BEGIN { print "a,b,c,d"; for (i = 1; i <= 1000000; i++) printf "%d,%.3f,%d,%.6f\n", i, i / 7, i % 13, i * 0.001 }' \
+    awk 'BEGIN { srand(7); print "a,b,c,d,e,f,g"
+      for (i = 1; i <= 1000000; i++)
+        printf "%d,%.3f,%d,%.6f,%.15g,%d,%.4e\n", i, i / 7, i % 13, i * 0.001, rand() * 1000 - 500, int(rand() * 100000), rand() * 1e-3 }' \
       >csv_1e6.csv ;;
 esac
 # Each line of $WORK/results: row system round net-seconds peak-kib

@@ -41,18 +41,7 @@ echo "load m = big.fmt;" > load.ovs
 echo "load m = big.fmt; save m2 = m;" > loadsave.ovs
 echo 'x = asciiload("nums.txt");' > ascii.ovs
 
-now() { date +%s.%N; }
-# Minimum over the rounds of the seconds a command takes.
-best() {
-  local min=""
-  for _ in $(seq "$ROUNDS"); do
-    local t0 t1 d
-    t0=$(now); "$@" >/dev/null 2>&1; t1=$(now)
-    d=$(echo "$t1 - $t0" | bc -l)
-    if [ -z "$min" ] || [ "$(echo "$d < $min" | bc -l)" = 1 ]; then min=$d; fi
-  done
-  echo "$min"
-}
+. "$HERE/../support/timing.sh"
 ratio() { echo "scale=2; $1 / $2" | bc -l; }
 
 start=$(best "$TORVEX" -nb -nj -b empty.ovs)

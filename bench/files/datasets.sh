@@ -21,17 +21,7 @@ echo "x = ones($N, 10); create f = d with x, 10, 8; call writer(f, x); call clos
 echo "open f = d; x = readr(f, $N); call close(f);" > read.ovs
 "$TORVEX" -nb -nj -b write.ovs || exit 1
 
-now() { date +%s.%N; }
-best() {
-  local min=""
-  for _ in $(seq "$ROUNDS"); do
-    local t0 t1 d
-    t0=$(now); "$@" >/dev/null 2>&1; t1=$(now)
-    d=$(echo "$t1 - $t0" | bc -l)
-    if [ -z "$min" ] || [ "$(echo "$d < $min" | bc -l)" = 1 ]; then min=$d; fi
-  done
-  echo "$min"
-}
+. "$HERE/../support/timing.sh"
 start=$(best "$TORVEX" -nb -nj -b empty.ovs)
 make=$(best "$TORVEX" -nb -nj -b make.ovs)
 write=$(best "$TORVEX" -nb -nj -b write.ovs)

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr uint32_t DISPATCH_FIRST = OPC_FIRST_OPERAND; // the table covers 2..2094
+constexpr uint32_t DISPATCH_FIRST = OPC_FIRST_OPERAND; // the table covers 2..2095
 constexpr uint32_t DISPATCH_LAST = OPC_LAST_OPERATION;
 constexpr size_t TRACE_LINE_LEN = SRCFILE_NAME_BUF + 2; // a file name and its line feed
 

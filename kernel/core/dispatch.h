@@ -14,7 +14,7 @@ struct ValueCell;
 struct CallFrame;
 struct FreedBlockSet;
 
-constexpr uint32_t VM_OPCODE_LIMIT = 4096; // opcodes 0..4095; operations use 1128..2094
+constexpr uint32_t VM_OPCODE_LIMIT = 4096; // opcodes 0..4095; operations use 1128..2095
 
 // Handler results besides a new top (>= 0).
 constexpr int32_t VM_REPORTED = -1;                // error reported (or run ended) already

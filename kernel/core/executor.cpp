@@ -42,7 +42,7 @@
 
 namespace {
 
-constexpr uint32_t VM_DISPATCH_FIRST = OPC_FIRST_OPERAND;   // the dispatch covers 2..2094
+constexpr uint32_t VM_DISPATCH_FIRST = OPC_FIRST_OPERAND;   // the dispatch covers 2..2095
 constexpr uint32_t VM_DISPATCH_LAST = OPC_LAST_OPERATION;
 constexpr size_t VM_MESSAGE_LEN = OPC_TRACE_LONG + SRCFILE_NAME_BUF + 128; // termination: both names, the numbers
 

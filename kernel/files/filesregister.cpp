@@ -9,6 +9,7 @@
 
 void filesDataframesRegisterHandlers();
 void filesMatfilesRegisterHandlers();
+void filesDelimitedRegisterHandlers();
 
 void filesRegisterHandlers() {
     filesDataframesRegisterHandlers();
@@ -19,4 +20,5 @@ void filesRegisterHandlers() {
     filesDatasetsRegisterHandlers();
     filesHdf5RegisterHandlers();
     filesStatpkgRegisterHandlers();
+    filesDelimitedRegisterHandlers();
 }

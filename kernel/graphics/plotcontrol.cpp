@@ -74,6 +74,8 @@ constexpr int32_t TITLE_FONT_SIZE = 14;
 constexpr int32_t LABEL_FONT_SIZE = 11;
 constexpr int32_t AXIS_SHOWN = 1;       // index into the axis enable options
 constexpr double DEFAULT_BAR_WIDTH = 0.5;
+constexpr double SURFACE_ZOOM = 100;     // percent: the surface fills its canvas
+constexpr int32_t SURFACE_CAMERA = 12;   // the camera preset "isometric left", the graph defaults' own
 
 void copyField(char* field, size_t size, const char* text) { std::snprintf(field, size, "%s", text ? text : ""); }
 
@@ -204,7 +206,8 @@ qwtGraph* plotNewGraph(qwtGraph* g, const Workspace* ws) {
     g->legendOrientation = -1;
     g->contourLabelFormat = 'g';
     g->surfaceLighting = 1.0;
-    g->surfaceZoom = 1.0;
+    g->surfaceZoom = SURFACE_ZOOM;
+    g->surfaceCamera = SURFACE_CAMERA;
     const PlotLayoutState& layout = ws->plotLayout;
     g->subPlotType = layout.mode;
     g->layoutX = layout.originX;

@@ -11,6 +11,7 @@
 #include "core/opcodes.h"
 #include "base/paths.h"
 #include "core/stackwhack.h"
+#include "values/resultcells.h"
 #include "values/valuecell.h"
 #include "core/wsbuiltins.h"
 #include "hashpool/hashtables.h"
@@ -24,22 +25,8 @@ constexpr int32_t DIALECT_RESULTS = 5;
 constexpr int32_t SNIFFDATA_RESULTS = 7;
 constexpr double SNIFF_TOLERANCE = 1; // header tolerance unless told
 
-// Result cells built aside, so that a failure leaves the stack as the error exit expects.
 template <int32_t N>
-struct Results {
-    ValueCell cell[N] = {};
-    bool handed = false;
-    ~Results() {
-        if (handed) return;
-        for (ValueCell& c : cell)
-            if (valType(&c) != VT_SCALAR && c.data) std::free(c.data);
-    }
-    int32_t store(ValueCell* stack, int32_t base) {
-        for (int32_t k = 0; k < N; ++k) stack[base + k] = cell[k];
-        handed = true;
-        return base + N - 1;
-    }
-};
+using Results = ResultCells<N>;
 
 bool isReference(const ValueCell* c) { return (c->flags & VF_REFERENCE) != 0; }
 

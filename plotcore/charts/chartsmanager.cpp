@@ -27,6 +27,7 @@
 #include <QtCharts/QStackedBarSeries>
 #include <QtCharts/QValueAxis>
 #include <QDateTime>
+#include <QSet>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -150,6 +151,8 @@ ChartsManager::ChartsManager(QChart* chart, bool polar) : chart_(chart), polar_(
 // The chart outlives its manager: its axes stop telling the manager of range changes.
 ChartsManager::~ChartsManager() {
     QObject::disconnect(chart_, &QChart::plotAreaChanged, chart_, nullptr);
+    for (const ReducedLine& r : reduced_)
+        for (QAbstractAxis* axis : r.series->attachedAxes()) QObject::disconnect(axis, nullptr, r.series, nullptr);
     for (const QAbstractAxis* axis : ticked_.keys()) QObject::disconnect(axis, nullptr, axis, nullptr);
 }
 
@@ -164,6 +167,7 @@ int ChartsManager::graphCount(int n) const {
 void ChartsManager::clearChart() {
     qDeleteAll(errorBars_);
     errorBars_.clear();
+    reduced_.clear();
     chart_->removeAllSeries();
     ticked_.clear();
     tickFormats_.clear();
@@ -207,6 +211,7 @@ void ChartsManager::addCurves(const qwtGraph* graph, const QList<const qwtCurve*
     applyRanges();
     axisRecords_.clear();
     updateLegend();
+    followZoom();
 }
 
 void ChartsManager::addCurve(const qwtGraph& graph, const qwtCurve& curve, int entry) {
@@ -268,17 +273,24 @@ void ChartsManager::addXYCurve(const qwtCurve& curve, int category, int entry) {
         addSeries(area, curve, name, curve.legText[0] != 0);
         return;
     }
-    QVector<QVector<QPointF>> lines = curveLines(curve, logAxis(curve, AbstractChartsAxis::XAxis), logAxis(curve, AbstractChartsAxis::YAxis));
+    const bool logX = logAxis(curve, AbstractChartsAxis::XAxis), logY = logAxis(curve, AbstractChartsAxis::YAxis);
+    QVector<QPair<int64_t, int64_t>> spans;
+    QVector<QVector<QPointF>> lines = curveLines(curve, logX, logY, &spans);
     double x0 = INFINITY, x1 = -INFINITY;
     for (QVector<QPointF>& points : lines) {
         take(points);
         for (const QPointF& p : points) x0 = std::min(x0, p.x()), x1 = std::max(x1, p.x());
     }
     QXYSeries* first = nullptr;
-    for (const QVector<QPointF>& points : lines) {
+    for (int k = 0; k < lines.size(); ++k) {
         auto* series = new QLineSeries;
-        series->replace(curveReduceColumns(points, x0, x1, REDUCED_COLUMNS));
+        const QVector<QPointF> shown = curveReduceColumns(lines[k], x0, x1, REDUCED_COLUMNS);
+        series->replace(shown);
         series->setPen(pen);
+        if (shown.size() < lines[k].size()) // drawn again from the record's data when a zoom narrows x
+            reduced_ << ReducedLine{series, curve.stringLabelsX ? nullptr : curve.x.values,
+                                    curve.stringLabelsX ? 0 : curveDataLength(curve.x.values, curve.xLength), curve.y.values,
+                                    spans[k].first, spans[k].second, logX, logY, curve.timeSeriesUnit};
         if (!first) first = series;
         if (category == GraphicsUtil::Area) {
             auto* area = new QAreaSeries(series);
@@ -394,7 +406,10 @@ void ChartsManager::addBoxCurve(const qwtCurve& curve, int entry) {
     auto* box = new QBoxSet(stats[0], stats[1], stats[2], stats[3], stats[4], name);
     box->setBrush(recordColor(curve.fillColor, defaultColor(entry)));
     boxes_->append(box);
-    categories_ << (name.isEmpty() ? QString::number(boxes_->count()) : name);
+    // the box's own label names its category; a legend text only where it has none
+    const QStringList labels = curveLabels(curve, true);
+    const QString label = !labels.isEmpty() && !labels.first().isEmpty() ? labels.first() : name;
+    categories_ << (label.isEmpty() ? QString::number(boxes_->count()) : label);
     for (double v : stats) extend(GraphicsUtil::curveAlignmentY(curve.yAxis), v);
 }
 
@@ -640,6 +655,69 @@ void ChartsManager::updateLegend() {
             const bool perSet = qobject_cast<QAbstractBarSeries*>(e.series) || qobject_cast<QBoxPlotSeries*>(e.series);
             m->setVisible(perSet ? !m->label().isEmpty() : e.inLegend);
         }
+}
+
+void ChartsManager::followZoom() {
+    for (int i = 0; i < reduced_.size(); ++i) {
+        QLineSeries* series = reduced_[i].series;
+        if (reduced_[i].following) continue;
+        reduced_[i].following = true;
+        for (QAbstractAxis* axis : series->attachedAxes()) {
+            if (axis->orientation() != Qt::Horizontal) continue;
+            auto again = [this, i](double lo, double hi) { reduceAgain(reduced_[i], lo, hi); };
+            if (auto* v = qobject_cast<QValueAxis*>(axis)) QObject::connect(v, &QValueAxis::rangeChanged, series, again);
+            else if (auto* l = qobject_cast<QLogValueAxis*>(axis)) QObject::connect(l, &QLogValueAxis::rangeChanged, series, again);
+            else if (auto* d = qobject_cast<QDateTimeAxis*>(axis))
+                QObject::connect(d, &QDateTimeAxis::rangeChanged, series, [again](const QDateTime& lo, const QDateTime& hi) {
+                    again(double(lo.toMSecsSinceEpoch()), double(hi.toMSecsSinceEpoch()));
+                });
+        }
+    }
+}
+
+void ChartsManager::reduceAgain(const ReducedLine& r, double lo, double hi) {
+    // the line's points within lo to hi and their neighbours outside, reduced over that range
+    QVector<QPointF> points;
+    QPointF before;
+    bool haveBefore = false, wasInside = false;
+    for (int64_t i = r.from; i <= r.to; ++i) {
+        const double x = r.x && i < r.nx ? r.x[i] : double(i), y = r.y[i];
+        if (!std::isfinite(x) || !std::isfinite(y) || (r.logX && x <= 0) || (r.logY && y <= 0)) continue;
+        const QPointF p(r.timeUnit ? (x - DAYS_TO_1970) * MS_PER_DAY : x, y);
+        const bool inside = p.x() >= lo && p.x() <= hi;
+        if (inside && !wasInside && haveBefore) points << before;
+        if (inside || wasInside) points << p;
+        wasInside = inside;
+        before = p;
+        haveBefore = true;
+    }
+    r.series->replace(curveReduceColumns(points, lo, hi, REDUCED_COLUMNS));
+}
+
+int ChartsManager::pointsWithin(const QRectF& rect) const {
+    int n = 0;
+    QSet<const QAbstractSeries*> seen;
+    for (const Entry& e : entries_) {
+        if (seen.contains(e.series)) continue;
+        seen.insert(e.series);
+        auto count = [&](const QXYSeries* s) {
+            for (const QPointF& p : s->pointsVector()) n += rect.contains(chart_->mapToPosition(p, e.series));
+        };
+        if (auto* xy = qobject_cast<const QXYSeries*>(e.series)) count(xy);
+        else if (auto* area = qobject_cast<const QAreaSeries*>(e.series)) count(area->upperSeries());
+        else if (auto* bars = qobject_cast<const QAbstractBarSeries*>(e.series)) {
+            const bool horizontal = qobject_cast<const QHorizontalBarSeries*>(bars) || qobject_cast<const QHorizontalStackedBarSeries*>(bars);
+            for (const QBarSet* set : bars->barSets())
+                for (int i = 0; i < set->count(); ++i)
+                    n += rect.contains(chart_->mapToPosition(horizontal ? QPointF(set->at(i), i) : QPointF(i, set->at(i)), e.series));
+        }
+    }
+    for (const ErrorBarItem* bars : errorBars_)
+        for (int i = 0; i < bars->bars().size(); ++i) {
+            const QLineF l = bars->barLine(i);
+            n += rect.contains(l.p1()) + rect.contains(l.p2());
+        }
+    return n;
 }
 
 Range ChartsManager::range(Qt::Alignment alignment) const { return ranges_.value(int(alignment)); }

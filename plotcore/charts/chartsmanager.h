@@ -21,6 +21,7 @@ class QAbstractBarSeries;
 class QBoxPlotSeries;
 class QCategoryAxis;
 class QChart;
+class QLineSeries;
 class QXYSeries;
 } // namespace QtCharts
 
@@ -42,6 +43,8 @@ public:
     void resetZoom() override;
     void addChartAxis(int orientation, Qt::Alignment alignment, const plotAxis* record) override;
 
+    // How many of the drawn points (and bar ends) the chart shows inside rect, in chart coordinates.
+    int pointsWithin(const QRectF& rect) const;
     // The data range computed for the axis at alignment; unset when there is none.
     Range range(Qt::Alignment alignment) const;
     const ChartsAxisManager& axisManager() const { return axes_; }
@@ -53,6 +56,7 @@ public:
     std::function<void(const QColor&)> backgroundChanged;
 
 private:
+    struct ReducedLine;
     struct Entry {
         QtCharts::QAbstractSeries* series;
         int graphType;
@@ -80,6 +84,8 @@ private:
     AxisTicks ticksFor(const QtCharts::QAbstractAxis* axis, double lo, double hi, bool widen) const;
     void setTicks(QtCharts::QCategoryAxis* axis, const AxisTicks& ticks);
     void fitTicks();
+    void followZoom();
+    void reduceAgain(const ReducedLine& line, double lo, double hi);
     void extend(Qt::Alignment alignment, double value);
     void applyRanges();
     void applyAxisRecord(QtCharts::QAbstractAxis* axis, const plotAxis& record);
@@ -106,6 +112,18 @@ private:
     bool settingTicks_ = false;
     QVector<QPair<double, double>> stacks_; // per category: the sums of negative and positive stacked bars
     QList<ErrorBarItem*> errorBars_;
+    // A long line drawn reduced, with the record's data it comes from (the window's record keeps it).
+    struct ReducedLine {
+        QtCharts::QLineSeries* series;
+        const double* x; // null: the index is x
+        int64_t nx;
+        const double* y;
+        int64_t from, to; // the data indices of the line's first and last point
+        bool logX, logY;
+        int16_t timeUnit;
+        bool following = false;
+    };
+    QVector<ReducedLine> reduced_;
     QColor legendBackground_ = Qt::white;
     int legendOpacity_ = 100;
     bool zoomed_ = false;

@@ -35,18 +35,26 @@ QVector<QPointF> curvePoints(const qwtCurve& curve) {
     return points;
 }
 
-QVector<QVector<QPointF>> curveLines(const qwtCurve& curve, bool logX, bool logY) {
+QVector<QVector<QPointF>> curveLines(const qwtCurve& curve, bool logX, bool logY, QVector<QPair<int64_t, int64_t>>* spans) {
     QVector<QVector<QPointF>> lines(1);
+    QVector<QPair<int64_t, int64_t>> ends(1, {-1, -1});
     const int64_t ny = curve.stringLabelsY ? 0 : curveDataLength(curve.y.values, curve.yLength);
     const int64_t nx = curve.stringLabelsX ? 0 : curveDataLength(curve.x.values, curve.xLength);
     lines[0].reserve(int(ny));
     for (int64_t i = 0; i < ny; ++i) {
         const double x = i < nx ? curve.x.values[i] : double(i);
         const double y = curve.y.values[i];
-        if (std::isfinite(x) && std::isfinite(y) && (!logX || x > 0) && (!logY || y > 0)) lines.last() << QPointF(x, y);
-        else if (curve.showMissingGap && !lines.last().isEmpty()) lines << QVector<QPointF>();
+        if (std::isfinite(x) && std::isfinite(y) && (!logX || x > 0) && (!logY || y > 0)) {
+            lines.last() << QPointF(x, y);
+            if (ends.last().first < 0) ends.last().first = i;
+            ends.last().second = i;
+        } else if (curve.showMissingGap && !lines.last().isEmpty()) {
+            lines << QVector<QPointF>();
+            ends << qMakePair(int64_t(-1), int64_t(-1));
+        }
     }
-    if (lines.size() > 1 && lines.last().isEmpty()) lines.removeLast();
+    if (lines.size() > 1 && lines.last().isEmpty()) lines.removeLast(), ends.removeLast();
+    if (spans) *spans = ends;
     return lines;
 }
 

@@ -19,7 +19,9 @@ QStringList curveLabels(const qwtCurve& curve, bool xAxis);
 QVector<QPointF> curvePoints(const qwtCurve& curve);
 // The polylines of a line curve in data order: a missing value (not finite, or not positive on a
 // logarithmic axis) breaks the line when the curve shows gaps there, else it is bridged.
-QVector<QVector<QPointF>> curveLines(const qwtCurve& curve, bool logX = false, bool logY = false);
+// spans, when given, gets the data indices of each line's first and last point.
+QVector<QVector<QPointF>> curveLines(const qwtCurve& curve, bool logX = false, bool logY = false,
+                                     QVector<QPair<int64_t, int64_t>>* spans = nullptr);
 // The points of a band: x with the lower bound y and the upper bound z where all three are finite.
 QVector<QPointF> curveBandPoints(const qwtCurve& curve, bool upper);
 // Lines of more than 4 points per column reduced to the first, lowest, highest and last point of

@@ -37,6 +37,11 @@ public:
         HorizontalBarType = 26,
     };
 
+    // The legend placement values of a graph record.
+    enum LegendVertical { LegendTop = 0, LegendMiddle = 1, LegendBottom = 2 };
+    enum LegendHorizontal { LegendRight = 0, LegendCentre = 1, LegendLeft = 2 };
+    enum LegendMode { LegendInside = 0, LegendOutside = 1, LegendAtData = 2 };
+
     // Defaults of a category's curves.
     struct StyleSymbolInfo {
         int lineStyle;

@@ -3,6 +3,7 @@
 // Not the proxy items' own geometry (ovproxywidget.cpp).
 #include "scene/ovgraphicsscene.h"
 
+#include "model/graphicsutil.h"
 #include "scene/ovgraphicsview.h"
 #include "scene/scenegeometry.h"
 
@@ -14,9 +15,7 @@ namespace {
 
 // Legend placement values as the graph window hands them to its legend item.
 enum LegendPlacementIndex { PlaceEnabled = 0, PlaceVertical = 1, PlaceHorizontal = 2, PlaceMode = 3 };
-enum LegendVertical { LegendTop = 0, LegendMiddle = 1, LegendBottom = 2 };
-enum LegendHorizontal { LegendRight = 0, LegendCentre = 1, LegendLeft = 2 };
-enum LegendMode { LegendInside = 0, LegendOutside = 1, LegendAtData = 2 };
+using GU = GraphicsUtil;
 enum SubPlotType { NoLayout = 0, GridLayout = 1 };
 
 // The gap between an inside legend and the plot area's edge, and below a bottom legend outside,
@@ -75,19 +74,19 @@ void OVGraphicsScene::placeLegendBeside(OVProxyWidget* graph, OVProxyWidget* leg
     const int h = int(placementValue(values, PlaceHorizontal));
     const int m = int(placementValue(values, PlaceMode));
     legend->setManualSize(ls);
-    if (m == LegendAtData) {
+    if (m == GU::LegendAtData) {
         legend->setManualPosition(lp);
         legend->setDataPoints(lastGraphWindow_, {QPointF(placementValue(values, PlaceVertical), placementValue(values, PlaceHorizontal)), QPointF(0, 0)},
                               {0, 0}, {1, 1});
         return;
     }
-    const bool inside = m == LegendInside;
-    if (v == LegendMiddle) lp.setY((gs.height() - ls.height()) * 0.5 + gp.y());
-    if (h == LegendCentre) {
+    const bool inside = m == GU::LegendInside;
+    if (v == GU::LegendMiddle) lp.setY((gs.height() - ls.height()) * 0.5 + gp.y());
+    if (h == GU::LegendCentre) {
         lp.rx() += (gs.width() - ls.width()) * 0.5 + l * 0.5 - rg * 0.5;
-        if (v != LegendMiddle) {
+        if (v != GU::LegendMiddle) {
             if (!inside) gs.rheight() -= ls.height();
-            if (v == LegendTop) {
+            if (v == GU::LegendTop) {
                 if (!inside) gp.ry() += ls.height();
             } else {
                 lp.setY(gp.y() + gs.height() - (inside ? ls.height() : 0));
@@ -95,20 +94,20 @@ void OVGraphicsScene::placeLegendBeside(OVProxyWidget* graph, OVProxyWidget* leg
         }
     } else {
         if (!inside) gs.rwidth() -= ls.width();
-        if (h == LegendLeft) {
+        if (h == GU::LegendLeft) {
             if (!inside) gp.rx() += ls.width();
         } else {
             lp.setX(gp.x() + gs.width() - (inside ? ls.width() : 0));
         }
-        if (v == LegendBottom) lp.setY(gp.y() + gs.height() - ls.height());
+        if (v == GU::LegendBottom) lp.setY(gp.y() + gs.height() - ls.height());
     }
     if (!inside) {
-        if (v == LegendBottom) gs.rheight() -= OUTSIDE_BOTTOM_GAP;
-    } else if (!(v == LegendMiddle && h == LegendCentre)) {
-        if (v == LegendTop) lp.ry() += t + LEGEND_MARGIN;
-        if (v == LegendBottom) lp.ry() -= bg + LEGEND_MARGIN;
-        if (h == LegendLeft) lp.rx() += l + LEGEND_MARGIN;
-        if (h == LegendRight) lp.rx() -= rg + LEGEND_MARGIN;
+        if (v == GU::LegendBottom) gs.rheight() -= OUTSIDE_BOTTOM_GAP;
+    } else if (!(v == GU::LegendMiddle && h == GU::LegendCentre)) {
+        if (v == GU::LegendTop) lp.ry() += t + LEGEND_MARGIN;
+        if (v == GU::LegendBottom) lp.ry() -= bg + LEGEND_MARGIN;
+        if (h == GU::LegendLeft) lp.rx() += l + LEGEND_MARGIN;
+        if (h == GU::LegendRight) lp.rx() -= rg + LEGEND_MARGIN;
     }
     graph->setManualPosition(gp);
     graph->setManualSize(gs);

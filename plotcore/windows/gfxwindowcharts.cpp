@@ -19,6 +19,7 @@
 
 using namespace QtCharts;
 using GPM = GraphicsPropertyManager;
+using GU = GraphicsUtil;
 
 namespace {
 
@@ -164,8 +165,41 @@ void AbstractGfxWindowCharts::updateLegendPosition(const qwtGraph* source, bool 
     if (legend->layout()) legend->layout()->getContentsMargins(&left, &top, &right, &bottom);
     const QSizeF laidOut = chartsLegendLayoutSize(legend);
     legendView_->resize(int(laidOut.width() + 2 * top + 2), int(laidOut.height() + 2 * top + 2));
+    if (legendItem && chooseLegendCorner(legendView_->size()))
+        legendItem->setLegendPlacement({g->legendEnabled, g->legendVertical, g->legendHorizontal, g->legendMode, g->legendOrientation});
     if (proxy) emit requestUpdateLegendPosition(proxy, chartInterface->graphArea());
     legend->setVisible(chartInterface->hasLegendEntries() && g->legendEnabled != 0);
+}
+
+bool AbstractGfxWindowCharts::chooseLegendCorner(const QSizeF& legend) {
+    qwtGraph* g = graph();
+    // the record's default place, top right inside, is where the legend goes unless data is there
+    if (!g || g->legendMode != GU::LegendInside || g->legendVertical != GU::LegendTop || g->legendHorizontal != GU::LegendRight)
+        return false;
+    const ChartsManager* m = manager();
+    const QRectF area = m ? m->graphArea() : QRectF();
+    if (!m || area.width() < legend.width() || area.height() < legend.height()) return false;
+    struct Corner {
+        GU::LegendVertical v;
+        GU::LegendHorizontal h;
+    } const corners[] = {{GU::LegendTop, GU::LegendRight}, {GU::LegendTop, GU::LegendLeft}, {GU::LegendBottom, GU::LegendRight},
+                         {GU::LegendBottom, GU::LegendLeft}};
+    int best = -1, fewest = 0;
+    for (int i = 0; i < int(std::size(corners)); ++i) {
+        const double x = corners[i].h == GU::LegendRight ? area.right() - legend.width() : area.left();
+        const double y = corners[i].v == GU::LegendTop ? area.top() : area.bottom() - legend.height();
+        const int n = m->pointsWithin(QRectF(QPointF(x, y), legend));
+        if (best < 0 || n < fewest) best = i, fewest = n;
+        if (n == 0) break;
+    }
+    if (best == 0 && fewest == 0) return false;
+    if (fewest > 0) { // no corner is free: beside the plot area, at the right
+        g->legendMode = GU::LegendOutside;
+        return true;
+    }
+    g->legendVertical = corners[best].v;
+    g->legendHorizontal = corners[best].h;
+    return true;
 }
 
 Qt::Alignment AbstractGfxWindowCharts::findBestLegendAlignment() {

@@ -48,6 +48,9 @@ public:
     // The legend alignment that the window graph's placement values ask for; an automatic
     // orientation is resolved and stored in the graph.
     Qt::Alignment findBestLegendAlignment();
+    // At the record's default place, the legend moves to the inside corner of the plot area that
+    // covers the fewest points, or outside when none is free; true when the graph's place changed.
+    bool chooseLegendCorner(const QSizeF& legend);
     // Where the legend is drawn when the window renders at scale (sx, sy): p and legend are the
     // legend's position and size, scene the size it is placed in; an overflow moves it inward.
     static QPointF legendRenderPosition(QPointF p, QSizeF legend, QSizeF scene, double sx, double sy);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -237,6 +238,15 @@ TEST_F(PlotRun, ASurfaceOnAVirtualFramebufferIsSaved) {
     ASSERT_FALSE(png.isNull());
     EXPECT_EQ(png.width(), WIDTH);
     EXPECT_GT(drawnPixels(png, WIDTH / 5, WIDTH * 4 / 5), 200);
+    // the surface fills the picture: drawn pixels reach across most of it both ways
+    const QRgb background = png.pixel(1, 1);
+    int left = WIDTH, right = -1, top = HEIGHT, bottom = -1;
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x)
+            if (png.pixel(x, y) != background)
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    EXPECT_GT(right - left, WIDTH * 6 / 10);
+    EXPECT_GT(bottom - top, HEIGHT / 2);
 }
 
 TEST_F(PlotRun, AStartWithoutGraphsLoadsNothingOfQt) {

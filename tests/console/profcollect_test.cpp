@@ -2,6 +2,7 @@
 // they vary), the numbering of files, and the runs that write none.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,15 +13,18 @@ namespace {
 
 struct Record {
     char kind;
-    std::string text; // what follows the kind, the time left out
+    std::string text; // what follows the kind, the time (and a line record's count) left out
     double time;
+    long visits = 1;  // a line record's count of visits folded into it
 };
 
-// Every line of a collector file as a record; a line that is not one fails the test.
+// Every line of a collector file as a record; a line that is not one fails the test. A time "="
+// is that of the record before.
 std::vector<Record> parse(const std::string& file) {
     std::vector<Record> out;
     std::istringstream in(file);
     std::string line;
+    double last = 0;
     while (std::getline(in, line)) {
         EXPECT_GE(line.size(), 3u) << line;
         if (line.size() < 3) continue;
@@ -30,14 +34,23 @@ std::vector<Record> parse(const std::string& file) {
             out.push_back({kind, line.substr(2), 0});
             continue;
         }
-        const size_t blank = line.rfind(' ');
+        long visits = 1;
+        size_t blank = line.rfind(' ');
+        if (kind == '.' && std::count(line.begin(), line.end(), ' ') == 4) { // ". file line time count"
+            visits = std::stol(line.substr(blank + 1));
+            EXPECT_GT(visits, 1) << line;
+            line.erase(blank);
+            blank = line.rfind(' ');
+        }
         std::string text = line.substr(2, blank - 2);
         while (!text.empty() && text.back() == ' ') text.pop_back();
-        size_t used = 0;
-        const double t = std::stod(line.substr(blank + 1), &used);
-        EXPECT_EQ(used, line.size() - blank - 1) << line;
+        size_t used = 1;
+        const std::string time = line.substr(blank + 1);
+        const double t = time == "=" ? last : std::stod(time, &used); // "=": the time of the record before
+        EXPECT_EQ(used, time.size()) << line;
+        last = t;
         EXPECT_TRUE(kind == '+' || kind == '-' || kind == '.') << line;
-        out.push_back({kind, text, t});
+        out.push_back({kind, text, t, visits});
     }
     return out;
 }
@@ -97,18 +110,21 @@ TEST_F(Collector, ProgramsAndTheirRecords) {
     }
 }
 
-TEST_F(Collector, LoopGivesOneLineRecordPerPass) {
+// Visits within one tick of the clock are folded into one record per line with their count.
+TEST_F(Collector, LoopGivesOneLineVisitPerPass) {
     d.write("p.ovs", "s = 0;\nfor i(1, 1000, 1);\n  s = s + i;\nendfor;\nprint s;\n");
     run({"-b", "p.ovs"});
-    int body = 0;
-    for (const Record& r : parse(d.read("orvexprof_0001.oxp"))) body += r.kind == '.' && r.text == "1 3";
+    long body = 0, records = 0;
+    for (const Record& r : parse(d.read("orvexprof_0001.oxp")))
+        if (r.kind == '.' && r.text == "1 3") body += r.visits, ++records;
     EXPECT_EQ(body, 1000);
+    EXPECT_LT(records, 1000);
 }
 
 // Records are held and written in large blocks, not a stream buffer at a time (the write calls
 // of the run, as the shell that reaped profcollect counts them), and their times never go back.
 TEST_F(Collector, RecordsReachTheFileInLargeBlocks) {
-    d.write("p.ovs", "s = 0;\nfor i(1, 100000, 1);\n  s = s + i;\nendfor;\n");
+    d.write("p.ovs", "proc (1) = f(x);\n  retp(x + 1);\nendp;\ns = 0;\nfor i(1, 50000, 1);\n  s = f(s);\nendfor;\n");
     const ToolResult r = d.run("/bin/sh", {"-c", std::string(PROFCOLLECT_EXE) + " -nb -b p.ovs >/dev/null; cat /proc/$$/io"});
     ASSERT_EQ(r.status, 0) << r.err;
     long long writes = -1;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "editor/lexer/lexerorvex.h"
+#include "codeedit/lexer/lexerorvex.h"
 #include "fuzzinput.h"
 
 namespace {

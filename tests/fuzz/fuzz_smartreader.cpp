@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzzinput.h"
-#include "projecttools/smartreader.h"
+#include "codeedit/smartreader.h"
 
 namespace {
 

@@ -280,6 +280,26 @@ TEST(ChartKindsTest, BarsKeepTheirCategoryWhereAValueIsMissing) {
     EXPECT_EQ(set->at(3), 4);
 }
 
+TEST(ChartKindsTest, ABoxIsNamedByItsLabelWhateverItsLegendText) {
+    // a control's empty legend text leaves the box its label
+    GraphPtr g = fixtureGraph({2, 2});
+    const char* names[] = {"n01", "n02"};
+    for (int k = 0; k < 2; ++k) {
+        qwtCurve& c = g->curves[k];
+        std::free(c.x.values);
+        c.stringLabelsX = 1;
+        c.x.labels = static_cast<char**>(std::calloc(1, sizeof(char*)));
+        c.x.labels[0] = GraphicsUtil::duplicateText(names[k], 4);
+        c.xLength = 1;
+    }
+    fixtureText(g->curves[1].legText, sizeof g->curves[1].legText, "n02");
+    OVChart chart;
+    chart.manager()->loadGraph(g.get());
+    auto* x = qobject_cast<QBarCategoryAxis*>(axisAt(chart, Qt::AlignBottom));
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->categories(), QStringList({"n01", "n02"}));
+}
+
 TEST(ChartKindsTest, HistogramBinsTouchOverRoundNumbersFromZero) {
     // 50 bins over -4.5 to 4.5: one stepped band over the bin edges, counts from 0
     std::vector<double> edges = range(-4.5, 4.5, 9.0 / 50), centres, counts;
@@ -391,6 +411,14 @@ TEST(ChartKindsTest, LongLinesAreReducedPerColumnKeepingEveryExtreme) {
     EXPECT_EQ(drawn.last().x(), n - 1);
     EXPECT_TRUE(drawn.contains(QPointF(123457, y[123457]))); // the spike survives
     EXPECT_EQ(chart.manager()->range(Qt::AlignBottom).max.value, n - 1);
+    // zoomed in, the line is drawn from the record's data again: every point in view and one beyond
+    axisAt(chart, Qt::AlignBottom)->setRange(1000, 1100);
+    const QVector<QPointF> zoomed = lines[0]->pointsVector();
+    ASSERT_EQ(zoomed.size(), 103);
+    EXPECT_EQ(zoomed.first(), QPointF(999, y[999]));
+    EXPECT_EQ(zoomed.last(), QPointF(1101, y[1101]));
+    axisAt(chart, Qt::AlignBottom)->setRange(0, n - 1);
+    EXPECT_EQ(lines[0]->pointsVector(), drawn);
     // the picture is the same as of the whole line
     QVector<QPointF> all;
     for (int i = 0; i < n; ++i) all << QPointF(x[i], y[i]);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
@@ -41,6 +42,36 @@ public:
     void renderPlot(QPainter*, const QRectF&, double, double) override {}
     RecordingChart chart;
 };
+
+TEST(ChartWindowsTest, TheLegendAtItsDefaultPlaceMovesWhereNoDataIs) {
+    struct Case {
+        const char* name;
+        std::vector<double> second; // y of the second curve over x = 1..4 (the first is y = x)
+        double vertical, horizontal, mode; // the record's place before
+        bool moved;
+        double wantVertical, wantHorizontal, wantMode;
+    } const cases[] = {
+        {"rising lines: top left is free", {2, 3, 4, 5}, 0, 0, 0, true, 0, 2, 0},
+        {"crossing lines: no corner is free", {4, 3, 2, 1}, 0, 0, 0, true, 0, 0, 1},
+        {"a place the record sets", {4, 3, 2, 1}, 2, 2, 0, false, 2, 2, 0},
+    };
+    for (const Case& k : cases) {
+        GfxWindowCharts<OVChart> w;
+        w.resize(640, 480);
+        GraphPtr g = fixtureGraph({XY_TYPE, XY_TYPE});
+        std::memcpy(g->curves[1].y.values, k.second.data(), sizeof(double) * 4);
+        g->legendVertical = k.vertical;
+        g->legendHorizontal = k.horizontal;
+        g->legendMode = k.mode;
+        w.processGraph(g.get());
+        w.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.chooseLegendCorner(QSizeF(120, 60)), k.moved) << k.name;
+        EXPECT_EQ(w.graph()->legendVertical, k.wantVertical) << k.name;
+        EXPECT_EQ(w.graph()->legendHorizontal, k.wantHorizontal) << k.name;
+        EXPECT_EQ(w.graph()->legendMode, k.wantMode) << k.name;
+    }
+}
 
 TEST(ChartWindowsTest, ExportFormatsEndWithPdfAndSvg) {
     const QStringList formats = GfxWindow2D::getExportFormatList();

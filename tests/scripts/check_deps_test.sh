@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The include check fails on each planted include that breaks a rule, names the file and line,
-# and passes on the allowed directions. Each case runs on a fresh copy of the kernel and console;
-# the host programs may include the embedding interface and the public headers it includes only.
+# and passes on the allowed directions. Each case runs on a fresh copy of the kernel and console,
+# and of the desktop's sources for a case in them; the host programs may include the embedding
+# interface and the public headers it includes only.
 set -euo pipefail
 SRC=${1:?source tree}
 CHECK="$SRC/scripts/check-deps.sh"
@@ -51,17 +52,42 @@ cases=(
   "pass|tools/profcollect.cpp|QtCore/qstring.h"
   "pass|tools/asciiconv/acrun.cpp|files/datasets/datasetformat.h"
   "fail|tools/asciiconv/acrun.cpp|files/datasets/datasethandlers.h"
+  "fail|QTgui/src/framework/icore.cpp|pages/orvexpage.h"
+  "fail|QTgui/src/framework/utils/savefile.cpp|common/guiutils.h"
+  "fail|QTgui/src/common/guiutils.cpp|preferences/preferencesdata.h"
+  "fail|QTgui/src/symbols/symboldata.cpp|execution/commandaction.h"
+  "fail|QTgui/src/codeedit/lexer/lexerorvex.cpp|editor/sourcewindow.h"
+  "fail|QTgui/src/pages/orvexpage.cpp|app/mainwindow.h"
+  "fail|QTgui/src/editor/page/editorwindowhosting.cpp|search/sourcebrowser.h"
+  "fail|QTgui/src/data/matrixeditor.cpp|import/importdialogfactory.h"
+  "fail|QTgui/src/gfx/gfxpage.cpp|state/workspace.h"
+  "pass|QTgui/src/app/mainwindow.cpp|framework/icore.h"
+  "pass|QTgui/src/data/matrixeditor.cpp|command/commandpage.h"
+  "pass|QTgui/src/search/sourcebrowser.cpp|editor/page/editorwindow.h"
+  "pass|QTgui/src/editor/sourcewindow.cpp|editor/page/editorwindow.h"
+  "pass|QTgui/src/gfx/gfxpage.cpp|scene/ovgraphicsview.h"
+  "pass|QTgui/src/pages/errorhtml.cpp|base/fmterror.h"
 )
-# The host programs' files of a case are made fresh: those folders hold no kernel copy.
-HOSTS="QTgui tkfview tools orvexpkg"
-for c in "${cases[@]}"; do
-    IFS='|' read -r expect file header <<<"$c"
-    tree="$WORK/tree"
+# A fresh tree for a case in file $1: the kernel and console, and the desktop's sources with the
+# README that orders them when the case is in them.
+fresh_tree() {
     rm -rf "$tree"
     mkdir -p "$tree"
     cp -r "$SRC/kernel" "$tree/kernel"
     cp -r "$SRC/console" "$tree/console"
-    if [[ " $HOSTS " == *" ${file%%/*} "* ]]; then
+    if [[ "$1" == QTgui/src/* ]]; then
+        mkdir -p "$tree/QTgui"
+        cp -r "$SRC/QTgui/src" "$tree/QTgui/src"
+        cp "$SRC/QTgui/README.md" "$tree/QTgui/README.md"
+    fi
+}
+tree="$WORK/tree"
+# The host programs' files of a case are made fresh: those folders hold no kernel copy.
+HOSTS="QTgui tkfview tools orvexpkg"
+for c in "${cases[@]}"; do
+    IFS='|' read -r expect file header <<<"$c"
+    fresh_tree "$file"
+    if [[ "$file" != QTgui/src/* && " $HOSTS " == *" ${file%%/*} "* ]]; then
         mkdir -p "$(dirname "$tree/$file")"
         : >"$tree/$file"
     fi
@@ -86,19 +112,29 @@ for c in "${cases[@]}"; do
         failures=$((failures + 1))
     fi
 done
-# A kernel directory that the order does not name fails the check.
-tree="$WORK/tree"
-rm -rf "$tree"
-mkdir -p "$tree"
-cp -r "$SRC/kernel" "$tree/kernel"
-mkdir -p "$tree/kernel/newfeature"
-printf '#include "values/valuecell.h"\n' >"$tree/kernel/newfeature/x.cpp"
+# A kernel or desktop directory that its order does not name fails the check.
+for dir in kernel/newfeature QTgui/src/newpage; do
+    fresh_tree "$dir/x.cpp"
+    mkdir -p "$tree/$dir"
+    printf '#include "values/valuetypes.h"\n' >"$tree/$dir/x.cpp"
+    set +e
+    out=$("$CHECK" "$tree" 2>&1)
+    rc=$?
+    set -e
+    if [ "$rc" -ne 1 ] || [[ "$out" != *"$dir: directory not in the order"* ]]; then
+        echo "case $dir: expected a directory outside the order (rc $rc): $out" >&2
+        failures=$((failures + 1))
+    fi
+done
+# Desktop sources without an order to check them against are refused.
+fresh_tree QTgui/src/x.cpp
+sed -i '/^order:/d' "$tree/QTgui/README.md"
 set +e
 out=$("$CHECK" "$tree" 2>&1)
 rc=$?
 set -e
-if [ "$rc" -ne 1 ] || [[ "$out" != *"kernel/newfeature: directory not in the order"* ]]; then
-    echo "case kernel/newfeature: expected a directory outside the order (rc $rc): $out" >&2
+if [ "$rc" -ne 2 ] || [[ "$out" != *"no \"order:\" line in QTgui/README.md"* ]]; then
+    echo "case QTgui/README.md without an order: expected a refusal (rc $rc): $out" >&2
     failures=$((failures + 1))
 fi
 

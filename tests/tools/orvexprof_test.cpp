@@ -151,6 +151,29 @@ TEST(Orvexprof, MalformedRecordsAreRefusedWithTheirLine) {
     }
 }
 
+// Visits that the collector folded into one record per line (its fourth field), and times written
+// as "=" (the time of the record before), give the report of the records written out in full.
+TEST(Orvexprof, FoldedLineVisitsAndRepeatedTimesReportAsTheFullRecords) {
+    const std::string head = "! file 1 a.src\n+ (main)  0\n. 1 1 0\n. 1 2 10\n";
+    const std::string unfolded = head + ". 1 3 10\n. 1 4 10\n. 1 3 10\n. 1 4 10\n. 1 3 10\n+ f 40\n. 1 8 40\n"
+                                        ". 1 9 40\n- f 40\n. 1 3 40\n. 1 5 60\n- (main)  100\n";
+    const std::string folded = head + ". 1 4 = 2\n. 1 3 10 3\n+ f 40\n. 1 8 =\n. 1 9 =\n- f =\n. 1 3 =\n. 1 5 60\n"
+                                      "- (main)  100\n";
+    ToolDir d;
+    d.write("u.oxp", unfolded);
+    d.write("f.oxp", folded);
+    const ToolResult u = d.run(ORVEXPROF_EXE, {"-h", "u.oxp"});
+    const ToolResult f = d.run(ORVEXPROF_EXE, {"-h", "f.oxp"});
+    EXPECT_EQ(f.status, 0) << f.err;
+    EXPECT_EQ(f.out, u.out);
+    EXPECT_NE(f.out.find("      0.000050           3      3   a.src\n"), std::string::npos) << f.out;
+    for (const char* bad : {". 1 2 10 0\n", ". 1 2 10 x\n", ". 1 2 10 2 2\n"}) {
+        d.write("b.oxp", head + bad);
+        EXPECT_EQ(d.run(ORVEXPROF_EXE, {"b.oxp"}).err, "orvexprof: b.oxp:5: line record without its line and time\n")
+            << bad;
+    }
+}
+
 // What a killed run leaves: no main exit record, perhaps half a record. The complete records are
 // reported, the calls still open closed at the last time read, and the report says it ends early.
 TEST(Orvexprof, CutShortProfileIsReportedUpToItsLastCompleteRecord) {

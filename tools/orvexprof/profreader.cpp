@@ -73,18 +73,34 @@ bool readInt(const char*& p, int64_t* out) {
     return true;
 }
 
-// A time after optional blanks, then only blanks to the end.
+// A time after optional blanks, then only blanks to the end; "=" is the time of the record
+// before (*out holds it on entry).
 bool readTime(const char* p, double* out) {
     while (*p == ' ') ++p;
     if (!*p) return false;
     errno = 0;
-    char* end = nullptr;
-    const double v = strtod(p, &end);
+    char* end = const_cast<char*>(p) + 1;
+    const double v = *p == '=' ? *out : strtod(p, &end);
     if (end == p || errno == ERANGE) return false;
     while (*end == ' ') ++end;
     if (*end) return false;
     *out = v;
     return true;
+}
+
+// A line record's time and, when the collector folded visits of one clock tick, their count.
+bool readTimeAndVisits(const char* p, double* time, double* visits) {
+    while (*p == ' ') ++p;
+    const char* blank = strchr(p, ' ');
+    const char* q = blank;
+    while (q && *q == ' ') ++q;
+    if (!blank || !*q) return readTime(p, time);
+    int64_t n = 0;
+    if (!readInt(q, &n) || n < 1) return false;
+    while (*q == ' ') ++q;
+    if (*q) return false;
+    *visits = double(n);
+    return readTime(std::string(p, size_t(blank - p)).c_str(), time);
 }
 
 // "name time": the name up to the first blank, cut to the kept length.
@@ -130,7 +146,7 @@ bool Reader::fileRecord(const char* text) {
 
 bool Reader::entry(const char* rest) {
     std::string name;
-    double time = 0;
+    double time = lastTime_;
     if (!readNameTime(rest, &name, &time)) return fail("entry record without a name and a time");
     proc(name).called += 1;
     lastTime_ = time;
@@ -142,7 +158,7 @@ bool Reader::entry(const char* rest) {
 
 bool Reader::exit(const char* rest) {
     std::string name;
-    double time = 0;
+    double time = lastTime_;
     if (!readNameTime(rest, &name, &time)) return fail("exit record without a name and a time");
     if (open_.empty()) return fail("exit record with no open call");
     lastTime_ = time;
@@ -155,11 +171,12 @@ bool Reader::exit(const char* rest) {
 bool Reader::lineRecord(const char* rest) {
     const char* p = rest;
     int64_t file = 0, line = 0;
-    double time = 0;
+    double time = 0, visits = 1;
     if (!readInt(p, &file)) return fail("line record without its file id");
     last_.file = file;
     if (file == 0) return true; // no source file yet: the rest tells nothing
-    if (*p != ' ' || !readInt(++p, &line) || *p != ' ' || !readTime(p + 1, &time))
+    time = lastTime_;
+    if (*p != ' ' || !readInt(++p, &line) || *p != ' ' || !readTimeAndVisits(p + 1, &time, &visits))
         return fail("line record without its line and time");
     last_.line = line;
     lastTime_ = time;
@@ -170,7 +187,7 @@ bool Reader::lineRecord(const char* rest) {
         justEntered_ = false;
         touchLine(file, line, time, false, 0);
     } else {
-        touchLine(file, line, time, true, 1);
+        touchLine(file, line, time, true, visits);
     }
     return true;
 }

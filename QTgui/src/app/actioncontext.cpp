@@ -2,9 +2,9 @@
 // Not the mode manager that changes them on every mode change.
 #include "app/actioncontext.h"
 
-#include "qtc/actionmanager/actionmanager.h"
-#include "qtc/coreconstants.h"
-#include "qtc/icore.h"
+#include "framework/actionmanager/actionmanager.h"
+#include "framework/coreconstants.h"
+#include "framework/icore.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // announced by the core object. Not the commands that follow the context (actionmanager.h).
 #pragma once
 
-#include "qtc/icontext.h"
+#include "framework/icontext.h"
 
 #include <QHash>
 #include <QList>

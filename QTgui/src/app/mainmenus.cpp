@@ -2,16 +2,16 @@
 // tool tips, and the window's raise, stop and print. Not the page actions' receivers (the main window's slots).
 #include "app/mainmenus.h"
 
-#include "app/objectregistry.h"
+#include "debug/debugsession.h"
 #include "engine/orvex.h"
 #include "execution/commandaction.h"
-#include "execution/debugsession.h"
-#include "gfx/preferencesdata.h"
+#include "framework/actionmanager/keytext.h"
+#include "framework/objectregistry.h"
 #include "pages/opmainwindow.h"
 #include "pages/orvexpage.h"
 #include "pages/ovtabwidget.h"
 #include "pages/tabbedpage.h"
-#include "qtc/actionmanager/keytext.h"
+#include "preferences/preferencesdata.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 // Not the actions or menus themselves (the pages make them, orvexpage.h), nor the main window.
 #pragma once
 
-#include "qtc/id.h"
+#include "framework/id.h"
 
 #include <QList>
 #include <QString>

@@ -2,8 +2,8 @@
 // Not the widgets the values go to.
 #include "app/mainsettings.h"
 
-#include "app/appsettings.h"
-#include "app/guiutils.h"
+#include "common/appsettings.h"
+#include "common/guiutils.h"
 
 #include <QSettings>
 

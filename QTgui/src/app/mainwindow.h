@@ -7,11 +7,11 @@
 #include "app/actioncontext.h"
 #include "app/mainmenus.h"
 #include "execution/hostinterfaces.h"
+#include "framework/icontext.h"
+#include "framework/icore.h"
+#include "framework/infobar.h"
 #include "pages/orvexpage.h"
 #include "pages/pagehost.h"
-#include "qtc/icontext.h"
-#include "qtc/icore.h"
-#include "qtc/infobar.h"
 
 #include <QMainWindow>
 #include <QMap>

@@ -3,18 +3,18 @@
 // arguments (runarguments.cpp) nor the file opener (mainwindowfiles.cpp).
 #include "app/mainwindow.h"
 
-#include "app/logger.h"
-#include "app/objectregistry.h"
 #include "app/runarguments.h"
+#include "command/commandpage.h"
+#include "command/ovprogramoutput.h"
+#include "common/logger.h"
 #include "execution/commandaction.h"
-#include "execution/commandpage.h"
-#include "execution/ovprogramoutput.h"
-#include "gfx/preferencesdata.h"
+#include "framework/modemanager.h"
+#include "framework/objectregistry.h"
 #include "pages/opmainwindow.h"
 #include "pages/orvexpage.h"
 #include "pages/ovdockwidget.h"
 #include "pages/ovfindwindow.h"
-#include "qtc/modemanager.h"
+#include "preferences/preferencesdata.h"
 
 #include "engine/orvex.h"
 

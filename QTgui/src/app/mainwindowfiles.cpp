@@ -2,15 +2,15 @@
 // their page by kind; the About box. Not the menus that list the files (they are built elsewhere).
 #include "app/mainwindow.h"
 
-#include "app/guiutils.h"
 #include "app/mainsettings.h"
-#include "app/objectregistry.h"
 #include "app/updatechecker.h"
+#include "common/guiutils.h"
 #include "execution/commandaction.h"
+#include "framework/objectregistry.h"
 #include "gfx/gfxpage.h"
-#include "gfx/preferencesdata.h"
 #include "import/importdialogfactory.h"
 #include "pages/orvexpage.h"
+#include "preferences/preferencesdata.h"
 
 #include "engine/orvexrelease.h"
 

@@ -3,14 +3,14 @@
 // Not the settings' contents (mainsettings.cpp) nor the pages' own keys.
 #include "app/mainwindow.h"
 
-#include "app/guiutils.h"
-#include "app/logger.h"
-#include "app/objectregistry.h"
+#include "common/guiutils.h"
+#include "common/logger.h"
+#include "debug/debugsession.h"
 #include "execution/commandaction.h"
-#include "execution/debugsession.h"
+#include "framework/modemanager.h"
+#include "framework/objectregistry.h"
 #include "pages/opmainwindow.h"
 #include "pages/orvexpage.h"
-#include "qtc/modemanager.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

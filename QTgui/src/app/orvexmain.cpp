@@ -3,10 +3,10 @@
 // Not the window's construction (mainwindow.cpp).
 #include "app/orvexmain.h"
 
-#include "app/breakpadqt.h"
 #include "app/mainwindow.h"
 #include "app/pageareas.h"
 #include "app/updatechecker.h"
+#include "common/breakpadqt.h"
 
 #include <QApplication>
 

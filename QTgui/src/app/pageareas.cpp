@@ -2,15 +2,15 @@
 // Not a plug-in loader: an area is present when its registration is called here.
 #include "app/pageareas.h"
 
+#include "command/commandarea.h"
 #include "data/datapagearea.h"
+#include "debug/debugpagearea.h"
 #include "editor/page/editorhosting.h"
 #include "editor/page/editorpagearea.h"
-#include "execution/commandarea.h"
-#include "execution/debugpagearea.h"
 #include "gfx/gfxarea.h"
+#include "help/helppagearea.h"
 #include "import/importdialogfactory.h"
-#include "projecttools/helppagearea.h"
-#include "projecttools/sourcebrowser.h"
+#include "search/sourcebrowser.h"
 
 #include <QMainWindow>
 

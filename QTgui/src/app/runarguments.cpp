@@ -2,7 +2,7 @@
 // Not the executor or the opener that act on the result.
 #include "app/runarguments.h"
 
-#include "app/appconstants.h"
+#include "common/appconstants.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // announced. Not a downloader or installer of releases: nothing is fetched or run.
 #include "app/updatechecker.h"
 
-#include "app/guiutils.h"
+#include "common/guiutils.h"
 
 #include <QApplication>
 #include <QMessageBox>

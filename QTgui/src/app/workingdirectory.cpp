@@ -2,7 +2,7 @@
 // Not the menu that lists them (mainmenus.cpp).
 #include "app/workingdirectory.h"
 
-#include "app/guiutils.h"
+#include "common/guiutils.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "data/symboldata.h"
 #include "sniffer/dateformats.h"
+#include "symbols/symboldata.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-#include "data/categorydefinitions.h"
+#include "symbols/categorydefinitions.h"
 
 class QAbstractItemModel;
 

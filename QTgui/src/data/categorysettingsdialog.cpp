@@ -14,9 +14,9 @@
 #include <limits>
 #include <set>
 
-#include "data/orvextablemodel.h"
-#include "data/qtooltipper.h"
 #include "icons/iconfactory.h"
+#include "symbols/orvextablemodel.h"
+#include "symbols/qtooltipper.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 
-#include "data/categorydefinitions.h"
 #include "data/metadatasettingsdialog.h"
+#include "symbols/categorydefinitions.h"
 
 class QLabel;
 class QLineEdit;

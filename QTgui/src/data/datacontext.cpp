@@ -2,7 +2,7 @@
 // Not the executor (execution/commandaction.h).
 #include "data/datacontext.h"
 
-#include "app/guiutils.h"
+#include "common/guiutils.h"
 #include "execution/commandaction.h"
 
 SymbolContext desktopSymbolContext()

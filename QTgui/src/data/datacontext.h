@@ -2,7 +2,7 @@
 // main workspace. Not a lock: callers read only while the executor reports the interpreter idle.
 #pragma once
 
-#include "data/symboldata.h"
+#include "symbols/symboldata.h"
 
 SymbolContext desktopSymbolContext();
 // Whether the command executor reports the interpreter idle.

@@ -1,9 +1,9 @@
 // The Data mode's name, icon, priority, id, context and widget. Not the mode manager that places it.
 #include "data/datamode.h"
 
-#include "app/appconstants.h"
-#include "app/objectregistry.h"
+#include "common/appconstants.h"
 #include "data/matrixeditor.h"
+#include "framework/objectregistry.h"
 
 namespace {
 

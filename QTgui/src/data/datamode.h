@@ -2,7 +2,7 @@
 // Not the page (matrixeditor.h).
 #pragma once
 
-#include "qtc/imode.h"
+#include "framework/imode.h"
 
 class DataMode : public Core::IMode
 {

@@ -1,9 +1,9 @@
 // The factories of the Data page and the Data mode. Not their construction (matrixeditor.cpp, datamode.cpp).
 #include "data/datapagearea.h"
 
-#include "app/objectregistry.h"
 #include "data/datamode.h"
 #include "data/matrixeditor.h"
+#include "framework/objectregistry.h"
 #include "pages/pageregistry.h"
 
 void registerDataPageArea()

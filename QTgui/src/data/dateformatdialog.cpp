@@ -10,9 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "data/symboldates.h"
-#include "projecttools/textcolorproxymodel.h"
+#include "common/textcolorproxymodel.h"
 #include "sniffer/sniftables.h"
+#include "symbols/symboldates.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <QDateTime>
 #include <QPalette>
 
-#include "data/abstractsymbolmodel.h"
-#include "data/symbolfiltermodel.h"
+#include "symbols/abstractsymbolmodel.h"
+#include "symbols/symbolfiltermodel.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <QItemSelection>
 #include <QList>
 
-#include "data/categorydefinitions.h"
-#include "data/filtercondition.h"
+#include "symbols/categorydefinitions.h"
+#include "symbols/filtercondition.h"
 
 class SymbolFilterModel;
 

@@ -7,7 +7,7 @@
 #include <QProxyStyle>
 #include <QWidget>
 
-#include "data/categorydefinitions.h"
+#include "symbols/categorydefinitions.h"
 
 class QDateTimeEdit;
 class QLineEdit;

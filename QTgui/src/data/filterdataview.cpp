@@ -8,12 +8,12 @@
 #include <QStyleFactory>
 #include <QTimer>
 
-#include "app/centeredboxproxystyle.h"
+#include "common/centeredboxproxystyle.h"
 #include "data/filterdatacombobox.h"
 #include "data/filterdatamodel.h"
 #include "data/filterdatavaluewidget.h"
-#include "data/qtooltipper.h"
 #include "icons/iconfactory.h"
+#include "symbols/qtooltipper.h"
 
 namespace {
 QStyle* fusion() { return QStyleFactory::create(QStringLiteral("Fusion")); }

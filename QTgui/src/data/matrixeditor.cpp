@@ -20,24 +20,24 @@
 
 #include <memory>
 
-#include "app/guiutils.h"
-#include "app/objectregistry.h"
-#include "data/dataimporthook.h"
+#include "command/commandpage.h"
+#include "command/ovprogramoutput.h"
+#include "common/guiutils.h"
 #include "data/datacontext.h"
+#include "data/dataimporthook.h"
 #include "data/orvexsymbolwindow.h"
-#include "data/orvextablemodel.h"
-#include "data/orvextableview.h"
-#include "data/symbolcatalog.h"
 #include "data/symboltreewidget.h"
 #include "engine/orvex.h"
-#include "execution/commandpage.h"
-#include "execution/ovprogramoutput.h"
+#include "framework/actionmanager/keytext.h"
+#include "framework/objectregistry.h"
 #include "icons/iconfactory.h"
+#include "libtool/ovlibutil.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
 #include "pages/ovtabwidget.h"
-#include "projecttools/ovlibutil.h"
-#include "qtc/actionmanager/keytext.h"
+#include "symbols/orvextablemodel.h"
+#include "symbols/orvextableview.h"
+#include "symbols/symbolcatalog.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/expandinglineedit.h"
+#include "common/expandinglineedit.h"
 #include "data/columnsettingswidget.h"
 #include "data/reservednamevalidator.h"
 

@@ -18,19 +18,19 @@
 
 #include <memory>
 
-#include "app/guiutils.h"
-#include "app/objectregistry.h"
+#include "common/guiutils.h"
 #include "data/datacontext.h"
-#include "data/orvextablemodel.h"
-#include "data/orvextableview.h"
 #include "data/symbolfilterengine.h"
-#include "data/symbolfiltermodel.h"
 #include "data/symbolfilterpanels.h"
-#include "data/symbolfiltersortfilterproxymodel.h"
 #include "data/symboltreewidget.h"
+#include "framework/actionmanager/keytext.h"
+#include "framework/objectregistry.h"
 #include "icons/iconfactory.h"
 #include "pages/ovdockwidget.h"
-#include "qtc/actionmanager/keytext.h"
+#include "symbols/orvextablemodel.h"
+#include "symbols/orvextableview.h"
+#include "symbols/symbolfiltermodel.h"
+#include "symbols/symbolfiltersortfilterproxymodel.h"
 
 namespace {
 

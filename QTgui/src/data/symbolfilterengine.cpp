@@ -8,14 +8,14 @@
 
 #include <memory>
 
-#include "data/abstractsymbolmodel.h"
 #include "data/filterdatamodel.h"
-#include "data/symboldata.h"
-#include "data/symbolfiltermodel.h"
 #include "data/symbolfilterpanels.h"
-#include "data/symbolfiltersortfilterproxymodel.h"
 #include "engine/orvex.h"
 #include "execution/expressionevaluator.h"
+#include "symbols/abstractsymbolmodel.h"
+#include "symbols/symboldata.h"
+#include "symbols/symbolfiltermodel.h"
+#include "symbols/symbolfiltersortfilterproxymodel.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "data/filterdatamodel.h"
 #include "data/filterdataview.h"
-#include "data/symbolfiltermodel.h"
 #include "data/symbolfilterview.h"
+#include "symbols/symbolfiltermodel.h"
 
 SymbolFilter::SymbolFilter(SymbolFilterModel* model, QWidget* parent)
     : QWidget(parent), view_(new SymbolFilterView), model(model), textProxy(new QSortFilterProxyModel(this)),

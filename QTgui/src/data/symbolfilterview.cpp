@@ -6,15 +6,15 @@
 #include <QInputDialog>
 #include <QSortFilterProxyModel>
 
-#include "app/centeredboxproxystyle.h"
-#include "data/abstractsymbolmodel.h"
+#include "common/centeredboxproxystyle.h"
 #include "data/categorysettingsdialog.h"
 #include "data/columnsettingswidget.h"
+#include "data/columntypestyledelegate.h"
 #include "data/dateformatdialog.h"
 #include "data/filterdatamodel.h"
-#include "data/qtooltipper.h"
-#include "data/symbolfiltermodel.h"
-#include "import/columntypestyledelegate.h"
+#include "symbols/abstractsymbolmodel.h"
+#include "symbols/qtooltipper.h"
+#include "symbols/symbolfiltermodel.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
-#include "data/filtercondition.h"
+#include "symbols/filtercondition.h"
 
 class ColumnTypeStyleDelegate;
 class SymbolFilterModel;

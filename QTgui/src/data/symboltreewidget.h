@@ -6,7 +6,7 @@
 #include <QHash>
 #include <QTreeWidget>
 
-#include "data/symboldata.h"
+#include "symbols/symboldata.h"
 
 struct ValueCell;
 

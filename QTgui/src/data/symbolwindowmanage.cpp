@@ -16,22 +16,22 @@
 #include <QAbstractProxyModel>
 #include <QVBoxLayout>
 
-#include "app/guiutils.h"
+#include "common/guiutils.h"
 #include "data/applymenubutton.h"
+#include "data/columntypestyledelegate.h"
 #include "data/dateformatdialog.h"
 #include "data/filterdatamodel.h"
 #include "data/numericsettingsdialog.h"
-#include "data/orvextablemodel.h"
-#include "data/orvextableview.h"
 #include "data/reservednamevalidator.h"
 #include "data/symbolfilterengine.h"
-#include "data/symbolfiltermodel.h"
 #include "data/symbolfilterpanels.h"
-#include "data/symbolfiltersortfilterproxymodel.h"
 #include "data/symbolfilterview.h"
 #include "execution/commandaction.h"
 #include "icons/iconfactory.h"
-#include "import/columntypestyledelegate.h"
+#include "symbols/orvextablemodel.h"
+#include "symbols/orvextableview.h"
+#include "symbols/symbolfiltermodel.h"
+#include "symbols/symbolfiltersortfilterproxymodel.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The marks' texts, order and stored entries. Not the list of marks (marginmodel.h).
 #include "editor/bookmark.h"
 
-#include "app/guiutils.h"
+#include "common/guiutils.h"
 
 #include <QFileInfo>
 #include <QSettings>

@@ -3,11 +3,11 @@
 // Not the pages' docks, menus and dialogs.
 #pragma once
 
-#include "app/guiutils.h"
+#include "common/guiutils.h"
+#include "editor/document/linemarker.h"
 #include "editor/document/sourcedocument.h"
 #include "editor/marginmodel.h"
 #include "editor/margintree.h"
-#include "editor/document/linemarker.h"
 #include "execution/commandaction.h"
 
 #include <QHash>

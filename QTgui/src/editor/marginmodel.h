@@ -3,7 +3,7 @@
 // Not the markers in the documents nor the side list (marginmanager.h, margintree.h).
 #pragma once
 
-#include "app/appsettings.h"
+#include "common/appsettings.h"
 #include "editor/bookmark.h"
 
 #include <QAbstractItemModel>

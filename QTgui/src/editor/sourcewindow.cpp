@@ -3,12 +3,12 @@
 // Not the document (document/sourcedocument.cpp) nor the scan (sourceworker.cpp).
 #include "editor/sourcewindow.h"
 
+#include "editor/codecselector.h"
 #include "editor/document/sourcedocument.h"
-#include "gfx/preferencesdata.h"
+#include "framework/infobar.h"
+#include "framework/utils/themedicon.h"
 #include "icons/iconfactory.h"
-#include "qtc/codecselector.h"
-#include "qtc/infobar.h"
-#include "qtc/utils/themedicon.h"
+#include "preferences/preferencesdata.h"
 
 #include <QAction>
 #include <QBoxLayout>

@@ -3,10 +3,10 @@
 // Not the document's handling of the results (sourcedocumentparse.cpp).
 #include "editor/sourceworker.h"
 
-#include "app/guiutils.h"
-#include "data/symbolcatalog.h"
+#include "common/guiutils.h"
 #include "engine/orvex.h"
-#include "gfx/preferencesdata.h"
+#include "preferences/preferencesdata.h"
+#include "symbols/symbolcatalog.h"
 
 #include <QRegularExpression>
 #include <QTextCodec>

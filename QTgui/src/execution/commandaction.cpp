@@ -3,13 +3,13 @@
 // (viewerpipe.cpp), the graph requests (graphhooks.cpp) or the start-up (interpreterstartup.cpp).
 #include "execution/commandaction.h"
 
+#include "common/guiutils.h"
+#include "common/notificationwindow.h"
 #include "execution/commandsplit.h"
 #include "execution/hostinterfaces.h"
 #include "execution/orvexthread.h"
-#include "app/guiutils.h"
-#include "app/notificationwindow.h"
-#include "app/objectregistry.h"
-#include "gfx/preferencesdata.h"
+#include "framework/objectregistry.h"
+#include "preferences/preferencesdata.h"
 
 #include "engine/orvex.h"
 

@@ -15,10 +15,10 @@
 #include <cstring>
 #include <new>
 
-#include "data/symboldata.h"
 #include "engine/orvex.h"
 #include "execution/commandaction.h"
-#include "gfx/preferencesdata.h"
+#include "preferences/preferencesdata.h"
+#include "symbols/symboldata.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "execution/hostinterfaces.h"
 #include "execution/orvexthread.h"
-#include "app/objectregistry.h"
-#include "gfx/preferencesdata.h"
+#include "framework/objectregistry.h"
+#include "preferences/preferencesdata.h"
 
 #include "execution/desktopgraph.h"
 #include "graphrecords.h"

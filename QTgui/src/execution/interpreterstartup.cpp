@@ -3,9 +3,9 @@
 // Not the start-up file, which the main window runs afterwards.
 #include "execution/commandaction.h"
 
+#include "common/guiutils.h"
 #include "execution/orvexthread.h"
-#include "app/guiutils.h"
-#include "gfx/preferencesdata.h"
+#include "preferences/preferencesdata.h"
 
 #include "engine/orvex.h"
 

@@ -2,10 +2,10 @@
 // of one command on the execution thread. Not the GUI side of the callbacks (commandaction.cpp).
 #include "execution/orvexthread.h"
 
+#include "common/guiutils.h"
 #include "execution/commandaction.h"
 #include "execution/hostinterfaces.h"
-#include "app/guiutils.h"
-#include "gfx/preferencesdata.h"
+#include "preferences/preferencesdata.h"
 
 #include "engine/orvex.h"
 

@@ -1,13 +1,13 @@
 // The viewer pipe: the local server that started TKF viewers connect to, its messages, and the
 // interpreter hook of showpqg that starts a viewer or hands it a file.
 // Not the viewer itself, a program of its own.
-#include "app/guiutils.h"
+#include "common/guiutils.h"
 #include "execution/commandaction.h"
 
 #include "execution/hostinterfaces.h"
 #include "execution/orvexthread.h"
-#include "app/objectregistry.h"
-#include "gfx/preferencesdata.h"
+#include "framework/objectregistry.h"
+#include "preferences/preferencesdata.h"
 
 #include <QCoreApplication>
 #include <QDataStream>

@@ -2,7 +2,7 @@
 // Not the graph settings tree that opens it and writes the result.
 #include "gfx/contourcolordialog.h"
 
-#include "gfx/colorlevels.h"
+#include "preferences/colorlevels.h"
 #include "windows/gfxwindow.h"
 
 #include <QHBoxLayout>

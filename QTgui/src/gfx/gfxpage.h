@@ -4,10 +4,10 @@
 #pragma once
 
 #include "execution/hostinterfaces.h"
+#include "framework/imode.h"
 #include "gfx/graphfileactions.h"
 #include "gfx/graphsettingsrows.h"
 #include "pages/tabbedpage.h"
-#include "qtc/imode.h"
 #include "scene/ovgraphicsscene.h"
 #include "scene/ovgraphicsview.h"
 #include "scene/ovproxywidget.h"

@@ -1,7 +1,7 @@
 // Qt's standard dialogs behind the graphics page's prompts. Not the page.
 #include "gfx/gfxprompts.h"
 
-#include "app/guiutils.h"
+#include "common/guiutils.h"
 
 #include <QColorDialog>
 #include <QFileDialog>

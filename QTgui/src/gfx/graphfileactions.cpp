@@ -2,7 +2,7 @@
 // choice, the format and version checks, and the messages. Not the writing (plotcore).
 #include "gfx/graphfileactions.h"
 
-#include "app/guiutils.h"
+#include "common/guiutils.h"
 #include "container/graphicscontainer.h"
 #include "io/graphexportdialog.h"
 #include "io/graphjson.h"

@@ -2,9 +2,9 @@
 // and the check of typed text. Not the widgets (graphsettingswidget.cpp).
 #include "gfx/graphsettingsrows.h"
 
-#include "gfx/preferencesdata.h"
 #include "model/graphicsutil.h"
 #include "model/graphpreferences.h"
+#include "preferences/preferencesdata.h"
 #include "properties/graphicspropertymanager.h"
 #include "scene/ovgraphicsview.h"
 #include "scene/ovgraphshape.h"

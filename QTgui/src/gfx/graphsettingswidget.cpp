@@ -2,7 +2,7 @@
 // separators. Not the rows' contents (graphsettingsrows.cpp).
 #include "gfx/graphsettingswidget.h"
 
-#include "app/doubleslider.h"
+#include "common/doubleslider.h"
 #include "gfx/htmleditorwidget.h"
 #include "icons/iconfactory.h"
 #include "scene/ovgraphicsview.h"

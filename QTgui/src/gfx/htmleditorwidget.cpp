@@ -2,7 +2,7 @@
 // Not a document editor: no file, no undo beyond the editor's own.
 #include "gfx/htmleditorwidget.h"
 
-#include "gfx/preferencesdata.h"
+#include "preferences/preferencesdata.h"
 
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qsciscintilla.h>

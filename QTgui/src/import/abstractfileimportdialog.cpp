@@ -24,22 +24,22 @@
 
 #include <cmath>
 
-#include "app/guiutils.h"
+#include "codeedit/abstractqsciscintilla.h"
+#include "codeedit/lexer/qscilexerorvex.h"
+#include "common/guiutils.h"
 #include "data/categorysettingsdialog.h"
+#include "data/columntypestyledelegate.h"
 #include "data/dateformatdialog.h"
 #include "data/filterdatamodel.h"
 #include "data/symbolfilterengine.h"
-#include "data/symbolfiltermodel.h"
 #include "data/symbolfilterpanels.h"
-#include "data/symbolfiltersortfilterproxymodel.h"
 #include "data/symbolfilterview.h"
-#include "editor/abstractqsciscintilla.h"
-#include "editor/lexer/qscilexerorvex.h"
 #include "engine/orvex.h"
 #include "execution/commandaction.h"
-#include "gfx/preferencesdata.h"
-#include "import/columntypestyledelegate.h"
 #include "import/filesymbolview.h"
+#include "preferences/preferencesdata.h"
+#include "symbols/symbolfiltermodel.h"
+#include "symbols/symbolfiltersortfilterproxymodel.h"
 
 namespace {
 

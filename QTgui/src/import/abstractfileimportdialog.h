@@ -8,7 +8,7 @@
 #include <QMetaType>
 #include <QModelIndex>
 
-#include "app/loadingindicator.h"
+#include "common/loadingindicator.h"
 #include "import/importprogram.h"
 
 class QCheckBox;

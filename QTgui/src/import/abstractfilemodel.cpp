@@ -14,9 +14,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "data/symboldata.h"
-#include "import/abstractimportreader.h"
 #include "engine/orvex.h"
+#include "import/abstractimportreader.h"
+#include "symbols/symboldata.h"
 
 namespace {
 

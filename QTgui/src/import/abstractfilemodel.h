@@ -12,8 +12,8 @@
 
 #include <optional>
 
-#include "data/abstractsymbolmodel.h"
 #include "sniffer/columninfo.h"
+#include "symbols/abstractsymbolmodel.h"
 
 class AbstractImportReader;
 class SymbolData;

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "data/symboldata.h"
+#include "symbols/symboldata.h"
 
 class ImportHeaderColumnInfo;
 

@@ -3,8 +3,8 @@
 
 #include <QDir>
 
-#include "data/symboldata.h"
 #include "engine/orvex.h"
+#include "symbols/symboldata.h"
 
 namespace {
 

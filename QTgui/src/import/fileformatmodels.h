@@ -4,13 +4,13 @@
 
 #include <QStringList>
 
-#include "data/modeldimensioninterface.h"
 #include "import/abstractfilemodel.h"
 #include "import/csvreader.h"
 #include "import/orvexdatareader.h"
 #include "import/readstatreader.h"
 #include "import/xlsreader.h"
 #include "sniffer/csvsniffer.h"
+#include "symbols/modeldimensioninterface.h"
 
 Q_DECLARE_METATYPE(CSVDialect)
 

@@ -10,7 +10,7 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
-#include "data/symboldata.h"
+#include "symbols/symboldata.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <QPair>
 #include <QStringList>
 
-#include "data/modeldimensioninterface.h"
 #include "import/abstractfileimportdialog.h"
 #include "import/fileformatmodels.h"
+#include "symbols/modeldimensioninterface.h"
 
 class QComboBox;
 

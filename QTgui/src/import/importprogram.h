@@ -11,9 +11,9 @@
 
 #include <functional>
 
-#include "data/categorydefinitions.h"
-#include "data/filtercondition.h"
 #include "import/abstractfilemodel.h"
+#include "symbols/categorydefinitions.h"
+#include "symbols/filtercondition.h"
 
 // The option bits of an import dialog: the "&Import" group, the header row, the row range.
 enum ImportOption { ImportOptionType = 0x1, ImportOptionHeaderRow = 0x2, ImportOptionRowRange = 0x4 };

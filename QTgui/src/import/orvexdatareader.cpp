@@ -3,10 +3,10 @@
 
 #include <QFileInfo>
 
-#include "data/categorydefinitions.h"
 #include "engine/orvex.h"
 #include "execution/commandaction.h"
 #include "execution/expressionevaluator.h"
+#include "symbols/categorydefinitions.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <QHash>
 
-#include "data/categorydefinitions.h"
 #include "import/abstractimportreader.h"
+#include "symbols/categorydefinitions.h"
 
 class ReadStatReader : public AbstractImportReader
 {

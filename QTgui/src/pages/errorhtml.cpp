@@ -2,9 +2,9 @@
 // location links, the traceback's source line. Not the page's pending text (orvexpage.cpp).
 #include "pages/errorhtml.h"
 
-#include "app/guiutils.h"
 #include "base/fmterror.h"
-#include "gfx/preferencesdata.h"
+#include "common/guiutils.h"
+#include "preferences/preferencesdata.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 // The error pane's page template, links and keys. Not the error blocks (errorhtml.cpp).
 #include "pages/errorview.h"
 
-#include "app/guiutils.h"
-#include "gfx/preferencesdata.h"
+#include "common/guiutils.h"
+#include "preferences/preferencesdata.h"
 
 #include <QApplication>
 #include <QClipboard>

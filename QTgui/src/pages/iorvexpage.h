@@ -2,7 +2,7 @@
 // the action ids of its undocked tool bar. Not the page window (orvexpage.h).
 #pragma once
 
-#include "qtc/id.h"
+#include "framework/id.h"
 
 #include <QVector>
 

@@ -1,8 +1,8 @@
 // The page window's activation and refused close. Not the docking (orvexpage.cpp).
 #include "pages/opmainwindow.h"
 
+#include "framework/modemanager.h"
 #include "pages/iorvexpage.h"
-#include "qtc/modemanager.h"
 
 #include <QCloseEvent>
 

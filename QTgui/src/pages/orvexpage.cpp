@@ -2,11 +2,11 @@
 // output. Not the action and menu table (orvexpageactions.cpp).
 #include "pages/orvexpage.h"
 
-#include "app/appsettings.h"
-#include "app/objectregistry.h"
-#include "editor/abstractqsciscintilla.h"
+#include "codeedit/abstractqsciscintilla.h"
+#include "common/appsettings.h"
 #include "execution/commandaction.h"
 #include "execution/hostinterfaces.h"
+#include "framework/objectregistry.h"
 #include "icons/iconfactory.h"
 #include "pages/errorhtml.h"
 #include "pages/errorview.h"

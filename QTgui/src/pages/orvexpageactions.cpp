@@ -2,10 +2,10 @@
 // orvexmenus.def, with their receivers found in the object registry. Not the menu bars that show them.
 #include "pages/orvexpage.h"
 
-#include "app/objectregistry.h"
+#include "framework/actionmanager/keytext.h"
+#include "framework/objectregistry.h"
 #include "icons/iconfactory.h"
 #include "pages/opmainwindow.h"
-#include "qtc/actionmanager/keytext.h"
 
 #include <QAction>
 

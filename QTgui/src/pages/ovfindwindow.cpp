@@ -3,9 +3,9 @@
 // and highlights the visible matches. Not the search in files (the browser it hides on Escape).
 #include "pages/ovfindwindow.h"
 
-#include "app/objectregistry.h"
-#include "editor/abstractqsciscintilla.h"
+#include "codeedit/abstractqsciscintilla.h"
 #include "execution/hostinterfaces.h"
+#include "framework/objectregistry.h"
 #include "icons/iconfactory.h"
 
 #include <QCheckBox>

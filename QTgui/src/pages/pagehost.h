@@ -2,7 +2,7 @@
 // cycling, opening a file at a line, menu bars and the edit actions. Not the main window itself.
 #pragma once
 
-#include "qtc/id.h"
+#include "framework/id.h"
 
 #include <QString>
 #include <QtPlugin>

@@ -1,6 +1,6 @@
 // The pages and modes the main window builds. Each page area registers a factory for its page
 // and one for each of its modes; the main window creates those present in slot order. Not the
-// object registry (app/objectregistry.h), which files the pages once they exist.
+// object registry (framework/objectregistry.h), which files the pages once they exist.
 #pragma once
 
 #include <QList>

@@ -2,7 +2,7 @@
 // Not a test of its own.
 #include "enginefixture.h"
 
-#include "app/guiutils.h"
+#include "common/guiutils.h"
 #include "pkgfixture.h"
 
 #include <gtest/gtest.h>

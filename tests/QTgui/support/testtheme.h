@@ -2,7 +2,7 @@
 // Not the shipped theme: tests that need it load "default" from the folder beside them.
 #pragma once
 
-#include "qtc/utils/theme/theme.h"
+#include "framework/utils/theme/theme.h"
 
 #include <gtest/gtest.h>
 

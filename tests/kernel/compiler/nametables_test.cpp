@@ -17,7 +17,7 @@ std::string upper(const char* s) {
 
 TEST(NameTables, CountsOfTheSharedTables) {
     EXPECT_EQ(statementCount, 112);
-    EXPECT_EQ(builtinCount, 829);
+    EXPECT_EQ(builtinCount, 830);
     EXPECT_EQ(opcodeNameCount, 855);
 }
 
@@ -55,7 +55,7 @@ TEST(NameTables, Lookups) {
 TEST(NameTables, MarkerBuiltins) {
     int32_t n = 0;
     for (int32_t i = 0; i < builtinCount; ++i) n += builtinTakesCountMarker(int32_t(builtinOpcode(builtinTable[i])));
-    EXPECT_EQ(n, 139);
+    EXPECT_EQ(n, 140);
     EXPECT_EQ(builtinTakesCountMarker(1789), 1); // rndn
     EXPECT_EQ(builtinTakesCountMarker(1210), 0); // sqrt
     EXPECT_EQ(exprIsScalarLogicalOp(OPC_AND), 1);

@@ -2,16 +2,16 @@
 // Not the parse, the formatter or the menus (sourcedocumentparse.cpp, sourcedocumentmenu.cpp).
 #include "editor/document/sourcedocument.h"
 
-#include "app/guiutils.h"
-#include "app/objectregistry.h"
-#include "editor/lexer/lexerstylequery.h"
-#include "editor/lexer/qscilexerorvex.h"
+#include "codeedit/lexer/lexerstylequery.h"
+#include "codeedit/lexer/qscilexerorvex.h"
+#include "codeedit/smartreader.h"
+#include "common/guiutils.h"
 #include "execution/commandaction.h"
-#include "gfx/preferencesdata.h"
+#include "framework/objectregistry.h"
+#include "framework/utils/softassert.h"
 #include "icons/iconfactory.h"
 #include "pages/ovfindwindow.h"
-#include "projecttools/smartreader.h"
-#include "qtc/utils/softassert.h"
+#include "preferences/preferencesdata.h"
 
 #include <Qsci/qsciapis.h>
 #include <Qsci/qscilexercpp.h>

@@ -4,12 +4,12 @@
 // Not the document window around it (split views, info bar, procedure menu) nor the editor page.
 #pragma once
 
-#include "editor/abstractqsciscintilla.h"
-#include "editor/abstractworker.h"
+#include "codeedit/abstractqsciscintilla.h"
+#include "codeedit/abstractworker.h"
 #include "editor/document/doctokens.h"
 #include "editor/document/linemarker.h"
-#include "qtc/utils/fileutils.h"
-#include "qtc/utils/textfileformat.h"
+#include "framework/utils/fileutils.h"
+#include "framework/utils/textfileformat.h"
 
 #include <QDateTime>
 #include <QHash>

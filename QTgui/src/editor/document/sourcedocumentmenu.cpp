@@ -3,12 +3,12 @@
 // left out while absent.
 #include "editor/document/sourcedocument.h"
 
-#include "app/guiutils.h"
-#include "app/objectregistry.h"
+#include "common/guiutils.h"
 #include "execution/hostinterfaces.h"
-#include "gfx/preferencesdata.h"
+#include "framework/actionmanager/keytext.h"
+#include "framework/objectregistry.h"
 #include "icons/iconfactory.h"
-#include "qtc/actionmanager/keytext.h"
+#include "preferences/preferencesdata.h"
 
 #include <Qsci/qsciapis.h>
 #include <Qsci/qscilexer.h>

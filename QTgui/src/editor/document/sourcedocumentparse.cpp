@@ -3,11 +3,11 @@
 // Not the rules themselves (doctokens.cpp, sourceformat.cpp) nor the definition scanner.
 #include "editor/document/sourcedocument.h"
 
-#include "app/guiutils.h"
+#include "codeedit/smartreader.h"
+#include "common/guiutils.h"
 #include "editor/document/sourceformat.h"
 #include "engine/orvex.h"
-#include "gfx/preferencesdata.h"
-#include "projecttools/smartreader.h"
+#include "preferences/preferencesdata.h"
 
 #include <QRegExp>
 #include <QThreadPool>

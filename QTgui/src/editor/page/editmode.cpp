@@ -2,11 +2,11 @@
 // and releasing of the editor page. Not the mode manager that switches modes.
 #include "editor/page/editmode.h"
 
-#include "app/appconstants.h"
-#include "app/objectregistry.h"
+#include "common/appconstants.h"
 #include "editor/page/editorwindow.h"
-#include "qtc/icore.h"
-#include "qtc/modemanager.h"
+#include "framework/icore.h"
+#include "framework/modemanager.h"
+#include "framework/objectregistry.h"
 
 #include <QApplication>
 #include <QVBoxLayout>

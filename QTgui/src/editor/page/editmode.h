@@ -3,7 +3,7 @@
 // Not the page (editorwindow.h).
 #pragma once
 
-#include "qtc/imode.h"
+#include "framework/imode.h"
 
 #include <QPointer>
 #include <QWidget>

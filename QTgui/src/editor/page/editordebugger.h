@@ -4,7 +4,7 @@
 #pragma once
 
 #include "editor/marginmanager.h"
-#include "qtc/id.h"
+#include "framework/id.h"
 
 #include <QString>
 #include <QVector>

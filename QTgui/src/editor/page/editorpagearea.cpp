@@ -1,9 +1,9 @@
 // The editor page area's factories. Not the main window that calls them.
 #include "editor/page/editorpagearea.h"
 
-#include "app/objectregistry.h"
 #include "editor/page/editmode.h"
 #include "editor/page/editorwindow.h"
+#include "framework/objectregistry.h"
 #include "pages/pageregistry.h"
 
 void registerEditorPageArea()

@@ -1,7 +1,7 @@
 // Reading and writing the open-file list of the editor page's session. Not the settings store.
 #include "editor/page/editorsession.h"
 
-#include "app/appconstants.h"
+#include "common/appconstants.h"
 
 QList<SessionEntry> sessionEntriesFromSetting(const QVariant& stored)
 {

@@ -3,19 +3,19 @@
 // preferences. Not its marks, history and session (editorwindowmarks.cpp, editorwindowsession.cpp).
 #include "editor/page/editorwindow.h"
 
-#include "app/guiutils.h"
-#include "app/objectregistry.h"
+#include "common/guiutils.h"
 #include "editor/document/sourcedocument.h"
 #include "editor/page/editordebugger.h"
 #include "editor/sourcewindow.h"
 #include "execution/commandaction.h"
-#include "gfx/preferencesdata.h"
+#include "framework/modemanager.h"
+#include "framework/objectregistry.h"
+#include "framework/utils/styledbar.h"
 #include "icons/iconfactory.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
 #include "pages/ovtabwidget.h"
-#include "qtc/modemanager.h"
-#include "qtc/utils/styledbar.h"
+#include "preferences/preferencesdata.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,16 +4,15 @@
 // Not the tools themselves (projectview.h, sourcebrowser.h, sourcewindow.h).
 #include "editor/page/editorwindow.h"
 
-#include "app/appsettings.h"
-#include "app/objectregistry.h"
+#include "common/appsettings.h"
 #include "editor/document/sourcedocument.h"
 #include "editor/page/editorhosting.h"
 #include "editor/sourcewindow.h"
+#include "framework/objectregistry.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
 #include "pages/ovtabwidget.h"
-#include "projecttools/projectview.h"
-#include "projecttools/sourcebrowser.h" // its scope numbers only: the browser is reached by its slots
+#include "project/projectview.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -158,7 +157,7 @@ void EditorWindow::projectViewLocate()
 void EditorWindow::handleProjectViewChanged()
 {
     if (QObject* browser = searchBrowser(); browser && projectView_)
-        QMetaObject::invokeMethod(browser, "setSpecialDirectory", Q_ARG(int, SourceBrowser::ProjectViewEntry),
+        QMetaObject::invokeMethod(browser, "setSpecialDirectory", Q_ARG(int, ProjectViewEntry),
                                   Q_ARG(QString, projectView_->projectPaths().join(QLatin1Char(';'))));
 }
 
@@ -174,7 +173,7 @@ void EditorWindow::followActiveWindow(SourceWindow* window)
     if (projectView_ && projectView_->syncWithEditor() && !file.isEmpty())
         projectView_->selectItem(file);
     if (QObject* browser = searchBrowser())
-        QMetaObject::invokeMethod(browser, "setSpecialDirectory", Q_ARG(int, SourceBrowser::CurrentFileEntry),
+        QMetaObject::invokeMethod(browser, "setSpecialDirectory", Q_ARG(int, CurrentFileEntry),
                                   Q_ARG(QString, file));
 }
 

@@ -3,14 +3,14 @@
 // row names. Not the library tool itself (ovlibutil.h), which reads the libraries and runs every change.
 #include "editor/page/editorwindow.h"
 
-#include "app/guiutils.h"
+#include "common/guiutils.h"
 #include "editor/document/sourcedocument.h"
 #include "execution/commandaction.h"
 #include "icons/iconfactory.h"
+#include "libtool/ovlibutil.h"
 #include "pages/htmldelegate.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
-#include "projecttools/ovlibutil.h"
 
 #include <QCursor>
 #include <QDir>

@@ -3,7 +3,7 @@
 // the error marks of run reports. Not the mark lists themselves (marginmanager.h).
 #include "editor/page/editorwindow.h"
 
-#include "app/guiutils.h"
+#include "common/guiutils.h"
 #include "editor/document/sourcedocument.h"
 #include "editor/page/editordebugger.h"
 #include "editor/sourcewindow.h"

@@ -3,18 +3,18 @@
 // debugging layout. Not the history's list rules (sourcenav.h) nor the stored values (editorsession.h).
 #include "editor/page/editorwindow.h"
 
-#include "app/appsettings.h"
-#include "app/guiutils.h"
-#include "app/objectregistry.h"
+#include "common/appsettings.h"
+#include "common/guiutils.h"
 #include "editor/document/sourcedocument.h"
 #include "editor/page/editordebugger.h"
 #include "editor/page/editorsession.h"
 #include "editor/sourcewindow.h"
 #include "execution/commandaction.h"
+#include "framework/actionmanager/keytext.h"
+#include "framework/objectregistry.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovtabwidget.h"
 #include "pages/pagehost.h"
-#include "qtc/actionmanager/keytext.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -2,8 +2,8 @@
 // download of a channel's package index. Not the conda runs themselves: those are the runner's.
 #include "packages/conda/condautils.h"
 
-#include "app/appsettings.h"
-#include "app/filedownloader.h"
+#include "common/appsettings.h"
+#include "common/filedownloader.h"
 #include "packages/conda/condasecretstore.h"
 
 #include <QDateTime>

@@ -2,12 +2,12 @@
 // installer run on a pool thread, .condarc and the account. Not conda's commands: those are CondaUtils'.
 #include "packages/conda/condainstaller.h"
 
-#include "app/appsettings.h"
-#include "app/filedownloader.h"
-#include "app/guiutils.h"
-#include "gfx/preferencesdata.h"
+#include "common/appsettings.h"
+#include "common/filedownloader.h"
+#include "common/guiutils.h"
+#include "framework/utils/fileutils.h"
 #include "packages/conda/condautils.h"
-#include "qtc/utils/fileutils.h"
+#include "preferences/preferencesdata.h"
 
 #include <QApplication>
 #include <QCryptographicHash>

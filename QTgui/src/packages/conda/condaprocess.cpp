@@ -2,7 +2,7 @@
 // Not a shell: the program gets its argument vector as given.
 #include "packages/conda/condaprocess.h"
 
-#include "app/appsettings.h"
+#include "common/appsettings.h"
 #include "engine/orvex.h"
 #include "packages/conda/condautils.h"
 

@@ -2,7 +2,7 @@
 // Not a cache: the channel code keeps the one copy in memory.
 #include "packages/conda/condasecretstore.h"
 
-#include "app/appsettings.h"
+#include "common/appsettings.h"
 
 #include <qt5keychain/keychain.h>
 

@@ -2,12 +2,12 @@
 // Not a shell: conda is started with an argument vector, so no argument is ever re-split or expanded.
 #include "packages/conda/condautils.h"
 
-#include "app/appsettings.h"
-#include "app/guiutils.h"
-#include "gfx/preferencesdata.h"
+#include "common/appsettings.h"
+#include "common/guiutils.h"
 #include "packages/conda/condaprocess.h"
 #include "packages/conda/packageerrordialog.h"
 #include "packages/conda/packageoutputdialog.h"
+#include "preferences/preferencesdata.h"
 
 #include <QDebug>
 #include <QDir>

@@ -2,7 +2,7 @@
 // Not the runner: the runner connects cancel to stopping conda and calls setState at the end.
 #include "packages/conda/packageoutputdialog.h"
 
-#include "gfx/preferencesdata.h"
+#include "preferences/preferencesdata.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -298,7 +298,12 @@ bool Install::keepCopyOfInstalled(Staging& st)
         return false;
     }
     QTemporaryDir copy(packagesDir_ + QLatin1Char('/') + QLatin1String(STAGING_TEMPLATE));
-    if (!copy.isValid() || !copyExisting(st.finalDir, copy.path()))
+    if (!copy.isValid()) {
+        emit error(QStringLiteral("Could not create directory '%1' in '%2'")
+                       .arg(QLatin1String(STAGING_TEMPLATE), native(QFileInfo(packagesDir_).absoluteFilePath())));
+        return false;
+    }
+    if (!copyExisting(st.finalDir, copy.path()))
         return false;
     setFolderMode(copy.path());
     if (!QDir().rename(copy.path(), st.previousDir)) {

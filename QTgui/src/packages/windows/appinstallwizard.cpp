@@ -4,10 +4,10 @@
 
 #include "engine/orvex.h"
 #include "execution/orvexthread.h"
-#include "gfx/preferencesdata.h"
+#include "libtool/ovlibutil.h"
 #include "packages/orvexpkg/manager.h"
 #include "packages/windows/packagemaindialog.h"
-#include "projecttools/ovlibutil.h"
+#include "preferences/preferencesdata.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // Not conda: the model only shows the array the window hands it.
 #include "packages/windows/installedpackagesmodel.h"
 
-#include "data/qtooltipper.h"
+#include "symbols/qtooltipper.h"
 
 #include <QCoreApplication>
 #include <QColor>

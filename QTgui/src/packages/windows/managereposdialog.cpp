@@ -2,7 +2,7 @@
 // Not the channel arguments of the conda runs: CondaUtils builds those from the configuration.
 #include "packages/windows/managereposdialog.h"
 
-#include "app/textinputdialog.h"
+#include "common/textinputdialog.h"
 #include "icons/iconfactory.h"
 #include "packages/conda/condautils.h"
 #include "packages/windows/installedpackagesmodel.h"

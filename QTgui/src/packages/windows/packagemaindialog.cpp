@@ -2,13 +2,13 @@
 // Not the package table's looks: the model and view own those.
 #include "packages/windows/packagemaindialog.h"
 
-#include "app/appsettings.h"
-#include "gfx/preferencesdata.h"
+#include "common/appsettings.h"
 #include "icons/iconfactory.h"
 #include "packages/conda/condainstaller.h"
 #include "packages/conda/condautils.h"
 #include "packages/windows/installedpackagesmodel.h"
 #include "packages/windows/packagerepodialog.h"
+#include "preferences/preferencesdata.h"
 
 #include <QAction>
 #include <QApplication>

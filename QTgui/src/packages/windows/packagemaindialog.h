@@ -3,7 +3,7 @@
 // Not conda's runs: CondaUtils runs every operation.
 #pragma once
 
-#include "app/loadingindicator.h"
+#include "common/loadingindicator.h"
 
 #include <QDialog>
 #include <QJsonDocument>

@@ -3,7 +3,7 @@
 // Not the search or the installation: CondaUtils runs conda.
 #pragma once
 
-#include "app/loadingindicator.h"
+#include "common/loadingindicator.h"
 
 #include <QDialog>
 #include <QJsonDocument>

@@ -3,9 +3,9 @@
 // Not the mode manager that drives it.
 #include "app/actioncontext.h"
 
-#include "qtc/actionmanager/actionmanager.h"
-#include "qtc/coreconstants.h"
-#include "qtc/icore.h"
+#include "framework/actionmanager/actionmanager.h"
+#include "framework/coreconstants.h"
+#include "framework/icore.h"
 
 #include <gtest/gtest.h>
 

@@ -5,16 +5,16 @@
 // Not the page's inner workings (debugpage_test) nor the restart (orvexprogram_test).
 #include "app/mainwindow.h"
 
-#include "app/objectregistry.h"
+#include "framework/objectregistry.h"
 #include "windowtestmain.h"
+#include "debug/debugeventthread.h"
+#include "debug/debugpage.h"
 #include "editor/document/sourcedocument.h"
 #include "editor/page/editorwindow.h"
 #include "execution/commandaction.h"
-#include "execution/debugeventthread.h"
-#include "execution/debugpage.h"
-#include "gfx/preferencesdata.h"
+#include "framework/modemanager.h"
 #include "pages/opmainwindow.h"
-#include "qtc/modemanager.h"
+#include "preferences/preferencesdata.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 #include "pagefixture.h"
 
 #include "app/mainmenus.h"
-#include "app/objectregistry.h"
 #include "engine/orvex.h"
 #include "execution/commandaction.h"
-#include "gfx/preferencesdata.h"
+#include "framework/actionmanager/keytext.h"
+#include "framework/objectregistry.h"
 #include "pages/ovtabwidget.h"
-#include "qtc/actionmanager/keytext.h"
+#include "preferences/preferencesdata.h"
 
 #include <gtest/gtest.h>
 

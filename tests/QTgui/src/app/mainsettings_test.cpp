@@ -1,9 +1,9 @@
 // Group "Main": the recent files as read back, the write order after a reset, and the factory
 // reset that keeps other releases' keys.
 // Not the window applying the values.
-#include "app/appconstants.h"
-#include "app/appsettings.h"
 #include "app/mainsettings.h"
+#include "common/appconstants.h"
+#include "common/appsettings.h"
 
 #include <gtest/gtest.h>
 

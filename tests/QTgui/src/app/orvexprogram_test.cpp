@@ -2,7 +2,7 @@
 // temporary folder: a batch run of a file with its log, the diagnostic log, and the window settings
 // written on close and restored by the next start, the editor's open files. Not the window's inner
 // workings (mainwindow_test).
-#include "app/appconstants.h"
+#include "common/appconstants.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The start options read before the application exists, the release feeds, and the diagnostic
 // log's levels and file engine. Not the window that follows (mainwindow_test.cpp).
-#include "app/logger.h"
 #include "app/orvexmain.h"
 #include "app/updatechecker.h"
+#include "common/logger.h"
 
 #include <gtest/gtest.h>
 

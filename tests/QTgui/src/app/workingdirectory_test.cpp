@@ -1,7 +1,7 @@
 // The working directory and its combo box: the list rules, the process's directory, the dialog
 // and the failure message only for calls from a signal. Not the settings that store the list.
-#include "app/guiutils.h"
 #include "app/workingdirectory.h"
+#include "common/guiutils.h"
 
 #include <gtest/gtest.h>
 

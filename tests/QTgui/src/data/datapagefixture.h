@@ -14,7 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/guiutils.h"
+#include "common/guiutils.h"
 #include "data/datapagearea.h"
 #include "data/matrixeditor.h"
 #include "execution/commandaction.h"

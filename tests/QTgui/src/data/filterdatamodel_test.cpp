@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 
 #include "data/filterdatamodel.h"
-#include "data/symbolfiltermodel.h"
+#include "symbols/symbolfiltermodel.h"
 #include "filterfixture.h"
 
 namespace {

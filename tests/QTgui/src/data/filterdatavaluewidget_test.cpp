@@ -13,7 +13,7 @@
 #include "data/filterdatacombobox.h"
 #include "data/filterdatamodel.h"
 #include "data/filterdatavaluewidget.h"
-#include "data/symbolfiltermodel.h"
+#include "symbols/symbolfiltermodel.h"
 #include "filterfixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <QToolButton>
 #include <QVector>
 
-#include "data/abstractsymbolmodel.h"
+#include "symbols/abstractsymbolmodel.h"
 
 class FakeTable : public AbstractSymbolModel
 {

@@ -25,8 +25,8 @@
 #include "data/filterdatamodel.h"
 #include "data/filterdatavaluewidget.h"
 #include "data/filterdataview.h"
-#include "data/symbolfiltermodel.h"
 #include "data/symbolfilterview.h"
+#include "symbols/symbolfiltermodel.h"
 #include "filterfixture.h"
 
 namespace {

@@ -10,23 +10,23 @@
 #include <QMenu>
 #include <QTreeWidgetItem>
 
-#include "app/objectregistry.h"
 #include "data/dataimporthook.h"
 #include "data/datamode.h"
 #include "data/datapagearea.h"
 #include "data/matrixeditor.h"
 #include "data/orvexsymbolwindow.h"
-#include "data/orvextablemodel.h"
-#include "data/orvextableview.h"
 #include "data/symbolfilterengine.h"
-#include "data/symbolfiltermodel.h"
 #include "data/symbolfilterpanels.h"
 #include "data/symboltreewidget.h"
 #include "engine/orvex.h"
+#include "framework/objectregistry.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
 #include "pages/ovtabwidget.h"
 #include "pages/pageregistry.h"
+#include "symbols/orvextablemodel.h"
+#include "symbols/orvextableview.h"
+#include "symbols/symbolfiltermodel.h"
 
 namespace {
 

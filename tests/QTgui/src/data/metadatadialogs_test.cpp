@@ -16,8 +16,8 @@
 #include "data/categorysettingsdialog.h"
 #include "data/dateformatdialog.h"
 #include "data/numericsettingsdialog.h"
-#include "data/orvextablemodel.h"
-#include "data/symboldates.h"
+#include "symbols/orvextablemodel.h"
+#include "symbols/symboldates.h"
 #include "datafixture.h"
 #include "filterfixture.h"
 

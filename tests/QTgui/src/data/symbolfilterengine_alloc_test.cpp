@@ -7,7 +7,7 @@
 #include "data/filterdatamodel.h"
 #include "data/symbolfilterengine.h"
 #include "data/symbolfilterpanels.h"
-#include "data/symbolfiltersortfilterproxymodel.h"
+#include "symbols/symbolfiltersortfilterproxymodel.h"
 #include "datafixture.h"
 #include "filterfixture.h"
 

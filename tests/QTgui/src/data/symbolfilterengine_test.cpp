@@ -13,12 +13,12 @@
 #include <memory>
 
 #include "data/filterdatamodel.h"
-#include "data/orvextablemodel.h"
 #include "data/symbolfilterengine.h"
-#include "data/symbolfiltermodel.h"
 #include "data/symbolfilterpanels.h"
-#include "data/symbolfiltersortfilterproxymodel.h"
 #include "execution/expressionevaluator.h"
+#include "symbols/orvextablemodel.h"
+#include "symbols/symbolfiltermodel.h"
+#include "symbols/symbolfiltersortfilterproxymodel.h"
 #include "datafixture.h"
 #include "filterfixture.h"
 

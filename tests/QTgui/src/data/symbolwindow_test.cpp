@@ -12,15 +12,15 @@
 #include <QStyleFactory>
 
 #include "data/applymenubutton.h"
+#include "data/datacontext.h"
 #include "data/orvexsymbolwindow.h"
-#include "data/orvextablemodel.h"
-#include "data/orvextableview.h"
 #include "data/symbolfilterengine.h"
-#include "data/symbolfiltermodel.h"
 #include "data/symbolfilterpanels.h"
 #include "data/symboltreewidget.h"
-#include "data/datacontext.h"
 #include "pages/ovdockwidget.h"
+#include "symbols/orvextablemodel.h"
+#include "symbols/orvextableview.h"
+#include "symbols/symbolfiltermodel.h"
 
 namespace {
 

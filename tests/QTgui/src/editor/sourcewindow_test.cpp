@@ -4,7 +4,7 @@
 
 #include "editor/document/sourcedocument.h"
 #include "enginefixture.h"
-#include "qtc/codecselector.h"
+#include "editor/codecselector.h"
 
 #include <QAction>
 #include <QApplication>

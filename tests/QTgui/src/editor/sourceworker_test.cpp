@@ -3,7 +3,7 @@
 #include "editor/sourceworker.h"
 
 #include "enginefixture.h"
-#include "gfx/preferencesdata.h"
+#include "preferences/preferencesdata.h"
 
 #include <QCoreApplication>
 #include <QDir>

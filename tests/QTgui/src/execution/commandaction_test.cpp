@@ -2,9 +2,9 @@
 // and the queue, compiled programs, and file requests that cannot inject statements.
 #include "execution_fixture.h"
 
+#include "common/guiutils.h"
 #include "execution/commandsplit.h"
-#include "app/guiutils.h"
-#include "gfx/preferencesdata.h"
+#include "preferences/preferencesdata.h"
 
 #include "engine/orvex.h"
 

@@ -2,7 +2,7 @@
 // Not the tests themselves.
 #include "execution_fixture.h"
 
-#include "app/objectregistry.h"
+#include "framework/objectregistry.h"
 
 #include <QDir>
 #include <QFile>

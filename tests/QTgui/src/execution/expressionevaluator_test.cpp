@@ -2,9 +2,9 @@
 // printed, a setup program first, and the calling thread's own hooks given back.
 #include <memory>
 
-#include "data/symboldata.h"
+#include "../symbols/datafixture.h"
 #include "execution/expressionevaluator.h"
-#include "../data/datafixture.h"
+#include "symbols/symboldata.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "execution_fixture.h"
 
 #include "execution/desktopgraph.h"
-#include "app/objectregistry.h"
+#include "framework/objectregistry.h"
 
 #include "graphrecords.h"
 

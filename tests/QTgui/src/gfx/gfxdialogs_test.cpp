@@ -3,10 +3,10 @@
 #include "prefdialogfixture.h"
 
 #include "../../../plotcore/graphfixture.h"
-#include "gfx/colorlevels.h"
 #include "gfx/contourcolordialog.h"
-#include "gfx/gfxnewprofiledialog.h"
 #include "gfx/htmleditorwidget.h"
+#include "preferences/colorlevels.h"
+#include "preferences/gfxnewprofiledialog.h"
 #include "properties/graphicspropertymanager.h"
 #include "windows/gfxwindowpqg.h"
 

@@ -3,7 +3,7 @@
 // settings placeholder and the undocking while a program is debugged. Not 3-D graphs (Xvfb).
 #include "gfxpagefixture.h"
 
-#include "app/objectregistry.h"
+#include "framework/objectregistry.h"
 #include "gfx/graphsettingswidget.h"
 #include "graphfixture.h"
 #include "pages/ovdockwidget.h"

@@ -5,7 +5,7 @@
 #include "gfx/gfxpage.h"
 
 #include "container/graphicscontainer.h"
-#include "gfx/preferencesdata.h"
+#include "preferences/preferencesdata.h"
 #include "pagefixture.h"
 
 #include <QCoreApplication>

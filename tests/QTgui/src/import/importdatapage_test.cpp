@@ -8,14 +8,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/objectregistry.h"
 #include "data/dataimporthook.h"
 #include "data/symbolfilterengine.h"
-#include "data/symbolfiltermodel.h"
 #include "data/symbolfilterpanels.h"
 #include "data/symboltreewidget.h"
+#include "framework/objectregistry.h"
 #include "import/abstractfileimportdialog.h"
 #include "import/importdialogfactory.h"
+#include "symbols/symbolfiltermodel.h"
 
 namespace {
 

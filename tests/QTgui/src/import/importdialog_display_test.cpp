@@ -10,13 +10,13 @@
 #include <QTest>
 #include <QWindow>
 
-#include "../data/datafixture.h"
+#include "../symbols/datafixture.h"
+#include "codeedit/abstractqsciscintilla.h"
 #include "data/symbolfilterengine.h"
-#include "data/symbolfiltermodel.h"
 #include "data/symbolfilterpanels.h"
-#include "editor/abstractqsciscintilla.h"
 #include "import/filesymbolview.h"
 #include "import/formatimportdialogs.h"
+#include "symbols/symbolfiltermodel.h"
 #include "scratchdir.h"
 
 namespace {

@@ -20,15 +20,15 @@
 #include <deque>
 #include <functional>
 
-#include "../data/datafixture.h"
-#include "app/guiutils.h"
+#include "../symbols/datafixture.h"
+#include "common/guiutils.h"
 #include "data/categorysettingsdialog.h"
 #include "data/dateformatdialog.h"
-#include "data/symbolfiltermodel.h"
 #include "data/symbolfilterengine.h"
 #include "data/symbolfilterpanels.h"
 #include "import/filesymbolview.h"
 #include "import/importdialogfactory.h"
+#include "symbols/symbolfiltermodel.h"
 #include "scratchdir.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <memory>
 
-#include "../data/datafixture.h"
+#include "../symbols/datafixture.h"
 #include "engine/orvex.h"
 #include "import/csvreader.h"
 #include "import/fileformatmodels.h"

@@ -6,7 +6,7 @@
 
 #include "data/symbolfilterengine.h"
 #include "data/symbolfilterpanels.h"
-#include "data/symbolfiltermodel.h"
+#include "symbols/symbolfiltermodel.h"
 #include "execution_fixture.h"
 #include "import/abstractfilemodel.h"
 #include "import/formatimportdialogs.h"

@@ -2,17 +2,17 @@
 // and the action and menu table by id. Not the error output (errorview_test.cpp).
 #include "pagefixture.h"
 
-#include "app/appsettings.h"
-#include "app/objectregistry.h"
-#include "editor/abstractqsciscintilla.h"
+#include "codeedit/abstractqsciscintilla.h"
+#include "common/appsettings.h"
+#include "framework/actionmanager/actionmanager.h"
+#include "framework/fancytabwidget.h"
+#include "framework/icore.h"
+#include "framework/imode.h"
+#include "framework/modemanager.h"
+#include "framework/objectregistry.h"
+#include "framework/utils/theme/theme.h"
 #include "pages/ovdockwidget.h"
 #include "pages/ovfindwindow.h"
-#include "qtc/actionmanager/actionmanager.h"
-#include "qtc/fancytabwidget.h"
-#include "qtc/icore.h"
-#include "qtc/imode.h"
-#include "qtc/modemanager.h"
-#include "qtc/utils/theme/theme.h"
 
 #include <gtest/gtest.h>
 

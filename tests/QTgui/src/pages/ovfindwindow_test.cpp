@@ -3,9 +3,9 @@
 // Not the page framework's Ctrl+F: the tests open the bar as that shortcut does.
 #include "pages/ovfindwindow.h"
 
-#include "app/objectregistry.h"
-#include "editor/abstractqsciscintilla.h"
+#include "codeedit/abstractqsciscintilla.h"
 #include "execution/hostinterfaces.h"
+#include "framework/objectregistry.h"
 
 #include <gtest/gtest.h>
 

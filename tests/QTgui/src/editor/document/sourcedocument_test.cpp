@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "docfixture.h"
+#include "codeedit/lexer/qscilexerorvex.h"
 #include "editor/document/sourcedocument.h"
-#include "editor/lexer/qscilexerorvex.h"
-#include "qtc/utils/fileutils.h"
+#include "framework/utils/fileutils.h"
 
 #include <Qsci/qscilexerlua.h>
 

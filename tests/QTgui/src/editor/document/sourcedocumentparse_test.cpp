@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "docfixture.h"
-#include "app/objectregistry.h"
 #include "editor/document/sourcedocument.h"
-#include "qtc/actionmanager/keytext.h"
+#include "framework/actionmanager/keytext.h"
+#include "framework/objectregistry.h"
 
 #include <QAction>
 #include <QApplication>

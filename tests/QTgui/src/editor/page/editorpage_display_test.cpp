@@ -3,9 +3,9 @@
 // Compared by structure (drawn regions at the widgets' geometries), never pixel for pixel.
 #include "editorpagefixture.h"
 
+#include "framework/utils/styledbar.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovtabwidget.h"
-#include "qtc/utils/styledbar.h"
 
 #include <QGuiApplication>
 #include <QLabel>

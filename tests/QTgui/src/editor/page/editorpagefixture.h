@@ -5,14 +5,14 @@
 
 #include "../../execution/execution_fixture.h"
 
-#include "app/appsettings.h"
-#include "app/objectregistry.h"
+#include "common/appsettings.h"
 #include "editor/document/sourcedocument.h"
 #include "editor/page/editordebugger.h"
 #include "editor/page/editorpagearea.h"
 #include "editor/page/editorwindow.h"
 #include "editor/sourcewindow.h"
 #include "editor/sourceworker.h"
+#include "framework/objectregistry.h"
 #include "pages/pageregistry.h"
 
 #include <QApplication>

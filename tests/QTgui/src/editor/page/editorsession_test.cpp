@@ -1,7 +1,7 @@
 // The stored open-file list read as outside input and written as document states.
 #include "editor/page/editorsession.h"
 
-#include "app/appconstants.h"
+#include "common/appconstants.h"
 
 #include <QStringList>
 

@@ -4,11 +4,11 @@
 #include "editorpagefixture.h"
 
 #include "editor/page/editmode.h"
-#include "gfx/preferencesdata.h"
+#include "framework/utils/styledbar.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
 #include "pages/ovtabwidget.h"
-#include "qtc/utils/styledbar.h"
+#include "preferences/preferencesdata.h"
 
 #include <QFileDialog>
 #include <QInputDialog>

@@ -1,16 +1,16 @@
 // The tools the editor page hosts: function browsers in the corners of their tab groups and their one
 // sort order across a restart, renames from the project view, the Project Folders dock, the search
 // browser's scopes and dock, the open file list, the line jump and Find Usages.
-// Not the tools' own behaviour (their tests under projecttools/ and editor/).
+// Not the tools' own behaviour (their tests under project/, search/, libtool/ and editor/).
 #include "editorpagefixture.h"
 
 #include "editor/page/editorhosting.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
 #include "pages/ovtabwidget.h"
-#include "projecttools/filetreemodel.h"
-#include "projecttools/projectview.h"
-#include "projecttools/sourcebrowser.h"
+#include "project/filetreemodel.h"
+#include "project/projectview.h"
+#include "search/sourcebrowser.h"
 
 #include <QAction>
 #include <QComboBox>

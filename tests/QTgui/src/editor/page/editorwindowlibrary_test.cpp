@@ -4,10 +4,10 @@
 // Not the library tool's own commands and menus (ovlibutil_test.cpp).
 #include "editorpagefixture.h"
 
-#include "app/guiutils.h"
+#include "common/guiutils.h"
 #include "pages/ovdockwidget.h"
 #include "pkgfixture.h"
-#include "projecttools/ovlibutil.h"
+#include "libtool/ovlibutil.h"
 
 #include <QFileDialog>
 #include <QLineEdit>

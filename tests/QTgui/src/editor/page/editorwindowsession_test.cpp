@@ -2,7 +2,7 @@
 // by the next page, and the switch between the editing and the debugging layout.
 #include "editorpagefixture.h"
 
-#include "app/appconstants.h"
+#include "common/appconstants.h"
 #include "pages/opmainwindow.h"
 
 #include <QSettings>

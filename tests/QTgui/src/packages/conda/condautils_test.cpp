@@ -4,10 +4,10 @@
 
 #include "fakeconda.h"
 
-#include "app/appsettings.h"
-#include "gfx/preferencesdata.h"
+#include "common/appsettings.h"
 #include "packages/conda/packageerrordialog.h"
 #include "packages/conda/packageoutputdialog.h"
+#include "preferences/preferencesdata.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // Not conda: nothing here solves or downloads packages.
 #pragma once
 
-#include "app/appsettings.h"
-#include "gfx/preferencesdata.h"
+#include "common/appsettings.h"
 #include "packages/conda/condautils.h"
+#include "preferences/preferencesdata.h"
 
 #include <gtest/gtest.h>
 

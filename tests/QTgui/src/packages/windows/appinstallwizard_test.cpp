@@ -9,7 +9,7 @@
 #include "packages/windows/installedpackagesmodel.h"
 #include "packages/windows/packagemaindialog.h"
 #include "pkgfixture.h"
-#include "projecttools/ovlibutil.h"
+#include "libtool/ovlibutil.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,0 +1,49 @@
+// Path normalisation, the main workspace pointer, the general system font and codec labels.
+// Not a lock around the workspace pointer: it is written once before any reader thread starts.
+#include "common/guiutils.h"
+
+#include <QDir>
+#include <QFontDatabase>
+
+namespace {
+
+WorkspaceHandle* theMainWorkspace = nullptr;
+
+QFileInfo readAsPosixPath(const QString& path)
+{
+    QString posix = path;
+    posix.replace(QLatin1Char('\\'), QLatin1Char('/')); // paths written with backslashes still resolve
+    return QFileInfo(posix);
+}
+
+QString cleanNative(const QString& path) { return QDir::toNativeSeparators(QDir::cleanPath(path)); }
+
+} // namespace
+
+QString nativeFilePath(const QFileInfo& info)
+{
+    return cleanNative(info.exists() ? info.absoluteFilePath() : info.filePath());
+}
+
+QString nativeFilePath(const QString& path) { return nativeFilePath(readAsPosixPath(path)); }
+
+QString nativeDirPath(const QFileInfo& info) { return cleanNative(info.exists() ? info.absolutePath() : info.path()); }
+
+QString nativeDirPath(const QString& path) { return nativeDirPath(readAsPosixPath(path)); }
+
+WorkspaceHandle* mainWorkspace() { return theMainWorkspace; }
+
+void setMainWorkspace(WorkspaceHandle* workspace) { theMainWorkspace = workspace; }
+
+QFont generalSystemFont() { return QFontDatabase::systemFont(QFontDatabase::GeneralFont); }
+
+QString codecNameFromLabel(const QString& label)
+{
+    QString name = label.left(label.indexOf(QLatin1String(" / "))); // all of it without a " / "
+    const int tagEnd = name.indexOf(QLatin1Char(']'));
+    if (name.startsWith(QLatin1Char('[')) && tagEnd >= 0)
+        name.remove(0, tagEnd + 2);
+    return name;
+}
+
+QString orvexTitle() { return QStringLiteral("ORVEX %1").arg(ORVEX_RELEASE_MAJOR); }

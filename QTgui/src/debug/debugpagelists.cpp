@@ -1,0 +1,343 @@
+// The debugger page's lists: breakpoints between the margin, the list, the settings and the back
+// end; the call stack and the locals of the selected level; the watch list.
+// Not the session's start, requests and end (debugpage.cpp).
+#include "debug/debugpage.h"
+
+#include "common/appsettings.h"
+#include "common/guiutils.h"
+#include "debug/debugeventthread.h"
+#include "debug/watchvarslist.h"
+#include "editor/page/editorwindow.h"
+#include "editor/sourcewindow.h"
+#include "engine/orvex.h"
+#include "execution/commandaction.h"
+#include "framework/objectregistry.h"
+#include "symbols/symboldata.h"
+
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScopedPointer>
+#include <QSettings>
+#include <QToolTip>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr int ClearBreakpointsAction = OrvexPage::Action59;
+constexpr int TEXT_COLUMNS = 4; // name, value, size, type
+
+// Values that are code, not data: not shown as locals.
+bool isCodeType(int32_t type) { return type == 5 || type == 8 || type == 9; }
+
+
+QTreeWidgetItem* textItem(const QString& name, const QStringList& texts)
+{
+    auto* item = new QTreeWidgetItem(texts);
+    item->setData(0, Qt::UserRole, name);
+    for (int c = 0; c < texts.size(); ++c)
+        item->setToolTip(c, texts[c]);
+    return item;
+}
+
+} // namespace
+
+// Breakpoints.
+
+int DebugPage::setBreakpoint(const Breakpoint& breakpoint) { return worker->session().setBreakpoint(breakpoint); }
+
+int DebugPage::clearBreakpoint(const Breakpoint& breakpoint) { return worker->session().clearBreakpoint(breakpoint); }
+
+bool DebugPage::toggleBreakpoint(SourceDocument* file, int row)
+{
+    if (!file)
+        return false;
+    if (row < 0)
+        row = file->currentLine();
+    if (!breakpoints.toggleMark(file, row))
+        return false;
+    if (state() != DebugInactive) {
+        const Breakpoint breakpoint(file->path(), row);
+        if (breakpoints.contains(breakpoint))
+            setBreakpoint(breakpoint);
+        else
+            clearBreakpoint(breakpoint);
+    }
+    setPageAction(ClearBreakpointsAction, !breakpoints.marksForFile(QString()).isEmpty());
+    return true;
+}
+
+bool DebugPage::toggleBreakpoint()
+{
+    EditorWindow* page = editorPage();
+    return toggleBreakpoint(page ? page->activeDocument(true) : nullptr);
+}
+
+void DebugPage::handleMarginBreakpoint(SourceDocument* document, int, int line)
+{
+    if (document)
+        toggleBreakpoint(document, line);
+}
+
+void DebugPage::clearAllBreakpoints()
+{
+    worker->session().clearAllBreakpoints();
+    breakpoints.view->selectAll();
+    breakpoints.removeSelected();
+    setPageAction(ClearBreakpointsAction, false);
+    emit clearBreakpoints();
+}
+
+void DebugPage::rebuildBreakpointList() { worker->session().rebuildBreakpoints(breakpoints.marksForFile(QString())); }
+
+// The removed breakpoints leave the back end too (while it may be told) and the open documents' margins.
+void DebugPage::deleteSelectedBreakpointItems()
+{
+    const QList<Breakpoint> before = breakpoints.marksForFile(QString());
+    breakpoints.removeSelected();
+    const QList<Breakpoint> after = breakpoints.marksForFile(QString());
+    for (const Breakpoint& breakpoint : before)
+        if (!after.contains(breakpoint))
+            clearBreakpoint(breakpoint);
+    if (EditorWindow* page = editorPage())
+        for (SourceWindow* window : page->sourceWindows())
+            displayBreakpoints(window->primaryDocument());
+    setPageAction(ClearBreakpointsAction, !after.isEmpty());
+}
+
+void DebugPage::addNewBreakpointItem()
+{
+    EditorWindow* page = editorPage();
+    SourceDocument* document = page ? page->activeDocument(true) : nullptr;
+    if (!document)
+        return;
+    bool ok = false;
+    const int line = QInputDialog::getInt(nullptr, tr("New Breakpoint"), tr("Line: "), document->currentLine() + 1, 1,
+                                          document->lines(), 1, &ok);
+    if (ok && !breakpoints.contains(Breakpoint(document->path(), line - 1)))
+        breakpoints.addMarkAtLine(document, line);
+}
+
+void DebugPage::jumpToBreakpoint(QModelIndex index)
+{
+    const Breakpoint breakpoint = breakpoints.markAt(index);
+    EditorWindow* page = editorPage();
+    if (!page || breakpoint.file.isEmpty())
+        return;
+    page->open(breakpoint.file, true);
+    if (SourceWindow* window = page->findDocument(breakpoint.file))
+        window->primaryDocument()->goToLine(breakpoint.line + 1);
+}
+
+void DebugPage::showBreakpointContextMenu(QPoint pos) { breakpointMenu->exec(breakpoints.view->mapToGlobal(pos)); }
+
+void DebugPage::displayBreakpoints(SourceDocument* document)
+{
+    if (document)
+        breakpoints.markDocument(document, QList<Breakpoint>());
+}
+
+void DebugPage::handleFileRenamed(const QString& oldFile, const QString& newFile)
+{
+    const QString resolved = CommandAction::instance()->resolveFilePath(newFile);
+    if (resolved.isEmpty())
+        return;
+    const bool tell = state() == DebugPaused;
+    if (tell)
+        for (const Breakpoint& breakpoint : breakpoints.marksForFile(oldFile))
+            clearBreakpoint(breakpoint);
+    breakpoints.renameFile(oldFile, resolved);
+    if (tell)
+        for (const Breakpoint& breakpoint : breakpoints.marksForFile(resolved))
+            setBreakpoint(breakpoint);
+}
+
+void DebugPage::readCustomSettings()
+{
+    QScopedPointer<QSettings> settings(createSettings());
+    QList<Breakpoint> list;
+    const int count = settings->beginReadArray(settingsKey(Breakpoint::arrayKey()));
+    for (int i = 0; i < count; ++i) {
+        settings->setArrayIndex(i);
+        const Breakpoint breakpoint = Breakpoint::readEntry(*settings);
+        if (breakpoint.isValid())
+            list << breakpoint;
+    }
+    settings->endArray();
+    breakpoints.restoreMarks(list);
+}
+
+void DebugPage::writeCustomSettings()
+{
+    if (CommandAction::instance()->settingsReset)
+        return;
+    QScopedPointer<QSettings> settings(createSettings());
+    const QList<Breakpoint> list = breakpoints.marksForFile(QString());
+    settings->beginWriteArray(settingsKey(Breakpoint::arrayKey()), list.size());
+    for (int i = 0; i < list.size(); ++i) {
+        settings->setArrayIndex(i);
+        list[i].writeEntry(*settings);
+    }
+    settings->endArray();
+    settings->sync();
+}
+
+// Call stack and locals.
+
+SymbolData* DebugPage::frameLocal(const QString& name)
+{
+    if (state() == DebugInactive || stack.isEmpty())
+        return nullptr;
+    const StackFrame frame = stack.currentFrame();
+    if (!frame.hasSymbol(name) || stack.isOutermostSelected())
+        return nullptr;
+    int32_t member = 0;
+    const QByteArray path = name.toLatin1();
+    ValueCell* cell = uidebugCallStackLocal(stack.snapshot(), frame.level, path.constData(), &member);
+    int32_t type = 0;
+    if (!cell || ORVEX_ValueType(cell, &type) != 0 || isCodeType(type))
+        return nullptr;
+    auto* record = new SymbolData(name, cell, true, member != 0,
+                                  SymbolContext{CommandAction::instance()->debugSession, mainWorkspace()});
+    record->frameFile = frame.file;
+    record->frameProcedure = frame.procedure;
+    return record;
+}
+
+SymbolData* DebugPage::symbolByName(const QString& name)
+{
+    QString path = name;
+    path.replace(QLatin1String("->"), QLatin1String("."));
+    if (SymbolData* local = frameLocal(path))
+        return local;
+    return openSymbolByName(SymbolContext{CommandAction::instance()->debugSession, mainWorkspace()}, path);
+}
+
+QStringList DebugPage::symbolTexts(const QString& name)
+{
+    QScopedPointer<SymbolData> record(symbolByName(name));
+    if (!record)
+        return {};
+    const SymbolRowTexts row = symbolRowTexts(record.data());
+    if (row.name.isEmpty())
+        return {};
+    return {name, record->valueSummary(), row.dimensions, row.type};
+}
+
+void DebugPage::showSymbolValueTooltip(const QString& name, const QPoint& globalPos)
+{
+    QScopedPointer<SymbolData> record(symbolByName(name));
+    if (record)
+        QToolTip::showText(globalPos, record->toolTipHtml());
+}
+
+void DebugPage::jumpToStackFrame(QModelIndex index)
+{
+    if (!index.isValid()) {
+        QMessageBox::critical(nullptr, orvexTitle(), tr("Invalid stack frame"));
+        return;
+    }
+    const StackFrame frame = stack.select(index.row());
+    loadStackFrameLocals(frame);
+    if (QObject* data = objectRegistry().value(QStringLiteral("MatrixEditor")))
+        QMetaObject::invokeMethod(data, "reloadSymbols");
+    reloadWatchVars();
+    showSourceLine(frame.file, frame.line);
+}
+
+void DebugPage::loadStackFrameLocals(StackFrame frame)
+{
+    locals->clear();
+    for (const QString& name : frame.arguments + frame.locals) {
+        const QStringList texts = symbolTexts(name);
+        if (!texts.isEmpty())
+            locals->addTopLevelItem(textItem(name, texts));
+    }
+}
+
+void DebugPage::showLocalVarsContextMenu(QPoint pos) { localsMenu->exec(locals->mapToGlobal(pos)); }
+
+void DebugPage::editSelectedVariable(QTreeWidgetItem* item, int)
+{
+    if (!item)
+        return;
+    if (QObject* data = objectRegistry().value(QStringLiteral("MatrixEditor")))
+        QMetaObject::invokeMethod(data, "openSymbol", Q_ARG(QString, item->data(0, Qt::UserRole).toString()),
+                                  Q_ARG(bool, true));
+}
+
+void DebugPage::reloadWatchAndStack()
+{
+    stack.reload(CommandAction::instance()->debugSession);
+    if (!stack.isEmpty())
+        loadStackFrameLocals(stack.currentFrame());
+    reloadWatchVars();
+    for (int c = 0; c < TEXT_COLUMNS; ++c) {
+        locals->resizeColumnToContents(c);
+        watches->resizeColumnToContents(c);
+    }
+}
+
+void DebugPage::reloadSymbolWatch()
+{
+    emit interactionBlocked(false);
+    reloadWatchAndStack();
+    if (auto* data = registeredInterface<DataPageInterface>())
+        data->populateSymbolTree(false);
+    emit interactionBlocked(true);
+}
+
+void DebugPage::reloadStackFrame()
+{
+    stack.reload(CommandAction::instance()->debugSession);
+    loadStackFrameLocals(stack.currentFrame());
+}
+
+// Watches.
+
+void DebugPage::addNewWatchItem(QString symbol)
+{
+    if (symbol.isEmpty())
+        symbol = QInputDialog::getText(nullptr, orvexTitle(), tr("Symbol Name")).trimmed();
+    if (symbol.isEmpty())
+        return;
+    QStringList texts = symbolTexts(symbol);
+    if (texts.isEmpty())
+        texts = QStringList{symbol, QString(), QStringLiteral("<unknown>"), QStringLiteral("<out-of-scope>")};
+    addWatchItem(textItem(symbol, texts));
+}
+
+void DebugPage::addWatchItem(QTreeWidgetItem* item)
+{
+    const QString name = item->data(0, Qt::UserRole).toString().toLower();
+    for (int i = 0; i < watches->topLevelItemCount(); ++i)
+        if (watches->topLevelItem(i)->data(0, Qt::UserRole).toString().toLower().trimmed() == name) {
+            delete item;
+            return;
+        }
+    watches->addTopLevelItem(item);
+}
+
+void DebugPage::addLocalToWatch()
+{
+    if (QTreeWidgetItem* current = locals->currentItem())
+        addWatchItem(current->clone());
+}
+
+void DebugPage::deleteSelectedWatchItems() { qDeleteAll(watches->selectedItems()); }
+
+void DebugPage::showWatchVarsContextMenu(QPoint pos) { watchMenu->exec(watches->mapToGlobal(pos)); }
+
+void DebugPage::reloadWatchVars()
+{
+    for (int i = 0; i < watches->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = watches->topLevelItem(i);
+        const QStringList texts = symbolTexts(item->data(0, Qt::UserRole).toString());
+        if (texts.isEmpty()) {
+            item->setText(2, QStringLiteral("<out of scope>"));
+            continue;
+        }
+        for (int c = 0; c < TEXT_COLUMNS; ++c)
+            item->setText(c, texts[c]);
+    }
+}

@@ -1,3 +1,0 @@
-// The meta-object home of Core::IContext.
-// Not behaviour: the class is fully inline.
-#include "qtc/icontext.h"

@@ -1,0 +1,231 @@
+// __readdelimited, the loader's reader of delimited text: arguments read, the file mapped, the
+// reader's head or columns handed over as values. Not the reader (delimread.cpp) nor the loader.
+//   __readdelimited(file, delimiter, quote, header_row, head_rows)
+//     -> { head cells, their lines, last nonblank line, fields a row, first ragged line, its fields }
+//   __readdelimited(file, delimiter, quote, fields, first, last, columns, numbers, missing)
+//     -> { number columns, text columns, rows }: lines first to last (last 0: to the end); columns
+//        1-based, numbers 1 where a column becomes numbers; missing: texts read as missing numbers.
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "base/paths.h"
+#include "core/dispatch.h"
+#include "core/opcodes.h"
+#include "core/stackwhack.h"
+#include "files/delimited/delimread.h"
+#include "files/io/fileio.h"
+#include "state/callframe.h"
+#include "state/workspace.h"
+#include "values/blockalloc.h"
+#include "values/resultcells.h"
+#include "values/valuecell.h"
+
+namespace {
+
+constexpr int32_t SCAN_ARGS = 5;
+constexpr int32_t FILL_ARGS = 9;
+constexpr int32_t SCAN_RESULTS = 6;
+constexpr int32_t FILL_RESULTS = 3;
+
+// A mapped file, unmapped and closed at the end of the scope.
+struct MappedFile {
+    int fd = -1;
+    FileIoMapping m{nullptr, 0};
+    ~MappedFile() {
+        fileIoUnmap(&m);
+        if (fd >= 0) close(fd);
+    }
+    bool open(const char* name) {
+        std::string path(name);
+        pathToNative(path.data());
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        return fd >= 0 && fileIoMapRead(fd, &m) == 0;
+    }
+};
+
+template <int32_t N>
+using Results = ResultCells<N>;
+
+// The results in place of the arguments; the last one's index.
+template <int32_t N>
+int32_t storeResults(Workspace* ws, ValueCell* stack, int32_t top, int32_t base, int32_t args, Results<N>* r) {
+    for (int32_t k = 0; k < args; ++k) valRelease(ws, &stack[top - k]);
+    return r->store(stack, base);
+}
+
+// One character of a string argument, or -1.
+int argChar(Workspace* ws, ValueCell* c) {
+    int32_t err = 0;
+    const char* s = valType(c) == VT_STRING ? valToCStr(ws, c, &err) : nullptr;
+    return !err && s && std::strlen(s) == 1 ? static_cast<unsigned char>(s[0]) : -1;
+}
+
+// An integer argument (a whole number of at least lo), or false.
+bool argCount(const ValueCell* c, int64_t lo, int64_t* out) {
+    int32_t err = 0;
+    const double x = valAsDouble(c, &err);
+    if (err || !(x >= double(lo)) || x > 9.0e15 || std::floor(x) != x) return false;
+    *out = int64_t(x);
+    return true;
+}
+
+// The elements of a real matrix argument as whole numbers of at least lo, or false.
+bool argCounts(ValueCell* c, int64_t lo, std::vector<int64_t>* out) {
+    if (valIsEmpty(c)) return true;
+    const int64_t n = valElementCount(c);
+    if (n < 0 || valType(c) == VT_STRING || valType(c) == VT_STRARRAY) return false;
+    for (int64_t i = 0; i < n; ++i) {
+        int32_t err = 0;
+        const double x = valElementAsDouble(c, uint64_t(i), &err);
+        if (err || !(x >= double(lo)) || x > 9.0e15 || std::floor(x) != x) return false;
+        out->push_back(int64_t(x));
+    }
+    return true;
+}
+
+// The missing texts: a string, a string array, or none.
+bool argTexts(Workspace* ws, ValueCell* c, std::vector<std::string>* out) {
+    if (valType(c) == VT_STRARRAY) {
+        const uint64_t n = uint64_t(c->rows) * uint64_t(c->cols);
+        for (uint64_t i = 0; i < n; ++i) {
+            int32_t err = 0;
+            const char* s = valElementToCStr(ws, c, i, &err);
+            if (err || !s) return false;
+            if (*s) out->emplace_back(s);
+        }
+        return true;
+    }
+    if (valType(c) != VT_STRING) return false;
+    int32_t err = 0;
+    const char* s = valToCStr(ws, c, &err);
+    if (err || !s) return false;
+    if (*s) out->emplace_back(s);
+    return true;
+}
+
+// A column of n doubles, or the empty matrix for none: 0 or 30.
+int32_t columnOf(ValueCell* c, const int64_t* x, size_t n) {
+    if (n == 0) return valSetEmptyMatrix(c);
+    auto* p = static_cast<double*>(valBlockAlloc(n * sizeof(double)));
+    if (!p) return ERR_NOMEM;
+    for (size_t i = 0; i < n; ++i) p[i] = double(x[i]);
+    valSetMatrix(c, p, int64_t(n), 1);
+    return 0;
+}
+
+// A rows x cols string array of the cells (lengths with terminators, characters one after
+// another in pool), or the empty matrix for none: 0 or 30.
+int32_t stringArrayOf(ValueCell* c, const char* pool, const uint64_t* length, int64_t rows, int64_t cols) {
+    if (rows == 0 || cols == 0) return valSetEmptyMatrix(c);
+    std::vector<const char*> texts;
+    try {
+        texts.resize(size_t(rows * cols));
+    } catch (const std::bad_alloc&) {
+        return ERR_NOMEM;
+    }
+    for (size_t k = 0; k < texts.size(); pool += length[k++]) texts[k] = pool;
+    return valSetStringArray(c, rows, cols, texts.data());
+}
+
+int32_t scanResults(const DelimScan& s, Results<SCAN_RESULTS>* r) {
+    const int64_t rows = int64_t(s.headLines.size());
+    std::vector<uint64_t> length(s.head.size());
+    std::string pool;
+    for (size_t i = 0; i < s.head.size(); ++i) {
+        pool.append(s.head[i].c_str(), s.head[i].size() + 1);
+        length[i] = s.head[i].size() + 1;
+    }
+    if (int32_t e = stringArrayOf(&r->cell[0], pool.data(), length.data(), rows, s.want)) return e;
+    if (int32_t e = columnOf(&r->cell[1], s.headLines.data(), s.headLines.size())) return e;
+    valSetScalar(&r->cell[2], double(s.lastLine));
+    valSetScalar(&r->cell[3], double(s.want));
+    valSetScalar(&r->cell[4], double(s.badLine));
+    valSetScalar(&r->cell[5], double(s.badFields));
+    return 0;
+}
+
+int32_t scan(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, int32_t top, int32_t base,
+             const DelimText& t) {
+    int64_t headerRow, headRows;
+    if (!argCount(&stack[base + 4], -1, &headerRow) || !argCount(&stack[base + 5], 1, &headRows))
+        return vmIntrinsicError(st, OPC_READDELIMITED_PRIV, nullptr, SCAN_ARGS, stack, freed, top, ERR_INVALID_ARG);
+    DelimScan s;
+    Results<SCAN_RESULTS> r;
+    if (delimScan(t, headerRow, headRows, &s) || scanResults(s, &r)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    return storeResults(ws, stack, top, base, SCAN_ARGS, &r);
+}
+
+int32_t fill(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, int32_t top, int32_t base,
+             const DelimText& t) {
+    DelimColumns c;
+    int64_t first, last;
+    std::vector<int64_t> fields, numbers;
+    const bool ok = argCount(&stack[base + 4], 0, &c.want) && argCount(&stack[base + 5], 1, &first) &&
+                    argCount(&stack[base + 6], 0, &last) && argCounts(&stack[base + 7], 1, &fields) &&
+                    argCounts(&stack[base + 8], 0, &numbers) && argTexts(ws, &stack[base + 9], &c.missing) &&
+                    fields.size() == numbers.size();
+    if (!ok) return vmIntrinsicError(st, OPC_READDELIMITED_PRIV, nullptr, FILL_ARGS, stack, freed, top, ERR_INVALID_ARG);
+    int64_t numberColumns = 0;
+    std::vector<bool> taken(size_t(c.want) + 1);
+    for (size_t j = 0; j < fields.size(); ++j) {
+        if (fields[j] > c.want || taken[size_t(fields[j])]) // each field once
+            return vmIntrinsicError(st, OPC_READDELIMITED_PRIV, nullptr, FILL_ARGS, stack, freed, top, ERR_INVALID_ARG);
+        taken[size_t(fields[j])] = true;
+        c.field.push_back(fields[j] - 1);
+        c.mode.push_back(numbers[j] ? DelimColumn::Number : DelimColumn::Text);
+        numberColumns += numbers[j] != 0;
+    }
+    DelimPlan plan;
+    if (delimPlan(t, first, last, &plan)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    Results<FILL_RESULTS> r;
+    double* x = nullptr;
+    if (plan.rows && numberColumns) {
+        x = static_cast<double*>(valBlockAlloc(size_t(plan.rows * numberColumns) * sizeof(double)));
+        if (!x) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+        valSetMatrix(&r.cell[0], x, plan.rows, numberColumns);
+    } else if (valSetEmptyMatrix(&r.cell[0])) {
+        return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    }
+    DelimTexts texts;
+    if (delimFill(t, plan, c, x, &texts) ||
+        stringArrayOf(&r.cell[1], texts.pool.data(), texts.length.data(), plan.rows,
+                      int64_t(fields.size()) - numberColumns))
+        return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    valSetScalar(&r.cell[2], double(plan.rows));
+    return storeResults(ws, stack, top, base, FILL_ARGS, &r);
+}
+
+} // namespace
+
+int32_t intr___readdelimited(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
+                             int32_t top) {
+    const int32_t args = top - frame->top >= SCAN_ARGS + 1
+                             ? valFindArgMarker(SCAN_ARGS, FILL_ARGS, int32_t(OPC_READDELIMITED_PRIV), frame, stack, top)
+                             : -1;
+    if ((args != SCAN_ARGS && args != FILL_ARGS)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    const int32_t base = top - args;
+    for (int32_t k = 0; k < args; ++k)
+        if (stack[top - k].flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if (base + SCAN_RESULTS > ws->stackSize) return StackWhackError(ws, stack, freed, top, ERR_STACK_DEEP);
+    int32_t err = 0;
+    const char* name = valToCStr(ws, &stack[base + 1], &err);
+    const int d = argChar(ws, &stack[base + 2]), q = argChar(ws, &stack[base + 3]);
+    if (err || !name || d < 0 || q < 0)
+        return vmIntrinsicError(st, OPC_READDELIMITED_PRIV, nullptr, args, stack, freed, top, ERR_TYPE_MISMATCH);
+    MappedFile f;
+    if (!f.open(name))
+        return vmIntrinsicErrorf(st, OPC_READDELIMITED_PRIV, nullptr, args, stack, freed, top, ERR_COULDNT_OPEN,
+                                 "cannot read '%s'", name);
+    const DelimText t{f.m.data ? f.m.data : "", f.m.size, char(d), char(q)};
+    if (args == SCAN_ARGS) return scan(ws, st, stack, freed, top, base, t);
+    return fill(ws, st, stack, freed, top, base, t);
+}
+
+void filesDelimitedRegisterHandlers() {
+    vmRegisterHandler(OPC_READDELIMITED_PRIV, vmPlainHandler<intr___readdelimited>);
+}

@@ -1,0 +1,505 @@
+// Delimited text read from its bytes: line ends, fields and numbers, in chunks on the task pool.
+// Not the sniffer nor the built-in that hands the cells over as values (delimbuiltin.cpp).
+#include "files/delimited/delimread.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+#include <new>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
+#include "base/errortable.h"
+#include "values/valuecell.h"
+
+namespace {
+
+constexpr uint64_t DELIM_CHUNK_BYTES = uint64_t(1) << 20; // a chunk's least size: smaller texts take one thread
+constexpr unsigned char UTF8_BOM[3] = {0xEF, 0xBB, 0xBF};
+constexpr uint64_t NUMBER_COPY_MAX = 128; // longest number copied on the stack for strtod
+constexpr int32_t SIGNIFICAND_DIGITS = 19;  // decimal digits a 64-bit significand always holds
+constexpr uint64_t EXACT_SIGNIFICAND = uint64_t(1) << 53; // significands below it are exact doubles
+constexpr int64_t EXACT_POWER = 22;                       // 10^22 is the largest exact power of ten
+constexpr int64_t EXPONENT_CAP = 100000;                  // exponents beyond this read as this
+constexpr double POWERS_OF_TEN[EXACT_POWER + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+uint64_t textStart(const DelimText& t) { return t.n >= 3 && std::memcmp(t.p, UTF8_BOM, 3) == 0 ? 3 : 0; }
+
+bool hasCarriageReturn(const char* p, uint64_t n) { return n && std::memchr(p, '\r', n) != nullptr; }
+
+// The lines of [p, e) one after another.
+struct LineCursor {
+    const char* p;
+    const char* e;
+    bool cr; // bare carriage returns may end lines: every byte is looked at
+
+    bool next(const char** lb, const char** le) {
+        if (p >= e) return false;
+        const char* x;
+        if (cr) {
+            x = p;
+            while (x < e && *x != '\n' && *x != '\r') ++x;
+        } else {
+            x = static_cast<const char*>(std::memchr(p, '\n', size_t(e - p)));
+            if (!x) x = e;
+        }
+        *lb = p;
+        *le = x;
+        if (x >= e) p = e;
+        else p = (*x == '\r' && x + 1 < e && x[1] == '\n') ? x + 2 : x + 1;
+        return true;
+    }
+};
+
+// Chunks of [b, e) of about DELIM_CHUNK_BYTES each, every one starting a line.
+std::vector<std::pair<uint64_t, uint64_t>> chunksOf(const char* p, uint64_t b, uint64_t e) {
+    std::vector<std::pair<uint64_t, uint64_t>> out;
+    while (b < e) {
+        uint64_t c = e - b <= 2 * DELIM_CHUNK_BYTES ? e : b + DELIM_CHUNK_BYTES;
+        while (c < e && p[c] != '\n' && p[c] != '\r') ++c;
+        if (c < e) c += (p[c] == '\r' && c + 1 < e && p[c + 1] == '\n') ? 2 : 1;
+        out.emplace_back(b, c);
+        b = c;
+    }
+    return out;
+}
+
+struct FieldRef {
+    const char* p;
+    uint64_t n;
+};
+
+// The fields of the line [b, e) into f; quoted lines are unquoted into scratch.
+void splitLine(const char* b, const char* e, char d, char q, std::vector<FieldRef>* f, std::string* scratch) {
+    f->clear();
+    const uint64_t len = uint64_t(e - b);
+    if (!std::memchr(b, q, len)) {
+        const char* s = b;
+        for (;;) {
+            const char* x = static_cast<const char*>(std::memchr(s, d, size_t(e - s)));
+            if (!x) break;
+            f->push_back({s, uint64_t(x - s)});
+            s = x + 1;
+        }
+        f->push_back({s, uint64_t(e - s)});
+        return;
+    }
+    if (scratch->size() < len) scratch->resize(len); // fields point into it: no growth below
+    char* w = scratch->data();
+    char* s = w;
+    bool quoted = false;
+    for (const char* c = b; c < e; ++c) {
+        if (quoted) {
+            if (*c == q && c + 1 < e && c[1] == q) *w++ = *c++; /* a doubled quote inside a run */
+            else if (*c == q) quoted = false;
+            else *w++ = *c;
+        } else if (*c == q) {
+            quoted = true;
+        } else if (*c == d) {
+            f->push_back({s, uint64_t(w - s)});
+            s = w;
+        } else {
+            *w++ = *c;
+        }
+    }
+    f->push_back({s, uint64_t(w - s)});
+}
+
+// The field count of the line [b, e), as splitLine counts.
+int64_t countFields(const char* b, const char* e, char d, char q) {
+    const uint64_t len = uint64_t(e - b);
+    int64_t n = 1;
+    if (!std::memchr(b, q, len)) {
+        for (const char* c = b; c < e; ++c) n += *c == d;
+        return n;
+    }
+    bool quoted = false;
+    for (const char* c = b; c < e; ++c) {
+        if (quoted) {
+            if (*c == q && c + 1 < e && c[1] == q) ++c;
+            else if (*c == q) quoted = false;
+        } else if (*c == q) {
+            quoted = true;
+        } else if (*c == d) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+// The count most of the rows have, the smallest of equals.
+int64_t commonCount(std::vector<int64_t> counts) {
+    std::sort(counts.begin(), counts.end());
+    int64_t best = counts.empty() ? 0 : counts[0], most = 0;
+    for (size_t i = 0; i < counts.size();) {
+        size_t j = i;
+        while (j < counts.size() && counts[j] == counts[i]) ++j;
+        if (int64_t(j - i) > most) {
+            most = int64_t(j - i);
+            best = counts[i];
+        }
+        i = j;
+    }
+    return best;
+}
+
+// The checks of one chunk after the head: its lines, its first line of another count, its last
+// nonblank line (local 1-based numbers, 0: none).
+struct ChunkCheck {
+    int64_t lines = 0, badLine = 0, badFields = 0, lastLine = 0;
+};
+
+void checkChunk(const DelimText& t, bool cr, uint64_t b, uint64_t e, int64_t want, ChunkCheck* k) {
+    LineCursor cur{t.p + b, t.p + e, cr};
+    const char *lb, *le;
+    while (cur.next(&lb, &le)) {
+        ++k->lines;
+        if (lb == le) continue;
+        k->lastLine = k->lines;
+        if (k->badLine) continue;
+        const int64_t nf = countFields(lb, le, t.delimiter, t.quote);
+        if (nf != want) {
+            k->badLine = k->lines;
+            k->badFields = nf;
+        }
+    }
+}
+
+// The lines of [b, n) checked against want on the task pool; line numbers go on from line.
+void checkRest(const DelimText& t, uint64_t b, int64_t line, DelimScan* out) {
+    const bool cr = hasCarriageReturn(t.p + b, t.n - b);
+    const auto ranges = chunksOf(t.p, b, t.n);
+    std::vector<ChunkCheck> checks(ranges.size());
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, ranges.size(), 1), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t i = r.begin(); i < r.end(); ++i)
+            checkChunk(t, cr, ranges[i].first, ranges[i].second, out->want, &checks[i]);
+    });
+    for (const ChunkCheck& k : checks) {
+        if (k.lastLine) out->lastLine = line + k.lastLine;
+        if (k.badLine && !out->badLine) {
+            out->badLine = line + k.badLine;
+            out->badFields = k.badFields;
+        }
+        line += k.lines;
+    }
+}
+
+// Row cells as strings, want of them.
+void storeRow(const std::vector<FieldRef>& f, std::vector<std::string>* row) {
+    row->clear();
+    for (const FieldRef& x : f) row->emplace_back(x.p, x.n);
+}
+
+locale_t cLocale() {
+    static locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0)); // kept for the process
+    return c;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The number of [p, e) whose form was checked, by strtod where from_chars gives up (overflow and
+// underflow, whose results strtod rounds to infinity, zero or a subnormal).
+double numberByStrtod(const char* p, const char* e) {
+    const uint64_t n = uint64_t(e - p);
+    if (n < NUMBER_COPY_MAX) {
+        char buf[NUMBER_COPY_MAX];
+        std::memcpy(buf, p, n);
+        buf[n] = '\0';
+        return strtod_l(buf, nullptr, cLocale());
+    }
+    const std::string s(p, n);
+    return strtod_l(s.c_str(), nullptr, cLocale());
+}
+
+// The digits of a decimal number as they are read, for the exact case of a correctly rounded
+// conversion: a significand of at most 19 digits below 2^53 times or over a power of ten up to
+// 10^22, both exact doubles, so one rounding gives the nearest double, as strtod does.
+struct Decimal {
+    uint64_t significand = 0;
+    int32_t count = 0;     // significant digits taken
+    int64_t exponent = 0;  // of ten
+    bool negative = false;
+    bool inexact = false;  // more digits than the significand holds
+
+    const char* digits(const char* c, const char* e, bool fraction) {
+        for (; c < e && isDigit(*c); ++c) {
+            if (count == 0 && *c == '0') {
+                exponent -= fraction;
+                continue;
+            }
+            if (count < SIGNIFICAND_DIGITS) {
+                significand = 10 * significand + uint64_t(*c - '0');
+                ++count;
+                exponent -= fraction;
+            } else {
+                inexact = true;
+            }
+        }
+        return c;
+    }
+    bool exact(double* x) const {
+        if (inexact) return false;
+        double v;
+        if (significand == 0) v = 0;
+        else if (significand >= EXACT_SIGNIFICAND || exponent < -EXACT_POWER || exponent > EXACT_POWER) return false;
+        else v = exponent < 0 ? double(significand) / POWERS_OF_TEN[-exponent] : double(significand) * POWERS_OF_TEN[exponent];
+        *x = negative ? -v : v;
+        return true;
+    }
+};
+
+} // namespace
+
+bool delimNumber(const char* p, uint64_t n, double* x) {
+    const char* e = p + n;
+    while (p < e && (*p == ' ' || *p == '\t')) ++p;
+    while (e > p && (e[-1] == ' ' || e[-1] == '\t')) --e;
+    Decimal m;
+    const char* s = p;
+    if (s < e && (*s == '+' || *s == '-')) m.negative = *s++ == '-';
+    const char* c = m.digits(s, e, false);
+    const bool whole = c > s;
+    if (c < e && *c == '.') {
+        const char* f = c + 1;
+        c = m.digits(f, e, true);
+        if (!whole && c == f) return false;
+    } else if (!whole) {
+        return false;
+    }
+    if (c < e && (*c == 'e' || *c == 'E')) {
+        const char* g = c + 1;
+        bool minus = false;
+        if (g < e && (*g == '+' || *g == '-')) minus = *g++ == '-';
+        int64_t k = 0;
+        for (c = g; c < e && isDigit(*c); ++c)
+            if (k < EXPONENT_CAP) k = 10 * k + (*c - '0');
+        if (c == g) return false;
+        m.exponent += minus ? -k : k;
+    }
+    if (c != e) return false;
+    if (m.exact(x)) return true;
+    const char* b = *p == '+' ? p + 1 : p; // from_chars takes no plus sign
+    const std::from_chars_result r = std::from_chars(b, e, *x);
+    if (r.ec != std::errc() || r.ptr != e) *x = numberByStrtod(p, e);
+    return true;
+}
+
+int32_t delimScan(const DelimText& t, int64_t headerRow, int64_t headRows, DelimScan* out) {
+    try {
+        *out = DelimScan{};
+        LineCursor cur{t.p + textStart(t), t.p + t.n, hasCarriageReturn(t.p, t.n)};
+        std::vector<std::pair<int64_t, int64_t>> seen; // (line, fields) of the nonblank lines read here
+        std::vector<std::vector<std::string>> rows;
+        std::vector<int64_t> headCounts;
+        std::vector<FieldRef> f;
+        std::string scratch;
+        int64_t line = 0, headerCount = -1;
+        const char *lb, *le;
+        while ((int64_t(rows.size()) < headRows || line < headerRow) && cur.next(&lb, &le)) {
+            ++line;
+            if (lb == le) continue;
+            out->lastLine = line;
+            splitLine(lb, le, t.delimiter, t.quote, &f, &scratch);
+            seen.emplace_back(line, int64_t(f.size()));
+            const bool inHead = int64_t(headCounts.size()) < headRows;
+            if (inHead) headCounts.push_back(int64_t(f.size()));
+            if (line == headerRow) headerCount = int64_t(f.size());
+            if (inHead || line == headerRow) {
+                rows.emplace_back();
+                storeRow(f, &rows.back());
+                out->headLines.push_back(line);
+            }
+        }
+        if (seen.empty()) return 0;
+        out->want = headerCount >= 0 ? headerCount : commonCount(headCounts);
+        size_t k = 0;
+        while (seen[k].second != out->want) ++k; // the head or the header line has that count
+        for (size_t i = k + 1; i < seen.size() && !out->badLine; ++i)
+            if (seen[i].second != out->want) {
+                out->badLine = seen[i].first;
+                out->badFields = seen[i].second;
+            }
+        if (!out->badLine) checkRest(t, uint64_t(cur.p - t.p), line, out);
+        for (auto& r : rows) {
+            r.resize(size_t(out->want));
+            for (auto& c : r) out->head.push_back(std::move(c));
+        }
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return ERR_NOMEM;
+    }
+}
+
+int32_t delimPlan(const DelimText& t, int64_t first, int64_t last, DelimPlan* plan) {
+    try {
+        *plan = DelimPlan{};
+        plan->first = first;
+        plan->last = last;
+        const uint64_t start = textStart(t);
+        const bool cr = hasCarriageReturn(t.p + start, t.n - start);
+        const auto ranges = chunksOf(t.p, start, t.n);
+        std::vector<int64_t> lines(ranges.size());
+        std::vector<std::vector<int64_t>> blanks(ranges.size()); // local 0-based numbers of blank lines
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, ranges.size(), 1), [&](const tbb::blocked_range<size_t>& r) {
+            for (size_t i = r.begin(); i < r.end(); ++i) {
+                LineCursor cur{t.p + ranges[i].first, t.p + ranges[i].second, cr};
+                const char *lb, *le;
+                int64_t n = 0;
+                for (; cur.next(&lb, &le); ++n)
+                    if (lb == le) blanks[i].push_back(n);
+                lines[i] = n;
+            }
+        });
+        int64_t line = 1, row = 0;
+        for (size_t i = 0; i < ranges.size(); ++i) {
+            DelimChunk c{ranges[i].first, ranges[i].second, line, row, 0};
+            const int64_t lo = std::max(first, line), hi = last > 0 ? std::min(last, line + lines[i] - 1) : line + lines[i] - 1;
+            if (hi >= lo) {
+                int64_t blank = 0;
+                for (int64_t b : blanks[i]) blank += line + b >= lo && line + b <= hi;
+                c.rows = hi - lo + 1 - blank;
+            }
+            row += c.rows;
+            line += lines[i];
+            plan->chunks.push_back(c);
+        }
+        plan->rows = row;
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return ERR_NOMEM;
+    }
+}
+
+namespace {
+
+// Where the fields of a row go: for each field below want, its number slot or text slot (-1: none).
+struct FillTarget {
+    const DelimColumns* c;
+    int64_t numberColumns, textColumns;
+    double* numbers;
+    std::vector<int32_t> numberSlot, textSlot;
+    int64_t lastField = -1; // the highest field taken
+
+    FillTarget(const DelimColumns& cols, double* x) : c(&cols), numberColumns(0), textColumns(0), numbers(x) {
+        numberSlot.assign(size_t(cols.want), -1);
+        textSlot.assign(size_t(cols.want), -1);
+        for (size_t j = 0; j < cols.field.size(); ++j) {
+            const size_t f = size_t(cols.field[j]);
+            lastField = std::max(lastField, cols.field[j]);
+            if (cols.mode[j] == DelimColumn::Number) numberSlot[f] = int32_t(numberColumns++);
+            else textSlot[f] = int32_t(textColumns++);
+        }
+    }
+};
+
+bool isMissingText(const DelimColumns& c, const char* p, uint64_t n) {
+    if (n == 0) return true;
+    for (const std::string& m : c.missing)
+        if (m.size() == n && std::memcmp(m.data(), p, n) == 0) return true;
+    return false;
+}
+
+// One row's cells as its fields pass: numbers converted into place, texts kept until the row ends.
+struct RowFill {
+    const FillTarget& g;
+    double* out;
+    std::vector<FieldRef>& text;
+
+    void field(int64_t f, const char* p, uint64_t n) {
+        if (f >= int64_t(g.numberSlot.size())) return;
+        if (const int32_t k = g.numberSlot[size_t(f)]; k >= 0) {
+            if (isMissingText(*g.c, p, n) || !delimNumber(p, n, &out[k])) out[k] = missingValue();
+        } else if (const int32_t t = g.textSlot[size_t(f)]; t >= 0) {
+            text[size_t(t)] = {p, n};
+        }
+    }
+    // The fields from `from` on that the line did not have read as empty.
+    void pad(int64_t from) {
+        for (int64_t f = from; f <= g.lastField; ++f) field(f, "", 0);
+    }
+};
+
+void appendTexts(const std::vector<FieldRef>& text, DelimTexts* texts) {
+    for (const FieldRef& x : text) {
+        texts->pool.insert(texts->pool.end(), x.p, x.p + x.n);
+        texts->pool.push_back('\0');
+        texts->length.push_back(x.n + 1);
+    }
+}
+
+// The fields of a line without quote characters, straight from its bytes.
+int64_t walkPlainLine(const char* b, const char* e, char d, int64_t lastField, RowFill* r) {
+    int64_t f = 0;
+    for (const char* s = b;; ++f) {
+        const char* x = s;
+        while (x < e && *x != d) ++x;
+        r->field(f, s, uint64_t(x - s));
+        if (x == e || f == lastField) return f + 1;
+        s = x + 1;
+    }
+}
+
+void fillChunk(const DelimText& t, bool cr, const DelimPlan& plan, const DelimChunk& k, const FillTarget& g,
+               DelimTexts* texts) {
+    LineCursor cur{t.p + k.begin, t.p + k.end, cr};
+    const bool quotes = std::memchr(t.p + k.begin, t.quote, size_t(k.end - k.begin)) != nullptr;
+    std::vector<FieldRef> f, text(size_t(g.textColumns), FieldRef{"", 0});
+    std::string scratch;
+    const char *lb, *le;
+    int64_t line = k.firstLine - 1, row = k.firstRow;
+    const int64_t end = k.firstRow + k.rows;
+    while (row < end && cur.next(&lb, &le)) {
+        ++line;
+        if (lb == le || line < plan.first) continue;
+        RowFill r{g, g.numbers + row * g.numberColumns, text};
+        int64_t had;
+        if (quotes && std::memchr(lb, t.quote, size_t(le - lb))) {
+            splitLine(lb, le, t.delimiter, t.quote, &f, &scratch);
+            had = std::min(int64_t(f.size()), g.lastField + 1);
+            for (int64_t j = 0; j < had; ++j) r.field(j, f[size_t(j)].p, f[size_t(j)].n);
+        } else {
+            had = walkPlainLine(lb, le, t.delimiter, g.lastField, &r);
+        }
+        r.pad(had);
+        if (g.textColumns) appendTexts(text, texts);
+        ++row;
+    }
+}
+
+} // namespace
+
+int32_t delimFill(const DelimText& t, const DelimPlan& plan, const DelimColumns& c, double* numbers,
+                  DelimTexts* texts) {
+    try {
+        const FillTarget g(c, numbers);
+        const uint64_t start = textStart(t);
+        const bool cr = hasCarriageReturn(t.p + start, t.n - start);
+        std::vector<DelimTexts> parts(plan.chunks.size());
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, plan.chunks.size(), 1), [&](const tbb::blocked_range<size_t>& r) {
+            for (size_t i = r.begin(); i < r.end(); ++i)
+                if (plan.chunks[i].rows) fillChunk(t, cr, plan, plan.chunks[i], g, &parts[i]);
+        });
+        *texts = DelimTexts{};
+        if (g.textColumns == 0) return 0;
+        size_t chars = 0, cells = 0;
+        for (const DelimTexts& p : parts) {
+            chars += p.pool.size();
+            cells += p.length.size();
+        }
+        texts->pool.reserve(chars);
+        texts->length.reserve(cells);
+        for (DelimTexts& p : parts) {
+            texts->pool.insert(texts->pool.end(), p.pool.begin(), p.pool.end());
+            texts->length.insert(texts->length.end(), p.length.begin(), p.length.end());
+            p = DelimTexts{};
+        }
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return ERR_NOMEM;
+    }
+}

@@ -1,0 +1,75 @@
+// Delimited text read from its bytes: lines, fields at one delimiter character with quoted runs,
+// numbers converted in place, large texts in chunks on several threads.
+// Not the dialect and column sniffer (sniffer/) nor the loader procedure that decides the columns.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A whole text and its dialect. Lines end at "\n", "\r\n" or a bare "\r"; a leading UTF-8 byte
+// order mark is no part of the first line. A quote character opens a quoted run anywhere in a
+// field, the next single one closes it, and a doubled one inside stands for one; a delimiter in a
+// run is text. Lines are lines whatever the quotes: a run never spans a line end.
+struct DelimText {
+    const char* p;
+    uint64_t n;
+    char delimiter;
+    char quote;
+};
+
+// The first rows and the checks of a whole text.
+struct DelimScan {
+    std::vector<std::string> head;  // cells of the head rows, row by row, want of them a row
+    std::vector<int64_t> headLines; // their 1-based line numbers
+    int64_t lastLine = 0;           // the last nonblank line, 0 when the text has none
+    int64_t want = 0;               // the fields a row must have
+    int64_t badLine = 0;            // the first data line with another count (0: none) ...
+    int64_t badFields = 0;          // ... and its count
+};
+
+// The first headRows nonblank lines (and the line headerRow when it comes later) and the field
+// count each row must have: the header line's when headerRow > 0 names a nonblank line, else the
+// count most of the head rows have (the smallest of equals). Lines above the first one of that
+// count are titles and are not checked. 0, or 30 when out of memory.
+int32_t delimScan(const DelimText& t, int64_t headerRow, int64_t headRows, DelimScan* out);
+
+// Where each chunk's lines start and which rows they give.
+struct DelimChunk {
+    uint64_t begin, end;
+    int64_t firstLine; // the line number of the chunk's first line
+    int64_t firstRow;  // 0-based row of its first row in range
+    int64_t rows;      // its nonblank lines in range
+};
+struct DelimPlan {
+    std::vector<DelimChunk> chunks;
+    int64_t first = 0, last = 0; // the lines in range; last 0: to the end
+    int64_t rows = 0;
+};
+
+// The rows of the nonblank lines first to last (last 0: to the end). 0, or 30.
+int32_t delimPlan(const DelimText& t, int64_t first, int64_t last, DelimPlan* plan);
+
+// The columns taken: 0-based fields, each a number or a text.
+enum class DelimColumn : uint8_t { Text, Number };
+struct DelimColumns {
+    std::vector<int64_t> field;
+    std::vector<DelimColumn> mode;
+    std::vector<std::string> missing; // texts that mean missing in number columns, besides ""
+    int64_t want = 0;                 // fields of a row: fewer are padded with "", more dropped
+};
+
+// The text cells of a fill, row by row: each cell's characters and a terminator in one pool.
+struct DelimTexts {
+    std::vector<char> pool;
+    std::vector<uint64_t> length; // with the terminator
+};
+
+// Fills numbers (plan.rows x the number columns, row by row; missing where a cell is empty, a
+// missing text or no number) and texts (the text columns) from the planned rows. 0, or 30.
+int32_t delimFill(const DelimText& t, const DelimPlan& plan, const DelimColumns& c, double* numbers,
+                  DelimTexts* texts);
+
+// A cell read whole as a decimal number: blanks and tabs around [-+]digits[.digits][e[-+]digits]
+// (or [-+].digits...), correctly rounded. False when the cell is no such number.
+bool delimNumber(const char* p, uint64_t n, double* x);

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "files/delimited/delimread.h"
+#include "output/outhandlers.h"
+#include "output/outlocale.h"
+#include "values/valuecell.h"
+
+namespace {
+
+// The loader's conversion before the reader: a cell that matches its number pattern read by strtof.
+bool oldNumber(const std::string& cell, double* x) {
+    static const std::regex pattern("^[ \t]*[-+]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][-+]?[0-9]+)?[ \t]*$");
+    if (!std::regex_match(cell, pattern)) return false;
+    OutCLocale c;
+    double im;
+    strToComplex(cell.c_str(), x, &im);
+    return true;
+}
+
+uint64_t bitsOf(double x) {
+    uint64_t b;
+    std::memcpy(&b, &x, 8);
+    return b;
+}
+
+void expectSameAsOld(const std::string& cell) {
+    double want = 0, got = 0;
+    const bool wantOk = oldNumber(cell, &want);
+    const bool gotOk = delimNumber(cell.data(), cell.size(), &got);
+    ASSERT_EQ(gotOk, wantOk) << "'" << cell << "'";
+    if (wantOk) EXPECT_EQ(bitsOf(got), bitsOf(want)) << "'" << cell << "'";
+}
+
+TEST(DelimNumber, TrickyCellsAsTheOldConversion) {
+    const char* cells[] = {
+        "0", "-0", "+0", "-0.0", "00012", "1.", ".5", "-.5", "+.5", "5.e3", " 7 ", "\t-3.25\t",
+        "0.1", "0.3", "2.2250738585072011e-308", "2.2250738585072014e-308", "4.9406564584124654e-324",
+        "2.4703282292062327e-324", "2.4703282292062328e-324", "1e-400", "-1e-400", "1.7976931348623157e308",
+        "1.7976931348623158e308", "1.7976931348623159e308", "1e309", "-1e999", "9007199254740993",
+        "9007199254740992.5", "123456789012345678901234567890", "0.000000000000000000000000000001234",
+        "3.14159265358979323846264338327950288419716939937510582097494459", "1E5", "1e+05", "1e-05",
+        "7.038531e-26", "8.98846567431158e307", "1.00000000000000011102230246251565404236316680908203125",
+        "1.00000000000000011102230246251565404236316680908203124", "6.02214076e23", "1e23", "8.5e-1",
+        // Not numbers: the old pattern rejects them, and so must the reader.
+        "", " ", ".", "-", "+", "e5", "1e", "1e+", "1.5.2", "1,5", "0x1p3", "inf", "nan", "1 2", "--1",
+        "1d5", "١", "12a", ".e1", "+-1",
+    };
+    for (const char* c : cells) expectSameAsOld(c);
+}
+
+TEST(DelimNumber, RandomDigitStringsAsTheOldConversion) {
+    std::mt19937_64 g(20261228);
+    std::uniform_int_distribution<int> digit(0, 9), len(1, 25), exp(-330, 330), coin(0, 3);
+    for (int i = 0; i < 20000; ++i) {
+        std::string s = coin(g) == 0 ? "-" : "";
+        const int n = len(g);
+        for (int k = 0; k < n; ++k) s += char('0' + digit(g));
+        if (coin(g)) s.insert(size_t(coin(g) == 1 ? 0 : std::min<int>(int(s.size()), 1 + digit(g))), ".");
+        if (coin(g) == 0) s += "e" + std::to_string(exp(g));
+        expectSameAsOld(s);
+    }
+}
+
+struct Table {
+    DelimScan scan;
+    std::vector<double> numbers;
+    DelimTexts texts;
+    int64_t rows = 0;
+};
+
+DelimText textOf(const std::string& s, char d = ',') { return {s.data(), s.size(), d, '"'}; }
+
+// Scans s and fills its columns (1 number, 0 text) from line first on.
+Table readAll(const std::string& s, const std::vector<int>& numberColumns, int64_t first = 1, int64_t last = 0,
+              int64_t headerRow = -1) {
+    Table t;
+    const DelimText x = textOf(s);
+    EXPECT_EQ(delimScan(x, headerRow, 100, &t.scan), 0);
+    DelimColumns c;
+    c.want = t.scan.want;
+    c.missing = {"NA"};
+    for (size_t j = 0; j < numberColumns.size(); ++j) {
+        c.field.push_back(int64_t(j));
+        c.mode.push_back(numberColumns[j] ? DelimColumn::Number : DelimColumn::Text);
+    }
+    DelimPlan plan;
+    EXPECT_EQ(delimPlan(x, first, last, &plan), 0);
+    t.rows = plan.rows;
+    int64_t k = 0;
+    for (int m : numberColumns) k += m;
+    t.numbers.assign(size_t(plan.rows * k), 0);
+    EXPECT_EQ(delimFill(x, plan, c, t.numbers.data(), &t.texts), 0);
+    return t;
+}
+
+std::vector<std::string> textsOf(const DelimTexts& t) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    for (uint64_t n : t.length) {
+        out.emplace_back(t.pool.data() + at, n - 1);
+        at += n;
+    }
+    return out;
+}
+
+TEST(DelimRead, LineEndsAndByteOrderMark) {
+    const std::vector<std::string> ends = {"\n", "\r\n", "\r"};
+    for (const std::string& e : ends) {
+        for (const std::string& bom : {std::string(), std::string("\xEF\xBB\xBF")}) {
+            const std::string s = bom + "a,b" + e + "1,x" + e + e + "2,y" + e;
+            const Table t = readAll(s, {1, 0}, 2);
+            EXPECT_EQ(t.scan.want, 2);
+            EXPECT_EQ(t.scan.lastLine, 4);
+            EXPECT_EQ(t.scan.head, (std::vector<std::string>{"a", "b", "1", "x", "2", "y"}));
+            EXPECT_EQ(t.scan.headLines, (std::vector<int64_t>{1, 2, 4}));
+            ASSERT_EQ(t.rows, 2);
+            EXPECT_EQ(t.numbers, (std::vector<double>{1, 2}));
+            EXPECT_EQ(textsOf(t.texts), (std::vector<std::string>{"x", "y"}));
+        }
+    }
+}
+
+TEST(DelimRead, QuotedRunsMissingTextsAndPadding) {
+    const std::string s = "n,t\n\"1\",\"a,b\"\nNA,\"say \"\"hi\"\"\"\n,x\"y\"z\n3\n";
+    DelimScan sc;
+    ASSERT_EQ(delimScan(textOf(s), 1, 100, &sc), 0); // the header's count, so the short last line is ragged
+    EXPECT_EQ(sc.badLine, 5);
+    EXPECT_EQ(sc.badFields, 1);
+    const Table t = readAll(s.substr(0, s.size() - 2), {1, 0}, 2);
+    EXPECT_EQ(t.scan.badLine, 0);
+    ASSERT_EQ(t.rows, 3);
+    EXPECT_EQ(t.numbers[0], 1);
+    EXPECT_TRUE(std::isnan(t.numbers[1]) && std::isnan(t.numbers[2]));
+    EXPECT_EQ(textsOf(t.texts), (std::vector<std::string>{"a,b", "say \"hi\"", "xyz"}));
+}
+
+TEST(DelimRead, TitleLinesAreNotCheckedAndShortRowsPad) {
+    const std::string s = "Report\n\na,b,c\n1,2,3\n4,5,6\n";
+    const Table t = readAll(s, {0, 1, 1}, 1);
+    EXPECT_EQ(t.scan.want, 3);
+    EXPECT_EQ(t.scan.badLine, 0);
+    EXPECT_EQ(t.scan.head[0], "Report");
+    EXPECT_EQ(t.scan.head[1], "");
+    ASSERT_EQ(t.rows, 4);
+    EXPECT_EQ(textsOf(t.texts), (std::vector<std::string>{"Report", "a", "1", "4"}));
+    EXPECT_TRUE(std::isnan(t.numbers[0]));
+    EXPECT_EQ(t.numbers[4], 2);
+}
+
+// Texts of several chunks: every row in order, blank lines and a range that cut across chunks.
+TEST(DelimRead, ChunksKeepRowsInOrder) {
+    std::string s = "i,x\r\n";
+    const int64_t n = 300000;
+    for (int64_t i = 1; i <= n; ++i) {
+        s += std::to_string(i) + "," + std::to_string(i) + ".25\r\n";
+        if (i % 1000 == 0) s += "\r\n";
+    }
+    ASSERT_GT(s.size(), size_t(4) << 20); // several chunks
+    const Table t = readAll(s, {1, 1}, 2);
+    EXPECT_EQ(t.scan.badLine, 0);
+    EXPECT_EQ(t.scan.lastLine, n + 1 + n / 1000 - 1);
+    ASSERT_EQ(t.rows, n);
+    for (int64_t i = 0; i < n; ++i) {
+        ASSERT_EQ(t.numbers[size_t(2 * i)], double(i + 1)) << i;
+        ASSERT_EQ(t.numbers[size_t(2 * i + 1)], double(i + 1) + 0.25) << i;
+    }
+    const int64_t first = 150000, last = 250000; // lines; 1001 lines hold 1000 rows
+    const Table r = readAll(s, {1, 0}, first, last);
+    int64_t blanks = 0;
+    for (int64_t line = first; line <= last; ++line) blanks += (line - 1) % 1001 == 0;
+    EXPECT_EQ(r.rows, last - first + 1 - blanks);
+    const int64_t firstValue = (first - 1) - (first - 1) / 1001; // the row number of line first
+    EXPECT_EQ(r.numbers[0], double(firstValue));
+}
+
+TEST(DelimRead, RaggedLineFoundInALaterChunk) {
+    std::string s = "a,b\n";
+    for (int i = 0; i < 400000; ++i) s += "1,2\n";
+    s += "1,2,3\n4,5\n";
+    DelimScan sc;
+    ASSERT_EQ(delimScan(textOf(s), -1, 100, &sc), 0);
+    EXPECT_EQ(sc.badLine, 400002);
+    EXPECT_EQ(sc.badFields, 3);
+}
+
+} // namespace
