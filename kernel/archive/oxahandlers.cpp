@@ -74,7 +74,12 @@ int32_t oxaTakeWriteArgs(VmContext& ctx, int32_t top, OxaArgs* a) {
 
 int32_t oxaFail(VmContext& ctx, int32_t top, int32_t err) { return StackWhackError(ctx.ws, ctx.stack, ctx.freed, top, err); }
 
+void oxaCountWriteStatus(int32_t status) {
+    if (status == OXA_CANNOT_OPEN || status == OXA_SHORT_WRITE || status == OXA_CANNOT_CREATE) fileIoNoteFailedWrite();
+}
+
 int32_t oxaFinishNumber(VmContext& ctx, const OxaArgs& a, int32_t top, int32_t status) {
+    oxaCountWriteStatus(status);
     ValueCell r{};
     valSetScalar(&r, double(status));
     return oxaFinish(ctx, a, top, &r);
