@@ -283,11 +283,12 @@ int32_t atomicEnd(FileIoAtomic* a, bool ok);
 
 } // namespace
 
-// A replacement that cannot begin or end lost what it was to write: a failed write of the run.
+// A replacement that cannot begin or end lost what it was to write: a failed write of the run;
+// not a target that is no regular file or a name too long, which are the program's mistakes.
 int32_t fileIoAtomicBegin(FileIoAtomic* a, const char* target, int32_t perm) {
     if (atomicBegin(a, target, perm) == 0) return 0;
     const int e = errno;
-    fileIoNoteFailedWrite();
+    if (e != EINVAL && e != ENAMETOOLONG) fileIoNoteFailedWrite();
     errno = e;
     return -1;
 }

@@ -86,7 +86,8 @@ struct FileIoAtomic {
 };
 // Fresh temporary names tried before giving up.
 constexpr int FILEIO_TEMP_ATTEMPTS = 100;
-// A replacement that cannot begin, or that fails at its end, counts as a failed write.
+// A replacement that cannot begin (but for EINVAL and ENAMETOOLONG), or that fails at its end,
+// counts as a failed write.
 // 0, or -1 with errno (no temporary file then): EINVAL for a target that is not a regular file,
 // EMLINK for one with other hard links, EPERM where its owner cannot be kept.
 int32_t fileIoAtomicBegin(FileIoAtomic* a, const char* target, int32_t perm = 0666);
