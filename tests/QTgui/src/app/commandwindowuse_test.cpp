@@ -134,7 +134,7 @@ TEST_F(CommandWindowUse, AFailedPlotsaveRaisesItsErrorInTheProgramAndShowsNoBox)
     prompts.warning = prompts.critical;
     registeredObject<GfxPage>()->setPrompts(prompts);
     const QString target = scratch->filePath(QStringLiteral("nosuchfolder/g.png"));
-    typeCommand(QStringLiteral("__plotxy(seqa(1,1,10), seqa(1,1,10)^2); plotsave(\"%1\", 10|8); print \"after\" $+ \"save\";")
+    typeCommand(QStringLiteral("__plotxy(seqa(1,1,10), seqa(1,1,10)^2); plotsave(\"%1\", 10|8); print 600+66;")
                     .arg(target));
     ASSERT_TRUE(waitIdle());
     OrvexPage* commands = window->pageForMode(Core::Id("Command"));
@@ -142,7 +142,7 @@ TEST_F(CommandWindowUse, AFailedPlotsaveRaisesItsErrorInTheProgramAndShowsNoBox)
         [&] { return commands->errorOutputView()->toPlainText().contains(QLatin1String("Failure generating graph")); },
         WAIT_MS))
         << commands->errorOutputView()->toPlainText().toStdString();
-    EXPECT_FALSE(output()->text().contains(QLatin1String("aftersave")));
+    EXPECT_FALSE(output()->text().contains(QLatin1String("666")));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     EXPECT_FALSE(QFile::exists(target));
 }
