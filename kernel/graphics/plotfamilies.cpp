@@ -224,6 +224,7 @@ void contourLevels(PlotCall* pc, const PlotMatrix& z) {
     for (int32_t k = 1; k <= CONTOUR_LEVELS; ++k) levels.push_back(lo + (hi - lo) * k / (CONTOUR_LEVELS + 1));
     pc->graph.zLevels = plotKeep(pc, std::move(levels));
     pc->graph.zLevelCount = CONTOUR_LEVELS;
+    pc->graph.legendEnabled = 1; // the levels' colours and values are the graph's key
 }
 
 // z rows x cols over y (rows) and x (columns): one curve.

@@ -90,7 +90,7 @@ QString axisTickText(double value, int decimals, const QString& format) {
 
 int axisTickTarget(double pixels, double label) {
     if (!(pixels > 0) || !(label > 0)) return AXIS_TICK_TARGET;
-    return std::clamp(int(pixels / label), 2, AXIS_TICK_TARGET);
+    return std::clamp(int(std::lround(pixels / label)), 2, AXIS_TICK_TARGET);
 }
 
 AxisTicks axisValueTicks(double lo, double hi, bool widen, const QString& format, int target) {

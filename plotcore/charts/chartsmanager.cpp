@@ -49,9 +49,10 @@ constexpr double ON_TURN = 1e-9; // angles this share of a turn past 2 pi still 
 // Long lines are reduced to this many x columns: more than a picture's pixel columns.
 constexpr int REDUCED_COLUMNS = 8192;
 constexpr int ANGLE_TICKS = 8; // eighths of a turn on the angle axis
+constexpr int CONTOUR_KEY_PRECISION = 3; // digits of the level values in the key, where the record gives none
 // Pixels an automatic axis gives each tick label: numbers across, dates across, numbers up.
 constexpr double VALUE_LABEL_ROOM = 60;
-constexpr double TIME_LABEL_ROOM = 90;
+constexpr double TIME_LABEL_ROOM = 75;
 constexpr double VERTICAL_LABEL_ROOM = 40;
 
 using GU = GraphicsUtil;
@@ -247,7 +248,9 @@ void ChartsManager::addXYCurve(const qwtCurve& curve, int category, int entry) {
     };
     if (category == GraphicsUtil::Scatter) {
         auto* scatter = new QScatterSeries;
-        QVector<QPointF> points = curveLines(curve, logAxis(curve, AbstractChartsAxis::XAxis), logAxis(curve, AbstractChartsAxis::YAxis)).first();
+        QVector<QPointF> points; // every point of every run: marks have no lines to break
+        for (const QVector<QPointF>& run : curveLines(curve, logAxis(curve, AbstractChartsAxis::XAxis), logAxis(curve, AbstractChartsAxis::YAxis)))
+            points += run;
         take(points);
         scatter->replace(points);
         scatter->setPen(pen);
@@ -419,7 +422,7 @@ void ChartsManager::addContourCurve(const qwtGraph& graph, const qwtCurve& curve
         const QColor fallback = paletteColour(GraphPreferencesData::VIRIDIS_COLOR_MAP, levels > 1 ? double(k) / (levels - 1) : 0);
         const QColor colour = k < graph.zColorCount && graph.zColors ? recordColor(graph.zColors[k], fallback) : fallback;
         const QString name = QString::number(graph.zLevels[k], graph.contourLabelFormat ? graph.contourLabelFormat : 'g',
-                                             graph.contourLabelPrecision > 0 ? graph.contourLabelPrecision : 6);
+                                             graph.contourLabelPrecision > 0 ? graph.contourLabelPrecision : CONTOUR_KEY_PRECISION);
         bool first = true;
         for (const QVector<QPointF>& line : curveContourLines(curve, graph.zLevels[k])) {
             auto* series = new QLineSeries;
@@ -499,6 +502,12 @@ void ChartsManager::fitTicks() {
 }
 
 void ChartsManager::setTicks(QCategoryAxis* axis, const AxisTicks& ticks) {
+    // the same ticks again change nothing: no new layout that could ask for them once more
+    if (axis->categoriesLabels() == ticks.labels) {
+        bool same = true;
+        for (int i = 0; same && i < ticks.values.size(); ++i) same = axis->endValue(ticks.labels[i]) == ticks.values[i];
+        if (same) return;
+    }
     settingTicks_ = true;
     for (const QString& label : axis->categoriesLabels()) axis->remove(label);
     if (!ticks.values.isEmpty()) {
@@ -583,6 +592,12 @@ void ChartsManager::applyRanges() {
             setTicks(cat, ticks);
             lo = fixed ? lo : ticks.min;
             hi = fixed ? hi : ticks.max;
+            if (!fixed && ticked_.value(cat) == TimeTicks && ticks.values.size() > 1) {
+                // half a step of room at each end: a date label is wider than the axis leaves it there
+                const double half = (ticks.values[1] - ticks.values[0]) / 2;
+                lo -= half;
+                hi += half;
+            }
         } else if (!cat && !fixed) {
             const AxisTicks ticks = qobject_cast<QDateTimeAxis*>(axis) ? axisCalendarTicks(lo, hi, true) : axisValueTicks(lo, hi, true);
             lo = ticks.min;

@@ -25,6 +25,8 @@ namespace {
 
 // The legend view is first laid out in this square so that the legend measures its entries unhindered.
 constexpr int LEGEND_MEASURE_SIZE = 500;
+// The record's legend orientation value of entries stacked one above the other.
+constexpr double LEGEND_VERTICAL = 0;
 // Room that an overflowing legend keeps from the target's edge when rendered.
 constexpr double LEGEND_RENDER_INSET = 20.0;
 
@@ -159,14 +161,24 @@ void AbstractGfxWindowCharts::updateLegendPosition(const qwtGraph* source, bool 
     if (proxy && !legendItem) return;
     if (legendItem) legendItem->setLegendPlacement({g->legendEnabled, g->legendVertical, g->legendHorizontal, g->legendMode, g->legendOrientation});
     legend->setVisible(true);
-    legend->setAlignment(findBestLegendAlignment());
-    legendView_->resize(LEGEND_MEASURE_SIZE, LEGEND_MEASURE_SIZE);
-    qreal left = 0, top = 0, right = 0, bottom = 0;
-    if (legend->layout()) legend->layout()->getContentsMargins(&left, &top, &right, &bottom);
-    const QSizeF laidOut = chartsLegendLayoutSize(legend);
-    legendView_->resize(int(laidOut.width() + 2 * top + 2), int(laidOut.height() + 2 * top + 2));
-    if (legendItem && chooseLegendCorner(legendView_->size()))
+    auto measure = [&] {
+        legend->setAlignment(findBestLegendAlignment());
+        legendView_->resize(LEGEND_MEASURE_SIZE, LEGEND_MEASURE_SIZE);
+        // laid out in the measuring square now, as the view's resize would when shown: the entries'
+        // extent, which the layout's size hint understates for a row of them
+        legend->setGeometry(QRectF(1, 1, LEGEND_MEASURE_SIZE - 2, LEGEND_MEASURE_SIZE - 2));
+        if (legend->layout()) legend->layout()->activate();
+        qreal left = 0, top = 0, right = 0, bottom = 0;
+        if (legend->layout()) legend->layout()->getContentsMargins(&left, &top, &right, &bottom);
+        const QSizeF entries = legend->childrenBoundingRect().size();
+        const QSizeF laidOut = entries.isEmpty() ? chartsLegendLayoutSize(legend) : entries;
+        legendView_->resize(int(laidOut.width() + 2 * top + 2), int(laidOut.height() + 2 * top + 2));
+    };
+    measure();
+    if (legendItem && chooseLegendCorner(legendView_->size())) {
+        if (g->legendMode == GU::LegendOutside) measure(); // stacked now, beside the plot
         legendItem->setLegendPlacement({g->legendEnabled, g->legendVertical, g->legendHorizontal, g->legendMode, g->legendOrientation});
+    }
     if (proxy) emit requestUpdateLegendPosition(proxy, chartInterface->graphArea());
     legend->setVisible(chartInterface->hasLegendEntries() && g->legendEnabled != 0);
 }
@@ -178,14 +190,15 @@ bool AbstractGfxWindowCharts::chooseLegendCorner(const QSizeF& legend) {
         return false;
     const ChartsManager* m = manager();
     const QRectF area = m ? m->graphArea() : QRectF();
-    if (!m || area.width() < legend.width() || area.height() < legend.height()) return false;
+    if (!m) return false;
+    const bool fits = area.width() >= legend.width() && area.height() >= legend.height();
     struct Corner {
         GU::LegendVertical v;
         GU::LegendHorizontal h;
     } const corners[] = {{GU::LegendTop, GU::LegendRight}, {GU::LegendTop, GU::LegendLeft}, {GU::LegendBottom, GU::LegendRight},
                          {GU::LegendBottom, GU::LegendLeft}};
     int best = -1, fewest = 0;
-    for (int i = 0; i < int(std::size(corners)); ++i) {
+    for (int i = 0; fits && i < int(std::size(corners)); ++i) {
         const double x = corners[i].h == GU::LegendRight ? area.right() - legend.width() : area.left();
         const double y = corners[i].v == GU::LegendTop ? area.top() : area.bottom() - legend.height();
         const int n = m->pointsWithin(QRectF(QPointF(x, y), legend));
@@ -193,8 +206,9 @@ bool AbstractGfxWindowCharts::chooseLegendCorner(const QSizeF& legend) {
         if (n == 0) break;
     }
     if (best == 0 && fewest == 0) return false;
-    if (fewest > 0) { // no corner is free: beside the plot area, at the right
+    if (best < 0 || fewest > 0) { // no corner is free: beside the plot area at the right, entries stacked
         g->legendMode = GU::LegendOutside;
+        g->legendOrientation = LEGEND_VERTICAL;
         return true;
     }
     g->legendVertical = corners[best].v;

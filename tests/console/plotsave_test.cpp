@@ -197,6 +197,25 @@ TEST_F(PlotRun, AxesCarryTheTicksOfTheirKind) {
     }
 }
 
+TEST_F(PlotRun, AContourShowsEveryLevelInItsKey) {
+    const Outcome r = run(std::string(SURFACE_DATA) + " plotcontour(x', x, z); plotsave(\"c.svg\", 640|480, 3);"
+                      " plotsave(\"c.png\", 640|480, 3);");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string svg = readAll(dir + "/c.svg");
+    for (const char* level : {">0.0912<", ">0.455<", ">0.909<"}) EXPECT_NE(svg.find(level), std::string::npos) << level;
+    // the key stands beside the rings, every entry inside the picture: drawn pixels in the right
+    // sixth from its top to its bottom entry, none at the picture's top edge
+    QImage png(QString::fromStdString(dir + "/c.png"));
+    ASSERT_EQ(png.size(), QSize(640, 480));
+    const QRgb background = png.pixel(1, 1);
+    int top = 480, bottom = -1;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 640 * 5 / 6; x < 640; ++x)
+            if (png.pixel(x, y) != background) top = std::min(top, y), bottom = std::max(bottom, y);
+    EXPECT_GT(top, 0);
+    EXPECT_GT(bottom - top, 250); // ten entries stacked
+}
+
 TEST_F(PlotRun, AnSvgDeclaresTheSizeAskedFor) {
     const Outcome r = run("__plotxy(1|2, 1|2); plotsave(\"g.svg\", 10|8);");
     ASSERT_EQ(r.status, 0) << r.err;

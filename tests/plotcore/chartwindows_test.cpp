@@ -70,7 +70,24 @@ TEST(ChartWindowsTest, TheLegendAtItsDefaultPlaceMovesWhereNoDataIs) {
         EXPECT_EQ(w.graph()->legendVertical, k.wantVertical) << k.name;
         EXPECT_EQ(w.graph()->legendHorizontal, k.wantHorizontal) << k.name;
         EXPECT_EQ(w.graph()->legendMode, k.wantMode) << k.name;
+        if (k.wantMode == 1) EXPECT_EQ(w.graph()->legendOrientation, 0) << k.name; // stacked beside the plot
     }
+}
+
+TEST(ChartWindowsTest, TheLegendsViewHoldsEveryEntry) {
+    // a row of six entries reaches further than the legend layout's size hint
+    GfxWindowCharts<OVChart> w;
+    w.resize(640, 480);
+    GraphPtr g = fixtureGraph({XY_TYPE, XY_TYPE, XY_TYPE, XY_TYPE, XY_TYPE, XY_TYPE});
+    for (int i = 0; i < 6; ++i) fixtureText(g->curves[i].legText, sizeof g->curves[i].legText, QByteArray("series ").append(char('a' + i)));
+    w.processGraph(g.get());
+    QCoreApplication::processEvents();
+    ASSERT_NE(w.legendView(), nullptr);
+    QLegend* legend = w.chartItem()->legend();
+    const QRectF entries = legend->childrenBoundingRect();
+    EXPECT_GE(w.legendView()->width(), entries.width());
+    EXPECT_GE(w.legendView()->height(), entries.height());
+    EXPECT_GT(entries.width(), 6 * 40); // all six laid out
 }
 
 TEST(ChartWindowsTest, ExportFormatsEndWithPdfAndSvg) {

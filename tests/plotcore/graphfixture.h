@@ -17,7 +17,7 @@ using GraphPtr = std::unique_ptr<qwtGraph, GraphDeleter>;
 
 inline double* fixtureValues(const std::vector<double>& v) {
     auto* data = static_cast<double*>(std::malloc(sizeof(double) * v.size()));
-    std::memcpy(data, v.data(), sizeof(double) * v.size());
+    if (!v.empty()) std::memcpy(data, v.data(), sizeof(double) * v.size());
     return data;
 }
 

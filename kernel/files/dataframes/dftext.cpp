@@ -113,6 +113,7 @@ int32_t dfToStringArrayEx(Workspace* ws, ValueCell* c, int32_t precision, int32_
         ends.reserve(n);
         texts.reserve(n < 11 ? size_t(precision) * 70 : n * size_t(precision + 7));
         char buf[DF_ELEMENT_TEXT];
+        char label[DF_ELEMENT_TEXT]; // text may point here until it is appended
         for (uint64_t q = 0; q < n; ++q) {
             const double v = d[q];
             ColumnMetadata* r = mi ? dfSlotRecord(ws, mi, int64_t(q % uint64_t(cols))) : nullptr;
@@ -122,7 +123,6 @@ int32_t dfToStringArrayEx(Workspace* ws, ValueCell* c, int32_t precision, int32_
                 if (specialValueText(ws, v, &num, buf, sizeof buf, 0, "%*s")) {
                     text = buf;
                 } else {
-                    char label[DF_ELEMENT_TEXT];
                     text = dfCodeToText(ws, r, v, label, sizeof label); // a label is appended whole
                     if (!text) {
                         snprintf(buf, sizeof buf, "%.*g", precision, v);

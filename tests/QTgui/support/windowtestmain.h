@@ -1,15 +1,18 @@
 // The main of the binaries that build the desktop program's main window on a virtual X display: a
-// scratch folder for settings and temporary files, the build tree's home folder, the page areas.
+// scratch folder for settings, data (the user's copy of the help) and temporary files, the build tree's home folder, the page areas.
 // Not a fixture: each binary opens its window itself.
 #pragma once
 
+#include "app/mainwindow.h"
 #include "app/pageareas.h"
+#include "execution/commandaction.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
@@ -23,11 +26,24 @@ inline QString writeFileIn(const QTemporaryDir& folder, const QString& name, con
     return path;
 }
 
+// The main window as orvex builds it, shown, once its interpreter is idle; nullptr when it does not
+// get there within waitMs. It lives to the end of the binary: the executor keeps its pages.
+inline MainWindow* openMainWindow(int waitMs)
+{
+    auto* window = new MainWindow({QStringLiteral("orvex")});
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window) ||
+        !QTest::qWaitFor([] { return CommandAction::instance()->mode() == OrvexIdle; }, waitMs))
+        return nullptr;
+    return window;
+}
+
 // Runs the binary's tests in an application named name, with the scratch folder made first.
 inline int runWindowTests(int argc, char** argv, const char* name, std::unique_ptr<QTemporaryDir>& scratch)
 {
     scratch = std::make_unique<QTemporaryDir>();
     qputenv("XDG_CONFIG_HOME", scratch->filePath("config").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", scratch->filePath("data").toLocal8Bit()); // the help page's copy of the help
     qputenv("TMPDIR", scratch->path().toLocal8Bit());
     qputenv("ORVEXHOME25", ORVEX_TEST_HOME);
     testing::InitGoogleTest(&argc, argv);

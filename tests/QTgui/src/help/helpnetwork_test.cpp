@@ -113,7 +113,7 @@ TEST_F(HelpNetworkTest, MathJaxGoesToTheResourcesWithItsQueryFromAnyFolder)
 }
 
 // The home folder's collection that the build makes: a page per built-in under its lower-case name,
-// written pages with their examples and outputs.
+// written pages with their examples and outputs, and the statements and keywords.
 TEST(HelpHomeCollection, EveryBuiltInHasItsPageAndWrittenPagesReplaceGeneratedOnes)
 {
     QTemporaryDir folder;
@@ -126,6 +126,16 @@ TEST(HelpHomeCollection, EveryBuiltInHasItsPageAndWrittenPagesReplaceGeneratedOn
         const QList<QHelpLink> links = engine.documentsForIdentifier(QLatin1String(name));
         ASSERT_EQ(links.size(), 1) << name;
         EXPECT_EQ(links.first().url, helpFixtureUrl(QLatin1String(name) + QStringLiteral(".html"))) << name;
+    }
+    // Statements and keywords open their pages; a closing keyword that of its block.
+    const struct {
+        const char* word;
+        const char* page;
+    } keywords[] = {{"print", "print.html"}, {"threadfor", "threadfor.html"}, {"endp", "proc.html"}, {"elseif", "if.html"}};
+    for (const auto& k : keywords) {
+        const QList<QHelpLink> links = engine.documentsForIdentifier(QLatin1String(k.word));
+        ASSERT_EQ(links.size(), 1) << k.word;
+        EXPECT_EQ(links.first().url, helpFixtureUrl(QLatin1String(k.page))) << k.word;
     }
     EXPECT_TRUE(engine.fileData(helpFixtureUrl(QStringLiteral("welcome.html"))).contains("Built-in functions"));
     const QByteArray sumc = engine.fileData(helpFixtureUrl(QStringLiteral("sumc.html")));

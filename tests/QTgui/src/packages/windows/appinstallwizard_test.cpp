@@ -86,6 +86,22 @@ TEST_F(Wizard, ABrokenArchiveFirstStillInstallsTheSecond)
     EXPECT_GE(reloaded.count(), 1);
 }
 
+// What the wizard installed is found by name in the desktop's own interpreter with the shipped
+// configuration: `library NAME;` after "All applications were successfully installed".
+TEST_F(Wizard, AnInstalledPackageIsLoadedByName)
+{
+    const QString app = archive("app_wizstat_1.0.zip",
+                                {{"package.json", R"({"name": "wizstat", "version": "1.0", "src": ["wizstat.src"]})"},
+                                 {"src/wizstat.src", "proc (1) = wizsq(x);\n    retp(x * x);\nendp;\n"}});
+    AppInstallWizard wizard;
+    wizard.show();
+    install(wizard, {app});
+    ASSERT_EQ(wizard.statusEdit()->text(), "All applications were successfully installed") << output().toStdString();
+    ASSERT_TRUE(runToEnd("library wizstat; print wizsq(7);"));
+    EXPECT_TRUE(output().contains("49.000000")) << output().toStdString();
+    EXPECT_FALSE(output().contains("Library not found"));
+}
+
 TEST_F(Wizard, AnArchiveWithoutMetadataGoesToTheHomeFolder)
 {
     const QString plain = archive("app_plain_1.0.zip", {{"plainwizard/readme.txt", "hello"}});

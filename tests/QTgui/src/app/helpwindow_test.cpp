@@ -1,0 +1,92 @@
+// F1 in the desktop program's main window on a virtual X display, over the build tree's home
+// folder and the help collection the build makes from the help sources: F1 on a built-in, a
+// statement, a thread statement and a closing keyword in an editor opens the page that answers it,
+// with its examples and their outputs. Not the help page alone (helppage_test).
+#include "app/mainwindow.h"
+#include "framework/objectregistry.h"
+
+#include "windowtestmain.h"
+#include "editor/document/sourcedocument.h"
+#include "editor/page/editorwindow.h"
+#include "execution/commandaction.h"
+#include "framework/modemanager.h"
+#include "help/helppage.h"
+#include "help/helpviewer.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWebFrame>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int WAIT_MS = 60000; // a start on a loaded machine
+
+std::unique_ptr<QTemporaryDir> scratch;
+MainWindow* window = nullptr;
+
+bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, WAIT_MS); }
+
+class HelpWindowTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        window = openMainWindow(WAIT_MS);
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(registeredObject<HelpPage>());
+    }
+};
+
+TEST_F(HelpWindowTest, F1InTheEditorOpensThePageOfABuiltInAStatementAndAKeywordWithItsExamples)
+{
+    const QString path = writeFileIn(*scratch, QStringLiteral("words.src"),
+                                     "y = inv(x);\nprint y;\nthreadfor i (1, 2, 1);\nthreadendfor;\n"
+                                     "proc f; endp;\n");
+    auto* editor = registeredObject<EditorWindow>();
+    ASSERT_TRUE(editor);
+    const struct {
+        int line;
+        int column; // inside the word
+        const char* page;
+    } cases[] = {
+        {0, 5, "inv.html"}, {1, 2, "print.html"}, {2, 3, "threadfor.html"}, {4, 10, "proc.html"},
+    };
+    HelpViewer* viewer = registeredObject<HelpPage>()->viewer();
+    for (const auto& c : cases) {
+        Core::ModeManager::switchToMode(Core::Id("Edit"));
+        editor->openFileAtLine(path, c.line + 1, QString());
+        auto* doc = qobject_cast<SourceDocument*>(editor->activeDocument());
+        ASSERT_TRUE(doc) << c.page;
+        QApplication::setActiveWindow(window); // the F1 shortcut acts in the active window
+        doc->setFocus();
+        doc->setCursorPosition(c.line, c.column);
+        QString warning; // a word without a page gets a modal box: closed here and reported
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                warning = box->text();
+                box->close();
+            }
+        });
+        closer.start(100);
+        QTest::keyClick(doc, Qt::Key_F1);
+        ASSERT_TRUE(waitFor([&] { return !warning.isEmpty() || viewer->url().path().endsWith(QLatin1String(c.page)); }));
+        ASSERT_TRUE(warning.isEmpty()) << c.page << ": " << warning.toStdString();
+        EXPECT_TRUE(viewer->url().path().endsWith(QLatin1String(c.page))) << viewer->url().toString().toStdString();
+        EXPECT_EQ(Core::ModeManager::currentModeId(), Core::Id("Help")) << c.page;
+        ASSERT_TRUE(waitFor([&] { return viewer->page()->mainFrame()->toHtml().contains("class=\"output\""); }))
+            << c.page << " shows an example with its output";
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) { return runWindowTests(argc, argv, "help window", scratch); }
