@@ -463,11 +463,12 @@ void MainWindow::flushPageErrors()
         page->flushErrors();
 }
 
+// The page that holds the program input and output shows its error dock with the report.
 void MainWindow::updateOrvexPageErrorList(const formatted_error* report)
 {
     for (OrvexPage* page : qAsConst(pages)) {
-        if (page == activePage)
-            page->errorBtnToggled(true, false); // its error dock shows the report
+        if (page == pgmPage)
+            page->errorBtnToggled(true, false);
         page->appendError(report);
     }
 }
