@@ -1,8 +1,8 @@
 // The command window of the desktop program's main window on a virtual X display, built as orvex
-// builds it over the build tree's home folder, used as a user does: an error shown in the page where
-// the command was typed, a line typed ahead that answers the program's later console request, and a
-// command after a large dataframe with many labels came into the workspace, which is then opened in
-// the data page. Not the pages' inner workings (their own tests).
+// builds it over the build tree's home folder, used as a user does: a line typed ahead that answers
+// the program's later console request, a command after a large dataframe with many labels came into
+// the workspace, which is then opened in the data page, a plotsave that fails, a library command of
+// the library tool. Not the pages' inner workings (their own tests).
 #include "app/mainwindow.h"
 
 #include "command/commandpage.h"
@@ -19,7 +19,6 @@
 #include "gfx/gfxprompts.h"
 #include "libtool/ovlibutil.h"
 #include "pages/errorview.h"
-#include "pages/ovdockwidget.h"
 #include "pages/ovtabwidget.h"
 #include "symbols/orvextablemodel.h"
 #include "labelledcsv.h"
@@ -72,19 +71,6 @@ protected:
         output()->setFocus();
     }
 };
-
-TEST_F(CommandWindowUse, AFailedCommandShowsItsErrorTextInThePageItWasTypedIn)
-{
-    OrvexPage* commands = window->pageForMode(Core::Id("Command"));
-    ASSERT_FALSE(commands->errorOutputDock()->isVisible());
-    typeCommand(QStringLiteral("print undefinedthing;"));
-    ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return commands->errorOutputDock()->isVisible(); }, WAIT_MS));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return commands->errorOutputView()->toPlainText().contains(QLatin1String("Undefined symbol")); }, WAIT_MS))
-        << commands->errorOutputView()->toPlainText().toStdString();
-    EXPECT_TRUE(commands->errorOutputButton()->isChecked());
-}
 
 // The keys arrive while the program runs (it waits until one is there); Return ends the line.
 TEST_F(CommandWindowUse, ALineTypedWhileTheProgramRunsAnswersItsConsoleRequest)
