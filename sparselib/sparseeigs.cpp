@@ -108,6 +108,21 @@ void ritzVectors(const EigWork& w, uint64_t n, int64_t nev, int64_t ncv, int64_t
     }
 }
 
+// ARPACK's own checks of nev, ncv and which (dnaupd's -2, -3 and -5), for the answers found without it.
+SparseStatus arpackArguments(uint64_t n, int64_t nev, int64_t ncv, const char* which) {
+    if (nev >= int64_t(n) - 1) return SPARSE_EIG_NEV;
+    if (ncv <= nev + 1 || ncv > int64_t(n)) return SPARSE_EIG_NCV;
+    static const char* const kinds[] = {"LM", "SM", "LR", "SR", "LI", "SI"};
+    for (const char* k : kinds)
+        if (which[0] == k[0] && which[1] == k[1]) return 0;
+    return SPARSE_EIG_WHICH;
+}
+
+// A zero matrix leaves ARPACK no Krylov space: its eigenvalues are 0, with the unit vectors.
+void zeroMatrixEigs(uint64_t n, int64_t nev, double* vectors) {
+    for (int64_t j = 0; j < nev && uint64_t(j) < n; ++j) vectors[uint64_t(j) * uint64_t(nev) + uint64_t(j)] = 1.0;
+}
+
 } // namespace
 
 SparseStatus sparseEigs(uint64_t n, int64_t nev, int64_t ncv, double tol, int64_t maxit, const char* which,
@@ -117,6 +132,12 @@ SparseStatus sparseEigs(uint64_t n, int64_t nev, int64_t ncv, double tol, int64_
     if (a->rows != n || a->cols != n) return SPARSE_ERR_CONFORM;
     if (!fitsArpack(n, nev, ncv, maxit)) return SPARSE_ERR_CONFORM;
     if (nev <= 0) return SPARSE_EIG_NEV; // the outputs cannot be sized
+    if (!sparseValueSummary(a).nonzero) {
+        if (SparseStatus st = arpackArguments(n, nev, ncv, which)) return st;
+        std::memset(values, 0, 2 * size_t(nev) * sizeof(double));
+        zeroMatrixEigs(n, nev, vectors);
+        return 0; // the rest of vectors is the caller's zeros
+    }
     const int64_t lworkl = 3 * ncv * (ncv + 2);
     EigWork w;
     if (!w.make(int64_t(n), ncv, lworkl)) return SPARSE_EIG_MEMORY;

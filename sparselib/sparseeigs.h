@@ -23,6 +23,7 @@ constexpr SparseStatus SPARSE_EIG_MEMORY = 30;    // a work array cannot be allo
 // values: 2 nev doubles (real parts, then imaginary parts); vectors: 2 n nev doubles zeroed by the
 // caller, an n x nev row-order matrix, real block then imaginary block, column j for value j.
 // which: two characters ("LM", "SM", "LR", "SR", "LI", "SI"). Orders, counts and work lengths
-// beyond 32 bits are refused with 7; every other ARPACK status not listed above is 42.
+// beyond 32 bits are refused with 7; every other ARPACK status not listed above is 42. A matrix
+// without a nonzero value has the eigenvalues 0 with the unit vectors, found without ARPACK.
 SparseStatus sparseEigs(uint64_t n, int64_t nev, int64_t ncv, double tol, int64_t maxit, const char* which,
                         const SparseMatrix* a, double* values, double* vectors);

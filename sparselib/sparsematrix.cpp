@@ -112,6 +112,34 @@ SparseStatus sparseFinalize(SparseMatrix* m) {
 SparseStatus sparseFinalizeReal(SparseMatrix* m) { return finalize(m, false); }
 SparseStatus sparseFinalizeComplex(SparseMatrix* m) { return finalize(m, true); }
 
+namespace {
+
+void summarise(SparseValueSummary& s, const double* v, uint64_t n) {
+    for (uint64_t i = 0; i < n; ++i) {
+        if (!std::isfinite(v[i])) s.finite = false;
+        else if (v[i] != 0.0) s.nonzero = true;
+    }
+}
+
+} // namespace
+
+SparseValueSummary sparseValueSummary(const SparseMatrix* m) {
+    SparseValueSummary s;
+    if (!m) return s;
+    if (m->diag && sparseHasSeparateDiag(m)) summarise(s, m->diag, m->diagLen * sparseDiagParts(m));
+    for (uint64_t r = 0; m->vectors && r < m->vectors->count; ++r) {
+        if (sparseIsComplex(m)) {
+            const SparseComplexVector* v = sparseSetVectorComplex(m->vectors, r);
+            summarise(s, v->re, v->count);
+            summarise(s, v->im, v->count);
+        } else {
+            const SparseRealVector* v = sparseSetVector(m->vectors, r);
+            summarise(s, v->values, v->count);
+        }
+    }
+    return s;
+}
+
 uint64_t sparseGetProperty(const SparseMatrix* m, int32_t code) {
     if (!m) return 0;
     uint32_t cls = sparseClass(m);

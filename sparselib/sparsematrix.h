@@ -138,6 +138,13 @@ SparseStatus sparseFinalize(SparseMatrix* m);
 SparseStatus sparseFinalizeReal(SparseMatrix* m);
 SparseStatus sparseFinalizeComplex(SparseMatrix* m);
 uint64_t sparseGetProperty(const SparseMatrix* m, int32_t code);
+// What the stored values hold (separate diagonal included): whether every one is finite, and whether
+// any is nonzero. A null or empty matrix is finite and zero.
+struct SparseValueSummary {
+    bool finite = true;
+    bool nonzero = false;
+};
+SparseValueSummary sparseValueSummary(const SparseMatrix* m);
 SparseStatus sparseSetProperty(SparseMatrix* m, int32_t code);
 int32_t sparseGetState(const SparseMatrix* m);
 void sparseSetState(SparseMatrix* m, int32_t state);

@@ -1,5 +1,6 @@
 // Trimming of complex values whose imaginary parts lie within the run's tolerance.
 // Not complex arithmetic; only the test of the imaginary half and the shrink to the real half.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +41,21 @@ int32_t matDropZeroImag(ExecState* exec, ValueCell* c) {
     const double* imag = static_cast<const double*>(c->data) + n;
     for (uint64_t k = 0; k < count; ++k)
         if (std::fabs(imag[k]) > tol) return 0; // NaN compares false: it does not keep the value complex
+    return keepRealHalf(c, n) ? 1 : 0;
+}
+
+int32_t matDropRelativeImag(ExecState* exec, ValueCell* c) {
+    if (!valIsComplex(c)) return 1;
+    const uint64_t n = c->size / 2;
+    const uint64_t count = std::min<uint64_t>(uint64_t(c->rows) * uint64_t(c->cols), n);
+    const double* re = static_cast<const double*>(c->data);
+    const double* imag = re + n;
+    double size = 0, largest = 0; // the largest part of any element, the largest imaginary part
+    for (uint64_t k = 0; k < count; ++k) {
+        size = std::fmax(size, std::fmax(std::fabs(re[k]), std::fabs(imag[k])));
+        largest = std::fmax(largest, std::fabs(imag[k]));
+    }
+    if (largest > exec->linalg.imagTol * size) return 0; // fmax passes over NaN, as the absolute test does
     return keepRealHalf(c, n) ? 1 : 0;
 }
 

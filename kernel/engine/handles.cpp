@@ -30,11 +30,14 @@ std::unordered_map<const void*, HandleEntry>& registry() {
 }
 
 
-void lockIn(EngineLock* lock, EngLockMode mode) {
+// False when a lock that must not wait was not free.
+bool lockIn(EngineLock* lock, EngLockMode mode) {
+    if (mode == EngLockMode::SharedNoWait) return engLockTryShared(lock);
     if (mode == EngLockMode::Shared)
         engLockShared(lock);
     else
         engLockExclusive(lock);
+    return true;
 }
 } // namespace
 
@@ -113,7 +116,11 @@ int32_t engWorkspaceEnter(WorkspaceHandle* wh, EngLockMode mode) {
         engRecordBadHandle(ERR_WORKSPACE_INACTIVE_CORRUPT);
         return ERR_WORKSPACE_INACTIVE_CORRUPT;
     }
-    lockIn(&wh->lock, mode);
+    if (!lockIn(&wh->lock, mode)) {
+        engHandleUnpin(wh);
+        engSetError(ERR_LOCK_VIOLATION);
+        return ERR_LOCK_VIOLATION;
+    }
     if (wh->magic != WS_HANDLE_MAGIC) {
         engLockRelease(&wh->lock);
         engHandleUnpin(wh);

@@ -408,6 +408,11 @@ extern "C" {
 // the workspace's keywords and active libraries; null with the last error set: 495 bad handle,
 // 471 null text or name, 117 a negative length, 30 memory or a scan that stopped early.
 ORVEX_Scan* ORVEX_ScanSource(WorkspaceHandle* wh, const char* name, const char* text, int64_t length);
+// The same without waiting for the workspace, for a host's GUI thread (an interpreter thread may
+// be waiting on it): while a compile or another writer holds or awaits the workspace, null at once
+// with *busy set to 1 (and 217 as the last error); *busy is 0 otherwise.
+ORVEX_Scan* ORVEX_ScanSourceNoWait(WorkspaceHandle* wh, const char* name, const char* text, int64_t length,
+                                   int32_t* busy);
 void ORVEX_ScanFree(ORVEX_Scan* scan); // null does nothing
 // Counts; -1 for a null scan. Errors are the tokens that carry an error number.
 int64_t ORVEX_ScanTokenCount(const ORVEX_Scan* scan);

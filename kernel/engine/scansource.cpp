@@ -50,10 +50,11 @@ ORVEX_Scan* scanUnderLock(Workspace* ws, const char* name, const char* text, int
 
 bool inside(int64_t i, size_t n) { return i >= 0 && uint64_t(i) < n; }
 
-} // namespace
-
-extern "C" ORVEX_Scan* ORVEX_ScanSource(WorkspaceHandle* wh, const char* name, const char* text, int64_t length) {
-    if (engWorkspaceEnter(wh, EngLockMode::Shared) != 0) return nullptr; // 495 recorded
+ORVEX_Scan* scanSource(WorkspaceHandle* wh, EngLockMode mode, const char* name, const char* text, int64_t length,
+                       int32_t* busy) {
+    const int32_t entered = engWorkspaceEnter(wh, mode);
+    if (busy) *busy = entered == ERR_LOCK_VIOLATION && mode == EngLockMode::SharedNoWait ? 1 : 0;
+    if (entered != 0) return nullptr; // 495 or 217 recorded
     int32_t err = !name || !text ? ERR_NULL_POINTER : length < 0 ? ERR_INVALID_ARG : 0;
     ORVEX_Scan* scan = nullptr;
     if (err == 0) {
@@ -63,6 +64,17 @@ extern "C" ORVEX_Scan* ORVEX_ScanSource(WorkspaceHandle* wh, const char* name, c
     engWorkspaceLeave(wh);
     if (err) engFail(err);
     return scan;
+}
+
+} // namespace
+
+extern "C" ORVEX_Scan* ORVEX_ScanSource(WorkspaceHandle* wh, const char* name, const char* text, int64_t length) {
+    return scanSource(wh, EngLockMode::Shared, name, text, length, nullptr);
+}
+
+extern "C" ORVEX_Scan* ORVEX_ScanSourceNoWait(WorkspaceHandle* wh, const char* name, const char* text, int64_t length,
+                                              int32_t* busy) {
+    return scanSource(wh, EngLockMode::SharedNoWait, name, text, length, busy);
 }
 
 extern "C" void ORVEX_ScanFree(ORVEX_Scan* scan) {

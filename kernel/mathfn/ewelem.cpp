@@ -51,11 +51,46 @@ struct ElemSpec {
     int32_t refused;     // error for kinds not accepted
 };
 
+// exp of a larger argument overflows although a factor below 1 may bring the product back
+constexpr double EXP_OVERFLOW_ARG = 709.0;
+// beyond |Im z| of this tan z is +-i within rounding: the correction is of the order e^-44
+constexpr double TAN_FLAT_IMAG = 22.0;
+
 // ---- complex kernels ----
+// A real argument has the real exponential (no infinity times a zero sine); beyond the overflow
+// bound e^a is applied as two halves, so that a factor below 1 keeps a product that is a double.
 void cExp(double a, double b, double* re, double* im) {
-    const double e = std::exp(a);
-    *re = e * std::cos(b);
-    *im = e * std::sin(b);
+    if (b == 0) {
+        *re = std::exp(a);
+        *im = b;
+        return;
+    }
+    if (!(a > EXP_OVERFLOW_ARG)) {
+        const double e = std::exp(a);
+        *re = e * std::cos(b);
+        *im = e * std::sin(b);
+        return;
+    }
+    const double h = std::exp(a / 2);
+    *re = (h * std::cos(b)) * h;
+    *im = (h * std::sin(b)) * h;
+}
+// s cosh t and s sinh t without an overflowing intermediate: beyond the bound the hyperbolic
+// function is e^|t| / 2 applied as two halves; a zero factor stays zero (no zero times infinity).
+double mulCosh(double s, double t) {
+    const double u = std::fabs(t);
+    if (!(u >= EXP_OVERFLOW_ARG)) return s * std::cosh(t);
+    if (s == 0) return s;
+    const double h = std::exp(u / 2);
+    return (s * 0.5 * h) * h;
+}
+double mulSinh(double s, double t) {
+    const double u = std::fabs(t);
+    if (!(u >= EXP_OVERFLOW_ARG)) return s * std::sinh(t);
+    const double sign = t < 0 ? -1.0 : 1.0;
+    if (s == 0) return s * sign;
+    const double h = std::exp(u / 2);
+    return sign * ((s * 0.5 * h) * h);
 }
 // |z|^2 - 1 for |z| near 1: the squares split into their rounded values and exact errors, which
 // cancel exactly where the result is small.
@@ -102,25 +137,33 @@ void cSqrt(double a, double b, double* re, double* im) {
     *re = std::ldexp(r, -e);
     *im = std::ldexp(i, -e);
 }
+// sin z = sin a cosh b + i cos a sinh b: sinh keeps a small b's digits, which e^b - e^-b loses.
 void cSin(double a, double b, double* re, double* im) {
-    const double e = std::exp(b);
-    *re = std::sin(a) * (1 / e + e) / 2;
-    *im = std::cos(a) * (e - 1 / e) / 2;
+    *re = mulCosh(std::sin(a), b);
+    *im = mulSinh(std::cos(a), b);
 }
 void cCos(double a, double b, double* re, double* im) {
-    const double e = std::exp(b);
-    *re = std::cos(a) * (1 / e + e) / 2;
-    *im = -std::sin(a) * (e - 1 / e) / 2;
+    *re = mulCosh(std::cos(a), b);
+    *im = mulSinh(-std::sin(a), b);
 }
+// Kahan's form: with t = tan a, s = sinh b and beta = 1 + t^2, tan z = (t + i beta cosh(b) s) /
+// (1 + beta s^2), which neither cancels nor overflows; for a large |b| the imaginary part is +-1 and
+// the real part 4 sin a cos a e^-2|b|.
 void cTan(double a, double b, double* re, double* im) {
-    const double ep = std::exp(2 * b), em = std::exp(-2 * b);
-    const double g = std::cos(2 * a) + (ep + em) / 2;
-    *re = std::sin(2 * a) / g;
-    *im = ((ep - em) / 2) / g;
+    if (std::fabs(b) > TAN_FLAT_IMAG) {
+        *re = 4 * std::sin(a) * std::cos(a) * std::exp(-2 * std::fabs(b));
+        *im = std::copysign(1.0, b);
+        return;
+    }
+    const double t = std::tan(a), s = std::sinh(b);
+    const double beta = 1 + t * t, d = 1 + beta * s * s;
+    *re = t / d;
+    *im = beta * std::cosh(b) * s / d;
 }
 // atan z = (atan2(2a, 1 - |z|^2) + i ln(1 + 4b / (a^2 + (1 - b)^2)) / 2) / 2, with the quotient
-// scaled by max(|a|, |1 - b|) so that it neither overflows nor underflows; at z = +-i the
-// imaginary part is the infinity of that sign.
+// scaled by max(|a|, |1 - b|) so that it neither overflows nor underflows; where 1 plus the
+// quotient cancels (near -i) or overflows, the logarithm is ln |z + i| - ln |z - i| by hypot; at
+// z = +-i the imaginary part is the infinity of that sign.
 void cAtan(double a, double b, double* re, double* im) {
     *re = std::atan2(a, ((1 - b) * (1 + b) - a * a) / 2) / 2;
     const double m = std::fmax(std::fabs(a), std::fabs(1 - b));
@@ -130,69 +173,91 @@ void cAtan(double a, double b, double* re, double* im) {
     }
     const double ar = a / m, br = (1 - b) / m, q = ar * ar + br * br;
     const double t = 4 * (b / m) / m / q;
-    *im = std::isfinite(t) ? std::log1p(t) / 4 : (std::log(4 * b) - 2 * std::log(m) - std::log(q)) / 4;
+    *im = std::isfinite(t) && t > -0.5 ? std::log1p(t) / 4
+                                        : (std::log(std::hypot(a, 1 + b)) - std::log(std::hypot(a, 1 - b))) / 2;
 }
 
 // Missing part for the arcsine: upper 16 bits without the sign equal 0x7ff8.
 bool asinMissing(double x) { return ((dblHighWord(x) >> 16) & 0x7fffu) == 0x7ff8u; }
 
-// Complex arcsine after Hull, Fairgrieve and Tang (1997).
-void complexAsin(double a, double b, double* re, double* im) {
+// The arcsine and arccosine of x + i y for x, y >= 0 after Hull, Fairgrieve and Tang (1997): the real
+// parts of both (the arccosine's near 0 is not pi/2 minus the arcsine's near pi/2) and the common
+// imaginary part. r and s by hypot, so that y^2 cannot underflow next to (x -+ 1)^2.
+struct AsinParts {
+    double asinRe, acosRe, im;
+};
+
+AsinParts asinParts(double x, double y) {
+    constexpr double B_CROSS = 0.6417, A_CROSS = 1.5;
+    constexpr double EPS = 2.220446049250313e-16, TINY_Y = 5.966672584960166e-154, LN2 = 0.6931471805599453;
+    AsinParts p;
+    const double r = std::hypot(x + 1, y), s = std::hypot(x - 1, y);
+    const double A = (r + s) / 2, B = x / A;
+    if (B <= B_CROSS) {
+        p.asinRe = std::asin(B);
+        p.acosRe = std::acos(B);
+    } else if (x <= 1) {
+        const double d = std::sqrt((A + x) / 2 * (y * y / (r + (x + 1)) + (s + (1 - x))));
+        p.asinRe = std::atan(x / d);
+        p.acosRe = std::atan(d / x);
+    } else {
+        const double d = y * std::sqrt(((A + x) / (r + (x + 1)) + (A + x) / (s + (x - 1))) / 2);
+        p.asinRe = std::atan(x / d);
+        p.acosRe = std::atan(d / x);
+    }
+    if (x < 1 && y < EPS * (1 - x)) {
+        p.im = y / std::sqrt((1 - x) * (1 + x)); // y^2 would underflow; the next term is below rounding
+    } else if (A <= A_CROSS) {
+        const double am1 = x < 1 ? (y * y / (r + (x + 1)) + y * y / (s + (1 - x))) / 2
+                                 : (y * y / (r + (x + 1)) + (s + (x - 1))) / 2;
+        p.im = std::log1p(am1 + std::sqrt(am1 * (A + 1)));
+    } else {
+        p.im = std::log(A + std::sqrt(A * A - 1));
+    }
+    if (std::isfinite(p.asinRe) && std::isfinite(p.acosRe) && std::isfinite(p.im)) return p;
+    if (y < EPS * std::fabs(x - 1) || y < TINY_Y) {
+        // On the real axis (or nearly): the real functions, or the branch beyond 1.
+        if (x <= 1) {
+            p.asinRe = std::asin(x);
+            p.acosRe = std::acos(x);
+            p.im = y / std::sqrt((1 + x) * (1 - x));
+        } else {
+            p.asinRe = PI / 2;
+            p.acosRe = y / std::sqrt((x - 1) * (x + 1));
+            p.im = std::log(x) + LN2 + std::log1p(-1 / (x * x) / 4 + std::sqrt(1 - 1 / (x * x)) - 1);
+        }
+    } else if (x < EPS * y) {
+        // On the imaginary axis: asinh of y.
+        p.asinRe = x / y;
+        p.acosRe = PI / 2 - x / y;
+        p.im = std::log(y) + LN2;
+    } else {
+        // Far from the origin: -i ln(2iz).
+        p.asinRe = std::atan2(x, y);
+        p.acosRe = std::atan2(y, x);
+        const double big = x > y ? x : y, small = x > y ? y : x;
+        p.im = std::log(big) + LN2 + std::log1p((small / big) * (small / big)) / 2;
+    }
+    return p;
+}
+
+void cAsin(double a, double b, double* re, double* im) {
     if (asinMissing(a) || asinMissing(b)) {
         *re = *im = missingValue();
         return;
     }
-    constexpr double B_CROSS = 0.6417, A_CROSS = 1.5;
-    constexpr double EPS = 2.220446049250313e-16, TINY_Y = 5.966672584960166e-154, LN2 = 0.6931471805599453;
-    const double x = std::fabs(a), y = std::fabs(b);
-    double rr, ii;
-    const double r = std::sqrt((x + 1) * (x + 1) + y * y), s = std::sqrt((x - 1) * (x - 1) + y * y);
-    const double A = (r + s) / 2, B = x / A;
-    if (B <= B_CROSS) {
-        rr = std::asin(B);
-    } else if (x <= 1) {
-        rr = std::atan(x / std::sqrt((A + x) / 2 * (y * y / (r + (x + 1)) + (s + (1 - x)))));
-    } else {
-        rr = std::atan(x / (y * std::sqrt(((A + x) / (r + (x + 1)) + (A + x) / (s + (x - 1))) / 2)));
-    }
-    if (A <= A_CROSS) {
-        const double am1 = x < 1 ? (y * y / (r + (x + 1)) + y * y / (s + (1 - x))) / 2
-                                 : (y * y / (r + (x + 1)) + (s + (x - 1))) / 2;
-        ii = std::log1p(am1 + std::sqrt(am1 * (A + 1)));
-    } else {
-        ii = std::log(A + std::sqrt(A * A - 1));
-    }
-    if (!std::isfinite(rr) || !std::isfinite(ii)) {
-        if (y < EPS * std::fabs(x - 1) || y < TINY_Y) {
-            // On the real axis (or nearly): the real arcsine, or the branch beyond 1.
-            if (x <= 1) {
-                rr = std::asin(x);
-                ii = y / std::sqrt((1 + x) * (1 - x));
-            } else {
-                rr = PI / 2;
-                ii = std::log(x) + LN2 + std::log1p(-1 / (x * x) / 4 + std::sqrt(1 - 1 / (x * x)) - 1);
-            }
-        } else if (x < EPS * y) {
-            // On the imaginary axis: asinh of y.
-            rr = x / y;
-            ii = std::log(y) + LN2;
-        } else {
-            // Far from the origin: -i ln(2iz).
-            rr = std::atan2(x, y);
-            const double big = x > y ? x : y, small = x > y ? y : x;
-            ii = std::log(big) + LN2 + std::log1p((small / big) * (small / big)) / 2;
-        }
-    }
-    *re = std::copysign(rr, a);
-    *im = std::copysign(ii, b);
+    const AsinParts p = asinParts(std::fabs(a), std::fabs(b));
+    *re = std::copysign(p.asinRe, a);
+    *im = std::copysign(p.im, b);
 }
-
-void cAsin(double a, double b, double* re, double* im) { complexAsin(a, b, re, im); }
 void cAcos(double a, double b, double* re, double* im) {
-    double r, i;
-    complexAsin(a, b, &r, &i);
-    *re = PI / 2 - r;
-    *im = -i;
+    if (asinMissing(a) || asinMissing(b)) {
+        *re = *im = missingValue();
+        return;
+    }
+    const AsinParts p = asinParts(std::fabs(a), std::fabs(b));
+    *re = std::signbit(a) ? PI - p.acosRe : p.acosRe;
+    *im = -std::copysign(p.im, b);
 }
 
 // ---- real elements outside the domain ----

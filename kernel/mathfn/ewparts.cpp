@@ -32,7 +32,7 @@ int32_t moduli(ValueCell* c, const EwElements& e) {
     if (!block) return ERR_NOMEM;
     if (e.orders) std::memcpy(block, c->data, size_t(e.orders) * sizeof(double));
     const double* im = e.im();
-    for (uint64_t k = 0; k < e.count; ++k) block[e.orders + k] = std::sqrt(e.re[k] * e.re[k] + im[k] * im[k]);
+    for (uint64_t k = 0; k < e.count; ++k) block[e.orders + k] = complexModulus(e.re[k], im[k]);
     ewDropOldData(c, block);
     c->data = block;
     c->size = words;
@@ -60,7 +60,7 @@ int32_t sparseAbs(ValueCell* c) {
         return sparseStatusToError(status);
     }
     for (uint64_t k = 0; k < n; ++k)
-        values[k] = cplx ? std::sqrt(values[k] * values[k] + values[n + k] * values[n + k]) : clearSign(values[k]);
+        values[k] = cplx ? complexModulus(values[k], values[n + k]) : clearSign(values[k]);
     SparseMatrix* out = sparseNewReal(rows, cols);
     if (!out) {
         std::free(buf);

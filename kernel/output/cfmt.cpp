@@ -123,22 +123,19 @@ int32_t writeFloating(Out& o, double x, char conv, uint64_t width, bool hasPrec,
     char lower = char(conv | 0x20);
     // A fixed text with more than 57 places, or an e text with more than 57 digits, cannot fit.
     bool tooLong = (lower == 'f' || lower == 'e') && p > CFMT_NUMBER_AREA - 7;
-    char* t = tooLong ? nullptr : dblToText(x, conv, p);
-    if (!tooLong && !t) return ERR_NOMEM;
-    if (!t || std::strlen(t) > size_t(CFMT_NUMBER_AREA - 1)) {
-        std::free(t);
-        t = dblToText(x, 'g', p);
-        if (!t) return ERR_NOMEM;
-        if (std::strlen(t) > size_t(CFMT_NUMBER_AREA - 1)) { // only with very large precisions
-            std::free(t);
-            t = dblToText(x, 'g', CFMT_FALLBACK_DIGITS);
-            if (!t) return ERR_NOMEM;
+    char t[CFMT_NUMBER_AREA];
+    uint64_t len = tooLong ? UINT64_MAX - 1 : dblToTextInto(x, conv, p, t, sizeof t);
+    if (len == UINT64_MAX) return ERR_NOMEM;
+    if (len > uint64_t(CFMT_NUMBER_AREA - 1)) {
+        len = dblToTextInto(x, 'g', p, t, sizeof t);
+        if (len == UINT64_MAX) return ERR_NOMEM;
+        if (len > uint64_t(CFMT_NUMBER_AREA - 1)) { // only with very large precisions
+            len = dblToTextInto(x, 'g', CFMT_FALLBACK_DIGITS, t, sizeof t);
+            if (len == UINT64_MAX) return ERR_NOMEM;
         }
     }
     Area a;
-    int32_t len = int32_t(std::strlen(t));
-    for (int32_t i = len - 1; i >= 0; --i) a.push(t[i]);
-    std::free(t);
+    for (int32_t i = int32_t(len) - 1; i >= 0; --i) a.push(t[i]);
     bool negative = x < 0;
     bool sign = negative || f.plus || f.space;
     if (f.zero && !f.left) {

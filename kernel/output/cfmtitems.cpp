@@ -1,15 +1,23 @@
-// Output rows of sprintf and __formatstr: each row measured, allocated at its final size and
-// written with the same arguments.
+// Output rows of sprintf and __formatstr: a single row measured, allocated at its final size and
+// written with the same arguments; many rows written one by one into one reused buffer.
 #include "output/cfmtitems.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "base/kstrlist.h"
 #include "values/kbufvalue.h"
 #include "values/valuecell.h"
 #include "output/cfmt.h"
 #include "output/outerrors.h"
+
+namespace {
+
+constexpr size_t CFMT_ROW_FIRST_BYTES = 256; // the row buffer's first size; it grows to the longest row
+
+} // namespace
 
 int64_t cfmtFormatRow(Workspace* ws, char** text, const char* format, ValueCell* inputs, int32_t count, int64_t row) {
     *text = nullptr;
@@ -55,18 +63,20 @@ int32_t cfmtFormatItems(Workspace* ws, const char* format, ValueCell* inputs, in
     }
     KStrList list{};
     if (kstrlistInit(&list, uint64_t(R))) return -ERR_NOMEM;
+    std::vector<char> text(CFMT_ROW_FIRST_BYTES);
     for (int64_t r = 0; r < R; ++r) {
-        char* text;
-        int64_t size = cfmtFormatRow(ws, &text, format, inputs, count, r);
-        if (size < 0) {
-            kstrlistFree(&list);
-            return int32_t(size);
+        int64_t n = cfmtToBuffer(ws, text.data(), text.size(), format, inputs, count, r);
+        if (n >= 0 && uint64_t(n) >= text.size()) { // a longer row: the buffer grows to it, once
+            try {
+                text.resize(size_t(n) + 1);
+            } catch (const std::bad_alloc&) {
+                n = -ERR_NOMEM;
+            }
+            if (n >= 0) n = cfmtToBuffer(ws, text.data(), text.size(), format, inputs, count, r);
         }
-        int32_t rc = kstrlistAppend(&list, text);
-        std::free(text);
-        if (rc) {
+        if (n < 0 || kstrlistAppend(&list, text.data())) {
             kstrlistFree(&list);
-            return -ERR_NOMEM;
+            return n < 0 ? int32_t(n) : -ERR_NOMEM;
         }
     }
     releaseArgs();

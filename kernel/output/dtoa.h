@@ -14,6 +14,9 @@ void freedtoa(char* s);
 // The unsigned text of x under conversion e, f, g, E, F or G with precision p, as printf writes
 // it without the alternate flag; a new block (caller frees) or null when out of memory.
 char* dblToText(double x, char conversion, int32_t p);
+// The same text written with its terminator into out when it fits cap bytes; its length
+// either way (without the terminator), UINT64_MAX when the digits cannot be made.
+uint64_t dblToTextInto(double x, char conversion, int32_t p, char* out, uint64_t cap);
 
 // Decimal places beyond which a double has no further non-zero digits (2^-1074 has 1074).
 constexpr int32_t DTOA_MAX_FRACTION_DIGITS = 1100;

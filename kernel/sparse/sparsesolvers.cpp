@@ -56,6 +56,12 @@ int32_t spCheckSolverMatrix(const ValueCell* a, int32_t notSparse) {
 
 bool spSquare(const ValueCell* a) { return a->rows == a->cols; }
 
+bool spFinite(const double* v, uint64_t n) {
+    for (uint64_t i = 0; i < n; ++i)
+        if (!std::isfinite(v[i])) return false;
+    return true;
+}
+
 // A's cell becomes the sparse value holding m (its old data released unless borrowed).
 void spCellTakeSparse(Workspace* ws, ValueCell* c, SparseMatrix* m) {
     valReleaseAny(ws, c);
@@ -136,6 +142,11 @@ int32_t spIterCheck(const SparseCall& call, double* tol, int32_t* maxit) {
     if (!spSquare(A) || b->rows != A->rows) return ERR_ARGUMENTS_NOT_CONFORMABLE;
     if (valIsComplex(A)) return ERR_COMPLEX;
     if (valIsComplex(b)) return ERR_ARGUMENT_MUST_REAL;
+    if (!(t >= 0.0)) return ERR_ARGUMENT_MUST_POSITIVE; // no residual is below a negative or NaN tolerance
+    const SparseValueSummary values = sparseValueSummary(spMatrixOf(A));
+    if (!values.finite || !spFinite(static_cast<const double*>(b->data), uint64_t(b->rows) * uint64_t(b->cols)))
+        return ERR_INVALID_INPUT_NAN_INF;
+    if (!values.nonzero) return ERR_SINGULAR;
     return 0;
 }
 
@@ -420,6 +431,9 @@ int32_t intr_speigv(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSe
     if (valIsComplex(A)) return builtinFail(call, ERR_NOT_IMPLEMENTED_COMPLEX);
     EigParams p;
     if (int32_t e = spEigParams(call, &p)) return builtinFail(call, e);
+    if (!(p.tol >= 0.0)) return builtinFail(call, ERR_ARGUMENT_MUST_POSITIVE);
+    // checked here: LAPACK inside ARPACK reports a non-finite entry on standard output instead
+    if (!sparseValueSummary(spMatrixOf(A)).finite) return builtinFail(call, ERR_INVALID_INPUT_NAN_INF);
     const auto n = uint64_t(A->rows);
     double *values, *vectors;
     if (int32_t e = spEigOutputs(n, p.nev, &values, &vectors)) return builtinFail(call, e);

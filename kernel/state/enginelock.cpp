@@ -34,6 +34,13 @@ int32_t engLockShared(EngineLock* lock) {
     return 0;
 }
 
+bool engLockTryShared(EngineLock* lock) {
+    std::lock_guard<std::mutex> g(lock->guard);
+    if (lock->readers == 0 && (lock->writerDepth > 0 || lock->waitingWriters > 0)) return false;
+    ++lock->readers;
+    return true;
+}
+
 int32_t engLockExclusive(EngineLock* lock) {
     const std::thread::id self = std::this_thread::get_id();
     std::unique_lock<std::mutex> g(lock->guard);

@@ -21,6 +21,8 @@ struct EngineLock {
 void engLockInit(EngineLock* lock);
 int32_t engLockDestroy(EngineLock* lock);
 int32_t engLockShared(EngineLock* lock);
+// As engLockShared where it would not wait: true with the lock taken, else false with nothing taken.
+bool engLockTryShared(EngineLock* lock);
 int32_t engLockExclusive(EngineLock* lock);
 int32_t engLockRelease(EngineLock* lock);
 

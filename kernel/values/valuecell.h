@@ -175,6 +175,9 @@ int32_t valFindArgMarker(int32_t first, int32_t last, int32_t code, const CallFr
 // ---- Imaginary parts. ----
 double swapImagTolerance(ExecState* exec, double tolerance);
 int32_t matDropZeroImag(ExecState* exec, ValueCell* c);
+// The same with the tolerance relative to the largest part of any element, for the factorisations
+// whose result scales with the matrix.
+int32_t matDropRelativeImag(ExecState* exec, ValueCell* c);
 int32_t arrayDropZeroImag(ExecState* exec, ValueCell* c);
 
 // ---- Sparse status. ----

@@ -248,7 +248,9 @@ void ChartsManager::addXYCurve(const qwtCurve& curve, int category, int entry) {
     };
     if (category == GraphicsUtil::Scatter) {
         auto* scatter = new QScatterSeries;
-        QVector<QPointF> points = curveLines(curve, logAxis(curve, AbstractChartsAxis::XAxis), logAxis(curve, AbstractChartsAxis::YAxis)).first();
+        QVector<QPointF> points; // every point of every run: marks have no lines to break
+        for (const QVector<QPointF>& run : curveLines(curve, logAxis(curve, AbstractChartsAxis::XAxis), logAxis(curve, AbstractChartsAxis::YAxis)))
+            points += run;
         take(points);
         scatter->replace(points);
         scatter->setPen(pen);
@@ -500,6 +502,12 @@ void ChartsManager::fitTicks() {
 }
 
 void ChartsManager::setTicks(QCategoryAxis* axis, const AxisTicks& ticks) {
+    // the same ticks again change nothing: no new layout that could ask for them once more
+    if (axis->categoriesLabels() == ticks.labels) {
+        bool same = true;
+        for (int i = 0; same && i < ticks.values.size(); ++i) same = axis->endValue(ticks.labels[i]) == ticks.values[i];
+        if (same) return;
+    }
     settingTicks_ = true;
     for (const QString& label : axis->categoriesLabels()) axis->remove(label);
     if (!ticks.values.isEmpty()) {

@@ -25,6 +25,7 @@
 #include <QtCharts/QHorizontalBarSeries>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QLogValueAxis>
+#include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 
 #include <cmath>
@@ -257,6 +258,15 @@ TEST(ChartKindsTest, LinesBreakAtMissingValuesWhereTheCurveShowsGaps) {
         EXPECT_GT(columnPixels(image, at(1.5), FIRST_COLOUR, int(area.top()), int(area.bottom())), 0);
         EXPECT_GT(columnPixels(image, at(4.5), FIRST_COLOUR, int(area.top()), int(area.bottom())), 0);
     }
+}
+
+TEST(ChartKindsTest, ScatterMarksLeaveOutOnlyTheMissingPoints) {
+    OVChart chart;
+    GraphPtr g = curveGraph(13, range(1, 6), {1, 2, NaN, 4, NaN, 6});
+    chart.manager()->loadGraph(g.get());
+    const auto marks = seriesOf<QScatterSeries>(chart);
+    ASSERT_EQ(marks.size(), 1);
+    EXPECT_EQ(marks[0]->pointsVector(), QVector<QPointF>({{1, 1}, {2, 2}, {4, 4}, {6, 6}}));
 }
 
 TEST(ChartKindsTest, BarsKeepTheirCategoryWhereAValueIsMissing) {

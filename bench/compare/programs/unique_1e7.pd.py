@@ -10,4 +10,4 @@ t = []
 for _ in range(5):
     t0 = time.perf_counter(); u = run(); t.append(time.perf_counter() - t0)
 print("seconds", sorted(t)[2])
-print("checksum", repr(float(np.sum(u))))
+print("checksum", repr(float(np.sum(u * np.arange(1, len(u) + 1)))))

@@ -128,7 +128,7 @@ MAT_BUILTIN(intr_hess) {
     if (valType(x) != VT_MAT) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
     if (x->rows != x->cols) return StackWhackError(ws, stack, freed, top, ERR_MATRIX_NOT_SQUARE);
     if (valIsDataframe(x)) dfDetachMetainfo(ws, x);
-    const bool complex = valIsComplex(x) && !matDropZeroImag(st, x);
+    const bool complex = valIsComplex(x) && !matDropRelativeImag(st, x);
     double *h = nullptr, *z = nullptr;
     int32_t status;
     if (complex) status = hessLapackComplex(x, &h, &z);

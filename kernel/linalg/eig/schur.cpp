@@ -149,7 +149,7 @@ MAT_BUILTIN(intr_schur) {
     if (valType(x) != VT_MAT) return StackWhackError(ws, stack, freed, top, ERR_ARG_TYPE);
     if (valIsEmpty(x)) return StackWhackError(ws, stack, freed, top, ERR_MATRIX_EMPTY);
     if (x->rows != x->cols) return StackWhackError(ws, stack, freed, top, ERR_MATRIX_NOT_SQUARE);
-    if (!complexRequest && valIsComplex(x)) matDropZeroImag(st, x);
+    if (!complexRequest && valIsComplex(x)) matDropRelativeImag(st, x);
     const bool complex = complexRequest || valIsComplex(x);
     const int64_t n = x->rows;
     double *t = nullptr, *z = nullptr;

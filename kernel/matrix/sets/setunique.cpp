@@ -1,8 +1,11 @@
 // Sets of column elements: the distinct elements of a value (unique), their positions (uniqindx)
 // and the union of two columns.
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "base/errortable.h"
@@ -18,6 +21,78 @@
 #include "values/builtincall.h"
 
 namespace {
+
+constexpr int64_t HASH_UNIQUE_MIN = 1024;      // shorter inputs are sorted whole
+constexpr int64_t HASH_DISTINCT_SHARE = 8;     // more distinct values than n / this: all are sorted instead
+constexpr uint64_t HASH_FIRST_SLOTS = 1024;    // the table's first size, doubled when half full
+constexpr uint64_t HASH_FREE = 0x7ff8000000000dedull; // a NaN's bits: never a key, since no NaN is hashed
+
+// The bits of a double spread over all 64, so that numbers holding small integers (whose low
+// bits are all zero) fill a power-of-two table evenly.
+uint64_t mixBits(uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    return h;
+}
+
+// Distinct doubles by their bits in an open-addressing table probed linearly.
+struct DistinctBits {
+    std::vector<uint64_t> slots;
+    std::vector<double> values;
+
+    DistinctBits() : slots(HASH_FIRST_SLOTS, HASH_FREE) {}
+    void add(double x) {
+        const uint64_t b = std::bit_cast<uint64_t>(x);
+        const uint64_t mask = slots.size() - 1;
+        for (uint64_t i = mixBits(b) & mask;; i = (i + 1) & mask) {
+            if (slots[i] == b) return;
+            if (slots[i] == HASH_FREE) {
+                slots[i] = b;
+                values.push_back(x);
+                if (2 * values.size() > slots.size()) grow();
+                return;
+            }
+        }
+    }
+    void grow() {
+        slots.assign(2 * slots.size(), HASH_FREE);
+        const uint64_t mask = slots.size() - 1;
+        for (double x : values) {
+            const uint64_t b = std::bit_cast<uint64_t>(x);
+            uint64_t i = mixBits(b) & mask;
+            while (slots[i] != HASH_FREE) i = (i + 1) & mask;
+            slots[i] = b;
+        }
+    }
+};
+
+// The distinct values of d gathered into its front, *kept of them, when hashing gives what the
+// sort would: no NaN (the sort's order of NaN patterns decides which one it keeps) and zeros of
+// one sign only (either may come first after the sort). False, with d unchanged, for those and
+// for more distinct values than sorting them all would cost.
+bool hashDistinct(double* d, int64_t n, int64_t* kept) {
+    if (n < HASH_UNIQUE_MIN) return false;
+    try {
+        DistinctBits t;
+        bool negativeZero = false, positiveZero = false;
+        const size_t most = size_t(n / HASH_DISTINCT_SHARE);
+        for (int64_t i = 0; i < n; i++) {
+            const double x = d[i];
+            if (x != x) return false;
+            if (x == 0) (std::signbit(x) ? negativeZero : positiveZero) = true;
+            t.add(x);
+            if (t.values.size() > most || (negativeZero && positiveZero)) return false;
+        }
+        std::copy(t.values.begin(), t.values.end(), d);
+        *kept = int64_t(t.values.size());
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
 
 // A flag of unique and union: a scalar or a matrix's first element; true when nonzero or NaN.
 int32_t setFlag(const ValueCell* c, bool* out) {
@@ -35,8 +110,10 @@ bool sameSetElement(double a, double b) {
 }
 
 // Sorts n elements (numeric order, or bytewise as 8-byte texts) and keeps the first of each run
-// of duplicates, *kept of them. 0 or ERR_USER_INTERRUPT.
+// of duplicates, *kept of them; long numeric inputs are made distinct through a hash table first,
+// with the same result. 0 or ERR_USER_INTERRUPT.
 int32_t sortDistinct(double* d, int64_t n, bool numeric, int64_t* kept) {
+    if (numeric) hashDistinct(d, n, &n);
     if (int32_t err = numeric ? sortDoubles(d, n) : sortHeapKeys(d - 1, n, SortKeyKind::Char8Bytes)) return err;
     int64_t k = n > 0 ? 1 : 0;
     for (int64_t i = 1; i < n; i++)

@@ -3,6 +3,7 @@
 #include "numeric/dense/densehelpers.h"
 
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -34,4 +35,11 @@ double hypotSafe(double a, double b) {
     if (b == 0.0) return a;
     double r = b / a;
     return a * std::sqrt(1.0 + r * r);
+}
+
+double complexModulus(double re, double im) {
+    const double s = re * re + im * im;
+    if (s >= DBL_MIN && s <= DBL_MAX) return std::sqrt(s);
+    if (std::isinf(re) || std::isinf(im)) return INFINITY; // hypotSafe's inf / inf would be NaN
+    return hypotSafe(re, im);
 }

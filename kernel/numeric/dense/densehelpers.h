@@ -10,3 +10,6 @@ void matSetIdentity(double* A, int64_t n);
 void vecNegateNonzero(double* x, int64_t count);
 // sqrt(a^2 + b^2) without overflow or underflow on the way.
 double hypotSafe(double a, double b);
+// |re + i im|: the plain root where the sum of the squares is a normal double, else hypotSafe, so
+// that a finite modulus never overflows to infinity or underflows to 0; an infinite part gives inf.
+double complexModulus(double re, double im);

@@ -3,6 +3,7 @@
 #include "numeric/dist/distfamilies.h"
 
 #include <cmath>
+#include <limits>
 
 #include "numeric/dist/distcore.h"
 
@@ -11,14 +12,14 @@ namespace {
 constexpr double kSumTolerance = 3 * 2.220446e-16; // q + (1 - q) must give 1 within this
 constexpr double kProbabilityTop = 0.9999999999999999;
 constexpr double kCentralBelow = 1e-10;  // non-centralities below are taken as 0
-constexpr double kSumFloor = 1e-20;      // the Poisson-weighted sum is negligible below this
+constexpr double kCancelShare = 0.5;     // a recurrence term above this share of the ratio cancels
 constexpr double kTermCutoff = 1e-15;    // relative size of the last term added
 constexpr double kBetaError = -1;        // the ratio failed: no probability
 // Half the non-centrality beyond which the sum, stepping by one from its centre, cannot end.
 constexpr double kMaxHalfNoncentrality = 1e12;
 // Absolute tolerance of the beta quantile: far-tail quantiles lie near the smallest doubles, so
-// the search ends on the relative tolerance alone.
-constexpr double kBetaQuantileAbsTol = 1e-307;
+// the search ends on the relative tolerance alone down to a few of the smallest positive doubles.
+constexpr double kBetaQuantileAbsTol = 4 * std::numeric_limits<double>::denorm_min();
 constexpr double kTailGuessBelow = 1e-3;   // the far-tail estimate is trusted below this
 constexpr double kTailBracketFactor = 4;   // its bracket spans this factor either way
 
@@ -36,6 +37,7 @@ double fDistribution(double f, double nu1, double nu2, double lambda, double* up
             y = t / (nu2 + t);
             x = 1 - y;
         }
+        if (y <= 0) return 0; // f so small that the ratio's argument underflows: no mass below
         if (distBetaRatio(nu2 / 2, nu1 / 2, x, y, &w, &w1) != 0) return kBetaError;
         *upper = w;
         return w1;
@@ -51,6 +53,7 @@ double fDistribution(double f, double nu1, double nu2, double lambda, double* up
         x = t / (nu2 + t);
         y = 1 - x;
     }
+    if (x <= 0) return 0;
     const double b = nu2 / 2;
     const double aCentre = nu1 / 2 + centre;
     if (distBetaRatio(aCentre, b, x, y, &w, &w1) != 0) return kBetaError;
@@ -74,7 +77,9 @@ double fDistribution(double f, double nu1, double nu2, double lambda, double* up
         sum += mult * beta;
     }
 
-    // Upwards from the centre.
+    // Upwards from the centre. I_x(a + 1, b) = I_x(a, b) - term: in the lower tail the term is
+    // nearly the whole ratio and the difference cancels, so there the ratio is taken directly.
+    // Only the relative cut-off ends this half: a lower tail far below 1e-20 keeps its digits.
     a = aCentre;
     beta = betaCentre;
     mult = weight;
@@ -85,9 +90,14 @@ double fDistribution(double f, double nu1, double nu2, double lambda, double* up
         mult *= xi / i;
         a += 1;
         upTerm *= (a + b - 2) * x / (a - 1);
-        beta -= upTerm;
+        if (upTerm > kCancelShare * beta) {
+            if (distBetaRatio(a, b, x, y, &w, &w1) != 0) return kBetaError;
+            beta = w;
+        } else {
+            beta -= upTerm;
+        }
         sum += mult * beta;
-        if (sum < kSumFloor || mult * beta < kTermCutoff * sum) break;
+        if (!(mult * beta > kTermCutoff * sum)) break; // a zero or NaN term ends it too
         i += 1;
     }
     return sum;
@@ -178,13 +188,9 @@ double fncCdfInv(double q, double nu1, double nu2, double d) {
     if (q < 0 || q > kProbabilityTop) return distErrorValue(DIST_CODE_ARG1);
     if (const int32_t code = fArgumentCode(0, nu1, nu2)) return distErrorValue(code);
     if (!(d * d / 2 <= kMaxHalfNoncentrality)) return distErrorValue(DIST_CODE_OTHER);
-    RootSearchState rs{};
-    distRootSearchSet(&rs, 0, DIST_SEARCH_BIG, DIST_SEARCH_STEP, DIST_SEARCH_STEP, DIST_SEARCH_MULTIPLIER,
-                      DIST_SEARCH_ABSTOL, DIST_SEARCH_RELTOL);
     const FncTarget target{nu1, nu2, d, q};
     double x;
-    if (distRootSearchRun(&rs, DIST_SEARCH_START, fncMinusTarget, &target, &x) != DIST_ROOT_FOUND)
-        return distErrorValue(DIST_CODE_OTHER);
+    if (distPositiveQuantileRun(fncMinusTarget, &target, &x) != DIST_ROOT_FOUND) return distErrorValue(DIST_CODE_OTHER);
     return x;
 }
 

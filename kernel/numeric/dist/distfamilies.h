@@ -67,6 +67,11 @@ constexpr int32_t DIST_ROOT_FAILED = 3; // the function gave a NaN (an error cod
 using DistRootFunction = double (*)(double x, const void* context);
 int32_t distZeroFindRun(ZeroFinderState* zf, DistRootFunction f, const void* context, double* x);
 int32_t distRootSearchRun(RootSearchState* rs, double start, DistRootFunction f, const void* context, double* x);
+// The root of an increasing f on x > 0 (f = F(x) - q of a quantile): the search above from
+// DIST_SEARCH_START; an answer below 1e-30 is found again, bracketed in the logarithm of x from the
+// smallest normal double to DIST_SEARCH_BIG, then refined in x to DIST_SEARCH_RELTOL; 0
+// when f is not below 0 at the smallest normal double, DIST_ROOT_ABOVE when it is below 0 at the top.
+int32_t distPositiveQuantileRun(DistRootFunction f, const void* context, double* x);
 
 // ---- Binomial, negative binomial, Poisson, beta quantile, F ----
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "base/stoppoll.h"
 
@@ -337,4 +338,53 @@ int32_t distZeroFindRun(ZeroFinderState* zf, DistRootFunction f, const void* con
 
 int32_t distRootSearchRun(RootSearchState* rs, double start, DistRootFunction f, const void* context, double* x) {
     return runSearch(distRootSearch, rs, start, f, context, x);
+}
+
+namespace {
+
+// the search in x ends on an absolute tolerance of 1e-50: answers below this go on in the logarithm
+constexpr double kLinearAbove = 1e-30;
+constexpr double kLogStageTol = 1e-3; // the logarithm stage ends on a bracket within this factor e^tol
+// absolute tolerance of the stage in x: a few of the smallest doubles, so the relative one decides
+constexpr double kTinyAbsTol = 4 * std::numeric_limits<double>::denorm_min();
+constexpr int32_t kFloorStepBits = 64; // the floor of the search moves up by 2^64 at a time,
+constexpr int32_t kFloorSteps = 15;    // at most to 2^-62
+
+struct LogTarget {
+    DistRootFunction f;
+    const void* context;
+};
+
+double inLog(double u, const void* context) {
+    const auto* t = static_cast<const LogTarget*>(context);
+    return t->f(std::exp(u), t->context);
+}
+
+} // namespace
+
+int32_t distPositiveQuantileRun(DistRootFunction f, const void* context, double* x) {
+    RootSearchState rs{};
+    distRootSearchSet(&rs, 0, DIST_SEARCH_BIG, DIST_SEARCH_STEP, DIST_SEARCH_STEP, DIST_SEARCH_MULTIPLIER,
+                      DIST_SEARCH_ABSTOL, DIST_SEARCH_RELTOL);
+    if (int32_t r = distRootSearchRun(&rs, DIST_SEARCH_START, f, context, x); r != DIST_ROOT_FOUND || *x > kLinearAbove)
+        return r;
+    // the smallest normal double: below it a ratio's argument may be subnormal, where the incomplete
+    // beta ratio has no value; the floor moves up while the function has none
+    double lo = std::numeric_limits<double>::min();
+    double flo = f(lo, context);
+    for (int32_t k = 0; std::isnan(flo) && k < kFloorSteps; ++k) flo = f(lo = std::ldexp(lo, kFloorStepBits), context);
+    if (std::isnan(flo)) return DIST_ROOT_FAILED;
+    if (flo >= 0) { // the quantile lies below the floor
+        *x = 0;
+        return DIST_ROOT_FOUND;
+    }
+    const LogTarget target{f, context};
+    ZeroFinderState zf{};
+    distZeroFindSet(&zf, std::log(lo), std::log(DIST_SEARCH_BIG), kLogStageTol, 0);
+    double u;
+    if (int32_t r = distZeroFindRun(&zf, inLog, &target, &u); r != DIST_ROOT_FOUND) return r;
+    const double a = std::exp(std::fmin(zf.xlo, zf.xhi)), b = std::exp(std::fmax(zf.xlo, zf.xhi));
+    ZeroFinderState fine{};
+    distZeroFindSet(&fine, a, b, kTinyAbsTol, DIST_SEARCH_RELTOL);
+    return distZeroFindRun(&fine, f, context, x);
 }

@@ -386,12 +386,8 @@ double chincCdfInv(double p, double nu, double d) {
     if (p < 0 || p > 0.9999999999999999) return distErrorValue(DIST_CODE_ARG1);
     if (nu <= 0 || std::isinf(nu)) return distErrorValue(DIST_CODE_ARG2);
     if (d < 0 || std::isinf(d)) return distErrorValue(DIST_CODE_ARG3);
-    RootSearchState rs{};
-    distRootSearchSet(&rs, 0, DIST_SEARCH_BIG, DIST_SEARCH_STEP, DIST_SEARCH_STEP, DIST_SEARCH_MULTIPLIER,
-                      DIST_SEARCH_ABSTOL, DIST_SEARCH_RELTOL);
     const ChincTarget target{nu, std::fabs(d), p};
     double x;
-    if (distRootSearchRun(&rs, DIST_SEARCH_START, chincMinusTarget, &target, &x) != DIST_ROOT_FOUND)
-        return CHINC_INV_NO_ROOT;
+    if (distPositiveQuantileRun(chincMinusTarget, &target, &x) != DIST_ROOT_FOUND) return CHINC_INV_NO_ROOT;
     return x;
 }

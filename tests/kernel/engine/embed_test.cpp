@@ -350,6 +350,32 @@ TEST_F(Embed, ScanSourceSeesTheWorkspacesKeywords) {
     EXPECT_NE(firstKind(wh), before); // now a keyword call of this workspace
 }
 
+// A GUI thread's scan never waits: while another thread writes in the workspace it gives up at
+// once as busy, and scans as usual once the writer has left.
+TEST_F(Embed, ScanSourceNoWaitGivesUpWhileAWriterHoldsTheWorkspace) {
+    const std::string src = "x = 1;\n";
+    std::atomic<int> stage{0};
+    std::thread writer([&] {
+        WorkspaceToken* t = ORVEX_WorkspaceLockWrite(wh);
+        stage = 1;
+        while (stage.load() != 2) std::this_thread::yield();
+        ORVEX_WorkspaceUnlockWrite(t);
+    });
+    while (stage.load() != 1) std::this_thread::yield();
+    int32_t busy = 0;
+    EXPECT_EQ(ORVEX_ScanSourceNoWait(wh, "<buffer>", src.data(), int64_t(src.size()), &busy), nullptr);
+    EXPECT_EQ(busy, 1);
+    EXPECT_EQ(ORVEX_GetError(), ERR_LOCK_VIOLATION);
+    stage = 2;
+    writer.join();
+    ORVEX_Scan* scan = ORVEX_ScanSourceNoWait(wh, "<buffer>", src.data(), int64_t(src.size()), &busy);
+    EXPECT_NE(scan, nullptr);
+    EXPECT_EQ(busy, 0);
+    ORVEX_ScanFree(scan);
+    EXPECT_EQ(ORVEX_ScanSourceNoWait(nullptr, "<buffer>", "x", 1, &busy), nullptr);
+    EXPECT_EQ(busy, 0) << "a bad handle is no busy workspace";
+}
+
 TEST_F(Embed, ScanSourceMarksErrorsAndRefusesBadInput) {
     const std::string src = "x = a_name_that_is_much_longer_than_thirty_two_chars;\n";
     ORVEX_Scan* scan = ORVEX_ScanSource(wh, "<buffer>", src.data(), int64_t(src.size()));

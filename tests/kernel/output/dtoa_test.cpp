@@ -1,8 +1,12 @@
 // Digits, decimal-point positions and the e/f/g layout of the digit converter.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "output/dtoa.h"
@@ -66,6 +70,57 @@ TEST(DblToText, LaysOutPrintfForms) {
         ASSERT_NE(t, nullptr);
         EXPECT_STREQ(t, c.text) << c.x << " " << c.conv << c.p;
         std::free(t);
+    }
+}
+
+// glibc's printf rounds exactly, as the converter does: the texts must be the same, whether the
+// shortest digits serve (at most 15 digits, normal numbers) or the full conversion runs.
+void expectPrintfText(double x, char conv, int32_t p) {
+    char format[16], want[2048];
+    std::snprintf(format, sizeof format, "%%.%d%c", p, conv);
+    std::snprintf(want, sizeof want, format, std::fabs(x));
+    char* t = dblToText(x, conv, p);
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(t, want) << x << " " << format;
+    char area[64];
+    const uint64_t n = dblToTextInto(x, conv, p, area, sizeof area);
+    EXPECT_EQ(n, std::strlen(want)) << x << " " << format;
+    if (n < sizeof area) EXPECT_STREQ(area, want) << x << " " << format;
+    std::free(t);
+}
+
+TEST(DblToText, RoundsAsPrintfAtTheEdgesOfTheShortestDigits) {
+    struct {
+        double x;
+        char conv;
+        int32_t p;
+    } cases[] = {
+        {0.125, 'f', 2},        {2.5, 'f', 0},          {0.5, 'f', 0},         {1.005, 'f', 2},
+        {0.1, 'g', 15},         {0.1, 'g', 17},         {1e22, 'f', 0},        {1e23, 'g', 15},
+        {123456789012345.6, 'f', 1}, {12345678901234.5, 'f', 1}, {9.5, 'e', 0}, {0.3, 'e', 14},
+        {2.5478949390098184e-310, 'e', 14}, {DBL_MIN, 'g', 15},  {DBL_MAX, 'g', 15}, {5e-324, 'e', 3},
+        {1.0 / 3.0, 'f', 15},   {2.0 / 3.0, 'f', 14},   {999999.5, 'f', 0},    {0.000123456, 'f', 9},
+    };
+    for (auto& c : cases) expectPrintfText(c.x, c.conv, c.p);
+}
+
+TEST(DblToText, RoundsAsPrintfOnRandomValues) {
+    std::mt19937_64 g(118);
+    const char conversions[] = {'e', 'f', 'g', 'E', 'G'};
+    for (int i = 0; i < 100000; ++i) {
+        double x;
+        switch (i % 4) {
+        case 0: {
+            const uint64_t b = g();
+            std::memcpy(&x, &b, 8);
+            if (!std::isfinite(x)) continue;
+            break;
+        }
+        case 1: x = double(int64_t(g() % 2000001) - 1000000) / 1000.0; break;
+        case 2: x = double(g() % 100000) * std::pow(10.0, int(g() % 40) - 20); break;
+        default: x = std::ldexp(double(g() % 1000), int(g() % 200) - 100); break;
+        }
+        expectPrintfText(x, conversions[g() % 5], int32_t(g() % 20));
     }
 }
 

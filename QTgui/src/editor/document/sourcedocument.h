@@ -182,7 +182,7 @@ private:
     bool definitionScanEnded();
     bool toolTipEvent(QHelpEvent* help);
     bool textToolTip(QHelpEvent* help);
-    void parseText();
+    bool parseText();
     int tokenPosition(int64_t line, int64_t column);
     void fillIndicator(int indicator, int from, int to);
     void clearIndicator(int indicator);

@@ -35,20 +35,33 @@ QSet<int> linesInsideStrings(const DocScan* scan)
 
 } // namespace
 
-void SourceDocument::parseText()
+// The GUI thread never waits for the workspace: a compile holding it may be waiting on this
+// thread (for an open document's text or its error output). While it is busy the old results
+// stay and the parse is tried again after the parse delay.
+bool SourceDocument::parseText()
 {
-    d->scanResult.reset();
     const QByteArray bytes = prefs().fromUnicode(text());
-    ORVEX_Scan* scan = ORVEX_ScanSource(mainWorkspace(), "<buffer>", bytes.constData(), bytes.size());
-    if (scan) d->scanResult = std::make_unique<DocScan>(docScanFromScan(scan));
-    d->reader->setText(bytes, 0, scan);
+    int32_t busy = 0;
+    ORVEX_Scan* scan = ORVEX_ScanSourceNoWait(mainWorkspace(), "<buffer>", bytes.constData(), bytes.size(), &busy);
+    if (busy) return false;
+    d->scanResult.reset();
+    if (scan) {
+        d->scanResult = std::make_unique<DocScan>(docScanFromScan(scan));
+        d->reader->setText(bytes, 0, scan);
+    } else {
+        d->reader->setTextMasked(bytes, 0, {}); // a failed scan masks nothing
+    }
     ORVEX_ScanFree(scan);
+    return true;
 }
 
 void SourceDocument::reparse(bool textChanged)
 {
     if (!isOrvexLexer()) return;
-    parseText();
+    if (!parseText()) {
+        updateParser(textChanged);
+        return;
+    }
     showAutocomplete(textChanged);
 }
 
@@ -140,7 +153,7 @@ bool SourceDocument::definitionScanEnded()
 void SourceDocument::formatText()
 {
     if (SendScintilla(SCI_GETREADONLY)) return;
-    if (isOrvexLexer()) parseText();
+    if (isOrvexLexer() && !parseText()) return; // never formatted from an old parse
     if (d->reader->lines().isEmpty()) return;
     int caretLine = 0, caretIndex = 0;
     getCursorPosition(&caretLine, &caretIndex);

@@ -24,7 +24,6 @@
 #include <QFile>
 #include <QHash>
 #include <QMessageBox>
-#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,7 +63,19 @@ int arrowLine()
     return doc ? doc->markerFindNext(0, DEBUG_ARROW_MASK) + 1 : 0;
 }
 
-QString editorStatus() { return registeredObject<EditorWindow>()->pageWindow()->statusBar()->currentMessage(); }
+QStatusBar* editorStatusBar() { return registeredObject<EditorWindow>()->pageWindow()->statusBar(); }
+
+// Sessions ended, counted on the GUI thread, and the texts the editor's status bar showed since
+// the last start (the page shows its end text for a few seconds only).
+int sessionsEnded = 0;
+QStringList statusTexts;
+
+testing::AssertionResult statusShown(const QString& text)
+{
+    if (statusTexts.contains(text))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the status bar showed: " << statusTexts.join('|').toStdString();
+}
 
 class DebugWindowTest : public testing::Test
 {
@@ -74,17 +85,20 @@ protected:
         window = openMainWindow(WAIT_MS);
         ASSERT_TRUE(window);
         ASSERT_TRUE(debugger());
+        QObject::connect(debugger()->eventThread(), &OrvexThread::programFinished, window, [] { ++sessionsEnded; });
+        QObject::connect(editorStatusBar(), &QStatusBar::messageChanged, window,
+                         [](const QString& text) { statusTexts << text; });
     }
     void SetUp() override { Core::ModeManager::switchToMode(Core::Id("Command")); }
 
     // Starts the file from the main window and waits until it waits at a line or has ended.
     void debug(const QString& path)
     {
-        finished = std::make_unique<QSignalSpy>(debugger()->eventThread(), &OrvexThread::programFinished);
+        statusTexts.clear();
+        const int before = sessionsEnded;
         window->debugMainFile(path, true);
-        ASSERT_TRUE(waitFor([this] { return debugger()->state() == DebugPaused || !finished->isEmpty(); }));
+        ASSERT_TRUE(waitFor([before] { return debugger()->state() == DebugPaused || sessionsEnded > before; }));
     }
-    std::unique_ptr<QSignalSpy> finished;
     // One Step In through the window's action; waits for the next stop or the end.
     void stepIn()
     {
@@ -113,7 +127,7 @@ TEST_F(DebugWindowTest, AThreeLineFileStepsWithTheMarkerToItsEndAndTheEditModeRe
     ASSERT_TRUE(doc);
     stepIn();
     ASSERT_TRUE(waitFor([] { return !debugger()->isDebugging(); }));
-    EXPECT_EQ(editorStatus(), QStringLiteral("Program done after 3 lines of execution"));
+    EXPECT_TRUE(statusShown(QStringLiteral("Program done after 3 lines of execution")));
     EXPECT_EQ(doc->markerFindNext(0, DEBUG_ARROW_MASK), -1) << "the marker is gone";
     EXPECT_EQ(Core::ModeManager::currentModeId(), Core::Id("Edit"));
     EXPECT_TRUE(waitFor([] { return CommandAction::instance()->mode() == OrvexIdle; }));
@@ -122,17 +136,24 @@ TEST_F(DebugWindowTest, AThreeLineFileStepsWithTheMarkerToItsEndAndTheEditModeRe
 TEST_F(DebugWindowTest, AFileThatDoesNotCompileStillReturnsToTheEditMode)
 {
     PreferencesData::instance().setValue(PreferencesData::DbgRevertMode, true);
-    QTimer boxes; // the error box of the failed start
-    QObject::connect(&boxes, &QTimer::timeout, [] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+    // The error box of the failed start comes after the end of the session: the test ends only once
+    // it has been answered, or the session thread would still wait on it in the next test.
+    int answered = 0;
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [&answered] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            EXPECT_EQ(box->text(), DebugEventThread::notCompiledText());
             box->accept();
+            ++answered;
+        }
     });
     boxes.start(10);
     const QStringList errorFiles{QStringLiteral("orvex.*.err")};
     const auto listed = [&](const QString& folder) { return QDir(folder).entryList(errorFiles, QDir::Files); };
     const QStringList inHome = listed(QStringLiteral(ORVEX_TEST_HOME)), inCurrent = listed(QDir::currentPath());
     debug(writeFile("bad.src", "x = ;;(\n"));
-    ASSERT_TRUE(waitFor([] { return !debugger()->isDebugging() && editorStatus() == "Debugger quit with errors"; }));
+    ASSERT_TRUE(waitFor([&answered] { return !debugger()->isDebugging() && answered == 1; }));
+    EXPECT_TRUE(statusShown(DebugEventThread::quitText()));
     EXPECT_EQ(Core::ModeManager::currentModeId(), Core::Id("Edit"));
     EXPECT_EQ(listed(QStringLiteral(ORVEX_TEST_HOME)), inHome) << "no error file in the home folder";
     EXPECT_EQ(listed(QDir::currentPath()), inCurrent);
@@ -156,7 +177,7 @@ TEST_F(DebugWindowTest, ABreakpointStopsTheRunAndTheModeStaysWithoutThePreferenc
     EXPECT_EQ(arrowLine(), 3) << "stopped at the breakpoint";
     window->debugMainFile(path, false);
     ASSERT_TRUE(waitFor([] { return !debugger()->isDebugging(); }));
-    EXPECT_EQ(editorStatus(), QStringLiteral("Program done after 4 lines of execution"));
+    EXPECT_TRUE(statusShown(QStringLiteral("Program done after 4 lines of execution")));
     EXPECT_EQ(Core::ModeManager::currentModeId(), Core::Id("Debug"));
     debugger()->clearAllBreakpoints();
     EXPECT_TRUE(waitFor([] { return CommandAction::instance()->mode() == OrvexIdle; }));

@@ -20,6 +20,16 @@ TEST(HypotSafe, Cases) {
     EXPECT_TRUE(std::isnan(hypotSafe(std::nan(""), 1)));
 }
 
+TEST(ComplexModulus, NeitherOverflowsNorUnderflows) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double re, im, r;
+    } cases[] = {{3, 4, 5}, {0, 0, 0}, {1e200, 1, 1e200}, {1e-200, 0, 1e-200}, {0, -1e-320, 1e-320},
+                 {3e300, 4e300, 5e300}, {inf, inf, inf}, {-inf, std::nan(""), inf}};
+    for (Case c : cases) EXPECT_EQ(complexModulus(c.re, c.im), c.r) << c.re << "," << c.im;
+    EXPECT_TRUE(std::isnan(complexModulus(std::nan(""), 1)));
+}
+
 TEST(VecNegateNonzero, ZerosKeepTheirSign) {
     std::vector<double> x = {0.0, -0.0, 1.0, std::nan("")};
     vecNegateNonzero(x.data(), 4);
