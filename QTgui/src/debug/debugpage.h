@@ -137,6 +137,7 @@ private:
     // The locals row of path shown as label, members under a structure; null for no value or code.
     QTreeWidgetItem* localItem(const QString& path, const QString& label);
     void addStructMembers(QTreeWidgetItem* item, const QString& path, const ValueCell* cell);
+    void widenStackDock();
     SymbolData* symbolByName(const QString& name);
     void markCurrentLine(SourceDocument* document, int line);
     void clearCurrentLine(SourceDocument* document);
@@ -146,6 +147,7 @@ private:
     QMainWindow* dockHost;
     OVDockWidget* localsDock = nullptr;
     OVDockWidget* stackDock = nullptr;
+    bool stackDockWidened = false; // widened once, at its first rows
     OVDockWidget* breakpointDock = nullptr;
     CallStack stack;
     QTreeWidget* stackTree = nullptr;

@@ -321,6 +321,7 @@ void DebugPage::editSelectedVariable(QTreeWidgetItem* item, int)
 void DebugPage::reloadWatchAndStack()
 {
     stack.reload(CommandAction::instance()->debugSession);
+    widenStackDock();
     if (!stack.isEmpty())
         loadStackFrameLocals(stack.currentFrame());
     reloadWatchVars();
