@@ -89,6 +89,10 @@ void shutDownEngine()
     ORVEX_GlobalFree();
 }
 
+// The engine's error lines on standard error: the tool's own hook, which stays while a library
+// build counts errors through the formatted-error hook.
+void errorsToStderr(const char* text) { std::fputs(text, stderr); }
+
 // Starts the engine with the home folder; false after reporting why not.
 bool startEngine(const QString& home, const QString& command, const QStringList& args)
 {
@@ -108,6 +112,7 @@ bool startEngine(const QString& home, const QString& command, const QStringList&
         printCritical(QStringLiteral("Could not initialize ORVEX: %1").arg(QString::fromLocal8Bit(text)));
         return false;
     }
+    ORVEX_SetErrorOutputHook(errorsToStderr);
     return true;
 }
 

@@ -34,9 +34,13 @@ trap 'rm -rf "$WORK"' EXIT
 export TEMP=$WORK TMPDIR=$WORK
 # The short rows' Python helper (programs/bench_repeat.py) is imported from beside the programs.
 export PYTHONDONTWRITEBYTECODE=1
+PIN=""
 if [ -n "${THREADS:-}" ]; then
   export OPENBLAS_NUM_THREADS=$THREADS OMP_NUM_THREADS=$THREADS MKL_NUM_THREADS=$THREADS
-  echo "threads: $THREADS for every system (OPENBLAS_NUM_THREADS, OMP_NUM_THREADS)"
+  # The task pools that follow the processor mask (TBB's arena, data.table's threads) see THREADS
+  # processors: every run is bound to the first THREADS of them.
+  command -v taskset >/dev/null 2>&1 && PIN="taskset -c 0-$((THREADS - 1))"
+  echo "threads: $THREADS for every system (OPENBLAS_NUM_THREADS, OMP_NUM_THREADS${PIN:+, bound to processors 0-$((THREADS - 1)) by taskset})"
 else
   echo "threads: each library's default (OpenBLAS: $(nproc) processors); THREADS=n pins them"
 fi
@@ -50,13 +54,13 @@ PY=python3
 # System name -> program file extension and command (the program file is appended).
 declare -A EXT=([torvex]=ovs [torvex0]=ovs [octave]=m [R]=R [python]=py [numpy]=np.py [pandas]=pd.py)
 declare -A CMD=(
-  [torvex]="$TORVEX -nb -nj -b"
-  [torvex0]="$(realpath -m "${TORVEX0:-none}") -nb -nj -b"
-  [octave]="octave-cli --norc -q"
-  [R]="Rscript --vanilla"
-  [python]="$PY"
-  [numpy]="$PY"
-  [pandas]="$PY"
+  [torvex]="$PIN $TORVEX -nb -nj -b"
+  [torvex0]="$PIN $(realpath -m "${TORVEX0:-none}") -nb -nj -b"
+  [octave]="$PIN octave-cli --norc -q"
+  [R]="$PIN Rscript --vanilla"
+  [python]="$PIN $PY"
+  [numpy]="$PIN $PY"
+  [pandas]="$PIN $PY"
 )
 MEMORY_ROWS="matmul elementwise"
 
@@ -86,21 +90,30 @@ done
 TIMER=""
 [ -x /usr/bin/time ] && TIMER=/usr/bin/time || echo "no /usr/bin/time (Debian package time): peak memory not measured"
 
-# run_one <system> <file>: prints "seconds kib cpu-seconds inprocess", or "fail" / "timeout"; the
-# in-process time replaces the wall time where the program prints one.
+# The CPU time of the start-up row comes from perf stat's task clock (microseconds) where perf is
+# installed: GNU time's user and system times have a resolution of 10 ms.
+PERF=""
+have perf && perf stat -x, -e task-clock -o /dev/null true 2>/dev/null && PERF=perf
+[ -n "$PERF" ] || echo "no usable perf: start-up CPU from GNU time (10 ms resolution)"
+
+# run_one <system> <file> [cpu]: prints "seconds kib cpu-seconds inprocess", or "fail" / "timeout";
+# the in-process time replaces the wall time where the program prints one; with cpu, the CPU
+# time is perf's task clock where perf is usable.
 run_one() {
-  local t0 t1 rc kib=- cpu=- own
+  local t0 t1 rc kib=- cpu=- own pre=()
+  [ "${3:-}" = cpu ] && [ -n "$PERF" ] && pre=(perf stat -x, -e task-clock -o "$WORK/perf" --)
   t0=$(date +%s%N)
   if [ -n "$TIMER" ]; then
-    $TIMER -f "%M %U %S" -o "$WORK/rss" timeout "$LIMIT" ${CMD[$1]} "$2" >"$WORK/out" 2>"$WORK/err" </dev/null
+    $TIMER -f "%M %U %S" -o "$WORK/rss" "${pre[@]}" timeout "$LIMIT" ${CMD[$1]} "$2" >"$WORK/out" 2>"$WORK/err" </dev/null
   else
-    timeout "$LIMIT" ${CMD[$1]} "$2" >"$WORK/out" 2>"$WORK/err" </dev/null
+    "${pre[@]}" timeout "$LIMIT" ${CMD[$1]} "$2" >"$WORK/out" 2>"$WORK/err" </dev/null
   fi
   rc=$?
   t1=$(date +%s%N)
   [ "$rc" = 124 ] && { echo timeout; return; }
   [ "$rc" = 0 ] || { echo fail; return; }
   [ -n "$TIMER" ] && read -r kib cpu <<<"$(tail -1 "$WORK/rss" | awk '{ printf "%s %.3f", $1, $2 + $3 }')"
+  [ ${#pre[@]} -gt 0 ] && cpu=$(awk -F, '$3 == "task-clock" { printf "%.4f", $1 / 1000; exit }' "$WORK/perf")
   own=$(awk '$1 == "seconds" { print $NF; exit }' "$WORK/out")
   if [ -n "$own" ]; then
     echo "$own $kib $cpu 1"
@@ -134,8 +147,9 @@ for round in $(seq "$ROUNDS"); do
       [ -f "$prog" ] || continue
       base=$PROGS/${row}_base.${EXT[$s]}
       [ -f "$base" ] || base=$PROGS/startup.${EXT[$s]}
-      if [ "$row" = startup ]; then b="0 - - 0"; else b=$(run_one "$s" "$base"); fi
-      p=$(run_one "$s" "$prog")
+      # no baseline where the system has no empty program (its row times itself)
+      if [ "$row" = startup ] || [ ! -f "$base" ]; then b="0 - - 0"; else b=$(run_one "$s" "$base"); fi
+      if [ "$row" = startup ]; then p=$(run_one "$s" "$prog" cpu); else p=$(run_one "$s" "$prog"); fi
       [ "$round" = 1 ] && echo "$row $s $(checksum_of)" >>"$WORK/checks"
       case "$b $p" in
         *timeout*|*fail*)
@@ -213,7 +227,8 @@ END {
 }' "$WORK/results"
 echo "(net wall seconds, medians over $ROUNDS rounds; ratio = torvex / peer per round, rounds with a net time
  below 1 ms left out; startup is the whole run of an empty program; rows whose program prints its own
- time of one operation use that; CPU is user + system seconds)"
+ time of one operation use that; start-up CPU is perf's task clock where perf is usable, else user +
+ system seconds)"
 echo
 # Checksums of the first round: each peer's against torvex's (relative difference up to 1e-6).
 awk '

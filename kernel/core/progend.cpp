@@ -8,7 +8,10 @@
 #include "state/callframe.h"
 #include "core/messages.h"
 #include "core/sourcefiles.h"
+#include "base/fmterror.h"
+#include "core/dispatch.h"
 #include "core/stackwhack.h"
+#include "core/trap.h"
 #include "core/traceback.h"
 #include "values/valuecell.h"
 #include "core/wsnew.h"
@@ -51,6 +54,13 @@ int32_t stmt_end(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet
     vmSetProgramEnded(exec);
     engSetLastError(ERR_PROGRAM_TERMINATED_END);
     return StackWhackError(ws, stack, freed, top, 0);
+}
+
+int32_t intr_errorend(ExecState* exec, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame, int32_t top) {
+    const int32_t t = stmt_errorlog(exec, stack, freed, frame, top, 0, ERR_KIND_ERROR);
+    if (t < 0) return t; // a wrong argument: its own error
+    StackWhack(exec->ws, stack, freed, t);
+    return VM_OWN_TEXT;
 }
 
 int32_t intr_stop(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, const uint32_t*& pc,

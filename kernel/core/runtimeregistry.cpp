@@ -51,6 +51,7 @@ template <int32_t Kind>
 int32_t winEntry(VmContext& c, int32_t top) { return intr_winwindow(c.ws, c.stack, c.freed, c.frame, top, Kind); }
 
 int32_t endEntry(VmContext& c, int32_t top) { return stmt_end(c.ws, c.state, c.stack, c.freed, top); }
+int32_t errorendEntry(VmContext& c, int32_t top) { return intr_errorend(c.state, c.stack, c.freed, c.frame, top); }
 int32_t stopEntry(VmContext& c, int32_t top) { return intr_stop(c.ws, c.state, c.stack, c.freed, *c.pc, top); }
 int32_t systemEntry(VmContext& c, int32_t top) { return intr_system(c.ws, c.state, c.stack, c.freed, c.frame, top); }
 int32_t edEntry(VmContext& c, int32_t top) { return intr_ed(c.ws, c.state, c.stack, c.freed, c.frame, *c.pc, top); }
@@ -97,6 +98,7 @@ void runtimeRegister() {
     vmRegisterHandler(OPC_WINSETACTIVE, winEntry<WIN_SETACTIVE>);
 
     vmRegisterHandler(OPC_ENDIT, endEntry);
+    vmRegisterHandler(OPC_ERROREND_PRIV, errorendEntry);
     vmRegisterHandler(OPC_STOP, stopEntry);
     vmRegisterHandler(OPC_SYSTEM, systemEntry);
     vmRegisterHandler(OPC_EDEX, edEntry);

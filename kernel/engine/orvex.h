@@ -1,14 +1,21 @@
 // The embedding interface: what a host program (desktop, console, package tool) calls.
 // Not the interpreter's internal services; those live in the engine's other headers.
+// C99 and C++ hosts include it alike: the set-up, workspaces, programs, runs and value transfer
+// are plain C; the desktop's services below them (debugger, value readers, scans, imports) are
+// C++ only.
 #pragma once
 
-#include <cstdint>
-#include <cstdio>
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
 
 #include <pthread.h>
 
+#include "base/fmterror.h"   // formatted_error, which the formatted-error hook hands over
+#include "state/hooktypes.h" // the output, input and error hooks a host installs
+
+#ifdef __cplusplus
 #include "engine/orvexrelease.h" // the release the banners print
-#include "base/fmterror.h"     // formatted_error, which the formatted-error hook hands over
 #include "values/valuetypes.h"  // the type codes the value readers report
 #include "state/threadslots.h"
 #include "core/consoleinput.h"      // ClsHook
@@ -21,12 +28,17 @@
 #include "sniffer/columndetect.h" // column kinds and header detection of an import preview
 #include "sniffer/dateformats.h" // the date formats an import preview reads cells with
 #include "rsbridge/rsbridge.h"  // the statistical-file layer that the import readers call
+#endif
 
-struct WorkspaceHandle;
-struct ProgramHandle;
-struct ArgListItem_s;
-struct uidebugSession;
-struct ValueCell;
+typedef struct WorkspaceHandle WorkspaceHandle;
+typedef struct ProgramHandle ProgramHandle;
+typedef struct ArgListItem_s ArgListItem_s;
+typedef struct ApiMatrix_s ApiMatrix_s;
+typedef struct ApiArray_s ApiArray_s;
+typedef struct ApiString_s ApiString_s;
+typedef struct ApiStringArray_s ApiStringArray_s;
+typedef struct ApiMatrixInfo_s ApiMatrixInfo_s;
+typedef struct ArgList_s ArgList_s;
 
 // Transfer records: values that cross the interface. Blocks are C heap blocks; freeable 1 means
 // the block belongs to whoever holds the record.
@@ -73,11 +85,15 @@ struct ArgList_s {
     ArgListItem_s* items;
 };
 
-constexpr int32_t ORVEX_ERROR_TEXT_LEN = 120;  // buffer of ORVEX_ErrorText
-constexpr int32_t ORVEX_PATH_LEN = 1024;       // buffers of the path and name getters
-constexpr int32_t ORVEX_HOMEVAR_LEN = 128;     // buffer of ORVEX_GetHomeVarName
+enum {
+    ORVEX_ERROR_TEXT_LEN = 120, // buffer of ORVEX_ErrorText
+    ORVEX_PATH_LEN = 1024,      // buffers of the path and name getters
+    ORVEX_HOMEVAR_LEN = 128     // buffer of ORVEX_GetHomeVarName
+};
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 
 // Set-up and hooks.
 int32_t ORVEX_GlobalInit(void);
@@ -257,6 +273,21 @@ void ORVEX_ReleaseString(ApiString_s* s);
 void ORVEX_ReleaseStringArray(ApiStringArray_s* sa);
 void ORVEX_Free(void* block);
 
+// Procedure calls.
+ArgList_s* ORVEX_CallProc(ProgramHandle* ph, const char* name, ArgList_s* args);
+ArgList_s* ORVEX_CallProcFreeArgs(ProgramHandle* ph, const char* name, ArgList_s* args);
+ArgList_s* ORVEX_CallProcFromForeign(int64_t offset, ArgList_s* args, int32_t passOn);
+
+#ifdef __cplusplus
+} // extern "C"
+
+// ------------------------- the desktop's services (C++) -------------------------
+
+struct uidebugSession;
+struct ValueCell;
+
+extern "C" {
+
 // Desktop hosts. The source folder is the folder of "#includedir" without a name in compiled
 // text (empty: the current folder): 0, 486 too long, 495 bad handle. Translation writes the
 // dataloop translation of source into output: 0, or the number of errors (printed through the
@@ -271,11 +302,6 @@ void ORVEX_SetGraphSaveHook(ORVEX_GraphSaveHook hook);
 void ORVEX_SetViewerHook(ORVEX_ViewerHook hook);
 // The graph functions of the plot built-ins (copied; null: every graph call answers -726).
 void ORVEX_SetGraphInterface(const GraphInterface* table);
-
-// Procedure calls.
-ArgList_s* ORVEX_CallProc(ProgramHandle* ph, const char* name, ArgList_s* args);
-ArgList_s* ORVEX_CallProcFreeArgs(ProgramHandle* ph, const char* name, ArgList_s* args);
-ArgList_s* ORVEX_CallProcFromForeign(int64_t offset, ArgList_s* args, int32_t passOn);
 
 } // extern "C"
 
@@ -616,3 +642,5 @@ int32_t uidebugStructTypeName(uidebugSession* s, int32_t index, char* name, int3
 int32_t uidebugArrayDescription(uidebugSession* s, int32_t index, char* text, int32_t size, int32_t length);
 
 } // extern "C"
+
+#endif // __cplusplus

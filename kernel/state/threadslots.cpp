@@ -16,6 +16,8 @@ void engPutOutput(const char* text) {
 }
 
 void engPutError(const char* text) {
+    // The default echo to standard error gives way to a host's formatted-error hook.
+    if (tlsSlots.errorOutput == engStderrHook && tlsSlots.formattedError) return;
     if (tlsSlots.errorOutput) tlsSlots.errorOutput(text);
 }
 

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "state/hooktypes.h"
+
 struct formatted_error;
 struct WorkspaceHandle;
 struct ProgramBody;
@@ -12,12 +14,6 @@ struct ExecState;
 struct CompiledProgram;
 struct ValueCell;
 
-using OutputHook = void (*)(const char* text);
-using FormattedErrorHook = void (*)(const formatted_error* report);
-using FlushHook = void (*)();
-using InputStringHook = int (*)(char* buffer, int size);
-using InputCharHook = int (*)();
-using CursorHook = int (*)();
 
 struct EngineThreadSlots {
     int32_t lastError;

@@ -457,10 +457,14 @@ void MainWindow::flushPageErrors()
         page->flushErrors();
 }
 
+// The page that holds the program input and output shows its error dock with the report.
 void MainWindow::updateOrvexPageErrorList(const formatted_error* report)
 {
-    for (OrvexPage* page : qAsConst(pages))
+    for (OrvexPage* page : qAsConst(pages)) {
+        if (page == pgmPage)
+            page->errorBtnToggled(true, false);
         page->appendError(report);
+    }
 }
 
 void MainWindow::setPageActionEnabled(int actionId, bool enabled)

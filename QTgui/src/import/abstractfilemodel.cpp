@@ -44,11 +44,15 @@ std::vector<std::string> toStd(const QList<QByteArray>& texts)
     return out;
 }
 
-// The time of text under a strptime format, as seconds since 1970 UTC; NaN when it does not parse.
+// The time of text under a date format of the language, as seconds since 1970 UTC; NaN when it does
+// not parse. strptime has no "%L" (milliseconds): the format ends before it and the fraction after
+// the seconds is read below.
 double parseDateSeconds(const QString& text, const QString& format)
 {
     if (format.isEmpty()) return std::nan("");
-    const QByteArray t = text.toUtf8(), f = format.toUtf8();
+    QString cut = format;
+    if (const int at = cut.indexOf(QLatin1String(".%L")); at >= 0) cut.truncate(at);
+    const QByteArray t = text.toUtf8(), f = cut.toUtf8();
     std::tm tm{};
     const char* end = strptime(t.constData(), f.constData(), &tm);
     if (!end) return std::nan("");

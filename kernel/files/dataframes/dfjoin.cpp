@@ -134,9 +134,10 @@ struct RowGroups {
     int64_t groups() const { return int64_t(first.size()); }
     uint64_t tag(const KeyTable& s, int64_t r) const { return bitsTag ? s.bits(r) : s.key(r); }
     uint64_t home(uint64_t tag) const { return (bitsTag ? KeyTable::spread(tag) : tag) & mask; }
-    // Starts fetching the first slot of row r of table s when s has it (rows are probed in order).
+    // Starts fetching the first slot of the row PREFETCH_AHEAD after r of table s (rows are probed
+    // in order): a probe is a cache miss, and the key of a later row costs less than waiting.
     void prefetch(const KeyTable& s, int64_t r) const {
-        if (bitsTag && r + PREFETCH_AHEAD < s.rows) __builtin_prefetch(&slots[size_t(home(s.bits(r + PREFETCH_AHEAD)))]);
+        if (r + PREFETCH_AHEAD < s.rows) __builtin_prefetch(&slots[size_t(home(tag(s, r + PREFETCH_AHEAD)))]);
     }
     // The slot of row r of table s: the slot of its group, or the free slot where its probe ends.
     uint64_t probe(const KeyTable& s, int64_t r, uint64_t tag) const {

@@ -84,18 +84,20 @@ TEST_F(ForeignFixture, ListingWithDefaultAndLoadedLibraries) {
     ASSERT_EQ(ORVEX_SetHome(BUILD_HOME.c_str()), 0);
     errors.clear();
     ASSERT_EQ(ORVEX_Initialize(), 0);
-    // The spreadsheet library is not installed: its absence is not reported at every start.
+    // Both default libraries open without a report.
     EXPECT_EQ(errors.find("ERROR: Opening default dynamic library"), std::string::npos) << errors;
     output.clear();
     EXPECT_EQ(run(DLIB_MODE_LIST, {}), 0);
-    EXPECT_EQ(output, "Dynamic library path: " + DLIBS + "\n\nLibraries:   " + BUILD_HOME + "orvex.so\n\n");
+    EXPECT_EQ(output, "Dynamic library path: " + DLIBS + "\n\nLibraries:   " + BUILD_HOME + "orvex.so\n   " +
+                          BUILD_HOME + "sheetio.so\n\n");
     ASSERT_EQ(run(DLIB_MODE_REPLACE, {"dlibtest"}), 0);
     output.clear();
     run(DLIB_MODE_LIST, {});
     EXPECT_EQ(output, "Dynamic library path: " + DLIBS + "\n\nLibraries:   " + DLIBS + "libdlibtest.so\n" +
-                          "             " + BUILD_HOME + "orvex.so\n\n");
+                          "             " + BUILD_HOME + "orvex.so\n             " + BUILD_HOME + "sheetio.so\n\n");
     std::lock_guard<std::mutex> g(dlibMutex);
     EXPECT_NE(dlibFindFunction("dlcsvload"), nullptr); // searched in the companion library too
+    EXPECT_NE(dlibFindFunction("sheetio_read"), nullptr); // and in the spreadsheet connector
 }
 
 TEST_F(ForeignFixture, LoadModesAndNameForms) {

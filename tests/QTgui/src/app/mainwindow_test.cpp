@@ -25,6 +25,7 @@
 #include "framework/modemanager.h"
 #include "packages/windows/installedpackagesmodel.h"
 #include "packages/windows/packagemaindialog.h"
+#include "pages/errorview.h"
 #include "pages/orvexpage.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +199,23 @@ TEST_F(MainWindowTest, TypedCommandShowsItsOutput)
     QTest::keyClick(output(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([] { return output()->text().contains(QLatin1String("42")); }, WAIT_MS));
     EXPECT_TRUE(waitIdle());
+}
+
+// A failing command (an import program's loader call) shows its error text in the command page's
+// error dock, beside the command window, not only in the notification.
+TEST_F(MainWindowTest, FailingCommandShowsItsErrorBesideTheCommandWindow)
+{
+    Core::ModeManager::switchToMode(Core::Id("Command"));
+    OrvexPage* commands = window->pageForMode(Core::Id("Command"));
+    commands->errorBtnToggled(false);
+    ASSERT_FALSE(commands->errorOutputDock()->isVisible());
+    CommandAction::instance()->execute(QStringLiteral("x = loadd(\"no_such_file.csv\");"), true, false);
+    ASSERT_TRUE(QTest::qWaitFor([commands] {
+        return commands->errorOutputView()->toPlainText().contains(QLatin1String("no_such_file.csv: file not found"));
+    }, WAIT_MS));
+    EXPECT_TRUE(commands->errorOutputDock()->isVisible());
+    EXPECT_TRUE(waitIdle());
+    commands->errorBtnToggled(false);
 }
 
 // The screen's pixels under each widget hold content unlike the plain background.

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <cstdlib>
 #include <deque>
 #include <functional>
 
@@ -341,6 +342,23 @@ TEST_F(ImportDialogs, SheetIndexBeyondTheListSelectsTheLast)
     EXPECT_EQ(sheets->currentIndex(), 2);
     emit xls->sheetsFound({});
     EXPECT_EQ(sheets->count(), 3);
+}
+
+TEST_F(ImportDialogs, WorkbookDateColumnReadsAsDates)
+{
+    // The loader's workbook: its date cells show with milliseconds, as the sniffed format reads them.
+    const std::string file = scratch.path("small.xlsx");
+    ASSERT_EQ(std::system((std::string(ORVEX_MAKESHEETS) + " " + file).c_str()), 0);
+    Probe<XLSFileImportDialog> d(file.c_str());
+    load(d);
+    AbstractFileModel* m = d.fileModel();
+    ASSERT_EQ(m->columnCount(), 5);
+    for (int column : {3, 4}) {
+        EXPECT_EQ(m->columnType(column), ColDate) << column;
+        const QModelIndex first = m->index(m->startRow(), column);
+        EXPECT_EQ(m->data(first, Qt::EditRole).toDouble(), column == 3 ? 1740268800.0 : 1740318330.0) << column;
+        EXPECT_NE(m->data(first, Qt::BackgroundRole).value<QColor>().name(), QColor("#969696").name()) << column;
+    }
 }
 
 TEST_F(ImportDialogs, PlanesOfAnArrayAndAMatrixWithoutTheChooser)
