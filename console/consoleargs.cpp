@@ -170,6 +170,8 @@ void runProgramArgument(const WalkOptions& o, const char* arg) {
             char text[CONSOLE_ARG_LEN + 32];
             std::snprintf(text, sizeof text, "File not found: %s\n", name);
             ORVEX_WriteError(text);
+            requestExit(o, EXIT_COMPILE_FAILED);
+            exitIfRequested();
             return;
         }
         consoleHold(nullptr);

@@ -7,11 +7,7 @@
 constexpr int32_t CONSOLE_ARG_LEN = 1024;      // a program argument: 1023 characters
 constexpr int32_t CONSOLE_EXPR_LEN = 65536;    // an expression: 65535 characters
 
-// Exit statuses under -x.
-constexpr int32_t EXIT_TRANSLATE_FAILED = 3;
-constexpr int32_t EXIT_COMPILE_FAILED = 7;
-constexpr int32_t EXIT_RUN_FAILED = 15;
-constexpr int32_t EXIT_USAGE = 1;
+// The exit statuses under -x are EXIT_* of engine/orvex.h.
 
 // 1 when the command loop follows, 0 in batch mode; ends the process on a usage error and
 // whenever the workspace's exit request is set after a run.

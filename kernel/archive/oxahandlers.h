@@ -48,7 +48,11 @@ bool oxaNameArg(const ValueCell* c, char (&out)[OXA_NAME_BYTES]);
 bool oxaIsString(const ValueCell* c);
 // Releases every argument cell and leaves the result in the first; the new stack top.
 int32_t oxaFinish(VmContext& ctx, const OxaArgs& a, int32_t top, const ValueCell* result);
-// As oxaFinish with the plain number status (the writers' result).
+// A writer's status of an archive (file) that is there but could not be opened, or could not be
+// written or created, counts as a failed write of the run: the program gets the status, and the
+// run still failed.
+void oxaCountWriteStatus(int32_t status, const ValueCell* file);
+// As oxaFinish with the plain number status (the writers' result), counted as above.
 int32_t oxaFinishNumber(VmContext& ctx, const OxaArgs& a, int32_t top, int32_t status);
 // The error exit with error number err.
 int32_t oxaFail(VmContext& ctx, int32_t top, int32_t err);

@@ -152,10 +152,11 @@ int32_t compCompileFile(ProgramHandle* ph, CompileSession* cp, const char* fileN
     std::string lastName = fileName ? fileName : "";
     for (bool first = true;; first = false) {
         int32_t fileId = 0, status = 0;
-        FILE* f = compOpenSource(cp, name, &fileId, &status);
+        FILE* f = compOpenSource(cp, name, &fileId, &status, !first);
         if (!f && (first || status != SRC_OPEN_MISSING_MEMBER) && status != SRC_OPEN_MISSING_MEMBER) {
             if (first && status == SRC_OPEN_NOT_FOUND) compFail(cp, ERR_FILE_NOT_FOUND, name, 0, 0);
             else if (status == SRC_OPEN_UNREADABLE) compFailUnreadable(cp, name, 0, 0);
+            else if (status == SRC_OPEN_INVALID_NAME) compFail(cp, ERR_INVALID_FILENAME, name, 0, 0);
             else if (status == SRC_OPEN_NO_MEMORY) compFail(cp, ERR_NOMEM, nullptr, 0, 0);
             free(buf);
             cp->stmtBuf = nullptr;
@@ -291,7 +292,7 @@ int32_t compileTextLoop(ProgramHandle* ph, CompileSession* cp, const char* text,
         }
         if (!code || cp->errorCount || stopRequested(ph) || !autoloadNextPass(ph, cp, first, 1, next)) break;
         int32_t fileId = 0, status = 0;
-        FILE* f = compOpenSource(cp, next, &fileId, &status);
+        FILE* f = compOpenSource(cp, next, &fileId, &status, true);
         if (!f) {
             if (status == SRC_OPEN_MISSING_MEMBER) continue;
             if (status == SRC_OPEN_NO_MEMORY) compFail(cp, ERR_NOMEM, nullptr, 0, 0);
@@ -443,7 +444,7 @@ int32_t compFailUnreadable(CompileSession* cp, const char* name, int32_t fileId,
     return compFailUnquoted(cp, SRC_OPEN_UNREADABLE, detail.c_str(), fileId, line);
 }
 
-FILE* compOpenSource(CompileSession* cp, const char* name, int32_t* fileId, int32_t* status) {
+FILE* compOpenSource(CompileSession* cp, const char* name, int32_t* fileId, int32_t* status, bool entry) {
     *status = SRC_OPEN_OK;
     *fileId = 0;
     Workspace* ws = cp->ws;
@@ -459,10 +460,11 @@ FILE* compOpenSource(CompileSession* cp, const char* name, int32_t* fileId, int3
     }
     std::memcpy(path, name, n);
     path[n] = 0;
-    // An undeftab entry: symbol|origin, or #file|symbol|origin: a library member.
+    // An undeftab entry: symbol|origin, or #file|symbol|origin: a library member. A file named
+    // by a program or the command line is that file, whatever characters its name holds.
     bool member = false;
     char symbol[COMP_NAME_LEN + 1] = "", origin[COMP_ORIGIN_LEN] = "";
-    if (char* bar = strchr(path, '|')) {
+    if (char* bar = entry ? strchr(path, '|') : nullptr) {
         member = true;
         if (path[0] == '#') {
             char* bar2 = strchr(bar + 1, '|');
@@ -501,8 +503,9 @@ FILE* compOpenSource(CompileSession* cp, const char* name, int32_t* fileId, int3
     if (!findFileOnPath(list, found)) {
         struct stat info{};
         if (!member && stat(path, &info) == 0) { // there, but no file the search accepts
+            const bool readable = S_ISREG(info.st_mode) && access(path, R_OK) == 0;
             errno = S_ISDIR(info.st_mode) ? EISDIR : EACCES;
-            *status = SRC_OPEN_UNREADABLE;
+            *status = readable ? SRC_OPEN_INVALID_NAME : SRC_OPEN_UNREADABLE;
             return nullptr;
         }
         for (char* c = const_cast<char*>(pathFilePart(path)); *c; ++c) *c = char(tolower((unsigned char)*c));

@@ -17,6 +17,7 @@ constexpr int32_t SRC_OPEN_MISSING_MEMBER = 2;
 constexpr int32_t SRC_OPEN_NOT_FOUND = 14;
 constexpr int32_t SRC_OPEN_NO_MEMORY = 30;
 constexpr int32_t SRC_OPEN_UNREADABLE = ERR_COULDNT_OPEN; // found, but a folder or not readable: errno says why
+constexpr int32_t SRC_OPEN_INVALID_NAME = ERR_INVALID_FILENAME; // there, but its name holds characters no path may
 
 // Kind 2 compiles the named file, kind 1 the text, into the handle's program, in a session of
 // its own; 0 on success, else a failure count or 1. kept, when given, receives the session after
@@ -33,7 +34,9 @@ int32_t compCompileEvalText(ProgramHandle* ph, CompileSession* cp, const char* t
 int32_t compCompileFileStatements(ProgramHandle* ph, CompileSession* cp, int32_t fileId, char* buf,
                                   FILE* file, int32_t* stmtLine, int32_t* currentLine, int32_t maxLen,
                                   uint8_t** code);
-FILE* compOpenSource(CompileSession* cp, const char* name, int32_t* fileId, int32_t* status);
+// Opens a source file by its name; with entry, name is an entry of the autoloader's table
+// (symbol|origin, or #file|symbol|origin for a library member) and names the file to find.
+FILE* compOpenSource(CompileSession* cp, const char* name, int32_t* fileId, int32_t* status, bool entry);
 // After SRC_OPEN_UNREADABLE: "Couldn't open" with the name and the reason errno gives.
 int32_t compFailUnreadable(CompileSession* cp, const char* name, int32_t fileId, int32_t line);
 int32_t compCloseSource(CompileSession* cp, FILE* file, int32_t fileId);

@@ -375,10 +375,11 @@ int32_t compIncludeFile(void* ph, CompileSession* cp, int32_t fileId, const char
         return 1;
     }
     int32_t id = 0, status = 0;
-    FILE* f = compOpenSource(cp, name, &id, &status);
+    FILE* f = compOpenSource(cp, name, &id, &status, false);
     if (!f) {
         if (status == SRC_OPEN_NO_MEMORY) compFail(cp, ERR_NOMEM, line, fileId, *currentLine);
         else if (status == SRC_OPEN_UNREADABLE) compFailUnreadable(cp, name, fileId, *currentLine);
+        else if (status == SRC_OPEN_INVALID_NAME) compFail(cp, ERR_INVALID_FILENAME, name, fileId, *currentLine);
         else compFail(cp, ERR_FILE_NOT_FOUND, name, fileId, *currentLine);
         return 1;
     }

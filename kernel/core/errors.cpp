@@ -137,6 +137,15 @@ void errAppendToFile(const char* path, const char* text) {
     ::close(fd);
 }
 
+void errWorkspaceLine(char* buf, size_t size, const formatted_error* report) {
+    if (!buf || size == 0) return;
+    buf[0] = '\0';
+    if (!report) return;
+    formatted_error r = *report;
+    terminateTexts(&r);
+    buildWorkspaceLine(buf, size, &r);
+}
+
 void writeKernelMessage(Workspace* ws, formatted_error* report) {
     if (!report) return;
     terminateTexts(report);

@@ -42,6 +42,8 @@ constexpr int32_t VM_INTERNAL_MASSIGN = 299;          // multiple assignment: a 
 // three texts at their last byte first.
 void writeKernelMessage(Workspace* ws, formatted_error* report);
 void writeKernelMessageToFile(const char* path, formatted_error* report);
+// The line writeKernelMessage builds for a record, into buf of size bytes (cut to fit).
+void errWorkspaceLine(char* buf, size_t size, const formatted_error* report);
 
 // Appends text to a file with one write; a file that cannot be opened is skipped.
 void errAppendToFile(const char* path, const char* text);

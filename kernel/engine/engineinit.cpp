@@ -22,6 +22,7 @@
 #include "engine/foreignlib.h"
 #include "base/globallocks.h"
 #include "state/interrupts.h"
+#include "state/settings.h"
 #include "engine/orvex.h"
 #include "linalgkit/linalgkit.h"
 
@@ -133,6 +134,10 @@ extern "C" int32_t ORVEX_GetKernelInfo(char* answer, const char* key) {
     if (strcasecmp(key, "KERNEL_VERSION") == 0 || strcasecmp(key, "KERNEL_RELEASE") == 0) {
         std::snprintf(answer, ORVEX_PATH_LEN, "%d.%d.%d", KERNEL_VERSION_MAJOR, KERNEL_VERSION_MINOR,
                       KERNEL_VERSION_REVISION);
+        return 0;
+    }
+    if (strcasecmp(key, "GUI_WORKING_DIR") == 0) {
+        std::snprintf(answer, ORVEX_PATH_LEN, "%s", engGuiWorkingDir.load() == 1 ? "cwd" : "last");
         return 0;
     }
     if (strcasecmp(key, "KERNEL_TYPE") == 0) {

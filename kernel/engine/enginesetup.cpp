@@ -18,6 +18,7 @@
 #include "engine/engineerror.h"
 #include "base/enginepaths.h"
 #include "base/globallocks.h"
+#include "core/errors.h"
 #include "engine/handles.h"
 #include "graphics/bridgehost.h"
 #include "engine/orvex.h"
@@ -134,6 +135,10 @@ extern "C" void ORVEX_SetCursorPositionHook(CursorHook hook) { engThreadSlots().
 extern "C" OutputHook ORVEX_GetOutputHook(void) { return engThreadSlots().programOutput; }
 extern "C" OutputHook ORVEX_GetErrorOutputHook(void) { return engThreadSlots().errorOutput; }
 extern "C" FormattedErrorHook ORVEX_GetFmtErrorOutputHook(void) { return engThreadSlots().formattedError; }
+
+extern "C" void ORVEX_FormatErrorLine(const formatted_error* report, char* buffer, int64_t size) {
+    if (buffer && size > 0) errWorkspaceLine(buffer, size_t(size), report);
+}
 
 extern "C" void ORVEX_WriteOutput(const char* text) {
     if (text) engPutOutput(text);

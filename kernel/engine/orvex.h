@@ -16,6 +16,7 @@
 
 #ifdef __cplusplus
 #include "engine/orvexrelease.h" // the release the banners print
+#include "engine/exitstatus.h"  // the statuses of a failed batch run
 #include "values/valuetypes.h"  // the type codes the value readers report
 #include "state/threadslots.h"
 #include "core/consoleinput.h"      // ClsHook
@@ -110,6 +111,9 @@ void ORVEX_SetCursorPositionHook(CursorHook hook);
 OutputHook ORVEX_GetOutputHook(void);
 OutputHook ORVEX_GetErrorOutputHook(void);
 FormattedErrorHook ORVEX_GetFmtErrorOutputHook(void);
+// The text line of a formatted-error record as a host without that hook receives it ("error V0036 :
+// ...", then the file and line on a line of their own), into buffer of size bytes, cut to fit.
+void ORVEX_FormatErrorLine(const formatted_error* report, char* buffer, int64_t size);
 void ORVEX_WriteOutput(const char* text);
 void ORVEX_WriteError(const char* text);
 int32_t ORVEX_GetInputString(char* buffer, int32_t size);
@@ -159,6 +163,8 @@ int32_t ORVEX_CheckInterrupt(WorkspaceHandle* wh, ProgramHandle* ph, pthread_t t
 // Initialisation and shutdown.
 int32_t ORVEX_Initialize(void);
 void ORVEX_Shutdown(void);
+// answer (ORVEX_PATH_LEN bytes) for key: the home variable's name gives the home folder, then
+// "KERNEL_VERSION", "KERNEL_TYPE", and "GUI_WORKING_DIR" ("cwd" or "last", the configuration's choice).
 int32_t ORVEX_GetKernelInfo(char* answer, const char* key);
 
 // Workspaces.
@@ -387,6 +393,14 @@ int32_t ORVEX_ValueColumnKind(WorkspaceHandle* wh, const ValueCell* v, int64_t c
 int32_t ORVEX_ValueColumnLabelCount(WorkspaceHandle* wh, const ValueCell* v, int64_t col, int64_t* count);
 int32_t ORVEX_ValueColumnLabel(WorkspaceHandle* wh, const ValueCell* v, int64_t col, int64_t i, int32_t* code,
                                char* buffer, int64_t size, int64_t* length);
+// The label of code (constant time; the index-range error when the column has none for it), and every label in ascending
+// code order in one pass: each(context, code, text) with a text valid during the call, which must not
+// call this interface. ORVEX_ValueColumnLabel sorts the table on each call.
+int32_t ORVEX_ValueColumnLabelOf(WorkspaceHandle* wh, const ValueCell* v, int64_t col, int32_t code, char* buffer,
+                                 int64_t size, int64_t* length);
+typedef void (*ORVEX_LabelVisitor)(void* context, int32_t code, const char* text);
+int32_t ORVEX_ValueColumnLabels(WorkspaceHandle* wh, const ValueCell* v, int64_t col, ORVEX_LabelVisitor each,
+                                void* context);
 int32_t ORVEX_ValueColumnDateFormat(WorkspaceHandle* wh, const ValueCell* v, int64_t col, char* buffer,
                                     int64_t size, int64_t* length);
 

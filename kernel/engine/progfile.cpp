@@ -874,16 +874,19 @@ int32_t progFileSave(Workspace* ws, ExecState* st, const uint32_t* code, int64_t
         progFileReport(st, ERR_INVALID_FILENAME, path);
         return ERR_INVALID_FILENAME;
     }
-    // Written whole or not at all: a temporary file beside the target, renamed over it at the end.
-    char temp[PROGFILE_NAME_LEN + 8];
-    snprintf(temp, sizeof temp, "%s.XXXXXX", path);
-    int fd = mkstemp(temp);
+    // Written whole or not at all through the shared replace path: a link's target replaced, owner
+    // and mode kept, a hard-linked file refused, no temporary file left by a failure or a kill.
+    FileIoAtomic a;
+    if (fileIoAtomicBegin(&a, path) != 0) { // a failed write of the run, as a failed end is
+        progFileReport(st, ERR_CANT_OPEN_OUTPUT_FILE, path);
+        return ERR_CANT_OPEN_OUTPUT_FILE;
+    }
+    const int fd = dup(a.fd); // the stream's own descriptor: the replace path closes its own
     FILE* f = fd >= 0 ? fdopen(fd, "w+b") : nullptr;
     if (!f) {
-        if (fd >= 0) {
-            close(fd);
-            unlink(temp);
-        }
+        if (fd >= 0) close(fd);
+        fileIoAtomicEnd(&a, false);
+        fileIoNoteFailedWrite();
         progFileReport(st, ERR_CANT_OPEN_OUTPUT_FILE, path);
         return ERR_CANT_OPEN_OUTPUT_FILE;
     }
@@ -896,15 +899,9 @@ int32_t progFileSave(Workspace* ws, ExecState* st, const uint32_t* code, int64_t
     }
     if (fflush(f) != 0 && !err) err = ERR_DISK_FULL;
     if (fclose(f) != 0 && !err) err = ERR_DISK_FULL;
-    if (!err) {
-        mode_t mask = umask(0);
-        umask(mask);
-        chmod(temp, 0666 & ~mask);
-        if (rename(temp, path) != 0) err = ERR_CANT_OPEN_OUTPUT_FILE;
-    }
+    if (fileIoAtomicEnd(&a, err == 0) != 0 && !err) err = ERR_DISK_FULL;
     if (err) {
-        unlink(temp);
-        if (err == ERR_DISK_FULL) fileIoNoteFailedWrite(); // the run goes on, but it lost the file
+        fileIoNoteFailedWrite(); // the run goes on, but it lost the file
         progFileReport(st, err, path);
     }
     return err;

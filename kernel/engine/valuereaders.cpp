@@ -145,6 +145,22 @@ const IntStrHash* labelsOf(const ColumnMetadata* r) {
     return r && dfIsTextKind(r->kind) && r->labels ? r->labels->map : nullptr;
 }
 
+// The label table's codes ascending and their texts, handed to use; a column without labels or a
+// copy that fails gives its error.
+template <class Use>
+int32_t withLabelPairs(const ColumnMetadata* r, Use use) {
+    const IntStrHash* map = labelsOf(r);
+    if (!map) return engFail(ERR_TYPE_MISMATCH);
+    int32_t* codes = nullptr;
+    const char** texts = nullptr;
+    int64_t n = 0;
+    if (tbbIntStrHashPairs(map, &codes, &texts, &n) != 0) return engFail(ERR_NOMEM);
+    const int32_t rc = use(codes, texts, n);
+    free(codes);
+    free(texts);
+    return rc;
+}
+
 } // namespace
 
 extern "C" int32_t ORVEX_ValueType(const ValueCell* v, int32_t* type) {
@@ -348,20 +364,32 @@ extern "C" int32_t ORVEX_ValueColumnLabel(WorkspaceHandle* wh, const ValueCell* 
                                           int32_t* code, char* buffer, int64_t size, int64_t* length) {
     if (!code) return engFail(ERR_NULL_POINTER);
     return withColumn(wh, v, col, [&](Workspace*, const ColumnMetadata* r) {
-        const IntStrHash* map = labelsOf(r);
-        int32_t* codes = nullptr;
-        const char** texts = nullptr;
-        int64_t n = 0;
-        if (!map) return engFail(ERR_TYPE_MISMATCH);
-        if (tbbIntStrHashPairs(map, &codes, &texts, &n) != 0) return engFail(ERR_NOMEM);
-        int32_t rc = i < 0 || i >= n ? engFail(ERR_INDEX_RANGE) : 0;
-        if (rc == 0) {
+        return withLabelPairs(r, [&](const int32_t* codes, const char* const* texts, int64_t n) {
+            if (i < 0 || i >= n) return engFail(ERR_INDEX_RANGE);
             *code = codes[i];
-            rc = copyText(texts[i] ? texts[i] : "", buffer, size, length);
-        }
-        free(codes);
-        free(texts);
-        return rc;
+            return copyText(texts[i] ? texts[i] : "", buffer, size, length);
+        });
+    });
+}
+
+extern "C" int32_t ORVEX_ValueColumnLabelOf(WorkspaceHandle* wh, const ValueCell* v, int64_t col, int32_t code,
+                                            char* buffer, int64_t size, int64_t* length) {
+    return withColumn(wh, v, col, [&](Workspace*, const ColumnMetadata* r) {
+        const IntStrHash* map = labelsOf(r);
+        if (!map) return engFail(ERR_TYPE_MISMATCH);
+        const char* text = tbbIntStrHashValue(map, code);
+        return text ? copyText(text, buffer, size, length) : engFail(ERR_INDEX_RANGE);
+    });
+}
+
+extern "C" int32_t ORVEX_ValueColumnLabels(WorkspaceHandle* wh, const ValueCell* v, int64_t col,
+                                           ORVEX_LabelVisitor each, void* context) {
+    if (!each) return engFail(ERR_NULL_POINTER);
+    return withColumn(wh, v, col, [&](Workspace*, const ColumnMetadata* r) {
+        return withLabelPairs(r, [&](const int32_t* codes, const char* const* texts, int64_t n) {
+            for (int64_t i = 0; i < n; ++i) each(context, codes[i], texts[i] ? texts[i] : "");
+            return int32_t(0);
+        });
     });
 }
 

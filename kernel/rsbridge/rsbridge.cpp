@@ -13,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include "rsbridge/dtacheck.h"
 #include "rsbridge/rslib.h"
 #include "rsbridge/textblock.h"
 
@@ -275,6 +276,10 @@ bool readInfo(const std::string& path, const std::string& catalog, const std::st
     }
     if (f == Format::Xport && !wholeRecords(path)) {
         info->errors.push_back("Could not read '" + path + "': the file is damaged (not whole 80-byte records)");
+        return false;
+    }
+    if (f == Format::Dta && !dtaWhole(path)) {
+        info->errors.push_back("Could not read '" + path + "': the file is damaged (its rows or value labels do not fit in it)");
         return false;
     }
     info->format = f;

@@ -137,8 +137,22 @@ translate)
   true
   ;;
 missing_file)
-  expect_status 0 "$TORVEX" -nb -b -x nosuch.ocg
+  # A program file that is not there is an error naming it, whatever its name holds.
+  expect_status 7 "$TORVEX" -nb -b -x nosuch.ocg
   contains err.txt "File not found: nosuch.ocg"
+  for name in 'a|b.ovs' 'a;b.ovs' 'a b.ovs' '#a|b|c.ovs' 'a$b.ovs' 'a"b.ovs' "a'b.ovs" 'a|b'; do
+    expect_status 7 "$TORVEX" -nb -b -x "$name"
+    contains err.txt "File not found '$name'"
+  done
+  # A folder of such a name is no program file either: the reason is given.
+  mkdir 'x|y.ovs'
+  expect_status 7 "$TORVEX" -nb -b -x 'x|y.ovs'
+  contains err.txt "Couldn't open 'x|y.ovs': it is a folder"
+  # A file whose name holds characters no path may hold is refused for that reason.
+  printf 'print "ran";\n' >'p|q;r.ovs'
+  expect_status 7 "$TORVEX" -nb -b -x 'p|q;r.ovs'
+  contains err.txt "Invalid filename 'p|q;r.ovs'"
+  lacks out.txt "ran"
   ;;
 batch_log)
   # The first error output creates orvex.log.<pid> in the temporary folder; -l names another.

@@ -76,35 +76,44 @@ esac
 replace_case() {
   local d=$WORK/r
   mkdir -p "$d" && cd "$d" || exit 1
+  # target@program: the data writers and the compiled-file writers
   local writers=(
-    'save x;'
-    'call datasave("x.fmt", x);'
-    'print oxasave("x.fmt", "x", 0, 1, 0);'
-    'nm = "x.fmt"; create f = ^nm with x, 2, 8; call writer(f, x); f = close(f);'
+    'x.fmt@save x;'
+    'x.fmt@call datasave("x.fmt", x);'
+    'x.fmt@print oxasave("x.fmt", "x", 0, 1, 0);'
+    'x.fmt@nm = "x.fmt"; create f = ^nm with x, 2, 8; call writer(f, x); f = close(f);'
+    'x.ocg@saveall x;'
+    'x.ocg@compile c.ovs x.ocg;'
   )
-  for w in "${writers[@]}"; do
+  printf 'print "compiled";\n' >c.ovs
+  local row t w
+  for row in "${writers[@]}"; do
+    t=${row%%@*} w=${row#*@}
     printf 'x = { 5 6 };\n%s\n' "$w" >w.ovs
     # A symbolic link: the target gets the new contents, the link stays a link.
-    rm -f x.fmt real.fmt && echo old >real.fmt && ln -s real.fmt x.fmt
+    rm -f "$t" real.fmt && echo old >real.fmt && ln -s real.fmt "$t"
     run w.ovs >/dev/null
-    [ -L x.fmt ] || fail "'$w' replaced the symbolic link"
+    [ -L "$t" ] || fail "'$w' replaced the symbolic link"
     [ "$(head -c 3 real.fmt)" != old ] || fail "'$w' left the link's target old"
     # A pipe is refused (nothing waits on it) and stays a pipe.
-    rm -f x.fmt && mkfifo x.fmt
+    rm -f "$t" && mkfifo "$t"
     timeout 10 "$TORVEX" -nb -nj -x -b w.ovs </dev/null >out.txt 2>&1
     [ $? -ne 124 ] || fail "'$w' hung on a pipe"
-    [ -p x.fmt ] || fail "'$w' replaced a pipe"
-    # A hard link is not split: refused, both names keep the old contents.
-    rm -f x.fmt other && echo old >x.fmt && ln x.fmt other
-    run w.ovs >/dev/null
-    [ "$(stat -c %h x.fmt)" = 2 ] && [ "$(cat other)" = old ] || fail "'$w' split a hard link"
+    [ -p "$t" ] || fail "'$w' replaced a pipe"
+    # A hard link is not split: refused, both names keep the old contents, and the run failed.
+    rm -f "$t" other && echo old >"$t" && ln "$t" other
+    "$TORVEX" -nb -nj -x -b w.ovs </dev/null >out.txt 2>&1
+    local status=$?
+    [ "$(stat -c %h "$t")" = 2 ] && [ "$(cat other)" = old ] || fail "'$w' split a hard link"
+    [ $status -ne 0 ] || fail "'$w' refused a hard link and -x exited 0"
     # Another user's file of mode 0600 keeps owner and mode.
-    rm -f x.fmt other && echo old >x.fmt && chmod 600 x.fmt
-    if chown nobody x.fmt 2>/dev/null; then
+    rm -f "$t" other && echo old >"$t" && chmod 600 "$t"
+    if chown nobody "$t" 2>/dev/null; then
       run w.ovs >/dev/null
-      [ "$(stat -c '%U %a' x.fmt)" = "nobody 600" ] || fail "'$w' left $(stat -c '%U %a' x.fmt)"
-      [ "$(head -c 3 x.fmt)" != old ] || fail "'$w' did not replace the file"
+      [ "$(stat -c '%U %a' "$t")" = "nobody 600" ] || fail "'$w' left $(stat -c '%U %a' "$t")"
+      [ "$(head -c 3 "$t")" != old ] || fail "'$w' did not replace the file"
     fi
+    rm -f "$t"
   done
   # A failed write the program goes past still fails the run under -x.
   printf 'x = seqa(1, 1, 40000);\nsaveall ws;\nprint "went on";\n' >w.ovs

@@ -126,6 +126,8 @@ bool writeTruncated(const std::string& from, const std::string& to) {
 
 bool rsWriteFixtures(const std::string& dir) {
     return writeFile(dir + "/people.dta", readstat_begin_writing_dta, true, true, 118) &&
+           writeFile(dir + "/people117.dta", readstat_begin_writing_dta, true, true, 117) &&
+           writeFile(dir + "/people114.dta", readstat_begin_writing_dta, true, true, 114) &&
            writeFile(dir + "/people.sav", readstat_begin_writing_sav, true, true, 0) &&
            writeFile(dir + "/people.xpt", readstat_begin_writing_xport, false, false, 8) &&
            writeFile(dir + "/people.sas7bdat", readstat_begin_writing_sas7bdat, false, false, 0, true) &&

@@ -53,6 +53,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -357,7 +358,12 @@ void MainWindow::readSettings()
         if (!it->trimmed().isEmpty())
             addFileToActionList(it->trimmed());
     workDirCombo->addItems(stored.workDirs);
-    setWorkingDirectory(stored.hasCurrentWorkDir ? stored.currentWorkDir : executor->homeDirectory());
+    char choice[ORVEX_PATH_LEN] = "";
+    ORVEX_GetKernelInfo(choice, "GUI_WORKING_DIR");
+    if (std::strcmp(choice, "cwd") == 0)
+        setWorkingDirectory(startDirectory);
+    else
+        setWorkingDirectory(stored.hasCurrentWorkDir ? stored.currentWorkDir : executor->homeDirectory());
     QFont font = commandWindowFont();
     if (!stored.font.isEmpty())
         font.fromString(stored.font);

@@ -69,6 +69,7 @@ void MainWindow::applyRunPlan(const RunArgumentPlan& plan)
     const QString log = runArgumentsLogFile(plan, QDir::tempPath(), QCoreApplication::applicationPid());
     if (!log.isEmpty())
         ORVEX_SetLogFile(log.toLocal8Bit().constData(), plan.emptyLog ? "w" : "a+");
+    executor->batchLogFile = log;
 }
 
 void MainWindow::reportRefusedLogs(const QStringList& refused)

@@ -202,8 +202,12 @@ void MainWindow::openFileArguments(const QStringList& files, bool editMode)
     bool edited = false;
     const QStringList importable = files.isEmpty() ? QStringList() : importableSuffixes();
     for (const QString& file : files) {
-        if (!QFileInfo::exists(file)) {
+        if (!QFileInfo::exists(file) && !executor->testFlag(CommandAction::BatchMode)) {
             edited = openInEditor(file) || edited;
+            continue;
+        }
+        if (!QFileInfo::exists(file)) {
+            executor->runFile(file); // a batch run ends with the interpreter's error for it
             continue;
         }
         const QString path = nativeFilePath(file);

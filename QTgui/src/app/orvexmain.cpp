@@ -8,8 +8,12 @@
 #include "app/updatechecker.h"
 #include "common/breakpadqt.h"
 
-#include <QApplication>
+#include "engine/orvexrelease.h"
 
+#include <QApplication>
+#include <QLoggingCategory>
+
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -26,6 +30,42 @@ const StartOption START_OPTIONS[] = {
     {"-no-scaling", Qt::AA_DisableHighDpiScaling},
 };
 const char* const DEVELOP_OPTION = "-develop";
+const char* const DEBUG_OPTION = "--debug";
+const char* const VERSION_OPTION = "--version";
+const char* const HELP_OPTION = "--help";
+
+constexpr const char* const USAGE_TEXT[] = {
+    "\n",
+    "Command line syntax:\n",
+    "\n",
+    "   orvex flags program...\n",
+    "\n",
+    "   -b                 # Execute in batch mode and exit.\n",
+    "\n",
+    "   -l logfile         # Set name of command log file (batch mode).\n",
+    "                      # Default is orvex.log### in the temporary folder;\n",
+    "                      # ### is the processID. Error output is appended to it.\n",
+    "\n",
+    "   -L logfile         # As -l, emptying the log first.\n",
+    "\n",
+    "   -e expression      # Execute expression.\n",
+    "\n",
+    "   -T                 # Dataloop translator on.\n",
+    "\n",
+    "   -t                 # Dataloop translator off.\n",
+    "\n",
+    "   --edit             # Open the programs in the editor; cancels -b.\n",
+    "\n",
+    "   --debug            # Write diagnostic lines to orvex.log in the temporary folder.\n",
+    "\n",
+    "   -gles, -software, -desktop, -no-scaling\n",
+    "                      # OpenGL flavour and screen scaling of the window.\n",
+    "\n",
+    "   --version          # Print the version and exit.\n",
+    "\n",
+    "   --help             # Print this list and exit.\n",
+    "\n",
+};
 
 const char* const ORGANISATION_NAME = "Tarnex Systems";
 const char* const ORGANISATION_DOMAIN = "orvex.org";
@@ -59,8 +99,32 @@ QString mainReleaseFeed(bool developFeed)
                  .arg(ORVEX_VERSION_MAJOR);
 }
 
+bool mainHasArgument(int argc, char** argv, const char* argument)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], argument) == 0)
+            return true;
+    return false;
+}
+
+bool mainPrintRequested(int argc, char** argv)
+{
+    const bool help = mainHasArgument(argc, argv, HELP_OPTION);
+    if (!help && !mainHasArgument(argc, argv, VERSION_OPTION))
+        return false;
+    std::printf("ORVEX %d.%d.%d (%s, %d) 64-bit\n%s", ORVEX_RELEASE_MAJOR, ORVEX_RELEASE_MINOR, ORVEX_RELEASE_PATCH,
+                ORVEX_BUILD_DATE, ORVEX_BUILD_NUMBER, ORVEX_NOTICE_LINES);
+    if (help)
+        for (const char* line : USAGE_TEXT)
+            std::fputs(line, stdout);
+    std::fflush(stdout);
+    return true;
+}
+
 int orvexMain(int argc, char** argv)
 {
+    if (mainPrintRequested(argc, argv))
+        return 0;
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     const StartOptions options = mainStartOptions(argc, argv);
@@ -72,6 +136,8 @@ int orvexMain(int argc, char** argv)
     QApplication::setOrganizationName(QLatin1String(ORGANISATION_NAME));
     QApplication::setOrganizationDomain(QLatin1String(ORGANISATION_DOMAIN));
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    if (!mainHasArgument(argc, argv, DEBUG_OPTION)) // diagnostic lines only when asked for
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
     BreakpadQt::instance().setDumpPath(QStringLiteral("tmp"));
     BreakpadQt::instance().setReporter(QStringLiteral("reporter"));
     registerPageAreas();

@@ -19,4 +19,11 @@ StartOptions mainStartOptions(int argc, char** argv);
 // The public release feed, or the development feed.
 QString mainReleaseFeed(bool developFeed);
 
+// One of the arguments from the second on equals argument exactly.
+bool mainHasArgument(int argc, char** argv, const char* argument);
+
+// "--help" prints the version and the options, "--version" the version, to standard output;
+// true when either was given, and the program ends.
+bool mainPrintRequested(int argc, char** argv);
+
 int orvexMain(int argc, char** argv);

@@ -23,11 +23,13 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QSound>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -90,7 +92,6 @@ CommandAction::CommandAction()
     connect(this, &CommandAction::requestAddAnnotation, this, &CommandAction::processAddGraphAnnotation, blocking);
     connect(this, &CommandAction::requestNewGraphTab, this, &CommandAction::processNewGraphTab, blocking);
     connect(this, &CommandAction::requestCloseAllGraphs, this, &CommandAction::processCloseAllGraphs, blocking);
-    connect(this, &CommandAction::requestSaveGraph, this, &CommandAction::processSaveGraph, blocking);
 
     flushTimer = new QTimer(this);
     connect(flushTimer, &QTimer::timeout, this, [this] { flushExecOutputBuffer(); });
@@ -258,8 +259,11 @@ void CommandAction::executeDone(bool notification)
     removeTranslationFile();
     restoreAfterRun(notification);
     if (testFlag(BatchMode) && !testFlag(RunningStartupFile) && queuedCommands.isEmpty()) {
+        const int status = !testFlag(ErrorReported) ? 0 : testFlag(Compiled) ? EXIT_RUN_FAILED : EXIT_COMPILE_FAILED;
         if (auto* window = page<MainWindowInterface>())
             window->closeMainWindow();
+        if (status != 0)
+            QCoreApplication::exit(status); // after the close, whose quit would report success
         return;
     }
     refreshAfterRun();
@@ -366,7 +370,9 @@ bool CommandAction::runCommandSync(const QString& text)
     ProgramHandle* program = ORVEX_CompileString(mainWorkspace(), text.toUtf8().constData(), 0, 0);
     if (!program)
         return false;
+    runningSync = true; // the GUI thread holds the workspace: output must not handle events
     const bool ok = ORVEX_Execute(program) == 0;
+    runningSync = false;
     ORVEX_FreeProgram(program);
     return ok;
 }
@@ -567,8 +573,24 @@ void CommandAction::OrvexFmtErrorOutputProc(const formatted_error* report)
         return;
     if (report->kind == ERR_KIND_ERROR)
         queuedCommands.clear();
+    if (testFlag(BatchMode))
+        writeBatchError(report);
     setFlag(report->kind == ERR_KIND_ERROR ? ErrorReported : MessageReported);
     emit updateAllErrors(report);
+}
+
+// A batch run has no window to read: its reports go to standard error and the batch log.
+void CommandAction::writeBatchError(const formatted_error* report)
+{
+    char line[ERR_NAME_LEN + 2 * ERR_TEXT_LEN];
+    ORVEX_FormatErrorLine(report, line, sizeof line);
+    std::fputs(line, stderr);
+    if (batchLogFile.isEmpty())
+        return;
+    if (FILE* log = ORVEX_OpenLogFile(QFile::encodeName(batchLogFile).constData(), 0)) {
+        std::fputs(line, log);
+        std::fclose(log);
+    }
 }
 
 void CommandAction::takeAndWritePendingOutput()
@@ -622,7 +644,8 @@ bool CommandAction::writeEscapedOutput(const QString& text)
         if (!segment.isEmpty()) {
             output->writeText(segment);
             segment.clear();
-            QCoreApplication::processEvents();
+            if (!runningSync)
+                QCoreApplication::processEvents();
         }
         if (i + 1 >= n || text.at(i + 1) != QLatin1Char('[')) {
             ++i; // ESC and the character after it are dropped
@@ -727,7 +750,9 @@ void CommandAction::takeTypeAhead(CommandPageInterface* commands, bool line)
         commands->setInputAnswer(ahead.left(1));
         return;
     }
-    const int end = ahead.indexOf(QLatin1Char('\n'));
+    // Return is typed ahead as its key code 13, Ctrl+Return as 10
+    static const QRegularExpression lineEnd(QStringLiteral("[\r\n]"));
+    const int end = int(ahead.indexOf(lineEnd));
     if (end < 0) {
         output->insertAtPrompt(ahead, false);
         commands->setTypeAhead(QString());

@@ -100,6 +100,7 @@ public:
     bool settingsReset = false;
     bool startingUp = true;
     QString startupErrorText;
+    QString batchLogFile; // the log a batch run's error reports are appended to; empty: none
 
     // ExecuteCallbackInterface
     void OrvexErrorOutputProc(char* text) override;
@@ -120,7 +121,6 @@ public slots:
     int processAddCurves(qwtGraph* graph);
     int processAddGraphAnnotation(plotAnnotation* annotation);
     void processNewGraphTab();
-    void processSaveGraph(QString file, double width, double height, int unit, int dpi);
     void processCloseAllGraphs();
 
     void readTkfviewData();
@@ -140,7 +140,6 @@ signals:
     void requestAddAnnotation(plotAnnotation* annotation);
     void requestNewGraphTab();
     void requestCloseAllGraphs();
-    void requestSaveGraph(QString file, double width, double height, int unit, int dpi);
     void modeChanged(OrvexMode mode);
 
 private:
@@ -173,6 +172,8 @@ private:
     void answerInputRequest(const InputRequestPtr& request, bool line);
     void prepareInputRequest(CommandPageInterface* commands, bool line);
     void takeTypeAhead(CommandPageInterface* commands, bool line);
+    void writeBatchError(const formatted_error* report);
+    bool runningSync = false; // runCommandSync holds the workspace on the GUI thread
     bool waitForInputAnswer(CommandPageInterface* commands);
     QString temporaryFolder();
     void openViewerServer();

@@ -78,8 +78,10 @@ int32_t GUI_ClearGraphList()
 int32_t GUI_SaveLastGraph(const char* file, double a, double b, int32_t unit, int32_t dpi)
 {
     const QString name = PreferencesData::instance().toUnicode(file ? file : "");
-    emit CommandAction::instance()->requestSaveGraph(name, b, a, unit, dpi);
-    return 0;
+    return onGuiThread([&] {
+        GraphicsPageInterface* page = graphicsPage();
+        return page ? page->saveGraphForProgram(name, b, a, unit, dpi) : GUI_NO_GRAPH;
+    });
 }
 
 int32_t GUI_ExistingCurveCount(qwtGraph* graph)
@@ -137,12 +139,6 @@ void CommandAction::processNewGraphTab()
 {
     if (GraphicsPageInterface* page = graphicsPage())
         page->newGraphTab();
-}
-
-void CommandAction::processSaveGraph(QString file, double width, double height, int unit, int dpi)
-{
-    if (GraphicsPageInterface* page = graphicsPage())
-        page->exportActiveGraph(file, width, height, unit, dpi);
 }
 
 void CommandAction::processCloseAllGraphs()

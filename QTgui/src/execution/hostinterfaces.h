@@ -124,7 +124,8 @@ public:
     virtual int addCurves(qwtGraph* graph) = 0;
     virtual int addGraphAnnotation(plotAnnotation* annotation) = 0;
     virtual void newGraphTab() = 0;
-    virtual void exportActiveGraph(const QString& file, double width, double height, int unit, int dpi) = 0;
+    // A program's plotsave: 0, or the graph library's failure status (guigraph.h); shows nothing.
+    virtual int saveGraphForProgram(const QString& file, double width, double height, int unit, int dpi) = 0;
     virtual void closeAllWindows() = 0;
     virtual int similarGraphCount(qwtGraph* graph) = 0; // 0 without an active graph container
 };

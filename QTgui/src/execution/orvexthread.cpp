@@ -91,11 +91,9 @@ int inputStringHook(char* buffer, int size)
     return answer < 0 ? answer : n;
 }
 
-void directOutputHook(const char* text)
-{
-    CommandAction::instance()->OrvexProgramOutput(toUnicode(text));
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
+// On the GUI thread while it holds the workspace: no events are handled here, since a timer or
+// slot reaching the interpreter would wait on the lock this thread holds.
+void directOutputHook(const char* text) { CommandAction::instance()->OrvexProgramOutput(toUnicode(text)); }
 
 void installHooksOnThisThread()
 {

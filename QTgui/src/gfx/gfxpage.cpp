@@ -349,6 +349,10 @@ void GfxPage::exportActiveGraph(const QString& fileName, double width, double he
     files_->exportActiveGraph(fileName, width, height, unit, dpi);
 }
 
+int GfxPage::saveGraphForProgram(const QString& file, double width, double height, int unit, int dpi) {
+    return files_->saveActiveGraphForProgram(file, width, height, unit, dpi);
+}
+
 void GfxPage::loadGraphFromFile(const QString& fileName) { files_->loadGraphFromFile(fileName); }
 
 GraphicsContainer* GfxPage::loadGraphJson(const QJsonObject& object) { return files_->loadGraphJson(object); }

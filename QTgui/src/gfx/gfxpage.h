@@ -51,6 +51,7 @@ public:
     int addCurves(qwtGraph* graph) override { return processAddCurves(graph); }
     void newGraphTab() override { newGraphicsContainer(); }
     void closeAllWindows() override { TabbedPage::closeAllWindows(); }
+    int saveGraphForProgram(const QString& file, double width, double height, int unit, int dpi) override;
 
     GraphSettingsWidget* settingsTree() const { return settingsTree_; }
     QLabel* settingsPlaceholder() const { return settingsPlaceholder_; }
@@ -64,7 +65,7 @@ public:
 public slots:
     void setActiveWidget(QWidget* widget) override;
     void exportActiveGraph(const QString& fileName = QString(), double width = 0, double height = 0, int unit = 0,
-                           int dpi = 0) override;
+                           int dpi = 0);
     void loadGraphFromFile(const QString& fileName = QString());
     GraphicsContainer* loadGraphJson(const QJsonObject& object);
     void saveActiveGraphFile();

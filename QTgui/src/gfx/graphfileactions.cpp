@@ -9,6 +9,8 @@
 #include "windows/gfx3dwindow.h"
 #include "windows/gfxwindow2d.h"
 
+#include "guigraph.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -132,6 +134,18 @@ void GraphFileActions::exportActiveGraph(const QString& fileName, double width, 
     }
     const QString error = container->saveToFile(name, width, height, unit, dpi);
     if (!error.isEmpty()) warning(error);
+}
+
+int GraphFileActions::saveActiveGraphForProgram(const QString& fileName, double width, double height, int unit,
+                                                int dpi) {
+    GraphicsContainer* container = activeContainer();
+    if (!container || container->isEmpty()) return GUI_NO_GRAPH;
+    QString name = nativeFilePath(fileName);
+    if (!exportFormats(container->is3D()).contains(QFileInfo(name).suffix(), Qt::CaseInsensitive)
+        && QFileInfo(name).suffix().compare(PLOT_SUFFIX, Qt::CaseInsensitive) != 0)
+        return GUI_BAD_EXPORT_TYPE;
+    if (!name.contains(QDir::separator())) name = QDir::currentPath() + QDir::separator() + name;
+    return container->saveToFile(name, width, height, unit, dpi).isEmpty() ? 0 : GUI_SAVE_FAILED;
 }
 
 void GraphFileActions::saveActiveGraphFile() {

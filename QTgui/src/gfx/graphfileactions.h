@@ -30,6 +30,9 @@ public:
 
     void exportActiveGraph(const QString& fileName = QString(), double width = 0, double height = 0, int unit = 0,
                            int dpi = 0);
+    // A program's plotsave: no dialog and no box. 0, or the graph library's status for no graph,
+    // a format no export writes, or a file that could not be written.
+    int saveActiveGraphForProgram(const QString& fileName, double width, double height, int unit, int dpi);
     QString exportFileName(bool is3D);
     void saveActiveGraphFile();
     void loadGraphFromFile(const QString& fileName = QString());

@@ -68,13 +68,21 @@ void outOfMemory(int which)
 QString ColumnMetadataRef::labelText(int key) const
 {
     if (kind_ != 0 && kind_ != 2) return QString();
-    const auto it = labels_.constFind(key);
-    return it == labels_.constEnd() ? QString::number(key) : *it;
+    bool ok = false;
+    const QByteArray label = readText([&](char* b, int64_t s, int64_t* l) {
+        return ORVEX_ValueColumnLabelOf(workspace_, cell_, int64_t(id_) - 1, key, b, s, l); }, &ok);
+    return ok ? interpreterText(label.constData()) : QString::number(key);
 }
 
 QHash<int, QString> ColumnMetadataRef::labels() const
 {
-    return kind_ == 0 || kind_ == 2 ? labels_ : QHash<int, QString>();
+    QHash<int, QString> labels;
+    if (kind_ != 0 && kind_ != 2) return labels;
+    auto each = [](void* context, int32_t code, const char* text) {
+        static_cast<QHash<int, QString>*>(context)->insert(code, interpreterText(text));
+    };
+    ORVEX_ValueColumnLabels(workspace_, cell_, int64_t(id_) - 1, each, &labels);
+    return labels;
 }
 
 bool ColumnMetainfoRef::hasColumnName(const QString& text) const
@@ -222,23 +230,9 @@ ColumnMetadataRef SymbolData::readColumnMetadata(int64_t c) const
             return ORVEX_ValueColumnDateFormat(wh, cell, c, b, s, l); }, &ok);
         if (ok) m.dateFormat_ = interpreterText(f.constData());
     }
-    if (kind == 0 || kind == 2) m.labels_ = readColumnLabels(c);
+    m.workspace_ = wh;
+    m.cell_ = cell;
     return m;
-}
-
-QHash<int, QString> SymbolData::readColumnLabels(int64_t c) const
-{
-    QHash<int, QString> labels;
-    int64_t count = 0;
-    if (ORVEX_ValueColumnLabelCount(context_.workspace, cell, c, &count) != 0) return labels;
-    for (int64_t i = 0; i < count; ++i) {
-        int32_t code = 0;
-        bool ok = false;
-        const QByteArray label = readText([&](char* b, int64_t s, int64_t* l) {
-            return ORVEX_ValueColumnLabel(context_.workspace, cell, c, i, &code, b, s, l); }, &ok);
-        if (ok) labels.insert(code, interpreterText(label.constData()));
-    }
-    return labels;
 }
 
 void SymbolData::readMetainfo()

@@ -46,6 +46,8 @@ public:
     QString name() const { return name_; }
     int kind() const { return kind_; }
     QString dateFormat() const { return kind_ == 3 ? dateFormat_ : QString(); }
+    // Read from the value on each call: the text of key (the number when it has none) in constant
+    // time, and the whole table in one pass. Valid while the record's cell is.
     QString labelText(int key) const;
     QHash<int, QString> labels() const;
 
@@ -55,7 +57,8 @@ private:
     QString name_;
     int kind_ = -1;
     QString dateFormat_;
-    QHash<int, QString> labels_;
+    WorkspaceHandle* workspace_ = nullptr;
+    ValueCell* cell_ = nullptr;
 };
 
 // The metadata of every column of a dataframe, in column order.
@@ -139,7 +142,6 @@ private:
     void assignSparse();
     void readMetainfo();
     ColumnMetadataRef readColumnMetadata(int64_t column) const;
-    QHash<int, QString> readColumnLabels(int64_t column) const;
     const double* elementAddress(int64_t row, int64_t column, int64_t planeOffset) const;
     QVariant numberText(double x, int column, int format, int precision) const;
     QVariant stringText(int64_t row, int64_t column, int format) const;

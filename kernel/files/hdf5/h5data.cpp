@@ -3,6 +3,7 @@
 #include "files/hdf5/h5data.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "files/dataframes/dfargs.h"
 #include "files/io/filetable.h"
 #include "files/hdf5/h5lib.h"
+#include "files/hdf5/h5replace.h"
 #include "values/ndlayout.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
@@ -122,6 +124,46 @@ struct H5Open {
         if (file >= 0) h5.Fclose(file);
     }
 };
+
+// Closes what h holds, the file last, whose close writes what the library still holds: false when
+// a close failed.
+bool h5CloseChecked(H5Open* h) {
+    bool ok = true;
+    if (h->space >= 0 && h5.Sclose(h->space) < 0) ok = false;
+    if (h->dset >= 0 && h5.Dclose(h->dset) < 0) ok = false;
+    if (h->file >= 0 && h5.Fclose(h->file) < 0) ok = false;
+    h->space = h->dset = h->file = -1;
+    return ok;
+}
+
+// The copy that a by-name write works on, begun: false after the message and the exit. A missing
+// file is an error unless create; the copy takes the file's name in h5Commit.
+bool h5BeginCopy(const DfCall& call, const H5Names& n, bool create, H5Replace* copy, H5Names* work, int32_t* exit) {
+    const int32_t e = copy->begin(call.ws, n.file);
+    if (e == 0 && (copy->existed() || create)) {
+        *work = n;
+        std::snprintf(work->file, sizeof work->file, "%s", copy->path());
+        return true;
+    }
+    if (e == ENOENT && create) {
+        *exit = failMsg(call, ERR_FILE_OPEN_ERROR, "Error in '%s': could not create or open file '%s'\n", n.shown);
+        return false;
+    }
+    if (e == 0 || e == ENOENT) {
+        *exit = failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': Could not open file '%s'\n", n.shown);
+        return false;
+    }
+    *exit = failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': could not write file '%s': %s\n", n.shown, std::strerror(e));
+    return false;
+}
+
+// The end of a by-name write: the library's ids closed with their errors checked, then the copy
+// renamed over the file. 0, or the exit after the message (the file keeps its old contents).
+int32_t h5Commit(const DfCall& call, const H5Names& n, H5Open* h, H5Replace* copy) {
+    if (h5CloseChecked(h) && copy->commit()) return 0;
+    h5NoteFailedWrite();
+    return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': could not write file '%s'\n", n.shown);
+}
 
 // Argument 1, the file's name; false after the exit with its error (set in *exit).
 bool h5FileArg(const DfCall& call, H5Names* n, int32_t* exit) {
@@ -239,26 +281,26 @@ int32_t intr_h5create(VmContext& ctx, int32_t top) {
             chunk.assign(size_t(rank), v);
         }
     }
-    const hid_t space = h5.Screate_simple(rank, cur.data(), max.data());
-    if (space < 0)
+    H5Replace copy;
+    H5Names work;
+    if (!h5BeginCopy(call, names, true, &copy, &work, &exit)) return exit;
+    H5Open h;
+    h.space = h5.Screate_simple(rank, cur.data(), max.data());
+    if (h.space < 0)
         return failMsg(call, ERR_CANNOT_CREATE_FILE, "Error in '%s': failed to create dataspace in file '%s'\n", names.shown);
-    hid_t f = h5.Fcreate(names.file, h5.F_ACC_EXCL, H5P_DEFAULT, H5P_DEFAULT);
-    if (f < 0) f = h5.Fopen(names.file, h5.F_ACC_RDWR, H5P_DEFAULT);
-    if (f < 0) {
-        h5.Sclose(space);
+    h.file = copy.existed() ? h5.Fopen(work.file, h5.F_ACC_RDWR, H5P_DEFAULT)
+                            : h5.Fcreate(work.file, h5.F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
+    if (h.file < 0)
         return failMsg(call, ERR_FILE_OPEN_ERROR, "Error in '%s': could not create or open file '%s'\n", names.shown);
-    }
     const hid_t dcpl = h5.Pcreate(h5.P_DATASET_CREATE);
     if (!chunk.empty()) h5.Pset_chunk(dcpl, rank, chunk.data());
     const hid_t lcpl = h5.Pcreate(h5.P_LINK_CREATE);
     h5.Pset_create_intermediate_group(lcpl, 1);
-    const hid_t d = h5.Dcreate2(f, names.name, type, space, lcpl, dcpl, H5P_DEFAULT);
+    h.dset = h5.Dcreate2(h.file, work.name, type, h.space, lcpl, dcpl, H5P_DEFAULT);
     h5.Pclose(lcpl);
     h5.Pclose(dcpl);
-    h5.Sclose(space);
-    if (d < 0) {
-        const hid_t old = h5.Dopen2(f, names.name, H5P_DEFAULT);
-        h5.Fclose(f);
+    if (h.dset < 0) {
+        const hid_t old = h5.Dopen2(h.file, work.name, H5P_DEFAULT);
         if (old >= 0) {
             h5.Dclose(old);
             return failMsg(call, ERR_FILE_OPEN_ERROR, "Error in '%s': dataset '%s' in file '%s' already exists\n", names.name,
@@ -266,8 +308,7 @@ int32_t intr_h5create(VmContext& ctx, int32_t top) {
         }
         return call.fail(nullptr, ERR_FILE_OPEN_ERROR);
     }
-    h5.Dclose(d);
-    h5.Fclose(f);
+    if (int32_t err = h5Commit(call, names, &h, &copy)) return err;
     return finishScalar(call, 0);
 }
 
@@ -483,15 +524,18 @@ int32_t intr_h5write(VmContext& ctx, int32_t top) {
     if (!h5NameArgs(call, &names, &exit)) return exit;
     ValueCell* x = call.arg(3);
     if (valType(x) == VT_SCALAR && valScalarToMatrix(x)) return call.fail(nullptr, ERR_NOMEM);
-    H5Open h;
-    if (int32_t err = h5OpenNamed(call, names, h5.F_ACC_RDWR, ERR_FILE_WRITE_ERROR, &h)) return call.fail(nullptr, err);
-    h.space = h5.Dget_space(h.dset);
-    if (h.space < 0)
-        return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': Could not open dataset '%s' in file '%s'\n", names.name, names.shown);
     NdView v;
     if ((valType(x) != VT_MAT && valType(x) != VT_ARRAY) || valIsComplex(x) || valIsEmpty(x) ||
         ndViewOf(x, &v, NdMatrixView::Always2d) != 0)
         return failMsg(call, ERR_INPUT_3_WRONG_TYPE, "Error in '%s': data must be numeric matrix or array\n");
+    H5Replace copy;
+    H5Names work;
+    if (!h5BeginCopy(call, names, false, &copy, &work, &exit)) return exit;
+    H5Open h;
+    if (int32_t err = h5OpenNamed(call, work, h5.F_ACC_RDWR, ERR_FILE_WRITE_ERROR, &h)) return call.fail(nullptr, err);
+    h.space = h5.Dget_space(h.dset);
+    if (h.space < 0)
+        return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': Could not open dataset '%s' in file '%s'\n", names.name, names.shown);
     // The data's sizes; a data set of fewer dimensions takes a matrix of one row or column.
     std::vector<hsize_t> sizes;
     for (int64_t k = 0; k < v.n; ++k) sizes.push_back(hsize_t(v.order(k)));
@@ -526,7 +570,11 @@ int32_t intr_h5write(VmContext& ctx, int32_t top) {
     if (mem < 0) return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': could not create memory dataspace\n");
     const bool ok = h5.Dwrite(h.dset, h5.T_NATIVE_DOUBLE, mem, h.space, H5P_DEFAULT, v.elems) >= 0;
     h5.Sclose(mem);
-    if (!ok) return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': data write failed\n");
+    if (!ok) {
+        h5NoteFailedWrite();
+        return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': data write failed\n");
+    }
+    if (int32_t err = h5Commit(call, names, &h, &copy)) return err;
     return finishScalar(call, 0);
 }
 
@@ -543,10 +591,13 @@ int32_t intr_h5writeAttribute(VmContext& ctx, int32_t top) {
     const bool numeric = (valType(v) == VT_MAT || valType(v) == VT_ARRAY) && !valIsComplex(v) && !valIsDataframe(v) &&
                          ndViewOf(v, &nd, NdMatrixView::Always2d) == 0;
     if (!numeric && t != VT_STRING && t != VT_STRARRAY) return call.fail(v, ERR_FOURTH_INPUT_WRONG_TYPE);
-    H5Open h;
-    if (int32_t err = h5OpenNamed(call, names, h5.F_ACC_RDWR, ERR_FILE_WRITE_ERROR, &h)) return call.fail(nullptr, err);
     const char* attr = stringArg(call.arg(3));
     if (!attr) return call.fail(call.arg(3), ERR_INPUT_3_WRONG_TYPE);
+    H5Replace copy;
+    H5Names work;
+    if (!h5BeginCopy(call, names, false, &copy, &work, &exit)) return exit;
+    H5Open h;
+    if (int32_t err = h5OpenNamed(call, work, h5.F_ACC_RDWR, ERR_FILE_WRITE_ERROR, &h)) return call.fail(nullptr, err);
     std::vector<hsize_t> dims = {1, 1};
     hid_t type = h5.T_NATIVE_DOUBLE;
     std::vector<char> text;
@@ -583,7 +634,11 @@ int32_t intr_h5writeAttribute(VmContext& ctx, int32_t top) {
     if (a >= 0) h5.Aclose(a);
     if (space >= 0) h5.Sclose(space);
     if (type != h5.T_NATIVE_DOUBLE) h5.Tclose(type);
-    if (!ok) return failMsg(call, ERR_FILE_WRITE_ERROR, "'%s' failed to write attribute '%s' to '%s'\n", attr, names.shown);
+    if (!ok) {
+        h5NoteFailedWrite();
+        return failMsg(call, ERR_FILE_WRITE_ERROR, "'%s' failed to write attribute '%s' to '%s'\n", attr, names.shown);
+    }
+    if (int32_t err = h5Commit(call, names, &h, &copy)) return err;
     return finishScalar(call, 0);
 }
 

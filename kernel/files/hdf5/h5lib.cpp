@@ -1,9 +1,11 @@
 // Opening the HDF5 library at its first use.
 #include "files/hdf5/h5lib.h"
 
+#include <cstdlib>
 #include <iterator>
 
 #include "dynlib/dynlib.h"
+#include "files/hdf5/h5replace.h"
 
 H5Api h5;
 
@@ -18,11 +20,21 @@ constexpr const char* SYMBOLS[] = {
 #undef ORVEX_H5_ID_NAME
 };
 
+void closeAtExit() {
+    if (!h5WriteFailed()) h5.close();
+}
+
 bool fill(void* const* a, std::string* why) {
     size_t i = 0;
 #define ORVEX_H5_SET(name) h5.name = reinterpret_cast<decltype(h5.name)>(a[i++]);
     ORVEX_H5_FUNCTIONS(ORVEX_H5_SET)
 #undef ORVEX_H5_SET
+    // The library's own handler at exit would flush a file whose write failed once more (and has
+    // crashed doing so): ours, set before the library starts, closes it only when no write failed.
+    if (h5.dont_atexit() < 0 || std::atexit(closeAtExit) != 0) {
+        *why = "the library's exit handling could not be set";
+        return false;
+    }
     unsigned major = 0, minor = 0, release = 0;
     h5.get_libversion(&major, &minor, &release);
     if (major != H5_VERS_MAJOR || minor != H5_VERS_MINOR) { // the header's types must be the library's

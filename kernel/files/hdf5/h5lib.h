@@ -8,7 +8,7 @@
 
 // The functions the HDF5 built-ins call, by their names without the "H5" prefix.
 #define ORVEX_H5_FUNCTIONS(X)                                                                              \
-    X(open) X(get_libversion) X(Eset_auto2)                                                                                  \
+    X(open) X(close) X(dont_atexit) X(get_libversion) X(Eset_auto2)                                       \
     X(Fcreate) X(Fopen) X(Fclose)                                                                          \
     X(Dcreate2) X(Dopen2) X(Dclose) X(Dget_space) X(Dread) X(Dwrite) X(Dset_extent)                        \
     X(Screate) X(Screate_simple) X(Sclose) X(Sget_simple_extent_dims) X(Sget_simple_extent_ndims)          \
@@ -29,6 +29,7 @@ struct H5Api {
     // The file-access flags; the header's macros for them call into the library.
     static constexpr unsigned F_ACC_RDONLY = 0x0000u;
     static constexpr unsigned F_ACC_RDWR = 0x0001u;
+    static constexpr unsigned F_ACC_TRUNC = 0x0002u;
     static constexpr unsigned F_ACC_EXCL = 0x0004u;
 #define ORVEX_H5_MEMBER(name) decltype(&::H5##name) name;
     ORVEX_H5_FUNCTIONS(ORVEX_H5_MEMBER)
@@ -41,6 +42,7 @@ struct H5Api {
 // Filled by h5Load; read only after it returned true.
 extern H5Api h5;
 
-// Opens the library at the first call (with its automatic error printing off); true when every
-// function and id is there, else false with the reason in *why (the same at every later call).
+// Opens the library at the first call (with its automatic error printing off, and its clean-up at
+// the process's end left out after a failed write); true when every function and id is there,
+// else false with the reason in *why (the same at every later call).
 bool h5Load(std::string* why);

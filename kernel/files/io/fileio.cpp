@@ -276,7 +276,32 @@ bool keepOwnerAndMode(int fd, const struct stat& st) {
 
 } // namespace
 
+namespace {
+
+int32_t atomicBegin(FileIoAtomic* a, const char* target, int32_t perm);
+int32_t atomicEnd(FileIoAtomic* a, bool ok);
+
+} // namespace
+
+// A replacement that cannot begin or end lost what it was to write: a failed write of the run;
+// not a target that is no regular file or a name too long, which are the program's mistakes.
 int32_t fileIoAtomicBegin(FileIoAtomic* a, const char* target, int32_t perm) {
+    if (atomicBegin(a, target, perm) == 0) return 0;
+    const int e = errno;
+    if (e != EINVAL && e != ENAMETOOLONG) fileIoNoteFailedWrite();
+    errno = e;
+    return -1;
+}
+
+int32_t fileIoAtomicEnd(FileIoAtomic* a, bool ok) {
+    const int32_t r = atomicEnd(a, ok);
+    if (r != 0 && ok) fileIoNoteFailedWrite();
+    return r;
+}
+
+namespace {
+
+int32_t atomicBegin(FileIoAtomic* a, const char* target, int32_t perm) {
     a->fd = -1;
     a->tmpPath[0] = a->target[0] = '\0';
     a->replaces = false;
@@ -292,14 +317,12 @@ int32_t fileIoAtomicBegin(FileIoAtomic* a, const char* target, int32_t perm) {
     a->written = 0;
     if (exists && !keepOwnerAndMode(fd, st)) {
         const int e = errno;
-        fileIoAtomicEnd(a, false);
+        atomicEnd(a, false);
         errno = e;
         return -1;
     }
     return 0;
 }
-
-namespace {
 
 void selfLink(const FileIoAtomic* a, char* self, size_t size) { std::snprintf(self, size, "/proc/self/fd/%d", a->fd); }
 
@@ -346,6 +369,11 @@ int32_t endNewFile(FileIoAtomic* a) {
 
 } // namespace
 
+int32_t fileIoAtomicName(FileIoAtomic* a) {
+    if (a->fd < 0) return -1;
+    return a->tmpPath[0] || nameUnnamed(a) ? 0 : -1;
+}
+
 int64_t fileIoAtomicWrite(FileIoAtomic* a, const void* buf, uint64_t size) {
     const char* p = static_cast<const char*>(buf);
     uint64_t done = 0;
@@ -362,7 +390,9 @@ int64_t fileIoAtomicWrite(FileIoAtomic* a, const void* buf, uint64_t size) {
     return int64_t(done);
 }
 
-int32_t fileIoAtomicEnd(FileIoAtomic* a, bool ok) {
+namespace {
+
+int32_t atomicEnd(FileIoAtomic* a, bool ok) {
     if (a->fd < 0) return -1;
     if (ok && !a->replaces) {
         const int32_t r = endNewFile(a);
@@ -378,3 +408,5 @@ int32_t fileIoAtomicEnd(FileIoAtomic* a, bool ok) {
     a->tmpPath[0] = '\0';
     return ok ? 0 : -1;
 }
+
+} // namespace

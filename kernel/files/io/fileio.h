@@ -86,6 +86,8 @@ struct FileIoAtomic {
 };
 // Fresh temporary names tried before giving up.
 constexpr int FILEIO_TEMP_ATTEMPTS = 100;
+// A replacement that cannot begin (but for EINVAL and ENAMETOOLONG), or that fails at its end,
+// counts as a failed write.
 // 0, or -1 with errno (no temporary file then): EINVAL for a target that is not a regular file,
 // EMLINK for one with other hard links, EPERM where its owner cannot be kept.
 int32_t fileIoAtomicBegin(FileIoAtomic* a, const char* target, int32_t perm = 0666);
@@ -93,6 +95,10 @@ int32_t fileIoAtomicBegin(FileIoAtomic* a, const char* target, int32_t perm = 06
 int64_t fileIoAtomicWrite(FileIoAtomic* a, const void* buf, uint64_t size);
 // Bytes written between two starts of writeback.
 constexpr uint64_t FILEIO_WRITEBACK_STEP = uint64_t(8) << 20;
+// Names the temporary file beside the target now (a.tmpPath), for a library that opens files by
+// name and will not open an unnamed one; a kill leaves it then, under the target's name with a
+// hex tag and "~". 0, or -1 (nothing changed).
+int32_t fileIoAtomicName(FileIoAtomic* a);
 // Syncs (a replacement), closes and names or renames when ok is true; otherwise removes the
 // temporary file. 0 when the target now holds the new contents, -1 otherwise.
 int32_t fileIoAtomicEnd(FileIoAtomic* a, bool ok);

@@ -6,6 +6,8 @@
 #include <string>
 #include <atomic>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "progs_fixture.h"
 
@@ -231,6 +233,26 @@ TEST_F(Embed, DataframeColumnsNamesKindsLabelsAndDates) {
     EXPECT_EQ(ORVEX_ValueColumnDateFormat(wh, value("df"), 0, buf, sizeof buf, &length), ERR_TYPE_MISMATCH);
     EXPECT_EQ(ORVEX_ValueColumnLabel(wh, value("cat"), 0, 2, &code, buf, sizeof buf, &length), ERR_INDEX_RANGE);
     EXPECT_EQ(ORVEX_ValueColumnLabel(wh, value("dt"), 0, 0, &code, buf, sizeof buf, &length), ERR_TYPE_MISMATCH);
+}
+
+TEST_F(Embed, ColumnLabelsByCodeAndInOnePass) {
+    char buf[64];
+    int64_t length = 0;
+    ASSERT_EQ(ORVEX_ValueColumnLabelOf(wh, value("cat"), 0, 1, buf, sizeof buf, &length), 0);
+    EXPECT_EQ(std::string(buf), text(value("cat"), 0));
+    EXPECT_EQ(ORVEX_ValueColumnLabelOf(wh, value("cat"), 0, 7, buf, sizeof buf, &length), ERR_INDEX_RANGE);
+    EXPECT_EQ(ORVEX_ValueColumnLabelOf(wh, value("dt"), 0, 0, buf, sizeof buf, &length), ERR_TYPE_MISMATCH);
+
+    std::vector<std::pair<int32_t, std::string>> seen;
+    auto each = [](void* context, int32_t code, const char* t) {
+        static_cast<decltype(seen)*>(context)->emplace_back(code, t);
+    };
+    ASSERT_EQ(ORVEX_ValueColumnLabels(wh, value("cat"), 0, each, &seen), 0);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_LT(seen[0].first, seen[1].first);
+    EXPECT_EQ(seen[0].second + "@" + std::to_string(seen[0].first), text(value("cat"), 1) + "@0");
+    EXPECT_EQ(ORVEX_ValueColumnLabels(wh, value("cat"), 0, nullptr, nullptr), ERR_NULL_POINTER);
+    EXPECT_EQ(ORVEX_ValueColumnLabels(wh, value("d"), 0, each, &seen), ERR_ARGUMENT_MUST_DATAFRAME);
 }
 
 TEST_F(Embed, DataframeReadersRefuseBadHandlesColumnsAndPlainMatrices) {

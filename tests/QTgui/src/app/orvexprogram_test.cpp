@@ -4,6 +4,9 @@
 // workings (mainwindow_test).
 #include "common/appconstants.h"
 
+#include "engine/exitstatus.h"
+#include "engine/orvexrelease.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -46,28 +49,35 @@ protected:
         ASSERT_TRUE(QDir(folder.path()).mkpath("tmp"));
     }
 
-    // Runs orvex in the test folder; its exit code, -1 when it did not end in time.
-    int run(const QStringList& arguments, qint64* pid = nullptr)
+    // Runs orvex in the test folder; its exit code, -1 when it did not end in time. Standard output
+    // and error are kept when asked for, else error is forwarded.
+    int run(const QStringList& arguments, qint64* pid = nullptr, QByteArray* out = nullptr, QByteArray* err = nullptr)
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("XDG_CONFIG_HOME", folder.filePath("config"));
         env.insert("TMPDIR", folder.filePath("tmp"));
-        env.insert("ORVEXHOME25", ORVEX_TEST_HOME);
+        env.insert("ORVEXHOME25", homeFolder.isEmpty() ? QString(ORVEX_TEST_HOME) : homeFolder);
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(folder.path());
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setProcessChannelMode(err ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
         process.start(ORVEX_PROGRAM, arguments);
         if (!process.waitForStarted(RUN_MS))
             return -1;
         if (pid)
             *pid = process.processId();
-        if (!process.waitForFinished(RUN_MS)) {
+        const bool ended = process.waitForFinished(RUN_MS);
+        if (!ended) {
             process.kill();
             process.waitForFinished();
-            return -1;
         }
+        if (out)
+            *out = process.readAllStandardOutput();
+        if (err)
+            *err = process.readAllStandardError();
+        if (!ended)
+            return -1;
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
 
@@ -92,6 +102,7 @@ protected:
     }
 
     QTemporaryDir folder;
+    QString homeFolder; // the home folder when not the build tree's
 };
 
 // The file runs after the start-up file, the log is "orvex.log" and the process id, and the
@@ -105,6 +116,77 @@ TEST_F(OrvexProgram, BatchRunOfAFileWithTheDefaultLog)
     const QByteArray log = read(folder.filePath("tmp/orvex.log") + QString::number(pid));
     EXPECT_TRUE(log.contains("Starting system logging")) << log.constData();
     EXPECT_FALSE(QFile::exists(folder.filePath("tmp/orvex.log")));
+}
+
+struct BatchFailure {
+    const char* name;
+    QStringList arguments;
+    int status;
+    const char* logged; // in the log and on standard error
+};
+
+// A failing batch run says why in its log and on standard error, and ends with the status a
+// console batch run with exit codes gives.
+TEST_F(OrvexProgram, AFailingBatchRunReportsItsErrorAndEndsWithAFailureStatus)
+{
+    write("bad3.ovs", "a = ones(2,3);\nb = a*a;\n");
+    write("syntax.ovs", "x = (1;\n");
+    const BatchFailure cases[] = {
+        {"run error", {"-b", "-l", "b3.log", "bad3.ovs"}, EXIT_RUN_FAILED, "Matrices are not conformable"},
+        {"compile error", {"-b", "-l", "b3.log", "syntax.ovs"}, EXIT_COMPILE_FAILED, "syntax.ovs"},
+        {"missing file", {"-b", "-l", "b3.log", "nosuch.ovs"}, EXIT_COMPILE_FAILED, "nosuch.ovs"},
+    };
+    for (const BatchFailure& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(folder.filePath("b3.log"));
+        QByteArray out, err;
+        EXPECT_EQ(run(c.arguments, nullptr, &out, &err), c.status);
+        const QByteArray log = read(folder.filePath("b3.log"));
+        EXPECT_TRUE(log.contains(c.logged)) << log.constData();
+        EXPECT_TRUE(err.contains(c.logged)) << err.constData();
+    }
+    const QByteArray log = read(folder.filePath("b3.log"));
+    EXPECT_TRUE(log.contains("error V")) << log.constData();
+    write("bad3.ovs", "a = ones(2,3);\nb = a*a;\n");
+    run({"-b", "-l", "b3.log", "bad3.ovs"});
+    EXPECT_TRUE(read(folder.filePath("b3.log")).contains("bad3.ovs, line 2"));
+}
+
+// --version and --help print and end without a window; no diagnostic lines without --debug.
+TEST_F(OrvexProgram, VersionAndHelpPrintAndEndAndAPlainRunIsQuiet)
+{
+    const QByteArray version = QByteArray("ORVEX ") + QByteArray::number(ORVEX_RELEASE_MAJOR) + '.';
+    QByteArray out, err;
+    ASSERT_EQ(run({"--version"}, nullptr, &out, &err), 0);
+    EXPECT_TRUE(out.startsWith(version)) << out.constData();
+    EXPECT_FALSE(out.contains("-b "));
+    ASSERT_EQ(run({"--help"}, nullptr, &out, &err), 0);
+    EXPECT_TRUE(out.startsWith(version)) << out.constData();
+    for (const char* option : {"-b ", "-l logfile", "-e expression", "--edit", "--debug", "--version"})
+        EXPECT_TRUE(out.contains(option)) << option;
+    ASSERT_EQ(run({"-b", "-e", "x = 1;"}, nullptr, &out, &err), 0);
+    EXPECT_FALSE(err.contains("orvex.execution")) << err.constData();
+    EXPECT_FALSE(err.contains("BreakpadQt")) << err.constData();
+}
+
+// With gui_working_dir "cwd" the working folder is the folder orvex was started in.
+TEST_F(OrvexProgram, TheWorkingFolderIsTheLaunchFolderWhenTheConfigurationSaysCwd)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QDir source(ORVEX_TEST_HOME);
+    for (const QString& entry : source.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        ASSERT_TRUE(QFile::link(source.filePath(entry), home.filePath(entry)));
+    QFile::remove(home.filePath("orvex.cfg"));
+    QFile config(source.filePath("orvex.cfg"));
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    write("home.cfg", config.readAll() + "\ngui_working_dir cwd\n");
+    ASSERT_TRUE(QFile::copy(folder.filePath("home.cfg"), home.filePath("orvex.cfg")));
+    homeFolder = home.path() + '/';
+    ASSERT_EQ(run({"-b", "-e", "x = 1;"}), 0);
+    homeFolder.clear();
+    const QString stored = store()->value("25/x64/Main/CurrentWorkDir").toString(); // written on close
+    EXPECT_EQ(QDir(stored).canonicalPath(), QDir(folder.path()).canonicalPath()) << stored.toStdString();
 }
 
 TEST_F(OrvexProgram, DebugWritesTheDiagnosticLog)

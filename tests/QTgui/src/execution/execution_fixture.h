@@ -114,11 +114,12 @@ public:
     int addCurves(qwtGraph*) override { return ++added, 0; }
     int addGraphAnnotation(plotAnnotation*) override { return 1; }
     void newGraphTab() override {}
-    void exportActiveGraph(const QString& file, double w, double h, int, int) override
+    int saveGraphForProgram(const QString& file, double w, double h, int, int) override
     {
         exportedFile = file;
         width = w;
         height = h;
+        return 0;
     }
     void closeAllWindows() override {}
     int similarGraphCount(qwtGraph*) override { return similar; }

@@ -8,6 +8,7 @@
 
 #include "container/graphicscontainer.h"
 #include "graphfixture.h"
+#include "guigraph.h"
 #include "scene/ovgraphicsscene.h"
 #include "scene/ovgraphicsview.h"
 #include "scene/ovproxywidget.h"
@@ -98,15 +99,20 @@ TEST(GraphExport, BareAndFolderNames) {
     EXPECT_TRUE(p.warnings.isEmpty());
 }
 
-TEST(GraphExport, InterpreterSaveWithoutAGraph) {
+// A program's save shows no box: each failure is its status, for the program to raise.
+TEST(GraphExport, AProgramSaveReportsFailuresAsStatusesWithoutABox) {
     PageFixture p;
-    p.actions->exportActiveGraph("x.png", 0, 0, 0, 0);
-    EXPECT_TRUE(p.criticals.isEmpty());
-    p.actions->exportActiveGraph("x.png", 10, 8, 0, 96);
-    EXPECT_EQ(p.criticals, QStringList{"No active graph to export"});
+    EXPECT_EQ(p.actions->saveActiveGraphForProgram("x.png", 10, 8, 0, 96), GUI_NO_GRAPH);
     p.newTab(); // an empty container is no graph either
-    p.actions->exportActiveGraph("x.png", 10, 8, 0, 96);
-    EXPECT_EQ(p.criticals.size(), 2);
+    EXPECT_EQ(p.actions->saveActiveGraphForProgram("x.png", 10, 8, 0, 96), GUI_NO_GRAPH);
+    p.graphTab();
+    EXPECT_EQ(p.actions->saveActiveGraphForProgram(p.path("x.nosuchformat"), 10, 8, 0, 96), GUI_BAD_EXPORT_TYPE);
+    EXPECT_EQ(p.actions->saveActiveGraphForProgram(p.path("missing/graph.png"), 10, 8, 0, 96), GUI_SAVE_FAILED);
+    EXPECT_EQ(p.actions->saveActiveGraphForProgram(p.path("ok.png"), 2, 1, 2, 50), 0);
+    EXPECT_EQ(QImage(p.path("ok.png")).size(), QSize(100, 50));
+    EXPECT_EQ(p.actions->saveActiveGraphForProgram(p.path("ok.plot"), 2, 1, 2, 50), 0);
+    EXPECT_TRUE(p.criticals.isEmpty());
+    EXPECT_TRUE(p.warnings.isEmpty());
     EXPECT_FALSE(QFile::exists(p.path("x.png")));
 }
 

@@ -311,6 +311,34 @@ TEST(RsBridge, DataExFailuresGiveMessages) {
     }
 }
 
+// A Stata file cut short anywhere, in its data rows, its value labels or its closing tags, is
+// damaged: opened, it would give fewer rows or labelled columns as bare codes.
+TEST(RsBridge, CutStataFilesAreDamaged) {
+    for (const char* f : {"people.dta", "people117.dta", "people114.dta"}) {
+        const std::string whole = fixture(f);
+        const auto size = std::filesystem::file_size(whole);
+        for (uintmax_t cut : {uintmax_t(0), uintmax_t(1), uintmax_t(12), uintmax_t(100), uintmax_t(167)}) {
+            const std::string path = fixtureDir + "/cut.dta";
+            std::filesystem::copy_file(whole, path, std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::resize_file(path, size - cut);
+            void* msgs = nullptr;
+            int32_t nm = 0, rows = 0, cols = 0;
+            RsContext* context = nullptr;
+            const int rc = rs_orvex_context_open(path.c_str(), "", "", &msgs, &nm, &rows, &cols, &context);
+            if (cut == 0) {
+                EXPECT_EQ(rc, 0) << f;
+                EXPECT_EQ(rows, 4) << f;
+            } else {
+                EXPECT_NE(rc, 0) << f << " cut by " << cut;
+                ASSERT_EQ(nm, 1) << f << " cut by " << cut;
+                EXPECT_NE(texts(msgs, 1)[0].find("the file is damaged"), std::string::npos);
+            }
+            if (context) rs_orvex_context_close(context);
+            std::free(msgs);
+        }
+    }
+}
+
 using RsMessages = HandlerFixture;
 
 TEST_F(RsMessages, AFailureShowsItsFirstFourMessages) {

@@ -1,0 +1,160 @@
+// The command window of the desktop program's main window on a virtual X display, built as orvex
+// builds it over the build tree's home folder, used as a user does: a line typed ahead that answers
+// the program's later console request, a command after a large dataframe with many labels came into
+// the workspace, which is then opened in the data page, a plotsave that fails, a library command of
+// the library tool. Not the pages' inner workings (their own tests).
+#include "app/mainwindow.h"
+
+#include "command/commandpage.h"
+#include "command/ovprogramoutput.h"
+#include "data/matrixeditor.h"
+#include "data/orvexsymbolwindow.h"
+#include "data/symboltreewidget.h"
+#include "editor/document/sourcedocument.h"
+#include "editor/page/editorwindow.h"
+#include "execution/commandaction.h"
+#include "framework/modemanager.h"
+#include "framework/objectregistry.h"
+#include "gfx/gfxpage.h"
+#include "gfx/gfxprompts.h"
+#include "libtool/ovlibutil.h"
+#include "pages/errorview.h"
+#include "pages/ovtabwidget.h"
+#include "symbols/orvextablemodel.h"
+#include "labelledcsv.h"
+#include "windowtestmain.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+constexpr int WAIT_MS = 60000; // a run on a loaded machine
+constexpr int BIG_ROWS = 100000;
+constexpr int BIG_LABELS = 43000; // distinct texts of the string column
+
+std::unique_ptr<QTemporaryDir> scratch;
+MainWindow* window = nullptr;
+
+OVProgramOutput* output() { return registeredObject<CommandPage>()->programOutput(); }
+
+bool waitIdle() { return QTest::qWaitFor([] { return CommandAction::instance()->mode() == OrvexIdle; }, WAIT_MS); }
+
+// Types the line into the command window and presses Return.
+void typeCommand(const QString& line)
+{
+    QTest::keyClicks(output(), line);
+    QTest::keyClick(output(), Qt::Key_Return);
+}
+
+class CommandWindowUse : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        window = new MainWindow({QStringLiteral("orvex")}); // lives to the end: the executor keeps its pages
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(waitIdle());
+    }
+    void SetUp() override
+    {
+        Core::ModeManager::switchToMode(Core::Id("Command"));
+        QApplication::setActiveWindow(window);
+        output()->setFocus();
+    }
+};
+
+// The keys arrive while the program runs (it waits until one is there); Return ends the line.
+TEST_F(CommandWindowUse, ALineTypedWhileTheProgramRunsAnswersItsConsoleRequest)
+{
+    typeCommand(QStringLiteral("do until keyav; endo; s = cons; print \"got[\" s \"]\";"));
+    ASSERT_EQ(CommandAction::instance()->mode(), OrvexRunning);
+    typeCommand(QStringLiteral("abc"));
+    EXPECT_TRUE(QTest::qWaitFor([] { return output()->text().contains(QLatin1String("got[abc]")); }, WAIT_MS))
+        << output()->text().right(200).toStdString();
+    if (CommandAction::instance()->mode() != OrvexIdle)
+        typeCommand(QString()); // a request left waiting gets its line, so the next test starts idle
+    EXPECT_TRUE(waitIdle());
+}
+
+// The symbol tree is rebuilt after every command; it needs the dataframe's size, not its labels.
+TEST_F(CommandWindowUse, ACommandAfterALargeLabelledDataframeEndsAndTheDataPageShowsItsLabels)
+{
+    const QString csv = writeFileIn(*scratch, QStringLiteral("big.csv"), labelledCsv(BIG_ROWS, BIG_LABELS));
+    typeCommand(QStringLiteral("df = loadd(\"%1\");").arg(csv));
+    ASSERT_TRUE(waitIdle());
+    typeCommand(QStringLiteral("z1 = 1;"));
+    ASSERT_TRUE(waitIdle());
+    auto* data = registeredObject<MatrixEditor>();
+    ASSERT_TRUE(data);
+    ASSERT_TRUE(data->symbolTreeWidget()->findItem(QStringLiteral("z1")));
+    ASSERT_TRUE(data->symbolTreeWidget()->findItem(QStringLiteral("df")));
+
+    data->openSymbol(QStringLiteral("df"), false);
+    const TabbedPage::TabPosition tab = data->findTabByLabel(QStringLiteral("df"));
+    auto* shown = tab.first ? qobject_cast<OrvexSymbolWindow*>(tab.first->widget(tab.second)) : nullptr;
+    ASSERT_TRUE(shown);
+    OrvexTableModel* model = shown->tableModel();
+    EXPECT_EQ(model->rowCount(), BIG_ROWS);
+    EXPECT_EQ(model->columnCount(), LABELLED_CSV_COLUMNS);
+    EXPECT_EQ(model->data(model->index(0, 1)).toString(), QStringLiteral("n0"));
+    EXPECT_EQ(model->data(model->index(1, 1)).toString(), QStringLiteral("n7919"));
+    EXPECT_EQ(model->data(model->index(BIG_ROWS - 1, 0)).toString(), QString::number(BIG_ROWS));
+    EXPECT_EQ(model->columnCategoryMap(1).entryCount(), BIG_LABELS); // the whole table, read in one pass
+}
+
+// A plotsave that cannot write its file fails in the program, as in the console, with no box.
+TEST_F(CommandWindowUse, AFailedPlotsaveRaisesItsErrorInTheProgramAndShowsNoBox)
+{
+    QStringList boxes;
+    GfxPrompts prompts;
+    prompts.critical = [&](QWidget*, const QString& text) { boxes << text; };
+    prompts.warning = prompts.critical;
+    registeredObject<GfxPage>()->setPrompts(prompts);
+    const QString target = scratch->filePath(QStringLiteral("nosuchfolder/g.png"));
+    typeCommand(QStringLiteral("__plotxy(seqa(1,1,10), seqa(1,1,10)^2); plotsave(\"%1\", 10|8); print 600+66;")
+                    .arg(target));
+    ASSERT_TRUE(waitIdle());
+    OrvexPage* commands = window->pageForMode(Core::Id("Command"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return commands->errorOutputView()->toPlainText().contains(QLatin1String("Failure generating graph")); },
+        WAIT_MS))
+        << commands->errorOutputView()->toPlainText().toStdString();
+    EXPECT_FALSE(output()->text().contains(QLatin1String("666")));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    EXPECT_FALSE(QFile::exists(target));
+}
+
+// A library command of the library tool runs on the GUI thread holding the workspace: an editor's
+// re-parse that is due meanwhile waits until the command is done instead of waiting on that lock.
+TEST_F(CommandWindowUse, ALibraryToolCommandLetsNoDueReparseReachTheInterpreter)
+{
+    const QString source = writeFileIn(*scratch, QStringLiteral("added.src"), "proc (1) = twice(x);\n retp(2*x);\nendp;\n");
+    window->editMainFile(source);
+    auto* editor = registeredObject<EditorWindow>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->findSourceDocument(source); }, WAIT_MS));
+    SourceDocument* doc = editor->findSourceDocument(source);
+    bool reparsed = false;
+    QTimer::singleShot(0, doc, [&] {
+        doc->reparse(true);
+        reparsed = true;
+    });
+    auto* tool = registeredObject<OVLibUtil>();
+    ASSERT_TRUE(tool->addSources(scratch->filePath(QStringLiteral("mylib.lcg")), {source})); // the command writes output
+    EXPECT_FALSE(reparsed);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reparsed; }, WAIT_MS));
+    EXPECT_TRUE(output()->text().contains(QLatin1String("Updating symbols from")));
+    Core::ModeManager::switchToMode(Core::Id("Command"));
+}
+
+} // namespace
+
+int main(int argc, char** argv) { return runWindowTests(argc, argv, "command window use", scratch); }

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# Every writer's failure is a failed run: each writer of the table replaces a small file with a
+# large one under one fault, through the real torvex with -x; the run must exit 15 (whatever the
+# writer returned to the program) and the file must read back as it was. Faults: a file-size limit, a full file system (a small tmpfs), a read-only folder (a
+# tmpfs mounted read-only), and for the HDF5 writers a kill at each of their writes in turn
+# (strace's fault injection), after which the file holds the old contents or the new.
+# Not the replacing of links and modes (torvex_writers_test.sh).
+# Usage: torvex_writer_status_test.sh <torvex> <limit|full|readonly|kill>
+set -u
+TORVEX=$(realpath -m "$1")
+FAULT=$2
+WORK=$(mktemp -d)
+MNT=$WORK/mnt
+cleanup() {
+  mountpoint -q "$MNT" 2>/dev/null && umount "$MNT"
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+unset ORVEXHOME25 ORVEX25_CFG
+export TEMP=$WORK TMPDIR=$WORK
+
+fail() { echo "FAIL [$FAULT]: $*"; exit 1; }
+
+BIG='seqa(1, 1, 40000)' # 320 KB of doubles: beyond the limit and the small file system
+LIMIT_KB=64
+FS_SIZE=256k
+
+# name @ file @ setup @ write @ check (prints the contents)
+ARCHIVE_SETUP='call oxacreate("a.oxa", 1); x = { 1 2, 3 4 }; call oxawrite("a.oxa", x, "x"); old = seqa(1, 1, 5); call oxawrite("a.oxa", old, "old");'
+ARCHIVE_CHECK='n = oxagetnames("a.oxa"); i = 1; do while i <= rows(n); v = oxaread("a.oxa", n[i]); print n[i] rows(v) sumc(sumc(v)); i = i + 1; endo;'
+H5_SETUP='inf = 1/0; call h5create("t.h5", "/x", inf|1); call h5write("t.h5", "/x", -seqa(1, 1, 5));'
+H5_CHECK='x = h5read("t.h5", "/x"); print rows(x) sumc(x);'
+# A file beyond the limit and half the small file system: the copy itself cannot be made.
+H5_BIG_SETUP="$H5_SETUP"' call h5create("t.h5", "/b", 20000|1); call h5write("t.h5", "/b", seqa(1, 1, 20000));'
+WRITERS=(
+  "save@x.fmt@x = { 1 2, 3 4 }; save x;@x = $BIG; save x;@load x; print rows(x) sumc(sumc(x));"
+  "datasave@d.fmt@call datasave(\"d.fmt\", 1|2);@print datasave(\"d.fmt\", $BIG);@x = dataload(\"d.fmt\"); print rows(x) sumc(x);"
+  "savestruct@s.fsr@struct P { matrix m; }; struct P p; p.m = 1|2; call savestruct(p, \"s\");@struct P { matrix m; }; struct P p; p.m = $BIG; print savestruct(p, \"s\");@struct P { matrix m; }; struct P q; { q, c } = loadstruct(\"s\", \"P\"); print rows(q.m) sumc(q.m);"
+  "create@ds.dat@create f = ds with x, 1, 8; call writer(f, 1|2); f = close(f);@create f = ds with x, 1, 8; print writer(f, $BIG); f = close(f);@open f = ds; x = readr(f, rowsf(f)); print rows(x) sumc(x); f = close(f);"
+  "oxawrite@a.oxa@$ARCHIVE_SETUP@print oxawrite(\"a.oxa\", $BIG, \"big\");@$ARCHIVE_CHECK"
+  "oxawrite32@a.oxa@$ARCHIVE_SETUP@print oxawrite32(\"a.oxa\", $BIG, \"big\");@$ARCHIVE_CHECK"
+  "oxaupdate@a.oxa@$ARCHIVE_SETUP@print oxaupdate(\"a.oxa\", $BIG, \"x\");@$ARCHIVE_CHECK"
+  "oxaappend@a.oxa@$ARCHIVE_SETUP@print oxaappend(\"a.oxa\", $BIG, \"old\");@$ARCHIVE_CHECK"
+  "oxasave@a.oxa@$ARCHIVE_SETUP@x = $BIG; print oxasave(\"a.oxa\", \"x\", 0, 1, 0);@$ARCHIVE_CHECK"
+  "oxaupdateandpack@a.oxa@$ARCHIVE_SETUP@print oxaupdateandpack(\"a.oxa\", $BIG, \"x\");@$ARCHIVE_CHECK"
+  "h5write@t.h5@$H5_SETUP@call h5write(\"t.h5\", \"/x\", $BIG);@$H5_CHECK"
+  "h5create@t.h5@$H5_BIG_SETUP@call h5create(\"t.h5\", \"/y\", 10|1);@$H5_CHECK y = h5read(\"t.h5\", \"/y\"); print rows(y);"
+  "h5writeAttribute@t.h5@$H5_BIG_SETUP@call h5writeAttribute(\"t.h5\", \"/x\", \"big\", seqa(1, 1, 4000));@$H5_CHECK a = h5readAttribute(\"t.h5\", \"/x\", \"big\"); print rows(a);"
+  "saveall@ws.ocg@x = { 1 2, 3 4 }; saveall ws;@x = $BIG; saveall ws;@x = 0; run -r ws.ocg; print rows(x) sumc(sumc(x));"
+  "compile@prog.ocg@compile prog.orv;@compile big.orv prog.ocg;@run prog.ocg;"
+)
+
+run() { "$TORVEX" -nb -nj -b "$1" </dev/null 2>&1; }
+
+# setup <folder> <setup> <write> <check> <file>: the programs and the old file in the folder.
+setup() {
+  local dir=$1
+  mkdir -p "$dir" && cd "$dir" || exit 1
+  printf '%s\n' "$3" >write.ovs
+  printf '%s\n' "$4" >check.ovs
+  # the compile writer's programs: a small one and one with a large constant
+  printf 'print "small";\n' >prog.orv
+  { for i in $(seq 1 40); do printf 'x = { %s };\n' "$(seq -s ' ' $((i * 1000)) $((i * 1000 + 999)))"; done
+    printf 'print sumc(x'"'"');\n'; } >big.orv
+  printf '%s\n' "$2" >setup.ovs
+  run setup.ovs >"$WORK/setup.txt"
+  [ -e "$5" ] || fail "the setup wrote no $5: $(cat "$WORK/setup.txt")"
+  run check.ovs >"$WORK/old.txt"
+  ! grep -q -e 'Syntax error' -e 'Undefined symbol' "$WORK/old.txt" || fail "the check does not compile: $(cat "$WORK/old.txt")"
+}
+
+# expect_failed <status> <name>: the run exited 15 and the file reads as before; every writer is
+# tried, the test fails at the end.
+FAILED=0
+expect_failed() {
+  local status=$1 name=$2
+  [ "$status" -eq 15 ] || { echo "FAIL [$FAULT]: $name: -x exited $status: $(cat "$WORK/out.txt")"; FAILED=1; }
+  run check.ovs >"$WORK/got.txt"
+  cmp -s "$WORK/old.txt" "$WORK/got.txt" ||
+    { diff "$WORK/old.txt" "$WORK/got.txt"; echo "FAIL [$FAULT]: $name: the file changed"; FAILED=1; }
+}
+
+mountable() { mkdir -p "$MNT" && mount -t tmpfs -o size=$FS_SIZE tmpfs "$MNT" 2>/dev/null; }
+
+case $FAULT in
+limit | full | readonly)
+  for row in "${WRITERS[@]}"; do
+    IFS='@' read -r name file setupProg writeProg checkProg <<<"$row"
+    if [ "$FAULT" = limit ]; then
+      setup "$WORK/$name" "$setupProg" "$writeProg" "$checkProg" "$file"
+      (ulimit -f $LIMIT_KB; "$TORVEX" -nb -nj -x -b write.ovs </dev/null >"$WORK/out.txt" 2>&1)
+      expect_failed $? "$name"
+    else
+      mountable || { echo "skipped: no tmpfs can be mounted here"; exit 0; }
+      setup "$MNT" "$setupProg" "$writeProg" "$checkProg" "$file"
+      cd "$WORK" && { [ "$FAULT" = full ] || mount -o remount,ro "$MNT"; } || fail "remount"
+      (cd "$MNT" && "$TORVEX" -nb -nj -x -b write.ovs </dev/null >"$WORK/out.txt" 2>&1)
+      status=$?
+      cd "$MNT" && expect_failed $status "$name"
+      cd "$WORK" && umount "$MNT"
+    fi
+  done
+  ;;
+kill)
+  command -v strace >/dev/null || fail "strace is missing"
+  for row in "${WRITERS[@]}"; do
+    IFS='@' read -r name file setupProg writeProg checkProg <<<"$row"
+    case $name in h5* | saveall) ;; *) continue ;; esac
+    setup "$WORK/ref-$name" "$setupProg" "$writeProg" "$checkProg" "$file"
+    run write.ovs >/dev/null
+    run check.ovs >"$WORK/new.txt"
+    cmp -s "$WORK/old.txt" "$WORK/new.txt" && fail "$name: the write changed nothing"
+    # Killed at the n-th write of the run, for n growing until a run ends whole, and at its rename.
+    reached=0
+    for point in write:1 write:2 write:3 write:5 write:8 write:13 write:21 write:34 write:55 write:89 write:144 \
+                 write:233 write:377 rename:1; do
+      calls=write,pwrite64,copy_file_range
+      [ "${point%:*}" = rename ] && calls=rename,renameat,renameat2
+      setup "$WORK/k" "$setupProg" "$writeProg" "$checkProg" "$file"
+      # (in a shell of its own, whose report of the kill goes with the output)
+      bash -c 'strace -f -o /dev/null -e trace=$1 -e inject=$1:signal=KILL:when=$2 "$3" -nb -nj -b write.ovs; exit $?' \
+        _ $calls "${point#*:}" "$TORVEX" </dev/null >"$WORK/out.txt" 2>&1
+      status=$?
+      run check.ovs >"$WORK/got.txt"
+      cmp -s "$WORK/got.txt" "$WORK/old.txt" || cmp -s "$WORK/got.txt" "$WORK/new.txt" ||
+        { diff "$WORK/old.txt" "$WORK/got.txt"; fail "$name: killed at $point: neither the old contents nor the new"; }
+      stray=$(ls -A | grep -v -x -e "$file" -e '[a-z]*\.ovs' -e '[a-z]*\.orv' -e 'orvex\..*\.err' -e "$file\.[0-9a-f]\{8\}~")
+      [ -z "$stray" ] || fail "$name: killed at $point: files left behind: $stray"
+      [ $status -eq 137 ] && reached=$((reached + 1))
+      cd "$WORK" && rm -rf "$WORK/k"
+    done
+    [ $reached -gt 2 ] || fail "$name: the kills did not reach the writer"
+  done
+  ;;
+*) fail "no such fault" ;;
+esac
+exit $FAILED
