@@ -17,7 +17,6 @@ class QFont;
 class QsciAPIs;
 class QsciLexer;
 class QKeyEvent;
-class QKeySequence;
 class QPoint;
 class QWidget;
 
@@ -74,8 +73,6 @@ public:
     void setParseSizeLimit(int limit);
     int parseSizeLimit() const;
     void goToLine(int line);
-    // Drops the component's own bindings of these keys, so the actions that own them get them.
-    void releaseKeys(const QList<QKeySequence>& keys);
     int currentPosition();
     int currentLine();
     int lastVisibleLine();

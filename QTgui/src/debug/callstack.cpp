@@ -10,8 +10,6 @@
 #include <QRegularExpression>
 #include <QTreeWidget>
 
-#include <algorithm>
-
 namespace {
 
 QStringList names(char** list, int count)
@@ -101,10 +99,8 @@ void CallStack::fillTree()
     tree->setCurrentItem(tree->topLevelItem(0));
     for (int c = 0; c < ColumnCount; ++c)
         tree->resizeColumnToContents(c);
-    // The rest of the width, never less than the signatures need.
-    const int rest = tree->width() - tree->columnWidth(LevelColumn) - tree->columnWidth(FileColumn)
-                     - tree->columnWidth(LineColumn);
-    tree->setColumnWidth(FunctionColumn, std::max(rest, tree->columnWidth(FunctionColumn)));
+    tree->setColumnWidth(FunctionColumn, tree->width() - tree->columnWidth(LevelColumn)
+                                             - tree->columnWidth(FileColumn) - tree->columnWidth(LineColumn));
 }
 
 StackFrame CallStack::currentFrame() const

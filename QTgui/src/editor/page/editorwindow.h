@@ -13,7 +13,6 @@
 
 #include <QFont>
 #include <QHash>
-#include <QKeySequence>
 #include <QMultiHash>
 #include <QPoint>
 #include <QPointer>
@@ -174,8 +173,6 @@ private:
     void createDebugger();
     void createShortcuts();
     void connectView(SourceDocument* view);
-    void releasePageKeys(SourceDocument* view) const;
-    void updateMainRunTips();
     QString openDialogFolder() const;
     void restoreNavEntry(const SourceNav* entry);
     bool navEntryUsable(const SourceNav& entry);
