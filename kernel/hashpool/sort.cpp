@@ -10,7 +10,9 @@
 #include <cstring>
 #include <vector>
 
+#include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/parallel_sort.h>
+#include <oneapi/tbb/task_arena.h>
 
 namespace {
 
@@ -65,41 +67,70 @@ inline uint64_t radixKey(double x) {
 
 inline double radixValue(uint64_t k) { return std::bit_cast<double>(k >> 63 ? k & ~(uint64_t(1) << 63) : ~k); }
 
+// Pieces of the array that count and place their keys on their own, at most RADIX_MAX_PIECES of at
+// least RADIX_PIECE_MIN keys. The sort is stable, so its result is the same whatever the pieces.
+constexpr int64_t RADIX_PIECE_MIN = 1 << 16;
+constexpr int64_t RADIX_MAX_PIECES = 64;
+
 // Sorts n numbers (no NaN, not zeros of both signs) in place; SORT_DONE, SORT_STOPPED with the
-// numbers reordered, or -1 without memory for the second array (nothing changed).
+// numbers reordered, or -1 without memory (nothing changed). Each pass counts the digit in every
+// piece, gives each (digit, piece) its place in digit order then piece order, and moves the keys.
 int32_t radixSortNumbers(double* data, int64_t n, SortStopTest stop) {
+    const int64_t pieces = tbb::this_task_arena::max_concurrency() > 1
+                               ? std::clamp<int64_t>(n / RADIX_PIECE_MIN, 1, RADIX_MAX_PIECES) : 1;
+    const int64_t span = (n + pieces - 1) / pieces;
     uint64_t* keys = static_cast<uint64_t*>(std::malloc(sizeof(uint64_t) * 2 * size_t(n)));
     if (!keys) return -1;
-    std::vector<uint64_t> count(RADIX_DIGITS * RADIX_BUCKETS, 0);
-    for (int64_t i = 0; i < n; ++i) {
-        const uint64_t k = radixKey(data[i]);
-        keys[i] = k;
-        for (int d = 0; d < RADIX_DIGITS; ++d) ++count[d * RADIX_BUCKETS + ((k >> (d * RADIX_BITS)) & (RADIX_BUCKETS - 1))];
-    }
+    std::vector<uint64_t> count(size_t(pieces) * RADIX_BUCKETS), ors(size_t(pieces), 0), ands(size_t(pieces), ~uint64_t(0));
+    auto eachPiece = [&](auto body) {
+        tbb::parallel_for(int64_t(0), pieces, [&](int64_t p) { body(p, p * span, std::min(n, (p + 1) * span)); });
+    };
+    eachPiece([&](int64_t p, int64_t begin, int64_t end) {
+        uint64_t o = 0, a = ~uint64_t(0);
+        for (int64_t i = begin; i < end; ++i) {
+            const uint64_t k = radixKey(data[i]);
+            keys[i] = k, o |= k, a &= k;
+        }
+        ors[size_t(p)] = o, ands[size_t(p)] = a;
+    });
+    uint64_t varying = 0; // the bits that differ between some keys
+    for (int64_t p = 0; p < pieces; ++p) varying |= ors[size_t(p)] ^ ands[size_t(p)];
+    for (int64_t p = 1; p < pieces; ++p) varying |= ors[0] ^ ors[size_t(p)];
     uint64_t* src = keys;
     uint64_t* dst = keys + n;
     int32_t rc = SORT_DONE;
     for (int d = 0; d < RADIX_DIGITS; ++d) {
-        uint64_t* c = count.data() + d * RADIX_BUCKETS;
         const int shift = d * RADIX_BITS;
-        if (c[(src[0] >> shift) & (RADIX_BUCKETS - 1)] == uint64_t(n)) continue; // one digit for all
+        if (((varying >> shift) & (RADIX_BUCKETS - 1)) == 0) continue; // one digit for all
         if (stop && stop()) {
             rc = SORT_STOPPED;
             break;
         }
+        eachPiece([&](int64_t p, int64_t begin, int64_t end) {
+            uint64_t* c = count.data() + p * RADIX_BUCKETS;
+            std::fill(c, c + RADIX_BUCKETS, 0);
+            for (int64_t i = begin; i < end; ++i) ++c[(src[i] >> shift) & (RADIX_BUCKETS - 1)];
+        });
         uint64_t at = 0;
-        for (uint64_t b = 0; b < RADIX_BUCKETS; ++b) {
-            const uint64_t m = c[b];
-            c[b] = at;
-            at += m;
-        }
-        for (int64_t i = 0; i < n; ++i) {
-            const uint64_t k = src[i];
-            dst[c[(k >> shift) & (RADIX_BUCKETS - 1)]++] = k;
-        }
+        for (uint64_t b = 0; b < RADIX_BUCKETS; ++b)
+            for (int64_t p = 0; p < pieces; ++p) {
+                uint64_t& c = count[size_t(p) * RADIX_BUCKETS + b];
+                const uint64_t m = c;
+                c = at;
+                at += m;
+            }
+        eachPiece([&](int64_t p, int64_t begin, int64_t end) {
+            uint64_t* c = count.data() + p * RADIX_BUCKETS;
+            for (int64_t i = begin; i < end; ++i) {
+                const uint64_t k = src[i];
+                dst[c[(k >> shift) & (RADIX_BUCKETS - 1)]++] = k;
+            }
+        });
         std::swap(src, dst);
     }
-    for (int64_t i = 0; i < n; ++i) data[i] = radixValue(src[i]);
+    eachPiece([&](int64_t, int64_t begin, int64_t end) {
+        for (int64_t i = begin; i < end; ++i) data[i] = radixValue(src[i]);
+    });
     std::free(keys);
     return rc;
 }
