@@ -299,10 +299,39 @@ TEST_F(PlotRun, CloseAllEndsTheGraphs) {
     EXPECT_NE(r.err.find("V0723"), std::string::npos) << r.err;
 }
 
-TEST_F(PlotRun, ASurfaceWithoutAScreenWarnsAndTheProgramRunsOn) {
-    const Outcome r = run(std::string(SURFACE_DATA) + " plotsurface(x', x, z); print \"on\";");
+// The surface fills the picture: drawn pixels reach across most of it both ways.
+void expectSurfaceFills(const QImage& png) {
+    ASSERT_FALSE(png.isNull());
+    EXPECT_EQ(png.width(), WIDTH);
+    const QRgb background = png.pixel(1, 1);
+    int left = WIDTH, right = -1, top = HEIGHT, bottom = -1;
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x)
+            if (png.pixel(x, y) != background)
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    EXPECT_GT(right - left, WIDTH * 6 / 10);
+    EXPECT_GT(bottom - top, HEIGHT / 2);
+}
+
+bool haveXvfb() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
+
+TEST_F(PlotRun, ASurfaceWithoutAScreenIsSavedOnAPrivateDisplayThatEndsWithTheProgram) {
+    if (!haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+    const Outcome r = run(std::string(SURFACE_DATA) + " plotsurface(x', x, z); " + saves("s"),
+                          "TMPDIR='" + dir + "' QT_QPA_PLATFORM=offscreen");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    expectSurfaceFills(QImage(QString::fromStdString(dir + "/s.png")));
+    // the display's private folder and its cookie are gone with the program
+    for (const std::string& f : files()) EXPECT_EQ(f.find("orvex_display_"), std::string::npos) << f;
+}
+
+TEST_F(PlotRun, ASurfaceWithoutAScreenOrXvfbWarnsAndTheProgramRunsOn) {
+    const Outcome r = run(std::string(SURFACE_DATA) + " plotsurface(x', x, z); print \"on\";",
+                          "PATH=/nonexistent QT_QPA_PLATFORM=offscreen");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("No screen or virtual framebuffer"), std::string::npos) << r.err;
+    EXPECT_NE(readAll(dir + "/out.txt").find("on"), std::string::npos);
 }
 
 TEST_F(PlotRun, ASurfaceOnAVirtualFramebufferIsSaved) {
@@ -312,17 +341,8 @@ TEST_F(PlotRun, ASurfaceOnAVirtualFramebufferIsSaved) {
     ASSERT_EQ(r.status, 0) << r.err;
     QImage png(QString::fromStdString(dir + "/s.png"));
     ASSERT_FALSE(png.isNull());
-    EXPECT_EQ(png.width(), WIDTH);
     EXPECT_GT(drawnPixels(png, WIDTH / 5, WIDTH * 4 / 5), 200);
-    // the surface fills the picture: drawn pixels reach across most of it both ways
-    const QRgb background = png.pixel(1, 1);
-    int left = WIDTH, right = -1, top = HEIGHT, bottom = -1;
-    for (int y = 0; y < HEIGHT; ++y)
-        for (int x = 0; x < WIDTH; ++x)
-            if (png.pixel(x, y) != background)
-                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
-    EXPECT_GT(right - left, WIDTH * 6 / 10);
-    EXPECT_GT(bottom - top, HEIGHT / 2);
+    expectSurfaceFills(png);
 }
 
 TEST_F(PlotRun, AStartWithoutGraphsLoadsNothingOfQt) {
