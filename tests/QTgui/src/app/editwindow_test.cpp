@@ -107,8 +107,9 @@ TEST_F(EditWindowTest, NoOwnedKeyIsBoundInTheEditingComponent)
     for (const QKeySequence& keys : owned) {
         const bool editing = keys == QKeySequence::Undo || keys == QKeySequence::Redo || keys == QKeySequence::Cut ||
                              keys == QKeySequence::Copy || keys == QKeySequence::Paste;
-        if (!editing)
+        if (!editing) {
             EXPECT_FALSE(doc->standardCommands()->boundTo(keys[0])) << keys.toString().toStdString();
+        }
     }
 }
 
