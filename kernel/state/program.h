@@ -29,4 +29,5 @@ struct CompiledProgram {
     int64_t codeSize;      // bytes allocated at code, a multiple of CODE_BUF_STEP
     int32_t roExisting;    // the program may not assign globals: its runs share the workspace
     char* defsFile;        // library-statement compiles: file of what they define
+    int32_t sameStructsAgain; // compiled again: a definition with the same members is the existing one
 };

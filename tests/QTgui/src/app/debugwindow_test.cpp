@@ -242,6 +242,23 @@ TEST_F(DebugWindowTest, StepInEntersAProcedureCalledAsTheWholeRightSide)
     EXPECT_TRUE(waitFor([] { return CommandAction::instance()->mode() == OrvexIdle; }));
 }
 
+TEST_F(DebugWindowTest, AFileDefiningAStructureDebugsTwice)
+{
+    PreferencesData::instance().setValue(PreferencesData::DbgRevertMode, true);
+    const QString path = writeFile("twice.src", GREETING);
+    QStringList ends;
+    for (int run = 1; run <= 2; ++run) {
+        debug(path);
+        ASSERT_EQ(debugger()->state(), DebugPaused) << "run " << run;
+        debugger()->debugGo();
+        ASSERT_TRUE(waitFor([] { return !debugger()->isDebugging(); }));
+        ends << statusTexts.filter(QStringLiteral("Program done")).join('|');
+        ASSERT_TRUE(waitFor([] { return CommandAction::instance()->mode() == OrvexIdle; }));
+    }
+    EXPECT_TRUE(ends[0].startsWith(QLatin1String("Program done"))) << ends[0].toStdString();
+    EXPECT_EQ(ends[1], ends[0]);
+}
+
 } // namespace
 
 int main(int argc, char** argv) { return runWindowTests(argc, argv, "debug window", scratch); }
