@@ -1,7 +1,7 @@
 // The editor page in the desktop program's main window on a virtual X display, built as orvex builds
 // it over the build tree's home folder: the definition scan behind the function browser and the
 // status bar, the keys the page's actions and menus own typed into a document, Go to Line and the
-// debug button's tip. Not the page's inner workings (editor/page tests).
+// debug button's tip, an undecodable file opened. Not the page's inner workings (editor/page tests).
 #include "app/mainwindow.h"
 
 #include "codeedit/abstractqsciscintilla.h"
@@ -14,6 +14,7 @@
 #include "execution/commandaction.h"
 #include "framework/modemanager.h"
 #include "framework/objectregistry.h"
+#include "pages/errorview.h"
 #include "pages/opmainwindow.h"
 #include "pages/orvexpage.h"
 #include "preferences/preferencesdata.h"
@@ -68,6 +69,7 @@ protected:
         SourceDocument* doc = nullptr;
         if (!waitFor([&] { return (doc = editor()->findSourceDocument(path)) != nullptr; }))
             return nullptr;
+        window->activateWindow(); // a dialog of an earlier test may have taken the activation
         doc->setFocus();
         waitFor([&] { return doc->hasFocus(); });
         return doc;
@@ -185,6 +187,19 @@ TEST_F(EditWindowTest, TheDebugButtonNamesTheActiveFile)
     ASSERT_TRUE(debug);
     const QString expected = QStringLiteral("Debug tipped.src (Ctrl+D)");
     EXPECT_TRUE(waitFor([&] { return debug->toolTip() == expected; })) << debug->toolTip().toStdString();
+}
+
+// Bytes of no text encoding and control characters: characters the editor's scan cannot read.
+TEST_F(EditWindowTest, AnUndecodableFileLeavesTheCommandWindowClean)
+{
+    SourceDocument* doc = open("binary.src", "x = 1;\n\xc3\x28\xa0\xa1\xff\xfe\x01\x02;\ny = 2;\n");
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(doc->hasDecodingError());
+    ASSERT_TRUE(waitFor([doc] { return doc->data().scanResult != nullptr; })) << "the document was scanned";
+    QCoreApplication::processEvents();
+    CommandPage* commands = registeredObject<CommandPage>();
+    for (const QString& shown : {commands->programOutput()->text(), commands->errorOutputView()->toPlainText()})
+        EXPECT_FALSE(shown.contains(QLatin1String("SCAN"))) << shown.toStdString();
 }
 
 } // namespace
