@@ -1,6 +1,7 @@
 // Error bars mapped through the chart at each paint. Not the series (chartsmanager.cpp).
 #include "charts/errorbars.h"
 
+#include <QDateTime>
 #include <QPainter>
 #include <QtCharts/QAbstractAxis>
 #include <QtCharts/QChart>
