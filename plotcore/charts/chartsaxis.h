@@ -3,9 +3,14 @@
 #pragma once
 
 #include <QAbstractAxis>
-#include <map>
 
+#include <map>
 #include <memory>
+#include <utility>
+
+// The ends of an axis in the chart's coordinates: logarithms on a log axis, milliseconds on a
+// date axis, category positions from -0.5 on a bar category axis.
+std::pair<double, double> chartsAxisBounds(const QtCharts::QAbstractAxis* axis);
 
 class AbstractChartsAxis {
 public:

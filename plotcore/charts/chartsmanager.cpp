@@ -4,7 +4,7 @@
 
 #include "charts/axisticks.h"
 #include "charts/curvedata.h"
-#include "charts/errorbars.h"
+#include "charts/plotoverlays.h"
 #include "model/graphpreferences.h"
 #include "windows/gfxwindow.h"
 
@@ -77,27 +77,7 @@ QFont recordFont(const plotText& text) {
 
 QColor recordColor(const char* field, const QColor& fallback) { return GraphicsUtil::getColor(field, fallback); }
 
-// The colour at t (0 to 1) along a palette, between its neighbouring colours.
-QColor paletteColour(const QStringList& palette, double t) {
-    if (palette.isEmpty()) return Qt::black;
-    const double at = std::clamp(t, 0.0, 1.0) * (palette.size() - 1);
-    const int i = std::min(int(at), int(palette.size()) - 1), j = std::min(i + 1, int(palette.size()) - 1);
-    const QColor a(palette[i]), b(palette[j]);
-    const double f = at - i;
-    return QColor::fromRgbF(a.redF() + f * (b.redF() - a.redF()), a.greenF() + f * (b.greenF() - a.greenF()),
-                            a.blueF() + f * (b.blueF() - a.blueF()));
-}
-
-// The ends of an axis in the chart's coordinates (their logarithms on a log axis).
-std::pair<double, double> axisBounds(const QAbstractAxis* axis) {
-    if (auto* l = qobject_cast<const QLogValueAxis*>(axis)) return {std::log10(l->min()), std::log10(l->max())};
-    if (auto* v = qobject_cast<const QValueAxis*>(axis)) return {v->min(), v->max()};
-    if (auto* c = qobject_cast<const QCategoryAxis*>(axis)) return {c->min(), c->max()};
-    if (auto* d = qobject_cast<const QDateTimeAxis*>(axis))
-        return {double(d->min().toMSecsSinceEpoch()), double(d->max().toMSecsSinceEpoch())};
-    if (auto* b = qobject_cast<const QBarCategoryAxis*>(axis)) return {-0.5, b->count() - 0.5};
-    return {0, 1};
-}
+bool isReference(int graphType) { return graphType >= GU::ReferenceXBandType && graphType <= GU::ReferenceYLineType; }
 
 bool isHistogram(const qwtCurve& curve) {
     return (curve.graphType == GU::HistogramType || curve.graphType == GU::HistogramPercentType) && curve.v &&
@@ -162,12 +142,15 @@ QRectF ChartsManager::graphArea() const { return chart_->plotArea(); }
 QLegend* ChartsManager::graphLegend() const { return chart_->legend(); }
 
 int ChartsManager::graphCount(int n) const {
-    return int(std::count_if(entries_.begin(), entries_.end(), [n](const Entry& e) { return n < 0 || e.graphType == n; }));
+    return int(std::count_if(entries_.begin(), entries_.end(), [n](const Entry& e) { return n < 0 || e.graphType == n; })) +
+           int(std::count_if(references_.begin(), references_.end(), [n](const Reference& r) { return n < 0 || r.graphType == n; }));
 }
 
 void ChartsManager::clearChart() {
     qDeleteAll(errorBars_);
     errorBars_.clear();
+    for (const Reference& r : references_) delete r.item;
+    references_.clear();
     reduced_.clear();
     chart_->removeAllSeries();
     ticked_.clear();
@@ -206,7 +189,7 @@ void ChartsManager::addCurves(const qwtGraph* graph, const QList<const qwtCurve*
     }
     for (const qwtCurve* curve : curves) {
         addCurve(*graph, *curve, entries_.size());
-        if (curve->legText[0] || GraphicsUtil::graphCategory(curve->graphType) == GraphicsUtil::Contour)
+        if ((curve->legText[0] && !isReference(curve->graphType)) || GraphicsUtil::graphCategory(curve->graphType) == GraphicsUtil::Contour)
             legendEntries = true;
     }
     applyRanges();
@@ -216,6 +199,10 @@ void ChartsManager::addCurves(const qwtGraph* graph, const QList<const qwtCurve*
 }
 
 void ChartsManager::addCurve(const qwtGraph& graph, const qwtCurve& curve, int entry) {
+    if (isReference(curve.graphType)) {
+        addReferenceCurve(curve, entry);
+        return;
+    }
     const int category = GraphicsUtil::graphCategory(curve.graphType);
     switch (category) {
     case GraphicsUtil::Bar: addBarCurve(curve, entry); break;
@@ -419,7 +406,7 @@ void ChartsManager::addBoxCurve(const qwtCurve& curve, int entry) {
 void ChartsManager::addContourCurve(const qwtGraph& graph, const qwtCurve& curve) {
     const int levels = graph.zLevels ? graph.zLevelCount : 0;
     for (int k = 0; k < levels; ++k) {
-        const QColor fallback = paletteColour(GraphPreferencesData::VIRIDIS_COLOR_MAP, levels > 1 ? double(k) / (levels - 1) : 0);
+        const QColor fallback = GraphicsUtil::paletteColour(GraphPreferencesData::VIRIDIS_COLOR_MAP, levels > 1 ? double(k) / (levels - 1) : 0);
         const QColor colour = k < graph.zColorCount && graph.zColors ? recordColor(graph.zColors[k], fallback) : fallback;
         const QString name = QString::number(graph.zLevels[k], graph.contourLabelFormat ? graph.contourLabelFormat : 'g',
                                              graph.contourLabelPrecision > 0 ? graph.contourLabelPrecision : CONTOUR_KEY_PRECISION);
@@ -436,6 +423,41 @@ void ChartsManager::addContourCurve(const qwtGraph& graph, const qwtCurve& curve
             first = false;
         }
     }
+}
+
+void ChartsManager::addReferenceCurve(const qwtCurve& curve, int entry) {
+    // lines or bands across the whole plot area at values of one axis: x for the vertical kinds
+    if (polar_) return;
+    const bool atX = curve.graphType == GU::ReferenceXBandType || curve.graphType == GU::ReferenceXLineType;
+    const bool band = curve.graphType == GU::ReferenceXBandType || curve.graphType == GU::ReferenceYBandType;
+    const Qt::Alignment ax = GraphicsUtil::curveAlignmentX(curve.xAxis), ay = GraphicsUtil::curveAlignmentY(curve.yAxis);
+    QAbstractAxis* xAxis = ensureAxis(AbstractChartsAxis::XAxis, ax, curve);
+    QAbstractAxis* yAxis = ensureAxis(AbstractChartsAxis::YAxis, ay, curve);
+    QAbstractAxis* axis = atX ? xAxis : yAxis;
+    const Qt::Alignment alignment = atX ? ax : ay;
+    const double* values = atX ? (curve.stringLabelsX ? nullptr : curve.x.values) : (curve.stringLabelsY ? nullptr : curve.y.values);
+    const int64_t n = curveDataLength(values, atX ? curve.xLength : curve.yLength);
+    const bool log = qobject_cast<QLogValueAxis*>(axis) != nullptr;
+    const bool dates = qobject_cast<QDateTimeAxis*>(axis) || ticked_.value(axis, ValueTicks) == TimeTicks;
+    const bool categories = qobject_cast<QBarCategoryAxis*>(axis) != nullptr;
+    const double half = band && curve.barWidth > 0 ? curve.barWidth / 2 : 0;
+    QVector<ReferenceItem::Mark> marks;
+    for (int64_t i = 0; i < n; ++i) {
+        // in the units of the axis' data: date scalars on a date axis, category numbers from 1
+        double from = values[i] - half, to = values[i] + half;
+        if (!std::isfinite(from) || !std::isfinite(to) || (log && from <= 0)) continue;
+        if (dates) from = (from - DAYS_TO_1970) * MS_PER_DAY, to = (to - DAYS_TO_1970) * MS_PER_DAY;
+        if (categories) from -= 1, to -= 1;
+        extend(alignment, from);
+        extend(alignment, to);
+        marks.push_back(log ? ReferenceItem::Mark{std::log10(from), std::log10(to)} : ReferenceItem::Mark{from, to});
+    }
+    if (marks.isEmpty()) return;
+    const QColor line = recordColor(curve.lineColor, defaultColor(entry));
+    QColor fill = recordColor(curve.fillColor, line);
+    fill.setAlphaF(curve.fillOpacity > 0 ? std::min(curve.fillOpacity, int16_t(100)) / 100.0 : 1.0);
+    references_ << Reference{curve.graphType, new ReferenceItem(chart_, axis, std::move(marks),
+                                                                QPen(line, std::max<int>(curve.lineThickness, 1), penStyle(curve.lineStyle)), fill)};
 }
 
 void ChartsManager::addSeries(QAbstractSeries* series, const qwtCurve& curve, const QString& name, bool inLegend) {
@@ -456,7 +478,8 @@ QAbstractAxis* ChartsManager::makeAxis(int orientation, const qwtCurve& curve, c
     if (!polar_) {
         const bool horizontal = curve.graphType == GU::HorizontalBarType;
         if (category == GraphicsUtil::Box && x) return new QBarCategoryAxis;
-        if (category == GraphicsUtil::Bar && !isHistogram(curve) && x != horizontal) return new QBarCategoryAxis;
+        if (category == GraphicsUtil::Bar && !isHistogram(curve) && !isReference(curve.graphType) && x != horizontal)
+            return new QBarCategoryAxis;
     }
     if (x ? curve.stringLabelsX : curve.stringLabelsY) return new QCategoryAxis;
     if (logAxis(curve, orientation)) {
@@ -727,6 +750,8 @@ int ChartsManager::pointsWithin(const QRectF& rect) const {
                     n += rect.contains(chart_->mapToPosition(horizontal ? QPointF(set->at(i), i) : QPointF(i, set->at(i)), e.series));
         }
     }
+    for (const Reference& r : references_)
+        for (int i = 0; i < r.item->marks().size(); ++i) n += rect.intersects(r.item->markRect(i).adjusted(-0.5, -0.5, 0.5, 0.5));
     for (const ErrorBarItem* bars : errorBars_)
         for (int i = 0; i < bars->bars().size(); ++i) {
             const QLineF l = bars->barLine(i);
@@ -766,8 +791,8 @@ QPointF ChartsManager::dataPointPos(const QPointF& point, const QPoint& axes, co
     if (polar_ && !entries_.isEmpty()) {
         at = chart_->mapToPosition(QPointF(vx, vy), entries_.first().series);
     } else {
-        const auto [x0, x1] = axisBounds(ax->axis());
-        const auto [y0, y1] = axisBounds(ay->axis());
+        const auto [x0, x1] = chartsAxisBounds(ax->axis());
+        const auto [y0, y1] = chartsAxisBounds(ay->axis());
         const QRectF area = chart_->plotArea();
         at = QPointF(area.left() + (x1 > x0 ? (vx - x0) / (x1 - x0) : 0) * area.width(),
                      area.bottom() - (y1 > y0 ? (vy - y0) / (y1 - y0) : 0) * area.height());

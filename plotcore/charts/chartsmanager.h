@@ -26,6 +26,7 @@ class QXYSeries;
 } // namespace QtCharts
 
 class ErrorBarItem;
+class ReferenceItem;
 
 class ChartsManager : public IOVChart {
 public:
@@ -75,6 +76,7 @@ private:
     void addHistogramCurve(const qwtCurve& curve, int entry);
     void addErrorBars(const qwtCurve& curve, QtCharts::QXYSeries* series, const QPen& pen);
     void addBoxCurve(const qwtCurve& curve, int entry);
+    void addReferenceCurve(const qwtCurve& curve, int entry);
     void addContourCurve(const qwtGraph& graph, const qwtCurve& curve);
     void addSeries(QtCharts::QAbstractSeries* series, const qwtCurve& curve, const QString& name, bool inLegend);
     void attachSeries(QtCharts::QAbstractSeries* series, const qwtCurve& curve);
@@ -112,6 +114,11 @@ private:
     bool settingTicks_ = false;
     QVector<QPair<double, double>> stacks_; // per category: the sums of negative and positive stacked bars
     QList<ErrorBarItem*> errorBars_;
+    struct Reference {
+        int graphType;
+        ReferenceItem* item; // a child of the chart
+    };
+    QList<Reference> references_;
     // A long line drawn reduced, with the record's data it comes from (the window's record keeps it).
     struct ReducedLine {
         QtCharts::QLineSeries* series;

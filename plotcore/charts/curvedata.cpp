@@ -188,3 +188,39 @@ QVector<QVector<QPointF>> curveContourLines(const qwtCurve& curve, double level)
         }
     return chainSegments(segments);
 }
+
+namespace {
+
+// The edges of cells centred on the n values: halfway between neighbours, the ends as far out.
+QVector<double> cellEdges(const double* v, int64_t n) {
+    QVector<double> edges(int(n + 1));
+    if (n == 1) {
+        edges[0] = v[0] - 0.5;
+        edges[1] = v[0] + 0.5;
+        return edges;
+    }
+    for (int64_t i = 1; i < n; ++i) edges[int(i)] = (v[i - 1] + v[i]) / 2;
+    edges[0] = v[0] - (edges[1] - v[0]);
+    edges[int(n)] = v[n - 1] + (v[n - 1] - edges[int(n - 1)]);
+    return edges;
+}
+
+} // namespace
+
+QVector<CurveCell> curveGridCells(const qwtCurve& curve) {
+    const int64_t columns = curve.stringLabelsX ? 0 : curveDataLength(curve.x.values, curve.xLength);
+    const int64_t rows = curve.stringLabelsY ? 0 : curveDataLength(curve.y.values, curve.yLength);
+    if (columns < 1 || rows < 1 || curveDataLength(curve.z, curve.zLength) / columns < rows) return {};
+    const QVector<double> ex = cellEdges(curve.x.values, columns), ey = cellEdges(curve.y.values, rows);
+    QVector<CurveCell> cells;
+    cells.reserve(int(columns * rows));
+    for (int64_t j = 0; j < rows; ++j)
+        for (int64_t i = 0; i < columns; ++i) {
+            const double z = curve.z[j * columns + i];
+            const QRectF r = QRectF(QPointF(ex[int(i)], ey[int(j)]), QPointF(ex[int(i + 1)], ey[int(j + 1)])).normalized();
+            if (std::isfinite(z) && std::isfinite(r.left()) && std::isfinite(r.right()) && std::isfinite(r.top()) &&
+                std::isfinite(r.bottom()))
+                cells.push_back({r, z});
+        }
+    return cells;
+}

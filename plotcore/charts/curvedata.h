@@ -5,6 +5,7 @@
 #include "graphrecords.h"
 
 #include <QPointF>
+#include <QRectF>
 #include <QStringList>
 #include <QVector>
 
@@ -38,3 +39,13 @@ QVector<double> curveBoxStatistics(QVector<double> values);
 // The iso-lines of z at level over the grid x (columns) by y (rows), z[row * columns + column];
 // each polyline in order. Nothing when z holds fewer than columns * rows values.
 QVector<QVector<QPointF>> curveContourLines(const qwtCurve& curve, double level);
+
+// One cell of a grid curve drawn flat: its rectangle in data coordinates and its z value.
+struct CurveCell {
+    QRectF rect;
+    double z;
+};
+// The cells of the grid x (columns) by y (rows) with z[row * columns + column], each reaching
+// halfway to its neighbours (a lone column or row one unit across); cells whose z or edges are
+// not finite are left out, and nothing when z holds fewer than columns * rows values.
+QVector<CurveCell> curveGridCells(const qwtCurve& curve);

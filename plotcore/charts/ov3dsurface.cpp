@@ -6,6 +6,8 @@
 #include "model/graphpreferences.h"
 #include "properties/graphicspropertymanager.h"
 
+#include <QGuiApplication>
+#include <QSurfaceFormat>
 #include <QtDataVisualization/Q3DCamera>
 #include <QtDataVisualization/Q3DScene>
 #include <QtDataVisualization/QSurface3DSeries>
@@ -20,6 +22,20 @@ using GPM = GraphicsPropertyManager;
 namespace {
 
 constexpr int SURFACE_GRAPH_TYPE = 7;
+
+// The offscreen platform's OpenGL contexts report the version asked for, not the one made, and
+// the surface refuses a context below 2.1: there it asks for 2.1. Elsewhere the default format.
+const QSurfaceFormat* surfaceFormat() {
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) return nullptr;
+    static const QSurfaceFormat format = [] {
+        QSurfaceFormat f = QSurfaceFormat::defaultFormat();
+        f.setDepthBufferSize(24);
+        f.setStencilBufferSize(8);
+        f.setVersion(2, 1);
+        return f;
+    }();
+    return &format;
+}
 
 // Widens r to take v.
 void rangeTake(Range& r, double v) {
@@ -43,7 +59,7 @@ void axisSetRange(QValue3DAxis* axis, const Range& data, const plotAxis* record)
 
 } // namespace
 
-OV3DSurface::OV3DSurface() {
+OV3DSurface::OV3DSurface() : Q3DSurface(surfaceFormat()) {
     setAxisX(new QValue3DAxis);
     setAxisY(new QValue3DAxis);
     setAxisZ(new QValue3DAxis);

@@ -1,5 +1,6 @@
-// The publication-quality drawing widget of graph type 25: curves drawn with a 16-colour
-// palette, zoomed with a rubber band. Not the window that hosts it (windows/gfxwindowpqg.h).
+// The publication-quality drawing widget of graph type 25: a grid curve drawn flat as coloured
+// cells with a colour key, other curves as lines in a 16-colour palette, framed with round ticks,
+// zoomed with a rubber band. Not the window that hosts it (windows/gfxwindowpqg.h).
 #pragma once
 
 #include "charts/iovchart.h"
@@ -9,6 +10,7 @@
 #include <QWidget>
 
 #include <array>
+#include <utility>
 
 // The shared palette: a solid pen of width 1 and the colour as components 0 to 1 per entry, and
 // a black dotted pen for the rubber band.
@@ -40,6 +42,11 @@ public:
 
     ZoomState zoomState() const { return state_; }
     void setZoomState(ZoomState state);
+    // Draws the graph into target of painter, as the widget shows it at that size.
+    void render(QPainter* painter, const QRectF& target) const;
+    // The data rectangle drawn (zoomed or whole) and where the plot area lies in a target.
+    QRectF dataBounds() const;
+    QRectF plotRect(const QRectF& target) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,7 +55,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QRectF dataBounds() const;
+    // The z range of the grid cells; unset (min > max) without grid cells.
+    std::pair<double, double> zRange() const;
+    QStringList zPalette() const;
 
     const qwtGraph* graph_ = nullptr; // the window's record
     ZoomState state_ = Idle;

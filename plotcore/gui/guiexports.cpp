@@ -1,10 +1,12 @@
 // plotcore's exported graph functions for the console programs: the application object, made
 // once; the shared graph container (a window where a screen exists, offscreen otherwise) that
-// takes graph records, curves and annotations; saving the last graph; closing. Not the
+// takes graph records, curves and annotations, with a private virtual display for the OpenGL of
+// 3-D surfaces where there is no screen; saving the last graph; closing. Not the
 // desktop's forms of these functions (the desktop's graph hooks) nor the drawing itself.
 #include "guigraph.h"
 
 #include "container/graphicscontainer.h"
+#include "gui/virtualdisplay.h"
 #include "scene/ovgraphicsscene.h"
 #include "scene/ovgraphicsview.h"
 #include "windows/gfxwindow.h"
@@ -71,9 +73,11 @@ void present(GraphicsContainer* c) {
 
 constexpr int32_t SURFACE_TYPE = 7; // drawn through OpenGL
 
-// Whether an OpenGL context can be made: the 3-D surface needs one (the offscreen platform has none).
+// Whether an OpenGL context can be made: the 3-D surface needs one. The offscreen platform makes
+// them only on an X display; without one a private virtual display is started for them.
 bool openGlAvailable() {
     static const bool available = [] {
+        if (!haveDisplay() && QGuiApplication::platformName() == QLatin1String("offscreen")) virtualDisplayStart();
         QOpenGLContext context;
         return context.create();
     }();

@@ -4,6 +4,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -135,6 +136,16 @@ QList<Qt::Alignment> GraphicsUtil::graphAlignments(const qwtGraph* graph) {
 }
 
 QString GraphicsUtil::graphTypeDisplayName(int graphType) { return graphProfileThemeFromType(graphType); }
+
+QColor GraphicsUtil::paletteColour(const QStringList& palette, double t) {
+    if (palette.isEmpty()) return Qt::black;
+    const double at = std::clamp(t, 0.0, 1.0) * (palette.size() - 1);
+    const int i = std::min(int(at), int(palette.size()) - 1), j = std::min(i + 1, int(palette.size()) - 1);
+    const QColor a(palette[i]), b(palette[j]);
+    const double f = at - i;
+    return QColor::fromRgbF(a.redF() + f * (b.redF() - a.redF()), a.greenF() + f * (b.greenF() - a.greenF()),
+                            a.blueF() + f * (b.blueF() - a.blueF()));
+}
 
 QColor GraphicsUtil::getColor(const char* latin1, const QColor& fallback) {
     const QString name = QString::fromLatin1(latin1 ? latin1 : "");

@@ -35,6 +35,11 @@ public:
         ErrorBarType = 22,
         TimeSeriesLogType = 23,
         HorizontalBarType = 26,
+        // reference marks across the plot area: bands at x, at y; lines at x, at y
+        ReferenceXBandType = 27,
+        ReferenceYBandType = 28,
+        ReferenceXLineType = 29,
+        ReferenceYLineType = 30,
     };
 
     // The legend placement values of a graph record.
@@ -82,6 +87,8 @@ public:
     static QString graphTypeDisplayName(int graphType);
 
     static QColor getColor(const char* latin1, const QColor& fallback);
+    // The colour at t (0 to 1) along a list of colour names, between its neighbouring colours.
+    static QColor paletteColour(const QStringList& palette, double t);
     // A font given as a QFont or as QFont::toString text; an empty face stays empty.
     static QFont fontFromVariant(const QVariant& value);
 };

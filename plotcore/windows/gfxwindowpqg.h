@@ -12,7 +12,7 @@ public:
 
     PqgWidget* pqgWidget() const { return pqgWidget_; }
     Range axisRange(Qt::Alignment) const override { return Range(); }
-    void renderPlot(QPainter*, const QRectF&, double, double) override {}
+    void renderPlot(QPainter* painter, const QRectF& target, double, double) override { pqgWidget_->render(painter, target); }
     void resetZoom() override;
 
     static void fillPalette();

@@ -1,7 +1,8 @@
 // Graphs of programs run by torvex without a screen (QT_QPA_PLATFORM=offscreen), saved with
 // plotsave: one program per graph kind, the files' sizes and structure (the curves' colours in
-// the SVG, drawn pixels in the PNG's plot area), adding to and placing graphs, the control's
-// title, failures that leave no file, and a start that loads nothing of Qt.
+// the SVG, drawn pixels in the PNG's plot area), reference lines and bands across the plot, the
+// flat grid in colours, adding to and placing graphs, the control's title, failures that leave no
+// file, and a start that loads nothing of Qt.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -133,6 +134,62 @@ TEST_F(PlotRun, EveryGraphKindIsSavedAsPngAndSvgWithItsCurves) {
     }
 }
 
+TEST_F(PlotRun, ReferenceLinesAndBandsCrossTheWholePlot) {
+    // the data line runs across a few pixels of each column and row; a mark across the whole plot
+    // fills most of its own in the same colour
+    struct Kind {
+        const char* name;
+        const char* mark;
+        bool vertical;
+        int thickness; // pixel columns (or rows) the mark fills at least
+    } const kinds[] = {
+        {"vline", "__plotaddvline(6);", true, 1},
+        {"hline", "__plotaddhline(3|9);", false, 2},
+        {"vbar", "__plotaddvbar(4);", true, 5},
+        {"hbar", "__plotaddhbar(5);", false, 5},
+    };
+    const QColor colour(FIRST_CURVE_COLOUR);
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        const Outcome r = run(std::string("x = seqa(1,1,12); __plotxy(x, x); ") + k.mark + " " + saves(k.name));
+        ASSERT_EQ(r.status, 0) << r.err;
+        QImage png(QString::fromStdString(dir + "/" + k.name + ".png"));
+        ASSERT_FALSE(png.isNull());
+        const int along = k.vertical ? HEIGHT : WIDTH, across = k.vertical ? WIDTH : HEIGHT;
+        int full = 0;
+        for (int a = 0; a < across; ++a) {
+            int n = 0;
+            for (int b = 0; b < along; ++b) {
+                const QColor c = k.vertical ? png.pixelColor(a, b) : png.pixelColor(b, a);
+                n += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) + std::abs(c.blue() - colour.blue()) < 40;
+            }
+            full += n > along * 6 / 10;
+        }
+        EXPECT_GE(full, k.thickness);
+        EXPECT_LE(full, 4 * k.thickness);
+    }
+}
+
+TEST_F(PlotRun, AFlatGridIsSavedAsColouredCells) {
+    const Outcome r = run(std::string(SURFACE_DATA) + " _plotsurface2d(x', x, z); " + saves("g"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    QImage png(QString::fromStdString(dir + "/g.png"));
+    ASSERT_FALSE(png.isNull());
+    // the low edge of the grid in the palette's first colour, its peak in the last
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 30;
+    };
+    int low = 0, peak = 0;
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x) {
+            low += near(png.pixelColor(x, y), QColor(CONTOUR_COLOUR));
+            peak += near(png.pixelColor(x, y), QColor("#fde724"));
+        }
+    EXPECT_GT(low, WIDTH * HEIGHT / 20);
+    EXPECT_GT(peak, 0);
+    EXPECT_GT(countOf(readAll(dir + "/g.svg"), CONTOUR_COLOUR), 20);
+}
+
 TEST_F(PlotRun, PdfIsWrittenWhole) {
     const Outcome r = run("__plotxy(1|2|3, 3|1|2); plotsave(\"g.pdf\", 16|12);");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -242,10 +299,39 @@ TEST_F(PlotRun, CloseAllEndsTheGraphs) {
     EXPECT_NE(r.err.find("V0723"), std::string::npos) << r.err;
 }
 
-TEST_F(PlotRun, ASurfaceWithoutAScreenWarnsAndTheProgramRunsOn) {
-    const Outcome r = run(std::string(SURFACE_DATA) + " plotsurface(x', x, z); print \"on\";");
+// The surface fills the picture: drawn pixels reach across most of it both ways.
+void expectSurfaceFills(const QImage& png) {
+    ASSERT_FALSE(png.isNull());
+    EXPECT_EQ(png.width(), WIDTH);
+    const QRgb background = png.pixel(1, 1);
+    int left = WIDTH, right = -1, top = HEIGHT, bottom = -1;
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x)
+            if (png.pixel(x, y) != background)
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    EXPECT_GT(right - left, WIDTH * 6 / 10);
+    EXPECT_GT(bottom - top, HEIGHT / 2);
+}
+
+bool haveXvfb() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
+
+TEST_F(PlotRun, ASurfaceWithoutAScreenIsSavedOnAPrivateDisplayThatEndsWithTheProgram) {
+    if (!haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+    const Outcome r = run(std::string(SURFACE_DATA) + " plotsurface(x', x, z); " + saves("s"),
+                          "TMPDIR='" + dir + "' QT_QPA_PLATFORM=offscreen");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    expectSurfaceFills(QImage(QString::fromStdString(dir + "/s.png")));
+    // the display's private folder and its cookie are gone with the program
+    for (const std::string& f : files()) EXPECT_EQ(f.find("orvex_display_"), std::string::npos) << f;
+}
+
+TEST_F(PlotRun, ASurfaceWithoutAScreenOrXvfbWarnsAndTheProgramRunsOn) {
+    const Outcome r = run(std::string(SURFACE_DATA) + " plotsurface(x', x, z); print \"on\";",
+                          "PATH=/nonexistent QT_QPA_PLATFORM=offscreen");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("No screen or virtual framebuffer"), std::string::npos) << r.err;
+    EXPECT_NE(readAll(dir + "/out.txt").find("on"), std::string::npos);
 }
 
 TEST_F(PlotRun, ASurfaceOnAVirtualFramebufferIsSaved) {
@@ -255,17 +341,8 @@ TEST_F(PlotRun, ASurfaceOnAVirtualFramebufferIsSaved) {
     ASSERT_EQ(r.status, 0) << r.err;
     QImage png(QString::fromStdString(dir + "/s.png"));
     ASSERT_FALSE(png.isNull());
-    EXPECT_EQ(png.width(), WIDTH);
     EXPECT_GT(drawnPixels(png, WIDTH / 5, WIDTH * 4 / 5), 200);
-    // the surface fills the picture: drawn pixels reach across most of it both ways
-    const QRgb background = png.pixel(1, 1);
-    int left = WIDTH, right = -1, top = HEIGHT, bottom = -1;
-    for (int y = 0; y < HEIGHT; ++y)
-        for (int x = 0; x < WIDTH; ++x)
-            if (png.pixel(x, y) != background)
-                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
-    EXPECT_GT(right - left, WIDTH * 6 / 10);
-    EXPECT_GT(bottom - top, HEIGHT / 2);
+    expectSurfaceFills(png);
 }
 
 TEST_F(PlotRun, AStartWithoutGraphsLoadsNothingOfQt) {

@@ -1,13 +1,15 @@
 // Graph kinds drawn as their records say: log axes, stacked bands, error bars, horizontal bars,
 // polar axes, gaps at missing values, bars keeping their category, histograms, contour colours,
-// round ticks, long lines reduced per pixel column. Checked on the chart objects and on the
-// rendered picture. Not the series kinds by category (chartsmanager_test.cpp).
+// round ticks, long lines reduced per pixel column, reference lines and bands, the flat grid of
+// the publication-quality widget. Checked on the chart objects and on the rendered picture. Not
+// the series kinds by category (chartsmanager_test.cpp).
 #include "graphfixture.h"
 
 #include "charts/axisticks.h"
 #include "charts/curvedata.h"
-#include "charts/errorbars.h"
+#include "charts/plotoverlays.h"
 #include "charts/ovchart.h"
+#include "charts/pqgwidget.h"
 #include "model/graphpreferences.h"
 
 #include <gtest/gtest.h>
@@ -444,6 +446,162 @@ TEST(ChartKindsTest, LongLinesAreReducedPerColumnKeepingEveryExtreme) {
         }
     EXPECT_GT(drawnPixels, 2000);
     EXPECT_LT(differ, drawnPixels / 100);
+}
+
+// An xy line x = y over 1..12 and, after it, a reference curve of type at values in red.
+GraphPtr referenceGraph(int type, const std::vector<double>& values, int lineType = 8) {
+    GraphPtr r = fixtureGraph({lineType, type}, 12);
+    r->curves[0].lineStyle = 1;
+    r->curves[0].lineThickness = 2;
+    qwtCurve& c = r->curves[1];
+    const bool atX = type == 27 || type == 29;
+    std::free(c.x.values);
+    std::free(c.y.values);
+    c.x.values = c.y.values = nullptr;
+    c.xLength = c.yLength = 0;
+    setValues(atX ? c.x.values : c.y.values, atX ? c.xLength : c.yLength, values);
+    fixtureText(c.lineColor, sizeof c.lineColor, "#ff0000");
+    fixtureText(c.fillColor, sizeof c.fillColor, "#ff0000");
+    c.lineThickness = 2;
+    c.lineStyle = 1;
+    c.barWidth = 0.5;
+    r->xAxis[0].show = r->yAxis[0].show = 2;
+    return r;
+}
+
+QList<ReferenceItem*> referencesOf(QChart& chart) {
+    QList<ReferenceItem*> items;
+    for (QGraphicsItem* child : chart.childItems())
+        if (auto* e = dynamic_cast<ReferenceItem*>(child)) items << e;
+    return items;
+}
+
+TEST(ChartKindsTest, ReferenceLinesAndBandsCrossTheWholePlotAreaAtTheirValues) {
+    const QColor red("#ff0000");
+    struct Case {
+        const char* name;
+        int type;
+        std::vector<double> values;
+        bool atX;
+        double halfWidth;
+    } const cases[] = {
+        {"vertical line", 29, {6}, true, 0},
+        {"horizontal lines", 30, {3, 9}, false, 0},
+        {"vertical band", 27, {4}, true, 0.25},
+        {"horizontal band", 28, {5}, false, 0.25},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ShownChart shown;
+        OVChart& chart = *shown.chart;
+        GraphPtr g = referenceGraph(k.type, k.values);
+        chart.manager()->loadGraph(g.get());
+        const QImage image = shown.image();
+        const QList<ReferenceItem*> items = referencesOf(chart);
+        ASSERT_EQ(items.size(), 1);
+        ASSERT_EQ(items[0]->marks().size(), int(k.values.size()));
+        const QRectF area = chart.plotArea();
+        QAbstractSeries* line = chart.series().first();
+        for (int i = 0; i < int(k.values.size()); ++i) {
+            const double v = k.values[i];
+            const QRectF r = items[0]->markRect(i);
+            const QPointF lo = chart.mapToPosition(k.atX ? QPointF(v - k.halfWidth, 1) : QPointF(1, v - k.halfWidth), line);
+            const QPointF hi = chart.mapToPosition(k.atX ? QPointF(v + k.halfWidth, 1) : QPointF(1, v + k.halfWidth), line);
+            if (k.atX) {
+                EXPECT_NEAR(r.left(), lo.x(), 0.5);
+                EXPECT_NEAR(r.right(), hi.x(), 0.5);
+                EXPECT_EQ(r.top(), area.top());
+                EXPECT_EQ(r.bottom(), area.bottom());
+                // drawn in its colour over the whole height (the data line crosses it once)
+                EXPECT_GT(columnPixels(image, int((lo.x() + hi.x()) / 2) /* the pixel the line's centre is in */, red, int(area.top()) + 1, int(area.bottom()) - 1),
+                          0.9 * area.height());
+            } else {
+                EXPECT_NEAR(r.bottom(), lo.y(), 0.5);
+                EXPECT_NEAR(r.top(), hi.y(), 0.5);
+                EXPECT_EQ(r.left(), area.left());
+                EXPECT_EQ(r.right(), area.right());
+                const int row = int((lo.y() + hi.y()) / 2);
+                int n = 0;
+                for (int x = int(area.left()) + 1; x < int(area.right()); ++x) {
+                    const QColor c = image.pixelColor(x, row);
+                    n += std::abs(c.red() - red.red()) + std::abs(c.green() - red.green()) + std::abs(c.blue() - red.blue()) < 60;
+                }
+                EXPECT_GT(n, 0.9 * area.width());
+            }
+        }
+    }
+}
+
+TEST(ChartKindsTest, ReferenceMarksWidenOnlyTheirAxisAndFollowZoom) {
+    ShownChart shown;
+    OVChart& chart = *shown.chart;
+    GraphPtr g = referenceGraph(29, {20, NaN});
+    fixtureText(g->curves[1].legText, sizeof g->curves[1].legText, "limit");
+    chart.manager()->loadGraph(g.get());
+    shown.image();
+    ASSERT_EQ(referencesOf(chart).size(), 1);
+    ReferenceItem* item = referencesOf(chart).first();
+    EXPECT_EQ(item->marks().size(), 1); // the missing value has no line
+    EXPECT_GE(valueRange(axisAt(chart, Qt::AlignBottom)).second, 20);
+    EXPECT_LE(valueRange(axisAt(chart, Qt::AlignLeft)).second, 14);
+    axisAt(chart, Qt::AlignBottom)->setRange(0, 40);
+    const QRectF area = chart.plotArea();
+    EXPECT_NEAR(item->markRect(0).left(), area.left() + area.width() / 2, 0.5);
+    // a mark has no legend marker: its text alone shows no legend
+    EXPECT_FALSE(chart.manager()->hasLegendEntries());
+}
+
+TEST(ChartKindsTest, ReferenceMarksOnLogAndCategoryAxesSitAtTheirValue) {
+    // a log axis places 100 at its logarithm and leaves out what is not positive; bars count
+    // categories from 1
+    struct Case {
+        const char* name;
+        int lineType;
+        std::vector<double> values;
+        double at; // in the axis' coordinates
+    } const cases[] = {{"log", 14, {100, 0, -1}, 2}, {"bars", 1, {2}, 1}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        OVChart chart;
+        GraphPtr g = referenceGraph(29, k.values, k.lineType);
+        chart.manager()->loadGraph(g.get());
+        ASSERT_EQ(referencesOf(chart).size(), 1);
+        const auto& marks = referencesOf(chart).first()->marks();
+        ASSERT_EQ(marks.size(), 1);
+        EXPECT_DOUBLE_EQ(marks[0].from, k.at);
+    }
+}
+
+TEST(ChartKindsTest, AFlatGridIsDrawnAsCellsColouredByTheirValueWithAKey) {
+    // a 3 x 3 grid: the lowest cell in the palette's first colour, the highest in its last, a
+    // missing cell left as background
+    GraphPtr g = fixtureGraph({25});
+    qwtCurve& c = g->curves[0];
+    setValues(c.x.values, c.xLength, {1, 2, 3});
+    setValues(c.y.values, c.yLength, {10, 20, 30});
+    setValues(c.z, c.zLength, {0, 1, 2, 3, 4, 5, 6, NaN, 8});
+    PqgWidget widget;
+    widget.loadGraph(g.get());
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    {
+        QPainter painter(&image);
+        widget.render(&painter, QRectF(0, 0, 400, 300));
+    }
+    EXPECT_EQ(widget.dataBounds(), QRectF(QPointF(0.5, 5), QPointF(3.5, 35)));
+    const QRectF plot = widget.plotRect(QRectF(0, 0, 400, 300));
+    const auto cellCentre = [&](int column, int row) {
+        return QPoint(int(plot.left() + (column + 0.5) / 3 * plot.width()), int(plot.bottom() - (row + 0.5) / 3 * plot.height()));
+    };
+    const QStringList& viridis = GraphPreferencesData::VIRIDIS_COLOR_MAP;
+    EXPECT_EQ(image.pixelColor(cellCentre(0, 0)), QColor(viridis.first()));
+    EXPECT_EQ(image.pixelColor(cellCentre(2, 2)), QColor(viridis.last()));
+    EXPECT_EQ(image.pixelColor(cellCentre(1, 2)), QColor(Qt::white));
+    // the key right of the grid runs from the first colour at the bottom to the last at the top
+    const int keyX = int(plot.right()) + 14;
+    const QColor keyTop = image.pixelColor(keyX, int(plot.top()) + 2), keyBottom = image.pixelColor(keyX, int(plot.bottom()) - 2);
+    EXPECT_GT(qGray(keyTop.rgb()), 150);   // yellow
+    EXPECT_LT(qGray(keyBottom.rgb()), 60); // dark purple
 }
 
 } // namespace

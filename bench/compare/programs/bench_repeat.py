@@ -17,3 +17,17 @@ def seconds_per_call(call):
             break
         reps *= 2
     print("seconds", el / reps)
+
+
+def median_seconds(call, rounds=7, reps=1):
+    """Prints "seconds" with the median over rounds of the time of one call, each round timing
+    reps calls after one warm-up call; returns the last call's result."""
+    result = call()
+    times = []
+    for _ in range(rounds):
+        t0 = time.perf_counter()
+        for _ in range(reps):
+            result = call()
+        times.append((time.perf_counter() - t0) / reps)
+    print("seconds", sorted(times)[rounds // 2])
+    return result

@@ -1,6 +1,11 @@
-def main():
+from bench_repeat import median_seconds
+
+
+def build():
     s = ""
     for i in range(100000):
         s = s + "x"
     return s
-print("checksum", repr(float(len(main()))))
+
+
+print("checksum", repr(float(len(median_seconds(build, rounds=5)))))

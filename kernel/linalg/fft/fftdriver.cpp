@@ -1,5 +1,6 @@
 // fft, ffti and fftn: transforms of complex (or real) vectors and matrices, rows then columns, and
 // the padding and column helpers the real transforms share. Not the real transforms (rfftdriver.cpp).
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "values/dfmeta.h"
 #include "linalg/fft/ffthandlers.h"
 #include "numeric/fft/fft.h"
+#include "numeric/fft/fftfor.h"
 
 uint64_t fftPadLength(uint64_t n, int32_t rule) {
     if (rule == FFT_PAD_GOOD) return fftGoodLength(n);
@@ -41,12 +43,18 @@ int32_t fftPadMatrix(Workspace* ws, ValueCell* c, int32_t rule, bool extraColumn
     if (!block) return ERR_NOMEM;
     const double* src = static_cast<const double*>(c->data);
     const bool complex = valIsComplex(c);
-    if (newCols == cols) { // only rows added: each block is one run
-        std::memcpy(block, src, sizeof(double) * size_t(old));
-        std::memset(block + old, 0, sizeof(double) * size_t(n - old));
-        if (complex) std::memcpy(block + n, src + old, sizeof(double) * size_t(old));
-        else std::memset(block + n, 0, sizeof(double) * size_t(old));
-        std::memset(block + n + old, 0, sizeof(double) * size_t(n - old));
+    if (newCols == cols) { // only rows added: each block is one run, copied in pieces on the pool
+        fftFor(fftParallel(n), 2 * n, FFT_COPY_PIECE, [&](uint64_t begin, uint64_t end) {
+            for (uint64_t at = begin; at < end;) {
+                const uint64_t plane = at < n ? 0 : n, off = at - plane, stop = std::min(end, plane + n) - plane;
+                const uint64_t have = complex || plane == 0 ? old : 0;
+                const uint64_t copied = off < have ? std::min(stop, have) : off;
+                const double* from = src + (plane ? old : 0) + off;
+                if (copied > off) std::memcpy(block + plane + off, from, sizeof(double) * size_t(copied - off));
+                if (stop > copied) std::memset(block + plane + copied, 0, sizeof(double) * size_t(stop - copied));
+                at = plane + stop;
+            }
+        });
     } else {
         std::memset(block, 0, sizeof(double) * 2 * size_t(n));
         for (uint64_t i = 0; i < rows; ++i) {

@@ -7,6 +7,7 @@
 #include "core/stackwhack.h"
 #include "linalg/fft/ffthandlers.h"
 #include "numeric/fft/fft.h"
+#include "numeric/fft/fftfor.h"
 
 namespace {
 
@@ -21,17 +22,27 @@ int32_t rfftPackReal(Workspace* ws, ValueCell* c, int32_t rule) {
     const uint64_t half = len / 2 + 1, n = newRows * half;
     double* block = static_cast<double*>(valBlockAlloc(sizeof(double) * 2 * size_t(n)));
     if (!block) return ERR_NOMEM;
-    std::memset(block, 0, sizeof(double) * 2 * size_t(n));
+    for (uint64_t at : {uint64_t(0), n}) // the rows added by the padding
+        std::memset(block + at + rows * half, 0, sizeof(double) * size_t((newRows - rows) * half));
     const double* src = static_cast<const double*>(c->data);
-    for (uint64_t i = 0; i < rows; ++i) {
-        const double* x = src + i * cols;
-        double* re = block + i * half;
-        double* im = re + n;
-        for (uint64_t j = 0; j < cols; ++j) {
-            if (j & 1) im[j / 2] = x[j];
-            else re[j / 2] = x[j];
+    const uint64_t pairs = (cols + 1) / 2; // of each row; the last may lack its odd position
+    fftFor(fftParallel(n), rows * pairs, FFT_COPY_PIECE, [&](uint64_t begin, uint64_t end) {
+        for (uint64_t i = begin / pairs; i * pairs < end; ++i) {
+            const double* x = src + i * cols;
+            double* re = block + i * half;
+            double* im = re + n;
+            const uint64_t first = i * pairs < begin ? begin - i * pairs : 0;
+            const uint64_t last = end - i * pairs < pairs ? end - i * pairs : pairs;
+            for (uint64_t t = first; t < last; ++t) {
+                re[t] = x[2 * t];
+                im[t] = 2 * t + 1 < cols ? x[2 * t + 1] : 0.0;
+            }
+            if (last == pairs) { // the padding of the row
+                std::memset(re + pairs, 0, sizeof(double) * size_t(half - pairs));
+                std::memset(im + pairs, 0, sizeof(double) * size_t(half - pairs));
+            }
         }
-    }
+    });
     fftAdoptBlock(ws, c, block, newRows, half, true);
     return 0;
 }
@@ -44,15 +55,20 @@ int32_t rfftUnpack(Workspace* ws, ValueCell* c) {
     double* block = static_cast<double*>(valBlockAlloc(sizeof(double) * 2 * size_t(n)));
     if (!block) return ERR_NOMEM;
     const double* src = static_cast<const double*>(c->data);
-    for (uint64_t i = 0; i < rows; ++i) {
-        std::memcpy(block + i * len, src + i * half, sizeof(double) * size_t(half));
-        std::memcpy(block + n + i * len, src + packed + i * half, sizeof(double) * size_t(half));
-        const uint64_t mirror = (rows - i) % rows;
-        for (uint64_t k = 1; k < half - 1; ++k) {
-            block[i * len + len - k] = src[mirror * half + k];
-            block[n + i * len + len - k] = -src[packed + mirror * half + k];
+    fftFor(fftParallel(n), rows * half, FFT_COPY_PIECE, [&](uint64_t begin, uint64_t end) {
+        for (uint64_t i = begin / half; i * half < end; ++i) {
+            const uint64_t first = i * half < begin ? begin - i * half : 0;
+            const uint64_t last = end - i * half < half ? end - i * half : half;
+            const uint64_t mirror = (rows - i) % rows;
+            std::memcpy(block + i * len + first, src + i * half + first, sizeof(double) * size_t(last - first));
+            std::memcpy(block + n + i * len + first, src + packed + i * half + first,
+                        sizeof(double) * size_t(last - first));
+            for (uint64_t k = first > 1 ? first : 1; k < last && k < half - 1; ++k) {
+                block[i * len + len - k] = src[mirror * half + k];
+                block[n + i * len + len - k] = -src[packed + mirror * half + k];
+            }
         }
-    }
+    });
     block[n] = 0.0;
     block[n + half - 1] = 0.0;
     fftAdoptBlock(ws, c, block, rows, len, true);

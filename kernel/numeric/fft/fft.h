@@ -18,6 +18,13 @@ constexpr int32_t FFT_STOPPED = 3;   // a stop request (baseStopPoll) between tw
 // partly done.
 int32_t fftMixedRadix(double* data, uint64_t rows, uint64_t cols, int32_t direction, int32_t realMode);
 
+// Transforms of at least this many complex numbers (all their sequences together) run their stages
+// on the task pool, with the same results bit for bit. Tests set it to compare both ways; 0 restores
+// the default.
+constexpr uint64_t FFT_PARALLEL_DEFAULT = uint64_t(1) << 16;
+uint64_t fftParallelThreshold();
+void fftSetParallelThreshold(uint64_t elements);
+
 // The smallest m >= n whose prime factors are 2, 3, 5 and at most one 7; n <= 10 unchanged.
 uint64_t fftGoodLength(uint64_t n);
 // An even length for a real transform: n rounded up to even; above 20 the half length is raised

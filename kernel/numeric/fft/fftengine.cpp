@@ -1,10 +1,12 @@
 // The mixed-radix FFT engine: the length rules, the order of the stages, the forward scaling and the
 // split step of real mode. Not the stages themselves (fftstages.cpp).
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
 #include "base/stoppoll.h"
 #include "numeric/fft/fft.h"
+#include "numeric/fft/fftfor.h"
 
 namespace {
 
@@ -32,7 +34,15 @@ uint32_t countFactor(uint64_t& n, uint64_t p, uint64_t& power) {
     return count;
 }
 
+std::atomic<uint64_t> parallelThreshold{FFT_PARALLEL_DEFAULT};
+
 } // namespace
+
+uint64_t fftParallelThreshold() { return parallelThreshold.load(std::memory_order_relaxed); }
+
+void fftSetParallelThreshold(uint64_t elements) {
+    parallelThreshold.store(elements ? elements : FFT_PARALLEL_DEFAULT, std::memory_order_relaxed);
+}
 
 uint64_t fftGoodLength(uint64_t n) {
     if (n <= FFT_SMALL_LENGTH) return n;
@@ -94,19 +104,29 @@ int32_t fftRealSplit(double* data, uint64_t rows, uint64_t N, int32_t direction)
             re[0] = x0 + xn, im[0] = x0 - xn;
             re[N] = 0.0, im[N] = 0.0;
         }
-        // With A = slot k and B = conj(slot N-k): P = A + B, D = A - B, Q = -i v D (forward) or
-        // i v D (inverse); slot k gets P + Q and slot N-k gets conj(P - Q), scaled by 1/4 forward.
-        const double sign = forward ? -1.0 : 1.0, scale = forward ? 0.25 : 1.0;
-        for (uint64_t k = 1; k <= N / 2; ++k) {
-            const uint64_t j = N - k;
-            const double ar = re[k], ai = im[k], br = re[j], bi = -im[j];
-            const double pr = ar + br, pi = ai + bi, dr = ar - br, di = ai - bi;
-            const double vdr = vc[k] * dr - vs[k] * di, vdi = vc[k] * di + vs[k] * dr; // v D
-            const double qr = -sign * vdi, qi = sign * vdr;                          // +-i v D
-            re[k] = (pr + qr) * scale, im[k] = (pi + qi) * scale;
-            if (j != k) re[j] = (pr - qr) * scale, im[j] = -(pi - qi) * scale;
-        }
     }
+    // With A = slot k and B = conj(slot N-k): P = A + B, D = A - B, Q = -i v D (forward) or
+    // i v D (inverse); slot k gets P + Q and slot N-k gets conj(P - Q), scaled by 1/4 forward. The
+    // pair (k, N-k) is touched by item k alone, so items go on the pool in any order.
+    const double sign = forward ? -1.0 : 1.0, scale = forward ? 0.25 : 1.0;
+    const uint64_t half = N / 2;
+    fftFor(fftParallel(rows * N), rows * half, FFT_TASK_MIN_ITEMS, [&](uint64_t begin, uint64_t end) {
+        for (uint64_t row = begin / half; row * half < end; ++row) {
+            double* re = data + row * stride;
+            double* im = re + imOff;
+            const uint64_t first = row * half < begin ? begin - row * half : 0;
+            const uint64_t last = end - row * half < half ? end - row * half : half;
+            for (uint64_t k = first + 1; k <= last; ++k) {
+                const uint64_t j = N - k;
+                const double ar = re[k], ai = im[k], br = re[j], bi = -im[j];
+                const double pr = ar + br, pi = ai + bi, dr = ar - br, di = ai - bi;
+                const double vdr = vc[k] * dr - vs[k] * di, vdi = vc[k] * di + vs[k] * dr; // v D
+                const double qr = -sign * vdi, qi = sign * vdr;                          // +-i v D
+                re[k] = (pr + qr) * scale, im[k] = (pi + qi) * scale;
+                if (j != k) re[j] = (pr - qr) * scale, im[j] = -(pi - qi) * scale;
+            }
+        }
+    });
     std::free(vc);
     return 0;
 }
@@ -142,13 +162,20 @@ int32_t fftMixedRadix(double* data, uint64_t rows, uint64_t cols, int32_t direct
     if (baseStopPoll()) return FFT_STOPPED;
     if (direction == FFT_INVERSE) return 0;
     const double scale = 1.0 / double(N);
+    const bool parallel = fftParallel(seqs * N);
     if (!realMode) {
-        for (uint64_t i = 0, n = 2 * seqs * N; i < n; ++i) data[i] *= scale;
+        fftFor(parallel, 2 * seqs * N, FFT_TASK_MIN_ITEMS * 16, [&](uint64_t begin, uint64_t end) {
+            for (uint64_t i = begin; i < end; ++i) data[i] *= scale;
+        });
         return 0;
     }
-    for (uint64_t row = 0; row < 2 * seqs; ++row) { // the rows of both blocks
-        double* x = data + row * (N + 1);
-        for (uint64_t i = 0; i < N; ++i) x[i] *= scale;
-    }
+    fftFor(parallel, 2 * seqs * N, FFT_TASK_MIN_ITEMS * 16, [&](uint64_t begin, uint64_t end) {
+        for (uint64_t row = begin / N; row * N < end; ++row) { // the rows of both blocks
+            double* x = data + row * (N + 1);
+            const uint64_t first = row * N < begin ? begin - row * N : 0;
+            const uint64_t last = end - row * N < N ? end - row * N : N;
+            for (uint64_t i = first; i < last; ++i) x[i] *= scale;
+        }
+    });
     return fftRealSplit(data, seqs, N, FFT_FORWARD);
 }

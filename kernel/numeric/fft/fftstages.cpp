@@ -1,6 +1,7 @@
 // The stages of the mixed-radix FFT: one prime power of the length per stage, in place and
 // self-sorting through the prime factor index map. Not the engine's order of stages, its scaling
 // or the real split step (fftengine.cpp).
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -10,12 +11,18 @@
 #include <vector>
 
 #include "numeric/fft/fft.h"
+#include "numeric/fft/fftfor.h"
 
 namespace {
 
 constexpr double FFT_TWO_PI = 6.283185307179586;
 constexpr double SIN_PI_3 = 0.8660254037844386; // sin(2 pi/3)
 constexpr uint32_t FFT_MAX_DIGITS = 64;         // digits of a power of a prime in 64 bits
+// Shortest sub-transform that a parallel stage splits within (its gather, passes and put-back);
+// shorter ones go to the pool whole, several to a task.
+constexpr uint64_t FFT_INNER_MIN_LENGTH = uint64_t(1) << 16;
+// Elements of the sub-transforms a whole-sub-transform task takes at least.
+constexpr uint64_t FFT_TASK_MIN_ELEMENTS = uint64_t(1) << 14;
 
 // Where a stage finds row `row`: real parts at re, imaginary parts at re + imOff.
 struct Rows {
@@ -128,29 +135,34 @@ struct Bfly7 {
     }
 };
 
-// A single factor p: every k gathers the p positions (p k + j M) mod N and transforms them.
+// A single factor p: every k gathers the p positions (p k + j M) mod N and transforms them; the
+// positions of the k partition the row, so the (row, k) items go on the pool in any order.
 template <class B>
 void singleStage(double* data, uint64_t N, uint64_t M, uint64_t rows, int32_t realMode, const B& bf) {
     constexpr int P = B::P;
     const Rows lay(N, rows, realMode);
-    for (uint64_t row = 0; row < rows; ++row) {
-        double* re = data + row * lay.stride;
-        double* im = re + lay.imOff;
-        uint64_t base = 0;
-        for (uint64_t k = 0; k < M; ++k, base += P) {
-            uint64_t pos[P];
-            double xr[P], xi[P];
-            uint64_t q = base;
-            for (int j = 0; j < P; ++j) {
-                pos[j] = q;
-                xr[j] = re[q], xi[j] = im[q];
-                q += M;
-                if (q >= N) q -= N;
+    fftFor(fftParallel(rows * N), rows * M, FFT_TASK_MIN_ITEMS, [&](uint64_t begin, uint64_t end) {
+        for (uint64_t row = begin / M; row * M < end; ++row) {
+            double* re = data + row * lay.stride;
+            double* im = re + lay.imOff;
+            const uint64_t first = row * M < begin ? begin - row * M : 0;
+            const uint64_t last = end - row * M < M ? end - row * M : M;
+            uint64_t base = P * first;
+            for (uint64_t k = first; k < last; ++k, base += P) {
+                uint64_t pos[P];
+                double xr[P], xi[P];
+                uint64_t q = base; // P k < P M = N
+                for (int j = 0; j < P; ++j) {
+                    pos[j] = q;
+                    xr[j] = re[q], xi[j] = im[q];
+                    q += M;
+                    if (q >= N) q -= N;
+                }
+                bf(xr, xi);
+                for (int j = 0; j < P; ++j) re[pos[j]] = xr[j], im[pos[j]] = xi[j];
             }
-            bf(xr, xi);
-            for (int j = 0; j < P; ++j) re[pos[j]] = xr[j], im[pos[j]] = xi[j];
         }
-    }
+    });
 }
 
 // The positions of one sub-transform in digit-reversed order of base P over m digits.
@@ -158,7 +170,13 @@ template <int P>
 struct DigitReversed {
     uint32_t digit[FFT_MAX_DIGITS] = {};
     uint64_t top, rev = 0;
-    explicit DigitReversed(uint64_t nf) : top(nf / P) {}
+    // At position j0: the digits of j0, lowest first, weigh top, top / P, ... in rev.
+    DigitReversed(uint64_t nf, uint64_t j0) : top(nf / P) {
+        for (uint64_t i = 0, w = top; j0; ++i, j0 /= P, w /= P) {
+            digit[i] = uint32_t(j0 % P);
+            rev += digit[i] * w;
+        }
+    }
     void next() {
         uint64_t w = top;
         int i = 0;
@@ -260,23 +278,25 @@ std::shared_ptr<const std::vector<double>> radix2Table(uint64_t nf, uint64_t mu)
 }
 
 // P = 3 or 5: nf/P entries of the root's powers 1..P-1 at e = 0, mu, 2 mu, ... modulo nf.
-bool radixOddTable(Twiddles& tw, int P, uint64_t nf, uint64_t mu) {
+bool radixOddTable(Twiddles& tw, int P, uint64_t nf, uint64_t mu, bool inner) {
     const uint64_t n = nf / P;
     if (!tw.allocate(2 * (P - 1), n)) return false;
     const double unit = FFT_TWO_PI / double(nf);
-    uint64_t e = 0;
-    for (uint64_t t = 0; t < n; ++t) {
-        const double c = std::cos(double(e) * unit), s = std::sin(double(e) * unit);
-        tw.tab[0][t] = c, tw.tab[1][t] = s;
-        double pc = c, ps = s;
-        for (int q = 2; q < P; ++q) {
-            const double nc = pc * c - ps * s, ns = pc * s + ps * c;
-            pc = nc, ps = ns;
-            tw.tab[2 * (q - 1)][t] = pc, tw.tab[2 * (q - 1) + 1][t] = ps;
+    fftFor(inner, n, FFT_TASK_MIN_ITEMS, [&](uint64_t begin, uint64_t end) {
+        uint64_t e = uint64_t((unsigned __int128)begin * mu % nf);
+        for (uint64_t t = begin; t < end; ++t) {
+            const double c = std::cos(double(e) * unit), s = std::sin(double(e) * unit);
+            tw.tab[0][t] = c, tw.tab[1][t] = s;
+            double pc = c, ps = s;
+            for (int q = 2; q < P; ++q) {
+                const double nc = pc * c - ps * s, ns = pc * s + ps * c;
+                pc = nc, ps = ns;
+                tw.tab[2 * (q - 1)][t] = pc, tw.tab[2 * (q - 1) + 1][t] = ps;
+            }
+            e += mu;
+            if (e >= nf) e -= nf;
         }
-        e += mu;
-        if (e >= nf) e -= nf;
-    }
+    });
     return true;
 }
 
@@ -349,14 +369,15 @@ struct PassRuns {
 
 // The passes L = 2 block .. nf by chunks of columns. With j = row * block + col, every such pass pairs
 // elements of one column, so each chunk of columns is copied out, goes through all the long passes
-// while it is in the cache and is put back. chunk holds radix2ChunkWords(nf) doubles.
+// while it is in the cache and is put back; here the columns [colBegin, colEnd). chunk holds
+// radix2ChunkWords(nf) doubles.
 void radix2LongPasses(double* __restrict sr, double* __restrict si, uint64_t nf, uint64_t block, PassRuns runs,
-                      double* __restrict chunk) {
+                      double* __restrict chunk, uint64_t colBegin, uint64_t colEnd) {
     constexpr uint64_t W = FFT_LONG_CHUNK;
     const uint64_t R = nf / block;
     double* br = chunk;
     double* bi = chunk + R * W;
-    for (uint64_t col0 = 0; col0 < block; col0 += W) {
+    for (uint64_t col0 = colBegin; col0 < colEnd; col0 += W) {
         for (uint64_t r = 0; r < R; ++r) {
             std::memcpy(br + r * W, sr + r * block + col0, sizeof(double) * W);
             std::memcpy(bi + r * W, si + r * block + col0, sizeof(double) * W);
@@ -387,30 +408,52 @@ void radix2LongPasses(double* __restrict sr, double* __restrict si, uint64_t nf,
 // The radix-2 passes of a sub-transform gathered in bit-reversed order. The passes up to length
 // FFT_PASS_BLOCK touch only their block, so each block goes through all of them at once; the
 // longer passes then go by chunks of columns, or for few rows sweep the whole sub-transform one by
-// one. Every butterfly is the same as in pass-by-pass order. chunk holds radix2ChunkWords(nf).
-void radix2Passes(double* __restrict sr, double* __restrict si, uint64_t nf, PassRuns runs, double* __restrict chunk) {
+// one. Every butterfly is the same as in pass-by-pass order, so the blocks and the chunks go on the
+// pool when inner (each task with a chunk of its own). chunk holds radix2ChunkWords(nf). False
+// when a task's chunk cannot be allocated.
+bool radix2Passes(double* __restrict sr, double* __restrict si, uint64_t nf, PassRuns runs, double* __restrict chunk,
+                  bool inner) {
     const uint64_t block = nf < FFT_PASS_BLOCK ? nf : FFT_PASS_BLOCK;
-    for (uint64_t b0 = 0; b0 < nf; b0 += block) {
-        for (uint64_t b = b0; b < b0 + block; b += 2) butterflyOne(sr + b, si + b, sr + b + 1, si + b + 1);
-        for (uint64_t L = 4; L <= block; L *= 2)
-            radix2Pass(sr, si, b0, b0 + block, L, runs.rc + runOffset(L), runs.rs + runOffset(L));
-    }
+    fftFor(inner, nf / block, 1, [&](uint64_t begin, uint64_t end) {
+        for (uint64_t b0 = begin * block; b0 < end * block; b0 += block) {
+            for (uint64_t b = b0; b < b0 + block; b += 2) butterflyOne(sr + b, si + b, sr + b + 1, si + b + 1);
+            for (uint64_t L = 4; L <= block; L *= 2)
+                radix2Pass(sr, si, b0, b0 + block, L, runs.rc + runOffset(L), runs.rs + runOffset(L));
+        }
+    });
     if (nf / block >= FFT_LONG_MIN_ROWS) {
-        radix2LongPasses(sr, si, nf, block, runs, chunk);
-        return;
+        if (!inner) {
+            radix2LongPasses(sr, si, nf, block, runs, chunk, 0, block);
+            return true;
+        }
+        std::atomic<bool> failed{false};
+        fftFor(true, block / FFT_LONG_CHUNK, 1, [&](uint64_t begin, uint64_t end) {
+            double* own = static_cast<double*>(std::malloc(sizeof(double) * size_t(radix2ChunkWords(nf))));
+            if (!own) {
+                failed.store(true, std::memory_order_relaxed);
+                return;
+            }
+            radix2LongPasses(sr, si, nf, block, runs, own, begin * FFT_LONG_CHUNK, end * FFT_LONG_CHUNK);
+            std::free(own);
+        });
+        return !failed.load();
     }
     for (uint64_t L = 2 * block; L <= nf; L *= 2)
         radix2Pass(sr, si, 0, nf, L, runs.rc + runOffset(L), runs.rs + runOffset(L));
+    return true;
 }
 
 // The radix-P passes of a sub-transform gathered in digit-reversed order, with the stage's twiddles.
+// The nf/P butterflies of a pass touch P elements each, none shared, so when inner they go on the
+// pool, the passes one after the other.
 template <class B>
-void radixPasses(const B& bf, const Twiddles& tw, double* sr, double* si, uint64_t nf) {
+void radixPasses(const B& bf, const Twiddles& tw, double* sr, double* si, uint64_t nf, bool inner) {
     constexpr int P = B::P;
     for (uint64_t L = P; L <= nf; L *= P) {
         const uint64_t sub = L / P, step = nf / L;
-        for (uint64_t b = 0; b < nf; b += L) {
-            for (uint64_t t = 0; t < sub; ++t) {
+        fftFor(inner, nf / P, FFT_TASK_MIN_ITEMS, [&](uint64_t begin, uint64_t end) {
+            uint64_t b = begin / sub * L, t = begin % sub;
+            for (uint64_t item = begin; item < end; ++item) {
                 const uint64_t e = step * t;
                 double xr[P], xi[P];
                 for (int p = 0; p < P; ++p) xr[p] = sr[b + t + p * sub], xi[p] = si[b + t + p * sub];
@@ -425,8 +468,9 @@ void radixPasses(const B& bf, const Twiddles& tw, double* sr, double* si, uint64
                 }
                 bf(xr, xi);
                 for (int p = 0; p < P; ++p) sr[b + t + p * sub] = xr[p], si[b + t + p * sub] = xi[p];
+                if (++t == sub) t = 0, b += L;
             }
-        }
+        });
     }
 }
 
@@ -444,93 +488,127 @@ uint64_t reverseBits(uint64_t v, uint32_t bits) {
 
 // Slot j of (sr, si) takes element base + M rev(j) (mod N) of (re, im), nf = 2^m, m >= 2 FFT_REV_BITS.
 // With j = (a, b, c) split into high, middle and low bits, rev(j) = (rev c, rev b, rev a): each
-// block of a fixed middle part is read in runs of consecutive c and written in runs of rev a.
+// block of a fixed middle part is read in runs of consecutive c and written in runs of rev a. The
+// blocks write apart, so when inner they go on the pool.
 void gatherBitReversed(const double* __restrict re, const double* __restrict im, double* __restrict sr,
-                       double* __restrict si, uint64_t base, uint64_t M, uint64_t N, uint32_t m) {
+                       double* __restrict si, uint64_t base, uint64_t M, uint64_t N, uint32_t m, bool inner) {
     constexpr uint64_t Q = uint64_t(1) << FFT_REV_BITS;
     const uint32_t mid = m - 2 * FFT_REV_BITS, hiShift = m - FFT_REV_BITS;
     uint64_t rq[Q];
     for (uint64_t c = 0; c < Q; ++c) rq[c] = reverseBits(c, FFT_REV_BITS);
-    alignas(64) double br[Q * Q], bi[Q * Q];
-    for (uint64_t b = 0; b < (uint64_t(1) << mid); ++b) {
-        for (uint64_t a = 0; a < Q; ++a) {
-            uint64_t src = base + M * ((a << hiShift) | (b << FFT_REV_BITS)); // below 2N
-            if (src >= N) src -= N;
-            for (uint64_t c = 0; c < Q; ++c) {
-                br[c * Q + rq[a]] = re[src], bi[c * Q + rq[a]] = im[src];
-                src += M;
+    fftFor(inner, uint64_t(1) << mid, 1, [&](uint64_t begin, uint64_t end) {
+        alignas(64) double br[Q * Q], bi[Q * Q];
+        for (uint64_t b = begin; b < end; ++b) {
+            for (uint64_t a = 0; a < Q; ++a) {
+                uint64_t src = base + M * ((a << hiShift) | (b << FFT_REV_BITS)); // below 2N
                 if (src >= N) src -= N;
+                for (uint64_t c = 0; c < Q; ++c) {
+                    br[c * Q + rq[a]] = re[src], bi[c * Q + rq[a]] = im[src];
+                    src += M;
+                    if (src >= N) src -= N;
+                }
+            }
+            const uint64_t rb = reverseBits(b, mid) << FFT_REV_BITS;
+            for (uint64_t c = 0; c < Q; ++c) {
+                const uint64_t d = (rq[c] << hiShift) | rb;
+                std::memcpy(sr + d, br + c * Q, sizeof br[0] * Q);
+                std::memcpy(si + d, bi + c * Q, sizeof bi[0] * Q);
             }
         }
-        const uint64_t rb = reverseBits(b, mid) << FFT_REV_BITS;
-        for (uint64_t c = 0; c < Q; ++c) {
-            const uint64_t d = (rq[c] << hiShift) | rb;
-            std::memcpy(sr + d, br + c * Q, sizeof br[0] * Q);
-            std::memcpy(si + d, bi + c * Q, sizeof bi[0] * Q);
-        }
-    }
+    });
 }
 
-// One prime power nf = P^m: each of the M sub-transforms is gathered in digit-reversed order,
-// transformed by radix-P passes with the stage's twiddles and put back in natural order.
+// Slot j of (sr, si) takes element base + M rev(j) (mod N), rev the digit reversal of base P over
+// nf = P^m: it is its own inverse, so the writes run in order and only the reads jump.
+template <int P>
+void gatherDigitReversed(const double* re, const double* im, double* sr, double* si, uint64_t base, uint64_t M,
+                         uint64_t N, uint64_t nf, bool inner) {
+    fftFor(inner, nf, FFT_TASK_MIN_ITEMS * 4, [&](uint64_t begin, uint64_t end) {
+        DigitReversed<P> rev(nf, begin);
+        for (uint64_t j = begin; j < end; ++j) {
+            uint64_t q = base + rev.rev * M; // both below N
+            if (q >= N) q -= N;
+            sr[j] = re[q], si[j] = im[q];
+            if (j + 1 < end) rev.next();
+        }
+    });
+}
+
+// Slot j of (sr, si) back to element base + j M (mod N) of (re, im).
+void scatterNatural(double* re, double* im, const double* sr, const double* si, uint64_t base, uint64_t M,
+                    uint64_t N, uint64_t nf, bool inner) {
+    fftFor(inner, nf, FFT_TASK_MIN_ITEMS * 4, [&](uint64_t begin, uint64_t end) {
+        if (M == 1) {
+            std::memcpy(re + begin, sr + begin, sizeof(double) * (end - begin));
+            std::memcpy(im + begin, si + begin, sizeof(double) * (end - begin));
+            return;
+        }
+        uint64_t q = uint64_t((base + (unsigned __int128)begin * M) % N);
+        for (uint64_t j = begin; j < end; ++j) {
+            re[q] = sr[j], im[q] = si[j];
+            q += M;
+            if (q >= N) q -= N;
+        }
+    });
+}
+
+// One prime power nf = P^m: each of the M sub-transforms of every row is gathered in digit-reversed
+// order, transformed by radix-P passes with the stage's twiddles and put back in natural order. The
+// sub-transforms touch disjoint elements: on a long enough transform, long ones are split within
+// (one after the other) and short ones go to the pool whole, each task with a scratch of its own.
 template <class B>
 int32_t powerStage(double* data, uint64_t N, uint64_t M, uint64_t nf, uint32_t m, uint64_t rows, int32_t direction,
                    int32_t realMode) {
     constexpr int P = B::P;
     if (m > FFT_MAX_DIGITS) return 0;
+    const bool parallel = fftParallel(rows * N);
+    const bool inner = parallel && nf >= FFT_INNER_MIN_LENGTH;
     const uint64_t mu = stageRoot(M, nf, direction);
     Twiddles tw;
     std::shared_ptr<const std::vector<double>> table2;
     if constexpr (P == 2) {
         table2 = radix2Table(nf, mu);
         if (!table2) return FFT_NO_MEMORY;
-    } else if (!radixOddTable(tw, P, nf, mu)) {
+    } else if (!radixOddTable(tw, P, nf, mu, inner)) {
         return FFT_NO_MEMORY;
     }
     // The gathered sub-transform, and for radix 2 the long passes' chunk.
     const uint64_t words = P == 2 ? 2 * nf + radix2ChunkWords(nf) : 2 * nf;
-    double* scratch = static_cast<double*>(std::malloc(sizeof(double) * size_t(words)));
-    if (!scratch) return FFT_NO_MEMORY;
-    double* sr = scratch;
-    double* si = scratch + nf;
     const B bf(mu);
     const Rows lay(N, rows, realMode);
-    for (uint64_t row = 0; row < rows; ++row) {
-        double* re = data + row * lay.stride;
+    // Sub-transform `sub` (row sub / M, k = sub % M) through the scratch; false without memory.
+    auto transform = [&](uint64_t sub, double* scratch, bool split) {
+        double* re = data + sub / M * lay.stride;
         double* im = re + lay.imOff;
-        uint64_t base = 0;
-        for (uint64_t k = 0; k < M; ++k, base += nf) {
-            if (P == 2 && m >= FFT_REV_MIN_DIGITS) {
-                gatherBitReversed(re, im, sr, si, base, M, N, m);
-            } else {
-                // Digit reversal is its own inverse: slot j takes element rev(j), so the writes run
-                // in order and only the reads jump.
-                DigitReversed<P> rev(nf);
-                for (uint64_t j = 0; j < nf; ++j) {
-                    uint64_t q = base + rev.rev * M; // both below N
-                    if (q >= N) q -= N;
-                    sr[j] = re[q], si[j] = im[q];
-                    if (j + 1 < nf) rev.next();
-                }
-            }
-            if constexpr (P == 2)
-                radix2Passes(sr, si, nf, PassRuns{table2->data(), table2->data() + runSlots(nf)}, scratch + 2 * nf);
-            else radixPasses(bf, tw, sr, si, nf);
-            if (M == 1) {
-                std::memcpy(re, sr, sizeof(double) * nf);
-                std::memcpy(im, si, sizeof(double) * nf);
-                continue;
-            }
-            uint64_t q = base;
-            for (uint64_t j = 0; j < nf; ++j) {
-                re[q] = sr[j], im[q] = si[j];
-                q += M;
-                if (q >= N) q -= N;
-            }
+        const uint64_t base = sub % M * nf;
+        double* sr = scratch;
+        double* si = scratch + nf;
+        if (P == 2 && m >= FFT_REV_MIN_DIGITS) gatherBitReversed(re, im, sr, si, base, M, N, m, split);
+        else gatherDigitReversed<P>(re, im, sr, si, base, M, N, nf, split);
+        if constexpr (P == 2) {
+            if (!radix2Passes(sr, si, nf, PassRuns{table2->data(), table2->data() + runSlots(nf)}, scratch + 2 * nf,
+                              split))
+                return false;
+        } else {
+            radixPasses(bf, tw, sr, si, nf, split);
         }
-    }
-    std::free(scratch);
-    return 0;
+        scatterNatural(re, im, sr, si, base, M, N, nf, split);
+        return true;
+    };
+    const uint64_t subs = rows * M;
+    std::atomic<bool> failed{false};
+    const uint64_t perTask = nf < FFT_TASK_MIN_ELEMENTS ? FFT_TASK_MIN_ELEMENTS / nf : 1;
+    fftFor(parallel && !inner, subs, perTask, [&](uint64_t begin, uint64_t end) {
+        double* scratch = static_cast<double*>(std::malloc(sizeof(double) * size_t(words)));
+        if (!scratch) {
+            failed.store(true, std::memory_order_relaxed);
+            return;
+        }
+        for (uint64_t sub = begin; sub < end && !failed.load(std::memory_order_relaxed); ++sub)
+            if (!transform(sub, scratch, inner)) failed.store(true, std::memory_order_relaxed);
+        std::free(scratch);
+    });
+    return failed.load() ? FFT_NO_MEMORY : 0;
 }
 
 } // namespace

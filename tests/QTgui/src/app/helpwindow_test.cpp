@@ -1,7 +1,8 @@
 // F1 in the desktop program's main window on a virtual X display, over the build tree's home
 // folder and the help collection the build makes from the help sources: F1 on a built-in, a
-// statement, a thread statement and a closing keyword in an editor opens the page that answers it,
-// with its examples and their outputs. Not the help page alone (helppage_test).
+// statement, a thread statement, a closing keyword and distribution built-ins in an editor opens
+// the page that answers it, with its examples and their outputs. Not the help page alone
+// (helppage_test).
 #include "app/mainwindow.h"
 #include "framework/objectregistry.h"
 
@@ -49,7 +50,9 @@ TEST_F(HelpWindowTest, F1InTheEditorOpensThePageOfABuiltInAStatementAndAKeywordW
 {
     const QString path = writeFileIn(*scratch, QStringLiteral("words.src"),
                                      "y = inv(x);\nprint y;\nthreadfor i (1, 2, 1);\nthreadendfor;\n"
-                                     "proc f; endp;\n");
+                                     "proc f; endp;\n"
+                                     "p = cdftvn(h, h, h, 0, 0, 0);\n"
+                                     "{ v, e, s } = _cdfme001(0, a, b, c, r, d, 1000, 1e-6, 0);\n");
     auto* editor = registeredObject<EditorWindow>();
     ASSERT_TRUE(editor);
     const struct {
@@ -58,6 +61,7 @@ TEST_F(HelpWindowTest, F1InTheEditorOpensThePageOfABuiltInAStatementAndAKeywordW
         const char* page;
     } cases[] = {
         {0, 5, "inv.html"}, {1, 2, "print.html"}, {2, 3, "threadfor.html"}, {4, 10, "proc.html"},
+        {5, 7, "cdftvn.html"}, {6, 15, "_cdfme001.html"}, // distributions, one with a leading underscore
     };
     HelpViewer* viewer = registeredObject<HelpPage>()->viewer();
     for (const auto& c : cases) {

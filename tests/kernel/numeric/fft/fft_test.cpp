@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -264,5 +266,64 @@ TEST(FftEngine, LongPowerOfTwoStageBesideAFactorThree) {
         ASSERT_EQ(fftMixedRadix(data.data(), n, 1, dir, 0), 0); // a column is one sequence
         const double scale = dir == FFT_FORWARD ? 1.0 : double(n);
         EXPECT_LT(maxError(data, {want}, n), 1e-14 * scale * std::log2(double(n)) * 4) << "dir=" << dir;
+    }
+}
+
+namespace {
+
+// The engine's result with the given parallel threshold (1: every stage on the pool as far as it
+// splits; UINT64_MAX: all serial), on a copy of data.
+std::vector<double> transformedWith(uint64_t threshold, std::vector<double> data, uint64_t rows, uint64_t cols,
+                                    int32_t direction, int32_t realMode) {
+    fftSetParallelThreshold(threshold);
+    const int32_t rc = fftMixedRadix(data.data(), rows, cols, direction, realMode);
+    fftSetParallelThreshold(0);
+    EXPECT_EQ(rc, 0);
+    return data;
+}
+
+} // namespace
+
+// On the pool the stages give the serial results bit for bit: powers of two, of three and of five,
+// mixed lengths around the length where a sub-transform is split within, one long sequence and
+// several rows, complex and real mode, both directions.
+TEST(FftEngine, ParallelStagesGiveTheSerialBits) {
+    struct Case {
+        const char* what;
+        uint64_t rows, cols;
+        int32_t realMode;
+    };
+    const Case cases[] = {
+        {"2^16, split within", 1, uint64_t(1) << 16, 0},
+        {"2^15, below the split length", 1, uint64_t(1) << 15, 0},
+        {"2^20", 1, uint64_t(1) << 20, 0},
+        {"3 * 2^15: three radix-2 sub-transforms on the pool", 1, 3 * (uint64_t(1) << 15), 0},
+        {"3 * 2^16: three split radix-2 sub-transforms", 1, 3 * (uint64_t(1) << 16), 0},
+        {"7 * 2^16 with the single radix-7 factor", 1, 7 * (uint64_t(1) << 16), 0},
+        {"3^11: radix-3 split within", 1, 177147, 0},
+        {"5^7: radix-5 split within", 1, 78125, 0},
+        {"3^10 * 2: radix-3 below the split length, single 2", 1, 118098, 0},
+        {"2^9 * 3^3 * 5^2 * 7", 1, 512 * 27 * 25 * 7, 0},
+        {"40 rows of 3000", 40, 3000, 0},
+        {"5 rows of 2^16", 5, uint64_t(1) << 16, 0},
+        {"real mode, 2^17 halves", 1, uint64_t(1) << 17, 1},
+        {"real mode, 3 * 5^7 halves", 1, 3 * 78125, 1},
+        {"real mode, 300 rows of 750", 300, 750, 1},
+    };
+    for (const Case& c : cases) {
+        const uint64_t stride = c.realMode ? c.cols + 1 : c.cols;
+        std::vector<double> data(2 * c.rows * stride);
+        std::mt19937_64 g(c.cols + c.rows);
+        std::uniform_real_distribution<double> dist(-1.0, 1.0);
+        for (double& v : data) v = dist(g);
+        if (c.realMode)
+            for (uint64_t r = 0; r < 2 * c.rows; ++r) data[r * stride + c.cols] = 0.0;
+        for (int32_t direction : {FFT_FORWARD, FFT_INVERSE}) {
+            const std::vector<double> serial = transformedWith(UINT64_MAX, data, c.rows, c.cols, direction, c.realMode);
+            const std::vector<double> pooled = transformedWith(1, data, c.rows, c.cols, direction, c.realMode);
+            ASSERT_EQ(serial.size(), pooled.size());
+            EXPECT_EQ(std::memcmp(serial.data(), pooled.data(), sizeof(double) * serial.size()), 0)
+                << c.what << (direction == FFT_FORWARD ? " forward" : " inverse");
+        }
     }
 }
