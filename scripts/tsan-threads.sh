@@ -53,13 +53,13 @@ if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
     -DTBB_DIR="$TBB_PREFIX/lib/cmake/TBB" >&2
 fi
 TARGETS=(torvex test_compiler test_core_executor test_state test_hashpool_addressset test_hashpool_sort
-         test_sniffer_threads test_linalgkit dlibtest dlibother)
+         test_sniffer_threads test_linalgkit test_numeric_fft dlibtest dlibother)
 cmake --build "$BUILD_DIR" --parallel "$JOBS" --target "${TARGETS[@]}" >&2
 
 # The thread tests: the thread statements in the language and the compiler, the executor, the
-# engine lock, the parallel hash tables and sorts, the threaded sniffer and the math threads.
+# engine lock, the parallel hash tables, sorts and FFT stages, the threaded sniffer, the math threads.
 TESTS='^lang/threads/|^lang/parser/threadfor$|^ThreadStatements\.|^Executor\.|^LockFixture\.|^AddressSet\.'
-TESTS+='|^Hashpool|^SniffThreads\.|^LkThreads\.'
+TESTS+='|^Hashpool|^SniffThreads\.|^LkThreads\.|^FftEngine\.|^lang/linalg/fft/fft_long_bits$|^lang/matrix/sort/sort_long_bits$'
 export LD_LIBRARY_PATH=$TBB_PREFIX/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-second_deadlock_stack=1}
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$JOBS" --timeout 600 -R "$TESTS" "$@"
