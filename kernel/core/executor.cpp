@@ -9,6 +9,7 @@
 #include <pthread.h>
 
 #include "state/program.h"
+#include "core/assign.h"
 #include "core/assignindexed.h"
 #include "core/assignplace.h"
 #include "core/calls.h"
@@ -408,6 +409,15 @@ struct ThreadSlotScope {
     }
 };
 
+// The loop's code pointer in the thread's slots for the life of one loop; the outer loop's after.
+struct RunPcScope {
+    const uint32_t* const* outer = engThreadSlots().runPc;
+    explicit RunPcScope(const uint32_t* const* pc) { engThreadSlots().runPc = pc; }
+    ~RunPcScope() { engThreadSlots().runPc = outer; }
+    RunPcScope(const RunPcScope&) = delete;
+    RunPcScope& operator=(const RunPcScope&) = delete;
+};
+
 // ---- The loop. ----
 
 // Prof: the profiled variant; every line marker writes its record and every call and return
@@ -427,6 +437,7 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
     // hands it over around each handler call.
     const uint32_t* handedPc = pc;
     vmInitContext(ctx, handle, program, ws, st, compiled, codeStart, codeLength, &handedPc, stack, freed, &tasks);
+    const RunPcScope runPcScope(&handedPc); // error reports find the statement's line in program text
     auto callHandler = [&](const VmDispatchEntry& e, int32_t top) {
         handedPc = pc;
         const int32_t r = e.handler(ctx, top);
@@ -565,6 +576,11 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
         SymbolValue* sym = nullptr;
         ValueCell* place = scalarPlace(ws, stack, st, s, &sym);
         if (!place) {
+            if (vmAssignChangesNothing(ws, st, stack, s)) { // `s = s $+ t`, s grown in place
+                s -= 2;
+                if (quickInterruptTest(st) && checkInterrupt(handle, program, st)) goto interrupted;
+                VM_NEXT();
+            }
             double* at = vmElementStorePlace(ws, st, stack, &stack[s], &stack[s - 1], &stack[s - 2], s);
             if (!at) goto tablePath;
             *at = stack[s].value;
@@ -928,6 +944,7 @@ interrupted:
 failed:
     if (s <= -2) {
         engSetStopCode(st, ENG_STOP_ERROR);
+        handedPc = pc;
         if (s > VM_OWN_TEXT) raiseError(st, -s);
         else s = -1;
         printTraceback(ws, st, 0);

@@ -77,6 +77,11 @@ MAT_BUILTIN(intr__intqpsolvfcn01) {
     int64_t nact = 0;
     qpSolveDual(n, m, meq, dataOf(arg(QP_A)), dataOf(b), dataOf(arg(QP_LIN)), dataOf(D), dataOf(lower),
                 dataOf(upper), dataOf(x), &nact, active, maxit, &status, work);
+    if (status == QP_STOPPED) {
+        std::free(active);
+        std::free(work);
+        return StackWhackError(ws, stack, freed, top, ERR_USER_INTERRUPT);
+    }
     qpScatterMultipliers(dataOf(b), m, dataOf(lower), dataOf(upper), n, work, active, nact);
     std::free(active);
     std::free(work);

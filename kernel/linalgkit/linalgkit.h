@@ -117,6 +117,34 @@ void dpotrs(const char* uplo, const lk_int* n, const lk_int* nrhs, const double*
 void zpotrf(const char* uplo, const lk_int* n, lk_complex16* a, const lk_int* lda, lk_int* info);
 void zgetrf(const lk_int* m, const lk_int* n, lk_complex16* a, const lk_int* lda, lk_int* ipiv, lk_int* info);
 
+// Pieces of the blocked factorisations, for callers that run them panel by panel and poll between
+// panels. The BLAS ones give LK_ERR_DIMENSION for a dimension beyond 32 bits and compute nothing.
+int32_t dtrsm(const char* side, const char* uplo, const char* transa, const char* diag, const lk_int* m,
+              const lk_int* n, const double* alpha, const double* a, const lk_int* lda, double* b, const lk_int* ldb);
+int32_t dtrmm(const char* side, const char* uplo, const char* transa, const char* diag, const lk_int* m,
+              const lk_int* n, const double* alpha, const double* a, const lk_int* lda, double* b, const lk_int* ldb);
+int32_t dsyrk(const char* uplo, const char* trans, const lk_int* n, const lk_int* k, const double* alpha,
+              const double* a, const lk_int* lda, const double* beta, double* c, const lk_int* ldc);
+void dtrtri(const char* uplo, const char* diag, const lk_int* n, double* a, const lk_int* lda, lk_int* info);
+void dtrtrs(const char* uplo, const char* trans, const char* diag, const lk_int* n, const lk_int* nrhs,
+            const double* a, const lk_int* lda, double* b, const lk_int* ldb, lk_int* info);
+// Unblocked QR of a panel; work holds n doubles.
+void dgeqr2(const lk_int* m, const lk_int* n, double* a, const lk_int* lda, double* tau, double* work, lk_int* info);
+int32_t dlarft(const char* direct, const char* storev, const lk_int* n, const lk_int* k, const double* v,
+               const lk_int* ldv, const double* tau, double* t, const lk_int* ldt);
+int32_t dlarfb(const char* side, const char* trans, const char* direct, const char* storev, const lk_int* m,
+               const lk_int* n, const lk_int* k, const double* v, const lk_int* ldv, const double* t,
+               const lk_int* ldt, double* c, const lk_int* ldc, double* work, const lk_int* ldwork);
+void dlascl(const char* type, const lk_int* kl, const lk_int* ku, const double* cfrom, const double* cto,
+            const lk_int* m, const lk_int* n, double* a, const lk_int* lda, lk_int* info);
+// Machine constants 'S' (safe minimum), 'P' (precision) and the others LAPACK names.
+double dlamch(const char* cmach);
+int32_t zlaswp(const lk_int* n, lk_complex16* a, const lk_int* lda, const lk_int* k1, const lk_int* k2,
+               const lk_int* ipiv, const lk_int* incx);
+int32_t ztrsm(const char* side, const char* uplo, const char* transa, const char* diag, const lk_int* m,
+              const lk_int* n, const lk_complex16* alpha, const lk_complex16* a, const lk_int* lda, lk_complex16* b,
+              const lk_int* ldb);
+
 // Largest dimension the calling thread's calls accept (at most, and by default, the 32-bit limit); returns the
 // previous one. Tests lower it to see a refused call without allocating a matrix of 2^31 rows.
 lk_int lkSetDimensionLimit(lk_int limit);

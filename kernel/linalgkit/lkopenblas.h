@@ -74,6 +74,33 @@ void dpotri_(const char* uplo, const lk_blasint* n, double* a, const lk_blasint*
 void zpotrf_(const char* uplo, const lk_blasint* n, lk_complex16* a, const lk_blasint* lda, lk_blasint* info);
 void zgetrf_(const lk_blasint* m, const lk_blasint* n, lk_complex16* a, const lk_blasint* lda, lk_blasint* ipiv,
              lk_blasint* info);
+void dtrsm_(const char* side, const char* uplo, const char* transa, const char* diag, const lk_blasint* m,
+            const lk_blasint* n, const double* alpha, const double* a, const lk_blasint* lda, double* b,
+            const lk_blasint* ldb);
+void dtrmm_(const char* side, const char* uplo, const char* transa, const char* diag, const lk_blasint* m,
+            const lk_blasint* n, const double* alpha, const double* a, const lk_blasint* lda, double* b,
+            const lk_blasint* ldb);
+void dsyrk_(const char* uplo, const char* trans, const lk_blasint* n, const lk_blasint* k, const double* alpha,
+            const double* a, const lk_blasint* lda, const double* beta, double* c, const lk_blasint* ldc);
+void dtrtri_(const char* uplo, const char* diag, const lk_blasint* n, double* a, const lk_blasint* lda,
+             lk_blasint* info);
+void dtrtrs_(const char* uplo, const char* trans, const char* diag, const lk_blasint* n, const lk_blasint* nrhs,
+             const double* a, const lk_blasint* lda, double* b, const lk_blasint* ldb, lk_blasint* info);
+void dgeqr2_(const lk_blasint* m, const lk_blasint* n, double* a, const lk_blasint* lda, double* tau, double* work,
+             lk_blasint* info);
+void dlarft_(const char* direct, const char* storev, const lk_blasint* n, const lk_blasint* k, const double* v,
+             const lk_blasint* ldv, const double* tau, double* t, const lk_blasint* ldt);
+void dlarfb_(const char* side, const char* trans, const char* direct, const char* storev, const lk_blasint* m,
+             const lk_blasint* n, const lk_blasint* k, const double* v, const lk_blasint* ldv, const double* t,
+             const lk_blasint* ldt, double* c, const lk_blasint* ldc, double* work, const lk_blasint* ldwork);
+void dlascl_(const char* type, const lk_blasint* kl, const lk_blasint* ku, const double* cfrom, const double* cto,
+             const lk_blasint* m, const lk_blasint* n, double* a, const lk_blasint* lda, lk_blasint* info);
+double dlamch_(const char* cmach);
+void zlaswp_(const lk_blasint* n, lk_complex16* a, const lk_blasint* lda, const lk_blasint* k1,
+             const lk_blasint* k2, const lk_blasint* ipiv, const lk_blasint* incx);
+void ztrsm_(const char* side, const char* uplo, const char* transa, const char* diag, const lk_blasint* m,
+            const lk_blasint* n, const lk_complex16* alpha, const lk_complex16* a, const lk_blasint* lda,
+            lk_complex16* b, const lk_blasint* ldb);
 void openblas_set_num_threads(int num_threads);
 int openblas_get_num_threads(void);
 int openblas_get_num_procs(void);

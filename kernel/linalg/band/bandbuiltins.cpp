@@ -12,6 +12,7 @@
 #include "linalg/band/bandhandlers.h"
 #include "linalg/laconv.h"
 #include "state/execstate.h"
+#include "state/interrupts.h"
 #include "values/builtincall.h"
 
 namespace {
@@ -65,24 +66,26 @@ int32_t solveOperands(ExecState* st, ValueCell* stack, const CallFrame* frame, i
     return (*b)->rows == (*a)->rows ? 0 : ERR_NOT_CONFORMABLE;
 }
 
-// Solves L L' X = B column by column on the n x m block B.
-bool cholSolveColumns(double* B, const double* L, int64_t n, int64_t m, int64_t w) {
+// Solves L L' X = B column by column on the n x m block B, polling the stop request between
+// columns. 0, ERR_NOMEM or ERR_USER_INTERRUPT.
+int32_t cholSolveColumns(double* B, const double* L, int64_t n, int64_t m, int64_t w) {
     if (m == 1) {
         bandCholSolve(B, B, L, n, w);
-        return true;
+        return 0;
     }
     std::vector<double> v;
     try {
         v.resize(size_t(n));
     } catch (...) {
-        return false;
+        return ERR_NOMEM;
     }
     for (int64_t c = 0; c < m; ++c) {
+        if (engStopPoll()) return ERR_USER_INTERRUPT;
         for (int64_t i = 0; i < n; ++i) v[size_t(i)] = B[i * m + c];
         bandCholSolve(v.data(), v.data(), L, n, w);
         for (int64_t i = 0; i < n; ++i) B[i * m + c] = v[size_t(i)];
     }
-    return true;
+    return 0;
 }
 
 // b's data becomes a block of its own to write the solution into. A borrowed block is copied
@@ -159,6 +162,7 @@ MAT_BUILTIN(intr_bandchol) {
     const int32_t status = bandCholFactor(static_cast<const double*>(a->data), a->rows, a->cols, L, &det);
     if (status != BAND_CHOL_OK) {
         std::free(L);
+        if (status == BAND_CHOL_STOPPED) return StackWhackError(ws, stack, freed, top, ERR_USER_INTERRUPT);
         return laTrapFail(st, stack, freed, top, a,
                           status == BAND_CHOL_ZERO_PIVOT ? BAND_TRAP_CHOL_SINGULAR : BAND_TRAP_CHOL_NOT_PD);
     }
@@ -173,9 +177,9 @@ MAT_BUILTIN(intr_bandcholsol) {
     ValueCell *b = nullptr, *l = nullptr;
     if (int32_t err = solveOperands(st, stack, frame, top, &b, &l)) return StackWhackError(ws, stack, freed, top, err);
     if (int32_t err = ownSolutionBlock(ws, b)) return StackWhackError(ws, stack, freed, top, err);
-    if (!cholSolveColumns(static_cast<double*>(b->data), static_cast<const double*>(l->data), b->rows, b->cols,
-                          l->cols))
-        return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    if (int32_t err = cholSolveColumns(static_cast<double*>(b->data), static_cast<const double*>(l->data), b->rows,
+                                       b->cols, l->cols))
+        return StackWhackError(ws, stack, freed, top, err);
     matReleaseRest(ws, stack, top, 2);
     return matResultIndex(top, 2);
 }
@@ -193,12 +197,13 @@ MAT_BUILTIN(intr_bandsolpd) {
     const int32_t status = bandCholFactor(static_cast<const double*>(a->data), a->rows, w, L, &det);
     if (status != BAND_CHOL_OK) {
         std::free(L);
+        if (status == BAND_CHOL_STOPPED) return StackWhackError(ws, stack, freed, top, ERR_USER_INTERRUPT);
         return laTrapFailArgs(ws, st, stack, freed, top, 2,
                               status == BAND_CHOL_ZERO_PIVOT ? BAND_TRAP_SOLPD_SINGULAR : BAND_TRAP_SOLPD_NOT_PD);
     }
     st->linalg.detReal = det;
     int32_t err = ownSolutionBlock(ws, b);
-    if (!err && !cholSolveColumns(static_cast<double*>(b->data), L, b->rows, b->cols, w)) err = ERR_NOMEM;
+    if (!err) err = cholSolveColumns(static_cast<double*>(b->data), L, b->rows, b->cols, w);
     std::free(L);
     if (err) return StackWhackError(ws, stack, freed, top, err);
     matReleaseRest(ws, stack, top, 2);
@@ -211,7 +216,9 @@ MAT_BUILTIN(intr_bandltsol) {
     if (!fitsCompact(a)) return StackWhackError(ws, stack, freed, top, ERR_ARGUMENT_MUST_COMPACT_FORMAT);
     if (valIsDataframe(b) && valOwnsBlock(b)) dfDetachMetainfo(ws, b);
     if (int32_t err = ownSolutionBlock(ws, b)) return StackWhackError(ws, stack, freed, top, err);
-    bandLowerSolve(static_cast<double*>(b->data), static_cast<const double*>(a->data), b->rows, b->cols, a->cols);
+    if (!bandLowerSolve(static_cast<double*>(b->data), static_cast<const double*>(a->data), b->rows, b->cols,
+                        a->cols))
+        return StackWhackError(ws, stack, freed, top, ERR_USER_INTERRUPT);
     matReleaseRest(ws, stack, top, 2);
     return matResultIndex(top, 2);
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/stoppoll.h"
+
 namespace {
 
 constexpr double DET_SCALE = 16.0;        // the mantissa is kept in [1/DET_SCALE, 1)
@@ -14,13 +16,26 @@ constexpr int32_t DET_SCALE_POWER = 4;    // log2(DET_SCALE)
 inline double at(const double* a, int64_t w, int64_t i, int64_t j) { return a[i * w + (j - i + w - 1)]; }
 inline double& at(double* a, int64_t w, int64_t i, int64_t j) { return a[i * w + (j - i + w - 1)]; }
 
+// Counts the steps of a long loop and polls the stop request every STOP_POLL_STEPS of them.
+struct StepPoll {
+    int64_t steps = 0;
+    bool stop(int64_t more) {
+        steps += more;
+        if (steps < STOP_POLL_STEPS) return false;
+        steps = 0;
+        return baseStopPoll();
+    }
+};
+
 } // namespace
 
 int32_t bandCholFactor(const double* C, int64_t n, int64_t w, double* L, double* det) {
     const int64_t k = w - 1;
     double mantissa = 1.0;
     int32_t power = 0;
+    StepPoll poll;
     for (int64_t i = 0; i < n; ++i) {
+        if (poll.stop(w * w)) return BAND_CHOL_STOPPED;
         const int64_t first = std::max<int64_t>(0, i - k);
         for (int64_t j = first; j <= i; ++j) {
             double s = at(C, w, i, j);
@@ -62,9 +77,11 @@ void bandCholSolve(double* x, const double* b, const double* L, int64_t n, int64
     }
 }
 
-void bandLowerSolve(double* B, const double* A, int64_t n, int64_t m, int64_t w) {
+bool bandLowerSolve(double* B, const double* A, int64_t n, int64_t m, int64_t w) {
     const int64_t k = w - 1;
+    StepPoll poll;
     for (int64_t i = 0; i < n; ++i) {
+        if (poll.stop(w * m)) return false;
         double* row = B + i * m;
         for (int64_t p = std::max<int64_t>(0, i - k); p < i; ++p) {
             const double a = at(A, w, i, p);
@@ -74,4 +91,5 @@ void bandLowerSolve(double* B, const double* A, int64_t n, int64_t m, int64_t w)
         const double d = at(A, w, i, i);
         for (int64_t c = 0; c < m; ++c) row[c] /= d;
     }
+    return true;
 }

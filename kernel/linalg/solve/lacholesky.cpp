@@ -12,6 +12,7 @@
 #include "linalg/solve/lakernels.h"
 #include "linalg/laconv.h"
 #include "numeric/dense/cholesky.h"
+#include "numeric/dense/panelfactor.h"
 #include "state/execstate.h"
 
 namespace {
@@ -183,7 +184,8 @@ MAT_BUILTIN(intr_chol) {
     if (!valIsComplex(x)) {
         if (int32_t err = laOwnData(ws, x)) return StackWhackError(ws, stack, freed, top, err);
         double* a = static_cast<double*>(x->data);
-        dpotrf("L", &N, a, &N, &info); // on the row-order block: R in the upper triangle
+        // on the row-order block: R in the upper triangle
+        if (panelCholesky("L", N, a, N, &info) != 0) return StackWhackError(ws, stack, freed, top, ERR_USER_INTERRUPT);
         if (info > 0) return laTrapFail(st, stack, freed, top, x, LA_TRAP_CHOL_NOT_PD);
         if (info < 0) return StackWhackError(ws, stack, freed, top, ERR_INTERNAL_CALL_SUPPORT);
         double p = 1.0;
@@ -236,6 +238,7 @@ MAT_BUILTIN(intr_invpd) {
         for (int64_t k = 0; k < p.count; ++k) {
             double* a = p.re + k * n * n;
             if (invpdLapackPlane(st, a, n)) continue;
+            if (engStopPoll()) return StackWhackError(ws, stack, freed, top, ERR_USER_INTERRUPT);
             if (!laTrapSet(st)) return StackWhackError(ws, stack, freed, top, LA_TRAP_INVPD_NOT_PD.err);
             makeErrorCode(a, LA_TRAP_INVPD_NOT_PD.code);
         }
@@ -263,6 +266,7 @@ MAT_BUILTIN(intr_invpd) {
         if (engStopPoll()) return StackWhackError(ws, stack, freed, top, ERR_USER_INTERRUPT);
     } else {
         ok = invpdLapackPlane(st, a, n);
+        if (!ok && engStopPoll()) return StackWhackError(ws, stack, freed, top, ERR_USER_INTERRUPT);
     }
     if (!ok) return laTrapFail(st, stack, freed, top, x, LA_TRAP_INVPD_NOT_PD);
     return top;

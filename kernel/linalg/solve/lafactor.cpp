@@ -10,6 +10,7 @@
 #include "linalg/solve/lahandlers.h"
 #include "linalg/laconv.h"
 #include "numeric/dense/densehelpers.h"
+#include "numeric/dense/panelfactor.h"
 #include "numeric/dense/reallu.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
@@ -95,17 +96,17 @@ MAT_BUILTIN(intr_lu) {
         return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     }
     const double* d = static_cast<const double*>(x->data);
-    const lk_int N = n;
     lk_int info = 0;
+    int32_t rc;
     if (cplx) {
         cplxSplitToInterleaved('T', d, d + nn, fz.data(), uint64_t(n), uint64_t(n));
-        zgetrf(&N, &N, fz.data(), &N, ipiv.data(), &info); // a singular complex matrix is factored anyway
-        info = 0;
+        rc = panelLuComplex(n, n, fz.data(), n, ipiv.data(), &info);
+        info = 0; // a singular complex matrix is factored anyway
     } else {
         matTransposeCopy(d, uint64_t(n), uint64_t(n), fr.data());
-        dgetrf(&N, &N, fr.data(), &N, ipiv.data(), &info);
+        rc = panelLu(n, n, fr.data(), n, ipiv.data(), &info);
     }
-    if (int32_t err = laInfoError(info, ERR_SINGULAR)) {
+    if (int32_t err = rc != 0 ? ERR_USER_INTERRUPT : laInfoError(info, ERR_SINGULAR)) {
         std::free(L), std::free(U);
         return StackWhackError(ws, stack, freed, top, err);
     }

@@ -13,6 +13,7 @@
 #include "numeric/dense/cplxlu.h"
 #include "numeric/dense/reallu.h"
 #include "state/execstate.h"
+#include "state/interrupts.h"
 #include "state/workspace.h"
 
 namespace {
@@ -95,6 +96,7 @@ int32_t invArray(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet**
             }
         }
         if (rc == LU_NO_MEMORY) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+        if (rc == LU_STOPPED) return StackWhackError(ws, stack, freed, top, ERR_USER_INTERRUPT);
         if (rc) {
             if (!laTrapSet(st)) return StackWhackError(ws, stack, freed, top, LA_TRAP_INV_SINGULAR.err);
             makeErrorCode(re, LA_TRAP_INV_SINGULAR.code);
@@ -168,7 +170,7 @@ int32_t detArrayPlanes(Workspace* ws, ExecState* st, ValueCell* stack, FreedBloc
         if (rc) {
             st->linalg = saved;
             std::free(out);
-            return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+            return StackWhackError(ws, stack, freed, top, rc == LU_STOPPED ? ERR_USER_INTERRUPT : ERR_NOMEM);
         }
     }
     st->linalg = saved;
@@ -194,9 +196,10 @@ int32_t cplxInvertSplit(double* a, int64_t n, double tol, int32_t job, double* d
     }
     double rcond = 0.0;
     cplxLuFactorCond(a, n, piv.data(), &rcond, z.data());
+    if (engStopPoll()) return LU_STOPPED;
     if (test && !(rcond > tol)) return LU_SINGULAR; // a NaN estimate counts as not above
     cplxLuDetInverse(a, n, piv.data(), det, z.data(), job);
-    return 0;
+    return engStopPoll() ? LU_STOPPED : 0;
 }
 
 void sweepInPlace(double* a, int64_t n, double tol) {
@@ -245,14 +248,14 @@ MAT_BUILTIN(intr_inv) {
         if (rc == 0) laSetDeterminantComplex(st, tenTo(det[0], det[1]), tenTo(det[2], det[1]));
     } else if (n * n > INV_BLOCKED_MAX_ELEMENTS) {
         rc = matInverseLapack(st, a, n);
-        if (rc == LU_STOPPED) return StackWhackError(ws, stack, freed, top, ERR_USER_INTERRUPT);
-        if (rc != LU_NO_MEMORY && rc != 0) rc = LU_SINGULAR;
+        if (rc != LU_NO_MEMORY && rc != LU_STOPPED && rc != 0) rc = LU_SINGULAR;
     } else {
         double det = 0.0;
         rc = realPlaneInverse(a, n, &det);
         if (rc != LU_NO_MEMORY) laSetDeterminant(st, det);
     }
     if (rc == LU_NO_MEMORY) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    if (rc == LU_STOPPED) return StackWhackError(ws, stack, freed, top, ERR_USER_INTERRUPT);
     if (rc) return laTrapFail(st, stack, freed, top, x, LA_TRAP_INV_SINGULAR);
     return top;
 }
@@ -288,8 +291,8 @@ MAT_BUILTIN(intr_det) {
         return top;
     }
     double d[4] = {0, 0, 0, 0};
-    if (cplxInvertSplit(a, n, 0.0, CPLX_JOB_DET, d, false))
-        return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    if (const int32_t rc = cplxInvertSplit(a, n, 0.0, CPLX_JOB_DET, d, false))
+        return StackWhackError(ws, stack, freed, top, rc == LU_STOPPED ? ERR_USER_INTERRUPT : ERR_NOMEM);
     const double re = tenTo(d[0], d[1]), im = tenTo(d[2], d[1]);
     laSetDeterminantComplex(st, re, im);
     valReleaseAny(ws, x);

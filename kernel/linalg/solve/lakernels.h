@@ -6,7 +6,7 @@
 
 // Complex LU of a split n x n block (re, im contiguous) with the condition test when test is set,
 // then the determinant and inverse that job asks (CPLX_JOB_...). 0 (det[0..3] filled when asked),
-// LU_SINGULAR when rcond is not above tol, LU_NO_MEMORY.
+// LU_SINGULAR when rcond is not above tol, LU_NO_MEMORY, or LU_STOPPED at a stop request.
 int32_t cplxInvertSplit(double* a, int64_t n, double tol, int32_t job, double* det, bool test);
 
 // Sweeps every pivot of the n x n block in order; a pivot whose magnitude is below tol, zero or a

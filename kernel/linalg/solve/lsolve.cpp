@@ -84,6 +84,7 @@ int32_t invertInPlace(ExecState* st, ValueCell* a) {
     double det[4] = {0, 0, 0, 0};
     const int32_t rc = cplxInvertSplit(A, n, st->linalg.croutTol, CPLX_JOB_DET + CPLX_JOB_INVERSE, det, true);
     if (rc == LU_NO_MEMORY) return ERR_NOMEM;
+    if (rc == LU_STOPPED) return ERR_USER_INTERRUPT;
     if (rc) return ERR_SINGULAR; // a NaN condition estimate is not above the tolerance
     const double scale = std::pow(10.0, det[1]);
     laSetDeterminantComplex(st, det[0] * scale, det[2] * scale);

@@ -1,5 +1,5 @@
-// Least squares: olsqr and olsqr2 through dgels (QR of the regressors), svdsol through dgelss.
-// dgels factors a column-order copy of x (TRANS 'N'), so the QR is blocked and walks columns.
+// Least squares: olsqr and olsqr2 by dgels's steps run in panels (QR of the regressors), svdsol
+// through dgelss. The QR factors a column-order copy of x, so it is blocked and walks columns.
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -18,6 +18,8 @@
 #include "linalg/solve/lshandlers.h"
 #include "linalgkit/linalgkit.h"
 #include "numeric/dense/matblas.h"
+#include "numeric/dense/panelfactor.h"
+#include "numeric/dense/reallu.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
 
@@ -42,29 +44,17 @@ bool hasNonFinite(const double* p, uint64_t n) {
 // worker threads only wait on each other: those calls run on the calling thread alone.
 constexpr int64_t LSQ_THREADED_MIN_COLS = 32;
 
-// dgels 'N' on A (column-order r x c, overwritten by its QR) and B (column-order r x k,
+// dgels 'N' by panels on A (column-order r x c, overwritten by its QR) and B (column-order r x k,
 // overwritten). A NaN, an infinity or a missing value gives the info LAPACK's checking builds
-// report (-5 in A, -7 in B). 0 or ERR_NOMEM; *info as dgels leaves it.
-int32_t leastSquares(double* A, double* B, int64_t r, int64_t c, int64_t k, lk_int fallback, lk_int* info) {
+// report (-5 in A, -7 in B). 0, ERR_NOMEM or ERR_USER_INTERRUPT; *info as dgels leaves it.
+int32_t leastSquares(double* A, double* B, int64_t r, int64_t c, int64_t k, lk_int* info) {
     if (hasNonFinite(A, uint64_t(r) * uint64_t(c))) return *info = DGELS_BAD_A, 0;
     if (hasNonFinite(B, uint64_t(r) * uint64_t(k))) return *info = DGELS_BAD_B, 0;
-    const lk_int M = r, N = c, K = k, LDA = r ? r : 1, LDB = r ? r : 1;
-    lk_int lwork = -1;
-    double size = 0.0;
-    dgels("N", &M, &N, &K, A, &LDA, B, &LDB, &size, &lwork, info);
-    if (*info < 0) return 0;
-    lwork = laWorkSize32(size, 1);
-    auto* work = static_cast<double*>(std::malloc(size_t(lwork) * sizeof(double)));
-    if (!work) {
-        lwork = fallback;
-        work = static_cast<double*>(std::malloc(size_t(lwork) * sizeof(double)));
-        if (!work) return ERR_NOMEM;
-    }
     const int32_t threads = MKL_Set_Num_Threads_Local(c < LSQ_THREADED_MIN_COLS ? 1 : 0);
-    dgels("N", &M, &N, &K, A, &LDA, B, &LDB, work, &lwork, info);
+    const int32_t rc = panelLeastSquares(r, c, k, A, r ? r : 1, B, r ? r : 1, info);
     MKL_Set_Num_Threads_Local(threads);
-    std::free(work);
-    return 0;
+    if (rc == LU_STOPPED) return ERR_USER_INTERRUPT;
+    return rc == LU_NO_MEMORY ? ERR_NOMEM : 0;
 }
 
 void reportBadValues(Workspace* ws, lk_int info) {
@@ -122,8 +112,7 @@ MAT_BUILTIN(intr_olsqr) {
         return fail(ws, stack, freed, top, ERR_NOMEM);
     }
     lk_int info = 0;
-    const lk_int fallback = (k > (c > r ? c : r) ? k : (c > r ? c : r)) + (c < r ? c : r);
-    err = leastSquares(A, B, r, c, k, fallback > 0 ? fallback : 1, &info);
+    err = leastSquares(A, B, r, c, k, &info);
     auto* b = err || info ? nullptr : static_cast<double*>(valBlockAlloc(lsBytes(uint64_t(c) * uint64_t(k))));
     if (!err && !info && !b) err = ERR_NOMEM;
     if (err) {
@@ -206,7 +195,7 @@ MAT_BUILTIN(intr_olsqr2) {
     if (xw) matTransposeCopy(x->data, uint64_t(r), uint64_t(c), A);
     if (r) std::memcpy(B, y->data, size_t(r) * sizeof(double));
     lk_int info = 0;
-    err = leastSquares(A, B, r, c, 1, 2 * (c > r ? c : r) + 1, &info);
+    err = leastSquares(A, B, r, c, 1, &info);
     std::free(A);
     auto* b = static_cast<double*>(valBlockAlloc(lsBytes(uint64_t(c))));
     auto* fit = static_cast<double*>(valBlockAlloc(lsBytes(uint64_t(r))));

@@ -9,32 +9,30 @@
 #include "linalg/laconv.h"
 #include "linalg/solve/lsargs.h"
 #include "linalg/solve/lshandlers.h"
-#include "linalgkit/linalgkit.h"
+#include "numeric/dense/panelfactor.h"
+#include "numeric/dense/reallu.h"
 
 int32_t qrFactorUpper(int64_t rows, int64_t cols, double* x) {
     const uint64_t words = uint64_t(rows) * uint64_t(cols);
-    const lk_int lwork = QR_WORK_PER_COLUMN * (cols > 0 ? cols : 1);
-    auto* work = static_cast<double*>(std::malloc(size_t(lwork) * sizeof(double)));
     auto* tau = static_cast<double*>(std::malloc(size_t(cols > 0 ? cols : 1) * sizeof(double)));
     auto* A = static_cast<double*>(std::malloc(size_t(words ? words : 1) * sizeof(double)));
-    if (!work || !tau || !A) {
-        std::free(work);
+    if (!tau || !A) {
         std::free(tau);
         std::free(A);
         return QR_NO_MEMORY;
     }
     matTransposeCopy(x, uint64_t(rows), uint64_t(cols), A);
-    const lk_int M = rows, N = cols, LDA = rows > 0 ? rows : 1;
     lk_int info = 0;
-    dgeqrf(&M, &N, A, &LDA, tau, work, &lwork, &info);
-    if (info == 0) {
+    const int32_t rc = panelQr(rows, cols, A, rows > 0 ? rows : 1, tau, &info);
+    if (rc == 0 && info == 0) {
         matTransposeCopy(A, uint64_t(cols), uint64_t(rows), x);
         for (int64_t i = 1; i < rows; ++i)
             for (int64_t j = 0; j < i && j < cols; ++j) x[i * cols + j] = 0.0;
     }
-    std::free(work);
     std::free(tau);
     std::free(A);
+    if (rc == LU_STOPPED) return QR_STOPPED;
+    if (rc == LU_NO_MEMORY) return QR_NO_MEMORY;
     return int32_t(info);
 }
 
@@ -47,6 +45,7 @@ MAT_BUILTIN(intr_qr_new) {
     if (err) return StackWhackError(ws, stack, freed, top, err);
     const int32_t rc = qrFactorUpper(x->rows, x->cols, static_cast<double*>(x->data));
     if (rc == QR_NO_MEMORY) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    if (rc == QR_STOPPED) return StackWhackError(ws, stack, freed, top, ERR_USER_INTERRUPT);
     if (rc != 0) return StackWhackError(ws, stack, freed, top, ERR_INTERNAL_CALL_SUPPORT);
     if (x->cols < x->rows) x->rows = x->cols;
     x->size = uint64_t(x->rows) * uint64_t(x->cols);

@@ -8,6 +8,7 @@
 #include "base/stoppoll.h"
 #include "core/mattranspose.h"
 #include "linalgkit/linalgkit.h"
+#include "numeric/dense/panelfactor.h"
 #include "numeric/dense/blas1.h"
 #include "state/execstate.h"
 
@@ -129,7 +130,7 @@ void cholInverseFromFactor(double* a, int64_t n) {
 int64_t cholFactorLapack(ExecState* st, double* a, int64_t n) {
     const lk_int N = n;
     lk_int info = 0;
-    dpotrf("U", &N, a, &N, &info);
+    if (const int32_t rc = panelCholesky("U", N, a, N, &info)) return rc; // stopped: the state keeps its determinant
     double p = 1.0;
     for (int64_t i = 0; i < n; ++i) p *= a[i * n + i];
     st->linalg.detReal = p * p;
@@ -144,8 +145,8 @@ int32_t cholSolveLapack(ExecState* st, double* work, const double* a, double* b,
     lk_int info = 0;
     if (baseStopPoll()) return 1;
     std::memcpy(work, a, sizeof(double) * size_t(n * n));
-    dpotrf("L", &N, work, &N, &info); // column order: the lower triangle is a's upper one
-    if (info != 0 || baseStopPoll()) return 1;
+    // column order: the lower triangle is a's upper one
+    if (panelCholesky("L", N, work, N, &info) != 0 || info != 0) return 1;
     double det = 1.0;
     for (int64_t i = 0; i < n; ++i) {
         const double d = work[i * n + i] * work[i * n + i];

@@ -20,14 +20,15 @@ void matCopyUpperToLower(double* a, int64_t n);
 int32_t cholFactorInPlace(ExecState* st, double* a, int64_t n);
 // Replaces the factor in the lower triangle by the lower triangle of A^-1.
 void cholInverseFromFactor(double* a, int64_t n);
-// dpotrf 'U' on the row-order block (the lower triangle read); its INFO. Whatever the INFO, the
-// state's determinant becomes (product of the diagonal)^2 with the complex flag cleared.
+// dpotrf 'U' by panels on the row-order block (the lower triangle read); its INFO. Whatever the INFO,
+// the state's determinant becomes (product of the diagonal)^2 with the complex flag cleared; a stop
+// request between panels gives LU_STOPPED (reallu.h) and leaves the determinant.
 int64_t cholFactorLapack(ExecState* st, double* a, int64_t n);
 // A X = B for the matrix whose lower triangle in column order (the upper one in row order) is a's:
-// a copied to work (n x n), factored by dpotrf, each pivot held to the run's Cholesky tolerance as
+// a copied to work (n x n), factored by dpotrf by panels, each pivot held to the run's Cholesky tolerance as
 // the own factor holds it (det A to the state on success), then dpotrs on the n x k row-order B,
 // overwritten by X. cols holds n k doubles, needed only when k > 1. 0, or 1 when a fails or a stop
-// request is pending before or after the factor (B kept either way).
+// request comes before or during the factor (B kept either way).
 int32_t cholSolveLapack(ExecState* st, double* work, const double* a, double* b, int64_t n, int64_t k,
                         double* cols);
 // A X = B from an upper factor R in row order (A = R'R; its lower triangle is not read): dpotrs on

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "base/stoppoll.h"
 #include "numeric/dense/cplxvec.h"
 #include "numeric/dense/densehelpers.h"
 
@@ -46,6 +47,7 @@ void cplxLuFactor(double* A, int64_t n, int64_t* pivots, int64_t* info) {
     *info = 0;
     if (n < 1) return;
     for (int64_t k = 0; k < n - 1; ++k) {
+        if (baseStopPoll()) return;
         int64_t l = cplxVecMaxIndex(n - k, M.col(k, k), n, M.nn) + k;
         pivots[k] = l;
         if (M.mag1(l, k) == 0.0) { // a NaN pivot is not zero
@@ -89,6 +91,7 @@ void cplxLuFactorCond(double* A, int64_t n, int64_t* pivots, double* rcond, doub
     }
     int64_t info;
     cplxLuFactor(A, n, pivots, &info);
+    if (baseStopPoll()) return;
     double* zr = z;
     double* zi = z + n;
 
@@ -234,6 +237,7 @@ void cplxLuDetInverse(double* A, int64_t n, const int64_t* pivots, double* det, 
     if (job % 10 == 0) return;
     // Inverse of U.
     for (int64_t k = 0; k < n; ++k) {
+        if (baseStopPoll()) return;
         cplxDivide(&M.re(k, k), &M.im(k, k), 1.0, 0.0, M.re(k, k), M.im(k, k));
         cplxVecScale(k, -M.re(k, k), -M.im(k, k), M.col(0, k), n, M.nn);
         for (int64_t j = k + 1; j < n; ++j) {
@@ -247,6 +251,7 @@ void cplxLuDetInverse(double* A, int64_t n, const int64_t* pivots, double* det, 
     double* wr = work;
     double* wi = work + n;
     for (int64_t k = n - 2; k >= 0; --k) {
+        if (baseStopPoll()) return;
         for (int64_t i = k + 1; i < n; ++i) {
             wr[i] = M.re(i, k);
             wi[i] = M.im(i, k);

@@ -8,6 +8,8 @@
 constexpr int32_t CPLX_JOB_DET = 10;
 constexpr int32_t CPLX_JOB_INVERSE = 1;
 
+// Each returns early at a stop request (baseStopPoll), leaving A part way; the caller asks for the
+// stop again and drops the result.
 // A is n x n complex: real parts in row order, then the imaginary parts (offset n*n). Pivots 0-based.
 // info: 0, or the 1-based index of the last step whose pivot was exactly zero.
 void cplxLuFactor(double* A, int64_t n, int64_t* pivots, int64_t* info);

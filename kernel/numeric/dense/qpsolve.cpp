@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+#include "base/stoppoll.h"
+
 namespace {
 
 constexpr double VSMALL = 2.220446049250313e-16; // 2^-52
@@ -150,6 +152,7 @@ void factorWithShift(const Problem& p, const Work& w) {
         int64_t failed = -1;
         double pivot = 0.0;
         for (int64_t j = 0; j < n && failed < 0; ++j) {
+            if (baseStopPoll()) return; // the caller asks again and stops
             for (int64_t i = 0; i < j; ++i) {
                 double s = G[i * n + j];
                 for (int64_t k = 0; k < i; ++k) s -= R[k * n + i] * R[k * n + j];
@@ -514,6 +517,7 @@ int64_t DualSolver::run(int64_t maxit) {
     int64_t iteration = 1, progress = -std::max<int64_t>(PROGRESS_WARMUP, n);
     bool refining = false;
     for (;;) {
+        if (baseStopPoll()) return QP_STOPPED;
         if (refining) refine();
         Constraint con{0, 1.0};
         double violation = 0.0;
@@ -580,9 +584,10 @@ void qpSolveDual(int64_t n, int64_t m, int64_t meq, const double* A, const doubl
     } else {
         factorWithShift(p, w);
     }
-    invertUpper(w.J, n);
+    const bool stopped = baseStopPoll();
+    if (!stopped) invertUpper(w.J, n);
     DualSolver solver(p, w, x, active);
-    const int64_t result = solver.run(maxit);
+    const int64_t result = stopped ? QP_STOPPED : solver.run(maxit);
     solver.finish();
     if (!p.factored)
         for (int64_t i = 0; i < n; ++i) G[i * n + i] = w.diag[i];

@@ -9,6 +9,7 @@
 constexpr int64_t QP_SOLVED = 0;
 constexpr int64_t QP_ITERATION_LIMIT = 1;
 constexpr int64_t QP_NO_PROGRESS = 2; // the objective stopped growing by more than rounding explains
+constexpr int64_t QP_STOPPED = 3;     // a stop request came (baseStopPoll): x and the lists are part way
 // A negative status -k: constraint k (numbered as below) cannot be satisfied.
 
 // Doubles of the work block for n variables and m general constraints: trunc((1.5 n + 10) n + m + 0.5).

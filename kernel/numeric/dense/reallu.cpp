@@ -15,6 +15,7 @@
 #include "state/interrupts.h"
 #include "linalgkit/linalgkit.h"
 #include "numeric/dense/croutsteps.h"
+#include "numeric/dense/panelfactor.h"
 
 constexpr int32_t DET_EXP_INF = 308;       // power of ten at which the determinant is infinite
 constexpr int32_t DET_EXP_ZERO = -307;     // power of ten below which it is 0
@@ -331,36 +332,22 @@ int32_t matInverseLapack(ExecState* st, double* A, int64_t n) {
     if (n < 1) return 0;
     lk_int* piv = static_cast<lk_int*>(valBlockAlloc(sizeof(lk_int) * size_t(n)));
     if (!piv) return LU_NO_MEMORY;
-    lk_int N = n, info = 0;
-    dgetrf(&N, &N, A, &N, piv, &info);
-    if (info < 0) { // refused: nothing was factored
+    lk_int info = 0;
+    int32_t rc = panelLu(n, n, A, n, piv, &info);
+    if (rc != 0 || info < 0) { // stopped, or refused: nothing to report
         std::free(piv);
-        return int32_t(info);
+        return rc != 0 ? rc : int32_t(info);
     }
     double d = 1.0;
     for (int64_t i = 0; i < n; ++i) {
         d *= A[i * n + i];
         if (piv[i] != i + 1) d = -d;
     }
+    rc = panelLuInverse(n, A, n, piv, &info);
+    std::free(piv);
+    if (rc != 0) return rc; // the determinant stays as it was when the inverse is not finished
     st->linalg.detReal = d;
     st->linalg.detComplex = 0;
-    if (engStopPoll()) { // the factorisation is one call; the inverse need not follow it
-        std::free(piv);
-        return LU_STOPPED;
-    }
-    lk_int lwork = -1;
-    double query = 0.0;
-    dgetri(&N, A, &N, piv, &query, &lwork, &info);
-    lwork = query >= 1.0 ? lk_int(query) : 1;
-    if (lwork < n) lwork = n;
-    double* work = static_cast<double*>(valBlockAlloc(sizeof(double) * size_t(lwork)));
-    if (!work) {
-        std::free(piv);
-        return LU_NO_MEMORY;
-    }
-    dgetri(&N, A, &N, piv, work, &lwork, &info);
-    std::free(work);
-    std::free(piv);
     return int32_t(info);
 }
 

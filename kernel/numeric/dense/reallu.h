@@ -10,7 +10,7 @@ struct ExecState;
 constexpr int32_t LU_SINGULAR = 1;     // a pivot failed the tolerance, or an exact zero pivot
 constexpr int32_t LU_BAD_ELEMENT = -1; // croutFactor: order 1 and the element a NaN
 constexpr int32_t LU_NO_MEMORY = -30;
-constexpr int32_t LU_STOPPED = -530;   // a stop request came (croutFactor's columns; between the math kit's factorisation and inverse)
+constexpr int32_t LU_STOPPED = -530;   // a stop request came (croutFactor's columns; the panels of the math kit's forms)
 
 // Block size that the callers of the own blocked kernels use.
 constexpr int64_t LU_BLOCK_SIZE = 16;
@@ -23,7 +23,7 @@ void matLuDeterminant(ExecState* st, double* A, double* work, int64_t* pivots, i
 // These read the row-order A as its column-order transpose; pivots are 0-based.
 int32_t matLuInverseBlocked(double* A, int64_t n, int64_t* pivots, int64_t nb, double* det);
 int32_t matLuSolveBlocked(double* A, double* b, int64_t n, int64_t* pivots, int64_t nb);
-// Through dgetrf/dgetri: the info of dgetri, a negative info of dgetrf, or -30; stores the determinant.
+// dgetrf/dgetri by panels: the info of the inverse, a negative info of the factor, LU_NO_MEMORY or\n// LU_STOPPED; stores the determinant unless stopped.
 int32_t matInverseLapack(ExecState* st, double* A, int64_t n);
 // dgesv on A in column order with one right-hand side; pivots are 1-based.
 int32_t matSolveLapack(double* A, double* b, int64_t n, int64_t* pivots);

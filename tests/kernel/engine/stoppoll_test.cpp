@@ -2,10 +2,13 @@
 // the built-in starts ends the run inside it, before its result is stored; without one the same
 // statement stores its result. Not the polls of the executor's loops (interrupt_test.cpp).
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "base/errortable.h"
+#include "numeric/dense/panelfactor.h"
+#include "state/interrupts.h"
 #include "progs_fixture.h"
 
 namespace {
@@ -73,6 +76,17 @@ TEST_F(LongBuiltins, StopAtAPendingRequestBeforeTheirResult) {
         {"schur by the own kernels", "{ t, z } = schur(u[1:30, 1:30]); r = rows(t);"},
         {"svds of a complex matrix", "r = sumc(svds(c));"},
         {"crout", "r = rows(crout(m));"},
+        {"lu by panels", "{ l, u } = lu(m); r = rows(l);"},
+        {"complex lu by panels", "{ l, u } = lu(complex(m, m)); r = rows(l);"},
+        {"complex inverse", "r = rows(inv(complex(m, eye(300))));"},
+        {"complex determinant", "r = rows(det(complex(m, eye(300))));"},
+        {"chol by panels", "r = rows(chol(m));"},
+        {"invpd by panels", "r = rows(invpd(m));"},
+        {"qr_new by panels", "r = rows(qr_new(m));"},
+        {"olsqr by panels", "r = rows(olsqr(a[1:300], m));"},
+        {"olsqr2 by panels", "{ b, e, f } = olsqr2(a[1:300], m); r = rows(b);"},
+        {"bandchol", "r = rows(bandchol(ones(300000, 1) ~ (2 * ones(300000, 1))));"},
+        {"bandltsol", "r = rows(bandltsol(a, ones(300000, 1) ~ (2 * ones(300000, 1))));"},
         {"solpd", "r = sumc(solpd(a[1:300], m));"},
         {"invpd by the own kernels", "r = sumc(sumc(invpd(m[1:10, 1:10])));"},
         {"a square solve by Crout", "r = sumc(a[1:20] / m[1:20, 1:20]);"},
@@ -103,6 +117,39 @@ TEST_F(LongBuiltins, StopAtAPendingRequestBeforeTheirResult) {
         EXPECT_EQ(global("r"), -1.0) << c.name << ": the built-in ran to its end";
         EXPECT_EQ(lastRunErrors.find("error"), std::string::npos) << c.name << ": " << lastRunErrors;
     }
+}
+
+// A poll that raises the stop request from another thread at its n-th call, then polls as usual.
+int pollsLeft = 0;
+bool pollRaisingAStop() {
+    if (--pollsLeft == 0) std::thread([] { ORVEX_StopAll(); }).join();
+    return engStopPoll();
+}
+
+// A stop request that comes between two panels of a factorisation ends the run with the stop
+// error; the assigned variable keeps its value.
+TEST_F(LongBuiltins, AStopBetweenPanelsLeavesTheTargetUnchanged) {
+    ASSERT_EQ(run("rndseed 3; m = rndu(500, 500) + eye(500) * 500; y = rndu(500, 1);"
+                  "p = m'm; x = m[., 1:60];"),
+              0)
+        << lastRunErrors;
+    const char* statements[] = {"r = inv(m);", "r = linsolve(y, m);", "r = solpd(y, p);", "r = chol(p);",
+                                "r = invpd(p);", "r = qr_new(m);", "r = olsqr(y, x);", "{ r, u } = lu(m);"};
+    const PanelPoll previous = panelInstallPoll(pollRaisingAStop);
+    for (const char* statement : statements) {
+        ASSERT_EQ(run("r = -1;"), 0);
+        ProgramHandle* ph = ORVEX_CompileString(wh, statement, 0, 0);
+        ASSERT_NE(ph, nullptr) << statement;
+        takeHookErrors();
+        pollsLeft = 2;
+        EXPECT_EQ(ORVEX_Execute(ph), ERR_USER_INTERRUPT) << statement;
+        EXPECT_LT(pollsLeft, 1) << statement << ": stopped before its second panel";
+        ORVEX_ClearStopAll();
+        ORVEX_FreeProgram(ph);
+        takeHookErrors();
+        EXPECT_EQ(global("r"), -1.0) << statement;
+    }
+    panelInstallPoll(previous);
 }
 
 } // namespace

@@ -1,0 +1,164 @@
+// The panelled factorisations against the math kit's one calls: wall time of each (best of a few
+// runs, alternating) and the stop latency of the panelled form, the time from a stop request raised
+// at a point of the work to the return. Sizes: ORDER for the square jobs, ROWS x COLS for the tall
+// least squares, given on the command line as "lu 5000", "chol 5000", "qr 3000", "ls 2000000 50".
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/orvex.h"
+#include "linalgkit/linalgkit.h"
+#include "numeric/dense/panelfactor.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Matrix = std::vector<double>;
+
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+Matrix randomMatrix(lk_int rows, lk_int cols, double diagonal) {
+    std::mt19937_64 gen(7);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    Matrix a(size_t(rows) * size_t(cols));
+    for (double& v : a) v = u(gen);
+    for (lk_int i = 0; i < std::min(rows, cols); ++i) a[size_t(i) * size_t(rows) + size_t(i)] += diagonal;
+    return a;
+}
+
+struct Job {
+    std::string name;
+    std::function<void(Matrix&, Matrix&)> oneCall;
+    std::function<int32_t(Matrix&, Matrix&)> panelled;
+    Matrix a, b;
+};
+
+// Best wall time of the one call and of the panelled form over runs, alternating.
+void timeJob(Job& job, int runs) {
+    double best1 = 1e300, bestP = 1e300;
+    for (int r = 0; r < runs; ++r) {
+        Matrix a = job.a, b = job.b;
+        auto t0 = Clock::now();
+        job.oneCall(a, b);
+        best1 = std::min(best1, seconds(t0, Clock::now()));
+        a = job.a, b = job.b;
+        t0 = Clock::now();
+        job.panelled(a, b);
+        bestP = std::min(bestP, seconds(t0, Clock::now()));
+    }
+    std::printf("%-28s one call %8.3f s  panelled %8.3f s  ratio %.3f\n", job.name.c_str(), best1, bestP,
+                bestP / best1);
+    // Stop latency: a request at 10 %, 30 %, 50 %, 70 % and 90 % of the panelled time.
+    double worst = 0.0;
+    std::printf("%-28s stop latency:", "");
+    for (double f : {0.1, 0.3, 0.5, 0.7, 0.9}) {
+        Matrix a = job.a, b = job.b;
+        std::atomic<bool> done{false};
+        Clock::time_point end;
+        int32_t rc = 0;
+        std::thread worker([&] {
+            rc = job.panelled(a, b);
+            end = Clock::now();
+            done = true;
+        });
+        std::this_thread::sleep_for(std::chrono::duration<double>(bestP * f));
+        const auto raised = Clock::now();
+        ORVEX_StopAll();
+        worker.join();
+        ORVEX_ClearStopAll();
+        const double latency = seconds(raised, end);
+        worst = std::max(worst, latency);
+        std::printf(" %.3f%s", latency, rc == 0 ? "(done)" : "");
+    }
+    std::printf("  worst %.3f s\n", worst);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<Job> jobs;
+    const int runs = 3;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string kind = argv[i];
+        const lk_int n = std::atoll(argv[i + 1]);
+        if (kind == "lu") {
+            Job j{"inverse (LU) order " + std::to_string(n),
+                  [n](Matrix& a, Matrix&) {
+                      lk_int N = n, info = 0, lwork = 64 * n;
+                      std::vector<lk_int> piv(static_cast<size_t>(n));
+                      Matrix work(static_cast<size_t>(lwork));
+                      dgetrf(&N, &N, a.data(), &N, piv.data(), &info);
+                      dgetri(&N, a.data(), &N, piv.data(), work.data(), &lwork, &info);
+                  },
+                  [n](Matrix& a, Matrix&) {
+                      lk_int info = 0;
+                      std::vector<lk_int> piv(static_cast<size_t>(n));
+                      int32_t rc = panelLu(n, n, a.data(), n, piv.data(), &info);
+                      return rc ? rc : panelLuInverse(n, a.data(), n, piv.data(), &info);
+                  },
+                  randomMatrix(n, n, 4.0), {}};
+            jobs.push_back(std::move(j));
+        } else if (kind == "chol") {
+            Matrix a = randomMatrix(n, n, 0.0);
+            Matrix s(size_t(n) * size_t(n));
+            const double one = 1.0, zero = 0.0;
+            lk_int N = n;
+            dgemm("T", "N", &N, &N, &N, &one, a.data(), &N, a.data(), &N, &zero, s.data(), &N);
+            for (lk_int i = 0; i < n; ++i) s[size_t(i) * size_t(n) + size_t(i)] += double(n);
+            Job j{"Cholesky order " + std::to_string(n),
+                  [n](Matrix& a, Matrix&) {
+                      lk_int N = n, info = 0;
+                      dpotrf("L", &N, a.data(), &N, &info);
+                  },
+                  [n](Matrix& a, Matrix&) {
+                      lk_int info = 0;
+                      return panelCholesky("L", n, a.data(), n, &info);
+                  },
+                  s, {}};
+            jobs.push_back(std::move(j));
+        } else if (kind == "qr") {
+            Job j{"QR order " + std::to_string(n),
+                  [n](Matrix& a, Matrix&) {
+                      lk_int N = n, info = 0, lwork = 64 * n;
+                      Matrix work(static_cast<size_t>(lwork)), tau(static_cast<size_t>(n));
+                      dgeqrf(&N, &N, a.data(), &N, tau.data(), work.data(), &lwork, &info);
+                  },
+                  [n](Matrix& a, Matrix&) {
+                      lk_int info = 0;
+                      Matrix tau(static_cast<size_t>(n));
+                      return panelQr(n, n, a.data(), n, tau.data(), &info);
+                  },
+                  randomMatrix(n, n, 0.0), {}};
+            jobs.push_back(std::move(j));
+        } else if (kind == "ls" && i + 2 < argc) {
+            const lk_int c = std::atoll(argv[i + 2]);
+            ++i;
+            Job j{"least squares " + std::to_string(n) + " x " + std::to_string(c),
+                  [n, c](Matrix& a, Matrix& b) {
+                      lk_int M = n, N = c, K = 1, info = 0, lwork = 64 * (c + 1);
+                      Matrix work(static_cast<size_t>(lwork));
+                      dgels("N", &M, &N, &K, a.data(), &M, b.data(), &M, work.data(), &lwork, &info);
+                  },
+                  [n, c](Matrix& a, Matrix& b) {
+                      lk_int info = 0;
+                      return panelLeastSquares(n, c, 1, a.data(), n, b.data(), n, &info);
+                  },
+                  randomMatrix(n, c, 0.0), randomMatrix(n, 1, 0.0)};
+            jobs.push_back(std::move(j));
+        }
+    }
+    if (jobs.empty()) {
+        std::fprintf(stderr, "usage: %s lu N | chol N | qr N | ls ROWS COLS ...\n", argv[0]);
+        return 2;
+    }
+    for (Job& j : jobs) timeJob(j, runs);
+    return 0;
+}

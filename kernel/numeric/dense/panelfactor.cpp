@@ -1,0 +1,309 @@
+// The panelled factorisations: the loops of LAPACK's blocked dgetrf, dgetri (with dtrtri), dpotrf,
+// dgeqrf and dgels, each step a call of the math kit, with a stop poll between steps.
+#include "numeric/dense/panelfactor.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+
+#include "numeric/dense/reallu.h"
+#include "state/interrupts.h"
+
+namespace {
+
+bool stopPoll() { return engStopPoll(); }
+std::atomic<PanelPoll> installedPoll{stopPoll};
+
+bool poll() { return installedPoll.load(std::memory_order_relaxed)(); }
+
+// Panel widths: wide enough for level-3 speed, narrow enough that one step of the largest
+// matrices stays well under the stop goal.
+constexpr lk_int LU_PANEL = 192;
+constexpr lk_int CHOL_PANEL = 192;
+constexpr lk_int QR_PANEL = 32;     // dgeqrf's own width: the results match the one call
+constexpr lk_int QR_TALL_PANEL = 8; // tall panels, whose unblocked factorisation is the long step
+constexpr lk_int QR_TALL_ROWS = 1 << 17;
+constexpr lk_int QR_UPDATE_ELEMENTS = lk_int(1) << 25; // trailing elements of one update step
+
+double* allocDoubles(lk_int count) {
+    return static_cast<double*>(std::malloc(sizeof(double) * size_t(count > 0 ? count : 1)));
+}
+
+} // namespace
+
+PanelPoll panelInstallPoll(PanelPoll p) { return installedPoll.exchange(p ? p : stopPoll); }
+
+namespace {
+
+// The real and complex forms of the LU's steps.
+void getrf(const lk_int* m, const lk_int* n, double* a, const lk_int* lda, lk_int* ipiv, lk_int* info) {
+    dgetrf(m, n, a, lda, ipiv, info);
+}
+void getrf(const lk_int* m, const lk_int* n, lk_complex16* a, const lk_int* lda, lk_int* ipiv, lk_int* info) {
+    zgetrf(m, n, a, lda, ipiv, info);
+}
+int32_t laswp(const lk_int* n, double* a, const lk_int* lda, const lk_int* k1, const lk_int* k2, const lk_int* ipiv) {
+    const lk_int inc = 1;
+    return dlaswp(n, a, lda, k1, k2, ipiv, &inc);
+}
+int32_t laswp(const lk_int* n, lk_complex16* a, const lk_int* lda, const lk_int* k1, const lk_int* k2,
+              const lk_int* ipiv) {
+    const lk_int inc = 1;
+    return zlaswp(n, a, lda, k1, k2, ipiv, &inc);
+}
+template <class T> struct Units;
+template <> struct Units<double> {
+    static constexpr double one = 1.0, minusOne = -1.0;
+};
+template <> struct Units<lk_complex16> {
+    static constexpr lk_complex16 one{1.0, 0.0}, minusOne{-1.0, 0.0};
+};
+int32_t trsm(const char* side, const char* uplo, const char* trans, const char* diag, const lk_int* m,
+             const lk_int* n, const double* alpha, const double* a, const lk_int* lda, double* b, const lk_int* ldb) {
+    return dtrsm(side, uplo, trans, diag, m, n, alpha, a, lda, b, ldb);
+}
+int32_t trsm(const char* side, const char* uplo, const char* trans, const char* diag, const lk_int* m,
+             const lk_int* n, const lk_complex16* alpha, const lk_complex16* a, const lk_int* lda, lk_complex16* b,
+             const lk_int* ldb) {
+    return ztrsm(side, uplo, trans, diag, m, n, alpha, a, lda, b, ldb);
+}
+int32_t gemm(const lk_int* m, const lk_int* n, const lk_int* k, const double* alpha, const double* a,
+             const lk_int* lda, const double* b, const lk_int* ldb, const double* beta, double* c, const lk_int* ldc) {
+    return dgemm("N", "N", m, n, k, alpha, a, lda, b, ldb, beta, c, ldc);
+}
+int32_t gemm(const lk_int* m, const lk_int* n, const lk_int* k, const lk_complex16* alpha, const lk_complex16* a,
+             const lk_int* lda, const lk_complex16* b, const lk_int* ldb, const lk_complex16* beta, lk_complex16* c,
+             const lk_int* ldc) {
+    return zgemm("N", "N", m, n, k, alpha, a, lda, b, ldb, beta, c, ldc);
+}
+
+// Element (i, j) of the column-order a.
+template <class T> T& at(T* a, lk_int lda, lk_int i, lk_int j) { return a[size_t(j) * size_t(lda) + size_t(i)]; }
+
+// dgetrf's right-looking loop: the panel by the math kit's own LU, its interchanges applied to
+// both sides, the block row of U, then the trailing update.
+template <class T> int32_t luPanels(lk_int m, lk_int n, T* a, lk_int lda, lk_int* ipiv, lk_int* info, lk_int nb) {
+    if (nb < 1) nb = LU_PANEL;
+    *info = 0;
+    const lk_int mn = std::min(m, n);
+    const T& one = Units<T>::one;
+    const T& minusOne = Units<T>::minusOne;
+    for (lk_int j = 0; j < mn; j += nb) {
+        if (poll()) return LU_STOPPED;
+        const lk_int jb = std::min(nb, mn - j), rows = m - j;
+        lk_int iinfo = 0;
+        getrf(&rows, &jb, &at(a, lda, j, j), &lda, ipiv + j, &iinfo);
+        if (iinfo < 0) return *info = iinfo, 0;
+        if (*info == 0 && iinfo > 0) *info = iinfo + j;
+        for (lk_int i = j; i < j + jb; ++i) ipiv[i] += j;
+        const lk_int k1 = j + 1, k2 = j + jb, right = n - j - jb;
+        int32_t rc = j > 0 ? laswp(&j, a, &lda, &k1, &k2, ipiv) : LK_OK;
+        if (right > 0) {
+            if (rc == LK_OK) rc = laswp(&right, &at(a, lda, 0, j + jb), &lda, &k1, &k2, ipiv);
+            if (rc == LK_OK)
+                rc = trsm("L", "L", "N", "U", &jb, &right, &one, &at(a, lda, j, j), &lda, &at(a, lda, j, j + jb),
+                          &lda);
+            const lk_int below = m - j - jb;
+            if (rc == LK_OK && below > 0) {
+                if (poll()) return LU_STOPPED;
+                rc = gemm(&below, &right, &jb, &minusOne, &at(a, lda, j + jb, j), &lda, &at(a, lda, j, j + jb),
+                          &lda, &one, &at(a, lda, j + jb, j + jb), &lda);
+            }
+        }
+        if (rc != LK_OK) return *info = -2, 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+int32_t panelLu(lk_int m, lk_int n, double* a, lk_int lda, lk_int* ipiv, lk_int* info, lk_int nb) {
+    return luPanels(m, n, a, lda, ipiv, info, nb);
+}
+
+int32_t panelLuComplex(lk_int m, lk_int n, lk_complex16* a, lk_int lda, lk_int* ipiv, lk_int* info, lk_int nb) {
+    return luPanels(m, n, a, lda, ipiv, info, nb);
+}
+
+int32_t panelLuInverse(lk_int n, double* a, lk_int lda, const lk_int* ipiv, lk_int* info, lk_int nb) {
+    if (nb < 1) nb = LU_PANEL;
+    *info = 0;
+    for (lk_int i = 0; i < n; ++i)
+        if (at(a, lda, i, i) == 0.0) return *info = i + 1, 0;
+    double* work = allocDoubles(n * std::min(nb, n));
+    if (!work) return LU_NO_MEMORY;
+    const double one = 1.0, minusOne = -1.0;
+    int32_t rc = LK_OK;
+    // inv(U) by block columns from the left (dtrtri): the leading block is inverted already.
+    for (lk_int j = 0; j < n && rc == LK_OK; j += nb) {
+        if (poll()) return std::free(work), LU_STOPPED;
+        const lk_int jb = std::min(nb, n - j);
+        rc = dtrmm("L", "U", "N", "N", &j, &jb, &one, a, &lda, &at(a, lda, 0, j), &lda);
+        if (rc == LK_OK)
+            rc = dtrsm("R", "U", "N", "N", &j, &jb, &minusOne, &at(a, lda, j, j), &lda, &at(a, lda, 0, j), &lda);
+        lk_int iinfo = 0;
+        if (rc == LK_OK) dtrtri("U", "N", &jb, &at(a, lda, j, j), &lda, &iinfo);
+        if (iinfo != 0) rc = LK_ERR_DIMENSION;
+    }
+    // inv(A) L = inv(U) by block columns from the right (dgetri), each block's L moved to work.
+    const lk_int ldw = n;
+    for (lk_int j = (n - 1) / nb * nb; j >= 0 && rc == LK_OK; j -= nb) {
+        if (poll()) return std::free(work), LU_STOPPED;
+        const lk_int jb = std::min(nb, n - j);
+        for (lk_int jj = j; jj < j + jb; ++jj)
+            for (lk_int i = jj + 1; i < n; ++i) {
+                at(work, ldw, i, jj - j) = at(a, lda, i, jj);
+                at(a, lda, i, jj) = 0.0;
+            }
+        const lk_int rest = n - j - jb;
+        if (rest > 0)
+            rc = dgemm("N", "N", &n, &jb, &rest, &minusOne, &at(a, lda, 0, j + jb), &lda, &at(work, ldw, j + jb, 0),
+                       &ldw, &one, &at(a, lda, 0, j), &lda);
+        if (rc == LK_OK)
+            rc = dtrsm("R", "L", "N", "U", &n, &jb, &one, &at(work, ldw, j, 0), &ldw, &at(a, lda, 0, j), &lda);
+    }
+    std::free(work);
+    if (rc != LK_OK) return *info = -1, 0;
+    for (lk_int j = n - 2; j >= 0; --j) {
+        const lk_int p = ipiv[j] - 1;
+        if (p != j) std::swap_ranges(&at(a, lda, 0, j), &at(a, lda, 0, j) + n, &at(a, lda, 0, p));
+    }
+    return 0;
+}
+
+int32_t panelCholesky(const char* uplo, lk_int n, double* a, lk_int lda, lk_int* info, lk_int nb) {
+    if (nb < 1) nb = CHOL_PANEL;
+    *info = 0;
+    const bool upper = *uplo == 'U' || *uplo == 'u';
+    const double one = 1.0, minusOne = -1.0;
+    for (lk_int j = 0; j < n; j += nb) {
+        if (poll()) return LU_STOPPED;
+        const lk_int jb = std::min(nb, n - j), rest = n - j - jb;
+        lk_int iinfo = 0;
+        dpotrf(upper ? "U" : "L", &jb, &at(a, lda, j, j), &lda, &iinfo);
+        if (iinfo < 0) return *info = iinfo, 0;
+        if (iinfo > 0) return *info = iinfo + j, 0;
+        if (rest == 0) break;
+        int32_t rc;
+        if (upper) {
+            rc = dtrsm("L", "U", "T", "N", &jb, &rest, &one, &at(a, lda, j, j), &lda, &at(a, lda, j, j + jb), &lda);
+            if (rc == LK_OK && poll()) return LU_STOPPED;
+            if (rc == LK_OK)
+                rc = dsyrk("U", "T", &rest, &jb, &minusOne, &at(a, lda, j, j + jb), &lda, &one,
+                           &at(a, lda, j + jb, j + jb), &lda);
+        } else {
+            rc = dtrsm("R", "L", "T", "N", &rest, &jb, &one, &at(a, lda, j, j), &lda, &at(a, lda, j + jb, j), &lda);
+            if (rc == LK_OK && poll()) return LU_STOPPED;
+            if (rc == LK_OK)
+                rc = dsyrk("L", "N", &rest, &jb, &minusOne, &at(a, lda, j + jb, j), &lda, &one,
+                           &at(a, lda, j + jb, j + jb), &lda);
+        }
+        if (rc != LK_OK) return *info = -2, 0;
+    }
+    return 0;
+}
+
+namespace {
+
+// dgeqrf's loop; each panel's block reflector also goes to the k columns of b when b is given
+// (Q'B, applied in the order dormqr applies it).
+int32_t qrPanels(lk_int m, lk_int n, double* a, lk_int lda, double* tau, double* b, lk_int k, lk_int ldb,
+                 lk_int* info, lk_int nb) {
+    if (nb < 1) nb = m >= QR_TALL_ROWS ? QR_TALL_PANEL : QR_PANEL;
+    *info = 0;
+    const lk_int mn = std::min(m, n);
+    const lk_int width = std::min(nb, std::max<lk_int>(mn, 1));
+    const lk_int updateColumns = std::max(QR_UPDATE_ELEMENTS / std::max<lk_int>(m, 1), width);
+    double* t = allocDoubles(width * width);
+    double* work = allocDoubles(std::max<lk_int>(n + k, 1) * width);
+    if (!t || !work) {
+        std::free(t);
+        std::free(work);
+        return LU_NO_MEMORY;
+    }
+    int32_t status = 0;
+    for (lk_int j = 0; j < mn && status == 0; j += nb) {
+        if (poll()) {
+            status = LU_STOPPED;
+            break;
+        }
+        const lk_int jb = std::min(nb, mn - j), rows = m - j;
+        lk_int iinfo = 0;
+        dgeqr2(&rows, &jb, &at(a, lda, j, j), &lda, tau + j, work, &iinfo);
+        if (iinfo < 0) {
+            *info = iinfo;
+            break;
+        }
+        const lk_int right = n - j - jb;
+        if (right <= 0 && k <= 0) continue;
+        int32_t rc = dlarft("F", "C", &rows, &jb, &at(a, lda, j, j), &lda, tau + j, t, &width);
+        // The trailing update by groups of columns: each group is independent of the others.
+        for (lk_int c = 0; c < right + k && rc == LK_OK; c += updateColumns) {
+            if (poll()) {
+                status = LU_STOPPED;
+                break;
+            }
+            const lk_int cols = std::min(updateColumns, right + k - c);
+            const lk_int inA = std::max<lk_int>(std::min(cols, right - c), 0);
+            if (inA > 0)
+                rc = dlarfb("L", "T", "F", "C", &rows, &inA, &jb, &at(a, lda, j, j), &lda, t, &width,
+                            &at(a, lda, j, j + jb + c), &lda, work, &inA);
+            const lk_int inB = cols - inA, bCol = c + inA - right;
+            if (rc == LK_OK && inB > 0)
+                rc = dlarfb("L", "T", "F", "C", &rows, &inB, &jb, &at(a, lda, j, j), &lda, t, &width,
+                            &at(b, ldb, j, bCol), &ldb, work, &inB);
+        }
+        if (rc != LK_OK) *info = -2;
+    }
+    std::free(t);
+    std::free(work);
+    return status;
+}
+
+// dgels's scaling: a matrix whose largest magnitude lies outside [small, big] is scaled into it.
+struct ScaleRange {
+    const double small = dlamch("S") / dlamch("P"), big = 1.0 / small;
+    // The bound the m x n x was scaled to (from its largest magnitude norm), or null.
+    const double* scale(lk_int m, lk_int n, double* x, lk_int ld, double norm) const {
+        const double* to = norm > 0.0 && norm < small ? &small : norm > big ? &big : nullptr;
+        if (to) rescale(norm, *to, m, n, x, ld);
+        return to;
+    }
+    // x times to / from.
+    static void rescale(double from, double to, lk_int m, lk_int n, double* x, lk_int ld) {
+        const lk_int zero = 0;
+        lk_int info = 0;
+        dlascl("G", &zero, &zero, &from, &to, &m, &n, x, &ld, &info);
+    }
+};
+
+} // namespace
+
+int32_t panelQr(lk_int m, lk_int n, double* a, lk_int lda, double* tau, lk_int* info, lk_int nb) {
+    return qrPanels(m, n, a, lda, tau, nullptr, 0, 1, info, nb);
+}
+
+int32_t panelLeastSquares(lk_int m, lk_int n, lk_int k, double* a, lk_int lda, double* b, lk_int ldb, lk_int* info,
+                          lk_int nb) {
+    *info = 0;
+    const double anrm = std::min(m, n) == 0 ? 0.0 : dlange("M", &m, &n, a, &lda, nullptr);
+    if (anrm == 0.0) { // no regressors or all zero: the solution is 0
+        for (lk_int j = 0; j < k; ++j)
+            for (lk_int i = 0; i < m; ++i) at(b, ldb, i, j) = 0.0;
+        return 0;
+    }
+    const ScaleRange range;
+    const double* ascaled = range.scale(m, n, a, lda, anrm);
+    const double bnrm = dlange("M", &m, &k, b, &ldb, nullptr);
+    const double* bscaled = range.scale(m, k, b, ldb, bnrm);
+    double* tau = allocDoubles(n);
+    if (!tau) return LU_NO_MEMORY;
+    const int32_t status = qrPanels(m, n, a, lda, tau, b, k, ldb, info, nb);
+    std::free(tau);
+    if (status != 0 || *info != 0) return status;
+    dtrtrs("U", "N", "N", &n, &k, a, &lda, b, &ldb, info);
+    if (*info != 0) return 0;
+    if (ascaled) range.rescale(anrm, *ascaled, n, k, b, ldb);
+    if (bscaled) range.rescale(*bscaled, bnrm, n, k, b, ldb);
+    return 0;
+}

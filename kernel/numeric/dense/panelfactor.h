@@ -1,0 +1,33 @@
+// Factorisations through the math kit by column panels, with a stop poll between panels: LU and the
+// inverse from it, Cholesky, QR and least squares. Each runs the blocked algorithm of its LAPACK
+// routine, calling the panel factorisations and the trailing updates one by one, so its results
+// differ from the one call by rounding only. Not the own kernels (reallu.h, cholesky.h).
+#pragma once
+
+#include <cstdint>
+
+#include "linalgkit/linalgkit.h"
+
+// The poll between panels: true when the work must stop. engStopPoll unless another is installed;
+// returns the previous one (tests install one that raises a stop request at a chosen panel).
+using PanelPoll = bool (*)();
+PanelPoll panelInstallPoll(PanelPoll poll);
+
+// Each returns 0, LU_STOPPED (a stop came: the arrays are left part way) or LU_NO_MEMORY, with the
+// info of the LAPACK routine it replaces in *info (negative for a dimension beyond 32 bits).
+// Column order throughout; nb 0 takes the default panel width.
+
+// dgetrf: P A = L U of the m x n a, pivots 1-based.
+int32_t panelLu(lk_int m, lk_int n, double* a, lk_int lda, lk_int* ipiv, lk_int* info, lk_int nb = 0);
+// zgetrf, the same way.
+int32_t panelLuComplex(lk_int m, lk_int n, lk_complex16* a, lk_int lda, lk_int* ipiv, lk_int* info, lk_int nb = 0);
+// dgetri: the inverse from panelLu's factor of the n x n a; *info > 0 for a zero pivot (a kept).
+int32_t panelLuInverse(lk_int n, double* a, lk_int lda, const lk_int* ipiv, lk_int* info, lk_int nb = 0);
+// dpotrf with uplo "U" or "L".
+int32_t panelCholesky(const char* uplo, lk_int n, double* a, lk_int lda, lk_int* info, lk_int nb = 0);
+// dgeqrf: A = Q R, the reflectors below the diagonal and their factors in tau (min(m, n)).
+int32_t panelQr(lk_int m, lk_int n, double* a, lk_int lda, double* tau, lk_int* info, lk_int nb = 0);
+// dgels "N" for m >= n: the least-squares solution of A X = B in B's first n rows, Q'B below them;
+// A holds its QR. *info > 0 when R has an exact zero on its diagonal.
+int32_t panelLeastSquares(lk_int m, lk_int n, lk_int k, double* a, lk_int lda, double* b, lk_int ldb,
+                          lk_int* info, lk_int nb = 0);

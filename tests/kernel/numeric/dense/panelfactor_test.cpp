@@ -1,0 +1,258 @@
+// The panelled factorisations against the math kit's one calls (same matrices, results equal up to
+// rounding), their error infos, and a stop request raised from another thread between two panels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/orvex.h"
+#include "linalgkit/linalgkit.h"
+#include "numeric/dense/panelfactor.h"
+#include "numeric/dense/reallu.h"
+#include "state/interrupts.h"
+
+namespace {
+
+// Largest difference relative to the largest magnitude of the one call's result. The panelled
+// forms reorder sums only: factors agree within 1e-12 (measured: below 3e-14), inverses, whose
+// rounding grows with the condition number (about 1e3 here), within 1e-11 (measured: 1.6e-12).
+constexpr double MAX_RELATIVE_DIFFERENCE = 1e-12;
+constexpr double MAX_INVERSE_DIFFERENCE = 1e-11;
+
+using Matrix = std::vector<double>;
+
+Matrix randomMatrix(lk_int rows, lk_int cols, unsigned seed, double diagonal = 0.0) {
+    std::mt19937_64 gen(seed);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    Matrix a(static_cast<size_t>(rows * cols));
+    for (double& v : a) v = u(gen);
+    for (lk_int i = 0; i < std::min(rows, cols); ++i) a[size_t(i * rows + i)] += diagonal;
+    return a;
+}
+
+// B' B + n I: positive definite.
+Matrix positiveDefinite(lk_int n, unsigned seed) {
+    const Matrix b = randomMatrix(n, n, seed);
+    Matrix a(size_t(n * n), 0.0);
+    for (lk_int j = 0; j < n; ++j)
+        for (lk_int i = 0; i < n; ++i) {
+            double s = i == j ? double(n) : 0.0;
+            for (lk_int k = 0; k < n; ++k) s += b[size_t(i * n + k)] * b[size_t(j * n + k)];
+            a[size_t(j * n + i)] = s;
+        }
+    return a;
+}
+
+double relativeDifference(const Matrix& got, const Matrix& want) {
+    double scale = 0.0, diff = 0.0;
+    for (size_t i = 0; i < want.size(); ++i) {
+        scale = std::max(scale, std::fabs(want[i]));
+        diff = std::max(diff, std::fabs(got[i] - want[i]));
+    }
+    return diff / scale;
+}
+
+Matrix oneCallInverse(Matrix a, lk_int n) {
+    std::vector<lk_int> piv(static_cast<size_t>(n));
+    lk_int info = 0, lwork = 64 * n;
+    Matrix work(static_cast<size_t>(lwork));
+    dgetrf(&n, &n, a.data(), &n, piv.data(), &info);
+    dgetri(&n, a.data(), &n, piv.data(), work.data(), &lwork, &info);
+    return a;
+}
+
+int32_t panelInverse(Matrix& a, lk_int n, lk_int nb, lk_int* info) {
+    std::vector<lk_int> piv(static_cast<size_t>(n));
+    const int32_t rc = panelLu(n, n, a.data(), n, piv.data(), info, nb);
+    if (rc || *info) return rc;
+    return panelLuInverse(n, a.data(), n, piv.data(), info, nb);
+}
+
+struct Shape {
+    lk_int rows, cols, nb; // nb 0: the default width
+};
+
+// Orders below, at and above a panel width, panels that do not divide them, and the default widths.
+const Shape SQUARE[] = {{1, 1, 0}, {9, 9, 4}, {64, 64, 16}, {97, 97, 16}, {300, 300, 0}, {700, 700, 0}};
+
+TEST(PanelFactor, InverseMatchesTheOneCall) {
+    for (const Shape& s : SQUARE) {
+        const lk_int n = s.rows;
+        Matrix a = randomMatrix(n, n, unsigned(n), 4.0);
+        const Matrix want = oneCallInverse(a, n);
+        lk_int info = -7;
+        ASSERT_EQ(panelInverse(a, n, s.nb, &info), 0) << n;
+        EXPECT_EQ(info, 0) << n;
+        EXPECT_LE(relativeDifference(a, want), MAX_INVERSE_DIFFERENCE) << "order " << n << " width " << s.nb;
+    }
+}
+
+TEST(PanelFactor, LuFactorsAndPivotsMatchTheOneCallOnWideAndTallMatrices) {
+    const Shape shapes[] = {{50, 120, 16}, {120, 50, 16}, {400, 400, 0}};
+    for (const Shape& s : shapes) {
+        const Matrix a = randomMatrix(s.rows, s.cols, unsigned(s.rows + s.cols));
+        Matrix want = a, got = a;
+        const lk_int mn = std::min(s.rows, s.cols);
+        std::vector<lk_int> pw(static_cast<size_t>(mn)), pg(static_cast<size_t>(mn));
+        lk_int iw = 0, ig = 0, m = s.rows, n = s.cols;
+        dgetrf(&m, &n, want.data(), &m, pw.data(), &iw);
+        ASSERT_EQ(panelLu(m, n, got.data(), m, pg.data(), &ig, s.nb), 0);
+        EXPECT_EQ(ig, iw);
+        EXPECT_EQ(pg, pw) << s.rows << " x " << s.cols;
+        EXPECT_LE(relativeDifference(got, want), MAX_RELATIVE_DIFFERENCE) << s.rows << " x " << s.cols;
+    }
+}
+
+TEST(PanelFactor, CholeskyMatchesTheOneCallInBothTriangles) {
+    for (const Shape& s : SQUARE)
+        for (const char* uplo : {"U", "L"}) {
+            lk_int n = s.rows, iw = 0, ig = 0;
+            Matrix want = positiveDefinite(n, unsigned(n));
+            Matrix got = want;
+            dpotrf(uplo, &n, want.data(), &n, &iw);
+            ASSERT_EQ(panelCholesky(uplo, n, got.data(), n, &ig, s.nb), 0);
+            EXPECT_EQ(ig, iw);
+            EXPECT_LE(relativeDifference(got, want), MAX_RELATIVE_DIFFERENCE) << uplo << " order " << n;
+        }
+}
+
+TEST(PanelFactor, QrAndLeastSquaresMatchTheOneCall) {
+    const Shape shapes[] = {{5, 3, 0}, {200, 37, 8}, {300, 300, 0}, {3000, 60, 0}, {140000, 20, 0}};
+    for (const Shape& s : shapes) {
+        lk_int m = s.rows, n = s.cols, k = 2, info = 0, lwork = 64 * (n + k);
+        const Matrix a = randomMatrix(m, n, unsigned(m + n));
+        const Matrix b = randomMatrix(m, k, unsigned(m * 3));
+        Matrix work(static_cast<size_t>(lwork)), tw(static_cast<size_t>(n)), tg(static_cast<size_t>(n));
+        Matrix qw = a, qg = a;
+        dgeqrf(&m, &n, qw.data(), &m, tw.data(), work.data(), &lwork, &info);
+        ASSERT_EQ(panelQr(m, n, qg.data(), m, tg.data(), &info, s.nb), 0);
+        EXPECT_EQ(info, 0);
+        EXPECT_LE(relativeDifference(qg, qw), MAX_RELATIVE_DIFFERENCE) << "QR " << m << " x " << n;
+        EXPECT_LE(relativeDifference(tg, tw), MAX_RELATIVE_DIFFERENCE) << "tau " << m << " x " << n;
+
+        Matrix aw = a, ag = a, bw = b, bg = b;
+        dgels("N", &m, &n, &k, aw.data(), &m, bw.data(), &m, work.data(), &lwork, &info);
+        ASSERT_EQ(info, 0);
+        ASSERT_EQ(panelLeastSquares(m, n, k, ag.data(), m, bg.data(), m, &info, s.nb), 0);
+        EXPECT_EQ(info, 0);
+        EXPECT_LE(relativeDifference(bg, bw), MAX_RELATIVE_DIFFERENCE) << "least squares " << m << " x " << n;
+    }
+}
+
+TEST(PanelFactor, ExtremeScalesAreSolvedAsTheOneCallSolvesThem) {
+    for (double scale : {1e-300, 1e300}) {
+        lk_int m = 40, n = 6, k = 1, info = 0, lwork = 640;
+        Matrix a = randomMatrix(m, n, 5), b = randomMatrix(m, k, 6);
+        for (double& v : a) v *= scale;
+        Matrix aw = a, bw = b, work(static_cast<size_t>(lwork));
+        dgels("N", &m, &n, &k, aw.data(), &m, bw.data(), &m, work.data(), &lwork, &info);
+        ASSERT_EQ(panelLeastSquares(m, n, k, a.data(), m, b.data(), m, &info, 0), 0);
+        EXPECT_EQ(info, 0);
+        EXPECT_LE(relativeDifference(b, bw), MAX_RELATIVE_DIFFERENCE) << scale;
+    }
+}
+
+// Singular and indefinite matrices report LAPACK's info at the same place.
+TEST(PanelFactor, FailuresReportTheOneCallsInfo) {
+    lk_int n = 40;
+    Matrix a = randomMatrix(n, n, 11, 2.0);
+    for (lk_int i = 0; i < n; ++i) a[size_t(23 * n + i)] = 0.0; // column 24 zero
+    {
+        Matrix want = a, got = a;
+        std::vector<lk_int> pw(static_cast<size_t>(n)), pg(static_cast<size_t>(n));
+        lk_int iw = 0, ig = 0;
+        dgetrf(&n, &n, want.data(), &n, pw.data(), &iw);
+        ASSERT_EQ(panelLu(n, n, got.data(), n, pg.data(), &ig, 8), 0);
+        EXPECT_EQ(ig, iw);
+        EXPECT_EQ(ig, 24);
+        const Matrix factored = got;
+        ASSERT_EQ(panelLuInverse(n, got.data(), n, pg.data(), &ig, 8), 0);
+        EXPECT_EQ(ig, 24);
+        EXPECT_EQ(got, factored) << "a singular factor is left as it was";
+    }
+    Matrix pd = positiveDefinite(n, 3);
+    pd[size_t(30 * n + 30)] = -1.0;
+    for (const char* uplo : {"U", "L"}) {
+        Matrix want = pd, got = pd;
+        lk_int iw = 0, ig = 0;
+        dpotrf(uplo, &n, want.data(), &n, &iw);
+        ASSERT_EQ(panelCholesky(uplo, n, got.data(), n, &ig, 8), 0);
+        EXPECT_EQ(ig, iw) << uplo;
+        EXPECT_GT(ig, 0) << uplo;
+    }
+    lk_int m = 60, k = 1, info = 0, w = 0, lwork = 640;
+    Matrix x = randomMatrix(m, 5, 9), y = randomMatrix(m, 1, 10), work(static_cast<size_t>(lwork));
+    for (lk_int i = 0; i < m; ++i) x[size_t(3 * m + i)] = 0.0; // a zero regressor
+    Matrix xw = x, yw = y;
+    lk_int five = 5;
+    dgels("N", &m, &five, &k, xw.data(), &m, yw.data(), &m, work.data(), &lwork, &w);
+    ASSERT_EQ(panelLeastSquares(m, 5, k, x.data(), m, y.data(), m, &info, 2), 0);
+    EXPECT_EQ(info, w);
+    EXPECT_EQ(info, 4);
+}
+
+// A poll that raises the stop request from another thread at its n-th call, then polls as usual.
+int pollsLeft = 0;
+int pollsSeen = 0;
+bool pollRaisingAStop() {
+    ++pollsSeen;
+    if (--pollsLeft == 0) std::thread([] { ORVEX_StopAll(); }).join();
+    return engStopPoll();
+}
+
+class PanelStop : public ::testing::Test {
+protected:
+    void SetUp() override { previous = panelInstallPoll(pollRaisingAStop); }
+    void TearDown() override {
+        panelInstallPoll(previous);
+        ORVEX_ClearStopAll();
+    }
+    PanelPoll previous = nullptr;
+};
+
+TEST_F(PanelStop, AStopRaisedBetweenPanelsEndsEachFactorisation) {
+    const lk_int n = 200, nb = 16;
+    struct Case {
+        const char* name;
+        int32_t (*run)(Matrix& a, lk_int* info);
+    };
+    const Case cases[] = {
+        {"LU", [](Matrix& a, lk_int* info) {
+             std::vector<lk_int> piv(static_cast<size_t>(n));
+             return panelLu(n, n, a.data(), n, piv.data(), info, nb);
+         }},
+        {"inverse", [](Matrix& a, lk_int* info) { return panelInverse(a, n, nb, info); }},
+        {"Cholesky", [](Matrix& a, lk_int* info) { return panelCholesky("L", n, a.data(), n, info, nb); }},
+        {"QR", [](Matrix& a, lk_int* info) {
+             Matrix tau(static_cast<size_t>(n));
+             return panelQr(n, n, a.data(), n, tau.data(), info, nb);
+         }},
+        {"least squares", [](Matrix& a, lk_int* info) {
+             Matrix b(size_t(n), 1.0);
+             return panelLeastSquares(n, n, 1, a.data(), n, b.data(), n, info, nb);
+         }},
+    };
+    for (const Case& c : cases) {
+        pollsSeen = 0;
+        pollsLeft = 0;
+        Matrix a = positiveDefinite(n, 1);
+        lk_int info = 0;
+        ASSERT_EQ(c.run(a, &info), 0) << c.name;
+        const int polls = pollsSeen;
+        ASSERT_GT(polls, 4) << c.name;
+        for (int at : {2, polls / 2, polls}) {
+            pollsSeen = 0;
+            pollsLeft = at;
+            Matrix b = positiveDefinite(n, 1);
+            EXPECT_EQ(c.run(b, &info), LU_STOPPED) << c.name << " at poll " << at;
+            EXPECT_EQ(pollsSeen, at) << c.name << ": no poll after the stop";
+            ORVEX_ClearStopAll();
+        }
+    }
+}
+
+} // namespace
