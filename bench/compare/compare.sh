@@ -47,14 +47,14 @@ fi
 # The threads a run may use: THREADS, else the processors this script may run on.
 ALLOWED=${THREADS:-$(nproc)}
 # Rows whose operation is serial in a system's library (* for every system), or runs on a fixed
-# count (=N); the others run on every thread allowed (the FFT rows: torvex's pool and SciPy's
-# workers), unless the program prints "threads N".
+# count (=N); the others run on every thread allowed, unless the program prints "threads N".
 declare -A SERIAL=(
   [startup]="*" [scalar_loop]="*" [proc_calls]="*" [indexed]="*" [strbuild_1e5]="*" [strbuild_1e6]="*"
   [elementwise]="*" [outerjoin_1e6]="*" [isrowunique_1e6]="torvex pandas" [sortc_1e7]="numpy"
   [sorthc_1e7]="torvex torvex0 numpy" [unique_1e7]="*" [olsqr_1e6x10]="R" [matwrite_1e6x10]="*"
   [matreplace_1e6x10]="*" [oxawrite_1e6x10]="*" [recserar_1e7]="*" [csv_1e6]="pandas"
-  [csvwrite_1e6]="pandas" [threadfor_8]="*=8" [spsol]="*" [spcg]="*"
+  [csvwrite_1e6]="pandas" [threadfor_8]="*=8" [fft_2e20]="numpy" [rfft_2e20]="numpy"
+  [rfftp_2e20]="numpy" [spsol]="*" [spcg]="*"
 )
 threads_of() { # <row> <system> <count the program printed, or ->
   [ "$3" != - ] && { echo "$3"; return; }
