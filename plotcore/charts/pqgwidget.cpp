@@ -75,7 +75,8 @@ QRectF PqgWidget::plotRect(const QRectF& target) const {
     const QFontMetricsF fm(font());
     const double text = fm.height();
     const double numbers = fm.horizontalAdvance(QStringLiteral("-0.000e+00"));
-    const bool key = zRange().first <= zRange().second;
+    const auto [z0, z1] = zRange();
+    const bool key = z0 <= z1;
     const bool title = graph_ && graph_->title.text[0];
     const double left = MARGIN + numbers + TICK, right = MARGIN + (key ? MARGIN + KEY_WIDTH + TICK + numbers : 0);
     const double top = MARGIN + (title ? text + MARGIN : 0), bottom = MARGIN + text + TICK;
