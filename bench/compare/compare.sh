@@ -8,9 +8,9 @@
 # "checksum C" of its result; the checksums of the peers are compared with torvex's. Every system
 # runs under one OpenBLAS environment (the kernel each loads is printed) and one thread count.
 # Prints, for each row and peer, the minimum and median over the rounds of the ratio torvex / peer
-# (below 1: torvex is faster), the CPU time of the start-up row, the peak resident size of the memory
-# rows, and the checksums. Not run by the tests. Systems that are not installed are skipped with a
-# line saying so.
+# (below 1: torvex is faster) and the threads each side's operation ran on, the CPU time of the
+# start-up row, the peak resident size of the memory rows, and the checksums. Not run by the tests.
+# Systems that are not installed are skipped with a line saying so.
 # Usage: bench/compare/compare.sh [path/to/torvex]
 #   ROUNDS=5        rounds
 #   ROWS="..."      rows to run (default: all, in the order below)
@@ -40,9 +40,37 @@ if [ -n "${THREADS:-}" ]; then
   # The task pools that follow the processor mask (TBB's arena, data.table's threads) see THREADS
   # processors: every run is bound to the first THREADS of them.
   command -v taskset >/dev/null 2>&1 && PIN="taskset -c 0-$((THREADS - 1))"
-  echo "threads: $THREADS for every system (OPENBLAS_NUM_THREADS, OMP_NUM_THREADS${PIN:+, bound to processors 0-$((THREADS - 1)) by taskset})"
+  echo "threads: $THREADS for every system (OPENBLAS_NUM_THREADS, OMP_NUM_THREADS, each language's own setting${PIN:+, bound to processors 0-$((THREADS - 1)) by taskset})"
 else
   echo "threads: each library's default (OpenBLAS: $(nproc) processors); THREADS=n pins them"
+fi
+# The threads a run may use: THREADS, else the processors this script may run on.
+ALLOWED=${THREADS:-$(nproc)}
+# Rows whose operation is serial in a system's library (* for every system), or runs on a fixed
+# count (=N); the others run on every thread allowed, unless the program prints "threads N".
+declare -A SERIAL=(
+  [startup]="*" [scalar_loop]="*" [proc_calls]="*" [indexed]="*" [strbuild_1e5]="*" [strbuild_1e6]="*"
+  [elementwise]="*" [outerjoin_1e6]="*" [isrowunique_1e6]="torvex pandas" [sortc_1e7]="numpy"
+  [sorthc_1e7]="numpy" [unique_1e7]="*" [olsqr_1e6x10]="R" [matwrite_1e6x10]="*"
+  [matreplace_1e6x10]="*" [oxawrite_1e6x10]="*" [recserar_1e7]="*" [csv_1e6]="pandas"
+  [csvwrite_1e6]="pandas" [threadfor_8]="*=8" [fft_2e20]="torvex torvex0" [rfft_2e20]="torvex torvex0"
+  [rfftp_2e20]="torvex torvex0" [spsol]="*" [spcg]="*"
+)
+threads_of() { # <row> <system> <count the program printed, or ->
+  [ "$3" != - ] && { echo "$3"; return; }
+  local s=" ${SERIAL[$1]:-} "
+  case $s in
+    *" *=8 "*) echo 8 ;;
+    *" * "*|*" $2 "*) echo 1 ;;
+    *) echo "$ALLOWED" ;;
+  esac
+}
+# Under THREADS each program starts by setting its own language's thread counts: torvex's math-kit
+# and thread-statement counts (sysstate 41 and 42), data.table's threads in R.
+declare -A PROLOGUE=()
+if [ -n "${THREADS:-}" ]; then
+  PROLOGUE[ovs]="call sysstate(41, $THREADS); call sysstate(42, $THREADS);"
+  PROLOGUE[R]="if (requireNamespace(\"data.table\", quietly = TRUE)) invisible(data.table::setDTthreads($THREADS))"
 fi
 [ -z "${OPENBLAS_CORETYPE:-}" ] || echo "OPENBLAS_CORETYPE=$OPENBLAS_CORETYPE for every system"
 
@@ -122,8 +150,18 @@ run_one() {
   fi
 }
 
-# The checksum the last run printed, or "-".
+# The checksum and the thread count the last run printed, "-" for each it did not.
 checksum_of() { awk '$1 == "checksum" { print $NF; found = 1; exit } END { if (!found) print "-" }' "$WORK/out"; }
+threads_printed() { awk '$1 == "threads" { print $NF; found = 1; exit } END { if (!found) print "-" }' "$WORK/out"; }
+
+# The program a system runs: the row's file, after the language's prologue where there is one.
+program_for() { # <system> <file>
+  local ext=${2##*.} out
+  [ -n "${PROLOGUE[$ext]:-}" ] || { echo "$2"; return; }
+  out=$WORK/prog/$1.$(basename "$2")
+  [ -f "$out" ] || { mkdir -p "$WORK/prog"; { echo "${PROLOGUE[$ext]}"; cat "$2"; } >"$out"; }
+  echo "$out"
+}
 
 # Peers run in a folder of their own: files they leave behind (octave-workspace) never reach the tree.
 mkdir "$WORK/run" && cd "$WORK/run" || exit 1
@@ -147,10 +185,14 @@ for round in $(seq "$ROUNDS"); do
       [ -f "$prog" ] || continue
       base=$PROGS/${row}_base.${EXT[$s]}
       [ -f "$base" ] || base=$PROGS/startup.${EXT[$s]}
-      # no baseline where the system has no empty program (its row times itself)
-      if [ "$row" = startup ] || [ ! -f "$base" ]; then b="0 - - 0"; else b=$(run_one "$s" "$base"); fi
+      [ "$row" = startup ] || prog=$(program_for "$s" "$prog")
       if [ "$row" = startup ]; then p=$(run_one "$s" "$prog" cpu); else p=$(run_one "$s" "$prog"); fi
-      [ "$round" = 1 ] && echo "$row $s $(checksum_of)" >>"$WORK/checks"
+      [ "$round" = 1 ] && echo "$row $s $(checksum_of) $(threads_of "$row" "$s" "$(threads_printed)")" >>"$WORK/checks"
+      # the baseline, unless the row times its own operation or the system has no empty program
+      case $p in
+        fail|timeout|*" 1") b="0 - - 0" ;;
+        *) if [ "$row" = startup ] || [ ! -f "$base" ]; then b="0 - - 0"; else b=$(run_one "$s" "$(program_for "$s" "$base")"); fi ;;
+      esac
       case "$b $p" in
         *timeout*|*fail*)
           DROPPED[$row/$s]=1
@@ -173,24 +215,26 @@ function median(a, n,   i, j, t) {
   return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
 }
 function minof(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; i++) if (a[i] < m) m = a[i]; return m }
+FNR == NR { thr[$1, $2] = $4; next }
 { if ($4 == "drop") { dropped[$1 "/" $2] = 1; next } net[$1, $2, $3] = $4; rss[$1, $2, $3] = $5; cpu[$1, $2, $3] = $6; seen[$1, $2] = 1; if ($3 > nr) nr = $3 }
 END {
   nrow = split(rows, R, " "); ns = split(sys, S, " ")
-  printf "%-13s %-8s %10s %10s %12s %12s\n", "row", "peer", "torvex s", "peer s", "ratio min", "ratio med"
+  printf "%-17s %-8s %10s %10s %10s %10s %9s %s\n", "row", "peer", "torvex s", "peer s", "ratio min", "ratio med", "threads", "same"
   for (i = 1; i <= nrow; i++) {
     row = R[i]
-    if (!seen[row, "torvex"]) { printf "%-13s torvex did not run\n", row; continue }
+    if (!seen[row, "torvex"]) { printf "%-17s torvex did not run\n", row; continue }
     for (j = 2; j <= ns; j++) {
       peer = S[j]
-      if (dropped[row "/" peer]) { printf "%-13s %-8s dropped (timeout or failure)\n", row, peer; continue }
+      if (dropped[row "/" peer]) { printf "%-17s %-8s dropped (timeout or failure)\n", row, peer; continue }
       if (!seen[row, peer]) continue
       n = 0; delete q; delete tt; delete tp
       for (r = 1; r <= nr; r++)
         if (((row, "torvex", r) in net) && ((row, peer, r) in net) && net[row, "torvex", r] >= RES && net[row, peer, r] >= RES) {
           n++; q[n] = net[row, "torvex", r] / net[row, peer, r]; tt[n] = net[row, "torvex", r]; tp[n] = net[row, peer, r]
         }
-      if (!n) { printf "%-13s %-8s below the timer resolution\n", row, peer; continue }
-      printf "%-13s %-8s %10.4f %10.4f %12.2f %12.2f\n", row, peer, median(tt, n), median(tp, n), minof(q, n), median(q, n)
+      if (!n) { printf "%-17s %-8s below the timer resolution\n", row, peer; continue }
+      tt0 = thr[row, "torvex"]; tp0 = thr[row, peer]
+      printf "%-17s %-8s %10.4f %10.4f %10.2f %10.2f %9s %s\n", row, peer, median(tt, n), median(tp, n), minof(q, n), median(q, n), tt0 "/" tp0, (tt0 == tp0 ? "yes" : "no")
     }
   }
   print ""
@@ -224,11 +268,11 @@ END {
       printf "%-13s %-8s %12.1f %12.1f %12.2f %12.2f\n", row, peer, median(mt, n), median(mp, n), minof(q, n), median(q, n)
     }
   }
-}' "$WORK/results"
+}' "$WORK/checks" "$WORK/results"
 echo "(net wall seconds, medians over $ROUNDS rounds; ratio = torvex / peer per round, rounds with a net time
  below 1 ms left out; startup is the whole run of an empty program; rows whose program prints its own
  time of one operation use that; start-up CPU is perf's task clock where perf is usable, else user +
- system seconds)"
+ system seconds; threads: those the operation of torvex / of the peer ran on, same: whether they agree)"
 echo
 # Checksums of the first round: each peer's against torvex's (relative difference up to 1e-6).
 awk '

@@ -2,17 +2,19 @@
 // (libxlbook.so beside it, opened at the first read) into variables of the language, for the loader's dllcall statements. Every
 // argument comes by address and the callee cannot size a variable, so a read takes two calls:
 // sheetio_size tells the shape and the bytes of the texts, sheetio_read fills what the caller
-// made of that size. Not a writer, and no cell range or header logic: that is the loader's.
+// made of that size. Not a writer, and no header logic: that is the loader's.
 //
 // The statement cannot read a function's result, so each call also writes its status (0, or a
 // SheetioStatus) into its first output.
 //
-// sheetio_size(path, sheet, info, message)
+// sheetio_size(path, sheet, range, info, message)
 //   path     string, the workbook (.xls; .xlsx, .xlsm and anything else as Office Open XML)
 //   sheet    scalar, 1-based sheet number
+//   range    string, the cells to read: "" (or blanks) for every cell from A1 to the sheet's last
+//            row and column, else a rectangle "B3:D100" (letters in either case) inside those
 //   info     5 doubles out: status, rows, columns, bytes of the joined texts, sheets of the book
 //   message  a string of at least SHEETIO_MESSAGE_LEN bytes: the reason of a failure
-// sheetio_read(path, sheet, dims, status, kinds, numbers, texts)
+// sheetio_read(path, sheet, range, dims, status, kinds, numbers, texts)
 //   dims     3 doubles in: rows, columns and the bytes of texts (its terminator included)
 //   status   scalar out
 //   kinds    rows x columns doubles out, row order: a SheetioCellKind per cell
@@ -23,6 +25,7 @@
 //            "YYYY-MM-DD" and "YYYY-MM-DD HH:MM:SS" (".mmm" when there are milliseconds)
 #include <charconv>
 #include <chrono>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -87,6 +90,8 @@ enum SheetioStatus : int {
     SHEETIO_NO_SHEET = 2,
     SHEETIO_BAD_ARGUMENTS = 3,
     SHEETIO_CHANGED = 4, // the workbook changed between the two calls
+    SHEETIO_BAD_RANGE = 5, // the range is not of the form "B3:D100"
+    SHEETIO_OUTSIDE = 6,   // the range reaches past the sheet's cells
 };
 
 enum SheetioCellKind : int {
@@ -222,49 +227,126 @@ Cell readCell(XlBook* book, XlSheet* sheet, int r, int c) {
     return out;
 }
 
-// The bytes of the joined texts, without the terminator.
-size_t textBytes(XlBook* book, XlSheet* sheet) {
-    const int rows = xl.sheet_rows(sheet), cols = xl.sheet_cols(sheet);
+// A rectangle of cells, 0-based.
+struct CellRange {
+    int row = 0, col = 0, rows = 0, cols = 0;
+};
+
+constexpr int SHEET_ROWS_MAX = 1048576; // the largest workbook sheet: rows 1 to 1048576
+constexpr int SHEET_COLS_MAX = 16384;   // and columns A to XFD
+
+// "AB" of column 27 (0-based).
+std::string columnName(int col) {
+    std::string s;
+    for (int c = col + 1; c > 0; c = (c - 1) / 26) s.insert(s.begin(), char('A' + (c - 1) % 26));
+    return s;
+}
+
+std::string cellName(int row, int col) { return columnName(col) + std::to_string(row + 1); }
+
+std::string rangeName(const CellRange& r) {
+    return cellName(r.row, r.col) + ":" + cellName(r.row + r.rows - 1, r.col + r.cols - 1);
+}
+
+// One cell "B3" at *p, moving *p past it; false when there is none within the sheet limits.
+bool parseCell(const char** p, int* row, int* col) {
+    const char* s = *p;
+    int c = 0, letters = 0;
+    for (; std::isalpha(static_cast<unsigned char>(*s)) && letters < 4; ++s, ++letters)
+        c = c * 26 + (std::toupper(static_cast<unsigned char>(*s)) - 'A' + 1);
+    int r = 0, digits = 0;
+    for (; std::isdigit(static_cast<unsigned char>(*s)) && digits < 8; ++s, ++digits) r = r * 10 + (*s - '0');
+    if (letters == 0 || c > SHEET_COLS_MAX || digits == 0 || r < 1 || r > SHEET_ROWS_MAX) return false;
+    *p = s;
+    *row = r - 1;
+    *col = c - 1;
+    return true;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The cells that range names of a sheet of rows x cols cells; SHEETIO_OK or the failure with its
+// message written. An empty range is the whole sheet.
+int parseRange(const char* range, int rows, int cols, CellRange* out, char* message) {
+    const char* p = range ? range : "";
+    while (isBlank(*p)) ++p;
+    const CellRange sheet{0, 0, rows, cols};
+    if (!*p) {
+        *out = sheet;
+        return SHEETIO_OK;
+    }
+    std::string text = p;
+    while (!text.empty() && isBlank(text.back())) text.pop_back();
+    int r0, c0, r1, c1;
+    const char* q = text.c_str();
+    if (!parseCell(&q, &r0, &c0) || *q++ != ':' || !parseCell(&q, &r1, &c1) || *q) {
+        putMessage(message, "cell range '" + text + "' is not of the form B3:D100");
+        return SHEETIO_BAD_RANGE;
+    }
+    if (r1 < r0 || c1 < c0) {
+        putMessage(message, "cell range '" + text + "' ends above or left of its first cell");
+        return SHEETIO_BAD_RANGE;
+    }
+    *out = CellRange{r0, c0, r1 - r0 + 1, c1 - c0 + 1};
+    if (r1 >= rows || c1 >= cols) {
+        putMessage(message, "cell range " + rangeName(*out) +
+                                (rows && cols ? " reaches past the sheet's cells " + rangeName(sheet)
+                                              : std::string(" lies outside the sheet, which holds no cells")));
+        return SHEETIO_OUTSIDE;
+    }
+    return SHEETIO_OK;
+}
+
+// The bytes of the range's joined texts, without the terminator.
+size_t textBytes(XlBook* book, XlSheet* sheet, const CellRange& r) {
     size_t n = 0;
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) n += readCell(book, sheet, r, c).text.size() + 1;
+    for (int i = r.row; i < r.row + r.rows; ++i)
+        for (int j = r.col; j < r.col + r.cols; ++j) n += readCell(book, sheet, i, j).text.size() + 1;
     return n ? n - 1 : 0;
+}
+
+// The sheet and its cells that range names; SHEETIO_OK or the failure with its message written.
+int openRange(const char* path, const double* sheet, const char* range, Book* b, XlSheet** s, CellRange* r,
+              char* message) {
+    if (int e = openSheet(path, sheet, b, s, message)) return e;
+    return parseRange(range, xl.sheet_rows(*s), xl.sheet_cols(*s), r, message);
 }
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) int sheetio_size(const char* path, const double* sheet, double* info,
-                                                                   char* message) {
+extern "C" __attribute__((visibility("default"))) int sheetio_size(const char* path, const double* sheet,
+                                                                   const char* range, double* info, char* message) {
     if (!info) return SHEETIO_BAD_ARGUMENTS;
     for (int k = 0; k < 5; ++k) info[k] = 0;
     putMessage(message, "");
     Book b;
     XlSheet* s = nullptr;
-    if (int e = openSheet(path, sheet, &b, &s, message)) return int(info[0] = e);
-    info[1] = xl.sheet_rows(s);
-    info[2] = xl.sheet_cols(s);
-    info[3] = double(textBytes(b.book, s));
+    CellRange r;
+    if (int e = openRange(path, sheet, range, &b, &s, &r, message)) return int(info[0] = e);
+    info[1] = r.rows;
+    info[2] = r.cols;
+    info[3] = double(textBytes(b.book, s, r));
     info[4] = xl.sheet_count(b.book);
     return SHEETIO_OK;
 }
 
 namespace {
 
-int readSheet(const char* path, const double* sheet, const double* dims, double* kinds, double* numbers,
-              char* texts) {
+int readSheet(const char* path, const double* sheet, const char* range, const double* dims, double* kinds,
+              double* numbers, char* texts) {
     if (!dims || !kinds || !numbers || !texts) return SHEETIO_BAD_ARGUMENTS;
     const double rows = dims[0], cols = dims[1], capacity = dims[2];
     if (!(rows >= 1 && cols >= 1 && rows * cols <= SHEETIO_CELLS_MAX && capacity >= 1)) return SHEETIO_BAD_ARGUMENTS;
     Book b;
     XlSheet* s = nullptr;
-    if (int e = openSheet(path, sheet, &b, &s, nullptr)) return e;
-    if (xl.sheet_rows(s) != rows || xl.sheet_cols(s) != cols || double(textBytes(b.book, s)) + 1 > capacity)
-        return SHEETIO_CHANGED;
+    CellRange rg;
+    if (int e = openRange(path, sheet, range, &b, &s, &rg, nullptr)) return e;
+    if (rg.rows != rows || rg.cols != cols || double(textBytes(b.book, s, rg)) + 1 > capacity) return SHEETIO_CHANGED;
     size_t at = 0;
-    for (int r = 0; r < int(rows); ++r) {
-        for (int c = 0; c < int(cols); ++c) {
-            const Cell cell = readCell(b.book, s, r, c);
-            const size_t k = size_t(r) * size_t(cols) + size_t(c);
+    for (int r = 0; r < rg.rows; ++r) {
+        for (int c = 0; c < rg.cols; ++c) {
+            const Cell cell = readCell(b.book, s, rg.row + r, rg.col + c);
+            const size_t k = size_t(r) * size_t(rg.cols) + size_t(c);
             kinds[k] = cell.kind;
             numbers[k] = cell.number;
             if (k > 0) texts[at++] = SHEETIO_SEPARATOR;
@@ -279,9 +361,10 @@ int readSheet(const char* path, const double* sheet, const double* dims, double*
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) int sheetio_read(const char* path, const double* sheet,
-                                                                   const double* dims, double* status, double* kinds,
-                                                                   double* numbers, char* texts) {
-    const int e = readSheet(path, sheet, dims, kinds, numbers, texts);
+                                                                   const char* range, const double* dims,
+                                                                   double* status, double* kinds, double* numbers,
+                                                                   char* texts) {
+    const int e = readSheet(path, sheet, range, dims, kinds, numbers, texts);
     if (status) *status = e;
     return e;
 }

@@ -2,6 +2,8 @@
 // Not the translators, the preprocessor, the library index or the autoloader's passes.
 #include "compiler/compdriver.h"
 
+#include <algorithm>
+
 #include <cctype>
 #include <cerrno>
 #include <cinttypes>
@@ -252,13 +254,18 @@ int32_t compileTextLoop(ProgramHandle* ph, CompileSession* cp, const char* text,
     const char* rest = text ? text : "";
     if (!eval) compDefineFileDir(cp, 0, 0, 1);
     const bool scoped = eval && evalSeedScope(cp);
+    // Lines within the text: the error records of the text's statements carry them.
+    int32_t line = 1;
     while (rest && !cp->stopReading) {
         if (breakRequested(ph)) {
             writeOutputText("\n<Break>\n");
             break;
         }
+        const char* from = rest;
+        cp->textLine = eval ? 0 : line + int32_t(std::count(from, srcTextStatementStart(from), '\n'));
         rest = compNextTextStatement(cp, buf, rest, &code);
         if (!rest) break;
+        line += int32_t(std::count(from, rest, '\n'));
         if (!eval) {
             if (cp->ifSkipping) continue;
             if (ppIncludeDir(cp, buf, 0)) continue;
@@ -274,6 +281,7 @@ int32_t compileTextLoop(ProgramHandle* ph, CompileSession* cp, const char* text,
         if (r == -3) compFail(cp, ERR_COMPILER_PASS_OUT_MEMORY, buf, 0, 0);
         if (cp->fatal || !code) break;
     }
+    cp->textLine = 0;
     if (scoped) { // the procedure's locals were borrowed, not defined here
         cp->inProc = 0;
         cp->localCount = 0;

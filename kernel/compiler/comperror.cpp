@@ -15,7 +15,7 @@ namespace {
 
 void reportDetail(SourceFileTable* files, const char* errorFile, int32_t err, const char* detail, bool quoted,
                   int32_t fileId, int32_t line, const char* srcFileName, int32_t srcLine, int32_t* counter,
-                  int32_t fileMode, int32_t kind) {
+                  int32_t fileMode, int32_t kind, int32_t textLine) {
     if (err == 0) return;
     if (counter && ++*counter > COMP_MESSAGES_MAX) return;
     static thread_local formatted_error report;
@@ -45,14 +45,15 @@ void reportDetail(SourceFileTable* files, const char* errorFile, int32_t err, co
             errCopyBounded(report.message + n + 1, sizeof report.message - n - 1, detail);
         }
     }
-    writeKernelMessageToFile(errorFile, &report);
+    // A statement of program text: the line within the text goes to the record alone.
+    writeKernelMessageToFile(errorFile, &report, !fileMode && fileId <= 0 ? textLine : 0);
 }
 
 void report(CompileSession* cp, int32_t err, const char* detail, int32_t fileId, int32_t line, int32_t kind,
             bool quoted = true) {
     Workspace* ws = cp->ws;
     reportDetail(ws ? ws->sourceFiles : nullptr, ws ? ws->errorFile : "", err, detail, quoted, fileId, line,
-                 cp->srcFileName, cp->srcLine, &cp->msgCount, cp->fileMode, kind);
+                 cp->srcFileName, cp->srcLine, &cp->msgCount, cp->fileMode, kind, cp->textLine);
 }
 
 } // namespace
@@ -60,7 +61,7 @@ void report(CompileSession* cp, int32_t err, const char* detail, int32_t fileId,
 void compReportError(SourceFileTable* files, const char* errorFile, int32_t err, const char* detail,
                      int32_t fileId, int32_t line, const char* srcFileName, int32_t srcLine,
                      int32_t* counter, int32_t fileMode, int32_t kind) {
-    reportDetail(files, errorFile, err, detail, true, fileId, line, srcFileName, srcLine, counter, fileMode, kind);
+    reportDetail(files, errorFile, err, detail, true, fileId, line, srcFileName, srcLine, counter, fileMode, kind, 0);
 }
 
 int32_t compFailUnquoted(CompileSession* cp, int32_t err, const char* detail, int32_t fileId, int32_t line) {

@@ -161,6 +161,7 @@ struct CompileSession {
     char pendingLibSymbol[COMP_PROCNAME_LEN + 1];
     char pendingLibOrigin[COMP_ORIGIN_LEN];
     int64_t lastLineMark;  // code address of the last T_LINE
+    int32_t textLine;      // 1-based line within program text of the statement translated, else 0
 
     // Labels, pending jumps and open blocks; code addresses move with the buffer.
     CompLabel labels[COMP_LABEL_MAX];

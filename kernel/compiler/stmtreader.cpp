@@ -422,6 +422,29 @@ void appendLogLine(const char* path, const char* stmt) {
 
 } // namespace
 
+const char* srcTextStatementStart(const char* text) {
+    const char* p = text;
+    for (;;) {
+        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\f' || *p == '\r') ++p;
+        if (p[0] == '/' && p[1] == '/') {
+            while (*p && *p != '\n') ++p;
+        } else if (p[0] == '/' && p[1] == '*') {
+            int32_t depth = 1;
+            for (p += 2; *p && depth > 0;) {
+                if (p[0] == '/' && p[1] == '*') depth += 1, p += 2;
+                else if (p[0] == '*' && p[1] == '/') depth -= 1, p += 2;
+                else ++p;
+            }
+        } else if (*p == '@') {
+            const char* q = strchr(p + 1, '@');
+            if (!q) return p;
+            p = q + 1;
+        } else {
+            return p;
+        }
+    }
+}
+
 const char* compNextTextStatement(CompileSession* cp, char* out, const char* text, uint8_t** code) {
     const char* next = srcSplitTextStatement(cp, out, text);
     if (!next) return nullptr;

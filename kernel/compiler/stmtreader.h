@@ -33,3 +33,5 @@ int32_t srcFetchStatement(char* buf, FILE* file, int32_t* stmtLine, int32_t* cur
 const char* srcSplitTextStatement(CompileSession* cp, char* out, const char* text);
 // srcSplitTextStatement plus the command logs.
 const char* compNextTextStatement(CompileSession* cp, char* out, const char* text, uint8_t** code);
+// Where the next statement of text begins: past blanks, line ends and comments.
+const char* srcTextStatementStart(const char* text);

@@ -602,6 +602,34 @@ ValueCell* vmAssignSolePlace(Workspace* ws, ExecState* exec, ValueCell* stack, i
     return place;
 }
 
+bool vmAssignChangesNothing(Workspace* ws, const ExecState* exec, const ValueCell* stack, int32_t top) {
+    const CallFrame* frame = exec ? exec->frame : nullptr;
+    if (!frame || top < frame->top + 2) return false;
+    const ValueCell* value = &stack[top];
+    const ValueCell* target = &stack[top - 1];
+    if (!(target->flags & VF_REFERENCE) || valType(value) != VT_STRING || !value->data || valOwnsBlock(value))
+        return false;
+    const uint32_t form = valType(target);
+    // The place as storeVariable sees it, and the flags it would give the place.
+    auto same = [value](const ValueCell* place, uint32_t flags) {
+        return valType(place) == VT_STRING && place->data == value->data && place->rows == value->rows &&
+               place->cols == value->cols && place->size == value->size && flags == place->flags;
+    };
+    if (asgIsGlobalPlain(form)) {
+        SymbolValue* v = symValueByOffset(ws, target->rows);
+        if (!v || v->kind != int16_t(VT_STRING)) return false;
+        std::lock_guard<std::mutex> turn(globalStoreMutex); // as the store itself reads the place
+        const ValueCell* place = &v->cell;
+        return asgGlobalHolds(place) &&
+               same(place, (place->flags & ~(VF_FROM_VALUE | VF_FRAME)) | (value->flags & VF_FROM_VALUE) | VF_STATIC);
+    }
+    if (!asgIsLocalPlain(form) || target->rows < 1 || frame->argBase + target->rows >= top - 1) return false;
+    const ValueCell* place = &stack[frame->argBase + target->rows];
+    return asgHolds(place, exec->callDepth) &&
+           same(place, (place->flags & (VF_LOCAL_KEPT | VF_METADATA)) | (value->flags & VF_FROM_VALUE) |
+                           asgFrameMarks(exec->callDepth));
+}
+
 int32_t op_assign(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top) {
     const int32_t base = exec->frame ? exec->frame->top : 0;
     if (top < base + 2) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);

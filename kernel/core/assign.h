@@ -20,6 +20,11 @@ int32_t vmAssign(Workspace* ws, ExecState* exec, int32_t depth, ValueCell* stack
 // changes the block in place (so that `s = s $+ t` appends) then keeps every other value intact.
 ValueCell* vmAssignSolePlace(Workspace* ws, ExecState* exec, ValueCell* stack, int32_t top, const ValueCell* view);
 
+// Whether the plain store of the string at stack[top] into the target at stack[top - 1] would
+// change nothing: the value is a view of the variable's own block with its shape and kind (so after
+// `s = s $+ t` has grown s in place). The executor then only drops the two cells.
+bool vmAssignChangesNothing(Workspace* ws, const ExecState* exec, const ValueCell* stack, int32_t top);
+
 // ASSIGN (`=`): the value at top, the target (or an index list and the target) below it.
 int32_t op_assign(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top);
 // POP: the target (or an index list above the target) at top, the value below.

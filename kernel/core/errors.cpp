@@ -49,10 +49,16 @@ int32_t appendErrorPrefix(char* buf, size_t size, const formatted_error* r) {
     return kstrAppendf(buf, size, "error : ");
 }
 
-void deliver(const char* path, const char* line, const formatted_error* r) {
+void deliver(const char* path, const char* line, const formatted_error* r, int32_t textLine) {
     errAppendToFile(path, line);
     engPutError(line);
-    engPutFormattedError(r);
+    if (textLine == 0 || r->line != 0 || r->name[0]) {
+        engPutFormattedError(r);
+        return;
+    }
+    formatted_error withLine = *r;
+    withLine.line = textLine;
+    engPutFormattedError(&withLine);
 }
 
 void buildWorkspaceLine(char* buf, size_t size, const formatted_error* r) {
@@ -143,25 +149,26 @@ void errWorkspaceLine(char* buf, size_t size, const formatted_error* report) {
     if (!report) return;
     formatted_error r = *report;
     terminateTexts(&r);
+    if (r.name[0] == '\0' && r.kind != ERR_KIND_TRACEBACK) r.line = 0;
     buildWorkspaceLine(buf, size, &r);
 }
 
-void writeKernelMessage(Workspace* ws, formatted_error* report) {
+void writeKernelMessage(Workspace* ws, formatted_error* report, int32_t textLine) {
     if (!report) return;
     terminateTexts(report);
     char line[ERR_LINE_LEN];
     line[0] = '\0';
     buildWorkspaceLine(line, sizeof line, report);
-    deliver(ws ? ws->errorFile : nullptr, line, report);
+    deliver(ws ? ws->errorFile : nullptr, line, report, textLine);
 }
 
-void writeKernelMessageToFile(const char* path, formatted_error* report) {
+void writeKernelMessageToFile(const char* path, formatted_error* report, int32_t textLine) {
     if (!report) return;
     terminateTexts(report);
     char line[ERR_FILE_LINE_LEN];
     line[0] = '\0';
     buildFileLine(line, sizeof line, report);
-    deliver(path, line, report);
+    deliver(path, line, report, textLine);
 }
 
 int32_t vmReportError(ExecState* exec, const char* fileName, int32_t error, const char* detail,

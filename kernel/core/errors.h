@@ -39,10 +39,12 @@ constexpr int32_t VM_INTERNAL_MASSIGN = 299;          // multiple assignment: a 
 
 // Line writers: build the line, append it to the error file, then pass the line to the
 // error-output hook and the record to the formatted-error hook. Both terminate the record's
-// three texts at their last byte first.
-void writeKernelMessage(Workspace* ws, formatted_error* report);
-void writeKernelMessageToFile(const char* path, formatted_error* report);
-// The line writeKernelMessage builds for a record, into buf of size bytes (cut to fit).
+// three texts at their last byte first. textLine, when not 0, is the line within program text of
+// a record without file and line: the hook's record carries it, the written line does not.
+void writeKernelMessage(Workspace* ws, formatted_error* report, int32_t textLine = 0);
+void writeKernelMessageToFile(const char* path, formatted_error* report, int32_t textLine = 0);
+// The line writeKernelMessage builds for a record, into buf of size bytes (cut to fit); the
+// line of a report without a file name (a line within program text) is not written.
 void errWorkspaceLine(char* buf, size_t size, const formatted_error* report);
 
 // Appends text to a file with one write; a file that cannot be opened is skipped.

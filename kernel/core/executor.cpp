@@ -9,6 +9,7 @@
 #include <pthread.h>
 
 #include "state/program.h"
+#include "core/assign.h"
 #include "core/assignindexed.h"
 #include "core/assignplace.h"
 #include "core/calls.h"
@@ -565,6 +566,11 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
         SymbolValue* sym = nullptr;
         ValueCell* place = scalarPlace(ws, stack, st, s, &sym);
         if (!place) {
+            if (vmAssignChangesNothing(ws, st, stack, s)) { // `s = s $+ t`, s grown in place
+                s -= 2;
+                if (quickInterruptTest(st) && checkInterrupt(handle, program, st)) goto interrupted;
+                VM_NEXT();
+            }
             double* at = vmElementStorePlace(ws, st, stack, &stack[s], &stack[s - 1], &stack[s - 2], s);
             if (!at) goto tablePath;
             *at = stack[s].value;

@@ -102,6 +102,8 @@ int32_t ORVEX_GlobalFree(void);
 void ORVEX_SetOutputHook(OutputHook hook);
 void ORVEX_SetFlushOutputHook(FlushHook hook);
 void ORVEX_SetErrorOutputHook(OutputHook hook);
+// The formatted-error hook's records of a program given as text carry no file name and, as
+// line, the 1-based line within the text (the written error lines show no line for them).
 void ORVEX_SetFmtErrorOutputHook(FormattedErrorHook hook);
 void ORVEX_SetInputStringHook(InputStringHook hook);
 void ORVEX_SetInputCheckHook(InputCharHook hook);
@@ -112,7 +114,8 @@ OutputHook ORVEX_GetOutputHook(void);
 OutputHook ORVEX_GetErrorOutputHook(void);
 FormattedErrorHook ORVEX_GetFmtErrorOutputHook(void);
 // The text line of a formatted-error record as a host without that hook receives it ("error V0036 :
-// ...", then the file and line on a line of their own), into buffer of size bytes, cut to fit.
+// ...", then the file and line on a line of their own; no line without a file), into buffer of
+// size bytes, cut to fit.
 void ORVEX_FormatErrorLine(const formatted_error* report, char* buffer, int64_t size);
 void ORVEX_WriteOutput(const char* text);
 void ORVEX_WriteError(const char* text);

@@ -26,12 +26,28 @@ struct Flags {
     bool left = false, plus = false, space = false, alt = false, zero = false;
 };
 
+void cfmtOutBufferImpl(char c, char* buffer, uint64_t index, uint64_t limit) {
+    if (index < limit) buffer[index] = c;
+}
+
 struct Out {
     CfmtSink sink;
     char* buffer;
     uint64_t limit;
     uint64_t count = 0;
-    void put(char c) { sink(c, buffer, count++, limit); }
+    bool direct = sink == cfmtOutBuffer; // the plain buffer sink, written here without a call
+    void put(char c) {
+        if (direct) cfmtOutBufferImpl(c, buffer, count++, limit);
+        else sink(c, buffer, count++, limit);
+    }
+    void write(const char* s, uint64_t n) {
+        if (direct && count + n <= limit) {
+            std::memcpy(buffer + count, s, size_t(n));
+            count += n;
+            return;
+        }
+        for (uint64_t i = 0; i < n; ++i) put(s[i]);
+    }
     void blanks(uint64_t n) {
         while (n--) put(' ');
     }
@@ -50,7 +66,10 @@ struct Area {
 // Blanks before unless '-' or '0', the text, blanks after with '-'.
 void outReversed(Out& o, const char* text, uint64_t len, uint64_t width, const Flags& f, bool reversed) {
     if (!f.left && !f.zero && width > len) o.blanks(width - len);
-    for (uint64_t i = 0; i < len; ++i) o.put(reversed ? text[len - 1 - i] : text[i]);
+    if (reversed)
+        for (uint64_t i = 0; i < len; ++i) o.put(text[len - 1 - i]);
+    else
+        o.write(text, len);
     if (f.left && width > len) o.blanks(width - len);
 }
 
@@ -134,9 +153,17 @@ int32_t writeFloating(Out& o, double x, char conv, uint64_t width, bool hasPrec,
             if (len == UINT64_MAX) return ERR_NOMEM;
         }
     }
+    bool negative = x < 0;
+    if (!f.zero) { // the sign and the text as they are: they always fit the number area
+        char s[CFMT_NUMBER_AREA + 1];
+        s[0] = negative ? '-' : f.plus ? '+' : ' ';
+        const bool sign = negative || f.plus || f.space;
+        std::memcpy(s + 1, t, size_t(len));
+        outReversed(o, sign ? s : s + 1, len + (sign ? 1 : 0), width, f, false);
+        return 0;
+    }
     Area a;
     for (int32_t i = int32_t(len) - 1; i >= 0; --i) a.push(t[i]);
-    bool negative = x < 0;
     bool sign = negative || f.plus || f.space;
     if (f.zero && !f.left) {
         uint64_t w = width;
@@ -203,9 +230,7 @@ const char* itemText(Workspace* ws, ValueCell* item, int64_t r, int64_t c, char*
 
 } // namespace
 
-void cfmtOutBuffer(char c, char* buffer, uint64_t index, uint64_t limit) {
-    if (index < limit) buffer[index] = c;
-}
+void cfmtOutBuffer(char c, char* buffer, uint64_t index, uint64_t limit) { cfmtOutBufferImpl(c, buffer, index, limit); }
 
 int64_t cfmtFormat(Workspace* ws, CfmtSink sink, char* buffer, uint64_t limit, const char* format,
                    ValueCell* items, int32_t itemCount, int64_t row) {

@@ -1,5 +1,6 @@
 // Output rows of sprintf and __formatstr: a single row measured, allocated at its final size and
-// written with the same arguments; many rows written one by one into one reused buffer.
+// written with the same arguments; many rows written one by one into one reused buffer; a long
+// column formatted in chunks of rows on the task pool, each into its own buffer, joined in order.
 #include "output/cfmtitems.h"
 
 #include <cstdlib>
@@ -7,7 +8,11 @@
 #include <new>
 #include <vector>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include "base/kstrlist.h"
+#include "values/blockalloc.h"
 #include "values/kbufvalue.h"
 #include "values/valuecell.h"
 #include "output/cfmt.h"
@@ -16,6 +21,99 @@
 namespace {
 
 constexpr size_t CFMT_ROW_FIRST_BYTES = 256; // the row buffer's first size; it grows to the longest row
+constexpr int64_t CFMT_CHUNK_ROWS = 4096;   // rows of one task; a column this long or shorter stays serial
+
+// The rows of one chunk: their texts with terminators one after the other, each text's length
+// with its terminator, and the error of the first row that failed (0 when none did).
+struct RowChunk {
+    std::vector<char> chars;
+    std::vector<uint64_t> lengths;
+    size_t used = 0;
+    int32_t error = 0;
+};
+
+// Formats rows first..last-1 into the chunk. A row's text ends at its first terminator, as a
+// string list keeps it.
+void formatChunk(Workspace* ws, const char* format, ValueCell* inputs, int32_t count, int64_t first, int64_t last,
+                 RowChunk* c) {
+    try {
+        c->lengths.reserve(size_t(last - first));
+        c->chars.resize(size_t(last - first) * 32 + CFMT_ROW_FIRST_BYTES);
+        for (int64_t r = first; r < last; ++r) {
+            if (c->chars.size() - c->used < CFMT_ROW_FIRST_BYTES) c->chars.resize(c->chars.size() * 2);
+            int64_t n = cfmtToBuffer(ws, c->chars.data() + c->used, c->chars.size() - c->used, format, inputs, count, r);
+            if (n >= 0 && uint64_t(n) >= c->chars.size() - c->used) { // a longer row: room for it, once
+                c->chars.resize(c->used + size_t(n) + 1 + c->chars.size());
+                n = cfmtToBuffer(ws, c->chars.data() + c->used, c->chars.size() - c->used, format, inputs, count, r);
+            }
+            if (n < 0) {
+                c->error = int32_t(n);
+                return;
+            }
+            const size_t len = std::strlen(c->chars.data() + c->used) + 1;
+            c->lengths.push_back(len);
+            c->used += len;
+        }
+    } catch (const std::bad_alloc&) {
+        c->error = -ERR_NOMEM;
+    }
+}
+
+// Dataframe items read their label and date texts through the workspace's metadata registry,
+// which is not shared between threads: only columns without them are split into tasks.
+bool rowsShareable(const ValueCell* inputs, int32_t count) {
+    for (int32_t k = 0; k < count; ++k)
+        if (valIsDataframe(&inputs[k])) return false;
+    return true;
+}
+
+// Rows 0..R-1 formatted in chunks on the task pool, then laid out as the block of an R x 1
+// string array (*block, *words): 0, or the negated error of the first row that failed.
+int32_t formatColumnInChunks(Workspace* ws, const char* format, ValueCell* inputs, int32_t count, int64_t R,
+                             char** column, uint64_t* blockWords) {
+    const size_t chunks = size_t((R + CFMT_CHUNK_ROWS - 1) / CFMT_CHUNK_ROWS);
+    std::vector<RowChunk> parts;
+    try {
+        parts.resize(chunks);
+    } catch (const std::bad_alloc&) {
+        return -ERR_NOMEM;
+    }
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, chunks, 1), [&](const tbb::blocked_range<size_t>& b) {
+        for (size_t k = b.begin(); k != b.end(); ++k) {
+            const int64_t first = int64_t(k) * CFMT_CHUNK_ROWS;
+            const int64_t last = first + CFMT_CHUNK_ROWS < R ? first + CFMT_CHUNK_ROWS : R;
+            formatChunk(ws, format, inputs, count, first, last, &parts[k]);
+        }
+    });
+    std::vector<uint64_t> at(chunks); // each chunk's place in the character area
+    uint64_t chars = 0;
+    for (size_t k = 0; k < chunks; ++k) {
+        if (parts[k].error) return parts[k].error;
+        at[k] = chars;
+        chars += parts[k].used;
+    }
+    const uint64_t table = uint64_t(R) * STRARRAY_ENTRY_BYTES;
+    const uint64_t words = valWordsFor(table + chars);
+    auto* block = static_cast<char*>(valBlockAlloc(size_t(words * 8)));
+    if (!block) return -ERR_NOMEM;
+    std::memset(block + table + chars, 0, size_t(words * 8 - table - chars));
+    auto* entries = reinterpret_cast<StrArrayEntry*>(block);
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, chunks, 1), [&](const tbb::blocked_range<size_t>& b) {
+        for (size_t k = b.begin(); k != b.end(); ++k) {
+            const RowChunk& c = parts[k];
+            uint64_t offset = at[k];
+            StrArrayEntry* e = entries + k * size_t(CFMT_CHUNK_ROWS);
+            for (uint64_t len : c.lengths) {
+                *e++ = StrArrayEntry{offset, len};
+                offset += len;
+            }
+            std::memcpy(block + table + at[k], c.chars.data(), c.used);
+        }
+    });
+    *column = block;
+    *blockWords = words;
+    return 0;
+}
 
 } // namespace
 
@@ -59,6 +157,18 @@ int32_t cfmtFormatItems(Workspace* ws, const char* format, ValueCell* inputs, in
         if (size < 0) return int32_t(size);
         releaseArgs();
         valSetString(result, text, uint64_t(size));
+        return 0;
+    }
+    if (R > CFMT_CHUNK_ROWS && rowsShareable(inputs, count)) {
+        char* block;
+        uint64_t words;
+        if (int32_t e = formatColumnInChunks(ws, format, inputs, count, R, &block, &words)) return e;
+        releaseArgs();
+        result->flags = VT_STRARRAY; // as a string list becomes a column
+        result->rows = R;
+        result->cols = 1;
+        result->size = words;
+        result->data = block;
         return 0;
     }
     KStrList list{};

@@ -14,7 +14,10 @@ constexpr int32_t SPECIAL_DECPT = 9999;
 constexpr int32_t MAX_EXPONENT_TEXT = 8;   // "e+308" and room to spare
 constexpr int32_t MAX_INTEGER_DIGITS = 310; // digits before the point of DBL_MAX
 constexpr int32_t SHORTEST_DIGITS_MAX = 15; // digits of a double that always read back the same
+constexpr int32_t SHORTEST_DIGITS_LONGEST = 17; // digits of the longest shortest text
 constexpr int32_t SHORTEST_TEXT = 32;       // a shortest scientific text: 17 digits, point, exponent
+constexpr double SHORTEST_ROUNDING_LOW = 1e-98; // shortest digits are rounded only for exponents
+constexpr double SHORTEST_ROUNDING_HIGH = 1e98; // of two digits, with a margin
 constexpr uint64_t DTOA_TEXT_AREA = 128;    // texts up to this long are laid out on the stack first
 
 char* dupText(const char* s, char** rve) {
@@ -65,18 +68,89 @@ void collectDigits(const char* text, const char* end, Digits* g) {
     g->decpt = pointPos - lead + exponent;
 }
 
-// The shortest digits that read back as a (a normal number or zero), when they are also the
-// digits the rounding asks for: with at most 15 digits asked (mode 2) or 15 digits up to the last
-// place asked (mode 3), any other candidate lies farther from a than one unit in its last place,
-// so the shortest digits, when they fit, are the correctly rounded ones.
+// collectDigits for to_chars' scientific text: one digit, a point and more digits when there
+// are any, then the exponent.
+void collectScientific(const char* text, const char* end, Digits* g) {
+    int32_t n = 0;
+    const char* p = text;
+    g->d[n++] = *p++;
+    if (p < end && *p == '.') {
+        ++p;
+        const auto* e = static_cast<const char*>(std::memchr(p, 'e', size_t(end - p)));
+        const int32_t m = int32_t((e ? e : end) - p);
+        const int32_t take = m < DIGITS_MAX - n ? m : DIGITS_MAX - n;
+        std::memcpy(g->d + n, p, size_t(take));
+        n += take;
+        p += m;
+    }
+    int32_t exponent = 0;
+    if (p < end && *p == 'e') {
+        const bool negative = ++p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+')) ++p;
+        for (; p < end; ++p) exponent = exponent * 10 + (*p - '0');
+        if (negative) exponent = -exponent;
+    }
+    while (n > 1 && g->d[n - 1] == '0') --n;
+    if (g->d[0] == '0') { // zero: its exponent is 0
+        g->n = 1;
+        g->decpt = 1;
+        return;
+    }
+    g->n = n;
+    g->decpt = exponent + 1;
+}
+
+// Rounds the digits g at position cut (cut digits kept, counted from the first): false when the
+// dropped digits are a lone 5, which the digits alone cannot round.
+bool roundAt(Digits* g, int32_t cut) {
+    if (cut < 0) { // below half a unit of the last place kept
+        g->d[0] = '0';
+        g->n = 1;
+        g->decpt = 1;
+        return true;
+    }
+    if (g->d[cut] == '5' && cut + 1 == g->n) return false;
+    int32_t n = cut;
+    if (g->d[cut] >= '5') {
+        while (n > 0 && g->d[n - 1] == '9') --n;
+        if (n == 0) { // 9...9 carries into a new first digit
+            g->d[0] = '1';
+            n = 1;
+            ++g->decpt;
+        } else {
+            ++g->d[n - 1];
+        }
+    } else {
+        while (n > 0 && g->d[n - 1] == '0') --n;
+        if (n == 0) {
+            g->d[0] = '0';
+            n = 1;
+            g->decpt = 1;
+        }
+    }
+    g->n = n;
+    return true;
+}
+
+// The correctly rounded digits of a (a normal number or zero) for mode and ndigits taken from its
+// shortest digits S, when they can be:
+// - S has no more digits than the rounding keeps: with at most 15 digits asked (mode 2) or 15
+//   digits up to the last place asked (mode 3), any other candidate lies farther from a than one
+//   unit in its last place, so S is the rounding;
+// - S has more: a rounding boundary strictly between a and S would be a text of no more digits
+//   than S inside a's rounding interval and nearer to a, which the shortest conversion rules out,
+//   so S rounded is a rounded, unless S ends on the boundary itself (a dropped lone 5). Only
+//   where the exponent keeps its two digits, so that fewer digits also mean fewer characters.
 bool shortestFits(double a, int32_t mode, int32_t ndigits, Digits* g) {
-    if ((mode == 2 && ndigits > SHORTEST_DIGITS_MAX) || (a != 0 && a < DBL_MIN)) return false; // subnormals hold fewer digits
+    if ((mode == 2 && ndigits >= SHORTEST_DIGITS_LONGEST) || (a != 0 && a < DBL_MIN)) return false; // subnormals hold fewer digits
     char text[SHORTEST_TEXT];
     const auto res = std::to_chars(text, text + sizeof text, a, std::chars_format::scientific);
     if (res.ec != std::errc()) return false;
-    collectDigits(text, res.ptr, g);
-    if (mode == 2) return g->n <= ndigits;
-    return a == 0 || (g->n - g->decpt <= ndigits && g->decpt + ndigits <= SHORTEST_DIGITS_MAX);
+    collectScientific(text, res.ptr, g);
+    const int32_t cut = mode == 2 ? ndigits : g->decpt + ndigits;
+    if (cut < g->n) return a >= SHORTEST_ROUNDING_LOW && a < SHORTEST_ROUNDING_HIGH && roundAt(g, cut);
+    if (mode == 2) return ndigits <= SHORTEST_DIGITS_MAX;
+    return a == 0 || g->decpt + ndigits <= SHORTEST_DIGITS_MAX;
 }
 
 // The digits of |x| for mode and ndigits as dtoa gives them; false when to_chars fails.
@@ -96,7 +170,7 @@ bool digitsOf(double a, int32_t mode, int32_t ndigits, Digits* g) {
     if (shortestFits(a, mode, ndigits, g)) return true;
     auto res = std::to_chars(text, text + sizeof text, a, std::chars_format::scientific, ndigits - 1);
     if (res.ec != std::errc()) return false;
-    collectDigits(text, res.ptr, g);
+    collectScientific(text, res.ptr, g);
     return true;
 }
 
@@ -125,12 +199,33 @@ uint64_t layoutText(const char* D, int64_t n, int32_t k, char conversion, int32_
         } while (e);
         if (t < 2) expText[t++] = '0';
     }
-    const uint64_t len = uint64_t(end - start) + (k - 1 >= start && k < end ? 1 : 0) + (expForm ? 2 + t : 0);
+    const bool point = k - 1 >= start && k < end; // a point at the very end is left out
+    const uint64_t len = uint64_t(end - start) + (point ? 1 : 0) + (expForm ? 2 + t : 0);
     if (len + 1 > cap) return len;
     uint64_t o = 0;
-    for (int64_t i = start; i < end; ++i) {
-        out[o++] = (i >= 0 && i < n) ? D[i] : '0';
-        if (i == int64_t(k) - 1 && i + 1 < end) out[o++] = '.'; // a point at the very end is left out
+    // Places from..to-1 of the digits, zeros outside 0..n-1.
+    auto places = [&](int64_t from, int64_t to) {
+        if (from >= to) return;
+        const int64_t zerosBefore = from < 0 ? (to < 0 ? to : 0) - from : 0;
+        std::memset(out + o, '0', size_t(zerosBefore));
+        o += uint64_t(zerosBefore);
+        const int64_t a = from < 0 ? 0 : from, b = to < n ? to : n;
+        if (a < b) {
+            std::memcpy(out + o, D + a, size_t(b - a));
+            o += uint64_t(b - a);
+        }
+        const int64_t z = to - (from > n ? from : n);
+        if (z > 0) {
+            std::memset(out + o, '0', size_t(z));
+            o += uint64_t(z);
+        }
+    };
+    if (point) {
+        places(start, k);
+        out[o++] = '.';
+        places(k, end);
+    } else {
+        places(start, end);
     }
     if (expForm) {
         out[o++] = upper ? 'E' : 'e';

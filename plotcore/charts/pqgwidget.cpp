@@ -8,7 +8,6 @@
 #include "model/graphpreferences.h"
 
 #include <QFontMetricsF>
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -21,7 +20,7 @@ constexpr int GRID_TYPE = 25;    // the grid drawn flat; other curves are lines
 constexpr double MARGIN = 8;     // pixels around the drawing and between its parts
 constexpr double TICK = 4;       // pixels of a tick mark outside the frame
 constexpr double KEY_WIDTH = 14; // pixels of the colour key's bar
-constexpr int KEY_STEPS = 64;    // colour stops of the key's gradient
+constexpr int KEY_STEPS = 64;    // colour slices of the key
 constexpr double LABEL_ROOM_ACROSS = 60, LABEL_ROOM_UP = 40;
 
 bool isGrid(const qwtCurve& c) { return c.graphType == GRID_TYPE && c.z; }
@@ -138,9 +137,13 @@ void PqgWidget::render(QPainter* painter, const QRectF& target) const {
         if (z0 <= z1) {
             // the colour key: the palette from the lowest z at the bottom to the highest at the top
             const QRectF bar(plot.right() + MARGIN, plot.top(), KEY_WIDTH, plot.height());
-            QLinearGradient gradient(bar.bottomLeft(), bar.topLeft());
-            for (int s = 0; s <= KEY_STEPS; ++s) gradient.setColorAt(double(s) / KEY_STEPS, GraphicsUtil::paletteColour(colours, double(s) / KEY_STEPS));
-            painter->fillRect(bar, gradient);
+            // in solid slices: every file format and viewer shows them alike
+            painter->setRenderHint(QPainter::Antialiasing, false);
+            for (int s = 0; s < KEY_STEPS; ++s) {
+                const double top = bar.bottom() - (s + 1.0) / KEY_STEPS * bar.height(), bottom = bar.bottom() - double(s) / KEY_STEPS * bar.height();
+                painter->fillRect(QRectF(QPointF(bar.left(), top - 0.5), QPointF(bar.right(), bottom)),
+                                  GraphicsUtil::paletteColour(colours, (s + 0.5) / KEY_STEPS));
+            }
             painter->drawRect(bar);
             const double span = z1 > z0 ? z1 - z0 : 1;
             const AxisTicks zt = axisValueTicks(z0, z1 > z0 ? z1 : z0 + 1, false, QString(), axisTickTarget(bar.height(), LABEL_ROOM_UP));

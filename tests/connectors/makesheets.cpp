@@ -1,10 +1,43 @@
 // Writes small.xlsx, the workbook the loader's language tests read, with libxlsxwriter: sheet
 // "Data" with a header row, whole and fractional numbers, texts, a date column (day format), a
 // date and time column and empty cells; sheet "Other" with a two-column table. makesheets.py
-// writes the same cells as small.xls. Usage: makesheets out.xlsx
+// writes the same cells as small.xls. With -report it writes report.xlsx instead: a table
+// that starts at B3 under a title, beside a note column and above a total row, for cell ranges.
+// Usage: makesheets [-report] out.xlsx
+#include <cstring>
+
 #include <xlsxwriter.h>
 
+namespace {
+
+int writeReport(const char* path) {
+    lxw_workbook* wb = workbook_new(path);
+    if (!wb) return 1;
+    lxw_worksheet* s = workbook_add_worksheet(wb, "Report");
+    lxw_format* day = workbook_add_format(wb);
+    format_set_num_format(day, "yyyy-mm-dd");
+    worksheet_write_string(s, 0, 0, "Branches, 2024", nullptr);
+    const char* header[] = {"region", "sales", "opened"};
+    for (lxw_col_t c = 0; c < 3; ++c) worksheet_write_string(s, 2, c + 1, header[c], nullptr);
+    worksheet_write_string(s, 2, 5, "note", nullptr);
+    const char* regions[] = {"north", "south", "west"};
+    const double sales[] = {10.5, 0, 7};
+    lxw_datetime opened[] = {{2024, 1, 15, 0, 0, 0}, {2023, 6, 30, 0, 0, 0}, {0, 0, 0, 0, 0, 0}};
+    for (lxw_row_t r = 0; r < 3; ++r) {
+        worksheet_write_string(s, r + 3, 1, regions[r], nullptr);
+        if (r != 1) worksheet_write_number(s, r + 3, 2, sales[r], nullptr); // south has no sales
+        if (r != 2) worksheet_write_datetime(s, r + 3, 3, &opened[r], day); // west has no date
+    }
+    worksheet_write_string(s, 3, 5, "new", nullptr);
+    worksheet_write_string(s, 7, 1, "total", nullptr);
+    worksheet_write_number(s, 7, 2, 17.5, nullptr);
+    return workbook_close(wb) == LXW_NO_ERROR ? 0 : 1;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "-report") == 0) return writeReport(argv[2]);
     if (argc != 2) return 2;
     lxw_workbook* wb = workbook_new(argv[1]);
     if (!wb) return 1;

@@ -196,6 +196,58 @@ bool writeText(ExecState* st, FILE* fp, const char* p, size_t n, bool lineFeed) 
     return ok;
 }
 
+constexpr size_t WRITE_BATCH_BYTES = size_t(1) << 20; // elements gathered before one write
+
+// Writes the elements of a string array in row order, gathered into batches, each element with a
+// line feed when asked; stops at the first failure. The number of elements written whole.
+uint64_t writeElements(ExecState* st, FILE* fp, const ValueCell* s, bool lineFeed) {
+    const uint64_t count = uint64_t(s->rows) * uint64_t(s->cols);
+    std::vector<char> batch;
+    std::vector<size_t> ends; // where each element of the batch ends in it
+    try {
+        batch.reserve(WRITE_BATCH_BYTES);
+        ends.reserve(WRITE_BATCH_BYTES / 16);
+    } catch (const std::bad_alloc&) { // element by element, without a batch
+        uint64_t k = 0;
+        for (; k < count; ++k) {
+            const TextRef t = textElement(s, k);
+            if (!writeText(st, fp, t.p, strnlen(t.p, t.len), lineFeed)) break;
+        }
+        return k;
+    }
+    uint64_t done = 0; // elements before the batch, all written
+    auto flush = [&]() -> bool {
+        if (batch.empty()) return true;
+        StreamErrno keep;
+        const size_t n = std::fwrite(batch.data(), 1, batch.size(), fp);
+        keep.done(st, n != batch.size());
+        size_t whole = 0;
+        while (whole < ends.size() && ends[whole] <= n) ++whole;
+        done += whole;
+        const bool ok = n == batch.size();
+        batch.clear();
+        ends.clear();
+        return ok;
+    };
+    for (uint64_t k = 0; k < count; ++k) {
+        const TextRef t = textElement(s, k);
+        const size_t len = strnlen(t.p, t.len);
+        if (batch.size() + len + 1 > WRITE_BATCH_BYTES) {
+            if (!flush()) return done;
+            if (len + 1 > WRITE_BATCH_BYTES) { // a long element goes out on its own
+                if (!writeText(st, fp, t.p, len, lineFeed)) return done;
+                ++done;
+                continue;
+            }
+        }
+        batch.insert(batch.end(), t.p, t.p + len);
+        if (lineFeed) batch.push_back('\n');
+        ends.push_back(batch.size());
+    }
+    flush();
+    return done;
+}
+
 int32_t writeTexts(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                    int32_t top, int32_t opcode, bool lineFeed) {
     DfCall call;
@@ -209,12 +261,7 @@ int32_t writeTexts(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet
         const char* p = s->data ? static_cast<const char*>(s->data) : "";
         written = writeText(st, fp, p, strnlen(p, s->cols > 0 ? size_t(s->cols) : 0), lineFeed) ? 1 : 0;
     } else if (valType(s) == VT_STRARRAY && s->data) {
-        const uint64_t count = uint64_t(s->rows) * uint64_t(s->cols);
-        for (uint64_t k = 0; k < count; ++k) { // row order; stops at the first failure
-            const TextRef t = textElement(s, k);
-            if (!writeText(st, fp, t.p, strnlen(t.p, t.len), lineFeed)) break;
-            ++written;
-        }
+        written = double(writeElements(st, fp, s, lineFeed));
     } else {
         return call.fail(s, ERR_ARG_TYPE);
     }

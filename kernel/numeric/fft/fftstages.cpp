@@ -300,6 +300,10 @@ bool radixOddTable(Twiddles& tw, int P, uint64_t nf, uint64_t mu, bool inner) {
     return true;
 }
 
+// The butterfly loops also built for AVX2 processors, picked when the program starts: the same
+// operations on wider registers (no fused multiply-add), so the same bits.
+#define FFT_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+
 // One radix-2 butterfly at t with the twiddle (tc[t], ts[t]) applied to the second element.
 inline void butterfly2(double* __restrict ar, double* __restrict ai, double* __restrict cr, double* __restrict ci,
                        const double* __restrict tc, const double* __restrict ts, uint64_t t) {
@@ -336,7 +340,7 @@ inline void butterflyRun(double* __restrict ar, double* __restrict ai, double* _
 
 // One radix-2 pass of length L over the blocks of [begin, end), with the pass's twiddles w(step t)
 // in the contiguous run (tc, ts), t = 1..L/2-1, so that the butterfly loop walks memory in order.
-void radix2Pass(double* __restrict sr, double* __restrict si, uint64_t begin, uint64_t end, uint64_t L,
+FFT_WIDE_CLONES void radix2Pass(double* __restrict sr, double* __restrict si, uint64_t begin, uint64_t end, uint64_t L,
                 const double* __restrict tc, const double* __restrict ts) {
     const uint64_t sub = L / 2;
     for (uint64_t b = begin; b < end; b += L) {
@@ -353,9 +357,9 @@ void radix2Pass(double* __restrict sr, double* __restrict si, uint64_t begin, ui
 // real and imaginary parts.
 constexpr uint64_t FFT_PASS_BLOCK = 4096;
 
-// Columns of a chunk of the long passes (16 doubles of each part per row), and the fewest rows for
+// Columns of a chunk of the long passes (64 doubles of each part per row), and the fewest rows for
 // which the passes go by chunks rather than sweeping the sub-transform once per pass.
-constexpr uint64_t FFT_LONG_CHUNK = 16;
+constexpr uint64_t FFT_LONG_CHUNK = 64;
 constexpr uint64_t FFT_LONG_MIN_ROWS = 16;
 
 // Doubles of the chunk buffer the long passes of a length-nf sub-transform need.
@@ -371,7 +375,7 @@ struct PassRuns {
 // elements of one column, so each chunk of columns is copied out, goes through all the long passes
 // while it is in the cache and is put back; here the columns [colBegin, colEnd). chunk holds
 // radix2ChunkWords(nf) doubles.
-void radix2LongPasses(double* __restrict sr, double* __restrict si, uint64_t nf, uint64_t block, PassRuns runs,
+FFT_WIDE_CLONES void radix2LongPasses(double* __restrict sr, double* __restrict si, uint64_t nf, uint64_t block, PassRuns runs,
                       double* __restrict chunk, uint64_t colBegin, uint64_t colEnd) {
     constexpr uint64_t W = FFT_LONG_CHUNK;
     const uint64_t R = nf / block;

@@ -26,16 +26,42 @@ static int runText(WorkspaceHandle* wh, const char* text) {
     return status;
 }
 
-/* 0 when running text reports error want through the hook, with its number's text. */
-static int firstError(WorkspaceHandle* wh, const char* program, uint32_t want, char* text) {
+/* 0 when running text reports error want through the hook, with its number's text and, for a
+   line other than -1, the line within the text, which the line the engine writes for the record
+   leaves out. */
+static int firstError(WorkspaceHandle* wh, const char* program, uint32_t want, int32_t line, char* text) {
+    char written[ERR_NAME_LEN + 2 * ERR_TEXT_LEN];
     errorCount = 0;
     if (runText(wh, program) == 0 || errorCount == 0) return 1;
-    if (lastError.errnum != want) {
-        printf("error %u, not %u\n", (unsigned)lastError.errnum, (unsigned)want);
+    if (lastError.errnum != want || (line != -1 && lastError.line != line)) {
+        printf("error %u at line %d, not %u at %d\n", (unsigned)lastError.errnum, (int)lastError.line,
+               (unsigned)want, (int)line);
         return 2;
     }
-    return strcmp(ORVEX_ErrorText(text, (int32_t)want), lastError.message) != 0 ? 3 : 0;
+    if (strcmp(ORVEX_ErrorText(text, (int32_t)want), lastError.message) != 0) return 3;
+    ORVEX_FormatErrorLine(&lastError, written, (int64_t)sizeof written);
+    if (lastError.name[0] != '\0' || strstr(written, "line") != NULL) {
+        printf("written as: %s", written);
+        return 4;
+    }
+    return 0;
 }
+
+struct failing {
+    const char* program;
+    uint32_t error;
+    int32_t line;
+};
+
+/* A run-time error; compile errors on line 2 of three, after two statements on line 1, after a
+   comment over two lines, and in a text of one line. */
+static const struct failing failingTexts[] = {
+    {"b = zeros(2, 2);\nc = b[5, 1];\nd = 3;\n", 58, -1},
+    {"a = 1;\nb = {}[2];\nc = 3;\n", 8, 2},
+    {"a = 1; b = 2;\nc = 3; d = {}[2];\n", 8, 2},
+    {"a = 1;\n/* two\nlines */\n\nb = {}[2];\n", 8, 5},
+    {"b = {}[2];", 8, 1},
+};
 
 int main(int argc, char** argv) {
     WorkspaceHandle* wh;
@@ -50,9 +76,15 @@ int main(int argc, char** argv) {
     m = ORVEX_GetMatrix(wh, "x");
     if (!m || m->rows != 1 || m->cols != 1 || m->data[0] != 42) return 4;
     ORVEX_ReleaseMatrix(m);
-    /* A run-time error and a compile error reach the host as records. */
-    if (firstError(wh, "a = 1;\nb = zeros(2, 2);\nc = b[5, 1];\n", 58, text) != 0) return 5;
-    if (firstError(wh, "a = 1;\nb = {}[2];\n", 8, text) != 0) return 6;
+    /* Run-time and compile errors reach the host as records. */
+    for (size_t i = 0; i < sizeof failingTexts / sizeof failingTexts[0]; ++i) {
+        const struct failing* f = &failingTexts[i];
+        int e = firstError(wh, f->program, f->error, f->line, text);
+        if (e != 0) {
+            printf("text %u: check %d\n", (unsigned)i, e);
+            return 5;
+        }
+    }
     ORVEX_FreeWorkspace(wh);
     ORVEX_Shutdown();
     ORVEX_GlobalFree();

@@ -100,6 +100,11 @@ TEST(DblToText, RoundsAsPrintfAtTheEdgesOfTheShortestDigits) {
         {123456789012345.6, 'f', 1}, {12345678901234.5, 'f', 1}, {9.5, 'e', 0}, {0.3, 'e', 14},
         {2.5478949390098184e-310, 'e', 14}, {DBL_MIN, 'g', 15},  {DBL_MAX, 'g', 15}, {5e-324, 'e', 3},
         {1.0 / 3.0, 'f', 15},   {2.0 / 3.0, 'f', 14},   {999999.5, 'f', 0},    {0.000123456, 'f', 9},
+        // shortest digits longer than the rounding keeps: rounded, carried, or a lone 5 dropped
+        {9.999999999999998, 'g', 15}, {0.9999999999999999, 'g', 15}, {2.0 / 3.0, 'g', 16},
+        {1.0 / 3.0, 'e', 15},   {5e-5, 'f', 4},         {4.5e-5, 'f', 4},      {9.5e-5, 'f', 4},
+        {0.00096, 'f', 3},      {0.00004, 'f', 3},      {1234.5, 'g', 4},      {0.15, 'f', 1},
+        {1e97 / 3, 'g', 15},    {1e99 / 3, 'g', 15},    {1e-97 / 3, 'e', 10},  {1e-99 / 3, 'e', 10},
     };
     for (auto& c : cases) expectPrintfText(c.x, c.conv, c.p);
 }

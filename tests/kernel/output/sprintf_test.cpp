@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "output/outhandlers.h"
 #include "outtest_env.h"
@@ -91,6 +93,38 @@ TEST_F(Builtins, SprintfErrors) {
     push(marker(OPC_SPRINTF_CODE));
     push(stringCell("%999999999999d"));
     push(scalarCell(1));
+    EXPECT_EQ(call(intr_sprintf), -177);
+}
+
+// A column long enough to be formatted in chunks on the task pool.
+TEST_F(Builtins, SprintfLongColumnKeepsRowOrderAndFailsOnALateRow) {
+    const int n = 20000;
+    std::vector<double> x(n), c(n), width(n, 3);
+    for (int i = 0; i < n; ++i) {
+        x[size_t(i)] = i;
+        c[size_t(i)] = i % 3 == 0 ? 0 : 'a' + i % 26; // %c of 0 ends the row's text
+    }
+    auto pushCall = [&] {
+        push(marker(OPC_SPRINTF_CODE));
+        push(stringCell("%*d|%c"));
+        push(matCell(n, 1, width));
+        push(matCell(n, 1, x));
+        push(matCell(n, 1, c));
+    };
+    pushCall();
+    ASSERT_EQ(call(intr_sprintf), 2);
+    ASSERT_EQ(valType(&result()), VT_STRARRAY);
+    ASSERT_EQ(result().rows, n);
+    for (int i : {0, 1, 2, 4095, 4096, 4097, 12345, n - 1}) {
+        std::string want = std::to_string(i);
+        want = std::string(want.size() < 3 ? 3 - want.size() : 0, ' ') + want + "|";
+        if (i % 3) want += char('a' + i % 26);
+        EXPECT_EQ(strArrayElement(result(), uint64_t(i)), want) << i;
+    }
+    clearStack();
+
+    width[15000] = std::nan(""); // one row of a late chunk fails: the whole call does
+    pushCall();
     EXPECT_EQ(call(intr_sprintf), -177);
 }
 

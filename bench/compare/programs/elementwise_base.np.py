@@ -1,4 +1,0 @@
-import numpy as np
-x = np.full((4000, 4000), 0.5)
-y = 0.5 * x
-z = x + 1.75

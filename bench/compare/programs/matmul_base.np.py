@@ -1,2 +1,0 @@
-import numpy as np
-x = np.full((2000, 2000), 0.5)
