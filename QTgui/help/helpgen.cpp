@@ -4,8 +4,7 @@
 //            help project (orvex.qhp) into the stage folder
 //   examples --errors F --file G.md --out DIR   each example as NAME_K.ovs with NAME_K.out and NAME_K.where
 //   fill     --errors F --file G.md --actual DIR  the ```out blocks of G.md from DIR/NAME_K.actual
-//   missing  --src DIR --builtins F --keywords F... [--pending NAME...]  the built-ins and keywords
-//            without a page (a pending name may lack one, but not have one)
+//   missing  --src DIR --builtins F --keywords F...  the built-ins and keywords without a page
 // A source that does not parse stops every mode with "file:line: message" and status 1.
 // Not the parser (helpsource.cpp) or the HTML (helphtml.cpp).
 #include "helphtml.h"
@@ -285,9 +284,6 @@ int modeFill(const Options& o)
     return 0;
 }
 
-// Names without a page, one a line; status 1 while any is missing. A name given with --pending
-// may stay without a page, but once it has one (or is no name of the tables) the list is stale
-// and that fails too.
 int modeMissing(const Options& o)
 {
     const std::vector<Group> groups = loadGroups(o.one("src"), errorTable(o));
@@ -295,28 +291,16 @@ int modeMissing(const Options& o)
     std::string error;
     if (!buildCatalog(groups, namesOf(o.all("builtins")), catalog, error))
         die(error);
-    const std::vector<std::string> pendingList = o.all("pending");
-    const std::set<std::string> pending(pendingList.begin(), pendingList.end());
-    std::set<std::string> tableNames;
     int missing = 0;
     for (const char* kind : {"builtins", "keywords"})
-        for (const std::string& n : namesOf(o.all(kind))) {
-            tableNames.insert(n);
-            if (!catalog.pages.count(n) && !pending.count(n)) {
+        for (const std::string& n : namesOf(o.all(kind)))
+            if (!catalog.pages.count(n)) {
                 std::cout << n << "\n";
                 ++missing;
             }
-        }
-    int stale = 0;
-    for (const std::string& n : pending)
-        if (catalog.pages.count(n) || !tableNames.count(n)) {
-            std::cerr << n << (tableNames.count(n) ? " has a page now" : " is no name of the tables")
-                      << ": take it off the pending list\n";
-            ++stale;
-        }
     if (missing)
         std::cerr << missing << " name(s) of the built-in table and the keyword tables have no help page\n";
-    return missing || stale ? 1 : 0;
+    return missing ? 1 : 0;
 }
 
 } // namespace

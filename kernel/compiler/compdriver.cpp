@@ -241,6 +241,17 @@ bool evalSeedScope(CompileSession* cp) {
     return true;
 }
 
+// Notes that the code from code on is of the text's line (0: no longer the text's). Code that a
+// statement dropped takes its notes along.
+void markTextLine(CompileSession* cp, const uint8_t* code, int32_t line) {
+    const int32_t at = int32_t((code - reinterpret_cast<const uint8_t*>(cp->code)) / int64_t(sizeof(uint32_t)));
+    std::vector<int32_t>& t = cp->textLines;
+    while (!t.empty() && t[t.size() - 2] >= at) t.resize(t.size() - 2);
+    if (!t.empty() && t.back() == line) return;
+    t.push_back(at);
+    t.push_back(line);
+}
+
 int32_t compileTextLoop(ProgramHandle* ph, CompileSession* cp, const char* text, bool eval) {
     char* buf = static_cast<char*>(malloc(size_t(STMT_BUF_SIZE)));
     if (!buf) return 1;
@@ -276,12 +287,14 @@ int32_t compileTextLoop(ProgramHandle* ph, CompileSession* cp, const char* text,
             }
         }
         ppSubstitute(cp, buf);
+        if (!eval && !cp->inProc && code) markTextLine(cp, code, cp->textLine);
         int32_t r = transStatement(ph, cp, buf, 0, 0, &code, COMP_KIND_TEXT);
         if (r == TRANS_STOP) break;
         if (r == -3) compFail(cp, ERR_COMPILER_PASS_OUT_MEMORY, buf, 0, 0);
         if (cp->fatal || !code) break;
     }
     cp->textLine = 0;
+    if (!eval && !cp->inProc && code) markTextLine(cp, code, 0);
     if (scoped) { // the procedure's locals were borrowed, not defined here
         cp->inProc = 0;
         cp->localCount = 0;
@@ -593,4 +606,7 @@ void compFreeProgram(CompiledProgram* cp) {
     free(cp->code);
     cp->code = nullptr;
     cp->codeSize = 0;
+    free(cp->textLines);
+    cp->textLines = nullptr;
+    cp->textLinePairs = 0;
 }

@@ -2,6 +2,7 @@
 // Not the compile loops (compdriver.cpp) nor the translators.
 #include "compiler/compsession.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -91,6 +92,17 @@ void compSessionYieldCode(CompileSession* cs, int64_t length) {
         cs->codeLimit = nullptr;
     }
     cp->codeLength = length;
+    free(cp->textLines);
+    cp->textLines = nullptr;
+    cp->textLinePairs = 0;
+    if (length > 0 && !cs->textLines.empty()) {
+        const size_t n = cs->textLines.size();
+        if (auto* t = static_cast<int32_t*>(malloc(n * sizeof(int32_t)))) {
+            std::copy(cs->textLines.begin(), cs->textLines.end(), t);
+            cp->textLines = t;
+            cp->textLinePairs = int64_t(n / 2);
+        } // without memory the records carry no line
+    }
 }
 
 void compSessionDestroy(CompileSession* cs) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "state/program.h"
 
@@ -162,6 +163,7 @@ struct CompileSession {
     char pendingLibOrigin[COMP_ORIGIN_LEN];
     int64_t lastLineMark;  // code address of the last T_LINE
     int32_t textLine;      // 1-based line within program text of the statement translated, else 0
+    std::vector<int32_t> textLines; // CompiledProgram::textLines while the text compiles
 
     // Labels, pending jumps and open blocks; code addresses move with the buffer.
     CompLabel labels[COMP_LABEL_MAX];

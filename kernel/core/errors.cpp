@@ -12,6 +12,7 @@
 #include "core/sourcefiles.h"
 #include "base/kstrappend.h"
 #include "state/execstate.h"
+#include "state/program.h"
 #include "state/threadslots.h"
 #include "state/workspace.h"
 
@@ -210,7 +211,11 @@ int32_t vmReportError(ExecState* exec, const char* fileName, int32_t error, cons
     }
     errCopyBounded(rec.detail, ERR_TEXT_LEN, detail);
 
-    writeKernelMessage(exec ? exec->ws : nullptr, &rec);
+    // No file and no line: a statement of program text, whose line the record takes.
+    int32_t textLine = 0;
+    const EngineThreadSlots& slots = engThreadSlots();
+    if (rec.line == 0 && !rec.name[0] && slots.runPc) textLine = progTextLineAt(slots.compiled, *slots.runPc);
+    writeKernelMessage(exec ? exec->ws : nullptr, &rec, textLine);
     return -1;
 }
 

@@ -409,6 +409,15 @@ struct ThreadSlotScope {
     }
 };
 
+// The loop's code pointer in the thread's slots for the life of one loop; the outer loop's after.
+struct RunPcScope {
+    const uint32_t* const* outer = engThreadSlots().runPc;
+    explicit RunPcScope(const uint32_t* const* pc) { engThreadSlots().runPc = pc; }
+    ~RunPcScope() { engThreadSlots().runPc = outer; }
+    RunPcScope(const RunPcScope&) = delete;
+    RunPcScope& operator=(const RunPcScope&) = delete;
+};
+
 // ---- The loop. ----
 
 // Prof: the profiled variant; every line marker writes its record and every call and return
@@ -428,6 +437,7 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
     // hands it over around each handler call.
     const uint32_t* handedPc = pc;
     vmInitContext(ctx, handle, program, ws, st, compiled, codeStart, codeLength, &handedPc, stack, freed, &tasks);
+    const RunPcScope runPcScope(&handedPc); // error reports find the statement's line in program text
     auto callHandler = [&](const VmDispatchEntry& e, int32_t top) {
         handedPc = pc;
         const int32_t r = e.handler(ctx, top);
@@ -934,6 +944,7 @@ interrupted:
 failed:
     if (s <= -2) {
         engSetStopCode(st, ENG_STOP_ERROR);
+        handedPc = pc;
         if (s > VM_OWN_TEXT) raiseError(st, -s);
         else s = -1;
         printTraceback(ws, st, 0);

@@ -29,4 +29,12 @@ struct CompiledProgram {
     int64_t codeSize;      // bytes allocated at code, a multiple of CODE_BUF_STEP
     int32_t roExisting;    // the program may not assign globals: its runs share the workspace
     char* defsFile;        // library-statement compiles: file of what they define
+    // Program text: pairs {code word offset, 1-based line within the text} of its statements
+    // outside procedures, by offset; a pair of line 0 ends the text's code. Null otherwise.
+    int32_t* textLines;
+    int64_t textLinePairs;
 };
+
+// The line within program text of the statement whose code holds pc (a word after the
+// statement's first), or 0 when pc is not in the code of a text statement.
+int32_t progTextLineAt(const CompiledProgram* cp, const uint32_t* pc);

@@ -31,6 +31,7 @@ struct EngineThreadSlots {
     ProgramBody* program;
     ExecState* state;
     CompiledProgram* compiled;
+    const uint32_t* const* runPc; // the running loop's code pointer as its handlers see it
     ValueCell* stack;
     int32_t* top;
     void* foreign;

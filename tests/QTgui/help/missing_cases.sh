@@ -11,7 +11,8 @@ cat >"$work/src/tools.md" <<'MD'
 # Tools
 
 ## alpha
-Summary: A built-in with a page.
+Summary: A built-in with a page, which also answers for gamma.
+Index: gamma
 
 ### Forms
 ```
@@ -44,31 +45,27 @@ fold;
 MD
 
 failed=0
-# builtins | keywords | pending | status | names printed
-while IFS='|' read -r builtins keywords pending want_status want_names; do
+# builtins | keywords | status | names printed
+while IFS='|' read -r builtins keywords want_status want_names; do
   : >"$work/builtins.def"
   for n in $builtins; do echo "ORVEX_BUILTIN(\"$n\", 90, 1)" >>"$work/builtins.def"; done
   : >"$work/statements.def"
   for n in $keywords; do echo "ORVEX_STATEMENT(\"$n\", 1)" >>"$work/statements.def"; done
   args=(missing --src "$work/src" --builtins "$work/builtins.def" --keywords "$work/statements.def")
-  [ -n "$pending" ] && args+=(--pending $pending)
   "$helpgen" "${args[@]}" >"$work/out" 2>"$work/err"
   status=$?
   names=$(tr '\n' ' ' <"$work/out" | sed 's/ $//')
   if [ "$status" != "$want_status" ] || [ "$names" != "$want_names" ]; then
-    echo "FAIL builtins '$builtins' keywords '$keywords' pending '$pending':" \
+    echo "FAIL builtins '$builtins' keywords '$keywords':" \
          "status $status names '$names', expected $want_status '$want_names'"
     cat "$work/err"
     failed=1
   fi
 done <<'CASES'
-alpha|fold||0|
-alpha beta|fold||1|beta
-alpha|fold unfold||1|unfold
-alpha beta|fold unfold||1|beta unfold
-alpha beta|fold|beta|0|
-alpha beta|fold unfold|beta|1|unfold
-alpha|fold|alpha|1|
-alpha|fold|gamma|1|
+alpha|fold|0|
+alpha gamma|fold|0|
+alpha beta|fold|1|beta
+alpha|fold unfold|1|unfold
+alpha beta|fold unfold|1|beta unfold
 CASES
 exit $failed

@@ -53,14 +53,18 @@ struct failing {
     int32_t line;
 };
 
-/* A run-time error; compile errors on line 2 of three, after two statements on line 1, after a
-   comment over two lines, and in a text of one line. */
+/* Run-time errors (of the loop and of a built-in) and compile errors on line 2 of three, after
+   two statements on line 1, after comments, and in a text of one line. */
 static const struct failing failingTexts[] = {
-    {"b = zeros(2, 2);\nc = b[5, 1];\nd = 3;\n", 58, -1},
+    {"b = zeros(2, 2);\nc = b[5, 1];\nd = 3;\n", 58, 2},
     {"a = 1;\nb = {}[2];\nc = 3;\n", 8, 2},
+    {"a = 1; b = zeros(2, 2);\nc = 3; d = b[5, 1];\n", 58, 2},
     {"a = 1; b = 2;\nc = 3; d = {}[2];\n", 8, 2},
     {"a = 1;\n/* two\nlines */\n\nb = {}[2];\n", 8, 5},
+    {"a = 1;\n// one\nb = zeros(2, 2); c = b[5, 1];", 58, 3},
     {"b = {}[2];", 8, 1},
+    {"b = zeros(2, 2); c = b[5, 1];", 58, 1},
+    {"x = 1;\nc = chol(-eye(2));\n", 121, 2},
 };
 
 int main(int argc, char** argv) {
