@@ -15,6 +15,18 @@ inline void moveWord(char* d, const char* s) { std::memcpy(d, s, WORD); }
 
 } // namespace
 
+void matTransposeRows(const void* src, uint64_t r, uint64_t c, void* dst, uint64_t first, uint64_t last) {
+    auto* s = static_cast<const char*>(src);
+    auto* d = static_cast<char*>(dst);
+    for (uint64_t t = first; t < last; t += MAT_TRANSPOSE_TILE_ROWS) {
+        uint64_t end = t + MAT_TRANSPOSE_TILE_ROWS < last ? t + MAT_TRANSPOSE_TILE_ROWS : last;
+        for (uint64_t i = 0; i < c; i++) {
+            char* drow = d + (i * r) * WORD;
+            for (uint64_t j = t; j < end; j++) moveWord(drow + j * WORD, s + (j * c + i) * WORD);
+        }
+    }
+}
+
 void matTransposeCopy(const void* src, uint64_t r, uint64_t c, void* dst) {
     auto* s = static_cast<const char*>(src);
     auto* d = static_cast<char*>(dst);
@@ -23,13 +35,7 @@ void matTransposeCopy(const void* src, uint64_t r, uint64_t c, void* dst) {
         return;
     }
     if (r * c > MAT_TRANSPOSE_TILE_ABOVE) {
-        for (uint64_t t = 0; t < r; t += MAT_TRANSPOSE_TILE_ROWS) {
-            uint64_t end = t + MAT_TRANSPOSE_TILE_ROWS < r ? t + MAT_TRANSPOSE_TILE_ROWS : r;
-            for (uint64_t i = 0; i < c; i++) {
-                char* drow = d + (i * r) * WORD;
-                for (uint64_t j = t; j < end; j++) moveWord(drow + j * WORD, s + (j * c + i) * WORD);
-            }
-        }
+        matTransposeRows(src, r, c, dst, 0, r);
         return;
     }
     for (uint64_t i = 0; i < c; i++) {

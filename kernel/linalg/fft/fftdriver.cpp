@@ -66,17 +66,37 @@ int32_t fftPadMatrix(Workspace* ws, ValueCell* c, int32_t rule, bool extraColumn
     return 0;
 }
 
+namespace {
+
+// Both blocks (real, imaginary) of the rows x cols matrix at src into dst, transposed: when
+// parallel, bands of rows of either block on the pool. Every element is copied, bits unchanged.
+void transposePlanes(const double* src, uint64_t rows, uint64_t cols, double* dst, bool parallel) {
+    const uint64_t n = rows * cols;
+    if (!parallel) {
+        matTransposeCopy(src, rows, cols, dst);
+        matTransposeCopy(src + n, rows, cols, dst + n);
+        return;
+    }
+    const uint64_t bands = (rows + MAT_TRANSPOSE_TILE_ROWS - 1) / MAT_TRANSPOSE_TILE_ROWS;
+    fftFor(true, 2 * bands, 1, [&](uint64_t begin, uint64_t end) {
+        for (uint64_t item = begin; item < end; ++item) {
+            const uint64_t plane = item / bands * n, first = item % bands * MAT_TRANSPOSE_TILE_ROWS;
+            matTransposeRows(src + plane, rows, cols, dst + plane, first,
+                             std::min(rows, first + MAT_TRANSPOSE_TILE_ROWS));
+        }
+    });
+}
+
+} // namespace
+
 int32_t fftColumns(double* data, uint64_t rows, uint64_t cols, int32_t direction) {
     const uint64_t n = rows * cols;
     double* t = static_cast<double*>(std::malloc(sizeof(double) * 2 * size_t(n)));
     if (!t) return ERR_NOMEM;
-    matTransposeCopy(data, rows, cols, t);
-    matTransposeCopy(data + n, rows, cols, t + n);
+    const bool parallel = fftParallel(n);
+    transposePlanes(data, rows, cols, t, parallel);
     const int32_t rc = fftMixedRadix(t, cols, rows, direction, 0);
-    if (rc == 0) {
-        matTransposeCopy(t, cols, rows, data);
-        matTransposeCopy(t + n, cols, rows, data + n);
-    }
+    if (rc == 0) transposePlanes(t, cols, rows, data, parallel);
     std::free(t);
     return fftEngineError(rc);
 }

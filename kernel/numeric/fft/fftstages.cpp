@@ -479,10 +479,10 @@ void radixPasses(const B& bf, const Twiddles& tw, double* sr, double* si, uint64
 }
 
 // The blocked bit reversal: sides of 2^FFT_REV_BITS, so a block of both parts (16 KiB) stays in the
-// first-level cache while its runs are read and written whole. Below FFT_REV_MIN_DIGITS the
-// sub-transform sits in the cache and the plain gather is as fast.
+// first-level cache while its runs are read and written whole. Below FFT_REV_MIN_DIGITS a block has
+// no middle part, and the plain gather serves.
 constexpr uint32_t FFT_REV_BITS = 5;
-constexpr uint32_t FFT_REV_MIN_DIGITS = 16;
+constexpr uint32_t FFT_REV_MIN_DIGITS = 2 * FFT_REV_BITS;
 
 uint64_t reverseBits(uint64_t v, uint32_t bits) {
     uint64_t r = 0;
