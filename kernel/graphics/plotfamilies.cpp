@@ -80,7 +80,8 @@ int32_t buildReference(PlotCall* pc) {
     int32_t r = 0;
     if (!plotMatrixArg(pc, 0, &v, &r)) return r;
     qwtCurve& c = pc->curves[size_t(plotAddCurve(pc))];
-    double* values = plotColumn(pc, v, 0);
+    // Every element of the argument is one mark, in row order.
+    double* values = plotKeep(pc, std::vector<double>(v.d, v.d + v.count()));
     const bool vertical = pc->graphType == VBAR_TYPE || pc->graphType == VLINE_TYPE;
     (vertical ? c.x.values : c.y.values) = values;
     (vertical ? c.xLength : c.yLength) = v.count();

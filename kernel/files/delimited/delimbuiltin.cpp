@@ -5,6 +5,7 @@
 //   __readdelimited(file, delimiter, quote, fields, first, last, columns, numbers, missing)
 //     -> { number columns, text columns, rows }: lines first to last (last 0: to the end); columns
 //        1-based, numbers 1 where a column becomes numbers; missing: texts read as missing numbers.
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -213,14 +214,18 @@ int32_t intr___readdelimited(Workspace* ws, ExecState* st, ValueCell* stack, Fre
         if (stack[top - k].flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     if (base + SCAN_RESULTS > ws->stackSize) return StackWhackError(ws, stack, freed, top, ERR_STACK_DEEP);
     int32_t err = 0;
-    const char* name = valToCStr(ws, &stack[base + 1], &err);
+    const char* text = valToCStr(ws, &stack[base + 1], &err);
+    // A copy: the text may live in scratch space that the next argument's conversion reuses.
+    const std::string name = err || !text ? std::string() : std::string(text);
     const int d = argChar(ws, &stack[base + 2]), q = argChar(ws, &stack[base + 3]);
-    if (err || !name || d < 0 || q < 0)
+    if (err || !text || d < 0 || q < 0)
         return vmIntrinsicError(st, OPC_READDELIMITED_PRIV, nullptr, args, stack, freed, top, ERR_TYPE_MISMATCH);
     MappedFile f;
-    if (!f.open(name))
+    if (!f.open(name.c_str())) {
+        const int why = errno;
         return vmIntrinsicErrorf(st, OPC_READDELIMITED_PRIV, nullptr, args, stack, freed, top, ERR_COULDNT_OPEN,
-                                 "cannot read '%s'", name);
+                                 "cannot read '%s': %s", name.c_str(), std::strerror(why));
+    }
     const DelimText t{f.m.data ? f.m.data : "", f.m.size, char(d), char(q)};
     if (args == SCAN_ARGS) return scan(ws, st, stack, freed, top, base, t);
     return fill(ws, st, stack, freed, top, base, t);

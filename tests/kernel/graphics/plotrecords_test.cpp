@@ -140,6 +140,7 @@ TEST_F(PlotRecords, EachFamilyFillsItsGraphTypeAndData) {
         {"plothistp(1|2|3|4, 1|2|3|4);", 10, {1.5, 2.5, 3.5}, {25, 25, 50}, {}},
         {"__plotaddvline(3|4);", 29, {3, 4}, {}, {}},
         {"__plotaddhline(5);", 30, {}, {5}, {}},
+        {"m = { 1 2, 3 4 }; __plotaddvbar(m);", 27, {1, 2, 3, 4}, {}, {}},
     };
     for (const Case& c : cases) {
         seen.clear();
