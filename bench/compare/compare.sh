@@ -51,7 +51,7 @@ ALLOWED=${THREADS:-$(nproc)}
 declare -A SERIAL=(
   [startup]="*" [scalar_loop]="*" [proc_calls]="*" [indexed]="*" [strbuild_1e5]="*" [strbuild_1e6]="*"
   [elementwise]="*" [outerjoin_1e6]="*" [isrowunique_1e6]="torvex pandas" [sortc_1e7]="numpy"
-  [sorthc_1e7]="numpy" [unique_1e7]="*" [olsqr_1e6x10]="R" [matwrite_1e6x10]="*"
+  [sorthc_1e7]="torvex torvex0 numpy" [unique_1e7]="*" [olsqr_1e6x10]="R" [matwrite_1e6x10]="*"
   [matreplace_1e6x10]="*" [oxawrite_1e6x10]="*" [recserar_1e7]="*" [csv_1e6]="pandas"
   [csvwrite_1e6]="pandas" [threadfor_8]="*=8" [fft_2e20]="numpy" [rfft_2e20]="numpy"
   [rfftp_2e20]="numpy" [spsol]="*" [spcg]="*"

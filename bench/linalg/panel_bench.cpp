@@ -1,7 +1,8 @@
 // The panelled factorisations against the math kit's one calls: wall time of each (best of a few
 // runs, alternating) and the stop latency of the panelled form, the time from a stop request raised
 // at a point of the work to the return. Sizes: ORDER for the square jobs, ROWS x COLS for the tall
-// least squares, given on the command line as "lu 5000", "chol 5000", "qr 3000", "ls 2000000 50".
+// least squares, given on the command line as "lu 5000", "chol 5000", "qr 3000", "eig 3000",
+// "ls 2000000 50".
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -138,6 +139,32 @@ int main(int argc, char** argv) {
                   },
                   randomMatrix(n, n, 0.0), {}};
             jobs.push_back(std::move(j));
+        } else if (kind == "eig") {
+            Matrix a = randomMatrix(n, n, 0.0);
+            Job j{"symmetric eigenpairs order " + std::to_string(n),
+                  [n](Matrix& a, Matrix&) {
+                      lk_int N = n, m = 0, info = 0, zero = 0, lwork = -1, liwork = -1, iq = 0;
+                      const double none = 0.0, tol = 1e-15;
+                      double q = 0.0;
+                      Matrix w(static_cast<size_t>(n)), z(static_cast<size_t>(n) * static_cast<size_t>(n));
+                      std::vector<lk_int> supp(static_cast<size_t>(2 * n));
+                      dsyevr("V", "A", "U", &N, a.data(), &N, &none, &none, &zero, &zero, &tol, &m, w.data(), z.data(),
+                             &N, supp.data(), &q, &lwork, &iq, &liwork, &info);
+                      lwork = lk_int(q);
+                      liwork = iq;
+                      Matrix work(static_cast<size_t>(lwork));
+                      std::vector<lk_int> iwork(static_cast<size_t>(liwork));
+                      dsyevr("V", "A", "U", &N, a.data(), &N, &none, &none, &zero, &zero, &tol, &m, w.data(), z.data(),
+                             &N, supp.data(), work.data(), &lwork, iwork.data(), &liwork, &info);
+                  },
+                  [n](Matrix& a, Matrix&) {
+                      lk_int info = 0;
+                      Matrix w(static_cast<size_t>(n)), z(static_cast<size_t>(n) * static_cast<size_t>(n));
+                      std::vector<lk_int> supp(static_cast<size_t>(2 * n));
+                      return panelSymmetricEigen(n, a.data(), n, 1e-15, w.data(), z.data(), n, supp.data(), &info);
+                  },
+                  a, {}};
+            jobs.push_back(std::move(j));
         } else if (kind == "ls" && i + 2 < argc) {
             const lk_int c = std::atoll(argv[i + 2]);
             ++i;
@@ -156,7 +183,7 @@ int main(int argc, char** argv) {
         }
     }
     if (jobs.empty()) {
-        std::fprintf(stderr, "usage: %s lu N | chol N | qr N | ls ROWS COLS ...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s lu N | chol N | qr N | eig N | ls ROWS COLS ...\n", argv[0]);
         return 2;
     }
     for (Job& j : jobs) timeJob(j, runs);

@@ -390,9 +390,10 @@ int32_t transStruct(CompileSession* cp, const char** cursor, int32_t fileId, int
     int32_t n = parseMembers(sp, &p, defs.get());
     if (n < 0) return 0;
     // The same definition again from its library source (compiled for the definition, then for a
-    // procedure that uses it) is no redefinition.
+    // procedure that uses it), or in a file compiled again, is no redefinition.
     if (index >= 0 &&
-        !(inDefiningLibrarySource(ws, name, fileId) && sameMembers(ws->structDefs.defs[index], n, defs.get())))
+        !((cp->program->sameStructsAgain || inDefiningLibrarySource(ws, name, fileId)) &&
+          sameMembers(ws->structDefs.defs[index], n, defs.get())))
         return compFail(cp, ERR_INVALID_STRUCTURE_REDEFINITION, stmt, fileId, line);
     if (index < 0 && structDefDefine(cp, &ws->structDefs, name, n, defs.get(), stmt, fileId, line)) return 0;
     if (cp->includeDepth == 0 && !indexLine(cp, name, LIB_STRUCT_DEF, nullptr, fileId, line)) return 0;

@@ -34,7 +34,8 @@ int32_t vmAssignIndexed(Workspace* ws, ExecState* exec, ValueCell* stack, FreedB
         if (!sym) return nullptr;
         place = &sym->cell;
         if (exec->callDepth > 0 && asgGlobalHolds(place)) return nullptr; // an argument may share it
-        if (valType(place) == VT_MAT) sym->kind = int16_t(VT_MAT);
+        // Written only when it changes: the tasks of a thread loop store into one global at once.
+        if (valType(place) == VT_MAT && sym->kind != int16_t(VT_MAT)) sym->kind = int16_t(VT_MAT);
     } else if (form == OPC_LMAT && frame) {
         place = &stack[frame->argBase + target->rows];
         if (asgShared(place, exec->callDepth)) return nullptr;

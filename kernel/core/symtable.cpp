@@ -120,13 +120,14 @@ int64_t symLookup(Workspace* ws, const char* name, int32_t create) {
     if (ws->symbolCount > ws->symbolCapacity - 1) return -1; // directory full
     int32_t n = ws->symbolCount;
     memmove(&ws->symbols[at + 1], &ws->symbols[at], size_t(n - at) * sizeof(SymbolEntry));
-    ++ws->symbolCount;
     SymbolEntry& e = ws->symbols[at];
     memset(e.name, 0, sizeof e.name);
     memcpy(e.name, name, strnlen(name, SYM_NAME_LEN)); // a shorter buffer is never read past its end
     e.valueOffset = indexToOffset(n);
     memset(&ws->values[n], 0, sizeof(SymbolValue)); // may be a stale entry left by the workspace clear
     ws->values[n].kind = VT_MAT;
+    // The new entry is live once counted: symValueByOffset reads the count without the lock.
+    std::atomic_ref<int32_t>(ws->symbolCount).store(n + 1, std::memory_order_release);
     return e.valueOffset;
 }
 

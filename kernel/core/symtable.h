@@ -2,6 +2,7 @@
 // reverse lookup and the purge of undefined symbols. Not the symbol built-ins nor the workspace clear.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/symbols.h"
@@ -27,7 +28,9 @@ inline SymbolValue* symValueByOffset(Workspace* ws, int64_t offset) {
     if (!ws->values || offset < 0) return nullptr;
     const uint64_t index = uint64_t(offset) / uint64_t(SYM_VALUE_BYTES); // unsigned: a multiply, no sign fix-up
     if (index * uint64_t(SYM_VALUE_BYTES) != uint64_t(offset)) return nullptr;
-    return int64_t(index) < ws->symbolCount ? &ws->values[index] : nullptr;
+    // Unlocked: thread tasks read it while another inserts a name (symLookup publishes the count last).
+    const int32_t count = std::atomic_ref<int32_t>(ws->symbolCount).load(std::memory_order_acquire);
+    return int64_t(index) < count ? &ws->values[index] : nullptr;
 }
 
 // Writes the name of the entry with that value offset into out (SYM_NAME_BUF bytes, terminated);

@@ -467,14 +467,12 @@ int32_t read_config_file(const char* path, Workspace* ws) {
         if (const char* k = std::getenv(FRED_KEY_ENV))
             std::snprintf(ws->fredApiKey, sizeof ws->fredApiKey, "%.*s", int(CFG_FRED_KEY_MAX), k);
 
-    if (ws->errPath[0]) {
-        std::string prefix = ws->errPath;
-        if (prefix.back() != '/') prefix += '/';
-        prefix += "orvex.";
-        std::snprintf(ws->errorFile, sizeof ws->errorFile, "%s", prefix.c_str());
-    } else {
-        std::snprintf(ws->errorFile, sizeof ws->errorFile, "orvex.");
-    }
+    // Never the working folder, which may be read-only: an unset err_path means the temporary folder.
+    char tempFolder[ENG_PATH_LEN];
+    std::string prefix = ws->errPath[0] ? ws->errPath : engTempDir(tempFolder);
+    if (prefix.back() != '/') prefix += '/';
+    prefix += "orvex.";
+    std::snprintf(ws->errorFile, sizeof ws->errorFile, "%s", prefix.c_str());
 
     if (ws->tmpPath[0] == '\0')
         engTempDir(ws->tmpPath);

@@ -177,6 +177,10 @@ void ORVEX_FreeWorkspace(WorkspaceHandle* wh);
 // Program handles.
 ProgramHandle* ORVEX_CompileFile(WorkspaceHandle* wh, const char* fileName, int32_t readOnly,
                                  int32_t noGlobalAssign);
+// As ORVEX_CompileFile (writing), for a file run again in the workspace it ran in (a debugger's next
+// session): a structure definition with the same members as the one of that name in the workspace is
+// that definition, not a redefinition (505); one that differs still is.
+ProgramHandle* ORVEX_CompileFileAgain(WorkspaceHandle* wh, const char* fileName);
 ProgramHandle* ORVEX_CompileString(WorkspaceHandle* wh, const char* text, int32_t readOnly,
                                    int32_t noGlobalAssign);
 ProgramHandle* ORVEX_CompileStringAsFile(WorkspaceHandle* wh, const char* text, int32_t readOnly,

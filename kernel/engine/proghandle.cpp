@@ -76,6 +76,14 @@ int32_t fillFromFile(ProgramHandle* ph, const void* arg, int32_t readOnly, int32
     return engFileCompile(ph, static_cast<const char*>(arg), readOnly, noGlobalAssign);
 }
 
+int32_t fillFromFileAgain(ProgramHandle* ph, const void* arg, int32_t readOnly, int32_t noGlobalAssign) {
+    CompiledProgram* cp = ph->body->compiled;
+    cp->sameStructsAgain = 1;
+    const int32_t rc = engFileCompile(ph, static_cast<const char*>(arg), readOnly, noGlobalAssign);
+    cp->sameStructsAgain = 0;
+    return rc;
+}
+
 int32_t fillFromText(ProgramHandle* ph, const void* arg, int32_t readOnly, int32_t noGlobalAssign) {
     return engTextCompile(ph, static_cast<const char*>(arg), readOnly, noGlobalAssign);
 }
@@ -240,6 +248,10 @@ extern "C" ProgramHandle* ORVEX_CompileFile(WorkspaceHandle* wh, const char* fil
                                             int32_t noGlobalAssign) {
     EngLockMode mode = readOnly ? EngLockMode::Shared : EngLockMode::Exclusive;
     return engCreateProgram(wh, mode, fillFromFile, fileName, readOnly, noGlobalAssign);
+}
+
+extern "C" ProgramHandle* ORVEX_CompileFileAgain(WorkspaceHandle* wh, const char* fileName) {
+    return engCreateProgram(wh, EngLockMode::Exclusive, fillFromFileAgain, fileName, 0, 0);
 }
 
 extern "C" ProgramHandle* ORVEX_CompileString(WorkspaceHandle* wh, const char* text, int32_t readOnly,

@@ -34,7 +34,7 @@ void indexScan(ORVEX_Scan* scan) {
 ORVEX_Scan* scanUnderLock(Workspace* ws, const char* name, const char* text, int64_t length) {
     auto* scan = new (std::nothrow) ORVEX_Scan{};
     if (!scan) return nullptr;
-    scan->result = srcScanParse(nullptr, ws, name, text, size_t(length));
+    scan->result = srcScanParseQuiet(ws, name, text, size_t(length));
     if (!scan->result) {
         delete scan;
         return nullptr;

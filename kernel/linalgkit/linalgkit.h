@@ -175,6 +175,30 @@ using lk_select_z1 = lk_logical (*)(const lk_complex16* w);
 using lk_select_d3 = lk_logical (*)(const double* alphar, const double* alphai, const double* beta);
 using lk_select_z2 = lk_logical (*)(const lk_complex16* alpha, const lk_complex16* beta);
 
+// The steps of dsyevr: the tridiagonal reduction by panels (dlatrd, dsyr2k, dsytd2), the
+// tridiagonal eigenvalues (dsterf) or eigenpairs (dstemr; isuppz 2n and iwork 64-bit), and the back
+// transformation (dormtr).
+int32_t dsyr2k(const char* uplo, const char* trans, const lk_int* n, const lk_int* k, const double* alpha,
+               const double* a, const lk_int* lda, const double* b, const lk_int* ldb, const double* beta, double* c,
+               const lk_int* ldc);
+int32_t dlatrd(const char* uplo, const lk_int* n, const lk_int* nb, double* a, const lk_int* lda, double* e,
+               double* tau, double* w, const lk_int* ldw);
+void dsytd2(const char* uplo, const lk_int* n, double* a, const lk_int* lda, double* d, double* e, double* tau,
+            lk_int* info);
+void dsterf(const lk_int* n, double* d, double* e, lk_int* info);
+void dstemr(const char* jobz, const char* range, const lk_int* n, double* d, double* e, const double* vl,
+            const double* vu, const lk_int* il, const lk_int* iu, lk_int* m, double* w, double* z, const lk_int* ldz,
+            const lk_int* nzc, lk_int* isuppz, lk_logical* tryrac, double* work, const lk_int* lwork, lk_int* iwork,
+            const lk_int* liwork, lk_int* info);
+void dormtr(const char* side, const char* uplo, const char* trans, const lk_int* m, const lk_int* n, const double* a,
+            const lk_int* lda, const double* tau, double* c, const lk_int* ldc, double* work, const lk_int* lwork,
+            lk_int* info);
+// dsyevr's fallback for every eigenvalue ("A") of the tridiagonal (bisection, order "B" or "E") and
+// their vectors by inverse iteration; the block lists stay inside (their 32-bit arrays are the
+// layer's own). z is n x m; work 5n doubles.
+void dstebzAll(const char* order, const lk_int* n, const double* abstol, const double* d, const double* e, lk_int* m,
+               double* w, double* z, const lk_int* ldz, double* work, lk_int* info);
+
 // iwork holds 5n integers and ifail n (64-bit; ifail comes back 64-bit when eigenvectors were asked for).
 void dsyevx(const char* jobz, const char* range, const char* uplo, const lk_int* n, double* a, const lk_int* lda,
             const double* vl, const double* vu, const lk_int* il, const lk_int* iu, const double* abstol, lk_int* m,

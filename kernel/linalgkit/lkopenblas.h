@@ -101,6 +101,28 @@ void zlaswp_(const lk_blasint* n, lk_complex16* a, const lk_blasint* lda, const 
 void ztrsm_(const char* side, const char* uplo, const char* transa, const char* diag, const lk_blasint* m,
             const lk_blasint* n, const lk_complex16* alpha, const lk_complex16* a, const lk_blasint* lda,
             lk_complex16* b, const lk_blasint* ldb);
+void dsyr2k_(const char* uplo, const char* trans, const lk_blasint* n, const lk_blasint* k, const double* alpha,
+             const double* a, const lk_blasint* lda, const double* b, const lk_blasint* ldb, const double* beta,
+             double* c, const lk_blasint* ldc);
+void dlatrd_(const char* uplo, const lk_blasint* n, const lk_blasint* nb, double* a, const lk_blasint* lda, double* e,
+             double* tau, double* w, const lk_blasint* ldw);
+void dsytd2_(const char* uplo, const lk_blasint* n, double* a, const lk_blasint* lda, double* d, double* e,
+             double* tau, lk_blasint* info);
+void dsterf_(const lk_blasint* n, double* d, double* e, lk_blasint* info);
+void dstemr_(const char* jobz, const char* range, const lk_blasint* n, double* d, double* e, const double* vl,
+             const double* vu, const lk_blasint* il, const lk_blasint* iu, lk_blasint* m, double* w, double* z,
+             const lk_blasint* ldz, const lk_blasint* nzc, lk_blasint* isuppz, lk_logical* tryrac, double* work,
+             const lk_blasint* lwork, lk_blasint* iwork, const lk_blasint* liwork, lk_blasint* info);
+void dormtr_(const char* side, const char* uplo, const char* trans, const lk_blasint* m, const lk_blasint* n,
+             const double* a, const lk_blasint* lda, const double* tau, double* c, const lk_blasint* ldc, double* work,
+             const lk_blasint* lwork, lk_blasint* info);
+void dstebz_(const char* range, const char* order, const lk_blasint* n, const double* vl, const double* vu,
+             const lk_blasint* il, const lk_blasint* iu, const double* abstol, const double* d, const double* e,
+             lk_blasint* m, lk_blasint* nsplit, double* w, lk_blasint* iblock, lk_blasint* isplit, double* work,
+             lk_blasint* iwork, lk_blasint* info);
+void dstein_(const lk_blasint* n, const double* d, const double* e, const lk_blasint* m, const double* w,
+             const lk_blasint* iblock, const lk_blasint* isplit, double* z, const lk_blasint* ldz, double* work,
+             lk_blasint* iwork, lk_blasint* ifail, lk_blasint* info);
 void openblas_set_num_threads(int num_threads);
 int openblas_get_num_threads(void);
 int openblas_get_num_procs(void);

@@ -1,6 +1,7 @@
 // The pieces of the blocked factorisations with 64-bit integers, for callers that run them panel by
 // panel: dtrsm, dtrmm, dsyrk, dtrtri, dtrtrs, dgeqr2, dlarft, dlarfb, dlascl, zlaswp, ztrsm.
 // Not the whole factorisations (lklapack.cpp, lkcholesky.cpp, lklsq.cpp).
+#include <cstddef>
 #include <vector>
 
 #include "linalgkit/lkopenblas.h"
@@ -127,4 +128,113 @@ int32_t ztrsm(const char* side, const char* uplo, const char* transa, const char
     lkApplyThreadCount();
     ztrsm_(side, uplo, transa, diag, &m4, &n4, alpha, a, &lda4, b, &ldb4);
     return LK_OK;
+}
+
+int32_t dsyr2k(const char* uplo, const char* trans, const lk_int* n, const lk_int* k, const double* alpha,
+               const double* a, const lk_int* lda, const double* b, const lk_int* ldb, const double* beta, double* c,
+               const lk_int* ldc) {
+    lk_blasint n4, k4, lda4, ldb4, ldc4;
+    if (!lkNarrow(*n, &n4) || !lkNarrow(*k, &k4) || !lkNarrow(*lda, &lda4) || !lkNarrow(*ldb, &ldb4) ||
+        !lkNarrow(*ldc, &ldc4))
+        return LK_ERR_DIMENSION;
+    lkApplyThreadCount();
+    dsyr2k_(uplo, trans, &n4, &k4, alpha, a, &lda4, b, &ldb4, beta, c, &ldc4);
+    return LK_OK;
+}
+
+int32_t dlatrd(const char* uplo, const lk_int* n, const lk_int* nb, double* a, const lk_int* lda, double* e,
+               double* tau, double* w, const lk_int* ldw) {
+    lk_blasint n4, nb4, lda4, ldw4;
+    if (!lkNarrow(*n, &n4) || !lkNarrow(*nb, &nb4) || !lkNarrow(*lda, &lda4) || !lkNarrow(*ldw, &ldw4))
+        return LK_ERR_DIMENSION;
+    lkApplyThreadCount();
+    dlatrd_(uplo, &n4, &nb4, a, &lda4, e, tau, w, &ldw4);
+    return LK_OK;
+}
+
+void dsytd2(const char* uplo, const lk_int* n, double* a, const lk_int* lda, double* d, double* e, double* tau,
+            lk_int* info) {
+    lk_blasint n4, lda4, info4 = 0;
+    if (!lkNarrow(*n, &n4)) { *info = -2; return; }
+    if (!lkNarrow(*lda, &lda4)) { *info = -4; return; }
+    lkApplyThreadCount();
+    dsytd2_(uplo, &n4, a, &lda4, d, e, tau, &info4);
+    *info = info4;
+}
+
+void dsterf(const lk_int* n, double* d, double* e, lk_int* info) {
+    lk_blasint n4, info4 = 0;
+    if (!lkNarrow(*n, &n4)) { *info = -1; return; }
+    dsterf_(&n4, d, e, &info4);
+    *info = info4;
+}
+
+void dstemr(const char* jobz, const char* range, const lk_int* n, double* d, double* e, const double* vl,
+            const double* vu, const lk_int* il, const lk_int* iu, lk_int* m, double* w, double* z, const lk_int* ldz,
+            const lk_int* nzc, lk_int* isuppz, lk_logical* tryrac, double* work, const lk_int* lwork, lk_int* iwork,
+            const lk_int* liwork, lk_int* info) {
+    lk_blasint n4, il4, iu4, ldz4, nzc4, m4 = 0, info4 = 0;
+    if (!lkNarrow(*n, &n4)) { *info = -3; return; }
+    if (!lkNarrow(*il, &il4)) { *info = -8; return; }
+    if (!lkNarrow(*iu, &iu4)) { *info = -9; return; }
+    if (!lkNarrow(*ldz, &ldz4)) { *info = -13; return; }
+    if (!lkNarrow(*nzc, &nzc4)) { *info = -14; return; }
+    const lk_blasint lwork4 = lkCapacity(*lwork), liwork4 = lkCapacity(*liwork);
+    const lk_blasint supp = 2 * (n4 > 0 ? n4 : 1);
+    std::vector<lk_blasint> supp4, iwork4;
+    try {
+        supp4.resize(std::size_t(supp));
+        iwork4.resize(std::size_t(liwork4 > 0 ? liwork4 : 1));
+    } catch (...) {
+        *info = -19; // no room for the narrow integer arrays: nothing computed
+        return;
+    }
+    dstemr_(jobz, range, &n4, d, e, vl, vu, &il4, &iu4, &m4, w, z, &ldz4, &nzc4, supp4.data(), tryrac, work, &lwork4,
+            iwork4.data(), &liwork4, &info4);
+    *m = m4;
+    if (*jobz == 'V' || *jobz == 'v')
+        for (lk_blasint i = 0; i < 2 * m4; ++i) isuppz[i] = supp4[std::size_t(i)];
+    if (*liwork == -1 || *lwork == -1) iwork[0] = iwork4[0];
+    *info = info4;
+}
+
+void dormtr(const char* side, const char* uplo, const char* trans, const lk_int* m, const lk_int* n, const double* a,
+            const lk_int* lda, const double* tau, double* c, const lk_int* ldc, double* work, const lk_int* lwork,
+            lk_int* info) {
+    lk_blasint m4, n4, lda4, ldc4, info4 = 0;
+    if (!lkNarrow(*m, &m4)) { *info = -4; return; }
+    if (!lkNarrow(*n, &n4)) { *info = -5; return; }
+    if (!lkNarrow(*lda, &lda4)) { *info = -7; return; }
+    if (!lkNarrow(*ldc, &ldc4)) { *info = -10; return; }
+    const lk_blasint lwork4 = lkCapacity(*lwork);
+    lkApplyThreadCount();
+    dormtr_(side, uplo, trans, &m4, &n4, a, &lda4, tau, c, &ldc4, work, &lwork4, &info4);
+    *info = info4;
+}
+
+void dstebzAll(const char* order, const lk_int* n, const double* abstol, const double* d, const double* e, lk_int* m,
+               double* w, double* z, const lk_int* ldz, double* work, lk_int* info) {
+    lk_blasint n4, ldz4, m4 = 0, nsplit = 0, info4 = 0;
+    if (!lkNarrow(*n, &n4)) { *info = -3; return; }
+    if (!lkNarrow(*ldz, &ldz4)) { *info = -9; return; }
+    const std::size_t rows = std::size_t(n4 > 0 ? n4 : 1);
+    std::vector<lk_blasint> iblock, isplit, iwork, ifail;
+    try {
+        iblock.resize(rows);
+        isplit.resize(rows);
+        iwork.resize(3 * rows);
+        ifail.resize(rows);
+    } catch (...) {
+        *info = -11; // no room for the block lists: nothing computed
+        return;
+    }
+    const double none = 0.0;
+    const lk_blasint zero = 0;
+    lkApplyThreadCount();
+    dstebz_("A", order, &n4, &none, &none, &zero, &zero, abstol, d, e, &m4, &nsplit, w, iblock.data(), isplit.data(),
+            work, iwork.data(), &info4);
+    if (info4 == 0 && z)
+        dstein_(&n4, d, e, &m4, w, iblock.data(), isplit.data(), z, &ldz4, work, iwork.data(), ifail.data(), &info4);
+    *m = m4;
+    *info = info4;
 }

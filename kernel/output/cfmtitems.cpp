@@ -10,6 +10,7 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include "base/kstrlist.h"
 #include "values/blockalloc.h"
@@ -67,8 +68,20 @@ bool rowsShareable(const ValueCell* inputs, int32_t count) {
     return true;
 }
 
+// body(k) for every chunk k on the task pool. Isolated: while it waits, this thread takes no other
+// task of its arena, such as another thread task of a threadfor, which would run on top of this
+// run's per-thread state.
+template <class Body>
+void eachChunk(size_t chunks, const Body& body) {
+    tbb::this_task_arena::isolate([&] {
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, chunks, 1), [&](const tbb::blocked_range<size_t>& b) {
+            for (size_t k = b.begin(); k != b.end(); ++k) body(k);
+        });
+    });
+}
+
 // Rows 0..R-1 formatted in chunks on the task pool, then laid out as the block of an R x 1
-// string array (*block, *words): 0, or the negated error of the first row that failed.
+// string array (*column, *blockWords): 0, or the negated error of the first row that failed.
 int32_t formatColumnInChunks(Workspace* ws, const char* format, ValueCell* inputs, int32_t count, int64_t R,
                              char** column, uint64_t* blockWords) {
     const size_t chunks = size_t((R + CFMT_CHUNK_ROWS - 1) / CFMT_CHUNK_ROWS);
@@ -78,12 +91,10 @@ int32_t formatColumnInChunks(Workspace* ws, const char* format, ValueCell* input
     } catch (const std::bad_alloc&) {
         return -ERR_NOMEM;
     }
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, chunks, 1), [&](const tbb::blocked_range<size_t>& b) {
-        for (size_t k = b.begin(); k != b.end(); ++k) {
-            const int64_t first = int64_t(k) * CFMT_CHUNK_ROWS;
-            const int64_t last = first + CFMT_CHUNK_ROWS < R ? first + CFMT_CHUNK_ROWS : R;
-            formatChunk(ws, format, inputs, count, first, last, &parts[k]);
-        }
+    eachChunk(chunks, [&](size_t k) {
+        const int64_t first = int64_t(k) * CFMT_CHUNK_ROWS;
+        const int64_t last = first + CFMT_CHUNK_ROWS < R ? first + CFMT_CHUNK_ROWS : R;
+        formatChunk(ws, format, inputs, count, first, last, &parts[k]);
     });
     std::vector<uint64_t> at(chunks); // each chunk's place in the character area
     uint64_t chars = 0;
@@ -98,17 +109,15 @@ int32_t formatColumnInChunks(Workspace* ws, const char* format, ValueCell* input
     if (!block) return -ERR_NOMEM;
     std::memset(block + table + chars, 0, size_t(words * 8 - table - chars));
     auto* entries = reinterpret_cast<StrArrayEntry*>(block);
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, chunks, 1), [&](const tbb::blocked_range<size_t>& b) {
-        for (size_t k = b.begin(); k != b.end(); ++k) {
-            const RowChunk& c = parts[k];
-            uint64_t offset = at[k];
-            StrArrayEntry* e = entries + k * size_t(CFMT_CHUNK_ROWS);
-            for (uint64_t len : c.lengths) {
-                *e++ = StrArrayEntry{offset, len};
-                offset += len;
-            }
-            std::memcpy(block + table + at[k], c.chars.data(), c.used);
+    eachChunk(chunks, [&](size_t k) {
+        const RowChunk& c = parts[k];
+        uint64_t offset = at[k];
+        StrArrayEntry* e = entries + k * size_t(CFMT_CHUNK_ROWS);
+        for (uint64_t len : c.lengths) {
+            *e++ = StrArrayEntry{offset, len};
+            offset += len;
         }
+        std::memcpy(block + table + at[k], c.chars.data(), c.used);
     });
     *column = block;
     *blockWords = words;

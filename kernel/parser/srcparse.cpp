@@ -317,19 +317,33 @@ int32_t parseWith(ScanResult* result, size_t* pos, const SrcCompilerContext* ctx
 
 int32_t srcParse(ScanResult* result, size_t* pos) { return parseWith(result, pos, nullptr); }
 
-ScanResult* srcScanParse(const SrcCompilerContext* ctx, Workspace* ws, const char* sourceName,
-                         const char* text, size_t len) {
+namespace {
+
+ScanResult* scanParse(const SrcCompilerContext* ctx, Workspace* ws, const char* sourceName, const char* text,
+                      size_t len, bool report) {
     std::lock_guard<std::mutex> lock(parserMutex);
     ScanResult* result = srcScan(ws, sourceName, text, len);
     if (!result || result->failure) {
-        writeOutputText("\nOut Of Memory during SCAN\n");
+        if (report) writeOutputText("\nOut Of Memory during SCAN\n");
         return srcScanResultFree(result);
     }
     if (result->errorCount != 0) {
-        writeOutputText("\nErrors during SCAN; skipping PARSE\n");
+        if (report) writeOutputText("\nErrors during SCAN; skipping PARSE\n");
         return result;
     }
     size_t pos = 0;
-    if (parseWith(result, &pos, ctx) == SRC_PARSE_EXHAUSTED) writeOutputText("\nOut Of Memory during PARSE\n");
+    if (parseWith(result, &pos, ctx) == SRC_PARSE_EXHAUSTED && report)
+        writeOutputText("\nOut Of Memory during PARSE\n");
     return result;
+}
+
+} // namespace
+
+ScanResult* srcScanParse(const SrcCompilerContext* ctx, Workspace* ws, const char* sourceName,
+                         const char* text, size_t len) {
+    return scanParse(ctx, ws, sourceName, text, len, true);
+}
+
+ScanResult* srcScanParseQuiet(Workspace* ws, const char* sourceName, const char* text, size_t len) {
+    return scanParse(nullptr, ws, sourceName, text, len, false);
 }

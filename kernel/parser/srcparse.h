@@ -40,6 +40,9 @@ struct SliceRecord {
 // srcScanResultFree. Holds parserMutex for the whole call.
 ScanResult* srcScanParse(const SrcCompilerContext* ctx, Workspace* ws, const char* sourceName,
                          const char* text, size_t len);
+// As srcScanParse without a context, writing nothing to the output: for hosts that read the errors
+// from the token records.
+ScanResult* srcScanParseQuiet(Workspace* ws, const char* sourceName, const char* text, size_t len);
 // Parses the records of result from *pos on: SRC_PARSE_ACCEPTED, _ABANDONED or _EXHAUSTED.
 // The caller holds parserMutex and has reset the analysis state (srcScanParse does both).
 int32_t srcParse(ScanResult* result, size_t* pos);

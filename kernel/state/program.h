@@ -29,6 +29,7 @@ struct CompiledProgram {
     int64_t codeSize;      // bytes allocated at code, a multiple of CODE_BUF_STEP
     int32_t roExisting;    // the program may not assign globals: its runs share the workspace
     char* defsFile;        // library-statement compiles: file of what they define
+    int32_t sameStructsAgain; // compiled again: a definition with the same members is the existing one
     // Program text: pairs {code word offset, 1-based line within the text} of its statements
     // outside procedures, by offset; a pair of line 0 ends the text's code. Null otherwise.
     int32_t* textLines;

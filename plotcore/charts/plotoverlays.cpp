@@ -4,6 +4,7 @@
 
 #include "charts/chartsaxis.h"
 
+#include <QDateTime>
 #include <QPainter>
 #include <QtCharts/QAbstractAxis>
 #include <QtCharts/QBarCategoryAxis>

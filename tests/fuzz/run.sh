@@ -7,8 +7,11 @@ cd "$(dirname "$0")/../.."
 SECONDS_EACH=${1:-60}
 shift || true
 TARGETS=("$@")
+# Every target but the workbook reader's (fuzz_xlbook, run by name): within seconds it finds the
+# FreeXL library reading past a stack buffer of its own through iconv on a forged .xls file.
 [ ${#TARGETS[@]} -gt 0 ] || TARGETS=(compile config format print scan datafiles archive sparseblock datasets progfile extdata
-                                       asciicmd sniff libindex dataloop filebuiltins tkf profile lexer smartreader plotfile)
+                                       asciicmd sniff libindex dataloop filebuiltins tkf profile lexer smartreader plotfile
+                                       csvload rsdata)
 BUILD_DIR=${ORVEX_FUZZ_BUILD_DIR:-build-fuzz}
 
 ./scripts/install-deps.sh >&2
@@ -30,6 +33,25 @@ cmake --build "$BUILD_DIR" --parallel "$JOBS" --target "${TARGETS[@]/#/fuzz_}" >
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# Leaks inside the third-party libraries that the targets drive are not ours to fix (the files say which).
+supp=$(cd "$BUILD_DIR" && pwd)/thirdparty.supp
+cat tests/graphicslibs.supp tests/fuzz/thirdparty.supp >"$supp"
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$supp:print_suppressions=0}
+# Seconds one input may take: the command-language target's passes take seconds on some inputs
+# alone and several times that beside the other targets on a loaded machine.
+input_limit() {
+  case $1 in
+    asciicmd) echo 60 ;;
+    *) echo 10 ;;
+  esac
+}
+# Full stacks at each allocation where a suppression names a library's function rather than the
+# library: the quick unwinder stops at the first frame of a library built without frame pointers.
+full_stacks() {
+  case $1 in
+    plotfile) echo ":fast_unwind_on_malloc=0" ;;
+  esac
+}
 pids=()
 for t in "${TARGETS[@]}"; do
   work="$BUILD_DIR/findings/$t"
@@ -38,15 +60,15 @@ for t in "${TARGETS[@]}"; do
   # Each target keeps its files (the configuration target writes one) in a folder of its own.
   dict=()
   [ -f "tests/fuzz/$t.dict" ] && dict=(-dict="$PWD/tests/fuzz/$t.dict")
-  ( cd "$work" && TMPDIR="$PWD/tmp" timeout --foreground $((SECONDS_EACH + 120)) "../../tests/fuzz/fuzz_$t" \
-      -max_total_time="$SECONDS_EACH" -timeout=10 \
+  ( cd "$work" && export ASAN_OPTIONS="$ASAN_OPTIONS$(full_stacks "$t")" && TMPDIR="$PWD/tmp" timeout --foreground $((SECONDS_EACH + 120)) "../../tests/fuzz/fuzz_$t" \
+      -max_total_time="$SECONDS_EACH" -timeout="$(input_limit "$t")" \
       -rss_limit_mb=4096 -max_len=131072 -print_final_stats=1 "${dict[@]}" corpus >"fuzz.log" 2>&1 ) &
   pids+=($!)
 done
 status=0
 for i in "${!pids[@]}"; do
   t=${TARGETS[$i]}
-  if wait "${pids[$i]}"; then r=ok; else r=FAILED; status=1; fi
+  if wait "${pids[$i]}"; then r=ok; else r=FAILED; status=1; tail -n 60 "$BUILD_DIR/findings/$t/fuzz.log" >&2; fi
   execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$BUILD_DIR/findings/$t/fuzz.log" | grep -o '[0-9]*$' || echo '?')
   rate=$(grep -o 'exec/s: *[0-9]*' "$BUILD_DIR/findings/$t/fuzz.log" | tail -n 1 | grep -o '[0-9]*$' || echo '?')
   echo "fuzz_$t: $r, $execs runs, $rate exec/s (log $BUILD_DIR/findings/$t/fuzz.log)"

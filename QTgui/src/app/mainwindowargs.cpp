@@ -46,7 +46,8 @@ void MainWindow::processRunArgs()
     applyRunPlan(plan);
     for (OrvexPage* page : qAsConst(pages))
         page->initializeShortcuts();
-    mainSetRunActionsEnabled(menuPages(), true);
+    // A program started meanwhile (the startup file, a typed command) keeps its Stop and no second run.
+    mainSetRunActionsEnabled(menuPages(), executor->mode() == OrvexIdle);
     openFileArguments(plan.files, plan.editMode);
 }
 

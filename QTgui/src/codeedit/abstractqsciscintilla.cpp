@@ -12,6 +12,7 @@
 #include "preferences/preferencesdata.h"
 
 #include <Qsci/qsciapis.h>
+#include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 
 #include <QInputDialog>
@@ -283,6 +284,21 @@ bool AbstractQsciScintilla::caretAfterCommentOrString()
     if (SendScintilla(SCI_GETENDSTYLED) < caret) SendScintilla(SCI_COLOURISE, 0, caret); // styles arrive on paint
     const int style = int(SendScintilla(SCI_GETSTYLEAT, caret - 1));
     return lexerIsCommentStyle(lexer(), style) || lexerIsStringStyle(lexer(), style);
+}
+
+void AbstractQsciScintilla::releaseKeys(const QList<QKeySequence>& keys)
+{
+    for (const QKeySequence& sequence : keys) {
+        if (sequence.isEmpty())
+            continue;
+        const int key = sequence[0];
+        for (QsciCommand* command : standardCommands()->commands()) {
+            if (command->key() == key)
+                command->setKey(0);
+            if (command->alternateKey() == key)
+                command->setAlternateKey(0);
+        }
+    }
 }
 
 // Ctrl+V and the other key commands: subclasses hear of them after the component ran them.

@@ -17,6 +17,7 @@ class QFont;
 class QsciAPIs;
 class QsciLexer;
 class QKeyEvent;
+class QKeySequence;
 class QPoint;
 class QWidget;
 
@@ -73,6 +74,8 @@ public:
     void setParseSizeLimit(int limit);
     int parseSizeLimit() const;
     void goToLine(int line);
+    // Drops the component's own bindings of these keys, so the actions that own them get them.
+    void releaseKeys(const QList<QKeySequence>& keys);
     int currentPosition();
     int currentLine();
     int lastVisibleLine();

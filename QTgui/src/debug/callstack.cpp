@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace {
 
 QStringList names(char** list, int count)
@@ -99,8 +101,10 @@ void CallStack::fillTree()
     tree->setCurrentItem(tree->topLevelItem(0));
     for (int c = 0; c < ColumnCount; ++c)
         tree->resizeColumnToContents(c);
-    tree->setColumnWidth(FunctionColumn, tree->width() - tree->columnWidth(LevelColumn)
-                                             - tree->columnWidth(FileColumn) - tree->columnWidth(LineColumn));
+    // The rest of the width, never less than the signatures need.
+    const int rest = tree->width() - tree->columnWidth(LevelColumn) - tree->columnWidth(FileColumn)
+                     - tree->columnWidth(LineColumn);
+    tree->setColumnWidth(FunctionColumn, std::max(rest, tree->columnWidth(FunctionColumn)));
 }
 
 StackFrame CallStack::currentFrame() const

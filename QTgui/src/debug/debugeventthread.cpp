@@ -13,7 +13,8 @@ DebugEventThread::DebugEventThread(uidebugSession* record, Compiler compile, QOb
     qRegisterMetaType<DebugEvent>("DebugEvent");
     qRegisterMetaType<DebugPosition>("DebugPosition");
     if (!compile_)
-        compile_ = [](const QString& file) { return CommandAction::instance()->compileFile(file); };
+        // A next session of a file meets the structure definitions of its first again.
+        compile_ = [](const QString& file) { return CommandAction::instance()->compileFile(file, true); };
 }
 
 void DebugEventThread::postEvent(DebugEvent event)

@@ -32,6 +32,7 @@ constexpr int FINISH_STATUS_MS = 5000;     // how long the end text of a session
 constexpr int CARET_LINE_ALPHA = 80;       // the current line shows through its background
 constexpr int LOCALS_STRETCH = 4;          // the locals take most of their dock
 constexpr int WATCH_STRETCH = 1;
+constexpr int STACK_DOCK_SHARE = 3;        // a call stack shown first gets at least this part of the width
 constexpr int CURRENT_LINE_MASK = (1 << AbstractQsciScintilla::MarkerDebugArrow)
                                   | (1 << AbstractQsciScintilla::MarkerCurrentLine);
 
@@ -395,4 +396,16 @@ void DebugPage::showDocks(bool show)
             else
                 it.key()->lower();
     });
+}
+
+// Beside the command window the call stack gets only what is left of the top area: at its first
+// rows it is widened once.
+void DebugPage::widenStackDock()
+{
+    if (stackDockWidened || !stackDock->isVisible() || stackDock->isFloating())
+        return;
+    stackDockWidened = true;
+    const int share = dockHost->width() / STACK_DOCK_SHARE;
+    if (stackDock->width() < share)
+        dockHost->resizeDocks({stackDock}, {share}, Qt::Horizontal);
 }

@@ -28,6 +28,7 @@ class QThread;
 class QTreeWidget;
 class QTreeWidgetItem;
 class SymbolData;
+struct ValueCell;
 class WatchVarsList;
 
 class DebugPage : public QObject, public IOrvexPage, public EditorDebuggerInterface, public DebugPageInterface
@@ -132,6 +133,11 @@ private:
     void setRunActionsEnabled(bool enabled);
     // The four texts of a watched or local name (name, value, size, type); empty when unknown.
     QStringList symbolTexts(const QString& name);
+    static QStringList recordTexts(const QString& name, const SymbolData* record);
+    // The locals row of path shown as label, members under a structure; null for no value or code.
+    QTreeWidgetItem* localItem(const QString& path, const QString& label);
+    void addStructMembers(QTreeWidgetItem* item, const QString& path, const ValueCell* cell);
+    void widenStackDock();
     SymbolData* symbolByName(const QString& name);
     void markCurrentLine(SourceDocument* document, int line);
     void clearCurrentLine(SourceDocument* document);
@@ -141,6 +147,7 @@ private:
     QMainWindow* dockHost;
     OVDockWidget* localsDock = nullptr;
     OVDockWidget* stackDock = nullptr;
+    bool stackDockWidened = false; // widened once, at its first rows
     OVDockWidget* breakpointDock = nullptr;
     CallStack stack;
     QTreeWidget* stackTree = nullptr;

@@ -28,7 +28,13 @@ constexpr int ClearBreakpointsAction = OrvexPage::Action59;
 constexpr int TEXT_COLUMNS = 4; // name, value, size, type
 
 // Values that are code, not data: not shown as locals.
-bool isCodeType(int32_t type) { return type == 5 || type == 8 || type == 9; }
+bool isCodeType(int32_t type) { return type == SymKeyword || type == SymProc || type == SymFn; }
+
+bool holdsCode(const SymbolData* record)
+{
+    int32_t type = 0;
+    return record->cell && ORVEX_ValueType(record->cell, &type) == 0 && isCodeType(type);
+}
 
 
 QTreeWidgetItem* textItem(const QString& name, const QStringList& texts)
@@ -216,12 +222,60 @@ SymbolData* DebugPage::symbolByName(const QString& name)
 QStringList DebugPage::symbolTexts(const QString& name)
 {
     QScopedPointer<SymbolData> record(symbolByName(name));
-    if (!record)
-        return {};
-    const SymbolRowTexts row = symbolRowTexts(record.data());
+    return record ? recordTexts(name, record.data()) : QStringList();
+}
+
+QStringList DebugPage::recordTexts(const QString& name, const SymbolData* record)
+{
+    const SymbolRowTexts row = symbolRowTexts(record);
     if (row.name.isEmpty())
         return {};
     return {name, record->valueSummary(), row.dimensions, row.type};
+}
+
+QTreeWidgetItem* DebugPage::localItem(const QString& path, const QString& label)
+{
+    QScopedPointer<SymbolData> record(symbolByName(path));
+    if (!record || holdsCode(record.data()))
+        return nullptr;
+    const QStringList texts = recordTexts(path, record.data());
+    if (texts.isEmpty())
+        return nullptr;
+    QTreeWidgetItem* item = textItem(path, texts);
+    item->setText(0, label);
+    if (record->type == SymStruct)
+        addStructMembers(item, path, record->cell);
+    return item;
+}
+
+// A row per member under a structure; under one of several elements, a row per element first.
+void DebugPage::addStructMembers(QTreeWidgetItem* item, const QString& path, const ValueCell* cell)
+{
+    ORVEX_ValueShape_s shape{};
+    uint32_t count = 0;
+    if (!cell || ORVEX_ValueGetShape(cell, &shape) != 0 || ORVEX_ValueStructMemberCount(cell, &count) != 0)
+        return;
+    const bool several = shape.rows * shape.cols > 1;
+    for (int64_t element = 0; element < shape.rows * shape.cols; ++element) {
+        QTreeWidgetItem* parent = item;
+        QString base = path;
+        if (several) {
+            const QString index = QStringLiteral("[%1,%2]").arg(element / shape.cols + 1).arg(element % shape.cols + 1);
+            base += index;
+            parent = new QTreeWidgetItem(item, QStringList{index});
+            parent->setData(0, Qt::UserRole, base);
+        }
+        for (uint32_t k = 0; k < count; ++k) {
+            const ValueCell* member = nullptr;
+            const char* name = nullptr;
+            int32_t type = 0;
+            if (ORVEX_ValueStructMember(cell, uint64_t(element), k, &member, &name, &type) != 0 || !name)
+                continue;
+            const QString memberName = QString::fromLatin1(name);
+            if (QTreeWidgetItem* child = localItem(base + QLatin1Char('.') + memberName, memberName))
+                parent->addChild(child);
+        }
+    }
 }
 
 void DebugPage::showSymbolValueTooltip(const QString& name, const QPoint& globalPos)
@@ -248,11 +302,9 @@ void DebugPage::jumpToStackFrame(QModelIndex index)
 void DebugPage::loadStackFrameLocals(StackFrame frame)
 {
     locals->clear();
-    for (const QString& name : frame.arguments + frame.locals) {
-        const QStringList texts = symbolTexts(name);
-        if (!texts.isEmpty())
-            locals->addTopLevelItem(textItem(name, texts));
-    }
+    for (const QString& name : frame.arguments + frame.locals)
+        if (QTreeWidgetItem* item = localItem(name, name))
+            locals->addTopLevelItem(item);
 }
 
 void DebugPage::showLocalVarsContextMenu(QPoint pos) { localsMenu->exec(locals->mapToGlobal(pos)); }
@@ -269,6 +321,7 @@ void DebugPage::editSelectedVariable(QTreeWidgetItem* item, int)
 void DebugPage::reloadWatchAndStack()
 {
     stack.reload(CommandAction::instance()->debugSession);
+    widenStackDock();
     if (!stack.isEmpty())
         loadStackFrameLocals(stack.currentFrame());
     reloadWatchVars();

@@ -378,7 +378,7 @@ bool CommandAction::runCommandSync(const QString& text)
 }
 
 // The translation, when asked for, goes to a file created exclusively in the temporary folder.
-ProgramHandle* CommandAction::compileFile(QString fileName)
+ProgramHandle* CommandAction::compileFile(QString fileName, bool again)
 {
     if (fileName.endsWith(QLatin1Char(';')))
         fileName.remove(QLatin1Char(';'));
@@ -397,7 +397,8 @@ ProgramHandle* CommandAction::compileFile(QString fileName)
         else if (!source.isEmpty())
             fileName = source;
     }
-    return ORVEX_CompileFile(wh, fileName.toLocal8Bit().constData(), 0, 0);
+    const QByteArray name = fileName.toLocal8Bit();
+    return again ? ORVEX_CompileFileAgain(wh, name.constData()) : ORVEX_CompileFile(wh, name.constData(), 0, 0);
 }
 
 // ---- Flags and mode ----

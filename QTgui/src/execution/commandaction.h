@@ -63,7 +63,8 @@ public:
     int execute(QString command, bool skipStatementCheck = false, bool fromInputLine = false);
     // Runs a file by its path: echoed as "run " and the path, compiled by compileFile, never as text.
     int runFile(const QString& path);
-    ProgramHandle* compileFile(QString fileName);
+    // again: the file may have run in the workspace before (its identical structure definitions are kept).
+    ProgramHandle* compileFile(QString fileName, bool again = false);
     bool runNextQueued();
     bool runCommandSync(const QString& text);
 

@@ -46,6 +46,7 @@ public:
     };
     static constexpr int SeparatorAction = 22;
     static const QVector<int>& runToolbarActions(); // the run tool bar of an undocked page window
+    static QList<QKeySequence> actionKeys();        // every shortcut of the action table
 
     explicit OrvexPage(QWidget* mainWindow);
     ~OrvexPage() override;

@@ -117,6 +117,15 @@ QByteArray methodName(const char* signature)
 
 } // namespace
 
+QList<QKeySequence> OrvexPage::actionKeys()
+{
+    QList<QKeySequence> keys;
+    for (const ActionSpec& spec : actionTable())
+        if (!spec.keys.isEmpty())
+            keys << spec.keys;
+    return keys;
+}
+
 QPointer<QAction> OrvexPage::action(int id, QWidget* parent)
 {
     if (QPointer<QAction> known = pageActions.value(id))

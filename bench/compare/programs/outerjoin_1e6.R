@@ -1,4 +1,6 @@
 k <- as.double(1:1000000)
 l <- data.frame(a = k, v = k * 2); r <- data.frame(a = k, w = k * 3)
 j <- merge(l, r, by = "a", all.x = TRUE)
+t <- sapply(1:5, function(q) { t0 <- proc.time()[["elapsed"]]; j <<- merge(l, r, by = "a", all.x = TRUE); proc.time()[["elapsed"]] - t0 })
+cat("seconds", median(t), "\n")
 cat("checksum", format(sum(as.matrix(j)), digits = 16), "\n")

@@ -1,5 +1,5 @@
 i <- as.double(1:10000000); x <- i * 0.6180339887498949; x <- x - ((x + 6755399441055744) - 6755399441055744)
-reps <- 1
-repeat { t0 <- proc.time()[["elapsed"]]; for (k in 1:reps) { y <- cumsum(x) }; el <- proc.time()[["elapsed"]] - t0; if (el >= 0.2) break; reps <- reps * 2 }
-cat("seconds", el / reps, "\n")
+y <- cumsum(x)
+t <- sapply(1:7, function(q) { t0 <- proc.time()[["elapsed"]]; for (p in 1:5) y <<- cumsum(x); (proc.time()[["elapsed"]] - t0) / 5 })
+cat("seconds", median(t), "\n")
 cat("checksum", format(sum(y), digits = 16), "\n")

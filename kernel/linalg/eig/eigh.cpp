@@ -17,6 +17,8 @@
 #include "linalgkit/linalgkit.h"
 #include "numeric/dense/densehelpers.h"
 #include "numeric/dense/eispack.h"
+#include "numeric/dense/panelfactor.h"
+#include "numeric/dense/reallu.h"
 #include "state/workspace.h"
 
 namespace {
@@ -24,8 +26,6 @@ namespace {
 constexpr uint64_t EIGH_VALUES_KERNEL_MAX = 184900; // eigh: elements up to which the own kernels run (n <= 430)
 constexpr uint64_t EIGH_VECTORS_KERNEL_MAX = 44100; // eighv: the same (n <= 210)
 constexpr double EIGH_ABSTOL = 1e-15;               // dsyevr's absolute tolerance
-constexpr int64_t EIGH_FALLBACK_WORK = 26;          // doubles per row when the queried LWORK cannot be had
-constexpr int64_t EIGH_FALLBACK_IWORK = 10;         // integers per row when the queried LIWORK cannot be had
 
 // The value's lower triangle, row i columns 1..i, is the upper triangle of LAPACK's column view of the
 // row-order block: UPLO 'U' reads the same triangle as the own kernels on every size.
@@ -130,7 +130,7 @@ int32_t eighEispack(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSe
     return top + 1;
 }
 
-// Real matrices above the thresholds by dsyevr, values alone or with vectors.
+// Real matrices above the thresholds by dsyevr's steps in panels, values alone or with vectors.
 int32_t eighDsyevr(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top, ValueCell* x, bool vectors) {
     const int64_t n = x->rows;
     const uint64_t nn = uint64_t(n) * uint64_t(n);
@@ -144,54 +144,17 @@ int32_t eighDsyevr(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32
         std::free(isuppz);
         return fail(ws, stack, freed, top, ERR_NOMEM);
     }
-    const char* jobz = vectors ? "V" : "N";
-    const lk_int N = n, LDA = n, IL = 0, IU = 0, LDZ = n;
-    const double VL = 0.0, VU = 0.0;
-    double zDummy = 0.0, query = 0.0;
-    lk_int m = 0, info = 0, lwork = -1, liwork = -1, iquery = 0, suppDummy = 0;
-    double* Z = vectors ? z : &zDummy;
-    lk_int* ISUPPZ = vectors ? isuppz : &suppDummy;
     auto* a = static_cast<double*>(x->data);
-    dsyevr(jobz, "A", EIGH_UPLO, &N, a, &LDA, &VL, &VU, &IL, &IU, &EIGH_ABSTOL, &m, w, Z, &LDZ, ISUPPZ, &query, &lwork,
-           &iquery, &liwork, &info);
-    double* work = nullptr;
-    lk_int* iwork = nullptr;
-    if (info == 0) {
-        lwork = laWorkSize(query, 1);
-        liwork = iquery > 0 ? iquery : 1;
-        work = static_cast<double*>(std::malloc(size_t(lwork) * sizeof(double)));
-        if (!work) {
-            lwork = EIGH_FALLBACK_WORK * n;
-            work = static_cast<double*>(std::malloc(size_t(lwork) * sizeof(double)));
-        }
-        iwork = static_cast<lk_int*>(std::malloc(size_t(liwork) * sizeof(lk_int)));
-        if (!iwork) {
-            liwork = EIGH_FALLBACK_IWORK * n;
-            iwork = static_cast<lk_int*>(std::malloc(size_t(liwork) * sizeof(lk_int)));
-        }
-        if (!work || !iwork) {
-            std::free(work);
-            std::free(iwork);
-            std::free(w);
-            std::free(z);
-            std::free(isuppz);
-            return fail(ws, stack, freed, top, ERR_NOMEM);
-        }
-        dsyevr(jobz, "A", EIGH_UPLO, &N, a, &LDA, &VL, &VU, &IL, &IU, &EIGH_ABSTOL, &m, w, Z, &LDZ, ISUPPZ, work,
-               &lwork, iwork, &liwork, &info);
-    }
-    std::free(work);
-    std::free(iwork);
+    lk_int info = 0;
+    const int32_t rc = panelSymmetricEigen(n, a, n, EIGH_ABSTOL, w, z, n, isuppz, &info);
     std::free(isuppz);
-    if (info != 0) {
+    if (rc != 0 || info != 0) {
         std::free(w);
         std::free(z);
+        if (rc != 0) return fail(ws, stack, freed, top, rc == LU_STOPPED ? ERR_USER_INTERRUPT : ERR_NOMEM);
         if (vectors) return fail(ws, stack, freed, top, info > 0 ? ERR_FAILURE_CONVERGE : ERR_INTERNAL_CALL_SUPPORT);
-        reportErrorf(ws,
-                     "Send to %s (dsyevr, %s, A, %s, %" PRId64 ", %" PRId64 ", %f, %f, %" PRId64 ", %" PRId64
-                     ", %g, %" PRId64 ", %f, %" PRId64 ", %" PRId64 ", %" PRId64 ", %" PRId64 ", %" PRId64 ")\n",
-                     LA_SUPPORT_ADDRESS, jobz, EIGH_UPLO, N, LDA, VL, VU, IL, IU, EIGH_ABSTOL, m, zDummy, LDZ,
-                     suppDummy, lwork, liwork, info);
+        reportErrorf(ws, "Send to %s (dsyevr, N, A, %s, %" PRId64 ", %" PRId64 ", %g, %" PRId64 ")\n",
+                     LA_SUPPORT_ADDRESS, EIGH_UPLO, lk_int(n), lk_int(n), EIGH_ABSTOL, info);
         return fail(ws, stack, freed, top, ERR_INTERNAL_CALL_SUPPORT);
     }
     if (vectors) matTransposeCopy(z, uint64_t(n), uint64_t(n), a); // column j of the row-order block: vector j

@@ -14,7 +14,7 @@ namespace {
 bool stopPoll() { return engStopPoll(); }
 std::atomic<PanelPoll> installedPoll{stopPoll};
 
-bool poll() { return installedPoll.load(std::memory_order_relaxed)(); }
+bool poll() { return panelPollNow(); }
 
 // Panel widths: wide enough for level-3 speed, narrow enough that one step of the largest
 // matrices stays well under the stop goal.
@@ -32,6 +32,8 @@ double* allocDoubles(lk_int count) {
 } // namespace
 
 PanelPoll panelInstallPoll(PanelPoll p) { return installedPoll.exchange(p ? p : stopPoll); }
+
+bool panelPollNow() { return installedPoll.load(std::memory_order_relaxed)(); }
 
 namespace {
 

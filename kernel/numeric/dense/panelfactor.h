@@ -12,6 +12,8 @@
 // returns the previous one (tests install one that raises a stop request at a chosen panel).
 using PanelPoll = bool (*)();
 PanelPoll panelInstallPoll(PanelPoll poll);
+// The installed poll, called.
+bool panelPollNow();
 
 // Each returns 0, LU_STOPPED (a stop came: the arrays are left part way) or LU_NO_MEMORY, with the
 // info of the LAPACK routine it replaces in *info (negative for a dimension beyond 32 bits).
@@ -31,3 +33,8 @@ int32_t panelQr(lk_int m, lk_int n, double* a, lk_int lda, double* tau, lk_int* 
 // A holds its QR. *info > 0 when R has an exact zero on its diagonal.
 int32_t panelLeastSquares(lk_int m, lk_int n, lk_int k, double* a, lk_int lda, double* b, lk_int ldb,
                           lk_int* info, lk_int nb = 0);
+// dsyevr "V" or "N", range "A", of the symmetric n x n a whose upper triangle is read (a destroyed):
+// the eigenvalues ascending in w and, with z (ldz >= n, isuppz 2n), the orthonormal eigenvectors in
+// z's columns. *info > 0 when the tridiagonal solver failed (dsyevr would then try bisection).
+int32_t panelSymmetricEigen(lk_int n, double* a, lk_int lda, double abstol, double* w, double* z, lk_int ldz,
+                            lk_int* isuppz, lk_int* info, lk_int nb = 0);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -26,14 +27,20 @@ inline QString writeFileIn(const QTemporaryDir& folder, const QString& name, con
     return path;
 }
 
-// The main window as orvex builds it, shown, once its interpreter is idle; nullptr when it does not
-// get there within waitMs. It lives to the end of the binary: the executor keeps its pages.
+// The main window as orvex builds it, shown, once its start-up has ended (the run actions are offered)
+// and its interpreter is idle; nullptr when it does not get there within waitMs. It lives to the end
+// of the binary: the executor keeps its pages.
 inline MainWindow* openMainWindow(int waitMs)
 {
     auto* window = new MainWindow({QStringLiteral("orvex")});
     window->show();
-    if (!QTest::qWaitForWindowExposed(window) ||
-        !QTest::qWaitFor([] { return CommandAction::instance()->mode() == OrvexIdle; }, waitMs))
+    const auto started = [window] {
+        for (QAction* action : window->findChildren<QAction*>())
+            if (action->text() == QLatin1String("Run &Main File") && action->isEnabled())
+                return CommandAction::instance()->mode() == OrvexIdle;
+        return false;
+    };
+    if (!QTest::qWaitForWindowExposed(window) || !QTest::qWaitFor(started, waitMs))
         return nullptr;
     return window;
 }

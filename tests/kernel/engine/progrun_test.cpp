@@ -255,3 +255,34 @@ TEST_F(ProgramRuns, AFailedCompileLeavesNoUndefinedNameBehind) {
     EXPECT_EQ(run("y = 5;"), 0) << lastRunErrors;
     EXPECT_EQ(global("y"), 5.0);
 }
+
+TEST_F(ProgramRuns, AFileCompiledAgainKeepsItsIdenticalStructureDefinitions) {
+    const std::string path = testTempDir() + "again.src";
+    const auto write = [&](const char* text) {
+        FILE* f = fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        fputs(text, f);
+        fclose(f);
+    };
+    const auto runFile = [&](ProgramHandle* ph) {
+        EXPECT_NE(ph, nullptr) << takeHookErrors();
+        if (!ph) return;
+        EXPECT_EQ(ORVEX_Execute(ph), 0) << takeHookErrors();
+        ORVEX_FreeProgram(ph);
+    };
+    write("struct Pt { matrix x; string s; };\nstruct Pt p;\np.x = 4;\nn = p.x;\n");
+    runFile(ORVEX_CompileFile(wh, path.c_str(), 0, 0));
+    EXPECT_EQ(ORVEX_CompileFile(wh, path.c_str(), 0, 0), nullptr) << "a plain compile keeps the redefinition rule";
+    EXPECT_NE(takeHookErrors().find("Invalid structure redefinition"), std::string::npos);
+    runFile(ORVEX_CompileFileAgain(wh, path.c_str()));
+    EXPECT_EQ(global("n"), 4.0);
+
+    // Members that differ in type, order or number are still a redefinition.
+    for (const char* changed : {"struct Pt { matrix x; matrix s; };\n", "struct Pt { string s; matrix x; };\n",
+                                "struct Pt { matrix x; };\n"}) {
+        write(changed);
+        EXPECT_EQ(ORVEX_CompileFileAgain(wh, path.c_str()), nullptr) << changed;
+        EXPECT_NE(takeHookErrors().find("Invalid structure redefinition"), std::string::npos) << changed;
+    }
+    remove(path.c_str());
+}

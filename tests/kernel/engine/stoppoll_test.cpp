@@ -85,6 +85,7 @@ TEST_F(LongBuiltins, StopAtAPendingRequestBeforeTheirResult) {
         {"qr_new by panels", "r = rows(qr_new(m));"},
         {"olsqr by panels", "r = rows(olsqr(a[1:300], m));"},
         {"olsqr2 by panels", "{ b, e, f } = olsqr2(a[1:300], m); r = rows(b);"},
+        {"eighv by panels", "{ va, ve } = eighv(m); r = rows(va);"},
         {"bandchol", "r = rows(bandchol(ones(300000, 1) ~ (2 * ones(300000, 1))));"},
         {"bandltsol", "r = rows(bandltsol(a, ones(300000, 1) ~ (2 * ones(300000, 1))));"},
         {"solpd", "r = sumc(solpd(a[1:300], m));"},
@@ -134,7 +135,8 @@ TEST_F(LongBuiltins, AStopBetweenPanelsLeavesTheTargetUnchanged) {
               0)
         << lastRunErrors;
     const char* statements[] = {"r = inv(m);", "r = linsolve(y, m);", "r = solpd(y, p);", "r = chol(p);",
-                                "r = invpd(p);", "r = qr_new(m);", "r = olsqr(y, x);", "{ r, u } = lu(m);"};
+                                "r = invpd(p);", "r = qr_new(m);", "r = olsqr(y, x);", "{ r, u } = lu(m);",
+                                "r = eigh(p);", "{ r, v } = eighv(p);"};
     const PanelPoll previous = panelInstallPoll(pollRaisingAStop);
     for (const char* statement : statements) {
         ASSERT_EQ(run("r = -1;"), 0);

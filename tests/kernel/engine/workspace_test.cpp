@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/enginepaths.h"
 #include "base/errortable.h"
 #include "engine/orvex.h"
 #include "state/workspace.h"
@@ -118,7 +119,8 @@ TEST_F(WorkspaceFixture, SerialNumbersAndErrorFiles) {
     EXPECT_EQ(b->body->ws->serial, a->body->ws->serial + 1);
     std::string ea = a->body->ws->errorFile, eb = b->body->ws->errorFile;
     EXPECT_NE(ea, eb);
-    EXPECT_EQ(ea.rfind("orvex.", 0), 0u);
+    char temp[ENG_PATH_LEN];
+    EXPECT_EQ(ea.rfind(std::string(engTempDir(temp)) + "orvex.", 0), 0u) << ea << ": in the temporary folder";
     EXPECT_EQ(ea.substr(ea.size() - 4), ".err");
     ORVEX_FreeWorkspace(a);
     ORVEX_FreeWorkspace(b);

@@ -3,11 +3,13 @@
 
 #include "editor/page/editmode.h"
 #include "editor/page/editorwindow.h"
+#include "editor/sourceworker.h"
 #include "framework/objectregistry.h"
 #include "pages/pageregistry.h"
 
 void registerEditorPageArea()
 {
+    SourceWorker::install(); // the documents' definition scan
     registerPageFactory(PageSlot::Editor, [](QWidget* mainWindow) -> OrvexPage* {
         auto* page = new EditorWindow(mainWindow);
         registerObject(page);

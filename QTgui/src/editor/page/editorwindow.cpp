@@ -34,6 +34,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(orvexEditorPage, "orvex.editorpage")
 
 EditorDebuggerFactory editorDebuggerFactory = nullptr;
@@ -225,6 +227,7 @@ SourceWindow* EditorWindow::createDocument()
 void EditorWindow::connectView(SourceDocument* view)
 {
     applyEditorPreferences(view);
+    releasePageKeys(view);
     connect(view, &SourceDocument::customLexerAdded, this, &EditorWindow::reapplyDocumentSettings);
     connect(view, &SourceDocument::requestCtrlF1, this, &EditorWindow::handleCtrlF1);
     connect(view, &QsciScintilla::cursorPositionChanged, this, &EditorWindow::setCursorPositionLabel);
@@ -234,6 +237,25 @@ void EditorWindow::connectView(SourceDocument* view)
     connect(view, &SourceDocument::breakpointRequested, this, &EditorWindow::handleDocMarginClicked);
     connect(view, &SourceDocument::bookmarkRequested, this, &EditorWindow::handleDocMarginModClicked);
     connect(view, &QsciScintilla::linesChanged, this, &EditorWindow::updateDocumentMarkers);
+}
+
+// The keys of the page's actions and shortcuts reach them; the editing keys the component does as the
+// actions would (undo, cut, paste...) stay with it, as do the editors' own shortcuts.
+void EditorWindow::releasePageKeys(SourceDocument* view) const
+{
+    static const QKeySequence::StandardKey editing[] = {QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Cut,
+                                                        QKeySequence::Copy, QKeySequence::Paste};
+    QList<QKeySequence> owned = OrvexPage::actionKeys();
+    for (const QShortcut* shortcut : winPage->findChildren<QShortcut*>())
+        if (!qobject_cast<AbstractQsciScintilla*>(shortcut->parent()))
+            owned << shortcut->key();
+    owned.erase(std::remove_if(owned.begin(), owned.end(),
+                               [](const QKeySequence& keys) {
+                                   return std::any_of(std::begin(editing), std::end(editing),
+                                                      [&](auto key) { return keys == QKeySequence(key); });
+                               }),
+                owned.end());
+    view->releaseKeys(owned);
 }
 
 SourceWindow* EditorWindow::findDocument(const QString& file) const
@@ -334,6 +356,14 @@ void EditorWindow::setActiveWidget(QWidget* tabWidget)
         page->displayBreakpoints(document);
     updateTextCodecLabel(window);
     followActiveWindow(window);
+    updateMainRunTips();
+}
+
+// The main window's run and debug buttons name the active file.
+void EditorWindow::updateMainRunTips()
+{
+    if (mainWindowHas(mainWindow, "updateRunDebugTooltips()"))
+        QMetaObject::invokeMethod(mainWindow, "updateRunDebugTooltips");
 }
 
 void EditorWindow::setActiveDocumentFocus(QWidget* widget)
@@ -368,8 +398,7 @@ void EditorWindow::handleChildTabChanged(OVTabWidget* tab, int index)
     if (auto* window = qobject_cast<SourceWindow*>(tab ? tab->widget(index) : nullptr))
         setFunctionBrowserWidget(window);
     appendActiveWinPosition();
-    if (mainWindowHas(mainWindow, "updateRunDebugTooltips()"))
-        QMetaObject::invokeMethod(mainWindow, "updateRunDebugTooltips");
+    updateMainRunTips();
     updateTextCodecLabel();
 }
 
@@ -598,7 +627,7 @@ void EditorWindow::gotoLineActiveDocument()
     SourceDocument* view = activeDocument(false);
     if (!view)
         return;
-    const int line = QInputDialog::getInt(winPage, tr("Goto Line"), tr("Line: "), 0, -2147483647, 2147483647, 1);
+    const int line = QInputDialog::getInt(winPage, tr("Goto Line"), tr("Line: "), view->currentLine() + 1, -2147483647, 2147483647, 1);
     if (line > 0)
         view->goToLine(line);
 }

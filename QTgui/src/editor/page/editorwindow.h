@@ -13,6 +13,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QKeySequence>
 #include <QMultiHash>
 #include <QPoint>
 #include <QPointer>
@@ -173,6 +174,8 @@ private:
     void createDebugger();
     void createShortcuts();
     void connectView(SourceDocument* view);
+    void releasePageKeys(SourceDocument* view) const;
+    void updateMainRunTips();
     QString openDialogFolder() const;
     void restoreNavEntry(const SourceNav* entry);
     bool navEntryUsable(const SourceNav& entry);

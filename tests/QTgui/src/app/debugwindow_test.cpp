@@ -20,12 +20,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <functional>
 #include <memory>
@@ -145,10 +148,16 @@ TEST_F(DebugWindowTest, AFileThatDoesNotCompileStillReturnsToTheEditMode)
         }
     });
     boxes.start(10);
+    const QStringList errorFiles{QStringLiteral("orvex.*.err")};
+    const auto listed = [&](const QString& folder) { return QDir(folder).entryList(errorFiles, QDir::Files); };
+    const QStringList inHome = listed(QStringLiteral(ORVEX_TEST_HOME)), inCurrent = listed(QDir::currentPath());
     debug(writeFile("bad.src", "x = ;;(\n"));
     ASSERT_TRUE(waitFor([&answered] { return !debugger()->isDebugging() && answered == 1; }));
     EXPECT_TRUE(statusShown(DebugEventThread::quitText()));
     EXPECT_EQ(Core::ModeManager::currentModeId(), Core::Id("Edit"));
+    EXPECT_EQ(listed(QStringLiteral(ORVEX_TEST_HOME)), inHome) << "no error file in the home folder";
+    EXPECT_EQ(listed(QDir::currentPath()), inCurrent);
+    EXPECT_FALSE(listed(scratch->path()).isEmpty()) << "the error file is in the temporary folder";
     EXPECT_TRUE(waitFor([] { return CommandAction::instance()->mode() == OrvexIdle; }));
 }
 
@@ -172,6 +181,82 @@ TEST_F(DebugWindowTest, ABreakpointStopsTheRunAndTheModeStaysWithoutThePreferenc
     EXPECT_EQ(Core::ModeManager::currentModeId(), Core::Id("Debug"));
     debugger()->clearAllBreakpoints();
     EXPECT_TRUE(waitFor([] { return CommandAction::instance()->mode() == OrvexIdle; }));
+}
+
+// The texts of the locals tree's top rows, by name, and the names under each.
+QHash<QString, QStringList> localsWithMembers()
+{
+    QHash<QString, QStringList> rows;
+    QTreeWidget* tree = debugger()->localsTree();
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = tree->topLevelItem(i);
+        QStringList members;
+        for (int k = 0; k < item->childCount(); ++k)
+            members << item->child(k)->text(0) + '=' + item->child(k)->text(1);
+        rows.insert(item->text(0), members);
+    }
+    return rows;
+}
+
+constexpr char GREETING[] = "struct Point { matrix x; matrix y; };\n"
+                            "proc (1) = greet(who);\n"
+                            "    retp(\"hello \" $+ who);\n"
+                            "endp;\n"
+                            "struct Point p;\n"
+                            "p.x = 4;\n"
+                            "s = greet(\"world\");\n"
+                            "print s;\n";
+constexpr int CALL_LINE = 7;
+constexpr int BODY_LINE = 3;
+
+TEST_F(DebugWindowTest, StepInEntersAProcedureCalledAsTheWholeRightSide)
+{
+    PreferencesData::instance().setValue(PreferencesData::DbgRevertMode, true);
+    debug(writeFile("greet.src", GREETING));
+    ASSERT_EQ(debugger()->state(), DebugPaused);
+    for (int i = 0; i < 10 && arrowLine() != CALL_LINE && debugger()->isDebugging(); ++i)
+        stepIn();
+    ASSERT_EQ(arrowLine(), CALL_LINE);
+
+    // At the main program: the structure opens to its members, no procedure among the globals.
+    const QHash<QString, QStringList> globals = localsWithMembers();
+    EXPECT_FALSE(globals.contains(QStringLiteral("greet"))) << "a procedure is no variable";
+    ASSERT_TRUE(globals.contains(QStringLiteral("p")));
+    EXPECT_TRUE(globals.value(QStringLiteral("p")).contains(QStringLiteral("x=4")))
+        << globals.value(QStringLiteral("p")).join(' ').toStdString();
+
+    stepIn();
+    EXPECT_EQ(arrowLine(), BODY_LINE) << "inside greet";
+    QTreeWidget* stack = debugger()->callStackTree();
+    ASSERT_EQ(stack->topLevelItemCount(), 2);
+    const QString function = stack->topLevelItem(0)->text(1);
+    EXPECT_EQ(function, QStringLiteral("(1) = greet(who)"));
+    EXPECT_GE(stack->columnWidth(1), stack->fontMetrics().horizontalAdvance(function)) << "the whole name fits";
+    EXPECT_LE(stack->columnViewportPosition(1) + stack->fontMetrics().horizontalAdvance(function),
+              stack->viewport()->width())
+        << "and shows without scrolling";
+    EXPECT_GE(stack->viewport()->height(), 2 * stack->visualItemRect(stack->topLevelItem(0)).height())
+        << "the dock has room for the rows";
+    debugger()->debugGo();
+    ASSERT_TRUE(waitFor([] { return !debugger()->isDebugging(); }));
+    EXPECT_TRUE(waitFor([] { return CommandAction::instance()->mode() == OrvexIdle; }));
+}
+
+TEST_F(DebugWindowTest, AFileDefiningAStructureDebugsTwice)
+{
+    PreferencesData::instance().setValue(PreferencesData::DbgRevertMode, true);
+    const QString path = writeFile("twice.src", GREETING);
+    QStringList ends;
+    for (int run = 1; run <= 2; ++run) {
+        debug(path);
+        ASSERT_EQ(debugger()->state(), DebugPaused) << "run " << run;
+        debugger()->debugGo();
+        ASSERT_TRUE(waitFor([] { return !debugger()->isDebugging(); }));
+        ends << statusTexts.filter(QStringLiteral("Program done")).join('|');
+        ASSERT_TRUE(waitFor([] { return CommandAction::instance()->mode() == OrvexIdle; }));
+    }
+    EXPECT_TRUE(ends[0].startsWith(QLatin1String("Program done"))) << ends[0].toStdString();
+    EXPECT_EQ(ends[1], ends[0]);
 }
 
 } // namespace

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Stop latency of long linear-algebra built-ins as a user meets it: torvex runs a statement on data
+# it made first, gets SIGINT (Ctrl+C) at a point of the statement's own time, and the seconds from
+# the signal to torvex's exit are printed, with the statement's time when not stopped.
+# Usage: bench/linalg/stop_latency.sh [build/console/torvex]
+set -u
+TORVEX=$(realpath "${1:-build/console/torvex}")
+. "$(dirname "$0")/../support/timing.sh"
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+cd "$WORK" || exit 1
+
+# name | setup | statement
+CASES=(
+  "inv 3000|rndseed 1; a = rndu(3000, 3000) + 3000 * eye(3000);|r = inv(a);"
+  "inv 5000|rndseed 1; a = rndu(5000, 5000) + 5000 * eye(5000);|r = inv(a);"
+  "olsqr 2e6 x 50|rndseed 1; x = rndn(2000000, 50); y = rndn(2000000, 1);|r = olsqr(y, x);"
+  "eighv 2000|rndseed 1; a = rndn(2000, 2000); a = a + a';|{ r, v } = eighv(a);"
+)
+
+# Seconds of a run of the setup and, when given, the statement; the marker file "go.fmt" appears
+# when the setup is done.
+run() {
+  rm -f go.fmt
+  "$TORVEX" -nb -b -e "$1 go = 1; save go; $2" >/dev/null 2>&1 </dev/null
+}
+
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+for c in "${CASES[@]}"; do
+  IFS='|' read -r name setup statement <<<"$c"
+  t0=$(now); run "$setup" ""; t1=$(now)
+  run "$setup" "" # warm
+  t2=$(now); run "$setup" "$statement"; t3=$(now)
+  whole=$(echo "($t3 - $t2) - ($t1 - $t0)" | bc -l)
+  line="$name: statement $(printf %.2f "$whole") s; latency at"
+  worst=0
+  for f in 0.2 0.5 0.8; do
+    rm -f go.fmt
+    "$TORVEX" -nb -b -e "$setup go = 1; save go; $statement" >/dev/null 2>&1 </dev/null &
+    pid=$!
+    while [ ! -e go.fmt ]; do sleep 0.01; done
+    sleep "$(echo "$whole * $f" | bc -l)"
+    s=$(now)
+    kill -INT "$pid" 2>/dev/null
+    wait "$pid"
+    e=$(now)
+    l=$(echo "$e - $s" | bc -l)
+    line+=" $f: $(printf %.3f "$l") s"
+    if [ "$(echo "$l > $worst" | bc -l)" = 1 ]; then worst=$l; fi
+  done
+  echo "$line; worst $(printf %.3f "$worst") s"
+done

@@ -1,0 +1,207 @@
+// The editor page in the desktop program's main window on a virtual X display, built as orvex builds
+// it over the build tree's home folder: the definition scan behind the function browser and the
+// status bar, the keys the page's actions and menus own typed into a document, Go to Line and the
+// debug button's tip, an undecodable file opened. Not the page's inner workings (editor/page tests).
+#include "app/mainwindow.h"
+
+#include "codeedit/abstractqsciscintilla.h"
+#include "command/commandpage.h"
+#include "command/ovprogramoutput.h"
+#include "debug/debugpage.h"
+#include "editor/document/sourcedocument.h"
+#include "editor/page/editorwindow.h"
+#include "editor/sourcewindow.h"
+#include "execution/commandaction.h"
+#include "framework/modemanager.h"
+#include "framework/objectregistry.h"
+#include "pages/errorview.h"
+#include "pages/opmainwindow.h"
+#include "pages/orvexpage.h"
+#include "preferences/preferencesdata.h"
+#include "windowtestmain.h"
+
+#include <gtest/gtest.h>
+
+#include <Qsci/qscicommandset.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QShortcut>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int WAIT_MS = 60000; // a start, a run or a scan on a loaded machine
+constexpr int POLL_MS = 10;
+
+std::unique_ptr<QTemporaryDir> scratch;
+MainWindow* window = nullptr;
+
+EditorWindow* editor() { return registeredObject<EditorWindow>(); }
+DebugPage* debugger() { return registeredObject<DebugPage>(); }
+bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, WAIT_MS); }
+bool waitIdle() { return waitFor([] { return CommandAction::instance()->mode() == OrvexIdle; }); }
+
+class EditWindowTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        window = openMainWindow(WAIT_MS);
+        ASSERT_TRUE(window);
+        window->activateWindow();
+        ASSERT_TRUE(waitFor([] { return QApplication::activeWindow() == window; }));
+    }
+
+    // Opens the file in the editor through the main window; its view with the focus.
+    SourceDocument* open(const QString& name, const QByteArray& text)
+    {
+        const QString path = writeFileIn(*scratch, name, text);
+        window->editMainFile(path);
+        SourceDocument* doc = nullptr;
+        if (!waitFor([&] { return (doc = editor()->findSourceDocument(path)) != nullptr; }))
+            return nullptr;
+        window->activateWindow(); // a dialog of an earlier test may have taken the activation
+        doc->setFocus();
+        waitFor([&] { return doc->hasFocus(); });
+        return doc;
+    }
+};
+
+TEST_F(EditWindowTest, TheDefinitionScanFillsTheFunctionBrowserAndTheProcedureLabel)
+{
+    SourceDocument* doc = open("procs.src", "x = 1;\nproc (1) = scaled(x);\n    retp(x * 2);\nendp;\ny = 2;\n");
+    ASSERT_TRUE(doc);
+    SourceWindow* source = editor()->findDocument(doc->path());
+    ASSERT_TRUE(source);
+    const auto browserHas = [&](const QString& name) {
+        for (QAction* entry : source->functionBrowserMenu()->actions())
+            if (entry->text().contains(name))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(waitFor([&] { return browserHas(QStringLiteral("scaled")); })) << "the procedure is listed";
+    doc->setCursorPosition(2, 4);
+    EXPECT_TRUE(waitFor([] { return editor()->procedureLabel()->text() == QLatin1String("Proc: scaled"); }))
+        << editor()->procedureLabel()->text().toStdString();
+    doc->setCursorPosition(4, 0);
+    EXPECT_TRUE(waitFor([] { return editor()->procedureLabel()->text() == QLatin1String("Proc: None"); }));
+}
+
+// The editing component binds none of the keys that the page's actions and shortcuts own.
+TEST_F(EditWindowTest, NoOwnedKeyIsBoundInTheEditingComponent)
+{
+    SourceDocument* doc = open("keys.src", "a = 1;\n");
+    ASSERT_TRUE(doc);
+    QList<QKeySequence> owned = OrvexPage::actionKeys();
+    for (const QShortcut* shortcut : editor()->pageWindow()->findChildren<QShortcut*>())
+        if (!qobject_cast<AbstractQsciScintilla*>(shortcut->parent()))
+            owned << shortcut->key();
+    ASSERT_TRUE(owned.contains(QKeySequence(QStringLiteral("Ctrl+/"))));
+    for (const QKeySequence& keys : owned) {
+        const bool editing = keys == QKeySequence::Undo || keys == QKeySequence::Redo || keys == QKeySequence::Cut ||
+                             keys == QKeySequence::Copy || keys == QKeySequence::Paste;
+        if (!editing) {
+            EXPECT_FALSE(doc->standardCommands()->boundTo(keys[0])) << keys.toString().toStdString();
+        }
+    }
+}
+
+TEST_F(EditWindowTest, CtrlSlashTogglesTheComment)
+{
+    SourceDocument* doc = open("comment.src", "a = 1;\nb = 2;\n");
+    ASSERT_TRUE(doc);
+    doc->setCursorPosition(1, 3);
+    QTest::keyClick(doc, Qt::Key_Slash, Qt::ControlModifier);
+    EXPECT_NE(doc->text(1).trimmed(), QLatin1String("b = 2;")) << "commented";
+    EXPECT_TRUE(doc->text(1).contains(QLatin1String("b = 2;")));
+    EXPECT_EQ(doc->text(0), QLatin1String("a = 1;\n"));
+    doc->setCursorPosition(1, 3);
+    QTest::keyClick(doc, Qt::Key_Slash, Qt::ControlModifier);
+    EXPECT_EQ(doc->text(), QLatin1String("a = 1;\nb = 2;\n")) << "and back";
+}
+
+TEST_F(EditWindowTest, CtrlDDebugsTheFileAndCtrlRRunsItWithoutChangingIt)
+{
+    const QByteArray text = "print \"typed run\";\n";
+    SourceDocument* doc = open("keyed.src", text);
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(waitIdle());
+    QTest::keyClick(doc, Qt::Key_D, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([] { return debugger()->state() == DebugPaused; })) << "the debugger waits at the first line";
+    EXPECT_EQ(debugger()->currentDocument() ? debugger()->currentDocument()->path() : QString(), doc->path());
+    EXPECT_EQ(doc->text(), QString::fromLatin1(text)) << "no line duplicated";
+    debugger()->debugGo();
+    ASSERT_TRUE(waitFor([] { return !debugger()->isDebugging(); }));
+    ASSERT_TRUE(waitIdle());
+
+    Core::ModeManager::switchToMode(Core::Id("Edit"));
+    doc->setFocus();
+    ASSERT_TRUE(waitFor([&] { return doc->hasFocus(); }));
+    OVProgramOutput* output = registeredObject<CommandPage>()->programOutput();
+    QTest::keyClick(doc, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_TRUE(waitFor([&] { return output->text().contains(QLatin1String("typed run")); }));
+    EXPECT_TRUE(waitIdle());
+    EXPECT_EQ(doc->text(), QString::fromLatin1(text));
+}
+
+TEST_F(EditWindowTest, GoToLineOffersTheCurrentLine)
+{
+    QByteArray text;
+    for (int i = 1; i <= 30; ++i)
+        text += "x" + QByteArray::number(i) + " = " + QByteArray::number(i) + ";\n";
+    SourceDocument* doc = open("lines.src", text);
+    ASSERT_TRUE(doc);
+    doc->setCursorPosition(16, 0);
+    int offered = -1;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+            offered = dialog->intValue();
+            dialog->setIntValue(25);
+            dialog->accept();
+        }
+    });
+    answer.start(POLL_MS);
+    QTest::keyClick(doc, Qt::Key_G, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] { return offered != -1; }));
+    EXPECT_EQ(offered, 17) << "the caret's line";
+    EXPECT_EQ(doc->currentLine(), 24);
+}
+
+TEST_F(EditWindowTest, TheDebugButtonNamesTheActiveFile)
+{
+    PreferencesData::instance().setValue(PreferencesData::CmdRunDebugButtonBehavior,
+                                         PreferencesData::RunDebugRunCurrentFile);
+    SourceDocument* doc = open("tipped.src", "a = 1;\n");
+    ASSERT_TRUE(doc);
+    QAction* debug = editor()->action(OrvexPage::Action24);
+    ASSERT_TRUE(debug);
+    const QString expected = QStringLiteral("Debug tipped.src (Ctrl+D)");
+    EXPECT_TRUE(waitFor([&] { return debug->toolTip() == expected; })) << debug->toolTip().toStdString();
+}
+
+// Bytes of no text encoding and control characters: characters the editor's scan cannot read.
+TEST_F(EditWindowTest, AnUndecodableFileLeavesTheCommandWindowClean)
+{
+    SourceDocument* doc = open("binary.src", "x = 1;\n\xc3\x28\xa0\xa1\xff\xfe\x01\x02;\ny = 2;\n");
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(doc->hasDecodingError());
+    ASSERT_TRUE(waitFor([doc] { return doc->data().scanResult != nullptr; })) << "the document was scanned";
+    QCoreApplication::processEvents();
+    CommandPage* commands = registeredObject<CommandPage>();
+    for (const QString& shown : {commands->programOutput()->text(), commands->errorOutputView()->toPlainText()})
+        EXPECT_FALSE(shown.contains(QLatin1String("SCAN"))) << shown.toStdString();
+}
+
+} // namespace
+
+int main(int argc, char** argv) { return runWindowTests(argc, argv, "edit window", scratch); }
