@@ -143,32 +143,51 @@ int32_t writeFloating(Out& o, double x, char conv, uint64_t width, bool hasPrec,
     char lower = char(conv | 0x20);
     // A fixed text with more than 57 places, or an e text with more than 57 digits, cannot fit.
     bool tooLong = (lower == 'f' || lower == 'e') && p > CFMT_NUMBER_AREA - 7;
-    char t[CFMT_NUMBER_AREA];
-    uint64_t len = tooLong ? UINT64_MAX - 1 : dblToTextInto(x, conv, p, t, sizeof t);
+    const bool negative = x < 0;
+    // Without zero padding and with room for the number area and the width, the text is made in
+    // its place in the output buffer, after its sign.
+    const bool inPlace = o.direct && !f.zero && o.count + CFMT_NUMBER_AREA + 1 + width <= o.limit;
+    const bool withSign = negative || f.plus || f.space;
+    char area[CFMT_NUMBER_AREA];
+    char* t = inPlace ? o.buffer + o.count + (withSign ? 1 : 0) : area;
+    uint64_t len = tooLong ? UINT64_MAX - 1 : dblToTextInto(x, conv, p, t, CFMT_NUMBER_AREA);
     if (len == UINT64_MAX) return ERR_NOMEM;
     if (len > uint64_t(CFMT_NUMBER_AREA - 1)) {
-        len = dblToTextInto(x, 'g', p, t, sizeof t);
+        len = dblToTextInto(x, 'g', p, t, CFMT_NUMBER_AREA);
         if (len == UINT64_MAX) return ERR_NOMEM;
         if (len > uint64_t(CFMT_NUMBER_AREA - 1)) { // only with very large precisions
-            len = dblToTextInto(x, 'g', CFMT_FALLBACK_DIGITS, t, sizeof t);
+            len = dblToTextInto(x, 'g', CFMT_FALLBACK_DIGITS, t, CFMT_NUMBER_AREA);
             if (len == UINT64_MAX) return ERR_NOMEM;
         }
     }
-    bool negative = x < 0;
+    if (inPlace) {
+        char* at = o.buffer + o.count;
+        if (withSign) at[0] = negative ? '-' : f.plus ? '+' : ' ';
+        uint64_t n = len + (withSign ? 1 : 0);
+        if (width > n) {
+            if (f.left) {
+                std::memset(at + n, ' ', size_t(width - n));
+            } else {
+                std::memmove(at + (width - n), at, size_t(n));
+                std::memset(at, ' ', size_t(width - n));
+            }
+            n = width;
+        }
+        o.count += n;
+        return 0;
+    }
     if (!f.zero) { // the sign and the text as they are: they always fit the number area
         char s[CFMT_NUMBER_AREA + 1];
         s[0] = negative ? '-' : f.plus ? '+' : ' ';
-        const bool sign = negative || f.plus || f.space;
         std::memcpy(s + 1, t, size_t(len));
-        outReversed(o, sign ? s : s + 1, len + (sign ? 1 : 0), width, f, false);
+        outReversed(o, withSign ? s : s + 1, len + (withSign ? 1 : 0), width, f, false);
         return 0;
     }
     Area a;
     for (int32_t i = int32_t(len) - 1; i >= 0; --i) a.push(t[i]);
-    bool sign = negative || f.plus || f.space;
     if (f.zero && !f.left) {
         uint64_t w = width;
-        if (w != 0 && sign) --w;
+        if (w != 0 && withSign) --w;
         while (uint64_t(a.n) < w && !a.full()) a.push('0');
     }
     if (!a.full()) {

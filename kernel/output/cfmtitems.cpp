@@ -39,8 +39,10 @@ void formatChunk(Workspace* ws, const CfmtProgram& format, ValueCell* inputs, in
                  RowChunk* c) {
     try {
         c->lengths.reserve(size_t(last - first));
-        c->chars.resize(size_t(last - first) * 32 + CFMT_ROW_FIRST_BYTES);
+        c->chars.resize(2 * CFMT_ROW_FIRST_BYTES);
         for (int64_t r = first; r < last; ++r) {
+            if (r == first + 1) // room for rows as long as the first, and some more
+                c->chars.resize((c->used * size_t(last - first)) / 8 * 9 + 2 * CFMT_ROW_FIRST_BYTES);
             if (c->chars.size() - c->used < CFMT_ROW_FIRST_BYTES) c->chars.resize(c->chars.size() * 2);
             int64_t n = cfmtRun(ws, c->chars.data() + c->used, c->chars.size() - c->used, format, inputs, r);
             if (n >= 0 && uint64_t(n) >= c->chars.size() - c->used) { // a longer row: room for it, once

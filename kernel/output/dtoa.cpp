@@ -25,6 +25,23 @@ constexpr double POWERS_OF_TEN[EXACT_POWERS + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,
                                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr double LOG10_OF_2 = 0.30102999566398119521;
+constexpr char DIGIT_PAIRS[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+constexpr uint32_t EIGHT_DIGITS = 100000000;
+
+// The n (at most 18) last decimal digits of v, leading zeros included.
+void writeDigits(uint64_t v, int32_t n, char* out) {
+    while (n > 8) { // the low eight digits in 32 bits, then the rest
+        uint32_t low = uint32_t(v % EIGHT_DIGITS);
+        v /= EIGHT_DIGITS;
+        for (int32_t i = 0; i < 4; ++i, low /= 100) std::memcpy(out + n - 2 - 2 * i, DIGIT_PAIRS + 2 * (low % 100), 2);
+        n -= 8;
+    }
+    uint32_t w = uint32_t(v);
+    for (; n >= 2; n -= 2, w /= 100) std::memcpy(out + n - 2, DIGIT_PAIRS + 2 * (w % 100), 2);
+    if (n) out[0] = char('0' + w % 10);
+}
 
 char* dupText(const char* s, char** rve) {
     size_t n = std::strlen(s);
@@ -187,16 +204,9 @@ bool scaledDigits(double a, int32_t ndigits, Digits* g) {
         const double whole = std::floor(y);
         const double fraction = y - whole;
         if (std::fabs(fraction - 0.5) <= ulp) return false;
-        uint64_t v = uint64_t(whole) + (fraction > 0.5 ? 1 : 0);
+        writeDigits(uint64_t(whole) + (fraction > 0.5 ? 1 : 0), ndigits, g->d);
         int32_t n = ndigits;
-        while (v % 10 == 0) { // v has ndigits digits, the first not zero
-            v /= 10;
-            --n;
-        }
-        for (int32_t i = n - 1; i >= 0; --i) {
-            g->d[i] = char('0' + v % 10);
-            v /= 10;
-        }
+        while (g->d[n - 1] == '0') --n; // the first digit is not zero
         g->n = n;
         g->decpt = e10 + 1;
         return true;
@@ -292,15 +302,10 @@ uint64_t layoutText(const char* D, int64_t n, int32_t k, char conversion, int32_
 uint64_t integerText(double a, int32_t P, char* out, uint64_t cap) {
     const int32_t most = P < INTEGER_TEXT_DIGITS ? P : INTEGER_TEXT_DIGITS;
     if (!(a < POWERS_OF_TEN[most]) || a != std::trunc(a)) return UINT64_MAX;
-    uint64_t v = uint64_t(a);
-    char d[INTEGER_TEXT_DIGITS];
-    int32_t n = 0;
-    do {
-        d[n++] = char('0' + v % 10);
-        v /= 10;
-    } while (v);
+    int32_t n = 1;
+    while (n < most && a >= POWERS_OF_TEN[n]) ++n;
     if (uint64_t(n) + 1 > cap) return uint64_t(n);
-    for (int32_t i = 0; i < n; ++i) out[i] = d[n - 1 - i];
+    writeDigits(uint64_t(a), n, out);
     out[n] = '\0';
     return uint64_t(n);
 }
