@@ -59,6 +59,28 @@ bool tridiagonalPanels(lk_int n, double* a, lk_int lda, double* d, double* e, do
     return true;
 }
 
+// The solver threads still running: the process waits for them at its exit, before the libraries
+// they call are torn down under them (a stop leaves one to the rest of its call).
+struct RunningSolvers {
+    std::mutex lock;
+    std::condition_variable idle;
+    int count = 0;
+    ~RunningSolvers() {
+        std::unique_lock<std::mutex> hold(lock);
+        idle.wait(hold, [this] { return count == 0; });
+    }
+    void add(int n) {
+        const std::lock_guard<std::mutex> hold(lock);
+        count += n;
+        if (count == 0) idle.notify_all();
+    }
+};
+
+RunningSolvers& runningSolvers() {
+    static RunningSolvers running;
+    return running;
+}
+
 // dstemr's inputs, outputs and work: the thread that runs it owns them with the caller, and frees
 // them when the caller has left at a stop request.
 struct TridiagonalJob {
@@ -98,8 +120,18 @@ int32_t tridiagonalVectors(lk_int n, const double* d, const double* e, lk_logica
         job->work.resize(size_t(STEMR_WORK * n));
         job->isuppz.resize(size_t(2 * n));
         job->iwork.resize(size_t(STEMR_IWORK * n));
-        std::thread([job] { job->run(); }).detach();
-    } catch (...) { // no room for the blocks or no thread: nothing started
+    } catch (...) { // no room for the blocks
+        return LU_NO_MEMORY;
+    }
+    RunningSolvers& running = runningSolvers();
+    running.add(1);
+    try {
+        std::thread([job, &running] {
+            job->run();
+            running.add(-1);
+        }).detach();
+    } catch (...) { // no thread: nothing started
+        running.add(-1);
         return LU_NO_MEMORY;
     }
     std::unique_lock<std::mutex> hold(job->lock);
