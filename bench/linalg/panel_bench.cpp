@@ -17,6 +17,7 @@
 
 #include "engine/orvex.h"
 #include "linalgkit/linalgkit.h"
+#include "numeric/dense/paneleig.h"
 #include "numeric/dense/panelfactor.h"
 
 namespace {
@@ -165,6 +166,41 @@ int main(int argc, char** argv) {
                   },
                   a, {}};
             jobs.push_back(std::move(j));
+        } else if (kind == "svd" || kind == "svdv" || kind == "svdqr") {
+            // dgesdd "N", dgesdd "A", dgesvd "O", "A" against their steps.
+            const bool qr = kind == "svdqr", vectors = kind != "svd";
+            const char* label = qr ? "SVD by dgesvd O,A order " : vectors ? "SVD by dgesdd A order " : "singular values order ";
+            Job j{label + std::to_string(n),
+                  [n, qr, vectors](Matrix& a, Matrix&) {
+                      lk_int N = n, info = 0, lwork = -1;
+                      double q = 0.0;
+                      Matrix s(static_cast<size_t>(n)), u(vectors ? size_t(n) * size_t(n) : 1), vt(u.size());
+                      std::vector<lk_int> iwork(size_t(8 * n));
+                      if (qr) {
+                          dgesvd("O", "A", &N, &N, a.data(), &N, s.data(), u.data(), &N, vt.data(), &N, &q, &lwork,
+                                 &info);
+                          lwork = lk_int(q);
+                          Matrix work(static_cast<size_t>(lwork));
+                          dgesvd("O", "A", &N, &N, a.data(), &N, s.data(), u.data(), &N, vt.data(), &N, work.data(),
+                                 &lwork, &info);
+                          return;
+                      }
+                      const char* job = vectors ? "A" : "N";
+                      dgesdd(job, &N, &N, a.data(), &N, s.data(), u.data(), &N, vt.data(), &N, &q, &lwork,
+                             iwork.data(), &info);
+                      lwork = lk_int(q);
+                      Matrix work(static_cast<size_t>(lwork));
+                      dgesdd(job, &N, &N, a.data(), &N, s.data(), u.data(), &N, vt.data(), &N, work.data(), &lwork,
+                             iwork.data(), &info);
+                  },
+                  [n, qr, vectors](Matrix& a, Matrix&) {
+                      lk_int info = 0;
+                      Matrix s(static_cast<size_t>(n)), u(vectors ? size_t(n) * size_t(n) : 1), vt(u.size());
+                      return panelSvd(qr ? SvdDriver::QrIteration : SvdDriver::DivideAndConquer, n, n, a.data(), n,
+                                      s.data(), vectors ? u.data() : nullptr, n, n, vt.data(), n, &info);
+                  },
+                  randomMatrix(n, n, 0.0), {}};
+            jobs.push_back(std::move(j));
         } else if (kind == "ls" && i + 2 < argc) {
             const lk_int c = std::atoll(argv[i + 2]);
             ++i;
@@ -183,7 +219,7 @@ int main(int argc, char** argv) {
         }
     }
     if (jobs.empty()) {
-        std::fprintf(stderr, "usage: %s lu N | chol N | qr N | eig N | ls ROWS COLS ...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s lu N | chol N | qr N | eig N | svd N | svdv N | svdqr N | ls ROWS COLS ...\n", argv[0]);
         return 2;
     }
     for (Job& j : jobs) timeJob(j, runs);

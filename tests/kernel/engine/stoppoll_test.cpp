@@ -136,7 +136,9 @@ TEST_F(LongBuiltins, AStopBetweenPanelsLeavesTheTargetUnchanged) {
         << lastRunErrors;
     const char* statements[] = {"r = inv(m);", "r = linsolve(y, m);", "r = solpd(y, p);", "r = chol(p);",
                                 "r = invpd(p);", "r = qr_new(m);", "r = olsqr(y, x);", "{ r, u } = lu(m);",
-                                "r = eigh(p);", "{ r, v } = eighv(p);"};
+                                "r = eigh(p);", "{ r, v } = eighv(p);", "r = svds(m);", "{ r, s, v } = svdusv(m);",
+                                "{ r, s, v } = svdcusv(m[., 1:420]');", "{ r, s, v } = lapsvdcusv(m);",
+                                "r = norm(m, 2);", "r = norm(m, \"nuc\");"};
     const PanelPoll previous = panelInstallPoll(pollRaisingAStop);
     for (const char* statement : statements) {
         ASSERT_EQ(run("r = -1;"), 0);

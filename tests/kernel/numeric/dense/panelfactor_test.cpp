@@ -11,6 +11,7 @@
 
 #include "engine/orvex.h"
 #include "linalgkit/linalgkit.h"
+#include "numeric/dense/paneleig.h"
 #include "numeric/dense/panelfactor.h"
 #include "numeric/dense/reallu.h"
 #include "state/interrupts.h"
@@ -285,6 +286,19 @@ TEST_F(PanelStop, AStopRaisedBetweenPanelsEndsEachFactorisation) {
         {"least squares", [](Matrix& a, lk_int* info) {
              Matrix b(size_t(n), 1.0);
              return panelLeastSquares(n, n, 1, a.data(), n, b.data(), n, info, nb);
+         }},
+        {"singular values", [](Matrix& a, lk_int* info) {
+             Matrix s(size_t(n));
+             return panelSvd(SvdDriver::DivideAndConquer, n, n, a.data(), n, s.data(), nullptr, 1, 0, nullptr, 1, info);
+         }},
+        {"SVD by divide and conquer", [](Matrix& a, lk_int* info) {
+             Matrix s(size_t(n)), u(size_t(n * n)), vt(size_t(n * n));
+             return panelSvd(SvdDriver::DivideAndConquer, n, n, a.data(), n, s.data(), u.data(), n, n, vt.data(), n,
+                             info);
+         }},
+        {"SVD by the QR iteration", [](Matrix& a, lk_int* info) {
+             Matrix s(size_t(n)), u(size_t(n * n)), vt(size_t(n * n));
+             return panelSvd(SvdDriver::QrIteration, n, n, a.data(), n, s.data(), u.data(), n, n, vt.data(), n, info);
          }},
     };
     for (const Case& c : cases) {

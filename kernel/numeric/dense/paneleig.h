@@ -1,0 +1,23 @@
+// The SVD and the general eigenproblem through the math kit by steps, with a stop poll between
+// steps (panelfactor.h's poll): the bidiagonal and Hessenberg reductions by their drivers' panels,
+// the back transformations by groups of columns. The iterations on the bidiagonal or Hessenberg
+// matrix stay one call each. Results differ from the one driver call by rounding only.
+#pragma once
+
+#include <cstdint>
+
+#include "linalgkit/linalgkit.h"
+
+// The bidiagonal SVD of the driver that panelSvd follows: dgesdd's divide and conquer or dgesvd's
+// QR iteration (also the block sizes and the crossover to a QR first of tall matrices).
+enum class SvdDriver { DivideAndConquer, QrIteration };
+
+// The SVD of the column-order m x n a with m >= n (a destroyed): the singular values descending in
+// s (n); with u, the left vectors in u's first ucols columns (ucols n or m) and the right ones
+// transposed in vt (n x n). Returns 0, LU_STOPPED or LU_NO_MEMORY; *info is the driver's (> 0 when
+// the bidiagonal SVD did not converge).
+int32_t panelSvd(SvdDriver driver, lk_int m, lk_int n, double* a, lk_int lda, double* s, double* u, lk_int ldu,
+                 lk_int ucols, double* vt, lk_int ldvt, lk_int* info);
+
+// Whether panelSvd pays over one driver call for an m x n matrix (the steps' polls then matter).
+bool panelSvdPays(lk_int m, lk_int n);
