@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${ORVEX_TSAN_BUILD_DIR:-build-tsan}
 mkdir -p "$BUILD_DIR"
 BUILD_DIR=$(cd "$BUILD_DIR" && pwd)
-JOBS=${ORVEX_JOBS:-5} # the machine is shared
+JOBS=${ORVEX_JOBS:-4} # the machine is shared
 GEN=()
 if command -v ninja >/dev/null 2>&1; then GEN=(-G Ninja); fi
 
@@ -53,13 +53,20 @@ if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
     -DTBB_DIR="$TBB_PREFIX/lib/cmake/TBB" >&2
 fi
 TARGETS=(torvex test_compiler test_core_executor test_state test_hashpool_addressset test_hashpool_sort
-         test_sniffer_threads test_linalgkit test_numeric_fft dlibtest dlibother)
+         test_sniffer_threads test_linalgkit test_numeric_fft test_matrix_sort test_output_builtins
+         test_files_delimread dlibtest dlibother)
 cmake --build "$BUILD_DIR" --parallel "$JOBS" --target "${TARGETS[@]}" >&2
 
 # The thread tests: the thread statements in the language and the compiler, the executor, the
-# engine lock, the parallel hash tables, sorts and FFT stages, the threaded sniffer, the math threads.
-TESTS='^lang/threads/|^lang/parser/threadfor$|^ThreadStatements\.|^Executor\.|^LockFixture\.|^AddressSet\.'
-TESTS+='|^Hashpool|^SniffThreads\.|^LkThreads\.|^FftEngine\.|^lang/linalg/fft/fft_long_bits$|^lang/matrix/sort/sort_long_bits$'
+# engine lock, the parallel hash tables, sorts and FFT stages, long sprintf columns formatted in
+# chunks, the delimited reader's chunks, the threaded sniffer, the math threads.
+TESTS='^lang/threads/|^lang/parser/threadfor$|^ThreadStatements\.|^ThreadStores\.|^Executor\.|^LockFixture\.'
+TESTS+='|^AddressSet\.|^Hashpool|^SniffThreads\.|^LkThreads\.|^FftEngine\.|^lang/linalg/fft/fft_long_bits$'
+TESTS+='|^lang/matrix/sort/sort_long_bits$|^lang/matrix/sets/unique_long$|^SortLayer\.HeapRowSortTakesTheParallelSort'
+TESTS+='|^Builtins\.SprintfLongColumn|^lang/output/sprintf_many_rows$|^lang/output/sprintf_in_threads$'
+TESTS+='|^DelimRead\.|^lang/support/loadd_long_text$'
 export LD_LIBRARY_PATH=$TBB_PREFIX/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
-export TSAN_OPTIONS=${TSAN_OPTIONS:-second_deadlock_stack=1}
+# The suppressions (tests/tsan.supp) hold what the sanitizer cannot see through; options of the
+# caller's TSAN_OPTIONS come after and win.
+export TSAN_OPTIONS="second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp${TSAN_OPTIONS:+ $TSAN_OPTIONS}"
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$JOBS" --timeout 600 -R "$TESTS" "$@"

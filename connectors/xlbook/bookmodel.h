@@ -1,7 +1,8 @@
 // The in-memory workbook both file readers fill: sheets of sparse cells and the date system.
-// Not a reader of any format (xlsxread.cpp, xlsread.cpp).
+// Not a reader of any format (xlsxread.cpp, xlsproc.cpp).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -15,6 +16,14 @@ constexpr int XLBOOK_COLS_MAX = 16384;
 // Cells of one book held in memory: a hostile file cannot make a load take more than a few
 // gigabytes.
 constexpr int64_t XLBOOK_CELLS_MAX = int64_t(1) << 25;
+
+// Day 0 of each date system: 1899-12-30 (so that day 61 is 1 March 1900, past the 1900 leap day
+// the system counts), and 1904-01-01.
+constexpr std::chrono::sys_days DAY0_1900{std::chrono::year{1899} / 12 / 30};
+constexpr std::chrono::sys_days DAY0_1904{std::chrono::year{1904} / 1 / 1};
+// Day numbers of the 1900 system below this one are one day later than the calendar's, because
+// the system counts a 29 February 1900.
+constexpr double FAKE_LEAP_DAY = 60;
 
 struct BookCell {
     XlCellType type = XLCELL_EMPTY;
@@ -42,9 +51,11 @@ struct XlBook {
     bool put(XlSheet* sheet, int64_t row, int64_t col, BookCell cell);
 };
 
-// Readers of the two families: fill book, or false with book->error set.
+// Readers of the two families: fill book, or false with book->error set. The .xls reader runs
+// the program at readerPath (xlsLoad: the one beside this library) on the file.
 bool xlsxLoad(XlBook* book, const std::string& fileName);
 bool xlsLoad(XlBook* book, const std::string& fileName);
+bool xlsLoadThrough(XlBook* book, const std::string& fileName, const std::string& readerPath);
 
 // The date number of a calendar date and time in a book's date system (for readers that get
 // dates as texts).

@@ -1,5 +1,5 @@
-// The book layer's exported calls over the in-memory workbook, and the date system.
-// Not a file reader (xlsxread.cpp, xlsread.cpp).
+// The book layer's exported calls over the in-memory workbook, dates split in the book's system.
+// Not a file reader (xlsxread.cpp, xlsproc.cpp) nor the model itself (bookmodel.cpp).
 #include <chrono>
 #include <cmath>
 #include <new>
@@ -8,51 +8,13 @@
 
 namespace {
 
-// Day 0 of each date system: 1899-12-30 (so that day 61 is 1 March 1900, past the 1900 leap day
-// the system counts), and 1904-01-01.
-constexpr std::chrono::sys_days DAY0_1900{std::chrono::year{1899} / 12 / 30};
-constexpr std::chrono::sys_days DAY0_1904{std::chrono::year{1904} / 1 / 1};
-// Day numbers of the 1900 system below this one are one day later than the calendar's, because
-// the system counts a 29 February 1900.
-constexpr double FAKE_LEAP_DAY = 60;
 // The last date number of either system: 31 December 9999.
 constexpr double DATE_NUMBER_MAX = 2958466;
 constexpr int64_t MS_PER_DAY = 86400000;
 
-uint64_t cellKey(int row, int col) { return uint64_t(uint32_t(row)) << 32 | uint32_t(col); }
-
 const BookCell* cellOf(XlSheet* sheet, int row, int col) { return sheet ? sheet->at(row, col) : nullptr; }
 
 } // namespace
-
-const BookCell* XlSheet::at(int row, int col) const {
-    if (row < 0 || col < 0) return nullptr;
-    const auto it = cells.find(cellKey(row, col));
-    return it == cells.end() ? nullptr : &it->second;
-}
-
-bool XlBook::put(XlSheet* sheet, int64_t row, int64_t col, BookCell cell) {
-    if (row < 0 || col < 0 || row >= XLBOOK_ROWS_MAX || col >= XLBOOK_COLS_MAX) {
-        error = "A cell lies outside the sheet's limits";
-        return false;
-    }
-    if (++cellCount > XLBOOK_CELLS_MAX) {
-        error = "The workbook has too many cells";
-        return false;
-    }
-    if (row >= sheet->rows) sheet->rows = int(row + 1);
-    if (col >= sheet->cols) sheet->cols = int(col + 1);
-    sheet->cells[cellKey(int(row), int(col))] = std::move(cell);
-    return true;
-}
-
-double bookDateNumber(bool date1904, int year, int month, int day, int hour, int minute, double second) {
-    using namespace std::chrono;
-    const sys_days d{std::chrono::year{year} / month / day};
-    double days = double((d - (date1904 ? DAY0_1904 : DAY0_1900)).count());
-    if (!date1904 && days < FAKE_LEAP_DAY + 1) days -= 1;
-    return days + (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
-}
 
 extern "C" {
 

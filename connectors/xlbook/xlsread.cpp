@@ -1,16 +1,82 @@
-// Reads .xls workbooks into the book model through FreeXL: sheet names, dimensions and cells,
-// dates turned back into date numbers. Not the .xlsx reader. FreeXL gives no booleans or error
+// The .xls reader program: opens the file named by its one argument through FreeXL and writes the
+// workbook (sheet names, sizes and cells, dates turned back into date numbers) to its standard
+// output as the book stream (xlsstream.h). The book layer runs it as a process of its own, so
+// that a damaged file cannot harm the program that loads it. FreeXL gives no booleans or error
 // values apart: they read as the numbers it makes of them.
+// Not the reading of the stream (xlsproc.cpp), nor the .xlsx reader.
 #include <freexl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <string>
 
-#include "bookmodel.h"
+#include "xlsstream.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define XLSREAD_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define XLSREAD_ASAN 1
+#endif
+#endif
 
 namespace {
 
-bool fail(XlBook* book, const char* what, int code) {
+// The reader's memory in MB. FreeXL keeps a sheet as a full grid of 16-byte cells (under 600 MB
+// for the largest sheet the limits allow); a file whose records make it ask for more gets an
+// allocation failure instead of the machine's memory.
+#define XLSREAD_MEMORY_MB 4096
+constexpr uint64_t READER_MEMORY_MB = XLSREAD_MEMORY_MB;
+// Bytes gathered before they go out.
+constexpr size_t OUT_CHUNK = size_t(1) << 16;
+
+// The book stream on the standard output, buffered.
+class StreamOut {
+public:
+    void byte(uint8_t v) { put(&v, 1); }
+    void u32(uint32_t v) { put(&v, sizeof v); }
+    void f64(double v) { put(&v, sizeof v); }
+    void text(const std::string& s) {
+        u32(uint32_t(s.size()));
+        put(s.data(), s.size());
+    }
+    // Writes out what is buffered; false once a write has failed.
+    bool flush() {
+        size_t done = 0;
+        while (!failed && done < buf.size()) {
+            const ssize_t n = ::write(STDOUT_FILENO, buf.data() + done, buf.size() - done);
+            if (n > 0) done += size_t(n);
+            else if (n < 0 && errno != EINTR) failed = true;
+        }
+        buf.clear();
+        return !failed;
+    }
+
+private:
+    void put(const void* p, size_t n) {
+        buf.append(static_cast<const char*>(p), n);
+        if (buf.size() >= OUT_CHUNK) flush();
+    }
+    std::string buf;
+    bool failed = false;
+};
+
+struct BookOut {
+    StreamOut out;
+    bool date1904 = false;
+    std::string error;
+};
+
+bool fail(BookOut* book, const char* what, int code) {
     book->error = std::string(what) + " (FreeXL error " + std::to_string(code) + ")";
+    return false;
+}
+
+bool textFits(BookOut* book, const std::string& text) {
+    if (text.size() <= XLS_TEXT_BYTES_MAX) return true;
+    book->error = "A text is longer than the text limit";
     return false;
 }
 
@@ -63,50 +129,102 @@ BookCell cellOf(bool date1904, const FreeXL_CellValue& v) {
     return c;
 }
 
-bool readSheet(XlBook* book, const void* h, unsigned short index, XlSheet* sheet) {
+bool readSheet(BookOut* book, const void* h, unsigned short index) {
     const char* name = nullptr;
     int rc = freexl_get_worksheet_name(h, index, &name);
     if (rc != FREEXL_OK) return fail(book, "Cannot read a sheet name", rc);
-    sheet->name = name ? name : "";
+    const std::string sheetName = name ? name : "";
     unsigned int rows = 0;
     unsigned short cols = 0;
     if ((rc = freexl_select_active_worksheet(h, index)) != FREEXL_OK ||
         (rc = freexl_worksheet_dimensions(h, &rows, &cols)) != FREEXL_OK)
         return fail(book, "Cannot read a sheet's size", rc);
-    // FreeXL keeps every sheet as a full grid, so its size is bounded as the cells are.
-    if (rows > unsigned(XLBOOK_ROWS_MAX) || cols > XLBOOK_COLS_MAX || int64_t(rows) * cols > XLBOOK_CELLS_MAX) {
-        book->error = "A sheet is larger than the sheet limits";
+    if (!xlsSheetFits(rows, cols)) {
+        book->error = XLS_SHEET_TOO_LARGE;
         return false;
     }
+    if (!textFits(book, sheetName)) return false;
+    book->out.byte(XLS_TAG_SHEET);
+    book->out.u32(rows);
+    book->out.u32(cols);
+    book->out.text(sheetName);
     for (unsigned r = 0; r < rows; ++r)
         for (unsigned c = 0; c < cols; ++c) {
             FreeXL_CellValue v;
             if ((rc = freexl_get_cell_value(h, r, static_cast<unsigned short>(c), &v)) != FREEXL_OK)
                 return fail(book, "Cannot read a cell", rc);
-            BookCell cell = cellOf(book->date1904, v);
-            if (cell.type != XLCELL_EMPTY && !book->put(sheet, r, c, std::move(cell))) return false;
+            const BookCell cell = cellOf(book->date1904, v);
+            if (cell.type == XLCELL_EMPTY) continue;
+            if (!textFits(book, cell.text)) return false;
+            book->out.byte(XLS_TAG_CELL);
+            book->out.u32(r);
+            book->out.u32(c);
+            book->out.byte(uint8_t(cell.type));
+            book->out.byte(cell.date ? 1 : 0);
+            book->out.f64(cell.number);
+            book->out.text(cell.text);
         }
     return true;
 }
 
-} // namespace
-
-bool xlsLoad(XlBook* book, const std::string& fileName) {
+bool readBook(BookOut* book, const char* fileName) {
     const void* h = nullptr;
-    int rc = freexl_open(fileName.c_str(), &h);
+    int rc = freexl_open(fileName, &h);
     if (rc != FREEXL_OK) {
         freexl_close(h);
-        return fail(book, ("Cannot open " + fileName + " as a workbook").c_str(), rc);
+        return fail(book, ("Cannot open " + std::string(fileName) + " as a workbook").c_str(), rc);
     }
     unsigned int count = 0, mode = 0;
     bool ok = (rc = freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &count)) == FREEXL_OK &&
               (rc = freexl_get_info(h, FREEXL_BIFF_DATEMODE, &mode)) == FREEXL_OK;
     if (!ok) fail(book, "Cannot read the workbook's header", rc);
     book->date1904 = mode == FREEXL_BIFF_DATEMODE_1904;
-    // FreeXL numbers sheets with 16 bits.
-    if (ok && count > 0xFFFF) ok = fail(book, "Too many sheets", 0);
-    book->sheets.resize(ok ? count : 0);
-    for (unsigned i = 0; ok && i < count; ++i) ok = readSheet(book, h, static_cast<unsigned short>(i), &book->sheets[i]);
+    if (ok && count > XLS_SHEETS_MAX) ok = fail(book, "Too many sheets", 0);
+    if (ok) {
+        book->out.byte(XLS_TAG_BOOK);
+        book->out.byte(book->date1904 ? 1 : 0);
+        book->out.u32(count);
+    }
+    for (unsigned i = 0; ok && i < count; ++i) ok = readSheet(book, h, static_cast<unsigned short>(i));
     freexl_close(h);
     return ok;
+}
+
+void limitMemory() {
+#ifndef XLSREAD_ASAN // the sanitizer's shadow needs terabytes of address space: its own limits stand in
+    rlimit lim{};
+    const rlim_t most = rlim_t(READER_MEMORY_MB) << 20;
+    if (getrlimit(RLIMIT_AS, &lim) == 0 && (lim.rlim_max == RLIM_INFINITY || lim.rlim_max > most)) {
+        lim.rlim_cur = lim.rlim_max = most;
+        setrlimit(RLIMIT_AS, &lim);
+    }
+#endif
+}
+
+} // namespace
+
+#ifdef XLSREAD_ASAN
+#define XLSREAD_TEXT(x) #x
+#define XLSREAD_NUMBER(x) XLSREAD_TEXT(x)
+// The sanitizer's own bounds on the reader's memory, in place of the address-space limit.
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
+    return "hard_rss_limit_mb=" XLSREAD_NUMBER(XLSREAD_MEMORY_MB) ":max_allocation_size_mb=" XLSREAD_NUMBER(
+        XLSREAD_MEMORY_MB);
+}
+#endif
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FILE.xls\n", argv[0]);
+        return 2;
+    }
+    limitMemory();
+    BookOut book;
+    if (readBook(&book, argv[1])) {
+        book.out.byte(XLS_TAG_END);
+    } else {
+        book.out.byte(XLS_TAG_ERROR);
+        book.out.text(book.error);
+    }
+    return book.out.flush() ? 0 : 1;
 }

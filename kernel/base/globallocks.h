@@ -38,6 +38,9 @@ extern std::mutex luMutex;
 // Another name of threadSettingsMutex.
 inline std::mutex& threadCountMutex = threadSettingsMutex;
 
+// Thread tasks started and not yet finished, in every workspace: while any runs, no store grows a
+// block in place that a task may be reading.
+extern std::atomic<int32_t> liveThreadTasks;
 // Set by stop requests; read without a lock by the executors' quick test.
 extern std::atomic<int32_t> interruptPending;
 inline std::atomic<int32_t>& engIntrPending = interruptPending;

@@ -186,6 +186,7 @@ struct CompileSession {
     int32_t chainCount[EXPR_CHAIN_RULES][EXPR_CHAIN_DEPTHS];
     uint16_t* chainOps;    // [rule][depth][EXPR_CHAIN_MAX], allocated on first use
     int32_t assignState;   // 0 none, 1 target side, 2 right side
+    int64_t operatorAt[2]; // byte offsets of the last two operator words emitted: the one before, the last
     int32_t exprDepth;     // recursion depth
     int32_t openVarindx;   // `open` with VARINDXI: names starting with i are created
     int32_t fnBody;        // an fn body is translated: its arguments are the first locals

@@ -896,7 +896,11 @@ int32_t exprEmitChained(CompileSession* cp, uint8_t** code, int32_t opcode, int3
             }
         }
     }
-    if (opcode != 0 && codeEmitWord(cp, code, opcode)) return 1;
+    if (opcode != 0) {
+        cp->operatorAt[0] = cp->operatorAt[1];
+        cp->operatorAt[1] = *code ? *code - reinterpret_cast<const uint8_t*>(cp->code) : -1;
+        if (codeEmitWord(cp, code, opcode)) return 1;
+    }
     return 0;
 }
 
@@ -908,6 +912,7 @@ void exprResetStatement(CompileSession* cp) {
     for (int32_t r = 0; r < EXPR_CHAIN_RULES; ++r) cp->chainCount[r][0] = 0;
     cp->assignState = 0;
     cp->exprDepth = 0;
+    cp->operatorAt[0] = cp->operatorAt[1] = -1;
 }
 
 void exprFreeState(CompileSession* cp) {

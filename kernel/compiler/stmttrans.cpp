@@ -17,6 +17,7 @@
 #include "compiler/declare.h"
 #include "compiler/exprtrans.h"
 #include "compiler/scalarfuse.h"
+#include "compiler/strfuse.h"
 #include "compiler/filenamearg.h"
 #include "compiler/jumps.h"
 #include "compiler/letstmt.h"
@@ -89,7 +90,10 @@ int32_t exprStatement(Stmt& s, const char* text, int32_t mode) {
     if (r != 1) return r;
     q = skipSpaces(q);
     if (*q) return fail(s, ERR_SYNTAX, q);
-    if (mode == EXPR_ASSIGNMENT && scalarFuseAssignment(cp, s.code, start)) return TRANS_STOP;
+    if (mode == EXPR_ASSIGNMENT) {
+        if (scalarFuseAssignment(cp, s.code, start)) return TRANS_STOP;
+        strAppendFuseAssignment(cp, *s.code, start);
+    }
     return TRANS_OK;
 }
 

@@ -14,13 +14,16 @@
 #include "core/assignplace.h"
 #include "state/callframe.h"
 #include "core/dispatch.h"
+#include "core/execcore.h"
 #include "core/scalarstmt.h"
 #include "core/stackwhack.h"
+#include "core/strappend.h"
 #include "core/symbols.h"
 #include "core/symtable.h"
 #include "core/varget.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
+#include "values/strelems.h"
 #include "values/valuekinds.h"
 
 // Whether a global's block is its own: every block it has, but that of a scalar or a view marked both ways.
@@ -56,10 +59,6 @@ int32_t asgUnshareHeldBlock(const AsgRun& r, const ValueCell* place) {
 }
 
 namespace {
-
-constexpr uint32_t VF_LAYOUT_BITS = 0x380;       // bits 7-9: carried with the value's layout
-constexpr uint32_t VF_LOCAL_KEPT = 0x1c00 | 0x20000 | 0x80000000u; // bits 10-12, 17, 31 of a local
-constexpr uint32_t VF_FROM_VALUE = VF_TYPE_MASK | VF_COMPLEX | VF_EMPTY | VF_LAYOUT_BITS;
 
 bool isProcedureType(uint32_t t) { return t == VT_PROC || t == VT_FUN || t == VT_KEYWORD; }
 bool isPlainBlockType(uint32_t t) { return t == VT_MAT || t == VT_STRING || t == VT_STRARRAY || t == VT_ARRAY; }
@@ -171,11 +170,7 @@ int32_t storeVariable(const AsgRun& r, ValueCell* place, SymbolValue* sym, Value
         place->rows = value->rows;
         place->cols = value->cols;
         place->size = value->size;
-        if (global)
-            place->flags = (place->flags & ~(VF_FROM_VALUE | VF_FRAME)) | (value->flags & VF_FROM_VALUE) | VF_STATIC;
-        else
-            place->flags = (place->flags & (VF_LOCAL_KEPT | VF_METADATA)) | (value->flags & VF_FROM_VALUE) |
-                           asgFrameMarks(r.depth);
+        place->flags = asgStoredFlags(place, value, global, r.depth);
         break;
     }
     case VT_ARRAY: {
@@ -620,14 +615,38 @@ bool vmAssignChangesNothing(Workspace* ws, const ExecState* exec, const ValueCel
         if (!v || v->kind != int16_t(VT_STRING)) return false;
         std::lock_guard<std::mutex> turn(globalStoreMutex); // as the store itself reads the place
         const ValueCell* place = &v->cell;
-        return asgGlobalHolds(place) &&
-               same(place, (place->flags & ~(VF_FROM_VALUE | VF_FRAME)) | (value->flags & VF_FROM_VALUE) | VF_STATIC);
+        return asgGlobalHolds(place) && same(place, asgStoredFlags(place, value, true, 0));
     }
     if (!asgIsLocalPlain(form) || target->rows < 1 || frame->argBase + target->rows >= top - 1) return false;
     const ValueCell* place = &stack[frame->argBase + target->rows];
-    return asgHolds(place, exec->callDepth) &&
-           same(place, (place->flags & (VF_LOCAL_KEPT | VF_METADATA)) | (value->flags & VF_FROM_VALUE) |
-                           asgFrameMarks(exec->callDepth));
+    return asgHolds(place, exec->callDepth) && same(place, asgStoredFlags(place, value, false, exec->callDepth));
+}
+
+bool vmStrAppendInPlace(Workspace* ws, ExecState* exec, ValueCell* stack, int32_t top) {
+    // A task's view of the block would be left behind when it moves.
+    if (liveThreadTasks.load(std::memory_order_acquire) != 0) return false;
+    if (!exec || !exec->frame || top < exec->frame->top + 3) return false;
+    ValueCell* right = &stack[top];
+    ValueCell* left = &stack[top - 1];
+    if (valType(right) != VT_STRING || !right->data || valType(left) != VT_STRING) return false;
+    ValueCell* place = vmAssignSolePlace(ws, exec, stack, top, left);
+    if (!place || right->data == place->data) return false; // v $+ v: the source moves with the block
+    const bool global = asgIsGlobalPlain(valType(&stack[top - 2]));
+    if (global && symValueByOffset(ws, stack[top - 2].rows)->kind != int16_t(VT_STRING)) return false;
+    // The store after the join keeps the place's flags and shape, as the view has them.
+    if (asgStoredFlags(place, left, global, exec->callDepth) != place->flags || place->rows != left->rows ||
+        place->cols != left->cols || place->size != left->size)
+        return false;
+    const uint64_t ln = textChars(textElement(left, 0));
+    const uint64_t rn = textChars(textElement(right, 0));
+    char* s = strAppendBytes(static_cast<char*>(place->data), ln, static_cast<const char*>(right->data), rn);
+    if (!s) return false;
+    const uint64_t len = ln + rn + 1;
+    place->data = s;
+    place->cols = int64_t(len);
+    place->size = valWordsFor(len);
+    if (valOwnsBlock(right)) valRelease(ws, right); // a view of the code or of another variable stays
+    return true;
 }
 
 int32_t op_assign(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top) {
@@ -659,6 +678,16 @@ int32_t hVarget(VmContext& c, int32_t t) { return intr_varget(c.ws, c.state, c.s
 int32_t hVargetl(VmContext& c, int32_t t) { return intr_vargetl(c.ws, c.state, c.stack, c.freed, c.frame, t); }
 int32_t hVarput(VmContext& c, int32_t t) { return intr_varput(c.ws, c.state, c.stack, c.freed, c.frame, t); }
 int32_t hVarputl(VmContext& c, int32_t t) { return intr_varputl(c.ws, c.state, c.stack, c.freed, c.frame, t); }
+// The fused append outside the executor's own case: the join it stands for.
+int32_t hStrAppend(VmContext& c, int32_t t) {
+    const VmDispatchEntry& join = vmDispatchTable[OPC_STRADD];
+    if (!join.handler) { // as the executor meets a join without a handler
+        vmReportUndefined(c.ws, c.state, OPC_STRADD, *c.pc, c.altBuild != 0);
+        return StackWhackError(c.ws, c.stack, c.freed, t, 0);
+    }
+    c.opcode = OPC_STRADD;
+    return join.handler(c, t);
+}
 // The guarded scalar word outside the executor's own case: the general code it stands before.
 int32_t hScalAssign(VmContext& c, int32_t t) {
     *c.pc = scalarStmtGeneral(scalarStmtHead(*c.pc));
@@ -676,4 +705,5 @@ void assignRegister() {
     vmRegisterHandler(OPC_VARPUT, hVarput);
     vmRegisterHandler(OPC_VARPUTL, hVarputl);
     vmRegisterHandler(OPC_SCALASSIGN, hScalAssign);
+    vmRegisterHandler(OPC_STRAPPEND, hStrAppend);
 }

@@ -25,6 +25,14 @@ ValueCell* vmAssignSolePlace(Workspace* ws, ExecState* exec, ValueCell* stack, i
 // `s = s $+ t` has grown s in place). The executor then only drops the two cells.
 bool vmAssignChangesNothing(Workspace* ws, const ExecState* exec, const ValueCell* stack, int32_t top);
 
+// The fused append before an assignment: with the target of a plain string variable v at
+// stack[top - 2], a view of v's own block at stack[top - 1] and a string at stack[top], appends
+// the string to v in place, as the join and the store that follow would leave v, and releases the
+// string. False, with nothing changed, when any of that does not hold: v another kind or a string
+// array, its block shared with another cell of the stack, the store changing more than the
+// block, a thread task running, no memory to grow.
+bool vmStrAppendInPlace(Workspace* ws, ExecState* exec, ValueCell* stack, int32_t top);
+
 // ASSIGN (`=`): the value at top, the target (or an index list and the target) below it.
 int32_t op_assign(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top);
 // POP: the target (or an index list above the target) at top, the value below.

@@ -557,8 +557,9 @@ int32_t assignIndexed(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlo
         return fail(ws, stack, freed, top, ERR_ATTEMPT_INDEX_PROC_FN);
     }
     if (r0 != 0) return r0;
-    // A global that became a complex matrix is one from now on.
-    if (at.sym) at.sym->kind = int16_t(valType(place));
+    // A global that became a complex matrix is one from now on. Written only when it changes: the
+    // tasks of a thread loop store slices into one global at once.
+    if (at.sym && at.sym->kind != int16_t(valType(place))) at.sym->kind = int16_t(valType(place));
     if (!sparseWriter) valRelease(ws, value);
     valRelease(ws, indexList);
     return top - n - 3;

@@ -24,6 +24,17 @@ inline uint32_t asgOwnerDepth(uint32_t flags) { return (flags & VF_DEPTH_MASK) >
 inline uint32_t asgFrameMarks(int32_t depth) {
     return VF_FRAME | ((uint32_t(depth) << VF_DEPTH_SHIFT) & VF_DEPTH_MASK);
 }
+// Flag bits of a place that a store keeps or takes from the value.
+constexpr uint32_t VF_LAYOUT_BITS = 0x380;       // bits 7-9: carried with the value's layout
+constexpr uint32_t VF_LOCAL_KEPT = 0x1c00 | 0x20000 | 0x80000000u; // bits 10-12, 17, 31 of a local
+constexpr uint32_t VF_FROM_VALUE = VF_TYPE_MASK | VF_COMPLEX | VF_EMPTY | VF_LAYOUT_BITS;
+
+// The flags a plain store of a matrix, string or string array leaves on its place: a global's, or
+// a local's at depth.
+inline uint32_t asgStoredFlags(const ValueCell* place, const ValueCell* value, bool global, int32_t depth) {
+    if (global) return (place->flags & ~(VF_FROM_VALUE | VF_FRAME)) | (value->flags & VF_FROM_VALUE) | VF_STATIC;
+    return (place->flags & (VF_LOCAL_KEPT | VF_METADATA)) | (value->flags & VF_FROM_VALUE) | asgFrameMarks(depth);
+}
 // A local holds its block: frame-owned alone by that depth, with a block.
 inline bool asgHolds(const ValueCell* c, int32_t depth) {
     return (c->flags & VF_OWNERSHIP) == VF_FRAME && asgOwnerDepth(c->flags) == uint32_t(depth) && c->data;

@@ -103,6 +103,7 @@ enum FastCase : uint8_t {
     FC_ELEMREAD,   // x[i] of a real vector variable by a plain index (fused word)
     FC_ELEMTARGET, // the target y[i] by a plain index (fused word)
     FC_SCALASSIGN, // guarded scalar assignment: its program over doubles, else its general code
+    FC_STRAPPEND,  // `v = v $+ w`: w appended to v's own block, else the join and the store
 };
 
 struct LoopTables {
@@ -194,7 +195,8 @@ struct FastNow {
         fc[OPC_LMAT] = FC_LOCAL;
         fc[OPC_INTSCAL] = FC_INTSCAL;
         if (standsIn(vmDispatchTable[OPC_STRCON_ORVEX], vmRegisteredTable[OPC_STRCON_ORVEX]) &&
-            standsIn(vmDispatchTable[OPC_STRADD], vmRegisteredTable[OPC_STRADD]))
+            standsIn(vmDispatchTable[OPC_STRADD], vmRegisteredTable[OPC_STRADD]) &&
+            standsIn(vmDispatchTable[OPC_STRAPPEND], vmRegisteredTable[OPC_STRAPPEND]))
             fc[OPC_STRCON_ORVEX] = FC_STRCON;
         // A fused one-element word stands for the indexed word, the index push and `]`: its case
         // holds while every one of them has the entry it was registered with.
@@ -214,6 +216,11 @@ struct FastNow {
                             OPC_DOTMULT, OPC_DIV, OPC_DOTDIV})
             scalarWords = scalarWords && standsIn(vmDispatchTable[op], vmRegisteredTable[op]);
         if (scalarWords) fc[OPC_SCALASSIGN] = FC_SCALASSIGN;
+        // The append does what the join and the store it stands before would.
+        if (standsIn(vmDispatchTable[OPC_STRAPPEND], vmRegisteredTable[OPC_STRAPPEND]) &&
+            standsIn(vmDispatchTable[OPC_STRADD], vmRegisteredTable[OPC_STRADD]) &&
+            standsIn(vmDispatchTable[OPC_ASSIGN], vmRegisteredTable[OPC_ASSIGN]))
+            fc[OPC_STRAPPEND] = FC_STRAPPEND;
     }
 };
 
@@ -247,6 +254,18 @@ inline bool elemFastIndex(const Workspace* ws, const ValueCell* stack, const Exe
     if (!(d >= 1.0 && d < 9007199254740992.0)) return false; // NaN, below 1, huge
     *i = int64_t(d);
     return true;
+}
+
+// A view of a variable's cell, field by field: the cell was just written that way (an append that
+// grew it), and one wide copy would wait on those narrow stores.
+inline void viewOf(ValueCell& to, const ValueCell& from) {
+    to.value = from.value;
+    to.flags = from.flags;
+    to.aux = from.aux;
+    to.size = from.size;
+    to.data = from.data;
+    to.rows = from.rows;
+    to.cols = from.cols;
 }
 
 // Two scalar operands above the frame's locals: the case the loop computes itself.
@@ -458,9 +477,9 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
         &&tablePath, &&fcLine, &&fcFile, &&fcLocal, &&fcIntScal, &&fcGlobal, &&fcReal, &&fcRef, &&fcAssign,
         &&fcRbrk, &&fcCounter, &&fcNext, &&fcAdd, &&fcSub, &&fcMul, &&fcDiv, &&fcEq, &&fcNe, &&fcLt, &&fcLe,
         &&fcGt, &&fcGe, &&fcFrame, &&fcCall, &&fcReturn, &&fcStrCon, &&fcElemRead, &&fcElemTarget,
-        &&fcScalAssign,
+        &&fcScalAssign, &&fcStrAppend,
     };
-    static_assert(sizeof fastLabel / sizeof fastLabel[0] == FC_SCALASSIGN + 1);
+    static_assert(sizeof fastLabel / sizeof fastLabel[0] == FC_STRAPPEND + 1);
     uint32_t op = 0;
 
 // The next word: its opcode (after the alternative build's twin) and the jump to its case.
@@ -524,6 +543,10 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
             stack[s + 1].flags = v.flags;
             ++s;
             pc = at;
+        } else if (s < ws->stackSize && valType(&v) == VT_STRING && v.rows != 0) {
+            viewOf(stack[s + 1], v); // as the general push leaves it
+            ++s;
+            pc = at;
         } else {
             at = pc;
             s = vmPushLocal(ws, stack, freed, st->frame, at, s);
@@ -550,9 +573,15 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
     fcGlobal: {
         const uint32_t* at = pc;
         const ValueCell& v = *globalCellAt(ws, codeTakeQword(at));
-        if (s >= ws->stackSize || valType(&v) != VT_SCALAR) goto tablePath;
-        stack[s + 1].value = v.value;
-        stack[s + 1].flags = v.flags;
+        if (s >= ws->stackSize) goto tablePath;
+        if (valType(&v) == VT_SCALAR) {
+            stack[s + 1].value = v.value;
+            stack[s + 1].flags = v.flags;
+        } else if (valType(&v) == VT_STRING && v.rows != 0) {
+            viewOf(stack[s + 1], v); // as the general push leaves it
+        } else {
+            goto tablePath;
+        }
         ++s;
         pc = at;
         VM_NEXT();
@@ -693,7 +722,9 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
         const uint64_t bytes = uint64_t(codeTakeQword(at));
         const char* text = reinterpret_cast<const char*>(at);
         const auto* next = reinterpret_cast<const uint32_t*>(text + ((bytes + 3) & ~uint64_t(3)));
-        if (bytes == 0 || text[bytes - 1] != 0 || next[0] != OPC_STRADD || next[1] != OPC_ASSIGN) goto tablePath;
+        if (bytes == 0 || text[bytes - 1] != 0 || (next[0] != OPC_STRADD && next[0] != OPC_STRAPPEND) ||
+            next[1] != OPC_ASSIGN)
+            goto tablePath;
         ValueCell& r = stack[s + 1];
         r = ValueCell{};
         r.flags = VT_STRING | VF_STATIC;
@@ -760,6 +791,17 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
         VM_NEXT();
     scalarGeneral:
         pc = scalarStmtGeneral(scalarStmtHead(pc));
+        VM_NEXT();
+    }
+    fcStrAppend: {
+        // The store that follows would change nothing after the append: both words are done.
+        if (*pc != OPC_ASSIGN || !vmStrAppendInPlace(ws, st, stack, s)) {
+            c = op = OPC_STRADD;
+            goto* fastLabel[fastNow.fc[op]];
+        }
+        s -= 3;
+        ++pc;
+        if (quickInterruptTest(st) && checkInterrupt(handle, program, st)) goto interrupted;
         VM_NEXT();
     }
 #undef VM_CALL_OUT

@@ -33,6 +33,8 @@ enum Opcode : uint32_t {
     OPC_LELEMREAD = 1121,        // x[i] of a local
     OPC_ELEMTARGET = 1122,       // target y[i] of a global
     OPC_LELEMTARGET = 1123,      // target y[i] of a local
+    // `v = v $+ w`: the join before the store, v grown in place where it may be; else the join.
+    OPC_STRAPPEND = 1124,
     // Built-ins without a symbolic name that their subsystems register.
     OPC_DELROWS = 1869,           // delrows
     OPC_THREADSELF = 1870,        // threadself

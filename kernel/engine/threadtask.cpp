@@ -12,6 +12,7 @@
 #include <new>
 #include <vector>
 
+#include "base/globallocks.h"
 #include "core/assignplace.h"
 #include "core/codewords.h"
 #include "core/dispatch.h"
@@ -78,6 +79,7 @@ void taskEntry(void* argument) {
         st->stopCode = shared;
         if (code != 0 && code != ENG_STOP_ERROR && engGetStopCode(st) == 0) engSetStopCode(st, code);
     }
+    liveThreadTasks.fetch_sub(1, std::memory_order_release);
 }
 
 // Starts task on the activation's pool; false (task freed, 30 reported) when it cannot be listed.
@@ -96,6 +98,7 @@ bool startTask(VmContext& ctx, ThreadTaskRecord* task) {
         tbb_pool_create(&t->pool);
         t->poolDestroy = poolDestroy;
     }
+    liveThreadTasks.fetch_add(1, std::memory_order_relaxed); // before the task can run: it sees itself counted
     if (!t->pool) { // no pool: the task runs here and now
         taskEntry(task);
     } else {

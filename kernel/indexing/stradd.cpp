@@ -3,9 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <malloc.h>
-
 #include "core/assign.h"
+#include "core/strappend.h"
 #include "core/opcodes.h"
 #include "state/execstate.h"
 #include "values/dfmeta.h"
@@ -29,12 +28,6 @@ void appendToElement(void* dst, const char* text, uint64_t len) {
     memset(b + n + k, 0, room - k);
 }
 
-// Characters of a text element without its terminator: its length says so (zero bytes inside a
-// text are characters); a length whose last byte is no terminator is counted up to the first zero.
-uint64_t textChars(const TextRef& t) {
-    if (!t.len) return 0;
-    return t.p[t.len - 1] == '\0' ? t.len - 1 : strnlen(t.p, t.len);
-}
 
 
 // Drops a matrix's imaginary part in place (owned blocks keep their allocation).
@@ -148,32 +141,6 @@ int32_t straddIntoTexts(Workspace* ws, ValueCell* left, ValueCell* right, const 
     return 0;
 }
 
-// Grows a string block in place to hold at least `bytes`, by half again its room when it must move,
-// so that repeated appends copy each character a bounded number of times. Null when out of memory
-// (the block unchanged).
-char* growStringBlock(char* block, uint64_t bytes) {
-    const uint64_t room = malloc_usable_size(block);
-    if (room >= bytes) return block;
-    uint64_t want = room + room / 2;
-    if (want < bytes) want = bytes;
-    want = valWordsFor(want) * 8;
-    auto* grown = static_cast<char*>(realloc(block, want));
-    if (!grown && want > valWordsFor(bytes) * 8) grown = static_cast<char*>(realloc(block, valWordsFor(bytes) * 8));
-    return grown;
-}
-
-// Appends rn bytes to the string in `block` of ln characters; the cell takes the block and length.
-// Null block when out of memory.
-char* appendInBlock(char* block, uint64_t ln, const char* rp, uint64_t rn) {
-    const uint64_t len = ln + rn + 1;
-    const uint64_t bytes = valWordsFor(len) * 8;
-    char* s = growStringBlock(block, bytes);
-    if (!s) return nullptr;
-    memcpy(s + ln, rp, rn);
-    memset(s + ln + rn, 0, bytes - ln - rn); // terminator and padding of the last word
-    return s;
-}
-
 // The right operand of a join as bytes: a string's characters or a character element's.
 const char* joinRightPart(const ValueCell* right, double* element, uint64_t* n) {
     if (valType(right) == VT_STRING) {
@@ -195,7 +162,7 @@ bool appendToVariable(ValueCell* place, ValueCell* left, ValueCell* right) {
     const char* rp = joinRightPart(right, &element, &rn);
     const uint64_t ln = textChars(textElement(left, 0));
     if (right->data == place->data) return false; // s $+ s: the source moves with the block
-    char* s = appendInBlock(static_cast<char*>(place->data), ln, rp, rn);
+    char* s = strAppendBytes(static_cast<char*>(place->data), ln, rp, rn);
     if (!s) return false;
     const uint64_t len = ln + rn + 1;
     place->data = left->data = s;
@@ -213,7 +180,7 @@ int32_t joinStrings(Workspace* ws, ValueCell* left, ValueCell* right) {
         double element = 0;
         uint64_t rn;
         const char* rp = joinRightPart(right, &element, &rn);
-        char* s = appendInBlock(static_cast<char*>(left->data), ln, rp, rn);
+        char* s = strAppendBytes(static_cast<char*>(left->data), ln, rp, rn);
         if (!s) return ERR_NOMEM;
         valRelease(ws, right);
         left->data = s;

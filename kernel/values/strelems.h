@@ -23,6 +23,13 @@ inline TextRef textElement(const ValueCell* c, uint64_t k) {
     return {valStrArrayChars(c) + e.offset, e.length};
 }
 
+// Characters of a text element without its terminator: its length says so (zero bytes inside a
+// text are characters); a length whose last byte is no terminator is counted up to the first zero.
+inline uint64_t textChars(const TextRef& t) {
+    if (!t.len) return 0;
+    return t.p[t.len - 1] == '\0' ? t.len - 1 : strnlen(t.p, t.len);
+}
+
 inline void textShape(const ValueCell* c, int64_t* rows, int64_t* cols) {
     if (valType(c) == VT_STRING || valType(c) == VT_SCALAR) {
         *rows = *cols = 1;

@@ -1,7 +1,10 @@
 // The spreadsheet book layer: .xlsx made with libxlsxwriter (makexlsx), .xlsx parts written by hand (error
 // cells, unnamed sheets, inline texts, hostile references) and .xls made with xlwt; cell types,
-// texts, dates and the limits a damaged file meets.
+// texts, dates and the limits a damaged file meets. The .xls reader's process: a forged file, and
+// streams and ends of the reader played by a stand-in program (fakexlsread).
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
 
 #include <QString>
 
@@ -15,8 +18,9 @@
 #include <memory>
 #include <string>
 
+#include "bookmodel.h"
 #include "scratchdir.h"
-#include "xlbook.h"
+#include "xlsstream.h"
 
 namespace {
 
@@ -151,6 +155,138 @@ TEST_F(XlBookTest, XlsThroughFreeXl) {
     ASSERT_EQ(xlbook_date_unpack(b.get(), xlbook_sheet_read_num(s, 1, 2), &y, &mo, &d, &h, &mi, &sec, &ms), 1);
     EXPECT_EQ(std::vector<int>({y, mo, d, h, mi, sec}), std::vector<int>({2020, 1, 1, 13, 5, 7}));
     EXPECT_EQ(xlbook_sheet_cell_type(s, 2, 2), XLCELL_EMPTY);
+}
+
+TEST_F(XlBookTest, ForgedXlsGivesAnErrorInsteadOfACrash) {
+    // FreeXL reads past a buffer of its own on this file (under the address sanitizer the reader dies).
+    BookPtr b(xlbook_create_xls(), xlbook_release);
+    EXPECT_EQ(xlbook_load(b.get(), ORVEX_FORGED_XLS), 0);
+    EXPECT_STRNE(xlbook_error_message(b.get()), "");
+    EXPECT_EQ(xlbook_sheet_count(b.get()), 0);
+}
+
+// A book stream as the reader writes it (xlsstream.h).
+struct Stream {
+    std::string bytes;
+    template <class T> Stream& put(T v) {
+        bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
+        return *this;
+    }
+    Stream& tag(char t) { return put(t); }
+    Stream& text(const std::string& t) {
+        put(uint32_t(t.size()));
+        bytes += t;
+        return *this;
+    }
+    Stream& book(uint8_t date1904, uint32_t sheets) { return tag(XLS_TAG_BOOK).put(date1904).put(sheets); }
+    Stream& sheet(uint32_t rows, uint32_t cols, const std::string& name) {
+        return tag(XLS_TAG_SHEET).put(rows).put(cols).text(name);
+    }
+    Stream& cell(uint32_t row, uint32_t col, uint8_t type, uint8_t date, double number, const std::string& t = "") {
+        return tag(XLS_TAG_CELL).put(row).put(col).put(type).put(date).put(number).text(t);
+    }
+    Stream& end() { return tag(XLS_TAG_END); }
+};
+
+Stream twoSheets() {
+    return Stream()
+        .book(1, 2)
+        .sheet(3, 2, "Prices")
+        .cell(0, 0, XLCELL_STRING, 0, 0, "caf\xc3\xa9")
+        .cell(1, 1, XLCELL_NUMBER, 1, 43831.5)
+        .sheet(0, 0, "")
+        .end();
+}
+
+class XlsReaderProcess : public XlBookTest {
+protected:
+    // Loads through the stand-in reader, which writes stream and then ends as howItEnds says.
+    BookPtr loadThrough(char howItEnds, const std::string& stream) {
+        file = scratch.write("stream", std::string(1, howItEnds) + stream);
+        BookPtr b(xlbook_create_xls(), xlbook_release);
+        ok = xlsLoadThrough(b.get(), file, ORVEX_FAKEXLSREAD);
+        return b;
+    }
+    std::string damaged() const { return "Cannot open " + file + " as a workbook (the reader stopped: the file is damaged)"; }
+    static size_t openFiles() {
+        return size_t(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+    }
+    std::string file;
+    bool ok = false;
+};
+
+TEST_F(XlsReaderProcess, AWholeStreamIsTheBook) {
+    BookPtr b = loadThrough('0', twoSheets().bytes);
+    ASSERT_TRUE(ok) << b->error;
+    ASSERT_EQ(xlbook_sheet_count(b.get()), 2);
+    XlSheet* s = xlbook_get_sheet(b.get(), 0);
+    EXPECT_STREQ(xlbook_sheet_name(s), "Prices");
+    EXPECT_EQ(xlbook_sheet_rows(s), 2); // one past the last cell, not the size claimed
+    EXPECT_EQ(xlbook_sheet_cols(s), 2);
+    EXPECT_STREQ(xlbook_sheet_read_str(s, 0, 0), "caf\xc3\xa9");
+    EXPECT_EQ(xlbook_sheet_read_num(s, 1, 1), 43831.5);
+    EXPECT_EQ(xlbook_sheet_is_date(s, 1, 1), 1);
+    EXPECT_TRUE(b->date1904);
+    EXPECT_EQ(xlbook_sheet_rows(xlbook_get_sheet(b.get(), 1)), 0);
+}
+
+TEST_F(XlsReaderProcess, TheReadersErrorIsTheLoadsError) {
+    const std::string message = "Cannot read a cell (FreeXL error -3)";
+    BookPtr b = loadThrough('0', Stream().book(0, 1).sheet(1, 1, "a").tag(XLS_TAG_ERROR).text(message).bytes);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(b->error, message);
+    loadThrough('3', Stream().tag(XLS_TAG_ERROR).text(message).bytes); // but not from a reader that failed
+    EXPECT_FALSE(ok);
+}
+
+TEST_F(XlsReaderProcess, BrokenStreamsAndReaderEndsAreDamagedFiles) {
+    const std::string whole = twoSheets().bytes;
+    const struct Case {
+        const char* what;
+        char howItEnds;
+        std::string stream;
+    } cases[] = {
+        {"killed by a signal", 'k', whole},
+        {"exit status 3", '3', whole},
+        {"nothing", '0', ""},
+        {"bytes after the end", '0', whole + "x"},
+        {"endless output after an unknown record", 'w', Stream().book(0, 1).bytes},
+        {"sheets past the limit", '0', Stream().book(0, XLS_SHEETS_MAX + 1).end().bytes},
+        {"more sheets than announced", '0', Stream().book(0, 1).sheet(1, 1, "a").sheet(1, 1, "b").end().bytes},
+        {"fewer sheets than announced", '0', Stream().book(0, 2).sheet(1, 1, "a").end().bytes},
+        {"a sheet past the sheet limits", '0', Stream().book(0, 1).sheet(XLBOOK_ROWS_MAX + 1, 1, "a").end().bytes},
+        {"a text past the text limit", '0',
+         Stream().book(0, 1).tag(XLS_TAG_SHEET).put(uint32_t(1)).put(uint32_t(1)).put(XLS_TEXT_BYTES_MAX + 1).bytes},
+        {"a text longer than the stream", '0', Stream().book(0, 1).tag(XLS_TAG_SHEET).put(uint32_t(1)).put(uint32_t(1)).put(uint32_t(99)).bytes},
+        {"a cell before any sheet", '0', Stream().book(0, 1).cell(0, 0, XLCELL_NUMBER, 0, 1).bytes},
+        {"a cell outside its sheet", '0', Stream().book(0, 1).sheet(3, 2, "a").cell(3, 0, XLCELL_NUMBER, 0, 1).end().bytes},
+        {"a cell of no reader's type", '0', Stream().book(0, 1).sheet(1, 1, "a").cell(0, 0, XLCELL_ERROR, 0, 1).end().bytes},
+        {"a text that shows as a date", '0', Stream().book(0, 1).sheet(1, 1, "a").cell(0, 0, XLCELL_STRING, 1, 0, "t").end().bytes},
+        {"an empty error", '0', Stream().tag(XLS_TAG_ERROR).text("").bytes},
+    };
+    const size_t filesBefore = openFiles();
+    for (const Case& c : cases) {
+        BookPtr b = loadThrough(c.howItEnds, c.stream);
+        EXPECT_FALSE(ok) << c.what;
+        EXPECT_EQ(b->error, damaged()) << c.what;
+    }
+    for (size_t cut = 0; cut < whole.size(); ++cut) {
+        BookPtr b = loadThrough('0', whole.substr(0, cut));
+        EXPECT_FALSE(ok) << cut;
+        EXPECT_EQ(b->error, damaged()) << cut;
+    }
+    EXPECT_EQ(openFiles(), filesBefore);
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1); // every reader was waited for
+    EXPECT_EQ(errno, ECHILD);
+}
+
+TEST_F(XlsReaderProcess, AMissingReaderIsAnError) {
+    file = scratch.write("made.xls", "x");
+    BookPtr b(xlbook_create_xls(), xlbook_release);
+    const std::string reader = path("no-reader");
+    EXPECT_FALSE(xlsLoadThrough(b.get(), file, reader));
+    EXPECT_EQ(b->error, "Cannot open " + file + " as a workbook (cannot start the .xls reader " + reader +
+                            ": No such file or directory)");
 }
 
 TEST(XlBookDates, DateNumbersOfBothSystems) {

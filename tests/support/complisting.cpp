@@ -486,7 +486,7 @@ int32_t CompSession::run(int32_t* top, RunBase* base) {
     current = this;
     const EngineThreadSlots saved = engThreadSlots();
     engThreadSlots().errorOutput = captureOutput;
-    engThreadSlots().programOutput = captureOutput;
+    engThreadSlots().programOutput = programOutput ? programOutput : captureOutput;
     auto state = std::make_unique<ExecState>();
     int32_t stopCode = 0;
     state->handle = wh;

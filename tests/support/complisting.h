@@ -23,6 +23,7 @@ struct CompSession {
     std::string errorFile;
     std::vector<formatted_error> reports; // every formatted_error of the compile
     std::string output;                    // what the last run wrote, program and error output in order
+    void (*programOutput)(const char*) = nullptr; // when set, the run's program output goes here instead
 
     CompSession();
     ~CompSession();

@@ -301,8 +301,14 @@ bool radixOddTable(Twiddles& tw, int P, uint64_t nf, uint64_t mu, bool inner) {
 }
 
 // The butterfly loops also built for AVX2 processors, picked when the program starts: the same
-// operations on wider registers (no fused multiply-add), so the same bits.
+// operations on wider registers (no fused multiply-add), so the same bits. Not under the thread
+// sanitizer: the clones' resolvers run while the loader relocates the program, before the
+// sanitizer's runtime is up, and their instrumented entries crash it; the default build stays.
+#if defined(__SANITIZE_THREAD__)
+#define FFT_WIDE_CLONES
+#else
 #define FFT_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
 
 // One radix-2 butterfly at t with the twiddle (tc[t], ts[t]) applied to the second element.
 inline void butterfly2(double* __restrict ar, double* __restrict ai, double* __restrict cr, double* __restrict ci,
