@@ -294,3 +294,6 @@ void dhseqr(const char* job, const char* compz, const lk_int* n, const lk_int* i
 void dtrevc3(const char* side, const char* howmny, lk_logical* select, const lk_int* n, const double* t,
              const lk_int* ldt, double* vl, const lk_int* ldvl, double* vr, const lk_int* ldvr, const lk_int* mm,
              lk_int* m, double* work, const lk_int* lwork, lk_int* info);
+// dtrsen "N", "V": the selected eigenvalues of the real Schur form t moved to its top left, q updated.
+void dtrsenOrder(const lk_logical* select, const lk_int* n, double* t, const lk_int* ldt, double* q, const lk_int* ldq,
+                 double* wr, double* wi, lk_int* m, lk_int* info);

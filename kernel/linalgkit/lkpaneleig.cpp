@@ -47,6 +47,10 @@ void dgebak_(const char* job, const char* side, const lk_blasint* n, const lk_bl
 void dhseqr_(const char* job, const char* compz, const lk_blasint* n, const lk_blasint* ilo, const lk_blasint* ihi,
              double* h, const lk_blasint* ldh, double* wr, double* wi, double* z, const lk_blasint* ldz,
              double* work, const lk_blasint* lwork, lk_blasint* info);
+void dtrsen_(const char* job, const char* compq, const lk_logical* select, const lk_blasint* n, double* t,
+             const lk_blasint* ldt, double* q, const lk_blasint* ldq, double* wr, double* wi, lk_blasint* m, double* s,
+             double* sep, double* work, const lk_blasint* lwork, lk_blasint* iwork, const lk_blasint* liwork,
+             lk_blasint* info);
 void dtrevc3_(const char* side, const char* howmny, lk_logical* select, const lk_blasint* n, const double* t,
               const lk_blasint* ldt, double* vl, const lk_blasint* ldvl, double* vr, const lk_blasint* ldvr,
               const lk_blasint* mm, lk_blasint* m, double* work, const lk_blasint* lwork, lk_blasint* info);
@@ -265,6 +269,28 @@ void dtrevc3(const char* side, const char* howmny, lk_logical* select, const lk_
     const lk_blasint lwork4 = lkCapacity(*lwork);
     lkApplyThreadCount();
     dtrevc3_(side, howmny, select, &n4, t, &ldt4, vl, &ldvl4, vr, &ldvr4, &mm4, &m4, work, &lwork4, &info4);
+    *m = m4;
+    *info = info4;
+}
+
+void dtrsenOrder(const lk_logical* select, const lk_int* n, double* t, const lk_int* ldt, double* q, const lk_int* ldq,
+                 double* wr, double* wi, lk_int* m, lk_int* info) {
+    lk_blasint n4, ldt4, ldq4, m4 = 0, info4 = 0, iwork = 0, one = 1;
+    if (!lkNarrow(*n, &n4)) { *info = -4; return; }
+    if (!lkNarrow(*ldt, &ldt4)) { *info = -6; return; }
+    if (!lkNarrow(*ldq, &ldq4)) { *info = -8; return; }
+    std::vector<double> work;
+    try {
+        work.resize(std::size_t(n4 > 0 ? n4 : 1));
+    } catch (...) {
+        *info = -15; // no room for the work array: nothing computed
+        return;
+    }
+    const lk_blasint lwork = lk_blasint(work.size());
+    double s = 0.0, sep = 0.0;
+    lkApplyThreadCount();
+    dtrsen_("N", "V", select, &n4, t, &ldt4, q, &ldq4, wr, wi, &m4, &s, &sep, work.data(), &lwork, &iwork, &one,
+            &info4);
     *m = m4;
     *info = info4;
 }

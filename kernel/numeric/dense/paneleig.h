@@ -21,3 +21,20 @@ int32_t panelSvd(SvdDriver driver, lk_int m, lk_int n, double* a, lk_int lda, do
 
 // Whether panelSvd pays over one driver call for an m x n matrix (the steps' polls then matter).
 bool panelSvdPays(lk_int m, lk_int n);
+
+// dgehrd on rows and columns ilo..ihi (1-based) of the n x n a: the Hessenberg form above the
+// subdiagonal, the reflectors below it and their factors in tau (n - 1). 0 or LU_STOPPED.
+int32_t panelHessenberg(lk_int n, lk_int ilo, lk_int ihi, double* a, lk_int lda, double* tau);
+// dorghr: the orthogonal Q of panelHessenberg's reflectors in a, formed in place. 0 or LU_STOPPED.
+int32_t panelHessenbergQ(lk_int n, lk_int ilo, lk_int ihi, double* a, lk_int lda, const double* tau);
+// Whether the steps pay over one driver call on a matrix of order n.
+bool panelHessenbergPays(lk_int n);
+
+// dgeev "N", "N": the eigenvalues of the n x n a (destroyed) in wr and wi. 0, LU_STOPPED or
+// LU_NO_MEMORY; *info is dgeev's. A matrix that dgeev would scale goes to the one call.
+int32_t panelEigenvalues(lk_int n, double* a, lk_int lda, double* wr, double* wi, lk_int* info);
+// dgees "V": the real Schur form T of the n x n a in a, the Schur vectors in vs (ldvs), the
+// eigenvalues in wr and wi; with select, the selected eigenvalues ordered first (sdim of them).
+// 0, LU_STOPPED or LU_NO_MEMORY; *info is dgees's. A matrix that dgees would scale goes to the one call.
+int32_t panelSchur(lk_select_d2 select, lk_int n, double* a, lk_int lda, lk_int* sdim, double* wr, double* wi,
+                   double* vs, lk_int ldvs, lk_int* info);

@@ -138,7 +138,9 @@ TEST_F(LongBuiltins, AStopBetweenPanelsLeavesTheTargetUnchanged) {
                                 "r = invpd(p);", "r = qr_new(m);", "r = olsqr(y, x);", "{ r, u } = lu(m);",
                                 "r = eigh(p);", "{ r, v } = eighv(p);", "r = svds(m);", "{ r, s, v } = svdusv(m);",
                                 "{ r, s, v } = svdcusv(m[., 1:420]');", "{ r, s, v } = lapsvdcusv(m);",
-                                "r = norm(m, 2);", "r = norm(m, \"nuc\");"};
+                                "r = norm(m, 2);", "r = norm(m, \"nuc\");", "{ r, z } = hess(m);", "r = eig(m);",
+                                "{ r, z } = schur(m);", "{ r, z } = schur(m, \"real\", \"lhp\");",
+                                "r = sylvester(m, m, m);"};
     const PanelPoll previous = panelInstallPoll(pollRaisingAStop);
     for (const char* statement : statements) {
         ASSERT_EQ(run("r = -1;"), 0);

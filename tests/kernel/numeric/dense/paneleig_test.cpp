@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "linalgkit/linalgkit.h"
+#include "panelcompare.h"
 #include "numeric/dense/paneleig.h"
 
 namespace {
@@ -17,7 +18,7 @@ namespace {
 // Largest difference relative to the largest magnitude of the one call's result. The steps reorder
 // sums only: singular values agree within 1e-13 (measured: below 7e-15, equal where no QR comes
 // first). Vectors, whose rounding grows as the gaps between singular values shrink, within 1e-10
-// (measured: 2.2e-12 at 700 x 200).
+// (measured: 2.2e-12 at 700 x 200 with a QR first).
 constexpr double MAX_VALUE_DIFFERENCE = 1e-13;
 constexpr double MAX_VECTOR_DIFFERENCE = 1e-10;
 
@@ -29,15 +30,6 @@ Matrix randomMatrix(lk_int rows, lk_int cols, unsigned seed) {
     Matrix a(static_cast<size_t>(rows * cols));
     for (double& v : a) v = u(gen);
     return a;
-}
-
-double relativeDifference(const Matrix& got, const Matrix& want) {
-    double scale = 0.0, diff = 0.0;
-    for (size_t i = 0; i < want.size(); ++i) {
-        scale = std::max(scale, std::fabs(want[i]));
-        diff = std::max(diff, std::fabs(got[i] - want[i]));
-    }
-    return diff / scale;
 }
 
 // Each of the cols columns (stride ld, rows elements, step between elements inc) turned so that
@@ -90,12 +82,12 @@ TEST(PanelEigen, SvdMatchesTheOneCall) {
     // Below and above the reduction's crossover, square, tall without and with a QR first, both
     // drivers, values alone, the first n left vectors and all m, and the drivers' scaling.
     const SvdCase cases[] = {{1, 1, D::DivideAndConquer, 0, 1},       {5, 3, D::DivideAndConquer, 5, 1},
-                             {120, 120, D::DivideAndConquer, 120, 1}, {500, 500, D::DivideAndConquer, 0, 1},
-                             {500, 500, D::DivideAndConquer, 500, 1}, {400, 300, D::DivideAndConquer, 400, 1e-300},
-                             {700, 200, D::DivideAndConquer, 0, 1},   {700, 200, D::DivideAndConquer, 700, 1e300},
-                             {500, 500, D::QrIteration, 0, 1},        {500, 500, D::QrIteration, 500, 1},
-                             {400, 300, D::QrIteration, 300, 1},      {700, 200, D::QrIteration, 200, 1},
-                             {700, 200, D::QrIteration, 700, 1}};
+                             {120, 120, D::DivideAndConquer, 120, 1}, {300, 300, D::DivideAndConquer, 0, 1},
+                             {300, 300, D::DivideAndConquer, 300, 1}, {320, 250, D::DivideAndConquer, 320, 1e-300},
+                             {500, 150, D::DivideAndConquer, 0, 1},   {500, 150, D::DivideAndConquer, 500, 1e300},
+                             {300, 300, D::QrIteration, 0, 1},        {300, 300, D::QrIteration, 300, 1},
+                             {320, 250, D::QrIteration, 250, 1},      {500, 150, D::QrIteration, 150, 1},
+                             {500, 150, D::QrIteration, 500, 1}};
     for (const SvdCase& c : cases) {
         const std::string name = std::to_string(c.m) + " x " + std::to_string(c.n) +
                                  (c.driver == D::DivideAndConquer ? " dc" : " qr") + " u " + std::to_string(c.ucols);
@@ -120,6 +112,69 @@ TEST(PanelEigen, SvdMatchesTheOneCall) {
         EXPECT_LE(relativeDifference(signFixed(vg, c.n, c.n, c.n, 0), signFixed(vw, c.n, c.n, c.n, 0)),
                   MAX_VECTOR_DIFFERENCE)
             << name << " V'";
+    }
+}
+
+// The Hessenberg form and its Q, the eigenvalues and the sorted and unsorted Schur forms: the
+// reduction runs dgehrd's panels, so H, Q and the values equal the one calls' up to rounding
+// (measured: equal); the Schur vectors, compared up to sign, within the vectors' bound.
+lk_logical leftHalfPlane(const double* wr, const double*) { return *wr < 0.0; }
+
+TEST(PanelEigen, HessenbergEigenvaluesAndSchurMatchTheOneCalls) {
+    for (lk_int n : {1, 2, 100, 300}) {
+        const Matrix a = randomMatrix(n, n, unsigned(n + 5));
+        lk_int info = 0, one = 1, lwork = 64 * n + 4160;
+        Matrix work(static_cast<size_t>(lwork)), tw(static_cast<size_t>(n)), tg(tw);
+        Matrix hw = a, hg = a;
+        dgehrd(&n, &one, &n, hw.data(), &n, tw.data(), work.data(), &lwork, &info);
+        ASSERT_EQ(panelHessenberg(n, 1, n, hg.data(), n, tg.data()), 0);
+        EXPECT_LE(relativeDifference(hg, hw), MAX_VALUE_DIFFERENCE) << "H " << n;
+        dorghr(&n, &one, &n, hw.data(), &n, tw.data(), work.data(), &lwork, &info);
+        ASSERT_EQ(panelHessenbergQ(n, 1, n, hg.data(), n, tg.data()), 0);
+        EXPECT_LE(relativeDifference(hg, hw), MAX_VALUE_DIFFERENCE) << "Q " << n;
+
+        Matrix aw = a, ag = a, ww(static_cast<size_t>(2 * n)), wg(ww);
+        double none = 0.0;
+        dgeev("N", "N", &n, aw.data(), &n, ww.data(), ww.data() + n, &none, &one, &none, &one, work.data(), &lwork,
+              &info);
+        ASSERT_EQ(info, 0);
+        ASSERT_EQ(panelEigenvalues(n, ag.data(), n, wg.data(), wg.data() + n, &info), 0);
+        EXPECT_EQ(info, 0);
+        EXPECT_LE(relativeDifference(wg, ww), MAX_VALUE_DIFFERENCE) << "eigenvalues " << n;
+
+        for (lk_select_d2 select : {lk_select_d2(nullptr), &leftHalfPlane}) {
+            Matrix tw2 = a, tg2 = a, vw(static_cast<size_t>(n * n)), vg(vw);
+            std::vector<lk_logical> bwork(static_cast<size_t>(n));
+            lk_int sw = 0, sg = 0, ig = 0;
+            dgees("V", select ? "S" : "N", select, &n, tw2.data(), &n, &sw, ww.data(), ww.data() + n, vw.data(), &n,
+                  work.data(), &lwork, bwork.data(), &info);
+            ASSERT_EQ(panelSchur(select, n, tg2.data(), n, &sg, wg.data(), wg.data() + n, vg.data(), n, &ig), 0);
+            EXPECT_EQ(ig, info) << n;
+            EXPECT_EQ(sg, sw) << n;
+            EXPECT_LE(relativeDifference(wg, ww), MAX_VALUE_DIFFERENCE) << "Schur values " << n;
+            EXPECT_LE(relativeDifference(signFixed(vg, n, n, n), signFixed(vw, n, n, n)), MAX_VECTOR_DIFFERENCE)
+                << "Schur vectors " << n << (select ? " sorted" : "");
+        }
+    }
+}
+
+// Matrices that the drivers scale go to the one calls whole.
+TEST(PanelEigen, ScaledMatricesGoToTheOneCall) {
+    const lk_int n = 50;
+    lk_int one = 1, info = 0, lwork = 64 * n, sdim = 0;
+    for (double scale : {1e-300, 1e300}) {
+        Matrix a = randomMatrix(n, n, 8);
+        for (double& v : a) v *= scale;
+        Matrix aw = a, ww(static_cast<size_t>(2 * n)), wg(ww), work(static_cast<size_t>(lwork));
+        double none = 0.0;
+        dgeev("N", "N", &n, aw.data(), &n, ww.data(), ww.data() + n, &none, &one, &none, &one, work.data(), &lwork,
+              &info);
+        ASSERT_EQ(panelEigenvalues(n, a.data(), n, wg.data(), wg.data() + n, &info), 0);
+        EXPECT_EQ(wg, ww) << scale;
+        Matrix t = randomMatrix(n, n, 9), vs(static_cast<size_t>(n * n));
+        for (double& v : t) v *= scale;
+        ASSERT_EQ(panelSchur(nullptr, n, t.data(), n, &sdim, wg.data(), wg.data() + n, vs.data(), n, &info), 0);
+        EXPECT_EQ(info, 0);
     }
 }
 
