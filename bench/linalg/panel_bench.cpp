@@ -1,7 +1,8 @@
 // The panelled factorisations against the math kit's one calls: wall time of each (best of a few
 // runs, alternating) and the stop latency of the panelled form, the time from a stop request raised
 // at a point of the work to the return. Sizes: ORDER for the square jobs, ROWS x COLS for the tall
-// least squares, given on the command line as "lu 5000", "chol 5000", "qr 3000", "eig 3000",
+// least squares, given on the command line as "lu 5000", "solve 5000" (one right-hand side),
+// "chol 5000", "zchol 3000" (complex), "invpd 5000", "ldl 4000", "qr 3000", "eig 3000",
 // "ls 2000000 50".
 #include <algorithm>
 #include <atomic>
@@ -34,6 +35,16 @@ Matrix randomMatrix(lk_int rows, lk_int cols, double diagonal) {
     for (double& v : a) v = u(gen);
     for (lk_int i = 0; i < std::min(rows, cols); ++i) a[size_t(i) * size_t(rows) + size_t(i)] += diagonal;
     return a;
+}
+
+// A'A + n I of the n x n a: positive definite.
+Matrix positiveDefinite(lk_int n, const Matrix& a) {
+    Matrix s(size_t(n) * size_t(n));
+    const double one = 1.0, zero = 0.0;
+    lk_int N = n;
+    dgemm("T", "N", &N, &N, &N, &one, a.data(), &N, a.data(), &N, &zero, s.data(), &N);
+    for (lk_int i = 0; i < n; ++i) s[size_t(i) * size_t(n) + size_t(i)] += double(n);
+    return s;
 }
 
 struct Job {
@@ -110,11 +121,7 @@ int main(int argc, char** argv) {
             jobs.push_back(std::move(j));
         } else if (kind == "chol") {
             Matrix a = randomMatrix(n, n, 0.0);
-            Matrix s(size_t(n) * size_t(n));
-            const double one = 1.0, zero = 0.0;
-            lk_int N = n;
-            dgemm("T", "N", &N, &N, &N, &one, a.data(), &N, a.data(), &N, &zero, s.data(), &N);
-            for (lk_int i = 0; i < n; ++i) s[size_t(i) * size_t(n) + size_t(i)] += double(n);
+            Matrix s = positiveDefinite(n, a);
             Job j{"Cholesky order " + std::to_string(n),
                   [n](Matrix& a, Matrix&) {
                       lk_int N = n, info = 0;
@@ -126,6 +133,73 @@ int main(int argc, char** argv) {
                   },
                   s, {}};
             jobs.push_back(std::move(j));
+        } else if (kind == "solve") {
+            Job j{"solve (LU) order " + std::to_string(n),
+                  [n](Matrix& a, Matrix& b) {
+                      lk_int N = n, K = 1, info = 0;
+                      std::vector<lk_int> piv(static_cast<size_t>(n));
+                      dgesv(&N, &K, a.data(), &N, piv.data(), b.data(), &N, &info);
+                  },
+                  [n](Matrix& a, Matrix& b) {
+                      lk_int info = 0;
+                      std::vector<lk_int> piv(static_cast<size_t>(n));
+                      return panelSolve(n, 1, a.data(), n, piv.data(), b.data(), n, &info);
+                  },
+                  randomMatrix(n, n, 4.0), randomMatrix(n, 1, 0.0)};
+            jobs.push_back(std::move(j));
+        } else if (kind == "invpd" || kind == "ldl" || kind == "zchol") {
+            Matrix a = randomMatrix(n, n, 0.0);
+            Matrix s = positiveDefinite(n, a);
+            if (kind == "invpd") {
+                jobs.push_back(Job{"invpd order " + std::to_string(n),
+                                   [n](Matrix& a, Matrix&) {
+                                       lk_int N = n, info = 0;
+                                       dpotrf("U", &N, a.data(), &N, &info);
+                                       dpotri("U", &N, a.data(), &N, &info);
+                                   },
+                                   [n](Matrix& a, Matrix&) {
+                                       lk_int info = 0;
+                                       const int32_t rc = panelCholesky("U", n, a.data(), n, &info);
+                                       return rc ? rc : panelCholeskyInverse(n, a.data(), n, &info);
+                                   },
+                                   s, {}});
+            } else if (kind == "ldl") {
+                for (lk_int i = 0; i < n; ++i) s[size_t(i) * size_t(n) + size_t(i)] -= 2.0 * double(n); // indefinite
+                jobs.push_back(Job{"ldl order " + std::to_string(n),
+                                   [n](Matrix& a, Matrix&) {
+                                       lk_int N = n, info = 0, lwork = -1;
+                                       double q = 0.0;
+                                       std::vector<lk_int> piv(static_cast<size_t>(n));
+                                       dsytrf("L", &N, a.data(), &N, piv.data(), &q, &lwork, &info);
+                                       lwork = lk_int(q);
+                                       Matrix work(static_cast<size_t>(lwork));
+                                       dsytrf("L", &N, a.data(), &N, piv.data(), work.data(), &lwork, &info);
+                                   },
+                                   [n](Matrix& a, Matrix&) {
+                                       lk_int info = 0;
+                                       std::vector<lk_int> piv(static_cast<size_t>(n));
+                                       return panelSymmetricIndefinite(n, a.data(), n, piv.data(), &info);
+                                   },
+                                   s, {}});
+            } else { // the complex matrix s + i (a - a') / 2, stored interleaved
+                Matrix z(2 * s.size());
+                for (lk_int j = 0; j < n; ++j)
+                    for (lk_int i = 0; i < n; ++i) {
+                        z[2 * size_t(j * n + i)] = s[size_t(j * n + i)];
+                        z[2 * size_t(j * n + i) + 1] = 0.5 * (a[size_t(j * n + i)] - a[size_t(i * n + j)]);
+                    }
+                jobs.push_back(Job{"complex Cholesky order " + std::to_string(n),
+                                   [n](Matrix& a, Matrix&) {
+                                       lk_int N = n, info = 0;
+                                       zpotrf("L", &N, reinterpret_cast<lk_complex16*>(a.data()), &N, &info);
+                                   },
+                                   [n](Matrix& a, Matrix&) {
+                                       lk_int info = 0;
+                                       return panelCholeskyComplex("L", n, reinterpret_cast<lk_complex16*>(a.data()), n,
+                                                                   &info);
+                                   },
+                                   z, {}});
+            }
         } else if (kind == "qr") {
             Job j{"QR order " + std::to_string(n),
                   [n](Matrix& a, Matrix&) {
@@ -219,7 +293,10 @@ int main(int argc, char** argv) {
         }
     }
     if (jobs.empty()) {
-        std::fprintf(stderr, "usage: %s lu N | chol N | qr N | eig N | svd N | svdv N | svdqr N | ls ROWS COLS ...\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s lu N | solve N | chol N | zchol N | invpd N | ldl N | qr N | eig N | svd N | svdv N |"
+                     " svdqr N | ls ROWS COLS ...\n",
+                     argv[0]);
         return 2;
     }
     for (Job& j : jobs) timeJob(j, runs);

@@ -130,6 +130,12 @@ int32_t engWorkspaceEnter(WorkspaceHandle* wh, EngLockMode mode) {
     return 0;
 }
 
+int32_t engWorkspaceEnterBusy(WorkspaceHandle* wh, EngLockMode mode, int32_t* busy) {
+    const int32_t entered = engWorkspaceEnter(wh, mode);
+    if (busy) *busy = entered == ERR_LOCK_VIOLATION && mode == EngLockMode::SharedNoWait ? 1 : 0;
+    return entered;
+}
+
 void engWorkspaceLeave(WorkspaceHandle* wh) {
     engLockRelease(&wh->lock);
     engHandleUnpin(wh);

@@ -40,6 +40,8 @@ bool engHoldsToken(const WorkspaceHandle* wh);
 // taken again in the token's mode; an exclusive request under a read token is refused (217).
 int32_t engWorkspaceEnter(WorkspaceHandle* wh, EngLockMode mode);
 void engWorkspaceLeave(WorkspaceHandle* wh);
+// The same, with *busy (when given) 1 where a SharedNoWait enter found the workspace taken, else 0.
+int32_t engWorkspaceEnterBusy(WorkspaceHandle* wh, EngLockMode mode, int32_t* busy);
 
 // The calling pattern on a program handle and then its workspace handle: 0 with both locks
 // held, or 496 / 495 recorded with nothing held; 217 while the thread holds a workspace token

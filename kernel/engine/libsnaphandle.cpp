@@ -24,14 +24,22 @@ const LibSymbolEntry* symbolList(const LibSnapshot* snap, int32_t list, int32_t*
 
 bool inside(int64_t i, int32_t count) { return i >= 0 && i < count; }
 
-} // namespace
-
-extern "C" LibSnapshot* ORVEX_LibSnapshotCreate(WorkspaceHandle* wh) {
-    if (engWorkspaceEnter(wh, EngLockMode::Shared) != 0) return nullptr; // 495 recorded
+LibSnapshot* snapshotCreate(WorkspaceHandle* wh, EngLockMode mode, int32_t* busy) {
+    if (engWorkspaceEnterBusy(wh, mode, busy) != 0) return nullptr; // 495 or 217 recorded
     LibSnapshot* snap = libSnapshotCreate(wh->body->ws);
     engWorkspaceLeave(wh);
     if (!snap) engFail(ERR_NOMEM);
     return snap;
+}
+
+} // namespace
+
+extern "C" LibSnapshot* ORVEX_LibSnapshotCreate(WorkspaceHandle* wh) {
+    return snapshotCreate(wh, EngLockMode::Shared, nullptr);
+}
+
+extern "C" LibSnapshot* ORVEX_LibSnapshotCreateNoWait(WorkspaceHandle* wh, int32_t* busy) {
+    return snapshotCreate(wh, EngLockMode::SharedNoWait, busy);
 }
 
 extern "C" void ORVEX_LibSnapshotFree(LibSnapshot* snap) { libSnapshotFree(snap); }

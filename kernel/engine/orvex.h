@@ -497,6 +497,9 @@ extern "C" {
 
 // Null with the last error set: 495 bad handle, 30 memory.
 LibSnapshot* ORVEX_LibSnapshotCreate(WorkspaceHandle* wh);
+// The same without waiting for the workspace: while a run or another writer holds or awaits it,
+// null at once with *busy set to 1 (and 217 as the last error); *busy is 0 otherwise.
+LibSnapshot* ORVEX_LibSnapshotCreateNoWait(WorkspaceHandle* wh, int32_t* busy);
 void ORVEX_LibSnapshotFree(LibSnapshot* snap); // null does nothing
 // The length of a list; -1 for a null snapshot or another list.
 int64_t ORVEX_LibSnapshotCount(const LibSnapshot* snap, int32_t list);

@@ -52,9 +52,7 @@ bool inside(int64_t i, size_t n) { return i >= 0 && uint64_t(i) < n; }
 
 ORVEX_Scan* scanSource(WorkspaceHandle* wh, EngLockMode mode, const char* name, const char* text, int64_t length,
                        int32_t* busy) {
-    const int32_t entered = engWorkspaceEnter(wh, mode);
-    if (busy) *busy = entered == ERR_LOCK_VIOLATION && mode == EngLockMode::SharedNoWait ? 1 : 0;
-    if (entered != 0) return nullptr; // 495 or 217 recorded
+    if (engWorkspaceEnterBusy(wh, mode, busy) != 0) return nullptr; // 495 or 217 recorded
     int32_t err = !name || !text ? ERR_NULL_POINTER : length < 0 ? ERR_INVALID_ARG : 0;
     ORVEX_Scan* scan = nullptr;
     if (err == 0) {

@@ -145,6 +145,16 @@ int32_t ztrsm(const char* side, const char* uplo, const char* transa, const char
               const lk_int* n, const lk_complex16* alpha, const lk_complex16* a, const lk_int* lda, lk_complex16* b,
               const lk_int* ldb);
 
+int32_t zherk(const char* uplo, const char* trans, const lk_int* n, const lk_int* k, const double* alpha,
+              const lk_complex16* a, const lk_int* lda, const double* beta, lk_complex16* c, const lk_int* ldc);
+// U U' or L' L of a triangular factor, in place.
+void dlauum(const char* uplo, const lk_int* n, double* a, const lk_int* lda, lk_int* info);
+// dsytrf's panel: kb (nb or nb - 1) columns of the Bunch-Kaufman factor and the trailing update;
+// w is ldw x nb. dsytf2: the unblocked factorisation. Pivots as dsytrf gives them, 1-based.
+void dlasyf(const char* uplo, const lk_int* n, const lk_int* nb, lk_int* kb, double* a, const lk_int* lda,
+            lk_int* ipiv, double* w, const lk_int* ldw, lk_int* info);
+void dsytf2(const char* uplo, const lk_int* n, double* a, const lk_int* lda, lk_int* ipiv, lk_int* info);
+
 // Largest dimension the calling thread's calls accept (at most, and by default, the 32-bit limit); returns the
 // previous one. Tests lower it to see a refused call without allocating a matrix of 2^31 rows.
 lk_int lkSetDimensionLimit(lk_int limit);

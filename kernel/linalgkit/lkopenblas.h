@@ -101,6 +101,13 @@ void zlaswp_(const lk_blasint* n, lk_complex16* a, const lk_blasint* lda, const 
 void ztrsm_(const char* side, const char* uplo, const char* transa, const char* diag, const lk_blasint* m,
             const lk_blasint* n, const lk_complex16* alpha, const lk_complex16* a, const lk_blasint* lda,
             lk_complex16* b, const lk_blasint* ldb);
+void zherk_(const char* uplo, const char* trans, const lk_blasint* n, const lk_blasint* k, const double* alpha,
+            const lk_complex16* a, const lk_blasint* lda, const double* beta, lk_complex16* c, const lk_blasint* ldc);
+void dlauum_(const char* uplo, const lk_blasint* n, double* a, const lk_blasint* lda, lk_blasint* info);
+void dlasyf_(const char* uplo, const lk_blasint* n, const lk_blasint* nb, lk_blasint* kb, double* a,
+             const lk_blasint* lda, lk_blasint* ipiv, double* w, const lk_blasint* ldw, lk_blasint* info);
+void dsytf2_(const char* uplo, const lk_blasint* n, double* a, const lk_blasint* lda, lk_blasint* ipiv,
+             lk_blasint* info);
 void dsyr2k_(const char* uplo, const char* trans, const lk_blasint* n, const lk_blasint* k, const double* alpha,
              const double* a, const lk_blasint* lda, const double* b, const lk_blasint* ldb, const double* beta,
              double* c, const lk_blasint* ldc);

@@ -1,5 +1,6 @@
 // The pieces of the blocked factorisations with 64-bit integers, for callers that run them panel by
-// panel: dtrsm, dtrmm, dsyrk, dtrtri, dtrtrs, dgeqr2, dlarft, dlarfb, dlascl, zlaswp, ztrsm.
+// panel: dtrsm, dtrmm, dsyrk, dtrtri, dtrtrs, dgeqr2, dlarft, dlarfb, dlascl, zlaswp, ztrsm, zherk,
+// dlauum, dlasyf, dsytf2.
 // Not the whole factorisations (lklapack.cpp, lkcholesky.cpp, lklsq.cpp).
 #include <cstddef>
 #include <vector>
@@ -128,6 +129,50 @@ int32_t ztrsm(const char* side, const char* uplo, const char* transa, const char
     lkApplyThreadCount();
     ztrsm_(side, uplo, transa, diag, &m4, &n4, alpha, a, &lda4, b, &ldb4);
     return LK_OK;
+}
+
+int32_t zherk(const char* uplo, const char* trans, const lk_int* n, const lk_int* k, const double* alpha,
+              const lk_complex16* a, const lk_int* lda, const double* beta, lk_complex16* c, const lk_int* ldc) {
+    lk_blasint n4, k4, lda4, ldc4;
+    if (!lkNarrow(*n, &n4) || !lkNarrow(*k, &k4) || !lkNarrow(*lda, &lda4) || !lkNarrow(*ldc, &ldc4))
+        return LK_ERR_DIMENSION;
+    lkApplyThreadCount();
+    zherk_(uplo, trans, &n4, &k4, alpha, a, &lda4, beta, c, &ldc4);
+    return LK_OK;
+}
+
+void dlauum(const char* uplo, const lk_int* n, double* a, const lk_int* lda, lk_int* info) {
+    lk_blasint n4, lda4, info4 = 0;
+    if (!lkNarrow(*n, &n4)) { *info = -2; return; }
+    if (!lkNarrow(*lda, &lda4)) { *info = -4; return; }
+    lkApplyThreadCount();
+    dlauum_(uplo, &n4, a, &lda4, &info4);
+    *info = info4;
+}
+
+void dlasyf(const char* uplo, const lk_int* n, const lk_int* nb, lk_int* kb, double* a, const lk_int* lda,
+            lk_int* ipiv, double* w, const lk_int* ldw, lk_int* info) {
+    lk_blasint n4, nb4, lda4, ldw4, kb4 = 0, info4 = 0;
+    if (!lkNarrow(*n, &n4)) { *info = -2; return; }
+    if (!lkNarrow(*nb, &nb4)) { *info = -3; return; }
+    if (!lkNarrow(*lda, &lda4)) { *info = -6; return; }
+    if (!lkNarrow(*ldw, &ldw4)) { *info = -9; return; }
+    lkApplyThreadCount();
+    dlasyf_(uplo, &n4, &nb4, &kb4, a, &lda4, lkPivotsAs32(ipiv), w, &ldw4, &info4);
+    // the panel's pivots only: the factorisation's later ones are not written yet
+    if (kb4 > 0 && info4 >= 0) lkPivotsWiden(ipiv, kb4);
+    *kb = kb4;
+    *info = info4;
+}
+
+void dsytf2(const char* uplo, const lk_int* n, double* a, const lk_int* lda, lk_int* ipiv, lk_int* info) {
+    lk_blasint n4, lda4, info4 = 0;
+    if (!lkNarrow(*n, &n4)) { *info = -2; return; }
+    if (!lkNarrow(*lda, &lda4)) { *info = -4; return; }
+    lkApplyThreadCount();
+    dsytf2_(uplo, &n4, a, &lda4, lkPivotsAs32(ipiv), &info4);
+    if (n4 > 0 && info4 >= 0) lkPivotsWiden(ipiv, n4);
+    *info = info4;
 }
 
 int32_t dsyr2k(const char* uplo, const char* trans, const lk_int* n, const lk_int* k, const double* alpha,

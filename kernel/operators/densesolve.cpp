@@ -17,6 +17,7 @@
 #include "numeric/dense/cholesky.h"
 #include "numeric/dense/densehelpers.h"
 #include "numeric/dense/matblas.h"
+#include "numeric/dense/panelfactor.h"
 #include "numeric/dense/reallu.h"
 #include "operators/cplxlayout.h"
 #include "operators/croutsubst.h"
@@ -101,6 +102,7 @@ int32_t realLapackSolve(ValueCell* b, ValueCell* A, SolveFailure* fail) {
     }
     const int32_t info = matSolveLapack(F, static_cast<double*>(b->data), n, piv);
     free(F), free(piv);
+    if (info == LU_STOPPED) return ERR_USER_INTERRUPT;
     if (info) return singular(fail, SOLVE_TRAP_SINGULAR, ERR_SINGULAR);
     return 0;
 }
@@ -121,8 +123,12 @@ int32_t complexMultiSolve(ValueCell* b, ValueCell* A, SolveFailure* fail) {
     cplxSplitToInterleaved('T', br, valIsComplex(b) ? br + n * k : nullptr, x, uint64_t(n), uint64_t(k));
     const lk_int N = n, K = k;
     lk_int info = 0;
-    zgesv(&N, &K, a, &N, piv, x, &N, &info);
+    const int32_t st = panelSolveComplex(N, K, a, N, piv, x, N, &info);
     free(a), free(piv);
+    if (st == LU_STOPPED) {
+        free(x), free(res);
+        return ERR_USER_INTERRUPT;
+    }
     if (info) {
         free(x), free(res);
         return singular(fail, SOLVE_TRAP_SINGULAR, ERR_SINGULAR);
@@ -154,8 +160,12 @@ int32_t complexLeastSquares(ValueCell* b, ValueCell* A, SolveFailure* fail) {
                          zgemm("C", "N", &N, &K, &M, &one, a, &M, bb, &M, &zero, ahb, &N) != LK_OK;
     free(a), free(bb);
     lk_int info = 0;
-    if (!refused) zposv("U", &N, &K, aha, &N, ahb, &N, &info);
+    const int32_t st = refused ? 0 : panelPositiveSolveComplex("U", N, K, aha, N, ahb, N, &info);
     free(aha);
+    if (st == LU_STOPPED) {
+        free(ahb), free(res);
+        return ERR_USER_INTERRUPT;
+    }
     if (refused || info < 0) { // a dimension beyond the BLAS layer's range: nothing was computed
         free(ahb), free(res);
         return ERR_TOO_LARGE;
@@ -204,13 +214,15 @@ int32_t squareSolveMulti(ExecState* exec, ValueCell* b, ValueCell* A) {
     } else {
         const lk_int N = n, K = k;
         lk_int info = 0;
-        dgesv(&N, &K, F, &N, perm, rhs, &N, &info);
+        const int32_t st = panelSolve(N, K, F, N, perm, rhs, N, &info);
         double det = 1.0;
         for (int64_t i = 0; i < n; ++i) {
             det *= F[i * n + i];
             if (perm[i] != i + 1) det = -det;
         }
-        if (info || det == 0.0) {
+        if (st == LU_STOPPED) {
+            rc = ERR_USER_INTERRUPT;
+        } else if (info || det == 0.0) {
             rc = ERR_SINGULAR;
         } else {
             exec->linalg.detReal = det;
@@ -244,7 +256,10 @@ int32_t lsqCholeskySolve(ExecState* exec, ValueCell* rhs, ValueCell* normal, int
     if (!col) return ERR_NOMEM;
     const lk_int N = n, K = k;
     lk_int info = 0;
-    dposv("U", &N, &K, a, &N, col, &N, &info);
+    if (panelPositiveSolve("U", N, K, a, N, col, N, &info) == LU_STOPPED) {
+        free(col);
+        return ERR_USER_INTERRUPT;
+    }
     if (info) {
         free(col);
         return 1;

@@ -112,7 +112,9 @@ int32_t ndArraySolve(ExecState* exec, ValueCell* b, ValueCell* A) {
         } else {
             st = complexPlane(sa.re + ap, sa.im ? sa.im + ap : nullptr, xr + p * m, xi + p * m, m, M, v, piv);
         }
-        if (st) {
+        if (st == LU_STOPPED) {
+            rc = ERR_USER_INTERRUPT;
+        } else if (st) {
             if (exec->trapFlags & TRAP_RETURN_CODES) {
                 memcpy(xr + p * m, sb.re + (bArr ? p * uint64_t(m) : 0), uint64_t(m) * sizeof(double));
                 xr[p * m] = nanCode(SOLVE_TRAP_SINGULAR);

@@ -285,6 +285,10 @@ void MainWindow::delayedPageRestoreState()
         Core::ModeManager::switchToMode(navId);
     Core::InfoBar::loadGlobalSuppressions(createSettings());
     startNewsFeedCheck();
+    // Not every window manager activates a new window (none does without one): keys typed at once
+    // would reach no widget, and the window's shortcuts (Ctrl+Q) would not fire.
+    activateWindow();
+    raise();
 }
 
 void MainWindow::onCurrentModeChanged(Core::Id newId, Core::Id oldId)

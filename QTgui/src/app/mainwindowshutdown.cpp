@@ -3,6 +3,7 @@
 // Not the settings' contents (mainsettings.cpp) nor the pages' own keys.
 #include "app/mainwindow.h"
 
+#include "codeedit/abstractworker.h"
 #include "common/guiutils.h"
 #include "common/logger.h"
 #include "debug/debugsession.h"
@@ -41,6 +42,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    AbstractWorker::cancelAll(); // a definition scan waiting for a running program gives up
     QThreadPool::globalInstance()->clear();
     QThreadPool::globalInstance()->waitForDone();
     if (QObject* data = objectRegistry().value(QStringLiteral("MatrixEditor")))

@@ -15,6 +15,7 @@
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 
+#include <QCoreApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMetaMethod>
@@ -53,6 +54,15 @@ QMetaMethod charAddedSignal()
 
 bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == '_' || c == '#'; }
 
+// The preparation's thread has ended when cancelPreparation returns, its start and end events still
+// queued: delivered after the next prepare they would end that one (or take its half-built list). The
+// word list object receives no other posted events.
+void cancelPreparation(QsciAPIs* apis)
+{
+    apis->cancelPreparation();
+    QCoreApplication::removePostedEvents(apis);
+}
+
 } // namespace
 
 AbstractQsciScintilla::AbstractQsciScintilla(QWidget* parent)
@@ -78,7 +88,7 @@ AbstractQsciScintilla::~AbstractQsciScintilla()
 
 void AbstractQsciScintilla::cancelApiPreparation()
 {
-    if (auto* apis = lexer() ? qobject_cast<QsciAPIs*>(lexer()->apis()) : nullptr) apis->cancelPreparation();
+    if (auto* apis = lexer() ? qobject_cast<QsciAPIs*>(lexer()->apis()) : nullptr) cancelPreparation(apis);
 }
 
 void AbstractQsciScintilla::connectOwnSignals()
@@ -337,7 +347,7 @@ void AbstractQsciScintilla::updateApiEntries(QStringList entries)
     entries.append(builtInApiLines());
     entries.sort(Qt::CaseSensitive);
     if (entries != rawApiEntries(apis)) {
-        apis->cancelPreparation(); // its thread reads the entries that clear() drops
+        cancelPreparation(apis); // its thread reads the entries that clear() drops
         apis->clear();
         for (const QString& e : entries) apis->add(e);
         apis->setProperty(RawEntriesProperty, entries);

@@ -3,13 +3,46 @@
 #include "codeedit/abstractworker.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QMutexLocker>
+#include <QSet>
 #include <QThreadPool>
 
-AbstractWorker::AbstractWorker(QObject* ownerObject) : owner(ownerObject) { setAutoDelete(false); }
+namespace {
 
-AbstractWorker::~AbstractWorker() = default;
+QMutex liveMutex;
+QSet<AbstractWorker*>& liveJobs()
+{
+    static QSet<AbstractWorker*> jobs;
+    return jobs;
+}
+
+} // namespace
+
+AbstractWorker::AbstractWorker(QObject* ownerObject) : owner(ownerObject)
+{
+    setAutoDelete(false);
+    QMutexLocker lock(&liveMutex);
+    liveJobs().insert(this);
+}
+
+AbstractWorker::~AbstractWorker()
+{
+    QMutexLocker lock(&liveMutex);
+    liveJobs().remove(this);
+}
+
+void AbstractWorker::cancelAll()
+{
+    QMutexLocker lock(&liveMutex);
+    for (AbstractWorker* job : qAsConst(liveJobs())) {
+        QMutexLocker state(&job->stateMutex);
+        if (!job->cancelled) job->keepAfterCancel = 1; // an earlier cancel keeps its own choice
+        job->cancelled = true;
+        job->cancelledCondition.wakeAll();
+    }
+}
 
 void AbstractWorker::run()
 {
@@ -69,6 +102,14 @@ void AbstractWorker::cancel(bool keep)
     QMutexLocker lock(&stateMutex);
     cancelled = true;
     keepAfterCancel = keep ? 1 : 0;
+    cancelledCondition.wakeAll();
+}
+
+bool AbstractWorker::waitCancelled(int timeoutMs)
+{
+    QMutexLocker lock(&stateMutex);
+    if (!cancelled) cancelledCondition.wait(&stateMutex, QDeadlineTimer(timeoutMs));
+    return cancelled;
 }
 
 void AbstractWorker::release()

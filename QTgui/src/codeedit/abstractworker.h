@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRunnable>
+#include <QWaitCondition>
 
 class AbstractWorker : public QRunnable, public QObject
 {
@@ -23,10 +24,15 @@ public:
     // The owner gives the job up: deleted now if still queued or finished, else when doWork returns. Only for
     // a job handed to the global pool: one that never was cannot be told from one a pool thread is starting.
     void release();
+    // For the program's end: every live job is cancelled as cancel(true) does, so that a pool waited for
+    // then is not held by a job that waits for something else (a busy workspace).
+    static void cancelAll();
 
 protected:
     virtual void doWork() = 0;
     void notifyOwner(int type);
+    // Waits up to timeoutMs unless or until the job is cancelled; whether it is.
+    bool waitCancelled(int timeoutMs);
 
 private:
     bool cancelledForDeletion();
@@ -35,6 +41,7 @@ private:
 
     QPointer<QObject> owner;
     QMutex stateMutex; // cancelled, keepAfterCancel
+    QWaitCondition cancelledCondition;
     QMutex runMutex;   // running
     bool cancelled = false;
     bool running = false;

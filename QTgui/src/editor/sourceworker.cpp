@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr int BUSY_RETRY_MS = 100; // how often a scan tries a workspace that a run holds
+
 struct ScanPatterns {
     QRegularExpression definitionTrigger, libraryTrigger, structTrigger;
     QRegularExpression definition, library, structDeclaration, structDefinition, blankRun;
@@ -90,10 +92,23 @@ QString SourceWorker::decoded(int line) const
     return codec ? codec->toUnicode(bytes) : QString::fromLocal8Bit(bytes);
 }
 
+// The workspace's libraries, once no run holds it; null when the scan is cancelled first, so that a
+// scan started during a long run never holds its pool thread past a cancel.
+LibSnapshot* SourceWorker::workspaceSnapshot()
+{
+    if (!workspace) return nullptr;
+    for (;;) {
+        int32_t busy = 0;
+        LibSnapshot* snapshot = ORVEX_LibSnapshotCreateNoWait(workspace, &busy);
+        if (!busy || waitCancelled(BUSY_RETRY_MS)) return snapshot;
+    }
+}
+
 void SourceWorker::doWork()
 {
-    LibSnapshot* snapshot = workspace ? ORVEX_LibSnapshotCreate(workspace) : nullptr;
+    LibSnapshot* snapshot = workspaceSnapshot();
     definitionLines.clear();
+    structureDefinitionLines.clear();
     lastTerminatorLine = lastCloseLine = -1;
     tailGathered = false;
     for (int i = 0; i < lines.size(); ++i) {
@@ -149,6 +164,7 @@ void SourceWorker::scanStructure(int line, const QString& text, LibSnapshot* sna
         QString declarators = def.captured(2).trimmed().toLower();
         declarators.remove(QLatin1Char(' '));
         definitionLines.insert(line, name);
+        structureDefinitionLines.insert(line);
         const QByteArray name8 = name.toLocal8Bit();
         if (ORVEX_LibSnapshotDefineStruct(snapshot, name8.constData(), s.toLocal8Bit().constData()) == 0)
             for (const QString& v : declarators.split(QLatin1Char(','), Qt::SkipEmptyParts))

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMap>
 #include <QMultiMap>
+#include <QSet>
 #include <QStringList>
 
 class QTextCodec;
@@ -29,6 +30,7 @@ public:
     QStringList procedureList() const override { return functions; }
     QStringList completionEntries() const override { return completions; }
     QMap<int, QString> definitions() const override { return definitionLines; }
+    QSet<int> structureLines() const override { return structureDefinitionLines; }
 
     // The document's factory: a scan of its 8-bit lines with the document as owner.
     static DefinitionScanJob* create(SourceDocument* owner, const QList<QByteArray>& rawLines);
@@ -39,11 +41,13 @@ public:
     QStringList functions;          // function-browser entries "name|line|args", in line order
     QStringList completions;
     QMap<int, QString> definitionLines; // 0-based line -> the name defined there
+    QSet<int> structureDefinitionLines; // the lines of definitionLines that define a structure
 
 protected:
     void doWork() override;
 
 private:
+    LibSnapshot* workspaceSnapshot();
     QString decoded(int line) const;
     void scanDefinition(int line, const QString& text);
     void scanLibrary(int line, const QString& text, LibSnapshot* snapshot);

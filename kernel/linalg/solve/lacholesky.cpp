@@ -65,10 +65,11 @@ int32_t invpdScalar(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSe
     return top;
 }
 
-// Factor and inverse of one plane through LAPACK; false when it is not positive definite.
+// Factor and inverse of one plane through LAPACK; false when it is not positive definite or a stop
+// request came (the caller tells them apart).
 bool invpdLapackPlane(ExecState* st, double* a, int64_t n) {
     if (cholFactorLapack(st, a, n) != 0) return false;
-    cholInverseLapack(a, n);
+    if (cholInverseLapack(a, n) != 0) return false;
     matCopyLowerToUpper(a, n);
     return true;
 }
@@ -204,7 +205,8 @@ MAT_BUILTIN(intr_chol) {
     }
     const double* d = static_cast<const double*>(x->data);
     cplxSplitToInterleaved('N', d, d + nn, z.data(), uint64_t(n), uint64_t(n));
-    zpotrf("L", &N, z.data(), &N, &info);
+    if (panelCholeskyComplex("L", N, z.data(), N, &info) != 0)
+        return StackWhackError(ws, stack, freed, top, ERR_USER_INTERRUPT);
     if (info > 0) return laTrapFail(st, stack, freed, top, x, LA_TRAP_CHOL_NOT_PD);
     if (info < 0) return StackWhackError(ws, stack, freed, top, ERR_INTERNAL_CALL_SUPPORT);
     if (valIsDataframe(x) || !valOwnsBlock(x)) {

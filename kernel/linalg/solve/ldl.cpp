@@ -16,6 +16,8 @@
 #include "linalg/solve/lsargs.h"
 #include "linalg/solve/lshandlers.h"
 #include "linalgkit/linalgkit.h"
+#include "numeric/dense/panelfactor.h"
+#include "numeric/dense/reallu.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
 
@@ -25,27 +27,15 @@ int32_t fail(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top
     return StackWhackError(ws, stack, freed, top, err);
 }
 
-// dsytrf 'L' on the owned n x n block A; *info as LAPACK leaves it, *work the work block when
-// keepWork (its length in *lwork, at least n), else freed. 0 or ERR_NOMEM.
-int32_t factor(double* A, int64_t n, lk_int* ipiv, bool keepWork, bool padToN, double** work, lk_int* lwork,
-               lk_int* info) {
-    const lk_int N = n;
-    lk_int query = -1;
-    double size = 0.0;
-    dsytrf("L", &N, A, &N, ipiv, &size, &query, info);
-    if (*info < 0) return 0;
-    lk_int lw = laWorkSize(size, 1);
-    if (padToN && lw < n) lw = n;
-    auto* w = static_cast<double*>(std::malloc(size_t(lw) * sizeof(double)));
-    if (!w) return ERR_NOMEM;
-    dsytrf("L", &N, A, &N, ipiv, w, &lw, info);
-    if (keepWork) {
-        *work = w;
-        *lwork = lw;
-    } else {
-        std::free(w);
-    }
-    return 0;
+// dsytrf 'L' by panels on the owned n x n block A; *info as LAPACK leaves it, and *work a block of
+// n doubles (dsyconv's) when given. 0, ERR_NOMEM or ERR_USER_INTERRUPT.
+int32_t factor(double* A, int64_t n, lk_int* ipiv, double** work, lk_int* info) {
+    const int32_t rc = panelSymmetricIndefinite(n, A, n, ipiv, info);
+    if (rc == LU_STOPPED) return ERR_USER_INTERRUPT;
+    if (rc != 0) return ERR_NOMEM;
+    if (!work || *info < 0) return 0;
+    *work = static_cast<double*>(std::malloc(size_t(n > 0 ? n : 1) * sizeof(double)));
+    return *work ? 0 : ERR_NOMEM;
 }
 
 // The one argument of ldl and ldlp as an owned, real, square matrix; 0 or an error number.
@@ -72,8 +62,8 @@ MAT_BUILTIN(intr_ldl) {
     auto* ipiv = static_cast<lk_int*>(std::malloc(size_t(n) * sizeof(lk_int)));
     if (!ipiv) return fail(ws, stack, freed, top, ERR_NOMEM);
     double* work = nullptr;
-    lk_int lwork = 0, info = 0;
-    if (int32_t err = factor(A, n, ipiv, true, true, &work, &lwork, &info)) {
+    lk_int info = 0;
+    if (int32_t err = factor(A, n, ipiv, &work, &info)) {
         std::free(ipiv);
         return fail(ws, stack, freed, top, err);
     }
@@ -133,8 +123,8 @@ MAT_BUILTIN(intr_ldlp) {
     const int64_t n = x->rows;
     auto* ipiv = static_cast<lk_int*>(std::malloc(size_t(n ? n : 1) * sizeof(lk_int)));
     if (!ipiv) return fail(ws, stack, freed, top, ERR_NOMEM);
-    lk_int lwork = 0, info = 0;
-    int32_t err = factor(static_cast<double*>(x->data), n, ipiv, false, false, nullptr, &lwork, &info);
+    lk_int info = 0;
+    int32_t err = factor(static_cast<double*>(x->data), n, ipiv, nullptr, &info);
     if (!err && info == 0) err = matOwnBlock(x, uint64_t(n) * uint64_t(n + 1));
     if (err) {
         std::free(ipiv);

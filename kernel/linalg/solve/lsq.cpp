@@ -1,9 +1,11 @@
 // Least squares: olsqr and olsqr2 by dgels's steps run in panels (QR of the regressors), svdsol
 // through dgelss. The QR factors a column-order copy of x, so it is blocked and walks columns.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 
 #include "values/blockalloc.h"
 #include "base/errortable.h"
@@ -34,10 +36,38 @@ int32_t fail(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top
     return StackWhackError(ws, stack, freed, top, err);
 }
 
-bool hasNonFinite(const double* p, uint64_t n) {
-    for (uint64_t i = 0; i < n; ++i)
-        if (!std::isfinite(p[i])) return true;
-    return false;
+// Elements between the stop polls of the copies and scans around the QR (milliseconds of work).
+constexpr uint64_t LSQ_POLL_ELEMENTS = uint64_t(1) << 22;
+
+// 1 when p holds a NaN, an infinity or a missing value, else 0; LU_STOPPED at a stop request.
+int32_t scanNonFinite(const double* p, uint64_t n) {
+    for (uint64_t i = 0; i < n; i += LSQ_POLL_ELEMENTS) {
+        if (panelPollNow()) return LU_STOPPED;
+        const uint64_t end = std::min(n, i + LSQ_POLL_ELEMENTS);
+        for (uint64_t j = i; j < end; ++j)
+            if (!std::isfinite(p[j])) return 1;
+    }
+    return 0;
+}
+
+// matTransposeCopy of the row-order rows x cols src by bands of rows, a stop poll before each;
+// false at a stop request (dst part way).
+bool transposePolled(const void* src, uint64_t rows, uint64_t cols, void* dst) {
+    if (rows == 1 || cols == 1) { // the same order: a copy
+        const uint64_t n = rows * cols;
+        for (uint64_t i = 0; i < n; i += LSQ_POLL_ELEMENTS) {
+            if (panelPollNow()) return false;
+            std::memcpy(static_cast<double*>(dst) + i, static_cast<const double*>(src) + i,
+                        size_t(std::min(LSQ_POLL_ELEMENTS, n - i)) * sizeof(double));
+        }
+        return true;
+    }
+    const uint64_t band = std::max<uint64_t>(LSQ_POLL_ELEMENTS / cols, 1);
+    for (uint64_t i = 0; i < rows; i += band) {
+        if (panelPollNow()) return false;
+        matTransposeRows(src, rows, cols, dst, i, std::min(rows, i + band));
+    }
+    return true;
 }
 
 // Below this many columns dgeqrf factors unblocked (level-2 work on long columns), where BLAS
@@ -48,8 +78,11 @@ constexpr int64_t LSQ_THREADED_MIN_COLS = 32;
 // overwritten). A NaN, an infinity or a missing value gives the info LAPACK's checking builds
 // report (-5 in A, -7 in B). 0, ERR_NOMEM or ERR_USER_INTERRUPT; *info as dgels leaves it.
 int32_t leastSquares(double* A, double* B, int64_t r, int64_t c, int64_t k, lk_int* info) {
-    if (hasNonFinite(A, uint64_t(r) * uint64_t(c))) return *info = DGELS_BAD_A, 0;
-    if (hasNonFinite(B, uint64_t(r) * uint64_t(k))) return *info = DGELS_BAD_B, 0;
+    for (const auto& [p, count, bad] : {std::tuple(A, c, DGELS_BAD_A), std::tuple(B, k, DGELS_BAD_B)}) {
+        const int32_t found = scanNonFinite(p, uint64_t(r) * uint64_t(count));
+        if (found == LU_STOPPED) return ERR_USER_INTERRUPT;
+        if (found) return *info = bad, 0;
+    }
     const int32_t threads = MKL_Set_Num_Threads_Local(c < LSQ_THREADED_MIN_COLS ? 1 : 0);
     const int32_t rc = panelLeastSquares(r, c, k, A, r ? r : 1, B, r ? r : 1, info);
     MKL_Set_Num_Threads_Local(threads);
@@ -68,11 +101,18 @@ int32_t realMatrix(ExecState* st, ValueCell* c, int32_t wrongType) {
     return laRealMatrix(st, c, ERR_NOT_IMPLEMENTED_COMPLEX);
 }
 
-// A column-order copy of the row-order r x k cell's data; null when memory runs out.
-double* columnCopy(const ValueCell* c) {
+// A column-order copy of the row-order r x k cell's data in *out; 0, ERR_NOMEM or
+// ERR_USER_INTERRUPT (*out null then).
+int32_t columnCopy(const ValueCell* c, double** out) {
     auto* p = static_cast<double*>(valBlockAlloc(lsBytes(uint64_t(c->rows) * uint64_t(c->cols))));
-    if (p) matTransposeCopy(c->data, uint64_t(c->rows), uint64_t(c->cols), p);
-    return p;
+    *out = nullptr;
+    if (!p) return ERR_NOMEM;
+    if (!transposePolled(c->data, uint64_t(c->rows), uint64_t(c->cols), p)) {
+        std::free(p);
+        return ERR_USER_INTERRUPT;
+    }
+    *out = p;
+    return 0;
 }
 
 } // namespace
@@ -104,12 +144,13 @@ MAT_BUILTIN(intr_olsqr) {
         return fail(ws, stack, freed, top, ERR_INCORRECT_INPUT_INPUT_2);
     }
     dfDetachMetainfo(ws, y);
-    double* A = columnCopy(x); // QR in column order; R is its upper c x c triangle
-    double* B = columnCopy(y);
-    if (!A || !B) {
+    double* A = nullptr; // QR in column order; R is its upper c x c triangle
+    double* B = nullptr;
+    err = columnCopy(x, &A);
+    if (!err) err = columnCopy(y, &B);
+    if (err) {
         std::free(A);
-        std::free(B);
-        return fail(ws, stack, freed, top, ERR_NOMEM);
+        return fail(ws, stack, freed, top, err);
     }
     lk_int info = 0;
     err = leastSquares(A, B, r, c, k, &info);
@@ -192,10 +233,10 @@ MAT_BUILTIN(intr_olsqr2) {
         std::free(B);
         return fail(ws, stack, freed, top, ERR_NOMEM);
     }
-    if (xw) matTransposeCopy(x->data, uint64_t(r), uint64_t(c), A);
-    if (r) std::memcpy(B, y->data, size_t(r) * sizeof(double));
     lk_int info = 0;
-    err = leastSquares(A, B, r, c, 1, &info);
+    if (xw && !transposePolled(x->data, uint64_t(r), uint64_t(c), A)) err = ERR_USER_INTERRUPT;
+    if (r) std::memcpy(B, y->data, size_t(r) * sizeof(double));
+    if (!err) err = leastSquares(A, B, r, c, 1, &info);
     std::free(A);
     auto* b = static_cast<double*>(valBlockAlloc(lsBytes(uint64_t(c))));
     auto* fit = static_cast<double*>(valBlockAlloc(lsBytes(uint64_t(r))));
@@ -205,6 +246,7 @@ MAT_BUILTIN(intr_olsqr2) {
         err = info > 0 ? ERR_NOT_PD
                        : (info == DGELS_BAD_A || info == DGELS_BAD_B ? ERR_INVALID_INPUT_NAN_INF : ERR_INTERNAL_CALL_SUPPORT);
     }
+    if (!err && panelPollNow()) err = ERR_USER_INTERRUPT;
     if (!err) {
         if (c) std::memcpy(b, B, size_t(c) * sizeof(double));
         if (matVecBlas(static_cast<const double*>(x->data), uint64_t(r), uint64_t(c), b, fit) != 0) err = ERR_TOO_LARGE;
@@ -239,11 +281,12 @@ MAT_BUILTIN(intr_svdsol) {
     const int64_t ldb = m > n ? m : n;
     const int64_t smin = m < n ? m : n;
     auto* S = static_cast<double*>(std::malloc(size_t(smin ? smin : 1) * sizeof(double)));
-    auto* A = columnCopy(a);
+    double* A = nullptr;
+    err = columnCopy(a, &A);
     auto* B = static_cast<double*>(std::calloc(lsBytes(uint64_t(ldb) * uint64_t(k)), 1));
     double* work = nullptr;
     lk_int info = 0, rank = 0;
-    if (!S || !A || !B) err = ERR_NOMEM;
+    if (!err && (!S || !B)) err = ERR_NOMEM;
     if (!err) {
         const double* src = static_cast<const double*>(b->data);
         for (int64_t i = 0; i < m; ++i)

@@ -171,10 +171,9 @@ void cholSolveLapackFactored(const double* factor, int64_t n, double* b, int64_t
     matTransposeCopy(cols, uint64_t(k), uint64_t(n), b);
 }
 
-void cholInverseLapack(double* a, int64_t n) {
-    const lk_int N = n;
+int32_t cholInverseLapack(double* a, int64_t n) {
     lk_int info = 0;
-    dpotri("U", &N, a, &N, &info);
+    return panelCholeskyInverse(n, a, n, &info);
 }
 
 namespace {

@@ -34,8 +34,9 @@ int32_t cholSolveLapack(ExecState* st, double* work, const double* a, double* b,
 // A X = B from an upper factor R in row order (A = R'R; its lower triangle is not read): dpotrs on
 // the n x k row-order B, overwritten by X; cols as for cholSolveLapack.
 void cholSolveLapackFactored(const double* factor, int64_t n, double* b, int64_t k, double* cols);
-// dpotri 'U' after a successful cholFactorLapack: the lower triangle holds A^-1; INFO not examined.
-void cholInverseLapack(double* a, int64_t n);
+// dpotri 'U' by panels after a successful cholFactorLapack: the lower triangle holds A^-1; INFO not
+// examined. 0, or LU_STOPPED at a stop request (a left part way).
+int32_t cholInverseLapack(double* a, int64_t n);
 
 // A X = B from the factor cholFactorInPlace left; B is n x k row order, overwritten by X; work holds
 // n doubles and is needed only when k > 1.

@@ -16,10 +16,12 @@ std::atomic<PanelPoll> installedPoll{stopPoll};
 
 bool poll() { return panelPollNow(); }
 
-// Panel widths: wide enough for level-3 speed, narrow enough that one step of the largest
-// matrices stays well under the stop goal.
-constexpr lk_int LU_PANEL = 192;
-constexpr lk_int CHOL_PANEL = 192;
+// One step between polls does about STEP_FLOPS_PER_THREAD floating-point operations per thread of
+// the math kit (about 0.1 s): a few wide steps, each a fast blocked call of the library, whose
+// overhead against the one call vanishes; a job of one step's work is the one call.
+constexpr double STEP_FLOPS_PER_THREAD = 3e9;
+constexpr lk_int MIN_PANEL = 64;
+std::atomic<double> stepFlopsPerThread{0.0};
 constexpr lk_int QR_PANEL = 32;     // dgeqrf's own width: the results match the one call
 constexpr lk_int QR_TALL_PANEL = 8; // tall panels, whose unblocked factorisation is the long step
 constexpr lk_int QR_TALL_ROWS = 1 << 17;
@@ -34,6 +36,33 @@ double* allocDoubles(lk_int count) {
 PanelPoll panelInstallPoll(PanelPoll p) { return installedPoll.exchange(p ? p : stopPoll); }
 
 bool panelPollNow() { return installedPoll.load(std::memory_order_relaxed)(); }
+
+double panelInstallStepWork(double flopsPerThread) {
+    return stepFlopsPerThread.exchange(flopsPerThread > 0.0 ? flopsPerThread : 0.0);
+}
+
+double panelStepWork() {
+    const double perThread = stepFlopsPerThread.load(std::memory_order_relaxed);
+    return (perThread > 0.0 ? perThread : STEP_FLOPS_PER_THREAD) * double(std::max<int32_t>(MKL_Get_Max_Threads(), 1));
+}
+
+namespace {
+
+// The width of the next step: nb when given, else the widest in [MIN_PANEL, rest] whose work
+// (cost(width), rising with the width) fits one step; all of rest when it fits.
+template <class Cost> lk_int stepWidth(lk_int nb, lk_int rest, Cost cost) {
+    if (nb > 0) return std::min(nb, rest);
+    const double budget = panelStepWork();
+    if (rest <= MIN_PANEL || cost(double(rest)) <= budget) return rest;
+    lk_int lo = MIN_PANEL, hi = rest; // cost(lo) may exceed the budget: lo is the floor
+    while (hi - lo > 1) {
+        const lk_int mid = lo + (hi - lo) / 2;
+        (cost(double(mid)) <= budget ? lo : hi) = mid;
+    }
+    return lo;
+}
+
+} // namespace
 
 namespace {
 
@@ -56,9 +85,13 @@ int32_t laswp(const lk_int* n, lk_complex16* a, const lk_int* lda, const lk_int*
 template <class T> struct Units;
 template <> struct Units<double> {
     static constexpr double one = 1.0, minusOne = -1.0;
+    static constexpr double flops = 1.0;  // real operations per operation of the type
+    static constexpr const char* adjoint = "T";
 };
 template <> struct Units<lk_complex16> {
     static constexpr lk_complex16 one{1.0, 0.0}, minusOne{-1.0, 0.0};
+    static constexpr double flops = 4.0;
+    static constexpr const char* adjoint = "C";
 };
 int32_t trsm(const char* side, const char* uplo, const char* trans, const char* diag, const lk_int* m,
              const lk_int* n, const double* alpha, const double* a, const lk_int* lda, double* b, const lk_int* ldb) {
@@ -79,20 +112,41 @@ int32_t gemm(const lk_int* m, const lk_int* n, const lk_int* k, const lk_complex
     return zgemm("N", "N", m, n, k, alpha, a, lda, b, ldb, beta, c, ldc);
 }
 
+void potrf(const char* uplo, const lk_int* n, double* a, const lk_int* lda, lk_int* info) {
+    dpotrf(uplo, n, a, lda, info);
+}
+void potrf(const char* uplo, const lk_int* n, lk_complex16* a, const lk_int* lda, lk_int* info) {
+    zpotrf(uplo, n, a, lda, info);
+}
+// C - A A' (trans "N") or C - A'A, of the triangle uplo.
+int32_t rankUpdate(const char* uplo, const char* trans, const lk_int* n, const lk_int* k, const double* a,
+                   const lk_int* lda, double* c, const lk_int* ldc) {
+    const double one = 1.0, minusOne = -1.0;
+    return dsyrk(uplo, trans, n, k, &minusOne, a, lda, &one, c, ldc);
+}
+int32_t rankUpdate(const char* uplo, const char* trans, const lk_int* n, const lk_int* k, const lk_complex16* a,
+                   const lk_int* lda, lk_complex16* c, const lk_int* ldc) {
+    const double one = 1.0, minusOne = -1.0;
+    return zherk(uplo, *trans == 'N' ? "N" : "C", n, k, &minusOne, a, lda, &one, c, ldc);
+}
+
 // Element (i, j) of the column-order a.
 template <class T> T& at(T* a, lk_int lda, lk_int i, lk_int j) { return a[size_t(j) * size_t(lda) + size_t(i)]; }
 
 // dgetrf's right-looking loop: the panel by the math kit's own LU, its interchanges applied to
 // both sides, the block row of U, then the trailing update.
 template <class T> int32_t luPanels(lk_int m, lk_int n, T* a, lk_int lda, lk_int* ipiv, lk_int* info, lk_int nb) {
-    if (nb < 1) nb = LU_PANEL;
     *info = 0;
     const lk_int mn = std::min(m, n);
     const T& one = Units<T>::one;
     const T& minusOne = Units<T>::minusOne;
-    for (lk_int j = 0; j < mn; j += nb) {
+    for (lk_int j = 0, jb = 0; j < mn; j += jb) {
         if (poll()) return LU_STOPPED;
-        const lk_int jb = std::min(nb, mn - j), rows = m - j;
+        const double r = double(m - j), c = double(n - j);
+        jb = stepWidth(nb, mn - j, [&](double w) {
+            return Units<T>::flops * (r * w * w - w * w * w / 3.0 + w * w * (c - w) + 2.0 * (r - w) * (c - w) * w);
+        });
+        const lk_int rows = m - j;
         lk_int iinfo = 0;
         getrf(&rows, &jb, &at(a, lda, j, j), &lda, ipiv + j, &iinfo);
         if (iinfo < 0) return *info = iinfo, 0;
@@ -117,6 +171,28 @@ template <class T> int32_t luPanels(lk_int m, lk_int n, T* a, lk_int lda, lk_int
     return 0;
 }
 
+// dtrtri "U" "N" by block columns from the left, the leading block inverted already; the
+// diagonal has no zero. LK_OK, LU_STOPPED or a refused call's code.
+int32_t upperInversePanels(lk_int n, double* a, lk_int lda, lk_int nb) {
+    const double one = 1.0, minusOne = -1.0;
+    for (lk_int j = 0, jb = 0; j < n; j += jb) {
+        if (poll()) return LU_STOPPED;
+        const double done = double(j);
+        jb = stepWidth(nb, n - j, [&](double w) { return done * done * w + done * w * w + w * w * w / 3.0; });
+        int32_t rc = dtrmm("L", "U", "N", "N", &j, &jb, &one, a, &lda, &at(a, lda, 0, j), &lda);
+        if (rc == LK_OK)
+            rc = dtrsm("R", "U", "N", "N", &j, &jb, &minusOne, &at(a, lda, j, j), &lda, &at(a, lda, 0, j), &lda);
+        lk_int iinfo = 0;
+        if (rc == LK_OK) dtrtri("U", "N", &jb, &at(a, lda, j, j), &lda, &iinfo);
+        if (rc != LK_OK) return rc;
+        if (iinfo != 0) return LK_ERR_DIMENSION;
+    }
+    return LK_OK;
+}
+
+// The largest work block of the inverse's steps, in doubles (more only for one column of MIN_PANEL).
+constexpr lk_int INVERSE_WORK = lk_int(1) << 23;
+
 } // namespace
 
 int32_t panelLu(lk_int m, lk_int n, double* a, lk_int lda, lk_int* ipiv, lk_int* info, lk_int nb) {
@@ -127,42 +203,90 @@ int32_t panelLuComplex(lk_int m, lk_int n, lk_complex16* a, lk_int lda, lk_int* 
     return luPanels(m, n, a, lda, ipiv, info, nb);
 }
 
+namespace {
+
+// The k right-hand sides of b through the factor of an n x n a, by groups of columns: U'U or U U'
+// (upper) and L L' (lower) Cholesky factors, or P L U with pivots.
+template <class T>
+int32_t solveColumns(lk_int n, lk_int k, const T* a, lk_int lda, const lk_int* ipiv, const char* uplo, T* b,
+                     lk_int ldb, lk_int nb) {
+    const T& one = Units<T>::one;
+    const char* adj = Units<T>::adjoint;
+    const double N = double(n);
+    for (lk_int c = 0, cols = 0; c < k; c += cols) {
+        if (poll()) return LU_STOPPED;
+        cols = stepWidth(nb, k - c, [&](double w) { return Units<T>::flops * 2.0 * N * N * w; });
+        T* bc = &at(b, ldb, 0, c);
+        const lk_int first = 1;
+        int32_t rc = LK_OK;
+        if (ipiv) {
+            rc = laswp(&cols, bc, &ldb, &first, &n, ipiv);
+            if (rc == LK_OK) rc = trsm("L", "L", "N", "U", &n, &cols, &one, a, &lda, bc, &ldb);
+            if (rc == LK_OK) rc = trsm("L", "U", "N", "N", &n, &cols, &one, a, &lda, bc, &ldb);
+        } else if (*uplo == 'U' || *uplo == 'u') {
+            rc = trsm("L", "U", adj, "N", &n, &cols, &one, a, &lda, bc, &ldb);
+            if (rc == LK_OK) rc = trsm("L", "U", "N", "N", &n, &cols, &one, a, &lda, bc, &ldb);
+        } else {
+            rc = trsm("L", "L", "N", "N", &n, &cols, &one, a, &lda, bc, &ldb);
+            if (rc == LK_OK) rc = trsm("L", "L", adj, "N", &n, &cols, &one, a, &lda, bc, &ldb);
+        }
+        if (rc != LK_OK) return rc;
+    }
+    return LK_OK;
+}
+
+template <class T>
+int32_t luSolvePanels(lk_int n, lk_int k, T* a, lk_int lda, lk_int* ipiv, T* b, lk_int ldb, lk_int* info, lk_int nb) {
+    const int32_t rc = luPanels(n, n, a, lda, ipiv, info, nb);
+    if (rc != 0 || *info != 0) return rc;
+    const int32_t st = solveColumns(n, k, a, lda, ipiv, "", b, ldb, nb);
+    if (st == LU_STOPPED) return st;
+    if (st != LK_OK) *info = -1;
+    return 0;
+}
+
+} // namespace
+
+int32_t panelSolve(lk_int n, lk_int k, double* a, lk_int lda, lk_int* ipiv, double* b, lk_int ldb, lk_int* info,
+                   lk_int nb) {
+    return luSolvePanels(n, k, a, lda, ipiv, b, ldb, info, nb);
+}
+
+int32_t panelSolveComplex(lk_int n, lk_int k, lk_complex16* a, lk_int lda, lk_int* ipiv, lk_complex16* b,
+                          lk_int ldb, lk_int* info, lk_int nb) {
+    return luSolvePanels(n, k, a, lda, ipiv, b, ldb, info, nb);
+}
+
 int32_t panelLuInverse(lk_int n, double* a, lk_int lda, const lk_int* ipiv, lk_int* info, lk_int nb) {
-    if (nb < 1) nb = LU_PANEL;
     *info = 0;
     for (lk_int i = 0; i < n; ++i)
         if (at(a, lda, i, i) == 0.0) return *info = i + 1, 0;
-    double* work = allocDoubles(n * std::min(nb, n));
+    const lk_int widest = nb > 0 ? std::min(nb, n) : std::min(n, std::max(MIN_PANEL, INVERSE_WORK / std::max<lk_int>(n, 1)));
+    double* work = allocDoubles(n * widest);
     if (!work) return LU_NO_MEMORY;
     const double one = 1.0, minusOne = -1.0;
-    int32_t rc = LK_OK;
-    // inv(U) by block columns from the left (dtrtri): the leading block is inverted already.
-    for (lk_int j = 0; j < n && rc == LK_OK; j += nb) {
-        if (poll()) return std::free(work), LU_STOPPED;
-        const lk_int jb = std::min(nb, n - j);
-        rc = dtrmm("L", "U", "N", "N", &j, &jb, &one, a, &lda, &at(a, lda, 0, j), &lda);
-        if (rc == LK_OK)
-            rc = dtrsm("R", "U", "N", "N", &j, &jb, &minusOne, &at(a, lda, j, j), &lda, &at(a, lda, 0, j), &lda);
-        lk_int iinfo = 0;
-        if (rc == LK_OK) dtrtri("U", "N", &jb, &at(a, lda, j, j), &lda, &iinfo);
-        if (iinfo != 0) rc = LK_ERR_DIMENSION;
-    }
+    int32_t rc = upperInversePanels(n, a, lda, nb);
+    if (rc == LU_STOPPED) return std::free(work), LU_STOPPED;
     // inv(A) L = inv(U) by block columns from the right (dgetri), each block's L moved to work.
     const lk_int ldw = n;
-    for (lk_int j = (n - 1) / nb * nb; j >= 0 && rc == LK_OK; j -= nb) {
+    const double N = double(n);
+    for (lk_int end = n; end > 0 && rc == LK_OK;) {
         if (poll()) return std::free(work), LU_STOPPED;
-        const lk_int jb = std::min(nb, n - j);
-        for (lk_int jj = j; jj < j + jb; ++jj)
+        const double rest = double(n - end);
+        const lk_int jb = std::min(widest, stepWidth(nb, end, [&](double w) { return 2.0 * N * w * rest + N * w * w; }));
+        const lk_int j = end - jb;
+        for (lk_int jj = j; jj < end; ++jj)
             for (lk_int i = jj + 1; i < n; ++i) {
                 at(work, ldw, i, jj - j) = at(a, lda, i, jj);
                 at(a, lda, i, jj) = 0.0;
             }
-        const lk_int rest = n - j - jb;
-        if (rest > 0)
-            rc = dgemm("N", "N", &n, &jb, &rest, &minusOne, &at(a, lda, 0, j + jb), &lda, &at(work, ldw, j + jb, 0),
-                       &ldw, &one, &at(a, lda, 0, j), &lda);
+        const lk_int right = n - end;
+        if (right > 0)
+            rc = dgemm("N", "N", &n, &jb, &right, &minusOne, &at(a, lda, 0, end), &lda, &at(work, ldw, end, 0), &ldw,
+                       &one, &at(a, lda, 0, j), &lda);
         if (rc == LK_OK)
             rc = dtrsm("R", "L", "N", "U", &n, &jb, &one, &at(work, ldw, j, 0), &ldw, &at(a, lda, 0, j), &lda);
+        end = j;
     }
     std::free(work);
     if (rc != LK_OK) return *info = -1, 0;
@@ -173,35 +297,133 @@ int32_t panelLuInverse(lk_int n, double* a, lk_int lda, const lk_int* ipiv, lk_i
     return 0;
 }
 
-int32_t panelCholesky(const char* uplo, lk_int n, double* a, lk_int lda, lk_int* info, lk_int nb) {
-    if (nb < 1) nb = CHOL_PANEL;
+namespace {
+
+// dpotrf's right-looking loop: the diagonal block by the math kit's own Cholesky, the block row
+// (column) beside it, then the trailing update.
+template <class T> int32_t choleskyPanels(const char* uplo, lk_int n, T* a, lk_int lda, lk_int* info, lk_int nb) {
     *info = 0;
     const bool upper = *uplo == 'U' || *uplo == 'u';
-    const double one = 1.0, minusOne = -1.0;
-    for (lk_int j = 0; j < n; j += nb) {
+    const T& one = Units<T>::one;
+    const char* adj = Units<T>::adjoint;
+    for (lk_int j = 0, jb = 0; j < n; j += jb) {
         if (poll()) return LU_STOPPED;
-        const lk_int jb = std::min(nb, n - j), rest = n - j - jb;
+        const double r = double(n - j);
+        jb = stepWidth(nb, n - j, [&](double w) {
+            return Units<T>::flops * (w * w * w / 3.0 + w * w * (r - w) + w * (r - w) * (r - w));
+        });
+        const lk_int rest = n - j - jb;
         lk_int iinfo = 0;
-        dpotrf(upper ? "U" : "L", &jb, &at(a, lda, j, j), &lda, &iinfo);
+        potrf(upper ? "U" : "L", &jb, &at(a, lda, j, j), &lda, &iinfo);
         if (iinfo < 0) return *info = iinfo, 0;
         if (iinfo > 0) return *info = iinfo + j, 0;
         if (rest == 0) break;
         int32_t rc;
         if (upper) {
-            rc = dtrsm("L", "U", "T", "N", &jb, &rest, &one, &at(a, lda, j, j), &lda, &at(a, lda, j, j + jb), &lda);
+            rc = trsm("L", "U", adj, "N", &jb, &rest, &one, &at(a, lda, j, j), &lda, &at(a, lda, j, j + jb), &lda);
             if (rc == LK_OK && poll()) return LU_STOPPED;
-            if (rc == LK_OK)
-                rc = dsyrk("U", "T", &rest, &jb, &minusOne, &at(a, lda, j, j + jb), &lda, &one,
-                           &at(a, lda, j + jb, j + jb), &lda);
+            if (rc == LK_OK) rc = rankUpdate("U", adj, &rest, &jb, &at(a, lda, j, j + jb), &lda, &at(a, lda, j + jb, j + jb), &lda);
         } else {
-            rc = dtrsm("R", "L", "T", "N", &rest, &jb, &one, &at(a, lda, j, j), &lda, &at(a, lda, j + jb, j), &lda);
+            rc = trsm("R", "L", adj, "N", &rest, &jb, &one, &at(a, lda, j, j), &lda, &at(a, lda, j + jb, j), &lda);
             if (rc == LK_OK && poll()) return LU_STOPPED;
-            if (rc == LK_OK)
-                rc = dsyrk("L", "N", &rest, &jb, &minusOne, &at(a, lda, j + jb, j), &lda, &one,
-                           &at(a, lda, j + jb, j + jb), &lda);
+            if (rc == LK_OK) rc = rankUpdate("L", "N", &rest, &jb, &at(a, lda, j + jb, j), &lda, &at(a, lda, j + jb, j + jb), &lda);
         }
         if (rc != LK_OK) return *info = -2, 0;
     }
+    return 0;
+}
+
+} // namespace
+
+int32_t panelCholesky(const char* uplo, lk_int n, double* a, lk_int lda, lk_int* info, lk_int nb) {
+    return choleskyPanels(uplo, n, a, lda, info, nb);
+}
+
+int32_t panelCholeskyComplex(const char* uplo, lk_int n, lk_complex16* a, lk_int lda, lk_int* info, lk_int nb) {
+    return choleskyPanels(uplo, n, a, lda, info, nb);
+}
+
+namespace {
+
+template <class T>
+int32_t positiveSolvePanels(const char* uplo, lk_int n, lk_int k, T* a, lk_int lda, T* b, lk_int ldb, lk_int* info,
+                            lk_int nb) {
+    const int32_t rc = choleskyPanels(uplo, n, a, lda, info, nb);
+    if (rc != 0 || *info != 0) return rc;
+    const int32_t st = solveColumns<T>(n, k, a, lda, nullptr, uplo, b, ldb, nb);
+    if (st == LU_STOPPED) return st;
+    if (st != LK_OK) *info = -1;
+    return 0;
+}
+
+} // namespace
+
+int32_t panelPositiveSolve(const char* uplo, lk_int n, lk_int k, double* a, lk_int lda, double* b, lk_int ldb,
+                           lk_int* info, lk_int nb) {
+    return positiveSolvePanels(uplo, n, k, a, lda, b, ldb, info, nb);
+}
+
+int32_t panelPositiveSolveComplex(const char* uplo, lk_int n, lk_int k, lk_complex16* a, lk_int lda, lk_complex16* b,
+                                  lk_int ldb, lk_int* info, lk_int nb) {
+    return positiveSolvePanels(uplo, n, k, a, lda, b, ldb, info, nb);
+}
+
+int32_t panelCholeskyInverse(lk_int n, double* a, lk_int lda, lk_int* info, lk_int nb) {
+    *info = 0;
+    for (lk_int i = 0; i < n; ++i)
+        if (at(a, lda, i, i) == 0.0) return *info = i + 1, 0;
+    int32_t rc = upperInversePanels(n, a, lda, nb);
+    // inv(U) inv(U)' by block columns from the left (dlauum): each block column of the upper
+    // triangle takes its share of the product with the columns right of it.
+    const double one = 1.0, N = double(n);
+    for (lk_int i = 0, ib = 0; i < n && rc == LK_OK; i += ib) {
+        if (poll()) return LU_STOPPED;
+        const double done = double(i);
+        ib = stepWidth(nb, n - i, [&](double w) {
+            return done * w * w + (2.0 * done * w + w * w) * (N - done - w) + w * w * w / 3.0;
+        });
+        rc = dtrmm("R", "U", "T", "N", &i, &ib, &one, &at(a, lda, i, i), &lda, &at(a, lda, 0, i), &lda);
+        lk_int iinfo = 0;
+        if (rc == LK_OK) dlauum("U", &ib, &at(a, lda, i, i), &lda, &iinfo);
+        const lk_int rest = n - i - ib;
+        if (rc == LK_OK && rest > 0) {
+            rc = dgemm("N", "T", &i, &ib, &rest, &one, &at(a, lda, 0, i + ib), &lda, &at(a, lda, i, i + ib), &lda,
+                       &one, &at(a, lda, 0, i), &lda);
+            if (rc == LK_OK)
+                rc = dsyrk("U", "N", &ib, &rest, &one, &at(a, lda, i, i + ib), &lda, &one, &at(a, lda, i, i), &lda);
+        }
+    }
+    if (rc == LU_STOPPED) return LU_STOPPED;
+    if (rc != LK_OK) *info = -1;
+    return 0;
+}
+
+int32_t panelSymmetricIndefinite(lk_int n, double* a, lk_int lda, lk_int* ipiv, lk_int* info, lk_int nb) {
+    *info = 0;
+    if (n == 0) return 0;
+    if (nb < 1) { // dsytrf's own width
+        lk_int query = -1;
+        double size = 0.0;
+        dsytrf("L", &n, a, &lda, ipiv, &size, &query, info);
+        if (*info < 0) return 0;
+        nb = std::max<lk_int>(lk_int(size) / n, 1);
+    }
+    double* w = allocDoubles(n * std::min(nb, n));
+    if (!w) return LU_NO_MEMORY;
+    for (lk_int k = 0, kb = 0; k < n; k += kb) {
+        if (poll()) return std::free(w), LU_STOPPED;
+        lk_int rest = n - k, iinfo = 0;
+        if (nb > 1 && k < n - nb) {
+            dlasyf("L", &rest, &nb, &kb, &at(a, lda, k, k), &lda, ipiv + k, w, &n, &iinfo);
+        } else {
+            dsytf2("L", &rest, &at(a, lda, k, k), &lda, ipiv + k, &iinfo);
+            kb = rest;
+        }
+        if (iinfo < 0) return std::free(w), *info = iinfo, 0;
+        if (*info == 0 && iinfo > 0) *info = iinfo + k;
+        for (lk_int j = k; j < k + kb; ++j) ipiv[j] += ipiv[j] > 0 ? k : -k;
+    }
+    std::free(w);
     return 0;
 }
 
@@ -294,6 +516,7 @@ int32_t panelLeastSquares(lk_int m, lk_int n, lk_int k, double* a, lk_int lda, d
             for (lk_int i = 0; i < m; ++i) at(b, ldb, i, j) = 0.0;
         return 0;
     }
+    if (poll()) return LU_STOPPED; // each scan reads the whole of a long matrix
     const ScaleRange range;
     const double* ascaled = range.scale(m, n, a, lda, anrm);
     const double bnrm = dlange("M", &m, &k, b, &ldb, nullptr);

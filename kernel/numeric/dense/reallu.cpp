@@ -352,7 +352,7 @@ int32_t matInverseLapack(ExecState* st, double* A, int64_t n) {
 }
 
 int32_t matSolveLapack(double* A, double* b, int64_t n, int64_t* pivots) {
-    lk_int N = n, nrhs = 1, info = 0;
-    dgesv(&N, &nrhs, A, &N, pivots, b, &N, &info);
+    lk_int info = 0;
+    if (const int32_t rc = panelSolve(n, 1, A, n, pivots, b, n, &info)) return rc;
     return int32_t(info);
 }

@@ -3,6 +3,7 @@
 // and library snapshots by handle, with bad handles and indices outside the values.
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <atomic>
 #include <thread>
@@ -372,30 +373,47 @@ TEST_F(Embed, ScanSourceSeesTheWorkspacesKeywords) {
     EXPECT_NE(firstKind(wh), before); // now a keyword call of this workspace
 }
 
-// A GUI thread's scan never waits: while another thread writes in the workspace it gives up at
-// once as busy, and scans as usual once the writer has left.
-TEST_F(Embed, ScanSourceNoWaitGivesUpWhileAWriterHoldsTheWorkspace) {
+// A GUI thread's scan and a background job's library snapshot never wait: while another thread
+// writes in the workspace they give up at once as busy, and work as usual once the writer has left.
+TEST_F(Embed, NoWaitCallsGiveUpWhileAWriterHoldsTheWorkspace) {
     const std::string src = "x = 1;\n";
-    std::atomic<int> stage{0};
-    std::thread writer([&] {
-        WorkspaceToken* t = ORVEX_WorkspaceLockWrite(wh);
-        stage = 1;
-        while (stage.load() != 2) std::this_thread::yield();
-        ORVEX_WorkspaceUnlockWrite(t);
-    });
-    while (stage.load() != 1) std::this_thread::yield();
-    int32_t busy = 0;
-    EXPECT_EQ(ORVEX_ScanSourceNoWait(wh, "<buffer>", src.data(), int64_t(src.size()), &busy), nullptr);
-    EXPECT_EQ(busy, 1);
-    EXPECT_EQ(ORVEX_GetError(), ERR_LOCK_VIOLATION);
-    stage = 2;
-    writer.join();
-    ORVEX_Scan* scan = ORVEX_ScanSourceNoWait(wh, "<buffer>", src.data(), int64_t(src.size()), &busy);
-    EXPECT_NE(scan, nullptr);
-    EXPECT_EQ(busy, 0);
-    ORVEX_ScanFree(scan);
-    EXPECT_EQ(ORVEX_ScanSourceNoWait(nullptr, "<buffer>", "x", 1, &busy), nullptr);
-    EXPECT_EQ(busy, 0) << "a bad handle is no busy workspace";
+    const struct {
+        const char* name;
+        std::function<bool(WorkspaceHandle*, int32_t*)> call; // true: a result came back (and was freed)
+    } calls[] = {
+        {"scan",
+         [&](WorkspaceHandle* h, int32_t* busy) {
+             ORVEX_Scan* scan = ORVEX_ScanSourceNoWait(h, "<buffer>", src.data(), int64_t(src.size()), busy);
+             ORVEX_ScanFree(scan);
+             return scan != nullptr;
+         }},
+        {"snapshot",
+         [](WorkspaceHandle* h, int32_t* busy) {
+             LibSnapshot* snap = ORVEX_LibSnapshotCreateNoWait(h, busy);
+             ORVEX_LibSnapshotFree(snap);
+             return snap != nullptr;
+         }},
+    };
+    for (const auto& c : calls) {
+        std::atomic<int> stage{0};
+        std::thread writer([&] {
+            WorkspaceToken* t = ORVEX_WorkspaceLockWrite(wh);
+            stage = 1;
+            while (stage.load() != 2) std::this_thread::yield();
+            ORVEX_WorkspaceUnlockWrite(t);
+        });
+        while (stage.load() != 1) std::this_thread::yield();
+        int32_t busy = 0;
+        EXPECT_FALSE(c.call(wh, &busy)) << c.name;
+        EXPECT_EQ(busy, 1) << c.name;
+        EXPECT_EQ(ORVEX_GetError(), ERR_LOCK_VIOLATION) << c.name;
+        stage = 2;
+        writer.join();
+        EXPECT_TRUE(c.call(wh, &busy)) << c.name;
+        EXPECT_EQ(busy, 0) << c.name;
+        EXPECT_FALSE(c.call(nullptr, &busy)) << c.name;
+        EXPECT_EQ(busy, 0) << c.name << ": a bad handle is no busy workspace";
+    }
 }
 
 TEST_F(Embed, ScanSourceMarksErrorsAndRefusesBadInput) {

@@ -81,6 +81,13 @@ TEST_F(LongBuiltins, StopAtAPendingRequestBeforeTheirResult) {
         {"complex inverse", "r = rows(inv(complex(m, eye(300))));"},
         {"complex determinant", "r = rows(det(complex(m, eye(300))));"},
         {"chol by panels", "r = rows(chol(m));"},
+        {"complex chol by panels", "r = rows(chol(complex(m, m - m')));"},
+        {"ldl by panels", "{ l, dd } = ldl(m); r = rows(l);"},
+        {"ldlp by panels", "r = rows(ldlp(m));"},
+        {"a square solve by panels", "r = sumc(a[1:300] / m);"},
+        {"a solve of several columns by panels", "r = sumc(sumc(m[., 1:2] / m));"},
+        {"a complex solve by panels", "r = rows(complex(m[., 1:2], m[., 1:2]) / complex(m, m - m'));"},
+        {"least squares by panels", "r = sumc(a[1:300] / m[., 1:100]);"},
         {"invpd by panels", "r = rows(invpd(m));"},
         {"qr_new by panels", "r = rows(qr_new(m));"},
         {"olsqr by panels", "r = rows(olsqr(a[1:300], m));"},
@@ -128,19 +135,22 @@ bool pollRaisingAStop() {
 }
 
 // A stop request that comes between two panels of a factorisation ends the run with the stop
-// error; the assigned variable keeps its value.
+// error; the assigned variable keeps its value. Steps of little work make panels at order 500.
 TEST_F(LongBuiltins, AStopBetweenPanelsLeavesTheTargetUnchanged) {
     ASSERT_EQ(run("rndseed 3; m = rndu(500, 500) + eye(500) * 500; y = rndu(500, 1);"
-                  "p = m'm; x = m[., 1:60];"),
+                  "p = m'm; x = m[., 1:60]; h = complex(p, (m - m') / 1000);"),
               0)
         << lastRunErrors;
     const char* statements[] = {"r = inv(m);", "r = linsolve(y, m);", "r = solpd(y, p);", "r = chol(p);",
                                 "r = invpd(p);", "r = qr_new(m);", "r = olsqr(y, x);", "{ r, u } = lu(m);",
-                                "r = eigh(p);", "{ r, v } = eighv(p);", "r = svds(m);", "{ r, s, v } = svdusv(m);",
-                                "{ r, s, v } = svdcusv(m[., 1:420]');", "{ r, s, v } = lapsvdcusv(m);",
-                                "r = norm(m, 2);", "r = norm(m, \"nuc\");", "{ r, z } = hess(m);", "r = eig(m);",
-                                "{ r, z } = schur(m);", "{ r, z } = schur(m, \"real\", \"lhp\");",
-                                "r = sylvester(m, m, m);"};
+                                "r = eigh(p);", "{ r, v } = eighv(p);", "r = y / m;", "r = (y ~ y) / m;",
+                                "r = y / m[., 1:300];", "r = complex(y ~ y, y ~ y) / h;", "r = chol(h);",
+                                "{ r, d } = ldl(p);", "r = ldlp(p);", "r = (y ~ y) / h[., 1:300];", "r = svds(m);",
+                                "{ r, s, v } = svdusv(m);", "{ r, s, v } = svdcusv(m[., 1:420]');",
+                                "{ r, s, v } = lapsvdcusv(m);", "r = norm(m, 2);", "r = norm(m, \"nuc\");",
+                                "{ r, z } = hess(m);", "r = eig(m);", "{ r, z } = schur(m);",
+                                "{ r, z } = schur(m, \"real\", \"lhp\");", "r = sylvester(m, m, m);"};
+    const double previousWork = panelInstallStepWork(1.0);
     const PanelPoll previous = panelInstallPoll(pollRaisingAStop);
     for (const char* statement : statements) {
         ASSERT_EQ(run("r = -1;"), 0);
@@ -156,6 +166,7 @@ TEST_F(LongBuiltins, AStopBetweenPanelsLeavesTheTargetUnchanged) {
         EXPECT_EQ(global("r"), -1.0) << statement;
     }
     panelInstallPoll(previous);
+    panelInstallStepWork(previousWork);
 }
 
 } // namespace

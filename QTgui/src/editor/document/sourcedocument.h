@@ -16,6 +16,7 @@
 #include <QList>
 #include <QMap>
 #include <QPointer>
+#include <QSet>
 #include <QSharedData>
 #include <QStringList>
 #include <QUrl>
@@ -35,7 +36,8 @@ public:
     using AbstractWorker::AbstractWorker;
     virtual QStringList procedureList() const = 0; // "name|...|declaration" per procedure
     virtual QStringList completionEntries() const = 0;
-    virtual QMap<int, QString> definitions() const = 0; // 0-based line to procedure name
+    virtual QMap<int, QString> definitions() const = 0; // 0-based line to procedure or structure name
+    virtual QSet<int> structureLines() const = 0;       // those of definitions that define a structure
 };
 
 // What both views of one document share; freed with its last view.
@@ -50,6 +52,7 @@ public:
     std::unique_ptr<SmartReader> reader;
     DefinitionScanJob* worker = nullptr;
     QMap<int, QString> definitions;
+    QSet<int> structureLines;
     std::unique_ptr<QMenu> contextMenu;
     QString path;
     bool isNew = true;

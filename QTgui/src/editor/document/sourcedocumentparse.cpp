@@ -111,7 +111,7 @@ QString SourceDocument::procedureAtLine(int line)
     const QRegExp endp(QStringLiteral("(\\bendp\\b)"), Qt::CaseInsensitive);
     const QList<int> starts = d->definitions.keys();
     for (auto it = starts.crbegin(); it != starts.crend(); ++it) {
-        if (*it > line || *it < 0) continue;
+        if (*it > line || *it < 0 || d->structureLines.contains(*it)) continue; // a structure is no procedure
         d->reader->seekLine(*it);
         QString code;
         for (int n = d->reader->readLine(code); n >= 0; n = d->reader->readLine(code))
@@ -129,6 +129,7 @@ void SourceDocument::startDefinitionScan()
         d->worker = nullptr;
     }
     d->definitions.clear();
+    d->structureLines.clear();
     if (!definitionScanFactory) return;
     d->worker = definitionScanFactory(this, d->reader->rawLines());
     if (d->worker) QThreadPool::globalInstance()->start(d->worker);
@@ -138,6 +139,7 @@ bool SourceDocument::definitionScanEnded()
 {
     if (!d->worker) return false;
     d->definitions = d->worker->definitions();
+    d->structureLines = d->worker->structureLines();
     const QStringList procedures = d->worker->procedureList();
     if (lexer()) updateApiEntries(d->worker->completionEntries()); // the library tool adds its own when wired
     QStringList names;

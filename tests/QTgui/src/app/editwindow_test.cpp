@@ -1,10 +1,12 @@
 // The editor page in the desktop program's main window on a virtual X display, built as orvex builds
 // it over the build tree's home folder: the definition scan behind the function browser and the
 // status bar, the keys the page's actions and menus own typed into a document, Go to Line and the
-// debug button's tip, an undecodable file opened. Not the page's inner workings (editor/page tests).
+// debug button's tip, an undecodable file opened, and last the close while a scan waits for the workspace.
+// Not the page's inner workings (editor/page tests).
 #include "app/mainwindow.h"
 
 #include "codeedit/abstractqsciscintilla.h"
+#include "common/guiutils.h"
 #include "command/commandpage.h"
 #include "command/ovprogramoutput.h"
 #include "debug/debugpage.h"
@@ -34,7 +36,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <memory>
 
 namespace {
@@ -78,7 +85,8 @@ protected:
 
 TEST_F(EditWindowTest, TheDefinitionScanFillsTheFunctionBrowserAndTheProcedureLabel)
 {
-    SourceDocument* doc = open("procs.src", "x = 1;\nproc (1) = scaled(x);\n    retp(x * 2);\nendp;\ny = 2;\n");
+    SourceDocument* doc = open("procs.src", "struct point {\n    matrix x;\n} pt;\nproc (1) = scaled(x);\n"
+                                            "    retp(x * 2);\nendp;\ny = 2;\n");
     ASSERT_TRUE(doc);
     SourceWindow* source = editor()->findDocument(doc->path());
     ASSERT_TRUE(source);
@@ -89,11 +97,14 @@ TEST_F(EditWindowTest, TheDefinitionScanFillsTheFunctionBrowserAndTheProcedureLa
         return false;
     };
     EXPECT_TRUE(waitFor([&] { return browserHas(QStringLiteral("scaled")); })) << "the procedure is listed";
-    doc->setCursorPosition(2, 4);
-    EXPECT_TRUE(waitFor([] { return editor()->procedureLabel()->text() == QLatin1String("Proc: scaled"); }))
-        << editor()->procedureLabel()->text().toStdString();
-    doc->setCursorPosition(4, 0);
-    EXPECT_TRUE(waitFor([] { return editor()->procedureLabel()->text() == QLatin1String("Proc: None"); }));
+    const auto labelSays = [](const char* text) {
+        return waitFor([text] { return editor()->procedureLabel()->text() == QLatin1String(text); });
+    };
+    for (const auto& [line, label] : {std::pair{4, "Proc: scaled"}, {0, "Proc: None"}, {4, "Proc: scaled"},
+                                      {1, "Proc: None"}, {4, "Proc: scaled"}, {6, "Proc: None"}}) {
+        doc->setCursorPosition(line, 0);
+        EXPECT_TRUE(labelSays(label)) << line << ": " << editor()->procedureLabel()->text().toStdString();
+    }
 }
 
 // The editing component binds none of the keys that the page's actions and shortcuts own.
@@ -200,6 +211,47 @@ TEST_F(EditWindowTest, AnUndecodableFileLeavesTheCommandWindowClean)
     CommandPage* commands = registeredObject<CommandPage>();
     for (const QString& shown : {commands->programOutput()->text(), commands->errorOutputView()->toPlainText()})
         EXPECT_FALSE(shown.contains(QLatin1String("SCAN"))) << shown.toStdString();
+}
+
+// A scan started while the workspace is taken waits for it; the close gives it up instead of waiting
+// with it. The holder lets the workspace go only when the close has ended, or after WAIT_MS.
+TEST_F(EditWindowTest, TheCloseDoesNotWaitForADefinitionScanThatWaitsForTheWorkspace)
+{
+    SourceDocument* doc = open("waiting.src", "proc waiting;\nendp;\n");
+    ASSERT_TRUE(doc);
+    SourceWindow* source = editor()->findDocument(doc->path());
+    ASSERT_TRUE(source);
+    ASSERT_TRUE(waitFor([doc] { return doc->data().worker == nullptr && !doc->data().definitions.isEmpty(); }));
+    std::mutex m;
+    std::condition_variable changed;
+    bool held = false, closed = false, heldToTheEnd = false;
+    std::thread holder([&] {
+        WorkspaceToken* token = ORVEX_WorkspaceLockWrite(mainWorkspace());
+        std::unique_lock<std::mutex> lock(m);
+        held = true;
+        changed.notify_all();
+        heldToTheEnd = !changed.wait_for(lock, std::chrono::milliseconds(WAIT_MS), [&] { return closed; });
+        lock.unlock();
+        ORVEX_WorkspaceUnlockWrite(token);
+    });
+    {
+        std::unique_lock<std::mutex> lock(m);
+        changed.wait(lock, [&] { return held; });
+    }
+    source->generateFunctionList();
+    ASSERT_TRUE(doc->data().worker);
+    EXPECT_TRUE(waitFor([doc] { return doc->data().worker && doc->data().worker->isRunning(); }));
+    for (SourceDocument* edited : window->findChildren<SourceDocument*>())
+        edited->setModified(false); // no question to save the earlier tests' documents
+    window->close();
+    {
+        std::lock_guard<std::mutex> lock(m);
+        closed = true;
+    }
+    changed.notify_all();
+    holder.join();
+    EXPECT_FALSE(heldToTheEnd) << "the close waited for the scan";
+    EXPECT_FALSE(window->isVisible());
 }
 
 } // namespace

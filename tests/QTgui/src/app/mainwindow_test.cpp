@@ -152,6 +152,19 @@ protected:
     static void SetUpTestSuite() { openMainWindow(); }
 };
 
+// First, before any test activates it: the window takes the activation itself (the virtual display
+// has no window manager to give it), so keys typed at once reach the command window.
+TEST_F(MainWindowTest, TheWindowIsActiveAtStartAndTypedKeysReachTheCommandWindow)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, WAIT_MS));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == output(); }, WAIT_MS))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("print 123*7;"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([] { return output()->text().contains(QLatin1String("861")); }, WAIT_MS));
+    EXPECT_TRUE(waitIdle());
+}
+
 TEST_F(MainWindowTest, ShowsTitleModesInPriorityOrderAndBanner)
 {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("ORVEX 25"));

@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <utility>
+
 namespace {
 
 // The policy's inputs without the preference store; the wait is ended by the test instead of the clock.
@@ -243,6 +245,29 @@ TEST(AbstractQsciScintilla, ApiEntriesDropBuiltInNamesAndArePreparedOnlyWhenChan
     e.updateApiEntries({"other?4"});
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_EQ(prepared.count(), 2);
+}
+
+// Replaced with no event delivered between, the first list's preparation is cancelled with its start
+// and end events queued; the second list is the one prepared, once.
+TEST(AbstractQsciScintilla, EntriesReplacedBeforeTheirPreparationEndsArePreparedOnce)
+{
+    Editor e;
+    auto* apis = new QsciAPIs(e.lexerObject);
+    QSignalSpy started(apis, &QsciAPIs::apiPreparationStarted);
+    QSignalSpy finished(apis, &QsciAPIs::apiPreparationFinished);
+    QSignalSpy cancelled(apis, &QsciAPIs::apiPreparationCancelled);
+    e.updateApiEntries({"zqfirst?4"});
+    e.updateApiEntries({"zqsecond?4"});
+    ASSERT_TRUE(finished.wait(10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(cancelled.count(), 0);
+    for (const auto& [prefix, offered] : {std::pair{"zqs", true}, {"zqf", false}}) {
+        QStringList list;
+        apis->updateAutoCompletionList({QString::fromLatin1(prefix)}, list);
+        EXPECT_EQ(!list.isEmpty(), offered) << prefix << ": " << list.join(' ').toStdString();
+    }
 }
 
 TEST(AbstractQsciScintilla, DocumentCompletionLeavesOutTheExcludedWords)

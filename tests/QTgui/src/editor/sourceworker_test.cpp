@@ -14,9 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
+
+constexpr int WAIT_MS = 60000; // a pool thread's start on a loaded machine
 
 struct Scan {
     QStringList functions, completions;
@@ -236,6 +240,33 @@ TEST(SourceWorker, DocumentStartsNoSecondScanWhileOneRuns)
     EXPECT_EQ(doc.data().definitions.value(0), QStringLiteral("foo"));
     SourceWorker::install();
     EXPECT_EQ(SourceDocument::definitionScanFactory, &SourceWorker::create);
+}
+
+// A scan started while another thread holds the workspace waits for it, and gives the wait up when
+// every job is cancelled (as the program's end does), so that its pool thread is free at once.
+TEST(SourceWorker, CancelEndsTheWaitForAHeldWorkspace)
+{
+    WorkspaceHandle* ws = startedMainWorkspace();
+    std::atomic<int> stage{0};
+    std::thread holder([&] {
+        WorkspaceToken* token = ORVEX_WorkspaceLockWrite(ws);
+        stage = 1;
+        while (stage.load() != 2) std::this_thread::yield();
+        ORVEX_WorkspaceUnlockWrite(token);
+    });
+    while (stage.load() != 1) std::this_thread::yield();
+    auto* job = new SourceWorker(nullptr);
+    job->lines << "proc foo;" << "endp;";
+    QThreadPool::globalInstance()->start(job);
+    while (!job->isRunning()) std::this_thread::yield();
+    AbstractWorker::cancelAll();
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(WAIT_MS)) << "the scan still waits for the workspace";
+    stage = 2;
+    holder.join();
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(job->functions.isEmpty()) << "cancelled before its first line";
+    EXPECT_FALSE(job->isRunning());
+    delete job;
 }
 
 } // namespace

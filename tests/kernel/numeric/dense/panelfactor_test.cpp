@@ -52,6 +52,16 @@ Matrix positiveDefinite(lk_int n, unsigned seed) {
     return a;
 }
 
+// Steps of little work (in all threads) for the scope: the widths then come from the work estimate
+// at small orders. 0: the default.
+struct SmallSteps {
+    double previous;
+    explicit SmallSteps(double flops)
+        : previous(panelInstallStepWork(flops / double(std::max<int32_t>(MKL_Get_Max_Threads(), 1)))) {}
+    ~SmallSteps() { panelInstallStepWork(previous); }
+};
+constexpr double SMALL_STEP = 3e7; // at orders 450 and 700, widths of 64 to about 100 and a last of about 300
+
 Matrix oneCallInverse(Matrix a, lk_int n) {
     std::vector<lk_int> piv(static_cast<size_t>(n));
     lk_int info = 0, lwork = 64 * n;
@@ -69,14 +79,18 @@ int32_t panelInverse(Matrix& a, lk_int n, lk_int nb, lk_int* info) {
 }
 
 struct Shape {
-    lk_int rows, cols, nb; // nb 0: the default width
+    lk_int rows, cols, nb; // nb 0: the widths from the step work
+    double stepWork = 0.0; // per thread; 0: the default, at which these orders take one step
 };
 
-// Orders below, at and above a panel width, panels that do not divide them, and the default widths.
-const Shape SQUARE[] = {{1, 1, 0}, {9, 9, 4}, {64, 64, 16}, {97, 97, 16}, {300, 300, 0}, {700, 700, 0}};
+// Orders below, at and above a panel width, panels that do not divide them, the widths from the
+// default step work and from a small one (widths that change from step to step).
+const Shape SQUARE[] = {{1, 1, 0}, {9, 9, 4}, {64, 64, 16}, {97, 97, 16}, {300, 300, 0},
+                        {700, 700, 0}, {450, 450, 0, SMALL_STEP}, {700, 700, 0, SMALL_STEP}};
 
 TEST(PanelFactor, InverseMatchesTheOneCall) {
     for (const Shape& s : SQUARE) {
+        const SmallSteps steps(s.stepWork);
         const lk_int n = s.rows;
         Matrix a = randomMatrix(n, n, unsigned(n), 4.0);
         const Matrix want = oneCallInverse(a, n);
@@ -88,8 +102,10 @@ TEST(PanelFactor, InverseMatchesTheOneCall) {
 }
 
 TEST(PanelFactor, LuFactorsAndPivotsMatchTheOneCallOnWideAndTallMatrices) {
-    const Shape shapes[] = {{50, 120, 16}, {120, 50, 16}, {400, 400, 0}};
+    const Shape shapes[] = {{50, 120, 16}, {120, 50, 16}, {400, 400, 0}, {500, 300, 0, SMALL_STEP},
+                            {300, 500, 0, SMALL_STEP}};
     for (const Shape& s : shapes) {
+        const SmallSteps steps(s.stepWork);
         const Matrix a = randomMatrix(s.rows, s.cols, unsigned(s.rows + s.cols));
         Matrix want = a, got = a;
         const lk_int mn = std::min(s.rows, s.cols);
@@ -106,6 +122,7 @@ TEST(PanelFactor, LuFactorsAndPivotsMatchTheOneCallOnWideAndTallMatrices) {
 TEST(PanelFactor, CholeskyMatchesTheOneCallInBothTriangles) {
     for (const Shape& s : SQUARE)
         for (const char* uplo : {"U", "L"}) {
+            const SmallSteps steps(s.stepWork);
             lk_int n = s.rows, iw = 0, ig = 0;
             Matrix want = positiveDefinite(n, unsigned(n));
             Matrix got = want;
@@ -114,6 +131,120 @@ TEST(PanelFactor, CholeskyMatchesTheOneCallInBothTriangles) {
             EXPECT_EQ(ig, iw);
             EXPECT_LE(relativeDifference(got, want), MAX_RELATIVE_DIFFERENCE) << uplo << " order " << n;
         }
+}
+
+using Complex = std::vector<lk_complex16>;
+
+// B'B + n I + i (C - C') / 2: Hermitian positive definite.
+Complex hermitianPositiveDefinite(lk_int n, unsigned seed) {
+    const Matrix re = positiveDefinite(n, seed), c = randomMatrix(n, n, seed + 1);
+    Complex a(size_t(n * n));
+    for (lk_int j = 0; j < n; ++j)
+        for (lk_int i = 0; i < n; ++i) a[size_t(j * n + i)] = {re[size_t(j * n + i)], 0.5 * (c[size_t(j * n + i)] - c[size_t(i * n + j)])};
+    return a;
+}
+
+Matrix asReals(const Complex& z) {
+    Matrix r;
+    for (const lk_complex16& v : z) r.push_back(v.re), r.push_back(v.im);
+    return r;
+}
+
+TEST(PanelFactor, ComplexCholeskyMatchesTheOneCallInBothTriangles) {
+    for (const Shape& s : SQUARE)
+        for (const char* uplo : {"U", "L"}) {
+            const SmallSteps steps(s.stepWork);
+            lk_int n = s.rows, iw = 0, ig = 0;
+            Complex want = hermitianPositiveDefinite(n, unsigned(n)), got = want;
+            zpotrf(uplo, &n, want.data(), &n, &iw);
+            ASSERT_EQ(panelCholeskyComplex(uplo, n, got.data(), n, &ig, s.nb), 0);
+            EXPECT_EQ(ig, iw);
+            EXPECT_LE(relativeDifference(asReals(got), asReals(want)), MAX_RELATIVE_DIFFERENCE) << uplo << " order " << n;
+        }
+}
+
+// The solves of dgesv, zgesv, dposv and zposv with several right-hand sides, and dpotri's inverse.
+TEST(PanelFactor, SolvesAndTheInverseFromCholeskyMatchTheOneCall) {
+    const Shape shapes[] = {{1, 1, 0}, {9, 9, 4}, {97, 97, 16}, {300, 300, 0}, {450, 450, 0, SMALL_STEP}};
+    for (const Shape& s : shapes) {
+        const SmallSteps steps(s.stepWork);
+        lk_int n = s.rows, iw = 0, ig = 0;
+        const Matrix general = randomMatrix(n, n, unsigned(n), 4.0), pd = positiveDefinite(n, unsigned(n));
+        const Complex hpd = hermitianPositiveDefinite(n, unsigned(n));
+        {
+            const lk_int k = 3;
+            lk_int K = k;
+            const std::string where = "order " + std::to_string(n) + ", " + std::to_string(k) + " columns";
+            std::vector<lk_int> pw(static_cast<size_t>(n)), pg = pw;
+            Matrix aw = general, ag = general, bw = randomMatrix(n, k, 3), bg = bw;
+            dgesv(&n, &K, aw.data(), &n, pw.data(), bw.data(), &n, &iw);
+            ASSERT_EQ(panelSolve(n, k, ag.data(), n, pg.data(), bg.data(), n, &ig, s.nb), 0);
+            EXPECT_EQ(ig, iw);
+            EXPECT_LE(relativeDifference(bg, bw), MAX_INVERSE_DIFFERENCE) << "dgesv " << where;
+
+            Complex rhs(size_t(n * k));
+            for (size_t i = 0; i < rhs.size(); ++i) rhs[i] = {bw[i], -bw[i]};
+            Complex zw = hpd, zg = hpd, cw = rhs, cg = rhs;
+            zgesv(&n, &K, zw.data(), &n, pw.data(), cw.data(), &n, &iw);
+            ASSERT_EQ(panelSolveComplex(n, k, zg.data(), n, pg.data(), cg.data(), n, &ig, s.nb), 0);
+            EXPECT_EQ(ig, iw);
+            EXPECT_LE(relativeDifference(asReals(cg), asReals(cw)), MAX_INVERSE_DIFFERENCE) << "zgesv " << where;
+            zw = hpd, zg = hpd, cw = rhs, cg = rhs;
+            zposv("U", &n, &K, zw.data(), &n, cw.data(), &n, &iw);
+            ASSERT_EQ(panelPositiveSolveComplex("U", n, k, zg.data(), n, cg.data(), n, &ig, s.nb), 0);
+            EXPECT_EQ(ig, iw);
+            EXPECT_LE(relativeDifference(asReals(cg), asReals(cw)), MAX_INVERSE_DIFFERENCE) << "zposv " << where;
+
+            for (const char* uplo : {"U", "L"}) {
+                Matrix fw = pd, fg = pd, rw = randomMatrix(n, k, 4), rg = rw;
+                dposv(uplo, &n, &K, fw.data(), &n, rw.data(), &n, &iw);
+                ASSERT_EQ(panelPositiveSolve(uplo, n, k, fg.data(), n, rg.data(), n, &ig, s.nb), 0);
+                EXPECT_EQ(ig, iw);
+                EXPECT_LE(relativeDifference(rg, rw), MAX_INVERSE_DIFFERENCE) << "dposv " << uplo << " " << where;
+            }
+        }
+        Matrix want = pd;
+        dpotrf("U", &n, want.data(), &n, &iw);
+        Matrix got = want;
+        dpotri("U", &n, want.data(), &n, &iw);
+        ASSERT_EQ(panelCholeskyInverse(n, got.data(), n, &ig, s.nb), 0);
+        EXPECT_EQ(ig, iw);
+        for (lk_int j = 0; j < n; ++j) // the lower triangle is the factor's, untouched by both
+            for (lk_int i = j + 1; i < n; ++i) got[size_t(j * n + i)] = want[size_t(j * n + i)];
+        EXPECT_LE(relativeDifference(got, want), MAX_INVERSE_DIFFERENCE) << "dpotri order " << n;
+    }
+}
+
+// dsytrf "L" at its own width is the same sequence of calls: the same factor and pivots, bit for
+// bit; other widths differ by rounding and may pivot differently, so they are checked through
+// the solve with the factor.
+TEST(PanelFactor, SymmetricIndefiniteFactorMatchesTheOneCall) {
+    for (const Shape& s : SQUARE) {
+        lk_int n = s.rows, iw = 0, ig = 0, lwork = -1;
+        Matrix a = positiveDefinite(n, unsigned(n));
+        for (lk_int i = 0; i < n; ++i) a[size_t(i * n + i)] -= 1.5 * double(n); // indefinite
+        Matrix want = a, got = a;
+        std::vector<lk_int> pw(static_cast<size_t>(n)), pg = pw;
+        double q = 0.0;
+        dsytrf("L", &n, want.data(), &n, pw.data(), &q, &lwork, &iw);
+        lwork = std::max<lk_int>(lk_int(q), 1);
+        Matrix work(static_cast<size_t>(lwork));
+        dsytrf("L", &n, want.data(), &n, pw.data(), work.data(), &lwork, &iw);
+        ASSERT_EQ(panelSymmetricIndefinite(n, got.data(), n, pg.data(), &ig, s.nb), 0);
+        EXPECT_EQ(ig, iw) << n;
+        if (s.nb == 0) {
+            EXPECT_EQ(pg, pw) << n;
+            EXPECT_EQ(got, want) << n;
+            continue;
+        }
+        lk_int one = 1;
+        Matrix b = randomMatrix(n, 1, 8), x = b;
+        dsytrs("L", &n, &one, got.data(), &n, pg.data(), x.data(), &n, &ig);
+        Matrix ax(size_t(n), 0.0);
+        for (lk_int j = 0; j < n; ++j)
+            for (lk_int i = 0; i < n; ++i) ax[size_t(i)] += a[size_t(j * n + i)] * x[size_t(j)];
+        EXPECT_LE(relativeDifference(ax, b), MAX_INVERSE_DIFFERENCE) << "order " << n << " width " << s.nb;
+    }
 }
 
 TEST(PanelFactor, QrAndLeastSquaresMatchTheOneCall) {
@@ -228,6 +359,24 @@ TEST(PanelFactor, FailuresReportTheOneCallsInfo) {
         EXPECT_EQ(ig, iw) << uplo;
         EXPECT_GT(ig, 0) << uplo;
     }
+    {
+        Matrix u = pd;
+        lk_int ig = 0;
+        ASSERT_EQ(panelCholesky("U", n, u.data(), n, &ig, 8), 0);
+        u[size_t(17 * n + 17)] = 0.0;
+        const Matrix factored = u;
+        ASSERT_EQ(panelCholeskyInverse(n, u.data(), n, &ig, 8), 0);
+        EXPECT_EQ(ig, 18);
+        EXPECT_EQ(u, factored) << "a singular factor is left as it was";
+        Matrix zero(size_t(n * n), 0.0), want = zero;
+        std::vector<lk_int> pw(static_cast<size_t>(n)), pg = pw;
+        lk_int iw = 0, lwork = 64 * n;
+        Matrix work(static_cast<size_t>(lwork));
+        dsytrf("L", &n, want.data(), &n, pw.data(), work.data(), &lwork, &iw);
+        ASSERT_EQ(panelSymmetricIndefinite(n, zero.data(), n, pg.data(), &ig, 8), 0);
+        EXPECT_EQ(ig, iw);
+        EXPECT_EQ(ig, 1);
+    }
     lk_int m = 60, k = 1, info = 0, w = 0, lwork = 640;
     Matrix x = randomMatrix(m, 5, 9), y = randomMatrix(m, 1, 10), work(static_cast<size_t>(lwork));
     for (lk_int i = 0; i < m; ++i) x[size_t(3 * m + i)] = 0.0; // a zero regressor
@@ -278,6 +427,27 @@ TEST_F(PanelStop, AStopRaisedBetweenPanelsEndsEachFactorisation) {
         {"least squares", [](Matrix& a, lk_int* info) {
              Matrix b(size_t(n), 1.0);
              return panelLeastSquares(n, n, 1, a.data(), n, b.data(), n, info, nb);
+         }},
+        {"solve", [](Matrix& a, lk_int* info) {
+             std::vector<lk_int> piv(static_cast<size_t>(n));
+             Matrix b(size_t(n * 40), 1.0);
+             return panelSolve(n, 40, a.data(), n, piv.data(), b.data(), n, info, nb);
+         }},
+        {"positive solve", [](Matrix& a, lk_int* info) {
+             Matrix b(size_t(n * 40), 1.0);
+             return panelPositiveSolve("U", n, 40, a.data(), n, b.data(), n, info, nb);
+         }},
+        {"complex Cholesky", [](Matrix&, lk_int* info) {
+             Complex z = hermitianPositiveDefinite(n, 2);
+             return panelCholeskyComplex("U", n, z.data(), n, info, nb);
+         }},
+        {"inverse from Cholesky", [](Matrix& a, lk_int* info) {
+             const int32_t rc = panelCholesky("U", n, a.data(), n, info, nb);
+             return rc ? rc : panelCholeskyInverse(n, a.data(), n, info, nb);
+         }},
+        {"symmetric indefinite", [](Matrix& a, lk_int* info) {
+             std::vector<lk_int> piv(static_cast<size_t>(n));
+             return panelSymmetricIndefinite(n, a.data(), n, piv.data(), info, nb);
          }},
         {"singular values", [](Matrix& a, lk_int* info) {
              Matrix s(static_cast<size_t>(n));

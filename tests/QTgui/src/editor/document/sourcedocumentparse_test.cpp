@@ -44,6 +44,7 @@ class FixedScan : public DefinitionScanJob
 public:
     using DefinitionScanJob::DefinitionScanJob;
     static inline QMap<int, QString> found;
+    static inline QSet<int> structures;
     QStringList procedureList() const override
     {
         QStringList list;
@@ -52,6 +53,7 @@ public:
     }
     QStringList completionEntries() const override { return {}; }
     QMap<int, QString> definitions() const override { return found; }
+    QSet<int> structureLines() const override { return structures; }
 
 protected:
     void doWork() override {}
@@ -84,9 +86,10 @@ protected:
         return int(doc.SendScintilla(QsciScintilla::SCI_INDICATORVALUEAT, indicator, doc.positionFromLineIndex(line, index)));
     }
     // Runs the stand-in definition scan to its end.
-    void scanDefinitions(const QMap<int, QString>& found)
+    void scanDefinitions(const QMap<int, QString>& found, const QSet<int>& structures = {})
     {
         FixedScan::found = found;
+        FixedScan::structures = structures;
         SourceDocument::definitionScanFactory = [](SourceDocument* owner, const QList<QByteArray>&) -> DefinitionScanJob* {
             return new FixedScan(owner);
         };
@@ -125,11 +128,12 @@ TEST_F(ParsedDocument, FlaggedThreadforTokensAndTheMarginToolTip)
 
 TEST_F(ParsedDocument, ProcedureAtLineAndLibrarySymbol)
 {
-    parse("proc f;\nx;\nendp;\n\nproc g;\ny;\nENDP;\nz = MyProc;\nproc myproc;\nendp;\n");
+    parse("proc f;\nx;\nendp;\nstruct point { matrix x; } pt;\nproc g;\ny;\nENDP;\nz = MyProc;\nproc myproc;\n"
+          "endp;\n");
     QSignalSpy listed(&doc, &SourceDocument::functionListUpdated);
-    scanDefinitions({{0, "f"}, {4, "g"}, {8, "myproc"}});
+    scanDefinitions({{0, "f"}, {3, "point"}, {4, "g"}, {8, "myproc"}}, {3});
     ASSERT_EQ(listed.count(), 1);
-    EXPECT_EQ(listed.first().first().toStringList().size(), 3);
+    EXPECT_EQ(listed.first().first().toStringList().size(), 4);
     struct Case {
         int line;
         const char* procedure;
