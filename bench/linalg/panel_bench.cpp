@@ -275,6 +275,47 @@ int main(int argc, char** argv) {
                   },
                   randomMatrix(n, n, 0.0), {}};
             jobs.push_back(std::move(j));
+        } else if (kind == "hess" || kind == "geev" || kind == "schur" || kind == "sygv") {
+            // dgehrd + dorghr, dgeev "N","N", dgees "V" and dsygv "V" against their steps.
+            Matrix a = randomMatrix(n, n, 0.0), b = kind == "sygv" ? positiveDefinite(n, randomMatrix(n, n, 0.0)) : Matrix{};
+            if (kind == "sygv")
+                for (lk_int j = 0; j < n; ++j)
+                    for (lk_int r = 0; r < j; ++r) a[size_t(j) * size_t(n) + size_t(r)] = a[size_t(r) * size_t(n) + size_t(j)];
+            Job j{kind + " order " + std::to_string(n),
+                  [n, kind](Matrix& a, Matrix& b) {
+                      lk_int N = n, one = 1, info = 0, lwork = 64 * n + 4160, sdim = 0;
+                      Matrix work(static_cast<size_t>(lwork)), w(static_cast<size_t>(2 * n)), v;
+                      double none = 0.0;
+                      if (kind == "hess") {
+                          dgehrd(&N, &one, &N, a.data(), &N, w.data(), work.data(), &lwork, &info);
+                          dorghr(&N, &one, &N, a.data(), &N, w.data(), work.data(), &lwork, &info);
+                      } else if (kind == "geev") {
+                          dgeev("N", "N", &N, a.data(), &N, w.data(), w.data() + n, &none, &one, &none, &one,
+                                work.data(), &lwork, &info);
+                      } else if (kind == "schur") {
+                          v.resize(size_t(n) * size_t(n));
+                          std::vector<lk_logical> bwork(static_cast<size_t>(n));
+                          dgees("V", "N", nullptr, &N, a.data(), &N, &sdim, w.data(), w.data() + n, v.data(), &N,
+                                work.data(), &lwork, bwork.data(), &info);
+                      } else {
+                          dsygv(&one, "V", "U", &N, a.data(), &N, b.data(), &N, w.data(), work.data(), &lwork, &info);
+                      }
+                  },
+                  [n, kind](Matrix& a, Matrix& b) {
+                      lk_int info = 0, sdim = 0;
+                      Matrix w(static_cast<size_t>(2 * n)), v;
+                      if (kind == "hess") {
+                          const int32_t rc = panelHessenberg(n, 1, n, a.data(), n, w.data());
+                          return rc ? rc : panelHessenbergQ(n, 1, n, a.data(), n, w.data());
+                      }
+                      if (kind == "geev") return panelEigenvalues(n, a.data(), n, w.data(), w.data() + n, &info);
+                      v.resize(size_t(n) * size_t(n));
+                      if (kind == "schur")
+                          return panelSchur(nullptr, n, a.data(), n, &sdim, w.data(), w.data() + n, v.data(), n, &info);
+                      return panelSymmetricDefinite(n, a.data(), n, b.data(), n, w.data(), v.data(), n, &info);
+                  },
+                  a, b};
+            jobs.push_back(std::move(j));
         } else if (kind == "ls" && i + 2 < argc) {
             const lk_int c = std::atoll(argv[i + 2]);
             ++i;
@@ -295,7 +336,7 @@ int main(int argc, char** argv) {
     if (jobs.empty()) {
         std::fprintf(stderr,
                      "usage: %s lu N | solve N | chol N | zchol N | invpd N | ldl N | qr N | eig N | svd N | svdv N |"
-                     " svdqr N | ls ROWS COLS ...\n",
+                     " svdqr N | hess N | geev N | schur N | sygv N | ls ROWS COLS ...\n",
                      argv[0]);
         return 2;
     }

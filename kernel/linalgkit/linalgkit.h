@@ -307,3 +307,6 @@ void dtrevc3(const char* side, const char* howmny, lk_logical* select, const lk_
 // dtrsen "N", "V": the selected eigenvalues of the real Schur form t moved to its top left, q updated.
 void dtrsenOrder(const lk_logical* select, const lk_int* n, double* t, const lk_int* ldt, double* q, const lk_int* ldq,
                  double* wr, double* wi, lk_int* m, lk_int* info);
+// The reduction of a symmetric-definite problem to a standard one, with b's Cholesky factor.
+void dsygst(const lk_int* itype, const char* uplo, const lk_int* n, double* a, const lk_int* lda, const double* b,
+            const lk_int* ldb, lk_int* info);

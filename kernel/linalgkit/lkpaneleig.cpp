@@ -51,6 +51,8 @@ void dtrsen_(const char* job, const char* compq, const lk_logical* select, const
              const lk_blasint* ldt, double* q, const lk_blasint* ldq, double* wr, double* wi, lk_blasint* m, double* s,
              double* sep, double* work, const lk_blasint* lwork, lk_blasint* iwork, const lk_blasint* liwork,
              lk_blasint* info);
+void dsygst_(const lk_blasint* itype, const char* uplo, const lk_blasint* n, double* a, const lk_blasint* lda,
+             const double* b, const lk_blasint* ldb, lk_blasint* info);
 void dtrevc3_(const char* side, const char* howmny, lk_logical* select, const lk_blasint* n, const double* t,
               const lk_blasint* ldt, double* vl, const lk_blasint* ldvl, double* vr, const lk_blasint* ldvr,
               const lk_blasint* mm, lk_blasint* m, double* work, const lk_blasint* lwork, lk_blasint* info);
@@ -292,5 +294,17 @@ void dtrsenOrder(const lk_logical* select, const lk_int* n, double* t, const lk_
     dtrsen_("N", "V", select, &n4, t, &ldt4, q, &ldq4, wr, wi, &m4, &s, &sep, work.data(), &lwork, &iwork, &one,
             &info4);
     *m = m4;
+    *info = info4;
+}
+
+void dsygst(const lk_int* itype, const char* uplo, const lk_int* n, double* a, const lk_int* lda, const double* b,
+            const lk_int* ldb, lk_int* info) {
+    lk_blasint itype4, n4, lda4, ldb4, info4 = 0;
+    if (!lkNarrow(*itype, &itype4)) { *info = -1; return; }
+    if (!lkNarrow(*n, &n4)) { *info = -3; return; }
+    if (!lkNarrow(*lda, &lda4)) { *info = -5; return; }
+    if (!lkNarrow(*ldb, &ldb4)) { *info = -7; return; }
+    lkApplyThreadCount();
+    dsygst_(&itype4, uplo, &n4, a, &lda4, b, &ldb4, &info4);
     *info = info4;
 }

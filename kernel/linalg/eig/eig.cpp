@@ -132,7 +132,7 @@ int32_t eigDgeev(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet**
     double vl = 0.0, vr = 0.0, query = 0.0;
     lk_int lwork = -1, info = 0;
     double* work = nullptr;
-    if (panelHessenbergPays(n)) {
+    if (panelEigenPays(n)) {
         const int32_t rc = panelEigenvalues(N, a, LDA, wr, wi, &info);
         if (rc != 0) {
             std::free(w);
@@ -142,7 +142,7 @@ int32_t eigDgeev(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet**
     } else {
         dgeev("N", "N", &N, a, &LDA, wr, wi, &vl, &LDVL, &vr, &LDVR, &query, &lwork, &info);
     }
-    if (info == 0 && !panelHessenbergPays(n)) {
+    if (info == 0 && !panelEigenPays(n)) {
         lwork = laWorkSize(query, 1);
         work = static_cast<double*>(std::malloc(size_t(lwork) * sizeof(double)));
         if (!work) {

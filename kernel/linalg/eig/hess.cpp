@@ -33,7 +33,7 @@ int32_t hessLapackReal(const ValueCell* x, double** h, double** z) {
     int32_t status = ERR_NOMEM;
     lk_int info = 0, lwork = -1;
     double query = 0.0;
-    if (a && tau && panelHessenbergPays(n)) {
+    if (a && tau && panelEigenPays(n)) {
         int32_t rc = panelHessenberg(N, ONE, N, a, LD, tau);
         if (rc == 0 && (*h = lapRowBlock(a, n, n)) == nullptr) rc = LU_NO_MEMORY;
         if (rc == 0) {

@@ -142,7 +142,7 @@ int32_t schurFactorReal(int64_t n, double* a, double** z, int32_t sort, double t
         lk_int sdim = 0, lwork = -1, info = 0;
         double query = 0.0;
         double *wi = w, *wr = w + n;
-        if (panelHessenbergPays(n)) {
+        if (panelEigenPays(n)) {
             const int32_t rc = panelSchur(select, N, a, LD, &sdim, wr, wi, vs, LD, &info);
             status = rc == 0 ? int32_t(info) : rc == LU_STOPPED ? SCHUR_STOPPED : SCHUR_NOMEM;
         } else {

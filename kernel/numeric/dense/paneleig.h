@@ -27,8 +27,8 @@ bool panelSvdPays(lk_int m, lk_int n);
 int32_t panelHessenberg(lk_int n, lk_int ilo, lk_int ihi, double* a, lk_int lda, double* tau);
 // dorghr: the orthogonal Q of panelHessenberg's reflectors in a, formed in place. 0 or LU_STOPPED.
 int32_t panelHessenbergQ(lk_int n, lk_int ilo, lk_int ihi, double* a, lk_int lda, const double* tau);
-// Whether the steps pay over one driver call on a matrix of order n.
-bool panelHessenbergPays(lk_int n);
+// Whether the steps pay over one driver call on an eigenproblem of order n.
+bool panelEigenPays(lk_int n);
 
 // dgeev "N", "N": the eigenvalues of the n x n a (destroyed) in wr and wi. 0, LU_STOPPED or
 // LU_NO_MEMORY; *info is dgeev's. A matrix that dgeev would scale goes to the one call.
@@ -38,3 +38,11 @@ int32_t panelEigenvalues(lk_int n, double* a, lk_int lda, double* wr, double* wi
 // 0, LU_STOPPED or LU_NO_MEMORY; *info is dgees's. A matrix that dgees would scale goes to the one call.
 int32_t panelSchur(lk_select_d2 select, lk_int n, double* a, lk_int lda, lk_int* sdim, double* wr, double* wi,
                    double* vs, lk_int ldvs, lk_int* info);
+
+// dsygv with itype 1 and uplo "U" by steps: the Cholesky factor of b by panels (b overwritten), the
+// reduction to a standard problem (dsygst, one call), its eigenpairs by panelSymmetricEigen (dsyevr's
+// steps, where dsygv calls dsyev: the values agree to rounding, the vectors up to sign) and, with z
+// (n x n, ldz), the back-solve by groups of columns. *info: n + k when b's leading minor of order
+// k is not positive definite, else panelSymmetricEigen's. 0, LU_STOPPED or LU_NO_MEMORY.
+int32_t panelSymmetricDefinite(lk_int n, double* a, lk_int lda, double* b, lk_int ldb, double* w, double* z,
+                               lk_int ldz, lk_int* info);

@@ -1,10 +1,12 @@
 // The Hessenberg reduction by dgehrd's panels and its Q by dorgqr's blocks, and the eigenvalues and
 // the Schur form by dgeev's and dgees's steps over them: balancing, the reduction, the Hessenberg QR
 // iteration as one call (dhseqr), reordering and back transformation, with a stop poll between steps.
+// The symmetric-definite problem by dsygv's steps.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "numeric/dense/paneleig.h"
 #include "numeric/dense/panelfactor.h"
@@ -27,6 +29,8 @@ struct Logicals {
 
 constexpr lk_int HESS_PANEL_MIN_ORDER = 400; // below it the one call is short
 constexpr lk_int GEHRD_NBMAX = 64, GEHRD_LDT = GEHRD_NBMAX + 1;
+constexpr lk_int BACK_SOLVE_ELEMENTS = lk_int(1) << 31; // n^2 x columns of one back-solve step
+constexpr lk_int BACK_SOLVE_MIN_COLUMNS = 128;
 
 // Element (i, j), 1-based as in the drivers' loops.
 double& at1(double* a, lk_int lda, lk_int i, lk_int j) { return a[size_t(j - 1) * size_t(lda) + size_t(i - 1)]; }
@@ -89,7 +93,7 @@ bool hessenbergQr(const char* job, const char* compz, lk_int n, lk_int ilo, lk_i
 
 } // namespace
 
-bool panelHessenbergPays(lk_int n) { return n >= HESS_PANEL_MIN_ORDER; }
+bool panelEigenPays(lk_int n) { return n >= HESS_PANEL_MIN_ORDER; }
 
 int32_t panelHessenberg(lk_int n, lk_int ilo, lk_int ihi, double* a, lk_int lda, double* tau) {
     for (lk_int i = 1; i < ilo; ++i) tau[i - 1] = 0.0;
@@ -234,6 +238,37 @@ int32_t panelSchur(lk_select_d2 select, lk_int n, double* a, lk_int lda, lk_int*
             lst2sl = lastsl;
             lastsl = cursl;
         }
+    }
+    return 0;
+}
+
+int32_t panelSymmetricDefinite(lk_int n, double* a, lk_int lda, double* b, lk_int ldb, double* w, double* z,
+                               lk_int ldz, lk_int* info) {
+    *info = 0;
+    if (const int32_t rc = panelCholesky("U", n, b, ldb, info)) return rc;
+    if (*info != 0) {
+        if (*info > 0) *info += n;
+        return 0;
+    }
+    if (panelPollNow()) return LU_STOPPED;
+    const lk_int itype = 1;
+    dsygst(&itype, "U", &n, a, &lda, b, &ldb, info);
+    if (*info != 0) return 0;
+    std::vector<lk_int> isuppz;
+    try {
+        isuppz.resize(size_t(2 * std::max<lk_int>(n, 1)));
+    } catch (...) {
+        return LU_NO_MEMORY;
+    }
+    if (const int32_t rc = panelSymmetricEigen(n, a, lda, 0.0, w, z, ldz, isuppz.data(), info)) return rc;
+    if (!z || *info != 0) return 0;
+    // The vectors of A x = lambda B x: inv(U) times those of the standard problem.
+    const lk_int group = std::max<lk_int>(BACK_SOLVE_MIN_COLUMNS, BACK_SOLVE_ELEMENTS / std::max<lk_int>(n * n, 1));
+    const double one = 1.0;
+    for (lk_int c = 0; c < n; c += group) {
+        if (panelPollNow()) return LU_STOPPED;
+        const lk_int cols = std::min(group, n - c);
+        dtrsm("L", "U", "N", "N", &n, &cols, &one, b, &ldb, z + size_t(c) * size_t(ldz), &ldz);
     }
     return 0;
 }

@@ -149,7 +149,8 @@ TEST_F(LongBuiltins, AStopBetweenPanelsLeavesTheTargetUnchanged) {
                                 "{ r, s, v } = svdusv(m);", "{ r, s, v } = svdcusv(m[., 1:420]');",
                                 "{ r, s, v } = lapsvdcusv(m);", "r = norm(m, 2);", "r = norm(m, \"nuc\");",
                                 "{ r, z } = hess(m);", "r = eig(m);", "{ r, z } = schur(m);",
-                                "{ r, z } = schur(m, \"real\", \"lhp\");", "r = sylvester(m, m, m);"};
+                                "{ r, z } = schur(m, \"real\", \"lhp\");", "r = sylvester(m, m, m);",
+                                "r = lapgeigh(p, p + eye(500));", "{ r, v } = lapgeighv(p, p + eye(500));"};
     const double previousWork = panelInstallStepWork(1.0);
     const PanelPoll previous = panelInstallPoll(pollRaisingAStop);
     for (const char* statement : statements) {

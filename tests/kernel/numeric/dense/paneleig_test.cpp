@@ -178,4 +178,44 @@ TEST(PanelEigen, ScaledMatricesGoToTheOneCall) {
     }
 }
 
+// The symmetric-definite pair by dsygv's steps: its values (by dsyevr's method where dsygv uses
+// dsyev's) within the values' bound, its vectors within the vectors' bound up to sign, and a B that
+// is not positive definite reported at the same minor.
+TEST(PanelEigen, SymmetricDefinitePairsMatchTheOneCall) {
+    for (lk_int n : {1, 40, 300}) {
+        Matrix a = randomMatrix(n, n, unsigned(n + 1)), b = randomMatrix(n, n, unsigned(n + 2));
+        Matrix bb(static_cast<size_t>(n * n));
+        for (lk_int j = 0; j < n; ++j)
+            for (lk_int i = 0; i < n; ++i) {
+                a[size_t(j * n + i)] = a[size_t(i * n + j)];
+                double s = i == j ? double(n) : 0.0;
+                for (lk_int k = 0; k < n; ++k) s += b[size_t(k * n + i)] * b[size_t(k * n + j)];
+                bb[size_t(j * n + i)] = s;
+            }
+        for (bool vectors : {false, true}) {
+            lk_int one = 1, info = 0, lwork = 64 * n + 64;
+            Matrix aw = a, bw = bb, ag = a, bg = bb, ww(static_cast<size_t>(n)), wg(ww), z(aw.size()),
+                work(static_cast<size_t>(lwork));
+            dsygv(&one, vectors ? "V" : "N", "U", &n, aw.data(), &n, bw.data(), &n, ww.data(), work.data(), &lwork,
+                  &info);
+            ASSERT_EQ(info, 0);
+            ASSERT_EQ(panelSymmetricDefinite(n, ag.data(), n, bg.data(), n, wg.data(), vectors ? z.data() : nullptr,
+                                             n, &info),
+                      0);
+            EXPECT_EQ(info, 0);
+            EXPECT_LE(relativeDifference(wg, ww), MAX_VALUE_DIFFERENCE) << n;
+            if (vectors)
+                EXPECT_LE(relativeDifference(signFixed(z, n, n, n), signFixed(aw, n, n, n)), MAX_VECTOR_DIFFERENCE)
+                    << n;
+        }
+        bb[size_t(n * n / 2 + n / 2)] = -1.0; // not positive definite
+        lk_int one = 1, iw = 0, ig = 0, lwork = 64 * n + 64;
+        Matrix aw = a, bw = bb, ww(static_cast<size_t>(n)), work(static_cast<size_t>(lwork));
+        dsygv(&one, "N", "U", &n, aw.data(), &n, bw.data(), &n, ww.data(), work.data(), &lwork, &iw);
+        ASSERT_EQ(panelSymmetricDefinite(n, a.data(), n, bb.data(), n, ww.data(), nullptr, n, &ig), 0);
+        EXPECT_EQ(ig, iw) << n;
+        EXPECT_GT(ig, n) << n;
+    }
+}
+
 } // namespace

@@ -476,6 +476,10 @@ TEST_F(PanelStop, AStopRaisedBetweenPanelsEndsEachFactorisation) {
              lk_int sdim = 0;
              return panelSchur(nullptr, n, a.data(), n, &sdim, w.data(), w.data() + n, vs.data(), n, info);
          }},
+        {"symmetric-definite pair", [](Matrix& a, lk_int* info) {
+             Matrix b = a, w(static_cast<size_t>(n)), z(a.size());
+             return panelSymmetricDefinite(n, a.data(), n, b.data(), n, w.data(), z.data(), n, info);
+         }},
     };
     for (const Case& c : cases) {
         pollsSeen = 0;
