@@ -51,8 +51,8 @@ public:
         if (pipe2(out, O_CLOEXEC) != 0) return errno;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO); // first: out[1] may be 0 or 2
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
         char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(fileName.c_str()), nullptr};

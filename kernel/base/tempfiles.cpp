@@ -5,11 +5,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -102,4 +106,42 @@ int32_t tempFileName(char* dest, size_t size, const char* dir, const char* prefi
     } catch (const std::bad_alloc&) {
         return 1;
     }
+}
+
+namespace {
+
+// The pid after prefix in a name "prefix<pid>.rest"; 0 for a name of another form.
+pid_t namedPid(const char* name, const char* prefix) {
+    const size_t n = strlen(prefix);
+    if (strncmp(name, prefix, n) != 0) return 0;
+    char* end = nullptr;
+    errno = 0;
+    const long pid = strtol(name + n, &end, 10);
+    if (errno || end == name + n || *end != '.' || pid <= 0 || pid != long(pid_t(pid))) return 0;
+    return pid_t(pid);
+}
+
+} // namespace
+
+void removeEndedProcessFiles(const char* dir, const char* prefix) {
+    char tmp[ENG_PATH_LEN];
+    const char* folder = dir && *dir ? dir : engTempDir(tmp);
+    DIR* d = opendir(folder);
+    if (!d) return;
+    const int fd = dirfd(d);
+    try {
+        std::vector<std::string> ended;
+        while (const dirent* e = readdir(d)) {
+            const pid_t pid = namedPid(e->d_name, prefix);
+            // kill answers ESRCH only for a pid that no process has (another user's counts as running)
+            if (pid <= 0 || pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH) continue;
+            struct stat st{};
+            if (fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid())
+                ended.emplace_back(e->d_name);
+        }
+        for (const std::string& name : ended) unlinkat(fd, name.c_str(), 0); // a name, never followed
+    } catch (const std::bad_alloc&) {
+        // what is not removed now is removed by a later start
+    }
+    closedir(d);
 }

@@ -25,3 +25,7 @@ uint32_t replacementFileMode(const char* target, uint32_t perm);
 // A new file dir/prefixXXXXXX (mkstemp), kept; dir null, empty or not a folder: the temporary
 // folder. fdOut as for createUniqueFile. 0, or 1 when none can be created (dest "").
 int32_t tempFileName(char* dest, size_t size, const char* dir, const char* prefix, int* fdOut);
+
+// Removes what killed processes of this user left in dir (null or empty: the temporary folder): the
+// regular files (never links) named prefix, a pid and '.', whose pid no process has any longer.
+void removeEndedProcessFiles(const char* dir, const char* prefix);

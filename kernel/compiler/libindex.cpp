@@ -4,6 +4,7 @@
 #include "compiler/libflags.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -31,6 +32,8 @@
 namespace {
 
 constexpr const char* FILE_LINE_STOPS = "\"[]*<>|+=;,?:@";
+constexpr const char* USED_FILE_PREFIX = "orvex_used."; // then the process id, '.' and mkstemp's characters
+constexpr size_t USED_PREFIX_LEN = 32;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isNameChar(char c) { return std::isalnum((unsigned char)c) || c == '_'; }
@@ -530,7 +533,11 @@ void usedFilesWrite(Workspace* ws) {
     // A fresh file created exclusively, renamed over the workspace's list: never a guessable name.
     char fresh[LIB_PATH_LEN];
     int fd = -1;
-    if (tempFileName(fresh, sizeof fresh, ws->tmpPath, "orvex_used.", &fd)) {
+    // Named by the process, so that a later start can tell a killed process's list and remove it.
+    char prefix[USED_PREFIX_LEN];
+    std::snprintf(prefix, sizeof prefix, "%s%d.", USED_FILE_PREFIX, int(getpid()));
+    if (!li->usedFile[0]) removeEndedProcessFiles(ws->tmpPath, USED_FILE_PREFIX);
+    if (tempFileName(fresh, sizeof fresh, ws->tmpPath, prefix, &fd)) {
         mtengLog(ERR_ERROR_OPENING_TEMPORARY_FILE, "orvex_used");
         return;
     }

@@ -20,6 +20,11 @@ int32_t builtinCheckCount(const BuiltinCall& call) {
     return base + call.args > int64_t(call.top) ? ERR_MISSING_ARGS : 0;
 }
 
+int32_t builtinCheckExactCount(const BuiltinCall& call) {
+    const int64_t base = call.frame ? call.frame->top : -1;
+    return base + call.args != int64_t(call.top) ? ERR_MISSING_ARGS : 0;
+}
+
 int32_t builtinFail(const BuiltinCall& call, int32_t err) {
     return StackWhackError(call.ws, call.stack, call.freed, call.top, err);
 }

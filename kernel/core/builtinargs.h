@@ -17,6 +17,9 @@ BuiltinCall builtinCallOf(VmContext& ctx, int32_t top, int32_t n);
 // 0 when the frame (none: the whole stack) holds the call's arguments below the top; else
 // ERR_MISSING_ARGS.
 int32_t builtinCheckCount(const BuiltinCall& call);
+// The same for a built-in that leaves no value, so is called only as a statement: the frame holds
+// exactly the call's arguments, a surplus one is ERR_MISSING_ARGS as well.
+int32_t builtinCheckExactCount(const BuiltinCall& call);
 
 // The plain error exit: releases the stack; the executor reports err.
 int32_t builtinFail(const BuiltinCall& call, int32_t err);

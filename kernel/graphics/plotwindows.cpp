@@ -131,7 +131,7 @@ int32_t legacyGraphics(VmContext& ctx, int32_t top) {
 constexpr int32_t SURFACE_2D_TYPE = 25;
 int32_t plotSurface2d(VmContext& ctx, int32_t top) {
     const BuiltinCall call = builtinCallOf(ctx, top, 3);
-    if (builtinCheckCount(call)) return builtinFail(call, ERR_MISSING_ARGS);
+    if (builtinCheckExactCount(call)) return builtinFail(call, ERR_MISSING_ARGS);
     try {
         PlotCall pc;
         pc.call = call;

@@ -35,6 +35,7 @@ int32_t checkTvnArgs(ExecState* st, const CallFrame* frame, ValueCell* stack, in
         } else {
             if (matIsReference(c)) return ERR_MISSING_ARGS; // shape words hold a location
             if (valType(c) != VT_MAT) return ERR_ARG_TYPE;
+            if (valIsEmpty(c)) return ERR_MATRIX_EMPTY; // its placeholder is no limit or correlation
             if (c->cols != 1) return ERR_NOT_COLUMN;
             if (k >= 3 && c->rows != cols->n && c->rows != 1) return ERR_ROWS;
             if (int32_t err = ewDropImag(st, c)) return err;

@@ -11,12 +11,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +30,8 @@ constexpr int COOKIE_BYTES = 16;
 constexpr unsigned short FAMILY_WILD = 0xffff; // an authority entry for any address and display
 const char* const COOKIE_NAME = "MIT-MAGIC-COOKIE-1";
 const char* const SCREEN = "1280x1024x24";
+const char* const FOLDER_PREFIX = "orvex_display_"; // then the owner's pid, "_" and mkdtemp's six characters
+const char* const AUTH_NAME = "auth";
 
 pid_t server = -1;
 std::string folder; // private, holding the authority file
@@ -50,7 +55,7 @@ QByteArray authority() {
 
 void removeFolder() {
     if (folder.empty()) return;
-    unlink((folder + "/auth").c_str());
+    unlink((folder + "/" + AUTH_NAME).c_str());
     rmdir(folder.c_str());
     folder.clear();
 }
@@ -99,10 +104,12 @@ int readDisplay(int fd) {
 bool start() {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty()) return false;
-    std::string base = QDir::tempPath().toStdString() + "/orvex_display_XXXXXX";
+    const std::string temp = QDir::tempPath().toStdString();
+    virtualDisplayRemoveLeftovers(temp);
+    std::string base = temp + "/" + FOLDER_PREFIX + std::to_string(getpid()) + "_XXXXXX";
     if (!mkdtemp(base.data())) return false; // made 0700
     folder = base;
-    const std::string auth = folder + "/auth";
+    const std::string auth = folder + "/" + AUTH_NAME;
     const int af = open(auth.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (af < 0) {
         removeFolder();
@@ -159,7 +166,52 @@ bool start() {
     return true;
 }
 
+// The owner's pid in a leftover's name, 0 for a name of another form.
+pid_t ownerOf(const char* name) {
+    const size_t prefix = std::strlen(FOLDER_PREFIX);
+    if (std::strncmp(name, FOLDER_PREFIX, prefix) != 0) return 0;
+    char* end = nullptr;
+    errno = 0;
+    const long pid = std::strtol(name + prefix, &end, 10);
+    if (errno || end == name + prefix || *end != '_' || pid <= 0 || pid != long(pid_t(pid))) return 0;
+    return pid_t(pid);
+}
+
+// A pid that no process has any longer (one of another user still counts as running).
+bool processGone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
+
+// The folder and its authority file, when the name is a directory (never a link) of this user.
+void removeLeftover(int temp, const char* name) {
+    const int dir = openat(temp, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) return;
+    struct stat st {};
+    const bool ours = fstat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid();
+    if (ours) unlinkat(dir, AUTH_NAME, 0);
+    close(dir);
+    if (ours) unlinkat(temp, name, AT_REMOVEDIR); // fails, and leaves it, if anything else is inside
+}
+
 } // namespace
+
+void virtualDisplayRemoveLeftovers(const std::string& tempFolder) {
+    const int temp = open(tempFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (temp < 0) return;
+    const int listed = dup(temp);
+    DIR* d = listed >= 0 ? fdopendir(listed) : nullptr;
+    if (!d) {
+        if (listed >= 0) close(listed);
+        close(temp);
+        return;
+    }
+    std::vector<std::string> gone;
+    while (const dirent* e = readdir(d)) {
+        const pid_t owner = ownerOf(e->d_name);
+        if (owner > 0 && owner != getpid() && processGone(owner)) gone.emplace_back(e->d_name);
+    }
+    closedir(d);
+    for (const std::string& name : gone) removeLeftover(temp, name.c_str());
+    close(temp);
+}
 
 bool virtualDisplayStart() {
     static const bool running = start();

@@ -1,6 +1,7 @@
 // A stand-in for the .xls reader program in the book layer's tests: writes the bytes of the file
 // named by its argument after the first to its standard output, then ends as that first byte
-// says: '0' exits with status 0, '3' with status 3, 'k' kills itself, 'w' writes zeros without end.
+// says: '0' exits with status 0, '3' with status 3, 'k' kills itself, 'w' writes zeros without end,
+// 'p' waits without end.
 // Not a reader of any workbook.
 #include <signal.h>
 #include <unistd.h>
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
     case 'k':
         raise(SIGKILL);
         return 0;
+    case 'p':
+        for (;;) pause();
     case 'w': {
         const char zeros[4096] = {};
         while (write(STDOUT_FILENO, zeros, sizeof zeros) > 0) {

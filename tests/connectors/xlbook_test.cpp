@@ -251,6 +251,7 @@ TEST_F(XlsReaderProcess, BrokenStreamsAndReaderEndsAreDamagedFiles) {
         {"nothing", '0', ""},
         {"bytes after the end", '0', whole + "x"},
         {"endless output after an unknown record", 'w', Stream().book(0, 1).bytes},
+        {"an unknown record, then no end", 'p', Stream().book(0, 1).tag('?').bytes},
         {"sheets past the limit", '0', Stream().book(0, XLS_SHEETS_MAX + 1).end().bytes},
         {"more sheets than announced", '0', Stream().book(0, 1).sheet(1, 1, "a").sheet(1, 1, "b").end().bytes},
         {"fewer sheets than announced", '0', Stream().book(0, 2).sheet(1, 1, "a").end().bytes},

@@ -7,11 +7,9 @@ cd "$(dirname "$0")/../.."
 SECONDS_EACH=${1:-60}
 shift || true
 TARGETS=("$@")
-# Every target but the workbook reader's (fuzz_xlbook, run by name): within seconds it finds the
-# FreeXL library reading past a stack buffer of its own through iconv on a forged .xls file.
 [ ${#TARGETS[@]} -gt 0 ] || TARGETS=(compile config format print scan datafiles archive sparseblock datasets progfile extdata
                                        asciicmd sniff libindex dataloop filebuiltins tkf profile lexer smartreader plotfile
-                                       csvload rsdata)
+                                       csvload xlbook rsdata)
 BUILD_DIR=${ORVEX_FUZZ_BUILD_DIR:-build-fuzz}
 
 ./scripts/install-deps.sh >&2

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "base/tempfiles.h"
@@ -86,4 +87,34 @@ TEST_F(TempFilesTest, TempFileNameCreatesItsFile) {
     EXPECT_EQ(std::string(c).find(dir + "missing"), std::string::npos);
     EXPECT_EQ(modeOf(c), mode_t(0600));
     unlink(c);
+}
+
+// The lists that killed processes left: only a regular file named by a pid that has ended goes.
+TEST_F(TempFilesTest, RemovesOnlyTheFilesOfEndedProcesses) {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const std::string dead = std::to_string(child), self = std::to_string(getpid());
+    const auto make = [&](const std::string& name) {
+        const int fd = open((dir + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0) << name;
+        close(fd);
+    };
+    make("orvex_used." + dead + ".aB3dE6");
+    make("orvex_used." + self + ".fG7hI9");
+    make("orvex_used.jK1lM2"); // no process in its name
+    make("other." + dead + ".nO4pQ5");
+    make("target");
+    ASSERT_EQ(symlink((dir + "target").c_str(), (dir + "orvex_used." + dead + ".link00").c_str()), 0);
+    ASSERT_EQ(mkdir((dir + "orvex_used." + dead + ".dir000").c_str(), 0700), 0);
+
+    removeEndedProcessFiles(dir.c_str(), "orvex_used.");
+
+    struct stat st{};
+    EXPECT_NE(lstat((dir + "orvex_used." + dead + ".aB3dE6").c_str(), &st), 0) << "its process has ended";
+    for (const std::string& kept : {"orvex_used." + self + ".fG7hI9", std::string("orvex_used.jK1lM2"),
+                                    "other." + dead + ".nO4pQ5", std::string("target"),
+                                    "orvex_used." + dead + ".link00", "orvex_used." + dead + ".dir000"})
+        EXPECT_EQ(lstat((dir + kept).c_str(), &st), 0) << kept;
 }
