@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Side-by-side timings of torvex against GNU Octave, R, CPython, NumPy and pandas on the same
 # programs (programs/ beside this script, one file per row and system). Every system runs each row
-# once per round, round by round, so that a slow spell of the machine hits all of them alike. A row's
-# time is net of its baseline program (ROW_base.*, which only builds the operands; the empty program
-# where a row has none), or, for the short rows, the time of one operation that the program measures
-# itself over repeats of at least 0.2 s (it prints "seconds S"). Every row program prints
+# once per round, round by round, so that a slow spell of the machine hits all of them alike. Every
+# row program but the start-up row's times its own operation after building the operands and a
+# warm-up run of it: the median over repeats, or for the shortest operations the mean over repeats
+# of at least 0.2 s; it prints "seconds S". The start-up row is the whole run of an empty program,
+# timed from outside; a row program that prints no time fails its row. Every row program prints
 # "checksum C" of its result; the checksums of the peers are compared with torvex's. Every system
 # runs under one OpenBLAS environment (the kernel each loads is printed) and one thread count.
 # Prints, for each row and peer, the minimum and median over the rounds of the ratio torvex / peer
@@ -125,8 +126,8 @@ have perf && perf stat -x, -e task-clock -o /dev/null true 2>/dev/null && PERF=p
 [ -n "$PERF" ] || echo "no usable perf: start-up CPU from GNU time (10 ms resolution)"
 
 # run_one <system> <file> [cpu]: prints "seconds kib cpu-seconds inprocess", or "fail" / "timeout";
-# the in-process time replaces the wall time where the program prints one; with cpu, the CPU
-# time is perf's task clock where perf is usable.
+# the in-process time replaces the wall time where the program prints one (inprocess 1); with cpu,
+# the CPU time is perf's task clock where perf is usable.
 run_one() {
   local t0 t1 rc kib=- cpu=- own pre=()
   [ "${3:-}" = cpu ] && [ -n "$PERF" ] && pre=(perf stat -x, -e task-clock -o "$WORK/perf" --)
@@ -174,7 +175,7 @@ case " $ROWS " in
         printf "%d,%.3f,%d,%.6f,%.15g,%d,%.4e\n", i, i / 7, i % 13, i * 0.001, rand() * 1000 - 500, int(rand() * 100000), rand() * 1e-3 }' \
       >csv_1e6.csv ;;
 esac
-# Each line of $WORK/results: row system round net-seconds peak-kib
+# Each line of $WORK/results: row system round seconds peak-kib cpu-seconds
 declare -A DROPPED
 for round in $(seq "$ROUNDS"); do
   echo "round $round of $ROUNDS" >&2
@@ -183,32 +184,33 @@ for round in $(seq "$ROUNDS"); do
       [ -n "${DROPPED[$row/$s]:-}" ] && continue
       prog=$PROGS/$row.${EXT[$s]}
       [ -f "$prog" ] || continue
-      base=$PROGS/${row}_base.${EXT[$s]}
-      [ -f "$base" ] || base=$PROGS/startup.${EXT[$s]}
       [ "$row" = startup ] || prog=$(program_for "$s" "$prog")
       if [ "$row" = startup ]; then p=$(run_one "$s" "$prog" cpu); else p=$(run_one "$s" "$prog"); fi
       [ "$round" = 1 ] && echo "$row $s $(checksum_of) $(threads_of "$row" "$s" "$(threads_printed)")" >>"$WORK/checks"
-      # the baseline, unless the row times its own operation or the system has no empty program
-      case $p in
-        fail|timeout|*" 1") b="0 - - 0" ;;
-        *) if [ "$row" = startup ] || [ ! -f "$base" ]; then b="0 - - 0"; else b=$(run_one "$s" "$(program_for "$s" "$base")"); fi ;;
+      # every row but start-up times its operation itself
+      case $row/$p in
+        startup/*|*" 1"|*/fail|*/timeout) ;;
+        *) p=untimed ;;
       esac
-      case "$b $p" in
-        *timeout*|*fail*)
+      case $p in
+        timeout|fail|untimed)
           DROPPED[$row/$s]=1
-          echo "$row: $s dropped ($(case "$b $p" in *timeout*) echo "over ${LIMIT}s" ;; *) echo "failed: $(head -c 200 "$WORK/err" | tr '\n' ' ')" ;; esac))" >&2
+          case $p in
+            timeout) why="over ${LIMIT}s" ;;
+            untimed) why="the program printed no seconds" ;;
+            *) why="failed: $(head -c 200 "$WORK/err" | tr '\n' ' ')" ;;
+          esac
+          echo "$row: $s dropped ($why)" >&2
           echo "$row $s $round drop -" >>"$WORK/results"
           continue ;;
       esac
-      read -r bt _ <<<"$b"
-      read -r pt pk pc own <<<"$p"
-      [ "$own" = 1 ] && bt=0 # the program's own time of one operation
-      echo "$row $s $round $(awk -v p="$pt" -v b="$bt" 'BEGIN { t = p - b; if (t < 0) t = 0; printf "%.6f", t }') $pk $pc" >>"$WORK/results"
+      read -r pt pk pc _ <<<"$p"
+      echo "$row $s $round $pt $pk $pc" >>"$WORK/results"
     done
   done
 done
 
-# Ratios per round (torvex / peer, both net), then min and median of each.
+# Ratios per round (torvex / peer), then min and median of each.
 awk -v RES=0.001 -v rows="$ROWS" -v sys="${SYS[*]}" -v memrows="$MEMORY_ROWS" '
 function median(a, n,   i, j, t) {
   for (i = 2; i <= n; i++) { t = a[i]; for (j = i - 1; j >= 1 && a[j] > t; j--) a[j + 1] = a[j]; a[j + 1] = t }
@@ -269,10 +271,10 @@ END {
     }
   }
 }' "$WORK/checks" "$WORK/results"
-echo "(net wall seconds, medians over $ROUNDS rounds; ratio = torvex / peer per round, rounds with a net time
- below 1 ms left out; startup is the whole run of an empty program; rows whose program prints its own
- time of one operation use that; start-up CPU is perf's task clock where perf is usable, else user +
- system seconds; threads: those the operation of torvex / of the peer ran on, same: whether they agree)"
+echo "(seconds of one operation as each program timed it, medians over $ROUNDS rounds; ratio = torvex / peer
+ per round, rounds with a time below 1 ms left out; startup is the whole run of an empty program; start-up
+ CPU is perf's task clock where perf is usable, else user + system seconds; threads: those the operation
+ of torvex / of the peer ran on, same: whether they agree)"
 echo
 # Checksums of the first round: each peer's against torvex's (relative difference up to 1e-6).
 awk '

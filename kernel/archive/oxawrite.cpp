@@ -20,10 +20,12 @@
 
 namespace {
 
+// The writeback starts as the data is written: the sync before a header points at the data then
+// has little left to wait for.
 int32_t writeAt(int fd, uint64_t pos, const void* data, uint64_t size) {
     if (fileIoSeek(fd, int64_t(pos), 0) != int64_t(pos)) return OXA_SHORT_WRITE;
     if (size == 0) return 0;
-    return fileIoWrite(fd, data, size) == int64_t(size) ? 0 : OXA_SHORT_WRITE;
+    return fileIoWriteSteps(fd, data, size, true, &pos) == int64_t(size) ? 0 : OXA_SHORT_WRITE;
 }
 
 bool mulOk(uint64_t a, uint64_t b, uint64_t* out) { return !__builtin_mul_overflow(a, b, out); }

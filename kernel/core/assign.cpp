@@ -573,6 +573,8 @@ int32_t vmAssign(Workspace* ws, ExecState* exec, int32_t depth, ValueCell* stack
 }
 
 ValueCell* vmAssignSolePlace(Workspace* ws, ExecState* exec, ValueCell* stack, int32_t top, const ValueCell* view) {
+    // A task's view of the block would be left behind when it moves.
+    if (liveThreadTasks.load(std::memory_order_acquire) != 0) return nullptr;
     const CallFrame* frame = exec ? exec->frame : nullptr;
     if (!frame || top - 2 <= frame->top || !view->data || valOwnsBlock(view)) return nullptr;
     const ValueCell* target = &stack[top - 2];
@@ -623,8 +625,6 @@ bool vmAssignChangesNothing(Workspace* ws, const ExecState* exec, const ValueCel
 }
 
 bool vmStrAppendInPlace(Workspace* ws, ExecState* exec, ValueCell* stack, int32_t top) {
-    // A task's view of the block would be left behind when it moves.
-    if (liveThreadTasks.load(std::memory_order_acquire) != 0) return false;
     if (!exec || !exec->frame || top < exec->frame->top + 3) return false;
     ValueCell* right = &stack[top];
     ValueCell* left = &stack[top - 1];

@@ -16,7 +16,8 @@ int32_t vmAssign(Workspace* ws, ExecState* exec, int32_t depth, ValueCell* stack
                  CallFrame* frame, ValueCell* target, ValueCell* value, int32_t top);
 
 // The variable cell that the plain target at stack[top - 2] names, when its block is view's and its
-// own alone: no other cell of the stack below top - 1 borrows it. Null otherwise. A caller that
+// own alone: no other cell of the stack below top - 1 borrows it, and no thread task runs (a task
+// may hold a view of it). Null otherwise. A caller that
 // changes the block in place (so that `s = s $+ t` appends) then keeps every other value intact.
 ValueCell* vmAssignSolePlace(Workspace* ws, ExecState* exec, ValueCell* stack, int32_t top, const ValueCell* view);
 

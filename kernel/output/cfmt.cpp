@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "values/dblclassify.h"
 #include "values/valuecell.h"
@@ -142,32 +143,51 @@ int32_t writeFloating(Out& o, double x, char conv, uint64_t width, bool hasPrec,
     char lower = char(conv | 0x20);
     // A fixed text with more than 57 places, or an e text with more than 57 digits, cannot fit.
     bool tooLong = (lower == 'f' || lower == 'e') && p > CFMT_NUMBER_AREA - 7;
-    char t[CFMT_NUMBER_AREA];
-    uint64_t len = tooLong ? UINT64_MAX - 1 : dblToTextInto(x, conv, p, t, sizeof t);
+    const bool negative = x < 0;
+    // Without zero padding and with room for the number area and the width, the text is made in
+    // its place in the output buffer, after its sign.
+    const bool inPlace = o.direct && !f.zero && o.count + CFMT_NUMBER_AREA + 1 + width <= o.limit;
+    const bool withSign = negative || f.plus || f.space;
+    char area[CFMT_NUMBER_AREA];
+    char* t = inPlace ? o.buffer + o.count + (withSign ? 1 : 0) : area;
+    uint64_t len = tooLong ? UINT64_MAX - 1 : dblToTextInto(x, conv, p, t, CFMT_NUMBER_AREA);
     if (len == UINT64_MAX) return ERR_NOMEM;
     if (len > uint64_t(CFMT_NUMBER_AREA - 1)) {
-        len = dblToTextInto(x, 'g', p, t, sizeof t);
+        len = dblToTextInto(x, 'g', p, t, CFMT_NUMBER_AREA);
         if (len == UINT64_MAX) return ERR_NOMEM;
         if (len > uint64_t(CFMT_NUMBER_AREA - 1)) { // only with very large precisions
-            len = dblToTextInto(x, 'g', CFMT_FALLBACK_DIGITS, t, sizeof t);
+            len = dblToTextInto(x, 'g', CFMT_FALLBACK_DIGITS, t, CFMT_NUMBER_AREA);
             if (len == UINT64_MAX) return ERR_NOMEM;
         }
     }
-    bool negative = x < 0;
+    if (inPlace) {
+        char* at = o.buffer + o.count;
+        if (withSign) at[0] = negative ? '-' : f.plus ? '+' : ' ';
+        uint64_t n = len + (withSign ? 1 : 0);
+        if (width > n) {
+            if (f.left) {
+                std::memset(at + n, ' ', size_t(width - n));
+            } else {
+                std::memmove(at + (width - n), at, size_t(n));
+                std::memset(at, ' ', size_t(width - n));
+            }
+            n = width;
+        }
+        o.count += n;
+        return 0;
+    }
     if (!f.zero) { // the sign and the text as they are: they always fit the number area
         char s[CFMT_NUMBER_AREA + 1];
         s[0] = negative ? '-' : f.plus ? '+' : ' ';
-        const bool sign = negative || f.plus || f.space;
         std::memcpy(s + 1, t, size_t(len));
-        outReversed(o, sign ? s : s + 1, len + (sign ? 1 : 0), width, f, false);
+        outReversed(o, withSign ? s : s + 1, len + (withSign ? 1 : 0), width, f, false);
         return 0;
     }
     Area a;
     for (int32_t i = int32_t(len) - 1; i >= 0; --i) a.push(t[i]);
-    bool sign = negative || f.plus || f.space;
     if (f.zero && !f.left) {
         uint64_t w = width;
-        if (w != 0 && sign) --w;
+        if (w != 0 && withSign) --w;
         while (uint64_t(a.n) < w && !a.full()) a.push('0');
     }
     if (!a.full()) {
@@ -232,184 +252,238 @@ const char* itemText(Workspace* ws, ValueCell* item, int64_t r, int64_t c, char*
 
 void cfmtOutBuffer(char c, char* buffer, uint64_t index, uint64_t limit) { cfmtOutBufferImpl(c, buffer, index, limit); }
 
+int32_t cfmtCompile(const char* format, int32_t itemCount, CfmtProgram* program) {
+    try {
+        program->format = format;
+        program->pieces.clear();
+        program->itemCount = itemCount;
+        const char* const start = program->format.c_str();
+        const char* f = start;
+        int32_t used = 0;
+        auto fail = [&](int32_t error) {
+            CfmtPiece p;
+            p.kind = CfmtPiece::FAILURE;
+            p.error = error;
+            program->pieces.push_back(p);
+        };
+        // The next item, or false with the failure piece when none is left.
+        auto nextItem = [&](int32_t* item) {
+            if (used >= itemCount) {
+                fail(ERR_PARAM_COUNT);
+                return false;
+            }
+            *item = used++;
+            return true;
+        };
+        auto star = [&](CfmtPiece::Kind kind) {
+            CfmtPiece p;
+            p.kind = kind;
+            if (!nextItem(&p.item)) return false;
+            program->pieces.push_back(p);
+            return true;
+        };
+        // Decimal digits of a width or precision; false with the failure piece when too large.
+        auto number = [&](uint64_t* v) {
+            while (*f >= '0' && *f <= '9') {
+                *v = *v * 10 + uint64_t(*f++ - '0');
+                if (*v > CFMT_MAX_FIELD) {
+                    fail(ERR_INVALID_FORMAT);
+                    return false;
+                }
+            }
+            return true;
+        };
+        while (*f) {
+            if (*f != '%') {
+                const char* e = std::strchr(f, '%');
+                if (!e) e = f + std::strlen(f);
+                CfmtPiece p;
+                p.at = uint64_t(f - start);
+                p.count = uint64_t(e - f);
+                program->pieces.push_back(p);
+                f = e;
+                continue;
+            }
+            ++f;
+            CfmtPiece c;
+            c.kind = CfmtPiece::CONVERSION;
+            for (;; ++f) {
+                if (*f == '-') c.left = true;
+                else if (*f == '+') c.plus = true;
+                else if (*f == ' ') c.space = true;
+                else if (*f == '#') c.alt = true;
+                else if (*f == '0') c.zero = true;
+                else break;
+            }
+            if (*f == '*') {
+                ++f;
+                if (!star(CfmtPiece::STAR_WIDTH)) break;
+                c.starWidth = true;
+            } else if (!number(&c.width)) {
+                break;
+            }
+            if (*f == '.') {
+                ++f;
+                c.hasPrecision = true;
+                if (*f == '*') {
+                    ++f;
+                    if (!star(CfmtPiece::STAR_PRECISION)) break;
+                    c.starPrecision = true;
+                } else if (!number(&c.precision)) {
+                    break;
+                }
+            }
+            if (*f == 'h') {
+                ++f;
+                c.length = 'h';
+                if (*f == 'h') {
+                    ++f;
+                    c.length = 'H';
+                }
+            } else if (*f == 'l') {
+                ++f;
+                if (*f == 'l') ++f;
+            } else if (*f == 'j' || *f == 'z' || *f == 't') {
+                ++f;
+            }
+            c.conversion = *f;
+            if (!c.conversion) break; // a format that ends inside a specification ends there
+            ++f;
+            if (std::strchr("diuoxXbeEfFgGcs", c.conversion) && !nextItem(&c.item)) break;
+            program->pieces.push_back(c);
+        }
+        program->itemsUsed = used;
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return ERR_NOMEM;
+    }
+}
+
+namespace {
+
+// The numbers of row r of an item under one conversion.
+int32_t writeNumbers(Out& o, Workspace* ws, const CfmtPiece& c, const ValueCell* item, int64_t row, uint64_t width,
+                     bool hasPrec, uint64_t prec, const Flags& fl) {
+    uint64_t first, count;
+    if (!rowElements(item, row, &first, &count)) return ERR_TYPE_MISMATCH;
+    const char conv = c.conversion;
+    const bool integer = !(conv == 'e' || conv == 'E' || conv == 'f' || conv == 'F' || conv == 'g' || conv == 'G');
+    const int32_t base = (conv == 'o') ? 8 : (conv == 'x' || conv == 'X') ? 16 : conv == 'b' ? 2 : 10;
+    const bool uns = conv == 'u' || conv == 'o' || conv == 'x' || conv == 'X' || conv == 'b';
+    for (uint64_t k = 0; k < count; ++k) {
+        int32_t err = 0;
+        double x = valElementAsDouble(item, first + k, &err);
+        if (err) return ERR_TYPE_MISMATCH;
+        int32_t cls = dblClassify(&x);
+        if (cls != DBL_CLASS_ZERO && cls != DBL_CLASS_NORMAL && cls != -DBL_CLASS_NORMAL) {
+            writeSpecial(o, ws, x, cls, width, fl, integer && hasPrec);
+            continue;
+        }
+        if (!integer) {
+            if (int32_t e = writeFloating(o, x, conv, width, hasPrec, prec, fl)) return e;
+            continue;
+        }
+        writeInteger(o, x, base, conv == 'X', c.length, width, hasPrec, prec, fl, uns);
+    }
+    return 0;
+}
+
+int32_t writeChars(Out& o, const ValueCell* item, int64_t row, uint64_t width, const Flags& fl) {
+    uint64_t first, count;
+    if (!rowElements(item, row, &first, &count)) return ERR_TYPE_MISMATCH;
+    for (uint64_t k = 0; k < count; ++k) {
+        int32_t err = 0;
+        double x = valElementAsDouble(item, first + k, &err);
+        if (err) return ERR_TYPE_MISMATCH;
+        if (k == 0 && !fl.left && width > 1) o.blanks(width - 1);
+        o.put(charCode(x));
+        if (k == 0 && fl.left && width > 1) o.blanks(width - 1);
+    }
+    return 0;
+}
+
+int32_t writeStrings(Out& o, Workspace* ws, ValueCell* item, int64_t row, uint64_t width, bool hasPrec, uint64_t prec,
+                     const Flags& fl) {
+    uint32_t t = valType(item);
+    int64_t columns = (t == VT_STRARRAY || t == VT_MAT) ? item->cols : 1;
+    char area[TEXT_AREA];
+    for (int64_t c = 0; c < columns; ++c) {
+        const char* text = itemText(ws, item, row, c, area);
+        if (!text) return ERR_TYPE_MISMATCH;
+        uint64_t n = std::strlen(text);
+        if (hasPrec && n > prec) n = prec; // each column is cut to the full precision
+        outReversed(o, text, n, width, fl, false);
+    }
+    return 0;
+}
+
+// Runs the pieces for one row: the length of the text, or a negated error.
+int64_t runPieces(Out& o, Workspace* ws, const CfmtProgram& program, ValueCell* items, int64_t row) {
+    int32_t failure = 0;
+    uint64_t starWidth = 0, starPrec = 0;
+    bool starLeft = false;
+    const char* text = program.format.c_str();
+    for (const CfmtPiece& c : program.pieces) {
+        switch (c.kind) {
+        case CfmtPiece::TEXT: o.write(text + c.at, c.count); continue;
+        case CfmtPiece::FAILURE: failure = c.error; break;
+        case CfmtPiece::STAR_WIDTH: {
+            int64_t w = 0;
+            if ((failure = starValue(&items[c.item], row, &w))) break;
+            starLeft = w < 0;
+            starWidth = uint64_t(w < 0 ? -w : w);
+            continue;
+        }
+        case CfmtPiece::STAR_PRECISION: {
+            int64_t p = 0;
+            if ((failure = starValue(&items[c.item], row, &p))) break;
+            starPrec = p < 0 ? 0 : uint64_t(p);
+            continue;
+        }
+        case CfmtPiece::CONVERSION: {
+            Flags fl;
+            fl.left = c.left || (c.starWidth && starLeft);
+            fl.plus = c.plus;
+            fl.space = c.space;
+            fl.alt = c.alt;
+            fl.zero = c.zero;
+            const uint64_t width = c.starWidth ? starWidth : c.width;
+            const uint64_t prec = c.starPrecision ? starPrec : c.precision;
+            switch (c.conversion) {
+            case 'd': case 'i': case 'u': case 'o': case 'x': case 'X': case 'b':
+            case 'e': case 'E': case 'f': case 'F': case 'g': case 'G':
+                failure = writeNumbers(o, ws, c, &items[c.item], row, width, c.hasPrecision, prec, fl);
+                break;
+            case 'c': failure = writeChars(o, &items[c.item], row, width, fl); break;
+            case 's': failure = writeStrings(o, ws, &items[c.item], row, width, c.hasPrecision, prec, fl); break;
+            default: o.put(c.conversion); break; // %% and unknown conversions are written as themselves
+            }
+            if (!failure) continue;
+            break;
+        }
+        }
+        break;
+    }
+    if (o.limit > 0) o.sink('\0', o.buffer, o.count < o.limit - 1 ? o.count : o.limit - 1, o.limit);
+    if (failure) return -failure;
+    if (program.itemsUsed != program.itemCount) return -ERR_NUMBER_FORMAT_OPERATORS_DOES;
+    return int64_t(o.count);
+}
+
+} // namespace
+
+int64_t cfmtRun(Workspace* ws, char* buffer, uint64_t limit, const CfmtProgram& program, ValueCell* items, int64_t row) {
+    Out o{cfmtOutBuffer, buffer, limit};
+    return runPieces(o, ws, program, items, row);
+}
+
 int64_t cfmtFormat(Workspace* ws, CfmtSink sink, char* buffer, uint64_t limit, const char* format,
                    ValueCell* items, int32_t itemCount, int64_t row) {
     if (!buffer) sink = nullSink;
+    CfmtProgram program;
+    if (cfmtCompile(format, itemCount, &program)) return -ERR_NOMEM;
     Out o{sink, buffer, limit};
-    int32_t used = 0;
-    int32_t failure = 0;
-    const char* f = format;
-    while (*f && !failure) {
-        if (*f != '%') {
-            o.put(*f++);
-            continue;
-        }
-        ++f;
-        Flags fl;
-        for (;; ++f) {
-            if (*f == '-') fl.left = true;
-            else if (*f == '+') fl.plus = true;
-            else if (*f == ' ') fl.space = true;
-            else if (*f == '#') fl.alt = true;
-            else if (*f == '0') fl.zero = true;
-            else break;
-        }
-        uint64_t width = 0;
-        if (*f == '*') {
-            ++f;
-            if (used >= itemCount) {
-                failure = ERR_PARAM_COUNT;
-                break;
-            }
-            int64_t w = 0;
-            if ((failure = starValue(&items[used++], row, &w))) break;
-            if (w < 0) {
-                fl.left = true;
-                w = -w;
-            }
-            width = uint64_t(w);
-        } else {
-            while (*f >= '0' && *f <= '9') {
-                width = width * 10 + uint64_t(*f++ - '0');
-                if (width > CFMT_MAX_FIELD) {
-                    failure = ERR_INVALID_FORMAT;
-                    break;
-                }
-            }
-            if (failure) break;
-        }
-        bool hasPrec = false;
-        uint64_t prec = 0;
-        if (*f == '.') {
-            ++f;
-            hasPrec = true;
-            if (*f == '*') {
-                ++f;
-                if (used >= itemCount) {
-                    failure = ERR_PARAM_COUNT;
-                    break;
-                }
-                int64_t p = 0;
-                if ((failure = starValue(&items[used++], row, &p))) break;
-                prec = p < 0 ? 0 : uint64_t(p);
-            } else {
-                while (*f >= '0' && *f <= '9') {
-                    prec = prec * 10 + uint64_t(*f++ - '0');
-                    if (prec > CFMT_MAX_FIELD) {
-                        failure = ERR_INVALID_FORMAT;
-                        break;
-                    }
-                }
-                if (failure) break;
-            }
-        }
-        char length = 0;
-        if (*f == 'h') {
-            ++f;
-            length = 'h';
-            if (*f == 'h') {
-                ++f;
-                length = 'H';
-            }
-        } else if (*f == 'l') {
-            ++f;
-            if (*f == 'l') ++f;
-        } else if (*f == 'j' || *f == 'z' || *f == 't') {
-            ++f;
-        }
-        char conv = *f;
-        if (!conv) break; // a format that ends inside a specification ends there
-        ++f;
-        switch (conv) {
-        case 'd': case 'i': case 'u': case 'o': case 'x': case 'X': case 'b':
-        case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': {
-            if (used >= itemCount) {
-                failure = ERR_PARAM_COUNT;
-                break;
-            }
-            ValueCell* item = &items[used++];
-            uint64_t first, count;
-            if (!rowElements(item, row, &first, &count)) {
-                failure = ERR_TYPE_MISMATCH;
-                break;
-            }
-            bool integer = !(conv == 'e' || conv == 'E' || conv == 'f' || conv == 'F' || conv == 'g' || conv == 'G');
-            for (uint64_t k = 0; k < count && !failure; ++k) {
-                int32_t err = 0;
-                double x = valElementAsDouble(item, first + k, &err);
-                if (err) {
-                    failure = ERR_TYPE_MISMATCH;
-                    break;
-                }
-                int32_t cls = dblClassify(&x);
-                if (cls != DBL_CLASS_ZERO && cls != DBL_CLASS_NORMAL && cls != -DBL_CLASS_NORMAL) {
-                    writeSpecial(o, ws, x, cls, width, fl, integer && hasPrec);
-                    continue;
-                }
-                if (!integer) {
-                    failure = writeFloating(o, x, conv, width, hasPrec, prec, fl);
-                    continue;
-                }
-                int32_t base = (conv == 'o') ? 8 : (conv == 'x' || conv == 'X') ? 16 : conv == 'b' ? 2 : 10;
-                bool uns = conv == 'u' || conv == 'o' || conv == 'x' || conv == 'X' || conv == 'b';
-                writeInteger(o, x, base, conv == 'X', length, width, hasPrec, prec, fl, uns);
-            }
-            break;
-        }
-        case 'c': {
-            if (used >= itemCount) {
-                failure = ERR_PARAM_COUNT;
-                break;
-            }
-            ValueCell* item = &items[used++];
-            uint64_t first, count;
-            if (!rowElements(item, row, &first, &count)) {
-                failure = ERR_TYPE_MISMATCH;
-                break;
-            }
-            for (uint64_t k = 0; k < count; ++k) {
-                int32_t err = 0;
-                double x = valElementAsDouble(item, first + k, &err);
-                if (err) {
-                    failure = ERR_TYPE_MISMATCH;
-                    break;
-                }
-                if (k == 0 && !fl.left && width > 1) o.blanks(width - 1);
-                o.put(charCode(x));
-                if (k == 0 && fl.left && width > 1) o.blanks(width - 1);
-            }
-            break;
-        }
-        case 's': {
-            if (used >= itemCount) {
-                failure = ERR_PARAM_COUNT;
-                break;
-            }
-            ValueCell* item = &items[used++];
-            uint32_t t = valType(item);
-            int64_t columns = (t == VT_STRARRAY || t == VT_MAT) ? item->cols : 1;
-            char area[TEXT_AREA];
-            for (int64_t c = 0; c < columns; ++c) {
-                const char* text = itemText(ws, item, row, c, area);
-                if (!text) {
-                    failure = ERR_TYPE_MISMATCH;
-                    break;
-                }
-                uint64_t n = std::strlen(text);
-                if (hasPrec && n > prec) n = prec; // each column is cut to the full precision
-                outReversed(o, text, n, width, fl, false);
-            }
-            break;
-        }
-        default: // %% and unknown conversions are written as themselves
-            o.put(conv);
-            break;
-        }
-    }
-    if (limit > 0) sink('\0', buffer, o.count < limit - 1 ? o.count : limit - 1, limit);
-    if (failure) return -failure;
-    if (used != itemCount) return -ERR_NUMBER_FORMAT_OPERATORS_DOES;
-    return int64_t(o.count);
+    return runPieces(o, ws, program, items, row);
 }
 
 int64_t cfmtMeasure(Workspace* ws, const char* format, ValueCell* items, int32_t itemCount, int64_t row) {

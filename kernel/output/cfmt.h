@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct Workspace;
 struct ValueCell;
@@ -17,6 +19,35 @@ constexpr uint64_t CFMT_MAX_FIELD = 1u << 20;
 constexpr int32_t CFMT_FALLBACK_DIGITS = 17;
 
 void cfmtOutBuffer(char c, char* buffer, uint64_t index, uint64_t limit);
+
+// One step of a read format: literal text, a '*' width or precision taken from an item, a
+// conversion of an item, or the error at which every row stops.
+struct CfmtPiece {
+    enum Kind : uint8_t { TEXT, STAR_WIDTH, STAR_PRECISION, CONVERSION, FAILURE };
+    Kind kind = TEXT;
+    char conversion = 0;
+    char length = 0;          // 'h', 'H' (hh) or 0
+    bool left = false, plus = false, space = false, alt = false, zero = false;
+    bool hasPrecision = false;
+    bool starWidth = false, starPrecision = false; // taken from the STAR pieces before this one
+    int32_t item = 0;         // the item a STAR or CONVERSION piece reads
+    int32_t error = 0;        // FAILURE
+    uint64_t width = 0, precision = 0;
+    uint64_t at = 0, count = 0; // TEXT: characters of the format
+};
+
+// A format read once for a count of items, then run row by row.
+struct CfmtProgram {
+    std::string format;
+    std::vector<CfmtPiece> pieces;
+    int32_t itemsUsed = 0;
+    int32_t itemCount = 0;
+};
+
+// 0, or 30 when out of memory. The errors of the format itself come out of every run.
+int32_t cfmtCompile(const char* format, int32_t itemCount, CfmtProgram* program);
+// cfmtFormat of a compiled format, written into buffer (limit bytes with the terminator).
+int64_t cfmtRun(Workspace* ws, char* buffer, uint64_t limit, const CfmtProgram& program, ValueCell* items, int64_t row);
 
 // Length of the complete text (without terminator), whatever the limit, or a negated error:
 // 159 no item left, 71 wrong kind, 730 items left over, 30 memory, 177 field too wide.

@@ -35,17 +35,19 @@ struct RowChunk {
 
 // Formats rows first..last-1 into the chunk. A row's text ends at its first terminator, as a
 // string list keeps it.
-void formatChunk(Workspace* ws, const char* format, ValueCell* inputs, int32_t count, int64_t first, int64_t last,
+void formatChunk(Workspace* ws, const CfmtProgram& format, ValueCell* inputs, int64_t first, int64_t last,
                  RowChunk* c) {
     try {
         c->lengths.reserve(size_t(last - first));
-        c->chars.resize(size_t(last - first) * 32 + CFMT_ROW_FIRST_BYTES);
+        c->chars.resize(2 * CFMT_ROW_FIRST_BYTES);
         for (int64_t r = first; r < last; ++r) {
+            if (r == first + 1) // room for rows as long as the first, and some more
+                c->chars.resize((c->used * size_t(last - first)) / 8 * 9 + 2 * CFMT_ROW_FIRST_BYTES);
             if (c->chars.size() - c->used < CFMT_ROW_FIRST_BYTES) c->chars.resize(c->chars.size() * 2);
-            int64_t n = cfmtToBuffer(ws, c->chars.data() + c->used, c->chars.size() - c->used, format, inputs, count, r);
+            int64_t n = cfmtRun(ws, c->chars.data() + c->used, c->chars.size() - c->used, format, inputs, r);
             if (n >= 0 && uint64_t(n) >= c->chars.size() - c->used) { // a longer row: room for it, once
                 c->chars.resize(c->used + size_t(n) + 1 + c->chars.size());
-                n = cfmtToBuffer(ws, c->chars.data() + c->used, c->chars.size() - c->used, format, inputs, count, r);
+                n = cfmtRun(ws, c->chars.data() + c->used, c->chars.size() - c->used, format, inputs, r);
             }
             if (n < 0) {
                 c->error = int32_t(n);
@@ -82,7 +84,7 @@ void eachChunk(size_t chunks, const Body& body) {
 
 // Rows 0..R-1 formatted in chunks on the task pool, then laid out as the block of an R x 1
 // string array (*column, *blockWords): 0, or the negated error of the first row that failed.
-int32_t formatColumnInChunks(Workspace* ws, const char* format, ValueCell* inputs, int32_t count, int64_t R,
+int32_t formatColumnInChunks(Workspace* ws, const CfmtProgram& format, ValueCell* inputs, int64_t R,
                              char** column, uint64_t* blockWords) {
     const size_t chunks = size_t((R + CFMT_CHUNK_ROWS - 1) / CFMT_CHUNK_ROWS);
     std::vector<RowChunk> parts;
@@ -94,7 +96,7 @@ int32_t formatColumnInChunks(Workspace* ws, const char* format, ValueCell* input
     eachChunk(chunks, [&](size_t k) {
         const int64_t first = int64_t(k) * CFMT_CHUNK_ROWS;
         const int64_t last = first + CFMT_CHUNK_ROWS < R ? first + CFMT_CHUNK_ROWS : R;
-        formatChunk(ws, format, inputs, count, first, last, &parts[k]);
+        formatChunk(ws, format, inputs, first, last, &parts[k]);
     });
     std::vector<uint64_t> at(chunks); // each chunk's place in the character area
     uint64_t chars = 0;
@@ -168,10 +170,12 @@ int32_t cfmtFormatItems(Workspace* ws, const char* format, ValueCell* inputs, in
         valSetString(result, text, uint64_t(size));
         return 0;
     }
+    CfmtProgram program;
+    if (cfmtCompile(format, count, &program)) return -ERR_NOMEM;
     if (R > CFMT_CHUNK_ROWS && rowsShareable(inputs, count)) {
         char* block;
         uint64_t words;
-        if (int32_t e = formatColumnInChunks(ws, format, inputs, count, R, &block, &words)) return e;
+        if (int32_t e = formatColumnInChunks(ws, program, inputs, R, &block, &words)) return e;
         releaseArgs();
         result->flags = VT_STRARRAY; // as a string list becomes a column
         result->rows = R;
@@ -184,14 +188,14 @@ int32_t cfmtFormatItems(Workspace* ws, const char* format, ValueCell* inputs, in
     if (kstrlistInit(&list, uint64_t(R))) return -ERR_NOMEM;
     std::vector<char> text(CFMT_ROW_FIRST_BYTES);
     for (int64_t r = 0; r < R; ++r) {
-        int64_t n = cfmtToBuffer(ws, text.data(), text.size(), format, inputs, count, r);
+        int64_t n = cfmtRun(ws, text.data(), text.size(), program, inputs, r);
         if (n >= 0 && uint64_t(n) >= text.size()) { // a longer row: the buffer grows to it, once
             try {
                 text.resize(size_t(n) + 1);
             } catch (const std::bad_alloc&) {
                 n = -ERR_NOMEM;
             }
-            if (n >= 0) n = cfmtToBuffer(ws, text.data(), text.size(), format, inputs, count, r);
+            if (n >= 0) n = cfmtRun(ws, text.data(), text.size(), program, inputs, r);
         }
         if (n < 0 || kstrlistAppend(&list, text.data())) {
             kstrlistFree(&list);

@@ -19,6 +19,29 @@ constexpr int32_t SHORTEST_TEXT = 32;       // a shortest scientific text: 17 di
 constexpr double SHORTEST_ROUNDING_LOW = 1e-98; // shortest digits are rounded only for exponents
 constexpr double SHORTEST_ROUNDING_HIGH = 1e98; // of two digits, with a margin
 constexpr uint64_t DTOA_TEXT_AREA = 128;    // texts up to this long are laid out on the stack first
+constexpr int32_t INTEGER_TEXT_DIGITS = 18; // whole numbers below 10^18 are written by an integer loop
+constexpr int32_t EXACT_POWERS = 22;        // 10^22 is the largest power of ten a double holds exactly
+constexpr double POWERS_OF_TEN[EXACT_POWERS + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double LOG10_OF_2 = 0.30102999566398119521;
+constexpr char DIGIT_PAIRS[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+constexpr uint32_t EIGHT_DIGITS = 100000000;
+
+// The n (at most 18) last decimal digits of v, leading zeros included.
+void writeDigits(uint64_t v, int32_t n, char* out) {
+    while (n > 8) { // the low eight digits in 32 bits, then the rest
+        uint32_t low = uint32_t(v % EIGHT_DIGITS);
+        v /= EIGHT_DIGITS;
+        for (int32_t i = 0; i < 4; ++i, low /= 100) std::memcpy(out + n - 2 - 2 * i, DIGIT_PAIRS + 2 * (low % 100), 2);
+        n -= 8;
+    }
+    uint32_t w = uint32_t(v);
+    for (; n >= 2; n -= 2, w /= 100) std::memcpy(out + n - 2, DIGIT_PAIRS + 2 * (w % 100), 2);
+    if (n) out[0] = char('0' + w % 10);
+}
 
 char* dupText(const char* s, char** rve) {
     size_t n = std::strlen(s);
@@ -153,6 +176,44 @@ bool shortestFits(double a, int32_t mode, int32_t ndigits, Digits* g) {
     return a == 0 || g->decpt + ndigits <= SHORTEST_DIGITS_MAX;
 }
 
+// The digits of a (normal) rounded to ndigits <= 15 significant digits, from a scaled into
+// [10^(ndigits-1), 10^ndigits) by one exact power of ten: that product or quotient is within half
+// a unit in its last place of the exact one, below 2^-3, so its nearest whole number is a's
+// rounding unless the fraction lies within one such unit of a half. False where the scaled value
+// cannot decide (near a half, at either end of the range, beyond the exact powers).
+bool scaledDigits(double a, int32_t ndigits, Digits* g) {
+    if (ndigits > SHORTEST_DIGITS_MAX || !(a >= DBL_MIN && a <= DBL_MAX)) return false;
+    uint64_t bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    int32_t e10 = int32_t(std::floor(double(int32_t(bits >> 52) - 1023) * LOG10_OF_2)); // log10(a) or one less
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        const int32_t s = ndigits - 1 - e10;
+        if (s > EXACT_POWERS || s < -EXACT_POWERS) return false;
+        const double y = s >= 0 ? a * POWERS_OF_TEN[s] : a / POWERS_OF_TEN[-s];
+        if (y >= POWERS_OF_TEN[ndigits] - 1) {
+            if (y < POWERS_OF_TEN[ndigits]) return false;
+            ++e10;
+            continue;
+        }
+        if (y < POWERS_OF_TEN[ndigits - 1] + 1) return false;
+        uint64_t yb;
+        std::memcpy(&yb, &y, sizeof yb);
+        const uint64_t ulpBits = ((yb >> 52) - 52) << 52; // 2^(exponent of y - 52); y >= 1
+        double ulp;
+        std::memcpy(&ulp, &ulpBits, sizeof ulp);
+        const double whole = std::floor(y);
+        const double fraction = y - whole;
+        if (std::fabs(fraction - 0.5) <= ulp) return false;
+        writeDigits(uint64_t(whole) + (fraction > 0.5 ? 1 : 0), ndigits, g->d);
+        int32_t n = ndigits;
+        while (g->d[n - 1] == '0') --n; // the first digit is not zero
+        g->n = n;
+        g->decpt = e10 + 1;
+        return true;
+    }
+    return false;
+}
+
 // The digits of |x| for mode and ndigits as dtoa gives them; false when to_chars fails.
 bool digitsOf(double a, int32_t mode, int32_t ndigits, Digits* g) {
     char text[DIGITS_MAX + MAX_EXPONENT_TEXT + 8];
@@ -167,7 +228,7 @@ bool digitsOf(double a, int32_t mode, int32_t ndigits, Digits* g) {
     }
     if (ndigits < 1) ndigits = 1;
     if (ndigits > DTOA_MAX_SIGNIFICANT_DIGITS) ndigits = DTOA_MAX_SIGNIFICANT_DIGITS;
-    if (shortestFits(a, mode, ndigits, g)) return true;
+    if (scaledDigits(a, ndigits, g) || shortestFits(a, mode, ndigits, g)) return true;
     auto res = std::to_chars(text, text + sizeof text, a, std::chars_format::scientific, ndigits - 1);
     if (res.ec != std::errc()) return false;
     collectScientific(text, res.ptr, g);
@@ -236,6 +297,19 @@ uint64_t layoutText(const char* D, int64_t n, int32_t k, char conversion, int32_
     return o;
 }
 
+// The g text of a whole number a of at most P digits is its digits: no rounding, no point and
+// no exponent. UINT64_MAX for any other a.
+uint64_t integerText(double a, int32_t P, char* out, uint64_t cap) {
+    const int32_t most = P < INTEGER_TEXT_DIGITS ? P : INTEGER_TEXT_DIGITS;
+    if (!(a < POWERS_OF_TEN[most]) || a != std::trunc(a)) return UINT64_MAX;
+    int32_t n = 1;
+    while (n < most && a >= POWERS_OF_TEN[n]) ++n;
+    if (uint64_t(n) + 1 > cap) return uint64_t(n);
+    writeDigits(uint64_t(a), n, out);
+    out[n] = '\0';
+    return uint64_t(n);
+}
+
 // The layout of x under the conversion; UINT64_MAX when to_chars fails.
 uint64_t textOf(double x, char conversion, int32_t p, char* out, uint64_t cap) {
     const bool upper = conversion == 'E' || conversion == 'F' || conversion == 'G';
@@ -246,6 +320,10 @@ uint64_t textOf(double x, char conversion, int32_t p, char* out, uint64_t cap) {
     }
     if (p < 0) p = 0;
     const char lower = char(conversion | 0x20);
+    if (lower == 'g') {
+        const uint64_t n = integerText(std::fabs(x), p == 0 ? 1 : p, out, cap);
+        if (n != UINT64_MAX) return n;
+    }
     const int32_t mode = lower == 'f' ? 3 : 2;
     const int32_t ndigits = lower == 'e' ? p + 1 : lower == 'f' ? p : (p == 0 ? 1 : p);
     Digits g;

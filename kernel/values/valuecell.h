@@ -130,7 +130,14 @@ int32_t valStrArrayToString(ValueCell* c);
 int32_t valGetDouble(const ValueCell* c, double* out);
 int32_t valGetSingleDouble(const ValueCell* c, double* out);
 double valAsDouble(const ValueCell* c, int32_t* err);
-double valElementAsDouble(const ValueCell* c, uint64_t i, int32_t* err);
+inline double valElementAsDouble(const ValueCell* c, uint64_t i, int32_t* err) {
+    *err = 0;
+    uint32_t t = valType(c);
+    if (t == VT_SCALAR) return c->value;
+    if (t == VT_MAT && c->data && c->size >= 1) return static_cast<const double*>(c->data)[i < c->size ? i : 0];
+    *err = 1;
+    return 0.0;
+}
 int32_t valGetInt(const ValueCell* c, int32_t* out);
 int32_t valGetPositiveSize(const ValueCell* c, uint64_t* out);
 int32_t valMatrixView(ValueCell* c, int64_t* rows, int64_t* cols, double** elements);

@@ -52,15 +52,6 @@ double valAsDouble(const ValueCell* c, int32_t* err) {
     return 0.0;
 }
 
-double valElementAsDouble(const ValueCell* c, uint64_t i, int32_t* err) {
-    *err = 0;
-    uint32_t t = valType(c);
-    if (t == VT_SCALAR) return c->value;
-    if (t == VT_MAT && c->data && c->size >= 1) return static_cast<const double*>(c->data)[i < c->size ? i : 0];
-    *err = 1;
-    return 0.0;
-}
-
 int32_t valGetInt(const ValueCell* c, int32_t* out) {
     double x;
     uint32_t t = valType(c);

@@ -19,15 +19,27 @@ def seconds_per_call(call):
     print("seconds", el / reps)
 
 
-def median_seconds(call, rounds=7, reps=1):
+def median_seconds(call, rounds=7, reps=1, before=None):
     """Prints "seconds" with the median over rounds of the time of one call, each round timing
-    reps calls after one warm-up call; returns the last call's result."""
+    reps calls after one warm-up call; returns the last call's result. before, where given, runs
+    ahead of every call outside the time."""
+    if before:
+        before()
     result = call()
     times = []
     for _ in range(rounds):
-        t0 = time.perf_counter()
-        for _ in range(reps):
-            result = call()
-        times.append((time.perf_counter() - t0) / reps)
+        if before:
+            el = 0.0
+            for _ in range(reps):
+                before()
+                t0 = time.perf_counter()
+                result = call()
+                el += time.perf_counter() - t0
+        else:
+            t0 = time.perf_counter()
+            for _ in range(reps):
+                result = call()
+            el = time.perf_counter() - t0
+        times.append(el / reps)
     print("seconds", sorted(times)[rounds // 2])
     return result

@@ -4,7 +4,7 @@ import os
 import numpy as np
 f = lambda v: v - ((v + 6755399441055744.0) - 6755399441055744.0)
 i = np.arange(1, 10**6 + 1, dtype=float); x = f(np.outer(i, np.arange(1, 11, dtype=float)) * 0.6180339887498949); y = f(x @ np.arange(1, 11, dtype=float) + i * 0.4142135623730950)
-from bench_repeat import seconds_per_call
+from bench_repeat import median_seconds
 
 
 def save_replacing():
@@ -16,5 +16,5 @@ def save_replacing():
 
 
 np.save("x.npy", x)
-seconds_per_call(save_replacing)
+median_seconds(save_replacing)
 print("checksum", repr(float(np.sum(x))))

@@ -8,4 +8,4 @@ def build():
     return s
 
 
-print("checksum", repr(float(len(median_seconds(build, rounds=5)))))
+print("checksum", repr(float(len(median_seconds(build, rounds=5, reps=10)))))

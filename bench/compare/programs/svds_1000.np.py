@@ -1,6 +1,7 @@
 import numpy as np
+from bench_repeat import median_seconds
 n = 1000
 i = np.arange(1, n + 1, dtype=float)
 x = np.minimum.outer(i, i) / n + np.eye(n)
-s = np.linalg.svd(x, compute_uv=False)
-print("checksum", repr(float(np.sum(s))))
+r = median_seconds(lambda: np.linalg.svd(x, compute_uv=False), rounds=5)
+print("checksum", repr(float(np.sum(r))))

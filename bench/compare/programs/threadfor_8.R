@@ -1,3 +1,6 @@
 library(parallel)
-r <- mclapply(1:8, function(j) { s <- 0; for (i in 1:1250000) s <- s + i*0.5; s }, mc.cores = 8)
+spread <- function() mclapply(1:8, function(j) { s <- 0; for (i in 1:1250000) s <- s + i*0.5; s }, mc.cores = 8)
+r <- spread()
+t <- sapply(1:5, function(k) { t0 <- proc.time()[["elapsed"]]; r <<- spread(); proc.time()[["elapsed"]] - t0 })
+cat("seconds", median(t), "\n")
 cat("checksum", format(sum(unlist(r)), digits = 16), "\n")

@@ -1,5 +1,7 @@
 from multiprocessing import Pool
 
+from bench_repeat import median_seconds
+
 
 def body(j):
     s = 0.0
@@ -10,5 +12,5 @@ def body(j):
 
 if __name__ == "__main__":
     with Pool(8) as p:
-        r = p.map(body, range(1, 9))
+        r = median_seconds(lambda: p.map(body, range(1, 9)), rounds=5)
     print("checksum", repr(sum(r)))

@@ -374,20 +374,24 @@ int32_t fileIoAtomicName(FileIoAtomic* a) {
     return a->tmpPath[0] || nameUnnamed(a) ? 0 : -1;
 }
 
-int64_t fileIoAtomicWrite(FileIoAtomic* a, const void* buf, uint64_t size) {
+int64_t fileIoWriteSteps(int fd, const void* buf, uint64_t size, bool writeback, uint64_t* written) {
     const char* p = static_cast<const char*>(buf);
     uint64_t done = 0;
     while (done < size) {
         const uint64_t step = std::min(size - done, FILEIO_WRITEBACK_STEP);
-        const int64_t w = fileIoWrite(a->fd, p + done, step);
+        const int64_t w = fileIoWrite(fd, p + done, step);
         if (w < 0) return w;
-        if (a->replaces) // advice: the sync at the end waits for what is still unwritten
-            sync_file_range(a->fd, off64_t(a->written), off64_t(w), SYNC_FILE_RANGE_WRITE);
-        a->written += uint64_t(w);
+        if (writeback) // advice: a sync after the writes waits for what is still unwritten
+            sync_file_range(fd, off64_t(*written), off64_t(w), SYNC_FILE_RANGE_WRITE);
+        *written += uint64_t(w);
         done += uint64_t(w);
         if (uint64_t(w) < step) break;
     }
     return int64_t(done);
+}
+
+int64_t fileIoAtomicWrite(FileIoAtomic* a, const void* buf, uint64_t size) {
+    return fileIoWriteSteps(a->fd, buf, size, a->replaces, &a->written);
 }
 
 namespace {

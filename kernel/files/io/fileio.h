@@ -95,6 +95,10 @@ int32_t fileIoAtomicBegin(FileIoAtomic* a, const char* target, int32_t perm = 06
 int64_t fileIoAtomicWrite(FileIoAtomic* a, const void* buf, uint64_t size);
 // Bytes written between two starts of writeback.
 constexpr uint64_t FILEIO_WRITEBACK_STEP = uint64_t(8) << 20;
+// Writes as fileIoWrite does, in steps of FILEIO_WRITEBACK_STEP; *written is the file position of
+// the next byte and grows by each step. With writeback, the writeback of each step starts once it
+// is written, so a sync after the writes has little left to wait for.
+int64_t fileIoWriteSteps(int fd, const void* buf, uint64_t size, bool writeback, uint64_t* written);
 // Names the temporary file beside the target now (a.tmpPath), for a library that opens files by
 // name and will not open an unnamed one; a kill leaves it then, under the target's name with a
 // hex tag and "~". 0, or -1 (nothing changed).

@@ -129,4 +129,40 @@ TEST(DblToText, RoundsAsPrintfOnRandomValues) {
     }
 }
 
+// Up to 15 significant digits come from the value scaled by a power of ten, falling back to the
+// exact conversion near a half and at the ends of the scaled range; whole numbers of at most the
+// precision's digits under g are written as they are.
+TEST(DblToText, RoundsAsPrintfBesideHalvesAndPowersOfTen) {
+    struct {
+        double x;
+        char conv;
+        int32_t p;
+    } cases[] = {
+        {999999999999999.0, 'g', 15}, {1e15, 'g', 15},       {1e15 - 1, 'g', 16},  {1e17, 'g', 17},
+        {99999999999999999.0, 'g', 17}, {123.0, 'g', 0},     {123.0, 'g', 2},      {0.0, 'g', 15},
+        {9.5, 'g', 1},              {8.5, 'g', 1},           {1.5, 'e', 0},        {2.0, 'e', 0},
+        {1e22, 'g', 15},            {1e-22, 'g', 15},        {1e23, 'e', 14},      {1e-23, 'e', 14},
+        {0.001, 'g', 15},           {1000.0 * 0.001, 'g', 15}, {3.0 * 0.001, 'g', 15}, {1e-9, 'g', 15},
+        {std::nextafter(1e15, 0.0), 'g', 15}, {std::nextafter(1e14, 2e14), 'g', 15},
+        {std::nextafter(1.0, 0.0), 'g', 15}, {std::nextafter(10.0, 11.0), 'e', 14},
+        {1e16, 'g', 17},            {4503599627370497.0, 'g', 16}, {9007199254740993.0, 'g', 17},
+    };
+    for (auto& c : cases) expectPrintfText(c.x, c.conv, c.p);
+    // Values a few units in the last place from n + 1/2 at the scale of the last digit kept.
+    std::mt19937_64 g(7919);
+    for (int i = 0; i < 20000; ++i) {
+        const int32_t p = 1 + int32_t(g() % 15);
+        const double n = std::pow(10.0, p - 1) + double(g() % uint64_t(9 * std::pow(10.0, p - 1)));
+        const int32_t shift = int32_t(g() % 45) - 22;
+        double x = (n + 0.5) * std::pow(10.0, shift);
+        for (int k = int(g() % 7) - 3; k != 0; k += k < 0 ? 1 : -1) x = std::nextafter(x, k < 0 ? 0.0 : 1e300);
+        expectPrintfText(x, i % 2 ? 'g' : 'e', i % 2 ? p : p - 1);
+    }
+    // Columns of a typical table: quotients, sines, small multiples, whole numbers.
+    for (int i = 1; i <= 20000; ++i) {
+        for (double x : {i / 7.0, std::sin(double(i)) * 500, i * 0.001, i * 1e-9, double(i * 7919 % 100000)})
+            expectPrintfText(x, 'g', 1 + i % 15);
+    }
+}
+
 } // namespace

@@ -267,6 +267,23 @@ TEST_F(FileTableTest, AtomicWriteOfANewFileNamesItOnlyWhenWhole) {
     EXPECT_EQ(entries, 2) << "no temporary file is left";
 }
 
+TEST_F(FileTableTest, StepWritesWithWritebackLandAtTheirPosition) {
+    // More than one step from a position inside the file: the bytes before it stay, the position
+    // counts every byte written.
+    const std::string p = path("steps");
+    spit(p, "head");
+    const int fd = fileIoOpen(p.c_str(), FILEIO_READWRITE);
+    ASSERT_GE(fd, 0);
+    std::string big(size_t(2 * FILEIO_WRITEBACK_STEP) + 3, 'y');
+    big.back() = 'z';
+    ASSERT_EQ(fileIoSeek(fd, 2, 0), 2);
+    uint64_t at = 2;
+    EXPECT_EQ(fileIoWriteSteps(fd, big.data(), big.size(), true, &at), int64_t(big.size()));
+    EXPECT_EQ(at, 2 + big.size());
+    EXPECT_EQ(fileIoClose(fd), 0);
+    EXPECT_EQ(slurpText(p), "he" + big);
+}
+
 TEST_F(FileTableTest, MappingsCoverTheWholeFile) {
     spit(path("m"), "1 2 3");
     spit(path("e"), "");
