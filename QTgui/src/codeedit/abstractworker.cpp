@@ -12,6 +12,7 @@
 namespace {
 
 QMutex liveMutex;
+bool allCancelled = false; // under liveMutex: the program ends, a job made from now on starts cancelled
 QSet<AbstractWorker*>& liveJobs()
 {
     static QSet<AbstractWorker*> jobs;
@@ -25,6 +26,10 @@ AbstractWorker::AbstractWorker(QObject* ownerObject) : owner(ownerObject)
     setAutoDelete(false);
     QMutexLocker lock(&liveMutex);
     liveJobs().insert(this);
+    if (allCancelled) {
+        cancelled = true;
+        keepAfterCancel = 1;
+    }
 }
 
 AbstractWorker::~AbstractWorker()
@@ -36,6 +41,7 @@ AbstractWorker::~AbstractWorker()
 void AbstractWorker::cancelAll()
 {
     QMutexLocker lock(&liveMutex);
+    allCancelled = true;
     for (AbstractWorker* job : qAsConst(liveJobs())) {
         QMutexLocker state(&job->stateMutex);
         if (!job->cancelled) job->keepAfterCancel = 1; // an earlier cancel keeps its own choice

@@ -24,8 +24,8 @@ public:
     // The owner gives the job up: deleted now if still queued or finished, else when doWork returns. Only for
     // a job handed to the global pool: one that never was cannot be told from one a pool thread is starting.
     void release();
-    // For the program's end: every live job is cancelled as cancel(true) does, so that a pool waited for
-    // then is not held by a job that waits for something else (a busy workspace).
+    // For the program's end: every live job, and every job made later, is cancelled as cancel(true) does,
+    // so that a pool waited for then is not held by a job that waits for something else (a busy workspace).
     static void cancelAll();
 
 protected:

@@ -243,7 +243,7 @@ TEST(SourceWorker, DocumentStartsNoSecondScanWhileOneRuns)
 }
 
 // A scan started while another thread holds the workspace waits for it, and gives the wait up when
-// every job is cancelled (as the program's end does), so that its pool thread is free at once.
+// it is cancelled (as the program's end cancels every job), so that its pool thread is free at once.
 TEST(SourceWorker, CancelEndsTheWaitForAHeldWorkspace)
 {
     WorkspaceHandle* ws = startedMainWorkspace();
@@ -259,7 +259,7 @@ TEST(SourceWorker, CancelEndsTheWaitForAHeldWorkspace)
     job->lines << "proc foo;" << "endp;";
     QThreadPool::globalInstance()->start(job);
     while (!job->isRunning()) std::this_thread::yield();
-    AbstractWorker::cancelAll();
+    job->cancel(true);
     EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(WAIT_MS)) << "the scan still waits for the workspace";
     stage = 2;
     holder.join();
