@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "numeric/dense/panelfactor.h"
+#include "numeric/dense/panelwork.h"
 #include "numeric/dense/reallu.h"
 
 namespace {
@@ -25,16 +26,8 @@ constexpr lk_int STEMR_WORK = 18;       // dstemr's doubles per row with vectors
 constexpr lk_int STEMR_IWORK = 10;      // and its integers
 constexpr std::chrono::milliseconds STEMR_POLL{10}; // between the polls while dstemr runs
 
-double& at(double* a, lk_int lda, lk_int i, lk_int j) { return a[size_t(j) * size_t(lda) + size_t(i)]; }
-
-// Blocks that free themselves.
-struct Doubles {
-    double* p;
-    explicit Doubles(lk_int n) : p(static_cast<double*>(std::malloc(sizeof(double) * size_t(n > 0 ? n : 1)))) {}
-    ~Doubles() { std::free(p); }
-    Doubles(const Doubles&) = delete;
-    Doubles& operator=(const Doubles&) = delete;
-};
+using panelwork::at;
+using panelwork::Doubles;
 
 // dsytrd "U" on the n x n a: d, e and tau as it leaves them; false at a stop request.
 bool tridiagonalPanels(lk_int n, double* a, lk_int lda, double* d, double* e, double* tau, double* w, lk_int nb) {
