@@ -500,4 +500,26 @@ TEST_F(PanelStop, AStopRaisedBetweenPanelsEndsEachFactorisation) {
     }
 }
 
+// The tridiagonal eigenvector step is one call of the math kit: a stop request raised at the first
+// poll after the reduction ends the run before that call's vectors arrive (z keeps what it held).
+TEST_F(PanelStop, AStopWhileTheTridiagonalVectorsAreComputedEndsTheEigenpairs) {
+    const lk_int n = 400;
+    const Matrix a = positiveDefinite(n, 4);
+    Matrix w(static_cast<size_t>(n)), z(static_cast<size_t>(n * n), -7.0);
+    std::vector<lk_int> supp(static_cast<size_t>(2 * n));
+    lk_int info = 0;
+    pollsSeen = 0;
+    pollsLeft = 0;
+    Matrix b = a;
+    ASSERT_EQ(panelSymmetricEigen(n, b.data(), n, 0.0, w.data(), nullptr, n, supp.data(), &info), 0);
+    const int beforeTheSolver = pollsSeen; // the values alone: the reduction's polls and the one after it
+    pollsSeen = 0;
+    pollsLeft = beforeTheSolver + 1;
+    b = a;
+    EXPECT_EQ(panelSymmetricEigen(n, b.data(), n, 0.0, w.data(), z.data(), n, supp.data(), &info), LU_STOPPED);
+    EXPECT_EQ(pollsSeen, beforeTheSolver + 1);
+    EXPECT_EQ(*std::min_element(z.begin(), z.end()), -7.0);
+    EXPECT_EQ(*std::max_element(z.begin(), z.end()), -7.0) << "the vectors came before the stop";
+}
+
 } // namespace
