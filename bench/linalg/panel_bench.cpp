@@ -18,6 +18,7 @@
 
 #include "engine/orvex.h"
 #include "linalgkit/linalgkit.h"
+#include "numeric/dense/paneleig.h"
 #include "numeric/dense/panelfactor.h"
 
 namespace {
@@ -239,6 +240,82 @@ int main(int argc, char** argv) {
                   },
                   a, {}};
             jobs.push_back(std::move(j));
+        } else if (kind == "svd" || kind == "svdv" || kind == "svdqr") {
+            // dgesdd "N", dgesdd "A", dgesvd "O", "A" against their steps.
+            const bool qr = kind == "svdqr", vectors = kind != "svd";
+            const char* label = qr ? "SVD by dgesvd O,A order " : vectors ? "SVD by dgesdd A order " : "singular values order ";
+            Job j{label + std::to_string(n),
+                  [n, qr, vectors](Matrix& a, Matrix&) {
+                      lk_int N = n, info = 0, lwork = -1;
+                      double q = 0.0;
+                      Matrix s(static_cast<size_t>(n)), u(vectors ? size_t(n) * size_t(n) : 1), vt(u.size());
+                      std::vector<lk_int> iwork(size_t(8 * n));
+                      if (qr) {
+                          dgesvd("O", "A", &N, &N, a.data(), &N, s.data(), u.data(), &N, vt.data(), &N, &q, &lwork,
+                                 &info);
+                          lwork = lk_int(q);
+                          Matrix work(static_cast<size_t>(lwork));
+                          dgesvd("O", "A", &N, &N, a.data(), &N, s.data(), u.data(), &N, vt.data(), &N, work.data(),
+                                 &lwork, &info);
+                          return;
+                      }
+                      const char* job = vectors ? "A" : "N";
+                      dgesdd(job, &N, &N, a.data(), &N, s.data(), u.data(), &N, vt.data(), &N, &q, &lwork,
+                             iwork.data(), &info);
+                      lwork = lk_int(q);
+                      Matrix work(static_cast<size_t>(lwork));
+                      dgesdd(job, &N, &N, a.data(), &N, s.data(), u.data(), &N, vt.data(), &N, work.data(), &lwork,
+                             iwork.data(), &info);
+                  },
+                  [n, qr, vectors](Matrix& a, Matrix&) {
+                      lk_int info = 0;
+                      Matrix s(static_cast<size_t>(n)), u(vectors ? size_t(n) * size_t(n) : 1), vt(u.size());
+                      return panelSvd(qr ? SvdDriver::QrIteration : SvdDriver::DivideAndConquer, n, n, a.data(), n,
+                                      s.data(), vectors ? u.data() : nullptr, n, n, vt.data(), n, &info);
+                  },
+                  randomMatrix(n, n, 0.0), {}};
+            jobs.push_back(std::move(j));
+        } else if (kind == "hess" || kind == "geev" || kind == "schur" || kind == "sygv") {
+            // dgehrd + dorghr, dgeev "N","N", dgees "V" and dsygv "V" against their steps.
+            Matrix a = randomMatrix(n, n, 0.0), b = kind == "sygv" ? positiveDefinite(n, randomMatrix(n, n, 0.0)) : Matrix{};
+            if (kind == "sygv")
+                for (lk_int j = 0; j < n; ++j)
+                    for (lk_int r = 0; r < j; ++r) a[size_t(j) * size_t(n) + size_t(r)] = a[size_t(r) * size_t(n) + size_t(j)];
+            Job j{kind + " order " + std::to_string(n),
+                  [n, kind](Matrix& a, Matrix& b) {
+                      lk_int N = n, one = 1, info = 0, lwork = 64 * n + 4160, sdim = 0;
+                      Matrix work(static_cast<size_t>(lwork)), w(static_cast<size_t>(2 * n)), v;
+                      double none = 0.0;
+                      if (kind == "hess") {
+                          dgehrd(&N, &one, &N, a.data(), &N, w.data(), work.data(), &lwork, &info);
+                          dorghr(&N, &one, &N, a.data(), &N, w.data(), work.data(), &lwork, &info);
+                      } else if (kind == "geev") {
+                          dgeev("N", "N", &N, a.data(), &N, w.data(), w.data() + n, &none, &one, &none, &one,
+                                work.data(), &lwork, &info);
+                      } else if (kind == "schur") {
+                          v.resize(size_t(n) * size_t(n));
+                          std::vector<lk_logical> bwork(static_cast<size_t>(n));
+                          dgees("V", "N", nullptr, &N, a.data(), &N, &sdim, w.data(), w.data() + n, v.data(), &N,
+                                work.data(), &lwork, bwork.data(), &info);
+                      } else {
+                          dsygv(&one, "V", "U", &N, a.data(), &N, b.data(), &N, w.data(), work.data(), &lwork, &info);
+                      }
+                  },
+                  [n, kind](Matrix& a, Matrix& b) {
+                      lk_int info = 0, sdim = 0;
+                      Matrix w(static_cast<size_t>(2 * n)), v;
+                      if (kind == "hess") {
+                          const int32_t rc = panelHessenberg(n, 1, n, a.data(), n, w.data());
+                          return rc ? rc : panelHessenbergQ(n, 1, n, a.data(), n, w.data());
+                      }
+                      if (kind == "geev") return panelEigenvalues(n, a.data(), n, w.data(), w.data() + n, &info);
+                      v.resize(size_t(n) * size_t(n));
+                      if (kind == "schur")
+                          return panelSchur(nullptr, n, a.data(), n, &sdim, w.data(), w.data() + n, v.data(), n, &info);
+                      return panelSymmetricDefinite(n, a.data(), n, b.data(), n, w.data(), v.data(), n, &info);
+                  },
+                  a, b};
+            jobs.push_back(std::move(j));
         } else if (kind == "ls" && i + 2 < argc) {
             const lk_int c = std::atoll(argv[i + 2]);
             ++i;
@@ -257,7 +334,10 @@ int main(int argc, char** argv) {
         }
     }
     if (jobs.empty()) {
-        std::fprintf(stderr, "usage: %s lu N | solve N | chol N | zchol N | invpd N | ldl N | qr N | eig N | ls ROWS COLS ...\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s lu N | solve N | chol N | zchol N | invpd N | ldl N | qr N | eig N | svd N | svdv N |"
+                     " svdqr N | hess N | geev N | schur N | sygv N | ls ROWS COLS ...\n",
+                     argv[0]);
         return 2;
     }
     for (Job& j : jobs) timeJob(j, runs);

@@ -16,6 +16,18 @@ CASES=(
   "inv 5000|rndseed 1; a = rndu(5000, 5000) + 5000 * eye(5000);|r = inv(a);"
   "olsqr 2e6 x 50|rndseed 1; x = rndn(2000000, 50); y = rndn(2000000, 1);|r = olsqr(y, x);"
   "eighv 2000|rndseed 1; a = rndn(2000, 2000); a = a + a';|{ r, v } = eighv(a);"
+  "/ 5000|rndseed 1; a = rndu(5000, 5000) + 5000 * eye(5000); b = rndn(5000, 1);|r = b / a;"
+  "invpd 5000|rndseed 1; a = rndu(5000, 5000); a = a'a + eye(5000);|r = invpd(a);"
+  "ldl 4000|rndseed 1; a = rndn(4000, 4000); a = a + a';|{ r, d } = ldl(a);"
+  "chol complex 3000|rndseed 1; a = rndu(3000, 3000); a = complex(a'a + 3000 * eye(3000), (a - a') / 2);|r = chol(a);"
+  "svds 2000|rndseed 1; a = rndn(2000, 2000);|r = svds(a);"
+  "svdusv 2000|rndseed 1; a = rndn(2000, 2000);|{ r, s, v } = svdusv(a);"
+  "svdcusv 2000|rndseed 1; a = rndn(2000, 2000);|{ r, s, v } = svdcusv(a);"
+  "eig 2000|rndseed 1; a = rndn(2000, 2000);|r = eig(a);"
+  "eigv 2000|rndseed 1; a = rndn(2000, 2000);|{ r, v } = eigv(a);"
+  "schur 2000|rndseed 1; a = rndn(2000, 2000);|{ r, z } = schur(a);"
+  "hess 3000|rndseed 1; a = rndn(3000, 3000);|{ r, z } = hess(a);"
+  "lapgeighv 2000|rndseed 1; a = rndn(2000, 2000); a = a + a'; b = rndn(2000, 2000); b = b'b + 2000 * eye(2000);|{ r, v } = lapgeighv(a, b);"
 )
 
 # Seconds of a run of the setup and, when given, the statement; the marker file "go.fmt" appears

@@ -260,3 +260,53 @@ void zgehrd(const lk_int* n, const lk_int* ilo, const lk_int* ihi, lk_complex16*
             lk_complex16* tau, lk_complex16* work, const lk_int* lwork, lk_int* info);
 void zunghr(const lk_int* n, const lk_int* ilo, const lk_int* ihi, lk_complex16* a, const lk_int* lda,
             const lk_complex16* tau, lk_complex16* work, const lk_int* lwork, lk_int* info);
+
+// ---- The steps of the SVD and general eigen drivers (dgesdd, dgesvd, dgeev, dgees), for callers
+// that run them one by one and poll between steps. ----
+// ilaenv's block size (ispec 1), crossover (3) and the others; -1 for a dimension beyond 32 bits.
+lk_int lkIlaenv(lk_int ispec, const char* name, const char* opts, lk_int n1, lk_int n2, lk_int n3, lk_int n4);
+// dgebrd's panel and its unblocked tail.
+int32_t dlabrd(const lk_int* m, const lk_int* n, const lk_int* nb, double* a, const lk_int* lda, double* d, double* e,
+               double* tauq, double* taup, double* x, const lk_int* ldx, double* y, const lk_int* ldy);
+void dgebd2(const lk_int* m, const lk_int* n, double* a, const lk_int* lda, double* d, double* e, double* tauq,
+            double* taup, double* work, lk_int* info);
+// The bidiagonal SVD by divide and conquer, compq "N" (work 4n) or "I" (work 3n^2 + 4n).
+void dbdsdc(const char* uplo, const char* compq, const lk_int* n, double* d, double* e, double* u, const lk_int* ldu,
+            double* vt, const lk_int* ldvt, double* work, lk_int* info);
+// The bidiagonal SVD by the implicit QR iteration, ncc 0; work 4n.
+void dbdsqr(const char* uplo, const lk_int* n, const lk_int* ncvt, const lk_int* nru, double* d, double* e, double* vt,
+            const lk_int* ldvt, double* u, const lk_int* ldu, double* work, lk_int* info);
+void dormbr(const char* vect, const char* side, const char* trans, const lk_int* m, const lk_int* n, const lk_int* k,
+            const double* a, const lk_int* lda, const double* tau, double* c, const lk_int* ldc, double* work,
+            const lk_int* lwork, lk_int* info);
+void dormqr(const char* side, const char* trans, const lk_int* m, const lk_int* n, const lk_int* k, const double* a,
+            const lk_int* lda, const double* tau, double* c, const lk_int* ldc, double* work, const lk_int* lwork,
+            lk_int* info);
+void dormhr(const char* side, const char* trans, const lk_int* m, const lk_int* n, const lk_int* ilo, const lk_int* ihi,
+            const double* a, const lk_int* lda, const double* tau, double* c, const lk_int* ldc, double* work,
+            const lk_int* lwork, lk_int* info);
+void dorgbr(const char* vect, const lk_int* m, const lk_int* n, const lk_int* k, double* a, const lk_int* lda,
+            const double* tau, double* work, const lk_int* lwork, lk_int* info);
+// dgehrd's panel and its unblocked tail; dorgqr's unblocked step.
+int32_t dlahr2(const lk_int* n, const lk_int* k, const lk_int* nb, double* a, const lk_int* lda, double* tau, double* t,
+               const lk_int* ldt, double* y, const lk_int* ldy);
+void dgehd2(const lk_int* n, const lk_int* ilo, const lk_int* ihi, double* a, const lk_int* lda, double* tau,
+            double* work, lk_int* info);
+void dorg2r(const lk_int* m, const lk_int* n, const lk_int* k, double* a, const lk_int* lda, const double* tau,
+            double* work, lk_int* info);
+void dgebal(const char* job, const lk_int* n, double* a, const lk_int* lda, lk_int* ilo, lk_int* ihi, double* scale,
+            lk_int* info);
+void dgebak(const char* job, const char* side, const lk_int* n, const lk_int* ilo, const lk_int* ihi,
+            const double* scale, const lk_int* m, double* v, const lk_int* ldv, lk_int* info);
+void dhseqr(const char* job, const char* compz, const lk_int* n, const lk_int* ilo, const lk_int* ihi, double* h,
+            const lk_int* ldh, double* wr, double* wi, double* z, const lk_int* ldz, double* work, const lk_int* lwork,
+            lk_int* info);
+void dtrevc3(const char* side, const char* howmny, lk_logical* select, const lk_int* n, const double* t,
+             const lk_int* ldt, double* vl, const lk_int* ldvl, double* vr, const lk_int* ldvr, const lk_int* mm,
+             lk_int* m, double* work, const lk_int* lwork, lk_int* info);
+// dtrsen "N", "V": the selected eigenvalues of the real Schur form t moved to its top left, q updated.
+void dtrsenOrder(const lk_logical* select, const lk_int* n, double* t, const lk_int* ldt, double* q, const lk_int* ldq,
+                 double* wr, double* wi, lk_int* m, lk_int* info);
+// The reduction of a symmetric-definite problem to a standard one, with b's Cholesky factor.
+void dsygst(const lk_int* itype, const char* uplo, const lk_int* n, double* a, const lk_int* lda, const double* b,
+            const lk_int* ldb, lk_int* info);

@@ -18,6 +18,8 @@
 #include "linalg/solve/lsargs.h"
 #include "linalgkit/linalgkit.h"
 #include "numeric/dense/eispack.h"
+#include "numeric/dense/paneleig.h"
+#include "numeric/dense/reallu.h"
 #include "state/workspace.h"
 
 namespace {
@@ -129,9 +131,18 @@ int32_t eigDgeev(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet**
     const lk_int N = n, LDA = n > 0 ? n : 1, LDVL = 1, LDVR = LDA;
     double vl = 0.0, vr = 0.0, query = 0.0;
     lk_int lwork = -1, info = 0;
-    dgeev("N", "N", &N, a, &LDA, wr, wi, &vl, &LDVL, &vr, &LDVR, &query, &lwork, &info);
     double* work = nullptr;
-    if (info == 0) {
+    if (panelEigenPays(n)) {
+        const int32_t rc = panelEigenvalues(N, a, LDA, wr, wi, &info);
+        if (rc != 0) {
+            std::free(w);
+            std::free(a);
+            return fail(ws, stack, freed, top, rc == LU_STOPPED ? ERR_USER_INTERRUPT : ERR_NOMEM);
+        }
+    } else {
+        dgeev("N", "N", &N, a, &LDA, wr, wi, &vl, &LDVL, &vr, &LDVR, &query, &lwork, &info);
+    }
+    if (info == 0 && !panelEigenPays(n)) {
         lwork = laWorkSize(query, 1);
         work = static_cast<double*>(std::malloc(size_t(lwork) * sizeof(double)));
         if (!work) {

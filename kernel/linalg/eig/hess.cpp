@@ -1,5 +1,6 @@
 // hess: upper Hessenberg form H and orthogonal or unitary Z with x = Z H Z'. Small real matrices run
-// on the own Householder kernels, larger and complex ones on dgehrd/dorghr and zgehrd/zunghr.
+// on the own Householder kernels, larger and complex ones on dgehrd/dorghr and zgehrd/zunghr, large
+// real ones by their polled steps.
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +15,8 @@
 #include "linalg/eig/lapeigsupport.h"
 #include "linalg/solve/lsargs.h"
 #include "numeric/dense/eispack.h"
+#include "numeric/dense/paneleig.h"
+#include "numeric/dense/reallu.h"
 #include "state/workspace.h"
 
 namespace {
@@ -30,7 +33,17 @@ int32_t hessLapackReal(const ValueCell* x, double** h, double** z) {
     int32_t status = ERR_NOMEM;
     lk_int info = 0, lwork = -1;
     double query = 0.0;
-    if (a && tau) {
+    if (a && tau && panelEigenPays(n)) {
+        int32_t rc = panelHessenberg(N, ONE, N, a, LD, tau);
+        if (rc == 0 && (*h = lapRowBlock(a, n, n)) == nullptr) rc = LU_NO_MEMORY;
+        if (rc == 0) {
+            lapZeroBelowSubdiagonal(*h, n);
+            rc = panelHessenbergQ(N, ONE, N, a, LD, tau);
+            if (rc == 0 && (*z = lapRowBlock(a, n, n)) == nullptr) rc = LU_NO_MEMORY;
+            if (rc != 0) std::free(*h);
+        }
+        status = rc == 0 ? 0 : rc == LU_STOPPED ? ERR_USER_INTERRUPT : ERR_NOMEM;
+    } else if (a && tau) {
         dgehrd(&N, &ONE, &N, a, &LD, tau, &query, &lwork, &info);
         if (info == 0) {
             work = lapWorkArea<double>(query, 0, &lwork);
@@ -134,7 +147,9 @@ MAT_BUILTIN(intr_hess) {
     if (complex) status = hessLapackComplex(x, &h, &z);
     else if (x->rows <= HESS_OWN_KERNEL_MAX) status = hessOwn(x, &h, &z);
     else status = hessLapackReal(x, &h, &z);
-    if (status) return StackWhackError(ws, stack, freed, top, status == ERR_NOMEM ? ERR_NOMEM : ERR_INTERNAL_CALL_SUPPORT);
+    if (status)
+        return StackWhackError(ws, stack, freed, top,
+                               status == ERR_NOMEM || status == ERR_USER_INTERRUPT ? status : ERR_INTERNAL_CALL_SUPPORT);
     const int64_t n = x->rows;
     lsStoreMatrix(ws, x, h, n, n, complex);
     eigSetMatrix(stack + top + 1, z, n, n, complex);

@@ -1,6 +1,6 @@
 // lapgeig, lapgeigv, lapgeigh, lapgeighv: the generalized eigenproblem A x = lambda B x of a general
 // pair (dggev, zggev; eigenvalues as alpha/beta) and of a symmetric or Hermitian A with a positive
-// definite B (dsygv, zhegv, problem type 1).
+// definite B (dsygv, zhegv, problem type 1; larger real pairs by dsygv's polled steps).
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +14,8 @@
 #include "linalg/eig/lapeighandlers.h"
 #include "linalg/eig/lapeigsupport.h"
 #include "linalg/solve/lsargs.h"
+#include "numeric/dense/paneleig.h"
+#include "numeric/dense/reallu.h"
 #include "state/workspace.h"
 
 namespace {
@@ -167,14 +169,22 @@ int32_t symReal(const ValueCell* A, const ValueCell* B, bool vectors, GenResult*
         std::memcpy(a, A->data, sizeof(double) * nn);
         std::memcpy(b, B->data, sizeof(double) * nn);
         const lk_int ONE = 1, N = n, LD = n > 0 ? n : 1;
-        double query = 0.0;
-        lk_int lwork = -1;
-        dsygv(&ONE, jobz, "U", &N, a, &LD, b, &LD, w, &query, &lwork, info);
-        if (*info == 0) {
-            work = lapWorkArea<double>(query, GSY_FALLBACK_WORK * n, &lwork);
-            if (work) dsygv(&ONE, jobz, "U", &N, a, &LD, b, &LD, w, work, &lwork, info);
+        if (panelEigenPays(n)) {
+            double* z = vectors ? static_cast<double*>(std::malloc(lsBytes(nn))) : nullptr;
+            const int32_t rc = vectors && !z ? LU_NO_MEMORY : panelSymmetricDefinite(N, a, LD, b, LD, w, z, LD, info);
+            if (rc == 0 && z) std::memcpy(a, z, sizeof(double) * nn);
+            std::free(z);
+            status = rc == 0 ? 0 : rc == LU_STOPPED ? ERR_USER_INTERRUPT : ERR_NOMEM;
+        } else {
+            double query = 0.0;
+            lk_int lwork = -1;
+            dsygv(&ONE, jobz, "U", &N, a, &LD, b, &LD, w, &query, &lwork, info);
+            if (*info == 0) {
+                work = lapWorkArea<double>(query, GSY_FALLBACK_WORK * n, &lwork);
+                if (work) dsygv(&ONE, jobz, "U", &N, a, &LD, b, &LD, w, work, &lwork, info);
+            }
+            if (work || *info != 0) status = 0;
         }
-        if (work || *info != 0) status = 0;
         if (status == 0 && *info == 0) {
             r->first = eigZeroBlock(uint64_t(n));
             if (r->first) std::memcpy(r->first, w, sizeof(double) * size_t(n));

@@ -1,5 +1,5 @@
 // lapsvdcusv: the compact singular value decomposition x = U S V' of a dense matrix by dgesvd or zgesvd
-// (JOBU 'S', JOBVT 'A'). Not the own SVD built-ins (svd.cpp).
+// (JOBU 'S', JOBVT 'A'), the real one by svdDgesvd. Not the own SVD built-ins (svd.cpp).
 #include <cstdlib>
 #include <cstring>
 
@@ -11,6 +11,7 @@
 #include "linalg/laconv.h"
 #include "linalg/eig/lapeighandlers.h"
 #include "linalg/eig/lapeigsupport.h"
+#include "linalg/eig/svdwrap.h"
 #include "linalg/solve/lsargs.h"
 #include "state/workspace.h"
 
@@ -49,19 +50,12 @@ int32_t svdCompactReal(const ValueCell* x, SvdBlocks* r) {
     auto* u = static_cast<double*>(std::malloc(lsBytes(uint64_t(m) * uint64_t(k))));
     auto* vt = static_cast<double*>(std::malloc(lsBytes(uint64_t(n) * uint64_t(n))));
     auto* sv = static_cast<double*>(std::malloc(lsBytes(uint64_t(k))));
-    double* work = nullptr;
     int32_t err = ERR_NOMEM;
     if (a && u && vt && sv) {
-        const lk_int M = m, N = n;
-        lk_int lwork = -1, info = 0;
-        double query = 0.0;
-        dgesvd("S", "A", &M, &N, a, &M, sv, u, &M, vt, &N, &query, &lwork, &info);
-        if (info == 0) {
-            work = lapWorkArea<double>(query, 0, &lwork);
-            if (work) dgesvd("S", "A", &M, &N, a, &M, sv, u, &M, vt, &N, work, &lwork, &info);
-        }
-        if (info != 0) err = infoError(info);
-        else if (work) {
+        lk_int info = 0;
+        err = svdDgesvd("S", "A", a, m, n, sv, u, m > 0 ? m : 1, vt, n > 0 ? n : 1, &info);
+        if (!err && info != 0) err = infoError(info);
+        if (!err) {
             r->u = lapRowBlock(u, m, k);
             r->s = diagonalBlock(sv, k, n);
             r->v = eigZeroBlock(uint64_t(n) * uint64_t(n));
@@ -69,8 +63,7 @@ int32_t svdCompactReal(const ValueCell* x, SvdBlocks* r) {
             err = r->u && r->s && r->v ? 0 : ERR_NOMEM;
         }
     }
-    for (void* p : {static_cast<void*>(a), static_cast<void*>(u), static_cast<void*>(vt), static_cast<void*>(sv),
-                    static_cast<void*>(work)})
+    for (void* p : {static_cast<void*>(a), static_cast<void*>(u), static_cast<void*>(vt), static_cast<void*>(sv)})
         std::free(p);
     return err;
 }

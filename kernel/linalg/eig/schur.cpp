@@ -65,6 +65,7 @@ int32_t schurOwn(const ValueCell* x, double** t, double** z) {
 // Status of the LAPACK kernels as an error; reordering failures are reported first.
 int32_t schurStatusError(Workspace* ws, int32_t status, int64_t n) {
     if (status == SCHUR_NOMEM) return ERR_NOMEM;
+    if (status == SCHUR_STOPPED) return ERR_USER_INTERRUPT;
     if (status < 0) return ERR_INTERNAL_CALL_SUPPORT;
     if (status <= n) return ERR_NOT_ALL_EIGENVALUES_CAN;
     reportErrorf(ws, "Error in 'schur': eigenvalue reordering failed\n");

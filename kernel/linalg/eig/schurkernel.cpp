@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "linalg/laconv.h"
+#include "numeric/dense/paneleig.h"
+#include "numeric/dense/reallu.h"
 
 namespace {
 
@@ -140,13 +142,18 @@ int32_t schurFactorReal(int64_t n, double* a, double** z, int32_t sort, double t
         lk_int sdim = 0, lwork = -1, info = 0;
         double query = 0.0;
         double *wi = w, *wr = w + n;
-        dgees("V", sortc, select, &N, a, &LD, &sdim, wr, wi, vs, &LD, &query, &lwork, bwork, &info);
-        if (info == 0) {
-            lwork = laWorkSize(query, 1);
-            work = static_cast<double*>(std::malloc(size_t(lwork) * sizeof(double)));
-            if (work) dgees("V", sortc, select, &N, a, &LD, &sdim, wr, wi, vs, &LD, work, &lwork, bwork, &info);
+        if (panelEigenPays(n)) {
+            const int32_t rc = panelSchur(select, N, a, LD, &sdim, wr, wi, vs, LD, &info);
+            status = rc == 0 ? int32_t(info) : rc == LU_STOPPED ? SCHUR_STOPPED : SCHUR_NOMEM;
+        } else {
+            dgees("V", sortc, select, &N, a, &LD, &sdim, wr, wi, vs, &LD, &query, &lwork, bwork, &info);
+            if (info == 0) {
+                lwork = laWorkSize(query, 1);
+                work = static_cast<double*>(std::malloc(size_t(lwork) * sizeof(double)));
+                if (work) dgees("V", sortc, select, &N, a, &LD, &sdim, wr, wi, vs, &LD, work, &lwork, bwork, &info);
+            }
+            if (work || info != 0) status = int32_t(info);
         }
-        if (work || info != 0) status = int32_t(info);
     }
     std::free(bwork);
     std::free(w);

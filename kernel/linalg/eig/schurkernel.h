@@ -18,6 +18,7 @@ enum SchurSortType : int32_t {
 };
 constexpr int32_t SCHUR_SORT_LAST = SCHUR_SORT_CEF;
 constexpr int32_t SCHUR_NOMEM = 2147483647; // status of a work area that could not be allocated
+constexpr int32_t SCHUR_STOPPED = 2147483646; // status of a run that a stop request ended
 
 // The sort type named by the first three characters of s (any case), or -1.
 int32_t schurSortFromString(const char* s, int64_t len);
@@ -43,8 +44,9 @@ lk_select_d3 schurSelectDgges(int32_t sort);
 lk_select_z2 schurSelectZgges(int32_t sort);
 
 // Schur form of the n x n column-order matrix a (overwritten by T) with the Schur vectors, a new
-// n x n block freed with free(), into *z. 0, SCHUR_NOMEM, or dgees's nonzero info (z not written).
-// tol is the calling run's imaginary-part tolerance.
+// n x n block freed with free(), into *z. 0, SCHUR_NOMEM, SCHUR_STOPPED, or dgees's nonzero info (z
+// not written). tol is the calling run's imaginary-part tolerance. Larger matrices go by dgees's
+// polled steps.
 int32_t schurFactorReal(int64_t n, double* a, double** z, int32_t sort, double tol);
 // The same over zgees on interleaved complex data.
 int32_t schurFactorComplex(int64_t n, lk_complex16* a, lk_complex16** z, int32_t sort, double tol);

@@ -369,6 +369,7 @@ int32_t svdRun(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** f
 
 int32_t svdDgesvd(const char* jobu, const char* jobvt, double* a, int64_t m, int64_t n, double* s, double* u,
                   int64_t ldu, double* vt, int64_t ldvt, lk_int* info) {
+    if (svdByPanels(m, n)) return svdPanelled(SvdDriver::QrIteration, *jobu, a, m, n, s, u, ldu, vt, ldvt, info);
     const lk_int M = m, N = n, LDA = m > 0 ? m : 1, LDU = ldu, LDVT = ldvt;
     lk_int lwork = -1;
     double size = 0.0;

@@ -24,6 +24,7 @@ const char* const SYLV_NAME = "sylvester";
 // The error of a Schur step on input `which` (1 for A, 2 for B) of order n, after its message.
 int32_t schurStepError(Workspace* ws, int32_t status, int64_t n, int which) {
     if (status == SCHUR_NOMEM) return ERR_NOMEM;
+    if (status == SCHUR_STOPPED) return ERR_USER_INTERRUPT;
     if (status < 0) {
         reportErrorf(ws, "'%s' internal input '%d' to 'dgees' incorrect\n", SYLV_NAME, int(-status));
         return ERR_INTERNAL_CALL_SUPPORT;

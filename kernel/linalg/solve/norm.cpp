@@ -67,8 +67,29 @@ int32_t vectorPNorm(double* x, bool writable, int64_t n, double p, double* out) 
     return 0;
 }
 
+// The singular values of the row-order r x c block (overwritten) by svdDgesdd, summed (nuclear) or
+// the largest.
+int32_t singularValueNorm(double* A, int64_t r, int64_t c, bool nuclear, double* out) {
+    const int64_t mn = r < c ? r : c;
+    auto* S = static_cast<double*>(std::malloc(size_t(mn) * sizeof(double)));
+    auto* iwork = static_cast<lk_int*>(std::malloc(size_t(NORM_SDD_IWORK * mn) * sizeof(lk_int)));
+    lk_int info = 0;
+    int32_t err = S && iwork ? svdDgesdd("N", A, c, r, S, nullptr, 1, nullptr, 1, iwork, &info) : ERR_NOMEM;
+    if (!err && info < 0) err = ERR_INTERNAL_CALL_SUPPORT;
+    if (!err && info > 0) err = ERR_NOT_ALL_SINGULAR_VALUES;
+    if (!err) {
+        double s = 0.0;
+        for (int64_t i = 0; i < mn; ++i) s += S[i];
+        *out = nuclear ? s : S[0];
+    }
+    std::free(S);
+    std::free(iwork);
+    return err;
+}
+
 // The largest singular value of the row-order r x c block (overwritten).
 int32_t largestSingularValue(double* A, int64_t r, int64_t c, double* out) {
+    if (svdByPanels(r, c)) return singularValueNorm(A, r, c, false, out); // polled steps, all values
     const int64_t mn = r < c ? r : c;
     const lk_int M = c, N = r, LDA = c, IL = 1, IU = 1, LD1 = 1;
     const double VL = 0.0, VU = 0.0;
@@ -103,25 +124,6 @@ int32_t largestSingularValue(double* A, int64_t r, int64_t c, double* out) {
     return 0;
 }
 
-// The sum of the singular values of the row-order r x c block (overwritten).
-int32_t nuclearNorm(double* A, int64_t r, int64_t c, double* out) {
-    const int64_t mn = r < c ? r : c;
-    auto* S = static_cast<double*>(std::malloc(size_t(mn) * sizeof(double)));
-    auto* iwork = static_cast<lk_int*>(std::malloc(size_t(NORM_SDD_IWORK * mn) * sizeof(lk_int)));
-    lk_int info = 0;
-    int32_t err = S && iwork ? svdDgesdd("N", A, c, r, S, nullptr, 1, nullptr, 1, iwork, &info) : ERR_NOMEM;
-    if (!err && info < 0) err = ERR_INTERNAL_CALL_SUPPORT;
-    if (!err && info > 0) err = ERR_NOT_ALL_SINGULAR_VALUES;
-    if (!err) {
-        double s = 0.0;
-        for (int64_t i = 0; i < mn; ++i) s += S[i];
-        *out = s;
-    }
-    std::free(S);
-    std::free(iwork);
-    return err;
-}
-
 // dlange of the row-order r x c block seen as its c x r column-order transpose.
 int32_t transposedNorm(const char* which, const double* A, int64_t r, int64_t c, double* out) {
     const lk_int M = c, N = r, LDA = c;
@@ -151,7 +153,7 @@ int32_t matrixNorm(Workspace* ws, ValueCell* x, NormKind kind, double p, double*
     // The singular-value routines overwrite the block.
     if (int32_t err = laOwnData(ws, x)) return err;
     A = static_cast<double*>(x->data);
-    return kind == NormKind::Nuclear ? nuclearNorm(A, r, c, out) : largestSingularValue(A, r, c, out);
+    return kind == NormKind::Nuclear ? singularValueNorm(A, r, c, true, out) : largestSingularValue(A, r, c, out);
 }
 
 int32_t vectorNorm(ValueCell* x, double p, double* out) {
@@ -180,6 +182,7 @@ int32_t vectorNorm(ValueCell* x, double p, double* out) {
 
 int32_t svdDgesdd(const char* jobz, double* a, int64_t m, int64_t n, double* s, double* u, int64_t ldu, double* vt,
                   int64_t ldvt, lk_int* iwork, lk_int* info) {
+    if (svdByPanels(m, n)) return svdPanelled(SvdDriver::DivideAndConquer, *jobz, a, m, n, s, u, ldu, vt, ldvt, info);
     const lk_int M = m, N = n, LDA = m > 0 ? m : 1, LDU = ldu, LDVT = ldvt;
     lk_int lwork = -1;
     double size = 0.0;

@@ -145,7 +145,12 @@ TEST_F(LongBuiltins, AStopBetweenPanelsLeavesTheTargetUnchanged) {
                                 "r = invpd(p);", "r = qr_new(m);", "r = olsqr(y, x);", "{ r, u } = lu(m);",
                                 "r = eigh(p);", "{ r, v } = eighv(p);", "r = y / m;", "r = (y ~ y) / m;",
                                 "r = y / m[., 1:300];", "r = complex(y ~ y, y ~ y) / h;", "r = chol(h);",
-                                "{ r, d } = ldl(p);", "r = ldlp(p);", "r = (y ~ y) / h[., 1:300];"};
+                                "{ r, d } = ldl(p);", "r = ldlp(p);", "r = (y ~ y) / h[., 1:300];", "r = svds(m);",
+                                "{ r, s, v } = svdusv(m);", "{ r, s, v } = svdcusv(m[., 1:420]');",
+                                "{ r, s, v } = lapsvdcusv(m);", "r = norm(m, 2);", "r = norm(m, \"nuc\");",
+                                "{ r, z } = hess(m);", "r = eig(m);", "{ r, z } = schur(m);",
+                                "{ r, z } = schur(m, \"real\", \"lhp\");", "r = sylvester(m, m, m);",
+                                "r = lapgeigh(p, p + eye(500));", "{ r, v } = lapgeighv(p, p + eye(500));"};
     const double previousWork = panelInstallStepWork(1.0);
     const PanelPoll previous = panelInstallPoll(pollRaisingAStop);
     for (const char* statement : statements) {

@@ -11,6 +11,8 @@
 
 #include "engine/orvex.h"
 #include "linalgkit/linalgkit.h"
+#include "panelcompare.h"
+#include "numeric/dense/paneleig.h"
 #include "numeric/dense/panelfactor.h"
 #include "numeric/dense/reallu.h"
 #include "state/interrupts.h"
@@ -48,15 +50,6 @@ Matrix positiveDefinite(lk_int n, unsigned seed) {
             a[size_t(j * n + i)] = s;
         }
     return a;
-}
-
-double relativeDifference(const Matrix& got, const Matrix& want) {
-    double scale = 0.0, diff = 0.0;
-    for (size_t i = 0; i < want.size(); ++i) {
-        scale = std::max(scale, std::fabs(want[i]));
-        diff = std::max(diff, std::fabs(got[i] - want[i]));
-    }
-    return diff / scale;
 }
 
 // Steps of little work (in all threads) for the scope: the widths then come from the work estimate
@@ -456,6 +449,37 @@ TEST_F(PanelStop, AStopRaisedBetweenPanelsEndsEachFactorisation) {
              std::vector<lk_int> piv(static_cast<size_t>(n));
              return panelSymmetricIndefinite(n, a.data(), n, piv.data(), info, nb);
          }},
+        {"singular values", [](Matrix& a, lk_int* info) {
+             Matrix s(static_cast<size_t>(n));
+             return panelSvd(SvdDriver::DivideAndConquer, n, n, a.data(), n, s.data(), nullptr, 1, 0, nullptr, 1, info);
+         }},
+        {"SVD by divide and conquer", [](Matrix& a, lk_int* info) {
+             Matrix s(static_cast<size_t>(n)), u(static_cast<size_t>(n * n)), vt(u.size());
+             return panelSvd(SvdDriver::DivideAndConquer, n, n, a.data(), n, s.data(), u.data(), n, n, vt.data(), n,
+                             info);
+         }},
+        {"SVD by the QR iteration", [](Matrix& a, lk_int* info) {
+             Matrix s(static_cast<size_t>(n)), u(static_cast<size_t>(n * n)), vt(u.size());
+             return panelSvd(SvdDriver::QrIteration, n, n, a.data(), n, s.data(), u.data(), n, n, vt.data(), n, info);
+         }},
+        {"Hessenberg form and Q", [](Matrix& a, lk_int*) {
+             Matrix tau(static_cast<size_t>(n));
+             const int32_t rc = panelHessenberg(n, 1, n, a.data(), n, tau.data());
+             return rc ? rc : panelHessenbergQ(n, 1, n, a.data(), n, tau.data());
+         }},
+        {"general eigenvalues", [](Matrix& a, lk_int* info) {
+             Matrix w(static_cast<size_t>(2 * n));
+             return panelEigenvalues(n, a.data(), n, w.data(), w.data() + n, info);
+         }},
+        {"Schur form", [](Matrix& a, lk_int* info) {
+             Matrix w(static_cast<size_t>(2 * n)), vs(static_cast<size_t>(n * n));
+             lk_int sdim = 0;
+             return panelSchur(nullptr, n, a.data(), n, &sdim, w.data(), w.data() + n, vs.data(), n, info);
+         }},
+        {"symmetric-definite pair", [](Matrix& a, lk_int* info) {
+             Matrix b = a, w(static_cast<size_t>(n)), z(a.size());
+             return panelSymmetricDefinite(n, a.data(), n, b.data(), n, w.data(), z.data(), n, info);
+         }},
     };
     for (const Case& c : cases) {
         pollsSeen = 0;
@@ -474,6 +498,28 @@ TEST_F(PanelStop, AStopRaisedBetweenPanelsEndsEachFactorisation) {
             ORVEX_ClearStopAll();
         }
     }
+}
+
+// The tridiagonal eigenvector step is one call of the math kit: a stop request raised at the first
+// poll after the reduction ends the run before that call's vectors arrive (z keeps what it held).
+TEST_F(PanelStop, AStopWhileTheTridiagonalVectorsAreComputedEndsTheEigenpairs) {
+    const lk_int n = 400;
+    const Matrix a = positiveDefinite(n, 4);
+    Matrix w(static_cast<size_t>(n)), z(static_cast<size_t>(n * n), -7.0);
+    std::vector<lk_int> supp(static_cast<size_t>(2 * n));
+    lk_int info = 0;
+    pollsSeen = 0;
+    pollsLeft = 0;
+    Matrix b = a;
+    ASSERT_EQ(panelSymmetricEigen(n, b.data(), n, 0.0, w.data(), nullptr, n, supp.data(), &info), 0);
+    const int beforeTheSolver = pollsSeen; // the values alone: the reduction's polls and the one after it
+    pollsSeen = 0;
+    pollsLeft = beforeTheSolver + 1;
+    b = a;
+    EXPECT_EQ(panelSymmetricEigen(n, b.data(), n, 0.0, w.data(), z.data(), n, supp.data(), &info), LU_STOPPED);
+    EXPECT_EQ(pollsSeen, beforeTheSolver + 1);
+    EXPECT_EQ(*std::min_element(z.begin(), z.end()), -7.0);
+    EXPECT_EQ(*std::max_element(z.begin(), z.end()), -7.0) << "the vectors came before the stop";
 }
 
 } // namespace
