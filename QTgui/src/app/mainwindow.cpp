@@ -142,6 +142,8 @@ MainWindow::MainWindow(const QStringList& args, QWidget* parent) : QMainWindow(p
 
 MainWindow::~MainWindow()
 {
+    // Children deleted below may still move the focus, once this is no longer a MainWindow.
+    disconnect(qApp, &QApplication::focusChanged, this, &MainWindow::onFocusChanged);
     delete modeManager;
     modeManager = nullptr;
     delete coreImpl;
