@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "base/errortable.h"
+#include "numeric/dense/detachedcall.h"
 #include "numeric/dense/panelfactor.h"
 #include "state/interrupts.h"
 #include "progs_fixture.h"
@@ -144,7 +145,7 @@ TEST_F(LongBuiltins, AStopBetweenPanelsLeavesTheTargetUnchanged) {
     const char* statements[] = {"r = inv(m);", "r = linsolve(y, m);", "r = solpd(y, p);", "r = chol(p);",
                                 "r = invpd(p);", "r = qr_new(m);", "r = olsqr(y, x);", "{ r, u } = lu(m);",
                                 "r = eigh(p);", "{ r, v } = eighv(p);", "r = y / m;", "r = (y ~ y) / m;",
-                                "r = y / m[., 1:300];", "r = complex(y ~ y, y ~ y) / h;", "r = chol(h);",
+                                "r = y / m[., 1:300];", "r = complex(y ~ y, y ~ y) / h;", "r = complex(y, y) / h;", "r = chol(h);",
                                 "{ r, d } = ldl(p);", "r = ldlp(p);", "r = (y ~ y) / h[., 1:300];", "r = svds(m);",
                                 "{ r, s, v } = svdusv(m);", "{ r, s, v } = svdcusv(m[., 1:420]');",
                                 "{ r, s, v } = lapsvdcusv(m);", "r = norm(m, 2);", "r = norm(m, \"nuc\");",
@@ -168,6 +169,72 @@ TEST_F(LongBuiltins, AStopBetweenPanelsLeavesTheTargetUnchanged) {
     }
     panelInstallPoll(previous);
     panelInstallStepWork(previousWork);
+}
+
+// A poll that raises the stop request from another thread while a detached call runs.
+bool raisedInACall = false;
+bool pollStoppingADetachedCall() {
+    if (!raisedInACall && detachedCallsRunning() > 0) {
+        raisedInACall = true;
+        std::thread([] { ORVEX_StopAll(); }).join();
+    }
+    return engStopPoll();
+}
+
+// The built-ins whose long step is one call of the math kit on a thread of its own: a pending stop
+// request and one that comes while that call runs give the stop error and leave the assigned
+// variable unchanged; a call whose blocks cannot be copied is refused with the memory error.
+TEST_F(LongBuiltins, AStopDuringOneLongCallLeavesTheTargetUnchanged) {
+    ASSERT_EQ(run("rndseed 5; m = rndn(420, 420); p = m'm + eye(420); y = rndn(420, 1);"
+                  "c = complex(m, m'); h = c * c'; q = h + 420 * eye(420);"),
+              0)
+        << lastRunErrors;
+    const char* statements[] = {"r = eig(m);",
+                                "{ r, z } = schur(m);",
+                                "r = sylvester(m, m + 50 * eye(420), m);",
+                                "{ r, t, a, b } = qz(m, p);",
+                                "{ r, t, a, b } = lapgschur(m, p, \"lhp\");",
+                                "{ r, b } = lapgeig(m, p);",
+                                "{ r, b, vl, vr } = lapgeigv(m, p);",
+                                "{ r, b, vl, vr } = lapgeigv(c, q);",
+                                "r = svdsol(y, m);",
+                                "{ r, s, v } = lapsvdcusv(c);",
+                                "{ r, z } = schur(c);",
+                                "{ r, z } = hess(c);",
+                                "{ r, v } = lapgeighv(h, q);",
+                                "{ r, t, a, b } = qz(c, q);",
+                                "{ r, v } = eighv(p);"};
+    const PanelPoll previous = panelInstallPoll(pollStoppingADetachedCall);
+    for (const char* statement : statements) {
+        ProgramHandle* ph = ORVEX_CompileString(wh, statement, 0, 0);
+        ASSERT_NE(ph, nullptr) << statement;
+        ASSERT_EQ(run("r = -1;"), 0);
+        takeHookErrors();
+        ORVEX_StopAll();
+        raisedInACall = true; // a pending request only
+        EXPECT_EQ(ORVEX_Execute(ph), ERR_USER_INTERRUPT) << statement << ", pending";
+        ORVEX_ClearStopAll();
+        EXPECT_EQ(global("r"), -1.0) << statement << ", pending";
+
+        raisedInACall = false;
+        EXPECT_EQ(ORVEX_Execute(ph), ERR_USER_INTERRUPT) << statement;
+        EXPECT_TRUE(raisedInACall) << statement << ": no detached call ran";
+        ORVEX_ClearStopAll();
+        EXPECT_EQ(global("r"), -1.0) << statement;
+        detachedWaitIdle();
+
+        const size_t limit = detachedInstallCopyLimit(1);
+        raisedInACall = true;
+        takeHookErrors();
+        EXPECT_EQ(ORVEX_Execute(ph), ERR_PROGRAM_EXECUTE_FAILED) << statement << ", no room for the copies";
+        detachedInstallCopyLimit(limit);
+        EXPECT_NE(takeHookErrors().find("Insufficient memory"), std::string::npos) << statement;
+        EXPECT_EQ(detachedCallsRunning(), 0) << statement;
+        EXPECT_EQ(global("r"), -1.0) << statement;
+        ORVEX_FreeProgram(ph);
+        takeHookErrors();
+    }
+    panelInstallPoll(previous);
 }
 
 } // namespace
