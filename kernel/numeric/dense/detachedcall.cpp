@@ -47,6 +47,7 @@ RunningCalls& runningCalls() {
 }
 
 std::atomic<size_t> copyLimit{0};
+std::atomic<uint64_t> callsStarted{0};
 
 } // namespace
 
@@ -135,6 +136,7 @@ int32_t DetachedCall::run(std::function<void()> call) {
     job.threads = MKL_Get_Max_Threads();
     RunningCalls& running = runningCalls();
     running.add(1);
+    callsStarted.fetch_add(1);
     try {
         std::thread([held = job_, &running]() mutable {
             held->execute();
@@ -168,6 +170,8 @@ int32_t detachedCallsRunning() {
     const std::lock_guard<std::mutex> hold(running.lock);
     return running.count;
 }
+
+uint64_t detachedCallsStarted() { return callsStarted.load(); }
 
 void detachedWaitIdle() { runningCalls().waitIdle(); }
 

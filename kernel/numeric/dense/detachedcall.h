@@ -1,9 +1,9 @@
 // One long call of the math kit that cannot be split into steps (the Hessenberg QR iteration, QZ, an
 // SVD driver, dstemr...), run on a thread of its own while the calling thread polls the stop request
 // (panelPollNow) every DETACHED_POLL. At a stop the caller returns LU_STOPPED at once and the call
-// finishes on its thread into memory that only the call holds, then frees it; the process waits at
-// its exit for calls still running (one core busy until then). The results are those of the call
-// made directly, bit for bit: the call runs the same code at the caller's thread count.
+// finishes on its thread into memory that only the call holds, then frees it (its cores stay busy
+// until then); the process waits at its exit for calls still running. The results are those of
+// the call made directly, bit for bit: the call runs the same code at the caller's thread count.
 //
 // Memory: the call holds its own blocks. A block the caller allocated with malloc for the call alone
 // is adopted (no copy). Any other block the call reads or writes is copied for it (in bytes, as
@@ -59,8 +59,10 @@ private:
     bool refused_ = false;
 };
 
-// The calls still running (after a stop). Tests wait for them with detachedWaitIdle.
+// The calls still running (after a stop), and the calls started since the process began. Tests
+// wait for the running ones with detachedWaitIdle.
 int32_t detachedCallsRunning();
+uint64_t detachedCallsStarted();
 void detachedWaitIdle();
 // Copies beyond bytes in all are refused (tests: the refusal of a copy that cannot be made); 0
 // removes the limit. Returns the previous limit.

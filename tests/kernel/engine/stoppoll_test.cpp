@@ -171,41 +171,49 @@ TEST_F(LongBuiltins, AStopBetweenPanelsLeavesTheTargetUnchanged) {
     panelInstallStepWork(previousWork);
 }
 
-// A poll that raises the stop request from another thread while a detached call runs.
+// A poll that raises the stop request from another thread while the detached call numbered
+// stopInCall (from 1, counted from the statement's start) runs.
 bool raisedInACall = false;
+uint64_t stopInCall = 0;
 bool pollStoppingADetachedCall() {
-    if (!raisedInACall && detachedCallsRunning() > 0) {
+    if (!raisedInACall && detachedCallsStarted() >= stopInCall && detachedCallsRunning() > 0) {
         raisedInACall = true;
         std::thread([] { ORVEX_StopAll(); }).join();
     }
     return engStopPoll();
 }
 
-// The built-ins whose long step is one call of the math kit on a thread of its own: a pending stop
-// request and one that comes while that call runs give the stop error and leave the assigned
+// The built-ins whose long steps are calls of the math kit on a thread of their own: a pending stop
+// request and one that comes while such a call runs give the stop error and leave the assigned
 // variable unchanged; a call whose blocks cannot be copied is refused with the memory error.
 TEST_F(LongBuiltins, AStopDuringOneLongCallLeavesTheTargetUnchanged) {
     ASSERT_EQ(run("rndseed 5; m = rndn(420, 420); p = m'm + eye(420); y = rndn(420, 1);"
                   "c = complex(m, m'); h = c * c'; q = h + 420 * eye(420);"),
               0)
         << lastRunErrors;
-    const char* statements[] = {"r = eig(m);",
-                                "{ r, z } = schur(m);",
-                                "r = sylvester(m, m + 50 * eye(420), m);",
-                                "{ r, t, a, b } = qz(m, p);",
-                                "{ r, t, a, b } = lapgschur(m, p, \"lhp\");",
-                                "{ r, b } = lapgeig(m, p);",
-                                "{ r, b, vl, vr } = lapgeigv(m, p);",
-                                "{ r, b, vl, vr } = lapgeigv(c, q);",
-                                "r = svdsol(y, m);",
-                                "{ r, s, v } = lapsvdcusv(c);",
-                                "{ r, z } = schur(c);",
-                                "{ r, z } = hess(c);",
-                                "{ r, v } = lapgeighv(h, q);",
-                                "{ r, t, a, b } = qz(c, q);",
-                                "{ r, v } = eighv(p);"};
+    struct Row {
+        const char* statement;
+        uint64_t call; // the detached call the stop comes in
+    };
+    const Row rows[] = {{"r = eig(m);", 1},
+                        {"{ r, z } = schur(m);", 1},
+                        {"r = sylvester(m, m + 50 * eye(420), m);", 3}, // the triangular solve
+                        {"r = sylvester(c, c + 50 * eye(420), m);", 3},
+                        {"{ r, t, a, b } = qz(m, p);", 1},
+                        {"{ r, t, a, b } = lapgschur(m, p, \"lhp\");", 1},
+                        {"{ r, b } = lapgeig(m, p);", 1},
+                        {"{ r, b, vl, vr } = lapgeigv(m, p);", 1},
+                        {"{ r, b, vl, vr } = lapgeigv(c, q);", 1},
+                        {"r = svdsol(y, m);", 1},
+                        {"{ r, s, v } = lapsvdcusv(c);", 1},
+                        {"{ r, z } = schur(c);", 1},
+                        {"{ r, z } = hess(c);", 2}, // the unitary factor
+                        {"{ r, v } = lapgeighv(h, q);", 1},
+                        {"{ r, t, a, b } = qz(c, q);", 1},
+                        {"{ r, v } = eighv(p);", 1}};
     const PanelPoll previous = panelInstallPoll(pollStoppingADetachedCall);
-    for (const char* statement : statements) {
+    for (const Row& row : rows) {
+        const char* statement = row.statement;
         ProgramHandle* ph = ORVEX_CompileString(wh, statement, 0, 0);
         ASSERT_NE(ph, nullptr) << statement;
         ASSERT_EQ(run("r = -1;"), 0);
@@ -217,8 +225,9 @@ TEST_F(LongBuiltins, AStopDuringOneLongCallLeavesTheTargetUnchanged) {
         EXPECT_EQ(global("r"), -1.0) << statement << ", pending";
 
         raisedInACall = false;
+        stopInCall = detachedCallsStarted() + row.call;
         EXPECT_EQ(ORVEX_Execute(ph), ERR_USER_INTERRUPT) << statement;
-        EXPECT_TRUE(raisedInACall) << statement << ": no detached call ran";
+        EXPECT_TRUE(raisedInACall) << statement << ": the detached call did not run";
         ORVEX_ClearStopAll();
         EXPECT_EQ(global("r"), -1.0) << statement;
         detachedWaitIdle();
