@@ -1,5 +1,5 @@
 // The pieces of the blocked factorisations with 64-bit integers, for callers that run them panel by
-// panel: dtrsm, dtrmm, dsyrk, dtrtri, dtrtrs, dgeqr2, dlarft, dlarfb, dlascl, zlaswp, ztrsm, zherk,
+// panel: dtrsm, dtrmm, dsyrk, dtrtri, dtrtrs, dgeqr2, dlarfg, dlarf, dlarft, dlarfb, dlascl, zlaswp, ztrsm, zherk,
 // dlauum, dlasyf, dsytf2.
 // Not the whole factorisations (lklapack.cpp, lkcholesky.cpp, lklsq.cpp).
 #include <cstddef>
@@ -67,6 +67,24 @@ void dgeqr2(const lk_int* m, const lk_int* n, double* a, const lk_int* lda, doub
     lkApplyThreadCount();
     dgeqr2_(&m4, &n4, a, &lda4, tau, work, &info4);
     *info = info4;
+}
+
+int32_t dlarfg(const lk_int* n, double* alpha, double* x, const lk_int* incx, double* tau) {
+    lk_blasint n4, incx4;
+    if (!lkNarrow(*n, &n4) || !lkNarrow(*incx, &incx4)) return LK_ERR_DIMENSION;
+    lkApplyThreadCount();
+    dlarfg_(&n4, alpha, x, &incx4, tau);
+    return LK_OK;
+}
+
+int32_t dlarf(const char* side, const lk_int* m, const lk_int* n, const double* v, const lk_int* incv,
+              const double* tau, double* c, const lk_int* ldc, double* work) {
+    lk_blasint m4, n4, incv4, ldc4;
+    if (!lkNarrow(*m, &m4) || !lkNarrow(*n, &n4) || !lkNarrow(*incv, &incv4) || !lkNarrow(*ldc, &ldc4))
+        return LK_ERR_DIMENSION;
+    lkApplyThreadCount();
+    dlarf_(side, &m4, &n4, v, &incv4, tau, c, &ldc4, work);
+    return LK_OK;
 }
 
 int32_t dlarft(const char* direct, const char* storev, const lk_int* n, const lk_int* k, const double* v,

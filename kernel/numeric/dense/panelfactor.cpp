@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "numeric/dense/reallu.h"
 #include "state/interrupts.h"
@@ -26,6 +28,7 @@ constexpr lk_int QR_PANEL = 32;     // dgeqrf's own width: the results match the
 constexpr lk_int QR_TALL_PANEL = 8; // tall panels, whose unblocked factorisation is the long step
 constexpr lk_int QR_TALL_ROWS = 1 << 17;
 constexpr lk_int QR_UPDATE_ELEMENTS = lk_int(1) << 25; // trailing elements of one update step
+constexpr lk_int SCAN_ELEMENTS = lk_int(1) << 22;      // elements of one step of a scan
 
 double* allocDoubles(lk_int count) {
     return static_cast<double*>(std::malloc(sizeof(double) * size_t(count > 0 ? count : 1)));
@@ -60,6 +63,33 @@ template <class Cost> lk_int stepWidth(lk_int nb, lk_int rest, Cost cost) {
         (cost(double(mid)) <= budget ? lo : hi) = mid;
     }
     return lo;
+}
+
+// A step's big update is cut into groups of columns (or rows) of about GROUP_SHARE of one step's
+// work, with a poll between groups. The math kit computes each column of C - A B, and each column of
+// a triangular solve from the left (each row of one from the right), in the same order whatever the
+// other columns of the call: the cut changes no bit of the results, only the time between polls.
+constexpr double GROUP_SHARE = 1.0 / 16.0;
+constexpr lk_int GROUP_ALIGN = 64; // group widths are multiples of it
+
+// The width of the groups of count columns (rows) each of perColumn operations: all of them when
+// they fit a group's work.
+lk_int groupWidth(lk_int count, double perColumn) {
+    const double budget = panelStepWork() * GROUP_SHARE;
+    if (count <= GROUP_ALIGN || double(count) * perColumn <= budget) return std::max<lk_int>(count, 1);
+    const lk_int w = lk_int(budget / std::max(perColumn, 1.0)) / GROUP_ALIGN * GROUP_ALIGN;
+    return std::clamp(w, GROUP_ALIGN, count);
+}
+
+// call(first, width) on the groups of count columns (rows), a poll between groups: LK_OK,
+// LU_STOPPED or the first refused call's code.
+template <class Call> int32_t byGroups(lk_int count, double perColumn, Call call) {
+    const lk_int width = groupWidth(count, perColumn);
+    for (lk_int c = 0; c < count; c += width) {
+        if (c > 0 && poll()) return LU_STOPPED;
+        if (const int32_t rc = call(c, std::min(width, count - c)); rc != LK_OK) return rc;
+    }
+    return LK_OK;
 }
 
 } // namespace
@@ -156,16 +186,22 @@ template <class T> int32_t luPanels(lk_int m, lk_int n, T* a, lk_int lda, lk_int
         int32_t rc = j > 0 ? laswp(&j, a, &lda, &k1, &k2, ipiv) : LK_OK;
         if (right > 0) {
             if (rc == LK_OK) rc = laswp(&right, &at(a, lda, 0, j + jb), &lda, &k1, &k2, ipiv);
+            const double w = double(jb);
             if (rc == LK_OK)
-                rc = trsm("L", "L", "N", "U", &jb, &right, &one, &at(a, lda, j, j), &lda, &at(a, lda, j, j + jb),
-                          &lda);
+                rc = byGroups(right, Units<T>::flops * w * w, [&](lk_int c, lk_int cols) {
+                    return trsm("L", "L", "N", "U", &jb, &cols, &one, &at(a, lda, j, j), &lda,
+                                &at(a, lda, j, j + jb + c), &lda);
+                });
             const lk_int below = m - j - jb;
             if (rc == LK_OK && below > 0) {
                 if (poll()) return LU_STOPPED;
-                rc = gemm(&below, &right, &jb, &minusOne, &at(a, lda, j + jb, j), &lda, &at(a, lda, j, j + jb),
-                          &lda, &one, &at(a, lda, j + jb, j + jb), &lda);
+                rc = byGroups(right, Units<T>::flops * 2.0 * double(below) * w, [&](lk_int c, lk_int cols) {
+                    return gemm(&below, &cols, &jb, &minusOne, &at(a, lda, j + jb, j), &lda,
+                                &at(a, lda, j, j + jb + c), &lda, &one, &at(a, lda, j + jb, j + jb + c), &lda);
+                });
             }
         }
+        if (rc == LU_STOPPED) return LU_STOPPED;
         if (rc != LK_OK) return *info = -2, 0;
     }
     return 0;
@@ -179,9 +215,14 @@ int32_t upperInversePanels(lk_int n, double* a, lk_int lda, lk_int nb) {
         if (poll()) return LU_STOPPED;
         const double done = double(j);
         jb = stepWidth(nb, n - j, [&](double w) { return done * done * w + done * w * w + w * w * w / 3.0; });
-        int32_t rc = dtrmm("L", "U", "N", "N", &j, &jb, &one, a, &lda, &at(a, lda, 0, j), &lda);
+        int32_t rc = byGroups(jb, done * done, [&](lk_int c, lk_int cols) {
+            return dtrmm("L", "U", "N", "N", &j, &cols, &one, a, &lda, &at(a, lda, 0, j + c), &lda);
+        });
         if (rc == LK_OK)
-            rc = dtrsm("R", "U", "N", "N", &j, &jb, &minusOne, &at(a, lda, j, j), &lda, &at(a, lda, 0, j), &lda);
+            rc = byGroups(j, double(jb) * double(jb), [&](lk_int r, lk_int rows) {
+                return dtrsm("R", "U", "N", "N", &rows, &jb, &minusOne, &at(a, lda, j, j), &lda, &at(a, lda, r, j),
+                             &lda);
+            });
         lk_int iinfo = 0;
         if (rc == LK_OK) dtrtri("U", "N", &jb, &at(a, lda, j, j), &lda, &iinfo);
         if (rc != LK_OK) return rc;
@@ -282,15 +323,23 @@ int32_t panelLuInverse(lk_int n, double* a, lk_int lda, const lk_int* ipiv, lk_i
             }
         const lk_int right = n - end;
         if (right > 0)
-            rc = dgemm("N", "N", &n, &jb, &right, &minusOne, &at(a, lda, 0, end), &lda, &at(work, ldw, end, 0), &ldw,
-                       &one, &at(a, lda, 0, j), &lda);
+            rc = byGroups(jb, 2.0 * N * rest, [&](lk_int c, lk_int cols) {
+                return dgemm("N", "N", &n, &cols, &right, &minusOne, &at(a, lda, 0, end), &lda,
+                             &at(work, ldw, end, c), &ldw, &one, &at(a, lda, 0, j + c), &lda);
+            });
         if (rc == LK_OK)
-            rc = dtrsm("R", "L", "N", "U", &n, &jb, &one, &at(work, ldw, j, 0), &ldw, &at(a, lda, 0, j), &lda);
+            rc = byGroups(n, double(jb) * double(jb), [&](lk_int r, lk_int rows) {
+                return dtrsm("R", "L", "N", "U", &rows, &jb, &one, &at(work, ldw, j, 0), &ldw, &at(a, lda, r, j),
+                             &lda);
+            });
         end = j;
     }
     std::free(work);
+    if (rc == LU_STOPPED) return LU_STOPPED;
     if (rc != LK_OK) return *info = -1, 0;
+    const lk_int swapGroup = std::max<lk_int>(1, INVERSE_WORK / std::max<lk_int>(n, 1));
     for (lk_int j = n - 2; j >= 0; --j) {
+        if (j % swapGroup == 0 && poll()) return LU_STOPPED;
         const lk_int p = ipiv[j] - 1;
         if (p != j) std::swap_ranges(&at(a, lda, 0, j), &at(a, lda, 0, j) + n, &at(a, lda, 0, p));
     }
@@ -429,6 +478,47 @@ int32_t panelSymmetricIndefinite(lk_int n, double* a, lk_int lda, lk_int* ipiv, 
 
 namespace {
 
+// dgeqr2's loop on the m x n panel a, a poll between its columns (each a pass over a long panel):
+// each column's reflector, applied to the columns right of it. 0, LU_STOPPED or a refused call's code.
+int32_t qrColumns(lk_int m, lk_int n, double* a, lk_int lda, double* tau, double* work) {
+    const lk_int one = 1;
+    for (lk_int i = 0; i < std::min(m, n); ++i) {
+        if (i > 0 && poll()) return LU_STOPPED;
+        const lk_int rows = m - i, right = n - i - 1;
+        double* aii = &at(a, lda, i, i);
+        int32_t rc = dlarfg(&rows, aii, &at(a, lda, std::min(i + 1, m - 1), i), &one, tau + i);
+        if (rc == LK_OK && right > 0) {
+            const double keep = *aii;
+            *aii = 1.0;
+            rc = dlarf("L", &rows, &right, aii, &one, tau + i, &at(a, lda, i, i + 1), &lda, work);
+            *aii = keep;
+        }
+        if (rc != LK_OK) return rc;
+    }
+    return 0;
+}
+
+// dlange "M" of the m x n a by bands of columns, a poll before each: the largest magnitude, NaN when
+// a holds one. False at a stop request.
+bool largestMagnitude(lk_int m, lk_int n, const double* a, lk_int lda, double* value) {
+    const lk_int band = std::max<lk_int>(1, SCAN_ELEMENTS / std::max<lk_int>(m, 1));
+    double big = 0.0;
+    bool nan = false;
+    for (lk_int j = 0; j < n; j += band) {
+        if (poll()) return false;
+        for (lk_int c = j; c < std::min(n, j + band); ++c) {
+            const double* col = a + size_t(c) * size_t(lda);
+            for (lk_int i = 0; i < m; ++i) {
+                const double t = std::fabs(col[i]);
+                big = std::max(big, t);
+                nan |= t != t;
+            }
+        }
+    }
+    *value = nan ? std::numeric_limits<double>::quiet_NaN() : big;
+    return true;
+}
+
 // dgeqrf's loop; each panel's block reflector also goes to the k columns of b when b is given
 // (Q'B, applied in the order dormqr applies it).
 int32_t qrPanels(lk_int m, lk_int n, double* a, lk_int lda, double* tau, double* b, lk_int k, lk_int ldb,
@@ -452,10 +542,9 @@ int32_t qrPanels(lk_int m, lk_int n, double* a, lk_int lda, double* tau, double*
             break;
         }
         const lk_int jb = std::min(nb, mn - j), rows = m - j;
-        lk_int iinfo = 0;
-        dgeqr2(&rows, &jb, &at(a, lda, j, j), &lda, tau + j, work, &iinfo);
-        if (iinfo < 0) {
-            *info = iinfo;
+        if (const int32_t rc = qrColumns(rows, jb, &at(a, lda, j, j), lda, tau + j, work); rc != 0) {
+            if (rc == LU_STOPPED) status = LU_STOPPED;
+            else *info = -1;
             break;
         }
         const lk_int right = n - j - jb;
@@ -510,16 +599,16 @@ int32_t panelQr(lk_int m, lk_int n, double* a, lk_int lda, double* tau, lk_int* 
 int32_t panelLeastSquares(lk_int m, lk_int n, lk_int k, double* a, lk_int lda, double* b, lk_int ldb, lk_int* info,
                           lk_int nb) {
     *info = 0;
-    const double anrm = std::min(m, n) == 0 ? 0.0 : dlange("M", &m, &n, a, &lda, nullptr);
+    double anrm = 0.0, bnrm = 0.0;
+    if (std::min(m, n) > 0 && !largestMagnitude(m, n, a, lda, &anrm)) return LU_STOPPED;
     if (anrm == 0.0) { // no regressors or all zero: the solution is 0
         for (lk_int j = 0; j < k; ++j)
             for (lk_int i = 0; i < m; ++i) at(b, ldb, i, j) = 0.0;
         return 0;
     }
-    if (poll()) return LU_STOPPED; // each scan reads the whole of a long matrix
     const ScaleRange range;
     const double* ascaled = range.scale(m, n, a, lda, anrm);
-    const double bnrm = dlange("M", &m, &k, b, &ldb, nullptr);
+    if (!largestMagnitude(m, k, b, ldb, &bnrm)) return LU_STOPPED;
     const double* bscaled = range.scale(m, k, b, ldb, bnrm);
     double* tau = allocDoubles(n);
     if (!tau) return LU_NO_MEMORY;
