@@ -1,6 +1,7 @@
 // SAS, Stata and SPSS files over ReadStat.
 #include "rsbridge/rsbridge.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -136,7 +138,8 @@ double posixSeconds(Format f, int32_t kind, double v) {
 
 // The text of a date or time column's value, as the loader's date formats show it.
 std::string timeText(int32_t kind, double seconds) {
-    if (!std::isfinite(seconds)) return "";
+    constexpr double TIME_RANGE = 0x1p62; // far past any year gmtime shows, inside time_t
+    if (!(std::fabs(seconds) < TIME_RANGE)) return "";
     const auto t = time_t(std::floor(seconds));
     std::tm parts{};
     if (!gmtime_r(&t, &parts)) return "";
@@ -267,6 +270,10 @@ bool wholeRecords(const std::string& path) {
     return ::stat(path.c_str(), &sb) == 0 && sb.st_size % XPORT_RECORD == 0;
 }
 
+std::string damagedRows(const std::string& path) {
+    return "Could not read '" + path + "': the file is damaged (its rows or value labels do not fit in it)";
+}
+
 // Variables, row count and value labels of a file (and of its catalog when one is given).
 bool readInfo(const std::string& path, const std::string& catalog, const std::string& encoding, FileInfo* info) {
     const Format f = formatOf(path);
@@ -279,7 +286,7 @@ bool readInfo(const std::string& path, const std::string& catalog, const std::st
         return false;
     }
     if (f == Format::Dta && !dtaWhole(path)) {
-        info->errors.push_back("Could not read '" + path + "': the file is damaged (its rows or value labels do not fit in it)");
+        info->errors.push_back(damagedRows(path));
         return false;
     }
     info->format = f;
@@ -338,7 +345,27 @@ struct Block : ErrorSink {
     double progressFrom = 0;  // the share of the whole read done before this block
     double progressShare = 1; // and this block's share of it
     int64_t lastRow = -1;
+    int64_t rowsSeen = 0; // rows delivered so far
     bool stopped = false;
+    bool noMemory = false;
+
+    // Room for the cell at `at`: the block grows as rows arrive, not by the header's row count,
+    // which a damaged file can overstate by billions.
+    bool room(size_t at) {
+        const size_t size = text ? texts.size() : numbers.size();
+        if (at < size) return true;
+        const size_t cells = size_t(count) * size_t(width);
+        const size_t grown = std::min(cells, std::max({at + 1, 2 * size, size_t(width) * GROWTH_ROWS}));
+        try {
+            if (text) texts.resize(grown);
+            else numbers.resize(grown, textblockMissing());
+        } catch (const std::bad_alloc&) {
+            noMemory = true;
+            return false;
+        }
+        return true;
+    }
+    static constexpr size_t GROWTH_ROWS = 4096;
 };
 
 // Rows between two progress reports: often enough for a bar, rare enough to cost nothing.
@@ -370,9 +397,11 @@ int onValue(int obsIndex, readstat_variable_t* v, readstat_value_t value, void* 
     const int idx = readstat.variable_get_index(v);
     if (row < 0 || row >= b->count || idx < 0 || size_t(idx) >= b->slotOfVar.size()) return READSTAT_HANDLER_OK;
     if (!blockProgress(b, row)) return READSTAT_HANDLER_ABORT;
+    if (row >= b->rowsSeen) b->rowsSeen = row + 1;
     const int32_t slot = b->slotOfVar[size_t(idx)];
     if (slot < 0) return READSTAT_HANDLER_OK;
     const size_t at = size_t(row) * size_t(b->width) + size_t(slot);
+    if (!b->room(at)) return READSTAT_HANDLER_ABORT;
     const bool missing = readstat.value_is_missing(value, v) != 0;
     const bool isText = readstat.value_type_class(value) == READSTAT_TYPE_CLASS_STRING;
     const int32_t kind = b->info->vars[size_t(idx)].kind; // read before the block
@@ -449,9 +478,8 @@ bool readBlock(const std::string& path, const std::string& encoding, const doubl
     b->width = int32_t(order.size());
     b->first = first - 1;
     b->count = last - first + 1;
-    const size_t cells = size_t(b->count) * size_t(b->width);
-    if (b->text) b->texts.assign(cells, std::string());
-    else b->numbers.assign(cells, textblockMissing());
+    b->texts.clear();
+    b->numbers.clear();
     readstat_parser_t* p = newParser(encoding, &info.errors);
     if (!p) return false;
     readstat.set_variable_handler(p, onAnyVariable); // the dta reader needs one beside a value handler
@@ -464,9 +492,22 @@ bool readBlock(const std::string& path, const std::string& encoding, const doubl
         info.errors.push_back("Reading '" + path + "' was stopped");
         return false;
     }
+    if (b->noMemory) {
+        info.errors.push_back("Out of memory reading '" + path + "'");
+        return false;
+    }
     if (e != READSTAT_OK) {
         info.errors.insert(info.errors.end(), b->errors.begin(), b->errors.end());
         return failParse(&info, path, e);
+    }
+    if (b->width > 0 && b->rowsSeen < b->count) {
+        info.errors.push_back(damagedRows(path));
+        return false;
+    }
+    const size_t cells = size_t(b->count) * size_t(b->width);
+    if (cells > 0 && !b->room(cells - 1)) { // the last row's cells past its last value
+        info.errors.push_back("Out of memory reading '" + path + "'");
+        return false;
     }
     for (int64_t r = 0; r < b->count; ++r) {
         const size_t row = size_t(r) * size_t(b->width);

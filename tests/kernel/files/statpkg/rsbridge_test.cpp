@@ -339,6 +339,24 @@ TEST(RsBridge, CutStataFilesAreDamaged) {
     }
 }
 
+// An SPSS file whose header claims far more rows than it holds (the case count at byte 80) is
+// damaged, read as a block or through the data call: no block the size of the claim is made.
+TEST(RsBridge, OverstatedRowCountsAreDamaged) {
+    const std::string source = fixture("people.sav"), path = fixtureDir + "/claims.sav";
+    for (int32_t claim : {5, 1000, 2000000000}) {
+        std::filesystem::copy_file(source, path, std::filesystem::copy_options::overwrite_existing);
+        FILE* f = std::fopen(path.c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fseek(f, 80, SEEK_SET), 0);
+        ASSERT_EQ(std::fwrite(&claim, sizeof claim, 1, f), 1u);
+        ASSERT_EQ(std::fclose(f), 0);
+        DataEx d;
+        EXPECT_NE(d.run(path, nullptr, {}, {}), 0) << claim;
+        ASSERT_GT(d.nm, 0) << claim;
+        EXPECT_EQ(d.data, nullptr);
+    }
+}
+
 using RsMessages = HandlerFixture;
 
 TEST_F(RsMessages, AFailureShowsItsFirstFourMessages) {
