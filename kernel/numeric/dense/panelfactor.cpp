@@ -65,32 +65,14 @@ template <class Cost> lk_int stepWidth(lk_int nb, lk_int rest, Cost cost) {
     return lo;
 }
 
-// A step's big update is cut into groups of columns (or rows) of about GROUP_SHARE of one step's
-// work, with a poll between groups. The math kit computes each column of C - A B, and each column of
-// a triangular solve from the left (each row of one from the right), in the same order whatever the
-// other columns of the call: the cut changes no bit of the results, only the time between polls.
-constexpr double GROUP_SHARE = 1.0 / 16.0;
-constexpr lk_int GROUP_ALIGN = 64; // group widths are multiples of it
-
-// The width of the groups of count columns (rows) each of perColumn operations: all of them when
-// they fit a group's work.
-lk_int groupWidth(lk_int count, double perColumn) {
-    const double budget = panelStepWork() * GROUP_SHARE;
-    if (count <= GROUP_ALIGN || double(count) * perColumn <= budget) return std::max<lk_int>(count, 1);
-    const lk_int w = lk_int(budget / std::max(perColumn, 1.0)) / GROUP_ALIGN * GROUP_ALIGN;
-    return std::clamp(w, GROUP_ALIGN, count);
-}
-
-// call(first, width) on the groups of count columns (rows), a poll between groups: LK_OK,
-// LU_STOPPED or the first refused call's code.
-template <class Call> int32_t byGroups(lk_int count, double perColumn, Call call) {
-    const lk_int width = groupWidth(count, perColumn);
-    for (lk_int c = 0; c < count; c += width) {
-        if (c > 0 && poll()) return LU_STOPPED;
-        if (const int32_t rc = call(c, std::min(width, count - c)); rc != LK_OK) return rc;
-    }
-    return LK_OK;
-}
+// A big product C - A B of a step goes by slices of the depth (A's columns, B's rows) of
+// GEMM_DEPTH, a poll between them, when its work is over GEMM_SHARE of a step's. The math kit runs
+// a product by passes of that depth, adding each to C in turn (a last rest under twice the depth in
+// one or two passes of its own): slices of it at those bounds repeat its operations, and the
+// results are its bits on any number of threads. (Cuts by columns or rows are not: the math kit's
+// threads split a call by its shape, which moves the rounding of some elements.)
+constexpr lk_int GEMM_DEPTH = 256;
+constexpr double GEMM_SHARE = 1.0 / 8.0;
 
 } // namespace
 
@@ -163,13 +145,32 @@ int32_t rankUpdate(const char* uplo, const char* trans, const lk_int* n, const l
 // Element (i, j) of the column-order a.
 template <class T> T& at(T* a, lk_int lda, lk_int i, lk_int j) { return a[size_t(j) * size_t(lda) + size_t(i)]; }
 
+// C - A B of the m x k a and the k x n b into c, by slices of GEMM_DEPTH when the product is big
+// (complex ones whole): LK_OK, LU_STOPPED or a refused call's code.
+template <class T>
+int32_t gemmSliced(lk_int m, lk_int n, lk_int k, const T* a, lk_int lda, const T* b, lk_int ldb, T* c, lk_int ldc) {
+    const T& one = Units<T>::one;
+    const T& minusOne = Units<T>::minusOne;
+    const bool sliced = Units<T>::flops == 1.0 && 2.0 * double(m) * double(n) * double(k) > panelStepWork() * GEMM_SHARE;
+    lk_int done = 0;
+    for (; sliced && k - done >= 2 * GEMM_DEPTH; done += GEMM_DEPTH) {
+        if (done > 0 && poll()) return LU_STOPPED;
+        if (const int32_t rc = gemm(&m, &n, &GEMM_DEPTH, &minusOne, &at(a, lda, 0, done), &lda, &at(b, ldb, done, 0),
+                                    &ldb, &one, c, &ldc);
+            rc != LK_OK)
+            return rc;
+    }
+    if (done > 0 && poll()) return LU_STOPPED;
+    const lk_int rest = k - done;
+    return gemm(&m, &n, &rest, &minusOne, &at(a, lda, 0, done), &lda, &at(b, ldb, done, 0), &ldb, &one, c, &ldc);
+}
+
 // dgetrf's right-looking loop: the panel by the math kit's own LU, its interchanges applied to
 // both sides, the block row of U, then the trailing update.
 template <class T> int32_t luPanels(lk_int m, lk_int n, T* a, lk_int lda, lk_int* ipiv, lk_int* info, lk_int nb) {
     *info = 0;
     const lk_int mn = std::min(m, n);
     const T& one = Units<T>::one;
-    const T& minusOne = Units<T>::minusOne;
     for (lk_int j = 0, jb = 0; j < mn; j += jb) {
         if (poll()) return LU_STOPPED;
         const double r = double(m - j), c = double(n - j);
@@ -186,19 +187,14 @@ template <class T> int32_t luPanels(lk_int m, lk_int n, T* a, lk_int lda, lk_int
         int32_t rc = j > 0 ? laswp(&j, a, &lda, &k1, &k2, ipiv) : LK_OK;
         if (right > 0) {
             if (rc == LK_OK) rc = laswp(&right, &at(a, lda, 0, j + jb), &lda, &k1, &k2, ipiv);
-            const double w = double(jb);
             if (rc == LK_OK)
-                rc = byGroups(right, Units<T>::flops * w * w, [&](lk_int c, lk_int cols) {
-                    return trsm("L", "L", "N", "U", &jb, &cols, &one, &at(a, lda, j, j), &lda,
-                                &at(a, lda, j, j + jb + c), &lda);
-                });
+                rc = trsm("L", "L", "N", "U", &jb, &right, &one, &at(a, lda, j, j), &lda, &at(a, lda, j, j + jb),
+                          &lda);
             const lk_int below = m - j - jb;
             if (rc == LK_OK && below > 0) {
                 if (poll()) return LU_STOPPED;
-                rc = byGroups(right, Units<T>::flops * 2.0 * double(below) * w, [&](lk_int c, lk_int cols) {
-                    return gemm(&below, &cols, &jb, &minusOne, &at(a, lda, j + jb, j), &lda,
-                                &at(a, lda, j, j + jb + c), &lda, &one, &at(a, lda, j + jb, j + jb + c), &lda);
-                });
+                rc = gemmSliced(below, right, jb, &at(a, lda, j + jb, j), lda, &at(a, lda, j, j + jb), lda,
+                                &at(a, lda, j + jb, j + jb), lda);
             }
         }
         if (rc == LU_STOPPED) return LU_STOPPED;
@@ -215,14 +211,9 @@ int32_t upperInversePanels(lk_int n, double* a, lk_int lda, lk_int nb) {
         if (poll()) return LU_STOPPED;
         const double done = double(j);
         jb = stepWidth(nb, n - j, [&](double w) { return done * done * w + done * w * w + w * w * w / 3.0; });
-        int32_t rc = byGroups(jb, done * done, [&](lk_int c, lk_int cols) {
-            return dtrmm("L", "U", "N", "N", &j, &cols, &one, a, &lda, &at(a, lda, 0, j + c), &lda);
-        });
+        int32_t rc = dtrmm("L", "U", "N", "N", &j, &jb, &one, a, &lda, &at(a, lda, 0, j), &lda);
         if (rc == LK_OK)
-            rc = byGroups(j, double(jb) * double(jb), [&](lk_int r, lk_int rows) {
-                return dtrsm("R", "U", "N", "N", &rows, &jb, &minusOne, &at(a, lda, j, j), &lda, &at(a, lda, r, j),
-                             &lda);
-            });
+            rc = dtrsm("R", "U", "N", "N", &j, &jb, &minusOne, &at(a, lda, j, j), &lda, &at(a, lda, 0, j), &lda);
         lk_int iinfo = 0;
         if (rc == LK_OK) dtrtri("U", "N", &jb, &at(a, lda, j, j), &lda, &iinfo);
         if (rc != LK_OK) return rc;
@@ -305,7 +296,7 @@ int32_t panelLuInverse(lk_int n, double* a, lk_int lda, const lk_int* ipiv, lk_i
     const lk_int widest = nb > 0 ? std::min(nb, n) : std::min(n, std::max(MIN_PANEL, INVERSE_WORK / std::max<lk_int>(n, 1)));
     double* work = allocDoubles(n * widest);
     if (!work) return LU_NO_MEMORY;
-    const double one = 1.0, minusOne = -1.0;
+    const double one = 1.0;
     int32_t rc = upperInversePanels(n, a, lda, nb);
     if (rc == LU_STOPPED) return std::free(work), LU_STOPPED;
     // inv(A) L = inv(U) by block columns from the right (dgetri), each block's L moved to work.
@@ -322,16 +313,9 @@ int32_t panelLuInverse(lk_int n, double* a, lk_int lda, const lk_int* ipiv, lk_i
                 at(a, lda, i, jj) = 0.0;
             }
         const lk_int right = n - end;
-        if (right > 0)
-            rc = byGroups(jb, 2.0 * N * rest, [&](lk_int c, lk_int cols) {
-                return dgemm("N", "N", &n, &cols, &right, &minusOne, &at(a, lda, 0, end), &lda,
-                             &at(work, ldw, end, c), &ldw, &one, &at(a, lda, 0, j + c), &lda);
-            });
+        if (right > 0) rc = gemmSliced(n, jb, right, &at(a, lda, 0, end), lda, &at(work, ldw, end, 0), ldw, &at(a, lda, 0, j), lda);
         if (rc == LK_OK)
-            rc = byGroups(n, double(jb) * double(jb), [&](lk_int r, lk_int rows) {
-                return dtrsm("R", "L", "N", "U", &rows, &jb, &one, &at(work, ldw, j, 0), &ldw, &at(a, lda, r, j),
-                             &lda);
-            });
+            rc = dtrsm("R", "L", "N", "U", &n, &jb, &one, &at(work, ldw, j, 0), &ldw, &at(a, lda, 0, j), &lda);
         end = j;
     }
     std::free(work);

@@ -106,42 +106,31 @@ bool sameBits(const Matrix& a, const Matrix& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
-// The same panels with their updates whole (steps of the default work, at which these orders take
-// one call per update) and cut into groups of 64 columns or rows (steps of almost no work). On one
-// thread the math kit computes each column of C - A B, of a left triangular solve or product, and
-// each row of a right solve alone, whatever the other columns (rows) of the call: the cut changes no
-// bit. On several its threads split a call by its size, which moves the rounding of some elements
-// (measured: 1.6e-13 in the factor, 2.4e-13 in the inverse at order 777); the cut results are the
-// same on every run.
-TEST(PanelFactor, UpdatesCutIntoGroupsChangeRoundingOnlyAcrossThreads) {
-    const lk_int nb = 200;
+// Bit for bit: the same panels with their products whole (steps of the default work, at which these
+// orders take one call per product) and by slices of their depth (steps of almost no work), on one
+// thread and on the math kit's default count. Panels of 600 make products of depth 600 in the LU
+// (two slices), and in the inverse of depths up to the order.
+TEST(PanelFactor, ProductsBySlicesChangeNoBit) {
+    const lk_int nb = 600;
     for (int32_t threads : {1, 0})
-        for (lk_int n : {500, 777}) {
+        for (lk_int n : {700, 1311}) {
             const int32_t previousThreads = MKL_Set_Num_Threads_Local(threads);
             const Matrix a = randomMatrix(n, n, unsigned(n), 4.0);
             std::vector<lk_int> pw(static_cast<size_t>(n)), pc = pw;
             lk_int info = 0;
-            // [0] the LU factor, [1] the inverse
-            Matrix whole[2] = {a, a}, cut[2] = {a, a}, again[2] = {a, a};
+            Matrix whole[2] = {a, a}, cut[2] = {a, a}; // the LU factor, the inverse
             ASSERT_EQ(panelLu(n, n, whole[0].data(), n, pw.data(), &info, nb), 0);
             ASSERT_EQ(panelInverse(whole[1], n, nb, &info), 0);
             {
                 const SmallSteps steps(1.0);
-                for (Matrix* m : {cut, again}) {
-                    ASSERT_EQ(panelLu(n, n, m[0].data(), n, pc.data(), &info, nb), 0);
-                    ASSERT_EQ(panelInverse(m[1], n, nb, &info), 0);
-                }
+                ASSERT_EQ(panelLu(n, n, cut[0].data(), n, pc.data(), &info, nb), 0);
+                ASSERT_EQ(panelInverse(cut[1], n, nb, &info), 0);
             }
             MKL_Set_Num_Threads_Local(previousThreads);
             const std::string where = "order " + std::to_string(n) + ", threads " + std::to_string(threads);
             EXPECT_EQ(pc, pw) << where;
-            for (int i : {0, 1}) EXPECT_TRUE(sameBits(cut[i], again[i])) << i << ", " << where;
-            if (threads == 1) {
-                EXPECT_TRUE(sameBits(whole[0], cut[0])) << "LU factor, " << where;
-                EXPECT_TRUE(sameBits(whole[1], cut[1])) << "inverse, " << where;
-            }
-            EXPECT_LE(relativeDifference(cut[0], whole[0]), MAX_RELATIVE_DIFFERENCE) << where;
-            EXPECT_LE(relativeDifference(cut[1], whole[1]), MAX_INVERSE_DIFFERENCE) << where;
+            EXPECT_TRUE(sameBits(whole[0], cut[0])) << "LU factor, " << where;
+            EXPECT_TRUE(sameBits(whole[1], cut[1])) << "inverse, " << where;
         }
 }
 
