@@ -299,6 +299,9 @@ void dgehd2(const lk_int* n, const lk_int* ilo, const lk_int* ihi, double* a, co
             double* work, lk_int* info);
 void dorg2r(const lk_int* m, const lk_int* n, const lk_int* k, double* a, const lk_int* lda, const double* tau,
             double* work, lk_int* info);
+// dorglq's unblocked step; work m doubles.
+void dorgl2(const lk_int* m, const lk_int* n, const lk_int* k, double* a, const lk_int* lda, const double* tau,
+            double* work, lk_int* info);
 void dgebal(const char* job, const lk_int* n, double* a, const lk_int* lda, lk_int* ilo, lk_int* ihi, double* scale,
             lk_int* info);
 void dgebak(const char* job, const char* side, const lk_int* n, const lk_int* ilo, const lk_int* ihi,

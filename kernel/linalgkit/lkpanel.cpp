@@ -1,6 +1,6 @@
 // The pieces of the blocked factorisations with 64-bit integers, for callers that run them panel by
-// panel: dtrsm, dtrmm, dsyrk, dtrtri, dtrtrs, dgeqr2, dlarfg, dlarf, dlarft, dlarfb, dlascl, zlaswp, ztrsm, zherk,
-// dlauum, dlasyf, dsytf2.
+// panel: dtrsm, dtrmm, dsyrk, dtrtri, dtrtrs, dgeqr2, dlarfg, dlarf, dorgl2, dlarft, dlarfb, dlascl,
+// zlaswp, ztrsm, zherk, dlauum, dlasyf, dsytf2.
 // Not the whole factorisations (lklapack.cpp, lkcholesky.cpp, lklsq.cpp).
 #include <cstddef>
 #include <vector>
@@ -85,6 +85,18 @@ int32_t dlarf(const char* side, const lk_int* m, const lk_int* n, const double* 
     lkApplyThreadCount();
     dlarf_(side, &m4, &n4, v, &incv4, tau, c, &ldc4, work);
     return LK_OK;
+}
+
+void dorgl2(const lk_int* m, const lk_int* n, const lk_int* k, double* a, const lk_int* lda, const double* tau,
+            double* work, lk_int* info) {
+    lk_blasint m4, n4, k4, lda4, info4 = 0;
+    if (!lkNarrow(*m, &m4)) { *info = -1; return; }
+    if (!lkNarrow(*n, &n4)) { *info = -2; return; }
+    if (!lkNarrow(*k, &k4)) { *info = -3; return; }
+    if (!lkNarrow(*lda, &lda4)) { *info = -5; return; }
+    lkApplyThreadCount();
+    dorgl2_(&m4, &n4, &k4, a, &lda4, tau, work, &info4);
+    *info = info4;
 }
 
 int32_t dlarft(const char* direct, const char* storev, const lk_int* n, const lk_int* k, const double* v,
