@@ -21,7 +21,7 @@ constexpr lk_int BACK_STEP_ELEMENTS = lk_int(1) << 30; // rows x reflectors x co
 constexpr lk_int BACK_STEP_MIN_COLUMNS = 128;
 // Rows of U and columns of VT per call of the QR iteration: their product with n^2 bounded.
 constexpr lk_int QR_ITERATION_ELEMENTS = lk_int(1) << 28;
-constexpr lk_int QR_ITERATION_THREAD_ELEMENTS = lk_int(1) << 26; // the same on several threads
+constexpr lk_int QR_ITERATION_THREAD_ELEMENTS = lk_int(1) << 27; // the same on several threads
 constexpr lk_int QR_ITERATION_MIN_VECTORS = 16, QR_ITERATION_MAX_VECTORS = 256;
 
 using panelwork::at;
