@@ -138,10 +138,9 @@ double posixSeconds(Format f, int32_t kind, double v) {
 
 // The text of a date or time column's value, as the loader's date formats show it.
 std::string timeText(int32_t kind, double seconds) {
-    // Beyond a time_t no calendar date exists (and the conversion would be undefined).
-    const double whole = std::floor(seconds);
-    if (!(whole >= -0x1p63 && whole < 0x1p63)) return "";
-    const auto t = time_t(whole);
+    constexpr double TIME_RANGE = 0x1p62; // far past any year gmtime shows, inside time_t
+    if (!(std::fabs(seconds) < TIME_RANGE)) return "";
+    const auto t = time_t(std::floor(seconds));
     std::tm parts{};
     if (!gmtime_r(&t, &parts)) return "";
     const char* layout = kind == KIND_DATE ? "%Y-%m-%d" : kind == KIND_TIME ? "%H:%M:%S" : "%Y-%m-%d %H:%M:%S";
