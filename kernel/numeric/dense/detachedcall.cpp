@@ -47,6 +47,7 @@ RunningCalls& runningCalls() {
 }
 
 std::atomic<size_t> copyLimit{0};
+std::atomic<double> minWork{0.0};
 std::atomic<uint64_t> callsStarted{0};
 
 } // namespace
@@ -164,6 +165,13 @@ int32_t DetachedCall::run(std::function<void()> call) {
         if (c.back) std::memcpy(c.caller, c.own, c.bytes);
     return 0;
 }
+
+bool detachedPays(int64_t m, int64_t n, int64_t k) {
+    const double least = minWork.load();
+    return double(m) * double(n) * double(k) >= (least > 0.0 ? least : DETACHED_MIN_WORK);
+}
+
+double detachedInstallMinWork(double work) { return minWork.exchange(work > 0.0 ? work : 0.0); }
 
 int32_t detachedCallsRunning() {
     RunningCalls& running = runningCalls();

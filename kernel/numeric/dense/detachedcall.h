@@ -23,7 +23,10 @@ constexpr std::chrono::milliseconds DETACHED_POLL{10};
 constexpr double DETACHED_MIN_WORK = 400.0 * 400.0 * 400.0;
 
 // Whether a call of m x n x k work runs detached.
-inline bool detachedPays(int64_t m, int64_t n, int64_t k) { return double(m) * double(n) * double(k) >= DETACHED_MIN_WORK; }
+bool detachedPays(int64_t m, int64_t n, int64_t k);
+// Tests lower the work from which calls run detached, to see them at small orders; 0 restores
+// DETACHED_MIN_WORK. Returns the previous setting (0 for the default).
+double detachedInstallMinWork(double work);
 
 class DetachedCall {
 public:

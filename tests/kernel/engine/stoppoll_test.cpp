@@ -172,7 +172,7 @@ TEST_F(LongBuiltins, AStopBetweenPanelsLeavesTheTargetUnchanged) {
 }
 
 // A poll that raises the stop request from another thread while the detached call numbered
-// stopInCall (from 1, counted from the statement's start) runs.
+// stopInCall runs (calls that earlier stops left running may run beside it).
 bool raisedInACall = false;
 uint64_t stopInCall = 0;
 bool pollStoppingADetachedCall() {
@@ -187,8 +187,11 @@ bool pollStoppingADetachedCall() {
 // request and one that comes while such a call runs give the stop error and leave the assigned
 // variable unchanged; a call whose blocks cannot be copied is refused with the memory error.
 TEST_F(LongBuiltins, AStopDuringOneLongCallLeavesTheTargetUnchanged) {
-    ASSERT_EQ(run("rndseed 5; m = rndn(420, 420); p = m'm + eye(420); y = rndn(420, 1);"
-                  "c = complex(m, m'); h = c * c'; q = h + 420 * eye(420);"),
+    // Order 420 where the steps around the call start at order 400 (eig, schur and eighv), order 60
+    // where calls run detached from any size.
+    ASSERT_EQ(run("rndseed 5; m = rndn(420, 420); p = m'm + eye(420);"
+                  "g = rndn(60, 60); k = g'g + eye(60); y = rndn(60, 1);"
+                  "c = complex(g, g'); h = c * c'; q = h + 60 * eye(60);"),
               0)
         << lastRunErrors;
     struct Row {
@@ -197,20 +200,21 @@ TEST_F(LongBuiltins, AStopDuringOneLongCallLeavesTheTargetUnchanged) {
     };
     const Row rows[] = {{"r = eig(m);", 1},
                         {"{ r, z } = schur(m);", 1},
-                        {"r = sylvester(m, m + 50 * eye(420), m);", 3}, // the triangular solve
-                        {"r = sylvester(c, c + 50 * eye(420), m);", 3},
-                        {"{ r, t, a, b } = qz(m, p);", 1},
-                        {"{ r, t, a, b } = lapgschur(m, p, \"lhp\");", 1},
-                        {"{ r, b } = lapgeig(m, p);", 1},
-                        {"{ r, b, vl, vr } = lapgeigv(m, p);", 1},
+                        {"r = sylvester(m, g + 50 * eye(60), m[., 1:60]);", 2}, // the triangular solve
+                        {"r = sylvester(c, c + 50 * eye(60), g);", 3},
+                        {"{ r, t, a, b } = qz(g, k);", 1},
+                        {"{ r, t, a, b } = lapgschur(g, k, \"lhp\");", 1},
+                        {"{ r, b } = lapgeig(g, k);", 1},
+                        {"{ r, b, vl, vr } = lapgeigv(g, k);", 1},
                         {"{ r, b, vl, vr } = lapgeigv(c, q);", 1},
-                        {"r = svdsol(y, m);", 1},
+                        {"r = svdsol(y, g);", 1},
                         {"{ r, s, v } = lapsvdcusv(c);", 1},
                         {"{ r, z } = schur(c);", 1},
                         {"{ r, z } = hess(c);", 2}, // the unitary factor
                         {"{ r, v } = lapgeighv(h, q);", 1},
                         {"{ r, t, a, b } = qz(c, q);", 1},
                         {"{ r, v } = eighv(p);", 1}};
+    const double previousWork = detachedInstallMinWork(1.0);
     const PanelPoll previous = panelInstallPoll(pollStoppingADetachedCall);
     for (const Row& row : rows) {
         const char* statement = row.statement;
@@ -230,20 +234,22 @@ TEST_F(LongBuiltins, AStopDuringOneLongCallLeavesTheTargetUnchanged) {
         EXPECT_TRUE(raisedInACall) << statement << ": the detached call did not run";
         ORVEX_ClearStopAll();
         EXPECT_EQ(global("r"), -1.0) << statement;
-        detachedWaitIdle();
 
         const size_t limit = detachedInstallCopyLimit(1);
+        const uint64_t started = detachedCallsStarted();
         raisedInACall = true;
         takeHookErrors();
         EXPECT_EQ(ORVEX_Execute(ph), ERR_PROGRAM_EXECUTE_FAILED) << statement << ", no room for the copies";
         detachedInstallCopyLimit(limit);
         EXPECT_NE(takeHookErrors().find("Insufficient memory"), std::string::npos) << statement;
-        EXPECT_EQ(detachedCallsRunning(), 0) << statement;
+        EXPECT_EQ(detachedCallsStarted(), started) << statement << ": a call started without its copies";
         EXPECT_EQ(global("r"), -1.0) << statement;
         ORVEX_FreeProgram(ph);
         takeHookErrors();
     }
     panelInstallPoll(previous);
+    detachedInstallMinWork(previousWork);
+    detachedWaitIdle(); // the calls the stops left running
 }
 
 } // namespace
