@@ -138,7 +138,8 @@ double posixSeconds(Format f, int32_t kind, double v) {
 
 // The text of a date or time column's value, as the loader's date formats show it.
 std::string timeText(int32_t kind, double seconds) {
-    if (!std::isfinite(seconds)) return "";
+    constexpr double TIME_RANGE = 0x1p62; // far past any year gmtime shows, inside time_t
+    if (!(std::fabs(seconds) < TIME_RANGE)) return "";
     const auto t = time_t(std::floor(seconds));
     std::tm parts{};
     if (!gmtime_r(&t, &parts)) return "";
