@@ -154,12 +154,14 @@ void unscramble(void* data, uint64_t n) {
 bool mulFits(uint64_t a, uint64_t b, uint64_t* out) { return !__builtin_mul_overflow(a, b, out); }
 
 // The flags of a loaded symbol or member value: held by its owner (static, as every stored value
-// is), never a reference or an indexed push. A procedure's flags word uses those bits for its
-// counts and stays as stored.
+// is; a scalar held in the cell carries both ownership marks), with no mark of a live holder (a
+// frame, a reference, column metadata of another process). A procedure's flags word uses those
+// bits for its counts and stays as stored.
 uint32_t loadedFlags(uint32_t flags) {
     const uint32_t t = flags & VF_TYPE_MASK;
     if (t == VT_PROC || t == VT_FUN || t == VT_KEYWORD || t == 0) return flags;
-    return (flags & ~(VF_REFERENCE | VF_INDEXED)) | VF_STATIC;
+    const uint32_t holderMarks = VF_OWNERSHIP | VF_DEPTH_MASK | VF_REFERENCE | VF_INDEXED | VF_METADATA;
+    return (flags & ~holderMarks) | (t == VT_SCALAR ? VF_OWNERSHIP : VF_STATIC);
 }
 
 uint32_t structDefIndexOf(const ValueCell* c) { return dblLowWord(c->value); }

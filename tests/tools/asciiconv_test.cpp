@@ -125,6 +125,17 @@ const ConvCase COMMANDS[] = {
     {"row wider than a block", HEAD + "INVAR x[16385];", "1", 255,
          "ASCIICONV - A row of 131080 bytes is wider than the output block of 131072\n",
          nullptr},
+    // Long lists end at once: a range of undefined names past what a list holds, and an output list
+    // of many names each found away from its own position (no input file, so no run follows).
+    {"OUTVAR range past the list", HEAD + "INVAR a; OUTVAR b[999999999];", "1", 255,
+         "ASCIICONV - Out of memory 770\n",
+         nullptr},
+    {"INVAR range past the list", HEAD + "INVAR a[2:999999999];", "1", 255,
+         "ASCIICONV - Too many input variables\n",
+         nullptr},
+    {"OUTVAR of many shifted names", "OUTPUT out; INVAR x[400000]; OUTVAR x400000 x[399999];", "", 255,
+         "ASCIICONV - No input file\n",
+         nullptr},
 };
 
 TEST(AsciiconvCommands, Table) {

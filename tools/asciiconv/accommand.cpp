@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <strings.h>
+#include <unordered_map>
 
 #include "asciiconv.h"
 
@@ -13,6 +14,8 @@ namespace {
 // Far more variables than any row of an output block holds, well inside memory.
 constexpr size_t AC_VARS_MAX = size_t(1) << 20;
 constexpr int64_t AC_NUMBER_MAX = 999999999; // bounds, positions and widths
+constexpr const char* AC_INVARS_FULL = "ASCIICONV - Too many input variables\n";
+constexpr const char* AC_OUTVARS_FULL = "ASCIICONV - Out of memory 770\n";
 
 bool acBlankOrBreak(char c) { return c == ' ' || c == '\n' || c == '\r'; }
 bool acNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
@@ -154,9 +157,11 @@ int32_t acDigitCount(int32_t v) {
 }
 
 // A name with an optional bracketed range at p; every name made goes to emit. The syntax
-// handler decides whether an error is fatal. Returns the text after the item.
+// handler decides whether an error is fatal; with tooMany, a range of more names than a list
+// holds is fatal with that text before any name is made. Returns the text after the item.
 template <class Emit, class Fail>
-const char* acNameItem(const AcSettings& s, const char* p, int32_t maxLen, Emit emit, Fail fail) {
+const char* acNameItem(const AcSettings& s, const char* p, int32_t maxLen, Emit emit, Fail fail,
+                       const char* tooMany = nullptr) {
     const char* start = p;
     while (acNameChar(*p)) {
         if (p - start == maxLen) fail(start);
@@ -184,6 +189,7 @@ const char* acNameItem(const AcSettings& s, const char* p, int32_t maxLen, Emit 
     if (width == 0 && s.vpad) width = acDigitCount(hi);
     if (width > AC_ZERO_FILL_MAX)
         acFatal("ASCIICONV - Zero-fill width over " + std::to_string(AC_ZERO_FILL_MAX) + " at: " + at + "\n");
+    if (tooMany && uint64_t(hi - lo) >= AC_VARS_MAX) acFatal(tooMany);
     if (base.size() > size_t(int32_t(AC_NAME_WIDTH) - width)) base.resize(AC_NAME_WIDTH - width);
     for (int32_t i = lo; i <= hi; ++i) {
         char num[AC_ZERO_FILL_MAX + 16];
@@ -215,7 +221,7 @@ void acAppendNamed(const AcSettings& s, std::vector<Entry>& list, Entry e, const
 }
 
 void acAddInvar(AcSettings& s, const std::string& name, const AcVar& proto) {
-    acAppendNamed(s, s.invars, proto, name, "ASCIICONV - Too many input variables\n");
+    acAppendNamed(s, s.invars, proto, name, AC_INVARS_FULL);
 }
 
 // After DELIMIT: the separator mode, the delimiter and the terminator flag.
@@ -258,7 +264,7 @@ void acDelimitedList(AcSettings& s, const char* p) {
             continue;
         }
         if (!acNameChar(*p)) acSyntaxError(p);
-        p = acNameItem(s, p, AC_NAME_WIDTH, [&](const std::string& n) { acAddInvar(s, n, proto); }, fail);
+        p = acNameItem(s, p, AC_NAME_WIDTH, [&](const std::string& n) { acAddInvar(s, n, proto); }, fail, AC_INVARS_FULL);
     }
 }
 
@@ -367,20 +373,39 @@ void acParseInvar(AcSettings& s, const std::string& stmt) {
     acDelimitedList(s, p);
 }
 
-int32_t acFindInvar(const AcSettings& s, const std::string& name) {
-    const size_t at = s.outvars.size();
-    auto same = [&](const AcVar& v) {
-        const std::string vn(v.name, strnlen(v.name, AC_NAME_WIDTH));
-        return strcasecmp(vn.c_str(), name.c_str()) == 0;
-    };
-    if (at < s.invars.size() && same(s.invars[at])) return int32_t(at);
-    for (size_t i = 0; i < s.invars.size(); ++i)
-        if (same(s.invars[i])) return int32_t(i);
-    return -1;
+// Each input variable's name, without case, to the first position that has it.
+using AcInvarIndex = std::unordered_map<std::string, int32_t>;
+
+std::string acNameKey(const char* name, size_t n) {
+    std::string key(name, n);
+    for (char& c : key) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return key;
 }
 
-void acAddOutputVariable(AcSettings& s, const std::string& name) {
-    const int32_t i = acFindInvar(s, name);
+std::string acNameKey(const AcVar& v) { return acNameKey(v.name, strnlen(v.name, AC_NAME_WIDTH)); }
+
+// What the OUTVAR statements of a pass share: the index of the input variables (made at the first
+// statement; they do not change in this pass) and the count of the names they gave, defined or
+// not, so that more names than a list holds end the run instead of reports without end.
+struct AcOutvarPass {
+    AcInvarIndex index;
+    bool indexed = false;
+    size_t named = 0;
+};
+
+// The input variable in the output list's next position when it has the name (so a list that
+// repeats a name keeps its columns apart), else the first one that has it; -1 for none.
+int32_t acFindInvar(const AcSettings& s, const AcInvarIndex& index, const std::string& name) {
+    const std::string key = acNameKey(name.data(), name.size());
+    const size_t at = s.outvars.size();
+    if (at < s.invars.size() && acNameKey(s.invars[at]) == key) return int32_t(at);
+    const auto it = index.find(key);
+    return it == index.end() ? -1 : it->second;
+}
+
+void acAddOutputVariable(AcSettings& s, AcOutvarPass& pass, const std::string& name) {
+    if (++pass.named > AC_VARS_MAX) acFatal(AC_OUTVARS_FULL);
+    const int32_t i = acFindInvar(s, pass.index, name);
     if (i < 0) {
         std::printf("ASCIICONV - Undefined variable %s\n", name.c_str());
         ++s.errors;
@@ -389,22 +414,29 @@ void acAddOutputVariable(AcSettings& s, const std::string& name) {
     AcOutVar o;
     o.index = i;
     o.type = s.invars[size_t(i)].type;
-    acAppendNamed(s, s.outvars, o, name, "ASCIICONV - Out of memory 770\n");
+    acAppendNamed(s, s.outvars, o, name, AC_OUTVARS_FULL);
 }
 
-void acParseOutvar(AcSettings& s, const std::string& stmt) {
+void acParseOutvar(AcSettings& s, const std::string& stmt, AcOutvarPass& pass) {
     if (s.layout == AcLayout::Packed) {
         std::printf("IGNORING: %s\n", stmt.c_str());
         return;
     }
     s.outvars.clear();
+    if (!pass.indexed) {
+        pass.index.reserve(s.invars.size());
+        for (size_t i = 0; i < s.invars.size(); ++i) pass.index.emplace(acNameKey(s.invars[i]), int32_t(i));
+        pass.indexed = true;
+    }
     const char* p = acArgument(stmt, KW_OUTVAR);
     auto fail = [](const char* at) { acSyntaxError(at); };
     for (;;) {
         p = acSkipSeparators(p);
         if (!*p) return;
         if (!acNameChar(*p)) acSyntaxError(p);
-        p = acNameItem(s, p, AC_NAME_WIDTH, [&](const std::string& n) { acAddOutputVariable(s, n); }, fail);
+        p = acNameItem(
+            s, p, AC_NAME_WIDTH, [&](const std::string& n) { acAddOutputVariable(s, pass, n); }, fail,
+            AC_OUTVARS_FULL);
     }
 }
 
@@ -518,7 +550,8 @@ void acPassInvar(AcSettings& s, const std::string& text) {
 }
 
 void acPassOutvar(AcSettings& s, const std::string& text) {
+    AcOutvarPass pass;
     acPass(text, [&](const std::string& st) {
-        if (acKeyword(st) == KW_OUTVAR) acParseOutvar(s, st);
+        if (acKeyword(st) == KW_OUTVAR) acParseOutvar(s, st, pass);
     });
 }

@@ -1,5 +1,6 @@
 // Compiled program files: the stored layout, the round trip through a fresh workspace and the
 // refusals of damaged files, which never touch the workspace that loads them.
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -98,6 +99,37 @@ TEST_F(ProgramFiles, AWorkspaceComesBackWholeInAFreshOne) {
     EXPECT_EQ(global("ok"), 5.0);
     std::swap(wh, fresh);
     ORVEX_FreeWorkspace(fresh);
+}
+
+// Stored values come back held by the loading workspace alone: a dataframe's column metadata
+// belongs to the process that made it, and the marks of a live holder that a forged file sets on
+// a stored value (a call frame and its depth, metadata) are not taken; the values replaced after
+// the load are freed (the sanitizer build's leak check).
+TEST_F(ProgramFiles, StoredValuesComeBackWithoutTheMarksOfTheirHolder) {
+    const std::string dir = makeTestFolder("ocg_marks");
+    ASSERT_EQ(run("x = { 1 2, 3 4 }; d = asdf(x, \"a\" $| \"b\"); s = \"text\";"), 0) << lastRunErrors;
+    ASSERT_EQ(ORVEX_SaveWorkspace(wh, (dir + "saved.ocg").c_str()), 0);
+    std::vector<unsigned char> b = bytesOf(dir + "saved.ocg");
+    const uint32_t n = u32(b, H + 12), v = u32(b, H + 20);
+    for (uint32_t k = 0; k < n; ++k) {
+        const size_t at = v + k * sizeof(SymbolValue) + offsetof(SymbolValue, cell) + offsetof(ValueCell, flags);
+        const uint32_t flags = u32(b, at), t = flags & VF_TYPE_MASK;
+        if (t == VT_MAT || t == VT_STRING) putU32(b, at, flags | VF_FRAME | (3u << VF_DEPTH_SHIFT) | VF_METADATA);
+    }
+    reseal(b);
+    writeBytes(dir + "forged.ocg", b);
+    for (const char* file : {"saved.ocg", "forged.ocg"}) {
+        WorkspaceHandle* fresh = ORVEX_LoadWorkspace((dir + file).c_str());
+        ASSERT_NE(fresh, nullptr) << file << ": " << ORVEX_GetError();
+        std::swap(wh, fresh);
+        EXPECT_NE(run("names = getcolnames(d);"), 0) << file;
+        EXPECT_NE(lastRunErrors.find("Argument must be a dataframe"), std::string::npos) << file << ": " << lastRunErrors;
+        EXPECT_EQ(run("r = sumc(sumc(d)) + sumc(sumc(x)) + (s $== \"text\"); d = 1; x = 2; s = \"new\";"), 0)
+            << file << ": " << lastRunErrors;
+        EXPECT_EQ(global("r"), 21.0) << file;
+        std::swap(wh, fresh);
+        ORVEX_FreeWorkspace(fresh);
+    }
 }
 
 struct Damage {
