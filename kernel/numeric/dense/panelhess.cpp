@@ -44,8 +44,8 @@ bool unscaled(lk_int n, const double* a, lk_int lda) {
     return !(anrm > 0.0 && anrm < smlnum) && !(anrm > bignum) && !std::isnan(anrm);
 }
 
-// dhseqr with its workspace query, detached on copies of h, wr, wi and z (2 n^2 doubles with the
-// Schur vectors); the call's work is its own. 0, LU_STOPPED or LU_NO_MEMORY.
+// dhseqr with its workspace query, detached from order 400 on copies of h, wr, wi and z (2 n^2
+// doubles with the Schur vectors); the call's work is its own. 0, LU_STOPPED or LU_NO_MEMORY.
 int32_t hessenbergQr(const char* job, const char* compz, lk_int n, lk_int ilo, lk_int ihi, double* h, lk_int ldh,
                      double* wr, double* wi, double* z, lk_int ldz, lk_int* info) {
     lk_int lwork = -1;
@@ -55,7 +55,7 @@ int32_t hessenbergQr(const char* job, const char* compz, lk_int n, lk_int ilo, l
     auto* work = static_cast<double*>(std::malloc(sizeof(double) * size_t(lwork)));
     if (!work) return LU_NO_MEMORY;
     const bool vectors = *compz != 'N';
-    DetachedCall call(true);
+    DetachedCall call(detachedPays(n, n, n));
     call.adopt(&work);
     double* hh = call.copy(h, size_t(ldh) * size_t(n));
     double* rr = call.copy(wr, size_t(n));

@@ -47,12 +47,12 @@ bool tridiagonalPanels(lk_int n, double* a, lk_int lda, double* d, double* e, do
 }
 
 // dstemr "V" "A" of the tridiagonal (d, e): values in w, vectors in z, isuppz 2n. 0, LU_NO_MEMORY
-// or LU_STOPPED. Detached, on copies of d, e, w, z and isuppz (z: ldz x n doubles).
+// or LU_STOPPED. Detached from order 400, on copies of d, e, w, z and isuppz (z: ldz x n doubles).
 int32_t tridiagonalVectors(lk_int n, const double* d, const double* e, lk_logical tryrac, double* w, double* z,
                            lk_int ldz, lk_int* isuppz, lk_int* info) {
     auto* work = static_cast<double*>(std::malloc(sizeof(double) * size_t(STEMR_WORK * n)));
     auto* iwork = static_cast<lk_int*>(std::malloc(sizeof(lk_int) * size_t(STEMR_IWORK * n)));
-    DetachedCall call(true);
+    DetachedCall call(detachedPays(n, n, n));
     call.adopt(&work);
     call.adopt(&iwork);
     double* dd = call.copy(const_cast<double*>(d), size_t(n), false);
