@@ -15,6 +15,8 @@ CASES=(
   "inv 3000|rndseed 1; a = rndu(3000, 3000) + 3000 * eye(3000);|r = inv(a);"
   "inv 5000|rndseed 1; a = rndu(5000, 5000) + 5000 * eye(5000);|r = inv(a);"
   "olsqr 2e6 x 50|rndseed 1; x = rndn(2000000, 50); y = rndn(2000000, 1);|r = olsqr(y, x);"
+  "olsqr2 2e6 x 50|rndseed 1; x = rndn(2000000, 50); y = rndn(2000000, 1);|{ b, e, f } = olsqr2(y, x);"
+  "/ 3000|rndseed 1; a = rndu(3000, 3000) + 3000 * eye(3000); b = rndn(3000, 1);|r = b / a;"
   "eighv 2000|rndseed 1; a = rndn(2000, 2000); a = a + a';|{ r, v } = eighv(a);"
   "/ 5000|rndseed 1; a = rndu(5000, 5000) + 5000 * eye(5000); b = rndn(5000, 1);|r = b / a;"
   "invpd 5000|rndseed 1; a = rndu(5000, 5000); a = a'a + eye(5000);|r = invpd(a);"

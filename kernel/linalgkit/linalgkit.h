@@ -130,6 +130,11 @@ void dtrtrs(const char* uplo, const char* trans, const char* diag, const lk_int*
             const double* a, const lk_int* lda, double* b, const lk_int* ldb, lk_int* info);
 // Unblocked QR of a panel; work holds n doubles.
 void dgeqr2(const lk_int* m, const lk_int* n, double* a, const lk_int* lda, double* tau, double* work, lk_int* info);
+// Its steps: the reflector of one column (n elements from alpha, x holding all but the first) and
+// its product with the m x n c from the left ("L", work n doubles) or the right ("R", work m).
+int32_t dlarfg(const lk_int* n, double* alpha, double* x, const lk_int* incx, double* tau);
+int32_t dlarf(const char* side, const lk_int* m, const lk_int* n, const double* v, const lk_int* incv,
+              const double* tau, double* c, const lk_int* ldc, double* work);
 int32_t dlarft(const char* direct, const char* storev, const lk_int* n, const lk_int* k, const double* v,
                const lk_int* ldv, const double* tau, double* t, const lk_int* ldt);
 int32_t dlarfb(const char* side, const char* trans, const char* direct, const char* storev, const lk_int* m,
@@ -293,6 +298,9 @@ int32_t dlahr2(const lk_int* n, const lk_int* k, const lk_int* nb, double* a, co
 void dgehd2(const lk_int* n, const lk_int* ilo, const lk_int* ihi, double* a, const lk_int* lda, double* tau,
             double* work, lk_int* info);
 void dorg2r(const lk_int* m, const lk_int* n, const lk_int* k, double* a, const lk_int* lda, const double* tau,
+            double* work, lk_int* info);
+// dorglq's unblocked step; work m doubles.
+void dorgl2(const lk_int* m, const lk_int* n, const lk_int* k, double* a, const lk_int* lda, const double* tau,
             double* work, lk_int* info);
 void dgebal(const char* job, const lk_int* n, double* a, const lk_int* lda, lk_int* ilo, lk_int* ihi, double* scale,
             lk_int* info);

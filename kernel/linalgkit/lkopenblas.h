@@ -88,6 +88,11 @@ void dtrtrs_(const char* uplo, const char* trans, const char* diag, const lk_bla
              const double* a, const lk_blasint* lda, double* b, const lk_blasint* ldb, lk_blasint* info);
 void dgeqr2_(const lk_blasint* m, const lk_blasint* n, double* a, const lk_blasint* lda, double* tau, double* work,
              lk_blasint* info);
+void dlarfg_(const lk_blasint* n, double* alpha, double* x, const lk_blasint* incx, double* tau);
+void dlarf_(const char* side, const lk_blasint* m, const lk_blasint* n, const double* v, const lk_blasint* incv,
+            const double* tau, double* c, const lk_blasint* ldc, double* work);
+void dorgl2_(const lk_blasint* m, const lk_blasint* n, const lk_blasint* k, double* a, const lk_blasint* lda,
+             const double* tau, double* work, lk_blasint* info);
 void dlarft_(const char* direct, const char* storev, const lk_blasint* n, const lk_blasint* k, const double* v,
              const lk_blasint* ldv, const double* tau, double* t, const lk_blasint* ldt);
 void dlarfb_(const char* side, const char* trans, const char* direct, const char* storev, const lk_blasint* m,

@@ -1,6 +1,6 @@
 // The pieces of the blocked factorisations with 64-bit integers, for callers that run them panel by
-// panel: dtrsm, dtrmm, dsyrk, dtrtri, dtrtrs, dgeqr2, dlarft, dlarfb, dlascl, zlaswp, ztrsm, zherk,
-// dlauum, dlasyf, dsytf2.
+// panel: dtrsm, dtrmm, dsyrk, dtrtri, dtrtrs, dgeqr2, dlarfg, dlarf, dorgl2, dlarft, dlarfb, dlascl,
+// zlaswp, ztrsm, zherk, dlauum, dlasyf, dsytf2.
 // Not the whole factorisations (lklapack.cpp, lkcholesky.cpp, lklsq.cpp).
 #include <cstddef>
 #include <vector>
@@ -66,6 +66,36 @@ void dgeqr2(const lk_int* m, const lk_int* n, double* a, const lk_int* lda, doub
     if (!lkNarrow(*lda, &lda4)) { *info = -4; return; }
     lkApplyThreadCount();
     dgeqr2_(&m4, &n4, a, &lda4, tau, work, &info4);
+    *info = info4;
+}
+
+int32_t dlarfg(const lk_int* n, double* alpha, double* x, const lk_int* incx, double* tau) {
+    lk_blasint n4, incx4;
+    if (!lkNarrow(*n, &n4) || !lkNarrow(*incx, &incx4)) return LK_ERR_DIMENSION;
+    lkApplyThreadCount();
+    dlarfg_(&n4, alpha, x, &incx4, tau);
+    return LK_OK;
+}
+
+int32_t dlarf(const char* side, const lk_int* m, const lk_int* n, const double* v, const lk_int* incv,
+              const double* tau, double* c, const lk_int* ldc, double* work) {
+    lk_blasint m4, n4, incv4, ldc4;
+    if (!lkNarrow(*m, &m4) || !lkNarrow(*n, &n4) || !lkNarrow(*incv, &incv4) || !lkNarrow(*ldc, &ldc4))
+        return LK_ERR_DIMENSION;
+    lkApplyThreadCount();
+    dlarf_(side, &m4, &n4, v, &incv4, tau, c, &ldc4, work);
+    return LK_OK;
+}
+
+void dorgl2(const lk_int* m, const lk_int* n, const lk_int* k, double* a, const lk_int* lda, const double* tau,
+            double* work, lk_int* info) {
+    lk_blasint m4, n4, k4, lda4, info4 = 0;
+    if (!lkNarrow(*m, &m4)) { *info = -1; return; }
+    if (!lkNarrow(*n, &n4)) { *info = -2; return; }
+    if (!lkNarrow(*k, &k4)) { *info = -3; return; }
+    if (!lkNarrow(*lda, &lda4)) { *info = -5; return; }
+    lkApplyThreadCount();
+    dorgl2_(&m4, &n4, &k4, a, &lda4, tau, work, &info4);
     *info = info4;
 }
 

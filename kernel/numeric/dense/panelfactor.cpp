@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "numeric/dense/reallu.h"
 #include "state/interrupts.h"
@@ -26,6 +28,7 @@ constexpr lk_int QR_PANEL = 32;     // dgeqrf's own width: the results match the
 constexpr lk_int QR_TALL_PANEL = 8; // tall panels, whose unblocked factorisation is the long step
 constexpr lk_int QR_TALL_ROWS = 1 << 17;
 constexpr lk_int QR_UPDATE_ELEMENTS = lk_int(1) << 25; // trailing elements of one update step
+constexpr lk_int SCAN_ELEMENTS = lk_int(1) << 22;      // elements of one step of a scan
 
 double* allocDoubles(lk_int count) {
     return static_cast<double*>(std::malloc(sizeof(double) * size_t(count > 0 ? count : 1)));
@@ -61,6 +64,15 @@ template <class Cost> lk_int stepWidth(lk_int nb, lk_int rest, Cost cost) {
     }
     return lo;
 }
+
+// A big product C - A B of a step goes by slices of the depth (A's columns, B's rows) of
+// GEMM_DEPTH, a poll between them, when its work is over GEMM_SHARE of a step's. The math kit runs
+// a product by passes of that depth, adding each to C in turn (a last rest under twice the depth in
+// one or two passes of its own): slices of it at those bounds repeat its operations, and the
+// results are its bits on any number of threads. (Cuts by columns or rows are not: the math kit's
+// threads split a call by its shape, which moves the rounding of some elements.)
+constexpr lk_int GEMM_DEPTH = 256;
+constexpr double GEMM_SHARE = 1.0 / 8.0;
 
 } // namespace
 
@@ -133,13 +145,32 @@ int32_t rankUpdate(const char* uplo, const char* trans, const lk_int* n, const l
 // Element (i, j) of the column-order a.
 template <class T> T& at(T* a, lk_int lda, lk_int i, lk_int j) { return a[size_t(j) * size_t(lda) + size_t(i)]; }
 
+// C - A B of the m x k a and the k x n b into c, by slices of GEMM_DEPTH when the product is big
+// (complex ones whole): LK_OK, LU_STOPPED or a refused call's code.
+template <class T>
+int32_t gemmSliced(lk_int m, lk_int n, lk_int k, const T* a, lk_int lda, const T* b, lk_int ldb, T* c, lk_int ldc) {
+    const T& one = Units<T>::one;
+    const T& minusOne = Units<T>::minusOne;
+    const bool sliced = Units<T>::flops == 1.0 && 2.0 * double(m) * double(n) * double(k) > panelStepWork() * GEMM_SHARE;
+    lk_int done = 0;
+    for (; sliced && k - done >= 2 * GEMM_DEPTH; done += GEMM_DEPTH) {
+        if (done > 0 && poll()) return LU_STOPPED;
+        if (const int32_t rc = gemm(&m, &n, &GEMM_DEPTH, &minusOne, &at(a, lda, 0, done), &lda, &at(b, ldb, done, 0),
+                                    &ldb, &one, c, &ldc);
+            rc != LK_OK)
+            return rc;
+    }
+    if (done > 0 && poll()) return LU_STOPPED;
+    const lk_int rest = k - done;
+    return gemm(&m, &n, &rest, &minusOne, &at(a, lda, 0, done), &lda, &at(b, ldb, done, 0), &ldb, &one, c, &ldc);
+}
+
 // dgetrf's right-looking loop: the panel by the math kit's own LU, its interchanges applied to
 // both sides, the block row of U, then the trailing update.
 template <class T> int32_t luPanels(lk_int m, lk_int n, T* a, lk_int lda, lk_int* ipiv, lk_int* info, lk_int nb) {
     *info = 0;
     const lk_int mn = std::min(m, n);
     const T& one = Units<T>::one;
-    const T& minusOne = Units<T>::minusOne;
     for (lk_int j = 0, jb = 0; j < mn; j += jb) {
         if (poll()) return LU_STOPPED;
         const double r = double(m - j), c = double(n - j);
@@ -162,10 +193,11 @@ template <class T> int32_t luPanels(lk_int m, lk_int n, T* a, lk_int lda, lk_int
             const lk_int below = m - j - jb;
             if (rc == LK_OK && below > 0) {
                 if (poll()) return LU_STOPPED;
-                rc = gemm(&below, &right, &jb, &minusOne, &at(a, lda, j + jb, j), &lda, &at(a, lda, j, j + jb),
-                          &lda, &one, &at(a, lda, j + jb, j + jb), &lda);
+                rc = gemmSliced(below, right, jb, &at(a, lda, j + jb, j), lda, &at(a, lda, j, j + jb), lda,
+                                &at(a, lda, j + jb, j + jb), lda);
             }
         }
+        if (rc == LU_STOPPED) return LU_STOPPED;
         if (rc != LK_OK) return *info = -2, 0;
     }
     return 0;
@@ -264,7 +296,7 @@ int32_t panelLuInverse(lk_int n, double* a, lk_int lda, const lk_int* ipiv, lk_i
     const lk_int widest = nb > 0 ? std::min(nb, n) : std::min(n, std::max(MIN_PANEL, INVERSE_WORK / std::max<lk_int>(n, 1)));
     double* work = allocDoubles(n * widest);
     if (!work) return LU_NO_MEMORY;
-    const double one = 1.0, minusOne = -1.0;
+    const double one = 1.0;
     int32_t rc = upperInversePanels(n, a, lda, nb);
     if (rc == LU_STOPPED) return std::free(work), LU_STOPPED;
     // inv(A) L = inv(U) by block columns from the right (dgetri), each block's L moved to work.
@@ -281,16 +313,17 @@ int32_t panelLuInverse(lk_int n, double* a, lk_int lda, const lk_int* ipiv, lk_i
                 at(a, lda, i, jj) = 0.0;
             }
         const lk_int right = n - end;
-        if (right > 0)
-            rc = dgemm("N", "N", &n, &jb, &right, &minusOne, &at(a, lda, 0, end), &lda, &at(work, ldw, end, 0), &ldw,
-                       &one, &at(a, lda, 0, j), &lda);
+        if (right > 0) rc = gemmSliced(n, jb, right, &at(a, lda, 0, end), lda, &at(work, ldw, end, 0), ldw, &at(a, lda, 0, j), lda);
         if (rc == LK_OK)
             rc = dtrsm("R", "L", "N", "U", &n, &jb, &one, &at(work, ldw, j, 0), &ldw, &at(a, lda, 0, j), &lda);
         end = j;
     }
     std::free(work);
+    if (rc == LU_STOPPED) return LU_STOPPED;
     if (rc != LK_OK) return *info = -1, 0;
+    const lk_int swapGroup = std::max<lk_int>(1, INVERSE_WORK / std::max<lk_int>(n, 1));
     for (lk_int j = n - 2; j >= 0; --j) {
+        if (j % swapGroup == 0 && poll()) return LU_STOPPED;
         const lk_int p = ipiv[j] - 1;
         if (p != j) std::swap_ranges(&at(a, lda, 0, j), &at(a, lda, 0, j) + n, &at(a, lda, 0, p));
     }
@@ -429,6 +462,47 @@ int32_t panelSymmetricIndefinite(lk_int n, double* a, lk_int lda, lk_int* ipiv, 
 
 namespace {
 
+// dgeqr2's loop on the m x n panel a, a poll between its columns (each a pass over a long panel):
+// each column's reflector, applied to the columns right of it. 0, LU_STOPPED or a refused call's code.
+int32_t qrColumns(lk_int m, lk_int n, double* a, lk_int lda, double* tau, double* work) {
+    const lk_int one = 1;
+    for (lk_int i = 0; i < std::min(m, n); ++i) {
+        if (i > 0 && poll()) return LU_STOPPED;
+        const lk_int rows = m - i, right = n - i - 1;
+        double* aii = &at(a, lda, i, i);
+        int32_t rc = dlarfg(&rows, aii, &at(a, lda, std::min(i + 1, m - 1), i), &one, tau + i);
+        if (rc == LK_OK && right > 0) {
+            const double keep = *aii;
+            *aii = 1.0;
+            rc = dlarf("L", &rows, &right, aii, &one, tau + i, &at(a, lda, i, i + 1), &lda, work);
+            *aii = keep;
+        }
+        if (rc != LK_OK) return rc;
+    }
+    return 0;
+}
+
+// dlange "M" of the m x n a by bands of columns, a poll before each: the largest magnitude, NaN when
+// a holds one. False at a stop request.
+bool largestMagnitude(lk_int m, lk_int n, const double* a, lk_int lda, double* value) {
+    const lk_int band = std::max<lk_int>(1, SCAN_ELEMENTS / std::max<lk_int>(m, 1));
+    double big = 0.0;
+    bool nan = false;
+    for (lk_int j = 0; j < n; j += band) {
+        if (poll()) return false;
+        for (lk_int c = j; c < std::min(n, j + band); ++c) {
+            const double* col = a + size_t(c) * size_t(lda);
+            for (lk_int i = 0; i < m; ++i) {
+                const double t = std::fabs(col[i]);
+                big = std::max(big, t);
+                nan |= t != t;
+            }
+        }
+    }
+    *value = nan ? std::numeric_limits<double>::quiet_NaN() : big;
+    return true;
+}
+
 // dgeqrf's loop; each panel's block reflector also goes to the k columns of b when b is given
 // (Q'B, applied in the order dormqr applies it).
 int32_t qrPanels(lk_int m, lk_int n, double* a, lk_int lda, double* tau, double* b, lk_int k, lk_int ldb,
@@ -452,10 +526,9 @@ int32_t qrPanels(lk_int m, lk_int n, double* a, lk_int lda, double* tau, double*
             break;
         }
         const lk_int jb = std::min(nb, mn - j), rows = m - j;
-        lk_int iinfo = 0;
-        dgeqr2(&rows, &jb, &at(a, lda, j, j), &lda, tau + j, work, &iinfo);
-        if (iinfo < 0) {
-            *info = iinfo;
+        if (const int32_t rc = qrColumns(rows, jb, &at(a, lda, j, j), lda, tau + j, work); rc != 0) {
+            if (rc == LU_STOPPED) status = LU_STOPPED;
+            else *info = -1;
             break;
         }
         const lk_int right = n - j - jb;
@@ -510,16 +583,16 @@ int32_t panelQr(lk_int m, lk_int n, double* a, lk_int lda, double* tau, lk_int* 
 int32_t panelLeastSquares(lk_int m, lk_int n, lk_int k, double* a, lk_int lda, double* b, lk_int ldb, lk_int* info,
                           lk_int nb) {
     *info = 0;
-    const double anrm = std::min(m, n) == 0 ? 0.0 : dlange("M", &m, &n, a, &lda, nullptr);
+    double anrm = 0.0, bnrm = 0.0;
+    if (std::min(m, n) > 0 && !largestMagnitude(m, n, a, lda, &anrm)) return LU_STOPPED;
     if (anrm == 0.0) { // no regressors or all zero: the solution is 0
         for (lk_int j = 0; j < k; ++j)
             for (lk_int i = 0; i < m; ++i) at(b, ldb, i, j) = 0.0;
         return 0;
     }
-    if (poll()) return LU_STOPPED; // each scan reads the whole of a long matrix
     const ScaleRange range;
     const double* ascaled = range.scale(m, n, a, lda, anrm);
-    const double bnrm = dlange("M", &m, &k, b, &ldb, nullptr);
+    if (!largestMagnitude(m, k, b, ldb, &bnrm)) return LU_STOPPED;
     const double* bscaled = range.scale(m, k, b, ldb, bnrm);
     double* tau = allocDoubles(n);
     if (!tau) return LU_NO_MEMORY;

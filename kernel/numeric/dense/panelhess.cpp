@@ -35,42 +35,6 @@ constexpr lk_int BACK_SOLVE_MIN_COLUMNS = 128;
 // Element (i, j), 1-based as in the drivers' loops.
 double& at1(double* a, lk_int lda, lk_int i, lk_int j) { return a[size_t(j - 1) * size_t(lda) + size_t(i - 1)]; }
 
-// dorgqr on the m x n a with its k reflectors; work n x nb.
-int32_t orgqrBlocks(lk_int m, lk_int n, lk_int k, double* a, lk_int lda, const double* tau) {
-    const lk_int nb = lkIlaenv(1, "DORGQR", " ", m, n, k, -1);
-    lk_int nx = 0;
-    if (nb > 1 && nb < k) nx = std::max<lk_int>(0, lkIlaenv(3, "DORGQR", " ", m, n, k, -1));
-    lk_int ki = 0, kk = 0;
-    if (nb >= 2 && nb < k && nx < k) {
-        ki = (k - nx - 1) / nb * nb;
-        kk = std::min(k, ki + nb);
-        for (lk_int j = kk + 1; j <= n; ++j)
-            for (lk_int i = 1; i <= kk; ++i) at1(a, lda, i, j) = 0.0;
-    }
-    const lk_int ldwork = n;
-    Doubles work(ldwork * std::max<lk_int>(nb, 1));
-    if (!work.p) return LU_NO_MEMORY;
-    lk_int info = 0;
-    if (kk < n) {
-        const lk_int mm = m - kk, nn = n - kk, rest = k - kk;
-        dorg2r(&mm, &nn, &rest, &at1(a, lda, kk + 1, kk + 1), &lda, tau + kk, work.p, &info);
-    }
-    for (lk_int i = ki + 1; kk > 0 && i >= 1; i -= nb) {
-        if (panelPollNow()) return LU_STOPPED;
-        const lk_int ib = std::min(nb, k - i + 1), rows = m - i + 1;
-        if (i + ib <= n) {
-            const lk_int cols = n - i - ib + 1;
-            dlarft("F", "C", &rows, &ib, &at1(a, lda, i, i), &lda, tau + i - 1, work.p, &ldwork);
-            dlarfb("L", "N", "F", "C", &rows, &cols, &ib, &at1(a, lda, i, i), &lda, work.p, &ldwork,
-                   &at1(a, lda, i, i + ib), &lda, work.p + ib, &ldwork);
-        }
-        dorg2r(&rows, &ib, &ib, &at1(a, lda, i, i), &lda, tau + i - 1, work.p, &info);
-        for (lk_int j = i; j < i + ib; ++j)
-            for (lk_int l = 1; l < i; ++l) at1(a, lda, l, j) = 0.0;
-    }
-    return 0;
-}
-
 // dgeev's and dgees's scaling test: true when the largest magnitude lies inside [smlnum, bignum].
 bool unscaled(lk_int n, const double* a, lk_int lda) {
     const double smlnum = std::sqrt(dlamch("S")) / dlamch("P"), bignum = 1.0 / smlnum;
@@ -153,7 +117,7 @@ int32_t panelHessenbergQ(lk_int n, lk_int ilo, lk_int ihi, double* a, lk_int lda
         at1(a, lda, j, j) = 1.0;
     }
     if (nh <= 0) return 0;
-    return orgqrBlocks(nh, nh, nh, &at1(a, lda, ilo + 1, ilo + 1), lda, tau + ilo - 1);
+    return panelwork::orgqrBlocks(nh, nh, nh, &at1(a, lda, ilo + 1, ilo + 1), lda, tau + ilo - 1);
 }
 
 int32_t panelEigenvalues(lk_int n, double* a, lk_int lda, double* wr, double* wi, lk_int* info) {

@@ -2,9 +2,12 @@
 // bidiagonal reduction by dgebrd's panels, the bidiagonal SVD as one call, and the back
 // transformations by groups of columns, with a stop poll between steps.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "numeric/dense/paneleig.h"
 #include "numeric/dense/panelfactor.h"
@@ -18,6 +21,7 @@ constexpr lk_int BACK_STEP_ELEMENTS = lk_int(1) << 30; // rows x reflectors x co
 constexpr lk_int BACK_STEP_MIN_COLUMNS = 128;
 // Rows of U and columns of VT per call of the QR iteration: their product with n^2 bounded.
 constexpr lk_int QR_ITERATION_ELEMENTS = lk_int(1) << 28;
+constexpr lk_int QR_ITERATION_THREAD_ELEMENTS = lk_int(1) << 27; // the same on several threads
 constexpr lk_int QR_ITERATION_MIN_VECTORS = 16, QR_ITERATION_MAX_VECTORS = 256;
 
 using panelwork::at;
@@ -82,40 +86,90 @@ template <class Apply> int32_t byColumnGroups(lk_int rows, lk_int reflectors, lk
 // dbdsqr on the n x n upper bidiagonal (d, e), its rotations applied to the nru rows of u and the
 // ncvt columns of vt. They depend on d and e alone and act on each row of U and each column of VT
 // apart, so it runs on groups of them, each call from the same d and e: the results are those of
-// one call. False at a stop request; *info is dbdsqr's.
+// one call. The calls (each on one thread: the rotations are the math kit's unthreaded loops) run
+// on as many threads as the math kit has, the caller's among them, with smaller groups then; the
+// caller polls between its calls and, at a stop, waits for the calls under way (one group's time).
+// False at a stop request; *info is dbdsqr's.
 bool qrIterationByGroups(lk_int n, double* d, double* e, lk_int nru, double* u, lk_int ldu, lk_int ncvt, double* vt,
                          lk_int ldvt, lk_int* info) {
-    Doubles work(4 * n), d0(n), e0(n);
-    if (!work.p || !d0.p || !e0.p) return *info = -1, true;
-    std::memcpy(d0.p, d, sizeof(double) * size_t(n));
-    std::memcpy(e0.p, e, sizeof(double) * size_t(n));
-    const lk_int group =
-        std::clamp(QR_ITERATION_ELEMENTS / (n * n), QR_ITERATION_MIN_VECTORS, QR_ITERATION_MAX_VECTORS);
+    const int32_t threads = std::max<int32_t>(1, MKL_Get_Max_Threads());
+    const lk_int elements = threads > 1 ? QR_ITERATION_THREAD_ELEMENTS : QR_ITERATION_ELEMENTS;
+    const lk_int group = std::clamp(elements / (n * n), QR_ITERATION_MIN_VECTORS, QR_ITERATION_MAX_VECTORS);
     const lk_int calls = std::max<lk_int>(1, (std::max(nru, ncvt) + group - 1) / group);
     const lk_int ru = (nru + calls - 1) / calls, cv = (ncvt + calls - 1) / calls;
-    for (lk_int c = 0; c < calls; ++c) {
-        if (panelPollNow()) return false;
-        const lk_int r0 = std::min(c * ru, nru), c0 = std::min(c * cv, ncvt);
-        const lk_int rows = std::min(ru, nru - r0), cols = std::min(cv, ncvt - c0);
-        if (rows == 0 && cols == 0) continue;
-        std::memcpy(d, d0.p, sizeof(double) * size_t(n));
-        std::memcpy(e, e0.p, sizeof(double) * size_t(n));
-        dbdsqr("U", &n, &cols, &rows, d, e, &at(vt, ldvt, 0, c0), &ldvt, &at(u, ldu, r0, 0), &ldu, work.p, info);
-        if (*info != 0) break;
+    const int32_t runners = int32_t(std::min<lk_int>(threads, calls));
+    // Each runner's copies of d and e and its work: 6n doubles.
+    Doubles blocks(6 * n * runners);
+    if (!blocks.p) return *info = -1, true;
+    std::atomic<lk_int> next{0};
+    std::atomic<lk_int> finished{0};
+    std::atomic<bool> stop{false};
+    std::vector<lk_int> infos(size_t(runners), 0);
+    std::vector<char> ran(size_t(runners), 0);
+    // The runner r's calls until none is left or a stop came; the caller's (r 0) polls before each.
+    auto run = [&](int32_t r) {
+        if (r > 0) MKL_Set_Num_Threads_Local(threads); // the caller's count: no change of the math kit's
+        double* dr = blocks.p + 6 * n * r;
+        double* er = dr + n;
+        double* work = er + n;
+        for (;;) {
+            const lk_int c = next++;
+            if (c >= calls) return;
+            if (r == 0 && panelPollNow()) stop = true;
+            if (stop) return;
+            const lk_int r0 = std::min(c * ru, nru), c0 = std::min(c * cv, ncvt);
+            const lk_int rows = std::min(ru, nru - r0), cols = std::min(cv, ncvt - c0);
+            if (rows == 0 && cols == 0) {
+                ++finished;
+                continue;
+            }
+            std::memcpy(dr, d, sizeof(double) * size_t(n));
+            std::memcpy(er, e, sizeof(double) * size_t(n));
+            dbdsqr("U", &n, &cols, &rows, dr, er, &at(vt, ldvt, 0, c0), &ldvt, &at(u, ldu, r0, 0), &ldu, work,
+                   &infos[size_t(r)]);
+            ran[size_t(r)] = 1;
+            ++finished;
+            if (infos[size_t(r)] != 0) stop = true; // every call would fail alike
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int32_t r = 1; r < runners; ++r) {
+        try {
+            helpers.emplace_back(run, r);
+        } catch (...) { // no more threads: fewer runners
+            break;
+        }
     }
+    run(0);
+    for (std::thread& t : helpers) t.join();
+    *info = 0;
+    for (int32_t r = 0; r < runners; ++r)
+        if (infos[size_t(r)] != 0 && *info == 0) *info = infos[size_t(r)];
+    if (*info != 0) return true;
+    if (finished.load() < calls) return false; // stopped before the last call
+    for (int32_t r = 0; r < runners; ++r)
+        if (ran[size_t(r)]) {
+            std::memcpy(d, blocks.p + 6 * n * r, sizeof(double) * size_t(n));
+            std::memcpy(e, blocks.p + 6 * n * r + n, sizeof(double) * size_t(n));
+            break;
+        }
     return true;
 }
 
-// dorgbr's Q (vect "Q", the m x n leading columns) or P' (vect "P", n x n) formed in place.
-bool formReflectors(const char* vect, lk_int m, lk_int n, lk_int k, double* a, lk_int lda, const double* tau) {
-    lk_int lwork = -1, info = 0;
-    double query = 0.0;
-    dorgbr(vect, &m, &n, &k, a, &lda, tau, &query, &lwork, &info);
-    lwork = std::max<lk_int>(lk_int(query), std::max(m, n));
-    Doubles work(lwork);
-    if (!work.p) return false;
-    dorgbr(vect, &m, &n, &k, a, &lda, tau, work.p, &lwork, &info);
-    return true;
+// dorgbr's Q (the m x n leading columns, m >= k) or P' (n x n from n reflectors) formed in place
+// by the blocks of dorgqr or dorglq: 0, LU_STOPPED or LU_NO_MEMORY.
+int32_t formQ(lk_int m, lk_int n, lk_int k, double* a, lk_int lda, const double* tau) {
+    return panelwork::orgqrBlocks(m, n, k, a, lda, tau);
+}
+int32_t formPt(lk_int n, double* a, lk_int lda, const double* tau) {
+    // The reflectors one row down; the first row and column those of the unit matrix.
+    at(a, lda, 0, 0) = 1.0;
+    for (lk_int i = 1; i < n; ++i) at(a, lda, i, 0) = 0.0;
+    for (lk_int j = 1; j < n; ++j) {
+        for (lk_int i = j - 1; i >= 1; --i) at(a, lda, i, j) = at(a, lda, i - 1, j);
+        at(a, lda, 0, j) = 0.0;
+    }
+    return n > 1 ? panelwork::orglqBlocks(n - 1, n - 1, n - 1, &at(a, lda, 1, 1), lda, tau) : 0;
 }
 
 } // namespace
@@ -179,8 +233,8 @@ int32_t panelSvd(SvdDriver driver, lk_int m, lk_int n, double* a, lk_int lda, do
                 for (lk_int i = j; i < mb; ++i) at(u, ldu, i, j) = at(b, ldb, i, j);
             for (lk_int j = 0; j < n; ++j)
                 for (lk_int i = 0; i < n; ++i) at(vt, ldvt, i, j) = i <= j ? at(b, ldb, i, j) : 0.0;
-            if (!formReflectors("P", n, n, n, vt, ldvt, taup.p) || !formReflectors("Q", mb, ub, n, u, ldu, tauq.p))
-                return LU_NO_MEMORY;
+            if (const int32_t rc = formPt(n, vt, ldvt, taup.p)) return rc;
+            if (const int32_t rc = formQ(mb, ub, n, u, ldu, tauq.p)) return rc;
             if (panelPollNow()) return LU_STOPPED;
             if (!qrIterationByGroups(n, s, e.p, mb, u, ldu, n, vt, ldvt, info)) return LU_STOPPED;
             if (*info < 0) return LU_NO_MEMORY;

@@ -1,8 +1,9 @@
-// What the stepped factorisations share: element access of column-order blocks and blocks that
-// free themselves.
+// What the stepped factorisations share: element access of column-order blocks, blocks that free
+// themselves, and orthogonal factors formed by blocks (panelorth.cpp).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 
 #include "linalgkit/linalgkit.h"
@@ -20,5 +21,11 @@ struct Doubles {
     Doubles(const Doubles&) = delete;
     Doubles& operator=(const Doubles&) = delete;
 };
+
+// dorgqr on the m x n a with its k reflectors in columns (Q's leading columns, m >= n >= k), and
+// dorglq with them in rows (Q's leading rows, n >= m >= k), by their blocks with a stop poll between
+// blocks: 0, LU_STOPPED or LU_NO_MEMORY.
+int32_t orgqrBlocks(lk_int m, lk_int n, lk_int k, double* a, lk_int lda, const double* tau);
+int32_t orglqBlocks(lk_int m, lk_int n, lk_int k, double* a, lk_int lda, const double* tau);
 
 } // namespace panelwork

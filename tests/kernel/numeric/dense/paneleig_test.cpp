@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "linalgkit/linalgkit.h"
 #include "panelcompare.h"
 #include "numeric/dense/paneleig.h"
+#include "numeric/dense/panelwork.h"
 
 namespace {
 
@@ -113,6 +115,25 @@ TEST(PanelEigen, SvdMatchesTheOneCall) {
                   MAX_VECTOR_DIFFERENCE)
             << name << " V'";
     }
+}
+
+// Q from reflectors in columns and the rows of Q' from reflectors in rows, by blocks with polls:
+// bit for bit dorgbr's (which runs dorgqr and dorglq), with blocks and an unblocked rest.
+TEST(PanelEigen, OrthogonalFactorsByBlocksAreTheOneCalls) {
+    const lk_int m = 300, n = 250, k = 250;
+    Matrix a = randomMatrix(m, m, 11), tau = randomMatrix(k, 1, 12);
+    for (double& t : tau) t = 1.0 + 0.5 * t;
+    lk_int lwork = 64 * m, info = 0, M = m, N = n, K = k;
+    Matrix work(static_cast<size_t>(lwork));
+    Matrix qw = a, qg = a, pw = a, pg = a;
+    dorgbr("Q", &M, &N, &K, qw.data(), &M, tau.data(), work.data(), &lwork, &info);
+    ASSERT_EQ(info, 0);
+    ASSERT_EQ(panelwork::orgqrBlocks(m, n, k, qg.data(), m, tau.data()), 0);
+    dorgbr("P", &N, &M, &K, pw.data(), &M, tau.data(), work.data(), &lwork, &info); // k < its columns
+    ASSERT_EQ(info, 0);
+    ASSERT_EQ(panelwork::orglqBlocks(n, m, k, pg.data(), m, tau.data()), 0);
+    EXPECT_TRUE(std::memcmp(qg.data(), qw.data(), sizeof(double) * qw.size()) == 0);
+    EXPECT_TRUE(std::memcmp(pg.data(), pw.data(), sizeof(double) * pw.size()) == 0);
 }
 
 // The Hessenberg form and its Q, the eigenvalues and the sorted and unsorted Schur forms: the

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
@@ -99,6 +100,38 @@ TEST(PanelFactor, InverseMatchesTheOneCall) {
         EXPECT_EQ(info, 0) << n;
         EXPECT_LE(relativeDifference(a, want), MAX_INVERSE_DIFFERENCE) << "order " << n << " width " << s.nb;
     }
+}
+
+bool sameBits(const Matrix& a, const Matrix& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// Bit for bit: the same panels with their products whole (steps of the default work, at which these
+// orders take one call per product) and by slices of their depth (steps of almost no work), on one
+// thread and on the math kit's default count. Panels of 600 make products of depth 600 in the LU
+// (two slices), and in the inverse of depths up to the order.
+TEST(PanelFactor, ProductsBySlicesChangeNoBit) {
+    const lk_int nb = 600;
+    for (int32_t threads : {1, 0})
+        for (lk_int n : {700, 1311}) {
+            const int32_t previousThreads = MKL_Set_Num_Threads_Local(threads);
+            const Matrix a = randomMatrix(n, n, unsigned(n), 4.0);
+            std::vector<lk_int> pw(static_cast<size_t>(n)), pc = pw;
+            lk_int info = 0;
+            Matrix whole[2] = {a, a}, cut[2] = {a, a}; // the LU factor, the inverse
+            ASSERT_EQ(panelLu(n, n, whole[0].data(), n, pw.data(), &info, nb), 0);
+            ASSERT_EQ(panelInverse(whole[1], n, nb, &info), 0);
+            {
+                const SmallSteps steps(1.0);
+                ASSERT_EQ(panelLu(n, n, cut[0].data(), n, pc.data(), &info, nb), 0);
+                ASSERT_EQ(panelInverse(cut[1], n, nb, &info), 0);
+            }
+            MKL_Set_Num_Threads_Local(previousThreads);
+            const std::string where = "order " + std::to_string(n) + ", threads " + std::to_string(threads);
+            EXPECT_EQ(pc, pw) << where;
+            EXPECT_TRUE(sameBits(whole[0], cut[0])) << "LU factor, " << where;
+            EXPECT_TRUE(sameBits(whole[1], cut[1])) << "inverse, " << where;
+        }
 }
 
 TEST(PanelFactor, LuFactorsAndPivotsMatchTheOneCallOnWideAndTallMatrices) {
