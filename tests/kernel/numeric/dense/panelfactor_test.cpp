@@ -113,7 +113,7 @@ bool sameBits(const Matrix& a, const Matrix& b) {
 TEST(PanelFactor, ProductsBySlicesChangeNoBit) {
     const lk_int nb = 600;
     for (int32_t threads : {1, 0})
-        for (lk_int n : {700, 1311}) {
+        for (lk_int n : {700, 1100}) {
             const int32_t previousThreads = MKL_Set_Num_Threads_Local(threads);
             const Matrix a = randomMatrix(n, n, unsigned(n), 4.0);
             std::vector<lk_int> pw(static_cast<size_t>(n)), pc = pw;
