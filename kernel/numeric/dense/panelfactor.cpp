@@ -28,7 +28,6 @@ constexpr lk_int QR_PANEL = 32;     // dgeqrf's own width: the results match the
 constexpr lk_int QR_TALL_PANEL = 8; // tall panels, whose unblocked factorisation is the long step
 constexpr lk_int QR_TALL_ROWS = 1 << 17;
 constexpr lk_int QR_UPDATE_ELEMENTS = lk_int(1) << 25; // trailing elements of one update step
-constexpr lk_int QR_COLUMN_ELEMENTS = lk_int(1) << 27; // elements of one reflector's update step
 constexpr lk_int SCAN_ELEMENTS = lk_int(1) << 22;      // elements of one step of a scan
 
 double* allocDoubles(lk_int count) {
@@ -527,8 +526,10 @@ int32_t qrPanels(lk_int m, lk_int n, double* a, lk_int lda, double* tau, double*
     const bool unblocked = nb < 1 && mn <= lkIlaenv(3, "DGEQRF", " ", m, n, -1, -1);
     if (nb < 1) nb = unblocked ? std::max<lk_int>(mn, 1) : m >= QR_TALL_ROWS ? QR_TALL_PANEL : QR_PANEL;
     const lk_int width = std::min(nb, std::max<lk_int>(mn, 1));
-    const lk_int updateColumns = std::max((unblocked ? QR_COLUMN_ELEMENTS : QR_UPDATE_ELEMENTS) / std::max<lk_int>(m, 1),
-                                          unblocked ? 1 : width);
+    // Unblocked, a reflector's update costs 4 m operations a column: groups of GEMM_SHARE of a step.
+    const lk_int updateColumns =
+        unblocked ? std::max<lk_int>(1, lk_int(panelStepWork() * GEMM_SHARE / (4.0 * double(std::max<lk_int>(m, 1)))))
+                  : std::max(QR_UPDATE_ELEMENTS / std::max<lk_int>(m, 1), width);
     double* t = unblocked ? nullptr : allocDoubles(width * width);
     double* work = allocDoubles(std::max<lk_int>(n + k, 1) * (unblocked ? 1 : width));
     if ((!unblocked && !t) || !work) {
