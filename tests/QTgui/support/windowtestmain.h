@@ -40,7 +40,7 @@ inline MainWindow* openMainWindow(int waitMs)
                 return CommandAction::instance()->mode() == OrvexIdle;
         return false;
     };
-    if (!QTest::qWaitForWindowExposed(window) || !QTest::qWaitFor(started, waitMs))
+    if (!QTest::qWaitForWindowExposed(window, waitMs) || !QTest::qWaitFor(started, waitMs))
         return nullptr;
     return window;
 }

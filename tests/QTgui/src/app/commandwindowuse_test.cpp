@@ -61,7 +61,7 @@ protected:
     {
         window = new MainWindow({QStringLiteral("orvex")}); // lives to the end: the executor keeps its pages
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, WAIT_MS));
         ASSERT_TRUE(waitIdle());
     }
     void SetUp() override

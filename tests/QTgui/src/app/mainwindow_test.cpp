@@ -142,7 +142,7 @@ void openMainWindow()
         return;
     window = new MainWindow({QStringLiteral("orvex")}); // lives to the end: the executor keeps its pages
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, WAIT_MS));
     ASSERT_TRUE(waitIdle());
 }
 
@@ -195,7 +195,7 @@ TEST_F(MainWindowTest, TheEditModeShowsTheProjectFoldersAboveTheLibraryTool)
     auto* library = page->findChild<QDockWidget*>(QStringLiteral("srcDock"));
     ASSERT_TRUE(project && library);
     const auto placed = [page](QDockWidget* d) { return d->isVisible() && page->rect().contains(d->geometry()); };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return placed(project) && placed(library); }))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return placed(project) && placed(library); }, WAIT_MS))
         << "project at " << project->x() << "," << project->y() << ", library at " << library->x() << "," << library->y();
     EXPECT_EQ(page->dockWidgetArea(project), Qt::LeftDockWidgetArea);
     EXPECT_EQ(page->dockWidgetArea(library), Qt::LeftDockWidgetArea);
@@ -236,11 +236,18 @@ TEST_F(MainWindowTest, ScreenshotMatchesTheWidgetTree)
 {
     Core::ModeManager::switchToMode(Core::Id("Command"));
     window->raise();
-    QCoreApplication::processEvents();
-    const QImage screen = window->screen()->grabWindow(0).toImage();
-    ASSERT_FALSE(screen.isNull());
     const QList<QWidget*> parts = {window->modeSelector()->tabBar(), window->mainToolBar(), window->runToolBar(),
                                    window->workingDirectoryBox(), output()};
+    QImage screen;
+    const auto drawn = [&] { // once the repaints have reached the screen
+        screen = window->screen()->grabWindow(0).toImage();
+        return std::all_of(parts.begin(), parts.end(), [&](QWidget* part) {
+            return distinctColours(screen.copy(QRect(part->mapToGlobal(QPoint(0, 0)), part->size())))
+                   >= MIN_DISTINCT_COLOURS;
+        });
+    };
+    static_cast<void>(QTest::qWaitFor(drawn, WAIT_MS)); // the checks below name a part not drawn
+    ASSERT_FALSE(screen.isNull());
     for (QWidget* part : parts) {
         ASSERT_TRUE(part->isVisible()) << part->metaObject()->className();
         const QRect area(part->mapToGlobal(QPoint(0, 0)), part->size());

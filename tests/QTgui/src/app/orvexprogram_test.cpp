@@ -1,7 +1,7 @@
-// The program orvex itself, started on the virtual X display with a test home, settings folder and
+// The program orvex itself, started on the virtual X display with a test home, settings, data and
 // temporary folder: a batch run of a file with its log, the diagnostic log, and the window settings
-// written on close and restored by the next start, the editor's open files. Not the window's inner
-// workings (mainwindow_test).
+// written on close and restored by the next start, the editor's open files and the breakpoints.
+// Not the window's inner workings (mainwindow_test).
 #include "common/appconstants.h"
 
 #include "engine/exitstatus.h"
@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -24,10 +25,20 @@
 namespace {
 
 constexpr int RUN_MS = 120000; // a whole start, run and shutdown on a loaded machine
+const char* const MEMORY_FOLDER = "/dev/shm"; // each close syncs settings and the help index to disk
 constexpr int EDITED_LINES = 300; // more than a window shows, so a view can stand further down
 constexpr int SCROLLED_LINE = 40;
 
 std::string at(const QString& file, int line) { return (file + ':' + QString::number(line)).toStdString(); }
+
+// A scratch folder in memory where the system has one: a busy disk makes every sync of the
+// program's files take its time, start after start.
+QString scratchTemplate()
+{
+    const QFileInfo memory{QString::fromLatin1(MEMORY_FOLDER)};
+    const QString base = memory.isDir() && memory.isWritable() ? memory.filePath() : QDir::tempPath();
+    return base + QStringLiteral("/orvexprogram-XXXXXX");
+}
 
 // The editor's stored session, one "file:first visible line" each.
 std::vector<std::string> openFiles(QSettings& settings)
@@ -38,6 +49,21 @@ std::vector<std::string> openFiles(QSettings& settings)
         files.push_back(at(state.file, state.line));
     }
     return files;
+}
+
+// The debugger's stored breakpoints, one "file:line xcycles" each, sorted.
+std::vector<std::string> storedBreakpoints(QSettings& settings)
+{
+    std::vector<std::string> kept;
+    const int count = settings.beginReadArray("25/x64/breakpoints");
+    for (int i = 0; i < count; ++i) {
+        settings.setArrayIndex(i);
+        kept.push_back(at(settings.value("bkpt-file").toString(), settings.value("bkpt-line").toInt()) + " x"
+                       + std::to_string(settings.value("bkpt-cycles").toInt()));
+    }
+    settings.endArray();
+    std::sort(kept.begin(), kept.end());
+    return kept;
 }
 
 class OrvexProgram : public testing::Test
@@ -57,18 +83,23 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("XDG_CONFIG_HOME", folder.filePath("config"));
+        env.insert("XDG_DATA_HOME", folder.filePath("data")); // the help page's copy of the help
         env.insert("TMPDIR", folder.filePath("tmp"));
         env.insert("ORVEXHOME25", homeFolder.isEmpty() ? QString(ORVEX_TEST_HOME) : homeFolder);
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(folder.path());
         process.setProcessChannelMode(err ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
         process.start(ORVEX_PROGRAM, arguments);
-        if (!process.waitForStarted(RUN_MS))
+        const QString command = arguments.join(QLatin1Char(' '));
+        if (!process.waitForStarted(RUN_MS)) {
+            ADD_FAILURE() << "orvex " << command.toStdString() << " did not start: " << process.errorString().toStdString();
             return -1;
+        }
         if (pid)
             *pid = process.processId();
         const bool ended = process.waitForFinished(RUN_MS);
         if (!ended) {
+            ADD_FAILURE() << "orvex " << command.toStdString() << " did not end within " << RUN_MS << " ms";
             process.kill();
             process.waitForFinished();
         }
@@ -101,21 +132,27 @@ protected:
         return std::make_unique<QSettings>(folder.filePath("config/Tarnex Systems/ORVEX.conf"), QSettings::IniFormat);
     }
 
-    QTemporaryDir folder;
+    QTemporaryDir folder{scratchTemplate()};
     QString homeFolder; // the home folder when not the build tree's
 };
 
 // The file runs after the start-up file, the log is "orvex.log" and the process id, and the
-// program ends after the last queued command.
+// program ends after the last queued command. Without "--debug" there are no diagnostic lines,
+// neither on standard error nor in a diagnostic log.
 TEST_F(OrvexProgram, BatchRunOfAFileWithTheDefaultLog)
 {
     write("prog.src", "output file = ran.txt reset;\nprint \"yes\";\noutput off;\n");
     qint64 pid = 0;
-    ASSERT_EQ(run({"prog.src", "-bL"}, &pid), 0);
+    QByteArray out, err;
+    ASSERT_EQ(run({"prog.src", "-bL"}, &pid, &out, &err), 0);
     EXPECT_TRUE(read(folder.filePath("ran.txt")).contains("yes"));
     const QByteArray log = read(folder.filePath("tmp/orvex.log") + QString::number(pid));
     EXPECT_TRUE(log.contains("Starting system logging")) << log.constData();
     EXPECT_FALSE(QFile::exists(folder.filePath("tmp/orvex.log")));
+    for (const char* diagnostic : {"orvex.execution", "BreakpadQt"}) {
+        EXPECT_FALSE(err.contains(diagnostic)) << err.constData();
+        EXPECT_FALSE(log.contains(diagnostic)) << log.constData();
+    }
 }
 
 struct BatchFailure {
@@ -123,6 +160,7 @@ struct BatchFailure {
     QStringList arguments;
     int status;
     const char* logged; // in the log and on standard error
+    const char* located; // in the log
 };
 
 // A failing batch run says why in its log and on standard error, and ends with the status a
@@ -132,9 +170,10 @@ TEST_F(OrvexProgram, AFailingBatchRunReportsItsErrorAndEndsWithAFailureStatus)
     write("bad3.ovs", "a = ones(2,3);\nb = a*a;\n");
     write("syntax.ovs", "x = (1;\n");
     const BatchFailure cases[] = {
-        {"run error", {"-b", "-l", "b3.log", "bad3.ovs"}, EXIT_RUN_FAILED, "Matrices are not conformable"},
-        {"compile error", {"-b", "-l", "b3.log", "syntax.ovs"}, EXIT_COMPILE_FAILED, "syntax.ovs"},
-        {"missing file", {"-b", "-l", "b3.log", "nosuch.ovs"}, EXIT_COMPILE_FAILED, "nosuch.ovs"},
+        {"run error", {"-b", "-l", "b3.log", "bad3.ovs"}, EXIT_RUN_FAILED, "Matrices are not conformable",
+         "bad3.ovs, line 2"},
+        {"compile error", {"-b", "-l", "b3.log", "syntax.ovs"}, EXIT_COMPILE_FAILED, "syntax.ovs", "error V"},
+        {"missing file", {"-b", "-l", "b3.log", "nosuch.ovs"}, EXIT_COMPILE_FAILED, "nosuch.ovs", "error V"},
     };
     for (const BatchFailure& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,17 +182,13 @@ TEST_F(OrvexProgram, AFailingBatchRunReportsItsErrorAndEndsWithAFailureStatus)
         EXPECT_EQ(run(c.arguments, nullptr, &out, &err), c.status);
         const QByteArray log = read(folder.filePath("b3.log"));
         EXPECT_TRUE(log.contains(c.logged)) << log.constData();
+        EXPECT_TRUE(log.contains(c.located)) << log.constData();
         EXPECT_TRUE(err.contains(c.logged)) << err.constData();
     }
-    const QByteArray log = read(folder.filePath("b3.log"));
-    EXPECT_TRUE(log.contains("error V")) << log.constData();
-    write("bad3.ovs", "a = ones(2,3);\nb = a*a;\n");
-    run({"-b", "-l", "b3.log", "bad3.ovs"});
-    EXPECT_TRUE(read(folder.filePath("b3.log")).contains("bad3.ovs, line 2"));
 }
 
-// --version and --help print and end without a window; no diagnostic lines without --debug.
-TEST_F(OrvexProgram, VersionAndHelpPrintAndEndAndAPlainRunIsQuiet)
+// --version and --help print and end without a window.
+TEST_F(OrvexProgram, VersionAndHelpPrintAndEnd)
 {
     const QByteArray version = QByteArray("ORVEX ") + QByteArray::number(ORVEX_RELEASE_MAJOR) + '.';
     QByteArray out, err;
@@ -164,15 +199,12 @@ TEST_F(OrvexProgram, VersionAndHelpPrintAndEndAndAPlainRunIsQuiet)
     EXPECT_TRUE(out.startsWith(version)) << out.constData();
     for (const char* option : {"-b ", "-l logfile", "-e expression", "--edit", "--debug", "--version"})
         EXPECT_TRUE(out.contains(option)) << option;
-    ASSERT_EQ(run({"-b", "-e", "x = 1;"}, nullptr, &out, &err), 0);
-    EXPECT_FALSE(err.contains("orvex.execution")) << err.constData();
-    EXPECT_FALSE(err.contains("BreakpadQt")) << err.constData();
 }
 
 // With gui_working_dir "cwd" the working folder is the folder orvex was started in.
 TEST_F(OrvexProgram, TheWorkingFolderIsTheLaunchFolderWhenTheConfigurationSaysCwd)
 {
-    QTemporaryDir home;
+    QTemporaryDir home(scratchTemplate());
     ASSERT_TRUE(home.isValid());
     QDir source(ORVEX_TEST_HOME);
     for (const QString& entry : source.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
@@ -191,8 +223,6 @@ TEST_F(OrvexProgram, TheWorkingFolderIsTheLaunchFolderWhenTheConfigurationSaysCw
 
 TEST_F(OrvexProgram, DebugWritesTheDiagnosticLog)
 {
-    ASSERT_EQ(run({"-b", "-e", "x = 1;"}), 0);
-    EXPECT_FALSE(QFile::exists(folder.filePath("tmp/orvex.log")));
     ASSERT_EQ(run({"--debug", "-b", "-e", "x = 1;"}), 0);
     const QByteArray log = read(folder.filePath("tmp/orvex.log"));
     EXPECT_TRUE(log.contains("In MainWindow::closeEvent. Proceeding with shutdown.")) << log.constData();
@@ -208,7 +238,12 @@ TEST_F(OrvexProgram, DebugLogNeverFollowsALink)
     EXPECT_EQ(read(target), QByteArray("kept\n"));
 }
 
-TEST_F(OrvexProgram, SettingsWrittenOnCloseAreRestoredByTheNextStart)
+// The tests that start the program twice, the second start reading what the first left.
+class OrvexRestart : public OrvexProgram
+{
+};
+
+TEST_F(OrvexRestart, SettingsWrittenOnCloseAreRestoredByTheNextStart)
 {
     ASSERT_EQ(run({"-b", "-e", "x = 1;"}), 0);
     {
@@ -229,41 +264,20 @@ TEST_F(OrvexProgram, SettingsWrittenOnCloseAreRestoredByTheNextStart)
 }
 
 // "--edit" cancels batch mode, so "system" ends these runs. The files are edited, not run; the
-// next start reopens them where their views stood, with the same active file.
-TEST_F(OrvexProgram, EditedFilesAreReopenedByTheNextStart)
+// next start reopens them where their views stood, with the same active file. The debugger's
+// breakpoints are read at each start and written back when the program quits: kept, those of a
+// missing file too, while an entry without a file is dropped.
+TEST_F(OrvexRestart, EditedFilesAndBreakpointsAreKeptByTheNextStart)
 {
     QByteArray lines;
     for (int i = 1; i <= EDITED_LINES; ++i)
         lines += "x" + QByteArray::number(i) + " = " + QByteArray::number(i) + ";\n";
     const QString a = write("a.src", lines + "output file = ran.txt reset;\n");
-    const QString b = write("b.src", "y = 2;\n");
-    ASSERT_EQ(run({"--edit", "a.src", "b.src", "-e", "system;"}), 0);
-    EXPECT_FALSE(QFile::exists(folder.filePath("ran.txt")));
-    {
-        auto settings = store();
-        EXPECT_EQ(settings->value("25/x64/Main/NavId").toString(), QStringLiteral("Edit"));
-        EXPECT_EQ(openFiles(*settings), (std::vector<std::string>{at(a, 0), at(b, 0)}));
-        EXPECT_EQ(settings->value("25/x64/Editor/ActiveFileName").toString(), b);
-        // The user scrolled a.src and worked in it last.
-        settings->setValue("25/x64/Editor/OpenFileList", QVariantList{QVariant::fromValue(DocumentState{a, SCROLLED_LINE}),
-                                                                      QVariant::fromValue(DocumentState{b, 0})});
-        settings->setValue("25/x64/Editor/ActiveFileName", a);
-    }
-    ASSERT_EQ(run({"-e", "system;"}), 0);
-    auto settings = store();
-    EXPECT_EQ(openFiles(*settings), (std::vector<std::string>{at(a, SCROLLED_LINE), at(b, 0)}));
-    EXPECT_EQ(settings->value("25/x64/Editor/ActiveFileName").toString(), a);
-}
-
-// The debugger's breakpoints are read at the start and written back when the program quits: kept
-// across restarts, those of a missing file too, while an entry without a file is dropped.
-TEST_F(OrvexProgram, BreakpointsSurviveARestart)
-{
-    const QString source = write("marked.src", "a = 1;\nb = 2;\nc = 3;\n");
+    const QString b = write("b.src", "y = 2;\nz = 3;\nw = 4;\n");
     const QString missing = folder.filePath("gone.src");
     {
         auto settings = store();
-        const std::vector<std::pair<QString, int>> saved = {{source, 1}, {QString(), 2}, {missing, 0}};
+        const std::vector<std::pair<QString, int>> saved = {{b, 1}, {QString(), 2}, {missing, 0}};
         settings->beginWriteArray("25/x64/breakpoints", int(saved.size()));
         for (size_t i = 0; i < saved.size(); ++i) {
             settings->setArrayIndex(int(i));
@@ -273,22 +287,27 @@ TEST_F(OrvexProgram, BreakpointsSurviveARestart)
         }
         settings->endArray();
     }
-    for (int start = 0; start < 2; ++start) {
-        ASSERT_EQ(run({"--edit", "marked.src", "-e", "system;"}), 0);
+    std::vector<std::string> breakpoints = {at(b, 1) + " x3", at(missing, 0) + " x3"};
+    std::sort(breakpoints.begin(), breakpoints.end());
+
+    ASSERT_EQ(run({"--edit", "a.src", "b.src", "-e", "system;"}), 0);
+    EXPECT_FALSE(QFile::exists(folder.filePath("ran.txt")));
+    {
         auto settings = store();
-        std::vector<std::string> kept;
-        const int count = settings->beginReadArray("25/x64/breakpoints");
-        for (int i = 0; i < count; ++i) {
-            settings->setArrayIndex(i);
-            kept.push_back(at(settings->value("bkpt-file").toString(), settings->value("bkpt-line").toInt()) + " x"
-                           + std::to_string(settings->value("bkpt-cycles").toInt()));
-        }
-        settings->endArray();
-        std::sort(kept.begin(), kept.end());
-        std::vector<std::string> expected = {at(source, 1) + " x3", at(missing, 0) + " x3"};
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(kept, expected) << "start " << start;
+        EXPECT_EQ(settings->value("25/x64/Main/NavId").toString(), QStringLiteral("Edit"));
+        EXPECT_EQ(openFiles(*settings), (std::vector<std::string>{at(a, 0), at(b, 0)}));
+        EXPECT_EQ(settings->value("25/x64/Editor/ActiveFileName").toString(), b);
+        EXPECT_EQ(storedBreakpoints(*settings), breakpoints) << "first start";
+        // The user scrolled a.src and worked in it last.
+        settings->setValue("25/x64/Editor/OpenFileList", QVariantList{QVariant::fromValue(DocumentState{a, SCROLLED_LINE}),
+                                                                      QVariant::fromValue(DocumentState{b, 0})});
+        settings->setValue("25/x64/Editor/ActiveFileName", a);
     }
+    ASSERT_EQ(run({"-e", "system;"}), 0);
+    auto settings = store();
+    EXPECT_EQ(openFiles(*settings), (std::vector<std::string>{at(a, SCROLLED_LINE), at(b, 0)}));
+    EXPECT_EQ(settings->value("25/x64/Editor/ActiveFileName").toString(), a);
+    EXPECT_EQ(storedBreakpoints(*settings), breakpoints) << "second start";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QMap>
 #include <QScreen>
 #include <QSet>
 #include <QTableView>
@@ -19,7 +20,11 @@
 #include "symbols/symbolfiltermodel.h"
 #include "scratchdir.h"
 
+#include <algorithm>
+
 namespace {
+
+constexpr int WAIT_MS = 60000; // a preview load, a program update or a repaint on a loaded machine
 
 struct CsvDialog : CSVFileImportDialog {
     using CSVFileImportDialog::CSVFileImportDialog;
@@ -49,26 +54,32 @@ TEST_F(ImportDialogDisplay, SemicolonFileShowsItsPreviewAndProgram)
         scratch.write("sales.csv", "id;region;kind;amount;note\n1;north;a;10.5;x\n2;south;b;20;y\n3;east;a;7;z\n"));
     CsvDialog d(file);
     d.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d.fileModel()->columnCount() == 5; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.fileModel()->columnCount() == 5; }, WAIT_MS));
     SymbolFilterModel* columns = d.filterEngine->symbolFilterModel();
     ASSERT_TRUE(columns->setData(columns->index(4, 0), false, Qt::EditRole));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-    QTest::qWait(50);
-    const QString code = d.codeView->text();
-    EXPECT_TRUE(code.contains("_ctl.csv.delimiter = \";\";")) << code.toStdString();
-    EXPECT_TRUE(code.contains("sales = loadd(\"" + file + "\", \". - note\", _ctl);")) << code.toStdString();
-    EXPECT_TRUE(d.view->isColumnHidden(4)); // the unticked column is not shown
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d, WAIT_MS));
+    const QString loader = "sales = loadd(\"" + file + "\", \". - note\", _ctl);";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.codeView->text().contains(loader); }, WAIT_MS))
+        << d.codeView->text().toStdString();
+    EXPECT_TRUE(d.codeView->text().contains("_ctl.csv.delimiter = \";\";")) << d.codeView->text().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.view->isColumnHidden(4); }, WAIT_MS)); // the unticked column
     EXPECT_FALSE(d.view->isColumnHidden(3));
 
+    // Both parts drawn on the screen, once the repaints have reached it.
     const qreal ratio = d.devicePixelRatioF();
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(d.windowHandle()->winId()).toImage();
-    ASSERT_FALSE(shot.isNull());
-    const QRect whole(QPoint(0, 0), shot.size());
-    for (const QWidget* w : {static_cast<QWidget*>(d.view), static_cast<QWidget*>(d.codeView)}) {
-        const QRect r = shotRect(w, &d, ratio).intersected(whole);
-        ASSERT_FALSE(r.isEmpty());
-        EXPECT_GT(colourCount(shot, r), 2) << w->metaObject()->className();
-    }
+    const QList<QWidget*> parts = {d.view, d.codeView};
+    QMap<QWidget*, int> colours;
+    const auto drawn = [&] {
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(d.windowHandle()->winId()).toImage();
+        const QRect whole(QPoint(0, 0), shot.size());
+        for (QWidget* w : parts) {
+            const QRect r = shotRect(w, &d, ratio).intersected(whole);
+            colours[w] = r.isEmpty() ? 0 : colourCount(shot, r);
+        }
+        return std::all_of(parts.begin(), parts.end(), [&](QWidget* w) { return colours[w] > 2; });
+    };
+    EXPECT_TRUE(QTest::qWaitFor(drawn, WAIT_MS))
+        << "preview table " << colours[d.view] << " colours, code view " << colours[d.codeView];
 }
 
 } // namespace

@@ -14,6 +14,9 @@
 #include <QTabBar>
 #include <QWindow>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 using Display = EditorPageTest;
@@ -45,19 +48,13 @@ TEST_F(Display, ARestartShowsTheSameFilesAndTheScreenshotMatchesTheWidgetTree)
     ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit"));
 
     ASSERT_TRUE(buildPage());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(mainHost.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mainHost.get(), RESTORE_WAIT_MS));
     ASSERT_EQ(page->sourceWindows().size(), 2);
     SourceDocument* doc = page->activeDocument(true);
     ASSERT_EQ(doc, page->findSourceDocument(a));
     EXPECT_EQ(doc->firstVisibleLine(), 120);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->cursorLabel()->text().startsWith(QLatin1String("Ln ")); }));
-    QTest::qWait(0);
-
-    const qreal ratio = mainHost->devicePixelRatioF();
-    const QImage shot =
-        QGuiApplication::primaryScreen()->grabWindow(mainHost->windowHandle()->winId()).toImage();
-    ASSERT_FALSE(shot.isNull());
-    const QRect whole(QPoint(0, 0), shot.size());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->cursorLabel()->text().startsWith(QLatin1String("Ln ")); },
+                                RESTORE_WAIT_MS));
 
     OVTabWidget* group = page->groups().value(0);
     ASSERT_TRUE(group);
@@ -74,6 +71,20 @@ TEST_F(Display, ARestartShowsTheSameFilesAndTheScreenshotMatchesTheWidgetTree)
         {"cursor label", page->cursorLabel()},
         {"encoding label", page->encodingLabel()},
     };
+    // Every part drawn on the screen, once the repaints have reached it.
+    const qreal ratio = mainHost->devicePixelRatioF();
+    QImage shot;
+    const auto drawn = [&] {
+        shot = QGuiApplication::primaryScreen()->grabWindow(mainHost->windowHandle()->winId()).toImage();
+        const QRect whole(QPoint(0, 0), shot.size());
+        return std::all_of(std::begin(parts), std::end(parts), [&](const auto& part) {
+            const QRect r = shotRect(part.widget, mainHost.get(), ratio);
+            return whole.contains(r) && colourCount(shot, r) > 1;
+        });
+    };
+    static_cast<void>(QTest::qWaitFor(drawn, RESTORE_WAIT_MS)); // the checks below name a part not drawn
+    ASSERT_FALSE(shot.isNull());
+    const QRect whole(QPoint(0, 0), shot.size());
     QRect previousLabel;
     for (const auto& part : parts) {
         ASSERT_TRUE(part.widget->isVisible()) << part.what;

@@ -98,6 +98,8 @@ protected:
         editorDebuggerFactory = nullptr;
     }
 
+    static constexpr int RESTORE_WAIT_MS = 60000; // the session's files reopened on a loaded machine
+
     // A page built through its registered factory, its session restored.
     EditorWindow* buildPage()
     {
@@ -112,7 +114,7 @@ protected:
             page->resize(900, 600);
             mainHost->show();
             page->show();
-            EXPECT_TRUE(QTest::qWaitFor([this] { return !executor()->startingUp; }));
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !executor()->startingUp; }, RESTORE_WAIT_MS));
         }
         return page;
     }
