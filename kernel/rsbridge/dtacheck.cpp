@@ -199,20 +199,37 @@ bool oldWhole(Bytes& b, int release) {
     return true;
 }
 
+// The release of a tagged file (from its <release> text) or of an older one (its first byte); 0
+// when the file holds none.
+int releaseOf(const Bytes& b, bool* tagged) {
+    *tagged = b.tag(0, TAGGED_START);
+    if (*tagged) {
+        const uint64_t at = std::strlen(TAGGED_START);
+        if (!b.has(at, 3)) return 0;
+        return std::atoi(std::string(reinterpret_cast<const char*>(b.data + at), 3).c_str());
+    }
+    return b.size == 0 ? 0 : b.data[0];
+}
+
 } // namespace
 
 bool dtaWhole(const std::string& path) {
     Bytes b;
     if (!mapFile(path, &b)) return true;
-    if (b.tag(0, TAGGED_START)) {
-        const uint64_t at = std::strlen(TAGGED_START);
-        if (!b.has(at, 3)) return false;
-        const int release = std::atoi(std::string(reinterpret_cast<const char*>(b.data + at), 3).c_str());
+    bool tagged = false;
+    const int release = releaseOf(b, &tagged);
+    if (tagged) {
+        if (!b.has(std::strlen(TAGGED_START), 3)) return false;
         if (release < 117 || release > 119) return true;
         return taggedWhole(b, release);
     }
-    if (b.size == 0) return true;
-    const int release = b.data[0];
     if (release < 113 || release > 115) return true;
     return oldWhole(b, release);
+}
+
+size_t dtaLabelNameBytes(const std::string& path) {
+    Bytes b;
+    bool tagged = false;
+    const int release = mapFile(path, &b) ? releaseOf(b, &tagged) : 0;
+    return release < 110 ? 9 : release < 118 ? 33 : 129;
 }

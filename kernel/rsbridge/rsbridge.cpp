@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -165,6 +166,7 @@ struct FileInfo : ErrorSink {
     int64_t rows = -1;
     std::vector<Variable> vars;
     std::map<std::string, LabelSet> labelSets;
+    size_t labelNameMax = SIZE_MAX; // bytes of a label-set name field that may lack its terminator
 };
 
 FileInfo* infoOf(void* ctx) { return static_cast<FileInfo*>(static_cast<ErrorSink*>(ctx)); }
@@ -183,7 +185,7 @@ int onVariable(int index, readstat_variable_t* v, const char* valLabels, void* c
     var.name = name ? name : "";
     var.text = readstat.variable_get_type_class(v) == READSTAT_TYPE_CLASS_STRING;
     var.kind = var.text ? KIND_TEXT : timeKindOf(info->format, readstat.variable_get_format(v));
-    var.labelSet = valLabels ? valLabels : "";
+    var.labelSet = valLabels ? std::string(valLabels, strnlen(valLabels, info->labelNameMax)) : "";
     return READSTAT_HANDLER_OK;
 }
 
@@ -191,7 +193,8 @@ int onValueLabel(const char* set, readstat_value_t value, const char* label, voi
     // Only labels of numbers have a level; text-keyed and tagged labels are left out.
     if (!set || readstat.value_type_class(value) != READSTAT_TYPE_CLASS_NUMERIC || readstat.value_is_tagged_missing(value))
         return READSTAT_HANDLER_OK;
-    LabelSet& ls = infoOf(ctx)->labelSets[set];
+    FileInfo* info = infoOf(ctx);
+    LabelSet& ls = info->labelSets[std::string(set, strnlen(set, info->labelNameMax))];
     ls.values.push_back(readstat.double_value(value));
     ls.labels.emplace_back(label ? label : "");
     return READSTAT_HANDLER_OK;
@@ -289,6 +292,7 @@ bool readInfo(const std::string& path, const std::string& catalog, const std::st
         info->errors.push_back(damagedRows(path));
         return false;
     }
+    if (f == Format::Dta) info->labelNameMax = dtaLabelNameBytes(path);
     info->format = f;
     readstat_parser_t* p = newParser(encoding, &info->errors);
     if (!p) return false;
