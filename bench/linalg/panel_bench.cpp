@@ -1,9 +1,9 @@
 // The panelled factorisations against the math kit's one calls: wall time of each (best of a few
-// runs, alternating) and the stop latency of the panelled form, the time from a stop request raised
-// at a point of the work to the return. Sizes: ORDER for the square jobs, ROWS x COLS for the tall
-// least squares, given on the command line as "lu 5000", "solve 5000" (one right-hand side),
-// "chol 5000", "zchol 3000" (complex), "invpd 5000", "ldl 4000", "qr 3000", "eig 3000",
-// "ls 2000000 50".
+// runs, alternating), the widest gap between the panelled form's stop polls (the least over the
+// runs) and its stop latency, the time from a stop request raised at a point of the work to the
+// return. Sizes: ORDER for the square jobs, ROWS x COLS for the tall least squares, given on the
+// command line as "lu 5000", "solve 5000" (one right-hand side), "chol 5000", "zchol 3000"
+// (complex), "invpd 5000", "ldl 4000", "qr 3000", "eig 3000", "ls 2000000 50".
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -20,6 +20,7 @@
 #include "linalgkit/linalgkit.h"
 #include "numeric/dense/paneleig.h"
 #include "numeric/dense/panelfactor.h"
+#include "state/interrupts.h"
 
 namespace {
 
@@ -54,21 +55,37 @@ struct Job {
     Matrix a, b;
 };
 
+// The largest time between two polls of the panelled form (and from its start and to its end): the
+// stop latency's bound that no timing of the request can miss.
+Clock::time_point lastPoll;
+double widestGap = 0.0;
+bool gapPoll() {
+    const auto t = Clock::now();
+    widestGap = std::max(widestGap, seconds(lastPoll, t));
+    lastPoll = t;
+    return engStopPoll();
+}
+
 // Best wall time of the one call and of the panelled form over runs, alternating.
 void timeJob(Job& job, int runs) {
-    double best1 = 1e300, bestP = 1e300;
+    double best1 = 1e300, bestP = 1e300, gap = 0.0;
     for (int r = 0; r < runs; ++r) {
         Matrix a = job.a, b = job.b;
         auto t0 = Clock::now();
         job.oneCall(a, b);
         best1 = std::min(best1, seconds(t0, Clock::now()));
         a = job.a, b = job.b;
-        t0 = Clock::now();
+        widestGap = 0.0;
+        const PanelPoll previous = panelInstallPoll(gapPoll);
+        t0 = lastPoll = Clock::now();
         job.panelled(a, b);
+        gapPoll();
+        panelInstallPoll(previous);
         bestP = std::min(bestP, seconds(t0, Clock::now()));
+        gap = r == 0 ? widestGap : std::min(gap, widestGap);
     }
-    std::printf("%-28s one call %8.3f s  panelled %8.3f s  ratio %.3f\n", job.name.c_str(), best1, bestP,
-                bestP / best1);
+    std::printf("%-28s one call %8.3f s  panelled %8.3f s  ratio %.3f  widest gap between polls %.3f s\n",
+                job.name.c_str(), best1, bestP, bestP / best1, gap);
     // Stop latency: a request at 10 %, 30 %, 50 %, 70 % and 90 % of the panelled time.
     double worst = 0.0;
     std::printf("%-28s stop latency:", "");

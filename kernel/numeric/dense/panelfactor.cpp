@@ -204,13 +204,17 @@ template <class T> int32_t luPanels(lk_int m, lk_int n, T* a, lk_int lda, lk_int
 }
 
 // dtrtri "U" "N" by block columns from the left, the leading block inverted already; the
-// diagonal has no zero. LK_OK, LU_STOPPED or a refused call's code.
+// diagonal has no zero. Each step is a triangular product and solve on all the columns done, one
+// call each: steps of TRIANGLE_SHARE of a step's work keep each call short. LK_OK, LU_STOPPED or a
+// refused call's code.
+constexpr double TRIANGLE_SHARE = 0.25;
 int32_t upperInversePanels(lk_int n, double* a, lk_int lda, lk_int nb) {
     const double one = 1.0, minusOne = -1.0;
     for (lk_int j = 0, jb = 0; j < n; j += jb) {
         if (poll()) return LU_STOPPED;
         const double done = double(j);
-        jb = stepWidth(nb, n - j, [&](double w) { return done * done * w + done * w * w + w * w * w / 3.0; });
+        jb = stepWidth(nb, n - j,
+                       [&](double w) { return (done * done * w + done * w * w + w * w * w / 3.0) / TRIANGLE_SHARE; });
         int32_t rc = dtrmm("L", "U", "N", "N", &j, &jb, &one, a, &lda, &at(a, lda, 0, j), &lda);
         if (rc == LK_OK)
             rc = dtrsm("R", "U", "N", "N", &j, &jb, &minusOne, &at(a, lda, j, j), &lda, &at(a, lda, 0, j), &lda);
@@ -462,21 +466,29 @@ int32_t panelSymmetricIndefinite(lk_int n, double* a, lk_int lda, lk_int* ipiv, 
 
 namespace {
 
-// dgeqr2's loop on the m x n panel a, a poll between its columns (each a pass over a long panel):
-// each column's reflector, applied to the columns right of it. 0, LU_STOPPED or a refused call's code.
-int32_t qrColumns(lk_int m, lk_int n, double* a, lk_int lda, double* tau, double* work) {
+// dgeqr2's loop on the m x n a, a poll between its columns: each column's reflector, applied to
+// the columns right of it and to the k columns of b (null when k is 0), by groups of up to group
+// columns with a poll between groups. 0, LU_STOPPED or a refused call's code.
+int32_t qrColumns(lk_int m, lk_int n, double* a, lk_int lda, double* tau, double* b, lk_int k, lk_int ldb,
+                  lk_int group, double* work) {
     const lk_int one = 1;
     for (lk_int i = 0; i < std::min(m, n); ++i) {
         if (i > 0 && poll()) return LU_STOPPED;
         const lk_int rows = m - i, right = n - i - 1;
         double* aii = &at(a, lda, i, i);
         int32_t rc = dlarfg(&rows, aii, &at(a, lda, std::min(i + 1, m - 1), i), &one, tau + i);
-        if (rc == LK_OK && right > 0) {
-            const double keep = *aii;
-            *aii = 1.0;
-            rc = dlarf("L", &rows, &right, aii, &one, tau + i, &at(a, lda, i, i + 1), &lda, work);
-            *aii = keep;
+        const double keep = *aii;
+        *aii = 1.0;
+        for (lk_int c = 0; c < right + k && rc == LK_OK; c += group) {
+            if (c > 0 && poll()) rc = LU_STOPPED;
+            const lk_int cols = std::min(group, right + k - c);
+            const lk_int inA = std::max<lk_int>(std::min(cols, right - c), 0), inB = cols - inA;
+            if (rc == LK_OK && inA > 0)
+                rc = dlarf("L", &rows, &inA, aii, &one, tau + i, &at(a, lda, i, i + 1 + c), &lda, work);
+            if (rc == LK_OK && inB > 0)
+                rc = dlarf("L", &rows, &inB, aii, &one, tau + i, &at(b, ldb, i, c + inA - right), &ldb, work);
         }
+        *aii = keep;
         if (rc != LK_OK) return rc;
     }
     return 0;
@@ -507,17 +519,30 @@ bool largestMagnitude(lk_int m, lk_int n, const double* a, lk_int lda, double* v
 // (Q'B, applied in the order dormqr applies it).
 int32_t qrPanels(lk_int m, lk_int n, double* a, lk_int lda, double* tau, double* b, lk_int k, lk_int ldb,
                  lk_int* info, lk_int nb) {
-    if (nb < 1) nb = m >= QR_TALL_ROWS ? QR_TALL_PANEL : QR_PANEL;
     *info = 0;
     const lk_int mn = std::min(m, n);
+    // dgeqrf factors unblocked when its crossover is not below min(m, n): so does the default here,
+    // each reflector going to the rest of a and to b by groups of columns.
+    const bool unblocked = nb < 1 && mn <= lkIlaenv(3, "DGEQRF", " ", m, n, -1, -1);
+    if (nb < 1) nb = unblocked ? std::max<lk_int>(mn, 1) : m >= QR_TALL_ROWS ? QR_TALL_PANEL : QR_PANEL;
     const lk_int width = std::min(nb, std::max<lk_int>(mn, 1));
-    const lk_int updateColumns = std::max(QR_UPDATE_ELEMENTS / std::max<lk_int>(m, 1), width);
-    double* t = allocDoubles(width * width);
-    double* work = allocDoubles(std::max<lk_int>(n + k, 1) * width);
-    if (!t || !work) {
+    // Unblocked, a reflector's update costs 4 m operations a column: groups of GEMM_SHARE of a step.
+    const lk_int updateColumns =
+        unblocked ? std::max<lk_int>(1, lk_int(panelStepWork() * GEMM_SHARE / (4.0 * double(std::max<lk_int>(m, 1)))))
+                  : std::max(QR_UPDATE_ELEMENTS / std::max<lk_int>(m, 1), width);
+    double* t = unblocked ? nullptr : allocDoubles(width * width);
+    double* work = allocDoubles(std::max<lk_int>(n + k, 1) * (unblocked ? 1 : width));
+    if ((!unblocked && !t) || !work) {
         std::free(t);
         std::free(work);
         return LU_NO_MEMORY;
+    }
+    if (unblocked) {
+        const int32_t rc = qrColumns(m, n, a, lda, tau, b, k, ldb, updateColumns, work);
+        std::free(work);
+        if (rc == LU_STOPPED) return LU_STOPPED;
+        if (rc != 0) *info = -1;
+        return 0;
     }
     int32_t status = 0;
     for (lk_int j = 0; j < mn && status == 0; j += nb) {
@@ -526,7 +551,7 @@ int32_t qrPanels(lk_int m, lk_int n, double* a, lk_int lda, double* tau, double*
             break;
         }
         const lk_int jb = std::min(nb, mn - j), rows = m - j;
-        if (const int32_t rc = qrColumns(rows, jb, &at(a, lda, j, j), lda, tau + j, work); rc != 0) {
+        if (const int32_t rc = qrColumns(rows, jb, &at(a, lda, j, j), lda, tau + j, nullptr, 0, 1, jb, work); rc != 0) {
             if (rc == LU_STOPPED) status = LU_STOPPED;
             else *info = -1;
             break;

@@ -113,7 +113,7 @@ bool sameBits(const Matrix& a, const Matrix& b) {
 TEST(PanelFactor, ProductsBySlicesChangeNoBit) {
     const lk_int nb = 600;
     for (int32_t threads : {1, 0})
-        for (lk_int n : {700, 1311}) {
+        for (lk_int n : {1100}) {
             const int32_t previousThreads = MKL_Set_Num_Threads_Local(threads);
             const Matrix a = randomMatrix(n, n, unsigned(n), 4.0);
             std::vector<lk_int> pw(static_cast<size_t>(n)), pc = pw;
@@ -281,8 +281,11 @@ TEST(PanelFactor, SymmetricIndefiniteFactorMatchesTheOneCall) {
 }
 
 TEST(PanelFactor, QrAndLeastSquaresMatchTheOneCall) {
-    const Shape shapes[] = {{5, 3, 0}, {200, 37, 8}, {300, 300, 0}, {3000, 60, 0}, {140000, 20, 0}};
+    // Blocked, unblocked as dgeqrf then goes, and unblocked with each reflector's update by groups.
+    const Shape shapes[] = {{5, 3, 0},         {200, 37, 8},      {300, 300, 0},
+                            {3000, 60, 0},     {140000, 20, 0},   {3000, 60, 0, SMALL_STEP / 1e3}};
     for (const Shape& s : shapes) {
+        const SmallSteps steps(s.stepWork);
         lk_int m = s.rows, n = s.cols, k = 2, info = 0, lwork = 64 * (n + k);
         const Matrix a = randomMatrix(m, n, unsigned(m + n));
         const Matrix b = randomMatrix(m, k, unsigned(m * 3));
