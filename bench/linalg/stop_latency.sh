@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Stop latency of long linear-algebra built-ins as a user meets it: torvex runs a statement on data
 # it made first, gets SIGINT (Ctrl+C) at a point of the statement's own time, and the seconds from
-# the signal to torvex's exit are printed, with the statement's time when not stopped.
+# the signal to the stop's message are printed (to torvex's exit too where that is later: the
+# process waits at its exit for a math-kit call that a stop left running), with the statement's
+# time when not stopped.
 # Usage: bench/linalg/stop_latency.sh [build/console/torvex]
 set -u
 TORVEX=$(realpath "${1:-build/console/torvex}")
@@ -30,6 +32,15 @@ CASES=(
   "schur 2000|rndseed 1; a = rndn(2000, 2000);|{ r, z } = schur(a);"
   "hess 3000|rndseed 1; a = rndn(3000, 3000);|{ r, z } = hess(a);"
   "lapgeighv 2000|rndseed 1; a = rndn(2000, 2000); a = a + a'; b = rndn(2000, 2000); b = b'b + 2000 * eye(2000);|{ r, v } = lapgeighv(a, b);"
+  "lapgschur 2000|rndseed 1; a = rndn(2000, 2000); b = rndn(2000, 2000);|{ r, t, q, z } = lapgschur(a, b);"
+  "qz 1000|rndseed 1; a = rndn(1000, 1000); b = rndn(1000, 1000);|{ r, t, q, z } = qz(a, b);"
+  "lapgeigv 1500|rndseed 1; a = rndn(1500, 1500); b = rndn(1500, 1500);|{ r, b, vl, vr } = lapgeigv(a, b);"
+  "svdsol 2000|rndseed 1; a = rndn(2000, 2000); y = rndn(2000, 1);|r = svdsol(y, a);"
+  "lapsvdcusv complex 1000|rndseed 1; a = complex(rndn(1000, 1000), rndn(1000, 1000));|{ r, s, v } = lapsvdcusv(a);"
+  "schur complex 1000|rndseed 1; a = complex(rndn(1000, 1000), rndn(1000, 1000));|{ r, z } = schur(a);"
+  "hess complex 1500|rndseed 1; a = complex(rndn(1500, 1500), rndn(1500, 1500));|{ r, z } = hess(a);"
+  "lapgeighv complex 1000|rndseed 1; a = complex(rndn(1000, 1000), rndn(1000, 1000)); b = a'a + 1000 * eye(1000); a = a + a';|{ r, v } = lapgeighv(a, b);"
+  "/ complex 1500|rndseed 1; a = complex(rndn(1500, 1500), rndn(1500, 1500)); y = complex(rndn(1500, 1), 0);|r = y / a;"
 )
 
 # Seconds of a run of the setup and, when given, the statement; the marker file "go.fmt" appears
@@ -49,17 +60,20 @@ for c in "${CASES[@]}"; do
   line="$name: statement $(printf %.2f "$whole") s; latency at"
   worst=0
   for f in 0.2 0.5 0.8; do
-    rm -f go.fmt
-    "$TORVEX" -nb -b -e "$setup go = 1; save go; $statement" >/dev/null 2>&1 </dev/null &
+    rm -f go.fmt said
+    "$TORVEX" -nb -b -e "$setup go = 1; save go; $statement" >said 2>&1 </dev/null &
     pid=$!
     while [ ! -e go.fmt ]; do sleep 0.01; done
     sleep "$(echo "$whole * $f" | bc -l)"
     s=$(now)
     kill -INT "$pid" 2>/dev/null
+    while kill -0 "$pid" 2>/dev/null && ! grep -q "User interrupt" said; do sleep 0.005; done
+    m=$(now)
     wait "$pid"
     e=$(now)
-    l=$(echo "$e - $s" | bc -l)
+    l=$(echo "$m - $s" | bc -l)
     line+=" $f: $(printf %.3f "$l") s"
+    if [ "$(echo "$e - $m > 0.05" | bc -l)" = 1 ]; then line+=" (exit $(printf %.3f "$(echo "$e - $s" | bc -l)") s)"; fi
     if [ "$(echo "$l > $worst" | bc -l)" = 1 ]; then worst=$l; fi
   done
   echo "$line; worst $(printf %.3f "$worst") s"

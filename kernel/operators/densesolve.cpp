@@ -63,6 +63,7 @@ int32_t cplxSquareSolveEmbedded(ValueCell* b, ValueCell* A, SolveFailure* fail) 
     }
     const int32_t st = matLuSolveBlocked(M, static_cast<double*>(b->data), m, piv, SOLVE_BLOCK);
     free(M), free(piv);
+    if (st == LU_STOPPED) return ERR_USER_INTERRUPT;
     if (st) return singular(fail, SOLVE_TRAP_SINGULAR, ERR_SINGULAR);
     return 0;
 }

@@ -38,7 +38,8 @@ Shape shapeOf(ValueCell* c) {
     return s;
 }
 
-// One complex plane (A m x m, rhs m) solved through [[Ar, -Ai], [Ai, Ar]]; 0 or 1 when singular.
+// One complex plane (A m x m, rhs m) solved through [[Ar, -Ai], [Ai, Ar]]; 0, 1 when singular or
+// LU_STOPPED.
 int32_t complexPlane(const double* ar, const double* ai, double* xr, double* xi, int64_t m, double* M, double* v,
                      int64_t* piv) {
     const int64_t w = 2 * m;
@@ -53,7 +54,7 @@ int32_t complexPlane(const double* ar, const double* ai, double* xr, double* xi,
     for (int64_t i = 0; i < m; ++i) vecNegateNonzero(M + i * w + m, m);
     memcpy(v, xr, uint64_t(m) * sizeof(double));
     memcpy(v + m, xi, uint64_t(m) * sizeof(double));
-    if (matLuSolveBlocked(M, v, w, piv, SOLVE_BLOCK)) return 1;
+    if (const int32_t st = matLuSolveBlocked(M, v, w, piv, SOLVE_BLOCK)) return st == LU_STOPPED ? st : 1;
     memcpy(xr, v, uint64_t(m) * sizeof(double));
     memcpy(xi, v + m, uint64_t(m) * sizeof(double));
     return 0;

@@ -14,6 +14,7 @@
 #include "linalg/eig/lapeighandlers.h"
 #include "linalg/eig/lapeigsupport.h"
 #include "linalg/solve/lsargs.h"
+#include "numeric/dense/detachedcall.h"
 #include "numeric/dense/eispack.h"
 #include "numeric/dense/paneleig.h"
 #include "numeric/dense/reallu.h"
@@ -71,41 +72,58 @@ int32_t hessLapackReal(const ValueCell* x, double** h, double** z) {
     return status;
 }
 
-int32_t hessLapackComplex(const ValueCell* x, double** h, double** z) {
-    const int64_t n = x->rows;
-    const lk_int N = n, ONE = 1, LD = n > 0 ? n : 1;
-    lk_complex16* a = lapInterleavedCopy(x, 'T');
-    auto* tau = static_cast<lk_complex16*>(std::calloc(size_t(n > 0 ? n : 1), sizeof(lk_complex16)));
-    lk_complex16* work = nullptr;
+// zgehrd or zunghr (unghr) on the n x n a with its reflectors' factors in tau: the workspace query,
+// then the call; detached from order 400 on the adopted blocks (null after a stop). 0,
+// ERR_USER_INTERRUPT, ERR_NOMEM or the routine's nonzero info.
+int32_t hessComplexStep(bool unghr, int64_t n, lk_complex16*& a, lk_complex16*& tau) {
     int32_t status = ERR_NOMEM;
-    lk_int info = 0, lwork = -1;
-    lk_complex16 query{0.0, 0.0};
-    if (a && tau) {
-        zgehrd(&N, &ONE, &N, a, &LD, tau, &query, &lwork, &info);
+    DetachedCall call(detachedPays(n, n, n));
+    call.adopt(&a);
+    call.adopt(&tau);
+    int32_t* ended = call.copy(&status, 1);
+    const int32_t rc = call.run([=] {
+        const lk_int N = n, ONE = 1, LD = n > 0 ? n : 1;
+        lk_int info = 0, lwork = -1;
+        lk_complex16 query{0.0, 0.0};
+        const auto step = [&](lk_complex16* work) {
+            if (unghr) zunghr(&N, &ONE, &N, a, &LD, tau, work, &lwork, &info);
+            else zgehrd(&N, &ONE, &N, a, &LD, tau, work, &lwork, &info);
+        };
+        step(&query);
+        lk_complex16* work = nullptr;
         if (info == 0) {
             work = lapWorkArea<lk_complex16>(query.re, 0, &lwork);
-            if (work) zgehrd(&N, &ONE, &N, a, &LD, tau, work, &lwork, &info);
+            if (work) step(work);
         }
-        if (info != 0) status = int32_t(info);
-        else if (work && (*h = lapSplitBlock(a, n, n, 'T')) != nullptr) {
-            lapZeroBelowSubdiagonal(*h, n);
-            lapZeroBelowSubdiagonal(*h + n * n, n);
-            std::free(work);
-            work = nullptr;
-            lwork = -1;
-            zunghr(&N, &ONE, &N, a, &LD, tau, &query, &lwork, &info);
-            if (info == 0) {
-                work = lapWorkArea<lk_complex16>(query.re, 0, &lwork);
-                if (work) zunghr(&N, &ONE, &N, a, &LD, tau, work, &lwork, &info);
+        if (info != 0) *ended = int32_t(info);
+        else if (work) *ended = 0;
+        std::free(work);
+    });
+    return rc ? lapDetachedError(rc) : status;
+}
+
+int32_t hessLapackComplex(const ValueCell* x, double** h, double** z) {
+    const int64_t n = x->rows;
+    lk_complex16* a = lapInterleavedCopy(x, 'T');
+    auto* tau = static_cast<lk_complex16*>(std::calloc(size_t(n > 0 ? n : 1), sizeof(lk_complex16)));
+    int32_t status = ERR_NOMEM;
+    if (a && tau) {
+        status = hessComplexStep(false, n, a, tau);
+        if (status == 0) {
+            *h = lapSplitBlock(a, n, n, 'T');
+            if (*h) {
+                lapZeroBelowSubdiagonal(*h, n);
+                lapZeroBelowSubdiagonal(*h + n * n, n);
+                status = hessComplexStep(true, n, a, tau);
+                if (status == 0 && (*z = lapSplitBlock(a, n, n, 'T')) == nullptr) status = ERR_NOMEM;
+                if (status) std::free(*h);
+            } else {
+                status = ERR_NOMEM;
             }
-            if (info != 0) status = int32_t(info);
-            else if (work && (*z = lapSplitBlock(a, n, n, 'T')) != nullptr) status = 0;
-            if (status) std::free(*h);
         }
     }
     std::free(a);
     std::free(tau);
-    std::free(work);
     return status;
 }
 

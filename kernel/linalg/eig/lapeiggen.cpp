@@ -1,6 +1,8 @@
 // lapgeig, lapgeigv, lapgeigh, lapgeighv: the generalized eigenproblem A x = lambda B x of a general
 // pair (dggev, zggev; eigenvalues as alpha/beta) and of a symmetric or Hermitian A with a positive
-// definite B (dsygv, zhegv, problem type 1; larger real pairs by dsygv's polled steps).
+// definite B (dsygv, zhegv, problem type 1; larger real pairs by dsygv's polled steps). From order
+// 400 dggev, zggev and zhegv run as detached calls on the blocks they are given, which a stop
+// request leaves at once.
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +16,7 @@
 #include "linalg/eig/lapeighandlers.h"
 #include "linalg/eig/lapeigsupport.h"
 #include "linalg/solve/lsargs.h"
+#include "numeric/dense/detachedcall.h"
 #include "numeric/dense/paneleig.h"
 #include "numeric/dense/reallu.h"
 #include "state/workspace.h"
@@ -76,37 +79,44 @@ int32_t genReal(const ValueCell* A, const ValueCell* B, bool vectors, GenResult*
     auto* beta = lapAlloc<double>(n);
     double* vl = vectors ? lapAlloc<double>(n * n) : nullptr;
     double* vr = vectors ? lapAlloc<double>(n * n) : nullptr;
-    double* work = nullptr;
     int32_t status = ERR_NOMEM;
     if (a && b && alpha && beta && (!vectors || (vl && vr))) {
-        const lk_int N = n, LD = n > 0 ? n : 1, LDV = vectors ? LD : 1;
-        double dummy = 0.0, query = 0.0;
-        lk_int lwork = -1;
-        double *ar = alpha, *ai = alpha + n;
-        dggev(job, job, &N, a, &LD, b, &LD, ar, ai, beta, vl ? vl : &dummy, &LDV, vr ? vr : &dummy, &LDV, &query,
-              &lwork, info);
-        if (*info == 0) {
-            work = lapWorkArea<double>(query, GEV_FALLBACK_WORK * n + GEV_FALLBACK_EXTRA, &lwork);
-            if (work)
-                dggev(job, job, &N, a, &LD, b, &LD, ar, ai, beta, vl ? vl : &dummy, &LDV, vr ? vr : &dummy, &LDV,
-                      work, &lwork, info);
-        }
-        if (work || *info != 0) status = 0;
+        DetachedCall call(detachedPays(n, n, n));
+        for (double** p : {&a, &b, &alpha, &beta, &vl, &vr}) call.adopt(p);
+        lk_int* result = call.copy(info, 1);
+        int32_t* ended = call.copy(&status, 1);
+        const int32_t rc = call.run([=] {
+            const lk_int N = n, LD = n > 0 ? n : 1, LDV = vectors ? LD : 1;
+            double dummy = 0.0, query = 0.0;
+            lk_int lwork = -1;
+            double *ar = alpha, *ai = alpha + n;
+            dggev(job, job, &N, a, &LD, b, &LD, ar, ai, beta, vl ? vl : &dummy, &LDV, vr ? vr : &dummy, &LDV, &query,
+                  &lwork, result);
+            double* work = nullptr;
+            if (*result == 0) {
+                work = lapWorkArea<double>(query, GEV_FALLBACK_WORK * n + GEV_FALLBACK_EXTRA, &lwork);
+                if (work)
+                    dggev(job, job, &N, a, &LD, b, &LD, ar, ai, beta, vl ? vl : &dummy, &LDV, vr ? vr : &dummy, &LDV,
+                          work, &lwork, result);
+            }
+            if (work || *result != 0) *ended = 0;
+            std::free(work);
+        });
+        if (rc) status = lapDetachedError(rc);
         if (status == 0 && *info == 0) {
             r->first = eigZeroBlock(2 * uint64_t(n));
             r->second = eigZeroBlock(uint64_t(n));
             if (r->first) std::memcpy(r->first, alpha, sizeof(double) * 2 * size_t(n));
             if (r->second) std::memcpy(r->second, beta, sizeof(double) * size_t(n));
             if (vectors) {
-                r->vl = expandRealVectors(vl, ai, n);
-                r->vr = expandRealVectors(vr, ai, n);
+                r->vl = expandRealVectors(vl, alpha + n, n);
+                r->vr = expandRealVectors(vr, alpha + n, n);
             }
             if (!r->first || !r->second || (vectors && (!r->vl || !r->vr))) status = ERR_NOMEM;
         }
     }
     for (void* p : {static_cast<void*>(a), static_cast<void*>(b), static_cast<void*>(alpha),
-                    static_cast<void*>(beta), static_cast<void*>(vl), static_cast<void*>(vr),
-                    static_cast<void*>(work)})
+                    static_cast<void*>(beta), static_cast<void*>(vl), static_cast<void*>(vr)})
         std::free(p);
     return status;
 }
@@ -122,21 +132,30 @@ int32_t genComplex(const ValueCell* A, const ValueCell* B, bool vectors, GenResu
     auto* rwork = lapAlloc<double>(GEV_RWORK * n);
     lk_complex16* vl = vectors ? lapAlloc<lk_complex16>(n * n) : nullptr;
     lk_complex16* vr = vectors ? lapAlloc<lk_complex16>(n * n) : nullptr;
-    lk_complex16* work = nullptr;
     int32_t status = ERR_NOMEM;
     if (a && b && alpha && beta && rwork && (!vectors || (vl && vr))) {
-        const lk_int N = n, LD = n > 0 ? n : 1, LDV = vectors ? LD : 1;
-        lk_complex16 dummy{0.0, 0.0}, query{0.0, 0.0};
-        lk_int lwork = -1;
-        zggev(job, job, &N, a, &LD, b, &LD, alpha, beta, vl ? vl : &dummy, &LDV, vr ? vr : &dummy, &LDV, &query,
-              &lwork, rwork, info);
-        if (*info == 0) {
-            work = lapWorkArea<lk_complex16>(query.re, GZ_FALLBACK_WORK * n, &lwork);
-            if (work)
-                zggev(job, job, &N, a, &LD, b, &LD, alpha, beta, vl ? vl : &dummy, &LDV, vr ? vr : &dummy, &LDV,
-                      work, &lwork, rwork, info);
-        }
-        if (work || *info != 0) status = 0;
+        DetachedCall call(detachedPays(n, n, n));
+        for (lk_complex16** p : {&a, &b, &alpha, &beta, &vl, &vr}) call.adopt(p);
+        call.adopt(&rwork);
+        lk_int* result = call.copy(info, 1);
+        int32_t* ended = call.copy(&status, 1);
+        const int32_t rc = call.run([=] {
+            const lk_int N = n, LD = n > 0 ? n : 1, LDV = vectors ? LD : 1;
+            lk_complex16 dummy{0.0, 0.0}, query{0.0, 0.0};
+            lk_int lwork = -1;
+            zggev(job, job, &N, a, &LD, b, &LD, alpha, beta, vl ? vl : &dummy, &LDV, vr ? vr : &dummy, &LDV, &query,
+                  &lwork, rwork, result);
+            lk_complex16* work = nullptr;
+            if (*result == 0) {
+                work = lapWorkArea<lk_complex16>(query.re, GZ_FALLBACK_WORK * n, &lwork);
+                if (work)
+                    zggev(job, job, &N, a, &LD, b, &LD, alpha, beta, vl ? vl : &dummy, &LDV, vr ? vr : &dummy, &LDV,
+                          work, &lwork, rwork, result);
+            }
+            if (work || *result != 0) *ended = 0;
+            std::free(work);
+        });
+        if (rc) status = lapDetachedError(rc);
         if (status == 0 && *info == 0) {
             r->first = lapSplitBlock(alpha, n, 1, 'T');
             r->second = lapSplitBlock(beta, n, 1, 'T');
@@ -150,7 +169,7 @@ int32_t genComplex(const ValueCell* A, const ValueCell* B, bool vectors, GenResu
     }
     for (void* p : {static_cast<void*>(a), static_cast<void*>(b), static_cast<void*>(alpha),
                     static_cast<void*>(beta), static_cast<void*>(rwork), static_cast<void*>(vl),
-                    static_cast<void*>(vr), static_cast<void*>(work)})
+                    static_cast<void*>(vr)})
         std::free(p);
     return status;
 }
@@ -208,18 +227,29 @@ int32_t symComplex(const ValueCell* A, const ValueCell* B, bool vectors, GenResu
     lk_complex16* b = lapInterleavedCopy(B, 'N');
     auto* w = lapAlloc<double>(n);
     auto* rwork = lapAlloc<double>(GSY_RWORK * n);
-    lk_complex16* work = nullptr;
     int32_t status = ERR_NOMEM;
     if (a && b && w && rwork) {
-        const lk_int ONE = 1, N = n, LD = n > 0 ? n : 1;
-        lk_complex16 query{0.0, 0.0};
-        lk_int lwork = -1;
-        zhegv(&ONE, jobz, "U", &N, a, &LD, b, &LD, w, &query, &lwork, rwork, info);
-        if (*info == 0) {
-            work = lapWorkArea<lk_complex16>(query.re, GZ_FALLBACK_WORK * n, &lwork);
-            if (work) zhegv(&ONE, jobz, "U", &N, a, &LD, b, &LD, w, work, &lwork, rwork, info);
-        }
-        if (work || *info != 0) status = 0;
+        DetachedCall call(detachedPays(n, n, n));
+        call.adopt(&a);
+        call.adopt(&b);
+        call.adopt(&w);
+        call.adopt(&rwork);
+        lk_int* result = call.copy(info, 1);
+        int32_t* ended = call.copy(&status, 1);
+        const int32_t rc = call.run([=] {
+            const lk_int ONE = 1, N = n, LD = n > 0 ? n : 1;
+            lk_complex16 query{0.0, 0.0};
+            lk_int lwork = -1;
+            zhegv(&ONE, jobz, "U", &N, a, &LD, b, &LD, w, &query, &lwork, rwork, result);
+            lk_complex16* work = nullptr;
+            if (*result == 0) {
+                work = lapWorkArea<lk_complex16>(query.re, GZ_FALLBACK_WORK * n, &lwork);
+                if (work) zhegv(&ONE, jobz, "U", &N, a, &LD, b, &LD, w, work, &lwork, rwork, result);
+            }
+            if (work || *result != 0) *ended = 0;
+            std::free(work);
+        });
+        if (rc) status = lapDetachedError(rc);
         if (status == 0 && *info == 0) {
             r->first = eigZeroBlock(uint64_t(n));
             if (r->first) std::memcpy(r->first, w, sizeof(double) * size_t(n));
@@ -232,7 +262,6 @@ int32_t symComplex(const ValueCell* A, const ValueCell* B, bool vectors, GenResu
     std::free(b);
     std::free(w);
     std::free(rwork);
-    std::free(work);
     return status;
 }
 

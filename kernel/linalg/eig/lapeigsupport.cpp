@@ -10,6 +10,7 @@
 #include "values/valuecell.h"
 #include "linalg/laconv.h"
 #include "linalg/solve/lsargs.h"
+#include "numeric/dense/reallu.h"
 
 bool lapIsMarker(const ValueCell* c) {
     return (c->flags & (VF_TYPE_MASK | VF_COMPLEX | VF_EMPTY)) == (VT_SCALAR | VF_COMPLEX | VF_EMPTY);
@@ -57,3 +58,5 @@ void lapZeroBelowSubdiagonal(double* a, int64_t n) {
     for (int64_t i = 2; i < n; ++i)
         for (int64_t j = 0; j < i - 1; ++j) a[i * n + j] = 0.0;
 }
+
+int32_t lapDetachedError(int32_t rc) { return rc == LU_STOPPED ? ERR_USER_INTERRUPT : ERR_NOMEM; }

@@ -29,6 +29,9 @@ double* lapRowBlock(const double* col, int64_t rows, int64_t cols);
 // A value block holding the split row-order form of the rows x cols column-order complex matrix
 // (cplxInterleavedToSplit with mode, 'T' or 'H' transposing).
 double* lapSplitBlock(const lk_complex16* src, int64_t rows, int64_t cols, char mode);
+// The error of a detached call (detachedcall.h) that did not end: ERR_USER_INTERRUPT for a stop,
+// else ERR_NOMEM.
+int32_t lapDetachedError(int32_t rc);
 // Zeroes every element below the subdiagonal of the n x n row-order matrix a.
 void lapZeroBelowSubdiagonal(double* a, int64_t n);
 

@@ -1,5 +1,6 @@
 // lapsvdcusv: the compact singular value decomposition x = U S V' of a dense matrix by dgesvd or zgesvd
-// (JOBU 'S', JOBVT 'A'), the real one by svdDgesvd. Not the own SVD built-ins (svd.cpp).
+// (JOBU 'S', JOBVT 'A'), the real one by svdDgesvd (by steps when large), the complex one by a
+// detached call when large. Not the own SVD built-ins (svd.cpp).
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "linalg/eig/lapeigsupport.h"
 #include "linalg/eig/svdwrap.h"
 #include "linalg/solve/lsargs.h"
+#include "numeric/dense/detachedcall.h"
 #include "state/workspace.h"
 
 namespace {
@@ -75,19 +77,33 @@ int32_t svdCompactComplex(const ValueCell* x, SvdBlocks* r) {
     auto* vt = static_cast<lk_complex16*>(std::malloc(size_t(n * n > 0 ? n * n : 1) * sizeof(lk_complex16)));
     auto* sv = static_cast<double*>(std::calloc(size_t(k > 0 ? k : 1), sizeof(double)));
     auto* rwork = static_cast<double*>(std::calloc(size_t(SVD_RWORK * (k > 0 ? k : 1)), sizeof(double)));
-    lk_complex16* work = nullptr;
     int32_t err = ERR_NOMEM;
     if (a && u && vt && sv && rwork) {
-        const lk_int M = m, N = n;
-        lk_int lwork = -1, info = 0;
-        lk_complex16 query{0.0, 0.0};
-        zgesvd("S", "A", &M, &N, a, &M, sv, u, &M, vt, &N, &query, &lwork, rwork, &info);
-        if (info == 0) {
-            work = lapWorkArea<lk_complex16>(query.re, 0, &lwork);
-            if (work) zgesvd("S", "A", &M, &N, a, &M, sv, u, &M, vt, &N, work, &lwork, rwork, &info);
-        }
-        if (info != 0) err = infoError(info);
-        else if (work) {
+        // Detached from 400^3 of work on the adopted blocks.
+        int32_t status = ERR_NOMEM;
+        lk_int info = 0;
+        DetachedCall call(detachedPays(m, n, k));
+        for (lk_complex16** p : {&a, &u, &vt}) call.adopt(p);
+        call.adopt(&sv);
+        call.adopt(&rwork);
+        lk_int* result = call.copy(&info, 1);
+        int32_t* ended = call.copy(&status, 1);
+        const int32_t rc = call.run([=] {
+            const lk_int M = m, N = n;
+            lk_int lwork = -1;
+            lk_complex16 query{0.0, 0.0};
+            zgesvd("S", "A", &M, &N, a, &M, sv, u, &M, vt, &N, &query, &lwork, rwork, result);
+            lk_complex16* work = nullptr;
+            if (*result == 0) {
+                work = lapWorkArea<lk_complex16>(query.re, 0, &lwork);
+                if (work) zgesvd("S", "A", &M, &N, a, &M, sv, u, &M, vt, &N, work, &lwork, rwork, result);
+            }
+            if (work || *result != 0) *ended = 0;
+            std::free(work);
+        });
+        if (rc) err = lapDetachedError(rc);
+        else if (info != 0) err = infoError(info);
+        else if (status == 0) {
             r->u = lapSplitBlock(u, m, k, 'T');
             r->s = diagonalBlock(sv, k, n);
             r->v = lapSplitBlock(vt, n, n, 'N'); // VT read in row order: the conjugated right vectors as columns
@@ -95,7 +111,7 @@ int32_t svdCompactComplex(const ValueCell* x, SvdBlocks* r) {
         }
     }
     for (void* p : {static_cast<void*>(a), static_cast<void*>(u), static_cast<void*>(vt), static_cast<void*>(sv),
-                    static_cast<void*>(rwork), static_cast<void*>(work)})
+                    static_cast<void*>(rwork)})
         std::free(p);
     return err;
 }

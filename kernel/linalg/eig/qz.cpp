@@ -1,5 +1,6 @@
 // lapgschur and qz: the generalized Schur factorisation A = Q S Z', B = Q T Z' of a square pair by
-// dgges (a real pair in lapgschur) or zgges, optionally with the generalized eigenvalues reordered.
+// dgges (a real pair in lapgschur) or zgges, optionally with the generalized eigenvalues reordered;
+// larger pairs by a detached call that a stop request leaves at once.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,8 @@
 #include "linalg/eig/lapeigsupport.h"
 #include "linalg/solve/lsargs.h"
 #include "linalg/eig/schurkernel.h"
+#include "numeric/dense/detachedcall.h"
+#include "numeric/dense/reallu.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
 
@@ -35,7 +38,8 @@ struct QzBlocks {
     bool complete() const { return r[0] && r[1] && r[2] && r[3]; }
 };
 
-// dgges on column-order copies; 0 or ERR_NOMEM, LAPACK's info in *info.
+// dgges on column-order copies, detached from order 400 (its blocks adopted); 0, ERR_NOMEM or
+// ERR_USER_INTERRUPT, LAPACK's info in *info.
 int32_t qzReal(const ValueCell* A, const ValueCell* B, int32_t sort, double tol, QzBlocks* out, lk_int* info) {
     const int64_t n = A->rows;
     const lk_select_d3 select = schurSelectDgges(sort);
@@ -46,23 +50,32 @@ int32_t qzReal(const ValueCell* A, const ValueCell* B, int32_t sort, double tol,
     auto* alpha = lapAlloc<double>(2 * n);
     auto* beta = lapAlloc<double>(n);
     auto* bwork = lapAlloc<lk_logical>(n);
-    double* work = nullptr;
     int32_t status = ERR_NOMEM;
     if (a && b && vsl && vsr && alpha && beta && bwork) {
-        SchurTolScope scope(tol);
-        const lk_int N = n, LD = n > 0 ? n : 1;
-        lk_int sdim = 0, lwork = -1;
-        double query = 0.0;
-        const char* sortc = select ? "S" : "N";
-        dgges("V", "V", sortc, select, &N, a, &LD, b, &LD, &sdim, alpha, alpha + n, beta, vsl, &LD, vsr, &LD, &query,
-              &lwork, bwork, info);
-        if (*info == 0) {
-            work = lapWorkArea<double>(query, QZ_FALLBACK_WORK * n + QZ_FALLBACK_EXTRA, &lwork);
-            if (work)
-                dgges("V", "V", sortc, select, &N, a, &LD, b, &LD, &sdim, alpha, alpha + n, beta, vsl, &LD, vsr, &LD,
-                      work, &lwork, bwork, info);
-        }
-        if (work || *info != 0) status = 0;
+        DetachedCall call(detachedPays(n, n, n));
+        for (double** p : {&a, &b, &vsl, &vsr, &alpha, &beta}) call.adopt(p);
+        call.adopt(&bwork);
+        lk_int* result = call.copy(info, 1);
+        int32_t* ended = call.copy(&status, 1);
+        const int32_t rc = call.run([=] {
+            SchurTolScope scope(tol);
+            const lk_int N = n, LD = n > 0 ? n : 1;
+            lk_int sdim = 0, lwork = -1;
+            double query = 0.0;
+            const char* sortc = select ? "S" : "N";
+            dgges("V", "V", sortc, select, &N, a, &LD, b, &LD, &sdim, alpha, alpha + n, beta, vsl, &LD, vsr, &LD,
+                  &query, &lwork, bwork, result);
+            double* work = nullptr;
+            if (*result == 0) {
+                work = lapWorkArea<double>(query, QZ_FALLBACK_WORK * n + QZ_FALLBACK_EXTRA, &lwork);
+                if (work)
+                    dgges("V", "V", sortc, select, &N, a, &LD, b, &LD, &sdim, alpha, alpha + n, beta, vsl, &LD, vsr,
+                          &LD, work, &lwork, bwork, result);
+            }
+            if (work || *result != 0) *ended = 0;
+            std::free(work);
+        });
+        if (rc) status = lapDetachedError(rc);
         if (status == 0 && *info == 0) {
             out->r[0] = lapRowBlock(a, n, n);
             out->r[1] = lapRowBlock(b, n, n);
@@ -72,44 +85,53 @@ int32_t qzReal(const ValueCell* A, const ValueCell* B, int32_t sort, double tol,
         }
     }
     for (void* p : {static_cast<void*>(a), static_cast<void*>(b), static_cast<void*>(vsl), static_cast<void*>(vsr),
-                    static_cast<void*>(alpha), static_cast<void*>(beta), static_cast<void*>(bwork),
-                    static_cast<void*>(work)})
+                    static_cast<void*>(alpha), static_cast<void*>(beta), static_cast<void*>(bwork)})
         std::free(p);
     return status;
 }
 
 // zgges on two n x n interleaved column-order matrices: a becomes S, b T, vsl and vsr the Schur
-// vectors. 0 or ERR_NOMEM; LAPACK's info in *info.
+// vectors; detached from order 400, the four malloc'd blocks adopted (null after a stop). 0,
+// ERR_NOMEM or ERR_USER_INTERRUPT; LAPACK's info in *info.
 int32_t qzFactorComplex(const char* jobvsl, const char* jobvsr, const char* sortc, int32_t sort, int64_t n,
-                        lk_complex16* a, lk_complex16* b, lk_complex16* vsl, lk_complex16* vsr, lk_int* info,
+                        lk_complex16*& a, lk_complex16*& b, lk_complex16*& vsl, lk_complex16*& vsr, lk_int* info,
                         double tol) {
     const lk_select_z2 select = schurSelectZgges(sort);
     auto* alpha = lapAlloc<lk_complex16>(n);
     auto* beta = lapAlloc<lk_complex16>(n);
     auto* bwork = lapAlloc<lk_logical>(n);
     auto* rwork = lapAlloc<double>(QZ_RWORK * n);
-    lk_complex16* work = nullptr;
     int32_t status = ERR_NOMEM;
     if (alpha && beta && bwork && rwork) {
-        SchurTolScope scope(tol);
-        const lk_int N = n, LD = n > 0 ? n : 1;
-        lk_int sdim = 0, lwork = -1;
-        lk_complex16 query{0.0, 0.0};
-        zgges(jobvsl, jobvsr, sortc, select, &N, a, &LD, b, &LD, &sdim, alpha, beta, vsl, &LD, vsr, &LD, &query,
-              &lwork, rwork, bwork, info);
-        if (*info == 0) {
-            work = lapWorkArea<lk_complex16>(query.re, QZ_FALLBACK_ZWORK * (n > 0 ? n : 1), &lwork);
-            if (work)
-                zgges(jobvsl, jobvsr, sortc, select, &N, a, &LD, b, &LD, &sdim, alpha, beta, vsl, &LD, vsr, &LD,
-                      work, &lwork, rwork, bwork, info);
-        }
-        if (work || *info != 0) status = 0;
+        DetachedCall call(detachedPays(n, n, n));
+        for (lk_complex16** p : {&a, &b, &vsl, &vsr, &alpha, &beta}) call.adopt(p);
+        call.adopt(&bwork);
+        call.adopt(&rwork);
+        lk_int* result = call.copy(info, 1);
+        int32_t* ended = call.copy(&status, 1);
+        const int32_t rc = call.run([=] {
+            SchurTolScope scope(tol);
+            const lk_int N = n, LD = n > 0 ? n : 1;
+            lk_int sdim = 0, lwork = -1;
+            lk_complex16 query{0.0, 0.0};
+            zgges(jobvsl, jobvsr, sortc, select, &N, a, &LD, b, &LD, &sdim, alpha, beta, vsl, &LD, vsr, &LD, &query,
+                  &lwork, rwork, bwork, result);
+            lk_complex16* work = nullptr;
+            if (*result == 0) {
+                work = lapWorkArea<lk_complex16>(query.re, QZ_FALLBACK_ZWORK * (n > 0 ? n : 1), &lwork);
+                if (work)
+                    zgges(jobvsl, jobvsr, sortc, select, &N, a, &LD, b, &LD, &sdim, alpha, beta, vsl, &LD, vsr, &LD,
+                          work, &lwork, rwork, bwork, result);
+            }
+            if (work || *result != 0) *ended = 0;
+            std::free(work);
+        });
+        if (rc) status = lapDetachedError(rc);
     }
     std::free(alpha);
     std::free(beta);
     std::free(bwork);
     std::free(rwork);
-    std::free(work);
     return status;
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "linalg/laconv.h"
+#include "numeric/dense/detachedcall.h"
 #include "numeric/dense/paneleig.h"
 #include "numeric/dense/reallu.h"
 
@@ -174,25 +175,36 @@ int32_t schurFactorComplex(int64_t n, lk_complex16* a, lk_complex16** z, int32_t
     auto* rwork = static_cast<double*>(std::calloc(n1, sizeof(double)));
     auto* w = static_cast<lk_complex16*>(std::calloc(n1, sizeof(lk_complex16)));
     auto* vs = static_cast<lk_complex16*>(std::calloc(nn ? nn : 1, sizeof(lk_complex16)));
-    lk_complex16* work = nullptr;
     int32_t status = SCHUR_NOMEM;
     if (bwork && rwork && w && vs) {
-        SchurTolScope scope(tol);
-        const lk_int N = n, LD = n > 0 ? n : 1;
-        lk_int sdim = 0, lwork = -1, info = 0;
-        lk_complex16 query{0.0, 0.0};
-        zgees("V", sortc, select, &N, a, &LD, &sdim, w, vs, &LD, &query, &lwork, rwork, bwork, &info);
-        if (info == 0) {
-            lwork = laWorkSize(query.re, 1);
-            work = static_cast<lk_complex16*>(std::calloc(size_t(lwork), sizeof(lk_complex16)));
-            if (work) zgees("V", sortc, select, &N, a, &LD, &sdim, w, vs, &LD, work, &lwork, rwork, bwork, &info);
-        }
-        if (work || info != 0) status = int32_t(info);
+        // Detached from order 400: the call's blocks adopted, a copy of a (n^2 complex values).
+        DetachedCall call(detachedPays(n, n, n));
+        call.adopt(&bwork);
+        call.adopt(&rwork);
+        call.adopt(&w);
+        call.adopt(&vs);
+        lk_complex16* t = call.copy(a, nn ? nn : 1);
+        int32_t* ended = call.copy(&status, 1);
+        const int32_t rc = call.run([=] {
+            SchurTolScope scope(tol);
+            const lk_int N = n, LD = n > 0 ? n : 1;
+            lk_int sdim = 0, lwork = -1, info = 0;
+            lk_complex16 query{0.0, 0.0};
+            zgees("V", sortc, select, &N, t, &LD, &sdim, w, vs, &LD, &query, &lwork, rwork, bwork, &info);
+            lk_complex16* work = nullptr;
+            if (info == 0) {
+                lwork = laWorkSize(query.re, 1);
+                work = static_cast<lk_complex16*>(std::calloc(size_t(lwork), sizeof(lk_complex16)));
+                if (work) zgees("V", sortc, select, &N, t, &LD, &sdim, w, vs, &LD, work, &lwork, rwork, bwork, &info);
+            }
+            if (work || info != 0) *ended = int32_t(info);
+            std::free(work);
+        });
+        if (rc) status = rc == LU_STOPPED ? SCHUR_STOPPED : SCHUR_NOMEM;
     }
     std::free(bwork);
     std::free(rwork);
     std::free(w);
-    std::free(work);
     if (status != 0) {
         std::free(vs);
         return status;

@@ -48,5 +48,6 @@ lk_select_z2 schurSelectZgges(int32_t sort);
 // not written). tol is the calling run's imaginary-part tolerance. Larger matrices go by dgees's
 // polled steps.
 int32_t schurFactorReal(int64_t n, double* a, double** z, int32_t sort, double tol);
-// The same over zgees on interleaved complex data.
+// The same over zgees on interleaved complex data, from order 400 as a detached call (a stop
+// request leaves it at once with SCHUR_STOPPED).
 int32_t schurFactorComplex(int64_t n, lk_complex16* a, lk_complex16** z, int32_t sort, double tol);

@@ -1,5 +1,6 @@
 // sylvester: X with A X + X B = C by the Bartels-Stewart method: Schur forms of A and B (dgees or
-// zgees, unsorted), the transformed right-hand side solved by dtrsyl or ztrsyl, and the way back.
+// zgees, unsorted), the transformed right-hand side solved by dtrsyl or ztrsyl (from 400^3 of work
+// a detached call, which a stop request leaves at once), and the way back.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "linalg/eig/lapeigsupport.h"
 #include "linalg/solve/lsargs.h"
 #include "linalg/eig/schurkernel.h"
+#include "numeric/dense/detachedcall.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
 
@@ -41,6 +43,21 @@ int32_t similarEigenvalues(Workspace* ws) {
     return ERR_FUNCTION_EVALUATION_FAILED;
 }
 
+// dtrsyl or ztrsyl (solve) on the Schur forms a (m x m) and b (n x n) and the right-hand side c,
+// the malloc'd blocks adopted by a detached call from 400^3 of work (null after a stop). 0 or
+// LU_STOPPED or LU_NO_MEMORY; LAPACK's scale and info.
+template <class T, class Solve>
+int32_t triangularSolve(Solve solve, int64_t m, int64_t n, T*& a, T*& b, T*& c, double* scale, lk_int* info) {
+    DetachedCall call(detachedPays(m, n, m + n));
+    call.adopt(&a);
+    call.adopt(&b);
+    call.adopt(&c);
+    double* scaled = call.copy(scale, 1);
+    lk_int* result = call.copy(info, 1);
+    T *ta = a, *tb = b, *tc = c;
+    return call.run([=] { solve(ta, tb, tc, scaled, result); });
+}
+
 // Real data: *x receives the m x n row-order solution.
 int32_t sylvReal(Workspace* ws, const ValueCell* A, const ValueCell* B, const ValueCell* C, double tol, double** x) {
     const int64_t m = A->rows, n = B->rows;
@@ -62,8 +79,13 @@ int32_t sylvReal(Workspace* ws, const ValueCell* A, const ValueCell* B, const Va
             dgemm("N", "N", &M, &N, &N, &one, w, &M, v, &N, &zero, c, &M); // U' C V
             double scale = 1.0;
             lk_int info = 0;
-            dtrsyl("N", "N", &ONE, &M, &N, a, &M, b, &N, c, &M, &scale, &info);
-            if (info != 0) err = similarEigenvalues(ws);
+            const int32_t rc = triangularSolve(
+                [=](auto* ta, auto* tb, auto* tc, double* scaled, lk_int* result) {
+                    dtrsyl("N", "N", &ONE, &M, &N, ta, &M, tb, &N, tc, &M, scaled, result);
+                },
+                m, n, a, b, c, &scale, &info);
+            if (rc) err = lapDetachedError(rc);
+            else if (info != 0) err = similarEigenvalues(ws);
             else {
                 const double inv = 1.0 / scale;
                 dgemm("N", "N", &M, &N, &M, &one, u, &M, c, &M, &zero, w, &M); // U Y
@@ -101,8 +123,13 @@ int32_t sylvComplex(Workspace* ws, const ValueCell* A, const ValueCell* B, const
             zgemm("N", "N", &M, &N, &N, &one, w, &M, v, &N, &zero, c, &M); // U^H C V
             double scale = 1.0;
             lk_int info = 0;
-            ztrsyl("N", "N", &ONE, &M, &N, a, &M, b, &N, c, &M, &scale, &info);
-            if (info != 0) err = similarEigenvalues(ws);
+            const int32_t rc = triangularSolve(
+                [=](auto* ta, auto* tb, auto* tc, double* scaled, lk_int* result) {
+                    ztrsyl("N", "N", &ONE, &M, &N, ta, &M, tb, &N, tc, &M, scaled, result);
+                },
+                m, n, a, b, c, &scale, &info);
+            if (rc) err = lapDetachedError(rc);
+            else if (info != 0) err = similarEigenvalues(ws);
             else {
                 const lk_complex16 inv{1.0 / scale, 0.0};
                 zgemm("N", "N", &M, &N, &M, &one, u, &M, c, &M, &zero, w, &M); // U Y

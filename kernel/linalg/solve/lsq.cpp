@@ -22,6 +22,7 @@
 #include "linalg/solve/lsargs.h"
 #include "linalg/solve/lshandlers.h"
 #include "linalgkit/linalgkit.h"
+#include "numeric/dense/detachedcall.h"
 #include "numeric/dense/matblas.h"
 #include "numeric/dense/panelfactor.h"
 #include "numeric/dense/reallu.h"
@@ -293,25 +294,33 @@ MAT_BUILTIN(intr_svdsol) {
     double* A = nullptr;
     err = columnCopy(a, &A);
     auto* B = static_cast<double*>(std::calloc(lsBytes(uint64_t(ldb) * uint64_t(k)), 1));
-    double* work = nullptr;
-    lk_int info = 0, rank = 0;
+    lk_int info = 0;
     if (!err && (!S || !B)) err = ERR_NOMEM;
     if (!err) {
         const double* src = static_cast<const double*>(b->data);
         for (int64_t i = 0; i < m; ++i)
             for (int64_t j = 0; j < k; ++j) B[j * ldb + i] = src[i * k + j];
-        const lk_int M = m, N = n, K = k, LDA = m ? m : 1, LDB = ldb ? ldb : 1;
-        lk_int lwork = -1;
-        double size = 0.0;
-        dgelss(&M, &N, &K, A, &LDA, B, &LDB, S, &SVDSOL_RCOND, &rank, &size, &lwork, &info);
-        if (info == 0) {
+        // dgelss detached from 400^3 of work, on the adopted blocks.
+        DetachedCall call(detachedPays(m, n, smin));
+        call.adopt(&A);
+        call.adopt(&B);
+        call.adopt(&S);
+        lk_int* result = call.copy(&info, 1);
+        int32_t* ended = call.copy(&err, 1);
+        const int32_t rc = call.run([=] {
+            const lk_int M = m, N = n, K = k, LDA = m ? m : 1, LDB = ldb ? ldb : 1;
+            lk_int lwork = -1, rank = 0;
+            double size = 0.0;
+            dgelss(&M, &N, &K, A, &LDA, B, &LDB, S, &SVDSOL_RCOND, &rank, &size, &lwork, result);
+            if (*result != 0) return;
             lwork = laWorkSize(size, 1);
-            work = static_cast<double*>(std::malloc(size_t(lwork) * sizeof(double)));
-            if (!work) err = ERR_NOMEM;
-            else dgelss(&M, &N, &K, A, &LDA, B, &LDB, S, &SVDSOL_RCOND, &rank, work, &lwork, &info);
-        }
+            auto* work = static_cast<double*>(std::malloc(size_t(lwork) * sizeof(double)));
+            if (!work) *ended = ERR_NOMEM;
+            else dgelss(&M, &N, &K, A, &LDA, B, &LDB, S, &SVDSOL_RCOND, &rank, work, &lwork, result);
+            std::free(work);
+        });
+        if (rc) err = rc == LU_STOPPED ? ERR_USER_INTERRUPT : ERR_NOMEM;
     }
-    std::free(work);
     std::free(S);
     std::free(A);
     double* x = nullptr;

@@ -1,6 +1,7 @@
 // The Hessenberg reduction by dgehrd's panels and its Q by dorgqr's blocks, and the eigenvalues and
 // the Schur form by dgeev's and dgees's steps over them: balancing, the reduction, the Hessenberg QR
-// iteration as one call (dhseqr), reordering and back transformation, with a stop poll between steps.
+// iteration as one detached call (dhseqr), reordering and back transformation, with a stop poll
+// between steps.
 // The symmetric-definite problem by dsygv's steps.
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "numeric/dense/detachedcall.h"
 #include "numeric/dense/paneleig.h"
 #include "numeric/dense/panelfactor.h"
 #include "numeric/dense/panelwork.h"
@@ -42,17 +44,27 @@ bool unscaled(lk_int n, const double* a, lk_int lda) {
     return !(anrm > 0.0 && anrm < smlnum) && !(anrm > bignum) && !std::isnan(anrm);
 }
 
-// dhseqr with its workspace query.
-bool hessenbergQr(const char* job, const char* compz, lk_int n, lk_int ilo, lk_int ihi, double* h, lk_int ldh,
-                  double* wr, double* wi, double* z, lk_int ldz, lk_int* info) {
+// dhseqr with its workspace query, detached from order 400 on copies of h, wr, wi and z (2 n^2
+// doubles with the Schur vectors); the call's work is its own. 0, LU_STOPPED or LU_NO_MEMORY.
+int32_t hessenbergQr(const char* job, const char* compz, lk_int n, lk_int ilo, lk_int ihi, double* h, lk_int ldh,
+                     double* wr, double* wi, double* z, lk_int ldz, lk_int* info) {
     lk_int lwork = -1;
     double query = 0.0;
     dhseqr(job, compz, &n, &ilo, &ihi, h, &ldh, wr, wi, z, &ldz, &query, &lwork, info);
     lwork = std::max<lk_int>(lk_int(query), std::max<lk_int>(n, 1));
-    Doubles work(lwork);
-    if (!work.p) return false;
-    dhseqr(job, compz, &n, &ilo, &ihi, h, &ldh, wr, wi, z, &ldz, work.p, &lwork, info);
-    return true;
+    auto* work = static_cast<double*>(std::malloc(sizeof(double) * size_t(lwork)));
+    if (!work) return LU_NO_MEMORY;
+    const bool vectors = *compz != 'N';
+    DetachedCall call(detachedPays(n, n, n));
+    call.adopt(&work);
+    double* hh = call.copy(h, size_t(ldh) * size_t(n));
+    double* rr = call.copy(wr, size_t(n));
+    double* ii = call.copy(wi, size_t(n));
+    double* zz = call.copy(z, vectors ? size_t(ldz) * size_t(n) : 1);
+    lk_int* result = call.copy(info, 1);
+    const int32_t rc = call.run([=] { dhseqr(job, compz, &n, &ilo, &ihi, hh, &ldh, rr, ii, zz, &ldz, work, &lwork, result); });
+    std::free(work);
+    return rc;
 }
 
 } // namespace
@@ -140,7 +152,7 @@ int32_t panelEigenvalues(lk_int n, double* a, lk_int lda, double* wr, double* wi
     if (panelPollNow()) return LU_STOPPED;
     const lk_int one = 1;
     double none = 0.0;
-    return hessenbergQr("E", "N", n, ilo, ihi, a, lda, wr, wi, &none, one, info) ? 0 : LU_NO_MEMORY;
+    return hessenbergQr("E", "N", n, ilo, ihi, a, lda, wr, wi, &none, one, info);
 }
 
 int32_t panelSchur(lk_select_d2 select, lk_int n, double* a, lk_int lda, lk_int* sdim, double* wr, double* wi,
@@ -169,7 +181,7 @@ int32_t panelSchur(lk_select_d2 select, lk_int n, double* a, lk_int lda, lk_int*
         for (lk_int i = j + 1; i < n; ++i) vs[size_t(j) * size_t(ldvs) + size_t(i)] = a[size_t(j) * size_t(lda) + size_t(i)];
     if (const int32_t rc = panelHessenbergQ(n, ilo, ihi, vs, ldvs, tau.p)) return rc;
     if (panelPollNow()) return LU_STOPPED;
-    if (!hessenbergQr("S", "V", n, ilo, ihi, a, lda, wr, wi, vs, ldvs, info)) return LU_NO_MEMORY;
+    if (const int32_t rc = hessenbergQr("S", "V", n, ilo, ihi, a, lda, wr, wi, vs, ldvs, info)) return rc;
     if (sorted && *info == 0) {
         Logicals bwork(n);
         if (!bwork.p) return LU_NO_MEMORY;

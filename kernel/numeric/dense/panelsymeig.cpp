@@ -1,19 +1,14 @@
 // Every eigenpair of a symmetric matrix by dsyevr's steps: the scaling, the tridiagonal reduction
 // by dsytrd's panels, dsterf or dstemr, and dormtr's back transformation by groups of columns, with
 // a stop poll between steps. dstemr, one call that cannot be split without losing the
-// orthogonality of vectors of close eigenvalues computed apart, runs on a thread of its own while
-// the caller polls.
+// orthogonality of vectors of close eigenvalues computed apart, runs detached (detachedcall.h).
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
+#include "numeric/dense/detachedcall.h"
 #include "numeric/dense/panelfactor.h"
 #include "numeric/dense/panelwork.h"
 #include "numeric/dense/reallu.h"
@@ -24,7 +19,6 @@ constexpr lk_int TRD_PANEL = 32;        // dsytrd's own width and crossover: the
 constexpr lk_int ORM_COLUMNS = 512;     // vectors per back-transformation step
 constexpr lk_int STEMR_WORK = 18;       // dstemr's doubles per row with vectors
 constexpr lk_int STEMR_IWORK = 10;      // and its integers
-constexpr std::chrono::milliseconds STEMR_POLL{10}; // between the polls while dstemr runs
 
 using panelwork::at;
 using panelwork::Doubles;
@@ -52,96 +46,32 @@ bool tridiagonalPanels(lk_int n, double* a, lk_int lda, double* d, double* e, do
     return true;
 }
 
-// The solver threads still running: the process waits for them at its exit, before the libraries
-// they call are torn down under them (a stop leaves one to the rest of its call).
-struct RunningSolvers {
-    std::mutex lock;
-    std::condition_variable idle;
-    int count = 0;
-    ~RunningSolvers() {
-        std::unique_lock<std::mutex> hold(lock);
-        idle.wait(hold, [this] { return count == 0; });
-    }
-    void add(int n) {
-        const std::lock_guard<std::mutex> hold(lock);
-        count += n;
-        if (count == 0) idle.notify_all();
-    }
-};
-
-RunningSolvers& runningSolvers() {
-    static RunningSolvers running;
-    return running;
-}
-
-// dstemr's inputs, outputs and work: the thread that runs it owns them with the caller, and frees
-// them when the caller has left at a stop request.
-struct TridiagonalJob {
-    lk_int n = 0, info = 0;
-    lk_logical tryrac = 0;
-    std::vector<double> d, e, w, z, work;
-    std::vector<lk_int> isuppz, iwork;
-    std::mutex lock;
-    std::condition_variable finished;
-    bool done = false;
-
-    void run() {
-        const lk_int zero = 0, lwork = lk_int(work.size()), liwork = lk_int(iwork.size());
-        const double none = 0.0;
-        lk_int m = 0;
-        dstemr("V", "A", &n, d.data(), e.data(), &none, &none, &zero, &zero, &m, w.data(), z.data(), &n, &n,
-               isuppz.data(), &tryrac, work.data(), &lwork, iwork.data(), &liwork, &info);
-        const std::lock_guard<std::mutex> hold(lock);
-        done = true;
-        finished.notify_all();
-    }
-};
-
 // dstemr "V" "A" of the tridiagonal (d, e): values in w, vectors in z, isuppz 2n. 0, LU_NO_MEMORY
-// or LU_STOPPED (the solver then finishes on its own thread into its own blocks).
+// or LU_STOPPED. Detached from order 400, on copies of d, e, w, z and isuppz (z: ldz x n doubles).
 int32_t tridiagonalVectors(lk_int n, const double* d, const double* e, lk_logical tryrac, double* w, double* z,
                            lk_int ldz, lk_int* isuppz, lk_int* info) {
-    std::shared_ptr<TridiagonalJob> job;
-    try {
-        job = std::make_shared<TridiagonalJob>();
-        job->n = n;
-        job->tryrac = tryrac;
-        job->d.assign(d, d + n);
-        job->e.assign(e, e + n);
-        job->w.resize(size_t(n));
-        job->z.resize(size_t(n) * size_t(n));
-        job->work.resize(size_t(STEMR_WORK * n));
-        job->isuppz.resize(size_t(2 * n));
-        job->iwork.resize(size_t(STEMR_IWORK * n));
-    } catch (...) { // no room for the blocks
-        return LU_NO_MEMORY;
-    }
-    RunningSolvers& running = runningSolvers();
-    running.add(1);
-    try {
-        std::thread([job, &running] {
-            job->run();
-            running.add(-1);
-        }).detach();
-    } catch (...) { // no thread: nothing started
-        running.add(-1);
-        return LU_NO_MEMORY;
-    }
-    std::unique_lock<std::mutex> hold(job->lock);
-    for (;;) {
-        hold.unlock();
-        const bool stop = panelPollNow();
-        hold.lock();
-        if (stop) return LU_STOPPED;
-        if (job->finished.wait_for(hold, STEMR_POLL, [&] { return job->done; })) break;
-    }
-    hold.unlock();
-    *info = job->info;
-    std::memcpy(w, job->w.data(), sizeof(double) * size_t(n));
-    for (lk_int j = 0; j < n; ++j)
-        std::memcpy(&at(z, ldz, 0, j), job->z.data() + size_t(j) * size_t(n), sizeof(double) * size_t(n));
-    std::memcpy(isuppz, job->isuppz.data(), sizeof(lk_int) * size_t(2 * n));
-    return 0;
+    auto* work = static_cast<double*>(std::malloc(sizeof(double) * size_t(STEMR_WORK * n)));
+    auto* iwork = static_cast<lk_int*>(std::malloc(sizeof(lk_int) * size_t(STEMR_IWORK * n)));
+    DetachedCall call(detachedPays(n, n, n));
+    call.adopt(&work);
+    call.adopt(&iwork);
+    double* dd = call.copy(const_cast<double*>(d), size_t(n), false);
+    double* ee = call.copy(const_cast<double*>(e), size_t(n), false);
+    double* ww = call.copy(w, size_t(n));
+    double* zz = call.copy(z, size_t(ldz) * size_t(n));
+    lk_int* support = call.copy(isuppz, size_t(2 * n));
+    lk_int* result = call.copy(info, 1);
+    const int32_t rc = !work || !iwork ? LU_NO_MEMORY : call.run([=] {
+        const lk_int zero = 0, lwork = STEMR_WORK * n, liwork = STEMR_IWORK * n;
+        const double none = 0.0;
+        lk_logical rac = tryrac;
+        lk_int m = 0;
+        dstemr("V", "A", &n, dd, ee, &none, &none, &zero, &zero, &m, ww, zz, &ldz, &n, support, &rac, work, &lwork,
+               iwork, &liwork, result);
+    });
+    std::free(work);
+    std::free(iwork);
+    return rc;
 }
 
 } // namespace

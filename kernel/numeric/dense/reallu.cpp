@@ -4,6 +4,7 @@
 // reading gives the determinant, the inverse (read back in row order) and the solve of the value.
 #include "numeric/dense/reallu.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -159,9 +160,14 @@ void swapRows(const ColView& T, int64_t r1, int64_t r2, int64_t c0, int64_t c1) 
     for (int64_t c = c0; c < c1; ++c) std::swap(T(r1, c), T(r2, c));
 }
 
-// Blocked right-looking LU with partial pivoting of the column-order reading; 1 on an exact zero pivot.
-int32_t luFactorBlocked(const ColView& T, int64_t n, int64_t* piv, int64_t nb) {
+// Blocked right-looking LU with partial pivoting of the column-order reading; LU_SINGULAR on an
+// exact zero pivot. polled: LU_STOPPED at a stop request (panelPollNow), asked before each block
+// and between groups of LU_POLL_COLUMNS columns of its update (the groups keep the update's own
+// order of work: the factor is the same).
+constexpr int64_t LU_POLL_COLUMNS = 256; // a multiple of luUpdate's four columns
+int32_t luFactorBlocked(const ColView& T, int64_t n, int64_t* piv, int64_t nb, bool polled = false) {
     for (int64_t j0 = 0; j0 < n; j0 += nb) {
+        if (polled && panelPollNow()) return LU_STOPPED;
         int64_t j1 = j0 + nb < n ? j0 + nb : n;
         for (int64_t j = j0; j < j1; ++j) {
             int64_t p = j;
@@ -194,7 +200,14 @@ int32_t luFactorBlocked(const ColView& T, int64_t n, int64_t* piv, int64_t nb) {
                     if (u != 0.0)
                         for (int64_t i = k + 1; i < j1; ++i) T(i, c) -= u * T(i, k);
                 }
-            luUpdate(T, j1, n, j1, n, T, T, j0, j1, 0);
+            if (!polled) {
+                luUpdate(T, j1, n, j1, n, T, T, j0, j1, 0);
+                continue;
+            }
+            for (int64_t c = j1; c < n; c += LU_POLL_COLUMNS) {
+                if (c > j1 && panelPollNow()) return LU_STOPPED;
+                luUpdate(T, j1, n, c, std::min(n, c + LU_POLL_COLUMNS), T, T, j0, j1, 0);
+            }
         }
     }
     return 0;
@@ -311,7 +324,7 @@ int32_t matLuSolveBlocked(double* A, double* b, int64_t n, int64_t* pivots, int6
     if (nb < 1) nb = LU_BLOCK_SIZE;
     if (n < 1) return 0;
     ColView T{A, n};
-    if (luFactorBlocked(T, n, pivots, nb)) return LU_SINGULAR;
+    if (const int32_t st = luFactorBlocked(T, n, pivots, nb, true)) return st;
     // The memory holds P A' = L U, so A x = b is U' L' P x = b.
     for (int64_t i = 0; i < n; ++i) {
         double s = b[i];

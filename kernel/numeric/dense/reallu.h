@@ -22,6 +22,7 @@ int32_t croutFactor(double* A, int64_t* perm, int64_t n, int32_t pivoting, doubl
 void matLuDeterminant(ExecState* st, double* A, double* work, int64_t* pivots, int64_t n);
 // These read the row-order A as its column-order transpose; pivots are 0-based.
 int32_t matLuInverseBlocked(double* A, int64_t n, int64_t* pivots, int64_t nb, double* det);
+// The solve returns 0, LU_SINGULAR or LU_STOPPED (a stop request between its steps: A and b part way).
 int32_t matLuSolveBlocked(double* A, double* b, int64_t n, int64_t* pivots, int64_t nb);
 // dgetrf/dgetri by panels: the info of the inverse, a negative info of the factor, LU_NO_MEMORY or\n// LU_STOPPED; stores the determinant unless stopped.
 int32_t matInverseLapack(ExecState* st, double* A, int64_t n);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "base/errortable.h"
+#include "numeric/dense/detachedcall.h"
 #include "numeric/dense/panelfactor.h"
 #include "state/interrupts.h"
 #include "progs_fixture.h"
@@ -144,7 +145,7 @@ TEST_F(LongBuiltins, AStopBetweenPanelsLeavesTheTargetUnchanged) {
     const char* statements[] = {"r = inv(m);", "r = linsolve(y, m);", "r = solpd(y, p);", "r = chol(p);",
                                 "r = invpd(p);", "r = qr_new(m);", "r = olsqr(y, x);", "{ r, u } = lu(m);",
                                 "r = eigh(p);", "{ r, v } = eighv(p);", "r = y / m;", "r = (y ~ y) / m;",
-                                "r = y / m[., 1:300];", "r = complex(y ~ y, y ~ y) / h;", "r = chol(h);",
+                                "r = y / m[., 1:300];", "r = complex(y ~ y, y ~ y) / h;", "r = complex(y, y) / h;", "r = chol(h);",
                                 "{ r, d } = ldl(p);", "r = ldlp(p);", "r = (y ~ y) / h[., 1:300];", "r = svds(m);",
                                 "{ r, s, v } = svdusv(m);", "{ r, s, v } = svdcusv(m[., 1:420]');",
                                 "{ r, s, v } = lapsvdcusv(m);", "r = norm(m, 2);", "r = norm(m, \"nuc\");",
@@ -168,6 +169,87 @@ TEST_F(LongBuiltins, AStopBetweenPanelsLeavesTheTargetUnchanged) {
     }
     panelInstallPoll(previous);
     panelInstallStepWork(previousWork);
+}
+
+// A poll that raises the stop request from another thread while the detached call numbered
+// stopInCall runs (calls that earlier stops left running may run beside it).
+bool raisedInACall = false;
+uint64_t stopInCall = 0;
+bool pollStoppingADetachedCall() {
+    if (!raisedInACall && detachedCallsStarted() >= stopInCall && detachedCallsRunning() > 0) {
+        raisedInACall = true;
+        std::thread([] { ORVEX_StopAll(); }).join();
+    }
+    return engStopPoll();
+}
+
+// The built-ins whose long steps are calls of the math kit on a thread of their own: a pending stop
+// request and one that comes while such a call runs give the stop error and leave the assigned
+// variable unchanged; a call whose blocks cannot be copied is refused with the memory error.
+TEST_F(LongBuiltins, AStopDuringOneLongCallLeavesTheTargetUnchanged) {
+    // Order 420 where the steps around the call start at order 400 (eig, schur and eighv), order 60
+    // where calls run detached from any size.
+    ASSERT_EQ(run("rndseed 5; m = rndn(420, 420); p = m'm + eye(420);"
+                  "g = rndn(60, 60); k = g'g + eye(60); y = rndn(60, 1);"
+                  "c = complex(g, g'); h = c * c'; q = h + 60 * eye(60);"),
+              0)
+        << lastRunErrors;
+    struct Row {
+        const char* statement;
+        uint64_t call; // the detached call the stop comes in
+    };
+    const Row rows[] = {{"r = eig(m);", 1},
+                        {"{ r, z } = schur(m);", 1},
+                        {"r = sylvester(m, g + 50 * eye(60), m[., 1:60]);", 2}, // the triangular solve
+                        {"r = sylvester(c, c + 50 * eye(60), g);", 3},
+                        {"{ r, t, a, b } = qz(g, k);", 1},
+                        {"{ r, t, a, b } = lapgschur(g, k, \"lhp\");", 1},
+                        {"{ r, b } = lapgeig(g, k);", 1},
+                        {"{ r, b, vl, vr } = lapgeigv(g, k);", 1},
+                        {"{ r, b, vl, vr } = lapgeigv(c, q);", 1},
+                        {"r = svdsol(y, g);", 1},
+                        {"{ r, s, v } = lapsvdcusv(c);", 1},
+                        {"{ r, z } = schur(c);", 1},
+                        {"{ r, z } = hess(c);", 2}, // the unitary factor
+                        {"{ r, v } = lapgeighv(h, q);", 1},
+                        {"{ r, t, a, b } = qz(c, q);", 1},
+                        {"{ r, v } = eighv(p);", 1}};
+    const double previousWork = detachedInstallMinWork(1.0);
+    const PanelPoll previous = panelInstallPoll(pollStoppingADetachedCall);
+    for (const Row& row : rows) {
+        const char* statement = row.statement;
+        ProgramHandle* ph = ORVEX_CompileString(wh, statement, 0, 0);
+        ASSERT_NE(ph, nullptr) << statement;
+        ASSERT_EQ(run("r = -1;"), 0);
+        takeHookErrors();
+        ORVEX_StopAll();
+        raisedInACall = true; // a pending request only
+        EXPECT_EQ(ORVEX_Execute(ph), ERR_USER_INTERRUPT) << statement << ", pending";
+        ORVEX_ClearStopAll();
+        EXPECT_EQ(global("r"), -1.0) << statement << ", pending";
+
+        raisedInACall = false;
+        stopInCall = detachedCallsStarted() + row.call;
+        EXPECT_EQ(ORVEX_Execute(ph), ERR_USER_INTERRUPT) << statement;
+        EXPECT_TRUE(raisedInACall) << statement << ": the detached call did not run";
+        ORVEX_ClearStopAll();
+        EXPECT_EQ(global("r"), -1.0) << statement;
+
+        const size_t limit = detachedInstallCopyLimit(1);
+        const uint64_t started = detachedCallsStarted();
+        raisedInACall = true;
+        takeHookErrors();
+        EXPECT_EQ(ORVEX_Execute(ph), ERR_PROGRAM_EXECUTE_FAILED) << statement << ", no room for the copies";
+        detachedInstallCopyLimit(limit);
+        EXPECT_NE(takeHookErrors().find("Insufficient memory"), std::string::npos) << statement;
+        EXPECT_EQ(detachedCallsStarted(), started) << statement << ": a call started without its copies";
+        EXPECT_EQ(global("r"), -1.0) << statement;
+        ORVEX_FreeProgram(ph);
+        takeHookErrors();
+    }
+    panelInstallPoll(previous);
+    detachedInstallMinWork(previousWork);
+    detachedWaitIdle(); // the calls the stops left running
 }
 
 } // namespace

@@ -1,0 +1,186 @@
+// The detached calls: a job record that the calling thread and the call's thread share, the wait of
+// the caller with its stop polls, and the count of calls running that the process waits for.
+#include "numeric/dense/detachedcall.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "linalgkit/linalgkit.h"
+#include "numeric/dense/panelfactor.h"
+#include "numeric/dense/reallu.h"
+
+namespace {
+
+// The calls still running: the process waits for them at its exit, before the libraries they call
+// are torn down under them (a stop leaves a call to the rest of its work).
+struct RunningCalls {
+    std::mutex lock;
+    std::condition_variable idle;
+    int32_t count = 0;
+    ~RunningCalls() {
+        // What the program printed (a stop's message among it) shows while the calls finish.
+        std::fflush(stdout);
+        std::fflush(stderr);
+        waitIdle();
+    }
+    void add(int32_t n) {
+        const std::lock_guard<std::mutex> hold(lock);
+        count += n;
+        if (count == 0) idle.notify_all();
+    }
+    void waitIdle() {
+        std::unique_lock<std::mutex> hold(lock);
+        idle.wait(hold, [this] { return count == 0; });
+    }
+};
+
+RunningCalls& runningCalls() {
+    static RunningCalls running;
+    return running;
+}
+
+std::atomic<size_t> copyLimit{0};
+std::atomic<double> minWork{0.0};
+std::atomic<uint64_t> callsStarted{0};
+
+} // namespace
+
+struct DetachedCall::Job {
+    struct Copy {
+        void* caller;
+        void* own;
+        size_t bytes;
+        bool back;
+    };
+    std::vector<Copy> copies;
+    std::vector<void**> adopted; // the caller's pointers to the blocks
+    std::vector<void*> blocks;   // and the blocks, freed here when the caller has left
+    size_t copied = 0;
+    std::function<void()> call;
+    int32_t threads = 1;
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false, abandoned = false;
+
+    ~Job() {
+        for (const Copy& c : copies) std::free(c.own);
+        if (abandoned)
+            for (void* p : blocks) std::free(p);
+    }
+    void execute() {
+        MKL_Set_Num_Threads_Local(threads);
+        call();
+        const std::lock_guard<std::mutex> hold(lock);
+        done = true;
+        finished.notify_all();
+    }
+};
+
+DetachedCall::DetachedCall(bool detach) {
+    if (!detach) return;
+    try {
+        job_ = std::make_shared<Job>();
+    } catch (const std::bad_alloc&) {
+        refused_ = true;
+    }
+}
+
+DetachedCall::~DetachedCall() = default;
+
+void DetachedCall::adoptBlock(void** p) {
+    if (!job_ || refused_) return;
+    try {
+        job_->adopted.push_back(p);
+        job_->blocks.push_back(*p);
+    } catch (const std::bad_alloc&) {
+        refused_ = true;
+    }
+}
+
+void* DetachedCall::copyBlock(void* p, size_t bytes, bool back) {
+    if (!job_ || !p) return p;
+    if (refused_) return nullptr;
+    const size_t limit = copyLimit.load();
+    void* own = limit && job_->copied + bytes > limit ? nullptr : std::malloc(bytes ? bytes : 1);
+    if (own) {
+        try {
+            job_->copies.push_back({p, own, bytes, back});
+        } catch (const std::bad_alloc&) {
+            std::free(own);
+            own = nullptr;
+        }
+    }
+    if (!own) {
+        refused_ = true;
+        return nullptr;
+    }
+    job_->copied += bytes;
+    std::memcpy(own, p, bytes);
+    return own;
+}
+
+int32_t DetachedCall::run(std::function<void()> call) {
+    if (refused_) return LU_NO_MEMORY;
+    if (!job_) {
+        call();
+        return 0;
+    }
+    Job& job = *job_;
+    job.call = std::move(call);
+    job.threads = MKL_Get_Max_Threads();
+    RunningCalls& running = runningCalls();
+    running.add(1);
+    callsStarted.fetch_add(1);
+    try {
+        std::thread([held = job_, &running]() mutable {
+            held->execute();
+            held.reset(); // its blocks go before the count that the exit waits on
+            running.add(-1);
+        }).detach();
+    } catch (...) { // no thread: nothing started
+        running.add(-1);
+        return LU_NO_MEMORY;
+    }
+    std::unique_lock<std::mutex> hold(job.lock);
+    for (;;) {
+        hold.unlock();
+        const bool stop = panelPollNow();
+        hold.lock();
+        if (stop) {
+            job.abandoned = true;
+            for (void** p : job.adopted) *p = nullptr;
+            return LU_STOPPED;
+        }
+        if (job.finished.wait_for(hold, DETACHED_POLL, [&] { return job.done; })) break;
+    }
+    hold.unlock();
+    for (const Job::Copy& c : job.copies)
+        if (c.back) std::memcpy(c.caller, c.own, c.bytes);
+    return 0;
+}
+
+bool detachedPays(int64_t m, int64_t n, int64_t k) {
+    const double least = minWork.load();
+    return double(m) * double(n) * double(k) >= (least > 0.0 ? least : DETACHED_MIN_WORK);
+}
+
+double detachedInstallMinWork(double work) { return minWork.exchange(work > 0.0 ? work : 0.0); }
+
+int32_t detachedCallsRunning() {
+    RunningCalls& running = runningCalls();
+    const std::lock_guard<std::mutex> hold(running.lock);
+    return running.count;
+}
+
+uint64_t detachedCallsStarted() { return callsStarted.load(); }
+
+void detachedWaitIdle() { runningCalls().waitIdle(); }
+
+size_t detachedInstallCopyLimit(size_t bytes) { return copyLimit.exchange(bytes); }

@@ -1,0 +1,126 @@
+// Detached calls: the call works on its own blocks and hands them back when it ends; a stop request
+// returns at once and leaves the caller's arrays as they were while the call finishes on its own;
+// a copy that cannot be made refuses the call before it starts.
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+
+#include <gtest/gtest.h>
+
+#include "linalgkit/linalgkit.h"
+#include "numeric/dense/detachedcall.h"
+#include "numeric/dense/panelfactor.h"
+#include "numeric/dense/reallu.h"
+
+namespace {
+
+// A gate the call waits at until the test opens it.
+struct Gate {
+    std::mutex lock;
+    std::condition_variable opened;
+    bool open = false;
+    void wait() {
+        std::unique_lock<std::mutex> hold(lock);
+        opened.wait(hold, [this] { return open; });
+    }
+    void release() {
+        const std::lock_guard<std::mutex> hold(lock);
+        open = true;
+        opened.notify_all();
+    }
+};
+
+bool neverStop() { return false; }
+bool alwaysStop() { return true; }
+
+struct PollScope {
+    PanelPoll previous;
+    explicit PollScope(PanelPoll poll) : previous(panelInstallPoll(poll)) {}
+    ~PollScope() { panelInstallPoll(previous); }
+};
+
+TEST(DetachedCall, DirectCallWorksOnTheCallersBlocks) {
+    double values[3] = {1, 2, 3};
+    auto* block = static_cast<double*>(std::malloc(sizeof(double) * 2));
+    double* const held = block;
+    DetachedCall call(false);
+    call.adopt(&block);
+    double* v = call.copy(values, 3);
+    EXPECT_EQ(v, values);
+    EXPECT_EQ(call.run([=] { v[0] = block[0] = 7; }), 0);
+    EXPECT_EQ(block, held);
+    EXPECT_EQ(values[0], 7.0);
+    std::free(block);
+}
+
+TEST(DetachedCall, ResultsComeBackWhenTheCallEnds) {
+    const PollScope scope(neverStop);
+    double out[2] = {0, 0}, in[2] = {5, 6};
+    auto* block = static_cast<double*>(std::malloc(sizeof(double) * 2));
+    double* const held = block;
+    const int32_t local = MKL_Set_Num_Threads_Local(3);
+    DetachedCall call(true);
+    call.adopt(&block);
+    double* o = call.copy(out, 2);
+    double* i = call.copy(in, 2, false);
+    ASSERT_NE(o, out);
+    ASSERT_NE(i, in);
+    int32_t threads = 0;
+    int32_t* t = call.copy(&threads, 1);
+    EXPECT_EQ(call.run([=] {
+        o[0] = i[0] + i[1];
+        i[0] = -1;
+        block[0] = 9;
+        *t = MKL_Get_Max_Threads();
+    }),
+              0);
+    MKL_Set_Num_Threads_Local(local);
+    EXPECT_EQ(out[0], 11.0);
+    EXPECT_EQ(in[0], 5.0) << "a block not marked for copying back";
+    EXPECT_EQ(block, held);
+    EXPECT_EQ(block[0], 9.0);
+    EXPECT_EQ(threads, 3) << "the call runs at the caller's thread count";
+    std::free(block);
+}
+
+TEST(DetachedCall, AStopReturnsAtOnceAndTheCallFinishesOnItsOwn) {
+    detachedWaitIdle(); // the ends of calls before this test
+    const PollScope scope(alwaysStop);
+    Gate gate;
+    double out[2] = {1, 2};
+    auto* block = static_cast<double*>(std::malloc(sizeof(double) * 1000));
+    int32_t rc = 0;
+    {
+        DetachedCall call(true);
+        call.adopt(&block);
+        double* o = call.copy(out, 2);
+        rc = call.run([=, &gate] {
+            gate.wait();
+            o[0] = 99;
+            for (int k = 0; k < 1000; ++k) block[k] = k;
+        });
+        EXPECT_EQ(detachedCallsRunning(), 1);
+    }
+    EXPECT_EQ(rc, LU_STOPPED);
+    EXPECT_EQ(block, nullptr) << "the call frees the adopted block when it ends";
+    gate.release();
+    detachedWaitIdle();
+    EXPECT_EQ(detachedCallsRunning(), 0);
+    EXPECT_EQ(out[0], 1.0) << "a stopped call's results never reach the caller";
+}
+
+TEST(DetachedCall, ACopyThatCannotBeMadeRefusesTheCall) {
+    const PollScope scope(neverStop);
+    const size_t previous = detachedInstallCopyLimit(2 * sizeof(double));
+    double small[2] = {1, 2}, large[3] = {1, 2, 3};
+    bool called = false;
+    DetachedCall call(true);
+    EXPECT_NE(call.copy(small, 2), nullptr);
+    EXPECT_EQ(call.copy(large, 3), nullptr);
+    EXPECT_EQ(call.run([&called] { called = true; }), LU_NO_MEMORY);
+    EXPECT_FALSE(called);
+    EXPECT_EQ(detachedCallsRunning(), 0);
+    detachedInstallCopyLimit(previous);
+}
+
+} // namespace
