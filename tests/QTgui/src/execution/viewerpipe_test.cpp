@@ -87,8 +87,8 @@ TEST_F(ViewerPipe, ABareNameIsCopiedAndPassedWithItsFlags)
     EXPECT_EQ(fields(2).value(0), QStringLiteral("start"));
     EXPECT_NE(viewerOf(2), viewerOf(0));
 
-    // The first viewer is let go; its late disconnect leaves the second one connected.
-    QTest::qWait(100);
+    // The first viewer is let go; its late disconnect, which deletes its socket, leaves the second one connected.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return executor()->findChildren<QLocalSocket*>().size() == 1; }, 30000));
     ASSERT_TRUE(runToEnd(QStringLiteral("showpqg(\"plot.tkf\", \"tkfview s\");")));
     ASSERT_TRUE(waitLines(4));
     EXPECT_EQ(fields(3).value(0), QStringLiteral("msg"));
