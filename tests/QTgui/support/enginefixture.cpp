@@ -7,34 +7,26 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-// The engine on a home copy, its main workspace freed at exit (with the workspace's files in the
-// temporary folder) before the home copy is removed.
-struct StartedEngine {
-    TempHome home;
-    WorkspaceHandle* ws = nullptr;
-
-    StartedEngine()
-    {
-        ORVEX_GlobalInit();
-        ORVEX_SetHome(home.path().toLocal8Bit().constData());
-        EXPECT_EQ(ORVEX_Initialize(), 0);
-        ws = ORVEX_CreateWorkspace("main");
-        setMainWorkspace(ws);
-    }
-    ~StartedEngine()
-    {
-        setMainWorkspace(nullptr);
-        if (ws)
-            ORVEX_FreeWorkspace(ws);
-    }
-};
-
-} // namespace
+#include <QDir>
+#include <QFile>
 
 WorkspaceHandle* startedMainWorkspace()
 {
-    static StartedEngine engine;
-    return engine.ws;
+    static WorkspaceHandle* ws = [] {
+        // Removed at exit. The workspace lives as long as the process and may be freed by no
+        // one: its temporary files (the used-files list) go into the home copy.
+        static TempHome home;
+        QDir(home.path()).mkdir(QStringLiteral("tmp"));
+        QFile cfg(home.file(QStringLiteral("orvex.cfg")));
+        if (cfg.open(QIODevice::Append)) // a later line replaces the home's own setting
+            cfg.write("\ntmp_path = " + home.file(QStringLiteral("tmp/")).toLocal8Bit() + "\n");
+        cfg.close();
+        ORVEX_GlobalInit();
+        ORVEX_SetHome(home.path().toLocal8Bit().constData());
+        EXPECT_EQ(ORVEX_Initialize(), 0);
+        WorkspaceHandle* w = ORVEX_CreateWorkspace("main");
+        setMainWorkspace(w);
+        return w;
+    }();
+    return ws;
 }
