@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "numeric/dense/detachedcall.h"
 #include "numeric/dense/reallu.h"
 #include "state/interrupts.h"
 
@@ -38,7 +39,7 @@ double* allocDoubles(lk_int count) {
 
 PanelPoll panelInstallPoll(PanelPoll p) { return installedPoll.exchange(p ? p : stopPoll); }
 
-bool panelPollNow() { return installedPoll.load(std::memory_order_relaxed)(); }
+bool panelPollNow() { return detachedCallAbandoned() || installedPoll.load(std::memory_order_relaxed)(); }
 
 double panelInstallStepWork(double flopsPerThread) {
     return stepFlopsPerThread.exchange(flopsPerThread > 0.0 ? flopsPerThread : 0.0);
@@ -230,6 +231,28 @@ int32_t upperInversePanels(lk_int n, double* a, lk_int lda, lk_int nb) {
 constexpr lk_int INVERSE_WORK = lk_int(1) << 23;
 
 } // namespace
+
+int32_t panelProduct(const char* transa, const char* transb, lk_int m, lk_int n, lk_int k, const double* a, lk_int lda,
+                     const double* b, lk_int ldb, double beta, double* c, lk_int ldc) {
+    const double one = 1.0;
+    const bool sliced = 2.0 * double(m) * double(n) * double(k) > panelStepWork() * GEMM_SHARE;
+    // The start of the depth slice from done in each operand.
+    const auto fromA = [&](lk_int done) { return a + (*transa == 'N' ? size_t(done) * size_t(lda) : size_t(done)); };
+    const auto fromB = [&](lk_int done) { return b + (*transb == 'N' ? size_t(done) : size_t(done) * size_t(ldb)); };
+    lk_int done = 0;
+    for (; sliced && k - done >= 2 * GEMM_DEPTH; done += GEMM_DEPTH) {
+        if (done > 0 && poll()) return LU_STOPPED;
+        const double* into = done > 0 ? &one : &beta;
+        if (const int32_t rc = dgemm(transa, transb, &m, &n, &GEMM_DEPTH, &one, fromA(done), &lda, fromB(done), &ldb,
+                                     into, c, &ldc);
+            rc != LK_OK)
+            return rc;
+    }
+    if (done > 0 && poll()) return LU_STOPPED;
+    const lk_int rest = k - done;
+    return dgemm(transa, transb, &m, &n, &rest, &one, fromA(done), &lda, fromB(done), &ldb, done > 0 ? &one : &beta, c,
+                 &ldc);
+}
 
 int32_t panelLu(lk_int m, lk_int n, double* a, lk_int lda, lk_int* ipiv, lk_int* info, lk_int nb) {
     return luPanels(m, n, a, lda, ipiv, info, nb);
