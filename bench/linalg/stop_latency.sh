@@ -4,9 +4,11 @@
 # the signal to the stop's message are printed (to torvex's exit too where that is later: the
 # process waits at its exit for a math-kit call that a stop left running), with the statement's
 # time when not stopped.
-# Usage: bench/linalg/stop_latency.sh [build/console/torvex]
+# Usage: bench/linalg/stop_latency.sh [build/console/torvex [pattern]]: with a pattern (grep -E), the
+# cases whose names match it only.
 set -u
 TORVEX=$(realpath "${1:-build/console/torvex}")
+PATTERN=${2:-}
 . "$(dirname "$0")/../support/timing.sh"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
@@ -53,6 +55,7 @@ run() {
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 for c in "${CASES[@]}"; do
   IFS='|' read -r name setup statement <<<"$c"
+  if [ -n "$PATTERN" ] && ! grep -qE "$PATTERN" <<<"$name"; then continue; fi
   t0=$(now); run "$setup" ""; t1=$(now)
   run "$setup" "" # warm
   t2=$(now); run "$setup" "$statement"; t3=$(now)

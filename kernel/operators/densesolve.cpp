@@ -16,6 +16,7 @@
 #include "linalgkit/linalgkit.h"
 #include "numeric/dense/cholesky.h"
 #include "numeric/dense/densehelpers.h"
+#include "numeric/dense/detachedcall.h"
 #include "numeric/dense/matblas.h"
 #include "numeric/dense/panelfactor.h"
 #include "numeric/dense/reallu.h"
@@ -61,16 +62,31 @@ int32_t cplxSquareSolveEmbedded(ValueCell* b, ValueCell* A, SolveFailure* fail) 
         memcpy(M + (n + i) * m, ai + i * n, uint64_t(n) * sizeof(double));
         memcpy(M + (n + i) * m + n, ar + i * n, uint64_t(n) * sizeof(double));
     }
-    const int32_t st = matLuSolveBlocked(M, static_cast<double*>(b->data), m, piv, SOLVE_BLOCK);
+    // M in row order is M' in column order: its LU pivots as the own blocked LU of that reading does,
+    // on the math kit's threads, and the solve of M x = b goes through the factor of M'.
+    lk_int info = 0;
+    const int32_t st = panelSolveTransposed(m, 1, M, m, piv, static_cast<double*>(b->data), m, &info);
     free(M), free(piv);
     if (st == LU_STOPPED) return ERR_USER_INTERRUPT;
-    if (st) return singular(fail, SOLVE_TRAP_SINGULAR, ERR_SINGULAR);
+    if (st == LU_NO_MEMORY) return ERR_NOMEM;
+    if (info) return singular(fail, SOLVE_TRAP_SINGULAR, ERR_SINGULAR);
     return 0;
+}
+
+// From order 400 the stepped solves below run detached (detachedcall.h) on their own working blocks
+// (adopted, no copies): the column-order factor and right-hand sides, the pivots, and the dividend's
+// block where the solve works in it. A job costs no memory beyond those; at a stop the caller leaves
+// at once, the job ends at its next step and frees them.
+
+// The dividend's block went to a stopped job: the cell has nothing left to free.
+void lostToJob(ValueCell* b) {
+    if (!b->data) valSetMissing(b);
 }
 
 int32_t realCroutSolve(ExecState* exec, ValueCell* b, ValueCell* A, SolveFailure* fail) {
     const int64_t n = A->rows;
-    double* F = solveColumnOrder(static_cast<const double*>(A->data), n, n);
+    double* F = nullptr;
+    if (const int32_t err = solveColumnOrder(static_cast<const double*>(A->data), n, n, &F)) return err;
     double* x = static_cast<double*>(valBlockAlloc(uint64_t(n) * sizeof(double)));
     int64_t* perm = static_cast<int64_t*>(valBlockAlloc(uint64_t(n) * sizeof(int64_t)));
     if (!F || !x || !perm) {
@@ -95,15 +111,23 @@ int32_t realCroutSolve(ExecState* exec, ValueCell* b, ValueCell* A, SolveFailure
 int32_t realLapackSolve(ValueCell* b, ValueCell* A, SolveFailure* fail) {
     const int64_t n = A->rows;
     if (opMakeOwned(b)) return ERR_NOMEM;
-    double* F = solveColumnOrder(static_cast<const double*>(A->data), n, n);
+    double* F = nullptr;
+    if (const int32_t err = solveColumnOrder(static_cast<const double*>(A->data), n, n, &F)) return err;
     int64_t* piv = static_cast<int64_t*>(valBlockAlloc(uint64_t(n) * sizeof(int64_t)));
-    if (!F || !piv) {
-        free(F), free(piv);
+    if (!piv) {
+        free(F);
         return ERR_NOMEM;
     }
-    const int32_t info = matSolveLapack(F, static_cast<double*>(b->data), n, piv);
+    DetachedCall call(detachedPays(n, n, n));
+    call.adopt(&F);
+    call.adopt(&piv);
+    call.adopt(&b->data);
+    double* x = static_cast<double*>(b->data);
+    const int32_t info = call.runSteps([=] { return matSolveLapack(F, x, n, piv); });
     free(F), free(piv);
+    lostToJob(b);
     if (info == LU_STOPPED) return ERR_USER_INTERRUPT;
+    if (info == LU_NO_MEMORY) return ERR_NOMEM;
     if (info) return singular(fail, SOLVE_TRAP_SINGULAR, ERR_SINGULAR);
     return 0;
 }
@@ -124,11 +148,16 @@ int32_t complexMultiSolve(ValueCell* b, ValueCell* A, SolveFailure* fail) {
     cplxSplitToInterleaved('T', br, valIsComplex(b) ? br + n * k : nullptr, x, uint64_t(n), uint64_t(k));
     const lk_int N = n, K = k;
     lk_int info = 0;
-    const int32_t st = panelSolveComplex(N, K, a, N, piv, x, N, &info);
+    DetachedCall call(detachedPays(n, n, n + k));
+    call.adopt(&a);
+    call.adopt(&x);
+    call.adopt(&piv);
+    lk_int* result = call.copy(&info, 1);
+    const int32_t st = call.runSteps([=] { return panelSolveComplex(N, K, a, N, piv, x, N, result); });
     free(a), free(piv);
-    if (st == LU_STOPPED) {
+    if (st == LU_STOPPED || st == LU_NO_MEMORY) {
         free(x), free(res);
-        return ERR_USER_INTERRUPT;
+        return st == LU_STOPPED ? ERR_USER_INTERRUPT : ERR_NOMEM;
     }
     if (info) {
         free(x), free(res);
@@ -161,11 +190,16 @@ int32_t complexLeastSquares(ValueCell* b, ValueCell* A, SolveFailure* fail) {
                          zgemm("C", "N", &N, &K, &M, &one, a, &M, bb, &M, &zero, ahb, &N) != LK_OK;
     free(a), free(bb);
     lk_int info = 0;
-    const int32_t st = refused ? 0 : panelPositiveSolveComplex("U", N, K, aha, N, ahb, N, &info);
+    DetachedCall call(!refused && detachedPays(n, n, n + k));
+    call.adopt(&aha);
+    call.adopt(&ahb);
+    lk_int* result = call.copy(&info, 1);
+    const int32_t st =
+        refused ? 0 : call.runSteps([=] { return panelPositiveSolveComplex("U", N, K, aha, N, ahb, N, result); });
     free(aha);
-    if (st == LU_STOPPED) {
+    if (st == LU_STOPPED || st == LU_NO_MEMORY) {
         free(ahb), free(res);
-        return ERR_USER_INTERRUPT;
+        return st == LU_STOPPED ? ERR_USER_INTERRUPT : ERR_NOMEM;
     }
     if (refused || info < 0) { // a dimension beyond the BLAS layer's range: nothing was computed
         free(ahb), free(res);
@@ -196,13 +230,14 @@ int32_t valZeroMissing(ValueCell* c) {
 int32_t squareSolveMulti(ExecState* exec, ValueCell* b, ValueCell* A) {
     const int64_t n = A->rows, k = b->cols;
     const uint64_t nb = uint64_t(n) * uint64_t(k);
-    double* F = solveColumnOrder(static_cast<const double*>(A->data), n, n);
-    double* rhs = solveColumnOrder(static_cast<const double*>(b->data), n, k); // right-hand sides as rows
-    double* x = static_cast<double*>(valBlockAlloc((nb + 1) * sizeof(double)));
-    double* res = static_cast<double*>(valBlockAlloc((nb + 1) * sizeof(double)));
-    int64_t* perm = static_cast<int64_t*>(valBlockAlloc(uint64_t(n) * sizeof(int64_t)));
-    int32_t rc = 0;
-    if (!F || !rhs || !x || !res || !perm) {
+    double *F = nullptr, *rhs = nullptr; // the right-hand sides as rows
+    int32_t rc = solveColumnOrder(static_cast<const double*>(A->data), n, n, &F);
+    if (!rc) rc = solveColumnOrder(static_cast<const double*>(b->data), n, k, &rhs);
+    double* x = rc ? nullptr : static_cast<double*>(valBlockAlloc((nb + 1) * sizeof(double)));
+    double* res = rc ? nullptr : static_cast<double*>(valBlockAlloc((nb + 1) * sizeof(double)));
+    int64_t* perm = rc ? nullptr : static_cast<int64_t*>(valBlockAlloc(uint64_t(n) * sizeof(int64_t)));
+    if (rc) {
+    } else if (!x || !res || !perm) {
         rc = ERR_NOMEM;
     } else if (A->size < SOLVE_MULTI_OWN_BELOW || b->size < SOLVE_MULTI_OWN_BELOW) {
         double det = 0.0;
@@ -215,14 +250,23 @@ int32_t squareSolveMulti(ExecState* exec, ValueCell* b, ValueCell* A) {
     } else {
         const lk_int N = n, K = k;
         lk_int info = 0;
-        const int32_t st = panelSolve(N, K, F, N, perm, rhs, N, &info);
         double det = 1.0;
-        for (int64_t i = 0; i < n; ++i) {
-            det *= F[i * n + i];
-            if (perm[i] != i + 1) det = -det;
-        }
-        if (st == LU_STOPPED) {
-            rc = ERR_USER_INTERRUPT;
+        DetachedCall call(detachedPays(n, n, n + k));
+        call.adopt(&F);
+        call.adopt(&rhs);
+        call.adopt(&perm);
+        lk_int* result = call.copy(&info, 1);
+        double* d = call.copy(&det, 1);
+        const int32_t st = call.runSteps([=] {
+            const int32_t st = panelSolve(N, K, F, N, perm, rhs, N, result);
+            for (int64_t i = 0; st == 0 && i < n; ++i) {
+                *d *= F[i * n + i];
+                if (perm[i] != i + 1) *d = -*d;
+            }
+            return st;
+        });
+        if (st == LU_STOPPED || st == LU_NO_MEMORY) {
+            rc = st == LU_STOPPED ? ERR_USER_INTERRUPT : ERR_NOMEM;
         } else if (info || det == 0.0) {
             rc = ERR_SINGULAR;
         } else {
@@ -231,8 +275,8 @@ int32_t squareSolveMulti(ExecState* exec, ValueCell* b, ValueCell* A) {
             memcpy(x, rhs, nb * sizeof(double));
         }
     }
+    if (!rc) rc = solveTranspose(x, k, n, res); // solution rows back to columns
     if (!rc) {
-        matTransposeCopy(x, uint64_t(k), uint64_t(n), res); // solution rows back to columns
         takeBlock(b, res, n, k, false);
         res = nullptr;
     }
@@ -253,20 +297,29 @@ int32_t lsqCholeskySolve(ExecState* exec, ValueCell* rhs, ValueCell* normal, int
         free(work);
         return 0;
     }
-    double* col = solveColumnOrder(x, n, k);
-    if (!col) return ERR_NOMEM;
+    double* col = nullptr;
+    if (const int32_t err = solveColumnOrder(x, n, k, &col)) return err;
     const lk_int N = n, K = k;
     lk_int info = 0;
-    if (panelPositiveSolve("U", N, K, a, N, col, N, &info) == LU_STOPPED) {
+    double p = 1.0;
+    DetachedCall call(detachedPays(n, n, n + k));
+    call.adopt(&normal->data);
+    call.adopt(&col);
+    lk_int* result = call.copy(&info, 1);
+    double* product = call.copy(&p, 1);
+    const int32_t st = call.runSteps([=] {
+        const int32_t st = panelPositiveSolve("U", N, K, a, N, col, N, result);
+        for (int64_t i = 0; st == 0 && *result == 0 && i < n; ++i) *product *= a[i * n + i];
+        return st;
+    });
+    if (st == LU_STOPPED || st == LU_NO_MEMORY) {
         free(col);
-        return ERR_USER_INTERRUPT;
+        return st == LU_STOPPED ? ERR_USER_INTERRUPT : ERR_NOMEM;
     }
     if (info) {
         free(col);
         return 1;
     }
-    double p = 1.0;
-    for (int64_t i = 0; i < n; ++i) p *= a[i * n + i];
     exec->linalg.detReal = p * p;
     exec->linalg.detComplex = 0;
     matTransposeCopy(col, uint64_t(k), uint64_t(n), x);
@@ -312,10 +365,10 @@ int32_t leastSquaresSolve(ExecState* exec, ValueCell* b, ValueCell* A, SolveFail
         free(scratch.data);
         return ERR_NOMEM;
     }
-    if (momentCrossProduct(A, static_cast<double*>(normal.data)) != 0) {
+    if (const int32_t err = momentCrossProduct(A, static_cast<double*>(normal.data))) {
         if (!reuse) free(normal.data);
         free(scratch.data);
-        return ERR_TOO_LARGE;
+        return err == LU_STOPPED ? ERR_USER_INTERRUPT : ERR_TOO_LARGE;
     }
     if (reuse) b->data = nullptr; // the block now holds A'A
     const int32_t st = lsqCholeskySolve(exec, &scratch, &normal, n);

@@ -12,6 +12,7 @@
 #include "state/execstate.h"
 #include "operators/elementwise.h"
 #include "operators/matproduct.h"
+#include "numeric/dense/panelfactor.h"
 
 int32_t solveAllocResult(const ValueCell* dividend, const ValueCell* divisor, ValueCell* out) {
     const uint64_t r = uint64_t(divisor->cols), c = uint64_t(dividend->cols);
@@ -42,8 +43,33 @@ int32_t solveMakeComplex(ValueCell* c) {
     return 0;
 }
 
-double* solveColumnOrder(const double* src, int64_t rows, int64_t cols) {
-    double* d = static_cast<double*>(valBlockAlloc((uint64_t(rows) * uint64_t(cols) + 1) * sizeof(double)));
-    if (d) matTransposeCopy(src, uint64_t(rows), uint64_t(cols), d);
-    return d;
+namespace {
+constexpr uint64_t TRANSPOSE_BAND_ELEMENTS = uint64_t(1) << 22; // elements of one band between polls
+} // namespace
+
+int32_t solveTranspose(const double* src, int64_t rows, int64_t cols, double* dst) {
+    const uint64_t r = uint64_t(rows), c = uint64_t(cols);
+    if (r * c <= TRANSPOSE_BAND_ELEMENTS || r == 1 || c == 1) {
+        matTransposeCopy(src, r, c, dst);
+        return 0;
+    }
+    // Bands of whole tiles: the tiled transpose's order of moves, its bits.
+    uint64_t band = TRANSPOSE_BAND_ELEMENTS / c / MAT_TRANSPOSE_TILE_ROWS * MAT_TRANSPOSE_TILE_ROWS;
+    if (band < MAT_TRANSPOSE_TILE_ROWS) band = MAT_TRANSPOSE_TILE_ROWS;
+    for (uint64_t first = 0; first < r; first += band) {
+        if (panelPollNow()) return ERR_USER_INTERRUPT;
+        matTransposeRows(src, r, c, dst, first, first + band < r ? first + band : r);
+    }
+    return 0;
+}
+
+int32_t solveColumnOrder(const double* src, int64_t rows, int64_t cols, double** out) {
+    *out = static_cast<double*>(valBlockAlloc((uint64_t(rows) * uint64_t(cols) + 1) * sizeof(double)));
+    if (!*out) return ERR_NOMEM;
+    if (const int32_t err = solveTranspose(src, rows, cols, *out)) {
+        free(*out);
+        *out = nullptr;
+        return err;
+    }
+    return 0;
 }

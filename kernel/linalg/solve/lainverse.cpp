@@ -247,7 +247,8 @@ MAT_BUILTIN(intr_inv) {
         rc = cplxInvertSplit(a, n, st->linalg.croutTol, CPLX_JOB_DET + CPLX_JOB_INVERSE, det, true);
         if (rc == 0) laSetDeterminantComplex(st, tenTo(det[0], det[1]), tenTo(det[2], det[1]));
     } else if (n * n > INV_BLOCKED_MAX_ELEMENTS) {
-        rc = matInverseLapack(st, a, n);
+        rc = matInverseLapack(st, &a, n);
+        if (!a) valSetMissing(x); // a stop left the block to the job that holds it
         if (rc != LU_NO_MEMORY && rc != LU_STOPPED && rc != 0) rc = LU_SINGULAR;
     } else {
         double det = 0.0;

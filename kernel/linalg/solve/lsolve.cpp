@@ -75,7 +75,8 @@ int32_t invertInPlace(ExecState* st, ValueCell* a) {
     const int64_t n = a->rows;
     double* A = static_cast<double*>(a->data);
     if (!valIsComplex(a)) {
-        const int32_t rc = matInverseLapack(st, A, n);
+        const int32_t rc = matInverseLapack(st, &A, n);
+        if (!A) valSetMissing(a); // a stop left the block to the job that holds it
         if (rc == LU_NO_MEMORY) return ERR_NOMEM;
         if (rc == LU_STOPPED) return ERR_USER_INTERRUPT;
         if (rc < 0) return ERR_INTERNAL_CALL_SUPPORT;

@@ -11,6 +11,7 @@
 #include "numeric/dense/cholesky.h"
 #include "numeric/dense/colreduce.h"
 #include "numeric/dense/matblas.h"
+#include "numeric/dense/reallu.h"
 #include "operators/cplxlayout.h"
 
 namespace {
@@ -32,7 +33,8 @@ int32_t realCross(const double* d, int64_t m, int64_t c, double* out) {
         std::memset(out, 0, size_t(c) * size_t(c) * sizeof(double));
         return 0;
     }
-    return momentCrossProduct(&view, out) ? ERR_TOO_LARGE : 0;
+    if (const int32_t rc = momentCrossProduct(&view, out)) return rc == LU_STOPPED ? ERR_USER_INTERRUPT : ERR_TOO_LARGE;
+    return 0;
 }
 
 // x^H x (kind 0) or x^T x (kind 1) of the complex m x c split block into the split result out.

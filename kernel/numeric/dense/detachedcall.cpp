@@ -52,6 +52,11 @@ std::atomic<uint64_t> callsStarted{0};
 
 } // namespace
 
+namespace {
+// The abandon mark of the detached call running on this thread, null on other threads.
+thread_local const std::atomic<bool>* callAbandoned = nullptr;
+} // namespace
+
 struct DetachedCall::Job {
     struct Copy {
         void* caller;
@@ -63,11 +68,13 @@ struct DetachedCall::Job {
     std::vector<void**> adopted; // the caller's pointers to the blocks
     std::vector<void*> blocks;   // and the blocks, freed here when the caller has left
     size_t copied = 0;
-    std::function<void()> call;
+    std::function<int32_t()> call;
     int32_t threads = 1;
+    int32_t status = 0;
     std::mutex lock;
     std::condition_variable finished;
-    bool done = false, abandoned = false;
+    bool done = false;
+    std::atomic<bool> abandoned{false}; // the caller has left: the blocks are the call's to free
 
     ~Job() {
         for (const Copy& c : copies) std::free(c.own);
@@ -76,15 +83,18 @@ struct DetachedCall::Job {
     }
     void execute() {
         MKL_Set_Num_Threads_Local(threads);
-        call();
+        callAbandoned = &abandoned;
+        const int32_t rc = call();
+        callAbandoned = nullptr;
         const std::lock_guard<std::mutex> hold(lock);
+        status = rc;
         done = true;
         finished.notify_all();
     }
 };
 
 DetachedCall::DetachedCall(bool detach) {
-    if (!detach) return;
+    if (!detach || callAbandoned) return;
     try {
         job_ = std::make_shared<Job>();
     } catch (const std::bad_alloc&) {
@@ -127,11 +137,15 @@ void* DetachedCall::copyBlock(void* p, size_t bytes, bool back) {
 }
 
 int32_t DetachedCall::run(std::function<void()> call) {
-    if (refused_) return LU_NO_MEMORY;
-    if (!job_) {
+    return runSteps([call = std::move(call)] {
         call();
-        return 0;
-    }
+        return int32_t(0);
+    });
+}
+
+int32_t DetachedCall::runSteps(std::function<int32_t()> call) {
+    if (refused_) return LU_NO_MEMORY;
+    if (!job_) return call();
     Job& job = *job_;
     job.call = std::move(call);
     job.threads = MKL_Get_Max_Threads();
@@ -154,7 +168,7 @@ int32_t DetachedCall::run(std::function<void()> call) {
         const bool stop = panelPollNow();
         hold.lock();
         if (stop) {
-            job.abandoned = true;
+            job.abandoned.store(true);
             for (void** p : job.adopted) *p = nullptr;
             return LU_STOPPED;
         }
@@ -163,8 +177,12 @@ int32_t DetachedCall::run(std::function<void()> call) {
     hold.unlock();
     for (const Job::Copy& c : job.copies)
         if (c.back) std::memcpy(c.caller, c.own, c.bytes);
-    return 0;
+    return job.status;
 }
+
+bool detachedCallAbandoned() { return callAbandoned && callAbandoned->load(std::memory_order_relaxed); }
+
+bool detachedOnCallThread() { return callAbandoned != nullptr; }
 
 bool detachedPays(int64_t m, int64_t n, int64_t k) {
     const double least = minWork.load();

@@ -9,6 +9,12 @@
 // is adopted (no copy). Any other block the call reads or writes is copied for it (in bytes, as
 // much again as the block) and copied back when the call ends without a stop; work arrays are the
 // call's own. A copy that cannot be made refuses the call with LU_NO_MEMORY before it starts.
+//
+// A stepped job (one that polls panelPollNow between its steps) runs the same way by runSteps: at a
+// stop the caller leaves at once and marks the job abandoned; the job's next poll sees the mark
+// (whatever the stop flags say by then) and ends it, so at most one step runs on after the stop.
+// A DetachedCall made on the thread of a detached call runs its call directly: the outer job
+// already holds its blocks and its caller does not wait for it.
 #pragma once
 
 #include <chrono>
@@ -53,6 +59,9 @@ public:
     // when it ended (the blocks are the caller's again), LU_STOPPED at a stop request, LU_NO_MEMORY
     // when a copy or the thread could not be had (call not made). One run per object.
     int32_t run(std::function<void()> call);
+    // The same for a stepped job: its status when it ended, LU_STOPPED at a stop request (the job
+    // abandoned, its blocks its own), LU_NO_MEMORY as run.
+    int32_t runSteps(std::function<int32_t()> job);
 
 private:
     struct Job;
@@ -61,6 +70,12 @@ private:
     std::shared_ptr<Job> job_;
     bool refused_ = false;
 };
+
+// On the thread of a detached call: whether its caller has left it at a stop (its polls then stop
+// it). False on any other thread.
+bool detachedCallAbandoned();
+// Whether the calling thread is that of a detached call.
+bool detachedOnCallThread();
 
 // The calls still running (after a stop), and the calls started since the process began. Tests
 // wait for the running ones with detachedWaitIdle.

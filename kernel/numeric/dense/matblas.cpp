@@ -11,6 +11,7 @@
 #include "values/valuecell.h"
 #include "core/mattranspose.h"
 #include "numeric/dense/matmul.h"
+#include "numeric/dense/panelfactor.h"
 
 namespace {
 
@@ -63,8 +64,10 @@ int32_t momentCrossProduct(const ValueCell* X, double* out) {
         out[0] = s;
         return 0;
     }
-    if (r * c >= MAT_CROSS_BLAS_FROM) // the row-order data read as its column-order transpose
-        return gemm("N", "T", c, c, r, 1.0, x, c, x, c, out, c);
+    if (r * c >= MAT_CROSS_BLAS_FROM) { // the row-order data read as its column-order transpose
+        if (!blasDims({c, r})) return LK_ERR_DIMENSION;
+        return panelProduct("N", "T", lk_int(c), lk_int(c), lk_int(r), x, lk_int(c), x, lk_int(c), 0.0, out, lk_int(c));
+    }
     if (r == 0)
         matTransMulAxpy(x, x, out, r, c, c);
     else

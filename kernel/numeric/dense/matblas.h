@@ -14,7 +14,8 @@ constexpr uint64_t MAT_CROSS_BLAS_FROM = 100;
 
 // y = A*x for A rows x cols in row order.
 int32_t matVecBlas(const double* A, uint64_t rows, uint64_t cols, const double* x, double* y);
-// X'X (c x c) for the r x c matrix cell X.
+// X'X (c x c) for the r x c matrix cell X; a big one by slices of rows with a stop poll between
+// them (panelProduct, the bits of the one call): LU_STOPPED at a stop request.
 int32_t momentCrossProduct(const ValueCell* X, double* out);
 // A'B (m x n) for the r x m cell A and the r x n cell B.
 int32_t matTransposeProduct(const ValueCell* A, const ValueCell* B, double* out);

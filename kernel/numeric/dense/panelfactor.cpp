@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "numeric/dense/detachedcall.h"
 #include "numeric/dense/reallu.h"
 #include "state/interrupts.h"
 
@@ -38,7 +39,7 @@ double* allocDoubles(lk_int count) {
 
 PanelPoll panelInstallPoll(PanelPoll p) { return installedPoll.exchange(p ? p : stopPoll); }
 
-bool panelPollNow() { return installedPoll.load(std::memory_order_relaxed)(); }
+bool panelPollNow() { return detachedCallAbandoned() || installedPoll.load(std::memory_order_relaxed)(); }
 
 double panelInstallStepWork(double flopsPerThread) {
     return stepFlopsPerThread.exchange(flopsPerThread > 0.0 ? flopsPerThread : 0.0);
@@ -85,13 +86,13 @@ void getrf(const lk_int* m, const lk_int* n, double* a, const lk_int* lda, lk_in
 void getrf(const lk_int* m, const lk_int* n, lk_complex16* a, const lk_int* lda, lk_int* ipiv, lk_int* info) {
     zgetrf(m, n, a, lda, ipiv, info);
 }
-int32_t laswp(const lk_int* n, double* a, const lk_int* lda, const lk_int* k1, const lk_int* k2, const lk_int* ipiv) {
-    const lk_int inc = 1;
+// The interchanges k1..k2 of ipiv in order (inc 1) or backwards (inc -1).
+int32_t laswp(const lk_int* n, double* a, const lk_int* lda, const lk_int* k1, const lk_int* k2, const lk_int* ipiv,
+              lk_int inc = 1) {
     return dlaswp(n, a, lda, k1, k2, ipiv, &inc);
 }
 int32_t laswp(const lk_int* n, lk_complex16* a, const lk_int* lda, const lk_int* k1, const lk_int* k2,
-              const lk_int* ipiv) {
-    const lk_int inc = 1;
+              const lk_int* ipiv, lk_int inc = 1) {
     return zlaswp(n, a, lda, k1, k2, ipiv, &inc);
 }
 template <class T> struct Units;
@@ -231,6 +232,28 @@ constexpr lk_int INVERSE_WORK = lk_int(1) << 23;
 
 } // namespace
 
+int32_t panelProduct(const char* transa, const char* transb, lk_int m, lk_int n, lk_int k, const double* a, lk_int lda,
+                     const double* b, lk_int ldb, double beta, double* c, lk_int ldc) {
+    const double one = 1.0;
+    const bool sliced = 2.0 * double(m) * double(n) * double(k) > panelStepWork() * GEMM_SHARE;
+    // The start of the depth slice from done in each operand.
+    const auto fromA = [&](lk_int done) { return a + (*transa == 'N' ? size_t(done) * size_t(lda) : size_t(done)); };
+    const auto fromB = [&](lk_int done) { return b + (*transb == 'N' ? size_t(done) : size_t(done) * size_t(ldb)); };
+    lk_int done = 0;
+    for (; sliced && k - done >= 2 * GEMM_DEPTH; done += GEMM_DEPTH) {
+        if (done > 0 && poll()) return LU_STOPPED;
+        const double* into = done > 0 ? &one : &beta;
+        if (const int32_t rc = dgemm(transa, transb, &m, &n, &GEMM_DEPTH, &one, fromA(done), &lda, fromB(done), &ldb,
+                                     into, c, &ldc);
+            rc != LK_OK)
+            return rc;
+    }
+    if (done > 0 && poll()) return LU_STOPPED;
+    const lk_int rest = k - done;
+    return dgemm(transa, transb, &m, &n, &rest, &one, fromA(done), &lda, fromB(done), &ldb, done > 0 ? &one : &beta, c,
+                 &ldc);
+}
+
 int32_t panelLu(lk_int m, lk_int n, double* a, lk_int lda, lk_int* ipiv, lk_int* info, lk_int nb) {
     return luPanels(m, n, a, lda, ipiv, info, nb);
 }
@@ -242,10 +265,10 @@ int32_t panelLuComplex(lk_int m, lk_int n, lk_complex16* a, lk_int lda, lk_int* 
 namespace {
 
 // The k right-hand sides of b through the factor of an n x n a, by groups of columns: U'U or U U'
-// (upper) and L L' (lower) Cholesky factors, or P L U with pivots.
+// (upper) and L L' (lower) Cholesky factors, or P L U with pivots (of A, or of A' when transposed).
 template <class T>
 int32_t solveColumns(lk_int n, lk_int k, const T* a, lk_int lda, const lk_int* ipiv, const char* uplo, T* b,
-                     lk_int ldb, lk_int nb) {
+                     lk_int ldb, lk_int nb, bool transposed = false) {
     const T& one = Units<T>::one;
     const char* adj = Units<T>::adjoint;
     const double N = double(n);
@@ -255,7 +278,11 @@ int32_t solveColumns(lk_int n, lk_int k, const T* a, lk_int lda, const lk_int* i
         T* bc = &at(b, ldb, 0, c);
         const lk_int first = 1;
         int32_t rc = LK_OK;
-        if (ipiv) {
+        if (ipiv && transposed) { // A' = U' L' P
+            rc = trsm("L", "U", "T", "N", &n, &cols, &one, a, &lda, bc, &ldb);
+            if (rc == LK_OK) rc = trsm("L", "L", "T", "U", &n, &cols, &one, a, &lda, bc, &ldb);
+            if (rc == LK_OK) rc = laswp(&cols, bc, &ldb, &first, &n, ipiv, -1);
+        } else if (ipiv) {
             rc = laswp(&cols, bc, &ldb, &first, &n, ipiv);
             if (rc == LK_OK) rc = trsm("L", "L", "N", "U", &n, &cols, &one, a, &lda, bc, &ldb);
             if (rc == LK_OK) rc = trsm("L", "U", "N", "N", &n, &cols, &one, a, &lda, bc, &ldb);
@@ -272,10 +299,11 @@ int32_t solveColumns(lk_int n, lk_int k, const T* a, lk_int lda, const lk_int* i
 }
 
 template <class T>
-int32_t luSolvePanels(lk_int n, lk_int k, T* a, lk_int lda, lk_int* ipiv, T* b, lk_int ldb, lk_int* info, lk_int nb) {
+int32_t luSolvePanels(lk_int n, lk_int k, T* a, lk_int lda, lk_int* ipiv, T* b, lk_int ldb, lk_int* info, lk_int nb,
+                      bool transposed = false) {
     const int32_t rc = luPanels(n, n, a, lda, ipiv, info, nb);
     if (rc != 0 || *info != 0) return rc;
-    const int32_t st = solveColumns(n, k, a, lda, ipiv, "", b, ldb, nb);
+    const int32_t st = solveColumns(n, k, a, lda, ipiv, "", b, ldb, nb, transposed);
     if (st == LU_STOPPED) return st;
     if (st != LK_OK) *info = -1;
     return 0;
@@ -291,6 +319,11 @@ int32_t panelSolve(lk_int n, lk_int k, double* a, lk_int lda, lk_int* ipiv, doub
 int32_t panelSolveComplex(lk_int n, lk_int k, lk_complex16* a, lk_int lda, lk_int* ipiv, lk_complex16* b,
                           lk_int ldb, lk_int* info, lk_int nb) {
     return luSolvePanels(n, k, a, lda, ipiv, b, ldb, info, nb);
+}
+
+int32_t panelSolveTransposed(lk_int n, lk_int k, double* a, lk_int lda, lk_int* ipiv, double* b, lk_int ldb,
+                             lk_int* info, lk_int nb) {
+    return luSolvePanels(n, k, a, lda, ipiv, b, ldb, info, nb, true);
 }
 
 int32_t panelLuInverse(lk_int n, double* a, lk_int lda, const lk_int* ipiv, lk_int* info, lk_int nb) {

@@ -14,7 +14,7 @@
 // returns the previous one (tests install one that raises a stop request at a chosen panel).
 using PanelPoll = bool (*)();
 PanelPoll panelInstallPoll(PanelPoll poll);
-// The installed poll, called.
+// The installed poll, called; on the thread of a detached job whose caller has left it, true.
 bool panelPollNow();
 
 // The work of one step between polls, in floating-point operations per thread of the math kit
@@ -23,6 +23,12 @@ bool panelPollNow();
 double panelInstallStepWork(double flopsPerThread);
 // One step's work at the calling thread's thread count.
 double panelStepWork();
+
+// C = op(A) op(B) + beta C (trans "N" or "T"; m x n, depth k) by slices of the depth that the math
+// kit's own passes take, a poll between slices, when its work is over a share of a step's: the
+// operations of the one dgemm call, its bits. LK_OK, LU_STOPPED or a refused call's code.
+int32_t panelProduct(const char* transa, const char* transb, lk_int m, lk_int n, lk_int k, const double* a, lk_int lda,
+                     const double* b, lk_int ldb, double beta, double* c, lk_int ldc);
 
 // Each returns 0, LU_STOPPED (a stop came: the arrays are left part way) or LU_NO_MEMORY, with the
 // info of the LAPACK routine it replaces in *info (negative for a dimension beyond 32 bits).
@@ -33,6 +39,9 @@ int32_t panelLu(lk_int m, lk_int n, double* a, lk_int lda, lk_int* ipiv, lk_int*
 // dgesv: the LU of the n x n a as panelLu leaves it, and the k right-hand sides of b solved in place.
 int32_t panelSolve(lk_int n, lk_int k, double* a, lk_int lda, lk_int* ipiv, double* b, lk_int ldb, lk_int* info,
                    lk_int nb = 0);
+// A' X = B by the LU of the n x n a (P A = L U as panelLu leaves it), as dgetrs "T" goes after it.
+int32_t panelSolveTransposed(lk_int n, lk_int k, double* a, lk_int lda, lk_int* ipiv, double* b, lk_int ldb,
+                             lk_int* info, lk_int nb = 0);
 // zgesv, the same way.
 int32_t panelSolveComplex(lk_int n, lk_int k, lk_complex16* a, lk_int lda, lk_int* ipiv, lk_complex16* b,
                           lk_int ldb, lk_int* info, lk_int nb = 0);

@@ -16,6 +16,7 @@
 #include "state/interrupts.h"
 #include "linalgkit/linalgkit.h"
 #include "numeric/dense/croutsteps.h"
+#include "numeric/dense/detachedcall.h"
 #include "numeric/dense/panelfactor.h"
 
 constexpr int32_t DET_EXP_INF = 308;       // power of ten at which the determinant is infinite
@@ -341,25 +342,30 @@ int32_t matLuSolveBlocked(double* A, double* b, int64_t n, int64_t* pivots, int6
     return 0;
 }
 
-int32_t matInverseLapack(ExecState* st, double* A, int64_t n) {
+int32_t matInverseLapack(ExecState* st, double** A, int64_t n) {
     if (n < 1) return 0;
     lk_int* piv = static_cast<lk_int*>(valBlockAlloc(sizeof(lk_int) * size_t(n)));
     if (!piv) return LU_NO_MEMORY;
+    double det = 1.0;
     lk_int info = 0;
-    int32_t rc = panelLu(n, n, A, n, piv, &info);
-    if (rc != 0 || info < 0) { // stopped, or refused: nothing to report
-        std::free(piv);
-        return rc != 0 ? rc : int32_t(info);
-    }
-    double d = 1.0;
-    for (int64_t i = 0; i < n; ++i) {
-        d *= A[i * n + i];
-        if (piv[i] != i + 1) d = -d;
-    }
-    rc = panelLuInverse(n, A, n, piv, &info);
+    DetachedCall call(detachedPays(n, n, n));
+    call.adopt(A);
+    call.adopt(&piv);
+    double* d = call.copy(&det, 1);
+    lk_int* result = call.copy(&info, 1);
+    double* a = *A;
+    const int32_t rc = call.runSteps([=] {
+        if (const int32_t rc = panelLu(n, n, a, n, piv, result); rc != 0 || *result < 0) return rc;
+        for (int64_t i = 0; i < n; ++i) {
+            *d *= a[i * n + i];
+            if (piv[i] != i + 1) *d = -*d;
+        }
+        return panelLuInverse(n, a, n, piv, result);
+    });
     std::free(piv);
-    if (rc != 0) return rc; // the determinant stays as it was when the inverse is not finished
-    st->linalg.detReal = d;
+    if (rc != 0) return rc; // stopped, or no room: the determinant stays as it was
+    if (info < 0) return int32_t(info); // refused: nothing to report
+    st->linalg.detReal = det;
     st->linalg.detComplex = 0;
     return int32_t(info);
 }

@@ -25,7 +25,9 @@ int32_t matLuInverseBlocked(double* A, int64_t n, int64_t* pivots, int64_t nb, d
 // The solve returns 0, LU_SINGULAR or LU_STOPPED (a stop request between its steps: A and b part way).
 int32_t matLuSolveBlocked(double* A, double* b, int64_t n, int64_t* pivots, int64_t nb);
 // dgetrf/dgetri by panels: the info of the inverse, a negative info of the factor, LU_NO_MEMORY or\n// LU_STOPPED; stores the determinant unless stopped.
-int32_t matInverseLapack(ExecState* st, double* A, int64_t n);
+// From order 400 it runs detached (detachedcall.h) on the malloc'd *A itself and its pivots (no
+// copies): at a stop *A becomes null, the block the job's to free.
+int32_t matInverseLapack(ExecState* st, double** A, int64_t n);
 // dgesv by panels on A in column order with one right-hand side; pivots are 1-based. The info, or
 // LU_STOPPED at a stop request (A and b left part way).
 int32_t matSolveLapack(double* A, double* b, int64_t n, int64_t* pivots);

@@ -1,6 +1,9 @@
 // Long built-ins stop at a stop request (Ctrl+C at the console is one): a request pending when
 // the built-in starts ends the run inside it, before its result is stored; without one the same
 // statement stores its result. Not the polls of the executor's loops (interrupt_test.cpp).
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -139,7 +142,8 @@ bool pollRaisingAStop() {
 // error; the assigned variable keeps its value. Steps of little work make panels at order 500.
 TEST_F(LongBuiltins, AStopBetweenPanelsLeavesTheTargetUnchanged) {
     ASSERT_EQ(run("rndseed 3; m = rndu(500, 500) + eye(500) * 500; y = rndu(500, 1);"
-                  "p = m'm; x = m[., 1:60]; h = complex(p, (m - m') / 1000);"),
+                  "p = m'm; x = m[., 1:60]; h = complex(p, (m - m') / 1000);"
+                  "w = rndu(1200, 20); z = rndu(1200, 1);"),
               0)
         << lastRunErrors;
     const char* statements[] = {"r = inv(m);", "r = linsolve(y, m);", "r = solpd(y, p);", "r = chol(p);",
@@ -151,7 +155,8 @@ TEST_F(LongBuiltins, AStopBetweenPanelsLeavesTheTargetUnchanged) {
                                 "{ r, s, v } = lapsvdcusv(m);", "r = norm(m, 2);", "r = norm(m, \"nuc\");",
                                 "{ r, z } = hess(m);", "r = eig(m);", "{ r, z } = schur(m);",
                                 "{ r, z } = schur(m, \"real\", \"lhp\");", "r = sylvester(m, m, m);",
-                                "r = lapgeigh(p, p + eye(500));", "{ r, v } = lapgeighv(p, p + eye(500));"};
+                                "r = lapgeigh(p, p + eye(500));", "{ r, v } = lapgeighv(p, p + eye(500));",
+                                "r = z / w;"}; // the last: X'X by slices of rows
     const double previousWork = panelInstallStepWork(1.0);
     const PanelPoll previous = panelInstallPoll(pollRaisingAStop);
     for (const char* statement : statements) {
@@ -168,6 +173,99 @@ TEST_F(LongBuiltins, AStopBetweenPanelsLeavesTheTargetUnchanged) {
         EXPECT_EQ(global("r"), -1.0) << statement;
     }
     panelInstallPoll(previous);
+    panelInstallStepWork(previousWork);
+}
+
+// The polls of a stepped job on its own thread, counted. At the job's poll stopAtJobPoll a stop
+// request is raised and the poll waits until the caller has left and the request is withdrawn (as
+// the next statement would), then lets the job go on: the polls the job makes after that reach
+// here only when the job missed that its caller left.
+struct JobPolls {
+    std::atomic<int> made{0}, afterTheStop{0};
+    int stopAt = 0;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool withdrawn = false;
+    void reset(int at) {
+        made = afterTheStop = 0;
+        stopAt = at;
+        withdrawn = false;
+    }
+    void withdraw() {
+        const std::lock_guard<std::mutex> hold(lock);
+        withdrawn = true;
+        changed.notify_all();
+    }
+} jobPolls;
+
+bool pollInAJob() {
+    if (!detachedOnCallThread()) return engStopPoll(); // the caller waiting for the job
+    const int made = ++jobPolls.made;
+    if (made > jobPolls.stopAt) ++jobPolls.afterTheStop;
+    if (made != jobPolls.stopAt) return engStopPoll();
+    std::thread([] { ORVEX_StopAll(); }).join();
+    std::unique_lock<std::mutex> hold(jobPolls.lock);
+    jobPolls.changed.wait(hold, [] { return jobPolls.withdrawn; });
+    return false;
+}
+
+// A stop request in the middle of a stepped job that runs on a thread of its own: the statement
+// ends with the stop error at once and leaves the assigned variable unchanged, and the job, its
+// caller gone, ends at its next step although the request is withdrawn by then.
+TEST_F(LongBuiltins, AStopInADetachedJobEndsItAtItsNextStep) {
+    ASSERT_EQ(run("rndseed 3; m = rndu(500, 500) + eye(500) * 500; y = rndu(500, 1);"
+                  "p = m'm; h = complex(p, (m - m') / 1000);"),
+              0)
+        << lastRunErrors;
+    const char* statements[] = {"r = inv(m);", "r = linsolve(y, m);", "r = y / m;", "r = (y ~ y) / m;",
+                                "r = y / m[., 1:450];", "r = complex(y ~ y, y ~ y) / h;",
+                                "r = (y ~ y) / h[., 1:450];"};
+    const double previousWork = panelInstallStepWork(1.0);
+    const double previousMin = detachedInstallMinWork(1.0);
+    const PanelPoll previous = panelInstallPoll(pollInAJob);
+    for (const char* statement : statements) {
+        ASSERT_EQ(run("r = -1;"), 0);
+        ProgramHandle* ph = ORVEX_CompileString(wh, statement, 0, 0);
+        ASSERT_NE(ph, nullptr) << statement;
+        takeHookErrors();
+        jobPolls.reset(2);
+        EXPECT_EQ(ORVEX_Execute(ph), ERR_USER_INTERRUPT) << statement;
+        ORVEX_ClearStopAll();
+        jobPolls.withdraw();
+        detachedWaitIdle();
+        EXPECT_GE(jobPolls.made.load(), 2) << statement << ": no job on a thread of its own";
+        EXPECT_EQ(jobPolls.afterTheStop.load(), 0) << statement << ": the job ran on past its next step";
+        ORVEX_FreeProgram(ph);
+        takeHookErrors();
+        EXPECT_EQ(global("r"), -1.0) << statement;
+    }
+    panelInstallPoll(previous);
+    detachedInstallMinWork(previousMin);
+    panelInstallStepWork(previousWork);
+}
+
+// Run on a thread of their own, the stepped jobs give the bits of the same steps run directly.
+TEST_F(LongBuiltins, DetachedJobsGiveTheResultsOfTheDirectSteps) {
+    ASSERT_EQ(run("rndseed 4; m = rndu(500, 500) + eye(500) * 500; y = rndn(500, 3);"
+                  "p = m'm; h = complex(p, (m - m') / 1000); g = rndn(900, 450);"),
+              0)
+        << lastRunErrors;
+    const char* statements[] = {"r = inv(m);", "r = linsolve(y, m);", "r = y[., 1] / m;", "r = y / m;",
+                                "r = y / m[., 1:450];", "r = complex(y, y) / h;", "r = g[., 1:2] / g;"};
+    const double previousWork = panelInstallStepWork(1e7);
+    for (const char* statement : statements) {
+        const double previousMin = detachedInstallMinWork(1e300); // the steps on the caller's thread
+        ASSERT_EQ(run(statement), 0) << statement << ": " << lastRunErrors;
+        ASSERT_EQ(run("direct = r;"), 0);
+        detachedInstallMinWork(1.0);
+        const uint64_t started = detachedCallsStarted();
+        ASSERT_EQ(run(statement), 0) << statement << ": " << lastRunErrors;
+        EXPECT_GT(detachedCallsStarted(), started) << statement << ": not detached";
+        detachedInstallMinWork(previousMin);
+        ASSERT_EQ(run("same = sumc(sumc(abs(real(r) - real(direct)) + abs(imag(r) - imag(direct)))) == 0;"), 0)
+            << lastRunErrors;
+        EXPECT_EQ(global("same"), 1.0) << statement;
+    }
     panelInstallStepWork(previousWork);
 }
 

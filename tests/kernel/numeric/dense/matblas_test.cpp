@@ -6,6 +6,8 @@
 
 #include "values/valuecell.h"
 #include "numeric/dense/matblas.h"
+#include "numeric/dense/panelfactor.h"
+#include "numeric/dense/reallu.h"
 #include "testmatrices.h"
 
 namespace {
@@ -40,6 +42,34 @@ TEST(MomentCrossProduct, BlasFromHundredElementsOwnKernelBelow) {
         std::vector<double> out(cs.c * cs.c);
         ASSERT_EQ(momentCrossProduct(&X, out.data()), 0);
         EXPECT_LT(maxAbsDiff(out, ref), 1e-13) << cs.r << "x" << cs.c;
+    }
+}
+
+bool neverStop() { return false; }
+int slicePolls = 0;
+bool stopAtTheSecondSlice() { return ++slicePolls == 2; }
+
+// A big X'X goes by slices of rows with a poll between them, with the bits of the one call; a stop
+// between slices returns LU_STOPPED.
+TEST(MomentCrossProduct, SlicesOfRowsGiveTheOneCallsBitsAndStop) {
+    struct Case {
+        int64_t r, c;
+    } cases[] = {{1300, 200}, {1100, 37}, {2000, 64}};
+    for (Case cs : cases) {
+        auto x = randomMatrix(cs.r, cs.c, 21);
+        ValueCell X = matrixCell(x, cs.r, cs.c);
+        std::vector<double> whole(cs.c * cs.c), sliced(cs.c * cs.c, -1.0);
+        ASSERT_EQ(momentCrossProduct(&X, whole.data()), 0);
+        const double previousWork = panelInstallStepWork(1.0);
+        const PanelPoll previous = panelInstallPoll(neverStop);
+        EXPECT_EQ(momentCrossProduct(&X, sliced.data()), 0);
+        EXPECT_EQ(sliced, whole) << cs.r << "x" << cs.c;
+        panelInstallPoll(stopAtTheSecondSlice);
+        slicePolls = 0;
+        EXPECT_EQ(momentCrossProduct(&X, sliced.data()), LU_STOPPED) << cs.r << "x" << cs.c;
+        EXPECT_EQ(slicePolls, 2);
+        panelInstallPoll(previous);
+        panelInstallStepWork(previousWork);
     }
 }
 

@@ -166,7 +166,8 @@ TEST(MatLuInverseBlocked, InvertsAcrossBlockSizes) {
         // The same through the math kit.
         auto st = newState(1e-14);
         std::vector<double> lap = a;
-        ASSERT_EQ(matInverseLapack(st.get(), lap.data(), n), 0);
+        double* block = lap.data(); // small orders run directly on the caller's block
+        ASSERT_EQ(matInverseLapack(st.get(), &block, n), 0);
         EXPECT_LT(maxAbsDiff(lap, inv), 1e-12) << n;
         EXPECT_NEAR(st->linalg.detReal, det, 1e-10 * std::fabs(det)) << n;
     }
@@ -184,7 +185,8 @@ TEST(MatLuInverseBlocked, ExchangeMatrixSignAgreesWithLapack) {
     EXPECT_EQ(det, -1.0);
     auto st = newState(1e-14);
     std::vector<double> b = {0, 1, 1, 0};
-    ASSERT_EQ(matInverseLapack(st.get(), b.data(), 2), 0);
+    double* block = b.data();
+    ASSERT_EQ(matInverseLapack(st.get(), &block, 2), 0);
     EXPECT_EQ(st->linalg.detReal, -1.0);
     EXPECT_EQ(a, b);
 }
@@ -197,7 +199,8 @@ TEST(MatLuInverseBlocked, ExactZeroPivotIsSingular) {
     EXPECT_EQ(det, 0.0);
     auto st = newState(1e-14);
     std::vector<double> b = {1, 2, 2, 4};
-    EXPECT_GT(matInverseLapack(st.get(), b.data(), 2), 0);
+    double* block = b.data();
+    EXPECT_GT(matInverseLapack(st.get(), &block, 2), 0);
 }
 
 TEST(MatLuSolve, BlockedAndLapackSolveTheRowOrderSystem) {
