@@ -67,6 +67,8 @@ struct DetachedCall::Job {
     std::vector<Copy> copies;
     std::vector<void**> adopted; // the caller's pointers to the blocks
     std::vector<void*> blocks;   // and the blocks, freed here when the caller has left
+    std::vector<std::shared_ptr<void>> vectors;       // the vectors held for the caller
+    std::vector<std::function<void()>> handBacks;     // which give them back
     size_t copied = 0;
     std::function<int32_t()> call;
     int32_t threads = 1;
@@ -114,6 +116,21 @@ void DetachedCall::adoptBlock(void** p) {
     }
 }
 
+void DetachedCall::keepVector(std::shared_ptr<void> held, std::function<void()> handBack) {
+    try {
+        job_->handBacks.push_back(handBack);
+        try {
+            job_->vectors.push_back(std::move(held));
+        } catch (const std::bad_alloc&) {
+            job_->handBacks.pop_back();
+            throw;
+        }
+    } catch (const std::bad_alloc&) {
+        handBack();
+        refused_ = true;
+    }
+}
+
 void* DetachedCall::copyBlock(void* p, size_t bytes, bool back) {
     if (!job_ || !p) return p;
     if (refused_) return nullptr;
@@ -144,7 +161,13 @@ int32_t DetachedCall::run(std::function<void()> call) {
 }
 
 int32_t DetachedCall::runSteps(std::function<int32_t()> call) {
-    if (refused_) return LU_NO_MEMORY;
+    const auto handBack = [this] {
+        for (const std::function<void()>& give : job_->handBacks) give();
+    };
+    if (refused_) {
+        if (job_) handBack();
+        return LU_NO_MEMORY;
+    }
     if (!job_) return call();
     Job& job = *job_;
     job.call = std::move(call);
@@ -160,6 +183,7 @@ int32_t DetachedCall::runSteps(std::function<int32_t()> call) {
         }).detach();
     } catch (...) { // no thread: nothing started
         running.add(-1);
+        handBack();
         return LU_NO_MEMORY;
     }
     std::unique_lock<std::mutex> hold(job.lock);
@@ -177,6 +201,7 @@ int32_t DetachedCall::runSteps(std::function<int32_t()> call) {
     hold.unlock();
     for (const Job::Copy& c : job.copies)
         if (c.back) std::memcpy(c.caller, c.own, c.bytes);
+    handBack();
     return job.status;
 }
 

@@ -219,7 +219,8 @@ TEST_F(LongBuiltins, AStopInADetachedJobEndsItAtItsNextStep) {
         << lastRunErrors;
     const char* statements[] = {"r = inv(m);", "r = linsolve(y, m);", "r = y / m;", "r = (y ~ y) / m;",
                                 "r = y / m[., 1:450];", "r = complex(y ~ y, y ~ y) / h;",
-                                "r = (y ~ y) / h[., 1:450];"};
+                                "r = (y ~ y) / h[., 1:450];", "r = chol(p);", "r = chol(h);", "r = invpd(p);",
+                                "r = solpd(y, p);"};
     const double previousWork = panelInstallStepWork(1.0);
     const double previousMin = detachedInstallMinWork(1.0);
     const PanelPoll previous = panelInstallPoll(pollInAJob);
@@ -251,7 +252,8 @@ TEST_F(LongBuiltins, DetachedJobsGiveTheResultsOfTheDirectSteps) {
               0)
         << lastRunErrors;
     const char* statements[] = {"r = inv(m);", "r = linsolve(y, m);", "r = y[., 1] / m;", "r = y / m;",
-                                "r = y / m[., 1:450];", "r = complex(y, y) / h;", "r = g[., 1:2] / g;"};
+                                "r = y / m[., 1:450];", "r = complex(y, y) / h;", "r = g[., 1:2] / g;",
+                                "r = chol(p);", "r = chol(h);", "r = invpd(p);", "r = solpd(y, p);"};
     const double previousWork = panelInstallStepWork(1e7);
     for (const char* statement : statements) {
         const double previousMin = detachedInstallMinWork(1e300); // the steps on the caller's thread
@@ -298,6 +300,8 @@ TEST_F(LongBuiltins, AStopDuringOneLongCallLeavesTheTargetUnchanged) {
     };
     const Row rows[] = {{"r = eig(m);", 1},
                         {"{ r, z } = schur(m);", 1},
+                        {"r = eig(m * 1e150);", 1}, // scaled by the library: one call
+                        {"{ r, z } = schur(m * 1e150);", 1},
                         {"r = sylvester(m, g + 50 * eye(60), m[., 1:60]);", 2}, // the triangular solve
                         {"r = sylvester(c, c + 50 * eye(60), g);", 3},
                         {"{ r, t, a, b } = qz(g, k);", 1},
