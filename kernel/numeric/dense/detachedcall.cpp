@@ -72,6 +72,7 @@ struct DetachedCall::Job {
     size_t copied = 0;
     std::function<int32_t()> call;
     int32_t threads = 1;
+    lk_int dimensionLimit = 0;
     int32_t status = 0;
     std::mutex lock;
     std::condition_variable finished;
@@ -85,6 +86,7 @@ struct DetachedCall::Job {
     }
     void execute() {
         MKL_Set_Num_Threads_Local(threads);
+        lkSetDimensionLimit(dimensionLimit);
         callAbandoned = &abandoned;
         const int32_t rc = call();
         callAbandoned = nullptr;
@@ -172,6 +174,7 @@ int32_t DetachedCall::runSteps(std::function<int32_t()> call) {
     Job& job = *job_;
     job.call = std::move(call);
     job.threads = MKL_Get_Max_Threads();
+    job.dimensionLimit = lkDimensionLimit();
     RunningCalls& running = runningCalls();
     running.add(1);
     callsStarted.fetch_add(1);

@@ -3,7 +3,8 @@
 // (panelPollNow) every DETACHED_POLL. At a stop the caller returns LU_STOPPED at once and the call
 // finishes on its thread into memory that only the call holds, then frees it (its cores stay busy
 // until then); the process waits at its exit for calls still running. The results are those of
-// the call made directly, bit for bit: the call runs the same code at the caller's thread count.
+// the call made directly, bit for bit: the call runs the same code at the caller's thread count
+// (and the caller's dimension limit of the math kit's layer).
 //
 // Memory: the call holds its own blocks. A block the caller allocated with malloc for the call alone
 // is adopted (no copy). Any other block the call reads or writes is copied for it (in bytes, as
