@@ -3,7 +3,7 @@
 // runs) and its stop latency, the time from a stop request raised at a point of the work to the
 // return. Sizes: ORDER for the square jobs, ROWS x COLS for the tall least squares, given on the
 // command line as "lu 5000", "solve 5000" (one right-hand side), "chol 5000", "zchol 3000"
-// (complex), "invpd 5000", "ldl 4000", "qr 3000", "eig 3000", "ls 2000000 50".
+// (complex), "zsolve 1500" (the complex one-column /), "invpd 5000", "ldl 4000", "qr 3000", "eig 3000", "ls 2000000 50".
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -164,6 +164,49 @@ int main(int argc, char** argv) {
                   },
                   randomMatrix(n, n, 4.0), randomMatrix(n, 1, 0.0)};
             jobs.push_back(std::move(j));
+        } else if (kind == "zsolve") {
+            // The complex one-column solve of /: the real system [[Ar, -Ai], [Ai, Ar]] of order 2n in
+            // row order, factored by steps as its column-order reading, against zgesv of order n on the
+            // interleaved copy and against dgesv of order 2n; each with its copies of the split parts.
+            const lk_int m = 2 * n;
+            const Matrix split = randomMatrix(n, m, 0.0); // real parts, then imaginary parts
+            auto embed = [n, m](const Matrix& a, Matrix& e) {
+                e.resize(size_t(m) * size_t(m));
+                for (lk_int i = 0; i < n; ++i)
+                    for (lk_int j = 0; j < n; ++j) {
+                        const double re = a[size_t(i * n + j)], im = a[size_t(n * n + i * n + j)];
+                        e[size_t(i * m + j)] = re, e[size_t(i * m + n + j)] = -im;
+                        e[size_t((n + i) * m + j)] = im, e[size_t((n + i) * m + n + j)] = re;
+                    }
+            };
+            auto panelled = [embed, m](Matrix& a, Matrix& b) {
+                Matrix e;
+                embed(a, e);
+                lk_int info = 0;
+                std::vector<lk_int> piv(static_cast<size_t>(m));
+                return panelSolveTransposed(m, 1, e.data(), m, piv.data(), b.data(), m, &info);
+            };
+            jobs.push_back(Job{"complex / against zgesv " + std::to_string(n),
+                               [n](Matrix& a, Matrix& b) {
+                                   std::vector<lk_complex16> z(size_t(n) * size_t(n)), x(static_cast<size_t>(n));
+                                   for (lk_int i = 0; i < n; ++i)
+                                       for (lk_int j = 0; j < n; ++j)
+                                           z[size_t(j * n + i)] = {a[size_t(i * n + j)], a[size_t(n * n + i * n + j)]};
+                                   for (lk_int i = 0; i < n; ++i) x[size_t(i)] = {b[size_t(i)], b[size_t(n + i)]};
+                                   lk_int N = n, K = 1, info = 0;
+                                   std::vector<lk_int> piv(static_cast<size_t>(n));
+                                   zgesv(&N, &K, z.data(), &N, piv.data(), x.data(), &N, &info);
+                               },
+                               panelled, split, randomMatrix(m, 1, 0.0)});
+            jobs.push_back(Job{"complex / against dgesv " + std::to_string(m),
+                               [embed, m](Matrix& a, Matrix& b) {
+                                   Matrix e;
+                                   embed(a, e);
+                                   lk_int M = m, K = 1, info = 0;
+                                   std::vector<lk_int> piv(static_cast<size_t>(m));
+                                   dgesv(&M, &K, e.data(), &M, piv.data(), b.data(), &M, &info);
+                               },
+                               panelled, split, randomMatrix(m, 1, 0.0)});
         } else if (kind == "invpd" || kind == "ldl" || kind == "zchol") {
             Matrix a = randomMatrix(n, n, 0.0);
             Matrix s = positiveDefinite(n, a);
@@ -352,7 +395,7 @@ int main(int argc, char** argv) {
     }
     if (jobs.empty()) {
         std::fprintf(stderr,
-                     "usage: %s lu N | solve N | chol N | zchol N | invpd N | ldl N | qr N | eig N | svd N | svdv N |"
+                     "usage: %s lu N | solve N | zsolve N | chol N | zchol N | invpd N | ldl N | qr N | eig N | svd N | svdv N |"
                      " svdqr N | hess N | geev N | schur N | sygv N | ls ROWS COLS ...\n",
                      argv[0]);
         return 2;

@@ -62,10 +62,14 @@ int32_t cplxSquareSolveEmbedded(ValueCell* b, ValueCell* A, SolveFailure* fail) 
         memcpy(M + (n + i) * m, ai + i * n, uint64_t(n) * sizeof(double));
         memcpy(M + (n + i) * m + n, ar + i * n, uint64_t(n) * sizeof(double));
     }
-    const int32_t st = matLuSolveBlocked(M, static_cast<double*>(b->data), m, piv, SOLVE_BLOCK);
+    // M in row order is M' in column order: its LU pivots as the own blocked LU of that reading does,
+    // on the math kit's threads, and the solve of M x = b goes through the factor of M'.
+    lk_int info = 0;
+    const int32_t st = panelSolveTransposed(m, 1, M, m, piv, static_cast<double*>(b->data), m, &info);
     free(M), free(piv);
     if (st == LU_STOPPED) return ERR_USER_INTERRUPT;
-    if (st) return singular(fail, SOLVE_TRAP_SINGULAR, ERR_SINGULAR);
+    if (st == LU_NO_MEMORY) return ERR_NOMEM;
+    if (info) return singular(fail, SOLVE_TRAP_SINGULAR, ERR_SINGULAR);
     return 0;
 }
 

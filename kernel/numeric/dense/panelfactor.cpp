@@ -86,13 +86,13 @@ void getrf(const lk_int* m, const lk_int* n, double* a, const lk_int* lda, lk_in
 void getrf(const lk_int* m, const lk_int* n, lk_complex16* a, const lk_int* lda, lk_int* ipiv, lk_int* info) {
     zgetrf(m, n, a, lda, ipiv, info);
 }
-int32_t laswp(const lk_int* n, double* a, const lk_int* lda, const lk_int* k1, const lk_int* k2, const lk_int* ipiv) {
-    const lk_int inc = 1;
+// The interchanges k1..k2 of ipiv in order (inc 1) or backwards (inc -1).
+int32_t laswp(const lk_int* n, double* a, const lk_int* lda, const lk_int* k1, const lk_int* k2, const lk_int* ipiv,
+              lk_int inc = 1) {
     return dlaswp(n, a, lda, k1, k2, ipiv, &inc);
 }
 int32_t laswp(const lk_int* n, lk_complex16* a, const lk_int* lda, const lk_int* k1, const lk_int* k2,
-              const lk_int* ipiv) {
-    const lk_int inc = 1;
+              const lk_int* ipiv, lk_int inc = 1) {
     return zlaswp(n, a, lda, k1, k2, ipiv, &inc);
 }
 template <class T> struct Units;
@@ -265,10 +265,10 @@ int32_t panelLuComplex(lk_int m, lk_int n, lk_complex16* a, lk_int lda, lk_int* 
 namespace {
 
 // The k right-hand sides of b through the factor of an n x n a, by groups of columns: U'U or U U'
-// (upper) and L L' (lower) Cholesky factors, or P L U with pivots.
+// (upper) and L L' (lower) Cholesky factors, or P L U with pivots (of A, or of A' when transposed).
 template <class T>
 int32_t solveColumns(lk_int n, lk_int k, const T* a, lk_int lda, const lk_int* ipiv, const char* uplo, T* b,
-                     lk_int ldb, lk_int nb) {
+                     lk_int ldb, lk_int nb, bool transposed = false) {
     const T& one = Units<T>::one;
     const char* adj = Units<T>::adjoint;
     const double N = double(n);
@@ -278,7 +278,11 @@ int32_t solveColumns(lk_int n, lk_int k, const T* a, lk_int lda, const lk_int* i
         T* bc = &at(b, ldb, 0, c);
         const lk_int first = 1;
         int32_t rc = LK_OK;
-        if (ipiv) {
+        if (ipiv && transposed) { // A' = U' L' P
+            rc = trsm("L", "U", "T", "N", &n, &cols, &one, a, &lda, bc, &ldb);
+            if (rc == LK_OK) rc = trsm("L", "L", "T", "U", &n, &cols, &one, a, &lda, bc, &ldb);
+            if (rc == LK_OK) rc = laswp(&cols, bc, &ldb, &first, &n, ipiv, -1);
+        } else if (ipiv) {
             rc = laswp(&cols, bc, &ldb, &first, &n, ipiv);
             if (rc == LK_OK) rc = trsm("L", "L", "N", "U", &n, &cols, &one, a, &lda, bc, &ldb);
             if (rc == LK_OK) rc = trsm("L", "U", "N", "N", &n, &cols, &one, a, &lda, bc, &ldb);
@@ -295,10 +299,11 @@ int32_t solveColumns(lk_int n, lk_int k, const T* a, lk_int lda, const lk_int* i
 }
 
 template <class T>
-int32_t luSolvePanels(lk_int n, lk_int k, T* a, lk_int lda, lk_int* ipiv, T* b, lk_int ldb, lk_int* info, lk_int nb) {
+int32_t luSolvePanels(lk_int n, lk_int k, T* a, lk_int lda, lk_int* ipiv, T* b, lk_int ldb, lk_int* info, lk_int nb,
+                      bool transposed = false) {
     const int32_t rc = luPanels(n, n, a, lda, ipiv, info, nb);
     if (rc != 0 || *info != 0) return rc;
-    const int32_t st = solveColumns(n, k, a, lda, ipiv, "", b, ldb, nb);
+    const int32_t st = solveColumns(n, k, a, lda, ipiv, "", b, ldb, nb, transposed);
     if (st == LU_STOPPED) return st;
     if (st != LK_OK) *info = -1;
     return 0;
@@ -314,6 +319,11 @@ int32_t panelSolve(lk_int n, lk_int k, double* a, lk_int lda, lk_int* ipiv, doub
 int32_t panelSolveComplex(lk_int n, lk_int k, lk_complex16* a, lk_int lda, lk_int* ipiv, lk_complex16* b,
                           lk_int ldb, lk_int* info, lk_int nb) {
     return luSolvePanels(n, k, a, lda, ipiv, b, ldb, info, nb);
+}
+
+int32_t panelSolveTransposed(lk_int n, lk_int k, double* a, lk_int lda, lk_int* ipiv, double* b, lk_int ldb,
+                             lk_int* info, lk_int nb) {
+    return luSolvePanels(n, k, a, lda, ipiv, b, ldb, info, nb, true);
 }
 
 int32_t panelLuInverse(lk_int n, double* a, lk_int lda, const lk_int* ipiv, lk_int* info, lk_int nb) {

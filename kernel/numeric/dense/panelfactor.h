@@ -39,6 +39,9 @@ int32_t panelLu(lk_int m, lk_int n, double* a, lk_int lda, lk_int* ipiv, lk_int*
 // dgesv: the LU of the n x n a as panelLu leaves it, and the k right-hand sides of b solved in place.
 int32_t panelSolve(lk_int n, lk_int k, double* a, lk_int lda, lk_int* ipiv, double* b, lk_int ldb, lk_int* info,
                    lk_int nb = 0);
+// A' X = B by the LU of the n x n a (P A = L U as panelLu leaves it), as dgetrs "T" goes after it.
+int32_t panelSolveTransposed(lk_int n, lk_int k, double* a, lk_int lda, lk_int* ipiv, double* b, lk_int ldb,
+                             lk_int* info, lk_int nb = 0);
 // zgesv, the same way.
 int32_t panelSolveComplex(lk_int n, lk_int k, lk_complex16* a, lk_int lda, lk_int* ipiv, lk_complex16* b,
                           lk_int ldb, lk_int* info, lk_int nb = 0);

@@ -214,6 +214,14 @@ TEST(PanelFactor, SolvesAndTheInverseFromCholeskyMatchTheOneCall) {
             ASSERT_EQ(panelSolve(n, k, ag.data(), n, pg.data(), bg.data(), n, &ig, s.nb), 0);
             EXPECT_EQ(ig, iw);
             EXPECT_LE(relativeDifference(bg, bw), MAX_INVERSE_DIFFERENCE) << "dgesv " << where;
+            // A' X = B through the factor of A, against dgesv of the transpose.
+            Matrix at(general.size()), tg = general, xt = randomMatrix(n, k, 5), xg = xt;
+            for (lk_int j = 0; j < n; ++j)
+                for (lk_int i = 0; i < n; ++i) at[size_t(i * n + j)] = general[size_t(j * n + i)];
+            dgesv(&n, &K, at.data(), &n, pw.data(), xt.data(), &n, &iw);
+            ASSERT_EQ(panelSolveTransposed(n, k, tg.data(), n, pg.data(), xg.data(), n, &ig, s.nb), 0);
+            EXPECT_EQ(ig, iw);
+            EXPECT_LE(relativeDifference(xg, xt), MAX_INVERSE_DIFFERENCE) << "transposed " << where;
 
             Complex rhs(size_t(n * k));
             for (size_t i = 0; i < rhs.size(); ++i) rhs[i] = {bw[i], -bw[i]};
@@ -384,6 +392,11 @@ TEST(PanelFactor, FailuresReportTheOneCallsInfo) {
         ASSERT_EQ(panelLuInverse(n, got.data(), n, pg.data(), &ig, 8), 0);
         EXPECT_EQ(ig, 24);
         EXPECT_EQ(got, factored) << "a singular factor is left as it was";
+        Matrix t = a, b = randomMatrix(n, 1, 12);
+        const Matrix rhs = b;
+        ASSERT_EQ(panelSolveTransposed(n, 1, t.data(), n, pg.data(), b.data(), n, &ig, 8), 0);
+        EXPECT_EQ(ig, 24);
+        EXPECT_EQ(b, rhs) << "no solve with a singular factor";
     }
     Matrix pd = positiveDefinite(n, 3);
     pd[size_t(30 * n + 30)] = -1.0;
@@ -468,6 +481,11 @@ TEST_F(PanelStop, AStopRaisedBetweenPanelsEndsEachFactorisation) {
              std::vector<lk_int> piv(static_cast<size_t>(n));
              Matrix b(size_t(n * 40), 1.0);
              return panelSolve(n, 40, a.data(), n, piv.data(), b.data(), n, info, nb);
+         }},
+        {"solve of the transpose", [](Matrix& a, lk_int* info) {
+             std::vector<lk_int> piv(static_cast<size_t>(n));
+             Matrix b(size_t(n * 40), 1.0);
+             return panelSolveTransposed(n, 40, a.data(), n, piv.data(), b.data(), n, info, nb);
          }},
         {"positive solve", [](Matrix& a, lk_int* info) {
              Matrix b(size_t(n * 40), 1.0);
