@@ -7,8 +7,6 @@
 #include <cstring>
 #include <tuple>
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
 
 #include "values/blockalloc.h"
 #include "base/errortable.h"
@@ -22,6 +20,7 @@
 #include "linalg/solve/lsargs.h"
 #include "linalg/solve/lshandlers.h"
 #include "linalgkit/linalgkit.h"
+#include "numeric/dense/densehelpers.h"
 #include "numeric/dense/detachedcall.h"
 #include "numeric/dense/matblas.h"
 #include "numeric/dense/panelfactor.h"
@@ -42,7 +41,6 @@ int32_t fail(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top
 
 // Elements between the stop polls of the copies and scans around the QR (milliseconds of work).
 constexpr uint64_t LSQ_POLL_ELEMENTS = uint64_t(1) << 22;
-constexpr uint64_t LSQ_TILE_ELEMENTS = uint64_t(1) << 16; // elements of one task of a banded copy
 
 // 1 when p holds a NaN, an infinity or a missing value, else 0; LU_STOPPED at a stop request.
 int32_t scanNonFinite(const double* p, uint64_t n) {
@@ -55,46 +53,28 @@ int32_t scanNonFinite(const double* p, uint64_t n) {
     return 0;
 }
 
-// matTransposeCopy of the row-order rows x cols src by bands of rows, a stop poll before each, the
-// tiles of a band on the task pool (a long copy is bound by memory, which one thread does not fill);
-// false at a stop request (dst part way). Every element is copied, bits unchanged.
-bool transposePolled(const void* src, uint64_t rows, uint64_t cols, void* dst) {
-    if (rows == 1 || cols == 1) { // the same order: a copy
-        const uint64_t n = rows * cols;
-        for (uint64_t i = 0; i < n; i += LSQ_POLL_ELEMENTS) {
-            if (panelPollNow()) return false;
-            std::memcpy(static_cast<double*>(dst) + i, static_cast<const double*>(src) + i,
-                        size_t(std::min(LSQ_POLL_ELEMENTS, n - i)) * sizeof(double));
-        }
-        return true;
-    }
-    const uint64_t band = std::max<uint64_t>(LSQ_POLL_ELEMENTS / cols, 1);
-    const uint64_t tile = std::max<uint64_t>(LSQ_TILE_ELEMENTS / cols, 1);
-    for (uint64_t i = 0; i < rows; i += band) {
-        if (panelPollNow()) return false;
-        const uint64_t end = std::min(rows, i + band);
-        tbb::parallel_for(tbb::blocked_range<uint64_t>(i, end, tile), [&](const tbb::blocked_range<uint64_t>& r) {
-            matTransposeRows(src, rows, cols, dst, r.begin(), r.end());
-        });
-    }
-    return true;
-}
-
 // Below this many columns dgeqrf factors unblocked (level-2 work on long columns), where BLAS
 // worker threads only wait on each other: those calls run on the calling thread alone.
 constexpr int64_t LSQ_THREADED_MIN_COLS = 32;
 
-// dgels 'N' by panels on A (column-order r x c, overwritten by its QR) and B (column-order r x k,
-// overwritten). A NaN, an infinity or a missing value gives the info LAPACK's checking builds
-// report (-5 in A, -7 in B). 0, ERR_NOMEM or ERR_USER_INTERRUPT; *info as dgels leaves it.
-int32_t leastSquares(double* A, double* B, int64_t r, int64_t c, int64_t k, lk_int* info) {
+// dgels 'N' by panels on the malloc'd *A (column-order r x c, overwritten by its QR) and *B
+// (column-order r x k, overwritten). A NaN, an infinity or a missing value gives the info LAPACK's
+// checking builds report (-5 in A, -7 in B). 0, ERR_NOMEM or ERR_USER_INTERRUPT; *info as dgels
+// leaves it. From 400^3 the steps run on a thread of their own holding *A and *B (nothing copied):
+// null after a stop.
+int32_t leastSquares(double** At, double** Bt, int64_t r, int64_t c, int64_t k, lk_int* info) {
+    double *A = *At, *B = *Bt;
     for (const auto& [p, count, bad] : {std::tuple(A, c, DGELS_BAD_A), std::tuple(B, k, DGELS_BAD_B)}) {
         const int32_t found = scanNonFinite(p, uint64_t(r) * uint64_t(count));
         if (found == LU_STOPPED) return ERR_USER_INTERRUPT;
         if (found) return *info = bad, 0;
     }
-    const int32_t threads = MKL_Set_Num_Threads_Local(c < LSQ_THREADED_MIN_COLS ? 1 : 0);
-    const int32_t rc = panelLeastSquares(r, c, k, A, r ? r : 1, B, r ? r : 1, info);
+    const int32_t threads = MKL_Set_Num_Threads_Local(c < LSQ_THREADED_MIN_COLS ? 1 : 0); // the job's too
+    DetachedCall call(detachedPays(r, c, c));
+    call.adopt(At);
+    call.adopt(Bt);
+    lk_int* result = call.copy(info, 1);
+    const int32_t rc = call.runSteps([=] { return panelLeastSquares(r, c, k, A, r ? r : 1, B, r ? r : 1, result); });
     MKL_Set_Num_Threads_Local(threads);
     if (rc == LU_STOPPED) return ERR_USER_INTERRUPT;
     return rc == LU_NO_MEMORY ? ERR_NOMEM : 0;
@@ -117,7 +97,7 @@ int32_t columnCopy(const ValueCell* c, double** out) {
     auto* p = static_cast<double*>(valBlockAlloc(lsBytes(uint64_t(c->rows) * uint64_t(c->cols))));
     *out = nullptr;
     if (!p) return ERR_NOMEM;
-    if (!transposePolled(c->data, uint64_t(c->rows), uint64_t(c->cols), p)) {
+    if (!matTransposePolled(c->data, uint64_t(c->rows), uint64_t(c->cols), p)) {
         std::free(p);
         return ERR_USER_INTERRUPT;
     }
@@ -163,7 +143,7 @@ MAT_BUILTIN(intr_olsqr) {
         return fail(ws, stack, freed, top, err);
     }
     lk_int info = 0;
-    err = leastSquares(A, B, r, c, k, &info);
+    err = leastSquares(&A, &B, r, c, k, &info);
     auto* b = err || info ? nullptr : static_cast<double*>(valBlockAlloc(lsBytes(uint64_t(c) * uint64_t(k))));
     if (!err && !info && !b) err = ERR_NOMEM;
     if (err) {
@@ -244,9 +224,9 @@ MAT_BUILTIN(intr_olsqr2) {
         return fail(ws, stack, freed, top, ERR_NOMEM);
     }
     lk_int info = 0;
-    if (xw && !transposePolled(x->data, uint64_t(r), uint64_t(c), A)) err = ERR_USER_INTERRUPT;
+    if (xw && !matTransposePolled(x->data, uint64_t(r), uint64_t(c), A)) err = ERR_USER_INTERRUPT;
     if (r) std::memcpy(B, y->data, size_t(r) * sizeof(double));
-    if (!err) err = leastSquares(A, B, r, c, 1, &info);
+    if (!err) err = leastSquares(&A, &B, r, c, 1, &info);
     std::free(A);
     auto* b = static_cast<double*>(valBlockAlloc(lsBytes(uint64_t(c))));
     auto* fit = static_cast<double*>(valBlockAlloc(lsBytes(uint64_t(r))));
