@@ -43,24 +43,13 @@ int32_t solveMakeComplex(ValueCell* c) {
     return 0;
 }
 
-namespace {
-constexpr uint64_t TRANSPOSE_BAND_ELEMENTS = uint64_t(1) << 22; // elements of one band between polls
-} // namespace
-
 int32_t solveTranspose(const double* src, int64_t rows, int64_t cols, double* dst) {
     const uint64_t r = uint64_t(rows), c = uint64_t(cols);
-    if (r * c <= TRANSPOSE_BAND_ELEMENTS || r == 1 || c == 1) {
+    if (r * c <= MAT_TRANSPOSE_BAND_ELEMENTS || r == 1 || c == 1) {
         matTransposeCopy(src, r, c, dst);
         return 0;
     }
-    // Bands of whole tiles: the tiled transpose's order of moves, its bits.
-    uint64_t band = TRANSPOSE_BAND_ELEMENTS / c / MAT_TRANSPOSE_TILE_ROWS * MAT_TRANSPOSE_TILE_ROWS;
-    if (band < MAT_TRANSPOSE_TILE_ROWS) band = MAT_TRANSPOSE_TILE_ROWS;
-    for (uint64_t first = 0; first < r; first += band) {
-        if (panelPollNow()) return ERR_USER_INTERRUPT;
-        matTransposeRows(src, r, c, dst, first, first + band < r ? first + band : r);
-    }
-    return 0;
+    return matTransposeBanded(src, r, c, dst, panelPollNow) ? 0 : ERR_USER_INTERRUPT;
 }
 
 int32_t solveColumnOrder(const double* src, int64_t rows, int64_t cols, double** out) {

@@ -30,7 +30,8 @@ int32_t solveAllocResult(const ValueCell* dividend, const ValueCell* divisor, Va
 int32_t solveMakeComplex(ValueCell* c);
 
 // The transpose of the row-order rows x cols src into dst (the column-order copy), by bands of
-// rows with a stop poll (panelPollNow) between bands: 0 or ERR_USER_INTERRUPT (dst part way).
+// rows on the task pool with a stop poll (panelPollNow) before each band when it is long: 0 or
+// ERR_USER_INTERRUPT (dst part way).
 int32_t solveTranspose(const double* src, int64_t rows, int64_t cols, double* dst);
 // The same into a new block *out: 0, ERR_NOMEM or ERR_USER_INTERRUPT (*out null then).
 int32_t solveColumnOrder(const double* src, int64_t rows, int64_t cols, double** out);

@@ -7,9 +7,6 @@
 #include <cstring>
 #include <tuple>
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-
 #include "values/blockalloc.h"
 #include "base/errortable.h"
 #include "core/messages.h"
@@ -42,7 +39,6 @@ int32_t fail(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top
 
 // Elements between the stop polls of the copies and scans around the QR (milliseconds of work).
 constexpr uint64_t LSQ_POLL_ELEMENTS = uint64_t(1) << 22;
-constexpr uint64_t LSQ_TILE_ELEMENTS = uint64_t(1) << 16; // elements of one task of a banded copy
 
 // 1 when p holds a NaN, an infinity or a missing value, else 0; LU_STOPPED at a stop request.
 int32_t scanNonFinite(const double* p, uint64_t n) {
@@ -55,29 +51,9 @@ int32_t scanNonFinite(const double* p, uint64_t n) {
     return 0;
 }
 
-// matTransposeCopy of the row-order rows x cols src by bands of rows, a stop poll before each, the
-// tiles of a band on the task pool (a long copy is bound by memory, which one thread does not fill);
-// false at a stop request (dst part way). Every element is copied, bits unchanged.
+// matTransposeBanded with the stop poll of the steps: false at a stop request (dst part way).
 bool transposePolled(const void* src, uint64_t rows, uint64_t cols, void* dst) {
-    if (rows == 1 || cols == 1) { // the same order: a copy
-        const uint64_t n = rows * cols;
-        for (uint64_t i = 0; i < n; i += LSQ_POLL_ELEMENTS) {
-            if (panelPollNow()) return false;
-            std::memcpy(static_cast<double*>(dst) + i, static_cast<const double*>(src) + i,
-                        size_t(std::min(LSQ_POLL_ELEMENTS, n - i)) * sizeof(double));
-        }
-        return true;
-    }
-    const uint64_t band = std::max<uint64_t>(LSQ_POLL_ELEMENTS / cols, 1);
-    const uint64_t tile = std::max<uint64_t>(LSQ_TILE_ELEMENTS / cols, 1);
-    for (uint64_t i = 0; i < rows; i += band) {
-        if (panelPollNow()) return false;
-        const uint64_t end = std::min(rows, i + band);
-        tbb::parallel_for(tbb::blocked_range<uint64_t>(i, end, tile), [&](const tbb::blocked_range<uint64_t>& r) {
-            matTransposeRows(src, rows, cols, dst, r.begin(), r.end());
-        });
-    }
-    return true;
+    return matTransposeBanded(src, rows, cols, dst, panelPollNow);
 }
 
 // Below this many columns dgeqrf factors unblocked (level-2 work on long columns), where BLAS
