@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -52,14 +53,18 @@ struct PlotRun : ::testing::Test {
         buf.push_back('\0');
         ASSERT_NE(mkdtemp(buf.data()), nullptr);
         dir = buf.data();
+        ASSERT_EQ(mkdir((dir + "/.tmp").c_str(), 0700), 0);
     }
     void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
 
-    // Runs the program text in the test folder; env goes before the command.
+    // Runs the program text in the test folder; env goes before the command. The program's
+    // temporary folder (its batch log) is the hidden .tmp unless env names another.
     Outcome run(const std::string& program, const std::string& env = "QT_QPA_PLATFORM=offscreen") {
         std::ofstream(dir + "/p.ovs") << program << "\n";
-        const std::string cmd = "cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY ORVEXHOME25=" ORVEX_TEST_HOME " " +
-                                env + " " TORVEX_PATH " -nb -nj -x -b p.ovs >out.txt 2>err.txt </dev/null";
+        const std::string temp = dir + "/.tmp";
+        const std::string cmd = "cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY ORVEXHOME25=" ORVEX_TEST_HOME
+                                " TEMP='" + temp + "' TMPDIR='" + temp + "' " + env + " " TORVEX_PATH
+                                " -nb -nj -x -b p.ovs >out.txt 2>err.txt </dev/null";
         Outcome r;
         r.status = std::system(cmd.c_str());
         r.err = readAll(dir + "/err.txt");
@@ -318,7 +323,7 @@ bool haveXvfb() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
 TEST_F(PlotRun, ASurfaceWithoutAScreenIsSavedOnAPrivateDisplayThatEndsWithTheProgram) {
     if (!haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
     const Outcome r = run(std::string(SURFACE_DATA) + " plotsurface(x', x, z); " + saves("s"),
-                          "TMPDIR='" + dir + "' QT_QPA_PLATFORM=offscreen");
+                          "TEMP='" + dir + "' TMPDIR='" + dir + "' QT_QPA_PLATFORM=offscreen");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     expectSurfaceFills(QImage(QString::fromStdString(dir + "/s.png")));

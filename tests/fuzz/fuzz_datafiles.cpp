@@ -35,14 +35,18 @@ Workspace* workspace() {
     return ws;
 }
 
+// The input's file, removed at exit by the object that holds its name.
+struct DataFile {
+    std::string path;
+    ~DataFile() { std::remove(path.c_str()); }
+};
+
 const std::string& filePath() {
-    static const std::string path = [] {
+    static const DataFile file{[] {
         const char* tmp = std::getenv("TMPDIR");
-        std::string p = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvex-fuzz-datafile-" + std::to_string(getpid());
-        std::atexit([] { std::remove(filePath().c_str()); });
-        return p;
-    }();
-    return path;
+        return std::string(tmp && *tmp ? tmp : "/tmp") + "/orvex-fuzz-datafile-" + std::to_string(getpid());
+    }()};
+    return file.path;
 }
 
 void release(Workspace* ws, ValueCell* c) {

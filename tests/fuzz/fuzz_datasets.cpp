@@ -35,10 +35,11 @@ void writeFile(const std::string& path, const uint8_t* p, size_t n) {
     }
 }
 
-// One session for every input: each program closes what it opened.
+// One session for every input: each program closes what it opened. Freed at exit, with the
+// workspace's files in the temporary folder.
 CompSession& session() {
-    static CompSession* s = new CompSession();
-    return *s;
+    static CompSession s;
+    return s;
 }
 
 void runProgram(const std::string& text) {

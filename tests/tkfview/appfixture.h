@@ -15,8 +15,10 @@
 
 #include "viewerapp.h"
 
-// Waits (processing events) until cond holds; a failure of the test when it never does.
-#define TKF_WAIT(cond) ASSERT_TRUE(QTest::qWaitFor([&] { return bool(cond); })) << #cond
+// Waits (processing events) until cond holds; a failure of the test when it never does within a
+// time generous enough for a loaded machine.
+constexpr int TKF_WAIT_MS = 30000;
+#define TKF_WAIT(cond) ASSERT_TRUE(QTest::qWaitFor([&] { return bool(cond); }, TKF_WAIT_MS)) << #cond
 
 namespace tkf {
 

@@ -11,6 +11,8 @@
 
 #include <fstream>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -98,6 +100,11 @@ protected:
         peer->write(bytes);
         peer->flush();
     }
+    // The client has read every byte sent so far: none is left in the socket's send queue.
+    bool clientHasRead() {
+        int queued = -1;
+        return peer->bytesToWrite() == 0 && ioctl(int(peer->socketDescriptor()), SIOCOUTQ, &queued) == 0 && queued == 0;
+    }
     QString name;
     QLocalServer server;
     QObject receiver;
@@ -129,7 +136,7 @@ TEST_F(Pipe, LongMessageIsCutAndMalformedFramesDropped) {
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0], std::string(PIPE_MESSAGE_MAX, 'a'));
     send(QByteArray("\x00\x05\x00\x00\x00\x09xyzzy", 11)); // a count that does not fit its size
-    QTest::qWait(100);
+    TKF_WAIT(clientHasRead()); // read on its own: the bytes read with a malformed frame are dropped
     send(frame("after.tkf"));
     expectGreetings(1);
     EXPECT_EQ(commands.back(), "after.tkf");
@@ -144,7 +151,8 @@ TEST(PipeClient, NoServerOrABusyOneLeavesItUnconnected) {
     EXPECT_FALSE(none.connected());
 
     // A server that accepts nobody and whose queue is full.
-    std::string path = tkf::scratchFolder("tkf-busy") + "s";
+    const tkf::Folder folder("tkf-busy");
+    std::string path = folder.path() + "s";
     int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
@@ -159,12 +167,12 @@ TEST(PipeClient, NoServerOrABusyOneLeavesItUnconnected) {
     EXPECT_FALSE(busy.connected());
     close(filler);
     close(fd);
-    unlink(path.c_str());
 }
 
 TEST(PipeViewer, CommandStringConvertsAndCloses) {
     tkf::clearSettings();
-    std::string temp = tkf::scratchFolder("tkf-pipe");
+    const tkf::Folder folder("tkf-pipe");
+    const std::string& temp = folder.path();
     setenv("TEMP", temp.c_str(), 1);
     QLocalServer server;
     QString name = uniqueName();
@@ -191,8 +199,6 @@ TEST(PipeViewer, CommandStringConvertsAndCloses) {
     app.reset();
     EXPECT_NE(access(copy.c_str(), F_OK), 0) << "the temporary copy is removed at close";
     unsetenv("TEMP");
-    std::remove((temp + "orvex_abc123.eps").c_str());
-    std::remove(temp.c_str());
 }
 
 } // namespace

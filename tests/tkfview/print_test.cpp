@@ -96,7 +96,8 @@ TEST_F(Print, PdfAndACloseThatWaitsForThePrint) {
     std::string bytes;
     for (int i = 0; i < 4000; ++i) bytes += tkf::line(0, i % 3000, 4000, i % 3000); // long enough to pump events
     startOn(bytes + tkf::BEL);
-    std::string dir = tkf::scratchFolder("tkf-pdf");
+    const tkf::Folder folder("tkf-pdf");
+    const std::string& dir = folder.path();
     QPrinter pdf(QPrinter::HighResolution);
     pdf.setOutputFormat(QPrinter::PdfFormat);
     pdf.setOutputFileName(QString::fromStdString(dir + "out.pdf"));
@@ -109,8 +110,6 @@ TEST_F(Print, PdfAndACloseThatWaitsForThePrint) {
     EXPECT_TRUE(out.read(4) == "%PDF");
     EXPECT_GT(out.size(), 1000);
     TKF_WAIT(!f.isVisible());
-    out.remove();
-    std::remove(dir.c_str());
 }
 
 } // namespace

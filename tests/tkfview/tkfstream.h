@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -45,6 +46,22 @@ inline std::string scratchFolder(const char* prefix) {
     std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
     return mkdtemp(tmpl.data()) ? tmpl + "/" : "";
 }
+
+// A scratch folder removed with everything in it when the object goes, also after a failed assertion.
+class Folder {
+public:
+    explicit Folder(const char* prefix) : path_(scratchFolder(prefix)) {}
+    ~Folder() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    const std::string& path() const { return path_; } // ends in '/'
+
+private:
+    std::string path_;
+};
 
 // A scratch file removed with the object.
 class File {

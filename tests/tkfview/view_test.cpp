@@ -197,7 +197,8 @@ TEST(Dib, TrueColourFileByteForByte) {
     image.setPixel(2, 1, qRgb(16, 17, 18));
     std::optional<DibBuffer> dib = DdbToDib(image);
     ASSERT_TRUE(dib);
-    std::string dir = tkf::scratchFolder("tkf-dib");
+    const tkf::Folder folder("tkf-dib");
+    const std::string& dir = folder.path();
     ASSERT_TRUE(WriteDibFile(dir + "a.bmp", *dib));
     const unsigned char expected[] = {
         'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                            // file header
@@ -206,8 +207,6 @@ TEST(Dib, TrueColourFileByteForByte) {
         12, 11, 10, 15, 14, 13, 18, 17, 16, 0, 0, 0,                               // bottom row first, padded
         3, 2, 1, 6, 5, 4, 9, 8, 7, 0, 0, 0};
     EXPECT_EQ(fileBytes(dir + "a.bmp"), std::string(reinterpret_cast<const char*>(expected), sizeof expected));
-    std::remove((dir + "a.bmp").c_str());
-    std::remove(dir.c_str());
 }
 
 TEST(Dib, PaletteCaptureHasA256EntryTable) {

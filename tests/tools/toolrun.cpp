@@ -3,6 +3,8 @@
 #include "toolrun.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -18,12 +20,19 @@ extern char** environ;
 ToolDir::ToolDir() {
     const char* tmp = std::getenv("TMPDIR");
     std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvex-tool-XXXXXX";
-    if (mkdtemp(tmpl.data())) dir_ = tmpl;
+    if (mkdtemp(tmpl.data())) {
+        dir_ = tmpl;
+        temp_ = dir_ + ".tmp";
+        mkdir(temp_.c_str(), 0700);
+    }
 }
 
 ToolDir::~ToolDir() {
-    for (const std::string& n : names()) unlink((dir_ + "/" + n).c_str());
-    rmdir(dir_.c_str());
+    std::error_code ec;
+    if (!dir_.empty()) {
+        std::filesystem::remove_all(dir_, ec);
+        std::filesystem::remove_all(temp_, ec);
+    }
 }
 
 void ToolDir::write(const std::string& name, const std::string& bytes) const {
@@ -69,9 +78,17 @@ ToolResult ToolDir::run(const std::string& exe, const std::vector<std::string>& 
     std::vector<char*> argv{const_cast<char*>(exe.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // The child's temporary folder is one of this object's own, unless the test named one in TEMP.
+    std::vector<std::string> env{"TMPDIR=" + temp_};
+    if (!std::getenv("TEMP")) env.push_back("TEMP=" + temp_);
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "TMPDIR=", 7) != 0) env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
     ToolResult r;
     pid_t pid = 0;
-    if (posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), envp.data()) == 0) {
         int st = 0;
         waitpid(pid, &st, 0);
         r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 1000 + WTERMSIG(st);

@@ -1,5 +1,6 @@
 // Runs a console utility as a process in a scratch folder of files written by the test, and
-// reads data sets back through torvex. Not a test of its own.
+// reads data sets back through torvex. The folder and the children's temporary folder go with
+// the object. Not a test of its own.
 #pragma once
 
 #include <string>
@@ -31,4 +32,5 @@ public:
 
 private:
     std::string dir_;
+    std::string temp_; // the children's temporary folder, beside dir_
 };

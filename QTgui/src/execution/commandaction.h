@@ -84,6 +84,9 @@ public:
     static void showNotification(const QString& text);
     static bool openDocumentText(const QString& fileName, QByteArray& text);
     static void clearMenuActions(QWidget* menu);
+    // Removes the socket files of viewer servers in the temporary folder that nobody listens on
+    // any more: what a killed program left. Called before the server listens.
+    static void removeEndedViewerServers();
 
     int startInterpreter();
     // The shutdown: the queued commands are dropped, a running program stops at its next check

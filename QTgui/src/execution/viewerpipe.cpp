@@ -20,6 +20,15 @@
 #include <QRandomGenerator>
 #include <QThread>
 
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int PIPE_STREAM_VERSION = 7;   // the viewer's QDataStream version
@@ -29,6 +38,8 @@ constexpr unsigned long ACK_POLL_MS = 10;
 constexpr int WRITE_WAIT_MS = 30000;
 constexpr int RAW_GREETING_BYTES = 18;   // the greeting without its 32-bit length
 const char* const GREETING = "ovs-accept-connect";
+const char* const VIEWER_SERVER_PREFIX = "orvex_viewer_";
+constexpr time_t ENDED_SERVER_MIN_AGE_S = 60; // a younger socket file is never taken for a left one
 
 
 // Drawn from the system's generator, so that another user cannot guess the name.
@@ -67,11 +78,40 @@ int viewerHook(const char* file, const char* options)
 
 void CommandAction::installViewerHook() { ORVEX_SetViewerHook(viewerHook); }
 
+// A socket file of ours that refuses a connection has no server any more; a live server (even a
+// busy one) is left alone, and drops the probe's connection as one that no viewer start awaits.
+// A file bound within the last minute may be a server between its bind and its listen: kept.
+void CommandAction::removeEndedViewerServers()
+{
+    const QDir temp(QDir::tempPath());
+    const QStringList names = temp.entryList({QLatin1String(VIEWER_SERVER_PREFIX) + QLatin1Char('*')}, QDir::System);
+    const time_t bornBefore = std::time(nullptr) - ENDED_SERVER_MIN_AGE_S;
+    for (const QString& name : names) {
+        const QByteArray path = QFile::encodeName(temp.filePath(name));
+        struct stat st{};
+        sockaddr_un address{};
+        if (lstat(path.constData(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != getuid()
+            || st.st_mtime > bornBefore || size_t(path.size()) >= sizeof address.sun_path)
+            continue;
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (probe < 0)
+            return;
+        const bool refused = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+            && errno == ECONNREFUSED;
+        ::close(probe);
+        if (refused)
+            unlink(path.constData());
+    }
+}
+
 void CommandAction::openViewerServer()
 {
+    removeEndedViewerServers();
     viewerServer->setSocketOptions(QLocalServer::UserAccessOption);
     do {
-        viewerServerName = QStringLiteral("orvex_viewer_") + unguessableTail();
+        viewerServerName = QLatin1String(VIEWER_SERVER_PREFIX) + unguessableTail();
     } while (!viewerServer->listen(viewerServerName));
 }
 

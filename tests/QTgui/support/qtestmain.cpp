@@ -1,8 +1,12 @@
-// The main of the desktop code's GoogleTest binaries: one offscreen application, settings in a temporary folder.
+// The main of the desktop code's GoogleTest binaries: one offscreen application, settings in a
+// temporary folder of the process.
 // Not a test fixture: each test builds the widgets it needs.
+#include "testprocessfolder.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -37,10 +41,20 @@ extern "C" const char* __lsan_default_suppressions() {
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", ORVEX_QTEST_PLATFORM);
-    std::unique_ptr<QTemporaryDir> config;
-    if (!isDeathTestChild(argc, argv)) { // a death test's child keeps its parent's folder
-        config = std::make_unique<QTemporaryDir>();
-        qputenv("XDG_CONFIG_HOME", config->path().toLocal8Bit());
+    // The process folder holds the settings and what death tests' children make: a child ends
+    // with _Exit and removes nothing, so its temporary folder is one that this process removes.
+    std::unique_ptr<QTemporaryDir> processFolder;
+    if (!isDeathTestChild(argc, argv)) {
+        processFolder = std::make_unique<QTemporaryDir>();
+        const QDir folder(processFolder->path());
+        folder.mkdir(QStringLiteral("config"));
+        folder.mkdir(QStringLiteral("tmp"));
+        qputenv(TEST_PROCESS_FOLDER_VARIABLE, folder.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", folder.filePath(QStringLiteral("config")).toLocal8Bit());
+    } else { // the settings stay the parent's
+        const QByteArray temp = testProcessFolder().toLocal8Bit() + "/tmp";
+        qputenv("TEMP", temp);
+        qputenv("TMPDIR", temp);
     }
     testing::InitGoogleTest(&argc, argv);
     GTEST_FLAG_SET(death_test_style, "threadsafe"); // the child re-runs the test in a fresh process

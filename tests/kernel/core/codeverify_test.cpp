@@ -8,6 +8,7 @@
 #endif
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -262,11 +263,14 @@ TEST(CodeVerify, NoInstructionReachesBelowTheFramesBase) {
     base.cell.rows = base.cell.cols = 3;
     base.cell.size = 9;
     base.cell.data = reinterpret_cast<void*>(uintptr_t(16));
-    // Statements such as save and compile write files of an empty name: into a folder of their own.
+    // Statements such as save and compile write files of an empty name: into a folder of their own,
+    // which is the library folder too, where lib creates its library of an empty name.
     std::string dir = (fs::temp_directory_path() / "codeverify_base_XXXXXX").string();
     ASSERT_NE(mkdtemp(dir.data()), nullptr);
     const fs::path cwd = fs::current_path();
     fs::current_path(dir);
+    const std::string libPath = s.ws->libPath;
+    std::snprintf(s.ws->libPath, sizeof s.ws->libPath, "%s", dir.c_str());
     int32_t ran = 0;
     for (uint32_t op = OPC_FIRST_OPERAND; op <= OPC_LAST_OPERATION; ++op) {
         // The instruction with the fewest zero operand words the verifier passes.
@@ -298,6 +302,7 @@ TEST(CodeVerify, NoInstructionReachesBelowTheFramesBase) {
         }
     }
     fs::current_path(cwd);
+    std::snprintf(s.ws->libPath, sizeof s.ws->libPath, "%s", libPath.c_str());
     fs::remove_all(dir);
     EXPECT_GT(ran, 4000);
 }

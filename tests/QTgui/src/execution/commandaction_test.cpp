@@ -103,7 +103,9 @@ TEST_F(CommandExecutor, ErrorDropsTheQueuedCommand)
     executor()->execute(QStringLiteral("t0=hsec; do while hsec-t0 < 20; endo; y = nosuchvariable + 1;"));
     executor()->execute(QStringLiteral("print \"queued\";"));
     ASSERT_TRUE(waitIdle());
-    QTest::qWait(50);
+    // Output arrives in order: once a later command's has come, so would a run of the queued one.
+    ASSERT_TRUE(runToEnd(QStringLiteral("print \"after\";")));
+    EXPECT_TRUE(output().contains(QLatin1String("after")));
     EXPECT_FALSE(output().contains(QLatin1String("queued")));
     EXPECT_GE(reports.size(), 1);
 }

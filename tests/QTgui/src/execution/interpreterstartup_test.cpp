@@ -2,6 +2,8 @@
 // the end of the program when the configuration file cannot be read.
 #include "execution/commandaction.h"
 
+#include "testprocessfolder.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,13 +20,14 @@
 namespace {
 
 // A home folder with the built configuration (or the given text) and an "orvex" program in it; the
-// same path in the death test's child, which runs the test body again.
+// same path in the death test's child, which runs the test body again, and removed by the parent.
 struct HomeDir {
-    explicit HomeDir(const char* tag) : dir(QCoreApplication::applicationDirPath() + "/startup-homes/" + tag)
+    explicit HomeDir(const char* tag) : dir(testProcessFolder() + "/startup-homes/" + tag)
     {
         QDir(dir.path).removeRecursively();
         QDir().mkpath(dir.path);
     }
+    ~HomeDir() { QDir(dir.path).removeRecursively(); } // never run in the child, which ends with _Exit
     struct {
         QString path;
         QString filePath(const QString& name) const { return path + QLatin1Char('/') + name; }

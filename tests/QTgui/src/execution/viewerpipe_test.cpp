@@ -9,6 +9,16 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -87,8 +97,8 @@ TEST_F(ViewerPipe, ABareNameIsCopiedAndPassedWithItsFlags)
     EXPECT_EQ(fields(2).value(0), QStringLiteral("start"));
     EXPECT_NE(viewerOf(2), viewerOf(0));
 
-    // The first viewer is let go; its late disconnect leaves the second one connected.
-    QTest::qWait(100);
+    // The first viewer is let go; its late disconnect, which deletes its socket, leaves the second one connected.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return executor()->findChildren<QLocalSocket*>().size() == 1; }, 30000));
     ASSERT_TRUE(runToEnd(QStringLiteral("showpqg(\"plot.tkf\", \"tkfview s\");")));
     ASSERT_TRUE(waitLines(4));
     EXPECT_EQ(fields(3).value(0), QStringLiteral("msg"));
@@ -119,6 +129,53 @@ TEST_F(ViewerPipe, AViewerOutsideTheHomeFolderIsRefused)
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes.first().startsWith(QLatin1String("Viewer executable could not be located at: ")));
     EXPECT_TRUE(logLines().isEmpty());
+}
+
+// A Unix socket file bound at path, aged by age seconds; listening when listens, else closed at once
+// as a killed server leaves it. The descriptor of a listening one, else -1.
+int socketFile(const QString& path, bool listens, int age)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", name.constData());
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const timespec then[2] = {{std::time(nullptr) - age, 0}, {std::time(nullptr) - age, 0}};
+    EXPECT_EQ(utimensat(AT_FDCWD, name.constData(), then, AT_SYMLINK_NOFOLLOW), 0);
+    if (listens) {
+        EXPECT_EQ(listen(fd, 1), 0);
+        return fd;
+    }
+    close(fd);
+    return -1;
+}
+
+TEST(ViewerServers, OnlyTheSocketsThatNoServerListensOnAnyMoreAreRemoved)
+{
+    QTemporaryDir temp;
+    const bool hadTemp = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.path().toLocal8Bit());
+    const QString left = temp.filePath(QStringLiteral("orvex_viewer_left"));
+    const QString young = temp.filePath(QStringLiteral("orvex_viewer_young")); // maybe between bind and listen
+    const QString live = temp.filePath(QStringLiteral("orvex_viewer_live"));
+    const QString other = temp.filePath(QStringLiteral("other_left"));
+    const QString file = temp.filePath(QStringLiteral("orvex_viewer_file"));
+    socketFile(left, false, 3600);
+    socketFile(young, false, 0);
+    socketFile(other, false, 3600);
+    const int server = socketFile(live, true, 3600);
+    QFile(file).open(QIODevice::WriteOnly);
+    CommandAction::removeEndedViewerServers();
+    EXPECT_FALSE(QFileInfo::exists(left));
+    for (const QString& kept : {young, live, other, file})
+        EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
+    close(server);
+    if (hadTemp)
+        qputenv("TMPDIR", savedTemp);
+    else
+        qunsetenv("TMPDIR");
 }
 
 } // namespace

@@ -21,6 +21,8 @@ using namespace Core::Internal;
 
 namespace {
 
+constexpr int kSignalWaitMs = 30000; // generous: a signal from the event loop, on a loaded machine
+
 QIcon redIcon()
 {
     QPixmap pixmap(34, 34);
@@ -103,7 +105,7 @@ TEST_F(SelectorTest, ClickingTheCurrentTabEmitsAgainSetCurrentIndexDoesNot)
     EXPECT_EQ(changed.count(), 1);
     send(QEvent::MouseButtonPress, centreOf(1));
     EXPECT_EQ(changed.count(), 1); // after the repaint, from the event loop
-    QTest::qWait(5);
+    ASSERT_TRUE(changed.wait(kSignalWaitMs));
     EXPECT_EQ(changed.count(), 2);
     EXPECT_EQ(aboutToShow.count(), 2);
     EXPECT_EQ(changed.last().first().toInt(), 1);
@@ -118,9 +120,12 @@ TEST_F(SelectorTest, DisabledTabsAndOutOfRangeIndexesAreRefused)
     selector.setCurrentIndex(-1);
     selector.setCurrentIndex(6);
     send(QEvent::MouseButtonPress, centreOf(4));
-    QTest::qWait(5);
-    EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(selector.currentIndex(), -1);
+    // A click on an enabled tab signals from the event loop after anything the refused click queued.
+    send(QEvent::MouseButtonPress, centreOf(3));
+    ASSERT_TRUE(changed.wait(kSignalWaitMs));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.first().first().toInt(), 3);
 }
 
 TEST_F(SelectorTest, ClickNearAMenuTabsRightEdgeOpensItsMenu)

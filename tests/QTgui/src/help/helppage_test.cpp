@@ -30,6 +30,8 @@
 #include <QTimer>
 #include <QWebFrame>
 
+#include <memory>
+
 namespace {
 
 constexpr int BOX_POLL_MS = 10;
@@ -90,8 +92,8 @@ protected:
     {
         if (page)
             return; // one page for the binary: the registry and the preview window keep it
-        home = new QTemporaryDir;
-        data = new QTemporaryDir;
+        home = std::make_unique<QTemporaryDir>();
+        data = std::make_unique<QTemporaryDir>();
         copyHelpFixture(home->path() + QStringLiteral("/help"));
         qputenv("XDG_DATA_HOME", data->path().toLocal8Bit());
         ORVEX_SetHome(home->path().toLocal8Bit().constData());
@@ -132,8 +134,9 @@ protected:
 
     static QString currentPage() { return page->viewer()->url().fileName(); }
 
-    static inline QTemporaryDir* home = nullptr;
-    static inline QTemporaryDir* data = nullptr;
+    // Removed at exit; the page, which the program keeps to its end, is never deleted.
+    static inline std::unique_ptr<QTemporaryDir> home;
+    static inline std::unique_ptr<QTemporaryDir> data;
     static inline QWidget* mainWindow = nullptr;
     static inline HelpPage* page = nullptr;
 };

@@ -71,8 +71,8 @@ QComboBox* comboWith(QWidget* dialog, const QString& item)
     return nullptr;
 }
 
-// Waits of 10 ms for a preview: 5 s.
-constexpr int LOAD_WAIT_STEPS = 500;
+// The longest wait for a preview: generous, for a loaded machine.
+constexpr int PREVIEW_WAIT_MS = 30000;
 
 struct ImportDialogs : DataWorkspace {
     ScratchDir scratch{"importdialogs"};
@@ -94,8 +94,7 @@ struct ImportDialogs : DataWorkspace {
     template <typename D> void load(D& dialog)
     {
         dialog.start();
-        for (int wait = 0; wait < LOAD_WAIT_STEPS && dialog.fileModel()->columnCount() == 0 && dialog.isVisible(); ++wait)
-            QTest::qWait(10);
+        QTest::qWaitFor([&] { return dialog.fileModel()->columnCount() != 0 || !dialog.isVisible(); }, PREVIEW_WAIT_MS);
         QApplication::processEvents();
     }
 };

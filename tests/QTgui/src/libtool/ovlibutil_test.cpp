@@ -19,8 +19,8 @@ namespace {
 // The home copy lives for the process: the interpreter starts on it once.
 TempHome& home()
 {
-    static TempHome* h = new TempHome;
-    return *h;
+    static TempHome h; // removed at exit
+    return h;
 }
 
 struct MenuRow {

@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSettings>
-#include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -38,12 +37,12 @@ QString notificationText()
     return text;
 }
 
+// Deleted, not only closed: a hidden window stays among the top-level widgets.
 void closeNotifications()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->inherits("NotificationWindow"))
-            w->close();
-    QTest::qWait(1);
+            delete w;
 }
 
 class PageTest : public testing::Test

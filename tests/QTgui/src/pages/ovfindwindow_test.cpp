@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr int kViewWaitMs = 30000; // generous: an update from the event loop, on a loaded machine
+
 class StatusWindow : public QObject, public MainWindowInterface
 {
     Q_OBJECT
@@ -146,8 +148,8 @@ TEST_F(FindWindowTest, SearchInsideThreeLineSelectionAndEscapeClearsIndicators)
         window->findNextAction();
     }
     EXPECT_EQ(found, (QList<int>{1, 2, 3, 1})) << "wraps inside the range";
-    QTest::qWait(50); // the view updates and highlights the visible matches
-    EXPECT_TRUE(marked(AbstractQsciScintilla::IndicatorFindMatch, 2, 0));
+    // The view highlights the visible matches when it next updates.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return marked(AbstractQsciScintilla::IndicatorFindMatch, 2, 0); }, kViewWaitMs));
     EXPECT_FALSE(marked(AbstractQsciScintilla::IndicatorFindMatch, 0, 0)) << "outside the range";
 
     QTest::keyClick(findField, Qt::Key_Escape);
@@ -226,12 +228,13 @@ TEST_F(FindWindowTest, FindOnlyBarHasNoReplaceRowAndIsAtMost30PixelsHigh)
 {
     open(QStringLiteral("text\n"), true);
     window->showFindAction();
-    QTest::qWait(10);
     EXPECT_EQ(replaceField, nullptr);
     EXPECT_TRUE(window->findChildren<QPushButton*>().isEmpty());
     auto* drawer = window->findChild<QWidget*>(QStringLiteral("findDrawer"));
     ASSERT_NE(drawer, nullptr);
     EXPECT_TRUE(drawer->isVisible());
+    // The splitter places the shown drawer below the editor when its layout next runs.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drawer->y() > 0; }, kViewWaitMs));
     EXPECT_LE(drawer->height(), OVFindWindow::FindOnlyDrawerHeight);
 }
 

@@ -7,7 +7,10 @@ set -u
 TORVEX=$(realpath -m "$1")
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-cd "$WORK"
+# The runs' temporary folder (their batch logs) is the test's own, beside the run folder.
+mkdir "$WORK/run" "$WORK/tmp"
+export TEMP=$WORK/tmp TMPDIR=$WORK/tmp
+cd "$WORK/run"
 cat >w.ovs <<'PROG'
 create f = d with x, 7, 8;
 call writer(f, ones(10000, 7));

@@ -21,8 +21,8 @@ namespace {
 // The home copy lives for the process: the interpreter starts on it once.
 TempHome& home()
 {
-    static TempHome* h = new TempHome;
-    return *h;
+    static TempHome h; // removed at exit
+    return h;
 }
 
 // Closes the next popup menu that opens, keeping its entries as "text/enabled".
@@ -233,8 +233,7 @@ TEST_F(LibraryDock, CreateLibraryWhileAProgramRunsShowsATipAndNoDialog)
 {
     tool()->setIdle(false);
     ModalAnswer<QFileDialog> answer([](QFileDialog* d) { d->reject(); });
-    QMetaObject::invokeMethod(page, "addNewLibrary");
-    QTest::qWait(20);
+    QMetaObject::invokeMethod(page, "addNewLibrary"); // a dialog would be answered before this returns
     EXPECT_EQ(answer.count, 0);
     EXPECT_EQ(QToolTip::text(), QStringLiteral("This functionality is not available during program execution"));
 }

@@ -27,6 +27,17 @@ protected:
     void paintEvent(QPaintEvent*) override { ++paints; }
 };
 
+constexpr int kPaintWaitMs = 30000; // generous: a repaint from the event loop, on a loaded machine
+
+// Windows paint their updates in the order they were asked for: once probe, updated now, has
+// painted, every update asked for before has been painted too.
+bool paintsDue(PaintCounter& probe)
+{
+    const int before = probe.paints;
+    probe.update();
+    return QTest::qWaitFor([&] { return probe.paints > before; }, kPaintWaitMs);
+}
+
 // The default theme as the program loads it: from the themes folder beside this binary.
 void useDefaultTheme()
 {
@@ -66,21 +77,22 @@ TEST(StyleHelperTheme, ShippedDefaultThemeIsReadWhole)
 TEST(StyleHelperTheme, DefaultGreyGivesTheThemeColourAndRepeatingRepaintsNothing)
 {
     useDefaultTheme();
-    PaintCounter window;
-    window.resize(40, 40);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    PaintCounter window, probe;
+    for (PaintCounter* w : {&window, &probe}) {
+        w->resize(40, 40);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    }
     StyleHelper::setPanelBaseColor(QColor(200, 30, 30));
     StyleHelper::setPanelBaseColor(QColor(102, 102, 102));
     EXPECT_EQ(StyleHelper::panelBaseColor(), Utils::currentTheme()->color(Theme::PanelStatusBarBackgroundColor));
-    QTest::qWait(1);
+    ASSERT_TRUE(paintsDue(probe));
     window.paints = 0;
     StyleHelper::setPanelBaseColor(QColor(102, 102, 102));
-    QTest::qWait(20);
+    ASSERT_TRUE(paintsDue(probe));
     EXPECT_EQ(window.paints, 0);
     StyleHelper::setPanelBaseColor(QColor(200, 30, 30));
-    QTest::qWait(20);
-    EXPECT_GT(window.paints, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.paints > 0; }, kPaintWaitMs));
     StyleHelper::setPanelBaseColor(QColor(102, 102, 102));
 }
 

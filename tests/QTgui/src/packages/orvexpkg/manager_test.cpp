@@ -13,17 +13,18 @@
 
 namespace {
 
-// The engine starts once per process, on a home folder that lives as long.
+// The engine starts once per process, on a home folder that lives as long and is removed at exit.
 TempHome& engineHome()
 {
-    static TempHome* home = [] {
-        auto* h = new TempHome;
+    static TempHome home;
+    static const bool started = [] {
         ORVEX_GlobalInit();
-        ORVEX_SetHome(h->path().toLocal8Bit().constData());
+        ORVEX_SetHome(home.path().toLocal8Bit().constData());
         EXPECT_EQ(ORVEX_Initialize(), 0);
-        return h;
+        return true;
     }();
-    return *home;
+    (void)started;
+    return home;
 }
 
 } // namespace

@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -76,16 +79,27 @@ QStringList treeOf(const QString& root)
 RunResult runProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env,
                      const QString& workDir)
 {
+    // The run's temporary folder is its own: removed after it, holding at most the engine's log.
+    QTemporaryDir temp;
+    QProcessEnvironment runEnv = env;
+    runEnv.insert(QStringLiteral("TEMP"), temp.path());
+    runEnv.insert(QStringLiteral("TMPDIR"), temp.path());
     QProcess p;
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(runEnv);
     p.setWorkingDirectory(workDir);
     p.start(program, args);
     RunResult r;
+    const qint64 pid = p.waitForStarted(RUN_TIMEOUT_MS) ? p.processId() : 0;
     if (!p.waitForFinished(RUN_TIMEOUT_MS))
         return r;
     r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
     r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    const QString log = QStringLiteral("mteng.%1.log").arg(pid);
+    for (const QString& name : QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        if (name != log)
+            ADD_FAILURE() << QFileInfo(program).fileName().toStdString() << " left " << name.toStdString()
+                          << " in its temporary folder";
     return r;
 }
 

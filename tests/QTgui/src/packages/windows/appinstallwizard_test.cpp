@@ -20,8 +20,8 @@ namespace {
 
 TempHome& home()
 {
-    static TempHome* h = new TempHome;
-    return *h;
+    static TempHome h; // removed at exit
+    return h;
 }
 
 // The interpreter starts once, on the home copy.
