@@ -2,11 +2,8 @@
 // Not in-place transposes; source and destination overlap only in the one-row or one-column case.
 #include "core/mattranspose.h"
 
-#include <algorithm>
 #include <cstring>
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
 
 namespace {
 
@@ -53,29 +50,6 @@ void matTransposeCopy(const void* src, uint64_t r, uint64_t c, void* dst) {
         }
         for (; j < r; j++) moveWord(drow + j * WORD, col + j * c * WORD);
     }
-}
-
-bool matTransposeBanded(const void* src, uint64_t rows, uint64_t cols, void* dst, bool (*stop)()) {
-    constexpr uint64_t TILE_ELEMENTS = uint64_t(1) << 16; // elements of one task
-    if (rows == 1 || cols == 1) { // the same order: a copy
-        const uint64_t n = rows * cols;
-        for (uint64_t i = 0; i < n; i += MAT_TRANSPOSE_BAND_ELEMENTS) {
-            if (stop()) return false;
-            std::memmove(static_cast<char*>(dst) + i * WORD, static_cast<const char*>(src) + i * WORD,
-                         size_t(std::min(MAT_TRANSPOSE_BAND_ELEMENTS, n - i) * WORD));
-        }
-        return true;
-    }
-    const uint64_t band = std::max<uint64_t>(MAT_TRANSPOSE_BAND_ELEMENTS / cols, 1);
-    const uint64_t tile = std::max<uint64_t>(TILE_ELEMENTS / cols, 1);
-    for (uint64_t i = 0; i < rows; i += band) {
-        if (stop()) return false;
-        tbb::parallel_for(tbb::blocked_range<uint64_t>(i, std::min(rows, i + band), tile),
-                          [&](const tbb::blocked_range<uint64_t>& r) {
-                              matTransposeRows(src, rows, cols, dst, r.begin(), r.end());
-                          });
-    }
-    return true;
 }
 
 void matTransposeScaled(const double* s, uint64_t r, uint64_t c, double* d, double factor) {

@@ -12,12 +12,6 @@ void matTransposeCopy(const void* src, uint64_t rows, uint64_t cols, void* dst);
 // Source rows [first, last) of the same transpose only (tiled), into their columns of dst: bands of
 // rows can go to different threads.
 void matTransposeRows(const void* src, uint64_t rows, uint64_t cols, void* dst, uint64_t first, uint64_t last);
-// matTransposeCopy by bands of source rows of about MAT_TRANSPOSE_BAND_ELEMENTS elements, stop()
-// asked before each band, the tiles of a band on the task pool (a long copy is bound by memory, which
-// one thread does not fill); one row or column: the copy by bands. False when stop() said so (dst
-// part way). Every element is copied, bits unchanged.
-constexpr uint64_t MAT_TRANSPOSE_BAND_ELEMENTS = uint64_t(1) << 22;
-bool matTransposeBanded(const void* src, uint64_t rows, uint64_t cols, void* dst, bool (*stop)());
 void matTransposeScaled(const double* src, uint64_t rows, uint64_t cols, double* dst, double factor);
 // 16-byte elements, such as the entry table of a string array.
 void matTransposeCopyComplex(const void* src, uint64_t rows, uint64_t cols, void* dst);

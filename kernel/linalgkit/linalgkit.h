@@ -163,6 +163,8 @@ void dsytf2(const char* uplo, const lk_int* n, double* a, const lk_int* lda, lk_
 // Largest dimension the calling thread's calls accept (at most, and by default, the 32-bit limit); returns the
 // previous one. Tests lower it to see a refused call without allocating a matrix of 2^31 rows.
 lk_int lkSetDimensionLimit(lk_int limit);
+// The calling thread's limit (a call run for it on another thread takes it along).
+lk_int lkDimensionLimit();
 
 // Thread counts. The process count applies to every thread without a count of its own; the local
 // count (0 = none) belongs to the calling thread and is applied before each of its calls.

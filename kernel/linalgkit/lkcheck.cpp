@@ -14,6 +14,8 @@ lk_int lkSetDimensionLimit(lk_int limit) {
     return previous;
 }
 
+lk_int lkDimensionLimit() { return gDimensionLimit; }
+
 bool lkNarrow(lk_int v, lk_blasint* out) {
     if (v < std::numeric_limits<lk_blasint>::min() || v > gDimensionLimit) return false;
     *out = static_cast<lk_blasint>(v); // negative values pass: OpenBLAS reports them as illegal arguments

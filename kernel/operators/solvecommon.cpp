@@ -12,7 +12,7 @@
 #include "state/execstate.h"
 #include "operators/elementwise.h"
 #include "operators/matproduct.h"
-#include "numeric/dense/panelfactor.h"
+#include "numeric/dense/densehelpers.h"
 
 int32_t solveAllocResult(const ValueCell* dividend, const ValueCell* divisor, ValueCell* out) {
     const uint64_t r = uint64_t(divisor->cols), c = uint64_t(dividend->cols);
@@ -44,12 +44,11 @@ int32_t solveMakeComplex(ValueCell* c) {
 }
 
 int32_t solveTranspose(const double* src, int64_t rows, int64_t cols, double* dst) {
-    const uint64_t r = uint64_t(rows), c = uint64_t(cols);
-    if (r * c <= MAT_TRANSPOSE_BAND_ELEMENTS || r == 1 || c == 1) {
-        matTransposeCopy(src, r, c, dst);
+    if (uint64_t(rows) * uint64_t(cols) <= MAT_TRANSPOSE_TILE_ABOVE) {
+        matTransposeCopy(src, uint64_t(rows), uint64_t(cols), dst);
         return 0;
     }
-    return matTransposeBanded(src, r, c, dst, panelPollNow) ? 0 : ERR_USER_INTERRUPT;
+    return matTransposePolled(src, uint64_t(rows), uint64_t(cols), dst) ? 0 : ERR_USER_INTERRUPT;
 }
 
 int32_t solveColumnOrder(const double* src, int64_t rows, int64_t cols, double** out) {

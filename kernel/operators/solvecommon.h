@@ -29,9 +29,8 @@ int32_t solveAllocResult(const ValueCell* dividend, const ValueCell* divisor, Va
 // Copies of a cell's data when it does not own it; a real matrix given a zero imaginary block.
 int32_t solveMakeComplex(ValueCell* c);
 
-// The transpose of the row-order rows x cols src into dst (the column-order copy), by bands of
-// rows on the task pool with a stop poll (panelPollNow) before each band when it is long: 0 or
-// ERR_USER_INTERRUPT (dst part way).
+// The transpose of the row-order rows x cols src into dst (the column-order copy), a big one by
+// matTransposePolled: 0 or ERR_USER_INTERRUPT (dst part way).
 int32_t solveTranspose(const double* src, int64_t rows, int64_t cols, double* dst);
 // The same into a new block *out: 0, ERR_NOMEM or ERR_USER_INTERRUPT (*out null then).
 int32_t solveColumnOrder(const double* src, int64_t rows, int64_t cols, double** out);

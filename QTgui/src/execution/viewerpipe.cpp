@@ -244,10 +244,15 @@ QString CommandAction::temporaryViewerCopy(const QString& fileName, QStringList&
 void CommandAction::startViewer(const QString& path, QStringList args)
 {
     auto* process = new QProcess();
+    // The temporary copy is the viewer's to delete; a viewer that never starts leaves it to us.
+    const QString copy = args.contains(QStringLiteral("-tmp")) ? args.value(0) : QString();
     connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process, &QObject::deleteLater);
-    connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            process->deleteLater();
+    connect(process, &QProcess::errorOccurred, process, [process, copy](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        if (!copy.isEmpty())
+            QFile::remove(copy);
+        process->deleteLater();
     });
     args.append(QStringLiteral("-svrname=") + viewerServerName);
     viewerAcknowledged.store(false);

@@ -18,6 +18,7 @@
 #include "linalg/solve/lsargs.h"
 #include "linalgkit/linalgkit.h"
 #include "numeric/dense/eispack.h"
+#include "numeric/dense/detachedcall.h"
 #include "numeric/dense/paneleig.h"
 #include "numeric/dense/reallu.h"
 #include "state/workspace.h"
@@ -133,7 +134,13 @@ int32_t eigDgeev(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet**
     lk_int lwork = -1, info = 0;
     double* work = nullptr;
     if (panelEigenPays(n)) {
-        const int32_t rc = panelEigenvalues(N, a, LDA, wr, wi, &info);
+        // From order 400 the steps run on a thread of their own holding a and w (nothing copied).
+        DetachedCall call(detachedPays(n, n, n));
+        call.adopt(&a);
+        call.adopt(&w);
+        lk_int* result = call.copy(&info, 1);
+        double* A = a;
+        const int32_t rc = call.runSteps([=] { return panelEigenvalues(N, A, LDA, wr, wi, result); });
         if (rc != 0) {
             std::free(w);
             std::free(a);

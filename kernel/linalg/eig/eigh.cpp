@@ -16,6 +16,7 @@
 #include "linalg/solve/lsargs.h"
 #include "linalgkit/linalgkit.h"
 #include "numeric/dense/densehelpers.h"
+#include "numeric/dense/detachedcall.h"
 #include "numeric/dense/eispack.h"
 #include "numeric/dense/panelfactor.h"
 #include "numeric/dense/reallu.h"
@@ -146,7 +147,16 @@ int32_t eighDsyevr(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32
     }
     auto* a = static_cast<double*>(x->data);
     lk_int info = 0;
-    const int32_t rc = panelSymmetricEigen(n, a, n, EIGH_ABSTOL, w, z, n, isuppz, &info);
+    // From order 400 the steps run on a thread of their own holding x's block, w, z and isuppz
+    // (nothing copied).
+    DetachedCall call(detachedPays(n, n, n));
+    call.adopt(&x->data);
+    call.adopt(&w);
+    call.adopt(&z);
+    call.adopt(&isuppz);
+    lk_int* result = call.copy(&info, 1);
+    const int32_t rc = call.runSteps([=] { return panelSymmetricEigen(n, a, n, EIGH_ABSTOL, w, z, n, isuppz, result); });
+    if (!x->data) valSetMissing(x); // the stopped job holds the block
     std::free(isuppz);
     if (rc != 0 || info != 0) {
         std::free(w);

@@ -35,11 +35,19 @@ int32_t hessLapackReal(const ValueCell* x, double** h, double** z) {
     lk_int info = 0, lwork = -1;
     double query = 0.0;
     if (a && tau && panelEigenPays(n)) {
-        int32_t rc = panelHessenberg(N, ONE, N, a, LD, tau);
+        // From order 400 each of the two stepped jobs runs on a thread of its own holding a and tau
+        // (nothing copied).
+        const auto steps = [&](auto job) {
+            DetachedCall call(detachedPays(n, n, n));
+            call.adopt(&a);
+            call.adopt(&tau);
+            return call.runSteps([job, a = a, tau = tau] { return job(a, tau); });
+        };
+        int32_t rc = steps([=](double* a, double* tau) { return panelHessenberg(N, ONE, N, a, LD, tau); });
         if (rc == 0 && (*h = lapRowBlock(a, n, n)) == nullptr) rc = LU_NO_MEMORY;
         if (rc == 0) {
             lapZeroBelowSubdiagonal(*h, n);
-            rc = panelHessenbergQ(N, ONE, N, a, LD, tau);
+            rc = steps([=](double* a, const double* tau) { return panelHessenbergQ(N, ONE, N, a, LD, tau); });
             if (rc == 0 && (*z = lapRowBlock(a, n, n)) == nullptr) rc = LU_NO_MEMORY;
             if (rc != 0) std::free(*h);
         }

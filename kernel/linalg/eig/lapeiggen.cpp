@@ -190,7 +190,18 @@ int32_t symReal(const ValueCell* A, const ValueCell* B, bool vectors, GenResult*
         const lk_int ONE = 1, N = n, LD = n > 0 ? n : 1;
         if (panelEigenPays(n)) {
             double* z = vectors ? static_cast<double*>(std::malloc(lsBytes(nn))) : nullptr;
-            const int32_t rc = vectors && !z ? LU_NO_MEMORY : panelSymmetricDefinite(N, a, LD, b, LD, w, z, LD, info);
+            // From order 400 the steps run on a thread of their own holding a, b, w and z (nothing
+            // copied).
+            DetachedCall call(detachedPays(n, n, n));
+            call.adopt(&a);
+            call.adopt(&b);
+            call.adopt(&w);
+            call.adopt(&z);
+            lk_int* result = call.copy(info, 1);
+            double *ja = a, *jb = b, *jw = w, *jz = z;
+            const int32_t rc = vectors && !z ? LU_NO_MEMORY : call.runSteps([=] {
+                return panelSymmetricDefinite(N, ja, LD, jb, LD, jw, jz, LD, result);
+            });
             if (rc == 0 && z) std::memcpy(a, z, sizeof(double) * nn);
             std::free(z);
             status = rc == 0 ? 0 : rc == LU_STOPPED ? ERR_USER_INTERRUPT : ERR_NOMEM;

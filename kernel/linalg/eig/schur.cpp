@@ -77,7 +77,7 @@ int32_t schurLapackReal(Workspace* ws, const ValueCell* x, int32_t sort, double 
     double* a = lapColumnCopy(x);
     if (!a) return ERR_NOMEM;
     double* vs = nullptr;
-    int32_t status = schurFactorReal(n, a, &vs, sort, tol);
+    int32_t status = schurFactorReal(n, &a, &vs, sort, tol);
     if (status == 0) {
         *t = lapRowBlock(a, n, n);
         *z = lapRowBlock(vs, n, n);

@@ -128,7 +128,8 @@ lk_select_z2 schurSelectZgges(int32_t sort) {
     return pick(sort, t);
 }
 
-int32_t schurFactorReal(int64_t n, double* a, double** z, int32_t sort, double tol) {
+int32_t schurFactorReal(int64_t n, double** at, double** z, int32_t sort, double tol) {
+    double* a = *at;
     const lk_select_d2 select = schurSelectDgees(sort);
     const char* sortc = select ? "S" : "N";
     const size_t nn = size_t(n) * size_t(n);
@@ -144,7 +145,19 @@ int32_t schurFactorReal(int64_t n, double* a, double** z, int32_t sort, double t
         double query = 0.0;
         double *wi = w, *wr = w + n;
         if (panelEigenPays(n)) {
-            const int32_t rc = panelSchur(select, N, a, LD, &sdim, wr, wi, vs, LD, &info);
+            // From order 400 the steps run on a thread of their own holding a, w and vs (nothing
+            // copied), the predicates' tolerance set there.
+            DetachedCall call(detachedPays(n, n, n));
+            call.adopt(at);
+            call.adopt(&w);
+            call.adopt(&vs);
+            lk_int* selected = call.copy(&sdim, 1);
+            lk_int* result = call.copy(&info, 1);
+            double* Z = vs;
+            const int32_t rc = call.runSteps([=] {
+                SchurTolScope inner(tol);
+                return panelSchur(select, N, a, LD, selected, wr, wi, Z, LD, result);
+            });
             status = rc == 0 ? int32_t(info) : rc == LU_STOPPED ? SCHUR_STOPPED : SCHUR_NOMEM;
         } else {
             dgees("V", sortc, select, &N, a, &LD, &sdim, wr, wi, vs, &LD, &query, &lwork, bwork, &info);

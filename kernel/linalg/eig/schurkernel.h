@@ -43,11 +43,11 @@ lk_select_z1 schurSelectZgees(int32_t sort);
 lk_select_d3 schurSelectDgges(int32_t sort);
 lk_select_z2 schurSelectZgges(int32_t sort);
 
-// Schur form of the n x n column-order matrix a (overwritten by T) with the Schur vectors, a new
-// n x n block freed with free(), into *z. 0, SCHUR_NOMEM, SCHUR_STOPPED, or dgees's nonzero info (z
-// not written). tol is the calling run's imaginary-part tolerance. Larger matrices go by dgees's
-// polled steps.
-int32_t schurFactorReal(int64_t n, double* a, double** z, int32_t sort, double tol);
+// Schur form of the n x n column-order malloc'd matrix *a (overwritten by T) with the Schur vectors,
+// a new n x n block freed with free(), into *z. 0, SCHUR_NOMEM, SCHUR_STOPPED, or dgees's nonzero
+// info (z not written). tol is the calling run's imaginary-part tolerance. Larger matrices go by
+// dgees's polled steps on a thread of their own that holds *a: null after a stop.
+int32_t schurFactorReal(int64_t n, double** a, double** z, int32_t sort, double tol);
 // The same over zgees on interleaved complex data, from order 400 as a detached call (a stop
 // request leaves it at once with SCHUR_STOPPED).
 int32_t schurFactorComplex(int64_t n, lk_complex16* a, lk_complex16** z, int32_t sort, double tol);

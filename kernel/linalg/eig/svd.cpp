@@ -24,6 +24,8 @@
 #include "linalgkit/linalgkit.h"
 #include "values/ndlayout.h"
 #include "numeric/dense/densehelpers.h"
+#include "numeric/dense/detachedcall.h"
+#include "numeric/dense/reallu.h"
 #include "numeric/dense/svdkernel.h"
 #include "state/workspace.h"
 
@@ -135,13 +137,24 @@ SvdResult realPlane(Workspace* ws, const double* x, const SvdShape& sh, SvdKind 
             r.bad = true;
             return r;
         }
-    if (sh.job == SVD_JOB_VALUES) {
-        r.err = svdDgesdd("N", a.data(), m, n, s.data(), nullptr, m, nullptr, n, iwork.data(), &r.info);
-    } else if (sh.job == SVD_JOB_FULL) {
-        r.err = svdDgesdd("A", a.data(), m, n, s.data(), out.ure, m, out.vre, n, iwork.data(), &r.info);
-    } else {
-        r.err = svdDgesvd("O", "A", a.data(), m, n, s.data(), nullptr, m, out.vre, n, &r.info);
-    }
+    // From order 400 the SVD's steps run on a thread of their own (detachedcall.h) holding a, s and
+    // iwork, with its own copies of the blocks of U and V (as much memory again as they take).
+    DetachedCall call(detachedPays(m, n, k));
+    double *A = a.data(), *S = s.data();
+    lk_int* iw = iwork.data();
+    call.adopt(&a);
+    call.adopt(&s);
+    call.adopt(&iwork);
+    const int32_t job = sh.job;
+    double* U = job == SVD_JOB_FULL ? call.copy(out.ure, size_t(m * m)) : nullptr;
+    double* V = job == SVD_JOB_VALUES ? nullptr : call.copy(out.vre, size_t(n * n));
+    lk_int* info = call.copy(&r.info, 1);
+    const int32_t rc = call.runSteps([=] {
+        if (job == SVD_JOB_VALUES) return svdDgesdd("N", A, m, n, S, nullptr, m, nullptr, n, iw, info);
+        if (job == SVD_JOB_FULL) return svdDgesdd("A", A, m, n, S, U, m, V, n, iw, info);
+        return svdDgesvd("O", "A", A, m, n, S, nullptr, m, V, n, info);
+    });
+    r.err = rc == LU_STOPPED ? ERR_USER_INTERRUPT : rc == LU_NO_MEMORY ? ERR_NOMEM : rc;
     if (r.err) return r;
     if (r.info < 0 && kind != SvdKind::SmallArray) {
         diagnostic(ws, kind, sh, r.info);

@@ -68,9 +68,9 @@ int32_t sylvReal(Workspace* ws, const ValueCell* A, const ValueCell* B, const Va
     double *u = nullptr, *v = nullptr;
     int32_t err = ERR_NOMEM;
     if (a && b && c && w) {
-        int32_t status = schurFactorReal(m, a, &u, SCHUR_SORT_NONE, tol);
+        int32_t status = schurFactorReal(m, &a, &u, SCHUR_SORT_NONE, tol);
         if (status) err = schurStepError(ws, status, m, 1);
-        else if ((status = schurFactorReal(n, b, &v, SCHUR_SORT_NONE, tol)) != 0)
+        else if ((status = schurFactorReal(n, &b, &v, SCHUR_SORT_NONE, tol)) != 0)
             err = schurStepError(ws, status, n, 2);
         else {
             const lk_int M = m, N = n, ONE = 1;

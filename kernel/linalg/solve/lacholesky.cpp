@@ -12,7 +12,9 @@
 #include "linalg/solve/lakernels.h"
 #include "linalg/laconv.h"
 #include "numeric/dense/cholesky.h"
+#include "numeric/dense/detachedcall.h"
 #include "numeric/dense/panelfactor.h"
+#include "numeric/dense/reallu.h"
 #include "state/execstate.h"
 
 namespace {
@@ -65,14 +67,35 @@ int32_t invpdScalar(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSe
     return top;
 }
 
+// The stepped jobs below run on a thread of their own from order 400 (detachedcall.h) on the
+// matrix's own block and the working vectors they already use, nothing copied: a stop leaves at
+// once and the job ends at its next step; the cell whose block the job holds becomes a scalar.
+
+// Factor and inverse of the n x n block *a through LAPACK: 0, 1 when it is not positive definite,
+// LU_STOPPED or LU_NO_MEMORY; the determinant to the state on success. With detach, from order 400
+// a job holding the malloc'd *a (null after a stop).
+int32_t invpdLapack(ExecState* st, double** a, int64_t n, bool detach) {
+    double det = 1.0;
+    DetachedCall call(detach && detachedPays(n, n, n));
+    call.adopt(a);
+    double* d = call.copy(&det, 1);
+    double* block = *a;
+    const int32_t rc = call.runSteps([=] {
+        const int64_t rc = cholFactorSteps(block, n, d);
+        if (rc == LU_STOPPED || rc == LU_NO_MEMORY) return int32_t(rc);
+        if (rc != 0) return int32_t(1);
+        if (const int32_t rc = cholInverseLapack(block, n)) return rc;
+        matCopyLowerToUpper(block, n);
+        return int32_t(0);
+    });
+    if (rc == LU_STOPPED || rc == LU_NO_MEMORY) return rc;
+    laSetDeterminant(st, det); // also when not positive definite, as the factor leaves it
+    return rc;
+}
+
 // Factor and inverse of one plane through LAPACK; false when it is not positive definite or a stop
 // request came (the caller tells them apart).
-bool invpdLapackPlane(ExecState* st, double* a, int64_t n) {
-    if (cholFactorLapack(st, a, n) != 0) return false;
-    if (cholInverseLapack(a, n) != 0) return false;
-    matCopyLowerToUpper(a, n);
-    return true;
-}
+bool invpdLapackPlane(ExecState* st, double* a, int64_t n) { return invpdLapack(st, &a, n, false) == 0; }
 
 // The working copy of a whose lower triangle is a's upper one (the matrix solpd solves with).
 void symmetricFromUpper(double* dst, const double* a, int64_t n) {
@@ -182,11 +205,19 @@ MAT_BUILTIN(intr_chol) {
     const int64_t n = x->rows, nn = n * n;
     const lk_int N = n;
     lk_int info = 0;
+    DetachedCall call(detachedPays(n, n, n));
+    lk_int* result = call.copy(&info, 1);
+    const auto stopped = [&](int32_t rc) {
+        return StackWhackError(ws, stack, freed, top, rc == LU_NO_MEMORY ? ERR_NOMEM : ERR_USER_INTERRUPT);
+    };
     if (!valIsComplex(x)) {
         if (int32_t err = laOwnData(ws, x)) return StackWhackError(ws, stack, freed, top, err);
         double* a = static_cast<double*>(x->data);
+        call.adopt(&x->data);
         // on the row-order block: R in the upper triangle
-        if (panelCholesky("L", N, a, N, &info) != 0) return StackWhackError(ws, stack, freed, top, ERR_USER_INTERRUPT);
+        const int32_t rc = call.runSteps([=] { return panelCholesky("L", N, a, N, result); });
+        if (!x->data) valSetMissing(x); // the stopped job holds the block
+        if (rc != 0) return stopped(rc);
         if (info > 0) return laTrapFail(st, stack, freed, top, x, LA_TRAP_CHOL_NOT_PD);
         if (info < 0) return StackWhackError(ws, stack, freed, top, ERR_INTERNAL_CALL_SUPPORT);
         double p = 1.0;
@@ -205,8 +236,10 @@ MAT_BUILTIN(intr_chol) {
     }
     const double* d = static_cast<const double*>(x->data);
     cplxSplitToInterleaved('N', d, d + nn, z.data(), uint64_t(n), uint64_t(n));
-    if (panelCholeskyComplex("L", N, z.data(), N, &info) != 0)
-        return StackWhackError(ws, stack, freed, top, ERR_USER_INTERRUPT);
+    lk_complex16* zz = z.data();
+    call.adopt(&z);
+    if (const int32_t rc = call.runSteps([=] { return panelCholeskyComplex("L", N, zz, N, result); }))
+        return stopped(rc);
     if (info > 0) return laTrapFail(st, stack, freed, top, x, LA_TRAP_CHOL_NOT_PD);
     if (info < 0) return StackWhackError(ws, stack, freed, top, ERR_INTERNAL_CALL_SUPPORT);
     if (valIsDataframe(x) || !valOwnsBlock(x)) {
@@ -257,7 +290,7 @@ MAT_BUILTIN(intr_invpd) {
         return invpdScalar(ws, st, stack, freed, x, top);
     }
     if (int32_t err = laOwnData(ws, x)) return StackWhackError(ws, stack, freed, top, err);
-    double* a = static_cast<double*>(x->data);
+    auto* a = static_cast<double*>(x->data);
     bool ok;
     if (n <= INVPD_OWN_MAX_ORDER) {
         ok = cholFactorInPlace(st, a, n) == 0;
@@ -267,8 +300,12 @@ MAT_BUILTIN(intr_invpd) {
         }
         if (engStopPoll()) return StackWhackError(ws, stack, freed, top, ERR_USER_INTERRUPT);
     } else {
-        ok = invpdLapackPlane(st, a, n);
-        if (!ok && engStopPoll()) return StackWhackError(ws, stack, freed, top, ERR_USER_INTERRUPT);
+        const int32_t rc = invpdLapack(st, &a, n, true);
+        x->data = a;
+        if (!a) valSetMissing(x); // the stopped job holds the block
+        if (rc == LU_NO_MEMORY) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+        if (rc == LU_STOPPED) return StackWhackError(ws, stack, freed, top, ERR_USER_INTERRUPT);
+        ok = rc == 0;
     }
     if (!ok) return laTrapFail(st, stack, freed, top, x, LA_TRAP_INVPD_NOT_PD);
     return top;
@@ -292,9 +329,29 @@ MAT_BUILTIN(intr_solpd) {
     std::vector<double> work, vec;
     if (!workVectors(work, size_t(n * n), vec, solpdVecSize(n, k)))
         return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
-    if (!solpdPlane(st, work.data(), static_cast<const double*>(a->data), static_cast<double*>(b->data), n, k,
-                    vec.data()))
-        return engStopPoll() ? StackWhackError(ws, stack, freed, top, ERR_USER_INTERRUPT)
+    int32_t rc = 0;
+    if (n > SOLPD_OWN_MAX_ORDER && engStopPoll()) {
+        rc = LU_STOPPED;
+    } else if (n > SOLPD_OWN_MAX_ORDER) { // a's copy made here: the job reads only its own blocks
+        std::memcpy(work.data(), a->data, sizeof(double) * size_t(n * n));
+        double det = 1.0;
+        const double tol = st->linalg.cholTol;
+        DetachedCall call(detachedPays(n, n, n + k));
+        double* d = call.copy(&det, 1);
+        double *w = work.data(), *v = vec.data(), *x = static_cast<double*>(b->data);
+        call.adopt(&work);
+        call.adopt(&vec);
+        call.adopt(&b->data);
+        rc = call.runSteps([=] { return cholSolveSteps(tol, w, x, n, k, v, d); });
+        if (!b->data) valSetMissing(b); // the stopped job holds the block
+        if (rc == LU_NO_MEMORY) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+        if (rc == 0) laSetDeterminant(st, det);
+    } else if (!solpdPlane(st, work.data(), static_cast<const double*>(a->data), static_cast<double*>(b->data), n, k,
+                           vec.data())) {
+        rc = 1;
+    }
+    if (rc != 0)
+        return rc == LU_STOPPED || engStopPoll() ? StackWhackError(ws, stack, freed, top, ERR_USER_INTERRUPT)
                              : laTrapFailArgs(ws, st, stack, freed, top, 2, LA_TRAP_SOLPD_NOT_PD);
     matReleaseRest(ws, stack, top, 2);
     return matResultIndex(top, 2);

@@ -10,6 +10,7 @@
 #include "linalg/solve/lahandlers.h"
 #include "linalg/laconv.h"
 #include "numeric/dense/densehelpers.h"
+#include "numeric/dense/detachedcall.h"
 #include "numeric/dense/panelfactor.h"
 #include "numeric/dense/reallu.h"
 #include "state/execstate.h"
@@ -97,16 +98,21 @@ MAT_BUILTIN(intr_lu) {
     }
     const double* d = static_cast<const double*>(x->data);
     lk_int info = 0;
-    int32_t rc;
-    if (cplx) {
-        cplxSplitToInterleaved('T', d, d + nn, fz.data(), uint64_t(n), uint64_t(n));
-        rc = panelLuComplex(n, n, fz.data(), n, ipiv.data(), &info);
-        info = 0; // a singular complex matrix is factored anyway
-    } else {
-        matTransposeCopy(d, uint64_t(n), uint64_t(n), fr.data());
-        rc = panelLu(n, n, fr.data(), n, ipiv.data(), &info);
-    }
-    if (int32_t err = rc != 0 ? ERR_USER_INTERRUPT : laInfoError(info, ERR_SINGULAR)) {
+    if (cplx) cplxSplitToInterleaved('T', d, d + nn, fz.data(), uint64_t(n), uint64_t(n));
+    else matTransposeCopy(d, uint64_t(n), uint64_t(n), fr.data());
+    // From order 400 the factor's steps run on a thread of their own holding the factor and the
+    // pivots (nothing copied).
+    DetachedCall call(detachedPays(n, n, n));
+    lk_int* result = call.copy(&info, 1);
+    double* r = fr.data();
+    lk_complex16* z = fz.data();
+    lk_int* p = ipiv.data();
+    call.adopt(&fr);
+    call.adopt(&fz);
+    call.adopt(&ipiv);
+    const int32_t rc = call.runSteps([=] { return cplx ? panelLuComplex(n, n, z, n, p, result) : panelLu(n, n, r, n, p, result); });
+    if (cplx) info = 0; // a singular complex matrix is factored anyway
+    if (int32_t err = rc == LU_NO_MEMORY ? ERR_NOMEM : rc != 0 ? ERR_USER_INTERRUPT : laInfoError(info, ERR_SINGULAR)) {
         std::free(L), std::free(U);
         return StackWhackError(ws, stack, freed, top, err);
     }

@@ -16,6 +16,7 @@
 #include "linalg/solve/lsargs.h"
 #include "linalg/solve/lshandlers.h"
 #include "linalgkit/linalgkit.h"
+#include "numeric/dense/detachedcall.h"
 #include "numeric/dense/panelfactor.h"
 #include "numeric/dense/reallu.h"
 #include "state/execstate.h"
@@ -27,10 +28,19 @@ int32_t fail(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top
     return StackWhackError(ws, stack, freed, top, err);
 }
 
-// dsytrf 'L' by panels on the owned n x n block A; *info as LAPACK leaves it, and *work a block of
-// n doubles (dsyconv's) when given. 0, ERR_NOMEM or ERR_USER_INTERRUPT.
-int32_t factor(double* A, int64_t n, lk_int* ipiv, double** work, lk_int* info) {
-    const int32_t rc = panelSymmetricIndefinite(n, A, n, ipiv, info);
+// dsytrf 'L' by panels on x's owned n x n block with the malloc'd pivots *ipiv; *info as LAPACK
+// leaves it, and *work a block of n doubles (dsyconv's) when given. 0, ERR_NOMEM or
+// ERR_USER_INTERRUPT. From order 400 the steps run on a thread of their own holding the block and
+// the pivots (nothing copied): after a stop x is a scalar and *ipiv null.
+int32_t factor(ValueCell* x, int64_t n, lk_int** ipiv, double** work, lk_int* info) {
+    DetachedCall call(detachedPays(n, n, n));
+    auto* A = static_cast<double*>(x->data);
+    lk_int* p = *ipiv;
+    call.adopt(&x->data);
+    call.adopt(ipiv);
+    lk_int* result = call.copy(info, 1);
+    const int32_t rc = call.runSteps([=] { return panelSymmetricIndefinite(n, A, n, p, result); });
+    if (!x->data) valSetMissing(x); // the stopped job holds the block
     if (rc == LU_STOPPED) return ERR_USER_INTERRUPT;
     if (rc != 0) return ERR_NOMEM;
     if (!work || *info < 0) return 0;
@@ -63,7 +73,7 @@ MAT_BUILTIN(intr_ldl) {
     if (!ipiv) return fail(ws, stack, freed, top, ERR_NOMEM);
     double* work = nullptr;
     lk_int info = 0;
-    if (int32_t err = factor(A, n, ipiv, &work, &info)) {
+    if (int32_t err = factor(x, n, &ipiv, &work, &info)) {
         std::free(ipiv);
         return fail(ws, stack, freed, top, err);
     }
@@ -124,7 +134,7 @@ MAT_BUILTIN(intr_ldlp) {
     auto* ipiv = static_cast<lk_int*>(std::malloc(size_t(n ? n : 1) * sizeof(lk_int)));
     if (!ipiv) return fail(ws, stack, freed, top, ERR_NOMEM);
     lk_int info = 0;
-    int32_t err = factor(static_cast<double*>(x->data), n, ipiv, nullptr, &info);
+    int32_t err = factor(x, n, &ipiv, nullptr, &info);
     if (!err && info == 0) err = matOwnBlock(x, uint64_t(n) * uint64_t(n + 1));
     if (err) {
         std::free(ipiv);

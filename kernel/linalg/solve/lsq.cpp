@@ -7,6 +7,7 @@
 #include <cstring>
 #include <tuple>
 
+
 #include "values/blockalloc.h"
 #include "base/errortable.h"
 #include "core/messages.h"
@@ -19,6 +20,7 @@
 #include "linalg/solve/lsargs.h"
 #include "linalg/solve/lshandlers.h"
 #include "linalgkit/linalgkit.h"
+#include "numeric/dense/densehelpers.h"
 #include "numeric/dense/detachedcall.h"
 #include "numeric/dense/matblas.h"
 #include "numeric/dense/panelfactor.h"
@@ -51,26 +53,28 @@ int32_t scanNonFinite(const double* p, uint64_t n) {
     return 0;
 }
 
-// matTransposeBanded with the stop poll of the steps: false at a stop request (dst part way).
-bool transposePolled(const void* src, uint64_t rows, uint64_t cols, void* dst) {
-    return matTransposeBanded(src, rows, cols, dst, panelPollNow);
-}
-
 // Below this many columns dgeqrf factors unblocked (level-2 work on long columns), where BLAS
 // worker threads only wait on each other: those calls run on the calling thread alone.
 constexpr int64_t LSQ_THREADED_MIN_COLS = 32;
 
-// dgels 'N' by panels on A (column-order r x c, overwritten by its QR) and B (column-order r x k,
-// overwritten). A NaN, an infinity or a missing value gives the info LAPACK's checking builds
-// report (-5 in A, -7 in B). 0, ERR_NOMEM or ERR_USER_INTERRUPT; *info as dgels leaves it.
-int32_t leastSquares(double* A, double* B, int64_t r, int64_t c, int64_t k, lk_int* info) {
+// dgels 'N' by panels on the malloc'd *A (column-order r x c, overwritten by its QR) and *B
+// (column-order r x k, overwritten). A NaN, an infinity or a missing value gives the info LAPACK's
+// checking builds report (-5 in A, -7 in B). 0, ERR_NOMEM or ERR_USER_INTERRUPT; *info as dgels
+// leaves it. From 400^3 the steps run on a thread of their own holding *A and *B (nothing copied):
+// null after a stop.
+int32_t leastSquares(double** At, double** Bt, int64_t r, int64_t c, int64_t k, lk_int* info) {
+    double *A = *At, *B = *Bt;
     for (const auto& [p, count, bad] : {std::tuple(A, c, DGELS_BAD_A), std::tuple(B, k, DGELS_BAD_B)}) {
         const int32_t found = scanNonFinite(p, uint64_t(r) * uint64_t(count));
         if (found == LU_STOPPED) return ERR_USER_INTERRUPT;
         if (found) return *info = bad, 0;
     }
-    const int32_t threads = MKL_Set_Num_Threads_Local(c < LSQ_THREADED_MIN_COLS ? 1 : 0);
-    const int32_t rc = panelLeastSquares(r, c, k, A, r ? r : 1, B, r ? r : 1, info);
+    const int32_t threads = MKL_Set_Num_Threads_Local(c < LSQ_THREADED_MIN_COLS ? 1 : 0); // the job's too
+    DetachedCall call(detachedPays(r, c, c));
+    call.adopt(At);
+    call.adopt(Bt);
+    lk_int* result = call.copy(info, 1);
+    const int32_t rc = call.runSteps([=] { return panelLeastSquares(r, c, k, A, r ? r : 1, B, r ? r : 1, result); });
     MKL_Set_Num_Threads_Local(threads);
     if (rc == LU_STOPPED) return ERR_USER_INTERRUPT;
     return rc == LU_NO_MEMORY ? ERR_NOMEM : 0;
@@ -93,7 +97,7 @@ int32_t columnCopy(const ValueCell* c, double** out) {
     auto* p = static_cast<double*>(valBlockAlloc(lsBytes(uint64_t(c->rows) * uint64_t(c->cols))));
     *out = nullptr;
     if (!p) return ERR_NOMEM;
-    if (!transposePolled(c->data, uint64_t(c->rows), uint64_t(c->cols), p)) {
+    if (!matTransposePolled(c->data, uint64_t(c->rows), uint64_t(c->cols), p)) {
         std::free(p);
         return ERR_USER_INTERRUPT;
     }
@@ -139,7 +143,7 @@ MAT_BUILTIN(intr_olsqr) {
         return fail(ws, stack, freed, top, err);
     }
     lk_int info = 0;
-    err = leastSquares(A, B, r, c, k, &info);
+    err = leastSquares(&A, &B, r, c, k, &info);
     auto* b = err || info ? nullptr : static_cast<double*>(valBlockAlloc(lsBytes(uint64_t(c) * uint64_t(k))));
     if (!err && !info && !b) err = ERR_NOMEM;
     if (err) {
@@ -220,9 +224,9 @@ MAT_BUILTIN(intr_olsqr2) {
         return fail(ws, stack, freed, top, ERR_NOMEM);
     }
     lk_int info = 0;
-    if (xw && !transposePolled(x->data, uint64_t(r), uint64_t(c), A)) err = ERR_USER_INTERRUPT;
+    if (xw && !matTransposePolled(x->data, uint64_t(r), uint64_t(c), A)) err = ERR_USER_INTERRUPT;
     if (r) std::memcpy(B, y->data, size_t(r) * sizeof(double));
-    if (!err) err = leastSquares(A, B, r, c, 1, &info);
+    if (!err) err = leastSquares(&A, &B, r, c, 1, &info);
     std::free(A);
     auto* b = static_cast<double*>(valBlockAlloc(lsBytes(uint64_t(c))));
     auto* fit = static_cast<double*>(valBlockAlloc(lsBytes(uint64_t(r))));

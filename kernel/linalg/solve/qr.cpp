@@ -1,6 +1,7 @@
 // The upper-triangular (trapezoidal) factor R of x = Q R: qr_new and its kernel qrFactorUpper.
 #include "linalg/solve/qr.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "base/errortable.h"
@@ -9,6 +10,7 @@
 #include "linalg/laconv.h"
 #include "linalg/solve/lsargs.h"
 #include "linalg/solve/lshandlers.h"
+#include "numeric/dense/detachedcall.h"
 #include "numeric/dense/panelfactor.h"
 #include "numeric/dense/reallu.h"
 
@@ -23,7 +25,13 @@ int32_t qrFactorUpper(int64_t rows, int64_t cols, double* x) {
     }
     matTransposeCopy(x, uint64_t(rows), uint64_t(cols), A);
     lk_int info = 0;
-    const int32_t rc = panelQr(rows, cols, A, rows > 0 ? rows : 1, tau, &info);
+    // From 400^3 the steps run on a thread of their own holding A and tau (nothing copied).
+    DetachedCall call(detachedPays(rows, cols, std::min(rows, cols)));
+    call.adopt(&A);
+    call.adopt(&tau);
+    lk_int* result = call.copy(&info, 1);
+    double *a = A, *t = tau;
+    const int32_t rc = call.runSteps([=] { return panelQr(rows, cols, a, rows > 0 ? rows : 1, t, result); });
     if (rc == 0 && info == 0) {
         matTransposeCopy(A, uint64_t(cols), uint64_t(rows), x);
         for (int64_t i = 1; i < rows; ++i)

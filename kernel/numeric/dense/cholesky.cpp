@@ -10,6 +10,7 @@
 #include "linalgkit/linalgkit.h"
 #include "numeric/dense/panelfactor.h"
 #include "numeric/dense/blas1.h"
+#include "numeric/dense/reallu.h"
 #include "state/execstate.h"
 
 void matCopyLowerToUpper(double* a, int64_t n) {
@@ -128,33 +129,49 @@ void cholInverseFromFactor(double* a, int64_t n) {
 }
 
 int64_t cholFactorLapack(ExecState* st, double* a, int64_t n) {
+    double det = 1.0;
+    const int64_t rc = cholFactorSteps(a, n, &det);
+    if (rc == LU_STOPPED || rc == LU_NO_MEMORY) return rc; // the state keeps its determinant
+    st->linalg.detReal = det;
+    st->linalg.detComplex = 0;
+    return rc;
+}
+
+int64_t cholFactorSteps(double* a, int64_t n, double* det) {
     const lk_int N = n;
     lk_int info = 0;
-    if (const int32_t rc = panelCholesky("U", N, a, N, &info)) return rc; // stopped: the state keeps its determinant
+    if (const int32_t rc = panelCholesky("U", N, a, N, &info)) return rc;
     double p = 1.0;
     for (int64_t i = 0; i < n; ++i) p *= a[i * n + i];
-    st->linalg.detReal = p * p;
-    st->linalg.detComplex = 0;
+    *det = p * p;
     return info;
 }
 
 int32_t cholSolveLapack(ExecState* st, double* work, const double* a, double* b, int64_t n, int64_t k,
                         double* cols) {
     LinalgState& la = st->linalg;
-    const lk_int N = n;
-    lk_int info = 0;
     if (baseStopPoll()) return 1;
     std::memcpy(work, a, sizeof(double) * size_t(n * n));
-    // column order: the lower triangle is a's upper one
-    if (panelCholesky("L", N, work, N, &info) != 0 || info != 0) return 1;
     double det = 1.0;
-    for (int64_t i = 0; i < n; ++i) {
-        const double d = work[i * n + i] * work[i * n + i];
-        if (cholPivotFails(d, la.cholTol)) return 1;
-        det *= d;
-    }
+    if (cholSolveSteps(la.cholTol, work, b, n, k, cols, &det) != 0) return 1;
     la.detReal = det;
     la.detComplex = 0;
+    return 0;
+}
+
+int32_t cholSolveSteps(double tol, double* work, double* b, int64_t n, int64_t k, double* cols, double* det) {
+    const lk_int N = n;
+    lk_int info = 0;
+    // column order: the lower triangle is a's upper one
+    if (const int32_t rc = panelCholesky("L", N, work, N, &info)) return rc;
+    if (info != 0) return 1;
+    double d = 1.0;
+    for (int64_t i = 0; i < n; ++i) {
+        const double v = work[i * n + i] * work[i * n + i];
+        if (cholPivotFails(v, tol)) return 1;
+        d *= v;
+    }
+    *det = d;
     cholSolveLapackFactored(work, n, b, k, cols);
     return 0;
 }

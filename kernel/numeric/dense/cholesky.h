@@ -24,6 +24,8 @@ void cholInverseFromFactor(double* a, int64_t n);
 // the state's determinant becomes (product of the diagonal)^2 with the complex flag cleared; a stop
 // request between panels gives LU_STOPPED (reallu.h) and leaves the determinant.
 int64_t cholFactorLapack(ExecState* st, double* a, int64_t n);
+// The same with the determinant in *det only (the state untouched: a job on another thread).
+int64_t cholFactorSteps(double* a, int64_t n, double* det);
 // A X = B for the matrix whose lower triangle in column order (the upper one in row order) is a's:
 // a copied to work (n x n), factored by dpotrf by panels, each pivot held to the run's Cholesky tolerance as
 // the own factor holds it (det A to the state on success), then dpotrs on the n x k row-order B,
@@ -31,6 +33,9 @@ int64_t cholFactorLapack(ExecState* st, double* a, int64_t n);
 // request comes before or during the factor (B kept either way).
 int32_t cholSolveLapack(ExecState* st, double* work, const double* a, double* b, int64_t n, int64_t k,
                         double* cols);
+// The same after a's copy in work, with the pivots held to tol and det A in *det only: 0, 1 when
+// a fails, or LU_STOPPED.
+int32_t cholSolveSteps(double tol, double* work, double* b, int64_t n, int64_t k, double* cols, double* det);
 // A X = B from an upper factor R in row order (A = R'R; its lower triangle is not read): dpotrs on
 // the n x k row-order B, overwritten by X; cols as for cholSolveLapack.
 void cholSolveLapackFactored(const double* factor, int64_t n, double* b, int64_t k, double* cols);

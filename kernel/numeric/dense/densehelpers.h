@@ -5,6 +5,11 @@
 #include <cstdint>
 
 void matTransposeSquareInPlace(double* A, int64_t n);
+// matTransposeCopy of the row-order rows x cols src by bands of rows, a stop poll (panelPollNow)
+// before each, the tiles of a band on the task pool (a long copy is bound by memory, which one
+// thread does not fill); false at a stop request (dst part way). Every element is copied, bits
+// unchanged.
+bool matTransposePolled(const void* src, uint64_t rows, uint64_t cols, void* dst);
 void matSetIdentity(double* A, int64_t n);
 // Flips the sign bit of every element but +0 and -0 (NaNs included), on the bit pattern.
 void vecNegateNonzero(double* x, int64_t count);

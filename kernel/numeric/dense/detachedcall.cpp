@@ -67,9 +67,12 @@ struct DetachedCall::Job {
     std::vector<Copy> copies;
     std::vector<void**> adopted; // the caller's pointers to the blocks
     std::vector<void*> blocks;   // and the blocks, freed here when the caller has left
+    std::vector<std::shared_ptr<void>> vectors;       // the vectors held for the caller
+    std::vector<std::function<void()>> handBacks;     // which give them back
     size_t copied = 0;
     std::function<int32_t()> call;
     int32_t threads = 1;
+    lk_int dimensionLimit = 0;
     int32_t status = 0;
     std::mutex lock;
     std::condition_variable finished;
@@ -83,6 +86,7 @@ struct DetachedCall::Job {
     }
     void execute() {
         MKL_Set_Num_Threads_Local(threads);
+        lkSetDimensionLimit(dimensionLimit);
         callAbandoned = &abandoned;
         const int32_t rc = call();
         callAbandoned = nullptr;
@@ -110,6 +114,21 @@ void DetachedCall::adoptBlock(void** p) {
         job_->adopted.push_back(p);
         job_->blocks.push_back(*p);
     } catch (const std::bad_alloc&) {
+        refused_ = true;
+    }
+}
+
+void DetachedCall::keepVector(std::shared_ptr<void> held, std::function<void()> handBack) {
+    try {
+        job_->handBacks.push_back(handBack);
+        try {
+            job_->vectors.push_back(std::move(held));
+        } catch (const std::bad_alloc&) {
+            job_->handBacks.pop_back();
+            throw;
+        }
+    } catch (const std::bad_alloc&) {
+        handBack();
         refused_ = true;
     }
 }
@@ -144,11 +163,18 @@ int32_t DetachedCall::run(std::function<void()> call) {
 }
 
 int32_t DetachedCall::runSteps(std::function<int32_t()> call) {
-    if (refused_) return LU_NO_MEMORY;
+    const auto handBack = [this] {
+        for (const std::function<void()>& give : job_->handBacks) give();
+    };
+    if (refused_) {
+        if (job_) handBack();
+        return LU_NO_MEMORY;
+    }
     if (!job_) return call();
     Job& job = *job_;
     job.call = std::move(call);
     job.threads = MKL_Get_Max_Threads();
+    job.dimensionLimit = lkDimensionLimit();
     RunningCalls& running = runningCalls();
     running.add(1);
     callsStarted.fetch_add(1);
@@ -160,6 +186,7 @@ int32_t DetachedCall::runSteps(std::function<int32_t()> call) {
         }).detach();
     } catch (...) { // no thread: nothing started
         running.add(-1);
+        handBack();
         return LU_NO_MEMORY;
     }
     std::unique_lock<std::mutex> hold(job.lock);
@@ -177,6 +204,7 @@ int32_t DetachedCall::runSteps(std::function<int32_t()> call) {
     hold.unlock();
     for (const Job::Copy& c : job.copies)
         if (c.back) std::memcpy(c.caller, c.own, c.bytes);
+    handBack();
     return job.status;
 }
 

@@ -3,7 +3,8 @@
 // (panelPollNow) every DETACHED_POLL. At a stop the caller returns LU_STOPPED at once and the call
 // finishes on its thread into memory that only the call holds, then frees it (its cores stay busy
 // until then); the process waits at its exit for calls still running. The results are those of
-// the call made directly, bit for bit: the call runs the same code at the caller's thread count.
+// the call made directly, bit for bit: the call runs the same code at the caller's thread count
+// (and the caller's dimension limit of the math kit's layer).
 //
 // Memory: the call holds its own blocks. A block the caller allocated with malloc for the call alone
 // is adopted (no copy). Any other block the call reads or writes is copied for it (in bytes, as
@@ -22,6 +23,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
+#include <vector>
 
 constexpr std::chrono::milliseconds DETACHED_POLL{10};
 // Work (in multiply-adds, n^3 for a square problem of order n) from which a call is worth its
@@ -48,6 +51,19 @@ public:
     void adopt(T** p) {
         adoptBlock(reinterpret_cast<void**>(p));
     }
+    // The vector *v becomes the call's for its duration, its elements where they are (no copy): after
+    // a stop *v is left empty, else it is the caller's again when run returns.
+    template <class T>
+    void adopt(std::vector<T>* v) {
+        if (!job_ || refused_) return;
+        try {
+            auto own = std::make_shared<std::vector<T>>();
+            own->swap(*v);
+            keepVector(own, [own, v] { v->swap(*own); });
+        } catch (const std::bad_alloc&) {
+            refused_ = true;
+        }
+    }
     // The call's copy of p[0..count) (null p: null); copied back into p when the call ends without a
     // stop unless back is false. Null when the copy cannot be made: run then gives LU_NO_MEMORY.
     template <class T>
@@ -67,6 +83,9 @@ private:
     struct Job;
     void adoptBlock(void** p);
     void* copyBlock(void* p, size_t bytes, bool back);
+    // Holds the vector for the call and gives it back by handBack when the call ends without a stop
+    // (at once when it cannot be held: the call is then refused).
+    void keepVector(std::shared_ptr<void> held, std::function<void()> handBack);
     std::shared_ptr<Job> job_;
     bool refused_ = false;
 };

@@ -134,15 +134,24 @@ int32_t panelHessenbergQ(lk_int n, lk_int ilo, lk_int ihi, double* a, lk_int lda
 
 int32_t panelEigenvalues(lk_int n, double* a, lk_int lda, double* wr, double* wi, lk_int* info) {
     *info = 0;
-    if (!unscaled(n, a, lda)) {
+    if (!unscaled(n, a, lda)) { // one dgeev call, detached from order 400 on copies of a, wr and wi
         lk_int lwork = -1, one = 1;
         double query = 0.0, none = 0.0;
         dgeev("N", "N", &n, a, &lda, wr, wi, &none, &one, &none, &one, &query, &lwork, info);
         lwork = std::max<lk_int>(lk_int(query), 3 * n);
-        Doubles work(lwork);
-        if (!work.p) return LU_NO_MEMORY;
-        dgeev("N", "N", &n, a, &lda, wr, wi, &none, &one, &none, &one, work.p, &lwork, info);
-        return 0;
+        auto* work = static_cast<double*>(std::malloc(sizeof(double) * size_t(lwork)));
+        if (!work) return LU_NO_MEMORY;
+        DetachedCall call(detachedPays(n, n, n));
+        call.adopt(&work);
+        double* aa = call.copy(a, size_t(lda) * size_t(n));
+        double* rr = call.copy(wr, size_t(n));
+        double* ii = call.copy(wi, size_t(n));
+        lk_int* result = call.copy(info, 1);
+        const int32_t rc = call.run([=]() mutable {
+            dgeev("N", "N", &n, aa, &lda, rr, ii, &none, &one, &none, &one, work, &lwork, result);
+        });
+        std::free(work);
+        return rc;
     }
     Doubles scale(n), tau(n);
     if (!scale.p || !tau.p) return LU_NO_MEMORY;
@@ -161,16 +170,30 @@ int32_t panelSchur(lk_select_d2 select, lk_int n, double* a, lk_int lda, lk_int*
     *sdim = 0;
     const bool sorted = select != nullptr;
     if (!unscaled(n, a, lda)) {
+        // One dgees call, detached from order 400 on copies of a, wr, wi and vs (2 n^2 + 2n doubles).
         lk_int lwork = -1;
         double query = 0.0;
-        Logicals bwork(n);
-        if (!bwork.p) return LU_NO_MEMORY;
-        dgees("V", sorted ? "S" : "N", select, &n, a, &lda, sdim, wr, wi, vs, &ldvs, &query, &lwork, bwork.p, info);
+        auto* bwork = static_cast<lk_logical*>(std::calloc(size_t(n > 0 ? n : 1), sizeof(lk_logical)));
+        if (!bwork) return LU_NO_MEMORY;
+        dgees("V", sorted ? "S" : "N", select, &n, a, &lda, sdim, wr, wi, vs, &ldvs, &query, &lwork, bwork, info);
         lwork = std::max<lk_int>(lk_int(query), 3 * n);
-        Doubles work(lwork);
-        if (!work.p) return LU_NO_MEMORY;
-        dgees("V", sorted ? "S" : "N", select, &n, a, &lda, sdim, wr, wi, vs, &ldvs, work.p, &lwork, bwork.p, info);
-        return 0;
+        auto* work = static_cast<double*>(std::malloc(sizeof(double) * size_t(lwork)));
+        DetachedCall call(detachedPays(n, n, n));
+        call.adopt(&work);
+        call.adopt(&bwork);
+        double* aa = call.copy(a, size_t(lda) * size_t(n));
+        double* rr = call.copy(wr, size_t(n));
+        double* ii = call.copy(wi, size_t(n));
+        double* zz = call.copy(vs, size_t(ldvs) * size_t(n));
+        lk_int* selected = call.copy(sdim, 1);
+        lk_int* result = call.copy(info, 1);
+        const int32_t rc = !work ? LU_NO_MEMORY : call.run([=]() mutable {
+            dgees("V", sorted ? "S" : "N", select, &n, aa, &lda, selected, rr, ii, zz, &ldvs, work, &lwork, bwork,
+                  result);
+        });
+        std::free(work);
+        std::free(bwork);
+        return rc;
     }
     Doubles scale(n), tau(n);
     if (!scale.p || !tau.p) return LU_NO_MEMORY;

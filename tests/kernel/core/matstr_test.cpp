@@ -53,33 +53,6 @@ TEST(MatTranspose, OneRowOrColumnIsTheSameWords) {
     }
 }
 
-int bandsAsked = 0, stopAtBand = 0;
-bool countBands() { return ++bandsAsked == stopAtBand; }
-
-// By bands on the task pool: the words of the one call; a stop asked before a band leaves the
-// bands from there untouched.
-TEST(MatTranspose, BandedIsTheOneCallAndStopsBeforeABand) {
-    struct Case {
-        uint64_t r, c;
-        int bands;
-    } cases[] = {{3001, 1500, 2}, {7, 5, 1}, {1, (uint64_t(1) << 22) + 9, 2}, {(uint64_t(1) << 22) + 9, 1, 2}};
-    for (const Case& k : cases) {
-        auto s = patterned(k.r, k.c);
-        std::vector<uint64_t> want(s.size(), 0), got(s.size(), 0);
-        matTransposeCopy(s.data(), k.r, k.c, want.data());
-        bandsAsked = 0, stopAtBand = 0;
-        EXPECT_TRUE(matTransposeBanded(s.data(), k.r, k.c, got.data(), countBands)) << k.r << "x" << k.c;
-        EXPECT_EQ(bandsAsked, k.bands) << k.r << "x" << k.c;
-        EXPECT_TRUE(got == want) << k.r << "x" << k.c;
-        if (k.bands < 2) continue;
-        std::fill(got.begin(), got.end(), 0);
-        bandsAsked = 0, stopAtBand = 2;
-        EXPECT_FALSE(matTransposeBanded(s.data(), k.r, k.c, got.data(), countBands)) << k.r << "x" << k.c;
-        EXPECT_EQ(bandsAsked, 2);
-        EXPECT_EQ(got.back(), 0u) << k.r << "x" << k.c << ": the last band was copied after the stop";
-    }
-}
-
 TEST(MatTranspose, SixteenByteElementsMoveAsUnits) {
     const uint64_t r = 2, c = 3;
     uint64_t s[r * c * 2], d[r * c * 2];

@@ -132,7 +132,7 @@ TEST_F(LongBuiltins, StopAtAPendingRequestBeforeTheirResult) {
 }
 
 // A poll that raises the stop request from another thread at its n-th call, then polls as usual.
-int pollsLeft = 0;
+std::atomic<int> pollsLeft{0}; // the caller and a detached job both poll
 bool pollRaisingAStop() {
     if (--pollsLeft == 0) std::thread([] { ORVEX_StopAll(); }).join();
     return engStopPoll();
@@ -219,7 +219,13 @@ TEST_F(LongBuiltins, AStopInADetachedJobEndsItAtItsNextStep) {
         << lastRunErrors;
     const char* statements[] = {"r = inv(m);", "r = linsolve(y, m);", "r = y / m;", "r = (y ~ y) / m;",
                                 "r = y / m[., 1:450];", "r = complex(y ~ y, y ~ y) / h;",
-                                "r = (y ~ y) / h[., 1:450];"};
+                                "r = (y ~ y) / h[., 1:450];", "r = chol(p);", "r = chol(h);", "r = invpd(p);",
+                                "r = solpd(y, p);", "r = svds(m);", "{ r, s, v } = svdusv(m);",
+                                "{ r, s, v } = svdcusv(m[., 1:420]');", "r = eig(m);", "{ r, z } = schur(m);",
+                                "{ r, z } = schur(m, \"real\", \"lhp\");", "{ z, r } = hess(m);", "r = eigh(p);",
+                                "{ r, v } = eighv(p);", "{ l, r } = lu(m);", "{ l, r } = lu(h);", "r = qr_new(m);",
+                                "{ r, d } = ldl(p);", "r = ldlp(p);", "r = olsqr(y, m);",
+                                "{ r, e, f } = olsqr2(y, m);", "{ r, v } = lapgeighv(p, p + eye(500));"};
     const double previousWork = panelInstallStepWork(1.0);
     const double previousMin = detachedInstallMinWork(1.0);
     const PanelPoll previous = panelInstallPoll(pollInAJob);
@@ -251,7 +257,12 @@ TEST_F(LongBuiltins, DetachedJobsGiveTheResultsOfTheDirectSteps) {
               0)
         << lastRunErrors;
     const char* statements[] = {"r = inv(m);", "r = linsolve(y, m);", "r = y[., 1] / m;", "r = y / m;",
-                                "r = y / m[., 1:450];", "r = complex(y, y) / h;", "r = g[., 1:2] / g;"};
+                                "r = y / m[., 1:450];", "r = complex(y, y) / h;", "r = g[., 1:2] / g;",
+                                "r = chol(p);", "r = chol(h);", "r = invpd(p);", "r = solpd(y, p);",
+                                "r = svds(m);", "{ u, s, r } = svdusv(m);", "{ u, s, r } = svdcusv(m[., 1:420]');",
+                                "r = eig(m);", "{ r, z } = schur(m, \"real\", \"lhp\");", "{ z, r } = hess(m);",
+                                "{ va, r } = eighv(p);", "{ l, r } = lu(h);", "r = qr_new(m);", "{ r, d } = ldl(p);",
+                                "r = olsqr(y, m);", "{ va, r } = lapgeighv(p, p + eye(500));"};
     const double previousWork = panelInstallStepWork(1e7);
     for (const char* statement : statements) {
         const double previousMin = detachedInstallMinWork(1e300); // the steps on the caller's thread
@@ -298,6 +309,8 @@ TEST_F(LongBuiltins, AStopDuringOneLongCallLeavesTheTargetUnchanged) {
     };
     const Row rows[] = {{"r = eig(m);", 1},
                         {"{ r, z } = schur(m);", 1},
+                        {"r = eig(m * 1e150);", 1}, // scaled by the library: one call
+                        {"{ r, z } = schur(m * 1e150);", 1},
                         {"r = sylvester(m, g + 50 * eye(60), m[., 1:60]);", 2}, // the triangular solve
                         {"r = sylvester(c, c + 50 * eye(60), g);", 3},
                         {"{ r, t, a, b } = qz(g, k);", 1},

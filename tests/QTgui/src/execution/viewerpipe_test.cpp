@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -128,6 +129,34 @@ TEST_F(ViewerPipe, AViewerOutsideTheHomeFolderIsRefused)
     ASSERT_TRUE(runToEnd(QStringLiteral("showpqg(\"plot.tkf\", \"../tkfview x\");")));
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes.first().startsWith(QLatin1String("Viewer executable could not be located at: ")));
+    EXPECT_TRUE(logLines().isEmpty());
+}
+
+TEST_F(ViewerPipe, AViewerThatCannotStartLeavesNoTemporaryCopy)
+{
+    // Contents of this run alone, to tell its copy from those of other tests in the same folder.
+    const QByteArray graphics = "TKF graphics " + QByteArray::number(QCoreApplication::applicationPid()) + ' '
+                                + QByteArray::number(QRandomGenerator::global()->generate64()) + '\n';
+    writeFile(QStringLiteral("own.tkf"), graphics);
+    QFile viewer(viewerHome.filePath(QStringLiteral("noexec"))); // a file, but no program
+    ASSERT_TRUE(viewer.open(QIODevice::WriteOnly));
+    viewer.close();
+    ASSERT_TRUE(viewer.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const auto copies = [&graphics] {
+        QStringList found;
+        QStringList folders{QDir::tempPath()};
+        if (qEnvironmentVariableIsSet("TEMP"))
+            folders << qEnvironmentVariable("TEMP");
+        for (const QString& folder : folders)
+            for (const QFileInfo& f : QDir(folder).entryInfoList({QStringLiteral("orvex_*.tkf")}, QDir::Files)) {
+                QFile file(f.filePath());
+                if (file.open(QIODevice::ReadOnly) && file.readAll() == graphics)
+                    found << f.filePath();
+            }
+        return found;
+    };
+    ASSERT_TRUE(runToEnd(QStringLiteral("showpqg(\"own.tkf\", \"noexec\");")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return copies().isEmpty(); }, 30000)) << copies().join(' ').toStdString();
     EXPECT_TRUE(logLines().isEmpty());
 }
 

@@ -93,8 +93,8 @@ TEST(SchurFactor, RealReorderingAndUnsorted) {
     for (auto [sort, first] : {std::pair{SCHUR_SORT_UDI, 0.5}, std::pair{SCHUR_SORT_UDO, 2.0},
                                std::pair{SCHUR_SORT_NONE, 2.0}}) {
         double a[4] = {2.0, 0.0, 1.0, 0.5};
-        double* z = nullptr;
-        ASSERT_EQ(schurFactorReal(2, a, &z, sort, TOL), 0);
+        double *z = nullptr, *block = a; // small orders work on the caller's block
+        ASSERT_EQ(schurFactorReal(2, &block, &z, sort, TOL), 0);
         EXPECT_NEAR(a[0], first, 1e-14) << "sort " << sort;
         EXPECT_NE(z, nullptr);
         std::free(z);
