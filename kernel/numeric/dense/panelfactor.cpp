@@ -167,40 +167,53 @@ int32_t gemmSliced(lk_int m, lk_int n, lk_int k, const T* a, lk_int lda, const T
 }
 
 // dgetrf's right-looking loop: the panel by the math kit's own LU, its interchanges applied to
-// both sides, the block row of U, then the trailing update.
+// the columns right of it, the block row of U, then the trailing update. The columns left of a
+// panel take its interchanges at the end, each panel's columns all later ones in one pass: the
+// swaps of dgetrf in its order (the same bits), one pass over those columns instead of one a step.
 template <class T> int32_t luPanels(lk_int m, lk_int n, T* a, lk_int lda, lk_int* ipiv, lk_int* info, lk_int nb) {
     *info = 0;
     const lk_int mn = std::min(m, n);
     const T& one = Units<T>::one;
-    for (lk_int j = 0, jb = 0; j < mn; j += jb) {
-        if (poll()) return LU_STOPPED;
+    auto* starts = static_cast<lk_int*>(std::malloc(sizeof(lk_int) * size_t(mn + 1))); // of the panels
+    if (!starts) return LU_NO_MEMORY;
+    lk_int panels = 0;
+    int32_t rc = LK_OK;
+    for (lk_int j = 0, jb = 0; j < mn && rc == LK_OK; j += jb) {
+        if (poll()) return std::free(starts), LU_STOPPED;
         const double r = double(m - j), c = double(n - j);
         jb = stepWidth(nb, mn - j, [&](double w) {
             return Units<T>::flops * (r * w * w - w * w * w / 3.0 + w * w * (c - w) + 2.0 * (r - w) * (c - w) * w);
         });
+        starts[panels++] = j;
         const lk_int rows = m - j;
         lk_int iinfo = 0;
         getrf(&rows, &jb, &at(a, lda, j, j), &lda, ipiv + j, &iinfo);
-        if (iinfo < 0) return *info = iinfo, 0;
+        if (iinfo < 0) return std::free(starts), *info = iinfo, 0;
         if (*info == 0 && iinfo > 0) *info = iinfo + j;
         for (lk_int i = j; i < j + jb; ++i) ipiv[i] += j;
         const lk_int k1 = j + 1, k2 = j + jb, right = n - j - jb;
-        int32_t rc = j > 0 ? laswp(&j, a, &lda, &k1, &k2, ipiv) : LK_OK;
         if (right > 0) {
-            if (rc == LK_OK) rc = laswp(&right, &at(a, lda, 0, j + jb), &lda, &k1, &k2, ipiv);
+            rc = laswp(&right, &at(a, lda, 0, j + jb), &lda, &k1, &k2, ipiv);
             if (rc == LK_OK)
                 rc = trsm("L", "L", "N", "U", &jb, &right, &one, &at(a, lda, j, j), &lda, &at(a, lda, j, j + jb),
                           &lda);
             const lk_int below = m - j - jb;
             if (rc == LK_OK && below > 0) {
-                if (poll()) return LU_STOPPED;
+                if (poll()) return std::free(starts), LU_STOPPED;
                 rc = gemmSliced(below, right, jb, &at(a, lda, j + jb, j), lda, &at(a, lda, j, j + jb), lda,
                                 &at(a, lda, j + jb, j + jb), lda);
             }
         }
-        if (rc == LU_STOPPED) return LU_STOPPED;
-        if (rc != LK_OK) return *info = -2, 0;
     }
+    starts[panels] = mn;
+    for (lk_int p = 0; p + 1 < panels && rc == LK_OK; ++p) { // the last panel has no later interchanges
+        if (poll()) rc = LU_STOPPED;
+        const lk_int width = starts[p + 1] - starts[p], k1 = starts[p + 1] + 1;
+        if (rc == LK_OK) rc = laswp(&width, &at(a, lda, 0, starts[p]), &lda, &k1, &mn, ipiv);
+    }
+    std::free(starts);
+    if (rc == LU_STOPPED) return LU_STOPPED;
+    if (rc != LK_OK) return *info = -2, 0;
     return 0;
 }
 

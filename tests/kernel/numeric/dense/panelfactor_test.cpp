@@ -135,8 +135,11 @@ TEST(PanelFactor, ProductsBySlicesChangeNoBit) {
 }
 
 TEST(PanelFactor, LuFactorsAndPivotsMatchTheOneCallOnWideAndTallMatrices) {
+    // Odd sizes, one column or row, panels of one column: the interchanges of later panels reach
+    // the columns left of them at the end, in dgetrf's order.
     const Shape shapes[] = {{50, 120, 16}, {120, 50, 16}, {400, 400, 0}, {500, 300, 0, SMALL_STEP},
-                            {300, 500, 0, SMALL_STEP}};
+                            {300, 500, 0, SMALL_STEP}, {97, 61, 8}, {61, 97, 8}, {37, 1, 4}, {1, 37, 4},
+                            {33, 33, 1}};
     for (const Shape& s : shapes) {
         const SmallSteps steps(s.stepWork);
         const Matrix a = randomMatrix(s.rows, s.cols, unsigned(s.rows + s.cols));
@@ -388,6 +391,8 @@ TEST(PanelFactor, FailuresReportTheOneCallsInfo) {
         ASSERT_EQ(panelLu(n, n, got.data(), n, pg.data(), &ig, 8), 0);
         EXPECT_EQ(ig, iw);
         EXPECT_EQ(ig, 24);
+        EXPECT_EQ(pg, pw);
+        EXPECT_LE(relativeDifference(got, want), MAX_RELATIVE_DIFFERENCE) << "the factor goes on past the zero pivot";
         const Matrix factored = got;
         ASSERT_EQ(panelLuInverse(n, got.data(), n, pg.data(), &ig, 8), 0);
         EXPECT_EQ(ig, 24);
