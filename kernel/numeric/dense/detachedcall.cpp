@@ -67,8 +67,7 @@ struct DetachedCall::Job {
     std::vector<Copy> copies;
     std::vector<void**> adopted; // the caller's pointers to the blocks
     std::vector<void*> blocks;   // and the blocks, freed here when the caller has left
-    std::vector<std::shared_ptr<void>> vectors;       // the vectors held for the caller
-    std::vector<std::function<void()>> handBacks;     // which give them back
+    std::vector<std::function<void()>> handBacks; // each holds a vector of the caller's and gives it back
     size_t copied = 0;
     std::function<int32_t()> call;
     int32_t threads = 1;
@@ -118,15 +117,9 @@ void DetachedCall::adoptBlock(void** p) {
     }
 }
 
-void DetachedCall::keepVector(std::shared_ptr<void> held, std::function<void()> handBack) {
+void DetachedCall::keepVector(const std::function<void()>& handBack) {
     try {
         job_->handBacks.push_back(handBack);
-        try {
-            job_->vectors.push_back(std::move(held));
-        } catch (const std::bad_alloc&) {
-            job_->handBacks.pop_back();
-            throw;
-        }
     } catch (const std::bad_alloc&) {
         handBack();
         refused_ = true;

@@ -56,11 +56,18 @@ public:
     template <class T>
     void adopt(std::vector<T>* v) {
         if (!job_ || refused_) return;
+        std::shared_ptr<std::vector<T>> own;
         try {
-            auto own = std::make_shared<std::vector<T>>();
-            own->swap(*v);
-            keepVector(own, [own, v] { v->swap(*own); });
+            own = std::make_shared<std::vector<T>>();
         } catch (const std::bad_alloc&) {
+            refused_ = true;
+            return;
+        }
+        own->swap(*v);
+        try {
+            keepVector([own, v] { v->swap(*own); });
+        } catch (const std::bad_alloc&) { // no room for the hand-back: the vector stays the caller's
+            v->swap(*own);
             refused_ = true;
         }
     }
@@ -83,9 +90,9 @@ private:
     struct Job;
     void adoptBlock(void** p);
     void* copyBlock(void* p, size_t bytes, bool back);
-    // Holds the vector for the call and gives it back by handBack when the call ends without a stop
-    // (at once when it cannot be held: the call is then refused).
-    void keepVector(std::shared_ptr<void> held, std::function<void()> handBack);
+    // Keeps handBack (which holds a vector for the call) to give the vector back when the call ends
+    // without a stop; calls it at once when it cannot be kept (the call is then refused).
+    void keepVector(const std::function<void()>& handBack);
     std::shared_ptr<Job> job_;
     bool refused_ = false;
 };

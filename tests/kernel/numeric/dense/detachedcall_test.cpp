@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -67,13 +68,22 @@ TEST(DetachedCall, ResultsComeBackWhenTheCallEnds) {
     ASSERT_NE(i, in);
     int32_t threads = 0;
     int32_t* t = call.copy(&threads, 1);
-    EXPECT_EQ(call.run([=] {
+    std::vector<double> vector(4, 1.0);
+    double* elements = vector.data();
+    call.adopt(&vector);
+    EXPECT_TRUE(vector.empty()) << "the call's for its duration";
+    EXPECT_EQ(call.runSteps([=] {
         o[0] = i[0] + i[1];
         i[0] = -1;
         block[0] = 9;
+        elements[3] = 4;
         *t = MKL_Get_Max_Threads();
+        return int32_t(5);
     }),
-              0);
+              5) << "the job's status";
+    ASSERT_EQ(vector.size(), 4u);
+    EXPECT_EQ(vector.data(), elements) << "a held vector comes back where it was";
+    EXPECT_EQ(vector[3], 4.0);
     MKL_Set_Num_Threads_Local(local);
     EXPECT_EQ(out[0], 11.0);
     EXPECT_EQ(in[0], 5.0) << "a block not marked for copying back";
@@ -89,24 +99,55 @@ TEST(DetachedCall, AStopReturnsAtOnceAndTheCallFinishesOnItsOwn) {
     Gate gate;
     double out[2] = {1, 2};
     auto* block = static_cast<double*>(std::malloc(sizeof(double) * 1000));
+    std::vector<double> held(1000, 0.0);
     int32_t rc = 0;
     {
         DetachedCall call(true);
         call.adopt(&block);
+        double* h = held.data();
+        call.adopt(&held);
         double* o = call.copy(out, 2);
         rc = call.run([=, &gate] {
             gate.wait();
             o[0] = 99;
-            for (int k = 0; k < 1000; ++k) block[k] = k;
+            for (int k = 0; k < 1000; ++k) block[k] = h[k] = k;
         });
         EXPECT_EQ(detachedCallsRunning(), 1);
     }
     EXPECT_EQ(rc, LU_STOPPED);
     EXPECT_EQ(block, nullptr) << "the call frees the adopted block when it ends";
+    EXPECT_TRUE(held.empty()) << "a held vector stays the call's";
     gate.release();
     detachedWaitIdle();
     EXPECT_EQ(detachedCallsRunning(), 0);
     EXPECT_EQ(out[0], 1.0) << "a stopped call's results never reach the caller";
+}
+
+// A call made on the thread of a detached call runs directly there on the outer call's blocks; a
+// poll on that thread reports the outer call abandoned once its caller left at a stop.
+TEST(DetachedCall, ACallInsideADetachedCallRunsDirectly) {
+    detachedWaitIdle();
+    const PollScope scope(neverStop);
+    bool onCallThread = false, copied = true, abandonedBefore = true;
+    uint64_t startedInside = 0;
+    DetachedCall outer(true);
+    const uint64_t started = detachedCallsStarted();
+    EXPECT_EQ(outer.runSteps([&] {
+        onCallThread = detachedOnCallThread();
+        abandonedBefore = detachedCallAbandoned();
+        double v = 1;
+        DetachedCall inner(true);
+        copied = inner.copy(&v, 1) != &v;
+        inner.run([&v] { v = 2; });
+        startedInside = detachedCallsStarted();
+        return int32_t(v);
+    }),
+              2);
+    EXPECT_TRUE(onCallThread);
+    EXPECT_FALSE(abandonedBefore);
+    EXPECT_FALSE(copied) << "the inner call works on the outer call's blocks";
+    EXPECT_EQ(startedInside, started + 1) << "no thread of its own";
+    EXPECT_FALSE(detachedOnCallThread());
 }
 
 TEST(DetachedCall, ACopyThatCannotBeMadeRefusesTheCall) {
