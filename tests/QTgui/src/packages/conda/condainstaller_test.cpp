@@ -8,6 +8,7 @@
 
 #include <QCryptographicHash>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -238,12 +239,16 @@ TEST_F(CondaInstallerTest, ArgumentsAndFolders)
 TEST_F(CondaInstallerTest, BrowsingAsksAgainForAFolderWithABlank)
 {
     QDir(scratch_.path()).mkpath("chosen");
+    QDir(scratch_.path()).mkpath("with blank");
     QStringList answers{scratch_.filePath("with blank/x"), scratch_.filePath("chosen/x")};
     ModalWatch<QFileDialog> files([&](QFileDialog* dialog) {
-        if (!answers.isEmpty()) {
-            dialog->selectFile(answers.takeFirst());
-            static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own accept checks the answer
-        }
+        if (answers.isEmpty())
+            return;
+        dialog->selectFile(answers.first());
+        if (QFileInfo(dialog->selectedFiles().value(0)).path() != QFileInfo(answers.first()).path())
+            return; // the dialog has not taken the folder yet: again at the next poll
+        answers.removeFirst();
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own accept checks the answer
     });
     int refusals = 0;
     ModalWatch<QMessageBox> refused([&](QMessageBox* box) {
