@@ -100,7 +100,7 @@ int32_t hessComplexStep(bool unghr, int64_t n, lk_complex16*& a, lk_complex16*& 
         step(&query);
         lk_complex16* work = nullptr;
         if (info == 0) {
-            work = lapWorkArea<lk_complex16>(query.re, 0, &lwork);
+            work = lapWorkArea<lk_complex16>(query.re, 0, &lwork, n);
             if (work) step(work);
         }
         if (info != 0) *ended = int32_t(info);
@@ -113,7 +113,7 @@ int32_t hessComplexStep(bool unghr, int64_t n, lk_complex16*& a, lk_complex16*& 
 int32_t hessLapackComplex(const ValueCell* x, double** h, double** z) {
     const int64_t n = x->rows;
     lk_complex16* a = lapInterleavedCopy(x, 'T');
-    auto* tau = static_cast<lk_complex16*>(std::calloc(size_t(n > 0 ? n : 1), sizeof(lk_complex16)));
+    lk_complex16* tau = lapComplexAlloc(n, n);
     int32_t status = ERR_NOMEM;
     if (a && tau) {
         status = hessComplexStep(false, n, a, tau);

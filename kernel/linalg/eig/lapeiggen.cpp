@@ -127,11 +127,11 @@ int32_t genComplex(const ValueCell* A, const ValueCell* B, bool vectors, GenResu
     const char* job = vectors ? "V" : "N";
     lk_complex16* a = lapInterleavedCopy(A, 'T');
     lk_complex16* b = lapInterleavedCopy(B, 'T');
-    auto* alpha = lapAlloc<lk_complex16>(n);
-    auto* beta = lapAlloc<lk_complex16>(n);
+    auto* alpha = lapComplexAlloc(n, n);
+    auto* beta = lapComplexAlloc(n, n);
     auto* rwork = lapAlloc<double>(GEV_RWORK * n);
-    lk_complex16* vl = vectors ? lapAlloc<lk_complex16>(n * n) : nullptr;
-    lk_complex16* vr = vectors ? lapAlloc<lk_complex16>(n * n) : nullptr;
+    lk_complex16* vl = vectors ? lapComplexAlloc(n * n, n) : nullptr;
+    lk_complex16* vr = vectors ? lapComplexAlloc(n * n, n) : nullptr;
     int32_t status = ERR_NOMEM;
     if (a && b && alpha && beta && rwork && (!vectors || (vl && vr))) {
         DetachedCall call(detachedPays(n, n, n));
@@ -147,7 +147,7 @@ int32_t genComplex(const ValueCell* A, const ValueCell* B, bool vectors, GenResu
                   &lwork, rwork, result);
             lk_complex16* work = nullptr;
             if (*result == 0) {
-                work = lapWorkArea<lk_complex16>(query.re, GZ_FALLBACK_WORK * n, &lwork);
+                work = lapWorkArea<lk_complex16>(query.re, GZ_FALLBACK_WORK * n, &lwork, n);
                 if (work)
                     zggev(job, job, &N, a, &LD, b, &LD, alpha, beta, vl ? vl : &dummy, &LDV, vr ? vr : &dummy, &LDV,
                           work, &lwork, rwork, result);
@@ -254,7 +254,7 @@ int32_t symComplex(const ValueCell* A, const ValueCell* B, bool vectors, GenResu
             zhegv(&ONE, jobz, "U", &N, a, &LD, b, &LD, w, &query, &lwork, rwork, result);
             lk_complex16* work = nullptr;
             if (*result == 0) {
-                work = lapWorkArea<lk_complex16>(query.re, GZ_FALLBACK_WORK * n, &lwork);
+                work = lapWorkArea<lk_complex16>(query.re, GZ_FALLBACK_WORK * n, &lwork, n);
                 if (work) zhegv(&ONE, jobz, "U", &N, a, &LD, b, &LD, w, work, &lwork, rwork, result);
             }
             if (work || *result != 0) *ended = 0;

@@ -97,7 +97,7 @@ int32_t rangeComplex(const ValueCell* x, const RangeForm& f, const RangeArgs& a,
     auto* ifail = lapAlloc<lk_int>(n);
     auto* w = lapAlloc<double>(n);
     auto* rwork = lapAlloc<double>(RANGE_RWORK * n);
-    lk_complex16* z = f.vectors ? lapAlloc<lk_complex16>(nn) : nullptr;
+    lk_complex16* z = f.vectors ? lapComplexAlloc(nn, n) : nullptr;
     lk_complex16* work = nullptr;
     int32_t status = ERR_NOMEM;
     if (data && iwork && ifail && w && rwork && (z || !f.vectors)) {
@@ -107,7 +107,7 @@ int32_t rangeComplex(const ValueCell* x, const RangeForm& f, const RangeArgs& a,
         zheevx(jobz, range, "U", &N, data, &LD, &a.vl, &a.vu, &a.il, &a.iu, &a.abstol, &r->m, w, z ? z : &zdummy,
                &LD, &query, &lwork, rwork, iwork, ifail, info);
         if (*info == 0) {
-            work = lapWorkArea<lk_complex16>(query.re, RANGE_FALLBACK_ZWORK * (n > 0 ? n : 1), &lwork);
+            work = lapWorkArea<lk_complex16>(query.re, RANGE_FALLBACK_ZWORK * (n > 0 ? n : 1), &lwork, n);
             if (work)
                 zheevx(jobz, range, "U", &N, data, &LD, &a.vl, &a.vu, &a.il, &a.iu, &a.abstol, &r->m, w,
                        z ? z : &zdummy, &LD, work, &lwork, rwork, iwork, ifail, info);

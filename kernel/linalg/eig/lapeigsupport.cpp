@@ -34,7 +34,7 @@ double* lapColumnCopy(const ValueCell* c) {
 
 lk_complex16* lapInterleavedCopy(const ValueCell* c, char mode) {
     const uint64_t count = uint64_t(c->rows) * uint64_t(c->cols);
-    auto* a = static_cast<lk_complex16*>(std::malloc(size_t(count ? count : 1) * sizeof(lk_complex16)));
+    lk_complex16* a = lapComplexAlloc(int64_t(count), c->rows > c->cols ? c->rows : c->cols);
     if (!a) return nullptr;
     const auto* re = static_cast<const double*>(c->data);
     cplxSplitToInterleaved(mode, re, valIsComplex(c) ? re + count : nullptr, a, uint64_t(c->rows),

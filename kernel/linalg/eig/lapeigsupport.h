@@ -22,7 +22,7 @@ bool lapDenseMatrix(ValueCell* c, bool* nomem);
 // A new malloc'd column-order copy of the real part of the matrix (rows * cols doubles), or null.
 double* lapColumnCopy(const ValueCell* c);
 // A new malloc'd interleaved copy (cplxSplitToInterleaved with mode), zero imaginary parts for a
-// real matrix; or null.
+// real matrix, with the slack of lapComplexAlloc; or null.
 lk_complex16* lapInterleavedCopy(const ValueCell* c, char mode);
 // A value block (valBlockAlloc) holding the rows x cols row-order form of the column-order matrix col.
 double* lapRowBlock(const double* col, int64_t rows, int64_t cols);
@@ -41,13 +41,23 @@ T* lapAlloc(int64_t count) {
     return static_cast<T*>(std::calloc(size_t(count > 0 ? count : 1), sizeof(T)));
 }
 
+// The math kit's complex vector kernels (zgemv without transpose, zdotu, zdotc) can read one stride
+// past the last element of a strided vector, whose value they do not use: past the last row of a
+// column-order block that is up to one column past its end, where the memory may end. Every complex
+// block the math kit reads is allocated with order (the problem's largest dimension) elements more.
+inline lk_complex16* lapComplexAlloc(int64_t count, int64_t order) {
+    return lapAlloc<lk_complex16>((count > 0 ? count : 1) + (order > 0 ? order : 1));
+}
+
 // The WORK array of a LAPACK call: the size its query returned, else fallback elements (none when
-// fallback is 0); *lwork receives the size. Null when neither can be had.
+// fallback is 0); *lwork receives the size. Null when neither can be had. A complex call passes its
+// order as slack: the array has that many elements more than *lwork (lapComplexAlloc).
 template <typename T>
-T* lapWorkArea(double query, lk_int fallback, lk_int* lwork) {
+T* lapWorkArea(double query, lk_int fallback, lk_int* lwork, int64_t slack = 0) {
+    const size_t extra = size_t(slack > 0 ? slack : 0);
     *lwork = laWorkSize(query, 1);
-    T* w = static_cast<T*>(std::malloc(size_t(*lwork) * sizeof(T)));
+    T* w = static_cast<T*>(std::malloc((size_t(*lwork) + extra) * sizeof(T)));
     if (w || fallback <= 0) return w;
     *lwork = fallback;
-    return static_cast<T*>(std::malloc(size_t(*lwork) * sizeof(T)));
+    return static_cast<T*>(std::malloc((size_t(*lwork) + extra) * sizeof(T)));
 }

@@ -73,8 +73,9 @@ int32_t svdCompactReal(const ValueCell* x, SvdBlocks* r) {
 int32_t svdCompactComplex(const ValueCell* x, SvdBlocks* r) {
     const int64_t m = x->rows, n = x->cols, k = m < n ? m : n;
     lk_complex16* a = lapInterleavedCopy(x, 'T');
-    auto* u = static_cast<lk_complex16*>(std::malloc(size_t(m * k > 0 ? m * k : 1) * sizeof(lk_complex16)));
-    auto* vt = static_cast<lk_complex16*>(std::malloc(size_t(n * n > 0 ? n * n : 1) * sizeof(lk_complex16)));
+    const int64_t order = m > n ? m : n;
+    lk_complex16* u = lapComplexAlloc(m * k, order);
+    lk_complex16* vt = lapComplexAlloc(n * n, order);
     auto* sv = static_cast<double*>(std::calloc(size_t(k > 0 ? k : 1), sizeof(double)));
     auto* rwork = static_cast<double*>(std::calloc(size_t(SVD_RWORK * (k > 0 ? k : 1)), sizeof(double)));
     int32_t err = ERR_NOMEM;
@@ -95,7 +96,7 @@ int32_t svdCompactComplex(const ValueCell* x, SvdBlocks* r) {
             zgesvd("S", "A", &M, &N, a, &M, sv, u, &M, vt, &N, &query, &lwork, rwork, result);
             lk_complex16* work = nullptr;
             if (*result == 0) {
-                work = lapWorkArea<lk_complex16>(query.re, 0, &lwork);
+                work = lapWorkArea<lk_complex16>(query.re, 0, &lwork, order);
                 if (work) zgesvd("S", "A", &M, &N, a, &M, sv, u, &M, vt, &N, work, &lwork, rwork, result);
             }
             if (work || *result != 0) *ended = 0;

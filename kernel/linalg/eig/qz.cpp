@@ -97,8 +97,8 @@ int32_t qzFactorComplex(const char* jobvsl, const char* jobvsr, const char* sort
                         lk_complex16*& a, lk_complex16*& b, lk_complex16*& vsl, lk_complex16*& vsr, lk_int* info,
                         double tol) {
     const lk_select_z2 select = schurSelectZgges(sort);
-    auto* alpha = lapAlloc<lk_complex16>(n);
-    auto* beta = lapAlloc<lk_complex16>(n);
+    lk_complex16* alpha = lapComplexAlloc(n, n);
+    lk_complex16* beta = lapComplexAlloc(n, n);
     auto* bwork = lapAlloc<lk_logical>(n);
     auto* rwork = lapAlloc<double>(QZ_RWORK * n);
     int32_t status = ERR_NOMEM;
@@ -118,7 +118,7 @@ int32_t qzFactorComplex(const char* jobvsl, const char* jobvsr, const char* sort
                   &lwork, rwork, bwork, result);
             lk_complex16* work = nullptr;
             if (*result == 0) {
-                work = lapWorkArea<lk_complex16>(query.re, QZ_FALLBACK_ZWORK * (n > 0 ? n : 1), &lwork);
+                work = lapWorkArea<lk_complex16>(query.re, QZ_FALLBACK_ZWORK * (n > 0 ? n : 1), &lwork, n);
                 if (work)
                     zgges(jobvsl, jobvsr, sortc, select, &N, a, &LD, b, &LD, &sdim, alpha, beta, vsl, &LD, vsr, &LD,
                           work, &lwork, rwork, bwork, result);
@@ -139,8 +139,8 @@ int32_t qzComplex(const ValueCell* A, const ValueCell* B, int32_t sort, double t
     const int64_t n = A->rows;
     lk_complex16* a = lapInterleavedCopy(A, 'T');
     lk_complex16* b = lapInterleavedCopy(B, 'T');
-    auto* vsl = lapAlloc<lk_complex16>(n * n);
-    auto* vsr = lapAlloc<lk_complex16>(n * n);
+    lk_complex16* vsl = lapComplexAlloc(n * n, n);
+    lk_complex16* vsr = lapComplexAlloc(n * n, n);
     int32_t status = ERR_NOMEM;
     if (a && b && vsl && vsr) {
         status = qzFactorComplex("V", "V", sort ? "S" : "N", sort, n, a, b, vsl, vsr, info, tol);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "linalg/eig/lapeigsupport.h"
 #include "linalg/laconv.h"
 #include "numeric/dense/detachedcall.h"
 #include "numeric/dense/paneleig.h"
@@ -186,17 +187,19 @@ int32_t schurFactorComplex(int64_t n, lk_complex16* a, lk_complex16** z, int32_t
     const size_t n1 = size_t(n > 0 ? n : 1), nn = size_t(n) * size_t(n);
     auto* bwork = static_cast<lk_logical*>(std::calloc(n1, sizeof(lk_logical)));
     auto* rwork = static_cast<double*>(std::calloc(n1, sizeof(double)));
-    auto* w = static_cast<lk_complex16*>(std::calloc(n1, sizeof(lk_complex16)));
-    auto* vs = static_cast<lk_complex16*>(std::calloc(nn ? nn : 1, sizeof(lk_complex16)));
+    lk_complex16* w = lapComplexAlloc(n, n);
+    lk_complex16* vs = lapComplexAlloc(int64_t(nn), n);
+    lk_complex16* t = lapComplexAlloc(int64_t(nn), n); // the working copy of a
     int32_t status = SCHUR_NOMEM;
-    if (bwork && rwork && w && vs) {
-        // Detached from order 400: the call's blocks adopted, a copy of a (n^2 complex values).
+    if (bwork && rwork && w && vs && t) {
+        std::memcpy(t, a, nn * sizeof(lk_complex16));
+        // Detached from order 400: the call's blocks adopted.
         DetachedCall call(detachedPays(n, n, n));
         call.adopt(&bwork);
         call.adopt(&rwork);
         call.adopt(&w);
         call.adopt(&vs);
-        lk_complex16* t = call.copy(a, nn ? nn : 1);
+        call.adopt(&t);
         int32_t* ended = call.copy(&status, 1);
         const int32_t rc = call.run([=] {
             SchurTolScope scope(tol);
@@ -206,18 +209,19 @@ int32_t schurFactorComplex(int64_t n, lk_complex16* a, lk_complex16** z, int32_t
             zgees("V", sortc, select, &N, t, &LD, &sdim, w, vs, &LD, &query, &lwork, rwork, bwork, &info);
             lk_complex16* work = nullptr;
             if (info == 0) {
-                lwork = laWorkSize(query.re, 1);
-                work = static_cast<lk_complex16*>(std::calloc(size_t(lwork), sizeof(lk_complex16)));
+                work = lapWorkArea<lk_complex16>(query.re, 0, &lwork, n);
                 if (work) zgees("V", sortc, select, &N, t, &LD, &sdim, w, vs, &LD, work, &lwork, rwork, bwork, &info);
             }
             if (work || info != 0) *ended = int32_t(info);
             std::free(work);
         });
         if (rc) status = rc == LU_STOPPED ? SCHUR_STOPPED : SCHUR_NOMEM;
+        else std::memcpy(a, t, nn * sizeof(lk_complex16));
     }
     std::free(bwork);
     std::free(rwork);
     std::free(w);
+    std::free(t);
     if (status != 0) {
         std::free(vs);
         return status;

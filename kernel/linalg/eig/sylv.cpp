@@ -108,7 +108,7 @@ int32_t sylvComplex(Workspace* ws, const ValueCell* A, const ValueCell* B, const
     lk_complex16* a = lapInterleavedCopy(A, 'T');
     lk_complex16* b = lapInterleavedCopy(B, 'T');
     lk_complex16* c = lapInterleavedCopy(C, 'T');
-    auto* w = static_cast<lk_complex16*>(std::malloc(size_t(m > 0 ? m * n : 1) * sizeof(lk_complex16)));
+    lk_complex16* w = lapComplexAlloc(m * n, m > n ? m : n);
     lk_complex16 *u = nullptr, *v = nullptr;
     int32_t err = ERR_NOMEM;
     if (a && b && c && w) {
