@@ -49,6 +49,7 @@ RunningCalls& runningCalls() {
 std::atomic<size_t> copyLimit{0};
 std::atomic<double> minWork{0.0};
 std::atomic<uint64_t> callsStarted{0};
+std::atomic<DetachedStartHook> startHook{nullptr};
 
 } // namespace
 
@@ -87,6 +88,7 @@ struct DetachedCall::Job {
         MKL_Set_Num_Threads_Local(threads);
         lkSetDimensionLimit(dimensionLimit);
         callAbandoned = &abandoned;
+        if (const DetachedStartHook hook = startHook.load()) hook();
         const int32_t rc = call();
         callAbandoned = nullptr;
         const std::lock_guard<std::mutex> hold(lock);
@@ -223,3 +225,5 @@ uint64_t detachedCallsStarted() { return callsStarted.load(); }
 void detachedWaitIdle() { runningCalls().waitIdle(); }
 
 size_t detachedInstallCopyLimit(size_t bytes) { return copyLimit.exchange(bytes); }
+
+DetachedStartHook detachedInstallStartHook(DetachedStartHook hook) { return startHook.exchange(hook); }

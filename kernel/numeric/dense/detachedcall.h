@@ -111,3 +111,6 @@ void detachedWaitIdle();
 // Copies beyond bytes in all are refused (tests: the refusal of a copy that cannot be made); 0
 // removes the limit. Returns the previous limit.
 size_t detachedInstallCopyLimit(size_t bytes);
+// Tests run hook on the thread of each detached call before the call (null: none); returns the previous one.
+using DetachedStartHook = void (*)();
+DetachedStartHook detachedInstallStartHook(DetachedStartHook hook);

@@ -281,15 +281,29 @@ TEST_F(LongBuiltins, DetachedJobsGiveTheResultsOfTheDirectSteps) {
 }
 
 // A poll that raises the stop request from another thread while the detached call numbered
-// stopInCall runs (calls that earlier stops left running may run beside it).
-bool raisedInACall = false;
-uint64_t stopInCall = 0;
+// stopInCall runs (calls that earlier stops left running may run beside it). The start hook holds
+// that call until the stop is raised, so that it cannot end before the caller's poll.
+std::atomic<bool> raisedInACall{true}; // true: no stop to raise, no call to hold
+std::atomic<uint64_t> stopInCall{0};
+std::mutex raisedLock;
+std::condition_variable raisedChanged;
+void setRaisedInACall(bool raised) {
+    {
+        const std::lock_guard<std::mutex> hold(raisedLock);
+        raisedInACall = raised;
+    }
+    raisedChanged.notify_all();
+}
 bool pollStoppingADetachedCall() {
     if (!raisedInACall && detachedCallsStarted() >= stopInCall && detachedCallsRunning() > 0) {
-        raisedInACall = true;
         std::thread([] { ORVEX_StopAll(); }).join();
+        setRaisedInACall(true);
     }
     return engStopPoll();
+}
+void holdTheStoppedCall() {
+    std::unique_lock<std::mutex> hold(raisedLock);
+    raisedChanged.wait(hold, [] { return raisedInACall || detachedCallsStarted() < stopInCall; });
 }
 
 // The built-ins whose long steps are calls of the math kit on a thread of their own: a pending stop
@@ -327,6 +341,7 @@ TEST_F(LongBuiltins, AStopDuringOneLongCallLeavesTheTargetUnchanged) {
                         {"{ r, v } = eighv(p);", 1}};
     const double previousWork = detachedInstallMinWork(1.0);
     const PanelPoll previous = panelInstallPoll(pollStoppingADetachedCall);
+    const DetachedStartHook previousHook = detachedInstallStartHook(holdTheStoppedCall);
     for (const Row& row : rows) {
         const char* statement = row.statement;
         ProgramHandle* ph = ORVEX_CompileString(wh, statement, 0, 0);
@@ -334,13 +349,13 @@ TEST_F(LongBuiltins, AStopDuringOneLongCallLeavesTheTargetUnchanged) {
         ASSERT_EQ(run("r = -1;"), 0);
         takeHookErrors();
         ORVEX_StopAll();
-        raisedInACall = true; // a pending request only
+        setRaisedInACall(true); // a pending request only
         EXPECT_EQ(ORVEX_Execute(ph), ERR_USER_INTERRUPT) << statement << ", pending";
         ORVEX_ClearStopAll();
         EXPECT_EQ(global("r"), -1.0) << statement << ", pending";
 
-        raisedInACall = false;
         stopInCall = detachedCallsStarted() + row.call;
+        setRaisedInACall(false);
         EXPECT_EQ(ORVEX_Execute(ph), ERR_USER_INTERRUPT) << statement;
         EXPECT_TRUE(raisedInACall) << statement << ": the detached call did not run";
         ORVEX_ClearStopAll();
@@ -348,7 +363,7 @@ TEST_F(LongBuiltins, AStopDuringOneLongCallLeavesTheTargetUnchanged) {
 
         const size_t limit = detachedInstallCopyLimit(1);
         const uint64_t started = detachedCallsStarted();
-        raisedInACall = true;
+        setRaisedInACall(true);
         takeHookErrors();
         EXPECT_EQ(ORVEX_Execute(ph), ERR_PROGRAM_EXECUTE_FAILED) << statement << ", no room for the copies";
         detachedInstallCopyLimit(limit);
@@ -358,6 +373,7 @@ TEST_F(LongBuiltins, AStopDuringOneLongCallLeavesTheTargetUnchanged) {
         ORVEX_FreeProgram(ph);
         takeHookErrors();
     }
+    detachedInstallStartHook(previousHook);
     panelInstallPoll(previous);
     detachedInstallMinWork(previousWork);
     detachedWaitIdle(); // the calls the stops left running
