@@ -86,14 +86,28 @@ void getrf(const lk_int* m, const lk_int* n, double* a, const lk_int* lda, lk_in
 void getrf(const lk_int* m, const lk_int* n, lk_complex16* a, const lk_int* lda, lk_int* ipiv, lk_int* info) {
     zgetrf(m, n, a, lda, ipiv, info);
 }
-// The interchanges k1..k2 of ipiv in order (inc 1) or backwards (inc -1).
-int32_t laswp(const lk_int* n, double* a, const lk_int* lda, const lk_int* k1, const lk_int* k2, const lk_int* ipiv,
-              lk_int inc = 1) {
-    return dlaswp(n, a, lda, k1, k2, ipiv, &inc);
+// The interchanges k1..k2 of ipiv in order.
+constexpr lk_int FORWARD = 1;
+int32_t laswp(const lk_int* n, double* a, const lk_int* lda, const lk_int* k1, const lk_int* k2, const lk_int* ipiv) {
+    return dlaswp(n, a, lda, k1, k2, ipiv, &FORWARD);
 }
 int32_t laswp(const lk_int* n, lk_complex16* a, const lk_int* lda, const lk_int* k1, const lk_int* k2,
-              const lk_int* ipiv, lk_int inc = 1) {
-    return zlaswp(n, a, lda, k1, k2, ipiv, &inc);
+              const lk_int* ipiv) {
+    return zlaswp(n, a, lda, k1, k2, ipiv, &FORWARD);
+}
+// The library's solve by an LU factor (A X = B, or A' X = B for "T"): one column goes by its
+// triangular vector solves, as in the one call. LK_OK or LK_ERR_DIMENSION for a refused size.
+int32_t getrs(const char* trans, const lk_int* n, const lk_int* k, const double* a, const lk_int* lda,
+              const lk_int* ipiv, double* b, const lk_int* ldb) {
+    lk_int info = 0;
+    dgetrs(trans, n, k, a, lda, ipiv, b, ldb, &info);
+    return info == 0 ? LK_OK : LK_ERR_DIMENSION;
+}
+int32_t getrs(const char* trans, const lk_int* n, const lk_int* k, const lk_complex16* a, const lk_int* lda,
+              const lk_int* ipiv, lk_complex16* b, const lk_int* ldb) {
+    lk_int info = 0;
+    zgetrs(trans, n, k, a, lda, ipiv, b, ldb, &info);
+    return info == 0 ? LK_OK : LK_ERR_DIMENSION;
 }
 template <class T> struct Units;
 template <> struct Units<double> {
@@ -289,16 +303,9 @@ int32_t solveColumns(lk_int n, lk_int k, const T* a, lk_int lda, const lk_int* i
         if (poll()) return LU_STOPPED;
         cols = stepWidth(nb, k - c, [&](double w) { return Units<T>::flops * 2.0 * N * N * w; });
         T* bc = &at(b, ldb, 0, c);
-        const lk_int first = 1;
         int32_t rc = LK_OK;
-        if (ipiv && transposed) { // A' = U' L' P
-            rc = trsm("L", "U", "T", "N", &n, &cols, &one, a, &lda, bc, &ldb);
-            if (rc == LK_OK) rc = trsm("L", "L", "T", "U", &n, &cols, &one, a, &lda, bc, &ldb);
-            if (rc == LK_OK) rc = laswp(&cols, bc, &ldb, &first, &n, ipiv, -1);
-        } else if (ipiv) {
-            rc = laswp(&cols, bc, &ldb, &first, &n, ipiv);
-            if (rc == LK_OK) rc = trsm("L", "L", "N", "U", &n, &cols, &one, a, &lda, bc, &ldb);
-            if (rc == LK_OK) rc = trsm("L", "U", "N", "N", &n, &cols, &one, a, &lda, bc, &ldb);
+        if (ipiv) {
+            rc = getrs(transposed ? "T" : "N", &n, &cols, a, &lda, ipiv, bc, &ldb);
         } else if (*uplo == 'U' || *uplo == 'u') {
             rc = trsm("L", "U", adj, "N", &n, &cols, &one, a, &lda, bc, &ldb);
             if (rc == LK_OK) rc = trsm("L", "U", "N", "N", &n, &cols, &one, a, &lda, bc, &ldb);
