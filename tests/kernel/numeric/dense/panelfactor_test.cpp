@@ -199,8 +199,8 @@ TEST(PanelFactor, ComplexCholeskyMatchesTheOneCallInBothTriangles) {
         }
 }
 
-// The solves of dgesv, zgesv, dposv and zposv with one and with several right-hand sides (one
-// column goes by the library's vector solves), and dpotri's inverse.
+// The solves of dgesv, zgesv, dposv and zposv with one and with several right-hand sides, and
+// dpotri's inverse.
 TEST(PanelFactor, SolvesAndTheInverseFromCholeskyMatchTheOneCall) {
     const Shape shapes[] = {{1, 1, 0}, {9, 9, 4}, {97, 97, 16}, {300, 300, 0}, {450, 450, 0, SMALL_STEP}};
     for (const Shape& s : shapes) {
@@ -281,6 +281,26 @@ TEST(PanelFactor, OneColumnAtAnOrderOfOneStepIsSolvedAsTheOneCall) {
     zgesv(&n, &one, zw.data(), &n, pw.data(), cw.data(), &n, &iw);
     ASSERT_EQ(panelSolveComplex(n, 1, zg.data(), n, pg.data(), cg.data(), n, &ig), 0);
     EXPECT_TRUE(sameBits(asReals(cg), asReals(cw))) << "zgesv";
+}
+
+// One real column through a stepped factor goes by blocks of rows (here three, the last short), the
+// pivots applied before (A x = b) or after (A' x = b) the triangles: dgesv's result up to rounding.
+TEST(PanelFactor, OneColumnThroughASteppedFactorMatchesTheOneCall) {
+    lk_int n = 1100, one = 1, iw = 0, ig = 0;
+    const Matrix a = randomMatrix(n, n, 21, 4.0), b = randomMatrix(n, 1, 22);
+    Matrix at(a.size());
+    for (lk_int j = 0; j < n; ++j)
+        for (lk_int i = 0; i < n; ++i) at[size_t(i * n + j)] = a[size_t(j * n + i)];
+    for (const bool transposed : {false, true}) {
+        std::vector<lk_int> pw(static_cast<size_t>(n)), pg = pw;
+        Matrix aw = transposed ? at : a, ag = a, bw = b, bg = b;
+        dgesv(&n, &one, aw.data(), &n, pw.data(), bw.data(), &n, &iw);
+        ASSERT_EQ(transposed ? panelSolveTransposed(n, 1, ag.data(), n, pg.data(), bg.data(), n, &ig, 128)
+                             : panelSolve(n, 1, ag.data(), n, pg.data(), bg.data(), n, &ig, 128),
+                  0);
+        EXPECT_EQ(ig, iw);
+        EXPECT_LE(relativeDifference(bg, bw), MAX_INVERSE_DIFFERENCE) << (transposed ? "A' x = b" : "A x = b");
+    }
 }
 
 // dsytrf "L" at its own width is the same sequence of calls: the same factor and pivots, bit for
