@@ -51,6 +51,9 @@ int32_t cblas_dgemm(int32_t layout, int32_t transa, int32_t transb, lk_int m, lk
 void dgetrf(const lk_int* m, const lk_int* n, double* a, const lk_int* lda, lk_int* ipiv, lk_int* info);
 void dgetri(const lk_int* n, double* a, const lk_int* lda, const lk_int* ipiv, double* work, const lk_int* lwork,
             lk_int* info);
+// A X = B (trans "N") or A' X = B ("T") by dgetrf's factor and pivots; B column order, n x nrhs.
+void dgetrs(const char* trans, const lk_int* n, const lk_int* nrhs, const double* a, const lk_int* lda,
+            const lk_int* ipiv, double* b, const lk_int* ldb, lk_int* info);
 void dgesv(const lk_int* n, const lk_int* nrhs, double* a, const lk_int* lda, lk_int* ipiv, double* b,
            const lk_int* ldb, lk_int* info);
 
@@ -116,6 +119,9 @@ void dpotrs(const char* uplo, const lk_int* n, const lk_int* nrhs, const double*
             const lk_int* ldb, lk_int* info);
 void zpotrf(const char* uplo, const lk_int* n, lk_complex16* a, const lk_int* lda, lk_int* info);
 void zgetrf(const lk_int* m, const lk_int* n, lk_complex16* a, const lk_int* lda, lk_int* ipiv, lk_int* info);
+// zgetrs: dgetrs on zgetrf's factor (trans "N" or "T").
+void zgetrs(const char* trans, const lk_int* n, const lk_int* nrhs, const lk_complex16* a, const lk_int* lda,
+            const lk_int* ipiv, lk_complex16* b, const lk_int* ldb, lk_int* info);
 
 // Pieces of the blocked factorisations, for callers that run them panel by panel and poll between
 // panels. The BLAS ones give LK_ERR_DIMENSION for a dimension beyond 32 bits and compute nothing.

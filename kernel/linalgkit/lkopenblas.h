@@ -22,6 +22,8 @@ void dgetrf_(const lk_blasint* m, const lk_blasint* n, double* a, const lk_blasi
              lk_blasint* info);
 void dgetri_(const lk_blasint* n, double* a, const lk_blasint* lda, const lk_blasint* ipiv, double* work,
              const lk_blasint* lwork, lk_blasint* info);
+void dgetrs_(const char* trans, const lk_blasint* n, const lk_blasint* nrhs, const double* a, const lk_blasint* lda,
+             const lk_blasint* ipiv, double* b, const lk_blasint* ldb, lk_blasint* info);
 void dgesv_(const lk_blasint* n, const lk_blasint* nrhs, double* a, const lk_blasint* lda, lk_blasint* ipiv,
             double* b, const lk_blasint* ldb, lk_blasint* info);
 double ddot_(const lk_blasint* n, const double* x, const lk_blasint* incx, const double* y, const lk_blasint* incy);
@@ -72,6 +74,8 @@ double dasum_(const lk_blasint* n, const double* x, const lk_blasint* incx);
 void dpotrf_(const char* uplo, const lk_blasint* n, double* a, const lk_blasint* lda, lk_blasint* info);
 void dpotri_(const char* uplo, const lk_blasint* n, double* a, const lk_blasint* lda, lk_blasint* info);
 void zpotrf_(const char* uplo, const lk_blasint* n, lk_complex16* a, const lk_blasint* lda, lk_blasint* info);
+void zgetrs_(const char* trans, const lk_blasint* n, const lk_blasint* nrhs, const lk_complex16* a,
+             const lk_blasint* lda, const lk_blasint* ipiv, lk_complex16* b, const lk_blasint* ldb, lk_blasint* info);
 void zgetrf_(const lk_blasint* m, const lk_blasint* n, lk_complex16* a, const lk_blasint* lda, lk_blasint* ipiv,
              lk_blasint* info);
 void dtrsm_(const char* side, const char* uplo, const char* transa, const char* diag, const lk_blasint* m,

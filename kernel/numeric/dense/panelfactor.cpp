@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <type_traits>
 
 #include "numeric/dense/detachedcall.h"
 #include "numeric/dense/reallu.h"
@@ -86,14 +87,28 @@ void getrf(const lk_int* m, const lk_int* n, double* a, const lk_int* lda, lk_in
 void getrf(const lk_int* m, const lk_int* n, lk_complex16* a, const lk_int* lda, lk_int* ipiv, lk_int* info) {
     zgetrf(m, n, a, lda, ipiv, info);
 }
-// The interchanges k1..k2 of ipiv in order (inc 1) or backwards (inc -1).
-int32_t laswp(const lk_int* n, double* a, const lk_int* lda, const lk_int* k1, const lk_int* k2, const lk_int* ipiv,
-              lk_int inc = 1) {
-    return dlaswp(n, a, lda, k1, k2, ipiv, &inc);
+// The interchanges k1..k2 of ipiv in order.
+constexpr lk_int FORWARD = 1;
+int32_t laswp(const lk_int* n, double* a, const lk_int* lda, const lk_int* k1, const lk_int* k2, const lk_int* ipiv) {
+    return dlaswp(n, a, lda, k1, k2, ipiv, &FORWARD);
 }
 int32_t laswp(const lk_int* n, lk_complex16* a, const lk_int* lda, const lk_int* k1, const lk_int* k2,
-              const lk_int* ipiv, lk_int inc = 1) {
-    return zlaswp(n, a, lda, k1, k2, ipiv, &inc);
+              const lk_int* ipiv) {
+    return zlaswp(n, a, lda, k1, k2, ipiv, &FORWARD);
+}
+// The library's solve by an LU factor (A X = B, or A' X = B for "T"): one column goes by its
+// triangular vector solves, as in the one call. LK_OK or LK_ERR_DIMENSION for a refused size.
+int32_t getrs(const char* trans, const lk_int* n, const lk_int* k, const double* a, const lk_int* lda,
+              const lk_int* ipiv, double* b, const lk_int* ldb) {
+    lk_int info = 0;
+    dgetrs(trans, n, k, a, lda, ipiv, b, ldb, &info);
+    return info == 0 ? LK_OK : LK_ERR_DIMENSION;
+}
+int32_t getrs(const char* trans, const lk_int* n, const lk_int* k, const lk_complex16* a, const lk_int* lda,
+              const lk_int* ipiv, lk_complex16* b, const lk_int* ldb) {
+    lk_int info = 0;
+    zgetrs(trans, n, k, a, lda, ipiv, b, ldb, &info);
+    return info == 0 ? LK_OK : LK_ERR_DIMENSION;
 }
 template <class T> struct Units;
 template <> struct Units<double> {
@@ -166,11 +181,38 @@ int32_t gemmSliced(lk_int m, lk_int n, lk_int k, const T* a, lk_int lda, const T
     return gemm(&m, &n, &rest, &minusOne, &at(a, lda, 0, done), &lda, &at(b, ldb, done, 0), &ldb, &one, c, &ldc);
 }
 
+// The work of an LU step on the r x c trailing matrix: the panel of width w, its block row of U and
+// the update.
+template <class T> double luStepCost(double r, double c, double w) {
+    return Units<T>::flops * (r * w * w - w * w * w / 3.0 + w * w * (c - w) + 2.0 * (r - w) * (c - w) * w);
+}
+
+// A step of width jb that leaves a rest of one step's work is narrowed to the least width that
+// still does: the rest goes by one call of the math kit, which does more work a second than the
+// LU of a tall panel.
+template <class T> lk_int narrowestBeforeTheLast(double r, double c, lk_int jb) {
+    const double budget = panelStepWork();
+    auto restFits = [&](lk_int w) {
+        const double rr = r - double(w), cc = c - double(w);
+        return luStepCost<T>(rr, cc, std::min(rr, cc)) <= budget;
+    };
+    if (double(jb) >= std::min(r, c) || !restFits(jb)) return jb;
+    lk_int lo = std::min(MIN_PANEL, jb), hi = jb; // the rest fits after hi; after lo, unless lo is the answer
+    if (restFits(lo)) return lo;
+    while (hi - lo > 1) {
+        const lk_int mid = lo + (hi - lo) / 2;
+        (restFits(mid) ? hi : lo) = mid;
+    }
+    return hi;
+}
+
 // dgetrf's right-looking loop: the panel by the math kit's own LU, its interchanges applied to
 // the columns right of it, the block row of U, then the trailing update. The columns left of a
 // panel take its interchanges at the end, each panel's columns all later ones in one pass: the
 // swaps of dgetrf in its order (the same bits), one pass over those columns instead of one a step.
-template <class T> int32_t luPanels(lk_int m, lk_int n, T* a, lk_int lda, lk_int* ipiv, lk_int* info, lk_int nb) {
+// steps, when given, takes the number of panels.
+template <class T>
+int32_t luPanels(lk_int m, lk_int n, T* a, lk_int lda, lk_int* ipiv, lk_int* info, lk_int nb, lk_int* steps = nullptr) {
     *info = 0;
     const lk_int mn = std::min(m, n);
     const T& one = Units<T>::one;
@@ -181,9 +223,8 @@ template <class T> int32_t luPanels(lk_int m, lk_int n, T* a, lk_int lda, lk_int
     for (lk_int j = 0, jb = 0; j < mn && rc == LK_OK; j += jb) {
         if (poll()) return std::free(starts), LU_STOPPED;
         const double r = double(m - j), c = double(n - j);
-        jb = stepWidth(nb, mn - j, [&](double w) {
-            return Units<T>::flops * (r * w * w - w * w * w / 3.0 + w * w * (c - w) + 2.0 * (r - w) * (c - w) * w);
-        });
+        jb = stepWidth(nb, mn - j, [&](double w) { return luStepCost<T>(r, c, w); });
+        if (nb <= 0) jb = narrowestBeforeTheLast<T>(r, c, jb);
         starts[panels++] = j;
         const lk_int rows = m - j;
         lk_int iinfo = 0;
@@ -206,6 +247,7 @@ template <class T> int32_t luPanels(lk_int m, lk_int n, T* a, lk_int lda, lk_int
         }
     }
     starts[panels] = mn;
+    if (steps) *steps = panels;
     for (lk_int p = 0; p + 1 < panels && rc == LK_OK; ++p) { // the last panel has no later interchanges
         if (poll()) rc = LU_STOPPED;
         const lk_int width = starts[p + 1] - starts[p], k1 = starts[p + 1] + 1;
@@ -289,16 +331,9 @@ int32_t solveColumns(lk_int n, lk_int k, const T* a, lk_int lda, const lk_int* i
         if (poll()) return LU_STOPPED;
         cols = stepWidth(nb, k - c, [&](double w) { return Units<T>::flops * 2.0 * N * N * w; });
         T* bc = &at(b, ldb, 0, c);
-        const lk_int first = 1;
         int32_t rc = LK_OK;
-        if (ipiv && transposed) { // A' = U' L' P
-            rc = trsm("L", "U", "T", "N", &n, &cols, &one, a, &lda, bc, &ldb);
-            if (rc == LK_OK) rc = trsm("L", "L", "T", "U", &n, &cols, &one, a, &lda, bc, &ldb);
-            if (rc == LK_OK) rc = laswp(&cols, bc, &ldb, &first, &n, ipiv, -1);
-        } else if (ipiv) {
-            rc = laswp(&cols, bc, &ldb, &first, &n, ipiv);
-            if (rc == LK_OK) rc = trsm("L", "L", "N", "U", &n, &cols, &one, a, &lda, bc, &ldb);
-            if (rc == LK_OK) rc = trsm("L", "U", "N", "N", &n, &cols, &one, a, &lda, bc, &ldb);
+        if (ipiv) {
+            rc = getrs(transposed ? "T" : "N", &n, &cols, a, &lda, ipiv, bc, &ldb);
         } else if (*uplo == 'U' || *uplo == 'u') {
             rc = trsm("L", "U", adj, "N", &n, &cols, &one, a, &lda, bc, &ldb);
             if (rc == LK_OK) rc = trsm("L", "U", "N", "N", &n, &cols, &one, a, &lda, bc, &ldb);
@@ -311,12 +346,57 @@ int32_t solveColumns(lk_int n, lk_int k, const T* a, lk_int lda, const lk_int* i
     return LK_OK;
 }
 
+// One right-hand side b through the real P L U factor of order n (of A, or of A' when transposed),
+// by blocks of VECTOR_BLOCK rows: each block's triangle solved alone, then the rest of b updated by
+// one matrix-vector product, which the math kit runs on all its threads (its triangular vector
+// solve, on one). The sums go in another order than the one call's: the same result up to rounding.
+constexpr lk_int VECTOR_BLOCK = 512;
+int32_t luVectorSolve(lk_int n, const double* a, lk_int lda, const lk_int* ipiv, double* b, lk_int ldb,
+                      bool transposed) {
+    const double one = 1.0, minusOne = -1.0;
+    const lk_int unit = 1, backward = -1;
+    int32_t rc = transposed ? LK_OK : laswp(&unit, b, &ldb, &unit, &n, ipiv);
+    // Forward: L y = P b, or U' y = b.
+    for (lk_int k = 0, w = 0; k < n && rc == LK_OK; k += w) {
+        w = std::min(VECTOR_BLOCK, n - k);
+        const lk_int below = n - k - w;
+        rc = transposed ? dtrsm("L", "U", "T", "N", &w, &unit, &one, &at(a, lda, k, k), &lda, b + k, &ldb)
+                        : dtrsm("L", "L", "N", "U", &w, &unit, &one, &at(a, lda, k, k), &lda, b + k, &ldb);
+        if (rc == LK_OK && below > 0)
+            rc = transposed ? dgemv("T", &w, &below, &minusOne, &at(a, lda, k, k + w), &lda, b + k, &unit, &one,
+                                    b + k + w, &unit)
+                            : dgemv("N", &below, &w, &minusOne, &at(a, lda, k + w, k), &lda, b + k, &unit, &one,
+                                    b + k + w, &unit);
+    }
+    // Backward: U x = y, or L' x = y.
+    for (lk_int end = n, w = 0; end > 0 && rc == LK_OK; end -= w) {
+        w = std::min(VECTOR_BLOCK, end);
+        const lk_int k = end - w;
+        rc = transposed ? dtrsm("L", "L", "T", "U", &w, &unit, &one, &at(a, lda, k, k), &lda, b + k, &ldb)
+                        : dtrsm("L", "U", "N", "N", &w, &unit, &one, &at(a, lda, k, k), &lda, b + k, &ldb);
+        if (rc == LK_OK && k > 0)
+            rc = transposed ? dgemv("T", &w, &k, &minusOne, &at(a, lda, k, 0), &lda, b + k, &unit, &one, b, &unit)
+                            : dgemv("N", &k, &w, &minusOne, &at(a, lda, 0, k), &lda, b + k, &unit, &one, b, &unit);
+    }
+    if (rc == LK_OK && transposed) rc = dlaswp(&unit, b, &ldb, &unit, &n, ipiv, &backward);
+    return rc;
+}
+
+// A factor of one step is the one call's, and so is the solve of its right-hand sides; one column
+// through a stepped real factor goes by luVectorSolve.
 template <class T>
 int32_t luSolvePanels(lk_int n, lk_int k, T* a, lk_int lda, lk_int* ipiv, T* b, lk_int ldb, lk_int* info, lk_int nb,
                       bool transposed = false) {
-    const int32_t rc = luPanels(n, n, a, lda, ipiv, info, nb);
+    lk_int steps = 0;
+    const int32_t rc = luPanels(n, n, a, lda, ipiv, info, nb, &steps);
     if (rc != 0 || *info != 0) return rc;
-    const int32_t st = solveColumns(n, k, a, lda, ipiv, "", b, ldb, nb, transposed);
+    int32_t st = LK_OK;
+    if constexpr (std::is_same_v<T, double>) {
+        if (k == 1 && steps > 1) st = poll() ? LU_STOPPED : luVectorSolve(n, a, lda, ipiv, b, ldb, transposed);
+        else st = solveColumns(n, k, a, lda, ipiv, "", b, ldb, nb, transposed);
+    } else {
+        st = solveColumns(n, k, a, lda, ipiv, "", b, ldb, nb, transposed);
+    }
     if (st == LU_STOPPED) return st;
     if (st != LK_OK) *info = -1;
     return 0;

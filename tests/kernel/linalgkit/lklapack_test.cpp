@@ -45,6 +45,17 @@ TEST(LkLapack, SolveAndInverseOfRandomSystem) {
     dgetrf(&n, &n, f.data(), &n, piv.data(), &info);
     ASSERT_EQ(info, 0);
     std::vector<lk_int> kept = piv;
+    // dgetrs by the factor: A x = b, and A' y = c for c = A' x.
+    std::vector<double> c(n, 0.0);
+    for (lk_int j = 0; j < n; ++j)
+        for (lk_int i = 0; i < n; ++i) c[j] += a[i + j * n] * x[i];
+    for (const char* trans : {"N", "T"}) {
+        std::vector<double> y = *trans == 'N' ? b : c;
+        dgetrs(trans, &n, &nrhs, f.data(), &n, piv.data(), y.data(), &n, &info);
+        ASSERT_EQ(info, 0);
+        for (lk_int i = 0; i < n; ++i) EXPECT_NEAR(y[i], x[i], 1e-10) << trans;
+        EXPECT_EQ(piv, kept) << "dgetrs " << trans << " restores the caller's pivots";
+    }
     lk_int lwork = -1;
     double query = 0;
     dgetri(&n, f.data(), &n, piv.data(), &query, &lwork, &info);
@@ -81,6 +92,14 @@ TEST(LkLapack, CountsBeyond32BitsGiveArgumentInfo) {
     EXPECT_EQ(info, -2);
     dgesv(&one, &one, a, &one, piv, b, &big, &info);
     EXPECT_EQ(info, -7);
+    dgetrs("N", &big, &one, a, &big, piv, b, &big, &info);
+    EXPECT_EQ(info, -2);
+    dgetrs("N", &one, &big, a, &one, piv, b, &one, &info);
+    EXPECT_EQ(info, -3);
+    dgetrs("T", &one, &one, a, &big, piv, b, &one, &info);
+    EXPECT_EQ(info, -5);
+    dgetrs("T", &one, &one, a, &one, piv, b, &big, &info);
+    EXPECT_EQ(info, -8);
     EXPECT_EQ(a[0], 2.0);
     EXPECT_EQ(b[0], 4.0);
 }
@@ -98,6 +117,8 @@ TEST(LkLapack, CholeskyAndComplexLuRangesAndNaNPivots) {
     EXPECT_EQ(info, -4);
     zgetrf(&big, &one, z, &one, piv, &info);
     EXPECT_EQ(info, -1);
+    zgetrs("N", &one, &big, z, &one, piv, z, &one, &info);
+    EXPECT_EQ(info, -3);
     EXPECT_EQ(a[0], 2.0);
     // A NaN pivot is no success, whatever the library's own test lets through.
     double n2[4] = {1, 0, 0, std::nan("")};
@@ -110,4 +131,18 @@ TEST(LkLapack, CholeskyAndComplexLuRangesAndNaNPivots) {
     zgetrf(&two, &two, zs, &two, piv, &info);
     EXPECT_EQ(info, 0);
     EXPECT_EQ(piv[0], 2) << "the 64-bit pivots are 1-based";
+    // zgetrs by that factor: (i 0; 3 2) x = (i, 3 + 2i) and its transpose's (4i, 2i) for x = (1, i).
+    const lk_complex16 want[2] = {{1, 0}, {0, 1}};
+    const lk_complex16 rhs[2][2] = {{{0, 1}, {3, 2}}, {{0, 4}, {0, 2}}};
+    const char* trans[2] = {"N", "T"};
+    for (int t = 0; t < 2; ++t) {
+        lk_complex16 x[2] = {rhs[t][0], rhs[t][1]};
+        zgetrs(trans[t], &two, &one, zs, &two, piv, x, &two, &info);
+        EXPECT_EQ(info, 0);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_NEAR(x[i].re, want[i].re, 1e-14) << trans[t];
+            EXPECT_NEAR(x[i].im, want[i].im, 1e-14) << trans[t];
+        }
+    }
+    EXPECT_EQ(piv[0], 2) << "zgetrs restores the caller's pivots";
 }

@@ -199,7 +199,8 @@ TEST(PanelFactor, ComplexCholeskyMatchesTheOneCallInBothTriangles) {
         }
 }
 
-// The solves of dgesv, zgesv, dposv and zposv with several right-hand sides, and dpotri's inverse.
+// The solves of dgesv, zgesv, dposv and zposv with one and with several right-hand sides, and
+// dpotri's inverse.
 TEST(PanelFactor, SolvesAndTheInverseFromCholeskyMatchTheOneCall) {
     const Shape shapes[] = {{1, 1, 0}, {9, 9, 4}, {97, 97, 16}, {300, 300, 0}, {450, 450, 0, SMALL_STEP}};
     for (const Shape& s : shapes) {
@@ -207,8 +208,7 @@ TEST(PanelFactor, SolvesAndTheInverseFromCholeskyMatchTheOneCall) {
         lk_int n = s.rows, iw = 0, ig = 0;
         const Matrix general = randomMatrix(n, n, unsigned(n), 4.0), pd = positiveDefinite(n, unsigned(n));
         const Complex hpd = hermitianPositiveDefinite(n, unsigned(n));
-        {
-            const lk_int k = 3;
+        for (const lk_int k : {1, 3}) {
             lk_int K = k;
             const std::string where = "order " + std::to_string(n) + ", " + std::to_string(k) + " columns";
             std::vector<lk_int> pw(static_cast<size_t>(n)), pg = pw;
@@ -256,6 +256,50 @@ TEST(PanelFactor, SolvesAndTheInverseFromCholeskyMatchTheOneCall) {
         for (lk_int j = 0; j < n; ++j) // the lower triangle is the factor's, untouched by both
             for (lk_int i = j + 1; i < n; ++i) got[size_t(j * n + i)] = want[size_t(j * n + i)];
         EXPECT_LE(relativeDifference(got, want), MAX_INVERSE_DIFFERENCE) << "dpotri order " << n;
+    }
+}
+
+// An order of one step is factored by the one call, and one right-hand side then takes the one
+// call's solve too: dgesv's, zgesv's and dgetrs "T"'s bits.
+TEST(PanelFactor, OneColumnAtAnOrderOfOneStepIsSolvedAsTheOneCall) {
+    lk_int n = 300, one = 1, iw = 0, ig = 0;
+    const Matrix a = randomMatrix(n, n, 11, 4.0), b = randomMatrix(n, 1, 12);
+    std::vector<lk_int> pw(static_cast<size_t>(n)), pg = pw;
+    Matrix aw = a, ag = a, bw = b, bg = b;
+    dgesv(&n, &one, aw.data(), &n, pw.data(), bw.data(), &n, &iw);
+    ASSERT_EQ(panelSolve(n, 1, ag.data(), n, pg.data(), bg.data(), n, &ig), 0);
+    EXPECT_TRUE(sameBits(bg, bw)) << "dgesv";
+    aw = a, ag = a, bw = b, bg = b;
+    dgetrf(&n, &n, aw.data(), &n, pw.data(), &iw);
+    dgetrs("T", &n, &one, aw.data(), &n, pw.data(), bw.data(), &n, &iw);
+    ASSERT_EQ(panelSolveTransposed(n, 1, ag.data(), n, pg.data(), bg.data(), n, &ig), 0);
+    EXPECT_TRUE(sameBits(bg, bw)) << "dgetrs T";
+    const Complex z = hermitianPositiveDefinite(n, 13);
+    Complex zw = z, zg = z, cw(static_cast<size_t>(n)), cg;
+    for (lk_int i = 0; i < n; ++i) cw[size_t(i)] = {b[size_t(i)], 1.0 - b[size_t(i)]};
+    cg = cw;
+    zgesv(&n, &one, zw.data(), &n, pw.data(), cw.data(), &n, &iw);
+    ASSERT_EQ(panelSolveComplex(n, 1, zg.data(), n, pg.data(), cg.data(), n, &ig), 0);
+    EXPECT_TRUE(sameBits(asReals(cg), asReals(cw))) << "zgesv";
+}
+
+// One real column through a stepped factor goes by blocks of rows (here three, the last short), the
+// pivots applied before (A x = b) or after (A' x = b) the triangles: dgesv's result up to rounding.
+TEST(PanelFactor, OneColumnThroughASteppedFactorMatchesTheOneCall) {
+    lk_int n = 1100, one = 1, iw = 0, ig = 0;
+    const Matrix a = randomMatrix(n, n, 21, 4.0), b = randomMatrix(n, 1, 22);
+    Matrix at(a.size());
+    for (lk_int j = 0; j < n; ++j)
+        for (lk_int i = 0; i < n; ++i) at[size_t(i * n + j)] = a[size_t(j * n + i)];
+    for (const bool transposed : {false, true}) {
+        std::vector<lk_int> pw(static_cast<size_t>(n)), pg = pw;
+        Matrix aw = transposed ? at : a, ag = a, bw = b, bg = b;
+        dgesv(&n, &one, aw.data(), &n, pw.data(), bw.data(), &n, &iw);
+        ASSERT_EQ(transposed ? panelSolveTransposed(n, 1, ag.data(), n, pg.data(), bg.data(), n, &ig, 128)
+                             : panelSolve(n, 1, ag.data(), n, pg.data(), bg.data(), n, &ig, 128),
+                  0);
+        EXPECT_EQ(ig, iw);
+        EXPECT_LE(relativeDifference(bg, bw), MAX_INVERSE_DIFFERENCE) << (transposed ? "A' x = b" : "A x = b");
     }
 }
 
