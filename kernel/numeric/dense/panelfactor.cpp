@@ -261,16 +261,14 @@ int32_t luPanels(lk_int m, lk_int n, T* a, lk_int lda, lk_int* ipiv, lk_int* inf
 
 // dtrtri "U" "N" by block columns from the left, the leading block inverted already; the
 // diagonal has no zero. Each step is a triangular product and solve on all the columns done, one
-// call each: steps of TRIANGLE_SHARE of a step's work keep each call short. LK_OK, LU_STOPPED or a
-// refused call's code.
-constexpr double TRIANGLE_SHARE = 0.25;
+// call each, and the inverse of its diagonal block: the first step is the math kit's one call on
+// the widest leading block that fits. LK_OK, LU_STOPPED or a refused call's code.
 int32_t upperInversePanels(lk_int n, double* a, lk_int lda, lk_int nb) {
     const double one = 1.0, minusOne = -1.0;
     for (lk_int j = 0, jb = 0; j < n; j += jb) {
         if (poll()) return LU_STOPPED;
         const double done = double(j);
-        jb = stepWidth(nb, n - j,
-                       [&](double w) { return (done * done * w + done * w * w + w * w * w / 3.0) / TRIANGLE_SHARE; });
+        jb = stepWidth(nb, n - j, [&](double w) { return done * done * w + done * w * w + w * w * w / 3.0; });
         int32_t rc = dtrmm("L", "U", "N", "N", &j, &jb, &one, a, &lda, &at(a, lda, 0, j), &lda);
         if (rc == LK_OK)
             rc = dtrsm("R", "U", "N", "N", &j, &jb, &minusOne, &at(a, lda, j, j), &lda, &at(a, lda, 0, j), &lda);
