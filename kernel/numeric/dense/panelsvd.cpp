@@ -17,7 +17,7 @@
 namespace {
 
 constexpr lk_int PANEL_SVD_MIN_ORDER = 400;        // below it the one call is short
-constexpr lk_int BACK_STEP_ELEMENTS = lk_int(1) << 30; // rows x reflectors x columns of one back step
+constexpr lk_int BACK_STEP_ELEMENTS = lk_int(1) << 30; // rows x reflectors x columns of one back step a thread
 constexpr lk_int BACK_STEP_MIN_COLUMNS = 128;
 // Rows of U and columns of VT per call of the QR iteration: their product with n^2 bounded.
 constexpr lk_int QR_ITERATION_ELEMENTS = lk_int(1) << 28;
@@ -61,10 +61,12 @@ bool bidiagonalPanels(lk_int m, lk_int n, double* a, lk_int lda, double* d, doub
     return true;
 }
 
-// Columns of one back-transformation step on rows x reflectors.
+// Columns of one back-transformation step on rows x reflectors: the work of a step grows with the
+// math kit's threads, as the other steps' do, so that each call stays wide enough for all of them.
 lk_int backColumns(lk_int rows, lk_int reflectors) {
     const lk_int size = std::max<lk_int>(rows * std::max<lk_int>(reflectors, 1), 1);
-    return std::max(BACK_STEP_MIN_COLUMNS, BACK_STEP_ELEMENTS / size) / 32 * 32;
+    const lk_int elements = BACK_STEP_ELEMENTS * std::max<int32_t>(MKL_Get_Max_Threads(), 1);
+    return std::max(BACK_STEP_MIN_COLUMNS, elements / size) / 32 * 32;
 }
 
 // Q C for the cols columns of the rows x cols c, by groups of columns: apply(columns, c0, work, lwork).
