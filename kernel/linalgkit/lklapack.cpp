@@ -59,34 +59,14 @@ void dgetri(const lk_int* n, double* a, const lk_int* lda, const lk_int* ipiv, d
     *info = info4;
 }
 
-namespace {
-// dgetrs and zgetrs: the sizes narrowed (info minus the position of one that does not fit) and the
-// pivots narrowed in the caller's array for the call, widened again before returning.
-template <class T, class Solve>
-void lkGetrs(Solve solve, const char* trans, const lk_int* n, const lk_int* nrhs, const T* a, const lk_int* lda,
-             const lk_int* ipiv, T* b, const lk_int* ldb, lk_int* info) {
-    lk_blasint n4, nrhs4, lda4, ldb4, info4 = 0;
-    if (!lkNarrow(*n, &n4)) { *info = -2; return; }
-    if (!lkNarrow(*nrhs, &nrhs4)) { *info = -3; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -5; return; }
-    if (!lkNarrow(*ldb, &ldb4)) { *info = -8; return; }
-    lk_int* piv = const_cast<lk_int*>(ipiv);
-    if (n4 > 0) lkPivotsNarrow(piv, n4);
-    lkApplyThreadCount();
-    solve(trans, &n4, &nrhs4, a, &lda4, lkPivotsAs32(piv), b, &ldb4, &info4);
-    if (n4 > 0) lkPivotsWiden(piv, n4);
-    *info = info4;
-}
-} // namespace
-
 void dgetrs(const char* trans, const lk_int* n, const lk_int* nrhs, const double* a, const lk_int* lda,
             const lk_int* ipiv, double* b, const lk_int* ldb, lk_int* info) {
-    lkGetrs(dgetrs_, trans, n, nrhs, a, lda, ipiv, b, ldb, info);
+    lkPivotedSolve(dgetrs_, trans, n, nrhs, a, lda, ipiv, b, ldb, info);
 }
 
 void zgetrs(const char* trans, const lk_int* n, const lk_int* nrhs, const lk_complex16* a, const lk_int* lda,
             const lk_int* ipiv, lk_complex16* b, const lk_int* ldb, lk_int* info) {
-    lkGetrs(zgetrs_, trans, n, nrhs, a, lda, ipiv, b, ldb, info);
+    lkPivotedSolve(zgetrs_, trans, n, nrhs, a, lda, ipiv, b, ldb, info);
 }
 
 void dgesv(const lk_int* n, const lk_int* nrhs, double* a, const lk_int* lda, lk_int* ipiv, double* b,

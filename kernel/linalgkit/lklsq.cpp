@@ -18,17 +18,7 @@ void dsytrf(const char* uplo, const lk_int* n, double* a, const lk_int* lda, lk_
 
 void dsytrs(const char* uplo, const lk_int* n, const lk_int* nrhs, const double* a, const lk_int* lda,
             const lk_int* ipiv, double* b, const lk_int* ldb, lk_int* info) {
-    lk_blasint n4, nrhs4, lda4, ldb4, info4 = 0;
-    if (!lkNarrow(*n, &n4)) { *info = -2; return; }
-    if (!lkNarrow(*nrhs, &nrhs4)) { *info = -3; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -5; return; }
-    if (!lkNarrow(*ldb, &ldb4)) { *info = -8; return; }
-    lk_int* piv = const_cast<lk_int*>(ipiv); // narrowed for the call and restored before returning
-    if (n4 > 0) lkPivotsNarrow(piv, n4);
-    lkApplyThreadCount();
-    dsytrs_(uplo, &n4, &nrhs4, a, &lda4, lkPivotsAs32(piv), b, &ldb4, &info4);
-    if (n4 > 0) lkPivotsWiden(piv, n4);
-    *info = info4;
+    lkPivotedSolve(dsytrs_, uplo, n, nrhs, a, lda, ipiv, b, ldb, info);
 }
 
 void dsyconv(const char* uplo, const char* way, const lk_int* n, double* a, const lk_int* lda, const lk_int* ipiv,

@@ -155,6 +155,25 @@ lk_blasint* lkPivotsAs32(lk_int* ipiv);
 void lkPivotsWiden(lk_int* ipiv, lk_blasint n);
 void lkPivotsNarrow(lk_int* ipiv, lk_blasint n);
 
+// The solves by a pivoted factor (dgetrs, zgetrs, dsytrs): the sizes narrowed (info minus the
+// position of one that does not fit) and the pivots narrowed in the caller's array for the call,
+// widened again before returning.
+template <class T, class Solve>
+void lkPivotedSolve(Solve solve, const char* op, const lk_int* n, const lk_int* nrhs, const T* a, const lk_int* lda,
+                    const lk_int* ipiv, T* b, const lk_int* ldb, lk_int* info) {
+    lk_blasint n4, nrhs4, lda4, ldb4, info4 = 0;
+    if (!lkNarrow(*n, &n4)) { *info = -2; return; }
+    if (!lkNarrow(*nrhs, &nrhs4)) { *info = -3; return; }
+    if (!lkNarrow(*lda, &lda4)) { *info = -5; return; }
+    if (!lkNarrow(*ldb, &ldb4)) { *info = -8; return; }
+    lk_int* piv = const_cast<lk_int*>(ipiv);
+    if (n4 > 0) lkPivotsNarrow(piv, n4);
+    lkApplyThreadCount();
+    solve(op, &n4, &nrhs4, a, &lda4, lkPivotsAs32(piv), b, &ldb4, &info4);
+    if (n4 > 0) lkPivotsWiden(piv, n4);
+    *info = info4;
+}
+
 
 // Expert and generalized eigenproblems, Schur forms, Sylvester, Hessenberg and the complex SVD (lkschur.cpp).
 extern "C" {
