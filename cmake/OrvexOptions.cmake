@@ -3,10 +3,13 @@
 option(ORVEX_BUILD_BENCH "Build the benchmarks in bench/" ON)
 set(ORVEX_SANITIZE "" CACHE STRING "Sanitizers to build with, e.g. address,undefined")
 
+# The compiler cache sees paths relative to the tree (base_dir) and leaves the working folder out of
+# its keys (hash_dir off), so a fresh clone in another folder is served from the cache.
 find_program(ORVEX_CCACHE ccache)
 if(ORVEX_CCACHE)
-  set(CMAKE_C_COMPILER_LAUNCHER ${ORVEX_CCACHE})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${ORVEX_CCACHE})
+  set(ORVEX_CCACHE_LAUNCHER env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=20G ${ORVEX_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${ORVEX_CCACHE_LAUNCHER})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${ORVEX_CCACHE_LAUNCHER})
 endif()
 
 # Line tables only: backtraces keep file and line while the build stays small and links fast.
