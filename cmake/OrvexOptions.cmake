@@ -59,5 +59,8 @@ function(orvex_add_gtest name)
   if(ORVEX_GTEST_ENVIRONMENT) # one VAR=value that the directory's tests run with
     list(APPEND properties ENVIRONMENT ${ORVEX_GTEST_ENVIRONMENT})
   endif()
+  if(ORVEX_GTEST_ENVIRONMENT_MODIFICATION) # one VAR=op:value, as CTest's ENVIRONMENT_MODIFICATION
+    list(APPEND properties ENVIRONMENT_MODIFICATION ${ORVEX_GTEST_ENVIRONMENT_MODIFICATION})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()

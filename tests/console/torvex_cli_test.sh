@@ -316,12 +316,15 @@ browse)
   lacks out.txt "beta"
   ;;
 write_fail)
-  # A program whose output cannot be written is stopped and reported; -x gives status 15.
-  "$TORVEX" -nb -nj -b -x -e 'do while 1; print "line"; endo;' >/dev/full 2>err.txt </dev/null
+  # A program whose output cannot be written is stopped and reported; -x gives status 15. The
+  # full disk is a file-size limit of 0 (SIGXFSZ ignored), not the machine's /dev/full; standard
+  # error goes through a pipe, which the limit leaves alone.
+  on_full_disk() { ( ulimit -f 0; trap '' XFSZ; exec "$TORVEX" "$@" 2>&3 ) 3>&1 >full.txt </dev/null | cat >err.txt; return "${PIPESTATUS[0]}"; }
+  on_full_disk -nb -nj -b -x -e 'do while 1; print "line"; endo;'
   got=$?
-  [ "$got" -eq 15 ] || { cat err.txt; fail "output to /dev/full exited $got"; }
+  [ "$got" -eq 15 ] || { cat err.txt; fail "output to a full disk exited $got"; }
   contains err.txt "Write error: standard output:"
-  "$TORVEX" -nb -nj -b -x -e 'print "short";' >/dev/full 2>err.txt </dev/null
+  on_full_disk -nb -nj -b -x -e 'print "short";'
   [ $? -eq 15 ] || fail "a short output lost at the end was not reported"
   # A closed pipe with SIGPIPE ignored (trap '' leaves it ignored in the child).
   ( trap '' PIPE; "$TORVEX" -nb -nj -b -x -e 'do while 1; print "line"; endo;' 2>err.txt </dev/null; echo $? >status.txt ) | head -c 1 >/dev/null

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/errortable.h"
+#include "fulldisk.h"
 #include "core/symshow.h"
 #include "sparselib/sparsematrix.h"
 #include "symfixture.h"
@@ -165,8 +166,9 @@ TEST_F(SymShowTest, PagingPromptsAndEndsOnQ) {
 }
 
 TEST_F(SymShowTest, FullOutputFileReportsDiskFull) {
-    FILE* full = fopen("/dev/full", "w");
-    if (!full) GTEST_SKIP() << "no /dev/full";
+    const FullDisk disk;
+    FILE* full = fopen((dir + "/full.txt").c_str(), "w");
+    ASSERT_NE(full, nullptr);
     ws->files[5].kind = 1;
     ws->files[5].fp = full;
     exec->outputFile = 5;

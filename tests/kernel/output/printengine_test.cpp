@@ -14,6 +14,8 @@
 #include "core/opcodes.h"
 #include "output/printformat.h"
 #include "outtest_env.h"
+#include "fulldisk.h"
+#include "scratchdir.h"
 
 namespace {
 
@@ -291,7 +293,9 @@ TEST_F(Print, FormatStatementRangeChecks) {
 }
 
 TEST_F(Print, FullDiskClosesTheOutputFileAndReports) {
-    std::snprintf(st->outputFileName, sizeof st->outputFileName, "/dev/full");
+    const ScratchDir dir("print_full");
+    std::snprintf(st->outputFileName, sizeof st->outputFileName, "%s", dir.path("out.txt").c_str());
+    const FullDisk full;
     ASSERT_EQ(outfileOpen(ws, st), 1);
     push(stringCell("line\n"));
     uint32_t code[2] = {0, 0};

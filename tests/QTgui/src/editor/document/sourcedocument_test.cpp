@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "docfixture.h"
+#include "fulldisk.h"
 #include "codeedit/lexer/qscilexerorvex.h"
 #include "editor/document/sourcedocument.h"
 #include "framework/utils/fileutils.h"
@@ -285,7 +286,9 @@ TEST_F(Document, InPlaceSaveReportsAFailedWrite)
     Utils::TextFileFormat format;
     format.codec = QTextCodec::codecForName("UTF-8");
     QString error;
-    EXPECT_FALSE(format.writeFile(QStringLiteral("/dev/full"), QString(70000, 'x'), &error));
+    const QTemporaryDir dir;
+    const FullDisk full;
+    EXPECT_FALSE(format.writeFile(dir.filePath(QStringLiteral("full.ovs")), QString(70000, 'x'), &error));
     EXPECT_FALSE(error.isEmpty());
     Utils::setSafeWritePreference(nullptr);
 }
