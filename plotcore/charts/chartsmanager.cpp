@@ -69,11 +69,7 @@ QColor defaultColor(int entry) {
     return QColor(colours[entry % colours.size()]);
 }
 
-QFont recordFont(const plotText& text) {
-    QFont font(QString::fromLatin1(text.fontFace, int(strnlen(text.fontFace, sizeof text.fontFace))));
-    if (text.fontSize > 0) font.setPointSize(text.fontSize);
-    return font;
-}
+QFont recordFont(const plotText& text) { return GraphicsUtil::recordFont(text); }
 
 QColor recordColor(const char* field, const QColor& fallback) { return GraphicsUtil::getColor(field, fallback); }
 
@@ -807,7 +803,7 @@ void ChartsManager::applySetting(int field, const QVariant& value, int index) {
     QLegend* legend = chart_->legend();
     switch (field) {
     case GfxWindow::TitleCaption: chart_->setTitle(value.toString()); return;
-    case GfxWindow::TitleFont: chart_->setTitleFont(GraphicsUtil::fontFromVariant(value)); return;
+    case GfxWindow::TitleFont: chart_->setTitleFont(GU::shownFont(GU::fontFromVariant(value))); return;
     case GfxWindow::TitleColor: chart_->setTitleBrush(QColor(value.toString())); return;
     case GfxWindow::GeneralBGColor: {
         const QColor c = GraphicsUtil::getColor(value.toString().toLatin1().constData(), Qt::white);
@@ -816,7 +812,7 @@ void ChartsManager::applySetting(int field, const QVariant& value, int index) {
         return;
     }
     case GfxWindow::LegendEnabled: legend->setVisible(value.toInt() != 0 && legendEntries); return;
-    case GfxWindow::LegendFont: legend->setFont(GraphicsUtil::fontFromVariant(value)); return;
+    case GfxWindow::LegendFont: legend->setFont(GU::shownFont(GU::fontFromVariant(value))); return;
     case GfxWindow::LegendColor: legend->setLabelColor(QColor(value.toString())); return;
     default: break;
     }
@@ -854,9 +850,9 @@ void ChartsManager::applyAxisSetting(int orientation, int offset, const QVariant
     switch (offset) {
     case 0: axis->setTitleText(value.toString()); break;
     case 1: axis->setVisible(value.toInt() != 0); break;
-    case 2: axis->setTitleFont(GraphicsUtil::fontFromVariant(value)); break;
+    case 2: axis->setTitleFont(GU::shownFont(GU::fontFromVariant(value))); break;
     case 3: axis->setTitleBrush(QColor(value.toString())); break;
-    case 5: axis->setLabelsFont(GraphicsUtil::fontFromVariant(value)); break;
+    case 5: axis->setLabelsFont(GU::shownFont(GU::fontFromVariant(value))); break;
     case 6: axis->setLabelsColor(QColor(value.toString())); break;
     case 7: { QPen p = axis->linePen(); p.setStyle(penStyle(value.toInt())); axis->setLinePen(p); break; }
     case 8: { QPen p = axis->linePen(); p.setWidthF(value.toDouble()); axis->setLinePen(p); break; }

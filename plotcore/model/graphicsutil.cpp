@@ -163,3 +163,14 @@ QFont GraphicsUtil::fontFromVariant(const QVariant& value) {
     if (noFace) font.setFamily(QString());
     return font;
 }
+
+QFont GraphicsUtil::shownFont(QFont font) {
+    if (font.family().isEmpty()) font.setFamily(QFont().family()); // an empty face matches any font, symbols too
+    return font;
+}
+
+QFont GraphicsUtil::recordFont(const plotText& text) {
+    QFont font(QString::fromLatin1(text.fontFace, int(strnlen(text.fontFace, sizeof text.fontFace))));
+    if (text.fontSize > 0) font.setPointSize(text.fontSize);
+    return shownFont(font);
+}

@@ -91,4 +91,9 @@ public:
     static QColor paletteColour(const QStringList& palette, double t);
     // A font given as a QFont or as QFont::toString text; an empty face stays empty.
     static QFont fontFromVariant(const QVariant& value);
+    // The font as drawn: an empty face is the application's.
+    static QFont shownFont(QFont font);
+    // The font of a record's text as drawn: its face and size, the application's where the record
+    // leaves them empty.
+    static QFont recordFont(const plotText& text);
 };

@@ -174,7 +174,7 @@ bool GPM::setPropertyValue(GraphicsProperty property, const QVariant& value, int
         break;
     case GraphicsFontProperty:
         if (QLabel* l = fontEditorLabel(w)) {
-            setLabelFont(l, GraphicsUtil::fontFromVariant(value));
+            setLabelFont(l, GraphicsUtil::shownFont(GraphicsUtil::fontFromVariant(value)));
         }
         break;
     case GraphicsCustomProperty: break;

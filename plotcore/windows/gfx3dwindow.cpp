@@ -2,6 +2,7 @@
 // Not the surface series (charts/ov3dsurface.cpp).
 #include "windows/gfx3dwindow.h"
 
+#include "model/graphicsutil.h"
 #include "model/graphpreferences.h"
 
 #include <QLabel>
@@ -73,9 +74,7 @@ void Gfx3DWindow::updateTitle() {
     const QString text = GraphPreferencesData::fromEncoding(g->title.text);
     titleLabel_->setVisible(!text.isEmpty());
     titleLabel_->setText(text);
-    QFont font(QString::fromLocal8Bit(g->title.fontFace, int(strnlen(g->title.fontFace, sizeof g->title.fontFace))));
-    if (g->title.fontSize > 0) font.setPointSize(g->title.fontSize);
-    titleLabel_->setFont(font);
+    titleLabel_->setFont(GraphicsUtil::recordFont(g->title));
     QString colour = QString::fromLocal8Bit(g->title.color, int(strnlen(g->title.color, sizeof g->title.color)));
     if (colour.isEmpty()) colour = QStringLiteral("#000000");
     const QString background = GraphPreferencesData::fromEncoding(g->bgColor);

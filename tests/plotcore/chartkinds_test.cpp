@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QGraphicsScene>
@@ -436,6 +437,8 @@ TEST(ChartKindsTest, LongLinesAreReducedPerColumnKeepingEveryExtreme) {
     const QImage reduced = shown.image();
     lines[0]->replace(all);
     const QImage whole = shown.image();
+    // a record without a face is drawn in the application's face, not whatever an empty face matches
+    EXPECT_EQ(QFontInfo(axisAt(chart, Qt::AlignBottom)->labelsFont()).family(), QFontInfo(QFont()).family());
     // the same pixels covered; anti-aliased edges may differ in shade where many segments overlap
     const auto covered = [](QRgb p) { return qGray(p) < 200; };
     int differ = 0, drawnPixels = 0;
