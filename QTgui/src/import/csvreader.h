@@ -1,6 +1,6 @@
 // The delimited-text reader: the companion library's loader dlcsvload, resolved from the home
 // folder at each read, called for the header and for the data; its blocks become the results.
-// Not the loader (kernel/engine/companion) nor the sniffer that finds the dialect.
+// Not the loader (companion/) nor the sniffer that finds the dialect.
 #pragma once
 
 #include "import/abstractimportreader.h"
