@@ -19,7 +19,7 @@
 #include "compiler/transscan.h"
 #include "base/errortable.h"
 #include "core/opcodes.h"
-#include "core/stackops.h"
+#include "core/pushops.h"
 #include "core/symbols.h"
 #include "state/workspace.h"
 

@@ -9,7 +9,7 @@
 #include "values/structdef.h"
 #include "core/structvalue.h"
 #include "core/errors.h"
-#include "core/stackops.h"
+#include "core/pushops.h"
 #include "core/symtable.h"
 #include "values/valuekinds.h"
 #include "state/execstate.h"

@@ -6,7 +6,7 @@
 #include "core/calls.h"
 #include "core/codewords.h"
 #include "base/errortable.h"
-#include "core/stackops.h"
+#include "core/pushops.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
 

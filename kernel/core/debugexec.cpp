@@ -14,7 +14,7 @@
 #include "core/messages.h"
 #include "core/opcodes.h"
 #include "core/sourcefiles.h"
-#include "core/stackops.h"
+#include "core/pushops.h"
 #include "core/stackwhack.h"
 #include "core/traceback.h"
 #include "values/valuecell.h"

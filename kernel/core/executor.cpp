@@ -28,7 +28,7 @@
 #include "core/stackwhack.h"
 #include "core/scalarstmt.h"
 #include "core/sourcefiles.h"
-#include "core/stackops.h"
+#include "core/pushops.h"
 #include "core/symtable.h"
 #include "core/traceback.h"
 #include "values/valuecell.h"

@@ -4,7 +4,7 @@
 #include "core/callsupport.h"
 #include "core/codewords.h"
 #include "base/errortable.h"
-#include "core/stackops.h"
+#include "core/pushops.h"
 #include "state/execstate.h"
 
 namespace {

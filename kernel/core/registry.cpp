@@ -2,7 +2,7 @@
 #include "core/calls.h"
 #include "core/assign.h"
 #include "core/dispatch.h"
-#include "core/stackops.h"
+#include "core/pushops.h"
 
 void symRegister();
 void runtimeRegister();

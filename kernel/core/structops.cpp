@@ -11,7 +11,7 @@
 #include "base/errortable.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
-#include "core/stackops.h"
+#include "core/pushops.h"
 #include "core/structvalue.h"
 #include "core/symbols.h"
 #include "state/execstate.h"

@@ -10,7 +10,7 @@
 #include "engine/libstmt.h"
 #include "engine/progstmts.h"
 #include "engine/forloop.h"
-#include "engine/threadtask.h"
+#include "engine/threadrun.h"
 
 namespace {
 

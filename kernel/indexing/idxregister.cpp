@@ -5,7 +5,7 @@
 #include "core/dispatch.h"
 #include "core/elemwords.h"
 #include "core/opcodes.h"
-#include "core/stackops.h"
+#include "core/pushops.h"
 #include "state/execstate.h"
 #include "indexing/catops.h"
 #include "indexing/idxops.h"

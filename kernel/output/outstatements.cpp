@@ -14,7 +14,7 @@
 #include "state/callframe.h"
 #include "core/errors.h"
 #include "core/messages.h"
-#include "core/stackops.h"
+#include "core/pushops.h"
 #include "core/symshow.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"

@@ -17,7 +17,7 @@
 #include "core/messages.h"
 #include "core/opcodes.h"
 #include "base/paths.h"
-#include "core/stackops.h"
+#include "core/pushops.h"
 #include "core/stackwhack.h"
 #include "core/symtable.h"
 #include "values/valuecell.h"

@@ -15,7 +15,7 @@
 #include "core/assignplace.h"
 #include "core/indexlist.h"
 #include "core/opcodes.h"
-#include "core/stackops.h"
+#include "core/pushops.h"
 #include "sparselib/sparseassembly.h"
 #include "sparselib/sparsedense.h"
 #include "sparselib/sparsematrix.h"

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "asm.h"
-#include "core/stackops.h"
+#include "core/pushops.h"
 #include "engine/configfile.h"
 #include "base/globallocks.h"
 #include "state/interrupts.h"

@@ -5,7 +5,7 @@
 
 #include "asm.h"
 #include "values/structdef.h"
-#include "core/stackops.h"
+#include "core/pushops.h"
 
 namespace {
 

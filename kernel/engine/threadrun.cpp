@@ -2,7 +2,7 @@
 // a pool thread. The copy shares the data blocks, marked as held by another, so a task never frees
 // a block of the parent; at the join every changed cell is copied back (the task started last
 // wins) and the blocks it replaced go through the run's freed-block set. Not the task pool.
-#include "engine/threadtask.h"
+#include "engine/threadrun.h"
 
 #include <algorithm>
 #include <bit>

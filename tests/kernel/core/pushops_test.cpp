@@ -4,7 +4,7 @@
 #include <string>
 
 #include "asm.h"
-#include "core/stackops.h"
+#include "core/pushops.h"
 #include "state/arglist.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Stack-machine instructions: variable, constant, marker, reference and target pushes, the
 // push-frame instruction, `...` and `move`. Not the operators, assignment or the call itself.
-#include "core/stackops.h"
+#include "core/pushops.h"
 
 #include <cstdio>
 #include <cstdlib>
