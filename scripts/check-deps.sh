@@ -136,6 +136,19 @@ for host in QTgui tkfview tools orvexpkg; do
     done < <(folder_includes "$ROOT/$host")
 done
 
+# The companion library stands beside the kernel: of it only the libraries of our own at its bottom,
+# which include nothing of the interpreter.
+COMPANION_GRANTED=" dynlib hashpool linalgkit palettes rsbridge "
+if [ -d "$ROOT/companion" ]; then
+    while IFS=: read -r file line header; do
+        rel=${file#"$ROOT"/}
+        target=${header%%/*}
+        [ -d "$ROOT/kernel/$target" ] || [ "$target" = sparselib ] || continue # not the kernel's
+        [[ "$COMPANION_GRANTED" == *" $target "* ]] && continue
+        report "$rel:$line" "companion may not include \"$header\" (only the kernel's own libraries:$COMPANION_GRANTED)"
+    done < <(folder_includes "$ROOT/companion")
+fi
+
 # The desktop's directories in the order of QTgui/README.md, as the kernel's in theirs.
 if [ -d "$ROOT/QTgui/src" ]; then
     declare -A DESKTOP_RANK
