@@ -8,8 +8,8 @@ cd "$(dirname "$0")"
 BUILD_DIR=$(./scripts/build.sh | tail -n 1)
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-# CTest runs one test per processor: a math kit of every processor in each of them would wait on
+# CTest runs one test per processor: a math kit of several threads in each of them would wait on
 # its own threads' turns (minutes a test on a busy machine). Tests that need a count set their own.
-export OMP_NUM_THREADS=${OMP_NUM_THREADS:-2}
+export OMP_NUM_THREADS=${OMP_NUM_THREADS:-1}
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 300
 [ -n "${ORVEX_SANITIZE:-}" ] || tests/fuzz/ci.sh
