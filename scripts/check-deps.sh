@@ -24,6 +24,33 @@ folder_includes() {
         sed -E 's@^([^:]+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*@\1:\2:\3@' | sort
 }
 
+# Prints "file:line: message" for each include under $ROOT/$1 that breaks the order $2 (bottom
+# first): an include of a folder of the order that is not below the includer's folder. With $3 =
+# strict, an include of a folder outside the order breaks it too; the headers in $4 (" a/b.h ...
+# ") are granted. Includers outside the order are left to the directory check.
+order_breaks() {
+    folder_includes "$ROOT/$1" | awk -F: -v root="$ROOT/" -v base="$1/" -v order="$2" -v strict="$3" \
+        -v granted="$4" '
+        BEGIN { n = split(order, o, " "); for (i = 1; i <= n; i++) rank[o[i]] = i }
+        {
+            rel = substr($1, length(root) + 1); header = $3
+            dir = substr(rel, length(base) + 1); sub(/\/.*/, "", dir)
+            target = header; sub(/\/.*/, "", target)
+            if (target == dir || index(granted, " " header " ") || !(dir in rank)) next
+            if (!(target in rank)) {
+                if (strict == "strict")
+                    printf "%s:%s: %s may not include \"%s\" (%s is not in the order)\n", rel, $2, dir, header, target
+            } else if (rank[target] >= rank[dir])
+                printf "%s:%s: %s may not include \"%s\" (%s is not below %s)\n", rel, $2, dir, header, target, dir
+        }'
+}
+
+# Reports each line "where: message" that order_breaks printed.
+report_breaks() {
+    local v
+    while IFS= read -r v; do report "${v%%: *}" "${v#*: }"; done
+}
+
 # Reads the "order:" line of README $2 into the rank table named $1 and prints it.
 read_order() {
     local -n ranks=$1
@@ -34,6 +61,7 @@ read_order() {
         ranks[$d]=$rank
         rank=$((rank + 1))
     done
+    ORDER_TEXT=$order
     echo "check-deps: order of $readme checked, bottom first: $order"
 }
 
@@ -47,21 +75,12 @@ check_order() {
         d=$(basename "$path")
         [ -n "${ranks[$d]+x}" ] || report "$base/$d" "directory not in the order of $readme"
     done
-    while IFS=: read -r file line header; do
-        rel=${file#"$ROOT"/}
-        dir=${rel#"$base"/}
-        dir=${dir%%/*}
-        target=${header%%/*}
-        [ "$target" = "$dir" ] && continue
-        [ -n "${ranks[$dir]+x}" ] || continue # reported above
-        [ -n "${ranks[$target]+x}" ] || continue
-        [ "${ranks[$target]}" -lt "${ranks[$dir]}" ] ||
-            report "$rel:$line" "$dir may not include \"$header\" ($target is not below $dir)"
-    done < <(folder_includes "$ROOT/$base")
+    report_breaks < <(order_breaks "$base" "$ORDER_TEXT" lenient "")
 }
 
 declare -A RANK
 read_order RANK kernel/README.md
+KERNEL_ORDER=$ORDER_TEXT
 
 # Headers from outside the kernel that every part of it may include: the plain graph records,
 # the one header of the graph library on the kernel's include path.
@@ -78,22 +97,8 @@ for path in "$ROOT"/kernel/*/; do
     [ -n "${RANK[$d]+x}" ] || report "kernel/$d" "directory not in the order of kernel/README.md"
 done
 
-# Each quoted include with a folder, as file:line:header, in every source and header of the kernel.
-while IFS=: read -r file line header; do
-    rel=${file#"$ROOT"/}
-    dir=${rel#kernel/}
-    dir=${dir%%/*}
-    target=${header%%/*}
-    [ "$target" = "$dir" ] && continue
-    [[ "$OUTSIDE" == *" $header "* ]] && continue
-    [ -n "${RANK[$dir]+x}" ] || continue # reported above
-    if [ -z "${RANK[$target]+x}" ]; then
-        report "$rel:$line" "$dir may not include \"$header\" ($target is not in the order)"
-        continue
-    fi
-    [ "${RANK[$target]}" -lt "${RANK[$dir]}" ] ||
-        report "$rel:$line" "$dir may not include \"$header\" ($target is not below $dir)"
-done < <(folder_includes "$ROOT/kernel")
+# Each quoted include with a folder in every source and header of the kernel.
+report_breaks < <(order_breaks kernel "$KERNEL_ORDER" strict "$OUTSIDE")
 
 # The console: each quoted include is one of its own headers or granted above.
 if [ -d "$ROOT/console" ]; then
@@ -124,29 +129,32 @@ done
 # The ASCII converter writes data sets without the interpreter: it takes the one header record of the
 # data-set code and the plain path and temporary-file helpers, nothing else of the kernel.
 TOOLS_GRANTED=" files/datasets/datasetformat.h base/paths.h base/tempfiles.h "
+KERNEL_DIRS=" sparselib $(cd "$ROOT/kernel" && for d in */; do printf '%s ' "${d%/}"; done)"
+# Prints "file:line: message" for each include under $ROOT/$1 of a kernel folder that is not among
+# the headers granted in $2; the message names what $1 may include ($3).
+kernel_includes_outside() {
+    folder_includes "$ROOT/$1" | awk -F: -v root="$ROOT/" -v dirs="$KERNEL_DIRS" -v granted="$2" \
+        -v host="$1" -v allowed="$3" '
+        {
+            header = $3; target = header; sub(/\/.*/, "", target)
+            if (!index(dirs, " " target " ") || index(granted, " " header " ")) next
+            printf "%s:%s: %s may not include \"%s\" (%s)\n", substr($1, length(root) + 1), $2, host, header, allowed
+        }'
+}
 for host in QTgui tkfview tools orvexpkg; do
     [ -d "$ROOT/$host" ] || continue
-    while IFS=: read -r file line header; do
-        rel=${file#"$ROOT"/}
-        target=${header%%/*}
-        [ -d "$ROOT/kernel/$target" ] || [ "$target" = sparselib ] || continue # not the kernel's
-        [[ "$PUBLIC" == *" $header "* ]] && continue
-        [ "$host" = tools ] && [[ "$TOOLS_GRANTED" == *" $header "* ]] && continue
-        report "$rel:$line" "$host may not include \"$header\" (only engine/orvex.h and its public headers)"
-    done < <(folder_includes "$ROOT/$host")
+    granted=$PUBLIC
+    [ "$host" = tools ] && granted+=$TOOLS_GRANTED
+    report_breaks < <(kernel_includes_outside "$host" "$granted" "only engine/orvex.h and its public headers")
 done
 
 # The companion library stands beside the kernel: of it only the libraries of our own at its bottom,
 # which include nothing of the interpreter.
 COMPANION_GRANTED=" dynlib hashpool linalgkit palettes rsbridge "
 if [ -d "$ROOT/companion" ]; then
-    while IFS=: read -r file line header; do
-        rel=${file#"$ROOT"/}
-        target=${header%%/*}
-        [ -d "$ROOT/kernel/$target" ] || [ "$target" = sparselib ] || continue # not the kernel's
-        [[ "$COMPANION_GRANTED" == *" $target "* ]] && continue
-        report "$rel:$line" "companion may not include \"$header\" (only the kernel's own libraries:$COMPANION_GRANTED)"
-    done < <(folder_includes "$ROOT/companion")
+    granted=$(cd "$ROOT/kernel" && for d in $COMPANION_GRANTED; do
+        [ -d "$d" ] && find "$d" \( -name '*.h' -o -name '*.def' \) -printf ' %p'; done)
+    report_breaks < <(kernel_includes_outside companion "$granted " "only the kernel's own libraries:$COMPANION_GRANTED")
 fi
 
 # The desktop's directories in the order of QTgui/README.md, as the kernel's in theirs.

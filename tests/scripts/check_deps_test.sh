@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The include check fails on each planted include that breaks a rule, names the file and line,
-# and passes on the allowed directions. Each case runs on a fresh copy of the kernel and console,
-# and of the desktop's sources for a case in them; the host programs may include the embedding
-# interface and the public headers it includes only.
+# and passes on the allowed directions. The cases run on copies of the kernel, the console and
+# the desktop's sources, each undone before the next; the host programs may include the
+# embedding interface and the public headers it includes only.
 set -euo pipefail
 SRC=${1:?source tree}
 CHECK="$SRC/scripts/check-deps.sh"
@@ -68,66 +68,79 @@ cases=(
   "pass|QTgui/src/gfx/gfxpage.cpp|scene/ovgraphicsview.h"
   "pass|QTgui/src/pages/errorhtml.cpp|base/fmterror.h"
 )
-# A fresh tree for a case in file $1: the kernel and console, and the desktop's sources with the
-# README that orders them when the case is in them.
-fresh_tree() {
-    rm -rf "$tree"
-    mkdir -p "$tree"
-    cp -r "$SRC/kernel" "$tree/kernel"
-    cp -r "$SRC/console" "$tree/console"
-    if [[ "$1" == QTgui/src/* ]]; then
-        mkdir -p "$tree/QTgui"
-        cp -r "$SRC/QTgui/src" "$tree/QTgui/src"
-        cp "$SRC/QTgui/README.md" "$tree/QTgui/README.md"
-    fi
+# A copy of the kernel, the console and the desktop's sources with the README that orders them, in
+# folder $1; each case plants its include in it and is undone before the next.
+make_tree() {
+    mkdir -p "$1/QTgui"
+    cp -r "$SRC/kernel" "$1/kernel"
+    cp -r "$SRC/console" "$1/console"
+    cp -r "$SRC/QTgui/src" "$1/QTgui/src"
+    cp "$SRC/QTgui/README.md" "$1/QTgui/README.md"
 }
-tree="$WORK/tree"
 # The host programs' files of a case are made fresh: those folders hold no kernel copy.
 HOSTS="QTgui tkfview tools orvexpkg"
-for c in "${cases[@]}"; do
-    IFS='|' read -r expect file header <<<"$c"
-    fresh_tree "$file"
-    if [[ "$file" != QTgui/src/* && " $HOSTS " == *" ${file%%/*} "* ]]; then
-        mkdir -p "$(dirname "$tree/$file")"
-        : >"$tree/$file"
-    fi
-    if [ ! -f "$tree/$file" ]; then
-        echo "case $file: no such file in the tree" >&2
-        failures=$((failures + 1))
-        continue
-    fi
-    printf '#include "%s"\n' "$header" >>"$tree/$file"
-    line=$(wc -l <"$tree/$file")
-    set +e
-    out=$("$CHECK" "$tree" 2>&1)
-    rc=$?
-    set -e
-    if [ "$expect" = fail ]; then
-        if [ "$rc" -ne 1 ] || [[ "$out" != *"$file:$line: "*"\"$header\""* ]]; then
-            echo "case $file + $header: expected a reported violation (rc $rc): $out" >&2
-            failures=$((failures + 1))
+# Runs every $2-th case from the $3-th (from 0) on the tree $1; prints one line per failed case.
+run_cases() {
+    local tree=$1 step=$2 first=$3 i expect file header made line out rc
+    for ((i = first; i < ${#cases[@]}; i += step)); do
+        IFS='|' read -r expect file header <<<"${cases[$i]}"
+        made=""
+        if [[ "$file" != QTgui/src/* && " $HOSTS " == *" ${file%%/*} "* ]]; then
+            made=$tree/$file
+            [ -d "$tree/${file%%/*}" ] || made=$tree/${file%%/*}
+            mkdir -p "$(dirname "$tree/$file")"
+            : >"$tree/$file"
         fi
-    elif [ "$rc" -ne 0 ]; then
-        echo "case $file + $header: expected no violation (rc $rc): $out" >&2
-        failures=$((failures + 1))
+        if [ ! -f "$tree/$file" ]; then
+            echo "case $file: no such file in the tree"
+            continue
+        fi
+        [ -n "$made" ] || cp "$tree/$file" "$tree.original"
+        printf '#include "%s"\n' "$header" >>"$tree/$file"
+        line=$(wc -l <"$tree/$file")
+        set +e
+        out=$("$CHECK" "$tree" 2>&1)
+        rc=$?
+        set -e
+        if [ -n "$made" ]; then rm -rf "$made"; else cp "$tree.original" "$tree/$file"; fi
+        if [ "$expect" = fail ]; then
+            if [ "$rc" -ne 1 ] || [[ "$out" != *"$file:$line: "*"\"$header\""* ]]; then
+                echo "case $file + $header: expected a reported violation (rc $rc): $out"
+            fi
+        elif [ "$rc" -ne 0 ]; then
+            echo "case $file + $header: expected no violation (rc $rc): $out"
+        fi
+    done
+}
+# The cases on four trees side by side.
+WORKERS=4
+for ((w = 0; w < WORKERS; w++)); do
+    make_tree "$WORK/tree$w"
+    run_cases "$WORK/tree$w" "$WORKERS" "$w" >"$WORK/failed$w" &
+done
+wait
+for ((w = 0; w < WORKERS; w++)); do
+    if [ -s "$WORK/failed$w" ]; then
+        cat "$WORK/failed$w" >&2
+        failures=$((failures + $(grep -c "^case " "$WORK/failed$w")))
     fi
 done
+tree="$WORK/tree0"
 # A kernel or desktop directory that its order does not name fails the check.
 for dir in kernel/newfeature QTgui/src/newpage; do
-    fresh_tree "$dir/x.cpp"
     mkdir -p "$tree/$dir"
     printf '#include "values/valuetypes.h"\n' >"$tree/$dir/x.cpp"
     set +e
     out=$("$CHECK" "$tree" 2>&1)
     rc=$?
     set -e
+    rm -rf "${tree:?}/$dir"
     if [ "$rc" -ne 1 ] || [[ "$out" != *"$dir: directory not in the order"* ]]; then
         echo "case $dir: expected a directory outside the order (rc $rc): $out" >&2
         failures=$((failures + 1))
     fi
 done
 # Desktop sources without an order to check them against are refused.
-fresh_tree QTgui/src/x.cpp
 sed -i '/^order:/d' "$tree/QTgui/README.md"
 set +e
 out=$("$CHECK" "$tree" 2>&1)
