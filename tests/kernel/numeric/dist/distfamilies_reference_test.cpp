@@ -2,42 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "numeric/dist/distfamilies.h"
+#include "dist/referencetable.h"
 #include "numeric/special/gamma.h"
 
 namespace {
-
-struct Reference {
-    std::string family;
-    std::vector<double> args;
-    double value;
-};
-
-std::vector<Reference> loadTable() {
-    std::vector<Reference> rows;
-    std::ifstream in(ORVEX_DIST_FAMILIES_TABLE);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream s(line);
-        std::string field;
-        Reference r;
-        std::getline(s, r.family, ',');
-        std::vector<double> fields;
-        while (std::getline(s, field, ',')) fields.push_back(std::strtod(field.c_str(), nullptr));
-        r.value = fields.back();
-        fields.pop_back();
-        r.args = fields;
-        rows.push_back(r);
-    }
-    return rows;
-}
 
 double lanczos(double x) {
     int32_t err = 0;
@@ -89,10 +63,10 @@ double expRounding(double value) {
 } // namespace
 
 TEST(DistFamiliesTable, AgreesWithHighPrecisionReference) {
-    const auto table = loadTable();
+    const auto table = loadReferenceTable(ORVEX_DIST_FAMILIES_TABLE);
     ASSERT_GT(table.size(), 900u) << "reference table " << ORVEX_DIST_FAMILIES_TABLE;
     std::map<std::string, int> seen;
-    for (const Reference& r : table) {
+    for (const ReferenceRow& r : table) {
         const auto it = families().find(r.family);
         ASSERT_NE(it, families().end()) << r.family;
         const double got = it->second.compute(r.args);
