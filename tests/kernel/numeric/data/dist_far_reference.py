@@ -115,6 +115,12 @@ for t in [1e155, -1e155, 1.3e154, -1.3e154, 1e200, -1e300, float("inf"), float("
         else:
             out("tncCdf", [t, nu, delta], tnc_huge(t, nu, delta))
 
+# Tiny degrees of freedom keep a visible tail at huge t: the central case by its beta ratio
+for t, nu in [(1e155, 0.01), (-1e155, 0.01), (1e300, 0.05), (-1e250, 0.2)]:
+    tm, num = mp.mpf(t), mp.mpf(nu)
+    half = mp.betainc(num / 2, mp.mpf(1) / 2, 0, num / (num + tm * tm), regularized=True) / 2
+    out("tncCdf", [t, nu, 0], half if t < 0 else 1 - half)
+
 with open("dist_far_reference.csv", "w") as f:
     f.write("# family,arguments...,value (30 significant digits)\n")
     for r in rows:
