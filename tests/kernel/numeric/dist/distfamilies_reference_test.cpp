@@ -27,8 +27,7 @@ struct Family {
 // Full accuracy (a few units in 1e-14) where the method promises it: the beta and gamma ratios
 // under the cumulative functions, the saddle-point probabilities, the closed forms; tail values
 // that come out of exp of a large argument carry that argument's rounding on top (see the test).
-// The six-term Lanczos series carries about ten digits; the closed form 1 - (1 + xi z/sigma)^(-1/xi)
-// loses a digit to the subtraction near the bottom of the distribution. Lenth's non-central t sum and Ding's
+// The six-term Lanczos series carries about ten digits. Lenth's non-central t sum and Ding's
 // non-central chi-square series stop on an absolute error bound of 1e-15; the Poisson mixture of
 // the non-central chi-square adds up AS 32 ratios, good to about 1e-13.
 const std::map<std::string, Family>& families() {
