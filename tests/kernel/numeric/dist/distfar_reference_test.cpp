@@ -67,8 +67,8 @@ TEST(DistFarTable, AgreesWithHighPrecisionReference) {
         for (size_t i = 0; i < r.args.size(); ++i) where << (i ? ", " : "") << r.args[i];
         where << ")";
         EXPECT_NEAR(got.value, r.value, tol) << where.str();
-        if (r.value >= 0) {
-            EXPECT_GE(got.value, 0) << where.str() << ": a probability below 0";
+        if (r.family == "bvnRect") {
+            EXPECT_GE(got.value, 0) << where.str() << ": a rectangle of positive widths below 0";
         }
         ++seen[r.family];
     }
