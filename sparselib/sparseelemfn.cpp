@@ -1,6 +1,7 @@
 // Element functions of the element-wise engines: arithmetic, comparisons and extrema on two elements.
 // Not the walks over sparse operands; these see one pair of elements at a time.
 #include "sparselib/sparseelemfn.h"
+#include "sparselib/cplxquotient.h"
 
 #include <bit>
 #include <cmath>
@@ -91,13 +92,7 @@ int sparseElemMulComplex(double a, double b, double c, double d, double* re, dou
     return 0;
 }
 int sparseElemDivComplex(double a, double b, double c, double d, double* re, double* im) {
-    if (d == 0.0 && c != 0.0) {
-        *re = a / c, *im = b / c;
-        return 0;
-    }
-    double r = c / d; // a zero divisor gives 0/0 here and NaN parts below
-    double s = c * r + d;
-    *re = (a * r + b) / s, *im = (b * r - a) / s;
+    cplxQuotientScaled(a, b, c, d, re, im);
     return 0;
 }
 int sparseElemEqComplex(double a, double b, double c, double d, double* re, double*) {

@@ -36,17 +36,17 @@ constexpr int64_t DATE_TIME_FORMAT_LEN = sizeof DATE_TIME_FORMAT - 1;
 
 bool isReformMonth(int32_t year, int32_t month) { return year == REFORM_YEAR && month == REFORM_MONTH; }
 
-// Leap years among 1..n by the British rule.
+// Leap years among 1..n by the British rule; for n < 1, minus those among n + 1..0 (the Julian
+// rule by the year's sign, year 0 a leap year), so that day counts run on before year 1.
 int64_t leapsThrough(int64_t n) {
-    if (n < 1) return 0;
+    if (n < 0) return -((-n + 3) / 4); // floor(n / 4)
     if (n < GREGORIAN_FROM) return n / 4;
     auto greg = [](int64_t k) { return k / 4 - k / 100 + k / 400; };
     return JULIAN_LEAPS_TO_1799 + greg(n) - greg(GREGORIAN_FROM - 1);
 }
 
-// Days of the years 1..n.
+// Days of the years 1..n; for n < 1, minus the days of the years n + 1..0.
 int64_t daysThrough(int64_t n) {
-    if (n < 1) return 0;
     return 365 * n + leapsThrough(n) - (n >= REFORM_YEAR ? REFORM_GAP : 0);
 }
 

@@ -2,9 +2,12 @@
 // Not the operator handlers: no allocation, no checks, no failure.
 #include "operators/ewkernels.h"
 
+#include "sparselib/cplxquotient.h"
+
 namespace {
 
-// Element formulas; LC/RC: the operand is complex. Evaluated exactly as written, without tests.
+// Element formulas; LC/RC: the operand is complex. Evaluated exactly as written, without tests,
+// except the complex quotient, which scales its operands.
 struct OpPlus {
     template <bool LC, bool RC>
     static inline void f(double a, double b, double c, double d, double& re, double& im) {
@@ -43,20 +46,8 @@ struct OpDotMult {
 struct OpDotDiv {
     template <bool LC, bool RC>
     static inline void f(double a, double b, double c, double d, double& re, double& im) {
-        if constexpr (LC && RC) {
-            const double den = c * c + d * d; // textbook quotient, no scaling
-            re = (a * c + b * d) / den;
-            im = (b * c - a * d) / den;
-        } else if constexpr (LC) {
-            re = (c * a) / (c * c);
-            im = (c * b) / (c * c);
-        } else if constexpr (RC) {
-            const double den = c * c + d * d;
-            re = (c * a) / den;
-            im = -(d * a) / den;
-        } else {
-            re = a / c;
-        }
+        if constexpr (LC || RC) cplxQuotientScaled(a, LC ? b : 0.0, c, RC ? d : 0.0, &re, &im);
+        else re = a / c;
     }
 };
 

@@ -335,9 +335,15 @@ CSVDialect CSVSniffer::sniffFile(const std::string& path, int32_t lines) const {
     }
     std::fclose(f);
     if (sample.empty()) return CSVDialect{};
+    CSVDialect r = sniffText(sample);
+    r.skippedLines = skipped;
+    return r;
+}
 
-    const CSVDialect freq = guessDelimiter(sample);
-    const CSVDialect quote = guessQuoteAndDelimiter(sample, std::string());
+CSVDialect CSVSniffer::sniffText(const std::string& text) const {
+    if (trimmed(text).empty()) return CSVDialect{}; // nothing to examine, as for a blank file
+    const CSVDialect freq = guessDelimiter(text);
+    const CSVDialect quote = guessQuoteAndDelimiter(text, std::string());
     CSVDialect r;
     r.delimiter = freq.delimiter ? freq.delimiter : quote.delimiter;
     if (freq.delimiter == quote.delimiter) {
@@ -346,6 +352,5 @@ CSVDialect CSVSniffer::sniffFile(const std::string& path, int32_t lines) const {
     }
     if (r.quoteChar == 0) r.quoteChar = '"';
     r.skipInitialSpace = freq.skipInitialSpace;
-    r.skippedLines = skipped;
     return r;
 }

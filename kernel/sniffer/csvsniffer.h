@@ -38,6 +38,9 @@ public:
     // Both methods over at most `lines` lines of the file, blank leading lines skipped and counted;
     // a line past CSV_SNIFF_LINE_MAX gives the default dialect with its number in longLine.
     CSVDialect sniffFile(const std::string& path, int32_t lines) const;
+    // Both methods over a text, combined as for a file: the frequency method's delimiter unless it
+    // found none, the quote method's quoting where the two agree.
+    CSVDialect sniffText(const std::string& text) const;
     // The quote method; an empty `allowed` accepts any delimiter.
     CSVDialect guessQuoteAndDelimiter(const std::string& text, const std::string& allowed) const;
     // The frequency method over the candidate delimiters.

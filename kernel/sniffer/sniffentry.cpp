@@ -51,7 +51,7 @@ CSVDialect sniffDialectOfText(const char* text) {
     if (!text) return CSVDialect{};
     try {
         const CSVSniffer sniffer;
-        return sniffer.guessQuoteAndDelimiter(std::string(text), std::string());
+        return sniffer.sniffText(std::string(text));
     } catch (...) {
         return CSVDialect{};
     }

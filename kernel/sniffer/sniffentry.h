@@ -25,7 +25,7 @@ constexpr int32_t CSV_SNIFF_LINES = 200; // lines a file sniff reads unless told
 
 // None throws or reports; unusable input gives the neutral result.
 extern "C" {
-// The quote method over the text; the default dialect for null.
+// Both methods over the text, as for a file; the default dialect for null.
 CSVDialect sniffDialectOfText(const char* text);
 // The file sniff over at most `lines` lines; the default dialect for null or an unreadable file.
 CSVDialect sniffDialectOfFile(const char* path, int32_t lines);

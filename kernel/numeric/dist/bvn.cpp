@@ -37,7 +37,7 @@ double mvnBivariateCdf(double h, double k, double rho) {
         p = (mvnNormCdf(h) + mvnNormCdf(k)) / 2 - mvnOwensT(h, (k - rho * h) * c / h) -
             mvnOwensT(k, (h - rho * k) * c / k) - delta / 2;
     }
-    if (p <= 0) return PROB_FLOOR;
-    if (p >= 1) return PROB_CEILING;
+    if (p < PROB_FLOOR) return PROB_FLOOR;
+    if (p > PROB_CEILING) return PROB_CEILING;
     return p;
 }

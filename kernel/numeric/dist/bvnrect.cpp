@@ -482,5 +482,7 @@ double bvnRectangle(BvnRectState* st, double h, double dh, double k, double dk, 
         err += st->cornerErr;
         st->totalErr = 10 * err;
     }
-    return std::min(std::max(p, -1.0), 1.0);
+    // The corner terms' roundings can cross 0; the rectangle's sign is that of its widths.
+    if ((w1 < 0) != (w2 < 0)) return std::min(std::max(p, -1.0), 0.0);
+    return std::min(std::max(p, 0.0), 1.0);
 }

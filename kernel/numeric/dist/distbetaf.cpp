@@ -17,11 +17,49 @@ constexpr double kTermCutoff = 1e-15;    // relative size of the last term added
 constexpr double kBetaError = -1;        // the ratio failed: no probability
 // Half the non-centrality beyond which the sum, stepping by one from its centre, cannot end.
 constexpr double kMaxHalfNoncentrality = 1e12;
+// Below this logarithm the term at the centre of the non-central sum comes near the smallest
+// doubles (e^-700 = 1e-304), and the sum starts at its largest term instead.
+constexpr double kLnTermFloor = -700;
 // Absolute tolerance of the beta quantile: far-tail quantiles lie near the smallest doubles, so
 // the search ends on the relative tolerance alone down to a few of the smallest positive doubles.
 constexpr double kBetaQuantileAbsTol = 4 * std::numeric_limits<double>::denorm_min();
 constexpr double kTailGuessBelow = 1e-3;   // the far-tail estimate is trusted below this
 constexpr double kTailBracketFactor = 4;   // its bracket spans this factor either way
+
+// ln of Gamma(a + b)/(Gamma(a + 1) Gamma(b)) x^a y^b = I_x(a, b) - I_x(a + 1, b).
+double lnLowTerm(double a, double b, double x, double y) {
+    return distLnGammaCody(a + b) - distLnGammaCody(a + 1) - distLnGammaCody(b) + a * std::log(x) + b * std::log(y);
+}
+
+double lowTerm(double a, double b, double x, double y) { return std::exp(lnLowTerm(a, b, x, y)); }
+
+// The same term for a - 1, the lead of the upward recurrence from a >= 1.
+double upwardLead(double a, double b, double x, double y) {
+    const double lead = a - 1 + b == 0 ? 0 : distLnGammaCody(a - 1 + b);
+    return std::exp(lead - distLnGammaCody(a) - distLnGammaCody(b) + (a - 1) * std::log(x) + b * std::log(y));
+}
+
+// Where the Poisson-weighted sum over j of I_x(a0 + j, b) starts: at the mode of the weights
+// (1 when that is 0). In a far lower tail the beta ratio there can lie below the doubles while
+// the terms of smaller j do not; the sum then starts at its largest term, the first j whose
+// successor's term, Poisson weight times the term of lnLowTerm, is smaller.
+double fSumStart(double xi, double a0, double b, double x, double y) {
+    double centre = std::floor(xi);
+    if (centre == 0) centre = 1;
+    if (lnLowTerm(a0 + centre, b, x, y) >= kLnTermFloor) return centre;
+    const auto falls = [&](double j) { // the term of j + 1 is below that of j
+        const double a = a0 + j;
+        return std::log(xi / (j + 1)) + std::log(x * (a + b) / (a + 1)) < 0;
+    };
+    if (!falls(centre)) return centre;
+    double lo = -1, hi = centre; // falls(hi); lo stands for "none below"
+    while (hi - lo > 1) {
+        const double mid = std::floor((lo + hi) / 2);
+        if (falls(mid)) hi = mid;
+        else lo = mid;
+    }
+    return hi;
+}
 
 // The non-central F distribution function at f for non-centrality lambda; kBetaError when the
 // beta ratio reports an error. The complement of the central case comes out in *upper.
@@ -43,9 +81,6 @@ double fDistribution(double f, double nu1, double nu2, double lambda, double* up
         return w1;
     }
     const double xi = lambda / 2;
-    double centre = std::floor(xi);
-    if (centre == 0) centre = 1;
-    const double weight = std::exp(centre * std::log(xi) - xi - distLnGammaCody(centre + 1));
     const double t = nu1 * f;
     double y = nu2 / (nu2 + t);
     double x = 1 - y;
@@ -55,6 +90,8 @@ double fDistribution(double f, double nu1, double nu2, double lambda, double* up
     }
     if (x <= 0) return 0;
     const double b = nu2 / 2;
+    const double centre = fSumStart(xi, nu1 / 2, b, x, y);
+    const double weight = std::exp(centre * std::log(xi) - xi - distLnGammaCody(centre + 1));
     const double aCentre = nu1 / 2 + centre;
     if (distBetaRatio(aCentre, b, x, y, &w, &w1) != 0) return kBetaError;
     const double betaCentre = w;
@@ -66,8 +103,7 @@ double fDistribution(double f, double nu1, double nu2, double lambda, double* up
     double beta = betaCentre;
     double mult = weight;
     double i = centre;
-    double term = std::exp(distLnGammaCody(a + b) - distLnGammaCody(a + 1) - distLnGammaCody(b) + a * std::log(x) +
-                           b * std::log(y));
+    double term = lowTerm(a, b, x, y);
     while (!(mult * beta < kTermCutoff * sum) && i > 0) {
         mult *= i / xi;
         i -= 1;
@@ -84,12 +120,15 @@ double fDistribution(double f, double nu1, double nu2, double lambda, double* up
     beta = betaCentre;
     mult = weight;
     i = centre + 1;
-    const double lead = a - 1 + b == 0 ? 0 : distLnGammaCody(a - 1 + b);
-    double upTerm = std::exp(lead - distLnGammaCody(a) - distLnGammaCody(b) + (a - 1) * std::log(x) + b * std::log(y));
+    // From the centre the first term is I_x(a, b) - I_x(a + 1, b), from the foot (j = 0) where
+    // a - 1 may have no ratio the same term taken directly.
+    bool fromFoot = centre == 0;
+    double upTerm = fromFoot ? lowTerm(a, b, x, y) : upwardLead(a, b, x, y);
     for (;;) {
         mult *= xi / i;
         a += 1;
-        upTerm *= (a + b - 2) * x / (a - 1);
+        if (fromFoot) fromFoot = false;
+        else upTerm *= (a + b - 2) * x / (a - 1);
         if (upTerm > kCancelShare * beta) {
             if (distBetaRatio(a, b, x, y, &w, &w1) != 0) return kBetaError;
             beta = w;
@@ -204,6 +243,7 @@ double betaCdfInv(double q, double a, double b) {
     if (a <= 0 || std::isinf(a)) return distErrorValue(DIST_CODE_ARG2);
     if (b <= 0 || std::isinf(b)) return distErrorValue(DIST_CODE_ARG3);
     if (std::fabs(q + p - 1) > kSumTolerance) return distErrorValue(DIST_CODE_OTHER);
+    if (q == 0) return 0; // the search would stop within its absolute tolerance, above 0
     const bool searchY = q > p;
     const BetaTarget target{a, b, searchY ? p : q, searchY};
     double lo = 0, hi = 1;

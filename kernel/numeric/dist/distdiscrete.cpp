@@ -167,10 +167,12 @@ double genParetoCdf(double x, double mu, double sigma, double xi) {
     if (z == 0) return distErrorValue(DIST_CODE_ARG2);
     if (sigma <= 0) return distErrorValue(DIST_CODE_ARG3);
     if (z < 0) return 0;
-    if (xi == 0) return 1 - std::exp(-z / sigma);
-    const double base = 1 + xi * z / sigma;
-    if (base <= 0) return 1; // at or past the upper end x = mu - sigma/xi when xi < 0
-    return 1 - std::pow(base, -1 / xi);
+    // 1 - (1 + xi z/sigma)^(-1/xi) and 1 - exp(-z/sigma) through log1p and expm1: near xi = 0
+    // and near the bottom of the distribution the subtractions would cancel every digit.
+    if (xi == 0) return -std::expm1(-z / sigma);
+    const double t = xi * z / sigma;
+    if (t <= -1) return 1; // at or past the upper end x = mu - sigma/xi when xi < 0
+    return -std::expm1(-std::log1p(t) / xi);
 }
 
 double laplaceCdf(double x, double mu, double b) {
@@ -179,6 +181,8 @@ double laplaceCdf(double x, double mu, double b) {
 }
 
 double laplaceCdfInv(double p, double mu, double b) {
-    const double s = p > 0.5 ? 1.0 : -1.0;
-    return mu - s * b * std::log(1 - 2 * std::fabs(p - 0.5));
+    // ln(1 - 2|p - 0.5|) is ln(2p) below the median and ln(2(1 - p)) above it: 1 - p is exact
+    // there, and 2p keeps the digits of a small p that 1 - 2(0.5 - p) loses.
+    if (p > 0.5) return mu - b * std::log(2 * (1 - p));
+    return mu + b * std::log(2 * p);
 }

@@ -252,6 +252,7 @@ double tncCdf(double t, double nu, double delta) {
     if (std::isnan(nu)) return nu;
     if (std::isnan(delta)) return delta;
     if (nu < 0 || std::isinf(nu)) return distErrorValue(DIST_CODE_ARG2);
+    if (std::isinf(t)) return t > 0 ? 1 : 0; // the limits, which the sums below only approach
     double tt = t, del = delta;
     bool negdel = false;
     if (!(t > 0)) {
@@ -263,11 +264,17 @@ double tncCdf(double t, double nu, double delta) {
     }
     if (std::fabs(delta) > 37.6 || nu > kTncNormalNu) {
         const double s = 1 / (4 * nu);
-        return normalCdfClamped(((1 - s) * tt - del) / std::sqrt(1 + 2 * tt * tt * s), negdel ? 1 : 0);
+        const double z = std::isinf(tt * tt) ? ((1 - s) - del / tt) / std::sqrt(1 / tt / tt + 2 * s)
+                                             : ((1 - s) * tt - del) / std::sqrt(1 + 2 * tt * tt * s);
+        return normalCdfClamped(z, negdel ? 1 : 0);
     }
     double sum = 0;
-    const double x = t * t / (t * t + nu);
-    const double y = nu / (t * t + nu); // 1 - x without its rounding: large nu leaves x near 0
+    // x = t^2/(t^2 + nu) and y = nu/(t^2 + nu), 1 - x without its rounding (large nu leaves x near
+    // 0); where t^2 overflows, the same fractions divided through by t^2, and ln y from ln |t|.
+    const bool hugeT = std::isinf(t * t);
+    const double v = hugeT ? nu / tt / tt : 0;
+    const double x = hugeT ? 1 / (1 + v) : t * t / (t * t + nu);
+    const double y = hugeT ? v / (1 + v) : nu / (t * t + nu);
     if (x > 0) {
         const double lambda = del * del;
         double p = 0.5 * std::exp(-lambda / 2);
@@ -275,7 +282,8 @@ double tncCdf(double t, double nu, double delta) {
         double s = 0.5 - p;
         double a = 0.5;
         const double b = nu / 2;
-        const double logR = b == 0 ? 0 : b * std::log(y); // r = (1 - x)^b
+        const double logY = hugeT ? std::log(nu) - 2 * std::log(tt) : std::log(y);
+        const double logR = b == 0 ? 0 : b * logY; // r = (1 - x)^b
         const double r = std::exp(logR);
         // ln Gamma(b) - ln Gamma(b + 1/2): for large b the difference of the two logarithms loses
         // the digits of their size, the ratio form keeps them

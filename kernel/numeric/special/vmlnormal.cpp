@@ -14,6 +14,12 @@ constexpr double SQRT2PI = 2.50662827463100050242;
 constexpr double TWO_OVER_SQRT_PI = 1.12837916709551257390;
 constexpr double PI = 3.14159265358979323846;
 constexpr double ERFINV_SERIES_TOP = 0.5; // below: a series start polished on erf; above: through erfc
+// Below: y/2 of erfcinv is no longer a normal double and erfc(z) itself underflows near the answer,
+// so the root is taken on the logarithm of erfc's asymptotic series.
+constexpr double ERFCINV_LOG_BELOW = 2 * std::numeric_limits<double>::min();
+constexpr int32_t ERFC_ASYMPTOTIC_TERMS = 8; // the next term is below 1e-18 for z above 26
+constexpr int32_t ERFCINV_LOG_STEPS = 6;     // Newton steps from sqrt(-ln y); quadratic from the start
+constexpr double LN_SQRT_PI = 0.57236494292470008707;
 
 constexpr double AS241_SPLIT1 = 0.425;
 constexpr double AS241_SPLIT2 = 5;
@@ -84,6 +90,30 @@ double refineErf(double z, double x) {
     return z - u / (1 + z * u);
 }
 
+// erfc(z) = e^(-z^2) S / (z sqrt(pi)) for large z; S's series, and ln erfc(z) from it.
+double erfcAsymptoticSum(double z) {
+    const double u = 1 / (2 * z * z);
+    double term = 1, sum = 1;
+    for (int32_t k = 1; k <= ERFC_ASYMPTOTIC_TERMS; ++k) {
+        term *= -(2 * k - 1) * u;
+        sum += term;
+    }
+    return sum;
+}
+
+// The z with ln erfc(z) = ln y, for y below ERFCINV_LOG_BELOW: Newton on ln erfc, whose
+// derivative is -2z/S.
+double erfcInvFromLog(double y) {
+    const double lnY = std::log(y);
+    double z = std::sqrt(-lnY);
+    for (int32_t i = 0; i < ERFCINV_LOG_STEPS; ++i) {
+        const double s = erfcAsymptoticSum(z);
+        const double h = -z * z - std::log(z) - LN_SQRT_PI + std::log(s) - lnY;
+        z += h * s / (2 * z);
+    }
+    return z;
+}
+
 } // namespace
 
 double vmlErf(double x) { return std::erf(x); }
@@ -108,6 +138,7 @@ double vmlErfcInv(double y) {
     if (y == 0) return INF;
     if (y == 2) return -INF;
     if (y > 1) return -vmlErfcInv(2 - y); // exact for y in [1, 2]
+    if (y < ERFCINV_LOG_BELOW) return erfcInvFromLog(y);
     // erfc(z) = 2 Phi(-z sqrt 2)
     const double z = -vmlCdfNormInv(y / 2) * SQRT1_2;
     return refineErfc(z, y);

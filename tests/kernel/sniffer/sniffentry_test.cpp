@@ -35,7 +35,7 @@ std::string formatOf(const ValueCell& cell) {
 
 TEST(SniffEntries, Dialects) {
     EXPECT_TRUE(isDefault(sniffDialectOfText(nullptr)));
-    EXPECT_TRUE(isDefault(sniffDialectOfText("a,b,c\n1,2,3\n")));
+    EXPECT_EQ(sniffDialectOfText("a,b,c\n1,2,3\n").delimiter, ',');
     EXPECT_EQ(sniffDialectOfText("\"a\";\"b\"\n").delimiter, ';');
     EXPECT_TRUE(isDefault(sniffDialectOfFile(nullptr, 200)));
     SnifferFiles files;
@@ -46,6 +46,21 @@ TEST(SniffEntries, Dialects) {
     EXPECT_EQ(d.skippedLines, 2);
     EXPECT_TRUE(isDefault(sniffDialectOfFile(path.c_str(), 0)));
     EXPECT_TRUE(isDefault(sniffDialectOfFile((files.dir() + "/none.csv").c_str(), 200)));
+}
+
+// A text gives the dialect of the same bytes in a file (leading blank lines aside).
+TEST(SniffEntries, TextAsFile) {
+    SnifferFiles files;
+    for (const char* text : {"a,b,c\n1,2,3\n4,5,6\n", "a;b;c\n1;2;3\n", "x, \"a\", y\nz, \"b\", w\n",
+                             "\"a\"|\"b\"\n\"c\"|\"d\"\n", "x\t\"p \"\"q\"\"\"\ty\n", "one\n", ""}) {
+        const std::string path = files.write("t.csv", text);
+        const CSVDialect t = sniffDialectOfText(text), f = sniffDialectOfFile(path.c_str(), 200);
+        EXPECT_EQ(t.delimiter, f.delimiter) << text;
+        EXPECT_EQ(t.quoteChar, f.quoteChar) << text;
+        EXPECT_EQ(t.doubleQuote, f.doubleQuote) << text;
+        EXPECT_EQ(t.skipInitialSpace, f.skipInitialSpace) << text;
+        EXPECT_EQ(t.skippedLines, 0) << text;
+    }
 }
 
 TEST(SniffEntries, DateFormatOfValues) {

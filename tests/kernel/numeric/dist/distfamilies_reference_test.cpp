@@ -2,42 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "numeric/dist/distfamilies.h"
+#include "dist/referencetable.h"
 #include "numeric/special/gamma.h"
 
 namespace {
-
-struct Reference {
-    std::string family;
-    std::vector<double> args;
-    double value;
-};
-
-std::vector<Reference> loadTable() {
-    std::vector<Reference> rows;
-    std::ifstream in(ORVEX_DIST_FAMILIES_TABLE);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream s(line);
-        std::string field;
-        Reference r;
-        std::getline(s, r.family, ',');
-        std::vector<double> fields;
-        while (std::getline(s, field, ',')) fields.push_back(std::strtod(field.c_str(), nullptr));
-        r.value = fields.back();
-        fields.pop_back();
-        r.args = fields;
-        rows.push_back(r);
-    }
-    return rows;
-}
 
 double lanczos(double x) {
     int32_t err = 0;
@@ -53,8 +27,7 @@ struct Family {
 // Full accuracy (a few units in 1e-14) where the method promises it: the beta and gamma ratios
 // under the cumulative functions, the saddle-point probabilities, the closed forms; tail values
 // that come out of exp of a large argument carry that argument's rounding on top (see the test).
-// The six-term Lanczos series carries about ten digits; the closed form 1 - (1 + xi z/sigma)^(-1/xi)
-// loses a digit to the subtraction near the bottom of the distribution. Lenth's non-central t sum and Ding's
+// The six-term Lanczos series carries about ten digits. Lenth's non-central t sum and Ding's
 // non-central chi-square series stop on an absolute error bound of 1e-15; the Poisson mixture of
 // the non-central chi-square adds up AS 32 ratios, good to about 1e-13.
 const std::map<std::string, Family>& families() {
@@ -89,10 +62,10 @@ double expRounding(double value) {
 } // namespace
 
 TEST(DistFamiliesTable, AgreesWithHighPrecisionReference) {
-    const auto table = loadTable();
+    const auto table = loadReferenceTable(ORVEX_DIST_FAMILIES_TABLE);
     ASSERT_GT(table.size(), 900u) << "reference table " << ORVEX_DIST_FAMILIES_TABLE;
     std::map<std::string, int> seen;
-    for (const Reference& r : table) {
+    for (const ReferenceRow& r : table) {
         const auto it = families().find(r.family);
         ASSERT_NE(it, families().end()) << r.family;
         const double got = it->second.compute(r.args);
