@@ -8,7 +8,8 @@
 // SheetioStatus) into its first output.
 //
 // sheetio_size(path, sheet, range, info, message)
-//   path     string, the workbook (.xls; .xlsx, .xlsm and anything else as Office Open XML)
+//   path     string, the workbook, read by its content (by its name, .xls or else Office Open
+//            XML, where the content is neither)
 //   sheet    scalar, 1-based sheet number
 //   range    string, the cells to read: "" (or blanks) for every cell from A1 to the sheet's last
 //            row and column, else a rectangle "B3:D100" (letters in either case) inside those

@@ -2,6 +2,8 @@
 // Not a file reader (xlsxread.cpp, xlsproc.cpp) nor the model itself (bookmodel.cpp).
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "bookmodel.h"
@@ -13,6 +15,25 @@ constexpr double DATE_NUMBER_MAX = 2958466;
 constexpr int64_t MS_PER_DAY = 86400000;
 
 const BookCell* cellOf(XlSheet* sheet, int row, int col) { return sheet ? sheet->at(row, col) : nullptr; }
+
+// The first bytes of each family: a zip's local header (.xlsx, .xlsm) and a compound document
+// (.xls of BIFF8 and the BIFF5 books inside one).
+constexpr unsigned char ZIP_MAGIC[] = {'P', 'K', 0x03, 0x04};
+constexpr unsigned char COMPOUND_MAGIC[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+// Whether the file is read as Office Open XML: by its first bytes where they name a family, else
+// as the factory said (that reader then tells what the file is not).
+bool readAsXlsx(const char* fileName, bool factoryXlsx) {
+    unsigned char head[sizeof COMPOUND_MAGIC] = {};
+    size_t n = 0;
+    if (FILE* f = std::fopen(fileName, "rb")) {
+        n = std::fread(head, 1, sizeof head, f);
+        std::fclose(f);
+    }
+    if (n >= sizeof ZIP_MAGIC && std::memcmp(head, ZIP_MAGIC, sizeof ZIP_MAGIC) == 0) return true;
+    if (n == sizeof COMPOUND_MAGIC && std::memcmp(head, COMPOUND_MAGIC, sizeof COMPOUND_MAGIC) == 0) return false;
+    return factoryXlsx;
+}
 
 } // namespace
 
@@ -35,7 +56,7 @@ int xlbook_load(XlBook* book, const char* fileName) {
         book->error = "No file name";
         return 0;
     }
-    const bool ok = book->xlsx ? xlsxLoad(book, fileName) : xlsLoad(book, fileName);
+    const bool ok = readAsXlsx(fileName, book->xlsx) ? xlsxLoad(book, fileName) : xlsLoad(book, fileName);
     if (!ok) book->sheets.clear();
     return ok ? 1 : 0;
 }

@@ -28,7 +28,8 @@ enum XlCellType {
 // The two book factories: an .xls book and an .xlsx or .xlsm book, empty until loaded.
 XLBOOK_API XlBook* xlbook_create_xls(void);
 XLBOOK_API XlBook* xlbook_create_xlsx(void);
-// Reads the whole file; 1 on success, 0 with the reason in xlbook_error_message.
+// Reads the whole file; 1 on success, 0 with the reason in xlbook_error_message. A zip or a
+// compound document is read as what it is, whichever factory made the book.
 XLBOOK_API int xlbook_load(XlBook* book, const char* fileName);
 XLBOOK_API const char* xlbook_error_message(XlBook* book);
 XLBOOK_API int xlbook_sheet_count(XlBook* book);
