@@ -51,6 +51,7 @@ int xlbook_load(XlBook* book, const char* fileName) {
     if (!book) return 0;
     book->sheets.clear();
     book->cellCount = 0;
+    book->stopped = false;
     book->error.clear();
     if (!fileName) {
         book->error = "No file name";
@@ -62,6 +63,12 @@ int xlbook_load(XlBook* book, const char* fileName) {
 }
 
 const char* xlbook_error_message(XlBook* book) { return book ? book->error.c_str() : ""; }
+
+void xlbook_set_stop_test(XlBook* book, XlStopTest test) {
+    if (book) book->stopTest = test;
+}
+
+int xlbook_stopped(XlBook* book) { return book && book->stopped ? 1 : 0; }
 
 int xlbook_sheet_count(XlBook* book) { return book ? int(book->sheets.size()) : 0; }
 
@@ -94,6 +101,11 @@ void xlbook_release(XlBook* book) { delete book; }
 const char* xlbook_sheet_name(XlSheet* sheet) { return sheet ? sheet->name.c_str() : ""; }
 int xlbook_sheet_rows(XlSheet* sheet) { return sheet ? sheet->rows : 0; }
 int xlbook_sheet_cols(XlSheet* sheet) { return sheet ? sheet->cols : 0; }
+int64_t xlbook_sheet_cell_count(XlSheet* sheet) { return sheet ? int64_t(sheet->placed.size()) : 0; }
+
+int xlbook_sheet_cell_at(XlSheet* sheet, int64_t index, int* row, int* col) {
+    return sheet && row && col && sheet->cellAt(index, row, col) ? 1 : 0;
+}
 
 int xlbook_sheet_cell_type(XlSheet* sheet, int row, int col) {
     const BookCell* c = cellOf(sheet, row, col);
