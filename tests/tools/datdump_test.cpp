@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+#include <unistd.h>
+
 #include "toolrun.h"
 
 namespace {
@@ -56,6 +58,20 @@ TEST(Datdump, LargeFileIsWrittenInLargeBlocks) {
     EXPECT_TRUE(dump.ends_with("\n003ffff0:  75 76 77 78 79 7a 61 62 - 63 64 65 66 67" + std::string(15, ' ') +
                                "uvwxyzab - cdefg\n\n"))
         << dump.substr(dump.size() - 120);
+}
+
+// Standard output on a full disk (/dev/full): the write that fails, at the last flush or in the
+// middle of a dump larger than the output buffer, is a message and status 1.
+TEST(Datdump, AFullDiskIsAMessageAndAFailure) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    ToolDir d;
+    d.write("ten", "0123456789");
+    d.write("big", std::string(size_t(1) << 20, 'x'));
+    for (const char* file : {"ten", "big"}) {
+        const ToolResult r = d.run("/bin/sh", {"-c", std::string("exec ") + DATDUMP_EXE + " " + file + " >/dev/full"});
+        EXPECT_EQ(r.status, 1) << file;
+        EXPECT_EQ(r.err, "datdump: cannot write the dump: No space left on device\n") << file;
+    }
 }
 
 TEST(Datdump, NoArgumentGivesUsageAnd255) {

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "toolrun.h"
 
 namespace {
@@ -128,6 +130,16 @@ TEST(Orvexprof, NoArgumentGivesBannerAndUsage) {
     EXPECT_NE(r.err.find("Usage: orvexprof [flags] profile_data_file ...\n"), std::string::npos);
     EXPECT_NE(r.err.find("       The default, with no flags is:  -pl -sp dep -sl dtf\n\n"), std::string::npos);
     EXPECT_EQ(r.out, "");
+}
+
+// The report's standard output on a full disk (/dev/full) is a message and status 1.
+TEST(Orvexprof, AFullDiskIsAMessageAndAFailure) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    ToolDir d;
+    d.write("deep.oxp", DEEP);
+    const ToolResult r = d.run("/bin/sh", {"-c", std::string("exec ") + ORVEXPROF_EXE + " deep.oxp >/dev/full"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "orvexprof: cannot write the report: No space left on device\n");
 }
 
 TEST(Orvexprof, MalformedRecordsAreRefusedWithTheirLine) {
