@@ -238,7 +238,8 @@ int acRun(AcSettings& s, AcWorking& w, int argc, char** argv) {
     if (!closed || result == AC_READ_WRITE_FAILED || result == AC_READ_NO_MEMORY) {
         // The rows are incomplete: a new data set never appears, an appended one loses what was added.
         if (appending && truncate(s.output, existingSize) != 0)
-            acFatal(std::string("ASCIICONV - Can't cut ") + s.output + " back to its old rows: " + std::strerror(errno) + "\n");
+            acFatal(std::string("ASCIICONV - Can't cut ") + s.output + " back to its old rows: " + std::strerror(errno) +
+                    "\n");
         acFatal(appending ? std::string("ASCIICONV - ") + s.output + " keeps its old rows\n"
                           : std::string("ASCIICONV - No data set written\n"));
     }
