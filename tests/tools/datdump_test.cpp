@@ -2,6 +2,8 @@
 // column, a missing file among good ones and the usage status.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 
 #include <unistd.h>
@@ -60,17 +62,18 @@ TEST(Datdump, LargeFileIsWrittenInLargeBlocks) {
         << dump.substr(dump.size() - 120);
 }
 
-// Standard output on a full disk (/dev/full): the write that fails, at the last flush or in the
-// middle of a dump larger than the output buffer, is a message and status 1.
+// Standard output on a full disk (a file-size limit of 0, SIGXFSZ ignored; standard error through a
+// pipe, which the limit leaves alone): the write that fails, at the last flush or in the middle of
+// a dump larger than the output buffer, is a message and status 1.
 TEST(Datdump, AFullDiskIsAMessageAndAFailure) {
-    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
     ToolDir d;
     d.write("ten", "0123456789");
     d.write("big", std::string(size_t(1) << 20, 'x'));
     for (const char* file : {"ten", "big"}) {
-        const ToolResult r = d.run("/bin/sh", {"-c", std::string("exec ") + DATDUMP_EXE + " " + file + " >/dev/full"});
+        const ToolResult r = d.run("/bin/bash", {"-c", std::string("set -o pipefail; (ulimit -f 0; trap '' XFSZ; exec ") +
+                                                           DATDUMP_EXE + " " + file + " 2>&1 >dump.txt) | cat >&2"});
         EXPECT_EQ(r.status, 1) << file;
-        EXPECT_EQ(r.err, "datdump: cannot write the dump: No space left on device\n") << file;
+        EXPECT_EQ(r.err, "datdump: cannot write the dump: " + std::string(std::strerror(EFBIG)) + "\n") << file;
     }
 }
 

@@ -2,6 +2,8 @@
 // lines, both reports and their orders, the command line, and malformed records.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -132,14 +134,16 @@ TEST(Orvexprof, NoArgumentGivesBannerAndUsage) {
     EXPECT_EQ(r.out, "");
 }
 
-// The report's standard output on a full disk (/dev/full) is a message and status 1.
+// The report's standard output on a full disk (a file-size limit of 0, SIGXFSZ ignored; standard
+// error through a pipe) is a message and status 1.
 TEST(Orvexprof, AFullDiskIsAMessageAndAFailure) {
-    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
     ToolDir d;
     d.write("deep.oxp", DEEP);
-    const ToolResult r = d.run("/bin/sh", {"-c", std::string("exec ") + ORVEXPROF_EXE + " deep.oxp >/dev/full"});
+    const ToolResult r =
+        d.run("/bin/bash", {"-c", std::string("set -o pipefail; (ulimit -f 0; trap '' XFSZ; exec ") + ORVEXPROF_EXE +
+                                      " deep.oxp 2>&1 >report.txt) | cat >&2"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "orvexprof: cannot write the report: No space left on device\n");
+    EXPECT_EQ(r.err, "orvexprof: cannot write the report: " + std::string(std::strerror(EFBIG)) + "\n");
 }
 
 TEST(Orvexprof, MalformedRecordsAreRefusedWithTheirLine) {
