@@ -8,10 +8,12 @@
 // SheetioStatus) into its first output.
 //
 // sheetio_size(path, sheet, range, info, message)
-//   path     string, the workbook (.xls; .xlsx, .xlsm and anything else as Office Open XML)
+//   path     string, the workbook, read by its content (by its name, .xls or else Office Open
+//            XML, where the content is neither)
 //   sheet    scalar, 1-based sheet number
 //   range    string, the cells to read: "" (or blanks) for every cell from A1 to the sheet's last
-//            row and column, else a rectangle "B3:D100" (letters in either case) inside those
+//            row and column, else a rectangle "B3:D100" (letters in either case) inside those;
+//            at most SHEETIO_CELLS_MAX cells
 //   info     5 doubles out: status, rows, columns, bytes of the joined texts, sheets of the book
 //   message  a string of at least SHEETIO_MESSAGE_LEN bytes: the reason of a failure
 // sheetio_read(path, sheet, range, dims, status, kinds, numbers, texts)
@@ -23,6 +25,11 @@
 //   texts    every cell's text in row order, cells parted by SHEETIO_SEPARATOR: texts as they
 //            are, numbers in their shortest exact form, booleans TRUE and FALSE, dates as
 //            "YYYY-MM-DD" and "YYYY-MM-DD HH:MM:SS" (".mmm" when there are milliseconds)
+//
+// Both calls ask the engine for a stop request (ORVEX_CheckInterrupt, found by name in the
+// program that loaded this library; none is asked where it is not exported) at the first cell and
+// every SHEETIO_POLL_CELLS-th after it, also while the book loads, and end with SHEETIO_STOPPED
+// at a request; the engine's next poll then ends the run.
 #include <charconv>
 #include <chrono>
 #include <cctype>
@@ -33,6 +40,7 @@
 #include <string>
 
 #include <dlfcn.h>
+#include <pthread.h>
 
 #include "xlbook.h"
 
@@ -43,9 +51,9 @@ namespace {
 constexpr const char* XLBOOK_FILE = "libxlbook.so";
 
 #define SHEETIO_XLBOOK_CALLS(X)                                                                              \
-    X(create_xls) X(create_xlsx) X(load) X(error_message) X(sheet_count) X(get_sheet) X(date_unpack)          \
-    X(release) X(sheet_rows) X(sheet_cols) X(sheet_cell_type) X(sheet_is_date) X(sheet_read_num)             \
-    X(sheet_read_str) X(sheet_read_bool)
+    X(create_xls) X(create_xlsx) X(load) X(error_message) X(set_stop_test) X(stopped) X(sheet_count)          \
+    X(get_sheet) X(date_unpack) X(release) X(sheet_rows) X(sheet_cols) X(sheet_cell_count) X(sheet_cell_at)   \
+    X(sheet_cell_type) X(sheet_is_date) X(sheet_read_num) X(sheet_read_str) X(sheet_read_bool)
 
 struct XlbookApi {
 #define SHEETIO_MEMBER(name) decltype(&::xlbook_##name) name = nullptr;
@@ -84,6 +92,19 @@ bool xlbookReady(std::string* why) {
     return xlWhy.empty();
 }
 
+// The engine's stop test, as the embedding interface gives it to foreign functions.
+using EngineStopCheck = int32_t (*)(void*, void*, pthread_t);
+EngineStopCheck engineStopCheck = nullptr;
+std::once_flag stopCheckOnce;
+
+// Whether the engine asks the calling thread's run to stop.
+int stopRequested() {
+    std::call_once(stopCheckOnce, [] {
+        engineStopCheck = reinterpret_cast<EngineStopCheck>(dlsym(RTLD_DEFAULT, "ORVEX_CheckInterrupt"));
+    });
+    return engineStopCheck && engineStopCheck(nullptr, nullptr, pthread_self()) != 0 ? 1 : 0;
+}
+
 enum SheetioStatus : int {
     SHEETIO_OK = 0,
     SHEETIO_UNREADABLE = 1, // not a workbook the book layer reads, or damaged
@@ -92,6 +113,8 @@ enum SheetioStatus : int {
     SHEETIO_CHANGED = 4, // the workbook changed between the two calls
     SHEETIO_BAD_RANGE = 5, // the range is not of the form "B3:D100"
     SHEETIO_OUTSIDE = 6,   // the range reaches past the sheet's cells
+    SHEETIO_STOPPED = 7,   // a stop request came
+    SHEETIO_TOO_LARGE = 8, // the range holds more than SHEETIO_CELLS_MAX cells
 };
 
 enum SheetioCellKind : int {
@@ -106,6 +129,10 @@ enum SheetioCellKind : int {
 constexpr size_t SHEETIO_MESSAGE_LEN = 256; // the message buffer the caller passes, terminator included
 constexpr char SHEETIO_SEPARATOR = '\x1f';  // the unit separator: no cell text holds it (replaced by a blank)
 constexpr double SHEETIO_CELLS_MAX = 1e9;   // rows x columns the caller may ask for
+constexpr int64_t SHEETIO_POLL_CELLS = int64_t(1) << 16; // cells between two stop polls: well under a millisecond
+
+// A poll of a loop over cells: at its first cell and every SHEETIO_POLL_CELLS-th after it.
+bool stopAt(int64_t cell) { return cell % SHEETIO_POLL_CELLS == 0 && stopRequested(); }
 
 struct Book {
     XlBook* book = nullptr;
@@ -140,7 +167,12 @@ int openSheet(const char* path, const double* sheet, Book* b, XlSheet** out, cha
         putMessage(message, "out of memory");
         return SHEETIO_UNREADABLE;
     }
+    xl.set_stop_test(b->book, stopRequested);
     if (!xl.load(b->book, path)) {
+        if (xl.stopped(b->book)) {
+            putMessage(message, "stopped");
+            return SHEETIO_STOPPED;
+        }
         const char* why = xl.error_message(b->book);
         putMessage(message, why && *why ? why : "not a workbook");
         return SHEETIO_UNREADABLE;
@@ -297,12 +329,32 @@ int parseRange(const char* range, int rows, int cols, CellRange* out, char* mess
     return SHEETIO_OK;
 }
 
-// The bytes of the range's joined texts, without the terminator.
-size_t textBytes(XlBook* book, XlSheet* sheet, const CellRange& r) {
-    size_t n = 0;
-    for (int i = r.row; i < r.row + r.rows; ++i)
-        for (int j = r.col; j < r.col + r.cols; ++j) n += readCell(book, sheet, i, j).text.size() + 1;
-    return n ? n - 1 : 0;
+int64_t cellsOf(const CellRange& r) { return int64_t(r.rows) * r.cols; }
+
+bool inside(const CellRange& r, int row, int col) {
+    return row >= r.row && row < r.row + r.rows && col >= r.col && col < r.col + r.cols;
+}
+
+// The bytes of the range's joined texts, without the terminator: a separator between cells and
+// the texts of the cells present, found from whichever is fewer, the range's cells or the sheet's.
+// False at a stop request.
+bool textBytes(XlBook* book, XlSheet* sheet, const CellRange& r, size_t* bytes) {
+    const int64_t cells = cellsOf(r), present = xl.sheet_cell_count(sheet);
+    size_t n = cells > 0 ? size_t(cells - 1) : 0;
+    if (present < cells) {
+        int row, col;
+        for (int64_t k = 0; k < present && xl.sheet_cell_at(sheet, k, &row, &col); ++k) {
+            if (stopAt(k)) return false;
+            if (inside(r, row, col)) n += readCell(book, sheet, row, col).text.size();
+        }
+    } else {
+        for (int64_t k = 0; k < cells; ++k) {
+            if (stopAt(k)) return false;
+            n += readCell(book, sheet, r.row + int(k / r.cols), r.col + int(k % r.cols)).text.size();
+        }
+    }
+    *bytes = n;
+    return true;
 }
 
 // The sheet and its cells that range names; SHEETIO_OK or the failure with its message written.
@@ -323,9 +375,20 @@ extern "C" __attribute__((visibility("default"))) int sheetio_size(const char* p
     XlSheet* s = nullptr;
     CellRange r;
     if (int e = openRange(path, sheet, range, &b, &s, &r, message)) return int(info[0] = e);
+    if (double(cellsOf(r)) > SHEETIO_CELLS_MAX) {
+        putMessage(message, "cell range " + rangeName(r) + " holds " + std::to_string(cellsOf(r)) +
+                                " cells, more than the " + std::to_string(int64_t(SHEETIO_CELLS_MAX)) +
+                                " one read takes; give a smaller range");
+        return int(info[0] = SHEETIO_TOO_LARGE);
+    }
+    size_t bytes = 0;
+    if (!textBytes(b.book, s, r, &bytes)) {
+        putMessage(message, "stopped");
+        return int(info[0] = SHEETIO_STOPPED);
+    }
     info[1] = r.rows;
     info[2] = r.cols;
-    info[3] = double(textBytes(b.book, s, r));
+    info[3] = double(bytes);
     info[4] = xl.sheet_count(b.book);
     return SHEETIO_OK;
 }
@@ -341,12 +404,16 @@ int readSheet(const char* path, const double* sheet, const char* range, const do
     XlSheet* s = nullptr;
     CellRange rg;
     if (int e = openRange(path, sheet, range, &b, &s, &rg, nullptr)) return e;
-    if (rg.rows != rows || rg.cols != cols || double(textBytes(b.book, s, rg)) + 1 > capacity) return SHEETIO_CHANGED;
+    size_t bytes = 0;
+    if (rg.rows != rows || rg.cols != cols) return SHEETIO_CHANGED;
+    if (!textBytes(b.book, s, rg, &bytes)) return SHEETIO_STOPPED;
+    if (double(bytes) + 1 > capacity) return SHEETIO_CHANGED;
     size_t at = 0;
     for (int r = 0; r < rg.rows; ++r) {
         for (int c = 0; c < rg.cols; ++c) {
-            const Cell cell = readCell(b.book, s, rg.row + r, rg.col + c);
             const size_t k = size_t(r) * size_t(rg.cols) + size_t(c);
+            if (stopAt(int64_t(k))) return SHEETIO_STOPPED;
+            const Cell cell = readCell(b.book, s, rg.row + r, rg.col + c);
             kinds[k] = cell.kind;
             numbers[k] = cell.number;
             if (k > 0) texts[at++] = SHEETIO_SEPARATOR;

@@ -14,6 +14,14 @@ const BookCell* XlSheet::at(int row, int col) const {
     return it == cells.end() ? nullptr : &it->second;
 }
 
+bool XlSheet::cellAt(int64_t index, int* row, int* col) const {
+    if (index < 0 || uint64_t(index) >= placed.size()) return false;
+    const uint64_t key = placed[size_t(index)];
+    *row = int(key >> 32);
+    *col = int(uint32_t(key));
+    return true;
+}
+
 bool XlBook::put(XlSheet* sheet, int64_t row, int64_t col, BookCell cell) {
     if (row < 0 || col < 0 || row >= XLBOOK_ROWS_MAX || col >= XLBOOK_COLS_MAX) {
         error = "A cell lies outside the sheet's limits";
@@ -23,9 +31,15 @@ bool XlBook::put(XlSheet* sheet, int64_t row, int64_t col, BookCell cell) {
         error = "The workbook has too many cells";
         return false;
     }
+    if ((cellCount - 1) % XLBOOK_POLL_CELLS == 0 && stopTest && stopTest()) {
+        stopped = true;
+        error = "Stopped";
+        return false;
+    }
     if (row >= sheet->rows) sheet->rows = int(row + 1);
     if (col >= sheet->cols) sheet->cols = int(col + 1);
-    sheet->cells[cellKey(int(row), int(col))] = std::move(cell);
+    const uint64_t key = cellKey(int(row), int(col));
+    if (sheet->cells.insert_or_assign(key, std::move(cell)).second) sheet->placed.push_back(key);
     return true;
 }
 

@@ -16,6 +16,8 @@ constexpr int XLBOOK_COLS_MAX = 16384;
 // Cells of one book held in memory: a hostile file cannot make a load take more than a few
 // gigabytes.
 constexpr int64_t XLBOOK_CELLS_MAX = int64_t(1) << 25;
+// Cells placed between two asks of the book's stop test: well under a millisecond of reading.
+constexpr int64_t XLBOOK_POLL_CELLS = int64_t(1) << 16;
 
 // Day 0 of each date system: 1899-12-30 (so that day 61 is 1 March 1900, past the 1900 leap day
 // the system counts), and 1904-01-01.
@@ -36,8 +38,11 @@ struct XlSheet {
     std::string name;
     int rows = 0, cols = 0;
     std::unordered_map<uint64_t, BookCell> cells;
+    std::vector<uint64_t> placed; // the keys of cells, in the order they were first placed
 
     const BookCell* at(int row, int col) const;
+    // The place of the index-th cell present; false past the last.
+    bool cellAt(int64_t index, int* row, int* col) const;
 };
 
 struct XlBook {
@@ -46,8 +51,11 @@ struct XlBook {
     std::vector<XlSheet> sheets;
     std::string error;
     int64_t cellCount = 0;
+    XlStopTest stopTest = nullptr;
+    bool stopped = false; // the stop test asked the load to end
 
-    // Places a cell; false (with error set) past the sheet limits or the book's cell limit.
+    // Places a cell; false (with error set) past the sheet limits or the book's cell limit, or
+    // when the stop test, asked at every XLBOOK_POLL_CELLS-th cell from the first, says stop.
     bool put(XlSheet* sheet, int64_t row, int64_t col, BookCell cell);
 };
 

@@ -2,6 +2,8 @@
 // Not a file reader (xlsxread.cpp, xlsproc.cpp) nor the model itself (bookmodel.cpp).
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "bookmodel.h"
@@ -13,6 +15,25 @@ constexpr double DATE_NUMBER_MAX = 2958466;
 constexpr int64_t MS_PER_DAY = 86400000;
 
 const BookCell* cellOf(XlSheet* sheet, int row, int col) { return sheet ? sheet->at(row, col) : nullptr; }
+
+// The first bytes of each family: a zip's local header (.xlsx, .xlsm) and a compound document
+// (.xls of BIFF8 and the BIFF5 books inside one).
+constexpr unsigned char ZIP_MAGIC[] = {'P', 'K', 0x03, 0x04};
+constexpr unsigned char COMPOUND_MAGIC[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+// Whether the file is read as Office Open XML: by its first bytes where they name a family, else
+// as the factory said (that reader then tells what the file is not).
+bool readAsXlsx(const char* fileName, bool factoryXlsx) {
+    unsigned char head[sizeof COMPOUND_MAGIC] = {};
+    size_t n = 0;
+    if (FILE* f = std::fopen(fileName, "rb")) {
+        n = std::fread(head, 1, sizeof head, f);
+        std::fclose(f);
+    }
+    if (n >= sizeof ZIP_MAGIC && std::memcmp(head, ZIP_MAGIC, sizeof ZIP_MAGIC) == 0) return true;
+    if (n == sizeof COMPOUND_MAGIC && std::memcmp(head, COMPOUND_MAGIC, sizeof COMPOUND_MAGIC) == 0) return false;
+    return factoryXlsx;
+}
 
 } // namespace
 
@@ -30,17 +51,24 @@ int xlbook_load(XlBook* book, const char* fileName) {
     if (!book) return 0;
     book->sheets.clear();
     book->cellCount = 0;
+    book->stopped = false;
     book->error.clear();
     if (!fileName) {
         book->error = "No file name";
         return 0;
     }
-    const bool ok = book->xlsx ? xlsxLoad(book, fileName) : xlsLoad(book, fileName);
+    const bool ok = readAsXlsx(fileName, book->xlsx) ? xlsxLoad(book, fileName) : xlsLoad(book, fileName);
     if (!ok) book->sheets.clear();
     return ok ? 1 : 0;
 }
 
 const char* xlbook_error_message(XlBook* book) { return book ? book->error.c_str() : ""; }
+
+void xlbook_set_stop_test(XlBook* book, XlStopTest test) {
+    if (book) book->stopTest = test;
+}
+
+int xlbook_stopped(XlBook* book) { return book && book->stopped ? 1 : 0; }
 
 int xlbook_sheet_count(XlBook* book) { return book ? int(book->sheets.size()) : 0; }
 
@@ -73,6 +101,11 @@ void xlbook_release(XlBook* book) { delete book; }
 const char* xlbook_sheet_name(XlSheet* sheet) { return sheet ? sheet->name.c_str() : ""; }
 int xlbook_sheet_rows(XlSheet* sheet) { return sheet ? sheet->rows : 0; }
 int xlbook_sheet_cols(XlSheet* sheet) { return sheet ? sheet->cols : 0; }
+int64_t xlbook_sheet_cell_count(XlSheet* sheet) { return sheet ? int64_t(sheet->placed.size()) : 0; }
+
+int xlbook_sheet_cell_at(XlSheet* sheet, int64_t index, int* row, int* col) {
+    return sheet && row && col && sheet->cellAt(index, row, col) ? 1 : 0;
+}
 
 int xlbook_sheet_cell_type(XlSheet* sheet, int row, int col) {
     const BookCell* c = cellOf(sheet, row, col);

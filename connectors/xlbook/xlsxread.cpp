@@ -181,7 +181,8 @@ bool readCell(Reader& r, QXmlStreamReader& x, XlSheet* sheet, int64_t row, int64
         }
     }
     BookCell cell;
-    if (!hasValue) {
+    const bool textKind = t == "str" || t == "inlineStr" || inlineText;
+    if (!hasValue || (!textKind && value.trimmed().isEmpty())) { // a formula stored without its result
         cell.type = XLCELL_BLANK;
     } else if (t == "s") {
         bool ok = false;
@@ -189,7 +190,7 @@ bool readCell(Reader& r, QXmlStreamReader& x, XlSheet* sheet, int64_t row, int64
         if (!ok || k < 0 || k >= r.shared.size()) return r.fail("Bad shared string number " + value);
         cell.type = XLCELL_STRING;
         cell.text = r.shared[int(k)].toStdString();
-    } else if (t == "str" || t == "inlineStr" || t == "d" || inlineText) {
+    } else if (textKind || t == "d") {
         cell.type = XLCELL_STRING;
         cell.text = value.toStdString();
     } else if (t == "b") {

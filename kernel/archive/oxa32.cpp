@@ -44,10 +44,10 @@ struct Slot {
 bool mul(uint64_t a, uint64_t b, uint64_t* out) { return !__builtin_mul_overflow(a, b, out); }
 
 // The entry fields and the plain block of a dense value as its cell holds it: 0, OXA_UNSUPPORTED
-// for a cell whose counts disagree with its storage, -ERR_NOMEM, or -ERR_ARG_TYPE.
+// for a cell whose counts disagree with its storage, -ERR_NOMEM, or -ERR_ARG_TYPE. A dataframe is
+// its matrix of codes, without its column metadata.
 int32_t describe32(const Workspace* ws, ValueCell* v, ArchiveEntry* e, const void** data, uint64_t* bytes) {
     const uint32_t type = valType(v);
-    if (valIsDataframe(v)) return OXA_UNSUPPORTED; // an archive has no place for the metadata
     const bool complex = valIsComplex(v);
     uint64_t n = 0;
     switch (type) {

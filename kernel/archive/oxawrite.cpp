@@ -30,10 +30,10 @@ int32_t writeAt(int fd, uint64_t pos, const void* data, uint64_t size) {
 
 bool mulOk(uint64_t a, uint64_t b, uint64_t* out) { return !__builtin_mul_overflow(a, b, out); }
 
-// Fills the entry's kind fields and the block; a status for a value that cannot be stored.
+// Fills the entry's kind fields and the block; a status for a value that cannot be stored. A
+// dataframe is stored as its matrix of codes: an archive has no place for column metadata.
 int32_t describe(const Workspace* ws, ValueCell* value, bool swapped, bool mayChange, ArchiveEntry* e, OxaBlock* b) {
     const uint32_t type = valType(value);
-    if (valIsDataframe(value)) return OXA_UNSUPPORTED; // an archive has no place for the metadata
     const bool empty = valIsEmpty(value);
     const bool complex = valIsComplex(value);
     switch (type) {

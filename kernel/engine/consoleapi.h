@@ -40,7 +40,7 @@ uint64_t consoleFailedWrites();
 // The collector file of a profiled run: the next free orvexprof_NNNN.oxp of the current folder,
 // created exclusively, announced on standard output and begun with the workspace's file records.
 // Null when none can be created (name ""). closeCollectorFile reports a truncated file once on
-// standard error (false) after closing it.
+// standard error (false) after closing it, and counts it among the failed writes of the process.
 FILE* openCollectorFile(WorkspaceHandle* wh, char* name, int32_t size);
 bool closeCollectorFile(FILE* f, const char* name);
 

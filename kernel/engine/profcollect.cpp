@@ -9,6 +9,7 @@
 #include "core/profrecords.h"
 #include "engine/consoleapi.h"
 #include "engine/handles.h"
+#include "files/io/fileio.h"
 #include "state/workspace.h"
 
 namespace {
@@ -57,5 +58,6 @@ bool closeCollectorFile(FILE* f, const char* name) {
     if (lost == 0) return true;
     std::fprintf(stderr, "Profile data file %s is truncated: %llu failed writes\n", name,
                  static_cast<unsigned long long>(lost));
+    fileIoNoteFailedWrite(); // the run lost its profile: with exit codes it fails
     return false;
 }

@@ -110,6 +110,42 @@ TEST_F(XlBookTest, HandMadePartsErrorCellsInlineTextsAndUnnamedSheets) {
     EXPECT_EQ(xlbook_sheet_cols(s), 4);
 }
 
+// openpyxl keeps a formula without its result: an empty value is no value, whatever the type.
+TEST_F(XlBookTest, FormulasStoredWithoutResultsAreBlankCells) {
+    const struct {
+        const char* cell;
+        int type;
+    } cases[] = {
+        {"<c r=\"A1\"><f>B1*2</f><v></v></c>", XLCELL_BLANK},
+        {"<c r=\"A1\" t=\"n\"><f>B1*2</f><v/></c>", XLCELL_BLANK},
+        {"<c r=\"A1\"><v> </v></c>", XLCELL_BLANK},
+        {"<c r=\"A1\" t=\"b\"><f>B1&gt;4</f><v></v></c>", XLCELL_BLANK},
+        {"<c r=\"A1\" t=\"s\"><v></v></c>", XLCELL_BLANK},
+        {"<c r=\"A1\" t=\"e\"><f>1/0</f><v></v></c>", XLCELL_BLANK},
+        {"<c r=\"A1\" t=\"str\"><f>\"\"</f><v></v></c>", XLCELL_STRING}, // an empty text result
+    };
+    for (const auto& c : cases) {
+        const std::string file = handMade({{"S", std::string("<row>") + c.cell + "<c r=\"B1\"><v>7</v></c></row>"}});
+        BookPtr b = load(file, true);
+        XlSheet* s = xlbook_get_sheet(b.get(), 0);
+        EXPECT_EQ(xlbook_sheet_cell_type(s, 0, 0), c.type) << c.cell;
+        EXPECT_EQ(xlbook_sheet_read_num(s, 0, 1), 7) << c.cell;
+        std::filesystem::remove(file);
+    }
+}
+
+// A book is read by its first bytes, whichever factory made it; a file that is neither family
+// goes to the factory's reader.
+TEST_F(XlBookTest, TheContentChoosesTheReader) {
+    const std::string xlsx = path("made.xlsx"), xls = path("made.xls");
+    ASSERT_EQ(std::system((std::string(ORVEX_MAKEXLSX) + " " + xlsx).c_str()), 0);
+    ASSERT_EQ(std::system((std::string(ORVEX_DEBIAN_PYTHON) + " " + ORVEX_MAKEXLS + " " + xls).c_str()), 0);
+    BookPtr a = load(xlsx, false);
+    EXPECT_STREQ(xlbook_sheet_name(xlbook_get_sheet(a.get(), 0)), "Prices");
+    BookPtr b = load(xls, true);
+    EXPECT_STREQ(xlbook_sheet_name(xlbook_get_sheet(b.get(), 0)), "Data");
+}
+
 TEST_F(XlBookTest, DamagedWorkbooksFailWithAReason) {
     const std::vector<std::string> sheetsXml = {
         "<row><c t=\"s\"><v>5</v></c></row>",             // a shared string that is not there

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "toolrun.h"
 
 namespace {
@@ -174,6 +176,19 @@ TEST_F(Collector, UnwritableFolderRefusesTheRun) {
     EXPECT_EQ(r.status, 15);
     EXPECT_NE(r.out.find("Can't create profiler data file"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("ran"), std::string::npos) << "the program does not run";
+}
+
+// Every write of the profile fails as on a full disk (strace's fault injection on that file): the
+// run says the profile is truncated and fails.
+TEST_F(Collector, AFullDiskIsAMessageAndAFailure) {
+    const char* strace = "/usr/bin/strace";
+    if (access(strace, X_OK) != 0 || d.run(strace, {"-f", "-qq", "-o", "/dev/null", "/bin/true"}).status != 0)
+        GTEST_SKIP() << "strace cannot trace here";
+    d.write("p.ovs", "i = 0;\ndo while i < 20000;\n  i = i + 1;\nendo;\nprint i;\n");
+    const ToolResult r = d.run(strace, {"-f", "-qq", "-o", "/dev/null", "-P", d.path() + "/orvexprof_0001.oxp", "-e",
+                                        "inject=write:error=ENOSPC", PROFCOLLECT_EXE, "-nb", "-x", "-b", "p.ovs"});
+    EXPECT_EQ(r.status, 15);
+    EXPECT_NE(r.err.find("Profile data file orvexprof_0001.oxp is truncated: "), std::string::npos) << r.err;
 }
 
 TEST_F(Collector, ThreadTasksWriteWholeRecords) {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "asciiconv.h"
 #include "convcase.h"
 
 extern char** environ;
@@ -213,7 +214,7 @@ TEST(AsciiconvRun, OutputAppearsOnlyWhenComplete) {
     posix_spawn_file_actions_destroy(&fa);
     const int fd = open((d.path() + "/in.txt").c_str(), O_WRONLY); // waits for the reader
     bool working = false;
-    for (const std::string& n : d.names()) working = working || n.rfind("out_", 0) == 0;
+    for (const std::string& n : d.names()) working = working || n.rfind(AC_WORK_PREFIX, 0) == 0;
     EXPECT_TRUE(working);
     EXPECT_FALSE(d.exists("out.dat"));
     EXPECT_EQ(write(fd, "1 2 3 4", 7), 7);
@@ -235,9 +236,96 @@ TEST(AsciiconvRun, FailedMoveKeepsOldAndFails) {
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(d.relative(r.out).rfind("ASCIICONV - Can't move the working file to <D>/out.dat: ", 0), 0u);
     EXPECT_TRUE(d.exists("out.dat/keep"));
-    for (const std::string& n : d.names()) EXPECT_NE(n.rfind("out_", 0), 0u);
+    for (const std::string& n : d.names()) EXPECT_NE(n.rfind(AC_WORK_PREFIX, 0), 0u);
     rmdir((d.path() + "/out.dat/keep").c_str());
     rmdir((d.path() + "/out.dat").c_str());
+}
+
+// strace injects the failures at chosen system calls: a full disk (ENOSPC) from the first data
+// write on (the working file's zero header and the names are the two writes before it), a signal
+// at that write, and SIGKILL at the move into place.
+const char* const STRACE = "/usr/bin/strace";
+constexpr int TOOL_SIGNALLED = 1000; // ToolResult's status of a process ended by a signal, plus the signal
+
+bool straceWorks() {
+    ToolDir d;
+    return access(STRACE, X_OK) == 0 && d.run(STRACE, {"-f", "-qq", "-o", "/dev/null", "/bin/true"}).status == 0;
+}
+
+std::vector<std::string> underStrace(const std::string& inject, const std::vector<std::string>& args) {
+    std::vector<std::string> v = {"-f", "-qq", "-o", "/dev/null", "-e", "inject=" + inject,
+                                  ASCIICONV_EXE};
+    v.insert(v.end(), args.begin(), args.end());
+    return v;
+}
+
+// The folder's entries besides the command file, the input and the data set.
+std::vector<std::string> leftOver(const ToolDir& d) {
+    std::vector<std::string> out;
+    for (const std::string& n : d.names())
+        if (n != "c.cmd" && n != "in.txt" && n != "out.dat") out.push_back(n);
+    return out;
+}
+
+std::string manyRows(int rows, int value) {
+    std::string t;
+    for (int i = 0; i < rows; ++i) t += std::to_string(value) + " " + std::to_string(i) + "\n";
+    return t;
+}
+
+// A run that fails, however it ends, leaves the old data set byte for byte and no working file;
+// a killed run's working file goes at the next run in that folder.
+TEST(AsciiconvRun, FailedRunsLeaveTheOldDataSet) {
+    if (!straceWorks()) GTEST_SKIP() << "strace cannot trace here";
+    const int rows = 40000; // several output blocks
+    struct Failure {
+        const char* name;
+        std::string inject;
+        int status;
+        bool leavesWorkingFile;
+    };
+    const Failure cases[] = {
+        {"full disk", "write:error=ENOSPC:when=3+", 255, false},
+        {"SIGTERM", "write:signal=SIGTERM:when=3", TOOL_SIGNALLED + SIGTERM, false},
+        {"SIGHUP", "write:signal=SIGHUP:when=3", TOOL_SIGNALLED + SIGHUP, false},
+        {"SIGINT", "write:signal=SIGINT:when=4", TOOL_SIGNALLED + SIGINT, false},
+        {"SIGKILL at the move", "rename,renameat,renameat2:signal=SIGKILL", TOOL_SIGNALLED + SIGKILL, true},
+    };
+    for (const Failure& c : cases) {
+        ToolDir d;
+        d.write("c.cmd", "INPUT in.txt; OUTPUT out; INVAR a b;");
+        d.write("in.txt", manyRows(rows, 1));
+        ASSERT_EQ(d.run(ASCIICONV_EXE, {"c", "-noc"}).status, 0) << c.name;
+        const std::string old = d.read("out.dat");
+        d.write("in.txt", manyRows(rows, 2));
+        EXPECT_EQ(d.run(STRACE, underStrace(c.inject, {"c", "-noc"})).status, c.status) << c.name;
+        EXPECT_TRUE(d.read("out.dat") == old) << c.name << ": the old data set changed";
+        const std::vector<std::string> left = leftOver(d);
+        if (c.leavesWorkingFile) {
+            ASSERT_EQ(left.size(), 1u) << c.name;
+            EXPECT_EQ(left[0].rfind(AC_WORK_PREFIX, 0), 0u) << c.name << ": " << left[0];
+        } else {
+            EXPECT_TRUE(left.empty()) << c.name << ": " << (left.empty() ? "" : left[0]) << " left";
+        }
+        ASSERT_EQ(d.run(ASCIICONV_EXE, {"c", "-noc"}).status, 0) << c.name;
+        EXPECT_TRUE(leftOver(d).empty()) << c.name << ": the next run keeps the killed run's working file";
+        EXPECT_NE(d.readBack("out").find("2.00 39999.00 \n"), std::string::npos) << c.name;
+    }
+}
+
+// An append that runs out of disk leaves the data set at its old rows.
+TEST(AsciiconvAppend, AFullDiskLeavesTheOldRows) {
+    if (!straceWorks()) GTEST_SKIP() << "strace cannot trace here";
+    ToolDir d;
+    d.write("ten.txt", "1 2 3 4 5 6 7 8 9 10");
+    d.write("more.txt", manyRows(40000, 3));
+    d.write("c.cmd", "INPUT ten.txt; OUTPUT out; INVAR x;");
+    d.write("a.cmd", "INPUT more.txt; OUTPUT out; APPEND; INVAR x;");
+    ASSERT_EQ(d.run(ASCIICONV_EXE, {"c", "-noc"}).status, 0);
+    const std::string old = d.read("out.dat");
+    // The names rewritten in place are the first write, the rows the later ones.
+    EXPECT_EQ(d.run(STRACE, underStrace("write:error=ENOSPC:when=3+", {"a", "-noc"})).status, 255);
+    EXPECT_TRUE(d.read("out.dat") == old);
 }
 
 // A new data set gets the mode the umask gives, a replaced one keeps its own, never the working

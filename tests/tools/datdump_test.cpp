@@ -2,7 +2,11 @@
 // column, a missing file among good ones and the usage status.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sstream>
+
+#include <unistd.h>
 
 #include "toolrun.h"
 
@@ -56,6 +60,21 @@ TEST(Datdump, LargeFileIsWrittenInLargeBlocks) {
     EXPECT_TRUE(dump.ends_with("\n003ffff0:  75 76 77 78 79 7a 61 62 - 63 64 65 66 67" + std::string(15, ' ') +
                                "uvwxyzab - cdefg\n\n"))
         << dump.substr(dump.size() - 120);
+}
+
+// Standard output on a full disk (a file-size limit of 0, SIGXFSZ ignored; standard error through a
+// pipe, which the limit leaves alone): the write that fails, at the last flush or in the middle of
+// a dump larger than the output buffer, is a message and status 1.
+TEST(Datdump, AFullDiskIsAMessageAndAFailure) {
+    ToolDir d;
+    d.write("ten", "0123456789");
+    d.write("big", std::string(size_t(1) << 20, 'x'));
+    for (const char* file : {"ten", "big"}) {
+        const ToolResult r = d.run("/bin/bash", {"-c", std::string("set -o pipefail; (ulimit -f 0; trap '' XFSZ; exec ") +
+                                                           DATDUMP_EXE + " " + file + " 2>&1 >dump.txt) | cat >&2"});
+        EXPECT_EQ(r.status, 1) << file;
+        EXPECT_EQ(r.err, "datdump: cannot write the dump: " + std::string(std::strerror(EFBIG)) + "\n") << file;
+    }
 }
 
 TEST(Datdump, NoArgumentGivesUsageAnd255) {

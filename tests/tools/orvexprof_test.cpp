@@ -2,9 +2,13 @@
 // lines, both reports and their orders, the command line, and malformed records.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "toolrun.h"
 
@@ -128,6 +132,18 @@ TEST(Orvexprof, NoArgumentGivesBannerAndUsage) {
     EXPECT_NE(r.err.find("Usage: orvexprof [flags] profile_data_file ...\n"), std::string::npos);
     EXPECT_NE(r.err.find("       The default, with no flags is:  -pl -sp dep -sl dtf\n\n"), std::string::npos);
     EXPECT_EQ(r.out, "");
+}
+
+// The report's standard output on a full disk (a file-size limit of 0, SIGXFSZ ignored; standard
+// error through a pipe) is a message and status 1.
+TEST(Orvexprof, AFullDiskIsAMessageAndAFailure) {
+    ToolDir d;
+    d.write("deep.oxp", DEEP);
+    const ToolResult r =
+        d.run("/bin/bash", {"-c", std::string("set -o pipefail; (ulimit -f 0; trap '' XFSZ; exec ") + ORVEXPROF_EXE +
+                                      " deep.oxp 2>&1 >report.txt) | cat >&2"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "orvexprof: cannot write the report: " + std::string(std::strerror(EFBIG)) + "\n");
 }
 
 TEST(Orvexprof, MalformedRecordsAreRefusedWithTheirLine) {

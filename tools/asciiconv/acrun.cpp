@@ -30,10 +30,13 @@ bool acHasProbe(const uint8_t* h) {
     return std::memcmp(h, probe, sizeof probe) == 0;
 }
 
-// Append to an existing data set: checks its kind; the row count and header for the later checks.
-bool acOpenForAppend(AcRun& r, DatasetHeaderV96* existing) {
+// Append to an existing data set: checks its kind; the row count, header and size for the later
+// checks and for a failed run to cut the file back to.
+bool acOpenForAppend(AcRun& r, DatasetHeaderV96* existing, off_t* size) {
     FILE* f = std::fopen(r.s->output, "r+b");
     if (!f) return false;
+    struct stat st;
+    *size = fstat(fileno(f), &st) == 0 ? st.st_size : 0;
     uint8_t h[DATASET_HEADER_SIZE] = {};
     const size_t got = std::fread(h, 1, sizeof h, f);
     std::fclose(f);
@@ -58,8 +61,10 @@ void acCreateWorking(AcRun& r, AcWorking& w) {
     const std::string dir = slash ? std::string(out, size_t(slash - out + 1)) : std::string("./");
     struct stat st;
     if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) acFatal("ASCIICONV - Can't create temporary output file\n");
+    removeEndedProcessFiles(dir.c_str(), AC_WORK_PREFIX);
+    const std::string prefix = AC_WORK_PREFIX + std::to_string(getpid()) + ".";
     int fd = -1;
-    if (tempFileName(w.name, sizeof w.name, dir.c_str(), "out_", &fd) != 0)
+    if (tempFileName(w.name, sizeof w.name, dir.c_str(), prefix.c_str(), &fd) != 0)
         acFatal("ASCIICONV - Can't create temporary output file\n");
     w.created = true;
     const uint8_t zeros[DATASET_HEADER_SIZE] = {};
@@ -201,7 +206,8 @@ int acRun(AcSettings& s, AcWorking& w, int argc, char** argv) {
     AcRun r;
     r.s = &s;
     DatasetHeaderV96 existing{};
-    const bool appending = s.append && acOpenForAppend(r, &existing);
+    off_t existingSize = 0;
+    const bool appending = s.append && acOpenForAppend(r, &existing, &existingSize);
     if (appending) std::snprintf(w.name, sizeof w.name, "%s", s.output);
     else acCreateWorking(r, w);
 
@@ -229,6 +235,14 @@ int acRun(AcSettings& s, AcWorking& w, int argc, char** argv) {
     const bool closed = std::fclose(r.out) == 0;
     r.out = nullptr;
     acReports(r, closed ? result : AC_READ_WRITE_FAILED);
+    if (!closed || result == AC_READ_WRITE_FAILED || result == AC_READ_NO_MEMORY) {
+        // The rows are incomplete: a new data set never appears, an appended one loses what was added.
+        if (appending && truncate(s.output, existingSize) != 0)
+            acFatal(std::string("ASCIICONV - Can't cut ") + s.output + " back to its old rows: " + std::strerror(errno) +
+                    "\n");
+        acFatal(appending ? std::string("ASCIICONV - ") + s.output + " keeps its old rows\n"
+                          : std::string("ASCIICONV - No data set written\n"));
+    }
     acWriteHeader(r, w, cols.size());
 
     if (!appending && std::rename(w.name, s.output) != 0)

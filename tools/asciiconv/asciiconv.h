@@ -2,6 +2,7 @@
 // readers. Not the data-set format itself (files/datasets/datasetformat.h).
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -99,9 +100,12 @@ bool acNextStatement(const std::string& text, size_t& pos, std::string& stmt);
 void acApplyCaseRule(const AcSettings& s, char* name, uint8_t type);
 
 // Driver: the whole run; returns the exit status or throws AcStop.
+// Working files are named AC_WORK_PREFIX, the process id, '.' and six letters, in the data
+// set's folder: a run removes those that ended processes left there.
+constexpr const char* AC_WORK_PREFIX = "out_asciiconv-"; // "out_", and distinct from a user's out_ files
 struct AcWorking {
     char name[AC_PATH_BUFFER] = {};
-    bool created = false; // a working file of this run, removed on a fatal stop
+    volatile std::sig_atomic_t created = false; // a working file of this run, removed on a fatal stop or a signal
 };
 int acRun(AcSettings& s, AcWorking& w, int argc, char** argv);
 

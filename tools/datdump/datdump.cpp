@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "stdoutclose.h"
+
 namespace {
 
 constexpr int LINE_BYTES = 16;
@@ -75,8 +77,8 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, output, _IOFBF, sizeof output);
     if (argc < 2) {
         std::printf("Usage:  datdump file1 file2...\n");
-        return -1;
+        return closeStandardOutput("datdump", "the usage") ? -1 : 1;
     }
-    for (int i = 1; i < argc; ++i) dumpFile(argv[i]);
-    return 0;
+    for (int i = 1; i < argc && !std::ferror(stdout); ++i) dumpFile(argv[i]); // a failed write ends it
+    return closeStandardOutput("datdump", "the dump") ? 0 : 1;
 }

@@ -588,7 +588,7 @@ int32_t intr_h5writeAttribute(VmContext& ctx, int32_t top) {
     const uint32_t t = valType(v);
     if (t == VT_SCALAR && valScalarToMatrix(v)) return call.fail(nullptr, ERR_NOMEM);
     NdView nd;
-    const bool numeric = (valType(v) == VT_MAT || valType(v) == VT_ARRAY) && !valIsComplex(v) && !valIsDataframe(v) &&
+    const bool numeric = (valType(v) == VT_MAT || valType(v) == VT_ARRAY) && !valIsComplex(v) &&
                          ndViewOf(v, &nd, NdMatrixView::Always2d) == 0;
     if (!numeric && t != VT_STRING && t != VT_STRARRAY) return call.fail(v, ERR_FOURTH_INPUT_WRONG_TYPE);
     const char* attr = stringArg(call.arg(3));

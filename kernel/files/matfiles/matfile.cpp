@@ -542,7 +542,6 @@ int32_t matFileNameArg(const ValueCell* arg, char* out) {
 }
 
 int32_t matFileWrite(const char* path, const ValueCell* v, int32_t layout) {
-    if (valIsDataframe(v)) return ERR_ILLEGAL_TYPE_SAVE; // the file has no place for column names and kinds
     switch (valType(v)) {
     case VT_SCALAR: {
         double x = v->value;

@@ -28,6 +28,7 @@ int32_t matFileNameArg(const ValueCell* arg, char* out);
 // Writes value (matrix, N-d array, string, string array; procedures with layout 92) to path in
 // the given layout through a temporary file renamed over it: 0, 534 cannot create, 132 short
 // write, 120 an N-d array in layout 92, 162 a procedure referring to globals, 165 another type.
+// A dataframe is written as its matrix of codes; the file has no place for column metadata.
 int32_t matFileWrite(const char* path, const ValueCell* value, int32_t layout);
 
 // Reads path into out (released by the caller). kind: what is asked for; magic: the v92 magic the
