@@ -31,6 +31,9 @@ constexpr int32_t EXPR_OPSTACK_SLOTS = EXPR_OPSTACK_MAX + EXPR_BRSTACK_MAX + 1;
 constexpr int32_t EXPR_CHAIN_RULES = 3;
 constexpr int32_t EXPR_CHAIN_DEPTHS = EXPR_BRSTACK_MAX + 1; // one list per bracket level
 constexpr int32_t EXPR_CHAIN_MAX = 1000;  // a full list is written out at once
+// Operators of the outermost level of a statement's value that the append chain reads; a longer
+// level leaves the chain to its last join.
+constexpr int32_t EXPR_OUTER_OPS_MAX = 64;
 
 // Labels, jumps and blocks.
 constexpr int32_t COMP_LABEL_MAX = 500;
@@ -187,6 +190,12 @@ struct CompileSession {
     uint16_t* chainOps;    // [rule][depth][EXPR_CHAIN_MAX], allocated on first use
     int32_t assignState;   // 0 none, 1 target side, 2 right side
     int64_t operatorAt[2]; // byte offsets of the last two operator words emitted: the one before, the last
+    // The operators emitted at the lowest operator-stack depth so far (assignments left out), in
+    // order: each opcode and the byte offset of its word; outerOpCount past the maximum when full.
+    int32_t outerOpDepth;
+    int32_t outerOpCount;
+    uint16_t outerOps[EXPR_OUTER_OPS_MAX];
+    int64_t outerOpAt[EXPR_OUTER_OPS_MAX];
     int32_t exprDepth;     // recursion depth
     int32_t openVarindx;   // `open` with VARINDXI: names starting with i are created
     int32_t fnBody;        // an fn body is translated: its arguments are the first locals

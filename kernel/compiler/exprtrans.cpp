@@ -849,11 +849,32 @@ int32_t exprPushOperator(CompileSession* cp, const char* text, int32_t opcode, i
     return 0;
 }
 
+namespace {
+
+// Keeps the operators of the lowest operator-stack depth: the root of a value and the operators
+// of its left spine (each word as exprEmitChained placed it, the last operator word emitted).
+void noteOuterOperator(CompileSession* cp, uint16_t opcode) {
+    if (cp->opDepth < cp->outerOpDepth) {
+        cp->outerOpDepth = cp->opDepth;
+        cp->outerOpCount = 0;
+    }
+    if (cp->opDepth != cp->outerOpDepth || cp->outerOpCount > EXPR_OUTER_OPS_MAX) return;
+    if (cp->outerOpCount == EXPR_OUTER_OPS_MAX) {
+        ++cp->outerOpCount; // full: no chain is read from this level
+        return;
+    }
+    cp->outerOps[cp->outerOpCount] = opcode;
+    cp->outerOpAt[cp->outerOpCount++] = cp->operatorAt[1];
+}
+
+} // namespace
+
 int32_t exprPopOperators(CompileSession* cp, int32_t minPrec, uint8_t** code, int32_t fileId,
                          int32_t line) {
     while (cp->opDepth > cp->opFloor && cp->opStack[cp->opDepth - 1].precedence >= minPrec) {
         OperatorStackEntry t = cp->opStack[--cp->opDepth];
         if (exprEmitChained(cp, code, t.opcode, t.precedence)) return 1;
+        if (t.opcode != OPC_ASSIGN) noteOuterOperator(cp, t.opcode);
         if ((t.opcode == OPC_CALLPROC || t.opcode == OPC_CALLUDF) && cp->linesOn && fileId &&
             codeEmitFileMark(cp, fileId, line, code))
             return 1;
@@ -913,6 +934,8 @@ void exprResetStatement(CompileSession* cp) {
     cp->assignState = 0;
     cp->exprDepth = 0;
     cp->operatorAt[0] = cp->operatorAt[1] = -1;
+    cp->outerOpDepth = EXPR_OPSTACK_SLOTS;
+    cp->outerOpCount = 0;
 }
 
 void exprFreeState(CompileSession* cp) {

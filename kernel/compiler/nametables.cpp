@@ -93,6 +93,7 @@ const char* codeWordName(int32_t word) {
     case OPC_ELEMTARGET: return "ELEMTARGET";
     case OPC_LELEMTARGET: return "LELEMTARGET";
     case OPC_STRAPPEND: return "STRAPPEND";
+    case OPC_STRCHAIN: return "STRCHAIN";
     case OPC_CHAINVCAT: return "CHAINVCAT";
     case OPC_CHAINHCAT: return "CHAINHCAT";
     case OPC_CHAINPLUSMINUS: return "CHAINADD";

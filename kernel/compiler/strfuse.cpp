@@ -1,4 +1,5 @@
-// The fused append: `v = v $+ w` compiled with the join word that may grow v in place.
+// The fused append: `v = v $+ w` compiled with the join word that may grow v in place, and the
+// chain `v = v $+ a $+ b ...` with the words that keep its right operands for one append.
 #include "compiler/strfuse.h"
 
 #include <cstring>
@@ -34,6 +35,23 @@ int32_t plainForm(uint32_t form) {
     }
 }
 
+// `v = v $+ a $+ b ...`: the joins of the value's outermost level are the chain when they are all
+// its operators there; those before the last (from `from` on, before joinAt) become chain words.
+void strChainFuse(CompileSession* cp, int64_t from, int64_t joinAt) {
+    const int32_t n = cp->outerOpCount;
+    if (n < 2 || n > EXPR_OUTER_OPS_MAX || cp->outerOpAt[n - 1] != joinAt) return;
+    const uint8_t* base = reinterpret_cast<const uint8_t*>(cp->code);
+    int64_t last = from - 1; // the first join lies after v's push
+    for (int32_t i = 0; i < n - 1; ++i) {
+        const int64_t at = cp->outerOpAt[i];
+        if (cp->outerOps[i] != OPC_STRADD || at <= last || at >= joinAt || wordAt(base, at) != OPC_STRADD) return;
+        last = at;
+    }
+    const uint32_t chain = OPC_STRCHAIN;
+    for (int32_t i = 0; i < n - 1; ++i)
+        std::memcpy(reinterpret_cast<uint8_t*>(cp->code) + cp->outerOpAt[i], &chain, sizeof chain);
+}
+
 } // namespace
 
 void strAppendFuseAssignment(CompileSession* cp, uint8_t* code, int64_t start) {
@@ -54,4 +72,5 @@ void strAppendFuseAssignment(CompileSession* cp, uint8_t* code, int64_t start) {
     if (at + 12 > joinAt || plainForm(wordAt(base, at)) != kind || referenceAfter(base, &at) != ref) return;
     const uint32_t fused = OPC_STRAPPEND;
     std::memcpy(reinterpret_cast<uint8_t*>(cp->code) + joinAt, &fused, 4);
+    strChainFuse(cp, at, joinAt);
 }

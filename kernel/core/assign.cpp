@@ -624,29 +624,47 @@ bool vmAssignChangesNothing(Workspace* ws, const ExecState* exec, const ValueCel
     return asgHolds(place, exec->callDepth) && same(place, asgStoredFlags(place, value, false, exec->callDepth));
 }
 
-bool vmStrAppendInPlace(Workspace* ws, ExecState* exec, ValueCell* stack, int32_t top) {
-    if (!exec || !exec->frame || top < exec->frame->top + 3) return false;
-    ValueCell* right = &stack[top];
-    ValueCell* left = &stack[top - 1];
-    if (valType(right) != VT_STRING || !right->data || valType(left) != VT_STRING) return false;
-    ValueCell* place = vmAssignSolePlace(ws, exec, stack, top, left);
-    if (!place || right->data == place->data) return false; // v $+ v: the source moves with the block
-    const bool global = asgIsGlobalPlain(valType(&stack[top - 2]));
-    if (global && symValueByOffset(ws, stack[top - 2].rows)->kind != int16_t(VT_STRING)) return false;
-    // The store after the join keeps the place's flags and shape, as the view has them.
+constexpr int32_t STR_CHAIN_PARTS = 2; // the kept texts and the last right operand
+
+int32_t vmStrAppendInPlace(Workspace* ws, ExecState* exec, ValueCell* stack, int32_t top) {
+    const int32_t parts = vmStrChainKept(exec, stack, top) ? STR_CHAIN_PARTS : 1;
+    const int32_t leftAt = top - parts;
+    if (!exec || !exec->frame || leftAt - 1 <= exec->frame->top) return 0;
+    ValueCell* left = &stack[leftAt];
+    if (valType(left) != VT_STRING) return 0;
+    ValueCell* place = vmAssignSolePlace(ws, exec, stack, leftAt + 1, left);
+    if (!place) return 0;
+    const char* piece[STR_CHAIN_PARTS];
+    uint64_t pieceLen[STR_CHAIN_PARTS];
+    for (int32_t k = 0; k < parts; ++k) {
+        const ValueCell* right = &stack[leftAt + 1 + k];
+        // v $+ v: the source would move with the block
+        if (valType(right) != VT_STRING || !right->data || right->data == place->data) return 0;
+        const TextRef t = textElement(right, 0);
+        piece[k] = t.p;
+        pieceLen[k] = textChars(t);
+    }
+    const bool global = asgIsGlobalPlain(valType(&stack[leftAt - 1]));
+    if (global && symValueByOffset(ws, stack[leftAt - 1].rows)->kind != int16_t(VT_STRING)) return 0;
+    // The store after the joins keeps the place's flags and shape, as the view has them.
     if (asgStoredFlags(place, left, global, exec->callDepth) != place->flags || place->rows != left->rows ||
         place->cols != left->cols || place->size != left->size)
-        return false;
+        return 0;
     const uint64_t ln = textChars(textElement(left, 0));
-    const uint64_t rn = textChars(textElement(right, 0));
-    char* s = strAppendBytes(static_cast<char*>(place->data), ln, static_cast<const char*>(right->data), rn);
-    if (!s) return false;
-    const uint64_t len = ln + rn + 1;
+    char* s = strAppendPieces(static_cast<char*>(place->data), ln, piece, pieceLen, parts);
+    if (!s) return 0;
+    const uint64_t len = ln + pieceLen[0] + (parts > 1 ? pieceLen[1] : 0) + 1;
     place->data = s;
     place->cols = int64_t(len);
     place->size = valWordsFor(len);
-    if (valOwnsBlock(right)) valRelease(ws, right); // a view of the code or of another variable stays
-    return true;
+    for (int32_t k = leftAt + 1; k <= top; ++k) // a view of the code or of another variable stays
+        if (valOwnsBlock(&stack[k])) valRelease(ws, &stack[k]);
+    return parts + 2;
+}
+
+bool vmStrChainKept(const ExecState* exec, const ValueCell* stack, int32_t top) {
+    if (!exec || !exec->frame || top - 3 <= exec->frame->top) return false;
+    return !(stack[top - 2].flags & VF_REFERENCE) && (stack[top - 3].flags & VF_REFERENCE);
 }
 
 int32_t op_assign(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top) {
@@ -678,8 +696,8 @@ int32_t hVarget(VmContext& c, int32_t t) { return intr_varget(c.ws, c.state, c.s
 int32_t hVargetl(VmContext& c, int32_t t) { return intr_vargetl(c.ws, c.state, c.stack, c.freed, c.frame, t); }
 int32_t hVarput(VmContext& c, int32_t t) { return intr_varput(c.ws, c.state, c.stack, c.freed, c.frame, t); }
 int32_t hVarputl(VmContext& c, int32_t t) { return intr_varputl(c.ws, c.state, c.stack, c.freed, c.frame, t); }
-// The fused append outside the executor's own case: the join it stands for.
-int32_t hStrAppend(VmContext& c, int32_t t) {
+// The join a fused append stands for, through the join's own entry.
+int32_t joinAsWritten(VmContext& c, int32_t t) {
     const VmDispatchEntry& join = vmDispatchTable[OPC_STRADD];
     if (!join.handler) { // as the executor meets a join without a handler
         vmReportUndefined(c.ws, c.state, OPC_STRADD, *c.pc, c.altBuild != 0);
@@ -687,6 +705,33 @@ int32_t hStrAppend(VmContext& c, int32_t t) {
     }
     c.opcode = OPC_STRADD;
     return join.handler(c, t);
+}
+
+// A chain's right operand may wait for the next ones while the left is one string and the right
+// a text: left $+ right $+ w is then left $+ (right $+ w) for every w a join takes, with the
+// same errors. Only while the join is the registered one, whose joins these are.
+bool chainMayKeep(const ValueCell* left, const ValueCell* right) {
+    const VmDispatchEntry& join = vmDispatchTable[OPC_STRADD];
+    if (join.handler != vmRegisteredTable[OPC_STRADD].handler || !join.handler) return false;
+    const uint32_t r = valType(right);
+    return valType(left) == VT_STRING && left->data && (r == VT_STRING || r == VT_STRARRAY) && right->data;
+}
+
+// The fused append outside the executor's own case: in the kept form the right operands are
+// joined first, then the join before the store (which grows v in place where it may).
+int32_t hStrAppend(VmContext& c, int32_t t) {
+    if (vmStrChainKept(c.state, c.stack, t)) {
+        t = joinAsWritten(c, t);
+        if (t < 0) return t;
+    }
+    return joinAsWritten(c, t);
+}
+
+// A join of a chain before its last: the right operand kept where it may, else the join (which
+// in the kept form joins the right operands).
+int32_t hStrChain(VmContext& c, int32_t t) {
+    if (!vmStrChainKept(c.state, c.stack, t) && chainMayKeep(&c.stack[t - 1], &c.stack[t])) return t;
+    return joinAsWritten(c, t);
 }
 // The guarded scalar word outside the executor's own case: the general code it stands before.
 int32_t hScalAssign(VmContext& c, int32_t t) {
@@ -706,4 +751,5 @@ void assignRegister() {
     vmRegisterHandler(OPC_VARPUTL, hVarputl);
     vmRegisterHandler(OPC_SCALASSIGN, hScalAssign);
     vmRegisterHandler(OPC_STRAPPEND, hStrAppend);
+    vmRegisterHandler(OPC_STRCHAIN, hStrChain);
 }

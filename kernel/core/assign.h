@@ -27,12 +27,20 @@ ValueCell* vmAssignSolePlace(Workspace* ws, ExecState* exec, ValueCell* stack, i
 bool vmAssignChangesNothing(Workspace* ws, const ExecState* exec, const ValueCell* stack, int32_t top);
 
 // The fused append before an assignment: with the target of a plain string variable v at
-// stack[top - 2], a view of v's own block at stack[top - 1] and a string at stack[top], appends
-// the string to v in place, as the join and the store that follow would leave v, and releases the
-// string. False, with nothing changed, when any of that does not hold: v another kind or a string
-// array, its block shared with another cell of the stack, the store changing more than the
-// block, a thread task running, no memory to grow.
-bool vmStrAppendInPlace(Workspace* ws, ExecState* exec, ValueCell* stack, int32_t top);
+// stack[top - 2], a view of v's own block at stack[top - 1] and a string at stack[top] (or, in the
+// kept form of a chain, the target at stack[top - 3], the view at stack[top - 2] and two strings
+// above it), appends the strings to v in place, as the joins and the store that follow would
+// leave v, and releases them. The cells the append took (3, or 4 in the kept form); 0, with
+// nothing changed, when any of that does not hold: v another kind or a string array, its block
+// shared with another cell of the stack, the store changing more than the block, a thread task
+// running, no memory to grow.
+int32_t vmStrAppendInPlace(Workspace* ws, ExecState* exec, ValueCell* stack, int32_t top);
+
+// The joins of a chain `v = v $+ a $+ b ...` find [target, left, right] while they run as written,
+// or [target, left, texts, right] once a join kept its right operand: left a single string and
+// texts a text value, so that the chain's value is left $+ (texts $+ right $+ ...) and every
+// later join joins the right operands among themselves. Whether the stack holds the kept form.
+bool vmStrChainKept(const ExecState* exec, const ValueCell* stack, int32_t top);
 
 // ASSIGN (`=`): the value at top, the target (or an index list and the target) below it.
 int32_t op_assign(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, int32_t top);

@@ -795,11 +795,13 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
     }
     fcStrAppend: {
         // The store that follows would change nothing after the append: both words are done.
-        if (*pc != OPC_ASSIGN || !vmStrAppendInPlace(ws, st, stack, s)) {
+        const int32_t used = *pc == OPC_ASSIGN ? vmStrAppendInPlace(ws, st, stack, s) : 0;
+        if (!used) {
+            if (vmStrChainKept(st, stack, s)) goto tablePath; // the kept right operands are joined first
             c = op = OPC_STRADD;
             goto* fastLabel[fastNow.fc[op]];
         }
-        s -= 3;
+        s -= used;
         ++pc;
         if (quickInterruptTest(st) && checkInterrupt(handle, program, st)) goto interrupted;
         VM_NEXT();

@@ -35,6 +35,9 @@ enum Opcode : uint32_t {
     OPC_LELEMTARGET = 1123,      // target y[i] of a local
     // `v = v $+ w`: the join before the store, v grown in place where it may be; else the join.
     OPC_STRAPPEND = 1124,
+    // A join of `v = v $+ a $+ b ...` before its last: the join, or, where the texts allow, the
+    // right operand kept for the joins after it (see vmStrChainKeep).
+    OPC_STRCHAIN = 1125,
     // Built-ins without a symbolic name that their subsystems register.
     OPC_DELROWS = 1869,           // delrows
     OPC_THREADSELF = 1870,        // threadself

@@ -26,12 +26,21 @@ char* growStringBlock(char* block, uint64_t bytes) {
 
 } // namespace
 
-char* strAppendBytes(char* block, uint64_t ln, const char* rp, uint64_t rn) {
-    const uint64_t len = ln + rn + 1;
-    const uint64_t bytes = valWordsFor(len) * 8;
+char* strAppendPieces(char* block, uint64_t ln, const char* const* p, const uint64_t* len, int32_t n) {
+    uint64_t at = ln;
+    for (int32_t k = 0; k < n; ++k) at += len[k];
+    const uint64_t bytes = valWordsFor(at + 1) * 8;
     char* s = growStringBlock(block, bytes);
     if (!s) return nullptr;
-    memcpy(s + ln, rp, rn);
-    memset(s + ln + rn, 0, bytes - ln - rn); // terminator and padding of the last word
+    at = ln;
+    for (int32_t k = 0; k < n; ++k) {
+        memcpy(s + at, p[k], len[k]);
+        at += len[k];
+    }
+    memset(s + at, 0, bytes - at); // terminator and padding of the last word
     return s;
+}
+
+char* strAppendBytes(char* block, uint64_t ln, const char* rp, uint64_t rn) {
+    return strAppendPieces(block, ln, &rp, &rn, 1);
 }

@@ -7,3 +7,5 @@
 // Appends rn bytes to the string of ln characters in block (which may move); the terminator and
 // the padding of the last word follow. Null when out of memory (the block unchanged).
 char* strAppendBytes(char* block, uint64_t ln, const char* rp, uint64_t rn);
+// The same for n pieces appended in turn, piece k of len[k] bytes at p[k]: one growth for all.
+char* strAppendPieces(char* block, uint64_t ln, const char* const* p, const uint64_t* len, int32_t n);

@@ -1,6 +1,7 @@
-// The distributions drawn from a stream: inverse transforms where the inverse is closed, Box-Muller
-// normals, Marsaglia-Tsang gammas, Hoermann's transformed rejection for large Poisson means, and
-// beta splitting for large binomials. Not the generators (rngstream.cpp).
+// The distributions drawn from a stream: inverse transforms where the inverse is closed, normals by
+// the inverse normal cdf (Box-Muller pairs for the lognormal), Marsaglia-Tsang gammas, Hoermann's
+// transformed rejection for large Poisson means, and beta splitting for large binomials.
+// Not the generators (rngstream.cpp).
 #include "random/rngdist.h"
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "numeric/special/vmlnormal.h"
 #include "random/rngstream.h"
 
 namespace {
@@ -23,35 +25,28 @@ bool positiveFinite(double x) { return x > 0.0 && std::isfinite(x); }
 
 inline double open01(RngStream* s) { return rngNextUniform(s) + HALF_ULP32; }
 
-// Normals one at a time, the second of each Box-Muller pair kept for the next request of this call.
-struct NormalSource {
-    RngStream* s;
-    double spare = 0.0;
-    bool have = false;
-    double next() {
-        if (have) {
-            have = false;
-            return spare;
-        }
-        const double u1 = open01(s), u2 = rngNextUniform(s);
-        const double r = std::sqrt(-2.0 * std::log(u1));
-        spare = r * std::sin(TWO_PI * u2);
-        have = true;
-        return r * std::cos(TWO_PI * u2);
-    }
-};
+// The probability the inverse normal cdf takes for an output u: inside (0, 1) and mirror-symmetric
+// about 1/2 for the 32-bit generators (u + 2^-33); the clamp keeps outputs of the double-valued
+// generators just below 1 off 1.
+inline double normalProbability(double u) {
+    const double p = u + HALF_ULP32;
+    return p < 1.0 - HALF_ULP32 ? p : 1.0 - HALF_ULP32;
+}
+
+// One normal from one output, as the block draw gives it.
+inline double normalOne(RngStream* s) { return vmlAs241(normalProbability(rngNextUniform(s))); }
 
 // Marsaglia and Tsang (2000), with the shape < 1 boost G(a) = G(a + 1) U^(1/a).
-double gammaStd(RngStream* s, NormalSource& ns, double shape) {
+double gammaStd(RngStream* s, double shape) {
     if (shape < 1.0) {
-        const double g = gammaStd(s, ns, shape + 1.0);
+        const double g = gammaStd(s, shape + 1.0);
         return g * std::pow(open01(s), 1.0 / shape);
     }
     const double d = shape - 1.0 / 3.0, c = 1.0 / std::sqrt(9.0 * d);
     for (;;) {
         double z, v;
         do {
-            z = ns.next();
+            z = normalOne(s);
             v = 1.0 + c * z;
         } while (v <= 0.0);
         v = v * v * v;
@@ -107,12 +102,12 @@ int64_t binomialInversion(RngStream* s, int64_t n, double p) {
     }
 }
 
-int64_t binomialOne(RngStream* s, NormalSource& ns, int64_t n, double p) {
+int64_t binomialOne(RngStream* s, int64_t n, double p) {
     int64_t k = 0;
     // Beta splitting (Knuth, 3.4.1): the a-th order statistic of n uniforms is Beta(a, n + 1 - a).
     while (n > BINOMIAL_SPLIT_MIN && double(n) * std::fmin(p, 1.0 - p) >= BINOMIAL_INVERSION_LIMIT) {
         const int64_t a = 1 + n / 2, b = n + 1 - a;
-        const double x = gammaStd(s, ns, double(a)), y = gammaStd(s, ns, double(b));
+        const double x = gammaStd(s, double(a)), y = gammaStd(s, double(b));
         const double beta = x / (x + y);
         if (beta >= p) {
             n = a - 1;
@@ -125,6 +120,24 @@ int64_t binomialOne(RngStream* s, NormalSource& ns, int64_t n, double p) {
     }
     if (p <= 0.5) return k + binomialInversion(s, n, p);
     return k + n - binomialInversion(s, n, 1.0 - p);
+}
+
+// Box-Muller pairs from pairs of outputs: an odd count leaves the second of the last pair unused.
+void boxMullerBlock(RngStream* s, uint64_t n, double* out, double mean, double sigma) {
+    double u[BLOCK];
+    uint64_t i = 0;
+    while (i < n) {
+        uint64_t pairs = (n - i + 1) / 2;
+        if (pairs > BLOCK / 2) pairs = BLOCK / 2;
+        rngUniform01(s, 2 * pairs, u);
+        for (uint64_t k = 0; k < pairs; ++k) {
+            const double r = std::sqrt(-2.0 * std::log(u[2 * k] + HALF_ULP32));
+            double sn, cs;
+            ::sincos(TWO_PI * u[2 * k + 1], &sn, &cs); // one range reduction for both
+            out[i++] = mean + sigma * r * cs;
+            if (i < n) out[i++] = mean + sigma * r * sn;
+        }
+    }
 }
 
 } // namespace
@@ -142,19 +155,14 @@ int32_t rngdUniform(RngStream* s, uint64_t n, double* out, double a, double b) {
 
 int32_t rngdGaussian(RngStream* s, uint64_t n, double* out, double mean, double sigma) {
     if (!(sigma > 0.0) || !std::isfinite(mean) || !std::isfinite(sigma)) return RNG_STATUS_BAD_ARG;
-    double u[BLOCK];
-    uint64_t i = 0;
-    while (i < n) {
-        uint64_t pairs = (n - i + 1) / 2;
-        if (pairs > BLOCK / 2) pairs = BLOCK / 2;
-        rngUniform01(s, 2 * pairs, u);
-        for (uint64_t k = 0; k < pairs; ++k) {
-            const double r = std::sqrt(-2.0 * std::log(u[2 * k] + HALF_ULP32));
-            double sn, cs;
-            ::sincos(TWO_PI * u[2 * k + 1], &sn, &cs); // one range reduction for both
-            out[i++] = mean + sigma * r * cs;
-            if (i < n) out[i++] = mean + sigma * r * sn;
-        }
+    for (uint64_t i = 0; i < n; i += BLOCK) {
+        const uint64_t m = n - i < BLOCK ? n - i : BLOCK;
+        double* b = out + i;
+        if (int32_t st = rngUniform01(s, m, b)) return st;
+        for (uint64_t k = 0; k < m; ++k) b[k] = normalProbability(b[k]);
+        vdAs241(int64_t(m), b, b);
+        if (mean != 0.0 || sigma != 1.0) // x itself otherwise (never -0)
+            for (uint64_t k = 0; k < m; ++k) b[k] = mean + sigma * b[k];
     }
     return RNG_OK;
 }
@@ -175,17 +183,15 @@ int32_t rngdRayleigh(RngStream* s, uint64_t n, double* out, double a, double bet
 
 int32_t rngdGamma(RngStream* s, uint64_t n, double* out, double shape, double a, double beta) {
     if (!positiveFinite(shape) || !positiveFinite(beta) || !std::isfinite(a)) return RNG_STATUS_BAD_ARG;
-    NormalSource ns{s};
-    for (uint64_t i = 0; i < n; ++i) out[i] = a + beta * gammaStd(s, ns, shape);
+    for (uint64_t i = 0; i < n; ++i) out[i] = a + beta * gammaStd(s, shape);
     return RNG_OK;
 }
 
 int32_t rngdBeta(RngStream* s, uint64_t n, double* out, double p, double q, double a, double beta) {
     if (!positiveFinite(p) || !positiveFinite(q) || !positiveFinite(beta) || !std::isfinite(a))
         return RNG_STATUS_BAD_ARG;
-    NormalSource ns{s};
     for (uint64_t i = 0; i < n; ++i) {
-        const double x = gammaStd(s, ns, p), y = gammaStd(s, ns, q);
+        const double x = gammaStd(s, p), y = gammaStd(s, q);
         const double v = x + y > 0.0 ? x / (x + y) : (rngNextUniform(s) < p / (p + q) ? 1.0 : 0.0);
         out[i] = a + beta * v;
     }
@@ -219,7 +225,7 @@ int32_t rngdLaplace(RngStream* s, uint64_t n, double* out, double mean, double b
 int32_t rngdLognormal(RngStream* s, uint64_t n, double* out, double mu, double sigma, double a, double beta) {
     if (!positiveFinite(sigma) || !std::isfinite(mu) || !positiveFinite(beta) || !std::isfinite(a))
         return RNG_STATUS_BAD_ARG;
-    rngdGaussian(s, n, out, mu, sigma);
+    boxMullerBlock(s, n, out, mu, sigma);
     for (uint64_t i = 0; i < n; ++i) out[i] = a + beta * std::exp(out[i]);
     return RNG_OK;
 }
@@ -300,22 +306,20 @@ int32_t rngiPoisson(RngStream* s, uint64_t n, int32_t* out, double lambda) {
 
 int32_t rngiBinomial(RngStream* s, uint64_t n, int32_t* out, int32_t trials, double p) {
     if (trials < 0 || !(p >= 0.0 && p <= 1.0)) return RNG_STATUS_BAD_ARG;
-    NormalSource ns{s};
     for (uint64_t i = 0; i < n; ++i) {
         if (p == 0.0 || trials == 0) out[i] = 0;
         else if (p == 1.0) out[i] = trials;
-        else out[i] = int32_t(binomialOne(s, ns, trials, p));
+        else out[i] = int32_t(binomialOne(s, trials, p));
     }
     return RNG_OK;
 }
 
 int32_t rngiNegBinomial(RngStream* s, uint64_t n, int32_t* out, double a, double p) {
     if (!positiveFinite(a) || !(p > 0.0 && p <= 1.0)) return RNG_STATUS_BAD_ARG;
-    NormalSource ns{s};
     const double scale = (1.0 - p) / p;
     for (uint64_t i = 0; i < n; ++i) {
         // Gamma-Poisson mixture.
-        const double lambda = scale * gammaStd(s, ns, a);
+        const double lambda = scale * gammaStd(s, a);
         out[i] = lambda > 0.0 ? clampI32(double(poissonOne(s, lambda))) : 0;
     }
     return RNG_OK;

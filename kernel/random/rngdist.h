@@ -9,7 +9,7 @@ struct RngStream;
 
 // Continuous: displacement a (or mean, location) and scale b as the built-ins pass them.
 int32_t rngdUniform(RngStream* s, uint64_t n, double* out, double a, double b);          // [a, b)
-int32_t rngdGaussian(RngStream* s, uint64_t n, double* out, double mean, double sigma);  // Box-Muller
+int32_t rngdGaussian(RngStream* s, uint64_t n, double* out, double mean, double sigma);  // inverse cdf
 int32_t rngdExponential(RngStream* s, uint64_t n, double* out, double a, double beta);
 int32_t rngdRayleigh(RngStream* s, uint64_t n, double* out, double a, double beta);      // a + beta sqrt(-ln u)
 int32_t rngdGamma(RngStream* s, uint64_t n, double* out, double shape, double a, double beta);

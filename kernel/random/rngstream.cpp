@@ -21,6 +21,8 @@
 #include <ctime>
 #include <new>
 
+#include <emmintrin.h>
+
 #include "hashpool/strhash.h"
 #include "random/rngmt2203.h"
 #include "random/rngnieder.h"
@@ -155,56 +157,26 @@ inline uint32_t mtTemper(uint32_t y) {
     return y;
 }
 
-// ---- SFMT19937: 128-bit words as four 32-bit words, word 0 the lowest ----
-struct W128 {
-    uint32_t u[4];
-};
-
-inline void shiftLeft128(W128& out, const W128& in, int bytes) {
-    const uint64_t th = (uint64_t(in.u[3]) << 32) | in.u[2];
-    const uint64_t tl = (uint64_t(in.u[1]) << 32) | in.u[0];
-    const int s = bytes * 8;
-    const uint64_t oh = (th << s) | (tl >> (64 - s));
-    const uint64_t ol = tl << s;
-    out.u[0] = uint32_t(ol);
-    out.u[1] = uint32_t(ol >> 32);
-    out.u[2] = uint32_t(oh);
-    out.u[3] = uint32_t(oh >> 32);
-}
-
-inline void shiftRight128(W128& out, const W128& in, int bytes) {
-    const uint64_t th = (uint64_t(in.u[3]) << 32) | in.u[2];
-    const uint64_t tl = (uint64_t(in.u[1]) << 32) | in.u[0];
-    const int s = bytes * 8;
-    const uint64_t oh = th >> s;
-    const uint64_t ol = (tl >> s) | (th << (64 - s));
-    out.u[0] = uint32_t(ol);
-    out.u[1] = uint32_t(ol >> 32);
-    out.u[2] = uint32_t(oh);
-    out.u[3] = uint32_t(oh >> 32);
-}
-
-inline void sfmtRecursion(W128& r, const W128& a, const W128& b, const W128& c, const W128& d) {
-    W128 x, y;
-    shiftLeft128(x, a, SFMT_SL2);
-    shiftRight128(y, c, SFMT_SR2);
-    for (int k = 0; k < 4; ++k)
-        r.u[k] = a.u[k] ^ x.u[k] ^ ((b.u[k] >> SFMT_SR1) & SFMT_MSK[k]) ^ y.u[k] ^ (d.u[k] << SFMT_SL1);
+// ---- SFMT19937: 128-bit words as four 32-bit words, word 0 the lowest (SSE2 lanes 0..3) ----
+inline __m128i sfmtRecursion(__m128i a, __m128i b, __m128i c, __m128i d, __m128i mask) {
+    const __m128i x = _mm_slli_si128(a, SFMT_SL2);
+    const __m128i y = _mm_srli_si128(c, SFMT_SR2);
+    const __m128i z = _mm_and_si128(_mm_srli_epi32(b, SFMT_SR1), mask);
+    const __m128i v = _mm_slli_epi32(d, SFMT_SL1);
+    return _mm_xor_si128(_mm_xor_si128(_mm_xor_si128(a, x), _mm_xor_si128(z, y)), v);
 }
 
 void sfmtRegenerate(uint32_t* words) {
-    W128 st[SFMT_N128];
-    std::memcpy(st, words, sizeof st);
-    int r1 = SFMT_N128 - 2, r2 = SFMT_N128 - 1;
+    __m128i* st = reinterpret_cast<__m128i*>(words); // unaligned loads and stores only
+    const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(SFMT_MSK));
+    __m128i r1 = _mm_loadu_si128(st + SFMT_N128 - 2), r2 = _mm_loadu_si128(st + SFMT_N128 - 1);
     for (int i = 0; i < SFMT_N128; ++i) {
         const int j = i + SFMT_POS1 < SFMT_N128 ? i + SFMT_POS1 : i + SFMT_POS1 - SFMT_N128;
-        W128 r;
-        sfmtRecursion(r, st[i], st[j], st[r1], st[r2]);
-        st[i] = r;
+        const __m128i r = sfmtRecursion(_mm_loadu_si128(st + i), _mm_loadu_si128(st + j), r1, r2, mask);
+        _mm_storeu_si128(st + i, r);
         r1 = r2;
-        r2 = i;
+        r2 = r;
     }
-    std::memcpy(words, st, sizeof st);
 }
 
 void sfmtSeed(uint32_t* words, uint32_t seed) {

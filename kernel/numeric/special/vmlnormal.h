@@ -14,6 +14,9 @@ double vmlCdfNorm(double x);    // Phi(x)
 double vmlCdfNormInv(double p); // AS 241 with one Halley step; -inf at 0, +inf at 1
 // PPND16 of AS 241 (Wichura 1988) unpolished, about 16 digits; 0 < p < 1 expected.
 double vmlAs241(double p);
+// r[i] = vmlAs241(a[i]) for i < n, four at a time where the processor has the lanes; a and r may
+// be the same array.
+void vdAs241(int64_t n, const double* a, double* r);
 
 // r[i] = f(a[i]) for i < n; a and r may be the same array.
 void vdErf(int64_t n, const double* a, double* r);

@@ -93,3 +93,32 @@ TEST(VmlNormal, BlocksEqualScalarsAndKeepNaNs) {
     for (size_t i = 0; i < in.size(); ++i)
         EXPECT_EQ(std::bit_cast<uint64_t>(same[i]), std::bit_cast<uint64_t>(out[i]));
 }
+
+// The block form of PPND16 gives the scalar's bits at every position, whichever lanes of a group
+// of four fall in the tails, from every start and in place; the scalar meets mpmath's quantiles.
+TEST(VmlNormal, As241BlockEqualsScalarAtEveryPosition) {
+    const struct {
+        double p, x;
+    } refs[] = {
+        {0x1p-33, -6.3379577545537893},      {1e-300, -37.047096299361199},      {0.01, -2.3263478740408411},
+        {0.074, -1.4466320671589785},        {0.076, -1.4325027208258116},       {0.3, -0.52440051270804078},
+        {1 - 0x1p-33, 6.3379577545537893},
+    };
+    for (const auto& c : refs) EXPECT_LT(relErr(vmlAs241(c.p), c.x), 1e-15) << c.p;
+    std::vector<double> in;
+    for (const auto& c : refs) in.push_back(c.p);
+    for (int i = 0; i < 301; ++i) in.push_back((i + 0.5) / 301.0); // tails and centre mixed in every lane
+    in.push_back(std::numeric_limits<double>::quiet_NaN());
+    for (size_t start = 0; start < 5; ++start) {
+        const int64_t n = int64_t(in.size() - start);
+        std::vector<double> out(size_t(n) + 1, 0.0), same(in.begin() + int64_t(start), in.end());
+        vdAs241(n, in.data() + start, out.data());
+        vdAs241(n, same.data(), same.data());
+        for (int64_t i = 0; i < n; ++i) {
+            const uint64_t want = std::bit_cast<uint64_t>(vmlAs241(in[start + size_t(i)]));
+            EXPECT_EQ(std::bit_cast<uint64_t>(out[size_t(i)]), want) << start << " " << i;
+            EXPECT_EQ(std::bit_cast<uint64_t>(same[size_t(i)]), want) << start << " " << i;
+        }
+        EXPECT_EQ(out[size_t(n)], 0.0); // nothing written past the end
+    }
+}
