@@ -579,9 +579,21 @@ int32_t handleOpenParen(ExprCall& e) {
     return r;
 }
 
+// The name of a built-in whose argument list closes with more arguments than its fixed count
+// (the surplus would stay on the stack below its result), else null. before: the last operator
+// ahead of `)`.
+const char* surplusArguments(const CompileSession* cp, const BracketStackEntry& list, int32_t before) {
+    if (cp->opDepth <= cp->opFloor || cp->opStack[cp->opDepth - 1].precedence != PREC_CALL) return nullptr;
+    const int32_t op = cp->opStack[cp->opDepth - 1].opcode;
+    const int32_t arity = builtinFixedArity(op);
+    const int32_t args = before == OPC_LPRN ? 0 : list.commas + (before == OPC_COMMAOP ? 0 : 1);
+    return arity >= 0 && args > arity ? opcodeNameFind(op) : nullptr;
+}
+
 int32_t handleCloseParen(ExprCall& e) {
     CompileSession* cp = e.cp;
     const char* start = e.p;
+    const int32_t before = e.lastOp;
     const BracketStackEntry* b = innerBracket(cp);
     if (!b) return fail(e, ERR_MISSING_LEFT_PARENTHESIS, start);
     if (b->kind == '[') return fail(e, ERR_FOUND_EXPECTED, start);
@@ -595,6 +607,7 @@ int32_t handleCloseParen(ExprCall& e) {
     int32_t r = closeChains(e);
     if (r != RES_OK) return r;
     --cp->opDepth;
+    if (const char* name = surplusArguments(cp, *b, before)) return fail(e, ERR_PARAM_COUNT, name);
     if (e.mode == EXPR_ARGUMENTS && cp->brDepth == e.brBase) {
         // The list of this call is closed: its remaining operators go out now.
         while (cp->opDepth > cp->opFloor && cp->opStack[cp->opDepth - 1].precedence != PREC_ASSIGN) {
@@ -675,6 +688,7 @@ int32_t handleSeparator(ExprCall& e, bool* endItem) {
             return RES_FATAL;
     }
     if (exprEmitChained(cp, e.code, 0, 0)) return RES_FATAL;
+    if (cp->brDepth > 0 && cp->brStack[cp->brDepth - 1].kind == '(') ++cp->brStack[cp->brDepth - 1].commas;
     e.p = skipBlanksCommas(e.p); // an empty argument is skipped
     if (e.mode == EXPR_MULTI_ASSIGN && cp->assignState == 1) e.targetPending = true;
     e.expect = 1;

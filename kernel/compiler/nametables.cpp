@@ -4,7 +4,9 @@
 #include "base/kstring.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/opcodes.h"
@@ -29,6 +31,31 @@ const std::vector<int32_t>& markerOpcodes() {
         return v;
     }();
     return ops;
+}
+
+struct FixedArity {
+    const char* name;
+    int32_t count;
+};
+
+const FixedArity fixedArities[] = {
+#define ORVEX_BUILTIN_ARITY(name, count) {name, count},
+#include "compiler/builtinarity.def"
+#undef ORVEX_BUILTIN_ARITY
+};
+
+// (opcode, count) pairs in opcode order.
+const std::vector<std::pair<int32_t, int32_t>>& arityByOpcode() {
+    static const std::vector<std::pair<int32_t, int32_t>> table = [] {
+        std::vector<std::pair<int32_t, int32_t>> v;
+        for (const FixedArity& a : fixedArities) {
+            int32_t i = builtinLookup(a.name);
+            if (i >= 0) v.emplace_back(builtinEntryOpcode(i), a.count);
+        }
+        std::sort(v.begin(), v.end());
+        return v;
+    }();
+    return table;
 }
 
 } // namespace
@@ -72,6 +99,12 @@ char* opcodeNameCopy(int32_t opcode, char* dest) {
 int32_t builtinTakesCountMarker(int32_t opcode) {
     const auto& v = markerOpcodes();
     return std::binary_search(v.begin(), v.end(), opcode) ? 1 : 0;
+}
+
+int32_t builtinFixedArity(int32_t opcode) {
+    const auto& v = arityByOpcode();
+    auto it = std::lower_bound(v.begin(), v.end(), std::pair<int32_t, int32_t>(opcode, INT32_MIN));
+    return it != v.end() && it->first == opcode ? it->second : -1;
 }
 
 int32_t exprIsScalarLogicalOp(int32_t op) {

@@ -17,6 +17,8 @@ char* opcodeNameCopy(int32_t opcode, char* dest);
 const char* opcodeNameFind(int32_t opcode);
 // 1 for the built-ins whose calls carry a MARKER record.
 int32_t builtinTakesCountMarker(int32_t opcode);
+// The argument count of a built-in that takes a fixed one, else -1.
+int32_t builtinFixedArity(int32_t opcode);
 // 1 for the scalar logical operators.
 int32_t exprIsScalarLogicalOp(int32_t opcode);
 // The name of a code word for listings: the symbolic name, the records' own names for the

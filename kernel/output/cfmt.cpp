@@ -1,4 +1,5 @@
-// printf-style formatting of value rows: integers by an own digit loop, floating numbers by
+// printf-style formatting of value rows: integers by an own digit loop (decimals beyond 64 bits
+// by the digits of dtoa), floating numbers by
 // dblToText, special values as fixed texts. Every length is counted in 64 bits and every
 // user width and precision is checked against CFMT_MAX_FIELD before it is used.
 #include "output/cfmt.h"
@@ -54,13 +55,22 @@ struct Out {
     }
 };
 
-// Number text, least significant character first.
+// Decimal digits of the integer part of the largest double (1.8e308).
+constexpr int32_t DBL_INTEGER_DIGITS = 309;
+// A decimal integer beyond 64 bits: all its digits and its sign besides the number area's padding.
+constexpr int32_t WIDE_AREA = CFMT_NUMBER_AREA + DBL_INTEGER_DIGITS + 1;
+
+// Number text, least significant character first. Padding, prefixes and signs stop at the
+// number area; only the digits and sign of a wide decimal integer pass it.
 struct Area {
-    char c[CFMT_NUMBER_AREA];
+    char c[WIDE_AREA];
     int32_t n = 0;
     bool full() const { return n >= CFMT_NUMBER_AREA; }
     void push(char ch) {
         if (!full()) c[n++] = ch;
+    }
+    void pushWide(char ch) {
+        if (n < WIDE_AREA) c[n++] = ch;
     }
 };
 
@@ -99,9 +109,13 @@ int64_t truncToInt64(double x) {
     return int64_t(x);
 }
 
-void writeInteger(Out& o, double x, int32_t base, bool upper, char length, uint64_t width, bool hasPrec,
-                  uint64_t prec, Flags f, bool unsignedConv) {
+// 0, or ERR_NOMEM when the digits of a wide decimal cannot be made.
+int32_t writeInteger(Out& o, double x, int32_t base, bool upper, char length, uint64_t width, bool hasPrec,
+                     uint64_t prec, Flags f, bool unsignedConv) {
     int64_t v = truncToInt64(x);
+    // A decimal beyond the 64-bit range writes the digits of its truncation (the double is an
+    // integer there); other bases and h, hh keep the saturated value.
+    const bool wide = base == 10 && length == 0 && (x >= INT64_LIMIT || x < -INT64_LIMIT);
     if (length == 'H') v = int8_t(uint8_t(uint64_t(v) & 0xffu));
     else if (length == 'h') v = int16_t(uint16_t(uint64_t(v) & 0xffffu));
     if (base == 10 || v == 0) f.alt = false;
@@ -110,7 +124,12 @@ void writeInteger(Out& o, double x, int32_t base, bool upper, char length, uint6
     uint64_t mag = negative ? 0 - uint64_t(v) : uint64_t(v);
     Area a;
     const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    if (!(hasPrec && v == 0)) {
+    if (wide) {
+        char text[DBL_INTEGER_DIGITS + 1];
+        const uint64_t len = dblToTextInto(x, 'f', 0, text, sizeof text);
+        if (len == UINT64_MAX) return ERR_NOMEM;
+        for (uint64_t i = len; i-- > 0;) a.pushWide(text[i]);
+    } else if (!(hasPrec && v == 0)) {
         do {
             a.push(digits[mag % uint64_t(base)]);
             mag /= uint64_t(base);
@@ -132,10 +151,11 @@ void writeInteger(Out& o, double x, int32_t base, bool upper, char length, uint6
         else if (base == 2) a.push('b');
         a.push('0');
     }
-    if (negative) a.push('-');
-    else if (f.plus) a.push('+');
-    else if (f.space) a.push(' ');
+    const char sign = negative ? '-' : f.plus ? '+' : f.space ? ' ' : 0;
+    if (sign && wide) a.pushWide(sign);
+    else if (sign) a.push(sign);
     outReversed(o, a.c, uint64_t(a.n), width, f, true);
+    return 0;
 }
 
 int32_t writeFloating(Out& o, double x, char conv, uint64_t width, bool hasPrec, uint64_t prec, const Flags& f) {
@@ -383,7 +403,7 @@ int32_t writeNumbers(Out& o, Workspace* ws, const CfmtPiece& c, const ValueCell*
             if (int32_t e = writeFloating(o, x, conv, width, hasPrec, prec, fl)) return e;
             continue;
         }
-        writeInteger(o, x, base, conv == 'X', c.length, width, hasPrec, prec, fl, uns);
+        if (int32_t e = writeInteger(o, x, base, conv == 'X', c.length, width, hasPrec, prec, fl, uns)) return e;
     }
     return 0;
 }

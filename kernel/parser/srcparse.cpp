@@ -80,6 +80,53 @@ void markRange(const SliceRecord& s, int32_t errnum) {
     for (int32_t k = s.first; k <= s.last; ++k) g.result->tokens[k].error = errnum;
 }
 
+bool digitsOnly(const char* text) {
+    if (!*text) return false;
+    for (const char* p = text; *p; ++p)
+        if (*p < '0' || *p > '9') return false;
+    return true;
+}
+
+// The parts of vfor($level): the built-in's name and the level's digits.
+bool isVforName(const TokenRecord& rec) { return rec.kind == TK_BUILTIN && strcasecmp(rec.text, "vfor") == 0; }
+bool isLevel(const TokenRecord& rec, int32_t level) {
+    return rec.kind == TK_NUMBER && digitsOnly(rec.text) && strlen(rec.text) < 10 && atoi(rec.text) == level;
+}
+
+// Whether the tokens of one index (parentheses aside) name the pass's own element: the loop
+// variable itself, or vfor($level) of this loop.
+bool ownIndex(const TokenRecord* const* t, int32_t n) {
+    if (n == 1) return t[0]->kind == TK_LOOP_VAR;
+    return n == 3 && isVforName(*t[0]) && isPunct(*t[1], "$") && isLevel(*t[2], g.vforLevel);
+}
+
+// Whether some index of the slice's first bracket is the pass's own; false without a bracket.
+bool ownIndexed(const SliceRecord& s) {
+    const std::vector<TokenRecord>& tok = g.result->tokens;
+    const TokenRecord* index[3];
+    int32_t n = 0, depth = 0;
+    for (int32_t k = s.first; k <= s.last && k < static_cast<int32_t>(tok.size()); ++k) {
+        const TokenRecord& rec = tok[k];
+        if (neverParsed(rec) || rec.kind == TK_ISEP) continue; // blanks that only separate
+        if (isPunct(rec, "[")) {
+            if (++depth == 1) continue;
+        } else if (isPunct(rec, "]")) {
+            if (--depth == 0) return ownIndex(index, n);
+        } else if (depth == 1 && isPunct(rec, ",")) {
+            if (ownIndex(index, n)) return true;
+            n = 0;
+            continue;
+        } else if (depth == 1 && (isPunct(rec, "(") || isPunct(rec, ")"))) {
+            continue;
+        }
+        if (depth >= 1) {
+            if (n < 3) index[n] = &rec;
+            ++n;
+        }
+    }
+    return false;
+}
+
 // The check at threadendfor over the body's lists.
 void checkBody() {
     std::vector<TokenRecord>& tok = g.result->tokens;
@@ -140,13 +187,14 @@ void checkBody() {
             markRange(u, ERR_THREADFOR_SLICE_INDEXING_ERROR);
         }
     }
-}
-
-bool digitsOnly(const char* text) {
-    if (!*text) return false;
-    for (const char* p = text; *p; ++p)
-        if (*p < '0' || *p > '9') return false;
-    return true;
+    // A matrix the body never assigns whole is shared by the passes: an indexed write of it at
+    // another index than the pass's own (x[1], x[i+1]) races with the other passes.
+    for (const SliceRecord& s : g.targetSlices) {
+        if (s.text.find(" [") == std::string::npos) continue;
+        bool whole = false;
+        for (int32_t t : g.targets) whole = whole || strcasecmp(tok[t].text, tok[s.first].text) == 0;
+        if (!whole && !ownIndexed(s)) markRange(s, ERR_THREADFOR_SLICE_INDEXING_ERROR);
+    }
 }
 
 // Watches the tokens in the first bracket for vfor($level): returns true at its ")".
@@ -157,13 +205,11 @@ public:
         switch (step_) {
         case 1: step_ = isPunct(rec, "(") ? 2 : 0; break;
         case 2: step_ = isPunct(rec, "$") ? 3 : 0; break;
-        case 3: step_ = rec.kind == TK_NUMBER && digitsOnly(rec.text) && strlen(rec.text) < 10 &&
-                                atoi(rec.text) == level_ ? 4 : 0;
-            break;
+        case 3: step_ = isLevel(rec, level_) ? 4 : 0; break;
         case 4: step_ = 0; if (isPunct(rec, ")")) return true; break;
         default: step_ = 0; break;
         }
-        if (step_ == 0 && rec.kind == TK_BUILTIN && strcasecmp(rec.text, "vfor") == 0) step_ = 1;
+        if (step_ == 0 && isVforName(rec)) step_ = 1;
         return false;
     }
 private:
@@ -293,8 +339,8 @@ void srcpThreadFor() {
 void srcpThreadEndFor() {
     if (g.loopDepth > 0) --g.loopDepth;
     g.inBody = false;
+    if (g.result) checkBody(); // at the body's vfor level
     g.vforLevel = 0;
-    if (g.result) checkBody();
     releaseLists();
 }
 

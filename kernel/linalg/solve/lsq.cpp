@@ -59,7 +59,7 @@ constexpr int64_t LSQ_THREADED_MIN_COLS = 32;
 
 // dgels 'N' by panels on the malloc'd *A (column-order r x c, overwritten by its QR) and *B
 // (column-order r x k, overwritten). A NaN, an infinity or a missing value gives the info LAPACK's
-// checking builds report (-5 in A, -7 in B). 0, ERR_NOMEM or ERR_USER_INTERRUPT; *info as dgels
+// checking builds report (-5 in A, -7 in B); an x without full numerical column rank *info > 0. 0, ERR_NOMEM or ERR_USER_INTERRUPT; *info as dgels
 // leaves it. From 400^3 the steps run on a thread of their own holding *A and *B (nothing copied):
 // null after a stop.
 int32_t leastSquares(double** At, double** Bt, int64_t r, int64_t c, int64_t k, lk_int* info) {
@@ -77,7 +77,11 @@ int32_t leastSquares(double** At, double** Bt, int64_t r, int64_t c, int64_t k, 
     const int32_t rc = call.runSteps([=] { return panelLeastSquares(r, c, k, A, r ? r : 1, B, r ? r : 1, result); });
     MKL_Set_Num_Threads_Local(threads);
     if (rc == LU_STOPPED) return ERR_USER_INTERRUPT;
-    return rc == LU_NO_MEMORY ? ERR_NOMEM : 0;
+    if (rc == LU_NO_MEMORY) return ERR_NOMEM;
+    // Rank from R's diagonal: a pivot that is only rounding of a collinear column is refused as
+    // a zero one would be, not divided by.
+    if (*info == 0) *info = qrRankDeficientColumn(r, c, A, r ? r : 1);
+    return 0;
 }
 
 void reportBadValues(Workspace* ws, lk_int info) {

@@ -729,6 +729,15 @@ int32_t panelQr(lk_int m, lk_int n, double* a, lk_int lda, double* tau, lk_int* 
     return qrPanels(m, n, a, lda, tau, nullptr, 0, 1, info, nb);
 }
 
+lk_int qrRankDeficientColumn(lk_int m, lk_int n, const double* a, lk_int lda) {
+    double largest = 0.0;
+    for (lk_int j = 0; j < n; ++j) largest = std::max(largest, std::fabs(at(a, lda, j, j)));
+    const double tolerance = double(std::max(m, n)) * std::numeric_limits<double>::epsilon() * largest;
+    for (lk_int j = 0; j < n; ++j)
+        if (std::fabs(at(a, lda, j, j)) <= tolerance) return j + 1;
+    return 0;
+}
+
 int32_t panelLeastSquares(lk_int m, lk_int n, lk_int k, double* a, lk_int lda, double* b, lk_int ldb, lk_int* info,
                           lk_int nb) {
     *info = 0;

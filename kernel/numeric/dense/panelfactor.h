@@ -70,6 +70,10 @@ int32_t panelQr(lk_int m, lk_int n, double* a, lk_int lda, double* tau, lk_int* 
 // A holds its QR. *info > 0 when R has an exact zero on its diagonal.
 int32_t panelLeastSquares(lk_int m, lk_int n, lk_int k, double* a, lk_int lda, double* b, lk_int ldb,
                           lk_int* info, lk_int nb = 0);
+// The numerical rank of the m x n matrix whose QR panelQr or panelLeastSquares left in a (n <= m):
+// the first column k (from 1) with |R(k,k)| <= max(m, n) eps max_j |R(j,j)|, else 0 (full rank).
+// An exact zero pivot and a zero matrix count alike.
+lk_int qrRankDeficientColumn(lk_int m, lk_int n, const double* a, lk_int lda);
 // dsyevr "V" or "N", range "A", of the symmetric n x n a whose upper triangle is read (a destroyed):
 // the eigenvalues ascending in w and, with z (ldz >= n, isuppz 2n), the orthonormal eigenvectors in
 // z's columns. *info > 0 when the tridiagonal solver failed (dsyevr would then try bisection).

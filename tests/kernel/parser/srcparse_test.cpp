@@ -74,6 +74,17 @@ const ParseCase kCases[] = {
     {"VforOfTheLoopLevel", "threadfor (1, 10, 1); x = 2; x[vfor($1)] = 1; threadendfor;",
      "x:712 x:712 [:712 :712 vfor:712 (:712 $:712 1:712 ):712 :712 ]:712 `:712"},
     {"VforOfAnotherLevel", "threadfor (1, 10, 1); x = 2; x[vfor($2)] = 1; threadendfor;", ""},
+    // A matrix the body never assigns whole is shared: written only at the pass's own index.
+    {"SharedAtAConstant", "threadfor i(1, 10, 1); x[1] = i; threadendfor;", "x:712 [:712 :712 1:712 :712 ]:712 `:712"},
+    {"SharedBesideTheLoopVariable", "threadfor i(1, 10, 1); x[i+1] = i; threadendfor;",
+     "x:712 [:712 :712 i:712 +:712 1:712 :712 ]:712 `:712"},
+    {"SharedAtAnIndexOfAnIndex", "threadfor i(1, 10, 1); x[k[i]] = i; threadendfor;",
+     "x:712 [:712 :712 k:712 [:712 :712 i:712 :712 ]:712 :712 ]:712 `:712"},
+    {"SharedEverywhere", "threadfor i(1, 10, 1); x[.] = i; threadendfor;", "x:712 [:712 :712 .:712 :712 ]:712 `:712"},
+    {"OwnRowAtAnyColumn", "threadfor i(1, 10, 1); x[i, 3] = 1; x[i, .] = 2; threadendfor;", ""},
+    {"OwnIndexInParentheses", "threadfor i(1, 10, 1); x[(i)] = 1; threadendfor;", ""},
+    {"OwnIndexByVfor", "threadfor (1, 10, 1); x[vfor($1)] = 1; threadendfor;", ""},
+    {"PrivateAtAConstant", "threadfor i(1, 10, 1); t = zeros(2, 1); t[1] = i; threadendfor;", ""},
 };
 
 class SrcParseCases : public ::testing::TestWithParam<ParseCase> {};
