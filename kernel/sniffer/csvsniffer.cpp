@@ -243,7 +243,7 @@ std::vector<std::string> sniffRecords(const std::string& bytes, bool cut, int32_
         record.clear();
         inQuotes = false;
     }
-    if (!record.empty()) out.push_back(std::move(record));
+    if (!record.empty() && (!cut || out.empty())) out.push_back(std::move(record)); // a record the limit cut
     return out;
 }
 
