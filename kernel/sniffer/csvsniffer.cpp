@@ -207,24 +207,44 @@ CSVDialect frequencyResult(char delimiter, int32_t skipInitialSpace) {
     return r;
 }
 
-// One line into *line; false at the end of the file. *tooLong when it runs past CSV_SNIFF_LINE_MAX
-// (the rest is not read).
-bool readLine(FILE* f, std::string* line, bool* tooLong) {
-    line->clear();
-    int c;
-    bool any = false;
-    while ((c = std::fgetc(f)) != EOF) {
-        any = true;
-        if (c == '\n') break;
-        if (line->size() == CSV_SNIFF_LINE_MAX) {
-            *tooLong = true;
-            return true;
+// The first CSV_SNIFF_BYTES of a file: a device or a file without line feeds is read no further.
+std::string sniffBytes(FILE* f) {
+    std::string bytes(CSV_SNIFF_BYTES, '\0');
+    size_t n = 0, got;
+    while (n < bytes.size() && (got = std::fread(bytes.data() + n, 1, bytes.size() - n, f)) > 0) n += got;
+    bytes.resize(n);
+    return bytes;
+}
+
+// The lines of the sniffed bytes: a line ends at a line feed, a carriage return before it is no part
+// of it. A line cut by the byte limit is left out unless it is the only one. Where a line feed falls
+// inside a field quoted with double quotes (an odd count of them so far in the record), the lines
+// are one record, joined by a blank: the methods look at records, as the readers split them.
+std::vector<std::string> sniffRecords(const std::string& bytes, bool cut, int32_t lines) {
+    std::vector<std::string> out;
+    std::string record;
+    bool inQuotes = false;
+    size_t at = 0;
+    for (int32_t read = 0; read < lines && at < bytes.size(); ++read) {
+        size_t end = bytes.find('\n', at);
+        const bool whole = end != std::string::npos;
+        if (!whole && cut && !(out.empty() && record.empty())) break;
+        if (!whole) end = bytes.size();
+        std::string_view line(bytes.data() + at, end - at);
+        at = end + 1;
+        if (whole && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        for (char c : line) inQuotes ^= c == '"';
+        record += line;
+        if (inQuotes && at < bytes.size()) {
+            record += ' ';
+            continue;
         }
-        line->push_back(char(c));
+        out.push_back(std::move(record));
+        record.clear();
+        inQuotes = false;
     }
-    if (!any) return false;
-    if (c == '\n' && !line->empty() && line->back() == '\r') line->pop_back();
-    return true;
+    if (!record.empty() && (!cut || out.empty())) out.push_back(std::move(record)); // a record the limit cut
+    return out;
 }
 
 } // namespace
@@ -315,17 +335,13 @@ CSVDialect CSVSniffer::sniffFile(const std::string& path, int32_t lines) const {
     if (path.empty() || lines <= 0) return CSVDialect{};
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return CSVDialect{};
-    std::string sample, line;
+    std::string bytes = sniffBytes(f);
+    std::fclose(f);
+    const bool cut = bytes.size() == CSV_SNIFF_BYTES;
+    if (bytes.starts_with(UTF8_BOM)) bytes.erase(0, UTF8_BOM.size());
+    std::string sample;
     int32_t skipped = 0;
-    bool tooLong = false;
-    for (int32_t read = 0; read < lines && readLine(f, &line, &tooLong); ++read) {
-        if (read == 0 && line.starts_with(UTF8_BOM)) line.erase(0, UTF8_BOM.size());
-        if (tooLong) {
-            std::fclose(f);
-            CSVDialect r;
-            r.longLine = read + 1;
-            return r;
-        }
+    for (const std::string& line : sniffRecords(bytes, cut, lines)) {
         if (sample.empty() && trimmed(line).empty()) {
             ++skipped;
             continue;
@@ -333,7 +349,6 @@ CSVDialect CSVSniffer::sniffFile(const std::string& path, int32_t lines) const {
         sample += line;
         sample += '\n';
     }
-    std::fclose(f);
     if (sample.empty()) return CSVDialect{};
     CSVDialect r = sniffText(sample);
     r.skippedLines = skipped;

@@ -13,12 +13,11 @@ struct CSVDialect {
     int32_t doubleQuote = 0;    // 1: quotes are written doubled inside quoted fields
     int32_t skipInitialSpace = -1; // 1: every delimiter is followed by one blank; -1 undecided
     double skippedLines = 0;    // blank lines before the first line with content (files only)
-    int32_t longLine = 0;       // files only: 1-based number of a line past CSV_SNIFF_LINE_MAX, 0 when none
 };
 
-// Longest line a file sniff reads, in bytes: a line past it (or a stream without line feeds) leaves
-// the file unsniffed, so that a sample never grows past lines x this.
-constexpr size_t CSV_SNIFF_LINE_MAX = size_t(1) << 20;
+// Bytes of a file that a sniff looks at: longer lines, or a stream without line feeds, are sniffed
+// from what lies within them, and the readers read them whole with that dialect.
+constexpr size_t CSV_SNIFF_BYTES = size_t(1) << 20;
 
 // The delimiters the frequency method accepts, in order of preference.
 constexpr char CSV_CANDIDATE_DELIMITERS[] = {',', '\t', ';', ' ', ':'};
@@ -35,8 +34,8 @@ public:
     CSVSniffer();
     ~CSVSniffer() override;
 
-    // Both methods over at most `lines` lines of the file, blank leading lines skipped and counted;
-    // a line past CSV_SNIFF_LINE_MAX gives the default dialect with its number in longLine.
+    // Both methods over at most `lines` lines within the file's first CSV_SNIFF_BYTES, blank leading
+    // lines skipped and counted, lines joined where a double-quoted field holds a line feed.
     CSVDialect sniffFile(const std::string& path, int32_t lines) const;
     // Both methods over a text, combined as for a file: the frequency method's delimiter unless it
     // found none, the quote method's quoting where the two agree.

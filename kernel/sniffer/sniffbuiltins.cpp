@@ -116,7 +116,7 @@ int32_t intr_csvguessdialect(Workspace* ws, ExecState*, ValueCell* stack, FreedB
     return storeDialect(ws, stack, freed, top, 1, top, d);
 }
 
-int32_t intr_csvguessdialectf(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
+int32_t intr_csvguessdialectf(Workspace* ws, ExecState*, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                               int32_t top) {
     const int32_t args = markerArgs(frame, stack, top, 1, 2, OPC_CSVGUESSDIALECTF);
     if (args < 0 || anyReference(stack, top, args)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
@@ -134,10 +134,6 @@ int32_t intr_csvguessdialectf(Workspace* ws, ExecState* st, ValueCell* stack, Fr
     std::string path(name);
     pathToNative(path.data());
     const CSVDialect d = sniffDialectOfFile(path.c_str(), lines);
-    if (d.longLine)
-        return vmIntrinsicErrorf(st, OPC_CSVGUESSDIALECTF, nullptr, args, stack, freed, top, ERR_INVALID_ARG,
-                                 "cannot sniff '%s': line %d is longer than %zu bytes", path.c_str(), d.longLine,
-                                 CSV_SNIFF_LINE_MAX);
     return storeDialect(ws, stack, freed, top, args, base, d);
 }
 

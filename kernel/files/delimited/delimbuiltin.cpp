@@ -1,10 +1,14 @@
 // __readdelimited, the loader's reader of delimited text: arguments read, the file mapped, the
 // reader's head or columns handed over as values. Not the reader (delimread.cpp) nor the loader.
 //   __readdelimited(file, delimiter, quote, header_row, head_rows)
-//     -> { head cells, their lines, last nonblank line, fields a row, first ragged line, its fields }
+//     -> { head cells, their lines, last nonblank line, fields a row, first ragged line, its fields,
+//          the line of a quoted field the file ends in (0: none) }
 //   __readdelimited(file, delimiter, quote, fields, first, last, columns, numbers, missing)
-//     -> { number columns, text columns, rows }: lines first to last (last 0: to the end); columns
-//        1-based, numbers 1 where a column becomes numbers; missing: texts read as missing numbers.
+//     -> { number columns, text columns, rows, faults, first fault lines }: lines first to last
+//        (last 0: to the end); columns 1-based, numbers 1 where a column becomes numbers; missing:
+//        texts read as missing numbers, besides the missing-value text; faults: for each column
+//        the cells of a number column that are no number, not blank and no missing text (0 for
+//        text columns), and the line of the first of them.
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -30,8 +34,8 @@ namespace {
 
 constexpr int32_t SCAN_ARGS = 5;
 constexpr int32_t FILL_ARGS = 9;
-constexpr int32_t SCAN_RESULTS = 6;
-constexpr int32_t FILL_RESULTS = 3;
+constexpr int32_t SCAN_RESULTS = 7;
+constexpr int32_t FILL_RESULTS = 5;
 
 // A mapped file, unmapped and closed at the end of the scope.
 struct MappedFile {
@@ -147,6 +151,7 @@ int32_t scanResults(const DelimScan& s, Results<SCAN_RESULTS>* r) {
     valSetScalar(&r->cell[3], double(s.want));
     valSetScalar(&r->cell[4], double(s.badLine));
     valSetScalar(&r->cell[5], double(s.badFields));
+    valSetScalar(&r->cell[6], double(s.openLine));
     return 0;
 }
 
@@ -171,6 +176,9 @@ int32_t fill(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** fre
                     argCounts(&stack[base + 8], 0, &numbers) && argTexts(ws, &stack[base + 9], &c.missing) &&
                     fields.size() == numbers.size();
     if (!ok) return vmIntrinsicError(st, OPC_READDELIMITED_PRIV, nullptr, FILL_ARGS, stack, freed, top, ERR_INVALID_ARG);
+    // The text that prints a missing value (as files of this system hold it) is missing as well.
+    if (const std::string dot(ws->missingPrint, strnlen(ws->missingPrint, sizeof ws->missingPrint)); !dot.empty())
+        c.missing.push_back(dot);
     int64_t numberColumns = 0;
     std::vector<bool> taken(size_t(c.want) + 1);
     for (size_t j = 0; j < fields.size(); ++j) {
@@ -193,11 +201,20 @@ int32_t fill(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** fre
         return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     }
     DelimTexts texts;
-    if (delimFill(t, plan, c, x, &texts) ||
+    DelimFaults faults;
+    if (delimFill(t, plan, c, x, &texts, &faults) ||
         stringArrayOf(&r.cell[1], texts.pool.data(), texts.length.data(), plan.rows,
                       int64_t(fields.size()) - numberColumns))
         return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     valSetScalar(&r.cell[2], double(plan.rows));
+    std::vector<int64_t> count(fields.size()), line(fields.size());
+    for (size_t j = 0, k = 0; j < fields.size(); ++j) // the faults by column, text columns 0
+        if (numbers[j]) {
+            count[j] = faults.count[k];
+            line[j] = faults.firstLine[k++];
+        }
+    if (columnOf(&r.cell[3], count.data(), count.size()) || columnOf(&r.cell[4], line.data(), line.size()))
+        return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     return storeResults(ws, stack, top, base, FILL_ARGS, &r);
 }
 

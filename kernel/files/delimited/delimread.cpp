@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#include <memory>
 #include <new>
 
 #include <tbb/blocked_range.h>
@@ -32,37 +33,104 @@ uint64_t textStart(const DelimText& t) { return t.n >= 3 && std::memcmp(t.p, UTF
 
 bool hasCarriageReturn(const char* p, uint64_t n) { return n && std::memchr(p, '\r', n) != nullptr; }
 
-// The lines of [p, e) one after another.
+// Where a line that starts at s ends: the first line feed, or with cr also a carriage return.
+const char* lineEndOf(const char* s, const char* e, bool cr) {
+    if (!cr) {
+        const char* x = static_cast<const char*>(std::memchr(s, '\n', size_t(e - s)));
+        return x ? x : e;
+    }
+    while (s < e && *s != '\n' && *s != '\r') ++s;
+    return s;
+}
+
+// Past the line end at x (a carriage return and line feed are one end).
+const char* pastLineEnd(const char* x, const char* e) {
+    return (*x == '\r' && x + 1 < e && x[1] == '\n') ? x + 2 : x + 1;
+}
+
+bool oddQuotes(const char* b, const char* e, char q) { return (std::count(b, e, q) & 1) != 0; }
+
+// The records of [p, e) one after another: a record is a line, or several where a quoted run
+// holds line ends. A run is open after an odd number of quote characters (a doubled quote inside
+// a run counts twice), so the parity of the record's quotes so far tells whether a line end is
+// inside one. The range starts outside any run.
 struct LineCursor {
     const char* p;
     const char* e;
-    bool cr; // bare carriage returns may end lines: every byte is looked at
+    bool cr;            // bare carriage returns may end lines: every byte is looked at
+    char q;             // the quote character
+    bool quotes;        // the range holds quote characters
+    int64_t breaks = 0; // line ends inside the last record
+    bool open = false;  // the last record ran to the end of the range inside a run
 
     bool next(const char** lb, const char** le) {
         if (p >= e) return false;
-        const char* x;
-        if (cr) {
-            x = p;
-            while (x < e && *x != '\n' && *x != '\r') ++x;
-        } else {
-            x = static_cast<const char*>(std::memchr(p, '\n', size_t(e - p)));
-            if (!x) x = e;
+        breaks = 0;
+        const char* s = p;
+        const char* x = lineEndOf(s, e, cr);
+        bool inRun = quotes && oddQuotes(s, x, q);
+        while (inRun && x < e) {
+            s = pastLineEnd(x, e);
+            ++breaks;
+            x = lineEndOf(s, e, cr);
+            inRun = oddQuotes(s, x, q) != inRun;
         }
+        open = inRun;
         *lb = p;
         *le = x;
-        if (x >= e) p = e;
-        else p = (*x == '\r' && x + 1 < e && x[1] == '\n') ? x + 2 : x + 1;
+        p = x >= e ? e : pastLineEnd(x, e);
         return true;
     }
 };
 
-// Chunks of [b, e) of about DELIM_CHUNK_BYTES each, every one starting a line.
-std::vector<std::pair<uint64_t, uint64_t>> chunksOf(const char* p, uint64_t b, uint64_t e) {
+LineCursor cursorOf(const DelimText& t, uint64_t b, uint64_t e, bool cr) {
+    const bool quotes = std::memchr(t.p + b, t.quote, size_t(e - b)) != nullptr;
+    return LineCursor{t.p + b, t.p + e, cr, t.quote, quotes};
+}
+
+// The parity of the quote characters of [b, x) for any x of [b, e), from counts of blocks taken
+// on the task pool: a chunk boundary must not fall inside a quoted run.
+constexpr uint64_t PARITY_BLOCK = uint64_t(1) << 20;
+struct QuoteParity {
+    const char* p;
+    uint64_t b;
+    char q;
+    std::vector<uint8_t> before; // parity of [b, b + i * PARITY_BLOCK)
+
+    QuoteParity(const char* text, uint64_t from, uint64_t to, char quote) : p(text), b(from), q(quote) {
+        const size_t blocks = size_t((to - from + PARITY_BLOCK - 1) / PARITY_BLOCK);
+        std::vector<uint8_t> odd(blocks);
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, blocks, 1), [&](const tbb::blocked_range<size_t>& r) {
+            for (size_t i = r.begin(); i < r.end(); ++i) {
+                const uint64_t s = from + i * PARITY_BLOCK, e = std::min(to, s + PARITY_BLOCK);
+                odd[i] = oddQuotes(p + s, p + e, q);
+            }
+        });
+        before.assign(blocks + 1, 0);
+        for (size_t i = 0; i < blocks; ++i) before[i + 1] = before[i] ^ odd[i];
+    }
+    bool oddAt(uint64_t x) const {
+        const size_t i = size_t((x - b) / PARITY_BLOCK);
+        const uint64_t s = b + i * PARITY_BLOCK;
+        return (before[i] != 0) != oddQuotes(p + s, p + x, q);
+    }
+};
+
+// Chunks of [b, e) of about DELIM_CHUNK_BYTES each, every one starting a record.
+std::vector<std::pair<uint64_t, uint64_t>> chunksOf(const DelimText& t, uint64_t b, uint64_t e) {
     std::vector<std::pair<uint64_t, uint64_t>> out;
-    while (b < e) {
-        uint64_t c = e - b <= 2 * DELIM_CHUNK_BYTES ? e : b + DELIM_CHUNK_BYTES;
+    const char* p = t.p;
+    std::unique_ptr<QuoteParity> parity;
+    if (e - b > 2 * DELIM_CHUNK_BYTES && std::memchr(p + b, t.quote, size_t(e - b)))
+        parity = std::make_unique<QuoteParity>(p, b, e, t.quote);
+    const auto nextLineStart = [&](uint64_t c) {
         while (c < e && p[c] != '\n' && p[c] != '\r') ++c;
         if (c < e) c += (p[c] == '\r' && c + 1 < e && p[c + 1] == '\n') ? 2 : 1;
+        return c;
+    };
+    while (b < e) {
+        uint64_t c = e - b <= 2 * DELIM_CHUNK_BYTES ? e : nextLineStart(b + DELIM_CHUNK_BYTES);
+        while (parity && c < e && parity->oddAt(c)) c = nextLineStart(c); /* a line end inside a run */
         out.emplace_back(b, c);
         b = c;
     }
@@ -148,32 +216,35 @@ int64_t commonCount(std::vector<int64_t> counts) {
     return best;
 }
 
-// The checks of one chunk after the head: its lines, its first line of another count, its last
-// nonblank line (local 1-based numbers, 0: none).
+// The checks of one chunk after the head: its lines, its first record of another count, its last
+// nonblank record and one that runs to the end inside a quoted run (local 1-based line numbers of
+// the records' first lines, 0: none).
 struct ChunkCheck {
-    int64_t lines = 0, badLine = 0, badFields = 0, lastLine = 0;
+    int64_t lines = 0, badLine = 0, badFields = 0, lastLine = 0, openLine = 0;
 };
 
 void checkChunk(const DelimText& t, bool cr, uint64_t b, uint64_t e, int64_t want, ChunkCheck* k) {
-    LineCursor cur{t.p + b, t.p + e, cr};
+    LineCursor cur = cursorOf(t, b, e, cr);
     const char *lb, *le;
     while (cur.next(&lb, &le)) {
-        ++k->lines;
+        const int64_t line = ++k->lines;
+        k->lines += cur.breaks;
+        if (cur.open) k->openLine = line;
         if (lb == le) continue;
-        k->lastLine = k->lines;
+        k->lastLine = line;
         if (k->badLine) continue;
         const int64_t nf = countFields(lb, le, t.delimiter, t.quote);
         if (nf != want) {
-            k->badLine = k->lines;
+            k->badLine = line;
             k->badFields = nf;
         }
     }
 }
 
-// The lines of [b, n) checked against want on the task pool; line numbers go on from line.
+// The records of [b, n) checked against want on the task pool; line numbers go on from line.
 void checkRest(const DelimText& t, uint64_t b, int64_t line, DelimScan* out) {
     const bool cr = hasCarriageReturn(t.p + b, t.n - b);
-    const auto ranges = chunksOf(t.p, b, t.n);
+    const auto ranges = chunksOf(t, b, t.n);
     std::vector<ChunkCheck> checks(ranges.size());
     tbb::parallel_for(tbb::blocked_range<size_t>(0, ranges.size(), 1), [&](const tbb::blocked_range<size_t>& r) {
         for (size_t i = r.begin(); i < r.end(); ++i)
@@ -181,6 +252,7 @@ void checkRest(const DelimText& t, uint64_t b, int64_t line, DelimScan* out) {
     });
     for (const ChunkCheck& k : checks) {
         if (k.lastLine) out->lastLine = line + k.lastLine;
+        if (k.openLine) out->openLine = line + k.openLine;
         if (k.badLine && !out->badLine) {
             out->badLine = line + k.badLine;
             out->badFields = k.badFields;
@@ -292,8 +364,9 @@ bool delimNumber(const char* p, uint64_t n, double* x) {
 int32_t delimScan(const DelimText& t, int64_t headerRow, int64_t headRows, DelimScan* out) {
     try {
         *out = DelimScan{};
-        LineCursor cur{t.p + textStart(t), t.p + t.n, hasCarriageReturn(t.p, t.n)};
-        std::vector<std::pair<int64_t, int64_t>> seen; // (line, fields) of the nonblank lines read here
+        // The head's records are few: each is looked at for quotes, the text as a whole is not.
+        LineCursor cur{t.p + textStart(t), t.p + t.n, hasCarriageReturn(t.p, t.n), t.quote, true};
+        std::vector<std::pair<int64_t, int64_t>> seen; // (line, fields) of the nonblank records read here
         std::vector<std::vector<std::string>> rows;
         std::vector<int64_t> headCounts;
         std::vector<FieldRef> f;
@@ -302,17 +375,21 @@ int32_t delimScan(const DelimText& t, int64_t headerRow, int64_t headRows, Delim
         const char *lb, *le;
         while ((int64_t(rows.size()) < headRows || line < headerRow) && cur.next(&lb, &le)) {
             ++line;
+            if (cur.open) out->openLine = line;
+            if (headerRow > line && headerRow <= line + cur.breaks) headerRow = line; /* inside the record */
+            line += cur.breaks;
             if (lb == le) continue;
-            out->lastLine = line;
+            const int64_t first = line - cur.breaks;
+            out->lastLine = first;
             splitLine(lb, le, t.delimiter, t.quote, &f, &scratch);
-            seen.emplace_back(line, int64_t(f.size()));
+            seen.emplace_back(first, int64_t(f.size()));
             const bool inHead = int64_t(headCounts.size()) < headRows;
             if (inHead) headCounts.push_back(int64_t(f.size()));
-            if (line == headerRow) headerCount = int64_t(f.size());
-            if (inHead || line == headerRow) {
+            if (first == headerRow) headerCount = int64_t(f.size());
+            if (inHead || first == headerRow) {
                 rows.emplace_back();
                 storeRow(f, &rows.back());
-                out->headLines.push_back(line);
+                out->headLines.push_back(first);
             }
         }
         if (seen.empty()) return 0;
@@ -342,16 +419,20 @@ int32_t delimPlan(const DelimText& t, int64_t first, int64_t last, DelimPlan* pl
         plan->last = last;
         const uint64_t start = textStart(t);
         const bool cr = hasCarriageReturn(t.p + start, t.n - start);
-        const auto ranges = chunksOf(t.p, start, t.n);
+        const auto ranges = chunksOf(t, start, t.n);
         std::vector<int64_t> lines(ranges.size());
-        std::vector<std::vector<int64_t>> blanks(ranges.size()); // local 0-based numbers of blank lines
+        // Local 0-based numbers of the lines that start no row: blank ones, and those inside a
+        // record that quoted line ends make longer.
+        std::vector<std::vector<int64_t>> blanks(ranges.size());
         tbb::parallel_for(tbb::blocked_range<size_t>(0, ranges.size(), 1), [&](const tbb::blocked_range<size_t>& r) {
             for (size_t i = r.begin(); i < r.end(); ++i) {
-                LineCursor cur{t.p + ranges[i].first, t.p + ranges[i].second, cr};
+                LineCursor cur = cursorOf(t, ranges[i].first, ranges[i].second, cr);
                 const char *lb, *le;
                 int64_t n = 0;
-                for (; cur.next(&lb, &le); ++n)
+                for (; cur.next(&lb, &le); ++n) {
                     if (lb == le) blanks[i].push_back(n);
+                    for (int64_t k = 0; k < cur.breaks; ++k) blanks[i].push_back(++n);
+                }
                 lines[i] = n;
             }
         });
@@ -404,16 +485,29 @@ bool isMissingText(const DelimColumns& c, const char* p, uint64_t n) {
     return false;
 }
 
+bool isBlankCell(const char* p, uint64_t n) {
+    for (uint64_t i = 0; i < n; ++i)
+        if (p[i] != ' ' && p[i] != '\t') return false;
+    return true;
+}
+
 // One row's cells as its fields pass: numbers converted into place, texts kept until the row ends.
+// A cell of a number column that is neither a number, blank nor a missing text is a fault.
 struct RowFill {
     const FillTarget& g;
     double* out;
     std::vector<FieldRef>& text;
+    DelimFaults* faults;
+    int64_t line;
 
     void field(int64_t f, const char* p, uint64_t n) {
         if (f >= int64_t(g.numberSlot.size())) return;
         if (const int32_t k = g.numberSlot[size_t(f)]; k >= 0) {
-            if (isMissingText(*g.c, p, n) || !delimNumber(p, n, &out[k])) out[k] = missingValue();
+            if (isMissingText(*g.c, p, n) || !delimNumber(p, n, &out[k])) {
+                out[k] = missingValue();
+                if (!isBlankCell(p, n) && !isMissingText(*g.c, p, n) && !faults->count[size_t(k)]++)
+                    faults->firstLine[size_t(k)] = line;
+            }
         } else if (const int32_t t = g.textSlot[size_t(f)]; t >= 0) {
             text[size_t(t)] = {p, n};
         }
@@ -445,18 +539,19 @@ int64_t walkPlainLine(const char* b, const char* e, char d, int64_t lastField, R
 }
 
 void fillChunk(const DelimText& t, bool cr, const DelimPlan& plan, const DelimChunk& k, const FillTarget& g,
-               DelimTexts* texts) {
-    LineCursor cur{t.p + k.begin, t.p + k.end, cr};
-    const bool quotes = std::memchr(t.p + k.begin, t.quote, size_t(k.end - k.begin)) != nullptr;
+               DelimTexts* texts, DelimFaults* faults) {
+    LineCursor cur = cursorOf(t, k.begin, k.end, cr);
+    const bool quotes = cur.quotes;
     std::vector<FieldRef> f, text(size_t(g.textColumns), FieldRef{"", 0});
     std::string scratch;
     const char *lb, *le;
     int64_t line = k.firstLine - 1, row = k.firstRow;
     const int64_t end = k.firstRow + k.rows;
     while (row < end && cur.next(&lb, &le)) {
-        ++line;
-        if (lb == le || line < plan.first) continue;
-        RowFill r{g, g.numbers + row * g.numberColumns, text};
+        const int64_t first = ++line;
+        line += cur.breaks;
+        if (lb == le || first < plan.first) continue;
+        RowFill r{g, g.numbers + row * g.numberColumns, text, faults, first};
         int64_t had;
         if (quotes && std::memchr(lb, t.quote, size_t(le - lb))) {
             splitLine(lb, le, t.delimiter, t.quote, &f, &scratch);
@@ -474,16 +569,26 @@ void fillChunk(const DelimText& t, bool cr, const DelimPlan& plan, const DelimCh
 } // namespace
 
 int32_t delimFill(const DelimText& t, const DelimPlan& plan, const DelimColumns& c, double* numbers,
-                  DelimTexts* texts) {
+                  DelimTexts* texts, DelimFaults* faults) {
     try {
         const FillTarget g(c, numbers);
         const uint64_t start = textStart(t);
         const bool cr = hasCarriageReturn(t.p + start, t.n - start);
         std::vector<DelimTexts> parts(plan.chunks.size());
+        const DelimFaults none{std::vector<int64_t>(size_t(g.numberColumns)), std::vector<int64_t>(size_t(g.numberColumns))};
+        std::vector<DelimFaults> chunkFaults(plan.chunks.size(), none);
         tbb::parallel_for(tbb::blocked_range<size_t>(0, plan.chunks.size(), 1), [&](const tbb::blocked_range<size_t>& r) {
             for (size_t i = r.begin(); i < r.end(); ++i)
-                if (plan.chunks[i].rows) fillChunk(t, cr, plan, plan.chunks[i], g, &parts[i]);
+                if (plan.chunks[i].rows) fillChunk(t, cr, plan, plan.chunks[i], g, &parts[i], &chunkFaults[i]);
         });
+        if (faults) {
+            *faults = none;
+            for (const DelimFaults& f : chunkFaults) // chunks in order: the first fault's line is the earliest
+                for (size_t k = 0; k < f.count.size(); ++k) {
+                    if (f.count[k] && !faults->count[k]) faults->firstLine[k] = f.firstLine[k];
+                    faults->count[k] += f.count[k];
+                }
+        }
         *texts = DelimTexts{};
         if (g.textColumns == 0) return 0;
         size_t chars = 0, cells = 0;

@@ -9,8 +9,9 @@
 
 // A whole text and its dialect. Lines end at "\n", "\r\n" or a bare "\r"; a leading UTF-8 byte
 // order mark is no part of the first line. A quote character opens a quoted run anywhere in a
-// field, the next single one closes it, and a doubled one inside stands for one; a delimiter in a
-// run is text. Lines are lines whatever the quotes: a run never spans a line end.
+// field, the next single one closes it, and a doubled one inside stands for one; a delimiter or a
+// line end in a run is text. A record is a line, or the lines that a run's line ends join; it is
+// numbered by its first line, and the lines inside it start no row.
 struct DelimText {
     const char* p;
     uint64_t n;
@@ -26,6 +27,7 @@ struct DelimScan {
     int64_t want = 0;               // the fields a row must have
     int64_t badLine = 0;            // the first data line with another count (0: none) ...
     int64_t badFields = 0;          // ... and its count
+    int64_t openLine = 0;           // the line of a record whose quoted run the text ends in (0: none)
 };
 
 // The first headRows nonblank lines (and the line headerRow when it comes later) and the field
@@ -65,10 +67,17 @@ struct DelimTexts {
     std::vector<uint64_t> length; // with the terminator
 };
 
+// The cells of each number column (in their order) that are no number, not blank and no missing
+// text, and the line of the first of them (0: none).
+struct DelimFaults {
+    std::vector<int64_t> count, firstLine;
+};
+
 // Fills numbers (plan.rows x the number columns, row by row; missing where a cell is empty, a
-// missing text or no number) and texts (the text columns) from the planned rows. 0, or 30.
+// missing text or no number) and texts (the text columns) from the planned rows, and the faults
+// of the number columns when asked. 0, or 30.
 int32_t delimFill(const DelimText& t, const DelimPlan& plan, const DelimColumns& c, double* numbers,
-                  DelimTexts* texts);
+                  DelimTexts* texts, DelimFaults* faults = nullptr);
 
 // A cell read whole as a decimal number: blanks and tabs around [-+]digits[.digits][e[-+]digits]
 // (or [-+].digits...), correctly rounded. False when the cell is no such number.

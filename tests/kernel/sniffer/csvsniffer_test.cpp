@@ -59,6 +59,7 @@ TEST(CsvSniffFile, Dialects) {
         {"bare CR line ends", "a;b\r1;2\r3;4\r", ';', '"', 0, 0, 0},
         {"byte-order mark before a quoted column", "\xEF\xBB\xBF\"name\"\n\"a\"\n\"b\"\n", 0, '"', 0, 0, 0},
         {"only blank lines", "\n \n\t\n", 0, '"', 0, -1, 0},
+        {"quoted line feeds join lines", "id;text;n\n1;\"a\nb\";3\n2;\"c\r\nd\";4\n", ';', '"', 0, 0, 0},
         {"empty file", "", 0, '"', 0, -1, 0},
     };
     SnifferFiles files;
@@ -79,6 +80,17 @@ TEST(CsvSniffFile, LineCountLimitsTheSample) {
     EXPECT_EQ(sniffer.sniffFile(blanks, 2).delimiter, 0);
     EXPECT_EQ(sniffer.sniffFile(blanks, 2).skippedLines, 0);
     EXPECT_EQ(sniffer.sniffFile(blanks, 3).skippedLines, 2);
+}
+
+// Lines longer than the bytes a sniff reads: the dialect comes from what lies within them.
+TEST(CsvSniffFile, LongLinesAreSniffedFromTheirStart) {
+    SnifferFiles files;
+    const CSVSniffer sniffer;
+    std::string wide;
+    while (wide.size() <= CSV_SNIFF_BYTES) wide += "abc;";
+    EXPECT_EQ(sniffer.sniffFile(files.write("wide.csv", wide + "x\n1;2\n"), 200).delimiter, ';');
+    EXPECT_EQ(sniffer.sniffFile(files.write("late.csv", "a,b\n1,2\n" + wide + "\n"), 200).delimiter, ',');
+    EXPECT_EQ(sniffer.sniffFile(files.write("nolf.csv", std::string(CSV_SNIFF_BYTES + 10, 'x')), 200).delimiter, 0);
 }
 
 TEST(CsvSniffFile, UnusablePathsAndCountsGiveTheDefault) {

@@ -203,6 +203,7 @@ TEST_F(Readers, CsvModelDialectAndControlLines) {
         {"a\tb\n1\t2\n3\t4\n", "s.csv.delimiter = \"\\t\";\n"},
         {"a,b\n1,2\n3,4\n", ""},
         {"a\n1\n2\n", ""}, // no delimiter found: a comma
+        {"a;b;c\n1;\"x\ny\";2\n3;\"z\r\nw\";4\n", "s.csv.delimiter = \";\";\n"}, // quoted line breaks
     };
     for (const Case& c : cases) {
         CSVFileModel m(QString::fromStdString(scratch.write("d.csv", c.text)));

@@ -72,6 +72,7 @@ struct Table {
     DelimScan scan;
     std::vector<double> numbers;
     DelimTexts texts;
+    DelimFaults faults;
     int64_t rows = 0;
 };
 
@@ -96,7 +97,7 @@ Table readAll(const std::string& s, const std::vector<int>& numberColumns, int64
     int64_t k = 0;
     for (int m : numberColumns) k += m;
     t.numbers.assign(size_t(plan.rows * k), 0);
-    EXPECT_EQ(delimFill(x, plan, c, t.numbers.data(), &t.texts), 0);
+    EXPECT_EQ(delimFill(x, plan, c, t.numbers.data(), &t.texts, &t.faults), 0);
     return t;
 }
 
@@ -188,6 +189,70 @@ TEST(DelimRead, RaggedLineFoundInALaterChunk) {
     ASSERT_EQ(delimScan(textOf(s), -1, 100, &sc), 0);
     EXPECT_EQ(sc.badLine, 400002);
     EXPECT_EQ(sc.badFields, 3);
+}
+
+// Quoted runs hold line ends (LF, CRLF, bare CR): a record is numbered by its first line, the
+// lines inside it start no row, and its cell keeps the line end.
+TEST(DelimRead, QuotedLineEndsJoinLines) {
+    for (const std::string e : {"\n", "\r\n", "\r"}) {
+        const std::string s = "id,text,n" + e + "1,\"two" + e + "lines\",3" + e + "2,\"a \"\"q\"\"" + e + e + "b\",4" + e +
+                              "3,plain,5" + e;
+        const Table t = readAll(s, {1, 0, 1}, 2);
+        EXPECT_EQ(t.scan.want, 3);
+        EXPECT_EQ(t.scan.badLine, 0);
+        EXPECT_EQ(t.scan.openLine, 0);
+        EXPECT_EQ(t.scan.headLines, (std::vector<int64_t>{1, 2, 4, 7}));
+        EXPECT_EQ(t.scan.lastLine, 7);
+        ASSERT_EQ(t.rows, 3);
+        EXPECT_EQ(textsOf(t.texts), (std::vector<std::string>{"two" + e + "lines", "a \"q\"" + e + e + "b", "plain"}));
+        EXPECT_EQ(t.numbers, (std::vector<double>{1, 3, 2, 4, 3, 5}));
+        const Table r = readAll(s, {1, 0, 1}, 3, 6); // lines 3 to 6: only the record of line 4 starts there
+        ASSERT_EQ(r.rows, 1);
+        EXPECT_EQ(r.numbers, (std::vector<double>{2, 4}));
+    }
+}
+
+TEST(DelimRead, UnterminatedQuoteNamesItsLine) {
+    DelimScan sc;
+    const std::string s = "a,b\n1,x\n2,\"open\n3,y\n";
+    ASSERT_EQ(delimScan(textOf(s), -1, 100, &sc), 0);
+    EXPECT_EQ(sc.openLine, 3);
+    std::string big = "a,b\n"; // the open run in a later chunk
+    for (int i = 0; i < 400000; ++i) big += "1,\"q\"\n";
+    big += "2,\"never closed\n4,5\n";
+    ASSERT_EQ(delimScan(textOf(big), -1, 100, &sc), 0);
+    EXPECT_EQ(sc.openLine, 400002);
+}
+
+// Records whose quoted line ends fall where chunks would be cut: no row is split or lost.
+TEST(DelimRead, ChunksDoNotCutQuotedRuns) {
+    std::string s = "i,t\n";
+    const int64_t n = 300000;
+    for (int64_t i = 1; i <= n; ++i) s += std::to_string(i) + ",\"x\n,y\n\"\"z\"\n";
+    ASSERT_GT(s.size(), size_t(4) << 20);
+    const Table t = readAll(s, {1, 0}, 2);
+    EXPECT_EQ(t.scan.badLine, 0);
+    EXPECT_EQ(t.scan.openLine, 0);
+    ASSERT_EQ(t.rows, n);
+    const std::vector<std::string> texts = textsOf(t.texts);
+    for (int64_t i = 0; i < n; ++i) {
+        ASSERT_EQ(t.numbers[size_t(i)], double(i + 1)) << i;
+        ASSERT_EQ(texts[size_t(i)], "x\n,y\n\"z") << i;
+    }
+}
+
+// Cells of number columns that are no number, not blank and no missing text are counted with the
+// line of the first, also in a later chunk.
+TEST(DelimRead, FaultsOfNumberColumns) {
+    const Table t = readAll("a,b\n1,2\nNA,x\n \t,3\n12abc,0x1A\n,4\n", {1, 1}, 2);
+    EXPECT_EQ(t.faults.count, (std::vector<int64_t>{1, 2}));
+    EXPECT_EQ(t.faults.firstLine, (std::vector<int64_t>{5, 3}));
+    std::string s = "a\n";
+    for (int i = 0; i < 400000; ++i) s += "1\n";
+    s += "n/a\n2\nn/a\n";
+    const Table big = readAll(s, {1}, 2);
+    EXPECT_EQ(big.faults.count, (std::vector<int64_t>{2}));
+    EXPECT_EQ(big.faults.firstLine, (std::vector<int64_t>{400002}));
 }
 
 } // namespace
