@@ -91,8 +91,9 @@ const CfmtCase cases[] = {
     {"NanStarWidthRefused", "%*d", {std::bit_cast<double>(0x7fffffff00000000ull), 1}, nullptr, -177},
     {"HugePrecisionRefused", "%.99999999999f", {1}, nullptr, -177},
     {"WideFieldWithinCap", "%20d", {7}, "                   7", 0},
-    {"OutOfRangeSaturates", "%d", {1e30}, "9223372036854775807", 0},
-    {"OutOfRangeNegative", "%d", {-1e30}, "-9223372036854775808", 0},
+    {"OutOfRangeWritesItsDigits", "%d", {1e30}, "1000000000000000019884624838656", 0}, // Python's "%d" % int(1e30)
+    {"OutOfRangeNegativeWritesItsDigits", "%d", {-1e30}, "-1000000000000000019884624838656", 0},
+    {"OutOfRangeHexSaturates", "%x", {1e30}, "7fffffffffffffff", 0},
     {"ZeroPadCappedToArea", "%070d", {1}, "0000000000000000000000000000000000000000000000000000000000000001", 0},
     {"LargePrecisionG", "%.70e", {1.0 / 3}, "0.333333333333333314829616256247390992939472198486328125", 0},
     {"GTextBeyondTheAreaFallsBack", "%.90g", {1e-300}, "1e-300", 0},
