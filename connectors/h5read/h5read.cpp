@@ -229,6 +229,21 @@ void readAttribute(Reader& r, const std::string& name) {
     r.out.put(values.data(), values.size() * sizeof(double));
 }
 
+// Converts a few doubles to the set's type in place, as the library does when a write of doubles
+// reaches the set: a type the file forged may crash the conversion here rather than the writer.
+void convertProbe(Reader& r) {
+    if (r.rank < 0 || r.kind != H5_KIND_NUMBERS) return failed(r, H5_STEP_REQUEST);
+    const double values[] = {0.0, 1.0, -1.5, 1e300, -1e-300, 65535.0};
+    constexpr size_t n = sizeof values / sizeof *values;
+    const size_t width = std::max<size_t>(sizeof(double), H5Tget_size(r.type.id));
+    if (width > (size_t(1) << 20)) return failed(r, H5_STEP_CONVERT); // no number is that wide
+    std::vector<unsigned char> buf(width * n);
+    for (size_t i = 0; i < n; ++i) std::memcpy(buf.data() + i * sizeof(double), &values[i], sizeof(double));
+    if (H5Tconvert(H5T_NATIVE_DOUBLE, r.type.id, n, buf.data(), nullptr, H5P_DEFAULT) < 0)
+        return failed(r, H5_STEP_CONVERT);
+    r.out.byte(H5_TAG_END);
+}
+
 // Answers requests until the interpreter closes its end: true then, false on a malformed one.
 bool serve(Reader& r) {
     StreamIn in(STDIN_FILENO);
@@ -245,6 +260,9 @@ bool serve(Reader& r) {
         case H5_TAG_ATTRIBUTE:
             if (!in.text(&name, H5_NAME_BYTES_MAX)) return false;
             readAttribute(r, name);
+            break;
+        case H5_TAG_CONVERT:
+            convertProbe(r);
             break;
         case H5_TAG_READ: {
             uint32_t rank = 0;

@@ -11,6 +11,8 @@
 //   set        'S'  nameLength:u32 name                       'D', or 'E'
 //   read       'R'  rank:u32 start:u64[rank] count:u64[rank]  'P'... then 'Z', or 'E' (also after 'P's)
 //   attribute  'A'  nameLength:u32 name                       'N', 'T', 'M', or 'E'
+//   convert    'C'  -                                         'Z', or 'E': doubles converted to
+//                                                             the set's type, as a write does
 //
 //   replies    tag  fields
 //   file       'F'  -                                         the file opened
@@ -22,7 +24,7 @@
 //   numbers    'M'  rank:u32 dims:u64[rank] values:f64[elements]
 //   failed     'E'  step:u8                                   the H5_STEP_ that failed
 //
-// A read and an attribute refer to the set of the last 'S' that opened. Ranks are at most
+// A read, an attribute and a conversion refer to the set of the last 'S' that opened. Ranks are at most
 // H5_RANK_MAX, texts at most H5_TEXT_BYTES_MAX bytes, attributes at most H5_ATTR_ELEMENTS_MAX
 // elements.
 #pragma once
@@ -32,6 +34,7 @@
 constexpr char H5_TAG_SET = 'S';
 constexpr char H5_TAG_READ = 'R';
 constexpr char H5_TAG_ATTRIBUTE = 'A';
+constexpr char H5_TAG_CONVERT = 'C';
 constexpr char H5_TAG_FILE = 'F';
 constexpr char H5_TAG_INFO = 'D';
 constexpr char H5_TAG_PIECE = 'P';
@@ -77,6 +80,7 @@ enum H5Step : uint8_t {
     H5_STEP_ATTR_STRLEN,
     H5_STEP_ATTR_NATIVE,
     H5_STEP_ATTR_READ,
+    H5_STEP_CONVERT,     // doubles cannot be converted to the set's type
     H5_STEP_DAMAGED,     // a claim the file cannot hold (an attribute larger than the file)
     H5_STEP_REQUEST,     // a request out of order (no set open) or malformed
     H5_STEP_COUNT

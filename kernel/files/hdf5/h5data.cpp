@@ -304,17 +304,22 @@ bool h5ReaderSet(const DfCall& call, const H5Names& n, int32_t openErr, H5Reader
     return true;
 }
 
+// What a writer does to the set of an existing file, for the reader to try first.
+enum class H5Writes { SET, ATTRIBUTE, VALUES };
+
 // Before a writer opens an existing file in-process: the file opens cleanly in a reader, with the
-// data set and attribute when named. A file the reader cannot open or a missing set are left to
-// the writer's own messages; false after the exit for a damaged file.
-bool h5ProbeClean(const DfCall& call, const H5Names& n, const char* attr, int32_t err, int32_t* exit) {
+// data set and the attribute, or doubles converted to the set's type when the writer writes
+// values. A file the reader cannot open or a missing set are left to the writer's own messages;
+// false after the exit for a damaged file.
+bool h5ProbeClean(const DfCall& call, const H5Names& n, H5Writes writes, const char* attr, int32_t err, int32_t* exit) {
     if (access(n.file, F_OK) != 0) return true; // a new file
     H5Reader rd;
     H5SetInfo info;
     H5AttrValue value;
     H5Answer a = rd.open(n.file);
     if (a == H5Answer::OK) a = rd.openSet(n.name, &info);
-    if (a == H5Answer::OK && attr) a = rd.attribute(attr, &value);
+    if (a == H5Answer::OK && writes == H5Writes::ATTRIBUTE) a = rd.attribute(attr, &value);
+    if (a == H5Answer::OK && writes == H5Writes::VALUES && info.kind == H5_KIND_NUMBERS) a = rd.convert();
     if (a == H5Answer::OK || a == H5Answer::FAILED || a == H5Answer::NO_MEMORY) return true;
     const int32_t lost = h5ReaderLost(call.ws, call.name(), n.shown, rd, a);
     *exit = call.fail(nullptr, lost == ERR_ERROR_READING_FILE ? err : lost);
@@ -381,7 +386,7 @@ int32_t intr_h5create(VmContext& ctx, int32_t top) {
             chunk.assign(size_t(rank), v);
         }
     }
-    if (!h5ProbeClean(call, names, nullptr, ERR_FILE_OPEN_ERROR, &exit)) return exit;
+    if (!h5ProbeClean(call, names, H5Writes::SET, nullptr, ERR_FILE_OPEN_ERROR, &exit)) return exit;
     H5Replace copy;
     H5Names work;
     if (!h5BeginCopy(call, names, true, &copy, &work, &exit)) return exit;
@@ -489,6 +494,10 @@ int32_t intr_h5open(VmContext& ctx, int32_t top) {
         body->headersAnswer = rd.attribute("headers", &body->headers);
         body->headersStep = rd.step();
         if (body->headersAnswer != H5Answer::FAILED) a = body->headersAnswer;
+    }
+    if (a == H5Answer::OK && !read) { // writer converts doubles to the set's type in-process: here first
+        a = rd.convert();
+        if (a == H5Answer::FAILED) a = H5Answer::OK; // the library refuses it in-process the same way
     }
     if (a != H5Answer::OK) {
         std::free(types);
@@ -678,7 +687,7 @@ int32_t intr_h5write(VmContext& ctx, int32_t top) {
     if ((valType(x) != VT_MAT && valType(x) != VT_ARRAY) || valIsComplex(x) || valIsEmpty(x) ||
         ndViewOf(x, &v, NdMatrixView::Always2d) != 0)
         return failMsg(call, ERR_INPUT_3_WRONG_TYPE, "Error in '%s': data must be numeric matrix or array\n");
-    if (!h5ProbeClean(call, names, nullptr, ERR_FILE_WRITE_ERROR, &exit)) return exit;
+    if (!h5ProbeClean(call, names, H5Writes::VALUES, nullptr, ERR_FILE_WRITE_ERROR, &exit)) return exit;
     H5Replace copy;
     H5Names work;
     if (!h5BeginCopy(call, names, false, &copy, &work, &exit)) return exit;
@@ -744,7 +753,7 @@ int32_t intr_h5writeAttribute(VmContext& ctx, int32_t top) {
     if (!numeric && t != VT_STRING && t != VT_STRARRAY) return call.fail(v, ERR_FOURTH_INPUT_WRONG_TYPE);
     const char* attr = stringArg(call.arg(3));
     if (!attr) return call.fail(call.arg(3), ERR_INPUT_3_WRONG_TYPE);
-    if (!h5ProbeClean(call, names, attr, ERR_FILE_WRITE_ERROR, &exit)) return exit;
+    if (!h5ProbeClean(call, names, H5Writes::ATTRIBUTE, attr, ERR_FILE_WRITE_ERROR, &exit)) return exit;
     H5Replace copy;
     H5Names work;
     if (!h5BeginCopy(call, names, false, &copy, &work, &exit)) return exit;

@@ -146,6 +146,14 @@ H5Answer H5Reader::read(const std::vector<uint64_t>& start, const std::vector<ui
     }
 }
 
+H5Answer H5Reader::convert() {
+    if (dead_) return H5Answer::DAMAGED;
+    if (!request(H5_TAG_CONVERT, nullptr)) return broken();
+    uint8_t tag = 0;
+    if (const H5Answer a = reply(&tag); a != H5Answer::OK) return a;
+    return tag == H5_TAG_END ? H5Answer::OK : broken();
+}
+
 H5Answer H5Reader::attribute(const char* name, H5AttrValue* out) {
     const std::string n = name;
     if (dead_) return H5Answer::DAMAGED;

@@ -58,6 +58,8 @@ public:
     H5Answer read(const std::vector<uint64_t>& start, const std::vector<uint64_t>& count, double* out);
     // An attribute of the set: NONE when it does not exist.
     H5Answer attribute(const char* name, H5AttrValue* out);
+    // Doubles converted to the set's type, as a write of doubles does.
+    H5Answer convert();
 
     H5Step step() const { return step_; }
     const std::string& why() const { return why_; }

@@ -7,6 +7,8 @@
 #                   the systematic sweep (each word 0, all ones, an address past the end) that crashed
 #                   the HDF5 library inside the program (016: everywhere, 086: a corrupted heap, 178:
 #                   the group path /g1/g2 only)
+#   forged_w110.h5  the same file with word 110 (inside the type of /x) set to an address past the end:
+#                   it opens and reads, but a write of doubles crashed the type conversion
 #   forged_cols.h5  the small file with the column count of /x (and its maximum) forged to 2^32
 # Not a test itself. Usage: make_fixtures.py (writes into its own folder)
 import os
@@ -60,6 +62,7 @@ with tempfile.TemporaryDirectory() as tmp:
         base = f.read()
 for word in (16, 86, 178):
     forged(base, "forged_w%03d.h5" % word, word * 8, b"\xff" * 8)
+forged(base, "forged_w110.h5", 110 * 8, struct.pack("<Q", 4 * len(base)))
 # /x is 3 x 4: its current and maximum sizes are the words holding 3, 4, 3, 4 in a row.
 dims = base.index(struct.pack("<4Q", 3, 4, 3, 4))
 cols = bytearray(base)
