@@ -288,16 +288,20 @@ bool serve(Reader& r) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FILE.h5\n", argv[0]);
+    const bool unlocked = argc == 3 && std::strcmp(argv[1], H5_UNLOCKED_OPTION) == 0;
+    if (argc != 2 && !unlocked) {
+        std::fprintf(stderr, "usage: %s [%s] FILE.h5\n", argv[0], H5_UNLOCKED_OPTION);
         return 2;
     }
+    const char* name = argv[argc - 1];
     readerLimitMemory();
     H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr); // failures are answered as steps
     Reader r;
     struct stat st{};
-    r.fileBytes = stat(argv[1], &st) == 0 ? int64_t(st.st_size) : 0;
-    r.file = Id(H5Fopen(argv[1], H5F_ACC_RDONLY, H5P_DEFAULT), H5Fclose);
+    r.fileBytes = stat(name, &st) == 0 ? int64_t(st.st_size) : 0;
+    Id access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
+    if (unlocked && access.ok()) H5Pset_file_locking(access.id, false, true);
+    r.file = Id(H5Fopen(name, H5F_ACC_RDONLY, access.ok() ? access.id : H5P_DEFAULT), H5Fclose);
     if (!r.file.ok()) {
         failed(r, H5_STEP_FILE_OPEN);
         return r.out.flush() ? 0 : 1;

@@ -2,6 +2,9 @@
 // file named by its argument and answers requests about it over its standard input and output.
 // Not the reading or writing of either side.
 //
+// With H5_UNLOCKED_OPTION before the file's name the reader takes no lock on the file: the
+// interpreter holds it open for writing (and has flushed it).
+//
 // Integers are unsigned, in the byte order of the machine (both ends run on it); a number is an
 // IEEE double. A message is a tag byte and its fields. First the reader says whether the file
 // opened ('F', or 'E' with H5_STEP_FILE_OPEN, after which it ends); then each request gets its
@@ -30,6 +33,8 @@
 #pragma once
 
 #include <cstdint>
+
+constexpr const char* H5_UNLOCKED_OPTION = "--unlocked";
 
 constexpr char H5_TAG_SET = 'S';
 constexpr char H5_TAG_READ = 'R';

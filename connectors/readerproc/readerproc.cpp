@@ -25,7 +25,7 @@ constexpr int STOP_SLICE_MS = 20;
 
 } // namespace
 
-int ReaderProcess::start(const std::string& program, const std::string& fileName, bool twoWay) {
+int ReaderProcess::start(const std::string& program, const std::string& fileName, bool twoWay, const char* option) {
     int ends[2];
     if (twoWay ? socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0 : pipe2(ends, O_CLOEXEC) != 0)
         return errno;
@@ -37,7 +37,9 @@ int ReaderProcess::start(const std::string& program, const std::string& fileName
     else posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(fileName.c_str()), nullptr};
+    char* file = const_cast<char*>(fileName.c_str());
+    char* argv[] = {const_cast<char*>(program.c_str()), option ? const_cast<char*>(option) : file, option ? file : nullptr,
+                    nullptr};
     const int err = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     close(theirs); // the child holds the only other end: its exit ends the stream

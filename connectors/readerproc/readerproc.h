@@ -22,10 +22,12 @@ public:
     ReaderProcess(const ReaderProcess&) = delete;
     ReaderProcess& operator=(const ReaderProcess&) = delete;
 
-    // Starts program on fileName: 0, or the error number. One-way: the child's standard input is
-    // /dev/null and its output a pipe. Two-way: its standard input and output are one socket,
-    // over which the parent sends requests (send never raises SIGPIPE on a dead child).
-    int start(const std::string& program, const std::string& fileName, bool twoWay = false);
+    // Starts program on fileName (after option, when given): 0, or the error number. One-way: the
+    // child's standard input is /dev/null and its output a pipe. Two-way: its standard input and
+    // output are one socket, over which the parent sends requests (send never raises SIGPIPE on a
+    // dead child).
+    int start(const std::string& program, const std::string& fileName, bool twoWay = false,
+              const char* option = nullptr);
 
     // The parent's end: the pipe's read end, or the socket.
     int channel() const { return fd; }

@@ -270,6 +270,26 @@ int32_t h5LostExit(const DfCall& call, const char* file, const H5Reader& rd, H5A
     return a == H5Answer::DAMAGED ? trappable(call, err) : call.fail(nullptr, err);
 }
 
+// Flushes the handles of the workspace that hold the file open for writing, so that a reader sees
+// what they wrote: whether there is one (the reader must then take no lock of its own).
+bool h5FlushWriters(Workspace* ws, const char* file) {
+    bool held = false;
+    std::lock_guard<std::mutex> lock(ws->filesMutex);
+    for (int32_t slot = 1; slot <= FILE_HANDLE_SLOTS; ++slot) {
+        const FileHandleRecord& r = ws->files[slot];
+        const H5Handle* h = r.state && r.kind == FILE_KIND_HDF5 ? handleOf(r) : nullptr;
+        if (!h || h->ids.file < 0 || std::strcmp(r.name, file) != 0) continue;
+        h5.Fflush(h->ids.file, H5F_SCOPE_GLOBAL);
+        held = true;
+    }
+    return held;
+}
+
+// Starts the reader of a file, past the workspace's own writers of it.
+H5Answer h5ReaderOpen(Workspace* ws, const char* file, H5Reader* rd) {
+    return rd->open(file, h5FlushWriters(ws, file));
+}
+
 // What a data set of each kind holds, in the refusal of a set that is not numbers.
 constexpr const char* SET_KIND_TEXT[H5_KIND_COUNT] = {
     "numbers", "strings", "complex numbers", "compound records", "no data space (a null data set)",
@@ -280,7 +300,7 @@ constexpr const char* SET_KIND_TEXT[H5_KIND_COUNT] = {
 // given as the result under trap 1.
 bool h5ReaderSet(const DfCall& call, const H5Names& n, int32_t openErr, H5Reader* rd, H5SetInfo* info,
                  int32_t* exit) {
-    H5Answer a = rd->open(n.file);
+    H5Answer a = h5ReaderOpen(call.ws, n.file, rd);
     if (a == H5Answer::OK) a = rd->openSet(n.name, info);
     if (a == H5Answer::FAILED) {
         if (rd->step() == H5_STEP_FILE_OPEN) *exit = failMsg(call, openErr, "Error in '%s': Could not open file '%s'\n", n.shown);
@@ -316,7 +336,7 @@ bool h5ProbeClean(const DfCall& call, const H5Names& n, H5Writes writes, const c
     H5Reader rd;
     H5SetInfo info;
     H5AttrValue value;
-    H5Answer a = rd.open(n.file);
+    H5Answer a = h5ReaderOpen(call.ws, n.file, &rd);
     if (a == H5Answer::OK) a = rd.openSet(n.name, &info);
     if (a == H5Answer::OK && writes == H5Writes::ATTRIBUTE) a = rd.attribute(attr, &value);
     if (a == H5Answer::OK && writes == H5Writes::VALUES && info.kind == H5_KIND_NUMBERS) a = rd.convert();
@@ -903,7 +923,7 @@ int32_t intr_h5readAttribute(VmContext& ctx, int32_t top) {
     H5Names names;
     if (!h5NameArgs(call, &names, &exit)) return exit;
     H5Reader rd;
-    H5Answer a = rd.open(names.file);
+    H5Answer a = h5ReaderOpen(ctx.ws, names.file, &rd);
     if (a == H5Answer::FAILED)
         return failMsg(call, ERR_FILE_OPEN_ERROR, "Error in '%s': Could not open file '%s'\n", names.shown);
     const bool trapped = ctx.state->trapFlags & TRAP_RETURN_CODES;

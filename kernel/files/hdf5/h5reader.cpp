@@ -47,7 +47,7 @@ H5Answer H5Reader::broken() {
     return stopped ? H5Answer::STOPPED : H5Answer::DAMAGED;
 }
 
-H5Answer H5Reader::open(const char* file) {
+H5Answer H5Reader::open(const char* file, bool unlocked) {
     char home[ENG_PATH_LEN] = "";
     if (H5HomeSource src = homeSource.load()) src(home);
     if (!home[0]) {
@@ -56,7 +56,7 @@ H5Answer H5Reader::open(const char* file) {
     }
     const std::string program = std::string(home) + READER_NAME;
     proc_ = std::make_unique<ReaderProcess>();
-    if (const int err = proc_->start(program, file, true)) {
+    if (const int err = proc_->start(program, file, true, unlocked ? H5_UNLOCKED_OPTION : nullptr)) {
         why_ = "cannot start the HDF5 reader " + program + ": " + std::strerror(err);
         proc_.reset();
         dead_ = true;

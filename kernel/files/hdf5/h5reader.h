@@ -49,8 +49,9 @@ public:
     H5Reader(const H5Reader&) = delete;
     H5Reader& operator=(const H5Reader&) = delete;
 
-    // Starts the reader on the file (an absolute path).
-    H5Answer open(const char* file);
+    // Starts the reader on the file (an absolute path); unlocked when this process holds it open
+    // for writing (flushed first), whose lock would keep the reader out.
+    H5Answer open(const char* file, bool unlocked = false);
     // Opens a data set; a read or attribute refers to the last one opened.
     H5Answer openSet(const char* name, H5SetInfo* info);
     // The block at start of count (one per dimension; none for a scalar set) as doubles in C
