@@ -6,6 +6,7 @@
 // Not the interpreter's side (kernel/files/hdf5/h5reader.cpp), nor any writing.
 #include <hdf5.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,18 @@ namespace {
 
 // Values of one block read at a time: 8 MB on their way out.
 constexpr uint64_t SLAB_VALUES = uint64_t(1) << 20;
+// CPU seconds the library may spend on one request about the file's structure (opening it, a
+// set, an attribute: milliseconds on any real file) and on one block of values (decompressed
+// chunks among them). A damaged file on which the library loops ends the reader at its budget.
+constexpr time_t STRUCTURE_CPU_SECONDS = 2;
+constexpr time_t SLAB_CPU_SECONDS = 60;
+
+// Arms the process's CPU clock for the next step (0 disarms it); SIGPROF ends the reader.
+void budget(time_t seconds) {
+    itimerval t{};
+    t.it_value.tv_sec = seconds;
+    setitimer(ITIMER_PROF, &t, nullptr);
+}
 
 // Closes an id of the library when it goes.
 struct Id {
@@ -105,15 +118,17 @@ void openSet(Reader& r, const std::string& name) {
     r.out.byte(r.kind);
 }
 
-// Reads one slab (start, count) of the open set and sends it as a piece; false after 'E'.
-bool sendSlab(Reader& r, const std::vector<hsize_t>& start, const std::vector<hsize_t>& count, uint64_t n,
-              std::vector<double>& buf) {
+// Reads one slab (start, count) of the open set and sends it as a piece placed from origin (the
+// request's start); false after 'E'.
+bool sendSlab(Reader& r, const std::vector<hsize_t>& origin, const std::vector<hsize_t>& start,
+              const std::vector<hsize_t>& count, uint64_t n, std::vector<double>& buf) {
     buf.resize(size_t(n));
     Id mem(r.rank == 0 ? H5Screate(H5S_SCALAR) : H5Screate_simple(r.rank, count.data(), nullptr), H5Sclose);
     if (!mem.ok()) {
         failed(r, H5_STEP_MEMSPACE);
         return false;
     }
+    budget(SLAB_CPU_SECONDS);
     if (r.rank > 0 &&
         H5Sselect_hyperslab(r.space.id, H5S_SELECT_SET, start.data(), nullptr, count.data(), nullptr) < 0) {
         failed(r, H5_STEP_SELECT);
@@ -124,22 +139,16 @@ bool sendSlab(Reader& r, const std::vector<hsize_t>& start, const std::vector<hs
         return false;
     }
     r.out.byte(H5_TAG_PIECE);
-    r.out.u64(n);
+    for (size_t k = 0; k < start.size(); ++k) r.out.u64(start[k] - origin[k]);
+    for (hsize_t c : count) r.out.u64(c);
     r.out.put(buf.data(), size_t(n) * sizeof(double));
     return true;
 }
 
-// A block (start, count) in slabs of at most SLAB_VALUES values, in C order: every index of the
+// A part (start, count) of a block in slabs of at most SLAB_VALUES values: every index of the
 // dimensions before the cut, and the cut dimension in runs, the dimensions after it whole.
-void readBlock(Reader& r, const std::vector<hsize_t>& start, const std::vector<hsize_t>& count) {
-    if (r.rank < 0 || r.kind != H5_KIND_NUMBERS || count.size() != size_t(r.rank)) return failed(r, H5_STEP_REQUEST);
-    for (size_t k = 0; k < count.size(); ++k)
-        if (count[k] == 0 || start[k] > r.dims[k] || count[k] > r.dims[k] - start[k]) return failed(r, H5_STEP_SELECT);
-    std::vector<double> buf;
-    if (r.rank == 0) {
-        if (sendSlab(r, start, count, 1, buf)) r.out.byte(H5_TAG_END);
-        return;
-    }
+bool sendPart(Reader& r, const std::vector<hsize_t>& origin, const std::vector<hsize_t>& start,
+              const std::vector<hsize_t>& count, std::vector<double>& buf) {
     int cut = r.rank - 1;
     uint64_t inner = 1; // values of one index of the cut dimension
     while (cut > 0 && count[size_t(cut)] <= SLAB_VALUES / inner) inner *= count[size_t(cut--)];
@@ -150,11 +159,50 @@ void readBlock(Reader& r, const std::vector<hsize_t>& start, const std::vector<h
         for (hsize_t i = 0; i < count[size_t(cut)]; i += run) {
             at[size_t(cut)] = start[size_t(cut)] + i;
             part[size_t(cut)] = std::min<hsize_t>(run, count[size_t(cut)] - i);
-            if (!sendSlab(r, at, part, inner * part[size_t(cut)], buf)) return;
+            if (!sendSlab(r, origin, at, part, inner * part[size_t(cut)], buf)) return false;
         }
         int k = cut - 1; // the next index of the dimensions before the cut
         while (k >= 0 && ++at[size_t(k)] == start[size_t(k)] + count[size_t(k)]) at[size_t(k)] = start[size_t(k)], --k;
-        if (k < 0) break;
+        if (k < 0) return true;
+    }
+}
+
+// The tile of a set's storage: its chunk, or the whole block of a contiguous set.
+std::vector<hsize_t> tileOf(Reader& r, const std::vector<hsize_t>& count) {
+    std::vector<hsize_t> tile(count);
+    Id create(H5Dget_create_plist(r.set.id), H5Pclose);
+    if (create.ok() && H5Pget_layout(create.id) == H5D_CHUNKED &&
+        H5Pget_chunk(create.id, r.rank, tile.data()) == r.rank &&
+        std::all_of(tile.begin(), tile.end(), [](hsize_t t) { return t > 0; }))
+        return tile;
+    return count;
+}
+
+// A block (start, count) of the open set, tile by tile, so that each chunk of the file is
+// decompressed once whatever its shape (a chunk per column among them).
+void readBlock(Reader& r, const std::vector<hsize_t>& start, const std::vector<hsize_t>& count) {
+    if (r.rank < 0 || r.kind != H5_KIND_NUMBERS || count.size() != size_t(r.rank)) return failed(r, H5_STEP_REQUEST);
+    for (size_t k = 0; k < count.size(); ++k)
+        if (count[k] == 0 || start[k] > r.dims[k] || count[k] > r.dims[k] - start[k]) return failed(r, H5_STEP_SELECT);
+    std::vector<double> buf;
+    if (r.rank == 0) {
+        if (sendSlab(r, start, start, count, 1, buf)) r.out.byte(H5_TAG_END);
+        return;
+    }
+    const std::vector<hsize_t> tile = tileOf(r, count);
+    const size_t rank = count.size();
+    std::vector<hsize_t> first(rank), t(rank), lo(rank), n(rank);
+    for (size_t k = 0; k < rank; ++k) first[k] = t[k] = start[k] / tile[k];
+    for (;;) {
+        for (size_t k = 0; k < rank; ++k) {
+            lo[k] = std::max(start[k], t[k] * tile[k]);
+            n[k] = std::min(start[k] + count[k], (t[k] + 1) * tile[k]) - lo[k];
+        }
+        if (!sendPart(r, start, lo, n, buf)) return;
+        size_t k = rank; // the next tile in C order
+        while (k > 0 && (t[k - 1] + 1) * tile[k - 1] >= start[k - 1] + count[k - 1]) t[k - 1] = first[k - 1], --k;
+        if (k == 0) break;
+        ++t[k - 1];
     }
     r.out.byte(H5_TAG_END);
 }
@@ -248,9 +296,11 @@ void convertProbe(Reader& r) {
 bool serve(Reader& r) {
     StreamIn in(STDIN_FILENO);
     for (;;) {
+        budget(0);
         if (!r.out.flush()) return false;
         uint8_t tag = 0;
         if (!in.byte(&tag)) return true;
+        budget(STRUCTURE_CPU_SECONDS);
         std::string name;
         switch (tag) {
         case H5_TAG_SET:
@@ -299,6 +349,7 @@ int main(int argc, char** argv) {
     Reader r;
     struct stat st{};
     r.fileBytes = stat(name, &st) == 0 ? int64_t(st.st_size) : 0;
+    budget(STRUCTURE_CPU_SECONDS);
     Id access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
     if (unlocked && access.ok()) H5Pset_file_locking(access.id, false, true);
     r.file = Id(H5Fopen(name, H5F_ACC_RDONLY, access.ok() ? access.id : H5P_DEFAULT), H5Fclose);

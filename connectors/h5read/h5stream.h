@@ -20,7 +20,8 @@
 //   replies    tag  fields
 //   file       'F'  -                                         the file opened
 //   set        'D'  rank:u32 dims:u64[rank] kind:u8            the data set opened (rank 0: scalar)
-//   piece      'P'  count:u64 values:f64[count]               values of a read in C order
+//   piece      'P'  offset:u64[rank] count:u64[rank] values  a block of a read, placed at offset
+//                                                             in it; values in C order
 //   end        'Z'  -                                         the read is whole
 //   none       'N'  -                                         the set has no such attribute
 //   texts      'T'  rank:u32 dims:u64[rank] then per element length:u32 text

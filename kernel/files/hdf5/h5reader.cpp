@@ -3,6 +3,7 @@
 // Not the reader program (connectors/h5read/h5read.cpp).
 #include "files/hdf5/h5reader.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -134,15 +135,37 @@ H5Answer H5Reader::read(const std::vector<uint64_t>& start, const std::vector<ui
         return H5Answer::FAILED;
     }
     if (!request(H5_TAG_READ, nullptr, &start, &count)) return broken();
+    std::memset(out, 0, size_t(total) * sizeof(double)); // nothing of this process's memory shows through
+    const size_t rank = count.size();
+    std::vector<uint64_t> stride(rank, 1), off(rank), n(rank), at(rank);
+    for (size_t k = rank; k-- > 1;) stride[k - 1] = stride[k] * count[k];
     uint64_t got = 0;
     for (;;) {
         uint8_t tag = 0;
         if (const H5Answer a = reply(&tag); a != H5Answer::OK) return a;
         if (tag == H5_TAG_END) return got == total ? H5Answer::OK : broken();
-        uint64_t n = 0;
-        if (tag != H5_TAG_PIECE || !in_->u64(&n) || n > total - got || !in_->bytes(out + got, size_t(n) * sizeof(double)))
-            return broken();
-        got += n;
+        if (tag != H5_TAG_PIECE) return broken();
+        for (auto* v : {&off, &n})
+            for (auto& x : *v)
+                if (!in_->u64(&x)) return broken();
+        uint64_t values = 0;
+        for (size_t k = 0; k < rank; ++k)
+            if (n[k] == 0 || off[k] > count[k] || n[k] > count[k] - off[k]) return broken();
+        if (!elementCount(n, &values) || values > total - got) return broken();
+        if (rank == 0) {
+            if (!in_->bytes(out, sizeof(double))) return broken();
+        } else { // row by row of the last dimension, each to its place in the block
+            std::fill(at.begin(), at.end(), 0);
+            for (;;) {
+                uint64_t to = off[rank - 1];
+                for (size_t k = 0; k + 1 < rank; ++k) to += (off[k] + at[k]) * stride[k];
+                if (!in_->bytes(out + to, size_t(n[rank - 1]) * sizeof(double))) return broken();
+                size_t k = rank - 1;
+                while (k > 0 && ++at[k - 1] == n[k - 1]) at[k - 1] = 0, --k;
+                if (k == 0) break;
+            }
+        }
+        got += values;
     }
 }
 

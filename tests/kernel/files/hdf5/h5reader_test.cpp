@@ -71,19 +71,53 @@ TEST_F(H5ReaderStandIn, ADeadOrBrokenReaderIsTheFilesDamage) {
     }
 }
 
-TEST_F(H5ReaderStandIn, AReadGetsNoMoreValuesThanItAskedFor) {
-    // Twelve values asked; the stand-in sends a piece of 13.
-    standIn(OPENED_SET + R"(; printf 'P\015\000\000\000\000\000\000\000'; head -c 104 /dev/zero; printf Z; sleep 5)");
-    H5Reader rd;
-    H5SetInfo info;
-    ASSERT_EQ(rd.open("/nonexistent.h5"), H5Answer::OK);
-    ASSERT_EQ(rd.openSet("/x", &info), H5Answer::OK);
-    EXPECT_EQ(info.rank, 2);
-    ASSERT_EQ(info.dims.size(), 2u);
-    EXPECT_EQ(info.dims[1], 4u);
+// A piece of a read: 'P', its offset and count in the block (rank 2, each under 256), then the
+// shell command that writes its values.
+std::string piece(int row, int col, int rows, int cols, const std::string& values) {
+    std::string out = "printf 'P";
+    for (int v : {row, col, rows, cols}) {
+        char octal[8];
+        std::snprintf(octal, sizeof octal, "\\%03o", v);
+        out += octal;
+        for (int i = 0; i < 7; ++i) out += "\\000";
+    }
+    return out + "'; " + values + "; ";
+}
+const std::string ONES_8 = R"(for i in 1 2 3 4 5 6 7 8; do printf '\000\000\000\000\000\000\360\077'; done)";
+
+TEST_F(H5ReaderStandIn, PiecesLandAtTheirOffsetsAndNoMoreValuesThanAskedAreTaken) {
     double out[12];
-    EXPECT_EQ(rd.read({0, 0}, {3, 4}, out), H5Answer::DAMAGED);
-    EXPECT_EQ(rd.read({0, 0}, {3, 4}, out), H5Answer::DAMAGED); // a lost reader stays lost
+    {   // rows 2 and 3 first, then row 1: each lands where its offset says
+        standIn(OPENED_SET + "; " + piece(1, 0, 2, 4, ONES_8) + piece(0, 0, 1, 4, "head -c 32 /dev/zero") +
+                "printf Z; sleep 5");
+        H5Reader rd;
+        H5SetInfo info;
+        ASSERT_EQ(rd.open("/nonexistent.h5"), H5Answer::OK);
+        ASSERT_EQ(rd.openSet("/x", &info), H5Answer::OK);
+        EXPECT_EQ(info.rank, 2);
+        ASSERT_EQ(info.dims.size(), 2u);
+        EXPECT_EQ(info.dims[1], 4u);
+        ASSERT_EQ(rd.read({0, 0}, {3, 4}, out), H5Answer::OK);
+        for (int i = 0; i < 12; ++i) EXPECT_EQ(out[i], i < 4 ? 0.0 : 1.0) << i;
+    }
+    struct Case {
+        const char* what;
+        std::string pieces;
+    };
+    const Case cases[] = {
+        {"a piece past the block", piece(2, 0, 2, 4, ONES_8)},
+        {"more values than asked", piece(1, 0, 2, 4, ONES_8) + piece(0, 0, 2, 4, ONES_8)},
+        {"the end before every value", piece(1, 0, 2, 4, ONES_8) + "printf Z; "},
+    };
+    for (const Case& c : cases) {
+        standIn(OPENED_SET + "; " + c.pieces + "sleep 5");
+        H5Reader rd;
+        H5SetInfo info;
+        ASSERT_EQ(rd.open("/nonexistent.h5"), H5Answer::OK);
+        ASSERT_EQ(rd.openSet("/x", &info), H5Answer::OK);
+        EXPECT_EQ(rd.read({0, 0}, {3, 4}, out), H5Answer::DAMAGED) << c.what;
+        EXPECT_EQ(rd.read({0, 0}, {3, 4}, out), H5Answer::DAMAGED) << c.what; // a lost reader stays lost
+    }
 }
 
 TEST_F(H5ReaderStandIn, AStopEndsTheWaitForASilentReader) {
