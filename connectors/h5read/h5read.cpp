@@ -27,7 +27,10 @@ constexpr uint64_t SLAB_VALUES = uint64_t(1) << 20;
 // set, an attribute: milliseconds on any real file) and on one block of values (decompressed
 // chunks among them). A damaged file on which the library loops ends the reader at its budget.
 constexpr time_t STRUCTURE_CPU_SECONDS = 2;
-constexpr time_t SLAB_CPU_SECONDS = 60;
+constexpr time_t SLAB_CPU_SECONDS = 30;
+// The chunk cache holds a whole chunk up to this size, so that the slabs of a chunk larger than a
+// slab decompress it once.
+constexpr uint64_t CHUNK_CACHE_MAX = uint64_t(1) << 30;
 
 // Arms the process's CPU clock for the next step (0 disarms it); SIGPROF ends the reader.
 void budget(time_t seconds) {
@@ -97,6 +100,22 @@ H5SetKind kindOf(hid_t type) {
     }
 }
 
+// The chunk cache a chunked set needs beyond the library's 1 MB default: a chunk and a margin,
+// at most CHUNK_CACHE_MAX; 0 when the default holds it or the set is not chunked.
+uint64_t chunkBytes(hid_t set) {
+    Id create(H5Dget_create_plist(set), H5Pclose);
+    Id type(H5Dget_type(set), H5Tclose);
+    hsize_t chunk[H5_RANK_MAX];
+    const int rank = create.ok() && type.ok() && H5Pget_layout(create.id) == H5D_CHUNKED
+                         ? H5Pget_chunk(create.id, int(H5_RANK_MAX), chunk)
+                         : -1;
+    if (rank <= 0 || rank > int(H5_RANK_MAX)) return 0;
+    uint64_t bytes = std::max<uint64_t>(sizeof(double), H5Tget_size(type.id));
+    for (int k = 0; k < rank; ++k) bytes = chunk[k] && bytes > CHUNK_CACHE_MAX / chunk[k] ? CHUNK_CACHE_MAX : bytes * chunk[k];
+    const uint64_t want = std::min(CHUNK_CACHE_MAX, bytes + (uint64_t(1) << 20));
+    return want > (uint64_t(1) << 20) * 2 ? want : 0;
+}
+
 void openSet(Reader& r, const std::string& name) {
     r.type.reset();
     r.space.reset();
@@ -104,6 +123,15 @@ void openSet(Reader& r, const std::string& name) {
     r.rank = -1;
     r.set = Id(H5Dopen2(r.file.id, name.c_str(), H5P_DEFAULT), H5Dclose);
     if (!r.set.ok()) return failed(r, H5_STEP_SET_OPEN);
+    if (const uint64_t cache = chunkBytes(r.set.id); cache > 0) { // again, with room for a chunk
+        Id access(H5Pcreate(H5P_DATASET_ACCESS), H5Pclose);
+        if (access.ok() && H5Pset_chunk_cache(access.id, H5D_CHUNK_CACHE_NSLOTS_DEFAULT, size_t(cache),
+                                              H5D_CHUNK_CACHE_W0_DEFAULT) >= 0) {
+            r.set.reset();
+            r.set = Id(H5Dopen2(r.file.id, name.c_str(), access.id), H5Dclose);
+            if (!r.set.ok()) return failed(r, H5_STEP_SET_OPEN);
+        }
+    }
     r.space = Id(H5Dget_space(r.set.id), H5Sclose);
     r.type = Id(r.space.ok() ? H5Dget_type(r.set.id) : -1, H5Tclose);
     const int rank = r.type.ok() ? H5Sget_simple_extent_ndims(r.space.id) : -1;
