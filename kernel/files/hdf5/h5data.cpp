@@ -567,8 +567,8 @@ int32_t h5ReadRows(Workspace* ws, int32_t slot, int64_t n, ValueCell* out) {
     if (cols && k > UINT64_MAX / cols) return ERR_NOMEM;
     double* d = datasetAllocDoubles(k * cols);
     if (!d) return ERR_NOMEM;
-    if (k * cols == 0) {
-    } else if (h->reader) {
+    const bool any = k * cols > 0; // a set without columns has rows of nothing to read
+    if (any && h->reader) {
         std::vector<uint64_t> start{uint64_t(r.position)}, count{k};
         if (h->rank == 2) start.push_back(0), count.push_back(cols);
         const H5Answer a = h->reader->read(start, count, d);
@@ -576,7 +576,7 @@ int32_t h5ReadRows(Workspace* ws, int32_t slot, int64_t n, ValueCell* out) {
             std::free(d);
             return a == H5Answer::FAILED ? int32_t(ERR_ERROR_READING_FILE) : h5ReaderLost(ws, "readr", r.name, *h->reader, a);
         }
-    } else {
+    } else if (any) {
         const H5Ids& ids = h->ids;
         hsize_t start[2] = {hsize_t(r.position), 0}, count[2] = {k, hsize_t(cols)};
         const bool ok = h5.Sselect_hyperslab(ids.fspace, H5S_SELECT_SET, start, nullptr, count, nullptr) >= 0 &&
