@@ -4,28 +4,17 @@
 // stream leaves an error, never a damaged book or a stray process.
 // Not FreeXL's caller (xlsread.cpp).
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
+#include "readerproc.h"
 #include "xlsstream.h"
-
-extern char** environ;
 
 namespace {
 
 constexpr const char* READER_NAME = ORVEX_XLSREAD_NAME;
-// Bytes asked of the pipe at a time.
-constexpr size_t IN_CHUNK = size_t(1) << 16;
 
 // The reader program beside this library, found when the library is loaded (so that a relative
 // name it was opened by is taken from the folder it was opened in); empty when there is none.
@@ -40,99 +29,6 @@ std::string readerBesideThis() {
 }
 const std::string readerBeside = readerBesideThis();
 
-// The reader's process and the read end of its output; the child is always waited for.
-class ReaderProcess {
-public:
-    ~ReaderProcess() { finish(false); }
-
-    // Starts the reader on fileName: 0, or the error number.
-    int start(const std::string& program, const std::string& fileName) {
-        int out[2];
-        if (pipe2(out, O_CLOEXEC) != 0) return errno;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO); // first: out[1] may be 0 or 2
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(fileName.c_str()), nullptr};
-        const int err = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]); // the child holds the only write end: its exit ends the stream
-        if (err != 0) {
-            close(out[0]);
-            pid = -1;
-            return err;
-        }
-        fd = out[0];
-        return 0;
-    }
-
-    int output() const { return fd; }
-
-    // Closes the output and waits for the child, stopped first unless its stream was read to the
-    // end; true when it exited with status 0.
-    bool finish(bool readToEnd) {
-        if (fd >= 0) close(fd);
-        fd = -1;
-        if (pid <= 0) return false;
-        if (!readToEnd) kill(pid, SIGKILL);
-        int status = 0;
-        pid_t r;
-        while ((r = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
-        }
-        pid = -1;
-        return r > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-
-private:
-    pid_t pid = -1;
-    int fd = -1;
-};
-
-// The stream from the reader, buffered; every read is bounded by what arrives.
-class StreamIn {
-public:
-    explicit StreamIn(int fd) : fd(fd) {}
-
-    bool bytes(void* p, size_t n) {
-        char* to = static_cast<char*>(p);
-        while (n > 0) {
-            if (at == len && !fill()) return false;
-            const size_t k = std::min(n, len - at);
-            std::memcpy(to, buf.data() + at, k);
-            at += k;
-            to += k;
-            n -= k;
-        }
-        return true;
-    }
-    bool byte(uint8_t* v) { return bytes(v, 1); }
-    bool u32(uint32_t* v) { return bytes(v, sizeof *v); }
-    bool f64(double* v) { return bytes(v, sizeof *v); }
-    bool text(std::string* s) {
-        uint32_t n = 0;
-        if (!u32(&n) || n > XLS_TEXT_BYTES_MAX) return false;
-        s->resize(n);
-        return bytes(s->data(), n);
-    }
-    // True when nothing follows.
-    bool atEnd() { return at == len && !fill(); }
-
-private:
-    bool fill() {
-        ssize_t n;
-        while ((n = read(fd, buf.data(), buf.size())) < 0 && errno == EINTR) {
-        }
-        at = 0;
-        len = n > 0 ? size_t(n) : 0;
-        return n > 0;
-    }
-    int fd;
-    std::vector<char> buf = std::vector<char>(IN_CHUNK);
-    size_t at = 0, len = 0;
-};
-
 // How a stream ended: the whole book; the reader's error (in book->error); a cell the book
 // refused (its limits, in book->error); or no stream of the format.
 enum class StreamEnd { WHOLE, FAILED, REFUSED, BROKEN };
@@ -140,7 +36,7 @@ enum class StreamEnd { WHOLE, FAILED, REFUSED, BROKEN };
 bool readCell(StreamIn& in, uint32_t rows, uint32_t cols, uint32_t* row, uint32_t* col, BookCell* cell) {
     uint8_t type = 0, date = 0;
     if (!in.u32(row) || !in.u32(col) || *row >= rows || *col >= cols || !in.byte(&type) || !in.byte(&date) ||
-        !in.f64(&cell->number) || !in.text(&cell->text))
+        !in.f64(&cell->number) || !in.text(&cell->text, XLS_TEXT_BYTES_MAX))
         return false;
     cell->type = XlCellType(type);
     cell->date = date == 1;
@@ -150,7 +46,7 @@ bool readCell(StreamIn& in, uint32_t rows, uint32_t cols, uint32_t* row, uint32_
 
 StreamEnd readError(StreamIn& in, XlBook* book) {
     std::string message;
-    if (!in.text(&message) || message.empty() || !in.atEnd()) return StreamEnd::BROKEN;
+    if (!in.text(&message, XLS_TEXT_BYTES_MAX) || message.empty() || !in.atEnd()) return StreamEnd::BROKEN;
     book->error = std::move(message);
     return StreamEnd::FAILED;
 }
@@ -173,7 +69,7 @@ StreamEnd readStream(StreamIn& in, XlBook* book) {
             if (done == count || !in.u32(&rows) || !in.u32(&cols) || !xlsSheetFits(rows, cols))
                 return StreamEnd::BROKEN;
             sheet = &book->sheets[done++];
-            if (!in.text(&sheet->name)) return StreamEnd::BROKEN;
+            if (!in.text(&sheet->name, XLS_TEXT_BYTES_MAX)) return StreamEnd::BROKEN;
             break;
         case XLS_TAG_CELL: {
             uint32_t row = 0, col = 0;
@@ -205,7 +101,7 @@ bool xlsLoadThrough(XlBook* book, const std::string& fileName, const std::string
         book->error = failure + " (cannot start the .xls reader " + readerPath + ": " + std::strerror(err) + ")";
         return false;
     }
-    StreamIn in(reader.output());
+    StreamIn in(reader.channel());
     const StreamEnd end = readStream(in, book);
     const bool exited = reader.finish(end == StreamEnd::WHOLE || end == StreamEnd::FAILED);
     if (end == StreamEnd::REFUSED) return false;

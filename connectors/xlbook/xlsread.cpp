@@ -5,63 +5,14 @@
 // values apart: they read as the numbers it makes of them.
 // Not the reading of the stream (xlsproc.cpp), nor the .xlsx reader.
 #include <freexl.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <string>
 
+#include "readerchild.h"
 #include "xlsstream.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define XLSREAD_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define XLSREAD_ASAN 1
-#endif
-#endif
-
 namespace {
-
-// The reader's memory in MB. FreeXL keeps a sheet as a full grid of 16-byte cells (under 600 MB
-// for the largest sheet the limits allow); a file whose records make it ask for more gets an
-// allocation failure instead of the machine's memory.
-#define XLSREAD_MEMORY_MB 4096
-constexpr uint64_t READER_MEMORY_MB = XLSREAD_MEMORY_MB;
-// Bytes gathered before they go out.
-constexpr size_t OUT_CHUNK = size_t(1) << 16;
-
-// The book stream on the standard output, buffered.
-class StreamOut {
-public:
-    void byte(uint8_t v) { put(&v, 1); }
-    void u32(uint32_t v) { put(&v, sizeof v); }
-    void f64(double v) { put(&v, sizeof v); }
-    void text(const std::string& s) {
-        u32(uint32_t(s.size()));
-        put(s.data(), s.size());
-    }
-    // Writes out what is buffered; false once a write has failed.
-    bool flush() {
-        size_t done = 0;
-        while (!failed && done < buf.size()) {
-            const ssize_t n = ::write(STDOUT_FILENO, buf.data() + done, buf.size() - done);
-            if (n > 0) done += size_t(n);
-            else if (n < 0 && errno != EINTR) failed = true;
-        }
-        buf.clear();
-        return !failed;
-    }
-
-private:
-    void put(const void* p, size_t n) {
-        buf.append(static_cast<const char*>(p), n);
-        if (buf.size() >= OUT_CHUNK) flush();
-    }
-    std::string buf;
-    bool failed = false;
-};
 
 struct BookOut {
     StreamOut out;
@@ -190,35 +141,14 @@ bool readBook(BookOut* book, const char* fileName) {
     return ok;
 }
 
-void limitMemory() {
-#ifndef XLSREAD_ASAN // the sanitizer's shadow needs terabytes of address space: its own limits stand in
-    rlimit lim{};
-    const rlim_t most = rlim_t(READER_MEMORY_MB) << 20;
-    if (getrlimit(RLIMIT_AS, &lim) == 0 && (lim.rlim_max == RLIM_INFINITY || lim.rlim_max > most)) {
-        lim.rlim_cur = lim.rlim_max = most;
-        setrlimit(RLIMIT_AS, &lim);
-    }
-#endif
-}
-
 } // namespace
-
-#ifdef XLSREAD_ASAN
-#define XLSREAD_TEXT(x) #x
-#define XLSREAD_NUMBER(x) XLSREAD_TEXT(x)
-// The sanitizer's own bounds on the reader's memory, in place of the address-space limit.
-extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
-    return "hard_rss_limit_mb=" XLSREAD_NUMBER(XLSREAD_MEMORY_MB) ":max_allocation_size_mb=" XLSREAD_NUMBER(
-        XLSREAD_MEMORY_MB);
-}
-#endif
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s FILE.xls\n", argv[0]);
         return 2;
     }
-    limitMemory();
+    readerLimitMemory();
     BookOut book;
     if (readBook(&book, argv[1])) {
         book.out.byte(XLS_TAG_END);

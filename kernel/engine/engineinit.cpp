@@ -20,6 +20,7 @@
 #include "base/enginepaths.h"
 #include "engine/enginesetup.h"
 #include "engine/foreignlib.h"
+#include "files/hdf5/h5reader.h"
 #include "base/globallocks.h"
 #include "state/interrupts.h"
 #include "state/settings.h"
@@ -61,6 +62,7 @@ extern "C" int32_t ORVEX_Initialize(void) {
     lkStopIdlePool();
     queryThreadDefaults();
     engResetInterruptFlags();
+    h5SetHomeSource(engCopyHome); // the HDF5 reader program is installed in the home folder
 
     std::lock_guard<std::mutex> g(initMutex);
     if (engEngineInitialized.load()) {

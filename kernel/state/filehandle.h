@@ -26,7 +26,7 @@ struct FileHandleRecord {
     int32_t fd;           // the descriptor when state is FILE_STATE_OS
     int32_t fdForm;       // 1 when opened through the descriptor openers (64 KiB write pieces)
     uint8_t* columnTypes; // one type byte per column, owned by the slot
-    uint8_t kindIds[32];  // HDF5: four 64-bit ids; statistical-package files: the context pointer
+    uint8_t kindIds[32];  // HDF5 and statistical-package files: the pointer to the handle's body
     FileIoAtomic* replacing; // a created file that takes its name at the close, owned by the slot
     int32_t writeFailed;     // 1 once a write to the file fell short
 };

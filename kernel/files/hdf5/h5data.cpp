@@ -1,5 +1,8 @@
-// HDF5 data sets through the library's C interface: h5create, h5open, h5read, h5write, and the
-// rows and names of handles of kind 3.
+// HDF5 data sets: h5create, h5open, h5read, h5write, their attributes, and the rows and names of
+// handles of kind 3. Every read goes through the reader process of the file (h5reader.h); the
+// writers and the handles opened for writing use the library in-process, on a file that opened
+// cleanly in a reader first.
+// Not the reader program, nor the table of open files.
 #include "files/hdf5/h5data.h"
 
 #include <algorithm>
@@ -8,8 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "core/dispatch.h"
 #include "base/errortable.h"
@@ -22,6 +29,7 @@
 #include "files/dataframes/dfargs.h"
 #include "files/io/filetable.h"
 #include "files/hdf5/h5lib.h"
+#include "files/hdf5/h5reader.h"
 #include "files/hdf5/h5replace.h"
 #include "values/ndlayout.h"
 #include "state/execstate.h"
@@ -31,30 +39,44 @@ namespace {
 
 constexpr int32_t H5_MAX_RANK = 32;
 
-// The column types a data set of the system's conventions stores: "types" when "odat_version" is 1.
-void h5StoredColumnTypes(hid_t dset, uint8_t* types, int64_t cols);
-
-// The four ids of a handle: data set, file, file space, memory space.
+// The four ids of a handle opened for writing: data set, file, file space, memory space.
 struct H5Ids {
     hid_t dset, file, fspace, mspace;
 };
-static_assert(sizeof(H5Ids) <= sizeof(FileHandleRecord::kindIds));
 
-H5Ids idsOf(const FileHandleRecord& r) {
-    H5Ids ids;
-    std::memcpy(&ids, r.kindIds, sizeof ids);
-    return ids;
+// The body of a handle: a handle opened for reading keeps the reader of its file; one opened for
+// writing the library's ids. Both keep the "headers" attribute as it was read at the open.
+struct H5Handle {
+    H5Ids ids{-1, -1, -1, -1};
+    std::unique_ptr<H5Reader> reader;
+    int32_t rank = 0;
+    H5Answer headersAnswer = H5Answer::OK;
+    H5Step headersStep = H5_STEP_ATTR_OPEN;
+    H5AttrValue headers;
+};
+static_assert(sizeof(H5Handle*) <= sizeof(FileHandleRecord::kindIds));
+
+H5Handle* handleOf(const FileHandleRecord& r) {
+    H5Handle* h;
+    std::memcpy(&h, r.kindIds, sizeof h);
+    return h;
 }
 
-void setIds(FileHandleRecord* r, const H5Ids& ids) { std::memcpy(r->kindIds, &ids, sizeof ids); }
-
-int32_t closeHandle(FileHandleRecord* r) {
-    const H5Ids ids = idsOf(*r);
+int32_t closeIds(const H5Ids& ids) {
     int32_t rc = 0;
     if (ids.mspace >= 0 && h5.Sclose(ids.mspace) < 0) rc = 1;
     if (ids.fspace >= 0 && h5.Sclose(ids.fspace) < 0) rc = 1;
     if (ids.dset >= 0 && h5.Dclose(ids.dset) < 0) rc = 1;
     if (ids.file >= 0 && h5.Fclose(ids.file) < 0) rc = 1;
+    return rc;
+}
+
+int32_t closeHandle(FileHandleRecord* r) {
+    H5Handle* h = handleOf(*r);
+    if (!h) return 0;
+    const int32_t rc = closeIds(h->ids);
+    delete h; // a reader ends with it
+    std::memset(r->kindIds, 0, sizeof r->kindIds);
     return rc;
 }
 
@@ -212,13 +234,116 @@ bool h5Ready(const DfCall& call, int32_t* exit) {
     return false;
 }
 
-// The argument count (least..most, with a marker when some are optional), then the library; false
-// after the exit.
+// The argument count (least..most, with a marker when some are optional), then for a writer the
+// library; false after the exit.
 bool h5BeginCall(DfCall* call, VmContext& ctx, int32_t top, uint32_t opcode, int32_t least, int32_t most,
-                 int32_t* exit) {
+                 int32_t* exit, bool writes = true) {
     return dfBeginCall(call, ctx.ws, ctx.state, ctx.stack, ctx.freed, ctx.frame, top, int32_t(opcode), least, most,
                        least != most, exit) &&
-           h5Ready(*call, exit);
+           (!writes || h5Ready(*call, exit));
+}
+
+// A failure that trap 1 turns into the error code as the result (its message written either way).
+int32_t trappable(const DfCall& call, int32_t err) {
+    if (!(call.st->trapFlags & TRAP_RETURN_CODES)) return call.fail(nullptr, err);
+    ValueCell code{};
+    valSetErrorCode(call.ws, &code, err);
+    valRelease(call.ws, call.arg(1));
+    return call.finish(&code);
+}
+
+// The message of a reader that died or broke its stream, or could not start; the error to give.
+int32_t h5ReaderLost(Workspace* ws, const char* builtin, const char* file, const H5Reader& rd, H5Answer a) {
+    if (a == H5Answer::STOPPED) return ERR_USER_INTERRUPT;
+    if (a == H5Answer::NO_MEMORY) return ERR_NOMEM;
+    if (a == H5Answer::NO_READER) {
+        reportErrorf(ws, "Error in '%s': %s\n", builtin, rd.why().c_str());
+        return ERR_ERROR_OPENING_DYNAMIC_LIBRARY;
+    }
+    reportErrorf(ws, "Error in '%s': cannot read file '%s': the file is damaged\n", builtin, file);
+    return ERR_ERROR_READING_FILE;
+}
+
+// The exit of a built-in whose reader was lost: a damaged file is trappable.
+int32_t h5LostExit(const DfCall& call, const char* file, const H5Reader& rd, H5Answer a) {
+    const int32_t err = h5ReaderLost(call.ws, call.name(), file, rd, a);
+    return a == H5Answer::DAMAGED ? trappable(call, err) : call.fail(nullptr, err);
+}
+
+// Flushes the handles of the workspace that hold the file open for writing, so that a reader sees
+// what they wrote: whether there is one (the reader must then take no lock of its own).
+bool h5FlushWriters(Workspace* ws, const char* file) {
+    bool held = false;
+    std::lock_guard<std::mutex> lock(ws->filesMutex);
+    for (int32_t slot = 1; slot <= FILE_HANDLE_SLOTS; ++slot) {
+        const FileHandleRecord& r = ws->files[slot];
+        const H5Handle* h = r.state && r.kind == FILE_KIND_HDF5 ? handleOf(r) : nullptr;
+        if (!h || h->ids.file < 0 || std::strcmp(r.name, file) != 0) continue;
+        h5.Fflush(h->ids.file, H5F_SCOPE_GLOBAL);
+        held = true;
+    }
+    return held;
+}
+
+// Starts the reader of a file, past the workspace's own writers of it.
+H5Answer h5ReaderOpen(Workspace* ws, const char* file, H5Reader* rd) {
+    return rd->open(file, h5FlushWriters(ws, file));
+}
+
+// What a data set of each kind holds, in the refusal of a set that is not numbers.
+constexpr const char* SET_KIND_TEXT[H5_KIND_COUNT] = {
+    "numbers", "strings", "complex numbers", "compound records", "no data space (a null data set)",
+    "elements of another type (bit fields, opaque data, references or sequences)"};
+
+// Opens the file of n in a reader and its data set: true, or false after the exit. A file or
+// set that cannot be opened is openErr; a damaged file and a set that holds no numbers are 82,
+// given as the result under trap 1.
+bool h5ReaderSet(const DfCall& call, const H5Names& n, int32_t openErr, H5Reader* rd, H5SetInfo* info,
+                 int32_t* exit) {
+    H5Answer a = h5ReaderOpen(call.ws, n.file, rd);
+    if (a == H5Answer::OK) a = rd->openSet(n.name, info);
+    if (a == H5Answer::FAILED) {
+        if (rd->step() == H5_STEP_FILE_OPEN) *exit = failMsg(call, openErr, "Error in '%s': Could not open file '%s'\n", n.shown);
+        else if (rd->step() == H5_STEP_SET_OPEN)
+            *exit = failMsg(call, openErr, "Error in '%s': Could not open dataset '%s' in file '%s'\n", n.name, n.shown);
+        else
+            *exit = failMsg(call, openErr, "Error in '%s': Could not open dataspace for dataset '%s' in file '%s'\n",
+                            n.name, n.shown);
+        return false;
+    }
+    if (a != H5Answer::OK) {
+        *exit = h5LostExit(call, n.shown, *rd, a);
+        return false;
+    }
+    if (info->kind != H5_KIND_NUMBERS) {
+        reportErrorf(call.ws, "Error in '%s': dataset '%s' in file '%s' holds %s and cannot be read as a matrix\n",
+                     call.name(), n.name, n.shown, SET_KIND_TEXT[info->kind]);
+        *exit = trappable(call, ERR_ERROR_READING_FILE);
+        return false;
+    }
+    return true;
+}
+
+// What a writer does to the set of an existing file, for the reader to try first.
+enum class H5Writes { SET, ATTRIBUTE, VALUES };
+
+// Before a writer opens an existing file in-process: the file opens cleanly in a reader, with the
+// data set and the attribute, or doubles converted to the set's type when the writer writes
+// values. A file the reader cannot open or a missing set are left to the writer's own messages;
+// false after the exit for a damaged file.
+bool h5ProbeClean(const DfCall& call, const H5Names& n, H5Writes writes, const char* attr, int32_t err, int32_t* exit) {
+    if (access(n.file, F_OK) != 0) return true; // a new file
+    H5Reader rd;
+    H5SetInfo info;
+    H5AttrValue value;
+    H5Answer a = h5ReaderOpen(call.ws, n.file, &rd);
+    if (a == H5Answer::OK) a = rd.openSet(n.name, &info);
+    if (a == H5Answer::OK && writes == H5Writes::ATTRIBUTE) a = rd.attribute(attr, &value);
+    if (a == H5Answer::OK && writes == H5Writes::VALUES && info.kind == H5_KIND_NUMBERS) a = rd.convert();
+    if (a == H5Answer::OK || a == H5Answer::FAILED || a == H5Answer::NO_MEMORY) return true;
+    const int32_t lost = h5ReaderLost(call.ws, call.name(), n.shown, rd, a);
+    *exit = call.fail(nullptr, lost == ERR_ERROR_READING_FILE ? err : lost);
+    return false;
 }
 
 } // namespace
@@ -281,6 +406,7 @@ int32_t intr_h5create(VmContext& ctx, int32_t top) {
             chunk.assign(size_t(rank), v);
         }
     }
+    if (!h5ProbeClean(call, names, H5Writes::SET, nullptr, ERR_FILE_OPEN_ERROR, &exit)) return exit;
     H5Replace copy;
     H5Names work;
     if (!h5BeginCopy(call, names, true, &copy, &work, &exit)) return exit;
@@ -312,10 +438,49 @@ int32_t intr_h5create(VmContext& ctx, int32_t top) {
     return finishScalar(call, 0);
 }
 
+namespace {
+
+// The column types the system's conventions store: "types", one per column, when "odat_version"
+// is 1; *types stays null (every column a number) without them. An attribute the library cannot
+// read is no convention; a lost reader is the answer.
+H5Answer h5StoredColumnTypes(H5Reader& rd, int64_t cols, uint8_t** types) {
+    H5AttrValue version, stored;
+    H5Answer a = rd.attribute("odat_version", &version);
+    if (a == H5Answer::OK && version.what == H5AttrValue::NUMBERS && !version.numbers.empty() &&
+        version.numbers[0] == 1)
+        a = rd.attribute("types", &stored);
+    if (a != H5Answer::OK) return a == H5Answer::FAILED ? H5Answer::OK : a;
+    if (stored.what != H5AttrValue::NUMBERS || cols < 1 || stored.numbers.size() < size_t(cols)) return a;
+    *types = static_cast<uint8_t*>(std::malloc(size_t(cols)));
+    if (!*types) return H5Answer::NO_MEMORY;
+    for (int64_t j = 0; j < cols; ++j)
+        (*types)[j] = std::isfinite(stored.numbers[size_t(j)]) ? uint8_t(int32_t(stored.numbers[size_t(j)])) : 1;
+    return a;
+}
+
+// The in-process ids of a handle opened for writing, on a file that opened cleanly in a reader:
+// 0, or 720 after the message.
+int32_t h5OpenForWriting(const DfCall& call, const H5Names& n, H5Ids* ids) {
+    H5Open h;
+    if (int32_t err = h5OpenNamed(call, n, h5.F_ACC_RDWR, ERR_FILE_OPEN_ERROR, &h)) return err;
+    h.space = h5.Dget_space(h.dset);
+    const hid_t mem = h.space < 0 ? -1 : h5.Screate(H5S_SIMPLE);
+    if (mem < 0) {
+        reportErrorf(call.ws, "Error in '%s': Could not open dataspace for dataset '%s' in file '%s'\n", call.name(),
+                     n.name, n.shown);
+        return ERR_FILE_OPEN_ERROR;
+    }
+    *ids = H5Ids{h.dset, h.file, h.space, mem};
+    h.dset = h.file = h.space = -1;
+    return 0;
+}
+
+} // namespace
+
 int32_t intr_h5open(VmContext& ctx, int32_t top) {
     DfCall call;
     int32_t exit;
-    if (!h5BeginCall(&call, ctx, top, OPC_H5OPEN, 3, 3, &exit)) return exit;
+    if (!h5BeginCall(&call, ctx, top, OPC_H5OPEN, 3, 3, &exit, false)) return exit;
     H5Names names;
     if (!h5FileArg(call, &names, &exit)) return exit;
     const char* mode = stringArg(call.arg(3));
@@ -326,37 +491,46 @@ int32_t intr_h5open(VmContext& ctx, int32_t top) {
         return failMsg(call, ERR_INCORRECT_INPUT, "'%s': '%s' is not a valid open mode. Use 'read', 'update' or 'append'\n",
                        mode);
     if (!h5DatasetArg(call, &names, &exit)) return exit;
-    H5Open h;
-    const int32_t opened = h5OpenNamed(call, names, read ? h5.F_ACC_RDONLY : h5.F_ACC_RDWR, ERR_FILE_OPEN_ERROR, &h);
-    if (opened) return call.fail(nullptr, opened);
-    H5Ids ids{h.dset, h.file, -1, -1}; // the handle's ids from here on
-    h.dset = h.file = -1;
-    FileHandleRecord tmp{};
-    auto fail = [&](const char* fmt, const char* a, const char* b) {
-        setIds(&tmp, ids);
-        closeHandle(&tmp);
-        return failMsg(call, ERR_FILE_OPEN_ERROR, fmt, a, b);
-    };
-    ids.fspace = h5.Dget_space(ids.dset);
-    if (ids.fspace < 0) return fail("Error in '%s': Could not open dataspace for dataset '%s' in file '%s'\n", names.name, names.shown);
-    const int rank = h5.Sget_simple_extent_ndims(ids.fspace);
-    if (rank < 1 || rank > 2) {
-        char n[16];
-        std::snprintf(n, sizeof n, "%d", rank);
-        setIds(&tmp, ids);
-        closeHandle(&tmp);
+    if (!read && !h5Ready(call, &exit)) return exit;
+    std::unique_ptr<H5Handle> body(new (std::nothrow) H5Handle());
+    if (body) body->reader.reset(new (std::nothrow) H5Reader());
+    if (!body || !body->reader) return call.fail(nullptr, ERR_NOMEM);
+    H5Reader& rd = *body->reader;
+    H5SetInfo info;
+    if (!h5ReaderSet(call, names, ERR_FILE_OPEN_ERROR, &rd, &info, &exit)) return exit;
+    if (info.rank < 1 || info.rank > 2) {
         reportErrorf(ctx.ws, "'%s': is supported only for files with 1 or 2 dimensions.\n\tFile '%s' has %s dimensions\n",
-                     call.name(), names.shown, n);
+                     call.name(), names.shown, std::to_string(info.rank).c_str());
         return call.fail(nullptr, ERR_FILE_OPEN_ERROR);
     }
-    hsize_t dims[2] = {0, 1};
-    h5.Sget_simple_extent_dims(ids.fspace, dims, nullptr);
-    ids.mspace = h5.Screate(H5S_SIMPLE);
-    const auto cols = int64_t(rank == 2 ? dims[1] : 1);
-    auto* types = static_cast<uint8_t*>(std::malloc(size_t(cols ? cols : 1)));
-    if (!types) return fail("%s%s", "", "");
-    std::memset(types, 1, size_t(cols ? cols : 1));
-    h5StoredColumnTypes(ids.dset, types, cols);
+    const uint64_t rows = info.dims[0], cols = info.rank == 2 ? info.dims[1] : 1;
+    if (rows > uint64_t(INT64_MAX) || (cols && rows > uint64_t(INT64_MAX) / cols)) { // no data set has so many
+        reportErrorf(ctx.ws, "Error in '%s': cannot read file '%s': the file is damaged\n", call.name(), names.shown);
+        return trappable(call, ERR_ERROR_READING_FILE);
+    }
+    uint8_t* types = nullptr;
+    H5Answer a = h5StoredColumnTypes(rd, int64_t(cols), &types);
+    if (a == H5Answer::OK) {
+        body->headersAnswer = rd.attribute("headers", &body->headers);
+        body->headersStep = rd.step();
+        if (body->headersAnswer != H5Answer::FAILED) a = body->headersAnswer;
+    }
+    if (a == H5Answer::OK && !read) { // writer converts doubles to the set's type in-process: here first
+        a = rd.convert();
+        if (a == H5Answer::FAILED) a = H5Answer::OK; // the library refuses it in-process the same way
+    }
+    if (a != H5Answer::OK) {
+        std::free(types);
+        return h5LostExit(call, names.shown, rd, a);
+    }
+    body->rank = info.rank;
+    if (!read) { // rows are written in place by the library; the reader has done its part
+        body->reader.reset();
+        if (int32_t err = h5OpenForWriting(call, names, &body->ids)) {
+            std::free(types);
+            return call.fail(nullptr, err);
+        }
+    }
     int32_t slot;
     {
         std::lock_guard<std::mutex> lock(ctx.ws->filesMutex);
@@ -365,9 +539,10 @@ int32_t intr_h5open(VmContext& ctx, int32_t top) {
             FileHandleRecord& r = ctx.ws->files[slot];
             r.kind = FILE_KIND_HDF5;
             r.fd = -1;
-            setIds(&r, ids);
-            r.rows = int64_t(dims[0]);
-            r.cols = cols;
+            H5Handle* h = body.release();
+            std::memcpy(r.kindIds, &h, sizeof h);
+            r.rows = int64_t(rows);
+            r.cols = int64_t(cols);
             r.position = append ? r.rows : 0;
             r.columnTypes = types;
             r.flags = FILE_FLAG_READABLE | (read ? 0 : FILE_FLAG_WRITABLE);
@@ -376,8 +551,7 @@ int32_t intr_h5open(VmContext& ctx, int32_t top) {
     }
     if (slot < 0) {
         std::free(types);
-        setIds(&tmp, ids);
-        closeHandle(&tmp);
+        if (body) closeIds(body->ids);
         return call.fail(nullptr, ERR_TOO_MANY_FILES_OPEN);
     }
     return finishScalar(call, slot);
@@ -385,20 +559,33 @@ int32_t intr_h5open(VmContext& ctx, int32_t top) {
 
 int32_t h5ReadRows(Workspace* ws, int32_t slot, int64_t n, ValueCell* out) {
     FileHandleRecord& r = ws->files[slot];
+    H5Handle* h = handleOf(r);
     const uint64_t left = uint64_t(r.rows - r.position);
     const uint64_t k = uint64_t(n) < left ? uint64_t(n) : left;
     if (k == 0) return ERR_READ_PAST_END_FILE;
-    double* d = datasetAllocDoubles(k * uint64_t(r.cols));
+    const auto cols = uint64_t(r.cols);
+    if (cols && k > UINT64_MAX / cols) return ERR_NOMEM;
+    double* d = datasetAllocDoubles(k * cols);
     if (!d) return ERR_NOMEM;
-    H5Ids ids = idsOf(r);
-    const int rank = h5.Sget_simple_extent_ndims(ids.fspace);
-    hsize_t start[2] = {hsize_t(r.position), 0}, count[2] = {k, hsize_t(r.cols)};
-    bool ok = h5.Sselect_hyperslab(ids.fspace, H5S_SELECT_SET, start, nullptr, count, nullptr) >= 0 &&
-              h5.Sset_extent_simple(ids.mspace, rank, count, nullptr) >= 0 &&
-              h5.Dread(ids.dset, h5.T_NATIVE_DOUBLE, ids.mspace, ids.fspace, H5P_DEFAULT, d) >= 0;
-    if (!ok) {
-        std::free(d);
-        return ERR_ERROR_READING_FILE;
+    const bool any = k * cols > 0; // a set without columns has rows of nothing to read
+    if (any && h->reader) {
+        std::vector<uint64_t> start{uint64_t(r.position)}, count{k};
+        if (h->rank == 2) start.push_back(0), count.push_back(cols);
+        const H5Answer a = h->reader->read(start, count, d);
+        if (a != H5Answer::OK) {
+            std::free(d);
+            return a == H5Answer::FAILED ? int32_t(ERR_ERROR_READING_FILE) : h5ReaderLost(ws, "readr", r.name, *h->reader, a);
+        }
+    } else if (any) {
+        const H5Ids& ids = h->ids;
+        hsize_t start[2] = {hsize_t(r.position), 0}, count[2] = {k, hsize_t(cols)};
+        const bool ok = h5.Sselect_hyperslab(ids.fspace, H5S_SELECT_SET, start, nullptr, count, nullptr) >= 0 &&
+                        h5.Sset_extent_simple(ids.mspace, h->rank, count, nullptr) >= 0 &&
+                        h5.Dread(ids.dset, h5.T_NATIVE_DOUBLE, ids.mspace, ids.fspace, H5P_DEFAULT, d) >= 0;
+        if (!ok) {
+            std::free(d);
+            return ERR_ERROR_READING_FILE;
+        }
     }
     r.position += int64_t(k);
     valSetMatrix(out, d, int64_t(k), r.cols);
@@ -407,9 +594,9 @@ int32_t h5ReadRows(Workspace* ws, int32_t slot, int64_t n, ValueCell* out) {
 
 int32_t h5WriteRows(Workspace* ws, int32_t slot, const ValueCell* x) {
     FileHandleRecord& r = ws->files[slot];
-    H5Ids ids = idsOf(r);
+    H5Ids& ids = handleOf(r)->ids;
     const auto rows = uint64_t(x->rows);
-    const int rank = h5.Sget_simple_extent_ndims(ids.fspace);
+    const int rank = handleOf(r)->rank;
     if (uint64_t(r.rows - r.position) < rows) {
         hsize_t size[2] = {hsize_t(r.position) + rows, hsize_t(r.cols)};
         if (h5.Dset_extent(ids.dset, size) < 0) {
@@ -419,7 +606,6 @@ int32_t h5WriteRows(Workspace* ws, int32_t slot, const ValueCell* x) {
         }
         h5.Sclose(ids.fspace);
         ids.fspace = h5.Dget_space(ids.dset);
-        setIds(&r, ids);
         r.rows = r.position + int64_t(rows);
     }
     hsize_t start[2] = {hsize_t(r.position), 0}, count[2] = {rows, hsize_t(r.cols)};
@@ -434,7 +620,7 @@ int32_t h5WriteRows(Workspace* ws, int32_t slot, const ValueCell* x) {
 int32_t intr_h5read(VmContext& ctx, int32_t top) {
     DfCall call;
     int32_t exit;
-    if (!h5BeginCall(&call, ctx, top, OPC_H5READ, 2, 4, &exit)) return exit;
+    if (!h5BeginCall(&call, ctx, top, OPC_H5READ, 2, 4, &exit, false)) return exit;
     std::vector<double> offs, dimsArg;
     if (call.args == 4 && !numbersArg(call.arg(4), &offs)) return call.fail(call.arg(4), ERR_FOURTH_INPUT_WRONG_TYPE);
     if (call.args >= 3 && !numbersArg(call.arg(3), &dimsArg)) return call.fail(call.arg(3), ERR_INPUT_2_WRONG_TYPE);
@@ -446,15 +632,12 @@ int32_t intr_h5read(VmContext& ctx, int32_t top) {
     }
     H5Names names;
     if (!h5NameArgs(call, &names, &exit)) return exit;
-    H5Open h;
-    if (int32_t err = h5OpenNamed(call, names, h5.F_ACC_RDONLY, ERR_FILE_OPEN_ERROR, &h)) return call.fail(nullptr, err);
-    h.space = h5.Dget_space(h.dset);
-    const int rank = h.space < 0 ? -1 : h5.Sget_simple_extent_ndims(h.space);
-    if (rank < 0)
-        return failMsg(call, ERR_FILE_OPEN_ERROR,
-                       "Error in '%s': Could not open dataspace for dataset '%s' in file '%s'\n", names.name, names.shown);
-    std::vector<hsize_t> size(size_t(rank ? rank : 1), 1), start(size.size(), 0), count;
-    h5.Sget_simple_extent_dims(h.space, size.data(), nullptr);
+    H5Reader rd;
+    H5SetInfo info;
+    if (!h5ReaderSet(call, names, ERR_FILE_OPEN_ERROR, &rd, &info, &exit)) return exit;
+    const int rank = info.rank;
+    std::vector<uint64_t> size(info.dims), start(size.size(), 0), count;
+    if (rank == 0) size.assign(1, 1); // a scalar set: one element
     count = size;
     if (!dimsArg.empty()) {
         bool fits = size_t(rank) >= dimsArg.size();
@@ -473,10 +656,10 @@ int32_t intr_h5read(VmContext& ctx, int32_t top) {
         }
     }
     // Leading dimensions of size 1 are dropped; one dimension gives a column, three or more an array.
-    std::vector<hsize_t> shape(count);
+    std::vector<uint64_t> shape(count);
     while (shape.size() > 1 && shape.front() == 1) shape.erase(shape.begin());
     uint64_t total = 1;
-    for (hsize_t c : count) total = c && total > UINT64_MAX / c ? UINT64_MAX : total * c;
+    for (uint64_t c : count) total = c && total > UINT64_MAX / c ? UINT64_MAX : total * c;
     if (total == 0) { // a set without elements reads as the empty matrix
         ValueCell empty{};
         if (valSetEmptyMatrix(&empty)) return call.fail(nullptr, ERR_NOMEM);
@@ -495,19 +678,15 @@ int32_t intr_h5read(VmContext& ctx, int32_t top) {
         d = block = datasetAllocDoubles(total);
     }
     if (!d) return call.fail(nullptr, ERR_NOMEM);
-    const hid_t mem = h5.Screate_simple(int(count.size()), count.data(), nullptr);
-    // A scalar data space has no hyperslabs: its one element is read whole.
-    const bool selected =
-        rank == 0 || h5.Sselect_hyperslab(h.space, H5S_SELECT_SET, start.data(), nullptr, count.data(), nullptr) >= 0;
-    const bool ok = selected && mem >= 0 &&
-                    h5.Dread(h.dset, h5.T_NATIVE_DOUBLE, mem, rank == 0 ? H5S_ALL : h.space, H5P_DEFAULT, d) >= 0;
-    if (mem >= 0) h5.Sclose(mem);
-    if (!ok) {
+    if (rank == 0) start.clear(), count.clear();
+    const H5Answer a = rd.read(start, count, d);
+    if (a != H5Answer::OK) {
         std::free(block);
+        if (a != H5Answer::FAILED) return h5LostExit(call, names.shown, rd, a);
         return failMsg(call, ERR_ERROR_READING_FILE,
-                       !selected ? "Error in '%s': dataset hyperslab selection failed\n"
-                       : mem < 0 ? "Error in '%s': failed to create memory dataspace\n"
-                                 : "Error in '%s': 'H5Dread' failed\n");
+                       rd.step() == H5_STEP_SELECT     ? "Error in '%s': dataset hyperslab selection failed\n"
+                       : rd.step() == H5_STEP_MEMSPACE ? "Error in '%s': failed to create memory dataspace\n"
+                                                       : "Error in '%s': 'H5Dread' failed\n");
     }
     ValueCell result{};
     if (shape.size() > 2) ndSetArray(&result, block, int64_t(orders.size()), total, false);
@@ -528,6 +707,7 @@ int32_t intr_h5write(VmContext& ctx, int32_t top) {
     if ((valType(x) != VT_MAT && valType(x) != VT_ARRAY) || valIsComplex(x) || valIsEmpty(x) ||
         ndViewOf(x, &v, NdMatrixView::Always2d) != 0)
         return failMsg(call, ERR_INPUT_3_WRONG_TYPE, "Error in '%s': data must be numeric matrix or array\n");
+    if (!h5ProbeClean(call, names, H5Writes::VALUES, nullptr, ERR_FILE_WRITE_ERROR, &exit)) return exit;
     H5Replace copy;
     H5Names work;
     if (!h5BeginCopy(call, names, false, &copy, &work, &exit)) return exit;
@@ -593,6 +773,7 @@ int32_t intr_h5writeAttribute(VmContext& ctx, int32_t top) {
     if (!numeric && t != VT_STRING && t != VT_STRARRAY) return call.fail(v, ERR_FOURTH_INPUT_WRONG_TYPE);
     const char* attr = stringArg(call.arg(3));
     if (!attr) return call.fail(call.arg(3), ERR_INPUT_3_WRONG_TYPE);
+    if (!h5ProbeClean(call, names, H5Writes::ATTRIBUTE, attr, ERR_FILE_WRITE_ERROR, &exit)) return exit;
     H5Replace copy;
     H5Names work;
     if (!h5BeginCopy(call, names, false, &copy, &work, &exit)) return exit;
@@ -658,80 +839,58 @@ void attrMessage(Workspace* ws, const AttrPlace& p, const char* what) {
     else reportErrorf(ws, "'%s' failed to %s attribute '%s' in '%s'\n", p.builtin, what, p.attr, p.file);
 }
 
-// Reads attribute p.attr of obj into out: strings as a string array (rows x cols), other classes as
-// doubles (a matrix, or an N-dimensional array from three dimensions). With stringMatrix only a
-// two-dimensional string attribute is taken (another rank is 82 without a message). 0, 82 after
-// its message, or 30.
-int32_t h5ReadAttributeValue(Workspace* ws, hid_t obj, const AttrPlace& p, bool stringMatrix, ValueCell* out) {
-    struct Ids {
-        hid_t a = -1, space = -1, type = -1, native = -1;
-        ~Ids() {
-            if (native >= 0) h5.Tclose(native);
-            if (type >= 0) h5.Tclose(type);
-            if (space >= 0) h5.Sclose(space);
-            if (a >= 0) h5.Aclose(a);
-        }
-    } ids;
-    const auto fail = [&](const char* what) {
-        attrMessage(ws, p, what);
-        return int32_t(ERR_ERROR_READING_FILE);
-    };
-    ids.a = h5.Aopen(obj, p.attr, H5P_DEFAULT);
-    if (ids.a < 0) {
+// What failed at each step of reading an attribute, from H5_STEP_ATTR_SPACE on.
+constexpr const char* ATTR_STEP_TEXT[] = {"open file space for",     "find valid number of dimensions for",
+                                          "find valid dimensions for", "determine type of data in",
+                                          "get type class for",       "get length of string data in",
+                                          "get native type of data in", "read data from"};
+static_assert(sizeof ATTR_STEP_TEXT / sizeof *ATTR_STEP_TEXT == H5_STEP_ATTR_READ - H5_STEP_ATTR_SPACE + 1);
+
+// The message of an attribute the reader could not read at step; 82.
+int32_t attrStepFailed(Workspace* ws, const AttrPlace& p, H5Step step) {
+    if (step == H5_STEP_ATTR_OPEN) {
         reportErrorf(ws, "Error in '%s': Could not open dataspace for dataset '%s' in file '%s'\n", p.builtin,
                      p.dset ? p.dset : "", p.file);
         return ERR_ERROR_READING_FILE;
     }
-    ids.space = h5.Aget_space(ids.a);
-    if (ids.space < 0) return fail("open file space for");
-    const int rank = h5.Sget_simple_extent_ndims(ids.space);
-    if (stringMatrix && rank != 2) return ERR_ERROR_READING_FILE;
-    if (rank <= 0 || rank > H5_MAX_RANK) return fail("find valid number of dimensions for");
-    hsize_t dims[H5_MAX_RANK];
-    if (h5.Sget_simple_extent_dims(ids.space, dims, nullptr) < 0) return fail("find valid dimensions for");
-    ids.type = h5.Aget_type(ids.a);
-    if (ids.type < 0) return fail("determine type of data in");
-    const H5T_class_t cls = h5.Tget_class(ids.type);
-    if (cls == H5T_NO_CLASS) return fail("get type class for");
-    uint64_t count = 1;
-    for (int k = 0; k < rank; ++k) count = dims[k] && count > (uint64_t(1) << 60) / dims[k] ? uint64_t(1) << 61 : count * dims[k];
-    if (count > (uint64_t(1) << 60)) return ERR_NOMEM;
-    if (cls == H5T_STRING) {
-        if (rank > 2) return fail("find valid number of dimensions for");
-        const int64_t rows = int64_t(dims[0]), cols = rank == 2 ? int64_t(dims[1]) : 1;
-        const size_t width = h5.Tget_size(ids.type);
-        if (width == 0) return fail("get length of string data in");
-        ids.native = h5.Tget_native_type(ids.type, H5T_DIR_ASCEND);
-        if (ids.native < 0) return fail("get native type of data in");
-        std::vector<char> buf(width * size_t(count) + 1, 0);
-        if (h5.Aread(ids.a, ids.native, buf.data()) < 0) return fail("read data from");
-        std::vector<std::string> items;
+    const bool known = step >= H5_STEP_ATTR_SPACE && step <= H5_STEP_ATTR_READ;
+    attrMessage(ws, p, ATTR_STEP_TEXT[known ? step - H5_STEP_ATTR_SPACE : H5_STEP_ATTR_READ - H5_STEP_ATTR_SPACE]);
+    return ERR_ERROR_READING_FILE;
+}
+
+// The shape of an attribute's values: a scalar is 1 x 1, one dimension a column.
+void attrShape(const H5AttrValue& v, int64_t* rows, int64_t* cols) {
+    *rows = v.rank == 0 ? 1 : int64_t(v.dims[0]);
+    *cols = v.rank == 2 ? int64_t(v.dims[1]) : 1;
+}
+
+// An attribute's values as a value: texts as a string array, numbers as a matrix (an
+// N-dimensional array from three dimensions), no values as the empty matrix. 0, 82 after its
+// message, or 30.
+int32_t attrValueCell(Workspace* ws, const AttrPlace& p, const H5AttrValue& v, ValueCell* out) {
+    const size_t count = v.what == H5AttrValue::TEXTS ? v.texts.size() : v.numbers.size();
+    if (count == 0) return valSetEmptyMatrix(out) ? ERR_NOMEM : 0;
+    int64_t rows, cols;
+    attrShape(v, &rows, &cols);
+    if (v.what == H5AttrValue::TEXTS) {
+        if (v.rank > 2) return attrStepFailed(ws, p, H5_STEP_ATTR_RANK);
         std::vector<const char*> ptrs;
-        for (uint64_t i = 0; i < count; ++i)
-            items.emplace_back(buf.data() + size_t(i) * width, strnlen(buf.data() + size_t(i) * width, width));
-        for (const auto& it : items) ptrs.push_back(it.c_str());
+        for (const auto& t : v.texts) ptrs.push_back(t.c_str());
         return valSetStringArray(out, rows, cols, ptrs.data()) ? ERR_NOMEM : 0;
     }
-    if (stringMatrix) return ERR_ERROR_READING_FILE;
-    if (rank > 2) {
-        std::vector<double> orders(dims, dims + rank);
+    if (v.rank > 2) {
+        std::vector<double> orders(v.dims.begin(), v.dims.end());
         uint64_t words = 0;
-        double* block = ndWordCount(rank, count, false, &words) ? nullptr : ndAllocBlock(orders.data(), rank, count, false);
+        double* block = ndWordCount(v.rank, count, false, &words) ? nullptr : ndAllocBlock(orders.data(), v.rank, count, false);
         if (!block) return ERR_NOMEM;
-        if (h5.Aread(ids.a, h5.T_NATIVE_DOUBLE, block + rank) < 0) {
-            std::free(block);
-            return fail("read data from");
-        }
-        ndSetArray(out, block, rank, count, false);
+        std::memcpy(block + v.rank, v.numbers.data(), count * sizeof(double));
+        ndSetArray(out, block, v.rank, count, false);
         return 0;
     }
     double* d = datasetAllocDoubles(count);
     if (!d) return ERR_NOMEM;
-    if (h5.Aread(ids.a, h5.T_NATIVE_DOUBLE, d) < 0) {
-        std::free(d);
-        return fail("read data from");
-    }
-    valSetMatrix(out, d, int64_t(dims[0]), rank == 2 ? int64_t(dims[1]) : 1);
+    std::memcpy(d, v.numbers.data(), count * sizeof(double));
+    valSetMatrix(out, d, rows, cols);
     return 0;
 }
 
@@ -739,77 +898,60 @@ int32_t h5ReadAttributeValue(Workspace* ws, hid_t obj, const AttrPlace& p, bool 
 
 int32_t h5ColumnNames(Workspace* ws, int32_t slot, ValueCell* out) {
     const FileHandleRecord& r = ws->files[slot];
-    const hid_t dset = idsOf(r).dset;
-    if (h5.Aexists(dset, "headers") <= 0) {
+    const H5Handle* h = handleOf(r);
+    const AttrPlace place{"getnamef", "headers", r.name, nullptr};
+    if (h->headersAnswer != H5Answer::OK) return attrStepFailed(ws, place, h->headersStep);
+    const H5AttrValue& v = h->headers;
+    if (v.what == H5AttrValue::NONE) {
         if (r.cols < 1) {
             reportErrorf(ws, "'%s' failed. Dataset in '%s' has no columns\n", "getnamef", r.name);
             return ERR_ERROR_READING_FILE;
         }
         return datasetDefaultColumnNames(r.cols, out);
     }
-    const AttrPlace place{"getnamef", "headers", r.name, nullptr};
-    if (int32_t err = h5ReadAttributeValue(ws, dset, place, true, out)) return err;
-    out->rows *= out->cols; // one column of names
-    out->cols = 1;
-    return 0;
+    // Names are texts of one or two dimensions (a list of strings, or a row or column of them).
+    if (v.what != H5AttrValue::TEXTS || v.rank > 2 || v.texts.empty()) return ERR_ERROR_READING_FILE;
+    std::vector<const char*> ptrs;
+    for (const auto& t : v.texts) ptrs.push_back(t.c_str());
+    return valSetStringArray(out, int64_t(ptrs.size()), 1, ptrs.data()) ? ERR_NOMEM : 0;
 }
-
-namespace {
-
-void h5StoredColumnTypes(hid_t dset, uint8_t* types, int64_t cols) {
-    if (h5.Aexists(dset, "odat_version") <= 0 || h5.Aexists(dset, "types") <= 0) return;
-    const auto readDoubles = [&](const char* name, std::vector<double>* v) {
-        const hid_t a = h5.Aopen(dset, name, H5P_DEFAULT);
-        if (a < 0) return false;
-        const hid_t space = h5.Aget_space(a);
-        const hssize_t n = space < 0 ? -1 : h5.Sget_simple_extent_npoints(space);
-        bool ok = n > 0 && n <= (hssize_t(1) << 32);
-        if (ok) {
-            v->assign(size_t(n), 0);
-            ok = h5.Aread(a, h5.T_NATIVE_DOUBLE, v->data()) >= 0;
-        }
-        if (space >= 0) h5.Sclose(space);
-        h5.Aclose(a);
-        return ok;
-    };
-    std::vector<double> version, stored;
-    if (!readDoubles("odat_version", &version) || version[0] != 1 || !readDoubles("types", &stored)) return;
-    for (int64_t j = 0; j < cols && size_t(j) < stored.size(); ++j)
-        types[j] = std::isfinite(stored[size_t(j)]) ? uint8_t(int32_t(stored[size_t(j)])) : 1;
-}
-
-} // namespace
 
 int32_t intr_h5readAttribute(VmContext& ctx, int32_t top) {
     DfCall call;
     int32_t exit;
-    if (!h5BeginCall(&call, ctx, top, OPC_H5READATTRIBUTE, 3, 3, &exit)) return exit;
+    if (!h5BeginCall(&call, ctx, top, OPC_H5READATTRIBUTE, 3, 3, &exit, false)) return exit;
     H5Names names;
     if (!h5NameArgs(call, &names, &exit)) return exit;
-    H5Open h;
-    const int32_t opened = h5OpenNamed(call, names, h5.F_ACC_RDONLY, ERR_FILE_OPEN_ERROR, &h);
-    if (opened && h.file < 0) return call.fail(nullptr, opened);
+    H5Reader rd;
+    H5Answer a = h5ReaderOpen(ctx.ws, names.file, &rd);
+    if (a == H5Answer::FAILED)
+        return failMsg(call, ERR_FILE_OPEN_ERROR, "Error in '%s': Could not open file '%s'\n", names.shown);
     const bool trapped = ctx.state->trapFlags & TRAP_RETURN_CODES;
     // From here on a trapped failure gives its error code as the result.
     auto trapFail = [&](int32_t code) {
-        if (!trapped) return call.fail(nullptr, code);
-        ValueCell res{};
-        double d;
-        makeErrorCode(&d, code);
-        valSetScalar(&res, d);
-        valRelease(ctx.ws, call.arg(1));
-        return call.finish(&res);
+        if (!trapped || code == ERR_USER_INTERRUPT) return call.fail(nullptr, code);
+        return trappable(call, code);
     };
-    if (opened) return trapFail(opened); // the data set, past its message
+    H5SetInfo info;
+    if (a == H5Answer::OK) a = rd.openSet(names.name, &info);
+    if (a == H5Answer::FAILED) {
+        reportErrorf(ctx.ws, "Error in '%s': Could not open dataset '%s' in file '%s'\n", call.name(), names.name,
+                     names.shown);
+        return trapFail(ERR_FILE_OPEN_ERROR);
+    }
     const char* attr = stringArg(call.arg(3));
-    if (!attr) return trapFail(ERR_INPUT_2_WRONG_TYPE);
-    if (h5.Aexists(h.dset, attr) <= 0) {
+    if (a == H5Answer::OK && !attr) return trapFail(ERR_INPUT_2_WRONG_TYPE);
+    H5AttrValue value;
+    if (a == H5Answer::OK) a = rd.attribute(attr, &value);
+    const AttrPlace place{call.name(), attr, names.shown, names.name};
+    if (a == H5Answer::FAILED) return trapFail(attrStepFailed(ctx.ws, place, rd.step()));
+    if (a != H5Answer::OK) return trapFail(h5ReaderLost(ctx.ws, call.name(), names.shown, rd, a));
+    if (value.what == H5AttrValue::NONE) {
         if (trapped) reportErrorf(ctx.ws, "Attribute '%s' does not exist in '%s' '%s'\n", attr, names.shown, names.name);
         return trapFail(ERR_ERROR_READING_FILE);
     }
     ValueCell result{};
-    const AttrPlace place{call.name(), attr, names.shown, names.name};
-    if (int32_t err = h5ReadAttributeValue(ctx.ws, h.dset, place, false, &result)) return trapFail(err);
+    if (int32_t err = attrValueCell(ctx.ws, place, value, &result)) return trapFail(err);
     valRelease(ctx.ws, call.arg(1));
     return call.finish(&result);
 }

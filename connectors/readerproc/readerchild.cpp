@@ -1,0 +1,78 @@
+// The reader program's side of a reader process: its output stream and its memory limit.
+// Not the parent's side (readerproc.cpp).
+#include "readerchild.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define READER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define READER_ASAN 1
+#endif
+#endif
+
+namespace {
+
+// The reader's memory in MB: room for the largest sheet FreeXL keeps as a full grid (under 600
+// MB) and for the HDF5 library's caches and a block of values on its way out.
+#define READER_MEMORY_MB 4096
+constexpr uint64_t READER_MEMORY = uint64_t(READER_MEMORY_MB) << 20;
+// Bytes gathered before they go out.
+constexpr size_t OUT_CHUNK = size_t(1) << 16;
+
+} // namespace
+
+namespace {
+
+// Writes all of p; false when a write failed.
+bool writeAll(const char* p, size_t n) {
+    while (n > 0) {
+        const ssize_t k = ::write(STDOUT_FILENO, p, n);
+        if (k > 0) p += k, n -= size_t(k);
+        else if (k < 0 && errno != EINTR) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void StreamOut::put(const void* p, size_t n) {
+    if (n >= OUT_CHUNK) { // a long run goes out from where it is
+        flush();
+        if (!failed && !writeAll(static_cast<const char*>(p), n)) failed = true;
+        return;
+    }
+    buf.append(static_cast<const char*>(p), n);
+    if (buf.size() >= OUT_CHUNK) flush();
+}
+
+bool StreamOut::flush() {
+    if (!failed && !writeAll(buf.data(), buf.size())) failed = true;
+    buf.clear();
+    return !failed;
+}
+
+void readerLimitMemory() {
+#ifndef READER_ASAN // the sanitizer's shadow needs terabytes of address space: its own limits stand in
+    rlimit lim{};
+    const auto most = rlim_t(READER_MEMORY);
+    if (getrlimit(RLIMIT_AS, &lim) == 0 && (lim.rlim_max == RLIM_INFINITY || lim.rlim_max > most)) {
+        lim.rlim_cur = lim.rlim_max = most;
+        setrlimit(RLIMIT_AS, &lim);
+    }
+#endif
+}
+
+#ifdef READER_ASAN
+#define READER_TEXT(x) #x
+#define READER_NUMBER(x) READER_TEXT(x)
+// The sanitizer's own bounds on the reader's memory, in place of the address-space limit.
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
+    return "hard_rss_limit_mb=" READER_NUMBER(READER_MEMORY_MB) ":max_allocation_size_mb=" READER_NUMBER(
+        READER_MEMORY_MB);
+}
+#endif

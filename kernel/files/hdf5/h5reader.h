@@ -1,0 +1,80 @@
+// The HDF5 reader process of one file (the program orvex-h5read in the home folder): data sets,
+// blocks of their values and their attributes, asked over its stream with every answer checked.
+// A reader that cannot start, dies or breaks its stream is the file's damage, never ours.
+// Not the built-ins (h5data.cpp), nor the in-process library that writes (h5lib.h).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "h5stream.h"
+
+class ReaderProcess;
+class StreamIn;
+
+// Where the engine's home folder comes from (with its trailing '/'): filled by the engine.
+using H5HomeSource = char* (*)(char* buffer);
+void h5SetHomeSource(H5HomeSource source);
+
+// How a request ended.
+enum class H5Answer {
+    OK,
+    FAILED,    // the library refused: step() says where
+    DAMAGED,   // the reader died or broke its stream
+    STOPPED,   // a stop request ended the wait
+    NO_READER, // the reader program could not be started: why() says why
+    NO_MEMORY, // an answer too large for this process's memory
+};
+
+struct H5SetInfo {
+    int32_t rank = 0; // 0: a scalar set
+    std::vector<uint64_t> dims;
+    H5SetKind kind = H5_KIND_NUMBERS;
+};
+
+struct H5AttrValue {
+    enum What { NONE, TEXTS, NUMBERS } what = NONE;
+    int32_t rank = 0; // 0: a scalar attribute
+    std::vector<uint64_t> dims;
+    std::vector<std::string> texts;
+    std::vector<double> numbers;
+};
+
+class H5Reader {
+public:
+    H5Reader();
+    ~H5Reader();
+    H5Reader(const H5Reader&) = delete;
+    H5Reader& operator=(const H5Reader&) = delete;
+
+    // Starts the reader on the file (an absolute path); unlocked when this process holds it open
+    // for writing (flushed first), whose lock would keep the reader out.
+    H5Answer open(const char* file, bool unlocked = false);
+    // Opens a data set; a read or attribute refers to the last one opened.
+    H5Answer openSet(const char* name, H5SetInfo* info);
+    // The block at start of count (one per dimension; none for a scalar set) as doubles in C
+    // order into out, which holds their product.
+    H5Answer read(const std::vector<uint64_t>& start, const std::vector<uint64_t>& count, double* out);
+    // An attribute of the set: NONE when it does not exist.
+    H5Answer attribute(const char* name, H5AttrValue* out);
+    // Doubles converted to the set's type, as a write of doubles does.
+    H5Answer convert();
+
+    H5Step step() const { return step_; }
+    const std::string& why() const { return why_; }
+
+private:
+    bool request(uint8_t tag, const std::string* name, const std::vector<uint64_t>* start = nullptr,
+                 const std::vector<uint64_t>* count = nullptr);
+    H5Answer reply(uint8_t* tag);
+    H5Answer broken();
+    bool shape(int32_t* rank, std::vector<uint64_t>* dims, uint64_t* count);
+
+    std::unique_ptr<ReaderProcess> proc_;
+    std::unique_ptr<StreamIn> in_;
+    bool dead_ = false;
+    H5Step step_ = H5_STEP_FILE_OPEN;
+    std::string why_;
+};

@@ -1,0 +1,144 @@
+// The interpreter's side of the HDF5 reader process against stand-in readers (shell scripts that
+// write fixed answers): a reader that dies, breaks the stream or claims more than was asked is the
+// file's damage; a stop request ends the wait for a reader that says nothing.
+// Not the reader program itself (the language tests read real and forged files through it).
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/stoppoll.h"
+#include "files/hdf5/h5reader.h"
+
+namespace {
+
+std::string folder; // the stand-in's home folder, with its trailing '/'
+
+char* standInHome(char* buffer) { return std::strcpy(buffer, folder.c_str()); }
+
+// Installs a stand-in reader whose shell body runs on every start.
+void standIn(const std::string& body) {
+    const std::string path = folder + ORVEX_H5READ_NAME;
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f, "#!/bin/sh\n%s\n", body.c_str());
+    std::fclose(f);
+    ASSERT_EQ(chmod(path.c_str(), 0755), 0);
+}
+
+class H5ReaderStandIn : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/h5readerXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        folder = std::string(tmpl) + "/";
+        h5SetHomeSource(standInHome);
+    }
+    void TearDown() override {
+        std::remove((folder + ORVEX_H5READ_NAME).c_str());
+        rmdir(folder.c_str());
+        h5SetHomeSource(nullptr);
+    }
+};
+
+// Answers as the stand-in's printf writes them: 'F', then a set of rank 2 (3 x 4) of numbers.
+const std::string OPENED_SET = R"(printf 'FD\002\000\000\000\003\000\000\000\000\000\000\000\004\000\000\000\000\000\000\000\000')";
+
+TEST_F(H5ReaderStandIn, ADeadOrBrokenReaderIsTheFilesDamage) {
+    struct Case {
+        const char* what;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"ends without a word", "exit 0"},
+        {"crashes after the file opened", "printf F; kill -SEGV $$"},
+        {"answers with an unknown tag", "printf 'Q'"},
+        {"claims a rank past the library's", R"(printf 'FD\100\000\000\000')"},
+        {"names a step that does not exist", R"(printf 'FE\377')"},
+    };
+    for (const Case& c : cases) {
+        standIn(c.body);
+        H5Reader rd;
+        H5SetInfo info;
+        H5Answer a = rd.open("/nonexistent.h5");
+        if (a == H5Answer::OK) a = rd.openSet("/x", &info);
+        EXPECT_EQ(a, H5Answer::DAMAGED) << c.what;
+    }
+}
+
+// A piece of a read: 'P', its offset and count in the block (rank 2, each under 256), then the
+// shell command that writes its values.
+std::string piece(int row, int col, int rows, int cols, const std::string& values) {
+    std::string out = "printf 'P";
+    for (int v : {row, col, rows, cols}) {
+        char octal[8];
+        std::snprintf(octal, sizeof octal, "\\%03o", v);
+        out += octal;
+        for (int i = 0; i < 7; ++i) out += "\\000";
+    }
+    return out + "'; " + values + "; ";
+}
+const std::string ONES_8 = R"(for i in 1 2 3 4 5 6 7 8; do printf '\000\000\000\000\000\000\360\077'; done)";
+
+TEST_F(H5ReaderStandIn, PiecesLandAtTheirOffsetsAndNoMoreValuesThanAskedAreTaken) {
+    double out[12];
+    {   // rows 2 and 3 first, then row 1: each lands where its offset says
+        standIn(OPENED_SET + "; " + piece(1, 0, 2, 4, ONES_8) + piece(0, 0, 1, 4, "head -c 32 /dev/zero") +
+                "printf Z; sleep 5");
+        H5Reader rd;
+        H5SetInfo info;
+        ASSERT_EQ(rd.open("/nonexistent.h5"), H5Answer::OK);
+        ASSERT_EQ(rd.openSet("/x", &info), H5Answer::OK);
+        EXPECT_EQ(info.rank, 2);
+        ASSERT_EQ(info.dims.size(), 2u);
+        EXPECT_EQ(info.dims[1], 4u);
+        ASSERT_EQ(rd.read({0, 0}, {3, 4}, out), H5Answer::OK);
+        for (int i = 0; i < 12; ++i) EXPECT_EQ(out[i], i < 4 ? 0.0 : 1.0) << i;
+    }
+    struct Case {
+        const char* what;
+        std::string pieces;
+    };
+    const Case cases[] = {
+        {"a piece past the block", piece(2, 0, 2, 4, ONES_8)},
+        {"more values than asked", piece(1, 0, 2, 4, ONES_8) + piece(0, 0, 2, 4, ONES_8)},
+        {"the end before every value", piece(1, 0, 2, 4, ONES_8) + "printf Z; "},
+    };
+    for (const Case& c : cases) {
+        standIn(OPENED_SET + "; " + c.pieces + "sleep 5");
+        H5Reader rd;
+        H5SetInfo info;
+        ASSERT_EQ(rd.open("/nonexistent.h5"), H5Answer::OK);
+        ASSERT_EQ(rd.openSet("/x", &info), H5Answer::OK);
+        EXPECT_EQ(rd.read({0, 0}, {3, 4}, out), H5Answer::DAMAGED) << c.what;
+        EXPECT_EQ(rd.read({0, 0}, {3, 4}, out), H5Answer::DAMAGED) << c.what; // a lost reader stays lost
+    }
+}
+
+TEST_F(H5ReaderStandIn, AStopEndsTheWaitForASilentReader) {
+    standIn("printf F; sleep 30");
+    H5Reader rd;
+    ASSERT_EQ(rd.open("/nonexistent.h5"), H5Answer::OK);
+    const StopRequestTest saved = stopRequestTest.load();
+    baseSetStopRequestTest([] { return true; });
+    interruptPending = 1;
+    const auto t0 = std::chrono::steady_clock::now();
+    H5SetInfo info;
+    EXPECT_EQ(rd.openSet("/x", &info), H5Answer::STOPPED);
+    interruptPending = 0;
+    baseSetStopRequestTest(saved);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10)); // not the reader's 30 s
+}
+
+TEST_F(H5ReaderStandIn, AMissingReaderSaysWhere) {
+    H5Reader rd;
+    EXPECT_EQ(rd.open("/nonexistent.h5"), H5Answer::NO_READER);
+    EXPECT_NE(rd.why().find(folder), std::string::npos) << rd.why();
+}
+
+} // namespace
