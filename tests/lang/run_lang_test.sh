@@ -6,7 +6,7 @@
 # the exit status must equal the number in the *.status beside it (0 where there is none). The
 # program runs in a fresh folder under TEMP, so files it writes by relative names never land
 # beside it. A *.flags file beside the program holds options that go before -b (such as -T for
-# the dataloop translator).
+# the dataloop translator), a *.env file NAME=value lines for its environment.
 # Usage: run_lang_test.sh <torvex> <program.ovs>
 set -u
 TORVEX=$(realpath -m "$1")
@@ -16,6 +16,11 @@ EXPECTED_ERR=${PROGRAM%.ovs}.err
 EXPECTED_STATUS=${PROGRAM%.ovs}.status
 FLAGS=()
 if [ -f "${PROGRAM%.ovs}.flags" ]; then read -r -a FLAGS <"${PROGRAM%.ovs}.flags"; fi
+# A *.env file beside the program holds NAME=value lines it runs with (the test build's settings
+# that bring the stepped and detached paths to small orders).
+if [ -f "${PROGRAM%.ovs}.env" ]; then
+  while IFS= read -r setting; do [ -n "$setting" ] && export "${setting?}"; done <"${PROGRAM%.ovs}.env"
+fi
 [ -f "$EXPECTED" ] || { echo "missing expected output $EXPECTED"; exit 1; }
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT

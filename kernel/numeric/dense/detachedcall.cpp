@@ -1,6 +1,7 @@
 // The detached calls: a job record that the calling thread and the call's thread share, the wait of
 // the caller with its stop polls, and the count of calls running that the process waits for.
 #include "numeric/dense/detachedcall.h"
+#include "numeric/dense/testsettings.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -209,7 +210,8 @@ bool detachedOnCallThread() { return callAbandoned != nullptr; }
 
 bool detachedPays(int64_t m, int64_t n, int64_t k) {
     const double least = minWork.load();
-    return double(m) * double(n) * double(k) >= (least > 0.0 ? least : DETACHED_MIN_WORK);
+    return double(m) * double(n) * double(k) >=
+           (least > 0.0 ? least : testSetting("ORVEX_TEST_DETACHED_WORK", DETACHED_MIN_WORK));
 }
 
 double detachedInstallMinWork(double work) { return minWork.exchange(work > 0.0 ? work : 0.0); }

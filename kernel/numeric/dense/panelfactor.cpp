@@ -11,6 +11,7 @@
 
 #include "numeric/dense/detachedcall.h"
 #include "numeric/dense/reallu.h"
+#include "numeric/dense/testsettings.h"
 #include "state/interrupts.h"
 
 namespace {
@@ -48,7 +49,8 @@ double panelInstallStepWork(double flopsPerThread) {
 
 double panelStepWork() {
     const double perThread = stepFlopsPerThread.load(std::memory_order_relaxed);
-    return (perThread > 0.0 ? perThread : STEP_FLOPS_PER_THREAD) * double(std::max<int32_t>(MKL_Get_Max_Threads(), 1));
+    return (perThread > 0.0 ? perThread : testSetting("ORVEX_TEST_STEP_WORK", STEP_FLOPS_PER_THREAD)) *
+           double(std::max<int32_t>(MKL_Get_Max_Threads(), 1));
 }
 
 namespace {

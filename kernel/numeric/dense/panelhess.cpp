@@ -14,6 +14,7 @@
 #include "numeric/dense/panelfactor.h"
 #include "numeric/dense/panelwork.h"
 #include "numeric/dense/reallu.h"
+#include "numeric/dense/testsettings.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ int32_t hessenbergQr(const char* job, const char* compz, lk_int n, lk_int ilo, l
 
 } // namespace
 
-bool panelEigenPays(lk_int n) { return n >= HESS_PANEL_MIN_ORDER; }
+bool panelEigenPays(lk_int n) { return double(n) >= testSetting("ORVEX_TEST_PANEL_ORDER", HESS_PANEL_MIN_ORDER); }
 
 int32_t panelHessenberg(lk_int n, lk_int ilo, lk_int ihi, double* a, lk_int lda, double* tau) {
     for (lk_int i = 1; i < ilo; ++i) tau[i - 1] = 0.0;

@@ -13,6 +13,7 @@
 #include "numeric/dense/panelfactor.h"
 #include "numeric/dense/panelwork.h"
 #include "numeric/dense/reallu.h"
+#include "numeric/dense/testsettings.h"
 
 namespace {
 
@@ -176,7 +177,9 @@ int32_t formPt(lk_int n, double* a, lk_int lda, const double* tau) {
 
 } // namespace
 
-bool panelSvdPays(lk_int m, lk_int n) { return std::min(m, n) >= PANEL_SVD_MIN_ORDER; }
+bool panelSvdPays(lk_int m, lk_int n) {
+    return double(std::min(m, n)) >= testSetting("ORVEX_TEST_PANEL_ORDER", PANEL_SVD_MIN_ORDER);
+}
 
 int32_t panelSvd(SvdDriver driver, lk_int m, lk_int n, double* a, lk_int lda, double* s, double* u, lk_int ldu,
                  lk_int ucols, double* vt, lk_int ldvt, lk_int* info) {

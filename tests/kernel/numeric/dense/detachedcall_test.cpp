@@ -40,6 +40,22 @@ struct PollScope {
     ~PollScope() { panelInstallPoll(previous); }
 };
 
+// The test build's settings: a positive number in the environment lowers the work from which calls
+// run detached (and the others alike); anything else leaves the default.
+TEST(DetachedCall, TheTestBuildsSettingLowersTheWorkFromWhichCallsDetach) {
+    struct Case {
+        const char* value;
+        bool detached;
+    } cases[] = {{"1", true}, {"8", true}, {"9", false}, {"0", false}, {"-5", false}, {"2x", false}, {"", false}};
+    for (const Case& c : cases) {
+        setenv("ORVEX_TEST_DETACHED_WORK", c.value, 1);
+        EXPECT_EQ(detachedPays(2, 2, 2), c.detached) << '"' << c.value << '"';
+    }
+    unsetenv("ORVEX_TEST_DETACHED_WORK");
+    EXPECT_FALSE(detachedPays(2, 2, 2));
+    EXPECT_TRUE(detachedPays(400, 400, 400));
+}
+
 TEST(DetachedCall, DirectCallWorksOnTheCallersBlocks) {
     double values[3] = {1, 2, 3};
     auto* block = static_cast<double*>(std::malloc(sizeof(double) * 2));
