@@ -148,11 +148,17 @@ missing_file)
   mkdir 'x|y.ovs'
   expect_status 7 "$TORVEX" -nb -b -x 'x|y.ovs'
   contains err.txt "Couldn't open 'x|y.ovs': it is a folder"
-  # A file whose name holds characters no path may hold is refused for that reason.
-  printf 'print "ran";\n' >'p|q;r.ovs'
-  expect_status 7 "$TORVEX" -nb -b -x 'p|q;r.ovs'
-  contains err.txt "Invalid filename 'p|q;r.ovs'"
-  lacks out.txt "ran"
+  # Any file the system can open runs from the command line, whatever its name holds; inside a
+  # program the statements' name rule stays.
+  for name in 'a+b.ovs' 'a=b.ovs' 'a,b.ovs' 'p|q;r.ovs'; do
+    printf 'print "ran %s";\n' "$name" >"$name"
+    expect_status 0 "$TORVEX" -nb -b -x "$name"
+    contains out.txt "ran $name"
+  done
+  printf '#include a+b.ovs\nprint "included";\n' >inc.ovs
+  expect_status 7 "$TORVEX" -nb -b -x inc.ovs
+  contains err.txt "Invalid filename 'a+b.ovs'"
+  lacks out.txt "included"
   ;;
 batch_log)
   # The first error output creates orvex.log.<pid> in the temporary folder; -l names another.
