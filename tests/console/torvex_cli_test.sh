@@ -334,6 +334,22 @@ write_fail)
   [ "$(cat status.txt)" -eq 15 ] || { cat err.txt; fail "closed pipe exited $(cat status.txt)"; }
   contains err.txt "Write error: standard output:"
   ;;
+stream_short_write)
+  # A stream write that falls short under a file-size limit fails the run under -x, whatever the
+  # program does with the count; a close whose write-out fails gives the system's error number
+  # (27, file too large), never -1, which says there was nothing to close.
+  printf 's = ftostrc(seqa(1, 1, 20000), "%%010.0lf");\nfh = fopen("o.txt", "w");\nprint fputst(fh, s);\nprint close(fh);\nprint "went on";\n' >many.ovs
+  (trap '' XFSZ; ulimit -f 64; "$TORVEX" -nb -nj -x -b many.ovs </dev/null >out.txt 2>err.txt)
+  got=$?
+  [ "$got" -eq 15 ] || { cat out.txt err.txt; fail "a short fputst exited $got"; }
+  contains out.txt "5957.0000"
+  contains out.txt "went on"
+  printf 'fh = fopen("o.txt", "w");\nprint fputs(fh, chrs(65 * ones(3000, 1)));\nprint close(fh);\nprint close(fh);\n' >one.ovs
+  (trap '' XFSZ; ulimit -f 1; "$TORVEX" -nb -nj -x -b one.ovs </dev/null >out.txt 2>err.txt)
+  got=$?
+  [ "$got" -eq 15 ] || { cat out.txt err.txt; fail "a failed close exited $got"; }
+  [ "$(tr -s ' \n' ' ' <out.txt)" = " 1.0000000 27.000000 -1.0000000 " ] || { cat out.txt; fail "fputs, close, close gave these"; }
+  ;;
 log_warn)
   # A log that cannot be written is warned about once, on a line of its own.
   touch notadir

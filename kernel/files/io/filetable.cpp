@@ -130,6 +130,7 @@ int32_t fileTableReleaseLocked(Workspace* ws, int32_t slot) {
         rc = fileIoClose(r.fd);
     } else if (r.fp && r.fp != stdin && r.fp != stdout && r.fp != stderr) {
         rc = std::fclose(r.fp);
+        if (rc != 0) fileIoNoteFailedWrite(); // what the stream still held is lost
     }
     std::memset(&r, 0, sizeof r);
     return rc;
