@@ -32,7 +32,7 @@ public:
     bool commit();
 
 private:
-    FileIoAtomic a_{-1, "", "", false, 0};
+    FileIoAtomic a_{-1, "", "", false, 0, false};
     bool inPlace_ = false;
     bool existed_ = false;
     char path_[sizeof FileIoAtomic::target + 16] = "";

@@ -81,6 +81,26 @@ int fileIoOpenLocked(const char* path, int32_t type, int32_t perm) {
 
 int32_t fileIoClose(int fd) { return ::close(fd) == 0 ? 0 : 1; }
 
+bool fileIoIsSpecial(const char* path) {
+    struct stat st{};
+    return path && ::stat(path, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
+int fileIoOpenInPlace(const char* path) {
+    int fd;
+    do fd = ::open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) { // writes wait for the reader
+        const int e = errno;
+        ::close(fd);
+        errno = e;
+        return -1;
+    }
+    return fd;
+}
+
 int32_t fileIoSync(int fd) {
     int r;
     do r = ::fdatasync(fd);
@@ -226,7 +246,11 @@ int32_t atomicTarget(FileIoAtomic* a, const char* target, struct stat* st, bool*
         std::memcpy(a->target, real, std::strlen(real) + 1);
         if (stat(real, st) != 0) return -1;
     }
-    if (!S_ISREG(st->st_mode)) return errno = EINVAL, -1;
+    if (S_ISDIR(st->st_mode)) return errno = EINVAL, -1;
+    if (!S_ISREG(st->st_mode)) {
+        a->inPlace = true;
+        return 0;
+    }
     if (st->st_nlink > 1) return errno = EMLINK, -1;
     *exists = true;
     return 0;
@@ -294,8 +318,9 @@ int32_t fileIoAtomicBegin(FileIoAtomic* a, const char* target, int32_t perm) {
 }
 
 int32_t fileIoAtomicEnd(FileIoAtomic* a, bool ok) {
+    const bool inPlace = a->inPlace;
     const int32_t r = atomicEnd(a, ok);
-    if (r != 0 && ok) fileIoNoteFailedWrite();
+    if (r != 0 && (ok || inPlace)) fileIoNoteFailedWrite(); // in place, what was written stays
     return r;
 }
 
@@ -305,10 +330,12 @@ int32_t atomicBegin(FileIoAtomic* a, const char* target, int32_t perm) {
     a->fd = -1;
     a->tmpPath[0] = a->target[0] = '\0';
     a->replaces = false;
+    a->inPlace = false;
     a->written = 0;
     struct stat st;
     bool exists;
     if (atomicTarget(a, target, &st, &exists)) return -1;
+    if (a->inPlace) return (a->fd = fileIoOpenInPlace(a->target)) < 0 ? -1 : 0;
     int fd = openUnnamed(a->target, perm);
     if (fd < 0) fd = openNamed(a, perm);
     if (fd < 0) return -1;
@@ -370,7 +397,7 @@ int32_t endNewFile(FileIoAtomic* a) {
 } // namespace
 
 int32_t fileIoAtomicName(FileIoAtomic* a) {
-    if (a->fd < 0) return -1;
+    if (a->fd < 0 || a->inPlace) return errno = EINVAL, -1;
     return a->tmpPath[0] || nameUnnamed(a) ? 0 : -1;
 }
 
@@ -391,13 +418,18 @@ int64_t fileIoWriteSteps(int fd, const void* buf, uint64_t size, bool writeback,
 }
 
 int64_t fileIoAtomicWrite(FileIoAtomic* a, const void* buf, uint64_t size) {
-    return fileIoWriteSteps(a->fd, buf, size, a->replaces, &a->written);
+    return fileIoWriteSteps(a->fd, buf, size, a->replaces && !a->inPlace, &a->written);
 }
 
 namespace {
 
 int32_t atomicEnd(FileIoAtomic* a, bool ok) {
     if (a->fd < 0) return -1;
+    if (a->inPlace) { // what was written is there, whole or not: the result says which
+        const bool closed = ::close(a->fd) == 0;
+        a->fd = -1;
+        return ok && closed ? 0 : -1;
+    }
     if (ok && !a->replaces) {
         const int32_t r = endNewFile(a);
         if (r >= 0) return r == 1 ? 0 : -1;
