@@ -110,20 +110,22 @@ int32_t tempFileName(char* dest, size_t size, const char* dir, const char* prefi
 
 namespace {
 
-// The pid after prefix in a name "prefix<pid>.rest"; 0 for a name of another form.
-pid_t namedPid(const char* name, const char* prefix) {
+// The pid after prefix in a name "prefix<pid>.rest" (a rest that restOk, when given, accepts); 0
+// for a name of another form.
+pid_t namedPid(const char* name, const char* prefix, bool (*restOk)(const char*)) {
     const size_t n = strlen(prefix);
-    if (strncmp(name, prefix, n) != 0) return 0;
+    if (strncmp(name, prefix, n) != 0 || name[n] < '0' || name[n] > '9') return 0;
     char* end = nullptr;
     errno = 0;
     const long pid = strtol(name + n, &end, 10);
     if (errno || end == name + n || *end != '.' || pid <= 0 || pid != long(pid_t(pid))) return 0;
+    if (restOk && !restOk(end + 1)) return 0;
     return pid_t(pid);
 }
 
 } // namespace
 
-void removeEndedProcessFiles(const char* dir, const char* prefix) {
+void removeEndedProcessFiles(const char* dir, const char* prefix, bool (*restOk)(const char* rest)) {
     char tmp[ENG_PATH_LEN];
     const char* folder = dir && *dir ? dir : engTempDir(tmp);
     DIR* d = opendir(folder);
@@ -132,7 +134,7 @@ void removeEndedProcessFiles(const char* dir, const char* prefix) {
     try {
         std::vector<std::string> ended;
         while (const dirent* e = readdir(d)) {
-            const pid_t pid = namedPid(e->d_name, prefix);
+            const pid_t pid = namedPid(e->d_name, prefix, restOk);
             // kill answers ESRCH only for a pid that no process has (another user's counts as running)
             if (pid <= 0 || pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH) continue;
             struct stat st{};

@@ -27,5 +27,6 @@ uint32_t replacementFileMode(const char* target, uint32_t perm);
 int32_t tempFileName(char* dest, size_t size, const char* dir, const char* prefix, int* fdOut);
 
 // Removes what killed processes of this user left in dir (null or empty: the temporary folder): the
-// regular files (never links) named prefix, a pid and '.', whose pid no process has any longer.
-void removeEndedProcessFiles(const char* dir, const char* prefix);
+// regular files (never links) named prefix, a pid and '.', whose pid no process has any longer;
+// with restOk, only those whose rest of the name (after that '.') it accepts.
+void removeEndedProcessFiles(const char* dir, const char* prefix, bool (*restOk)(const char* rest) = nullptr);

@@ -212,8 +212,8 @@ verdict() {
   local stray
   # (the engine's own error file of a killed run, orvex.*.err, is not the writer's; a kill between
   # naming the finished temporary file and its rename may leave it, under the target's name with
-  # a hex tag and "~", where it is found and never read as the target)
-  stray=$(cd "$dir" && ls -A | grep -v -x -e "$TARGET" -e '[a-z]*\.ovs' -e 'orvex\..*\.err' -e "$TARGET\.[0-9a-f]\{8\}~")
+  # the writer's process id, a hex tag and "~", where it is found and never read as the target)
+  stray=$(cd "$dir" && ls -A | grep -v -x -e "$TARGET" -e '[a-z]*\.ovs' -e 'orvex\..*\.err' -e "$TARGET\.[0-9]*\.[0-9a-f]\{8\}~")
   [ -z "$stray" ] || fail "$what: files left behind: $stray"
 }
 

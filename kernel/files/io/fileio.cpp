@@ -3,17 +3,21 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "base/tempfiles.h"
 
 namespace {
 
@@ -272,11 +276,20 @@ int openUnnamed(const char* target, int32_t perm) {
     return ::open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, mode_t(perm & 0777));
 }
 
+constexpr int COPY_TAG_DIGITS = 8; // the hex tag of a named copy, after the writer's process id
+
+// Whether a name's rest after "<target>.<pid>." is a named copy's: the tag and "~".
+bool isCopyTag(const char* rest) {
+    for (int k = 0; k < COPY_TAG_DIGITS; ++k)
+        if (!std::isxdigit(static_cast<unsigned char>(rest[k]))) return false;
+    return std::strcmp(rest + COPY_TAG_DIGITS, "~") == 0;
+}
+
 // A fresh temporary name beside the target into a->tmpPath.
 void freshName(FileIoAtomic* a) {
     static std::atomic<uint32_t> counter{0};
     const uint32_t tag = uint32_t(getpid()) * 2654435761u ^ counter.fetch_add(1) ^ uint32_t(time(nullptr));
-    std::snprintf(a->tmpPath, sizeof a->tmpPath, "%s.%08x~", a->target, tag);
+    std::snprintf(a->tmpPath, sizeof a->tmpPath, "%s.%d.%0*x~", a->target, int(getpid()), COPY_TAG_DIGITS, tag);
 }
 
 // O_EXCL under a fresh name beside the target.
@@ -395,6 +408,21 @@ int32_t endNewFile(FileIoAtomic* a) {
 }
 
 } // namespace
+
+void fileIoRemoveEndedCopies(const char* target) {
+    const int fd = ::open(target, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return;
+    struct stat st{};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        char dir[sizeof FileIoAtomic::target];
+        folderOf(target, dir, sizeof dir);
+        const char* base = std::strrchr(target, '/');
+        const std::string prefix = std::string(base ? base + 1 : target) + '.';
+        removeEndedProcessFiles(dir, prefix.c_str(), isCopyTag);
+        flock(fd, LOCK_UN);
+    }
+    ::close(fd);
+}
 
 int32_t fileIoAtomicName(FileIoAtomic* a) {
     if (a->fd < 0 || a->inPlace) return errno = EINVAL, -1;

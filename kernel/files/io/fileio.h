@@ -109,9 +109,14 @@ constexpr uint64_t FILEIO_WRITEBACK_STEP = uint64_t(8) << 20;
 // is written, so a sync after the writes has little left to wait for.
 int64_t fileIoWriteSteps(int fd, const void* buf, uint64_t size, bool writeback, uint64_t* written);
 // Names the temporary file beside the target now (a.tmpPath), for a library that opens files by
-// name and will not open an unnamed one; a kill leaves it then, under the target's name with a
-// hex tag and "~". 0, or -1 (nothing changed; EINVAL for a target written in place).
+// name and will not open an unnamed one; a kill leaves it then, under the target's name with the
+// writer's process id, a hex tag and "~" ("a.h5.4711.0badcafe~"). 0, or -1 (nothing changed;
+// EINVAL for a target written in place).
 int32_t fileIoAtomicName(FileIoAtomic* a);
+// Removes the named copies of target that writers of this user left when they ended without
+// finishing (their process gone), under an exclusive lock on target; nothing when another holds
+// one. Never a copy of a running process, nor a file of another form.
+void fileIoRemoveEndedCopies(const char* target);
 // Syncs (a replacement), closes and names or renames when ok is true; otherwise removes the
 // temporary file. 0 when the target now holds the new contents, -1 otherwise.
 int32_t fileIoAtomicEnd(FileIoAtomic* a, bool ok);
