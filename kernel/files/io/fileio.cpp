@@ -278,8 +278,9 @@ int openUnnamed(const char* target, int32_t perm) {
 
 constexpr int COPY_TAG_DIGITS = 8; // the hex tag of a named copy, after the writer's process id
 
-// Whether a name's rest after "<target>.<pid>." is a named copy's: the tag and "~".
+// Whether a name's rest after "<target>.<pid>" is a named copy's: '.', the tag and "~".
 bool isCopyTag(const char* rest) {
+    if (*rest++ != '.') return false;
     for (int k = 0; k < COPY_TAG_DIGITS; ++k)
         if (!std::isxdigit(static_cast<unsigned char>(rest[k]))) return false;
     return std::strcmp(rest + COPY_TAG_DIGITS, "~") == 0;
