@@ -19,6 +19,7 @@
 namespace {
 
 constexpr const char* LOG_BASE_NAME = "orvex.log.";
+constexpr int64_t ENDED_LOG_AGE_SECONDS = 24 * 60 * 60; // an ended run's log is kept a day for its reader
 
 pthread_t interruptedThread; // the thread whose reads SIGINT must break (the console's main thread)
 
@@ -115,11 +116,18 @@ bool consoleOutputCheck() {
 
 void consoleDefaultLogName(char* dest, int32_t size, const char* folder, int64_t pid) {
     char dir[ORVEX_PATH_LEN];
+    // Never the root folder: an unset err_path means the user's own folder in the temporary folder
+    // (the temporary folder itself where that folder cannot be had private).
     if (folder && folder[0]) std::snprintf(dir, sizeof dir, "%s", folder);
-    else consoleTempDir(dir); // never the root folder: an unset err_path means the temporary folder
+    else if (!consoleUserTempDir(dir)) consoleTempDir(dir);
     const size_t n = std::strlen(dir);
     const char* sep = n && dir[n - 1] == '/' ? "" : "/";
     std::snprintf(dest, size_t(size), "%s%s%s%lld", dir, sep, LOG_BASE_NAME, (long long)pid);
+}
+
+void consoleRemoveEndedBatchLogs() {
+    char dir[ORVEX_PATH_LEN];
+    if (consoleUserTempDir(dir)) consoleRemoveEndedLogs(dir, LOG_BASE_NAME, ENDED_LOG_AGE_SECONDS);
 }
 
 void consoleErrorHook(const char* text) {

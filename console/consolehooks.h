@@ -32,8 +32,11 @@ void consoleInstallSigint();
 // Writes over the file-size limit fail (EFBIG) instead of killing the process.
 void consoleIgnoreFileSizeSignal();
 
-// The default batch-log name: the folder (the temporary folder when empty), "orvex.log." and the pid.
+// The default batch-log name: the folder (when empty the user's own folder in the temporary folder,
+// else the temporary folder itself), "orvex.log." and the pid.
 void consoleDefaultLogName(char* dest, int32_t size, const char* folder, int64_t pid);
+// Removes the default folder's batch logs of runs that ended more than a day ago.
+void consoleRemoveEndedBatchLogs();
 
 // Empties the pending input (tests).
 void consoleClearPending();

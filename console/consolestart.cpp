@@ -138,6 +138,7 @@ int32_t findProgramOnPath(const char* name, char* found, int32_t size) {
 
 int consoleMain(int argc, char** argv) {
     ORVEX_GlobalInit();
+    consoleRemoveEndedBatchLogs();
     consoleInstallSigint();
     consoleIgnoreFileSizeSignal();
     if (!consoleBannerSuppressed(argc, argv)) printBanner();

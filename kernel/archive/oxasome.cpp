@@ -13,6 +13,7 @@
 #include "archive/oxahandlers.h"
 #include "archive/oxaread.h"
 #include "archive/oxastrset.h"
+#include "archive/oxaupdate.h"
 #include "archive/oxawrite.h"
 #include "state/callframe.h"
 #include "core/dispatch.h"
@@ -328,7 +329,24 @@ bool numbersOf(const ValueCell* x, const double** re, uint64_t* n) {
     }
 }
 
-int32_t writeNumeric(OxaArchive* a, const ArchiveEntry* e, const ValueCell* x, const double* index, uint64_t ni) {
+// Bytes that a partial write changes in a variable's block: at `at` from the block's start.
+struct Patch {
+    uint64_t at;
+    const void* p;
+    uint64_t n;
+};
+
+// The patches into a copy of variable k's block, which then takes the old block's place.
+int32_t applyBeside(OxaArchive* a, size_t k, const Patch* patches, size_t count) {
+    return oxaReplaceBeside(a, k, [&](uint64_t pos) -> int32_t {
+        for (size_t i = 0; i < count; ++i)
+            if (patches[i].n && oxaWriteAt(a->fd, pos + patches[i].at, patches[i].p, patches[i].n)) return OXA_SHORT_WRITE;
+        return 0;
+    });
+}
+
+int32_t writeNumeric(OxaArchive* a, size_t k, const ArchiveEntry* e, const ValueCell* x, const double* index,
+                     uint64_t ni) {
     const double* re;
     uint64_t n;
     if (e->elementFormat != OXA_FORMAT_DOUBLE || !numbersOf(x, &re, &n)) return OXA_UNSUPPORTED;
@@ -352,14 +370,12 @@ int32_t writeNumeric(OxaArchive* a, const ArchiveEntry* e, const ValueCell* x, c
         swapElements64(swapped.data(), n * parts);
         re = swapped.data();
     }
-    const uint64_t dims = e->type == OXA_ARRAY ? uint64_t(e->dimensionCount) : 0;
-    const uint64_t first = blockPos(a, e) + 8 * dims;
-    if (oxaWriteAt(a->fd, first + 8 * s0, re, 8 * n)) return OXA_SHORT_WRITE;
-    if (complex && oxaWriteAt(a->fd, first + 8 * stored + 8 * s0, re + n, 8 * n)) return OXA_SHORT_WRITE;
-    return 0;
+    const uint64_t first = 8 * (e->type == OXA_ARRAY ? uint64_t(e->dimensionCount) : 0);
+    const Patch patches[2] = {{first + 8 * s0, re, 8 * n}, {first + 8 * stored + 8 * s0, re + n, complex ? 8 * n : 0}};
+    return applyBeside(a, k, patches, 2);
 }
 
-int32_t writeString(OxaArchive* a, const ArchiveEntry* e, const ValueCell* x, const double* index) {
+int32_t writeString(OxaArchive* a, size_t k, const ArchiveEntry* e, const ValueCell* x, const double* index) {
     const char* chars;
     uint64_t len;
     if (valType(x) == VT_STRING) {
@@ -379,8 +395,9 @@ int32_t writeString(OxaArchive* a, const ArchiveEntry* e, const ValueCell* x, co
     }
     uint64_t s0;
     if (int32_t s = startOf(index[0], len, stored, &s0)) return s;
-    if (len && oxaWriteAt(a->fd, blockPos(a, e) + s0, chars, len)) return OXA_SHORT_WRITE;
-    return 0;
+    if (len == 0) return 0;
+    const Patch patch{s0, chars, len};
+    return applyBeside(a, k, &patch, 1);
 }
 
 } // namespace
@@ -432,10 +449,10 @@ int32_t oxaWriteSome(OxaArchive* a, size_t k, const ValueCell* x, const double* 
     if (ni == 0) return OXA_OUT_OF_RANGE;
     switch (e.type) {
     case OXA_MATRIX:
-    case OXA_ARRAY: return writeNumeric(a, &e, x, index, ni);
+    case OXA_ARRAY: return writeNumeric(a, k, &e, x, index, ni);
     case OXA_STRING:
         if (ni > 1) return -ERR_NOT_SCALAR;
-        return writeString(a, &e, x, index);
+        return writeString(a, k, &e, x, index);
     case OXA_STRARRAY: {
         if (valType(x) != VT_STRARRAY && valType(x) != VT_STRING) return OXA_UNSUPPORTED;
         double p;

@@ -17,8 +17,9 @@ struct ValueCell;
 int32_t oxaReadSome(const OxaArchive* a, const ArchiveEntry* e, const double* index, uint64_t indexCount,
                     const double* orders, uint64_t orderCount, ValueCell* out);
 // Overwrites stored elements of directory entry k (a->entries, read whole) from the position that
-// index gives with x's elements. Numbers and characters are written in place, after every position,
-// kind and complexity check; string arrays go to oxaWriteSomeStrArray. 0, a status
+// index gives with x's elements. Numbers and characters are written into a copy of the block that
+// then takes its place (oxaReplaceBeside: a failure or a kill leaves the old value or the new),
+// after every position, kind and complexity check; string arrays go to oxaWriteSomeStrArray. 0, a status
 // (OXA_OUT_OF_RANGE, OXA_INDEX_COUNT, OXA_UNSUPPORTED, OXA_X_COMPLEX, OXA_X_REAL, OXA_SHORT_WRITE,
 // ...), -ERR_NOMEM, or -ERR_NOT_SCALAR for a string addressed by more than one value.
 int32_t oxaWriteSome(OxaArchive* a, size_t k, const ValueCell* x, const double* index, uint64_t indexCount);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <numeric>
@@ -214,6 +215,27 @@ int32_t packEitherWay(Copy copy, InPlace inPlace) {
     return s;
 }
 
+// A new block of `bytes` bytes for entry k of nat (as e, its offset set here) at the end of the
+// data area, where the directory lies, which is set aside first; write fills it at file position
+// pos. The new directory follows, and the header that counts both commits them: the old block
+// stays whole until then.
+int32_t placeBeside(OxaArchive* a, std::vector<ArchiveEntry> nat, size_t k, ArchiveEntry e, uint64_t bytes,
+                    const std::function<int32_t(uint64_t pos, ArchiveEntry* e)>& write) {
+    const uint64_t start = a->dir.dataStart;
+    ArchiveDirHeader dir = a->dir;
+    e.dataOffset = dir.dataSize;
+    dir.dataSize += int64_t(bytes);
+    const uint64_t newDir = start + uint64_t(dir.dataSize), end = newDir + nat.size() * sizeof(ArchiveEntry);
+    OxaAside aside;
+    if (int32_t s = oxaSetAside(a, end, &aside)) return s;
+    int32_t s = write(start + uint64_t(e.dataOffset), &e);
+    nat[k] = e;
+    if (!s) s = writeDirectory(a, a->fd, newDir, nat);
+    if (!s) s = oxaCommit(a, dir, end);
+    if (s) oxaRestore(a, aside);
+    return s;
+}
+
 // oxaupdate's placement of block b for entry k of nat: in place when it fits, else at the end
 // of the data area, where the directory lies, which is set aside first; the old block stays whole
 // until the header that drops it is written.
@@ -229,18 +251,8 @@ int32_t placeBlock(OxaArchive* a, const Workspace* ws, std::vector<ArchiveEntry>
         if (!s) s = writeDirectory(a, a->fd, a->dirPos(), nat);
         return s;
     }
-    ArchiveDirHeader dir = a->dir;
-    e.dataOffset = dir.dataSize;
-    dir.dataSize += int64_t(b.bytes);
-    const uint64_t newDir = start + uint64_t(dir.dataSize), end = newDir + nat.size() * sizeof(ArchiveEntry);
-    OxaAside aside;
-    if (int32_t s = oxaSetAside(a, end, &aside)) return s;
-    int32_t s = oxaWriteBlock(ws, a->fd, a->swapped, start + uint64_t(e.dataOffset), b, &e);
-    nat[k] = e;
-    if (!s) s = writeDirectory(a, a->fd, newDir, nat);
-    if (!s) s = oxaCommit(a, dir, end);
-    if (s) oxaRestore(a, aside);
-    return s;
+    return placeBeside(a, std::move(nat), k, e, b.bytes,
+                       [&](uint64_t pos, ArchiveEntry* placed) { return oxaWriteBlock(ws, a->fd, a->swapped, pos, b, placed); });
 }
 
 } // namespace
@@ -280,6 +292,20 @@ int32_t oxaUpdateValue(OxaArchive* a, const char* path, const Workspace* ws, Val
                              int32_t s = placeBlock(a, ws, nat, size_t(k), e, b);
                              return s ? s : packInPlace(a, uint64_t(old.dataOffset));
                          });
+}
+
+int32_t oxaReplaceBeside(OxaArchive* a, size_t k, const std::function<int32_t(uint64_t pos)>& patch) {
+    std::vector<ArchiveEntry> nat;
+    if (int32_t s = nativeDirectory(a, &nat)) return s;
+    if (k >= nat.size()) return OXA_NOT_FOUND;
+    const ArchiveEntry old = nat[k];
+    const uint64_t from = uint64_t(a->dir.dataStart) + uint64_t(old.dataOffset), bytes = uint64_t(old.dataSize);
+    std::unique_ptr<char[]> buf(new (std::nothrow) char[size_t(std::min(bytes, OXA_MOVE_PIECE)) + 1]);
+    if (!buf) return -ERR_NOMEM;
+    return placeBeside(a, std::move(nat), k, old, bytes, [&](uint64_t pos, ArchiveEntry*) {
+        const int32_t s = oxaCopyRange(a->fd, a->fd, buf.get(), from, pos, bytes);
+        return s ? s : patch(pos);
+    });
 }
 
 int32_t oxaPack(OxaArchive* a, const char* path) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
+#include <functional>
 
 struct OxaArchive;
 struct ValueCell;
@@ -28,6 +30,11 @@ int32_t oxaMoveBlock(int fd, void* buf, uint64_t src, uint64_t dst, uint64_t n);
 // the archive. 0, a status, or -ERR_NOMEM.
 int32_t oxaUpdateValue(OxaArchive* a, const char* path, const Workspace* ws, ValueCell* value, const char* name,
                        bool pack);
+// Changes part of stored variable k (a->entries' order) so that a failure or a kill leaves the old
+// value or the new: its block is copied to the end of the data area, patch writes the changed
+// bytes into the copy (which starts at file position pos), and the directory that points at the
+// copy is committed by the directory header. 0, a status, or -ERR_NOMEM.
+int32_t oxaReplaceBeside(OxaArchive* a, size_t k, const std::function<int32_t(uint64_t pos)>& patch);
 // Closes every gap of the data area: the archive is copied packed into a new file beside path,
 // renamed over it, or, where that file cannot be made (no room for it, a folder that cannot be
 // written, a path a rename may not replace), packed in place. 0 (also when there is no gap), a

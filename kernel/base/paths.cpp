@@ -64,7 +64,9 @@ int32_t pathHasDirectory(const char* path) {
     return path && (strchr(path, '/') || strchr(path, '\\')) ? 1 : 0;
 }
 
-int32_t pathMakeAbsoluteFrom(char* path, const char* base) {
+namespace {
+
+int32_t makeAbsolute(char* path, const char* base, bool anyName) {
     try {
         std::string lead;
         if (base) {
@@ -81,7 +83,7 @@ int32_t pathMakeAbsoluteFrom(char* path, const char* base) {
         std::string rest = path;
         for (char& ch : rest)
             if (ch == '\\') ch = '/';
-        if (rest.find_first_of(INVALID_PATH_CHARS) != std::string::npos) return 1;
+        if (!anyName && rest.find_first_of(INVALID_PATH_CHARS) != std::string::npos) return 1;
         if (rest.find("//") != std::string::npos) return 1;
         for (char& ch : lead)
             if (ch == '\\') ch = '/';
@@ -115,7 +117,13 @@ int32_t pathMakeAbsoluteFrom(char* path, const char* base) {
     }
 }
 
-int32_t pathMakeAbsolute(char* path) { return pathMakeAbsoluteFrom(path, nullptr); }
+} // namespace
+
+int32_t pathMakeAbsoluteFrom(char* path, const char* base) { return makeAbsolute(path, base, false); }
+
+int32_t pathMakeAbsolute(char* path) { return makeAbsolute(path, nullptr, false); }
+
+int32_t pathMakeAbsoluteAnyName(char* path) { return makeAbsolute(path, nullptr, true); }
 
 char* dirGetCurrent(char* buffer, size_t size) {
     if (size == 0) return buffer;

@@ -30,6 +30,9 @@ int32_t pathHasDirectory(const char* path);
 // (the path is then unchanged). Never changes the process's current folder.
 int32_t pathMakeAbsoluteFrom(char* path, const char* base);
 int32_t pathMakeAbsolute(char* path);
+// The same against the current folder for a file that is there, whatever characters its name
+// holds (a program file named on the command line).
+int32_t pathMakeAbsoluteAnyName(char* path);
 
 // The current folder, as the system gives it ("" when unknown).
 char* dirGetCurrent(char* buffer, size_t size);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <ctime>
 #include <new>
 #include <string>
 #include <vector>
@@ -110,20 +111,24 @@ int32_t tempFileName(char* dest, size_t size, const char* dir, const char* prefi
 
 namespace {
 
-// The pid after prefix in a name "prefix<pid>.rest"; 0 for a name of another form.
-pid_t namedPid(const char* name, const char* prefix) {
+// The pid after prefix in a name "prefix<pid>.rest" (with restOk, "prefix<pid>rest" for a rest it
+// accepts); 0 for a name of another form.
+pid_t namedPid(const char* name, const char* prefix, bool (*restOk)(const char*)) {
     const size_t n = strlen(prefix);
-    if (strncmp(name, prefix, n) != 0) return 0;
+    if (strncmp(name, prefix, n) != 0 || name[n] < '0' || name[n] > '9') return 0;
     char* end = nullptr;
     errno = 0;
     const long pid = strtol(name + n, &end, 10);
-    if (errno || end == name + n || *end != '.' || pid <= 0 || pid != long(pid_t(pid))) return 0;
+    if (errno || end == name + n || pid <= 0 || pid != long(pid_t(pid))) return 0;
+    if (restOk ? !restOk(end) : *end != '.') return 0;
     return pid_t(pid);
 }
 
 } // namespace
 
-void removeEndedProcessFiles(const char* dir, const char* prefix) {
+void removeEndedProcessFiles(const char* dir, const char* prefix, bool (*restOk)(const char* rest),
+                             int64_t minAgeSeconds) {
+    const time_t now = time(nullptr);
     char tmp[ENG_PATH_LEN];
     const char* folder = dir && *dir ? dir : engTempDir(tmp);
     DIR* d = opendir(folder);
@@ -132,11 +137,12 @@ void removeEndedProcessFiles(const char* dir, const char* prefix) {
     try {
         std::vector<std::string> ended;
         while (const dirent* e = readdir(d)) {
-            const pid_t pid = namedPid(e->d_name, prefix);
+            const pid_t pid = namedPid(e->d_name, prefix, restOk);
             // kill answers ESRCH only for a pid that no process has (another user's counts as running)
             if (pid <= 0 || pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH) continue;
             struct stat st{};
-            if (fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid())
+            if (fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid() &&
+                int64_t(now) - int64_t(st.st_mtime) >= minAgeSeconds)
                 ended.emplace_back(e->d_name);
         }
         for (const std::string& name : ended) unlinkat(fd, name.c_str(), 0); // a name, never followed

@@ -27,5 +27,8 @@ uint32_t replacementFileMode(const char* target, uint32_t perm);
 int32_t tempFileName(char* dest, size_t size, const char* dir, const char* prefix, int* fdOut);
 
 // Removes what killed processes of this user left in dir (null or empty: the temporary folder): the
-// regular files (never links) named prefix, a pid and '.', whose pid no process has any longer.
-void removeEndedProcessFiles(const char* dir, const char* prefix);
+// regular files (never links) named prefix, a pid and '.', whose pid no process has any longer;
+// with restOk, those whose rest of the name after the pid it accepts instead ("" or ".xyz"); with
+// minAgeSeconds, only those not changed for that long.
+void removeEndedProcessFiles(const char* dir, const char* prefix, bool (*restOk)(const char* rest) = nullptr,
+                             int64_t minAgeSeconds = 0);

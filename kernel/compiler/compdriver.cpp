@@ -154,7 +154,7 @@ int32_t compCompileFile(ProgramHandle* ph, CompileSession* cp, const char* fileN
     std::string lastName = fileName ? fileName : "";
     for (bool first = true;; first = false) {
         int32_t fileId = 0, status = 0;
-        FILE* f = compOpenSource(cp, name, &fileId, &status, !first);
+        FILE* f = compOpenSource(cp, name, &fileId, &status, !first, first);
         if (!f && (first || status != SRC_OPEN_MISSING_MEMBER) && status != SRC_OPEN_MISSING_MEMBER) {
             if (first && status == SRC_OPEN_NOT_FOUND) compFail(cp, ERR_FILE_NOT_FOUND, name, 0, 0);
             else if (status == SRC_OPEN_UNREADABLE) compFailUnreadable(cp, name, 0, 0);
@@ -465,7 +465,8 @@ int32_t compFailUnreadable(CompileSession* cp, const char* name, int32_t fileId,
     return compFailUnquoted(cp, SRC_OPEN_UNREADABLE, detail.c_str(), fileId, line);
 }
 
-FILE* compOpenSource(CompileSession* cp, const char* name, int32_t* fileId, int32_t* status, bool entry) {
+FILE* compOpenSource(CompileSession* cp, const char* name, int32_t* fileId, int32_t* status, bool entry,
+                     bool anyName) {
     *status = SRC_OPEN_OK;
     *fileId = 0;
     Workspace* ws = cp->ws;
@@ -525,20 +526,24 @@ FILE* compOpenSource(CompileSession* cp, const char* name, int32_t* fileId, int3
         struct stat info{};
         if (!member && stat(path, &info) == 0) { // there, but no file the search accepts
             const bool readable = S_ISREG(info.st_mode) && access(path, R_OK) == 0;
-            errno = S_ISDIR(info.st_mode) ? EISDIR : EACCES;
-            *status = readable ? SRC_OPEN_INVALID_NAME : SRC_OPEN_UNREADABLE;
-            return nullptr;
-        }
-        for (char* c = const_cast<char*>(pathFilePart(path)); *c; ++c) *c = char(tolower((unsigned char)*c));
-        snprintf(found, sizeof found, "%s", path);
-        if (!findFileOnPath(list, found)) {
-            if (member) {
-                undefAddMissing(cp, symbol, origin);
-                *status = SRC_OPEN_MISSING_MEMBER;
-            } else {
-                *status = SRC_OPEN_NOT_FOUND;
+            snprintf(found, sizeof found, "%s", path); // a compile's own file, as named
+            if (!readable || !anyName || pathMakeAbsoluteAnyName(found) != 0) {
+                errno = S_ISDIR(info.st_mode) ? EISDIR : EACCES;
+                *status = readable ? SRC_OPEN_INVALID_NAME : SRC_OPEN_UNREADABLE;
+                return nullptr;
             }
-            return nullptr;
+        } else {
+            for (char* c = const_cast<char*>(pathFilePart(path)); *c; ++c) *c = char(tolower((unsigned char)*c));
+            snprintf(found, sizeof found, "%s", path);
+            if (!findFileOnPath(list, found)) {
+                if (member) {
+                    undefAddMissing(cp, symbol, origin);
+                    *status = SRC_OPEN_MISSING_MEMBER;
+                } else {
+                    *status = SRC_OPEN_NOT_FOUND;
+                }
+                return nullptr;
+            }
         }
     }
     std::string absolute = found;

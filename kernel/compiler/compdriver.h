@@ -35,8 +35,11 @@ int32_t compCompileFileStatements(ProgramHandle* ph, CompileSession* cp, int32_t
                                   FILE* file, int32_t* stmtLine, int32_t* currentLine, int32_t maxLen,
                                   uint8_t** code);
 // Opens a source file by its name; with entry, name is an entry of the autoloader's table
-// (symbol|origin, or #file|symbol|origin for a library member) and names the file to find.
-FILE* compOpenSource(CompileSession* cp, const char* name, int32_t* fileId, int32_t* status, bool entry);
+// (symbol|origin, or #file|symbol|origin for a library member) and names the file to find. With
+// anyName (the file a compile was given) a file that is there opens whatever characters its name
+// holds; otherwise the name rule of the statements holds (SRC_OPEN_INVALID_NAME).
+FILE* compOpenSource(CompileSession* cp, const char* name, int32_t* fileId, int32_t* status, bool entry,
+                     bool anyName = false);
 // After SRC_OPEN_UNREADABLE: "Couldn't open" with the name and the reason errno gives.
 int32_t compFailUnreadable(CompileSession* cp, const char* name, int32_t fileId, int32_t line);
 int32_t compCloseSource(CompileSession* cp, FILE* file, int32_t fileId);

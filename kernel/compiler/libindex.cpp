@@ -23,6 +23,7 @@
 #include "core/messages.h"
 #include "base/paths.h"
 #include "core/symtable.h"
+#include "base/enginepaths.h"
 #include "base/tempfiles.h"
 #include "values/valuecell.h"
 #include "state/enginelock.h"
@@ -536,8 +537,11 @@ void usedFilesWrite(Workspace* ws) {
     // Named by the process, so that a later start can tell a killed process's list and remove it.
     char prefix[USED_PREFIX_LEN];
     std::snprintf(prefix, sizeof prefix, "%s%d.", USED_FILE_PREFIX, int(getpid()));
-    if (!li->usedFile[0]) removeEndedProcessFiles(ws->tmpPath, USED_FILE_PREFIX);
-    if (tempFileName(fresh, sizeof fresh, ws->tmpPath, prefix, &fd)) {
+    // In the user's own folder, so that a start scans only it (the temporary folder where there is none).
+    char own[ENG_PATH_LEN];
+    const char* folder = engUserTempDir(own, ws->tmpPath) ? own : ws->tmpPath;
+    if (!li->usedFile[0]) removeEndedProcessFiles(folder, USED_FILE_PREFIX);
+    if (tempFileName(fresh, sizeof fresh, folder, prefix, &fd)) {
         mtengLog(ERR_ERROR_OPENING_TEMPORARY_FILE, "orvex_used");
         return;
     }

@@ -189,6 +189,17 @@ void consolePathToNative(char* path) { pathToNative(path); }
 bool consolePathHasFolder(const char* path) { return pathHasDirectory(path) != 0; }
 int32_t consolePathMakeAbsolute(char* path) { return pathMakeAbsolute(path); }
 char* consoleTempDir(char* buffer) { return engTempDir(buffer); }
+char* consoleUserTempDir(char* buffer) { return engUserTempDir(buffer); }
+
+namespace {
+
+bool nothingAfterPid(const char* rest) { return *rest == '\0'; }
+
+} // namespace
+
+void consoleRemoveEndedLogs(const char* dir, const char* prefix, int64_t minAgeSeconds) {
+    if (dir && *dir) removeEndedProcessFiles(dir, prefix, nothingAfterPid, minAgeSeconds);
+}
 
 int32_t consoleSplitArguments(char* text, char** argv, int32_t maxArgs, int32_t* argc) {
     const char* rest = nullptr;

@@ -82,6 +82,12 @@ bool consolePathHasFolder(const char* path);
 int32_t consolePathMakeAbsolute(char* path);
 // The temporary folder (TEMP, TMPDIR, /tmp) into a buffer of ORVEX_PATH_LEN bytes.
 char* consoleTempDir(char* buffer);
+// The user's own folder in it for the files of runs (engUserTempDir); null (buffer "") where
+// there is none that is private.
+char* consoleUserTempDir(char* buffer);
+// Removes from dir this user's files named prefix and a process id, nothing after it, whose
+// process has ended and which nothing changed for minAgeSeconds (the batch logs of ended runs).
+void consoleRemoveEndedLogs(const char* dir, const char* prefix, int64_t minAgeSeconds);
 // Splits text in place into at most maxArgs words (double quotes group): 0, or 1 when unmatched.
 int32_t consoleSplitArguments(char* text, char** argv, int32_t maxArgs, int32_t* argc);
 // The program's path along PATH: true with it in path (size bytes).

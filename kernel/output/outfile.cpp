@@ -10,6 +10,7 @@
 #include "state/execstate.h"
 #include "state/outputsinks.h"
 #include "state/workspace.h"
+#include "files/io/fileio.h"
 #include "files/io/filetable.h"
 #include "output/outerrors.h"
 
@@ -46,6 +47,9 @@ bool isDevice(const char* name) {
         if (strcasecmp(base, d) == 0 || strcasecmp(name, d) == 0) return true;
     return false;
 }
+
+// The output file opened as slot h (-1: not opened): 1, or -1 after reporting error 87.
+int32_t outfileTake(ExecState* st, int32_t h);
 
 } // namespace
 
@@ -134,13 +138,7 @@ int32_t outfileOpen(Workspace* ws, ExecState* st) {
         }
         if (h < 0) h = fileTableCreate(ws, st, st->outputFileName);
     }
-    if (h < 0) {
-        outRaise(st, ERR_COULDNT_OPEN, st->outputFileName);
-        return -1;
-    }
-    st->outputFile = h;
-    st->outputFileOn = 1;
-    return 1;
+    return outfileTake(st, h);
 }
 
 int32_t outfileReset(Workspace* ws, ExecState* st) {
@@ -149,7 +147,14 @@ int32_t outfileReset(Workspace* ws, ExecState* st) {
     outMakeAbsolute(st->outputFileName, sizeof st->outputFileName);
     int32_t h = isDevice(st->outputFileName) ? fileTableOpen(ws, st, st->outputFileName, 1)
                                              : fileTableCreate(ws, st, st->outputFileName);
+    return outfileTake(st, h);
+}
+
+namespace {
+
+int32_t outfileTake(ExecState* st, int32_t h) {
     if (h < 0) {
+        fileIoNoteFailedWrite(); // the run's output is lost: a failed run under -x
         outRaise(st, ERR_COULDNT_OPEN, st->outputFileName);
         return -1;
     }
@@ -157,6 +162,8 @@ int32_t outfileReset(Workspace* ws, ExecState* st) {
     st->outputFileOn = 1;
     return 1;
 }
+
+} // namespace
 
 void outputRegisterSinks() {
     outSinkRegister({.printerWrite = lprintWrite, .fileWrite = outfileWrite, .fileClose = outfileClose});

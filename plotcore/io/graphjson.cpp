@@ -4,6 +4,7 @@
 #include "model/graphicsutil.h"
 #include "model/graphpreferences.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <algorithm>
@@ -11,6 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -234,7 +239,40 @@ QByteArray graphJsonDocument(const QJsonObject& root) {
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
+namespace {
+
+// Whether path names a device, pipe or socket (links followed).
+bool isSpecialFile(const QByteArray& path) {
+    struct stat st{};
+    return ::stat(path.constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
+// Writes data into such a file where it is: a pipe only when a reader has it open (no wait for
+// one), the writes then waiting for the reader.
+bool graphFileWriteInPlace(const QByteArray& path, const QByteArray& data, QString* error, bool* opened) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int flags = fd >= 0 ? fcntl(fd, F_GETFL) : -1;
+    const bool open = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+    if (opened) *opened = open;
+    if (!open) {
+        if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    QFile file;
+    const bool taken = file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+    const bool ok = taken && file.write(data) == data.size() && file.flush();
+    if (!ok && error) *error = file.errorString();
+    if (taken) file.close();
+    else ::close(fd);
+    return ok;
+}
+
+} // namespace
+
 bool graphFileWriteAtomic(const QString& path, const QByteArray& data, QString* error, bool* opened) {
+    const QByteArray native = QFile::encodeName(path);
+    if (isSpecialFile(native)) return graphFileWriteInPlace(native, data, error, opened); // never renamed over
     QSaveFile file(path); // temporary beside the target, renamed over it on commit
     const bool open = file.open(QIODevice::WriteOnly);
     if (opened) *opened = open;

@@ -31,7 +31,8 @@ QByteArray graphJsonDocument(const QJsonObject& root);
 
 // Writes data to path through a temporary file in the same folder renamed over the target
 // after a checked write and flush; on failure the old file stays and error holds the reason.
-// opened tells whether the temporary file could be created at all.
+// opened tells whether the temporary file could be created at all. A device, pipe or socket is
+// written in place, never renamed over (a pipe only while a reader has it open).
 bool graphFileWriteAtomic(const QString& path, const QByteArray& data, QString* error, bool* opened = nullptr);
 
 class GraphJSONLoader : public QObject {

@@ -148,17 +148,25 @@ missing_file)
   mkdir 'x|y.ovs'
   expect_status 7 "$TORVEX" -nb -b -x 'x|y.ovs'
   contains err.txt "Couldn't open 'x|y.ovs': it is a folder"
-  # A file whose name holds characters no path may hold is refused for that reason.
-  printf 'print "ran";\n' >'p|q;r.ovs'
-  expect_status 7 "$TORVEX" -nb -b -x 'p|q;r.ovs'
-  contains err.txt "Invalid filename 'p|q;r.ovs'"
-  lacks out.txt "ran"
+  # Any file the system can open runs from the command line, whatever its name holds; inside a
+  # program the statements' name rule stays.
+  for name in 'a+b.ovs' 'a=b.ovs' 'a,b.ovs' 'p|q;r.ovs'; do
+    printf 'print "ran %s";\n' "$name" >"$name"
+    expect_status 0 "$TORVEX" -nb -b -x "$name"
+    contains out.txt "ran $name"
+  done
+  printf '#include a+b.ovs\nprint "included";\n' >inc.ovs
+  expect_status 7 "$TORVEX" -nb -b -x inc.ovs
+  contains err.txt "Invalid filename 'a+b.ovs'"
+  lacks out.txt "included"
   ;;
 batch_log)
-  # The first error output creates orvex.log.<pid> in the temporary folder; -l names another.
+  # The first error output creates orvex.log.<pid> in the user's own folder of the temporary
+  # folder; -l names another.
+  OWN="$WORK/orvex-$(id -u)"
   expect_status 7 "$TORVEX" -nb -b -x -e 'x = 1 +;'
-  ls "$WORK"/orvex.log.* >/dev/null 2>&1 || fail "no default batch log in the temporary folder"
-  contains "$(ls "$WORK"/orvex.log.* | head -1)" "Operand missing"
+  ls "$OWN"/orvex.log.* >/dev/null 2>&1 || fail "no default batch log in the user's temporary folder"
+  contains "$(ls "$OWN"/orvex.log.* | head -1)" "Operand missing"
   expect_status 7 "$TORVEX" -nb -b -x -l mine.log -e 'x = 1 +;'
   contains mine.log "Operand missing"
   echo old > gone.log
@@ -179,10 +187,10 @@ batch_log)
     contains err.txt "Program file not used as log file: prog.ovs"
   done
   # A clean run leaves no log, in the temporary folder or named; its job header goes to standard error.
-  rm -f "$WORK"/orvex.log.*
+  rm -f "$OWN"/orvex.log.*
   printf 'x = 1;\n' > job.ovs
   expect_status 0 "$TORVEX" -nb -b job.ovs
-  ls "$WORK"/orvex.log.* >/dev/null 2>&1 && fail "a clean run left a batch log"
+  ls "$OWN"/orvex.log.* "$WORK"/orvex.log.* >/dev/null 2>&1 && fail "a clean run left a batch log"
   contains err.txt "Job: job.ovs ( $WORK )"
   expect_status 0 "$TORVEX" -nb -b -l job.log job.ovs
   [ -e job.log ] && fail "a clean run created its named log"
@@ -193,6 +201,30 @@ batch_log)
   contains job.log "Undefined symbol"
   expect_status 0 "$TORVEX" -nb -b -nj -l nojob.log job.ovs
   [ ! -s nojob.log ] || lacks nojob.log "Job:"
+  ;;
+ended_logs)
+  # The user's own folder is private (0700); a start removes from it this user's batch logs of
+  # runs that ended more than a day ago, and no other file.
+  OWN="$WORK/orvex-$(id -u)"
+  expect_status 7 "$TORVEX" -nb -b -x -e 'x = 1 +;'
+  [ "$(stat -c %a "$OWN")" = 700 ] || fail "the user's folder has mode $(stat -c %a "$OWN")"
+  sh -c 'exit 0' & old=$!
+  wait $old
+  sh -c 'exit 0' & recent=$!
+  wait $recent
+  kept=("orvex.log.$$" "orvex.log.${old}x" "orvex.log.$old.keep" "orvex.log.$recent")
+  for f in "orvex.log.$old" "${kept[@]}"; do echo old >"$OWN/$f" && touch -d '2 days ago' "$OWN/$f"; done
+  touch "$OWN/orvex.log.$recent"
+  expect_status 0 "$TORVEX" -nb -b -x -e 'x = 1;'
+  [ ! -e "$OWN/orvex.log.$old" ] || fail "an ended run's old log is still there"
+  for f in "${kept[@]}"; do [ -e "$OWN/$f" ] || fail "$f was removed"; done
+  # A folder of that name that is not the user's own is never used: the log goes beside it.
+  if [ "$(id -u)" = 0 ]; then
+    mkdir -p "$WORK/h/orvex-0" && chown nobody "$WORK/h/orvex-0" && chmod 777 "$WORK/h/orvex-0"
+    TEMP=$WORK/h TMPDIR=$WORK/h expect_status 7 "$TORVEX" -nb -b -x -e 'x = 1 +;'
+    [ -z "$(ls -A "$WORK/h/orvex-0")" ] || fail "a log went into another user's folder"
+    ls "$WORK"/h/orvex.log.* >/dev/null 2>&1 || fail "no log beside another user's folder"
+  fi
   ;;
 session)
   printf 'x = 1 + 2*3;\nprint x;\n\nprint "ab\\\ncd";\n\nx = (1~2) +\\\n (1~2~3);\n\nrun nosuch.ovs\n' \
@@ -330,6 +362,22 @@ write_fail)
   ( trap '' PIPE; "$TORVEX" -nb -nj -b -x -e 'do while 1; print "line"; endo;' 2>err.txt </dev/null; echo $? >status.txt ) | head -c 1 >/dev/null
   [ "$(cat status.txt)" -eq 15 ] || { cat err.txt; fail "closed pipe exited $(cat status.txt)"; }
   contains err.txt "Write error: standard output:"
+  ;;
+stream_short_write)
+  # A stream write that falls short under a file-size limit fails the run under -x, whatever the
+  # program does with the count; a close whose write-out fails gives the system's error number
+  # (27, file too large), never -1, which says there was nothing to close.
+  printf 's = ftostrc(seqa(1, 1, 20000), "%%010.0lf");\nfh = fopen("o.txt", "w");\nprint fputst(fh, s);\nprint close(fh);\nprint "went on";\n' >many.ovs
+  (trap '' XFSZ; ulimit -f 64; "$TORVEX" -nb -nj -x -b many.ovs </dev/null >out.txt 2>err.txt)
+  got=$?
+  [ "$got" -eq 15 ] || { cat out.txt err.txt; fail "a short fputst exited $got"; }
+  contains out.txt "5957.0000"
+  contains out.txt "went on"
+  printf 'fh = fopen("o.txt", "w");\nprint fputs(fh, chrs(65 * ones(3000, 1)));\nprint close(fh);\nprint close(fh);\n' >one.ovs
+  (trap '' XFSZ; ulimit -f 1; "$TORVEX" -nb -nj -x -b one.ovs </dev/null >out.txt 2>err.txt)
+  got=$?
+  [ "$got" -eq 15 ] || { cat out.txt err.txt; fail "a failed close exited $got"; }
+  [ "$(tr -s ' \n' ' ' <out.txt)" = " 1.0000000 27.000000 -1.0000000 " ] || { cat out.txt; fail "fputs, close, close gave these"; }
   ;;
 log_warn)
   # A log that cannot be written is warned about once, on a line of its own.

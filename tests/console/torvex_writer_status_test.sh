@@ -3,9 +3,10 @@
 # large one under one fault, through the real torvex with -x; the run must exit 15 (whatever the
 # writer returned to the program) and the file must read back as it was. Faults: a file-size limit, a full file system (a small tmpfs), a read-only folder (a
 # tmpfs mounted read-only), and for the HDF5 writers a kill at each of their writes in turn
-# (strace's fault injection), after which the file holds the old contents or the new.
+# (strace's fault injection), after which the file holds the old contents or the new; and the
+# copies that killed HDF5 writers leave, removed by the next writer of the file.
 # Not the replacing of links and modes (torvex_writers_test.sh).
-# Usage: torvex_writer_status_test.sh <torvex> <limit|full|readonly|kill>
+# Usage: torvex_writer_status_test.sh <torvex> <limit|full|readonly|kill|copies>
 set -u
 TORVEX=$(realpath -m "$1")
 FAULT=$2
@@ -124,13 +125,42 @@ kill)
       run check.ovs >"$WORK/got.txt"
       cmp -s "$WORK/got.txt" "$WORK/old.txt" || cmp -s "$WORK/got.txt" "$WORK/new.txt" ||
         { diff "$WORK/old.txt" "$WORK/got.txt"; fail "$name: killed at $point: neither the old contents nor the new"; }
-      stray=$(ls -A | grep -v -x -e "$file" -e '[a-z]*\.ovs' -e '[a-z]*\.orv' -e 'orvex\..*\.err' -e "$file\.[0-9a-f]\{8\}~")
+      stray=$(ls -A | grep -v -x -e "$file" -e '[a-z]*\.ovs' -e '[a-z]*\.orv' -e 'orvex\..*\.err' -e "$file\.[0-9]*\.[0-9a-f]\{8\}~")
       [ -z "$stray" ] || fail "$name: killed at $point: files left behind: $stray"
       [ $status -eq 137 ] && reached=$((reached + 1))
       cd "$WORK" && rm -rf "$WORK/k"
     done
     [ $reached -gt 2 ] || fail "$name: the kills did not reach the writer"
   done
+  ;;
+copies)
+  # A by-name HDF5 writer removes the full-size copies that killed writers of the same file left
+  # (their process gone), and nothing else: not a running writer's, another user's, nor a file
+  # of another form.
+  command -v strace >/dev/null || fail "strace is missing"
+  IFS='@' read -r name file setupProg writeProg checkProg <<<"${WRITERS[10]}"
+  [ "$name" = h5write ] || fail "the table's h5write row moved"
+  setup "$WORK/c" "$setupProg" "$writeProg" "$checkProg" "$file"
+  bash -c 'strace -f -o /dev/null -e trace=rename -e inject=rename:signal=KILL:when=1 "$1" -nb -nj -b write.ovs; exit $?' \
+    _ "$TORVEX" </dev/null >"$WORK/out.txt" 2>&1
+  killed=$(ls -A | grep -x "$file\.[0-9]*\.[0-9a-f]\{8\}~")
+  [ -n "$killed" ] || fail "the killed writer left no copy: $(ls -A)"
+  sh -c 'exit 0' & ended=$!
+  wait $ended
+  for kept in "$file.$$.0badcafe~" "$file.$ended.bak" "$file.$ended.0badcafe~.keep" "$file.$ended.0badcaf~"; do
+    cp "$file" "$kept"
+  done
+  cp "$file" "$file.$ended.0badcafe~"
+  cp "$file" "$file.$ended.0badc0de~" && chown nobody "$file.$ended.0badc0de~" 2>/dev/null
+  "$TORVEX" -nb -nj -x -b write.ovs </dev/null >"$WORK/out.txt" 2>&1 || fail "the next write failed: $(cat "$WORK/out.txt")"
+  [ ! -e "$killed" ] || fail "the killed writer's copy is still there"
+  [ ! -e "$file.$ended.0badcafe~" ] || fail "an ended writer's copy is still there"
+  for kept in "$file.$$.0badcafe~" "$file.$ended.bak" "$file.$ended.0badcafe~.keep" "$file.$ended.0badcaf~"; do
+    [ -e "$kept" ] || fail "$kept was removed"
+  done
+  if [ "$(stat -c %U "$file.$ended.0badc0de~")" = nobody ]; then
+    [ -e "$file.$ended.0badc0de~" ] || fail "another user's copy was removed"
+  fi
   ;;
 *) fail "no such fault" ;;
 esac

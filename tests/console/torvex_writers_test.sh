@@ -51,6 +51,9 @@ case $CASE in
     WRITE='print oxapack("a.oxa");' ;;
   oxaappend) WRITE='print oxaappend("a.oxa", seqa(1, 1, 30000), "old");' ;;
   oxawritesome) WRITE='print oxawritesome("a.oxa", 7~8~9, "old", 2);' ;;
+  oxawritesome_all) # every element of a variable larger than the smaller limits
+    SETUP="$ARCHIVE_SETUP"' call oxawrite("a.oxa", seqa(1, 1, 20000), "big");'
+    WRITE='print oxawritesome("a.oxa", -seqa(1, 1, 20000), "big", 1);' ;;
   oxasave1 | oxasave2 | oxasave3)
     WRITE="x = seqa(1, 1, 40000); old = 9; print oxasave(\"a.oxa\", \"x\" \$| \"old\", 0, ${CASE#oxasave}, 0);" ;;
   oxawrite32) WRITE='print oxawrite32("a.oxa", seqa(1, 1, 40000), "big");' ;;
@@ -212,8 +215,8 @@ verdict() {
   local stray
   # (the engine's own error file of a killed run, orvex.*.err, is not the writer's; a kill between
   # naming the finished temporary file and its rename may leave it, under the target's name with
-  # a hex tag and "~", where it is found and never read as the target)
-  stray=$(cd "$dir" && ls -A | grep -v -x -e "$TARGET" -e '[a-z]*\.ovs' -e 'orvex\..*\.err' -e "$TARGET\.[0-9a-f]\{8\}~")
+  # the writer's process id, a hex tag and "~", where it is found and never read as the target)
+  stray=$(cd "$dir" && ls -A | grep -v -x -e "$TARGET" -e '[a-z]*\.ovs' -e 'orvex\..*\.err' -e "$TARGET\.[0-9]*\.[0-9a-f]\{8\}~")
   [ -z "$stray" ] || fail "$what: files left behind: $stray"
 }
 

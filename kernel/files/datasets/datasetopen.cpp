@@ -1,5 +1,6 @@
 // open, close and closeall of data sets, and the header queries over file handles.
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -509,6 +510,19 @@ int32_t stmt_closeallHandler(VmContext& ctx, int32_t top) {
     return top;
 }
 
+namespace {
+
+constexpr double CLOSE_NOTHING = -1; // close's result for a handle that holds nothing
+
+// close's result: 0, or the system's error number of a failed write-out or close (never -1,
+// which says there was nothing to close).
+double closeResult(int32_t c) {
+    if (c == 0) return 0;
+    return errno > 0 ? double(errno) : double(EIO);
+}
+
+} // namespace
+
 int32_t intr_close(VmContext& ctx, int32_t top) {
     DfCall call;
     int32_t exit;
@@ -518,18 +532,21 @@ int32_t intr_close(VmContext& ctx, int32_t top) {
     double h;
     if (int32_t e = argOneElement(a, ERR_ARG_TYPE, ERR_NOT_SCALAR, &h)) return call.fail(a, e);
     if (!(std::trunc(h) == h)) return call.fail(a, ERR_FILE_HANDLE_MUST_INTEGER);
-    double rc = -1;
+    double rc = CLOSE_NOTHING;
     if (h >= FILE_FIRST_USER_HANDLE && h <= FILE_HANDLE_SLOTS && fileTableInUse(ctx.ws, int32_t(h))) {
         const auto slot = int32_t(h);
         FileHandleRecord& r = ctx.ws->files[slot];
+        int32_t c;
         if (r.state == FILE_STATE_STREAM) {
             StreamErrno keep;
-            const int32_t c = fileTableStreamClose(ctx.ws, ctx.state, slot);
+            c = fileTableStreamClose(ctx.ws, ctx.state, slot);
+            rc = closeResult(c);
             keep.done(ctx.state, c != 0);
-            rc = c;
         } else {
             datasetWriteRowCount(&r);
-            rc = fileTableClose(ctx.ws, ctx.state, slot);
+            errno = 0;
+            c = fileTableClose(ctx.ws, ctx.state, slot);
+            rc = closeResult(c);
         }
     }
     ValueCell result{};

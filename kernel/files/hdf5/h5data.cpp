@@ -161,6 +161,12 @@ bool h5CloseChecked(H5Open* h) {
 // The copy that a by-name write works on, begun: false after the message and the exit. A missing
 // file is an error unless create; the copy takes the file's name in h5Commit.
 bool h5BeginCopy(const DfCall& call, const H5Names& n, bool create, H5Replace* copy, H5Names* work, int32_t* exit) {
+    if (fileIoIsSpecial(n.file)) { // the library needs a file to seek in: a device or pipe stays as it is
+        fileIoNoteFailedWrite();
+        *exit = failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': could not write file '%s': %s\n", n.shown,
+                        pathNotFileReason(n.file));
+        return false;
+    }
     const int32_t e = copy->begin(call.ws, n.file);
     if (e == 0 && (copy->existed() || create)) {
         *work = n;

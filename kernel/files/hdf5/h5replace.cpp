@@ -82,6 +82,8 @@ int32_t H5Replace::begin(Workspace* ws, const char* file) {
     }
     if (fileIoAtomicBegin(&a_, file) != 0) return errno ? errno : EIO;
     existed_ = a_.replaces;
+    if (existed_) fileIoRemoveEndedCopies(a_.target); // full-size copies of killed writers
+
     if (existed_) {
         const int from = ::open(a_.target, O_RDONLY | O_CLOEXEC);
         const bool copied = from >= 0 && copyContents(from, a_.fd);

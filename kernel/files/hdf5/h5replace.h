@@ -1,7 +1,8 @@
 // The HDF5 library writes a file in place: a by-name write instead works on a copy beside the
 // file (a reflink where the file system shares blocks) and renames it over the file once the
 // library closed it without an error, so a failure or a kill midway leaves the old file whole
-// (a kill leaves the copy, under the file's name with a hex tag and "~").
+// (a kill leaves the copy, under the file's name with the writer's process id, a hex tag and "~",
+// which the next by-name writer of the file removes once that process has gone).
 // Not the handles of h5open, whose rows are written in place as the program asked.
 #pragma once
 
@@ -32,7 +33,7 @@ public:
     bool commit();
 
 private:
-    FileIoAtomic a_{-1, "", "", false, 0};
+    FileIoAtomic a_{-1, "", "", false, 0, false};
     bool inPlace_ = false;
     bool existed_ = false;
     char path_[sizeof FileIoAtomic::target + 16] = "";

@@ -3,17 +3,21 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "base/tempfiles.h"
 
 namespace {
 
@@ -80,6 +84,26 @@ int fileIoOpenLocked(const char* path, int32_t type, int32_t perm) {
 }
 
 int32_t fileIoClose(int fd) { return ::close(fd) == 0 ? 0 : 1; }
+
+bool fileIoIsSpecial(const char* path) {
+    struct stat st{};
+    return path && ::stat(path, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
+int fileIoOpenInPlace(const char* path) {
+    int fd;
+    do fd = ::open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) { // writes wait for the reader
+        const int e = errno;
+        ::close(fd);
+        errno = e;
+        return -1;
+    }
+    return fd;
+}
 
 int32_t fileIoSync(int fd) {
     int r;
@@ -226,7 +250,11 @@ int32_t atomicTarget(FileIoAtomic* a, const char* target, struct stat* st, bool*
         std::memcpy(a->target, real, std::strlen(real) + 1);
         if (stat(real, st) != 0) return -1;
     }
-    if (!S_ISREG(st->st_mode)) return errno = EINVAL, -1;
+    if (S_ISDIR(st->st_mode)) return errno = EINVAL, -1;
+    if (!S_ISREG(st->st_mode)) {
+        a->inPlace = true;
+        return 0;
+    }
     if (st->st_nlink > 1) return errno = EMLINK, -1;
     *exists = true;
     return 0;
@@ -248,11 +276,21 @@ int openUnnamed(const char* target, int32_t perm) {
     return ::open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, mode_t(perm & 0777));
 }
 
+constexpr int COPY_TAG_DIGITS = 8; // the hex tag of a named copy, after the writer's process id
+
+// Whether a name's rest after "<target>.<pid>" is a named copy's: '.', the tag and "~".
+bool isCopyTag(const char* rest) {
+    if (*rest++ != '.') return false;
+    for (int k = 0; k < COPY_TAG_DIGITS; ++k)
+        if (!std::isxdigit(static_cast<unsigned char>(rest[k]))) return false;
+    return std::strcmp(rest + COPY_TAG_DIGITS, "~") == 0;
+}
+
 // A fresh temporary name beside the target into a->tmpPath.
 void freshName(FileIoAtomic* a) {
     static std::atomic<uint32_t> counter{0};
     const uint32_t tag = uint32_t(getpid()) * 2654435761u ^ counter.fetch_add(1) ^ uint32_t(time(nullptr));
-    std::snprintf(a->tmpPath, sizeof a->tmpPath, "%s.%08x~", a->target, tag);
+    std::snprintf(a->tmpPath, sizeof a->tmpPath, "%s.%d.%0*x~", a->target, int(getpid()), COPY_TAG_DIGITS, tag);
 }
 
 // O_EXCL under a fresh name beside the target.
@@ -294,8 +332,9 @@ int32_t fileIoAtomicBegin(FileIoAtomic* a, const char* target, int32_t perm) {
 }
 
 int32_t fileIoAtomicEnd(FileIoAtomic* a, bool ok) {
+    const bool inPlace = a->inPlace;
     const int32_t r = atomicEnd(a, ok);
-    if (r != 0 && ok) fileIoNoteFailedWrite();
+    if (r != 0 && (ok || inPlace)) fileIoNoteFailedWrite(); // in place, what was written stays
     return r;
 }
 
@@ -305,10 +344,12 @@ int32_t atomicBegin(FileIoAtomic* a, const char* target, int32_t perm) {
     a->fd = -1;
     a->tmpPath[0] = a->target[0] = '\0';
     a->replaces = false;
+    a->inPlace = false;
     a->written = 0;
     struct stat st;
     bool exists;
     if (atomicTarget(a, target, &st, &exists)) return -1;
+    if (a->inPlace) return (a->fd = fileIoOpenInPlace(a->target)) < 0 ? -1 : 0;
     int fd = openUnnamed(a->target, perm);
     if (fd < 0) fd = openNamed(a, perm);
     if (fd < 0) return -1;
@@ -369,8 +410,23 @@ int32_t endNewFile(FileIoAtomic* a) {
 
 } // namespace
 
+void fileIoRemoveEndedCopies(const char* target) {
+    const int fd = ::open(target, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return;
+    struct stat st{};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        char dir[sizeof FileIoAtomic::target];
+        folderOf(target, dir, sizeof dir);
+        const char* base = std::strrchr(target, '/');
+        const std::string prefix = std::string(base ? base + 1 : target) + '.';
+        removeEndedProcessFiles(dir, prefix.c_str(), isCopyTag);
+        flock(fd, LOCK_UN);
+    }
+    ::close(fd);
+}
+
 int32_t fileIoAtomicName(FileIoAtomic* a) {
-    if (a->fd < 0) return -1;
+    if (a->fd < 0 || a->inPlace) return errno = EINVAL, -1;
     return a->tmpPath[0] || nameUnnamed(a) ? 0 : -1;
 }
 
@@ -391,13 +447,18 @@ int64_t fileIoWriteSteps(int fd, const void* buf, uint64_t size, bool writeback,
 }
 
 int64_t fileIoAtomicWrite(FileIoAtomic* a, const void* buf, uint64_t size) {
-    return fileIoWriteSteps(a->fd, buf, size, a->replaces, &a->written);
+    return fileIoWriteSteps(a->fd, buf, size, a->replaces && !a->inPlace, &a->written);
 }
 
 namespace {
 
 int32_t atomicEnd(FileIoAtomic* a, bool ok) {
     if (a->fd < 0) return -1;
+    if (a->inPlace) { // what was written is there, whole or not: the result says which
+        const bool closed = ::close(a->fd) == 0;
+        a->fd = -1;
+        return ok && closed ? 0 : -1;
+    }
     if (ok && !a->replaces) {
         const int32_t r = endNewFile(a);
         if (r >= 0) return r == 1 ? 0 : -1;

@@ -27,6 +27,12 @@ int fileIoOpen(const char* path, int32_t type, int32_t perm = 0666);
 int fileIoOpenLocked(const char* path, int32_t type, int32_t perm = 0666);
 // 0 on success, 1 on failure.
 int32_t fileIoClose(int fd);
+// Whether path names a device, pipe or socket (links followed): what a writer writes in place,
+// never replaces.
+bool fileIoIsSpecial(const char* path);
+// Opens such a path for writing in place: a pipe only when a reader has it open (else -1 with
+// ENXIO, never a wait for one); the descriptor blocks on writes. -1 with errno on failure.
+int fileIoOpenInPlace(const char* path);
 // Writes the file's data to the device: 0, or 1 on failure.
 int32_t fileIoSync(int fd);
 // Reads up to size bytes in pieces of at most `piece` bytes, retrying on EINTR; the total read
@@ -72,8 +78,9 @@ void fileIoUnmap(FileIoMapping* m);
 // write succeeded, so a failure never leaves a partial file where the good one was. The temporary
 // file is unnamed until the rename where the file system allows, so a killed writer leaves none.
 // Replacing keeps what the path is: a symbolic link is followed and its target replaced; an
-// existing file keeps its owner and mode; anything but a regular file, and a file with other hard
-// links, is refused.
+// existing file keeps its owner and mode; a device, pipe or socket is written in place (opened as
+// fileIoOpenInPlace does, its write errors the writer's), never renamed over; a folder, and a
+// file with other hard links, is refused.
 // A new file (no target yet) is only given its name at the end and needs no sync, as there is no
 // old contents to keep; a replacement starts the writeback of what fileIoAtomicWrite has written
 // as it goes and syncs once before the rename.
@@ -83,13 +90,15 @@ struct FileIoAtomic {
     char target[1024];      // the file replaced, links resolved
     bool replaces;          // the target existed at the start
     uint64_t written;       // bytes written through fileIoAtomicWrite
+    bool inPlace;           // a device, pipe or socket written directly: no temporary file
 };
 // Fresh temporary names tried before giving up.
 constexpr int FILEIO_TEMP_ATTEMPTS = 100;
-// A replacement that cannot begin (but for EINVAL and ENAMETOOLONG), or that fails at its end,
+// A replacement that cannot begin (but for EINVAL and ENAMETOOLONG), or that fails at its end (a
+// write in place also when the writer ends it as failed: part of it is there),
 // counts as a failed write.
-// 0, or -1 with errno (no temporary file then): EINVAL for a target that is not a regular file,
-// EMLINK for one with other hard links, EPERM where its owner cannot be kept.
+// 0, or -1 with errno (no temporary file then): EINVAL for a folder, EMLINK for a file with other
+// hard links, EPERM where its owner cannot be kept, ENXIO for a pipe nobody reads.
 int32_t fileIoAtomicBegin(FileIoAtomic* a, const char* target, int32_t perm = 0666);
 // Writes size bytes as fileIoWrite does; a replacement's writeback starts for each step written.
 int64_t fileIoAtomicWrite(FileIoAtomic* a, const void* buf, uint64_t size);
@@ -100,9 +109,14 @@ constexpr uint64_t FILEIO_WRITEBACK_STEP = uint64_t(8) << 20;
 // is written, so a sync after the writes has little left to wait for.
 int64_t fileIoWriteSteps(int fd, const void* buf, uint64_t size, bool writeback, uint64_t* written);
 // Names the temporary file beside the target now (a.tmpPath), for a library that opens files by
-// name and will not open an unnamed one; a kill leaves it then, under the target's name with a
-// hex tag and "~". 0, or -1 (nothing changed).
+// name and will not open an unnamed one; a kill leaves it then, under the target's name with the
+// writer's process id, a hex tag and "~" ("a.h5.4711.0badcafe~"). 0, or -1 (nothing changed;
+// EINVAL for a target written in place).
 int32_t fileIoAtomicName(FileIoAtomic* a);
+// Removes the named copies of target that writers of this user left when they ended without
+// finishing (their process gone), under an exclusive lock on target; nothing when another holds
+// one. Never a copy of a running process, nor a file of another form.
+void fileIoRemoveEndedCopies(const char* target);
 // Syncs (a replacement), closes and names or renames when ok is true; otherwise removes the
 // temporary file. 0 when the target now holds the new contents, -1 otherwise.
 int32_t fileIoAtomicEnd(FileIoAtomic* a, bool ok);

@@ -71,8 +71,13 @@ int32_t createNew(Workspace* ws, ExecState* st, const char* path, int32_t fdForm
     std::lock_guard<std::mutex> lock(ws->filesMutex);
     int32_t slot = fileTableTakeSlotLocked(ws, FILE_STATE_OS); // before the file system is touched
     if (slot < 0) return -1;
-    unlink(path);
-    int fd = fileIoOpen(path, FILEIO_CREATE, fdForm ? ws->filePermissions : 0666);
+    int fd;
+    if (fileIoIsSpecial(path)) { // a device or pipe is written, never deleted and made a file
+        fd = fileIoOpenInPlace(path);
+    } else {
+        unlink(path);
+        fd = fileIoOpen(path, FILEIO_CREATE, fdForm ? ws->filePermissions : 0666);
+    }
     if (fd < 0) {
         std::memset(&ws->files[slot], 0, sizeof ws->files[slot]);
         return -1;
@@ -130,6 +135,7 @@ int32_t fileTableReleaseLocked(Workspace* ws, int32_t slot) {
         rc = fileIoClose(r.fd);
     } else if (r.fp && r.fp != stdin && r.fp != stdout && r.fp != stderr) {
         rc = std::fclose(r.fp);
+        if (rc != 0) fileIoNoteFailedWrite(); // what the stream still held is lost
     }
     std::memset(&r, 0, sizeof r);
     return rc;

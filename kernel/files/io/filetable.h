@@ -21,7 +21,8 @@ int32_t fileTableOpen(Workspace* ws, ExecState* st, const char* path, int32_t mo
 // when the table or the process ran out of descriptors, ERR_FILE_NOT_FOUND otherwise.
 int32_t fileTableOpenError();
 // Takes a free slot, then deletes the file if present and creates it empty for reading and
-// writing; -1 without touching the file system when no slot is free.
+// writing (a device, pipe or socket is opened for writing in place, as fileIoOpenInPlace does);
+// -1 without touching the file system when no slot is free.
 int32_t fileTableCreate(Workspace* ws, ExecState* st, const char* path);
 // The descriptor forms: as above; writes go in 64 KiB pieces; created files get the workspace's
 // file_permissions bits.

@@ -1,12 +1,14 @@
 // The handle and number arguments of the stream-file built-ins and the last file error.
 #include "files/io/streamargs.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
 #include "base/errortable.h"
 #include "values/valuecell.h"
 #include "files/dataframes/dfargs.h"
+#include "files/io/fileio.h"
 #include "files/io/filetable.h"
 #include "state/execstate.h"
 #include "state/filehandle.h"
@@ -83,6 +85,10 @@ int32_t streamNumberArg(const ValueCell* c, bool realOnly, double* x) {
     if (realOnly && valIsComplex(c)) return ERR_NOT_REAL;
     *x = static_cast<const double*>(c->data)[0];
     return 0;
+}
+
+void streamNoteFailedWrite() {
+    if (errno != EBADF) fileIoNoteFailedWrite();
 }
 
 void StreamErrno::done(ExecState* st, bool failed) {

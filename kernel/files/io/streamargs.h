@@ -34,6 +34,11 @@ int32_t streamFinishNumber(const DfCall& call, double x);
 // A scalar or a matrix's first element: 0, or 165, 436, and 44 for a complex matrix when asked.
 int32_t streamNumberArg(const ValueCell* c, bool realOnly, double* x);
 
+// After a write or flush of a stream that fell short (errno as it left): the data is lost, a
+// failed write of the run; not so for a stream opened for reading only (EBADF), the program's
+// mistake, which the result alone reports.
+void streamNoteFailedWrite();
+
 // Clears the runtime's error number around one call of the runtime library: a failure with a
 // number keeps it as the run's last file error, anything else gets the previous number back.
 class StreamErrno {

@@ -192,6 +192,7 @@ bool writeText(ExecState* st, FILE* fp, const char* p, size_t n, bool lineFeed) 
     StreamErrno keep;
     bool ok = std::fwrite(p, 1, n, fp) == n;
     if (ok && lineFeed) ok = std::fputc('\n', fp) != EOF;
+    if (!ok) streamNoteFailedWrite();
     keep.done(st, !ok);
     return ok;
 }
@@ -220,6 +221,7 @@ uint64_t writeElements(ExecState* st, FILE* fp, const ValueCell* s, bool lineFee
         if (batch.empty()) return true;
         StreamErrno keep;
         const size_t n = std::fwrite(batch.data(), 1, batch.size(), fp);
+        if (n != batch.size()) streamNoteFailedWrite();
         keep.done(st, n != batch.size());
         size_t whole = 0;
         while (whole < ends.size() && ends[whole] <= n) ++whole;

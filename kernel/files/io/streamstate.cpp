@@ -100,6 +100,7 @@ STREAM_HANDLER(intr_fflush) {
                          &exit)) return exit;
     StreamErrno keep;
     const int r = std::fflush(fp);
+    if (r != 0) streamNoteFailedWrite();
     keep.done(st, r != 0);
     return streamFinishNumber(call, r == 0 ? 0 : -1);
 }

@@ -70,8 +70,10 @@ bool dataBytes(const ValueCell* c, uint64_t* out) {
 struct Writer {
     int fd;
     bool ok = true;
+    uint64_t at = 0; // bytes written: the file is written front to back, never seeked in
     void put(const void* p, uint64_t n) {
         if (ok && n) ok = fileIoWrite(fd, p, n) == int64_t(n);
+        at += n;
     }
 };
 
@@ -339,9 +341,7 @@ int32_t structFileWrite(Workspace* ws, const char* path, const ValueCell* value)
     cell.flags &= ~CELL_OWNER_BITS;
     cell.data = nullptr;
     w.put(&cell, CELL_BYTES);
-    const int64_t at = fileIoSeek(a.fd, 0, 1);
-    if (at < 0) w.ok = false;
-    if (w.ok) writeStructData(w, value, uint64_t(at));
+    if (w.ok) writeStructData(w, value, w.at);
     return fileIoAtomicEnd(&a, w.ok) == 0 ? 0 : SAVE_FAILED;
 }
 

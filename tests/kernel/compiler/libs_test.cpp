@@ -273,11 +273,16 @@ TEST(UsedFiles, ListIsCreatedExclusivelyAndNamesUsedFiles) {
     ASSERT_EQ(t.s.compileText("library mylib; one;"), 0);
     LibraryIndex* li = libIndexOf(t.s.ws);
     ASSERT_TRUE(li->usedFile[0]);
-    // Not the predictable process-and-address name, and private to its owner.
-    EXPECT_EQ(std::string(li->usedFile).find(t.lib.path + "/orvex_used."), 0u);
+    // Not the predictable process-and-address name, private to its owner, and in the user's own
+    // folder of the temporary folder, which alone a start scans for ended processes' lists.
+    const std::string own = t.lib.path + "/orvex-" + std::to_string(geteuid()) + "/";
+    EXPECT_EQ(std::string(li->usedFile).find(own + "orvex_used."), 0u) << li->usedFile;
     struct stat st;
     ASSERT_EQ(stat(li->usedFile, &st), 0);
     EXPECT_EQ(st.st_mode & 0077, 0u);
+    ASSERT_EQ(lstat(own.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
     std::ifstream in(li->usedFile);
     std::string first, second;
     std::getline(in, first);

@@ -389,13 +389,18 @@ bool SourceDocument::writeFile(QString* errorString, const QString& target)
     const QString destination = target.isEmpty() ? d->filePath.toString() : target;
     Utils::TextFileFormat format = d->format;
     if (!format.codec) format.codec = prefs().textCodec();
-    const bool ok = format.writeFile(destination, text(), errorString);
+    QString error;
+    const bool ok = format.writeFile(destination, text(), &error);
     setCursorPosition(line, index);
     horizontalScrollBar()->setValue(h);
     verticalScrollBar()->setValue(v);
     if (ok) {
         setFilePath(destination);
         emit changed();
+    } else if (errorString) {
+        *errorString = error;
+    } else { // the file on disk is as it was and the tab stays modified: the user is told why
+        QMessageBox::warning(this, orvexTitle(), error.isEmpty() ? tr("Cannot save %1").arg(nativeFilePath(destination)) : error);
     }
     return ok;
 }

@@ -177,6 +177,8 @@ private:
     void setupEditor();
     void setFilePath(const QString& file);
     bool openFile(QString* errorString, const QString& fileName, bool reload);
+    // Writes the text to target; a failure goes to errorString, or without one to a message box
+    // that names the file and the system's reason.
     bool writeFile(QString* errorString, const QString& target);
     void appendText(const QString& text);
     bool confirmLossySave();

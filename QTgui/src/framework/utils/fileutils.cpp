@@ -11,6 +11,9 @@
 #include <QStringList>
 #include <QTemporaryFile>
 
+#include <cerrno>
+#include <cstring>
+
 #include <atomic>
 
 namespace Utils {
@@ -75,15 +78,18 @@ bool FileSaverBase::write(const char* data, int length)
 {
     if (m_hasError || !m_file)
         return false;
-    return recordResult(m_file->write(data, length) == length);
+    errno = 0;
+    const bool ok = m_file->write(data, length) == length;
+    return recordResult(ok, ok ? 0 : errno); // the device's own text may be "Unknown error"
 }
 
 bool FileSaverBase::write(const QByteArray& bytes) { return write(bytes.constData(), bytes.size()); }
 
-bool FileSaverBase::recordResult(bool ok)
+bool FileSaverBase::recordResult(bool ok, int systemError)
 {
     if (!ok && !m_hasError) {
-        const QString deviceError = m_file ? m_file->errorString() : QString();
+        const QString deviceError = systemError ? QString::fromLocal8Bit(std::strerror(systemError))
+                                                : m_file ? m_file->errorString() : QString();
         m_errorString = deviceError.isEmpty() ? tr("Cannot write file %1. Disk full?").arg(nativePath(m_fileName))
                                               : tr("Cannot write file %1: %2").arg(nativePath(m_fileName), deviceError);
         m_hasError = true;

@@ -32,8 +32,8 @@ public:
 
     bool write(const char* data, int length);
     bool write(const QByteArray& bytes);
-    // Returns ok; the first failure becomes the error text.
-    bool recordResult(bool ok);
+    // Returns ok; the first failure becomes the error text, systemError (when given) its reason.
+    bool recordResult(bool ok, int systemError = 0);
 
 protected:
     std::unique_ptr<QFile> m_file;

@@ -50,6 +50,31 @@ void syncFolder(const QString& file)
 
 QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
+// Whether the path names a device, pipe or socket (links followed): written in place, never
+// renamed over.
+bool isSpecialFile(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
+// Such a file opened for writing: a pipe only while a reader has it open (the save never waits
+// for one); the writes then wait for the reader. -1 with errno.
+int openSpecialFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int e = errno;
+        ::close(fd);
+        errno = e;
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 SaveFile::SaveFile(const QString& filename) : m_finalFileName(filename) {}
@@ -62,6 +87,8 @@ SaveFile::~SaveFile()
 bool SaveFile::open(OpenMode flags)
 {
     QTC_ASSERT(!m_finalFileName.isEmpty(), return false);
+    if (isSpecialFile(m_finalFileName))
+        return openInPlace(flags);
     QFile existing(m_finalFileName);
     if (existing.exists()) { // prove the target writable before anything is written
         if (!existing.open(QIODevice::ReadWrite)) {
@@ -91,6 +118,23 @@ bool SaveFile::open(OpenMode flags)
     return true;
 }
 
+bool SaveFile::openInPlace(OpenMode flags)
+{
+    const int fd = openSpecialFile(m_finalFileName);
+    if (fd < 0) {
+        setErrorString(errnoText());
+        return false;
+    }
+    setFileName(m_finalFileName);
+    if (!QFile::open(fd, flags, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    m_inPlace = true;
+    m_finalized = false;
+    return true;
+}
+
 bool SaveFile::failCommit(const QString& error)
 {
     close();
@@ -104,8 +148,16 @@ bool SaveFile::failCommit(const QString& error)
 
 bool SaveFile::commit()
 {
-    QTC_ASSERT(!m_finalized && m_tempFile, return false);
+    QTC_ASSERT(!m_finalized && (m_tempFile || m_inPlace), return false);
     m_finalized = true;
+    if (m_inPlace) { // what was written is there: the result says whether all of it
+        const bool flushed = flush();
+        const QString error = errorString();
+        close();
+        if (!flushed)
+            setErrorString(error);
+        return flushed;
+    }
     if (!flush())
         return failCommit(errorString());
     if (fsync(handle()) != 0)
@@ -127,7 +179,7 @@ bool SaveFile::commit()
 bool SaveFile::rollback()
 {
     close();
-    const bool removed = m_tempFile ? QFile::remove(fileName()) : false;
+    const bool removed = m_tempFile && !m_inPlace ? QFile::remove(fileName()) : false;
     m_tempFile.reset();
     m_finalized = true;
     return removed;

@@ -1,4 +1,5 @@
-// A file that is written beside its target and put in the target's place only when every byte is on disk.
+// A file that is written beside its target and put in the target's place only when every byte is on disk;
+// a device, pipe or socket is written in place instead, never renamed over (a pipe only while read).
 // Not a lock: two saves of one target at the same time both succeed, the later rename wins.
 #pragma once
 
@@ -25,11 +26,13 @@ public:
     bool rollback();
 
 private:
+    bool openInPlace(OpenMode flags);
     bool failCommit(const QString& error);
 
     const QString m_finalFileName;
     std::unique_ptr<QTemporaryFile> m_tempFile;
     bool m_finalized = true;
+    bool m_inPlace = false; // the target itself is open: nothing to rename or remove
 };
 
 } // namespace Utils

@@ -28,15 +28,23 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <sys/resource.h>
+
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -48,6 +56,7 @@ namespace {
 
 constexpr int WAIT_MS = 60000; // a start, a run or a scan on a loaded machine
 constexpr int POLL_MS = 10;
+constexpr rlim_t FULL_DISK_BYTES = 32768; // a file-size limit far below the saved text
 
 std::unique_ptr<QTemporaryDir> scratch;
 MainWindow* window = nullptr;
@@ -162,6 +171,44 @@ TEST_F(EditWindowTest, CtrlDDebugsTheFileAndCtrlRRunsItWithoutChangingIt)
     EXPECT_TRUE(waitFor([&] { return output->text().contains(QLatin1String("typed run")); }));
     EXPECT_TRUE(waitIdle());
     EXPECT_EQ(doc->text(), QString::fromLatin1(text));
+}
+
+// Ctrl+S on a disk that takes no more (a file-size limit below the file's size, SIGXFSZ ignored):
+// a message box names the file and the system's reason, the file keeps its contents and the tab
+// stays modified.
+TEST_F(EditWindowTest, CtrlSThatCannotWriteSaysWhyInAMessageBox)
+{
+    const QByteArray text = "a = 1;\n";
+    SourceDocument* doc = open("full.src", text);
+    ASSERT_TRUE(doc);
+    doc->append(QString(200000, QLatin1Char('x')) + QLatin1Char('\n'));
+    ASSERT_TRUE(doc->isModified());
+    QString shown;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                shown = box->text();
+                box->accept();
+            }
+    });
+    answer.start(POLL_MS);
+    struct rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const struct rlimit small {FULL_DISK_BYTES, before.rlim_max};
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QTest::keyClick(doc, Qt::Key_S, Qt::ControlModifier);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(waitFor([&] { return !shown.isEmpty(); })) << "no message box";
+    answer.stop();
+    EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(doc->path()))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << shown.toStdString();
+    EXPECT_TRUE(doc->isModified());
+    QFile file(doc->path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), text);
 }
 
 TEST_F(EditWindowTest, GoToLineOffersTheCurrentLine)

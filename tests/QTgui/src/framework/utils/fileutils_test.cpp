@@ -12,7 +12,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Utils;
 
@@ -168,6 +174,75 @@ TEST_F(FileSaving, SavingThroughALinkKeepsTheLink)
     ASSERT_TRUE(saver.finalize());
     EXPECT_TRUE(QFileInfo(path("link.src")).isSymLink());
     EXPECT_EQ(contents(real), QByteArray("new"));
+}
+
+// A pipe is written where it is while a reader holds it; with none the save fails at once (never
+// waits); either way it stays a pipe and nothing is left beside it.
+TEST_F(FileSaving, PipesAreWrittenInPlaceNeverReplaced)
+{
+    const QString pipe = path("p.src");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    {
+        FileSaver saver(pipe);
+        EXPECT_TRUE(saver.hasError()) << "no reader";
+        EXPECT_FALSE(saver.finalize());
+    }
+    const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    FileSaver saver(pipe);
+    saver.write(QByteArray("new"));
+    EXPECT_TRUE(saver.finalize()) << saver.errorString().toStdString();
+    char got[8] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 3);
+    ::close(reader);
+    EXPECT_EQ(QByteArray(got), QByteArray("new"));
+    struct stat info {};
+    ASSERT_EQ(stat(QFile::encodeName(pipe).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("p.src")});
+}
+
+// Device nodes (the null and the full device's numbers) on a tmpfs of a private mount namespace,
+// in a child process: written in place, the full one's failure reported; both stay devices.
+TEST_F(FileSaving, DevicesAreWrittenInPlaceNeverReplaced)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "device nodes need root";
+    const QByteArray mnt = QFile::encodeName(path("mnt"));
+    ASSERT_TRUE(QDir().mkpath(path("mnt")));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) { // the child's exit code: 0, or the failed step
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", mnt.constData(), "tmpfs", 0, "size=64k") != 0)
+            _exit(77);
+        const QString null = QFile::decodeName(mnt) + QStringLiteral("/null.src");
+        const QString full = QFile::decodeName(mnt) + QStringLiteral("/full.src");
+        if (mknod(QFile::encodeName(null).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+            mknod(QFile::encodeName(full).constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+            _exit(77);
+        FileSaver toNull(null);
+        toNull.write(QByteArray(70000, 'x'));
+        if (!toNull.finalize())
+            _exit(1);
+        FileSaver toFull(full);
+        toFull.write(QByteArray(70000, 'x'));
+        if (toFull.finalize() || toFull.errorString().isEmpty())
+            _exit(2);
+        struct stat a {}, b {};
+        if (stat(QFile::encodeName(null).constData(), &a) != 0 || !S_ISCHR(a.st_mode) ||
+            stat(QFile::encodeName(full).constData(), &b) != 0 || !S_ISCHR(b.st_mode))
+            _exit(3);
+        if (QDir(QFile::decodeName(mnt)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size() != 2)
+            _exit(4);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the null device failed, 2: the full one did not, 3: replaced, 4: files left";
 }
 
 TEST_F(FileSaving, AppendUsesAPlainFile)
