@@ -338,7 +338,7 @@ enum class H5Writes { SET, ATTRIBUTE, VALUES };
 // values. A file the reader cannot open or a missing set are left to the writer's own messages;
 // false after the exit for a damaged file.
 bool h5ProbeClean(const DfCall& call, const H5Names& n, H5Writes writes, const char* attr, int32_t err, int32_t* exit) {
-    if (access(n.file, F_OK) != 0) return true; // a new file
+    if (access(n.file, F_OK) != 0 || fileIoIsSpecial(n.file)) return true; // a new file; a device or pipe is refused after
     H5Reader rd;
     H5SetInfo info;
     H5AttrValue value;

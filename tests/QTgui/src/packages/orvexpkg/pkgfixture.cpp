@@ -2,6 +2,8 @@
 // Not the checks: each test states what it expects.
 #include "pkgfixture.h"
 
+#include <unistd.h>
+
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
@@ -96,7 +98,15 @@ RunResult runProgram(const QString& program, const QStringList& args, const QPro
     r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
     r.err = QString::fromLocal8Bit(p.readAllStandardError());
     const QString log = QStringLiteral("mteng.%1.log").arg(pid);
-    for (const QString& name : QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+    // The user's own folder of run files stays; what is in it is checked as the folder's own.
+    const QString userDir = QStringLiteral("orvex-%1").arg(getuid());
+    const auto left = [](const QString& dir) {
+        return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    };
+    QStringList names = left(temp.path());
+    if (names.removeAll(userDir))
+        for (const QString& name : left(temp.path() + QLatin1Char('/') + userDir)) names << userDir + QLatin1Char('/') + name;
+    for (const QString& name : names)
         if (name != log)
             ADD_FAILURE() << QFileInfo(program).fileName().toStdString() << " left " << name.toStdString()
                           << " in its temporary folder";
