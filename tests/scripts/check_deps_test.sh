@@ -115,19 +115,27 @@ run_cases() {
         fi
     done
 }
-# The cases on four trees side by side.
+# Runs the case runner $1 on the four trees side by side, worker w on every fourth case from the
+# w-th; adds the failed cases to failures.
 WORKERS=4
-for ((w = 0; w < WORKERS; w++)); do
-    make_tree "$WORK/tree$w"
-    run_cases "$WORK/tree$w" "$WORKERS" "$w" >"$WORK/failed$w" &
-done
-wait
-for ((w = 0; w < WORKERS; w++)); do
-    if [ -s "$WORK/failed$w" ]; then
-        cat "$WORK/failed$w" >&2
-        failures=$((failures + $(grep -c "^case " "$WORK/failed$w")))
-    fi
-done
+run_on_trees() {
+    local runner=$1 w
+    for ((w = 0; w < WORKERS; w++)); do
+        "$runner" "$w" >"$WORK/failed$w" &
+    done
+    wait
+    for ((w = 0; w < WORKERS; w++)); do
+        if [ -s "$WORK/failed$w" ]; then
+            cat "$WORK/failed$w" >&2
+            failures=$((failures + $(grep -c "^case " "$WORK/failed$w")))
+        fi
+    done
+}
+include_worker() {
+    make_tree "$WORK/tree$1"
+    run_cases "$WORK/tree$1" "$WORKERS" "$1"
+}
+run_on_trees include_worker
 tree="$WORK/tree0"
 # A kernel or desktop directory that its order does not name fails the check.
 for dir in kernel/newfeature QTgui/src/newpage; do
@@ -203,16 +211,8 @@ run_call_cases() {
 }
 if [ -n "$BUILD" ]; then
     cp "$SRC/QTgui/README.md" "$tree/QTgui/README.md" # the order the case above took away
-    for ((w = 0; w < WORKERS; w++)); do
-        run_call_cases "$WORK/tree$w" "$WORK/build$w" "$WORKERS" "$w" >"$WORK/callfailed$w" &
-    done
-    wait
-    for ((w = 0; w < WORKERS; w++)); do
-        if [ -s "$WORK/callfailed$w" ]; then
-            cat "$WORK/callfailed$w" >&2
-            failures=$((failures + $(grep -c "^case " "$WORK/callfailed$w")))
-        fi
-    done
+    call_worker() { run_call_cases "$WORK/tree$1" "$WORK/build$1" "$WORKERS" "$1"; }
+    run_on_trees call_worker
 fi
 
 [ "$failures" -eq 0 ] && echo "check-deps self-check: $((${#cases[@]} + ${#call_cases[@]})) cases as expected"
