@@ -2,13 +2,17 @@
 # Checks the include rules of kernel/README.md and QTgui/README.md on the #include lines of the tree:
 # the kernel's directories in their declared order, the console's few headers, the host programs
 # (desktop, viewers, tools, package tool) that see the kernel only through the embedding interface,
-# and the desktop's directories in their own declared order.
-# Usage: scripts/check-deps.sh [ROOT]   (ROOT: the tree to check, this checkout by default)
+# and the desktop's directories in their own declared order; with BUILD, the kernel's calls too: every
+# function a kernel directory's headers declare or its objects call is defined in that directory or
+# one below.
+# Usage: scripts/check-deps.sh [ROOT [BUILD]]   (ROOT: the tree to check, this checkout by default;
+# BUILD: a build folder of ROOT, whose kernel objects give the definitions and calls)
 # Prints the orders it checked, one line per include that breaks a rule, and exits 1 when there is
 # any, else 0. An order is the line "order: ..." of the README, bottom first: a directory may include
 # only itself and the directories before it, so the include graph has no cycle.
 set -euo pipefail
 ROOT=${1:-"$(cd "$(dirname "$0")/.." && pwd)"}
+BUILD=${2:-}
 [ -d "$ROOT/kernel" ] || { echo "check-deps: no kernel folder under $ROOT" >&2; exit 2; }
 
 violations=0
@@ -164,8 +168,67 @@ if [ -d "$ROOT/QTgui/src" ]; then
     check_order DESKTOP_RANK QTgui/src QTgui/README.md
 fi
 
+# The kernel's calls in its order, from the build's objects: "rank dir object source" of each object
+# whose source is in ROOT (a stale object of a moved source is left out).
+kernel_objects() {
+    local objdir=$BUILD/kernel/CMakeFiles/orvex_kernel.dir o src d
+    [ -d "$objdir" ] || { echo "check-deps: no kernel objects under $BUILD" >&2; exit 2; }
+    while IFS= read -r o; do
+        src=${o#"$objdir"/}
+        src=${src%.o}
+        if [[ "$src" == __/* ]]; then src=${src#__/}; d=${src%%/*}; else src=kernel/$src; d=${src#kernel/}; d=${d%%/*}; fi
+        if [ -f "$ROOT/$src" ] && [ -n "${RANK[$d]+x}" ]; then echo "${RANK[$d]} $d $o $src"; fi
+    done < <(find "$objdir" -name '*.o' | sort)
+}
+# Prints "where: message" for each function that an object calls, or that a header declares at the
+# start of a line, and that the kernel defines only in directories above the caller's or declarer's.
+call_breaks() {
+    local work=$1 d path
+    kernel_objects >"$work/objects"
+    # rank dir symbol: each function an object defines; rank dir source symbol: each it calls.
+    awk '{print $3}' "$work/objects" | xargs -r nm -A --defined-only |
+        awk 'NR == FNR { r[$3] = $1; d[$3] = $2; next }
+             $2 ~ /^[TW]$/ { o = $1; sub(/:[^:]*$/, "", o); if (o in r) print r[o], d[o], $3 }' "$work/objects" - >"$work/defined"
+    awk '{print $3}' "$work/objects" | xargs -r nm -A -u |
+        awk 'NR == FNR { r[$3] = $1; d[$3] = $2; s[$3] = $4; next }
+             { o = $1; sub(/:$/, "", o); if (o in r) print r[o], d[o], s[o], $NF }' "$work/objects" - >"$work/called"
+    # The lowest defining rank and the defining directories of each symbol, and of each plain name.
+    awk '{ if (!($3 in low) || $1 < low[$3]) low[$3] = $1
+           if (index(" " at[$3] " ", " " $2 " ") == 0) at[$3] = at[$3] " " $2 }
+         END { for (m in low) print m, low[m] at[m] }' "$work/defined" >"$work/lowest"
+    cut -d' ' -f1 "$work/lowest" | c++filt | sed -E 's/\(.*//; s/<.*//; s/.*:://' |
+        paste -d' ' - "$work/lowest" | awk '{ n = $1; $1 = ""; $2 = ""; split($0, f, " ")
+            if (!(n in low) || f[1] < low[n]) { low[n] = f[1] }
+            for (i = 2; i in f; i++) if (index(" " at[n] " ", " " f[i] " ") == 0) at[n] = at[n] " " f[i] }
+            END { for (n in low) print n, low[n] at[n] }' >"$work/names"
+    awk 'NR == FNR { m = $1; low[m] = $2; $1 = $2 = ""; sub(/^ +/, ""); at[m] = $0; next }
+         ($4 in low) && low[$4] > $1 && !seen[$3, $4]++ {
+             printf "%s: %s calls %s, defined in %s (not at or below %s)\n", $3, $2, $4, at[$4], $2 }' \
+        "$work/lowest" "$work/called" | c++filt
+    # Declarations: a function's name at the start of a header line, not an inline definition.
+    for d in "${!RANK[@]}"; do
+        path=$ROOT/kernel/$d
+        [ "$d" = sparselib ] && path=$ROOT/sparselib
+        [ -d "$path" ] || continue
+        grep -rnE --include='*.h' '^(extern "C" )?[A-Za-z_][A-Za-z0-9_:<>, *&]*[ *&][A-Za-z_][A-Za-z0-9_]*\(' "$path" |
+            grep -vE '^[^:]+:[0-9]+:(static|inline|constexpr|template|typedef|using|return|#)' | grep -v '{' |
+            sed -E 's@^([^:]+):([0-9]+):(extern "C" )?[A-Za-z_][A-Za-z0-9_:<>, *&]*[ *&]([A-Za-z_][A-Za-z0-9_]*)\(.*@\1:\2 \4@' |
+            awk -v rank="${RANK[$d]}" -v dir="$d" -v root="$ROOT/" '{ print rank, dir, substr($1, length(root) + 1), $2 }' ||
+            true # a directory whose headers declare nothing
+    done | awk 'NR == FNR { n = $1; low[n] = $2; $1 = $2 = ""; sub(/^ +/, ""); at[n] = $0; next }
+                ($4 in low) && low[$4] > $1 {
+                    printf "%s: %s declares %s, defined in %s (not at or below %s)\n", $3, $2, $4, at[$4], $2 }' \
+        "$work/names" -
+}
+if [ -n "$BUILD" ]; then
+    CALLS_WORK=$(mktemp -d)
+    trap 'rm -rf "$CALLS_WORK"' EXIT
+    report_breaks < <(call_breaks "$CALLS_WORK")
+    echo "check-deps: the kernel's calls and declarations checked against the objects under $BUILD"
+fi
+
 if [ "$violations" -ne 0 ]; then
-    echo "check-deps: $violations include(s) against the rules of kernel/README.md and QTgui/README.md" >&2
+    echo "check-deps: $violations include(s) or call(s) against the rules of kernel/README.md and QTgui/README.md" >&2
     exit 1
 fi
-echo "check-deps: the include rules hold"
+echo "check-deps: the rules hold"

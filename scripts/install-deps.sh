@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need; does nothing when all are present.
+# Usage: install-deps.sh [--fuzz] [--tsan]: also the packages of the fuzz build or the thread-sanitizer run.
 set -euo pipefail
 
 PACKAGES=(
@@ -22,6 +23,16 @@ PACKAGES=(
   qttools5-dev qttools5-dev-tools libqt5webkit5-dev
   postgresql
 )
+FUZZ_PACKAGES=(clang libclang-rt-14-dev) # tests/fuzz/run.sh: the clang build and its fuzzer runtime
+TSAN_PACKAGES=(dpkg-dev)                 # scripts/tsan-threads.sh: dpkg-source unpacks oneTBB's source
+
+for option in "$@"; do
+  case "$option" in
+    --fuzz) PACKAGES+=("${FUZZ_PACKAGES[@]}") ;;
+    --tsan) PACKAGES+=("${TSAN_PACKAGES[@]}") ;;
+    *) echo "usage: $0 [--fuzz] [--tsan]" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${PACKAGES[@]}"; do

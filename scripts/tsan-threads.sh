@@ -15,10 +15,7 @@ JOBS=${ORVEX_JOBS:-4} # the machine is shared
 GEN=()
 if command -v ninja >/dev/null 2>&1; then GEN=(-G Ninja); fi
 
-./scripts/install-deps.sh >&2
-if ! command -v dpkg-source >/dev/null 2>&1; then
-  if [ "$(id -u)" -eq 0 ]; then apt-get install -y dpkg-dev >&2; else sudo apt-get install -y dpkg-dev >&2; fi
-fi
+./scripts/install-deps.sh --tsan >&2
 
 # oneTBB from source: the version installed, fetched through a private apt configuration whose
 # source entries mirror the system's package entries (the system's own lists stay untouched).

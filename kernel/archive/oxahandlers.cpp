@@ -16,6 +16,7 @@
 #include "base/errortable.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
+#include "core/valsparse.h"
 #include "files/io/fileio.h"
 #include "sparselib/sparseassembly.h"
 #include "sparselib/sparsematrix.h"

@@ -23,6 +23,7 @@
 #include "core/messages.h"
 #include "core/symbols.h"
 #include "state/workspace.h"
+#include "core/valsparse.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // Not the MARKER instruction that pushes them.
 #include "state/callframe.h"
 #include "values/valuecell.h"
+#include "core/argmarker.h"
 
 // The high 16 bits of a NaN-coded value, sign masked off, lie above the infinity pattern.
 constexpr uint32_t NAN_TOP16_MASK = 0x7fff;

@@ -25,6 +25,7 @@
 #include "state/workspace.h"
 #include "values/strelems.h"
 #include "values/valuekinds.h"
+#include "core/valsparse.h"
 
 // Whether a global's block is its own: every block it has, but that of a scalar or a view marked both ways.
 bool asgGlobalHolds(const ValueCell* c) {

@@ -13,6 +13,7 @@
 #include "sparselib/sparsedense.h"
 #include "sparselib/sparsematrix.h"
 #include "sparselib/sparsetriplets.h"
+#include "core/valsparse.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "state/execstate.h"
 #include "state/workspace.h"
 #include "values/builtincall.h"
+#include "core/argmarker.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "base/ownerlists.h"
 #include "values/valuekinds.h"
 
 VmDispatchEntry vmDispatchTable[VM_OPCODE_LIMIT];
@@ -47,27 +48,8 @@ void vmInitDispatch() {
     static std::once_flag once;
     std::call_once(once, [] {
         valInitKinds();
-        coreRegisterHandlers(); // each subsystem adds its own line here
-        relationalRegisterHandlers();
-        outputRegisterHandlers();
-        sparseRegisterHandlers();
-        numericRegisterHandlers();
-        engineRegisterHandlers();
-        operatorsRegisterHandlers();
-        indexingRegisterHandlers();
-        compilerRegisterHandlers();
-        stringsRegisterHandlers();
-        datesRegisterHandlers();
-        parserRegisterHandlers();
-        filesRegisterHandlers();
-        matrixRegisterHandlers();
-        snifferRegisterHandlers();
-        extdataRegisterHandlers();
-        linalgRegisterHandlers();
-        archiveRegisterHandlers();
-        mathfnRegisterHandlers();
-        randomRegisterHandlers();
-        graphicsRegisterHandlers();
+        coreRegisterHandlers();
+        hookRunOwners(HookTable::Dispatch); // the directories above, in the top's order
         gRefusedAtStart = gRefusedRegistrations.load();
         for (uint32_t op = 0; op < VM_OPCODE_LIMIT; ++op) vmRegisteredTable[op] = vmDispatchTable[op];
     });

@@ -93,25 +93,6 @@ void vmInitDispatch();
 // each directory registers only its own opcodes, so none are expected.
 uint32_t vmRefusedRegistrations();
 
-// One registration function per subsystem directory.
+// The core's own registration; each directory above has one of its own, run in the order the top
+// hands down (base/ownerlists.h).
 void coreRegisterHandlers();
-void relationalRegisterHandlers();
-void outputRegisterHandlers();
-void graphicsRegisterHandlers();
-void sparseRegisterHandlers();
-void numericRegisterHandlers();
-void engineRegisterHandlers();
-void operatorsRegisterHandlers();
-void indexingRegisterHandlers();
-void compilerRegisterHandlers();
-void stringsRegisterHandlers();
-void datesRegisterHandlers();
-void parserRegisterHandlers();
-void filesRegisterHandlers();
-void matrixRegisterHandlers();
-void snifferRegisterHandlers();
-void extdataRegisterHandlers();
-void linalgRegisterHandlers();
-void archiveRegisterHandlers();
-void mathfnRegisterHandlers();
-void randomRegisterHandlers();

@@ -10,6 +10,7 @@
 #include "core/stackwhack.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
+#include "core/argmarker.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "values/valuecell.h"
+#include "core/imagtrim.h"
 #include "state/execstate.h"
 
 double swapImagTolerance(ExecState* exec, double tolerance) {

@@ -8,6 +8,7 @@
 #include "values/structdef.h"
 #include "core/structvalue.h"
 #include "values/valuecell.h"
+#include "core/valsparse.h"
 #include "values/dfmeta.h"
 #include "values/dfrelease.h"
 

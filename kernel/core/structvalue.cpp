@@ -14,6 +14,7 @@
 #include "values/freedblocks.h"
 #include "core/messages.h"
 #include "values/valuecell.h"
+#include "core/valsparse.h"
 #include "values/valuekinds.h"
 #include "values/dfmeta.h"
 #include "state/workspace.h"

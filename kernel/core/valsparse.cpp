@@ -7,6 +7,7 @@
 #include "core/stackwhack.h"
 #include "core/trap.h"
 #include "values/valuecell.h"
+#include "core/valsparse.h"
 #include "values/valuekinds.h"
 #include "state/execstate.h"
 #include "sparselib/sparseassembly.h"

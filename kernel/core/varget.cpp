@@ -16,6 +16,7 @@
 #include "core/symreport.h"
 #include "core/symtable.h"
 #include "values/valuecell.h"
+#include "core/valsparse.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
 #include "values/valuekinds.h"

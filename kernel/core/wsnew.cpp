@@ -10,6 +10,7 @@
 #include <new>
 #include <unordered_map>
 
+#include "base/ownerlists.h"
 #include "core/structtable.h"
 #include "state/callframe.h"
 #include "base/dblconvert.h"
@@ -44,7 +45,7 @@ void runCleanupHandler(const void* key, void*) {
 WsServiceOps gServices;
 
 const WsServiceOps& services() {
-    static const bool ready = (graphicsRegisterServices(), filesRegisterServices(), true); // once, thread-safe
+    static const bool ready = (hookRunOwners(HookTable::WsServices), true); // once, thread-safe
     (void)ready;
     return gServices;
 }

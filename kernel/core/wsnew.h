@@ -27,9 +27,6 @@ struct WsServiceOps {
 
 // Enters the non-null parts of ops.
 void wsRegisterServices(const WsServiceOps& ops);
-// Registration functions of the owners.
-void graphicsRegisterServices();
-void filesRegisterServices();
 // Closes the user file handles 4-100 by the registered part.
 void wsCloseFiles(Workspace* ws, ExecState* exec);
 

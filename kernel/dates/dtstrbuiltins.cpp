@@ -18,6 +18,7 @@
 #include "core/builtinargs.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
+#include "core/argmarker.h"
 #include "dates/dtargs.h"
 #include "dates/dtfields.h"
 #include "dates/dtformat.h"

@@ -21,6 +21,7 @@
 #include "values/dblclassify.h"
 #include "values/structdef.h"
 #include "values/valuecell.h"
+#include "core/valsparse.h"
 
 static_assert(DF_KIND_STRING == COLTYPE_STRING && DF_KIND_NUMBER == COLTYPE_NUMERIC &&
               DF_KIND_CATEGORY == COLTYPE_CATEGORY && DF_KIND_DATE == COLTYPE_DATE,

@@ -23,6 +23,7 @@
 #include "base/tempfiles.h"
 #include "values/builtincall.h"
 #include "values/valuecell.h"
+#include "core/argmarker.h"
 #include "engine/configfile.h"
 #include "engine/consolecall.h"
 #include "engine/foreignlib.h"

@@ -23,6 +23,7 @@
 #include "core/stackwhack.h"
 #include "core/symbols.h"
 #include "values/valuecell.h"
+#include "core/argmarker.h"
 #include "engine/engineerror.h"
 #include "state/enginelog.h"
 #include "state/execstate.h"

@@ -50,6 +50,7 @@
 #include "core/symbols.h"
 #include "core/symtable.h"
 #include "values/valuecell.h"
+#include "core/valsparse.h"
 #include "core/wsnew.h"
 #include "files/io/fileio.h"
 #include "files/io/probe.h"

@@ -19,6 +19,7 @@
 #include "base/tempfiles.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
+#include "core/argmarker.h"
 #include "extdata/curllib.h"
 #include "extdata/exthandlers.h"
 #include "extdata/exttext.h"

@@ -14,6 +14,7 @@
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
+#include "core/argmarker.h"
 #include "extdata/exthandlers.h"
 #include "extdata/exttext.h"
 #include "files/dataframes/dfrecords.h"

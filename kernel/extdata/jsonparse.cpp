@@ -20,6 +20,7 @@
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
+#include "core/argmarker.h"
 #include "values/valuekinds.h"
 #include "extdata/exthandlers.h"
 #include "extdata/exttext.h"

@@ -14,6 +14,7 @@
 #include "state/execstate.h"
 #include "values/builtincall.h"
 #include "values/valuecell.h"
+#include "core/argmarker.h"
 
 namespace {
 

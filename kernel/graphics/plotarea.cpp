@@ -11,6 +11,7 @@
 #include "graphics/plotbuild.h"
 #include "graphics/plotcontrol.h"
 #include "values/valuecell.h"
+#include "core/argmarker.h"
 
 namespace {
 

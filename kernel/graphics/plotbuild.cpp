@@ -17,6 +17,7 @@
 #include "state/workspace.h"
 #include "values/structdef.h"
 #include "values/valuecell.h"
+#include "core/argmarker.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "values/blockalloc.h"
 #include "values/structdef.h"
 #include "values/valuecell.h"
+#include "core/argmarker.h"
 
 namespace {
 

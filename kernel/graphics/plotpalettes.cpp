@@ -12,6 +12,7 @@
 #include "palettes/palettetable.h"
 #include "values/builtincall.h"
 #include "values/valuecell.h"
+#include "core/argmarker.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "state/workspace.h"
 #include "values/builtincall.h"
 #include "values/valuecell.h"
+#include "core/argmarker.h"
 
 void plotPaletteRegister(); // plotpalettes.cpp
 

@@ -10,6 +10,7 @@
 #include "files/dataframes/dfservices.h"
 #include "indexing/catops.h"
 #include "indexing/idxcommon.h"
+#include "core/valsparse.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "indexing/idxcommon.h"
 #include "sparselib/sparsecopy.h"
 #include "sparselib/sparsematrix.h"
+#include "core/valsparse.h"
 
 namespace {
 

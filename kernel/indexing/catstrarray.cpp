@@ -8,23 +8,8 @@
 #include "indexing/idxcommon.h"
 #include "values/strelems.h"
 
-char* strArrayBlockNew(uint64_t n, uint64_t chars, uint64_t* words) {
-    if (n > (uint64_t(1) << 50) || chars > (uint64_t(1) << 56)) return nullptr;
-    *words = valWordsFor(STRARRAY_ENTRY_BYTES * n + chars);
-    auto* b = static_cast<char*>(idxAllocWords(*words ? *words : 1));
-    if (b) reinterpret_cast<uint64_t*>(b)[(*words ? *words : 1) - 1] = 0;
-    return b;
-}
-
-void strArraySetCell(ValueCell* c, char* block, uint64_t words, int64_t rows, int64_t cols) {
-    c->data = block;
-    c->size = words;
-    c->rows = rows;
-    c->cols = cols;
-    c->flags = VT_STRARRAY;
-}
-
-void strRaise(ExecState* exec, int32_t err) {
+// Reports an error at the run's position through the message writer (nothing without a run).
+static void strRaise(ExecState* exec, int32_t err) {
     if (!exec) return;
     vmRaiseError(exec, nullptr, err, nullptr, int32_t(exec->fileId), int32_t(exec->line), exec->srcFile,
                  int32_t(exec->srcLine), &exec->errorCounter);

@@ -7,6 +7,7 @@
 #include "indexing/idxextract.h"
 #include "sparselib/sparsedense.h"
 #include "sparselib/sparsematrix.h"
+#include "core/valsparse.h"
 
 int32_t idxSparseSelect(const ValueCell* src, const uint64_t* rows, uint64_t nRows, const uint64_t* cols,
                         uint64_t nCols, SparseMatrix** out) {

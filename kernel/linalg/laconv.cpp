@@ -5,6 +5,7 @@
 #include "core/stackwhack.h"
 #include "core/trap.h"
 #include "values/valuecell.h"
+#include "core/imagtrim.h"
 #include "values/dfmeta.h"
 #include "matrix/matframe.h"
 #include "state/execstate.h"

@@ -22,6 +22,16 @@ bool lkNarrow(lk_int v, lk_blasint* out) {
     return true;
 }
 
+bool lkNarrowArgs(lk_int* info, std::initializer_list<LkNarrowArg> args) {
+    for (const LkNarrowArg& a : args) {
+        if (!lkNarrow(*a.v, a.out)) {
+            *info = -a.pos;
+            return false;
+        }
+    }
+    return true;
+}
+
 lk_blasint lkCapacity(lk_int v) {
     if (v > std::numeric_limits<lk_blasint>::max()) return std::numeric_limits<lk_blasint>::max();
     if (v < std::numeric_limits<lk_blasint>::min()) return 0;

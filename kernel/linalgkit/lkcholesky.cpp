@@ -15,8 +15,7 @@ static lk_int lkNanPivot(const double* diag, lk_int n, lk_int stride) {
 
 void dpotrf(const char* uplo, const lk_int* n, double* a, const lk_int* lda, lk_int* info) {
     lk_blasint n4, lda4, info4 = 0;
-    if (!lkNarrow(*n, &n4)) { *info = -2; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -4; return; }
+    if (!lkNarrowArgs(info, {{n, &n4, 2}, {lda, &lda4, 4}})) return;
     lkApplyThreadCount();
     dpotrf_(uplo, &n4, a, &lda4, &info4);
     *info = info4 ? info4 : lkNanPivot(a, *n, *lda + 1);
@@ -24,8 +23,7 @@ void dpotrf(const char* uplo, const lk_int* n, double* a, const lk_int* lda, lk_
 
 void dpotri(const char* uplo, const lk_int* n, double* a, const lk_int* lda, lk_int* info) {
     lk_blasint n4, lda4, info4 = 0;
-    if (!lkNarrow(*n, &n4)) { *info = -2; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -4; return; }
+    if (!lkNarrowArgs(info, {{n, &n4, 2}, {lda, &lda4, 4}})) return;
     lkApplyThreadCount();
     dpotri_(uplo, &n4, a, &lda4, &info4);
     *info = info4;
@@ -33,8 +31,7 @@ void dpotri(const char* uplo, const lk_int* n, double* a, const lk_int* lda, lk_
 
 void zpotrf(const char* uplo, const lk_int* n, lk_complex16* a, const lk_int* lda, lk_int* info) {
     lk_blasint n4, lda4, info4 = 0;
-    if (!lkNarrow(*n, &n4)) { *info = -2; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -4; return; }
+    if (!lkNarrowArgs(info, {{n, &n4, 2}, {lda, &lda4, 4}})) return;
     lkApplyThreadCount();
     zpotrf_(uplo, &n4, a, &lda4, &info4);
     *info = info4 ? info4 : lkNanPivot(&a[0].re, *n, 2 * (*lda + 1));
@@ -42,9 +39,7 @@ void zpotrf(const char* uplo, const lk_int* n, lk_complex16* a, const lk_int* ld
 
 void zgetrf(const lk_int* m, const lk_int* n, lk_complex16* a, const lk_int* lda, lk_int* ipiv, lk_int* info) {
     lk_blasint m4, n4, lda4, info4 = 0;
-    if (!lkNarrow(*m, &m4)) { *info = -1; return; }
-    if (!lkNarrow(*n, &n4)) { *info = -2; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -4; return; }
+    if (!lkNarrowArgs(info, {{m, &m4, 1}, {n, &n4, 2}, {lda, &lda4, 4}})) return;
     const lk_blasint k = m4 < n4 ? m4 : n4;
     std::vector<lk_blasint> piv;
     try {

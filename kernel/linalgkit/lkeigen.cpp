@@ -6,11 +6,7 @@ void dgesvd(const char* jobu, const char* jobvt, const lk_int* m, const lk_int* 
             double* s, double* u, const lk_int* ldu, double* vt, const lk_int* ldvt, double* work, const lk_int* lwork,
             lk_int* info) {
     lk_blasint m4, n4, lda4, ldu4, ldvt4, lwork4 = lkCapacity(*lwork), info4 = 0;
-    if (!lkNarrow(*m, &m4)) { *info = -3; return; }
-    if (!lkNarrow(*n, &n4)) { *info = -4; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -6; return; }
-    if (!lkNarrow(*ldu, &ldu4)) { *info = -9; return; }
-    if (!lkNarrow(*ldvt, &ldvt4)) { *info = -11; return; }
+    if (!lkNarrowArgs(info, {{m, &m4, 3}, {n, &n4, 4}, {lda, &lda4, 6}, {ldu, &ldu4, 9}, {ldvt, &ldvt4, 11}})) return;
     lkApplyThreadCount();
     dgesvd_(jobu, jobvt, &m4, &n4, a, &lda4, s, u, &ldu4, vt, &ldvt4, work, &lwork4, &info4);
     *info = info4;
@@ -20,10 +16,7 @@ void dgeev(const char* jobvl, const char* jobvr, const lk_int* n, double* a, con
            double* vl, const lk_int* ldvl, double* vr, const lk_int* ldvr, double* work, const lk_int* lwork,
            lk_int* info) {
     lk_blasint n4, lda4, ldvl4, ldvr4, lwork4 = lkCapacity(*lwork), info4 = 0;
-    if (!lkNarrow(*n, &n4)) { *info = -3; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -5; return; }
-    if (!lkNarrow(*ldvl, &ldvl4)) { *info = -9; return; }
-    if (!lkNarrow(*ldvr, &ldvr4)) { *info = -11; return; }
+    if (!lkNarrowArgs(info, {{n, &n4, 3}, {lda, &lda4, 5}, {ldvl, &ldvl4, 9}, {ldvr, &ldvr4, 11}})) return;
     lkApplyThreadCount();
     dgeev_(jobvl, jobvr, &n4, a, &lda4, wr, wi, vl, &ldvl4, vr, &ldvr4, work, &lwork4, &info4);
     *info = info4;
@@ -35,11 +28,7 @@ void dsyevr(const char* jobz, const char* range, const char* uplo, const lk_int*
             const lk_int* liwork, lk_int* info) {
     lk_blasint n4, lda4, il4, iu4, ldz4, m4 = 0, info4 = 0;
     const lk_blasint lwork4 = lkCapacity(*lwork), liwork4 = lkCapacity(*liwork);
-    if (!lkNarrow(*n, &n4)) { *info = -4; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -6; return; }
-    if (!lkNarrow(*il, &il4)) { *info = -9; return; }
-    if (!lkNarrow(*iu, &iu4)) { *info = -10; return; }
-    if (!lkNarrow(*ldz, &ldz4)) { *info = -15; return; }
+    if (!lkNarrowArgs(info, {{n, &n4, 4}, {lda, &lda4, 6}, {il, &il4, 9}, {iu, &iu4, 10}, {ldz, &ldz4, 15}})) return;
     lkApplyThreadCount();
     dsyevr_(jobz, range, uplo, &n4, a, &lda4, vl, vu, &il4, &iu4, abstol, &m4, w, z, &ldz4, lkPivotsAs32(isuppz),
             work, &lwork4, lkPivotsAs32(iwork), &liwork4, &info4);

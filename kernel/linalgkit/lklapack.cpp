@@ -32,9 +32,7 @@ void lkPivotsNarrow(lk_int* ipiv, lk_blasint n) {
 
 void dgetrf(const lk_int* m, const lk_int* n, double* a, const lk_int* lda, lk_int* ipiv, lk_int* info) {
     lk_blasint m4, n4, lda4, info4 = 0;
-    if (!lkNarrow(*m, &m4)) { *info = -1; return; }
-    if (!lkNarrow(*n, &n4)) { *info = -2; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -4; return; }
+    if (!lkNarrowArgs(info, {{m, &m4, 1}, {n, &n4, 2}, {lda, &lda4, 4}})) return;
     lkApplyThreadCount();
     dgetrf_(&m4, &n4, a, &lda4, lkPivotsAs32(ipiv), &info4);
     lk_blasint npiv = m4 < n4 ? m4 : n4;
@@ -45,8 +43,7 @@ void dgetrf(const lk_int* m, const lk_int* n, double* a, const lk_int* lda, lk_i
 void dgetri(const lk_int* n, double* a, const lk_int* lda, const lk_int* ipiv, double* work, const lk_int* lwork,
             lk_int* info) {
     lk_blasint n4, lda4, lwork4, info4 = 0;
-    if (!lkNarrow(*n, &n4)) { *info = -1; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -3; return; }
+    if (!lkNarrowArgs(info, {{n, &n4, 1}, {lda, &lda4, 3}})) return;
     // lwork is a capacity, not a dimension: a larger work array is simply used in part.
     lwork4 = *lwork > std::numeric_limits<lk_blasint>::max() ? std::numeric_limits<lk_blasint>::max()
                                                               : static_cast<lk_blasint>(*lwork);
@@ -72,10 +69,7 @@ void zgetrs(const char* trans, const lk_int* n, const lk_int* nrhs, const lk_com
 void dgesv(const lk_int* n, const lk_int* nrhs, double* a, const lk_int* lda, lk_int* ipiv, double* b,
            const lk_int* ldb, lk_int* info) {
     lk_blasint n4, nrhs4, lda4, ldb4, info4 = 0;
-    if (!lkNarrow(*n, &n4)) { *info = -1; return; }
-    if (!lkNarrow(*nrhs, &nrhs4)) { *info = -2; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -4; return; }
-    if (!lkNarrow(*ldb, &ldb4)) { *info = -7; return; }
+    if (!lkNarrowArgs(info, {{n, &n4, 1}, {nrhs, &nrhs4, 2}, {lda, &lda4, 4}, {ldb, &ldb4, 7}})) return;
     lkApplyThreadCount();
     dgesv_(&n4, &nrhs4, a, &lda4, lkPivotsAs32(ipiv), b, &ldb4, &info4);
     if (n4 > 0 && info4 >= 0) lkPivotsWiden(ipiv, n4);
@@ -85,10 +79,7 @@ void dgesv(const lk_int* n, const lk_int* nrhs, double* a, const lk_int* lda, lk
 void zgesv(const lk_int* n, const lk_int* nrhs, lk_complex16* a, const lk_int* lda, lk_int* ipiv, lk_complex16* b,
            const lk_int* ldb, lk_int* info) {
     lk_blasint n4, nrhs4, lda4, ldb4, info4 = 0;
-    if (!lkNarrow(*n, &n4)) { *info = -1; return; }
-    if (!lkNarrow(*nrhs, &nrhs4)) { *info = -2; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -4; return; }
-    if (!lkNarrow(*ldb, &ldb4)) { *info = -7; return; }
+    if (!lkNarrowArgs(info, {{n, &n4, 1}, {nrhs, &nrhs4, 2}, {lda, &lda4, 4}, {ldb, &ldb4, 7}})) return;
     lkApplyThreadCount();
     zgesv_(&n4, &nrhs4, a, &lda4, lkPivotsAs32(ipiv), b, &ldb4, &info4);
     if (n4 > 0 && info4 >= 0) lkPivotsWiden(ipiv, n4);
@@ -104,10 +95,7 @@ struct LkSolveSizes {
 
 bool lkNarrowSolve(const lk_int* n, const lk_int* nrhs, const lk_int* lda, const lk_int* ldb, LkSolveSizes* s,
                    lk_int* info) {
-    if (!lkNarrow(*n, &s->n)) { *info = -2; return false; }
-    if (!lkNarrow(*nrhs, &s->nrhs)) { *info = -3; return false; }
-    if (!lkNarrow(*lda, &s->lda)) { *info = -5; return false; }
-    if (!lkNarrow(*ldb, &s->ldb)) { *info = -7; return false; }
+    if (!lkNarrowArgs(info, {{n, &s->n, 2}, {nrhs, &s->nrhs, 3}, {lda, &s->lda, 5}, {ldb, &s->ldb, 7}})) return false;
     lkApplyThreadCount();
     return true;
 }

@@ -8,8 +8,7 @@
 void dsytrf(const char* uplo, const lk_int* n, double* a, const lk_int* lda, lk_int* ipiv, double* work,
             const lk_int* lwork, lk_int* info) {
     lk_blasint n4, lda4, lwork4 = lkCapacity(*lwork), info4 = 0;
-    if (!lkNarrow(*n, &n4)) { *info = -2; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -4; return; }
+    if (!lkNarrowArgs(info, {{n, &n4, 2}, {lda, &lda4, 4}})) return;
     lkApplyThreadCount();
     dsytrf_(uplo, &n4, a, &lda4, lkPivotsAs32(ipiv), work, &lwork4, &info4);
     if (n4 > 0 && info4 >= 0 && *lwork != -1) lkPivotsWiden(ipiv, n4);
@@ -24,8 +23,7 @@ void dsytrs(const char* uplo, const lk_int* n, const lk_int* nrhs, const double*
 void dsyconv(const char* uplo, const char* way, const lk_int* n, double* a, const lk_int* lda, const lk_int* ipiv,
              double* e, lk_int* info) {
     lk_blasint n4, lda4, info4 = 0;
-    if (!lkNarrow(*n, &n4)) { *info = -3; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -5; return; }
+    if (!lkNarrowArgs(info, {{n, &n4, 3}, {lda, &lda4, 5}})) return;
     lk_int* piv = const_cast<lk_int*>(ipiv);
     if (n4 > 0) lkPivotsNarrow(piv, n4);
     lkApplyThreadCount();
@@ -53,11 +51,7 @@ int32_t dlaswp(const lk_int* n, double* a, const lk_int* lda, const lk_int* k1, 
 void dgels(const char* trans, const lk_int* m, const lk_int* n, const lk_int* nrhs, double* a, const lk_int* lda,
            double* b, const lk_int* ldb, double* work, const lk_int* lwork, lk_int* info) {
     lk_blasint m4, n4, nrhs4, lda4, ldb4, lwork4 = lkCapacity(*lwork), info4 = 0;
-    if (!lkNarrow(*m, &m4)) { *info = -2; return; }
-    if (!lkNarrow(*n, &n4)) { *info = -3; return; }
-    if (!lkNarrow(*nrhs, &nrhs4)) { *info = -4; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -6; return; }
-    if (!lkNarrow(*ldb, &ldb4)) { *info = -8; return; }
+    if (!lkNarrowArgs(info, {{m, &m4, 2}, {n, &n4, 3}, {nrhs, &nrhs4, 4}, {lda, &lda4, 6}, {ldb, &ldb4, 8}})) return;
     lkApplyThreadCount();
     dgels_(trans, &m4, &n4, &nrhs4, a, &lda4, b, &ldb4, work, &lwork4, &info4);
     *info = info4;
@@ -67,11 +61,7 @@ void dgelss(const lk_int* m, const lk_int* n, const lk_int* nrhs, double* a, con
             const lk_int* ldb, double* s, const double* rcond, lk_int* rank, double* work, const lk_int* lwork,
             lk_int* info) {
     lk_blasint m4, n4, nrhs4, lda4, ldb4, lwork4 = lkCapacity(*lwork), rank4 = 0, info4 = 0;
-    if (!lkNarrow(*m, &m4)) { *info = -1; return; }
-    if (!lkNarrow(*n, &n4)) { *info = -2; return; }
-    if (!lkNarrow(*nrhs, &nrhs4)) { *info = -3; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -5; return; }
-    if (!lkNarrow(*ldb, &ldb4)) { *info = -7; return; }
+    if (!lkNarrowArgs(info, {{m, &m4, 1}, {n, &n4, 2}, {nrhs, &nrhs4, 3}, {lda, &lda4, 5}, {ldb, &ldb4, 7}})) return;
     lkApplyThreadCount();
     dgelss_(&m4, &n4, &nrhs4, a, &lda4, b, &ldb4, s, rcond, &rank4, work, &lwork4, &info4);
     *rank = rank4;
@@ -81,9 +71,7 @@ void dgelss(const lk_int* m, const lk_int* n, const lk_int* nrhs, double* a, con
 void dgeqrf(const lk_int* m, const lk_int* n, double* a, const lk_int* lda, double* tau, double* work,
             const lk_int* lwork, lk_int* info) {
     lk_blasint m4, n4, lda4, lwork4 = lkCapacity(*lwork), info4 = 0;
-    if (!lkNarrow(*m, &m4)) { *info = -1; return; }
-    if (!lkNarrow(*n, &n4)) { *info = -2; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -4; return; }
+    if (!lkNarrowArgs(info, {{m, &m4, 1}, {n, &n4, 2}, {lda, &lda4, 4}})) return;
     lkApplyThreadCount();
     dgeqrf_(&m4, &n4, a, &lda4, tau, work, &lwork4, &info4);
     *info = info4;
@@ -94,13 +82,9 @@ void dgesvdx(const char* jobu, const char* jobvt, const char* range, const lk_in
              double* s, double* u, const lk_int* ldu, double* vt, const lk_int* ldvt, double* work,
              const lk_int* lwork, lk_int* iwork, lk_int* info) {
     lk_blasint m4, n4, lda4, il4, iu4, ldu4, ldvt4, lwork4 = lkCapacity(*lwork), ns4 = 0, info4 = 0;
-    if (!lkNarrow(*m, &m4)) { *info = -4; return; }
-    if (!lkNarrow(*n, &n4)) { *info = -5; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -7; return; }
-    if (!lkNarrow(*il, &il4)) { *info = -10; return; }
-    if (!lkNarrow(*iu, &iu4)) { *info = -11; return; }
-    if (!lkNarrow(*ldu, &ldu4)) { *info = -15; return; }
-    if (!lkNarrow(*ldvt, &ldvt4)) { *info = -17; return; }
+    if (!lkNarrowArgs(info, {{m, &m4, 4}, {n, &n4, 5}, {lda, &lda4, 7}, {il, &il4, 10}, {iu, &iu4, 11},
+                             {ldu, &ldu4, 15}, {ldvt, &ldvt4, 17}}))
+        return;
     lkApplyThreadCount();
     // iwork is only written: its 64-bit entries hold the 32-bit ones twice over.
     dgesvdx_(jobu, jobvt, range, &m4, &n4, a, &lda4, vl, vu, &il4, &iu4, &ns4, s, u, &ldu4, vt, &ldvt4, work,
@@ -113,11 +97,7 @@ void dgesdd(const char* jobz, const lk_int* m, const lk_int* n, double* a, const
             const lk_int* ldu, double* vt, const lk_int* ldvt, double* work, const lk_int* lwork, lk_int* iwork,
             lk_int* info) {
     lk_blasint m4, n4, lda4, ldu4, ldvt4, lwork4 = lkCapacity(*lwork), info4 = 0;
-    if (!lkNarrow(*m, &m4)) { *info = -2; return; }
-    if (!lkNarrow(*n, &n4)) { *info = -3; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -5; return; }
-    if (!lkNarrow(*ldu, &ldu4)) { *info = -8; return; }
-    if (!lkNarrow(*ldvt, &ldvt4)) { *info = -10; return; }
+    if (!lkNarrowArgs(info, {{m, &m4, 2}, {n, &n4, 3}, {lda, &lda4, 5}, {ldu, &ldu4, 8}, {ldvt, &ldvt4, 10}})) return;
     lkApplyThreadCount();
     dgesdd_(jobz, &m4, &n4, a, &lda4, s, u, &ldu4, vt, &ldvt4, work, &lwork4, lkPivotsAs32(iwork), &info4);
     *info = info4;

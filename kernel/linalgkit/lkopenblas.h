@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "linalgkit/linalgkit.h"
 
@@ -147,6 +148,15 @@ void blas_thread_shutdown_(void);
 
 // Narrows a 64-bit count for OpenBLAS; false when it does not fit 32 bits.
 bool lkNarrow(lk_int v, lk_blasint* out);
+// One size argument of a LAPACK wrapper: the caller's count, its 32-bit copy, its argument position.
+struct LkNarrowArg {
+    const lk_int* v;
+    lk_blasint* out;
+    int pos;
+};
+// The prologue of every wrapper with an info argument: narrows each count in order; at the first that
+// does not fit sets *info to minus its position and returns false (the wrapper returns at once).
+bool lkNarrowArgs(lk_int* info, std::initializer_list<LkNarrowArg> args);
 // A work-array length is a capacity: a larger array is used in part; -1 (a query) passes.
 lk_blasint lkCapacity(lk_int v);
 
@@ -162,10 +172,7 @@ template <class T, class Solve>
 void lkPivotedSolve(Solve solve, const char* op, const lk_int* n, const lk_int* nrhs, const T* a, const lk_int* lda,
                     const lk_int* ipiv, T* b, const lk_int* ldb, lk_int* info) {
     lk_blasint n4, nrhs4, lda4, ldb4, info4 = 0;
-    if (!lkNarrow(*n, &n4)) { *info = -2; return; }
-    if (!lkNarrow(*nrhs, &nrhs4)) { *info = -3; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -5; return; }
-    if (!lkNarrow(*ldb, &ldb4)) { *info = -8; return; }
+    if (!lkNarrowArgs(info, {{n, &n4, 2}, {nrhs, &nrhs4, 3}, {lda, &lda4, 5}, {ldb, &ldb4, 8}})) return;
     lk_int* piv = const_cast<lk_int*>(ipiv);
     if (n4 > 0) lkPivotsNarrow(piv, n4);
     lkApplyThreadCount();

@@ -39,8 +39,7 @@ int32_t dsyrk(const char* uplo, const char* trans, const lk_int* n, const lk_int
 
 void dtrtri(const char* uplo, const char* diag, const lk_int* n, double* a, const lk_int* lda, lk_int* info) {
     lk_blasint n4, lda4, info4 = 0;
-    if (!lkNarrow(*n, &n4)) { *info = -3; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -5; return; }
+    if (!lkNarrowArgs(info, {{n, &n4, 3}, {lda, &lda4, 5}})) return;
     lkApplyThreadCount();
     dtrtri_(uplo, diag, &n4, a, &lda4, &info4);
     *info = info4;
@@ -49,10 +48,7 @@ void dtrtri(const char* uplo, const char* diag, const lk_int* n, double* a, cons
 void dtrtrs(const char* uplo, const char* trans, const char* diag, const lk_int* n, const lk_int* nrhs,
             const double* a, const lk_int* lda, double* b, const lk_int* ldb, lk_int* info) {
     lk_blasint n4, nrhs4, lda4, ldb4, info4 = 0;
-    if (!lkNarrow(*n, &n4)) { *info = -4; return; }
-    if (!lkNarrow(*nrhs, &nrhs4)) { *info = -5; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -7; return; }
-    if (!lkNarrow(*ldb, &ldb4)) { *info = -9; return; }
+    if (!lkNarrowArgs(info, {{n, &n4, 4}, {nrhs, &nrhs4, 5}, {lda, &lda4, 7}, {ldb, &ldb4, 9}})) return;
     lkApplyThreadCount();
     dtrtrs_(uplo, trans, diag, &n4, &nrhs4, a, &lda4, b, &ldb4, &info4);
     *info = info4;
@@ -61,9 +57,7 @@ void dtrtrs(const char* uplo, const char* trans, const char* diag, const lk_int*
 void dgeqr2(const lk_int* m, const lk_int* n, double* a, const lk_int* lda, double* tau, double* work,
             lk_int* info) {
     lk_blasint m4, n4, lda4, info4 = 0;
-    if (!lkNarrow(*m, &m4)) { *info = -1; return; }
-    if (!lkNarrow(*n, &n4)) { *info = -2; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -4; return; }
+    if (!lkNarrowArgs(info, {{m, &m4, 1}, {n, &n4, 2}, {lda, &lda4, 4}})) return;
     lkApplyThreadCount();
     dgeqr2_(&m4, &n4, a, &lda4, tau, work, &info4);
     *info = info4;
@@ -90,10 +84,7 @@ int32_t dlarf(const char* side, const lk_int* m, const lk_int* n, const double* 
 void dorgl2(const lk_int* m, const lk_int* n, const lk_int* k, double* a, const lk_int* lda, const double* tau,
             double* work, lk_int* info) {
     lk_blasint m4, n4, k4, lda4, info4 = 0;
-    if (!lkNarrow(*m, &m4)) { *info = -1; return; }
-    if (!lkNarrow(*n, &n4)) { *info = -2; return; }
-    if (!lkNarrow(*k, &k4)) { *info = -3; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -5; return; }
+    if (!lkNarrowArgs(info, {{m, &m4, 1}, {n, &n4, 2}, {k, &k4, 3}, {lda, &lda4, 5}})) return;
     lkApplyThreadCount();
     dorgl2_(&m4, &n4, &k4, a, &lda4, tau, work, &info4);
     *info = info4;
@@ -124,11 +115,7 @@ int32_t dlarfb(const char* side, const char* trans, const char* direct, const ch
 void dlascl(const char* type, const lk_int* kl, const lk_int* ku, const double* cfrom, const double* cto,
             const lk_int* m, const lk_int* n, double* a, const lk_int* lda, lk_int* info) {
     lk_blasint kl4, ku4, m4, n4, lda4, info4 = 0;
-    if (!lkNarrow(*kl, &kl4)) { *info = -2; return; }
-    if (!lkNarrow(*ku, &ku4)) { *info = -3; return; }
-    if (!lkNarrow(*m, &m4)) { *info = -6; return; }
-    if (!lkNarrow(*n, &n4)) { *info = -7; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -9; return; }
+    if (!lkNarrowArgs(info, {{kl, &kl4, 2}, {ku, &ku4, 3}, {m, &m4, 6}, {n, &n4, 7}, {lda, &lda4, 9}})) return;
     dlascl_(type, &kl4, &ku4, cfrom, cto, &m4, &n4, a, &lda4, &info4);
     *info = info4;
 }
@@ -173,8 +160,7 @@ int32_t zherk(const char* uplo, const char* trans, const lk_int* n, const lk_int
 
 void dlauum(const char* uplo, const lk_int* n, double* a, const lk_int* lda, lk_int* info) {
     lk_blasint n4, lda4, info4 = 0;
-    if (!lkNarrow(*n, &n4)) { *info = -2; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -4; return; }
+    if (!lkNarrowArgs(info, {{n, &n4, 2}, {lda, &lda4, 4}})) return;
     lkApplyThreadCount();
     dlauum_(uplo, &n4, a, &lda4, &info4);
     *info = info4;
@@ -183,10 +169,7 @@ void dlauum(const char* uplo, const lk_int* n, double* a, const lk_int* lda, lk_
 void dlasyf(const char* uplo, const lk_int* n, const lk_int* nb, lk_int* kb, double* a, const lk_int* lda,
             lk_int* ipiv, double* w, const lk_int* ldw, lk_int* info) {
     lk_blasint n4, nb4, lda4, ldw4, kb4 = 0, info4 = 0;
-    if (!lkNarrow(*n, &n4)) { *info = -2; return; }
-    if (!lkNarrow(*nb, &nb4)) { *info = -3; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -6; return; }
-    if (!lkNarrow(*ldw, &ldw4)) { *info = -9; return; }
+    if (!lkNarrowArgs(info, {{n, &n4, 2}, {nb, &nb4, 3}, {lda, &lda4, 6}, {ldw, &ldw4, 9}})) return;
     lkApplyThreadCount();
     dlasyf_(uplo, &n4, &nb4, &kb4, a, &lda4, lkPivotsAs32(ipiv), w, &ldw4, &info4);
     // the panel's pivots only: the factorisation's later ones are not written yet
@@ -197,8 +180,7 @@ void dlasyf(const char* uplo, const lk_int* n, const lk_int* nb, lk_int* kb, dou
 
 void dsytf2(const char* uplo, const lk_int* n, double* a, const lk_int* lda, lk_int* ipiv, lk_int* info) {
     lk_blasint n4, lda4, info4 = 0;
-    if (!lkNarrow(*n, &n4)) { *info = -2; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -4; return; }
+    if (!lkNarrowArgs(info, {{n, &n4, 2}, {lda, &lda4, 4}})) return;
     lkApplyThreadCount();
     dsytf2_(uplo, &n4, a, &lda4, lkPivotsAs32(ipiv), &info4);
     if (n4 > 0 && info4 >= 0) lkPivotsWiden(ipiv, n4);
@@ -230,8 +212,7 @@ int32_t dlatrd(const char* uplo, const lk_int* n, const lk_int* nb, double* a, c
 void dsytd2(const char* uplo, const lk_int* n, double* a, const lk_int* lda, double* d, double* e, double* tau,
             lk_int* info) {
     lk_blasint n4, lda4, info4 = 0;
-    if (!lkNarrow(*n, &n4)) { *info = -2; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -4; return; }
+    if (!lkNarrowArgs(info, {{n, &n4, 2}, {lda, &lda4, 4}})) return;
     lkApplyThreadCount();
     dsytd2_(uplo, &n4, a, &lda4, d, e, tau, &info4);
     *info = info4;
@@ -239,7 +220,7 @@ void dsytd2(const char* uplo, const lk_int* n, double* a, const lk_int* lda, dou
 
 void dsterf(const lk_int* n, double* d, double* e, lk_int* info) {
     lk_blasint n4, info4 = 0;
-    if (!lkNarrow(*n, &n4)) { *info = -1; return; }
+    if (!lkNarrowArgs(info, {{n, &n4, 1}})) return;
     dsterf_(&n4, d, e, &info4);
     *info = info4;
 }
@@ -249,11 +230,7 @@ void dstemr(const char* jobz, const char* range, const lk_int* n, double* d, dou
             const lk_int* nzc, lk_int* isuppz, lk_logical* tryrac, double* work, const lk_int* lwork, lk_int* iwork,
             const lk_int* liwork, lk_int* info) {
     lk_blasint n4, il4, iu4, ldz4, nzc4, m4 = 0, info4 = 0;
-    if (!lkNarrow(*n, &n4)) { *info = -3; return; }
-    if (!lkNarrow(*il, &il4)) { *info = -8; return; }
-    if (!lkNarrow(*iu, &iu4)) { *info = -9; return; }
-    if (!lkNarrow(*ldz, &ldz4)) { *info = -13; return; }
-    if (!lkNarrow(*nzc, &nzc4)) { *info = -14; return; }
+    if (!lkNarrowArgs(info, {{n, &n4, 3}, {il, &il4, 8}, {iu, &iu4, 9}, {ldz, &ldz4, 13}, {nzc, &nzc4, 14}})) return;
     const lk_blasint lwork4 = lkCapacity(*lwork), liwork4 = lkCapacity(*liwork);
     const lk_blasint supp = 2 * (n4 > 0 ? n4 : 1);
     std::vector<lk_blasint> supp4, iwork4;
@@ -277,10 +254,7 @@ void dormtr(const char* side, const char* uplo, const char* trans, const lk_int*
             const lk_int* lda, const double* tau, double* c, const lk_int* ldc, double* work, const lk_int* lwork,
             lk_int* info) {
     lk_blasint m4, n4, lda4, ldc4, info4 = 0;
-    if (!lkNarrow(*m, &m4)) { *info = -4; return; }
-    if (!lkNarrow(*n, &n4)) { *info = -5; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -7; return; }
-    if (!lkNarrow(*ldc, &ldc4)) { *info = -10; return; }
+    if (!lkNarrowArgs(info, {{m, &m4, 4}, {n, &n4, 5}, {lda, &lda4, 7}, {ldc, &ldc4, 10}})) return;
     const lk_blasint lwork4 = lkCapacity(*lwork);
     lkApplyThreadCount();
     dormtr_(side, uplo, trans, &m4, &n4, a, &lda4, tau, c, &ldc4, work, &lwork4, &info4);
@@ -290,8 +264,7 @@ void dormtr(const char* side, const char* uplo, const char* trans, const lk_int*
 void dstebzAll(const char* order, const lk_int* n, const double* abstol, const double* d, const double* e, lk_int* m,
                double* w, double* z, const lk_int* ldz, double* work, lk_int* info) {
     lk_blasint n4, ldz4, m4 = 0, nsplit = 0, info4 = 0;
-    if (!lkNarrow(*n, &n4)) { *info = -3; return; }
-    if (!lkNarrow(*ldz, &ldz4)) { *info = -9; return; }
+    if (!lkNarrowArgs(info, {{n, &n4, 3}, {ldz, &ldz4, 9}})) return;
     const std::size_t rows = std::size_t(n4 > 0 ? n4 : 1);
     std::vector<lk_blasint> iblock, isplit, iwork, ifail;
     try {

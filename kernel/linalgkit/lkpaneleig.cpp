@@ -83,9 +83,7 @@ int32_t dlabrd(const lk_int* m, const lk_int* n, const lk_int* nb, double* a, co
 void dgebd2(const lk_int* m, const lk_int* n, double* a, const lk_int* lda, double* d, double* e, double* tauq,
             double* taup, double* work, lk_int* info) {
     lk_blasint m4, n4, lda4, info4 = 0;
-    if (!lkNarrow(*m, &m4)) { *info = -1; return; }
-    if (!lkNarrow(*n, &n4)) { *info = -2; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -4; return; }
+    if (!lkNarrowArgs(info, {{m, &m4, 1}, {n, &n4, 2}, {lda, &lda4, 4}})) return;
     lkApplyThreadCount();
     dgebd2_(&m4, &n4, a, &lda4, d, e, tauq, taup, work, &info4);
     *info = info4;
@@ -94,9 +92,7 @@ void dgebd2(const lk_int* m, const lk_int* n, double* a, const lk_int* lda, doub
 void dbdsdc(const char* uplo, const char* compq, const lk_int* n, double* d, double* e, double* u, const lk_int* ldu,
             double* vt, const lk_int* ldvt, double* work, lk_int* info) {
     lk_blasint n4, ldu4, ldvt4, info4 = 0;
-    if (!lkNarrow(*n, &n4)) { *info = -3; return; }
-    if (!lkNarrow(*ldu, &ldu4)) { *info = -7; return; }
-    if (!lkNarrow(*ldvt, &ldvt4)) { *info = -9; return; }
+    if (!lkNarrowArgs(info, {{n, &n4, 3}, {ldu, &ldu4, 7}, {ldvt, &ldvt4, 9}})) return;
     std::vector<lk_blasint> iwork;
     try {
         iwork.resize(std::size_t(8 * (n4 > 0 ? n4 : 1)));
@@ -114,11 +110,8 @@ void dbdsdc(const char* uplo, const char* compq, const lk_int* n, double* d, dou
 void dbdsqr(const char* uplo, const lk_int* n, const lk_int* ncvt, const lk_int* nru, double* d, double* e, double* vt,
             const lk_int* ldvt, double* u, const lk_int* ldu, double* work, lk_int* info) {
     lk_blasint n4, ncvt4, nru4, ldvt4, ldu4, zero = 0, one = 1, info4 = 0;
-    if (!lkNarrow(*n, &n4)) { *info = -2; return; }
-    if (!lkNarrow(*ncvt, &ncvt4)) { *info = -3; return; }
-    if (!lkNarrow(*nru, &nru4)) { *info = -4; return; }
-    if (!lkNarrow(*ldvt, &ldvt4)) { *info = -9; return; }
-    if (!lkNarrow(*ldu, &ldu4)) { *info = -11; return; }
+    if (!lkNarrowArgs(info, {{n, &n4, 2}, {ncvt, &ncvt4, 3}, {nru, &nru4, 4}, {ldvt, &ldvt4, 9}, {ldu, &ldu4, 11}}))
+        return;
     double c = 0.0;
     lkApplyThreadCount();
     dbdsqr_(uplo, &n4, &ncvt4, &nru4, &zero, d, e, vt, &ldvt4, u, &ldu4, &c, &one, work, &info4);
@@ -129,11 +122,7 @@ void dormbr(const char* vect, const char* side, const char* trans, const lk_int*
             const double* a, const lk_int* lda, const double* tau, double* c, const lk_int* ldc, double* work,
             const lk_int* lwork, lk_int* info) {
     lk_blasint m4, n4, k4, lda4, ldc4, info4 = 0;
-    if (!lkNarrow(*m, &m4)) { *info = -4; return; }
-    if (!lkNarrow(*n, &n4)) { *info = -5; return; }
-    if (!lkNarrow(*k, &k4)) { *info = -6; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -8; return; }
-    if (!lkNarrow(*ldc, &ldc4)) { *info = -11; return; }
+    if (!lkNarrowArgs(info, {{m, &m4, 4}, {n, &n4, 5}, {k, &k4, 6}, {lda, &lda4, 8}, {ldc, &ldc4, 11}})) return;
     const lk_blasint lwork4 = lkCapacity(*lwork);
     lkApplyThreadCount();
     dormbr_(vect, side, trans, &m4, &n4, &k4, a, &lda4, tau, c, &ldc4, work, &lwork4, &info4);
@@ -144,11 +133,7 @@ void dormqr(const char* side, const char* trans, const lk_int* m, const lk_int* 
             const lk_int* lda, const double* tau, double* c, const lk_int* ldc, double* work, const lk_int* lwork,
             lk_int* info) {
     lk_blasint m4, n4, k4, lda4, ldc4, info4 = 0;
-    if (!lkNarrow(*m, &m4)) { *info = -3; return; }
-    if (!lkNarrow(*n, &n4)) { *info = -4; return; }
-    if (!lkNarrow(*k, &k4)) { *info = -5; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -7; return; }
-    if (!lkNarrow(*ldc, &ldc4)) { *info = -10; return; }
+    if (!lkNarrowArgs(info, {{m, &m4, 3}, {n, &n4, 4}, {k, &k4, 5}, {lda, &lda4, 7}, {ldc, &ldc4, 10}})) return;
     const lk_blasint lwork4 = lkCapacity(*lwork);
     lkApplyThreadCount();
     dormqr_(side, trans, &m4, &n4, &k4, a, &lda4, tau, c, &ldc4, work, &lwork4, &info4);
@@ -159,12 +144,9 @@ void dormhr(const char* side, const char* trans, const lk_int* m, const lk_int* 
             const double* a, const lk_int* lda, const double* tau, double* c, const lk_int* ldc, double* work,
             const lk_int* lwork, lk_int* info) {
     lk_blasint m4, n4, ilo4, ihi4, lda4, ldc4, info4 = 0;
-    if (!lkNarrow(*m, &m4)) { *info = -3; return; }
-    if (!lkNarrow(*n, &n4)) { *info = -4; return; }
-    if (!lkNarrow(*ilo, &ilo4)) { *info = -5; return; }
-    if (!lkNarrow(*ihi, &ihi4)) { *info = -6; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -8; return; }
-    if (!lkNarrow(*ldc, &ldc4)) { *info = -11; return; }
+    if (!lkNarrowArgs(info, {{m, &m4, 3}, {n, &n4, 4}, {ilo, &ilo4, 5}, {ihi, &ihi4, 6}, {lda, &lda4, 8},
+                             {ldc, &ldc4, 11}}))
+        return;
     const lk_blasint lwork4 = lkCapacity(*lwork);
     lkApplyThreadCount();
     dormhr_(side, trans, &m4, &n4, &ilo4, &ihi4, a, &lda4, tau, c, &ldc4, work, &lwork4, &info4);
@@ -174,10 +156,7 @@ void dormhr(const char* side, const char* trans, const lk_int* m, const lk_int* 
 void dorgbr(const char* vect, const lk_int* m, const lk_int* n, const lk_int* k, double* a, const lk_int* lda,
             const double* tau, double* work, const lk_int* lwork, lk_int* info) {
     lk_blasint m4, n4, k4, lda4, info4 = 0;
-    if (!lkNarrow(*m, &m4)) { *info = -2; return; }
-    if (!lkNarrow(*n, &n4)) { *info = -3; return; }
-    if (!lkNarrow(*k, &k4)) { *info = -4; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -6; return; }
+    if (!lkNarrowArgs(info, {{m, &m4, 2}, {n, &n4, 3}, {k, &k4, 4}, {lda, &lda4, 6}})) return;
     const lk_blasint lwork4 = lkCapacity(*lwork);
     lkApplyThreadCount();
     dorgbr_(vect, &m4, &n4, &k4, a, &lda4, tau, work, &lwork4, &info4);
@@ -198,10 +177,7 @@ int32_t dlahr2(const lk_int* n, const lk_int* k, const lk_int* nb, double* a, co
 void dgehd2(const lk_int* n, const lk_int* ilo, const lk_int* ihi, double* a, const lk_int* lda, double* tau,
             double* work, lk_int* info) {
     lk_blasint n4, ilo4, ihi4, lda4, info4 = 0;
-    if (!lkNarrow(*n, &n4)) { *info = -1; return; }
-    if (!lkNarrow(*ilo, &ilo4)) { *info = -2; return; }
-    if (!lkNarrow(*ihi, &ihi4)) { *info = -3; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -5; return; }
+    if (!lkNarrowArgs(info, {{n, &n4, 1}, {ilo, &ilo4, 2}, {ihi, &ihi4, 3}, {lda, &lda4, 5}})) return;
     lkApplyThreadCount();
     dgehd2_(&n4, &ilo4, &ihi4, a, &lda4, tau, work, &info4);
     *info = info4;
@@ -210,10 +186,7 @@ void dgehd2(const lk_int* n, const lk_int* ilo, const lk_int* ihi, double* a, co
 void dorg2r(const lk_int* m, const lk_int* n, const lk_int* k, double* a, const lk_int* lda, const double* tau,
             double* work, lk_int* info) {
     lk_blasint m4, n4, k4, lda4, info4 = 0;
-    if (!lkNarrow(*m, &m4)) { *info = -1; return; }
-    if (!lkNarrow(*n, &n4)) { *info = -2; return; }
-    if (!lkNarrow(*k, &k4)) { *info = -3; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -5; return; }
+    if (!lkNarrowArgs(info, {{m, &m4, 1}, {n, &n4, 2}, {k, &k4, 3}, {lda, &lda4, 5}})) return;
     lkApplyThreadCount();
     dorg2r_(&m4, &n4, &k4, a, &lda4, tau, work, &info4);
     *info = info4;
@@ -222,8 +195,7 @@ void dorg2r(const lk_int* m, const lk_int* n, const lk_int* k, double* a, const 
 void dgebal(const char* job, const lk_int* n, double* a, const lk_int* lda, lk_int* ilo, lk_int* ihi, double* scale,
             lk_int* info) {
     lk_blasint n4, lda4, ilo4 = 0, ihi4 = 0, info4 = 0;
-    if (!lkNarrow(*n, &n4)) { *info = -2; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -4; return; }
+    if (!lkNarrowArgs(info, {{n, &n4, 2}, {lda, &lda4, 4}})) return;
     lkApplyThreadCount();
     dgebal_(job, &n4, a, &lda4, &ilo4, &ihi4, scale, &info4);
     *ilo = ilo4;
@@ -234,11 +206,7 @@ void dgebal(const char* job, const lk_int* n, double* a, const lk_int* lda, lk_i
 void dgebak(const char* job, const char* side, const lk_int* n, const lk_int* ilo, const lk_int* ihi,
             const double* scale, const lk_int* m, double* v, const lk_int* ldv, lk_int* info) {
     lk_blasint n4, ilo4, ihi4, m4, ldv4, info4 = 0;
-    if (!lkNarrow(*n, &n4)) { *info = -3; return; }
-    if (!lkNarrow(*ilo, &ilo4)) { *info = -4; return; }
-    if (!lkNarrow(*ihi, &ihi4)) { *info = -5; return; }
-    if (!lkNarrow(*m, &m4)) { *info = -7; return; }
-    if (!lkNarrow(*ldv, &ldv4)) { *info = -9; return; }
+    if (!lkNarrowArgs(info, {{n, &n4, 3}, {ilo, &ilo4, 4}, {ihi, &ihi4, 5}, {m, &m4, 7}, {ldv, &ldv4, 9}})) return;
     lkApplyThreadCount();
     dgebak_(job, side, &n4, &ilo4, &ihi4, scale, &m4, v, &ldv4, &info4);
     *info = info4;
@@ -248,11 +216,7 @@ void dhseqr(const char* job, const char* compz, const lk_int* n, const lk_int* i
             const lk_int* ldh, double* wr, double* wi, double* z, const lk_int* ldz, double* work, const lk_int* lwork,
             lk_int* info) {
     lk_blasint n4, ilo4, ihi4, ldh4, ldz4, info4 = 0;
-    if (!lkNarrow(*n, &n4)) { *info = -3; return; }
-    if (!lkNarrow(*ilo, &ilo4)) { *info = -4; return; }
-    if (!lkNarrow(*ihi, &ihi4)) { *info = -5; return; }
-    if (!lkNarrow(*ldh, &ldh4)) { *info = -7; return; }
-    if (!lkNarrow(*ldz, &ldz4)) { *info = -11; return; }
+    if (!lkNarrowArgs(info, {{n, &n4, 3}, {ilo, &ilo4, 4}, {ihi, &ihi4, 5}, {ldh, &ldh4, 7}, {ldz, &ldz4, 11}})) return;
     const lk_blasint lwork4 = lkCapacity(*lwork);
     lkApplyThreadCount();
     dhseqr_(job, compz, &n4, &ilo4, &ihi4, h, &ldh4, wr, wi, z, &ldz4, work, &lwork4, &info4);
@@ -263,11 +227,8 @@ void dtrevc3(const char* side, const char* howmny, lk_logical* select, const lk_
              const lk_int* ldt, double* vl, const lk_int* ldvl, double* vr, const lk_int* ldvr, const lk_int* mm,
              lk_int* m, double* work, const lk_int* lwork, lk_int* info) {
     lk_blasint n4, ldt4, ldvl4, ldvr4, mm4, m4 = 0, info4 = 0;
-    if (!lkNarrow(*n, &n4)) { *info = -4; return; }
-    if (!lkNarrow(*ldt, &ldt4)) { *info = -6; return; }
-    if (!lkNarrow(*ldvl, &ldvl4)) { *info = -8; return; }
-    if (!lkNarrow(*ldvr, &ldvr4)) { *info = -10; return; }
-    if (!lkNarrow(*mm, &mm4)) { *info = -11; return; }
+    if (!lkNarrowArgs(info, {{n, &n4, 4}, {ldt, &ldt4, 6}, {ldvl, &ldvl4, 8}, {ldvr, &ldvr4, 10}, {mm, &mm4, 11}}))
+        return;
     const lk_blasint lwork4 = lkCapacity(*lwork);
     lkApplyThreadCount();
     dtrevc3_(side, howmny, select, &n4, t, &ldt4, vl, &ldvl4, vr, &ldvr4, &mm4, &m4, work, &lwork4, &info4);
@@ -278,9 +239,7 @@ void dtrevc3(const char* side, const char* howmny, lk_logical* select, const lk_
 void dtrsenOrder(const lk_logical* select, const lk_int* n, double* t, const lk_int* ldt, double* q, const lk_int* ldq,
                  double* wr, double* wi, lk_int* m, lk_int* info) {
     lk_blasint n4, ldt4, ldq4, m4 = 0, info4 = 0, iwork = 0, one = 1;
-    if (!lkNarrow(*n, &n4)) { *info = -4; return; }
-    if (!lkNarrow(*ldt, &ldt4)) { *info = -6; return; }
-    if (!lkNarrow(*ldq, &ldq4)) { *info = -8; return; }
+    if (!lkNarrowArgs(info, {{n, &n4, 4}, {ldt, &ldt4, 6}, {ldq, &ldq4, 8}})) return;
     std::vector<double> work;
     try {
         work.resize(std::size_t(n4 > 0 ? n4 : 1));
@@ -300,10 +259,7 @@ void dtrsenOrder(const lk_logical* select, const lk_int* n, double* t, const lk_
 void dsygst(const lk_int* itype, const char* uplo, const lk_int* n, double* a, const lk_int* lda, const double* b,
             const lk_int* ldb, lk_int* info) {
     lk_blasint itype4, n4, lda4, ldb4, info4 = 0;
-    if (!lkNarrow(*itype, &itype4)) { *info = -1; return; }
-    if (!lkNarrow(*n, &n4)) { *info = -3; return; }
-    if (!lkNarrow(*lda, &lda4)) { *info = -5; return; }
-    if (!lkNarrow(*ldb, &ldb4)) { *info = -7; return; }
+    if (!lkNarrowArgs(info, {{itype, &itype4, 1}, {n, &n4, 3}, {lda, &lda4, 5}, {ldb, &ldb4, 7}})) return;
     lkApplyThreadCount();
     dsygst_(&itype4, uplo, &n4, a, &lda4, b, &ldb4, &info4);
     *info = info4;

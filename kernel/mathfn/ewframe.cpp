@@ -12,6 +12,7 @@
 #include "state/interrupts.h"
 #include "values/dfmeta.h"
 #include "operators/broadcast.h"
+#include "core/imagtrim.h"
 
 int32_t ewCheckOperands(const CallFrame* frame, const ValueCell* stack, int32_t top, int32_t n) {
     if (int32_t err = matCheckCount(frame, top, n)) return err;

@@ -16,6 +16,7 @@
 #include "numeric/dense/densehelpers.h"
 #include "sparse/sparseargs.h"
 #include "sparselib/sparsetriplets.h"
+#include "core/valsparse.h"
 
 namespace {
 

@@ -9,11 +9,9 @@
 #include "core/stackwhack.h"
 #include "values/dfmeta.h"
 #include "mathfn/ewframe.h"
-#include "mathfn/gammafamily.h"
 #include "mathfn/mfhandlers.h"
 #include "numeric/dist/distcore.h"
 #include "numeric/dist/distfamilies.h"
-#include "numeric/special/gamma.h"
 
 namespace {
 

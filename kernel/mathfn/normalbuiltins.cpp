@@ -15,6 +15,7 @@
 #include "mathfn/ewframe.h"
 #include "numeric/dist/distcore.h"
 #include "numeric/special/vmlnormal.h"
+#include "core/argmarker.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
+#include "core/argmarker.h"
 #include "mathfn/disthandlers.h"
 #include "mathfn/rescalecols.h"
 #include "values/ndlayout.h"

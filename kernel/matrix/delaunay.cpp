@@ -6,6 +6,7 @@
 #include "values/blockalloc.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
+#include "core/imagtrim.h"
 #include "matrix/delaunay.h"
 
 MAT_BUILTIN(intr_delaunay) {

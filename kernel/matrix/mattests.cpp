@@ -12,6 +12,7 @@
 #include "values/relclass.h" // relIsNanClass is the missing test of these built-ins
 #include "sparselib/sparsedense.h"
 #include "state/execstate.h"
+#include "core/valsparse.h"
 
 int32_t matErrorCode(double x) { return relIsNanClass(x) ? int32_t(dblLowWord(x)) : 0; }
 

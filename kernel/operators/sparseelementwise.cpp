@@ -7,6 +7,7 @@
 
 #include "values/blockalloc.h"
 #include "values/valuecell.h"
+#include "core/valsparse.h"
 #include "values/dfmeta.h"
 #include "operators/elementwise.h"
 #include "operators/ewkernels.h"

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "values/valuecell.h"
+#include "core/valsparse.h"
 #include "operators/elementwise.h"
 #include "sparselib/sparsematrix.h"
 #include "sparselib/sparseproduct.h"

@@ -9,6 +9,7 @@
 #include "values/blockalloc.h"
 #include "core/mattranspose.h"
 #include "values/valuecell.h"
+#include "core/valsparse.h"
 #include "operators/elementwise.h"
 #include "operators/solvecommon.h"
 #include "sparselib/slu_interface.h"

@@ -10,6 +10,7 @@
 #include "core/mattranspose.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
+#include "core/valsparse.h"
 #include "values/dfmeta.h"
 #include "numeric/dense/densehelpers.h"
 #include "operators/elementwise.h"

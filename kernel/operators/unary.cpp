@@ -9,6 +9,7 @@
 #include "base/errortable.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
+#include "core/imagtrim.h"
 #include "state/execstate.h"
 #include "numeric/dense/densehelpers.h"
 #include "numeric/dist/distfamilies.h"

@@ -13,6 +13,8 @@
 #include "values/kbufvalue.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
+#include "core/imagtrim.h"
+#include "core/argmarker.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
 #include "values/dfmeta.h"

@@ -19,6 +19,7 @@
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
+#include "core/valsparse.h"
 #include "state/execstate.h"
 #include "state/interrupts.h"
 #include "state/threadslots.h"

@@ -11,6 +11,7 @@
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
+#include "core/argmarker.h"
 #include "state/execstate.h"
 #include "output/cfmt.h"
 #include "output/cfmtitems.h"

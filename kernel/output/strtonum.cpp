@@ -9,6 +9,7 @@
 #include "state/callframe.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
+#include "core/imagtrim.h"
 #include "state/execstate.h"
 #include "values/dfmeta.h"
 #include "output/outerrors.h"

@@ -16,6 +16,7 @@
 #include "random/rngstream.h"
 #include "random/rndhandlers.h"
 #include "values/builtincall.h"
+#include "core/argmarker.h"
 
 namespace {
 

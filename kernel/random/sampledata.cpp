@@ -14,6 +14,7 @@
 #include "random/rngdist.h"
 #include "random/rngstream.h"
 #include "random/rndhandlers.h"
+#include "core/argmarker.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "values/blockalloc.h"
 #include "base/errortable.h"
 #include "values/valuecell.h"
+#include "core/valsparse.h"
 #include "relational/relcells.h"
 #include "sparselib/sparseelemops.h"
 

@@ -13,6 +13,7 @@
 #include "core/stackwhack.h"
 #include "values/resultcells.h"
 #include "values/valuecell.h"
+#include "core/argmarker.h"
 #include "core/wsbuiltins.h"
 #include "hashpool/hashtables.h"
 #include "sniffer/sniffentry.h"

@@ -9,6 +9,7 @@
 #include "core/mattranspose.h"
 #include "sparselib/sparsedense.h"
 #include "values/valuecell.h"
+#include "core/valsparse.h"
 
 int32_t spFailStatus(const SparseCall& call, SparseStatus status) {
     return builtinFail(call, sparseStatusToError(uint32_t(status)));

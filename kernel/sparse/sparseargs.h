@@ -7,6 +7,7 @@
 #include "base/errortable.h"
 #include "core/builtinargs.h"
 #include "values/valuecell.h"
+#include "core/valsparse.h"
 #include "sparselib/sparsematrix.h"
 
 // One call of a sparse built-in.

@@ -10,6 +10,7 @@
 
 #include "values/blockalloc.h"
 #include "values/valuecell.h"
+#include "core/valsparse.h"
 #include "core/builtinargs.h"
 #include "sparse/sparseargs.h"
 #include "sparse/sparsebuiltins.h"

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "values/valuecell.h"
+#include "core/valsparse.h"
 #include "state/workspace.h"
 #include "sparse/sparseargs.h"
 #include "sparse/sparsebuiltins.h"

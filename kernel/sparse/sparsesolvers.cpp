@@ -9,6 +9,7 @@
 #include "core/stackwhack.h"
 #include "core/trap.h"
 #include "values/valuecell.h"
+#include "core/valsparse.h"
 #include "core/builtinargs.h"
 #include "linalgkit/linalgkit.h"
 #include "sparse/sparseargs.h"

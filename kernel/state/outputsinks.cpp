@@ -1,12 +1,14 @@
 // The registered writers of the printer spool and the output file.
 #include "state/outputsinks.h"
 
+#include "base/ownerlists.h"
+
 namespace {
 
 OutputSinkOps gSinks;
 
 const OutputSinkOps& sinks() {
-    static const bool ready = (outputRegisterSinks(), true); // once per process, thread-safe
+    static const bool ready = (hookRunOwners(HookTable::OutputSinks), true); // once per process, thread-safe
     (void)ready;
     return gSinks;
 }

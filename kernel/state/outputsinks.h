@@ -24,6 +24,3 @@ void outSinkRegister(const OutputSinkOps& ops);
 int32_t outSinkPrinterWrite(Workspace* ws, ExecState* st, const char* text, int32_t field, int64_t len);
 int32_t outSinkFileWrite(Workspace* ws, ExecState* st, int32_t handle, const char* text, int32_t field, int64_t len);
 int32_t outSinkFileClose(Workspace* ws, ExecState* st);
-
-// The output subsystem's registration, run once by the first call above.
-void outputRegisterSinks();

@@ -12,6 +12,7 @@
 #include "values/kbufvalue.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
+#include "core/argmarker.h"
 #include "values/dfmeta.h"
 #include "files/dataframes/dftext.h"
 #include "values/strelems.h"

@@ -13,6 +13,8 @@
 #include "core/stackwhack.h"
 #include "core/trap.h"
 #include "values/valuecell.h"
+#include "core/imagtrim.h"
+#include "core/argmarker.h"
 #include "values/dfmeta.h"
 #include "strings/strhandlers.h"
 #include "strings/strtext.h"

@@ -58,6 +58,3 @@ char* strArrayBlockNew(uint64_t n, uint64_t chars, uint64_t* words);
 
 // Makes the cell an owned string array over the block (other flags cleared).
 void strArraySetCell(ValueCell* c, char* block, uint64_t words, int64_t rows, int64_t cols);
-
-// Reports an error at the run's position through the message writer (nothing without a run).
-void strRaise(ExecState* exec, int32_t err);

@@ -163,31 +163,9 @@ int32_t valVectorShape(ValueCell* c, uint64_t r, uint64_t cols, int32_t* rowMatc
 void valRelease(Workspace* ws, ValueCell* c);
 void valReleaseEx(Workspace* ws, ValueCell* c, int32_t withMetadata);
 void valReleaseAny(Workspace* ws, ValueCell* c);
-void valReleaseSparse(ValueCell* c);
-int32_t valFreeSparse(ValueCell* c);
-int32_t sparseValueFreeOnce(Workspace* ws, FreedBlockSet** setVar, FreedBlockSet* inUse, ValueCell* c);
 
 // ---- Copies. ----
-int32_t valCopySparse(ValueCell* c);
-int32_t sparseToComplex(SparseMatrix* real, SparseMatrix** out);
 int32_t valStoreStrArray(ValueCell* dest, ValueCell* src);
 int32_t valReplaceStrArrayData(ValueCell* c, const char* chars, uint64_t n);
 void* memDup(const void* src, uint64_t n);
 
-// ---- Argument markers. ----
-int32_t valTakeArgMarker(ValueCell* c);
-int32_t valFindArgMarker(int32_t first, int32_t last, int32_t code, const CallFrame* frame,
-                         ValueCell* stack, int32_t top);
-
-// ---- Imaginary parts. ----
-double swapImagTolerance(ExecState* exec, double tolerance);
-int32_t matDropZeroImag(ExecState* exec, ValueCell* c);
-// The same with the tolerance relative to the largest part of any element, for the factorisations
-// whose result scales with the matrix.
-int32_t matDropRelativeImag(ExecState* exec, ValueCell* c);
-int32_t arrayDropZeroImag(ExecState* exec, ValueCell* c);
-
-// ---- Sparse status. ----
-int32_t sparseStatusToError(uint32_t status);
-int32_t sparseTrapResult(ExecState* exec, ValueCell* stack, FreedBlockSet** setVar, int32_t top,
-                         ValueCell* result, int32_t code, int32_t err);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "base/errortable.h"
+#include "base/ownerlists.h"
 #include "values/freedblocks.h"
 #include "values/valuecell.h"
 
@@ -16,10 +17,7 @@ constexpr uint64_t MAX_BLOCK_WORDS = uint64_t(1) << 58; // larger blocks cannot 
 ValueKindOps gKinds[KIND_COUNT];
 
 void registerAll() {
-    valSparseRegisterKind(); // each owner of a kind adds its own line here
-    structRegisterValueKind();
-    dfRegisterValueKind();
-    archiveRegisterValueKind();
+    hookRunOwners(HookTable::ValueKinds); // the kinds' owners, as the top lists them
 }
 
 inline const ValueKindOps& kindOf(const ValueCell* c) {

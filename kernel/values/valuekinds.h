@@ -78,8 +78,3 @@ int32_t valVectorElementMeta(Workspace* ws, int64_t k, ValueCell* result, const 
 // Byte size of the cell's stored form by its kind's owner; 0 when the kind registers none.
 uint64_t valStoredSize(const ValueCell* c);
 
-// Registration functions of the kinds' owners, run by valInitKinds.
-void valSparseRegisterKind();
-void structRegisterValueKind();
-void dfRegisterValueKind();
-void archiveRegisterValueKind();

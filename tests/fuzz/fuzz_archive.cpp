@@ -18,6 +18,7 @@
 #include "values/structdef.h"
 #include "core/structvalue.h"
 #include "values/valuecell.h"
+#include "core/valsparse.h"
 #include "files/io/fileio.h"
 #include "state/workspace.h"
 

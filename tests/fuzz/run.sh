@@ -12,12 +12,7 @@ TARGETS=("$@")
                                        csvload xlbook rsdata)
 BUILD_DIR=${ORVEX_FUZZ_BUILD_DIR:-build-fuzz}
 
-./scripts/install-deps.sh >&2
-for p in clang libclang-rt-14-dev; do
-  if ! dpkg -s "$p" >/dev/null 2>&1; then
-    if [ "$(id -u)" -eq 0 ]; then apt-get install -y "$p" >&2; else sudo apt-get install -y "$p" >&2; fi
-  fi
-done
+./scripts/install-deps.sh --fuzz >&2
 
 GEN=()
 if command -v ninja >/dev/null 2>&1; then GEN=(-G Ninja); fi

@@ -2,9 +2,12 @@
 # The include check fails on each planted include that breaks a rule, names the file and line,
 # and passes on the allowed directions. The cases run on copies of the kernel, the console and
 # the desktop's sources, each undone before the next; the host programs may include the
-# embedding interface and the public headers it includes only.
+# embedding interface and the public headers it includes only. With BUILD, the kernel's calls and
+# declarations too, against a copy of that build's kernel objects with planted ones.
+# Usage: check_deps_test.sh SRC [BUILD]
 set -euo pipefail
 SRC=${1:?source tree}
+BUILD=${2:-}
 CHECK="$SRC/scripts/check-deps.sh"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
@@ -112,19 +115,27 @@ run_cases() {
         fi
     done
 }
-# The cases on four trees side by side.
+# Runs the case runner $1 on the four trees side by side, worker w on every fourth case from the
+# w-th; adds the failed cases to failures.
 WORKERS=4
-for ((w = 0; w < WORKERS; w++)); do
-    make_tree "$WORK/tree$w"
-    run_cases "$WORK/tree$w" "$WORKERS" "$w" >"$WORK/failed$w" &
-done
-wait
-for ((w = 0; w < WORKERS; w++)); do
-    if [ -s "$WORK/failed$w" ]; then
-        cat "$WORK/failed$w" >&2
-        failures=$((failures + $(grep -c "^case " "$WORK/failed$w")))
-    fi
-done
+run_on_trees() {
+    local runner=$1 w
+    for ((w = 0; w < WORKERS; w++)); do
+        "$runner" "$w" >"$WORK/failed$w" &
+    done
+    wait
+    for ((w = 0; w < WORKERS; w++)); do
+        if [ -s "$WORK/failed$w" ]; then
+            cat "$WORK/failed$w" >&2
+            failures=$((failures + $(grep -c "^case " "$WORK/failed$w")))
+        fi
+    done
+}
+include_worker() {
+    make_tree "$WORK/tree$1"
+    run_cases "$WORK/tree$1" "$WORKERS" "$1"
+}
+run_on_trees include_worker
 tree="$WORK/tree0"
 # A kernel or desktop directory that its order does not name fails the check.
 for dir in kernel/newfeature QTgui/src/newpage; do
@@ -151,5 +162,58 @@ if [ "$rc" -ne 2 ] || [[ "$out" != *"no \"order:\" line in QTgui/README.md"* ]];
     failures=$((failures + 1))
 fi
 
-[ "$failures" -eq 0 ] && echo "check-deps self-check: ${#cases[@]} cases as expected"
+# Calls and declarations against the objects: a function the kernel defines in core/ declared in a
+# lower header, or called by a lower object, fails; the same from engine/ passes.
+# expected result | decl: header that gets the line, or call: source of an object that calls | line
+call_cases=(
+  "fail|decl|kernel/values/valuecell.h|int32_t valCopySparse(ValueCell* c);"
+  "fail|decl|kernel/state/outputsinks.h|void coreRegisterHandlers();"
+  "fail|decl|kernel/hashpool/sorttables.h|void outputRegisterSinks();"
+  "pass|decl|kernel/engine/handles.h|int32_t valCopySparse(ValueCell* c);"
+  "fail|call|kernel/values/plantedcall.cpp|valCopySparse"
+  "fail|call|kernel/base/plantedcall.cpp|valCopySparse"
+  "pass|call|kernel/engine/plantedcall.cpp|valCopySparse"
+)
+# Runs every $3-th call case from the $4-th (from 0) on the tree $1 with the object copy $2; prints
+# one line per failed case.
+run_call_cases() {
+    local tree=$1 build=$2 step=$3 first=$4 i expect kind file text want obj out rc
+    local objs=$build/kernel/CMakeFiles/orvex_kernel.dir
+    mkdir -p "$objs"
+    cp -rs "$BUILD/kernel/CMakeFiles/orvex_kernel.dir/." "$objs/"
+    for ((i = first; i < ${#call_cases[@]}; i += step)); do
+        IFS='|' read -r expect kind file text <<<"${call_cases[$i]}"
+        if [ "$kind" = decl ]; then
+            cp "$tree/$file" "$tree.original"
+            printf '%s\n' "$text" >>"$tree/$file"
+            want="$file:$(wc -l <"$tree/$file"): "
+        else
+            printf 'struct ValueCell;\nint %s(ValueCell*);\nint plantedCall(ValueCell* c) { return %s(c); }\n' \
+                "$text" "$text" >"$tree/$file"
+            obj=$objs/${file#kernel/}.o
+            mkdir -p "$(dirname "$obj")"
+            ${CXX:-c++} -c -o "$obj" "$tree/$file"
+            want="$file: "
+        fi
+        set +e
+        out=$("$CHECK" "$tree" "$build" 2>&1)
+        rc=$?
+        set -e
+        if [ "$kind" = decl ]; then cp "$tree.original" "$tree/$file"; else rm -f "$tree/$file" "$obj"; fi
+        if [ "$expect" = fail ]; then
+            if [ "$rc" -ne 1 ] || [[ "$out" != *"$want"*" declares "* && "$out" != *"$want"*" calls $text("* ]]; then
+                echo "case $kind $file + $text: expected a reported violation (rc $rc): $out"
+            fi
+        elif [ "$rc" -ne 0 ]; then
+            echo "case $kind $file + $text: expected no violation (rc $rc): $out"
+        fi
+    done
+}
+if [ -n "$BUILD" ]; then
+    cp "$SRC/QTgui/README.md" "$tree/QTgui/README.md" # the order the case above took away
+    call_worker() { run_call_cases "$WORK/tree$1" "$WORK/build$1" "$WORKERS" "$1"; }
+    run_on_trees call_worker
+fi
+
+[ "$failures" -eq 0 ] && echo "check-deps self-check: $((${#cases[@]} + ${#call_cases[@]})) cases as expected"
 exit "$failures"

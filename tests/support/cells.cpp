@@ -6,6 +6,7 @@
 #include "sparselib/sparseassembly.h"
 #include "sparselib/sparsedense.h"
 #include "sparselib/sparsematrix.h"
+#include "core/valsparse.h"
 
 ValueCell scalarCell(double v) {
     ValueCell c{};

@@ -18,6 +18,7 @@
 #include "core/builtinargs.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
+#include "core/argmarker.h"
 #include "values/dfmeta.h"
 #include "files/dataframes/dfrecords.h"
 #include "files/dataframes/dfservices.h"

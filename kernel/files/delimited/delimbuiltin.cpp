@@ -29,6 +29,7 @@
 #include "values/blockalloc.h"
 #include "values/resultcells.h"
 #include "values/valuecell.h"
+#include "core/argmarker.h"
 
 namespace {
 

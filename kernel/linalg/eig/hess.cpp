@@ -8,6 +8,7 @@
 #include "base/errortable.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
+#include "core/imagtrim.h"
 #include "values/dfmeta.h"
 #include "linalg/eig/eigsupport.h"
 #include "linalg/laconv.h"

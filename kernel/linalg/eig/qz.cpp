@@ -10,6 +10,7 @@
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
+#include "core/argmarker.h"
 #include "values/dfmeta.h"
 #include "linalg/eig/eigsupport.h"
 #include "linalg/laconv.h"

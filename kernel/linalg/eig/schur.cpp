@@ -9,6 +9,8 @@
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
+#include "core/imagtrim.h"
+#include "core/argmarker.h"
 #include "values/dfmeta.h"
 #include "linalg/eig/eigsupport.h"
 #include "linalg/eig/lapeighandlers.h"

@@ -15,6 +15,7 @@
 #include "numeric/dense/reallu.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
+#include "core/imagtrim.h"
 
 namespace {
 

@@ -27,6 +27,7 @@
 #include "numeric/dense/reallu.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
+#include "core/argmarker.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "linalg/solve/lsargs.h"
 #include "linalg/solve/lshandlers.h"
 #include "linalgkit/linalgkit.h"
+#include "core/argmarker.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "matrix/create/createhandlers.h"
 #include "matrix/select/selhandlers.h"
 #include "values/builtincall.h"
+#include "core/argmarker.h"
 
 namespace {
 

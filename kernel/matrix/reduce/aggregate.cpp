@@ -22,6 +22,7 @@
 #include "values/relclass.h"
 #include "values/colmetainfo.h"
 #include "values/builtincall.h"
+#include "core/argmarker.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
+#include "core/argmarker.h"
 #include "files/dataframes/dfservices.h"
 #include "values/ndlayout.h"
 #include "matrix/reduce/redhandlers.h"

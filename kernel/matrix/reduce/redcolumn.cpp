@@ -6,6 +6,7 @@
 
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
+#include "core/imagtrim.h"
 #include "values/ndlayout.h"
 #include "matrix/reduce/redhandlers.h"
 #include "numeric/dense/colreduce.h"

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "values/valuecell.h"
+#include "core/valsparse.h"
 #include "matrix/reduce/redhandlers.h"
 #include "numeric/dense/colreduce.h"
 #include "sparselib/sparsedense.h"

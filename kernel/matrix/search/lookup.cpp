@@ -22,6 +22,8 @@
 #include "state/execstate.h"
 #include "state/workspace.h"
 #include "values/builtincall.h"
+#include "core/argmarker.h"
+#include "core/imagtrim.h"
 
 namespace {
 

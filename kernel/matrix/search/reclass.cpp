@@ -13,6 +13,8 @@
 #include "numeric/dense/bincount.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
+#include "core/argmarker.h"
+#include "core/imagtrim.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "matrix/search/searchhandlers.h"
 #include "sparselib/sparsedense.h"
 #include "sparselib/sparsematrix.h"
+#include "core/valsparse.h"
 
 namespace {
 

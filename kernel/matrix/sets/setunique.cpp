@@ -19,6 +19,8 @@
 #include "values/relclass.h"
 #include "state/execstate.h"
 #include "values/builtincall.h"
+#include "core/argmarker.h"
+#include "core/imagtrim.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "matrix/sort/sortlayer.h"
 #include "state/execstate.h"
 #include "values/builtincall.h"
+#include "core/imagtrim.h"
 
 namespace {
 

@@ -169,11 +169,6 @@ void matMulAdaptive(const double* A, const double* B, double* C, uint64_t m, uin
     mulDirect(A, B, C, m, k, n);
 }
 
-void matMulCells(Workspace* ws, const ValueCell* a, const ValueCell* b, ValueCell* c) {
-    matMulNaive(static_cast<const double*>(a->data), static_cast<const double*>(b->data), static_cast<double*>(c->data),
-                uint64_t(a->rows), uint64_t(a->cols), uint64_t(b->cols));
-}
-
 void matTransMulStrided(const double* A, const double* B, double* C, uint64_t k, uint64_t m, uint64_t n) {
     for (uint64_t i = 0; i < m; ++i) {
         for (uint64_t j = 0; j < n; ++j) {

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 struct Workspace;
-struct ValueCell;
 
 // Matrices are row order; A is m x k, B is k x n, C is m x n and never overlaps A or B.
 void matMulNaive(const double* A, const double* B, double* C, uint64_t m, uint64_t k, uint64_t n);
@@ -14,8 +13,6 @@ void matMulPanel(const double* A, const double* B, double* C, uint64_t m, uint64
 void matMulBlocked(const double* A, const double* B, double* C, uint64_t m, uint64_t k, uint64_t n,
                    uint64_t colBlock, uint64_t depthBlock);
 void matMulAdaptive(const double* A, const double* B, double* C, uint64_t m, uint64_t k, uint64_t n);
-// matMulNaive on the cells' data: m and k from a, n from b.
-void matMulCells(Workspace* ws, const ValueCell* a, const ValueCell* b, ValueCell* c);
 
 // C = A'B with A k x m and B k x n; C is m x n.
 void matTransMulStrided(const double* A, const double* B, double* C, uint64_t k, uint64_t m, uint64_t n);

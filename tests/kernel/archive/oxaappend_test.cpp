@@ -21,6 +21,7 @@
 #include "oxatestdir.h"
 #include "sparselib/sparseassembly.h"
 #include "sparselib/sparsematrix.h"
+#include "core/valsparse.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "values/structdef.h"
 #include "core/structvalue.h"
 #include "values/valuecell.h"
+#include "core/valsparse.h"
 #include "state/workspace.h"
 #include "oxatestdir.h"
 

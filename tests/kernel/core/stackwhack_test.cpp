@@ -11,6 +11,7 @@
 #include "values/freedblocks.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
+#include "core/valsparse.h"
 #include "state/execstate.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "values/freedblocks.h"
 #include "values/valuecell.h"
+#include "core/valsparse.h"
 #include "state/execstate.h"
 #include "sparselib/sparseassembly.h"
 #include "sparselib/sparsedense.h"

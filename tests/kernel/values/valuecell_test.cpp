@@ -10,6 +10,8 @@
 
 #include "state/callframe.h"
 #include "values/valuecell.h"
+#include "core/imagtrim.h"
+#include "core/argmarker.h"
 #include "state/execstate.h"
 
 namespace {

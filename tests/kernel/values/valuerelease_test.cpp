@@ -7,6 +7,7 @@
 #include "values/structdef.h"
 #include "core/structvalue.h"
 #include "values/valuecell.h"
+#include "core/valsparse.h"
 
 namespace {
 
