@@ -25,14 +25,16 @@ const char* const PROGRAM_TO_FIND = "orvex"; // the program whose folder is the 
 void printInfo(const QString& text) { qInfo("%s", qPrintable(text)); }
 void printCritical(const QString& text) { qCritical("%s", qPrintable(text)); }
 
-void printInfoBlock(const Package& record)
+void printInfoBlock(const Manager& manager, const Package& record)
 {
     printInfo(QStringLiteral("Package: %1").arg(record.name()));
     if (!record.isValid()) {
         printInfo(QStringLiteral("State: not found"));
         return;
     }
-    printInfo(QStringLiteral("State: valid"));
+    const QString missing = manager.missingFile(record);
+    printInfo(missing.isEmpty() ? QStringLiteral("State: valid")
+                                : QStringLiteral("State: incomplete (%1 is missing)").arg(QDir::toNativeSeparators(missing)));
     printInfo(QStringLiteral("Version: %1").arg(record.version()));
     printInfo(QStringLiteral("Author: %1").arg(record.author()));
     QStringList deps;
@@ -49,7 +51,7 @@ void printInfoBlocks(const Manager& manager, const QStringList& names)
     for (int i = 0; i < records.size(); ++i) {
         if (i > 0)
             printInfo(QString());
-        printInfoBlock(records[i]);
+        printInfoBlock(manager, records[i]);
     }
 }
 

@@ -379,3 +379,119 @@ TEST_F(OrvexpkgTest, APackagesFolderThatCannotBeMadeFailsTheCommand)
     EXPECT_FALSE(r.out.contains("installed successfully"));
     QFile::remove(blocked.packages());
 }
+
+namespace {
+
+const char* const STRACE = "strace";
+constexpr int MOST_CALLS = 200; // more calls of one kind than any run below makes
+
+// orvexpkg under strace, killed (SIGKILL) at the nth call of one system call.
+RunResult runKilledAt(const QStringList& args, const QString& call, int n, const QString& workDir)
+{
+    return runProgram(STRACE,
+                      QStringList{"-f", "-o", "/dev/null", "-e", "trace=" + call, "-e",
+                                  QStringLiteral("inject=%1:signal=KILL:when=%2").arg(call).arg(n), ORVEXPKG_EXE} +
+                          args,
+                      cleanEnvironment(), workDir);
+}
+
+bool straceWorks()
+{
+    return runProgram(STRACE, {"-f", "-o", "/dev/null", "/bin/true"}, cleanEnvironment(), QDir::tempPath()).status == 0;
+}
+
+// What the next run finds after a kill: one whole version of demo (its source, its index, and
+// torvex finding it by name) or, where allowed, none; nothing hidden left in the packages folder.
+// Returns the version found ("" for none).
+QString checkAfterKill(const TempHome& home, const QString& workDir, const QString& what, bool noneAllowed)
+{
+    const RunResult list = runProgram(ORVEXPKG_EXE, {"-m", home.path(), "list"}, cleanEnvironment(), workDir);
+    EXPECT_EQ(list.status, 0) << what.toStdString();
+    EXPECT_FALSE(list.err.contains("incomplete")) << what.toStdString() << ": " << list.err.toStdString();
+    for (const QString& entry : treeOf(home.packages()))
+        EXPECT_FALSE(entry.startsWith('.')) << what.toStdString() << ": " << entry.toStdString();
+    QString version;
+    if (list.out.endsWith("[Info] Found 0 installed packages\n")) {
+        EXPECT_TRUE(noneAllowed) << what.toStdString() << ": the package is gone";
+        EXPECT_FALSE(QFileInfo::exists(home.packages() + "/demo")) << what.toStdString();
+        return version;
+    }
+    for (const char* v : {"1.0.0", "2.0.0"})
+        if (list.out.endsWith(QStringLiteral("[Info] Found 1 installed packages\n[Info] \tdemo : %1\n").arg(v)))
+            version = v;
+    EXPECT_FALSE(version.isEmpty()) << what.toStdString() << ": " << list.out.toStdString();
+    const QByteArray step = version == "2.0.0" ? "2" : "1";
+    EXPECT_TRUE(readFile(home.packages() + "/demo/src/demo.src").contains("retp(x+" + step + ")")) << what.toStdString();
+    const RunResult info = runProgram(ORVEXPKG_EXE, {"-m", home.path(), "info", "demo"}, cleanEnvironment(), workDir);
+    EXPECT_TRUE(info.out.contains("[Info] State: valid\n")) << what.toStdString() << ": " << info.out.toStdString();
+    writeFile(workDir + "/use.ovs", "library demo; print demohello(1);\n");
+    QProcessEnvironment env = cleanEnvironment();
+    env.insert("ORVEXHOME25", home.path());
+    const RunResult use = runProgram(ORVEX_BUILD_DIR "/console/torvex", {"-b", "use.ovs"}, env, workDir);
+    EXPECT_EQ(use.status, 0) << what.toStdString() << ": " << use.err.toStdString();
+    EXPECT_TRUE(use.out.contains(QRegularExpression("^ *" + QString::fromLatin1(step == "2" ? "3" : "2") + ".0000000 *$",
+                                                    QRegularExpression::MultilineOption)))
+        << what.toStdString() << ": " << use.out.toStdString();
+    return version;
+}
+
+} // namespace
+
+// A kill at every unlink, rmdir and rename of an upgrade, and of a removal: the next run finds
+// the old version or the new one whole (or, for a removal, none), never a half-deleted copy.
+TEST_F(OrvexpkgTest, AKillAtAnyDeletionOrRenameOfAnUpgradeOrRemovalLeavesAWholePackage)
+{
+    if (!straceWorks())
+        GTEST_SKIP() << "strace cannot trace processes here";
+    const QByteArray v2Source = "proc (1) = demohello(x);\n  retp(x+2);\nendp;\n";
+    ASSERT_TRUE(writeDemoZip(work("v1.zip"), "1.0.0", DEMO_SOURCE));
+    ASSERT_TRUE(writeDemoZip(work("v2.zip"), "2.0.0", v2Source));
+    const struct {
+        const char* command;
+        bool noneAllowed;
+    } commands[] = {{"install", false}, {"remove", true}};
+    for (const auto& c : commands) {
+        const QStringList args = QString(c.command) == "install" ? QStringList{"install", "v2.zip"} : QStringList{"remove", "demo"};
+        for (const QString call : {"unlink", "rmdir", "rename", "renameat2"}) {
+            for (int n = 1; n <= MOST_CALLS; ++n) {
+                TempHome home;
+                const QStringList withHome{"-m", home.path()};
+                ASSERT_EQ(runProgram(ORVEXPKG_EXE, withHome + QStringList{"install", "v1.zip"}, cleanEnvironment(),
+                                     work_.path()).status, 0);
+                const RunResult r = runKilledAt(withHome + args, call, n, work_.path());
+                const QString what = QStringLiteral("%1 killed at %2 #%3").arg(c.command, call).arg(n);
+                const QString found = checkAfterKill(home, work_.path(), what, c.noneAllowed);
+                if (r.status != -1) { // this many calls were never made: the run finished
+                    EXPECT_EQ(r.status, 0) << what.toStdString() << ": " << r.err.toStdString();
+                    EXPECT_EQ(found, c.noneAllowed ? QString() : QStringLiteral("2.0.0")) << what.toStdString();
+                    break;
+                }
+                if (HasFailure())
+                    return; // one case at a time
+            }
+        }
+    }
+}
+
+// A package folder that lost its index or a source is listed with a warning and its state names
+// the missing file.
+TEST_F(OrvexpkgTest, ListAndInfoNameTheMissingIndexOrSourceOfAPackage)
+{
+    ASSERT_TRUE(writeDemoZip(work("demo.zip"), "1.0.0", DEMO_SOURCE));
+    const struct {
+        const char* what;
+        const char* removed;
+    } cases[] = {{"index gone", "lib/demo.lcg"}, {"source gone", "src/demo.src"}};
+    for (const auto& c : cases) {
+        TempHome home;
+        ASSERT_EQ(runProgram(ORVEXPKG_EXE, {"-m", home.path(), "install", "demo.zip"}, cleanEnvironment(), work_.path()).status, 0);
+        const QString missing = home.packages() + "/demo/" + c.removed;
+        ASSERT_TRUE(QFile::remove(missing));
+        const RunResult list = runProgram(ORVEXPKG_EXE, {"-m", home.path(), "list"}, cleanEnvironment(), work_.path());
+        EXPECT_TRUE(list.err.contains("[Warning] Package 'demo' is incomplete: " + missing + " is missing\n"))
+            << c.what << ": " << list.err.toStdString();
+        const RunResult info = runProgram(ORVEXPKG_EXE, {"-m", home.path(), "info", "demo"}, cleanEnvironment(), work_.path());
+        EXPECT_TRUE(info.out.contains("[Info] State: incomplete (" + missing + " is missing)\n"))
+            << c.what << ": " << info.out.toStdString();
+    }
+}

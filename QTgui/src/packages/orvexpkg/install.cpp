@@ -90,8 +90,8 @@ struct Staging
 
     ~Staging()
     {
-        if (!previousDir.isEmpty() && !keepPreviousDir) // a failed installation left the package as it was
-            QDir(previousDir).removeRecursively();
+        if (!previousDir.isEmpty() && !keepPreviousDir)
+            discardFolder(previousDir); // a failed installation left the package as it was
     }
 };
 

@@ -96,6 +96,8 @@ RunResult runProgram(const QString& program, const QStringList& args, const QPro
     r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
     r.err = QString::fromLocal8Bit(p.readAllStandardError());
     const QString log = QStringLiteral("mteng.%1.log").arg(pid);
+    if (r.status == -1)
+        return r; // a killed run had no chance to remove its temporary files
     for (const QString& name : QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
         if (name != log)
             ADD_FAILURE() << QFileInfo(program).fileName().toStdString() << " left " << name.toStdString()
