@@ -67,9 +67,11 @@ void setVarMarks(SymbolValue* v, uint32_t set) {
 }
 
 // Resolves an origin "file[suffix](line)" into the report's file name and line.
-void resolveOrigin(Workspace* ws, const std::string& origin, std::string* file, int32_t* line) {
+void resolveOrigin(Workspace* ws, const std::string& held, std::string* file, int32_t* line) {
     *line = 0;
     file->clear();
+    std::string origin = held;
+    undefDecodePath(origin.data());
     size_t open = origin.rfind('(');
     std::string head = open == std::string::npos ? origin : origin.substr(0, open);
     if (open != std::string::npos) *line = atoi(origin.c_str() + open + 1);

@@ -510,6 +510,10 @@ FILE* compOpenSource(CompileSession* cp, const char* name, int32_t* fileId, int3
                 snprintf(path, sizeof path, "%s.v", symbol);
         }
     }
+    if (entry) {
+        undefDecodePath(path);
+        undefDecodePath(origin);
+    }
     if (!path[0]) {
         if (member) undefAddMissing(cp, symbol, origin);
         *status = member ? SRC_OPEN_MISSING_MEMBER : SRC_OPEN_NOT_FOUND;

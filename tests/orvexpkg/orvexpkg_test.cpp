@@ -495,3 +495,31 @@ TEST_F(OrvexpkgTest, ListAndInfoNameTheMissingIndexOrSourceOfAPackage)
             << c.what << ": " << info.out.toStdString();
     }
 }
+
+// Home folders whose paths hold the characters of regular expressions and blanks: the shipped
+// orvex.cfg's package library pattern matches them as written, so orvexpkg installs and torvex
+// finds the library by name.
+TEST_F(OrvexpkgTest, AHomeFolderPathWithPatternCharactersInstallsAndLoadsPackages)
+{
+    ASSERT_TRUE(writeDemoZip(work("demo.zip"), "1.0.0", DEMO_SOURCE));
+    writeFile(work("use.ovs"), "library demo; print demohello(1);\n");
+    const char* const homes[] = {"c++/home",    "a(b)/home",  "x[1]/home",   "dot.ted/home", "st*r/home",
+                                 "why?/home",   "br{2}/home", "car^et/home", "dol$lar/home", "pi|pe/home",
+                                 "two words/home", "all +()[].*?{}^$| of them/home"};
+    for (const char* below : homes) {
+        TempHome home(QString(), true, below);
+        const QString cfg = home.file("orvex.cfg"); // the shipped PACKAGEDIR, not the fixture's line
+        const QByteArray text = readFile(cfg);
+        writeFile(cfg, text.left(text.lastIndexOf("\nPACKAGEDIR = ")) + "\n");
+        const RunResult install = runProgram(ORVEXPKG_EXE, {"-m", home.path(), "install", "demo.zip"}, cleanEnvironment(),
+                                             work_.path());
+        EXPECT_EQ(install.status, 0) << below << ": " << install.err.toStdString();
+        EXPECT_TRUE(install.out.contains("[Info] Successfully built package demo")) << below << ": " << install.err.toStdString();
+        QProcessEnvironment env = cleanEnvironment();
+        env.insert("ORVEXHOME25", home.path());
+        const RunResult use = runProgram(ORVEX_BUILD_DIR "/console/torvex", {"-b", "use.ovs"}, env, work_.path());
+        EXPECT_EQ(use.status, 0) << below << ": " << use.err.toStdString();
+        EXPECT_TRUE(use.out.contains(QRegularExpression("^ *2.0000000 *$", QRegularExpression::MultilineOption)))
+            << below << ": " << use.out.toStdString() << use.err.toStdString();
+    }
+}

@@ -105,10 +105,11 @@ RunResult runProgram(const QString& program, const QStringList& args, const QPro
     return r;
 }
 
-TempHome::TempHome(const QString& packagesDir, bool withPackageDir)
-    : packages_(packagesDir.isEmpty() ? dir_.path() + QStringLiteral("/packages") : packagesDir)
+TempHome::TempHome(const QString& packagesDir, bool withPackageDir, const QString& below)
+    : home_(below.isEmpty() ? dir_.path() : dir_.path() + QLatin1Char('/') + below),
+      packages_(packagesDir.isEmpty() ? home_ + QStringLiteral("/packages") : packagesDir)
 {
-    copyTree(QStringLiteral(ORVEX_BUILD_HOME), dir_.path());
+    copyTree(QStringLiteral(ORVEX_BUILD_HOME), home_);
     QFile cfg(file(QStringLiteral("orvex.cfg")));
     if (cfg.open(QIODevice::Append)) // a later line replaces the home's own setting
         cfg.write("\nPACKAGEDIR = " + (withPackageDir ? packages_.toLocal8Bit() : QByteArray()) + "\n");
