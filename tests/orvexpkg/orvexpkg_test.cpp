@@ -523,3 +523,31 @@ TEST_F(OrvexpkgTest, AHomeFolderPathWithPatternCharactersInstallsAndLoadsPackage
             << below << ": " << use.out.toStdString() << use.err.toStdString();
     }
 }
+
+// A package whose sources call each other installs in either order of its src list, and each
+// file's section of the index lists that file's procedures only.
+TEST_F(OrvexpkgTest, APackageWhoseFilesCallEachOtherInstallsInEitherOrder)
+{
+    const QByteArray a = "proc (1) = xa(x);\n  retp(x + 1);\nendp;\n";
+    const QByteArray b = "proc (1) = yb(x);\n  retp(xa(x) + 100);\nendp;\n";
+    writeFile(work("use.ovs"), "library pair; print yb(1);\n");
+    for (const char* order : {R"(["a.src", "b.src"])", R"(["b.src", "a.src"])"}) {
+        TempHome home;
+        ASSERT_TRUE(writeZip(work("pair.zip"), {{"package.json", meta("pair", "1.0", QStringLiteral(R"(, "src": %1)").arg(order))},
+                                                {"src/a.src", a},
+                                                {"src/b.src", b}}));
+        const RunResult install = runProgram(ORVEXPKG_EXE, {"-m", home.path(), "install", "pair.zip"}, cleanEnvironment(),
+                                             work_.path());
+        EXPECT_EQ(install.status, 0) << order << ": " << install.err.toStdString();
+        EXPECT_TRUE(install.out.contains("[Info] Successfully built package pair")) << order << ": " << install.err.toStdString();
+        const QString index = QString::fromUtf8(readFile(home.packages() + "/pair/lib/pair.lcg")).remove('\r');
+        for (const char* name : {"xa", "yb"}) // once each: in its own file's section
+            EXPECT_EQ(index.count(QRegularExpression(QStringLiteral("^ +%1 +: proc").arg(name), QRegularExpression::MultilineOption)), 1)
+            << order << ": " << index.toStdString();
+        QProcessEnvironment env = cleanEnvironment();
+        env.insert("ORVEXHOME25", home.path());
+        const RunResult use = runProgram(ORVEX_BUILD_DIR "/console/torvex", {"-b", "use.ovs"}, env, work_.path());
+        EXPECT_TRUE(use.out.contains(QRegularExpression("^ *102.00000 *$", QRegularExpression::MultilineOption)))
+            << order << ": " << use.out.toStdString() << use.err.toStdString();
+    }
+}
