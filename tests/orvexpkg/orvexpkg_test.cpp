@@ -551,3 +551,86 @@ TEST_F(OrvexpkgTest, APackageWhoseFilesCallEachOtherInstallsInEitherOrder)
             << order << ": " << use.out.toStdString() << use.err.toStdString();
     }
 }
+
+namespace {
+
+// Sets the uncompressed size that the local and central headers of the archive's entry name
+// give; false when the entry is not found.
+bool patchUncompressedSize(const QString& path, const QByteArray& name, quint32 size)
+{
+    QByteArray bytes = readFile(path);
+    const struct {
+        const char* signature;
+        int sizeAt, nameLengthAt, nameAt;
+    } headers[] = {{"PK\x03\x04", 22, 26, 30}, {"PK\x01\x02", 24, 28, 46}};
+    int patched = 0;
+    for (const auto& h : headers) {
+        for (int at = bytes.indexOf(h.signature); at >= 0; at = bytes.indexOf(h.signature, at + 4)) {
+            const int length = uchar(bytes[at + h.nameLengthAt]) | uchar(bytes[at + h.nameLengthAt + 1]) << 8;
+            if (bytes.mid(at + h.nameAt, length) != name)
+                continue;
+            for (int i = 0; i < 4; ++i)
+                bytes[at + h.sizeAt + i] = char(size >> (8 * i));
+            ++patched;
+        }
+    }
+    writeFile(path, bytes);
+    return patched == 2;
+}
+
+} // namespace
+
+// An upgrade leaves exactly the new version's files (and the built index, no backup of it).
+TEST_F(OrvexpkgTest, AnUpgradeHoldsExactlyTheNewVersionsFiles)
+{
+    ASSERT_TRUE(writeZip(work("v1.zip"), {{"package.json", meta("demo", "1.0.0", R"(, "src": ["demo.src", "old.src"])")},
+                                          {"src/demo.src", DEMO_SOURCE},
+                                          {"src/old.src", "proc (1) = oldone(x);\n  retp(x);\nendp;\n"}}));
+    ASSERT_TRUE(writeDemoZip(work("v2.zip"), "2.0.0", DEMO_SOURCE));
+    ASSERT_EQ(run({"install", "v1.zip"}).status, 0);
+    EXPECT_EQ(treeOf(home_.packages() + "/demo"),
+              QStringList({"lib/", "lib/demo.lcg", "package.json", "src/", "src/demo.src", "src/old.src"}));
+    const RunResult r = run({"install", "v2.zip"});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(treeOf(home_.packages() + "/demo"), QStringList({"lib/", "lib/demo.lcg", "package.json", "src/", "src/demo.src"}));
+    EXPECT_FALSE(readFile(home_.packages() + "/demo/lib/demo.lcg").contains("old"));
+}
+
+// A package wrapped in a folder of the archive (zip -r NAME.zip NAME) installs from that folder.
+TEST_F(OrvexpkgTest, APackageWrappedInAFolderOfTheArchiveIsFoundThere)
+{
+    ASSERT_TRUE(writeZip(work("mystat.zip"), {{"mystat/", ""},
+                                              {"mystat/package.json", meta("mystat", "1.0.0", R"(, "src": ["demo.src"])")},
+                                              {"mystat/src/demo.src", DEMO_SOURCE}}));
+    const RunResult r = run({"install", "mystat.zip"});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("[Info] Found the package in folder 'mystat' of the archive\n")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("[Info] Successfully built package mystat")) << r.out.toStdString();
+    EXPECT_EQ(treeOf(home_.packages() + "/mystat"), QStringList({"lib/", "lib/mystat.lcg", "package.json", "src/", "src/demo.src"}));
+    EXPECT_FALSE(QFileInfo::exists(home_.file("mystat")));
+}
+
+// An entry whose header gives another size than its data holds is refused by name.
+TEST_F(OrvexpkgTest, AnEntryWhoseHeaderLiesAboutItsSizeIsNamed)
+{
+    const QByteArray source = DEMO_SOURCE + QByteArray(200, ' ');
+    const struct {
+        const char* what;
+        quint32 size;
+        const char* message;
+    } cases[] = {
+        {"smaller", 10, "entry 'src/demo.src' does not match the checksum and size of 10 bytes that the archive's header "
+                        "gives (a damaged archive)\n"},
+        {"larger", 100000, "entry 'src/demo.src' holds 244 bytes where the archive's header says 100000\n"},
+    };
+    for (const auto& c : cases) {
+        TempHome home;
+        ASSERT_TRUE(writeDemoZip(work("lie.zip"), "1.0.0", source));
+        ASSERT_TRUE(patchUncompressedSize(work("lie.zip"), "src/demo.src", c.size)) << c.what;
+        const RunResult r = runProgram(ORVEXPKG_EXE, {"-m", home.path(), "install", "lie.zip"}, cleanEnvironment(), work_.path());
+        EXPECT_EQ(r.status, 2) << c.what;
+        EXPECT_TRUE(r.err.contains(QStringLiteral("[Critical] Refused package 'lie.zip': ") + c.message))
+            << c.what << ": " << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(home.packages() + "/demo")) << c.what;
+    }
+}
