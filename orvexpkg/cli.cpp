@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace orvexpkg {
 
@@ -79,7 +80,7 @@ void setUpParser(QCommandLineParser& parser, const QCommandLineOption& home)
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("Command to perform"),
-                                 QStringLiteral("[install|search|remove|list|refresh]"));
+                                 QStringLiteral("[install|remove|list|refresh|info]"));
     parser.addPositionalArgument(QStringLiteral("name"), QStringLiteral("Package name(s) or file (install only)"),
                                  QStringLiteral("[name|zip]"));
     parser.addOption(home);
@@ -93,7 +94,14 @@ void shutDownEngine()
 
 // The engine's error lines on standard error: the tool's own hook, which stays while a library
 // build counts errors through the formatted-error hook.
-void errorsToStderr(const char* text) { std::fputs(text, stderr); }
+// A text without a line end of its own gets one, so the engine's log line that follows stands apart.
+void errorsToStderr(const char* text)
+{
+    const size_t n = std::strlen(text);
+    std::fputs(text, stderr);
+    if (n > 0 && text[n - 1] != '\n')
+        std::fputc('\n', stderr);
+}
 
 // Starts the engine with the home folder; false after reporting why not.
 bool startEngine(const QString& home, const QString& command, const QStringList& args)
@@ -108,6 +116,7 @@ bool startEngine(const QString& home, const QString& command, const QStringList&
         printCritical(QStringLiteral("Missing package name or URL"));
         return false;
     }
+    ORVEX_SetErrorOutputHook(errorsToStderr);
     if (const int32_t err = ORVEX_Initialize()) {
         char text[ORVEX_ERROR_TEXT_LEN] = "";
         ORVEX_ErrorText(text, err);
@@ -146,11 +155,19 @@ int CLI::run()
     const QCommandLineOption homeOption({QStringLiteral("m"), QStringLiteral("home")},
                                         QStringLiteral("ORVEX Home Directory"), QStringLiteral("directory"));
     setUpParser(parser, homeOption);
-    parser.process(*QCoreApplication::instance());
-    QStringList args = parser.positionalArguments();
-    if (args.isEmpty()) {
+    const bool parsed = parser.parse(QCoreApplication::arguments());
+    if (parsed && (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))) {
         std::fputs(qPrintable(parser.helpText()), stdout);
         return 0;
+    }
+    if (parsed && parser.isSet(QStringLiteral("version")))
+        parser.showVersion(); // ends the program with 0
+    QStringList args = parser.positionalArguments();
+    if (!parsed || args.isEmpty()) { // an unknown option, or no command
+        if (!parsed)
+            printCritical(parser.errorText());
+        std::fputs(qPrintable(parser.helpText()), stderr);
+        return EXIT_REFUSED;
     }
     const QString command = args.takeFirst();
     ORVEX_GlobalInit();

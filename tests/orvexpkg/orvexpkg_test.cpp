@@ -47,13 +47,40 @@ protected:
 
 } // namespace
 
-TEST_F(OrvexpkgTest, NoArgumentPrintsTheHelpAndEndsWithZero)
+// --help prints the usage and ends with 0; no command or an unknown option prints it on
+// standard error and ends with 1. The usage names exactly the commands.
+TEST_F(OrvexpkgTest, TheUsageNamesTheCommandsAndOnlyHelpEndsWithZero)
 {
-    const RunResult r = runProgram(ORVEXPKG_EXE, {}, cleanEnvironment(), work_.path());
-    EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.out.contains("ORVEX Package Manage Utility (orvexpkg)")) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains("[install|search|remove|list|refresh] [name|zip]"));
-    EXPECT_TRUE(r.out.contains("-m, --home <directory>"));
+    const struct {
+        const char* what;
+        QStringList args;
+        int status;
+        const char* err; // "" none
+    } cases[] = {
+        {"--help", {"--help"}, 0, ""},
+        {"-h", {"-h"}, 0, ""},
+        {"no argument", {}, 1, ""},
+        {"an unknown option", {"--bogus"}, 1, "[Critical] Unknown option 'bogus'.\n"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = runProgram(ORVEXPKG_EXE, c.args, cleanEnvironment(), work_.path());
+        EXPECT_EQ(r.status, c.status) << c.what;
+        const QString usage = c.status == 0 ? r.out : r.err;
+        EXPECT_TRUE(usage.contains("ORVEX Package Manage Utility (orvexpkg)")) << c.what << ": " << usage.toStdString();
+        EXPECT_TRUE(usage.contains("[install|remove|list|refresh|info] [name|zip]")) << c.what;
+        EXPECT_TRUE(usage.contains("-m, --home <directory>")) << c.what;
+        if (*c.err)
+            EXPECT_TRUE(r.err.startsWith(c.err)) << c.what << ": " << r.err.toStdString();
+    }
+}
+
+// The engine's own report of a home that does not start and its log line stand on lines of their own.
+TEST_F(OrvexpkgTest, AHomeWithoutTheEnginesFilesGivesSeparateLines)
+{
+    const RunResult r = runProgram(ORVEXPKG_EXE, {"-m", "/nonexistent-home", "list"}, cleanEnvironment(), work_.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.startsWith("/nonexistent-home/orvex.so\n")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.endsWith("[Critical] Could not initialize ORVEX: Cannot stat file\n")) << r.err.toStdString();
 }
 
 TEST_F(OrvexpkgTest, RefusalsEndWithOneAndACriticalLine)
