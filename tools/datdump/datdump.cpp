@@ -68,15 +68,35 @@ void dumpFile(const char* name) {
     std::fclose(in);
 }
 
+const char USAGE[] = "Usage:  datdump file1 file2...\n";
+const char USAGE_MORE[] = "        datdump --help      # this text\n"
+                          "        datdump -- files... # names that begin with '-'\n";
+constexpr int EXIT_UNKNOWN_FLAG = 1;
+
 } // namespace
 
 int main(int argc, char** argv) {
     static char output[OUTPUT_BUFFER];
     std::setvbuf(stdout, output, _IOFBF, sizeof output);
     if (argc < 2) {
-        std::printf("Usage:  datdump file1 file2...\n");
+        std::printf("%s", USAGE);
         return -1;
     }
-    for (int i = 1; i < argc; ++i) dumpFile(argv[i]);
+    int first = 1;
+    if (std::strcmp(argv[1], "--help") == 0) {
+        std::printf("%s%s", USAGE, USAGE_MORE);
+        return 0;
+    }
+    if (std::strcmp(argv[1], "--") == 0) {
+        first = 2;
+    } else {
+        for (int i = 1; i < argc; ++i) {
+            if (argv[i][0] == '-' && argv[i][1] != '\0') { // a flag, not a file: nothing is dumped
+                std::fprintf(stderr, "datdump: unknown flag %s\n%s%s", argv[i], USAGE, USAGE_MORE);
+                return EXIT_UNKNOWN_FLAG;
+            }
+        }
+    }
+    for (int i = first; i < argc; ++i) dumpFile(argv[i]);
     return 0;
 }
