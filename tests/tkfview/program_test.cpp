@@ -72,6 +72,30 @@ TEST_F(Viewer, SvgOfTextsWithControlBytesIsWellFormed) {
     EXPECT_EQ(svg.find("</text>", svg.find(">last<") + 6), std::string::npos) << "a text after the last one";
 }
 
+// --help prints the usage and ends with 0; an option there is not, or a conversion there is
+// not (which nothing would ever finish, so -q never closed), prints it and ends with 1 at once.
+TEST_F(Viewer, HelpAndOptionsThatAreNone) {
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        const char* err; // in standard error, "" none
+    } cases[] = {
+        {"--help", {"--help"}, 0, ""},
+        {"an unknown conversion with -q", {"plot.tkf", "-c=9", "-q"}, 1, "tkfview: unknown option -c=9\nUsage: tkfview"},
+        {"an unknown flag", {"plot.tkf", "-zz"}, 1, "tkfview: unknown option -zz\nUsage: tkfview"},
+        {"an unknown key", {"plot.tkf", "-size=3"}, 1, "tkfview: unknown option -size=3\nUsage: tkfview"},
+    };
+    for (const auto& c : cases) {
+        ToolResult r = view(c.args);
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
+        const std::string& usage = c.status == 0 ? r.out : r.err;
+        EXPECT_NE(usage.find("  -c=N          convert at start-up: 1 EPS, 3 HP-GL, 5 bitmap, 8 metafile (SVG)\n"),
+                  std::string::npos) << c.what;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.what << ": " << r.err;
+    }
+}
+
 TEST_F(Viewer, UncreatableOutputEndsTheRunWithFailure) {
     ToolResult r = view({"plot.tkf", "-c=1", "-cf=nofolder/out.eps", "-q"});
     EXPECT_EQ(r.status, 1);
