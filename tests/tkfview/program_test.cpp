@@ -96,6 +96,20 @@ TEST_F(Viewer, HelpAndOptionsThatAreNone) {
     }
 }
 
+// A text runs to the next ESC: a BEL inside it is part of it, and the texts after it are drawn;
+// the BEL before the padding still ends the picture.
+TEST_F(Viewer, ABelInsideATextDoesNotEndThePicture) {
+    dir.write("bel.tkf", tkf::ESC + "ZP100,200;ZDring" + tkf::BEL + "bell" + tkf::ESC + "ZP100,900;ZDlast" + tkf::BEL +
+                             std::string(6, '\x16'));
+    ToolResult r = view({"bel.tkf", "-c=8", "-q"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string svg = dir.read("bel.svg");
+    EXPECT_NE(svg.find(">ring<"), std::string::npos) << svg; // the control byte is drawn as no character
+    EXPECT_NE(svg.find(">bell<"), std::string::npos) << svg;
+    EXPECT_NE(svg.find(">last<"), std::string::npos) << svg;
+    EXPECT_EQ(svg.find("</text>", svg.find(">last<") + 6), std::string::npos) << "a text after the last one";
+}
+
 TEST_F(Viewer, UncreatableOutputEndsTheRunWithFailure) {
     ToolResult r = view({"plot.tkf", "-c=1", "-cf=nofolder/out.eps", "-q"});
     EXPECT_EQ(r.status, 1);
