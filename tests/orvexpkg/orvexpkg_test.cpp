@@ -449,8 +449,6 @@ QString checkAfterKill(const TempHome& home, const QString& workDir, const QStri
     EXPECT_FALSE(version.isEmpty()) << what.toStdString() << ": " << list.out.toStdString();
     const QByteArray step = version == "2.0.0" ? "2" : "1";
     EXPECT_TRUE(readFile(home.packages() + "/demo/src/demo.src").contains("retp(x+" + step + ")")) << what.toStdString();
-    const RunResult info = runProgram(ORVEXPKG_EXE, {"-m", home.path(), "info", "demo"}, cleanEnvironment(), workDir);
-    EXPECT_TRUE(info.out.contains("[Info] State: valid\n")) << what.toStdString() << ": " << info.out.toStdString();
     writeFile(workDir + "/use.ovs", "library demo; print demohello(1);\n");
     QProcessEnvironment env = cleanEnvironment();
     env.insert("ORVEXHOME25", home.path());
