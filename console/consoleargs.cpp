@@ -34,6 +34,8 @@ constexpr const char* const USAGE_TEXT[] = {
     "                      # /tmp) when err_path is empty; ### is the processID. Error\n",
     "                      # output is appended to it.\n",
     "\n",
+    "   -L logfile         # As -l, the log file started afresh.\n",
+    "\n",
     "   -e expression      # Execute expression, not logged if in batch mode.\n",
     "\n",
     "   -nb                # Suppress sign-on banner, must be first argument.\n",
@@ -45,6 +47,8 @@ constexpr const char* const USAGE_TEXT[] = {
     "   -t                 # Dataloop translator off.\n",
     "\n",
     "   -o                 # Deprecated, same as -nb.\n",
+    "\n",
+    "   --help             # Print the interactive commands and this text.\n",
     "\n",
 };
 
@@ -73,13 +77,15 @@ struct WalkOptions {
     int32_t jobInfo = 1;
 };
 
-[[noreturn]] void usageExit(bool withHelp) {
+// The usage (after the interactive commands' help), then the end with status: EXIT_USAGE for a
+// wrong command line, 0 for --help.
+[[noreturn]] void usageExit(bool withHelp, int status = EXIT_USAGE) {
     if (withHelp) consolePrintHelp();
     consolePrintUsage();
     std::fflush(stdout);
     ORVEX_Shutdown();
     ORVEX_GlobalFree();
-    std::_Exit(EXIT_USAGE);
+    std::_Exit(status);
 }
 
 void requestExit(const WalkOptions& o, int32_t code) {
@@ -228,6 +234,7 @@ int32_t consoleParseArgs(int argc, char** argv) {
             continue;
         }
         if (arg[1] == '\0') usageExit(false);
+        if (std::strcmp(arg, "--help") == 0) usageExit(true, 0);
         for (const char* p = arg + 1; *p; ++p) {
             switch (*p) {
             case 'l':

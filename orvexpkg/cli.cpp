@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace orvexpkg {
 
@@ -25,14 +26,16 @@ const char* const PROGRAM_TO_FIND = "orvex"; // the program whose folder is the 
 void printInfo(const QString& text) { qInfo("%s", qPrintable(text)); }
 void printCritical(const QString& text) { qCritical("%s", qPrintable(text)); }
 
-void printInfoBlock(const Package& record)
+void printInfoBlock(const Manager& manager, const Package& record)
 {
     printInfo(QStringLiteral("Package: %1").arg(record.name()));
     if (!record.isValid()) {
         printInfo(QStringLiteral("State: not found"));
         return;
     }
-    printInfo(QStringLiteral("State: valid"));
+    const QString missing = manager.missingFile(record);
+    printInfo(missing.isEmpty() ? QStringLiteral("State: valid")
+                                : QStringLiteral("State: incomplete (%1 is missing)").arg(QDir::toNativeSeparators(missing)));
     printInfo(QStringLiteral("Version: %1").arg(record.version()));
     printInfo(QStringLiteral("Author: %1").arg(record.author()));
     QStringList deps;
@@ -49,7 +52,7 @@ void printInfoBlocks(const Manager& manager, const QStringList& names)
     for (int i = 0; i < records.size(); ++i) {
         if (i > 0)
             printInfo(QString());
-        printInfoBlock(records[i]);
+        printInfoBlock(manager, records[i]);
     }
 }
 
@@ -77,7 +80,7 @@ void setUpParser(QCommandLineParser& parser, const QCommandLineOption& home)
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("Command to perform"),
-                                 QStringLiteral("[install|search|remove|list|refresh]"));
+                                 QStringLiteral("[install|remove|list|refresh|info]"));
     parser.addPositionalArgument(QStringLiteral("name"), QStringLiteral("Package name(s) or file (install only)"),
                                  QStringLiteral("[name|zip]"));
     parser.addOption(home);
@@ -91,7 +94,14 @@ void shutDownEngine()
 
 // The engine's error lines on standard error: the tool's own hook, which stays while a library
 // build counts errors through the formatted-error hook.
-void errorsToStderr(const char* text) { std::fputs(text, stderr); }
+// A text without a line end of its own gets one, so the engine's log line that follows stands apart.
+void errorsToStderr(const char* text)
+{
+    const size_t n = std::strlen(text);
+    std::fputs(text, stderr);
+    if (n > 0 && text[n - 1] != '\n')
+        std::fputc('\n', stderr);
+}
 
 // Starts the engine with the home folder; false after reporting why not.
 bool startEngine(const QString& home, const QString& command, const QStringList& args)
@@ -106,6 +116,7 @@ bool startEngine(const QString& home, const QString& command, const QStringList&
         printCritical(QStringLiteral("Missing package name or URL"));
         return false;
     }
+    ORVEX_SetErrorOutputHook(errorsToStderr);
     if (const int32_t err = ORVEX_Initialize()) {
         char text[ORVEX_ERROR_TEXT_LEN] = "";
         ORVEX_ErrorText(text, err);
@@ -144,11 +155,19 @@ int CLI::run()
     const QCommandLineOption homeOption({QStringLiteral("m"), QStringLiteral("home")},
                                         QStringLiteral("ORVEX Home Directory"), QStringLiteral("directory"));
     setUpParser(parser, homeOption);
-    parser.process(*QCoreApplication::instance());
-    QStringList args = parser.positionalArguments();
-    if (args.isEmpty()) {
+    const bool parsed = parser.parse(QCoreApplication::arguments());
+    if (parsed && (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))) {
         std::fputs(qPrintable(parser.helpText()), stdout);
         return 0;
+    }
+    if (parsed && parser.isSet(QStringLiteral("version")))
+        parser.showVersion(); // ends the program with 0
+    QStringList args = parser.positionalArguments();
+    if (!parsed || args.isEmpty()) { // an unknown option, or no command
+        if (!parsed)
+            printCritical(parser.errorText());
+        std::fputs(qPrintable(parser.helpText()), stderr);
+        return EXIT_REFUSED;
     }
     const QString command = args.takeFirst();
     ORVEX_GlobalInit();

@@ -4,6 +4,7 @@
 #include "cmdline.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -40,7 +41,36 @@ uint32_t waitMilliseconds(const std::string& v) {
     return static_cast<uint32_t>(static_cast<int64_t>(std::trunc(s * 1000.0))); // the low 32 bits
 }
 
+// Whether a flag (without its '-') is one of the viewer's options.
+bool isViewerOption(const std::string& text) {
+    static const char* const KEYS[] = {"po", "c", "cf", "w", "wp", "hwnd", "svrname", "cwd"};
+    const size_t eq = text.find('=');
+    const std::string l = lower(text.substr(0, eq));
+    if (eq != std::string::npos) return std::find(std::begin(KEYS), std::end(KEYS), l) != std::end(KEYS);
+    return l == "tmp" || l == "p" || hasLetter(l, 'q') || hasLetter(l, 'i');
+}
+
+bool isConversionBit(uint32_t bit) {
+    return bit == CONVERT_EPS || bit == CONVERT_HPGL || bit == CONVERT_BITMAP || bit == CONVERT_METAFILE;
+}
+
 } // namespace
+
+const char* const TKF_USAGE =
+    "Usage: tkfview [file.tkf] [options]\n"
+    "\n"
+    "  -c=N          convert at start-up: 1 EPS, 3 HP-GL, 5 bitmap, 8 metafile (SVG)\n"
+    "  -cf=file      the output file of the conversions\n"
+    "  -q            close once the conversions are done\n"
+    "  -w=seconds    close that long after start-up\n"
+    "  -p            print after start-up\n"
+    "  -po=P|L       page orientation: portrait or landscape\n"
+    "  -i            start minimised\n"
+    "  -wp=l,t,w,h   window position and size\n"
+    "  -tmp          the file is a temporary copy, removed at the end\n"
+    "  -svrname=name the viewer pipe to listen on\n"
+    "  -hwnd=N, -cwd=folder  accepted from the interpreter, without effect here\n"
+    "  --help        this text\n";
 
 bool CMyCmdLineInfo::keyedOption(const std::string& key, const std::string& value) {
     if (key == "po") {
@@ -50,7 +80,12 @@ bool CMyCmdLineInfo::keyedOption(const std::string& key, const std::string& valu
         return true;
     }
     if (key == "c") {
-        options_.conversionBits |= 1u << (static_cast<uint32_t>(std::atoi(value.c_str())) & 31);
+        const uint32_t bit = static_cast<uint32_t>(std::atoi(value.c_str())) & 31;
+        if (!isConversionBit(bit)) { // never done, so a run waiting for it would never close
+            if (refused_.empty()) refused_ = "-c=" + value;
+            return true;
+        }
+        options_.conversionBits |= 1u << bit;
         return true;
     }
     if (key == "cf") {
@@ -92,6 +127,11 @@ bool CMyCmdLineInfo::ParseViewerOption(bool isFlag, const std::string& text) {
 }
 
 void CMyCmdLineInfo::ParseParam(const std::string& text, bool isFlag, bool isLast) {
+    if (isFlag && text == "-help") {
+        help_ = true;
+        return;
+    }
+    if (isFlag && !isViewerOption(text) && refused_.empty()) refused_ = "-" + text;
     shellOpen_ = true;
     if (ParseViewerOption(isFlag, text)) return;
     if (!isFlag && fileName_.empty()) fileName_ = text;

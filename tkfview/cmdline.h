@@ -33,6 +33,8 @@ public:
 
     bool opensFile() const { return shellOpen_; } // some parameter asked to open a file
     const std::string& fileName() const { return fileName_; }
+    bool helpAsked() const { return help_; }            // "--help"
+    const std::string& refused() const { return refused_; } // the first option that is none, or ""
 
 private:
     bool keyedOption(const std::string& key, const std::string& value);
@@ -40,8 +42,13 @@ private:
     ViewerOptions& options_;
     TkfSettings& settings_;
     bool shellOpen_ = false;
+    bool help_ = false;
     std::string fileName_;
+    std::string refused_;
 };
+
+// The command line's options, for --help and a command line that names an option there is not.
+extern const char* const TKF_USAGE;
 
 // Applies the options of a command string: each begins with '-' at the start or after a blank
 // and runs to the next blank. The leading file name is not an option.

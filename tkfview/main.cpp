@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C"); // numbers in files never follow the user's locale
     QApplication::setQuitOnLastWindowClosed(true);
     CTkfviewApp app;
-    if (!app.InitInstance(argc, argv)) return 1;
+    if (!app.InitInstance(argc, argv)) return app.startStatus();
     qt.exec();
     return app.exitStatus();
 }

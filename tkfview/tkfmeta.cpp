@@ -336,10 +336,22 @@ void CTkfMeta::skipToControl() {
     pushBack(c);
 }
 
+// A text runs to the next ESC: a BEL with an ESC after it is a byte of the text; one with none
+// after it (padding, the end of the file) ends the picture. The file position stays.
+bool CTkfMeta::escapeFollows() {
+    const long at = std::ftell(in_);
+    if (at < 0) return false;
+    int c;
+    do c = std::getc(in_);
+    while (c != EOF && c != BYTE_ESC);
+    std::clearerr(in_);
+    return std::fseek(in_, at, SEEK_SET) == 0 && c == BYTE_ESC;
+}
+
 void CTkfMeta::ReadString(std::string& out) {
     out.clear();
     int c = nextByte();
-    while (c != EOF && c != BYTE_ESC && c != BYTE_BEL && c != BYTE_SYN) { // a last text ends at the padding
+    while (c != EOF && c != BYTE_ESC && c != BYTE_SYN && (c != BYTE_BEL || escapeFollows())) { // a last text ends at the padding
         if (out.size() < TEXT_MAX) out += static_cast<char>(c);
         c = nextByte();
     }

@@ -56,6 +56,7 @@ private:
     int32_t ReadParam(int kind);
     static int32_t DecodeTekInt(const uint8_t* bytes, int count);
     void DecodeAddress(const uint8_t* bytes, int count);
+    bool escapeFollows();
     void ReadString(std::string& out);
     void ReadTextPos();
     void HlsToPalette(int32_t index, const int32_t hls[3]);

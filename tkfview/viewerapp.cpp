@@ -61,6 +61,15 @@ bool CTkfviewApp::InitInstance(int argc, char** argv) {
     tkfTracef(1, "001-005 [%s]", commandLine.c_str());
     CMyCmdLineInfo info(options_, settings_);
     tkfParseArguments(info, argc, argv);
+    if (info.helpAsked()) {
+        std::fputs(TKF_USAGE, stdout);
+        usageStatus_ = 0;
+        return false;
+    }
+    if (!info.refused().empty()) {
+        std::fprintf(stderr, "tkfview: unknown option %s\n%s", info.refused().c_str(), TKF_USAGE);
+        return false;
+    }
     tkfTrace().Trace(1, "001-006");
     tkfTrace().Trace(1, "001-007");
     if (!openStartFile(info)) return false;

@@ -22,6 +22,8 @@ public:
     bool InitInstance(int argc, char** argv);
     // The exit status once the window closed: 1 when a requested conversion failed.
     int exitStatus() const { return conversions_ ? conversions_->exitStatus() : 0; }
+    // The exit status when InitInstance ended the run: 0 after --help, else 1.
+    int startStatus() const { return usageStatus_; }
 
     void CreateBackgroundObjects();
     // Opens path as the document (temporary when the pending flag is set); false when it cannot be read.
@@ -50,4 +52,5 @@ private:
     std::unique_ptr<CMainFrame> window_;
     std::unique_ptr<ViewerPipeClient> pipe_;
     bool started_ = false;
+    int usageStatus_ = 1; // InitInstance stopped the run: 0 only after --help
 };

@@ -24,7 +24,9 @@
 
 namespace {
 
-constexpr const char* INVALID_PATH_CHARS = "\"[]*<>|+=;,?";
+constexpr const char* INVALID_PATH_CHARS = "\"[]*<>|+=;,?"; // refused in a path given relative to a base
+// Refused in an absolute path too: a quote ends a string of the language, ';' separates path lists.
+constexpr const char* INVALID_ABSOLUTE_PATH_CHARS = "\"<>=;,";
 
 // Appends to a result text, doubling its capacity as needed; false when memory runs out.
 bool walkAppend(PathWalkResult* r, const char* s, size_t n) {
@@ -83,7 +85,11 @@ int32_t makeAbsolute(char* path, const char* base, bool anyName) {
         std::string rest = path;
         for (char& ch : rest)
             if (ch == '\\') ch = '/';
-        if (!anyName && rest.find_first_of(INVALID_PATH_CHARS) != std::string::npos) return 1;
+        // An absolute path names a file as the system spells it: + [ ] * ? | are ordinary characters
+        // there (a home folder below ".../c++/" or ".../x[1]/").
+        if (!anyName &&
+            rest.find_first_of(rest[0] == '/' ? INVALID_ABSOLUTE_PATH_CHARS : INVALID_PATH_CHARS) != std::string::npos)
+            return 1;
         if (rest.find("//") != std::string::npos) return 1;
         for (char& ch : lead)
             if (ch == '\\') ch = '/';
@@ -227,7 +233,23 @@ int32_t dirWalkMatch(const char* dir, const char* prefix, size_t n, const void* 
 
 namespace {
 
-int32_t patternSearch(const char* root, const char* pattern, int32_t flags, int32_t maxSlashes, char** result) {
+// The literal part of a pattern before its first wildcard, with '/' separators: it narrows the walk.
+std::string literalPrefix(const char* pattern) {
+    std::string prefix;
+    if (const char* bracket = strchr(pattern, '[')) {
+        size_t len = size_t(bracket - pattern);
+        if (len > 0) --len;
+        for (size_t i = 0; i < len; ++i) {
+            char ch = pattern[i] == '\\' ? '/' : pattern[i];
+            if (ch == '/' && pattern[i] == '\\' && i + 1 < len && pattern[i + 1] == '\\') ++i;
+            prefix += ch;
+        }
+    }
+    return prefix;
+}
+
+int32_t patternSearch(const char* root, const char* pattern, const std::string& prefix, int32_t flags,
+                      int32_t maxSlashes, char** result) {
     try {
         RE2::Options opts;
         opts.set_log_errors(false);
@@ -239,17 +261,6 @@ int32_t patternSearch(const char* root, const char* pattern, int32_t flags, int3
         r.text[0] = '\0';
         r.capacity = size_t(PATH_RESULT_START);
 
-        // The literal part before the first wildcard narrows the walk.
-        std::string prefix;
-        if (const char* bracket = strchr(pattern, '[')) {
-            size_t len = size_t(bracket - pattern);
-            if (len > 0) --len;
-            for (size_t i = 0; i < len; ++i) {
-                char ch = pattern[i] == '\\' ? '/' : pattern[i];
-                if (ch == '/' && pattern[i] == '\\' && i + 1 < len && pattern[i + 1] == '\\') ++i;
-                prefix += ch;
-            }
-        }
         std::string start = root ? root : "";
         for (char& ch : start)
             if (ch == '\\') ch = '/';
@@ -270,7 +281,11 @@ int32_t patternSearch(const char* root, const char* pattern, int32_t flags, int3
 } // namespace
 
 int32_t pathPatternSearch(const char* root, const char* pattern, int32_t flags, char** result) {
-    return patternSearch(root, pattern, flags, -1, result);
+    try {
+        return patternSearch(root, pattern, literalPrefix(pattern), flags, -1, result);
+    } catch (const std::bad_alloc&) {
+        return ERR_NOMEM;
+    }
 }
 
 int32_t pathListExpand(const char* root, char** list) {
@@ -292,24 +307,31 @@ int32_t pathListExpand(const char* root, char** list) {
                 addPiece(entry);
                 continue;
             }
-            std::string re;
+            // Everything but the wildcard is matched as written: a folder named "c++" or "a(b)" is no expression.
+            std::string re, prefix;
+            int32_t slashes = 0; // each component matches one folder level: a match holds exactly the pattern's '/'
+            bool wild = false, afterSlash = false;
             for (char ch : entry) {
                 if (ch == '*') {
                     re += WILDCARD_RE;
-                } else if (ch == '/' || ch == '\\') {
-                    if (re.empty() || re.back() != '/') re += '/';
-                } else {
-                    re += ch;
+                    wild = true;
+                    afterSlash = false;
+                    continue;
                 }
+                if (ch == '/' || ch == '\\') {
+                    if (afterSlash) continue;
+                    ch = '/';
+                    ++slashes;
+                    re += ch;
+                    afterSlash = true;
+                } else {
+                    re += RE2::QuoteMeta(std::string_view(&ch, 1));
+                    afterSlash = false;
+                }
+                if (!wild) prefix += ch;
             }
             char* found = nullptr;
-            // Each component matches one folder level: a match holds exactly the pattern's '/'.
-            int32_t slashes = 0;
-            for (size_t i = 0; i < re.size(); ++i) {
-                if (re.compare(i, WILDCARD_RE.size(), WILDCARD_RE) == 0) i += WILDCARD_RE.size() - 1;
-                else if (re[i] == '/') ++slashes;
-            }
-            int32_t rc = patternSearch(root, re.c_str(), PATH_LIST_EXPAND_FLAGS, slashes, &found);
+            int32_t rc = patternSearch(root, re.c_str(), prefix, PATH_LIST_EXPAND_FLAGS, slashes, &found);
             if (rc != 0) {
                 free(found);
                 return rc;

@@ -67,9 +67,11 @@ void setVarMarks(SymbolValue* v, uint32_t set) {
 }
 
 // Resolves an origin "file[suffix](line)" into the report's file name and line.
-void resolveOrigin(Workspace* ws, const std::string& origin, std::string* file, int32_t* line) {
+void resolveOrigin(Workspace* ws, const std::string& held, std::string* file, int32_t* line) {
     *line = 0;
     file->clear();
+    std::string origin = held;
+    undefDecodePath(origin.data());
     size_t open = origin.rfind('(');
     std::string head = open == std::string::npos ? origin : origin.substr(0, open);
     if (open != std::string::npos) *line = atoi(origin.c_str() + open + 1);
@@ -90,6 +92,21 @@ void resolveOrigin(Workspace* ws, const std::string& origin, std::string* file, 
 }
 
 // The final report of a name that stayed undefined, at the place its origin text names.
+// Takes the next of a lib compile's other library sources into name; false when none is left.
+bool nextLibrarySibling(Workspace* ws, char* name) {
+    char* list = ws->libSiblingSources;
+    while (list && *list) {
+        char* end = strchr(list, '\n');
+        const size_t n = end ? size_t(end - list) : strlen(list);
+        const std::string file = undefEncodePath(std::string(list, n).c_str());
+        memmove(list, list + n + (end ? 1 : 0), strlen(list + n + (end ? 1 : 0)) + 1);
+        if (file.empty() || file.size() >= size_t(UNDEF_NAME_BUF)) continue;
+        memcpy(name, file.c_str(), file.size() + 1);
+        return true;
+    }
+    return false;
+}
+
 void reportUndefined(CompileSession* cp, const std::string& sym, const std::string& origin) {
     std::string file;
     int32_t errLine = 0;
@@ -281,6 +298,16 @@ int32_t undefNextFile(ProgramHandle* ph, CompileSession* cp, char* name, int32_t
         }
         cp->undeftabCapacity = int32_t(rest.size() + UNDEFTAB_GROW);
         memcpy(cp->undeftab, rest.c_str(), rest.size() + 1);
+        cp->marking = 1;
+        return 1;
+    }
+    // A lib compile: the library's other sources define what is still missing, in any order.
+    if (!collection.empty() && nextLibrarySibling(ws, name)) {
+        if (collection.size() + 1 > size_t(cp->undeftabCapacity)) {
+            cp->fatal = COMP_FATAL_STOP;
+            return 0;
+        }
+        memcpy(cp->undeftab, collection.c_str(), collection.size() + 1); // looked for again after it
         cp->marking = 1;
         return 1;
     }

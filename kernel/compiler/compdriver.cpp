@@ -143,6 +143,7 @@ int32_t compCompileFile(ProgramHandle* ph, CompileSession* cp, const char* fileN
     cp->stmtBuf = buf;
     uint8_t* code = reinterpret_cast<uint8_t*>(cp->code);
     cp->fileMode = 1;
+    cp->autoloaded = 0;
     cp->errorCount = 0;
     cp->errorCount2 = 0;
     cp->labelCount = 0;
@@ -203,6 +204,7 @@ int32_t compCompileFile(ProgramHandle* ph, CompileSession* cp, const char* fileN
                 return 1;
             }
             cp->fileMode = 0;
+            cp->autoloaded = 1;
         }
         name = next;
     }
@@ -258,6 +260,7 @@ int32_t compileTextLoop(ProgramHandle* ph, CompileSession* cp, const char* text,
     cp->stmtBuf = buf;
     uint8_t* code = reinterpret_cast<uint8_t*>(cp->code);
     cp->fileMode = 0;
+    cp->autoloaded = 0;
     cp->errorCount = 0;
     cp->errorCount2 = 0;
     cp->labelCount = 0;
@@ -312,6 +315,7 @@ int32_t compileTextLoop(ProgramHandle* ph, CompileSession* cp, const char* text,
             compAbandonProc(cp, &code);
         }
         if (!code || cp->errorCount || stopRequested(ph) || !autoloadNextPass(ph, cp, first, 1, next)) break;
+        cp->autoloaded = 1;
         int32_t fileId = 0, status = 0;
         FILE* f = compOpenSource(cp, next, &fileId, &status, true);
         if (!f) {
@@ -510,6 +514,10 @@ FILE* compOpenSource(CompileSession* cp, const char* name, int32_t* fileId, int3
             else
                 snprintf(path, sizeof path, "%s.v", symbol);
         }
+    }
+    if (entry) {
+        undefDecodePath(path);
+        undefDecodePath(origin);
     }
     if (!path[0]) {
         if (member) undefAddMissing(cp, symbol, origin);

@@ -123,6 +123,7 @@ struct CompileSession {
     int32_t autoloadFailures;
     int32_t blockErrors;
     int32_t fileMode;
+    int32_t autoloaded;    // 1 past the main file or text: the autoloader's files are compiled
     int32_t stopReading;
     int32_t marking;
     int32_t linesOn;

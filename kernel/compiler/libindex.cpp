@@ -597,6 +597,7 @@ int64_t sourceFileExists(Workspace* ws, char* path) {
 
 int32_t libIndexWriteLine(CompileSession* cp, const char* name, int32_t type, const char* structName,
                           int32_t fileId, int32_t line) {
+    if (cp->autoloaded) return 0; // autoloading found it in a file of its own library: it stays listed there
     const char* sname = structName ? structName : "";
     std::string word;
     switch (type) {

@@ -3,10 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct CompileSession;
 
 constexpr int32_t UNDEFTAB_GROW = 1024;
+
+// A file name inside an entry: its '?' and '|' (the table's own separators, ordinary characters of
+// a file name here) are held as two control characters that no file name uses, and given back.
+std::string undefEncodePath(const char* path);
+void undefDecodePath(char* path);
 
 // name|file(line)?: a name no library knows, to be found as a source file of that name.
 void undefAddUnresolved(CompileSession* cp, const char* name, int32_t fileId, int32_t line);

@@ -298,10 +298,13 @@ int32_t failExpansion(int32_t errnum) {
 }
 
 // The shared loop of both expansions; `lookup` gives a name's value or null.
+// A value that `lookup` marks as a folder (ORVEXDIR, PACKAGEDIR: already expanded) is not read
+// again, so a '$' in a home folder's name stays a character; other values are expanded in turn.
 template <class Lookup>
 int32_t expandReferences(std::string& line, Lookup lookup) {
+    size_t from = 0; // where the next reference is looked for
     for (int32_t round = 0;; ++round) {
-        size_t d = 0;
+        size_t d = from;
         for (;; ++d) {
             d = line.find('$', d);
             if (d == std::string::npos) return 0;
@@ -314,12 +317,14 @@ int32_t expandReferences(std::string& line, Lookup lookup) {
         std::string name = line.substr(d + 2, close - d - 2);
         if (name.size() > size_t(CFG_NAME_MAX)) return failExpansion(ERR_CHARACTER_ARGUMENT_TOO_LONG);
         int32_t rc = 0;
-        const char* value = lookup(name, rc);
+        bool folder = false;
+        const char* value = lookup(name, rc, folder);
         if (rc) return failExpansion(rc);
         if (!value) return failExpansion(ERR_ENVIRONMENT_VARIABLE_REFERENCED_BUT);
         size_t grown = line.size() - (close + 1 - d) + std::strlen(value);
         if (grown > CFG_MAX_LINE) return failExpansion(ERR_CHARACTER_ARGUMENT_TOO_LONG);
         line.replace(d, close + 1 - d, value);
+        from = folder ? d + std::strlen(value) : d;
     }
 }
 } // namespace
@@ -360,7 +365,8 @@ bool cfgReadLine(std::string& line, FILE* f) {
 }
 
 int32_t cfgExpandNames(std::string& line, const std::string& orvexdir, const char* packageDir) {
-    return expandReferences(line, [&](const std::string& name, int32_t&) -> const char* {
+    return expandReferences(line, [&](const std::string& name, int32_t&, bool& folder) -> const char* {
+        folder = name == "ORVEXDIR" || (name == "PACKAGEDIR" && packageDir);
         if (name == "ORVEXDIR") return orvexdir.c_str();
         if (name == "PACKAGEDIR" && packageDir) return packageDir;
         return std::getenv(name.c_str());
@@ -368,7 +374,7 @@ int32_t cfgExpandNames(std::string& line, const std::string& orvexdir, const cha
 }
 
 int32_t cfgExpandOrvexdir(std::string& line) {
-    return expandReferences(line, [&](const std::string& name, int32_t& rc) -> const char* {
+    return expandReferences(line, [&](const std::string& name, int32_t& rc, bool&) -> const char* {
         if (name == "ORVEXDIR") {
             rc = 499;
             return nullptr;

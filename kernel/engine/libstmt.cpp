@@ -70,12 +70,34 @@ bool compileInto(WorkspaceHandle* scratch, const LibRewrite& rw) {
     return true;
 }
 
+const char* filePart(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+}
+
+// The index's other sources, one a line, for the scratch workspace's autoloader: a call between
+// files of the library resolves whichever file is compiled first. False when memory runs out.
+bool setSiblingSources(Workspace* ws, Workspace* scratch, const std::string& index, const std::string& compiled) {
+    std::string list;
+    for (const std::string& f : libReadFileList(ws, "", index))
+        if (!f.empty() && strcasecmp(filePart(f), filePart(compiled)) != 0) list += f + "\n";
+    free(scratch->libSiblingSources);
+    scratch->libSiblingSources = list.empty() ? nullptr : strdup(list.c_str());
+    return list.empty() || scratch->libSiblingSources;
+}
+
 // One renewal or deletion of a file's section: 0, or a failure already reported.
 bool renewFile(Workspace* ws, ExecState* st, WorkspaceHandle* scratch, int32_t flags, const std::string& source,
                bool renew, bool emptyLine, const std::string& index) {
     LibRewrite rw;
     rw.indexPath = index;
     if (!libUpdateHead(ws, st, flags, source, renew, &rw)) return false;
+    if (renew && !rw.compileName.empty() && !setSiblingSources(ws, scratch->body->ws, index, rw.compileName)) {
+        remove(rw.tempPath.c_str());
+        if (rw.created) remove(index.c_str());
+        progFileReport(st, ERR_NOMEM, rw.compileName.c_str());
+        return false;
+    }
     if (renew && !rw.compileName.empty() && !compileInto(scratch, rw)) {
         // The old section stays: nothing of the failed compile reaches the index.
         remove(rw.tempPath.c_str());

@@ -137,6 +137,7 @@ void wsRelease(Workspace* ws) {
     std::free(ws->includeDirs);
     std::free(ws->extraLibPath);
     std::free(ws->extraLibPathConfigured);
+    std::free(ws->libSiblingSources);
     std::free(ws->packageDir);
     std::free(ws->symbols);
     std::free(ws->values);

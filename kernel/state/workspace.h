@@ -115,6 +115,8 @@ struct Workspace {
     // Compiler settings.
     int32_t compilerSetting20;       // 20 at creation
     int32_t libToolFlags;            // the lib statement's flags word in its scratch workspace
+    char* libSiblingSources;         // the lib statement's scratch workspace: the library's other sources,
+                                     // one a line, compiled in turn while a name stays undefined
     int32_t declBufferSize;          // twice maxdeclet
     int32_t compilerSettingA;        // 25 after the configuration is read
     int32_t compilerSettingB;        // 0 after the configuration is read

@@ -57,6 +57,12 @@ usage)
   # The usage names the folder the default log really goes to.
   expect_status 1 "$TORVEX" -
   contains out.txt "temporary folder"
+  # --help prints the commands and the usage and ends with 0; every flag the walk takes is named.
+  expect_status 0 "$TORVEX" -nb --help
+  contains out.txt "Interactive commands:"
+  contains out.txt "Command line syntax:"
+  contains out.txt "   -L logfile         # As -l, the log file started afresh."
+  contains out.txt "   --help             # Print the interactive commands and this text."
   ;;
 banner)
   expect_status 0 "$TORVEX" -b

@@ -47,13 +47,40 @@ protected:
 
 } // namespace
 
-TEST_F(OrvexpkgTest, NoArgumentPrintsTheHelpAndEndsWithZero)
+// --help prints the usage and ends with 0; no command or an unknown option prints it on
+// standard error and ends with 1. The usage names exactly the commands.
+TEST_F(OrvexpkgTest, TheUsageNamesTheCommandsAndOnlyHelpEndsWithZero)
 {
-    const RunResult r = runProgram(ORVEXPKG_EXE, {}, cleanEnvironment(), work_.path());
-    EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.out.contains("ORVEX Package Manage Utility (orvexpkg)")) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains("[install|search|remove|list|refresh] [name|zip]"));
-    EXPECT_TRUE(r.out.contains("-m, --home <directory>"));
+    const struct {
+        const char* what;
+        QStringList args;
+        int status;
+        const char* err; // "" none
+    } cases[] = {
+        {"--help", {"--help"}, 0, ""},
+        {"-h", {"-h"}, 0, ""},
+        {"no argument", {}, 1, ""},
+        {"an unknown option", {"--bogus"}, 1, "[Critical] Unknown option 'bogus'.\n"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = runProgram(ORVEXPKG_EXE, c.args, cleanEnvironment(), work_.path());
+        EXPECT_EQ(r.status, c.status) << c.what;
+        const QString usage = c.status == 0 ? r.out : r.err;
+        EXPECT_TRUE(usage.contains("ORVEX Package Manage Utility (orvexpkg)")) << c.what << ": " << usage.toStdString();
+        EXPECT_TRUE(usage.contains("[install|remove|list|refresh|info] [name|zip]")) << c.what;
+        EXPECT_TRUE(usage.contains("-m, --home <directory>")) << c.what;
+        if (*c.err)
+            EXPECT_TRUE(r.err.startsWith(c.err)) << c.what << ": " << r.err.toStdString();
+    }
+}
+
+// The engine's own report of a home that does not start and its log line stand on lines of their own.
+TEST_F(OrvexpkgTest, AHomeWithoutTheEnginesFilesGivesSeparateLines)
+{
+    const RunResult r = runProgram(ORVEXPKG_EXE, {"-m", "/nonexistent-home", "list"}, cleanEnvironment(), work_.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.startsWith("/nonexistent-home/orvex.so\n")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.endsWith("[Critical] Could not initialize ORVEX: Cannot stat file\n")) << r.err.toStdString();
 }
 
 TEST_F(OrvexpkgTest, RefusalsEndWithOneAndACriticalLine)
@@ -378,4 +405,257 @@ TEST_F(OrvexpkgTest, APackagesFolderThatCannotBeMadeFailsTheCommand)
     EXPECT_TRUE(r.err.contains("[Critical] Could not create directory")) << r.err.toStdString();
     EXPECT_FALSE(r.out.contains("installed successfully"));
     QFile::remove(blocked.packages());
+}
+
+namespace {
+
+const char* const STRACE = "strace";
+constexpr int MOST_CALLS = 200; // more calls of one kind than any run below makes
+
+// orvexpkg under strace, killed (SIGKILL) at the nth call of one system call.
+RunResult runKilledAt(const QStringList& args, const QString& call, int n, const QString& workDir)
+{
+    return runProgram(STRACE,
+                      QStringList{"-f", "-o", "/dev/null", "-e", "trace=" + call, "-e",
+                                  QStringLiteral("inject=%1:signal=KILL:when=%2").arg(call).arg(n), ORVEXPKG_EXE} +
+                          args,
+                      cleanEnvironment(), workDir);
+}
+
+bool straceWorks()
+{
+    return runProgram(STRACE, {"-f", "-o", "/dev/null", "/bin/true"}, cleanEnvironment(), QDir::tempPath()).status == 0;
+}
+
+// What the next run finds after a kill: one whole version of demo (its source, its index, and
+// torvex finding it by name) or, where allowed, none; nothing hidden left in the packages folder.
+// Returns the version found ("" for none).
+QString checkAfterKill(const TempHome& home, const QString& workDir, const QString& what, bool noneAllowed)
+{
+    const RunResult list = runProgram(ORVEXPKG_EXE, {"-m", home.path(), "list"}, cleanEnvironment(), workDir);
+    EXPECT_EQ(list.status, 0) << what.toStdString();
+    EXPECT_FALSE(list.err.contains("incomplete")) << what.toStdString() << ": " << list.err.toStdString();
+    for (const QString& entry : treeOf(home.packages()))
+        EXPECT_FALSE(entry.startsWith('.')) << what.toStdString() << ": " << entry.toStdString();
+    QString version;
+    if (list.out.endsWith("[Info] Found 0 installed packages\n")) {
+        EXPECT_TRUE(noneAllowed) << what.toStdString() << ": the package is gone";
+        EXPECT_FALSE(QFileInfo::exists(home.packages() + "/demo")) << what.toStdString();
+        return version;
+    }
+    for (const char* v : {"1.0.0", "2.0.0"})
+        if (list.out.endsWith(QStringLiteral("[Info] Found 1 installed packages\n[Info] \tdemo : %1\n").arg(v)))
+            version = v;
+    EXPECT_FALSE(version.isEmpty()) << what.toStdString() << ": " << list.out.toStdString();
+    const QByteArray step = version == "2.0.0" ? "2" : "1";
+    EXPECT_TRUE(readFile(home.packages() + "/demo/src/demo.src").contains("retp(x+" + step + ")")) << what.toStdString();
+    writeFile(workDir + "/use.ovs", "library demo; print demohello(1);\n");
+    QProcessEnvironment env = cleanEnvironment();
+    env.insert("ORVEXHOME25", home.path());
+    const RunResult use = runProgram(ORVEX_BUILD_DIR "/console/torvex", {"-b", "use.ovs"}, env, workDir);
+    EXPECT_EQ(use.status, 0) << what.toStdString() << ": " << use.err.toStdString();
+    EXPECT_TRUE(use.out.contains(QRegularExpression("^ *" + QString::fromLatin1(step == "2" ? "3" : "2") + ".0000000 *$",
+                                                    QRegularExpression::MultilineOption)))
+        << what.toStdString() << ": " << use.out.toStdString();
+    return version;
+}
+
+} // namespace
+
+// A kill at every unlink, rmdir and rename of an upgrade, and of a removal: the next run finds
+// the old version or the new one whole (or, for a removal, none), never a half-deleted copy.
+TEST_F(OrvexpkgTest, AKillAtAnyDeletionOrRenameOfAnUpgradeOrRemovalLeavesAWholePackage)
+{
+    if (!straceWorks())
+        GTEST_SKIP() << "strace cannot trace processes here";
+    const QByteArray v2Source = "proc (1) = demohello(x);\n  retp(x+2);\nendp;\n";
+    ASSERT_TRUE(writeDemoZip(work("v1.zip"), "1.0.0", DEMO_SOURCE));
+    ASSERT_TRUE(writeDemoZip(work("v2.zip"), "2.0.0", v2Source));
+    const struct {
+        const char* command;
+        bool noneAllowed;
+    } commands[] = {{"install", false}, {"remove", true}};
+    for (const auto& c : commands) {
+        const QStringList args = QString(c.command) == "install" ? QStringList{"install", "v2.zip"} : QStringList{"remove", "demo"};
+        for (const QString call : {"unlink", "rmdir", "rename", "renameat2"}) {
+            for (int n = 1; n <= MOST_CALLS; ++n) {
+                TempHome home;
+                const QStringList withHome{"-m", home.path()};
+                ASSERT_EQ(runProgram(ORVEXPKG_EXE, withHome + QStringList{"install", "v1.zip"}, cleanEnvironment(),
+                                     work_.path()).status, 0);
+                const RunResult r = runKilledAt(withHome + args, call, n, work_.path());
+                const QString what = QStringLiteral("%1 killed at %2 #%3").arg(c.command, call).arg(n);
+                const QString found = checkAfterKill(home, work_.path(), what, c.noneAllowed);
+                if (r.status != -1) { // this many calls were never made: the run finished
+                    EXPECT_EQ(r.status, 0) << what.toStdString() << ": " << r.err.toStdString();
+                    EXPECT_EQ(found, c.noneAllowed ? QString() : QStringLiteral("2.0.0")) << what.toStdString();
+                    break;
+                }
+                if (HasFailure())
+                    return; // one case at a time
+            }
+        }
+    }
+}
+
+// A package folder that lost its index or a source is listed with a warning and its state names
+// the missing file.
+TEST_F(OrvexpkgTest, ListAndInfoNameTheMissingIndexOrSourceOfAPackage)
+{
+    ASSERT_TRUE(writeDemoZip(work("demo.zip"), "1.0.0", DEMO_SOURCE));
+    const struct {
+        const char* what;
+        const char* removed;
+    } cases[] = {{"index gone", "lib/demo.lcg"}, {"source gone", "src/demo.src"}};
+    for (const auto& c : cases) {
+        TempHome home;
+        ASSERT_EQ(runProgram(ORVEXPKG_EXE, {"-m", home.path(), "install", "demo.zip"}, cleanEnvironment(), work_.path()).status, 0);
+        const QString missing = home.packages() + "/demo/" + c.removed;
+        ASSERT_TRUE(QFile::remove(missing));
+        const RunResult list = runProgram(ORVEXPKG_EXE, {"-m", home.path(), "list"}, cleanEnvironment(), work_.path());
+        EXPECT_TRUE(list.err.contains("[Warning] Package 'demo' is incomplete: " + missing + " is missing\n"))
+            << c.what << ": " << list.err.toStdString();
+        const RunResult info = runProgram(ORVEXPKG_EXE, {"-m", home.path(), "info", "demo"}, cleanEnvironment(), work_.path());
+        EXPECT_TRUE(info.out.contains("[Info] State: incomplete (" + missing + " is missing)\n"))
+            << c.what << ": " << info.out.toStdString();
+    }
+}
+
+// Home folders whose paths hold the characters of regular expressions and blanks: the shipped
+// orvex.cfg's package library pattern matches them as written, so orvexpkg installs and torvex
+// finds the library by name.
+TEST_F(OrvexpkgTest, AHomeFolderPathWithPatternCharactersInstallsAndLoadsPackages)
+{
+    ASSERT_TRUE(writeDemoZip(work("demo.zip"), "1.0.0", DEMO_SOURCE));
+    writeFile(work("use.ovs"), "library demo; print demohello(1);\n");
+    const char* const homes[] = {"c++/home",    "a(b)/home",  "x[1]/home",   "dot.ted/home", "st*r/home",
+                                 "why?/home",   "br{2}/home", "car^et/home", "dol$lar/home", "pi|pe/home",
+                                 "two words/home", "all +()[].*?{}^$| of them/home"};
+    for (const char* below : homes) {
+        TempHome home(QString(), true, below);
+        const QString cfg = home.file("orvex.cfg"); // the shipped PACKAGEDIR, not the fixture's line
+        const QByteArray text = readFile(cfg);
+        writeFile(cfg, text.left(text.lastIndexOf("\nPACKAGEDIR = ")) + "\n");
+        const RunResult install = runProgram(ORVEXPKG_EXE, {"-m", home.path(), "install", "demo.zip"}, cleanEnvironment(),
+                                             work_.path());
+        EXPECT_EQ(install.status, 0) << below << ": " << install.err.toStdString();
+        EXPECT_TRUE(install.out.contains("[Info] Successfully built package demo")) << below << ": " << install.err.toStdString();
+        QProcessEnvironment env = cleanEnvironment();
+        env.insert("ORVEXHOME25", home.path());
+        const RunResult use = runProgram(ORVEX_BUILD_DIR "/console/torvex", {"-b", "use.ovs"}, env, work_.path());
+        EXPECT_EQ(use.status, 0) << below << ": " << use.err.toStdString();
+        EXPECT_TRUE(use.out.contains(QRegularExpression("^ *2.0000000 *$", QRegularExpression::MultilineOption)))
+            << below << ": " << use.out.toStdString() << use.err.toStdString();
+    }
+}
+
+// A package whose sources call each other installs in either order of its src list, and each
+// file's section of the index lists that file's procedures only.
+TEST_F(OrvexpkgTest, APackageWhoseFilesCallEachOtherInstallsInEitherOrder)
+{
+    const QByteArray a = "proc (1) = xa(x);\n  retp(x + 1);\nendp;\n";
+    const QByteArray b = "proc (1) = yb(x);\n  retp(xa(x) + 100);\nendp;\n";
+    writeFile(work("use.ovs"), "library pair; print yb(1);\n");
+    for (const char* order : {R"(["a.src", "b.src"])", R"(["b.src", "a.src"])"}) {
+        TempHome home;
+        ASSERT_TRUE(writeZip(work("pair.zip"), {{"package.json", meta("pair", "1.0", QStringLiteral(R"(, "src": %1)").arg(order))},
+                                                {"src/a.src", a},
+                                                {"src/b.src", b}}));
+        const RunResult install = runProgram(ORVEXPKG_EXE, {"-m", home.path(), "install", "pair.zip"}, cleanEnvironment(),
+                                             work_.path());
+        EXPECT_EQ(install.status, 0) << order << ": " << install.err.toStdString();
+        EXPECT_TRUE(install.out.contains("[Info] Successfully built package pair")) << order << ": " << install.err.toStdString();
+        const QString index = QString::fromUtf8(readFile(home.packages() + "/pair/lib/pair.lcg")).remove('\r');
+        for (const char* name : {"xa", "yb"}) // once each: in its own file's section
+            EXPECT_EQ(index.count(QRegularExpression(QStringLiteral("^ +%1 +: proc").arg(name), QRegularExpression::MultilineOption)), 1)
+            << order << ": " << index.toStdString();
+        QProcessEnvironment env = cleanEnvironment();
+        env.insert("ORVEXHOME25", home.path());
+        const RunResult use = runProgram(ORVEX_BUILD_DIR "/console/torvex", {"-b", "use.ovs"}, env, work_.path());
+        EXPECT_TRUE(use.out.contains(QRegularExpression("^ *102.00000 *$", QRegularExpression::MultilineOption)))
+            << order << ": " << use.out.toStdString() << use.err.toStdString();
+    }
+}
+
+namespace {
+
+// Sets the uncompressed size that the local and central headers of the archive's entry name
+// give; false when the entry is not found.
+bool patchUncompressedSize(const QString& path, const QByteArray& name, quint32 size)
+{
+    QByteArray bytes = readFile(path);
+    const struct {
+        const char* signature;
+        int sizeAt, nameLengthAt, nameAt;
+    } headers[] = {{"PK\x03\x04", 22, 26, 30}, {"PK\x01\x02", 24, 28, 46}};
+    int patched = 0;
+    for (const auto& h : headers) {
+        for (int at = bytes.indexOf(h.signature); at >= 0; at = bytes.indexOf(h.signature, at + 4)) {
+            const int length = uchar(bytes[at + h.nameLengthAt]) | uchar(bytes[at + h.nameLengthAt + 1]) << 8;
+            if (bytes.mid(at + h.nameAt, length) != name)
+                continue;
+            for (int i = 0; i < 4; ++i)
+                bytes[at + h.sizeAt + i] = char(size >> (8 * i));
+            ++patched;
+        }
+    }
+    writeFile(path, bytes);
+    return patched == 2;
+}
+
+} // namespace
+
+// An upgrade leaves exactly the new version's files (and the built index, no backup of it).
+TEST_F(OrvexpkgTest, AnUpgradeHoldsExactlyTheNewVersionsFiles)
+{
+    ASSERT_TRUE(writeZip(work("v1.zip"), {{"package.json", meta("demo", "1.0.0", R"(, "src": ["demo.src", "old.src"])")},
+                                          {"src/demo.src", DEMO_SOURCE},
+                                          {"src/old.src", "proc (1) = oldone(x);\n  retp(x);\nendp;\n"}}));
+    ASSERT_TRUE(writeDemoZip(work("v2.zip"), "2.0.0", DEMO_SOURCE));
+    ASSERT_EQ(run({"install", "v1.zip"}).status, 0);
+    EXPECT_EQ(treeOf(home_.packages() + "/demo"),
+              QStringList({"lib/", "lib/demo.lcg", "package.json", "src/", "src/demo.src", "src/old.src"}));
+    const RunResult r = run({"install", "v2.zip"});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(treeOf(home_.packages() + "/demo"), QStringList({"lib/", "lib/demo.lcg", "package.json", "src/", "src/demo.src"}));
+    EXPECT_FALSE(readFile(home_.packages() + "/demo/lib/demo.lcg").contains("old"));
+}
+
+// A package wrapped in a folder of the archive (zip -r NAME.zip NAME) installs from that folder.
+TEST_F(OrvexpkgTest, APackageWrappedInAFolderOfTheArchiveIsFoundThere)
+{
+    ASSERT_TRUE(writeZip(work("mystat.zip"), {{"mystat/", ""},
+                                              {"mystat/package.json", meta("mystat", "1.0.0", R"(, "src": ["demo.src"])")},
+                                              {"mystat/src/demo.src", DEMO_SOURCE}}));
+    const RunResult r = run({"install", "mystat.zip"});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("[Info] Found the package in folder 'mystat' of the archive\n")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("[Info] Successfully built package mystat")) << r.out.toStdString();
+    EXPECT_EQ(treeOf(home_.packages() + "/mystat"), QStringList({"lib/", "lib/mystat.lcg", "package.json", "src/", "src/demo.src"}));
+    EXPECT_FALSE(QFileInfo::exists(home_.file("mystat")));
+}
+
+// An entry whose header gives another size than its data holds is refused by name.
+TEST_F(OrvexpkgTest, AnEntryWhoseHeaderLiesAboutItsSizeIsNamed)
+{
+    const QByteArray source = DEMO_SOURCE + QByteArray(200, ' ');
+    const struct {
+        const char* what;
+        quint32 size;
+        const char* message;
+    } cases[] = {
+        {"smaller", 10, "entry 'src/demo.src' does not match the checksum and size of 10 bytes that the archive's header "
+                        "gives (a damaged archive)\n"},
+        {"larger", 100000, "entry 'src/demo.src' holds 244 bytes where the archive's header says 100000\n"},
+    };
+    for (const auto& c : cases) {
+        TempHome home;
+        ASSERT_TRUE(writeDemoZip(work("lie.zip"), "1.0.0", source));
+        ASSERT_TRUE(patchUncompressedSize(work("lie.zip"), "src/demo.src", c.size)) << c.what;
+        const RunResult r = runProgram(ORVEXPKG_EXE, {"-m", home.path(), "install", "lie.zip"}, cleanEnvironment(), work_.path());
+        EXPECT_EQ(r.status, 2) << c.what;
+        EXPECT_TRUE(r.err.contains(QStringLiteral("[Critical] Refused package 'lie.zip': ") + c.message))
+            << c.what << ": " << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(home.packages() + "/demo")) << c.what;
+    }
 }

@@ -72,6 +72,44 @@ TEST_F(Viewer, SvgOfTextsWithControlBytesIsWellFormed) {
     EXPECT_EQ(svg.find("</text>", svg.find(">last<") + 6), std::string::npos) << "a text after the last one";
 }
 
+// --help prints the usage and ends with 0; an option there is not, or a conversion there is
+// not (which nothing would ever finish, so -q never closed), prints it and ends with 1 at once.
+TEST_F(Viewer, HelpAndOptionsThatAreNone) {
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        const char* err; // in standard error, "" none
+    } cases[] = {
+        {"--help", {"--help"}, 0, ""},
+        {"an unknown conversion with -q", {"plot.tkf", "-c=9", "-q"}, 1, "tkfview: unknown option -c=9\nUsage: tkfview"},
+        {"an unknown flag", {"plot.tkf", "-zz"}, 1, "tkfview: unknown option -zz\nUsage: tkfview"},
+        {"an unknown key", {"plot.tkf", "-size=3"}, 1, "tkfview: unknown option -size=3\nUsage: tkfview"},
+    };
+    for (const auto& c : cases) {
+        ToolResult r = view(c.args);
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
+        const std::string& usage = c.status == 0 ? r.out : r.err;
+        EXPECT_NE(usage.find("  -c=N          convert at start-up: 1 EPS, 3 HP-GL, 5 bitmap, 8 metafile (SVG)\n"),
+                  std::string::npos) << c.what;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.what << ": " << r.err;
+    }
+}
+
+// A text runs to the next ESC: a BEL inside it is part of it, and the texts after it are drawn;
+// the BEL before the padding still ends the picture.
+TEST_F(Viewer, ABelInsideATextDoesNotEndThePicture) {
+    dir.write("bel.tkf", tkf::ESC + "ZP100,200;ZDring" + tkf::BEL + "bell" + tkf::ESC + "ZP100,900;ZDlast" + tkf::BEL +
+                             std::string(6, '\x16'));
+    ToolResult r = view({"bel.tkf", "-c=8", "-q"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string svg = dir.read("bel.svg");
+    EXPECT_NE(svg.find(">ring<"), std::string::npos) << svg; // the control byte is drawn as no character
+    EXPECT_NE(svg.find(">bell<"), std::string::npos) << svg;
+    EXPECT_NE(svg.find(">last<"), std::string::npos) << svg;
+    EXPECT_EQ(svg.find("</text>", svg.find(">last<") + 6), std::string::npos) << "a text after the last one";
+}
+
 TEST_F(Viewer, UncreatableOutputEndsTheRunWithFailure) {
     ToolResult r = view({"plot.tkf", "-c=1", "-cf=nofolder/out.eps", "-q"});
     EXPECT_EQ(r.status, 1);

@@ -85,3 +85,31 @@ TEST(Datdump, NoArgumentGivesUsageAnd255) {
 }
 
 } // namespace
+
+namespace {
+
+// --help prints the usage and ends with 0; a flag that is none prints it on standard error,
+// ends with 1 and dumps nothing; after -- every name is a file.
+TEST(Datdump, HelpUnknownFlagsAndNamesAfterTheDoubleDash) {
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {"--help", {"--help"}, 0, "Usage:  datdump file1 file2...\n        datdump --help      # this text\n"
+                                  "        datdump -- files... # names that begin with '-'\n", ""},
+        {"an unknown flag", {"a.bin", "-x"}, 1, "", "datdump: unknown flag -x\nUsage:  datdump file1 file2...\n"},
+        {"a name after --", {"--", "-x"}, 0, "(-x)  not found\n", ""},
+    };
+    for (const auto& c : cases) {
+        ToolDir d;
+        const ToolResult r = d.run(DATDUMP_EXE, c.args);
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_EQ(r.out, c.out) << c.what;
+        EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << c.what << ": " << r.err;
+    }
+}
+
+} // namespace

@@ -224,3 +224,29 @@ TEST(Orvexprof, CutShortProfileIsReportedUpToItsLastCompleteRecord) {
 }
 
 } // namespace
+
+// --help prints the banner and the usage on standard output and ends with 0; a flag letter
+// that is none prints the usage on standard error and ends with 1, whatever follows it.
+TEST(Orvexprof, HelpEndsWithZeroAndAnUnknownFlagWithOne) {
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        const char* firstErr; // the start of standard error, "" none
+    } cases[] = {
+        {"--help", {"--help"}, 0, ""},
+        {"an unknown letter", {"-q", "a.oxp"}, 1, "Unknown flag: -q\nUsage: orvexprof"},
+        {"a known letter with an unknown one", {"-px"}, 1, "Unknown flag: -px\nUsage: orvexprof"},
+        {"a lone dash", {"-"}, 1, "Unknown flag: -\nUsage: orvexprof"},
+    };
+    for (const auto& c : cases) {
+        ToolDir d;
+        const ToolResult r = d.run(ORVEXPROF_EXE, c.args);
+        EXPECT_EQ(r.status, c.status) << c.what;
+        const std::string& usage = c.status == 0 ? r.out : r.err;
+        EXPECT_NE(usage.find("          --help     # print this text\n"), std::string::npos) << c.what << ": " << usage;
+        EXPECT_EQ(r.err.rfind(c.firstErr, 0), 0u) << c.what << ": " << r.err;
+        if (c.status == 0)
+            EXPECT_EQ(r.err, "") << c.what;
+    }
+}

@@ -70,15 +70,35 @@ void dumpFile(const char* name) {
     std::fclose(in);
 }
 
+const char USAGE[] = "Usage:  datdump file1 file2...\n";
+const char USAGE_MORE[] = "        datdump --help      # this text\n"
+                          "        datdump -- files... # names that begin with '-'\n";
+constexpr int EXIT_UNKNOWN_FLAG = 1;
+
 } // namespace
 
 int main(int argc, char** argv) {
     static char output[OUTPUT_BUFFER];
     std::setvbuf(stdout, output, _IOFBF, sizeof output);
     if (argc < 2) {
-        std::printf("Usage:  datdump file1 file2...\n");
+        std::printf("%s", USAGE);
         return closeStandardOutput("datdump", "the usage") ? -1 : 1;
     }
-    for (int i = 1; i < argc && !std::ferror(stdout); ++i) dumpFile(argv[i]); // a failed write ends it
+    int first = 1;
+    if (std::strcmp(argv[1], "--help") == 0) {
+        std::printf("%s%s", USAGE, USAGE_MORE);
+        return closeStandardOutput("datdump", "the usage") ? 0 : 1;
+    }
+    if (std::strcmp(argv[1], "--") == 0) {
+        first = 2;
+    } else {
+        for (int i = 1; i < argc; ++i) {
+            if (argv[i][0] == '-' && argv[i][1] != '\0') { // a flag, not a file: nothing is dumped
+                std::fprintf(stderr, "datdump: unknown flag %s\n%s%s", argv[i], USAGE, USAGE_MORE);
+                return EXIT_UNKNOWN_FLAG;
+            }
+        }
+    }
+    for (int i = first; i < argc && !std::ferror(stdout); ++i) dumpFile(argv[i]); // a failed write ends it
     return closeStandardOutput("datdump", "the dump") ? 0 : 1;
 }

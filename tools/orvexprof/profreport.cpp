@@ -70,6 +70,7 @@ void printUsage(FILE* err) {
         "          -p         # profile procedure calls\n"
         "          -l         # profile by line numbers\n"
         "          -h         # suppress headers\n"
+        "          --help     # print this text\n"
         "\n"
         "          -sp order  # procedure call sort order where order\n"
         "                     # contains one or more of the folllowing:\n"
@@ -126,7 +127,9 @@ int readProfile(const char* path, const ReportSettings& s, FILE* out, FILE* err)
     return 0;
 }
 
-void applyFlags(const char* arg, ReportSettings& s) {
+// False for a letter that is no flag.
+bool applyFlags(const char* arg, ReportSettings& s) {
+    if (!arg[1]) return false;
     for (const char* p = arg + 1; *p; ++p) {
         if (*p == 'p' || *p == 'l') {
             if (!s.reportsChosen) s.procReport = s.lineReport = false;
@@ -134,8 +137,11 @@ void applyFlags(const char* arg, ReportSettings& s) {
             (*p == 'p' ? s.procReport : s.lineReport) = true;
         } else if (*p == 'h') {
             s.headers = false;
+        } else {
+            return false;
         }
     }
+    return true;
 }
 
 // Seconds as the reports print them: a time below zero, which only records out of order give,
@@ -206,6 +212,11 @@ int orvexprofMain(int argc, char** argv, FILE* out, FILE* err) {
     ReportSettings s;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
+        if (strcmp(arg, "--help") == 0) {
+            printBanner(out);
+            printUsage(out);
+            return 0;
+        }
         if (strcmp(arg, "-sp") == 0 || strcmp(arg, "-sl") == 0) {
             if (i + 1 >= argc) {
                 fprintf(err, "Missing argument to: %s\n", arg);
@@ -217,7 +228,11 @@ int orvexprofMain(int argc, char** argv, FILE* out, FILE* err) {
             }
             (arg[2] == 'p' ? s.procOrder : s.lineOrder) = argv[++i];
         } else if (arg[0] == '-') {
-            applyFlags(arg, s);
+            if (!applyFlags(arg, s)) {
+                fprintf(err, "Unknown flag: %s\n", arg);
+                printUsage(err);
+                return 1;
+            }
         } else {
             const int r = readProfile(arg, s, out, err);
             if (r == 1)

@@ -61,6 +61,8 @@ TEST_F(PathsTest, AbsoluteFromABase) {
         {"a//b", "/work", 1, "a//b"},               // invalid paths are left unchanged
         {"a*b", "/work", 1, "a*b"},
         {"a?b", "/work", 1, "a?b"},
+        {"/c++/x[1]/a(b)?*|", "/work", 0, "/c++/x[1]/a(b)?*|"}, // absolute: the system's own characters
+        {"/a\"b;c", "/work", 1, "/a\"b;c"},                  // but never a quote or a list separator
         {"a", "/", 0, "/a"},
         {"a", "\\work\\x", 0, "/work/x/a"},
     };

@@ -72,11 +72,26 @@ QString existingFolder(const QString& packagesDir, const QString& name)
     return QString();
 }
 
+// The one folder ("NAME/") that holds every entry and the metadata of an archive made with
+// `zip -r NAME.zip NAME`; "" when the metadata is at the top or the entries spread wider.
+QString wrappingFolder(QuaZip& zip)
+{
+    const QStringList names = zip.getFileNameList();
+    if (names.isEmpty() || names.contains(QLatin1String(METADATA_NAME)))
+        return QString();
+    const QString wrapper = names.first().section(QLatin1Char('/'), 0, 0) + QLatin1Char('/');
+    for (const QString& name : names)
+        if (!name.startsWith(wrapper))
+            return QString();
+    return names.contains(wrapper + QLatin1String(METADATA_NAME)) ? wrapper : QString();
+}
+
 } // namespace
 
 struct Staging
 {
     bool package = false;  // false: an archive without metadata, extracted into the home folder
+    QString wrapper;       // "NAME/" when every entry lies in one folder that holds the metadata
     bool replacing = false;
     QString root;          // where entries are written now
     QString shownRoot;     // where they end up, as messages name it
@@ -90,8 +105,8 @@ struct Staging
 
     ~Staging()
     {
-        if (!previousDir.isEmpty() && !keepPreviousDir) // a failed installation left the package as it was
-            QDir(previousDir).removeRecursively();
+        if (!previousDir.isEmpty() && !keepPreviousDir)
+            discardFolder(previousDir); // a failed installation left the package as it was
     }
 };
 
@@ -140,10 +155,13 @@ QString Install::installArchive(const QString& archive)
     }
     QByteArray json;
     bool legacy = false;
-    if (!entryNamesConfined(zip, archive) || !scanMetadata(zip, archive, &json, &legacy))
+    Staging st;
+    st.wrapper = wrappingFolder(zip);
+    if (!st.wrapper.isEmpty())
+        emit info(QStringLiteral("Found the package in folder '%1' of the archive").arg(st.wrapper.chopped(1)));
+    if (!entryNamesConfined(zip, archive) || !scanMetadata(zip, archive, st.wrapper, &json, &legacy))
         return QString();
     Package meta;
-    Staging st;
     if (!json.isEmpty()) {
         meta = Package::fromJson(json);
         if (!preparePackage(meta, archive, st))
@@ -178,7 +196,7 @@ bool Install::entryNamesConfined(QuaZip& zip, const QString& archive)
     return true;
 }
 
-bool Install::scanMetadata(QuaZip& zip, const QString& archive, QByteArray* json, bool* legacy)
+bool Install::scanMetadata(QuaZip& zip, const QString& archive, const QString& wrapper, QByteArray* json, bool* legacy)
 {
     QByteArray xml;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
@@ -188,7 +206,7 @@ bool Install::scanMetadata(QuaZip& zip, const QString& archive, QByteArray* json
             return false;
         }
         emit info(QStringLiteral("Processing file %1").arg(fi.name));
-        const bool isJson = fi.name == QLatin1String(METADATA_NAME);
+        const bool isJson = fi.name == wrapper + QLatin1String(METADATA_NAME);
         if (!isJson && !fi.name.endsWith(QLatin1String(".xml")))
             continue;
         QuaZipFile entry(&zip);
@@ -283,7 +301,7 @@ bool Install::preparePackage(const Package& meta, const QString& archive, Stagin
     st.root = st.dir->path();
     st.shownRoot = st.finalDir;
     if (st.replacing)
-        return copyExisting(st.finalDir, st.root);
+        return true; // the new version's files alone: what it dropped goes with the old folder
     emit info(QStringLiteral("Installing package '%1 <%2>' at '%3'").arg(meta.name(), meta.version(), shownFinal));
     return true;
 }
@@ -378,6 +396,9 @@ bool Install::extractEntry(QuaZip& zip, const QString& archive, const Package& m
         emit error(QStringLiteral("Could not get file information in package %1").arg(archive));
         return false;
     }
+    fi.name.remove(0, st.wrapper.size()); // a wrapped package: its folder's entries are the package's
+    if (fi.name.isEmpty())
+        return true;
     const QFileInfo entryInfo(fi.name);
     const bool folderEntry = fi.name.endsWith(QLatin1Char('/'));
     const QString fileName = folderEntry ? QString() : platformFileName(entryInfo.fileName());
@@ -414,13 +435,14 @@ bool Install::extractEntry(QuaZip& zip, const QString& archive, const Package& m
                       .arg(native(shown)));
         return true;
     }
-    return writeEntry(entry, archive, target, shown, fi.compressedSize, st);
+    return writeEntry(entry, archive, target, shown, fi, st);
 }
 
 // The entry's content, written whole through a temporary file beside the target.
 bool Install::writeEntry(QuaZipFile& entry, const QString& archive, const QString& target, const QString& shown,
-                         qint64 compressedSize, Staging& st)
+                         const QuaZipFileInfo64& fi, Staging& st)
 {
+    const qint64 compressedSize = qint64(fi.compressedSize);
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) {
         emit error(QStringLiteral("Could not open file for writing: %1. Please check permissions. Aborting.")
@@ -438,6 +460,20 @@ bool Install::writeEntry(QuaZipFile& entry, const QString& archive, const QStrin
         written = out.write(block) == block.size();
     }
     entry.close(); // checks the entry's CRC
+    if (written && entryBytes != qint64(fi.uncompressedSize)) {
+        emit error(QStringLiteral("Refused package '%1': entry '%2' holds %3 bytes where the archive's header says %4")
+                       .arg(archive, entry.getActualFileName())
+                       .arg(entryBytes)
+                       .arg(qint64(fi.uncompressedSize)));
+        return false;
+    }
+    if (entry.getZipError() == UNZ_CRCERROR) {
+        emit error(QStringLiteral("Refused package '%1': entry '%2' does not match the checksum and size of %3 bytes "
+                                  "that the archive's header gives (a damaged archive)")
+                       .arg(archive, entry.getActualFileName())
+                       .arg(qint64(fi.uncompressedSize)));
+        return false;
+    }
     if (entry.getZipError() != UNZ_OK) {
         emit error(QStringLiteral("There was an error reading data from the package '%1': %2")
                        .arg(archive)

@@ -9,6 +9,7 @@
 
 class QuaZip;
 class QuaZipFile;
+struct QuaZipFileInfo64;
 
 namespace orvexpkg {
 
@@ -41,7 +42,7 @@ signals:
 
 private:
     bool entryNamesConfined(QuaZip& zip, const QString& archive);
-    bool scanMetadata(QuaZip& zip, const QString& archive, QByteArray* json, bool* legacy);
+    bool scanMetadata(QuaZip& zip, const QString& archive, const QString& wrapper, QByteArray* json, bool* legacy);
     bool preparePackage(const Package& meta, const QString& archive, Staging& st);
     bool ensureDlibStaging(const QString& archive, Staging& st);
     bool copyExisting(const QString& from, const QString& to);
@@ -52,7 +53,7 @@ private:
     bool extractAll(QuaZip& zip, const QString& archive, const Package& meta, Staging& st);
     bool extractEntry(QuaZip& zip, const QString& archive, const Package& meta, Staging& st);
     bool writeEntry(QuaZipFile& entry, const QString& archive, const QString& target, const QString& shown,
-                    qint64 compressedSize, Staging& st);
+                    const QuaZipFileInfo64& fi, Staging& st);
     bool commit(Staging& st);
 
     QString packagesDir_;

@@ -24,6 +24,15 @@ constexpr int HOME_BUFFER = 2048;                   // more than the engine's lo
 
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
+// The absolute paths of the record's sources below srcDir, '/' separated.
+QStringList sourceFiles(const Package& record, const QDir& srcDir)
+{
+    QStringList paths;
+    for (QString entry : record.src())
+        paths.append(QDir::cleanPath(srcDir.absoluteFilePath(entry.replace(QLatin1Char('\\'), QLatin1Char('/')))));
+    return paths;
+}
+
 // The configured packages folder of a fresh workspace; "" when the workspace cannot be made.
 QString configuredPackagesDir()
 {
@@ -103,11 +112,11 @@ void Manager::finishInstallation(const QString& name, bool ok)
     const bool hadPrevious = QFileInfo::exists(previous);
     if (ok) {
         if (hadPrevious)
-            QDir(previous).removeRecursively();
+            discardFolder(previous);
         return;
     }
     const QString folder = QDir(packages_).filePath(name);
-    if (hadPrevious ? restoreFolder(previous, folder) : QDir(folder).removeRecursively())
+    if (hadPrevious ? restoreFolder(previous, folder) : discardFolder(folder))
         emit info(hadPrevious ? QStringLiteral("Kept the previous version of package %1").arg(name)
                               : QStringLiteral("Removed package %1: its library could not be built").arg(name));
     else
@@ -245,8 +254,7 @@ bool Manager::sourcePaths(const Package& record, const QDir& srcDir, QStringList
                        .arg(offending, record.name()));
         return false;
     }
-    for (QString entry : record.src())
-        paths->append(QDir::cleanPath(srcDir.absoluteFilePath(entry.replace(QLatin1Char('\\'), QLatin1Char('/')))));
+    paths->append(sourceFiles(record, srcDir));
     return true;
 }
 
@@ -299,8 +307,26 @@ QStringList Manager::installPackages(const QStringList& paths)
 void Manager::printInstalled()
 {
     emit info(QStringLiteral("Found %1 installed packages").arg(installed_.size()));
-    for (const Package& record : installed_)
+    for (const Package& record : installed_) {
         emit info(QStringLiteral("\t%1 : %2").arg(record.name(), record.version()));
+        const QString missing = missingFile(record);
+        if (!missing.isEmpty())
+            emit warning(QStringLiteral("Package '%1' is incomplete: %2 is missing").arg(record.name(), native(missing)));
+    }
+}
+
+QString Manager::missingFile(const Package& record) const
+{
+    if (packages_.isEmpty() || !isPlainName(record.name()))
+        return QString();
+    const QDir folder(QDir(packages_).filePath(record.name()));
+    QStringList needed{folder.filePath(QStringLiteral("lib/") + record.name() + QLatin1String(".lcg"))};
+    if (record.sourcesConfined(nullptr))
+        needed.append(sourceFiles(record, QDir(folder.filePath(QStringLiteral("src")))));
+    for (const QString& path : needed)
+        if (!QFileInfo(path).isFile())
+            return path;
+    return QString();
 }
 
 bool Manager::removePackage(const QString& name)
@@ -316,7 +342,7 @@ bool Manager::removePackage(const QString& name)
         return false;
     }
     QDir folder(QDir(packages_).absoluteFilePath(record.name()));
-    if (!folder.removeRecursively()) {
+    if (!discardFolder(folder.absolutePath())) {
         emit error(QStringLiteral("Could not fully remove package '%1' directory: %2").arg(name, native(folder.absolutePath())));
         return false;
     }

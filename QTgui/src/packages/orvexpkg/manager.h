@@ -36,6 +36,9 @@ public:
     // The installed record of that name (letter case ignored), else an invalid placeholder.
     Package package(const QString& name) const;
     QList<Package> packages(const QStringList& names) const;
+    // The first of an installed package's library index and sources that is missing (its path),
+    // or "" when the package is whole.
+    QString missingFile(const Package& record) const;
 
     // Installs one archive; with build, a package whose library fails to build is undone (the
     // previous version back) and the result is "".

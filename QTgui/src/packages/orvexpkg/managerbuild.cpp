@@ -6,12 +6,14 @@
 #include "engine/orvex.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 namespace orvexpkg {
 
 namespace {
 
 const char* const BUILD_WORKSPACE = "__orvexpkg"; // the scratch workspace of the builds
+const char* const LIB_BACKUP_SUFFIX = ".BAK"; // the backup the lib command makes of an index it changes
 const char* const BUILD_PROLOGUE = "print \"Resetting source paths\";resetsourcepaths();sysstate(22,0);";
 
 // A text as the inside of a string literal of the language: every '"' and '\' escaped.
@@ -111,6 +113,8 @@ bool Manager::buildOne(WorkspaceHandle* ws, const QString& name)
     }
     const int32_t rc = ORVEX_Execute(ph);
     ORVEX_FreeProgram(ph);
+    // The lib command's backup of the index: the installation keeps the previous version whole.
+    QFile::remove(index + QLatin1String(LIB_BACKUP_SUFFIX));
     if (rc != 0) {
         emit error(QStringLiteral("Could not refresh (execute) library for package '%1'").arg(name));
         return false;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstring>
@@ -82,13 +83,42 @@ bool swapFolders(const QString& from, const QString& to)
     return renamePath(aside, from);
 }
 
+namespace {
+
+// The folder renamed to a fresh staging name beside it (an empty folder that the rename replaces);
+// "" when it could not be moved.
+QString moveAside(const QString& path)
+{
+    QTemporaryDir aside(QFileInfo(path).path() + QLatin1Char('/') + QLatin1String(STAGING_TEMPLATE));
+    if (!aside.isValid() || !renamePath(path, aside.path()))
+        return QString();
+    aside.setAutoRemove(false);
+    return aside.path();
+}
+
+} // namespace
+
 bool restoreFolder(const QString& previous, const QString& folder)
 {
-    if (!QFileInfo::exists(folder))
-        return renamePath(previous, folder);
-    if (!swapFolders(previous, folder))
+    QString aside;
+    if (QFileInfo::exists(folder) && (aside = moveAside(folder)).isEmpty()) // the version that did not finish
         return false;
-    QDir(previous).removeRecursively(); // the version that did not finish
+    faultPoint("restore-moved-aside"); // only the previous version stands: the next run restores it
+    if (!renamePath(previous, folder))
+        return false;
+    if (!aside.isEmpty())
+        QDir(aside).removeRecursively();
+    return true;
+}
+
+bool discardFolder(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    const QString aside = moveAside(path);
+    if (aside.isEmpty())
+        return false;
+    QDir(aside).removeRecursively();
     return true;
 }
 

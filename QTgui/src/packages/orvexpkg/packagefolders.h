@@ -23,8 +23,13 @@ bool isStagingFolder(const QString& entry);
 // where the file system refuses that, three renames through a hidden name beside `to` (a kill
 // between them leaves `to` missing; the previous-version folder restores it).
 bool swapFolders(const QString& from, const QString& to);
-// Puts `previous` back at `folder` (whatever stands there is removed); false when it stays.
+// Puts `previous` back at `folder`; whatever stands there is first moved aside in one step and
+// then removed, so that a kill at any point leaves `previous` or `folder` whole. False when it stays.
 bool restoreFolder(const QString& previous, const QString& folder);
+// Removes a folder by renaming it in one step to a staging name beside it, then deleting that:
+// a kill while it is deleted leaves a staging folder (removed by the next run), never a
+// half-deleted folder under its own name. False when the folder stays where it was.
+bool discardFolder(const QString& path);
 
 // Fault points of the test build: ORVEX_FAULT_POINTS lists "stop:NAME" (the process is killed
 // there) and "refuse:NAME" (the step acts as the file system refused it). Nothing otherwise.

@@ -56,13 +56,21 @@ TEST_F(InstallTest, PackageJsonWinsOverAnEarlierXmlCandidate)
     EXPECT_EQ(treeOf(packages()), QStringList({"demo/", "demo/app.xml", "demo/package.json"}));
 }
 
-TEST_F(InstallTest, APackageJsonInASubFolderIsNoMetadata)
+// A sub-folder's package.json is the metadata only where that folder holds every entry.
+TEST_F(InstallTest, APackageJsonInASubFolderBesideOtherEntriesIsNoMetadata)
 {
-    EXPECT_EQ(install({{"sub/package.json", meta("demo", "1.0")}, {"sub/a.txt", "A"}}), "");
+    EXPECT_EQ(install({{"sub/package.json", meta("demo", "1.0")}, {"sub/a.txt", "A"}, {"top.txt", "T"}}), "");
     EXPECT_TRUE(errors_.isEmpty());
     EXPECT_TRUE(treeOf(packages()).isEmpty());
-    EXPECT_EQ(treeOf(home()), QStringList({"sub/", "sub/a.txt", "sub/package.json"}));
+    EXPECT_EQ(treeOf(home()), QStringList({"sub/", "sub/a.txt", "sub/package.json", "top.txt"}));
     EXPECT_EQ(infos_.last().left(17), "Archive extracted");
+}
+
+TEST_F(InstallTest, APackageWrappedInOneFolderIsInstalledFromIt)
+{
+    EXPECT_EQ(install({{"sub/", ""}, {"sub/package.json", meta("demo", "1.0")}, {"sub/a.txt", "A"}}), "demo");
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
+    EXPECT_EQ(treeOf(packages()), QStringList({"demo/", "demo/a.txt", "demo/package.json"}));
 }
 
 TEST_F(InstallTest, LegacyXmlBesideASubFolderJsonBecomesThePackageJson)
@@ -117,23 +125,23 @@ TEST_F(InstallTest, DlibFilesLandInTheHomeDlibFolderFromAnySubFolder)
     EXPECT_EQ(treeOf(home() + "/dlib"), QStringList{"solver.so"});
 }
 
-TEST_F(InstallTest, ReinstallingReplacesWhatTheNewArchiveHoldsAndKeepsTheRest)
+TEST_F(InstallTest, ReinstallingLeavesExactlyTheNewArchivesFiles)
 {
     install({{"package.json", meta("demo", "1.0")}, {"a.txt", "a1"}, {"b.txt", "b1"}});
     EXPECT_EQ(install({{"package.json", meta("demo", "2.0")}, {"a.txt", "a2"}}), "demo");
     EXPECT_TRUE(infos_.contains(QStringLiteral("Replacing existing package 'demo <1.0>' with new version '2.0' at '%1'")
                                     .arg(QDir::toNativeSeparators(pkg("demo")))));
     EXPECT_EQ(readFile(pkg("demo/a.txt")), "a2");
-    EXPECT_EQ(readFile(pkg("demo/b.txt")), "b1");
-    EXPECT_EQ(treeOf(packages()), QStringList({"demo/", "demo/a.txt", "demo/b.txt", "demo/package.json"}));
+    EXPECT_EQ(treeOf(packages()), QStringList({"demo/", "demo/a.txt", "demo/package.json"}));
 }
 
 TEST_F(InstallTest, AFailedReinstallLeavesTheOldPackageUntouched)
 {
     install({{"package.json", meta("demo", "1.0")}, {"a.txt", "a1"}, {"src/x.src", "x"}});
     const QStringList before = treeOf(packages());
-    EXPECT_EQ(install({{"package.json", meta("demo", "2.0")}, {"a.txt", "a2"}, {"src", "a file over a folder"}}), "");
-    EXPECT_EQ(errors_, QStringList{"Cannot overwrite existing directory with file."});
+    EXPECT_EQ(install({{"package.json", meta("demo", "2.0")}, {"a.txt", "a2"}, {"x", "file"}, {"x/y", "below a file"}}), "");
+    ASSERT_EQ(errors_.size(), 1);
+    EXPECT_TRUE(errors_[0].contains("Could not create directory")) << errors_[0].toStdString();
     EXPECT_EQ(readFile(pkg("demo/a.txt")), "a1");
     EXPECT_EQ(orvexpkg::Package::fromFile(pkg("demo/package.json")).version(), "1.0");
     EXPECT_EQ(treeOf(packages()), before); // no staging folder left behind

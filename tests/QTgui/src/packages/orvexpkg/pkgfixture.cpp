@@ -98,6 +98,8 @@ RunResult runProgram(const QString& program, const QStringList& args, const QPro
     r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
     r.err = QString::fromLocal8Bit(p.readAllStandardError());
     const QString log = QStringLiteral("mteng.%1.log").arg(pid);
+    if (r.status == -1)
+        return r; // a killed run had no chance to remove its temporary files
     // The user's own folder of run files stays; what is in it is checked as the folder's own.
     const QString userDir = QStringLiteral("orvex-%1").arg(getuid());
     const auto left = [](const QString& dir) {
@@ -113,10 +115,11 @@ RunResult runProgram(const QString& program, const QStringList& args, const QPro
     return r;
 }
 
-TempHome::TempHome(const QString& packagesDir, bool withPackageDir)
-    : packages_(packagesDir.isEmpty() ? dir_.path() + QStringLiteral("/packages") : packagesDir)
+TempHome::TempHome(const QString& packagesDir, bool withPackageDir, const QString& below)
+    : home_(below.isEmpty() ? dir_.path() : dir_.path() + QLatin1Char('/') + below),
+      packages_(packagesDir.isEmpty() ? home_ + QStringLiteral("/packages") : packagesDir)
 {
-    copyTree(QStringLiteral(ORVEX_BUILD_HOME), dir_.path());
+    copyTree(QStringLiteral(ORVEX_BUILD_HOME), home_);
     QFile cfg(file(QStringLiteral("orvex.cfg")));
     if (cfg.open(QIODevice::Append)) // a later line replaces the home's own setting
         cfg.write("\nPACKAGEDIR = " + (withPackageDir ? packages_.toLocal8Bit() : QByteArray()) + "\n");

@@ -34,18 +34,21 @@ struct RunResult
 RunResult runProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env,
                      const QString& workDir);
 
-// A copy of the build tree's home folder in a temporary folder, its orvex.cfg naming
-// <home>/packages (or the folder given) as PACKAGEDIR, or setting it empty.
+// A copy of the build tree's home folder in a temporary folder (or at the relative path `below`
+// inside it), its orvex.cfg naming <home>/packages (or the folder given) as PACKAGEDIR, or
+// setting it empty.
 class TempHome
 {
 public:
-    explicit TempHome(const QString& packagesDir = QString(), bool withPackageDir = true);
-    QString path() const { return dir_.path(); }
-    QString file(const QString& rel) const { return dir_.path() + QLatin1Char('/') + rel; }
+    explicit TempHome(const QString& packagesDir = QString(), bool withPackageDir = true,
+                      const QString& below = QString());
+    QString path() const { return home_; }
+    QString file(const QString& rel) const { return home_ + QLatin1Char('/') + rel; }
     QString packages() const { return packages_; }
 
 private:
     QTemporaryDir dir_;
+    QString home_;
     QString packages_;
 };
 
