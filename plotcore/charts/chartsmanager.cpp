@@ -69,6 +69,11 @@ QColor defaultColor(int entry) {
     return QColor(colours[entry % colours.size()]);
 }
 
+// Qt Charts lays every title, label and legend entry out as rich text: escaped, a text is drawn as typed.
+QString shownText(const QString& typed) { return typed.toHtmlEscaped(); }
+
+QString shownText(const char* encoded) { return shownText(GraphPreferencesData::fromEncoding(encoded)); }
+
 QFont recordFont(const plotText& text) { return GraphicsUtil::recordFont(text); }
 
 QColor recordColor(const char* field, const QColor& fallback) { return GraphicsUtil::getColor(field, fallback); }
@@ -218,7 +223,7 @@ double ChartsManager::chartX(const qwtCurve& curve, double x) const {
 void ChartsManager::addXYCurve(const qwtCurve& curve, int category, int entry) {
     const QColor line = recordColor(curve.lineColor, defaultColor(entry));
     const QPen pen(line, std::max<int>(curve.lineThickness, 1), penStyle(curve.lineStyle));
-    const QString name = GraphPreferencesData::fromEncoding(curve.legText);
+    const QString name = shownText(curve.legText);
     const Qt::Alignment ax = GraphicsUtil::curveAlignmentX(curve.xAxis), ay = GraphicsUtil::curveAlignmentY(curve.yAxis);
     const QStringList labels = curveLabels(curve, true);
     if (!labels.isEmpty()) categories_ = labels;
@@ -330,7 +335,7 @@ void ChartsManager::addHistogramCurve(const qwtCurve& curve, int entry) {
     fill.setAlphaF(curve.fillOpacity > 0 ? std::min(curve.fillOpacity, int16_t(100)) / 100.0 : 1.0);
     area->setBrush(fill);
     area->setPen(QPen(recordColor(curve.lineColor, colour), std::max<int>(curve.lineThickness, 1)));
-    addSeries(area, curve, GraphPreferencesData::fromEncoding(curve.legText), curve.legText[0] != 0);
+    addSeries(area, curve, shownText(curve.legText), curve.legText[0] != 0);
 }
 
 void ChartsManager::addBarCurve(const qwtCurve& curve, int entry) {
@@ -349,7 +354,7 @@ void ChartsManager::addBarCurve(const qwtCurve& curve, int entry) {
     } else {
         entries_ << Entry{bars_, curve.graphType, false};
     }
-    auto* set = new QBarSet(GraphPreferencesData::fromEncoding(curve.legText));
+    auto* set = new QBarSet(shownText(curve.legText));
     const int64_t ny = curve.stringLabelsY ? 0 : curveDataLength(curve.y.values, curve.yLength);
     // every value keeps its category; a missing one has no bar there
     const Qt::Alignment values = horizontal ? GraphicsUtil::curveAlignmentX(curve.xAxis) : GraphicsUtil::curveAlignmentY(curve.yAxis);
@@ -388,7 +393,7 @@ void ChartsManager::addBoxCurve(const qwtCurve& curve, int entry) {
     }
     const QVector<double> stats = curveBoxStatistics(curveYValues(curve));
     if (stats.isEmpty()) return;
-    const QString name = GraphPreferencesData::fromEncoding(curve.legText);
+    const QString name = shownText(curve.legText);
     auto* box = new QBoxSet(stats[0], stats[1], stats[2], stats[3], stats[4], name);
     box->setBrush(recordColor(curve.fillColor, defaultColor(entry)));
     boxes_->append(box);
@@ -576,14 +581,16 @@ void ChartsManager::applyRanges() {
         const int alignment = int(axes_.axisAlignment(entry->axis()));
         const plotAxis* record = axisRecords_.value(alignment);
         QAbstractAxis* axis = entry->axis();
+        QStringList shown;
+        for (const QString& label : categories_) shown << shownText(label);
         if (auto* bar = qobject_cast<QBarCategoryAxis*>(axis)) {
-            bar->setCategories(categories_);
+            bar->setCategories(shown);
             continue;
         }
         auto* cat = qobject_cast<QCategoryAxis*>(axis);
         if (cat && !ticked_.contains(cat)) {
             for (const QString& label : cat->categoriesLabels()) cat->remove(label);
-            for (int i = 0; i < categories_.size(); ++i) cat->append(categories_[i], i + 0.5);
+            for (int i = 0; i < shown.size(); ++i) cat->append(shown[i], i + 0.5);
             cat->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         }
         if (!extents_.contains(alignment)) continue;
@@ -638,7 +645,7 @@ void ChartsManager::applyRanges() {
 
 void ChartsManager::applyAxisRecord(QAbstractAxis* axis, const plotAxis& r) {
     axis->setVisible(r.show != 0);
-    axis->setTitleText(GraphPreferencesData::fromEncoding(r.label.text));
+    axis->setTitleText(shownText(r.label.text));
     axis->setTitleFont(recordFont(r.label));
     axis->setTitleBrush(recordColor(r.label.color, Qt::black));
     axis->setLabelsFont(recordFont(r.numbers));
@@ -667,7 +674,7 @@ void ChartsManager::applyAxisRecord(QAbstractAxis* axis, const plotAxis& r) {
 }
 
 void ChartsManager::applyGraphLook(const qwtGraph& g) {
-    chart_->setTitle(GraphPreferencesData::fromEncoding(g.title.text));
+    chart_->setTitle(shownText(g.title.text));
     chart_->setTitleFont(recordFont(g.title));
     chart_->setTitleBrush(recordColor(g.title.color, Qt::black));
     const QColor background = recordColor(g.bgColor, Qt::white);
@@ -802,7 +809,7 @@ QPointF ChartsManager::dataPointPos(const QPointF& point, const QPoint& axes, co
 void ChartsManager::applySetting(int field, const QVariant& value, int index) {
     QLegend* legend = chart_->legend();
     switch (field) {
-    case GfxWindow::TitleCaption: chart_->setTitle(value.toString()); return;
+    case GfxWindow::TitleCaption: chart_->setTitle(shownText(value.toString())); return;
     case GfxWindow::TitleFont: chart_->setTitleFont(GU::shownFont(GU::fontFromVariant(value))); return;
     case GfxWindow::TitleColor: chart_->setTitleBrush(QColor(value.toString())); return;
     case GfxWindow::GeneralBGColor: {
@@ -848,7 +855,7 @@ void ChartsManager::applyAxisSetting(int orientation, int offset, const QVariant
     QAbstractAxis* axis = entry->axis();
     // Offsets from an axis group's label, in the order of the settings fields.
     switch (offset) {
-    case 0: axis->setTitleText(value.toString()); break;
+    case 0: axis->setTitleText(shownText(value.toString())); break;
     case 1: axis->setVisible(value.toInt() != 0); break;
     case 2: axis->setTitleFont(GU::shownFont(GU::fontFromVariant(value))); break;
     case 3: axis->setTitleBrush(QColor(value.toString())); break;

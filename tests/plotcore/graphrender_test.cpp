@@ -21,6 +21,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -293,3 +294,32 @@ TEST_F(GraphRenderTest, HiDpiImagesCarryTheDevicePixelRatio) {
 }
 
 } // namespace
+
+// The texts of an SVG's text elements, entities read back, in document order.
+QStringList svgTexts(const QByteArray& svg) {
+    QStringList out;
+    const QRegularExpression element(QStringLiteral("<text[^>]*>([^<]*)</text>"));
+    for (auto it = element.globalMatch(QString::fromUtf8(svg)); it.hasNext();) {
+        QString t = it.next().captured(1);
+        t.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&apos;", "'").replace("&amp;", "&");
+        out << t;
+    }
+    return out;
+}
+
+TEST_F(GraphRenderTest, TitlesLabelsAndLegendEntriesAreDrawnAsTyped) {
+    auto c = std::make_unique<GraphicsContainer>();
+    c->resize(800, 600);
+    GraphPtr g = fixtureGraph({8});
+    g->layoutWidth = g->layoutHeight = 1;
+    g->xAxis[0].show = g->yAxis[0].show = 2;
+    const char* typed[] = {"Effect sizes (p < 0.05, n > 30)", "dose <mg>", "<b>AT&T</b> \"q\"", "x < 1"};
+    fixtureText(g->title.text, sizeof g->title.text, typed[0]);
+    fixtureText(g->xAxis[0].label.text, sizeof g->xAxis[0].label.text, typed[1]);
+    fixtureText(g->yAxis[0].label.text, sizeof g->yAxis[0].label.text, typed[2]);
+    fixtureText(g->curves[0].legText, sizeof g->curves[0].legText, typed[3]);
+    c->addGraph(g.get());
+    ASSERT_EQ(c->saveToFile(path("typed.svg"), 800, 600, 3, 0), "");
+    const QStringList texts = svgTexts(slurp(path("typed.svg")));
+    for (const char* t : typed) EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t << " in " << texts.join(" | ").toStdString();
+}
