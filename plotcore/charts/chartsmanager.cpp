@@ -49,6 +49,7 @@ constexpr double ON_TURN = 1e-9; // angles this share of a turn past 2 pi still 
 // Long lines are reduced to this many x columns: more than a picture's pixel columns.
 constexpr int REDUCED_COLUMNS = 8192;
 constexpr int ANGLE_TICKS = 8; // eighths of a turn on the angle axis
+constexpr double DEFAULT_BAR_SHARE = 0.5; // of the closest x spacing, as Qt Charts gives a bar of its category
 constexpr int CONTOUR_KEY_PRECISION = 3; // digits of the level values in the key, where the record gives none
 // Pixels an automatic axis gives each tick label: numbers across, dates across, numbers up.
 constexpr double VALUE_LABEL_ROOM = 60;
@@ -167,6 +168,7 @@ void ChartsManager::clearChart() {
     ranges_.clear();
     shown_.clear();
     categories_.clear();
+    barX_.clear();
     bars_ = nullptr;
     boxes_ = nullptr;
     zoomed_ = panned_ = false;
@@ -227,9 +229,11 @@ void ChartsManager::addXYCurve(const qwtCurve& curve, int category, int entry) {
     const Qt::Alignment ax = GraphicsUtil::curveAlignmentX(curve.xAxis), ay = GraphicsUtil::curveAlignmentY(curve.yAxis);
     const QStringList labels = curveLabels(curve, true);
     if (!labels.isEmpty()) categories_ = labels;
+    const AbstractChartsAxis* known = polar_ ? nullptr : axes_.axis(ax);
+    const bool overBars = known && qobject_cast<QBarCategoryAxis*>(known->axis());
     auto take = [&](QVector<QPointF>& points) {
         for (QPointF& p : points) {
-            p.setX(chartX(curve, p.x()));
+            p.setX(overBars ? categoryPosition(p.x()) : chartX(curve, p.x()));
             extend(ax, p.x());
             extend(ay, p.y());
         }
@@ -344,6 +348,11 @@ void ChartsManager::addBarCurve(const qwtCurve& curve, int entry) {
         return;
     }
     const bool horizontal = curve.graphType == GU::HorizontalBarType;
+    const AbstractChartsAxis* known = polar_ || horizontal ? nullptr : axes_.axis(GraphicsUtil::curveAlignmentX(curve.xAxis));
+    if (known && !qobject_cast<QBarCategoryAxis*>(known->axis())) {
+        addValueBars(curve, entry);
+        return;
+    }
     if (!bars_) {
         if (horizontal)
             bars_ = curve.barStacked ? static_cast<QAbstractBarSeries*>(new QHorizontalStackedBarSeries) : new QHorizontalBarSeries;
@@ -378,10 +387,66 @@ void ChartsManager::addBarCurve(const qwtCurve& curve, int entry) {
     bars_->append(set);
     QStringList labels = curveLabels(curve, true);
     const int64_t nx = curve.stringLabelsX ? 0 : curveDataLength(curve.x.values, curve.xLength);
+    if (!horizontal && labels.isEmpty() && nx >= ny && ny > int64_t(barX_.size())) barX_ = QVector<double>(curve.x.values, curve.x.values + ny);
     for (int i = labels.size(); i < ny; ++i)
         labels << (i < nx ? QString::number(curve.x.values[i], 'g', 6) : QString::number(i + 1));
     if (labels.size() > categories_.size()) categories_ = labels;
     extend(values, 0.0);
+}
+
+void ChartsManager::addValueBars(const qwtCurve& curve, int entry) {
+    // bars under a curve drawn before them: boxes centred on their x over the curve's value axis
+    const int64_t ny = curve.stringLabelsY ? 0 : curveDataLength(curve.y.values, curve.yLength);
+    const int64_t nx = curve.stringLabelsX ? 0 : curveDataLength(curve.x.values, curve.xLength);
+    QVector<double> xs;
+    for (int64_t i = 0; i < ny; ++i) xs << (i < nx ? chartX(curve, curve.x.values[i]) : double(i + 1));
+    QVector<double> sorted = xs;
+    std::sort(sorted.begin(), sorted.end());
+    double gap = INFINITY;
+    for (int i = 1; i < sorted.size(); ++i)
+        if (sorted[i] > sorted[i - 1]) gap = std::min(gap, sorted[i] - sorted[i - 1]);
+    if (!std::isfinite(gap)) gap = curve.timeSeriesUnit ? MS_PER_DAY : 1;
+    const double half = gap * (curve.barWidth > 0 ? std::min(curve.barWidth, 1.0) : DEFAULT_BAR_SHARE) / 2;
+    const Qt::Alignment ax = GraphicsUtil::curveAlignmentX(curve.xAxis), ay = GraphicsUtil::curveAlignmentY(curve.yAxis);
+    QVector<QPointF> upper, lower;
+    for (int64_t i = 0; i < ny; ++i) {
+        const double v = curve.y.values[i], x = xs[int(i)];
+        if (!std::isfinite(v) || !std::isfinite(x)) continue;
+        double base = 0;
+        if (curve.barStacked) {
+            if (stacks_.size() <= i) stacks_.resize(int(i) + 1);
+            double& end = v < 0 ? stacks_[int(i)].first : stacks_[int(i)].second;
+            base = end;
+            end += v;
+        }
+        upper << QPointF(x - half, base) << QPointF(x - half, base + v) << QPointF(x + half, base + v) << QPointF(x + half, base);
+        lower << QPointF(x - half, base) << QPointF(x - half, base) << QPointF(x + half, base) << QPointF(x + half, base);
+        extend(ax, x - half);
+        extend(ax, x + half);
+        extend(ay, base + v);
+    }
+    extend(ay, 0.0);
+    auto* area = new QAreaSeries(new QLineSeries, new QLineSeries);
+    area->upperSeries()->setParent(area);
+    area->lowerSeries()->setParent(area);
+    area->upperSeries()->replace(upper);
+    area->lowerSeries()->replace(lower);
+    const QColor colour = recordColor(curve.fillColor, defaultColor(entry));
+    area->setBrush(colour);
+    area->setPen(QPen(recordColor(curve.lineColor, colour), 1));
+    addSeries(area, curve, shownText(curve.legText), curve.legText[0] != 0);
+}
+
+double ChartsManager::categoryPosition(double x) const {
+    // the bars' own x values name their categories; between two, the place in proportion
+    if (barX_.isEmpty()) return x - 1; // categories numbered from 1
+    if (barX_.size() == 1) return x - barX_[0];
+    const bool rising = std::is_sorted(barX_.begin(), barX_.end()) && barX_.front() < barX_.back();
+    if (!rising) return x - 1;
+    int k = int(std::upper_bound(barX_.begin(), barX_.end(), x) - barX_.begin()) - 1;
+    k = std::clamp(k, 0, int(barX_.size()) - 2);
+    const double span = barX_[k + 1] - barX_[k];
+    return span > 0 ? k + (x - barX_[k]) / span : k;
 }
 
 void ChartsManager::addBoxCurve(const qwtCurve& curve, int entry) {

@@ -74,6 +74,9 @@ private:
     void addXYCurve(const qwtCurve& curve, int category, int entry);
     void addBarCurve(const qwtCurve& curve, int entry);
     void addHistogramCurve(const qwtCurve& curve, int entry);
+    void addValueBars(const qwtCurve& curve, int entry);
+    // Where x of a curve drawn over bar categories falls on the category axis.
+    double categoryPosition(double x) const;
     void addErrorBars(const qwtCurve& curve, QtCharts::QXYSeries* series, const QPen& pen);
     void addBoxCurve(const qwtCurve& curve, int entry);
     void addReferenceCurve(const qwtCurve& curve, int entry);
@@ -108,6 +111,7 @@ private:
     QtCharts::QAbstractBarSeries* bars_ = nullptr;
     QtCharts::QBoxPlotSeries* boxes_ = nullptr;
     QStringList categories_;
+    QVector<double> barX_; // the numeric x of the bar categories, where the bars have them
     enum TickKind { ValueTicks, TimeTicks, AngleTicks };
     QMap<const QtCharts::QAbstractAxis*, TickKind> ticked_;     // the axes with round ticks of their own
     QMap<const QtCharts::QAbstractAxis*, QString> tickFormats_; // their records' number formats

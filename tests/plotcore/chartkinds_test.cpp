@@ -292,6 +292,47 @@ TEST(ChartKindsTest, BarsKeepTheirCategoryWhereAValueIsMissing) {
     EXPECT_EQ(set->at(3), 4);
 }
 
+TEST(ChartKindsTest, BarsCentreOnTheirXUnderALineInEitherOrder) {
+    // __plotxy(x, x); plotaddbar(x, x) and __plotbar(x, x); plotaddxy(x, x): each bar under the
+    // line's point at its x, inside the plot area
+    struct Case {
+        const char* name;
+        int first, second;
+        double from;
+    } const cases[] = {{"line then bars", 8, 1, 1}, {"line then bars at 10..60", 8, 1, 10},
+                       {"bars then line", 1, 8, 1}, {"bars then line at 10..60", 1, 8, 10}};
+    for (const Case& k : cases) {
+        GraphPtr g = fixtureGraph({k.first, k.second}, 6);
+        const std::vector<double> x = range(k.from, k.from * 6, k.from);
+        for (int c = 0; c < 2; ++c) {
+            setValues(g->curves[c].x.values, g->curves[c].xLength, x);
+            setValues(g->curves[c].y.values, g->curves[c].yLength, x);
+            g->curves[c].lineStyle = 1;
+            g->curves[c].lineThickness = 1;
+        }
+        fixtureText(g->curves[0].lineColor, sizeof g->curves[0].lineColor, "#000000");
+        fixtureText(g->curves[k.first == 1 ? 0 : 1].fillColor, sizeof g->curves[0].fillColor, "#ff0000");
+        fixtureText(g->curves[k.first == 1 ? 0 : 1].lineColor, sizeof g->curves[0].lineColor, "#ff0000");
+        g->xAxis[0].show = g->yAxis[0].show = 2;
+        ShownChart shown;
+        OVChart& chart = *shown.chart;
+        chart.manager()->loadGraph(g.get());
+        const QImage image = shown.image();
+        const QRectF area = chart.plotArea();
+        const QLineSeries* line = nullptr;
+        for (QAbstractSeries* s : chart.series())
+            if (auto* l = qobject_cast<QLineSeries*>(s); l && l->count() == 6) line = l;
+        ASSERT_NE(line, nullptr) << k.name;
+        for (int i = 0; i < 6; ++i) {
+            const QPointF at = chart.mapToPosition(line->at(i), const_cast<QLineSeries*>(line));
+            EXPECT_TRUE(area.adjusted(-1, -1, 1, 1).contains(at)) << k.name << " point " << i;
+            // the bar fills the column below the line's point down to the axis
+            const int below = columnPixels(image, int(at.x()), Qt::red, int(at.y()) + 3, int(area.bottom()) - 2);
+            EXPECT_GT(below, 0.8 * (area.bottom() - at.y() - 5)) << k.name << " bar " << i;
+        }
+    }
+}
+
 TEST(ChartKindsTest, ABoxIsNamedByItsLabelWhateverItsLegendText) {
     // a control's empty legend text leaves the box its label
     GraphPtr g = fixtureGraph({2, 2});
