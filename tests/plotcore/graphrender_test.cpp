@@ -323,3 +323,20 @@ TEST_F(GraphRenderTest, TitlesLabelsAndLegendEntriesAreDrawnAsTyped) {
     const QStringList texts = svgTexts(slurp(path("typed.svg")));
     for (const char* t : typed) EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t << " in " << texts.join(" | ").toStdString();
 }
+
+TEST_F(GraphRenderTest, LargeAndSmallMagnitudesGetScientificTickLabels) {
+    // national accounts in the tens of trillions against an x of billionths
+    auto c = std::make_unique<GraphicsContainer>();
+    c->resize(640, 480);
+    GraphPtr g = fixtureGraph({8});
+    g->layoutWidth = g->layoutHeight = 1;
+    g->xAxis[0].show = g->yAxis[0].show = 2;
+    const double x[] = {1e-9, 3e-9, 6e-9, 1e-8}, y[] = {4e12, 1e13, 1.6e13, 2e13};
+    std::copy(std::begin(x), std::end(x), g->curves[0].x.values);
+    std::copy(std::begin(y), std::end(y), g->curves[0].y.values);
+    c->addGraph(g.get());
+    ASSERT_EQ(c->saveToFile(path("big.svg"), 640, 480, 3, 0), "");
+    const QStringList texts = svgTexts(slurp(path("big.svg")));
+    for (const char* label : {"1e13", "2e13", "4e-9", "1e-8"}) EXPECT_TRUE(texts.contains(label)) << label << " in " << texts.join(" | ").toStdString();
+    for (const QString& t : texts) EXPECT_LE(t.size(), 7) << t.toStdString();
+}
