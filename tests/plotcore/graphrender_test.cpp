@@ -307,36 +307,38 @@ QStringList svgTexts(const QByteArray& svg) {
     return out;
 }
 
-TEST_F(GraphRenderTest, TitlesLabelsAndLegendEntriesAreDrawnAsTyped) {
-    auto c = std::make_unique<GraphicsContainer>();
-    c->resize(800, 600);
+// The texts of the SVG of one XY graph with both axes shown in a 640 x 480 container, after
+// fill has set up the record.
+QStringList graphSvgTexts(const QString& name, const std::function<void(qwtGraph&)>& fill) {
+    GraphicsContainer c;
+    c.resize(640, 480);
     GraphPtr g = fixtureGraph({8});
     g->layoutWidth = g->layoutHeight = 1;
     g->xAxis[0].show = g->yAxis[0].show = 2;
+    fill(*g);
+    c.addGraph(g.get());
+    if (c.saveToFile(name, 640, 480, 3, 0) != "") return {};
+    return svgTexts(slurp(name));
+}
+
+TEST_F(GraphRenderTest, TitlesLabelsAndLegendEntriesAreDrawnAsTyped) {
     const char* typed[] = {"Effect sizes (p < 0.05, n > 30)", "dose <mg>", "<b>AT&T</b> \"q\"", "x < 1"};
-    fixtureText(g->title.text, sizeof g->title.text, typed[0]);
-    fixtureText(g->xAxis[0].label.text, sizeof g->xAxis[0].label.text, typed[1]);
-    fixtureText(g->yAxis[0].label.text, sizeof g->yAxis[0].label.text, typed[2]);
-    fixtureText(g->curves[0].legText, sizeof g->curves[0].legText, typed[3]);
-    c->addGraph(g.get());
-    ASSERT_EQ(c->saveToFile(path("typed.svg"), 800, 600, 3, 0), "");
-    const QStringList texts = svgTexts(slurp(path("typed.svg")));
+    const QStringList texts = graphSvgTexts(path("typed.svg"), [&](qwtGraph& g) {
+        fixtureText(g.title.text, sizeof g.title.text, typed[0]);
+        fixtureText(g.xAxis[0].label.text, sizeof g.xAxis[0].label.text, typed[1]);
+        fixtureText(g.yAxis[0].label.text, sizeof g.yAxis[0].label.text, typed[2]);
+        fixtureText(g.curves[0].legText, sizeof g.curves[0].legText, typed[3]);
+    });
     for (const char* t : typed) EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t << " in " << texts.join(" | ").toStdString();
 }
 
 TEST_F(GraphRenderTest, LargeAndSmallMagnitudesGetScientificTickLabels) {
     // national accounts in the tens of trillions against an x of billionths
-    auto c = std::make_unique<GraphicsContainer>();
-    c->resize(640, 480);
-    GraphPtr g = fixtureGraph({8});
-    g->layoutWidth = g->layoutHeight = 1;
-    g->xAxis[0].show = g->yAxis[0].show = 2;
-    const double x[] = {1e-9, 3e-9, 6e-9, 1e-8}, y[] = {4e12, 1e13, 1.6e13, 2e13};
-    std::copy(std::begin(x), std::end(x), g->curves[0].x.values);
-    std::copy(std::begin(y), std::end(y), g->curves[0].y.values);
-    c->addGraph(g.get());
-    ASSERT_EQ(c->saveToFile(path("big.svg"), 640, 480, 3, 0), "");
-    const QStringList texts = svgTexts(slurp(path("big.svg")));
+    const QStringList texts = graphSvgTexts(path("big.svg"), [](qwtGraph& g) {
+        const double x[] = {1e-9, 3e-9, 6e-9, 1e-8}, y[] = {4e12, 1e13, 1.6e13, 2e13};
+        std::copy(std::begin(x), std::end(x), g.curves[0].x.values);
+        std::copy(std::begin(y), std::end(y), g.curves[0].y.values);
+    });
     for (const char* label : {"1e13", "2e13", "4e-9", "1e-8"}) EXPECT_TRUE(texts.contains(label)) << label << " in " << texts.join(" | ").toStdString();
     for (const QString& t : texts) EXPECT_LE(t.size(), 7) << t.toStdString();
 }
