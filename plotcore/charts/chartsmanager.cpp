@@ -124,6 +124,24 @@ AxisTicks angleTicks(double turn) {
     return t;
 }
 
+// Qt's log axis keeps a range within its fuzzy compare of the new one (the data's
+// 9999.999999999995 would stay), and counts its decades through ln(x) / ln(10), which puts 1e-4
+// at -3.999999999999999: either loses the tick of an end decade. Set apart first, and where the
+// count still falls short, widened by a share no picture shows.
+constexpr double LOG_EDGE = 1e-10;
+constexpr double DECADE_SNAP = 1e-9; // data this close to a decade (relatively, in log10) end there
+
+void setLogRange(QLogValueAxis* axis, double lo, double hi) {
+    const auto stale = [](double was, double now) { return was != now && qFuzzyCompare(was, now); };
+    const auto set = [&](double from, double to) {
+        if (stale(axis->min(), from) || stale(axis->max(), to)) axis->setRange(from / LOG_BASE, to * LOG_BASE);
+        axis->setRange(from, to);
+    };
+    set(lo, hi);
+    const int decades = int(std::floor(std::log10(hi) + DECADE_SNAP) - std::ceil(std::log10(lo) - DECADE_SNAP)) + 1;
+    if (axis->tickCount() != decades) set(lo * (1 - LOG_EDGE), hi * (1 + LOG_EDGE));
+}
+
 } // namespace
 
 ChartsManager::ChartsManager(QChart* chart, bool polar) : chart_(chart), polar_(polar) {
@@ -674,8 +692,8 @@ void ChartsManager::applyRanges() {
         }
         if (qobject_cast<QLogValueAxis*>(axis)) {
             if (!fixed) {
-                lo = std::pow(LOG_BASE, std::floor(std::log10(lo) + 1e-9));
-                hi = std::pow(LOG_BASE, std::ceil(std::log10(hi) - 1e-9));
+                lo = std::pow(LOG_BASE, std::floor(std::log10(lo) + DECADE_SNAP));
+                hi = std::pow(LOG_BASE, std::ceil(std::log10(hi) - DECADE_SNAP));
                 if (hi <= lo) hi = lo * LOG_BASE;
             }
         } else if (cat && ticked_.contains(cat)) {
@@ -702,6 +720,8 @@ void ChartsManager::applyRanges() {
         settingTicks_ = true;
         if (auto* dt = qobject_cast<QDateTimeAxis*>(axis))
             dt->setRange(QDateTime::fromMSecsSinceEpoch(qint64(lo), Qt::UTC), QDateTime::fromMSecsSinceEpoch(qint64(hi), Qt::UTC));
+        else if (auto* log = qobject_cast<QLogValueAxis*>(axis))
+            setLogRange(log, lo, hi);
         else
             axis->setRange(lo, hi);
         settingTicks_ = false;

@@ -133,6 +133,29 @@ TEST(ChartKindsTest, LogGraphTypesGetLogAxesFromPowersOfTenAndLeaveOutNonPositiv
         if (k.logX) EXPECT_EQ(valueRange(ax), std::make_pair(1.0, 1000.0)) << k.name;
         if (k.logY) EXPECT_EQ(valueRange(ay), std::make_pair(1.0, 1e6)) << k.name;
     }
+    // data a rounding error inside a decade end at that decade, with its tick
+    struct Edge {
+        const char* name;
+        int type;
+        double last, lo, hi;
+        int ticks;
+    } const edges[] = {{"logx to 10 - 1.7e-13", 15, 10 - 1.7e-13, 1, 10, 2}, {"loglog to 1e4", 14, std::pow(10.0, -4 + 0.1 * 80), 1e-4, 1e4, 9}};
+    for (const Edge& k : edges) {
+        std::vector<double> v;
+        for (int i = 0; i <= 80; ++i) v.push_back(k.lo + (k.last - k.lo) * i / 80);
+        v.back() = k.last;
+        if (k.type == 14)
+            for (int i = 0; i <= 80; ++i) v[i] = std::pow(10.0, -4 + 0.1 * i);
+        ShownChart shown;
+        GraphPtr g = curveGraph(k.type, v, v);
+        shown.chart->manager()->loadGraph(g.get());
+        shown.image();
+        auto* log = qobject_cast<QLogValueAxis*>(axisAt(*shown.chart, Qt::AlignBottom));
+        ASSERT_NE(log, nullptr) << k.name;
+        EXPECT_NEAR(log->min() / k.lo, 1, 1e-9) << k.name;
+        EXPECT_NEAR(log->max() / k.hi, 1, 1e-9) << k.name;
+        EXPECT_EQ(log->tickCount(), k.ticks) << k.name;
+    }
     // zero and a negative value break the line on a log axis like missing values
     OVChart chart;
     GraphPtr g = curveGraph(16, range(1, 6), {1, 10, 0, 100, -5, 1000});
