@@ -488,14 +488,17 @@ void ChartsManager::addBoxCurve(const qwtCurve& curve, int entry) {
 }
 
 void ChartsManager::addContourCurve(const qwtGraph& graph, const qwtCurve& curve) {
-    const int levels = graph.zLevels ? graph.zLevelCount : 0;
+    // the record's levels, or round ones where it gives only their number
+    const QVector<double> values = graph.zLevels ? QVector<double>(graph.zLevels, graph.zLevels + std::max(graph.zLevelCount, 0))
+                                                 : curveContourLevels(curve, graph.zLevelCount);
+    const int levels = values.size();
     for (int k = 0; k < levels; ++k) {
         const QColor fallback = GraphicsUtil::paletteColour(GraphPreferencesData::VIRIDIS_COLOR_MAP, levels > 1 ? double(k) / (levels - 1) : 0);
         const QColor colour = k < graph.zColorCount && graph.zColors ? recordColor(graph.zColors[k], fallback) : fallback;
-        const QString name = QString::number(graph.zLevels[k], graph.contourLabelFormat ? graph.contourLabelFormat : 'g',
+        const QString name = QString::number(values[k], graph.contourLabelFormat ? graph.contourLabelFormat : 'g',
                                              graph.contourLabelPrecision > 0 ? graph.contourLabelPrecision : CONTOUR_KEY_PRECISION);
         bool first = true;
-        for (const QVector<QPointF>& line : curveContourLines(curve, graph.zLevels[k])) {
+        for (const QVector<QPointF>& line : curveContourLines(curve, values[k])) {
             auto* series = new QLineSeries;
             series->replace(line);
             series->setPen(QPen(colour, std::max<int>(curve.lineThickness, 1)));

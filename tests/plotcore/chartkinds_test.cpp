@@ -417,6 +417,28 @@ TEST(ChartKindsTest, ContourLevelsSpreadOverThePalette) {
     EXPECT_EQ(QSet<QRgb>({colours[0].rgb(), colours[1].rgb(), colours.last().rgb()}).size(), 3);
 }
 
+TEST(ChartKindsTest, AutomaticContourLevelsAreRoundOverTheFiniteValues) {
+    // a record with a level count and no values: round levels inside the finite z, an Inf and a
+    // NaN left out as in lines, each level in the key
+    GraphPtr g = fixtureGraph({3});
+    qwtCurve& c = g->curves[0];
+    setValues(c.x.values, c.xLength, {0, 1, 2, 3, 4});
+    setValues(c.y.values, c.yLength, {0, 1, 2, 3, 4});
+    std::vector<double> z;
+    for (int j = 0; j < 5; ++j)
+        for (int i = 0; i < 5; ++i) z.push_back(10 - std::hypot(i - 2, j - 2) * 4);
+    z[0] = INFINITY;
+    z[4] = NaN;
+    setValues(c.z, c.zLength, z);
+    g->zLevelCount = 10;
+    OVChart chart;
+    chart.manager()->loadGraph(g.get());
+    QStringList names;
+    for (QLineSeries* s : seriesOf<QLineSeries>(chart))
+        if (!names.contains(s->name())) names << s->name();
+    EXPECT_EQ(names, QStringList({"0", "2", "4", "6", "8"}));
+}
+
 TEST(ChartKindsTest, AutomaticTicksAreRoundAndTheRecordsRangeIsKept) {
     struct Case {
         double lo, hi;
