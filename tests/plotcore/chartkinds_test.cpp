@@ -32,6 +32,7 @@
 #include <QtCharts/QValueAxis>
 
 #include <cmath>
+#include <functional>
 
 using namespace QtCharts;
 
@@ -393,7 +394,9 @@ TEST(ChartKindsTest, HistogramBinsTouchOverRoundNumbersFromZero) {
     EXPECT_EQ(x->categoriesLabels(), QStringList({"-6", "-4", "-2", "0", "2", "4", "6"}));
 }
 
-TEST(ChartKindsTest, ContourLevelsSpreadOverThePalette) {
+// A contour graph over a 5 x 5 grid of a cone from -1.3 at the corners to 10 at the centre,
+// with the grid's z values changed by edit.
+GraphPtr coneGraph(const std::function<void(std::vector<double>&)>& edit = {}) {
     GraphPtr g = fixtureGraph({3});
     qwtCurve& c = g->curves[0];
     setValues(c.x.values, c.xLength, {0, 1, 2, 3, 4});
@@ -401,7 +404,13 @@ TEST(ChartKindsTest, ContourLevelsSpreadOverThePalette) {
     std::vector<double> z;
     for (int j = 0; j < 5; ++j)
         for (int i = 0; i < 5; ++i) z.push_back(10 - std::hypot(i - 2, j - 2) * 4);
+    if (edit) edit(z);
     setValues(c.z, c.zLength, z);
+    return g;
+}
+
+TEST(ChartKindsTest, ContourLevelsSpreadOverThePalette) {
+    GraphPtr g = coneGraph();
     std::vector<double> levels = range(1, 9);
     g->zLevels = fixtureValues(levels);
     g->zLevelCount = int(levels.size());
@@ -420,16 +429,10 @@ TEST(ChartKindsTest, ContourLevelsSpreadOverThePalette) {
 TEST(ChartKindsTest, AutomaticContourLevelsAreRoundOverTheFiniteValues) {
     // a record with a level count and no values: round levels inside the finite z, an Inf and a
     // NaN left out as in lines, each level in the key
-    GraphPtr g = fixtureGraph({3});
-    qwtCurve& c = g->curves[0];
-    setValues(c.x.values, c.xLength, {0, 1, 2, 3, 4});
-    setValues(c.y.values, c.yLength, {0, 1, 2, 3, 4});
-    std::vector<double> z;
-    for (int j = 0; j < 5; ++j)
-        for (int i = 0; i < 5; ++i) z.push_back(10 - std::hypot(i - 2, j - 2) * 4);
-    z[0] = INFINITY;
-    z[4] = NaN;
-    setValues(c.z, c.zLength, z);
+    GraphPtr g = coneGraph([](std::vector<double>& z) {
+        z[0] = INFINITY;
+        z[4] = NaN;
+    });
     g->zLevelCount = 10;
     OVChart chart;
     chart.manager()->loadGraph(g.get());
