@@ -342,3 +342,26 @@ TEST_F(GraphRenderTest, LargeAndSmallMagnitudesGetScientificTickLabels) {
     for (const char* label : {"1e13", "2e13", "4e-9", "1e-8"}) EXPECT_TRUE(texts.contains(label)) << label << " in " << texts.join(" | ").toStdString();
     for (const QString& t : texts) EXPECT_LE(t.size(), 7) << t.toStdString();
 }
+
+TEST_F(GraphRenderTest, AResolutionDrawsFinerNotLargerAndTheImageDeclaresIt) {
+    // 4 x 3 inches at 100 and at 300 dpi: the same picture, its red line three times as wide and
+    // long, so nine times the red pixels (a larger canvas at 100-dpi sizes gives three times)
+    auto c = graphContainer();
+    int red[2] = {};
+    const int dpis[2] = {100, 300};
+    for (int k = 0; k < 2; ++k) {
+        const QString name = path(QStringLiteral("print%1.png").arg(dpis[k]));
+        ASSERT_EQ(c->saveToFile(name, 4, 3, 2, dpis[k]), "");
+        const QImage image(name);
+        ASSERT_EQ(image.size(), QSize(400, 300) * (dpis[k] / 100));
+        EXPECT_NEAR(image.dotsPerMeterX() / 39.37, dpis[k], 1);
+        EXPECT_NEAR(image.dotsPerMeterY() / 39.37, dpis[k], 1);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor p = image.pixelColor(x, y); // red, or nearly where the line is smoothed
+                red[k] += p.red() > 200 && p.green() < 100 && p.blue() < 100;
+            }
+    }
+    ASSERT_GT(red[0], 100);
+    EXPECT_NEAR(double(red[1]) / red[0], 9, 2);
+}
