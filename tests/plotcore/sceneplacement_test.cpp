@@ -136,6 +136,26 @@ TEST(ScenePlacementTest, NoLayoutReplacesOtherGroupsAndRaisesTheUsersItems) {
     EXPECT_EQ(deletedSpy.count(), 1);
 }
 
+TEST(ScenePlacementTest, AGridGraphReplacesOnlyTheGraphOfItsOwnCell) {
+    // 8 x 8 cells of 125 x 62.5 pixels whose graphs are drawn larger, at their minimum size
+    SceneFixture f;
+    auto graphAt = [&f](int row, int col) {
+        OVProxyWidget* p = f.scene.addGraphicItem(fixedWidget(300, 200), OVProxyWidget::GraphItem);
+        p->setManualRect(QPointF(col / 8.0, row / 8.0), QSizeF(1 / 8.0, 1 / 8.0)); // as the container places it
+        p->smartResize();
+        f.scene.checkItemCollisions(p, 1);
+        return QPointer<OVProxyWidget>(p);
+    };
+    QList<QPointer<OVProxyWidget>> cells;
+    for (int k = 0; k < 64; ++k) cells << graphAt(k / 8, k % 8);
+    for (int k = 0; k < 64; ++k) EXPECT_FALSE(cells[k].isNull()) << "cell " << k;
+    QPointer<OVProxyWidget> again = graphAt(2, 3); // the same cell again: the old graph goes
+    EXPECT_TRUE(cells[19].isNull());
+    EXPECT_FALSE(again.isNull());
+    EXPECT_FALSE(cells[18].isNull());
+    EXPECT_FALSE(cells[20].isNull());
+}
+
 // The menu that a right click at p shows, as entry texts with "-" for separators; "none" without one.
 QString menuAt(OVGraphicsScene& scene, QPointF p) {
     QStringList shown{"none"};
