@@ -562,13 +562,14 @@ void ChartsManager::attachSeries(QAbstractSeries* series, const qwtCurve& curve)
 QAbstractAxis* ChartsManager::makeAxis(int orientation, const qwtCurve& curve, const plotAxis* record) {
     const int category = GraphicsUtil::graphCategory(curve.graphType);
     const bool x = orientation == AbstractChartsAxis::XAxis;
+    const bool horizontal = !polar_ && curve.graphType == GU::HorizontalBarType;
     if (!polar_) {
-        const bool horizontal = curve.graphType == GU::HorizontalBarType;
         if (category == GraphicsUtil::Box && x) return new QBarCategoryAxis;
         if (category == GraphicsUtil::Bar && !isHistogram(curve) && !isReference(curve.graphType) && x != horizontal)
             return new QBarCategoryAxis;
     }
-    if (x ? curve.stringLabelsX : curve.stringLabelsY) return new QCategoryAxis;
+    // the text labels of horizontal bars name their categories, up the side: across is the value scale
+    if ((x ? curve.stringLabelsX : curve.stringLabelsY) && !(horizontal && x)) return new QCategoryAxis;
     if (logAxis(curve, orientation)) {
         auto* log = new QLogValueAxis;
         log->setBase(LOG_BASE);

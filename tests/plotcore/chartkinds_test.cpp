@@ -229,14 +229,34 @@ TEST(ChartKindsTest, ErrorBarsSpanTheLowAndHighExtentsAtEachPoint) {
 }
 
 TEST(ChartKindsTest, HorizontalBarsLieAlongTheValueAxis) {
-    OVChart chart;
-    GraphPtr g = curveGraph(26, {1, 2, 3}, {3, 5, 2});
-    chart.manager()->loadGraph(g.get());
-    ASSERT_EQ(seriesOf<QHorizontalBarSeries>(chart).size(), 1);
-    auto* categories = qobject_cast<QBarCategoryAxis*>(axisAt(chart, Qt::AlignLeft));
-    ASSERT_NE(categories, nullptr);
-    EXPECT_EQ(categories->categories(), QStringList({"1", "2", "3"}));
-    EXPECT_EQ(valueRange(axisAt(chart, Qt::AlignBottom)), std::make_pair(0.0, 5.0));
+    // numeric or text labels up the side, the values across on a scale from 0
+    struct Case {
+        const char* name;
+        bool text;
+        std::vector<double> values;
+        QStringList categories, ticks;
+    } const cases[] = {{"numbers", false, {3, 5, 2}, {"1", "2", "3"}, {"0", "1", "2", "3", "4", "5"}},
+                       {"texts", true, {1200, 3400, 2100}, {"north", "east", "south"}, {"0", "1000", "2000", "3000", "4000"}}};
+    for (const Case& k : cases) {
+        OVChart chart;
+        GraphPtr g = curveGraph(26, {1, 2, 3}, k.values);
+        if (k.text) {
+            qwtCurve& c = g->curves[0];
+            std::free(c.x.values);
+            c.stringLabelsX = 1;
+            c.x.labels = static_cast<char**>(std::calloc(3, sizeof(char*)));
+            for (int i = 0; i < 3; ++i) c.x.labels[i] = GraphicsUtil::duplicateText(k.categories[i].toUtf8().constData(), 8);
+        }
+        chart.manager()->loadGraph(g.get());
+        ASSERT_EQ(seriesOf<QHorizontalBarSeries>(chart).size(), 1) << k.name;
+        auto* categories = qobject_cast<QBarCategoryAxis*>(axisAt(chart, Qt::AlignLeft));
+        ASSERT_NE(categories, nullptr) << k.name;
+        EXPECT_EQ(categories->categories(), k.categories) << k.name;
+        auto* values = qobject_cast<QCategoryAxis*>(axisAt(chart, Qt::AlignBottom));
+        ASSERT_NE(values, nullptr) << k.name;
+        EXPECT_EQ(values->min(), 0) << k.name;
+        EXPECT_EQ(values->categoriesLabels(), k.ticks) << k.name;
+    }
 }
 
 TEST(ChartKindsTest, PolarAxesSpanAFullTurnAndRadiiFromTheCentre) {
