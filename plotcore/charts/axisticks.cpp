@@ -80,13 +80,20 @@ QDateTime calendarNext(const QDateTime& t, const CalendarStep& s) {
     return t;
 }
 
-QString calendarLabel(const QDateTime& t, const CalendarStep& s) {
+// The label of tick t for its step, short where the tick before (invalid for the first) already
+// names the larger unit: "06:00" with the date at day changes, "Mar 02" with the year on the first
+// tick and at year changes, "Mar" with it on the first and January.
+QString calendarLabel(const QDateTime& t, const CalendarStep& s, const QDateTime& before) {
+    const bool first = !before.isValid();
+    const bool newYear = first || before.date().year() != t.date().year();
     switch (s.unit) {
-    case Unit::Hour: return t.toString(QStringLiteral("dd MMM hh:mm"));
-    case Unit::Day: return t.toString(QStringLiteral("dd MMM yyyy"));
+    case Unit::Hour:
+        if (t.time() == QTime(0, 0)) return t.toString(QStringLiteral("MMM dd"));
+        return t.toString(first || before.date() != t.date() ? QStringLiteral("MMM dd hh:mm") : QStringLiteral("hh:mm"));
+    case Unit::Day: return t.toString(newYear ? QStringLiteral("MMM dd yyyy") : QStringLiteral("MMM dd"));
     case Unit::Month:
         if (s.count == 3) return QStringLiteral("%1 Q%2").arg(t.date().year()).arg((t.date().month() - 1) / 3 + 1);
-        return t.toString(QStringLiteral("MMM yyyy"));
+        return t.toString(newYear ? QStringLiteral("MMM yyyy") : QStringLiteral("MMM"));
     case Unit::Year: return QString::number(t.date().year());
     }
     return QString();
@@ -159,11 +166,13 @@ AxisTicks axisCalendarTicks(double lo, double hi, bool widen, int target) {
     QDateTime tick = calendarFloor(from, step);
     if (!widen && double(tick.toMSecsSinceEpoch()) < lo) tick = calendarNext(tick, step);
     t.min = widen ? double(tick.toMSecsSinceEpoch()) : lo;
+    QDateTime before;
     for (; t.values.size() < MAX_TICKS; tick = calendarNext(tick, step)) {
         const double ms = double(tick.toMSecsSinceEpoch());
         if (!widen && ms > hi) break;
         t.values << ms;
-        t.labels << calendarLabel(tick, step);
+        t.labels << calendarLabel(tick, step, before);
+        before = tick;
         if (ms >= hi) break;
     }
     t.max = widen && !t.values.isEmpty() ? t.values.last() : hi;

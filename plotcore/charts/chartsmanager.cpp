@@ -27,6 +27,7 @@
 #include <QtCharts/QStackedBarSeries>
 #include <QtCharts/QValueAxis>
 #include <QDateTime>
+#include <QFontMetricsF>
 #include <QSet>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
@@ -55,6 +56,7 @@ constexpr int CONTOUR_KEY_PRECISION = 3; // digits of the level values in the ke
 constexpr double VALUE_LABEL_ROOM = 60;
 constexpr double TIME_LABEL_ROOM = 75;
 constexpr double VERTICAL_LABEL_ROOM = 40;
+constexpr double LABEL_GAP = 4; // pixels at least between neighbouring tick labels across
 
 using GU = GraphicsUtil;
 
@@ -595,14 +597,26 @@ AxisTicks ChartsManager::ticksFor(const QAbstractAxis* axis, double lo, double h
     const QRectF area = widen ? QRectF() : chart_->plotArea();
     const bool across = axis->orientation() == Qt::Horizontal;
     const TickKind kind = ticked_.value(axis, ValueTicks);
-    const int target = axisTickTarget(across ? area.width() : area.height(),
-                                      across ? (kind == TimeTicks ? TIME_LABEL_ROOM : VALUE_LABEL_ROOM) : VERTICAL_LABEL_ROOM);
-    switch (kind) {
-    case TimeTicks: return axisCalendarTicks(lo, hi, widen, target);
-    case AngleTicks: return angleTicks(hi > FULL_TURN * (1 + ON_TURN) ? FULL_TURN_DEGREES : FULL_TURN);
-    case ValueTicks: break;
-    }
-    return axisValueTicks(lo, hi, widen, tickFormats_.value(axis), target);
+    int target = axisTickTarget(across ? area.width() : area.height(),
+                                across ? (kind == TimeTicks ? TIME_LABEL_ROOM : VALUE_LABEL_ROOM) : VERTICAL_LABEL_ROOM);
+    if (kind == AngleTicks) return angleTicks(hi > FULL_TURN * (1 + ON_TURN) ? FULL_TURN_DEGREES : FULL_TURN);
+    const auto make = [&](int n) {
+        return kind == TimeTicks ? axisCalendarTicks(lo, hi, widen, n) : axisValueTicks(lo, hi, widen, tickFormats_.value(axis), n);
+    };
+    AxisTicks ticks = make(target);
+    if (!across || widen || !(hi > lo)) return ticks;
+    // fewer ticks until every label has room between its neighbours, rather than cut
+    const QFontMetricsF metrics(axis->labelsFont());
+    const auto fits = [&](const AxisTicks& t) {
+        for (int i = 1; i < t.values.size(); ++i) {
+            const double room = (t.values[i] - t.values[i - 1]) / (hi - lo) * area.width();
+            const double need = (metrics.horizontalAdvance(t.labels[i - 1]) + metrics.horizontalAdvance(t.labels[i])) / 2;
+            if (need + LABEL_GAP > room) return false;
+        }
+        return true;
+    };
+    while (target > 1 && !fits(ticks)) ticks = make(--target);
+    return ticks;
 }
 
 void ChartsManager::fitTicks() {

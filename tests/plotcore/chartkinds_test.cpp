@@ -506,8 +506,10 @@ TEST(ChartKindsTest, DateTicksFallOnCalendarSteps) {
     } const cases[] = {
         {"years", ms(1999, 1, 1), ms(2010, 1, 1), "1998", "2000"},
         {"quarters", ms(1999, 1, 1), ms(2000, 6, 1), "1999 Q1", "1999 Q2"},
-        {"months", ms(1999, 2, 1), ms(1999, 7, 15), "Feb 1999", "Mar 1999"},
-        {"days", ms(1999, 2, 1), ms(1999, 2, 6), "01 Feb 1999", "02 Feb 1999"},
+        {"months", ms(1999, 2, 1), ms(1999, 7, 15), "Feb 1999", "Mar"},
+        {"days", ms(1999, 2, 1), ms(1999, 2, 6), "Feb 01 1999", "Feb 02"},
+        {"hours", ms(1999, 2, 1) + 3.6e6 * 3, ms(1999, 2, 1) + 3.6e6 * 20, "Feb 01 03:00", "06:00"},
+        {"hours over midnight", ms(1999, 2, 1) + 3.6e6 * 17, ms(1999, 2, 2) + 3.6e6 * 6, "Feb 01 16:00", "18:00"},
     };
     for (const Case& k : cases) {
         const AxisTicks t = axisCalendarTicks(k.lo, k.hi, true);
@@ -516,6 +518,11 @@ TEST(ChartKindsTest, DateTicksFallOnCalendarSteps) {
         EXPECT_EQ(t.labels[1], k.second) << k.name;
         EXPECT_LE(t.min, k.lo) << k.name;
         EXPECT_GE(t.max, k.hi) << k.name;
+        if (std::string(k.name).rfind("hours", 0) == 0) {
+            // the date again where the day changes, at midnight without a time
+            EXPECT_EQ(t.labels.contains("Feb 02"), k.hi > ms(1999, 2, 2)) << k.name;
+            continue;
+        }
         for (double v : t.values) {
             const QDateTime d = QDateTime::fromMSecsSinceEpoch(qint64(v), Qt::UTC);
             EXPECT_EQ(d.time(), QTime(0, 0)) << k.name; // midnight, on the step's own day

@@ -365,3 +365,33 @@ TEST_F(GraphRenderTest, AResolutionDrawsFinerNotLargerAndTheImageDeclaresIt) {
     ASSERT_GT(red[0], 100);
     EXPECT_NEAR(double(red[1]) / red[0], 9, 2);
 }
+
+TEST_F(GraphRenderTest, DateTickLabelsAreShortAndNeverCut) {
+    // two weeks of hours and sixty days, in the interpreter's days since year one
+    constexpr double MARCH_2024 = 738945; // 2024-03-01
+    struct Case {
+        const char* name;
+        int points;
+        double perDay;
+    } const cases[] = {{"hours", 24 * 14, 24}, {"days", 60, 1}};
+    for (const Case& k : cases) {
+        const QStringList texts = graphSvgTexts(path("dates.svg"), [&](qwtGraph& g) {
+            qwtCurve& c = g.curves[0];
+            c.graphType = 24;
+            c.timeSeriesUnit = 1;
+            std::vector<double> x, y;
+            for (int i = 0; i < k.points; ++i) x.push_back(MARCH_2024 + i / k.perDay), y.push_back(std::sin(i / 10.0));
+            std::free(c.x.values);
+            std::free(c.y.values);
+            c.x.values = fixtureValues(x);
+            c.y.values = fixtureValues(y);
+            c.xLength = c.yLength = k.points;
+        });
+        int dates = 0;
+        for (const QString& t : texts) {
+            EXPECT_FALSE(t.contains("...")) << k.name << ": " << t.toStdString();
+            dates += t.startsWith("Mar") || t.startsWith("Apr");
+        }
+        EXPECT_GE(dates, 2) << k.name << ": " << texts.join(" | ").toStdString();
+    }
+}
