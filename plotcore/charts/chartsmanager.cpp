@@ -50,6 +50,7 @@ constexpr double ON_TURN = 1e-9; // angles this share of a turn past 2 pi still 
 // Long lines are reduced to this many x columns: more than a picture's pixel columns.
 constexpr int REDUCED_COLUMNS = 8192;
 constexpr int ANGLE_TICKS = 8; // eighths of a turn on the angle axis
+constexpr double OVERLAID_SHARE = 0.5; // of its opacity, for a histogram drawn over another
 constexpr double DEFAULT_BAR_SHARE = 0.5; // of the closest x spacing, as Qt Charts gives a bar of its category
 constexpr int CONTOUR_KEY_PRECISION = 3; // digits of the level values in the key, where the record gives none
 // Pixels an automatic axis gives each tick label: numbers across, dates across, numbers up.
@@ -356,7 +357,11 @@ void ChartsManager::addHistogramCurve(const qwtCurve& curve, int entry) {
     upper->setParent(area);
     const QColor colour = recordColor(curve.fillColor, defaultColor(entry));
     QColor fill = colour;
-    fill.setAlphaF(curve.fillOpacity > 0 ? std::min(curve.fillOpacity, int16_t(100)) / 100.0 : 1.0);
+    // a histogram over an earlier one lets it show through
+    const bool over = std::any_of(entries_.begin(), entries_.end(), [](const Entry& e) {
+        return e.graphType == GU::HistogramType || e.graphType == GU::HistogramPercentType;
+    });
+    fill.setAlphaF((curve.fillOpacity > 0 ? std::min(curve.fillOpacity, int16_t(100)) / 100.0 : 1.0) * (over ? OVERLAID_SHARE : 1));
     area->setBrush(fill);
     area->setPen(QPen(recordColor(curve.lineColor, colour), std::max<int>(curve.lineThickness, 1)));
     addSeries(area, curve, shownText(curve.legText), curve.legText[0] != 0);

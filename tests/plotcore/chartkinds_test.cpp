@@ -429,6 +429,24 @@ GraphPtr coneGraph(const std::function<void(std::vector<double>&)>& edit = {}) {
     return g;
 }
 
+TEST(ChartKindsTest, AnAddedHistogramLetsTheFirstShowThrough) {
+    // plothist then plotaddhist: the second band is translucent, the first keeps its opacity
+    GraphPtr g = fixtureGraph({11, 11});
+    for (int k = 0; k < 2; ++k) {
+        qwtCurve& c = g->curves[k];
+        setValues(c.x.values, c.xLength, {0.5 + k, 1.5 + k});
+        setValues(c.y.values, c.yLength, {3, 4});
+        setValues(c.v, c.vLength, {0.0 + k, 1.0 + k, 2.0 + k});
+        c.fillOpacity = 100;
+    }
+    OVChart chart;
+    chart.manager()->loadGraph(g.get());
+    const auto areas = seriesOf<QAreaSeries>(chart);
+    ASSERT_EQ(areas.size(), 2);
+    EXPECT_EQ(areas[0]->brush().color().alpha(), 255);
+    EXPECT_LT(areas[1]->brush().color().alpha(), 200);
+}
+
 TEST(ChartKindsTest, ContourLevelsSpreadOverThePalette) {
     GraphPtr g = coneGraph();
     std::vector<double> levels = range(1, 9);

@@ -8,8 +8,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QGraphicsSceneContextMenuEvent>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QSignalSpy>
@@ -244,6 +246,32 @@ struct Annotation {
         a.texts = textPointers.data();
     }
 };
+
+TEST(SceneAnnotationTest, AShapeIsAnOutlineUnlessTheRecordGivesAFill) {
+    // plotaddshape("ellipse", ...) gives opacity 100 and no colour: the curve under it shows
+    struct Case {
+        const char* name;
+        int kind;
+        const char* fill;
+        int alpha;
+    } const cases[] = {{"ellipse", 1, "", 0}, {"rectangle", 0, "", 0}, {"filled ellipse", 1, "#00ff00", 255}};
+    for (const Case& k : cases) {
+        SceneFixture f;
+        Annotation shape(k.kind, 1, {0.1, 0.1}, {0.3, 0.3});
+        shape.a.opacity = 100;
+        std::strcpy(shape.a.bgColor, k.fill);
+        auto* drawn = qobject_cast<OVGraphShape*>(f.scene.addGraphAnnotation(&shape.a)[0]->widget());
+        ASSERT_NE(drawn, nullptr) << k.name;
+        EXPECT_EQ(drawn->fillColor().alpha(), k.alpha) << k.name;
+        QImage image(200, 200, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        drawn->resize(200, 200);
+        drawn->renderShape(&painter, false);
+        painter.end();
+        EXPECT_EQ(qAlpha(image.pixel(100, 100)), k.alpha) << k.name << ": the middle";
+    }
+}
 
 TEST(SceneAnnotationTest, TextBoxSizeFollowsTheLineWidth) {
     struct Case { double lineWidth; int pad; int border; };
