@@ -850,16 +850,15 @@ int ChartsManager::pointsWithin(const QRectF& rect) const {
         if (seen.contains(e.series)) continue;
         seen.insert(e.series);
         auto count = [&](const QXYSeries* s) {
-            for (const QPointF& p : s->pointsVector()) n += rect.contains(chart_->mapToPosition(p, e.series));
+            // a mark counts where any of it is inside, not only its centre
+            const auto* marks = qobject_cast<const QScatterSeries*>(s);
+            const double r = marks ? marks->markerSize() / 2 : 0;
+            const QRectF near = rect.adjusted(-r, -r, r, r);
+            for (const QPointF& p : s->pointsVector()) n += near.contains(chart_->mapToPosition(p, e.series));
         };
         if (auto* xy = qobject_cast<const QXYSeries*>(e.series)) count(xy);
         else if (auto* area = qobject_cast<const QAreaSeries*>(e.series)) count(area->upperSeries());
-        else if (auto* bars = qobject_cast<const QAbstractBarSeries*>(e.series)) {
-            const bool horizontal = qobject_cast<const QHorizontalBarSeries*>(bars) || qobject_cast<const QHorizontalStackedBarSeries*>(bars);
-            for (const QBarSet* set : bars->barSets())
-                for (int i = 0; i < set->count(); ++i)
-                    n += rect.contains(chart_->mapToPosition(horizontal ? QPointF(set->at(i), i) : QPointF(i, set->at(i)), e.series));
-        }
+        else if (auto* bars = qobject_cast<const QAbstractBarSeries*>(e.series)) n += barsWithin(bars, rect);
     }
     for (const Reference& r : references_)
         for (int i = 0; i < r.item->marks().size(); ++i) n += rect.intersects(r.item->markRect(i).adjusted(-0.5, -0.5, 0.5, 0.5));
@@ -867,6 +866,29 @@ int ChartsManager::pointsWithin(const QRectF& rect) const {
         for (int i = 0; i < bars->bars().size(); ++i) {
             const QLineF l = bars->barLine(i);
             n += rect.contains(l.p1()) + rect.contains(l.p2());
+        }
+    return n;
+}
+
+int ChartsManager::barsWithin(const QAbstractBarSeries* bars, const QRectF& rect) const {
+    // each bar's whole box, from its base (the stack below it) to its end
+    const bool horizontal = qobject_cast<const QHorizontalBarSeries*>(bars) || qobject_cast<const QHorizontalStackedBarSeries*>(bars);
+    const bool stacked = qobject_cast<const QStackedBarSeries*>(bars) || qobject_cast<const QHorizontalStackedBarSeries*>(bars);
+    const double half = bars->barWidth() / 2;
+    QVector<QPair<double, double>> ends; // per category: the stack's negative and positive ends so far
+    int n = 0;
+    for (const QBarSet* set : bars->barSets())
+        for (int i = 0; i < set->count(); ++i) {
+            const double v = set->at(i);
+            if (v == 0) continue;
+            if (ends.size() <= i) ends.resize(i + 1);
+            double& end = v < 0 ? ends[i].first : ends[i].second;
+            const double base = stacked ? end : 0;
+            if (stacked) end += v;
+            const auto at = [&](double category, double value) {
+                return chart_->mapToPosition(horizontal ? QPointF(value, category) : QPointF(category, value), const_cast<QAbstractBarSeries*>(bars));
+            };
+            n += rect.intersects(QRectF(at(i - half, base), at(i + half, base + v)).normalized());
         }
     return n;
 }

@@ -79,6 +79,8 @@ private:
     double categoryPosition(double x) const;
     void addErrorBars(const qwtCurve& curve, QtCharts::QXYSeries* series, const QPen& pen);
     void addBoxCurve(const qwtCurve& curve, int entry);
+    // How many bars of the series reach inside rect.
+    int barsWithin(const QtCharts::QAbstractBarSeries* bars, const QRectF& rect) const;
     void addReferenceCurve(const qwtCurve& curve, int entry);
     void addContourCurve(const qwtGraph& graph, const qwtCurve& curve);
     void addSeries(QtCharts::QAbstractSeries* series, const qwtCurve& curve, const QString& name, bool inLegend);

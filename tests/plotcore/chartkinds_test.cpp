@@ -377,6 +377,35 @@ TEST(ChartKindsTest, BarsCentreOnTheirXUnderALineInEitherOrder) {
     }
 }
 
+TEST(ChartKindsTest, DataUnderARectangleCountsWholeBarsAndMarks) {
+    // what the legend's corner test sees: the upper segment of a stack (value 5 from 5 to 10) and
+    // a mark whose centre is just outside
+    struct Case {
+        const char* name;
+        int type;
+        bool stacked;
+        std::vector<double> y;
+    } const cases[] = {{"stacked bars", 1, true, {5, 5, 5, 5}}, {"scatter marks", 13, false, {1, 2, 3, 10}}};
+    for (const Case& k : cases) {
+        GraphPtr g = fixtureGraph({k.type, k.type});
+        for (int c = 0; c < 2; ++c) {
+            setValues(g->curves[c].y.values, g->curves[c].yLength, k.y);
+            g->curves[c].barStacked = k.stacked;
+            g->curves[c].symbolSize = 12;
+        }
+        ShownChart shown;
+        OVChart& chart = *shown.chart;
+        chart.manager()->loadGraph(g.get());
+        shown.image();
+        const QAbstractSeries* series = chart.series().first();
+        // a rectangle over the top of the last category, ending 3 pixels short of its top value
+        const QPointF peak = chart.mapToPosition(QPointF(k.stacked ? 3 : 4, 10), const_cast<QAbstractSeries*>(series));
+        const QRectF over(peak.x() - 10, peak.y() + 3, 20, 15);
+        EXPECT_GT(chart.manager()->pointsWithin(over), 0) << k.name;
+        EXPECT_EQ(chart.manager()->pointsWithin(QRectF(chart.plotArea().left() + 1, chart.plotArea().top() + 1, 5, 5)), 0) << k.name;
+    }
+}
+
 TEST(ChartKindsTest, ABoxIsNamedByItsLabelWhateverItsLegendText) {
     // a control's empty legend text leaves the box its label
     GraphPtr g = fixtureGraph({2, 2});

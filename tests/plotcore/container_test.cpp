@@ -152,8 +152,9 @@ TEST(ContainerTest, ARefreshKeepsADraggedLegendAndTheGraphsPlace) {
 TEST(ContainerTest, ALoadedGraphKeepsItsPlaceWhenItsLegendIsPlacedAgain) {
     GraphicsContainer c;
     c.resize(800, 600);
+    // a low first bar leaves the top left corner free for the legend: it stays inside
     c.readJson(QJsonDocument::fromJson(R"({"version": 2, "graphs": [{"curveCount": 1, "curves": [{"graphType": 1,
-        "x": {"length": 2, "data": [1, 2]}, "y": {"length": 2, "data": [3, 4]}}],
+        "x": {"length": 2, "data": [1, 2]}, "y": {"length": 2, "data": [1, 4]}}],
         "scene": {"position": {"x": 0.1, "y": 0.2, "w": 0.5, "h": 0.4}, "zOrder": 3}}]})").object());
     ASSERT_NE(c.lastWindow(), nullptr);
     auto* proxy = qobject_cast<OVProxyWidget*>(c.lastWindow()->graphicsProxyWidget());
