@@ -2,6 +2,7 @@
 // wireframe and axis titles from the graph's settings. Not the title strip (windows/gfx3dwindow.cpp).
 #include "charts/ov3dsurface.h"
 
+#include "charts/axisticks.h"
 #include "charts/curvedata.h"
 #include "model/graphpreferences.h"
 #include "properties/graphicspropertymanager.h"
@@ -48,13 +49,30 @@ void rangeTake(Range& r, double v) {
     r.max.value = std::max(r.max.value, v);
 }
 
-// The record's range when it gives one, else the data's.
+// The printf format that shows the ticks' labels: their decimals, or %g where they are scientific.
+QString tickFormat(const AxisTicks& ticks) {
+    int decimals = 0;
+    for (const QString& label : ticks.labels) {
+        if (label.contains(QLatin1Char('e'))) return QStringLiteral("%g");
+        const int dot = int(label.indexOf(QLatin1Char('.')));
+        if (dot >= 0) decimals = std::max(decimals, int(label.size()) - dot - 1);
+    }
+    return QStringLiteral("%.%1f").arg(decimals);
+}
+
+// The record's range when it gives one, else the data's widened to round ticks.
 void axisSetRange(QValue3DAxis* axis, const Range& data, const plotAxis* record) {
-    if (record && std::isfinite(record->rangeMin) && std::isfinite(record->rangeMax) && record->rangeMin < record->rangeMax)
+    if (record && std::isfinite(record->rangeMin) && std::isfinite(record->rangeMax) && record->rangeMin < record->rangeMax) {
         axis->setRange(float(record->rangeMin), float(record->rangeMax));
-    else if (!data.isUnset())
-        axis->setRange(float(data.min.value), float(data.max.value) > float(data.min.value) ? float(data.max.value)
-                                                                                           : float(data.min.value) + 1.0f);
+        return;
+    }
+    if (data.isUnset()) return;
+    const AxisTicks ticks = axisValueTicks(data.min.value, data.max.value, true);
+    if (ticks.values.size() < 2) return;
+    axis->setRange(float(ticks.min), float(ticks.max));
+    axis->setSegmentCount(int(ticks.values.size()) - 1);
+    axis->setSubSegmentCount(1);
+    axis->setLabelFormat(tickFormat(ticks));
 }
 
 } // namespace

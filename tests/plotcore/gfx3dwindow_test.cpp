@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QtDataVisualization/QValue3DAxis>
 
 namespace {
 
@@ -62,6 +63,21 @@ TEST(Gfx3DWindowTest, BottomReadsTheXAxisAndLeftTheDepthAxis) {
     EXPECT_EQ(left.min.value, 10);
     EXPECT_EQ(left.max.value, 20);
     EXPECT_EQ(w.window.axisRange(Qt::AlignHCenter).max.value, 4); // the vertical value axis: z up to 3 + 1
+}
+
+TEST(Gfx3DWindowTest, AutomaticAxesHaveRoundTicks) {
+    // x over -1.8 to 1.8: ticks at -2, -1, ... 2, labelled with the decimals the step needs
+    GraphPtr g = surfaceGraph({-1.8, -0.6, 0.6, 1.8}, {0, 0.25, 0.5});
+    ShownWindow w(g.get());
+    const QtDataVisualization::QValue3DAxis* x = w.window.plot()->axisX();
+    EXPECT_EQ(x->min(), -2);
+    EXPECT_EQ(x->max(), 2);
+    EXPECT_EQ(x->segmentCount(), 4);
+    EXPECT_EQ(x->labelFormat(), "%.0f");
+    const QtDataVisualization::QValue3DAxis* depth = w.window.plot()->axisZ();
+    EXPECT_EQ(depth->min(), 0);
+    EXPECT_EQ(depth->max(), 0.5f);
+    EXPECT_EQ(depth->labelFormat(), "%.1f");
 }
 
 TEST(Gfx3DWindowTest, TheWindowRendersANonEmptyImage) {
