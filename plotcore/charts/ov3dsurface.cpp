@@ -11,6 +11,7 @@
 #include <QSurfaceFormat>
 #include <QtDataVisualization/Q3DCamera>
 #include <QtDataVisualization/Q3DScene>
+#include <QtDataVisualization/Q3DTheme>
 #include <QtDataVisualization/QSurface3DSeries>
 #include <QtDataVisualization/QValue3DAxis>
 
@@ -23,6 +24,12 @@ using GPM = GraphicsPropertyManager;
 namespace {
 
 constexpr int SURFACE_GRAPH_TYPE = 7;
+// The axis labels' size against the scene: the theme's default leaves them a few pixels high.
+constexpr double LABEL_POINTS = 60;
+// The record's zoom of 100 fills the canvas with the box's corners inside: the camera's own 100
+// cuts the near corner and leaves a band free above.
+constexpr double FITTED_ZOOM = 0.9;
+const QVector3D FITTED_TARGET(0, -0.6f, 0);
 
 // The offscreen platform's OpenGL contexts report the version asked for, not the one made, and
 // the surface refuses a context below 2.1: there it asks for 2.1. Elsewhere the default format.
@@ -81,6 +88,9 @@ OV3DSurface::OV3DSurface() : Q3DSurface(surfaceFormat()) {
     setAxisX(new QValue3DAxis);
     setAxisY(new QValue3DAxis);
     setAxisZ(new QValue3DAxis);
+    QFont font = activeTheme()->font();
+    font.setPointSizeF(LABEL_POINTS);
+    activeTheme()->setFont(font);
 }
 
 void OV3DSurface::loadGraph(const qwtGraph* graph) {
@@ -139,7 +149,8 @@ void OV3DSurface::applySettings(const qwtGraph* graph) {
     if (camera > GPM::CameraPresetNone && camera <= GPM::CameraPresetDirectlyBelow)
         scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPreset(camera));
     const double zoom = read(GPM::SurfaceZoomLevel).toDouble();
-    if (zoom > 0) scene()->activeCamera()->setZoomLevel(float(zoom));
+    if (zoom > 0) scene()->activeCamera()->setZoomLevel(float(zoom * FITTED_ZOOM));
+    scene()->activeCamera()->setTarget(FITTED_TARGET);
     const bool wireframe = read(GPM::SurfaceWireframeShow).toInt() != 0;
     for (QSurface3DSeries* s : seriesList())
         s->setDrawMode(wireframe ? QSurface3DSeries::DrawSurfaceAndWireframe : QSurface3DSeries::DrawSurface);

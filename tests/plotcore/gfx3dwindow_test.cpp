@@ -80,6 +80,33 @@ TEST(Gfx3DWindowTest, AutomaticAxesHaveRoundTicks) {
     EXPECT_EQ(depth->labelFormat(), "%.1f");
 }
 
+TEST(Gfx3DWindowTest, TheSurfaceFitsInsideThePicture) {
+    // the drawn box neither reaches the picture's lower edge (the near corner cut) nor leaves a
+    // wide empty band above it
+    std::vector<double> x, y;
+    for (int i = 0; i < 19; ++i) x.push_back(-1.8 + 0.2 * i), y.push_back(-1.8 + 0.2 * i);
+    GraphPtr g = surfaceGraph(x, y);
+    fixtureText(g->bgColor, sizeof g->bgColor, "#ffffff");
+    ShownWindow w(g.get());
+    QImage image(640, 480, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    w.window.renderGraph(&painter, image.size());
+    painter.end();
+    int first = -1, last = -1;
+    for (int row = 0; row < image.height(); ++row)
+        for (int col = 0; col < image.width(); ++col) {
+            const QColor c = image.pixelColor(col, row);
+            if (c.red() + c.green() + c.blue() > 3 * 235) continue; // the background and the faint grid
+            if (first < 0) first = row;
+            last = row;
+            break;
+        }
+    ASSERT_GE(first, 0);
+    EXPECT_LT(last, image.height() - 4);
+    EXPECT_LT(first, image.height() / 6);
+}
+
 TEST(Gfx3DWindowTest, TheWindowRendersANonEmptyImage) {
     GraphPtr g = surfaceGraph({0, 1, 2}, {0, 1, 2});
     fixtureText(g->title.text, sizeof g->title.text, "Rendered");
