@@ -23,6 +23,16 @@ struct ShownWindow {
     }
 };
 
+// The window drawn into an image of size filled with background first.
+QImage rendered(Gfx3DWindow& window, QSize size, const QColor& background) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(background);
+    QPainter painter(&image);
+    window.renderGraph(&painter, image.size());
+    painter.end();
+    return image;
+}
+
 TEST(Gfx3DWindowTest, AnEmptyTitleGivesNoStripAndTheSurfaceSize) {
     GraphPtr g = surfaceGraph({0, 1, 2}, {0, 1});
     ShownWindow w(g.get());
@@ -88,11 +98,7 @@ TEST(Gfx3DWindowTest, TheSurfaceFitsInsideThePicture) {
     GraphPtr g = surfaceGraph(x, y);
     fixtureText(g->bgColor, sizeof g->bgColor, "#ffffff");
     ShownWindow w(g.get());
-    QImage image(640, 480, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    w.window.renderGraph(&painter, image.size());
-    painter.end();
+    const QImage image = rendered(w.window, QSize(640, 480), Qt::white);
     int first = -1, last = -1;
     for (int row = 0; row < image.height(); ++row)
         for (int col = 0; col < image.width(); ++col) {
@@ -111,11 +117,7 @@ TEST(Gfx3DWindowTest, TheWindowRendersANonEmptyImage) {
     GraphPtr g = surfaceGraph({0, 1, 2}, {0, 1, 2});
     fixtureText(g->title.text, sizeof g->title.text, "Rendered");
     ShownWindow w(g.get());
-    QImage image(320, 240, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    w.window.renderGraph(&painter, image.size());
-    painter.end();
+    const QImage image = rendered(w.window, QSize(320, 240), Qt::transparent);
     int drawn = 0;
     for (int y = 0; y < image.height(); y += 4)
         for (int x = 0; x < image.width(); x += 4) drawn += qAlpha(image.pixel(x, y)) != 0;
