@@ -75,6 +75,7 @@ constexpr int32_t TITLE_FONT_SIZE = 14;
 constexpr int32_t LABEL_FONT_SIZE = 11;
 constexpr int32_t AXIS_SHOWN = 1;       // index into the axis enable options
 constexpr double DEFAULT_BAR_WIDTH = 0.5;
+constexpr int32_t CONTOUR_GRAPH = 3;     // its levels' key is its legend, shown unless turned off
 constexpr double SURFACE_ZOOM = 100;     // percent: the surface fills its canvas
 constexpr int32_t SURFACE_CAMERA = 12;   // the camera preset "isometric left", the graph defaults' own
 
@@ -358,6 +359,7 @@ int32_t fillDefaults(Workspace* ws, ValueCell* ctl, int32_t t) {
     if (!err) err = setStringMember(ws, plotControlMember(ctl, "bgColor"), "#ffffff");
     setScalarMember(ws, plotControlMember(ctl, "barWidth"), DEFAULT_BAR_WIDTH);
     setScalarMember(ws, plotControlMember(ctl, "legendOrientation"), -1);
+    if (t == CONTOUR_GRAPH) setScalarMember(ws, plotControlMember(ctl, "legendOn"), 1);
     return err;
 }
 

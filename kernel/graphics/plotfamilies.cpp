@@ -25,7 +25,7 @@ constexpr int32_t VBAR_TYPE = 27;  // reference bars and lines of the add family
 constexpr int32_t VLINE_TYPE = 29;
 constexpr int32_t POLAR_TYPE = 6;
 constexpr int32_t CONTOUR_TYPE = 3;
-constexpr int32_t CONTOUR_LEVELS = 10; // iso-lines of a contour graph without a control
+constexpr int32_t CONTOUR_LEVELS = 10; // about this many automatic iso-lines
 constexpr int32_t TS_HF_TYPE = 24;
 constexpr int64_t HIST_MAX_BINS = 100000; // far above what a chart can show
 
@@ -162,8 +162,8 @@ bool histEdges(const PlotMatrix& data, const PlotMatrix& bins, std::vector<doubl
         if (!(n >= 1 && n <= HIST_MAX_BINS)) return false;
         double lo = INFINITY, hi = -INFINITY;
         for (int64_t i = 0; i < data.count(); ++i)
-            if (!std::isnan(data.d[i])) lo = std::min(lo, data.d[i]), hi = std::max(hi, data.d[i]);
-        if (lo > hi) lo = 0, hi = 1; // only missing values: empty bins
+            if (std::isfinite(data.d[i])) lo = std::min(lo, data.d[i]), hi = std::max(hi, data.d[i]);
+        if (lo > hi) return false; // no finite value (the caller checks that first)
         if (lo == hi) lo -= 0.5, hi += 0.5;
         const int64_t k = int64_t(n);
         for (int64_t i = 0; i <= k; ++i) edges->push_back(lo + (hi - lo) * double(i) / double(k));
@@ -175,12 +175,13 @@ bool histEdges(const PlotMatrix& data, const PlotMatrix& bins, std::vector<doubl
     return edges->size() >= 2;
 }
 
-// Counts per bin (the last bin closed), missing values left out; percentages for plothistp.
+// Counts per bin (the last bin closed), missing values and infinities left out; percentages for
+// plothistp.
 std::vector<double> histCounts(const double* v, int64_t n, const std::vector<double>& edges, bool percent) {
     std::vector<double> counts(edges.size() - 1, 0.0);
     double total = 0;
     for (int64_t i = 0; i < n; ++i) {
-        if (std::isnan(v[i]) || v[i] < edges.front() || v[i] > edges.back()) continue;
+        if (!std::isfinite(v[i]) || v[i] < edges.front() || v[i] > edges.back()) continue;
         size_t b = size_t(std::upper_bound(edges.begin(), edges.end(), v[i]) - edges.begin());
         b = std::min(b, edges.size() - 1) - 1;
         counts[b] += 1;
@@ -195,6 +196,8 @@ int32_t buildHist(PlotCall* pc) {
     PlotMatrix data, bins;
     int32_t r = 0;
     if (!plotMatrixArg(pc, 0, &data, &r) || !plotMatrixArg(pc, 1, &bins, &r)) return r;
+    if (std::none_of(data.d, data.d + data.count(), [](double v) { return std::isfinite(v); }))
+        return plotFailText(pc, ERR_INCORRECT_INPUT, "'data' holds no finite value to count");
     std::vector<double> edges;
     if (!histEdges(data, bins, &edges))
         return plotFailText(pc, ERR_INCORRECT_INPUT, "'bins' must be a count of bins or ascending breakpoints");
@@ -215,15 +218,10 @@ int32_t buildHist(PlotCall* pc) {
     return plotFinish(pc);
 }
 
-// Evenly spaced iso-line levels strictly inside the range of z (missing values left out).
-void contourLevels(PlotCall* pc, const PlotMatrix& z) {
-    double lo = INFINITY, hi = -INFINITY;
-    for (int64_t i = 0; i < z.count(); ++i)
-        if (!std::isnan(z.d[i])) lo = std::min(lo, z.d[i]), hi = std::max(hi, z.d[i]);
-    if (!(lo < hi)) return; // a flat or empty surface has no iso-lines
-    std::vector<double> levels;
-    for (int32_t k = 1; k <= CONTOUR_LEVELS; ++k) levels.push_back(lo + (hi - lo) * k / (CONTOUR_LEVELS + 1));
-    pc->graph.zLevels = plotKeep(pc, std::move(levels));
+// Automatic iso-lines: a count and no values, so the chart chooses round levels inside the range
+// of the finite z.
+void contourLevels(PlotCall* pc) {
+    pc->graph.zLevels = nullptr;
     pc->graph.zLevelCount = CONTOUR_LEVELS;
     pc->graph.legendEnabled = 1; // the levels' colours and values are the graph's key
 }
@@ -244,7 +242,7 @@ int32_t buildSurface(PlotCall* pc) {
     c.yLength = y.count();
     c.z = plotKeep(pc, std::vector<double>(z.d, z.d + z.count()));
     c.zLength = z.count();
-    if (pc->graphType == CONTOUR_TYPE) contourLevels(pc, z);
+    if (pc->graphType == CONTOUR_TYPE) contourLevels(pc);
     return plotFinish(pc);
 }
 

@@ -21,6 +21,28 @@ int stepDecimals(double step) {
     return d;
 }
 
+// Beyond these, plain labels grow past about six digits: ticks are labelled "2.5e13", "4e-9".
+constexpr double SCIENTIFIC_FROM = 1e6; // the largest tick's magnitude
+constexpr int SCIENTIFIC_DECIMALS = 6;  // decimals the step needs
+
+// The power of ten of a nonzero magnitude, a rounding error below a power counted as that power.
+int decade(double magnitude) { return int(std::floor(std::log10(magnitude) + ON_TICK)); }
+
+// value in scientific form with as many mantissa digits as a step of this size needs, trailing
+// zeros and the exponent's sign and leading zeros left out.
+QString scientificText(double value, double step) {
+    if (std::fabs(value) < step * ON_TICK) return QStringLiteral("0");
+    const int decimals = std::clamp(decade(std::fabs(value)) - decade(step), 0, 15);
+    const QString text = QString::number(value, 'e', decimals);
+    const int e = int(text.indexOf(QLatin1Char('e')));
+    QString mantissa = text.left(e);
+    if (mantissa.contains(QLatin1Char('.'))) {
+        while (mantissa.endsWith(QLatin1Char('0'))) mantissa.chop(1);
+        if (mantissa.endsWith(QLatin1Char('.'))) mantissa.chop(1);
+    }
+    return mantissa + QLatin1Char('e') + QString::number(text.mid(e + 1).toInt());
+}
+
 enum class Unit { Hour, Day, Month, Year };
 struct CalendarStep {
     Unit unit;
@@ -58,13 +80,20 @@ QDateTime calendarNext(const QDateTime& t, const CalendarStep& s) {
     return t;
 }
 
-QString calendarLabel(const QDateTime& t, const CalendarStep& s) {
+// The label of tick t for its step, short where the tick before (invalid for the first) already
+// names the larger unit: "06:00" with the date at day changes, "Mar 02" with the year on the first
+// tick and at year changes, "Mar" with it on the first and January.
+QString calendarLabel(const QDateTime& t, const CalendarStep& s, const QDateTime& before) {
+    const bool first = !before.isValid();
+    const bool newYear = first || before.date().year() != t.date().year();
     switch (s.unit) {
-    case Unit::Hour: return t.toString(QStringLiteral("dd MMM hh:mm"));
-    case Unit::Day: return t.toString(QStringLiteral("dd MMM yyyy"));
+    case Unit::Hour:
+        if (t.time() == QTime(0, 0)) return t.toString(QStringLiteral("MMM dd"));
+        return t.toString(first || before.date() != t.date() ? QStringLiteral("MMM dd hh:mm") : QStringLiteral("hh:mm"));
+    case Unit::Day: return t.toString(newYear ? QStringLiteral("MMM dd yyyy") : QStringLiteral("MMM dd"));
     case Unit::Month:
         if (s.count == 3) return QStringLiteral("%1 Q%2").arg(t.date().year()).arg((t.date().month() - 1) / 3 + 1);
-        return t.toString(QStringLiteral("MMM yyyy"));
+        return t.toString(newYear ? QStringLiteral("MMM yyyy") : QStringLiteral("MMM"));
     case Unit::Year: return QString::number(t.date().year());
     }
     return QString();
@@ -106,10 +135,12 @@ AxisTicks axisValueTicks(double lo, double hi, bool widen, const QString& format
     const int decimals = stepDecimals(step);
     const double first = widen ? std::floor(lo / step + ON_TICK) : std::ceil(lo / step - ON_TICK);
     const double last = widen ? std::ceil(hi / step - ON_TICK) : std::floor(hi / step + ON_TICK);
+    const double largest = std::max(std::fabs(first), std::fabs(last)) * step;
+    const bool scientific = format.isEmpty() && (largest >= SCIENTIFIC_FROM || decimals >= SCIENTIFIC_DECIMALS);
     for (double k = first; k <= last && t.values.size() < MAX_TICKS; ++k) {
         const double v = k * step; // a multiple of the step, not a running sum
         t.values << v;
-        t.labels << axisTickText(v, decimals, format);
+        t.labels << (scientific ? scientificText(v, step) : axisTickText(v, decimals, format));
     }
     t.min = widen ? first * step : lo;
     t.max = widen ? last * step : hi;
@@ -135,11 +166,13 @@ AxisTicks axisCalendarTicks(double lo, double hi, bool widen, int target) {
     QDateTime tick = calendarFloor(from, step);
     if (!widen && double(tick.toMSecsSinceEpoch()) < lo) tick = calendarNext(tick, step);
     t.min = widen ? double(tick.toMSecsSinceEpoch()) : lo;
+    QDateTime before;
     for (; t.values.size() < MAX_TICKS; tick = calendarNext(tick, step)) {
         const double ms = double(tick.toMSecsSinceEpoch());
         if (!widen && ms > hi) break;
         t.values << ms;
-        t.labels << calendarLabel(tick, step);
+        t.labels << calendarLabel(tick, step, before);
+        before = tick;
         if (ms >= hi) break;
     }
     t.max = widen && !t.values.isEmpty() ? t.values.last() : hi;

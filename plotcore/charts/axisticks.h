@@ -21,7 +21,7 @@ constexpr int AXIS_TICK_TARGET = 6;
 double axisRoundStep(double span, int target = AXIS_TICK_TARGET);
 // Ticks over lo to hi; widen moves the ends out to the nearest ticks, else only the ticks inside
 // are given and the range stays lo to hi. format is a printf format for one double, or empty for
-// as many decimals as the step needs.
+// as many decimals as the step needs, in scientific form ("2.5e13") beyond about six digits.
 AxisTicks axisValueTicks(double lo, double hi, bool widen, const QString& format = QString(), int target = AXIS_TICK_TARGET);
 // Ticks of a date axis over lo to hi milliseconds since 1970 (UTC) at calendar steps: years,
 // quarters, months, days or hours, labelled for the step; the same widening.

@@ -27,6 +27,7 @@
 #include <QtCharts/QStackedBarSeries>
 #include <QtCharts/QValueAxis>
 #include <QDateTime>
+#include <QFontMetricsF>
 #include <QSet>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
@@ -49,11 +50,14 @@ constexpr double ON_TURN = 1e-9; // angles this share of a turn past 2 pi still 
 // Long lines are reduced to this many x columns: more than a picture's pixel columns.
 constexpr int REDUCED_COLUMNS = 8192;
 constexpr int ANGLE_TICKS = 8; // eighths of a turn on the angle axis
+constexpr double OVERLAID_SHARE = 0.5; // of its opacity, for a histogram drawn over another
+constexpr double DEFAULT_BAR_SHARE = 0.5; // of the closest x spacing, as Qt Charts gives a bar of its category
 constexpr int CONTOUR_KEY_PRECISION = 3; // digits of the level values in the key, where the record gives none
 // Pixels an automatic axis gives each tick label: numbers across, dates across, numbers up.
 constexpr double VALUE_LABEL_ROOM = 60;
 constexpr double TIME_LABEL_ROOM = 75;
 constexpr double VERTICAL_LABEL_ROOM = 40;
+constexpr double LABEL_GAP = 4; // pixels at least between neighbouring tick labels across
 
 using GU = GraphicsUtil;
 
@@ -68,6 +72,11 @@ QColor defaultColor(int entry) {
     const QStringList& colours = GraphPreferencesData::DEFAULT_COLORS;
     return QColor(colours[entry % colours.size()]);
 }
+
+// Qt Charts lays every title, label and legend entry out as rich text: escaped, a text is drawn as typed.
+QString shownText(const QString& typed) { return typed.toHtmlEscaped(); }
+
+QString shownText(const char* encoded) { return shownText(GraphPreferencesData::fromEncoding(encoded)); }
 
 QFont recordFont(const plotText& text) { return GraphicsUtil::recordFont(text); }
 
@@ -118,6 +127,24 @@ AxisTicks angleTicks(double turn) {
     return t;
 }
 
+// Qt's log axis keeps a range within its fuzzy compare of the new one (the data's
+// 9999.999999999995 would stay), and counts its decades through ln(x) / ln(10), which puts 1e-4
+// at -3.999999999999999: either loses the tick of an end decade. Set apart first, and where the
+// count still falls short, widened by a share no picture shows.
+constexpr double LOG_EDGE = 1e-10;
+constexpr double DECADE_SNAP = 1e-9; // data this close to a decade (relatively, in log10) end there
+
+void setLogRange(QLogValueAxis* axis, double lo, double hi) {
+    const auto stale = [](double was, double now) { return was != now && qFuzzyCompare(was, now); };
+    const auto set = [&](double from, double to) {
+        if (stale(axis->min(), from) || stale(axis->max(), to)) axis->setRange(from / LOG_BASE, to * LOG_BASE);
+        axis->setRange(from, to);
+    };
+    set(lo, hi);
+    const int decades = int(std::floor(std::log10(hi) + DECADE_SNAP) - std::ceil(std::log10(lo) - DECADE_SNAP)) + 1;
+    if (axis->tickCount() != decades) set(lo * (1 - LOG_EDGE), hi * (1 + LOG_EDGE));
+}
+
 } // namespace
 
 ChartsManager::ChartsManager(QChart* chart, bool polar) : chart_(chart), polar_(polar) {
@@ -162,6 +189,7 @@ void ChartsManager::clearChart() {
     ranges_.clear();
     shown_.clear();
     categories_.clear();
+    barX_.clear();
     bars_ = nullptr;
     boxes_ = nullptr;
     zoomed_ = panned_ = false;
@@ -218,13 +246,15 @@ double ChartsManager::chartX(const qwtCurve& curve, double x) const {
 void ChartsManager::addXYCurve(const qwtCurve& curve, int category, int entry) {
     const QColor line = recordColor(curve.lineColor, defaultColor(entry));
     const QPen pen(line, std::max<int>(curve.lineThickness, 1), penStyle(curve.lineStyle));
-    const QString name = GraphPreferencesData::fromEncoding(curve.legText);
+    const QString name = shownText(curve.legText);
     const Qt::Alignment ax = GraphicsUtil::curveAlignmentX(curve.xAxis), ay = GraphicsUtil::curveAlignmentY(curve.yAxis);
     const QStringList labels = curveLabels(curve, true);
     if (!labels.isEmpty()) categories_ = labels;
+    const AbstractChartsAxis* known = polar_ ? nullptr : axes_.axis(ax);
+    const bool overBars = known && qobject_cast<QBarCategoryAxis*>(known->axis());
     auto take = [&](QVector<QPointF>& points) {
         for (QPointF& p : points) {
-            p.setX(chartX(curve, p.x()));
+            p.setX(overBars ? categoryPosition(p.x()) : chartX(curve, p.x()));
             extend(ax, p.x());
             extend(ay, p.y());
         }
@@ -327,10 +357,14 @@ void ChartsManager::addHistogramCurve(const qwtCurve& curve, int entry) {
     upper->setParent(area);
     const QColor colour = recordColor(curve.fillColor, defaultColor(entry));
     QColor fill = colour;
-    fill.setAlphaF(curve.fillOpacity > 0 ? std::min(curve.fillOpacity, int16_t(100)) / 100.0 : 1.0);
+    // a histogram over an earlier one lets it show through
+    const bool over = std::any_of(entries_.begin(), entries_.end(), [](const Entry& e) {
+        return e.graphType == GU::HistogramType || e.graphType == GU::HistogramPercentType;
+    });
+    fill.setAlphaF((curve.fillOpacity > 0 ? std::min(curve.fillOpacity, int16_t(100)) / 100.0 : 1.0) * (over ? OVERLAID_SHARE : 1));
     area->setBrush(fill);
     area->setPen(QPen(recordColor(curve.lineColor, colour), std::max<int>(curve.lineThickness, 1)));
-    addSeries(area, curve, GraphPreferencesData::fromEncoding(curve.legText), curve.legText[0] != 0);
+    addSeries(area, curve, shownText(curve.legText), curve.legText[0] != 0);
 }
 
 void ChartsManager::addBarCurve(const qwtCurve& curve, int entry) {
@@ -339,6 +373,11 @@ void ChartsManager::addBarCurve(const qwtCurve& curve, int entry) {
         return;
     }
     const bool horizontal = curve.graphType == GU::HorizontalBarType;
+    const AbstractChartsAxis* known = polar_ || horizontal ? nullptr : axes_.axis(GraphicsUtil::curveAlignmentX(curve.xAxis));
+    if (known && !qobject_cast<QBarCategoryAxis*>(known->axis())) {
+        addValueBars(curve, entry);
+        return;
+    }
     if (!bars_) {
         if (horizontal)
             bars_ = curve.barStacked ? static_cast<QAbstractBarSeries*>(new QHorizontalStackedBarSeries) : new QHorizontalBarSeries;
@@ -349,7 +388,7 @@ void ChartsManager::addBarCurve(const qwtCurve& curve, int entry) {
     } else {
         entries_ << Entry{bars_, curve.graphType, false};
     }
-    auto* set = new QBarSet(GraphPreferencesData::fromEncoding(curve.legText));
+    auto* set = new QBarSet(shownText(curve.legText));
     const int64_t ny = curve.stringLabelsY ? 0 : curveDataLength(curve.y.values, curve.yLength);
     // every value keeps its category; a missing one has no bar there
     const Qt::Alignment values = horizontal ? GraphicsUtil::curveAlignmentX(curve.xAxis) : GraphicsUtil::curveAlignmentY(curve.yAxis);
@@ -373,10 +412,66 @@ void ChartsManager::addBarCurve(const qwtCurve& curve, int entry) {
     bars_->append(set);
     QStringList labels = curveLabels(curve, true);
     const int64_t nx = curve.stringLabelsX ? 0 : curveDataLength(curve.x.values, curve.xLength);
+    if (!horizontal && labels.isEmpty() && nx >= ny && ny > int64_t(barX_.size())) barX_ = QVector<double>(curve.x.values, curve.x.values + ny);
     for (int i = labels.size(); i < ny; ++i)
         labels << (i < nx ? QString::number(curve.x.values[i], 'g', 6) : QString::number(i + 1));
     if (labels.size() > categories_.size()) categories_ = labels;
     extend(values, 0.0);
+}
+
+void ChartsManager::addValueBars(const qwtCurve& curve, int entry) {
+    // bars under a curve drawn before them: boxes centred on their x over the curve's value axis
+    const int64_t ny = curve.stringLabelsY ? 0 : curveDataLength(curve.y.values, curve.yLength);
+    const int64_t nx = curve.stringLabelsX ? 0 : curveDataLength(curve.x.values, curve.xLength);
+    QVector<double> xs;
+    for (int64_t i = 0; i < ny; ++i) xs << (i < nx ? chartX(curve, curve.x.values[i]) : double(i + 1));
+    QVector<double> sorted = xs;
+    std::sort(sorted.begin(), sorted.end());
+    double gap = INFINITY;
+    for (int i = 1; i < sorted.size(); ++i)
+        if (sorted[i] > sorted[i - 1]) gap = std::min(gap, sorted[i] - sorted[i - 1]);
+    if (!std::isfinite(gap)) gap = curve.timeSeriesUnit ? MS_PER_DAY : 1;
+    const double half = gap * (curve.barWidth > 0 ? std::min(curve.barWidth, 1.0) : DEFAULT_BAR_SHARE) / 2;
+    const Qt::Alignment ax = GraphicsUtil::curveAlignmentX(curve.xAxis), ay = GraphicsUtil::curveAlignmentY(curve.yAxis);
+    QVector<QPointF> upper, lower;
+    for (int64_t i = 0; i < ny; ++i) {
+        const double v = curve.y.values[i], x = xs[int(i)];
+        if (!std::isfinite(v) || !std::isfinite(x)) continue;
+        double base = 0;
+        if (curve.barStacked) {
+            if (stacks_.size() <= i) stacks_.resize(int(i) + 1);
+            double& end = v < 0 ? stacks_[int(i)].first : stacks_[int(i)].second;
+            base = end;
+            end += v;
+        }
+        upper << QPointF(x - half, base) << QPointF(x - half, base + v) << QPointF(x + half, base + v) << QPointF(x + half, base);
+        lower << QPointF(x - half, base) << QPointF(x - half, base) << QPointF(x + half, base) << QPointF(x + half, base);
+        extend(ax, x - half);
+        extend(ax, x + half);
+        extend(ay, base + v);
+    }
+    extend(ay, 0.0);
+    auto* area = new QAreaSeries(new QLineSeries, new QLineSeries);
+    area->upperSeries()->setParent(area);
+    area->lowerSeries()->setParent(area);
+    area->upperSeries()->replace(upper);
+    area->lowerSeries()->replace(lower);
+    const QColor colour = recordColor(curve.fillColor, defaultColor(entry));
+    area->setBrush(colour);
+    area->setPen(QPen(recordColor(curve.lineColor, colour), 1));
+    addSeries(area, curve, shownText(curve.legText), curve.legText[0] != 0);
+}
+
+double ChartsManager::categoryPosition(double x) const {
+    // the bars' own x values name their categories; between two, the place in proportion
+    if (barX_.isEmpty()) return x - 1; // categories numbered from 1
+    if (barX_.size() == 1) return x - barX_[0];
+    const bool rising = std::is_sorted(barX_.begin(), barX_.end()) && barX_.front() < barX_.back();
+    if (!rising) return x - 1;
+    int k = int(std::upper_bound(barX_.begin(), barX_.end(), x) - barX_.begin()) - 1;
+    k = std::clamp(k, 0, int(barX_.size()) - 2);
+    const double span = barX_[k + 1] - barX_[k];
+    return span > 0 ? k + (x - barX_[k]) / span : k;
 }
 
 void ChartsManager::addBoxCurve(const qwtCurve& curve, int entry) {
@@ -388,7 +483,7 @@ void ChartsManager::addBoxCurve(const qwtCurve& curve, int entry) {
     }
     const QVector<double> stats = curveBoxStatistics(curveYValues(curve));
     if (stats.isEmpty()) return;
-    const QString name = GraphPreferencesData::fromEncoding(curve.legText);
+    const QString name = shownText(curve.legText);
     auto* box = new QBoxSet(stats[0], stats[1], stats[2], stats[3], stats[4], name);
     box->setBrush(recordColor(curve.fillColor, defaultColor(entry)));
     boxes_->append(box);
@@ -400,14 +495,17 @@ void ChartsManager::addBoxCurve(const qwtCurve& curve, int entry) {
 }
 
 void ChartsManager::addContourCurve(const qwtGraph& graph, const qwtCurve& curve) {
-    const int levels = graph.zLevels ? graph.zLevelCount : 0;
+    // the record's levels, or round ones where it gives only their number
+    const QVector<double> values = graph.zLevels ? QVector<double>(graph.zLevels, graph.zLevels + std::max(graph.zLevelCount, 0))
+                                                 : curveContourLevels(curve, graph.zLevelCount);
+    const int levels = values.size();
     for (int k = 0; k < levels; ++k) {
         const QColor fallback = GraphicsUtil::paletteColour(GraphPreferencesData::VIRIDIS_COLOR_MAP, levels > 1 ? double(k) / (levels - 1) : 0);
         const QColor colour = k < graph.zColorCount && graph.zColors ? recordColor(graph.zColors[k], fallback) : fallback;
-        const QString name = QString::number(graph.zLevels[k], graph.contourLabelFormat ? graph.contourLabelFormat : 'g',
+        const QString name = QString::number(values[k], graph.contourLabelFormat ? graph.contourLabelFormat : 'g',
                                              graph.contourLabelPrecision > 0 ? graph.contourLabelPrecision : CONTOUR_KEY_PRECISION);
         bool first = true;
-        for (const QVector<QPointF>& line : curveContourLines(curve, graph.zLevels[k])) {
+        for (const QVector<QPointF>& line : curveContourLines(curve, values[k])) {
             auto* series = new QLineSeries;
             series->replace(line);
             series->setPen(QPen(colour, std::max<int>(curve.lineThickness, 1)));
@@ -471,13 +569,14 @@ void ChartsManager::attachSeries(QAbstractSeries* series, const qwtCurve& curve)
 QAbstractAxis* ChartsManager::makeAxis(int orientation, const qwtCurve& curve, const plotAxis* record) {
     const int category = GraphicsUtil::graphCategory(curve.graphType);
     const bool x = orientation == AbstractChartsAxis::XAxis;
+    const bool horizontal = !polar_ && curve.graphType == GU::HorizontalBarType;
     if (!polar_) {
-        const bool horizontal = curve.graphType == GU::HorizontalBarType;
         if (category == GraphicsUtil::Box && x) return new QBarCategoryAxis;
         if (category == GraphicsUtil::Bar && !isHistogram(curve) && !isReference(curve.graphType) && x != horizontal)
             return new QBarCategoryAxis;
     }
-    if (x ? curve.stringLabelsX : curve.stringLabelsY) return new QCategoryAxis;
+    // the text labels of horizontal bars name their categories, up the side: across is the value scale
+    if ((x ? curve.stringLabelsX : curve.stringLabelsY) && !(horizontal && x)) return new QCategoryAxis;
     if (logAxis(curve, orientation)) {
         auto* log = new QLogValueAxis;
         log->setBase(LOG_BASE);
@@ -503,14 +602,26 @@ AxisTicks ChartsManager::ticksFor(const QAbstractAxis* axis, double lo, double h
     const QRectF area = widen ? QRectF() : chart_->plotArea();
     const bool across = axis->orientation() == Qt::Horizontal;
     const TickKind kind = ticked_.value(axis, ValueTicks);
-    const int target = axisTickTarget(across ? area.width() : area.height(),
-                                      across ? (kind == TimeTicks ? TIME_LABEL_ROOM : VALUE_LABEL_ROOM) : VERTICAL_LABEL_ROOM);
-    switch (kind) {
-    case TimeTicks: return axisCalendarTicks(lo, hi, widen, target);
-    case AngleTicks: return angleTicks(hi > FULL_TURN * (1 + ON_TURN) ? FULL_TURN_DEGREES : FULL_TURN);
-    case ValueTicks: break;
-    }
-    return axisValueTicks(lo, hi, widen, tickFormats_.value(axis), target);
+    int target = axisTickTarget(across ? area.width() : area.height(),
+                                across ? (kind == TimeTicks ? TIME_LABEL_ROOM : VALUE_LABEL_ROOM) : VERTICAL_LABEL_ROOM);
+    if (kind == AngleTicks) return angleTicks(hi > FULL_TURN * (1 + ON_TURN) ? FULL_TURN_DEGREES : FULL_TURN);
+    const auto make = [&](int n) {
+        return kind == TimeTicks ? axisCalendarTicks(lo, hi, widen, n) : axisValueTicks(lo, hi, widen, tickFormats_.value(axis), n);
+    };
+    AxisTicks ticks = make(target);
+    if (!across || widen || !(hi > lo)) return ticks;
+    // fewer ticks until every label has room between its neighbours, rather than cut
+    const QFontMetricsF metrics(axis->labelsFont());
+    const auto fits = [&](const AxisTicks& t) {
+        for (int i = 1; i < t.values.size(); ++i) {
+            const double room = (t.values[i] - t.values[i - 1]) / (hi - lo) * area.width();
+            const double need = (metrics.horizontalAdvance(t.labels[i - 1]) + metrics.horizontalAdvance(t.labels[i])) / 2;
+            if (need + LABEL_GAP > room) return false;
+        }
+        return true;
+    };
+    while (target > 1 && !fits(ticks)) ticks = make(--target);
+    return ticks;
 }
 
 void ChartsManager::fitTicks() {
@@ -576,14 +687,16 @@ void ChartsManager::applyRanges() {
         const int alignment = int(axes_.axisAlignment(entry->axis()));
         const plotAxis* record = axisRecords_.value(alignment);
         QAbstractAxis* axis = entry->axis();
+        QStringList shown;
+        for (const QString& label : categories_) shown << shownText(label);
         if (auto* bar = qobject_cast<QBarCategoryAxis*>(axis)) {
-            bar->setCategories(categories_);
+            bar->setCategories(shown);
             continue;
         }
         auto* cat = qobject_cast<QCategoryAxis*>(axis);
         if (cat && !ticked_.contains(cat)) {
             for (const QString& label : cat->categoriesLabels()) cat->remove(label);
-            for (int i = 0; i < categories_.size(); ++i) cat->append(categories_[i], i + 0.5);
+            for (int i = 0; i < shown.size(); ++i) cat->append(shown[i], i + 0.5);
             cat->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         }
         if (!extents_.contains(alignment)) continue;
@@ -602,8 +715,8 @@ void ChartsManager::applyRanges() {
         }
         if (qobject_cast<QLogValueAxis*>(axis)) {
             if (!fixed) {
-                lo = std::pow(LOG_BASE, std::floor(std::log10(lo) + 1e-9));
-                hi = std::pow(LOG_BASE, std::ceil(std::log10(hi) - 1e-9));
+                lo = std::pow(LOG_BASE, std::floor(std::log10(lo) + DECADE_SNAP));
+                hi = std::pow(LOG_BASE, std::ceil(std::log10(hi) - DECADE_SNAP));
                 if (hi <= lo) hi = lo * LOG_BASE;
             }
         } else if (cat && ticked_.contains(cat)) {
@@ -630,6 +743,8 @@ void ChartsManager::applyRanges() {
         settingTicks_ = true;
         if (auto* dt = qobject_cast<QDateTimeAxis*>(axis))
             dt->setRange(QDateTime::fromMSecsSinceEpoch(qint64(lo), Qt::UTC), QDateTime::fromMSecsSinceEpoch(qint64(hi), Qt::UTC));
+        else if (auto* log = qobject_cast<QLogValueAxis*>(axis))
+            setLogRange(log, lo, hi);
         else
             axis->setRange(lo, hi);
         settingTicks_ = false;
@@ -638,7 +753,7 @@ void ChartsManager::applyRanges() {
 
 void ChartsManager::applyAxisRecord(QAbstractAxis* axis, const plotAxis& r) {
     axis->setVisible(r.show != 0);
-    axis->setTitleText(GraphPreferencesData::fromEncoding(r.label.text));
+    axis->setTitleText(shownText(r.label.text));
     axis->setTitleFont(recordFont(r.label));
     axis->setTitleBrush(recordColor(r.label.color, Qt::black));
     axis->setLabelsFont(recordFont(r.numbers));
@@ -667,7 +782,7 @@ void ChartsManager::applyAxisRecord(QAbstractAxis* axis, const plotAxis& r) {
 }
 
 void ChartsManager::applyGraphLook(const qwtGraph& g) {
-    chart_->setTitle(GraphPreferencesData::fromEncoding(g.title.text));
+    chart_->setTitle(shownText(g.title.text));
     chart_->setTitleFont(recordFont(g.title));
     chart_->setTitleBrush(recordColor(g.title.color, Qt::black));
     const QColor background = recordColor(g.bgColor, Qt::white);
@@ -735,16 +850,15 @@ int ChartsManager::pointsWithin(const QRectF& rect) const {
         if (seen.contains(e.series)) continue;
         seen.insert(e.series);
         auto count = [&](const QXYSeries* s) {
-            for (const QPointF& p : s->pointsVector()) n += rect.contains(chart_->mapToPosition(p, e.series));
+            // a mark counts where any of it is inside, not only its centre
+            const auto* marks = qobject_cast<const QScatterSeries*>(s);
+            const double r = marks ? marks->markerSize() / 2 : 0;
+            const QRectF near = rect.adjusted(-r, -r, r, r);
+            for (const QPointF& p : s->pointsVector()) n += near.contains(chart_->mapToPosition(p, e.series));
         };
         if (auto* xy = qobject_cast<const QXYSeries*>(e.series)) count(xy);
         else if (auto* area = qobject_cast<const QAreaSeries*>(e.series)) count(area->upperSeries());
-        else if (auto* bars = qobject_cast<const QAbstractBarSeries*>(e.series)) {
-            const bool horizontal = qobject_cast<const QHorizontalBarSeries*>(bars) || qobject_cast<const QHorizontalStackedBarSeries*>(bars);
-            for (const QBarSet* set : bars->barSets())
-                for (int i = 0; i < set->count(); ++i)
-                    n += rect.contains(chart_->mapToPosition(horizontal ? QPointF(set->at(i), i) : QPointF(i, set->at(i)), e.series));
-        }
+        else if (auto* bars = qobject_cast<const QAbstractBarSeries*>(e.series)) n += barsWithin(bars, rect);
     }
     for (const Reference& r : references_)
         for (int i = 0; i < r.item->marks().size(); ++i) n += rect.intersects(r.item->markRect(i).adjusted(-0.5, -0.5, 0.5, 0.5));
@@ -752,6 +866,29 @@ int ChartsManager::pointsWithin(const QRectF& rect) const {
         for (int i = 0; i < bars->bars().size(); ++i) {
             const QLineF l = bars->barLine(i);
             n += rect.contains(l.p1()) + rect.contains(l.p2());
+        }
+    return n;
+}
+
+int ChartsManager::barsWithin(const QAbstractBarSeries* bars, const QRectF& rect) const {
+    // each bar's whole box, from its base (the stack below it) to its end
+    const bool horizontal = qobject_cast<const QHorizontalBarSeries*>(bars) || qobject_cast<const QHorizontalStackedBarSeries*>(bars);
+    const bool stacked = qobject_cast<const QStackedBarSeries*>(bars) || qobject_cast<const QHorizontalStackedBarSeries*>(bars);
+    const double half = bars->barWidth() / 2;
+    QVector<QPair<double, double>> ends; // per category: the stack's negative and positive ends so far
+    int n = 0;
+    for (const QBarSet* set : bars->barSets())
+        for (int i = 0; i < set->count(); ++i) {
+            const double v = set->at(i);
+            if (v == 0) continue;
+            if (ends.size() <= i) ends.resize(i + 1);
+            double& end = v < 0 ? ends[i].first : ends[i].second;
+            const double base = stacked ? end : 0;
+            if (stacked) end += v;
+            const auto at = [&](double category, double value) {
+                return chart_->mapToPosition(horizontal ? QPointF(value, category) : QPointF(category, value), const_cast<QAbstractBarSeries*>(bars));
+            };
+            n += rect.intersects(QRectF(at(i - half, base), at(i + half, base + v)).normalized());
         }
     return n;
 }
@@ -802,7 +939,7 @@ QPointF ChartsManager::dataPointPos(const QPointF& point, const QPoint& axes, co
 void ChartsManager::applySetting(int field, const QVariant& value, int index) {
     QLegend* legend = chart_->legend();
     switch (field) {
-    case GfxWindow::TitleCaption: chart_->setTitle(value.toString()); return;
+    case GfxWindow::TitleCaption: chart_->setTitle(shownText(value.toString())); return;
     case GfxWindow::TitleFont: chart_->setTitleFont(GU::shownFont(GU::fontFromVariant(value))); return;
     case GfxWindow::TitleColor: chart_->setTitleBrush(QColor(value.toString())); return;
     case GfxWindow::GeneralBGColor: {
@@ -848,7 +985,7 @@ void ChartsManager::applyAxisSetting(int orientation, int offset, const QVariant
     QAbstractAxis* axis = entry->axis();
     // Offsets from an axis group's label, in the order of the settings fields.
     switch (offset) {
-    case 0: axis->setTitleText(value.toString()); break;
+    case 0: axis->setTitleText(shownText(value.toString())); break;
     case 1: axis->setVisible(value.toInt() != 0); break;
     case 2: axis->setTitleFont(GU::shownFont(GU::fontFromVariant(value))); break;
     case 3: axis->setTitleBrush(QColor(value.toString())); break;

@@ -74,8 +74,13 @@ private:
     void addXYCurve(const qwtCurve& curve, int category, int entry);
     void addBarCurve(const qwtCurve& curve, int entry);
     void addHistogramCurve(const qwtCurve& curve, int entry);
+    void addValueBars(const qwtCurve& curve, int entry);
+    // Where x of a curve drawn over bar categories falls on the category axis.
+    double categoryPosition(double x) const;
     void addErrorBars(const qwtCurve& curve, QtCharts::QXYSeries* series, const QPen& pen);
     void addBoxCurve(const qwtCurve& curve, int entry);
+    // How many bars of the series reach inside rect.
+    int barsWithin(const QtCharts::QAbstractBarSeries* bars, const QRectF& rect) const;
     void addReferenceCurve(const qwtCurve& curve, int entry);
     void addContourCurve(const qwtGraph& graph, const qwtCurve& curve);
     void addSeries(QtCharts::QAbstractSeries* series, const qwtCurve& curve, const QString& name, bool inLegend);
@@ -108,6 +113,7 @@ private:
     QtCharts::QAbstractBarSeries* bars_ = nullptr;
     QtCharts::QBoxPlotSeries* boxes_ = nullptr;
     QStringList categories_;
+    QVector<double> barX_; // the numeric x of the bar categories, where the bars have them
     enum TickKind { ValueTicks, TimeTicks, AngleTicks };
     QMap<const QtCharts::QAbstractAxis*, TickKind> ticked_;     // the axes with round ticks of their own
     QMap<const QtCharts::QAbstractAxis*, QString> tickFormats_; // their records' number formats

@@ -2,6 +2,8 @@
 // Not the chart series (chartsmanager.cpp).
 #include "charts/curvedata.h"
 
+#include "charts/axisticks.h"
+
 #include <QHash>
 #include <QLineF>
 
@@ -187,6 +189,18 @@ QVector<QVector<QPointF>> curveContourLines(const qwtCurve& curve, double level)
                 cellSegments(p, z, level, segments);
         }
     return chainSegments(segments);
+}
+
+QVector<double> curveContourLevels(const qwtCurve& curve, int count) {
+    double lo = INFINITY, hi = -INFINITY;
+    for (int64_t i = 0; i < curveDataLength(curve.z, curve.zLength); ++i)
+        if (std::isfinite(curve.z[i])) lo = std::min(lo, curve.z[i]), hi = std::max(hi, curve.z[i]);
+    if (!(lo < hi) || count <= 0) return {};
+    const double step = axisRoundStep(hi - lo, count);
+    QVector<double> levels;
+    for (double k = std::ceil(lo / step); k * step < hi && levels.size() <= count * 2; ++k)
+        if (k * step > lo) levels << k * step + 0.0; // a multiple of the step, not a running sum; no -0
+    return levels;
 }
 
 namespace {

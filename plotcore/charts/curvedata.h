@@ -39,6 +39,9 @@ QVector<double> curveBoxStatistics(QVector<double> values);
 // The iso-lines of z at level over the grid x (columns) by y (rows), z[row * columns + column];
 // each polyline in order. Nothing when z holds fewer than columns * rows values.
 QVector<QVector<QPointF>> curveContourLines(const qwtCurve& curve, double level);
+// About count round iso-line levels strictly inside the range of the curve's finite z values;
+// none where that range is empty or flat.
+QVector<double> curveContourLevels(const qwtCurve& curve, int count);
 
 // One cell of a grid curve drawn flat: its rectangle in data coordinates and its z value.
 struct CurveCell {

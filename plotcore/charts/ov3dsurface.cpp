@@ -2,6 +2,7 @@
 // wireframe and axis titles from the graph's settings. Not the title strip (windows/gfx3dwindow.cpp).
 #include "charts/ov3dsurface.h"
 
+#include "charts/axisticks.h"
 #include "charts/curvedata.h"
 #include "model/graphpreferences.h"
 #include "properties/graphicspropertymanager.h"
@@ -10,6 +11,7 @@
 #include <QSurfaceFormat>
 #include <QtDataVisualization/Q3DCamera>
 #include <QtDataVisualization/Q3DScene>
+#include <QtDataVisualization/Q3DTheme>
 #include <QtDataVisualization/QSurface3DSeries>
 #include <QtDataVisualization/QValue3DAxis>
 
@@ -22,6 +24,12 @@ using GPM = GraphicsPropertyManager;
 namespace {
 
 constexpr int SURFACE_GRAPH_TYPE = 7;
+// The axis labels' size against the scene: the theme's default leaves them a few pixels high.
+constexpr double LABEL_POINTS = 60;
+// The record's zoom of 100 fills the canvas with the box's corners inside: the camera's own 100
+// cuts the near corner and leaves a band free above.
+constexpr double FITTED_ZOOM = 0.9;
+const QVector3D FITTED_TARGET(0, -0.6f, 0);
 
 // The offscreen platform's OpenGL contexts report the version asked for, not the one made, and
 // the surface refuses a context below 2.1: there it asks for 2.1. Elsewhere the default format.
@@ -48,13 +56,30 @@ void rangeTake(Range& r, double v) {
     r.max.value = std::max(r.max.value, v);
 }
 
-// The record's range when it gives one, else the data's.
+// The printf format that shows the ticks' labels: their decimals, or %g where they are scientific.
+QString tickFormat(const AxisTicks& ticks) {
+    int decimals = 0;
+    for (const QString& label : ticks.labels) {
+        if (label.contains(QLatin1Char('e'))) return QStringLiteral("%g");
+        const int dot = int(label.indexOf(QLatin1Char('.')));
+        if (dot >= 0) decimals = std::max(decimals, int(label.size()) - dot - 1);
+    }
+    return QStringLiteral("%.%1f").arg(decimals);
+}
+
+// The record's range when it gives one, else the data's widened to round ticks.
 void axisSetRange(QValue3DAxis* axis, const Range& data, const plotAxis* record) {
-    if (record && std::isfinite(record->rangeMin) && std::isfinite(record->rangeMax) && record->rangeMin < record->rangeMax)
+    if (record && std::isfinite(record->rangeMin) && std::isfinite(record->rangeMax) && record->rangeMin < record->rangeMax) {
         axis->setRange(float(record->rangeMin), float(record->rangeMax));
-    else if (!data.isUnset())
-        axis->setRange(float(data.min.value), float(data.max.value) > float(data.min.value) ? float(data.max.value)
-                                                                                           : float(data.min.value) + 1.0f);
+        return;
+    }
+    if (data.isUnset()) return;
+    const AxisTicks ticks = axisValueTicks(data.min.value, data.max.value, true);
+    if (ticks.values.size() < 2) return;
+    axis->setRange(float(ticks.min), float(ticks.max));
+    axis->setSegmentCount(int(ticks.values.size()) - 1);
+    axis->setSubSegmentCount(1);
+    axis->setLabelFormat(tickFormat(ticks));
 }
 
 } // namespace
@@ -63,6 +88,9 @@ OV3DSurface::OV3DSurface() : Q3DSurface(surfaceFormat()) {
     setAxisX(new QValue3DAxis);
     setAxisY(new QValue3DAxis);
     setAxisZ(new QValue3DAxis);
+    QFont font = activeTheme()->font();
+    font.setPointSizeF(LABEL_POINTS);
+    activeTheme()->setFont(font);
 }
 
 void OV3DSurface::loadGraph(const qwtGraph* graph) {
@@ -121,7 +149,8 @@ void OV3DSurface::applySettings(const qwtGraph* graph) {
     if (camera > GPM::CameraPresetNone && camera <= GPM::CameraPresetDirectlyBelow)
         scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPreset(camera));
     const double zoom = read(GPM::SurfaceZoomLevel).toDouble();
-    if (zoom > 0) scene()->activeCamera()->setZoomLevel(float(zoom));
+    if (zoom > 0) scene()->activeCamera()->setZoomLevel(float(zoom * FITTED_ZOOM));
+    scene()->activeCamera()->setTarget(FITTED_TARGET);
     const bool wireframe = read(GPM::SurfaceWireframeShow).toInt() != 0;
     for (QSurface3DSeries* s : seriesList())
         s->setDrawMode(wireframe ? QSurface3DSeries::DrawSurfaceAndWireframe : QSurface3DSeries::DrawSurface);

@@ -71,8 +71,10 @@ int GraphicsContainer::similarGraphCount(const qwtGraph* graph) const {
     return canAdd(graph) ? lastWindow()->similarGraphCount(firstCurveType(graph)) : 0;
 }
 
+// Every curve of the window holds its colour, whatever its kind or gaps: added curves go on after.
 int GraphicsContainer::existingCurveCount(const qwtGraph* graph) const {
-    return canAdd(graph) ? lastWindow()->graphCount(firstCurveType(graph)) : 0;
+    const qwtGraph* shown = canAdd(graph) ? lastWindow()->graph() : nullptr;
+    return shown ? shown->curveCount : 0;
 }
 
 GfxWindow* GraphicsContainer::createGraph(int type) {

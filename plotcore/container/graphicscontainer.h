@@ -48,8 +48,9 @@ public:
 
     // Paints the content into painter scaled to size (the painter's logical units).
     void renderGraph(QPainter* painter, const QSizeF& size);
-    // The content as an image of size; an empty size is the content's own size.
-    QImage renderImage(const QSizeF& size = QSizeF());
+    // The content as an image of size, drawn scale times its size; an empty size is the content's
+    // own size.
+    QImage renderImage(const QSizeF& size = QSizeF(), double scale = 1);
 
 public slots:
     void copyToClipboard();

@@ -39,6 +39,8 @@ constexpr double MM_PER_INCH = 25.4;
 constexpr double ZERO_SCALE = 1e12; // a size this much smaller than 1 (or than 1 + v) counts as none
 const char* const EXPORT_TITLE = "ORVEX Graph";
 constexpr int FALLBACK_DPI = 96; // without a screen to ask
+constexpr double BASE_DPI = 100;  // fonts, line widths and symbols have their record's size at this resolution
+constexpr double INCHES_PER_METRE = 1000 / MM_PER_INCH;
 
 // The units of an export size; any other value is read as centimetres.
 enum ExportUnit { Centimetres = 0, Millimetres = 1, InchUnit = 2, PixelUnit = 3 };
@@ -114,7 +116,13 @@ void renderProxy(QPainter* painter, OVProxyWidget* proxy, double sx, double sy) 
     }
 }
 
-QString exportPdf(GraphicsContainer& c, const QString& fileName, const QSizeF& paper, const QSizeF& pixels, int dpi) {
+// The content painted over pixels with everything drawn scale times its size.
+void paintScaled(GraphicsContainer& c, QPainter* painter, const QSizeF& pixels, double scale) {
+    painter->scale(scale, scale);
+    c.renderGraph(painter, pixels / scale);
+}
+
+QString exportPdf(GraphicsContainer& c, const QString& fileName, const QSizeF& paper, const QSizeF& pixels, int dpi, double scale) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
@@ -126,13 +134,13 @@ QString exportPdf(GraphicsContainer& c, const QString& fileName, const QSizeF& p
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0)); // full-page painting
         QPainter painter(&pdf);
         if (!painter.isActive()) return cannotOpenText(fileName);
-        c.renderGraph(&painter, pixels);
+        paintScaled(c, &painter, pixels, scale);
     }
     return exportWrite(fileName, buffer.data());
 }
 
 // The picture's size in pixels at dpi: the file declares the size those make.
-QString exportSvg(GraphicsContainer& c, const QString& fileName, const QSizeF& pixels, int dpi) {
+QString exportSvg(GraphicsContainer& c, const QString& fileName, const QSizeF& pixels, int dpi, double scale) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
@@ -143,19 +151,23 @@ QString exportSvg(GraphicsContainer& c, const QString& fileName, const QSizeF& p
         svg.setResolution(dpi);
         svg.setViewBox(QRect(QPoint(0, 0), pixels.toSize()));
         QPainter painter(&svg);
-        c.renderGraph(&painter, pixels);
+        paintScaled(c, &painter, pixels, scale);
     }
     return exportWrite(fileName, buffer.data());
 }
 
-QString exportImage(GraphicsContainer& c, const QString& fileName, const QString& suffix, const QSizeF& pixels) {
+// The image declares dpi, the resolution its pixels were drawn for.
+QString exportImage(GraphicsContainer& c, const QString& fileName, const QString& suffix, const QSizeF& pixels, int dpi, double scale) {
     const QByteArray format = suffix.toLatin1();
     if (!QImageWriter::supportedImageFormats().contains(format))
         return QCoreApplication::translate("GraphicsContainer", "Unable to save file with extension: ") + suffix;
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
-    if (!writer.write(c.renderImage(pixels))) return exportFailedText();
+    QImage image = c.renderImage(pixels, scale);
+    image.setDotsPerMeterX(int(std::lround(dpi * INCHES_PER_METRE)));
+    image.setDotsPerMeterY(int(std::lround(dpi * INCHES_PER_METRE)));
+    if (!writer.write(image)) return exportFailedText();
     return exportWrite(fileName, buffer.data());
 }
 
@@ -188,7 +200,7 @@ void GraphicsContainer::renderGraph(QPainter* painter, const QSizeF& size) {
     painter->end();
 }
 
-QImage GraphicsContainer::renderImage(const QSizeF& size) {
+QImage GraphicsContainer::renderImage(const QSizeF& size, double scale) {
     if (isEmpty()) return QImage();
     QSizeF s = size;
     if (s.isEmpty()) s = is3D() ? surface()->sceneSize() : view()->scene()->sceneRect().size();
@@ -197,7 +209,7 @@ QImage GraphicsContainer::renderImage(const QSizeF& size) {
     image.setDevicePixelRatio(r);
     image.fill(Qt::transparent); // what an empty size leaves unpainted
     QPainter painter(&image);
-    renderGraph(&painter, s);
+    paintScaled(*this, &painter, s, scale);
     return image;
 }
 
@@ -235,7 +247,9 @@ void GraphicsContainer::doPrint(QPrinter* printer) {
 QString GraphicsContainer::exportToFile(const QString& fileName, double width, double height, int unit, int dpi) {
     if (isEmpty()) return QString();
     QSizeF paper, pixels;
+    double scale = 1; // a given resolution draws finer, not larger: its text prints at the same size
     if (!countsAsZero(width) && !countsAsZero(height)) {
+        if (dpi > 0 && !is3D()) scale = dpi / BASE_DPI;
         if (dpi <= 0) dpi = screenDpi();
         paper = QSizeF(toMillimetres(width, unit, dpi), toMillimetres(height, unit, dpi));
         pixels = paper * dpi / MM_PER_INCH;
@@ -247,8 +261,8 @@ QString GraphicsContainer::exportToFile(const QString& fileName, double width, d
     }
     const WaitCursor wait;
     const QString suffix = QFileInfo(fileName).suffix().toLower();
-    if (suffix == "pdf") return exportPdf(*this, fileName, paper, pixels, dpi);
-    if (suffix == "svg") return exportSvg(*this, fileName, pixels, dpi);
-    return exportImage(*this, fileName, suffix, pixels);
+    if (suffix == "pdf") return exportPdf(*this, fileName, paper, pixels, dpi, scale);
+    if (suffix == "svg") return exportSvg(*this, fileName, pixels, dpi, scale);
+    return exportImage(*this, fileName, suffix, pixels, dpi, scale);
 }
 

@@ -44,12 +44,14 @@ std::pair<int, int> typesOf(const plotAnnotation& a) { return {a.coordTypes[0], 
 
 bool inRange(int value, int last) { return value >= 0 && value <= last; }
 
+// A shape is an outline over the graph unless the record gives it a fill colour.
 void styleShape(OVGraphShape* shape, const plotAnnotation& a) {
-    shape->setOpacity(a.opacity);
     if (a.lineStyle >= 0) shape->setPenStyle(Qt::PenStyle(a.lineStyle));
     if (a.lineWidth >= 0) shape->setPenWidth(int(a.lineWidth));
     if (hasText(a.lineColor)) shape->setPenColor(QColor(QString::fromLatin1(a.lineColor)));
-    if (hasText(a.bgColor)) shape->setBGColor(QColor(QString::fromLatin1(a.bgColor)));
+    if (!hasText(a.bgColor)) return;
+    shape->setBGColor(QColor(QString::fromLatin1(a.bgColor)));
+    shape->setOpacity(a.opacity);
 }
 
 // Mirror flags of a line from S to E in data coordinates, whose y axis points up.

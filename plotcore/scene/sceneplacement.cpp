@@ -114,6 +114,19 @@ void OVGraphicsScene::placeLegendBeside(OVProxyWidget* graph, OVProxyWidget* leg
     legend->setManualPosition(lp);
 }
 
+namespace {
+
+constexpr double CELL_SHARE = 1e-9; // cells that share only an edge do not overlap
+
+// Whether two graphs' layout cells overlap: a graph drawn larger than a small cell (its
+// minimum size) replaces none of its neighbours.
+bool cellsOverlap(const OVProxyWidget* a, const OVProxyWidget* b) {
+    const QRectF common = QRectF(a->defaultPosition(), a->defaultSize()).intersected(QRectF(b->defaultPosition(), b->defaultSize()));
+    return common.width() > CELL_SHARE && common.height() > CELL_SHARE;
+}
+
+} // namespace
+
 void OVGraphicsScene::checkItemCollisions(OVProxyWidget* graph, int subPlotType) {
     if (loadingFile_ || refreshing_ || !graph || (subPlotType != NoLayout && subPlotType != GridLayout)) return;
     // Guarded before anything goes: deleting a group deletes later candidates with it.
@@ -124,6 +137,7 @@ void OVGraphicsScene::checkItemCollisions(OVProxyWidget* graph, int subPlotType)
     for (const QPointer<OVProxyWidget>& p : candidates) {
         if (!p || p == graph || p->pairId() == graph->pairId()) continue;
         if (p->itemType() == OVProxyWidget::GraphItem) {
+            if (subPlotType == GridLayout && !cellsOverlap(p, graph)) continue;
             removeReplacedGroup(p);
             removed = true;
         } else {

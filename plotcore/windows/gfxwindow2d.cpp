@@ -42,8 +42,9 @@ void GfxWindow2D::loadGraph() {
 
 void GfxWindow2D::addCurvesExec(const qwtGraph* newGraph) {
     QList<const qwtCurve*> curves;
+    const bool polarChart = graph()->curveCount > 0 && graph()->curves[0].graphType == POLAR_GRAPH_TYPE;
     for (int i = 0; i < newGraph->curveCount; ++i) {
-        if (newGraph->curves[i].graphType == POLAR_GRAPH_TYPE) return;
+        if (newGraph->curves[i].graphType == POLAR_GRAPH_TYPE && !polarChart) return; // a polar curve has no place in a cartesian chart
         curves << &graph()->curves[graph()->curveCount - newGraph->curveCount + i]; // the window's copies
     }
     if (chartInterface) chartInterface->addCurves(graph(), curves);

@@ -32,6 +32,7 @@
 #include <QtCharts/QValueAxis>
 
 #include <cmath>
+#include <functional>
 
 using namespace QtCharts;
 
@@ -133,6 +134,29 @@ TEST(ChartKindsTest, LogGraphTypesGetLogAxesFromPowersOfTenAndLeaveOutNonPositiv
         if (k.logX) EXPECT_EQ(valueRange(ax), std::make_pair(1.0, 1000.0)) << k.name;
         if (k.logY) EXPECT_EQ(valueRange(ay), std::make_pair(1.0, 1e6)) << k.name;
     }
+    // data a rounding error inside a decade end at that decade, with its tick
+    struct Edge {
+        const char* name;
+        int type;
+        double last, lo, hi;
+        int ticks;
+    } const edges[] = {{"logx to 10 - 1.7e-13", 15, 10 - 1.7e-13, 1, 10, 2}, {"loglog to 1e4", 14, std::pow(10.0, -4 + 0.1 * 80), 1e-4, 1e4, 9}};
+    for (const Edge& k : edges) {
+        std::vector<double> v;
+        for (int i = 0; i <= 80; ++i) v.push_back(k.lo + (k.last - k.lo) * i / 80);
+        v.back() = k.last;
+        if (k.type == 14)
+            for (int i = 0; i <= 80; ++i) v[i] = std::pow(10.0, -4 + 0.1 * i);
+        ShownChart shown;
+        GraphPtr g = curveGraph(k.type, v, v);
+        shown.chart->manager()->loadGraph(g.get());
+        shown.image();
+        auto* log = qobject_cast<QLogValueAxis*>(axisAt(*shown.chart, Qt::AlignBottom));
+        ASSERT_NE(log, nullptr) << k.name;
+        EXPECT_NEAR(log->min() / k.lo, 1, 1e-9) << k.name;
+        EXPECT_NEAR(log->max() / k.hi, 1, 1e-9) << k.name;
+        EXPECT_EQ(log->tickCount(), k.ticks) << k.name;
+    }
     // zero and a negative value break the line on a log axis like missing values
     OVChart chart;
     GraphPtr g = curveGraph(16, range(1, 6), {1, 10, 0, 100, -5, 1000});
@@ -205,14 +229,34 @@ TEST(ChartKindsTest, ErrorBarsSpanTheLowAndHighExtentsAtEachPoint) {
 }
 
 TEST(ChartKindsTest, HorizontalBarsLieAlongTheValueAxis) {
-    OVChart chart;
-    GraphPtr g = curveGraph(26, {1, 2, 3}, {3, 5, 2});
-    chart.manager()->loadGraph(g.get());
-    ASSERT_EQ(seriesOf<QHorizontalBarSeries>(chart).size(), 1);
-    auto* categories = qobject_cast<QBarCategoryAxis*>(axisAt(chart, Qt::AlignLeft));
-    ASSERT_NE(categories, nullptr);
-    EXPECT_EQ(categories->categories(), QStringList({"1", "2", "3"}));
-    EXPECT_EQ(valueRange(axisAt(chart, Qt::AlignBottom)), std::make_pair(0.0, 5.0));
+    // numeric or text labels up the side, the values across on a scale from 0
+    struct Case {
+        const char* name;
+        bool text;
+        std::vector<double> values;
+        QStringList categories, ticks;
+    } const cases[] = {{"numbers", false, {3, 5, 2}, {"1", "2", "3"}, {"0", "1", "2", "3", "4", "5"}},
+                       {"texts", true, {1200, 3400, 2100}, {"north", "east", "south"}, {"0", "1000", "2000", "3000", "4000"}}};
+    for (const Case& k : cases) {
+        OVChart chart;
+        GraphPtr g = curveGraph(26, {1, 2, 3}, k.values);
+        if (k.text) {
+            qwtCurve& c = g->curves[0];
+            std::free(c.x.values);
+            c.stringLabelsX = 1;
+            c.x.labels = static_cast<char**>(std::calloc(3, sizeof(char*)));
+            for (int i = 0; i < 3; ++i) c.x.labels[i] = GraphicsUtil::duplicateText(k.categories[i].toUtf8().constData(), 8);
+        }
+        chart.manager()->loadGraph(g.get());
+        ASSERT_EQ(seriesOf<QHorizontalBarSeries>(chart).size(), 1) << k.name;
+        auto* categories = qobject_cast<QBarCategoryAxis*>(axisAt(chart, Qt::AlignLeft));
+        ASSERT_NE(categories, nullptr) << k.name;
+        EXPECT_EQ(categories->categories(), k.categories) << k.name;
+        auto* values = qobject_cast<QCategoryAxis*>(axisAt(chart, Qt::AlignBottom));
+        ASSERT_NE(values, nullptr) << k.name;
+        EXPECT_EQ(values->min(), 0) << k.name;
+        EXPECT_EQ(values->categoriesLabels(), k.ticks) << k.name;
+    }
 }
 
 TEST(ChartKindsTest, PolarAxesSpanAFullTurnAndRadiiFromTheCentre) {
@@ -292,6 +336,76 @@ TEST(ChartKindsTest, BarsKeepTheirCategoryWhereAValueIsMissing) {
     EXPECT_EQ(set->at(3), 4);
 }
 
+TEST(ChartKindsTest, BarsCentreOnTheirXUnderALineInEitherOrder) {
+    // __plotxy(x, x); plotaddbar(x, x) and __plotbar(x, x); plotaddxy(x, x): each bar under the
+    // line's point at its x, inside the plot area
+    struct Case {
+        const char* name;
+        int first, second;
+        double from;
+    } const cases[] = {{"line then bars", 8, 1, 1}, {"line then bars at 10..60", 8, 1, 10},
+                       {"bars then line", 1, 8, 1}, {"bars then line at 10..60", 1, 8, 10}};
+    for (const Case& k : cases) {
+        GraphPtr g = fixtureGraph({k.first, k.second}, 6);
+        const std::vector<double> x = range(k.from, k.from * 6, k.from);
+        for (int c = 0; c < 2; ++c) {
+            setValues(g->curves[c].x.values, g->curves[c].xLength, x);
+            setValues(g->curves[c].y.values, g->curves[c].yLength, x);
+            g->curves[c].lineStyle = 1;
+            g->curves[c].lineThickness = 1;
+        }
+        fixtureText(g->curves[0].lineColor, sizeof g->curves[0].lineColor, "#000000");
+        fixtureText(g->curves[k.first == 1 ? 0 : 1].fillColor, sizeof g->curves[0].fillColor, "#ff0000");
+        fixtureText(g->curves[k.first == 1 ? 0 : 1].lineColor, sizeof g->curves[0].lineColor, "#ff0000");
+        g->xAxis[0].show = g->yAxis[0].show = 2;
+        ShownChart shown;
+        OVChart& chart = *shown.chart;
+        chart.manager()->loadGraph(g.get());
+        const QImage image = shown.image();
+        const QRectF area = chart.plotArea();
+        const QLineSeries* line = nullptr;
+        for (QAbstractSeries* s : chart.series())
+            if (auto* l = qobject_cast<QLineSeries*>(s); l && l->count() == 6) line = l;
+        ASSERT_NE(line, nullptr) << k.name;
+        for (int i = 0; i < 6; ++i) {
+            const QPointF at = chart.mapToPosition(line->at(i), const_cast<QLineSeries*>(line));
+            EXPECT_TRUE(area.adjusted(-1, -1, 1, 1).contains(at)) << k.name << " point " << i;
+            // the bar fills the column below the line's point down to the axis
+            const int below = columnPixels(image, int(at.x()), Qt::red, int(at.y()) + 3, int(area.bottom()) - 2);
+            EXPECT_GT(below, 0.8 * (area.bottom() - at.y() - 5)) << k.name << " bar " << i;
+        }
+    }
+}
+
+TEST(ChartKindsTest, DataUnderARectangleCountsWholeBarsAndMarks) {
+    // what the legend's corner test sees: the upper segment of a stack (value 5 from 5 to 10) and
+    // a mark whose centre is just outside
+    struct Case {
+        const char* name;
+        int type;
+        bool stacked;
+        std::vector<double> y;
+    } const cases[] = {{"stacked bars", 1, true, {5, 5, 5, 5}}, {"scatter marks", 13, false, {1, 2, 3, 10}}};
+    for (const Case& k : cases) {
+        GraphPtr g = fixtureGraph({k.type, k.type});
+        for (int c = 0; c < 2; ++c) {
+            setValues(g->curves[c].y.values, g->curves[c].yLength, k.y);
+            g->curves[c].barStacked = k.stacked;
+            g->curves[c].symbolSize = 12;
+        }
+        ShownChart shown;
+        OVChart& chart = *shown.chart;
+        chart.manager()->loadGraph(g.get());
+        shown.image();
+        const QAbstractSeries* series = chart.series().first();
+        // a rectangle over the top of the last category, ending 3 pixels short of its top value
+        const QPointF peak = chart.mapToPosition(QPointF(k.stacked ? 3 : 4, 10), const_cast<QAbstractSeries*>(series));
+        const QRectF over(peak.x() - 10, peak.y() + 3, 20, 15);
+        EXPECT_GT(chart.manager()->pointsWithin(over), 0) << k.name;
+        EXPECT_EQ(chart.manager()->pointsWithin(QRectF(chart.plotArea().left() + 1, chart.plotArea().top() + 1, 5, 5)), 0) << k.name;
+    }
+}
+
 TEST(ChartKindsTest, ABoxIsNamedByItsLabelWhateverItsLegendText) {
     // a control's empty legend text leaves the box its label
     GraphPtr g = fixtureGraph({2, 2});
@@ -329,7 +443,9 @@ TEST(ChartKindsTest, HistogramBinsTouchOverRoundNumbersFromZero) {
     EXPECT_EQ(x->categoriesLabels(), QStringList({"-6", "-4", "-2", "0", "2", "4", "6"}));
 }
 
-TEST(ChartKindsTest, ContourLevelsSpreadOverThePalette) {
+// A contour graph over a 5 x 5 grid of a cone from -1.3 at the corners to 10 at the centre,
+// with the grid's z values changed by edit.
+GraphPtr coneGraph(const std::function<void(std::vector<double>&)>& edit = {}) {
     GraphPtr g = fixtureGraph({3});
     qwtCurve& c = g->curves[0];
     setValues(c.x.values, c.xLength, {0, 1, 2, 3, 4});
@@ -337,7 +453,31 @@ TEST(ChartKindsTest, ContourLevelsSpreadOverThePalette) {
     std::vector<double> z;
     for (int j = 0; j < 5; ++j)
         for (int i = 0; i < 5; ++i) z.push_back(10 - std::hypot(i - 2, j - 2) * 4);
+    if (edit) edit(z);
     setValues(c.z, c.zLength, z);
+    return g;
+}
+
+TEST(ChartKindsTest, AnAddedHistogramLetsTheFirstShowThrough) {
+    // plothist then plotaddhist: the second band is translucent, the first keeps its opacity
+    GraphPtr g = fixtureGraph({11, 11});
+    for (int k = 0; k < 2; ++k) {
+        qwtCurve& c = g->curves[k];
+        setValues(c.x.values, c.xLength, {0.5 + k, 1.5 + k});
+        setValues(c.y.values, c.yLength, {3, 4});
+        setValues(c.v, c.vLength, {0.0 + k, 1.0 + k, 2.0 + k});
+        c.fillOpacity = 100;
+    }
+    OVChart chart;
+    chart.manager()->loadGraph(g.get());
+    const auto areas = seriesOf<QAreaSeries>(chart);
+    ASSERT_EQ(areas.size(), 2);
+    EXPECT_EQ(areas[0]->brush().color().alpha(), 255);
+    EXPECT_LT(areas[1]->brush().color().alpha(), 200);
+}
+
+TEST(ChartKindsTest, ContourLevelsSpreadOverThePalette) {
+    GraphPtr g = coneGraph();
     std::vector<double> levels = range(1, 9);
     g->zLevels = fixtureValues(levels);
     g->zLevelCount = int(levels.size());
@@ -353,6 +493,22 @@ TEST(ChartKindsTest, ContourLevelsSpreadOverThePalette) {
     EXPECT_EQ(QSet<QRgb>({colours[0].rgb(), colours[1].rgb(), colours.last().rgb()}).size(), 3);
 }
 
+TEST(ChartKindsTest, AutomaticContourLevelsAreRoundOverTheFiniteValues) {
+    // a record with a level count and no values: round levels inside the finite z, an Inf and a
+    // NaN left out as in lines, each level in the key
+    GraphPtr g = coneGraph([](std::vector<double>& z) {
+        z[0] = INFINITY;
+        z[4] = NaN;
+    });
+    g->zLevelCount = 10;
+    OVChart chart;
+    chart.manager()->loadGraph(g.get());
+    QStringList names;
+    for (QLineSeries* s : seriesOf<QLineSeries>(chart))
+        if (!names.contains(s->name())) names << s->name();
+    EXPECT_EQ(names, QStringList({"0", "2", "4", "6", "8"}));
+}
+
 TEST(ChartKindsTest, AutomaticTicksAreRoundAndTheRecordsRangeIsKept) {
     struct Case {
         double lo, hi;
@@ -362,6 +518,14 @@ TEST(ChartKindsTest, AutomaticTicksAreRoundAndTheRecordsRangeIsKept) {
         {0, 10, {"0", "2", "4", "6", "8", "10"}},
         {-0.3, 0.3, {"-0.3", "-0.2", "-0.1", "0.0", "0.1", "0.2", "0.3"}},
         {0.0012, 0.0049, {"0.001", "0.002", "0.003", "0.004", "0.005"}},
+        {0, 500000, {"0", "100000", "200000", "300000", "400000", "500000"}},
+        // beyond about six digits: scientific labels on the same round steps
+        {0, 2e13, {"0", "5e12", "1e13", "1.5e13", "2e13"}},
+        {0, 1e10, {"0", "2e9", "4e9", "6e9", "8e9", "1e10"}},
+        {-2.5e7, 2.5e7, {"-3e7", "-2e7", "-1e7", "0", "1e7", "2e7", "3e7"}},
+        {0, 1e-8, {"0", "2e-9", "4e-9", "6e-9", "8e-9", "1e-8"}},
+        {1e301, 3e301, {"1e301", "1.5e301", "2e301", "2.5e301", "3e301"}},
+        {1.000001e6, 1.000005e6, {"1.000001e6", "1.000002e6", "1.000003e6", "1.000004e6", "1.000005e6"}},
     };
     for (const Case& k : cases) {
         const AxisTicks t = axisValueTicks(k.lo, k.hi, true);
@@ -389,8 +553,10 @@ TEST(ChartKindsTest, DateTicksFallOnCalendarSteps) {
     } const cases[] = {
         {"years", ms(1999, 1, 1), ms(2010, 1, 1), "1998", "2000"},
         {"quarters", ms(1999, 1, 1), ms(2000, 6, 1), "1999 Q1", "1999 Q2"},
-        {"months", ms(1999, 2, 1), ms(1999, 7, 15), "Feb 1999", "Mar 1999"},
-        {"days", ms(1999, 2, 1), ms(1999, 2, 6), "01 Feb 1999", "02 Feb 1999"},
+        {"months", ms(1999, 2, 1), ms(1999, 7, 15), "Feb 1999", "Mar"},
+        {"days", ms(1999, 2, 1), ms(1999, 2, 6), "Feb 01 1999", "Feb 02"},
+        {"hours", ms(1999, 2, 1) + 3.6e6 * 3, ms(1999, 2, 1) + 3.6e6 * 20, "Feb 01 03:00", "06:00"},
+        {"hours over midnight", ms(1999, 2, 1) + 3.6e6 * 17, ms(1999, 2, 2) + 3.6e6 * 6, "Feb 01 16:00", "18:00"},
     };
     for (const Case& k : cases) {
         const AxisTicks t = axisCalendarTicks(k.lo, k.hi, true);
@@ -399,6 +565,11 @@ TEST(ChartKindsTest, DateTicksFallOnCalendarSteps) {
         EXPECT_EQ(t.labels[1], k.second) << k.name;
         EXPECT_LE(t.min, k.lo) << k.name;
         EXPECT_GE(t.max, k.hi) << k.name;
+        if (std::string(k.name).rfind("hours", 0) == 0) {
+            // the date again where the day changes, at midnight without a time
+            EXPECT_EQ(t.labels.contains("Feb 02"), k.hi > ms(1999, 2, 2)) << k.name;
+            continue;
+        }
         for (double v : t.values) {
             const QDateTime d = QDateTime::fromMSecsSinceEpoch(qint64(v), Qt::UTC);
             EXPECT_EQ(d.time(), QTime(0, 0)) << k.name; // midnight, on the step's own day

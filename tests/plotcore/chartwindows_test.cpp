@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QtCharts/QLineSeries>
 
 using namespace QtCharts;
 
@@ -201,7 +202,7 @@ TEST(ChartWindowsTest, RenderPlotDrawsTheChartIntoTheTarget) {
     EXPECT_EQ(w.size(), QSize(600, 400));
 }
 
-TEST(ChartWindowsTest, AddedCurvesBecomeSeriesExceptPolarOnesInACartesianChart) {
+TEST(ChartWindowsTest, AddedCurvesBecomeSeriesPolarOnesOnlyInAPolarChart) {
     GfxWindowCharts<OVChart> w;
     GraphPtr g = fixtureGraph({XY_TYPE});
     w.processGraph(g.get());
@@ -220,6 +221,17 @@ TEST(ChartWindowsTest, AddedCurvesBecomeSeriesExceptPolarOnesInACartesianChart) 
     EXPECT_EQ(p.graphCount(6), 2);
     EXPECT_FALSE(p.axisRange(Qt::AlignBottom).isUnset());
     EXPECT_FALSE(p.realAxisRange(Qt::AlignLeft).isUnset());
+    // plotaddpolar: the added curve is drawn as the graph's own are, radii of 4 x 3 to 4
+    GraphPtr petal = fixtureGraph({6}, 4);
+    for (int k = 0; k < 4; ++k) petal->curves[0].y.values[k] = 12 + k;
+    p.addCurves(petal.get());
+    EXPECT_EQ(p.graphCount(6), 3);
+    const QList<QAbstractSeries*> drawn = p.chartItem()->series();
+    ASSERT_EQ(drawn.size(), 3);
+    auto* added = qobject_cast<QLineSeries*>(drawn.last());
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->count(), 4);
+    EXPECT_GE(p.axisRange(Qt::AlignLeft).max.value, 15);
 }
 
 } // namespace

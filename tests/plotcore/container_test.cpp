@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
@@ -89,6 +91,28 @@ TEST(ContainerTest, TwoGraphsShareTheSceneAndTheLastOneCounts) {
     EXPECT_EQ(f.container.similarGraphCount(polar.get()), 0);
 }
 
+TEST(ContainerTest, AddedCurvesTakeTheColourAfterEveryCurveShown) {
+    // a line after a band, after a curve broken by gaps, a reference line after bars: the count
+    // of colours in use is the window's curves, not its series of the added kind
+    constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        int shown, added;
+        bool gaps;
+    } const cases[] = {{"xy after a band", 21, 8, false}, {"xy after gaps", 8, 8, true}, {"vertical line after bars", 1, 29, false}};
+    for (const Case& k : cases) {
+        GraphicsContainer c;
+        c.resize(640, 480);
+        GraphPtr g = fixtureGraph({k.shown}, 6);
+        if (k.gaps) g->curves[0].y.values[1] = g->curves[0].y.values[3] = NaN;
+        g->curves[0].showMissingGap = 1;
+        c.addGraph(g.get());
+        GraphPtr more = fixtureGraph({k.added});
+        ASSERT_TRUE(c.canAdd(more.get())) << k.name;
+        EXPECT_EQ(c.existingCurveCount(more.get()), 1) << k.name;
+    }
+}
+
 TEST(ContainerTest, AGraphFillingTheSceneIsShrunkAroundItsCentre) {
     ContainerFixture f;
     GfxWindow* w = f.add({1});
@@ -128,8 +152,9 @@ TEST(ContainerTest, ARefreshKeepsADraggedLegendAndTheGraphsPlace) {
 TEST(ContainerTest, ALoadedGraphKeepsItsPlaceWhenItsLegendIsPlacedAgain) {
     GraphicsContainer c;
     c.resize(800, 600);
+    // a low first bar leaves the top left corner free for the legend: it stays inside
     c.readJson(QJsonDocument::fromJson(R"({"version": 2, "graphs": [{"curveCount": 1, "curves": [{"graphType": 1,
-        "x": {"length": 2, "data": [1, 2]}, "y": {"length": 2, "data": [3, 4]}}],
+        "x": {"length": 2, "data": [1, 2]}, "y": {"length": 2, "data": [1, 4]}}],
         "scene": {"position": {"x": 0.1, "y": 0.2, "w": 0.5, "h": 0.4}, "zOrder": 3}}]})").object());
     ASSERT_NE(c.lastWindow(), nullptr);
     auto* proxy = qobject_cast<OVProxyWidget*>(c.lastWindow()->graphicsProxyWidget());

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QtDataVisualization/QValue3DAxis>
 
 namespace {
 
@@ -21,6 +22,16 @@ struct ShownWindow {
         QCoreApplication::processEvents();
     }
 };
+
+// The window drawn into an image of size filled with background first.
+QImage rendered(Gfx3DWindow& window, QSize size, const QColor& background) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(background);
+    QPainter painter(&image);
+    window.renderGraph(&painter, image.size());
+    painter.end();
+    return image;
+}
 
 TEST(Gfx3DWindowTest, AnEmptyTitleGivesNoStripAndTheSurfaceSize) {
     GraphPtr g = surfaceGraph({0, 1, 2}, {0, 1});
@@ -64,15 +75,49 @@ TEST(Gfx3DWindowTest, BottomReadsTheXAxisAndLeftTheDepthAxis) {
     EXPECT_EQ(w.window.axisRange(Qt::AlignHCenter).max.value, 4); // the vertical value axis: z up to 3 + 1
 }
 
+TEST(Gfx3DWindowTest, AutomaticAxesHaveRoundTicks) {
+    // x over -1.8 to 1.8: ticks at -2, -1, ... 2, labelled with the decimals the step needs
+    GraphPtr g = surfaceGraph({-1.8, -0.6, 0.6, 1.8}, {0, 0.25, 0.5});
+    ShownWindow w(g.get());
+    const QtDataVisualization::QValue3DAxis* x = w.window.plot()->axisX();
+    EXPECT_EQ(x->min(), -2);
+    EXPECT_EQ(x->max(), 2);
+    EXPECT_EQ(x->segmentCount(), 4);
+    EXPECT_EQ(x->labelFormat(), "%.0f");
+    const QtDataVisualization::QValue3DAxis* depth = w.window.plot()->axisZ();
+    EXPECT_EQ(depth->min(), 0);
+    EXPECT_EQ(depth->max(), 0.5f);
+    EXPECT_EQ(depth->labelFormat(), "%.1f");
+}
+
+TEST(Gfx3DWindowTest, TheSurfaceFitsInsideThePicture) {
+    // the drawn box neither reaches the picture's lower edge (the near corner cut) nor leaves a
+    // wide empty band above it
+    std::vector<double> x, y;
+    for (int i = 0; i < 19; ++i) x.push_back(-1.8 + 0.2 * i), y.push_back(-1.8 + 0.2 * i);
+    GraphPtr g = surfaceGraph(x, y);
+    fixtureText(g->bgColor, sizeof g->bgColor, "#ffffff");
+    ShownWindow w(g.get());
+    const QImage image = rendered(w.window, QSize(640, 480), Qt::white);
+    int first = -1, last = -1;
+    for (int row = 0; row < image.height(); ++row)
+        for (int col = 0; col < image.width(); ++col) {
+            const QColor c = image.pixelColor(col, row);
+            if (c.red() + c.green() + c.blue() > 3 * 235) continue; // the background and the faint grid
+            if (first < 0) first = row;
+            last = row;
+            break;
+        }
+    ASSERT_GE(first, 0);
+    EXPECT_LT(last, image.height() - 4);
+    EXPECT_LT(first, image.height() / 6);
+}
+
 TEST(Gfx3DWindowTest, TheWindowRendersANonEmptyImage) {
     GraphPtr g = surfaceGraph({0, 1, 2}, {0, 1, 2});
     fixtureText(g->title.text, sizeof g->title.text, "Rendered");
     ShownWindow w(g.get());
-    QImage image(320, 240, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    w.window.renderGraph(&painter, image.size());
-    painter.end();
+    const QImage image = rendered(w.window, QSize(320, 240), Qt::transparent);
     int drawn = 0;
     for (int y = 0; y < image.height(); y += 4)
         for (int x = 0; x < image.width(); x += 4) drawn += qAlpha(image.pixel(x, y)) != 0;

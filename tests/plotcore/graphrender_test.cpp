@@ -21,6 +21,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -293,3 +294,104 @@ TEST_F(GraphRenderTest, HiDpiImagesCarryTheDevicePixelRatio) {
 }
 
 } // namespace
+
+// The texts of an SVG's text elements, entities read back, in document order.
+QStringList svgTexts(const QByteArray& svg) {
+    QStringList out;
+    const QRegularExpression element(QStringLiteral("<text[^>]*>([^<]*)</text>"));
+    for (auto it = element.globalMatch(QString::fromUtf8(svg)); it.hasNext();) {
+        QString t = it.next().captured(1);
+        t.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&apos;", "'").replace("&amp;", "&");
+        out << t;
+    }
+    return out;
+}
+
+// The texts of the SVG of one XY graph with both axes shown in a 640 x 480 container, after
+// fill has set up the record.
+QStringList graphSvgTexts(const QString& name, const std::function<void(qwtGraph&)>& fill) {
+    GraphicsContainer c;
+    c.resize(640, 480);
+    GraphPtr g = fixtureGraph({8});
+    g->layoutWidth = g->layoutHeight = 1;
+    g->xAxis[0].show = g->yAxis[0].show = 2;
+    fill(*g);
+    c.addGraph(g.get());
+    if (c.saveToFile(name, 640, 480, 3, 0) != "") return {};
+    return svgTexts(slurp(name));
+}
+
+TEST_F(GraphRenderTest, TitlesLabelsAndLegendEntriesAreDrawnAsTyped) {
+    const char* typed[] = {"Effect sizes (p < 0.05, n > 30)", "dose <mg>", "<b>AT&T</b> \"q\"", "x < 1"};
+    const QStringList texts = graphSvgTexts(path("typed.svg"), [&](qwtGraph& g) {
+        fixtureText(g.title.text, sizeof g.title.text, typed[0]);
+        fixtureText(g.xAxis[0].label.text, sizeof g.xAxis[0].label.text, typed[1]);
+        fixtureText(g.yAxis[0].label.text, sizeof g.yAxis[0].label.text, typed[2]);
+        fixtureText(g.curves[0].legText, sizeof g.curves[0].legText, typed[3]);
+    });
+    for (const char* t : typed) EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t << " in " << texts.join(" | ").toStdString();
+}
+
+TEST_F(GraphRenderTest, LargeAndSmallMagnitudesGetScientificTickLabels) {
+    // national accounts in the tens of trillions against an x of billionths
+    const QStringList texts = graphSvgTexts(path("big.svg"), [](qwtGraph& g) {
+        const double x[] = {1e-9, 3e-9, 6e-9, 1e-8}, y[] = {4e12, 1e13, 1.6e13, 2e13};
+        std::copy(std::begin(x), std::end(x), g.curves[0].x.values);
+        std::copy(std::begin(y), std::end(y), g.curves[0].y.values);
+    });
+    for (const char* label : {"1e13", "2e13", "4e-9", "1e-8"}) EXPECT_TRUE(texts.contains(label)) << label << " in " << texts.join(" | ").toStdString();
+    for (const QString& t : texts) EXPECT_LE(t.size(), 7) << t.toStdString();
+}
+
+TEST_F(GraphRenderTest, AResolutionDrawsFinerNotLargerAndTheImageDeclaresIt) {
+    // 4 x 3 inches at 100 and at 300 dpi: the same picture, its red line three times as wide and
+    // long, so nine times the red pixels (a larger canvas at 100-dpi sizes gives three times)
+    auto c = graphContainer();
+    int red[2] = {};
+    const int dpis[2] = {100, 300};
+    for (int k = 0; k < 2; ++k) {
+        const QString name = path(QStringLiteral("print%1.png").arg(dpis[k]));
+        ASSERT_EQ(c->saveToFile(name, 4, 3, 2, dpis[k]), "");
+        const QImage image(name);
+        ASSERT_EQ(image.size(), QSize(400, 300) * (dpis[k] / 100));
+        EXPECT_NEAR(image.dotsPerMeterX() / 39.37, dpis[k], 1);
+        EXPECT_NEAR(image.dotsPerMeterY() / 39.37, dpis[k], 1);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor p = image.pixelColor(x, y); // red, or nearly where the line is smoothed
+                red[k] += p.red() > 200 && p.green() < 100 && p.blue() < 100;
+            }
+    }
+    ASSERT_GT(red[0], 100);
+    EXPECT_NEAR(double(red[1]) / red[0], 9, 2);
+}
+
+TEST_F(GraphRenderTest, DateTickLabelsAreShortAndNeverCut) {
+    // two weeks of hours and sixty days, in the interpreter's days since year one
+    constexpr double MARCH_2024 = 738945; // 2024-03-01
+    struct Case {
+        const char* name;
+        int points;
+        double perDay;
+    } const cases[] = {{"hours", 24 * 14, 24}, {"days", 60, 1}};
+    for (const Case& k : cases) {
+        const QStringList texts = graphSvgTexts(path("dates.svg"), [&](qwtGraph& g) {
+            qwtCurve& c = g.curves[0];
+            c.graphType = 24;
+            c.timeSeriesUnit = 1;
+            std::vector<double> x, y;
+            for (int i = 0; i < k.points; ++i) x.push_back(MARCH_2024 + i / k.perDay), y.push_back(std::sin(i / 10.0));
+            std::free(c.x.values);
+            std::free(c.y.values);
+            c.x.values = fixtureValues(x);
+            c.y.values = fixtureValues(y);
+            c.xLength = c.yLength = k.points;
+        });
+        int dates = 0;
+        for (const QString& t : texts) {
+            EXPECT_FALSE(t.contains("...")) << k.name << ": " << t.toStdString();
+            dates += t.startsWith("Mar") || t.startsWith("Apr");
+        }
+        EXPECT_GE(dates, 2) << k.name << ": " << texts.join(" | ").toStdString();
+    }
+}

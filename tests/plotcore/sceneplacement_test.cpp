@@ -8,8 +8,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QGraphicsSceneContextMenuEvent>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QSignalSpy>
@@ -136,6 +138,26 @@ TEST(ScenePlacementTest, NoLayoutReplacesOtherGroupsAndRaisesTheUsersItems) {
     EXPECT_EQ(deletedSpy.count(), 1);
 }
 
+TEST(ScenePlacementTest, AGridGraphReplacesOnlyTheGraphOfItsOwnCell) {
+    // 8 x 8 cells of 125 x 62.5 pixels whose graphs are drawn larger, at their minimum size
+    SceneFixture f;
+    auto graphAt = [&f](int row, int col) {
+        OVProxyWidget* p = f.scene.addGraphicItem(fixedWidget(300, 200), OVProxyWidget::GraphItem);
+        p->setManualRect(QPointF(col / 8.0, row / 8.0), QSizeF(1 / 8.0, 1 / 8.0)); // as the container places it
+        p->smartResize();
+        f.scene.checkItemCollisions(p, 1);
+        return QPointer<OVProxyWidget>(p);
+    };
+    QList<QPointer<OVProxyWidget>> cells;
+    for (int k = 0; k < 64; ++k) cells << graphAt(k / 8, k % 8);
+    for (int k = 0; k < 64; ++k) EXPECT_FALSE(cells[k].isNull()) << "cell " << k;
+    QPointer<OVProxyWidget> again = graphAt(2, 3); // the same cell again: the old graph goes
+    EXPECT_TRUE(cells[19].isNull());
+    EXPECT_FALSE(again.isNull());
+    EXPECT_FALSE(cells[18].isNull());
+    EXPECT_FALSE(cells[20].isNull());
+}
+
 // The menu that a right click at p shows, as entry texts with "-" for separators; "none" without one.
 QString menuAt(OVGraphicsScene& scene, QPointF p) {
     QStringList shown{"none"};
@@ -224,6 +246,32 @@ struct Annotation {
         a.texts = textPointers.data();
     }
 };
+
+TEST(SceneAnnotationTest, AShapeIsAnOutlineUnlessTheRecordGivesAFill) {
+    // plotaddshape("ellipse", ...) gives opacity 100 and no colour: the curve under it shows
+    struct Case {
+        const char* name;
+        int kind;
+        const char* fill;
+        int alpha;
+    } const cases[] = {{"ellipse", 1, "", 0}, {"rectangle", 0, "", 0}, {"filled ellipse", 1, "#00ff00", 255}};
+    for (const Case& k : cases) {
+        SceneFixture f;
+        Annotation shape(k.kind, 1, {0.1, 0.1}, {0.3, 0.3});
+        shape.a.opacity = 100;
+        std::strcpy(shape.a.bgColor, k.fill);
+        auto* drawn = qobject_cast<OVGraphShape*>(f.scene.addGraphAnnotation(&shape.a)[0]->widget());
+        ASSERT_NE(drawn, nullptr) << k.name;
+        EXPECT_EQ(drawn->fillColor().alpha(), k.alpha) << k.name;
+        QImage image(200, 200, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        drawn->resize(200, 200);
+        drawn->renderShape(&painter, false);
+        painter.end();
+        EXPECT_EQ(qAlpha(image.pixel(100, 100)), k.alpha) << k.name << ": the middle";
+    }
+}
 
 TEST(SceneAnnotationTest, TextBoxSizeFollowsTheLineWidth) {
     struct Case { double lineWidth; int pad; int border; };

@@ -19,6 +19,8 @@ struct Seen {
     double layout[5] = {};
     int32_t canvasUnits = 0;
     std::vector<double> zLevels;
+    int32_t zLevelCount = 0;
+    int32_t legendEnabled = 0;
     double canvas[2] = {};
     std::vector<int32_t> types;
     std::vector<int32_t> groups;
@@ -43,6 +45,8 @@ int32_t record(const char* call, qwtGraph* g) {
     std::copy(layout, layout + 5, s.layout);
     s.canvasUnits = g->canvasUnits;
     s.zLevels = copyOf(g->zLevels, g->zLevelCount);
+    s.zLevelCount = g->zLevelCount;
+    s.legendEnabled = g->legendEnabled;
     s.canvas[0] = g->canvasWidth;
     s.canvas[1] = g->canvasHeight;
     for (int32_t k = 0; k < g->curveCount; ++k) {
@@ -138,6 +142,7 @@ TEST_F(PlotRecords, EachFamilyFillsItsGraphTypeAndData) {
         {"plottshf(0|86400, 1, 1|2);", 24, {719164, 719165}, {1, 2}, {}},
         {"plothist(1|2|2|3|4, 3);", 11, {1.5, 2.5, 3.5}, {1, 2, 2}, {}},
         {"plothistp(1|2|3|4, 1|2|3|4);", 10, {1.5, 2.5, 3.5}, {25, 25, 50}, {}},
+        {"plothist(1|3|(1/0)|(-1/0)|(0/0), 2);", 11, {1.5, 2.5}, {1, 1}, {}}, // infinities left out as missing values
         {"__plotaddvline(3|4);", 29, {3, 4}, {}, {}},
         {"__plotaddhline(5);", 30, {}, {5}, {}},
         {"m = { 1 2, 3 4 }; __plotaddvbar(m);", 27, {1, 2, 3, 4}, {}, {}},
@@ -153,12 +158,24 @@ TEST_F(PlotRecords, EachFamilyFillsItsGraphTypeAndData) {
     }
 }
 
-TEST_F(PlotRecords, ContoursGetLevelsInsideTheRangeOfZ) {
-    ASSERT_EQ(run("plotcontour(1~2~3, 1|2|3, (0~0~0)|(0~11~0)|(0~0~0));"), 0) << hookErrors;
-    ASSERT_EQ(seen.size(), 1u);
-    ASSERT_EQ(seen[0].zLevels.size(), 10u);
-    EXPECT_EQ(seen[0].zLevels.front(), 1.0);
-    EXPECT_EQ(seen[0].zLevels.back(), 10.0);
+TEST_F(PlotRecords, ContoursLeaveTheirLevelsAutomaticAndShowTheirKey) {
+    // the chart chooses round levels over the finite z; a control keeps the key unless turned off
+    struct Case {
+        const char* program;
+        int32_t legend;
+    } const cases[] = {
+        {"plotcontour(1~2~3, 1|2|3, (0~0~0)|(0~11~0)|(0~0~0));", 1},
+        {"struct plotControl p; p = plotGetDefaults(\"contour\"); plotcontour(p, 1~2~3, 1|2|3, (0~0~0)|(0~11~0)|(0~0~0));", 1},
+        {"struct plotControl p; p = plotGetDefaults(\"contour\"); plotSetLegend(&p, \"off\"); plotcontour(p, 1~2, 1|2, (0~1)|(2~3));", 0},
+    };
+    for (const Case& c : cases) {
+        seen.clear();
+        ASSERT_EQ(run(c.program), 0) << c.program << hookErrors;
+        ASSERT_EQ(seen.size(), 1u) << c.program;
+        EXPECT_TRUE(seen[0].zLevels.empty()) << c.program;
+        EXPECT_EQ(seen[0].zLevelCount, 10) << c.program;
+        EXPECT_EQ(seen[0].legendEnabled, c.legend) << c.program;
+    }
 }
 
 TEST_F(PlotRecords, AreaStacksTheColumnsOverTheBase) {
