@@ -6,9 +6,12 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "base/errortable.h"
 #include "base/stoppoll.h"
+#include "engine/consoleapi.h"
+#include "numeric/dense/detachedcall.h"
 #include "numeric/dense/panelfactor.h"
 #include "state/interrupts.h"
 #include "progs_fixture.h"
@@ -73,6 +76,39 @@ TEST_F(BuiltinStops, AStopAtAPollInsideTheLoopLeavesTheTargetUnchanged) {
         EXPECT_EQ(global("r"), -1.0) << c.name;
     }
     panelInstallStepWork(previousWork);
+}
+
+// The caller's poll while a detached call runs raises a stop request; the call itself never gets
+// past its start.
+std::atomic<bool> stopRaised{false};
+bool pollStoppingTheRunningCall() {
+    if (!stopRaised && detachedCallsRunning() > 0) {
+        std::thread([] { ORVEX_StopAll(); }).join();
+        stopRaised = true;
+    }
+    return engStopPoll();
+}
+void neverStart() {
+    for (;;) pause();
+}
+
+// The console ends the process at once with its status when a stop left a math-kit call running,
+// instead of waiting for the call at the exit (the alarm ends a process that waits).
+TEST_F(BuiltinStops, TheConsoleEndsWithoutWaitingForAStoppedCall) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(60);
+            run("rndseed 3; m = rndu(100, 100) + eye(100) * 100; r = -1;");
+            panelInstallStepWork(1.0);
+            detachedInstallMinWork(1.0);
+            detachedInstallStartHook(neverStart);
+            panelInstallPoll(pollStoppingTheRunningCall);
+            const int32_t rc = run("r = inv(m);");
+            consoleEndWithoutWaiting(rc == ERR_USER_INTERRUPT && global("r") == -1.0 ? 7 : 8);
+            std::exit(rc == ERR_USER_INTERRUPT && global("r") == -1.0 ? 7 : 8);
+        },
+        ::testing::ExitedWithCode(7), "");
 }
 
 } // namespace
