@@ -40,7 +40,10 @@ TEST_F(BuiltinStops, AStopAtAPollInsideTheLoopLeavesTheTargetUnchanged) {
     writeWholeFile(dir + "a.txt", std::string(300000, 'a'));
     ASSERT_EQ(run(("d = seqa(1, 1, 300000); lim = seqa(1000, 1000, 300); sa = ntos(d % 977);"
                    "c = ftocv(d % 100, 1, 0); tens = d % 10; d1 = d[1:1000]; d2 = d[1:20000]; t = getf(\"" + dir + "a.txt\", 0);"
-                   "rndseed 9; w = rndu(20, 1200); v = rndu(1200, 20);")
+                   "rndseed 9; w = rndu(20, 1200); v = rndu(1200, 20);"
+                   "declare sparse matrix spa; ii = seqa(1, 1, 1000); bb = ones(1000, 1);"
+                   "spa = spcreate(1000, 1000, 4 * bb | -bb[2:1000] | -bb[2:1000], ii | ii[1:999] | ii[2:1000],"
+                   "ii | ii[2:1000] | ii[1:999]);")
                       .c_str()),
               0)
         << lastRunErrors;
@@ -57,6 +60,8 @@ TEST_F(BuiltinStops, AStopAtAPollInsideTheLoopLeavesTheTargetUnchanged) {
         {"__regex_replace of a string array", "r = __regex_replace(sa, \"1\", \"x\");", 3},
         {"americanbinomcall", "r = americanbinomcall(100, 90|100, 0.05, 0, 1, 0.2, 3000);", 3},
         {"a product by depth slices", "r = w * v;", 3},
+        {"spconjgradsol's iterations", "r = spconjgradsol(spa, bb, 1e-300, 1000);", 3},
+        {"spbiconjgradsol's iterations", "r = spbiconjgradsol(spa, bb, 1e-300, 1000);", 3},
     };
     const double previousWork = panelInstallStepWork(1.0); // products sliced at small orders
     for (const PollCase& c : cases) {
