@@ -24,6 +24,7 @@
 #include "state/interrupts.h"
 #include "state/settings.h"
 #include "engine/orvex.h"
+#include "hashpool/taskpool.h"
 #include "linalgkit/linalgkit.h"
 
 std::atomic<int32_t> engEngineInitialized{0};
@@ -59,6 +60,7 @@ extern "C" int32_t ORVEX_Initialize(void) {
     // The math kit's vector-math error mode is ignore-errors by construction of our loops.
     memManagerInit();
     lkStopIdlePool();
+    tbb_pool_start_threads();
     queryThreadDefaults();
     engResetInterruptFlags();
 
