@@ -179,7 +179,11 @@ int32_t DetachedCall::runSteps(std::function<int32_t()> call) {
     if (!job_) return call();
     Job& job = *job_;
     job.call = std::move(call);
-    job.threads = MKL_Get_Max_Threads();
+    job.threads = lkThreadsThatFit(MKL_Get_Max_Threads()); // fewer under an address-space limit
+    if (job.threads == 0) { // no room for one more thread's buffer: the library would retry without end
+        handBack();
+        return LU_NO_MEMORY;
+    }
     job.dimensionLimit = lkDimensionLimit();
     RunningCalls& running = runningCalls();
     running.add(1);
