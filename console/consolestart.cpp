@@ -176,5 +176,6 @@ int consoleMain(int argc, char** argv) {
     }
     ORVEX_Shutdown();
     ORVEX_GlobalFree();
+    consoleEndWithoutWaiting(0);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/consoleapi.h"
 #include "engine/orvex.h"
 
 ConsoleState consoleState{};
@@ -27,5 +28,6 @@ void consoleExit(int32_t status) {
     ORVEX_GlobalFree();
     std::fflush(stdout);
     std::fflush(stderr);
+    consoleEndWithoutWaiting(status);
     std::exit(status);
 }

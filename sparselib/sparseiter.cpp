@@ -2,6 +2,7 @@
 // vector kernels. Not the direct solves; stateless: every call allocates and frees its own vectors.
 #include "sparselib/sparseiter.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -84,6 +85,13 @@ void iterDotComplex(uint64_t n, const double* x, const double* y, double* re, do
 
 namespace {
 
+std::atomic<SparseStopPoll> stopPoll{nullptr};
+
+bool stopRequested() {
+    const SparseStopPoll poll = stopPoll.load(std::memory_order_relaxed);
+    return poll && poll();
+}
+
 // Work vectors of one call, in one block.
 struct IterWork {
     double* block = nullptr;
@@ -152,6 +160,8 @@ bool sameVector(uint64_t n, const double* a, const double* b) {
 
 } // namespace
 
+void sparseIterSetStopPoll(SparseStopPoll poll) { stopPoll.store(poll); }
+
 SparseStatus sparseCgSolve(SparseMatrix* a, double* b, double tol, int32_t maxit) {
     if (SparseStatus st = iterCheck(a, b, false)) return st;
     const uint64_t n = a->cols;
@@ -178,6 +188,7 @@ SparseStatus sparseCgSolve(SparseMatrix* a, double* b, double tol, int32_t maxit
             std::memcpy(b, x, size_t(n) * sizeof(double));
             return 0;
         }
+        if (stopRequested()) return SPARSE_ITER_STOPPED;
         const double beta = iterDot(n, r, r) / iterDot(n, rPrev, rPrev);
         if (brokeDown(beta)) return SPARSE_ITER_STAGNATED;
         std::memcpy(rPrev, r, size_t(n) * sizeof(double));
@@ -219,6 +230,7 @@ SparseStatus sparseBiCgSolve(SparseMatrix* a, double* b, double tol, int32_t max
             std::memcpy(b, x, bytes);
             return 0;
         }
+        if (stopRequested()) return SPARSE_ITER_STOPPED;
         if (i > 0 && sameVector(n, r, rSaved)) return SPARSE_ITER_STAGNATED;
         std::memcpy(rSaved, r, bytes);
         if (++i > maxit) return SPARSE_ITER_LIMIT;
@@ -282,6 +294,7 @@ SparseStatus sparseBiCgSolveComplex(SparseMatrix* a, double* v, double tol) {
             std::memcpy(v, x, bytes);
             return 0;
         }
+        if (stopRequested()) return SPARSE_ITER_STOPPED;
         if (i > 0 && sameVector(n2, r, rSaved)) return SPARSE_ITER_STAGNATED;
         std::memcpy(rSaved, r, bytes);
         if (++i > SPARSE_BICG_COMPLEX_MAXIT) return SPARSE_ITER_LIMIT;

@@ -8,7 +8,12 @@
 
 constexpr SparseStatus SPARSE_ITER_STAGNATED = 477; // an update left the residual unchanged
 constexpr SparseStatus SPARSE_ITER_LIMIT = 478;     // the iteration limit was reached
+constexpr SparseStatus SPARSE_ITER_STOPPED = 530;   // a stop request came (the installed poll)
 constexpr int32_t SPARSE_BICG_COMPLEX_MAXIT = 1000; // fixed limit of the complex solver, as / passes to the real one
+
+// The poll for a stop request between iterations: none until the interpreter installs its own.
+using SparseStopPoll = bool (*)();
+void sparseIterSetStopPoll(SparseStopPoll poll);
 
 // b: n doubles, the right-hand side on entry and the solution on return when the status is 0
 // (unchanged otherwise). Converged when no residual component exceeds tol in magnitude.

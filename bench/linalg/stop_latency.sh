@@ -14,6 +14,11 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 cd "$WORK" || exit 1
 
+# A tridiagonal sparse matrix of order 10^6, diagonally dominant, and a right-hand side (columns
+# stacked as transposed rows: | separates the fields of a case).
+TRIDIAGONAL="declare sparse matrix s; n = 1000000; i = seqa(1, 1, n); b = ones(n, 1);"
+TRIDIAGONAL+=" s = spcreate(n, n, (4 * b' ~ -b[2:n]' ~ -b[2:n]')', (i' ~ i[1:n-1]' ~ i[2:n]')', (i' ~ i[2:n]' ~ i[1:n-1]')');"
+
 # name | setup | statement
 CASES=(
   "inv 3000|rndseed 1; a = rndu(3000, 3000) + 3000 * eye(3000);|r = inv(a);"
@@ -43,6 +48,20 @@ CASES=(
   "hess complex 1500|rndseed 1; a = complex(rndn(1500, 1500), rndn(1500, 1500));|{ r, z } = hess(a);"
   "lapgeighv complex 1000|rndseed 1; a = complex(rndn(1000, 1000), rndn(1000, 1000)); b = a'a + 1000 * eye(1000); a = a + a';|{ r, v } = lapgeighv(a, b);"
   "/ complex 1500|rndseed 1; a = complex(rndn(1500, 1500), rndn(1500, 1500)); y = complex(rndn(1500, 1), 0);|r = y / a;"
+  # Long built-ins beyond the linear algebra: loops over data, iterations, waits.
+  "spconjgradsol 1e6|$TRIDIAGONAL|r = spconjgradsol(s, b, 1e-300, 3000);"
+  "spsol 1e6|$TRIDIAGONAL|r = spsol(b, s);"
+  "delaunay 3e6|rndseed 1; x = rndu(3000000, 1); y = rndu(3000000, 1);|r = delaunay(x, y);"
+  "outerjoin 3e6|rndseed 1; l = asdf(seqa(1, 1, 3000000) ~ rndu(3000000, 1)); k = asdf(seqa(3000000, -1, 3000000) ~ rndu(3000000, 1));|r = outerjoin(l, 1, k, 1, \"full\");"
+  "a * a 9000|rndseed 1; a = rndu(9000, 9000);|r = a * a;"
+  "ftocv 3e7 \$+|x = seqa(1, 1, 30000000);|r = \"x\" \$+ ftocv(x, 1, 0);"
+  "conv 1e5|rndseed 1; x = rndu(100000, 1);|r = conv(x, x, 0, 0);"
+  "sleep 10||r = sleep(10);"
+  "counts 5e7|rndseed 1; x = rndu(50000000, 1); v = seqa(0.0001, 0.0001, 10000);|r = counts(x, v);"
+  "americanbinomcall 6e4||r = americanbinomcall(100, (90 ~ 100 ~ 110)', 0.05, 0, 1, 0.2, 60000);"
+  "__regex_replace 32 MB|t = \"ab\"; for i(1, 24, 1); t = t \$+ t; endfor;|r = __regex_replace(t, \"a\", \"x\");"
+  "unique 4e7|rndseed 1; x = round(rndu(40000000, 1) * 1000);|r = unique(x, 1);"
+  "fft 2^25|rndseed 1; x = rndn(2^25, 1);|r = fft(x);"
 )
 
 # Seconds of a run of the setup and, when given, the statement; the marker file "go.fmt" appears

@@ -3,4 +3,4 @@
 
 std::atomic<StopRequestTest> stopRequestTest{nullptr}; // constant-initialised: set during static start-up
 
-void baseSetStopRequestTest(StopRequestTest test) { stopRequestTest.store(test); }
+StopRequestTest baseSetStopRequestTest(StopRequestTest test) { return stopRequestTest.exchange(test); }

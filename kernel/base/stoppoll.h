@@ -10,10 +10,11 @@
 // Steps of a long loop between polls: well under a millisecond.
 constexpr int64_t STOP_POLL_STEPS = 1 << 16;
 
-// Whether every run or this thread is asked to stop.
+// Whether every run or this thread is asked to stop. The run state registers its test at start;
+// tests put one in front of it (to raise a stop at a chosen poll) and get the previous one back.
 using StopRequestTest = bool (*)();
 extern std::atomic<StopRequestTest> stopRequestTest;
-void baseSetStopRequestTest(StopRequestTest test);
+StopRequestTest baseSetStopRequestTest(StopRequestTest test);
 
 // One relaxed load of the pending flag; only a raised flag pays for the registered test.
 inline bool baseStopPoll() {
@@ -21,3 +22,18 @@ inline bool baseStopPoll() {
     const StopRequestTest test = stopRequestTest.load(std::memory_order_relaxed);
     return test && test();
 }
+
+// The steps of a long loop counted, and a poll (baseStopPoll) once STOP_POLL_STEPS of them have
+// passed since the last; a step of more work weighs more. The first step polls.
+class StopPollSteps {
+public:
+    bool operator()(int64_t weight = 1) {
+        steps_ += weight;
+        if (steps_ < STOP_POLL_STEPS) return false;
+        steps_ = 0;
+        return baseStopPoll();
+    }
+
+private:
+    int64_t steps_ = STOP_POLL_STEPS;
+};

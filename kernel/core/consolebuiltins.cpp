@@ -2,6 +2,7 @@
 // thread's output hook, keys and the cursor come from its input hooks.
 #include "core/consolebuiltins.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
 #include "state/execstate.h"
+#include "state/interrupts.h"
 #include "state/threadslots.h"
 #include "state/workspace.h"
 
@@ -23,6 +25,17 @@ namespace {
 constexpr int32_t SCROLL_VALUES = 6;
 constexpr size_t ESCAPE_LEN = 128;
 constexpr double MS_MAX = 4294967295.0; // the longest wait: an unsigned 32-bit count of milliseconds
+constexpr std::chrono::milliseconds SLEEP_SLICE{10}; // a stop request ends a wait within one slice
+
+// Waits ms milliseconds in slices, leaving at a stop request (the executor's check after the
+// statement then ends the run).
+void sleepPolling(uint32_t ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now()) {
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(SLEEP_SLICE, end - now));
+        if (engStopPoll()) return;
+    }
+}
 
 int32_t argCount(const CallFrame* frame, int32_t top) { return top - (frame ? frame->top : 0); }
 
@@ -199,7 +212,7 @@ int32_t intr_sleep(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const
     if (s != 0.0 && !std::isnan(s)) {
         engFlushOutput();
         const double ms = std::floor(s * 1000.0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(uint32_t(ms < MS_MAX ? ms : MS_MAX)));
+        sleepPolling(uint32_t(ms < MS_MAX ? ms : MS_MAX));
     }
     valRelease(ws, &stack[top]);
     setResultScalar(&stack[top], 0.0);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/errortable.h"
 #include "values/freedblocks.h"
 #include "core/stackwhack.h"
 #include "core/trap.h"
@@ -11,6 +12,7 @@
 #include "values/valuekinds.h"
 #include "state/execstate.h"
 #include "sparselib/sparseassembly.h"
+#include "sparselib/sparseiter.h"
 #include "sparselib/sparsematrix.h"
 #include "sparselib/sparsetriplets.h"
 
@@ -99,7 +101,7 @@ constexpr StatusError kStatusErrors[] = {
     {1, 567},   {2, 58},    {4, 521},   {7, 520},   {8, 568},   {9, 574},   {10, 569},
     {14, 568},  {15, 568},  {16, 570},  {17, 571},  {20, 117},  {21, 572},  {23, 573},
     {25, 30},   {41, 48},   {478, 580}, {479, 581}, {480, 582}, {481, 583}, {482, 584},
-    {483, 585}, {484, 586}, {485, 590}, {486, 518},
+    {483, 585}, {484, 586}, {485, 590}, {486, 518}, {uint32_t(SPARSE_ITER_STOPPED), ERR_USER_INTERRUPT},
 };
 
 } // namespace

@@ -30,6 +30,7 @@
 #include "engine/handles.h"
 #include "engine/orvex.h"
 #include "files/io/fileio.h"
+#include "numeric/dense/detachedcall.h"
 #include "state/enginelock.h"
 #include "base/enginepaths.h"
 #include "state/execstate.h"
@@ -109,6 +110,8 @@ bool consoleExitRequested(WorkspaceHandle* wh, int32_t* code) {
     if (code) *code = ws->exitCode;
     return true;
 }
+
+void consoleEndWithoutWaiting(int32_t status) { detachedEndWithoutWaiting(status); }
 
 uint64_t consoleFailedWrites() { return fileIoFailedWrites(); }
 

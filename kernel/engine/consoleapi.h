@@ -34,6 +34,9 @@ int32_t consoleWriteSettings(WorkspaceHandle* wh, const ConsoleSettings* setting
 // consoleRequestExit: 0 or the bad-handle error number; consoleExitRequested: true with *code.
 int32_t consoleRequestExit(WorkspaceHandle* wh, int32_t code);
 bool consoleExitRequested(WorkspaceHandle* wh, int32_t* code);
+// The process is to end with status: math-kit calls that a stop left running are not waited for
+// at its exit (detachedcall.h).
+void consoleEndWithoutWaiting(int32_t status);
 // The count of file writes that failed in this process so far: a run that raised it lost output.
 uint64_t consoleFailedWrites();
 

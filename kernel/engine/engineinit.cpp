@@ -25,6 +25,7 @@
 #include "state/interrupts.h"
 #include "state/settings.h"
 #include "engine/orvex.h"
+#include "hashpool/taskpool.h"
 #include "linalgkit/linalgkit.h"
 
 std::atomic<int32_t> engEngineInitialized{0};
@@ -60,6 +61,7 @@ extern "C" int32_t ORVEX_Initialize(void) {
     // The math kit's vector-math error mode is ignore-errors by construction of our loops.
     memManagerInit();
     lkStopIdlePool();
+    tbb_pool_start_threads();
     queryThreadDefaults();
     engResetInterruptFlags();
     h5SetHomeSource(engCopyHome); // the HDF5 reader program is installed in the home folder

@@ -8,6 +8,7 @@
 
 #include <re2/re2.h>
 
+#include "base/stoppoll.h"
 #include "values/blockalloc.h"
 #include "state/callframe.h"
 #include "base/kstrlist.h"
@@ -106,14 +107,55 @@ bool matchAll(ValueCell* pat, ValueCell* txt, const BroadcastShape& bs, double* 
     return true;
 }
 
-// The text with every match of re replaced; false when memory runs out.
-bool replaceIn(re2::StringPiece text, const RE2& re, re2::StringPiece repl, std::string* out) {
+// The bytes of the UTF-8 character at p (before end): its length when well formed, else 1.
+size_t utf8Length(const char* p, const char* end) {
+    const auto c = static_cast<unsigned char>(*p);
+    const size_t n = c < 0xc0 ? 1 : c < 0xe0 ? 2 : c < 0xf0 ? 3 : c < 0xf8 ? 4 : 1;
+    if (n == 1 || size_t(end - p) < n) return 1;
+    uint32_t rune = c & (0x7f >> n);
+    for (size_t i = 1; i < n; ++i) {
+        const auto t = static_cast<unsigned char>(p[i]);
+        if ((t & 0xc0) != 0x80) return 1;
+        rune = rune << 6 | (t & 0x3f);
+    }
+    constexpr uint32_t LEAST[] = {0, 0, 0x80, 0x800, 0x10000}; // shorter forms are not well formed
+    return rune < LEAST[n] || rune > 0x10ffff ? 1 : n;
+}
+
+// The text with every match of re replaced, as the library's global replacement gives it: an empty
+// match right after a match is passed over by one character. ERR_NOMEM, or ERR_USER_INTERRUPT at a
+// stop request (a poll every so many matches).
+int32_t replaceIn(re2::StringPiece text, const RE2& re, re2::StringPiece repl, std::string* out, StopPollSteps& poll) {
     try {
-        out->assign(text.data(), text.size());
-        RE2::GlobalReplace(out, re, repl);
-        return true;
+        const int groups = 1 + RE2::MaxSubmatch(repl);
+        std::vector<re2::StringPiece> match(static_cast<size_t>(groups));
+        const char* p = text.data();
+        const char* const end = p + text.size();
+        const char* lastEnd = nullptr;
+        bool replaced = false;
+        out->clear();
+        while (p <= end) {
+            if (poll()) return ERR_USER_INTERRUPT;
+            if (!re.Match(text, size_t(p - text.data()), text.size(), RE2::UNANCHORED, match.data(), groups)) break;
+            const re2::StringPiece& m = match[0];
+            out->append(p, size_t(m.data() - p));
+            if (m.data() == lastEnd && m.empty()) { // no empty match where the last one ended
+                if (p == end) break;
+                const size_t n = re.options().encoding() == RE2::Options::EncodingUTF8 ? utf8Length(p, end) : 1;
+                out->append(p, n);
+                p += n;
+                continue;
+            }
+            re.Rewrite(out, repl, match.data(), groups);
+            p = m.data() + m.size();
+            lastEnd = p;
+            replaced = true;
+        }
+        if (!replaced) out->assign(text.data(), text.size());
+        else if (p < end) out->append(p, size_t(end - p));
+        return 0;
     } catch (const std::bad_alloc&) {
-        return false;
+        return ERR_NOMEM;
     }
 }
 
@@ -170,18 +212,21 @@ int32_t intr___regex_replace(Workspace* ws, ExecState* st, ValueCell* stack, Fre
     if (fault.what) return regexFaultExit(st, int32_t(OPC_REGEX_REPLACE_PRIV), stack, freed, top, 3, fault);
     ValueCell result{};
     std::string out;
+    StopPollSteps poll;
     if (t == VT_STRING) {
-        if (!replaceIn(elementPiece(txt, 0), *re, repl, &out)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+        if (int32_t err = replaceIn(elementPiece(txt, 0), *re, repl, &out, poll))
+            return StackWhackError(ws, stack, freed, top, err);
         if (extSetStringBytes(&result, out.data(), out.size())) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     } else {
         const uint64_t n = uint64_t(txt->rows) * uint64_t(txt->cols);
         KStrList list{};
         if (kstrlistInit(&list, n)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
         for (uint64_t k = 0; k < n; ++k) {
-            if (!replaceIn(elementPiece(txt, k), *re, repl, &out) ||
-                kstrlistAppendN(&list, out.data(), int64_t(out.size()))) {
+            int32_t err = replaceIn(elementPiece(txt, k), *re, repl, &out, poll);
+            if (!err && kstrlistAppendN(&list, out.data(), int64_t(out.size()))) err = ERR_NOMEM;
+            if (err) {
                 kstrlistFree(&list);
-                return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+                return StackWhackError(ws, stack, freed, top, err);
             }
         }
         if (kstrlistToColumn(&list, &result)) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/stoppoll.h"
 #include "core/assign.h"
 #include "core/strappend.h"
 #include "core/opcodes.h"
@@ -69,7 +70,12 @@ int32_t straddIntoMatrix(Workspace* ws, ValueCell* left, ValueCell* right, const
         if (!out) return ERR_NOMEM;
     }
     const auto* rd = static_cast<const double*>(right->data);
-    for (int64_t i = 0; i < s.rows; ++i)
+    StopPollSteps poll;
+    for (int64_t i = 0; i < s.rows; ++i) {
+        if (poll(s.cols)) { // left's own block is a temporary: part of it joined is no loss
+            if (!inPlace) free(out);
+            return ERR_USER_INTERRUPT;
+        }
         for (int64_t j = 0; j < s.cols; ++j) {
             const uint64_t q = uint64_t(i) * uint64_t(s.cols) + uint64_t(j);
             double v = ld[bcastIndex(s.r1, s.c1, i, j)];
@@ -83,6 +89,7 @@ int32_t straddIntoMatrix(Workspace* ws, ValueCell* left, ValueCell* right, const
             }
             out[q] = v;
         }
+    }
     valRelease(ws, right);
     if (!inPlace) {
         dfDetachMetainfo(ws, left);
@@ -111,19 +118,26 @@ int32_t straddIntoTexts(Workspace* ws, ValueCell* left, ValueCell* right, const 
         return catCharElementLength(*p);
     };
     uint64_t chars = 0;
-    for (int64_t i = 0; i < s.rows; ++i)
+    StopPollSteps poll;
+    for (int64_t i = 0; i < s.rows; ++i) {
+        if (poll(s.cols)) return ERR_USER_INTERRUPT;
         for (int64_t j = 0; j < s.cols; ++j) {
             const char* p;
             chars += textChars(textElement(left, bcastIndex(s.r1, s.c1, i, j))) +
                      rightPart(bcastIndex(s.r2, s.c2, i, j), &p) + 1;
         }
+    }
     uint64_t words;
     char* block = strArrayBlockNew(n, chars, &words);
     if (!block) return ERR_NOMEM;
     auto* entries = reinterpret_cast<StrArrayEntry*>(block);
     char* area = block + STRARRAY_ENTRY_BYTES * n;
     uint64_t at = 0;
-    for (int64_t i = 0; i < s.rows; ++i)
+    for (int64_t i = 0; i < s.rows; ++i) {
+        if (poll(s.cols)) {
+            free(block);
+            return ERR_USER_INTERRUPT;
+        }
         for (int64_t j = 0; j < s.cols; ++j) {
             const TextRef lt = textElement(left, bcastIndex(s.r1, s.c1, i, j));
             const uint64_t ln = textChars(lt);
@@ -135,6 +149,7 @@ int32_t straddIntoTexts(Workspace* ws, ValueCell* left, ValueCell* right, const 
             entries[uint64_t(i) * uint64_t(s.cols) + uint64_t(j)] = StrArrayEntry{at, ln + rn + 1};
             at += ln + rn + 1;
         }
+    }
     valRelease(ws, right);
     valRelease(ws, left);
     strArraySetCell(left, block, words, s.rows, s.cols);

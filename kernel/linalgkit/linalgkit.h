@@ -185,6 +185,13 @@ void lkApplyThreadCount();
 // core, where they were started (a count in OPENBLAS_NUM_THREADS; else none starts before the
 // first call); the first call that runs threaded starts them again. Call once at start, before any BLAS.
 void lkStopIdlePool();
+// Each thread that takes part in a call of the math kit maps a working buffer of about
+// LK_THREAD_BUFFER_BYTES at its first call and keeps it; where the address space has no room for it
+// the library retries without end. Under an address-space limit, the thread count for a call whose
+// new buffers fit in the room left (with one buffer to spare): wanted without a limit or when they
+// fit, fewer when only those fit, 0 when none can be had (the memory error, before the call).
+constexpr uint64_t LK_THREAD_BUFFER_BYTES = uint64_t(144) << 20; // 128 MiB and its alignment, measured
+int32_t lkThreadsThatFit(int32_t wanted);
 // OpenBLAS keeps no per-call buffers that a caller could release: these do nothing.
 void MKL_Free_Buffers();
 void MKL_Thread_Free_Buffers();

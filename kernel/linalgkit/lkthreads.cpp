@@ -6,6 +6,8 @@
 #include <cstring>
 #include <mutex>
 
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h> // environ
 
 #include "linalgkit/lkopenblas.h"
@@ -129,3 +131,30 @@ void lkStopIdlePool() {
 
 void MKL_Free_Buffers() {}
 void MKL_Thread_Free_Buffers() {}
+
+namespace {
+std::atomic<int32_t> lkBuffersHeld{0}; // the most threads a call was given under a limit
+
+// Whether count buffers (and one to spare) can be mapped now; the room is tried, not taken.
+bool lkBuffersFit(int32_t count) {
+    const size_t bytes = size_t(count + 1) * LK_THREAD_BUFFER_BYTES;
+    void* p = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) return false;
+    munmap(p, bytes);
+    return true;
+}
+} // namespace
+
+int32_t lkThreadsThatFit(int32_t wanted) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return wanted;
+    const int32_t held = lkBuffersHeld.load();
+    if (wanted <= held) return wanted;
+    int32_t extra = wanted - held;
+    while (extra > 0 && !lkBuffersFit(extra)) --extra;
+    const int32_t threads = held + extra;
+    int32_t seen = held;
+    while (threads > seen && !lkBuffersHeld.compare_exchange_weak(seen, threads)) {
+    }
+    return threads;
+}

@@ -150,7 +150,11 @@ int32_t intr_binomoption(VmContext& ctx, int32_t top) {
     double *out, *work;
     if (!allocResultAndWork(size_t(nk), size_t(3 * (nsteps + 1)), &out, &work))
         return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
-    optionBinomial(v[0], strikes, nk, v[2], v[3], v[4], v[5], nsteps, callFlag(ctx), american, out, work);
+    if (!optionBinomial(v[0], strikes, nk, v[2], v[3], v[4], v[5], nsteps, callFlag(ctx), american, out, work)) {
+        std::free(out);
+        std::free(work);
+        return StackWhackError(ws, stack, freed, top, ERR_USER_INTERRUPT);
+    }
     return finishColumn(ws, stack, top, TREE_ARGS, out, work, nk);
 }
 

@@ -15,6 +15,8 @@
 #include "state/workspace.h"
 #include "linalgkit/linalgkit.h"
 #include "numeric/dense/matmul.h"
+#include "numeric/dense/panelfactor.h"
+#include "numeric/dense/reallu.h"
 #include "operators/cplxlayout.h"
 #include "operators/elementwise.h"
 #include "operators/ndarith.h"
@@ -189,11 +191,18 @@ int32_t matDenseProduct(ExecState* exec, ValueCell* left, ValueCell* right) {
         if (left->size <= MATPROD_OWN_MAX) {
             matMulNaive(a, b, c, uint64_t(m), uint64_t(k), uint64_t(n));
         } else {
-            const lk_int M = m, N = n, K = k;
-            const double one = 1.0, zero = 0.0;
-            if (dgemm("n", "n", &N, &M, &K, &one, b, &N, a, &K, &zero, c, &N) != LK_OK) {
+            const int32_t threads = lkThreadsThatFit(MKL_Get_Max_Threads());
+            if (threads == 0) {
                 free(out.data);
-                return ERR_TOO_LARGE;
+                return ERR_NOMEM;
+            }
+            // The row-order C = A B as the column-order C' = B' A', by depth slices with a stop poll between.
+            const int32_t previous = MKL_Set_Num_Threads_Local(threads);
+            const int32_t rc = panelProduct("N", "N", n, m, k, b, n, a, k, 0.0, c, n);
+            MKL_Set_Num_Threads_Local(previous);
+            if (rc != LK_OK) {
+                free(out.data);
+                return rc == LU_STOPPED ? ERR_USER_INTERRUPT : ERR_TOO_LARGE;
             }
         }
     }

@@ -10,6 +10,7 @@
 #include "state/callframe.h"
 #include "values/dblclassify.h"
 #include "base/kstrlist.h"
+#include "base/stoppoll.h"
 #include "values/kbufvalue.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
@@ -232,7 +233,11 @@ int32_t intr_ftocv(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet
             x->flags &= ~VF_OWNERSHIP;
         }
         double* d = static_cast<double*>(x->data);
-        for (uint64_t i = 0; i < n; ++i) d[i] = ftocvElement(d[i], w, p);
+        StopPollSteps poll;
+        for (uint64_t i = 0; i < n; ++i) {
+            if (poll()) return StackWhackError(ws, stack, freed, top, ERR_USER_INTERRUPT); // x is the call's own
+            d[i] = ftocvElement(d[i], w, p);
+        }
     }
     valRelease(ws, prec);
     valRelease(ws, field);

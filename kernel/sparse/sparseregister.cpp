@@ -3,6 +3,8 @@
 #include "core/dispatch.h"
 #include "core/opcodes.h"
 #include "sparse/sparsebuiltins.h"
+#include "sparselib/sparseiter.h"
+#include "state/interrupts.h"
 
 namespace {
 
@@ -21,6 +23,7 @@ int32_t adaptSpsol(VmContext& ctx, int32_t top) {
 } // namespace
 
 void sparseRegisterHandlers() {
+    sparseIterSetStopPoll([] { return engStopPoll(); });
     vmRegisterHandler(OPC_DENSETOSP, adapt<intr_densetosp>);
     vmRegisterHandler(OPC_DENSETOSPRE, adapt<intr_densetospre>);
     vmRegisterHandler(OPC_PACKEDTOSP, adapt<intr_packedtosp>);

@@ -61,9 +61,10 @@ void engSetAnyStopTest(AnyStopTest test);
 bool engStopRequested();
 
 // The poll of a built-in's long loop, taken every ENG_STOP_POLL_STEPS steps or so: one relaxed
-// load of the pending flag; only a raised flag pays for the full test. A loop that stops gives
+// load of the pending flag; only a raised flag pays for the full test (the registered one, so that
+// tests can raise a stop at a chosen poll). A loop that stops gives
 // ERR_USER_INTERRUPT, which the error exit turns into the executor's interrupt report.
-inline bool engStopPoll() { return engIntrPending.load(std::memory_order_relaxed) != 0 && engStopRequested(); }
+inline bool engStopPoll() { return baseStopPoll(); }
 constexpr int64_t ENG_STOP_POLL_STEPS = STOP_POLL_STEPS;
 // engStopPoll at steps 0, ENG_STOP_POLL_STEPS, 2 x ENG_STOP_POLL_STEPS ... of a loop.
 inline bool engStopPollAt(int64_t step) {

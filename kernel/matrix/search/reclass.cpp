@@ -62,8 +62,11 @@ MAT_BUILTIN(intr_counts) {
     const int64_t k = v->rows;
     double* out = static_cast<double*>(std::malloc(size_t(k) * sizeof(double)));
     if (!out) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
-    countsIntoBins(static_cast<const double*>(x->data), x->rows, static_cast<const double*>(v->data), k, out,
-                   sorted != 0, ws->sysstate23);
+    if (!countsIntoBins(static_cast<const double*>(x->data), x->rows, static_cast<const double*>(v->data), k, out,
+                        sorted != 0, ws->sysstate23)) {
+        std::free(out);
+        return StackWhackError(ws, stack, freed, top, ERR_USER_INTERRUPT);
+    }
     for (int32_t i = top; i > top - d; i--) valReleaseAny(ws, stack + i);
     ValueCell* r = stack + (top - d);
     valSetMatrix(r, out, k, 1);

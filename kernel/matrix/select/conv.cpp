@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/errortable.h"
+#include "base/stoppoll.h"
 #include "core/stackwhack.h"
 #include "values/dfmeta.h"
 #include "matrix/search/searchargs.h"
@@ -81,11 +82,19 @@ MAT_BUILTIN(intr_conv) {
     double* out = allocWords(uint64_t(words));
     if (!out) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     const SplitView u = searchView(b), v = searchView(x);
+    int32_t rc = 0;
     if (complex) {
-        for (int64_t r = 0; r < h; r++) convComplexElement(first + r, u, v, out + r, out + h + r);
-    } else if (!convRealColumns(u.re, m, u.cols, v.re, n, v.cols, first, last, out)) {
+        StopPollSteps poll;
+        for (int64_t r = 0; r < h && !rc; r++) {
+            if (poll(m)) rc = ERR_USER_INTERRUPT; // an element costs up to m complex multiply-adds
+            else convComplexElement(first + r, u, v, out + r, out + h + r);
+        }
+    } else {
+        rc = convRealColumns(u.re, m, u.cols, v.re, n, v.cols, first, last, out);
+    }
+    if (rc) {
         std::free(out);
-        return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+        return StackWhackError(ws, stack, freed, top, rc);
     }
     matReleaseRest(ws, stack, top, 4);
     searchSetResult(ws, b, out, h, cols, complex);

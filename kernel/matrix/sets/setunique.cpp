@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/errortable.h"
+#include "base/stoppoll.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "values/dfmeta.h"
@@ -74,14 +75,16 @@ struct DistinctBits {
 // The distinct values of d gathered into its front, *kept of them, when hashing gives what the
 // sort would: no NaN (the sort's order of NaN patterns decides which one it keeps) and zeros of
 // one sign only (either may come first after the sort). False, with d unchanged, for those and
-// for more distinct values than sorting them all would cost.
-bool hashDistinct(double* d, int64_t n, int64_t* kept) {
+// for more distinct values than sorting them all would cost, and at a stop request (*stopped).
+bool hashDistinct(double* d, int64_t n, int64_t* kept, bool* stopped) {
     if (n < HASH_UNIQUE_MIN) return false;
     try {
         DistinctBits t;
         bool negativeZero = false, positiveZero = false;
         const size_t most = size_t(n / HASH_DISTINCT_SHARE);
+        StopPollSteps poll;
         for (int64_t i = 0; i < n; i++) {
+            if (poll()) return *stopped = true, false;
             const double x = d[i];
             if (x != x) return false;
             if (x == 0) (std::signbit(x) ? negativeZero : positiveZero) = true;
@@ -115,11 +118,16 @@ bool sameSetElement(double a, double b) {
 // of duplicates, *kept of them; long numeric inputs are made distinct through a hash table first,
 // with the same result. 0 or ERR_USER_INTERRUPT.
 int32_t sortDistinct(double* d, int64_t n, bool numeric, int64_t* kept) {
-    if (numeric) hashDistinct(d, n, &n);
+    bool stopped = false;
+    if (numeric) hashDistinct(d, n, &n, &stopped);
+    if (stopped) return ERR_USER_INTERRUPT;
     if (int32_t err = numeric ? sortDoubles(d, n) : sortHeapKeys(d - 1, n, SortKeyKind::Char8Bytes)) return err;
     int64_t k = n > 0 ? 1 : 0;
-    for (int64_t i = 1; i < n; i++)
+    StopPollSteps poll;
+    for (int64_t i = 1; i < n; i++) {
+        if (poll()) return ERR_USER_INTERRUPT;
         if (!sameSetElement(d[i], d[k - 1])) d[k++] = d[i];
+    }
     *kept = k;
     return 0;
 }
@@ -130,18 +138,22 @@ int32_t realOnly(ExecState* es, ValueCell* c) {
     return matDropZeroImag(es, c) ? 0 : ERR_COMPLEX;
 }
 
-// The distinct texts of a string array, in byte order, as its new data.
+// The distinct texts of a string array, in byte order, as its new data; 0, ERR_NOMEM or
+// ERR_USER_INTERRUPT (x unchanged).
 int32_t uniqueStrings(ValueCell* x) {
     const int64_t n = x->rows * x->cols;
     StrHash* t = tbbGenericStrHashCreateN(n);
     if (!t) return ERR_NOMEM;
     const StrArrayEntry* e = valStrArrayEntries(x);
     const char* chars = valStrArrayChars(x);
-    for (int64_t i = 0; i < n; i++)
-        if (tbbGenericStrHashInsert(t, chars + e[i].offset)) {
+    StopPollSteps poll;
+    for (int64_t i = 0; i < n; i++) {
+        const bool stop = poll();
+        if (stop || tbbGenericStrHashInsert(t, chars + e[i].offset)) {
             tbbGenericStrHashFree(t);
-            return ERR_NOMEM;
+            return stop ? ERR_USER_INTERRUPT : ERR_NOMEM;
         }
+    }
     StrHashKeyList* k = tbbGenericStrHashKeys(t, 1);
     tbbGenericStrHashFree(t);
     if (!k) return ERR_NOMEM;

@@ -3,6 +3,8 @@
 
 #include <bit>
 
+#include "base/stoppoll.h"
+
 bool binIsMissing(double v) { return ((std::bit_cast<uint64_t>(v) >> 48) & 0x7fff) > 0x7ff0; }
 
 namespace {
@@ -28,14 +30,16 @@ int64_t halving(const double* limits, int64_t k, int64_t b, double v) {
 
 } // namespace
 
-void countsIntoBins(const double* values, int64_t n, const double* limits, int64_t k, double* counts, bool sorted,
+bool countsIntoBins(const double* values, int64_t n, const double* limits, int64_t k, double* counts, bool sorted,
                     int32_t threshold) {
     for (int64_t j = 0; j < k; j++) counts[j] = 0;
-    if (k <= 0) return;
+    if (k <= 0) return true;
     const bool nanClass = binIsMissing(limits[0]);
     const int64_t b = nanClass ? 1 : 0;
     int64_t start = 0;
+    StopPollSteps poll;
     for (int64_t i = 0; i < n; i++) {
+        if (poll()) return false;
         const double v = values[i];
         if (binIsMissing(v)) {
             if (nanClass) counts[0] += 1.0;
@@ -52,4 +56,5 @@ void countsIntoBins(const double* values, int64_t n, const double* limits, int64
         }
         if (bin >= 0) counts[bin] += 1.0;
     }
+    return true;
 }

@@ -9,8 +9,8 @@ constexpr int32_t BIN_SEARCH_THRESHOLD_DEFAULT = 15;
 // counts[j] (k elements, zeroed here) gets the number of values v with limits[j-1] < v <= limits[j];
 // a missing value counts in bin 0 only when limits[0] is missing. sorted: the values ascend, and
 // the search carries on from the last bin found; otherwise bin lists of at least `threshold`
-// limits are searched by halving.
-void countsIntoBins(const double* values, int64_t n, const double* limits, int64_t k, double* counts, bool sorted,
+// limits are searched by halving. False when a stop request came (baseStopPoll), the counts partial.
+bool countsIntoBins(const double* values, int64_t n, const double* limits, int64_t k, double* counts, bool sorted,
                     int32_t threshold);
 
 // The missing-element test of the counts: top 16 bits, sign cleared, above 0x7ff0.

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/errortable.h"
+#include "base/stoppoll.h"
+
 double convElement(int64_t k, const double* u, int64_t len, const double* v, int64_t n) {
     int64_t from = 1, to = len;
     if (k < len) to = k;
@@ -25,8 +28,8 @@ void gatherColumn(const double* m, int64_t rows, int64_t cols, int64_t j, double
 
 } // namespace
 
-bool convRealColumns(const double* u, int64_t len, int64_t uc, const double* v, int64_t n, int64_t vc,
-                     int64_t first, int64_t last, double* out) {
+int32_t convRealColumns(const double* u, int64_t len, int64_t uc, const double* v, int64_t n, int64_t vc,
+                        int64_t first, int64_t last, double* out) {
     const int64_t h = last - first + 1;
     const int64_t m = uc > vc ? uc : vc;
     double* ub = static_cast<double*>(std::malloc(size_t(len) * sizeof(double)));
@@ -34,16 +37,21 @@ bool convRealColumns(const double* u, int64_t len, int64_t uc, const double* v, 
     if (!ub || !vb) {
         std::free(ub);
         std::free(vb);
-        return false;
+        return ERR_NOMEM;
     }
-    for (int64_t j = 0; j < m; j++) {
+    int32_t rc = 0;
+    StopPollSteps poll;
+    for (int64_t j = 0; j < m && !rc; j++) {
         gatherColumn(u, len, uc, uc == 1 ? 0 : j, ub);
         gatherColumn(v, n, vc, vc == 1 ? 0 : j, vb);
-        for (int64_t r = 0; r < h; r++) out[r * m + j] = convElement(first + r, ub, len, vb, n);
+        for (int64_t r = 0; r < h && !rc; r++) {
+            if (poll(len)) rc = ERR_USER_INTERRUPT; // an element costs up to len multiply-adds
+            else out[r * m + j] = convElement(first + r, ub, len, vb, n);
+        }
     }
     std::free(ub);
     std::free(vb);
-    return true;
+    return rc;
 }
 
 namespace {

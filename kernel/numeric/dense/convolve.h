@@ -11,9 +11,10 @@ double convElement(int64_t k, const double* u, int64_t len, const double* v, int
 
 // Elements first..last (1-based) of the convolution of the columns of u (len x uc) and v
 // (n x vc, n >= len) into out ((last-first+1) x max(uc, vc), row-major). A single column is
-// used against every column of the other; otherwise uc == vc. false when out of memory.
-bool convRealColumns(const double* u, int64_t len, int64_t uc, const double* v, int64_t n, int64_t vc,
-                     int64_t first, int64_t last, double* out);
+// used against every column of the other; otherwise uc == vc. 0, ERR_NOMEM, or ERR_USER_INTERRUPT
+// at a stop request (baseStopPoll).
+int32_t convRealColumns(const double* u, int64_t len, int64_t uc, const double* v, int64_t n, int64_t vc,
+                        int64_t first, int64_t last, double* out);
 
 enum class RowMoveMode { Shift = 0, Rotate = 1 };
 

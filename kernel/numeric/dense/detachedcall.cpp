@@ -11,6 +11,8 @@
 #include <mutex>
 #include <new>
 #include <thread>
+
+#include <unistd.h>
 #include <vector>
 
 #include "linalgkit/linalgkit.h"
@@ -19,18 +21,13 @@
 
 namespace {
 
-// The calls still running: the process waits for them at its exit, before the libraries they call
-// are torn down under them (a stop leaves a call to the rest of its work).
+// The calls still running. At its exit the process waits for them, before the libraries they call
+// are torn down under them (a stop leaves a call to the rest of its work), unless its host chose to
+// end at once (detachedEndWithoutWaiting). Never destroyed: a call may end during the exit.
 struct RunningCalls {
     std::mutex lock;
     std::condition_variable idle;
     int32_t count = 0;
-    ~RunningCalls() {
-        // What the program printed (a stop's message among it) shows while the calls finish.
-        std::fflush(stdout);
-        std::fflush(stderr);
-        waitIdle();
-    }
     void add(int32_t n) {
         const std::lock_guard<std::mutex> hold(lock);
         count += n;
@@ -43,9 +40,23 @@ struct RunningCalls {
 };
 
 RunningCalls& runningCalls() {
-    static RunningCalls running;
-    return running;
+    static RunningCalls* const running = new RunningCalls;
+    return *running;
 }
+
+std::atomic<bool> endWithoutWaiting{false};
+std::atomic<int32_t> endStatus{0};
+
+// Registered during start-up, so that it runs after the exit handlers registered later (HDF5's
+// among them) and before the libraries' own teardown.
+void atProcessExit() {
+    // What the program printed (a stop's message among it) shows while the calls finish.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (endWithoutWaiting.load() && detachedCallsRunning() > 0) _exit(endStatus.load());
+    detachedWaitIdle();
+}
+[[maybe_unused]] const bool exitHandlerSet = std::atexit(atProcessExit) == 0;
 
 std::atomic<size_t> copyLimit{0};
 std::atomic<double> minWork{0.0};
@@ -169,7 +180,11 @@ int32_t DetachedCall::runSteps(std::function<int32_t()> call) {
     if (!job_) return call();
     Job& job = *job_;
     job.call = std::move(call);
-    job.threads = MKL_Get_Max_Threads();
+    job.threads = lkThreadsThatFit(MKL_Get_Max_Threads()); // fewer under an address-space limit
+    if (job.threads == 0) { // no room for one more thread's buffer: the library would retry without end
+        handBack();
+        return LU_NO_MEMORY;
+    }
     job.dimensionLimit = lkDimensionLimit();
     RunningCalls& running = runningCalls();
     running.add(1);
@@ -229,3 +244,8 @@ void detachedWaitIdle() { runningCalls().waitIdle(); }
 size_t detachedInstallCopyLimit(size_t bytes) { return copyLimit.exchange(bytes); }
 
 DetachedStartHook detachedInstallStartHook(DetachedStartHook hook) { return startHook.exchange(hook); }
+
+void detachedEndWithoutWaiting(int32_t status) {
+    endStatus.store(status);
+    endWithoutWaiting.store(true);
+}

@@ -2,7 +2,8 @@
 // SVD driver, dstemr...), run on a thread of its own while the calling thread polls the stop request
 // (panelPollNow) every DETACHED_POLL. At a stop the caller returns LU_STOPPED at once and the call
 // finishes on its thread into memory that only the call holds, then frees it (its cores stay busy
-// until then); the process waits at its exit for calls still running. The results are those of
+// until then); the process waits at its exit for calls still running unless its host chose not to
+// (detachedEndWithoutWaiting). The results are those of
 // the call made directly, bit for bit: the call runs the same code at the caller's thread count
 // (and the caller's dimension limit of the math kit's layer).
 //
@@ -111,6 +112,10 @@ void detachedWaitIdle();
 // Copies beyond bytes in all are refused (tests: the refusal of a copy that cannot be made); 0
 // removes the limit. Returns the previous limit.
 size_t detachedInstallCopyLimit(size_t bytes);
+// At the process's exit, with calls still running, it ends at once with status (their results are
+// of no use any more) instead of waiting for them; the output is flushed first. For a host that
+// ends the process itself (the console); others wait.
+void detachedEndWithoutWaiting(int32_t status);
 // Tests run hook on the thread of each detached call before the call (null: none); returns the previous one.
 using DetachedStartHook = void (*)();
 DetachedStartHook detachedInstallStartHook(DetachedStartHook hook);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/stoppoll.h"
 #include "numeric/special/vmlnormal.h"
 
 namespace {
@@ -42,11 +43,11 @@ void optionBlackScholes(int64_t n, const OptionBsInputs& in, int32_t call, doubl
                            in.tau[i * in.tauStep], work[2 * i], work[2 * i + 1], call);
 }
 
-void optionBinomial(double S, const double* K, int64_t nk, double r, double q, double tau, double sigma,
+bool optionBinomial(double S, const double* K, int64_t nk, double r, double q, double tau, double sigma,
                     int64_t steps, int32_t call, int32_t american, double* price, double* work) {
     if (steps == 0) { // no tree: the immediate payoff at S
         for (int64_t j = 0; j < nk; ++j) price[j] = payoff(S, K[j], call);
-        return;
+        return true;
     }
     const double dt = tau / double(steps);
     const double u = std::exp(sigma * std::sqrt(dt)), d = 1 / u;
@@ -60,12 +61,14 @@ void optionBinomial(double S, const double* K, int64_t nk, double r, double q, d
         up[k] = up[k - 1] * u;
         dn[k] = dn[k - 1] * d;
     }
+    StopPollSteps poll;
     for (int64_t j = 0; j < nk; ++j) {
         for (int64_t i = 0; i <= steps; ++i) {
             const double node = american ? S * up[steps - i] * dn[i] : S * std::pow(d, double(i)) * std::pow(u, double(steps - i));
             v[i] = payoff(node, K[j], call);
         }
         for (int64_t level = steps - 1; level >= 0; --level) {
+            if (poll(level + 1)) return false;
             for (int64_t k = 0; k <= level; ++k) {
                 v[k] = disc * (p * v[k] + (1 - p) * v[k + 1]);
                 if (american) v[k] = std::max(v[k], payoff(S * up[level - k] * dn[k], K[j], call));
@@ -73,6 +76,7 @@ void optionBinomial(double S, const double* K, int64_t nk, double r, double q, d
         }
         price[j] = v[0];
     }
+    return true;
 }
 
 double optionCriticalPrice(double S, double K, double r, double q, double tau, double sigma, double c,

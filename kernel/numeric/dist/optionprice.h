@@ -18,8 +18,9 @@ struct OptionBsInputs {
 void optionBlackScholes(int64_t n, const OptionBsInputs& in, int32_t call, double* price, double* work);
 
 // Binomial-tree prices for nk strikes with `steps` tree steps (steps >= 0). work holds
-// 3 * (steps + 1) doubles. american: early exercise at every node.
-void optionBinomial(double S, const double* K, int64_t nk, double r, double q, double tau, double sigma,
+// 3 * (steps + 1) doubles. american: early exercise at every node. False when a stop request came
+// (baseStopPoll) before the prices were done.
+bool optionBinomial(double S, const double* K, int64_t nk, double r, double q, double tau, double sigma,
                     int64_t steps, int32_t call, int32_t american, double* price, double* work);
 
 // Value at the trial price S of the critical-price equation of the quadratic approximation of

@@ -15,8 +15,9 @@ using V = std::vector<double>;
 V convColumns(const V& u, int64_t uc, const V& v, int64_t vc, int64_t first, int64_t last) {
     const int64_t m = uc > vc ? uc : vc;
     V out(size_t((last - first + 1) * m), -1);
-    EXPECT_TRUE(convRealColumns(u.data(), int64_t(u.size()) / uc, uc, v.data(), int64_t(v.size()) / vc, vc, first,
-                                last, out.data()));
+    EXPECT_EQ(convRealColumns(u.data(), int64_t(u.size()) / uc, uc, v.data(), int64_t(v.size()) / vc, vc, first,
+                              last, out.data()),
+              0);
     return out;
 }
 
