@@ -25,9 +25,10 @@ cd "$HERE/../.."
 TORVEX=$(realpath -m "${1:-build/console/torvex}")
 ROUNDS=${ROUNDS:-5}
 LIMIT=${LIMIT:-120}
-ALL_ROWS="startup scalar_loop proc_calls indexed strbuild_1e5 strbuild_1e6 strappend_1e6 matmul elementwise outerjoin_1e6 isrowunique_1e6 inv_pd2000 chol_pd2000 solve_pd2000 solpd_2000 sortc_1e7 sorthc_1e7 unique_1e7 olsqr_1e6x10 matwrite_1e6x10 matreplace_1e6x10 oxawrite_1e6x10 recserar_1e7 rndn_1e7 csv_1e6 csvwrite_1e6 threadfor_8 fft_2e20 rfft_2e20 rfftp_2e20 eigh_1000 eighv_1000 svds_1000 spsol spcg"
+ALL_ROWS="startup scalar_loop proc_calls indexed strbuild_1e5 strbuild_1e6 strappend_1e6 matmul elementwise outerjoin_1e6 isrowunique_1e6 inv_pd2000 chol_pd2000 solve_pd2000 solpd_2000 sortc_1e7 sorthc_1e7 unique_1e7 aggregate_sum_1e7 aggregate_mean_1e7 olsqr_1e6x10 matwrite_1e6x10 matreplace_1e6x10 oxawrite_1e6x10 recserar_1e7 rndn_1e7 csv_1e6 csvwrite_1e6 threadfor_8 fft_2e20 rfft_2e20 rfftp_2e20 eigh_1000 eighv_1000 svds_1000 spsol spcg"
 # Goals (ratio med at or below 1): rndn_1e7 against NumPy's default_rng().standard_normal;
-# strappend_1e6 (s = s $+ a $+ b) against CPython's s += a + b.
+# strappend_1e6 (s = s $+ a $+ b) against CPython's s += a + b; aggregate_sum_1e7 and
+# aggregate_mean_1e7 (10^7 rows, 1001 keys) against pandas' groupby().sum() and .mean().
 ROWS=${ROWS:-$ALL_ROWS}
 SYSTEMS=${SYSTEMS:-octave R python numpy pandas}
 PROGS=$HERE/programs
@@ -55,7 +56,7 @@ declare -A SERIAL=(
   [startup]="*" [scalar_loop]="*" [proc_calls]="*" [indexed]="*" [strbuild_1e5]="*" [strbuild_1e6]="*"
   [strappend_1e6]="*"
   [elementwise]="*" [outerjoin_1e6]="*" [isrowunique_1e6]="torvex pandas" [sortc_1e7]="numpy"
-  [sorthc_1e7]="torvex torvex0 numpy" [unique_1e7]="*" [olsqr_1e6x10]="R" [matwrite_1e6x10]="*"
+  [sorthc_1e7]="torvex torvex0 numpy" [unique_1e7]="*" [aggregate_sum_1e7]="*" [aggregate_mean_1e7]="*" [olsqr_1e6x10]="R" [matwrite_1e6x10]="*"
   [matreplace_1e6x10]="*" [oxawrite_1e6x10]="*" [recserar_1e7]="*" [rndn_1e7]="*" [csv_1e6]="pandas"
   [csvwrite_1e6]="pandas" [threadfor_8]="*=8" [fft_2e20]="numpy" [rfft_2e20]="numpy"
   [rfftp_2e20]="numpy" [spsol]="*" [spcg]="*"
