@@ -1,21 +1,21 @@
 #!/usr/bin/env bash
-# Side-by-side timings of torvex against GNU Octave, R, CPython, NumPy and pandas on the same
+# Side-by-side timings of torvex against GNU Octave, R, CPython, NumPy, SciPy and pandas on the same
 # programs (programs/ beside this script, one file per row and system). Every system runs each row
 # once per round, round by round, so that a slow spell of the machine hits all of them alike. Every
 # row program but the start-up row's times its own operation after building the operands and a
 # warm-up run of it: the median over repeats, or for the shortest operations the mean over repeats
-# of at least 0.2 s; it prints "seconds S". The start-up row is the whole run of an empty program,
+# of at least 0.3 s; it prints "seconds S". The start-up row is the whole run of an empty program,
 # timed from outside; a row program that prints no time fails its row. Every row program prints
 # "checksum C" of its result; the checksums of the peers are compared with torvex's. Every system
 # runs under one OpenBLAS environment (the kernel each loads is printed) and one thread count.
 # Prints, for each row and peer, the minimum and median over the rounds of the ratio torvex / peer
-# (below 1: torvex is faster) and the threads each side's operation ran on, the CPU time of the
-# start-up row, the peak resident size of the memory rows, and the checksums. Not run by the tests.
+# (below 1: torvex is faster) and the threads each side's runs used (measured: CPU over wall
+# time), the CPU time of the start-up row, the peak resident size of the memory rows, and the checksums. Not run by the tests.
 # Systems that are not installed are skipped with a line saying so.
 # Usage: bench/compare/compare.sh [path/to/torvex]
 #   ROUNDS=5        rounds
 #   ROWS="..."      rows to run (default: all, in the order below)
-#   SYSTEMS="..."   systems to run besides torvex (default: octave R python numpy pandas)
+#   SYSTEMS="..."   systems to run besides torvex (default: octave R python numpy scipy pandas)
 #   THREADS=n       BLAS and OpenMP threads of every system (default: each library's own count)
 #   LIMIT=120       seconds one run may take; a peer that times out is dropped from that row
 #   TORVEX0=path    another torvex build, run as the peer "torvex0" (before and after a change)
@@ -25,11 +25,12 @@ cd "$HERE/../.."
 TORVEX=$(realpath -m "${1:-build/console/torvex}")
 ROUNDS=${ROUNDS:-5}
 LIMIT=${LIMIT:-120}
-ALL_ROWS="startup scalar_loop proc_calls indexed strbuild_1e5 strbuild_1e6 strappend_1e6 matmul elementwise outerjoin_1e6 isrowunique_1e6 inv_pd2000 chol_pd2000 solve_pd2000 solpd_2000 sortc_1e7 sorthc_1e7 unique_1e7 olsqr_1e6x10 matwrite_1e6x10 matreplace_1e6x10 oxawrite_1e6x10 recserar_1e7 rndn_1e7 csv_1e6 csvwrite_1e6 threadfor_8 fft_2e20 rfft_2e20 rfftp_2e20 eigh_1000 eighv_1000 svds_1000 spsol spcg"
+ALL_ROWS="startup scalar_loop proc_calls indexed strbuild_1e5 strbuild_1e6 strappend_1e6 matmul elementwise outerjoin_1e6 isrowunique_1e6 inv_pd2000 chol_pd2000 solve_pd2000 solpd_2000 sortc_1e7 sorthc_1e7 unique_1e7 aggregate_sum_1e7 aggregate_mean_1e7 olsqr_1e6x10 matwrite_1e6x10 matreplace_1e6x10 oxawrite_1e6x10 recserar_1e7 rndn_1e7 csv_1e6 csvwrite_1e6 threadfor_8 fft_2e20 rfft_2e20 rfftp_2e20 eigh_1000 eighv_1000 svds_1000 spsol spcg"
 # Goals (ratio med at or below 1): rndn_1e7 against NumPy's default_rng().standard_normal;
-# strappend_1e6 (s = s $+ a $+ b) against CPython's s += a + b.
+# strappend_1e6 (s = s $+ a $+ b) against CPython's s += a + b; aggregate_sum_1e7 and
+# aggregate_mean_1e7 (10^7 rows, 1001 keys) against pandas' groupby().sum() and .mean().
 ROWS=${ROWS:-$ALL_ROWS}
-SYSTEMS=${SYSTEMS:-octave R python numpy pandas}
+SYSTEMS=${SYSTEMS:-octave R python numpy scipy pandas}
 PROGS=$HERE/programs
 [ -x "$TORVEX" ] || { echo "no torvex at $TORVEX (build first)"; exit 1; }
 WORK=$(mktemp -d)
@@ -47,28 +48,10 @@ if [ -n "${THREADS:-}" ]; then
 else
   echo "threads: each library's default (OpenBLAS: $(nproc) processors); THREADS=n pins them"
 fi
-# The threads a run may use: THREADS, else the processors this script may run on.
-ALLOWED=${THREADS:-$(nproc)}
-# Rows whose operation is serial in a system's library (* for every system), or runs on a fixed
-# count (=N); the others run on every thread allowed, unless the program prints "threads N".
-declare -A SERIAL=(
-  [startup]="*" [scalar_loop]="*" [proc_calls]="*" [indexed]="*" [strbuild_1e5]="*" [strbuild_1e6]="*"
-  [strappend_1e6]="*"
-  [elementwise]="*" [outerjoin_1e6]="*" [isrowunique_1e6]="torvex pandas" [sortc_1e7]="numpy"
-  [sorthc_1e7]="torvex torvex0 numpy" [unique_1e7]="*" [olsqr_1e6x10]="R" [matwrite_1e6x10]="*"
-  [matreplace_1e6x10]="*" [oxawrite_1e6x10]="*" [recserar_1e7]="*" [rndn_1e7]="*" [csv_1e6]="pandas"
-  [csvwrite_1e6]="pandas" [threadfor_8]="*=8" [fft_2e20]="numpy" [rfft_2e20]="numpy"
-  [rfftp_2e20]="numpy" [spsol]="*" [spcg]="*"
-)
-threads_of() { # <row> <system> <count the program printed, or ->
-  [ "$3" != - ] && { echo "$3"; return; }
-  local s=" ${SERIAL[$1]:-} "
-  case $s in
-    *" *=8 "*) echo 8 ;;
-    *" * "*|*" $2 "*) echo 1 ;;
-    *) echo "$ALLOWED" ;;
-  esac
-}
+# The threads of a row are measured, not declared: the CPU time of each run (user + system) over
+# its wall time, the median over the rounds. The run's set-up (building the operands) is counted
+# too and is mostly serial, so the figure is a lower bound of the threads of the timed operation;
+# 1.0 is a serial run.
 # Under THREADS each program starts by setting its own language's thread counts: torvex's math-kit
 # and thread-statement counts (sysstate 41 and 42), data.table's threads in R.
 declare -A PROLOGUE=()
@@ -84,7 +67,7 @@ PY=python3
 [ -x /usr/bin/python3 ] && PY=/usr/bin/python3
 
 # System name -> program file extension and command (the program file is appended).
-declare -A EXT=([torvex]=ovs [torvex0]=ovs [octave]=m [R]=R [python]=py [numpy]=np.py [pandas]=pd.py)
+declare -A EXT=([torvex]=ovs [torvex0]=ovs [octave]=m [R]=R [python]=py [numpy]=np.py [scipy]=sp.py [pandas]=pd.py)
 declare -A CMD=(
   [torvex]="$PIN $TORVEX -nb -nj -b"
   [torvex0]="$PIN $(realpath -m "${TORVEX0:-none}") -nb -nj -b"
@@ -92,6 +75,7 @@ declare -A CMD=(
   [R]="$PIN Rscript --vanilla"
   [python]="$PIN $PY"
   [numpy]="$PIN $PY"
+  [scipy]="$PIN $PY"
   [pandas]="$PIN $PY"
 )
 MEMORY_ROWS="matmul elementwise"
@@ -105,7 +89,7 @@ for s in $SYSTEMS; do
     octave) have octave-cli && SYS+=(octave) || echo "skipped: octave (octave-cli not installed)" ;;
     R) have Rscript && SYS+=(R) || echo "skipped: R (Rscript not installed)" ;;
     python) have "$PY" && SYS+=(python) || echo "skipped: python (python3 not installed)" ;;
-    numpy|pandas)
+    numpy|scipy|pandas)
       if have "$PY" && "$PY" -c "import $s" 2>/dev/null; then SYS+=("$s"); else echo "skipped: $s (python3 $s not installed)"; fi ;;
     *) echo "unknown system $s" ;;
   esac
@@ -113,7 +97,9 @@ done
 # The OpenBLAS kernel each system loads, as OpenBLAS reports it when it starts.
 for s in "${SYS[@]}"; do
   case $s in
-    numpy|pandas) core=$(OPENBLAS_VERBOSE=2 "$PY" -c "import $s" 2>&1 | grep -m1 '^Core:') ;;
+    numpy|scipy|pandas)
+      mod=$s; [ "$s" = scipy ] && mod=scipy.linalg # SciPy loads its BLAS with its linear algebra
+      core=$(OPENBLAS_VERBOSE=2 "$PY" -c "import $mod" 2>&1 | grep -m1 '^Core:') ;;
     python) core="(no BLAS)" ;;
     *) core=$(cd "$WORK" && OPENBLAS_VERBOSE=2 timeout 60 ${CMD[$s]} "$PROGS/startup.${EXT[$s]}" 2>&1 </dev/null | grep -m1 '^Core:') ;;
   esac
@@ -128,7 +114,8 @@ PERF=""
 have perf && perf stat -x, -e task-clock -o /dev/null true 2>/dev/null && PERF=perf
 [ -n "$PERF" ] || echo "no usable perf: start-up CPU from GNU time (10 ms resolution)"
 
-# run_one <system> <file> [cpu]: prints "seconds kib cpu-seconds inprocess", or "fail" / "timeout";
+# run_one <system> <file> [cpu]: prints "seconds kib cpu-seconds inprocess wall-seconds", or "fail" /
+# "timeout";
 # the in-process time replaces the wall time where the program prints one (inprocess 1); with cpu,
 # the CPU time is perf's task clock where perf is usable.
 run_one() {
@@ -147,16 +134,17 @@ run_one() {
   [ -n "$TIMER" ] && read -r kib cpu <<<"$(tail -1 "$WORK/rss" | awk '{ printf "%s %.3f", $1, $2 + $3 }')"
   [ ${#pre[@]} -gt 0 ] && cpu=$(awk -F, '$3 == "task-clock" { printf "%.4f", $1 / 1000; exit }' "$WORK/perf")
   own=$(awk '$1 == "seconds" { print $NF; exit }' "$WORK/out")
+  local wall
+  wall=$(awk -v a="$t1" -v b="$t0" 'BEGIN { printf "%.6f", (a - b) / 1e9 }')
   if [ -n "$own" ]; then
-    echo "$own $kib $cpu 1"
+    echo "$own $kib $cpu 1 $wall"
   else
-    awk -v a="$t1" -v b="$t0" -v k="$kib" -v c="$cpu" 'BEGIN { printf "%.6f %s %s 0\n", (a - b) / 1e9, k, c }'
+    echo "$wall $kib $cpu 0 $wall"
   fi
 }
 
-# The checksum and the thread count the last run printed, "-" for each it did not.
+# The checksum the last run printed, "-" when it did not.
 checksum_of() { awk '$1 == "checksum" { print $NF; found = 1; exit } END { if (!found) print "-" }' "$WORK/out"; }
-threads_printed() { awk '$1 == "threads" { print $NF; found = 1; exit } END { if (!found) print "-" }' "$WORK/out"; }
 
 # The program a system runs: the row's file, after the language's prologue where there is one.
 program_for() { # <system> <file>
@@ -178,7 +166,7 @@ case " $ROWS " in
         printf "%d,%.3f,%d,%.6f,%.15g,%d,%.4e\n", i, i / 7, i % 13, i * 0.001, rand() * 1000 - 500, int(rand() * 100000), rand() * 1e-3 }' \
       >csv_1e6.csv ;;
 esac
-# Each line of $WORK/results: row system round seconds peak-kib cpu-seconds
+# Each line of $WORK/results: row system round seconds peak-kib cpu-seconds wall-seconds
 declare -A DROPPED
 for round in $(seq "$ROUNDS"); do
   echo "round $round of $ROUNDS" >&2
@@ -189,10 +177,10 @@ for round in $(seq "$ROUNDS"); do
       [ -f "$prog" ] || continue
       [ "$row" = startup ] || prog=$(program_for "$s" "$prog")
       if [ "$row" = startup ]; then p=$(run_one "$s" "$prog" cpu); else p=$(run_one "$s" "$prog"); fi
-      [ "$round" = 1 ] && echo "$row $s $(checksum_of) $(threads_of "$row" "$s" "$(threads_printed)")" >>"$WORK/checks"
+      [ "$round" = 1 ] && echo "$row $s $(checksum_of)" >>"$WORK/checks"
       # every row but start-up times its operation itself
-      case $row/$p in
-        startup/*|*" 1"|*/fail|*/timeout) ;;
+      case $row/$(awk '{ print $4 }' <<<"$p") in
+        startup/*|*/1|*/) ;; # timed in the program, or a failure or timeout
         *) p=untimed ;;
       esac
       case $p in
@@ -207,8 +195,8 @@ for round in $(seq "$ROUNDS"); do
           echo "$row $s $round drop -" >>"$WORK/results"
           continue ;;
       esac
-      read -r pt pk pc _ <<<"$p"
-      echo "$row $s $round $pt $pk $pc" >>"$WORK/results"
+      read -r pt pk pc _ pw <<<"$p"
+      echo "$row $s $round $pt $pk $pc $pw" >>"$WORK/results"
     done
   done
 done
@@ -220,11 +208,18 @@ function median(a, n,   i, j, t) {
   return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
 }
 function minof(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; i++) if (a[i] < m) m = a[i]; return m }
-FNR == NR { thr[$1, $2] = $4; next }
-{ if ($4 == "drop") { dropped[$1 "/" $2] = 1; next } net[$1, $2, $3] = $4; rss[$1, $2, $3] = $5; cpu[$1, $2, $3] = $6; seen[$1, $2] = 1; if ($3 > nr) nr = $3 }
+FNR == NR { next }
+{ if ($4 == "drop") { dropped[$1 "/" $2] = 1; next } net[$1, $2, $3] = $4; rss[$1, $2, $3] = $5; cpu[$1, $2, $3] = $6; seen[$1, $2] = 1; if ($3 > nr) nr = $3
+  if ($6 != "-" && $7 > 0) { k = ++nthr[$1, $2]; thrs[$1, $2, k] = $6 / $7 } }
+# The median of the measured threads (CPU over wall time) of a row and system, or "-".
+function threads(row, s,   i, n, a) {
+  n = nthr[row, s]; if (!n) return "-"
+  for (i = 1; i <= n; i++) a[i] = thrs[row, s, i]
+  return sprintf("%.1f", median(a, n))
+}
 END {
   nrow = split(rows, R, " "); ns = split(sys, S, " ")
-  printf "%-17s %-8s %10s %10s %10s %10s %9s %s\n", "row", "peer", "torvex s", "peer s", "ratio min", "ratio med", "threads", "same"
+  printf "%-18s %-8s %10s %10s %10s %10s %13s\n", "row", "peer", "torvex s", "peer s", "ratio min", "ratio med", "threads t/p"
   for (i = 1; i <= nrow; i++) {
     row = R[i]
     if (!seen[row, "torvex"]) { printf "%-17s torvex did not run\n", row; continue }
@@ -238,8 +233,7 @@ END {
           n++; q[n] = net[row, "torvex", r] / net[row, peer, r]; tt[n] = net[row, "torvex", r]; tp[n] = net[row, peer, r]
         }
       if (!n) { printf "%-17s %-8s below the timer resolution\n", row, peer; continue }
-      tt0 = thr[row, "torvex"]; tp0 = thr[row, peer]
-      printf "%-17s %-8s %10.4f %10.4f %10.2f %10.2f %9s %s\n", row, peer, median(tt, n), median(tp, n), minof(q, n), median(q, n), tt0 "/" tp0, (tt0 == tp0 ? "yes" : "no")
+      printf "%-18s %-8s %10.4f %10.4f %10.2f %10.2f %13s\n", row, peer, median(tt, n), median(tp, n), minof(q, n), median(q, n), threads(row, "torvex") "/" threads(row, peer)
     }
   }
   print ""
@@ -276,8 +270,8 @@ END {
 }' "$WORK/checks" "$WORK/results"
 echo "(seconds of one operation as each program timed it, medians over $ROUNDS rounds; ratio = torvex / peer
  per round, rounds with a time below 1 ms left out; startup is the whole run of an empty program; start-up
- CPU is perf's task clock where perf is usable, else user + system seconds; threads: those the operation
- of torvex / of the peer ran on, same: whether they agree)"
+ CPU is perf's task clock where perf is usable, else user + system seconds; threads t/p: the measured
+ CPU time over wall time of torvex's / the peer's runs, set-up included, medians over the rounds)"
 echo
 # Checksums of the first round: each peer's against torvex's (relative difference up to 1e-6).
 awk '

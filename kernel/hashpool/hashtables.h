@@ -14,6 +14,17 @@ constexpr int32_t HASHPOOL_ABSENT = -2147483648; // Value and KeyFromValue of an
 // result seeding the next, from the seed 0.
 uint64_t hashpoolHash64(const void* bytes, size_t length, uint64_t seed);
 
+// The bits of a word spread over all 64 (the murmur finaliser), so that doubles holding small
+// integers (whose low bits are all zero) fill a power-of-two table evenly.
+inline uint64_t hashpoolMix64(uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    return h;
+}
+
 // Code to text (the label maps of category and string columns).
 struct IntStrHash;
 IntStrHash* tbbIntStrHashCreate();

@@ -3,7 +3,8 @@
 # Not a row of its own.
 import time
 
-MIN_SECONDS = 0.2  # below this the timer and the machine's noise weigh too much
+MIN_SECONDS = 0.3  # below this the timer and the machine's noise weigh too much (torvex's rows time
+# with hsec, 10 ms steps, and repeat their blocks to the same length)
 
 
 def seconds_per_call(call):
@@ -21,13 +22,15 @@ def seconds_per_call(call):
 
 def median_seconds(call, rounds=7, reps=1, before=None):
     """Prints "seconds" with the median over rounds of the time of one call, each round timing
-    reps calls after one warm-up call; returns the last call's result. before, where given, runs
-    ahead of every call outside the time."""
+    reps calls (at least, and doubled until a round takes MIN_SECONDS) after one warm-up call;
+    returns the last call's result. before, where given, runs ahead of every call outside the
+    time."""
     if before:
         before()
     result = call()
-    times = []
-    for _ in range(rounds):
+
+    def one_round():
+        nonlocal result
         if before:
             el = 0.0
             for _ in range(reps):
@@ -35,11 +38,16 @@ def median_seconds(call, rounds=7, reps=1, before=None):
                 t0 = time.perf_counter()
                 result = call()
                 el += time.perf_counter() - t0
-        else:
-            t0 = time.perf_counter()
-            for _ in range(reps):
-                result = call()
-            el = time.perf_counter() - t0
-        times.append(el / reps)
+            return el
+        t0 = time.perf_counter()
+        for _ in range(reps):
+            result = call()
+        return time.perf_counter() - t0
+
+    while one_round() < MIN_SECONDS:
+        reps *= 2
+    times = []
+    for _ in range(rounds):
+        times.append(one_round() / reps)
     print("seconds", sorted(times)[rounds // 2])
     return result

@@ -10,6 +10,7 @@ def remove():
         os.remove("x.npy")
 
 
-# A new file each time, as torvex's save of a new file (no sync); matreplace_1e6x10 replaces one.
-median_seconds(lambda: np.save("x.npy", x), before=remove)
+# A new file each time, as torvex's save of a new file (no sync), its removal timed with it as on
+# every side; matreplace_1e6x10 replaces one.
+median_seconds(lambda: (remove(), np.save("x.npy", x)))
 print("checksum", repr(float(np.sum(x))))

@@ -1,7 +1,8 @@
-# The 5-point Laplacian of a 1000 x 1000 grid (10^6 unknowns) in compressed rows, and b = 1.
+# The 5-point Laplacian of a 200 x 200 grid (40000 unknowns) in compressed rows, and b = 1 (as
+# spsol.ovs).
 import numpy as np
 import scipy.sparse as sp
-g = 1000
+g = 200
 t = sp.diags([-np.ones(g - 1), 2 * np.ones(g), -np.ones(g - 1)], [-1, 0, 1])
 a = (sp.kron(sp.identity(g), t) + sp.kron(t, sp.identity(g))).tocsr()
 b = np.ones(g * g)

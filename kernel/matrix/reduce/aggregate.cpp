@@ -1,9 +1,11 @@
 // Grouped reductions (aggregate: one row per distinct key, every other column reduced by one
 // method) and the mode of each column (modec).
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -49,56 +51,165 @@ const char* methodText(const ValueCell* c) {
     return nullptr;
 }
 
-// Rows grouped by key: the group (rank of the key) of each row and the rows of each group in row
-// order (a counting sort).
+constexpr uint64_t GROUP_FIRST_SLOTS = 1024; // the key table's first size, doubled when half full
+
+// The bits that tell keys apart: -0 is +0, NaNs differ by their bits.
+uint64_t groupKeyBits(double x) { return x == 0.0 ? 0 : std::bit_cast<uint64_t>(x); }
+
+// Distinct keys numbered in order of first appearance, in an open-addressing table probed
+// linearly: one probe per row finds its key's number or files the key.
+struct KeyNumbers {
+    struct Slot {
+        uint64_t bits;
+        int32_t number; // -1: free
+    };
+    std::vector<Slot> slots;
+    std::vector<double> keys; // by number
+
+    KeyNumbers() : slots(GROUP_FIRST_SLOTS, Slot{0, -1}) {}
+    int32_t number(double x) {
+        const uint64_t b = groupKeyBits(x);
+        const uint64_t mask = slots.size() - 1;
+        for (uint64_t i = hashpoolMix64(b) & mask;; i = (i + 1) & mask) {
+            Slot& s = slots[i];
+            if (s.number >= 0 && s.bits == b) return s.number;
+            if (s.number < 0) {
+                s = Slot{b, int32_t(keys.size())};
+                keys.push_back(std::bit_cast<double>(b));
+                if (2 * keys.size() > slots.size()) grow();
+                return int32_t(keys.size() - 1);
+            }
+        }
+    }
+    void grow() {
+        slots.assign(2 * slots.size(), Slot{0, -1});
+        const uint64_t mask = slots.size() - 1;
+        for (size_t j = 0; j < keys.size(); j++) {
+            const uint64_t b = std::bit_cast<uint64_t>(keys[j]);
+            uint64_t i = hashpoolMix64(b) & mask;
+            while (slots[i].number >= 0) i = (i + 1) & mask;
+            slots[i] = Slot{b, int32_t(j)};
+        }
+    }
+};
+
+// Rows grouped by key: the group (rank of the key) of each row and, for the methods that need
+// the values of a group together, the rows of each group in row order (a counting sort).
 struct Groups {
-    std::vector<double> keys;      // ascending
+    std::vector<double> keys;      // ascending; keys of one sort class in order of first appearance
     std::vector<int32_t> groupOf;  // per row
-    std::vector<int64_t> start;    // per group, into rows; one more at the end
+    std::vector<int64_t> start;    // with row lists: per group, into rows; one more at the end
     std::vector<int64_t> rows;
 };
 
-int32_t groupRows(const double* x, int64_t n, int64_t cols, int64_t k, Groups* g) {
-    DoubleIntHash* t = tbbGenericDoubleIntHashCreate();
-    if (!t) return ERR_NOMEM;
-    int32_t err = 0;
-    for (int64_t i = 0; i < n && !err; i++)
-        err = engStopPollAt(i) ? ERR_USER_INTERRUPT : tbbGenericDoubleIntHashInsert(t, x[i * cols + k], 0);
-    int64_t count = 0;
-    double* keys = err ? nullptr : tbbGenericDoubleIntHashKeys(t, &count);
-    if (!keys && !err) err = ERR_NOMEM;
-    std::vector<SortKeyRecord> r;
+int32_t groupRows(const double* x, int64_t n, int64_t cols, int64_t k, bool lists, Groups* g) {
     try {
-        if (!err) {
-            r.resize(size_t(count));
-            err = sortKeyRecordsFill(keys, count, r.data());
+        KeyNumbers t;
+        g->groupOf.resize(size_t(n));
+        for (int64_t i = 0; i < n; i++) {
+            if (engStopPollAt(i)) return ERR_USER_INTERRUPT;
+            g->groupOf[size_t(i)] = t.number(x[i * cols + k]);
         }
-        if (!err) {
-            g->keys.resize(size_t(count));
-            for (int64_t j = 0; j < count && !err; j++) {
-                g->keys[size_t(j)] = keys[r[size_t(j)].position - 1];
-                err = tbbGenericDoubleIntHashInsert(t, g->keys[size_t(j)], int32_t(j));
-            }
-            g->groupOf.resize(size_t(n));
-            g->start.assign(size_t(count) + 1, 0);
-            for (int64_t i = 0; i < n; i++) {
-                g->groupOf[size_t(i)] = tbbGenericDoubleIntHashValue(t, x[i * cols + k]);
-                g->start[size_t(g->groupOf[size_t(i)]) + 1]++;
-            }
-            for (int64_t j = 0; j < count; j++) g->start[size_t(j) + 1] += g->start[size_t(j)];
-            g->rows.resize(size_t(n));
-            std::vector<int64_t> fill(g->start.begin(), g->start.end() - 1);
-            for (int64_t i = 0; i < n; i++) g->rows[size_t(fill[size_t(g->groupOf[size_t(i)])]++)] = i;
+        const int64_t count = int64_t(t.keys.size());
+        std::vector<SortKeyRecord> r(static_cast<size_t>(count));
+        if (int32_t err = sortKeyRecordsFill(t.keys.data(), count, r.data())) return err;
+        std::vector<int32_t> rank(static_cast<size_t>(count));
+        g->keys.resize(size_t(count));
+        for (int64_t j = 0; j < count; j++) {
+            rank[size_t(r[size_t(j)].position - 1)] = int32_t(j);
+            g->keys[size_t(j)] = r[size_t(j)].key;
         }
-    } catch (...) {
-        err = ERR_NOMEM;
+        for (int32_t& j : g->groupOf) j = rank[size_t(j)];
+        if (!lists) return 0;
+        g->start.assign(size_t(count) + 1, 0);
+        for (int32_t j : g->groupOf) g->start[size_t(j) + 1]++;
+        for (int64_t j = 0; j < count; j++) g->start[size_t(j) + 1] += g->start[size_t(j)];
+        g->rows.resize(size_t(n));
+        std::vector<int64_t> fill(g->start.begin(), g->start.end() - 1);
+        for (int64_t i = 0; i < n; i++) g->rows[size_t(fill[size_t(g->groupOf[size_t(i)])]++)] = i;
+    } catch (const std::bad_alloc&) {
+        return ERR_NOMEM;
     }
-    std::free(keys);
-    tbbGenericDoubleIntHashFree(t);
-    return err;
+    return 0;
 }
 
-// One source column reduced per group into column c of out (groups x cols).
+// The source column of each result column after the key (result column c >= 1).
+std::vector<int64_t> sourceColumns(int64_t cols, int64_t k) {
+    std::vector<int64_t> src;
+    for (int64_t s = 0; s < cols; s++)
+        if (s != k) src.push_back(s);
+    return src;
+}
+
+// Sums, means, variances and standard deviations, or the extremes, of every column per group,
+// accumulated in passes over the rows in row order into the result columns after the key; each
+// group's values are taken in the order the row lists would give them, so the results are those
+// of one column and one group at a time.
+int32_t reduceRows(const double* x, int64_t n, int64_t cols, int64_t k, const Groups& g, Method m, bool withNan,
+                   double* out) {
+    const double missing = missingValue();
+    const int64_t groups = int64_t(g.keys.size()), w = cols - 1;
+    const std::vector<int64_t> src = sourceColumns(cols, k);
+    const bool extremes = m == Method::Min || m == Method::Max, isMin = m == Method::Min;
+    std::vector<double> acc(size_t(groups * w), extremes ? missing : 0.0);
+    std::vector<int64_t> counts(extremes ? 0 : size_t(groups * w), 0);
+    for (int64_t i = 0; i < n; i++) {
+        if (engStopPollAt(i)) return ERR_USER_INTERRUPT;
+        const double* row = x + i * cols;
+        const size_t at = size_t(g.groupOf[size_t(i)]) * size_t(w);
+        double* a = acc.data() + at;
+        for (int64_t c = 0; c < w; c++) {
+            const double v = row[src[size_t(c)]];
+            if (extremes) {
+                if (relIsNanClass(v)) continue;
+                const double cur = relIsNanClass(a[c]) ? (isMin ? std::numeric_limits<double>::max()
+                                                                : std::numeric_limits<double>::lowest())
+                                                       : a[c];
+                if (isMin ? v < cur : v > cur) a[c] = v;
+            } else if (withNan || !relIsNanClass(v)) {
+                a[c] += v;
+                counts[at + size_t(c)]++;
+            }
+        }
+    }
+    const bool spread = m == Method::Variance || m == Method::Sd;
+    std::vector<double> ss(spread ? size_t(groups * w) : 0, 0.0);
+    for (int64_t i = 0; spread && i < n; i++) {
+        if (engStopPollAt(i)) return ERR_USER_INTERRUPT;
+        const double* row = x + i * cols;
+        const size_t at = size_t(g.groupOf[size_t(i)]) * size_t(w);
+        for (int64_t c = 0; c < w; c++) {
+            const double v = row[src[size_t(c)]];
+            if (!withNan && relIsNanClass(v)) continue;
+            const double mean = acc[at + size_t(c)] / double(counts[at + size_t(c)]);
+            ss[at + size_t(c)] += (v - mean) * (v - mean);
+        }
+    }
+    for (int64_t j = 0; j < groups; j++)
+        for (int64_t c = 0; c < w; c++) {
+            const size_t at = size_t(j * w + c);
+            double& r = out[j * cols + c + 1];
+            if (extremes || m == Method::Sum) {
+                r = acc[at];
+                continue;
+            }
+            const int64_t cnt = counts[at];
+            if (cnt == 0) {
+                r = missing;
+                continue;
+            }
+            if (m == Method::Mean) {
+                r = acc[at] / double(cnt);
+                continue;
+            }
+            const double var = ss[at] / double(cnt < 2 ? 1 : cnt - 1);
+            r = m == Method::Variance ? var : std::sqrt(var);
+        }
+    return 0;
+}
+
+// One source column reduced per group into column c of out (groups x cols): the median or the
+// mode, from the group's row lists.
 int32_t reduceColumn(const double* x, int64_t cols, int64_t src, const Groups& g, Method m, bool withNan,
                      double* out, int64_t c, DoubleCountedDoubleHash* table) {
     const double missing = missingValue();
@@ -114,44 +225,6 @@ int32_t reduceColumn(const double* x, int64_t cols, int64_t src, const Groups& g
         }
         const int64_t n = int64_t(e.size());
         switch (m) {
-        case Method::Min:
-        case Method::Max: {
-            r = missing;
-            const bool isMin = m == Method::Min;
-            for (double v : e) {
-                if (relIsNanClass(v)) continue;
-                const double cur = relIsNanClass(r) ? (isMin ? std::numeric_limits<double>::max()
-                                                            : std::numeric_limits<double>::lowest())
-                                                   : r;
-                if (isMin ? v < cur : v > cur) r = v;
-            }
-            break;
-        }
-        case Method::Sum:
-        case Method::Mean:
-        case Method::Variance:
-        case Method::Sd: {
-            double sum = 0;
-            for (double v : e) sum += v;
-            if (m == Method::Sum) {
-                r = sum;
-                break;
-            }
-            if (n == 0) {
-                r = missing;
-                break;
-            }
-            const double mean = sum / double(n);
-            if (m == Method::Mean) {
-                r = mean;
-                break;
-            }
-            double ss = 0;
-            for (double v : e) ss += (v - mean) * (v - mean);
-            const double var = ss / double(n < 2 ? 1 : n - 1);
-            r = m == Method::Variance ? var : std::sqrt(var);
-            break;
-        }
         case Method::Median:
             if (n == 0) {
                 r = missing;
@@ -173,6 +246,8 @@ int32_t reduceColumn(const double* x, int64_t cols, int64_t src, const Groups& g
             if (!found) r = missing;
             break;
         }
+        default:
+            break;
         }
     }
     return 0;
@@ -235,8 +310,9 @@ MAT_BUILTIN(intr_aggregate) {
     }
     const int64_t rows = x->rows, cols = x->cols;
     const auto* src = static_cast<const double*>(x->data);
+    const bool lists = found->method == Method::Median || found->method == Method::Mode;
     Groups g;
-    if (int32_t err = groupRows(src, rows, cols, k, &g)) return StackWhackError(ws, stack, freed, top, err);
+    if (int32_t err = groupRows(src, rows, cols, k, lists, &g)) return StackWhackError(ws, stack, freed, top, err);
     const int64_t groups = int64_t(g.keys.size());
     auto* out = static_cast<double*>(std::malloc(size_t(groups * cols) * 8));
     DoubleCountedDoubleHash* table = found->method == Method::Mode ? tbbGenericDoubleCountedDoubleHashCreate() : nullptr;
@@ -248,7 +324,8 @@ MAT_BUILTIN(intr_aggregate) {
     int32_t err = 0;
     try {
         for (int64_t j = 0; j < groups; j++) out[j * cols] = g.keys[size_t(j)];
-        for (int64_t s = 0, c = 1; s < cols && !err; s++)
+        if (!lists) err = reduceRows(src, rows, cols, k, g, found->method, withNan, out);
+        for (int64_t s = 0, c = 1; lists && s < cols && !err; s++)
             if (s != k) err = reduceColumn(src, cols, s, g, found->method, withNan, out, c++, table);
     } catch (...) {
         err = ERR_NOMEM;

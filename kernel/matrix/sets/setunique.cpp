@@ -13,6 +13,7 @@
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "values/dfmeta.h"
+#include "hashpool/hashtables.h"
 #include "hashpool/sorttables.h"
 #include "matrix/sets/setshandlers.h"
 #include "matrix/sort/sorthandlers.h"
@@ -30,17 +31,6 @@ constexpr int64_t HASH_DISTINCT_SHARE = 8;     // more distinct values than n / 
 constexpr uint64_t HASH_FIRST_SLOTS = 1024;    // the table's first size, doubled when half full
 constexpr uint64_t HASH_FREE = 0x7ff8000000000dedull; // a NaN's bits: never a key, since no NaN is hashed
 
-// The bits of a double spread over all 64, so that numbers holding small integers (whose low
-// bits are all zero) fill a power-of-two table evenly.
-uint64_t mixBits(uint64_t h) {
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ull;
-    h ^= h >> 33;
-    return h;
-}
-
 // Distinct doubles by their bits in an open-addressing table probed linearly.
 struct DistinctBits {
     std::vector<uint64_t> slots;
@@ -50,7 +40,7 @@ struct DistinctBits {
     void add(double x) {
         const uint64_t b = std::bit_cast<uint64_t>(x);
         const uint64_t mask = slots.size() - 1;
-        for (uint64_t i = mixBits(b) & mask;; i = (i + 1) & mask) {
+        for (uint64_t i = hashpoolMix64(b) & mask;; i = (i + 1) & mask) {
             if (slots[i] == b) return;
             if (slots[i] == HASH_FREE) {
                 slots[i] = b;
@@ -65,7 +55,7 @@ struct DistinctBits {
         const uint64_t mask = slots.size() - 1;
         for (double x : values) {
             const uint64_t b = std::bit_cast<uint64_t>(x);
-            uint64_t i = mixBits(b) & mask;
+            uint64_t i = hashpoolMix64(b) & mask;
             while (slots[i] != HASH_FREE) i = (i + 1) & mask;
             slots[i] = b;
         }
