@@ -206,22 +206,52 @@ TEST_F(Collector, ThreadTasksWriteWholeRecords) {
     EXPECT_EQ(recs.back().text, "(main)");
 }
 
+struct ReportRow {
+    std::string name;
+    double total;
+    std::string called;
+};
+
+// The procedure report of orvexprof on the run's profile, in ascending order of name.
+std::vector<ReportRow> procedureReport(ToolDir& d, const char* profile) {
+    const ToolResult r = d.run(ORVEXPROF_EXE, {"-p", "-h", "-sp", "pa", profile});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::istringstream in(r.out);
+    std::vector<ReportRow> rows;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream f(line);
+        double excl = 0;
+        ReportRow row;
+        f >> excl >> row.total >> row.called >> row.name;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 TEST_F(Collector, ProfiledRunReportedByOrvexprof) {
     d.write("p.ovs", "proc (1) = sq(x);\n  retp(x*x);\nendp;\nproc (1) = sum3();\n  retp(sq(1)+sq(2)+sq(3));\nendp;\n"
                      "s = 0;\nfor i(1, 5, 1);\n  s = s + sum3();\nendfor;\nprint s;\n");
     run({"-b", "p.ovs"});
-    const ToolResult r = d.run(ORVEXPROF_EXE, {"-p", "-h", "-sp", "pa", "orvexprof_0001.oxp"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    std::istringstream in(r.out);
-    std::string line;
     std::vector<std::pair<std::string, std::string>> rows; // name, times called
-    while (std::getline(in, line)) {
-        std::istringstream f(line);
-        std::string excl, total, called, name;
-        f >> excl >> total >> called >> name;
-        rows.emplace_back(name, called);
-    }
+    for (const ReportRow& r : procedureReport(d, "orvexprof_0001.oxp")) rows.emplace_back(r.name, r.called);
     EXPECT_EQ(rows, (std::vector<std::pair<std::string, std::string>>{{"(main)", "1"}, {"sq", "15"}, {"sum3", "5"}}));
+}
+
+// A procedure calling itself 57313 times within one call of its caller: its total is the time
+// of its outermost call, within its caller's total and the run's.
+TEST_F(Collector, RecursiveTotalWithinItsCaller) {
+    d.write("p.ovs", "proc (1) = fib(n);\n  if n < 2; retp(n); endif;\n  retp(fib(n-1) + fib(n-2));\nendp;\n"
+                     "proc (1) = top(n);\n  retp(fib(n));\nendp;\nprint top(22);\n");
+    run({"-b", "p.ovs"});
+    const std::vector<ReportRow> rows = procedureReport(d, "orvexprof_0001.oxp");
+    ASSERT_EQ(rows.size(), 3u);
+    const ReportRow &main = rows[0], &fib = rows[1], &top = rows[2];
+    EXPECT_EQ(main.name + " " + fib.name + " " + top.name, "(main) fib top");
+    EXPECT_EQ(fib.called, "57313");
+    EXPECT_EQ(top.called, "1");
+    EXPECT_GT(main.total, 0);
+    EXPECT_LE(fib.total, top.total);
+    EXPECT_LE(top.total, main.total);
 }
 
 } // namespace

@@ -26,6 +26,10 @@ const std::string DEEP = "! file 1 a.src\n+ (main)  0\n. 0 9 1\n. 1 1 10\n. 1 2 
 // A procedure that calls itself once.
 const std::string RECURSIVE = "! file 1 a.src\n+ (main)  0\n. 1 1 0\n+ r 10\n. 1 5 10\n. 1 6 20\n+ r 30\n. 1 5 30\n"
                               ". 1 7 40\n- r 50\n. 1 6 50\n- r 70\n. 1 1 70\n. 1 2 80\n- (main)  100\n";
+// a and A (one procedure) call each other inside c, which calls neither again; r calls itself
+// until the run stops.
+const std::string MUTUAL = "+ (main)  0\n+ c 10\n+ a 20\n+ b 30\n+ A 40\n- A 50\n- b 60\n- a 70\n- c 80\n"
+                           "+ r 85\n+ r 90\n- (main)  100\n";
 
 struct Case {
     const char* what;
@@ -54,11 +58,21 @@ TEST(Orvexprof, ReportsAndCommandLine) {
         {"recursion, no headers",
          {{"r.oxp", RECURSIVE}},
          {"-h", "r.oxp"},
-         "      0.000060        0.000080             2      r\n"
+         "      0.000060        0.000060             2      r\n"
          "      0.000040        0.000100             1      (main)\n"
          "      0.000040           1      6   a.src\n"
          "      0.000020           1      2   a.src\n"
          "      0.000010           1      7   a.src\n",
+         "",
+         0},
+        {"recursion: a total holds the outermost calls only, the caller's total holds them all",
+         {{"m.oxp", MUTUAL}},
+         {"-h", "-p", "m.oxp"},
+         "      0.000030        0.000050             2      a\n"
+         "      0.000020        0.000070             1      c\n"
+         "      0.000020        0.000030             1      b\n"
+         "      0.000015        0.000015             2      r\n"
+         "      0.000015        0.000100             1      (main)\n",
          "",
          0},
         {"a later file record replaces the name; an exit naming another procedure; CR LF; unbound id",
@@ -76,9 +90,9 @@ TEST(Orvexprof, ReportsAndCommandLine) {
         {"-p a.oxp -l b.oxp: the second file gets both",
          {{"a.oxp", RECURSIVE}, {"b.oxp", RECURSIVE}},
          {"-h", "-p", "a.oxp", "-l", "b.oxp"},
-         "      0.000060        0.000080             2      r\n"
+         "      0.000060        0.000060             2      r\n"
          "      0.000040        0.000100             1      (main)\n"
-         "      0.000060        0.000080             2      r\n"
+         "      0.000060        0.000060             2      r\n"
          "      0.000040        0.000100             1      (main)\n"
          "      0.000040           1      6   a.src\n"
          "      0.000020           1      2   a.src\n"

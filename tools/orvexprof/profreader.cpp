@@ -50,6 +50,7 @@ private:
     bool sawMainExit_ = false;
     double lastTime_ = 0; // of the last record read
     std::vector<OpenCall> open_;
+    std::map<std::string, int64_t, CaseLess> openCount_; // open calls per procedure name
     LineRecord* current_ = nullptr;
     bool justEntered_ = false;
     Position return_, last_;
@@ -151,6 +152,7 @@ bool Reader::entry(const char* rest) {
     proc(name).called += 1;
     lastTime_ = time;
     open_.push_back(OpenCall{name, time, last_.file, last_.line});
+    ++openCount_[name];
     justEntered_ = true;
     sawEntry_ = true;
     return true;
@@ -211,11 +213,12 @@ void Reader::closeCall(const std::string& name, double time, bool update) {
     if (open_.empty()) return;
     const OpenCall top = open_.back();
     open_.pop_back();
+    --openCount_[top.name];
     const double a = time - top.entryTime;
     if (update) return_ = Position{top.callerFile, top.callerLine};
     ProcRecord& p = proc(name);
     p.exclusiveTime += a;
-    p.totalTime += a;
+    if (openCount_[name] == 0) p.totalTime += a; // an outer open call of name already holds a
     if (!open_.empty()) proc(open_.back().name).exclusiveTime -= a;
     if (name[0] == '(' && current_) current_->time += time - current_->start;
 }

@@ -14,7 +14,7 @@ constexpr size_t PROF_NAME_MAX = 39;     // characters of a procedure name kept
 
 struct ProcRecord {
     std::string name;
-    double totalTime = 0;     // microseconds
+    double totalTime = 0;     // microseconds, each call once: only outermost calls are added
     double exclusiveTime = 0;
     double called = 0;
 };
