@@ -112,11 +112,11 @@ TEST_F(ConsoleHooks, EndOfInputGivesZeroKeyAndNoLine) {
     EXPECT_EQ(consoleState.pendingCount, 0);
 }
 
-TEST_F(ConsoleHooks, DefaultBatchLogIsInTheTemporaryFolderWhenErrPathIsEmpty) {
+TEST_F(ConsoleHooks, DefaultBatchLogIsInTheUsersFolderOfTheTemporaryFolderWhenErrPathIsEmpty) {
     char name[CONSOLE_PATH_LEN];
     setenv("TEMP", dir.c_str(), 1);
     consoleDefaultLogName(name, sizeof name, "", 42);
-    EXPECT_EQ(std::string(name), (dir / "orvex.log.42").string());
+    EXPECT_EQ(std::string(name), (dir / ("orvex-" + std::to_string(getuid())) / "orvex.log.42").string());
     consoleDefaultLogName(name, sizeof name, "/var/errs/", 7);
     EXPECT_STREQ(name, "/var/errs/orvex.log.7");
     consoleDefaultLogName(name, sizeof name, "/var/errs", 7);

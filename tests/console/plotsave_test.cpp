@@ -24,8 +24,8 @@ namespace {
 
 constexpr int WIDTH = 400;
 constexpr int HEIGHT = 300;
-const char* const FIRST_CURVE_COLOUR = "#fc8d62"; // the default palette's first colour
-const char* const SECOND_CURVE_COLOUR = "#8da0cb";
+const char* const FIRST_CURVE_COLOUR = "#fc8d62";  // the default palette's first colour
+const char* const SECOND_CURVE_COLOUR = "#8da0cb"; // and its second
 const char* const CONTOUR_COLOUR = "#440154";     // viridis, the contour levels' first colour
 
 struct Outcome {
@@ -141,7 +141,7 @@ TEST_F(PlotRun, EveryGraphKindIsSavedAsPngAndSvgWithItsCurves) {
 
 TEST_F(PlotRun, ReferenceLinesAndBandsCrossTheWholePlot) {
     // the data line runs across a few pixels of each column and row; a mark across the whole plot
-    // fills most of its own in the same colour
+    // fills most of its own, in the colour after the curve's
     struct Kind {
         const char* name;
         const char* mark;
@@ -153,7 +153,7 @@ TEST_F(PlotRun, ReferenceLinesAndBandsCrossTheWholePlot) {
         {"vbar", "__plotaddvbar(4);", true, 5},
         {"hbar", "__plotaddhbar(5);", false, 5},
     };
-    const QColor colour(FIRST_CURVE_COLOUR);
+    const QColor colour(SECOND_CURVE_COLOUR);
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.name);
         const Outcome r = run(std::string("x = seqa(1,1,12); __plotxy(x, x); ") + k.mark + " " + saves(k.name));
@@ -264,7 +264,8 @@ TEST_F(PlotRun, AContourShowsEveryLevelInItsKey) {
                       " plotsave(\"c.png\", 640|480, 3);");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string svg = readAll(dir + "/c.svg");
-    for (const char* level : {">0.0912<", ">0.455<", ">0.909<"}) EXPECT_NE(svg.find(level), std::string::npos) << level;
+    // levels left automatic are round, inside the range of z (0 to 1)
+    for (const char* level : {">0.1<", ">0.5<", ">0.9<"}) EXPECT_NE(svg.find(level), std::string::npos) << level;
     // the key stands beside the rings, every entry inside the picture: drawn pixels in the right
     // sixth from its top to its bottom entry, none at the picture's top edge
     QImage png(QString::fromStdString(dir + "/c.png"));
@@ -275,7 +276,7 @@ TEST_F(PlotRun, AContourShowsEveryLevelInItsKey) {
         for (int x = 640 * 5 / 6; x < 640; ++x)
             if (png.pixel(x, y) != background) top = std::min(top, y), bottom = std::max(bottom, y);
     EXPECT_GT(top, 0);
-    EXPECT_GT(bottom - top, 250); // ten entries stacked
+    EXPECT_GT(bottom - top, 250); // nine entries stacked
 }
 
 TEST_F(PlotRun, AnSvgDeclaresTheSizeAskedFor) {
