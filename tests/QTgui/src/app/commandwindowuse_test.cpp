@@ -85,6 +85,30 @@ TEST_F(CommandWindowUse, ALineTypedWhileTheProgramRunsAnswersItsConsoleRequest)
     EXPECT_TRUE(waitIdle());
 }
 
+// Lines typed while a command runs run after it, in order, and enter the history; an unended line
+// waits in the input line. The program ends when the first key arrives and reads none. (Keys typed
+// ahead keep their key codes: the test's unshifted capitals would arrive as small letters.)
+TEST_F(CommandWindowUse, LinesTypedDuringARunRunAfterItInOrder)
+{
+    typeCommand(QStringLiteral("do until keyav; endo; print \"a\" \"0\";"));
+    ASSERT_EQ(CommandAction::instance()->mode(), OrvexRunning);
+    typeCommand(QStringLiteral("print \"d\" \"1\";"));
+    typeCommand(QStringLiteral("print \"d\" \"2\";"));
+    QTest::keyClicks(output(), QStringLiteral("x = 5"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return output()->text().contains(QLatin1String("\nd2")); }, WAIT_MS))
+        << output()->text().right(300).toStdString();
+    ASSERT_TRUE(waitIdle());
+    const QString text = output()->text();
+    const int a0 = int(text.indexOf(QLatin1String("\na0"))), d1 = int(text.indexOf(QLatin1String("\nd1")));
+    EXPECT_TRUE(a0 >= 0 && a0 < d1 && d1 < text.indexOf(QLatin1String("\nd2"))) << text.right(300).toStdString();
+    const QStringList history = registeredObject<CommandPage>()->commandHistory();
+    ASSERT_GE(history.size(), 2);
+    EXPECT_EQ(history.mid(history.size() - 2),
+              QStringList({QStringLiteral("print \"d\" \"1\";"), QStringLiteral("print \"d\" \"2\";")}));
+    EXPECT_EQ(output()->inputText(false), QStringLiteral("x = 5"));
+    output()->clearInput();
+}
+
 // The symbol tree is rebuilt after every command; it needs the dataframe's size, not its labels.
 TEST_F(CommandWindowUse, ACommandAfterALargeLabelledDataframeEndsAndTheDataPageShowsItsLabels)
 {
