@@ -213,7 +213,7 @@ CommandAction::StatementScan CommandAction::scanStatements(const QString& comman
             const QString name = part.mid(6).trimmed();
             const QString path = resolveFilePath(name);
             if (path.isEmpty()) {
-                QMessageBox::critical(nullptr, orvexTitle(), name + tr(" was not found."), QMessageBox::Ok);
+                QMessageBox::critical(dialogParent(), orvexTitle(), name + tr(" was not found."), QMessageBox::Ok);
             } else if (window) {
                 window->debugMainFile(path, false);
                 scan.debugStarted = true;
@@ -310,7 +310,7 @@ void CommandAction::removeTranslationFile()
     const QString name = translationTempFile;
     translationTempFile.clear();
     if (QFileInfo::exists(name) && !QFile::remove(name) && preference(PreferencesData::OptTranslate))
-        QMessageBox::warning(nullptr, orvexTitle(),
+        QMessageBox::warning(dialogParent(), orvexTitle(),
                              tr("Could not remove dataloop translated temporary file: ")
                                  + QDir::toNativeSeparators(name));
 }
@@ -725,7 +725,7 @@ void CommandAction::OrvexGetCurposProc(int* answer)
 
 void CommandAction::showErrorBox(QString title, QString msg)
 {
-    QMessageBox::critical(nullptr, title, msg, QMessageBox::Ok);
+    QMessageBox::critical(dialogParent(), title, msg, QMessageBox::Ok);
 }
 
 void CommandAction::OrvexInputCharWaitProc(InputRequestPtr request) { answerInputRequest(request, false); }
