@@ -157,6 +157,23 @@ TEST_F(CommandWindowUse, AFailedPlotsaveRaisesItsErrorInTheProgramAndShowsNoBox)
     EXPECT_FALSE(QFile::exists(target));
 }
 
+// A plotsave size of more than 20000 pixels a side is refused before anything is drawn.
+TEST_F(CommandWindowUse, APlotsaveOfMoreThanTwentyThousandPixelsASideIsAnError)
+{
+    const QString target = scratch->filePath(QStringLiteral("wide.png"));
+    typeCommand(QStringLiteral("__plotxy(seqa(1,1,10), seqa(1,1,10)); plotsave(\"%1\", 30000|100, 3);").arg(target));
+    ASSERT_TRUE(waitIdle());
+    OrvexPage* commands = window->pageForMode(Core::Id("Command"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return commands->errorOutputView()->toPlainText().contains(
+                QLatin1String("size 30000 x 100 pixels is more than 20000 pixels a side"));
+        },
+        WAIT_MS))
+        << commands->errorOutputView()->toPlainText().toStdString();
+    EXPECT_FALSE(QFile::exists(target));
+}
+
 // A library command of the library tool runs on the GUI thread holding the workspace: an editor's
 // re-parse that is due meanwhile waits until the command is done instead of waiting on that lock.
 TEST_F(CommandWindowUse, ALibraryToolCommandLetsNoDueReparseReachTheInterpreter)
