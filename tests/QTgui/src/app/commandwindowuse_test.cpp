@@ -157,6 +157,20 @@ TEST_F(CommandWindowUse, AFailedPlotsaveRaisesItsErrorInTheProgramAndShowsNoBox)
     EXPECT_FALSE(QFile::exists(target));
 }
 
+// The window's shortcuts held with Ctrl or Alt act while a command runs with the command window's
+// focus: Ctrl+Pause stops an endless loop. Keys without Ctrl or Alt still go to the program.
+TEST_F(CommandWindowUse, CtrlPauseStopsARunStartedFromTheCommandWindow)
+{
+    typeCommand(QStringLiteral("do while 1; endo;"));
+    ASSERT_EQ(CommandAction::instance()->mode(), OrvexRunning);
+    QTest::keyClick(output(), Qt::Key_Pause, Qt::ControlModifier);
+    const bool stopped = waitIdle();
+    if (!stopped)
+        QMetaObject::invokeMethod(window, "stopProgram"); // the next test starts idle
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(waitIdle());
+}
+
 // A plotsave size of more than 20000 pixels a side is refused before anything is drawn.
 TEST_F(CommandWindowUse, APlotsaveOfMoreThanTwentyThousandPixelsASideIsAnError)
 {
