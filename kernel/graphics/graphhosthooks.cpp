@@ -27,6 +27,16 @@ constexpr int32_t SHOWPQG_ARGS = 2;
 constexpr double PLOTSAVE_INT_LIMIT = 1e9; // resolution is a count
 // The size units the savers know: 0 centimetres, 1 millimetres, 2 inches, 3 pixels.
 constexpr int64_t PLOTSAVE_UNIT_COUNT = 4;
+constexpr int64_t PLOTSAVE_PIXELS = 3;
+const char* const PLOTSAVE_UNIT_NAMES[PLOTSAVE_UNIT_COUNT] = {"centimetres", "millimetres", "inches", "pixels"};
+const double PLOTSAVE_UNITS_PER_INCH[PLOTSAVE_UNIT_COUNT] = {2.54, 25.4, 1, 0};
+constexpr double PLOTSAVE_PIXEL_LIMIT = 20000; // a side: larger images take gigabytes and minutes
+constexpr int64_t PLOTSAVE_DEFAULT_DPI = 96;   // resolution 0: the savers' screen resolution, 96 without one
+
+// A side of the image in pixels.
+double sidePixels(double size, int64_t unit, int64_t dpi) {
+    return unit == PLOTSAVE_PIXELS ? size : size / PLOTSAVE_UNITS_PER_INCH[unit] * double(dpi);
+}
 
 // The two elements of a real size vector, both positive.
 bool sizePair(const ValueCell* c, double* first, double* second) {
@@ -67,6 +77,18 @@ int32_t intr_plotsave(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlock
                                  "unit must be 0 (centimetres), 1 (millimetres), 2 (inches) or 3 (pixels)");
     if (n >= 4 && optionalInt(&arg[3], &dpi))
         return vmIntrinsicError(st, opcode, &arg[3], n, stack, freed, top, ERR_INVALID_ARG);
+    const int64_t pixelDpi = dpi > 0 ? dpi : PLOTSAVE_DEFAULT_DPI;
+    const double across = sidePixels(width, unit, pixelDpi), down = sidePixels(height, unit, pixelDpi);
+    if (across > PLOTSAVE_PIXEL_LIMIT || down > PLOTSAVE_PIXEL_LIMIT) {
+        if (unit == PLOTSAVE_PIXELS)
+            return vmIntrinsicErrorf(st, opcode, &arg[1], n, stack, freed, top, ERR_INVALID_ARG,
+                                     "size %g x %g pixels is more than %.0f pixels a side", width, height,
+                                     PLOTSAVE_PIXEL_LIMIT);
+        return vmIntrinsicErrorf(st, opcode, &arg[1], n, stack, freed, top, ERR_INVALID_ARG,
+                                 "size %g x %g %s is %.0f x %.0f pixels at %lld dpi, more than %.0f pixels a side",
+                                 width, height, PLOTSAVE_UNIT_NAMES[unit], std::round(across), std::round(down),
+                                 static_cast<long long>(pixelDpi), PLOTSAVE_PIXEL_LIMIT);
+    }
     if (GraphSaveHook hook = saveHook.load()) {
         if (int32_t err = graphStatusToError(st, hook(file, height, width, int32_t(unit), int32_t(dpi))))
             return StackWhackError(ws, stack, freed, top, err);

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTreeWidget>
@@ -38,6 +39,22 @@ bool isReturnKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter
 QString nativeKeys(QKeySequence::StandardKey key) { return QKeySequence(key).toString(QKeySequence::NativeText); }
 
 OrvexMode interpreterMode() { return CommandAction::instance()->mode(); }
+
+// The keys of a key event as a shortcut's sequence.
+QKeySequence keySequence(const QKeyEvent* key)
+{
+    return QKeySequence(key->key() | int(key->modifiers() & ~Qt::KeypadModifier));
+}
+
+// Editing keys that would change the text a program is writing: kept from the window's shortcuts
+// during a run.
+bool editsOutput(const QKeySequence& keys)
+{
+    for (QKeySequence::StandardKey edit : {QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Cut, QKeySequence::Paste})
+        if (QKeySequence::keyBindings(edit).contains(keys))
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -187,6 +204,10 @@ bool CommandPage::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::Shortcut) {
         if (mode != OrvexRunning && mode != OrvexWaitKey)
             return OrvexPage::eventFilter(watched, event);
+        if (event->type() == QEvent::ShortcutOverride && isWindowShortcut(static_cast<QKeyEvent*>(event))) {
+            event->ignore(); // the window's shortcut acts; the program does not get the key
+            return true;
+        }
         event->accept();
         return true;
     }
@@ -207,6 +228,25 @@ bool CommandPage::eventFilter(QObject* watched, QEvent* event)
         return true;
     case OrvexWaitString: return waitStringKey(key);
     }
+    return false;
+}
+
+// An enabled action or shortcut of the window that holds the output has these keys, held with Ctrl
+// or Alt: keys without them (F1, Escape, ...) stay the program's to read.
+bool CommandPage::isWindowShortcut(const QKeyEvent* key) const
+{
+    if (isModifierKey(key->key()) || !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    const QKeySequence keys = keySequence(key);
+    if (editsOutput(keys))
+        return false;
+    QWidget* window = output->window();
+    for (const QAction* action : window->findChildren<QAction*>())
+        if (action->isEnabled() && action->shortcuts().contains(keys))
+            return true;
+    for (const QShortcut* shortcut : window->findChildren<QShortcut*>())
+        if (shortcut->isEnabled() && shortcut->key() == keys)
+            return true;
     return false;
 }
 

@@ -79,6 +79,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool isWindowShortcut(const QKeyEvent* key) const;
     void buildPage();
     void buildHistory();
     void fillOutputMenu();

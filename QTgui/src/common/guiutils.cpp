@@ -2,6 +2,9 @@
 // Not a lock around the workspace pointer: it is written once before any reader thread starts.
 #include "common/guiutils.h"
 
+#include "framework/icore.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
 
@@ -47,3 +50,14 @@ QString codecNameFromLabel(const QString& label)
 }
 
 QString orvexTitle() { return QStringLiteral("ORVEX %1").arg(ORVEX_RELEASE_MAJOR); }
+
+QWidget* dialogParent()
+{
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+        return modal;
+    QWidget* main = Core::ICore::mainWindow();
+    if (main && main->isVisible())
+        return main;
+    QWidget* active = QApplication::activeWindow();
+    return active && active->isVisible() ? active : main;
+}

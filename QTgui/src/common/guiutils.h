@@ -1,4 +1,5 @@
-// Small process-wide services of the pages: path normalisation, the main workspace, the system font.
+// Small process-wide services of the pages: path normalisation, the main workspace, the system font,
+// the parent of message boxes.
 // Not file access: the path functions only look whether a path exists.
 #pragma once
 
@@ -7,6 +8,8 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QString>
+
+class QWidget;
 
 // The absolute path when the file or folder exists, else the path as given; cleaned, native separators.
 // A "\" in the given path is read as a separator.
@@ -30,3 +33,8 @@ QString codecNameFromLabel(const QString& label);
 
 // "ORVEX 25": the title of the desktop's message boxes.
 QString orvexTitle();
+
+// The parent of a dialog or message box that has no window of its own at hand: the modal dialog
+// shown now, else the main window when it is shown, else the active window; so that the box
+// stays above what opened it.
+QWidget* dialogParent();

@@ -205,7 +205,7 @@ OrvexSymbolWindow* MatrixEditor::findFloatingWindow(const QString& caption) cons
 void MatrixEditor::openSymbol(QString symbol, bool isFloating)
 {
     if (symbol.isEmpty()) {
-        symbol = QInputDialog::getText(nullptr, tr("Open Symbol"), tr("Symbol Name:"), QLineEdit::Normal, QString());
+        symbol = QInputDialog::getText(dialogParent(), tr("Open Symbol"), tr("Symbol Name:"), QLineEdit::Normal, QString());
         if (symbol.isEmpty()) return;
     }
     symbol.remove(QLatin1Char(' '));
@@ -357,12 +357,12 @@ void MatrixEditor::importFile(QString file)
     }
     if (file.isEmpty()) {
         static QString selectedFilter; // the next dialog starts with the filter chosen last
-        file = QFileDialog::getOpenFileName(nullptr, tr("Import Data"), QString(), importFileFilter(), &selectedFilter);
+        file = QFileDialog::getOpenFileName(dialogParent(), tr("Import Data"), QString(), importFileFilter(), &selectedFilter);
         if (file.isEmpty()) return;
     }
     QDialog* dialog = createImportDialog(file);
     if (!dialog) {
-        QMessageBox::critical(nullptr, tr("Import Data"),
+        QMessageBox::critical(dialogParent(), tr("Import Data"),
                               tr("File extension not recognized. Please select a different file"), QMessageBox::Ok);
         return;
     }

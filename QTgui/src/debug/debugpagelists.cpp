@@ -118,7 +118,7 @@ void DebugPage::addNewBreakpointItem()
     if (!document)
         return;
     bool ok = false;
-    const int line = QInputDialog::getInt(nullptr, tr("New Breakpoint"), tr("Line: "), document->currentLine() + 1, 1,
+    const int line = QInputDialog::getInt(dialogParent(), tr("New Breakpoint"), tr("Line: "), document->currentLine() + 1, 1,
                                           document->lines(), 1, &ok);
     if (ok && !breakpoints.contains(Breakpoint(document->path(), line - 1)))
         breakpoints.addMarkAtLine(document, line);
@@ -288,7 +288,7 @@ void DebugPage::showSymbolValueTooltip(const QString& name, const QPoint& global
 void DebugPage::jumpToStackFrame(QModelIndex index)
 {
     if (!index.isValid()) {
-        QMessageBox::critical(nullptr, orvexTitle(), tr("Invalid stack frame"));
+        QMessageBox::critical(dialogParent(), orvexTitle(), tr("Invalid stack frame"));
         return;
     }
     const StackFrame frame = stack.select(index.row());
@@ -351,7 +351,7 @@ void DebugPage::reloadStackFrame()
 void DebugPage::addNewWatchItem(QString symbol)
 {
     if (symbol.isEmpty())
-        symbol = QInputDialog::getText(nullptr, orvexTitle(), tr("Symbol Name")).trimmed();
+        symbol = QInputDialog::getText(dialogParent(), orvexTitle(), tr("Symbol Name")).trimmed();
     if (symbol.isEmpty())
         return;
     QStringList texts = symbolTexts(symbol);

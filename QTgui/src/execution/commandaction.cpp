@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -144,8 +145,9 @@ int CommandAction::executeRequest(const PendingCommand& request, bool skipStatem
     output->moveOutputPositionToEnd();
     if (output->caretColumn() != 0)
         output->appendText(QStringLiteral("\n"));
-    if (fromInputLine) {
+    if (fromInputLine || request.typed)
         ORVEX_SetSourceFolder(mainWorkspace(), "");
+    if (fromInputLine) {
         if (command.isEmpty())
             output->appendText(QStringLiteral("\n"));
     } else {
@@ -211,7 +213,7 @@ CommandAction::StatementScan CommandAction::scanStatements(const QString& comman
             const QString name = part.mid(6).trimmed();
             const QString path = resolveFilePath(name);
             if (path.isEmpty()) {
-                QMessageBox::critical(nullptr, orvexTitle(), name + tr(" was not found."), QMessageBox::Ok);
+                QMessageBox::critical(dialogParent(), orvexTitle(), name + tr(" was not found."), QMessageBox::Ok);
             } else if (window) {
                 window->debugMainFile(path, false);
                 scan.debugStarted = true;
@@ -249,6 +251,21 @@ void CommandAction::recordHistory(const QString& command)
     commands->setInputAnswer(QString());
 }
 
+// The keys typed during the run that it did not read: their whole lines run next, after what was
+// queued before. The unended rest is returned and leaves the type-ahead when nothing is queued
+// (it goes to the input line); else it stays there for the next run to read.
+QString CommandAction::queueTypedLines()
+{
+    auto* commands = page<CommandPageInterface>();
+    if (!commands || commands->typeAhead().isEmpty())
+        return QString();
+    const TypedAhead typed = splitTypedAhead(commands->typeAhead());
+    for (const QString& line : typed.lines)
+        queuedCommands.append(PendingCommand{line.trimmed(), QString(), true});
+    commands->setTypeAhead(queuedCommands.isEmpty() ? QString() : typed.rest);
+    return queuedCommands.isEmpty() ? typed.rest : QString();
+}
+
 void CommandAction::executeDone(bool notification)
 {
     if (flushTimer->isActive())
@@ -275,7 +292,9 @@ void CommandAction::executeDone(bool notification)
         return;
     }
     output->setEndStyled();
-    runNextQueued();
+    const QString typedRest = queueTypedLines();
+    if (!runNextQueued() && !typedRest.isEmpty())
+        output->insertAtPrompt(typedRest, true);
     reportRunError();
     {
         QMutexLocker lock(&mutex);
@@ -291,7 +310,7 @@ void CommandAction::removeTranslationFile()
     const QString name = translationTempFile;
     translationTempFile.clear();
     if (QFileInfo::exists(name) && !QFile::remove(name) && preference(PreferencesData::OptTranslate))
-        QMessageBox::warning(nullptr, orvexTitle(),
+        QMessageBox::warning(dialogParent(), orvexTitle(),
                              tr("Could not remove dataloop translated temporary file: ")
                                  + QDir::toNativeSeparators(name));
 }
@@ -580,6 +599,20 @@ void CommandAction::OrvexFmtErrorOutputProc(const formatted_error* report)
     emit updateAllErrors(report);
 }
 
+// A batch run's output goes to standard output as well, so that it can be piped and logged; a
+// write that fails is reported once and fails the run.
+void CommandAction::writeBatchOutput(const QString& text)
+{
+    const QByteArray bytes = PreferencesData::instance().fromUnicode(text);
+    const bool written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size())
+                         && std::fflush(stdout) == 0;
+    if (written || batchOutputFailed)
+        return;
+    batchOutputFailed = true;
+    std::fprintf(stderr, "orvex: standard output: %s\n", std::strerror(errno));
+    setFlag(ErrorReported | Compiled);
+}
+
 // A batch run has no window to read: its reports go to standard error and the batch log.
 void CommandAction::writeBatchError(const formatted_error* report)
 {
@@ -617,6 +650,8 @@ void CommandAction::OrvexProgramOutput(QString text)
 {
     if (text.isEmpty())
         return;
+    if (testFlag(BatchMode))
+        writeBatchOutput(text);
     if (!text.contains(QChar(27))) {
         output->writeText(text);
     } else if (!writeEscapedOutput(text)) {
@@ -690,7 +725,7 @@ void CommandAction::OrvexGetCurposProc(int* answer)
 
 void CommandAction::showErrorBox(QString title, QString msg)
 {
-    QMessageBox::critical(nullptr, title, msg, QMessageBox::Ok);
+    QMessageBox::critical(dialogParent(), title, msg, QMessageBox::Ok);
 }
 
 void CommandAction::OrvexInputCharWaitProc(InputRequestPtr request) { answerInputRequest(request, false); }

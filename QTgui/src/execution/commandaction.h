@@ -157,6 +157,7 @@ private:
     struct PendingCommand {
         QString text;
         QString file;
+        bool typed = false; // a line typed during a run: it runs as from the input line, echoed
     };
     static constexpr int TEMP_NAME_ATTEMPTS = 100; // a taken name is drawn again, a full folder is not
     static constexpr int INPUT_WAIT_SLICE_MS = 50;  // the nested wait looks at the stop flags this often
@@ -165,6 +166,7 @@ private:
     StatementScan scanStatements(const QString& command);
     void openForEditing(const QString& name);
     void recordHistory(const QString& command);
+    QString queueTypedLines();
     void beginRun(const StatementScan& scan);
     void removeTranslationFile();
     void restoreAfterRun(bool notification);
@@ -177,6 +179,8 @@ private:
     void prepareInputRequest(CommandPageInterface* commands, bool line);
     void takeTypeAhead(CommandPageInterface* commands, bool line);
     void writeBatchError(const formatted_error* report);
+    void writeBatchOutput(const QString& text);
+    bool batchOutputFailed = false;
     bool runningSync = false; // runCommandSync holds the workspace on the GUI thread
     bool waitForInputAnswer(CommandPageInterface* commands);
     QString temporaryFolder();

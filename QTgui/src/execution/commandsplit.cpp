@@ -1,4 +1,5 @@
-// Cutting a command line at the ";" that end statements, the way the interpreter reads them.
+// Cutting a command line at the ";" that end statements, the way the interpreter reads them, and
+// the keys typed ahead into lines.
 // Not a parser: strings, comments and braces are only skipped over.
 #include "execution/commandsplit.h"
 
@@ -84,4 +85,25 @@ QStringList splitCommandStatements(const QString& command)
     }
     parts.append(command.mid(start));
     return parts;
+}
+
+TypedAhead splitTypedAhead(const QString& keys)
+{
+    constexpr ushort BACKSPACE = 8, LINE_FEED = 10, CARRIAGE_RETURN = 13, FIRST_TEXT = 32, DELETE = 127;
+    constexpr ushort SCAN_CODE_FIRST = 1001, SCAN_CODE_LAST = 1255; // 1000 plus a PC scan code
+    TypedAhead typed;
+    QString line;
+    for (const QChar c : keys) {
+        const ushort code = c.unicode();
+        if (code == CARRIAGE_RETURN || code == LINE_FEED) {
+            typed.lines << line;
+            line.clear();
+        } else if (code == BACKSPACE) {
+            line.chop(1);
+        } else if (code >= FIRST_TEXT && code != DELETE && (code < SCAN_CODE_FIRST || code > SCAN_CODE_LAST)) {
+            line += c;
+        }
+    }
+    typed.rest = line;
+    return typed;
 }

@@ -29,7 +29,7 @@ constexpr int STARTUP_FAILURE_EXIT = 1;
 {
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     std::fflush(stderr);
-    QMessageBox::critical(nullptr, title, text, QMessageBox::Ok);
+    QMessageBox::critical(dialogParent(), title, text, QMessageBox::Ok);
     std::exit(STARTUP_FAILURE_EXIT);
 }
 

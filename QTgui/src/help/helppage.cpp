@@ -310,7 +310,7 @@ void HelpPage::showHelpForKeyword(const QString& word)
         return;
     const QUrl url = urlForKeyword(word.toLower());
     if (url.isEmpty()) {
-        QMessageBox::warning(nullptr, orvexTitle(), tr("The selected intrinsic was not found."), QMessageBox::Ok);
+        QMessageBox::warning(dialogParent(), orvexTitle(), tr("The selected intrinsic was not found."), QMessageBox::Ok);
         return;
     }
     loadUrl(url);

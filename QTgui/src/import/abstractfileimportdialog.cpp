@@ -339,7 +339,7 @@ void AbstractFileImportDialog::setupImportUi()
 void AbstractFileImportDialog::start()
 {
     if (!model->isReaderAvailable()) {
-        QMessageBox::critical(nullptr, messageTitle(), QStringLiteral("Import failed: %1").arg(model->lastError().first));
+        QMessageBox::critical(dialogParent(), messageTitle(), QStringLiteral("Import failed: %1").arg(model->lastError().first));
         reject();
         return;
     }

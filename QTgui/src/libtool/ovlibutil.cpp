@@ -270,7 +270,7 @@ void OVLibUtil::createLibrary(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        QMessageBox::critical(nullptr, orvexTitle(),
+        QMessageBox::critical(dialogParent(), orvexTitle(),
                               tr("Unable to create new library. Please check permissions on the directory"),
                               QMessageBox::Ok);
         return;
@@ -283,18 +283,18 @@ void OVLibUtil::createLibrary(const QString& path)
 
 void OVLibUtil::deleteLibrary(const QString& path, bool ask)
 {
-    if (ask && QMessageBox::warning(nullptr, tr("Remove Library"),
+    if (ask && QMessageBox::warning(dialogParent(), tr("Remove Library"),
                                     tr("Are you sure you want to delete the library ") + path
                                         + tr("?\nThis will permanently remove it from disk."),
                                     QMessageBox::No | QMessageBox::Yes)
                    != QMessageBox::Yes)
         return;
     if (!QFileInfo::exists(path)) {
-        QMessageBox::critical(nullptr, orvexTitle(), tr("Library ") + path + tr(" could not be found."));
+        QMessageBox::critical(dialogParent(), orvexTitle(), tr("Library ") + path + tr(" could not be found."));
         return;
     }
     if (!QFile::remove(path)) {
-        QMessageBox::critical(nullptr, orvexTitle(),
+        QMessageBox::critical(dialogParent(), orvexTitle(),
                               tr("Library ") + path + tr(" could not be deleted from disk. Please check permissions."));
         return;
     }

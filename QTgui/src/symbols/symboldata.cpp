@@ -1,6 +1,7 @@
 // Filling a record from a value cell, its element texts, headers, summary and tool tip, and the
 // writer of one element. Not the lookups of the debugger back end that hand the cells out.
 #include "symbols/symboldata.h"
+#include "common/guiutils.h"
 
 #include <QDateTime>
 #include <QMessageBox>
@@ -58,7 +59,7 @@ QString specialText(int32_t cls)
 
 void outOfMemory(int which)
 {
-    QMessageBox::critical(nullptr, QStringLiteral("ORVEX %1").arg(ORVEX_MAJOR),
+    QMessageBox::critical(dialogParent(), QStringLiteral("ORVEX %1").arg(ORVEX_MAJOR),
                           QStringLiteral("Out of memory trying to open sparse matrix (%1)").arg(which),
                           QMessageBox::Ok);
 }

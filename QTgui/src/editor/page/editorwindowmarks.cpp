@@ -56,7 +56,7 @@ void EditorWindow::addNewBookmarkItem()
     if (!document)
         return;
     bool ok = false;
-    const int line = QInputDialog::getInt(nullptr, QStringLiteral("New Bookmark"), QStringLiteral("Line: "),
+    const int line = QInputDialog::getInt(dialogParent(), QStringLiteral("New Bookmark"), QStringLiteral("Line: "),
                                           document->currentLine() + 1, 1, document->lines(), 1, &ok);
     if (ok)
         bookmarkList.addMarkAtLine(document, line);

@@ -119,8 +119,8 @@ TextFileFormat TextFileFormat::detect(const QByteArray& data)
         format.hasUtf8ByteOrderMark = true;
     }
     const int lineFeed = data.indexOf('\n');
-    if (lineFeed == 0 || (lineFeed > 0 && data.at(lineFeed - 1) != '\r'))
-        format.lineEnding = LFLineEnding;
+    if (lineFeed > 0 && data.at(lineFeed - 1) == '\r')
+        format.lineEnding = CRLFLineEnding;
     return format;
 }
 

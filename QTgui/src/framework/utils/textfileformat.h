@@ -16,7 +16,7 @@ public:
     enum LineEnding { LFLineEnding = 0, CRLFLineEnding = 1 };
     enum ReadResult { ReadOk = 0, ReadEncodingError = 1, ReadOutOfMemory = 2, ReadIoError = 3 };
 
-    // The format of data: its byte-order mark's codec (else none) and its first line break.
+    // The format of data: its byte-order mark's codec (else none) and its first line break (CR LF, else LF).
     static TextFileFormat detect(const QByteArray& data);
     // Decodes in chunks; false when the bytes do not survive a round trip through the codec.
     bool decode(const QByteArray& data, QString* target) const;
@@ -30,7 +30,7 @@ public:
     // Writes text through the file saver in this format; CR LF files get CR LF line ends.
     bool writeFile(const QString& fileName, QString text, QString* errorString) const;
 
-    LineEnding lineEnding = CRLFLineEnding;
+    LineEnding lineEnding = LFLineEnding; // new files and files without a line break
     bool hasUtf8ByteOrderMark = false;
     const QTextCodec* codec = nullptr;
 };

@@ -85,6 +85,30 @@ TEST_F(CommandWindowUse, ALineTypedWhileTheProgramRunsAnswersItsConsoleRequest)
     EXPECT_TRUE(waitIdle());
 }
 
+// Lines typed while a command runs run after it, in order, and enter the history; an unended line
+// waits in the input line. The program ends when the first key arrives and reads none. (Keys typed
+// ahead keep their key codes: the test's unshifted capitals would arrive as small letters.)
+TEST_F(CommandWindowUse, LinesTypedDuringARunRunAfterItInOrder)
+{
+    typeCommand(QStringLiteral("do until keyav; endo; print \"a\" \"0\";"));
+    ASSERT_EQ(CommandAction::instance()->mode(), OrvexRunning);
+    typeCommand(QStringLiteral("print \"d\" \"1\";"));
+    typeCommand(QStringLiteral("print \"d\" \"2\";"));
+    QTest::keyClicks(output(), QStringLiteral("x = 5"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return output()->text().contains(QLatin1String("\nd2")); }, WAIT_MS))
+        << output()->text().right(300).toStdString();
+    ASSERT_TRUE(waitIdle());
+    const QString text = output()->text();
+    const int a0 = int(text.indexOf(QLatin1String("\na0"))), d1 = int(text.indexOf(QLatin1String("\nd1")));
+    EXPECT_TRUE(a0 >= 0 && a0 < d1 && d1 < text.indexOf(QLatin1String("\nd2"))) << text.right(300).toStdString();
+    const QStringList history = registeredObject<CommandPage>()->commandHistory();
+    ASSERT_GE(history.size(), 2);
+    EXPECT_EQ(history.mid(history.size() - 2),
+              QStringList({QStringLiteral("print \"d\" \"1\";"), QStringLiteral("print \"d\" \"2\";")}));
+    EXPECT_EQ(output()->inputText(false), QStringLiteral("x = 5"));
+    output()->clearInput();
+}
+
 // The symbol tree is rebuilt after every command; it needs the dataframe's size, not its labels.
 TEST_F(CommandWindowUse, ACommandAfterALargeLabelledDataframeEndsAndTheDataPageShowsItsLabels)
 {
@@ -130,6 +154,37 @@ TEST_F(CommandWindowUse, AFailedPlotsaveRaisesItsErrorInTheProgramAndShowsNoBox)
         << commands->errorOutputView()->toPlainText().toStdString();
     EXPECT_FALSE(output()->text().contains(QLatin1String("666")));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    EXPECT_FALSE(QFile::exists(target));
+}
+
+// The window's shortcuts held with Ctrl or Alt act while a command runs with the command window's
+// focus: Ctrl+Pause stops an endless loop. Keys without Ctrl or Alt still go to the program.
+TEST_F(CommandWindowUse, CtrlPauseStopsARunStartedFromTheCommandWindow)
+{
+    typeCommand(QStringLiteral("do while 1; endo;"));
+    ASSERT_EQ(CommandAction::instance()->mode(), OrvexRunning);
+    QTest::keyClick(output(), Qt::Key_Pause, Qt::ControlModifier);
+    const bool stopped = waitIdle();
+    if (!stopped)
+        QMetaObject::invokeMethod(window, "stopProgram"); // the next test starts idle
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(waitIdle());
+}
+
+// A plotsave size of more than 20000 pixels a side is refused before anything is drawn.
+TEST_F(CommandWindowUse, APlotsaveOfMoreThanTwentyThousandPixelsASideIsAnError)
+{
+    const QString target = scratch->filePath(QStringLiteral("wide.png"));
+    typeCommand(QStringLiteral("__plotxy(seqa(1,1,10), seqa(1,1,10)); plotsave(\"%1\", 30000|100, 3);").arg(target));
+    ASSERT_TRUE(waitIdle());
+    OrvexPage* commands = window->pageForMode(Core::Id("Command"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return commands->errorOutputView()->toPlainText().contains(
+                QLatin1String("size 30000 x 100 pixels is more than 20000 pixels a side"));
+        },
+        WAIT_MS))
+        << commands->errorOutputView()->toPlainText().toStdString();
     EXPECT_FALSE(QFile::exists(target));
 }
 

@@ -20,6 +20,7 @@
 #include "pages/opmainwindow.h"
 #include "pages/orvexpage.h"
 #include "preferences/preferencesdata.h"
+#include "nextmodal.h"
 #include "windowtestmain.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
@@ -114,6 +116,39 @@ TEST_F(EditWindowTest, TheDefinitionScanFillsTheFunctionBrowserAndTheProcedureLa
         doc->setCursorPosition(line, 0);
         EXPECT_TRUE(labelSays(label)) << line << ": " << editor()->procedureLabel()->text().toStdString();
     }
+}
+
+// A new document typed and saved has LF line ends; a file read with CR LF keeps them.
+TEST_F(EditWindowTest, ANewDocumentIsSavedWithLineFeedsAndACrLfFileKeepsItsEnds)
+{
+    const QString path = scratch->filePath(QStringLiteral("typed.src"));
+    editor()->newFile(path);
+    SourceDocument* doc = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (doc = editor()->findSourceDocument(path)) != nullptr; }));
+    window->activateWindow();
+    doc->setFocus();
+    QTest::keyClicks(doc, QStringLiteral("x = 1;"));
+    QTest::keyClick(doc, Qt::Key_Return);
+    QTest::keyClicks(doc, QStringLiteral("print x;"));
+    onNextModal<QFileDialog>([&](QFileDialog* dialog) {
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    ASSERT_TRUE(editor()->saveActiveFile());
+    QFile typed(path);
+    ASSERT_TRUE(typed.open(QIODevice::ReadOnly));
+    const QByteArray bytes = typed.readAll();
+    EXPECT_TRUE(bytes.startsWith("x = 1;\n") && bytes.endsWith("print x;\n") && !bytes.contains('\r'))
+        << bytes.toStdString();
+
+    SourceDocument* crlf = open("crlf.src", "a = 1;\r\nb = 2;\r\n");
+    ASSERT_TRUE(crlf);
+    crlf->setCursorPosition(2, 0);
+    QTest::keyClicks(crlf, QStringLiteral("c = 3;"));
+    ASSERT_TRUE(editor()->saveActiveFile());
+    QFile kept(crlf->path());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("a = 1;\r\nb = 2;\r\nc = 3;\r\n"));
 }
 
 // The editing component binds none of the keys that the page's actions and shortcuts own.

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -88,6 +89,48 @@ TEST_F(HelpWindowTest, F1InTheEditorOpensThePageOfABuiltInAStatementAndAKeywordW
         EXPECT_EQ(Core::ModeManager::currentModeId(), Core::Id("Help")) << c.page;
         ASSERT_TRUE(waitFor([&] { return viewer->page()->mainFrame()->toHtml().contains("class=\"output\""); }))
             << c.page << " shows an example with its output";
+    }
+}
+
+// A message box the pages show has the shown main window as its parent, so that it stays above it:
+// F1 on a word without a page, a debug statement of a missing file, a missing library removed.
+TEST_F(HelpWindowTest, TheBoxesOfThePagesHaveTheShownMainWindowAsParent)
+{
+    const QString path = writeFileIn(*scratch, QStringLiteral("unknown.src"), "y = nosuchwordhere(x);\n");
+    auto* editor = registeredObject<EditorWindow>();
+    const struct {
+        const char* name;
+        std::function<void()> show;
+    } cases[] = {
+        {"F1 on an unknown word",
+         [&] {
+             Core::ModeManager::switchToMode(Core::Id("Edit"));
+             editor->openFileAtLine(path, 1, QString());
+             auto* doc = qobject_cast<SourceDocument*>(editor->activeDocument());
+             QApplication::setActiveWindow(window);
+             doc->setFocus();
+             doc->setCursorPosition(0, 8);
+             QTest::keyClick(doc, Qt::Key_F1);
+         }},
+        {"debug of a missing file",
+         [] { CommandAction::instance()->execute(QStringLiteral("debug nosuchfile.src"), false, false); }},
+    };
+    for (const auto& c : cases) {
+        QPointer<QWidget> parent;
+        QString text;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                text = box->text();
+                parent = box->parentWidget();
+                box->close();
+            }
+        });
+        closer.start(20);
+        c.show();
+        ASSERT_TRUE(waitFor([&] { return !text.isEmpty(); })) << c.name;
+        EXPECT_EQ(parent.data(), static_cast<QWidget*>(window)) << c.name << ": " << text.toStdString();
+        EXPECT_TRUE(window->isVisible());
     }
 }
 

@@ -155,6 +155,18 @@ TEST_F(OrvexProgram, BatchRunOfAFileWithTheDefaultLog)
     }
 }
 
+// What the program prints goes to standard output, as a console batch run's does.
+TEST_F(OrvexProgram, ABatchRunPrintsTheProgramsOutputOnStandardOutput)
+{
+    write("show.ovs", "print \"first\" 1+1;\nprint \"second\";\n");
+    QByteArray out, err;
+    ASSERT_EQ(run({"-b", "show.ovs"}, nullptr, &out, &err), 0) << err.constData();
+    const int first = int(out.indexOf("first"));
+    EXPECT_GE(first, 0) << out.constData();
+    EXPECT_LT(first, out.indexOf("second")) << out.constData();
+    EXPECT_TRUE(out.contains("2")) << out.constData();
+}
+
 struct BatchFailure {
     const char* name;
     QStringList arguments;

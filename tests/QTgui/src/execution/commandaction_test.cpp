@@ -34,6 +34,29 @@ TEST(CommandSplit, CutsOnlyAtStatementEnds)
         EXPECT_EQ(splitCommandStatements(QString::fromLatin1(c.command)), c.parts) << c.command;
 }
 
+TEST(CommandSplit, TypedAheadKeysBecomeLinesAndARest)
+{
+    const QChar left(1075), f1(1059), ctrlA(1);
+    struct Case {
+        QString keys;
+        QStringList lines;
+        QString rest;
+    } cases[] = {
+        {QString(), {}, QString()},
+        {QStringLiteral("print 1;\rprint 2;\r"), {"print 1;", "print 2;"}, QString()},
+        {QStringLiteral("a\nb"), {"a"}, "b"}, // Ctrl+Return ends a line too
+        {QStringLiteral("\r"), {""}, QString()},
+        {QStringLiteral("xy\bz\b\b\bq"), {}, "q"}, // Backspace past the start takes nothing
+        {QStringLiteral("a") + left + f1 + ctrlA + QStringLiteral("\tb"), {}, "ab"},
+        {QStringLiteral("h\u00e9\r"), {QStringLiteral("h\u00e9")}, QString()},
+    };
+    for (const Case& c : cases) {
+        const TypedAhead typed = splitTypedAhead(c.keys);
+        EXPECT_EQ(typed.lines, c.lines) << c.keys.toStdString();
+        EXPECT_EQ(typed.rest, c.rest) << c.keys.toStdString();
+    }
+}
+
 using CommandExecutor = ExecutionTest;
 
 TEST_F(CommandExecutor, QueuedCommandIsEchoedAndRecordedWhenItRuns)

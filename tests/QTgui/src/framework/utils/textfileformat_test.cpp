@@ -51,14 +51,14 @@ TEST(TextFileFormat, DetectsMarksAndTheFirstLineBreak)
         TextFileFormat::LineEnding ending;
     };
     const Case cases[] = {
-        {QByteArray(), nullptr, false, TextFileFormat::CRLFLineEnding},
-        {"one line", nullptr, false, TextFileFormat::CRLFLineEnding},
+        {QByteArray(), nullptr, false, TextFileFormat::LFLineEnding},
+        {"one line", nullptr, false, TextFileFormat::LFLineEnding},
         {"a\nb\r\nc\r\n", nullptr, false, TextFileFormat::LFLineEnding},
         {"a\r\nb\nc\n", nullptr, false, TextFileFormat::CRLFLineEnding},
         {"\nb", nullptr, false, TextFileFormat::LFLineEnding},
-        {QByteArray("\xff\xfe\x00\x00x\x00\x00\x00", 8), "UTF-32", false, TextFileFormat::CRLFLineEnding},
-        {QByteArray("\x00\x00\xfe\xff", 4), "UTF-32", false, TextFileFormat::CRLFLineEnding},
-        {QByteArray("\xff\xfex\x00", 4), "UTF-16", false, TextFileFormat::CRLFLineEnding},
+        {QByteArray("\xff\xfe\x00\x00x\x00\x00\x00", 8), "UTF-32", false, TextFileFormat::LFLineEnding},
+        {QByteArray("\x00\x00\xfe\xff", 4), "UTF-32", false, TextFileFormat::LFLineEnding},
+        {QByteArray("\xff\xfex\x00", 4), "UTF-16", false, TextFileFormat::LFLineEnding},
         {"\xef\xbb\xbf" "a\n", "UTF-8", true, TextFileFormat::LFLineEnding},
     };
     for (const Case& c : cases) {
