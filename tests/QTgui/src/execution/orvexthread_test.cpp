@@ -48,8 +48,10 @@ TEST_F(Threads, TypeAheadAnswersLaterRequestsInOrder)
         << output().toStdString();
     EXPECT_LT(output().indexOf(QLatin1String("97")), output().indexOf(QLatin1String("98")));
     EXPECT_TRUE(output().contains(QLatin1String("typed line\n")));
-    EXPECT_EQ(host().output.inserted, QStringList{QStringLiteral("typed line")});
-    EXPECT_EQ(host().commands.ahead, QStringLiteral("rest"));
+    // the keys the program did not read are the command line's when it ends: the unfinished rest
+    // goes into the input line
+    EXPECT_EQ(host().output.inserted, (QStringList{QStringLiteral("typed line"), QStringLiteral("rest")}));
+    EXPECT_EQ(host().commands.ahead, QString());
 }
 
 TEST_F(Threads, StopDuringALineRequestAnswersAtOnceAndEndsWithInterrupt)

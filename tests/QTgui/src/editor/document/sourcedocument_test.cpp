@@ -93,7 +93,7 @@ TEST_F(Document, UntitledNamesSkipTakenOnes)
     EXPECT_EQ(names, (QStringList{"untitled1.ovs", "untitled3.ovs", "untitled4.ovs"}));
 }
 
-TEST_F(Document, NewDocumentSavesWithCrLfAndFinalLineFeed)
+TEST_F(Document, NewDocumentSavesWithLineFeedsAndAFinalLineFeed)
 {
     SourceDocument doc;
     doc.setTextCodec(QTextCodec::codecForName("UTF-8"));
@@ -101,14 +101,14 @@ TEST_F(Document, NewDocumentSavesWithCrLfAndFinalLineFeed)
     doc.setText(QStringLiteral("x = 1;"));
     answerFileDialog(file("new.ovs"));
     ASSERT_TRUE(doc.save());
-    EXPECT_EQ(readBytes(file("new.ovs")), QByteArray("x = 1;\r\n"));
+    EXPECT_EQ(readBytes(file("new.ovs")), QByteArray("x = 1;\n"));
     EXPECT_FALSE(doc.isModified());
 
     SourceDocument empty;
     empty.newFile(file("empty.ovs"));
     answerFileDialog(file("empty.ovs"));
     ASSERT_TRUE(empty.save());
-    EXPECT_EQ(readBytes(file("empty.ovs")), QByteArray("\r\n"));
+    EXPECT_EQ(readBytes(file("empty.ovs")), QByteArray("\n"));
 }
 
 TEST_F(Document, UnchangedDocumentWritesNothingUntilResetLastModified)
