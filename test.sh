@@ -10,6 +10,8 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # CTest runs one test per processor: a math kit of several threads in each of them would wait on
 # its own threads' turns (minutes a test on a busy machine). Tests that need a count set their own.
+# (nproc reads OMP_NUM_THREADS: the processors are counted without it.)
+JOBS=$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)
 export OMP_NUM_THREADS=${OMP_NUM_THREADS:-1}
-ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 300
+ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$JOBS" --timeout 300
 [ -n "${ORVEX_SANITIZE:-}" ] || tests/fuzz/ci.sh

@@ -18,5 +18,5 @@ else
 fi
 TARGETS=()
 for t in "$@"; do TARGETS+=(--target "$t"); done
-cmake --build "$BUILD_DIR" --parallel "$(nproc)" "${TARGETS[@]}" >&2
+cmake --build "$BUILD_DIR" --parallel "$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)" "${TARGETS[@]}" >&2
 echo "$BUILD_DIR"
