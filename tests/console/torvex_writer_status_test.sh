@@ -6,7 +6,7 @@
 # (strace's fault injection), after which the file holds the old contents or the new; and the
 # copies that killed HDF5 writers leave, removed by the next writer of the file.
 # Not the replacing of links and modes (torvex_writers_test.sh).
-# Usage: torvex_writer_status_test.sh <torvex> <limit|full|readonly|kill|copies>
+# Usage: torvex_writer_status_test.sh <torvex> <limit|full|readonly|kill|copies> [writer, for kill]
 set -u
 TORVEX=$(realpath -m "$1")
 FAULT=$2
@@ -107,6 +107,8 @@ kill)
   for row in "${WRITERS[@]}"; do
     IFS='@' read -r name file setupProg writeProg checkProg <<<"$row"
     case $name in h5* | saveall) ;; *) continue ;; esac
+    [ -z "${3:-}" ] || [ "$name" = "$3" ] || continue # one writer when the test names it
+    killed_writers=$((${killed_writers:-0} + 1))
     setup "$WORK/ref-$name" "$setupProg" "$writeProg" "$checkProg" "$file"
     run write.ovs >/dev/null
     run check.ovs >"$WORK/new.txt"
@@ -132,6 +134,7 @@ kill)
     done
     [ $reached -gt 2 ] || fail "$name: the kills did not reach the writer"
   done
+  [ "${killed_writers:-0}" -gt 0 ] || fail "no writer of the table is named ${3:-}"
   ;;
 copies)
   # A by-name HDF5 writer removes the full-size copies that killed writers of the same file left
