@@ -21,8 +21,10 @@ inline void* textblockPack(const std::vector<std::string>& texts) {
     const uint64_t n = texts.size();
     uint64_t chars = 0;
     for (const std::string& s : texts) chars += s.size() + 1;
-    auto* block = static_cast<char*>(std::malloc(16 * n + chars));
+    const uint64_t bytes = (16 * n + chars + 7) / 8 * 8; // whole words: cells count their blocks in words
+    auto* block = static_cast<char*>(std::malloc(bytes));
     if (!block) return nullptr;
+    std::memset(block + bytes - 8, 0, 8);
     char* text = block + 16 * n;
     uint64_t offset = 0;
     for (uint64_t i = 0; i < n; ++i) {

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "faultchild.h"
 #include "toolrun.h"
 
 namespace {
@@ -185,6 +186,7 @@ TEST_F(Collector, AFullDiskIsAMessageAndAFailure) {
     if (access(strace, X_OK) != 0 || d.run(strace, {"-f", "-qq", "-o", "/dev/null", "/bin/true"}).status != 0)
         GTEST_SKIP() << "strace cannot trace here";
     d.write("p.ovs", "i = 0;\ndo while i < 20000;\n  i = i + 1;\nendo;\nprint i;\n");
+    faultChildrenWithoutLeakCheck();
     const ToolResult r = d.run(strace, {"-f", "-qq", "-o", "/dev/null", "-P", d.path() + "/orvexprof_0001.oxp", "-e",
                                         "inject=write:error=ENOSPC", PROFCOLLECT_EXE, "-nb", "-x", "-b", "p.ovs"});
     EXPECT_EQ(r.status, 15);

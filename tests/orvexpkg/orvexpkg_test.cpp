@@ -1,5 +1,6 @@
 // orvexpkg as a user runs it: the command line, the home folder's sources, the manager's list,
 // look-ups, index files, library builds and removals, and the exit statuses.
+#include "faultchild.h"
 #include "pkgfixture.h"
 
 #include <gtest/gtest.h>
@@ -469,6 +470,7 @@ TEST_F(OrvexpkgTest, AKillAtAnyDeletionOrRenameOfAnUpgradeOrRemovalLeavesAWholeP
     if (!straceWorks())
         GTEST_SKIP() << "strace cannot trace processes here";
     const QByteArray v2Source = "proc (1) = demohello(x);\n  retp(x+2);\nendp;\n";
+    faultChildrenWithoutLeakCheck();
     ASSERT_TRUE(writeDemoZip(work("v1.zip"), "1.0.0", DEMO_SOURCE));
     ASSERT_TRUE(writeDemoZip(work("v2.zip"), "2.0.0", v2Source));
     const struct {

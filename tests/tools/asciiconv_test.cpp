@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "faultchild.h"
 #include "asciiconv.h"
 #include "convcase.h"
 
@@ -276,6 +277,7 @@ std::string manyRows(int rows, int value) {
 // A run that fails, however it ends, leaves the old data set byte for byte and no working file;
 // a killed run's working file goes at the next run in that folder.
 TEST(AsciiconvRun, FailedRunsLeaveTheOldDataSet) {
+    faultChildrenWithoutLeakCheck();
     if (!straceWorks()) GTEST_SKIP() << "strace cannot trace here";
     const int rows = 40000; // several output blocks
     struct Failure {
@@ -316,6 +318,7 @@ TEST(AsciiconvRun, FailedRunsLeaveTheOldDataSet) {
 // An append that runs out of disk leaves the data set at its old rows.
 TEST(AsciiconvAppend, AFullDiskLeavesTheOldRows) {
     if (!straceWorks()) GTEST_SKIP() << "strace cannot trace here";
+    faultChildrenWithoutLeakCheck();
     ToolDir d;
     d.write("ten.txt", "1 2 3 4 5 6 7 8 9 10");
     d.write("more.txt", manyRows(40000, 3));
