@@ -9,6 +9,7 @@
 #include <QString>
 #include <QtPlugin>
 
+class SymbolData;
 struct formatted_error;
 struct qwtGraph;
 struct plotAnnotation;
@@ -95,6 +96,8 @@ class DataPageInterface
 public:
     virtual ~DataPageInterface() = default;
     virtual void populateSymbolTree(bool force) = 0;
+    // A floating window on the symbol; with a procedure, on the debugger's local of a frame of it.
+    virtual void openSymbolWindow(const QString& path, const QString& frameProcedure) = 0;
 };
 
 class LibraryToolInterface
@@ -113,6 +116,9 @@ public:
     // The value of the symbol as a tool tip at the point, the current call level's local first;
     // nothing when there is no such symbol.
     virtual void showSymbolValueTooltip(const QString& name, const QPoint& globalPos) { (void)name, (void)globalPos; }
+    // A new record of the selected call level's argument or local of that path (owned by the
+    // caller, its frame attached); null outside a procedure level or for no such local.
+    virtual SymbolData* localSymbolData(const QString& path) { return (void)path, nullptr; }
 };
 
 // The graphics page; every operation copies what it keeps of a record.
