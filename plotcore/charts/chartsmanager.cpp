@@ -5,7 +5,7 @@
 #include "charts/axisticks.h"
 #include "charts/curvedata.h"
 #include "charts/plotoverlays.h"
-#include "model/graphpreferences.h"
+#include "properties/graphpreferences.h"
 #include "windows/gfxwindow.h"
 
 #include <QtCharts/QAreaSeries>

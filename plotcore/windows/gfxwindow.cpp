@@ -3,8 +3,8 @@
 #include "windows/gfxwindow.h"
 
 #include "io/graphjson.h"
-#include "model/graphpreferences.h"
 #include "properties/graphicspropertymanager.h"
+#include "properties/graphpreferences.h"
 #include "scene/ovgraphicsscene.h"
 #include "scene/ovgraphicsview.h"
 

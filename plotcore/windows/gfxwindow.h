@@ -27,7 +27,7 @@ public:
 
     enum GraphSettingsField {
 #define GRAPH_SETTING(name, value) name = value,
-#include "windows/graphsettingsfield.def"
+#include "model/graphsettingsfield.def"
 #undef GRAPH_SETTING
     };
     Q_ENUM(GraphSettingsField)

@@ -2,8 +2,8 @@
 // placement, axis settings as axes appear, rendering for export. Not the chart manager.
 #include "windows/gfxwindowcharts.h"
 
-#include "model/graphpreferences.h"
 #include "properties/graphicspropertymanager.h"
+#include "properties/graphpreferences.h"
 #include "scene/ovgraphicsscene.h"
 #include "scene/ovgraphshape.h"
 #include "scene/ovgraphtextitem.h"
