@@ -5,8 +5,8 @@
 #include "charts/axisticks.h"
 #include "charts/curvedata.h"
 #include "charts/plotoverlays.h"
-#include "model/graphpreferences.h"
-#include "windows/gfxwindow.h"
+#include "model/graphsettings.h"
+#include "properties/graphpreferences.h"
 
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
@@ -793,7 +793,7 @@ void ChartsManager::applyGraphLook(const qwtGraph& g) {
     legend->setLabelColor(recordColor(g.legendItems.color, Qt::black));
     legendBackground_ = recordColor(g.legendBgColor, Qt::white);
     legendOpacity_ = g.legendOpacity;
-    applyLegendSetting(GfxWindow::LegendOpacity, g.legendOpacity);
+    applyLegendSetting(GraphSettings::LegendOpacity, g.legendOpacity);
     legend->setPen(QPen(recordColor(g.legendBorder.color, Qt::black), g.legendBorder.width, penStyle(g.legendBorder.style)));
     legend->setVisible(g.legendEnabled != 0 && legendEntries);
 }
@@ -939,41 +939,41 @@ QPointF ChartsManager::dataPointPos(const QPointF& point, const QPoint& axes, co
 void ChartsManager::applySetting(int field, const QVariant& value, int index) {
     QLegend* legend = chart_->legend();
     switch (field) {
-    case GfxWindow::TitleCaption: chart_->setTitle(shownText(value.toString())); return;
-    case GfxWindow::TitleFont: chart_->setTitleFont(GU::shownFont(GU::fontFromVariant(value))); return;
-    case GfxWindow::TitleColor: chart_->setTitleBrush(QColor(value.toString())); return;
-    case GfxWindow::GeneralBGColor: {
+    case GraphSettings::TitleCaption: chart_->setTitle(shownText(value.toString())); return;
+    case GraphSettings::TitleFont: chart_->setTitleFont(GU::shownFont(GU::fontFromVariant(value))); return;
+    case GraphSettings::TitleColor: chart_->setTitleBrush(QColor(value.toString())); return;
+    case GraphSettings::GeneralBGColor: {
         const QColor c = GraphicsUtil::getColor(value.toString().toLatin1().constData(), Qt::white);
         chart_->setBackgroundBrush(c);
         if (backgroundChanged) backgroundChanged(c);
         return;
     }
-    case GfxWindow::LegendEnabled: legend->setVisible(value.toInt() != 0 && legendEntries); return;
-    case GfxWindow::LegendFont: legend->setFont(GU::shownFont(GU::fontFromVariant(value))); return;
-    case GfxWindow::LegendColor: legend->setLabelColor(QColor(value.toString())); return;
+    case GraphSettings::LegendEnabled: legend->setVisible(value.toInt() != 0 && legendEntries); return;
+    case GraphSettings::LegendFont: legend->setFont(GU::shownFont(GU::fontFromVariant(value))); return;
+    case GraphSettings::LegendColor: legend->setLabelColor(QColor(value.toString())); return;
     default: break;
     }
-    if (field >= GfxWindow::LegendBGColor && field <= GfxWindow::LegendBorderWidth) applyLegendSetting(field, value);
-    else if (field >= GfxWindow::XAxisLabel && field <= GfxWindow::XAxisMinorGridLineColor)
-        applyAxisSetting(AbstractChartsAxis::XAxis, field - GfxWindow::XAxisLabel, value, index);
-    else if (field >= GfxWindow::YAxisLabel && field <= GfxWindow::YAxisMinorGridLineColor)
-        applyAxisSetting(AbstractChartsAxis::YAxis, field - GfxWindow::YAxisLabel, value, index);
+    if (field >= GraphSettings::LegendBGColor && field <= GraphSettings::LegendBorderWidth) applyLegendSetting(field, value);
+    else if (field >= GraphSettings::XAxisLabel && field <= GraphSettings::XAxisMinorGridLineColor)
+        applyAxisSetting(AbstractChartsAxis::XAxis, field - GraphSettings::XAxisLabel, value, index);
+    else if (field >= GraphSettings::YAxisLabel && field <= GraphSettings::YAxisMinorGridLineColor)
+        applyAxisSetting(AbstractChartsAxis::YAxis, field - GraphSettings::YAxisLabel, value, index);
 }
 
 void ChartsManager::applyLegendSetting(int field, const QVariant& value) {
     QLegend* legend = chart_->legend();
-    if (field == GfxWindow::LegendBGColor) legendBackground_ = QColor(value.toString());
-    if (field == GfxWindow::LegendOpacity) legendOpacity_ = value.toInt();
-    if (field == GfxWindow::LegendBGColor || field == GfxWindow::LegendOpacity) {
+    if (field == GraphSettings::LegendBGColor) legendBackground_ = QColor(value.toString());
+    if (field == GraphSettings::LegendOpacity) legendOpacity_ = value.toInt();
+    if (field == GraphSettings::LegendBGColor || field == GraphSettings::LegendOpacity) {
         QColor c = legendBackground_.isValid() ? legendBackground_ : QColor(Qt::white);
         c.setAlphaF(std::clamp(legendOpacity_, 0, 100) / 100.0);
         legend->setBrush(c);
         return;
     }
     QPen pen = legend->pen();
-    if (field == GfxWindow::LegendBorderStyle) pen.setStyle(penStyle(value.toInt()));
-    if (field == GfxWindow::LegendBorderColor) pen.setColor(QColor(value.toString()));
-    if (field == GfxWindow::LegendBorderWidth) pen.setWidthF(value.toDouble());
+    if (field == GraphSettings::LegendBorderStyle) pen.setStyle(penStyle(value.toInt()));
+    if (field == GraphSettings::LegendBorderColor) pen.setColor(QColor(value.toString()));
+    if (field == GraphSettings::LegendBorderWidth) pen.setWidthF(value.toDouble());
     legend->setPen(pen);
 }
 

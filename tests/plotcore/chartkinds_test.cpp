@@ -10,7 +10,7 @@
 #include "charts/plotoverlays.h"
 #include "charts/ovchart.h"
 #include "charts/pqgwidget.h"
-#include "model/graphpreferences.h"
+#include "properties/graphpreferences.h"
 
 #include <gtest/gtest.h>
 
