@@ -366,6 +366,33 @@ TEST_F(GraphRenderTest, AResolutionDrawsFinerNotLargerAndTheImageDeclaresIt) {
     EXPECT_NEAR(double(red[1]) / red[0], 9, 2);
 }
 
+TEST_F(GraphRenderTest, ADenseScatterIsSavedAsItsMergedMarksInEveryFormat) {
+    // 2 x 10^5 points on 1000 places, red: one mark per place in the SVG and the PDF, each place
+    // marked in the PNG
+    constexpr int n = 200000, columns = 40, rows = 25;
+    GraphicsContainer c;
+    c.resize(640, 480);
+    GraphPtr g = fixtureGraph({13}, n);
+    qwtCurve& curve = g->curves[0];
+    for (int i = 0; i < n; ++i) curve.x.values[i] = i % columns, curve.y.values[i] = (i / columns) % rows;
+    g->layoutWidth = g->layoutHeight = 1;
+    fixtureText(curve.lineColor, sizeof curve.lineColor, "#ff0000");
+    curve.lineStyle = 1;
+    curve.symbolSize = 4;
+    c.addGraph(g.get());
+    for (const char* suffix : {"png", "svg", "pdf"})
+        ASSERT_EQ(c.saveToFile(path(QStringLiteral("dense.%1").arg(suffix)), 640, 480, 3, 0), "") << suffix;
+    const QByteArray svg = slurp(path("dense.svg"));
+    EXPECT_EQ(svg.count("<circle") + svg.count("<ellipse"), columns * rows);
+    EXPECT_TRUE(svg.trimmed().endsWith("</svg>"));
+    const QByteArray pdf = slurp(path("dense.pdf"));
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    EXPECT_LT(pdf.size(), 200 * columns * rows); // a few hundred bytes a mark, not one per point
+    const QImage png(path("dense.png"));
+    EXPECT_EQ(png.size(), QSize(640, 480));
+    EXPECT_GT(countPixels(png, png.rect(), Qt::red), columns * rows * 4);
+}
+
 TEST_F(GraphRenderTest, DateTickLabelsAreShortAndNeverCut) {
     // two weeks of hours and sixty days, in the interpreter's days since year one
     constexpr double MARCH_2024 = 738945; // 2024-03-01
