@@ -194,7 +194,7 @@ QVector<QImage> markImages(const QScatterSeries& series, double scale, double dp
 void DenseScatterItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
     if (!series_->isVisible()) return;
     const double dpr = painter->device()->devicePixelRatioF();
-    const QTransform toDevice = painter->combinedTransform() * QTransform::fromScale(dpr, dpr);
+    const QTransform toDevice = painter->combinedTransform(); // to device pixels, the device pixel ratio included
     // a raster device without rotation or shear gets images of the mark stamped per pixel
     const bool stamped = painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster &&
                          toDevice.type() <= QTransform::TxScale && std::fabs(toDevice.m11() - toDevice.m22()) < 1e-9;
