@@ -275,7 +275,7 @@ void ChartsManager::addXYCurve(const qwtCurve& curve, int category, int entry) {
         scatter->setColor(recordColor(curve.fillColor, line));
         if (curve.symbolSize > 0) scatter->setMarkerSize(curve.symbolSize);
         addSeries(scatter, curve, name, curve.legText[0] != 0);
-        if (dense) denseScatters_ << new DenseScatterItem(chart_, scatter, points);
+        if (dense) denseScatters_ << new DenseScatterItem(chart_, scatter, std::move(points));
         return;
     }
     QColor fill = recordColor(curve.fillColor, line);

@@ -114,14 +114,14 @@ void ReferenceItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QW
     painter->restore();
 }
 
-DenseScatterItem::DenseScatterItem(QChart* chart, QScatterSeries* series, const QVector<QPointF>& points)
-    : PlotAreaItem(chart, series->attachedAxes()), series_(series) {
+DenseScatterItem::DenseScatterItem(QChart* chart, QScatterSeries* series, QVector<QPointF> points)
+    : PlotAreaItem(chart, series->attachedAxes()), series_(series), points_(std::move(points)) {
     setZValue(SERIES_LEVEL);
-    bool logX = false, logY = false;
-    for (const QAbstractAxis* axis : series->attachedAxes())
-        (axis->orientation() == Qt::Horizontal ? logX : logY) = qobject_cast<const QLogValueAxis*>(axis) != nullptr;
-    points_.reserve(points.size());
-    for (const QPointF& p : points) points_ << QPointF(logX ? std::log10(p.x()) : p.x(), logY ? std::log10(p.y()) : p.y());
+    for (const QAbstractAxis* axis : series->attachedAxes()) {
+        if (!qobject_cast<const QLogValueAxis*>(axis)) continue;
+        const bool across = axis->orientation() == Qt::Horizontal;
+        for (QPointF& p : points_) (across ? p.rx() : p.ry()) = std::log10(across ? p.x() : p.y());
+    }
     QObject::connect(series, &QXYSeries::visibleChanged, &context_, [this] { setVisible(series_->isVisible()); });
 }
 
@@ -197,7 +197,7 @@ void DenseScatterItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*,
     const QTransform toDevice = painter->combinedTransform(); // to device pixels, the device pixel ratio included
     // a raster device without rotation or shear gets images of the mark stamped per pixel
     const bool stamped = painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster &&
-                         toDevice.type() <= QTransform::TxScale && std::fabs(toDevice.m11() - toDevice.m22()) < 1e-9;
+                         toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 && std::fabs(toDevice.m11() - toDevice.m22()) < 1e-9;
     QVector<QPointF> onDevice;
     const QVector<QPointF> centres = firstPerPixel(toDevice, stamped ? &onDevice : nullptr);
     painter->save();

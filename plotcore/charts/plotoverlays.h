@@ -83,7 +83,7 @@ private:
 class DenseScatterItem : public PlotAreaItem {
 public:
     // points in the chart's coordinates, as the series would hold them
-    DenseScatterItem(QtCharts::QChart* chart, QtCharts::QScatterSeries* series, const QVector<QPointF>& points);
+    DenseScatterItem(QtCharts::QChart* chart, QtCharts::QScatterSeries* series, QVector<QPointF> points);
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
     // The centres of the marks drawn at one per pixel of the chart, in chart coordinates.
