@@ -49,6 +49,8 @@ constexpr double FULL_TURN_DEGREES = 360;
 constexpr double ON_TURN = 1e-9; // angles this share of a turn past 2 pi still read as radians
 // Long lines are reduced to this many x columns: more than a picture's pixel columns.
 constexpr int REDUCED_COLUMNS = 8192;
+// Scatter series of more points are drawn as marks merged per pixel, not a scene item per point.
+constexpr int DENSE_SCATTER_POINTS = 5000;
 constexpr int ANGLE_TICKS = 8; // eighths of a turn on the angle axis
 constexpr double OVERLAID_SHARE = 0.5; // of its opacity, for a histogram drawn over another
 constexpr double DEFAULT_BAR_SHARE = 0.5; // of the closest x spacing, as Qt Charts gives a bar of its category
@@ -172,6 +174,8 @@ int ChartsManager::graphCount(int n) const {
 void ChartsManager::clearChart() {
     qDeleteAll(errorBars_);
     errorBars_.clear();
+    qDeleteAll(denseScatters_);
+    denseScatters_.clear();
     for (const Reference& r : references_) delete r.item;
     references_.clear();
     reduced_.clear();
@@ -265,11 +269,13 @@ void ChartsManager::addXYCurve(const qwtCurve& curve, int category, int entry) {
         for (const QVector<QPointF>& run : curveLines(curve, logAxis(curve, AbstractChartsAxis::XAxis), logAxis(curve, AbstractChartsAxis::YAxis)))
             points += run;
         take(points);
-        scatter->replace(points);
+        const bool dense = !polar_ && points.size() > DENSE_SCATTER_POINTS;
+        if (!dense) scatter->replace(points);
         scatter->setPen(pen);
         scatter->setColor(recordColor(curve.fillColor, line));
         if (curve.symbolSize > 0) scatter->setMarkerSize(curve.symbolSize);
         addSeries(scatter, curve, name, curve.legText[0] != 0);
+        if (dense) denseScatters_ << new DenseScatterItem(chart_, scatter, std::move(points));
         return;
     }
     QColor fill = recordColor(curve.fillColor, line);
@@ -855,6 +861,9 @@ int ChartsManager::pointsWithin(const QRectF& rect) const {
             const double r = marks ? marks->markerSize() / 2 : 0;
             const QRectF near = rect.adjusted(-r, -r, r, r);
             for (const QPointF& p : s->pointsVector()) n += near.contains(chart_->mapToPosition(p, e.series));
+            for (const DenseScatterItem* dense : denseScatters_)
+                if (dense->series() == s)
+                    for (const QPointF& p : dense->markCentres()) n += near.contains(p);
         };
         if (auto* xy = qobject_cast<const QXYSeries*>(e.series)) count(xy);
         else if (auto* area = qobject_cast<const QAreaSeries*>(e.series)) count(area->upperSeries());
