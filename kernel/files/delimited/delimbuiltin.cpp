@@ -22,7 +22,7 @@
 #include "core/dispatch.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
-#include "files/delimited/delimread.h"
+#include "delimtext/delimread.h"
 #include "files/io/fileio.h"
 #include "state/callframe.h"
 #include "state/workspace.h"

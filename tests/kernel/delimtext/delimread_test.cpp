@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "files/delimited/delimread.h"
+#include "delimtext/delimread.h"
 #include "output/outhandlers.h"
 #include "output/outlocale.h"
 #include "values/valuecell.h"

@@ -1,6 +1,6 @@
 // Delimited text read from its bytes: line ends, fields and numbers, in chunks on the task pool.
 // Not the sniffer nor the built-in that hands the cells over as values (delimbuiltin.cpp).
-#include "files/delimited/delimread.h"
+#include "delimtext/delimread.h"
 
 #include <algorithm>
 #include <charconv>
