@@ -163,7 +163,7 @@ int32_t scan(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** fre
         return vmIntrinsicError(st, OPC_READDELIMITED_PRIV, nullptr, SCAN_ARGS, stack, freed, top, ERR_INVALID_ARG);
     DelimScan s;
     Results<SCAN_RESULTS> r;
-    if (delimScan(t, headerRow, headRows, &s) || scanResults(s, &r)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    if (!delimScan(t, headerRow, headRows, &s) || scanResults(s, &r)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     return storeResults(ws, stack, top, base, SCAN_ARGS, &r);
 }
 
@@ -191,7 +191,7 @@ int32_t fill(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** fre
         numberColumns += numbers[j] != 0;
     }
     DelimPlan plan;
-    if (delimPlan(t, first, last, &plan)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    if (!delimPlan(t, first, last, &plan)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     Results<FILL_RESULTS> r;
     double* x = nullptr;
     if (plan.rows && numberColumns) {
@@ -203,7 +203,7 @@ int32_t fill(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** fre
     }
     DelimTexts texts;
     DelimFaults faults;
-    if (delimFill(t, plan, c, x, &texts, &faults) ||
+    if (!delimFill(t, plan, c, x, &texts, &faults) ||
         stringArrayOf(&r.cell[1], texts.pool.data(), texts.length.data(), plan.rows,
                       int64_t(fields.size()) - numberColumns))
         return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
