@@ -463,16 +463,19 @@ struct FillTarget {
     int64_t numberColumns, textColumns;
     double* numbers;
     std::vector<int32_t> numberSlot, textSlot;
+    std::vector<const void*> format; // a date field's format, null for the others
     int64_t lastField = -1; // the highest field taken
 
     FillTarget(const DelimColumns& cols, double* x) : c(&cols), numberColumns(0), textColumns(0), numbers(x) {
         numberSlot.assign(size_t(cols.want), -1);
         textSlot.assign(size_t(cols.want), -1);
+        format.assign(size_t(cols.want), nullptr);
         for (size_t j = 0; j < cols.field.size(); ++j) {
             const size_t f = size_t(cols.field[j]);
             lastField = std::max(lastField, cols.field[j]);
-            if (cols.mode[j] == DelimColumn::Number) numberSlot[f] = int32_t(numberColumns++);
-            else textSlot[f] = int32_t(textColumns++);
+            if (cols.mode[j] == DelimColumn::Text) textSlot[f] = int32_t(textColumns++);
+            else numberSlot[f] = int32_t(numberColumns++);
+            if (cols.mode[j] == DelimColumn::Date) format[f] = cols.format[j];
         }
     }
 };
@@ -490,6 +493,13 @@ bool isBlankCell(const char* p, uint64_t n) {
     return true;
 }
 
+// A cell of a date column: missing for a missing text, else by the column's format.
+bool dateCell(const DelimColumns& c, const void* format, const char* p, uint64_t n, double* x) {
+    if (!isMissingText(c, p, n) && c.dateCell(format, p, n, x)) return true;
+    *x = textblockMissing();
+    return isMissingText(c, p, n);
+}
+
 // One row's cells as its fields pass: numbers converted into place, texts kept until the row ends.
 // A cell of a number column that is neither a number, blank nor a missing text is a fault.
 struct RowFill {
@@ -502,8 +512,9 @@ struct RowFill {
     void field(int64_t f, const char* p, uint64_t n) {
         if (f >= int64_t(g.numberSlot.size())) return;
         if (const int32_t k = g.numberSlot[size_t(f)]; k >= 0) {
-            if (!delimNumberCell(*g.c, p, n, &out[k]) && !faults->count[size_t(k)]++)
-                faults->firstLine[size_t(k)] = line;
+            const void* format = g.format[size_t(f)];
+            const bool ok = format ? dateCell(*g.c, format, p, n, &out[k]) : delimNumberCell(*g.c, p, n, &out[k]);
+            if (!ok && !faults->count[size_t(k)]++) faults->firstLine[size_t(k)] = line;
         } else if (const int32_t t = g.textSlot[size_t(f)]; t >= 0) {
             text[size_t(t)] = {p, n};
         }

@@ -52,12 +52,17 @@ struct DelimPlan {
 // The rows of the nonblank lines first to last (last 0: to the end). False when out of memory.
 bool delimPlan(const DelimText& t, int64_t first, int64_t last, DelimPlan* plan);
 
-// The columns taken: 0-based fields, each a number or a text.
-enum class DelimColumn : uint8_t { Text, Number };
+// The columns taken: 0-based fields, each a number, a date or a text.
+enum class DelimColumn : uint8_t { Text, Number, Date };
+// A cell of a date column (no missing text) by its column's format into *x; false when the cell
+// is no date of it (a fault). Called from several threads at once.
+using DelimDateCell = bool (*)(const void* format, const char* p, uint64_t n, double* x);
 struct DelimColumns {
     std::vector<int64_t> field;
     std::vector<DelimColumn> mode;
-    std::vector<std::string> missing; // texts that mean missing in number columns, besides ""
+    std::vector<const void*> format;  // each date column's format for dateCell (others: none)
+    DelimDateCell dateCell = nullptr; // set when a column is a date column
+    std::vector<std::string> missing; // texts that mean missing in number and date columns, besides ""
     int64_t want = 0;                 // fields of a row: fewer are padded with "", more dropped
 };
 
@@ -68,14 +73,15 @@ struct DelimTexts {
 };
 
 // The cells of each number column (in their order) that are no number, not blank and no missing
-// text, and the line of the first of them (0: none).
+// text, and of each date column those that are no missing text and no date of its format; the line
+// of the first of them (0: none). Number and date columns count in one order.
 struct DelimFaults {
     std::vector<int64_t> count, firstLine;
 };
 
-// Fills numbers (plan.rows x the number columns, row by row; missing where a cell is empty, a
-// missing text or no number) and texts (the text columns) from the planned rows, the faults of the
-// number columns and the fields each row has (before padding or dropping) when asked. False when
+// Fills numbers (plan.rows x the number and date columns, row by row; missing where a cell is
+// empty, a missing text or a fault) and texts (the text columns) from the planned rows, the faults
+// of the number and date columns and the fields each row has (before padding or dropping) when asked. False when
 // out of memory.
 bool delimFill(const DelimText& t, const DelimPlan& plan, const DelimColumns& c, double* numbers,
                   DelimTexts* texts, DelimFaults* faults = nullptr, std::vector<int64_t>* rowFields = nullptr);
