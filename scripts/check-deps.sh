@@ -154,7 +154,7 @@ done
 
 # The companion library stands beside the kernel: of it only the libraries of our own at its bottom,
 # which include nothing of the interpreter.
-COMPANION_GRANTED=" dynlib hashpool linalgkit palettes rsbridge "
+COMPANION_GRANTED=" dynlib hashpool linalgkit palettes rsbridge delimtext "
 if [ -d "$ROOT/companion" ]; then
     granted=$(cd "$ROOT/kernel" && for d in $COMPANION_GRANTED; do
         [ -d "$d" ] && find "$d" \( -name '*.h' -o -name '*.def' \) -printf ' %p'; done)
