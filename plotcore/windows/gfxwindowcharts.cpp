@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QGraphicsLayout>
+#include <QLayout>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QtCharts/QValueAxis>
@@ -60,9 +61,28 @@ void LegendGraphicsView::resizeEvent(QResizeEvent* event) {
     if (legend_) legend_->setGeometry(area.adjusted(1, 1, -1, -1));
 }
 
+// Qt's own resize (on a new chart too) would lay the chart out at the view's size and hold the
+// view at least at the chart's minimum size, which is larger than a small cell.
+void FittedChartView::resizeEvent(QResizeEvent* event) {
+    QGraphicsView::resizeEvent(event);
+    refit();
+}
+
+void FittedChartView::refit() {
+    QChart* c = chart();
+    if (!c || !fit) return;
+    setMinimumSize(1, 1);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QSizeF shown(size());
+    const double s = fit(shown);
+    setTransform(QTransform::fromScale(s, s));
+    c->resize(shown / s);
+    setSceneRect(c->geometry());
+}
+
 AbstractGfxWindowCharts::AbstractGfxWindowCharts(QWidget* parent) : GfxWindow2D(parent) {
     connect(this, &AbstractGfxWindowCharts::axisAdded, this, &AbstractGfxWindowCharts::setAxisInfo);
-    chartView_ = new QChartView(this);
+    chartView_ = new FittedChartView(this);
     chartView_->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     setCentralWidget(chartView_);
 }
@@ -140,6 +160,9 @@ void AbstractGfxWindowCharts::addCurvesExec(const qwtGraph* newGraph) {
 void AbstractGfxWindowCharts::updateLegendPosition(const qwtGraph* source, bool hadEntries) {
     qwtGraph* g = graph();
     if (!g) return;
+    // the legend's text as the chart's size draws it, before it is measured
+    if (layout()) layout()->activate();
+    chartView_->refit();
     if (source && (source->applySettingsOnAdd || !hadEntries)) {
         g->legendEnabled = source->legendEnabled;
         g->legendVertical = source->legendVertical;
@@ -186,7 +209,8 @@ void AbstractGfxWindowCharts::updateLegendPosition(const qwtGraph* source, bool 
 bool AbstractGfxWindowCharts::chooseLegendCorner(const QSizeF& legend) {
     qwtGraph* g = graph();
     // the record's default place, top right inside, is where the legend goes unless data is there
-    if (!g || g->legendMode != GU::LegendInside || g->legendVertical != GU::LegendTop || g->legendHorizontal != GU::LegendRight)
+    // a legend that does not show takes no room
+    if (!g || g->legendEnabled == 0 || !chartInterface->hasLegendEntries() || g->legendMode != GU::LegendInside || g->legendVertical != GU::LegendTop || g->legendHorizontal != GU::LegendRight)
         return false;
     const ChartsManager* m = manager();
     const QRectF area = m ? m->graphArea() : QRectF();
@@ -201,7 +225,8 @@ bool AbstractGfxWindowCharts::chooseLegendCorner(const QSizeF& legend) {
     for (int i = 0; fits && i < int(std::size(corners)); ++i) {
         const double x = corners[i].h == GU::LegendRight ? area.right() - legend.width() : area.left();
         const double y = corners[i].v == GU::LegendTop ? area.top() : area.bottom() - legend.height();
-        const int n = m->pointsWithin(QRectF(QPointF(x, y), legend));
+        const double s = m->layoutScale(); // the plot area in the view's pixels, the data in the chart's
+        const int n = m->pointsWithin(QRectF(QPointF(x, y) / s, legend / s));
         if (best < 0 || n < fewest) best = i, fewest = n;
         if (n == 0) break;
     }

@@ -9,6 +9,8 @@
 #include <QGraphicsView>
 #include <QPointer>
 
+#include <functional>
+
 #include <QtCharts/QChartView>
 #include <QtCharts/QLegend>
 
@@ -27,6 +29,18 @@ protected:
 
 private:
     QtCharts::QLegend* legend_ = nullptr;
+};
+
+// The chart's view: the chart is laid out at the view's size divided by the scale that fit gives
+// for it, and drawn at that scale.
+class FittedChartView : public QtCharts::QChartView {
+public:
+    explicit FittedChartView(QWidget* parent) : QChartView(parent) {}
+    std::function<double(const QSizeF&)> fit;
+    void refit();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 };
 
 class AbstractGfxWindowCharts : public GfxWindow2D {
@@ -76,7 +90,7 @@ private:
     const ChartsManager* manager() const { return static_cast<const ChartsManager*>(chartInterface); }
 
     QtCharts::QChart* chartItem_ = nullptr;
-    QtCharts::QChartView* chartView_ = nullptr;
+    FittedChartView* chartView_ = nullptr;
     QPointer<LegendGraphicsView> legendView_;
     std::function<bool(QEvent*)> chartFilter_;
 };
@@ -96,5 +110,7 @@ void AbstractGfxWindowCharts::takeChart(T* chart) {
     connect(chart, &T::axisAdded, this, &AbstractGfxWindowCharts::axisAdded);
     QtCharts::QChart* old = chartView_->chart();
     chartView_->setChart(chart);
+    chartView_->fit = [chart](const QSizeF& size) { return chart->manager()->fitToSize(size); };
+    chartView_->refit();
     delete old;
 }

@@ -8,6 +8,7 @@
 #include "scene/ovgraphicsview.h"
 #include "scene/ovgraphshape.h"
 #include "scene/ovgraphtextitem.h"
+#include "windows/gfxwindowcharts.h"
 
 #include <gtest/gtest.h>
 
@@ -394,4 +395,45 @@ TEST_F(GraphRenderTest, DateTickLabelsAreShortAndNeverCut) {
         }
         EXPECT_GE(dates, 2) << k.name << ": " << texts.join(" | ").toStdString();
     }
+}
+
+TEST_F(GraphRenderTest, ATenByTenGridKeepsItsPlotAreasAndWholeTickLabels) {
+    // a 10 x 10 layout at 640 x 480: cells of 64 x 48 pixels, each with an axis to 1000 and a
+    // legend without entries
+    constexpr int N = 10;
+    GraphicsContainer c;
+    c.resize(640, 480);
+    for (int k = 0; k < N * N; ++k) {
+        GraphPtr g = fixtureGraph({8});
+        for (int i = 0; i < g->curves[0].yLength; ++i) g->curves[0].y.values[i] *= 250;
+        g->curves[0].lineStyle = 1;
+        g->curves[0].lineThickness = 2;
+        g->subPlotType = 1;
+        g->layoutX = double(k % N) / N;
+        g->layoutY = double(k / N) / N;
+        g->layoutWidth = g->layoutHeight = 1.0 / N;
+        g->xAxis[0].show = g->yAxis[0].show = 2;
+        c.addGraph(g.get());
+    }
+    const QList<OVProxyWidget*> graphs = c.view()->proxyItems(OVProxyWidget::GraphItem);
+    ASSERT_EQ(graphs.size(), N * N);
+    ASSERT_EQ(c.saveToFile(path("grid.svg"), 640, 480, 3, 0), "");
+    const QStringList texts = svgTexts(slurp(path("grid.svg")));
+    const QSizeF cell(640.0 / N, 480.0 / N);
+    for (OVProxyWidget* p : graphs) {
+        auto* window = qobject_cast<GfxWindow2D*>(p->widget());
+        ASSERT_NE(window, nullptr);
+        const int at = int(graphs.indexOf(p));
+        EXPECT_LE(p->sceneBoundingRect().width(), cell.width() + 1) << "cell " << at << " stays inside its cell";
+        EXPECT_LE(p->sceneBoundingRect().height(), cell.height() + 1) << "cell " << at;
+        const QRectF area = window->chart()->graphArea();
+        EXPECT_GE(area.width(), cell.width() / 2) << "cell " << at;
+        EXPECT_GE(area.height(), cell.height() / 2) << "cell " << at;
+    }
+    int labels = 0;
+    for (const QString& t : texts) {
+        EXPECT_FALSE(t.contains("...") || t.contains(QChar(0x2026))) << t.toStdString();
+        labels += t == "1000";
+    }
+    EXPECT_GE(labels, N * N) << "every graph labels its top tick";
 }
