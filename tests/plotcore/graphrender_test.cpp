@@ -397,43 +397,48 @@ TEST_F(GraphRenderTest, DateTickLabelsAreShortAndNeverCut) {
     }
 }
 
-TEST_F(GraphRenderTest, ATenByTenGridKeepsItsPlotAreasAndWholeTickLabels) {
-    // a 10 x 10 layout at 640 x 480: cells of 64 x 48 pixels, each with an axis to 1000 and a
-    // legend without entries
-    constexpr int N = 10;
-    GraphicsContainer c;
-    c.resize(640, 480);
-    for (int k = 0; k < N * N; ++k) {
-        GraphPtr g = fixtureGraph({8});
-        for (int i = 0; i < g->curves[0].yLength; ++i) g->curves[0].y.values[i] *= 250;
-        g->curves[0].lineStyle = 1;
-        g->curves[0].lineThickness = 2;
-        g->subPlotType = 1;
-        g->layoutX = double(k % N) / N;
-        g->layoutY = double(k / N) / N;
-        g->layoutWidth = g->layoutHeight = 1.0 / N;
-        g->xAxis[0].show = g->yAxis[0].show = 2;
-        c.addGraph(g.get());
+TEST_F(GraphRenderTest, SmallLayoutCellsKeepTheirPlotAreasAndWholeTickLabels) {
+    // grids at 640 x 480, each graph with an axis to 1000 and a legend without entries
+    struct Case {
+        int rows, cols;
+    } const cases[] = {{10, 10}, {8, 8}, {1, 12}};
+    for (const Case& k : cases) {
+        const QString name = QStringLiteral("%1 x %2").arg(k.rows).arg(k.cols);
+        GraphicsContainer c;
+        c.resize(640, 480);
+        for (int i = 0; i < k.rows * k.cols; ++i) {
+            GraphPtr g = fixtureGraph({8});
+            for (int j = 0; j < g->curves[0].yLength; ++j) g->curves[0].y.values[j] *= 250;
+            g->curves[0].lineStyle = 1;
+            g->curves[0].lineThickness = 2;
+            g->subPlotType = 1;
+            g->layoutX = double(i % k.cols) / k.cols;
+            g->layoutY = double(i / k.cols) / k.rows;
+            g->layoutWidth = 1.0 / k.cols;
+            g->layoutHeight = 1.0 / k.rows;
+            g->xAxis[0].show = g->yAxis[0].show = 2;
+            c.addGraph(g.get());
+        }
+        const QList<OVProxyWidget*> graphs = c.view()->proxyItems(OVProxyWidget::GraphItem);
+        ASSERT_EQ(graphs.size(), k.rows * k.cols) << name.toStdString();
+        ASSERT_EQ(c.saveToFile(path("grid.svg"), 640, 480, 3, 0), "");
+        const QStringList texts = svgTexts(slurp(path("grid.svg")));
+        const QSizeF cell(640.0 / k.cols, 480.0 / k.rows);
+        for (OVProxyWidget* p : graphs) {
+            auto* window = qobject_cast<GfxWindow2D*>(p->widget());
+            ASSERT_NE(window, nullptr);
+            const std::string at = QStringLiteral("%1: cell %2").arg(name).arg(graphs.indexOf(p)).toStdString();
+            EXPECT_LE(p->sceneBoundingRect().width(), cell.width() + 1) << at << " stays inside its cell";
+            EXPECT_LE(p->sceneBoundingRect().height(), cell.height() + 1) << at;
+            const QRectF area = window->chart()->graphArea();
+            EXPECT_GE(area.width(), cell.width() / 2) << at;
+            EXPECT_GE(area.height(), cell.height() / 2) << at;
+        }
+        int labels = 0;
+        for (const QString& t : texts) {
+            EXPECT_FALSE(t.contains("...") || t.contains(QChar(0x2026))) << name.toStdString() << ": " << t.toStdString();
+            labels += t == "1000";
+        }
+        EXPECT_GE(labels, k.rows * k.cols) << name.toStdString() << ": every graph labels its top tick";
     }
-    const QList<OVProxyWidget*> graphs = c.view()->proxyItems(OVProxyWidget::GraphItem);
-    ASSERT_EQ(graphs.size(), N * N);
-    ASSERT_EQ(c.saveToFile(path("grid.svg"), 640, 480, 3, 0), "");
-    const QStringList texts = svgTexts(slurp(path("grid.svg")));
-    const QSizeF cell(640.0 / N, 480.0 / N);
-    for (OVProxyWidget* p : graphs) {
-        auto* window = qobject_cast<GfxWindow2D*>(p->widget());
-        ASSERT_NE(window, nullptr);
-        const int at = int(graphs.indexOf(p));
-        EXPECT_LE(p->sceneBoundingRect().width(), cell.width() + 1) << "cell " << at << " stays inside its cell";
-        EXPECT_LE(p->sceneBoundingRect().height(), cell.height() + 1) << "cell " << at;
-        const QRectF area = window->chart()->graphArea();
-        EXPECT_GE(area.width(), cell.width() / 2) << "cell " << at;
-        EXPECT_GE(area.height(), cell.height() / 2) << "cell " << at;
-    }
-    int labels = 0;
-    for (const QString& t : texts) {
-        EXPECT_FALSE(t.contains("...") || t.contains(QChar(0x2026))) << t.toStdString();
-        labels += t == "1000";
-    }
-    EXPECT_GE(labels, N * N) << "every graph labels its top tick";
 }
