@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <utility>
 
 #include <QtCharts/QChartView>
 #include <QtCharts/QLegend>
@@ -85,6 +86,13 @@ private slots:
 
 private:
     void updateLegendPosition(const qwtGraph* graph, bool hadEntries);
+    // The inside corner of area (view pixels) where a legend of this size, gap from the edges,
+    // covers the fewest points, trying from corner first; and how many. -1 when it does not fit.
+    std::pair<int, int> freestCorner(const QRectF& area, const QSizeF& legend, const QSizeF& gap, int first) const;
+    static QRectF legendCornerRect(const QRectF& area, const QSizeF& legend, const QSizeF& gap, int corner);
+    QRectF chartRect(const QRectF& view) const;
+    QRectF insideLegendRect(const QRectF& drawn, const QRectF& placed, const QRectF& shownArea, const QRectF& target, double sx,
+                            double sy) const;
     QList<OVProxyWidget*> relayAnchoredItems() const;
     void eventToChart(QEvent* event);
     const ChartsManager* manager() const { return static_cast<const ChartsManager*>(chartInterface); }
