@@ -60,6 +60,15 @@ constexpr double VALUE_LABEL_ROOM = 60;
 constexpr double TIME_LABEL_ROOM = 75;
 constexpr double VERTICAL_LABEL_ROOM = 40;
 constexpr double LABEL_GAP = 4; // pixels at least between neighbouring tick labels across
+// A view smaller than this (a cell of a large layout) lays its chart out at this size and draws
+// it scaled down, with Qt's fixed paddings and tick lengths; texts are laid out larger so that
+// they are drawn at the view's share of their size, but no smaller than the smallest readable
+// share; lines and symbols are laid out larger so that they are drawn at their own width, and
+// the margins around the plot area smaller, so that they are drawn at the view's share squared.
+constexpr double FULL_SIZE_WIDTH = 320;
+constexpr double FULL_SIZE_HEIGHT = 240;
+constexpr double SMALLEST_TEXT_SCALE = 0.4;
+constexpr double SCALE_STEP = 0.02; // smaller changes of size leave the texts as they are
 
 using GU = GraphicsUtil;
 
@@ -81,6 +90,29 @@ QString shownText(const QString& typed) { return typed.toHtmlEscaped(); }
 QString shownText(const char* encoded) { return shownText(GraphPreferencesData::fromEncoding(encoded)); }
 
 QFont recordFont(const plotText& text) { return GraphicsUtil::recordFont(text); }
+
+QPen penScaled(QPen pen, double factor) {
+    pen.setWidthF(pen.widthF() * factor);
+    return pen;
+}
+
+void axisScaleLines(QAbstractAxis* axis, double factor) {
+    axis->setLinePen(penScaled(axis->linePen(), factor));
+    axis->setGridLinePen(penScaled(axis->gridLinePen(), factor));
+    axis->setMinorGridLinePen(penScaled(axis->minorGridLinePen(), factor));
+}
+
+void seriesScaleLines(QAbstractSeries* series, double factor) {
+    if (auto* xy = qobject_cast<QXYSeries*>(series)) xy->setPen(penScaled(xy->pen(), factor));
+    if (auto* scatter = qobject_cast<QScatterSeries*>(series)) scatter->setMarkerSize(scatter->markerSize() * factor);
+    if (auto* area = qobject_cast<QAreaSeries*>(series)) area->setPen(penScaled(area->pen(), factor));
+}
+
+QFont fontScaled(QFont font, double factor) {
+    if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * factor);
+    else if (font.pixelSize() > 0) font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * factor))));
+    return font;
+}
 
 QColor recordColor(const char* field, const QColor& fallback) { return GraphicsUtil::getColor(field, fallback); }
 
@@ -149,9 +181,14 @@ void setLogRange(QLogValueAxis* axis, double lo, double hi) {
 
 } // namespace
 
-ChartsManager::ChartsManager(QChart* chart, bool polar) : chart_(chart), polar_(polar) {
+ChartsManager::ChartsManager(QChart* chart, bool polar) : chart_(chart), polar_(polar), fullMargins_(chart->margins()) {
     // the ticks that a new plot size has room for, within the ranges shown
     QObject::connect(chart, &QChart::plotAreaChanged, chart, [this] { fitTicks(); });
+    if (const QGraphicsLayout* layout = chart->layout()) {
+        qreal left = 0, top = 0, right = 0, bottom = 0;
+        layout->getContentsMargins(&left, &top, &right, &bottom);
+        fullLayoutMargins_ = QMarginsF(left, top, right, bottom);
+    }
 }
 
 // The chart outlives its manager: its axes stop telling the manager of range changes.
@@ -162,7 +199,40 @@ ChartsManager::~ChartsManager() {
     for (const QAbstractAxis* axis : ticked_.keys()) QObject::disconnect(axis, nullptr, axis, nullptr);
 }
 
-QRectF ChartsManager::graphArea() const { return chart_->plotArea(); }
+QRectF ChartsManager::graphArea() const {
+    const QRectF area = chart_->plotArea();
+    return QRectF(area.topLeft() * layoutScale_, area.size() * layoutScale_);
+}
+
+QFont ChartsManager::shownFont(const QFont& font) const { return fontScaled(font, textScale_); }
+
+// The legend is drawn in a view of its own, unscaled, and measured where it is placed: it keeps
+// the text size of the chart's size then.
+QFont ChartsManager::shownLegendFont(const QFont& font) const { return fontScaled(font, textScale_ * layoutScale_); }
+
+double ChartsManager::fitToSize(const QSizeF& size) {
+    if (size.isEmpty()) return layoutScale_;
+    const double share = std::min({size.width() / FULL_SIZE_WIDTH, size.height() / FULL_SIZE_HEIGHT, 1.0});
+    if (std::fabs(share - layoutScale_) < SCALE_STEP && (share < 1 || layoutScale_ == 1)) return layoutScale_;
+    const double text = std::max(share, SMALLEST_TEXT_SCALE) / share, lines = 1 / share;
+    const double textFactor = text / textScale_, lineFactor = lines / lineScale_;
+    layoutScale_ = share;
+    textScale_ = text;
+    lineScale_ = lines;
+    chart_->setTitleFont(fontScaled(chart_->titleFont(), textFactor));
+    for (QAbstractAxis* axis : chart_->axes()) {
+        axis->setTitleFont(fontScaled(axis->titleFont(), textFactor));
+        axis->setLabelsFont(fontScaled(axis->labelsFont(), textFactor));
+        axisScaleLines(axis, lineFactor);
+    }
+    for (QAbstractSeries* series : chart_->series()) seriesScaleLines(series, lineFactor);
+    chart_->setMargins((QMarginsF(fullMargins_) * share).toMargins());
+    if (QGraphicsLayout* layout = chart_->layout()) {
+        const QMarginsF m = fullLayoutMargins_ * share;
+        layout->setContentsMargins(m.left(), m.top(), m.right(), m.bottom());
+    }
+    return layoutScale_;
+}
 
 QLegend* ChartsManager::graphLegend() const { return chart_->legend(); }
 
@@ -562,6 +632,7 @@ void ChartsManager::addReferenceCurve(const qwtCurve& curve, int entry) {
 
 void ChartsManager::addSeries(QAbstractSeries* series, const qwtCurve& curve, const QString& name, bool inLegend) {
     if (!name.isEmpty()) series->setName(name);
+    seriesScaleLines(series, lineScale_);
     chart_->addSeries(series);
     attachSeries(series, curve);
     entries_ << Entry{series, curve.graphType, inLegend};
@@ -609,7 +680,7 @@ AxisTicks ChartsManager::ticksFor(const QAbstractAxis* axis, double lo, double h
     const bool across = axis->orientation() == Qt::Horizontal;
     const TickKind kind = ticked_.value(axis, ValueTicks);
     int target = axisTickTarget(across ? area.width() : area.height(),
-                                across ? (kind == TimeTicks ? TIME_LABEL_ROOM : VALUE_LABEL_ROOM) : VERTICAL_LABEL_ROOM);
+                                textScale_ * (across ? (kind == TimeTicks ? TIME_LABEL_ROOM : VALUE_LABEL_ROOM) : VERTICAL_LABEL_ROOM));
     if (kind == AngleTicks) return angleTicks(hi > FULL_TURN * (1 + ON_TURN) ? FULL_TURN_DEGREES : FULL_TURN);
     const auto make = [&](int n) {
         return kind == TimeTicks ? axisCalendarTicks(lo, hi, widen, n) : axisValueTicks(lo, hi, widen, tickFormats_.value(axis), n);
@@ -669,7 +740,13 @@ QAbstractAxis* ChartsManager::ensureAxis(int orientation, Qt::Alignment alignmen
         axes_.addAxis(alignment, std::make_unique<ChartsAxisX>(axis, ticks, minor, curve.timeSeriesUnit));
     else
         axes_.addAxis(alignment, std::make_unique<ChartsAxisY>(axis, ticks, minor));
-    if (record) applyAxisRecord(axis, *record);
+    if (record) {
+        applyAxisRecord(axis, *record);
+    } else {
+        axis->setTitleFont(shownFont(axis->titleFont()));
+        axis->setLabelsFont(shownFont(axis->labelsFont()));
+    }
+    axisScaleLines(axis, lineScale_);
     if (axisAdded) axisAdded(orientation, alignment, record);
     return axis;
 }
@@ -760,9 +837,9 @@ void ChartsManager::applyRanges() {
 void ChartsManager::applyAxisRecord(QAbstractAxis* axis, const plotAxis& r) {
     axis->setVisible(r.show != 0);
     axis->setTitleText(shownText(r.label.text));
-    axis->setTitleFont(recordFont(r.label));
+    axis->setTitleFont(shownFont(recordFont(r.label)));
     axis->setTitleBrush(recordColor(r.label.color, Qt::black));
-    axis->setLabelsFont(recordFont(r.numbers));
+    axis->setLabelsFont(shownFont(recordFont(r.numbers)));
     axis->setLabelsColor(recordColor(r.numbers.color, Qt::black));
     axis->setLabelsAngle(r.tickLabelAngle);
     axis->setLinePen(QPen(recordColor(r.axisLine.color, Qt::black), std::max(r.axisLine.width, 1.0), penStyle(r.axisLine.style)));
@@ -789,13 +866,13 @@ void ChartsManager::applyAxisRecord(QAbstractAxis* axis, const plotAxis& r) {
 
 void ChartsManager::applyGraphLook(const qwtGraph& g) {
     chart_->setTitle(shownText(g.title.text));
-    chart_->setTitleFont(recordFont(g.title));
+    chart_->setTitleFont(shownFont(recordFont(g.title)));
     chart_->setTitleBrush(recordColor(g.title.color, Qt::black));
     const QColor background = recordColor(g.bgColor, Qt::white);
     chart_->setBackgroundBrush(background);
     if (backgroundChanged) backgroundChanged(background);
     QLegend* legend = chart_->legend();
-    legend->setFont(recordFont(g.legendItems));
+    legend->setFont(shownLegendFont(recordFont(g.legendItems)));
     legend->setLabelColor(recordColor(g.legendItems.color, Qt::black));
     legendBackground_ = recordColor(g.legendBgColor, Qt::white);
     legendOpacity_ = g.legendOpacity;
@@ -949,7 +1026,7 @@ void ChartsManager::applySetting(int field, const QVariant& value, int index) {
     QLegend* legend = chart_->legend();
     switch (field) {
     case GraphSettings::TitleCaption: chart_->setTitle(shownText(value.toString())); return;
-    case GraphSettings::TitleFont: chart_->setTitleFont(GU::shownFont(GU::fontFromVariant(value))); return;
+    case GraphSettings::TitleFont: chart_->setTitleFont(shownFont(GU::shownFont(GU::fontFromVariant(value)))); return;
     case GraphSettings::TitleColor: chart_->setTitleBrush(QColor(value.toString())); return;
     case GraphSettings::GeneralBGColor: {
         const QColor c = GraphicsUtil::getColor(value.toString().toLatin1().constData(), Qt::white);
@@ -958,7 +1035,7 @@ void ChartsManager::applySetting(int field, const QVariant& value, int index) {
         return;
     }
     case GraphSettings::LegendEnabled: legend->setVisible(value.toInt() != 0 && legendEntries); return;
-    case GraphSettings::LegendFont: legend->setFont(GU::shownFont(GU::fontFromVariant(value))); return;
+    case GraphSettings::LegendFont: legend->setFont(shownLegendFont(GU::shownFont(GU::fontFromVariant(value)))); return;
     case GraphSettings::LegendColor: legend->setLabelColor(QColor(value.toString())); return;
     default: break;
     }
@@ -996,12 +1073,12 @@ void ChartsManager::applyAxisSetting(int orientation, int offset, const QVariant
     switch (offset) {
     case 0: axis->setTitleText(shownText(value.toString())); break;
     case 1: axis->setVisible(value.toInt() != 0); break;
-    case 2: axis->setTitleFont(GU::shownFont(GU::fontFromVariant(value))); break;
+    case 2: axis->setTitleFont(shownFont(GU::shownFont(GU::fontFromVariant(value)))); break;
     case 3: axis->setTitleBrush(QColor(value.toString())); break;
-    case 5: axis->setLabelsFont(GU::shownFont(GU::fontFromVariant(value))); break;
+    case 5: axis->setLabelsFont(shownFont(GU::shownFont(GU::fontFromVariant(value)))); break;
     case 6: axis->setLabelsColor(QColor(value.toString())); break;
     case 7: { QPen p = axis->linePen(); p.setStyle(penStyle(value.toInt())); axis->setLinePen(p); break; }
-    case 8: { QPen p = axis->linePen(); p.setWidthF(value.toDouble()); axis->setLinePen(p); break; }
+    case 8: { QPen p = axis->linePen(); p.setWidthF(value.toDouble() * lineScale_); axis->setLinePen(p); break; }
     case 9: axis->setLinePenColor(QColor(value.toString())); break;
     case 11: axis->setGridLineVisible(value.toInt() != 0); break;
     case 13: axis->setGridLineColor(QColor(value.toString())); break;

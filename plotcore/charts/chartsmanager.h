@@ -9,6 +9,8 @@
 #include "charts/range.h"
 
 #include <QColor>
+#include <QFont>
+#include <QMargins>
 #include <QPen>
 #include <QMap>
 #include <QVector>
@@ -52,6 +54,10 @@ public:
     const ChartsAxisManager& axisManager() const { return axes_; }
     void setZoomed() { zoomed_ = true; }
     void setPanned() { panned_ = true; }
+    // Sets texts, lines and tick room for a view of this size and gives the scale the view draws
+    // the chart at: 1, or less in a small cell, whose chart is laid out larger.
+    double fitToSize(const QSizeF& size);
+    double layoutScale() const { return layoutScale_; }
 
     // Told when an axis is added (orientation, alignment, record) and when the background changes.
     std::function<void(int, Qt::Alignment, const plotAxis*)> axisAdded;
@@ -102,6 +108,9 @@ private:
     void applyAxisSetting(int orientation, int offset, const QVariant& value, int index);
     void applyLegendSetting(int field, const QVariant& value);
     double chartX(const qwtCurve& curve, double x) const;
+    // A record's font as this chart's size draws it.
+    QFont shownFont(const QFont& font) const;
+    QFont shownLegendFont(const QFont& font) const;
 
     QtCharts::QChart* chart_;
     bool polar_;
@@ -141,6 +150,11 @@ private:
     QVector<ReducedLine> reduced_;
     QColor legendBackground_ = Qt::white;
     int legendOpacity_ = 100;
+    double layoutScale_ = 1; // view pixels per chart unit
+    double textScale_ = 1;   // chart units per unit of a record's text size
+    double lineScale_ = 1;   // chart units per pixel of a record's line width
+    QMargins fullMargins_;   // of a chart at full size
+    QMarginsF fullLayoutMargins_;
     bool zoomed_ = false;
     bool panned_ = false;
 };

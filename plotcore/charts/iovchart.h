@@ -17,7 +17,7 @@ class QLegend;
 class IOVChart {
 public:
     virtual ~IOVChart() = default;
-    virtual QRectF graphArea() const = 0;
+    virtual QRectF graphArea() const = 0; // the plot area in the view's pixels
     // Series for graph type n; all of them when n is negative.
     virtual int graphCount(int n) const = 0;
     virtual QtCharts::QLegend* graphLegend() const = 0;

@@ -26,6 +26,7 @@ namespace {
 constexpr int SURFACE_GRAPH_TYPE = 7;
 // The axis labels' size against the scene: the theme's default leaves them a few pixels high.
 constexpr double LABEL_POINTS = 60;
+constexpr float LABEL_TURN_DEGREES = 90; // the most a label turns to face the camera
 // The record's zoom of 100 fills the canvas with the box's corners inside: the camera's own 100
 // cuts the near corner and leaves a band free above.
 constexpr double FITTED_ZOOM = 0.9;
@@ -159,5 +160,8 @@ void OV3DSurface::applySettings(const qwtGraph* graph) {
     for (const auto& [axis, property] : titles) {
         axis->setTitle(read(property).toString());
         axis->setTitleVisible(!axis->title().isEmpty());
+        // labels and titles turn to the viewer: lying along the floor they are seen edge-on
+        axis->setLabelAutoRotation(LABEL_TURN_DEGREES);
+        axis->setTitleFixed(false);
     }
 }

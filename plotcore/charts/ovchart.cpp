@@ -48,7 +48,7 @@ ChartZoomPan::Outcome ChartZoomPan::handle(QtCharts::QChart* chart, ChartsManage
         const QPoint delta = e->pos() - last_;
         last_ = e->pos();
         if (delta.isNull()) return Nothing;
-        chart->scroll(-delta.x(), delta.y());
+        chart->scroll(-delta.x() / manager.layoutScale(), delta.y() / manager.layoutScale()); // view pixels to the chart's
         manager.setPanned();
         return Panned;
     }

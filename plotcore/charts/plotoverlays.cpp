@@ -125,6 +125,10 @@ DenseScatterItem::DenseScatterItem(QChart* chart, QScatterSeries* series, QVecto
     QObject::connect(series, &QXYSeries::visibleChanged, &context_, [this] { setVisible(series_->isVisible()); });
 }
 
+namespace {
+constexpr double EDGE_PIXELS = 0.5; // how far past the plot area's edge a point still lies on it
+} // namespace
+
 QVector<QPointF> DenseScatterItem::firstPerPixel(const QTransform& toDevice, QVector<QPointF>* onDevice) const {
     QVector<QPointF> centres;
     const QRectF area = chart_->plotArea();
@@ -143,10 +147,13 @@ QVector<QPointF> DenseScatterItem::firstPerPixel(const QTransform& toDevice, QVe
     std::vector<bool> taken(std::size_t(grid.width()) * std::size_t(grid.height()));
     for (const QPointF& p : points_) {
         const QPointF d = toPixels.map(p);
-        if (!(d.x() >= grid.left() && d.x() < grid.left() + grid.width() && d.y() >= grid.top() && d.y() < grid.top() + grid.height()))
+        // the area is closed: a point on its edge (an axis' end) is drawn, on the edge's pixel
+        if (!(d.x() >= grid.left() - EDGE_PIXELS && d.x() <= grid.left() + grid.width() + EDGE_PIXELS &&
+              d.y() >= grid.top() - EDGE_PIXELS && d.y() <= grid.top() + grid.height() + EDGE_PIXELS))
             continue; // outside the plot area, or not finite
-        const std::size_t at = std::size_t(int(std::floor(d.y())) - grid.top()) * std::size_t(grid.width()) +
-                               std::size_t(int(std::floor(d.x())) - grid.left());
+        const int ix = std::clamp(int(std::floor(d.x())) - grid.left(), 0, grid.width() - 1);
+        const int iy = std::clamp(int(std::floor(d.y())) - grid.top(), 0, grid.height() - 1);
+        const std::size_t at = std::size_t(iy) * std::size_t(grid.width()) + std::size_t(ix);
         if (taken[at]) continue;
         taken[at] = true;
         centres << toChart.map(p);

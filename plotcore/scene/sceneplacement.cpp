@@ -14,7 +14,8 @@ namespace SG = SceneGeometry;
 namespace {
 
 // Legend placement values as the graph window hands them to its legend item.
-enum LegendPlacementIndex { PlaceEnabled = 0, PlaceVertical = 1, PlaceHorizontal = 2, PlaceMode = 3 };
+enum LegendPlacementIndex { PlaceEnabled = 0, PlaceVertical = 1, PlaceHorizontal = 2, PlaceMode = 3, PlaceOrientation = 4 };
+constexpr int LEGEND_ROW = 1; // the orientation value of entries set in a row
 using GU = GraphicsUtil;
 enum SubPlotType { NoLayout = 0, GridLayout = 1 };
 
@@ -81,9 +82,13 @@ void OVGraphicsScene::placeLegendBeside(OVProxyWidget* graph, OVProxyWidget* leg
         return;
     }
     const bool inside = m == GU::LegendInside;
+    // above or below the plot: centred, or a row outside at the top or bottom, under the plot area's side
+    const bool across = h == GU::LegendCentre || (!inside && v != GU::LegendMiddle && int(placementValue(values, PlaceOrientation)) == LEGEND_ROW);
     if (v == GU::LegendMiddle) lp.setY((gs.height() - ls.height()) * 0.5 + gp.y());
-    if (h == GU::LegendCentre) {
-        lp.rx() += (gs.width() - ls.width()) * 0.5 + l * 0.5 - rg * 0.5;
+    if (across) {
+        if (h == GU::LegendCentre) lp.rx() += (gs.width() - ls.width()) * 0.5 + l * 0.5 - rg * 0.5;
+        else if (h == GU::LegendLeft) lp.rx() += l;
+        else lp.rx() += gs.width() - rg - ls.width();
         if (v != GU::LegendMiddle) {
             if (!inside) gs.rheight() -= ls.height();
             if (v == GU::LegendTop) {

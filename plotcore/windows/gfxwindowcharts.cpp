@@ -10,6 +10,7 @@
 #include <QGraphicsLayout>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
+#include <QLayout>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QtCharts/QValueAxis>
@@ -24,11 +25,30 @@ using GU = GraphicsUtil;
 namespace {
 
 // The legend view is first laid out in this square so that the legend measures its entries unhindered.
-constexpr int LEGEND_MEASURE_SIZE = 500;
+constexpr int LEGEND_MEASURE_SIZE = 2000;
 // The record's legend orientation value of entries stacked one above the other.
 constexpr double LEGEND_VERTICAL = 0;
+constexpr int LEGEND_GROW_STEP = 4; // pixels the legend's view grows by until its entries keep their rows
+// The most of the graph's width that a legend beside the plot may take.
+constexpr double LEGEND_BESIDE_SHARE = 0.5;
+// A legend this near its corner of the plot area (a share of the scene) was placed there, not moved by hand.
+constexpr double LEGEND_AT_CORNER = 0.05;
 // Room that an overflowing legend keeps from the target's edge when rendered.
 constexpr double LEGEND_RENDER_INSET = 20.0;
+
+// The inside corners a legend may take, the record's default first.
+struct LegendCorner {
+    GU::LegendVertical v;
+    GU::LegendHorizontal h;
+};
+const LegendCorner LEGEND_CORNERS[] = {{GU::LegendTop, GU::LegendRight}, {GU::LegendTop, GU::LegendLeft},
+                                       {GU::LegendBottom, GU::LegendRight}, {GU::LegendBottom, GU::LegendLeft}};
+
+int legendCornerIndex(double vertical, double horizontal) {
+    for (int i = 0; i < int(std::size(LEGEND_CORNERS)); ++i)
+        if (LEGEND_CORNERS[i].v == int(vertical) && LEGEND_CORNERS[i].h == int(horizontal)) return i;
+    return -1;
+}
 
 } // namespace
 
@@ -60,9 +80,28 @@ void LegendGraphicsView::resizeEvent(QResizeEvent* event) {
     if (legend_) legend_->setGeometry(area.adjusted(1, 1, -1, -1));
 }
 
+// Qt's own resize (on a new chart too) would lay the chart out at the view's size and hold the
+// view at least at the chart's minimum size, which is larger than a small cell.
+void FittedChartView::resizeEvent(QResizeEvent* event) {
+    QGraphicsView::resizeEvent(event);
+    refit();
+}
+
+void FittedChartView::refit() {
+    QChart* c = chart();
+    if (!c || !fit) return;
+    setMinimumSize(1, 1);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QSizeF shown(size());
+    const double s = fit(shown);
+    setTransform(QTransform::fromScale(s, s));
+    c->resize(shown / s);
+    setSceneRect(c->geometry());
+}
+
 AbstractGfxWindowCharts::AbstractGfxWindowCharts(QWidget* parent) : GfxWindow2D(parent) {
     connect(this, &AbstractGfxWindowCharts::axisAdded, this, &AbstractGfxWindowCharts::setAxisInfo);
-    chartView_ = new QChartView(this);
+    chartView_ = new FittedChartView(this);
     chartView_->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     setCentralWidget(chartView_);
 }
@@ -140,6 +179,9 @@ void AbstractGfxWindowCharts::addCurvesExec(const qwtGraph* newGraph) {
 void AbstractGfxWindowCharts::updateLegendPosition(const qwtGraph* source, bool hadEntries) {
     qwtGraph* g = graph();
     if (!g) return;
+    // the legend's text as the chart's size draws it, before it is measured
+    if (layout()) layout()->activate();
+    chartView_->refit();
     if (source && (source->applySettingsOnAdd || !hadEntries)) {
         g->legendEnabled = source->legendEnabled;
         g->legendVertical = source->legendVertical;
@@ -172,48 +214,77 @@ void AbstractGfxWindowCharts::updateLegendPosition(const qwtGraph* source, bool 
         if (legend->layout()) legend->layout()->getContentsMargins(&left, &top, &right, &bottom);
         const QSizeF entries = legend->childrenBoundingRect().size();
         const QSizeF laidOut = entries.isEmpty() ? chartsLegendLayoutSize(legend) : entries;
-        legendView_->resize(int(laidOut.width() + 2 * top + 2), int(laidOut.height() + 2 * top + 2));
+        QSize view(int(laidOut.width() + 2 * top + 2), int(laidOut.height() + 2 * top + 2));
+        // Qt's detached legend starts a new row (or column) when the next entry might not fit, by
+        // the width (height) of the entry before it: the view grows until the entries stay as measured
+        const bool row = legend->alignment() & (Qt::AlignTop | Qt::AlignBottom);
+        for (int grown = 0; !entries.isEmpty() && grown < LEGEND_MEASURE_SIZE; grown += LEGEND_GROW_STEP) {
+            legend->setGeometry(QRectF(1, 1, view.width() - 2, view.height() - 2));
+            if (legend->layout()) legend->layout()->activate();
+            const QSizeF now = legend->childrenBoundingRect().size();
+            if (row ? now.height() <= entries.height() : now.width() <= entries.width()) break;
+            (row ? view.rwidth() : view.rheight()) += LEGEND_GROW_STEP;
+        }
+        legendView_->resize(view);
     };
     measure();
-    if (throughItem && chooseLegendCorner(legendView_->size())) {
-        if (g->legendMode == GU::LegendOutside) measure(); // stacked now, beside the plot
-        item->setLegendItemPlacement({g->legendEnabled, g->legendVertical, g->legendHorizontal, g->legendMode, g->legendOrientation});
+    if (throughItem && chooseLegendCorner(legendView_->size()) && g->legendMode == GU::LegendOutside) {
+        measure(); // stacked now, beside the plot; one that would take more than its share of the width goes below
+        if (legendView_->width() > width() * LEGEND_BESIDE_SHARE) {
+            g->legendVertical = GU::LegendBottom;
+            g->legendHorizontal = GU::LegendCentre;
+        }
     }
+    // with the orientation the measure resolved: a row outside goes above or below the plot
+    if (throughItem) item->setLegendItemPlacement({g->legendEnabled, g->legendVertical, g->legendHorizontal, g->legendMode, g->legendOrientation});
     if (item) emit requestUpdateLegendPosition(item->proxyWidget(), chartInterface->graphArea());
     legend->setVisible(chartInterface->hasLegendEntries() && g->legendEnabled != 0);
 }
 
 bool AbstractGfxWindowCharts::chooseLegendCorner(const QSizeF& legend) {
     qwtGraph* g = graph();
-    // the record's default place, top right inside, is where the legend goes unless data is there
-    if (!g || g->legendMode != GU::LegendInside || g->legendVertical != GU::LegendTop || g->legendHorizontal != GU::LegendRight)
+    // the record's default place, top right inside, is where the legend goes unless data is there;
+    // a legend that does not show takes no room
+    if (!g || g->legendEnabled == 0 || !chartInterface->hasLegendEntries() || g->legendMode != GU::LegendInside ||
+        g->legendVertical != GU::LegendTop || g->legendHorizontal != GU::LegendRight)
         return false;
     const ChartsManager* m = manager();
-    const QRectF area = m ? m->graphArea() : QRectF();
     if (!m) return false;
-    const bool fits = area.width() >= legend.width() && area.height() >= legend.height();
-    struct Corner {
-        GU::LegendVertical v;
-        GU::LegendHorizontal h;
-    } const corners[] = {{GU::LegendTop, GU::LegendRight}, {GU::LegendTop, GU::LegendLeft}, {GU::LegendBottom, GU::LegendRight},
-                         {GU::LegendBottom, GU::LegendLeft}};
-    int best = -1, fewest = 0;
-    for (int i = 0; fits && i < int(std::size(corners)); ++i) {
-        const double x = corners[i].h == GU::LegendRight ? area.right() - legend.width() : area.left();
-        const double y = corners[i].v == GU::LegendTop ? area.top() : area.bottom() - legend.height();
-        const int n = m->pointsWithin(QRectF(QPointF(x, y), legend));
-        if (best < 0 || n < fewest) best = i, fewest = n;
-        if (n == 0) break;
-    }
+    const auto [best, fewest] = freestCorner(m->graphArea(), legend, QSizeF(), 0);
     if (best == 0 && fewest == 0) return false;
     if (best < 0 || fewest > 0) { // no corner is free: beside the plot area at the right, entries stacked
         g->legendMode = GU::LegendOutside;
         g->legendOrientation = LEGEND_VERTICAL;
         return true;
     }
-    g->legendVertical = corners[best].v;
-    g->legendHorizontal = corners[best].h;
+    g->legendVertical = LEGEND_CORNERS[best].v;
+    g->legendHorizontal = LEGEND_CORNERS[best].h;
     return true;
+}
+
+std::pair<int, int> AbstractGfxWindowCharts::freestCorner(const QRectF& area, const QSizeF& legend, const QSizeF& gap, int first) const {
+    const ChartsManager* m = manager();
+    if (!m || area.width() < legend.width() + 2 * gap.width() || area.height() < legend.height() + 2 * gap.height()) return {-1, 0};
+    int best = -1, fewest = 0;
+    for (int k = 0; k < int(std::size(LEGEND_CORNERS)); ++k) {
+        const int i = (first + k) % int(std::size(LEGEND_CORNERS));
+        const int n = m->pointsWithin(chartRect(legendCornerRect(area, legend, gap, i)));
+        if (best < 0 || n < fewest) best = i, fewest = n;
+        if (n == 0) break;
+    }
+    return {best, fewest};
+}
+
+QRectF AbstractGfxWindowCharts::chartRect(const QRectF& view) const {
+    const double s = manager() ? manager()->layoutScale() : 1; // the plot area in the view's pixels, the data in the chart's
+    return QRectF(view.topLeft() / s, view.size() / s);
+}
+
+QRectF AbstractGfxWindowCharts::legendCornerRect(const QRectF& area, const QSizeF& legend, const QSizeF& gap, int corner) {
+    const bool right = LEGEND_CORNERS[corner].h == GU::LegendRight, top = LEGEND_CORNERS[corner].v == GU::LegendTop;
+    const double x = right ? area.right() - legend.width() - gap.width() : area.left() + gap.width();
+    const double y = top ? area.top() + gap.height() : area.bottom() - legend.height() - gap.height();
+    return QRectF(QPointF(x, y), legend);
 }
 
 Qt::Alignment AbstractGfxWindowCharts::findBestLegendAlignment() {
@@ -238,9 +309,32 @@ QPointF AbstractGfxWindowCharts::legendRenderPosition(QPointF p, QSizeF legend, 
     return at;
 }
 
+// In a picture of another size, a legend placed in a corner of the plot area keeps that corner of
+// the plot area the picture lays out, at the gap it has in the scene, or takes the corner there
+// that covers the fewest points when its own covers some; any other legend stays at drawn.
+QRectF AbstractGfxWindowCharts::insideLegendRect(const QRectF& drawn, const QRectF& placed, const QRectF& shownArea, const QRectF& target,
+                                                 double sx, double sy) const {
+    const qwtGraph* g = graph();
+    const QGraphicsProxyWidget* proxy = graphicsProxyWidget();
+    const int corner = g && g->legendMode == GU::LegendInside ? legendCornerIndex(g->legendVertical, g->legendHorizontal) : -1;
+    if (corner < 0 || !proxy || !proxy->scene() || !chartInterface) return drawn;
+    const QRectF scenePlot = shownArea.translated(proxy->scenePos());
+    const QRectF atScene = legendCornerRect(scenePlot, placed.size(), QSizeF(), corner);
+    const QSizeF sceneGap(std::fabs(placed.left() - atScene.left()), std::fabs(placed.top() - atScene.top()));
+    const QSizeF scene = proxy->scene()->sceneRect().size();
+    if (sceneGap.width() > scene.width() * LEGEND_AT_CORNER || sceneGap.height() > scene.height() * LEGEND_AT_CORNER) return drawn;
+    const QSizeF gap(sceneGap.width() * sx, sceneGap.height() * sy);
+    const QRectF area = chartInterface->graphArea();
+    if (!manager() || manager()->pointsWithin(chartRect(legendCornerRect(area, drawn.size(), gap, corner))) == 0)
+        return legendCornerRect(area, drawn.size(), gap, corner).translated(target.topLeft());
+    const int best = freestCorner(area, drawn.size(), gap, corner).first;
+    return legendCornerRect(area, drawn.size(), gap, best >= 0 ? best : corner).translated(target.topLeft());
+}
+
 void AbstractGfxWindowCharts::renderPlot(QPainter* painter, const QRectF& target, double sx, double sy) {
     if (!painter) return;
     const QRect saved = geometry();
+    const QRectF shownArea = chartInterface ? chartInterface->graphArea() : QRectF();
     setGeometry(target.toRect());
     // laid out at the target's size first: the axes choose the ticks that size has room for
     for (int pass = 0; pass < 2; ++pass) processPendingEvents();
@@ -251,9 +345,13 @@ void AbstractGfxWindowCharts::renderPlot(QPainter* painter, const QRectF& target
         const QGraphicsProxyWidget* legendItem = legendView_->graphicsProxyWidget();
         const QPointF p = legendItem ? legendItem->pos() : QPointF(legendView_->pos());
         const QSizeF sceneSize = legendItem && legendItem->scene() ? legendItem->scene()->sceneRect().size() : QSizeF(saved.size());
-        const QSizeF legendSize = legendView_->size();
-        const QPointF at = legendRenderPosition(p, legendSize, sceneSize, sx, sy);
-        legendView_->render(painter, QRectF(target.topLeft() + at, legendSize), QRect(), Qt::KeepAspectRatio);
+        // a picture smaller than the scene draws the legend smaller too, in the room the scene gave it
+        const QSizeF legendSize = QSizeF(legendView_->size()) * std::min({sx, sy, 1.0});
+        const QPointF origin = legendItem ? QPointF() : target.topLeft(); // the item's place is the scene's, not the graph's
+        QRectF at(origin + legendRenderPosition(p, legendSize, sceneSize, sx, sy), legendSize);
+        if (legendItem && target.size().toSize() != saved.size())
+            at = insideLegendRect(at, QRectF(p, legendView_->size()), shownArea, target, sx, sy);
+        legendView_->render(painter, at, QRect(), Qt::KeepAspectRatio);
     }
     painter->restore();
     if (GraphWindowItem* item = sceneItem()) item->renderAnchoredItems(painter);

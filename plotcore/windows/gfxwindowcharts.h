@@ -9,6 +9,9 @@
 #include <QGraphicsView>
 #include <QPointer>
 
+#include <functional>
+#include <utility>
+
 #include <QtCharts/QChartView>
 #include <QtCharts/QLegend>
 
@@ -27,6 +30,18 @@ protected:
 
 private:
     QtCharts::QLegend* legend_ = nullptr;
+};
+
+// The chart's view: the chart is laid out at the view's size divided by the scale that fit gives
+// for it, and drawn at that scale.
+class FittedChartView : public QtCharts::QChartView {
+public:
+    explicit FittedChartView(QWidget* parent) : QChartView(parent) {}
+    std::function<double(const QSizeF&)> fit;
+    void refit();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 };
 
 class AbstractGfxWindowCharts : public GfxWindow2D {
@@ -71,11 +86,18 @@ private slots:
 
 private:
     void updateLegendPosition(const qwtGraph* graph, bool hadEntries);
+    // The inside corner of area (view pixels) where a legend of this size, gap from the edges,
+    // covers the fewest points, trying from corner first; and how many. -1 when it does not fit.
+    std::pair<int, int> freestCorner(const QRectF& area, const QSizeF& legend, const QSizeF& gap, int first) const;
+    static QRectF legendCornerRect(const QRectF& area, const QSizeF& legend, const QSizeF& gap, int corner);
+    QRectF chartRect(const QRectF& view) const;
+    QRectF insideLegendRect(const QRectF& drawn, const QRectF& placed, const QRectF& shownArea, const QRectF& target, double sx,
+                            double sy) const;
     void eventToChart(QEvent* event);
     const ChartsManager* manager() const { return static_cast<const ChartsManager*>(chartInterface); }
 
     QtCharts::QChart* chartItem_ = nullptr;
-    QtCharts::QChartView* chartView_ = nullptr;
+    FittedChartView* chartView_ = nullptr;
     QPointer<LegendGraphicsView> legendView_;
     std::function<bool(QEvent*)> chartFilter_;
 };
@@ -95,5 +117,7 @@ void AbstractGfxWindowCharts::takeChart(T* chart) {
     connect(chart, &T::axisAdded, this, &AbstractGfxWindowCharts::axisAdded);
     QtCharts::QChart* old = chartView_->chart();
     chartView_->setChart(chart);
+    chartView_->fit = [chart](const QSizeF& size) { return chart->manager()->fitToSize(size); };
+    chartView_->refit();
     delete old;
 }

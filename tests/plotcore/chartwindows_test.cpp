@@ -61,6 +61,8 @@ TEST(ChartWindowsTest, TheLegendAtItsDefaultPlaceMovesWhereNoDataIs) {
         w.resize(640, 480);
         GraphPtr g = fixtureGraph({XY_TYPE, XY_TYPE});
         std::memcpy(g->curves[1].y.values, k.second.data(), sizeof(double) * 4);
+        fixtureText(g->curves[0].legText, sizeof g->curves[0].legText, "first");
+        fixtureText(g->curves[1].legText, sizeof g->curves[1].legText, "second");
         g->legendVertical = k.vertical;
         g->legendHorizontal = k.horizontal;
         g->legendMode = k.mode;

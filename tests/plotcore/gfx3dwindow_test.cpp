@@ -113,6 +113,32 @@ TEST(Gfx3DWindowTest, TheSurfaceFitsInsideThePicture) {
     EXPECT_LT(first, image.height() / 6);
 }
 
+TEST(Gfx3DWindowTest, AxisTitlesAreDrawnLargeEnoughToRead) {
+    // the pixels an axis title changes in the picture, against the same surface without titles:
+    // a title as large as the tick labels, facing the viewer, changes a block of them
+    std::vector<double> x, y;
+    for (int i = 0; i < 13; ++i) x.push_back(-3 + 0.5 * i), y.push_back(-3 + 0.5 * i);
+    const auto picture = [&](const char* title) {
+        GraphPtr g = surfaceGraph(x, y);
+        fixtureText(g->bgColor, sizeof g->bgColor, "#ffffff");
+        fixtureText(g->xAxis[0].label.text, sizeof g->xAxis[0].label.text, title);
+        ShownWindow w(g.get());
+        return rendered(w.window, QSize(640, 480), Qt::white);
+    };
+    const QImage plain = picture(""), titled = picture("Exports, bn");
+    int changed = 0, left = plain.width(), right = -1, top = plain.height(), bottom = -1; // of the changed pixels
+    for (int row = 0; row < plain.height(); ++row)
+        for (int col = 0; col < plain.width(); ++col) {
+            const QColor a = plain.pixelColor(col, row), b = titled.pixelColor(col, row);
+            if (std::abs(a.lightness() - b.lightness()) < 64) continue;
+            ++changed;
+            left = std::min(left, col), right = std::max(right, col), top = std::min(top, row), bottom = std::max(bottom, row);
+        }
+    EXPECT_GT(changed, 300); // an edge-on title changes a line of a few pixels
+    EXPECT_GE(right - left, 60);
+    EXPECT_GE(bottom - top, 12);
+}
+
 TEST(Gfx3DWindowTest, TheWindowRendersANonEmptyImage) {
     GraphPtr g = surfaceGraph({0, 1, 2}, {0, 1, 2});
     fixtureText(g->title.text, sizeof g->title.text, "Rendered");

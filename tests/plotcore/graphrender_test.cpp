@@ -8,6 +8,7 @@
 #include "scene/ovgraphicsview.h"
 #include "scene/ovgraphshape.h"
 #include "scene/ovgraphtextitem.h"
+#include "windows/gfxwindowcharts.h"
 
 #include <gtest/gtest.h>
 
@@ -462,5 +463,121 @@ TEST_F(GraphRenderTest, DateTickLabelsAreShortAndNeverCut) {
             dates += t.startsWith("Mar") || t.startsWith("Apr");
         }
         EXPECT_GE(dates, 2) << k.name << ": " << texts.join(" | ").toStdString();
+    }
+}
+
+TEST_F(GraphRenderTest, SmallLayoutCellsKeepTheirPlotAreasAndWholeTickLabels) {
+    // grids at 640 x 480, each graph with an axis to 1000 and a legend without entries
+    struct Case {
+        int rows, cols;
+    } const cases[] = {{10, 10}, {8, 8}, {1, 12}};
+    for (const Case& k : cases) {
+        const QString name = QStringLiteral("%1 x %2").arg(k.rows).arg(k.cols);
+        GraphicsContainer c;
+        c.resize(640, 480);
+        for (int i = 0; i < k.rows * k.cols; ++i) {
+            GraphPtr g = fixtureGraph({8});
+            for (int j = 0; j < g->curves[0].yLength; ++j) g->curves[0].y.values[j] *= 250;
+            g->curves[0].lineStyle = 1;
+            g->curves[0].lineThickness = 2;
+            g->subPlotType = 1;
+            g->layoutX = double(i % k.cols) / k.cols;
+            g->layoutY = double(i / k.cols) / k.rows;
+            g->layoutWidth = 1.0 / k.cols;
+            g->layoutHeight = 1.0 / k.rows;
+            g->xAxis[0].show = g->yAxis[0].show = 2;
+            c.addGraph(g.get());
+        }
+        const QList<OVProxyWidget*> graphs = c.view()->proxyItems(OVProxyWidget::GraphItem);
+        ASSERT_EQ(graphs.size(), k.rows * k.cols) << name.toStdString();
+        ASSERT_EQ(c.saveToFile(path("grid.svg"), 640, 480, 3, 0), "");
+        const QStringList texts = svgTexts(slurp(path("grid.svg")));
+        const QSizeF cell(640.0 / k.cols, 480.0 / k.rows);
+        for (OVProxyWidget* p : graphs) {
+            auto* window = qobject_cast<GfxWindow2D*>(p->widget());
+            ASSERT_NE(window, nullptr);
+            const std::string at = QStringLiteral("%1: cell %2").arg(name).arg(graphs.indexOf(p)).toStdString();
+            EXPECT_LE(p->sceneBoundingRect().width(), cell.width() + 1) << at << " stays inside its cell";
+            EXPECT_LE(p->sceneBoundingRect().height(), cell.height() + 1) << at;
+            const QRectF area = window->chart()->graphArea();
+            EXPECT_GE(area.width(), cell.width() / 2) << at;
+            EXPECT_GE(area.height(), cell.height() / 2) << at;
+        }
+        int labels = 0;
+        for (const QString& t : texts) {
+            EXPECT_FALSE(t.contains("...") || t.contains(QChar(0x2026))) << name.toStdString() << ": " << t.toStdString();
+            labels += t == "1000";
+        }
+        EXPECT_GE(labels, k.rows * k.cols) << name.toStdString() << ": every graph labels its top tick";
+    }
+}
+
+// The rectangle of the legend's green border in image (smoothed where the picture is scaled),
+// empty when there is none.
+QRect greenBox(const QImage& image) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            if (p.green() > 200 && p.green() - p.red() > 80 && p.green() - p.blue() > 80) box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+TEST_F(GraphRenderTest, TheLegendLiesWholeInThePictureAndOffTheData) {
+    // three waves over x = 1..20 that leave no corner of the plot free, in a scene of the size a
+    // console program's offscreen graphs have or a small canvas, saved at another size; the
+    // legend's border is pure green, and the data under it shows where its background is clear
+    struct Case {
+        const char* name;
+        QSize scene, picture;
+        double vertical, horizontal, mode; // the record's place
+        const char* entries[3];
+        bool offData; // false: no place is free in the picture, the legend takes the corner with the fewest points
+    } const cases[] = {
+        {"bottom left outside", {800, 600}, {640, 480}, 2, 2, 1, {"first series", "second series", "third series"}, true},
+        {"long and CJK entries", {800, 600}, {640, 480}, 0, 0, 0, {"国内生产总值 (按支出法计算, 十亿元)", "a rather long legend entry that goes on and on", "x"}, true},
+        {"a small picture with a title", {800, 600}, {400, 300}, 0, 0, 0, {"first series", "second series", "third series"}, false},
+        {"a small canvas with a title", {400, 300}, {400, 300}, 0, 0, 0, {"first series", "second series", "third series"}, true},
+        {"bottom right inside, saved smaller", {800, 600}, {400, 300}, 2, 0, 0, {"up", "down", "flat"}, true},
+    };
+    for (const Case& k : cases) {
+        QImage images[2]; // the legend opaque, then clear
+        for (int clear = 0; clear < 2; ++clear) {
+            GraphicsContainer c;
+            c.resize(k.scene);
+            GraphPtr g = fixtureGraph({8, 8, 8}, 20);
+            for (int i = 0; i < 3; ++i) {
+                qwtCurve& curve = g->curves[i];
+                for (int j = 0; j < 20; ++j) curve.y.values[j] = k.entries[2] == std::string("flat") && i == 2 ? 0 : std::sin((j + 1) / (3.0 + i) + i);
+                curve.lineStyle = 1;
+                curve.lineThickness = 2;
+                fixtureText(curve.legText, sizeof curve.legText, k.entries[i]);
+            }
+            fixtureText(g->title.text, sizeof g->title.text, "Waves");
+            fixtureText(g->bgColor, sizeof g->bgColor, "#ffffff");
+            fixtureText(g->legendBgColor, sizeof g->legendBgColor, "#ffffff");
+            fixtureText(g->legendBorder.color, sizeof g->legendBorder.color, "#00ff00");
+            g->legendBorder.width = 1;
+            g->legendBorder.style = 1;
+            g->legendOpacity = clear ? 0 : 100;
+            g->xAxis[0].show = g->yAxis[0].show = 2;
+            g->layoutWidth = g->layoutHeight = 1;
+            g->legendVertical = k.vertical;
+            g->legendHorizontal = k.horizontal;
+            g->legendMode = k.mode;
+            c.addGraph(g.get());
+            const QString name = path("legend.png");
+            ASSERT_EQ(c.saveToFile(name, k.picture.width(), k.picture.height(), 3, 0), "") << k.name;
+            images[clear] = QImage(name).convertToFormat(QImage::Format_RGB32);
+        }
+        const QRect box = greenBox(images[0]);
+        ASSERT_FALSE(box.isEmpty()) << k.name;
+        EXPECT_TRUE(images[0].rect().adjusted(1, 1, -1, -1).contains(box))
+            << k.name << ": the legend at " << box.x() << ", " << box.y() << " size " << box.width() << " x " << box.height();
+        int under = 0;
+        for (int y = box.top() + 2; y < box.bottom() - 1; ++y)
+            for (int x = box.left() + 2; x < box.right() - 1; ++x) under += images[0].pixel(x, y) != images[1].pixel(x, y);
+        if (k.offData) EXPECT_EQ(under, 0) << k.name << ": pixels of data under the legend";
     }
 }
