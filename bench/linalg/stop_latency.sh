@@ -62,6 +62,7 @@ CASES=(
   "americanbinomcall 6e4||r = americanbinomcall(100, (90 ~ 100 ~ 110)', 0.05, 0, 1, 0.2, 60000);"
   "__regex_replace 32 MB|t = \"ab\"; for i(1, 24, 1); t = t \$+ t; endfor;|r = __regex_replace(t, \"a\", \"x\");"
   "unique 4e7|rndseed 1; x = round(rndu(40000000, 1) * 1000);|r = unique(x, 1);"
+  "unique strings 3e6|x = ntos(seqa(1, 1, 3000000));|r = unique(x);"
   "fft 2^25|rndseed 1; x = rndn(2^25, 1);|r = fft(x);"
 )
 
