@@ -190,6 +190,17 @@ int32_t tbbGenericStrHashInsert(StrHash* t, const char* text) {
 
 void tbbGenericStrHashFree(StrHash* t) { delete t; }
 
+namespace {
+
+// The stop test asked at every SORT_STOP_COMPARES-th step of a walk over the keys; sets *stopped.
+bool keyWalkStopped(SortStopTest stop, size_t step, bool* stopped) {
+    if (!stop || step % SORT_STOP_COMPARES != 0 || !stop()) return false;
+    if (stopped) *stopped = true;
+    return true;
+}
+
+} // namespace
+
 StrHashKeyList* tbbGenericStrHashKeys(const StrHash* t, SortStopTest stop, bool* stopped) {
     if (stopped) *stopped = false;
     const size_t n = t->set.size();
@@ -202,6 +213,7 @@ StrHashKeyList* tbbGenericStrHashKeys(const StrHash* t, SortStopTest stop, bool*
     }
     uint64_t chars = 0;
     for (const auto& s : t->set) {
+        if (keyWalkStopped(stop, keys.size(), stopped)) return nullptr;
         keys.push_back(s.c_str());
         chars += s.size() + 1;
     }
@@ -220,6 +232,11 @@ StrHashKeyList* tbbGenericStrHashKeys(const StrHash* t, SortStopTest stop, bool*
     char* text = reinterpret_cast<char*>(block + 2 * n);
     uint64_t offset = 0;
     for (size_t i = 0; i < n; ++i) {
+        if (keyWalkStopped(stop, i, stopped)) {
+            std::free(block);
+            std::free(list);
+            return nullptr;
+        }
         const uint64_t len = std::strlen(keys[i]) + 1;
         block[2 * i] = offset;
         block[2 * i + 1] = len;

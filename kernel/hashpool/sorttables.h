@@ -69,6 +69,6 @@ struct StrHashKeyList {
     uint64_t words;
 };
 // Each distinct text once, as a column in byte order. The caller adopts data and frees the record
-// with free; null when out of memory or empty, or with *stopped set when the sort ended at a stop
-// request (stop as tbb_sort_sa_list's; null: never).
+// with free; null when out of memory or empty, or with *stopped set when the walk over the keys,
+// their sort or their copy ended at a stop request (stop as tbb_sort_sa_list's; null: never).
 StrHashKeyList* tbbGenericStrHashKeys(const StrHash* t, SortStopTest stop, bool* stopped);
