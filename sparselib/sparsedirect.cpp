@@ -213,19 +213,34 @@ SparseStatus sparseToCsr(const SparseMatrix* a, bool upperOnly, bool complex, Sp
     return 0;
 }
 
-SparseStatus sparseDirectSolve(const SparseMatrix* a, int32_t type, double* b, uint64_t k) {
-    if (a && sparseIsComplex(a)) return SPARSE_ERR_COMPLEX;
-    const bool symmetric = type == SPARSE_DIRECT_SPD || type == SPARSE_DIRECT_SYMMETRIC;
-    SparseCsr m;
-    if (SparseStatus st = directInput(a, symmetric, false, &m)) return st;
+namespace {
+
+bool symmetricType(int32_t type) { return type == SPARSE_DIRECT_SPD || type == SPARSE_DIRECT_SYMMETRIC; }
+
+} // namespace
+
+SparseStatus sparseDirectRows(const SparseMatrix* a, int32_t type, bool complex, SparseCsr* m) {
+    if (!complex && a && sparseIsComplex(a)) return SPARSE_ERR_COMPLEX;
+    return directInput(a, !complex && symmetricType(type), complex, m);
+}
+
+SparseStatus sparseDirectSolveRows(const SparseCsr& m, int32_t type, double* bRe, double* bIm, uint64_t k) {
     if (m.n == 0 || k == 0) return 0;
-    if (!b) return SPARSE_ERR_MISSING;
-    return symmetric ? cholmodSolve(m, type == SPARSE_DIRECT_SYMMETRIC, b, k) : umfpackSolve(m, b, nullptr, k);
+    if (!bRe) return SPARSE_ERR_MISSING;
+    if (bIm) return umfpackSolve(m, bRe, bIm, k);
+    return symmetricType(type) ? cholmodSolve(m, type == SPARSE_DIRECT_SYMMETRIC, bRe, k)
+                               : umfpackSolve(m, bRe, nullptr, k);
+}
+
+SparseStatus sparseDirectSolve(const SparseMatrix* a, int32_t type, double* b, uint64_t k) {
+    SparseCsr m;
+    if (SparseStatus st = sparseDirectRows(a, type, false, &m)) return st;
+    return sparseDirectSolveRows(m, type, b, nullptr, k);
 }
 
 SparseStatus sparseDirectSolveComplex(const SparseMatrix* a, double* bRe, double* bIm, uint64_t k) {
     SparseCsr m;
-    if (SparseStatus st = directInput(a, false, true, &m)) return st;
+    if (SparseStatus st = sparseDirectRows(a, SPARSE_DIRECT_NONSYMMETRIC, true, &m)) return st;
     if (m.n == 0 || k == 0) return 0;
     if (!bRe || !bIm) return SPARSE_ERR_MISSING;
     return umfpackSolve(m, bRe, bIm, k);

@@ -21,6 +21,7 @@ SparseStatus sparseDirectSolveComplex(const SparseMatrix* a, double* bRe, double
 
 // Zero-based compressed rows with 64-bit indices, every stored entry, or for upperOnly the entries
 // on or above the diagonal; complex values split (im null for a real matrix or when not wanted).
+// The blocks are the record's own (malloc'd), freed with it.
 struct SparseCsr {
     int64_t n = 0;
     int64_t* start = nullptr; // n + 1 entries
@@ -30,3 +31,10 @@ struct SparseCsr {
     ~SparseCsr();
 };
 SparseStatus sparseToCsr(const SparseMatrix* a, bool upperOnly, bool complex, SparseCsr* out);
+
+// The two halves of the solves above, for a caller that runs the factorisation apart: A's rows in
+// the form the matrix type's solver takes (A's class expanded first; the statuses of
+// sparseDirectSolve), and the factorisation and solve on them alone, B as there (bIm null for a
+// real solve). The second reads nothing but m's blocks and B.
+SparseStatus sparseDirectRows(const SparseMatrix* a, int32_t type, bool complex, SparseCsr* m);
+SparseStatus sparseDirectSolveRows(const SparseCsr& m, int32_t type, double* bRe, double* bIm, uint64_t k);

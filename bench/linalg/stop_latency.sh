@@ -51,7 +51,8 @@ CASES=(
   # Long built-ins beyond the linear algebra: loops over data, iterations, waits.
   "spconjgradsol 1e6|$TRIDIAGONAL|r = spconjgradsol(s, b, 1e-300, 3000);"
   "spsol 1e6|$TRIDIAGONAL|r = spsol(b, s);"
-  "delaunay 3e6|rndseed 1; x = rndu(3000000, 1); y = rndu(3000000, 1);|r = delaunay(x, y);"
+  # delaunay's hull tests every facet for each point it inserts (quadratic): 3x10^4 points take seconds.
+  "delaunay 3e4|rndseed 1; x = rndu(30000, 1); y = rndu(30000, 1);|r = delaunay(x, y);"
   "outerjoin 3e6|rndseed 1; l = asdf(seqa(1, 1, 3000000) ~ rndu(3000000, 1)); k = asdf(seqa(3000000, -1, 3000000) ~ rndu(3000000, 1));|r = outerjoin(l, 1, k, 1, \"full\");"
   "a * a 9000|rndseed 1; a = rndu(9000, 9000);|r = a * a;"
   "ftocv 3e7 \$+|x = seqa(1, 1, 30000000);|r = \"x\" \$+ ftocv(x, 1, 0);"
@@ -61,6 +62,7 @@ CASES=(
   "americanbinomcall 6e4||r = americanbinomcall(100, (90 ~ 100 ~ 110)', 0.05, 0, 1, 0.2, 60000);"
   "__regex_replace 32 MB|t = \"ab\"; for i(1, 24, 1); t = t \$+ t; endfor;|r = __regex_replace(t, \"a\", \"x\");"
   "unique 4e7|rndseed 1; x = round(rndu(40000000, 1) * 1000);|r = unique(x, 1);"
+  "unique strings 3e6|x = ntos(seqa(1, 1, 3000000));|r = unique(x);"
   "fft 2^25|rndseed 1; x = rndn(2^25, 1);|r = fft(x);"
 )
 

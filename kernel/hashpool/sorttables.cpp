@@ -190,10 +190,22 @@ int32_t tbbGenericStrHashInsert(StrHash* t, const char* text) {
 
 void tbbGenericStrHashFree(StrHash* t) { delete t; }
 
-StrHashKeyList* tbbGenericStrHashKeys(const StrHash* t, int32_t /*flag*/) {
+namespace {
+
+// The stop test asked at every SORT_STOP_COMPARES-th step of a walk over the keys; sets *stopped.
+bool keyWalkStopped(SortStopTest stop, size_t step, bool* stopped) {
+    if (!stop || step % SORT_STOP_COMPARES != 0 || !stop()) return false;
+    if (stopped) *stopped = true;
+    return true;
+}
+
+} // namespace
+
+StrHashKeyList* tbbGenericStrHashKeys(const StrHash* t, SortStopTest stop, bool* stopped) {
+    if (stopped) *stopped = false;
     const size_t n = t->set.size();
     if (n == 0) return nullptr;
-    std::vector<const std::string*> keys;
+    std::vector<const char*> keys;
     try {
         keys.reserve(n);
     } catch (...) {
@@ -201,12 +213,14 @@ StrHashKeyList* tbbGenericStrHashKeys(const StrHash* t, int32_t /*flag*/) {
     }
     uint64_t chars = 0;
     for (const auto& s : t->set) {
-        keys.push_back(&s);
+        if (keyWalkStopped(stop, keys.size(), stopped)) return nullptr;
+        keys.push_back(s.c_str());
         chars += s.size() + 1;
     }
-    std::sort(keys.begin(), keys.end(), [](const std::string* a, const std::string* b) {
-        return std::memcmp(a->c_str(), b->c_str(), std::min(a->size(), b->size()) + 1) < 0;
-    });
+    if (tbb_sort_sa_list(keys.data(), int64_t(n), stop) == SORT_STOPPED) {
+        if (stopped) *stopped = true;
+        return nullptr;
+    }
     const uint64_t words = (16 * uint64_t(n) + chars + 7) / 8;
     auto* block = static_cast<uint64_t*>(std::calloc(size_t(words), 8));
     auto* list = static_cast<StrHashKeyList*>(std::malloc(sizeof(StrHashKeyList)));
@@ -218,10 +232,15 @@ StrHashKeyList* tbbGenericStrHashKeys(const StrHash* t, int32_t /*flag*/) {
     char* text = reinterpret_cast<char*>(block + 2 * n);
     uint64_t offset = 0;
     for (size_t i = 0; i < n; ++i) {
-        const uint64_t len = keys[i]->size() + 1;
+        if (keyWalkStopped(stop, i, stopped)) {
+            std::free(block);
+            std::free(list);
+            return nullptr;
+        }
+        const uint64_t len = std::strlen(keys[i]) + 1;
         block[2 * i] = offset;
         block[2 * i + 1] = len;
-        std::memcpy(text + offset, keys[i]->c_str(), len);
+        std::memcpy(text + offset, keys[i], len);
         offset += len;
     }
     *list = StrHashKeyList{block, int64_t(n), 1, words};

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "hashpool/sort.h"
+
 // Doubles to 32-bit values.
 struct DoubleIntHash;
 DoubleIntHash* tbbGenericDoubleIntHashCreate();
@@ -66,6 +68,7 @@ struct StrHashKeyList {
     int64_t cols;
     uint64_t words;
 };
-// Each distinct text once, as a column in byte order (flag unused). The caller adopts data and
-// frees the record with free; null when out of memory or empty.
-StrHashKeyList* tbbGenericStrHashKeys(const StrHash* t, int32_t flag);
+// Each distinct text once, as a column in byte order. The caller adopts data and frees the record
+// with free; null when out of memory or empty, or with *stopped set when the walk over the keys,
+// their sort or their copy ended at a stop request (stop as tbb_sort_sa_list's; null: never).
+StrHashKeyList* tbbGenericStrHashKeys(const StrHash* t, SortStopTest stop, bool* stopped);

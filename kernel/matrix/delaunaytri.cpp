@@ -58,6 +58,7 @@ int32_t delaunayTriangulate(int64_t n, const double* x, const double* y, std::ve
         case HULL_FLAT: return ERR_INVALID_DATA;
         case HULL_UNSTABLE: return ERR_FAILURE_CONVERGE;
         case HULL_NOMEM: return ERR_NOMEM;
+        case HULL_STOPPED: return ERR_USER_INTERRUPT;
         }
         rows->reserve(tris.size() * 3);
         for (const HullTriangle& t : tris)

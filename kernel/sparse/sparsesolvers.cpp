@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
 
 #include "values/blockalloc.h"
 #include "core/stackwhack.h"
@@ -12,6 +14,8 @@
 #include "core/valsparse.h"
 #include "core/builtinargs.h"
 #include "linalgkit/linalgkit.h"
+#include "numeric/dense/detachedcall.h"
+#include "numeric/dense/reallu.h"
 #include "sparse/sparseargs.h"
 #include "sparse/sparsebuiltins.h"
 #include "sparselib/slu_interface.h"
@@ -102,8 +106,29 @@ int32_t spsolRun(const SparseCall& call, int32_t type) {
     const uint64_t n = uint64_t(A->rows), k = uint64_t(b->cols);
     double* x = nullptr;
     if (int32_t e = spRhsColumns(b, complex, &x)) return builtinFail(call, e);
-    SparseMatrix* a = spMatrixOf(A);
-    SparseStatus st = complex ? sparseDirectSolveComplex(a, x, x + n * k, k) : sparseDirectSolve(a, type, x, k);
+    SparseStatus st = 0;
+    std::shared_ptr<SparseCsr> rows;
+    try {
+        rows = std::make_shared<SparseCsr>();
+    } catch (const std::bad_alloc&) {
+        st = SPARSE_ERR_MEMORY;
+    }
+    if (!st) st = sparseDirectRows(spMatrixOf(A), type, complex, rows.get());
+    if (!st) {
+        // The factorisation runs detached: it reads only its own rows and the adopted right-hand
+        // sides, so a stop leaves it at once with b and A as they were. Its work is taken as n x nnz.
+        DetachedCall solve(detachedPays(int64_t(n), rows->n ? rows->start[rows->n] : 0, 1));
+        solve.adopt(&x);
+        double* re = x;
+        double* im = complex ? x + n * k : nullptr;
+        const int32_t rc =
+            solve.runSteps([rows, re, im, type, k] { return sparseDirectSolveRows(*rows, type, re, im, k); });
+        if (rc == LU_STOPPED || rc == LU_NO_MEMORY) {
+            free(x);
+            return builtinFail(call, rc == LU_STOPPED ? ERR_USER_INTERRUPT : ERR_NOMEM);
+        }
+        st = rc;
+    }
     double* res = st ? nullptr : spColumnsToRows(x, n, k, complex);
     free(x);
     if (st) return builtinFail(call, spDirectError(st));

@@ -15,6 +15,7 @@
 #include "values/blockalloc.h"
 #include "state/callframe.h"
 #include "base/errortable.h"
+#include "base/stoppoll.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
@@ -33,6 +34,12 @@ constexpr uint64_t SPECIAL_BITS = 0x7FF0000000000000ull;
 constexpr uint64_t EMPTY_JOIN_BITS = 0x7FFFFFFFFFFFFFFFull; // the result of a join without rows
 
 bool isSpecial(double v) { return (std::bit_cast<uint64_t>(v) & SPECIAL_BITS) == SPECIAL_BITS; }
+
+// Thrown out of a join's row loops at a stop request (their poll by rows).
+struct JoinStopped {};
+void pollJoin(StopPollSteps& poll) {
+    if (poll()) throw JoinStopped{};
+}
 
 // The key columns of one value: each field is the label text of a text column's code when it has
 // one, else the double's bits with every special value read as the missing value.
@@ -376,9 +383,11 @@ int32_t intr_outerjoin(Workspace* ws, ExecState* st, ValueCell* stack, FreedBloc
     };
     double* out = nullptr;
     int64_t used = 0, room = 0;
+    StopPollSteps poll;
     try {
         RowGroups groups(&rt, rt.bitsAreKey() && lt.bitsAreKey(), true);
         for (int64_t i = 0; i < rt.rows; ++i) {
+            pollJoin(poll);
             bool isNew;
             groups.add(i, &isNew);
         }
@@ -395,6 +404,7 @@ int32_t intr_outerjoin(Workspace* ws, ExecState* st, ValueCell* stack, FreedBloc
             room = next;
         };
         for (int64_t i = 0; i < lt.rows; ++i) {
+            pollJoin(poll);
             const int64_t g = groups.find(lt, i);
             if (g < 0) {
                 if (mode == INNER) continue;
@@ -430,6 +440,7 @@ int32_t intr_outerjoin(Workspace* ws, ExecState* st, ValueCell* stack, FreedBloc
             for (int64_t g = 0; g < groups.groups(); ++g)
                 for (int64_t rr = groups.first[size_t(g)]; rr >= 0; rr = groups.nextRow[size_t(rr)]) groupOf[size_t(rr)] = g;
             for (int64_t rr = 0; rr < rt.rows; ++rr) {
+                pollJoin(poll);
                 if (matched[size_t(groupOf[size_t(rr)])]) continue;
                 {
                     grow(used + 1);
@@ -445,6 +456,10 @@ int32_t intr_outerjoin(Workspace* ws, ExecState* st, ValueCell* stack, FreedBloc
             }
             if (err) throw std::bad_alloc();
         }
+    } catch (const JoinStopped&) {
+        free(out);
+        freeMerged();
+        return c.fail(nullptr, ERR_USER_INTERRUPT);
     } catch (...) {
         free(out);
         freeMerged();

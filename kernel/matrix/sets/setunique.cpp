@@ -144,9 +144,10 @@ int32_t uniqueStrings(ValueCell* x) {
             return stop ? ERR_USER_INTERRUPT : ERR_NOMEM;
         }
     }
-    StrHashKeyList* k = tbbGenericStrHashKeys(t, 1);
+    bool stopped = false;
+    StrHashKeyList* k = tbbGenericStrHashKeys(t, baseStopPoll, &stopped);
     tbbGenericStrHashFree(t);
-    if (!k) return ERR_NOMEM;
+    if (!k) return stopped ? ERR_USER_INTERRUPT : ERR_NOMEM;
     if (valOwnsBlock(x)) std::free(x->data);
     x->flags &= ~(VF_OWNERSHIP | VF_DEPTH_MASK);
     x->data = k->data;

@@ -8,7 +8,7 @@
 constexpr int32_t FFT_INVERSE = 0;   // x(n) = sum X(k) exp(+2 pi i kn/N), no factor
 constexpr int32_t FFT_FORWARD = 1;   // X(k) = (1/N) sum x(n) exp(-2 pi i kn/N)
 constexpr int32_t FFT_NO_MEMORY = 2; // a stage could not get its twiddle table
-constexpr int32_t FFT_STOPPED = 3;   // a stop request (baseStopPoll) between two stages
+constexpr int32_t FFT_STOPPED = 3;   // a stop request (baseStopPoll) within or between the stages
 
 // Transforms data in place: the real block (rows x cols, or rows x (cols+1) in real mode) followed
 // by the imaginary block of the same shape. Without real mode a single row or column is one
@@ -32,7 +32,8 @@ uint64_t fftGoodLength(uint64_t n);
 uint64_t rfftGoodLength(uint64_t n);
 
 // The stages: n_f = p^m with cofactor M = N / n_f, over `rows` sequences of length N (row stride N,
-// or N+1 in real mode). 0, or FFT_NO_MEMORY when the stage's table cannot be allocated.
+// or N+1 in real mode). 0, FFT_NO_MEMORY when the stage's table cannot be allocated, or FFT_STOPPED
+// at a stop request (polled by blocks of the stage's loops; the data then part way).
 int32_t fftRadix2Stage(double* data, uint64_t N, uint64_t M, uint64_t nf, uint32_t m, uint64_t rows,
                        int32_t direction, int32_t realMode);
 int32_t fftRadix3Stage(double* data, uint64_t N, uint64_t M, uint64_t nf, uint32_t m, uint64_t rows,
@@ -42,8 +43,8 @@ int32_t fftRadix5Stage(double* data, uint64_t N, uint64_t M, uint64_t nf, uint32
 int32_t fftRadix3Single(double* data, uint64_t N, uint64_t M, uint64_t rows, int32_t direction, int32_t realMode);
 int32_t fftRadix5Single(double* data, uint64_t N, uint64_t M, uint64_t rows, int32_t direction, int32_t realMode);
 int32_t fftRadix7Single(double* data, uint64_t N, uint64_t M, uint64_t rows, int32_t direction, int32_t realMode);
-// The radix-2 butterflies of a single factor 2 (done inline by the engine).
-void fftRadix2Single(double* data, uint64_t N, uint64_t M, uint64_t rows, int32_t realMode);
+// The radix-2 butterflies of a single factor 2.
+int32_t fftRadix2Single(double* data, uint64_t N, uint64_t M, uint64_t rows, int32_t realMode);
 
 // The split step of real mode over `rows` rows of N+1 slots: direction 1 after the forward complex
 // transform, 0 before the inverse one. 0 or FFT_NO_MEMORY.

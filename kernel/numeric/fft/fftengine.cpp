@@ -143,22 +143,27 @@ int32_t fftMixedRadix(double* data, uint64_t rows, uint64_t cols, int32_t direct
         if (int32_t rc = fftRealSplit(data, seqs, N, FFT_INVERSE)) return rc;
     }
     if (baseStopPoll()) return FFT_STOPPED;
-    if (a == 1) fftRadix2Single(data, N, N / 2, seqs, realMode);
-    else if (a >= 2) {
+    if (a == 1) {
+        if (int32_t rc = fftRadix2Single(data, N, N / 2, seqs, realMode)) return rc;
+    } else if (a >= 2) {
         if (int32_t rc = fftRadix2Stage(data, N, N / p2, p2, a, seqs, direction, realMode)) return rc;
     }
     if (baseStopPoll()) return FFT_STOPPED;
-    if (b == 1) fftRadix3Single(data, N, N / 3, seqs, direction, realMode);
-    else if (b >= 2) {
+    if (b == 1) {
+        if (int32_t rc = fftRadix3Single(data, N, N / 3, seqs, direction, realMode)) return rc;
+    } else if (b >= 2) {
         if (int32_t rc = fftRadix3Stage(data, N, N / p3, p3, b, seqs, direction, realMode)) return rc;
     }
     if (baseStopPoll()) return FFT_STOPPED;
-    if (c == 1) fftRadix5Single(data, N, N / 5, seqs, direction, realMode);
-    else if (c >= 2) {
+    if (c == 1) {
+        if (int32_t rc = fftRadix5Single(data, N, N / 5, seqs, direction, realMode)) return rc;
+    } else if (c >= 2) {
         if (int32_t rc = fftRadix5Stage(data, N, N / p5, p5, c, seqs, direction, realMode)) return rc;
     }
     if (baseStopPoll()) return FFT_STOPPED;
-    if (d == 1) fftRadix7Single(data, N, N / 7, seqs, direction, realMode);
+    if (d == 1) {
+        if (int32_t rc = fftRadix7Single(data, N, N / 7, seqs, direction, realMode)) return rc;
+    }
     if (baseStopPoll()) return FFT_STOPPED;
     if (direction == FFT_INVERSE) return 0;
     const double scale = 1.0 / double(N);

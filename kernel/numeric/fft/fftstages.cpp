@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "base/stoppoll.h"
 #include "numeric/fft/fft.h"
 #include "numeric/fft/fftfor.h"
 
@@ -23,6 +24,31 @@ constexpr uint32_t FFT_MAX_DIGITS = 64;         // digits of a power of a prime 
 constexpr uint64_t FFT_INNER_MIN_LENGTH = uint64_t(1) << 16;
 // Elements of the sub-transforms a whole-sub-transform task takes at least.
 constexpr uint64_t FFT_TASK_MIN_ELEMENTS = uint64_t(1) << 14;
+
+// Items (butterflies, elements copied) of a stage's loops between two of its stop polls: well under
+// a millisecond.
+constexpr uint64_t FFT_POLL_ITEMS = 4096;
+
+// A stage's stop: the first task whose poll (baseStopPoll, once per block of work or per
+// STOP_POLL_STEPS elements of short items) sees a stop request raises it, and every task then
+// leaves its work; the data are left part way.
+struct StageStop {
+    std::atomic<bool> raised{false};
+    bool operator()() {
+        if (raised.load(std::memory_order_relaxed)) return true;
+        if (!baseStopPoll()) return false;
+        raised.store(true, std::memory_order_relaxed);
+        return true;
+    }
+    // The same through a task's own count of elements done.
+    bool operator()(StopPollSteps& steps, uint64_t elements) {
+        if (raised.load(std::memory_order_relaxed)) return true;
+        if (!steps(int64_t(elements))) return false;
+        raised.store(true, std::memory_order_relaxed);
+        return true;
+    }
+    int32_t status() const { return raised.load() ? FFT_STOPPED : 0; }
+};
 
 // Where a stage finds row `row`: real parts at re, imaginary parts at re + imOff.
 struct Rows {
@@ -138,9 +164,10 @@ struct Bfly7 {
 // A single factor p: every k gathers the p positions (p k + j M) mod N and transforms them; the
 // positions of the k partition the row, so the (row, k) items go on the pool in any order.
 template <class B>
-void singleStage(double* data, uint64_t N, uint64_t M, uint64_t rows, int32_t realMode, const B& bf) {
+int32_t singleStage(double* data, uint64_t N, uint64_t M, uint64_t rows, int32_t realMode, const B& bf) {
     constexpr int P = B::P;
     const Rows lay(N, rows, realMode);
+    StageStop stop;
     fftFor(fftParallel(rows * N), rows * M, FFT_TASK_MIN_ITEMS, [&](uint64_t begin, uint64_t end) {
         for (uint64_t row = begin / M; row * M < end; ++row) {
             double* re = data + row * lay.stride;
@@ -149,6 +176,7 @@ void singleStage(double* data, uint64_t N, uint64_t M, uint64_t rows, int32_t re
             const uint64_t last = end - row * M < M ? end - row * M : M;
             uint64_t base = P * first;
             for (uint64_t k = first; k < last; ++k, base += P) {
+                if ((k - first) % FFT_POLL_ITEMS == 0 && stop()) return;
                 uint64_t pos[P];
                 double xr[P], xi[P];
                 uint64_t q = base; // P k < P M = N
@@ -163,6 +191,7 @@ void singleStage(double* data, uint64_t N, uint64_t M, uint64_t rows, int32_t re
             }
         }
     });
+    return stop.status();
 }
 
 // The positions of one sub-transform in digit-reversed order of base P over m digits.
@@ -380,14 +409,15 @@ struct PassRuns {
 // The passes L = 2 block .. nf by chunks of columns. With j = row * block + col, every such pass pairs
 // elements of one column, so each chunk of columns is copied out, goes through all the long passes
 // while it is in the cache and is put back; here the columns [colBegin, colEnd). chunk holds
-// radix2ChunkWords(nf) doubles.
+// radix2ChunkWords(nf) doubles. Polls stop before each chunk.
 FFT_WIDE_CLONES void radix2LongPasses(double* __restrict sr, double* __restrict si, uint64_t nf, uint64_t block, PassRuns runs,
-                      double* __restrict chunk, uint64_t colBegin, uint64_t colEnd) {
+                      double* __restrict chunk, uint64_t colBegin, uint64_t colEnd, StageStop& stop) {
     constexpr uint64_t W = FFT_LONG_CHUNK;
     const uint64_t R = nf / block;
     double* br = chunk;
     double* bi = chunk + R * W;
     for (uint64_t col0 = colBegin; col0 < colEnd; col0 += W) {
+        if (stop()) return;
         for (uint64_t r = 0; r < R; ++r) {
             std::memcpy(br + r * W, sr + r * block + col0, sizeof(double) * W);
             std::memcpy(bi + r * W, si + r * block + col0, sizeof(double) * W);
@@ -420,12 +450,13 @@ FFT_WIDE_CLONES void radix2LongPasses(double* __restrict sr, double* __restrict 
 // longer passes then go by chunks of columns, or for few rows sweep the whole sub-transform one by
 // one. Every butterfly is the same as in pass-by-pass order, so the blocks and the chunks go on the
 // pool when inner (each task with a chunk of its own). chunk holds radix2ChunkWords(nf). False
-// when a task's chunk cannot be allocated.
+// when a task's chunk cannot be allocated. Polls stop before each block and each chunk.
 bool radix2Passes(double* __restrict sr, double* __restrict si, uint64_t nf, PassRuns runs, double* __restrict chunk,
-                  bool inner) {
+                  bool inner, StageStop& stop) {
     const uint64_t block = nf < FFT_PASS_BLOCK ? nf : FFT_PASS_BLOCK;
     fftFor(inner, nf / block, 1, [&](uint64_t begin, uint64_t end) {
         for (uint64_t b0 = begin * block; b0 < end * block; b0 += block) {
+            if (stop()) return;
             for (uint64_t b = b0; b < b0 + block; b += 2) butterflyOne(sr + b, si + b, sr + b + 1, si + b + 1);
             for (uint64_t L = 4; L <= block; L *= 2)
                 radix2Pass(sr, si, b0, b0 + block, L, runs.rc + runOffset(L), runs.rs + runOffset(L));
@@ -433,7 +464,7 @@ bool radix2Passes(double* __restrict sr, double* __restrict si, uint64_t nf, Pas
     });
     if (nf / block >= FFT_LONG_MIN_ROWS) {
         if (!inner) {
-            radix2LongPasses(sr, si, nf, block, runs, chunk, 0, block);
+            radix2LongPasses(sr, si, nf, block, runs, chunk, 0, block, stop);
             return true;
         }
         std::atomic<bool> failed{false};
@@ -443,7 +474,7 @@ bool radix2Passes(double* __restrict sr, double* __restrict si, uint64_t nf, Pas
                 failed.store(true, std::memory_order_relaxed);
                 return;
             }
-            radix2LongPasses(sr, si, nf, block, runs, own, begin * FFT_LONG_CHUNK, end * FFT_LONG_CHUNK);
+            radix2LongPasses(sr, si, nf, block, runs, own, begin * FFT_LONG_CHUNK, end * FFT_LONG_CHUNK, stop);
             std::free(own);
         });
         return !failed.load();
@@ -455,15 +486,16 @@ bool radix2Passes(double* __restrict sr, double* __restrict si, uint64_t nf, Pas
 
 // The radix-P passes of a sub-transform gathered in digit-reversed order, with the stage's twiddles.
 // The nf/P butterflies of a pass touch P elements each, none shared, so when inner they go on the
-// pool, the passes one after the other.
+// pool, the passes one after the other. Polls stop every FFT_POLL_ITEMS butterflies.
 template <class B>
-void radixPasses(const B& bf, const Twiddles& tw, double* sr, double* si, uint64_t nf, bool inner) {
+void radixPasses(const B& bf, const Twiddles& tw, double* sr, double* si, uint64_t nf, bool inner, StageStop& stop) {
     constexpr int P = B::P;
     for (uint64_t L = P; L <= nf; L *= P) {
         const uint64_t sub = L / P, step = nf / L;
         fftFor(inner, nf / P, FFT_TASK_MIN_ITEMS, [&](uint64_t begin, uint64_t end) {
             uint64_t b = begin / sub * L, t = begin % sub;
             for (uint64_t item = begin; item < end; ++item) {
+                if ((item - begin) % FFT_POLL_ITEMS == 0 && stop()) return;
                 const uint64_t e = step * t;
                 double xr[P], xi[P];
                 for (int p = 0; p < P; ++p) xr[p] = sr[b + t + p * sub], xi[p] = si[b + t + p * sub];
@@ -499,9 +531,10 @@ uint64_t reverseBits(uint64_t v, uint32_t bits) {
 // Slot j of (sr, si) takes element base + M rev(j) (mod N) of (re, im), nf = 2^m, m >= 2 FFT_REV_BITS.
 // With j = (a, b, c) split into high, middle and low bits, rev(j) = (rev c, rev b, rev a): each
 // block of a fixed middle part is read in runs of consecutive c and written in runs of rev a. The
-// blocks write apart, so when inner they go on the pool.
+// blocks write apart, so when inner they go on the pool. Polls stop before each block.
 void gatherBitReversed(const double* __restrict re, const double* __restrict im, double* __restrict sr,
-                       double* __restrict si, uint64_t base, uint64_t M, uint64_t N, uint32_t m, bool inner) {
+                       double* __restrict si, uint64_t base, uint64_t M, uint64_t N, uint32_t m, bool inner,
+                       StageStop& stop) {
     constexpr uint64_t Q = uint64_t(1) << FFT_REV_BITS;
     const uint32_t mid = m - 2 * FFT_REV_BITS, hiShift = m - FFT_REV_BITS;
     uint64_t rq[Q];
@@ -509,6 +542,7 @@ void gatherBitReversed(const double* __restrict re, const double* __restrict im,
     fftFor(inner, uint64_t(1) << mid, 1, [&](uint64_t begin, uint64_t end) {
         alignas(64) double br[Q * Q], bi[Q * Q];
         for (uint64_t b = begin; b < end; ++b) {
+            if (stop()) return;
             for (uint64_t a = 0; a < Q; ++a) {
                 uint64_t src = base + M * ((a << hiShift) | (b << FFT_REV_BITS)); // below 2N
                 if (src >= N) src -= N;
@@ -529,13 +563,15 @@ void gatherBitReversed(const double* __restrict re, const double* __restrict im,
 }
 
 // Slot j of (sr, si) takes element base + M rev(j) (mod N), rev the digit reversal of base P over
-// nf = P^m: it is its own inverse, so the writes run in order and only the reads jump.
+// nf = P^m: it is its own inverse, so the writes run in order and only the reads jump. Polls stop
+// every FFT_POLL_ITEMS elements.
 template <int P>
 void gatherDigitReversed(const double* re, const double* im, double* sr, double* si, uint64_t base, uint64_t M,
-                         uint64_t N, uint64_t nf, bool inner) {
+                         uint64_t N, uint64_t nf, bool inner, StageStop& stop) {
     fftFor(inner, nf, FFT_TASK_MIN_ITEMS * 4, [&](uint64_t begin, uint64_t end) {
         DigitReversed<P> rev(nf, begin);
         for (uint64_t j = begin; j < end; ++j) {
+            if ((j - begin) % FFT_POLL_ITEMS == 0 && stop()) return;
             uint64_t q = base + rev.rev * M; // both below N
             if (q >= N) q -= N;
             sr[j] = re[q], si[j] = im[q];
@@ -544,9 +580,10 @@ void gatherDigitReversed(const double* re, const double* im, double* sr, double*
     });
 }
 
-// Slot j of (sr, si) back to element base + j M (mod N) of (re, im).
+// Slot j of (sr, si) back to element base + j M (mod N) of (re, im). Polls stop every
+// FFT_POLL_ITEMS elements of a strided put-back.
 void scatterNatural(double* re, double* im, const double* sr, const double* si, uint64_t base, uint64_t M,
-                    uint64_t N, uint64_t nf, bool inner) {
+                    uint64_t N, uint64_t nf, bool inner, StageStop& stop) {
     fftFor(inner, nf, FFT_TASK_MIN_ITEMS * 4, [&](uint64_t begin, uint64_t end) {
         if (M == 1) {
             std::memcpy(re + begin, sr + begin, sizeof(double) * (end - begin));
@@ -555,6 +592,7 @@ void scatterNatural(double* re, double* im, const double* sr, const double* si, 
         }
         uint64_t q = uint64_t((base + (unsigned __int128)begin * M) % N);
         for (uint64_t j = begin; j < end; ++j) {
+            if ((j - begin) % FFT_POLL_ITEMS == 0 && stop()) return;
             re[q] = sr[j], im[q] = si[j];
             q += M;
             if (q >= N) q -= N;
@@ -587,22 +625,24 @@ int32_t powerStage(double* data, uint64_t N, uint64_t M, uint64_t nf, uint32_t m
     const B bf(mu);
     const Rows lay(N, rows, realMode);
     // Sub-transform `sub` (row sub / M, k = sub % M) through the scratch; false without memory.
+    // Short ones poll stop by their elements, long ones within their loops.
+    StageStop stop;
     auto transform = [&](uint64_t sub, double* scratch, bool split) {
         double* re = data + sub / M * lay.stride;
         double* im = re + lay.imOff;
         const uint64_t base = sub % M * nf;
         double* sr = scratch;
         double* si = scratch + nf;
-        if (P == 2 && m >= FFT_REV_MIN_DIGITS) gatherBitReversed(re, im, sr, si, base, M, N, m, split);
-        else gatherDigitReversed<P>(re, im, sr, si, base, M, N, nf, split);
+        if (P == 2 && m >= FFT_REV_MIN_DIGITS) gatherBitReversed(re, im, sr, si, base, M, N, m, split, stop);
+        else gatherDigitReversed<P>(re, im, sr, si, base, M, N, nf, split, stop);
         if constexpr (P == 2) {
             if (!radix2Passes(sr, si, nf, PassRuns{table2->data(), table2->data() + runSlots(nf)}, scratch + 2 * nf,
-                              split))
+                              split, stop))
                 return false;
         } else {
-            radixPasses(bf, tw, sr, si, nf, split);
+            radixPasses(bf, tw, sr, si, nf, split, stop);
         }
-        scatterNatural(re, im, sr, si, base, M, N, nf, split);
+        if (!stop.raised.load(std::memory_order_relaxed)) scatterNatural(re, im, sr, si, base, M, N, nf, split, stop);
         return true;
     };
     const uint64_t subs = rows * M;
@@ -614,11 +654,14 @@ int32_t powerStage(double* data, uint64_t N, uint64_t M, uint64_t nf, uint32_t m
             failed.store(true, std::memory_order_relaxed);
             return;
         }
-        for (uint64_t sub = begin; sub < end && !failed.load(std::memory_order_relaxed); ++sub)
+        StopPollSteps steps;
+        for (uint64_t sub = begin; sub < end && !failed.load(std::memory_order_relaxed); ++sub) {
+            if (stop(steps, nf)) break;
             if (!transform(sub, scratch, inner)) failed.store(true, std::memory_order_relaxed);
+        }
         std::free(scratch);
     });
-    return failed.load() ? FFT_NO_MEMORY : 0;
+    return failed.load() ? FFT_NO_MEMORY : stop.status();
 }
 
 } // namespace
@@ -638,21 +681,18 @@ int32_t fftRadix5Stage(double* data, uint64_t N, uint64_t M, uint64_t nf, uint32
     return powerStage<Bfly5>(data, N, M, nf, m, rows, direction, realMode);
 }
 
-void fftRadix2Single(double* data, uint64_t N, uint64_t M, uint64_t rows, int32_t realMode) {
-    singleStage(data, N, M, rows, realMode, Bfly2(1));
+int32_t fftRadix2Single(double* data, uint64_t N, uint64_t M, uint64_t rows, int32_t realMode) {
+    return singleStage(data, N, M, rows, realMode, Bfly2(1));
 }
 
 int32_t fftRadix3Single(double* data, uint64_t N, uint64_t M, uint64_t rows, int32_t direction, int32_t realMode) {
-    singleStage(data, N, M, rows, realMode, Bfly3(stageRoot(M, 3, direction)));
-    return 0;
+    return singleStage(data, N, M, rows, realMode, Bfly3(stageRoot(M, 3, direction)));
 }
 
 int32_t fftRadix5Single(double* data, uint64_t N, uint64_t M, uint64_t rows, int32_t direction, int32_t realMode) {
-    singleStage(data, N, M, rows, realMode, Bfly5(stageRoot(M, 5, direction)));
-    return 0;
+    return singleStage(data, N, M, rows, realMode, Bfly5(stageRoot(M, 5, direction)));
 }
 
 int32_t fftRadix7Single(double* data, uint64_t N, uint64_t M, uint64_t rows, int32_t direction, int32_t realMode) {
-    singleStage(data, N, M, rows, realMode, Bfly7(stageRoot(M, 7, direction)));
-    return 0;
+    return singleStage(data, N, M, rows, realMode, Bfly7(stageRoot(M, 7, direction)));
 }

@@ -3,6 +3,8 @@
 // point (no conflict lists); the random order keeps the visible sets small.
 #include "numeric/geometry/hull.h"
 
+#include "base/stoppoll.h"
+
 #include <cmath>
 #include <new>
 #include <random>
@@ -35,22 +37,21 @@ public:
         for (int64_t i = 0; i < n; ++i) pts_[size_t(i)] = {x[i], y[i], z[i]};
     }
 
-    // Builds the hull inserting the points in `order`; false when an insertion is inconsistent
-    // (or no first tetrahedron exists: *flat set).
-    bool build(const std::vector<int64_t>& order, bool* flat) {
+    // Builds the hull inserting the points in `order`: HULL_OK, HULL_FLAT (no first tetrahedron),
+    // HULL_UNSTABLE (an inconsistent insertion) or HULL_STOPPED (a stop request, polled by the
+    // facets tested).
+    HullStatus build(const std::vector<int64_t>& order) {
         facets_.clear();
-        *flat = false;
         int64_t t[4];
-        if (!firstTetrahedron(order, t)) {
-            *flat = true;
-            return false;
-        }
+        if (!firstTetrahedron(order, t)) return HULL_FLAT;
         makeTetrahedron(t);
+        StopPollSteps poll;
         for (int64_t p : order) {
             if (p == t[0] || p == t[1] || p == t[2] || p == t[3]) continue;
-            if (!addPoint(p)) return false;
+            if (poll(int64_t(facets_.size()))) return HULL_STOPPED;
+            if (!addPoint(p)) return HULL_UNSTABLE;
         }
-        return true;
+        return HULL_OK;
     }
 
     void lowerFacets(std::vector<HullTriangle>* out) const {
@@ -200,12 +201,9 @@ HullStatus hullLowerFacets(int64_t n, const double* x, const double* y, const do
                 std::uniform_int_distribution<int64_t> pick(0, i);
                 std::swap(order[size_t(i)], order[size_t(pick(gen))]);
             }
-            bool flat = false;
-            if (hull.build(order, &flat)) {
-                hull.lowerFacets(out);
-                return HULL_OK;
-            }
-            if (flat) return HULL_FLAT;
+            const HullStatus st = hull.build(order);
+            if (st == HULL_OK) hull.lowerFacets(out);
+            if (st != HULL_UNSTABLE) return st;
         }
         return HULL_UNSTABLE;
     } catch (const std::bad_alloc&) {

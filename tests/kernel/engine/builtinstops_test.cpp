@@ -43,7 +43,9 @@ TEST_F(BuiltinStops, AStopAtAPollInsideTheLoopLeavesTheTargetUnchanged) {
                    "rndseed 9; w = rndu(20, 1200); v = rndu(1200, 20);"
                    "declare sparse matrix spa; ii = seqa(1, 1, 1000); bb = ones(1000, 1);"
                    "spa = spcreate(1000, 1000, 4 * bb | -bb[2:1000] | -bb[2:1000], ii | ii[1:999] | ii[2:1000],"
-                   "ii | ii[2:1000] | ii[1:999]);")
+                   "ii | ii[2:1000] | ii[1:999]);"
+                   "sd = ntos(d); f = rndn(2^16, 1); px = rndu(3000, 1); py = rndu(3000, 1);"
+                   "jl = seqa(1, 1, 300000) ~ d; jr = seqa(300000, -1, 300000) ~ d;")
                       .c_str()),
               0)
         << lastRunErrors;
@@ -62,8 +64,14 @@ TEST_F(BuiltinStops, AStopAtAPollInsideTheLoopLeavesTheTargetUnchanged) {
         {"a product by depth slices", "r = w * v;", 3},
         {"spconjgradsol's iterations", "r = spconjgradsol(spa, bb, 1e-300, 1000);", 3},
         {"spbiconjgradsol's iterations", "r = spbiconjgradsol(spa, bb, 1e-300, 1000);", 3},
+        {"unique of distinct strings: the key sort", "r = unique(sd);", 20},
+        {"fft within one long stage", "r = fft(f);", 20},
+        {"delaunay's insertions", "r = delaunay(px, py);", 5},
+        {"outerjoin's rows", "r = outerjoin(jl, 1, jr, 1, \"full\");", 8},
+        {"spsol's detached factorisation", "r = spsol(bb, spa);", 1},
     };
     const double previousWork = panelInstallStepWork(1.0); // products sliced at small orders
+    const double previousDetached = detachedInstallMinWork(1.0); // solves detached at small orders
     for (const PollCase& c : cases) {
         ASSERT_EQ(run("r = -1;"), 0);
         ProgramHandle* ph = ORVEX_CompileString(wh, c.statement.c_str(), 0, 0);
@@ -81,6 +89,8 @@ TEST_F(BuiltinStops, AStopAtAPollInsideTheLoopLeavesTheTargetUnchanged) {
         EXPECT_EQ(global("r"), -1.0) << c.name;
     }
     panelInstallStepWork(previousWork);
+    detachedInstallMinWork(previousDetached);
+    detachedWaitIdle();
 }
 
 // The caller's poll while a detached call runs raises a stop request; the call itself never gets

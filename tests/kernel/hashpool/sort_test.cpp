@@ -128,7 +128,7 @@ TEST(HashpoolTables, TextKeyListingIsACompactStringArray) {
     StrHash* t = tbbGenericStrHashCreateN(4);
     ASSERT_NE(t, nullptr);
     for (const char* s : {"pear", "", "apple", "pear", "ap"}) EXPECT_EQ(tbbGenericStrHashInsert(t, s), 0);
-    StrHashKeyList* k = tbbGenericStrHashKeys(t, 1);
+    StrHashKeyList* k = tbbGenericStrHashKeys(t, nullptr, nullptr);
     ASSERT_NE(k, nullptr);
     ASSERT_EQ(k->rows, 4);
     EXPECT_EQ(k->cols, 1);
