@@ -5,6 +5,7 @@
 
 #include "app/mainsettings.h"
 #include "app/newsfeed.h"
+#include "app/pageactionslots.h"
 #include "app/workingdirectory.h"
 #include "command/commandpage.h"
 #include "command/ovprogramoutput.h"
@@ -94,6 +95,7 @@ MainWindow::MainWindow(const QStringList& args, QWidget* parent) : QMainWindow(p
     modeStack = new Core::Internal::FancyTabWidget(this);
     coreImpl = new Core::ICore(this);
     registerObject(this);
+    addMainWindowActionSlots();
     for (Qt::GestureType gesture :
          {Qt::TapGesture, Qt::TapAndHoldGesture, Qt::PanGesture, Qt::PinchGesture, Qt::SwipeGesture})
         QGestureRecognizer::unregisterRecognizer(gesture);

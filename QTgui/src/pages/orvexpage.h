@@ -142,8 +142,9 @@ private:
     void undockPage();
     void dockPage();
     void configureAction(QAction* action, int id);
-    void connectAction(QAction* action, int receiverKind, const char* slot);
     void setUpMenu(QMenu* menu, int menuId);
     QToolBar* makeToolBar(const QString& title, const QString& name, const QVector<int>& ids);
     void addWindowShortcut(const QKeySequence& keys, QObject* receiver, const char* member);
+
+    friend QObject* pageReceiver(int receiverKind, OrvexPage* page);
 };

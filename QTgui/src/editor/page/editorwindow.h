@@ -110,6 +110,15 @@ public slots:
     void clearErrors() override;
     void applyPreferences() override;
     void newFile(const QString& filePath = QString()) override;
+    // Reached by the page actions.
+    void saveAs();
+    void gotoLineActiveDocument();
+    void splitBufferHorizontal();
+    void splitBufferVertical();
+    void removeBufferSplit();
+    void selectEncoding();
+    void altNavBack();
+    void altNavForward();
 
 protected:
     bool canCloseTab(QWidget* widget) override;
@@ -122,27 +131,21 @@ private slots:
     void readCustomSettings();
     void changeTabTitleText(QString text);
     void documentModified(bool modified);
-    void saveAs();
     void undo();
     void redo();
     void formatActiveDoc();
     void blockCommentActiveDoc();
     SourceWindow* createDocument();
     void setActiveDocumentFocus(QWidget* widget);
-    void gotoLineActiveDocument();
     void updateStatus(QString text, int timeout = 0);
     void updateStatusLabelOne(QString text);
     void updateStatusLabelTwo(QString text);
     void updateStatusLabelThree(QString procedure);
     void refreshOpenFile(QString file);
-    void splitBufferHorizontal();
-    void splitBufferVertical();
-    void removeBufferSplit();
     void reapplyDocumentSettings();
     void handleFileRenamed(QString oldFile, QString newFile);
     void handleFileDeleted(QString file);
     void handleChildTabChanged(OVTabWidget* tab, int index);
-    void selectEncoding();
     void handleTabClosed(QWidget* widget);
 
     // Bookmarks, breakpoints and error marks.
@@ -164,8 +167,6 @@ private slots:
     // Navigation history.
     void appendCursorPosition(SourceWindow* win, int firstVisibleLine, int row, int col);
     void appendActiveWinPosition();
-    void altNavBack();
-    void altNavForward();
 
 private:
     void buildLayout();
