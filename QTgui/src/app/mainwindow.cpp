@@ -14,6 +14,7 @@
 #include "common/filedownloader.h"
 #include "common/guiutils.h"
 #include "common/logger.h"
+#include "editor/page/editorwindow.h"
 #include "execution/commandaction.h"
 #include "framework/actionmanager/actionmanager.h"
 #include "framework/fancytabwidget.h"
@@ -274,7 +275,7 @@ void MainWindow::delayedPageRestoreState()
     for (OrvexPage* page : qAsConst(pages)) {
         page->blockSignals(true);
         page->activateMode();
-        QMetaObject::invokeMethod(page, "readSettings");
+        page->readSettings();
         page->blockSignals(false);
     }
     modeStack->blockSignals(false);
@@ -457,6 +458,11 @@ void MainWindow::globalStatusMsg(const QString& text, int timeoutMs)
         page->showStatusMessage(text, timeoutMs);
 }
 
+void MainWindow::onWorkingDirectoryUpdated(QObject* context, std::function<void(const QString&)> follow)
+{
+    connect(this, &MainWindow::currentWorkingDirectoryUpdated, context, std::move(follow));
+}
+
 void MainWindow::clearOrvexPageErrorList()
 {
     for (OrvexPage* page : qAsConst(pages)) {
@@ -552,10 +558,8 @@ void MainWindow::showNextDockedPage(Core::Id from)
 
 void MainWindow::openFileAtLine(const QString& file, int line)
 {
-    QObject* editor = objectRegistry().value(QStringLiteral("EditorWindow"));
-    if (editor)
-        QMetaObject::invokeMethod(editor, "openFileAtLine", Q_ARG(QString, file), Q_ARG(int, line),
-                                  Q_ARG(QString, QString()));
+    if (auto* editor = registeredObject<EditorWindow>())
+        editor->openFileAtLine(file, line, QString());
 }
 
 void MainWindow::buildMenuBar(QWidget* window, Core::Id pageId) { mainBuildMenuBar(*this, pageId, window); }

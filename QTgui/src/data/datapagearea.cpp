@@ -15,7 +15,7 @@ void registerDataPageArea()
     addPageActionSlots(actions);
     registerPageFactory(PageSlot::Data, [](QWidget* mainWindow) -> OrvexPage* {
         auto* page = new MatrixEditor(mainWindow);
-        registerObject(page); // the mode and the page actions find it by its class name
+        registerObject(page); // the mode and the page actions find it by its class
         return page;
     });
     registerModeFactory(ModeSlot::Data, [](QObject* parent) -> Core::IMode* { return new DataMode(parent); });

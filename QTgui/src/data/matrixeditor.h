@@ -44,13 +44,13 @@ public:
     static int groupOf(const QString& name, int type);
 
 public slots:
-    void reloadSymbols();
+    void reloadSymbols() override;
     void closeAllWindows() override;
-    void openSymbol(QString symbol = QString(), bool isFloating = true);
+    void openSymbol(QString symbol = QString(), bool isFloating = true) override;
     void populateSymbolTree();
     void checkAddTable(QTreeWidgetItem* item, int column);
-    void importFile(QString file = QString());
-    void toggleSymbolUpdates(bool enabled);
+    void importFile(QString file = QString()) override;
+    void toggleSymbolUpdates(bool enabled) override;
     bool genericCopy() override;
     bool genericPaste() override;
     bool genericUndo() override;

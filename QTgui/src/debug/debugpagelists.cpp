@@ -293,8 +293,8 @@ void DebugPage::jumpToStackFrame(QModelIndex index)
     }
     const StackFrame frame = stack.select(index.row());
     loadStackFrameLocals(frame);
-    if (QObject* data = objectRegistry().value(QStringLiteral("MatrixEditor")))
-        QMetaObject::invokeMethod(data, "reloadSymbols");
+    if (auto* data = registeredInterface<DataPageInterface>())
+        data->reloadSymbols();
     reloadWatchVars();
     showSourceLine(frame.file, frame.line);
 }
@@ -313,9 +313,8 @@ void DebugPage::editSelectedVariable(QTreeWidgetItem* item, int)
 {
     if (!item)
         return;
-    if (QObject* data = objectRegistry().value(QStringLiteral("MatrixEditor")))
-        QMetaObject::invokeMethod(data, "openSymbol", Q_ARG(QString, item->data(0, Qt::UserRole).toString()),
-                                  Q_ARG(bool, true));
+    if (auto* data = registeredInterface<DataPageInterface>())
+        data->openSymbol(item->data(0, Qt::UserRole).toString(), true);
 }
 
 void DebugPage::reloadWatchAndStack()

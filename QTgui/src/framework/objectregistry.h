@@ -12,6 +12,9 @@ QMap<QString, QObject*>& objectRegistry();
 // Files object under its most derived class name, unless that class has an object already.
 void registerObject(QObject* object);
 
+// Takes object out when it is the one filed under its class.
+void unregisterObject(QObject* object);
+
 // The filed object of class T, or null when none is filed.
 template <typename T>
 T* registeredObject()

@@ -27,6 +27,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class OVTabWidget;
 class ProjectView;
+class SearchBrowserInterface;
 class QLabel;
 class QMenu;
 class QStatusBar;
@@ -53,8 +54,8 @@ public:
     SourceWindow* activeSourceWindow() const;
     // Null without an active window; the primary document, or the view that last had the focus.
     SourceDocument* activeDocument(bool primary) const;
-    // The same view as a widget, for callers that reach the page by name.
-    Q_INVOKABLE QWidget* activeDocument() const;
+    // The same view as a widget, for callers that know the page by its interface.
+    QWidget* activeDocument() const override;
     SourceWindow* findDocument(const QString& file) const;
     SourceDocument* findSourceDocument(const QString& file) const;
     QList<SourceWindow*> sourceWindows() const;
@@ -99,7 +100,7 @@ public slots:
     void debugActiveFile();
     bool saveActiveFile();
     void clearAllDocBreakpoints();
-    void updateHelpSymbol(QString symbol, QUrl link, QPoint position);
+    void updateHelpSymbol(QString symbol, QUrl link, QPoint position) override;
     void projectViewLocate();
     void updateTextCodecLabel(SourceWindow* win = nullptr);
     void setActiveWidget(QWidget* tabWidget = nullptr) override;
@@ -191,7 +192,7 @@ private:
     // Library tool dock (editorwindowlibrary.cpp).
 public:
     // Opens the first tree row named so (any letter case): a symbol at its line, a source, an index.
-    Q_INVOKABLE void openLibrarySymbol(const QString& name);
+    void openLibrarySymbol(const QString& name) override;
     // The top-level row of that library file, or -1.
     int libraryItemIndex(const QString& file) const;
     QTreeWidget* libraryTree() const { return libraryTree_; }
@@ -263,7 +264,7 @@ private:
     void followActiveWindow(SourceWindow* window);
     void connectHostedToolsToPages();
     void releaseHostedTools();
-    QObject* searchBrowser();
+    SearchBrowserInterface* searchBrowser();
     void writeHostingSettings();
 
     ProjectView* projectView_ = nullptr;
