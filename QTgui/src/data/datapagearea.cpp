@@ -10,7 +10,8 @@
 void registerDataPageArea()
 {
     PageActionSlots actions; // the page actions this area receives
-#define ORVEX_ACTION_SLOT_DataPageReceiver(id, slot) actions.actions.insert(id, actionConnector<MatrixEditor>(DataPageReceiver, slot));
+#define ORVEX_ACTION_SLOT_DataPageReceiver(id, slot) \
+    actions.actions.insert(id, actionConnector<MatrixEditor>(DataPageReceiver, slot));
 #include "pages/actionslotsof.h"
     addPageActionSlots(actions);
     registerPageFactory(PageSlot::Data, [](QWidget* mainWindow) -> OrvexPage* {

@@ -13,7 +13,8 @@
 void registerDebugPageArea()
 {
     PageActionSlots actions; // the page actions this area receives
-#define ORVEX_ACTION_SLOT_DebugPageReceiver(id, slot) actions.actions.insert(id, actionConnector<DebugPage>(DebugPageReceiver, slot));
+#define ORVEX_ACTION_SLOT_DebugPageReceiver(id, slot) \
+    actions.actions.insert(id, actionConnector<DebugPage>(DebugPageReceiver, slot));
 #include "pages/actionslotsof.h"
     addPageActionSlots(actions);
     editorDebuggerFactory = [](QWidget* pageWindow) -> QObject* {

@@ -9,7 +9,8 @@
 void registerGraphicsPageArea()
 {
     PageActionSlots actions; // the page actions this area receives
-#define ORVEX_ACTION_SLOT_GfxPageReceiver(id, slot) actions.actions.insert(id, actionConnector<GfxPage>(GfxPageReceiver, slot));
+#define ORVEX_ACTION_SLOT_GfxPageReceiver(id, slot) \
+    actions.actions.insert(id, actionConnector<GfxPage>(GfxPageReceiver, slot));
 #include "pages/actionslotsof.h"
     addPageActionSlots(actions);
     registerPageFactory(PageSlot::Graphics, [](QWidget* mainWindow) { return new GfxPage(mainWindow); });

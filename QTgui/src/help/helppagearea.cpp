@@ -11,7 +11,8 @@
 void registerHelpPageArea()
 {
     PageActionSlots actions; // the page actions this area receives
-#define ORVEX_ACTION_SLOT_HelpViewerReceiver(id, slot) actions.actions.insert(id, actionConnector<HelpViewer>(HelpViewerReceiver, slot));
+#define ORVEX_ACTION_SLOT_HelpViewerReceiver(id, slot) \
+    actions.actions.insert(id, actionConnector<HelpViewer>(HelpViewerReceiver, slot));
 #include "pages/actionslotsof.h"
     addPageActionSlots(actions);
     registerPageFactory(PageSlot::Help, [](QWidget* mainWindow) -> OrvexPage* {

@@ -87,7 +87,8 @@ PageActionSlots& installedSlots()
 {
     static PageActionSlots table = [] {
         PageActionSlots own;
-#define ORVEX_ACTION_SLOT_ThisPageReceiver(id, slot) own.actions.insert(id, actionConnector<OrvexPage>(ThisPageReceiver, slot));
+#define ORVEX_ACTION_SLOT_ThisPageReceiver(id, slot) \
+    own.actions.insert(id, actionConnector<OrvexPage>(ThisPageReceiver, slot));
 #include "pages/actionslotsof.h"
         return own;
     }();

@@ -11,7 +11,8 @@
 void registerEditorPageArea()
 {
     PageActionSlots actions; // the page actions this area receives
-#define ORVEX_ACTION_SLOT_EditorPageReceiver(id, slot) actions.actions.insert(id, actionConnector<EditorWindow>(EditorPageReceiver, slot));
+#define ORVEX_ACTION_SLOT_EditorPageReceiver(id, slot) \
+    actions.actions.insert(id, actionConnector<EditorWindow>(EditorPageReceiver, slot));
 #include "pages/actionslotsof.h"
     addPageActionSlots(actions);
     SourceWorker::install(); // the documents' definition scan
