@@ -1,13 +1,15 @@
-// The companion library's CSV loader: records, row and column selection, numbers and the error
-// table. Not the 29-argument entry point (dlcsvload.cpp).
+// The companion library's CSV loader over the loader's delimited-text reader: the header record,
+// the row window and the columns, and the error table. Not the 29-argument entry point
+// (dlcsvload.cpp) nor the parser (delimtext/).
 #include "csvload.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
+#include "delimtext/delimread.h"
 #include "rsbridge/textblock.h"
 
 namespace {
@@ -17,6 +19,11 @@ namespace {
 constexpr int64_t CSV_CELLS_MAX = int64_t(1) << 28;
 // Error rows kept: enough to show what is wrong, few enough for the preview's message.
 constexpr size_t CSV_ERRORS_MAX = 1000;
+// The rows whose most common field count a row must have, as the loader counts them.
+constexpr int64_t CSV_HEAD_ROWS = 100;
+// The text that prints a missing value in a new workspace: missing in number columns, as the
+// loader reads it.
+const char* const CSV_MISSING_TEXT = ".";
 
 bool readWhole(const std::string& path, std::string* text, std::string* why) {
     FILE* f = std::fopen(path.c_str(), "rb");
@@ -33,32 +40,9 @@ bool readWhole(const std::string& path, std::string* text, std::string* why) {
     return !bad;
 }
 
-bool blankRecord(const std::vector<std::string>& r) { return r.size() == 1 && r[0].empty(); }
-
 void addError(CsvResult* res, CsvError e) {
     if (res->errors.size() < CSV_ERRORS_MAX) res->errors.push_back(std::move(e));
     if (res->status == CSV_OK) res->status = CSV_CELL_ERRORS;
-}
-
-std::string trimmed(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-    return s.substr(b, e - b);
-}
-
-// A field as a number: empty is missing; text that is not one whole number is missing and false.
-bool fieldNumber(const std::string& field, double* out) {
-    const std::string t = trimmed(field);
-    *out = textblockMissing();
-    if (t.empty()) return true;
-    const char* b = t.data();
-    if (*b == '+') ++b;
-    double d = 0;
-    const auto [end, ec] = std::from_chars(b, t.data() + t.size(), d);
-    if (ec != std::errc() || end != t.data() + t.size()) return false;
-    *out = d;
-    return true;
 }
 
 // The output columns: the source column of each and the block it goes to.
@@ -67,11 +51,11 @@ struct OutColumn {
     CsvBlockKind kind;
 };
 
-std::vector<OutColumn> outputColumns(const CsvRequest& req, int64_t widest) {
+std::vector<OutColumn> outputColumns(const CsvRequest& req, int64_t fields) {
     std::vector<OutColumn> out;
     const CsvBlockKind whole = req.importType == 0 ? CSV_TO_STRINGS : CSV_TO_MATRIX;
     if (!req.columnsKnown) {
-        for (int64_t c = 1; c <= widest; ++c) out.push_back({c, whole});
+        for (int64_t c = 1; c <= fields; ++c) out.push_back({c, whole});
         return out;
     }
     for (int64_t c : req.stringColumns) out.push_back({c, CSV_TO_STRINGS});
@@ -80,122 +64,155 @@ std::vector<OutColumn> outputColumns(const CsvRequest& req, int64_t widest) {
     return out;
 }
 
-// Fills the blocks from the selected records.
-void fillBlocks(const std::vector<const std::vector<std::string>*>& rows, int64_t firstRow,
-                const std::vector<OutColumn>& cols, CsvResult* res) {
-    const int64_t n = int64_t(rows.size());
+// The plan cut to the chunks that hold rows [from, to), renumbered from the first of them;
+// *base is that chunk's first row.
+DelimPlan windowOf(const DelimPlan& plan, int64_t from, int64_t to, int64_t* base) {
+    DelimPlan w;
+    w.first = plan.first;
+    w.last = plan.last;
+    *base = 0;
+    for (const DelimChunk& k : plan.chunks) {
+        if (k.firstRow + k.rows <= from || k.firstRow >= to || k.rows == 0) continue;
+        if (w.chunks.empty()) *base = k.firstRow;
+        w.chunks.push_back(k);
+        w.chunks.back().firstRow -= *base;
+        w.rows += k.rows;
+    }
+    return w;
+}
+
+// Each cell's start in a fill's text pool.
+std::vector<const char*> cellsOf(const DelimTexts& t) {
+    std::vector<const char*> cells(t.length.size());
+    const char* p = t.pool.data();
+    for (size_t k = 0; k < cells.size(); p += t.length[k++]) cells[k] = p;
+    return cells;
+}
+
+void readHeader(const DelimText& t, int64_t line, CsvResult* res) {
+    DelimScan s;
+    if (!delimScan(t, line, 1, &s)) throw std::bad_alloc();
+    for (size_t r = 0; r < s.headLines.size(); ++r)
+        if (s.headLines[r] >= line) {
+            const auto b = s.head.begin() + std::ptrdiff_t(r * size_t(s.want));
+            res->header.assign(b, b + std::ptrdiff_t(s.want));
+            return;
+        }
+}
+
+void readData(const CsvRequest& req, const DelimText& t, CsvResult* res) {
+    DelimScan s;
+    DelimPlan all;
+    if (!delimScan(t, 0, CSV_HEAD_ROWS, &s) || !delimPlan(t, req.skipLines + 1, 0, &all)) throw std::bad_alloc();
+    const std::vector<OutColumn> cols = outputColumns(req, s.want);
+    DelimColumns c;
+    c.want = s.want;
+    c.missing = {CSV_MISSING_TEXT};
     int64_t nstr = 0, nnum = 0;
-    for (const OutColumn& c : cols) (c.kind == CSV_TO_STRINGS ? nstr : nnum)++;
-    if (n > 0 && (nstr > CSV_CELLS_MAX / n || nnum > CSV_CELLS_MAX / n)) {
-        res->status = CSV_TOO_LARGE;
-        return;
+    for (const OutColumn& o : cols) {
+        c.want = std::max(c.want, o.source);
+        c.field.push_back(o.source - 1);
+        c.mode.push_back(o.kind == CSV_TO_MATRIX ? DelimColumn::Number : DelimColumn::Text);
+        (o.kind == CSV_TO_STRINGS ? nstr : nnum)++;
     }
     res->lookupCols = int64_t(cols.size());
     res->lookup.assign(size_t(3 * cols.size()), 0);
-    int64_t si = 0, ni = 0;
-    for (size_t k = 0; k < cols.size(); ++k) {
+    for (size_t k = 0, si = 0, ni = 0; k < cols.size(); ++k) {
         res->lookup[k] = double(cols[k].source);
         res->lookup[cols.size() + k] = cols[k].kind;
         res->lookup[2 * cols.size() + k] = double(cols[k].kind == CSV_TO_STRINGS ? ++si : ++ni);
     }
+    const int64_t first = std::min(std::max<int64_t>(req.firstRow, 1) - 1, all.rows);
+    const int64_t end = req.rowCount >= 0 && req.rowCount < all.rows - first ? first + req.rowCount : all.rows;
+    if (s.openLine) // the record the text ends in is the last row
+        addError(res, {CSVERR_OPEN_QUOTE, all.rows, 0, "Unterminated quote", "The file ends inside a quoted field"});
+    const int64_t n = end - first;
     if (n == 0) return;
+    if (nstr > CSV_CELLS_MAX / n || nnum > CSV_CELLS_MAX / n) {
+        res->status = CSV_TOO_LARGE;
+        return;
+    }
+    int64_t base = 0;
+    const DelimPlan plan = windowOf(all, first, end, &base);
+    std::vector<double> numbers(size_t(plan.rows * nnum));
+    DelimTexts texts;
+    DelimFaults faults;
+    std::vector<int64_t> fields;
+    if (!delimFill(t, plan, c, numbers.data(), &texts, &faults, &fields)) throw std::bad_alloc();
+    // The number columns with faults, read again as texts to name each faulty cell.
+    DelimColumns faulty = c;
+    std::vector<size_t> faultyOut; // their places among the output columns
+    faulty.field.clear();
+    faulty.mode.clear();
+    for (size_t k = 0, ni = 0; k < cols.size(); ++k)
+        if (c.mode[k] == DelimColumn::Number && faults.count[ni++]) {
+            faulty.field.push_back(c.field[k]);
+            faulty.mode.push_back(DelimColumn::Text);
+            faultyOut.push_back(k);
+        }
+    DelimTexts faultTexts;
+    if (!faultyOut.empty() && !delimFill(t, plan, faulty, nullptr, &faultTexts)) throw std::bad_alloc();
+
+    // Rows above the first one with the fields a row must have are titles: their counts are not
+    // checked, as the loader does not check them.
+    int64_t titles = 0;
+    if (!all.chunks.empty() && all.chunks.front().rows) {
+        DelimPlan head = all;
+        head.chunks.resize(1);
+        head.rows = head.chunks.front().rows;
+        std::vector<int64_t> headFields;
+        DelimTexts unused;
+        if (!delimFill(t, head, DelimColumns{}, nullptr, &unused, nullptr, &headFields)) throw std::bad_alloc();
+        while (titles < int64_t(headFields.size()) && headFields[size_t(titles)] != s.want) ++titles;
+    }
+    const int64_t from = first - base;
     res->stringRows = nstr ? n : 0;
     res->stringCols = nstr;
     res->matrixRows = nnum ? n : 0;
     res->matrixCols = nnum;
+    const std::vector<const char*> cells = cellsOf(texts), faultCells = cellsOf(faultTexts);
     res->strings.reserve(size_t(n * nstr));
-    res->numbers.reserve(size_t(n * nnum));
-    for (int64_t r = 0; r < n; ++r) {
-        const std::vector<std::string>& rec = *rows[size_t(r)];
-        const int64_t row = firstRow + r;
-        bool shortNoted = false;
-        for (const OutColumn& c : cols) {
-            const bool present = c.source <= int64_t(rec.size());
-            if (!present && !shortNoted) {
-                shortNoted = true;
-                addError(res, {CSVERR_SHORT_RECORD, row, c.source, "Missing field",
-                               "Row " + std::to_string(row) + " has " + std::to_string(rec.size()) + " fields"});
-            }
-            const std::string empty;
-            const std::string& field = present ? rec[size_t(c.source - 1)] : empty;
-            if (c.kind == CSV_TO_STRINGS) {
-                res->strings.push_back(field);
-                continue;
-            }
-            double d;
-            if (!fieldNumber(field, &d))
-                addError(res, {CSVERR_NOT_A_NUMBER, row, c.source, "Not a number", "'" + field + "'"});
-            res->numbers.push_back(d);
+    for (int64_t k = from * nstr; k < (from + n) * nstr; ++k)
+        res->strings.emplace_back(cells[size_t(k)], texts.length[size_t(k)] - 1);
+    res->numbers.assign(numbers.begin() + std::ptrdiff_t(from * nnum), numbers.begin() + std::ptrdiff_t((from + n) * nnum));
+    const size_t nf = faultyOut.size();
+    for (int64_t r = from; r < from + n; ++r) {
+        const int64_t row = base + r + 1, had = fields[size_t(r)];
+        const bool checked = base + r >= titles;
+        if (checked && had < s.want)
+            addError(res, {CSVERR_SHORT_RECORD, row, had + 1, "Missing field",
+                           "Row " + std::to_string(row) + " has " + std::to_string(had) + " fields"});
+        else if (checked && had > s.want)
+            addError(res, {CSVERR_LONG_RECORD, row, s.want + 1, "Extra field",
+                           "Row " + std::to_string(row) + " has " + std::to_string(had) + " fields, not " +
+                               std::to_string(s.want)});
+        for (size_t j = 0; j < nf; ++j) {
+            const size_t k = size_t(r) * nf + j;
+            const std::string cell(faultCells[k], faultTexts.length[k] - 1);
+            double x;
+            if (!delimNumberCell(c, cell.data(), cell.size(), &x))
+                addError(res, {CSVERR_NOT_A_NUMBER, row, cols[faultyOut[j]].source, "Not a number", "'" + cell + "'"});
         }
     }
 }
 
 } // namespace
 
-std::vector<std::vector<std::string>> csvRecords(const std::string& text, char delimiter, char quote,
-                                                 bool* openQuote) {
-    std::vector<std::vector<std::string>> records;
-    std::vector<std::string> rec;
-    std::string field;
-    bool inQuotes = false;
-    size_t i = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; // a UTF-8 byte-order mark
-    const auto endRecord = [&] {
-        rec.push_back(std::move(field));
-        field.clear();
-        records.push_back(std::move(rec));
-        rec.clear();
-    };
-    for (; i < text.size(); ++i) {
-        const char ch = text[i];
-        if (inQuotes) {
-            if (ch != quote) field += ch;
-            else if (i + 1 < text.size() && text[i + 1] == quote) field += text[++i];
-            else inQuotes = false;
-        } else if (quote && ch == quote) {
-            inQuotes = true;
-        } else if (ch == delimiter) {
-            rec.push_back(std::move(field));
-            field.clear();
-        } else if (ch == '\n' || ch == '\r') {
-            if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            endRecord();
-        } else {
-            field += ch;
-        }
-    }
-    if (!field.empty() || !rec.empty() || inQuotes) endRecord();
-    *openQuote = inQuotes;
-    return records;
-}
-
 CsvResult csvLoad(const CsvRequest& req) {
     CsvResult res;
     std::string text, why;
-    if (!readWhole(req.path, &text, &why)) {
-        res.status = CSV_CANNOT_OPEN;
-        res.errors.push_back({CSVERR_FILE, 0, 0, "Cannot open file", req.path + ": " + why});
-        return res;
+    try {
+        if (!readWhole(req.path, &text, &why)) {
+            res.status = CSV_CANNOT_OPEN;
+            res.errors.push_back({CSVERR_FILE, 0, 0, "Cannot open file", req.path + ": " + why});
+            return res;
+        }
+        const DelimText t{text.data(), text.size(), req.delimiter, req.quote};
+        if (req.headerOnly) readHeader(t, req.skipLines + 1, &res);
+        else readData(req, t, &res);
+    } catch (const std::bad_alloc&) {
+        res = CsvResult{};
+        res.status = CSV_TOO_LARGE;
     }
-    bool openQuote = false;
-    const std::vector<std::vector<std::string>> records = csvRecords(text, req.delimiter, req.quote, &openQuote);
-    text.clear();
-    if (openQuote)
-        addError(&res, {CSVERR_OPEN_QUOTE, int64_t(records.size()), 0, "Unterminated quote",
-                        "The file ends inside a quoted field"});
-    std::vector<const std::vector<std::string>*> rows;
-    for (size_t r = size_t(std::min<int64_t>(req.skipLines, int64_t(records.size()))); r < records.size(); ++r)
-        if (!blankRecord(records[r])) rows.push_back(&records[r]);
-    if (req.headerOnly) {
-        if (!rows.empty()) res.header = *rows.front();
-        return res;
-    }
-    const size_t first = size_t(std::min<int64_t>(std::max<int64_t>(req.firstRow, 1) - 1, int64_t(rows.size())));
-    size_t end = rows.size();
-    if (req.rowCount >= 0 && uint64_t(req.rowCount) < end - first) end = first + size_t(req.rowCount);
-    std::vector<const std::vector<std::string>*> picked(rows.begin() + std::ptrdiff_t(first),
-                                                        rows.begin() + std::ptrdiff_t(end));
-    int64_t widest = 0;
-    for (const auto* r : picked) widest = std::max<int64_t>(widest, int64_t(r->size()));
-    fillBlocks(picked, int64_t(first) + 1, outputColumns(req, widest), &res);
     return res;
 }

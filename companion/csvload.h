@@ -1,6 +1,6 @@
 // The companion library's CSV loader: reads a delimited text file into the blocks dlcsvload hands
 // back (header, data, error tables, lookup), all on the C heap in the interpreter's value layout.
-// Not the sniffer: the dialect comes from the caller.
+// Not the sniffer (the dialect comes from the caller) nor the parser (delimtext/).
 #pragma once
 
 #include <cstdint>
@@ -28,9 +28,9 @@ struct CsvRequest {
     std::vector<int64_t> numericColumns; // 1-based, ascending
     char delimiter = ',';
     char quote = '"';
-    int64_t skipLines = 0;   // records skipped before anything is read
-    bool headerOnly = false; // read the one record after the skipped ones as the header
-    int64_t firstRow = 1;    // 1-based, counted after the skipped records
+    int64_t skipLines = 0;   // lines skipped before anything is read
+    bool headerOnly = false; // read the record of the line after the skipped ones as the header
+    int64_t firstRow = 1;    // 1-based, counted among the nonblank records after the skipped lines
     int64_t rowCount = -1;   // -1: through the last row
 };
 
@@ -55,12 +55,15 @@ struct CsvResult {
 };
 
 // Codes of the error table's first column.
-enum CsvErrorCode : int { CSVERR_NOT_A_NUMBER = 1, CSVERR_SHORT_RECORD = 2, CSVERR_OPEN_QUOTE = 3, CSVERR_FILE = 4 };
+enum CsvErrorCode : int {
+    CSVERR_NOT_A_NUMBER = 1,
+    CSVERR_SHORT_RECORD = 2,
+    CSVERR_OPEN_QUOTE = 3,
+    CSVERR_FILE = 4,
+    CSVERR_LONG_RECORD = 5, // more fields than a row has: the ones past them are not read
+};
 
-// Reads the file as the request says; never throws.
+// Reads the file as the request says, through the delimited-text reader the loader uses (lines
+// as it numbers them, blank ones holding no row; the fields a row has as it counts them); never
+// throws.
 CsvResult csvLoad(const CsvRequest& req);
-
-// The records of a text with the dialect (quotes doubled inside quoted fields, line ends \n, \r\n
-// or \r outside quotes); *openQuote tells whether the text ended inside a quoted field.
-std::vector<std::vector<std::string>> csvRecords(const std::string& text, char delimiter, char quote,
-                                                 bool* openQuote);

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Checks the include rules of kernel/README.md and QTgui/README.md on the #include lines of the tree:
-# the kernel's directories in their declared order, the console's few headers, the host programs
-# (desktop, viewers, tools, package tool) that see the kernel only through the embedding interface,
-# and the desktop's directories in their own declared order; with BUILD, the kernel's calls too: every
-# function a kernel directory's headers declare or its objects call is defined in that directory or
-# one below.
+# Checks the include rules of kernel/README.md, plotcore/README.md and QTgui/README.md on the #include
+# lines of the tree: the kernel's directories in their declared order, the console's few headers, the
+# host programs (desktop, viewers, tools, package tool) that see the kernel only through the embedding
+# interface, and the graph library's and the desktop's directories in their own declared orders; with
+# BUILD, the kernel's calls too: every function a kernel directory's headers declare or its objects
+# call is defined in that directory or one below.
 # Usage: scripts/check-deps.sh [ROOT [BUILD]]   (ROOT: the tree to check, this checkout by default;
 # BUILD: a build folder of ROOT, whose kernel objects give the definitions and calls)
 # Prints the orders it checked, one line per include that breaks a rule, and exits 1 when there is
@@ -154,11 +154,18 @@ done
 
 # The companion library stands beside the kernel: of it only the libraries of our own at its bottom,
 # which include nothing of the interpreter.
-COMPANION_GRANTED=" dynlib hashpool linalgkit palettes rsbridge "
+COMPANION_GRANTED=" dynlib hashpool linalgkit palettes rsbridge delimtext "
 if [ -d "$ROOT/companion" ]; then
     granted=$(cd "$ROOT/kernel" && for d in $COMPANION_GRANTED; do
         [ -d "$d" ] && find "$d" \( -name '*.h' -o -name '*.def' \) -printf ' %p'; done)
     report_breaks < <(kernel_includes_outside companion "$granted " "only the kernel's own libraries:$COMPANION_GRANTED")
+fi
+
+# The graph library's directories in the order of plotcore/README.md, as the kernel's in theirs.
+if [ -d "$ROOT/plotcore" ]; then
+    declare -A PLOTCORE_RANK
+    read_order PLOTCORE_RANK plotcore/README.md
+    check_order PLOTCORE_RANK plotcore plotcore/README.md
 fi
 
 # The desktop's directories in the order of QTgui/README.md, as the kernel's in theirs.
@@ -228,7 +235,7 @@ if [ -n "$BUILD" ]; then
 fi
 
 if [ "$violations" -ne 0 ]; then
-    echo "check-deps: $violations include(s) or call(s) against the rules of kernel/README.md and QTgui/README.md" >&2
+    echo "check-deps: $violations include(s) or call(s) against the rules of kernel/README.md, plotcore/README.md and QTgui/README.md" >&2
     exit 1
 fi
 echo "check-deps: the rules hold"

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 # Renders the graph library's interface icons (16x16 RGBA PNGs) and their resource list from the
-# icon table plotcore/icons/icontable.def. Not a general drawing tool: a few shapes per icon.
-# Usage: scripts/render-icons.py   (rewrites plotcore/icons/images/)
+# icon table guiresources/icons/icontable.def. Not a general drawing tool: a few shapes per icon.
+# Usage: scripts/render-icons.py   (rewrites guiresources/icons/images/)
 import math, os, re, struct, zlib
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-ICONS = os.path.join(ROOT, "plotcore", "icons")
+ICONS = os.path.join(ROOT, "guiresources", "icons")
 OUT = os.path.join(ICONS, "images")
 SIZE = 16
 SAMPLES = 4  # supersampling per axis, for smooth edges
@@ -142,7 +142,7 @@ def main():
         with open(path, "wb") as f:
             f.write(render(name))
     with open(os.path.join(OUT, "images.qrc"), "w") as f:
-        f.write('<!DOCTYPE RCC>\n<!-- Written by scripts/render-icons.py: the images of plotcore/icons/icontable.def. -->\n')
+        f.write('<!DOCTYPE RCC>\n<!-- Written by scripts/render-icons.py: the images of guiresources/icons/icontable.def. -->\n')
         f.write('<RCC version="1.0">\n<qresource prefix="/images">\n')
         for name in names:
             f.write(f"  <file>{name}.png</file>\n")

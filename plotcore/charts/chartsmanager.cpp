@@ -5,8 +5,8 @@
 #include "charts/axisticks.h"
 #include "charts/curvedata.h"
 #include "charts/plotoverlays.h"
-#include "model/graphpreferences.h"
-#include "windows/gfxwindow.h"
+#include "model/graphsettings.h"
+#include "properties/graphpreferences.h"
 
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
@@ -49,6 +49,8 @@ constexpr double FULL_TURN_DEGREES = 360;
 constexpr double ON_TURN = 1e-9; // angles this share of a turn past 2 pi still read as radians
 // Long lines are reduced to this many x columns: more than a picture's pixel columns.
 constexpr int REDUCED_COLUMNS = 8192;
+// Scatter series of more points are drawn as marks merged per pixel, not a scene item per point.
+constexpr int DENSE_SCATTER_POINTS = 5000;
 constexpr int ANGLE_TICKS = 8; // eighths of a turn on the angle axis
 constexpr double OVERLAID_SHARE = 0.5; // of its opacity, for a histogram drawn over another
 constexpr double DEFAULT_BAR_SHARE = 0.5; // of the closest x spacing, as Qt Charts gives a bar of its category
@@ -172,6 +174,8 @@ int ChartsManager::graphCount(int n) const {
 void ChartsManager::clearChart() {
     qDeleteAll(errorBars_);
     errorBars_.clear();
+    qDeleteAll(denseScatters_);
+    denseScatters_.clear();
     for (const Reference& r : references_) delete r.item;
     references_.clear();
     reduced_.clear();
@@ -265,11 +269,13 @@ void ChartsManager::addXYCurve(const qwtCurve& curve, int category, int entry) {
         for (const QVector<QPointF>& run : curveLines(curve, logAxis(curve, AbstractChartsAxis::XAxis), logAxis(curve, AbstractChartsAxis::YAxis)))
             points += run;
         take(points);
-        scatter->replace(points);
+        const bool dense = !polar_ && points.size() > DENSE_SCATTER_POINTS;
+        if (!dense) scatter->replace(points);
         scatter->setPen(pen);
         scatter->setColor(recordColor(curve.fillColor, line));
         if (curve.symbolSize > 0) scatter->setMarkerSize(curve.symbolSize);
         addSeries(scatter, curve, name, curve.legText[0] != 0);
+        if (dense) denseScatters_ << new DenseScatterItem(chart_, scatter, std::move(points));
         return;
     }
     QColor fill = recordColor(curve.fillColor, line);
@@ -793,7 +799,7 @@ void ChartsManager::applyGraphLook(const qwtGraph& g) {
     legend->setLabelColor(recordColor(g.legendItems.color, Qt::black));
     legendBackground_ = recordColor(g.legendBgColor, Qt::white);
     legendOpacity_ = g.legendOpacity;
-    applyLegendSetting(GfxWindow::LegendOpacity, g.legendOpacity);
+    applyLegendSetting(GraphSettings::LegendOpacity, g.legendOpacity);
     legend->setPen(QPen(recordColor(g.legendBorder.color, Qt::black), g.legendBorder.width, penStyle(g.legendBorder.style)));
     legend->setVisible(g.legendEnabled != 0 && legendEntries);
 }
@@ -855,6 +861,9 @@ int ChartsManager::pointsWithin(const QRectF& rect) const {
             const double r = marks ? marks->markerSize() / 2 : 0;
             const QRectF near = rect.adjusted(-r, -r, r, r);
             for (const QPointF& p : s->pointsVector()) n += near.contains(chart_->mapToPosition(p, e.series));
+            for (const DenseScatterItem* dense : denseScatters_)
+                if (dense->series() == s)
+                    for (const QPointF& p : dense->markCentres()) n += near.contains(p);
         };
         if (auto* xy = qobject_cast<const QXYSeries*>(e.series)) count(xy);
         else if (auto* area = qobject_cast<const QAreaSeries*>(e.series)) count(area->upperSeries());
@@ -939,41 +948,41 @@ QPointF ChartsManager::dataPointPos(const QPointF& point, const QPoint& axes, co
 void ChartsManager::applySetting(int field, const QVariant& value, int index) {
     QLegend* legend = chart_->legend();
     switch (field) {
-    case GfxWindow::TitleCaption: chart_->setTitle(shownText(value.toString())); return;
-    case GfxWindow::TitleFont: chart_->setTitleFont(GU::shownFont(GU::fontFromVariant(value))); return;
-    case GfxWindow::TitleColor: chart_->setTitleBrush(QColor(value.toString())); return;
-    case GfxWindow::GeneralBGColor: {
+    case GraphSettings::TitleCaption: chart_->setTitle(shownText(value.toString())); return;
+    case GraphSettings::TitleFont: chart_->setTitleFont(GU::shownFont(GU::fontFromVariant(value))); return;
+    case GraphSettings::TitleColor: chart_->setTitleBrush(QColor(value.toString())); return;
+    case GraphSettings::GeneralBGColor: {
         const QColor c = GraphicsUtil::getColor(value.toString().toLatin1().constData(), Qt::white);
         chart_->setBackgroundBrush(c);
         if (backgroundChanged) backgroundChanged(c);
         return;
     }
-    case GfxWindow::LegendEnabled: legend->setVisible(value.toInt() != 0 && legendEntries); return;
-    case GfxWindow::LegendFont: legend->setFont(GU::shownFont(GU::fontFromVariant(value))); return;
-    case GfxWindow::LegendColor: legend->setLabelColor(QColor(value.toString())); return;
+    case GraphSettings::LegendEnabled: legend->setVisible(value.toInt() != 0 && legendEntries); return;
+    case GraphSettings::LegendFont: legend->setFont(GU::shownFont(GU::fontFromVariant(value))); return;
+    case GraphSettings::LegendColor: legend->setLabelColor(QColor(value.toString())); return;
     default: break;
     }
-    if (field >= GfxWindow::LegendBGColor && field <= GfxWindow::LegendBorderWidth) applyLegendSetting(field, value);
-    else if (field >= GfxWindow::XAxisLabel && field <= GfxWindow::XAxisMinorGridLineColor)
-        applyAxisSetting(AbstractChartsAxis::XAxis, field - GfxWindow::XAxisLabel, value, index);
-    else if (field >= GfxWindow::YAxisLabel && field <= GfxWindow::YAxisMinorGridLineColor)
-        applyAxisSetting(AbstractChartsAxis::YAxis, field - GfxWindow::YAxisLabel, value, index);
+    if (field >= GraphSettings::LegendBGColor && field <= GraphSettings::LegendBorderWidth) applyLegendSetting(field, value);
+    else if (field >= GraphSettings::XAxisLabel && field <= GraphSettings::XAxisMinorGridLineColor)
+        applyAxisSetting(AbstractChartsAxis::XAxis, field - GraphSettings::XAxisLabel, value, index);
+    else if (field >= GraphSettings::YAxisLabel && field <= GraphSettings::YAxisMinorGridLineColor)
+        applyAxisSetting(AbstractChartsAxis::YAxis, field - GraphSettings::YAxisLabel, value, index);
 }
 
 void ChartsManager::applyLegendSetting(int field, const QVariant& value) {
     QLegend* legend = chart_->legend();
-    if (field == GfxWindow::LegendBGColor) legendBackground_ = QColor(value.toString());
-    if (field == GfxWindow::LegendOpacity) legendOpacity_ = value.toInt();
-    if (field == GfxWindow::LegendBGColor || field == GfxWindow::LegendOpacity) {
+    if (field == GraphSettings::LegendBGColor) legendBackground_ = QColor(value.toString());
+    if (field == GraphSettings::LegendOpacity) legendOpacity_ = value.toInt();
+    if (field == GraphSettings::LegendBGColor || field == GraphSettings::LegendOpacity) {
         QColor c = legendBackground_.isValid() ? legendBackground_ : QColor(Qt::white);
         c.setAlphaF(std::clamp(legendOpacity_, 0, 100) / 100.0);
         legend->setBrush(c);
         return;
     }
     QPen pen = legend->pen();
-    if (field == GfxWindow::LegendBorderStyle) pen.setStyle(penStyle(value.toInt()));
-    if (field == GfxWindow::LegendBorderColor) pen.setColor(QColor(value.toString()));
-    if (field == GfxWindow::LegendBorderWidth) pen.setWidthF(value.toDouble());
+    if (field == GraphSettings::LegendBorderStyle) pen.setStyle(penStyle(value.toInt()));
+    if (field == GraphSettings::LegendBorderColor) pen.setColor(QColor(value.toString()));
+    if (field == GraphSettings::LegendBorderWidth) pen.setWidthF(value.toDouble());
     legend->setPen(pen);
 }
 

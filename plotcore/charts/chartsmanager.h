@@ -25,6 +25,7 @@ class QLineSeries;
 class QXYSeries;
 } // namespace QtCharts
 
+class DenseScatterItem;
 class ErrorBarItem;
 class ReferenceItem;
 
@@ -120,6 +121,7 @@ private:
     bool settingTicks_ = false;
     QVector<QPair<double, double>> stacks_; // per category: the sums of negative and positive stacked bars
     QList<ErrorBarItem*> errorBars_;
+    QList<DenseScatterItem*> denseScatters_; // children of the chart, drawing their series' points
     struct Reference {
         int graphType;
         ReferenceItem* item; // a child of the chart

@@ -24,7 +24,7 @@ public:
     virtual void loadGraph(const qwtGraph* graph) = 0;
     // Adds series for the listed curves of graph, which already holds them.
     virtual void addCurves(const qwtGraph* graph, const QList<const qwtCurve*>& curves) = 0;
-    // field is a GfxWindow::GraphSettingsField no greater than StartFullRefreshSettings.
+    // field is a GraphSettings::GraphSettingsField no greater than StartFullRefreshSettings.
     virtual void applySetting(int field, const QVariant& value, int index) = 0;
     // Where the chart shows point on axes (x choice, y choice), read by coordTypes (x, y), in the
     // coordinates of the widget that shows the chart.

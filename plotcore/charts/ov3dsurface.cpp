@@ -4,8 +4,8 @@
 
 #include "charts/axisticks.h"
 #include "charts/curvedata.h"
-#include "model/graphpreferences.h"
 #include "properties/graphicspropertymanager.h"
+#include "properties/graphpreferences.h"
 
 #include <QGuiApplication>
 #include <QSurfaceFormat>

@@ -1,20 +1,25 @@
-// Error bars and reference marks mapped through the chart at each paint. Not the series
-// (chartsmanager.cpp).
+// Error bars, reference marks and dense scatter marks mapped through the chart at each paint.
+// Not the series (chartsmanager.cpp).
 #include "charts/plotoverlays.h"
 
 #include "charts/chartsaxis.h"
 
 #include <QDateTime>
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QtCharts/QAbstractAxis>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QDateTimeAxis>
 #include <QtCharts/QLogValueAxis>
+#include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 #include <QtCharts/QXYSeries>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 using namespace QtCharts;
 
@@ -24,6 +29,8 @@ constexpr double CAP_HALF_WIDTH = 4; // pixels either side of an error bar
 // background and its grid lines, so that grid and series show over them.
 constexpr double ABOVE_SERIES = 10;
 constexpr double BELOW_GRID = 1.5;
+// The level of the chart's own series items: among them, marks stack in the order series are added.
+constexpr double SERIES_LEVEL = 4;
 } // namespace
 
 PlotAreaItem::PlotAreaItem(QChart* chart, const QList<QAbstractAxis*>& axes) : QGraphicsItem(chart), chart_(chart) {
@@ -102,6 +109,117 @@ void ReferenceItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QW
         } else {
             painter->setPen(pen_);
             painter->drawLine(axis_->orientation() == Qt::Horizontal ? QLineF(r.topLeft(), r.bottomLeft()) : QLineF(r.topLeft(), r.topRight()));
+        }
+    }
+    painter->restore();
+}
+
+DenseScatterItem::DenseScatterItem(QChart* chart, QScatterSeries* series, QVector<QPointF> points)
+    : PlotAreaItem(chart, series->attachedAxes()), series_(series), points_(std::move(points)) {
+    setZValue(SERIES_LEVEL);
+    for (const QAbstractAxis* axis : series->attachedAxes()) {
+        if (!qobject_cast<const QLogValueAxis*>(axis)) continue;
+        const bool across = axis->orientation() == Qt::Horizontal;
+        for (QPointF& p : points_) (across ? p.rx() : p.ry()) = std::log10(across ? p.x() : p.y());
+    }
+    QObject::connect(series, &QXYSeries::visibleChanged, &context_, [this] { setVisible(series_->isVisible()); });
+}
+
+QVector<QPointF> DenseScatterItem::firstPerPixel(const QTransform& toDevice, QVector<QPointF>* onDevice) const {
+    QVector<QPointF> centres;
+    const QRectF area = chart_->plotArea();
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    for (const QAbstractAxis* axis : series_->attachedAxes()) {
+        const auto [lo, hi] = chartsAxisBounds(axis);
+        if (axis->orientation() == Qt::Horizontal) x0 = lo, x1 = hi;
+        else y0 = lo, y1 = hi;
+    }
+    if (!(x1 > x0) || !(y1 > y0) || area.isEmpty()) return centres;
+    // axis values to chart coordinates, then to the device's pixels
+    const double sx = area.width() / (x1 - x0), sy = area.height() / (y1 - y0);
+    const QTransform toChart(sx, 0, 0, -sy, area.left() - x0 * sx, area.bottom() + y0 * sy);
+    const QTransform toPixels = toChart * toDevice;
+    const QRect grid = toDevice.mapRect(area).toAlignedRect();
+    std::vector<bool> taken(std::size_t(grid.width()) * std::size_t(grid.height()));
+    for (const QPointF& p : points_) {
+        const QPointF d = toPixels.map(p);
+        if (!(d.x() >= grid.left() && d.x() < grid.left() + grid.width() && d.y() >= grid.top() && d.y() < grid.top() + grid.height()))
+            continue; // outside the plot area, or not finite
+        const std::size_t at = std::size_t(int(std::floor(d.y())) - grid.top()) * std::size_t(grid.width()) +
+                               std::size_t(int(std::floor(d.x())) - grid.left());
+        if (taken[at]) continue;
+        taken[at] = true;
+        centres << toChart.map(p);
+        if (onDevice) *onDevice << d;
+    }
+    return centres;
+}
+
+QVector<QPointF> DenseScatterItem::markCentres() const { return firstPerPixel(QTransform(), nullptr); }
+
+namespace {
+
+// Marks are stamped from images drawn at this many offsets per pixel along each axis.
+constexpr int MARK_PHASES = 4;
+
+// Images of one mark of series at scale device pixels per chart unit, of the device pixel ratio
+// dpr: image (i, j) has the mark's centre at (radius + (i + 0.5) / MARK_PHASES, radius + (j + 0.5) /
+// MARK_PHASES), so that a mark stamped at a pixel less radius lands within an eighth of a pixel.
+QVector<QImage> markImages(const QScatterSeries& series, double scale, double dpr, QPainter::RenderHints hints, int& radius) {
+    const double reach = (series.markerSize() + std::max(series.pen().widthF(), 1.0)) / 2 * scale;
+    radius = int(std::ceil(reach)) + 1;
+    const double half = series.markerSize() / 2;
+    QVector<QImage> images;
+    for (int j = 0; j < MARK_PHASES; ++j)
+        for (int i = 0; i < MARK_PHASES; ++i) {
+            QImage image(2 * radius + 2, 2 * radius + 2, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            p.setRenderHints(hints);
+            p.translate(radius + (i + 0.5) / MARK_PHASES, radius + (j + 0.5) / MARK_PHASES);
+            p.scale(scale, scale);
+            p.setPen(series.pen());
+            p.setBrush(series.brush());
+            if (series.markerShape() == QScatterSeries::MarkerShapeRectangle) p.drawRect(QRectF(-half, -half, 2 * half, 2 * half));
+            else p.drawEllipse(QPointF(0, 0), half, half);
+            p.end();
+            image.setDevicePixelRatio(dpr);
+            images << image;
+        }
+    return images;
+}
+
+} // namespace
+
+void DenseScatterItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+    if (!series_->isVisible()) return;
+    const double dpr = painter->device()->devicePixelRatioF();
+    const QTransform toDevice = painter->combinedTransform(); // to device pixels, the device pixel ratio included
+    // a raster device without rotation or shear gets images of the mark stamped per pixel
+    const bool stamped = painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster &&
+                         toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 && std::fabs(toDevice.m11() - toDevice.m22()) < 1e-9;
+    QVector<QPointF> onDevice;
+    const QVector<QPointF> centres = firstPerPixel(toDevice, stamped ? &onDevice : nullptr);
+    painter->save();
+    painter->setClipRect(chart_->plotArea(), Qt::IntersectClip);
+    if (stamped) {
+        int radius = 0;
+        const QVector<QImage> marks = markImages(*series_, toDevice.m11(), dpr, painter->renderHints(), radius);
+        painter->resetTransform(); // in device pixels over the device pixel ratio from here
+        for (const QPointF& d : onDevice) {
+            const double px = std::floor(d.x()), py = std::floor(d.y());
+            const int i = std::min(int((d.x() - px) * MARK_PHASES), MARK_PHASES - 1);
+            const int j = std::min(int((d.y() - py) * MARK_PHASES), MARK_PHASES - 1);
+            painter->drawImage(QPointF((px - radius) / dpr, (py - radius) / dpr), marks[j * MARK_PHASES + i]);
+        }
+    } else {
+        painter->setPen(series_->pen());
+        painter->setBrush(series_->brush());
+        const double half = series_->markerSize() / 2;
+        const bool square = series_->markerShape() == QScatterSeries::MarkerShapeRectangle;
+        for (const QPointF& c : centres) {
+            if (square) painter->drawRect(QRectF(c.x() - half, c.y() - half, 2 * half, 2 * half));
+            else painter->drawEllipse(c, half, half);
         }
     }
     painter->restore();

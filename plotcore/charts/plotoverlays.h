@@ -1,7 +1,8 @@
 // Items drawn over a chart's plot area where its axes put them, following the plot area and the
 // axes' ranges: error bars of a series (a vertical segment with caps at each point, from the
-// point less its lower extent to the point plus its upper extent) and reference marks (lines and
-// bands across the whole plot area at values of one axis). Not the series (chartsmanager.cpp).
+// point less its lower extent to the point plus its upper extent), reference marks (lines and
+// bands across the whole plot area at values of one axis) and the marks of a dense scatter
+// series. Not the series (chartsmanager.cpp).
 #pragma once
 
 #include <QBrush>
@@ -13,6 +14,7 @@
 namespace QtCharts {
 class QAbstractAxis;
 class QChart;
+class QScatterSeries;
 class QXYSeries;
 } // namespace QtCharts
 
@@ -71,4 +73,29 @@ private:
     QVector<Mark> marks_;
     QPen pen_;
     QBrush brush_;
+};
+
+// The marks of a scatter series of many points, drawn by one item instead of one scene item per
+// point: of the points that fall on one pixel of the paint device only the first is drawn, so a
+// paint costs at most one mark per pixel of the plot area, and no point's pixel goes unmarked.
+// The series, left without points, gives the legend its marker and the marks their look; the
+// item keeps every point, so a zoom or a finer picture shows them apart again.
+class DenseScatterItem : public PlotAreaItem {
+public:
+    // points in the chart's coordinates, as the series would hold them
+    DenseScatterItem(QtCharts::QChart* chart, QtCharts::QScatterSeries* series, QVector<QPointF> points);
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    // The centres of the marks drawn at one per pixel of the chart, in chart coordinates.
+    QVector<QPointF> markCentres() const;
+    const QtCharts::QScatterSeries* series() const { return series_; }
+    int pointCount() const { return points_.size(); }
+
+private:
+    // The first point on each pixel inside the plot area of the grid that toDevice maps the
+    // chart onto: its centre in chart coordinates and, when onDevice is given, on the device.
+    QVector<QPointF> firstPerPixel(const QTransform& toDevice, QVector<QPointF>* onDevice) const;
+
+    QtCharts::QScatterSeries* series_;
+    QVector<QPointF> points_; // along the axes: logarithms on a log axis
 };

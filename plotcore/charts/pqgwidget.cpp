@@ -5,7 +5,7 @@
 #include "charts/axisticks.h"
 #include "charts/curvedata.h"
 #include "model/graphicsutil.h"
-#include "model/graphpreferences.h"
+#include "properties/graphpreferences.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>

@@ -3,8 +3,8 @@
 // Not the drawing of the graphs (windows/) nor the scene's own behaviour (scene/).
 #pragma once
 
-#include "container/scenesettings.h"
 #include "graphrecords.h"
+#include "io/scenesettings.h"
 
 #include <QImage>
 #include <QJsonObject>

@@ -4,8 +4,8 @@
 // write and the flush have succeeded. Not the graph file (graphicscontainer.cpp, io/graphjson.cpp).
 #include "container/graphicscontainer.h"
 
+#include "container/graphexportdialog.h"
 #include "engine/orvexrelease.h"
-#include "io/graphexportdialog.h"
 #include "io/graphjson.h"
 #include "scene/ovgraphicsscene.h"
 #include "scene/ovgraphicsview.h"

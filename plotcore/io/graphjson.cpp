@@ -2,7 +2,7 @@
 #include "io/graphjson.h"
 
 #include "model/graphicsutil.h"
-#include "model/graphpreferences.h"
+#include "properties/graphpreferences.h"
 
 #include <QFile>
 #include <QJsonDocument>

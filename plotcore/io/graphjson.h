@@ -10,8 +10,8 @@
 // A missing value in numeric data is written as null. An empty container writes {}.
 #pragma once
 
-#include "container/scenesettings.h"
 #include "graphrecords.h"
+#include "io/scenesettings.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

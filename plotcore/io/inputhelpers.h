@@ -1,6 +1,6 @@
 // Two small input helpers that the library exports: a line edit that puts its last accepted text
 // back when the user leaves it with an unacceptable one, and a validator of zoom factors written
-// with or without a percent sign. Not the export dialogs' fields (exportsizedialog.h).
+// with or without a percent sign. Not the export dialogs' fields (container/exportsizedialog.h).
 #pragma once
 
 #include <QDoubleValidator>

@@ -1,5 +1,5 @@
 // Graph categories, style defaults, record copies and colour and axis helpers of the graph
-// library. Not the property mapping (properties/) nor the preference profiles (graphpreferences.h).
+// library. Not the property mapping (properties/) nor the preference profiles (properties/graphpreferences.h).
 #pragma once
 
 #include "graphrecords.h"

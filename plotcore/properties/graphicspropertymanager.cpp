@@ -2,7 +2,7 @@
 // enabling rules of the graph property manager. Not the editor widgets (propertyeditors.cpp).
 #include "properties/graphicspropertymanager.h"
 
-#include "model/graphpreferences.h"
+#include "properties/graphpreferences.h"
 
 #include <QMetaEnum>
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 // profiles. Not the record fields themselves (propertymapping.cpp).
 #include "properties/graphicspropertymanager.h"
 
-#include "model/graphpreferences.h"
+#include "properties/graphpreferences.h"
 
 #include <QFont>
 #include <QMetaEnum>

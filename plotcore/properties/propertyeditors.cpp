@@ -3,7 +3,7 @@
 #include "properties/graphicspropertymanager.h"
 
 #include "icons/iconfactory.h"
-#include "model/graphpreferences.h"
+#include "properties/graphpreferences.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

@@ -2,7 +2,7 @@
 // moves between a record and the registered editors. Not the defaults and profiles.
 #include "properties/graphicspropertymanager.h"
 
-#include "model/graphpreferences.h"
+#include "properties/graphpreferences.h"
 
 #include <QFont>
 

@@ -3,7 +3,7 @@
 // Not the views (ovgraphicsview.h) nor the items' own behaviour (ovproxywidget.h).
 #pragma once
 
-#include "container/scenesettings.h"
+#include "io/scenesettings.h"
 #include "scene/ovproxywidget.h"
 #include "windows/gfxwindow2d.h"
 

@@ -1,9 +1,11 @@
 // Proxy items: attributes, group lookups, fractions to the scene layout and back, data
-// anchoring and the placement record. Not the mouse and painting (ovproxyinteraction.cpp).
+// anchoring, the placement record and what a graph window asks of its item. Not the mouse and
+// painting (ovproxyinteraction.cpp).
 #include "scene/ovproxywidget.h"
 
 #include "model/graphicsutil.h"
 #include "scene/ovgraphicsscene.h"
+#include "scene/ovgraphicsview.h"
 #include "scene/ovgraphshape.h"
 #include "scene/ovgraphtextitem.h"
 #include "scene/scenegeometry.h"
@@ -26,6 +28,9 @@ constexpr int ITEM_MIN_SIDE = 20;
 constexpr double FRACTION_LIMIT = 1e6; // a stored fraction beyond this is a damaged file
 constexpr int MAX_AXIS_CHOICE = 1;
 constexpr int MAX_COORDINATE_TYPE = 16;
+// A loaded graph placed over the whole scene is shrunk less than one placed in part of it.
+constexpr double FULL_SCENE_SCALE = 0.95;
+constexpr double PART_SCENE_SCALE = 0.9;
 
 bool isOrigin(QPointF p) { return p.x() == 0 && p.y() == 0; }
 
@@ -126,6 +131,38 @@ void OVProxyWidget::setZValue(double z) {
     QGraphicsProxyWidget::setZValue(z);
     if (itemType_ != GraphItem) return;
     if (OVProxyWidget* legend = legendProxyWidget()) legend->QGraphicsProxyWidget::setZValue(z + SG::LEGEND_Z_OFFSET);
+}
+
+bool OVProxyWidget::placeLoadedGraph() {
+    auto* scene = qobject_cast<OVGraphicsScene*>(this->scene());
+    if (!scene) return false;
+    if (!scene->isLoadingFile()) {
+        const QPointF p = relativePosition();
+        const QSizeF s = relativeSize();
+        const bool whole = p.x() == 0 && p.y() == 0 && s.width() == 1 && s.height() == 1;
+        const QSizeF shrunk = s * (whole ? FULL_SCENE_SCALE : PART_SCENE_SCALE);
+        setManualRect(p + QPointF((s.width() - shrunk.width()) / 2, (s.height() - shrunk.height()) / 2), shrunk);
+    }
+    if (OVGraphicsView* view = scene->view()) view->updateGraphics();
+    if (scene->isLoadingFile() && scene->tempZOrder() >= 0) {
+        setZValue(scene->tempZOrder());
+        return false;
+    }
+    setZValue(scene->maxZOrderValue());
+    return true;
+}
+
+void OVProxyWidget::setLegendItemPlacement(const QVector<double>& values) {
+    if (OVProxyWidget* legend = legendProxyWidget()) legend->setLegendPlacement(values);
+}
+
+void OVProxyWidget::renderAnchoredItems(QPainter* painter) {
+    const QList<OVProxyWidget*> anchored = findItemProxyWidgets(UsesDataPoints);
+    for (OVProxyWidget* item : anchored) item->smartResize();
+    for (OVProxyWidget* item : anchored) {
+        if (auto* shape = qobject_cast<OVGraphShape*>(item->widget())) shape->renderShape(painter, true);
+        else if (auto* text = qobject_cast<OVGraphTextItem*>(item->widget())) text->renderCustom(painter, item->sceneBoundingRect().topLeft());
+    }
 }
 
 void OVProxyWidget::setDataPoints(GfxWindow2D* window, const std::pair<QPointF, QPointF>& points,

@@ -1,9 +1,11 @@
 // The scene item that wraps a graph window, legend, shape or text box: relative geometry, groups
-// by pair id, data anchoring, the placement record, and (ovproxyinteraction.cpp) the mouse.
+// by pair id, data anchoring, the placement record, the graph window's item interface, and
+// (ovproxyinteraction.cpp) the mouse.
 // Not the scene's state machine (ovgraphicsscene.h).
 #pragma once
 
 #include "windows/gfxwindow.h"
+#include "windows/graphwindowitem.h"
 
 #include <QCursor>
 #include <QGraphicsProxyWidget>
@@ -20,7 +22,7 @@
 class GfxWindow2D;
 class OVGraphicsScene;
 
-class OVProxyWidget : public QGraphicsProxyWidget {
+class OVProxyWidget : public QGraphicsProxyWidget, public GraphWindowItem {
     Q_OBJECT
 public:
     enum ItemType { GraphItem = 1, LegendItem = 2, ShapeItem = 4, TextItem = 8 };
@@ -82,6 +84,13 @@ public:
     // A graph's legend follows at z + 0.01.
     virtual void setZValue(double z);
 
+    // What the graph window asks of its item (windows/graphwindowitem.h).
+    OVProxyWidget* proxyWidget() override { return this; }
+    bool placeLoadedGraph() override;
+    bool hasLegendItem() const override { return legendProxyWidget() != nullptr; }
+    void setLegendItemPlacement(const QVector<double>& values) override;
+    void renderAnchoredItems(QPainter* painter) override;
+
     void setDataPoints(GfxWindow2D* window, const std::pair<QPointF, QPointF>& points, const std::pair<int, int>& axes,
                        const std::pair<int, int>& types);
     void clear();
@@ -100,7 +109,7 @@ signals:
     void requestGraphSettings(OVProxyWidget* item);
 
 public slots:
-    void smartResize();
+    void smartResize() override;
     void updateDataPointPairs();
 
 protected:

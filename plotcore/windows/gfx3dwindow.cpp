@@ -3,7 +3,7 @@
 #include "windows/gfx3dwindow.h"
 
 #include "model/graphicsutil.h"
-#include "model/graphpreferences.h"
+#include "properties/graphpreferences.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -3,12 +3,12 @@
 #include "windows/gfxwindow.h"
 
 #include "io/graphjson.h"
-#include "model/graphpreferences.h"
 #include "properties/graphicspropertymanager.h"
-#include "scene/ovgraphicsscene.h"
-#include "scene/ovgraphicsview.h"
+#include "properties/graphpreferences.h"
+#include "windows/graphwindowitem.h"
 
 #include <QCoreApplication>
+#include <QGraphicsProxyWidget>
 #include <QMetaEnum>
 
 #include <cstdlib>
@@ -21,9 +21,6 @@ QMap<QString, Qt::Alignment> GfxWindow::ALIGN_MAP;
 namespace {
 
 constexpr int BOX_PLOT_TYPE = 2;
-// A graph placed over the whole scene is shrunk less than one placed in part of it.
-constexpr double FULL_SCENE_SCALE = 0.95;
-constexpr double PART_SCENE_SCALE = 0.9;
 int untitledCounter = 1; // titles "Graph 1", "Graph 2", ... across all windows
 
 bool graphHasCurves(const qwtGraph* graph) { return graph && graph->curves && graph->curveCount > 0; }
@@ -42,7 +39,12 @@ GfxWindow::GfxWindow(GfxWindowType type, QWidget* parent)
 
 GfxWindow::~GfxWindow() { GraphicsUtil::clearGraph(graph_); }
 
-OVProxyWidget* GfxWindow::ovProxy() const { return qobject_cast<OVProxyWidget*>(graphicsProxyWidget()); }
+GraphWindowItem* GfxWindow::sceneItem() const { return dynamic_cast<GraphWindowItem*>(graphicsProxyWidget()); }
+
+OVProxyWidget* GfxWindow::ovProxy() const {
+    GraphWindowItem* item = sceneItem();
+    return item ? item->proxyWidget() : nullptr;
+}
 
 void GfxWindow::processPendingEvents() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
@@ -193,26 +195,10 @@ void GfxWindow::applySingleGraphSetting(GraphSettingsField field, int index, con
     applySetting(field, GPM::readSetting(from, GPM::GraphicsProperty(field), index), index);
 }
 
-// Places the window's item in its scene: shrunk around its centre unless a graph file placed it,
-// on top (or at the file's z value), then asks the scene which graphs it replaces.
+// Places the window's item in its scene, then asks the scene which graphs it replaces.
 void GfxWindow::loadGraph() {
-    OVProxyWidget* proxy = ovProxy();
-    auto* scene = proxy ? qobject_cast<OVGraphicsScene*>(proxy->scene()) : nullptr;
-    if (!scene) return;
-    if (!scene->isLoadingFile()) {
-        const QPointF p = proxy->relativePosition();
-        const QSizeF s = proxy->relativeSize();
-        const bool whole = p.x() == 0 && p.y() == 0 && s.width() == 1 && s.height() == 1;
-        const QSizeF shrunk = s * (whole ? FULL_SCENE_SCALE : PART_SCENE_SCALE);
-        proxy->setManualRect(p + QPointF((s.width() - shrunk.width()) / 2, (s.height() - shrunk.height()) / 2), shrunk);
-    }
-    if (OVGraphicsView* view = scene->view()) view->updateGraphics();
-    if (scene->isLoadingFile() && scene->tempZOrder() >= 0) {
-        proxy->setZValue(scene->tempZOrder());
-        return;
-    }
-    proxy->setZValue(scene->maxZOrderValue());
-    emit requestCollisionCheck(proxy, graph_ ? graph_->subPlotType : 0);
+    GraphWindowItem* item = sceneItem();
+    if (item && item->placeLoadedGraph()) emit requestCollisionCheck(item->proxyWidget(), graph_ ? graph_->subPlotType : 0);
 }
 
 void GfxWindow::writeJson(QJsonObject& object) const {

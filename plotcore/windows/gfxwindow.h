@@ -5,6 +5,7 @@
 
 #include "charts/range.h"
 #include "graphrecords.h"
+#include "model/graphsettings.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -16,6 +17,7 @@
 
 #include <memory>
 
+class GraphWindowItem;
 class GraphicsPropertyManager;
 class OVProxyWidget; // the scene's item that wraps a 2-D window
 
@@ -25,12 +27,9 @@ public:
     enum GfxWindowType { Gfx2DWin = 0, Gfx3DWin = 1 };
     Q_ENUM(GfxWindowType)
 
-    enum GraphSettingsField {
-#define GRAPH_SETTING(name, value) name = value,
-#include "windows/graphsettingsfield.def"
-#undef GRAPH_SETTING
-    };
-    Q_ENUM(GraphSettingsField)
+    // The settings a window routes, named in its scope as well (GfxWindow::TitleCaption).
+    using GraphSettingsField = GraphSettings::GraphSettingsField;
+    using enum GraphSettings::GraphSettingsField;
 
     // Alignment names of text boxes; the desktop's graphics page fills it.
     static QMap<QString, Qt::Alignment> ALIGN_MAP;
@@ -72,6 +71,7 @@ signals:
 protected:
     virtual void addCurvesExec(const qwtGraph* graph) = 0;
     // The scene item that wraps this window; none until the window is added to a scene.
+    GraphWindowItem* sceneItem() const;
     OVProxyWidget* ovProxy() const;
     GraphicsPropertyManager& propertyManager() { return *propertyManager_; }
     static void processPendingEvents();

@@ -2,14 +2,14 @@
 // placement, axis settings as axes appear, rendering for export. Not the chart manager.
 #include "windows/gfxwindowcharts.h"
 
-#include "model/graphpreferences.h"
 #include "properties/graphicspropertymanager.h"
-#include "scene/ovgraphicsscene.h"
-#include "scene/ovgraphshape.h"
-#include "scene/ovgraphtextitem.h"
+#include "properties/graphpreferences.h"
+#include "windows/graphwindowitem.h"
 
 #include <QCoreApplication>
 #include <QGraphicsLayout>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QtCharts/QValueAxis>
@@ -119,8 +119,8 @@ void AbstractGfxWindowCharts::loadGraph() {
         legend->setBackgroundVisible(true);
     }
     GfxWindow2D::loadGraph();
-    OVProxyWidget* proxy = ovProxy();
-    if (!legend || (proxy && proxy->legendProxyWidget())) return; // a graph file may have restored the legend item
+    GraphWindowItem* item = sceneItem();
+    if (!legend || (item && item->hasLegendItem())) return; // a graph file may have restored the legend item
     if (QGraphicsProxyWidget* previous = legendView_ ? legendView_->graphicsProxyWidget() : nullptr) delete previous;
     delete legendView_.data();
     legendView_ = new LegendGraphicsView(this);
@@ -156,10 +156,10 @@ void AbstractGfxWindowCharts::updateLegendPosition(const qwtGraph* source, bool 
     QLegend* legend = chartInterface ? chartInterface->graphLegend() : nullptr;
     if (!legend || !legendView_) return;
     // Inside a scene the legend is placed through its item; a window outside a scene places its own view.
-    OVProxyWidget* proxy = ovProxy();
-    OVProxyWidget* legendItem = proxy ? proxy->legendProxyWidget() : nullptr;
-    if (proxy && !legendItem) return;
-    if (legendItem) legendItem->setLegendPlacement({g->legendEnabled, g->legendVertical, g->legendHorizontal, g->legendMode, g->legendOrientation});
+    GraphWindowItem* item = sceneItem();
+    const bool throughItem = item && item->hasLegendItem();
+    if (item && !throughItem) return;
+    if (throughItem) item->setLegendItemPlacement({g->legendEnabled, g->legendVertical, g->legendHorizontal, g->legendMode, g->legendOrientation});
     legend->setVisible(true);
     auto measure = [&] {
         legend->setAlignment(findBestLegendAlignment());
@@ -175,11 +175,11 @@ void AbstractGfxWindowCharts::updateLegendPosition(const qwtGraph* source, bool 
         legendView_->resize(int(laidOut.width() + 2 * top + 2), int(laidOut.height() + 2 * top + 2));
     };
     measure();
-    if (legendItem && chooseLegendCorner(legendView_->size())) {
+    if (throughItem && chooseLegendCorner(legendView_->size())) {
         if (g->legendMode == GU::LegendOutside) measure(); // stacked now, beside the plot
-        legendItem->setLegendPlacement({g->legendEnabled, g->legendVertical, g->legendHorizontal, g->legendMode, g->legendOrientation});
+        item->setLegendItemPlacement({g->legendEnabled, g->legendVertical, g->legendHorizontal, g->legendMode, g->legendOrientation});
     }
-    if (proxy) emit requestUpdateLegendPosition(proxy, chartInterface->graphArea());
+    if (item) emit requestUpdateLegendPosition(item->proxyWidget(), chartInterface->graphArea());
     legend->setVisible(chartInterface->hasLegendEntries() && g->legendEnabled != 0);
 }
 
@@ -238,14 +238,6 @@ QPointF AbstractGfxWindowCharts::legendRenderPosition(QPointF p, QSizeF legend, 
     return at;
 }
 
-// The items anchored to this window's data, placed again for the chart's current layout.
-QList<OVProxyWidget*> AbstractGfxWindowCharts::relayAnchoredItems() const {
-    OVProxyWidget* proxy = ovProxy();
-    const QList<OVProxyWidget*> anchored = proxy ? proxy->findItemProxyWidgets(OVProxyWidget::UsesDataPoints) : QList<OVProxyWidget*>();
-    for (OVProxyWidget* item : anchored) item->smartResize();
-    return anchored;
-}
-
 void AbstractGfxWindowCharts::renderPlot(QPainter* painter, const QRectF& target, double sx, double sy) {
     if (!painter) return;
     const QRect saved = geometry();
@@ -264,13 +256,10 @@ void AbstractGfxWindowCharts::renderPlot(QPainter* painter, const QRectF& target
         legendView_->render(painter, QRectF(target.topLeft() + at, legendSize), QRect(), Qt::KeepAspectRatio);
     }
     painter->restore();
-    for (OVProxyWidget* item : relayAnchoredItems()) {
-        if (auto* shape = qobject_cast<OVGraphShape*>(item->widget())) shape->renderShape(painter, true);
-        else if (auto* text = qobject_cast<OVGraphTextItem*>(item->widget())) text->renderCustom(painter, item->sceneBoundingRect().topLeft());
-    }
+    if (GraphWindowItem* item = sceneItem()) item->renderAnchoredItems(painter);
     setGeometry(saved);
     processPendingEvents(); // the chart lays itself out for its own size again before the items follow
     // An embedded window's geometry does not hold its place in the scene: the item lays the window
     // and its anchored items out again from its fractions.
-    if (OVProxyWidget* proxy = ovProxy()) proxy->smartResize();
+    if (GraphWindowItem* item = sceneItem()) item->smartResize();
 }

@@ -71,7 +71,6 @@ private slots:
 
 private:
     void updateLegendPosition(const qwtGraph* graph, bool hadEntries);
-    QList<OVProxyWidget*> relayAnchoredItems() const;
     void eventToChart(QEvent* event);
     const ChartsManager* manager() const { return static_cast<const ChartsManager*>(chartInterface); }
 

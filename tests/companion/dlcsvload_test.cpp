@@ -123,8 +123,8 @@ TEST_F(CsvLoad, RowWindowsAndUnknownColumns) {
         double rows, cols;
         bool matrix;
     } cases[] = {
-        {1, -1, 1, 4, 3, true},  // every row; the widest row sets the columns
-        {2, 2, 1, 2, 3, true},   // rows 2 and 3
+        {1, -1, 1, 4, 2, true},  // every row; the count most rows have sets the columns
+        {2, 2, 1, 2, 2, true},   // rows 2 and 3
         {4, 10, 0, 1, 2, false}, // past the end: what there is, as texts
         {9, -1, 1, 0, 0, true},  // no row at all
     };
@@ -141,9 +141,12 @@ TEST_F(CsvLoad, RowWindowsAndUnknownColumns) {
     Call all;
     all.path = p;
     all.run();
-    EXPECT_EQ(all.m(1, 2), 5);
-    EXPECT_TRUE(isMissing(all.m(0, 2))); // a short row: missing, and listed
-    EXPECT_EQ(static_cast<const double*>(all.codes)[5], CSVERR_SHORT_RECORD);
+    EXPECT_EQ(all.m(1, 1), 4);
+    EXPECT_TRUE(isMissing(all.m(2, 1))); // a short row: missing, and listed
+    ASSERT_EQ(all.nErr, 3);
+    const auto* codes = static_cast<const double*>(all.codes);
+    EXPECT_EQ(std::vector<double>(codes + 5, codes + 15), (std::vector<double>{CSVERR_LONG_RECORD, 0, 0, 2, 3,
+                                                                               CSVERR_SHORT_RECORD, 0, 0, 3, 2}));
 }
 
 TEST_F(CsvLoad, FailuresKeepTheirErrorTable) {

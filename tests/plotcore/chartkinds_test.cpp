@@ -10,7 +10,7 @@
 #include "charts/plotoverlays.h"
 #include "charts/ovchart.h"
 #include "charts/pqgwidget.h"
-#include "model/graphpreferences.h"
+#include "properties/graphpreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
+#include <QSet>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSet>
@@ -314,6 +315,134 @@ TEST(ChartKindsTest, ScatterMarksLeaveOutOnlyTheMissingPoints) {
     const auto marks = seriesOf<QScatterSeries>(chart);
     ASSERT_EQ(marks.size(), 1);
     EXPECT_EQ(marks[0]->pointsVector(), QVector<QPointF>({{1, 1}, {2, 2}, {4, 4}, {6, 6}}));
+}
+
+// The items that draw dense scatter series over the chart.
+QList<DenseScatterItem*> denseMarks(QChart& chart) {
+    QList<DenseScatterItem*> out;
+    for (QGraphicsItem* item : chart.childItems())
+        if (auto* d = dynamic_cast<DenseScatterItem*>(item)) out << d;
+    return out;
+}
+
+// n points of a fixed pseudo-random sequence: x uniform over 0 to 1, y uniform below 1 - x.
+std::pair<std::vector<double>, std::vector<double>> trianglePoints(int n) {
+    std::vector<double> x(n), y(n);
+    uint32_t state = 12345;
+    const auto uniform = [&] {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) / double(1 << 24);
+    };
+    for (int i = 0; i < n; ++i) x[i] = uniform(), y[i] = uniform() * (1 - x[i]);
+    return {x, y};
+}
+
+// A scatter of x and y with marks of size, outlined 1 pixel wide in line, filled with fill or the line's colour.
+GraphPtr markedScatter(const std::vector<double>& x, const std::vector<double>& y, int16_t size, const char* line,
+                       const char* fill = "") {
+    GraphPtr g = curveGraph(13, x, y);
+    qwtCurve& c = g->curves[0];
+    c.symbolSize = size;
+    c.lineThickness = 1;
+    fixtureText(c.lineColor, sizeof c.lineColor, line);
+    fixtureText(c.fillColor, sizeof c.fillColor, fill);
+    return g;
+}
+
+bool isRed(const QColor& c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }
+
+TEST(ChartKindsTest, DenseScattersMarkEveryPointsPixelWithoutAnItemPerPoint) {
+    const int n = 200000;
+    const auto [x, y] = trianglePoints(n);
+    ShownChart shown;
+    OVChart& chart = *shown.chart;
+    GraphPtr g = markedScatter(x, y, 3, "#ff0000");
+    chart.manager()->loadGraph(g.get());
+    QImage image = shown.image();
+    EXPECT_LT(chart.scene()->items().size(), 1000);
+    const QList<DenseScatterItem*> dense = denseMarks(chart);
+    ASSERT_EQ(dense.size(), 1);
+    EXPECT_EQ(dense[0]->pointCount(), n);
+    QAbstractSeries* series = chart.series().first();
+    const auto pixelOf = [&](double px, double py) {
+        const QPointF p = chart.mapToPosition(QPointF(px, py), series);
+        return QPoint(int(std::floor(p.x())), int(std::floor(p.y())));
+    };
+    // every point's pixel marked, and nothing marked beyond a mark's reach of a point's pixel
+    QSet<QPair<int, int>> pixels;
+    int unmarked = 0;
+    for (int i = 0; i < n; ++i) {
+        const QPoint p = pixelOf(x[i], y[i]);
+        pixels.insert({p.x(), p.y()});
+        unmarked += !isRed(image.pixelColor(p));
+    }
+    EXPECT_EQ(unmarked, 0);
+    EXPECT_LT(dense[0]->markCentres().size(), pixels.size() + 1);
+    int stray = 0;
+    constexpr int REACH = 2; // the mark's radius and its pen, in whole pixels
+    for (int py = 0; py < image.height(); ++py)
+        for (int px = 0; px < image.width(); ++px) {
+            if (!isRed(image.pixelColor(px, py))) continue;
+            bool near = false;
+            for (int dy = -REACH; dy <= REACH && !near; ++dy)
+                for (int dx = -REACH; dx <= REACH && !near; ++dx) near = pixels.contains({px + dx, py + dy});
+            stray += !near;
+        }
+    EXPECT_EQ(stray, 0);
+    // the corner test of the legend sees the marks: data at the lower left, none at the upper right
+    const QRectF area = chart.plotArea();
+    EXPECT_GT(chart.manager()->pointsWithin(QRectF(area.left() + 5, area.bottom() - 35, 30, 30)), 0);
+    EXPECT_EQ(chart.manager()->pointsWithin(QRectF(area.right() - 35, area.top() + 5, 30, 30)), 0);
+    // zoomed in, every point in view is marked again, from the full data
+    axisAt(chart, Qt::AlignBottom)->setRange(0.3, 0.31);
+    axisAt(chart, Qt::AlignLeft)->setRange(0.3, 0.31);
+    image = shown.image();
+    int inside = 0;
+    unmarked = 0;
+    for (int i = 0; i < n; ++i) {
+        if (x[i] <= 0.3 || x[i] >= 0.31 || y[i] <= 0.3 || y[i] >= 0.31) continue;
+        ++inside;
+        unmarked += !isRed(image.pixelColor(pixelOf(x[i], y[i])));
+    }
+    EXPECT_GT(inside, 10);
+    EXPECT_EQ(unmarked, 0);
+}
+
+TEST(ChartKindsTest, DenseScatterMarksLookLikeTheSeriesOwnMarks) {
+    // red marks with a black outline, drawn merged and then by the series with every point: fill
+    // and outline where they were, to the pixel (the series puts its marks half a pixel up left)
+    const auto [x, y] = trianglePoints(6000);
+    ShownChart shown;
+    OVChart& chart = *shown.chart;
+    GraphPtr g = markedScatter(x, y, 7, "#000000", "#ff0000");
+    chart.manager()->loadGraph(g.get());
+    const QImage merged = shown.image();
+    const QList<DenseScatterItem*> dense = denseMarks(chart);
+    ASSERT_EQ(dense.size(), 1);
+    dense[0]->setVisible(false);
+    QVector<QPointF> all;
+    for (std::size_t i = 0; i < x.size(); ++i) all << QPointF(x[i], y[i]);
+    seriesOf<QScatterSeries>(chart).first()->replace(all);
+    const QImage whole = shown.image();
+    const auto kind = [](const QImage& image, int px, int py) {
+        const QColor c = image.pixelColor(px, py);
+        return isRed(c) ? 1 : qGray(c.rgb()) < 80 ? 2 : 0;
+    };
+    const QRect area = whole.rect().adjusted(1, 1, -1, -1);
+    int marked = 0, unmatched = 0;
+    for (int py = area.top(); py <= area.bottom(); ++py)
+        for (int px = area.left(); px <= area.right(); ++px)
+            for (const auto& [one, other] : {std::pair(&whole, &merged), std::pair(&merged, &whole)}) {
+                const int k = kind(*one, px, py);
+                if (k == 0) continue;
+                ++marked;
+                bool near = false;
+                for (int dy = -1; dy <= 1 && !near; ++dy)
+                    for (int dx = -1; dx <= 1 && !near; ++dx) near = kind(*other, px + dx, py + dy) == k;
+                unmatched += !near;
+            }
+    EXPECT_GT(marked, 40000);
+    EXPECT_LT(unmatched, marked / 100) << unmatched << " of " << marked;
 }
 
 TEST(ChartKindsTest, BarsKeepTheirCategoryWhereAValueIsMissing) {

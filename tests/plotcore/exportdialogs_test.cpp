@@ -1,11 +1,11 @@
 // The export settings and print preview dialogs driven through their widgets, and the two input
 // helpers: first sizing, Cancel, refused fields, the DPI field by unit, fit to page, zoom factors.
 // Not the rendering itself (graphrender_test.cpp).
+#include "container/graphexportdialog.h"
 #include "container/graphicscontainer.h"
+#include "container/ovprintpreviewdialog.h"
 #include "graphfixture.h"
-#include "io/graphexportdialog.h"
 #include "io/inputhelpers.h"
-#include "io/ovprintpreviewdialog.h"
 #include "scene/ovgraphicsview.h"
 
 #include <gtest/gtest.h>

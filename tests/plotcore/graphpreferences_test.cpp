@@ -1,5 +1,5 @@
 // The graph preference store: option lists, built-in profiles and their application to records.
-#include "model/graphpreferences.h"
+#include "properties/graphpreferences.h"
 
 #include "guigraph.h"
 #include "properties/graphicspropertymanager.h"

@@ -86,6 +86,23 @@ void setTransparentBackground(GraphicsContainer& c) {
     c.view()->applySetting(GfxWindow::SceneBGColor, QString("#00000000"));
 }
 
+// A 640 x 480 container with one scatter of 2 x 10^5 points on DENSE_PLACES places: red marks of 4 pixels.
+constexpr int DENSE_COLUMNS = 40, DENSE_ROWS = 25, DENSE_PLACES = DENSE_COLUMNS * DENSE_ROWS;
+std::unique_ptr<GraphicsContainer> denseScatterContainer() {
+    constexpr int n = 200000;
+    auto c = std::make_unique<GraphicsContainer>();
+    c->resize(640, 480);
+    GraphPtr g = fixtureGraph({13}, n);
+    qwtCurve& curve = g->curves[0];
+    for (int i = 0; i < n; ++i) curve.x.values[i] = i % DENSE_COLUMNS, curve.y.values[i] = (i / DENSE_COLUMNS) % DENSE_ROWS;
+    g->layoutWidth = g->layoutHeight = 1;
+    fixtureText(curve.lineColor, sizeof curve.lineColor, "#ff0000");
+    curve.lineStyle = 1;
+    curve.symbolSize = 4;
+    c->addGraph(g.get());
+    return c;
+}
+
 class GraphRenderTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -364,6 +381,58 @@ TEST_F(GraphRenderTest, AResolutionDrawsFinerNotLargerAndTheImageDeclaresIt) {
     }
     ASSERT_GT(red[0], 100);
     EXPECT_NEAR(double(red[1]) / red[0], 9, 2);
+}
+
+TEST_F(GraphRenderTest, ADenseScatterIsSavedAsItsMergedMarksInEveryFormat) {
+    // one mark per place in the SVG and the PDF, each place marked in the PNG
+    auto c = denseScatterContainer();
+    for (const char* suffix : {"png", "svg", "pdf"})
+        ASSERT_EQ(c->saveToFile(path(QStringLiteral("dense.%1").arg(suffix)), 640, 480, 3, 0), "") << suffix;
+    const QByteArray svg = slurp(path("dense.svg"));
+    EXPECT_EQ(svg.count("<circle") + svg.count("<ellipse"), DENSE_PLACES);
+    EXPECT_TRUE(svg.trimmed().endsWith("</svg>"));
+    const QByteArray pdf = slurp(path("dense.pdf"));
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    EXPECT_LT(pdf.size(), 200 * DENSE_PLACES); // a few hundred bytes a mark, not one per point
+    const QImage png(path("dense.png"));
+    ASSERT_EQ(png.size(), QSize(640, 480) * c->devicePixelRatioF());
+    EXPECT_GT(countPixels(png, png.rect(), Qt::red), DENSE_PLACES * 4);
+}
+
+TEST_F(GraphRenderTest, ADenseScatterAtPixelRatioTwoIsMarkedWhereItIsAtOne) {
+    // each red pixel of one picture has red within a pixel (of the picture at ratio 1) in the other:
+    // the marks keep their places and are twice the size
+    auto c = denseScatterContainer();
+    QImage images[2];
+    for (int ratio = 1; ratio <= 2; ++ratio) {
+        QImage& image = images[ratio - 1];
+        image = QImage(QSize(640, 480) * ratio, QImage::Format_ARGB32);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        c->renderGraph(&painter, QSizeF(640, 480));
+    }
+    const auto red = [&](int ratio, int x, int y) {
+        const QImage& image = images[ratio - 1];
+        return image.valid(x, y) && image.pixel(x, y) == QColor(Qt::red).rgba();
+    };
+    int marked[2] = {}, unmatched[2] = {};
+    for (int ratio = 1; ratio <= 2; ++ratio)
+        for (int y = 0; y < 480 * ratio; ++y)
+            for (int x = 0; x < 640 * ratio; ++x) {
+                if (!red(ratio, x, y)) continue;
+                ++marked[ratio - 1];
+                const int other = 3 - ratio, lx = x / ratio, ly = y / ratio; // the logical pixel
+                bool near = false;
+                for (int dy = -other; dy <= other && !near; ++dy)
+                    for (int dx = -other; dx <= other && !near; ++dx) near = red(other, lx * other + dx, ly * other + dy);
+                unmatched[ratio - 1] += !near;
+            }
+    EXPECT_GT(marked[0], DENSE_PLACES * 4);
+    EXPECT_GT(marked[1], marked[0] * 3); // marks of twice the size
+    // the marks cut at the plot area's edge may differ by a row where that edge falls mid-pixel
+    EXPECT_LT(unmatched[0], marked[0] / 20);
+    EXPECT_LT(unmatched[1], marked[1] / 20);
 }
 
 TEST_F(GraphRenderTest, DateTickLabelsAreShortAndNeverCut) {

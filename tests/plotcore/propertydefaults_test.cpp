@@ -2,7 +2,7 @@
 // settings profiles, hostile profile values among them.
 #include "properties/graphicspropertymanager.h"
 
-#include "model/graphpreferences.h"
+#include "properties/graphpreferences.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // buttons and enabling rules of the graphics property manager.
 #include "properties/graphicspropertymanager.h"
 
-#include "model/graphpreferences.h"
+#include "properties/graphpreferences.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The container's output of a 3-D surface on a virtual X display: an image export at the asked
 // size, and a print that the export dialog's Cancel stops before any preview. Not the 2-D cases.
+#include "container/graphexportdialog.h"
 #include "container/graphicscontainer.h"
 #include "graphfixture.h"
-#include "io/graphexportdialog.h"
 #include "windows/gfx3dwindow.h"
 
 #include <gtest/gtest.h>

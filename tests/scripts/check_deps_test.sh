@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The include check fails on each planted include that breaks a rule, names the file and line,
-# and passes on the allowed directions. The cases run on copies of the kernel, the console and
-# the desktop's sources, each undone before the next; the host programs may include the
+# and passes on the allowed directions. The cases run on copies of the kernel, the console, the
+# graph library and the desktop's sources, each undone before the next; the host programs may include the
 # embedding interface and the public headers it includes only. With BUILD, the kernel's calls and
 # declarations too, against a copy of that build's kernel objects with planted ones.
 # Usage: check_deps_test.sh SRC [BUILD]
@@ -55,6 +55,14 @@ cases=(
   "pass|tools/profcollect.cpp|QtCore/qstring.h"
   "pass|tools/asciiconv/acrun.cpp|files/datasets/datasetformat.h"
   "fail|tools/asciiconv/acrun.cpp|files/datasets/datasethandlers.h"
+  "fail|plotcore/charts/chartsmanager.cpp|windows/gfxwindow.h"
+  "fail|plotcore/windows/gfxwindow.cpp|scene/ovgraphicsscene.h"
+  "fail|plotcore/model/graphcopy.cpp|properties/graphpreferences.h"
+  "fail|plotcore/io/graphjson.cpp|container/graphicscontainer.h"
+  "fail|plotcore/container/graphicscontainer.cpp|gui/virtualdisplay.h"
+  "pass|plotcore/scene/ovproxywidget.cpp|windows/gfxwindow2d.h"
+  "pass|plotcore/gui/guiexports.cpp|container/graphicscontainer.h"
+  "pass|plotcore/scene/scenemenu.cpp|icons/iconfactory.h"
   "fail|QTgui/src/framework/icore.cpp|pages/orvexpage.h"
   "fail|QTgui/src/framework/utils/savefile.cpp|common/guiutils.h"
   "fail|QTgui/src/common/guiutils.cpp|preferences/preferencesdata.h"
@@ -71,12 +79,13 @@ cases=(
   "pass|QTgui/src/gfx/gfxpage.cpp|scene/ovgraphicsview.h"
   "pass|QTgui/src/pages/errorhtml.cpp|base/fmterror.h"
 )
-# A copy of the kernel, the console and the desktop's sources with the README that orders them, in
-# folder $1; each case plants its include in it and is undone before the next.
+# A copy of the kernel, the console, the graph library and the desktop's sources with the READMEs
+# that order them, in folder $1; each case plants its include in it and is undone before the next.
 make_tree() {
     mkdir -p "$1/QTgui"
     cp -r "$SRC/kernel" "$1/kernel"
     cp -r "$SRC/console" "$1/console"
+    cp -r "$SRC/plotcore" "$1/plotcore"
     cp -r "$SRC/QTgui/src" "$1/QTgui/src"
     cp "$SRC/QTgui/README.md" "$1/QTgui/README.md"
 }
@@ -137,8 +146,8 @@ include_worker() {
 }
 run_on_trees include_worker
 tree="$WORK/tree0"
-# A kernel or desktop directory that its order does not name fails the check.
-for dir in kernel/newfeature QTgui/src/newpage; do
+# A kernel, graph library or desktop directory that its order does not name fails the check.
+for dir in kernel/newfeature plotcore/newkind QTgui/src/newpage; do
     mkdir -p "$tree/$dir"
     printf '#include "values/valuetypes.h"\n' >"$tree/$dir/x.cpp"
     set +e

@@ -24,7 +24,6 @@
 #include "framework/utils/manhattanstyle.h"
 #include "framework/utils/stylehelper.h"
 #include "framework/utils/theme/theme.h"
-#include "model/graphpreferences.h"
 #include "packages/windows/appinstallwizard.h"
 #include "pages/opmainwindow.h"
 #include "pages/orvexpage.h"
@@ -33,6 +32,7 @@
 #include "pages/pageregistry.h"
 #include "preferences/orvexpreferences.h"
 #include "preferences/preferencesdata.h"
+#include "properties/graphpreferences.h"
 
 #include "engine/orvex.h"
 #include "engine/orvexrelease.h"

@@ -1,5 +1,5 @@
 // Reading the built-in word list and filtering entries against it.
-// Not the resource itself: plotcore's resource bundle carries ":/ORVEX.api".
+// Not the resource itself: the interface resources (guiresources/) carry ":/ORVEX.api".
 #include "codeedit/apiwords.h"
 
 #include "codeedit/editorwords.h"

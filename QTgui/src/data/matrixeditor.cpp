@@ -195,14 +195,14 @@ void MatrixEditor::openTreeItem(QTreeWidgetItem* item)
     if (!path.isEmpty() && !isStructType(uint32_t(SymbolTreeWidget::itemType(item)))) openSymbol(path, false);
 }
 
-OrvexSymbolWindow* MatrixEditor::findFloatingWindow(const QString& caption) const
+OrvexSymbolWindow* MatrixEditor::findFloatingWindow(const QString& caption, const QString& frameProcedure) const
 {
     for (OrvexSymbolWindow* w : floatingWindows)
-        if (w->tableModel()->symbolName() == caption) return w;
+        if (w->tableModel()->symbolName() == caption && w->frameProcedure() == frameProcedure) return w;
     return nullptr;
 }
 
-void MatrixEditor::openSymbol(QString symbol, bool isFloating)
+void MatrixEditor::openSymbol(QString symbol, bool isFloating, const QString& frameProcedure)
 {
     if (symbol.isEmpty()) {
         symbol = QInputDialog::getText(dialogParent(), tr("Open Symbol"), tr("Symbol Name:"), QLineEdit::Normal, QString());
@@ -210,22 +210,23 @@ void MatrixEditor::openSymbol(QString symbol, bool isFloating)
     }
     symbol.remove(QLatin1Char(' '));
     const TabPosition tab = findTabByLabel(symbol);
-    if (tab.first) {
+    auto* docked = tab.first ? qobject_cast<OrvexSymbolWindow*>(tab.first->widget(tab.second)) : nullptr;
+    if (docked && docked->frameProcedure() == frameProcedure) {
         if (isFloating) {
-            setSymbolFloating(qobject_cast<OrvexSymbolWindow*>(tab.first->widget(tab.second)), true);
+            setSymbolFloating(docked, true);
         } else {
             tab.first->setCurrentIndex(tab.second);
             activateMode();
         }
         return;
     }
-    if (OrvexSymbolWindow* floating = findFloatingWindow(symbol)) {
+    if (OrvexSymbolWindow* floating = findFloatingWindow(symbol, frameProcedure)) {
         floating->activateWindow();
         return;
     }
     const int cut = symbol.indexOf(QRegularExpression(QStringLiteral("[.\\[]")));
     const QString base = cut > 0 ? symbol.left(cut) : QString();
-    SymbolData* record = openSymbolByName(desktopSymbolContext(), base.isEmpty() ? symbol : base);
+    SymbolData* record = openShownSymbol(base.isEmpty() ? symbol : base, frameProcedure);
     if (!record) {
         QMessageBox::critical(winPage, orvexTitle(), tr("Could not open symbol %1").arg(symbol), QMessageBox::Ok);
         return;

@@ -32,6 +32,10 @@ public:
     QVector<int> toolbarActions() const override { return {EditSymbolAction, ImportDataAction}; }
     bool eventFilter(QObject* watched, QEvent* event) override;
     void populateSymbolTree(bool) override { populateSymbolTree(); }
+    void openSymbolWindow(const QString& path, const QString& frameProcedure) override
+    {
+        openSymbol(path, true, frameProcedure);
+    }
 
     QStringList symbolList() const { return symbols; }
     QList<OrvexSymbolWindow*> dockedSymbolWindows() const;
@@ -46,7 +50,8 @@ public:
 public slots:
     void reloadSymbols() override;
     void closeAllWindows() override;
-    void openSymbol(QString symbol = QString(), bool isFloating = true) override;
+    // A window on the symbol, or the one open on it; with a procedure, on the debugger's local.
+    void openSymbol(QString symbol = QString(), bool isFloating = true, const QString& frameProcedure = QString());
     void populateSymbolTree();
     void checkAddTable(QTreeWidgetItem* item, int column);
     void importFile(QString file = QString()) override;
@@ -78,7 +83,7 @@ private:
     void addGroupItem(const QString& text, int key);
     QList<OrvexSymbolWindow*> allSymbolWindows() const;
     OrvexSymbolWindow* senderWindow() const;
-    OrvexSymbolWindow* findFloatingWindow(const QString& caption) const;
+    OrvexSymbolWindow* findFloatingWindow(const QString& caption, const QString& frameProcedure) const;
     void floatWindow(OrvexSymbolWindow* win);
     void dockWindow(OrvexSymbolWindow* win);
     bool deleteFromWorkspace(const QString& path);

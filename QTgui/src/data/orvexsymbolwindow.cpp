@@ -74,7 +74,10 @@ OrvexSymbolWindow::OrvexSymbolWindow(SymbolData* record, QWidget* parent) : QMai
     setWindowIcon(QIcon(QStringLiteral(":/images/orvex11_appicon.png")));
     setAttribute(Qt::WA_DeleteOnClose);
     symbolName = record ? record->name : QString();
+    if (record && record->local) procedure = record->frameProcedure;
     model = new OrvexTableModel(nullptr, this);
+    if (!procedure.isEmpty())
+        model->setSymbolLookup([this](const QString& path) { return openShownSymbol(path, procedure); });
     filterEngine = new SymbolFilterEngine(model, this);
     model->setSymbolData(record);
     view = new OrvexTableView(model, filterEngine->proxyModel(), this);
@@ -310,7 +313,7 @@ void OrvexSymbolWindow::rebuildNavigator()
     setWindowTitle(symbolName + QStringLiteral("[*]"));
     const QList<QTreeWidgetItem*> selected = navigator->selectedItems();
     const QString remembered = selected.isEmpty() ? QString() : SymbolTreeWidget::itemPath(selected.first());
-    const std::unique_ptr<SymbolData> record(openSymbolByName(desktopSymbolContext(), symbolName));
+    const std::unique_ptr<SymbolData> record(openShownSymbol(symbolName, procedure));
     const int scroll = navigator->verticalScrollBar()->value();
     const bool blocked = navigator->blockSignals(true);
     navigator->clearItems();
@@ -327,9 +330,7 @@ void OrvexSymbolWindow::rebuildNavigator()
     auto* top = new QTreeWidgetItem(navigator, QStringList{record->name});
     SymbolTreeWidget::setItemPath(top, record->name);
     SymbolTreeWidget::setItemType(top, int(record->type));
-    int32_t local = 0, member = 0;
-    navigator->addStructContents(
-        uidebugFindVariable(desktopSymbolContext().session, symbolName.toLatin1().constData(), &local, &member), top);
+    navigator->addStructContents(record->cell, top);
     navigator->topLevelItem(0)->setExpanded(true);
     if (isFloating() && (remembered.isEmpty() || !navigator->selectItem(remembered)))
         if (QTreeWidgetItem* leaf = navigator->firstLeafItem()) openSymbol(leaf);
@@ -346,7 +347,7 @@ void OrvexSymbolWindow::reloadSymbol()
 
 void OrvexSymbolWindow::showSymbol(const QString& path)
 {
-    SymbolData* record = openSymbolByName(desktopSymbolContext(), path);
+    SymbolData* record = openShownSymbol(path, procedure);
     if (!record) {
         QMessageBox::critical(this, orvexTitle(), tr("Could not open symbol %1").arg(path), QMessageBox::Ok);
         return;

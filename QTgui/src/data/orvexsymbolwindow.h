@@ -41,6 +41,8 @@ public:
     bool isFloating() const { return windowType() == Qt::Tool; }
     void setNavigatorVisible(bool visible);
     QString rootSymbolName() const { return symbolName; }
+    // The procedure of the stack frame whose local the window shows; empty for a global.
+    QString frameProcedure() const { return procedure; }
 
     // The pending edits as the generator reads them; the program that applies them to target.
     PendingFrameEdits pendingEdits() const;
@@ -120,6 +122,7 @@ private:
     QPushButton* incrementButton = nullptr;
     QPushButton* decrementButton = nullptr;
     QString symbolName;
+    QString procedure;
     bool structure = false;
     SymbolFilterEngine* filterEngine = nullptr;
     QPushButton* manageButton = nullptr;

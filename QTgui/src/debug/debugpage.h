@@ -68,6 +68,7 @@ public:
     bool isDebugging() const override { return state() != DebugInactive; }
     void activateMode() override { IOrvexPage::activateMode(); }
     void showSymbolValueTooltip(const QString& name, const QPoint& globalPos) override;
+    SymbolData* localSymbolData(const QString& path) override;
 
     DebugState state() const;
     bool showSourceLine(const QString& file, int line);

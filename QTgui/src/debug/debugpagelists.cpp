@@ -210,13 +210,18 @@ SymbolData* DebugPage::frameLocal(const QString& name)
     return record;
 }
 
+SymbolData* DebugPage::localSymbolData(const QString& path)
+{
+    QString name = path;
+    name.replace(QLatin1String("->"), QLatin1String("."));
+    return frameLocal(name);
+}
+
 SymbolData* DebugPage::symbolByName(const QString& name)
 {
-    QString path = name;
-    path.replace(QLatin1String("->"), QLatin1String("."));
-    if (SymbolData* local = frameLocal(path))
+    if (SymbolData* local = localSymbolData(name))
         return local;
-    return openSymbolByName(SymbolContext{CommandAction::instance()->debugSession, mainWorkspace()}, path);
+    return openSymbolByName(SymbolContext{CommandAction::instance()->debugSession, mainWorkspace()}, name);
 }
 
 QStringList DebugPage::symbolTexts(const QString& name)
@@ -313,8 +318,10 @@ void DebugPage::editSelectedVariable(QTreeWidgetItem* item, int)
 {
     if (!item)
         return;
+    const QString path = item->data(0, Qt::UserRole).toString();
+    QScopedPointer<SymbolData> local(localSymbolData(path));
     if (auto* data = registeredInterface<DataPageInterface>())
-        data->openSymbol(item->data(0, Qt::UserRole).toString(), true);
+        data->openSymbolWindow(path, local ? local->frameProcedure : QString());
 }
 
 void DebugPage::reloadWatchAndStack()

@@ -15,6 +15,7 @@
 
 class QObject;
 class QWidget;
+class SymbolData;
 struct formatted_error;
 struct qwtGraph;
 struct plotAnnotation;
@@ -119,8 +120,9 @@ class DataPageInterface
 public:
     virtual ~DataPageInterface() = default;
     virtual void populateSymbolTree(bool force) = 0;
+    // A floating window on the symbol; with a procedure, on the debugger's local of a frame of it.
+    virtual void openSymbolWindow(const QString& path, const QString& frameProcedure) = 0;
     virtual void reloadSymbols() {}
-    virtual void openSymbol(QString symbol, bool floating) { (void)symbol, (void)floating; }
     virtual void importFile(QString file) { (void)file; }
     // True: the symbol windows stop reading the interpreter (a program runs); false: they read again.
     virtual void toggleSymbolUpdates(bool disabled) { (void)disabled; }
@@ -142,6 +144,9 @@ public:
     // The value of the symbol as a tool tip at the point, the current call level's local first;
     // nothing when there is no such symbol.
     virtual void showSymbolValueTooltip(const QString& name, const QPoint& globalPos) { (void)name, (void)globalPos; }
+    // A new record of the selected call level's argument or local of that path (owned by the
+    // caller, its frame attached); null outside a procedure level or for no such local.
+    virtual SymbolData* localSymbolData(const QString& path) { return (void)path, nullptr; }
     // A debug event (debugsession.h) sent to the session.
     virtual void setDebugEvent(int event) { (void)event; }
 };

@@ -3,8 +3,8 @@
 #include "gfx/graphfileactions.h"
 
 #include "common/guiutils.h"
+#include "container/graphexportdialog.h"
 #include "container/graphicscontainer.h"
-#include "io/graphexportdialog.h"
 #include "io/graphjson.h"
 #include "windows/gfx3dwindow.h"
 #include "windows/gfxwindow2d.h"

@@ -3,9 +3,9 @@
 #include "gfx/graphsettingsrows.h"
 
 #include "model/graphicsutil.h"
-#include "model/graphpreferences.h"
 #include "preferences/preferencesdata.h"
 #include "properties/graphicspropertymanager.h"
+#include "properties/graphpreferences.h"
 #include "scene/ovgraphicsview.h"
 #include "scene/ovgraphshape.h"
 #include "scene/ovgraphtextitem.h"

@@ -2,7 +2,7 @@
 // Not the copy of profiles, which the preferences dialog validates itself.
 #include "preferences/gfxnewprofiledialog.h"
 
-#include "model/graphpreferences.h"
+#include "properties/graphpreferences.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -2,9 +2,9 @@
 // and the editor of graph preference profiles. Not the store (PreferencesData) nor the profile store (plotcore).
 #pragma once
 
-#include "model/graphpreferences.h"
 #include "preferences/preferencelayout.h"
 #include "properties/graphicspropertymanager.h"
+#include "properties/graphpreferences.h"
 
 #include <QDialog>
 #include <QHash>

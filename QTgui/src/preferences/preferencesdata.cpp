@@ -6,7 +6,7 @@
 #include "common/filedownloader.h"
 #include "common/guiutils.h"
 #include "framework/utils/fileutils.h"
-#include "model/graphpreferences.h"
+#include "properties/graphpreferences.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>

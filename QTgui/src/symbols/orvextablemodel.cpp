@@ -116,7 +116,7 @@ void OrvexTableModel::refreshSymbol()
     const int oldType = symbol ? int(symbol->type) : -1;
     const int oldRows = rowTotal, oldColumns = columnTotal;
     beginResetModel();
-    SymbolData* fresh = openSymbolByName(context, caption);
+    SymbolData* fresh = lookup ? lookup(caption) : openSymbolByName(context, caption);
     const bool keep = !fresh || !fresh->hasData()
                       || (fresh->rows == oldRows && fresh->columnCount(true) == oldColumns
                           && int(fresh->type) == oldType);

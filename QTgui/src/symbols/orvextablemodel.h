@@ -6,6 +6,8 @@
 #include <QPair>
 #include <QVector>
 
+#include <functional>
+
 #include "symbols/abstractsymbolmodel.h"
 #include "symbols/modeldimensioninterface.h"
 #include "symbols/symboldata.h"
@@ -49,6 +51,9 @@ public:
 
     void setSymbolData(SymbolData* record);
     void refreshSymbol();
+    // How refreshSymbol reads the symbol afresh by name; by default the context's global.
+    using SymbolLookup = std::function<SymbolData*(const QString& path)>;
+    void setSymbolLookup(SymbolLookup find) { lookup = std::move(find); }
     void setColumnFormat(int column, int code);
     void setColumnPrecision(int column, int digits);
     bool isTextValue() const;
@@ -84,6 +89,7 @@ private:
 
     SymbolData* symbol = nullptr;
     SymbolContext context;
+    SymbolLookup lookup;
     QString caption;
     int32_t rowTotal = 0;
     int32_t columnTotal = 0;

@@ -3,12 +3,14 @@
 //   __readdelimited(file, delimiter, quote, header_row, head_rows)
 //     -> { head cells, their lines, last nonblank line, fields a row, first ragged line, its fields,
 //          the line of a quoted field the file ends in (0: none) }
-//   __readdelimited(file, delimiter, quote, fields, first, last, columns, numbers, missing)
-//     -> { number columns, text columns, rows, faults, first fault lines }: lines first to last
-//        (last 0: to the end); columns 1-based, numbers 1 where a column becomes numbers; missing:
-//        texts read as missing numbers, besides the missing-value text; faults: for each column
-//        the cells of a number column that are no number, not blank and no missing text (0 for
-//        text columns), and the line of the first of them.
+//   __readdelimited(file, delimiter, quote, fields, first, last, columns, numbers, missing, formats)
+//     -> { number and date columns, text columns, rows, faults, first fault lines }: lines first
+//        to last (last 0: to the end); columns 1-based, numbers 1 where a column becomes numbers,
+//        2 where it becomes dates (POSIX seconds) of its "%" format in formats (one a column);
+//        missing: texts read as missing numbers and dates, besides the missing-value text; faults:
+//        for each column the cells of a number column that are no number, not blank and no
+//        missing text, of a date column those that are no missing text and no date of the shape
+//        and format (delimdates.h), 0 for text columns; and the line of the first of them.
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -22,7 +24,8 @@
 #include "core/dispatch.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
-#include "files/delimited/delimread.h"
+#include "delimtext/delimread.h"
+#include "files/delimited/delimdates.h"
 #include "files/io/fileio.h"
 #include "state/callframe.h"
 #include "state/workspace.h"
@@ -34,7 +37,7 @@
 namespace {
 
 constexpr int32_t SCAN_ARGS = 5;
-constexpr int32_t FILL_ARGS = 9;
+constexpr int32_t FILL_ARGS = 10;
 constexpr int32_t SCAN_RESULTS = 7;
 constexpr int32_t FILL_RESULTS = 5;
 
@@ -114,6 +117,19 @@ bool argTexts(Workspace* ws, ValueCell* c, std::vector<std::string>* out) {
     return true;
 }
 
+// The texts of a string or string array, one an element (empty ones kept), or false.
+bool argTextList(Workspace* ws, ValueCell* c, std::vector<std::string>* out) {
+    const uint64_t n = valType(c) == VT_STRARRAY ? uint64_t(c->rows) * uint64_t(c->cols) : 1;
+    if (valType(c) != VT_STRARRAY && valType(c) != VT_STRING) return false;
+    for (uint64_t i = 0; i < n; ++i) {
+        int32_t err = 0;
+        const char* s = valType(c) == VT_STRARRAY ? valElementToCStr(ws, c, i, &err) : valToCStr(ws, c, &err);
+        if (err || !s) return false;
+        out->emplace_back(s);
+    }
+    return true;
+}
+
 // A column of n doubles, or the empty matrix for none: 0 or 30.
 int32_t columnOf(ValueCell* c, const int64_t* x, size_t n) {
     if (n == 0) return valSetEmptyMatrix(c);
@@ -163,7 +179,7 @@ int32_t scan(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** fre
         return vmIntrinsicError(st, OPC_READDELIMITED_PRIV, nullptr, SCAN_ARGS, stack, freed, top, ERR_INVALID_ARG);
     DelimScan s;
     Results<SCAN_RESULTS> r;
-    if (delimScan(t, headerRow, headRows, &s) || scanResults(s, &r)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    if (!delimScan(t, headerRow, headRows, &s) || scanResults(s, &r)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     return storeResults(ws, stack, top, base, SCAN_ARGS, &r);
 }
 
@@ -172,26 +188,33 @@ int32_t fill(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** fre
     DelimColumns c;
     int64_t first, last;
     std::vector<int64_t> fields, numbers;
+    std::vector<std::string> patterns;
     const bool ok = argCount(&stack[base + 4], 0, &c.want) && argCount(&stack[base + 5], 1, &first) &&
                     argCount(&stack[base + 6], 0, &last) && argCounts(&stack[base + 7], 1, &fields) &&
                     argCounts(&stack[base + 8], 0, &numbers) && argTexts(ws, &stack[base + 9], &c.missing) &&
-                    fields.size() == numbers.size();
+                    argTextList(ws, &stack[base + 10], &patterns) && fields.size() == numbers.size() &&
+                    (patterns.size() == fields.size() || fields.empty());
     if (!ok) return vmIntrinsicError(st, OPC_READDELIMITED_PRIV, nullptr, FILL_ARGS, stack, freed, top, ERR_INVALID_ARG);
     // The text that prints a missing value (as files of this system hold it) is missing as well.
     if (const std::string dot(ws->missingPrint, strnlen(ws->missingPrint, sizeof ws->missingPrint)); !dot.empty())
         c.missing.push_back(dot);
     int64_t numberColumns = 0;
     std::vector<bool> taken(size_t(c.want) + 1);
+    std::vector<DelimDateFormat> formats(fields.size());
     for (size_t j = 0; j < fields.size(); ++j) {
-        if (fields[j] > c.want || taken[size_t(fields[j])]) // each field once
+        const bool dated = numbers[j] == 2;
+        if (fields[j] > c.want || taken[size_t(fields[j])] || numbers[j] > 2) // each field once
             return vmIntrinsicError(st, OPC_READDELIMITED_PRIV, nullptr, FILL_ARGS, stack, freed, top, ERR_INVALID_ARG);
         taken[size_t(fields[j])] = true;
         c.field.push_back(fields[j] - 1);
-        c.mode.push_back(numbers[j] ? DelimColumn::Number : DelimColumn::Text);
+        c.mode.push_back(dated ? DelimColumn::Date : numbers[j] ? DelimColumn::Number : DelimColumn::Text);
+        if (dated) delimDateFormatOf(patterns[j], &formats[j]);
+        c.format.push_back(dated ? &formats[j] : nullptr);
         numberColumns += numbers[j] != 0;
     }
+    c.dateCell = delimDateCell;
     DelimPlan plan;
-    if (delimPlan(t, first, last, &plan)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    if (!delimPlan(t, first, last, &plan)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     Results<FILL_RESULTS> r;
     double* x = nullptr;
     if (plan.rows && numberColumns) {
@@ -203,7 +226,7 @@ int32_t fill(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** fre
     }
     DelimTexts texts;
     DelimFaults faults;
-    if (delimFill(t, plan, c, x, &texts, &faults) ||
+    if (!delimFill(t, plan, c, x, &texts, &faults) ||
         stringArrayOf(&r.cell[1], texts.pool.data(), texts.length.data(), plan.rows,
                       int64_t(fields.size()) - numberColumns))
         return StackWhackError(ws, stack, freed, top, ERR_NOMEM);

@@ -6,7 +6,11 @@
 #include "app/mainwindow.h"
 
 #include "framework/objectregistry.h"
+#include "nextmodal.h"
 #include "windowtestmain.h"
+#include "data/matrixeditor.h"
+#include "data/orvexsymbolwindow.h"
+#include "symbols/orvextablemodel.h"
 #include "debug/debugeventthread.h"
 #include "debug/debugpage.h"
 #include "editor/document/sourcedocument.h"
@@ -23,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QLabel>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -257,6 +262,72 @@ TEST_F(DebugWindowTest, AFileDefiningAStructureDebugsTwice)
     }
     EXPECT_TRUE(ends[0].startsWith(QLatin1String("Program done"))) << ends[0].toStdString();
     EXPECT_EQ(ends[1], ends[0]);
+}
+
+constexpr char FITLINE[] = "proc (1) = fitline(y, x);\n"
+                           "    local b, e;\n"
+                           "    b = y[2] - y[1];\n"
+                           "    e = y - x * b;\n"
+                           "    retp(e);\n"
+                           "endp;\n"
+                           "b = 99;\n"
+                           "r = fitline(1|3, 1|2);\n";
+constexpr int FITLINE_RETURN = 5;
+
+// The floating symbol windows' values of their first cell and scope texts, by window title.
+QHash<QString, QStringList> floatingSymbolWindows()
+{
+    QHash<QString, QStringList> shown;
+    for (OrvexSymbolWindow* w : registeredObject<MatrixEditor>()->floatingSymbolWindows()) {
+        QStringList texts{w->tableModel()->data(w->tableModel()->index(0, 0)).toString()};
+        for (QLabel* label : w->findChildren<QLabel*>())
+            if (label->text() == QLatin1String("Local") || label->text() == QLatin1String("Global"))
+                texts << label->text();
+        shown.insert(w->windowTitle().remove(QStringLiteral("[*]")), texts);
+    }
+    return shown;
+}
+
+TEST_F(DebugWindowTest, ADoubleClickedLocalOpensTheLocalOfTheSelectedFrame)
+{
+    PreferencesData::instance().setValue(PreferencesData::DbgRevertMode, true);
+    const QString path = writeFile("fitline.src", FITLINE);
+    debug(path);
+    ASSERT_EQ(debugger()->state(), DebugPaused);
+    for (int i = 0; i < 20 && arrowLine() != FITLINE_RETURN && debugger()->isDebugging(); ++i)
+        stepIn();
+    ASSERT_EQ(arrowLine(), FITLINE_RETURN);
+
+    QStringList refused;
+    QTreeWidget* tree = debugger()->localsTree();
+    for (const char* name : {"b", "e"}) {
+        const QList<QTreeWidgetItem*> rows = tree->findItems(QString::fromLatin1(name), Qt::MatchExactly);
+        ASSERT_EQ(rows.size(), 1) << name;
+        onNextModal<QMessageBox>([&refused](QMessageBox* box) {
+            refused << box->text();
+            box->reject();
+        });
+        emit tree->itemDoubleClicked(rows.first(), 0);
+        QCoreApplication::processEvents();
+    }
+    QHash<QString, QStringList> shown = floatingSymbolWindows();
+    const QString frame = QStringLiteral(" [fitline.src::fitline]");
+    EXPECT_TRUE(refused.isEmpty()) << refused.join('|').toStdString();
+    EXPECT_EQ(shown.value("b" + frame), (QStringList{"2", "Local"})) << QStringList(shown.keys()).join('|').toStdString();
+    EXPECT_EQ(shown.value("e" + frame), (QStringList{"-1", "Local"}));
+
+    // A step on: the windows follow the frame's values; after the return the locals are gone.
+    stepIn();
+    registeredObject<MatrixEditor>()->reloadSymbols();
+    for (OrvexSymbolWindow* w : registeredObject<MatrixEditor>()->floatingSymbolWindows())
+        EXPECT_FALSE(w->tableModel()->symbolData() && w->tableModel()->symbolData()->hasData())
+            << w->windowTitle().toStdString() << " shows a local of an ended call";
+    QTimer::singleShot(0, [] { onNextModal<QMessageBox>([](QMessageBox* box) { box->reject(); }); });
+    debugger()->debugGo();
+    ASSERT_TRUE(waitFor([] { return !debugger()->isDebugging(); }));
+    EXPECT_TRUE(waitFor([] { return CommandAction::instance()->mode() == OrvexIdle; }));
+    for (OrvexSymbolWindow* w : registeredObject<MatrixEditor>()->floatingSymbolWindows())
+        w->close();
 }
 
 } // namespace

@@ -53,7 +53,8 @@ TEST_F(HelpWindowTest, F1InTheEditorOpensThePageOfABuiltInAStatementAndAKeywordW
                                      "y = inv(x);\nprint y;\nthreadfor i (1, 2, 1);\nthreadendfor;\n"
                                      "proc f; endp;\n"
                                      "p = cdftvn(h, h, h, 0, 0, 0);\n"
-                                     "{ v, e, s } = _cdfme001(0, a, b, c, r, d, 1000, 1e-6, 0);\n");
+                                     "{ v, e, s } = _cdfme001(0, a, b, c, r, d, 1000, 1e-6, 0);\n"
+                                     "df = loadd(\"f.csv\");\nc = LoadFileControlCreate();\n");
     auto* editor = registeredObject<EditorWindow>();
     ASSERT_TRUE(editor);
     const struct {
@@ -63,6 +64,7 @@ TEST_F(HelpWindowTest, F1InTheEditorOpensThePageOfABuiltInAStatementAndAKeywordW
     } cases[] = {
         {0, 5, "inv.html"}, {1, 2, "print.html"}, {2, 3, "threadfor.html"}, {4, 10, "proc.html"},
         {5, 7, "cdftvn.html"}, {6, 15, "_cdfme001.html"}, // distributions, one with a leading underscore
+        {7, 7, "loadd.html"}, {8, 6, "loadfilecontrolcreate.html"}, // procedures of the home library
     };
     HelpViewer* viewer = registeredObject<HelpPage>()->viewer();
     for (const auto& c : cases) {
@@ -90,6 +92,8 @@ TEST_F(HelpWindowTest, F1InTheEditorOpensThePageOfABuiltInAStatementAndAKeywordW
         ASSERT_TRUE(waitFor([&] { return viewer->page()->mainFrame()->toHtml().contains("class=\"output\""); }))
             << c.page << " shows an example with its output";
     }
+    // The index names what a program can call: not a graph built-in without its underscores.
+    EXPECT_TRUE(registeredObject<HelpPage>()->urlForKeyword(QStringLiteral("plotxy")).isEmpty());
 }
 
 // A message box the pages show has the shown main window as its parent, so that it stays above it:

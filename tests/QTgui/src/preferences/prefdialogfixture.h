@@ -5,7 +5,7 @@
 
 #include "common/appsettings.h"
 #include "model/graphicsutil.h"
-#include "model/graphpreferences.h"
+#include "properties/graphpreferences.h"
 #include "preferences/orvexpreferences.h"
 #include "preferences/preferencesdata.h"
 #include "nextmodal.h"

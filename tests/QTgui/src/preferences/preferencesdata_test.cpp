@@ -5,7 +5,7 @@
 #include "common/appsettings.h"
 #include "guigraph.h"
 #include "model/graphicsutil.h"
-#include "model/graphpreferences.h"
+#include "properties/graphpreferences.h"
 
 #include <gtest/gtest.h>
 

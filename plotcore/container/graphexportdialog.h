@@ -3,7 +3,7 @@
 // export itself (graphicscontainerrender.cpp) nor the print preview (ovprintpreviewdialog.h).
 #pragma once
 
-#include "io/exportsizedialog.h"
+#include "container/exportsizedialog.h"
 
 class QPushButton;
 

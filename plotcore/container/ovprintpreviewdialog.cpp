@@ -1,6 +1,6 @@
 // The print preview dialog: the preview widget over the shared size controls, sized from the
 // container at every opening, its preview painted by the container. Not the export dialog.
-#include "io/ovprintpreviewdialog.h"
+#include "container/ovprintpreviewdialog.h"
 
 #include "container/graphicscontainer.h"
 #include "scene/ovgraphicsview.h"

@@ -1,5 +1,5 @@
 // The graph preference store: the option lists of graph settings, default colours, and one
-// built-in profile per graph category. Not the editors of the profiles (properties/).
+// built-in profile per graph category. Not the editors of the profiles (graphicspropertymanager.h).
 #pragma once
 
 #include "model/graphicsutil.h"

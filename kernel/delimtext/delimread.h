@@ -33,8 +33,8 @@ struct DelimScan {
 // The first headRows nonblank lines (and the line headerRow when it comes later) and the field
 // count each row must have: the header line's when headerRow > 0 names a nonblank line, else the
 // count most of the head rows have (the smallest of equals). Lines above the first one of that
-// count are titles and are not checked. 0, or 30 when out of memory.
-int32_t delimScan(const DelimText& t, int64_t headerRow, int64_t headRows, DelimScan* out);
+// count are titles and are not checked. False when out of memory.
+bool delimScan(const DelimText& t, int64_t headerRow, int64_t headRows, DelimScan* out);
 
 // Where each chunk's lines start and which rows they give.
 struct DelimChunk {
@@ -49,15 +49,20 @@ struct DelimPlan {
     int64_t rows = 0;
 };
 
-// The rows of the nonblank lines first to last (last 0: to the end). 0, or 30.
-int32_t delimPlan(const DelimText& t, int64_t first, int64_t last, DelimPlan* plan);
+// The rows of the nonblank lines first to last (last 0: to the end). False when out of memory.
+bool delimPlan(const DelimText& t, int64_t first, int64_t last, DelimPlan* plan);
 
-// The columns taken: 0-based fields, each a number or a text.
-enum class DelimColumn : uint8_t { Text, Number };
+// The columns taken: 0-based fields, each a number, a date or a text.
+enum class DelimColumn : uint8_t { Text, Number, Date };
+// A cell of a date column (no missing text) by its column's format into *x; false when the cell
+// is no date of it (a fault). Called from several threads at once.
+using DelimDateCell = bool (*)(const void* format, const char* p, uint64_t n, double* x);
 struct DelimColumns {
     std::vector<int64_t> field;
     std::vector<DelimColumn> mode;
-    std::vector<std::string> missing; // texts that mean missing in number columns, besides ""
+    std::vector<const void*> format;  // each date column's format for dateCell (others: none)
+    DelimDateCell dateCell = nullptr; // set when a column is a date column
+    std::vector<std::string> missing; // texts that mean missing in number and date columns, besides ""
     int64_t want = 0;                 // fields of a row: fewer are padded with "", more dropped
 };
 
@@ -68,16 +73,22 @@ struct DelimTexts {
 };
 
 // The cells of each number column (in their order) that are no number, not blank and no missing
-// text, and the line of the first of them (0: none).
+// text, and of each date column those that are no missing text and no date of its format; the line
+// of the first of them (0: none). Number and date columns count in one order.
 struct DelimFaults {
     std::vector<int64_t> count, firstLine;
 };
 
-// Fills numbers (plan.rows x the number columns, row by row; missing where a cell is empty, a
-// missing text or no number) and texts (the text columns) from the planned rows, and the faults
-// of the number columns when asked. 0, or 30.
-int32_t delimFill(const DelimText& t, const DelimPlan& plan, const DelimColumns& c, double* numbers,
-                  DelimTexts* texts, DelimFaults* faults = nullptr);
+// Fills numbers (plan.rows x the number and date columns, row by row; missing where a cell is
+// empty, a missing text or a fault) and texts (the text columns) from the planned rows, the faults
+// of the number and date columns and the fields each row has (before padding or dropping) when asked. False when
+// out of memory.
+bool delimFill(const DelimText& t, const DelimPlan& plan, const DelimColumns& c, double* numbers,
+                  DelimTexts* texts, DelimFaults* faults = nullptr, std::vector<int64_t>* rowFields = nullptr);
+
+// A cell of a number column into *x: its number, or missing when it is blank, one of c's missing
+// texts or no number. False for the last: a fault.
+bool delimNumberCell(const DelimColumns& c, const char* p, uint64_t n, double* x);
 
 // A cell read whole as a decimal number: blanks and tabs around [-+]digits[.digits][e[-+]digits]
 // (or [-+].digits...), correctly rounded. False when the cell is no such number.

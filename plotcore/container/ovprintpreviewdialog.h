@@ -3,7 +3,7 @@
 // which goes through Qt's print preview dialog (graphicscontainerrender.cpp).
 #pragma once
 
-#include "io/exportsizedialog.h"
+#include "container/exportsizedialog.h"
 
 class QPrinter;
 class QPrintPreviewWidget;

@@ -1,7 +1,7 @@
 // The export settings dialog: layout, first sizing from the container, the rendered preview, the
 // backup that Cancel restores and the checks of Export. Not the shared size controls
 // (exportsizedialog.cpp).
-#include "io/graphexportdialog.h"
+#include "container/graphexportdialog.h"
 
 #include "container/graphicscontainer.h"
 #include "scene/ovgraphicsview.h"

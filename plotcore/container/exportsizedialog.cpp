@@ -1,7 +1,7 @@
 // The shared size controls of the export and print dialogs: building them, applying each change
 // to the preview view, showing the view's values and checking the fields before acceptance.
 // Not the previews themselves.
-#include "io/exportsizedialog.h"
+#include "container/exportsizedialog.h"
 
 #include "container/graphicscontainer.h"
 #include "engine/orvexrelease.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "files/delimited/delimread.h"
+#include "delimtext/delimread.h"
 #include "output/outhandlers.h"
 #include "output/outlocale.h"
 #include "values/valuecell.h"
@@ -83,7 +83,7 @@ Table readAll(const std::string& s, const std::vector<int>& numberColumns, int64
               int64_t headerRow = -1) {
     Table t;
     const DelimText x = textOf(s);
-    EXPECT_EQ(delimScan(x, headerRow, 100, &t.scan), 0);
+    EXPECT_TRUE(delimScan(x, headerRow, 100, &t.scan));
     DelimColumns c;
     c.want = t.scan.want;
     c.missing = {"NA"};
@@ -92,12 +92,12 @@ Table readAll(const std::string& s, const std::vector<int>& numberColumns, int64
         c.mode.push_back(numberColumns[j] ? DelimColumn::Number : DelimColumn::Text);
     }
     DelimPlan plan;
-    EXPECT_EQ(delimPlan(x, first, last, &plan), 0);
+    EXPECT_TRUE(delimPlan(x, first, last, &plan));
     t.rows = plan.rows;
     int64_t k = 0;
     for (int m : numberColumns) k += m;
     t.numbers.assign(size_t(plan.rows * k), 0);
-    EXPECT_EQ(delimFill(x, plan, c, t.numbers.data(), &t.texts, &t.faults), 0);
+    EXPECT_TRUE(delimFill(x, plan, c, t.numbers.data(), &t.texts, &t.faults));
     return t;
 }
 
@@ -131,7 +131,7 @@ TEST(DelimRead, LineEndsAndByteOrderMark) {
 TEST(DelimRead, QuotedRunsMissingTextsAndPadding) {
     const std::string s = "n,t\n\"1\",\"a,b\"\nNA,\"say \"\"hi\"\"\"\n,x\"y\"z\n3\n";
     DelimScan sc;
-    ASSERT_EQ(delimScan(textOf(s), 1, 100, &sc), 0); // the header's count, so the short last line is ragged
+    ASSERT_TRUE(delimScan(textOf(s), 1, 100, &sc)); // the header's count, so the short last line is ragged
     EXPECT_EQ(sc.badLine, 5);
     EXPECT_EQ(sc.badFields, 1);
     const Table t = readAll(s.substr(0, s.size() - 2), {1, 0}, 2);
@@ -186,7 +186,7 @@ TEST(DelimRead, RaggedLineFoundInALaterChunk) {
     for (int i = 0; i < 400000; ++i) s += "1,2\n";
     s += "1,2,3\n4,5\n";
     DelimScan sc;
-    ASSERT_EQ(delimScan(textOf(s), -1, 100, &sc), 0);
+    ASSERT_TRUE(delimScan(textOf(s), -1, 100, &sc));
     EXPECT_EQ(sc.badLine, 400002);
     EXPECT_EQ(sc.badFields, 3);
 }
@@ -215,12 +215,12 @@ TEST(DelimRead, QuotedLineEndsJoinLines) {
 TEST(DelimRead, UnterminatedQuoteNamesItsLine) {
     DelimScan sc;
     const std::string s = "a,b\n1,x\n2,\"open\n3,y\n";
-    ASSERT_EQ(delimScan(textOf(s), -1, 100, &sc), 0);
+    ASSERT_TRUE(delimScan(textOf(s), -1, 100, &sc));
     EXPECT_EQ(sc.openLine, 3);
     std::string big = "a,b\n"; // the open run in a later chunk
     for (int i = 0; i < 400000; ++i) big += "1,\"q\"\n";
     big += "2,\"never closed\n4,5\n";
-    ASSERT_EQ(delimScan(textOf(big), -1, 100, &sc), 0);
+    ASSERT_TRUE(delimScan(textOf(big), -1, 100, &sc));
     EXPECT_EQ(sc.openLine, 400002);
 }
 

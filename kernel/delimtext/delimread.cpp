@@ -1,6 +1,6 @@
 // Delimited text read from its bytes: line ends, fields and numbers, in chunks on the task pool.
 // Not the sniffer nor the built-in that hands the cells over as values (delimbuiltin.cpp).
-#include "files/delimited/delimread.h"
+#include "delimtext/delimread.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,8 +13,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
-#include "base/errortable.h"
-#include "values/valuecell.h"
+#include "rsbridge/textblock.h"
 
 namespace {
 
@@ -361,7 +360,7 @@ bool delimNumber(const char* p, uint64_t n, double* x) {
     return true;
 }
 
-int32_t delimScan(const DelimText& t, int64_t headerRow, int64_t headRows, DelimScan* out) {
+bool delimScan(const DelimText& t, int64_t headerRow, int64_t headRows, DelimScan* out) {
     try {
         *out = DelimScan{};
         // The head's records are few: each is looked at for quotes, the text as a whole is not.
@@ -392,7 +391,7 @@ int32_t delimScan(const DelimText& t, int64_t headerRow, int64_t headRows, Delim
                 out->headLines.push_back(first);
             }
         }
-        if (seen.empty()) return 0;
+        if (seen.empty()) return true;
         out->want = headerCount >= 0 ? headerCount : commonCount(headCounts);
         size_t k = 0;
         while (seen[k].second != out->want) ++k; // the head or the header line has that count
@@ -406,13 +405,13 @@ int32_t delimScan(const DelimText& t, int64_t headerRow, int64_t headRows, Delim
             r.resize(size_t(out->want));
             for (auto& c : r) out->head.push_back(std::move(c));
         }
-        return 0;
+        return true;
     } catch (const std::bad_alloc&) {
-        return ERR_NOMEM;
+        return false;
     }
 }
 
-int32_t delimPlan(const DelimText& t, int64_t first, int64_t last, DelimPlan* plan) {
+bool delimPlan(const DelimText& t, int64_t first, int64_t last, DelimPlan* plan) {
     try {
         *plan = DelimPlan{};
         plan->first = first;
@@ -450,9 +449,9 @@ int32_t delimPlan(const DelimText& t, int64_t first, int64_t last, DelimPlan* pl
             plan->chunks.push_back(c);
         }
         plan->rows = row;
-        return 0;
+        return true;
     } catch (const std::bad_alloc&) {
-        return ERR_NOMEM;
+        return false;
     }
 }
 
@@ -464,16 +463,19 @@ struct FillTarget {
     int64_t numberColumns, textColumns;
     double* numbers;
     std::vector<int32_t> numberSlot, textSlot;
+    std::vector<const void*> format; // a date field's format, null for the others
     int64_t lastField = -1; // the highest field taken
 
     FillTarget(const DelimColumns& cols, double* x) : c(&cols), numberColumns(0), textColumns(0), numbers(x) {
         numberSlot.assign(size_t(cols.want), -1);
         textSlot.assign(size_t(cols.want), -1);
+        format.assign(size_t(cols.want), nullptr);
         for (size_t j = 0; j < cols.field.size(); ++j) {
             const size_t f = size_t(cols.field[j]);
             lastField = std::max(lastField, cols.field[j]);
-            if (cols.mode[j] == DelimColumn::Number) numberSlot[f] = int32_t(numberColumns++);
-            else textSlot[f] = int32_t(textColumns++);
+            if (cols.mode[j] == DelimColumn::Text) textSlot[f] = int32_t(textColumns++);
+            else numberSlot[f] = int32_t(numberColumns++);
+            if (cols.mode[j] == DelimColumn::Date) format[f] = cols.format[j];
         }
     }
 };
@@ -491,6 +493,13 @@ bool isBlankCell(const char* p, uint64_t n) {
     return true;
 }
 
+// A cell of a date column: missing for a missing text, else by the column's format.
+bool dateCell(const DelimColumns& c, const void* format, const char* p, uint64_t n, double* x) {
+    if (!isMissingText(c, p, n) && c.dateCell(format, p, n, x)) return true;
+    *x = textblockMissing();
+    return isMissingText(c, p, n);
+}
+
 // One row's cells as its fields pass: numbers converted into place, texts kept until the row ends.
 // A cell of a number column that is neither a number, blank nor a missing text is a fault.
 struct RowFill {
@@ -503,11 +512,9 @@ struct RowFill {
     void field(int64_t f, const char* p, uint64_t n) {
         if (f >= int64_t(g.numberSlot.size())) return;
         if (const int32_t k = g.numberSlot[size_t(f)]; k >= 0) {
-            if (isMissingText(*g.c, p, n) || !delimNumber(p, n, &out[k])) {
-                out[k] = missingValue();
-                if (!isBlankCell(p, n) && !isMissingText(*g.c, p, n) && !faults->count[size_t(k)]++)
-                    faults->firstLine[size_t(k)] = line;
-            }
+            const void* format = g.format[size_t(f)];
+            const bool ok = format ? dateCell(*g.c, format, p, n, &out[k]) : delimNumberCell(*g.c, p, n, &out[k]);
+            if (!ok && !faults->count[size_t(k)]++) faults->firstLine[size_t(k)] = line;
         } else if (const int32_t t = g.textSlot[size_t(f)]; t >= 0) {
             text[size_t(t)] = {p, n};
         }
@@ -539,7 +546,7 @@ int64_t walkPlainLine(const char* b, const char* e, char d, int64_t lastField, R
 }
 
 void fillChunk(const DelimText& t, bool cr, const DelimPlan& plan, const DelimChunk& k, const FillTarget& g,
-               DelimTexts* texts, DelimFaults* faults) {
+               DelimTexts* texts, DelimFaults* faults, std::vector<int64_t>* rowFields) {
     LineCursor cur = cursorOf(t, k.begin, k.end, cr);
     const bool quotes = cur.quotes;
     std::vector<FieldRef> f, text(size_t(g.textColumns), FieldRef{"", 0});
@@ -561,6 +568,7 @@ void fillChunk(const DelimText& t, bool cr, const DelimPlan& plan, const DelimCh
             had = walkPlainLine(lb, le, t.delimiter, g.lastField, &r);
         }
         r.pad(had);
+        if (rowFields) rowFields->push_back(countFields(lb, le, t.delimiter, t.quote));
         if (g.textColumns) appendTexts(text, texts);
         ++row;
     }
@@ -568,8 +576,14 @@ void fillChunk(const DelimText& t, bool cr, const DelimPlan& plan, const DelimCh
 
 } // namespace
 
-int32_t delimFill(const DelimText& t, const DelimPlan& plan, const DelimColumns& c, double* numbers,
-                  DelimTexts* texts, DelimFaults* faults) {
+bool delimNumberCell(const DelimColumns& c, const char* p, uint64_t n, double* x) {
+    if (!isMissingText(c, p, n) && delimNumber(p, n, x)) return true;
+    *x = textblockMissing();
+    return isBlankCell(p, n) || isMissingText(c, p, n);
+}
+
+bool delimFill(const DelimText& t, const DelimPlan& plan, const DelimColumns& c, double* numbers,
+                  DelimTexts* texts, DelimFaults* faults, std::vector<int64_t>* rowFields) {
     try {
         const FillTarget g(c, numbers);
         const uint64_t start = textStart(t);
@@ -577,10 +591,18 @@ int32_t delimFill(const DelimText& t, const DelimPlan& plan, const DelimColumns&
         std::vector<DelimTexts> parts(plan.chunks.size());
         const DelimFaults none{std::vector<int64_t>(size_t(g.numberColumns)), std::vector<int64_t>(size_t(g.numberColumns))};
         std::vector<DelimFaults> chunkFaults(plan.chunks.size(), none);
+        std::vector<std::vector<int64_t>> chunkFields(rowFields ? plan.chunks.size() : 0);
         tbb::parallel_for(tbb::blocked_range<size_t>(0, plan.chunks.size(), 1), [&](const tbb::blocked_range<size_t>& r) {
             for (size_t i = r.begin(); i < r.end(); ++i)
-                if (plan.chunks[i].rows) fillChunk(t, cr, plan, plan.chunks[i], g, &parts[i], &chunkFaults[i]);
+                if (plan.chunks[i].rows)
+                    fillChunk(t, cr, plan, plan.chunks[i], g, &parts[i], &chunkFaults[i],
+                              rowFields ? &chunkFields[i] : nullptr);
         });
+        if (rowFields) {
+            rowFields->clear();
+            rowFields->reserve(size_t(plan.rows));
+            for (const std::vector<int64_t>& f : chunkFields) rowFields->insert(rowFields->end(), f.begin(), f.end());
+        }
         if (faults) {
             *faults = none;
             for (const DelimFaults& f : chunkFaults) // chunks in order: the first fault's line is the earliest
@@ -590,7 +612,7 @@ int32_t delimFill(const DelimText& t, const DelimPlan& plan, const DelimColumns&
                 }
         }
         *texts = DelimTexts{};
-        if (g.textColumns == 0) return 0;
+        if (g.textColumns == 0) return true;
         size_t chars = 0, cells = 0;
         for (const DelimTexts& p : parts) {
             chars += p.pool.size();
@@ -603,8 +625,8 @@ int32_t delimFill(const DelimText& t, const DelimPlan& plan, const DelimColumns&
             texts->length.insert(texts->length.end(), p.length.begin(), p.length.end());
             p = DelimTexts{};
         }
-        return 0;
+        return true;
     } catch (const std::bad_alloc&) {
-        return ERR_NOMEM;
+        return false;
     }
 }

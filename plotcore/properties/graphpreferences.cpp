@@ -1,6 +1,6 @@
 // The graph preference store: option lists, default colours, the built-in profiles and their
 // application to graph records. Not the editors of profiles nor their settings keys.
-#include "model/graphpreferences.h"
+#include "properties/graphpreferences.h"
 
 #include "guigraph.h"
 #include "properties/graphicspropertymanager.h"

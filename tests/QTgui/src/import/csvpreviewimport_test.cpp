@@ -1,0 +1,81 @@
+// The CSV import preview against the import it writes: tricky files read through the preview
+// model (the companion library's loader) and through the generated program run in a workspace,
+// cell by cell.
+#include <QSignalSpy>
+
+#include <cmath>
+#include <memory>
+
+#include "../symbols/datafixture.h"
+#include "import/fileformatmodels.h"
+#include "import/importprogram.h"
+#include "scratchdir.h"
+
+namespace {
+
+struct PreviewAndImport : DataWorkspace {
+    ScratchDir scratch{"csvpreviewimport"};
+};
+
+// A cell's number; NaN for a blank or missing one ("." is how a missing value prints).
+double numberOf(QString text) {
+    text = text.trimmed();
+    return text.isEmpty() || text == "." ? std::nan("") : text.toDouble();
+}
+
+struct TrickyFile {
+    const char* name;
+    const char* text;
+    bool texts; // imported as a string array, else as a dataframe
+};
+
+const TrickyFile FILES[] = {
+    {"quotes", "a,b\n\"x,y\",\"say \"\"hi\"\"\"\nab\"c,d\"e,3\n", true},
+    {"lineEnds", "a,b\n\"one\ntwo\",2\n\"p\r\nq\",3\n", true},
+    {"bomAndCrLf", "\xEF\xBB\xBFid,name\r\n1,caf\xC3\xA9\r\n2,\"x\"\r\n", true},
+    {"bareCr", "a,b\r1,2\r3,4\r", true},
+    {"missingCells", "a,b,c\n1,,3\n,5,\n\n7,8,9\n", true},
+    {"numbersWithMissing", "id,v,w\n1,.,2.5\n2,1e3,\n3, 4 ,-0.5\n", false},
+    {"titleWiderThanTheRows", "Sales report, north, 2024\nregion,units\nnorth,2\nsouth,3\n", true},
+    {"quotedNumbers", "\xEF\xBB\xBFid;v\r\n\"1\";\"2,5\"\r\n2;3\r\n", true},
+};
+
+TEST_F(PreviewAndImport, TrickyFilesGiveTheSameCells) {
+    for (const TrickyFile& f : FILES) {
+        SCOPED_TRACE(f.name);
+        const QString path = QString::fromStdString(scratch.write(std::string(f.name) + ".csv", f.text));
+        CSVFileModel m(path);
+        ASSERT_TRUE(m.isReaderAvailable());
+        if (f.texts) m.setImportFlags(ImportStringArray);
+        QSignalSpy errors(&m, &AbstractFileModel::loadingError);
+        ASSERT_TRUE(m.loadPreview());
+        EXPECT_EQ(errors.count(), 0) << (errors.isEmpty() ? "" : errors.first().first().toString().toStdString());
+
+        ImportModelState s = importModelState(&m);
+        s.controlCode = m.generateControlCode(IMPORT_CONTROL_NAME);
+        ImportDialogSettings d;
+        d.symbolName = "u";
+        d.enabled = QVector<bool>(s.columns.size(), true);
+        QString refusal;
+        const QString program = importGenerateProgram(d, s, true, &refusal);
+        ASSERT_FALSE(program.isEmpty()) << refusal.toStdString();
+        run(program.toStdString());
+        const std::unique_ptr<SymbolData> u = open("u");
+        ASSERT_TRUE(u) << output;
+
+        const int first = m.startRow();
+        ASSERT_EQ(u->rows, m.rowCount() - first) << program.toStdString();
+        ASSERT_EQ(u->cols, m.columnCount());
+        for (int r = first; r < m.rowCount(); ++r)
+            for (int c = 0; c < m.columnCount(); ++c) {
+                const QString shown = m.data(m.index(r, c)).toString();
+                const QString loaded = u->cellValue(r - first, c, 0, 15, 0).toString().trimmed();
+                if (f.texts) EXPECT_EQ(shown.toStdString(), loaded.toStdString()) << "row " << r << " column " << c;
+                else EXPECT_EQ(QString::number(numberOf(shown)).toStdString(),
+                               QString::number(numberOf(loaded)).toStdString())
+                    << "row " << r << " column " << c;
+            }
+    }
+}
+
+} // namespace
