@@ -5,6 +5,7 @@
 #include "debug/debugsession.h"
 #include "engine/orvex.h"
 #include "execution/commandaction.h"
+#include "execution/hostinterfaces.h"
 #include "framework/actionmanager/keytext.h"
 #include "framework/objectregistry.h"
 #include "pages/opmainwindow.h"
@@ -416,8 +417,8 @@ void mainStopProgram(const QList<OrvexPage*>& pages)
     CommandAction::instance()->setFlag(CommandAction::StopRequested);
     mainSetPageActionEnabled(pages, CommandAction::StopCurrentProgramAction, false);
     ORVEX_StopAll();
-    if (QObject* debugger = objectRegistry().value(QStringLiteral("DebugPage")))
-        QMetaObject::invokeMethod(debugger, "setDebugEvent", Q_ARG(int, int(DebugStop)));
+    if (auto* debugger = registeredInterface<DebugPageInterface>())
+        debugger->setDebugEvent(DebugStop);
 }
 
 MainPrintDialogRun& mainPrintDialogRun()

@@ -5,6 +5,7 @@
 
 #include "app/mainsettings.h"
 #include "app/newsfeed.h"
+#include "app/pageactionslots.h"
 #include "app/workingdirectory.h"
 #include "command/commandpage.h"
 #include "command/ovprogramoutput.h"
@@ -13,6 +14,7 @@
 #include "common/filedownloader.h"
 #include "common/guiutils.h"
 #include "common/logger.h"
+#include "editor/page/editorwindow.h"
 #include "execution/commandaction.h"
 #include "framework/actionmanager/actionmanager.h"
 #include "framework/fancytabwidget.h"
@@ -94,6 +96,7 @@ MainWindow::MainWindow(const QStringList& args, QWidget* parent) : QMainWindow(p
     modeStack = new Core::Internal::FancyTabWidget(this);
     coreImpl = new Core::ICore(this);
     registerObject(this);
+    addMainWindowActionSlots();
     for (Qt::GestureType gesture :
          {Qt::TapGesture, Qt::TapAndHoldGesture, Qt::PanGesture, Qt::PinchGesture, Qt::SwipeGesture})
         QGestureRecognizer::unregisterRecognizer(gesture);
@@ -272,7 +275,7 @@ void MainWindow::delayedPageRestoreState()
     for (OrvexPage* page : qAsConst(pages)) {
         page->blockSignals(true);
         page->activateMode();
-        QMetaObject::invokeMethod(page, "readSettings");
+        page->readSettings();
         page->blockSignals(false);
     }
     modeStack->blockSignals(false);
@@ -455,6 +458,11 @@ void MainWindow::globalStatusMsg(const QString& text, int timeoutMs)
         page->showStatusMessage(text, timeoutMs);
 }
 
+void MainWindow::onWorkingDirectoryUpdated(QObject* context, std::function<void(const QString&)> follow)
+{
+    connect(this, &MainWindow::currentWorkingDirectoryUpdated, context, std::move(follow));
+}
+
 void MainWindow::clearOrvexPageErrorList()
 {
     for (OrvexPage* page : qAsConst(pages)) {
@@ -550,10 +558,8 @@ void MainWindow::showNextDockedPage(Core::Id from)
 
 void MainWindow::openFileAtLine(const QString& file, int line)
 {
-    QObject* editor = objectRegistry().value(QStringLiteral("EditorWindow"));
-    if (editor)
-        QMetaObject::invokeMethod(editor, "openFileAtLine", Q_ARG(QString, file), Q_ARG(int, line),
-                                  Q_ARG(QString, QString()));
+    if (auto* editor = registeredObject<EditorWindow>())
+        editor->openFileAtLine(file, line, QString());
 }
 
 void MainWindow::buildMenuBar(QWidget* window, Core::Id pageId) { mainBuildMenuBar(*this, pageId, window); }

@@ -102,6 +102,7 @@ public:
     void debugMainFile(const QString& path, bool echo) override;
     QString workingDirectoryText() const override;
     void closeMainWindow() override { close(); }
+    void onWorkingDirectoryUpdated(QObject* context, std::function<void(const QString&)> follow) override;
 
     // MainMenuHost
     QList<OrvexPage*> menuPages() const override { return pages.values(); }
@@ -127,11 +128,11 @@ public:
 
 public slots:
     // Main files and file opening.
-    void addFileToActionList(const QString& filename);
-    void addFileToRecentList(const QString& filename);
+    void addFileToActionList(const QString& filename) override;
+    void addFileToRecentList(const QString& filename) override;
     void addActiveSourceFileToRunList();
     void clearActionList();
-    void runMainFile(const QString& filePath = QString());
+    void runMainFile(const QString& filePath = QString()) override;
     void debugMainFile() { debugMainFile(QString(), true); }
     void editMainFile() { editMainFile(QString()); }
     void runMainFileClicked();
@@ -156,8 +157,8 @@ public slots:
     void showPackageManager();
     void exitOrvex() { close(); }
     void resetAllSettings();
-    void stopProgram();
-    void setWorkingDirectory(const QString& folder = QString());
+    void stopProgram() override;
+    void setWorkingDirectory(const QString& folder = QString()) override;
     void setWorkDirFromCombo(const QString& folder);
     void setWorkDirFromMenu(QAction* action);
     void clearWorkingDirectoryList();
@@ -167,7 +168,7 @@ public slots:
     void updateSourceWindowMenu(QMenu* menu);
     void updateSymbolWindowMenu(QMenu* menu);
     void updateViewMenu(QMenu* menu);
-    void updateRunDebugTooltips();
+    void updateRunDebugTooltips() override;
     bool genericUndo() override;
     bool genericRedo() override;
     bool genericCut() override;

@@ -7,6 +7,7 @@
 #include "command/commandpage.h"
 #include "command/ovprogramoutput.h"
 #include "common/logger.h"
+#include "editor/page/editorwindow.h"
 #include "execution/commandaction.h"
 #include "framework/modemanager.h"
 #include "framework/objectregistry.h"
@@ -35,7 +36,7 @@ QString argsTr(const char* text) { return QCoreApplication::translate("MainWindo
 
 void MainWindow::processRunArgs()
 {
-    if (executor->startingUp && objectRegistry().contains(QStringLiteral("EditorWindow"))) {
+    if (executor->startingUp && registeredObject<EditorWindow>()) {
         QTimer::singleShot(RESTORE_RETRY_MS, this, &MainWindow::processRunArgs);
         return;
     }
@@ -98,7 +99,7 @@ void MainWindow::remoteArguments(const QString& serializedArguments, QLocalSocke
 QObject* MainWindow::openRemoteFiles(const QString& workingDirectory, const QStringList& files)
 {
     const QStringList absolute = remoteFilesAbsolute({workingDirectory, files}, QDir::currentPath());
-    if (objectRegistry().contains(QStringLiteral("EditorWindow"))) {
+    if (registeredObject<EditorWindow>()) {
         openFileArguments(absolute, true);
     } else {
         arguments.append(QStringLiteral("--edit"));

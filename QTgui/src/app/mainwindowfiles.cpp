@@ -5,6 +5,10 @@
 #include "app/mainsettings.h"
 #include "app/updatechecker.h"
 #include "common/guiutils.h"
+#include "data/matrixeditor.h"
+#include "debug/debugpage.h"
+#include "editor/document/sourcedocument.h"
+#include "editor/page/editorwindow.h"
 #include "execution/commandaction.h"
 #include "framework/objectregistry.h"
 #include "gfx/gfxpage.h"
@@ -23,37 +27,33 @@ namespace {
 
 QString filesTr(const char* text) { return QCoreApplication::translate("MainWindow", text); }
 
-// A page of an area that may be absent in this build, by its class name.
-QObject* pageByClass(const char* className) { return objectRegistry().value(QLatin1String(className)); }
-
-QObject* editorPage() { return pageByClass("EditorWindow"); }
+EditorWindow* editorPage() { return registeredObject<EditorWindow>(); }
 
 } // namespace
 
 // The editor's active view, null without one.
 QWidget* mainActiveEditorView()
 {
-    QWidget* view = nullptr;
-    if (QObject* editor = editorPage())
-        QMetaObject::invokeMethod(editor, "activeDocument", Q_RETURN_ARG(QWidget*, view));
-    return view;
+    EditorWindow* editor = editorPage();
+    return editor ? editor->activeDocument() : nullptr;
 }
 
 // The file of the editor's active document, empty without one or for a new, unnamed one.
 QString mainActiveEditorFile()
 {
-    QString file;
-    if (QWidget* view = mainActiveEditorView())
-        QMetaObject::invokeMethod(view, "fileName", Q_RETURN_ARG(QString, file));
-    return file;
+    auto* document = qobject_cast<SourceDocument*>(mainActiveEditorView());
+    return document ? document->fileName() : QString();
 }
 
 namespace {
 
 bool openInEditor(const QString& file)
 {
-    QObject* editor = editorPage();
-    return editor && QMetaObject::invokeMethod(editor, "open", Q_ARG(QString, file), Q_ARG(bool, true));
+    EditorWindow* editor = editorPage();
+    if (!editor)
+        return false;
+    editor->open(file, true);
+    return true;
 }
 
 // The suffixes the import format registry imports, lower case.
@@ -111,10 +111,9 @@ void MainWindow::runMainFile(const QString& filePath)
 
 void MainWindow::debugMainFile(const QString& filePath, bool echo)
 {
-    QObject* debugger = dynamic_cast<QObject*>(registeredInterface<DebugPageInterface>());
-    auto* session = registeredInterface<DebugPageInterface>();
-    if (session && session->isDebugging()) {
-        QMetaObject::invokeMethod(debugger, "debugGo");
+    DebugPage* debugger = registeredObject<DebugPage>();
+    if (debugger && debugger->isDebugging()) {
+        debugger->debugGo();
         return;
     }
     if (executor->mode() != OrvexIdle)
@@ -124,7 +123,7 @@ void MainWindow::debugMainFile(const QString& filePath, bool echo)
         return;
     if (echo && executor->output)
         executor->output->appendText(QStringLiteral("debug %1\n").arg(file));
-    QMetaObject::invokeMethod(debugger, "debugFile", Q_ARG(QString, file));
+    debugger->debugFile(file);
 }
 
 void MainWindow::editMainFile(const QString& filePath)
@@ -140,16 +139,16 @@ void MainWindow::runMainFileClicked()
 {
     if (runButtonsUseMainFile())
         runMainFile();
-    else if (QObject* editor = editorPage())
-        QMetaObject::invokeMethod(editor, "runActiveFile");
+    else if (EditorWindow* editor = editorPage())
+        editor->runActiveFile();
 }
 
 void MainWindow::debugMainFileClicked()
 {
     if (runButtonsUseMainFile())
         debugMainFile(QString(), true);
-    else if (QObject* editor = editorPage())
-        QMetaObject::invokeMethod(editor, "debugActiveFile");
+    else if (EditorWindow* editor = editorPage())
+        editor->debugActiveFile();
 }
 
 void MainWindow::runFileFromMenu(QAction* action)
@@ -167,8 +166,8 @@ void MainWindow::runFileFromMenu(QAction* action)
 void MainWindow::debugFileFromMenu(QAction* action)
 {
     if (action->data().toString().isNull()) {
-        if (QObject* editor = editorPage())
-            QMetaObject::invokeMethod(editor, "debugActiveFile");
+        if (EditorWindow* editor = editorPage())
+            editor->debugActiveFile();
         return;
     }
     debugMainFile(action->data().toString(), true);
@@ -216,7 +215,8 @@ void MainWindow::openFileArguments(const QStringList& files, bool editMode)
             if (auto* graphics = registeredObject<GfxPage>())
                 graphics->loadGraphFromFile(path);
         } else if (importable.contains(suffix)) {
-            QMetaObject::invokeMethod(pageByClass("MatrixEditor"), "importFile", Q_ARG(QString, path));
+            if (auto* data = registeredObject<MatrixEditor>())
+                data->importFile(path);
         } else if (editMode && suffix != QLatin1String("ocg")) {
             edited = openInEditor(file) || edited;
         } else {

@@ -6,7 +6,9 @@
 #include "codeedit/abstractworker.h"
 #include "common/guiutils.h"
 #include "common/logger.h"
+#include "data/matrixeditor.h"
 #include "debug/debugsession.h"
+#include "editor/page/editorwindow.h"
 #include "execution/commandaction.h"
 #include "framework/modemanager.h"
 #include "framework/objectregistry.h"
@@ -26,8 +28,6 @@ constexpr int WAIT_SLICE_MS = 50; // how often the wait looks at the interpreter
 
 QString shutdownTr(const char* text) { return QCoreApplication::translate("MainWindow", text); }
 
-QObject* debugPageObject() { return dynamic_cast<QObject*>(registeredInterface<DebugPageInterface>()); }
-
 bool debugging()
 {
     auto* debugger = registeredInterface<DebugPageInterface>();
@@ -45,12 +45,10 @@ void MainWindow::closeEvent(QCloseEvent* event)
     AbstractWorker::cancelAll(); // a definition scan waiting for a running program gives up
     QThreadPool::globalInstance()->clear();
     QThreadPool::globalInstance()->waitForDone();
-    if (QObject* data = objectRegistry().value(QStringLiteral("MatrixEditor")))
-        QMetaObject::invokeMethod(data, "closeAllWindows");
-    bool saved = true;
-    if (QObject* editor = objectRegistry().value(QStringLiteral("EditorWindow")))
-        QMetaObject::invokeMethod(editor, "maybeSaveAll", Q_RETURN_ARG(bool, saved));
-    if (!saved) {
+    if (auto* data = registeredObject<MatrixEditor>())
+        data->closeAllWindows();
+    auto* editor = registeredObject<EditorWindow>();
+    if (editor && !editor->maybeSaveAll()) {
         event->ignore();
         return;
     }
@@ -75,8 +73,8 @@ void MainWindow::stopForShutdown()
 {
     setPageActionEnabled(CommandAction::StopCurrentProgramAction, false);
     executor->interruptExecution();
-    if (QObject* debugger = debugPageObject())
-        QMetaObject::invokeMethod(debugger, "setDebugEvent", Q_ARG(int, int(DebugStop)));
+    if (auto* debugger = registeredInterface<DebugPageInterface>())
+        debugger->setDebugEvent(DebugStop);
     while (!waitForIdle(SHUTDOWN_WAIT_MS))
         if (QMessageBox::question(this, orvexTitle(),
                                   shutdownTr("The running program has not stopped. Quit ORVEX anyway?"),

@@ -95,10 +95,11 @@ void AbstractQsciScintilla::connectOwnSignals()
 {
     connect(this, &AbstractQsciScintilla::keywordsUpdated, this, &AbstractQsciScintilla::setupKeywords);
     connect(this, &QsciScintilla::textChanged, this, [this] { updateParser(true); });
-    connect(this, SIGNAL(SCN_MODIFIED(int, int, const char*, int, int, int, int, int, int, int)), this,
-            SLOT(handleMod(int, int, const char*, int, int, int, int, int, int, int)));
-    connect(this, SIGNAL(SCN_AUTOCSELECTION(const char*, int)), this, SLOT(cancelAutocomplete()));
-    connect(this, SIGNAL(SCN_USERLISTSELECTION(const char*, int)), this, SLOT(cancelAutocomplete()));
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this, &AbstractQsciScintilla::handleMod);
+    connect(this, qOverload<const char*, int>(&QsciScintillaBase::SCN_AUTOCSELECTION), this,
+            &AbstractQsciScintilla::cancelAutocomplete);
+    connect(this, qOverload<const char*, int>(&QsciScintillaBase::SCN_USERLISTSELECTION), this,
+            &AbstractQsciScintilla::cancelAutocomplete);
     connect(&sharedState->parseTimer, &QTimer::timeout, this, &AbstractQsciScintilla::parserFinished);
 }
 
@@ -120,13 +121,13 @@ void AbstractQsciScintilla::commonSetup()
     markerDefine(QsciScintilla::Background, MarkerCurrentLine);
     setEolMode(EolUnix);
     setAutoCompletionUseSingle(AcusExplicit);
-    connect(this, SIGNAL(cursorPositionChanged(int, int)), this, SLOT(updateParser()));
+    connect(this, &QsciScintilla::cursorPositionChanged, this, [this] { updateParser(); });
     auto* examine = new QShortcut(QKeySequence(tr("Ctrl+E")), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(examine, &QShortcut::activated, this, [this] {
         if (openSymbolHook) openSymbolHook(this);
     });
     auto* run = new QShortcut(QKeySequence(tr("F4")), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(run, SIGNAL(activated()), this, SLOT(runSelectedText()));
+    connect(run, &QShortcut::activated, this, &AbstractQsciScintilla::runSelectedText);
     takeOverCharAdded();
 }
 

@@ -122,10 +122,12 @@ public slots:
     void clearSelection();
     void updateParser(bool textChanged = false);
     virtual void runSelectedText();
+    void cancelAutocomplete();
+    // Ctrl+F1: moves to the declaration of the name at the caret; false when there is none here.
+    virtual bool goToDeclaration() { return false; }
 
 protected slots:
     void showAutocomplete(bool textChanged = false);
-    void cancelAutocomplete();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

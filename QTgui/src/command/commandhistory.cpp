@@ -5,6 +5,7 @@
 
 #include "command/ovprogramoutput.h"
 #include "execution/commandaction.h"
+#include "execution/hostinterfaces.h"
 #include "framework/objectregistry.h"
 #include "icons/iconfactory.h"
 #include "pages/opmainwindow.h"
@@ -75,15 +76,15 @@ void CommandPage::buildHistory()
     connect(historyTree, &QTreeWidget::itemDoubleClicked, this, &CommandPage::historyListRun);
     connect(historyTree, &QWidget::customContextMenuRequested, this, &CommandPage::showHistoryContextMenu);
     historyMenu = new QMenu(tr("Command History"), this);
-    auto add = [this](const QString& text, int icon, const char* slot) {
+    auto add = [this](const QString& text, int icon, void (CommandPage::*slot)()) {
         historyMenu->addAction(IconFactory::icon(IconFactory::IconId(icon)), text, this, slot)->setShortcut({});
     };
-    add(tr("&Copy"), 19, SLOT(copyHistoryItemsToClipboard()));
-    add(tr("&Delete"), 54, SLOT(deleteSelectedHistoryItems()));
-    add(tr("Clear &Window"), 91, SLOT(deleteAllHistoryItems()));
-    add(tr("&Send to File"), 110, SLOT(sendSelectedToNewFile()));
+    add(tr("&Copy"), 19, &CommandPage::copyHistoryItemsToClipboard);
+    add(tr("&Delete"), 54, &CommandPage::deleteSelectedHistoryItems);
+    add(tr("Clear &Window"), 91, &CommandPage::deleteAllHistoryItems);
+    add(tr("&Send to File"), 110, &CommandPage::sendSelectedToNewFile);
     historyMenu->addSeparator();
-    add(tr("Toggle &View Mode"), 92, SLOT(historyListToggleView()));
+    add(tr("Toggle &View Mode"), 92, &CommandPage::historyListToggleView);
     rebuildTree();
 }
 
@@ -330,12 +331,12 @@ void CommandPage::sendSelectedToNewFile()
     if (items.isEmpty())
         return;
     const QString text = joinedCommands(items, QStringLiteral(";"), true);
-    QObject* editor = objectRegistry().value(QStringLiteral("EditorWindow"));
-    if (!editor || !QMetaObject::invokeMethod(editor, "newFile", Q_ARG(QString, QString())))
+    auto* editor = registeredInterface<EditorPageInterface>();
+    if (!editor)
         return;
-    QWidget* document = nullptr;
-    if (QMetaObject::invokeMethod(editor, "activeDocument", Q_RETURN_ARG(QWidget*, document)) && document)
-        QMetaObject::invokeMethod(document, "setText", Q_ARG(QString, text));
+    editor->newFile(QString());
+    if (auto* document = qobject_cast<QsciScintilla*>(editor->activeDocument()))
+        document->setText(text);
 }
 
 void CommandPage::historyListToggleView()

@@ -126,25 +126,27 @@ void CommandPage::showPGMContextMenu(QPoint point)
 void CommandPage::fillOutputMenu()
 {
     outputMenu->clear();
-    auto add = [this](const QString& text, int icon, QObject* receiver, const char* slot, bool enabled) {
-        QAction* a = outputMenu->addAction(IconFactory::icon(IconFactory::IconId(icon)), text, receiver, slot);
+    auto add = [this](const QString& text, int icon, QObject* receiver, std::function<void()> run, bool enabled) {
+        QAction* a = outputMenu->addAction(IconFactory::icon(IconFactory::IconId(icon)), text, receiver, std::move(run));
         a->setEnabled(enabled);
         return a;
     };
     const bool selected = output->hasSelectedText();
-    add(tr("&Copy\t") + nativeKeys(QKeySequence::Copy), 19, output, SLOT(copy()), selected)
+    OVProgramOutput* out = output;
+    add(tr("&Copy\t") + nativeKeys(QKeySequence::Copy), 19, out, [out] { out->copy(); }, selected)
         ->setStatusTip(tr("Copy selected text"));
-    add(tr("&Paste\t") + nativeKeys(QKeySequence::Paste), 21, this, SLOT(pgmPaste()),
+    add(tr("&Paste\t") + nativeKeys(QKeySequence::Paste), 21, this, [this] { pgmPaste(); },
         !QApplication::clipboard()->text().isEmpty());
-    add(tr("Clear &Window"), 91, output, SLOT(reset()), true);
+    add(tr("Clear &Window"), 91, out, [out] { out->reset(); }, true);
     outputMenu->addSeparator();
-    add(tr("Select &All\t") + nativeKeys(QKeySequence::SelectAll), 83, output, SLOT(selectAll()), output->length() > 0);
+    add(tr("Select &All\t") + nativeKeys(QKeySequence::SelectAll), 83, out, [out] { out->selectAll(); },
+        out->length() > 0);
     outputMenu->addSeparator();
-    add(tr("&Run Selected Text\tF4"), 93, output, SLOT(runSelectedText()), selected);
-    add(tr("&Help on Selected Text\tF1"), 94, this, SLOT(handleF1()), true);
-    add(tr("&Inline help on Selected Text\tShift+F1"), 95, this, SLOT(handleShiftF1()), true);
+    add(tr("&Run Selected Text\tF4"), 93, out, [out] { out->runSelectedText(); }, selected);
+    add(tr("&Help on Selected Text\tF1"), 94, this, [this] { handleF1(); }, true);
+    add(tr("&Inline help on Selected Text\tShift+F1"), 95, this, [this] { handleShiftF1(); }, true);
     add(tr("&Open function definition\t") + QKeySequence(QStringLiteral("Ctrl+F1")).toString(QKeySequence::NativeText),
-        84, this, SLOT(handleCtrlF1()), true);
+        84, this, [this] { handleCtrlF1(); }, true);
 }
 
 void CommandPage::pgmPaste()

@@ -42,8 +42,7 @@ void OVProgramOutput::connectSignals()
     connect(this, &QsciScintilla::cursorPositionChanged, this, &OVProgramOutput::setCurrentLineNumber);
     connect(this, &AbstractQsciScintilla::readyToUpdate, this, &OVProgramOutput::showAutocomplete);
     connect(this, &AbstractQsciScintilla::SCN_SHORTCUTEXECUTED, this, &OVProgramOutput::handleShortcut);
-    connect(this, SIGNAL(SCN_MODIFIED(int, int, const char*, int, int, int, int, int, int, int)), this,
-            SLOT(noteUndoRedo(int, int, const char*, int, int, int, int, int, int, int)));
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this, &OVProgramOutput::noteUndoRedo);
     connect(this, &AbstractQsciScintilla::userModification, this, &OVProgramOutput::handleUserMod);
     connect(this, &AbstractQsciScintilla::keywordsUpdated, this, &OVProgramOutput::setEndStyled);
     connect(CommandAction::instance(), &CommandAction::modeChanged, this, &OVProgramOutput::handleModeChanged);

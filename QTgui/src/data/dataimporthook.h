@@ -3,14 +3,27 @@
 #pragma once
 
 #include <QString>
+#include <QtPlugin>
 
 #include <functional>
 
 class QDialog;
+class QObject;
 
-// A dialog made for a file, without parent, not yet shown. It may declare the signal refresh ()
-// (the import changed the workspace) and the slot start () (open the file and show the dialog,
-// or report the failure and close itself); a dialog without start is shown as it is.
+// What an import dialog may offer the data page; a dialog without it is shown as it is.
+class DataImportDialogInterface
+{
+public:
+    virtual ~DataImportDialogInterface() = default;
+    // Opens the file and shows the dialog, or reports the failure and closes itself.
+    virtual void start() = 0;
+    // Runs refreshed each time the import changed the workspace, while context lives.
+    virtual void onRefresh(QObject* context, std::function<void()> refreshed) = 0;
+};
+
+Q_DECLARE_INTERFACE(DataImportDialogInterface, "orvex.DataImportDialogInterface")
+
+// A dialog made for a file, without parent, not yet shown; it may implement DataImportDialogInterface.
 struct DataImportHooks {
     std::function<QString()> fileFilter;
     std::function<QDialog*(const QString& file)> createDialog;

@@ -367,14 +367,15 @@ void MatrixEditor::importFile(QString file)
                               tr("File extension not recognized. Please select a different file"), QMessageBox::Ok);
         return;
     }
-    if (dialog->metaObject()->indexOfSignal("refresh()") >= 0)
-        connect(dialog, SIGNAL(refresh()), this, SLOT(populateSymbolTree()));
+    auto* importer = qobject_cast<DataImportDialogInterface*>(dialog);
+    if (importer)
+        importer->onRefresh(this, [this] { populateSymbolTree(); });
     connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
     connect(dialog, &QDialog::accepted, this, [this] {
         populateSymbolTree();
         activateMode();
     });
-    if (dialog->metaObject()->indexOfMethod("start()") >= 0) QMetaObject::invokeMethod(dialog, "start");
+    if (importer) importer->start();
     else dialog->show();
 }
 

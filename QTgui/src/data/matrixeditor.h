@@ -48,14 +48,14 @@ public:
     static int groupOf(const QString& name, int type);
 
 public slots:
-    void reloadSymbols();
+    void reloadSymbols() override;
     void closeAllWindows() override;
     // A window on the symbol, or the one open on it; with a procedure, on the debugger's local.
     void openSymbol(QString symbol = QString(), bool isFloating = true, const QString& frameProcedure = QString());
     void populateSymbolTree();
     void checkAddTable(QTreeWidgetItem* item, int column);
-    void importFile(QString file = QString());
-    void toggleSymbolUpdates(bool enabled);
+    void importFile(QString file = QString()) override;
+    void toggleSymbolUpdates(bool enabled) override;
     bool genericCopy() override;
     bool genericPaste() override;
     bool genericUndo() override;

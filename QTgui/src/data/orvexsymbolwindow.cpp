@@ -20,6 +20,7 @@
 
 #include "common/guiutils.h"
 #include "data/datacontext.h"
+#include "data/matrixeditor.h"
 #include "data/symbolfilterengine.h"
 #include "data/symbolfilterpanels.h"
 #include "data/symboltreewidget.h"
@@ -404,8 +405,8 @@ void OrvexSymbolWindow::showStructContextMenu(const QPoint& pos)
     navigator->setCurrentItem(leaf);
     navigator->blockSignals(blocked);
     navigator->scrollToItem(leaf);
-    if (QObject* page = objectRegistry().value(QStringLiteral("MatrixEditor")))
-        QMetaObject::invokeMethod(page, "openSymbol", Q_ARG(QString, path), Q_ARG(bool, true));
+    if (auto* page = registeredObject<MatrixEditor>())
+        page->openSymbol(path, true);
 }
 
 void OrvexSymbolWindow::focusInEvent(QFocusEvent* event)

@@ -52,6 +52,18 @@ public:
     void clearCurrentDocument() override { currentDoc = nullptr; }
     void showDocks(bool show) override;
     Core::Id pageId() const override { return id(); }
+    void onBreakpointsCleared(QObject* context, std::function<void()> run) override
+    {
+        connect(this, &DebugPage::clearBreakpoints, context, std::move(run));
+    }
+    void onDebuggingStarted(QObject* context, std::function<void(const QString&)> run) override
+    {
+        connect(this, &DebugPage::startedDebugging, context, std::move(run));
+    }
+    void onInteractionBlocked(QObject* context, std::function<void(bool)> run) override
+    {
+        connect(this, &DebugPage::interactionBlocked, context, std::move(run));
+    }
     // DebugPageInterface
     bool isDebugging() const override { return state() != DebugInactive; }
     void activateMode() override { IOrvexPage::activateMode(); }
@@ -84,7 +96,7 @@ signals:
 
 public slots:
     // A debugger event by its number, as the main window sends the stop (DebugStop); other numbers do nothing.
-    void setDebugEvent(int event);
+    void setDebugEvent(int event) override;
     void debugFile(QString filename);
     void debugGo();
     void debugStepIn();

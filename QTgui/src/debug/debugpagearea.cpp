@@ -5,12 +5,18 @@
 #include "debug/debugpage.h"
 #include "editor/page/editordebugger.h"
 #include "framework/objectregistry.h"
+#include "pages/actionslots.h"
 #include "pages/pageregistry.h"
 
 #include <QMainWindow>
 
 void registerDebugPageArea()
 {
+    PageActionSlots actions; // the page actions this area receives
+#define ORVEX_ACTION_SLOT_DebugPageReceiver(id, slot) \
+    actions.actions.insert(id, actionConnector<DebugPage>(DebugPageReceiver, slot));
+#include "pages/actionslotsof.h"
+    addPageActionSlots(actions);
     editorDebuggerFactory = [](QWidget* pageWindow) -> QObject* {
         auto* host = qobject_cast<QMainWindow*>(pageWindow);
         if (!host)

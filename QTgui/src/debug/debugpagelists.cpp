@@ -298,8 +298,8 @@ void DebugPage::jumpToStackFrame(QModelIndex index)
     }
     const StackFrame frame = stack.select(index.row());
     loadStackFrameLocals(frame);
-    if (QObject* data = objectRegistry().value(QStringLiteral("MatrixEditor")))
-        QMetaObject::invokeMethod(data, "reloadSymbols");
+    if (auto* data = registeredInterface<DataPageInterface>())
+        data->reloadSymbols();
     reloadWatchVars();
     showSourceLine(frame.file, frame.line);
 }

@@ -1,14 +1,20 @@
-// What the command executor needs of the widgets and pages it drives: the program output widget,
-// the command page, the main window and the pages, each a small interface that they implement.
-// Not the widgets: the executor finds the pages through the object registry and skips absent ones.
+// What the command executor and the pages below need of the widgets and pages above them: the
+// program output widget, the command page, the main window and the pages, each a small interface
+// that they implement. Not the widgets: callers find them through the object registry by these
+// types and skip absent ones.
 #pragma once
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QPoint>
 #include <QString>
+#include <QUrl>
 #include <QtPlugin>
 
+#include <functional>
+
+class QObject;
+class QWidget;
 class SymbolData;
 struct formatted_error;
 struct qwtGraph;
@@ -77,6 +83,18 @@ public:
     virtual void debugMainFile(const QString& path, bool echo) = 0;
     virtual QString workingDirectoryText() const = 0;
     virtual void closeMainWindow() = 0;
+    // The pages' requests; the main window implements each.
+    virtual void runMainFile(const QString& path) { (void)path; }
+    virtual void stopProgram() {}
+    virtual void setWorkingDirectory(const QString& folder) { (void)folder; }
+    virtual void addFileToActionList(const QString& file) { (void)file; }
+    virtual void addFileToRecentList(const QString& file) { (void)file; }
+    virtual void updateRunDebugTooltips() {}
+    // Runs follow with each new working directory while context lives.
+    virtual void onWorkingDirectoryUpdated(QObject* context, std::function<void(const QString&)> follow)
+    {
+        (void)context, (void)follow;
+    }
 };
 
 // The editor page.
@@ -89,6 +107,12 @@ public:
     virtual void populateSourceTree(bool force) = 0;
     // The open document's text in the source encoding; false when the file is not open.
     virtual bool documentText(const QString& path, QByteArray& text) = 0;
+    // The active document's widget, or null.
+    virtual QWidget* activeDocument() const { return nullptr; }
+    // Opens the library source that defines name, when there is one.
+    virtual void openLibrarySymbol(const QString& name) { (void)name; }
+    // The built-in under the mouse in a document, for F1 and Shift+F1 while its tool tip shows.
+    virtual void updateHelpSymbol(QString symbol, QUrl link, QPoint position) { (void)symbol, (void)link, (void)position; }
 };
 
 class DataPageInterface
@@ -98,6 +122,10 @@ public:
     virtual void populateSymbolTree(bool force) = 0;
     // A floating window on the symbol; with a procedure, on the debugger's local of a frame of it.
     virtual void openSymbolWindow(const QString& path, const QString& frameProcedure) = 0;
+    virtual void reloadSymbols() {}
+    virtual void importFile(QString file) { (void)file; }
+    // True: the symbol windows stop reading the interpreter (a program runs); false: they read again.
+    virtual void toggleSymbolUpdates(bool disabled) { (void)disabled; }
 };
 
 class LibraryToolInterface
@@ -119,6 +147,8 @@ public:
     // A new record of the selected call level's argument or local of that path (owned by the
     // caller, its frame attached); null outside a procedure level or for no such local.
     virtual SymbolData* localSymbolData(const QString& path) { return (void)path, nullptr; }
+    // A debug event (debugsession.h) sent to the session.
+    virtual void setDebugEvent(int event) { (void)event; }
 };
 
 // The graphics page; every operation copies what it keeps of a record.
@@ -134,6 +164,7 @@ public:
     virtual int saveGraphForProgram(const QString& file, double width, double height, int unit, int dpi) = 0;
     virtual void closeAllWindows() = 0;
     virtual int similarGraphCount(qwtGraph* graph) = 0; // 0 without an active graph container
+    virtual void loadGraphFromFile(const QString& file) { (void)file; }
 };
 
 Q_DECLARE_INTERFACE(ProgramOutputInterface, "orvex.ProgramOutputInterface")

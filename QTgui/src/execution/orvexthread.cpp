@@ -153,20 +153,19 @@ void OrvexThread::installCallbacks(OrvexThread* thread)
 
 OrvexThread* OrvexThread::current() { return gCurrentThread.load(); }
 
-void OrvexThread::hookup(OrvexThread* thread, QObject* target)
+void OrvexThread::hookup(OrvexThread* thread, CommandAction* target)
 {
     const auto blocking = Qt::BlockingQueuedConnection;
-    connect(thread, SIGNAL(sendOutputCallbackResult(QString)), target, SLOT(OrvexProgramOutput(QString)), blocking);
-    connect(thread, SIGNAL(sendFmtErrorCallbackResult(const formatted_error*)), target,
-            SLOT(OrvexFmtErrorOutputProc(const formatted_error*)), blocking);
-    connect(thread, SIGNAL(sendInputCharCallbackResult(int*)), target, SLOT(OrvexInputCharProc(int*)), blocking);
-    connect(thread, SIGNAL(sendInputCharWaitCallbackResult(InputRequestPtr)), target,
-            SLOT(OrvexInputCharWaitProc(InputRequestPtr)), Qt::QueuedConnection);
-    connect(thread, SIGNAL(sendInputStrCallbackResult(InputRequestPtr)), target,
-            SLOT(OrvexInputStringProc(InputRequestPtr)), Qt::QueuedConnection);
-    connect(thread, SIGNAL(sendCurposCallbackResult(int*)), target, SLOT(OrvexGetCurposProc(int*)), blocking);
-    connect(thread, SIGNAL(sendInputChkCallbackResult(int*)), target, SLOT(OrvexInputCheckProc(int*)), blocking);
-    connect(thread, SIGNAL(showErrorBox(QString, QString)), target, SLOT(showErrorBox(QString, QString)), blocking);
+    connect(thread, &OrvexThread::sendOutputCallbackResult, target, &CommandAction::OrvexProgramOutput, blocking);
+    connect(thread, &OrvexThread::sendFmtErrorCallbackResult, target, &CommandAction::OrvexFmtErrorOutputProc, blocking);
+    connect(thread, &OrvexThread::sendInputCharCallbackResult, target, &CommandAction::OrvexInputCharProc, blocking);
+    connect(thread, &OrvexThread::sendInputCharWaitCallbackResult, target, &CommandAction::OrvexInputCharWaitProc,
+            Qt::QueuedConnection);
+    connect(thread, &OrvexThread::sendInputStrCallbackResult, target, &CommandAction::OrvexInputStringProc,
+            Qt::QueuedConnection);
+    connect(thread, &OrvexThread::sendCurposCallbackResult, target, &CommandAction::OrvexGetCurposProc, blocking);
+    connect(thread, &OrvexThread::sendInputChkCallbackResult, target, &CommandAction::OrvexInputCheckProc, blocking);
+    connect(thread, &OrvexThread::showErrorBox, target, &CommandAction::showErrorBox, blocking);
 }
 
 void OrvexThread::appendOutput(const QString& text)

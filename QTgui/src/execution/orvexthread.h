@@ -14,6 +14,8 @@
 
 struct ProgramHandle;
 
+class CommandAction;
+
 class OrvexThread : public QThread
 {
     Q_OBJECT
@@ -23,7 +25,7 @@ public:
 
     // Makes thread the current one and installs its hooks on the calling thread.
     static void installCallbacks(OrvexThread* thread);
-    static void hookup(OrvexThread* thread, QObject* target);
+    static void hookup(OrvexThread* thread, CommandAction* target);
     static OrvexThread* current();
 
     void takePendingOutput(QString& into);

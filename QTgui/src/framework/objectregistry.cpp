@@ -18,3 +18,12 @@ void registerObject(QObject* object)
     if (!objectRegistry().contains(name))
         objectRegistry().insert(name, object);
 }
+
+void unregisterObject(QObject* object)
+{
+    if (!object)
+        return;
+    const QString name = QString::fromLatin1(object->metaObject()->className());
+    if (objectRegistry().value(name) == object)
+        objectRegistry().remove(name);
+}

@@ -1,4 +1,4 @@
-// The process-wide object registry: pages and windows find each other by class name.
+// The process-wide object registry: pages and windows find each other by type.
 // Not an owner: the registry keeps plain pointers and never deletes or removes them.
 #pragma once
 
@@ -6,11 +6,15 @@
 #include <QObject>
 #include <QString>
 
-// Class name of a meta-object to its one filed object; kept to the end of the process.
+// Class name of a meta-object to its one filed object; kept to the end of the process. Callers look
+// up by type (below); the map itself is for the registry and the tests.
 QMap<QString, QObject*>& objectRegistry();
 
 // Files object under its most derived class name, unless that class has an object already.
 void registerObject(QObject* object);
+
+// Takes object out when it is the one filed under its class.
+void unregisterObject(QObject* object);
 
 // The filed object of class T, or null when none is filed.
 template <typename T>

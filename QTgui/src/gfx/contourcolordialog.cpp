@@ -15,7 +15,9 @@ ContourColorDialog::ContourColorDialog(GfxWindow* window, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Color Settings"));
     setWindowIcon(QIcon(QStringLiteral(":/images/orvex11_appicon.png")));
-    QWidget* levels = colorLevelCreateEditor(colorList_, this);
+    QWidget* levels = colorLevelCreateEditor(colorList_, this, {[this] { addColorLevel(); }, [this] { deleteColorLevel(); },
+                                                             [this] { editColorLevel(); }, [this] { moveLevelColorUp(); },
+                                                             [this] { moveLevelColorDown(); }});
     auto* apply = new QPushButton(QStringLiteral("&Apply"));
     auto* cancel = new QPushButton(QStringLiteral("&Cancel"));
     connect(apply, &QPushButton::clicked, this, &QDialog::accept);

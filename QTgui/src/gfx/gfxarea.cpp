@@ -3,10 +3,16 @@
 #include "gfx/gfxarea.h"
 
 #include "gfx/gfxpage.h"
+#include "pages/actionslots.h"
 #include "pages/pageregistry.h"
 
 void registerGraphicsPageArea()
 {
+    PageActionSlots actions; // the page actions this area receives
+#define ORVEX_ACTION_SLOT_GfxPageReceiver(id, slot) \
+    actions.actions.insert(id, actionConnector<GfxPage>(GfxPageReceiver, slot));
+#include "pages/actionslotsof.h"
+    addPageActionSlots(actions);
     registerPageFactory(PageSlot::Graphics, [](QWidget* mainWindow) { return new GfxPage(mainWindow); });
     registerModeFactory(ModeSlot::Graphics, [](QObject* parent) { return new GraphicsMode(parent); });
 }

@@ -4,6 +4,7 @@
 
 #include "common/appconstants.h"
 #include "container/graphicscontainer.h"
+#include "execution/hostinterfaces.h"
 #include "framework/objectregistry.h"
 #include "gfx/contourcolordialog.h"
 #include "gfx/graphsettingsapply.h"
@@ -199,7 +200,7 @@ int GfxPage::similarGraphCount(qwtGraph* graph) {
 
 void GfxPage::notifyNewGraph() {
     auto* debug = registeredInterface<DebugPageInterface>();
-    auto* editor = qobject_cast<OrvexPage*>(objectRegistry().value(QStringLiteral("EditorWindow")));
+    auto* editor = dynamic_cast<OrvexPage*>(registeredInterface<EditorPageInterface>());
     if (debug && debug->isDebugging() && editor && editor->isDocked() &&
         P::instance().boolValue(P::GfxNewGraphUndockPage, true) && isDocked()) {
         dockBtnToggled(true);

@@ -66,7 +66,7 @@ public slots:
     void setActiveWidget(QWidget* widget) override;
     void exportActiveGraph(const QString& fileName = QString(), double width = 0, double height = 0, int unit = 0,
                            int dpi = 0);
-    void loadGraphFromFile(const QString& fileName = QString());
+    void loadGraphFromFile(const QString& fileName = QString()) override;
     GraphicsContainer* loadGraphJson(const QJsonObject& object);
     void saveActiveGraphFile();
     void setGraphTitle(const QString& title);

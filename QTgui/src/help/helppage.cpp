@@ -6,6 +6,7 @@
 #include "common/guiutils.h"
 #include "engine/orvexrelease.h"
 #include "execution/commandaction.h"
+#include "execution/hostinterfaces.h"
 #include "framework/objectregistry.h"
 #include "help/helpfolder.h"
 #include "help/helpviewer.h"
@@ -128,7 +129,7 @@ void HelpPage::setUpEngine()
     docView = new HelpViewer(engine, this);
     docView->setObjectName(QStringLiteral("docView"));
     docView->installEventFilter(this);
-    registerObject(docView); // the Home, Back and Forward actions find it by its class name
+    registerObject(docView); // the Home, Back and Forward actions find it by its class
     if (ready) {
         engine->setCustomValue(QStringLiteral("HomePage"),
                                QStringLiteral("qthelp://%1/doc/welcome.html").arg(DOC_NAMESPACE));
@@ -364,7 +365,7 @@ bool HelpPage::handleCtrlF1()
         return true;
     const QString text = docView->selectedText();
     if (!text.isEmpty())
-        if (QObject* editor = objectRegistry().value(QStringLiteral("EditorWindow")))
-            QMetaObject::invokeMethod(editor, "openLibrarySymbol", Q_ARG(QString, text));
+        if (auto* editor = registeredInterface<EditorPageInterface>())
+            editor->openLibrarySymbol(text);
     return true;
 }

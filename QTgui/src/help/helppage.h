@@ -4,6 +4,7 @@
 #pragma once
 
 #include "pages/orvexpage.h"
+#include "pages/pageinterfaces.h"
 
 #include <QHelpLink>
 #include <QUrl>
@@ -16,9 +17,10 @@ class QTabWidget;
 class QPushButton;
 class QWidget;
 
-class HelpPage : public OrvexPage
+class HelpPage : public OrvexPage, public HelpPageInterface
 {
     Q_OBJECT
+    Q_INTERFACES(HelpPageInterface)
 
 public:
     explicit HelpPage(QWidget* mainWindow);
@@ -33,13 +35,13 @@ public:
     bool copyAvailable() const { return canCopy; }
 
     // The help URL of a keyword (blanks trimmed, any case), or an empty URL.
-    Q_INVOKABLE QUrl urlForKeyword(const QString& keyword) const;
+    QUrl urlForKeyword(const QString& keyword) const override;
 
 public slots:
-    void showHelpForKeyword(const QString& word);
-    void showInlineHelp(QWidget* editor);
-    void showIntrinsicTooltip(const QUrl& url, const QPoint& globalPosition);
-    void hideHelpPreview();
+    void showHelpForKeyword(const QString& word) override;
+    void showInlineHelp(QWidget* editor) override;
+    void showIntrinsicTooltip(const QUrl& url, const QPoint& globalPosition) override;
+    void hideHelpPreview() override;
     bool handleF1() override;
     bool handleCtrlF1() override;
     void loadUrl(const QUrl& url);

@@ -336,6 +336,11 @@ void AbstractFileImportDialog::setupImportUi()
 
 // ---- life cycle ----
 
+void AbstractFileImportDialog::onRefresh(QObject* context, std::function<void()> refreshed)
+{
+    connect(this, &AbstractFileImportDialog::refresh, context, std::move(refreshed));
+}
+
 void AbstractFileImportDialog::start()
 {
     if (!model->isReaderAvailable()) {

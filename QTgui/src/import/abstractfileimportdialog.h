@@ -9,6 +9,7 @@
 #include <QModelIndex>
 
 #include "common/loadingindicator.h"
+#include "data/dataimporthook.h"
 #include "import/importprogram.h"
 
 class QCheckBox;
@@ -30,9 +31,10 @@ Q_DECLARE_METATYPE(QList<FormWidget>)
 // programs call; false without a workspace.
 bool importLoaderAvailable(WorkspaceHandle* workspace);
 
-class AbstractFileImportDialog : public QDialog, public LoadingIndicator
+class AbstractFileImportDialog : public QDialog, public LoadingIndicator, public DataImportDialogInterface
 {
     Q_OBJECT
+    Q_INTERFACES(DataImportDialogInterface)
 public:
     // Title of every message box of the import.
     static QString messageTitle();
@@ -40,8 +42,9 @@ public:
     AbstractFileImportDialog(AbstractFileModel* model, QWidget* parent = nullptr);
     ~AbstractFileImportDialog() override;
 
-    // Invokable: the data page's import entry calls it by name.
-    Q_INVOKABLE virtual void start();
+    // DataImportDialogInterface
+    void start() override;
+    void onRefresh(QObject* context, std::function<void()> refreshed) override;
     virtual int importOptions() const { return IMPORT_OPTIONS_ALL; }
     virtual QList<FormWidget> customOptions() { return {}; }
     virtual QList<QWidget*> extraOptionWidgets() { return {}; }

@@ -14,6 +14,7 @@
 #include "pages/ovdockwidget.h"
 #include "pages/ovfindwindow.h"
 #include "pages/pagehost.h"
+#include "pages/pageinterfaces.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -43,13 +44,6 @@ constexpr int ERROR_DOCK_MIN_HEIGHT = 100;
 constexpr int TOOLBAR_ICON_SIZE = 16;
 
 std::unique_ptr<QSettings> pageSettings() { return std::unique_ptr<QSettings>(createSettings()); }
-
-QObject* registered(const char* className) { return objectRegistry().value(QString::fromLatin1(className)); }
-
-bool invokeWith(QObject* target, const char* method, const QString& text)
-{
-    return target && QMetaObject::invokeMethod(target, method, Q_ARG(QString, text));
-}
 
 } // namespace
 
@@ -126,11 +120,11 @@ void OrvexPage::buildErrorDock()
 // Links stay with the view's own handler, which opens only the schemes it trusts.
 void OrvexPage::initializeErrorView() { errorView->setOpenLinks(false); }
 
-void OrvexPage::addWindowShortcut(const QKeySequence& keys, QObject* receiver, const char* member)
+void OrvexPage::addWindowShortcut(const QKeySequence& keys, QObject* receiver, const std::function<void()>& run)
 {
     auto* shortcut = new QShortcut(keys, winPage);
     shortcut->setContext(Qt::WindowShortcut);
-    connect(shortcut, SIGNAL(activated()), receiver, member);
+    connect(shortcut, &QShortcut::activated, receiver, run);
 }
 
 void OrvexPage::setPageName(const QString& name)
@@ -140,9 +134,9 @@ void OrvexPage::setPageName(const QString& name)
     else if (name == QLatin1String("Help Window"))
         pgmDock->hide();
     winPage->addDockWidget(Qt::TopDockWidgetArea, pgmDock);
-    addWindowShortcut(QKeySequence(tr("Ctrl+F1")), this, SLOT(handleCtrlF1()));
-    addWindowShortcut(QKeySequence(tr("F1")), this, SLOT(handleF1()));
-    addWindowShortcut(QKeySequence(tr("Shift+F1")), this, SLOT(handleShiftF1()));
+    addWindowShortcut(QKeySequence(tr("Ctrl+F1")), this, [this] { handleCtrlF1(); });
+    addWindowShortcut(QKeySequence(tr("F1")), this, [this] { handleF1(); });
+    addWindowShortcut(QKeySequence(tr("Shift+F1")), this, [this] { handleShiftF1(); });
     winPage->setWindowTitle(name);
     winPage->setObjectName(name.toLower().remove(QLatin1Char(' ')));
     qCDebug(orvexPages).noquote() << "OrvexPage::setPageName completed for " + winPage->objectName();
@@ -150,13 +144,13 @@ void OrvexPage::setPageName(const QString& name)
 
 void OrvexPage::initializeShortcuts()
 {
-    addWindowShortcut(QKeySequence(int(Qt::CTRL) | Qt::Key_Tab), this, SLOT(navTabCycleNext()));
-    addWindowShortcut(QKeySequence(int(Qt::CTRL | Qt::SHIFT) | Qt::Key_Tab), this, SLOT(navTabCyclePrev()));
-    if (mainWindow) {
-        addWindowShortcut(QKeySequence(tr("F5")), mainWindow, SLOT(runMainFile()));
-        addWindowShortcut(QKeySequence(tr("F6")), mainWindow, SLOT(debugMainFile()));
-        addWindowShortcut(QKeySequence(tr("F7")), mainWindow, SLOT(editMainFile()));
-        addWindowShortcut(QKeySequence(tr("Ctrl+Pause")), mainWindow, SLOT(stopProgram()));
+    addWindowShortcut(QKeySequence(int(Qt::CTRL) | Qt::Key_Tab), this, [this] { navTabCycleNext(); });
+    addWindowShortcut(QKeySequence(int(Qt::CTRL | Qt::SHIFT) | Qt::Key_Tab), this, [this] { navTabCyclePrev(); });
+    if (auto* window = qobject_cast<MainWindowInterface*>(mainWindow)) {
+        addWindowShortcut(QKeySequence(tr("F5")), mainWindow, [window] { window->runMainFile(QString()); });
+        addWindowShortcut(QKeySequence(tr("F6")), mainWindow, [window] { window->debugMainFile(QString(), true); });
+        addWindowShortcut(QKeySequence(tr("F7")), mainWindow, [window] { window->editMainFile(QString()); });
+        addWindowShortcut(QKeySequence(tr("Ctrl+Pause")), mainWindow, [window] { window->stopProgram(); });
     }
     initializeConnections();
 }
@@ -438,11 +432,9 @@ bool OrvexPage::handleCtrlF1()
     auto* editor = qobject_cast<AbstractQsciScintilla*>(QApplication::focusWidget());
     if (!editor)
         return false;
-    bool jumped = false;
-    if (editor->inherits("SourceDocument"))
-        QMetaObject::invokeMethod(editor, "goToDeclaration", Q_RETURN_ARG(bool, jumped));
-    if (!jumped)
-        invokeWith(registered("EditorWindow"), "openLibrarySymbol", editor->wordAtCursor(false));
+    if (!editor->goToDeclaration())
+        if (auto* page = registeredInterface<EditorPageInterface>())
+            page->openLibrarySymbol(editor->wordAtCursor(false));
     return true;
 }
 
@@ -451,7 +443,8 @@ bool OrvexPage::handleF1()
     auto* editor = qobject_cast<AbstractQsciScintilla*>(QApplication::focusWidget());
     if (!editor)
         return false;
-    invokeWith(registered("HelpPage"), "showHelpForKeyword", editor->wordAtCursor(false));
+    if (auto* help = registeredInterface<HelpPageInterface>())
+        help->showHelpForKeyword(editor->wordAtCursor(false));
     return true;
 }
 
@@ -460,8 +453,8 @@ bool OrvexPage::handleShiftF1()
     auto* editor = qobject_cast<AbstractQsciScintilla*>(QApplication::focusWidget());
     if (!editor)
         return false;
-    if (QObject* help = registered("HelpPage"))
-        QMetaObject::invokeMethod(help, "showInlineHelp", Q_ARG(QWidget*, editor));
+    if (auto* help = registeredInterface<HelpPageInterface>())
+        help->showInlineHelp(editor);
     return true;
 }
 

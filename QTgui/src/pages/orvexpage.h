@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QPointer>
 
+#include <functional>
+
 class ErrorView;
 class OPMainWindow;
 class OVDockWidget;
@@ -98,9 +100,11 @@ public slots:
     virtual bool genericRedo();
     virtual void setPageFont(const QFont&) {}
 
+public slots:
+    void readSettings();
+
 protected slots:
     virtual void initializeConnections() {}
-    void readSettings();
 
 signals:
     void requestNavTabCycle(Core::Id pageId, bool forward);
@@ -142,8 +146,9 @@ private:
     void undockPage();
     void dockPage();
     void configureAction(QAction* action, int id);
-    void connectAction(QAction* action, int receiverKind, const char* slot);
     void setUpMenu(QMenu* menu, int menuId);
     QToolBar* makeToolBar(const QString& title, const QString& name, const QVector<int>& ids);
-    void addWindowShortcut(const QKeySequence& keys, QObject* receiver, const char* member);
+    void addWindowShortcut(const QKeySequence& keys, QObject* receiver, const std::function<void()>& run);
+
+    friend QObject* pageReceiver(int receiverKind, OrvexPage* page);
 };

@@ -1,9 +1,11 @@
 // The page's actions and menus, built on first request from the tables orvexactions.def and
-// orvexmenus.def, with their receivers found in the object registry. Not the menu bars that show them.
+// orvexmenus.def, connected through the receivers the program installs (actionslots.h). Not the
+// menu bars that show them.
 #include "pages/orvexpage.h"
 
+#include "pages/actionslots.h"
+
 #include "framework/actionmanager/keytext.h"
-#include "framework/objectregistry.h"
 #include "icons/iconfactory.h"
 #include "pages/opmainwindow.h"
 
@@ -13,22 +15,10 @@ using Core::keySequenceText;
 using Core::keyText;
 #include <QCoreApplication>
 #include <QMenu>
-#include <QMetaMethod>
 #include <QShortcut>
 #include <QSignalMapper>
 
 namespace {
-
-enum ActionReceiver {
-    NoReceiver,
-    MainWindowReceiver,
-    ThisPageReceiver,
-    EditorPageReceiver,
-    DataPageReceiver,
-    DebugPageReceiver,
-    GfxPageReceiver,
-    HelpViewerReceiver,
-};
 
 enum ActionFlag {
     Disabled = 0x01,
@@ -61,8 +51,6 @@ struct ActionSpec {
     QString tip;
     QKeySequence keys;
     int icon;
-    int receiver;
-    const char* slot;
     int flags;
     int data;
     int type;
@@ -75,7 +63,7 @@ const QHash<int, ActionSpec>& actionTable()
     static const QHash<int, ActionSpec> table = [] {
         QHash<int, ActionSpec> specs;
 #define ORVEX_ACTION(id, text, tip, keys, icon, receiver, slot, flags, data, type, menu) \
-    specs.insert(id, ActionSpec{id, text, tip, keys, icon, receiver, slot, flags, data, type, menu});
+    specs.insert(id, ActionSpec{id, text, tip, keys, icon, flags, data, type, menu});
 #include "pages/orvexactions.def"
 #undef ORVEX_ACTION
         return specs;
@@ -83,17 +71,11 @@ const QHash<int, ActionSpec>& actionTable()
     return table;
 }
 
-struct MenuSpec {
-    QString title;
-    const char* triggered;
-    const char* refill;
-};
-
-const QHash<int, MenuSpec>& menuTable()
+const QHash<int, QString>& menuTable()
 {
-    static const QHash<int, MenuSpec> table = [] {
-        QHash<int, MenuSpec> specs;
-#define ORVEX_MENU(id, title, triggered, refill) specs.insert(id, MenuSpec{title, triggered, refill});
+    static const QHash<int, QString> table = [] {
+        QHash<int, QString> specs;
+#define ORVEX_MENU(id, title, triggered, refill) specs.insert(id, title);
 #include "pages/orvexmenus.def"
 #undef ORVEX_MENU
         return specs;
@@ -101,21 +83,35 @@ const QHash<int, MenuSpec>& menuTable()
     return table;
 }
 
-const char* const RECEIVER_CLASSES[] = {nullptr, nullptr, nullptr, "EditorWindow", "MatrixEditor", "DebugPage",
-                                        "GfxPage", "HelpViewer"};
-
-int methodIndex(const QObject* target, const char* signature)
+PageActionSlots& installedSlots()
 {
-    return target ? target->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(signature).constData()) : -1;
-}
-
-QByteArray methodName(const char* signature)
-{
-    const QByteArray text(signature);
-    return text.left(text.indexOf('('));
+    static PageActionSlots table = [] {
+        PageActionSlots own;
+#define ORVEX_ACTION_SLOT_ThisPageReceiver(id, slot) \
+    own.actions.insert(id, actionConnector<OrvexPage>(ThisPageReceiver, slot));
+#include "pages/actionslotsof.h"
+        return own;
+    }();
+    return table;
 }
 
 } // namespace
+
+void addPageActionSlots(const PageActionSlots& part)
+{
+    PageActionSlots& table = installedSlots();
+    table.actions.insert(part.actions);
+    table.triggered.insert(part.triggered);
+    table.refills.insert(part.refills);
+}
+const PageActionSlots& pageActionSlots() { return installedSlots(); }
+
+QObject* pageReceiver(int receiverKind, OrvexPage* page)
+{
+    if (receiverKind == ThisPageReceiver)
+        return page;
+    return receiverKind == MainWindowReceiver ? page->mainWindow : nullptr;
+}
 
 QList<QKeySequence> OrvexPage::actionKeys()
 {
@@ -181,36 +177,8 @@ void OrvexPage::configureAction(QAction* made, int id)
     }
     if (spec.menu)
         made->setMenu(menu(spec.menu));
-    connectAction(made, spec.receiver, spec.slot);
-}
-
-// A receiver that is absent, or lacks the slot, leaves the action unconnected.
-void OrvexPage::connectAction(QAction* made, int receiverKind, const char* slot)
-{
-    QObject* receiver = nullptr;
-    if (receiverKind == MainWindowReceiver)
-        receiver = mainWindow;
-    else if (receiverKind == ThisPageReceiver)
-        receiver = this;
-    else if (receiverKind != NoReceiver)
-        receiver = objectRegistry().value(QString::fromLatin1(RECEIVER_CLASSES[receiverKind]));
-    const int index = methodIndex(receiver, slot);
-    if (index < 0)
-        return;
-    const QMetaMethod method = receiver->metaObject()->method(index);
-    if (method.parameterCount() == 0) {
-        connect(made, QMetaMethod::fromSignal(&QAction::triggered), receiver, method);
-        return;
-    }
-    // A slot with a name argument runs with an empty name; a second (bool) argument asks for a floating window.
-    const QByteArray name = methodName(slot);
-    const bool floating = method.parameterCount() > 1;
-    connect(made, &QAction::triggered, receiver, [receiver, name, floating] {
-        if (floating)
-            QMetaObject::invokeMethod(receiver, name.constData(), Q_ARG(QString, QString()), Q_ARG(bool, true));
-        else
-            QMetaObject::invokeMethod(receiver, name.constData(), Q_ARG(QString, QString()));
-    });
+    if (const ActionConnector connectSlot = pageActionSlots().actions.value(id))
+        connectSlot(made, this);
 }
 
 void OrvexPage::clearAction(int id) { pageActions.remove(id); }
@@ -237,7 +205,7 @@ void OrvexPage::setUpMenu(QMenu* made, int menuId)
     const auto found = menuTable().constFind(menuId);
     if (found == menuTable().constEnd())
         return;
-    made->setTitle(found->title);
+    made->setTitle(*found);
     if (menuId == LINE_MENU) {
         made->clear();
         made->addAction(action(LINE_ACTION));
@@ -246,13 +214,8 @@ void OrvexPage::setUpMenu(QMenu* made, int menuId)
     }
     if (menuId == VIEW_MENU)
         made->setProperty("pageId", id().toString());
-    const int triggered = methodIndex(mainWindow, found->triggered);
-    if (triggered >= 0)
-        connect(made, QMetaMethod::fromSignal(&QMenu::triggered), mainWindow, mainWindow->metaObject()->method(triggered));
-    if (methodIndex(mainWindow, found->refill) < 0)
-        return;
-    const QByteArray refill = methodName(found->refill);
-    QWidget* window = mainWindow;
-    connect(made, &QMenu::aboutToShow, window,
-            [window, made, refill] { QMetaObject::invokeMethod(window, refill.constData(), Q_ARG(QMenu*, made)); });
+    if (const MenuConnector connectSlot = pageActionSlots().triggered.value(menuId))
+        connectSlot(made, this);
+    if (const MenuConnector connectSlot = pageActionSlots().refills.value(menuId))
+        connectSlot(made, this);
 }

@@ -7,6 +7,7 @@
 #include "execution/hostinterfaces.h"
 #include "framework/objectregistry.h"
 #include "icons/iconfactory.h"
+#include "pages/pageinterfaces.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -140,16 +141,16 @@ void OVFindWindow::setSearchedDocument(AbstractQsciScintilla* editor)
 {
     if (!editor || editor == document_) return;
     resetHighlight();
-    disconnect(document_, SIGNAL(SCN_UPDATEUI(int)), this, SLOT(handleDocumentUpdate(int)));
+    disconnect(document_, &QsciScintillaBase::SCN_UPDATEUI, this, &OVFindWindow::handleDocumentUpdate);
     document_ = editor;
     search = EditorSearch(editor);
     rangeStart = rangeEnd = lastFindPosition = -1;
-    connect(document_, SIGNAL(SCN_UPDATEUI(int)), this, SLOT(handleDocumentUpdate(int)));
+    connect(document_, &QsciScintillaBase::SCN_UPDATEUI, this, &OVFindWindow::handleDocumentUpdate);
 }
 
 void OVFindWindow::connectDrawer()
 {
-    connect(document_, SIGNAL(SCN_UPDATEUI(int)), this, SLOT(handleDocumentUpdate(int)));
+    connect(document_, &QsciScintillaBase::SCN_UPDATEUI, this, &OVFindWindow::handleDocumentUpdate);
     connect(findField, &QLineEdit::textChanged, this, &OVFindWindow::performDynamicSearch);
     connect(wholeWordBox, &QCheckBox::clicked, this, &OVFindWindow::invalidateOptions);
     connect(matchCaseBox, &QCheckBox::clicked, this, &OVFindWindow::invalidateOptions);
@@ -324,7 +325,7 @@ bool OVFindWindow::selectionMatchesFindText() const
 // The selected match becomes the replace text; completion stays quiet after it.
 void OVFindWindow::replaceMatch()
 {
-    QMetaObject::invokeMethod(document_, "cancelAutocomplete");
+    document_->cancelAutocomplete();
     search.replace(replaceField ? replaceField->text() : QString());
     if (inRangeSearch())
         rangeEnd = search.initialEnd;

@@ -6,7 +6,6 @@
 #include "pages/editorsearch.h"
 
 #include <QMainWindow>
-#include <QtPlugin>
 
 class AbstractQsciScintilla;
 class QCheckBox;
@@ -14,15 +13,6 @@ class QLineEdit;
 class QSplitter;
 class QToolButton;
 class QPushButton;
-
-// The search in files browser, which Escape hides while the drawer is already hidden.
-class SearchBrowserInterface
-{
-public:
-    virtual ~SearchBrowserInterface() = default;
-    virtual void hideBrowser() = 0;
-};
-Q_DECLARE_INTERFACE(SearchBrowserInterface, "orvex.SearchBrowserInterface")
 
 class OVFindWindow : public QMainWindow
 {

@@ -25,15 +25,15 @@ constexpr int kLevelListHeight = 155;
 struct LevelButton {
     IconFactory::IconId icon;
     const char* toolTip;
-    const char* slot;
+    std::function<void()> ColorLevelActions::*action;
 };
 
 const LevelButton kLevelButtons[] = {
-    {IconFactory::Plus55, "Add a color", SLOT(addColorLevel())},
-    {IconFactory::Minus, "Remove selected color", SLOT(deleteColorLevel())},
-    {IconFactory::Pen, "Edit selected color", SLOT(editColorLevel())},
-    {IconFactory::ArrowUp, "Move the selected color up one in the ordering list", SLOT(moveLevelColorUp())},
-    {IconFactory::ArrowDown, "Move the selected color down one in the ordering list", SLOT(moveLevelColorDown())},
+    {IconFactory::Plus55, "Add a color", &ColorLevelActions::add},
+    {IconFactory::Minus, "Remove selected color", &ColorLevelActions::remove},
+    {IconFactory::Pen, "Edit selected color", &ColorLevelActions::edit},
+    {IconFactory::ArrowUp, "Move the selected color up one in the ordering list", &ColorLevelActions::moveUp},
+    {IconFactory::ArrowDown, "Move the selected color down one in the ordering list", &ColorLevelActions::moveDown},
 };
 
 QStyleOptionViewItem levelOption(const QStyledItemDelegate& delegate, const QStyleOptionViewItem& option,
@@ -97,7 +97,7 @@ QSize ColorSelectDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
     return QSize(static_cast<int>(doc.idealWidth()), static_cast<int>(doc.size().height()));
 }
 
-QWidget* colorLevelCreateEditor(QListWidget* list, QObject* receiver)
+QWidget* colorLevelCreateEditor(QListWidget* list, QObject* receiver, const ColorLevelActions& actions)
 {
     list->setDragDropMode(QAbstractItemView::InternalMove);
     list->setDropIndicatorShown(true);
@@ -106,13 +106,13 @@ QWidget* colorLevelCreateEditor(QListWidget* list, QObject* receiver)
     list->setItemDelegate(new ColorSelectDelegate(list));
     list->setCursor(Qt::PointingHandCursor);
     list->setToolTip(QStringLiteral("Click and drag to change color order"));
-    QObject::connect(list, SIGNAL(doubleClicked(QModelIndex)), receiver, SLOT(editColorLevel()));
+    QObject::connect(list, &QAbstractItemView::doubleClicked, receiver, [edit = actions.edit] { edit(); });
     auto* buttons = new QVBoxLayout;
     buttons->setAlignment(Qt::AlignTop);
     for (const LevelButton& b : kLevelButtons) {
         auto* button = new QPushButton(IconFactory::icon(b.icon), QString());
         button->setToolTip(QString::fromLatin1(b.toolTip));
-        QObject::connect(button, SIGNAL(clicked()), receiver, b.slot);
+        QObject::connect(button, &QPushButton::clicked, receiver, [run = actions.*b.action] { run(); });
         buttons->addWidget(button);
     }
     auto* editor = new QWidget;

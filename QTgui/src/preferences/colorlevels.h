@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QStyledItemDelegate>
 
+#include <functional>
+
 class QListWidget;
 class QObject;
 
@@ -22,9 +24,17 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
-// A level list beside its five buttons, whose clicks reach receiver's slots addColorLevel, deleteColorLevel,
-// editColorLevel, moveLevelColorUp and moveLevelColorDown, as do double clicks on the list (editColorLevel).
-QWidget* colorLevelCreateEditor(QListWidget* list, QObject* receiver);
+// What the level list's five buttons run, in their order; a double click on the list edits too.
+struct ColorLevelActions {
+    std::function<void()> add;
+    std::function<void()> remove;
+    std::function<void()> edit;
+    std::function<void()> moveUp;
+    std::function<void()> moveDown;
+};
+
+// A level list beside its five buttons; the actions run in receiver's thread while it lives.
+QWidget* colorLevelCreateEditor(QListWidget* list, QObject* receiver, const ColorLevelActions& actions);
 
 // Appends colour as a level with its name as text (#AARRGGBB, or #RRGGBB without withAlpha).
 void colorLevelAppend(QListWidget* list, const QColor& colour, bool withAlpha);

@@ -353,7 +353,9 @@ QWidget* OrvexPreferences::createGfxZAxisPage()
 QWidget* OrvexPreferences::createGfxColorsPage()
 {
     gfxColorLevelList = new QListWidget;
-    return colorLevelCreateEditor(gfxColorLevelList, this);
+    return colorLevelCreateEditor(gfxColorLevelList, this, {[this] { addColorLevel(); }, [this] { deleteColorLevel(); },
+                                                             [this] { editColorLevel(); }, [this] { moveLevelColorUp(); },
+                                                             [this] { moveLevelColorDown(); }});
 }
 
 QWidget* OrvexPreferences::createGfxContourPage()

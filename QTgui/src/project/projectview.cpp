@@ -6,6 +6,7 @@
 #include "common/appsettings.h"
 #include "common/guiutils.h"
 #include "common/textcolorproxymodel.h"
+#include "execution/hostinterfaces.h"
 #include "framework/objectregistry.h"
 #include "libtool/ovlibutil.h"
 #include "preferences/preferencesdata.h"
@@ -82,9 +83,9 @@ ProjectView::ProjectView(const QStringList& importSuffixes, QWidget* parent)
     loadSettings();
 
     connect(OVLibUtil::instance(), &OVLibUtil::libraryPathsUpdated, this, &ProjectView::updateLocateSourcePaths);
-    if (QObject* mainWindow = objectRegistry().value(QStringLiteral("MainWindow")))
-        connect(mainWindow, SIGNAL(currentWorkingDirectoryUpdated(QString)), this,
-                SLOT(handleCurrentWorkingDirectoryUpdated(QString)));
+    if (auto* mainWindow = registeredInterface<MainWindowInterface>())
+        mainWindow->onWorkingDirectoryUpdated(
+            this, [this](const QString& path) { handleCurrentWorkingDirectoryUpdated(path); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &ProjectView::cleanup);
 }
 

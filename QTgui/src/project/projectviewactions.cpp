@@ -5,6 +5,7 @@
 #include "common/guiutils.h"
 #include "framework/objectregistry.h"
 #include "icons/iconfactory.h"
+#include "pages/pageinterfaces.h"
 #include "project/filetreemodel.h"
 #include "project/projectpaths.h"
 
@@ -84,10 +85,10 @@ void ProjectView::setWorkingDirectoryToSelected()
 void ProjectView::findInSelected()
 {
     const QString path = currentPath();
-    QObject* browser = objectRegistry().value(QStringLiteral("SourceBrowser"));
+    auto* browser = registeredInterface<SearchBrowserInterface>();
     if (path.isEmpty() || !browser) return;
-    QMetaObject::invokeMethod(browser, "addDirectoryToHistory", Q_ARG(QString, path));
-    QMetaObject::invokeMethod(browser, "showBrowser", Q_ARG(bool, true));
+    browser->addDirectoryToHistory(path);
+    browser->showBrowser(true);
 }
 
 void ProjectView::handleDoubleClicked(const QModelIndex& index)

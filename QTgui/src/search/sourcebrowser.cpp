@@ -33,6 +33,7 @@
 #include "common/guiutils.h"
 #include "editor/document/sourcedocument.h"
 #include "editor/page/editorwindow.h"
+#include "execution/hostinterfaces.h"
 #include "framework/objectregistry.h"
 #include "libtool/ovlibutil.h"
 #include "pages/htmldelegate.h"
@@ -141,8 +142,7 @@ SourceBrowser::~SourceBrowser()
     while (!workerThread->wait(ShutdownPollMs)) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     delete worker_;
     delete browserWindow;
-    if (objectRegistry().value(QStringLiteral("SourceBrowser")) == this)
-        objectRegistry().remove(QStringLiteral("SourceBrowser"));
+    unregisterObject(this);
 }
 
 void SourceBrowser::createWorker()
@@ -284,10 +284,17 @@ void SourceBrowser::connectSources()
 {
     if (OVLibUtil* library = registeredObject<OVLibUtil>())
         connect(library, &OVLibUtil::libraryPathsUpdated, this, &SourceBrowser::updateLibraryDirectoryPaths);
-    if (QObject* main = objectRegistry().value(QStringLiteral("MainWindow"))) {
-        if (main->metaObject()->indexOfSignal("currentWorkingDirectoryUpdated(QString)") >= 0)
-            connect(main, SIGNAL(currentWorkingDirectoryUpdated(QString)), this, SLOT(setWorkingDirectory(QString)));
-    }
+    if (auto* main = registeredInterface<MainWindowInterface>())
+        main->onWorkingDirectoryUpdated(this, [this](const QString& path) { setWorkingDirectory(path); });
+}
+
+void SourceBrowser::onStatusTexts(QObject* context, std::function<void(const QString&)> status,
+                                  std::function<void(const QString&)> labelOne,
+                                  std::function<void(const QString&)> labelTwo)
+{
+    connect(this, &SourceBrowser::statusChanged, context, std::move(status));
+    connect(this, &SourceBrowser::statusLabelOneChanged, context, std::move(labelOne));
+    connect(this, &SourceBrowser::statusLabelTwoChanged, context, std::move(labelTwo));
 }
 
 QCheckBox* SourceBrowser::checkBox(const QString& objectName) const

@@ -13,6 +13,7 @@
 #include <chrono>
 
 #include "editor/page/editorhosting.h"
+#include "pages/pageinterfaces.h"
 #include "search/searchrequest.h"
 
 class QCheckBox;
@@ -29,9 +30,10 @@ class QTreeWidgetItem;
 class SourceDocument;
 class SourceSearchThread;
 
-class SourceBrowser : public QObject
+class SourceBrowser : public QObject, public SearchBrowserInterface
 {
     Q_OBJECT
+    Q_INTERFACES(SearchBrowserInterface)
 
 public:
     using enum SearchFolderRow; // the special folder entries, by row
@@ -43,8 +45,12 @@ public:
     SourceBrowser();
     ~SourceBrowser() override;
 
-    Q_INVOKABLE void addDirectoryToHistory(const QString& dir);
-    Q_INVOKABLE void setSpecialDirectory(int key, const QString& paths);
+    // SearchBrowserInterface
+    void addDirectoryToHistory(const QString& dir) override;
+    void setSpecialDirectory(int key, const QString& paths) override;
+    void onStatusTexts(QObject* context, std::function<void(const QString&)> status,
+                       std::function<void(const QString&)> labelOne,
+                       std::function<void(const QString&)> labelTwo) override;
     void setControlsEnabled(bool enabled);
     static QString filePathOfItem(const QTreeWidgetItem* item);
     void readSettings();
@@ -80,11 +86,11 @@ signals:
     void statusLabelTwoChanged(QString text);
 
 public slots:
-    void showBrowser(bool useActiveWord = true);
-    void hideBrowser();
-    // Reached by name from the source document's Find Usages.
-    bool listDocumentUsages(QObject* document);
-    void searchFor(const QVariantMap& request);
+    void showBrowser(bool useActiveWord = true) override;
+    void hideBrowser() override;
+    // The source document's Find Usages.
+    bool listDocumentUsages(QObject* document) override;
+    void searchFor(const QVariantMap& request) override;
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;

@@ -7,10 +7,12 @@
 #include "codeedit/smartreader.h"
 #include "common/guiutils.h"
 #include "execution/commandaction.h"
+#include "execution/hostinterfaces.h"
 #include "framework/objectregistry.h"
 #include "framework/utils/softassert.h"
 #include "icons/iconfactory.h"
 #include "pages/ovfindwindow.h"
+#include "pages/pageinterfaces.h"
 #include "preferences/preferencesdata.h"
 
 #include <Qsci/qsciapis.h>
@@ -134,16 +136,19 @@ void SourceDocument::setupEditor()
     }
     setMarginSensitivity(SymbolMargin1, true);
     setMarginSensitivity(NumberMargin2, true);
-    connect(this, SIGNAL(marginClicked(int, int, Qt::KeyboardModifiers)), this,
-            SLOT(handleMarginClicked(int, int, Qt::KeyboardModifiers)));
-    connect(this, SIGNAL(linesChanged()), this, SLOT(resizeMargin()));
+    connect(this, &QsciScintilla::marginClicked, this, &SourceDocument::handleMarginClicked);
+    connect(this, &QsciScintilla::linesChanged, this, &SourceDocument::resizeMargin);
     setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, SIGNAL(customContextMenuRequested(QPoint)), this, SLOT(showContextMenu(QPoint)));
+    connect(this, &QWidget::customContextMenuRequested, this, &SourceDocument::showContextMenu);
     resizeMargin();
-    if (QObject* page = objectRegistry().value(QStringLiteral("EditorWindow")))
-        connect(this, SIGNAL(symbolHovered(QString, QUrl, QPoint)), page, SLOT(updateHelpSymbol(QString, QUrl, QPoint)));
-    if (QObject* help = objectRegistry().value(QStringLiteral("HelpPage")))
-        connect(this, SIGNAL(requestHideHelpPreview()), help, SLOT(hideHelpPreview()));
+    if (auto* page = registeredInterface<EditorPageInterface>())
+        connect(this, &SourceDocument::symbolHovered, dynamic_cast<QObject*>(page),
+                [page](const QString& symbol, const QUrl& link, const QPoint& position) {
+                    page->updateHelpSymbol(symbol, link, position);
+                });
+    if (auto* help = registeredInterface<HelpPageInterface>())
+        connect(this, &SourceDocument::requestHideHelpPreview, dynamic_cast<QObject*>(help),
+                [help] { help->hideHelpPreview(); });
 }
 
 void SourceDocument::resizeMargin()

@@ -120,7 +120,7 @@ public:
     int declarationAtCursor(); // token index in the scan, -1 for none
     std::vector<int> usagesOf(int token = -1);
     void highlightUsages(bool force);
-    Q_INVOKABLE bool goToDeclaration(); // reached by name from the pages (Ctrl+F1)
+    bool goToDeclaration() override;
     void buildContextMenu();
     QMenu* contextMenu() const { return d->contextMenu.get(); }
     // The rich-text tool tip of the margin at a line, empty without marks there.

@@ -8,6 +8,7 @@
 #include "framework/actionmanager/keytext.h"
 #include "framework/objectregistry.h"
 #include "icons/iconfactory.h"
+#include "pages/pageinterfaces.h"
 #include "preferences/preferencesdata.h"
 
 #include <Qsci/qsciapis.h>
@@ -30,8 +31,6 @@ PreferencesData& prefs() { return PreferencesData::instance(); }
 constexpr int ToolTipTextLimit = 100;
 // Search kinds of a usage search: references and assignments.
 constexpr int SearchReferencesAndAssignments = 3;
-
-QObject* registered(const char* className) { return objectRegistry().value(QString::fromLatin1(className)); }
 
 QString cutText(const QString& text)
 {
@@ -128,14 +127,14 @@ void SourceDocument::buildContextMenu()
 
 void SourceDocument::findHelpIntrinsic()
 {
-    if (QObject* help = registered("HelpPage"))
-        QMetaObject::invokeMethod(help, "showHelpForKeyword", Q_ARG(QString, wordAtCursor(false)));
+    if (auto* help = registeredInterface<HelpPageInterface>())
+        help->showHelpForKeyword(wordAtCursor(false));
 }
 
 void SourceDocument::findInlineHelp()
 {
-    if (QObject* help = registered("HelpPage"))
-        QMetaObject::invokeMethod(help, "showInlineHelp", Q_ARG(QString, wordAtCursor(false)));
+    if (auto* help = registeredInterface<HelpPageInterface>())
+        help->showInlineHelp(this);
 }
 
 bool SourceDocument::findLibrarySymbol()
@@ -191,11 +190,9 @@ bool SourceDocument::goToDeclaration()
 
 void SourceDocument::findUsages()
 {
-    QObject* browser = registered("SourceBrowser");
+    auto* browser = registeredInterface<SearchBrowserInterface>();
     if (!browser) return; // the search browser lists usages once it is there
-    bool listed = false;
-    QMetaObject::invokeMethod(browser, "listDocumentUsages", Q_RETURN_ARG(bool, listed), Q_ARG(QObject*, this));
-    if (listed) return;
+    if (browser->listDocumentUsages(this)) return;
     const QString word = hasSelectedText() ? selectedText() : wordAtCursor(false);
     if (word.isEmpty()) return;
     const QVariantMap request{{"searchTerm", word},
@@ -209,7 +206,7 @@ void SourceDocument::findUsages()
                               {"maximumFileSize", 0},
                               {"kinds", SearchReferencesAndAssignments},
                               {"expandAllResults", true}};
-    QMetaObject::invokeMethod(browser, "searchFor", Q_ARG(QVariantMap, request));
+    browser->searchFor(request);
 }
 
 QString SourceDocument::marginToolTip(int line) const
@@ -261,8 +258,8 @@ bool SourceDocument::textToolTip(QHelpEvent* help)
         return false;
     }
     QUrl url;
-    if (QObject* helpPage = registered("HelpPage"))
-        QMetaObject::invokeMethod(helpPage, "helpUrlForKeyword", Q_RETURN_ARG(QUrl, url), Q_ARG(QString, expression));
+    if (auto* help = registeredInterface<HelpPageInterface>())
+        url = help->urlForKeyword(expression);
     if (!url.path().isEmpty()) {
         auto* apis = lexer() ? qobject_cast<QsciAPIs*>(lexer()->apis()) : nullptr;
         if (!apis) return false;

@@ -10,6 +10,9 @@
 #include <QVector>
 #include <QtPlugin>
 
+#include <functional>
+
+class QObject;
 class QWidget;
 class SourceDocument;
 
@@ -27,13 +30,20 @@ public:
     virtual void showDocks(bool debugging) = 0;
     virtual Core::Id pageId() const = 0;
     virtual QVector<int> toolbarActions() const = 0;
+    // Runs the function on the debugger's news while context lives: all breakpoints cleared, a
+    // session started on a file, the user's interaction blocked (a debugged program runs) or given back.
+    virtual void onBreakpointsCleared(QObject* context, std::function<void()> run) { (void)context, (void)run; }
+    virtual void onDebuggingStarted(QObject* context, std::function<void(const QString&)> run)
+    {
+        (void)context, (void)run;
+    }
+    virtual void onInteractionBlocked(QObject* context, std::function<void(bool)> run) { (void)context, (void)run; }
 };
 
 Q_DECLARE_INTERFACE(EditorDebuggerInterface, "orvex.EditorDebuggerInterface")
 
 // Builds the debugger page inside the editor page's window (its parent); set by the debugger's
 // page area. Without it the editor page has no debugger and skips every debugger step. The object
-// implements EditorDebuggerInterface and may have the signals clearBreakpoints() and
-// startedDebugging(QString).
+// implements EditorDebuggerInterface.
 using EditorDebuggerFactory = QObject* (*)(QWidget* pageWindow);
 extern EditorDebuggerFactory editorDebuggerFactory;

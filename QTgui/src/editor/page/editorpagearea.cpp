@@ -5,10 +5,16 @@
 #include "editor/page/editorwindow.h"
 #include "editor/sourceworker.h"
 #include "framework/objectregistry.h"
+#include "pages/actionslots.h"
 #include "pages/pageregistry.h"
 
 void registerEditorPageArea()
 {
+    PageActionSlots actions; // the page actions this area receives
+#define ORVEX_ACTION_SLOT_EditorPageReceiver(id, slot) \
+    actions.actions.insert(id, actionConnector<EditorWindow>(EditorPageReceiver, slot));
+#include "pages/actionslotsof.h"
+    addPageActionSlots(actions);
     SourceWorker::install(); // the documents' definition scan
     registerPageFactory(PageSlot::Editor, [](QWidget* mainWindow) -> OrvexPage* {
         auto* page = new EditorWindow(mainWindow);

@@ -15,6 +15,7 @@
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
 #include "pages/ovtabwidget.h"
+#include "pages/pageinterfaces.h"
 #include "preferences/preferencesdata.h"
 
 #include <QAction>
@@ -55,11 +56,6 @@ const QString NO_POSITION = QStringLiteral("---");
 void processPendingEvents() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
 // The main window's slot by name, when the main window has it.
-bool mainWindowHas(const QWidget* mainWindow, const char* signature)
-{
-    return mainWindow && mainWindow->metaObject()->indexOfSlot(signature) >= 0;
-}
-
 QString documentFile(const SourceDocument* document) { return document ? document->path() : QString(); }
 
 } // namespace
@@ -87,8 +83,9 @@ void EditorWindow::buildLayout()
 {
     winPage->setTabPosition(Qt::TopDockWidgetArea | Qt::RightDockWidgetArea, QTabWidget::North);
     setPageName(QStringLiteral("Source Editor"));
-    if (mainWindowHas(mainWindow, "addFileToRecentList(QString)"))
-        connect(this, SIGNAL(openingFile(QString)), mainWindow, SLOT(addFileToRecentList(QString)));
+    if (auto* window = qobject_cast<MainWindowInterface*>(mainWindow))
+        connect(this, &EditorWindow::openingFile, mainWindow,
+                [window](const QString& file) { window->addFileToRecentList(file); });
     buildHostedTools(); // the search and project docks come first in their dock areas
     buildStatusLabels();
     buildBookmarkDock();
@@ -121,14 +118,13 @@ void EditorWindow::createDebugger()
     if (!editorDebuggerFactory)
         return;
     QObject* page = editorDebuggerFactory(winPage);
-    if (!page || !qobject_cast<EditorDebuggerInterface*>(page))
+    auto* session = qobject_cast<EditorDebuggerInterface*>(page);
+    if (!session)
         return;
     debuggerPage = page;
-    if (page->metaObject()->indexOfSignal("clearBreakpoints()") >= 0)
-        connect(page, SIGNAL(clearBreakpoints()), this, SLOT(clearAllDocBreakpoints()));
-    if (page->metaObject()->indexOfSignal("startedDebugging(QString)") >= 0 &&
-        mainWindowHas(mainWindow, "addFileToActionList(QString)"))
-        connect(page, SIGNAL(startedDebugging(QString)), mainWindow, SLOT(addFileToActionList(QString)));
+    session->onBreakpointsCleared(this, [this] { clearAllDocBreakpoints(); });
+    if (auto* window = qobject_cast<MainWindowInterface*>(mainWindow))
+        session->onDebuggingStarted(mainWindow, [window](const QString& file) { window->addFileToActionList(file); });
     registerObject(page);
 }
 
@@ -141,22 +137,23 @@ void EditorWindow::createShortcuts()
 {
     const struct {
         QKeySequence keys;
-        const char* slot;
+        void (EditorWindow::*slot)();
         Qt::ShortcutContext context;
     } table[] = {
-        {QKeySequence(tr("Ctrl+R")), SLOT(runActiveFile()), Qt::WindowShortcut},
-        {QKeySequence(tr("Ctrl+D")), SLOT(debugActiveFile()), Qt::WindowShortcut},
-        {QKeySequence(tr("Ctrl+/")), SLOT(blockCommentActiveDoc()), Qt::WindowShortcut},
-        {QKeySequence(tr("Ctrl+I")), SLOT(formatActiveDoc()), Qt::WindowShortcut},
-        {QKeySequence(tr("F2")), SLOT(cycleActiveDocBookmarks()), Qt::WindowShortcut},
-        {QKeySequence(tr("%1+Left").arg(QStringLiteral("Alt"))), SLOT(altNavBack()), Qt::WidgetWithChildrenShortcut},
-        {QKeySequence(tr("%1+Right").arg(QStringLiteral("Alt"))), SLOT(altNavForward()),
+        {QKeySequence(tr("Ctrl+R")), &EditorWindow::runActiveFile, Qt::WindowShortcut},
+        {QKeySequence(tr("Ctrl+D")), &EditorWindow::debugActiveFile, Qt::WindowShortcut},
+        {QKeySequence(tr("Ctrl+/")), &EditorWindow::blockCommentActiveDoc, Qt::WindowShortcut},
+        {QKeySequence(tr("Ctrl+I")), &EditorWindow::formatActiveDoc, Qt::WindowShortcut},
+        {QKeySequence(tr("F2")), &EditorWindow::cycleActiveDocBookmarks, Qt::WindowShortcut},
+        {QKeySequence(tr("%1+Left").arg(QStringLiteral("Alt"))), &EditorWindow::altNavBack,
+         Qt::WidgetWithChildrenShortcut},
+        {QKeySequence(tr("%1+Right").arg(QStringLiteral("Alt"))), &EditorWindow::altNavForward,
          Qt::WidgetWithChildrenShortcut},
     };
     for (const auto& entry : table) {
         auto* shortcut = new QShortcut(entry.keys, winPage);
         shortcut->setContext(entry.context);
-        connect(shortcut, SIGNAL(activated()), this, entry.slot);
+        connect(shortcut, &QShortcut::activated, this, entry.slot);
     }
 }
 
@@ -207,7 +204,7 @@ SourceWindow* EditorWindow::createDocument()
     connect(window, &SourceWindow::cursorPositionChanged, this, &EditorWindow::appendCursorPosition);
     connect(window, &SourceWindow::updateCurrentProc, this, &EditorWindow::updateStatusLabelThree);
     connect(window, &SourceWindow::textCodecLabelChanged, this, &EditorWindow::updateTextCodecLabel);
-    connect(window, SIGNAL(receivingFocus()), this, SLOT(setActiveWidget()));
+    connect(window, &SourceWindow::receivingFocus, this, [this] { setActiveWidget(); });
     connectFunctionBrowser(window);
     window->setEditorFont(pageFont);
     for (SourceDocument* view : window->documents())
@@ -362,8 +359,8 @@ void EditorWindow::setActiveWidget(QWidget* tabWidget)
 // The main window's run and debug buttons name the active file.
 void EditorWindow::updateMainRunTips()
 {
-    if (mainWindowHas(mainWindow, "updateRunDebugTooltips()"))
-        QMetaObject::invokeMethod(mainWindow, "updateRunDebugTooltips");
+    if (auto* window = qobject_cast<MainWindowInterface*>(mainWindow))
+        window->updateRunDebugTooltips();
 }
 
 void EditorWindow::setActiveDocumentFocus(QWidget* widget)
@@ -673,8 +670,8 @@ QList<QAction*> EditorWindow::tabContextMenuActions()
     const QString folder = nativeDirPath(file);
     auto* workDir = new QAction(tr("&Set working directory to '%1'").arg(folder), this);
     connect(workDir, &QAction::triggered, this, [folder] {
-        if (QObject* main = objectRegistry().value(QStringLiteral("MainWindow")))
-            QMetaObject::invokeMethod(main, "setWorkingDirectory", Q_ARG(QString, folder));
+        if (auto* window = registeredInterface<MainWindowInterface>())
+            window->setWorkingDirectory(folder);
     });
     return {copy, workDir};
 }
@@ -684,18 +681,20 @@ QList<QAction*> EditorWindow::tabContextMenuActions()
 bool EditorWindow::handleF1()
 {
     if (QToolTip::isVisible() && !helpSymbol.isEmpty())
-        if (QObject* help = objectRegistry().value(QStringLiteral("HelpPage")))
-            if (QMetaObject::invokeMethod(help, "showHelpForKeyword", Q_ARG(QString, helpSymbol)))
-                return true;
+        if (auto* help = registeredInterface<HelpPageInterface>()) {
+            help->showHelpForKeyword(helpSymbol);
+            return true;
+        }
     return OrvexPage::handleF1();
 }
 
 bool EditorWindow::handleShiftF1()
 {
     if (QToolTip::isVisible() && !helpSymbol.isEmpty())
-        if (QObject* help = objectRegistry().value(QStringLiteral("HelpPage")))
-            if (QMetaObject::invokeMethod(help, "showIntrinsicTooltip", Q_ARG(QUrl, helpLink), Q_ARG(QPoint, helpPosition)))
-                return true;
+        if (auto* help = registeredInterface<HelpPageInterface>()) {
+            help->showIntrinsicTooltip(helpLink, helpPosition);
+            return true;
+        }
     return OrvexPage::handleShiftF1();
 }
 
@@ -762,9 +761,9 @@ void EditorWindow::initializeConnections()
     if (EditorDebuggerInterface* page = debugger())
         setActionEnabled(59, page->breakpointList() && page->breakpointList()->model->rowCount() > 0);
     // the data page's symbol windows stop reading the interpreter while a debugged program runs
-    QObject* data = objectRegistry().value(QStringLiteral("MatrixEditor"));
-    if (data && debuggerPage && debuggerPage->metaObject()->indexOfSignal("interactionBlocked(bool)") >= 0)
-        connect(debuggerPage, SIGNAL(interactionBlocked(bool)), data, SLOT(toggleSymbolUpdates(bool)));
+    auto* data = registeredInterface<DataPageInterface>();
+    if (EditorDebuggerInterface* page = debugger(); page && data)
+        page->onInteractionBlocked(dynamic_cast<QObject*>(data), [data](bool blocked) { data->toggleSymbolUpdates(blocked); });
     connectHostedToolsToPages();
 }
 

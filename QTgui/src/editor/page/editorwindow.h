@@ -27,6 +27,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class OVTabWidget;
 class ProjectView;
+class SearchBrowserInterface;
 class QLabel;
 class QMenu;
 class QStatusBar;
@@ -53,8 +54,8 @@ public:
     SourceWindow* activeSourceWindow() const;
     // Null without an active window; the primary document, or the view that last had the focus.
     SourceDocument* activeDocument(bool primary) const;
-    // The same view as a widget, for callers that reach the page by name.
-    Q_INVOKABLE QWidget* activeDocument() const;
+    // The same view as a widget, for callers that know the page by its interface.
+    QWidget* activeDocument() const override;
     SourceWindow* findDocument(const QString& file) const;
     SourceDocument* findSourceDocument(const QString& file) const;
     QList<SourceWindow*> sourceWindows() const;
@@ -99,7 +100,7 @@ public slots:
     void debugActiveFile();
     bool saveActiveFile();
     void clearAllDocBreakpoints();
-    void updateHelpSymbol(QString symbol, QUrl link, QPoint position);
+    void updateHelpSymbol(QString symbol, QUrl link, QPoint position) override;
     void projectViewLocate();
     void updateTextCodecLabel(SourceWindow* win = nullptr);
     void setActiveWidget(QWidget* tabWidget = nullptr) override;
@@ -110,6 +111,15 @@ public slots:
     void clearErrors() override;
     void applyPreferences() override;
     void newFile(const QString& filePath = QString()) override;
+    // Reached by the page actions.
+    void saveAs();
+    void gotoLineActiveDocument();
+    void splitBufferHorizontal();
+    void splitBufferVertical();
+    void removeBufferSplit();
+    void selectEncoding();
+    void altNavBack();
+    void altNavForward();
 
 protected:
     bool canCloseTab(QWidget* widget) override;
@@ -122,27 +132,21 @@ private slots:
     void readCustomSettings();
     void changeTabTitleText(QString text);
     void documentModified(bool modified);
-    void saveAs();
     void undo();
     void redo();
     void formatActiveDoc();
     void blockCommentActiveDoc();
     SourceWindow* createDocument();
     void setActiveDocumentFocus(QWidget* widget);
-    void gotoLineActiveDocument();
     void updateStatus(QString text, int timeout = 0);
     void updateStatusLabelOne(QString text);
     void updateStatusLabelTwo(QString text);
     void updateStatusLabelThree(QString procedure);
     void refreshOpenFile(QString file);
-    void splitBufferHorizontal();
-    void splitBufferVertical();
-    void removeBufferSplit();
     void reapplyDocumentSettings();
     void handleFileRenamed(QString oldFile, QString newFile);
     void handleFileDeleted(QString file);
     void handleChildTabChanged(OVTabWidget* tab, int index);
-    void selectEncoding();
     void handleTabClosed(QWidget* widget);
 
     // Bookmarks, breakpoints and error marks.
@@ -164,8 +168,6 @@ private slots:
     // Navigation history.
     void appendCursorPosition(SourceWindow* win, int firstVisibleLine, int row, int col);
     void appendActiveWinPosition();
-    void altNavBack();
-    void altNavForward();
 
 private:
     void buildLayout();
@@ -190,7 +192,7 @@ private:
     // Library tool dock (editorwindowlibrary.cpp).
 public:
     // Opens the first tree row named so (any letter case): a symbol at its line, a source, an index.
-    Q_INVOKABLE void openLibrarySymbol(const QString& name);
+    void openLibrarySymbol(const QString& name) override;
     // The top-level row of that library file, or -1.
     int libraryItemIndex(const QString& file) const;
     QTreeWidget* libraryTree() const { return libraryTree_; }
@@ -262,7 +264,7 @@ private:
     void followActiveWindow(SourceWindow* window);
     void connectHostedToolsToPages();
     void releaseHostedTools();
-    QObject* searchBrowser();
+    SearchBrowserInterface* searchBrowser();
     void writeHostingSettings();
 
     ProjectView* projectView_ = nullptr;

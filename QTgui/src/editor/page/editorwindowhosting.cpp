@@ -12,6 +12,7 @@
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
 #include "pages/ovtabwidget.h"
+#include "pages/pageinterfaces.h"
 #include "project/projectview.h"
 
 #include <QApplication>
@@ -25,19 +26,12 @@ namespace {
 
 const QString SORT_FUNCTION_BROWSER_KEY = QStringLiteral("Editor/SortFunctionBrowser");
 
-// Connects each signal of sender to the slot of receiver that receiver has; SIGNAL()/SLOT() texts.
-struct SignalLink {
-    const char* signal;
-    const char* slot;
-};
-
-void connectPresent(QObject* sender, QObject* receiver, std::initializer_list<SignalLink> links)
+// The registered page of interface T with its object, which the connections to it live with.
+template <typename T>
+std::pair<T*, QObject*> registeredPage()
 {
-    if (!sender || !receiver)
-        return;
-    for (const SignalLink& link : links)
-        if (receiver->metaObject()->indexOfSlot(QMetaObject::normalizedSignature(link.slot + 1).constData()) >= 0)
-            QObject::connect(sender, link.signal, receiver, link.slot, Qt::UniqueConnection);
+    T* page = registeredInterface<T>();
+    return {page, dynamic_cast<QObject*>(page)};
 }
 
 } // namespace
@@ -76,10 +70,14 @@ void EditorWindow::buildProjectDock()
     connect(projectView_, &ProjectView::fileRenamed, this, &EditorWindow::handleFileRenamed);
     connect(projectView_, &ProjectView::fileDeleted, this, &EditorWindow::handleFileDeleted);
     connect(projectView_, &ProjectView::directoriesChanged, this, &EditorWindow::handleProjectViewChanged);
-    connectPresent(projectView_, mainWindow,
-                   {{SIGNAL(requestFileRun(QString)), SLOT(runMainFile(QString))},
-                    {SIGNAL(requestFileAddToRunList(QString)), SLOT(addFileToActionList(QString))},
-                    {SIGNAL(requestSetWorkingDirectory(QString)), SLOT(setWorkingDirectory(QString))}});
+    if (auto* window = qobject_cast<MainWindowInterface*>(mainWindow)) {
+        connect(projectView_, &ProjectView::requestFileRun, mainWindow,
+                [window](const QString& file) { window->runMainFile(file); });
+        connect(projectView_, &ProjectView::requestFileAddToRunList, mainWindow,
+                [window](const QString& file) { window->addFileToActionList(file); });
+        connect(projectView_, &ProjectView::requestSetWorkingDirectory, mainWindow,
+                [window](const QString& folder) { window->setWorkingDirectory(folder); });
+    }
 }
 
 // The dock exists only when the program gives a search browser; one found later in the registry is
@@ -110,24 +108,33 @@ void EditorWindow::releaseHostedTools()
 
 // The registered search browser; its status texts take the page's status bar and labels from the
 // first time it is seen.
-QObject* EditorWindow::searchBrowser()
+SearchBrowserInterface* EditorWindow::searchBrowser()
 {
-    QObject* browser = objectRegistry().value(QStringLiteral("SourceBrowser"));
-    if (browser && browser != statusBrowser) {
-        statusBrowser = browser;
-        connect(browser, SIGNAL(statusChanged(QString)), this, SLOT(updateStatus(QString)));
-        connect(browser, SIGNAL(statusLabelOneChanged(QString)), this, SLOT(updateStatusLabelOne(QString)));
-        connect(browser, SIGNAL(statusLabelTwoChanged(QString)), this, SLOT(updateStatusLabelTwo(QString)));
+    auto [browser, object] = registeredPage<SearchBrowserInterface>();
+    if (object && object != statusBrowser) {
+        statusBrowser = object;
+        browser->onStatusTexts(
+            this, [this](const QString& text) { updateStatus(text); },
+            [this](const QString& text) { updateStatusLabelOne(text); },
+            [this](const QString& text) { updateStatusLabelTwo(text); });
     }
     return browser;
 }
 
+// Once for each signal: a second call replaces the first connection.
 void EditorWindow::connectHostedToolsToPages()
 {
-    connectPresent(projectView_, objectRegistry().value(QStringLiteral("MatrixEditor")),
-                   {{SIGNAL(requestFileImport(QString)), SLOT(importFile(QString))}});
-    connectPresent(projectView_, objectRegistry().value(QStringLiteral("GfxPage")),
-                   {{SIGNAL(requestGraphOpen(QString)), SLOT(loadGraphFromFile(QString))}});
+    if (!projectView_)
+        return;
+    if (auto [data, object] = registeredPage<DataPageInterface>(); object) {
+        disconnect(projectView_, &ProjectView::requestFileImport, nullptr, nullptr);
+        connect(projectView_, &ProjectView::requestFileImport, object, [data = data](const QString& file) { data->importFile(file); });
+    }
+    if (auto [graphics, object] = registeredPage<GraphicsPageInterface>(); object) {
+        disconnect(projectView_, &ProjectView::requestGraphOpen, nullptr, nullptr);
+        connect(projectView_, &ProjectView::requestGraphOpen, object,
+                [graphics = graphics](const QString& file) { graphics->loadGraphFromFile(file); });
+    }
 }
 
 void EditorWindow::writeHostingSettings()
@@ -156,9 +163,8 @@ void EditorWindow::projectViewLocate()
 
 void EditorWindow::handleProjectViewChanged()
 {
-    if (QObject* browser = searchBrowser(); browser && projectView_)
-        QMetaObject::invokeMethod(browser, "setSpecialDirectory", Q_ARG(int, ProjectViewEntry),
-                                  Q_ARG(QString, projectView_->projectPaths().join(QLatin1Char(';'))));
+    if (SearchBrowserInterface* browser = searchBrowser(); browser && projectView_)
+        browser->setSpecialDirectory(ProjectViewEntry, projectView_->projectPaths().join(QLatin1Char(';')));
 }
 
 // An open document of a deleted file asks whether to close when its window is next activated.
@@ -172,20 +178,19 @@ void EditorWindow::followActiveWindow(SourceWindow* window)
     setFunctionBrowserWidget(window);
     if (projectView_ && projectView_->syncWithEditor() && !file.isEmpty())
         projectView_->selectItem(file);
-    if (QObject* browser = searchBrowser())
-        QMetaObject::invokeMethod(browser, "setSpecialDirectory", Q_ARG(int, CurrentFileEntry),
-                                  Q_ARG(QString, file));
+    if (SearchBrowserInterface* browser = searchBrowser())
+        browser->setSpecialDirectory(CurrentFileEntry, file);
 }
 
 // Search browser.
 
 void EditorWindow::showSourceBrowser()
 {
-    QObject* browser = searchBrowser();
+    SearchBrowserInterface* browser = searchBrowser();
     if (!browser)
         return;
     activateMode();
-    QMetaObject::invokeMethod(browser, "showBrowser", Q_ARG(bool, true));
+    browser->showBrowser(true);
 }
 
 QStringList EditorWindow::openFilePaths() const

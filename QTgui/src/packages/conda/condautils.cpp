@@ -82,9 +82,10 @@ const char* const kFailureHint = QT_TRANSLATE_NOOP(
                   "issues.\n\n2) An HTTP 401 Unauthorized answer for a package of the maker's channel means that a "
                   "user name and password must be entered under 'Settings' before that package can be downloaded.");
 
-void condaPost(PackageOutputDialog* dialog, const char* slot, const QString& text)
+// The text reaches the dialog on its thread; a dialog gone by then drops it.
+void condaPost(PackageOutputDialog* dialog, void (PackageOutputDialog::*slot)(const QString&), const QString& text)
 {
-    QMetaObject::invokeMethod(dialog, slot, Qt::QueuedConnection, Q_ARG(QString, text));
+    QMetaObject::invokeMethod(dialog, [dialog, slot, text] { (dialog->*slot)(text); }, Qt::QueuedConnection);
 }
 
 int condaOutputTask(const QStringList& arguments, const CondaRun& run, PackageOutputDialog* dialog,
@@ -93,22 +94,22 @@ int condaOutputTask(const QStringList& arguments, const CondaRun& run, PackageOu
     QProcess process;
     const QString secret = run.secret;
     QObject::connect(&process, &QProcess::readyReadStandardOutput, [&process, dialog, secret] {
-        condaPost(dialog, "append", CondaUtils::scrub(QString::fromUtf8(process.readAllStandardOutput()), secret));
+        condaPost(dialog, &PackageOutputDialog::append, CondaUtils::scrub(QString::fromUtf8(process.readAllStandardOutput()), secret));
     });
     QObject::connect(&process, &QProcess::readyReadStandardError, [&process, dialog, secret] {
-        condaPost(dialog, "append",
+        condaPost(dialog, &PackageOutputDialog::append,
                   QStringLiteral("STDERR: ") + CondaUtils::scrub(QString::fromUtf8(process.readAllStandardError()), secret));
     });
     qInfo().noquote() << "conda started";
     const bool ok = condaRunProcess(process, arguments, run, cancelled);
     qInfo().noquote() << "conda finished";
-    QMetaObject::invokeMethod(dialog, "setState", Qt::QueuedConnection, Q_ARG(int, PackageOutputDialog::Finished));
+    QMetaObject::invokeMethod(dialog, [dialog] { dialog->setState(PackageOutputDialog::Finished); }, Qt::QueuedConnection);
     const int code = ok ? process.exitCode() : kFailedExitCode;
     if (code != 0) {
-        condaPost(dialog, "appendBold", CondaUtils::tr(kFailureLine));
-        condaPost(dialog, "append", CondaUtils::tr(kFailureHint));
+        condaPost(dialog, &PackageOutputDialog::appendBold, CondaUtils::tr(kFailureLine));
+        condaPost(dialog, &PackageOutputDialog::append, CondaUtils::tr(kFailureHint));
     } else {
-        condaPost(dialog, "appendBold", CondaUtils::tr(kSuccessLine));
+        condaPost(dialog, &PackageOutputDialog::appendBold, CondaUtils::tr(kSuccessLine));
     }
     return code;
 }

@@ -6,6 +6,7 @@
 #include "app/mainmenus.h"
 #include "engine/orvex.h"
 #include "execution/commandaction.h"
+#include "execution/hostinterfaces.h"
 #include "framework/actionmanager/keytext.h"
 #include "framework/objectregistry.h"
 #include "pages/ovtabwidget.h"
@@ -36,16 +37,17 @@ QStringList texts(const QList<QAction*>& actions)
 
 QString key(const char* text) { return Core::keySequenceText(QString::fromLatin1(text)); }
 
-// Named as the debugger page is: the stop finds it in the object registry.
-class DebugPage : public QObject
+// The debugger page as the stop finds it in the object registry.
+class DebugPage : public QObject, public DebugPageInterface
 {
     Q_OBJECT
+    Q_INTERFACES(DebugPageInterface)
 
 public:
     QList<int> events;
-
-public slots:
-    void setDebugEvent(int event) { events << event; }
+    bool isDebugging() const override { return false; }
+    void activateMode() override {}
+    void setDebugEvent(int event) override { events << event; }
 };
 
 class DataTabbedPage : public TabbedPage

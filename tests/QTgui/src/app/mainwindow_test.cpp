@@ -12,14 +12,22 @@
 #include "command/commandpage.h"
 #include "command/ovprogramoutput.h"
 #include "container/graphicscontainer.h"
+#include "data/matrixeditor.h"
+#include "debug/debugpage.h"
+#include "editor/page/editorwindow.h"
 #include "execution/commandaction.h"
+#include "execution/hostinterfaces.h"
 #include "gfx/gfxpage.h"
 #include "gfx/gfxprompts.h"
+#include "help/helppage.h"
+#include "pages/actionslots.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
 #include "pages/ovfindwindow.h"
+#include "pages/pageinterfaces.h"
 #include "preferences/preferencesdata.h"
 #include "scene/ovgraphicsview.h"
+#include "search/sourcebrowser.h"
 #include "packagefixture.h"
 #include "framework/fancytabwidget.h"
 #include "framework/modemanager.h"
@@ -60,6 +68,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -547,6 +556,42 @@ TEST_F(MainWindowTest, ShutdownEndsAProgramWaitingForAKey)
     EXPECT_FALSE(settings->value(settingsKey("Main/Geometry")).toByteArray().isEmpty());
     EXPECT_EQ(settings->value(settingsKey("Main/NavId")).toString(), shownMode);
     EXPECT_TRUE(settings->contains(settingsKey("commandwindow/PageState")));
+}
+
+template <typename T>
+QObject* registeredAs()
+{
+    return dynamic_cast<QObject*>(registeredInterface<T>());
+}
+
+// As the program builds its pages, every line of the action table with a receiver and every menu
+// with a slot has its connection, and the pages and tools find each other by their interfaces.
+TEST_F(MainWindowTest, TheTablesReachTheirReceiversAndThePagesAreFoundByType)
+{
+    const PageActionSlots& table = pageActionSlots();
+    int received = 0;
+#define ORVEX_ACTION(id, text, tip, keys, icon, receiver, ...)                     \
+    EXPECT_EQ(table.actions.contains(id), receiver != NoReceiver) << "action " << id; \
+    received += receiver != NoReceiver;
+#include "pages/orvexactions.def"
+#undef ORVEX_ACTION
+    EXPECT_EQ(received, 75);
+#define ORVEX_MENU(id, title, onTrigger, onShow)                                                                  \
+    EXPECT_EQ(table.triggered.contains(id), !std::is_null_pointer_v<decltype(onTrigger)>) << "menu " << id; \
+    EXPECT_EQ(table.refills.contains(id), !std::is_null_pointer_v<decltype(onShow)>) << "menu " << id;
+#include "pages/orvexmenus.def"
+#undef ORVEX_MENU
+
+    EXPECT_EQ(registeredAs<MainWindowInterface>(), window);
+    EXPECT_EQ(registeredAs<EditorPageInterface>(), registeredObject<EditorWindow>());
+    EXPECT_EQ(registeredAs<DataPageInterface>(), registeredObject<MatrixEditor>());
+    EXPECT_EQ(registeredAs<DebugPageInterface>(), registeredObject<DebugPage>());
+    EXPECT_EQ(registeredAs<GraphicsPageInterface>(), registeredObject<GfxPage>());
+    EXPECT_EQ(registeredAs<HelpPageInterface>(), registeredObject<HelpPage>());
+    EXPECT_EQ(registeredAs<SearchBrowserInterface>(), SourceBrowser::instance());
+    for (QObject* found : {registeredAs<EditorPageInterface>(), registeredAs<HelpPageInterface>(),
+                           registeredAs<SearchBrowserInterface>(), registeredAs<DebugPageInterface>()})
+        EXPECT_NE(found, nullptr);
 }
 
 // After a reset no page writes its keys; the window keeps only what it always writes.

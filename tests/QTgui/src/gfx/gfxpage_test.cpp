@@ -3,6 +3,7 @@
 // settings placeholder and the undocking while a program is debugged. Not 3-D graphs (Xvfb).
 #include "gfxpagefixture.h"
 
+#include "execution/hostinterfaces.h"
 #include "framework/objectregistry.h"
 #include "gfx/graphsettingswidget.h"
 #include "graphfixture.h"
@@ -163,10 +164,15 @@ public:
     void activateMode() override {}
 };
 
-class EditorWindow : public TestPage {
+class EditorWindow : public TestPage, public EditorPageInterface {
     Q_OBJECT
+    Q_INTERFACES(EditorPageInterface)
 public:
     explicit EditorWindow(MainWindow* host) : TestPage(host, "Edit") {}
+    void newFile(const QString&) override {}
+    void saveOnRun() override {}
+    void populateSourceTree(bool) override {}
+    bool documentText(const QString&, QByteArray&) override { return false; }
 };
 
 } // namespace

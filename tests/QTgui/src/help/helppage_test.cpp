@@ -6,6 +6,7 @@
 
 #include "codeedit/abstractqsciscintilla.h"
 #include "engine/orvex.h"
+#include "execution/hostinterfaces.h"
 #include "framework/objectregistry.h"
 #include "framework/utils/theme/theme.h"
 #include "help/helpmode.h"
@@ -71,16 +72,19 @@ public slots:
     void openUrl(const QUrl& url) { opened << url; }
 };
 
-// Named as the editor page is: Ctrl+F1 finds it in the object registry.
-class EditorWindow : public QObject
+// The editor page as Ctrl+F1 finds it in the object registry.
+class EditorWindow : public QObject, public EditorPageInterface
 {
     Q_OBJECT
+    Q_INTERFACES(EditorPageInterface)
 
 public:
     QStringList looked;
-
-public slots:
-    void openLibrarySymbol(const QString& name) { looked << name; }
+    void newFile(const QString&) override {}
+    void saveOnRun() override {}
+    void populateSourceTree(bool) override {}
+    bool documentText(const QString&, QByteArray&) override { return false; }
+    void openLibrarySymbol(const QString& name) override { looked << name; }
 };
 
 namespace {

@@ -11,6 +11,7 @@
 #include "framework/modemanager.h"
 #include "framework/objectregistry.h"
 #include "framework/utils/theme/theme.h"
+#include "pages/actionslots.h"
 #include "pages/ovdockwidget.h"
 #include "pages/ovfindwindow.h"
 
@@ -212,6 +213,9 @@ TEST_F(PageTest, FindNextWithAnEmptyFieldOpensTheBar)
 
 TEST_F(PageTest, AnActionIsBuiltOncePerPage)
 {
+    PageActionSlots receivers; // the host takes the main window's place for Paste
+    receivers.actions.insert(5, actionConnector<MainWindow>(MainWindowReceiver, &MainWindow::genericPaste));
+    addPageActionSlots(receivers);
     QPointer<QAction> paste = first.action(5);
     EXPECT_EQ(first.action(5), paste);
     QPointer<QAction> other = second.action(5);
@@ -305,6 +309,9 @@ public slots:
 
 TEST_F(PageTest, ReceiversAreTheRegisteredPagesAtBuildTime)
 {
+    PageActionSlots receivers; // this editor page takes the real one's place for New
+    receivers.actions.insert(27, actionConnector<EditorWindow>(EditorPageReceiver, &EditorWindow::newFile));
+    addPageActionSlots(receivers);
     objectRegistry().remove(QStringLiteral("EditorWindow"));
     first.action(27)->trigger(); // built with no editor page
     EditorWindow editor;

@@ -2,6 +2,7 @@
 // replacing, the find-only bar and the keys of the drawer.
 // Not the page framework's Ctrl+F: the tests open the bar as that shortcut does.
 #include "pages/ovfindwindow.h"
+#include "pages/pageinterfaces.h"
 
 #include "codeedit/abstractqsciscintilla.h"
 #include "execution/hostinterfaces.h"

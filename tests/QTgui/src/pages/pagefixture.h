@@ -14,7 +14,7 @@
 #include <QPointer>
 #include <QStringList>
 
-// Named as the main window is: the page actions find main-window slots by name on it.
+// The main window of the pages' tests; a test that triggers a main-window action adds this class as its receiver.
 class MainWindow : public QMainWindow, public PageHostInterface
 {
     Q_OBJECT

@@ -4,7 +4,9 @@
 #include "projectfixture.h"
 
 #include "common/appconstants.h"
+#include "execution/hostinterfaces.h"
 #include "framework/objectregistry.h"
+#include "pages/pageinterfaces.h"
 
 namespace {
 
@@ -169,26 +171,42 @@ TEST_F(ProjectViewTest, FilterPreferenceDefaultsToTheKnownFileTypes)
 
 } // namespace
 
-// Stand-ins for the main window and the search-in-files browser, found by their class names.
-class MainWindow : public QObject
+// Stand-ins for the main window and the search-in-files browser, found by their interfaces.
+class MainWindow : public QObject, public MainWindowInterface
 {
     Q_OBJECT
+    Q_INTERFACES(MainWindowInterface)
+public:
+    void globalStatusMsg(const QString&, int) override {}
+    void clearOrvexPageErrorList() override {}
+    void updateOrvexPageErrorViews() override {}
+    void setPageActionEnabled(int, bool) override {}
+    void editMainFile(const QString&) override {}
+    void debugMainFile(const QString&, bool) override {}
+    QString workingDirectoryText() const override { return {}; }
+    void closeMainWindow() override {}
+    void onWorkingDirectoryUpdated(QObject* context, std::function<void(const QString&)> follow) override
+    {
+        connect(this, &MainWindow::currentWorkingDirectoryUpdated, context, std::move(follow));
+    }
 signals:
     void currentWorkingDirectoryUpdated(const QString& path);
 };
 
-class SourceBrowser : public QObject
+class SourceBrowser : public QObject, public SearchBrowserInterface
 {
     Q_OBJECT
+    Q_INTERFACES(SearchBrowserInterface)
 public:
     QStringList calls;
-    Q_INVOKABLE void addDirectoryToHistory(const QString& path) { calls << "folder " + path; }
-    Q_INVOKABLE void showBrowser(bool show) { calls << QStringLiteral("show %1").arg(show); }
+    void hideBrowser() override {}
+    void addDirectoryToHistory(const QString& path) override { calls << "folder " + path; }
+    void showBrowser(bool show) override { calls << QStringLiteral("show %1").arg(show); }
 };
 
 namespace {
 
-TEST_F(ProjectViewTest, MainWindowAndSearchBrowserReachedByTheirNames)
+TEST_F(ProjectViewTest, MainWindowAndSearchBrowserReachedByTheirInterfaces)
 {
     static MainWindow mainWindow; // the registry keeps what was filed for the life of the process
     static SourceBrowser browser;

@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTreeWidget>
 
+#include "codeedit/abstractqsciscintilla.h"
+#include "pages/ovfindwindow.h"
 #include "search/sourcebrowser.h"
 #include "search/sourcesearchthread.h"
 #include "searchfixture.h"
@@ -143,6 +145,18 @@ TEST_F(Browser, ReturnOpensExactlyTheMatchAndEscapeHides)
 
     dropPage();
     QTest::keyClick(browser->window()->findChild<QWidget*>("input"), Qt::Key_Escape);
+    EXPECT_FALSE(dock->isVisible());
+}
+
+// The browser registers itself as the search in files that a find bar's Escape hides once the bar's
+// drawer is hidden.
+TEST_F(Browser, EscapeInAFindBarWithItsDrawerHiddenHidesTheBrowser)
+{
+    dock->show();
+    auto* editor = new AbstractQsciScintilla;
+    OVFindWindow bar(editor, false); // its drawer starts hidden
+    ASSERT_TRUE(dock->isVisible());
+    QTest::keyClick(&bar, Qt::Key_Escape);
     EXPECT_FALSE(dock->isVisible());
 }
 

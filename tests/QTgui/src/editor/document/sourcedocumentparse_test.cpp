@@ -7,6 +7,7 @@
 #include "editor/document/sourcedocument.h"
 #include "framework/actionmanager/keytext.h"
 #include "framework/objectregistry.h"
+#include "pages/pageinterfaces.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,13 +28,14 @@ namespace {
 
 // A definition scan that finds what the test says.
 // The help page as the document asks it: a page for every built-in name it knows.
-class KeywordHelp : public QObject
+class KeywordHelp : public QObject, public HelpPageInterface
 {
     Q_OBJECT
+    Q_INTERFACES(HelpPageInterface)
 
 public:
     QStringList known;
-    Q_INVOKABLE QUrl helpUrlForKeyword(const QString& word) const
+    QUrl urlForKeyword(const QString& word) const override
     {
         return known.contains(word.toLower()) ? QUrl(QStringLiteral("qthelp://orvex/") + word.toLower()) : QUrl();
     }

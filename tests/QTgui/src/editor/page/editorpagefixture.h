@@ -75,6 +75,10 @@ public:
     void showDocks(bool debugging) override { calls << QStringLiteral("docks %1").arg(debugging); }
     Core::Id pageId() const override { return "Debug"; }
     QVector<int> toolbarActions() const override { return {59}; }
+    void onBreakpointsCleared(QObject* context, std::function<void()> run) override
+    {
+        connect(this, &FakeDebugger::clearBreakpoints, context, std::move(run));
+    }
     SourceDocument* current = nullptr;
 
 signals:
