@@ -208,7 +208,7 @@ inline uint64_t mrgStep(uint64_t* s) {
 
 using Mat3 = uint64_t[3][3];
 
-void mat3Mul(const Mat3 a, const Mat3 b, Mat3 out, uint64_t m) {
+void rngMat3Mul(const Mat3 a, const Mat3 b, Mat3 out, uint64_t m) {
     Mat3 r;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
@@ -224,8 +224,8 @@ void mrgAdvance(uint64_t* s, const Mat3 a, uint64_t n, uint64_t m) {
     Mat3 p, acc = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     std::memcpy(p, a, sizeof p);
     while (n) {
-        if (n & 1u) mat3Mul(p, acc, acc, m);
-        mat3Mul(p, p, p, m);
+        if (n & 1u) rngMat3Mul(p, acc, acc, m);
+        rngMat3Mul(p, p, p, m);
         n >>= 1;
     }
     uint64_t r[3];

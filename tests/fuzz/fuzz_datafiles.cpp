@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 0: case 1: {
         static const uint32_t magics[] = {0, MAGIC_V92_MATRIX, MAGIC_V92_STRING, MAGIC_V92_PROC};
         const int32_t kind = (sel >> 2) % 4;
-        if (matFileRead(ws, nullptr, filePath().c_str(), kind, magics[(sel >> 4) % 4], sel % 4, &out) == 0) release(ws, &out);
+        if (matfileRead(ws, nullptr, filePath().c_str(), kind, magics[(sel >> 4) % 4], sel % 4, &out) == 0) release(ws, &out);
         break;
     }
     case 2:

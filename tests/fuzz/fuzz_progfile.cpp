@@ -50,7 +50,7 @@ void fuzzProcedureFile() {
     CompSession s;
     if (s.compileText("proc (1) = f(a); retp(a); endp;") != 0) return;
     ValueCell out{};
-    if (matFileRead(s.ws, nullptr, filePath().c_str(), MF_PROC, MAGIC_V92_PROC, 0, &out) != 0) return;
+    if (matfileRead(s.ws, nullptr, filePath().c_str(), MF_PROC, MAGIC_V92_PROC, 0, &out) != 0) return;
     SymbolValue* f = symValueByOffset(s.ws, symLookup(s.ws, "f", 0));
     if (!f || valType(&out) != VT_PROC || procArgCount(&out) != 1 || procReturnCount(&out) != 1 ||
         !fuzzRunnable(bodyListing(s, out), {"PROCRET", "RETP"})) {

@@ -33,7 +33,7 @@ int32_t copyName(const char* src, uint64_t n, char* dest) {
 } // namespace
 
 int32_t fsysNameText(const ValueCell* c, char* dest) {
-    if (int32_t e = matFileNameArg(c, dest)) return e;
+    if (int32_t e = matfileNameArg(c, dest)) return e;
     pathToNative(dest);
     return 0;
 }

@@ -258,7 +258,7 @@ int32_t intr_asciiload(VmContext& ctx, int32_t top) {
     ValueCell* arg = &ctx.stack[top];
     if (arg->flags & VF_REFERENCE) return StackWhackError(ws, ctx.stack, ctx.freed, top, ERR_MISSING_ARGS);
     char name[VAL_CSTRING_MAX + 1];
-    if (int32_t e = matFileNameArg(arg, name)) return StackWhackError(ws, ctx.stack, ctx.freed, top, e);
+    if (int32_t e = matfileNameArg(arg, name)) return StackWhackError(ws, ctx.stack, ctx.freed, top, e);
     pathToNative(name);
     if (const char* why = pathNotFileReason(name))
         return vmIntrinsicErrorf(ctx.state, OPC_ASCIILOAD, nullptr, 1, ctx.stack, ctx.freed, top, ERR_COULDNT_OPEN,

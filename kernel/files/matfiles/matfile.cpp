@@ -507,7 +507,7 @@ int32_t kindFor(uint32_t opcode) {
 // Stores a path setting: the directory with a trailing separator.
 int32_t storeDir(char* dest, const char* dir) {
     char buf[1024];
-    int32_t e = matFileName(buf, "", dir, "");
+    int32_t e = matfileName(buf, "", dir, "");
     size_t n = std::strlen(buf);
     if (e == 0 && n && buf[n - 1] != '/') {
         if (n + 1 >= sizeof buf) return ERR_PATH_TOO_LONG;
@@ -520,7 +520,7 @@ int32_t storeDir(char* dest, const char* dir) {
 
 } // namespace
 
-int32_t matFileName(char* out, const char* dir, const char* name, const char* ext) {
+int32_t matfileName(char* out, const char* dir, const char* name, const char* ext) {
     char n[2048];
     if (std::strlen(name) >= sizeof n) return ERR_PATH_TOO_LONG;
     std::strcpy(n, name);
@@ -535,13 +535,13 @@ int32_t matFileName(char* out, const char* dir, const char* name, const char* ex
     return 0;
 }
 
-int32_t matFileNameArg(const ValueCell* arg, char* out) {
+int32_t matfileNameArg(const ValueCell* arg, char* out) {
     if (valStringLength(arg) > int64_t(VAL_CSTRING_MAX)) return ERR_PATH_TOO_LONG;
     valToCString(out, arg);
     return 0;
 }
 
-int32_t matFileWrite(const char* path, const ValueCell* v, int32_t layout) {
+int32_t matfileWrite(const char* path, const ValueCell* v, int32_t layout) {
     switch (valType(v)) {
     case VT_SCALAR: {
         double x = v->value;
@@ -562,7 +562,7 @@ int32_t matFileWrite(const char* path, const ValueCell* v, int32_t layout) {
     }
 }
 
-int32_t matFileRead(Workspace* ws, ExecState* st, const char* path, int32_t kind, uint32_t magic, int32_t dataload,
+int32_t matfileRead(Workspace* ws, ExecState* st, const char* path, int32_t kind, uint32_t magic, int32_t dataload,
                     ValueCell* out) {
     int32_t h = fileTableOpen(ws, st, path, 0);
     if (h < 0) return fileTableOpenError();
@@ -582,7 +582,7 @@ int32_t matFileRead(Workspace* ws, ExecState* st, const char* path, int32_t kind
     return e;
 }
 
-int32_t matSaveHandler(VmContext& ctx, int32_t top) {
+int32_t matfileSaveHandler(VmContext& ctx, int32_t top) {
     Workspace* ws = ctx.ws;
     const uint32_t*& pc = *ctx.pc;
     const int32_t item = int32_t(pc[0]);
@@ -592,7 +592,7 @@ int32_t matSaveHandler(VmContext& ctx, int32_t top) {
     ValueCell* arg = &ctx.stack[top];
     if (arg->flags & VF_REFERENCE) return StackWhackError(ws, ctx.stack, ctx.freed, top, ERR_MISSING_ARGS);
     char name[VAL_CSTRING_MAX + 1];
-    const int32_t nameErr = matFileNameArg(arg, name);
+    const int32_t nameErr = matfileNameArg(arg, name);
     valRelease(ws, arg);
     if (nameErr) return StackWhackError(ws, ctx.stack, ctx.freed, top - 1, nameErr);
     if (item == ITEM_PATH) {
@@ -611,11 +611,11 @@ int32_t matSaveHandler(VmContext& ctx, int32_t top) {
                       : (type == VT_PROC || type == VT_FUN || type == VT_KEYWORD) ? ".fcg"
                                                                                  : ".fmt";
     char path[1024];
-    if (int32_t e = matFileName(path, ws->savePath, name, ext)) {
+    if (int32_t e = matfileName(path, ws->savePath, name, ext)) {
         raise(ctx.state, e, name);
         return StackWhackError(ws, ctx.stack, ctx.freed, top - 1, 0);
     }
-    int32_t e = matFileWrite(path, cell, (type == VT_PROC || type == VT_FUN || type == VT_KEYWORD) ? 92 : layout);
+    int32_t e = matfileWrite(path, cell, (type == VT_PROC || type == VT_FUN || type == VT_KEYWORD) ? 92 : layout);
     if (e == ERR_ARG_TYPE) e = ERR_ILLEGAL_TYPE_SAVE;
     if (e) {
         if (e == ERR_NOMEM) return StackWhackError(ws, ctx.stack, ctx.freed, top - 1, e);
@@ -625,7 +625,7 @@ int32_t matSaveHandler(VmContext& ctx, int32_t top) {
     return top - 1;
 }
 
-int32_t matLoadHandler(VmContext& ctx, int32_t top) {
+int32_t matfileLoadHandler(VmContext& ctx, int32_t top) {
     Workspace* ws = ctx.ws;
     const uint32_t*& pc = *ctx.pc;
     const int32_t item = int32_t(*pc++);
@@ -633,7 +633,7 @@ int32_t matLoadHandler(VmContext& ctx, int32_t top) {
     if (item == ITEM_PATH) {
         if (top - ctx.frame->top != 1) return StackWhackError(ws, ctx.stack, ctx.freed, top, ERR_PARAM_COUNT);
         char dir[VAL_CSTRING_MAX + 1];
-        const int32_t nameErr = matFileNameArg(arg, dir);
+        const int32_t nameErr = matfileNameArg(arg, dir);
         valRelease(ws, arg);
         if (nameErr) return StackWhackError(ws, ctx.stack, ctx.freed, top - 1, nameErr);
         if (int32_t e = storeDir(dirFor(ws, ctx.opcode), dir)) return StackWhackError(ws, ctx.stack, ctx.freed, top - 1, e);
@@ -644,15 +644,15 @@ int32_t matLoadHandler(VmContext& ctx, int32_t top) {
     if (arg->flags & VF_REFERENCE) return StackWhackError(ws, ctx.stack, ctx.freed, top, ERR_MISSING_ARGS);
     char name[VAL_CSTRING_MAX + 1];
     dfDetachMetainfo(ws, arg);
-    if (int32_t e = matFileNameArg(arg, name)) return StackWhackError(ws, ctx.stack, ctx.freed, top, e);
+    if (int32_t e = matfileNameArg(arg, name)) return StackWhackError(ws, ctx.stack, ctx.freed, top, e);
     const int32_t kind = kindFor(ctx.opcode);
     const bool hasDot = std::strchr(lastComponent(name), '.') != nullptr;
     char path[1024];
-    int32_t e = matFileName(path, dirFor(ws, ctx.opcode), name, ascii || hasDot ? "" : defaultExt(kind));
+    int32_t e = matfileName(path, dirFor(ws, ctx.opcode), name, ascii || hasDot ? "" : defaultExt(kind));
     ValueCell value{};
     if (!e) {
         e = ascii ? asciiReadFile(ws, ctx.state, path, &value)
-                  : matFileRead(ws, ctx.state, path, kind, hasDot ? 0 : v92Magic(kind), 0, &value);
+                  : matfileRead(ws, ctx.state, path, kind, hasDot ? 0 : v92Magic(kind), 0, &value);
     }
     if (e) {
         if (e == ERR_NOMEM) return StackWhackError(ws, ctx.stack, ctx.freed, top, e);
@@ -676,13 +676,13 @@ int32_t intr_datasave(VmContext& ctx, int32_t top) {
         return StackWhackError(ws, ctx.stack, ctx.freed, top, ERR_ARG_TYPE);
     dfDetachMetainfo(ws, x);
     char name[VAL_CSTRING_MAX + 1];
-    if (int32_t e = matFileNameArg(file, name)) return StackWhackError(ws, ctx.stack, ctx.freed, top, e);
+    if (int32_t e = matfileNameArg(file, name)) return StackWhackError(ws, ctx.stack, ctx.freed, top, e);
     char* dot = std::strrchr(const_cast<char*>(lastComponent(name)), '.');
     if (dot) *dot = '\0';
     char path[1024];
-    int32_t e = matFileName(path, ws->savePath, name, (type == VT_STRING || type == VT_STRARRAY) ? ".fst" : ".fmt");
+    int32_t e = matfileName(path, ws->savePath, name, (type == VT_STRING || type == VT_STRARRAY) ? ".fst" : ".fmt");
     if (e) return StackWhackError(ws, ctx.stack, ctx.freed, top, e);
-    e = matFileWrite(path, x, 96);
+    e = matfileWrite(path, x, 96);
     if (e == ERR_NOMEM) return StackWhackError(ws, ctx.stack, ctx.freed, top, e);
     valRelease(ws, x);
     valRelease(ws, file);
@@ -696,24 +696,24 @@ int32_t intr_dataload(VmContext& ctx, int32_t top) {
     ValueCell* file = &ctx.stack[top];
     if (file->flags & VF_REFERENCE) return StackWhackError(ws, ctx.stack, ctx.freed, top, ERR_MISSING_ARGS);
     char name[VAL_CSTRING_MAX + 1];
-    if (int32_t e = matFileNameArg(file, name)) return StackWhackError(ws, ctx.stack, ctx.freed, top, e);
+    if (int32_t e = matfileNameArg(file, name)) return StackWhackError(ws, ctx.stack, ctx.freed, top, e);
     pathToNative(name);
     const char* dot = std::strrchr(lastComponent(name), '.');
     const bool fmt = dot && strncasecmp(dot + 1, "fmt", 3) == 0;
     const bool fst = dot && strncasecmp(dot + 1, "fst", 3) == 0;
     if (!fmt && !fst) return StackWhackError(ws, ctx.stack, ctx.freed, top, ERR_INVALID_FILE_TYPE);
     ValueCell value{};
-    int32_t e = matFileRead(ws, ctx.state, name, fmt ? MF_MATRIX : MF_STRING, 0, 1, &value);
+    int32_t e = matfileRead(ws, ctx.state, name, fmt ? MF_MATRIX : MF_STRING, 0, 1, &value);
     if (e) return StackWhackError(ws, ctx.stack, ctx.freed, top, e);
     valRelease(ws, file);
     *file = value;
     return top;
 }
 
-void matFileRegister() {
-    vmRegisterHandler(OPC_SAVE, matSaveHandler);
+void matfileRegister() {
+    vmRegisterHandler(OPC_SAVE, matfileSaveHandler);
     for (uint32_t op : {OPC_LOAD, OPC_LOADM, OPC_LOADARRAY, OPC_LOADF, OPC_LOADK, OPC_LOADP, OPC_LOADS})
-        vmRegisterHandler(op, matLoadHandler);
+        vmRegisterHandler(op, matfileLoadHandler);
     vmRegisterHandler(OPC_DATASAVE, intr_datasave);
     vmRegisterHandler(OPC_DATALOAD, intr_dataload);
 }

@@ -4,7 +4,7 @@
 #include "files/matfiles/structfile.h"
 
 void filesMatfilesRegisterHandlers() {
-    matFileRegister();
+    matfileRegister();
     asciiLoadRegister();
     structFileRegister();
 }

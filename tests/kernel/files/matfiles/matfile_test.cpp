@@ -58,7 +58,7 @@ protected:
     }
     std::string path(const std::string& leaf) const { return dir + "/" + leaf; }
     int32_t load(const std::string& leaf, int32_t kind, ValueCell* out, uint32_t magic = 0, int32_t dataload = 0) {
-        int32_t e = matFileRead(ws.get(), nullptr, path(leaf).c_str(), kind, magic, dataload, out);
+        int32_t e = matfileRead(ws.get(), nullptr, path(leaf).c_str(), kind, magic, dataload, out);
         if (e == 0) loaded.push_back(*out);
         return e;
     }
@@ -94,7 +94,7 @@ TEST_F(MatFileTest, MatrixHeadersCarryTheirDimensionWords) {
         for (size_t i = 0; i < d.size(); ++i) d[i] = double(i) + 0.5;
         ValueCell v = matrix(d, c.rows, c.cols);
         const std::string leaf = "m" + std::to_string(c.rows) + "x" + std::to_string(c.cols) + ".fmt";
-        ASSERT_EQ(matFileWrite(path(leaf).c_str(), &v, 96), 0);
+        ASSERT_EQ(matfileWrite(path(leaf).c_str(), &v, 96), 0);
         Bytes b = slurp(path(leaf));
         ASSERT_EQ(b.size(), c.header + 8 * d.size()) << leaf;
         int32_t swapped = -1, bits = -1;
@@ -116,9 +116,9 @@ TEST_F(MatFileTest, MatrixHeadersCarryTheirDimensionWords) {
 TEST_F(MatFileTest, ComplexEmptyAndV92Matrices) {
     std::vector<double> d = {1, 2, 10, 20};
     ValueCell z = matrix(d, 1, 2, true);
-    ASSERT_EQ(matFileWrite(path("z.fmt").c_str(), &z, 96), 0);
+    ASSERT_EQ(matfileWrite(path("z.fmt").c_str(), &z, 96), 0);
     EXPECT_EQ(word(slurp(path("z.fmt")), 52), 1u);
-    ASSERT_EQ(matFileWrite(path("z92.fmt").c_str(), &z, 92), 0);
+    ASSERT_EQ(matfileWrite(path("z92.fmt").c_str(), &z, 92), 0);
     Bytes b92 = slurp(path("z92.fmt"));
     ASSERT_EQ(b92.size(), 136u + 32);
     const uint32_t v92[] = {0, MAGIC_V92_MATRIX, 3, 1, 1, 1, 1, 136};
@@ -135,7 +135,7 @@ TEST_F(MatFileTest, ComplexEmptyAndV92Matrices) {
     std::vector<double> e = {emptyPlaceholder()};
     ValueCell empty = matrix(e, 1, 1);
     empty.flags |= VF_EMPTY;
-    ASSERT_EQ(matFileWrite(path("e.fmt").c_str(), &empty, 96), 0);
+    ASSERT_EQ(matfileWrite(path("e.fmt").c_str(), &empty, 96), 0);
     ValueCell back{};
     ASSERT_EQ(load("e.fmt", MF_MATRIX, &back), 0);
     EXPECT_TRUE(valIsEmpty(&back));
@@ -156,8 +156,8 @@ TEST_F(MatFileTest, ComplexEmptyAndV92Matrices) {
     nd.rows = 3;
     nd.data = arr.data();
     nd.size = 7;
-    EXPECT_EQ(matFileWrite(path("a92.fmt").c_str(), &nd, 92), ERR_ILLEGAL_TYPE_SAVE);
-    ASSERT_EQ(matFileWrite(path("a.fmt").c_str(), &nd, 96), 0);
+    EXPECT_EQ(matfileWrite(path("a92.fmt").c_str(), &nd, 92), ERR_ILLEGAL_TYPE_SAVE);
+    ASSERT_EQ(matfileWrite(path("a.fmt").c_str(), &nd, 96), 0);
     Bytes ab = slurp(path("a.fmt"));
     EXPECT_EQ(word(ab, 60), 3u);
     EXPECT_EQ(word(ab, 72), 144u);
@@ -172,14 +172,14 @@ TEST_F(MatFileTest, StringsInBothLayoutsAndStringArraysWithTheirTable) {
     char text[8] = "hello";
     ValueCell s{};
     valSetString(&s, text, 6);
-    ASSERT_EQ(matFileWrite(path("s92.fst").c_str(), &s, 92), 0);
+    ASSERT_EQ(matfileWrite(path("s92.fst").c_str(), &s, 92), 0);
     Bytes b = slurp(path("s92.fst"));
     ASSERT_EQ(b.size(), 136u);
     EXPECT_EQ(word(b, 4), MAGIC_V92_STRING);
     EXPECT_EQ(word(b, 20), 1u);
     EXPECT_EQ(word(b, 24), 6u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data() + 128)), "hello");
-    ASSERT_EQ(matFileWrite(path("s.fst").c_str(), &s, 96), 0);
+    ASSERT_EQ(matfileWrite(path("s.fst").c_str(), &s, 96), 0);
     Bytes b96 = slurp(path("s.fst"));
     EXPECT_EQ(word(b96, 28), MAGIC_STRING_FILE);
     EXPECT_EQ(word(b96, 48), 1u);
@@ -195,7 +195,7 @@ TEST_F(MatFileTest, StringsInBothLayoutsAndStringArraysWithTheirTable) {
     const char* texts[] = {"a", "bcd", "", "ef"};
     ValueCell sa{};
     ASSERT_EQ(valSetStringArray(&sa, 2, 2, texts), 0);
-    ASSERT_EQ(matFileWrite(path("sa.fst").c_str(), &sa, 96), 0);
+    ASSERT_EQ(matfileWrite(path("sa.fst").c_str(), &sa, 96), 0);
     Bytes ab = slurp(path("sa.fst"));
     EXPECT_EQ(word(ab, 28), MAGIC_STRING_ARRAY_FILE);
     EXPECT_EQ(word(ab, 32), 1u) << "32-bit table";
@@ -361,7 +361,7 @@ TEST_F(MatFileTest, LegacyLayoutsAndAnyExtension) {
 TEST_F(MatFileTest, AFailedWriteKeepsTheOldFile) {
     std::vector<double> small = {1, 2};
     ValueCell v = matrix(small, 1, 2);
-    ASSERT_EQ(matFileWrite(path("keep.fmt").c_str(), &v, 96), 0);
+    ASSERT_EQ(matfileWrite(path("keep.fmt").c_str(), &v, 96), 0);
     const Bytes before = slurp(path("keep.fmt"));
     std::vector<double> big(4096, 9.0);
     ValueCell w = matrix(big, 64, 64);
@@ -371,7 +371,7 @@ TEST_F(MatFileTest, AFailedWriteKeepsTheOldFile) {
     rlimit lim = saved;
     lim.rlim_cur = 4096; // the disk fills up halfway through the data
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
-    const int32_t rc = matFileWrite(path("keep.fmt").c_str(), &w, 96);
+    const int32_t rc = matfileWrite(path("keep.fmt").c_str(), &w, 96);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(rc, ERR_DISK_FULL);
@@ -400,13 +400,13 @@ TEST(MatFileName, DirectoriesExtensionsAndLength) {
         {"c:", "x", "", "c:/x"},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(matFileName(out, c.dir, c.name, c.ext), 0) << c.name;
+        ASSERT_EQ(matfileName(out, c.dir, c.name, c.ext), 0) << c.name;
         EXPECT_STREQ(out, c.expected);
     }
     std::string longName(1020, 'n');
-    EXPECT_EQ(matFileName(out, "", longName.c_str(), ".fmt"), ERR_PATH_TOO_LONG);
-    EXPECT_EQ(matFileName(out, "", longName.c_str(), "..."), 0);
-    EXPECT_EQ(matFileName(out, "/d", longName.c_str(), "x"), ERR_PATH_TOO_LONG);
+    EXPECT_EQ(matfileName(out, "", longName.c_str(), ".fmt"), ERR_PATH_TOO_LONG);
+    EXPECT_EQ(matfileName(out, "", longName.c_str(), "..."), 0);
+    EXPECT_EQ(matfileName(out, "/d", longName.c_str(), "x"), ERR_PATH_TOO_LONG);
 }
 
 } // namespace
