@@ -96,7 +96,7 @@ int64_t stringLength(const ValueCell* c) {
     return int64_t(std::min<uint64_t>(uint64_t(c->cols - 1), c->size * 8));
 }
 
-const SparseMatrix* sparseOf(const ValueCell* c) {
+const SparseMatrix* engSparseOf(const ValueCell* c) {
     return valType(c) == VT_SPARSEMAT && c->data && !valIsEmpty(c) ? static_cast<const SparseMatrix*>(c->data)
                                                                     : nullptr;
 }
@@ -319,7 +319,7 @@ extern "C" int32_t ORVEX_ValueStructMemberByName(const ValueCell* v, uint64_t el
 extern "C" int32_t ORVEX_ValueSparseCount(const ValueCell* v, uint64_t* count) {
     if (!v || !count) return engFail(ERR_NULL_POINTER);
     if (valType(v) != VT_SPARSEMAT) return engFail(ERR_TYPE_MISMATCH);
-    const SparseMatrix* m = sparseOf(v);
+    const SparseMatrix* m = engSparseOf(v);
     *count = m ? sparseGetProperty(m, SPARSE_PROP_NNZ) : 0;
     return 0;
 }
@@ -328,7 +328,7 @@ extern "C" int32_t ORVEX_ValueSparseTriplets(const ValueCell* v, const ORVEX_Spa
     if (!v || !out || !out->values || !out->rows || !out->cols) return engFail(ERR_NULL_POINTER);
     uint64_t n = 0;
     if (int32_t rc = ORVEX_ValueSparseCount(v, &n)) return rc;
-    const SparseMatrix* m = sparseOf(v);
+    const SparseMatrix* m = engSparseOf(v);
     if (!m || out->count != n) return engFail(ERR_INDEX_RANGE);
     const SparseStatus s = valIsComplex(v)
                                ? sparseGetTripletsComplex(m, SPARSE_BASE_ONE, n, out->values, out->rows, out->cols)

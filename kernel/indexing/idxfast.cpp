@@ -74,7 +74,7 @@ int32_t deriveColumns(Workspace* ws, ValueCell* result, const ValueCell* src, in
     return 0;
 }
 
-int32_t sparseFetch(Workspace* ws, ValueCell* result, const ValueCell* var, int64_t i, int64_t j) {
+int32_t idxSparseFetch(Workspace* ws, ValueCell* result, const ValueCell* var, int64_t i, int64_t j) {
     (void)ws;
     const auto* m = static_cast<const SparseMatrix*>(var->data);
     uint64_t ri = uint64_t(i), cj = uint64_t(j);
@@ -128,7 +128,7 @@ int32_t idxFastRbrk(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, cons
             idxShareWhole(ref, var);
             return nt;
         }
-        const int32_t e = m->rows == 1 ? sparseFetch(ws, ref, var, 1, i) : sparseFetch(ws, ref, var, i, 1);
+        const int32_t e = m->rows == 1 ? idxSparseFetch(ws, ref, var, 1, i) : idxSparseFetch(ws, ref, var, i, 1);
         if (e) return idxExit(ws, stack, freed, top, e);
         return nt;
     }
@@ -212,7 +212,7 @@ int32_t idxFastComma(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, con
             idxShareWhole(ref, var);
             return nt;
         }
-        if (int32_t e = sparseFetch(ws, ref, var, i, j)) return idxExit(ws, stack, freed, top, e);
+        if (int32_t e = idxSparseFetch(ws, ref, var, i, j)) return idxExit(ws, stack, freed, top, e);
         return nt;
     }
     }

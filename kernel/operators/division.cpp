@@ -27,7 +27,7 @@ struct DivResult {
     SolveFailure fail{};
 };
 
-DivResult sparseDivisor(Workspace* ws, ExecState* exec, ValueCell* b, ValueCell* A) {
+DivResult opSparseDivisor(Workspace* ws, ExecState* exec, ValueCell* b, ValueCell* A) {
     DivResult r;
     if (valIsEmpty(A)) {
         r.err = ERR_NOT_INITIALIZED;
@@ -72,7 +72,7 @@ DivResult divide(Workspace* ws, ExecState* exec, ValueCell* b, ValueCell* A) {
             r.solved = true;
             return r;
         case VT_SPARSEMAT:
-            return sparseDivisor(ws, exec, b, A);
+            return opSparseDivisor(ws, exec, b, A);
         case VT_MAT: {
             if (oneByOne(A) || oneByOne(b)) {
                 r.err = op_dotdiv(ws, b, A);

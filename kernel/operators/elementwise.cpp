@@ -45,7 +45,7 @@ inline DenseView denseView(ValueCell* c) {
     return {static_cast<double*>(c->data), c->rows, c->cols, valIsComplex(c), valOwnsBlock(c) && c->data};
 }
 
-int32_t sparseCase(Workspace* ws, int32_t op, ValueCell* left, ValueCell* right) {
+int32_t opSparseCase(Workspace* ws, int32_t op, ValueCell* left, ValueCell* right) {
     if (valIsEmpty(left)) return ERR_NOT_INITIALIZED;
     switch (valType(right)) {
     case VT_SPARSEMAT:
@@ -81,7 +81,7 @@ int32_t elementwise(Workspace* ws, int32_t op, ValueCell* left, ValueCell* right
         case VT_ARRAY:
             return arrayOp(ws, op, left, right);
         case VT_SPARSEMAT:
-            return sparseCase(ws, op, left, right);
+            return opSparseCase(ws, op, left, right);
         default:
             return ERR_TYPE_MISMATCH;
         }

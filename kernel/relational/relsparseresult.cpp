@@ -9,7 +9,7 @@
 namespace {
 
 template <RelRelation Rel>
-int32_t sparseResultHandler(ValueCell* l, ValueCell* r) {
+int32_t relSparseResultHandler(ValueCell* l, ValueCell* r) {
     const uint32_t lt = valType(l), rt = valType(r);
     if (lt == VT_SCALAR) {
         if (rt != VT_SPARSEMAT) return ERR_TYPE_MISMATCH;
@@ -34,9 +34,9 @@ int32_t sparseResultHandler(ValueCell* l, ValueCell* r) {
 
 } // namespace
 
-int32_t op_dotspeq(ValueCell* left, ValueCell* right) { return sparseResultHandler<REL_EQ>(left, right); }
-int32_t op_dotspne(ValueCell* left, ValueCell* right) { return sparseResultHandler<REL_NE>(left, right); }
-int32_t op_dotsplt(ValueCell* left, ValueCell* right) { return sparseResultHandler<REL_LT>(left, right); }
-int32_t op_dotsple(ValueCell* left, ValueCell* right) { return sparseResultHandler<REL_LE>(left, right); }
-int32_t op_dotspgt(ValueCell* left, ValueCell* right) { return sparseResultHandler<REL_GT>(left, right); }
-int32_t op_dotspge(ValueCell* left, ValueCell* right) { return sparseResultHandler<REL_GE>(left, right); }
+int32_t op_dotspeq(ValueCell* left, ValueCell* right) { return relSparseResultHandler<REL_EQ>(left, right); }
+int32_t op_dotspne(ValueCell* left, ValueCell* right) { return relSparseResultHandler<REL_NE>(left, right); }
+int32_t op_dotsplt(ValueCell* left, ValueCell* right) { return relSparseResultHandler<REL_LT>(left, right); }
+int32_t op_dotsple(ValueCell* left, ValueCell* right) { return relSparseResultHandler<REL_LE>(left, right); }
+int32_t op_dotspgt(ValueCell* left, ValueCell* right) { return relSparseResultHandler<REL_GT>(left, right); }
+int32_t op_dotspge(ValueCell* left, ValueCell* right) { return relSparseResultHandler<REL_GE>(left, right); }
