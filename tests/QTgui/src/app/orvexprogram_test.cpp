@@ -167,6 +167,18 @@ TEST_F(OrvexProgram, ABatchRunPrintsTheProgramsOutputOnStandardOutput)
     EXPECT_TRUE(out.contains("2")) << out.constData();
 }
 
+// A file the program left open and the output file are flushed and closed when the program ends.
+TEST_F(OrvexProgram, ABatchRunLeavesItsOpenFilesWhole)
+{
+    write("leave.ovs", "big = zeros(1e6, 1); f = fopen(\"left.txt\", \"wb\"); call fputs(f, \"all of it\");\n"
+                       "output file = out.txt reset; print \"in the output file\";\n");
+    QByteArray out, err;
+    ASSERT_EQ(run({"-b", "leave.ovs"}, nullptr, &out, &err), 0) << err.constData();
+    EXPECT_EQ(read(folder.filePath("left.txt")), QByteArray("all of it"));
+    const QByteArray output = read(folder.filePath("out.txt"));
+    EXPECT_TRUE(output.contains("in the output file")) << output.constData();
+}
+
 struct BatchFailure {
     const char* name;
     QStringList arguments;
