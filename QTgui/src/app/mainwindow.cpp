@@ -13,6 +13,7 @@
 #include "common/filedownloader.h"
 #include "common/guiutils.h"
 #include "common/logger.h"
+#include "common/windowplacement.h"
 #include "execution/commandaction.h"
 #include "framework/actionmanager/actionmanager.h"
 #include "framework/fancytabwidget.h"
@@ -355,7 +356,9 @@ void MainWindow::changeEvent(QEvent* event)
 void MainWindow::readSettings()
 {
     const MainWindowSettings stored = mainReadSettings();
-    if (!stored.geometry.isEmpty())
+    if (stored.placement.isValid())
+        placeWindow(this, stored.placement);
+    else if (!stored.geometry.isEmpty())
         restoreGeometry(stored.geometry);
     if (stored.maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
@@ -386,6 +389,7 @@ void MainWindow::writeSettings(Core::Id modeId)
 {
     MainWindowSettings values;
     values.geometry = saveGeometry();
+    values.placement = windowPlacement(this);
     values.maximized = windowState().testFlag(Qt::WindowMaximized);
     values.state = saveState(0);
     values.font = commandWindowFont().toString();
