@@ -8,6 +8,7 @@
 #include "data/matrixeditor.h"
 #include "execution/commandaction.h"
 #include "framework/objectregistry.h"
+#include "desktopbench.h"
 #include "labelledcsv.h"
 
 #include <QApplication>
@@ -21,41 +22,14 @@
 #include <cstdio>
 #include <vector>
 
+using namespace desktopbench;
+
 namespace {
 
 constexpr int ROWS = 100000;
 constexpr int LABELS = 43000;
 constexpr int COMMANDS = 20;        // trivial commands timed in the desktop
 constexpr int TORVEX_COMMANDS = 100; // extra -e runs in torvex, against a run with one
-constexpr int ROUNDS = 3;
-constexpr int WAIT_MS = 600000;
-
-bool waitIdle() { return QTest::qWaitFor([] { return CommandAction::instance()->mode() == OrvexIdle; }, WAIT_MS); }
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// Seconds of a torvex batch run of load.ovs followed by count runs of the trivial command.
-double torvexSeconds(const QString& folder, int count)
-{
-    QStringList args = {QStringLiteral("-nb"), QStringLiteral("-nj"), QStringLiteral("-b"), QStringLiteral("load.ovs")};
-    for (int i = 0; i < count; ++i)
-        args << QStringLiteral("-e") << QStringLiteral("z1 = 1;");
-    double best = 1e30;
-    for (int r = 0; r < ROUNDS; ++r) {
-        QProcess process;
-        process.setWorkingDirectory(folder);
-        QElapsedTimer clock;
-        clock.start();
-        process.start(QStringLiteral(TORVEX_PROGRAM), args);
-        process.waitForFinished(WAIT_MS);
-        best = std::min(best, clock.nsecsElapsed() / 1e9);
-    }
-    return best;
-}
 
 } // namespace
 

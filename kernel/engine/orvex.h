@@ -173,6 +173,12 @@ int32_t ORVEX_GetKernelInfo(char* answer, const char* key);
 // Workspaces.
 WorkspaceHandle* ORVEX_CreateWorkspace(const char* name);
 void ORVEX_FreeWorkspace(WorkspaceHandle* wh);
+// As ORVEX_FreeWorkspace for a process that ends next: the workspace's files are flushed and
+// closed, its connections, cleanup handlers and temporary files ended as there, but the symbols'
+// values are left to the process's end.
+void ORVEX_FreeWorkspaceAtExit(WorkspaceHandle* wh);
+// The process is to end with status: its exit waits for no math-kit call that a stop left running.
+void ORVEX_EndWithoutWaiting(int32_t status);
 
 // Program handles.
 ProgramHandle* ORVEX_CompileFile(WorkspaceHandle* wh, const char* fileName, int32_t readOnly,

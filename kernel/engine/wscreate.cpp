@@ -28,6 +28,7 @@
 #include "state/workspace.h"
 #include "files/dataframes/colmetaregistry.h"
 #include "graphics/plotlayout.h"
+#include "numeric/dense/detachedcall.h"
 #include "hashpool/addressset.h"
 
 std::atomic<double> engImagTolerance{WS_DEFAULT_IMAG_TOL};
@@ -291,7 +292,10 @@ extern "C" WorkspaceHandle* ORVEX_CreateWorkspace(const char* name) {
     }
 }
 
-extern "C" void ORVEX_FreeWorkspace(WorkspaceHandle* wh) {
+namespace {
+
+// atExit: the values are not released one by one (the process's end takes its memory back whole).
+void freeWorkspace(WorkspaceHandle* wh, bool atExit) {
     if (!wh) return;
     if (engHoldsToken(wh)) { // the token's hold would outlive the lock
         engRecordBadHandle(ERR_LOCK_VIOLATION);
@@ -303,7 +307,12 @@ extern "C" void ORVEX_FreeWorkspace(WorkspaceHandle* wh) {
     engDeleteUsedFileList(ws);
     intr_plotclearlayout(ws, nullptr, 0);
     plotResetCanvasSize(ws);
-    wsNew(ws); // runs the cleanup handlers and releases every symbol's value
+    if (atExit) {
+        wsClearServices(ws); // connections and cleanup handlers
+        wsCloseFiles(ws, nullptr);
+    } else {
+        wsNew(ws); // runs the cleanup handlers, closes the files and releases every symbol's value
+    }
     wsRelease(ws);
     wsDestroy(ws);
     std::free(wh->body);
@@ -313,3 +322,11 @@ extern "C" void ORVEX_FreeWorkspace(WorkspaceHandle* wh) {
     engLockDestroy(&wh->lock);
     std::free(wh);
 }
+
+} // namespace
+
+extern "C" void ORVEX_FreeWorkspace(WorkspaceHandle* wh) { freeWorkspace(wh, false); }
+
+extern "C" void ORVEX_FreeWorkspaceAtExit(WorkspaceHandle* wh) { freeWorkspace(wh, true); }
+
+extern "C" void ORVEX_EndWithoutWaiting(int32_t status) { detachedEndWithoutWaiting(status); }

@@ -49,6 +49,7 @@ MainWindowSettings mainReadSettings()
     std::unique_ptr<QSettings> store(createSettings());
     MainWindowSettings v;
     v.geometry = store->value(mainKey("Geometry")).toByteArray();
+    v.placement = store->value(mainKey("Placement")).toRect();
     v.maximized = store->value(mainKey("WindowState"), false).toBool();
     v.recentFiles = mainRecentFilesFromStore(store->value(mainKey("RecentFileList")).toStringList());
     v.runFiles = trimmedNonEmpty(store->value(mainKey("RunFileList")).toStringList());
@@ -69,6 +70,7 @@ void mainWriteSettings(const MainWindowSettings& v, bool settingsReset)
     std::unique_ptr<QSettings> store(createSettings());
     if (!settingsReset) {
         store->setValue(mainKey("Geometry"), v.geometry);
+        store->setValue(mainKey("Placement"), v.placement);
         store->setValue(mainKey("WindowState"), v.maximized);
         store->setValue(mainKey("State"), v.state);
     }

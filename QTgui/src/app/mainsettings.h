@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +15,8 @@ extern const QString mainDefaultNewsFeed;
 
 struct MainWindowSettings
 {
-    QByteArray geometry;
+    QByteArray geometry;   // as saveGeometry gives it: read where no placement is stored
+    QRect placement;       // the window's frameless geometry (windowPlacement)
     bool maximized = false;
     QByteArray state;
     QString font;          // QFont::toString text; empty: the editor font

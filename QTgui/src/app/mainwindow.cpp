@@ -14,6 +14,7 @@
 #include "common/filedownloader.h"
 #include "common/guiutils.h"
 #include "common/logger.h"
+#include "common/windowplacement.h"
 #include "editor/page/editorwindow.h"
 #include "execution/commandaction.h"
 #include "framework/actionmanager/actionmanager.h"
@@ -358,7 +359,9 @@ void MainWindow::changeEvent(QEvent* event)
 void MainWindow::readSettings()
 {
     const MainWindowSettings stored = mainReadSettings();
-    if (!stored.geometry.isEmpty())
+    if (stored.placement.isValid())
+        placeWindow(this, stored.placement);
+    else if (!stored.geometry.isEmpty())
         restoreGeometry(stored.geometry);
     if (stored.maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
@@ -389,6 +392,7 @@ void MainWindow::writeSettings(Core::Id modeId)
 {
     MainWindowSettings values;
     values.geometry = saveGeometry();
+    values.placement = windowPlacement(this);
     values.maximized = windowState().testFlag(Qt::WindowMaximized);
     values.state = saveState(0);
     values.font = commandWindowFont().toString();

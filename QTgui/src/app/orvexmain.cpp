@@ -8,6 +8,7 @@
 #include "app/updatechecker.h"
 #include "common/breakpadqt.h"
 
+#include "engine/orvex.h"
 #include "engine/orvexrelease.h"
 
 #include <QApplication>
@@ -151,5 +152,6 @@ int orvexMain(int argc, char** argv)
         result = QApplication::exec();
         win_sparkle_cleanup();
     }
+    ORVEX_EndWithoutWaiting(result); // a math-kit call a stop left running ends with the process
     return result;
 }

@@ -342,7 +342,7 @@ void OrvexSymbolWindow::rebuildNavigator()
 void OrvexSymbolWindow::reloadSymbol()
 {
     rebuildNavigator();
-    model->refreshSymbol();
+    if (!model->refreshSymbol() && view->isVisible()) view->viewport()->update(); // elements written in place
 }
 
 void OrvexSymbolWindow::showSymbol(const QString& path)

@@ -109,8 +109,8 @@ CommandAction::~CommandAction()
         viewerSocket->disconnect(this);
         viewerServer->close();
     }
-    if (WorkspaceHandle* wh = mainWorkspace())
-        ORVEX_FreeWorkspace(wh);
+    if (WorkspaceHandle* wh = mainWorkspace()) // the executor ends with the process
+        ORVEX_FreeWorkspaceAtExit(wh);
     ORVEX_Shutdown();
 }
 

@@ -4,6 +4,7 @@
 
 #include "codeedit/abstractqsciscintilla.h"
 #include "common/appsettings.h"
+#include "common/windowplacement.h"
 #include "execution/commandaction.h"
 #include "execution/hostinterfaces.h"
 #include "framework/objectregistry.h"
@@ -189,7 +190,10 @@ void OrvexPage::undockPage()
     setUndockedToolBars(true);
     takeCentralWidget();
     winPage->setParent(nullptr, Qt::Window);
-    winPage->restoreGeometry(floatGeometry);
+    if (floatPlacement.isValid())
+        placeWindow(winPage, floatPlacement);
+    else
+        winPage->restoreGeometry(floatGeometry);
     emit requestNextPage(contextId());
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     winPage->show();
@@ -204,6 +208,7 @@ void OrvexPage::dockPage()
     setUndockedToolBars(false);
     delete winPage->menuWidget();
     floatGeometry = winPage->saveGeometry();
+    floatPlacement = windowPlacement(winPage);
     setCentralWidget(winPage);
     winPage->setWindowFlags(Qt::Widget);
     winPage->show();
@@ -254,6 +259,7 @@ void OrvexPage::writeSettings()
     auto settings = pageSettings();
     settings->setValue(pageKey(QStringLiteral("/page-size")), winPage->size());
     settings->setValue(pageKey(QStringLiteral("/page-pos")), winPage->pos());
+    settings->setValue(pageKey(QStringLiteral("/page-placement")), winPage->isWindow() ? windowPlacement(winPage) : QRect());
     settings->setValue(pageKey(QStringLiteral("/page-isdocked")), isDocked());
     settings->setValue(pageKey(QStringLiteral("/page-state")), winPage->saveState(0));
     settings->setValue(pageKey(QStringLiteral("/WindowState")), winPage->isMaximized());
@@ -271,6 +277,7 @@ void OrvexPage::saveWindowSettings()
     settings->setValue(pageKey(QStringLiteral("/PageState")), winPage->saveState(0));
     settings->setValue(pageKey(QStringLiteral("/PageGeometry")), winPage->saveGeometry());
     settings->setValue(pageKey(QStringLiteral("/FloatGeometry")), floatGeometry);
+    settings->setValue(pageKey(QStringLiteral("/FloatPlacement")), floatPlacement);
     settings->sync();
 }
 
@@ -279,9 +286,14 @@ void OrvexPage::restoreDockState()
     auto settings = pageSettings();
     if (settings->value(pageKey(QStringLiteral("/page-isdocked")), true).toBool())
         return;
+    const QRect placement = settings->value(pageKey(QStringLiteral("/page-placement"))).toRect();
+    if (placement.isValid())
+        floatPlacement = placement; // undocking puts the window there before it shows
     dockButton->click();
-    winPage->move(settings->value(pageKey(QStringLiteral("/page-pos"))).toPoint());
-    winPage->resize(settings->value(pageKey(QStringLiteral("/page-size"))).toSize());
+    if (!placement.isValid()) {
+        winPage->move(settings->value(pageKey(QStringLiteral("/page-pos"))).toPoint());
+        winPage->resize(settings->value(pageKey(QStringLiteral("/page-size"))).toSize());
+    }
     winPage->restoreState(settings->value(pageKey(QStringLiteral("/page-state"))).toByteArray(), 0);
     if (settings->value(pageKey(QStringLiteral("/WindowState")), false).toBool())
         winPage->showMaximized();
@@ -297,6 +309,7 @@ void OrvexPage::readSettings()
         floatGeometry = settings->value(pageKey(QStringLiteral("/FloatGeometry"))).toByteArray();
         if (floatGeometry.isEmpty())
             floatGeometry = geometry;
+        floatPlacement = settings->value(pageKey(QStringLiteral("/FloatPlacement"))).toRect();
         const QByteArray state = settings->value(pageKey(QStringLiteral("/PageState"))).toByteArray();
         if (state.isEmpty() || !winPage->restoreState(state, 0))
             errorDock->hide();

@@ -3,6 +3,8 @@
 // and find keys, and the error-output dock. Not the tab groups of document pages (tabbedpage.h).
 #pragma once
 
+#include <QRect>
+
 #include "pages/iorvexpage.h"
 
 #include <QByteArray>
@@ -79,6 +81,7 @@ public:
     OVPushButton* errorOutputButton() const { return errorButton; }
     QString pendingErrorHtml() const { return pendingErrors; }
     QByteArray floatingGeometry() const { return floatGeometry; }
+    QRect floatingPlacement() const { return floatPlacement; }
     QString pageKey(const QString& key) const; // the settings key under the page's window name
 
 public slots:
@@ -135,7 +138,8 @@ protected:
     ErrorView* errorView = nullptr;
     OVPushButton* dockButton = nullptr;
     OVPushButton* errorButton = nullptr;
-    QByteArray floatGeometry;
+    QByteArray floatGeometry; // saveGeometry's, where no placement is stored
+    QRect floatPlacement;     // the undocked window's frameless geometry (windowPlacement)
     QSignalMapper* actionMapper = nullptr;
     QSignalMapper* menuMapper = nullptr;
     QString pendingErrors;

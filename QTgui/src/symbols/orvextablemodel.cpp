@@ -111,12 +111,17 @@ void OrvexTableModel::setSymbolName(const QString& name)
     emit captionChanged(caption);
 }
 
-void OrvexTableModel::refreshSymbol()
+bool OrvexTableModel::refreshSymbol()
 {
+    SymbolData* fresh = lookup ? lookup(caption) : openSymbolByName(context, caption);
+    if (fresh && symbol && hasData && symbol->sameValueAs(*fresh)) { // the table stands; the view reads its cells
+        delete symbol;
+        symbol = fresh;
+        return false;
+    }
     const int oldType = symbol ? int(symbol->type) : -1;
     const int oldRows = rowTotal, oldColumns = columnTotal;
     beginResetModel();
-    SymbolData* fresh = lookup ? lookup(caption) : openSymbolByName(context, caption);
     const bool keep = !fresh || !fresh->hasData()
                       || (fresh->rows == oldRows && fresh->columnCount(true) == oldColumns
                           && int(fresh->type) == oldType);
@@ -133,6 +138,7 @@ void OrvexTableModel::refreshSymbol()
         emit captionChanged(caption);
     }
     endResetModel();
+    return true;
 }
 
 QString OrvexTableModel::displayText(const QModelIndex& index, const ColumnFormat& format, int precision) const

@@ -50,7 +50,9 @@ public:
     bool highlightModifiedColumns() const override { return true; }
 
     void setSymbolData(SymbolData* record);
-    void refreshSymbol();
+    // Reads the symbol afresh; true when the table was reset, false when it stands as it was (the
+    // same block, shape and metadata: a view reads its shown cells again when it paints).
+    bool refreshSymbol();
     // How refreshSymbol reads the symbol afresh by name; by default the context's global.
     using SymbolLookup = std::function<SymbolData*(const QString& path)>;
     void setSymbolLookup(SymbolLookup find) { lookup = std::move(find); }

@@ -241,6 +241,43 @@ void SymbolData::readMetainfo()
     for (int64_t c = 0; c < cols; ++c) metainfo_.columns_.append(readColumnMetadata(c));
 }
 
+namespace {
+
+// The address of a string array's element text, where its block is; null for none.
+const char* stringElementAddress(const ValueCell* cell, int64_t index)
+{
+    const char* text = nullptr;
+    int64_t length = 0;
+    return ORVEX_ValueStringArrayElement(cell, index, &text, &length) == 0 ? text : nullptr;
+}
+
+bool sameMetadata(const ColumnMetadataRef& a, const ColumnMetadataRef& b)
+{
+    return a.id() == b.id() && a.kind() == b.kind() && a.name() == b.name() && a.dateFormat() == b.dateFormat();
+}
+
+} // namespace
+
+bool SymbolData::sameValueAs(const SymbolData& other) const
+{
+    if (type != other.type || ownsData || other.ownsData || type == SymSparse || type == SymString) return false;
+    if (data != other.data || real != other.real || imag != other.imag || elements != other.elements
+        || rows != other.rows || cols != other.cols || sourceRows != other.sourceRows || sourceCols != other.sourceCols
+        || ndims != other.ndims || orders_ != other.orders_ || complex != other.complex || empty != other.empty
+        || dataframe != other.dataframe || local != other.local || cell != other.cell)
+        return false;
+    if (type == SymStringArray) { // data is the cell: the block is where the first and last texts are
+        const int64_t last = rows * cols - 1;
+        if (last < 0 || stringElementAddress(cell, 0) != stringElementAddress(other.cell, 0)
+            || stringElementAddress(cell, last) != stringElementAddress(other.cell, last))
+            return false;
+    }
+    if (metainfo_.columnCount() != other.metainfo_.columnCount()) return false;
+    for (int i = 0; i < metainfo_.columnCount(); ++i)
+        if (!sameMetadata(metainfo_.column(i), other.metainfo_.column(i))) return false;
+    return true;
+}
+
 QString SymbolData::missingText() const
 {
     char buffer[MISSING_TEXT_BUF] = ".";

@@ -113,6 +113,10 @@ public:
     ColumnMetainfoRef metainfoRef() const { return metainfo_; }
     ColumnMetadataRef columnMetadata(int column) const { return metainfo_.column(column); }
     const SymbolContext& context() const { return context_; }
+    // Whether other is a record over the same block of the same type, shape and column metadata:
+    // then the table stays as it is and only its shown cells are read again (the elements may have
+    // been written in place). False for a sparse matrix and a string, whose records hold no block.
+    bool sameValueAs(const SymbolData& other) const;
 
     QString name;
     uint32_t type = SymNothing;

@@ -19,14 +19,22 @@ bool failsRow(const QByteArray& mask, int row) { return row >= 0 && row < mask.s
 SymbolFilterSortFilterProxyModel::SymbolFilterSortFilterProxyModel(AbstractSymbolModel* table, QObject* parent)
     : QSortFilterProxyModel(parent), table(table)
 {
+    setDynamicSortFilter(false); // no sorting; sourceDataChanged filters again where that can hide rows
     if (table) setSourceModel(table);
 }
 
 void SymbolFilterSortFilterProxyModel::setSourceModel(QAbstractItemModel* model)
 {
     QSortFilterProxyModel::setSourceModel(model);
-    connect(model, &QAbstractItemModel::dataChanged, this, &SymbolFilterSortFilterProxyModel::refilter,
+    connect(model, &QAbstractItemModel::dataChanged, this, &SymbolFilterSortFilterProxyModel::sourceDataChanged,
             Qt::DirectConnection);
+}
+
+// New elements can change which rows pass only while filtered rows and columns are hidden.
+void SymbolFilterSortFilterProxyModel::sourceDataChanged()
+{
+    if (livePreview && hideFiltered) invalidateFilter();
+    emit filterUpdated();
 }
 
 void SymbolFilterSortFilterProxyModel::refilter()

@@ -40,6 +40,7 @@ protected:
 
 private:
     void refilter();
+    void sourceDataChanged();
     void changeMasks(const std::function<void()>& change, bool always);
     bool isDimmed(int row, int column) const;
 

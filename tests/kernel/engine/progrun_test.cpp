@@ -4,6 +4,8 @@
 #include <thread>
 
 #include <dirent.h>
+#include <malloc.h>
+#include <unistd.h>
 
 #include "base/errortable.h"
 #include "engine/proghandle.h"
@@ -22,6 +24,12 @@ int tempFilesWithPrefix(const std::string& dir, const char* prefix) {
         closedir(d);
     }
     return n;
+}
+
+// Bytes that malloc has handed out and not had back, mapped blocks included.
+size_t bytesInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
 }
 
 } // namespace
@@ -285,4 +293,25 @@ TEST_F(ProgramRuns, AFileCompiledAgainKeepsItsIdenticalStructureDefinitions) {
         EXPECT_NE(takeHookErrors().find("Invalid structure redefinition"), std::string::npos) << changed;
     }
     remove(path.c_str());
+}
+
+// At the process's end the workspace's files are flushed and closed as by a free, but the values'
+// blocks are left to the process (an 8 MB block stays in use); the ordinary free releases them.
+TEST_F(ProgramRuns, AFreeAtExitClosesTheFilesAndLeavesTheValuesToTheProcess) {
+    const std::string folder = ws()->tmpPath;
+    for (const bool atExit : {true, false}) {
+        const std::string path = folder + "atexit_" + std::to_string(getpid()) + (atExit ? "_b.txt" : "_a.txt");
+        const std::string program = "big = zeros(1e6, 1); f = fopen(\"" + path + "\", \"wb\"); call fputs(f, \"kept\");";
+        ASSERT_EQ(run(program.c_str()), 0) << lastRunErrors;
+        const size_t inUse = bytesInUse();
+        if (atExit) ORVEX_FreeWorkspaceAtExit(wh);
+        else ORVEX_FreeWorkspace(wh);
+        wh = ORVEX_CreateWorkspace("progs"); // for the next round and the tear-down
+        ASSERT_NE(wh, nullptr);
+        EXPECT_EQ(readWholeFile(path), "kept") << (atExit ? "at exit" : "free");
+        const size_t released = inUse - std::min(inUse, bytesInUse());
+        if (atExit) EXPECT_LT(released, size_t(8000000));
+        else EXPECT_GE(released, size_t(8000000));
+        unlink(path.c_str());
+    }
 }

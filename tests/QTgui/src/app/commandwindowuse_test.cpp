@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -133,6 +134,44 @@ TEST_F(CommandWindowUse, ACommandAfterALargeLabelledDataframeEndsAndTheDataPageS
     EXPECT_EQ(model->data(model->index(1, 1)).toString(), QStringLiteral("n7919"));
     EXPECT_EQ(model->data(model->index(BIG_ROWS - 1, 0)).toString(), QString::number(BIG_ROWS));
     EXPECT_EQ(model->columnCategoryMap(1).entryCount(), BIG_LABELS); // the whole table, read in one pass
+}
+
+// A tab is read again after a command only when the command changed its symbol: a new block or
+// shape resets its table, anything else leaves it standing (hidden or shown).
+TEST_F(CommandWindowUse, ACommandResetsADataTabOnlyWhenItChangedItsSymbol)
+{
+    typeCommand(QStringLiteral("tabm = seqa(1, 1, 1000); tabv = seqa(1, 1, 5);"));
+    ASSERT_TRUE(waitIdle());
+    auto* data = registeredObject<MatrixEditor>();
+    data->openSymbol(QStringLiteral("tabm"), false);
+    data->openSymbol(QStringLiteral("tabv"), false); // shown; tabm hidden behind it
+    OrvexTableModel* models[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const TabbedPage::TabPosition tab = data->findTabByLabel(i == 0 ? QStringLiteral("tabm") : QStringLiteral("tabv"));
+        auto* shown = tab.first ? qobject_cast<OrvexSymbolWindow*>(tab.first->widget(tab.second)) : nullptr;
+        ASSERT_TRUE(shown);
+        models[i] = shown->tableModel();
+    }
+    const struct {
+        const char* command;
+        bool resetM, resetV;
+    } cases[] = {
+        {"z1 = 1;", false, false},
+        {"tabm[2] = 99;", false, false}, // written in place: the cells are read when painted
+        {"tabm = tabm + 1;", true, false},
+        {"tabv = seqa(1, 1, 6);", false, true},
+    };
+    for (const auto& c : cases) {
+        QSignalSpy resetM(models[0], &QAbstractItemModel::modelReset), resetV(models[1], &QAbstractItemModel::modelReset);
+        typeCommand(QString::fromLatin1(c.command));
+        ASSERT_TRUE(waitIdle());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(resetM.count() > 0, c.resetM) << c.command;
+        EXPECT_EQ(resetV.count() > 0, c.resetV) << c.command;
+    }
+    EXPECT_EQ(models[0]->data(models[0]->index(1, 0)).toString(), QStringLiteral("100"));
+    EXPECT_EQ(models[1]->rowCount(), 6);
+    data->closeAllWindows();
 }
 
 // A plotsave that cannot write its file fails in the program, as in the console, with no box.

@@ -12,7 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDataStream>
 #include <QProcess>
+#include <QRect>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -52,6 +54,17 @@ std::vector<std::string> openFiles(QSettings& settings)
 }
 
 // The debugger's stored breakpoints, one "file:line xcycles" each, sorted.
+// The normal geometry in a QWidget::saveGeometry record (after its magic number and version).
+QRect normalGeometry(const QByteArray& record)
+{
+    QDataStream stream(record);
+    quint32 magic = 0;
+    quint16 major = 0, minor = 0;
+    QRect frame, normal;
+    stream >> magic >> major >> minor >> frame >> normal;
+    return normal;
+}
+
 std::vector<std::string> storedBreakpoints(QSettings& settings)
 {
     std::vector<std::string> kept;
@@ -167,6 +180,18 @@ TEST_F(OrvexProgram, ABatchRunPrintsTheProgramsOutputOnStandardOutput)
     EXPECT_TRUE(out.contains("2")) << out.constData();
 }
 
+// A file the program left open and the output file are flushed and closed when the program ends.
+TEST_F(OrvexProgram, ABatchRunLeavesItsOpenFilesWhole)
+{
+    write("leave.ovs", "big = zeros(1e6, 1); f = fopen(\"left.txt\", \"wb\"); call fputs(f, \"all of it\");\n"
+                       "output file = out.txt reset; print \"in the output file\";\n");
+    QByteArray out, err;
+    ASSERT_EQ(run({"-b", "leave.ovs"}, nullptr, &out, &err), 0) << err.constData();
+    EXPECT_EQ(read(folder.filePath("left.txt")), QByteArray("all of it"));
+    const QByteArray output = read(folder.filePath("out.txt"));
+    EXPECT_TRUE(output.contains("in the output file")) << output.constData();
+}
+
 struct BatchFailure {
     const char* name;
     QStringList arguments;
@@ -273,6 +298,35 @@ TEST_F(OrvexRestart, SettingsWrittenOnCloseAreRestoredByTheNextStart)
     EXPECT_EQ(settings->value("25/x64/Main/NavId").toString(), QStringLiteral("Graphics"));
     EXPECT_TRUE(settings->value("25/x64/Main/WindowState").toBool());
     EXPECT_EQ(settings->value("25/x64/Main/RecentFileList").toStringList(), (QStringList{"b.src", "a.src"}));
+}
+
+// The main window and the undocked Graphics Window come back where they were, start after start
+// (nothing of a frame counted in); one kept off every screen comes back on the screen.
+TEST_F(OrvexRestart, WindowsComeBackWhereTheyWereAndOffTheScreenOntoIt)
+{
+    const QString main = "25/x64/Main/Placement", graphics = "25/x64/graphicswindow/page-placement";
+    ASSERT_EQ(run({"-b", "-e", "x = 1;"}), 0);
+    const QRect mainAt(120, 140, 900, 600), graphicsAt(300, 200, 700, 500);
+    {
+        auto settings = store();
+        settings->setValue(main, mainAt);
+        settings->setValue("25/x64/graphicswindow/page-isdocked", false);
+        settings->setValue(graphics, graphicsAt);
+    }
+    for (int start = 1; start <= 2; ++start) {
+        ASSERT_EQ(run({"-b", "-e", "x = 1;"}), 0);
+        auto settings = store();
+        EXPECT_EQ(settings->value(main).toRect(), mainAt) << "start " << start;
+        EXPECT_EQ(settings->value(graphics).toRect(), graphicsAt) << "start " << start;
+        // Where the windows stood (no window manager here: no frame), as Qt's own records say.
+        EXPECT_EQ(normalGeometry(settings->value("25/x64/Main/Geometry").toByteArray()), mainAt) << "start " << start;
+        EXPECT_EQ(settings->value("25/x64/graphicswindow/page-pos").toPoint(), graphicsAt.topLeft()) << "start " << start;
+    }
+    store()->setValue(graphics, QRect(-5000, -4000, 700, 500));
+    ASSERT_EQ(run({"-b", "-e", "x = 1;"}), 0);
+    const QRect back = store()->value(graphics).toRect();
+    EXPECT_EQ(back.size(), graphicsAt.size());
+    EXPECT_TRUE(QRect(0, 0, 1280, 1024).contains(back)) << back.x() << "," << back.y(); // the test's display
 }
 
 // "--edit" cancels batch mode, so "system" ends these runs. The files are edited, not run; the
