@@ -1,20 +1,32 @@
-// The profile clock and the records of a profiled run. Each thread formats its records into a
-// buffer of its own, which reaches the stream whole (the stream's lock), so the records of thread
-// tasks sharing a file interleave in blocks but never tear.
+// The profile clock and the records of a profiled run. By default each thread sums its line visits
+// and calls as the reader would from a trace and writes them as summary records where its run or
+// task ends; with ORVEX_PROFILE_TRACE set, each thread formats trace records into a buffer of its
+// own, which reaches the stream whole (the stream's lock), so the records of thread tasks sharing
+// a file interleave in blocks but never tear.
 // Not the collector file's creation, nor the executor that calls the line records.
 #include "core/profrecords.h"
+#include "core/profsummary.h"
 
 #include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/sourcefiles.h"
 #include "core/symtable.h"
 #include "state/execstate.h"
 #include "core/symbols.h"
+
+std::atomic<int64_t> profTimeBaseNs{0};    // ns of the coarse clock at the run's start
+std::atomic<int64_t> profExcludedNs{0};    // block writes and other excluded time
+std::atomic<int64_t> profRecordCostNs{-1}; // measured once per process
+std::atomic<int32_t> profTraceForm{-1};    // 1: trace records, 0: summaries; read once per process
+constinit thread_local ThreadSummary* profThreadSummary = nullptr;
 
 namespace {
 
@@ -24,14 +36,13 @@ constexpr int32_t PROF_CALIBRATION_RECORDS = 1000;       // records formatted in
 constexpr int32_t PROF_CALIBRATION_BATCHES = 32;
 constexpr int32_t PROF_CALIBRATION_LINES = 6;           // lines of the loop the calibration runs
 constexpr int32_t PROF_FOLD_LINES = 32;                  // distinct lines folded within one tick
+constexpr size_t PROF_SUMMARY_SLOTS = 64;                // first size of a thread's procedure table (a power of 2)
+constexpr const char* PROF_TRACE_VARIABLE = "ORVEX_PROFILE_TRACE"; // set: trace records instead of summaries
 
-// The clock's state: plain relaxed loads and stores on the hot path (no read-modify-write), so
+// The trace's clock: plain relaxed loads and stores on the hot path (no read-modify-write), so
 // thread tasks may lose an increment of the record count; a thread's times still never go back.
-std::atomic<int64_t> timeBase{0};       // ns of the coarse clock at the run's start
-std::atomic<int64_t> excludedNs{0};     // block writes and other excluded time
 std::atomic<int64_t> recordCount{0};    // records since the run's start
 std::atomic<int64_t> lastTime{0};       // the latest time handed out, in ns
-std::atomic<int64_t> recordCostNs{-1};  // measured once per process
 std::atomic<uint64_t> writeFailures{0};
 
 int64_t clockNs(clockid_t id) {
@@ -72,7 +83,7 @@ void flushRecords(ThreadRecords& r) {
         writeFailures.fetch_add(1, std::memory_order_relaxed);
     r.used = 0;
     r.lastShownUs = -1; // blocks of threads interleave: each begins with a time of its own
-    excludedNs.fetch_add(clockNs(CLOCK_MONOTONIC) - t0, std::memory_order_relaxed);
+    profExcludedNs.fetch_add(clockNs(CLOCK_MONOTONIC) - t0, std::memory_order_relaxed);
 }
 
 // Room for one record in the buffer of r, which holds records for f.
@@ -156,8 +167,8 @@ void lineRecordAt(ThreadRecords& r, uint32_t fileId, uint32_t line, int64_t ns) 
 int64_t recordTimeNs() {
     const int64_t n = recordCount.load(std::memory_order_relaxed) + 1;
     recordCount.store(n, std::memory_order_relaxed);
-    int64_t t = coarseNs() - timeBase.load(std::memory_order_relaxed) - excludedNs.load(std::memory_order_relaxed) -
-                n * recordCostNs.load(std::memory_order_relaxed);
+    int64_t t = coarseNs() - profTimeBaseNs.load(std::memory_order_relaxed) - profExcludedNs.load(std::memory_order_relaxed) -
+                n * profRecordCostNs.load(std::memory_order_relaxed);
     const int64_t last = lastTime.load(std::memory_order_relaxed);
     if (t <= last) return last;
     lastTime.store(t, std::memory_order_relaxed);
@@ -218,13 +229,139 @@ void procRecord(Workspace* ws, ExecState* st, char kind) {
     commitRecord(p);
 }
 
-// The cost of one line record as the executor makes it: the clock, the count and the record,
-// over a loop of a few lines as most runs spend their time. The least of several short batches,
-// so that a batch the scheduler interrupted does not count.
+// A plain pointer: the runs and tasks that start a summary free it where they end.
+void replaceSummary(ThreadSummary* next) {
+    delete profThreadSummary;
+    profThreadSummary = next;
+}
+
+bool traced() { return profTraceForm.load(std::memory_order_relaxed) == 1; }
+
+size_t slotOf(int64_t symbol, size_t mask) { return size_t(uint64_t(symbol) * 0x9E3779B97F4A7C15ull >> 17) & mask; }
+
+void placeProc(ThreadSummary& s, int32_t k) {
+    const size_t mask = s.slots.size() - 1;
+    size_t i = slotOf(s.procs[size_t(k)].symbol, mask);
+    while (s.slots[i] >= 0) i = (i + 1) & mask;
+    s.slots[i] = k;
+}
+
+// The procedure of the symbol at offset, added at its first call with its name as it is then.
+int32_t procSum(ThreadSummary& s, Workspace* ws, int64_t symbol) {
+    if (s.slots.empty()) s.slots.assign(PROF_SUMMARY_SLOTS, -1);
+    const size_t mask = s.slots.size() - 1;
+    for (size_t i = slotOf(symbol, mask); s.slots[i] >= 0; i = (i + 1) & mask)
+        if (s.procs[size_t(s.slots[i])].symbol == symbol) return s.slots[i];
+    ProcSum p{symbol, ""};
+    symNameByOffset(ws, symbol, p.name);
+    s.procs.push_back(p);
+    const int32_t k = int32_t(s.procs.size() - 1);
+    if (s.procs.size() * 2 > s.slots.size()) { // at most half full: the table doubles
+        s.slots.assign(s.slots.size() * 2, -1);
+        for (int32_t j = 0; j < k; ++j) placeProc(s, j);
+    }
+    placeProc(s, k);
+    return k;
+}
+
+void entrySum(ThreadSummary& s, Workspace* ws, int64_t symbol, int64_t ns) {
+    const int32_t k = procSum(s, ws, symbol);
+    ProcSum& p = s.procs[size_t(k)];
+    ++p.calls;
+    ++p.open;
+    s.open.push_back(OpenSum{k, ns, s.lastFile, s.lastLine});
+    s.justEntered = true;
+}
+
+// Closes the innermost open call at ns; resume: the caller's line is the next to go on.
+void closeSum(ThreadSummary& s, int64_t ns, bool resume) {
+    const OpenSum top = s.open.back();
+    s.open.pop_back();
+    const int64_t a = ns - top.entryNs;
+    ProcSum& p = s.procs[size_t(top.proc)];
+    p.selfNs += a;
+    if (--p.open == 0) p.totalNs += a; // an outer open call of the procedure already holds a
+    if (!s.open.empty()) s.procs[size_t(s.open.back().proc)].selfNs -= a;
+    else s.topCallsNs += a;
+    if (resume) s.returnFile = top.callerFile, s.returnLine = top.callerLine;
+}
+
+void exitSum(ThreadSummary& s, int64_t ns) {
+    if (s.open.empty()) return; // a return the thread saw no call for
+    closeSum(s, ns, true);
+    s.justEntered = false;
+}
+
+// The calls still open and the current line closed at ns.
+void endSum(ThreadSummary& s, int64_t ns) {
+    while (!s.open.empty()) closeSum(s, ns, false);
+    if (s.current) s.current->ns += ns - s.currentNs;
+    s.current = nullptr;
+}
+
+int64_t roundedUs(int64_t ns) { return ns >= 0 ? (ns + 500) / 1000 : -((-ns + 500) / 1000); }
+
+// The summary records of s: "* proc name calls total self" for each procedure, "* line file
+// line visits time" for each line seen, times in microseconds; the run's own figures as
+// "* proc (main) 1 total self" when main is set.
+std::string summaryText(const ThreadSummary& s, bool main, int64_t endNs) {
+    std::string text;
+    char buf[PROF_RECORD_MAX + 64];
+    for (const ProcSum& p : s.procs) {
+        std::snprintf(buf, sizeof buf, "* proc %s %lld %lld %lld\n", p.name[0] ? p.name : "?",
+                      static_cast<long long>(p.calls), static_cast<long long>(roundedUs(p.totalNs)),
+                      static_cast<long long>(roundedUs(p.selfNs)));
+        text += buf;
+    }
+    for (size_t f = 0; f < s.lines.size(); ++f)
+        for (size_t l = 0; l < s.lines[f].size(); ++l) {
+            const LineSum& x = s.lines[f][l];
+            if (!x.seen) continue;
+            std::snprintf(buf, sizeof buf, "* line %zu %zu %lld %lld\n", f, l, static_cast<long long>(x.visits),
+                          static_cast<long long>(roundedUs(x.ns)));
+            text += buf;
+        }
+    if (main) {
+        const int64_t total = endNs - s.startNs;
+        std::snprintf(buf, sizeof buf, "* proc (main) 1 %lld %lld\n", static_cast<long long>(roundedUs(total)),
+                      static_cast<long long>(roundedUs(total - s.topCallsNs)));
+        text += buf;
+    }
+    return text;
+}
+
+// Ends the summary at ns and writes it in one block; the write's time is taken out of later times.
+void writeSummary(ThreadSummary& s, bool main, int64_t ns) {
+    endSum(s, ns);
+    if (!s.file) return;
+    const int64_t t0 = clockNs(CLOCK_MONOTONIC);
+    const std::string text = summaryText(s, main, ns);
+    if (std::fwrite(text.data(), 1, text.size(), s.file) != text.size())
+        writeFailures.fetch_add(1, std::memory_order_relaxed);
+    profExcludedNs.fetch_add(clockNs(CLOCK_MONOTONIC) - t0, std::memory_order_relaxed);
+}
+
+// The calling thread's summary; null (a failed write counted) when none can be had.
+[[gnu::noinline]] ThreadSummary* newSummary(FILE* f) {
+    profThreadSummary = new (std::nothrow) ThreadSummary;
+    if (!profThreadSummary) {
+        writeFailures.fetch_add(1, std::memory_order_relaxed);
+        return nullptr;
+    }
+    profThreadSummary->file = f;
+    return profThreadSummary;
+}
+
+inline ThreadSummary* summaryFor(FILE* f) { return profThreadSummary ? profThreadSummary : newSummary(f); }
+
+// The cost of one line record as the executor makes it: the clock, the count and the record or
+// the sum, over a loop of a few lines as most runs spend their time. The least of several short
+// batches, so that a batch the scheduler interrupted does not count.
 int64_t measureRecordCost() {
     std::unique_ptr<ThreadRecords> scratch(new (std::nothrow) ThreadRecords);
-    if (!scratch) return 0;
-    recordCostNs.store(0, std::memory_order_relaxed);
+    std::unique_ptr<ThreadSummary> sums(new (std::nothrow) ThreadSummary);
+    if (!scratch || !sums) return 0;
+    profRecordCostNs.store(0, std::memory_order_relaxed);
     int64_t best = INT64_MAX;
     for (int32_t batch = 0; batch < PROF_CALIBRATION_BATCHES; ++batch) {
         scratch->used = 0;
@@ -232,8 +369,11 @@ int64_t measureRecordCost() {
         scratch->lastFolded = -1;
         scratch->foldNs = -1;
         const int64_t t0 = clockNs(CLOCK_MONOTONIC);
-        for (int32_t i = 0; i < PROF_CALIBRATION_RECORDS; ++i)
-            lineRecordAt(*scratch, 1, uint32_t(i % PROF_CALIBRATION_LINES), recordTimeNs());
+        for (int32_t i = 0; i < PROF_CALIBRATION_RECORDS; ++i) {
+            const uint32_t line = uint32_t(i % PROF_CALIBRATION_LINES) + 1;
+            if (traced()) lineRecordAt(*scratch, 1, line, recordTimeNs());
+            else profLineSumAt(*sums, 1, line);
+        }
         writeFolded(*scratch);
         best = std::min(best, clockNs(CLOCK_MONOTONIC) - t0);
     }
@@ -243,9 +383,13 @@ int64_t measureRecordCost() {
 } // namespace
 
 void profileClockStart() {
-    if (recordCostNs.load(std::memory_order_relaxed) < 0) recordCostNs.store(measureRecordCost());
-    timeBase.store(coarseNs(), std::memory_order_relaxed);
-    excludedNs.store(0, std::memory_order_relaxed);
+    if (profTraceForm.load(std::memory_order_relaxed) < 0) {
+        const char* v = std::getenv(PROF_TRACE_VARIABLE);
+        profTraceForm.store(v && *v ? 1 : 0, std::memory_order_relaxed);
+    }
+    if (profRecordCostNs.load(std::memory_order_relaxed) < 0) profRecordCostNs.store(measureRecordCost());
+    profTimeBaseNs.store(coarseNs(), std::memory_order_relaxed);
+    profExcludedNs.store(0, std::memory_order_relaxed);
     recordCount.store(0, std::memory_order_relaxed);
     lastTime.store(0, std::memory_order_relaxed);
 }
@@ -253,16 +397,50 @@ void profileClockStart() {
 double profileClockNow() { return double(recordTimeNs()) / 1e3; }
 
 void profileClockExclude(double microseconds) {
-    if (microseconds > 0) excludedNs.fetch_add(int64_t(microseconds * 1e3), std::memory_order_relaxed);
+    if (microseconds > 0) profExcludedNs.fetch_add(int64_t(microseconds * 1e3), std::memory_order_relaxed);
 }
 
-void profLineRecord(ExecState* st) {
-    if (ThreadRecords* r = recordsFor(st->profileFile)) lineRecordAt(*r, st->fileId, st->line, recordTimeNs());
+// A sum that cannot grow loses the profile's figures as a failed write would.
+#define PROF_SUMMING(STATEMENT)                                                                    \
+    try {                                                                                          \
+        STATEMENT;                                                                                 \
+    } catch (const std::bad_alloc&) {                                                              \
+        writeFailures.fetch_add(1, std::memory_order_relaxed);                                     \
+    }
+
+void profLineRecordOther(ExecState* st) {
+    if (!traced()) {
+        if (ThreadSummary* s = summaryFor(st->profileFile)) profLineSumAt(*s, st->fileId, st->line);
+    } else if (ThreadRecords* r = recordsFor(st->profileFile)) {
+        lineRecordAt(*r, st->fileId, st->line, recordTimeNs());
+    }
 }
 
-void profEntryRecord(Workspace* ws, ExecState* st) { procRecord(ws, st, '+'); }
+LineSum& profGrowLines(ThreadSummary& s, uint32_t file, uint32_t line) {
+    try {
+        if (file >= s.lines.size()) s.lines.resize(size_t(file) + 1); // moves the files' vectors, not their lines
+        std::vector<LineSum>& in = s.lines[file];
+        if (line < in.size()) return in[line];
+        const auto at = reinterpret_cast<uintptr_t>(s.current) - reinterpret_cast<uintptr_t>(in.data());
+        const bool moves = !in.empty() && at < in.size() * sizeof(LineSum);
+        in.resize(std::max<size_t>(size_t(line) + 1, in.size() * 2));
+        if (moves) s.current = in.data() + at / sizeof(LineSum); // the current line moved with its file's lines
+        return in[line];
+    } catch (const std::exception&) { // the line's figures are lost as a failed write loses them
+        writeFailures.fetch_add(1, std::memory_order_relaxed);
+        return s.spare;
+    }
+}
 
-void profExitRecord(Workspace* ws, ExecState* st) { procRecord(ws, st, '-'); }
+void profEntryRecord(Workspace* ws, ExecState* st) {
+    if (traced()) return procRecord(ws, st, '+');
+    if (ThreadSummary* s = summaryFor(st->profileFile)) PROF_SUMMING(entrySum(*s, ws, st->frame->symbol, profSummaryTimeNs(*s)));
+}
+
+void profExitRecord(Workspace* ws, ExecState* st) {
+    if (traced()) return procRecord(ws, st, '-');
+    if (ThreadSummary* s = summaryFor(st->profileFile)) exitSum(*s, profSummaryTimeNs(*s));
+}
 
 void profFlushThread() {
     if (!threadRecords) return;
@@ -270,10 +448,36 @@ void profFlushThread() {
     flushRecords(*threadRecords);
 }
 
+ThreadSummary* profTaskStart() {
+    if (traced()) return nullptr;
+    ThreadSummary* caller = profThreadSummary;
+    profThreadSummary = nullptr;
+    return caller;
+}
+
+void profTaskEnd(ThreadSummary* caller) {
+    if (traced()) return profFlushThread();
+    if (profThreadSummary) PROF_SUMMING(writeSummary(*profThreadSummary, false, profSummaryTimeNs(*profThreadSummary)));
+    replaceSummary(caller);
+}
+
 void profMainRecord(FILE* f, bool entering) {
     profFlushThread();
-    const double t = profileClockNow();
-    if (fprintf(f, "%c (main)  %1.0f\n", entering ? '+' : '-', t) < 0)
+    int64_t ns = 0;
+    if (traced()) {
+        ns = recordTimeNs();
+    } else if (entering) {
+        replaceSummary(nullptr);
+        if (ThreadSummary* s = summaryFor(f)) {
+            ns = s->startNs = profSummaryTimeNs(*s);
+            s->justEntered = true; // the run's first marker is taken as the head of (main)
+        }
+    } else if (profThreadSummary) {
+        ns = profSummaryTimeNs(*profThreadSummary);
+        PROF_SUMMING(writeSummary(*profThreadSummary, true, ns));
+        replaceSummary(nullptr);
+    }
+    if (fprintf(f, "%c (main)  %1.0f\n", entering ? '+' : '-', double(ns) / 1e3) < 0)
         writeFailures.fetch_add(1, std::memory_order_relaxed);
 }
 
