@@ -370,9 +370,9 @@ int64_t measureRecordCost() {
         scratch->foldNs = -1;
         const int64_t t0 = clockNs(CLOCK_MONOTONIC);
         for (int32_t i = 0; i < PROF_CALIBRATION_RECORDS; ++i) {
-            const uint32_t line = uint32_t(i % PROF_CALIBRATION_LINES) + 1;
+            const uint32_t line = uint32_t(i % PROF_CALIBRATION_LINES);
             if (traced()) lineRecordAt(*scratch, 1, line, recordTimeNs());
-            else profLineSumAt(*sums, 1, line);
+            else profLineSumAt(*sums, 1, line + 1);
         }
         writeFolded(*scratch);
         best = std::min(best, clockNs(CLOCK_MONOTONIC) - t0);
