@@ -13,14 +13,8 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 cd "$HERE/../.."
 BUILD=$(realpath -m "${1:-build}")
 ROUNDS=${ROUNDS:-5}
-TORVEX=$BUILD/console/torvex PROFCOLLECT=$BUILD/console/profcollect ORVEXPROF=$BUILD/tools/orvexprof/orvexprof
-for p in "$TORVEX" "$PROFCOLLECT" "$ORVEXPROF"; do [ -x "$p" ] || { echo "no $p (build first)"; exit 1; }; done
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-export TEMP=$WORK TMPDIR=$WORK
-cd "$WORK"
+. "$HERE/runs.sh"
 
-echo "" > empty.ovs
 cat > calls.ovs <<'PROGRAM'
 proc (1) = fib(n);
     if n < 2;
@@ -43,7 +37,7 @@ cat > threads.ovs <<'PROGRAM'
 proc (1) = work(k);
     local i, s;
     s = 0;
-    for i (1, 400000, 1);
+    for i (1, 2000000, 1);
         s = s + k * i;
     endfor;
     retp(s);
@@ -75,30 +69,13 @@ else:
     print(t, pstats.Stats("calls.prof").total_tt)
 PROGRAM
 
-. "$HERE/../support/timing.sh"
-# The profiled rounds of program $1 (environment in $2): the fastest one's time, and its
-# profile's size and reported total of (main).
-profiled() {
-  local min="" t0 t1 d
-  for _ in $(seq "$ROUNDS"); do
-    rm -f orvexprof_*.oxp
-    t0=$(now); env $2 "$PROFCOLLECT" -nb -nj -b "$1" >/dev/null 2>&1; t1=$(now)
-    d=$(echo "$t1 - $t0" | bc -l)
-    if [ -z "$min" ] || [ "$(echo "$d < $min" | bc -l)" = 1 ]; then
-      min=$d
-      bytes=$(stat -c %s orvexprof_0001.oxp)
-      reported=$("$ORVEXPROF" -p -h orvexprof_0001.oxp | awk '$4 == "(main)" { print $2 }')
-    fi
-  done
-  profTotal=$min
-}
 startPlain=$(best "$TORVEX" -nb -nj -b empty.ovs)
 startProf=$(best "$PROFCOLLECT" -nb -nj -b empty.ovs)
 for prog in calls threads; do
   plain=$(echo "$(best "$TORVEX" -nb -nj -b $prog.ovs) - $startPlain" | bc -l)
   for form in summed trace; do
     env=X=0; [ $form = trace ] && env=ORVEX_PROFILE_TRACE=1
-    profiled $prog.ovs $env
+    profiled $prog.ovs "(main)" $env
     prof=$(echo "$profTotal - $startProf" | bc -l)
     printf '%-8s %-7s plain %.3f s, profiled %.3f s, slow-down %.2f (goal <= 2), profile %d bytes, reported total %.3f s (%.2f of plain)\n' \
       "$prog" "$form" "$plain" "$prof" "$(echo "$prof / $plain" | bc -l)" "$bytes" "$reported" \
