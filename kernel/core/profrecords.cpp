@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "core/sourcefiles.h"
@@ -22,9 +24,12 @@
 #include "state/execstate.h"
 #include "core/symbols.h"
 
-std::atomic<int64_t> profTimeBaseNs{0};    // ns of the coarse clock at the run's start
+std::atomic<int64_t> profTimeBaseNs{0};    // ns of the clock at the run's start
+std::atomic<int64_t> profTickNs{0};
+std::atomic<bool> profTickerLive{false};
 std::atomic<int64_t> profExcludedNs{0};    // block writes and other excluded time
 std::atomic<int64_t> profRecordCostNs{-1}; // measured once per process
+std::atomic<int64_t> profCallCostNs{0};
 std::atomic<int32_t> profTraceForm{-1};    // 1: trace records, 0: summaries; read once per process
 constinit thread_local ThreadSummary* profThreadSummary = nullptr;
 
@@ -37,6 +42,7 @@ constexpr int32_t PROF_CALIBRATION_BATCHES = 32;
 constexpr int32_t PROF_CALIBRATION_LINES = 6;           // lines of the loop the calibration runs
 constexpr int32_t PROF_FOLD_LINES = 32;                  // distinct lines folded within one tick
 constexpr size_t PROF_SUMMARY_SLOTS = 64;                // first size of a thread's procedure table (a power of 2)
+constexpr int64_t PROF_TICK_NS = 500000;                 // the ticker's period: finer than the coarse clock's tick
 constexpr const char* PROF_TRACE_VARIABLE = "ORVEX_PROFILE_TRACE"; // set: trace records instead of summaries
 
 // The trace's clock: plain relaxed loads and stores on the hot path (no read-modify-write), so
@@ -52,6 +58,38 @@ int64_t clockNs(clockid_t id) {
 }
 
 int64_t coarseNs() { return clockNs(CLOCK_MONOTONIC_COARSE); }
+
+// The ticker of a summed run: renews profTickNs every tick until it is told to stop.
+std::thread ticker;
+std::atomic<bool> tickerStop{false};
+
+void tickerMain() {
+    const timespec period{0, PROF_TICK_NS};
+    while (!tickerStop.load(std::memory_order_relaxed)) {
+        nanosleep(&period, nullptr);
+        profTickNs.store(clockNs(CLOCK_MONOTONIC), std::memory_order_relaxed);
+    }
+}
+
+// From now; without a thread to be had, each record reads the clock itself.
+void startTicker() {
+    profTickNs.store(clockNs(CLOCK_MONOTONIC), std::memory_order_relaxed);
+    if (ticker.joinable()) return;
+    tickerStop.store(false, std::memory_order_relaxed);
+    try {
+        ticker = std::thread(tickerMain);
+        profTickerLive.store(true, std::memory_order_relaxed);
+    } catch (const std::system_error&) {
+        profTickerLive.store(false, std::memory_order_relaxed);
+    }
+}
+
+void stopTicker() {
+    if (!ticker.joinable()) return;
+    tickerStop.store(true, std::memory_order_relaxed);
+    ticker.join();
+    profTickerLive.store(false, std::memory_order_relaxed);
+}
 
 // A line visited again within one tick of the clock: its visits there, folded into one record.
 struct FoldedLine {
@@ -237,6 +275,8 @@ void replaceSummary(ThreadSummary* next) {
 
 bool traced() { return profTraceForm.load(std::memory_order_relaxed) == 1; }
 
+int64_t callCost() { return profCallCostNs.load(std::memory_order_relaxed); }
+
 size_t slotOf(int64_t symbol, size_t mask) { return size_t(uint64_t(symbol) * 0x9E3779B97F4A7C15ull >> 17) & mask; }
 
 void placeProc(ThreadSummary& s, int32_t k) {
@@ -247,7 +287,9 @@ void placeProc(ThreadSummary& s, int32_t k) {
 }
 
 // The procedure of the symbol at offset, added at its first call with its name as it is then.
-int32_t procSum(ThreadSummary& s, Workspace* ws, int64_t symbol) {
+} // namespace
+
+int32_t profProcSum(ThreadSummary& s, Workspace* ws, int64_t symbol) {
     if (s.slots.empty()) s.slots.assign(PROF_SUMMARY_SLOTS, -1);
     const size_t mask = s.slots.size() - 1;
     for (size_t i = slotOf(symbol, mask); s.slots[i] >= 0; i = (i + 1) & mask)
@@ -264,37 +306,21 @@ int32_t procSum(ThreadSummary& s, Workspace* ws, int64_t symbol) {
     return k;
 }
 
-void entrySum(ThreadSummary& s, Workspace* ws, int64_t symbol, int64_t ns) {
-    const int32_t k = procSum(s, ws, symbol);
-    ProcSum& p = s.procs[size_t(k)];
-    ++p.calls;
-    ++p.open;
-    s.open.push_back(OpenSum{k, ns, s.lastFile, s.lastLine});
-    s.justEntered = true;
+bool profOpenRoom(ThreadSummary& s) {
+    try {
+        s.open.reserve(std::max<size_t>(PROF_SUMMARY_SLOTS, s.open.capacity() * 2));
+        return true;
+    } catch (const std::bad_alloc&) { // the call's figures are lost as a failed write loses them
+        writeFailures.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
 }
 
-// Closes the innermost open call at ns; resume: the caller's line is the next to go on.
-void closeSum(ThreadSummary& s, int64_t ns, bool resume) {
-    const OpenSum top = s.open.back();
-    s.open.pop_back();
-    const int64_t a = ns - top.entryNs;
-    ProcSum& p = s.procs[size_t(top.proc)];
-    p.selfNs += a;
-    if (--p.open == 0) p.totalNs += a; // an outer open call of the procedure already holds a
-    if (!s.open.empty()) s.procs[size_t(s.open.back().proc)].selfNs -= a;
-    else s.topCallsNs += a;
-    if (resume) s.returnFile = top.callerFile, s.returnLine = top.callerLine;
-}
-
-void exitSum(ThreadSummary& s, int64_t ns) {
-    if (s.open.empty()) return; // a return the thread saw no call for
-    closeSum(s, ns, true);
-    s.justEntered = false;
-}
+namespace {
 
 // The calls still open and the current line closed at ns.
 void endSum(ThreadSummary& s, int64_t ns) {
-    while (!s.open.empty()) closeSum(s, ns, false);
+    while (!s.open.empty()) profCloseSum(s, ns, false);
     if (s.current) s.current->ns += ns - s.currentNs;
     s.current = nullptr;
 }
@@ -380,6 +406,31 @@ int64_t measureRecordCost() {
     return best / PROF_CALIBRATION_RECORDS;
 }
 
+// The cost of a summed entry or exit: calls and returns of one procedure known to the sums, the
+// least of several short batches.
+int64_t measureCallCost() {
+    std::unique_ptr<ThreadSummary> sums(new (std::nothrow) ThreadSummary);
+    if (!sums) return 0;
+    try {
+        sums->procs.push_back(ProcSum{1, "?"});
+        sums->slots.assign(PROF_SUMMARY_SLOTS, -1);
+        placeProc(*sums, 0);
+        int64_t best = INT64_MAX;
+        for (int32_t batch = 0; batch < PROF_CALIBRATION_BATCHES; ++batch) {
+            const int64_t t0 = clockNs(CLOCK_MONOTONIC);
+            for (int32_t i = 0; i < PROF_CALIBRATION_RECORDS / 2; ++i) {
+                if (sums->open.size() == sums->open.capacity() && !profOpenRoom(*sums)) return 0;
+                profEntrySum(*sums, nullptr, 1, profSummaryTimeNs(*sums, 0));
+                profExitSum(*sums, profSummaryTimeNs(*sums, 0));
+            }
+            best = std::min(best, clockNs(CLOCK_MONOTONIC) - t0);
+        }
+        return best / PROF_CALIBRATION_RECORDS;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
 } // namespace
 
 void profileClockStart() {
@@ -387,8 +438,12 @@ void profileClockStart() {
         const char* v = std::getenv(PROF_TRACE_VARIABLE);
         profTraceForm.store(v && *v ? 1 : 0, std::memory_order_relaxed);
     }
-    if (profRecordCostNs.load(std::memory_order_relaxed) < 0) profRecordCostNs.store(measureRecordCost());
-    profTimeBaseNs.store(coarseNs(), std::memory_order_relaxed);
+    if (!traced()) startTicker(); // before the calibration: records read its time
+    if (profRecordCostNs.load(std::memory_order_relaxed) < 0) {
+        if (!traced()) profCallCostNs.store(measureCallCost(), std::memory_order_relaxed);
+        profRecordCostNs.store(measureRecordCost());
+    }
+    profTimeBaseNs.store(traced() ? coarseNs() : profClockNs(), std::memory_order_relaxed);
     profExcludedNs.store(0, std::memory_order_relaxed);
     recordCount.store(0, std::memory_order_relaxed);
     lastTime.store(0, std::memory_order_relaxed);
@@ -407,6 +462,8 @@ void profileClockExclude(double microseconds) {
     } catch (const std::bad_alloc&) {                                                              \
         writeFailures.fetch_add(1, std::memory_order_relaxed);                                     \
     }
+
+int64_t profClockNs() { return clockNs(CLOCK_MONOTONIC); }
 
 void profLineRecordOther(ExecState* st) {
     if (!traced()) {
@@ -432,14 +489,16 @@ LineSum& profGrowLines(ThreadSummary& s, uint32_t file, uint32_t line) {
     }
 }
 
-void profEntryRecord(Workspace* ws, ExecState* st) {
+void profEntryRecordOther(Workspace* ws, ExecState* st) {
     if (traced()) return procRecord(ws, st, '+');
-    if (ThreadSummary* s = summaryFor(st->profileFile)) PROF_SUMMING(entrySum(*s, ws, st->frame->symbol, profSummaryTimeNs(*s)));
+    ThreadSummary* s = summaryFor(st->profileFile);
+    if (s && (s->open.size() < s->open.capacity() || profOpenRoom(*s)))
+        PROF_SUMMING(profEntrySum(*s, ws, st->frame->symbol, profSummaryTimeNs(*s, callCost())));
 }
 
-void profExitRecord(Workspace* ws, ExecState* st) {
+void profExitRecordOther(Workspace* ws, ExecState* st) {
     if (traced()) return procRecord(ws, st, '-');
-    if (ThreadSummary* s = summaryFor(st->profileFile)) exitSum(*s, profSummaryTimeNs(*s));
+    if (ThreadSummary* s = summaryFor(st->profileFile)) profExitSum(*s, profSummaryTimeNs(*s, callCost()));
 }
 
 void profFlushThread() {
@@ -457,7 +516,7 @@ ThreadSummary* profTaskStart() {
 
 void profTaskEnd(ThreadSummary* caller) {
     if (traced()) return profFlushThread();
-    if (profThreadSummary) PROF_SUMMING(writeSummary(*profThreadSummary, false, profSummaryTimeNs(*profThreadSummary)));
+    if (profThreadSummary) PROF_SUMMING(writeSummary(*profThreadSummary, false, profSummaryTimeNs(*profThreadSummary, 0)));
     replaceSummary(caller);
 }
 
@@ -469,14 +528,15 @@ void profMainRecord(FILE* f, bool entering) {
     } else if (entering) {
         replaceSummary(nullptr);
         if (ThreadSummary* s = summaryFor(f)) {
-            ns = s->startNs = profSummaryTimeNs(*s);
+            ns = s->startNs = profSummaryTimeNs(*s, 0);
             s->justEntered = true; // the run's first marker is taken as the head of (main)
         }
     } else if (profThreadSummary) {
-        ns = profSummaryTimeNs(*profThreadSummary);
+        ns = profSummaryTimeNs(*profThreadSummary, 0);
         PROF_SUMMING(writeSummary(*profThreadSummary, true, ns));
         replaceSummary(nullptr);
     }
+    if (!entering) stopTicker();
     if (fprintf(f, "%c (main)  %1.0f\n", entering ? '+' : '-', double(ns) / 1e3) < 0)
         writeFailures.fetch_add(1, std::memory_order_relaxed);
 }

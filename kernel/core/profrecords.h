@@ -27,9 +27,7 @@ double profileClockNow();
 void profileClockExclude(double microseconds);
 
 // profLineRecord, the record of a line marker, is inline in profsummary.h.
-// A call and a return of the current frame's procedure: summed, or "+ name time" and "- name time".
-void profEntryRecord(Workspace* ws, ExecState* st);
-void profExitRecord(Workspace* ws, ExecState* st);
+// profEntryRecord and profExitRecord, the records of a call and a return, are inline there too.
 // "+ (main)  time" and "- (main)  time": the run's own records. The entry starts the calling
 // thread's summary; the exit first writes it with the run's own figures ("* proc (main) ..."),
 // or the trace records the thread holds.

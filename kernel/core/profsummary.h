@@ -7,11 +7,13 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 #include "core/symbols.h"
+#include "state/callframe.h"
 #include "state/execstate.h"
+
+struct Workspace;
 
 struct LineSum {
     int64_t ns = 0;
@@ -39,7 +41,7 @@ struct OpenSum {
 // a return add no visit; a marker of file 0 (no source file yet) counts nothing.
 struct ThreadSummary {
     FILE* file = nullptr;
-    int64_t records = 0;        // taken so far: each takes its measured cost out of the thread's times
+    int64_t costNs = 0;         // the measured cost of the thread's records so far, out of its times
     int64_t lastNs = 0;         // the latest time the thread read
     LineSum* current = nullptr; // the line whose time runs, since currentNs
     int64_t currentNs = 0;
@@ -47,35 +49,53 @@ struct ThreadSummary {
     uint32_t lastFile = 0, lastLine = 0;
     uint32_t returnFile = 0, returnLine = 0;
     std::vector<std::vector<LineSum>> lines; // by file id, then line
+    std::vector<OpenSum> open;
+    std::vector<ProcSum> procs;              // in order of first call
+    int64_t lastSymbol = -1;                 // the procedure called last, at procs[lastProc]
+    int32_t lastProc = -1;
     int64_t startNs = 0;
     int64_t topCallsNs = 0;                  // calls closed with none open around them
-    std::vector<ProcSum> procs;              // in order of first call
     std::vector<int32_t> slots;              // procs by symbol offset, open addressing; -1 free
-    std::vector<OpenSum> open;
     LineSum spare;                           // stands in for a line that found no room
 };
 
 // The calling thread's sums, null until its run or task takes a record; a plain pointer, so that
 // the executor reads it without a thread-local wrapper call.
 extern constinit thread_local ThreadSummary* profThreadSummary;
-// The profile clock's state (profrecords.cpp): ns of the coarse clock at the run's start, the
-// time taken out since, the measured cost of one record; 1 in profTraceForm: trace records.
-extern std::atomic<int64_t> profTimeBaseNs, profExcludedNs, profRecordCostNs;
+// The profile clock's state (profrecords.cpp): ns of the clock at the run's start, the time
+// taken out since, the measured cost of one record; 1 in profTraceForm: trace records. While a
+// run is summed, profTickNs holds the monotonic clock as a ticker thread renews it every tick
+// (one load instead of a clock call per record); profTickerLive is false where none could start.
+extern std::atomic<int64_t> profTimeBaseNs, profExcludedNs, profRecordCostNs, profTickNs;
+extern std::atomic<int64_t> profCallCostNs; // of a summed entry or exit
 extern std::atomic<int32_t> profTraceForm;
+extern std::atomic<bool> profTickerLive;
 
 // The line's sum after the table grew to hold it; the spare one when it cannot.
 LineSum& profGrowLines(ThreadSummary& s, uint32_t file, uint32_t line);
 // A line record where the thread has no sums yet, or the run writes a trace.
 void profLineRecordOther(ExecState* st);
+// The procedure of the symbol at offset, added at its first call with its name as it is then.
+int32_t profProcSum(ThreadSummary& s, Workspace* ws, int64_t symbol);
+// Room for one more open call; false (a failed write counted) when there is none.
+bool profOpenRoom(ThreadSummary& s);
+// An entry or exit record where the thread has no sums or no room for a call yet, or the run
+// writes a trace.
+void profEntryRecordOther(Workspace* ws, ExecState* st);
+void profExitRecordOther(Workspace* ws, ExecState* st);
 
-// The time of the thread's next record in ns: the coarse clock less the run's start, the time
-// taken out and the thread's own records' cost, never before the thread's latest time.
-[[gnu::always_inline]] inline int64_t profSummaryTimeNs(ThreadSummary& s) {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-    const int64_t t = int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec - profTimeBaseNs.load(std::memory_order_relaxed) -
+// The monotonic clock without a ticker.
+int64_t profClockNs();
+
+// The time of the thread's next record, which costs costNs, in ns: the ticker's time less the
+// run's start, the time taken out and the thread's own records' cost, never before the thread's
+// latest time.
+[[gnu::always_inline]] inline int64_t profSummaryTimeNs(ThreadSummary& s, int64_t costNs) {
+    const int64_t now = profTickerLive.load(std::memory_order_relaxed) ? profTickNs.load(std::memory_order_relaxed)
+                                                                      : profClockNs();
+    const int64_t t = now - profTimeBaseNs.load(std::memory_order_relaxed) -
                       profExcludedNs.load(std::memory_order_relaxed) -
-                      ++s.records * profRecordCostNs.load(std::memory_order_relaxed);
+                      (s.costNs += costNs);
     if (t > s.lastNs) s.lastNs = t;
     return s.lastNs;
 }
@@ -92,7 +112,7 @@ void profLineRecordOther(ExecState* st);
     l.seen = true;
     l.visits += visits;
     if (!move) return; // a line that does not become current needs no time
-    const int64_t ns = profSummaryTimeNs(s);
+    const int64_t ns = profSummaryTimeNs(s, profRecordCostNs.load(std::memory_order_relaxed));
     if (s.current) s.current->ns += ns - s.currentNs;
     s.current = &l;
     s.currentNs = ns;
@@ -119,4 +139,52 @@ void profLineRecordOther(ExecState* st);
         profLineSumAt(*s, st->fileId, st->line);
     else
         profLineRecordOther(st);
+}
+
+// A call opens at ns; s.open has room for it.
+[[gnu::always_inline]] inline void profEntrySum(ThreadSummary& s, Workspace* ws, int64_t symbol, int64_t ns) {
+    if (symbol != s.lastSymbol) {
+        s.lastProc = profProcSum(s, ws, symbol);
+        s.lastSymbol = symbol;
+    }
+    ProcSum& p = s.procs[size_t(s.lastProc)];
+    ++p.calls;
+    ++p.open;
+    s.open.push_back(OpenSum{s.lastProc, ns, s.lastFile, s.lastLine});
+    s.justEntered = true;
+}
+
+// Closes the innermost open call at ns; resume: the caller's line is the next to go on.
+[[gnu::always_inline]] inline void profCloseSum(ThreadSummary& s, int64_t ns, bool resume) {
+    const OpenSum top = s.open.back();
+    s.open.pop_back();
+    const int64_t a = ns - top.entryNs;
+    ProcSum& p = s.procs[size_t(top.proc)];
+    p.selfNs += a;
+    if (--p.open == 0) p.totalNs += a; // an outer open call of the procedure already holds a
+    if (!s.open.empty()) s.procs[size_t(s.open.back().proc)].selfNs -= a;
+    else s.topCallsNs += a;
+    if (resume) s.returnFile = top.callerFile, s.returnLine = top.callerLine;
+}
+
+[[gnu::always_inline]] inline void profExitSum(ThreadSummary& s, int64_t ns) {
+    if (s.open.empty()) return; // a return the thread saw no call for
+    profCloseSum(s, ns, true);
+    s.justEntered = false;
+}
+
+// A call and a return of the current frame's procedure: summed, or "+ name time" and "- name time".
+[[gnu::always_inline]] inline void profEntryRecord(Workspace* ws, ExecState* st) {
+    ThreadSummary* s = profThreadSummary;
+    if (s && s->open.size() < s->open.capacity()) [[likely]]
+        profEntrySum(*s, ws, st->frame->symbol, profSummaryTimeNs(*s, profCallCostNs.load(std::memory_order_relaxed)));
+    else
+        profEntryRecordOther(ws, st);
+}
+
+[[gnu::always_inline]] inline void profExitRecord(Workspace* ws, ExecState* st) {
+    if (ThreadSummary* s = profThreadSummary) [[likely]]
+        profExitSum(*s, profSummaryTimeNs(*s, profCallCostNs.load(std::memory_order_relaxed)));
+    else
+        profExitRecordOther(ws, st);
 }
