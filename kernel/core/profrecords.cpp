@@ -10,12 +10,11 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <cstdlib>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -59,8 +58,9 @@ int64_t clockNs(clockid_t id) {
 
 int64_t coarseNs() { return clockNs(CLOCK_MONOTONIC_COARSE); }
 
-// The ticker of a summed run: renews profTickNs every tick until it is told to stop.
-std::thread ticker;
+// The ticker of a summed run: renews profTickNs every tick until it is told to stop. Never
+// destroyed while it runs, so that a process that exits during a run does not stop on it.
+std::thread* ticker = nullptr;
 std::atomic<bool> tickerStop{false};
 
 void tickerMain() {
@@ -74,21 +74,23 @@ void tickerMain() {
 // From now; without a thread to be had, each record reads the clock itself.
 void startTicker() {
     profTickNs.store(clockNs(CLOCK_MONOTONIC), std::memory_order_relaxed);
-    if (ticker.joinable()) return;
+    if (ticker) return;
     tickerStop.store(false, std::memory_order_relaxed);
     try {
-        ticker = std::thread(tickerMain);
+        ticker = new std::thread(tickerMain);
         profTickerLive.store(true, std::memory_order_relaxed);
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) { // no thread or no memory for one
         profTickerLive.store(false, std::memory_order_relaxed);
     }
 }
 
 void stopTicker() {
-    if (!ticker.joinable()) return;
+    if (!ticker) return;
     tickerStop.store(true, std::memory_order_relaxed);
-    ticker.join();
     profTickerLive.store(false, std::memory_order_relaxed);
+    ticker->join();
+    delete ticker;
+    ticker = nullptr;
 }
 
 // A line visited again within one tick of the clock: its visits there, folded into one record.
@@ -286,7 +288,6 @@ void placeProc(ThreadSummary& s, int32_t k) {
     s.slots[i] = k;
 }
 
-// The procedure of the symbol at offset, added at its first call with its name as it is then.
 } // namespace
 
 int32_t profProcSum(ThreadSummary& s, Workspace* ws, int64_t symbol) {

@@ -187,6 +187,20 @@ TEST(Orvexprof, MalformedRecordsAreRefusedWithTheirLine) {
     }
 }
 
+// orvexprof -h on a file of the text.
+ToolResult reportOf(const ToolDir& d, const std::string& name, const std::string& text) {
+    d.write(name, text);
+    return d.run(ORVEXPROF_EXE, {"-h", name});
+}
+
+// The report of a file of the text, which must be that of a file of expected.
+std::string sameReport(const ToolDir& d, const std::string& expected, const std::string& text) {
+    const ToolResult e = reportOf(d, "expected.oxp", expected), r = reportOf(d, "text.oxp", text);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, e.out);
+    return r.out;
+}
+
 // Visits that the collector folded into one record per line (its fourth field), and times written
 // as "=" (the time of the record before), give the report of the records written out in full.
 TEST(Orvexprof, FoldedLineVisitsAndRepeatedTimesReportAsTheFullRecords) {
@@ -196,13 +210,8 @@ TEST(Orvexprof, FoldedLineVisitsAndRepeatedTimesReportAsTheFullRecords) {
     const std::string folded = head + ". 1 4 = 2\n. 1 3 10 3\n+ f 40\n. 1 8 =\n. 1 9 =\n- f =\n. 1 3 =\n. 1 5 60\n"
                                       "- (main)  100\n";
     ToolDir d;
-    d.write("u.oxp", unfolded);
-    d.write("f.oxp", folded);
-    const ToolResult u = d.run(ORVEXPROF_EXE, {"-h", "u.oxp"});
-    const ToolResult f = d.run(ORVEXPROF_EXE, {"-h", "f.oxp"});
-    EXPECT_EQ(f.status, 0) << f.err;
-    EXPECT_EQ(f.out, u.out);
-    EXPECT_NE(f.out.find("      0.000050           3      3   a.src\n"), std::string::npos) << f.out;
+    const std::string report = sameReport(d, unfolded, folded);
+    EXPECT_NE(report.find("      0.000050           3      3   a.src\n"), std::string::npos) << report;
     for (const char* bad : {". 1 2 10 0\n", ". 1 2 10 x\n", ". 1 2 10 2 2\n"}) {
         d.write("b.oxp", head + bad);
         EXPECT_EQ(d.run(ORVEXPROF_EXE, {"b.oxp"}).err, "orvexprof: b.oxp:5: line record without its line and time\n")
@@ -219,14 +228,8 @@ TEST(Orvexprof, SummariesReportAsTheTraceTheySumAndThreadsAddUp) {
                                 "* line 1 3 1 7\n* line 1 9 0 4\n* proc g 1 50 20\n* proc f 1 30 30\n"
                                 "* proc (main) 1 90 40\n- (main)  90\n";
     ToolDir d;
-    d.write("trace.oxp", RECURSIVE);
-    d.write("summed.oxp", summed);
-    d.write("threads.oxp", threads);
-    const ToolResult t = d.run(ORVEXPROF_EXE, {"-h", "trace.oxp"});
-    const ToolResult s = d.run(ORVEXPROF_EXE, {"-h", "summed.oxp"});
-    EXPECT_EQ(s.status, 0) << s.err;
-    EXPECT_EQ(s.out, t.out);
-    const ToolResult m = d.run(ORVEXPROF_EXE, {"-h", "threads.oxp"});
+    sameReport(d, RECURSIVE, summed);
+    const ToolResult m = reportOf(d, "threads.oxp", threads);
     EXPECT_EQ(m.err, "");
     EXPECT_EQ(m.out, "      0.000065        0.000065             4      f\n"
                      "      0.000040        0.000090             1      (main)\n"
