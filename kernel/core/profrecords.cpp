@@ -363,7 +363,7 @@ void writeSummary(ThreadSummary& s, bool main, int64_t ns) {
     if (!s.file) return;
     const int64_t t0 = clockNs(CLOCK_MONOTONIC);
     const std::string text = summaryText(s, main, ns);
-    if (std::fwrite(text.data(), 1, text.size(), s.file) != text.size())
+    if (std::fwrite(text.data(), 1, text.size(), s.file) != text.size() || std::fflush(s.file) != 0)
         writeFailures.fetch_add(1, std::memory_order_relaxed);
     profExcludedNs.fetch_add(clockNs(CLOCK_MONOTONIC) - t0, std::memory_order_relaxed);
 }
@@ -538,7 +538,8 @@ void profMainRecord(FILE* f, bool entering) {
         replaceSummary(nullptr);
     }
     if (!entering) stopTicker();
-    if (fprintf(f, "%c (main)  %1.0f\n", entering ? '+' : '-', double(ns) / 1e3) < 0)
+    // In the file at once: the file and entry records are what a killed run leaves.
+    if (fprintf(f, "%c (main)  %1.0f\n", entering ? '+' : '-', double(ns) / 1e3) < 0 || (entering && std::fflush(f) != 0))
         writeFailures.fetch_add(1, std::memory_order_relaxed);
 }
 

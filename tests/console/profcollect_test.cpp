@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -363,6 +363,18 @@ TEST_F(Collector, ThreadTasksAreSummedEachAndAddedUp) {
     EXPECT_NE(std::find(rows.begin(), rows.end(), "8 f"), rows.end());
     EXPECT_NE(std::find(rows.begin(), rows.end(), "4 6 <D>/p.ovs"), rows.end());
     EXPECT_EQ(text.rfind("\n- (main)  "), text.rfind('\n', text.size() - 2)) << "the main exit comes last";
+}
+
+// A run killed after its thread tasks ended (the program kills its own process) leaves a profile
+// of its file and entry records and the tasks' sums, which orvexprof reports as ending early.
+TEST_F(Collector, AKilledRunLeavesTheRecordsOfItsStartAndOfEndedTasks) {
+    d.write("p.ovs", "proc (1) = f(x);\n  retp(x+1);\nendp;\ns = zeros(4,1);\nthreadfor i(1, 4, 1);\n"
+                     "  s[i] = f(i);\nthreadendfor;\nx = exec(\"/bin/sh\", \"-c \\\"kill -9 $PPID\\\"\");\nprint x;\n");
+    EXPECT_EQ(run({"-b", "p.ovs"}).status, 1000 + SIGKILL);
+    const ToolResult r = d.run(ORVEXPROF_EXE, {"-h", "-p", "orvexprof_0001.oxp"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("the profile ends early (no main exit record)"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("             4      f\n"), std::string::npos) << r.out;
 }
 
 } // namespace
