@@ -12,14 +12,8 @@ cd "$HERE/../.."
 BUILD=$(realpath -m "${1:-build}")
 ROUNDS=${ROUNDS:-5}
 REPS=${REPS:-60000}
-TORVEX=$BUILD/console/torvex PROFCOLLECT=$BUILD/console/profcollect ORVEXPROF=$BUILD/tools/orvexprof/orvexprof
-for p in "$TORVEX" "$PROFCOLLECT" "$ORVEXPROF"; do [ -x "$p" ] || { echo "no $p (build first)"; exit 1; }; done
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-export TEMP=$WORK TMPDIR=$WORK
-cd "$WORK"
+. "$HERE/runs.sh"
 
-echo "" > empty.ovs
 cat > fits.ovs <<PROGRAM
 proc (1) = olsfit(y, x);
     local b;
@@ -54,24 +48,8 @@ endp;
 r = outer(50, $REPS);
 PROGRAM
 
-. "$HERE/../support/timing.sh"
-# The profiled rounds: the fastest one's time, and its profile's size and reported total.
-profiled() {
-  local min="" t0 t1 d
-  for _ in $(seq "$ROUNDS"); do
-    rm -f orvexprof_*.oxp
-    t0=$(now); "$PROFCOLLECT" -nb -nj -b fits.ovs >/dev/null 2>&1; t1=$(now)
-    d=$(echo "$t1 - $t0" | bc -l)
-    if [ -z "$min" ] || [ "$(echo "$d < $min" | bc -l)" = 1 ]; then
-      min=$d
-      bytes=$(stat -c %s orvexprof_0001.oxp)
-      reported=$("$ORVEXPROF" -p -h orvexprof_0001.oxp | awk '$4 == "outer" { print $2 }')
-    fi
-  done
-  profTotal=$min
-}
 plain=$(echo "$(best "$TORVEX" -nb -nj -b fits.ovs) - $(best "$TORVEX" -nb -nj -b empty.ovs)" | bc -l)
-profiled
+profiled fits.ovs outer X=0
 prof=$(echo "$profTotal - $(best "$PROFCOLLECT" -nb -nj -b empty.ovs)" | bc -l)
 printf 'region: %d fits of 50 rows, each with 2 calls and an inner loop of 20 passes\n' "$REPS"
 printf 'plain %.3f s, profiled %.3f s, slow-down %.2f (goal <= 3)\n' "$plain" "$prof" "$(echo "$prof / $plain" | bc -l)"

@@ -11,7 +11,7 @@
 #include "core/callsupport.h"
 #include "base/errortable.h"
 #include "core/messages.h"
-#include "core/profrecords.h"
+#include "core/profsummary.h"
 #include "core/stackwhack.h"
 #include "core/symbols.h"
 #include "core/symtable.h"

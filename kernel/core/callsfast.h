@@ -172,18 +172,28 @@ inline bool vmAllScalars(const ValueCell* stack, int32_t from, int32_t to) {
     return newTop;
 }
 
-// Leaves the current procedure when the return is plain: no trace, the declared number of
-// results, and a frame of scalars only, which owns no block. The caller's new top with pc back
-// in its code; -1 with nothing changed otherwise.
-[[gnu::always_inline]] inline int32_t vmLeavePlain(Workspace* ws, ExecState* st, ValueCell* stack,
-                                                   const uint32_t*& pc, int32_t top) {
+// The return is plain: no trace, the declared number of results, and a frame of scalars only,
+// which owns no block. The declared number of results, or -1.
+[[gnu::always_inline]] inline int32_t vmPlainReturnCount(Workspace* ws, const ExecState* st, const ValueCell* stack,
+                                                         int32_t top) {
     const int32_t d = st->callDepth;
     if ((st->traceFlags & TRACE_PROCS) || d <= 0 || d >= VM_MAX_FRAMES) return -1;
     const CallFrame* f = st->frame;
-    const int32_t base = f->argBase, frameTop = f->top;
     const ValueCell* callee = vmEnteredCell(ws, f);
     const int32_t r = callee ? int32_t(procReturnCount(callee)) : 0;
-    if (top - frameTop != r || !vmAllScalars(stack, base + 1, top)) return -1;
+    if (top - f->top != r || !vmAllScalars(stack, f->argBase + 1, top)) return -1;
+    return r;
+}
+
+// Leaves the current procedure when the return is plain (above). The caller's new top with pc
+// back in its code; -1 with nothing changed otherwise.
+[[gnu::always_inline]] inline int32_t vmLeavePlain(Workspace* ws, ExecState* st, ValueCell* stack,
+                                                   const uint32_t*& pc, int32_t top) {
+    const int32_t r = vmPlainReturnCount(ws, st, stack, top);
+    if (r < 0) return -1;
+    const int32_t d = st->callDepth;
+    const CallFrame* f = st->frame;
+    const int32_t base = f->argBase, frameTop = f->top;
 
     const int32_t newTop = r == 0 ? st->savedFrame[d]->top : base + r;
     vmCloseLevelLoops(st, d);

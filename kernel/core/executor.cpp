@@ -25,6 +25,7 @@
 #include "core/messages.h"
 #include "core/opcodes.h"
 #include "core/profrecords.h"
+#include "core/profsummary.h"
 #include "core/stackwhack.h"
 #include "core/scalarstmt.h"
 #include "core/sourcefiles.h"
@@ -439,8 +440,7 @@ struct RunPcScope {
 
 // ---- The loop. ----
 
-// Prof: the profiled variant; every line marker writes its record and every call and return
-// goes through the full entry and exit, which write theirs.
+// Prof: the profiled variant; every line marker, call and return takes its record.
 template <bool Alt, bool Prof>
 int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, CompiledProgram* compiled,
                 const uint32_t* codeStart, int64_t codeLength, const uint32_t* pc, ValueCell* stack,
@@ -699,14 +699,17 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
         VM_CALL_OUT(vmPushFrame); // it reports the full stack or the call depth
     }
     fcCall: {
-        if constexpr (Prof) VM_CALL_OUT(vmCallProc);
         const int32_t t = vmEnterPlain(ws, st, stack, pc, s);
         if (t < 0) VM_CALL_OUT(vmCallProc); // traced, undefined, wrong count, typed, varargs: full entry
+        if constexpr (Prof) profEntryRecord(ws, st); // the call passed every check of the full entry
         s = t;
         VM_NEXT();
     }
     fcReturn: {
-        if constexpr (Prof) VM_CALL_OUT(vmReturnProc);
+        if constexpr (Prof) {
+            if (vmPlainReturnCount(ws, st, stack, s) < 0) VM_CALL_OUT(vmReturnProc);
+            profExitRecord(ws, st); // before the frame goes, as the full return writes it
+        }
         const int32_t t = vmLeavePlain(ws, st, stack, pc, s);
         if (t < 0) VM_CALL_OUT(vmReturnProc); // traced, wrong count, blocks in the frame: full return
         s = t;
@@ -1055,13 +1058,14 @@ ThreadTaskRecord* vmThreadTaskMain(ThreadTaskRecord* task) {
     slots.inputCheck = task->inputCheck;
     slots.cursorPosition = task->cursorPosition;
     const bool alt = task->altExecutor != 0;
+    ThreadSummary* callerRecords = task->state->profileFile ? profTaskStart() : nullptr;
     int32_t top = task->top;
     task->status = alt ? vmExecuteAlt(task->handle, task->program, task->state, nullptr, task->codeStart,
                                       task->codeLength, task->taskCode, task->stack, task->freed, &top)
                        : vmExecute(task->handle, task->program, task->state, nullptr, task->codeStart,
                                    task->codeLength, task->taskCode, task->stack, task->freed, &top);
     task->top = top;
-    if (task->state->profileFile) profFlushThread(); // before the run's last record
+    if (task->state->profileFile) profTaskEnd(callerRecords); // before the run's last record
     taskFreeThreadBuffers();
     return task;
 }

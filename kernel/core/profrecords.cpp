@@ -1,20 +1,36 @@
-// The profile clock and the records of a profiled run. Each thread formats its records into a
-// buffer of its own, which reaches the stream whole (the stream's lock), so the records of thread
-// tasks sharing a file interleave in blocks but never tear.
+// The profile clock and the records of a profiled run. By default each thread sums its line visits
+// and calls as the reader would from a trace and writes them as summary records where its run or
+// task ends; with ORVEX_PROFILE_TRACE set, each thread formats trace records into a buffer of its
+// own, which reaches the stream whole (the stream's lock), so the records of thread tasks sharing
+// a file interleave in blocks but never tear.
 // Not the collector file's creation, nor the executor that calls the line records.
 #include "core/profrecords.h"
+#include "core/profsummary.h"
 
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "core/sourcefiles.h"
 #include "core/symtable.h"
 #include "state/execstate.h"
 #include "core/symbols.h"
+
+std::atomic<int64_t> profTimeBaseNs{0};    // ns of the clock at the run's start
+std::atomic<int64_t> profTickNs{0};
+std::atomic<bool> profTickerLive{false};
+std::atomic<int64_t> profExcludedNs{0};    // block writes and other excluded time
+std::atomic<int64_t> profRecordCostNs{-1}; // measured once per process
+std::atomic<int64_t> profCallCostNs{0};
+std::atomic<int32_t> profTraceForm{-1};    // 1: trace records, 0: summaries; read once per process
+constinit thread_local ThreadSummary* profThreadSummary = nullptr;
 
 namespace {
 
@@ -24,14 +40,14 @@ constexpr int32_t PROF_CALIBRATION_RECORDS = 1000;       // records formatted in
 constexpr int32_t PROF_CALIBRATION_BATCHES = 32;
 constexpr int32_t PROF_CALIBRATION_LINES = 6;           // lines of the loop the calibration runs
 constexpr int32_t PROF_FOLD_LINES = 32;                  // distinct lines folded within one tick
+constexpr size_t PROF_SUMMARY_SLOTS = 64;                // first size of a thread's procedure table (a power of 2)
+constexpr int64_t PROF_TICK_NS = 500000;                 // the ticker's period: finer than the coarse clock's tick
+constexpr const char* PROF_TRACE_VARIABLE = "ORVEX_PROFILE_TRACE"; // set: trace records instead of summaries
 
-// The clock's state: plain relaxed loads and stores on the hot path (no read-modify-write), so
+// The trace's clock: plain relaxed loads and stores on the hot path (no read-modify-write), so
 // thread tasks may lose an increment of the record count; a thread's times still never go back.
-std::atomic<int64_t> timeBase{0};       // ns of the coarse clock at the run's start
-std::atomic<int64_t> excludedNs{0};     // block writes and other excluded time
 std::atomic<int64_t> recordCount{0};    // records since the run's start
 std::atomic<int64_t> lastTime{0};       // the latest time handed out, in ns
-std::atomic<int64_t> recordCostNs{-1};  // measured once per process
 std::atomic<uint64_t> writeFailures{0};
 
 int64_t clockNs(clockid_t id) {
@@ -41,6 +57,41 @@ int64_t clockNs(clockid_t id) {
 }
 
 int64_t coarseNs() { return clockNs(CLOCK_MONOTONIC_COARSE); }
+
+// The ticker of a summed run: renews profTickNs every tick until it is told to stop. Never
+// destroyed while it runs, so that a process that exits during a run does not stop on it.
+std::thread* ticker = nullptr;
+std::atomic<bool> tickerStop{false};
+
+void tickerMain() {
+    const timespec period{0, PROF_TICK_NS};
+    while (!tickerStop.load(std::memory_order_relaxed)) {
+        nanosleep(&period, nullptr);
+        profTickNs.store(clockNs(CLOCK_MONOTONIC), std::memory_order_relaxed);
+    }
+}
+
+// From now; without a thread to be had, each record reads the clock itself.
+void startTicker() {
+    profTickNs.store(clockNs(CLOCK_MONOTONIC), std::memory_order_relaxed);
+    if (ticker) return;
+    tickerStop.store(false, std::memory_order_relaxed);
+    try {
+        ticker = new std::thread(tickerMain);
+        profTickerLive.store(true, std::memory_order_relaxed);
+    } catch (const std::exception&) { // no thread or no memory for one
+        profTickerLive.store(false, std::memory_order_relaxed);
+    }
+}
+
+void stopTicker() {
+    if (!ticker) return;
+    tickerStop.store(true, std::memory_order_relaxed);
+    profTickerLive.store(false, std::memory_order_relaxed);
+    ticker->join();
+    delete ticker;
+    ticker = nullptr;
+}
 
 // A line visited again within one tick of the clock: its visits there, folded into one record.
 struct FoldedLine {
@@ -72,7 +123,7 @@ void flushRecords(ThreadRecords& r) {
         writeFailures.fetch_add(1, std::memory_order_relaxed);
     r.used = 0;
     r.lastShownUs = -1; // blocks of threads interleave: each begins with a time of its own
-    excludedNs.fetch_add(clockNs(CLOCK_MONOTONIC) - t0, std::memory_order_relaxed);
+    profExcludedNs.fetch_add(clockNs(CLOCK_MONOTONIC) - t0, std::memory_order_relaxed);
 }
 
 // Room for one record in the buffer of r, which holds records for f.
@@ -156,8 +207,8 @@ void lineRecordAt(ThreadRecords& r, uint32_t fileId, uint32_t line, int64_t ns) 
 int64_t recordTimeNs() {
     const int64_t n = recordCount.load(std::memory_order_relaxed) + 1;
     recordCount.store(n, std::memory_order_relaxed);
-    int64_t t = coarseNs() - timeBase.load(std::memory_order_relaxed) - excludedNs.load(std::memory_order_relaxed) -
-                n * recordCostNs.load(std::memory_order_relaxed);
+    int64_t t = coarseNs() - profTimeBaseNs.load(std::memory_order_relaxed) - profExcludedNs.load(std::memory_order_relaxed) -
+                n * profRecordCostNs.load(std::memory_order_relaxed);
     const int64_t last = lastTime.load(std::memory_order_relaxed);
     if (t <= last) return last;
     lastTime.store(t, std::memory_order_relaxed);
@@ -218,13 +269,126 @@ void procRecord(Workspace* ws, ExecState* st, char kind) {
     commitRecord(p);
 }
 
-// The cost of one line record as the executor makes it: the clock, the count and the record,
-// over a loop of a few lines as most runs spend their time. The least of several short batches,
-// so that a batch the scheduler interrupted does not count.
+// A plain pointer: the runs and tasks that start a summary free it where they end.
+void replaceSummary(ThreadSummary* next) {
+    delete profThreadSummary;
+    profThreadSummary = next;
+}
+
+bool traced() { return profTraceForm.load(std::memory_order_relaxed) == 1; }
+
+int64_t callCost() { return profCallCostNs.load(std::memory_order_relaxed); }
+
+size_t slotOf(int64_t symbol, size_t mask) { return size_t(uint64_t(symbol) * 0x9E3779B97F4A7C15ull >> 17) & mask; }
+
+void placeProc(ThreadSummary& s, int32_t k) {
+    const size_t mask = s.slots.size() - 1;
+    size_t i = slotOf(s.procs[size_t(k)].symbol, mask);
+    while (s.slots[i] >= 0) i = (i + 1) & mask;
+    s.slots[i] = k;
+}
+
+} // namespace
+
+int32_t profProcSum(ThreadSummary& s, Workspace* ws, int64_t symbol) {
+    if (s.slots.empty()) s.slots.assign(PROF_SUMMARY_SLOTS, -1);
+    const size_t mask = s.slots.size() - 1;
+    for (size_t i = slotOf(symbol, mask); s.slots[i] >= 0; i = (i + 1) & mask)
+        if (s.procs[size_t(s.slots[i])].symbol == symbol) return s.slots[i];
+    ProcSum p{symbol, ""};
+    symNameByOffset(ws, symbol, p.name);
+    s.procs.push_back(p);
+    const int32_t k = int32_t(s.procs.size() - 1);
+    if (s.procs.size() * 2 > s.slots.size()) { // at most half full: the table doubles
+        s.slots.assign(s.slots.size() * 2, -1);
+        for (int32_t j = 0; j < k; ++j) placeProc(s, j);
+    }
+    placeProc(s, k);
+    return k;
+}
+
+bool profOpenRoom(ThreadSummary& s) {
+    try {
+        s.open.reserve(std::max<size_t>(PROF_SUMMARY_SLOTS, s.open.capacity() * 2));
+        return true;
+    } catch (const std::bad_alloc&) { // the call's figures are lost as a failed write loses them
+        writeFailures.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+}
+
+namespace {
+
+// The calls still open and the current line closed at ns.
+void endSum(ThreadSummary& s, int64_t ns) {
+    while (!s.open.empty()) profCloseSum(s, ns, false);
+    if (s.current) s.current->ns += ns - s.currentNs;
+    s.current = nullptr;
+}
+
+int64_t roundedUs(int64_t ns) { return ns >= 0 ? (ns + 500) / 1000 : -((-ns + 500) / 1000); }
+
+// The summary records of s: "* proc name calls total self" for each procedure, "* line file
+// line visits time" for each line seen, times in microseconds; the run's own figures as
+// "* proc (main) 1 total self" when main is set.
+std::string summaryText(const ThreadSummary& s, bool main, int64_t endNs) {
+    std::string text;
+    char buf[PROF_RECORD_MAX + 64];
+    for (const ProcSum& p : s.procs) {
+        std::snprintf(buf, sizeof buf, "* proc %s %lld %lld %lld\n", p.name[0] ? p.name : "?",
+                      static_cast<long long>(p.calls), static_cast<long long>(roundedUs(p.totalNs)),
+                      static_cast<long long>(roundedUs(p.selfNs)));
+        text += buf;
+    }
+    for (size_t f = 0; f < s.lines.size(); ++f)
+        for (size_t l = 0; l < s.lines[f].size(); ++l) {
+            const LineSum& x = s.lines[f][l];
+            if (!x.seen) continue;
+            std::snprintf(buf, sizeof buf, "* line %zu %zu %lld %lld\n", f, l, static_cast<long long>(x.visits),
+                          static_cast<long long>(roundedUs(x.ns)));
+            text += buf;
+        }
+    if (main) {
+        const int64_t total = endNs - s.startNs;
+        std::snprintf(buf, sizeof buf, "* proc (main) 1 %lld %lld\n", static_cast<long long>(roundedUs(total)),
+                      static_cast<long long>(roundedUs(total - s.topCallsNs)));
+        text += buf;
+    }
+    return text;
+}
+
+// Ends the summary at ns and writes it in one block; the write's time is taken out of later times.
+void writeSummary(ThreadSummary& s, bool main, int64_t ns) {
+    endSum(s, ns);
+    if (!s.file) return;
+    const int64_t t0 = clockNs(CLOCK_MONOTONIC);
+    const std::string text = summaryText(s, main, ns);
+    if (std::fwrite(text.data(), 1, text.size(), s.file) != text.size() || std::fflush(s.file) != 0)
+        writeFailures.fetch_add(1, std::memory_order_relaxed);
+    profExcludedNs.fetch_add(clockNs(CLOCK_MONOTONIC) - t0, std::memory_order_relaxed);
+}
+
+// The calling thread's summary; null (a failed write counted) when none can be had.
+[[gnu::noinline]] ThreadSummary* newSummary(FILE* f) {
+    profThreadSummary = new (std::nothrow) ThreadSummary;
+    if (!profThreadSummary) {
+        writeFailures.fetch_add(1, std::memory_order_relaxed);
+        return nullptr;
+    }
+    profThreadSummary->file = f;
+    return profThreadSummary;
+}
+
+inline ThreadSummary* summaryFor(FILE* f) { return profThreadSummary ? profThreadSummary : newSummary(f); }
+
+// The cost of one line record as the executor makes it: the clock, the count and the record or
+// the sum, over a loop of a few lines as most runs spend their time. The least of several short
+// batches, so that a batch the scheduler interrupted does not count.
 int64_t measureRecordCost() {
     std::unique_ptr<ThreadRecords> scratch(new (std::nothrow) ThreadRecords);
-    if (!scratch) return 0;
-    recordCostNs.store(0, std::memory_order_relaxed);
+    std::unique_ptr<ThreadSummary> sums(new (std::nothrow) ThreadSummary);
+    if (!scratch || !sums) return 0;
+    profRecordCostNs.store(0, std::memory_order_relaxed);
     int64_t best = INT64_MAX;
     for (int32_t batch = 0; batch < PROF_CALIBRATION_BATCHES; ++batch) {
         scratch->used = 0;
@@ -232,20 +396,56 @@ int64_t measureRecordCost() {
         scratch->lastFolded = -1;
         scratch->foldNs = -1;
         const int64_t t0 = clockNs(CLOCK_MONOTONIC);
-        for (int32_t i = 0; i < PROF_CALIBRATION_RECORDS; ++i)
-            lineRecordAt(*scratch, 1, uint32_t(i % PROF_CALIBRATION_LINES), recordTimeNs());
+        for (int32_t i = 0; i < PROF_CALIBRATION_RECORDS; ++i) {
+            const uint32_t line = uint32_t(i % PROF_CALIBRATION_LINES);
+            if (traced()) lineRecordAt(*scratch, 1, line, recordTimeNs());
+            else profLineSumAt(*sums, 1, line + 1);
+        }
         writeFolded(*scratch);
         best = std::min(best, clockNs(CLOCK_MONOTONIC) - t0);
     }
     return best / PROF_CALIBRATION_RECORDS;
 }
 
+// The cost of a summed entry or exit: calls and returns of one procedure known to the sums, the
+// least of several short batches.
+int64_t measureCallCost() {
+    std::unique_ptr<ThreadSummary> sums(new (std::nothrow) ThreadSummary);
+    if (!sums) return 0;
+    try {
+        sums->procs.push_back(ProcSum{1, "?"});
+        sums->slots.assign(PROF_SUMMARY_SLOTS, -1);
+        placeProc(*sums, 0);
+        int64_t best = INT64_MAX;
+        for (int32_t batch = 0; batch < PROF_CALIBRATION_BATCHES; ++batch) {
+            const int64_t t0 = clockNs(CLOCK_MONOTONIC);
+            for (int32_t i = 0; i < PROF_CALIBRATION_RECORDS / 2; ++i) {
+                if (sums->open.size() == sums->open.capacity() && !profOpenRoom(*sums)) return 0;
+                profEntrySum(*sums, nullptr, 1, profSummaryTimeNs(*sums, 0));
+                profExitSum(*sums, profSummaryTimeNs(*sums, 0));
+            }
+            best = std::min(best, clockNs(CLOCK_MONOTONIC) - t0);
+        }
+        return best / PROF_CALIBRATION_RECORDS;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
 } // namespace
 
 void profileClockStart() {
-    if (recordCostNs.load(std::memory_order_relaxed) < 0) recordCostNs.store(measureRecordCost());
-    timeBase.store(coarseNs(), std::memory_order_relaxed);
-    excludedNs.store(0, std::memory_order_relaxed);
+    if (profTraceForm.load(std::memory_order_relaxed) < 0) {
+        const char* v = std::getenv(PROF_TRACE_VARIABLE);
+        profTraceForm.store(v && *v ? 1 : 0, std::memory_order_relaxed);
+    }
+    if (!traced()) startTicker(); // before the calibration: records read its time
+    if (profRecordCostNs.load(std::memory_order_relaxed) < 0) {
+        if (!traced()) profCallCostNs.store(measureCallCost(), std::memory_order_relaxed);
+        profRecordCostNs.store(measureRecordCost());
+    }
+    profTimeBaseNs.store(traced() ? coarseNs() : profClockNs(), std::memory_order_relaxed);
+    profExcludedNs.store(0, std::memory_order_relaxed);
     recordCount.store(0, std::memory_order_relaxed);
     lastTime.store(0, std::memory_order_relaxed);
 }
@@ -253,16 +453,54 @@ void profileClockStart() {
 double profileClockNow() { return double(recordTimeNs()) / 1e3; }
 
 void profileClockExclude(double microseconds) {
-    if (microseconds > 0) excludedNs.fetch_add(int64_t(microseconds * 1e3), std::memory_order_relaxed);
+    if (microseconds > 0) profExcludedNs.fetch_add(int64_t(microseconds * 1e3), std::memory_order_relaxed);
 }
 
-void profLineRecord(ExecState* st) {
-    if (ThreadRecords* r = recordsFor(st->profileFile)) lineRecordAt(*r, st->fileId, st->line, recordTimeNs());
+// A sum that cannot grow loses the profile's figures as a failed write would.
+#define PROF_SUMMING(STATEMENT)                                                                    \
+    try {                                                                                          \
+        STATEMENT;                                                                                 \
+    } catch (const std::bad_alloc&) {                                                              \
+        writeFailures.fetch_add(1, std::memory_order_relaxed);                                     \
+    }
+
+int64_t profClockNs() { return clockNs(CLOCK_MONOTONIC); }
+
+void profLineRecordOther(ExecState* st) {
+    if (!traced()) {
+        if (ThreadSummary* s = summaryFor(st->profileFile)) profLineSumAt(*s, st->fileId, st->line);
+    } else if (ThreadRecords* r = recordsFor(st->profileFile)) {
+        lineRecordAt(*r, st->fileId, st->line, recordTimeNs());
+    }
 }
 
-void profEntryRecord(Workspace* ws, ExecState* st) { procRecord(ws, st, '+'); }
+LineSum& profGrowLines(ThreadSummary& s, uint32_t file, uint32_t line) {
+    try {
+        if (file >= s.lines.size()) s.lines.resize(size_t(file) + 1); // moves the files' vectors, not their lines
+        std::vector<LineSum>& in = s.lines[file];
+        if (line < in.size()) return in[line];
+        const auto at = reinterpret_cast<uintptr_t>(s.current) - reinterpret_cast<uintptr_t>(in.data());
+        const bool moves = !in.empty() && at < in.size() * sizeof(LineSum);
+        in.resize(std::max<size_t>(size_t(line) + 1, in.size() * 2));
+        if (moves) s.current = in.data() + at / sizeof(LineSum); // the current line moved with its file's lines
+        return in[line];
+    } catch (const std::exception&) { // the line's figures are lost as a failed write loses them
+        writeFailures.fetch_add(1, std::memory_order_relaxed);
+        return s.spare;
+    }
+}
 
-void profExitRecord(Workspace* ws, ExecState* st) { procRecord(ws, st, '-'); }
+void profEntryRecordOther(Workspace* ws, ExecState* st) {
+    if (traced()) return procRecord(ws, st, '+');
+    ThreadSummary* s = summaryFor(st->profileFile);
+    if (s && (s->open.size() < s->open.capacity() || profOpenRoom(*s)))
+        PROF_SUMMING(profEntrySum(*s, ws, st->frame->symbol, profSummaryTimeNs(*s, callCost())));
+}
+
+void profExitRecordOther(Workspace* ws, ExecState* st) {
+    if (traced()) return procRecord(ws, st, '-');
+    if (ThreadSummary* s = summaryFor(st->profileFile)) profExitSum(*s, profSummaryTimeNs(*s, callCost()));
+}
 
 void profFlushThread() {
     if (!threadRecords) return;
@@ -270,10 +508,38 @@ void profFlushThread() {
     flushRecords(*threadRecords);
 }
 
+ThreadSummary* profTaskStart() {
+    if (traced()) return nullptr;
+    ThreadSummary* caller = profThreadSummary;
+    profThreadSummary = nullptr;
+    return caller;
+}
+
+void profTaskEnd(ThreadSummary* caller) {
+    if (traced()) return profFlushThread();
+    if (profThreadSummary) PROF_SUMMING(writeSummary(*profThreadSummary, false, profSummaryTimeNs(*profThreadSummary, 0)));
+    replaceSummary(caller);
+}
+
 void profMainRecord(FILE* f, bool entering) {
     profFlushThread();
-    const double t = profileClockNow();
-    if (fprintf(f, "%c (main)  %1.0f\n", entering ? '+' : '-', t) < 0)
+    int64_t ns = 0;
+    if (traced()) {
+        ns = recordTimeNs();
+    } else if (entering) {
+        replaceSummary(nullptr);
+        if (ThreadSummary* s = summaryFor(f)) {
+            ns = s->startNs = profSummaryTimeNs(*s, 0);
+            s->justEntered = true; // the run's first marker is taken as the head of (main)
+        }
+    } else if (profThreadSummary) {
+        ns = profSummaryTimeNs(*profThreadSummary, 0);
+        PROF_SUMMING(writeSummary(*profThreadSummary, true, ns));
+        replaceSummary(nullptr);
+    }
+    if (!entering) stopTicker();
+    // In the file at once: the file and entry records are what a killed run leaves.
+    if (fprintf(f, "%c (main)  %1.0f\n", entering ? '+' : '-', double(ns) / 1e3) < 0 || (entering && std::fflush(f) != 0))
         writeFailures.fetch_add(1, std::memory_order_relaxed);
 }
 

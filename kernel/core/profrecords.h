@@ -1,5 +1,6 @@
 // Records of a profiled run: the process-wide profile clock, the line, entry and exit records
-// written while the program runs, and the file records of the source-file table.
+// taken while the program runs (summed per thread, or written as a trace when the environment
+// variable ORVEX_PROFILE_TRACE is set), and the file records of the source-file table.
 // Not the collector file's creation or naming, nor the reader of the records.
 #pragma once
 
@@ -9,6 +10,7 @@
 struct ExecState;
 struct SourceFileTable;
 struct Workspace;
+struct ThreadSummary;
 
 // The clock counts nanoseconds of the coarse monotonic clock (one cheap reading per record);
 // times are read in microseconds since the time base. The time base moves forward by the
@@ -24,18 +26,21 @@ double profileClockNow();
 // Moves the time base forward by so many microseconds (negative amounts move nothing).
 void profileClockExclude(double microseconds);
 
-// ". file line time" at a line marker; st->line and st->fileId are already set.
-void profLineRecord(ExecState* st);
-// "+ name time" and "- name time" for the current frame's procedure.
-void profEntryRecord(Workspace* ws, ExecState* st);
-void profExitRecord(Workspace* ws, ExecState* st);
-// "+ (main)  time" and "- (main)  time": the run's own records, written after the records the
-// calling thread holds.
+// profLineRecord, the record of a line marker, is inline in profsummary.h.
+// profEntryRecord and profExitRecord, the records of a call and a return, are inline there too.
+// "+ (main)  time" and "- (main)  time": the run's own records. The entry starts the calling
+// thread's summary; the exit first writes it with the run's own figures ("* proc (main) ..."),
+// or the trace records the thread holds.
 void profMainRecord(FILE* f, bool entering);
 
-// Records are kept per thread and reach the stream in large blocks: this writes what the
-// calling thread holds. Called where a run or a thread task ends and before records that are
-// written to the stream directly.
+// A thread task's records: the start sets the calling thread's summary aside (returned) and
+// begins the task's own; the end writes the task's summary (or its trace records) and puts the
+// one set aside back.
+ThreadSummary* profTaskStart();
+void profTaskEnd(ThreadSummary* caller);
+
+// Trace records are kept per thread and reach the stream in large blocks: this writes what the
+// calling thread holds. Called before records that are written to the stream directly.
 void profFlushThread();
 
 // One "! file id name" record per registered file, in the table's order; nothing for an empty table.

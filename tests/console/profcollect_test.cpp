@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,6 +69,7 @@ std::string shape(const std::vector<Record>& records) {
 
 class Collector : public ::testing::Test {
 protected:
+    void SetUp() override { unsetenv("ORVEX_PROFILE_TRACE"); }
     ToolResult run(const std::vector<std::string>& args, const std::string& input = "") {
         std::vector<std::string> all{"-nb"};
         all.insert(all.end(), args.begin(), args.end());
@@ -76,7 +79,14 @@ protected:
     ToolDir d;
 };
 
-TEST_F(Collector, ProgramsAndTheirRecords) {
+// The trace form a user asks for: every line visit, call and return a record in execution order.
+class CollectorTrace : public Collector {
+protected:
+    void SetUp() override { setenv("ORVEX_PROFILE_TRACE", "1", 1); }
+    void TearDown() override { unsetenv("ORVEX_PROFILE_TRACE"); }
+};
+
+TEST_F(CollectorTrace, ProgramsAndTheirRecords) {
     struct Case {
         const char* program;
         const char* records;
@@ -114,7 +124,7 @@ TEST_F(Collector, ProgramsAndTheirRecords) {
 }
 
 // Visits within one tick of the clock are folded into one record per line with their count.
-TEST_F(Collector, LoopGivesOneLineVisitPerPass) {
+TEST_F(CollectorTrace, LoopGivesOneLineVisitPerPass) {
     d.write("p.ovs", "s = 0;\nfor i(1, 1000, 1);\n  s = s + i;\nendfor;\nprint s;\n");
     run({"-b", "p.ovs"});
     long body = 0, records = 0;
@@ -126,7 +136,7 @@ TEST_F(Collector, LoopGivesOneLineVisitPerPass) {
 
 // Records are held and written in large blocks, not a stream buffer at a time (the write calls
 // of the run, as the shell that reaped profcollect counts them), and their times never go back.
-TEST_F(Collector, RecordsReachTheFileInLargeBlocks) {
+TEST_F(CollectorTrace, RecordsReachTheFileInLargeBlocks) {
     d.write("p.ovs", "proc (1) = f(x);\n  retp(x + 1);\nendp;\ns = 0;\nfor i(1, 50000, 1);\n  s = f(s);\nendfor;\n");
     const ToolResult r = d.run("/bin/sh", {"-c", std::string(PROFCOLLECT_EXE) + " -nb -b p.ovs >/dev/null; cat /proc/$$/io"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -141,7 +151,7 @@ TEST_F(Collector, RecordsReachTheFileInLargeBlocks) {
         ASSERT_GE(recs[i].time, recs[i - 1].time) << "record " << i;
 }
 
-TEST_F(Collector, ExpressionPathWithBlanksAndRunStatement) {
+TEST_F(CollectorTrace, ExpressionPathWithBlanksAndRunStatement) {
     run({"-b", "-e", "x = 2; print x;"});
     EXPECT_EQ(records("orvexprof_0001.oxp"), "+ (main)\n- (main)\n"); // no file registered, no marker
 
@@ -153,7 +163,7 @@ TEST_F(Collector, ExpressionPathWithBlanksAndRunStatement) {
                                              "- (main)\n");
 }
 
-TEST_F(Collector, NumberingAndPromptStatements) {
+TEST_F(CollectorTrace, NumberingAndPromptStatements) {
     d.write("orvexprof_0001.oxp", "kept");
     d.write("orvexprof_0003.oxp", "kept too");
     d.write("p.ovs", "x = 1;\n");
@@ -193,7 +203,7 @@ TEST_F(Collector, AFullDiskIsAMessageAndAFailure) {
     EXPECT_NE(r.err.find("Profile data file orvexprof_0001.oxp is truncated: "), std::string::npos) << r.err;
 }
 
-TEST_F(Collector, ThreadTasksWriteWholeRecords) {
+TEST_F(CollectorTrace, ThreadTasksWriteWholeRecords) {
     d.write("p.ovs", "proc (1) = f(x);\n  retp(x+1);\nendp;\ns = zeros(4,1);\nthreadfor i(1, 4, 1);\n"
                      "  s[i] = f(i);\nthreadendfor;\nprint s;\n");
     run({"-b", "p.ovs"});
@@ -254,6 +264,117 @@ TEST_F(Collector, RecursiveTotalWithinItsCaller) {
     EXPECT_GT(main.total, 0);
     EXPECT_LE(fib.total, top.total);
     EXPECT_LE(top.total, main.total);
+}
+
+// The report without its times: "called name" and "count line file" rows, sorted; and the sum of
+// the exclusive times against the run's total, in seconds.
+struct Counts {
+    std::vector<std::string> rows;
+    double exclusiveSum = 0;
+    double mainTotal = 0;
+};
+
+Counts reportCounts(const ToolDir& d, const std::string& profile) {
+    const ToolResult r = d.run(ORVEXPROF_EXE, {"-h", profile});
+    EXPECT_EQ(r.status, 0) << r.err;
+    Counts c;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream f(line);
+        std::vector<std::string> w;
+        for (std::string x; f >> x;) w.push_back(x);
+        if (w.size() == 4 && w[1].find('.') != std::string::npos) { // a procedure: exclusive total called name
+            c.rows.push_back(w[2] + " " + w[3]);
+            c.exclusiveSum += std::stod(w[0]);
+            if (w[3] == "(main)") c.mainTotal = std::stod(w[1]);
+        } else if (w.size() == 4) { // a line: time count line file
+            c.rows.push_back(w[1] + " " + w[2] + " " + d.relative(w[3]));
+        }
+    }
+    std::sort(c.rows.begin(), c.rows.end());
+    return c;
+}
+
+// The default profile sums each procedure and line where the run ends: the same counts as the
+// trace of the same run, the time of every procedure adding up to the run's, and no record of a
+// single visit or call.
+TEST_F(Collector, SummedProfilesCountAsTheTraceAndAddUpToTheRun) {
+    d.write("inner.ovs", "proc (1) = inner(x);\n  retp(x + 1);\nendp;\nq = inner(2);\n");
+    const char* programs[] = {
+        // recursion under a caller, and a loop calling a procedure and a function
+        "proc (1) = fib(n);\n  if n < 2; retp(n); endif;\n  retp(fib(n-1) + fib(n-2));\nendp;\n"
+        "proc (1) = top(n);\n  retp(fib(n));\nendp;\nfn sq(x) = x*x;\ns = 0;\nfor i(1, 300, 1);\n"
+        "  s = s + sq(i) +\n    top(3);\nendfor;\nprint top(12);\n",
+        // an error three calls deep
+        "proc (1) = c(x); retp(ones(2,2)*ones(3,3)); endp;\nproc (1) = b(x); retp(c(x)); endp;\n"
+        "proc (1) = a(x); retp(b(x)); endp;\ny = a(1);\n",
+        // stop inside a procedure; a call failing its count check after its entry
+        "proc (0) = s();\n  stop;\nendp;\nproc (1) = f(x); retp(x); endp;\nproc (1) = g(&h);\n"
+        "  local h:proc;\n  retp(h(1));\nendp;\ny = g(&f);\ns();\n",
+        "proc (1) = f(x); retp(x); endp;\nproc (1) = g(&h);\n  local h:proc;\n  retp(h(1, 2));\nendp;\n"
+        "y = g(&f);\n",
+        // a run statement: the nested program's lines and calls within the run
+        "x = 1;\nrun \"inner.ovs\";\nprint x;\n",
+    };
+    for (const char* program : programs) {
+        d.write("p.ovs", program);
+        for (const char* f : {"orvexprof_0001.oxp", "orvexprof_0002.oxp"}) std::remove((d.path() + "/" + f).c_str());
+        run({"-b", "p.ovs"});
+        setenv("ORVEX_PROFILE_TRACE", "1", 1);
+        run({"-b", "p.ovs"});
+        unsetenv("ORVEX_PROFILE_TRACE");
+        const std::string summed = d.read("orvexprof_0001.oxp");
+        std::istringstream lines(summed);
+        int singles = 0;
+        for (std::string line; std::getline(lines, line);)
+            singles += line.rfind(". ", 0) == 0 || line.rfind("+ ", 0) == 0 || line.rfind("- ", 0) == 0;
+        EXPECT_EQ(singles, 2) << "the main records only: " << summed;
+        const Counts s = reportCounts(d, "orvexprof_0001.oxp"), t = reportCounts(d, "orvexprof_0002.oxp");
+        EXPECT_EQ(s.rows, t.rows) << program;
+        EXPECT_FALSE(s.rows.empty()) << program;
+        EXPECT_NEAR(s.exclusiveSum, s.mainTotal, 1e-6 * double(s.rows.size())) << program;
+    }
+}
+
+// A long loop writes the profile of a short one: one record per procedure and line.
+TEST_F(Collector, TheProfileGrowsWithTheProgramNotItsRunTime) {
+    const auto size = [this](int passes) {
+        d.write("p.ovs", "proc (1) = f(x);\n  retp(x + 1);\nendp;\ns = 0;\nfor i(1, " + std::to_string(passes) +
+                             ", 1);\n  s = f(s);\nendfor;\n");
+        std::remove((d.path() + "/orvexprof_0001.oxp").c_str());
+        run({"-b", "p.ovs"});
+        return d.read("orvexprof_0001.oxp").size();
+    };
+    const size_t few = size(10), many = size(200000);
+    EXPECT_GT(few, 0u);
+    EXPECT_LE(many, few + 128) << "longer counts and times only";
+}
+
+// Every thread task sums its own records and writes them where it ends; the report adds them up.
+TEST_F(Collector, ThreadTasksAreSummedEachAndAddedUp) {
+    d.write("p.ovs", "proc (1) = f(x);\n  retp(x+1);\nendp;\ns = zeros(4,1);\nthreadfor i(1, 4, 1);\n"
+                     "  s[i] = f(f(i));\nthreadendfor;\nprint s;\n");
+    run({"-b", "p.ovs"});
+    const std::string text = d.read("orvexprof_0001.oxp");
+    size_t tasks = 0;
+    for (size_t at = text.find("\n* proc f 2 "); at != std::string::npos; at = text.find("\n* proc f 2 ", at + 1)) ++tasks;
+    EXPECT_EQ(tasks, 4u) << text;
+    const std::vector<std::string> rows = reportCounts(d, "orvexprof_0001.oxp").rows;
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "8 f"), rows.end());
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "4 6 <D>/p.ovs"), rows.end());
+    EXPECT_EQ(text.rfind("\n- (main)  "), text.rfind('\n', text.size() - 2)) << "the main exit comes last";
+}
+
+// A run killed after its thread tasks ended (the program kills its own process) leaves a profile
+// of its file and entry records and the tasks' sums, which orvexprof reports as ending early.
+TEST_F(Collector, AKilledRunLeavesTheRecordsOfItsStartAndOfEndedTasks) {
+    d.write("p.ovs", "proc (1) = f(x);\n  retp(x+1);\nendp;\ns = zeros(4,1);\nthreadfor i(1, 4, 1);\n"
+                     "  s[i] = f(i);\nthreadendfor;\nx = exec(\"/bin/sh\", \"-c \\\"kill -9 $PPID\\\"\");\nprint x;\n");
+    EXPECT_EQ(run({"-b", "p.ovs"}).status, 1000 + SIGKILL);
+    const ToolResult r = d.run(ORVEXPROF_EXE, {"-h", "-p", "orvexprof_0001.oxp"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("the profile ends early (no main exit record)"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("             4      f\n"), std::string::npos) << r.out;
 }
 
 } // namespace

@@ -170,6 +170,12 @@ TEST(Orvexprof, MalformedRecordsAreRefusedWithTheirLine) {
         {"! file x\n", "bad.oxp:1: file record without an id and a name"},
         {"+ (main)  0\n. 1 2 " + std::string(3000, '7') + "\n", "bad.oxp:2: record longer than 2047 characters"},
         {"! file 1 a.src\n. 1 1 5\n", "bad.oxp: no entry record: not a profile of a run"},
+        {"+ (main)  0\n* proc f 1 2\n", "bad.oxp:2: procedure summary without its calls and times"},
+        {"+ (main)  0\n* proc f -1 2 2\n", "bad.oxp:2: procedure summary without its calls and times"},
+        {"+ (main)  0\n* proc f 1 2 2 x\n", "bad.oxp:2: procedure summary without its calls and times"},
+        {"+ (main)  0\n* proc  1 2 2\n", "bad.oxp:2: procedure summary without a name"},
+        {"+ (main)  0\n* line 1 2 3\n", "bad.oxp:2: line summary without its file, line, visits and time"},
+        {"+ (main)  0\n* line 1 -2 3 4\n", "bad.oxp:2: line summary without its file, line, visits and time"},
     };
     for (const auto& [text, message] : cases) {
         ToolDir d;
@@ -181,6 +187,20 @@ TEST(Orvexprof, MalformedRecordsAreRefusedWithTheirLine) {
     }
 }
 
+// orvexprof -h on a file of the text.
+ToolResult reportOf(const ToolDir& d, const std::string& name, const std::string& text) {
+    d.write(name, text);
+    return d.run(ORVEXPROF_EXE, {"-h", name});
+}
+
+// The report of a file of the text, which must be that of a file of expected.
+std::string sameReport(const ToolDir& d, const std::string& expected, const std::string& text) {
+    const ToolResult e = reportOf(d, "expected.oxp", expected), r = reportOf(d, "text.oxp", text);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, e.out);
+    return r.out;
+}
+
 // Visits that the collector folded into one record per line (its fourth field), and times written
 // as "=" (the time of the record before), give the report of the records written out in full.
 TEST(Orvexprof, FoldedLineVisitsAndRepeatedTimesReportAsTheFullRecords) {
@@ -190,18 +210,31 @@ TEST(Orvexprof, FoldedLineVisitsAndRepeatedTimesReportAsTheFullRecords) {
     const std::string folded = head + ". 1 4 = 2\n. 1 3 10 3\n+ f 40\n. 1 8 =\n. 1 9 =\n- f =\n. 1 3 =\n. 1 5 60\n"
                                       "- (main)  100\n";
     ToolDir d;
-    d.write("u.oxp", unfolded);
-    d.write("f.oxp", folded);
-    const ToolResult u = d.run(ORVEXPROF_EXE, {"-h", "u.oxp"});
-    const ToolResult f = d.run(ORVEXPROF_EXE, {"-h", "f.oxp"});
-    EXPECT_EQ(f.status, 0) << f.err;
-    EXPECT_EQ(f.out, u.out);
-    EXPECT_NE(f.out.find("      0.000050           3      3   a.src\n"), std::string::npos) << f.out;
+    const std::string report = sameReport(d, unfolded, folded);
+    EXPECT_NE(report.find("      0.000050           3      3   a.src\n"), std::string::npos) << report;
     for (const char* bad : {". 1 2 10 0\n", ". 1 2 10 x\n", ". 1 2 10 2 2\n"}) {
         d.write("b.oxp", head + bad);
         EXPECT_EQ(d.run(ORVEXPROF_EXE, {"b.oxp"}).err, "orvexprof: b.oxp:5: line record without its line and time\n")
             << bad;
     }
+}
+
+// The summary records of a run (each thread's sums, written where its run or task ends) give the
+// report of the trace they sum; the sums of several threads add up.
+TEST(Orvexprof, SummariesReportAsTheTraceTheySumAndThreadsAddUp) {
+    const std::string summed = "! file 1 a.src\n+ (main)  0\n* proc r 2 60 60\n* line 1 1 0 10\n* line 1 2 1 20\n"
+                               "* line 1 5 0 0\n* line 1 6 1 40\n* line 1 7 1 10\n* proc (main) 1 100 40\n- (main)  100\n";
+    const std::string threads = "! file 1 a.src\n+ (main)  0\n* proc f 2 30 30\n* line 1 3 2 20\n* proc F 1 5 5\n"
+                                "* line 1 3 1 7\n* line 1 9 0 4\n* proc g 1 50 20\n* proc f 1 30 30\n"
+                                "* proc (main) 1 90 40\n- (main)  90\n";
+    ToolDir d;
+    sameReport(d, RECURSIVE, summed);
+    const ToolResult m = reportOf(d, "threads.oxp", threads);
+    EXPECT_EQ(m.err, "");
+    EXPECT_EQ(m.out, "      0.000065        0.000065             4      f\n"
+                     "      0.000040        0.000090             1      (main)\n"
+                     "      0.000020        0.000050             1      g\n"
+                     "      0.000027           3      3   a.src\n");
 }
 
 // What a killed run leaves: no main exit record, perhaps half a record. The complete records are

@@ -3,8 +3,10 @@
 // Not the reports.
 #include "profreader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -38,6 +40,7 @@ private:
     bool exit(const char* rest);
     bool lineRecord(const char* rest);
     bool fileRecord(const char* rest);
+    bool summaryRecord(const char* text);
     void touchLine(int64_t file, int64_t line, double time, bool move, double increment);
     void closeCall(const std::string& name, double time, bool update);
     ProcRecord& proc(const std::string& name);
@@ -54,6 +57,8 @@ private:
     LineRecord* current_ = nullptr;
     bool justEntered_ = false;
     Position return_, last_;
+    bool mainSummed_ = false;  // a summary gave the run's own figures
+    ProcRecord mainSum_;
 };
 
 bool Reader::fail(const char* reason) {
@@ -131,6 +136,7 @@ bool Reader::record(std::string line, int64_t number) {
     case '+': return entry(rest);
     case '-': return exit(rest);
     case '.': return lineRecord(rest);
+    case '*': return summaryRecord(line.c_str());
     default: return true; // other kinds are not the reader's
     }
 }
@@ -143,6 +149,44 @@ bool Reader::fileRecord(const char* text) {
     t_.fileNames[id] = p + 1;
     t_.hadFileRecords = true;
     return true;
+}
+
+// Optional blanks, then an integer of at least lowest.
+bool readCount(const char*& p, int64_t lowest, int64_t* out) {
+    while (*p == ' ') ++p;
+    return readInt(p, out) && *out >= lowest;
+}
+
+// "* proc name calls total self" and "* line file line visits time": a thread's sums, added to
+// what the trace records and other threads' summaries give. The run's own "(main)" figures stand
+// in for those of its main records.
+bool Reader::summaryRecord(const char* text) {
+    int64_t a = 0, b = 0, c = 0, d = 0;
+    if (strncmp(text, "* proc ", 7) == 0) {
+        const char* p = text + 7;
+        const char* blank = strchr(p, ' ');
+        if (!blank || blank == p) return fail("procedure summary without a name");
+        const std::string name(p, std::min<size_t>(size_t(blank - p), PROF_NAME_MAX));
+        p = blank;
+        if (!readCount(p, 0, &a) || !readCount(p, INT64_MIN, &b) || !readCount(p, INT64_MIN, &c) || *p)
+            return fail("procedure summary without its calls and times");
+        ProcRecord& r = name[0] == '(' ? mainSum_ : proc(name);
+        mainSummed_ = mainSummed_ || name[0] == '(';
+        r.called += double(a);
+        r.totalTime += double(b);
+        r.exclusiveTime += double(c);
+        return true;
+    }
+    if (strncmp(text, "* line ", 7) == 0) {
+        const char* p = text + 7;
+        if (!readCount(p, 0, &a) || !readCount(p, 0, &b) || !readCount(p, 0, &c) || !readCount(p, INT64_MIN, &d) || *p)
+            return fail("line summary without its file, line, visits and time");
+        LineRecord& r = t_.lines[a][b];
+        r.count += double(c);
+        r.time += double(d);
+        return true;
+    }
+    return true; // other summaries are not the reader's
 }
 
 bool Reader::entry(const char* rest) {
@@ -217,9 +261,15 @@ void Reader::closeCall(const std::string& name, double time, bool update) {
     const double a = time - top.entryTime;
     if (update) return_ = Position{top.callerFile, top.callerLine};
     ProcRecord& p = proc(name);
-    p.exclusiveTime += a;
-    if (openCount_[name] == 0) p.totalTime += a; // an outer open call of name already holds a
-    if (!open_.empty()) proc(open_.back().name).exclusiveTime -= a;
+    if (name[0] == '(' && mainSummed_) { // the run's figures are the summary's
+        p.exclusiveTime += mainSum_.exclusiveTime;
+        p.totalTime += mainSum_.totalTime;
+        mainSummed_ = false;
+    } else {
+        p.exclusiveTime += a;
+        if (openCount_[name] == 0) p.totalTime += a; // an outer open call of name already holds a
+        if (!open_.empty()) proc(open_.back().name).exclusiveTime -= a;
+    }
     if (name[0] == '(' && current_) current_->time += time - current_->start;
 }
 

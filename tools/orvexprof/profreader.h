@@ -48,6 +48,9 @@ struct ProfileTables {
     std::string fileName(int64_t id) const;
 };
 
+// The records are a trace (line, entry and exit records) or, between the main records, the
+// summaries of each thread ("* proc name calls total self", "* line file line visits time"),
+// which are added up; "* proc (main) ..." gives the run's own figures.
 // Reads the records of f (named path in messages). true with the tables filled; false after
 // one message "orvexprof: path:line: reason" on err for a malformed record or a file without
 // an entry record. A file that ends early (without its main exit record, or in the middle of a

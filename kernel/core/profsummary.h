@@ -1,0 +1,190 @@
+// The sums of a profiled run per thread and the step each line marker takes on them, inline for
+// the profiled executor: a line's visits and the time until the thread's next line record, a
+// procedure's calls, its own time and its total (counted where its outermost open call closes).
+// Not the writing of the sums, nor the trace records (profrecords.h).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "core/symbols.h"
+#include "state/callframe.h"
+#include "state/execstate.h"
+
+struct Workspace;
+
+struct LineSum {
+    int64_t ns = 0;
+    int64_t visits = 0;
+    bool seen = false;
+};
+
+struct ProcSum {
+    int64_t symbol;
+    char name[SYM_NAME_BUF];
+    int64_t calls = 0;
+    int64_t totalNs = 0;
+    int64_t selfNs = 0;
+    int64_t open = 0; // its calls open on the stack
+};
+
+struct OpenSum {
+    int32_t proc;
+    int64_t entryNs;
+    uint32_t callerFile;
+    uint32_t callerLine;
+};
+
+// The head marker of a procedure just entered and the marker that resumes the calling line after
+// a return add no visit; a marker of file 0 (no source file yet) counts nothing.
+struct ThreadSummary {
+    FILE* file = nullptr;
+    int64_t costNs = 0;         // the measured cost of the thread's records so far, out of its times
+    int64_t lastNs = 0;         // the latest time the thread read
+    LineSum* current = nullptr; // the line whose time runs, since currentNs
+    int64_t currentNs = 0;
+    bool justEntered = false;
+    uint32_t lastFile = 0, lastLine = 0;
+    uint32_t returnFile = 0, returnLine = 0;
+    std::vector<std::vector<LineSum>> lines; // by file id, then line
+    std::vector<OpenSum> open;
+    std::vector<ProcSum> procs;              // in order of first call
+    int64_t lastSymbol = -1;                 // the procedure called last, at procs[lastProc]
+    int32_t lastProc = -1;
+    int64_t startNs = 0;
+    int64_t topCallsNs = 0;                  // calls closed with none open around them
+    std::vector<int32_t> slots;              // procs by symbol offset, open addressing; -1 free
+    LineSum spare;                           // stands in for a line that found no room
+};
+
+// The calling thread's sums, null until its run or task takes a record; a plain pointer, so that
+// the executor reads it without a thread-local wrapper call.
+extern constinit thread_local ThreadSummary* profThreadSummary;
+// The profile clock's state (profrecords.cpp): ns of the clock at the run's start, the time
+// taken out since, the measured cost of one record; 1 in profTraceForm: trace records. While a
+// run is summed, profTickNs holds the monotonic clock as a ticker thread renews it every tick
+// (one load instead of a clock call per record); profTickerLive is false where none could start.
+extern std::atomic<int64_t> profTimeBaseNs, profExcludedNs, profRecordCostNs, profTickNs;
+extern std::atomic<int64_t> profCallCostNs; // of a summed entry or exit
+extern std::atomic<int32_t> profTraceForm;
+extern std::atomic<bool> profTickerLive;
+
+// The line's sum after the table grew to hold it; the spare one when it cannot.
+LineSum& profGrowLines(ThreadSummary& s, uint32_t file, uint32_t line);
+// A line record where the thread has no sums yet, or the run writes a trace.
+void profLineRecordOther(ExecState* st);
+// The procedure of the symbol at offset, added at its first call with its name as it is then.
+int32_t profProcSum(ThreadSummary& s, Workspace* ws, int64_t symbol);
+// Room for one more open call; false (a failed write counted) when there is none.
+bool profOpenRoom(ThreadSummary& s);
+// An entry or exit record where the thread has no sums or no room for a call yet, or the run
+// writes a trace.
+void profEntryRecordOther(Workspace* ws, ExecState* st);
+void profExitRecordOther(Workspace* ws, ExecState* st);
+
+// The monotonic clock without a ticker.
+int64_t profClockNs();
+
+// The time of the thread's next record, which costs costNs, in ns: the ticker's time less the
+// run's start, the time taken out and the thread's own records' cost, never before the thread's
+// latest time.
+[[gnu::always_inline]] inline int64_t profSummaryTimeNs(ThreadSummary& s, int64_t costNs) {
+    const int64_t now = profTickerLive.load(std::memory_order_relaxed) ? profTickNs.load(std::memory_order_relaxed)
+                                                                      : profClockNs();
+    const int64_t t = now - profTimeBaseNs.load(std::memory_order_relaxed) -
+                      profExcludedNs.load(std::memory_order_relaxed) -
+                      (s.costNs += costNs);
+    if (t > s.lastNs) s.lastNs = t;
+    return s.lastNs;
+}
+
+[[gnu::always_inline]] inline LineSum& profLineSum(ThreadSummary& s, uint32_t file, uint32_t line) {
+    if (file < s.lines.size() && line < s.lines[file].size()) [[likely]]
+        return s.lines[file][line];
+    return profGrowLines(s, file, line);
+}
+
+// The current line's time runs to the record's time; with move the line becomes current.
+[[gnu::always_inline]] inline void profTouchSum(ThreadSummary& s, uint32_t file, uint32_t line, bool move, int64_t visits) {
+    LineSum& l = profLineSum(s, file, line);
+    l.seen = true;
+    l.visits += visits;
+    if (!move) return; // a line that does not become current needs no time
+    const int64_t ns = profSummaryTimeNs(s, profRecordCostNs.load(std::memory_order_relaxed));
+    if (s.current) s.current->ns += ns - s.currentNs;
+    s.current = &l;
+    s.currentNs = ns;
+}
+
+[[gnu::always_inline]] inline void profLineSumAt(ThreadSummary& s, uint32_t file, uint32_t line) {
+    s.lastFile = file;
+    if (file == 0) return; // no source file yet: nothing to count
+    s.lastLine = line;
+    if (file == s.returnFile && line != 0 && line == s.returnLine) { // the calling line goes on
+        s.returnFile = s.returnLine = 0;
+        profTouchSum(s, file, line, true, 0);
+    } else if (s.justEntered) { // the marker at the head of the procedure just entered
+        s.justEntered = false;
+        profTouchSum(s, file, line, false, 0);
+    } else {
+        profTouchSum(s, file, line, true, 1);
+    }
+}
+
+// A line marker (st->line and st->fileId are already set): its visit summed, or ". file line time".
+[[gnu::always_inline]] inline void profLineRecord(ExecState* st) {
+    if (ThreadSummary* s = profThreadSummary) [[likely]] // none while a trace is written
+        profLineSumAt(*s, st->fileId, st->line);
+    else
+        profLineRecordOther(st);
+}
+
+// A call opens at ns; s.open has room for it.
+[[gnu::always_inline]] inline void profEntrySum(ThreadSummary& s, Workspace* ws, int64_t symbol, int64_t ns) {
+    if (symbol != s.lastSymbol) {
+        s.lastProc = profProcSum(s, ws, symbol);
+        s.lastSymbol = symbol;
+    }
+    ProcSum& p = s.procs[size_t(s.lastProc)];
+    ++p.calls;
+    ++p.open;
+    s.open.push_back(OpenSum{s.lastProc, ns, s.lastFile, s.lastLine});
+    s.justEntered = true;
+}
+
+// Closes the innermost open call at ns; resume: the caller's line is the next to go on.
+[[gnu::always_inline]] inline void profCloseSum(ThreadSummary& s, int64_t ns, bool resume) {
+    const OpenSum top = s.open.back();
+    s.open.pop_back();
+    const int64_t a = ns - top.entryNs;
+    ProcSum& p = s.procs[size_t(top.proc)];
+    p.selfNs += a;
+    if (--p.open == 0) p.totalNs += a; // an outer open call of the procedure already holds a
+    if (!s.open.empty()) s.procs[size_t(s.open.back().proc)].selfNs -= a;
+    else s.topCallsNs += a;
+    if (resume) s.returnFile = top.callerFile, s.returnLine = top.callerLine;
+}
+
+[[gnu::always_inline]] inline void profExitSum(ThreadSummary& s, int64_t ns) {
+    if (s.open.empty()) return; // a return the thread saw no call for
+    profCloseSum(s, ns, true);
+    s.justEntered = false;
+}
+
+// A call and a return of the current frame's procedure: summed, or "+ name time" and "- name time".
+[[gnu::always_inline]] inline void profEntryRecord(Workspace* ws, ExecState* st) {
+    ThreadSummary* s = profThreadSummary;
+    if (s && s->open.size() < s->open.capacity()) [[likely]]
+        profEntrySum(*s, ws, st->frame->symbol, profSummaryTimeNs(*s, profCallCostNs.load(std::memory_order_relaxed)));
+    else
+        profEntryRecordOther(ws, st);
+}
+
+[[gnu::always_inline]] inline void profExitRecord(Workspace* ws, ExecState* st) {
+    if (ThreadSummary* s = profThreadSummary) [[likely]]
+        profExitSum(*s, profSummaryTimeNs(*s, profCallCostNs.load(std::memory_order_relaxed)));
+    else
+        profExitRecordOther(ws, st);
+}
