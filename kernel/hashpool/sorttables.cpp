@@ -1,5 +1,5 @@
-// Hash tables of the grouping, set and counting built-ins over std::unordered_map and
-// std::unordered_set. No locks: a table belongs to one caller at a time.
+// Hash tables of the grouping, set and counting built-ins: over std::unordered_map, and the set of
+// texts over a few flat blocks. No locks: a table belongs to one caller at a time.
 #include "hashpool/sorttables.h"
 
 #include <algorithm>
@@ -9,7 +9,6 @@
 #include <new>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "hashpool/hashtables.h"
@@ -42,8 +41,13 @@ struct StrDoubleHash {
     std::unordered_map<std::string, double> map;
 };
 
+// The distinct texts one after another, terminated, in one block, and an open-addressing table
+// of their numbers (+1; 0 is a free slot) probed linearly: a few blocks, whatever the count.
 struct StrHash {
-    std::unordered_set<std::string> set;
+    std::vector<char> chars;
+    std::vector<uint64_t> offsets; // where each text starts in chars
+    std::vector<uint64_t> hashes;  // each text's hash
+    std::vector<uint64_t> slots;   // a power of two of them, at most 3/4 used
 };
 
 DoubleIntHash* tbbGenericDoubleIntHashCreate() { return new (std::nothrow) DoubleIntHash(); }
@@ -167,11 +171,34 @@ double tbbGenericStrDoubleHashValueDefault(const StrDoubleHash* t, const char* t
 
 void tbbGenericStrDoubleHashFree(StrDoubleHash* t) { delete t; }
 
+namespace {
+
+constexpr uint64_t STRHASH_FIRST_SLOTS = 1024;
+constexpr int64_t STRHASH_RESERVED_TEXTS = int64_t(1) << 16; // most texts a new table is sized for
+
+// The slots doubled (or made) to hold `count` texts at 3/4 use, the texts placed again by their
+// hashes; throws std::bad_alloc with the table unchanged.
+void strHashFit(StrHash* t, uint64_t count) {
+    uint64_t size = t->slots.empty() ? STRHASH_FIRST_SLOTS : t->slots.size();
+    while (4 * count > 3 * size) size *= 2;
+    if (size == t->slots.size()) return;
+    std::vector<uint64_t> slots(size, 0);
+    const uint64_t mask = size - 1;
+    for (uint64_t e = 0; e < t->hashes.size(); ++e) {
+        uint64_t i = t->hashes[e] & mask;
+        while (slots[i] != 0) i = (i + 1) & mask;
+        slots[i] = e + 1;
+    }
+    t->slots.swap(slots);
+}
+
+} // namespace
+
 StrHash* tbbGenericStrHashCreateN(int64_t n) {
     StrHash* t = new (std::nothrow) StrHash();
-    if (!t || n <= 0) return t;
+    if (!t) return t;
     try {
-        t->set.reserve(size_t(n));
+        strHashFit(t, uint64_t(std::clamp<int64_t>(n, 0, STRHASH_RESERVED_TEXTS)));
     } catch (...) {
         delete t;
         return nullptr;
@@ -180,11 +207,31 @@ StrHash* tbbGenericStrHashCreateN(int64_t n) {
 }
 
 int32_t tbbGenericStrHashInsert(StrHash* t, const char* text) {
+    const size_t length = std::strlen(text);
+    const uint64_t h = hashpoolHash64(text, length, 0);
+    const uint64_t mask = t->slots.size() - 1;
+    uint64_t i = h & mask;
+    for (; t->slots[i] != 0; i = (i + 1) & mask) {
+        const uint64_t e = t->slots[i] - 1;
+        if (t->hashes[e] == h && std::strcmp(t->chars.data() + t->offsets[e], text) == 0) return 0;
+    }
+    const size_t had = t->chars.size();
     try {
-        t->set.emplace(text);
+        const uint64_t count = t->offsets.size() + 1;
+        if (4 * count > 3 * t->slots.size()) {
+            strHashFit(t, count);
+            const uint64_t m = t->slots.size() - 1;
+            for (i = h & m; t->slots[i] != 0; i = (i + 1) & m) {}
+        }
+        t->chars.insert(t->chars.end(), text, text + length + 1);
+        t->offsets.push_back(had);
+        t->hashes.push_back(h);
     } catch (...) {
+        t->chars.resize(had);
+        t->offsets.resize(t->hashes.size());
         return HASHPOOL_NOMEM;
     }
+    t->slots[i] = t->offsets.size();
     return 0;
 }
 
@@ -203,7 +250,7 @@ bool keyWalkStopped(SortStopTest stop, size_t step, bool* stopped) {
 
 StrHashKeyList* tbbGenericStrHashKeys(const StrHash* t, SortStopTest stop, bool* stopped) {
     if (stopped) *stopped = false;
-    const size_t n = t->set.size();
+    const size_t n = t->offsets.size();
     if (n == 0) return nullptr;
     std::vector<const char*> keys;
     try {
@@ -211,11 +258,10 @@ StrHashKeyList* tbbGenericStrHashKeys(const StrHash* t, SortStopTest stop, bool*
     } catch (...) {
         return nullptr;
     }
-    uint64_t chars = 0;
-    for (const auto& s : t->set) {
+    const uint64_t chars = t->chars.size();
+    for (uint64_t offset : t->offsets) {
         if (keyWalkStopped(stop, keys.size(), stopped)) return nullptr;
-        keys.push_back(s.c_str());
-        chars += s.size() + 1;
+        keys.push_back(t->chars.data() + offset);
     }
     if (tbb_sort_sa_list(keys.data(), int64_t(n), stop) == SORT_STOPPED) {
         if (stopped) *stopped = true;

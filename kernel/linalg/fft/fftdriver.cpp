@@ -1,11 +1,13 @@
 // fft, ffti and fftn: transforms of complex (or real) vectors and matrices, rows then columns, and
 // the padding and column helpers the real transforms share. Not the real transforms (rfftdriver.cpp).
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
 #include "values/blockalloc.h"
 #include "base/errortable.h"
+#include "base/stoppoll.h"
 #include "core/mattranspose.h"
 #include "core/stackwhack.h"
 #include "values/dfmeta.h"
@@ -43,10 +45,17 @@ int32_t fftPadMatrix(Workspace* ws, ValueCell* c, int32_t rule, bool extraColumn
     if (!block) return ERR_NOMEM;
     const double* src = static_cast<const double*>(c->data);
     const bool complex = valIsComplex(c);
+    std::atomic<bool> stopped{false};
     if (newCols == cols) { // only rows added: each block is one run, copied in pieces on the pool
         fftFor(fftParallel(n), 2 * n, FFT_COPY_PIECE, [&](uint64_t begin, uint64_t end) {
             for (uint64_t at = begin; at < end;) {
-                const uint64_t plane = at < n ? 0 : n, off = at - plane, stop = std::min(end, plane + n) - plane;
+                if (stopped.load(std::memory_order_relaxed)) return;
+                if (baseStopPoll()) {
+                    stopped.store(true, std::memory_order_relaxed);
+                    return;
+                }
+                const uint64_t plane = at < n ? 0 : n, off = at - plane;
+                const uint64_t stop = std::min({end, plane + n, at + FFT_COPY_PIECE}) - plane;
                 const uint64_t have = complex || plane == 0 ? old : 0;
                 const uint64_t copied = off < have ? std::min(stop, have) : off;
                 const double* from = src + (plane ? old : 0) + off;
@@ -57,10 +66,19 @@ int32_t fftPadMatrix(Workspace* ws, ValueCell* c, int32_t rule, bool extraColumn
         });
     } else {
         std::memset(block, 0, sizeof(double) * 2 * size_t(n));
+        StopPollSteps poll;
         for (uint64_t i = 0; i < rows; ++i) {
+            if (poll(int64_t(cols))) {
+                stopped.store(true, std::memory_order_relaxed);
+                break;
+            }
             std::memcpy(block + i * newCols, src + i * cols, sizeof(double) * size_t(cols));
             if (complex) std::memcpy(block + n + i * newCols, src + old + i * cols, sizeof(double) * size_t(cols));
         }
+    }
+    if (stopped.load()) {
+        std::free(block);
+        return ERR_USER_INTERRUPT;
     }
     fftAdoptBlock(ws, c, block, newRows, newCols, true);
     return 0;

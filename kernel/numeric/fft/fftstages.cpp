@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/stoppoll.h"
+#include "values/blockalloc.h"
 #include "numeric/fft/fft.h"
 #include "numeric/fft/fftfor.h"
 
@@ -234,8 +235,10 @@ struct Twiddles {
 };
 
 // w(j) = exp(2 pi i j mu / nf), j = 0..nf/2, into wc (cosines) and ws (sines): powers of two
-// directly, the rest by bisection.
-void radix2Fill(double* wc, double* ws, uint64_t nf, uint64_t mu) {
+// directly, the rest by bisection. False at a stop request (polled by steps, a step weighing the
+// cache lines its stride spans: the first steps of a long table each touch new pages), the values
+// part way.
+bool radix2Fill(double* wc, double* ws, uint64_t nf, uint64_t mu) {
     const uint64_t h = nf / 2;
     wc[0] = 1.0, ws[0] = 0.0;
     const double unit = FFT_TWO_PI / double(nf);
@@ -245,15 +248,19 @@ void radix2Fill(double* wc, double* ws, uint64_t nf, uint64_t mu) {
         wc[j] = std::cos(a), ws[j] = std::sin(a);
         angle += angle;
     }
+    StopPollSteps poll;
     if (nf >= 8) {
         for (uint64_t g = nf / 8; g >= 1; g /= 2) {
             const double f = 1.0 / (2.0 * wc[g]);
+            const int64_t weight = int64_t(std::min<uint64_t>(STOP_POLL_STEPS, g / 4 + 1));
             for (uint64_t j = 3 * g; j < h; j += 2 * g) {
+                if (poll(weight)) return false;
                 wc[j] = (wc[j - g] + wc[j + g]) * f;
                 ws[j] = (ws[j - g] + ws[j + g]) * f;
             }
         }
     }
+    return true;
 }
 
 // Where the twiddles of pass L (L = 4, 8, ..., nf) start in a stage's runs: pass L holds w(step t),
@@ -265,7 +272,7 @@ inline uint64_t runSlots(uint64_t nf) { return nf >= 4 ? nf - 2 : 0; }
 // transforms one length over and over computes them once.
 struct Radix2Table {
     uint64_t nf = 0, mu = 0;
-    std::shared_ptr<const std::vector<double>> values; // runSlots(nf) cosines, then as many sines
+    std::shared_ptr<const double[]> values; // runSlots(nf) cosines, then as many sines
 };
 constexpr int FFT_CACHED_TABLES = 4; // forward and inverse of two lengths
 // Longest stage whose runs are kept: 16 MiB a stage. A longer one is computed per call, which
@@ -275,29 +282,42 @@ std::mutex radix2CacheMutex;
 Radix2Table radix2Cache[FFT_CACHED_TABLES];
 int radix2CacheNext = 0;
 
-// The pass runs of (nf, mu), from the cache or computed into it; null without memory.
-std::shared_ptr<const std::vector<double>> radix2Table(uint64_t nf, uint64_t mu) {
+// The pass runs of (nf, mu), from the cache or computed into it; null without memory or, with
+// *stopped set, at a stop request (polled by steps of the computation; nothing is cached).
+std::shared_ptr<const double[]> radix2Table(uint64_t nf, uint64_t mu, bool* stopped) {
+    *stopped = false;
     {
         std::lock_guard<std::mutex> lock(radix2CacheMutex);
         for (const Radix2Table& t : radix2Cache)
             if (t.values && t.nf == nf && t.mu == mu) return t.values;
     }
-    std::shared_ptr<std::vector<double>> v;
+    // Every slot of both blocks is written below: neither is cleared first. Data blocks, so that
+    // long ones get huge pages: fewer faults, and a quick release.
+    const uint64_t slots = runSlots(nf);
+    const std::unique_ptr<double, decltype(&std::free)> w(
+        static_cast<double*>(valBlockAlloc(sizeof(double) * size_t(2 * (nf / 2 + 1)))), &std::free);
+    if (!w) return nullptr;
+    std::shared_ptr<double[]> v;
     try {
-        std::vector<double> w(2 * (nf / 2 + 1));
-        double* wc = w.data();
-        double* ws = w.data() + nf / 2 + 1;
-        radix2Fill(wc, ws, nf, mu);
-        const uint64_t slots = runSlots(nf);
-        v = std::make_shared<std::vector<double>>(2 * slots);
-        double* rc = v->data();
-        double* rs = v->data() + slots;
-        for (uint64_t L = 4; L <= nf; L *= 2) {
-            const uint64_t at = runOffset(L), step = nf / L;
-            for (uint64_t t = 0; t < L / 2; ++t) rc[at + t] = wc[step * t], rs[at + t] = ws[step * t];
-        }
-    } catch (const std::bad_alloc&) {
+        v = std::shared_ptr<double[]>(static_cast<double*>(valBlockAlloc(sizeof(double) * size_t(2 * slots))),
+                                      &std::free);
+    } catch (const std::bad_alloc&) { // the block is freed
         return nullptr;
+    }
+    if (!v) return nullptr;
+    double* wc = w.get();
+    double* ws = w.get() + nf / 2 + 1;
+    if (!radix2Fill(wc, ws, nf, mu)) return *stopped = true, nullptr;
+    double* rc = v.get();
+    double* rs = v.get() + slots;
+    StopPollSteps poll;
+    for (uint64_t L = 4; L <= nf; L *= 2) {
+        const uint64_t at = runOffset(L), step = nf / L;
+        for (uint64_t t0 = 0; t0 < L / 2; t0 += FFT_POLL_ITEMS) {
+            const uint64_t t1 = std::min(L / 2, t0 + FFT_POLL_ITEMS);
+            if (poll(int64_t(t1 - t0))) return *stopped = true, nullptr;
+            for (uint64_t t = t0; t < t1; ++t) rc[at + t] = wc[step * t], rs[at + t] = ws[step * t];
+        }
     }
     if (nf > FFT_CACHED_MAX_LENGTH) return v;
     std::lock_guard<std::mutex> lock(radix2CacheMutex);
@@ -613,10 +633,11 @@ int32_t powerStage(double* data, uint64_t N, uint64_t M, uint64_t nf, uint32_t m
     const bool inner = parallel && nf >= FFT_INNER_MIN_LENGTH;
     const uint64_t mu = stageRoot(M, nf, direction);
     Twiddles tw;
-    std::shared_ptr<const std::vector<double>> table2;
+    std::shared_ptr<const double[]> table2;
     if constexpr (P == 2) {
-        table2 = radix2Table(nf, mu);
-        if (!table2) return FFT_NO_MEMORY;
+        bool stopped = false;
+        table2 = radix2Table(nf, mu, &stopped);
+        if (!table2) return stopped ? FFT_STOPPED : FFT_NO_MEMORY;
     } else if (!radixOddTable(tw, P, nf, mu, inner)) {
         return FFT_NO_MEMORY;
     }
@@ -636,7 +657,7 @@ int32_t powerStage(double* data, uint64_t N, uint64_t M, uint64_t nf, uint32_t m
         if (P == 2 && m >= FFT_REV_MIN_DIGITS) gatherBitReversed(re, im, sr, si, base, M, N, m, split, stop);
         else gatherDigitReversed<P>(re, im, sr, si, base, M, N, nf, split, stop);
         if constexpr (P == 2) {
-            if (!radix2Passes(sr, si, nf, PassRuns{table2->data(), table2->data() + runSlots(nf)}, scratch + 2 * nf,
+            if (!radix2Passes(sr, si, nf, PassRuns{table2.get(), table2.get() + runSlots(nf)}, scratch + 2 * nf,
                               split, stop))
                 return false;
         } else {
@@ -649,7 +670,7 @@ int32_t powerStage(double* data, uint64_t N, uint64_t M, uint64_t nf, uint32_t m
     std::atomic<bool> failed{false};
     const uint64_t perTask = nf < FFT_TASK_MIN_ELEMENTS ? FFT_TASK_MIN_ELEMENTS / nf : 1;
     fftFor(parallel && !inner, subs, perTask, [&](uint64_t begin, uint64_t end) {
-        double* scratch = static_cast<double*>(std::malloc(sizeof(double) * size_t(words)));
+        double* scratch = static_cast<double*>(valBlockAlloc(sizeof(double) * size_t(words)));
         if (!scratch) {
             failed.store(true, std::memory_order_relaxed);
             return;

@@ -1,6 +1,7 @@
 // Parallel sorts of doubles and keyed records, and the hash tables of the grouping built-ins.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "hashpool/hashtables.h"
 #include "hashpool/sort.h"
 #include "hashpool/sorttables.h"
+#include "../operators/failingalloc.h"
 
 namespace {
 
@@ -122,6 +124,41 @@ TEST(HashpoolTables, PairCountersAndTextValues) {
     EXPECT_EQ(tbbGenericStrDoubleHashValueDefault(s, "ab", 0), 1.5);
     EXPECT_EQ(tbbGenericStrDoubleHashValueDefault(s, "AB", -1), -1);
     tbbGenericStrDoubleHashFree(s);
+}
+
+// A set of many texts (each added twice, past several growths of its table) lists each once in
+// byte order, and holds a few blocks whatever its count: its release frees them, not one a text.
+TEST(HashpoolTables, ATextSetOfManyTextsListsEachOnceAndIsReleasedInAFewBlocks) {
+    constexpr int n = 100000;
+    std::vector<std::string> texts;
+    for (int i = 0; i < n; i++) texts.push_back("t" + std::to_string(i * 7919 % n));
+    std::vector<std::string> sorted = texts;
+    std::sort(sorted.begin(), sorted.end());
+    live = 0;
+    counting = ORVEX_MALLOC_HOOK;
+    StrHash* t = tbbGenericStrHashCreateN(2 * n);
+    ASSERT_NE(t, nullptr);
+    for (int pass = 0; pass < 2; pass++)
+        for (const std::string& s : texts) ASSERT_EQ(tbbGenericStrHashInsert(t, s.c_str()), 0);
+    const long held = live;
+    counting = false;
+    StrHashKeyList* k = tbbGenericStrHashKeys(t, nullptr, nullptr);
+    ASSERT_NE(k, nullptr);
+    ASSERT_EQ(k->rows, n);
+    const auto* pairs = static_cast<const uint64_t*>(k->data);
+    const char* chars = reinterpret_cast<const char*>(pairs + 2 * n);
+    for (int i = 0; i < n; i++) ASSERT_STREQ(chars + pairs[2 * i], sorted[size_t(i)].c_str()) << i;
+    std::free(k->data);
+    std::free(k);
+    counting = ORVEX_MALLOC_HOOK;
+    tbbGenericStrHashFree(t);
+    counting = false;
+#if ORVEX_MALLOC_HOOK
+    EXPECT_LE(held, 8);
+    EXPECT_EQ(live, 0);
+#else
+    (void)held;
+#endif
 }
 
 TEST(HashpoolTables, TextKeyListingIsACompactStringArray) {

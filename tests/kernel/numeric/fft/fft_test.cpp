@@ -1,6 +1,7 @@
 // The mixed-radix FFT engine against a direct DFT, its length rules and its real mode.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -8,7 +9,23 @@
 #include <random>
 #include <vector>
 
+#include "base/globallocks.h"
+#include "base/stoppoll.h"
 #include "numeric/fft/fft.h"
+
+#if !defined(__SANITIZE_ADDRESS__)
+// The largest block asked of malloc while `watchAllocations` is on (the sanitizer owns malloc).
+extern "C" void* __libc_malloc(size_t n);
+static std::atomic<bool> watchAllocations{false};
+static std::atomic<size_t> largestAllocation{0};
+extern "C" void* malloc(size_t n) {
+    if (watchAllocations.load(std::memory_order_relaxed)) {
+        size_t had = largestAllocation.load(std::memory_order_relaxed);
+        while (n > had && !largestAllocation.compare_exchange_weak(had, n)) {}
+    }
+    return __libc_malloc(n);
+}
+#endif
 
 namespace {
 
@@ -325,5 +342,36 @@ TEST(FftEngine, ParallelStagesGiveTheSerialBits) {
             EXPECT_EQ(std::memcmp(serial.data(), pooled.data(), sizeof(double) * serial.size()), 0)
                 << c.what << (direction == FFT_FORWARD ? " forward" : " inverse");
         }
+    }
+}
+
+namespace {
+std::atomic<int> pollsBeforeStop{0};
+bool stopAtChosenPoll() { return --pollsBeforeStop <= 0; }
+} // namespace
+
+TEST(FftEngine, AStopWhileALongStageComputesItsTwiddlesEndsItBeforeItsScratch) {
+    // Poll 2 is the first of the twiddles' computation (poll 1 comes before the stage). A stopped
+    // table is not cached: the next transform of a cached length is still right.
+    for (uint64_t n : {uint64_t(1) << 17, uint64_t(1) << 21}) {
+        std::vector<cplx> in = randomSequence(n, uint32_t(n)), want = in;
+        std::vector<double> data = split({in}, n);
+        const StopRequestTest previous = baseSetStopRequestTest(stopAtChosenPoll);
+        interruptPending.store(1);
+        pollsBeforeStop = 2;
+        largestAllocation = 0;
+        watchAllocations = true;
+        EXPECT_EQ(fftMixedRadix(data.data(), 1, n, FFT_INVERSE, 0), FFT_STOPPED) << "n=" << n;
+        watchAllocations = false;
+        interruptPending.store(0);
+        baseSetStopRequestTest(previous);
+#if !defined(__SANITIZE_ADDRESS__)
+        EXPECT_LT(largestAllocation.load(), sizeof(double) * 2 * n) << "n=" << n;
+#endif
+        if (n > uint64_t(1) << 20) continue; // not a cached length
+        referencePow2(want, FFT_INVERSE);
+        data = split({in}, n);
+        ASSERT_EQ(fftMixedRadix(data.data(), 1, n, FFT_INVERSE, 0), 0);
+        EXPECT_LT(maxError(data, {want}, n), 1e-14 * double(n) * std::log2(double(n)) * 4) << "n=" << n;
     }
 }
