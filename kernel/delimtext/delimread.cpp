@@ -177,14 +177,28 @@ void splitLine(const char* b, const char* e, char d, char q, std::vector<FieldRe
     f->push_back({s, uint64_t(w - s)});
 }
 
+// The bytes d of [b, e): eight at a time, each byte of the word 0x80 where it equals d (exact:
+// no carry crosses a byte), summed by a multiply; the rest one by one.
+int64_t countByte(const char* b, const char* e, char d) {
+    constexpr uint64_t ONES = 0x0101010101010101ull, LOW7 = 0x7F7F7F7F7F7F7F7Full;
+    const uint64_t pattern = ONES * uint8_t(d);
+    int64_t n = 0;
+    for (; e - b >= 8; b += 8) {
+        uint64_t w;
+        std::memcpy(&w, b, 8);
+        w ^= pattern;
+        const uint64_t zero = ~(((w & LOW7) + LOW7) | w | LOW7);
+        n += int64_t(((zero >> 7) * ONES) >> 56);
+    }
+    for (; b < e; ++b) n += *b == d;
+    return n;
+}
+
 // The field count of the line [b, e), as splitLine counts.
 int64_t countFields(const char* b, const char* e, char d, char q) {
     const uint64_t len = uint64_t(e - b);
     int64_t n = 1;
-    if (!std::memchr(b, q, len)) {
-        for (const char* c = b; c < e; ++c) n += *c == d;
-        return n;
-    }
+    if (!std::memchr(b, q, len)) return n + countByte(b, e, d);
     bool quoted = false;
     for (const char* c = b; c < e; ++c) {
         if (quoted) {

@@ -44,7 +44,8 @@ struct Out {
     }
     void write(const char* s, uint64_t n) {
         if (direct && count + n <= limit) {
-            std::memcpy(buffer + count, s, size_t(n));
+            if (n == 1) buffer[count] = s[0]; // a lone delimiter: no library call
+            else std::memcpy(buffer + count, s, size_t(n));
             count += n;
             return;
         }
@@ -381,28 +382,36 @@ int32_t cfmtCompile(const char* format, int32_t itemCount, CfmtProgram* program)
 
 namespace {
 
+// A normal number or a zero of either sign: the values dblClassify gives no special text.
+bool normalOrZero(double x) {
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const uint64_t e = (bits >> 52) & 0x7ffu;
+    return (e != 0 && e != 0x7ffu) || (bits << 1) == 0;
+}
+
 // The numbers of row r of an item under one conversion.
 int32_t writeNumbers(Out& o, Workspace* ws, const CfmtPiece& c, const ValueCell* item, int64_t row, uint64_t width,
                      bool hasPrec, uint64_t prec, const Flags& fl) {
     uint64_t first, count;
     if (!rowElements(item, row, &first, &count)) return ERR_TYPE_MISMATCH;
     const char conv = c.conversion;
-    const bool integer = !(conv == 'e' || conv == 'E' || conv == 'f' || conv == 'F' || conv == 'g' || conv == 'G');
-    const int32_t base = (conv == 'o') ? 8 : (conv == 'x' || conv == 'X') ? 16 : conv == 'b' ? 2 : 10;
-    const bool uns = conv == 'u' || conv == 'o' || conv == 'x' || conv == 'X' || conv == 'b';
+    const char lower = char(conv | 0x20); // e, f and g of either case
+    const bool integer = !(lower == 'e' || lower == 'f' || lower == 'g');
     for (uint64_t k = 0; k < count; ++k) {
         int32_t err = 0;
         double x = valElementAsDouble(item, first + k, &err);
         if (err) return ERR_TYPE_MISMATCH;
-        int32_t cls = dblClassify(&x);
-        if (cls != DBL_CLASS_ZERO && cls != DBL_CLASS_NORMAL && cls != -DBL_CLASS_NORMAL) {
-            writeSpecial(o, ws, x, cls, width, fl, integer && hasPrec);
+        if (!normalOrZero(x)) {
+            writeSpecial(o, ws, x, dblClassify(&x), width, fl, integer && hasPrec);
             continue;
         }
         if (!integer) {
             if (int32_t e = writeFloating(o, x, conv, width, hasPrec, prec, fl)) return e;
             continue;
         }
+        const int32_t base = (conv == 'o') ? 8 : (conv == 'x' || conv == 'X') ? 16 : conv == 'b' ? 2 : 10;
+        const bool uns = conv == 'u' || conv == 'o' || conv == 'x' || conv == 'X' || conv == 'b';
         if (int32_t e = writeInteger(o, x, base, conv == 'X', c.length, width, hasPrec, prec, fl, uns)) return e;
     }
     return 0;

@@ -1,6 +1,7 @@
 // Output rows of sprintf and __formatstr: a single row measured, allocated at its final size and
 // written with the same arguments; many rows written one by one into one reused buffer; a long
-// column formatted in chunks of rows on the task pool, each into its own buffer, joined in order.
+// column formatted in waves of chunks of rows on the task pool, each chunk into its own reused
+// buffer, joined in order.
 #include "output/cfmtitems.h"
 
 #include <cstdlib>
@@ -37,12 +38,17 @@ struct RowChunk {
 // string list keeps it.
 void formatChunk(Workspace* ws, const CfmtProgram& format, ValueCell* inputs, int64_t first, int64_t last,
                  RowChunk* c) {
+    c->used = 0;
+    c->error = 0;
+    c->lengths.clear();
     try {
         c->lengths.reserve(size_t(last - first));
-        c->chars.resize(2 * CFMT_ROW_FIRST_BYTES);
+        if (c->chars.size() < 2 * CFMT_ROW_FIRST_BYTES) c->chars.resize(2 * CFMT_ROW_FIRST_BYTES);
         for (int64_t r = first; r < last; ++r) {
-            if (r == first + 1) // room for rows as long as the first, and some more
-                c->chars.resize((c->used * size_t(last - first)) / 8 * 9 + 2 * CFMT_ROW_FIRST_BYTES);
+            if (r == first + 1) { // room for rows as long as the first, and some more
+                const size_t guess = (c->used * size_t(last - first)) / 8 * 9 + 2 * CFMT_ROW_FIRST_BYTES;
+                if (c->chars.size() < guess) c->chars.resize(guess);
+            }
             if (c->chars.size() - c->used < CFMT_ROW_FIRST_BYTES) c->chars.resize(c->chars.size() * 2);
             int64_t n = cfmtRun(ws, c->chars.data() + c->used, c->chars.size() - c->used, format, inputs, r);
             if (n >= 0 && uint64_t(n) >= c->chars.size() - c->used) { // a longer row: room for it, once
@@ -82,45 +88,77 @@ void eachChunk(size_t chunks, const Body& body) {
     });
 }
 
-// Rows 0..R-1 formatted in chunks on the task pool, then laid out as the block of an R x 1
-// string array (*column, *blockWords): 0, or the negated error of the first row that failed.
+// Chunks formatted at once: a few per thread, so that the chunk buffers stay small and are
+// reused from wave to wave while the column's block grows.
+size_t chunksPerWave() {
+    const int threads = tbb::this_task_arena::max_concurrency();
+    return size_t(threads > 2 ? threads : 2) * 4;
+}
+
+// Rows 0..R-1 formatted in waves of chunks on the task pool, each wave laid out at the end of
+// the block of an R x 1 string array (*column, *blockWords) as it grows: 0, or the negated error
+// of the first row that failed. The block is reserved for the remaining rows at the longest row
+// so far (pages not yet written take no memory) and cut to its size at the end.
 int32_t formatColumnInChunks(Workspace* ws, const CfmtProgram& format, ValueCell* inputs, int64_t R,
                              char** column, uint64_t* blockWords) {
     const size_t chunks = size_t((R + CFMT_CHUNK_ROWS - 1) / CFMT_CHUNK_ROWS);
+    const size_t wave = chunksPerWave();
     std::vector<RowChunk> parts;
     try {
-        parts.resize(chunks);
+        parts.resize(wave < chunks ? wave : chunks);
     } catch (const std::bad_alloc&) {
         return -ERR_NOMEM;
     }
-    eachChunk(chunks, [&](size_t k) {
-        const int64_t first = int64_t(k) * CFMT_CHUNK_ROWS;
-        const int64_t last = first + CFMT_CHUNK_ROWS < R ? first + CFMT_CHUNK_ROWS : R;
-        formatChunk(ws, format, inputs, first, last, &parts[k]);
-    });
-    std::vector<uint64_t> at(chunks); // each chunk's place in the character area
-    uint64_t chars = 0;
-    for (size_t k = 0; k < chunks; ++k) {
-        if (parts[k].error) return parts[k].error;
-        at[k] = chars;
-        chars += parts[k].used;
-    }
     const uint64_t table = uint64_t(R) * STRARRAY_ENTRY_BYTES;
-    const uint64_t words = valWordsFor(table + chars);
-    auto* block = static_cast<char*>(valBlockAlloc(size_t(words * 8)));
-    if (!block) return -ERR_NOMEM;
-    std::memset(block + table + chars, 0, size_t(words * 8 - table - chars));
-    auto* entries = reinterpret_cast<StrArrayEntry*>(block);
-    eachChunk(chunks, [&](size_t k) {
-        const RowChunk& c = parts[k];
-        uint64_t offset = at[k];
-        StrArrayEntry* e = entries + k * size_t(CFMT_CHUNK_ROWS);
-        for (uint64_t len : c.lengths) {
-            *e++ = StrArrayEntry{offset, len};
-            offset += len;
+    char* block = nullptr;
+    uint64_t capacity = 0, chars = 0, longest = 0;
+    std::vector<uint64_t> at(parts.size()); // each chunk's place in the character area
+    for (size_t w0 = 0; w0 < chunks; w0 += wave) {
+        const size_t n = chunks - w0 < wave ? chunks - w0 : wave;
+        eachChunk(n, [&](size_t k) {
+            const int64_t first = int64_t(w0 + k) * CFMT_CHUNK_ROWS;
+            const int64_t last = first + CFMT_CHUNK_ROWS < R ? first + CFMT_CHUNK_ROWS : R;
+            formatChunk(ws, format, inputs, first, last, &parts[k]);
+        });
+        uint64_t need = chars;
+        for (size_t k = 0; k < n; ++k) {
+            if (parts[k].error) {
+                std::free(block);
+                return parts[k].error;
+            }
+            at[k] = need;
+            need += parts[k].used;
+            for (uint64_t len : parts[k].lengths) longest = len > longest ? len : longest;
         }
-        std::memcpy(block + table + at[k], c.chars.data(), c.used);
-    });
+        if (table + need > capacity) {
+            const uint64_t done = uint64_t(w0 + n) * uint64_t(CFMT_CHUNK_ROWS);
+            const uint64_t rest = done < uint64_t(R) ? uint64_t(R) - done : 0;
+            const uint64_t want = valWordsFor(table + need + rest * (longest + longest / 4)) * 8;
+            char* grown = static_cast<char*>(block ? std::realloc(block, size_t(want)) : valBlockAlloc(size_t(want)));
+            if (!grown) {
+                std::free(block);
+                return -ERR_NOMEM;
+            }
+            block = grown;
+            capacity = want;
+        }
+        auto* entries = reinterpret_cast<StrArrayEntry*>(block);
+        eachChunk(n, [&](size_t k) {
+            const RowChunk& c = parts[k];
+            uint64_t offset = at[k];
+            StrArrayEntry* e = entries + (w0 + k) * size_t(CFMT_CHUNK_ROWS);
+            for (uint64_t len : c.lengths) {
+                *e++ = StrArrayEntry{offset, len};
+                offset += len;
+            }
+            std::memcpy(block + table + at[k], c.chars.data(), c.used);
+        });
+        chars = need;
+    }
+    const uint64_t words = valWordsFor(table + chars);
+    if (words * 8 < capacity) // a smaller block keeps its place
+        if (char* cut = static_cast<char*>(std::realloc(block, size_t(words * 8)))) block = cut;
+    std::memset(block + table + chars, 0, size_t(words * 8 - table - chars));
     *column = block;
     *blockWords = words;
     return 0;

@@ -2,6 +2,7 @@
 // e/f/g layout of those digits. Not printf: nothing here pads or signs.
 #include "output/dtoa.h"
 
+#include <bit>
 #include <charconv>
 #include <cfloat>
 #include <cmath>
@@ -24,24 +25,83 @@ constexpr int32_t EXACT_POWERS = 22;        // 10^22 is the largest power of ten
 constexpr double POWERS_OF_TEN[EXACT_POWERS + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr double LOG10_OF_2 = 0.30102999566398119521;
 constexpr char DIGIT_PAIRS[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                "8081828384858687888990919293949596979899";
 constexpr uint32_t EIGHT_DIGITS = 100000000;
 
+
+// Copies of a few characters without a library call: two overlapping fixed-size moves.
+void copyFew(char* out, const char* in, size_t n) {
+    if (n >= 8) {
+        if (n > 16) {
+            std::memcpy(out, in, n);
+            return;
+        }
+        uint64_t a, b;
+        std::memcpy(&a, in, 8);
+        std::memcpy(&b, in + n - 8, 8);
+        std::memcpy(out, &a, 8);
+        std::memcpy(out + n - 8, &b, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, in, 4);
+        std::memcpy(&b, in + n - 4, 4);
+        std::memcpy(out, &a, 4);
+        std::memcpy(out + n - 4, &b, 4);
+    } else {
+        for (size_t i = 0; i < n; ++i) out[i] = in[i];
+    }
+}
+
+constexpr char ZEROS[] = "0000000000000000";
+
+void zerosFew(char* out, size_t n) {
+    if (n > 16) std::memset(out, '0', n);
+    else copyFew(out, ZEROS, n);
+}
+
+// The eight decimal digits of v < 10^8, leading zeros included, as the bytes of one word in
+// writing order: two four-digit lanes split into four two-digit lanes, then into eight digits,
+// each by a multiply and shift that divide exactly in that range (by 100 below 43699, by 10
+// below 179).
+uint64_t eightDigits(uint32_t v) {
+    uint64_t x = uint64_t(v / 10000) | (uint64_t(v % 10000) << 32);
+    const uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007F0000007Full;
+    x = hundreds | ((x - hundreds * 100) << 16);
+    const uint64_t tens = ((x * 103) >> 10) & 0x000F000F000F000Full;
+    x = tens | ((x - tens * 10) << 8);
+    x |= 0x3030303030303030ull; // the first digit in the lowest byte
+    if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+    return x;
+}
+
 // The n (at most 18) last decimal digits of v, leading zeros included.
 void writeDigits(uint64_t v, int32_t n, char* out) {
-    while (n > 8) { // the low eight digits in 32 bits, then the rest
-        uint32_t low = uint32_t(v % EIGHT_DIGITS);
-        v /= EIGHT_DIGITS;
-        for (int32_t i = 0; i < 4; ++i, low /= 100) std::memcpy(out + n - 2 - 2 * i, DIGIT_PAIRS + 2 * (low % 100), 2);
-        n -= 8;
+    if (n > 16) { // the low eight digits in 32 bits, then the rest
+        while (n > 8) {
+            uint32_t low = uint32_t(v % EIGHT_DIGITS);
+            v /= EIGHT_DIGITS;
+            for (int32_t i = 0; i < 4; ++i, low /= 100) std::memcpy(out + n - 2 - 2 * i, DIGIT_PAIRS + 2 * (low % 100), 2);
+            n -= 8;
+        }
+        uint32_t w = uint32_t(v);
+        for (; n >= 2; n -= 2, w /= 100) std::memcpy(out + n - 2, DIGIT_PAIRS + 2 * (w % 100), 2);
+        if (n) out[0] = char('0' + w % 10);
+        return;
     }
-    uint32_t w = uint32_t(v);
-    for (; n >= 2; n -= 2, w /= 100) std::memcpy(out + n - 2, DIGIT_PAIRS + 2 * (w % 100), 2);
-    if (n) out[0] = char('0' + w % 10);
+    char text[16];
+    if (n > 8) { // the high n - 8 digits, then the low eight
+        const uint64_t high = eightDigits(uint32_t(v / EIGHT_DIGITS)), low = eightDigits(uint32_t(v % EIGHT_DIGITS));
+        std::memcpy(text, &high, 8);
+        std::memcpy(text + 8, &low, 8);
+    } else {
+        const uint64_t low = eightDigits(uint32_t(v));
+        std::memcpy(text + 8, &low, 8);
+    }
+    copyFew(out, text + 16 - n, size_t(n));
 }
+
 
 char* dupText(const char* s, char** rve) {
     size_t n = std::strlen(s);
@@ -185,7 +245,8 @@ bool scaledDigits(double a, int32_t ndigits, Digits* g) {
     if (ndigits > SHORTEST_DIGITS_MAX || !(a >= DBL_MIN && a <= DBL_MAX)) return false;
     uint64_t bits;
     std::memcpy(&bits, &a, sizeof bits);
-    int32_t e10 = int32_t(std::floor(double(int32_t(bits >> 52) - 1023) * LOG10_OF_2)); // log10(a) or one less
+    // floor(e2 log10(2)) as (e2 * 78913) >> 18: log10(a) or one less (a wrong guess only fails below)
+    int32_t e10 = ((int32_t(bits >> 52) - 1023) * 78913) >> 18;
     for (int32_t pass = 0; pass < 2; ++pass) {
         const int32_t s = ndigits - 1 - e10;
         if (s > EXACT_POWERS || s < -EXACT_POWERS) return false;
@@ -201,12 +262,24 @@ bool scaledDigits(double a, int32_t ndigits, Digits* g) {
         const uint64_t ulpBits = ((yb >> 52) - 52) << 52; // 2^(exponent of y - 52); y >= 1
         double ulp;
         std::memcpy(&ulp, &ulpBits, sizeof ulp);
-        const double whole = std::floor(y);
-        const double fraction = y - whole;
+        uint64_t v = uint64_t(y); // y is positive and below 10^15: its floor
+        const double fraction = y - double(v);
         if (std::fabs(fraction - 0.5) <= ulp) return false;
-        writeDigits(uint64_t(whole) + (fraction > 0.5 ? 1 : 0), ndigits, g->d);
+        v += fraction > 0.5 ? 1 : 0;
+        // Trailing zeros dropped before the digits are written, at most 14 of them (the first
+        // digit is not zero): 8, 4, 2 and 1 at a time.
         int32_t n = ndigits;
-        while (g->d[n - 1] == '0') --n; // the first digit is not zero
+        const auto drop = [&](int32_t k, uint64_t p) { // p is 10^k
+            if (n > k && v % p == 0) {
+                v /= p;
+                n -= k;
+            }
+        };
+        drop(8, 100000000);
+        drop(4, 10000);
+        drop(2, 100);
+        drop(1, 10);
+        writeDigits(v, n, g->d);
         g->n = n;
         g->decpt = e10 + 1;
         return true;
@@ -268,16 +341,16 @@ uint64_t layoutText(const char* D, int64_t n, int32_t k, char conversion, int32_
     auto places = [&](int64_t from, int64_t to) {
         if (from >= to) return;
         const int64_t zerosBefore = from < 0 ? (to < 0 ? to : 0) - from : 0;
-        std::memset(out + o, '0', size_t(zerosBefore));
+        zerosFew(out + o, size_t(zerosBefore));
         o += uint64_t(zerosBefore);
         const int64_t a = from < 0 ? 0 : from, b = to < n ? to : n;
         if (a < b) {
-            std::memcpy(out + o, D + a, size_t(b - a));
+            copyFew(out + o, D + a, size_t(b - a));
             o += uint64_t(b - a);
         }
         const int64_t z = to - (from > n ? from : n);
         if (z > 0) {
-            std::memset(out + o, '0', size_t(z));
+            zerosFew(out + o, size_t(z));
             o += uint64_t(z);
         }
     };
@@ -301,11 +374,14 @@ uint64_t layoutText(const char* D, int64_t n, int32_t k, char conversion, int32_
 // no exponent. UINT64_MAX for any other a.
 uint64_t integerText(double a, int32_t P, char* out, uint64_t cap) {
     const int32_t most = P < INTEGER_TEXT_DIGITS ? P : INTEGER_TEXT_DIGITS;
-    if (!(a < POWERS_OF_TEN[most]) || a != std::trunc(a)) return UINT64_MAX;
-    int32_t n = 1;
-    while (n < most && a >= POWERS_OF_TEN[n]) ++n;
+    if (!(a < POWERS_OF_TEN[most])) return UINT64_MAX;
+    const uint64_t v = uint64_t(a); // a is not negative and below 10^18
+    if (a != double(v)) return UINT64_MAX;
+    // digits from the bit length (log10(2) ~ 1233 / 4096), one less where a is below that power
+    const int32_t guess = ((64 - __builtin_clzll(v | 1)) * 1233) >> 12;
+    const int32_t n = v == 0 ? 1 : guess + 1 - (a < POWERS_OF_TEN[guess] ? 1 : 0);
     if (uint64_t(n) + 1 > cap) return uint64_t(n);
-    writeDigits(uint64_t(a), n, out);
+    writeDigits(v, n, out);
     out[n] = '\0';
     return uint64_t(n);
 }

@@ -206,7 +206,7 @@ uint64_t writeElements(ExecState* st, FILE* fp, const ValueCell* s, bool lineFee
     std::vector<char> batch;
     std::vector<size_t> ends; // where each element of the batch ends in it
     try {
-        batch.reserve(WRITE_BATCH_BYTES);
+        batch.resize(WRITE_BATCH_BYTES);
         ends.reserve(WRITE_BATCH_BYTES / 16);
     } catch (const std::bad_alloc&) { // element by element, without a batch
         uint64_t k = 0;
@@ -216,25 +216,26 @@ uint64_t writeElements(ExecState* st, FILE* fp, const ValueCell* s, bool lineFee
         }
         return k;
     }
+    size_t used = 0;
     uint64_t done = 0; // elements before the batch, all written
     auto flush = [&]() -> bool {
-        if (batch.empty()) return true;
+        if (used == 0) return true;
         StreamErrno keep;
-        const size_t n = std::fwrite(batch.data(), 1, batch.size(), fp);
-        if (n != batch.size()) streamNoteFailedWrite();
-        keep.done(st, n != batch.size());
+        const size_t n = std::fwrite(batch.data(), 1, used, fp);
+        if (n != used) streamNoteFailedWrite();
+        keep.done(st, n != used);
         size_t whole = 0;
         while (whole < ends.size() && ends[whole] <= n) ++whole;
         done += whole;
-        const bool ok = n == batch.size();
-        batch.clear();
+        const bool ok = n == used;
+        used = 0;
         ends.clear();
         return ok;
     };
     for (uint64_t k = 0; k < count; ++k) {
         const TextRef t = textElement(s, k);
         const size_t len = strnlen(t.p, t.len);
-        if (batch.size() + len + 1 > WRITE_BATCH_BYTES) {
+        if (used + len + 1 > WRITE_BATCH_BYTES) {
             if (!flush()) return done;
             if (len + 1 > WRITE_BATCH_BYTES) { // a long element goes out on its own
                 if (!writeText(st, fp, t.p, len, lineFeed)) return done;
@@ -242,9 +243,10 @@ uint64_t writeElements(ExecState* st, FILE* fp, const ValueCell* s, bool lineFee
                 continue;
             }
         }
-        batch.insert(batch.end(), t.p, t.p + len);
-        if (lineFeed) batch.push_back('\n');
-        ends.push_back(batch.size());
+        std::memcpy(batch.data() + used, t.p, len);
+        used += len;
+        if (lineFeed) batch[used++] = '\n';
+        ends.push_back(used);
     }
     flush();
     return done;

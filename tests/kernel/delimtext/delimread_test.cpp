@@ -191,6 +191,29 @@ TEST(DelimRead, RaggedLineFoundInALaterChunk) {
     EXPECT_EQ(sc.badFields, 3);
 }
 
+// A ragged line's field count for delimiters at every place of lines long and short, among bytes
+// that differ from the delimiter in one bit or have the high bit set.
+TEST(DelimRead, RaggedLineCountsEveryDelimiter) {
+    std::mt19937 gen(11);
+    for (char d : {',', ';', '\t', '\x80'}) {
+        const std::string others = {char(d ^ 1), char(d ^ 2), char(d ^ 0x80), 'x', '\xff', ' '};
+        for (int len = 1; len < 40; ++len) {
+            std::string line;
+            int64_t fields = 1;
+            for (int i = 0; i < len; ++i) {
+                const bool delimiter = gen() % 3 == 0;
+                line += delimiter ? d : others[gen() % others.size()];
+                fields += delimiter;
+            }
+            const std::string s = std::string("a") + d + "b\n" + line + "\n";
+            DelimScan sc;
+            ASSERT_TRUE(delimScan(textOf(s, d), 1, 100, &sc));
+            EXPECT_EQ(sc.badLine, fields == 2 ? 0 : 2) << len;
+            EXPECT_EQ(sc.badFields, fields == 2 ? 0 : fields) << len;
+        }
+    }
+}
+
 // Quoted runs hold line ends (LF, CRLF, bare CR): a record is numbered by its first line, the
 // lines inside it start no row, and its cell keeps the line end.
 TEST(DelimRead, QuotedLineEndsJoinLines) {
