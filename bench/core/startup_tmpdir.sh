@@ -43,5 +43,5 @@ e=$(median < empty.t); f=$(median < full.t); p=$(median < python.t)
 printf '%-40s %10s\n' "CPU ms per start (median of $ROUNDS x $RUNS)" ""
 printf '%-40s %10s\n' "torvex -b empty.ovs, empty TMPDIR" "$e"
 printf '%-40s %10s\n' "torvex -b empty.ovs, $FILES files" "$f"
-printf '%-40s %10s\n' "$PYTHON -S -c pass" "$p"
+printf '%-40s %10s   (%s)\n' "python3 -S -c pass" "$p" "$PYTHON"
 printf '%-40s %10s   (goal <= 1.00)\n' "torvex with $FILES files / python3 -S" "$(echo "$f / $p" | bc -l | xargs printf '%.2f')"
