@@ -119,7 +119,7 @@ void consoleDefaultLogName(char* dest, int32_t size, const char* folder, int64_t
     // Never the root folder: an unset err_path means the user's own folder in the temporary folder
     // (the temporary folder itself where that folder cannot be had private).
     if (folder && folder[0]) std::snprintf(dir, sizeof dir, "%s", folder);
-    else if (!consoleUserTempDir(dir)) consoleTempDir(dir);
+    else ORVEX_GetRunFilesFolder(dir);
     const size_t n = std::strlen(dir);
     const char* sep = n && dir[n - 1] == '/' ? "" : "/";
     std::snprintf(dest, size_t(size), "%s%s%s%lld", dir, sep, LOG_BASE_NAME, (long long)pid);

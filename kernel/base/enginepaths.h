@@ -19,8 +19,11 @@ bool engIsFolder(const char* path);
 void engPathValidateFolder(char* path);
 // TEMP, then TMPDIR, then /tmp, validated as a folder; a buffer of ENG_PATH_LEN bytes.
 char* engTempDir(char* buffer);
-// The user's own folder in it (or in tempDir, a folder with its separator), "orvex-<user id>/",
-// for the files of runs (batch logs, process lists): made mode 0700 where it is missing. Null
-// (buffer "") where it cannot be made or is not this user's private folder (a link, another
-// owner), which is never used then.
+// The user's own folder in it (or in tempDir, a folder with its separator; tempDir itself when
+// it is that folder), "orvex-<user id>/", for the files of runs (logs, error files, process
+// lists, scratch files): made mode 0700 where it is missing. Null (buffer "") where it cannot be
+// made or is not this user's private folder (a link, another owner), which is never used then.
 char* engUserTempDir(char* buffer, const char* tempDir = nullptr);
+// The default folder of the files of runs: the user's own folder, else (said once on standard
+// error) the temporary folder itself.
+char* engRunFilesDir(char* buffer);

@@ -94,7 +94,7 @@ int32_t tempFileName(char* dest, size_t size, const char* dir, const char* prefi
         folder = dir;
     } else {
         char tmp[ENG_PATH_LEN];
-        folder = engTempDir(tmp);
+        folder = engRunFilesDir(tmp);
     }
     if (folder.empty() || folder.back() != '/') folder += '/';
     std::string tmpl = folder + (prefix ? prefix : "") + "XXXXXX";

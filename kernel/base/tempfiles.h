@@ -22,8 +22,9 @@ int32_t createUniqueFile(char* dest, size_t size, const char* dir, const char* p
 // an existing target keeps its own; a new one gets perm less the process's umask.
 uint32_t replacementFileMode(const char* target, uint32_t perm);
 
-// A new file dir/prefixXXXXXX (mkstemp), kept; dir null, empty or not a folder: the temporary
-// folder. fdOut as for createUniqueFile. 0, or 1 when none can be created (dest "").
+// A new file dir/prefixXXXXXX (mkstemp), kept; dir null, empty or not a folder: the user's own
+// folder in the temporary folder (engRunFilesDir). fdOut as for createUniqueFile. 0, or 1 when
+// none can be created (dest "").
 int32_t tempFileName(char* dest, size_t size, const char* dir, const char* prefix, int* fdOut);
 
 // Removes what killed processes of this user left in dir (null or empty: the temporary folder): the

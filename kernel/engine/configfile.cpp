@@ -473,15 +473,16 @@ int32_t read_config_file(const char* path, Workspace* ws) {
         if (const char* k = std::getenv(FRED_KEY_ENV))
             std::snprintf(ws->fredApiKey, sizeof ws->fredApiKey, "%.*s", int(CFG_FRED_KEY_MAX), k);
 
-    // Never the working folder, which may be read-only: an unset err_path means the temporary folder.
-    char tempFolder[ENG_PATH_LEN];
-    std::string prefix = ws->errPath[0] ? ws->errPath : engTempDir(tempFolder);
+    // Never the working folder, which may be read-only: an unset err_path or tmp_path means the
+    // user's own folder in the temporary folder.
+    char runFolder[ENG_PATH_LEN];
+    std::string prefix = ws->errPath[0] ? ws->errPath : engRunFilesDir(runFolder);
     if (prefix.back() != '/') prefix += '/';
     prefix += "orvex.";
     std::snprintf(ws->errorFile, sizeof ws->errorFile, "%s", prefix.c_str());
 
     if (ws->tmpPath[0] == '\0')
-        engTempDir(ws->tmpPath);
+        engRunFilesDir(ws->tmpPath);
     else
         engPathValidateFolder(ws->tmpPath);
     return 0;

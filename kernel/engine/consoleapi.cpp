@@ -192,7 +192,6 @@ int32_t consolePreReadConfig(const char* path, ConsolePreConfig* out) {
 void consolePathToNative(char* path) { pathToNative(path); }
 bool consolePathHasFolder(const char* path) { return pathHasDirectory(path) != 0; }
 int32_t consolePathMakeAbsolute(char* path) { return pathMakeAbsolute(path); }
-char* consoleTempDir(char* buffer) { return engTempDir(buffer); }
 char* consoleUserTempDir(char* buffer) { return engUserTempDir(buffer); }
 
 namespace {

@@ -83,10 +83,9 @@ void consolePathToNative(char* path);
 bool consolePathHasFolder(const char* path);
 // 0, or 1 for an invalid path or one longer than CONSOLE_PATH_ABS_MAX characters.
 int32_t consolePathMakeAbsolute(char* path);
-// The temporary folder (TEMP, TMPDIR, /tmp) into a buffer of ORVEX_PATH_LEN bytes.
-char* consoleTempDir(char* buffer);
-// The user's own folder in it for the files of runs (engUserTempDir); null (buffer "") where
-// there is none that is private.
+// The user's own folder in the temporary folder (TEMP, TMPDIR, /tmp) for the files of runs
+// (engUserTempDir) into a buffer of ORVEX_PATH_LEN bytes; null (buffer "") where there is none
+// that is private.
 char* consoleUserTempDir(char* buffer);
 // Removes from dir this user's files named prefix and a process id, nothing after it, whose
 // process has ended and which nothing changed for minAgeSeconds (the batch logs of ended runs).

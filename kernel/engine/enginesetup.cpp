@@ -110,9 +110,8 @@ void engDeleteUsedFileList(Workspace* ws) {
 }
 
 extern "C" int32_t ORVEX_GlobalInit(void) {
-    char temp[ENG_PATH_LEN];
-    engTempDir(temp);
-    engLogSetDefaults(temp);
+    char runFolder[ENG_PATH_LEN];
+    engLogSetDefaults(engRunFilesDir(runFolder));
     // The global mutexes are static objects and the slots thread_local: nothing to create.
     ORVEX_SetOutputHook(engStdoutHook);
     ORVEX_SetErrorOutputHook(engStderrHook);
@@ -153,6 +152,8 @@ extern "C" int32_t ORVEX_GetInputString(char* buffer, int32_t size) { return eng
 extern "C" int32_t ORVEX_SetHome(const char* name) { return engSetHome(name, 1); }
 
 extern "C" char* ORVEX_GetHome(char* buffer) { return buffer ? engCopyHome(buffer) : nullptr; }
+
+extern "C" char* ORVEX_GetRunFilesFolder(char* buffer) { return buffer ? engRunFilesDir(buffer) : nullptr; }
 
 extern "C" int32_t ORVEX_SetHomeVarName(const char* name) {
     if (!name) name = "";

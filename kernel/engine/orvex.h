@@ -129,6 +129,11 @@ char* ORVEX_GetHomeVarName(char* buffer);
 void ORVEX_SetWorkspaceName(WorkspaceHandle* wh, const char* name);
 char* ORVEX_GetWorkspaceName(WorkspaceHandle* wh, char* buffer);
 
+// The folder of the files of runs (logs, scratch files, sockets), ending in '/': the user's own
+// folder "orvex-<user id>" (mode 0700) in the temporary folder, else the temporary folder itself;
+// buffer of ORVEX_PATH_LEN bytes.
+char* ORVEX_GetRunFilesFolder(char* buffer);
+
 // Small entry points.
 double ORVEX_MissingValue(void);
 int32_t ORVEX_IsMissing(double x);

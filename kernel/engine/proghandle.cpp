@@ -268,7 +268,7 @@ extern "C" ProgramHandle* ORVEX_CompileStringAsFile(WorkspaceHandle* wh, const c
                                                     int32_t noGlobalAssign) {
     // Created exclusively (mode 0600): the name is never handed out before the file exists.
     char dir[ENG_PATH_LEN];
-    engTempDir(dir);
+    engRunFilesDir(dir);
     char name[PROG_NAME_LEN];
     int n = snprintf(name, sizeof name, "%s%s%sXXXXXX", dir, (*dir && dir[strlen(dir) - 1] == '/') ? "" : "/",
                      TEMP_PREFIX);

@@ -192,7 +192,7 @@ BridgeSession::~BridgeSession() {
 int32_t CreatePipes(BridgeSession& s) {
     bridgeReportEnter(s.report, HOST_STEP_DEPTH, "CreatePipes");
     char temp[ENG_PATH_LEN];
-    std::string folder = std::string(engTempDir(temp)) + SOCKET_FOLDER_PREFIX + "XXXXXX";
+    std::string folder = std::string(engRunFilesDir(temp)) + SOCKET_FOLDER_PREFIX + "XXXXXX";
     if (!mkdtemp(folder.data())) return stepFail(s, 1, "ERROR: CreateSndPipe() failure 1\n"); // mode 0700
     s.folder = folder;
     s.toBrgPath = folder + "/" + BRG_PIPE_TO_BRG;

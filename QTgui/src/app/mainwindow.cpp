@@ -154,7 +154,7 @@ MainWindow::~MainWindow()
     coreImpl = nullptr;
 }
 
-// "--debug" anywhere switches every level on, into "orvex.log" in the temporary folder.
+// "--debug" anywhere switches every level on, into "orvex.log" in the folder of the files of runs.
 void MainWindow::setUpLogging()
 {
     Logger& logger = Logger::instance();
@@ -162,7 +162,7 @@ void MainWindow::setUpLogging()
     if (!arguments.contains(QStringLiteral("--debug")))
         return;
     logger.enableAllLevels();
-    const QString path = QDir(QDir::tempPath()).filePath(QLatin1String(DEBUG_LOG_NAME));
+    const QString path = QDir(runFilesFolder()).filePath(QLatin1String(DEBUG_LOG_NAME));
     if (!logger.addBasicFileLoggerEngine(QStringLiteral("orvex"), path))
         std::fprintf(stderr, "%s\n", qPrintable(mainTr("Cannot open the diagnostic log %1").arg(path)));
 }

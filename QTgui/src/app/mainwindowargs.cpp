@@ -6,6 +6,7 @@
 #include "app/runarguments.h"
 #include "command/commandpage.h"
 #include "command/ovprogramoutput.h"
+#include "common/guiutils.h"
 #include "common/logger.h"
 #include "editor/page/editorwindow.h"
 #include "execution/commandaction.h"
@@ -68,7 +69,7 @@ void MainWindow::applyRunPlan(const RunArgumentPlan& plan)
     if (!plan.batch)
         executor->clearFlag(CommandAction::BatchMode);
     reportRefusedLogs(plan.refusedLogs);
-    const QString log = runArgumentsLogFile(plan, QDir::tempPath(), QCoreApplication::applicationPid());
+    const QString log = runArgumentsLogFile(plan, runFilesFolder(), QCoreApplication::applicationPid());
     if (!log.isEmpty())
         ORVEX_SetLogFile(log.toLocal8Bit().constData(), plan.emptyLog ? "w" : "a+");
     executor->batchLogFile = log;

@@ -44,7 +44,8 @@ bool runArgumentIsProgramFile(const QString& name);
 RunArgumentPlan planRunArguments(QStringList& args, const QString& startDir, const RunFileResolver& resolve);
 
 // The engine log of a batch run with a requested log: the named file, else "orvex.log" followed
-// by the process id in the temporary folder; empty when no log applies.
+// by the process id in the folder tempDir (the folder of the files of runs); empty when no log
+// applies.
 QString runArgumentsLogFile(const RunArgumentPlan& plan, const QString& tempDir, qint64 pid);
 
 // The elements after the first one equal to marker, up to the next beginning with ":".

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 
 namespace {
@@ -47,6 +48,12 @@ QString codecNameFromLabel(const QString& label)
     if (name.startsWith(QLatin1Char('[')) && tagEnd >= 0)
         name.remove(0, tagEnd + 2);
     return name;
+}
+
+QString runFilesFolder()
+{
+    char folder[ORVEX_PATH_LEN];
+    return QFile::decodeName(ORVEX_GetRunFilesFolder(folder));
 }
 
 QString orvexTitle() { return QStringLiteral("ORVEX %1").arg(ORVEX_RELEASE_MAJOR); }

@@ -31,6 +31,10 @@ QFont generalSystemFont();
 // and the character after it.
 QString codecNameFromLabel(const QString& label);
 
+// The folder of the files of runs (logs, viewer sockets, scratch files) with a trailing '/': the
+// user's own folder in the temporary folder, else the temporary folder itself.
+QString runFilesFolder();
+
 // "ORVEX 25": the title of the desktop's message boxes.
 QString orvexTitle();
 

@@ -511,7 +511,7 @@ QString CommandAction::temporaryFolder()
         if (debugSession && uidebugGetTempPath(debugSession, path) == 0 && path[0])
             tempFolder = PreferencesData::instance().toUnicode(path);
         else
-            tempFolder = QDir::tempPath();
+            tempFolder = runFilesFolder();
         if (!tempFolder.endsWith(QLatin1Char('/')) && !tempFolder.endsWith(QLatin1Char('\\')))
             tempFolder += QLatin1Char('/');
     }

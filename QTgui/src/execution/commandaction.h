@@ -84,8 +84,9 @@ public:
     static void showNotification(const QString& text);
     static bool openDocumentText(const QString& fileName, QByteArray& text);
     static void clearMenuActions(QWidget* menu);
-    // Removes the socket files of viewer servers in the temporary folder that nobody listens on
-    // any more: what a killed program left. Called before the server listens.
+    // Removes the socket files of viewer servers in the folder of the files of runs
+    // (runFilesFolder) that nobody listens on any more: what a killed program left. Called before
+    // the server listens there.
     static void removeEndedViewerServers();
 
     int startInterpreter();

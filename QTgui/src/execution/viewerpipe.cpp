@@ -83,7 +83,7 @@ void CommandAction::installViewerHook() { ORVEX_SetViewerHook(viewerHook); }
 // A file bound within the last minute may be a server between its bind and its listen: kept.
 void CommandAction::removeEndedViewerServers()
 {
-    const QDir temp(QDir::tempPath());
+    const QDir temp(runFilesFolder());
     const QStringList names = temp.entryList({QLatin1String(VIEWER_SERVER_PREFIX) + QLatin1Char('*')}, QDir::System);
     const time_t bornBefore = std::time(nullptr) - ENDED_SERVER_MIN_AGE_S;
     for (const QString& name : names) {
@@ -110,8 +110,9 @@ void CommandAction::openViewerServer()
 {
     removeEndedViewerServers();
     viewerServer->setSocketOptions(QLocalServer::UserAccessOption);
+    const QString folder = runFilesFolder();
     do {
-        viewerServerName = QLatin1String(VIEWER_SERVER_PREFIX) + unguessableTail();
+        viewerServerName = folder + QLatin1String(VIEWER_SERVER_PREFIX) + unguessableTail();
     } while (!viewerServer->listen(viewerServerName));
 }
 

@@ -63,7 +63,9 @@ void writeWholeFile(const std::string& path, const std::string& text) {
     out << text;
 }
 
-std::string engineLogPath() { return tempDir + "mteng." + std::to_string(getpid()) + ".log"; }
+std::string engineLogPath() {
+    return tempDir + "orvex-" + std::to_string(geteuid()) + "/mteng." + std::to_string(getpid()) + ".log";
+}
 
 std::string takeHookErrors() {
     std::string s;

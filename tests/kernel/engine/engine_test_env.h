@@ -10,7 +10,7 @@ std::string makeTestFolder(const char* tag);
 // The whole text of a file, or "" when it cannot be read.
 std::string readWholeFile(const std::string& path);
 void writeWholeFile(const std::string& path, const std::string& text);
-// Path of this process's engine log in the private temporary folder.
+// Path of this process's engine log in the user's own folder of the private temporary folder.
 std::string engineLogPath();
 // Errors written to the error-output hook of the calling thread since the last call.
 std::string takeHookErrors();

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/errortable.h"
@@ -117,6 +118,36 @@ TEST(EngineSetup, TempDirOrderAndMissingFolderFallsBackToCurrent) {
     unsetenv("TMPDIR");
     EXPECT_EQ(std::string(engTempDir(buf)), "/tmp/");
     setenv("TMPDIR", saved.c_str(), 1);
+}
+
+// The user's own folder is made private once and never nested in itself; a link of its name is
+// refused, and the files of runs then go to the temporary folder itself, said once.
+TEST(EngineSetup, UserFolderOfRunFiles) {
+    const std::string temp = makeTestFolder("runfiles");
+    const std::string name = "orvex-" + std::to_string(geteuid());
+    char own[ENG_PATH_LEN], again[ENG_PATH_LEN];
+    ASSERT_NE(engUserTempDir(own, temp.c_str()), nullptr);
+    EXPECT_EQ(std::string(own), temp + name + "/");
+    struct stat st{};
+    ASSERT_EQ(lstat(own, &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_NE(engUserTempDir(again, own), nullptr);
+    EXPECT_STREQ(again, own);
+
+    const std::string hostile = makeTestFolder("hostile");
+    const std::string elsewhere = makeTestFolder("elsewhere");
+    ASSERT_EQ(symlink(elsewhere.c_str(), (hostile + name).c_str()), 0);
+    EXPECT_EQ(engUserTempDir(own, hostile.c_str()), nullptr);
+    EXPECT_STREQ(own, "");
+    const std::string saved = std::getenv("TMPDIR");
+    setenv("TMPDIR", hostile.c_str(), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(std::string(engRunFilesDir(own)), hostile);
+    EXPECT_EQ(std::string(engRunFilesDir(again)), hostile);
+    const std::string said = testing::internal::GetCapturedStderr();
+    setenv("TMPDIR", saved.c_str(), 1);
+    EXPECT_EQ(said, "Warning: " + hostile + name + " is not a private folder of this user; run files go to " +
+                        hostile + "\n");
 }
 
 TEST(EngineSetup, MissingValueAndConstants) {

@@ -119,11 +119,36 @@ TEST_F(WorkspaceFixture, SerialNumbersAndErrorFiles) {
     EXPECT_EQ(b->body->ws->serial, a->body->ws->serial + 1);
     std::string ea = a->body->ws->errorFile, eb = b->body->ws->errorFile;
     EXPECT_NE(ea, eb);
-    char temp[ENG_PATH_LEN];
-    EXPECT_EQ(ea.rfind(std::string(engTempDir(temp)) + "orvex.", 0), 0u) << ea << ": in the temporary folder";
+    char own[ENG_PATH_LEN];
+    ASSERT_NE(engUserTempDir(own), nullptr);
+    EXPECT_EQ(ea.rfind(std::string(own) + "orvex.", 0), 0u) << ea << ": in the user's own temporary folder";
     EXPECT_EQ(ea.substr(ea.size() - 4), ".err");
     ORVEX_FreeWorkspace(a);
     ORVEX_FreeWorkspace(b);
+}
+
+// Unset err_path and tmp_path mean the user's own folder in the temporary folder; configured
+// folders stay as the user set them, without a folder of their own below.
+TEST_F(WorkspaceFixture, ErrorFileAndScratchFolderDefaultToTheUsersOwnFolder) {
+    char own[ENG_PATH_LEN];
+    ASSERT_NE(engUserTempDir(own), nullptr);
+    const std::string errDir = makeTestFolder("errdir"), tmpDir = makeTestFolder("tmpdir");
+    struct Case {
+        std::string settings, errorPrefix, tmpPath;
+    } cases[] = {
+        {"err_path =\ntmp_path =\n", std::string(own) + "orvex.", own},
+        {"err_path = " + errDir + "\ntmp_path = " + tmpDir + "\n", errDir + "orvex.", tmpDir},
+    };
+    for (const Case& c : cases) {
+        std::string folder = makeTestFolder("cfgdir");
+        writeWholeFile(folder + "orvex.cfg", c.settings);
+        setenv("ORVEX25_CFG", folder.c_str(), 1);
+        WorkspaceHandle* wh = ORVEX_CreateWorkspace("w");
+        ASSERT_NE(wh, nullptr) << c.settings;
+        EXPECT_EQ(std::string(wh->body->ws->errorFile).rfind(c.errorPrefix, 0), 0u) << wh->body->ws->errorFile;
+        EXPECT_EQ(std::string(wh->body->ws->tmpPath), c.tmpPath);
+        ORVEX_FreeWorkspace(wh);
+    }
 }
 
 TEST_F(WorkspaceFixture, SerialNumbersUniqueAcrossThreads) {

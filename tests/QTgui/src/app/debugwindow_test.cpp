@@ -38,6 +38,8 @@
 #include <functional>
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int WAIT_MS = 60000; // a start or a step on a loaded machine
@@ -162,7 +164,8 @@ TEST_F(DebugWindowTest, AFileThatDoesNotCompileStillReturnsToTheEditMode)
     EXPECT_EQ(Core::ModeManager::currentModeId(), Core::Id("Edit"));
     EXPECT_EQ(listed(QStringLiteral(ORVEX_TEST_HOME)), inHome) << "no error file in the home folder";
     EXPECT_EQ(listed(QDir::currentPath()), inCurrent);
-    EXPECT_FALSE(listed(scratch->path()).isEmpty()) << "the error file is in the temporary folder";
+    const QString own = QStringLiteral("%1/orvex-%2").arg(scratch->path()).arg(geteuid());
+    EXPECT_FALSE(listed(own).isEmpty()) << "the error file is in the user's own temporary folder";
     EXPECT_TRUE(waitFor([] { return CommandAction::instance()->mode() == OrvexIdle; }));
 }
 

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int RUN_MS = 120000; // a whole start, run and shutdown on a loaded machine
@@ -98,6 +100,8 @@ protected:
         env.insert("XDG_CONFIG_HOME", folder.filePath("config"));
         env.insert("XDG_DATA_HOME", folder.filePath("data")); // the help page's copy of the help
         env.insert("TMPDIR", folder.filePath("tmp"));
+        env.remove("TEMP"); // TEMP would come first
+
         env.insert("ORVEXHOME25", homeFolder.isEmpty() ? QString(ORVEX_TEST_HOME) : homeFolder);
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(folder.path());
@@ -145,12 +149,18 @@ protected:
         return std::make_unique<QSettings>(folder.filePath("config/Tarnex Systems/ORVEX.conf"), QSettings::IniFormat);
     }
 
+    // The user's own folder of the files of runs in the temporary folder.
+    QString runFiles(const QString& name) const
+    {
+        return folder.filePath(QStringLiteral("tmp/orvex-%1/").arg(geteuid()) + name);
+    }
+
     QTemporaryDir folder{scratchTemplate()};
     QString homeFolder; // the home folder when not the build tree's
 };
 
-// The file runs after the start-up file, the log is "orvex.log" and the process id, and the
-// program ends after the last queued command. Without "--debug" there are no diagnostic lines,
+// The file runs after the start-up file, the log is "orvex.log" and the process id in the user's
+// own folder of the temporary folder, and the program ends after the last queued command. Without "--debug" there are no diagnostic lines,
 // neither on standard error nor in a diagnostic log.
 TEST_F(OrvexProgram, BatchRunOfAFileWithTheDefaultLog)
 {
@@ -159,9 +169,10 @@ TEST_F(OrvexProgram, BatchRunOfAFileWithTheDefaultLog)
     QByteArray out, err;
     ASSERT_EQ(run({"prog.src", "-bL"}, &pid, &out, &err), 0);
     EXPECT_TRUE(read(folder.filePath("ran.txt")).contains("yes"));
-    const QByteArray log = read(folder.filePath("tmp/orvex.log") + QString::number(pid));
+    const QByteArray log = read(runFiles("orvex.log") + QString::number(pid));
     EXPECT_TRUE(log.contains("Starting system logging")) << log.constData();
-    EXPECT_FALSE(QFile::exists(folder.filePath("tmp/orvex.log")));
+    EXPECT_FALSE(QFile::exists(runFiles("orvex.log")));
+    EXPECT_EQ(QDir(folder.filePath("tmp")).entryList(QDir::Files), QStringList()) << "a run file beside the own folder";
     for (const char* diagnostic : {"orvex.execution", "BreakpadQt"}) {
         EXPECT_FALSE(err.contains(diagnostic)) << err.constData();
         EXPECT_FALSE(log.contains(diagnostic)) << log.constData();
@@ -261,16 +272,18 @@ TEST_F(OrvexProgram, TheWorkingFolderIsTheLaunchFolderWhenTheConfigurationSaysCw
 TEST_F(OrvexProgram, DebugWritesTheDiagnosticLog)
 {
     ASSERT_EQ(run({"--debug", "-b", "-e", "x = 1;"}), 0);
-    const QByteArray log = read(folder.filePath("tmp/orvex.log"));
+    const QByteArray log = read(runFiles("orvex.log"));
     EXPECT_TRUE(log.contains("In MainWindow::closeEvent. Proceeding with shutdown.")) << log.constData();
     EXPECT_TRUE(log.contains("All pages closed during shutdown"));
 }
 
-// A symbolic link in the temporary folder never receives the diagnostic log.
+// A symbolic link in the user's own folder never receives the diagnostic log.
 TEST_F(OrvexProgram, DebugLogNeverFollowsALink)
 {
     const QString target = write("target.txt", "kept\n");
-    ASSERT_TRUE(QFile::link(target, folder.filePath("tmp/orvex.log")));
+    ASSERT_TRUE(QDir().mkpath(runFiles(QString())));
+    ASSERT_TRUE(QFile::setPermissions(runFiles(QString()), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(QFile::link(target, runFiles("orvex.log")));
     ASSERT_EQ(run({"--debug", "-b", "-e", "x = 1;"}), 0);
     EXPECT_EQ(read(target), QByteArray("kept\n"));
 }

@@ -1,6 +1,7 @@
 // The viewer pipe, with a stand-in viewer that records its arguments and the messages it gets.
 #include "execution_fixture.h"
 
+#include "common/guiutils.h"
 #include "engine/orvex.h"
 
 #include <QDir>
@@ -117,6 +118,8 @@ TEST_F(ViewerPipe, TheRawGreetingIsAccepted)
 
 TEST_F(ViewerPipe, AConnectionNoViewerStartWaitsForIsRefused)
 {
+    // The server's socket lies in the user's own folder of the files of runs.
+    EXPECT_EQ(QFileInfo(executor()->serverName()).absolutePath() + QLatin1Char('/'), runFilesFolder());
     QLocalSocket stranger;
     stranger.connectToServer(executor()->serverName());
     ASSERT_TRUE(stranger.waitForConnected(5000));
@@ -180,31 +183,41 @@ int socketFile(const QString& path, bool listens, int age)
     return -1;
 }
 
+// Only the user's own folder of the temporary folder is looked at: another program's files beside
+// it are never listed.
 TEST(ViewerServers, OnlyTheSocketsThatNoServerListensOnAnyMoreAreRemoved)
 {
     QTemporaryDir temp;
-    const bool hadTemp = qEnvironmentVariableIsSet("TMPDIR");
-    const QByteArray savedTemp = qgetenv("TMPDIR");
+    const bool hadTemp = qEnvironmentVariableIsSet("TMPDIR"), hadTEMP = qEnvironmentVariableIsSet("TEMP");
+    const QByteArray savedTemp = qgetenv("TMPDIR"), savedTEMP = qgetenv("TEMP");
     qputenv("TMPDIR", temp.path().toLocal8Bit());
-    const QString left = temp.filePath(QStringLiteral("orvex_viewer_left"));
-    const QString young = temp.filePath(QStringLiteral("orvex_viewer_young")); // maybe between bind and listen
-    const QString live = temp.filePath(QStringLiteral("orvex_viewer_live"));
-    const QString other = temp.filePath(QStringLiteral("other_left"));
-    const QString file = temp.filePath(QStringLiteral("orvex_viewer_file"));
+    qunsetenv("TEMP");
+    const QDir own(temp.filePath(QStringLiteral("orvex-%1").arg(geteuid())));
+    ASSERT_TRUE(QDir().mkpath(own.path()));
+    ASSERT_TRUE(QFile::setPermissions(own.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString left = own.filePath(QStringLiteral("orvex_viewer_left"));
+    const QString young = own.filePath(QStringLiteral("orvex_viewer_young")); // maybe between bind and listen
+    const QString live = own.filePath(QStringLiteral("orvex_viewer_live"));
+    const QString other = own.filePath(QStringLiteral("other_left"));
+    const QString file = own.filePath(QStringLiteral("orvex_viewer_file"));
+    const QString beside = temp.filePath(QStringLiteral("orvex_viewer_beside"));
     socketFile(left, false, 3600);
     socketFile(young, false, 0);
     socketFile(other, false, 3600);
+    socketFile(beside, false, 3600);
     const int server = socketFile(live, true, 3600);
     QFile(file).open(QIODevice::WriteOnly);
     CommandAction::removeEndedViewerServers();
     EXPECT_FALSE(QFileInfo::exists(left));
-    for (const QString& kept : {young, live, other, file})
+    for (const QString& kept : {young, live, other, file, beside})
         EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
     close(server);
     if (hadTemp)
         qputenv("TMPDIR", savedTemp);
     else
         qunsetenv("TMPDIR");
+    if (hadTEMP)
+        qputenv("TEMP", savedTEMP);
 }
 
 } // namespace

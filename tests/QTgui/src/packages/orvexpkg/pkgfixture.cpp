@@ -97,11 +97,11 @@ RunResult runProgram(const QString& program, const QStringList& args, const QPro
     r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
     r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    const QString log = QStringLiteral("mteng.%1.log").arg(pid);
     if (r.status == -1)
         return r; // a killed run had no chance to remove its temporary files
     // The user's own folder of run files stays; what is in it is checked as the folder's own.
     const QString userDir = QStringLiteral("orvex-%1").arg(getuid());
+    const QString log = userDir + QStringLiteral("/mteng.%1.log").arg(pid);
     const auto left = [](const QString& dir) {
         return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     };
