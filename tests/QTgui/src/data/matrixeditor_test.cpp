@@ -109,6 +109,26 @@ TEST_F(DataPage, FourGroupsListDataSymbolsWithControlVariablesCollapsed)
     EXPECT_TRUE(page->symbolList().contains("st.a?5"));
 }
 
+TEST_F(DataPage, DataframesHaveTheirGroupAndTheSelectionOutlivesACommand)
+{
+    ASSERT_TRUE(execute("df = asdf(ones(2, 2), \"a\" $| \"b\");"));
+    EXPECT_EQ(page->groupItem(MatrixEditor::DataframeGroup)->text(0), "Dataframe");
+    EXPECT_EQ(childPaths(MatrixEditor::DataframeGroup), QStringList{"df"});
+    EXPECT_FALSE(childPaths(MatrixEditor::NumericGroup).contains("df"));
+    EXPECT_TRUE(childPaths(MatrixEditor::NumericGroup).contains("x"));
+
+    SymbolTreeWidget* tree = page->symbolTreeWidget();
+    ASSERT_TRUE(tree->selectItem(QStringLiteral("df")));
+    ASSERT_TRUE(execute("z1 = 1;"));
+    EXPECT_EQ(SymbolTreeWidget::itemPath(tree->currentItem()), "df");
+    ASSERT_EQ(tree->selectedItems().size(), 1);
+    EXPECT_EQ(SymbolTreeWidget::itemPath(tree->selectedItems().first()), "df");
+
+    tree->selectItem(page->groupItem(MatrixEditor::StringGroup));
+    ASSERT_TRUE(execute("z1 = 2;"));
+    EXPECT_EQ(tree->currentItem(), page->groupItem(MatrixEditor::StringGroup));
+}
+
 TEST_F(DataPage, OpensByNameMemberPathAndIndexAndRefusesUnknownNames)
 {
     page->openSymbol("a b", false);
