@@ -61,3 +61,24 @@ QWidget* dialogParent()
     QWidget* active = QApplication::activeWindow();
     return active && active->isVisible() ? active : main;
 }
+
+namespace {
+
+QString& lastFileDialogFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+} // namespace
+
+QString fileDialogFolder()
+{
+    const QString& last = lastFileDialogFolder();
+    return last.isEmpty() ? QDir::currentPath() : last;
+}
+
+void rememberFileDialogChoice(const QString& file)
+{
+    if (!file.isEmpty()) lastFileDialogFolder() = QFileInfo(file).absolutePath();
+}

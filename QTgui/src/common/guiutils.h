@@ -38,3 +38,9 @@ QString orvexTitle();
 // shown now, else the main window when it is shown, else the active window; so that the box
 // stays above what opened it.
 QWidget* dialogParent();
+
+// The folder a file dialog of the pages starts in: the folder of the last file chosen in one of them,
+// before any choice the working folder.
+QString fileDialogFolder();
+// Notes the folder of a file chosen in a file dialog; an empty name (a cancelled dialog) changes nothing.
+void rememberFileDialogChoice(const QString& file);

@@ -367,8 +367,10 @@ void MatrixEditor::importFile(QString file)
     }
     if (file.isEmpty()) {
         static QString selectedFilter; // the next dialog starts with the filter chosen last
-        file = QFileDialog::getOpenFileName(dialogParent(), tr("Import Data"), QString(), importFileFilter(), &selectedFilter);
+        file = QFileDialog::getOpenFileName(dialogParent(), tr("Import Data"), fileDialogFolder(), importFileFilter(),
+                                            &selectedFilter);
         if (file.isEmpty()) return;
+        rememberFileDialogChoice(file);
     }
     QDialog* dialog = createImportDialog(file);
     if (!dialog) {
