@@ -505,7 +505,7 @@ void MainWindow::changeFontPreferences()
 {
     bool ok = false;
     const QFont current = commandWindowFont();
-    const QFont font = QFontDialog::getFont(&ok, current, this, QString(), QFontDialog::MonospacedFonts);
+    const QFont font = QFontDialog::getFont(&ok, fontWithFaceStyle(current), this, QString(), QFontDialog::MonospacedFonts);
     if (ok)
         applyFont(font);
 }

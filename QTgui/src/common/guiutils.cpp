@@ -82,3 +82,18 @@ void rememberFileDialogChoice(const QString& file)
 {
     if (!file.isEmpty()) lastFileDialogFolder() = QFileInfo(file).absolutePath();
 }
+
+QFont fontWithFaceStyle(const QFont& font)
+{
+    if (!font.styleName().isEmpty()) return font;
+    const QFontDatabase fonts;
+    const QString family = font.family();
+    for (const QString& style : fonts.styles(family))
+        if (fonts.font(family, style, qMax(font.pointSize(), 1)).style() == font.style() &&
+            fonts.weight(family, style) == font.weight()) { // an oblique face is not reported as italic
+            QFont named(font);
+            named.setStyleName(style);
+            return named;
+        }
+    return font;
+}

@@ -39,6 +39,10 @@ QString orvexTitle();
 // stays above what opened it.
 QWidget* dialogParent();
 
+// The font named by the style of its face (upright, italic or oblique, of its weight), so that a font
+// dialog preselects that style; a font that names its style, or whose face is not found, as given.
+QFont fontWithFaceStyle(const QFont& font);
+
 // The folder a file dialog of the pages starts in: the folder of the last file chosen in one of them,
 // before any choice the working folder.
 QString fileDialogFolder();

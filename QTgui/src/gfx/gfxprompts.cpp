@@ -26,6 +26,6 @@ GfxPrompts GfxPrompts::standard() {
     p.color = [](QWidget* parent, const QColor& initial) {
         return QColorDialog::getColor(initial, parent, QObject::tr("Select Color"), QColorDialog::ShowAlphaChannel);
     };
-    p.font = [](bool* ok, const QFont& initial) { return QFontDialog::getFont(ok, initial, dialogParent(), QString()); };
+    p.font = [](bool* ok, const QFont& initial) { return QFontDialog::getFont(ok, fontWithFaceStyle(initial), dialogParent(), QString()); };
     return p;
 }

@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <Qsci/qscilexer.h>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -38,6 +40,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -163,6 +167,31 @@ TEST_F(MainWindowTest, TheWindowIsActiveAtStartAndTypedKeysReachTheCommandWindow
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor([] { return output()->text().contains(QLatin1String("861")); }, WAIT_MS));
     EXPECT_TRUE(waitIdle());
+}
+
+// The font dialog opens on the regular face of an upright font, not on the first style its family lists.
+TEST_F(MainWindowTest, FontDialogPreselectsTheStyleOfTheCurrentFace)
+{
+    QsciLexer* lexer = output()->lexer();
+    ASSERT_NE(lexer, nullptr);
+    const QFont before = lexer->font(0);
+    QFont mono(QStringLiteral("DejaVu Sans Mono"), 10);
+    if (!QFontDatabase().styles(mono.family()).contains(QStringLiteral("Oblique")))
+        GTEST_SKIP() << "no DejaVu Sans Mono with an oblique face";
+    lexer->setFont(mono, 0);
+    QString style;
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, &style] {
+        auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        style = dialog->currentFont().styleName();
+        dialog->reject();
+        timer->deleteLater();
+    });
+    timer->start(10);
+    window->changeFontPreferences();
+    lexer->setFont(before, 0);
+    EXPECT_EQ(style, "Book");
 }
 
 TEST_F(MainWindowTest, ShowsTitleModesInPriorityOrderAndBanner)
