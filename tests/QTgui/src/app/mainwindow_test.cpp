@@ -12,6 +12,7 @@
 #include "command/commandpage.h"
 #include "command/ovprogramoutput.h"
 #include "container/graphicscontainer.h"
+#include "engine/orvex.h"
 #include "execution/commandaction.h"
 #include "gfx/gfxpage.h"
 #include "gfx/gfxprompts.h"
@@ -45,6 +46,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocalSocket>
 #include <QMessageBox>
@@ -241,6 +243,24 @@ TEST_F(MainWindowTest, TypedCommandShowsItsOutput)
     QTest::keyClick(output(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([] { return output()->text().contains(QLatin1String("42")); }, WAIT_MS));
     EXPECT_TRUE(waitIdle());
+}
+
+// Ctrl+Pause as X delivers it (the keysym Break, no Qt key code) stops an endless loop typed in the
+// command window.
+TEST_F(MainWindowTest, CtrlBreakFromXStopsALoopTypedInTheCommandWindow)
+{
+    Core::ModeManager::switchToMode(Core::Id("Command"));
+    QApplication::setActiveWindow(window);
+    output()->setFocus();
+    QTest::keyClicks(output(), QStringLiteral("do while 1; endo;"));
+    QTest::keyClick(output(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([] { return CommandAction::instance()->mode() != OrvexIdle; }, WAIT_MS));
+    constexpr quint32 breakKeysym = 0xff6b;
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::ControlModifier, 0, breakKeysym, 0);
+    QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : output(), &press);
+    const bool stopped = waitIdle();
+    if (!stopped) ORVEX_StopAll(); // the next tests need an idle interpreter
+    EXPECT_TRUE(stopped);
 }
 
 // A failing command (an import program's loader call) shows its error text in the command page's
