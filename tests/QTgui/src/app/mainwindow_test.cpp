@@ -234,13 +234,19 @@ TEST_F(MainWindowTest, TheEditModeShowsTheProjectFoldersAboveTheLibraryTool)
     Core::ModeManager::switchToMode(Core::Id("Command"));
 }
 
-TEST_F(MainWindowTest, TypedCommandShowsItsOutput)
+// Types a line into the command window of the Command page and presses Return.
+static void typeCommand(const QString& line)
 {
     Core::ModeManager::switchToMode(Core::Id("Command"));
     QApplication::setActiveWindow(window);
     output()->setFocus();
-    QTest::keyClicks(output(), QStringLiteral("print 6*7;"));
+    QTest::keyClicks(output(), line);
     QTest::keyClick(output(), Qt::Key_Return);
+}
+
+TEST_F(MainWindowTest, TypedCommandShowsItsOutput)
+{
+    typeCommand(QStringLiteral("print 6*7;"));
     ASSERT_TRUE(QTest::qWaitFor([] { return output()->text().contains(QLatin1String("42")); }, WAIT_MS));
     EXPECT_TRUE(waitIdle());
 }
@@ -249,11 +255,7 @@ TEST_F(MainWindowTest, TypedCommandShowsItsOutput)
 // command window.
 TEST_F(MainWindowTest, CtrlBreakFromXStopsALoopTypedInTheCommandWindow)
 {
-    Core::ModeManager::switchToMode(Core::Id("Command"));
-    QApplication::setActiveWindow(window);
-    output()->setFocus();
-    QTest::keyClicks(output(), QStringLiteral("do while 1; endo;"));
-    QTest::keyClick(output(), Qt::Key_Return);
+    typeCommand(QStringLiteral("do while 1; endo;"));
     ASSERT_TRUE(QTest::qWaitFor([] { return CommandAction::instance()->mode() != OrvexIdle; }, WAIT_MS));
     constexpr quint32 breakKeysym = 0xff6b;
     QKeyEvent press(QEvent::KeyPress, 0, Qt::ControlModifier, 0, breakKeysym, 0);
