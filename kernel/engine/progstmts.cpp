@@ -111,8 +111,11 @@ int32_t stmt_compile(VmContext& ctx, int32_t top) {
     char source[NAME_BUF], output[NAME_BUF] = "";
     argName(source, &ctx.stack[base + 1]);
     if (argc == 2) argName(output, &ctx.stack[base + 2]);
-    if (!findFileOnPath(ws->srcPath, source))
-        return StackWhackError(ws, ctx.stack, ctx.freed, top, ERR_FILE_NOT_FOUND);
+    if (!findFileOnPath(ws->srcPath, source)) {
+        StackWhack(ws, ctx.stack, ctx.freed, top);
+        report(st, ERR_FILE_NOT_FOUND, source);
+        return VM_REPORTED;
+    }
     releaseArgs(ws, ctx.stack, base, top);
     if (extensionIs(source, OCG_EXT)) {
         report(st, ERR_FILE_ALREADY_COMPILED, source);
@@ -170,7 +173,10 @@ int32_t stmt_run(VmContext& ctx, int32_t top) {
                       int32_t(st->srcLine), &st->errorCounter, ERR_KIND_ERROR);
         return VM_REPORTED;
     }
-    if (!sourceFileExists(ws, name)) return vmErr(ERR_FILE_NOT_FOUND);
+    if (!sourceFileExists(ws, name)) {
+        report(st, ERR_FILE_NOT_FOUND, name);
+        return VM_REPORTED;
+    }
 
     if (separate) {
         int32_t err = 0;

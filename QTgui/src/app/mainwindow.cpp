@@ -50,11 +50,14 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QGestureRecognizer>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <functional>
 
 #include <cstring>
 #include <memory>
@@ -73,6 +76,31 @@ constexpr int WORKDIR_BUTTON_WIDTH = 30;
 const char* const DEBUG_LOG_NAME = "orvex.log";
 
 QString mainTr(const char* text) { return QCoreApplication::translate("MainWindow", text); }
+
+// X gives Ctrl+Pause the keysym Break, for which Qt has no key code, so no shortcut sees it: such a
+// press anywhere in the program stops the program as the Ctrl+Pause shortcut does.
+class BreakKeyFilter : public QObject
+{
+public:
+    BreakKeyFilter(std::function<void()> stop, QObject* parent) : QObject(parent), stop_(std::move(stop)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            if (key->key() == 0 && key->nativeVirtualKey() == BREAK_KEYSYM &&
+                (key->modifiers() & Qt::ControlModifier)) {
+                stop_();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static constexpr quint32 BREAK_KEYSYM = 0xff6b; // XK_Break
+    std::function<void()> stop_;
+};
 
 // The font of style 0 of the command window's lexer (the editor's own font without a lexer).
 QFont commandWindowFont()
@@ -117,6 +145,7 @@ MainWindow::MainWindow(const QStringList& args, QWidget* parent) : QMainWindow(p
     connect(executor, &CommandAction::updateAllErrors, this, &MainWindow::updateOrvexPageErrorList);
     connect(executor, &CommandAction::foundExistingRunFile, this, &MainWindow::addFileToActionList);
     connect(executor, &CommandAction::workingDirChanged, this, [this](const QString& folder) { setWorkingDirectory(folder); });
+    qApp->installEventFilter(new BreakKeyFilter([this] { stopProgram(); }, this));
 
     actionManager = new Core::ActionManager(this);
     if (!Utils::currentTheme())
@@ -517,7 +546,7 @@ void MainWindow::changeFontPreferences()
 {
     bool ok = false;
     const QFont current = commandWindowFont();
-    const QFont font = QFontDialog::getFont(&ok, current, this, QString(), QFontDialog::MonospacedFonts);
+    const QFont font = QFontDialog::getFont(&ok, fontWithFaceStyle(current), this, QString(), QFontDialog::MonospacedFonts);
     if (ok)
         applyFont(font);
 }

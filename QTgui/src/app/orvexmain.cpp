@@ -97,7 +97,7 @@ StartOptions mainStartOptions(int argc, char** argv)
 QString mainReleaseFeed(bool developFeed)
 {
     return QLatin1String(RELEASE_FEED_HOST)
-           + QStringLiteral("%1/updates/win/orvex/%2/appcast.xml")
+           + QStringLiteral("%1/updates/linux/orvex/%2/appcast.xml")
                  .arg(developFeed ? QStringLiteral("/develop") : QString())
                  .arg(ORVEX_VERSION_MAJOR);
 }

@@ -68,3 +68,39 @@ QWidget* dialogParent()
     QWidget* active = QApplication::activeWindow();
     return active && active->isVisible() ? active : main;
 }
+
+namespace {
+
+QString& lastFileDialogFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+} // namespace
+
+QString fileDialogFolder()
+{
+    const QString& last = lastFileDialogFolder();
+    return last.isEmpty() ? QDir::currentPath() : last;
+}
+
+void rememberFileDialogChoice(const QString& file)
+{
+    if (!file.isEmpty()) lastFileDialogFolder() = QFileInfo(file).absolutePath();
+}
+
+QFont fontWithFaceStyle(const QFont& font)
+{
+    if (!font.styleName().isEmpty()) return font;
+    const QFontDatabase fonts;
+    const QString family = font.family();
+    for (const QString& style : fonts.styles(family))
+        if (fonts.font(family, style, qMax(font.pointSize(), 1)).style() == font.style() &&
+            fonts.weight(family, style) == font.weight()) { // an oblique face is not reported as italic
+            QFont named(font);
+            named.setStyleName(style);
+            return named;
+        }
+    return font;
+}

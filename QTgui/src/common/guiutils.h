@@ -42,3 +42,13 @@ QString orvexTitle();
 // shown now, else the main window when it is shown, else the active window; so that the box
 // stays above what opened it.
 QWidget* dialogParent();
+
+// The font named by the style of its face (upright, italic or oblique, of its weight), so that a font
+// dialog preselects that style; a font that names its style, or whose face is not found, as given.
+QFont fontWithFaceStyle(const QFont& font);
+
+// The folder a file dialog of the pages starts in: the folder of the last file chosen in one of them,
+// before any choice the working folder.
+QString fileDialogFolder();
+// Notes the folder of a file chosen in a file dialog; an empty name (a cancelled dialog) changes nothing.
+void rememberFileDialogChoice(const QString& file);

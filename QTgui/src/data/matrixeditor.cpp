@@ -89,6 +89,7 @@ void MatrixEditor::buildSymbolDock()
     dock->setObjectName(QStringLiteral("symbolDock"));
     symbolTree = new SymbolTreeWidget;
     addGroupItem(tr("Numeric"), NumericGroup);
+    addGroupItem(tr("Dataframe"), DataframeGroup);
     addGroupItem(tr("String"), StringGroup);
     addGroupItem(tr("Structure"), StructureGroup);
     addGroupItem(tr("Control Var"), ControlGroup);
@@ -124,6 +125,9 @@ int MatrixEditor::groupOf(const QString& name, int type)
 
 void MatrixEditor::populateSymbolTree()
 {
+    QTreeWidgetItem* current = symbolTree->currentItem();
+    const QString currentPath = SymbolTreeWidget::itemPath(current);
+    const int currentGroup = groupItems.key(current, -1);
     for (QTreeWidgetItem* group : groupItems)
         while (group->childCount() > 0) symbolTree->removeItem(group->child(0));
     const SymbolContext context = desktopSymbolContext();
@@ -138,18 +142,23 @@ void MatrixEditor::populateSymbolTree()
         if (uidebugSymbolInfo(context.session, i, buffer, &kind, &rows, &cols, &nonZeros, &complex, &empty) != 0)
             continue;
         const QString name = QString::fromLatin1(buffer);
-        const int group = groupOf(name, kind);
+        int group = groupOf(name, kind);
         if (group < 0) continue;
         entries << completionEntry(name, kind);
         if (isStructType(uint32_t(kind))) structures.insert(structTypeNameOfGlobal(context, i), name);
-        if (QTreeWidgetItem* item = symbolTree->createSymbolItem(name, name.startsWith(QLatin1Char('_'))))
+        if (QTreeWidgetItem* item = symbolTree->createSymbolItem(name, name.startsWith(QLatin1Char('_')))) {
+            if (group == NumericGroup && SymbolTreeWidget::itemIsDataframe(item)) group = DataframeGroup;
             groupItems.value(group)->addChild(item);
+        }
     }
     symbols = entries + structMemberCompletions(structures, nullptr);
     if (auto* commands = registeredObject<CommandPage>())
         commands->programOutput()->refreshCompletionWords(symbols, OVLibUtil::instance()->completionWords());
     symbolTree->resizeColumnToContents(0);
     symbolTree->restoreExpansion();
+    // The selection stays where the user left it, on a symbol or on a group.
+    if (currentPath.isEmpty() || !symbolTree->selectItem(currentPath))
+        if (QTreeWidgetItem* group = groupItems.value(currentGroup)) symbolTree->selectItem(group);
     reloadSymbols();
 }
 
@@ -358,8 +367,10 @@ void MatrixEditor::importFile(QString file)
     }
     if (file.isEmpty()) {
         static QString selectedFilter; // the next dialog starts with the filter chosen last
-        file = QFileDialog::getOpenFileName(dialogParent(), tr("Import Data"), QString(), importFileFilter(), &selectedFilter);
+        file = QFileDialog::getOpenFileName(dialogParent(), tr("Import Data"), fileDialogFolder(), importFileFilter(),
+                                            &selectedFilter);
         if (file.isEmpty()) return;
+        rememberFileDialogChoice(file);
     }
     QDialog* dialog = createImportDialog(file);
     if (!dialog) {

@@ -22,7 +22,7 @@ class MatrixEditor : public TabbedPage, public DataPageInterface
     Q_OBJECT
     Q_INTERFACES(DataPageInterface)
 public:
-    enum Group { NumericGroup = 0, StringGroup = 1, StructureGroup = 2, ControlGroup = 3 };
+    enum Group { NumericGroup = 0, StringGroup = 1, StructureGroup = 2, ControlGroup = 3, DataframeGroup = 4 };
     static constexpr int ImportDataAction = 47, EditSymbolAction = 48;
 
     explicit MatrixEditor(QWidget* mainWindow);

@@ -79,6 +79,7 @@ QTreeWidgetItem* SymbolTreeWidget::createSymbolItem(const QString& path, bool ap
     }
     setItemPath(item, path);
     setItemType(item, int(record->type));
+    item->setData(0, DataframeRole, record->dataframe);
     if (isStructType(record->type)) {
         int32_t local = 0, member = 0;
         QString name = path;
@@ -147,7 +148,11 @@ QTreeWidgetItem* SymbolTreeWidget::firstLeafItem(QTreeWidgetItem* under) const
 
 bool SymbolTreeWidget::selectItem(const QString& path, QTreeWidgetItem* under)
 {
-    QTreeWidgetItem* item = findItem(path, under);
+    return selectItem(findItem(path, under));
+}
+
+bool SymbolTreeWidget::selectItem(QTreeWidgetItem* item)
+{
     if (!item) return false;
     const bool blocked = blockSignals(true);
     clearSelection();
@@ -194,6 +199,11 @@ QString SymbolTreeWidget::itemPath(const QTreeWidgetItem* item)
 }
 
 int SymbolTreeWidget::itemType(const QTreeWidgetItem* item) { return item ? item->data(0, TypeRole).toInt() : 0; }
+
+bool SymbolTreeWidget::itemIsDataframe(const QTreeWidgetItem* item)
+{
+    return item && item->data(0, DataframeRole).toBool();
+}
 
 void SymbolTreeWidget::setItemPath(QTreeWidgetItem* item, const QString& path)
 {

@@ -16,6 +16,7 @@ class SymbolTreeWidget : public QTreeWidget
 public:
     static constexpr int PathRole = Qt::UserRole;
     static constexpr int TypeRole = Qt::UserRole + 1;
+    static constexpr int DataframeRole = Qt::UserRole + 2;
 
     explicit SymbolTreeWidget(QWidget* parent = nullptr);
 
@@ -26,6 +27,8 @@ public:
     QTreeWidgetItem* findItem(const QString& path, QTreeWidgetItem* under = nullptr) const;
     QTreeWidgetItem* firstLeafItem(QTreeWidgetItem* under = nullptr) const;
     bool selectItem(const QString& path, QTreeWidgetItem* under = nullptr);
+    // Makes item the only selected and the current item, its parents expanded.
+    bool selectItem(QTreeWidgetItem* item);
     QTreeWidgetItem* lastLeafItem() const;
     // Empties the tree; the expansion memory stays.
     void clearItems();
@@ -34,6 +37,7 @@ public:
 
     static QString itemPath(const QTreeWidgetItem* item);
     static int itemType(const QTreeWidgetItem* item);
+    static bool itemIsDataframe(const QTreeWidgetItem* item);
     static void setItemPath(QTreeWidgetItem* item, const QString& path);
     static void setItemType(QTreeWidgetItem* item, int type);
     bool isExpandedPath(const QString& path) const { return expandedPaths.contains(path); }

@@ -41,9 +41,7 @@ constexpr int GRAPHICS_MODE_PRIORITY = 75;   // after the data mode
 const char* const PLACEHOLDER_TEXT = QT_TRANSLATE_NOOP(
     "GfxPage",
     "<div style='color:#909090; font-size:14px' align='center'><p style='font-size:20px'>Open a graph</p><hr>"
-    "<ul style='text-align:left'><li>File &gt; Open Graph</li><li>Run graph examples<br>"
-    "<code>&nbsp;&nbsp;run plotar2.e</code><br><code>&nbsp;&nbsp;run randomwalk.e</code><br>"
-    "<code>&nbsp;&nbsp;run plotbar.e</code></li></ul>"
+    "<ul style='text-align:left'><li>File &gt; Open Graph</li></ul>"
     "<p>Can't find 'Graph Settings' widget? Select from View menu</p></div>");
 
 // The graph types the page shows: 1 to 3, 6 to 8, 10 to 16 and 20 to 30.

@@ -99,7 +99,7 @@ QStringList GraphFileActions::exportFilters(bool is3D) {
 QString GraphFileActions::exportFileName(bool is3D) {
     const QStringList filters = exportFilters(is3D);
     QString selected = filters.first();
-    QString name = prompts_.saveFileName(page_.window(), tr("Save As"), QDir::currentPath(), filters.join(";;"), &selected);
+    QString name = prompts_.saveFileName(page_.window(), tr("Save As"), fileDialogFolder(), filters.join(";;"), &selected);
     if (name.isEmpty()) return QString();
     const int dot = name.lastIndexOf('.');
     QString extension = dot < 0 ? QString() : name.mid(dot + 1);
@@ -155,7 +155,7 @@ void GraphFileActions::saveActiveGraphFile() {
         return;
     }
     QString selected;
-    QString name = prompts_.saveFileName(page_.window(), tr("Save Graph"), QString(), tr(GRAPH_FILTER), &selected);
+    QString name = prompts_.saveFileName(page_.window(), tr("Save Graph"), fileDialogFolder(), tr(GRAPH_FILTER), &selected);
     if (name.isEmpty()) return;
     if (QFileInfo(name).suffix().isEmpty()) name += '.' + PLOT_SUFFIX;
     const QString error = container->saveToPlot(nativeFilePath(name));
@@ -176,7 +176,7 @@ GraphicsContainer* GraphFileActions::loadGraphFile(const QString& fileName) {
 
 void GraphFileActions::loadGraphFromFile(const QString& fileName) {
     const QStringList names = fileName.isEmpty()
-                                  ? prompts_.openFileNames(page_.window(), tr("Load ORVEX Graph"), QString(), tr(GRAPH_FILTER))
+                                  ? prompts_.openFileNames(page_.window(), tr("Load ORVEX Graph"), fileDialogFolder(), tr(GRAPH_FILTER))
                                   : QStringList{fileName};
     GraphicsContainer* last = nullptr;
     for (const QString& name : names) {

@@ -233,7 +233,7 @@ void OrvexPreferences::chooseFont()
     if (!label)
         return;
     bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, label->font(), nullptr, QString());
+    const QFont font = QFontDialog::getFont(&ok, fontWithFaceStyle(label->font()), nullptr, QString());
     if (!ok)
         return;
     label->setFont(font);

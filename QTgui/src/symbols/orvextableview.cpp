@@ -204,7 +204,11 @@ void OrvexTableView::currentChanged(const QModelIndex& current, const QModelInde
 {
     closePersistentEditor(previous);
     const QVariant value = current.data(Qt::EditRole);
-    const QString text = tableModel->isTextValue() ? value.toString() : QString::number(value.toDouble(), 'g', 15);
+    QString text;
+    if (tableModel->columnType(sourceIndex(current).column()) == COLTYPE_DATE)
+        text = current.data(OrvexTableModel::CopyTextRole).toString(); // the date in the column's format
+    else
+        text = tableModel->isTextValue() ? value.toString() : QString::number(value.toDouble(), 'g', 15);
     emit showStatusMessage(QStringLiteral("[%1]").arg(text));
     QTableView::currentChanged(current, previous);
 }

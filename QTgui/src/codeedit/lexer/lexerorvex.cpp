@@ -201,3 +201,8 @@ LinePreprocState LexerORVEX::preprocStateAt(int line) const
 {
     return line > 0 && size_t(line) < lineStates_.size() ? lineStates_[size_t(line)] : LinePreprocState{};
 }
+
+int LexerORVEX::commentDepthAt(int line) const
+{
+    return line > 0 && size_t(line) < commentDepths_.size() ? commentDepths_[size_t(line)] : 0;
+}

@@ -117,6 +117,7 @@ public:
     const OptionsORVEX& options() const { return options_; }
     const std::vector<PreprocDefinition>& definitionHistory() const { return history_; }
     LinePreprocState preprocStateAt(int line) const;
+    int commentDepthAt(int line) const;
 
 private:
     void buildWordSet();
@@ -126,6 +127,7 @@ private:
     bool caseSensitive_;
     LexCharSet wordSet_{true}, wordStartSet_{true};
     std::vector<LinePreprocState> lineStates_;
+    std::vector<int> commentDepths_; // open block comments at the start of each line
     std::vector<PreprocDefinition> history_;
     LexWordList lists_[WordListCount];
     PreprocSymbols startDefinitions_;

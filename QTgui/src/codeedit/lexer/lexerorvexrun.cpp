@@ -45,6 +45,7 @@ struct LexRunORVEX {
     bool definitionsChanged = false;
     bool includeFlag = false, directiveText = false, docBrace = false;
     int styleBeforeTaskMarker = 0, styleBeforeDocKeyword = 0;
+    int commentDepth = 0; // block comments nest, as the compiler reads them
 
     LexRunORVEX(LexerORVEX& lexer, LexDocument& d, LexPosition start, LexPosition length, int initStyle)
         : lx(lexer), doc(d), sc(d, start, length, initStyle), lineCurrent(d.lineFromPosition(start))
@@ -61,6 +62,8 @@ struct LexRunORVEX {
         if (lineCurrent < 0) return;
         if (lx.lineStates_.size() <= size_t(lineCurrent)) lx.lineStates_.resize(size_t(lineCurrent) + 1);
         lx.lineStates_[size_t(lineCurrent)] = preproc;
+        if (lx.commentDepths_.size() <= size_t(lineCurrent)) lx.commentDepths_.resize(size_t(lineCurrent) + 1);
+        lx.commentDepths_[size_t(lineCurrent)] = commentDepth;
     }
     void advanceLine()
     {
@@ -101,6 +104,7 @@ void LexRunORVEX::begin(int initStyle)
         continuation = endPrevious > 0 && doc.at(endPrevious - 1) == '\\';
     }
     preproc = lx.preprocStateAt(lineCurrent);
+    commentDepth = s == Comment || s == CommentDoc ? std::max(1, lx.commentDepthAt(lineCurrent)) : 0;
     replayDefinitions();
     rawTerminator = lx.rawTerminators_.valueAt(lineCurrent - 1);
     rawNew = LexSparseState(lineCurrent);
@@ -178,9 +182,15 @@ void LexRunORVEX::exitRule()
     switch (base()) {
     case Comment:
     case CommentDoc:
-        if (sc.match('*', '/')) {
+        if (sc.match('/', '*')) {
+            ++commentDepth;
+            sc.forward(); // the '*' cannot close the inner comment
+        } else if (sc.match('*', '/')) {
             sc.forward();
-            forwardSetState(Default);
+            if (--commentDepth <= 0) {
+                commentDepth = 0;
+                forwardSetState(Default);
+            }
         } else if (base() == Comment) {
             taskMarker(Comment);
         } else if ((sc.ch == '@' || sc.ch == '\\') && (lexIsSpace(sc.chPrev) || sc.chPrev == '*') &&
@@ -389,6 +399,7 @@ void LexRunORVEX::entryRule()
         setState(Identifier);
     } else if (sc.match('/', '*')) {
         setState(sc.match("/**") || sc.match("/*!") ? CommentDoc : Comment);
+        commentDepth = 1;
         sc.forward(); // the '*' cannot close the comment
     } else if (sc.match('/', '/')) {
         setState((sc.match("///") && !sc.match("////")) || sc.match("//!") ? CommentLineDoc : CommentLine);

@@ -28,6 +28,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -349,9 +350,15 @@ bool SourceDocument::maybeSave()
     }
 }
 
+// A new document is offered under its name in the dialogs' folder, a saved one where it is.
 QString SourceDocument::askSaveName()
 {
-    return QFileDialog::getSaveFileName(this, tr("Save As"), d->path, QString::fromLatin1(SaveFilter));
+    const QString start = d->isNew || !QFileInfo(d->path).isAbsolute()
+                              ? QDir(fileDialogFolder()).filePath(QFileInfo(d->path).fileName())
+                              : d->path;
+    const QString name = QFileDialog::getSaveFileName(this, tr("Save As"), start, QString::fromLatin1(SaveFilter));
+    rememberFileDialogChoice(name);
+    return name;
 }
 
 bool SourceDocument::save()

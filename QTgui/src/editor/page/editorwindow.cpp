@@ -279,13 +279,13 @@ QString EditorWindow::openDialogFolder() const
     if (behavior == PreferencesData::OpenCurrentWorkingDir)
         return QDir::currentPath();
     if (behavior != PreferencesData::OpenCurrentFileDir)
-        return QString();
+        return fileDialogFolder();
     SourceDocument* document = activeDocument(true);
     if (!document || document->path().isEmpty())
-        return lastOpenFolder_;
+        return fileDialogFolder();
     const bool undockedActive = !winPage->parent() && winPage->isActiveWindow();
     const bool currentPage = Core::ModeManager::instance() && Core::ModeManager::currentModeId() == contextId();
-    return undockedActive != currentPage ? QFileInfo(document->path()).absolutePath() : lastOpenFolder_;
+    return undockedActive != currentPage ? QFileInfo(document->path()).absolutePath() : fileDialogFolder();
 }
 
 SourceWindow* EditorWindow::open(const QString& fName, bool focusChange)
@@ -323,7 +323,7 @@ SourceWindow* EditorWindow::open(const QStringList& fList, bool focusChange)
             if (focusChange)
                 setActiveDocumentFocus(window);
             markupFile(window);
-            lastOpenFolder_ = QFileInfo(name).absolutePath();
+            rememberFileDialogChoice(name);
             open.insert(documentFile(window->primaryDocument()), window);
             processPendingEvents(); // user input waits: no slot of the page runs again mid-open
         }

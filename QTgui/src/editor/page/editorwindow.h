@@ -79,7 +79,6 @@ public:
     QMenu* bookmarkMenu() const { return bookmarkMenu_; }
     const NavigationHistory& navigationHistory() const { return history; }
     QList<LineMarker> lineMarkersOf(const QString& file) const { return lineMarkers.values(file); }
-    QString lastOpenFolder() const { return lastOpenFolder_; }
     bool debugLayout() const { return debugLayout_; }
     EditorDebuggerInterface* debugger() const;
 
@@ -233,7 +232,6 @@ private:
     QStatusBar* statusBar_ = nullptr;
     QMultiHash<QString, LineMarker> lineMarkers; // file name as reported; newest first per file
     QFont pageFont;
-    QString lastOpenFolder_;
     bool debugLayout_ = false;
     int markSyncPaused = 0; // loads and reloads replace the text, and with it every marker
     QPointer<QObject> debuggerPage;

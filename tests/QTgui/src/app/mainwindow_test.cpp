@@ -15,6 +15,7 @@
 #include "data/matrixeditor.h"
 #include "debug/debugpage.h"
 #include "editor/page/editorwindow.h"
+#include "engine/orvex.h"
 #include "execution/commandaction.h"
 #include "execution/hostinterfaces.h"
 #include "gfx/gfxpage.h"
@@ -38,6 +39,8 @@
 
 #include <gtest/gtest.h>
 
+#include <Qsci/qscilexer.h>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -46,9 +49,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocalSocket>
 #include <QMessageBox>
@@ -174,6 +180,31 @@ TEST_F(MainWindowTest, TheWindowIsActiveAtStartAndTypedKeysReachTheCommandWindow
     EXPECT_TRUE(waitIdle());
 }
 
+// The font dialog opens on the regular face of an upright font, not on the first style its family lists.
+TEST_F(MainWindowTest, FontDialogPreselectsTheStyleOfTheCurrentFace)
+{
+    QsciLexer* lexer = output()->lexer();
+    ASSERT_NE(lexer, nullptr);
+    const QFont before = lexer->font(0);
+    QFont mono(QStringLiteral("DejaVu Sans Mono"), 10);
+    if (!QFontDatabase().styles(mono.family()).contains(QStringLiteral("Oblique")))
+        GTEST_SKIP() << "no DejaVu Sans Mono with an oblique face";
+    lexer->setFont(mono, 0);
+    QString style;
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, &style] {
+        auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        style = dialog->currentFont().styleName();
+        dialog->reject();
+        timer->deleteLater();
+    });
+    timer->start(10);
+    window->changeFontPreferences();
+    lexer->setFont(before, 0);
+    EXPECT_EQ(style, "Book");
+}
+
 TEST_F(MainWindowTest, ShowsTitleModesInPriorityOrderAndBanner)
 {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("ORVEX 25"));
@@ -212,15 +243,35 @@ TEST_F(MainWindowTest, TheEditModeShowsTheProjectFoldersAboveTheLibraryTool)
     Core::ModeManager::switchToMode(Core::Id("Command"));
 }
 
-TEST_F(MainWindowTest, TypedCommandShowsItsOutput)
+// Types a line into the command window of the Command page and presses Return.
+static void typeCommand(const QString& line)
 {
     Core::ModeManager::switchToMode(Core::Id("Command"));
     QApplication::setActiveWindow(window);
     output()->setFocus();
-    QTest::keyClicks(output(), QStringLiteral("print 6*7;"));
+    QTest::keyClicks(output(), line);
     QTest::keyClick(output(), Qt::Key_Return);
+}
+
+TEST_F(MainWindowTest, TypedCommandShowsItsOutput)
+{
+    typeCommand(QStringLiteral("print 6*7;"));
     ASSERT_TRUE(QTest::qWaitFor([] { return output()->text().contains(QLatin1String("42")); }, WAIT_MS));
     EXPECT_TRUE(waitIdle());
+}
+
+// Ctrl+Pause as X delivers it (the keysym Break, no Qt key code) stops an endless loop typed in the
+// command window.
+TEST_F(MainWindowTest, CtrlBreakFromXStopsALoopTypedInTheCommandWindow)
+{
+    typeCommand(QStringLiteral("do while 1; endo;"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return CommandAction::instance()->mode() != OrvexIdle; }, WAIT_MS));
+    constexpr quint32 breakKeysym = 0xff6b;
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::ControlModifier, 0, breakKeysym, 0);
+    QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : output(), &press);
+    const bool stopped = waitIdle();
+    if (!stopped) ORVEX_StopAll(); // the next tests need an idle interpreter
+    EXPECT_TRUE(stopped);
 }
 
 // A failing command (an import program's loader call) shows its error text in the command page's

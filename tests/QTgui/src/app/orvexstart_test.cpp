@@ -43,8 +43,8 @@ TEST(OrvexStart, OptionsAreMatchedExactly)
 TEST(OrvexStart, ReleaseFeedsAndTheCheckerKeepTheAddress)
 {
     EXPECT_TRUE(mainReleaseFeed(false).startsWith("https://"));
-    EXPECT_TRUE(mainReleaseFeed(false).endsWith("/updates/win/orvex/25/appcast.xml"));
-    EXPECT_TRUE(mainReleaseFeed(true).endsWith("/develop/updates/win/orvex/25/appcast.xml"));
+    EXPECT_TRUE(mainReleaseFeed(false).endsWith("/updates/linux/orvex/25/appcast.xml"));
+    EXPECT_TRUE(mainReleaseFeed(true).endsWith("/develop/updates/linux/orvex/25/appcast.xml"));
     win_sparkle_set_appcast_url(mainReleaseFeed(true).toUtf8().constData());
     win_sparkle_init();
     EXPECT_EQ(updateCheckerFeedUrl(), mainReleaseFeed(true));

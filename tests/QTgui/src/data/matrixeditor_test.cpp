@@ -5,6 +5,13 @@
 #include "datapagefixture.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -107,6 +114,26 @@ TEST_F(DataPage, FourGroupsListDataSymbolsWithControlVariablesCollapsed)
     EXPECT_TRUE(page->groupItem(MatrixEditor::StringGroup)->isExpanded());
     EXPECT_TRUE(page->symbolList().contains("x?5"));
     EXPECT_TRUE(page->symbolList().contains("st.a?5"));
+}
+
+TEST_F(DataPage, DataframesHaveTheirGroupAndTheSelectionOutlivesACommand)
+{
+    ASSERT_TRUE(execute("df = asdf(ones(2, 2), \"a\" $| \"b\");"));
+    EXPECT_EQ(page->groupItem(MatrixEditor::DataframeGroup)->text(0), "Dataframe");
+    EXPECT_EQ(childPaths(MatrixEditor::DataframeGroup), QStringList{"df"});
+    EXPECT_FALSE(childPaths(MatrixEditor::NumericGroup).contains("df"));
+    EXPECT_TRUE(childPaths(MatrixEditor::NumericGroup).contains("x"));
+
+    SymbolTreeWidget* tree = page->symbolTreeWidget();
+    ASSERT_TRUE(tree->selectItem(QStringLiteral("df")));
+    ASSERT_TRUE(execute("z1 = 1;"));
+    EXPECT_EQ(SymbolTreeWidget::itemPath(tree->currentItem()), "df");
+    ASSERT_EQ(tree->selectedItems().size(), 1);
+    EXPECT_EQ(SymbolTreeWidget::itemPath(tree->selectedItems().first()), "df");
+
+    tree->selectItem(page->groupItem(MatrixEditor::StringGroup));
+    ASSERT_TRUE(execute("z1 = 2;"));
+    EXPECT_EQ(tree->currentItem(), page->groupItem(MatrixEditor::StringGroup));
 }
 
 TEST_F(DataPage, OpensByNameMemberPathAndIndexAndRefusesUnknownNames)
@@ -267,6 +294,56 @@ TEST_F(DataPage, ImportWithoutADialogFactoryRefusesTheFileAndUsesOneWhenRegister
     made->accept();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(made.isNull()); // a finished dialog deletes itself
+}
+
+// The next file dialog: the folder it shows, then the file chosen in it (none: cancelled).
+static void answerNextFileDialog(QString* folder, const QString& file)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, folder, file] {
+        QFileDialog* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) dialog = d;
+        if (!dialog) return;
+        *folder = dialog->directory().absolutePath();
+        if (file.isEmpty()) {
+            dialog->reject();
+        } else {
+            dialog->selectFile(file);
+            static_cast<QDialog*>(dialog)->accept();
+        }
+        timer->deleteLater();
+    });
+    timer->start(10);
+}
+
+TEST_F(DataPage, ImportStartsInTheWorkingFolderThenInTheFolderLastChosen)
+{
+    ASSERT_TRUE(idle());
+    QTemporaryDir working, other, stale;
+    // The folder Qt's dialogs remember from an earlier session does not decide.
+    QSettings(QSettings::UserScope, QStringLiteral("QtProject"))
+        .setValue(QStringLiteral("FileDialog/lastVisited"), QUrl::fromLocalFile(stale.path()));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(working.path()));
+    QString shown;
+    answerNextFileDialog(&shown, QString());
+    page->importFile(QString());
+    EXPECT_EQ(shown, QDir(working.path()).absolutePath());
+
+    QFile chosen(other.filePath("d.unknown"));
+    ASSERT_TRUE(chosen.open(QIODevice::WriteOnly));
+    chosen.close();
+    answerNextFileDialog(&shown, chosen.fileName());
+    QString box;
+    closeNextBox(&box); // no import dialog for the extension
+    page->importFile(QString());
+    EXPECT_EQ(box, "File extension not recognized. Please select a different file");
+    EXPECT_EQ(shown, QDir(working.path()).absolutePath()) << "a cancelled dialog leaves the start as it was";
+    answerNextFileDialog(&shown, QString());
+    page->importFile(QString());
+    EXPECT_EQ(shown, QDir(other.path()).absolutePath());
+    QDir::setCurrent(before);
 }
 
 TEST_F(DataPage, ToolBarShowsEditSymbolThenImportDataAndTheModeShowsThePage)

@@ -211,6 +211,42 @@ TEST_F(Margins, MarksFollowInsertedLinesAndKeepPassCounts)
     EXPECT_TRUE(marked(4, BreakpointMarker));
 }
 
+// A breakpoint and a run error on two lines of the shown editor: the error is not a second red dot.
+TEST_F(Margins, BreakpointAndErrorMarkersLookDifferent)
+{
+    open(QStringLiteral("m.src"), "a;\nb;\nc;\n");
+    doc->resize(400, 200);
+    doc->show();
+    doc->markerAdd(1, BreakpointMarker);
+    LineMarker error;
+    error.line = 2;
+    error.marker = MarkerRunError;
+    doc->addErrorMarker(error);
+    int left = 0, width = 0;
+    for (int m = 0, x = 0; m < doc->margins(); x += doc->marginWidth(m), ++m)
+        if (doc->marginMarkerMask(m) & (1 << BreakpointMarker)) {
+            left = x;
+            width = doc->marginWidth(m);
+        }
+    ASSERT_GT(width, 0);
+    const QImage shot = doc->grab().toImage();
+    const int height = doc->textHeight(0);
+    auto cell = [&](int line) {
+        const int top = int(doc->SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0, doc->positionFromLineIndex(line, 0)));
+        return shot.copy(left, top, width, height);
+    };
+    // Pixels lighter than the margin: the error marker's cross, which the breakpoint's dot has not.
+    const int margin = qGray(cell(3).pixel(width / 2, height / 2));
+    auto lightPixels = [&](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += qGray(image.pixel(x, y)) > margin + 16;
+        return n;
+    };
+    EXPECT_EQ(lightPixels(cell(1)), 0);
+    EXPECT_GE(lightPixels(cell(2)), 4);
+}
+
 TEST_F(Margins, RenamedFileKeepsItsLines)
 {
     open(QStringLiteral("old.src"), "a;\nb;\n");

@@ -153,6 +153,16 @@ TEST(GfxPageSettings, PlaceholderUntilSomethingIsShown) {
     EXPECT_NE(f.page->settingsTree()->findSettingItem(GfxWindow::TitleCaption, 0), nullptr);
 }
 
+// The empty page suggests no program that is not shipped.
+TEST(GfxPageSettings, EmptyPageNamesNoProgramToRun) {
+    GfxPageFixture f;
+    const QList<QLabel*> labels = f.page->findChildren<QLabel*>();
+    const auto empty = std::find_if(labels.begin(), labels.end(),
+                                    [](const QLabel* l) { return l->text().contains("Open a graph"); });
+    ASSERT_NE(empty, labels.end());
+    EXPECT_FALSE((*empty)->text().contains("run ")) << (*empty)->text().toStdString();
+}
+
 namespace {
 
 class FakeDebugPage : public QObject, public DebugPageInterface {

@@ -3,6 +3,7 @@
 // file versions and several files opened at once; the settings tree's values and changes on a
 // real graph. Not plotcore's drawing or file contents.
 #include "gfx/graphfileactions.h"
+#include "common/guiutils.h"
 #include "gfx/graphsettingsapply.h"
 #include "gfx/graphsettingsrows.h"
 
@@ -35,6 +36,7 @@ struct PageFixture {
     QStringList criticals, warnings;
     QString answer, answerFilter; // the save dialog's name and chosen filter
     QString offeredFilters;
+    QStringList offeredFolders; // the start folder of each dialog, in turn
     QStringList openAnswer;
     int modeSwitches = 0;
     std::unique_ptr<GraphFileActions> actions;
@@ -44,12 +46,17 @@ struct PageFixture {
         GfxPrompts prompts;
         prompts.critical = [this](QWidget*, const QString& t) { criticals << t; };
         prompts.warning = [this](QWidget*, const QString& t) { warnings << t; };
-        prompts.saveFileName = [this](QWidget*, const QString&, const QString&, const QString& filters, QString* chosen) {
+        prompts.saveFileName = [this](QWidget*, const QString&, const QString& folder, const QString& filters,
+                                      QString* chosen) {
+            offeredFolders << folder;
             offeredFilters = filters;
             if (!answerFilter.isEmpty()) *chosen = answerFilter;
             return answer;
         };
-        prompts.openFileNames = [this](QWidget*, const QString&, const QString&, const QString&) { return openAnswer; };
+        prompts.openFileNames = [this](QWidget*, const QString&, const QString& folder, const QString&) {
+            offeredFolders << folder;
+            return openAnswer;
+        };
         GraphFileActions::Page page;
         page.window = [] { return nullptr; };
         page.activeWidget = [this] { return active; };
@@ -181,6 +188,26 @@ TEST(GraphExport, FileNameFromTheDialog) {
         EXPECT_EQ(p.actions->exportFileName(false), "");
         EXPECT_EQ(p.criticals, QStringList{"Export format not supported."});
     }
+}
+
+// Export, Save Graph and Load Graph start in the working folder, then where a file was last chosen.
+TEST(GraphFileDialogs, StartInTheWorkingFolderThenTheFolderLastChosen) {
+    PageFixture p;
+    p.graphTab();
+    auto askAll = [&p] {
+        p.offeredFolders.clear();
+        p.actions->exportFileName(false);
+        p.actions->saveActiveGraphFile();
+        p.actions->loadGraphFromFile(QString());
+        return p.offeredFolders;
+    };
+    const QString working = QDir::currentPath();
+    EXPECT_EQ(askAll(), QStringList({working, working, working}));
+    QTemporaryDir other;
+    rememberFileDialogChoice(QDir(other.path()).filePath("data.csv"));
+    rememberFileDialogChoice(QString()); // a cancelled dialog
+    const QString chosen = QDir(other.path()).absolutePath();
+    EXPECT_EQ(askAll(), QStringList({chosen, chosen, chosen}));
 }
 
 TEST(GraphSave, NamesAndNoGraph) {

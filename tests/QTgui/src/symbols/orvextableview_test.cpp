@@ -154,6 +154,19 @@ TEST_F(TableView, UnchangedDatesAndLabelsMakeNoCommand) {
     EXPECT_EQ(run("print (f[1,1] == 2);"), "       1.0000000 \n");
 }
 
+TEST_F(TableView, StatusShowsADateCellAsTheColumnShowsIt) {
+    run("f = setcoltypes(asdf(1704412800 ~ 2.5, \"d\" $| \"x\"), \"date\" $| \"number\");");
+    show("f");
+    QSignalSpy status(view.get(), &OrvexTableView::showStatusMessage);
+    view->setCurrentIndex(proxy->index(0, 0));
+    view->setCurrentIndex(proxy->index(0, 1));
+    ASSERT_EQ(status.count(), 2);
+    const QString shown = proxy->index(0, 0).data(OrvexTableModel::CopyTextRole).toString();
+    EXPECT_TRUE(shown.startsWith("2024-01-05")) << shown.toStdString();
+    EXPECT_EQ(status.at(0).at(0).toString(), "[" + shown + "]");
+    EXPECT_EQ(status.at(1).at(0).toString(), "[2.5]");
+}
+
 TEST_F(TableView, ToolTipsShowOnlyForClippedCells) {
     run("s = 1 ~ 123456789.123456;");
     show("s");

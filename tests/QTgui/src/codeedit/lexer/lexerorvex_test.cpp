@@ -122,6 +122,8 @@ TEST(LexerOrvex, StyleRuns)
          {{"\"a", 6}, {"\\x41", 27}, {"g", 6}, {"\\n", 27}, {"\"", 6}},
          {{"lexer.orvex.escape.sequence", "1"}}},
         {"task marker in a comment", {{"// ", 2}, {"todo", 26}, {" later\n", 2}}, {}, {{5, "todo"}}},
+        {"block comments nest", {{"/* a /* b */ c */", 1}, {" ", 0}, {"x", 11}, {" ", 0}, {"/*/ d */", 1}}},
+        {"a documentation comment nests", {{"/** a /* b */ c */", 3}, {"x", 11}}},
         {"nesting beyond 31 is not tracked",
          {{repeated("#ifos2win\n", 32), 9}, {"#ifdos\n", 9}, {"x", 11}, {"\n", 0}}},
         {"surplus endif", {{"#endif\n", 9}, {"#ifdos\n", 9}, {"x", 11}, {"\n", 0}, {"#endif\n", 9}}},
@@ -250,8 +252,9 @@ const char* const layeredText = "#define A 1\n"
                                 "    s = \"open\n"
                                 "    still\";\n"
                                 "#else\n"
-                                "    /* block\n"
-                                "       comment */ y = 1e-5;\n"
+                                "    /* block /* nested\n"
+                                "       */ comment\n"
+                                "       */ y = 1e-5;\n"
                                 "#endif\n"
                                 "    @ at\n"
                                 "    comment @ retp(x);\n"
