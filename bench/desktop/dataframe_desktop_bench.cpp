@@ -36,9 +36,7 @@ constexpr int TORVEX_COMMANDS = 100; // extra -e runs in torvex, against a run w
 int main(int argc, char** argv)
 {
     QTemporaryDir scratch;
-    qputenv("XDG_CONFIG_HOME", scratch.filePath("config").toLocal8Bit());
-    qputenv("TMPDIR", scratch.path().toLocal8Bit());
-    qputenv("ORVEXHOME25", ORVEX_TEST_HOME);
+    desktopbench::useScratchFolders(scratch);
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("ORVEX bench"));
     QCoreApplication::setApplicationName(QStringLiteral("dataframe bench"));

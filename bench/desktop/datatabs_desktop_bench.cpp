@@ -45,9 +45,7 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 int main(int argc, char** argv)
 {
     QTemporaryDir scratch;
-    qputenv("XDG_CONFIG_HOME", scratch.filePath("config").toLocal8Bit());
-    qputenv("TMPDIR", scratch.path().toLocal8Bit());
-    qputenv("ORVEXHOME25", ORVEX_TEST_HOME);
+    desktopbench::useScratchFolders(scratch);
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("ORVEX bench"));
     QCoreApplication::setApplicationName(QStringLiteral("data tabs bench"));

@@ -5,6 +5,7 @@
 #include "execution/commandaction.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QTest>
 
@@ -19,6 +20,14 @@ constexpr int WAIT_MS = 600000;
 inline bool waitIdle()
 {
     return QTest::qWaitFor([] { return CommandAction::instance()->mode() == OrvexIdle; }, WAIT_MS);
+}
+
+// A private settings folder, temporary folder and home for the run; before the QApplication.
+inline void useScratchFolders(const QTemporaryDir& scratch)
+{
+    qputenv("XDG_CONFIG_HOME", scratch.filePath("config").toLocal8Bit());
+    qputenv("TMPDIR", scratch.path().toLocal8Bit());
+    qputenv("ORVEXHOME25", ORVEX_TEST_HOME);
 }
 
 inline double median(std::vector<double> v)
