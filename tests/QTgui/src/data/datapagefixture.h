@@ -67,7 +67,8 @@ protected:
             if (!box) return;
             *text = box->text();
             box->done(QMessageBox::Ok);
-            timer->deleteLater();
+            timer->stop(); // a deferred delete waits for a lower event loop: no second answer
+        timer->deleteLater();
         });
         timer->start(10);
     }
@@ -80,7 +81,8 @@ protected:
             auto* box = modal ? modal->findChild<QDialogButtonBox*>() : nullptr;
             if (!box || !box->button(which)) return;
             box->button(which)->click();
-            timer->deleteLater();
+            timer->stop(); // a deferred delete waits for a lower event loop: no second answer
+        timer->deleteLater();
         });
         timer->start(10);
     }

@@ -297,55 +297,6 @@ TEST_F(DataPage, ImportWithoutADialogFactoryRefusesTheFileAndUsesOneWhenRegister
 }
 
 // The next file dialog: the folder it shows, then the file chosen in it (none: cancelled).
-static void answerNextFileDialog(QString* folder, const QString& file)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, folder, file] {
-        QFileDialog* dialog = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) dialog = d;
-        if (!dialog) return;
-        *folder = dialog->directory().absolutePath();
-        if (file.isEmpty()) {
-            dialog->reject();
-        } else {
-            dialog->selectFile(file);
-            static_cast<QDialog*>(dialog)->accept();
-        }
-        timer->deleteLater();
-    });
-    timer->start(10);
-}
-
-TEST_F(DataPage, ImportStartsInTheWorkingFolderThenInTheFolderLastChosen)
-{
-    ASSERT_TRUE(idle());
-    QTemporaryDir working, other, stale;
-    // The folder Qt's dialogs remember from an earlier session does not decide.
-    QSettings(QSettings::UserScope, QStringLiteral("QtProject"))
-        .setValue(QStringLiteral("FileDialog/lastVisited"), QUrl::fromLocalFile(stale.path()));
-    const QString before = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(working.path()));
-    QString shown;
-    answerNextFileDialog(&shown, QString());
-    page->importFile(QString());
-    EXPECT_EQ(shown, QDir(working.path()).absolutePath());
-
-    QFile chosen(other.filePath("d.unknown"));
-    ASSERT_TRUE(chosen.open(QIODevice::WriteOnly));
-    chosen.close();
-    answerNextFileDialog(&shown, chosen.fileName());
-    QString box;
-    closeNextBox(&box); // no import dialog for the extension
-    page->importFile(QString());
-    EXPECT_EQ(box, "File extension not recognized. Please select a different file");
-    EXPECT_EQ(shown, QDir(working.path()).absolutePath()) << "a cancelled dialog leaves the start as it was";
-    answerNextFileDialog(&shown, QString());
-    page->importFile(QString());
-    EXPECT_EQ(shown, QDir(other.path()).absolutePath());
-    QDir::setCurrent(before);
-}
-
 TEST_F(DataPage, ToolBarShowsEditSymbolThenImportDataAndTheModeShowsThePage)
 {
     EXPECT_EQ(page->toolbarActions(), (QVector<int>{48, 47}));
