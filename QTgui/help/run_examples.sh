@@ -2,18 +2,27 @@
 # Runs the examples of one help group file through torvex, each the way a language test runs
 # (tests/lang/run_lang_test.sh: batch mode, a fresh folder under TEMP, standard output compared byte
 # for byte, no standard error, exit status 0), and names each failing example by its page and line.
-# With --fill, writes each example's actual output into its ```out block instead (check the diff).
-# Usage: run_examples.sh <helpgen> <torvex> <errortable.def> <group.md> [--fill]
+# With --fill, writes each example's actual output into its ```out block instead (check the diff);
+# with --shard K/N, checks only the examples K, K+N, K+2N, ... of the group (K from 1), so that
+# CTest can run a large group's examples side by side.
+# Usage: run_examples.sh <helpgen> <torvex> <errortable.def> <group.md> [--fill | --shard K/N]
 set -u
 HELPGEN=$1 TORVEX=$2 ERRORS=$3 GROUP=$4 MODE=${5:-check}
+SHARD=1 SHARDS=1
+if [ "$MODE" = --shard ]; then
+  SHARD=${6%/*} SHARDS=${6#*/} MODE=check
+fi
 export ORVEX_LANG_TRIM_BLANKS=1
 RUNNER=$(cd "$(dirname "$0")/../../tests/lang" && pwd)/run_lang_test.sh
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 "$HELPGEN" examples --errors "$ERRORS" --file "$GROUP" --out "$WORK/examples" || exit 1
 failed=0 count=0
+index=0
 for program in "$WORK"/examples/*.ovs; do
   [ -e "$program" ] || continue
+  index=$((index + 1))
+  [ $(((index - 1) % SHARDS + 1)) = "$SHARD" ] || continue
   name=$(basename "$program" .ovs)
   count=$((count + 1))
   if [ "$MODE" = --fill ]; then
@@ -36,5 +45,5 @@ done
 if [ "$MODE" = --fill ]; then
   "$HELPGEN" fill --errors "$ERRORS" --file "$GROUP" --actual "$WORK/examples" || exit 1
 fi
-echo "$(basename "$GROUP"): $count example(s), $failed failed"
+echo "$(basename "$GROUP") ($SHARD/$SHARDS): $count example(s), $failed failed"
 [ "$failed" = 0 ]
