@@ -16,6 +16,11 @@
 #include "hashpool/sorttables.h"
 #include "../operators/failingalloc.h"
 
+#if !ORVEX_MALLOC_HOOK
+static bool counting = false; // the sanitizer owns malloc: no block is counted
+static long live = 0;
+#endif
+
 namespace {
 
 double bitsToDouble(uint64_t b) { return std::bit_cast<double>(b); }

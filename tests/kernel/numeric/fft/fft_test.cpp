@@ -13,11 +13,12 @@
 #include "base/stoppoll.h"
 #include "numeric/fft/fft.h"
 
-#if !defined(__SANITIZE_ADDRESS__)
-// The largest block asked of malloc while `watchAllocations` is on (the sanitizer owns malloc).
-extern "C" void* __libc_malloc(size_t n);
+// The largest block asked of malloc while `watchAllocations` is on (not counted where the
+// sanitizer owns malloc).
 static std::atomic<bool> watchAllocations{false};
 static std::atomic<size_t> largestAllocation{0};
+#if !defined(__SANITIZE_ADDRESS__)
+extern "C" void* __libc_malloc(size_t n);
 extern "C" void* malloc(size_t n) {
     if (watchAllocations.load(std::memory_order_relaxed)) {
         size_t had = largestAllocation.load(std::memory_order_relaxed);
