@@ -294,9 +294,18 @@ extern "C" WorkspaceHandle* ORVEX_CreateWorkspace(const char* name) {
 
 namespace {
 
+// A leak-checked build frees everything at exit too: what the process's end would take back
+// whole is what its leak check reports.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool LEAVE_VALUES_AT_EXIT = false;
+#else
+constexpr bool LEAVE_VALUES_AT_EXIT = true;
+#endif
+
 // atExit: the values are not released one by one (the process's end takes its memory back whole).
 void freeWorkspace(WorkspaceHandle* wh, bool atExit) {
     if (!wh) return;
+    atExit = atExit && LEAVE_VALUES_AT_EXIT;
     if (engHoldsToken(wh)) { // the token's hold would outlive the lock
         engRecordBadHandle(ERR_LOCK_VIOLATION);
         return;

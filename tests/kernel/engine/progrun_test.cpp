@@ -310,8 +310,12 @@ TEST_F(ProgramRuns, AFreeAtExitClosesTheFilesAndLeavesTheValuesToTheProcess) {
         ASSERT_NE(wh, nullptr);
         EXPECT_EQ(readWholeFile(path), "kept") << (atExit ? "at exit" : "free");
         const size_t released = inUse - std::min(inUse, bytesInUse());
+#if !defined(__SANITIZE_ADDRESS__) // a leak-checked build frees everything at exit too
         if (atExit) EXPECT_LT(released, size_t(8000000));
         else EXPECT_GE(released, size_t(8000000));
+#else
+        (void)released;
+#endif
         unlink(path.c_str());
     }
 }
