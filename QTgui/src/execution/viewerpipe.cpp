@@ -21,6 +21,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -40,6 +41,7 @@ constexpr int RAW_GREETING_BYTES = 18;   // the greeting without its 32-bit leng
 const char* const GREETING = "ovs-accept-connect";
 const char* const VIEWER_SERVER_PREFIX = "orvex_viewer_";
 constexpr time_t ENDED_SERVER_MIN_AGE_S = 60; // a younger socket file is never taken for a left one
+constexpr int VIEWER_SERVER_ATTEMPTS = 8;         // fresh names tried while a name is taken
 
 
 // Drawn from the system's generator, so that another user cannot guess the name.
@@ -111,9 +113,18 @@ void CommandAction::openViewerServer()
     removeEndedViewerServers();
     viewerServer->setSocketOptions(QLocalServer::UserAccessOption);
     const QString folder = runFilesFolder();
-    do {
+    // A name taken is tried again with a new tail; any other failure (a folder whose path is too
+    // long for a socket, no right to create) will not go away by retrying.
+    for (int attempt = 0; attempt < VIEWER_SERVER_ATTEMPTS; ++attempt) {
         viewerServerName = folder + QLatin1String(VIEWER_SERVER_PREFIX) + unguessableTail();
-    } while (!viewerServer->listen(viewerServerName));
+        if (viewerServer->listen(viewerServerName))
+            return;
+        if (viewerServer->serverError() != QAbstractSocket::AddressInUseError)
+            break;
+    }
+    std::fprintf(stderr, "Warning: the graphics viewer cannot be reached: %s (%s)\n",
+                 viewerServer->errorString().toLocal8Bit().constData(), QFile::encodeName(viewerServerName).constData());
+    viewerServerName.clear();
 }
 
 // Only a connection that a viewer start is waiting for becomes the current one.

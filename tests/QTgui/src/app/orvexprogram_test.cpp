@@ -99,7 +99,7 @@ protected:
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("XDG_CONFIG_HOME", folder.filePath("config"));
         env.insert("XDG_DATA_HOME", folder.filePath("data")); // the help page's copy of the help
-        env.insert("TMPDIR", folder.filePath("tmp"));
+        env.insert("TMPDIR", tempFolder.isEmpty() ? folder.filePath("tmp") : tempFolder);
         env.remove("TEMP"); // TEMP would come first
 
         env.insert("ORVEXHOME25", homeFolder.isEmpty() ? QString(ORVEX_TEST_HOME) : homeFolder);
@@ -157,6 +157,7 @@ protected:
 
     QTemporaryDir folder{scratchTemplate()};
     QString homeFolder; // the home folder when not the build tree's
+    QString tempFolder; // TMPDIR when not the test folder's "tmp"
 };
 
 // The file runs after the start-up file, the log is "orvex.log" and the process id in the user's
@@ -189,6 +190,19 @@ TEST_F(OrvexProgram, ABatchRunPrintsTheProgramsOutputOnStandardOutput)
     EXPECT_GE(first, 0) << out.constData();
     EXPECT_LT(first, out.indexOf("second")) << out.constData();
     EXPECT_TRUE(out.contains("2")) << out.constData();
+}
+
+// A temporary folder whose path is too long for a socket name leaves the graphics viewer
+// unreachable, with a warning; the program still runs and ends.
+TEST_F(OrvexProgram, ATemporaryFolderTooLongForASocketStillLetsTheProgramRun)
+{
+    tempFolder = folder.filePath("tmp/" + QString(120, QLatin1Char('t')));
+    ASSERT_TRUE(QDir().mkpath(tempFolder));
+    write("show.ovs", "print \"ran\";\n");
+    QByteArray out, err;
+    ASSERT_EQ(run({"-b", "show.ovs"}, nullptr, &out, &err), 0) << err.constData();
+    EXPECT_TRUE(out.contains("ran")) << out.constData();
+    EXPECT_TRUE(err.contains("Warning: the graphics viewer cannot be reached")) << err.constData();
 }
 
 // A file the program left open and the output file are flushed and closed when the program ends.
