@@ -66,8 +66,9 @@ OrvexTableView::~OrvexTableView() { delete viewMenu; }
 
 QModelIndex OrvexTableView::sourceIndex(const QModelIndex& shownIndex) const
 {
-    auto* proxy = qobject_cast<QAbstractProxyModel*>(shownModel);
-    return proxy ? proxy->mapToSource(shownIndex) : shownIndex;
+    QModelIndex index = shownIndex;
+    while (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(index.model())) index = proxy->mapToSource(index);
+    return index;
 }
 
 void OrvexTableView::checkShape()

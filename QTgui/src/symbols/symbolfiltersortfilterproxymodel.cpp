@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QSortFilterProxyModel>
 
 #include <algorithm>
 
@@ -14,32 +15,66 @@ namespace {
 // A mask fails a row only where it has a byte for that row and the byte is 0.
 bool failsRow(const QByteArray& mask, int row) { return row >= 0 && row < mask.size() && mask.at(row) == 0; }
 
+// The table with the rows and columns its owner refuses taken out; no sorting.
+class HidingProxy : public QSortFilterProxyModel
+{
+public:
+    HidingProxy(const SymbolFilterSortFilterProxyModel* owner, QAbstractItemModel* table)
+        : QSortFilterProxyModel(nullptr), owner(owner)
+    {
+        setDynamicSortFilter(false); // the owner filters again where new elements can hide rows
+        setSourceModel(table);
+    }
+    using QSortFilterProxyModel::invalidateFilter;
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex&) const override { return owner->acceptsRow(row); }
+    bool filterAcceptsColumn(int column, const QModelIndex&) const override { return owner->acceptsColumn(column); }
+
+private:
+    const SymbolFilterSortFilterProxyModel* owner;
+};
+
 } // namespace
 
 SymbolFilterSortFilterProxyModel::SymbolFilterSortFilterProxyModel(AbstractSymbolModel* table, QObject* parent)
-    : QSortFilterProxyModel(parent), table(table)
+    : QIdentityProxyModel(parent), table(table)
 {
-    setDynamicSortFilter(false); // no sorting; sourceDataChanged filters again where that can hide rows
-    if (table) setSourceModel(table);
-}
-
-void SymbolFilterSortFilterProxyModel::setSourceModel(QAbstractItemModel* model)
-{
-    QSortFilterProxyModel::setSourceModel(model);
-    connect(model, &QAbstractItemModel::dataChanged, this, &SymbolFilterSortFilterProxyModel::sourceDataChanged,
+    if (!table) return;
+    setSourceModel(table);
+    connect(table, &QAbstractItemModel::dataChanged, this, &SymbolFilterSortFilterProxyModel::sourceDataChanged,
             Qt::DirectConnection);
 }
+
+SymbolFilterSortFilterProxyModel::~SymbolFilterSortFilterProxyModel() { delete hider; }
 
 // New elements can change which rows pass only while filtered rows and columns are hidden.
 void SymbolFilterSortFilterProxyModel::sourceDataChanged()
 {
-    if (livePreview && hideFiltered) invalidateFilter();
+    if (hider) static_cast<HidingProxy*>(hider)->invalidateFilter();
     emit filterUpdated();
+}
+
+// Shows the table itself, or the hiding proxy over it while rows and columns are hidden; the
+// hiding proxy, and its row mapping, exist only meanwhile.
+void SymbolFilterSortFilterProxyModel::chooseSource()
+{
+    if (!table || hides() == (hider != nullptr)) return;
+    if (hides()) {
+        hider = new HidingProxy(this, table);
+        setSourceModel(hider);
+        return;
+    }
+    setSourceModel(table);
+    delete hider;
+    hider = nullptr;
 }
 
 void SymbolFilterSortFilterProxyModel::refilter()
 {
-    invalidateFilter();
+    const bool hiding = hider != nullptr;
+    chooseSource();
+    if (hiding && hider) static_cast<HidingProxy*>(hider)->invalidateFilter();
     emit filterUpdated();
 }
 
@@ -49,6 +84,7 @@ void SymbolFilterSortFilterProxyModel::changeMasks(const std::function<void()>& 
     change();
     endResetModel();
     if (always || livePreview) refilter();
+    else chooseSource();
 }
 
 void SymbolFilterSortFilterProxyModel::setEnabledColumns(const QList<int>& columns)
@@ -94,6 +130,12 @@ void SymbolFilterSortFilterProxyModel::setHideFiltered(bool checked)
     refilter();
 }
 
+QModelIndex SymbolFilterSortFilterProxyModel::tableIndex(const QModelIndex& index) const
+{
+    const QModelIndex source = mapToSource(index);
+    return hider && source.model() == hider ? hider->mapToSource(source) : source;
+}
+
 bool SymbolFilterSortFilterProxyModel::isDimmed(int row, int column) const
 {
     if (livePreview && !enabledColumns.contains(column)) return true;
@@ -107,20 +149,20 @@ bool SymbolFilterSortFilterProxyModel::isDimmed(int row, int column) const
 
 QVariant SymbolFilterSortFilterProxyModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::BackgroundRole && role != Qt::ForegroundRole) return QSortFilterProxyModel::data(index, role);
-    const QModelIndex source = mapToSource(index);
-    if (!isDimmed(source.row(), source.column())) return QSortFilterProxyModel::data(index, role);
+    if (role != Qt::BackgroundRole && role != Qt::ForegroundRole) return QIdentityProxyModel::data(index, role);
+    const QModelIndex source = tableIndex(index);
+    if (!isDimmed(source.row(), source.column())) return QIdentityProxyModel::data(index, role);
     if (role == Qt::BackgroundRole) return QVariant();
     return QApplication::palette().color(QPalette::Disabled, QPalette::Text);
 }
 
-bool SymbolFilterSortFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const
+bool SymbolFilterSortFilterProxyModel::acceptsRow(int sourceRow) const
 {
-    if (!livePreview || !hideFiltered) return true;
+    if (!hides()) return true;
     return std::none_of(masks.begin(), masks.end(), [&](const QByteArray& m) { return failsRow(m, sourceRow); });
 }
 
-bool SymbolFilterSortFilterProxyModel::filterAcceptsColumn(int sourceColumn, const QModelIndex&) const
+bool SymbolFilterSortFilterProxyModel::acceptsColumn(int sourceColumn) const
 {
-    return !livePreview || !hideFiltered || enabledColumns.contains(sourceColumn);
+    return !hides() || enabledColumns.contains(sourceColumn);
 }

@@ -1,24 +1,32 @@
 // The proxy through which a table is shown under a filter: per-column row masks grey the rows
 // that fail them (live preview) or hide them with the columns not kept. Not the engine that
-// computes the masks.
+// computes the masks. While nothing is hidden it maps one to one onto the table and keeps no row
+// mapping, so that a large table costs only its shown cells; hiding maps through a sort-filter
+// proxy of its own (mapToSource then gives that proxy's index: tableIndex gives the table's).
 #pragma once
 
 #include <QByteArray>
 #include <functional>
 #include <QHash>
+#include <QIdentityProxyModel>
 #include <QSet>
-#include <QSortFilterProxyModel>
 
 class AbstractSymbolModel;
+class QSortFilterProxyModel;
 
-class SymbolFilterSortFilterProxyModel : public QSortFilterProxyModel
+class SymbolFilterSortFilterProxyModel : public QIdentityProxyModel
 {
     Q_OBJECT
 public:
     explicit SymbolFilterSortFilterProxyModel(AbstractSymbolModel* table, QObject* parent = nullptr);
+    ~SymbolFilterSortFilterProxyModel() override;
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    void setSourceModel(QAbstractItemModel* model) override;
+
+    // The table's index of a shown index, through the hiding proxy while rows are hidden.
+    QModelIndex tableIndex(const QModelIndex& index) const;
+    // Whether filtered rows and columns are taken out (live preview with hiding on).
+    bool hides() const { return livePreview && hideFiltered; }
 
     void setEnabledColumns(const QList<int>& columns);
     void setColumnMask(int column, const QByteArray& mask);
@@ -27,6 +35,9 @@ public:
     void clearMasks();
     QList<int> maskedColumns() const;
 
+    bool acceptsRow(int sourceRow) const;
+    bool acceptsColumn(int sourceColumn) const;
+
 signals:
     void filterUpdated();
 
@@ -34,17 +45,15 @@ public slots:
     void setLivePreview(bool checked);
     void setHideFiltered(bool checked);
 
-protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex& parent) const override;
-    bool filterAcceptsColumn(int sourceColumn, const QModelIndex& parent) const override;
-
 private:
     void refilter();
     void sourceDataChanged();
     void changeMasks(const std::function<void()>& change, bool always);
+    void chooseSource();
     bool isDimmed(int row, int column) const;
 
     AbstractSymbolModel* table;
+    QSortFilterProxyModel* hider = nullptr; // made when rows are first hidden
     QHash<int, QByteArray> masks;
     QSet<int> enabledColumns;
     bool livePreview = true;

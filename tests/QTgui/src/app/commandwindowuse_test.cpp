@@ -8,7 +8,10 @@
 #include "command/commandpage.h"
 #include "command/ovprogramoutput.h"
 #include "data/matrixeditor.h"
+#include "data/filterdatamodel.h"
 #include "data/orvexsymbolwindow.h"
+#include "data/symbolfilterengine.h"
+#include "data/symbolfilterpanels.h"
 #include "data/symboltreewidget.h"
 #include "editor/document/sourcedocument.h"
 #include "editor/page/editorwindow.h"
@@ -20,15 +23,23 @@
 #include "libtool/ovlibutil.h"
 #include "pages/errorview.h"
 #include "pages/ovtabwidget.h"
+#include "symbols/filtercondition.h"
 #include "symbols/orvextablemodel.h"
+#include "symbols/orvextableview.h"
+#include "symbols/symbolfiltersortfilterproxymodel.h"
 #include "labelledcsv.h"
 #include "windowtestmain.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractProxyModel>
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -171,6 +182,71 @@ TEST_F(CommandWindowUse, ACommandResetsADataTabOnlyWhenItChangedItsSymbol)
     }
     EXPECT_EQ(models[0]->data(models[0]->index(1, 0)).toString(), QStringLiteral("100"));
     EXPECT_EQ(models[1]->rowCount(), 6);
+    data->closeAllWindows();
+}
+
+OrvexSymbolWindow* openedTab(MatrixEditor* data, const QString& name)
+{
+    data->openSymbol(name, false);
+    const TabbedPage::TabPosition tab = data->findTabByLabel(name);
+    return tab.first ? qobject_cast<OrvexSymbolWindow*>(tab.first->widget(tab.second)) : nullptr;
+}
+
+// Whether a sort-filter proxy, which maps every row of its source, stands between view and table.
+bool showsThroughRowMapping(const QAbstractItemView* view, const QAbstractItemModel* table)
+{
+    const QAbstractItemModel* model = view->model();
+    while (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(model)) {
+        if (qobject_cast<const QSortFilterProxyModel*>(proxy)) return true;
+        model = proxy->sourceModel();
+    }
+    EXPECT_EQ(model, table);
+    return false;
+}
+
+// A large tab is shown without a mapping of its rows until a filter hides some; its cells are
+// edited, copied and shown in the status bar by the shown row, hidden or not.
+TEST_F(CommandWindowUse, ALargeTabMapsItsRowsOnlyWhileAFilterHidesSome)
+{
+    constexpr int rows = 1000000;
+    typeCommand(QStringLiteral("tabx = seqa(1, 1, %1) ~ zeros(%1, 1); tabf = asdf(tabx, \"a\" $| \"b\");").arg(rows));
+    ASSERT_TRUE(waitIdle());
+    auto* data = registeredObject<MatrixEditor>();
+    OrvexSymbolWindow* matrix = openedTab(data, QStringLiteral("tabx"));
+    ASSERT_TRUE(matrix);
+    OrvexTableView* view = matrix->tableView();
+    EXPECT_FALSE(showsThroughRowMapping(view, matrix->tableModel()));
+    view->recordEdit(view->model()->index(rows - 1, 1), QStringLiteral("42"));
+    EXPECT_EQ(matrix->tableModel()->data(matrix->tableModel()->index(rows - 1, 1)).toString(), QStringLiteral("42"));
+    view->undo();
+    EXPECT_EQ(matrix->tableModel()->data(matrix->tableModel()->index(rows - 1, 1)).toString(), QStringLiteral("0"));
+
+    OrvexSymbolWindow* frame = openedTab(data, QStringLiteral("tabf"));
+    ASSERT_TRUE(frame);
+    view = frame->tableView();
+    EXPECT_FALSE(showsThroughRowMapping(view, frame->tableModel()));
+    SymbolFilterDataFilter* filter = frame->symbolFilterEngine()->dataFilterWidget();
+    FilterDataModel* conditions = filter->filterModel();
+    conditions->refreshHeaders();
+    conditions->setData(conditions->index(0, FilterDataModel::VariableCell), 0);
+    conditions->setData(conditions->index(0, FilterDataModel::OperationCell), FilterOpGreater);
+    conditions->setData(conditions->index(0, FilterDataModel::ValueCell), QString::number(rows - 3));
+    conditions->addFilter();
+    SymbolFilterSortFilterProxyModel* proxy = frame->symbolFilterEngine()->proxyModel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !proxy->maskedColumns().isEmpty(); }, WAIT_MS));
+    EXPECT_FALSE(showsThroughRowMapping(view, frame->tableModel())); // greyed, not hidden
+    filter->hideFilteredBox()->setChecked(true);
+    EXPECT_TRUE(showsThroughRowMapping(view, frame->tableModel()));
+    ASSERT_EQ(view->model()->rowCount(), 3);
+    view->setCurrentIndex(view->model()->index(1, 0));
+    EXPECT_EQ(frame->statusBar()->currentMessage(), QStringLiteral("[%1]").arg(rows - 1));
+    view->selectionModel()->select(QItemSelection(view->model()->index(0, 0), view->model()->index(2, 0)),
+                                   QItemSelectionModel::ClearAndSelect);
+    view->copySelectionToClipboard();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("%1\n%2\n%3").arg(rows - 2).arg(rows - 1).arg(rows));
+    filter->hideFilteredBox()->setChecked(false);
+    EXPECT_FALSE(showsThroughRowMapping(view, frame->tableModel()));
+    EXPECT_EQ(view->model()->rowCount(), rows);
     data->closeAllWindows();
 }
 
