@@ -4,6 +4,7 @@
 
 #include "framework/icore.h"
 
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -103,4 +104,12 @@ QFont fontWithFaceStyle(const QFont& font)
             return named;
         }
     return font;
+}
+
+QModelIndex innermostSourceIndex(const QModelIndex& index)
+{
+    QModelIndex source = index;
+    while (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(source.model()))
+        source = proxy->mapToSource(source);
+    return source;
 }

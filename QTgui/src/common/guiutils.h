@@ -1,5 +1,5 @@
 // Small process-wide services of the pages: path normalisation, the main workspace, the system font,
-// the parent of message boxes.
+// the parent of message boxes, the innermost index behind item-model proxies.
 // Not file access: the path functions only look whether a path exists.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QString>
 
+class QModelIndex;
 class QWidget;
 
 // The absolute path when the file or folder exists, else the path as given; cleaned, native separators.
@@ -52,3 +53,7 @@ QFont fontWithFaceStyle(const QFont& font);
 QString fileDialogFolder();
 // Notes the folder of a file chosen in a file dialog; an empty name (a cancelled dialog) changes nothing.
 void rememberFileDialogChoice(const QString& file);
+
+// The index of the model at the bottom of a chain of proxy models that index belongs to; index itself
+// when its model is no proxy.
+QModelIndex innermostSourceIndex(const QModelIndex& index);

@@ -13,7 +13,6 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
-#include <QAbstractProxyModel>
 #include <QVBoxLayout>
 
 #include "common/guiutils.h"
@@ -221,9 +220,7 @@ void OrvexSymbolWindow::onUserChangedType(const QModelIndex& index, int newType)
         QMessageBox::critical(this, orvexTitle(), tr(UnsavedChangesText), QMessageBox::Ok);
         return;
     }
-    QModelIndex entry = index;
-    while (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(entry.model()))
-        entry = proxy->mapToSource(entry);
+    const QModelIndex entry = innermostSourceIndex(index);
     if (!entry.isValid()) return;
     const int oldType = entry.data(Qt::EditRole).toInt();
     if (newType == oldType) return;

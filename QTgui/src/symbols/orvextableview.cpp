@@ -2,7 +2,6 @@
 // Not the cell editors (symboleditdelegate.cpp).
 #include "symbols/orvextableview.h"
 
-#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -13,6 +12,7 @@
 
 #include <algorithm>
 
+#include "common/guiutils.h"
 #include "framework/actionmanager/keytext.h"
 #include "icons/iconfactory.h"
 #include "preferences/preferencesdata.h"
@@ -64,12 +64,6 @@ OrvexTableView::OrvexTableView(OrvexTableModel* tableModel, QAbstractItemModel* 
 
 OrvexTableView::~OrvexTableView() { delete viewMenu; }
 
-QModelIndex OrvexTableView::sourceIndex(const QModelIndex& shownIndex) const
-{
-    QModelIndex index = shownIndex;
-    while (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(index.model())) index = proxy->mapToSource(index);
-    return index;
-}
 
 void OrvexTableView::checkShape()
 {
@@ -85,7 +79,7 @@ void OrvexTableView::checkShape()
 
 void OrvexTableView::recordEdit(const QModelIndex& shownIndex, const QVariant& value)
 {
-    const QModelIndex source = sourceIndex(shownIndex);
+    const QModelIndex source = innermostSourceIndex(shownIndex);
     const uint64_t oldBits = bitsOf(source);
     shownModel->setData(shownIndex, value, Qt::EditRole);
     undoStack_.push(new SymbolModifyCommand(source.row(), source.column(), oldBits, bitsOf(source), tableModel));
@@ -169,7 +163,7 @@ void OrvexTableView::deleteSelection()
 {
     undoStack_.beginMacro(QString::fromLatin1(MacroText));
     for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
-        const QModelIndex source = sourceIndex(index);
+        const QModelIndex source = innermostSourceIndex(index);
         const uint64_t oldBits = bitsOf(source);
         tableModel->setColumnFormat(source.column(), FormatDecimal);
         tableModel->setData(source, 0, Qt::EditRole);
@@ -206,7 +200,7 @@ void OrvexTableView::currentChanged(const QModelIndex& current, const QModelInde
     closePersistentEditor(previous);
     const QVariant value = current.data(Qt::EditRole);
     QString text;
-    if (tableModel->columnType(sourceIndex(current).column()) == COLTYPE_DATE)
+    if (tableModel->columnType(innermostSourceIndex(current).column()) == COLTYPE_DATE)
         text = current.data(OrvexTableModel::CopyTextRole).toString(); // the date in the column's format
     else
         text = tableModel->isTextValue() ? value.toString() : QString::number(value.toDouble(), 'g', 15);
@@ -256,7 +250,7 @@ void OrvexTableView::formatCells(int code, int precision)
     shownModel->blockSignals(true);
     QSet<int> done;
     for (const QModelIndex& index : indexes) {
-        const int column = sourceIndex(index).column();
+        const int column = innermostSourceIndex(index).column();
         if (done.contains(column)) continue;
         done.insert(column);
         tableModel->setColumnFormat(column, code);

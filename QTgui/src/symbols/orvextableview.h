@@ -61,7 +61,6 @@ private:
     bool editable() const { return editTriggers() != QAbstractItemView::NoEditTriggers; }
     bool handleKey(QKeyEvent* key);
     void closeOpenEditor();
-    QModelIndex sourceIndex(const QModelIndex& shownIndex) const;
 
     QAbstractItemModel* shownModel;
     OrvexTableModel* tableModel;

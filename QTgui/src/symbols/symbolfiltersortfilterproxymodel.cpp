@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "common/guiutils.h"
 #include "symbols/abstractsymbolmodel.h"
 
 namespace {
@@ -130,12 +131,6 @@ void SymbolFilterSortFilterProxyModel::setHideFiltered(bool checked)
     refilter();
 }
 
-QModelIndex SymbolFilterSortFilterProxyModel::tableIndex(const QModelIndex& index) const
-{
-    const QModelIndex source = mapToSource(index);
-    return hider && source.model() == hider ? hider->mapToSource(source) : source;
-}
-
 bool SymbolFilterSortFilterProxyModel::isDimmed(int row, int column) const
 {
     if (livePreview && !enabledColumns.contains(column)) return true;
@@ -150,7 +145,7 @@ bool SymbolFilterSortFilterProxyModel::isDimmed(int row, int column) const
 QVariant SymbolFilterSortFilterProxyModel::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::BackgroundRole && role != Qt::ForegroundRole) return QIdentityProxyModel::data(index, role);
-    const QModelIndex source = tableIndex(index);
+    const QModelIndex source = innermostSourceIndex(index);
     if (!isDimmed(source.row(), source.column())) return QIdentityProxyModel::data(index, role);
     if (role == Qt::BackgroundRole) return QVariant();
     return QApplication::palette().color(QPalette::Disabled, QPalette::Text);

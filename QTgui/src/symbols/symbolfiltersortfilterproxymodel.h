@@ -2,7 +2,7 @@
 // that fail them (live preview) or hide them with the columns not kept. Not the engine that
 // computes the masks. While nothing is hidden it maps one to one onto the table and keeps no row
 // mapping, so that a large table costs only its shown cells; hiding maps through a sort-filter
-// proxy of its own (mapToSource then gives that proxy's index: tableIndex gives the table's).
+// proxy of its own (mapToSource then gives that proxy's index, not the table's).
 #pragma once
 
 #include <QByteArray>
@@ -23,8 +23,6 @@ public:
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-    // The table's index of a shown index, through the hiding proxy while rows are hidden.
-    QModelIndex tableIndex(const QModelIndex& index) const;
     // Whether filtered rows and columns are taken out (live preview with hiding on).
     bool hides() const { return livePreview && hideFiltered; }
 
@@ -35,6 +33,7 @@ public:
     void clearMasks();
     QList<int> maskedColumns() const;
 
+    // Whether a row or column of the table stays while hiding.
     bool acceptsRow(int sourceRow) const;
     bool acceptsColumn(int sourceColumn) const;
 
