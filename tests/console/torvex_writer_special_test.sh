@@ -25,6 +25,7 @@ unset ORVEXHOME25 ORVEX25_CFG
 export TEMP=$WORK TMPDIR=$WORK QT_QPA_PLATFORM=offscreen
 
 fail() { echo "FAIL [$KIND]: $*"; exit 1; }
+. "$(dirname "$(realpath "$0")")/sidebyside.sh"
 
 # name @ path @ program @ kind: whole (written from start to end: the reader gets the file's
 # bytes), seeks (written in place but goes back in it: a pipe or the null device, where a seek
@@ -89,19 +90,6 @@ check_left() {
 # run_writer <folder> <output>: torvex -x on its program there, its output to the file; the status.
 run_writer() {
   (cd "$1" && timeout 20 "$TORVEX" -nb -nj -x -b w.ovs </dev/null >"$2" 2>&1)
-}
-
-# side_by_side <function> <row>...: the function on every row at once, each in a shell of its own
-# (a failure ends only that shell); fails when any of them failed.
-side_by_side() {
-  local f=$1 pids=() pid failed=0
-  shift
-  for row; do
-    "$f" "$row" &
-    pids+=($!)
-  done
-  for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
-  [ $failed -eq 0 ] || exit 1
 }
 
 # pipe_writer <row>: the row's writer given a pipe with a reader, in a folder of its own.

@@ -13,7 +13,8 @@ FAULT=$2
 WORK=$(mktemp -d)
 MNT=$WORK/mnt
 cleanup() {
-  mountpoint -q "$MNT" 2>/dev/null && umount "$MNT"
+  local m
+  for m in "$MNT" "$WORK"/mnt-*; do mountpoint -q "$m" 2>/dev/null && umount "$m"; done
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -21,6 +22,7 @@ unset ORVEXHOME25 ORVEX25_CFG
 export TEMP=$WORK TMPDIR=$WORK
 
 fail() { echo "FAIL [$FAULT]: $*"; exit 1; }
+. "$(dirname "$(realpath "$0")")/sidebyside.sh"
 
 BIG='seqa(1, 1, 40000)' # 320 KB of doubles: beyond the limit and the small file system
 LIMIT_KB=64
@@ -53,6 +55,9 @@ WRITERS=(
 
 run() { "$TORVEX" -nb -nj -b "$1" </dev/null 2>&1; }
 
+# The scratch files of a writer's case (the runs' output, the old contents) go to $STATE.
+STATE=$WORK
+
 # setup <folder> <setup> <write> <check> <file>: the programs and the old file in the folder.
 setup() {
   local dir=$1
@@ -64,10 +69,10 @@ setup() {
   { for i in $(seq 1 40); do printf 'x = { %s };\n' "$(seq -s ' ' $((i * 1000)) $((i * 1000 + 999)))"; done
     printf 'print sumc(x'"'"');\n'; } >big.orv
   printf '%s\n' "$2" >setup.ovs
-  run setup.ovs >"$WORK/setup.txt"
-  [ -e "$5" ] || fail "the setup wrote no $5: $(cat "$WORK/setup.txt")"
-  run check.ovs >"$WORK/old.txt"
-  ! grep -q -e 'Syntax error' -e 'Undefined symbol' "$WORK/old.txt" || fail "the check does not compile: $(cat "$WORK/old.txt")"
+  run setup.ovs >"$STATE/setup.txt"
+  [ -e "$5" ] || fail "the setup wrote no $5: $(cat "$STATE/setup.txt")"
+  run check.ovs >"$STATE/old.txt"
+  ! grep -q -e 'Syntax error' -e 'Undefined symbol' "$STATE/old.txt" || fail "the check does not compile: $(cat "$STATE/old.txt")"
 }
 
 # expect_failed <status> <name>: the run exited 15 and the file reads as before; every writer is
@@ -75,10 +80,10 @@ setup() {
 FAILED=0
 expect_failed() {
   local status=$1 name=$2
-  [ "$status" -eq 15 ] || { echo "FAIL [$FAULT]: $name: -x exited $status: $(cat "$WORK/out.txt")"; FAILED=1; }
-  run check.ovs >"$WORK/got.txt"
-  cmp -s "$WORK/old.txt" "$WORK/got.txt" ||
-    { diff "$WORK/old.txt" "$WORK/got.txt"; echo "FAIL [$FAULT]: $name: the file changed"; FAILED=1; }
+  [ "$status" -eq 15 ] || { echo "FAIL [$FAULT]: $name: -x exited $status: $(cat "$STATE/out.txt")"; FAILED=1; }
+  run check.ovs >"$STATE/got.txt"
+  cmp -s "$STATE/old.txt" "$STATE/got.txt" ||
+    { diff "$STATE/old.txt" "$STATE/got.txt"; echo "FAIL [$FAULT]: $name: the file changed"; FAILED=1; }
 }
 
 # The text on standard input without the working folder's path (the check's messages name its
@@ -111,26 +116,39 @@ kill_at() {
   exit 0
 }
 
-mountable() { mkdir -p "$MNT" && mount -t tmpfs -o size=$FS_SIZE tmpfs "$MNT" 2>/dev/null; }
+# mountable <folder>: the small file system mounted there.
+mountable() { mkdir -p "$1" && mount -t tmpfs -o size=$FS_SIZE tmpfs "$1" 2>/dev/null; }
+
+# fault_writer <row>: the row's writer under the fault, in a folder (and a file system) of its own.
+fault_writer() {
+  local name file setupProg writeProg checkProg mnt status
+  IFS='@' read -r name file setupProg writeProg checkProg <<<"$1"
+  STATE=$WORK/state-$name
+  mkdir -p "$STATE"
+  if [ "$FAULT" = limit ]; then
+    setup "$WORK/$name" "$setupProg" "$writeProg" "$checkProg" "$file"
+    (ulimit -f $LIMIT_KB; "$TORVEX" -nb -nj -x -b write.ovs </dev/null >"$STATE/out.txt" 2>&1)
+    expect_failed $? "$name"
+  else
+    mnt=$WORK/mnt-$name
+    mountable "$mnt" || fail "$name: no tmpfs mounted"
+    setup "$mnt" "$setupProg" "$writeProg" "$checkProg" "$file"
+    cd "$WORK" && { [ "$FAULT" = full ] || mount -o remount,ro "$mnt"; } || fail "remount"
+    (cd "$mnt" && "$TORVEX" -nb -nj -x -b write.ovs </dev/null >"$STATE/out.txt" 2>&1)
+    status=$?
+    cd "$mnt" && expect_failed $status "$name"
+    cd "$WORK" && umount "$mnt"
+  fi
+  exit $FAILED
+}
 
 case $FAULT in
 limit | full | readonly)
-  for row in "${WRITERS[@]}"; do
-    IFS='@' read -r name file setupProg writeProg checkProg <<<"$row"
-    if [ "$FAULT" = limit ]; then
-      setup "$WORK/$name" "$setupProg" "$writeProg" "$checkProg" "$file"
-      (ulimit -f $LIMIT_KB; "$TORVEX" -nb -nj -x -b write.ovs </dev/null >"$WORK/out.txt" 2>&1)
-      expect_failed $? "$name"
-    else
-      mountable || { echo "skipped: no tmpfs can be mounted here"; exit 0; }
-      setup "$MNT" "$setupProg" "$writeProg" "$checkProg" "$file"
-      cd "$WORK" && { [ "$FAULT" = full ] || mount -o remount,ro "$MNT"; } || fail "remount"
-      (cd "$MNT" && "$TORVEX" -nb -nj -x -b write.ovs </dev/null >"$WORK/out.txt" 2>&1)
-      status=$?
-      cd "$MNT" && expect_failed $status "$name"
-      cd "$WORK" && umount "$MNT"
-    fi
-  done
+  if [ "$FAULT" != limit ]; then
+    mountable "$MNT" || { echo "skipped: no tmpfs can be mounted here"; exit 0; }
+    umount "$MNT"
+  fi
+  side_by_side fault_writer "${WRITERS[@]}"
   ;;
 kill)
   command -v strace >/dev/null || fail "strace is missing"
