@@ -25,6 +25,7 @@ unset ORVEXHOME25 ORVEX25_CFG
 export TEMP=$WORK TMPDIR=$WORK QT_QPA_PLATFORM=offscreen
 
 fail() { echo "FAIL [$KIND]: $*"; exit 1; }
+. "$(dirname "$(realpath "$0")")/sidebyside.sh"
 
 # name @ path @ program @ kind: whole (written from start to end: the reader gets the file's
 # bytes), seeks (written in place but goes back in it: a pipe or the null device, where a seek
@@ -86,72 +87,85 @@ check_left() {
   [ -z "$stray" ] || fail "$3: files left behind: $stray"
 }
 
-# run_writer <folder>: torvex -x on its program there; the status.
+# run_writer <folder> <output>: torvex -x on its program there, its output to the file; the status.
 run_writer() {
-  (cd "$1" && timeout 20 "$TORVEX" -nb -nj -x -b w.ovs </dev/null >"$WORK/out.txt" 2>&1)
+  (cd "$1" && timeout 20 "$TORVEX" -nb -nj -x -b w.ovs </dev/null >"$2" 2>&1)
+}
+
+# pipe_writer <row>: the row's writer given a pipe with a reader, in a folder of its own.
+pipe_writer() {
+  local name path prog kind status reader dir out
+  IFS='@' read -r name path prog kind <<<"$1"
+  dir=$WORK/$name
+  out=$dir/out.txt
+  # The reference: the same program writing a regular file.
+  mkdir -p "$dir/ref" "$dir/p"
+  prepare "$dir/ref" "$prog"
+  prepare "$dir/p" "$prog"
+  [ "$kind" = refused ] || { run_writer "$dir/ref" "$out" || fail "$name: the regular write failed: $(cat "$out")"; }
+  mkfifo "$dir/p/$path"
+  exec 4< <(python3 -c "$READER" "$dir/p/$path" "$dir/p/got.bin")
+  reader=$!
+  read -r _ <&4
+  run_writer "$dir/p" "$out"
+  status=$?
+  # (a pipe renamed over can no longer be opened: its reader is ended)
+  [ -p "$dir/p/$path" ] || { kill $reader; fail "$name: the pipe was replaced"; }
+  python3 -c "$HANGUP" "$dir/p/$path"
+  cat <&4 >/dev/null
+  exec 4<&-
+  [ $status -ne 124 ] || fail "$name: hung on a pipe"
+  check_left "$dir/p" "$path" "$name"
+  [ $status -eq 0 ] || [ $status -eq 15 ] || fail "$name: -x exited $status: $(cat "$out")"
+  if [ "$kind" = whole ]; then
+    [ $status -eq 0 ] || fail "$name: -x exited $status on a read pipe: $(cat "$out")"
+    cmp -s "$dir/p/got.bin" "$dir/ref/$path" || fail "$name: the reader got other bytes than a file holds"
+  fi
 }
 
 pipe_case() {
-  local row name path prog kind status reader
-  for row in "${WRITERS[@]}"; do
-    IFS='@' read -r name path prog kind <<<"$row"
-    # The reference: the same program writing a regular file.
-    rm -rf "$WORK/ref" "$WORK/p" && mkdir "$WORK/ref" "$WORK/p"
-    prepare "$WORK/ref" "$prog"
-    prepare "$WORK/p" "$prog"
-    [ "$kind" = refused ] || { run_writer "$WORK/ref" || fail "$name: the regular write failed: $(cat "$WORK/out.txt")"; }
-    mkfifo "$WORK/p/$path"
-    exec 4< <(python3 -c "$READER" "$WORK/p/$path" "$WORK/p/got.bin")
-    reader=$!
-    read -r _ <&4
-    run_writer "$WORK/p"
-    status=$?
-    # (a pipe renamed over can no longer be opened: its reader is ended)
-    [ -p "$WORK/p/$path" ] || { kill $reader; fail "$name: the pipe was replaced"; }
-    python3 -c "$HANGUP" "$WORK/p/$path"
-    cat <&4 >/dev/null
-    exec 4<&-
-    [ $status -ne 124 ] || fail "$name: hung on a pipe"
-    check_left "$WORK/p" "$path" "$name"
-    [ $status -eq 0 ] || [ $status -eq 15 ] || fail "$name: -x exited $status: $(cat "$WORK/out.txt")"
-    if [ "$kind" = whole ]; then
-      [ $status -eq 0 ] || fail "$name: -x exited $status on a read pipe: $(cat "$WORK/out.txt")"
-      cmp -s "$WORK/p/got.bin" "$WORK/ref/$path" || fail "$name: the reader got other bytes than a file holds"
-    fi
-  done
+  local status
+  side_by_side pipe_writer "${WRITERS[@]}"
   # Nobody reading: a clear failure at once, never a wait, and the pipe stays.
   rm -rf "$WORK/p" && mkdir "$WORK/p"
   prepare "$WORK/p" 'x = seqa(1, 1, 50); save x;'
   mkfifo "$WORK/p/x.fmt"
-  run_writer "$WORK/p"
+  run_writer "$WORK/p" "$WORK/out.txt"
   status=$?
   [ $status -eq 15 ] || fail "save to a pipe nobody reads: -x exited $status: $(cat "$WORK/out.txt")"
   grep -q "Cannot create file 'x.fmt'" "$WORK/out.txt" || fail "no message: $(cat "$WORK/out.txt")"
   [ -p "$WORK/p/x.fmt" ] || fail "a pipe nobody reads was replaced"
 }
 
+# device_writer <null|full>@<row>: the row's writer given that device, in a folder of its own on
+# the tmpfs $MNT.
+device_writer() {
+  local dev name path prog kind status want dir out
+  IFS='@' read -r dev name path prog kind <<<"$1"
+  dir=$MNT/$dev-$name
+  out=$WORK/$dev-$name.out
+  mkdir "$dir" && prepare "$dir" "$prog"
+  if [ $dev = null ]; then mknod "$dir/$path" c 1 3; else mknod "$dir/$path" c 1 7; fi || fail "mknod"
+  want=$(stat -c '%F %t,%T' "$dir/$path")
+  run_writer "$dir" "$out"
+  status=$?
+  [ "$(stat -c '%F %t,%T' "$dir/$path" 2>/dev/null)" = "$want" ] || fail "$name: the $dev device became $(stat -c '%F' "$dir/$path")"
+  check_left "$dir" "$path" "$name on the $dev device"
+  [ $status -eq 0 ] || [ $status -eq 15 ] || fail "$name: -x exited $status: $(cat "$out")"
+  # Written in place: as the device takes the writes (a seek that lands nowhere fails too).
+  if [ "$kind" = whole ] || { [ "$kind" = seeks ] && [ $dev = full ]; }; then
+    want=0 && [ $dev = full ] && want=15
+    [ $status -eq $want ] || fail "$name: -x exited $status on the $dev device: $(cat "$out")"
+  fi
+}
+
 # In the private mount namespace: a tmpfs of our own for the device nodes (unmounted with it).
 device_case() {
-  local mnt=$WORK/mnt row name path prog kind status dev want
-  mkdir -p "$mnt" && mount -t tmpfs -o size=1m tmpfs "$mnt" || { echo "skipped: no tmpfs here"; exit 0; }
-  for dev in null full; do
-    for row in "${WRITERS[@]}"; do
-      IFS='@' read -r name path prog kind <<<"$row"
-      rm -rf "${mnt:?}"/* && prepare "$mnt" "$prog"
-      if [ $dev = null ]; then mknod "$mnt/$path" c 1 3; else mknod "$mnt/$path" c 1 7; fi || fail "mknod"
-      want=$(stat -c '%F %t,%T' "$mnt/$path")
-      run_writer "$mnt"
-      status=$?
-      [ "$(stat -c '%F %t,%T' "$mnt/$path" 2>/dev/null)" = "$want" ] || fail "$name: the $dev device became $(stat -c '%F' "$mnt/$path")"
-      check_left "$mnt" "$path" "$name on the $dev device"
-      [ $status -eq 0 ] || [ $status -eq 15 ] || fail "$name: -x exited $status: $(cat "$WORK/out.txt")"
-      # Written in place: as the device takes the writes (a seek that lands nowhere fails too).
-      if [ "$kind" = whole ] || { [ "$kind" = seeks ] && [ $dev = full ]; }; then
-        want=0 && [ $dev = full ] && want=15
-        [ $status -eq $want ] || fail "$name: -x exited $status on the $dev device: $(cat "$WORK/out.txt")"
-      fi
-    done
-  done
+  local row rows=()
+  MNT=$WORK/mnt
+  mkdir -p "$MNT" && mount -t tmpfs -o size=1m tmpfs "$MNT" || { echo "skipped: no tmpfs here"; exit 0; }
+  for row in "${WRITERS[@]}"; do rows+=("null@$row" "full@$row"); done
+  side_by_side device_writer "${rows[@]}"
 }
 
 case $KIND in

@@ -13,7 +13,8 @@ FAULT=$2
 WORK=$(mktemp -d)
 MNT=$WORK/mnt
 cleanup() {
-  mountpoint -q "$MNT" 2>/dev/null && umount "$MNT"
+  local m
+  for m in "$MNT" "$WORK"/mnt-*; do mountpoint -q "$m" 2>/dev/null && umount "$m"; done
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -21,6 +22,7 @@ unset ORVEXHOME25 ORVEX25_CFG
 export TEMP=$WORK TMPDIR=$WORK
 
 fail() { echo "FAIL [$FAULT]: $*"; exit 1; }
+. "$(dirname "$(realpath "$0")")/sidebyside.sh"
 
 BIG='seqa(1, 1, 40000)' # 320 KB of doubles: beyond the limit and the small file system
 LIMIT_KB=64
@@ -53,6 +55,9 @@ WRITERS=(
 
 run() { "$TORVEX" -nb -nj -b "$1" </dev/null 2>&1; }
 
+# The scratch files of a writer's case (the runs' output, the old contents) go to $STATE.
+STATE=$WORK
+
 # setup <folder> <setup> <write> <check> <file>: the programs and the old file in the folder.
 setup() {
   local dir=$1
@@ -64,10 +69,10 @@ setup() {
   { for i in $(seq 1 40); do printf 'x = { %s };\n' "$(seq -s ' ' $((i * 1000)) $((i * 1000 + 999)))"; done
     printf 'print sumc(x'"'"');\n'; } >big.orv
   printf '%s\n' "$2" >setup.ovs
-  run setup.ovs >"$WORK/setup.txt"
-  [ -e "$5" ] || fail "the setup wrote no $5: $(cat "$WORK/setup.txt")"
-  run check.ovs >"$WORK/old.txt"
-  ! grep -q -e 'Syntax error' -e 'Undefined symbol' "$WORK/old.txt" || fail "the check does not compile: $(cat "$WORK/old.txt")"
+  run setup.ovs >"$STATE/setup.txt"
+  [ -e "$5" ] || fail "the setup wrote no $5: $(cat "$STATE/setup.txt")"
+  run check.ovs >"$STATE/old.txt"
+  ! grep -q -e 'Syntax error' -e 'Undefined symbol' "$STATE/old.txt" || fail "the check does not compile: $(cat "$STATE/old.txt")"
 }
 
 # expect_failed <status> <name>: the run exited 15 and the file reads as before; every writer is
@@ -75,32 +80,75 @@ setup() {
 FAILED=0
 expect_failed() {
   local status=$1 name=$2
-  [ "$status" -eq 15 ] || { echo "FAIL [$FAULT]: $name: -x exited $status: $(cat "$WORK/out.txt")"; FAILED=1; }
-  run check.ovs >"$WORK/got.txt"
-  cmp -s "$WORK/old.txt" "$WORK/got.txt" ||
-    { diff "$WORK/old.txt" "$WORK/got.txt"; echo "FAIL [$FAULT]: $name: the file changed"; FAILED=1; }
+  [ "$status" -eq 15 ] || { echo "FAIL [$FAULT]: $name: -x exited $status: $(cat "$STATE/out.txt")"; FAILED=1; }
+  run check.ovs >"$STATE/got.txt"
+  cmp -s "$STATE/old.txt" "$STATE/got.txt" ||
+    { diff "$STATE/old.txt" "$STATE/got.txt"; echo "FAIL [$FAULT]: $name: the file changed"; FAILED=1; }
 }
 
-mountable() { mkdir -p "$MNT" && mount -t tmpfs -o size=$FS_SIZE tmpfs "$MNT" 2>/dev/null; }
+# The text on standard input without the working folder's path (the check's messages name its
+# program), so checks run in different folders compare.
+here_less() {
+  local text
+  text=$(cat)
+  printf '%s\n' "${text//"$PWD/"/}"
+}
+
+# kill_at <call:n> <old folder> <folder> <writer> <file>: in a copy of the old folder, the writer
+# killed at the n-th of those calls (strace's fault injection); then the file must hold the old
+# contents or the new and nothing else be left. Exits 2 when the kill reached the writer, 0 when
+# the run ended whole, 1 on a fault.
+kill_at() {
+  local point=$1 dir=$3 name=$4 file=$5 calls=write,pwrite64,copy_file_range status stray
+  [ "${point%:*}" = rename ] && calls=rename,renameat,renameat2
+  cp -a "$2" "$dir" && cd "$dir" || exit 1
+  # (in a shell of its own, whose report of the kill goes with the output)
+  bash -c 'strace -f -o /dev/null -e trace=$1 -e inject=$1:signal=KILL:when=$2 "$3" -nb -nj -b write.ovs; exit $?' \
+    _ $calls "${point#*:}" "$TORVEX" </dev/null >"$dir.out" 2>&1
+  status=$?
+  run check.ovs | here_less >"$dir.got"
+  cmp -s "$dir.got" "$WORK/old-here.txt" || cmp -s "$dir.got" "$WORK/new.txt" ||
+    { diff "$WORK/old-here.txt" "$dir.got"; fail "$name: killed at $point: neither the old contents nor the new"; }
+  stray=$(ls -A | grep -v -x -e "$file" -e '[a-z]*\.ovs' -e '[a-z]*\.orv' -e 'orvex\..*\.err' -e "$file\.[0-9]*\.[0-9a-f]\{8\}~")
+  [ -z "$stray" ] || fail "$name: killed at $point: files left behind: $stray"
+  cd "$WORK" && rm -rf "$dir" "$dir.out" "$dir.got"
+  [ $status -eq 137 ] && exit 2
+  exit 0
+}
+
+# mountable <folder>: the small file system mounted there.
+mountable() { mkdir -p "$1" && mount -t tmpfs -o size=$FS_SIZE tmpfs "$1" 2>/dev/null; }
+
+# fault_writer <row>: the row's writer under the fault, in a folder (and a file system) of its own.
+fault_writer() {
+  local name file setupProg writeProg checkProg mnt status
+  IFS='@' read -r name file setupProg writeProg checkProg <<<"$1"
+  STATE=$WORK/state-$name
+  mkdir -p "$STATE"
+  if [ "$FAULT" = limit ]; then
+    setup "$WORK/$name" "$setupProg" "$writeProg" "$checkProg" "$file"
+    (ulimit -f $LIMIT_KB; "$TORVEX" -nb -nj -x -b write.ovs </dev/null >"$STATE/out.txt" 2>&1)
+    expect_failed $? "$name"
+  else
+    mnt=$WORK/mnt-$name
+    mountable "$mnt" || fail "$name: no tmpfs mounted"
+    setup "$mnt" "$setupProg" "$writeProg" "$checkProg" "$file"
+    cd "$WORK" && { [ "$FAULT" = full ] || mount -o remount,ro "$mnt"; } || fail "remount"
+    (cd "$mnt" && "$TORVEX" -nb -nj -x -b write.ovs </dev/null >"$STATE/out.txt" 2>&1)
+    status=$?
+    cd "$mnt" && expect_failed $status "$name"
+    cd "$WORK" && umount "$mnt"
+  fi
+  exit $FAILED
+}
 
 case $FAULT in
 limit | full | readonly)
-  for row in "${WRITERS[@]}"; do
-    IFS='@' read -r name file setupProg writeProg checkProg <<<"$row"
-    if [ "$FAULT" = limit ]; then
-      setup "$WORK/$name" "$setupProg" "$writeProg" "$checkProg" "$file"
-      (ulimit -f $LIMIT_KB; "$TORVEX" -nb -nj -x -b write.ovs </dev/null >"$WORK/out.txt" 2>&1)
-      expect_failed $? "$name"
-    else
-      mountable || { echo "skipped: no tmpfs can be mounted here"; exit 0; }
-      setup "$MNT" "$setupProg" "$writeProg" "$checkProg" "$file"
-      cd "$WORK" && { [ "$FAULT" = full ] || mount -o remount,ro "$MNT"; } || fail "remount"
-      (cd "$MNT" && "$TORVEX" -nb -nj -x -b write.ovs </dev/null >"$WORK/out.txt" 2>&1)
-      status=$?
-      cd "$MNT" && expect_failed $status "$name"
-      cd "$WORK" && umount "$MNT"
-    fi
-  done
+  if [ "$FAULT" != limit ]; then
+    mountable "$MNT" || { echo "skipped: no tmpfs can be mounted here"; exit 0; }
+    umount "$MNT"
+  fi
+  side_by_side fault_writer "${WRITERS[@]}"
   ;;
 kill)
   command -v strace >/dev/null || fail "strace is missing"
@@ -110,28 +158,26 @@ kill)
     [ -z "${3:-}" ] || [ "$name" = "$3" ] || continue # one writer when the test names it
     killed_writers=$((${killed_writers:-0} + 1))
     setup "$WORK/ref-$name" "$setupProg" "$writeProg" "$checkProg" "$file"
+    cp -a "$WORK/ref-$name" "$WORK/old-$name" || exit 1
+    here_less <"$WORK/old.txt" >"$WORK/old-here.txt"
     run write.ovs >/dev/null
-    run check.ovs >"$WORK/new.txt"
-    cmp -s "$WORK/old.txt" "$WORK/new.txt" && fail "$name: the write changed nothing"
-    # Killed at the n-th write of the run, for n growing until a run ends whole, and at its rename.
-    reached=0
+    run check.ovs | here_less >"$WORK/new.txt"
+    cmp -s "$WORK/old-here.txt" "$WORK/new.txt" && fail "$name: the write changed nothing"
+    # Killed at the n-th write of the run, for n growing until a run ends whole, and at its rename:
+    # the points side by side, each on a copy of the old folder.
+    cd "$WORK" || exit 1
+    pids=()
     for point in write:1 write:2 write:3 write:5 write:8 write:13 write:21 write:34 write:55 write:89 write:144 \
                  write:233 write:377 rename:1; do
-      calls=write,pwrite64,copy_file_range
-      [ "${point%:*}" = rename ] && calls=rename,renameat,renameat2
-      setup "$WORK/k" "$setupProg" "$writeProg" "$checkProg" "$file"
-      # (in a shell of its own, whose report of the kill goes with the output)
-      bash -c 'strace -f -o /dev/null -e trace=$1 -e inject=$1:signal=KILL:when=$2 "$3" -nb -nj -b write.ovs; exit $?' \
-        _ $calls "${point#*:}" "$TORVEX" </dev/null >"$WORK/out.txt" 2>&1
-      status=$?
-      run check.ovs >"$WORK/got.txt"
-      cmp -s "$WORK/got.txt" "$WORK/old.txt" || cmp -s "$WORK/got.txt" "$WORK/new.txt" ||
-        { diff "$WORK/old.txt" "$WORK/got.txt"; fail "$name: killed at $point: neither the old contents nor the new"; }
-      stray=$(ls -A | grep -v -x -e "$file" -e '[a-z]*\.ovs' -e '[a-z]*\.orv' -e 'orvex\..*\.err' -e "$file\.[0-9]*\.[0-9a-f]\{8\}~")
-      [ -z "$stray" ] || fail "$name: killed at $point: files left behind: $stray"
-      [ $status -eq 137 ] && reached=$((reached + 1))
-      cd "$WORK" && rm -rf "$WORK/k"
+      kill_at "$point" "$WORK/old-$name" "$WORK/k-${point/:/-}" "$name" "$file" &
+      pids+=($!)
     done
+    reached=0
+    for pid in "${pids[@]}"; do
+      wait "$pid"
+      case $? in 0) ;; 2) reached=$((reached + 1)) ;; *) FAILED=1 ;; esac
+    done
+    [ $FAILED -eq 0 ] || exit 1
     [ $reached -gt 2 ] || fail "$name: the kills did not reach the writer"
   done
   [ "${killed_writers:-0}" -gt 0 ] || fail "no writer of the table is named ${3:-}"

@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <ostream>
+#include <string>
+
 namespace {
 
 const QByteArray DEMO_SOURCE = "proc (1) = demohello(x);\n  retp(x+1);\nendp;\n";
@@ -464,8 +467,23 @@ QString checkAfterKill(const TempHome& home, const QString& workDir, const QStri
 } // namespace
 
 // A kill at every unlink, rmdir and rename of an upgrade, and of a removal: the next run finds
-// the old version or the new one whole (or, for a removal, none), never a half-deleted copy.
-TEST_F(OrvexpkgTest, AKillAtAnyDeletionOrRenameOfAnUpgradeOrRemovalLeavesAWholePackage)
+// the old version or the new one whole (or, for a removal, none), never a half-deleted copy. A
+// test per command and call, side by side.
+namespace {
+
+struct KillCase {
+    const char* command;
+    const char* call;
+};
+// (so that the test's name stays the same from build to build)
+void PrintTo(const KillCase& c, std::ostream* out) { *out << c.command << ' ' << c.call; }
+
+class OrvexpkgKillTest : public OrvexpkgTest, public ::testing::WithParamInterface<KillCase>
+{};
+
+} // namespace
+
+TEST_P(OrvexpkgKillTest, AKillAtAnyDeletionOrRenameOfAnUpgradeOrRemovalLeavesAWholePackage)
 {
     if (!straceWorks())
         GTEST_SKIP() << "strace cannot trace processes here";
@@ -473,32 +491,36 @@ TEST_F(OrvexpkgTest, AKillAtAnyDeletionOrRenameOfAnUpgradeOrRemovalLeavesAWholeP
     faultChildrenWithoutLeakCheck();
     ASSERT_TRUE(writeDemoZip(work("v1.zip"), "1.0.0", DEMO_SOURCE));
     ASSERT_TRUE(writeDemoZip(work("v2.zip"), "2.0.0", v2Source));
-    const struct {
-        const char* command;
-        bool noneAllowed;
-    } commands[] = {{"install", false}, {"remove", true}};
-    for (const auto& c : commands) {
-        const QStringList args = QString(c.command) == "install" ? QStringList{"install", "v2.zip"} : QStringList{"remove", "demo"};
-        for (const QString call : {"unlink", "rmdir", "rename", "renameat2"}) {
-            for (int n = 1; n <= MOST_CALLS; ++n) {
-                TempHome home;
-                const QStringList withHome{"-m", home.path()};
-                ASSERT_EQ(runProgram(ORVEXPKG_EXE, withHome + QStringList{"install", "v1.zip"}, cleanEnvironment(),
-                                     work_.path()).status, 0);
-                const RunResult r = runKilledAt(withHome + args, call, n, work_.path());
-                const QString what = QStringLiteral("%1 killed at %2 #%3").arg(c.command, call).arg(n);
-                const QString found = checkAfterKill(home, work_.path(), what, c.noneAllowed);
-                if (r.status != -1) { // this many calls were never made: the run finished
-                    EXPECT_EQ(r.status, 0) << what.toStdString() << ": " << r.err.toStdString();
-                    EXPECT_EQ(found, c.noneAllowed ? QString() : QStringLiteral("2.0.0")) << what.toStdString();
-                    break;
-                }
-                if (HasFailure())
-                    return; // one case at a time
-            }
+    const QString command = GetParam().command;
+    const QString call = GetParam().call;
+    const bool noneAllowed = command == "remove";
+    const QStringList args = command == "install" ? QStringList{"install", "v2.zip"} : QStringList{"remove", "demo"};
+    for (int n = 1; n <= MOST_CALLS; ++n) {
+        TempHome home;
+        const QStringList withHome{"-m", home.path()};
+        ASSERT_EQ(runProgram(ORVEXPKG_EXE, withHome + QStringList{"install", "v1.zip"}, cleanEnvironment(),
+                             work_.path()).status, 0);
+        const RunResult r = runKilledAt(withHome + args, call, n, work_.path());
+        const QString what = QStringLiteral("%1 killed at %2 #%3").arg(command, call).arg(n);
+        const QString found = checkAfterKill(home, work_.path(), what, noneAllowed);
+        if (r.status != -1) { // this many calls were never made: the run finished
+            EXPECT_EQ(r.status, 0) << what.toStdString() << ": " << r.err.toStdString();
+            EXPECT_EQ(found, noneAllowed ? QString() : QStringLiteral("2.0.0")) << what.toStdString();
+            return;
         }
+        if (HasFailure())
+            return; // one case at a time
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Calls, OrvexpkgKillTest,
+                         ::testing::Values(KillCase{"install", "unlink"}, KillCase{"install", "rmdir"},
+                                           KillCase{"install", "rename"}, KillCase{"install", "renameat2"},
+                                           KillCase{"remove", "unlink"}, KillCase{"remove", "rmdir"},
+                                           KillCase{"remove", "rename"}, KillCase{"remove", "renameat2"}),
+                         [](const ::testing::TestParamInfo<KillCase>& info) {
+                             return std::string(info.param.command) + "_" + info.param.call;
+                         });
 
 // A package folder that lost its index or a source is listed with a warning and its state names
 // the missing file.

@@ -3,11 +3,18 @@
 # and passes on the allowed directions. The cases run on copies of the kernel, the console, the
 # graph library and the desktop's sources, each undone before the next; the host programs may include the
 # embedding interface and the public headers it includes only. With BUILD, the kernel's calls and
-# declarations too, against a copy of that build's kernel objects with planted ones.
-# Usage: check_deps_test.sh SRC [BUILD]
+# declarations too, against a copy of that build's kernel objects with planted ones. PART runs a
+# share of the cases: "includes K/N" the K-th of N shares of the include cases, "rest" the others;
+# all of them without it.
+# Usage: check_deps_test.sh SRC [BUILD [PART]]
 set -euo pipefail
 SRC=${1:?source tree}
 BUILD=${2:-}
+PART=${3:-all}
+case $PART in
+  all | rest | includes\ [1-9]*/[1-9]*) ;;
+  *) echo "check_deps_test.sh: no such part: $PART" >&2; exit 2 ;;
+esac
 CHECK="$SRC/scripts/check-deps.sh"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
@@ -79,6 +86,15 @@ cases=(
   "pass|QTgui/src/gfx/gfxpage.cpp|scene/ovgraphicsview.h"
   "pass|QTgui/src/pages/errorhtml.cpp|base/fmterror.h"
 )
+# The include cases of the part: every N-th from the K-th.
+if [[ "$PART" == includes* ]]; then
+  share=${PART#includes }
+  all_cases=("${cases[@]}")
+  cases=()
+  for ((i = ${share%/*} - 1; i < ${#all_cases[@]}; i += ${share#*/})); do cases+=("${all_cases[$i]}"); done
+elif [ "$PART" = rest ]; then
+  cases=()
+fi
 # A copy of the kernel, the console, the graph library and the desktop's sources with the READMEs
 # that order them, in folder $1; each case plants its include in it and is undone before the next.
 make_tree() {
@@ -145,6 +161,10 @@ include_worker() {
     run_cases "$WORK/tree$1" "$WORKERS" "$1"
 }
 run_on_trees include_worker
+[[ "$PART" != includes* ]] || {
+    [ "$failures" -eq 0 ] && echo "check-deps self-check: ${#cases[@]} include cases as expected"
+    exit "$failures"
+}
 tree="$WORK/tree0"
 # A kernel, graph library or desktop directory that its order does not name fails the check.
 for dir in kernel/newfeature plotcore/newkind QTgui/src/newpage; do
