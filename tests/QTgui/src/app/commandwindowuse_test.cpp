@@ -73,7 +73,8 @@ protected:
     }
 };
 
-// The keys arrive while the program runs (it waits until one is there); Return ends the line.
+// The keys arrive while the program runs (it waits until one is there); Return ends the line, which
+// shows where it was typed, before the output that answers it.
 TEST_F(CommandWindowUse, ALineTypedWhileTheProgramRunsAnswersItsConsoleRequest)
 {
     typeCommand(QStringLiteral("do until keyav; endo; s = cons; print \"got[\" s \"]\";"));
@@ -81,6 +82,7 @@ TEST_F(CommandWindowUse, ALineTypedWhileTheProgramRunsAnswersItsConsoleRequest)
     typeCommand(QStringLiteral("abc"));
     EXPECT_TRUE(QTest::qWaitFor([] { return output()->text().contains(QLatin1String("got[abc]")); }, WAIT_MS))
         << output()->text().right(200).toStdString();
+    EXPECT_TRUE(output()->text().contains(QLatin1String("\nabc\ngot[abc]\n"))) << output()->text().right(200).toStdString();
     if (CommandAction::instance()->mode() != OrvexIdle)
         typeCommand(QString()); // a request left waiting gets its line, so the next test starts idle
     EXPECT_TRUE(waitIdle());
