@@ -50,6 +50,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -533,8 +534,9 @@ TEST_F(MainWindowTest, TypedPlotShowsAGraphThatSavesAndOpensAgain)
     graphics->setPrompts(GfxPrompts::standard());
 }
 
-// A graph's tab shows its caption as the settings tree edits it, and its own name again without one.
-TEST_F(MainWindowTest, EditingAGraphsCaptionRenamesItsTab)
+// The graph's settings show every choice whole; its tab shows its caption as the settings tree edits
+// it, and its own name again without one.
+TEST_F(MainWindowTest, TheGraphSettingsShowTheirValuesWholeAndTheCaptionRenamesTheTab)
 {
     auto* graphics = registeredObject<GfxPage>();
     Core::ModeManager::switchToMode(Core::Id("Command"));
@@ -558,6 +560,15 @@ TEST_F(MainWindowTest, EditingAGraphsCaptionRenamesItsTab)
     ASSERT_TRUE(graph);
     emit plotted->view()->scene()->requestSettingsShow(graph, true); // as a double click on the graph
     GraphSettingsWidget* tree = graphics->settingsTree();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tree, WAIT_MS));
+    const auto cutValues = [tree] {
+        QStringList cut;
+        for (QComboBox* combo : tree->findChildren<QComboBox*>())
+            if (combo->isVisibleTo(tree) && combo->width() < combo->sizeHint().width())
+                cut << combo->currentText();
+        return cut;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cutValues().isEmpty(); }, WAIT_MS)) << cutValues().join(", ").toStdString();
     for (const QString& caption : {QStringLiteral("Prices by year"), QString()}) {
         QTreeWidgetItem* row = tree->findSettingItem(GfxWindow::TitleCaption, 0);
         ASSERT_TRUE(row);
