@@ -185,8 +185,9 @@ void GfxWindow::takeBaseAttributes(qwtGraph* graph) const {
 
 void GfxWindow::applySetting(GraphSettingsField field, const QVariant& value, int index) {
     if (!graph_) return;
+    const QString before = field == TitleCaption ? shownTitle() : QString();
     GPM::writeSetting(graph_, value, GPM::GraphicsProperty(field), index);
-    if (field == TitleCaption) emit updateTitle(shownTitle()); // the tab follows the caption
+    if (field == TitleCaption && shownTitle() != before) emit updateTitle(shownTitle()); // the tab follows the caption
 }
 
 QString GfxWindow::shownTitle() {
