@@ -56,9 +56,7 @@ void GfxWindow::processGraph(const qwtGraph* graph) {
     GraphicsUtil::copyGraph(&graph_, graph);
     if (!graph_) return;
     if (graph_->usePreferences) GraphPreferencesData::instance().applyGraphPreferences(graph_, QString(), 0);
-    QString title = GraphPreferencesData::fromEncoding(graph_->title.text);
-    if (title.isEmpty()) title = QStringLiteral("Graph %1").arg(untitledCounter++);
-    emit updateTitle(title);
+    emit updateTitle(shownTitle());
     setUpdatesEnabled(false);
     loadGraph();
     setUpdatesEnabled(true);
@@ -186,7 +184,17 @@ void GfxWindow::takeBaseAttributes(qwtGraph* graph) const {
 }
 
 void GfxWindow::applySetting(GraphSettingsField field, const QVariant& value, int index) {
-    if (graph_) GPM::writeSetting(graph_, value, GPM::GraphicsProperty(field), index);
+    if (!graph_) return;
+    const QString before = field == TitleCaption ? shownTitle() : QString();
+    GPM::writeSetting(graph_, value, GPM::GraphicsProperty(field), index);
+    if (field == TitleCaption && shownTitle() != before) emit updateTitle(shownTitle()); // the tab follows the caption
+}
+
+QString GfxWindow::shownTitle() {
+    const QString caption = GraphPreferencesData::fromEncoding(graph_->title.text);
+    if (!caption.isEmpty()) return caption;
+    if (untitledTitle_.isEmpty()) untitledTitle_ = QStringLiteral("Graph %1").arg(untitledCounter++);
+    return untitledTitle_;
 }
 
 void GfxWindow::applySingleGraphSetting(GraphSettingsField field, int index, const qwtGraph* source) {

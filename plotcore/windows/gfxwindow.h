@@ -83,8 +83,11 @@ private:
     void continueStyles(qwtGraph* graph, int offset);
     void takeWindowLegend(qwtGraph* graph) const;
     void takeBaseAttributes(qwtGraph* graph) const;
+    // The graph's caption, or the window's own "Graph N" when it has none.
+    QString shownTitle();
 
     qwtGraph* graph_ = nullptr; // owned
+    QString untitledTitle_; // "Graph N", given once, for a graph without a caption
     GfxWindowType windowType_;
     QHash<int, QVector<qwtCurve>> curveAttributes_; // by category; key 0 the base list
     int attributeOffset_ = 0;

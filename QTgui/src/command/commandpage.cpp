@@ -373,8 +373,6 @@ bool CommandPage::waitStringKey(QKeyEvent* key)
         return true;
     QString answer = output->text(promptLine).mid(promptIndex, index - promptIndex);
     keyAnswer = answer.isEmpty() ? QStringLiteral("\n") : answer;
-    if (output->lines() < promptLine + 2)
-        output->append(QStringLiteral("\n"));
-    output->setCursorPosition(promptLine + 1, 0);
+    output->endInputLine();
     return true;
 }

@@ -363,6 +363,13 @@ void OVProgramOutput::insertAtPrompt(const QString& text, bool caretAfter)
     recordCaret();
 }
 
+void OVProgramOutput::endInputLine()
+{
+    if (lines() < promptLine + 2)
+        append(QStringLiteral("\n"));
+    setCursorPosition(promptLine + 1, 0);
+}
+
 void OVProgramOutput::takeFocus() { setFocus(Qt::OtherFocusReason); }
 
 int OVProgramOutput::caretColumn() const

@@ -55,6 +55,7 @@ public:
     int outputIndex() const override { return AbstractQsciScintilla::outputIndex; }
     void beginInputRequest() override;
     void insertAtPrompt(const QString& text, bool caretAfter) override;
+    void endInputLine() override;
     void endInputRequest() override { restoreCaret(); }
     void takeFocus() override;
 

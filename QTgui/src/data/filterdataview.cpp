@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QTimer>
 
@@ -49,6 +50,23 @@ void FilterDataView::setModel(QAbstractItemModel* model)
     resizeColumnToContents(0);
 }
 
+void FilterDataView::fitEditors()
+{
+    if (!model()) return;
+    QHeaderView* columns = horizontalHeader();
+    int width = verticalHeader()->isVisible() ? verticalHeader()->sizeHint().width() : 0;
+    const int grid = showGrid() ? 1 : 0; // an editor leaves a cell's grid line free
+    for (int column = 0; column < model()->columnCount(); ++column) {
+        int need = column == FilterDataModel::ButtonCell ? BUTTON_COLUMN_WIDTH : columns->sectionSizeHint(column);
+        for (int row = 0; row < model()->rowCount(); ++row)
+            if (QWidget* editor = indexWidget(model()->index(row, column)))
+                need = std::max(need, editor->sizeHint().width() + grid);
+        if (columns->sectionSize(column) < need) columns->resizeSection(column, need);
+        width += need;
+    }
+    setMinimumWidth(width + 2 * frameWidth() + verticalScrollBar()->sizeHint().width());
+}
+
 void FilterDataView::onSelectionChanged(const QItemSelection&, const QItemSelection&)
 {
     auto* selection = qobject_cast<QItemSelectionModel*>(sender());
@@ -79,7 +97,10 @@ FilterDataModel* FilterDataDelegate::filterModel() const
 
 void FilterDataDelegate::openEditorOn(const QModelIndex& index) const
 {
-    if (view() && !view()->isPersistentEditorOpen(index)) view()->openPersistentEditor(index);
+    if (!view() || view()->isPersistentEditorOpen(index)) return;
+    view()->openPersistentEditor(index);
+    if (auto* rows = qobject_cast<FilterDataView*>(view())) // not while the view paints
+        QMetaObject::invokeMethod(rows, &FilterDataView::fitEditors, Qt::QueuedConnection);
 }
 
 void FilterDataDelegate::commitAndClose()

@@ -18,6 +18,8 @@ public:
 
     explicit FilterDataView(QWidget* parent = nullptr);
     void setModel(QAbstractItemModel* model) override;
+    // Widens the columns to their editors and the view to its columns: no editor is cut.
+    void fitEditors();
 
 protected slots:
     void onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);

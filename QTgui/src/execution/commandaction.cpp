@@ -795,6 +795,7 @@ void CommandAction::takeTypeAhead(CommandPageInterface* commands, bool line)
         return;
     }
     output->insertAtPrompt(ahead.left(end), true);
+    output->endInputLine(); // the line shows where it was typed, above the output that answers it
     commands->setTypeAhead(ahead.mid(end + 1));
     commands->setInputAnswer(ahead.left(end));
 }

@@ -47,6 +47,8 @@ public:
     virtual void beginInputRequest() = 0;
     // Text at the start of the input region; the caret after it or at the region's start.
     virtual void insertAtPrompt(const QString& text, bool caretAfter) = 0;
+    // The answered input line ends: the program's output goes on at the start of the next line.
+    virtual void endInputLine() = 0;
     virtual void endInputRequest() = 0;
     virtual void takeFocus() = 0;
 };

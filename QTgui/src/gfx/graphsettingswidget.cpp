@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -98,6 +99,16 @@ void GraphSettingsWidget::showRows(const SettingRows& rows, const Applier& appli
     expandAll();
     for (QTreeWidgetItem* item : collapsed) item->setExpanded(false);
     reload();
+    fitEditors();
+}
+
+// The tree is at least as wide as its labels and its widest editor: no value is cut.
+void GraphSettingsWidget::fitEditors() {
+    int widest = 0;
+    for (auto it = editorRows_.cbegin(); it != editorRows_.cend(); ++it)
+        if (auto* editor = qobject_cast<QWidget*>(it.key())) widest = std::max(widest, editor->sizeHint().width());
+    const int labels = std::max(sizeHintForColumn(0), header()->sectionSizeHint(0));
+    setMinimumWidth(labels + widest + 2 * EDITOR_MARGIN + verticalScrollBar()->sizeHint().width() + 2 * frameWidth());
 }
 
 QTreeWidgetItem* GraphSettingsWidget::addRow(const SettingRow& row, QTreeWidgetItem* category) {

@@ -82,6 +82,7 @@ private:
     void attachEditor(QTreeWidgetItem* item, const SettingRow& row);
     QWidget* createEditor(const SettingRow& row);
     void placeEditor(QTreeWidgetItem* item, QWidget* editor, int margin);
+    void fitEditors();
     void applySettingChange(int property, const QVariant& value, int index);
     void commitEdit();
     void cancelEdit();

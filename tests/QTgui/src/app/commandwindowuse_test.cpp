@@ -7,6 +7,8 @@
 
 #include "command/commandpage.h"
 #include "command/ovprogramoutput.h"
+#include "data/filterdatamodel.h"
+#include "data/filterdataview.h"
 #include "data/matrixeditor.h"
 #include "data/filterdatamodel.h"
 #include "data/orvexsymbolwindow.h"
@@ -37,6 +39,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QStatusBar>
@@ -51,6 +55,7 @@ namespace {
 constexpr int WAIT_MS = 60000; // a run on a loaded machine
 constexpr int BIG_ROWS = 100000;
 constexpr int BIG_LABELS = 43000; // distinct texts of the string column
+constexpr QSize FIRST_START_SIZE(1200, 780); // the window at a first start on a 1600 x 1000 screen
 
 std::unique_ptr<QTemporaryDir> scratch;
 MainWindow* window = nullptr;
@@ -84,7 +89,8 @@ protected:
     }
 };
 
-// The keys arrive while the program runs (it waits until one is there); Return ends the line.
+// The keys arrive while the program runs (it waits until one is there); Return ends the line, which
+// shows where it was typed, before the output that answers it.
 TEST_F(CommandWindowUse, ALineTypedWhileTheProgramRunsAnswersItsConsoleRequest)
 {
     typeCommand(QStringLiteral("do until keyav; endo; s = cons; print \"got[\" s \"]\";"));
@@ -92,6 +98,7 @@ TEST_F(CommandWindowUse, ALineTypedWhileTheProgramRunsAnswersItsConsoleRequest)
     typeCommand(QStringLiteral("abc"));
     EXPECT_TRUE(QTest::qWaitFor([] { return output()->text().contains(QLatin1String("got[abc]")); }, WAIT_MS))
         << output()->text().right(200).toStdString();
+    EXPECT_TRUE(output()->text().contains(QLatin1String("\nabc\ngot[abc]\n"))) << output()->text().right(200).toStdString();
     if (CommandAction::instance()->mode() != OrvexIdle)
         typeCommand(QString()); // a request left waiting gets its line, so the next test starts idle
     EXPECT_TRUE(waitIdle());
@@ -248,6 +255,42 @@ TEST_F(CommandWindowUse, ALargeTabMapsItsRowsOnlyWhileAFilterHidesSome)
     EXPECT_FALSE(showsThroughRowMapping(view, frame->tableModel()));
     EXPECT_EQ(view->model()->rowCount(), rows);
     data->closeAllWindows();
+}
+
+// The filter rows of the Manage pane show their variable, operation and value whole, side by side.
+TEST_F(CommandWindowUse, TheFilterRowsShowTheirValuesWhole)
+{
+    typeCommand(QStringLiteral("fdf = asdf(seqa(1, 1, 5) ~ seqa(1, 1, 5), \"Observation\" $| \"Vertical\");"));
+    ASSERT_TRUE(waitIdle());
+    auto* data = registeredObject<MatrixEditor>();
+    Core::ModeManager::switchToMode(Core::Id("Data"));
+    const QSize size = window->size();
+    window->resize(FIRST_START_SIZE); // the pane is narrowest in a window of the first start's size
+    OrvexSymbolWindow* shown = openedTab(data, QStringLiteral("fdf"));
+    ASSERT_TRUE(shown);
+    shown->manageToggle()->setChecked(true);
+    auto* rows = shown->findChild<FilterDataView*>();
+    ASSERT_TRUE(rows);
+    for (QWidget* up = rows; up; up = up->parentWidget())
+        if (auto* tabs = qobject_cast<QTabWidget*>(up))
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->widget(i)->isAncestorOf(rows))
+                    tabs->setCurrentIndex(i); // the Filter tab
+    ASSERT_TRUE(QTest::qWaitFor([rows] { return rows->isVisible() && rows->indexWidget(rows->model()->index(0, FilterDataModel::VariableCell)); }, WAIT_MS))
+        << rows->isVisible();
+    const auto cut = [rows] {
+        QStringList seen;
+        for (int column = FilterDataModel::ButtonCell; column <= FilterDataModel::ValueCell; ++column)
+            if (QWidget* editor = rows->indexWidget(rows->model()->index(0, column));
+                !editor || (editor->width() < editor->sizeHint().width() ||
+                           editor->geometry().right() >= rows->viewport()->width()))
+                seen << QStringLiteral("%1: %2 < %3").arg(column).arg(editor->width()).arg(editor->sizeHint().width());
+        return seen;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cut().isEmpty(); }, WAIT_MS)) << cut().join(", ").toStdString();
+    data->closeAllWindows();
+    window->resize(size);
+    Core::ModeManager::switchToMode(Core::Id("Command"));
 }
 
 // A plotsave that cannot write its file fails in the program, as in the console, with no box.

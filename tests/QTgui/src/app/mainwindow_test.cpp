@@ -20,14 +20,19 @@
 #include "execution/hostinterfaces.h"
 #include "gfx/gfxpage.h"
 #include "gfx/gfxprompts.h"
+#include "gfx/graphsettingswidget.h"
 #include "help/helppage.h"
 #include "pages/actionslots.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
 #include "pages/ovfindwindow.h"
+#include "pages/ovtabwidget.h"
 #include "pages/pageinterfaces.h"
 #include "preferences/preferencesdata.h"
+#include "scene/ovgraphicsscene.h"
 #include "scene/ovgraphicsview.h"
+#include "scene/ovproxywidget.h"
+#include "windows/gfxwindow.h"
 #include "search/sourcebrowser.h"
 #include "packagefixture.h"
 #include "framework/fancytabwidget.h"
@@ -45,17 +50,20 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QGraphicsScene>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocalSocket>
 #include <QMessageBox>
 #include <QPointer>
@@ -524,6 +532,53 @@ TEST_F(MainWindowTest, TypedPlotShowsAGraphThatSavesAndOpensAgain)
     EXPECT_FALSE(reopened->isEmpty());
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     graphics->setPrompts(GfxPrompts::standard());
+}
+
+// The graph's settings show every choice whole; its tab shows its caption as the settings tree edits
+// it, and its own name again without one.
+TEST_F(MainWindowTest, TheGraphSettingsShowTheirValuesWholeAndTheCaptionRenamesTheTab)
+{
+    auto* graphics = registeredObject<GfxPage>();
+    Core::ModeManager::switchToMode(Core::Id("Command"));
+    QApplication::setActiveWindow(window);
+    output()->setFocus();
+    QTest::keyClicks(output(), QStringLiteral("__plotxy(seqa(1,1,5), seqa(1,1,5));"));
+    QTest::keyClick(output(), Qt::Key_Return);
+    ASSERT_TRUE(waitIdle());
+    auto* plotted = qobject_cast<GraphicsContainer*>(graphics->activeDocument());
+    ASSERT_TRUE(plotted && !plotted->isEmpty());
+    const auto tabText = [&] {
+        const TabbedPage::TabPosition at = graphics->findTab(plotted);
+        return at.first ? at.first->tabText(at.second) : QString();
+    };
+    const QString untitled = tabText();
+    ASSERT_TRUE(untitled.startsWith(QLatin1String("Graph "))) << untitled.toStdString();
+    OVProxyWidget* graph = nullptr;
+    for (QGraphicsItem* item : plotted->view()->scene()->items())
+        if (auto* proxy = dynamic_cast<OVProxyWidget*>(item); proxy && proxy->itemType() == OVProxyWidget::GraphItem)
+            graph = proxy;
+    ASSERT_TRUE(graph);
+    emit plotted->view()->scene()->requestSettingsShow(graph, true); // as a double click on the graph
+    GraphSettingsWidget* tree = graphics->settingsTree();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tree, WAIT_MS));
+    const auto cutValues = [tree] {
+        QStringList cut;
+        for (QComboBox* combo : tree->findChildren<QComboBox*>())
+            if (combo->isVisibleTo(tree) && combo->width() < combo->sizeHint().width())
+                cut << combo->currentText();
+        return cut;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cutValues().isEmpty(); }, WAIT_MS)) << cutValues().join(", ").toStdString();
+    for (const QString& caption : {QStringLiteral("Prices by year"), QString()}) {
+        QTreeWidgetItem* row = tree->findSettingItem(GfxWindow::TitleCaption, 0);
+        ASSERT_TRUE(row);
+        tree->setCurrentItem(row);
+        tree->startGraphSettingsEdit(row, 1);
+        ASSERT_TRUE(tree->inPlaceEditor());
+        tree->inPlaceEditor()->setText(caption);
+        QTest::keyClick(tree, Qt::Key_Return);
+        EXPECT_EQ(tabText().toStdString(), (caption.isEmpty() ? untitled : caption).toStdString());
+    }
 }
 
 // The package manager over the fake conda, opened by the main window's own action.

@@ -44,6 +44,7 @@ public:
     int outputIndex() const override { return index; }
     void beginInputRequest() override {}
     void insertAtPrompt(const QString& t, bool) override { inserted << t; }
+    void endInputLine() override {}
     void endInputRequest() override {}
     void takeFocus() override {}
 };

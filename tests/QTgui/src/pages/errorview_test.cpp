@@ -159,6 +159,7 @@ struct SilentOutput : ProgramOutputInterface {
     int outputIndex() const override { return 0; }
     void beginInputRequest() override {}
     void insertAtPrompt(const QString&, bool) override {}
+    void endInputLine() override {}
     void endInputRequest() override {}
     void takeFocus() override {}
 };
