@@ -85,8 +85,9 @@ struct LineCursor {
     }
 };
 
-LineCursor cursorOf(const DelimText& t, uint64_t b, uint64_t e, bool cr) {
-    const bool quotes = std::memchr(t.p + b, t.quote, size_t(e - b)) != nullptr;
+// The cursor of [b, e); quotes false: the range is known to hold no quote character.
+LineCursor cursorOf(const DelimText& t, uint64_t b, uint64_t e, bool cr, bool quotes) {
+    quotes = quotes && std::memchr(t.p + b, t.quote, size_t(e - b)) != nullptr;
     return LineCursor{t.p + b, t.p + e, cr, t.quote, quotes};
 }
 
@@ -118,12 +119,14 @@ struct QuoteParity {
     }
 };
 
-// Chunks of [b, e) of about DELIM_CHUNK_BYTES each, every one starting a record.
-std::vector<std::pair<uint64_t, uint64_t>> chunksOf(const DelimText& t, uint64_t b, uint64_t e) {
+// Chunks of [b, e) of about DELIM_CHUNK_BYTES each, every one starting a record; *quotes whether
+// the range holds a quote character.
+std::vector<std::pair<uint64_t, uint64_t>> chunksOf(const DelimText& t, uint64_t b, uint64_t e, bool* quotes) {
     std::vector<std::pair<uint64_t, uint64_t>> out;
     const char* p = t.p;
     std::unique_ptr<QuoteParity> parity;
-    if (e - b > 2 * DELIM_CHUNK_BYTES && std::memchr(p + b, t.quote, size_t(e - b)))
+    *quotes = e > b && std::memchr(p + b, t.quote, size_t(e - b));
+    if (e - b > 2 * DELIM_CHUNK_BYTES && *quotes)
         parity = std::make_unique<QuoteParity>(p, b, e, t.quote);
     const auto nextLineStart = [&](uint64_t c) {
         while (c < e && p[c] != '\n' && p[c] != '\r') ++c;
@@ -180,21 +183,61 @@ void splitLine(const char* b, const char* e, char d, char q, std::vector<FieldRe
     f->push_back({s, uint64_t(w - s)});
 }
 
-// The bytes d of [b, e): eight at a time, each byte of the word 0x80 where it equals d (exact:
-// no carry crosses a byte), summed by a multiply; the rest one by one.
+constexpr uint64_t BYTE_ONES = 0x0101010101010101ull;
+
+// 0x80 in each byte of w that equals that byte of pattern, 0 elsewhere: exact, no carry crosses
+// a byte.
+uint64_t equalBytes(uint64_t w, uint64_t pattern) {
+    constexpr uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full;
+    w ^= pattern;
+    return ~(((w & LOW7) + LOW7) | w | LOW7);
+}
+
+// The bytes marked 0x80 in m, summed by a multiply.
+int64_t countMarks(uint64_t m) { return int64_t(((m >> 7) * BYTE_ONES) >> 56); }
+
+// The bytes d of [b, e): eight at a time, the rest one by one.
 int64_t countByte(const char* b, const char* e, char d) {
-    constexpr uint64_t ONES = 0x0101010101010101ull, LOW7 = 0x7F7F7F7F7F7F7F7Full;
-    const uint64_t pattern = ONES * uint8_t(d);
+    const uint64_t pattern = BYTE_ONES * uint8_t(d);
     int64_t n = 0;
     for (; e - b >= 8; b += 8) {
         uint64_t w;
         std::memcpy(&w, b, 8);
-        w ^= pattern;
-        const uint64_t zero = ~(((w & LOW7) + LOW7) | w | LOW7);
-        n += int64_t(((zero >> 7) * ONES) >> 56);
+        n += countMarks(equalBytes(w, pattern));
     }
     for (; b < e; ++b) n += *b == d;
     return n;
+}
+
+// The lines of [b, e), line feeds ending them and no quote characters holding them open, and the
+// local 0-based numbers of the blank ones into blanks, by words: a blank line is a line feed at
+// b or right after another.
+int64_t plainLines(const char* b, const char* e, std::vector<int64_t>* blanks) {
+    constexpr uint64_t FIRST_MARK = 0x80;
+    const uint64_t pattern = BYTE_ONES * uint8_t('\n');
+    int64_t n = 0;     // line feeds before c
+    bool after = true; // the byte before c ends a line
+    const char* c = b;
+    for (; e - c >= 8; c += 8) {
+        uint64_t w;
+        std::memcpy(&w, c, 8);
+        const uint64_t feeds = equalBytes(w, pattern);
+        if (!feeds) {
+            after = false;
+            continue;
+        }
+        for (uint64_t pairs = feeds & ((feeds << 8) | (after ? FIRST_MARK : 0)); pairs; pairs &= pairs - 1)
+            blanks->push_back(n + countMarks(feeds & ((pairs & -pairs) - 1)));
+        n += countMarks(feeds);
+        after = (feeds >> 63) != 0;
+    }
+    for (; c < e; ++c) {
+        const bool feed = *c == '\n';
+        if (feed && after) blanks->push_back(n);
+        n += feed;
+        after = feed;
+    }
+    return n + (e > b && e[-1] != '\n');
 }
 
 // The field count of the line [b, e), as splitLine counts.
@@ -239,8 +282,47 @@ struct ChunkCheck {
     int64_t lines = 0, badLine = 0, badFields = 0, lastLine = 0, openLine = 0;
 };
 
-void checkChunk(const DelimText& t, bool cr, uint64_t b, uint64_t e, int64_t want, ChunkCheck* k) {
-    LineCursor cur = cursorOf(t, b, e, cr);
+// checkChunk for [b, e) when line feeds end its lines and no quote characters hold them open, by
+// words: the delimiters of a line counted up to each line feed. d is no line feed.
+void checkPlainChunk(const char* b, const char* e, char d, int64_t want, ChunkCheck* k) {
+    int64_t fields = 1;    // of the line so far
+    const char* start = b; // of the line
+    const auto lineEnds = [&](const char* x) {
+        const int64_t line = ++k->lines;
+        if (x > start) {
+            k->lastLine = line;
+            if (!k->badLine && fields != want) {
+                k->badLine = line;
+                k->badFields = fields;
+            }
+        }
+        fields = 1;
+        start = x + 1;
+    };
+    const uint64_t feed = BYTE_ONES * uint8_t('\n'), delimiter = BYTE_ONES * uint8_t(d);
+    const char* c = b;
+    for (; e - c >= 8; c += 8) {
+        uint64_t w;
+        std::memcpy(&w, c, 8);
+        uint64_t delims = equalBytes(w, delimiter);
+        for (uint64_t feeds = equalBytes(w, feed); feeds; feeds &= feeds - 1) {
+            const uint64_t below = (feeds & -feeds) - 1; // the bytes before the line feed
+            fields += countMarks(delims & below);
+            delims &= ~below;
+            lineEnds(c + std::countr_zero(feeds) / 8);
+        }
+        fields += countMarks(delims);
+    }
+    for (; c < e; ++c) {
+        if (*c == '\n') lineEnds(c);
+        else fields += *c == d;
+    }
+    if (start < e) lineEnds(e);
+}
+
+void checkChunk(const DelimText& t, bool cr, bool quotes, uint64_t b, uint64_t e, int64_t want, ChunkCheck* k) {
+    LineCursor cur = cursorOf(t, b, e, cr, quotes);
+    if (!cr && !cur.quotes && t.delimiter != '\n') return checkPlainChunk(cur.p, cur.e, t.delimiter, want, k);
     const char *lb, *le;
     while (cur.next(&lb, &le)) {
         const int64_t line = ++k->lines;
@@ -257,14 +339,15 @@ void checkChunk(const DelimText& t, bool cr, uint64_t b, uint64_t e, int64_t wan
     }
 }
 
-// The records of [b, n) checked against want on the task pool; line numbers go on from line.
-void checkRest(const DelimText& t, uint64_t b, int64_t line, DelimScan* out) {
-    const bool cr = hasCarriageReturn(t.p + b, t.n - b);
-    const auto ranges = chunksOf(t, b, t.n);
+// The records of [b, n) checked against want on the task pool; line numbers go on from line. cr:
+// carriage returns may end lines.
+void checkRest(const DelimText& t, uint64_t b, int64_t line, bool cr, DelimScan* out) {
+    bool quotes;
+    const auto ranges = chunksOf(t, b, t.n, &quotes);
     std::vector<ChunkCheck> checks(ranges.size());
     tbb::parallel_for(tbb::blocked_range<size_t>(0, ranges.size(), 1), [&](const tbb::blocked_range<size_t>& r) {
         for (size_t i = r.begin(); i < r.end(); ++i)
-            checkChunk(t, cr, ranges[i].first, ranges[i].second, out->want, &checks[i]);
+            checkChunk(t, cr, quotes, ranges[i].first, ranges[i].second, out->want, &checks[i]);
     });
     for (const ChunkCheck& k : checks) {
         if (k.lastLine) out->lastLine = line + k.lastLine;
@@ -427,7 +510,8 @@ bool delimScan(const DelimText& t, int64_t headerRow, int64_t headRows, DelimSca
     try {
         *out = DelimScan{};
         // The head's records are few: each is looked at for quotes, the text as a whole is not.
-        LineCursor cur{t.p + textStart(t), t.p + t.n, hasCarriageReturn(t.p, t.n), t.quote, true};
+        const bool cr = hasCarriageReturn(t.p, t.n);
+        LineCursor cur{t.p + textStart(t), t.p + t.n, cr, t.quote, true};
         std::vector<std::pair<int64_t, int64_t>> seen; // (line, fields) of the nonblank records read here
         std::vector<std::vector<std::string>> rows;
         std::vector<int64_t> headCounts;
@@ -463,7 +547,7 @@ bool delimScan(const DelimText& t, int64_t headerRow, int64_t headRows, DelimSca
                 out->badLine = seen[i].first;
                 out->badFields = seen[i].second;
             }
-        if (!out->badLine) checkRest(t, uint64_t(cur.p - t.p), line, out);
+        if (!out->badLine) checkRest(t, uint64_t(cur.p - t.p), line, cr, out);
         for (auto& r : rows) {
             r.resize(size_t(out->want));
             for (auto& c : r) out->head.push_back(std::move(c));
@@ -481,14 +565,21 @@ bool delimPlan(const DelimText& t, int64_t first, int64_t last, DelimPlan* plan)
         plan->last = last;
         const uint64_t start = textStart(t);
         const bool cr = hasCarriageReturn(t.p + start, t.n - start);
-        const auto ranges = chunksOf(t, start, t.n);
+        bool quotes;
+        const auto ranges = chunksOf(t, start, t.n, &quotes);
         std::vector<int64_t> lines(ranges.size());
+        std::vector<uint8_t> chunkQuotes(ranges.size());
         // Local 0-based numbers of the lines that start no row: blank ones, and those inside a
         // record that quoted line ends make longer.
         std::vector<std::vector<int64_t>> blanks(ranges.size());
         tbb::parallel_for(tbb::blocked_range<size_t>(0, ranges.size(), 1), [&](const tbb::blocked_range<size_t>& r) {
             for (size_t i = r.begin(); i < r.end(); ++i) {
-                LineCursor cur = cursorOf(t, ranges[i].first, ranges[i].second, cr);
+                LineCursor cur = cursorOf(t, ranges[i].first, ranges[i].second, cr, quotes);
+                chunkQuotes[i] = cur.quotes;
+                if (!cr && !cur.quotes) {
+                    lines[i] = plainLines(cur.p, cur.e, &blanks[i]);
+                    continue;
+                }
                 const char *lb, *le;
                 int64_t n = 0;
                 for (; cur.next(&lb, &le); ++n) {
@@ -500,7 +591,7 @@ bool delimPlan(const DelimText& t, int64_t first, int64_t last, DelimPlan* plan)
         });
         int64_t line = 1, row = 0;
         for (size_t i = 0; i < ranges.size(); ++i) {
-            DelimChunk c{ranges[i].first, ranges[i].second, line, row, 0};
+            DelimChunk c{ranges[i].first, ranges[i].second, line, row, 0, cr, chunkQuotes[i] != 0};
             const int64_t lo = std::max(first, line), hi = last > 0 ? std::min(last, line + lines[i] - 1) : line + lines[i] - 1;
             if (hi >= lo) {
                 int64_t blank = 0;
@@ -662,9 +753,10 @@ void fillPlainChunk(const DelimText& t, const DelimPlan& plan, const DelimChunk&
     }
 }
 
-void fillChunk(const DelimText& t, bool cr, const DelimPlan& plan, const DelimChunk& k, const FillTarget& g,
+void fillChunk(const DelimText& t, const DelimPlan& plan, const DelimChunk& k, const FillTarget& g,
                DelimTexts* texts, DelimFaults* faults, std::vector<int64_t>* rowFields) {
-    LineCursor cur = cursorOf(t, k.begin, k.end, cr);
+    const bool cr = k.carriageReturns;
+    LineCursor cur = cursorOf(t, k.begin, k.end, cr, k.quotes);
     if (!cr && !cur.quotes && !rowFields && g.numbersInPlace) return fillPlainChunk(t, plan, k, g, texts, faults);
     const bool quotes = cur.quotes;
     std::vector<FieldRef> f, text(size_t(g.textColumns), FieldRef{"", 0});
@@ -704,8 +796,6 @@ bool delimFill(const DelimText& t, const DelimPlan& plan, const DelimColumns& c,
                   DelimTexts* texts, DelimFaults* faults, std::vector<int64_t>* rowFields) {
     try {
         const FillTarget g(c, t.delimiter, numbers);
-        const uint64_t start = textStart(t);
-        const bool cr = hasCarriageReturn(t.p + start, t.n - start);
         std::vector<DelimTexts> parts(plan.chunks.size());
         const DelimFaults none{std::vector<int64_t>(size_t(g.numberColumns)), std::vector<int64_t>(size_t(g.numberColumns))};
         std::vector<DelimFaults> chunkFaults(plan.chunks.size(), none);
@@ -713,7 +803,7 @@ bool delimFill(const DelimText& t, const DelimPlan& plan, const DelimColumns& c,
         tbb::parallel_for(tbb::blocked_range<size_t>(0, plan.chunks.size(), 1), [&](const tbb::blocked_range<size_t>& r) {
             for (size_t i = r.begin(); i < r.end(); ++i)
                 if (plan.chunks[i].rows)
-                    fillChunk(t, cr, plan, plan.chunks[i], g, &parts[i], &chunkFaults[i],
+                    fillChunk(t, plan, plan.chunks[i], g, &parts[i], &chunkFaults[i],
                               rowFields ? &chunkFields[i] : nullptr);
         });
         if (rowFields) {
