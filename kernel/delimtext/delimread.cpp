@@ -3,6 +3,7 @@
 #include "delimtext/delimread.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,8 @@ constexpr int64_t EXPONENT_CAP = 100000;                  // exponents beyond th
 constexpr double POWERS_OF_TEN[EXACT_POWER + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+constexpr uint64_t WORD_POWERS[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 
 uint64_t textStart(const DelimText& t) { return t.n >= 3 && std::memcmp(t.p, UTF8_BOM, 3) == 0 ? 3 : 0; }
 
@@ -82,8 +85,9 @@ struct LineCursor {
     }
 };
 
-LineCursor cursorOf(const DelimText& t, uint64_t b, uint64_t e, bool cr) {
-    const bool quotes = std::memchr(t.p + b, t.quote, size_t(e - b)) != nullptr;
+// The cursor of [b, e); quotes false: the range is known to hold no quote character.
+LineCursor cursorOf(const DelimText& t, uint64_t b, uint64_t e, bool cr, bool quotes) {
+    quotes = quotes && std::memchr(t.p + b, t.quote, size_t(e - b)) != nullptr;
     return LineCursor{t.p + b, t.p + e, cr, t.quote, quotes};
 }
 
@@ -115,12 +119,14 @@ struct QuoteParity {
     }
 };
 
-// Chunks of [b, e) of about DELIM_CHUNK_BYTES each, every one starting a record.
-std::vector<std::pair<uint64_t, uint64_t>> chunksOf(const DelimText& t, uint64_t b, uint64_t e) {
+// Chunks of [b, e) of about DELIM_CHUNK_BYTES each, every one starting a record; *quotes whether
+// the range holds a quote character.
+std::vector<std::pair<uint64_t, uint64_t>> chunksOf(const DelimText& t, uint64_t b, uint64_t e, bool* quotes) {
     std::vector<std::pair<uint64_t, uint64_t>> out;
     const char* p = t.p;
     std::unique_ptr<QuoteParity> parity;
-    if (e - b > 2 * DELIM_CHUNK_BYTES && std::memchr(p + b, t.quote, size_t(e - b)))
+    *quotes = e > b && std::memchr(p + b, t.quote, size_t(e - b));
+    if (e - b > 2 * DELIM_CHUNK_BYTES && *quotes)
         parity = std::make_unique<QuoteParity>(p, b, e, t.quote);
     const auto nextLineStart = [&](uint64_t c) {
         while (c < e && p[c] != '\n' && p[c] != '\r') ++c;
@@ -177,21 +183,61 @@ void splitLine(const char* b, const char* e, char d, char q, std::vector<FieldRe
     f->push_back({s, uint64_t(w - s)});
 }
 
-// The bytes d of [b, e): eight at a time, each byte of the word 0x80 where it equals d (exact:
-// no carry crosses a byte), summed by a multiply; the rest one by one.
+constexpr uint64_t BYTE_ONES = 0x0101010101010101ull;
+
+// 0x80 in each byte of w that equals that byte of pattern, 0 elsewhere: exact, no carry crosses
+// a byte.
+uint64_t equalBytes(uint64_t w, uint64_t pattern) {
+    constexpr uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full;
+    w ^= pattern;
+    return ~(((w & LOW7) + LOW7) | w | LOW7);
+}
+
+// The bytes marked 0x80 in m, summed by a multiply.
+int64_t countMarks(uint64_t m) { return int64_t(((m >> 7) * BYTE_ONES) >> 56); }
+
+// The bytes d of [b, e): eight at a time, the rest one by one.
 int64_t countByte(const char* b, const char* e, char d) {
-    constexpr uint64_t ONES = 0x0101010101010101ull, LOW7 = 0x7F7F7F7F7F7F7F7Full;
-    const uint64_t pattern = ONES * uint8_t(d);
+    const uint64_t pattern = BYTE_ONES * uint8_t(d);
     int64_t n = 0;
     for (; e - b >= 8; b += 8) {
         uint64_t w;
         std::memcpy(&w, b, 8);
-        w ^= pattern;
-        const uint64_t zero = ~(((w & LOW7) + LOW7) | w | LOW7);
-        n += int64_t(((zero >> 7) * ONES) >> 56);
+        n += countMarks(equalBytes(w, pattern));
     }
     for (; b < e; ++b) n += *b == d;
     return n;
+}
+
+// The lines of [b, e), line feeds ending them and no quote characters holding them open, and the
+// local 0-based numbers of the blank ones into blanks, by words: a blank line is a line feed at
+// b or right after another.
+int64_t plainLines(const char* b, const char* e, std::vector<int64_t>* blanks) {
+    constexpr uint64_t FIRST_MARK = 0x80;
+    const uint64_t pattern = BYTE_ONES * uint8_t('\n');
+    int64_t n = 0;     // line feeds before c
+    bool after = true; // the byte before c ends a line
+    const char* c = b;
+    for (; e - c >= 8; c += 8) {
+        uint64_t w;
+        std::memcpy(&w, c, 8);
+        const uint64_t feeds = equalBytes(w, pattern);
+        if (!feeds) {
+            after = false;
+            continue;
+        }
+        for (uint64_t pairs = feeds & ((feeds << 8) | (after ? FIRST_MARK : 0)); pairs; pairs &= pairs - 1)
+            blanks->push_back(n + countMarks(feeds & ((pairs & -pairs) - 1)));
+        n += countMarks(feeds);
+        after = (feeds >> 63) != 0;
+    }
+    for (; c < e; ++c) {
+        const bool feed = *c == '\n';
+        if (feed && after) blanks->push_back(n);
+        n += feed;
+        after = feed;
+    }
+    return n + (e > b && e[-1] != '\n');
 }
 
 // The field count of the line [b, e), as splitLine counts.
@@ -236,8 +282,47 @@ struct ChunkCheck {
     int64_t lines = 0, badLine = 0, badFields = 0, lastLine = 0, openLine = 0;
 };
 
-void checkChunk(const DelimText& t, bool cr, uint64_t b, uint64_t e, int64_t want, ChunkCheck* k) {
-    LineCursor cur = cursorOf(t, b, e, cr);
+// checkChunk for [b, e) when line feeds end its lines and no quote characters hold them open, by
+// words: the delimiters of a line counted up to each line feed. d is no line feed.
+void checkPlainChunk(const char* b, const char* e, char d, int64_t want, ChunkCheck* k) {
+    int64_t fields = 1;    // of the line so far
+    const char* start = b; // of the line
+    const auto lineEnds = [&](const char* x) {
+        const int64_t line = ++k->lines;
+        if (x > start) {
+            k->lastLine = line;
+            if (!k->badLine && fields != want) {
+                k->badLine = line;
+                k->badFields = fields;
+            }
+        }
+        fields = 1;
+        start = x + 1;
+    };
+    const uint64_t feed = BYTE_ONES * uint8_t('\n'), delimiter = BYTE_ONES * uint8_t(d);
+    const char* c = b;
+    for (; e - c >= 8; c += 8) {
+        uint64_t w;
+        std::memcpy(&w, c, 8);
+        uint64_t delims = equalBytes(w, delimiter);
+        for (uint64_t feeds = equalBytes(w, feed); feeds; feeds &= feeds - 1) {
+            const uint64_t below = (feeds & -feeds) - 1; // the bytes before the line feed
+            fields += countMarks(delims & below);
+            delims &= ~below;
+            lineEnds(c + std::countr_zero(feeds) / 8);
+        }
+        fields += countMarks(delims);
+    }
+    for (; c < e; ++c) {
+        if (*c == '\n') lineEnds(c);
+        else fields += *c == d;
+    }
+    if (start < e) lineEnds(e);
+}
+
+void checkChunk(const DelimText& t, bool cr, bool quotes, uint64_t b, uint64_t e, int64_t want, ChunkCheck* k) {
+    LineCursor cur = cursorOf(t, b, e, cr, quotes);
+    if (!cr && !cur.quotes && t.delimiter != '\n') return checkPlainChunk(cur.p, cur.e, t.delimiter, want, k);
     const char *lb, *le;
     while (cur.next(&lb, &le)) {
         const int64_t line = ++k->lines;
@@ -246,7 +331,7 @@ void checkChunk(const DelimText& t, bool cr, uint64_t b, uint64_t e, int64_t wan
         if (lb == le) continue;
         k->lastLine = line;
         if (k->badLine) continue;
-        const int64_t nf = countFields(lb, le, t.delimiter, t.quote);
+        const int64_t nf = cur.quotes ? countFields(lb, le, t.delimiter, t.quote) : 1 + countByte(lb, le, t.delimiter);
         if (nf != want) {
             k->badLine = line;
             k->badFields = nf;
@@ -254,14 +339,15 @@ void checkChunk(const DelimText& t, bool cr, uint64_t b, uint64_t e, int64_t wan
     }
 }
 
-// The records of [b, n) checked against want on the task pool; line numbers go on from line.
-void checkRest(const DelimText& t, uint64_t b, int64_t line, DelimScan* out) {
-    const bool cr = hasCarriageReturn(t.p + b, t.n - b);
-    const auto ranges = chunksOf(t, b, t.n);
+// The records of [b, n) checked against want on the task pool; line numbers go on from line. cr:
+// carriage returns may end lines.
+void checkRest(const DelimText& t, uint64_t b, int64_t line, bool cr, DelimScan* out) {
+    bool quotes;
+    const auto ranges = chunksOf(t, b, t.n, &quotes);
     std::vector<ChunkCheck> checks(ranges.size());
     tbb::parallel_for(tbb::blocked_range<size_t>(0, ranges.size(), 1), [&](const tbb::blocked_range<size_t>& r) {
         for (size_t i = r.begin(); i < r.end(); ++i)
-            checkChunk(t, cr, ranges[i].first, ranges[i].second, out->want, &checks[i]);
+            checkChunk(t, cr, quotes, ranges[i].first, ranges[i].second, out->want, &checks[i]);
     });
     for (const ChunkCheck& k : checks) {
         if (k.lastLine) out->lastLine = line + k.lastLine;
@@ -301,6 +387,24 @@ double numberByStrtod(const char* p, const char* e) {
     return strtod_l(s.c_str(), nullptr, cLocale());
 }
 
+// How many of the eight bytes of w (the first in its lowest byte) are digits before the first
+// other byte: a byte is a digit when its high half is 3 and adding 6 keeps it so (a carry out of
+// a byte starts only at a byte that is no digit, so it never reaches the leading digits).
+int32_t leadingDigits(uint64_t w) {
+    constexpr uint64_t HIGH = 0xF0F0F0F0F0F0F0F0ull, THREES = 0x3030303030303030ull, SIXES = 0x0606060606060606ull;
+    const uint64_t other = ((w & HIGH) ^ THREES) | (((w + SIXES) & HIGH) ^ THREES);
+    return other ? std::countr_zero(other) / 8 : 8;
+}
+
+// The value of the first k (1 to 8) digit bytes of w: they are moved to the top, zeros below,
+// and pairs, fours and the eight combined by multiplies.
+uint64_t eightDigits(uint64_t w, int32_t k) {
+    uint64_t v = (w - 0x3030303030303030ull) << (8 * (8 - k));
+    v = v * 10 + (v >> 8);
+    return (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+            (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
+}
+
 // The digits of a decimal number as they are read, for the exact case of a correctly rounded
 // conversion: a significand of at most 19 digits below 2^53 times or over a power of ten up to
 // 10^22, both exact doubles, so one rounding gives the nearest double, as strtod does.
@@ -311,20 +415,35 @@ struct Decimal {
     bool negative = false;
     bool inexact = false;  // more digits than the significand holds
 
+    // A run of digits: the zeros before the first significant one only move a fraction's
+    // exponent, the next digits up to SIGNIFICAND_DIGITS make the significand, any more make it
+    // inexact.
     const char* digits(const char* c, const char* e, bool fraction) {
-        for (; c < e && isDigit(*c); ++c) {
-            if (count == 0 && *c == '0') {
-                exponent -= fraction;
-                continue;
-            }
-            if (count < SIGNIFICAND_DIGITS) {
-                significand = 10 * significand + uint64_t(*c - '0');
-                ++count;
-                exponent -= fraction;
-            } else {
-                inexact = true;
+        if (count == 0) {
+            const char* z = c;
+            while (c < e && *c == '0') ++c;
+            if (fraction) exponent -= c - z;
+        }
+        if constexpr (std::endian::native == std::endian::little) {
+            while (SIGNIFICAND_DIGITS - count >= 8 && e - c >= 8) {
+                uint64_t w;
+                std::memcpy(&w, c, 8);
+                const int32_t k = leadingDigits(w);
+                if (k == 0) return c;
+                significand = significand * WORD_POWERS[k] + eightDigits(w, k);
+                count += k;
+                if (fraction) exponent -= k;
+                c += k;
+                if (k < 8) return c;
             }
         }
+        const char* b = c;
+        while (c < e && isDigit(*c)) ++c;
+        const int32_t run = int32_t(std::min<int64_t>(c - b, SIGNIFICAND_DIGITS - count));
+        for (int32_t i = 0; i < run; ++i) significand = 10 * significand + uint64_t(b[i] - '0');
+        count += run;
+        if (fraction) exponent -= run;
+        if (c - b > run) inexact = true;
         return c;
     }
     bool exact(double* x) const {
@@ -340,10 +459,12 @@ struct Decimal {
 
 } // namespace
 
-bool delimNumber(const char* p, uint64_t n, double* x) {
-    const char* e = p + n;
-    while (p < e && (*p == ' ' || *p == '\t')) ++p;
-    while (e > p && (e[-1] == ' ' || e[-1] == '\t')) --e;
+namespace {
+
+// The decimal number [-+]digits[.digits][e[-+]digits] (or [-+].digits...) that starts at p,
+// correctly rounded into *x: where it ends (the first byte of [p, e) that cannot go on with it),
+// or null when none starts there or its exponent has no digits.
+const char* numberAt(const char* p, const char* e, double* x) {
     Decimal m;
     const char* s = p;
     if (s < e && (*s == '+' || *s == '-')) m.negative = *s++ == '-';
@@ -352,9 +473,9 @@ bool delimNumber(const char* p, uint64_t n, double* x) {
     if (c < e && *c == '.') {
         const char* f = c + 1;
         c = m.digits(f, e, true);
-        if (!whole && c == f) return false;
+        if (!whole && c == f) return nullptr;
     } else if (!whole) {
-        return false;
+        return nullptr;
     }
     if (c < e && (*c == 'e' || *c == 'E')) {
         const char* g = c + 1;
@@ -363,14 +484,25 @@ bool delimNumber(const char* p, uint64_t n, double* x) {
         int64_t k = 0;
         for (c = g; c < e && isDigit(*c); ++c)
             if (k < EXPONENT_CAP) k = 10 * k + (*c - '0');
-        if (c == g) return false;
+        if (c == g) return nullptr;
         m.exponent += minus ? -k : k;
     }
-    if (c != e) return false;
-    if (m.exact(x)) return true;
+    if (m.exact(x)) return c;
     const char* b = *p == '+' ? p + 1 : p; // from_chars takes no plus sign
-    const std::from_chars_result r = std::from_chars(b, e, *x);
-    if (r.ec != std::errc() || r.ptr != e) *x = numberByStrtod(p, e);
+    const std::from_chars_result r = std::from_chars(b, c, *x);
+    if (r.ec != std::errc() || r.ptr != c) *x = numberByStrtod(p, c);
+    return c;
+}
+
+} // namespace
+
+bool delimNumber(const char* p, uint64_t n, double* x) {
+    const char* e = p + n;
+    while (p < e && (*p == ' ' || *p == '\t')) ++p;
+    while (e > p && (e[-1] == ' ' || e[-1] == '\t')) --e;
+    double v;
+    if (numberAt(p, e, &v) != e) return false;
+    *x = v;
     return true;
 }
 
@@ -378,7 +510,8 @@ bool delimScan(const DelimText& t, int64_t headerRow, int64_t headRows, DelimSca
     try {
         *out = DelimScan{};
         // The head's records are few: each is looked at for quotes, the text as a whole is not.
-        LineCursor cur{t.p + textStart(t), t.p + t.n, hasCarriageReturn(t.p, t.n), t.quote, true};
+        const bool cr = hasCarriageReturn(t.p, t.n);
+        LineCursor cur{t.p + textStart(t), t.p + t.n, cr, t.quote, true};
         std::vector<std::pair<int64_t, int64_t>> seen; // (line, fields) of the nonblank records read here
         std::vector<std::vector<std::string>> rows;
         std::vector<int64_t> headCounts;
@@ -414,7 +547,7 @@ bool delimScan(const DelimText& t, int64_t headerRow, int64_t headRows, DelimSca
                 out->badLine = seen[i].first;
                 out->badFields = seen[i].second;
             }
-        if (!out->badLine) checkRest(t, uint64_t(cur.p - t.p), line, out);
+        if (!out->badLine) checkRest(t, uint64_t(cur.p - t.p), line, cr, out);
         for (auto& r : rows) {
             r.resize(size_t(out->want));
             for (auto& c : r) out->head.push_back(std::move(c));
@@ -432,14 +565,21 @@ bool delimPlan(const DelimText& t, int64_t first, int64_t last, DelimPlan* plan)
         plan->last = last;
         const uint64_t start = textStart(t);
         const bool cr = hasCarriageReturn(t.p + start, t.n - start);
-        const auto ranges = chunksOf(t, start, t.n);
+        bool quotes;
+        const auto ranges = chunksOf(t, start, t.n, &quotes);
         std::vector<int64_t> lines(ranges.size());
+        std::vector<uint8_t> chunkQuotes(ranges.size());
         // Local 0-based numbers of the lines that start no row: blank ones, and those inside a
         // record that quoted line ends make longer.
         std::vector<std::vector<int64_t>> blanks(ranges.size());
         tbb::parallel_for(tbb::blocked_range<size_t>(0, ranges.size(), 1), [&](const tbb::blocked_range<size_t>& r) {
             for (size_t i = r.begin(); i < r.end(); ++i) {
-                LineCursor cur = cursorOf(t, ranges[i].first, ranges[i].second, cr);
+                LineCursor cur = cursorOf(t, ranges[i].first, ranges[i].second, cr, quotes);
+                chunkQuotes[i] = cur.quotes;
+                if (!cr && !cur.quotes) {
+                    lines[i] = plainLines(cur.p, cur.e, &blanks[i]);
+                    continue;
+                }
                 const char *lb, *le;
                 int64_t n = 0;
                 for (; cur.next(&lb, &le); ++n) {
@@ -451,7 +591,7 @@ bool delimPlan(const DelimText& t, int64_t first, int64_t last, DelimPlan* plan)
         });
         int64_t line = 1, row = 0;
         for (size_t i = 0; i < ranges.size(); ++i) {
-            DelimChunk c{ranges[i].first, ranges[i].second, line, row, 0};
+            DelimChunk c{ranges[i].first, ranges[i].second, line, row, 0, cr, chunkQuotes[i] != 0};
             const int64_t lo = std::max(first, line), hi = last > 0 ? std::min(last, line + lines[i] - 1) : line + lines[i] - 1;
             if (hi >= lo) {
                 int64_t blank = 0;
@@ -479,8 +619,12 @@ struct FillTarget {
     std::vector<int32_t> numberSlot, textSlot;
     std::vector<const void*> format; // a date field's format, null for the others
     int64_t lastField = -1; // the highest field taken
+    // A number column's cell may be read where it starts, its end found by the number: the
+    // delimiter cannot go on with a number, and no missing text is one.
+    bool numbersInPlace = false;
 
-    FillTarget(const DelimColumns& cols, double* x) : c(&cols), numberColumns(0), textColumns(0), numbers(x) {
+    FillTarget(const DelimColumns& cols, char delimiter, double* x)
+        : c(&cols), numberColumns(0), textColumns(0), numbers(x) {
         numberSlot.assign(size_t(cols.want), -1);
         textSlot.assign(size_t(cols.want), -1);
         format.assign(size_t(cols.want), nullptr);
@@ -491,6 +635,11 @@ struct FillTarget {
             else numberSlot[f] = int32_t(numberColumns++);
             if (cols.mode[j] == DelimColumn::Date) format[f] = cols.format[j];
         }
+        double v;
+        numbersInPlace = !std::strchr("0123456789+-.eE", delimiter) && delimiter != '\n' &&
+                         std::none_of(cols.missing.begin(), cols.missing.end(), [&](const std::string& m) {
+                             return delimNumber(m.data(), m.size(), &v);
+                         });
     }
 };
 
@@ -559,9 +708,56 @@ int64_t walkPlainLine(const char* b, const char* e, char d, int64_t lastField, R
     }
 }
 
-void fillChunk(const DelimText& t, bool cr, const DelimPlan& plan, const DelimChunk& k, const FillTarget& g,
+// The end of the field that starts at s: the next delimiter, line feed or e.
+const char* fieldEnd(const char* s, const char* e, char d) {
+    while (s < e && *s != d && *s != '\n') ++s;
+    return s;
+}
+
+// The rows of a chunk whose lines end at line feeds and hold no quote characters, in one walk
+// over its bytes: a number column's cell is read where it starts, and where the number ends at
+// the field's end the field is found; any other cell goes through RowFill::field as it stands.
+void fillPlainChunk(const DelimText& t, const DelimPlan& plan, const DelimChunk& k, const FillTarget& g,
+                    DelimTexts* texts, DelimFaults* faults) {
+    const char* p = t.p + k.begin;
+    const char* const e = t.p + k.end;
+    const char d = t.delimiter;
+    std::vector<FieldRef> text(size_t(g.textColumns), FieldRef{"", 0});
+    int64_t line = k.firstLine - 1, row = k.firstRow;
+    const int64_t end = k.firstRow + k.rows;
+    while (row < end && p < e) {
+        const int64_t first = ++line;
+        if (*p == '\n' || first < plan.first) {
+            p = lineEndOf(p, e, false);
+            p = p < e ? p + 1 : e;
+            continue;
+        }
+        RowFill r{g, g.numbers + row * g.numberColumns, text, faults, first};
+        int64_t f = 0;
+        const char* x = p;
+        for (const char* s = p;; ++f) {
+            const int32_t slot = f < int64_t(g.numberSlot.size()) ? g.numberSlot[size_t(f)] : -1;
+            x = slot >= 0 && !g.format[size_t(f)] ? numberAt(s, e, &r.out[slot]) : nullptr;
+            if (!x || (x < e && *x != d && *x != '\n')) {
+                x = fieldEnd(s, e, d);
+                r.field(f, s, uint64_t(x - s));
+            }
+            if (x == e || *x == '\n' || f == g.lastField) break;
+            s = x + 1;
+        }
+        r.pad(f + 1);
+        if (x < e && *x != '\n') x = lineEndOf(x, e, false);
+        p = x < e ? x + 1 : e;
+        if (g.textColumns) appendTexts(text, texts);
+        ++row;
+    }
+}
+
+void fillChunk(const DelimText& t, const DelimPlan& plan, const DelimChunk& k, const FillTarget& g,
                DelimTexts* texts, DelimFaults* faults, std::vector<int64_t>* rowFields) {
-    LineCursor cur = cursorOf(t, k.begin, k.end, cr);
+    const bool cr = k.carriageReturns;
+    LineCursor cur = cursorOf(t, k.begin, k.end, cr, k.quotes);
+    if (!cr && !cur.quotes && !rowFields && g.numbersInPlace) return fillPlainChunk(t, plan, k, g, texts, faults);
     const bool quotes = cur.quotes;
     std::vector<FieldRef> f, text(size_t(g.textColumns), FieldRef{"", 0});
     std::string scratch;
@@ -599,9 +795,7 @@ bool delimNumberCell(const DelimColumns& c, const char* p, uint64_t n, double* x
 bool delimFill(const DelimText& t, const DelimPlan& plan, const DelimColumns& c, double* numbers,
                   DelimTexts* texts, DelimFaults* faults, std::vector<int64_t>* rowFields) {
     try {
-        const FillTarget g(c, numbers);
-        const uint64_t start = textStart(t);
-        const bool cr = hasCarriageReturn(t.p + start, t.n - start);
+        const FillTarget g(c, t.delimiter, numbers);
         std::vector<DelimTexts> parts(plan.chunks.size());
         const DelimFaults none{std::vector<int64_t>(size_t(g.numberColumns)), std::vector<int64_t>(size_t(g.numberColumns))};
         std::vector<DelimFaults> chunkFaults(plan.chunks.size(), none);
@@ -609,7 +803,7 @@ bool delimFill(const DelimText& t, const DelimPlan& plan, const DelimColumns& c,
         tbb::parallel_for(tbb::blocked_range<size_t>(0, plan.chunks.size(), 1), [&](const tbb::blocked_range<size_t>& r) {
             for (size_t i = r.begin(); i < r.end(); ++i)
                 if (plan.chunks[i].rows)
-                    fillChunk(t, cr, plan, plan.chunks[i], g, &parts[i], &chunkFaults[i],
+                    fillChunk(t, plan, plan.chunks[i], g, &parts[i], &chunkFaults[i],
                               rowFields ? &chunkFields[i] : nullptr);
         });
         if (rowFields) {

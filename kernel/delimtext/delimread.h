@@ -42,6 +42,8 @@ struct DelimChunk {
     int64_t firstLine; // the line number of the chunk's first line
     int64_t firstRow;  // 0-based row of its first row in range
     int64_t rows;      // its nonblank lines in range
+    // false only where the text holds no carriage return, the chunk no quote character
+    bool carriageReturns = true, quotes = true;
 };
 struct DelimPlan {
     std::vector<DelimChunk> chunks;

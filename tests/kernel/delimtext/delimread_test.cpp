@@ -278,4 +278,82 @@ TEST(DelimRead, FaultsOfNumberColumns) {
     EXPECT_EQ(big.faults.firstLine, (std::vector<int64_t>{400002}));
 }
 
+// Everything a read gives: the scan of a text (two head rows, the rest checked in chunks), its
+// plan from line 2 and the fill of its fields 1 to 3 (the second a text column).
+struct Read {
+    DelimScan scan;
+    int64_t rows = 0;
+    std::vector<uint64_t> numbers;
+    std::vector<std::string> texts;
+    DelimFaults faults;
+};
+
+Read readWith(const std::string& s, char d, const std::vector<std::string>& missing) {
+    Read r;
+    const DelimText x = textOf(s, d);
+    EXPECT_TRUE(delimScan(x, -1, 2, &r.scan));
+    DelimColumns c;
+    c.want = std::max<int64_t>(r.scan.want, 3);
+    c.missing = missing;
+    c.field = {0, 1, 2};
+    c.mode = {DelimColumn::Number, DelimColumn::Text, DelimColumn::Number};
+    DelimPlan plan;
+    EXPECT_TRUE(delimPlan(x, 2, 0, &plan));
+    r.rows = plan.rows;
+    std::vector<double> numbers(size_t(2 * plan.rows));
+    DelimTexts texts;
+    EXPECT_TRUE(delimFill(x, plan, c, numbers.data(), &texts, &r.faults));
+    for (double v : numbers) r.numbers.push_back(bitsOf(v));
+    r.texts = textsOf(texts);
+    return r;
+}
+
+// Line-feed texts without quotes take the reader's word-wise and in-place paths; the same text
+// with carriage returns before its line feeds takes the cell-by-cell one, and must read the same:
+// delimiters that a number can go on with, missing texts that are numbers, blanks around numbers,
+// rows short, long and blank, a last line without its line end, and texts of several chunks.
+TEST(DelimRead, LineFeedTextsReadAsCarriageReturnOnes) {
+    std::string big = "a,b,c\n";
+    std::mt19937 gen(136);
+    for (int i = 0; i < 300000; ++i) {
+        const int k = int(gen() % 23);
+        big += k == 0 ? "\n" : k == 1 ? "7,x\n" : k == 2 ? "1,2,3,4\n" : k == 3 ? "1e,x,--1\n" : "";
+        big += std::to_string(gen() % 100000) + (k % 2 ? ".5," : ",") + std::string(size_t(k % 5), 't') + "," +
+               std::to_string(int(gen() % 2000) - 1000) + "e" + std::to_string(k - 11) + "\n";
+    }
+    big += "1,2\n3,4,5,6";
+    struct Case {
+        std::string text;
+        char d;
+        std::vector<std::string> missing;
+    };
+    const Case cases[] = {
+        {"a,b,c\n1,x,-2.5\n+.5,y,5.\n00012,,3e5\n1e,z,12a\n 7 ,w,\t3\n1 2,v,\n,,\n", ',', {"NA"}},
+        {"a,b,c\n-999,x,1\n5,y,-999\nNA,z,.\n", ',', {"-999", "NA"}},
+        {"a.b.c\n1.5.2\n2.25.3\n", '.', {}},
+        {"a-b-c\n1-5-2\n-2-x--3\n", '-', {}},
+        {"aebec\n1e5e2\n3e4e1\n", 'e', {}},
+        {"a;b;c;d\n1;x;2;9\n\n3\n\n\n4;y;5;6;7\n8;z;9", ';', {}},
+        {"a\tb\tc\n1\t \t2\n\t\t\n3 \t x\t 4", '\t', {}},
+        {big, ',', {"NA"}},
+    };
+    for (const Case& c : cases) {
+        std::string crlf;
+        for (char ch : c.text) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+        const Read lf = readWith(c.text, c.d, c.missing), want = readWith(crlf, c.d, c.missing);
+        const std::string at = c.text.substr(0, 40);
+        EXPECT_EQ(lf.scan.want, want.scan.want) << at;
+        EXPECT_EQ(lf.scan.head, want.scan.head) << at;
+        EXPECT_EQ(lf.scan.headLines, want.scan.headLines) << at;
+        EXPECT_EQ(lf.scan.lastLine, want.scan.lastLine) << at;
+        EXPECT_EQ(lf.scan.badLine, want.scan.badLine) << at;
+        EXPECT_EQ(lf.scan.badFields, want.scan.badFields) << at;
+        EXPECT_EQ(lf.rows, want.rows) << at;
+        EXPECT_EQ(lf.numbers, want.numbers) << at;
+        EXPECT_EQ(lf.texts, want.texts) << at;
+        EXPECT_EQ(lf.faults.count, want.faults.count) << at;
+        EXPECT_EQ(lf.faults.firstLine, want.faults.firstLine) << at;
+    }
+}
+
 } // namespace
