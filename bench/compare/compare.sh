@@ -29,10 +29,9 @@ ALL_ROWS="startup scalar_loop proc_calls indexed strbuild_1e5 strbuild_1e6 strap
 # Goals (ratio med at or below 1): rndn_1e7 against NumPy's default_rng().standard_normal;
 # strappend_1e6 (s = s $+ a $+ b) against CPython's s += a + b; aggregate_sum_1e7 and
 # aggregate_mean_1e7 (10^7 rows, 1001 keys) against pandas' groupby().sum() and .mean() at 1 and 8
-# threads; csv_1e6
-# and csvwrite_1e6 (10^6 x 7 numbers, 15 digits written) against data.table's fread and fwrite at
-# 1 and 8 threads, the write's peak memory at or below fwrite's; sorthc_1e7 against data.table's fsort
-# at 1 and 8 threads.
+# threads; csv_1e6 and csvwrite_1e6 (10^6 x 7 numbers, 15 digits written) against data.table's
+# fread and fwrite at 1 and 8 threads, the write's peak memory at or below fwrite's; sorthc_1e7
+# against data.table's fsort at 1 and 8 threads.
 ROWS=${ROWS:-$ALL_ROWS}
 SYSTEMS=${SYSTEMS:-octave R python numpy scipy pandas}
 PROGS=$HERE/programs
