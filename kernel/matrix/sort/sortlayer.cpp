@@ -15,7 +15,6 @@
 #include "state/interrupts.h"
 #include "values/valuecell.h"
 #include "matrix/matframe.h"
-#include "values/relclass.h"
 
 namespace {
 
