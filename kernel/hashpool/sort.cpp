@@ -128,6 +128,9 @@ void radixSortRange(RadixRange r, uint64_t varying, bool parallel, RadixStop* st
 template <class T>
 void radixSplit(const T* src, RadixRange r, int shift, int bits, bool parallel, RadixStop* stop) {
     const uint64_t buckets = uint64_t(1) << bits, mask = buckets - 1;
+    // A serial split gathers no varying bits: a short bucket is a leaf (insertion-sorted), a
+    // longer one scans its own bits before its split.
+    const bool leaves = !parallel;
     const int64_t pieces = parallel ? std::clamp<int64_t>(r.n / RADIX_PIECE_MIN, 1, RADIX_MAX_PIECES) : 1;
     const int64_t span = (r.n + pieces - 1) / pieces;
     // Counters, bucket starts and each bucket's bits (or, and) per piece; a short serial split,
@@ -138,14 +141,16 @@ void radixSplit(const T* src, RadixRange r, int shift, int bits, bool parallel, 
     int64_t stackCounts[2 * STACK_CELLS + 1];
     uint64_t stackBits[2 * STACK_CELLS];
     std::vector<int64_t> heapCounts(small ? 0 : cells + buckets + 1);
-    std::vector<uint64_t> heapBits(small ? 0 : 2 * cells);
+    std::vector<uint64_t> heapBits(small || leaves ? 0 : 2 * cells);
     int64_t* count = small ? stackCounts : heapCounts.data();
     int64_t* start = count + cells;
     uint64_t* ors = small ? stackBits : heapBits.data();
-    uint64_t* ands = ors + cells;
+    uint64_t* ands = ors ? ors + cells : nullptr;
     std::fill(count, count + cells, 0);
-    std::fill(ors, ors + cells, 0);
-    std::fill(ands, ands + cells, ~uint64_t(0));
+    if (!leaves) {
+        std::fill(ors, ors + cells, 0);
+        std::fill(ands, ands + cells, ~uint64_t(0));
+    }
     auto eachPiece = [&](auto body) {
         auto one = [&](int64_t p) { body(count + p * int64_t(buckets), p * span, std::min(r.n, (p + 1) * span)); };
         if (pieces == 1) return one(0);
@@ -166,8 +171,15 @@ void radixSplit(const T* src, RadixRange r, int shift, int bits, bool parallel, 
     }
     start[buckets] = at;
     // The scatter also gathers each bucket's varying bits (the bits some of its keys have and
-    // some lack), which its own split needs.
+    // some lack), which its own split needs; a serial split leaves that to its buckets.
     eachPiece([&](int64_t* c, int64_t begin, int64_t end) {
+        if (leaves) {
+            for (int64_t i = begin; i < end; ++i) {
+                const uint64_t k = keyOf(src[i]);
+                r.keys[c[(k >> shift) & mask]++] = k;
+            }
+            return;
+        }
         const int64_t p = (c - count) / int64_t(buckets);
         uint64_t* o = ors + p * int64_t(buckets);
         uint64_t* a = ands + p * int64_t(buckets);
@@ -179,7 +191,14 @@ void radixSplit(const T* src, RadixRange r, int shift, int bits, bool parallel, 
     });
     auto bucket = [&](uint64_t b) {
         const int64_t m = start[b + 1] - start[b];
-        if (m == 0 || stop->ask()) return;
+        if (m == 0) return;
+        if (leaves) { // any nonzero bits make a short bucket an insertion sort
+            const RadixRange leaf{r.keys + start[b], r.scratch + start[b], r.out + start[b], m};
+            if (m <= RADIX_INSERTION_MAX) return radixSortRange(leaf, 1, false, stop);
+            if (!stop->ask()) radixSortRange(leaf, varyingBits(leaf.keys, m), false, stop);
+            return;
+        }
+        if (stop->ask()) return;
         uint64_t o = 0, a = ~uint64_t(0);
         for (int64_t p = 0; p < pieces; ++p) o |= ors[size_t(p) * buckets + b], a &= ands[size_t(p) * buckets + b];
         radixSortRange({r.keys + start[b], r.scratch + start[b], r.out + start[b], m}, o ^ a, parallel, stop);
@@ -239,25 +258,27 @@ int32_t radixSortNumbers(double* data, int64_t n, SortStopTest stop) {
     return stopped ? SORT_STOPPED : SORT_DONE;
 }
 
-// Whether n numbers hold zeros of both signs.
-bool bothZeros(const double* x, int64_t n) {
-    bool positive = false, negative = false;
-    for (int64_t i = 0; i < n; ++i)
-        if (x[i] == 0) (std::signbit(x[i]) ? negative : positive) = true;
-    return positive && negative;
-}
-
 } // namespace
 
 int32_t tbb_sort(double* data, int64_t n, int32_t /*hasNan*/, SortStopTest stop) {
     if (n < 2) return SORT_DONE;
+    // One pass finds whether there are NaNs to move and whether zeros of both signs occur.
+    bool nan = false, positive = false, negative = false;
+    for (int64_t i = 0; i < n; ++i) {
+        const double x = data[i];
+        if (x == 0) (std::signbit(x) ? negative : positive) = true;
+        nan |= x != x;
+    }
     // NaNs first (default NaN before the others), then the numbers by value.
-    double* numbers = std::partition(data, data + n, [](double x) { return sortKeyClass(x) != 2; });
-    std::partition(data, numbers, [](double x) { return sortKeyClass(x) == 0; });
+    double* numbers = data;
+    if (nan) {
+        numbers = std::partition(data, data + n, [](double x) { return sortKeyClass(x) != 2; });
+        std::partition(data, numbers, [](double x) { return sortKeyClass(x) == 0; });
+    }
     const int64_t m = data + n - numbers;
     // The radix sort keeps equal numbers as they came; the comparison sort may swap -0 and +0, so
     // where both occur it keeps that order of old.
-    if (m >= RADIX_MIN_COUNT && !bothZeros(numbers, m)) {
+    if (m >= RADIX_MIN_COUNT && !(positive && negative)) {
         const int32_t rc = radixSortNumbers(numbers, m, stop);
         if (rc >= 0) return rc;
     }

@@ -15,7 +15,6 @@
 #include "state/interrupts.h"
 #include "values/valuecell.h"
 #include "matrix/matframe.h"
-#include "values/relclass.h"
 
 namespace {
 
@@ -219,10 +218,7 @@ int32_t sortHeap(Workspace* ws, ExecState* es, void* base, int64_t n, uint64_t s
 }
 
 int32_t sortDoubles(double* data, int64_t n) {
-    int32_t hasNan = 0;
-    for (int64_t i = 0; i < n && !hasNan; i++)
-        if (relIsMissing(data[i])) hasNan = 1;
-    return parallelStopped(tbb_sort(data, n, hasNan, engStopPoll));
+    return parallelStopped(tbb_sort(data, n, 0, engStopPoll)); // the sort finds its NaNs itself
 }
 
 int32_t sortKeyRecordsFill(const double* values, int64_t n, SortKeyRecord* records) {
