@@ -97,6 +97,9 @@ protected:
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "xcb");
+        if (withoutDisplay)
+            for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+                env.remove(name);
         env.insert("XDG_CONFIG_HOME", folder.filePath("config"));
         env.insert("XDG_DATA_HOME", folder.filePath("data")); // the help page's copy of the help
         env.insert("TMPDIR", tempFolder.isEmpty() ? folder.filePath("tmp") : tempFolder);
@@ -158,6 +161,7 @@ protected:
     QTemporaryDir folder{scratchTemplate()};
     QString homeFolder; // the home folder when not the build tree's
     QString tempFolder; // TMPDIR when not the test folder's "tmp"
+    bool withoutDisplay = false; // neither a display nor a platform named
 };
 
 // The file runs after the start-up file, the log is "orvex.log" and the process id in the user's
@@ -247,6 +251,19 @@ TEST_F(OrvexProgram, AFailingBatchRunReportsItsErrorAndEndsWithAFailureStatus)
         EXPECT_TRUE(log.contains(c.located)) << log.constData();
         EXPECT_TRUE(err.contains(c.logged)) << err.constData();
     }
+}
+
+// Without a display a batch run goes offscreen; the window says in one line that it needs one.
+TEST_F(OrvexProgram, WithoutADisplayABatchRunRunsAndTheWindowSaysItNeedsOne)
+{
+    withoutDisplay = true;
+    write("show.ovs", "print \"ran\" 1+1;\n");
+    QByteArray out, err;
+    ASSERT_EQ(run({"-b", "show.ovs"}, nullptr, &out, &err), 0) << err.constData();
+    EXPECT_TRUE(out.contains("ran")) << out.constData();
+    EXPECT_EQ(run({"show.ovs"}, nullptr, &out, &err), EXIT_NO_DISPLAY) << err.constData();
+    EXPECT_EQ(err.count('\n'), 1) << err.constData();
+    EXPECT_TRUE(err.contains("display")) << err.constData();
 }
 
 // --version and --help print and end without a window.
