@@ -357,6 +357,32 @@ TEST_F(MainWindowTest, ProgramDockFollowsThePageAndLeavesAPicture)
     EXPECT_EQ(window->programPage(), commands);
 }
 
+// The undocked Graphics Window opens where the page stood: on the screen, beside the page buttons
+// and below the main window's menus and tool bars, not over them.
+TEST_F(MainWindowTest, TheUndockedGraphicsWindowOpensOnTheScreenBesideTheMainWindowsControls)
+{
+    OrvexPage* graphics = window->pageForMode(Core::Id("Graphics"));
+    Core::ModeManager::switchToMode(Core::Id("Graphics"));
+    QCoreApplication::processEvents();
+    QWidget* undocked = graphics->pageWindow();
+    ASSERT_TRUE(undocked->isVisible());
+    graphics->dockBtnToggled(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(undocked, WAIT_MS));
+    const QRect placed = undocked->frameGeometry();
+    QWidget* buttons = window->modeSelector()->tabBar();
+    const QRect buttonArea(buttons->mapToGlobal(QPoint()), buttons->size());
+    const QRect menuArea(window->menuWidget()->mapToGlobal(QPoint()), window->menuWidget()->size());
+    graphics->dockBtnToggled(false);
+    Core::ModeManager::switchToMode(Core::Id("Command"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(undocked->screen()->availableGeometry().contains(placed));
+    EXPECT_FALSE(placed.intersects(buttonArea)) << placed.x() << "," << placed.y();
+    EXPECT_FALSE(placed.intersects(menuArea)) << placed.x() << "," << placed.y();
+    for (const QToolBar* bar : window->findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
+        if (bar->isVisible())
+            EXPECT_FALSE(placed.intersects(QRect(bar->mapToGlobal(QPoint()), bar->size()))) << bar->windowTitle().toStdString();
+}
+
 struct NewsCase {
     const char* name;
     QByteArray body;

@@ -345,7 +345,7 @@ TEST_F(OrvexRestart, SettingsWrittenOnCloseAreRestoredByTheNextStart)
 }
 
 // The main window and the undocked Graphics Window come back where they were, start after start
-// (nothing of a frame counted in); one kept off every screen comes back on the screen.
+// (nothing of a frame counted in); one kept wholly or partly off the screen comes back on it.
 TEST_F(OrvexRestart, WindowsComeBackWhereTheyWereAndOffTheScreenOntoIt)
 {
     const QString main = "25/x64/Main/Placement", graphics = "25/x64/graphicswindow/page-placement";
@@ -366,11 +366,13 @@ TEST_F(OrvexRestart, WindowsComeBackWhereTheyWereAndOffTheScreenOntoIt)
         EXPECT_EQ(normalGeometry(settings->value("25/x64/Main/Geometry").toByteArray()), mainAt) << "start " << start;
         EXPECT_EQ(settings->value("25/x64/graphicswindow/page-pos").toPoint(), graphicsAt.topLeft()) << "start " << start;
     }
-    store()->setValue(graphics, QRect(-5000, -4000, 700, 500));
-    ASSERT_EQ(run({"-b", "-e", "x = 1;"}), 0);
-    const QRect back = store()->value(graphics).toRect();
-    EXPECT_EQ(back.size(), graphicsAt.size());
-    EXPECT_TRUE(QRect(0, 0, 1280, 1024).contains(back)) << back.x() << "," << back.y(); // the test's display
+    for (const QRect& off : {QRect(-5000, -4000, 700, 500), QRect(-200, -100, 700, 500)}) {
+        store()->setValue(graphics, off);
+        ASSERT_EQ(run({"-b", "-e", "x = 1;"}), 0);
+        const QRect back = store()->value(graphics).toRect();
+        EXPECT_EQ(back.size(), graphicsAt.size());
+        EXPECT_TRUE(QRect(0, 0, 1280, 1024).contains(back)) << back.x() << "," << back.y(); // the test's display
+    }
 }
 
 // "--edit" cancels batch mode, so "system" ends these runs. The files are edited, not run; the
