@@ -312,30 +312,6 @@ int32_t distinctKeys(const double* values, int64_t n, int64_t step, std::vector<
     return 0;
 }
 
-// Ranks ranks[1..n] with their positions, moved together; the comparisons read only the ranks,
-// which a narrow type keeps in cache.
-template <typename R>
-struct HeapRankedPositions {
-    R* ranks;
-    uint32_t* positions;
-    R kept = 0;
-    uint32_t keptPosition = 0;
-    R at(int64_t i) const { return ranks[i]; }
-    void take(int64_t i) {
-        kept = ranks[i];
-        keptPosition = positions[i];
-    }
-    void put(int64_t i) {
-        ranks[i] = kept;
-        positions[i] = keptPosition;
-    }
-    void move(int64_t to, int64_t from) {
-        ranks[to] = ranks[from];
-        positions[to] = positions[from];
-    }
-    R held() const { return kept; }
-};
-
 // The heapsort of the keys' ranks (R wide enough for them), their positions moved with them.
 template <SortKeyKind K, typename R>
 int32_t heapSortRanks(const double* values, int64_t n, int64_t step, const std::vector<double>& distinct,
@@ -352,7 +328,7 @@ int32_t heapSortRanks(const double* values, int64_t n, int64_t step, const std::
         ranks[size_t(i) + 1] = R(std::lower_bound(distinct.begin(), distinct.end(), values[i * step], less) - distinct.begin());
         positions[i + 1] = uint32_t(i);
     }
-    HeapRankedPositions<R> e{ranks.data(), positions};
+    HeapTypedIndexed<R, uint32_t> e{ranks.data(), positions}; // comparisons read only the narrow ranks
     return heapStopped(heapSortLoop(e, n, [](R a, R b) { return a < b ? -1 : (b < a ? 1 : 0); }));
 }
 
