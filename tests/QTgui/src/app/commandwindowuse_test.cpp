@@ -294,6 +294,23 @@ TEST_F(CommandWindowUse, TheFilterRowsShowTheirValuesWhole)
     Core::ModeManager::switchToMode(Core::Id("Command"));
 }
 
+// A column header too narrow for its name shows the whole name as its tooltip.
+TEST_F(CommandWindowUse, AColumnHeaderTellsItsWholeNameInItsTooltip)
+{
+    typeCommand(QStringLiteral("wdf = asdf(ones(3, 2), \"Observation_weight_of_the_sample\" $| \"y\");"));
+    ASSERT_TRUE(waitIdle());
+    auto* data = registeredObject<MatrixEditor>();
+    Core::ModeManager::switchToMode(Core::Id("Data"));
+    OrvexSymbolWindow* shown = openedTab(data, QStringLiteral("wdf"));
+    ASSERT_TRUE(shown);
+    const QAbstractItemModel* model = shown->tableView()->model();
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString(),
+              model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString());
+    EXPECT_TRUE(model->headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString().contains(QLatin1String("Observation_weight_of_the_sample")));
+    data->closeAllWindows();
+    Core::ModeManager::switchToMode(Core::Id("Command"));
+}
+
 // A plotsave that cannot write its file fails in the program, as in the console, with no box.
 TEST_F(CommandWindowUse, AFailedPlotsaveRaisesItsErrorInTheProgramAndShowsNoBox)
 {
