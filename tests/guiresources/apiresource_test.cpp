@@ -1,6 +1,7 @@
 // The built-in completion word list in the library's resource bundle: its groups and entry forms, and
 // that every name it offers is defined in this build (a built-in of the built-in table, a statement
-// keyword of the compiler's tables, a symbol of the home library's index).
+// keyword of the compiler's tables, a symbol of the home library's index); so is every page name of
+// the help collection's index.
 // Not the reader of the list: the editor tests cover ApiWords.
 #include <gtest/gtest.h>
 
@@ -106,6 +107,25 @@ TEST(ApiResource, EveryNameOfTheListIsDefinedInTheBuild)
     for (const char* absent : {"sortc", "cumsumc", "ols", "dstat", "corrx", "strsplit", "plotxy", "csvreadm", "saved"})
         EXPECT_FALSE(offered.contains(QLatin1String(absent))) << absent;
 }
+
+#ifdef ORVEX_HELP_PROJECT
+// The index entries that name their own page ("name" -> "name.html") name what the build defines;
+// the other entries are topic words leading to a page.
+TEST(HelpIndex, EveryPageNameOfTheIndexIsDefinedInTheBuild)
+{
+    const QSet<QString> calls = builtins(), statements = keywords(), library = librarySymbols();
+    const QRegularExpression entry(QStringLiteral("<keyword name=\"([^\"]*)\" id=\"[^\"]*\" ref=\"([^\"]*)\""));
+    int pages = 0;
+    for (const QString& line : readLines(QStringLiteral(ORVEX_HELP_PROJECT))) {
+        const auto m = entry.match(line);
+        if (!m.hasMatch() || m.captured(2) != m.captured(1) + QLatin1String(".html")) continue;
+        ++pages;
+        const QString word = m.captured(1).section(' ', 0, 0).toLower();
+        EXPECT_TRUE(calls.contains(word) || statements.contains(word) || library.contains(word)) << word.toStdString();
+    }
+    EXPECT_GT(pages, 500);
+}
+#endif
 
 TEST(ApiResource, EntriesCarryTheirArgumentListsAndSyntaxes)
 {
