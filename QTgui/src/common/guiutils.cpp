@@ -114,6 +114,15 @@ QFont fontWithFaceStyle(const QFont& font)
     return font;
 }
 
+QModelIndex indexThroughProxies(const QAbstractItemModel* model, const QModelIndex& source)
+{
+    if (!model || !source.isValid() || model == source.model()) return source;
+    const auto* proxy = qobject_cast<const QAbstractProxyModel*>(model);
+    if (!proxy) return QModelIndex();
+    const QModelIndex below = indexThroughProxies(proxy->sourceModel(), source);
+    return below.isValid() ? proxy->mapFromSource(below) : QModelIndex();
+}
+
 QModelIndex innermostSourceIndex(const QModelIndex& index)
 {
     QModelIndex source = index;

@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QString>
 
+class QAbstractItemModel;
 class QModelIndex;
 class QWidget;
 
@@ -58,3 +59,6 @@ void rememberFileDialogChoice(const QString& file);
 // The index of the model at the bottom of a chain of proxy models that index belongs to; index itself
 // when its model is no proxy.
 QModelIndex innermostSourceIndex(const QModelIndex& index);
+// The index of model, the top of a chain of proxy models, that shows source (an index of a model in
+// the chain); invalid when a proxy leaves it out.
+QModelIndex indexThroughProxies(const QAbstractItemModel* model, const QModelIndex& source);

@@ -124,10 +124,16 @@ void OrvexSymbolWindow::setManageVisible(bool visible)
     else if (manageChoice == 0) manageButton->setChecked(visible);
 }
 
+// column is the table's own: with filtered columns taken out, the view shows it elsewhere or not at all.
 void OrvexSymbolWindow::ensureColumnVisible(int column)
 {
-    const QModelIndex top = view->indexAt(QPoint(0, 0));
-    const QModelIndex cell = view->model()->index(top.isValid() ? top.row() : 0, column);
+    const QModelIndex top = innermostSourceIndex(view->indexAt(QPoint(0, 0)));
+    const QModelIndex wanted = model->index(top.isValid() ? top.row() : 0, column);
+    const QModelIndex cell = indexThroughProxies(view->model(), wanted);
+    if (!cell.isValid()) {
+        CommandAction::showNotification(tr("The column is hidden by the filter"));
+        return;
+    }
     view->scrollTo(cell, QAbstractItemView::PositionAtCenter);
     view->setCurrentIndex(cell);
 }

@@ -7,6 +7,7 @@
 
 #include "command/commandpage.h"
 #include "command/ovprogramoutput.h"
+#include "common/guiutils.h"
 #include "data/filterdatamodel.h"
 #include "data/filterdataview.h"
 #include "data/matrixeditor.h"
@@ -14,6 +15,7 @@
 #include "data/orvexsymbolwindow.h"
 #include "data/symbolfilterengine.h"
 #include "data/symbolfilterpanels.h"
+#include "data/symbolfilterview.h"
 #include "data/symboltreewidget.h"
 #include "editor/document/sourcedocument.h"
 #include "editor/page/editorwindow.h"
@@ -200,6 +202,21 @@ OrvexSymbolWindow* openedTab(MatrixEditor* data, const QString& name)
     return tab.first ? qobject_cast<OrvexSymbolWindow*>(tab.first->widget(tab.second)) : nullptr;
 }
 
+// The tab of the symbol name the command makes, opened in the Data page; nullptr when none opened.
+OrvexSymbolWindow* madeAndOpened(const QString& command, const QString& name)
+{
+    typeCommand(command);
+    if (!waitIdle()) return nullptr;
+    Core::ModeManager::switchToMode(Core::Id("Data"));
+    return openedTab(registeredObject<MatrixEditor>(), name);
+}
+
+void closeDataTabs()
+{
+    registeredObject<MatrixEditor>()->closeAllWindows();
+    Core::ModeManager::switchToMode(Core::Id("Command"));
+}
+
 // Whether a sort-filter proxy, which maps every row of its source, stands between view and table.
 bool showsThroughRowMapping(const QAbstractItemView* view, const QAbstractItemModel* table)
 {
@@ -297,18 +314,37 @@ TEST_F(CommandWindowUse, TheFilterRowsShowTheirValuesWhole)
 // A column header too narrow for its name shows the whole name as its tooltip.
 TEST_F(CommandWindowUse, AColumnHeaderTellsItsWholeNameInItsTooltip)
 {
-    typeCommand(QStringLiteral("wdf = asdf(ones(3, 2), \"Observation_weight_of_the_sample\" $| \"y\");"));
-    ASSERT_TRUE(waitIdle());
-    auto* data = registeredObject<MatrixEditor>();
-    Core::ModeManager::switchToMode(Core::Id("Data"));
-    OrvexSymbolWindow* shown = openedTab(data, QStringLiteral("wdf"));
+    OrvexSymbolWindow* shown = madeAndOpened(QStringLiteral("wdf = asdf(ones(3, 2), \"Observation_weight_of_the_sample\" $| \"y\");"),
+                                             QStringLiteral("wdf"));
     ASSERT_TRUE(shown);
     const QAbstractItemModel* model = shown->tableView()->model();
     EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString(),
               model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString());
     EXPECT_TRUE(model->headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString().contains(QLatin1String("Observation_weight_of_the_sample")));
-    data->closeAllWindows();
-    Core::ModeManager::switchToMode(Core::Id("Command"));
+    closeDataTabs();
+}
+
+// With filtered columns taken out, View on a variable makes the view's current cell one of that
+// variable's column, not of the column standing at its place.
+TEST_F(CommandWindowUse, ViewOnAVariableShowsItsColumnWhileFilteredColumnsAreHidden)
+{
+    OrvexSymbolWindow* shown = madeAndOpened(
+        QStringLiteral("vdf = asdf(seqa(1, 1, 4) .* (1~10~100~1000), \"id\" $| \"x1\" $| \"region\" $| \"y\");"),
+        QStringLiteral("vdf"));
+    ASSERT_TRUE(shown);
+    auto* proxy = shown->symbolFilterEngine()->proxyModel();
+    proxy->setEnabledColumns({2, 3});
+    proxy->setLivePreview(true);
+    proxy->setHideFiltered(true);
+    QTableView* table = shown->tableView();
+    ASSERT_EQ(table->model()->columnCount(), 2);
+    SymbolFilterView* variables = shown->symbolFilterEngine()->filterWidget()->view();
+    for (int column : {2, 3}) {
+        emit variables->ensureFieldVisible(column);
+        EXPECT_EQ(innermostSourceIndex(table->currentIndex()).column(), column);
+    }
+    proxy->setHideFiltered(false);
+    closeDataTabs();
 }
 
 // A plotsave that cannot write its file fails in the program, as in the console, with no box.
