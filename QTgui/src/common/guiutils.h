@@ -10,6 +10,7 @@
 #include <QString>
 
 class QAbstractItemModel;
+class QItemSelection;
 class QModelIndex;
 class QWidget;
 
@@ -62,3 +63,7 @@ QModelIndex innermostSourceIndex(const QModelIndex& index);
 // The index of model, the top of a chain of proxy models, that shows source (an index of a model in
 // the chain); invalid when a proxy leaves it out.
 QModelIndex indexThroughProxies(const QAbstractItemModel* model, const QModelIndex& source);
+// A selection of model, the top of a chain of proxy models, as the cells of the model at its bottom;
+// and such a selection of the bottom model as model shows it (cells it leaves out are dropped).
+QItemSelection innermostSourceSelection(const QAbstractItemModel* model, const QItemSelection& selection);
+QItemSelection selectionThroughProxies(const QAbstractItemModel* model, const QItemSelection& source);

@@ -138,6 +138,23 @@ void OrvexSymbolWindow::ensureColumnVisible(int column)
     view->setCurrentIndex(cell);
 }
 
+void OrvexSymbolWindow::keepCellsOverReset()
+{
+    keptCurrent = innermostSourceIndex(view->currentIndex());
+    keptSelection = innermostSourceSelection(view->model(), view->selectionModel()->selection());
+}
+
+void OrvexSymbolWindow::restoreCellsAfterReset()
+{
+    const QModelIndex current = indexThroughProxies(view->model(), keptCurrent);
+    if (current.isValid()) view->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    const QItemSelection selection = selectionThroughProxies(view->model(), keptSelection);
+    if (!selection.isEmpty()) view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (current.isValid()) view->scrollTo(current);
+    keptCurrent = QPersistentModelIndex();
+    keptSelection.clear();
+}
+
 PendingFrameEdits OrvexSymbolWindow::pendingEdits() const
 {
     PendingFrameEdits edits;

@@ -347,6 +347,30 @@ TEST_F(CommandWindowUse, ViewOnAVariableShowsItsColumnWhileFilteredColumnsAreHid
     closeDataTabs();
 }
 
+// Hiding the filtered rows, and showing them again, keeps the current cell and the selection.
+TEST_F(CommandWindowUse, HidingFilteredRowsKeepsTheCurrentCellAndTheSelection)
+{
+    OrvexSymbolWindow* shown = madeAndOpened(QStringLiteral("hdf = asdf(seqa(1, 1, 6) ~ seqa(1, 1, 6), \"a\" $| \"b\");"),
+                                             QStringLiteral("hdf"));
+    ASSERT_TRUE(shown);
+    QTableView* table = shown->tableView();
+    const QModelIndex cell = table->model()->index(4, 1);
+    table->setCurrentIndex(cell);
+    auto* proxy = shown->symbolFilterEngine()->proxyModel();
+    proxy->setEnabledColumns({0, 1});
+    proxy->setLivePreview(true);
+    for (bool hide : {true, false}) {
+        SCOPED_TRACE(hide ? "hidden" : "shown again");
+        proxy->setHideFiltered(hide);
+        const QModelIndex current = innermostSourceIndex(table->currentIndex());
+        EXPECT_EQ(current.row(), 4);
+        EXPECT_EQ(current.column(), 1);
+        EXPECT_TRUE(table->selectionModel()->isSelected(table->currentIndex()));
+    }
+    proxy->setLivePreview(false);
+    closeDataTabs();
+}
+
 // A plotsave that cannot write its file fails in the program, as in the console, with no box.
 TEST_F(CommandWindowUse, AFailedPlotsaveRaisesItsErrorInTheProgramAndShowsNoBox)
 {
