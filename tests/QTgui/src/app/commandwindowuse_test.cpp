@@ -441,6 +441,8 @@ TEST_F(CommandWindowUse, APlotsaveOfMoreThanTwentyThousandPixelsASideIsAnError)
         },
         WAIT_MS))
         << commands->errorOutputView()->toPlainText().toStdString();
+    EXPECT_FALSE(commands->errorOutputView()->toPlainText().contains(QLatin1String("'"))) // as the console has it
+        << commands->errorOutputView()->toPlainText().toStdString();
     EXPECT_FALSE(QFile::exists(target));
 }
 
