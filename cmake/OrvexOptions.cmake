@@ -33,13 +33,21 @@ if(ORVEX_SANITIZE)
     add_compile_options(-fno-sanitize-recover=float-cast-overflow)
   endif()
   add_link_options(-fsanitize=${ORVEX_SANITIZERS})
-  # Every test program links the whole instrumented kernel; packed relative relocations keep the
-  # tree's executables about a quarter smaller (the sanitizer build is most of a CI run's disk).
+  # Packed relative relocations keep the tree's instrumented programs and libraries about a quarter
+  # smaller (the sanitizer build is most of a CI run's disk).
   include(CheckLinkerFlag)
   check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" ORVEX_LINKER_HAS_RELR)
   if(ORVEX_LINKER_HAS_RELR)
     add_link_options(-Wl,-z,pack-relative-relocs)
   endif()
+endif()
+
+# The kernel is linked into each program (static), but in the sanitizer and fuzz builds once, as a
+# shared library: ~230 test programs each linking the whole instrumented kernel take most of those
+# builds' time and disk.
+set(ORVEX_KERNEL_LINKAGE STATIC)
+if(ORVEX_SANITIZE)
+  set(ORVEX_KERNEL_LINKAGE SHARED)
 endif()
 
 # Tests on a real X display load Mesa's GL driver, which leaves allocations at exit whose frames

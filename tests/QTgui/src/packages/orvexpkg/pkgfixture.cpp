@@ -35,6 +35,23 @@ void copyTree(const QString& from, const QString& to)
     }
 }
 
+// The home a fresh build makes, never what runs in the build's home have added to it (packages,
+// their libraries, sources and settings): the source tree's home folder as the build copies it,
+// the programs and libraries the build puts at the home's top, and the files it generates there.
+void copyPristineHome(const QString& to)
+{
+    copyTree(QStringLiteral(ORVEX_SOURCE_HOME), to);
+    QFile::remove(to + QStringLiteral("/CMakeLists.txt"));
+    for (const char* folder : {"src", "lib", "dlib"})
+        QDir().mkpath(to + QLatin1Char('/') + QLatin1String(folder));
+    const QDir built(QStringLiteral(ORVEX_BUILD_HOME));
+    for (const QFileInfo& f : built.entryInfoList(QDir::Files))
+        if (f.isExecutable() || f.suffix() == QLatin1String("so"))
+            QFile::copy(f.filePath(), to + QLatin1Char('/') + f.fileName());
+    for (const char* generated : {"src/plotcontrol.sdf"}) // kernel/graphics makes it
+        QFile::copy(built.filePath(QLatin1String(generated)), to + QLatin1Char('/') + QLatin1String(generated));
+}
+
 } // namespace
 
 bool writeZip(const QString& path, const QList<ZipEntry>& entries)
@@ -119,7 +136,7 @@ TempHome::TempHome(const QString& packagesDir, bool withPackageDir, const QStrin
     : home_(below.isEmpty() ? dir_.path() : dir_.path() + QLatin1Char('/') + below),
       packages_(packagesDir.isEmpty() ? home_ + QStringLiteral("/packages") : packagesDir)
 {
-    copyTree(QStringLiteral(ORVEX_BUILD_HOME), home_);
+    copyPristineHome(home_);
     QFile cfg(file(QStringLiteral("orvex.cfg")));
     if (cfg.open(QIODevice::Append)) // a later line replaces the home's own setting
         cfg.write("\nPACKAGEDIR = " + (withPackageDir ? packages_.toLocal8Bit() : QByteArray()) + "\n");
