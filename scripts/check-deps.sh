@@ -86,12 +86,27 @@ declare -A RANK
 read_order RANK kernel/README.md
 KERNEL_ORDER=$ORDER_TEXT
 
-# Headers from outside the kernel that every part of it may include: the plain graph records,
-# the one header of the graph library on the kernel's include path.
-OUTSIDE=" plotcore/graphrecords.h "
+# The public headers of the embedding interface: the line "public: ..." of kernel/README.md. Each
+# includes only system headers and other public headers, so every kernel directory may include
+# them (the interpreter's own headers take the interface's records from them) without a cycle,
+# and they are all of the kernel that the host programs see.
+PUBLIC=" $(sed -n 's/^public: *//p' "$ROOT/kernel/README.md" 2>/dev/null | head -n 1) "
+[ -n "${PUBLIC// /}" ] || { echo "check-deps: no \"public:\" line in kernel/README.md" >&2; exit 2; }
+echo "check-deps: public headers of kernel/README.md checked:$PUBLIC"
+for header in $PUBLIC; do
+    [ -f "$ROOT/kernel/$header" ] || { report "kernel/README.md" "public header $header does not exist"; continue; }
+    while IFS=: read -r line inc; do
+        [[ "$PUBLIC" == *" $inc "* ]] && continue
+        report "kernel/$header:$line" "a public header may not include \"$inc\" (only system headers and the public headers)"
+    done < <(sed -nE 's@^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*@\1@; T; =; p' "$ROOT/kernel/$header" | paste -d: - -)
+done
 
-# What the console may include besides its own headers.
-CONSOLE_GRANTED=" engine/orvex.h engine/consoleapi.h "
+# Headers from outside the kernel that every part of it may include: the plain graph records,
+# the one header of the graph library on the kernel's include path; and the public headers.
+OUTSIDE=" plotcore/graphrecords.h$PUBLIC"
+
+# What the console may include besides its own headers: the public headers, its own interface.
+CONSOLE_GRANTED="$PUBLIC engine/consoleapi.h "
 # The graph library's header: the console program chooses the graph library it links.
 CONSOLE_GRANTED+=" guigraph.h "
 
@@ -116,20 +131,8 @@ if [ -d "$ROOT/console" ]; then
              sed -E 's@^([^:]+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*@\1:\2:\3@' | sort)
 fi
 
-# The host programs: of the kernel only engine/orvex.h and the public headers it includes, found by
-# following its quoted includes; anything else that names a kernel directory is refused.
-PUBLIC=" engine/orvex.h "
-pending=(engine/orvex.h)
-while [ "${#pending[@]}" -gt 0 ]; do
-    header=${pending[0]}
-    pending=("${pending[@]:1}")
-    [ -f "$ROOT/kernel/$header" ] || continue
-    while read -r inc; do
-        [[ "$PUBLIC" == *" $inc "* ]] && continue
-        PUBLIC+="$inc "
-        pending+=("$inc")
-    done < <(sed -nE 's@^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"/]+/[^"]+)".*@\1@p' "$ROOT/kernel/$header")
-done
+# The host programs: of the kernel only the public headers; anything else that names a kernel
+# directory is refused.
 # The ASCII converter writes data sets without the interpreter: it takes the one header record of the
 # data-set code and the plain path and temporary-file helpers, nothing else of the kernel.
 TOOLS_GRANTED=" files/datasets/datasetformat.h base/paths.h base/tempfiles.h "
@@ -149,7 +152,7 @@ for host in QTgui tkfview tools orvexpkg; do
     [ -d "$ROOT/$host" ] || continue
     granted=$PUBLIC
     [ "$host" = tools ] && granted+=$TOOLS_GRANTED
-    report_breaks < <(kernel_includes_outside "$host" "$granted" "only engine/orvex.h and its public headers")
+    report_breaks < <(kernel_includes_outside "$host" "$granted" "only the public headers of kernel/README.md")
 done
 
 # The companion library stands beside the kernel: of it only the libraries of our own at its bottom,

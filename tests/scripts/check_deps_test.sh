@@ -2,7 +2,7 @@
 # The include check fails on each planted include that breaks a rule, names the file and line,
 # and passes on the allowed directions. The cases run on copies of the kernel, the console, the
 # graph library and the desktop's sources, each undone before the next; the host programs may include the
-# embedding interface and the public headers it includes only. With BUILD, the kernel's calls and
+# public headers of the embedding interface only, and those include only each other. With BUILD, the kernel's calls and
 # declarations too, against a copy of that build's kernel objects with planted ones. PART runs a
 # share of the cases: "includes K/N" the K-th of N shares of the include cases, "rest" the others;
 # all of them without it.
@@ -22,7 +22,8 @@ trap 'rm -rf "$WORK"' EXIT
 failures=0
 # expected result | file that gets the include | planted include
 cases=(
-  "fail|kernel/values/valuecell.cpp|engine/orvex.h"
+  "fail|kernel/values/valuecell.cpp|engine/handles.h"
+  "pass|kernel/values/valuecell.cpp|engine/orvex.h"
   "fail|kernel/values/valuecell.cpp|core/errors.h"
   "fail|kernel/values/freedblocks.cpp|state/workspace.h"
   "fail|kernel/base/kstring.cpp|values/valuecell.h"
@@ -56,8 +57,21 @@ cases=(
   "fail|tools/profcollect.cpp|parser/srcparse.h"
   "fail|orvexpkg/package.cpp|sparselib/sparsematrix.h"
   "pass|QTgui/mainwindow.cpp|engine/orvex.h"
-  "pass|QTgui/mainwindow.cpp|base/fmterror.h"
-  "pass|tkfview/viewer.cpp|sniffer/sniftables.h"
+  "fail|QTgui/mainwindow.cpp|base/fmterror.h"
+  "fail|tkfview/viewer.cpp|sniffer/sniftables.h"
+  "fail|tools/profcollect.cpp|core/dbgsnapshot.h"
+  "fail|console/browse.cpp|sniffer/csvsniffer.h"
+  "fail|QTgui/src/import/csvreader.cpp|sniffer/columndetect.h"
+  "pass|QTgui/src/import/csvreader.cpp|engine/orveximport.h"
+  "pass|tkfview/viewer.cpp|engine/orvexhost.h"
+  "pass|console/browse.cpp|engine/orvexhost.h"
+  "pass|tools/profcollect.cpp|engine/exitstatus.h"
+  "fail|kernel/engine/orvex.h|state/threadslots.h"
+  "fail|kernel/engine/orvexconf.h|base/fmterror.h"
+  "fail|kernel/engine/orveximport.h|sniffer/columndetect.h"
+  "pass|kernel/engine/orvexhost.h|engine/orveximport.h"
+  "pass|kernel/base/kstring.cpp|engine/orvexconf.h"
+  "pass|kernel/rsbridge/rsbridge.cpp|engine/orvexconf.h"
   "pass|orvexpkg/package.cpp|mainwindow.h"
   "pass|tools/profcollect.cpp|QtCore/qstring.h"
   "pass|tools/asciiconv/acrun.cpp|files/datasets/datasetformat.h"
@@ -84,7 +98,8 @@ cases=(
   "pass|QTgui/src/search/sourcebrowser.cpp|editor/page/editorwindow.h"
   "pass|QTgui/src/editor/sourcewindow.cpp|editor/page/editorwindow.h"
   "pass|QTgui/src/gfx/gfxpage.cpp|scene/ovgraphicsview.h"
-  "pass|QTgui/src/pages/errorhtml.cpp|base/fmterror.h"
+  "fail|QTgui/src/pages/errorhtml.cpp|base/fmterror.h"
+  "pass|QTgui/src/pages/errorhtml.cpp|engine/orvex.h"
 )
 # The include cases of the part: every N-th from the K-th.
 if [[ "$PART" == includes* ]]; then
@@ -180,6 +195,18 @@ for dir in kernel/newfeature plotcore/newkind QTgui/src/newpage; do
         failures=$((failures + 1))
     fi
 done
+# A kernel without its list of public headers is refused.
+cp "$tree/kernel/README.md" "$tree.readme"
+sed -i '/^public:/d' "$tree/kernel/README.md"
+set +e
+out=$("$CHECK" "$tree" 2>&1)
+rc=$?
+set -e
+cp "$tree.readme" "$tree/kernel/README.md"
+if [ "$rc" -ne 2 ] || [[ "$out" != *"no \"public:\" line in kernel/README.md"* ]]; then
+    echo "case kernel/README.md without public headers: expected a refusal (rc $rc): $out" >&2
+    failures=$((failures + 1))
+fi
 # Desktop sources without an order to check them against are refused.
 sed -i '/^order:/d' "$tree/QTgui/README.md"
 set +e
