@@ -206,7 +206,8 @@ call_breaks() {
     awk '{ if (!($3 in low) || $1 < low[$3]) low[$3] = $1
            if (index(" " at[$3] " ", " " $2 " ") == 0) at[$3] = at[$3] " " $2 }
          END { for (m in low) print m, low[m] at[m] }' "$work/defined" >"$work/lowest"
-    cut -d' ' -f1 "$work/lowest" | c++filt | sed -E 's/\(.*//; s/<.*//; s/.*:://' |
+    # A name without its ABI tag: a function returning std::string demangles as "f[abi:cxx11](...)".
+    cut -d' ' -f1 "$work/lowest" | c++filt | sed -E 's/\[abi:[^]]*\]//g; s/\(.*//; s/<.*//; s/.*:://' |
         paste -d' ' - "$work/lowest" | awk '{ n = $1; $1 = ""; $2 = ""; split($0, f, " ")
             if (!(n in low) || f[1] < low[n]) { low[n] = f[1] }
             for (i = 2; i in f; i++) if (index(" " at[n] " ", " " f[i] " ") == 0) at[n] = at[n] " " f[i] }
@@ -215,13 +216,14 @@ call_breaks() {
          ($4 in low) && low[$4] > $1 && !seen[$3, $4]++ {
              printf "%s: %s calls %s, defined in %s (not at or below %s)\n", $3, $2, $4, at[$4], $2 }' \
         "$work/lowest" "$work/called" | c++filt
-    # Declarations: a function's name at the start of a header line, not an inline definition.
+    # Declarations: a function's name at the start of a header line, after any attributes
+    # ("[[nodiscard]]"), not an inline definition.
     for d in "${!RANK[@]}"; do
         path=$ROOT/kernel/$d
         [ "$d" = sparselib ] && path=$ROOT/sparselib
         [ -d "$path" ] || continue
-        grep -rnE --include='*.h' '^(extern "C" )?[A-Za-z_][A-Za-z0-9_:<>, *&]*[ *&][A-Za-z_][A-Za-z0-9_]*\(' "$path" |
-            grep -vE '^[^:]+:[0-9]+:(static|inline|constexpr|template|typedef|using|return|#)' | grep -v '{' |
+        grep -rnE --include='*.h' '^(\[\[[^]]*\]\][[:space:]]*)*(extern "C" )?[A-Za-z_][A-Za-z0-9_:<>, *&]*[ *&][A-Za-z_][A-Za-z0-9_]*\(' "$path" |
+            sed -E 's@^([^:]+:[0-9]+:)(\[\[[^]]*\]\][[:space:]]*)+@\1@' | grep -vE '^[^:]+:[0-9]+:(static|inline|constexpr|template|typedef|using|return|#)' | grep -v '{' |
             sed -E 's@^([^:]+):([0-9]+):(extern "C" )?[A-Za-z_][A-Za-z0-9_:<>, *&]*[ *&]([A-Za-z_][A-Za-z0-9_]*)\(.*@\1:\2 \4@' |
             awk -v rank="${RANK[$d]}" -v dir="$d" -v root="$ROOT/" '{ print rank, dir, substr($1, length(root) + 1), $2 }' ||
             true # a directory whose headers declare nothing

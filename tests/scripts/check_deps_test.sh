@@ -218,14 +218,19 @@ if [ "$rc" -ne 2 ] || [[ "$out" != *"no \"order:\" line in QTgui/README.md"* ]];
     failures=$((failures + 1))
 fi
 
-# Calls and declarations against the objects: a function the kernel defines in core/ declared in a
-# lower header, or called by a lower object, fails; the same from engine/ passes.
+# Calls and declarations against the objects: a function the kernel defines in core/ (or compiler/)
+# declared in a lower header, also after attributes or with a std::string result (whose symbol carries
+# an ABI tag), or called by a lower object, fails; the same from engine/ passes.
 # expected result | decl: header that gets the line, or call: source of an object that calls | line
 call_cases=(
   "fail|decl|kernel/values/valuecell.h|int32_t valCopySparse(ValueCell* c);"
   "fail|decl|kernel/state/outputsinks.h|void coreRegisterHandlers();"
   "fail|decl|kernel/hashpool/sorttables.h|void outputRegisterSinks();"
+  "fail|decl|kernel/values/valuecell.h|[[nodiscard]] int32_t valCopySparse(ValueCell* c);"
+  "fail|decl|kernel/values/valuecell.h|[[nodiscard]] [[gnu::pure]] int32_t valCopySparse(ValueCell* c);"
+  "fail|decl|kernel/values/valuecell.h|std::string undefEncodePath(const char* path);"
   "pass|decl|kernel/engine/handles.h|int32_t valCopySparse(ValueCell* c);"
+  "pass|decl|kernel/engine/handles.h|[[nodiscard]] std::string undefEncodePath(const char* path);"
   "fail|call|kernel/values/plantedcall.cpp|valCopySparse"
   "fail|call|kernel/base/plantedcall.cpp|valCopySparse"
   "pass|call|kernel/engine/plantedcall.cpp|valCopySparse"
