@@ -2,7 +2,8 @@
 # Checks the include rules of kernel/README.md, plotcore/README.md and QTgui/README.md on the #include
 # lines of the tree: the kernel's directories in their declared order, the console's few headers, the
 # host programs (desktop, viewers, tools, package tool) that see the kernel only through the embedding
-# interface, and the graph library's and the desktop's directories in their own declared orders; with
+# interface, the graph library's and the desktop's directories in their own declared orders and each
+# desktop directory's declared uses; with
 # BUILD, the kernel's calls too: every function a kernel directory's headers declare or its objects
 # call is defined in that directory or one below.
 # Usage: scripts/check-deps.sh [ROOT [BUILD]]   (ROOT: the tree to check, this checkout by default;
@@ -176,6 +177,44 @@ if [ -d "$ROOT/QTgui/src" ]; then
     declare -A DESKTOP_RANK
     read_order DESKTOP_RANK QTgui/README.md
     check_order DESKTOP_RANK QTgui/src QTgui/README.md
+    # Each directory's declared uses, the lines "uses DIR: ..." of the README: every directory of
+    # the order has one, each use stands before it in the order, and the includes of the
+    # directory's files name exactly those directories of the order besides its own.
+    USES_TEXT=$(sed -n 's/^uses *//p' "$ROOT/QTgui/README.md")
+    report_breaks < <(folder_includes "$ROOT/QTgui/src" | awk -F: -v root="$ROOT/" -v base="QTgui/src/" \
+        -v order="$ORDER_TEXT" -v uses="$USES_TEXT" '
+        BEGIN {
+            n = split(order, o, " "); for (i = 1; i <= n; i++) rank[o[i]] = i
+            m = split(uses, line, "\n")
+            for (i = 1; i <= m; i++) {
+                d = line[i]; sub(/:.*/, "", d); list = line[i]; sub(/^[^:]*:/, "", list)
+                declared[d] = 1
+                k = split(list, u, " ")
+                for (j = 1; j <= k; j++) {
+                    use[d, u[j]] = 1
+                    if (!(u[j] in rank) || !(d in rank) || rank[u[j]] >= rank[d])
+                        printf "QTgui/README.md: uses %s: %s is not a directory before %s in the order\n", d, u[j], d
+                }
+            }
+            for (i = 1; i <= n; i++)
+                if (!(o[i] in declared)) printf "QTgui/README.md: no \"uses %s:\" line\n", o[i]
+        }
+        {
+            rel = substr($1, length(root) + 1); header = $3
+            dir = substr(rel, length(base) + 1); sub(/\/.*/, "", dir)
+            target = header; sub(/\/.*/, "", target)
+            if (target == dir || !(target in rank) || !(dir in rank)) next
+            made[dir, target] = 1
+            if (!((dir, target) in use) && (dir in declared))
+                printf "%s:%s: %s may not include \"%s\" (%s is not among the uses of %s in QTgui/README.md)\n", rel, $2, dir, header, target, dir
+        }
+        END {
+            for (du in use) {
+                split(du, p, SUBSEP)
+                if (!(du in made)) printf "QTgui/README.md: uses %s: no include of %s makes that use\n", p[1], p[2]
+            }
+        }' | sort -u)
+    echo "check-deps: the desktop's declared uses of QTgui/README.md checked"
 fi
 
 # The kernel's calls in its order, from the build's objects: "rank dir object source" of each object

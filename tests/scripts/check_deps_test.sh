@@ -94,6 +94,9 @@ cases=(
   "fail|QTgui/src/data/matrixeditor.cpp|import/importdialogfactory.h"
   "fail|QTgui/src/gfx/gfxpage.cpp|state/workspace.h"
   "pass|QTgui/src/app/mainwindow.cpp|framework/icore.h"
+  "fail|QTgui/src/data/matrixeditor.cpp|preferences/preferencesdata.h"
+  "fail|QTgui/src/import/csvreader.cpp|framework/icore.h"
+  "pass|QTgui/src/import/csvreader.cpp|data/dataimporthook.h"
   "pass|QTgui/src/data/matrixeditor.cpp|command/commandpage.h"
   "pass|QTgui/src/search/sourcebrowser.cpp|editor/page/editorwindow.h"
   "pass|QTgui/src/editor/sourcewindow.cpp|editor/page/editorwindow.h"
@@ -192,6 +195,27 @@ for dir in kernel/newfeature plotcore/newkind QTgui/src/newpage; do
     rm -rf "${tree:?}/$dir"
     if [ "$rc" -ne 1 ] || [[ "$out" != *"$dir: directory not in the order"* ]]; then
         echo "case $dir: expected a directory outside the order (rc $rc): $out" >&2
+        failures=$((failures + 1))
+    fi
+done
+# The desktop's declared uses: a use that no include makes, a use of a directory not before the user
+# in the order, and a directory without its line each fail the check.
+# sed edit of QTgui/README.md | expected message
+uses_cases=(
+  's/^uses gfx: .*/& symbols/|QTgui/README.md: uses gfx: no include of symbols makes that use'
+  's/^uses gfx: .*/& app/|QTgui/README.md: uses gfx: app is not a directory before gfx in the order'
+  '/^uses help:/d|QTgui/README.md: no "uses help:" line'
+)
+cp "$tree/QTgui/README.md" "$tree.readme"
+for c in "${uses_cases[@]}"; do
+    sed -i "${c%%|*}" "$tree/QTgui/README.md"
+    set +e
+    out=$("$CHECK" "$tree" 2>&1)
+    rc=$?
+    set -e
+    cp "$tree.readme" "$tree/QTgui/README.md"
+    if [ "$rc" -ne 1 ] || [[ "$out" != *"${c#*|}"* ]]; then
+        echo "case QTgui/README.md ${c%%|*}: expected a reported violation (rc $rc): $out" >&2
         failures=$((failures + 1))
     fi
 done
