@@ -184,63 +184,43 @@ run_on_trees include_worker
     exit "$failures"
 }
 tree="$WORK/tree0"
+# Runs the check on the tree: a failure is counted unless it exits with $1 and prints $2 (case $3).
+expect_check() {
+    local out rc
+    set +e
+    out=$("$CHECK" "$tree" 2>&1)
+    rc=$?
+    set -e
+    if [ "$rc" -ne "$1" ] || [[ "$out" != *"$2"* ]]; then
+        echo "case $3: expected exit $1 with \"$2\" (rc $rc): $out" >&2
+        failures=$((failures + 1))
+    fi
+}
 # A kernel, graph library or desktop directory that its order does not name fails the check.
 for dir in kernel/newfeature plotcore/newkind QTgui/src/newpage; do
     mkdir -p "$tree/$dir"
     printf '#include "values/valuetypes.h"\n' >"$tree/$dir/x.cpp"
-    set +e
-    out=$("$CHECK" "$tree" 2>&1)
-    rc=$?
-    set -e
+    expect_check 1 "$dir: directory not in the order" "$dir"
     rm -rf "${tree:?}/$dir"
-    if [ "$rc" -ne 1 ] || [[ "$out" != *"$dir: directory not in the order"* ]]; then
-        echo "case $dir: expected a directory outside the order (rc $rc): $out" >&2
-        failures=$((failures + 1))
-    fi
 done
-# The desktop's declared uses: a use that no include makes, a use of a directory not before the user
-# in the order, and a directory without its line each fail the check.
-# sed edit of QTgui/README.md | expected message
-uses_cases=(
-  's/^uses gfx: .*/& symbols/|QTgui/README.md: uses gfx: no include of symbols makes that use'
-  's/^uses gfx: .*/& app/|QTgui/README.md: uses gfx: app is not a directory before gfx in the order'
-  '/^uses help:/d|QTgui/README.md: no "uses help:" line'
+# READMEs edited: the desktop's declared uses (a use that no include makes, a use of a directory
+# not before the user in the order, a directory without its line) fail the check; a kernel without
+# its list of public headers and desktop sources without an order are refused.
+# README | sed edit | exit status | expected message
+readme_cases=(
+  'QTgui/README.md|s/^uses gfx: .*/& symbols/|1|QTgui/README.md: uses gfx: no include of symbols makes that use'
+  'QTgui/README.md|s/^uses gfx: .*/& app/|1|QTgui/README.md: uses gfx: app is not a directory before gfx in the order'
+  'QTgui/README.md|/^uses help:/d|1|QTgui/README.md: no "uses help:" line'
+  'kernel/README.md|/^public:/d|2|no "public:" line in kernel/README.md'
+  'QTgui/README.md|/^order:/d|2|no "order:" line in QTgui/README.md'
 )
-cp "$tree/QTgui/README.md" "$tree.readme"
-for c in "${uses_cases[@]}"; do
-    sed -i "${c%%|*}" "$tree/QTgui/README.md"
-    set +e
-    out=$("$CHECK" "$tree" 2>&1)
-    rc=$?
-    set -e
-    cp "$tree.readme" "$tree/QTgui/README.md"
-    if [ "$rc" -ne 1 ] || [[ "$out" != *"${c#*|}"* ]]; then
-        echo "case QTgui/README.md ${c%%|*}: expected a reported violation (rc $rc): $out" >&2
-        failures=$((failures + 1))
-    fi
+for c in "${readme_cases[@]}"; do
+    IFS='|' read -r readme edit status want <<<"$c"
+    cp "$tree/$readme" "$tree.readme"
+    sed -i "$edit" "$tree/$readme"
+    expect_check "$status" "$want" "$readme $edit"
+    cp "$tree.readme" "$tree/$readme"
 done
-# A kernel without its list of public headers is refused.
-cp "$tree/kernel/README.md" "$tree.readme"
-sed -i '/^public:/d' "$tree/kernel/README.md"
-set +e
-out=$("$CHECK" "$tree" 2>&1)
-rc=$?
-set -e
-cp "$tree.readme" "$tree/kernel/README.md"
-if [ "$rc" -ne 2 ] || [[ "$out" != *"no \"public:\" line in kernel/README.md"* ]]; then
-    echo "case kernel/README.md without public headers: expected a refusal (rc $rc): $out" >&2
-    failures=$((failures + 1))
-fi
-# Desktop sources without an order to check them against are refused.
-sed -i '/^order:/d' "$tree/QTgui/README.md"
-set +e
-out=$("$CHECK" "$tree" 2>&1)
-rc=$?
-set -e
-if [ "$rc" -ne 2 ] || [[ "$out" != *"no \"order:\" line in QTgui/README.md"* ]]; then
-    echo "case QTgui/README.md without an order: expected a refusal (rc $rc): $out" >&2
-    failures=$((failures + 1))
-fi
 
 # Calls and declarations against the objects: a function the kernel defines in core/ (or compiler/)
 # declared in a lower header, also after attributes or with a std::string result (whose symbol carries
@@ -295,7 +275,6 @@ run_call_cases() {
     done
 }
 if [ -n "$BUILD" ]; then
-    cp "$SRC/QTgui/README.md" "$tree/QTgui/README.md" # the order the case above took away
     call_worker() { run_call_cases "$WORK/tree$1" "$WORK/build$1" "$WORKERS" "$1"; }
     run_on_trees call_worker
 fi
