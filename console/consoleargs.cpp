@@ -13,6 +13,7 @@
 #include "consolestate.h"
 #include "engine/consoleapi.h"
 #include "engine/orvex.h"
+#include "engine/exitstatus.h"
 
 namespace {
 

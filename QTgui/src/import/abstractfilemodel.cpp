@@ -15,6 +15,7 @@
 #include <ctime>
 
 #include "engine/orvex.h"
+#include "engine/orveximport.h"
 #include "import/abstractimportreader.h"
 #include "symbols/symboldata.h"
 

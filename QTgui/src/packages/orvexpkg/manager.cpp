@@ -5,7 +5,7 @@
 #include "packages/orvexpkg/install.h"
 #include "packages/orvexpkg/packagefolders.h"
 
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 
 #include <QFile>
 #include <QFileInfo>
