@@ -14,6 +14,7 @@ constexpr int32_t FILEIO_READ = 1;       // read, existing file
 constexpr int32_t FILEIO_CREATE = 2;     // read and write (write only when locked), created or truncated
 constexpr int32_t FILEIO_READWRITE = 3;  // read and write, existing file
 constexpr int32_t FILEIO_CREATE_NEW = 4; // read and write, created; fails (EEXIST) when the file exists
+constexpr int32_t FILEIO_APPEND = 5;     // read and write, created when missing; every write goes to the end
 
 // The whole-file lock: one attempt and this many retries, this far apart.
 constexpr int32_t FILEIO_LOCK_RETRIES = 10;
