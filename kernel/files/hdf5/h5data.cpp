@@ -158,6 +158,30 @@ bool h5CloseChecked(H5Open* h) {
     return ok;
 }
 
+// The message of a file that another program's write kept busy past the wait: what could not be
+// done ("write", "open") and the file.
+constexpr const char* H5_BUSY_TEXT = "Error in '%s': could not %s file '%s': it is being written by another program\n";
+
+// The exit of a writer that did not get the writers' lock: a stop request, or another program's
+// write past the wait (a failed write); false.
+bool h5LockFailed(const DfCall& call, const H5Names& n, int32_t e, int32_t* exit) {
+    if (e == EINTR) {
+        *exit = call.fail(nullptr, ERR_USER_INTERRUPT);
+        return false;
+    }
+    fileIoNoteFailedWrite();
+    *exit = failMsg(call, ERR_FILE_WRITE_ERROR, H5_BUSY_TEXT, "write", n.shown);
+    return false;
+}
+
+// The writers' lock of a by-name write, taken before it first reads the file: false after the
+// exit. A folder that cannot be locked (a missing one) is left to h5BeginCopy's messages.
+bool h5LockWriters(const DfCall& call, const H5Names& n, H5Replace* copy, int32_t* exit) {
+    if (fileIoIsSpecial(n.file)) return true; // refused by h5BeginCopy
+    const int32_t e = copy->lock(n.file);
+    return (e != EINTR && e != EWOULDBLOCK) || h5LockFailed(call, n, e, exit);
+}
+
 // The copy that a by-name write works on, begun: false after the message and the exit. A missing
 // file is an error unless create; the copy takes the file's name in h5Commit.
 bool h5BeginCopy(const DfCall& call, const H5Names& n, bool create, H5Replace* copy, H5Names* work, int32_t* exit) {
@@ -168,6 +192,7 @@ bool h5BeginCopy(const DfCall& call, const H5Names& n, bool create, H5Replace* c
         return false;
     }
     const int32_t e = copy->begin(call.ws, n.file);
+    if (e == EINTR || e == EWOULDBLOCK) return h5LockFailed(call, n, e, exit);
     if (e == 0 && (copy->existed() || create)) {
         *work = n;
         std::snprintf(work->file, sizeof work->file, "%s", copy->path());
@@ -412,8 +437,9 @@ int32_t intr_h5create(VmContext& ctx, int32_t top) {
             chunk.assign(size_t(rank), v);
         }
     }
-    if (!h5ProbeClean(call, names, H5Writes::SET, nullptr, ERR_FILE_OPEN_ERROR, &exit)) return exit;
     H5Replace copy;
+    if (!h5LockWriters(call, names, &copy, &exit)) return exit;
+    if (!h5ProbeClean(call, names, H5Writes::SET, nullptr, ERR_FILE_OPEN_ERROR, &exit)) return exit;
     H5Names work;
     if (!h5BeginCopy(call, names, true, &copy, &work, &exit)) return exit;
     H5Open h;
@@ -502,6 +528,13 @@ int32_t intr_h5open(VmContext& ctx, int32_t top) {
     if (body) body->reader.reset(new (std::nothrow) H5Reader());
     if (!body || !body->reader) return call.fail(nullptr, ERR_NOMEM);
     H5Reader& rd = *body->reader;
+    // A writer waits for the by-name writers of the file, which replace it, until its own open
+    // holds the library's lock of the file.
+    H5WriteLock writers;
+    if (const int32_t e = read ? 0 : writers.folder(names.file)) {
+        if (e == EINTR) return call.fail(nullptr, ERR_USER_INTERRUPT);
+        if (e == EWOULDBLOCK) return failMsg(call, ERR_FILE_OPEN_ERROR, H5_BUSY_TEXT, "open", names.shown);
+    }
     H5SetInfo info;
     if (!h5ReaderSet(call, names, ERR_FILE_OPEN_ERROR, &rd, &info, &exit)) return exit;
     if (info.rank < 1 || info.rank > 2) {
@@ -713,8 +746,9 @@ int32_t intr_h5write(VmContext& ctx, int32_t top) {
     if ((valType(x) != VT_MAT && valType(x) != VT_ARRAY) || valIsComplex(x) || valIsEmpty(x) ||
         ndViewOf(x, &v, NdMatrixView::Always2d) != 0)
         return failMsg(call, ERR_INPUT_3_WRONG_TYPE, "Error in '%s': data must be numeric matrix or array\n");
-    if (!h5ProbeClean(call, names, H5Writes::VALUES, nullptr, ERR_FILE_WRITE_ERROR, &exit)) return exit;
     H5Replace copy;
+    if (!h5LockWriters(call, names, &copy, &exit)) return exit;
+    if (!h5ProbeClean(call, names, H5Writes::VALUES, nullptr, ERR_FILE_WRITE_ERROR, &exit)) return exit;
     H5Names work;
     if (!h5BeginCopy(call, names, false, &copy, &work, &exit)) return exit;
     H5Open h;
@@ -779,8 +813,9 @@ int32_t intr_h5writeAttribute(VmContext& ctx, int32_t top) {
     if (!numeric && t != VT_STRING && t != VT_STRARRAY) return call.fail(v, ERR_FOURTH_INPUT_WRONG_TYPE);
     const char* attr = stringArg(call.arg(3));
     if (!attr) return call.fail(call.arg(3), ERR_INPUT_3_WRONG_TYPE);
-    if (!h5ProbeClean(call, names, H5Writes::ATTRIBUTE, attr, ERR_FILE_WRITE_ERROR, &exit)) return exit;
     H5Replace copy;
+    if (!h5LockWriters(call, names, &copy, &exit)) return exit;
+    if (!h5ProbeClean(call, names, H5Writes::ATTRIBUTE, attr, ERR_FILE_WRITE_ERROR, &exit)) return exit;
     H5Names work;
     if (!h5BeginCopy(call, names, false, &copy, &work, &exit)) return exit;
     H5Open h;
