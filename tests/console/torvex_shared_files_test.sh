@@ -185,8 +185,9 @@ h5long_path)
       [ $s -eq 15 ] || { echo "a path of $len characters: exit $s: $(cat w.log)"; FAILED=1; }
     fi
     # nothing stray beside the file: a cut name would leave its copy under another name
-    stray=$(find "$WORK" \( -name '*~' -o -name '*.h5.*' \) -printf '%f \n' | cut -c1-8,1000- | head -3)
+    stray=$(find "$WORK" \( -name '*~' -o -name '*.h5.*' \) -printf '...%f\n' -delete | cut -c1-3,190-)
     [ -z "$stray" ] || { echo "a path of $len characters left: $stray"; FAILED=1; }
+    [ "$len" -lt 4096 ] || grep -q "Path too long" w.log || { echo "a path of $len characters: $(cat w.log)"; FAILED=1; }
   done
   [ $FAILED -eq 0 ] || fail "long paths"
   ;;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -86,12 +87,22 @@ const char* stringArg(const ValueCell* c) {
     return static_cast<const char*>(c->data);
 }
 
-bool fileNameArg(const ValueCell* c, char* out, size_t size) {
+// The file argument made absolute into out (more than PATH_MAX bytes): 0, or the error of a
+// value that is not a string or a path longer than the system's.
+int32_t fileNameArg(const ValueCell* c, char* out, size_t size) {
     const char* s = stringArg(c);
-    if (!s || std::strlen(s) > 1031 || std::strlen(s) >= size) return false;
-    std::snprintf(out, size, "%s", s);
-    pathMakeAbsolute(out);
-    return true;
+    if (!s) return ERR_INPUT_1_MUST_STRING;
+    const size_t n = std::strlen(s);
+    if (n >= PATH_MAX || n >= size) return ERR_PATH_TOO_LONG;
+    std::memcpy(out, s, n + 1);
+    if (pathMakeAbsolute(out) == 0 || out[0] == '/') return 0;
+    // Longer than a normalised path: the current folder before it as it stands.
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return 0; // used as given, relative to the current folder
+    const std::string full = std::string(cwd) + '/' + s;
+    if (full.size() >= PATH_MAX || full.size() >= size) return ERR_PATH_TOO_LONG;
+    std::memcpy(out, full.c_str(), full.size() + 1);
+    return 0;
 }
 
 // The numbers of a scalar or matrix argument; false for another kind.
@@ -132,7 +143,7 @@ int32_t finishScalar(const DfCall& call, double x) {
 
 // The file and data-set arguments of a by-name call.
 struct H5Names {
-    char file[PATH_ABS_MAX + 8]; // made absolute
+    char file[sizeof FileIoAtomic::tmpPath]; // made absolute; a writer's copy beside the file
     const char* shown;           // the name as the program gave it, for messages
     const char* name;            // the data set's path inside the file
 };
@@ -195,7 +206,8 @@ bool h5BeginCopy(const DfCall& call, const H5Names& n, bool create, H5Replace* c
     if (e == EINTR || e == EWOULDBLOCK) return h5LockFailed(call, n, e, exit);
     if (e == 0 && (copy->existed() || create)) {
         *work = n;
-        std::snprintf(work->file, sizeof work->file, "%s", copy->path());
+        static_assert(sizeof work->file >= sizeof FileIoAtomic::tmpPath, "the copy's name fits whole");
+        std::memcpy(work->file, copy->path(), std::strlen(copy->path()) + 1);
         return true;
     }
     if (e == ENOENT && create) {
@@ -220,8 +232,8 @@ int32_t h5Commit(const DfCall& call, const H5Names& n, H5Open* h, H5Replace* cop
 
 // Argument 1, the file's name; false after the exit with its error (set in *exit).
 bool h5FileArg(const DfCall& call, H5Names* n, int32_t* exit) {
-    if (!fileNameArg(call.arg(1), n->file, sizeof n->file)) {
-        *exit = call.fail(call.arg(1), ERR_INPUT_1_MUST_STRING);
+    if (const int32_t err = fileNameArg(call.arg(1), n->file, sizeof n->file)) {
+        *exit = call.fail(call.arg(1), err);
         return false;
     }
     n->shown = stringArg(call.arg(1));
@@ -515,6 +527,8 @@ int32_t intr_h5open(VmContext& ctx, int32_t top) {
     if (!h5BeginCall(&call, ctx, top, OPC_H5OPEN, 3, 3, &exit, false)) return exit;
     H5Names names;
     if (!h5FileArg(call, &names, &exit)) return exit;
+    if (std::strlen(names.file) >= sizeof FileHandleRecord::name) // the handle names its file whole
+        return failMsg(call, ERR_PATH_TOO_LONG, "Error in '%s': the path of file '%s' is too long for a handle\n", names.shown);
     const char* mode = stringArg(call.arg(3));
     if (!mode) return call.fail(call.arg(3), ERR_INPUT_3_WRONG_TYPE);
     const bool read = !std::strncmp(mode, "read", 4);
@@ -585,7 +599,7 @@ int32_t intr_h5open(VmContext& ctx, int32_t top) {
             r.position = append ? r.rows : 0;
             r.columnTypes = types;
             r.flags = FILE_FLAG_READABLE | (read ? 0 : FILE_FLAG_WRITABLE);
-            std::snprintf(r.name, sizeof r.name, "%.1023s", names.file);
+            std::memcpy(r.name, names.file, std::strlen(names.file) + 1);
         }
     }
     if (slot < 0) {
