@@ -303,6 +303,10 @@ int32_t h5ReaderLost(Workspace* ws, const char* builtin, const char* file, const
         reportErrorf(ws, "Error in '%s': %s\n", builtin, rd.why().c_str());
         return ERR_ERROR_OPENING_DYNAMIC_LIBRARY;
     }
+    if (a == H5Answer::ENDED) { // not the file's fault: never called damaged
+        reportErrorf(ws, "Error in '%s': cannot read file '%s': %s\n", builtin, file, rd.why().c_str());
+        return ERR_ERROR_READING_FILE;
+    }
     reportErrorf(ws, "Error in '%s': cannot read file '%s': the file is damaged\n", builtin, file);
     return ERR_ERROR_READING_FILE;
 }
