@@ -68,8 +68,9 @@ bool ReaderProcess::finish(bool readToEnd) {
     if (fd >= 0) close(fd);
     fd = -1;
     if (pid <= 0) return false;
-    if (!readToEnd) kill(pid, SIGKILL);
-    int status = 0;
+    killed = !readToEnd;
+    if (killed) kill(pid, SIGKILL);
+    status = 0;
     pid_t r;
     while ((r = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
     }
@@ -124,6 +125,7 @@ size_t StreamIn::direct(char* to, size_t n) {
     ssize_t k;
     while ((k = read(fd, to, n)) < 0 && errno == EINTR) {
     }
+    if (k == 0) wasEnded = true;
     return k > 0 ? size_t(k) : 0;
 }
 

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr size_t RS_PATH_MAX = 1023;
+constexpr size_t RS_PATH_MAX = sizeof FileHandleRecord::name - 1; // what a handle holds whole
 constexpr size_t RS_ENCODING_MAX = 99;
 constexpr int32_t RS_MESSAGES_SHOWN = 4;
 
@@ -217,7 +217,7 @@ int32_t intr_rsopen(VmContext& ctx, int32_t top) {
             r.rows = rows;
             r.cols = cols;
             r.columnTypes = typeBytes;
-            std::snprintf(r.name, sizeof r.name, "%s", path);
+            std::memcpy(r.name, path, std::strlen(path) + 1); // at most RS_PATH_MAX (pathArg)
         }
     }
     if (slot < 0) {
