@@ -1060,10 +1060,12 @@ ThreadTaskRecord* vmThreadTaskMain(ThreadTaskRecord* task) {
     const bool alt = task->altExecutor != 0;
     ThreadSummary* callerRecords = task->state->profileFile ? profTaskStart() : nullptr;
     int32_t top = task->top;
+    ++slots.taskDepth;
     task->status = alt ? vmExecuteAlt(task->handle, task->program, task->state, nullptr, task->codeStart,
                                       task->codeLength, task->taskCode, task->stack, task->freed, &top)
                        : vmExecute(task->handle, task->program, task->state, nullptr, task->codeStart,
                                    task->codeLength, task->taskCode, task->stack, task->freed, &top);
+    --engThreadSlots().taskDepth;
     task->top = top;
     if (task->state->profileFile) profTaskEnd(callerRecords); // before the run's last record
     taskFreeThreadBuffers();
