@@ -511,7 +511,9 @@ int32_t assignIndexed(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlo
         return fail(ws, stack, freed, top, err);
     }
     ValueCell* place = at.cell;
-    if (rebuildsSharedBlock(at, place, value)) return fail(ws, stack, freed, top, ERR_THREADFOR_SLICE_INDEXING_ERROR);
+    // A procedure called by a thread loop's pass writes the global beside the other passes.
+    if (rebuildsSharedBlock(at, place, value) || (at.sym && execInLoopPassCall(exec)))
+        return fail(ws, stack, freed, top, ERR_THREADFOR_SLICE_INDEXING_ERROR);
     // Inside a procedure an argument may share the global's block: it keeps the old contents.
     if (at.sym && exec->callDepth > 0 && asgGlobalHolds(place))
         if (int32_t err = asgUnshareHeldBlock(r, place)) return fail(ws, stack, freed, top, err);
