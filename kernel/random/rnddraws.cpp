@@ -118,6 +118,26 @@ int32_t drawBlock(Dist d, RngStream* s, uint64_t n, double* out, int32_t* iout, 
     return RNG_STATUS_BAD_ARG;
 }
 
+// The largest 32-bit integer bounds every integer draw: a count or mean beyond it is refused before
+// drawing, naming the limit (94), as is a draw beyond it (RNG_STATUS_INT_RANGE).
+int32_t beyondIntDraws(Workspace* ws, const char* name, const char* what) {
+    reportErrorf(ws, "'%s': %s passes 2147483647, the largest integer a draw holds\n", name, what);
+    return ERR_ARG_RANGE;
+}
+
+// 0, or 94 when a discrete distribution's trials or mean pass the largest integer draw.
+int32_t discreteLimit(Workspace* ws, Dist d, double a, double b) {
+    switch (d) {
+    case Dist::Poisson: return a > RNG_INT_MAX ? beyondIntDraws(ws, "rndpoisson", "the mean lambda") : 0;
+    case Dist::Binomial: return a > RNG_INT_MAX ? beyondIntDraws(ws, "rndbinomial", "the number of trials") : 0;
+    case Dist::Geometric:
+        return (1.0 - a) / a > RNG_INT_MAX ? beyondIntDraws(ws, "rndgeo", "the mean (1-p)/p") : 0;
+    case Dist::NegBinomial:
+        return a * ((1.0 - b) / b) > RNG_INT_MAX ? beyondIntDraws(ws, "rndnegbinomial", "the mean k(1-p)/p") : 0;
+    default: return 0;
+    }
+}
+
 struct Member {
     uint32_t opcode;
     Dist dist;
@@ -225,6 +245,7 @@ int32_t finish(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t t
 
 int32_t drawFail(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top, RngDrawStream& ds, double* out,
                  int32_t status) {
+    if (status == RNG_STATUS_INT_RANGE) reportErrorf(ws, "a draw passes 2147483647, the largest integer a draw holds\n");
     return rngDrawFailed(ws, stack, freed, top, ds, out, status);
 }
 
@@ -259,6 +280,11 @@ int32_t paramDraw(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFr
     for (int32_t k = 0; k < m.nParams; ++k)
         if (int32_t err = readParam(c.arg(stack, 3 + k), c.rows, c.cols, m.rules[k], &p[k]))
             return fail(ws, stack, freed, top, err);
+    if (isDiscrete(m.dist))
+        for (uint64_t i = 0; i < c.rows; ++i)
+            for (uint64_t j = 0; j < c.cols; ++j)
+                if (int32_t err = discreteLimit(ws, m.dist, p[0].at(i, j, c.cols), m.nParams > 1 ? p[1].at(i, j, c.cols) : 0.0))
+                    return fail(ws, stack, freed, top, err);
     const uint64_t count = c.rows * c.cols;
     double* out = allocResult(count);
     int32_t* iout = isDiscrete(m.dist) ? static_cast<int32_t*>(std::malloc(sizeof(int32_t) * (count ? count : 1))) : nullptr;
@@ -399,6 +425,10 @@ MAT_BUILTIN(intr_rndi) {
         if (v[0] > v[1])
             return vmIntrinsicErrorf(st, op, r, 3, stack, freed, top, ERR_INPUT_3_WRONG_TYPE,
                                      "end range must be greater than start range");
+        if (v[0] < -RNG_INT_MAX - 1.0 || v[1] > RNG_INT_MAX) {
+            reportErrorf(ws, "'rndi': the range passes -2147483648 ... 2147483647, the integers a draw holds\n");
+            return fail(ws, stack, freed, top, ERR_ARG_RANGE);
+        }
         a = truncI32(v[0]);
         b = truncI32(v[1]);
     }
@@ -463,6 +493,11 @@ MAT_BUILTIN(intr_rndhypergeo) {
         p[k].v = static_cast<const double*>(v->data);
         p[k].form = shape == 1 ? FORM_SINGLE : shape == 2 ? FORM_ROW : shape == 3 ? FORM_COL : FORM_ELEMENT;
     }
+    for (uint64_t i = 0; i < c.rows; ++i)
+        for (uint64_t j = 0; j < c.cols; ++j)
+            for (int32_t k = 0; k < 3; ++k)
+                if (p[k].at(i, j, c.cols) > RNG_INT_MAX)
+                    return fail(ws, stack, freed, top, beyondIntDraws(ws, "rndhypergeo", "a population or sample size"));
     const uint64_t count = c.rows * c.cols;
     double* out = allocResult(count);
     int32_t* iout = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * (count ? count : 1)));

@@ -18,6 +18,7 @@ int32_t rngStatusToError(int32_t status) {
     case RNG_STATUS_QRNG_PERIOD: return ERR_RANDOM_NUMBER_GENERATOR_PERIOD;
     case RNG_STATUS_NO_SKIP: return ERR_SKIP_AHEAD_NOT_SUPPORTED;
     case RNG_STATUS_NOMEM: return ERR_NOMEM;
+    case RNG_STATUS_INT_RANGE: return ERR_ARG_RANGE;
     default: return ERR_RANDOM_NUMBER_GENERATOR_STATE;
     }
 }
