@@ -339,19 +339,20 @@ int32_t plainDraw(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFr
     return finish(ws, stack, freed, top, c, ds, out);
 }
 
-// The chi-square draws: central gamma draws, plus Poisson-mixed gamma draws for a non-centrality.
+// The chi-square draws: central gamma draws, plus Poisson-mixed gamma draws for a non-centrality,
+// element by element (its Poisson count, that many degrees' gamma, the central gamma), so that a
+// draw taken in pieces gives the one draw's numbers.
 int32_t chiSquare(RngStream* s, uint64_t count, double* out, double df, double lambda) {
     if (lambda == 0.0) return rngdGamma(s, count, out, df / 2.0, 0.0, 2.0);
-    int32_t* counts = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * (count ? count : 1)));
-    double* extra = static_cast<double*>(std::calloc(count ? count : 1, sizeof(double)));
-    int32_t status = counts && extra ? RNG_OK : RNG_STATUS_NOMEM;
-    if (status == RNG_OK) status = rngiPoisson(s, count, counts, lambda / 2.0);
-    for (uint64_t i = 0; i < count && status == RNG_OK; ++i)
-        if (counts[i] != 0) status = rngdGamma(s, 1, extra + i, double(counts[i]), 0.0, 2.0);
-    if (status == RNG_OK) status = rngdGamma(s, count, out, df / 2.0, 0.0, 2.0);
-    for (uint64_t i = 0; i < count && status == RNG_OK; ++i) out[i] += extra[i];
-    std::free(counts);
-    std::free(extra);
+    int32_t status = RNG_OK;
+    for (uint64_t i = 0; i < count && status == RNG_OK; ++i) {
+        int32_t k = 0;
+        double extra = 0.0;
+        status = rngiPoisson(s, 1, &k, lambda / 2.0);
+        if (status == RNG_OK && k != 0) status = rngdGamma(s, 1, &extra, double(k), 0.0, 2.0);
+        if (status == RNG_OK) status = rngdGamma(s, 1, out + i, df / 2.0, 0.0, 2.0);
+        if (status == RNG_OK) out[i] += extra;
+    }
     return status;
 }
 
