@@ -27,6 +27,7 @@ constexpr int32_t RNG_STATUS_BAD_ARG = -3;         // a parameter the method ref
 constexpr int32_t RNG_STATUS_NOMEM = -4;
 constexpr int32_t RNG_STATUS_INT_RANGE = -5;       // an integer draw beyond the 32-bit integers
 constexpr double RNG_INT_MAX = 2147483647.0;       // the largest integer draw, 2^31 - 1
+constexpr double RNG_SEED_MAX = 4294967295.0;      // the largest seed, 2^32 - 1
 constexpr int32_t RNG_STATUS_BAD_GENERATOR = -1000; // unknown generator id or set number
 constexpr int32_t RNG_STATUS_NO_SKIP = -1003;      // the generator cannot skip ahead
 constexpr int32_t RNG_STATUS_QRNG_PERIOD = -1012;  // quasi-random period elapsed

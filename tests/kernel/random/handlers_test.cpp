@@ -110,6 +110,7 @@ TEST_F(RandomHandlers, IntegerDrawsRefuseWhatPassesTheirLimit) {
         {"binomial 1e10 trials", intr_rndbinomial, OPC_RNDBINOMIAL, [] { return std::vector<ValueCell>{s(2), s(2), s(1e10), s(.5)}; }, ERR_ARG_RANGE},
         {"geo 1e-10", intr_rndgeo, OPC_RNDGEO, [] { return std::vector<ValueCell>{s(2), s(2), s(1e-10)}; }, ERR_ARG_RANGE},
         {"negbinomial 5, 1e-9", intr_rndnegbinomial, OPC_RNDNEGBINOMIAL, [] { return std::vector<ValueCell>{s(2), s(2), s(5), s(1e-9)}; }, ERR_ARG_RANGE},
+        {"seed 7 + 2^32", intr_rndu, OPC_RNDU, [] { return std::vector<ValueCell>{s(3), s(1), s(4294967303.0)}; }, ERR_ARG_RANGE},
         {"hypergeo 1e10, 4e9, 5e9", intr_rndhypergeo, OPC_RNDHYPERGEO, [] { return std::vector<ValueCell>{s(2), s(2), s(1e10), s(4e9), s(5e9)}; }, ERR_ARG_RANGE},
     };
     for (const ErrorCase& c : cases) {
