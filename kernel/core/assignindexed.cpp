@@ -18,6 +18,7 @@
 #include "core/symbols.h"
 #include "core/symtable.h"
 #include "state/execstate.h"
+#include "state/threadslots.h"
 
 namespace {
 
@@ -479,6 +480,18 @@ int32_t findPlace(const AsgRun& r, ValueCell* target, int32_t first, int32_t n, 
     return 0;
 }
 
+// Whether a thread task's write rebuilds a block that the program and the other tasks share: a
+// string array's elements and a dataframe's text codes are rebuilt as a whole, under the readers
+// of a global or of a cell the task sees of its starter's.
+bool rebuildsSharedBlock(const IndexedPlace& at, const ValueCell* place, const ValueCell* value) {
+    if (engThreadSlots().taskDepth == 0) return false;
+    if (!at.sym && (at.member || (place->flags & VF_OWNERSHIP) != VF_OWNERSHIP)) return false;
+    if (valType(place) == VT_STRARRAY) return true;
+    const uint32_t vt = valType(value);
+    return valType(place) == VT_MAT && (place->flags & VF_METADATA) &&
+           (vt == VT_STRING || vt == VT_STRARRAY || (value->flags & VF_METADATA));
+}
+
 int32_t assignIndexed(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, ValueCell* value,
                       ValueCell* indexList, ValueCell* target, int32_t top) {
     static CallFrame mainFrame{};
@@ -498,6 +511,9 @@ int32_t assignIndexed(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlo
         return fail(ws, stack, freed, top, err);
     }
     ValueCell* place = at.cell;
+    // A procedure called by a thread loop's pass writes the global beside the other passes.
+    if (rebuildsSharedBlock(at, place, value) || (at.sym && execInLoopPassCall(exec)))
+        return fail(ws, stack, freed, top, ERR_THREADFOR_SLICE_INDEXING_ERROR);
     // Inside a procedure an argument may share the global's block: it keeps the old contents.
     if (at.sym && exec->callDepth > 0 && asgGlobalHolds(place))
         if (int32_t err = asgUnshareHeldBlock(r, place)) return fail(ws, stack, freed, top, err);

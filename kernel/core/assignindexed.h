@@ -30,6 +30,7 @@ int32_t vmAssignIndexed(Workspace* ws, ExecState* exec, ValueCell* stack, FreedB
     const uint32_t form = valType(target);
     ValueCell* place;
     if (form == OPC_MAT) {
+        if (execInLoopPassCall(exec)) return nullptr;
         SymbolValue* sym = symValueByOffset(ws, target->rows);
         if (!sym) return nullptr;
         place = &sym->cell;
