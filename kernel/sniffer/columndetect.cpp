@@ -2,10 +2,12 @@
 // columns. Not the dialect sniffer (csvsniffer.cpp).
 #include "sniffer/columndetect.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <set>
 
+#include "delimtext/delimread.h"
 #include "sniffer/dateformats.h"
 #include "sniffer/sniffblank.h"
 
@@ -40,7 +42,13 @@ size_t commonWidth(const SniffTable& rows) {
     return w;
 }
 
-// Numeric or String per column over rows [first, last).
+// The missing-value text, or a word other tools write for a missing number.
+bool isMissingCell(const std::string& c, const std::string& missingText) {
+    const std::vector<std::string>& words = delimMissingWords();
+    return c == missingText || std::find(words.begin(), words.end(), c) != words.end();
+}
+
+// Numeric or String per column over rows [first, last); a missing cell counts as a number.
 std::vector<int32_t> scoreColumns(const SniffRow* first, const SniffRow* last, const std::string& missingText) {
     const StringCellType text;
     const NumericCellType number;
@@ -52,7 +60,7 @@ std::vector<int32_t> scoreColumns(const SniffRow* first, const SniffRow* last, c
             s[COLTYPE_STRING] += 0;
             const std::string& c = (*row)[i];
             if (c.empty()) continue;
-            if (c == missingText) {
+            if (isMissingCell(c, missingText)) {
                 s[COLTYPE_NUMERIC] += number.weight();
                 continue;
             }
