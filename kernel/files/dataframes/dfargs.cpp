@@ -17,6 +17,8 @@
 #include "core/messages.h"
 #include "core/builtinargs.h"
 #include "core/stackwhack.h"
+#include "core/trap.h"
+#include "state/execstate.h"
 #include "values/valuecell.h"
 #include "core/argmarker.h"
 #include "values/dfmeta.h"
@@ -34,6 +36,14 @@ int32_t DfCall::failf(int32_t err, const char* fmt, ...) const {
     vsnprintf(text, sizeof text, fmt, ap);
     va_end(ap);
     return vmIntrinsicErrorf(st, opcode, nullptr, args, stack, freed, top, err, "%s", text);
+}
+
+int32_t DfCall::failTrappable(int32_t err) const {
+    if (!(st->trapFlags & TRAP_RETURN_CODES)) return fail(nullptr, err);
+    ValueCell code{};
+    valSetErrorCode(ws, &code, err);
+    valRelease(ws, arg(1));
+    return finish(&code);
 }
 
 int32_t DfCall::finish(ValueCell* result) const {
