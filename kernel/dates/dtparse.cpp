@@ -360,6 +360,8 @@ const char* dtStrptime(const char* input, const char* pattern, datetime_parts* p
     Step s = parser.run(pattern, &stop);
     if (cursor) *cursor = stop;
     if (s == Step::Fail) return nullptr;
+    // A day past its month's last (30 February, 29 February 2023, 31 April) names no date.
+    if (p->day > dtMonthLastDay(p->year, p->month)) return nullptr;
     return parser.in;
 }
 
