@@ -76,17 +76,20 @@ bool refuses(char modifier, const char* refused) { return modifier && std::strch
 bool Parser::zone() {
     while (isSpace(*in)) ++in;
     if (*in == '+' || *in == '-') {
-        ++in;
+        const int32_t sign = *in++ == '-' ? -1 : 1;
         if (!isDigit(in[0]) || !isDigit(in[1])) return false;
+        const int32_t hours = (in[0] - '0') * 10 + (in[1] - '0');
         in += 2;
         if (*in == ':') ++in;
+        int32_t minutes = 0;
         if (isDigit(in[0])) {
             if (!isDigit(in[1])) return false;
-            int32_t minutes = (in[0] - '0') * 10 + (in[1] - '0');
+            minutes = (in[0] - '0') * 10 + (in[1] - '0');
             if (minutes >= 60) return false;
             in += 2;
         }
-        p->dst = 0; // the offset is checked, not applied
+        p->dst = 0; // the offset is checked and recorded, not applied by the conversions
+        p->zoneMinutes = sign * (hours * 60 + minutes);
         return true;
     }
     if (std::strncmp(in, "GMT", 3) == 0) {

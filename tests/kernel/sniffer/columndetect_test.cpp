@@ -50,7 +50,7 @@ TEST(DateFormatOf, WholeTextCaseInsensitive) {
         const char* format;
     } cases[] = {
         {"20200131", "%Y%m%d"},
-        {"2020-01-31T10:20:30Z", ""}, // seconds without milliseconds take no Z
+        {"2020-01-31T10:20:30Z", "%FT%H:%M:%S%z"}, // Z is the zone +00:00
         {"2020-01-31T10:20:30.5Z", "%FT%H:%M:%S.%LZ"},
         {"2020-01-31t10:20:30.5z", "%FT%H:%M:%S.%LZ"},
         {"31 january 2020", "%d %B %Y"},
