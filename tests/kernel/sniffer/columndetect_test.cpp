@@ -161,6 +161,11 @@ TEST(DetectHeader, CandidateAndVote) {
          true, 1, 2},
         {"one row: no candidate", {{"id", "name"}}, false, -1, 0},
         {"the last row is never the candidate", {{"", ""}, {"x", "y"}}, false, -1, 0},
+        // Texts only: a first row whose cells differ in form from all the cells below is a header.
+        {"names above capitalised words", {{"name", "city"}, {"John", "Rome"}, {"Mary", "Oslo"}}, true, 0, 1},
+        {"names above words and capitals", {{"city", "code"}, {"Rome", "ABCD"}}, true, 0, 1},
+        {"words of one form throughout", {{"a", "b"}, {"c", "d"}, {"e", "f"}}, false, -1, 0},
+        {"one column of the same form", {{"Name", "code"}, {"John", "AB"}, {"Mary", "xy"}}, false, -1, 0},
     };
     for (const auto& c : cases) {
         const ImportHeaderColumnInfo info = detectHeader(c.rows, NA, 1);

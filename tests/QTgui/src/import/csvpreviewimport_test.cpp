@@ -113,4 +113,19 @@ TEST_F(PreviewAndImport, WordsForMissingValuesInNumberColumns) {
         }
 }
 
+// A file of text columns whose first row differs in form from the rest: the preview takes it as
+// the header, and the program it writes loads the rest.
+TEST_F(PreviewAndImport, HeaderOfTextColumns) {
+    const QString path = QString::fromStdString(scratch.write("names.csv", "name,city\nJohn,Rome\nMary,Oslo\n"));
+    CSVFileModel m(path);
+    ASSERT_TRUE(m.isReaderAvailable());
+    const std::unique_ptr<SymbolData> u = previewAndRun(this, &m, true);
+    ASSERT_TRUE(u);
+    EXPECT_EQ(m.startRow(), 1);
+    EXPECT_EQ(m.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString().toStdString(), "name");
+    EXPECT_EQ(m.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString().toStdString(), "city");
+    ASSERT_EQ(u->rows, 2);
+    EXPECT_EQ(u->cellValue(0, 0, 0, 15, 0).toString().trimmed().toStdString(), "John");
+}
+
 } // namespace
