@@ -88,8 +88,16 @@ struct DelimFaults {
 bool delimFill(const DelimText& t, const DelimPlan& plan, const DelimColumns& c, double* numbers,
                   DelimTexts* texts, DelimFaults* faults = nullptr, std::vector<int64_t>* rowFields = nullptr);
 
-// A cell of a number column into *x: its number, or missing when it is blank, one of c's missing
-// texts or no number. False for the last: a fault.
+// The texts other tools write for a missing number: "NA", "N/A", "n/a", "NaN", "nan", "NULL",
+// "#N/A" and ".". A number or date column reads them as missing besides blank cells.
+const std::vector<std::string>& delimMissingWords();
+
+// A cell read whole as an infinity as other tools write it: blanks and tabs around
+// [-+]inf or [-+]infinity in any case. False when the cell is no such text.
+bool delimInfinity(const char* p, uint64_t n, double* x);
+
+// A cell of a number column into *x: its number or infinity, or missing when it is blank, one of
+// c's missing texts or no number. False for the last: a fault.
 bool delimNumberCell(const DelimColumns& c, const char* p, uint64_t n, double* x);
 
 // A cell read whole as a decimal number: blanks and tabs around [-+]digits[.digits][e[-+]digits]

@@ -661,7 +661,9 @@ int32_t intr_getnamef(VmContext& ctx, int32_t top) {
     FileHandleRecord& r = ctx.ws->files[slot];
     if (r.kind == FILE_KIND_HDF5) {
         ValueCell names{};
-        if (int32_t e = h5ColumnNames(ctx.ws, slot, &names)) return call.fail(nullptr, e);
+        // A headers attribute that holds no names is the error code under trap 1.
+        if (int32_t e = h5ColumnNames(ctx.ws, slot, &names))
+            return e == ERR_ERROR_READING_FILE ? call.failTrappable(e) : call.fail(nullptr, e);
         valRelease(ctx.ws, a);
         return call.finish(&names);
     }

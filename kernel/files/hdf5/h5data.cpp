@@ -286,15 +286,6 @@ bool h5BeginCall(DfCall* call, VmContext& ctx, int32_t top, uint32_t opcode, int
            (!writes || h5Ready(*call, exit));
 }
 
-// A failure that trap 1 turns into the error code as the result (its message written either way).
-int32_t trappable(const DfCall& call, int32_t err) {
-    if (!(call.st->trapFlags & TRAP_RETURN_CODES)) return call.fail(nullptr, err);
-    ValueCell code{};
-    valSetErrorCode(call.ws, &code, err);
-    valRelease(call.ws, call.arg(1));
-    return call.finish(&code);
-}
-
 // The message of a reader that died or broke its stream, or could not start; the error to give.
 int32_t h5ReaderLost(Workspace* ws, const char* builtin, const char* file, const H5Reader& rd, H5Answer a) {
     if (a == H5Answer::STOPPED) return ERR_USER_INTERRUPT;
@@ -314,7 +305,7 @@ int32_t h5ReaderLost(Workspace* ws, const char* builtin, const char* file, const
 // The exit of a built-in whose reader was lost: a damaged file is trappable.
 int32_t h5LostExit(const DfCall& call, const char* file, const H5Reader& rd, H5Answer a) {
     const int32_t err = h5ReaderLost(call.ws, call.name(), file, rd, a);
-    return a == H5Answer::DAMAGED ? trappable(call, err) : call.fail(nullptr, err);
+    return a == H5Answer::DAMAGED ? call.failTrappable(err) : call.fail(nullptr, err);
 }
 
 // Flushes the handles of the workspace that hold the file open for writing, so that a reader sees
@@ -343,19 +334,21 @@ constexpr const char* SET_KIND_TEXT[H5_KIND_COUNT] = {
     "elements of another type (bit fields, opaque data, references or sequences)"};
 
 // Opens the file of n in a reader and its data set: true, or false after the exit. A file or
-// set that cannot be opened is openErr; a damaged file and a set that holds no numbers are 82,
-// given as the result under trap 1.
+// set that cannot be opened is openErr, a damaged file and a set that holds no numbers are 82;
+// each given as the result under trap 1.
 bool h5ReaderSet(const DfCall& call, const H5Names& n, int32_t openErr, H5Reader* rd, H5SetInfo* info,
                  int32_t* exit) {
     H5Answer a = h5ReaderOpen(call.ws, n.file, rd);
     if (a == H5Answer::OK) a = rd->openSet(n.name, info);
     if (a == H5Answer::FAILED) {
-        if (rd->step() == H5_STEP_FILE_OPEN) *exit = failMsg(call, openErr, "Error in '%s': Could not open file '%s'\n", n.shown);
+        if (rd->step() == H5_STEP_FILE_OPEN)
+            reportErrorf(call.ws, "Error in '%s': Could not open file '%s'\n", call.name(), n.shown);
         else if (rd->step() == H5_STEP_SET_OPEN)
-            *exit = failMsg(call, openErr, "Error in '%s': Could not open dataset '%s' in file '%s'\n", n.name, n.shown);
+            reportErrorf(call.ws, "Error in '%s': Could not open dataset '%s' in file '%s'\n", call.name(), n.name, n.shown);
         else
-            *exit = failMsg(call, openErr, "Error in '%s': Could not open dataspace for dataset '%s' in file '%s'\n",
-                            n.name, n.shown);
+            reportErrorf(call.ws, "Error in '%s': Could not open dataspace for dataset '%s' in file '%s'\n", call.name(),
+                         n.name, n.shown);
+        *exit = call.failTrappable(openErr);
         return false;
     }
     if (a != H5Answer::OK) {
@@ -365,7 +358,7 @@ bool h5ReaderSet(const DfCall& call, const H5Names& n, int32_t openErr, H5Reader
     if (info->kind != H5_KIND_NUMBERS) {
         reportErrorf(call.ws, "Error in '%s': dataset '%s' in file '%s' holds %s and cannot be read as a matrix\n",
                      call.name(), n.name, n.shown, SET_KIND_TEXT[info->kind]);
-        *exit = trappable(call, ERR_ERROR_READING_FILE);
+        *exit = call.failTrappable(ERR_ERROR_READING_FILE);
         return false;
     }
     return true;
@@ -563,7 +556,7 @@ int32_t intr_h5open(VmContext& ctx, int32_t top) {
     const uint64_t rows = info.dims[0], cols = info.rank == 2 ? info.dims[1] : 1;
     if (rows > uint64_t(INT64_MAX) || (cols && rows > uint64_t(INT64_MAX) / cols)) { // no data set has so many
         reportErrorf(ctx.ws, "Error in '%s': cannot read file '%s': the file is damaged\n", call.name(), names.shown);
-        return trappable(call, ERR_ERROR_READING_FILE);
+        return call.failTrappable(ERR_ERROR_READING_FILE);
     }
     uint8_t* types = nullptr;
     H5Answer a = h5StoredColumnTypes(rd, int64_t(cols), &types);
@@ -989,7 +982,7 @@ int32_t intr_h5readAttribute(VmContext& ctx, int32_t top) {
     // From here on a trapped failure gives its error code as the result.
     auto trapFail = [&](int32_t code) {
         if (!trapped || code == ERR_USER_INTERRUPT) return call.fail(nullptr, code);
-        return trappable(call, code);
+        return call.failTrappable(code);
     };
     H5SetInfo info;
     if (a == H5Answer::OK) a = rd.openSet(names.name, &info);
