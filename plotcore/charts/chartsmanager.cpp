@@ -226,7 +226,7 @@ double ChartsManager::fitToSize(const QSizeF& size) {
         axisScaleLines(axis, lineFactor);
     }
     for (QAbstractSeries* series : chart_->series()) seriesScaleLines(series, lineFactor);
-    chart_->setMargins((QMarginsF(fullMargins_) * share).toMargins());
+    applyMargins();
     if (QGraphicsLayout* layout = chart_->layout()) {
         const QMarginsF m = fullLayoutMargins_ * share;
         layout->setContentsMargins(m.left(), m.top(), m.right(), m.bottom());
@@ -241,7 +241,47 @@ int ChartsManager::graphCount(int n) const {
            int(std::count_if(references_.begin(), references_.end(), [n](const Reference& r) { return n < 0 || r.graphType == n; }));
 }
 
+void ChartsManager::applyMargins() {
+    const QMargins m = (QMarginsF(fullMargins_) * layoutScale_ + nameRoom_).toMargins();
+    if (chart_->margins() != m) chart_->setMargins(m);
+}
+
+void ChartsManager::fitNames() {
+    QMarginsF room;
+    for (AbstractChartsAxis* entry : axes_.axes()) {
+        auto* bar = qobject_cast<QBarCategoryAxis*>(entry->axis());
+        if (!bar) continue;
+        const Qt::Alignment alignment = axes_.axisAlignment(bar);
+        CategoryLabelItem*& item = names_[bar];
+        if (!item) item = new CategoryLabelItem(chart_, bar, alignment);
+        double need = 0;
+        if (!item->fit(need)) continue;
+        // beyond what the axis keeps for its hidden labels: the space between the plot area and
+        // the chart's margins on that side
+        const QRectF area = chart_->plotArea(), whole = chart_->rect();
+        const QMargins m = chart_->margins();
+        qreal left = 0, top = 0, right = 0, bottom = 0;
+        if (const QGraphicsLayout* layout = chart_->layout()) layout->getContentsMargins(&left, &top, &right, &bottom);
+        const auto more = [&](double kept) { return std::max(0.0, need - kept); };
+        if (alignment & Qt::AlignBottom)
+            room.setBottom(std::max(room.bottom(), more(whole.bottom() - area.bottom() - m.bottom() - bottom)));
+        else if (alignment & Qt::AlignTop)
+            room.setTop(std::max(room.top(), more(area.top() - whole.top() - m.top() - top)));
+        else if (alignment & Qt::AlignLeft)
+            room.setLeft(std::max(room.left(), more(area.left() - whole.left() - m.left() - left)));
+        else
+            room.setRight(std::max(room.right(), more(whole.right() - area.right() - m.right() - right)));
+    }
+    if (room == nameRoom_) return;
+    nameRoom_ = room;
+    applyMargins();
+}
+
 void ChartsManager::clearChart() {
+    qDeleteAll(names_);
+    names_.clear();
+    nameRoom_ = QMarginsF();
+    applyMargins();
     qDeleteAll(errorBars_);
     errorBars_.clear();
     qDeleteAll(denseScatters_);
@@ -702,6 +742,7 @@ AxisTicks ChartsManager::ticksFor(const QAbstractAxis* axis, double lo, double h
 }
 
 void ChartsManager::fitTicks() {
+    fitNames();
     for (auto it = ticked_.cbegin(); it != ticked_.cend(); ++it) {
         auto* axis = qobject_cast<QCategoryAxis*>(const_cast<QAbstractAxis*>(it.key()));
         if (axis && it.value() != AngleTicks) setTicks(axis, ticksFor(axis, axis->min(), axis->max(), false));

@@ -27,6 +27,7 @@ class QLineSeries;
 class QXYSeries;
 } // namespace QtCharts
 
+class CategoryLabelItem;
 class DenseScatterItem;
 class ErrorBarItem;
 class ReferenceItem;
@@ -98,6 +99,10 @@ private:
     AxisTicks ticksFor(const QtCharts::QAbstractAxis* axis, double lo, double hi, bool widen) const;
     void setTicks(QtCharts::QCategoryAxis* axis, const AxisTicks& ticks);
     void fitTicks();
+    // Bar category names where the axis would cut them: drawn by items of their own, with the
+    // room they need beyond the plot area.
+    void fitNames();
+    void applyMargins();
     void followZoom();
     void reduceAgain(const ReducedLine& line, double lo, double hi);
     void extend(Qt::Alignment alignment, double value);
@@ -130,6 +135,8 @@ private:
     bool settingTicks_ = false;
     QVector<QPair<double, double>> stacks_; // per category: the sums of negative and positive stacked bars
     QList<ErrorBarItem*> errorBars_;
+    QMap<const QtCharts::QAbstractAxis*, CategoryLabelItem*> names_; // children of the chart
+    QMarginsF nameRoom_; // beyond the chart's margins, for them
     QList<DenseScatterItem*> denseScatters_; // children of the chart, drawing their series' points
     struct Reference {
         int graphType;

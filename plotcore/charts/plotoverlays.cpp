@@ -5,6 +5,7 @@
 #include "charts/chartsaxis.h"
 
 #include <QDateTime>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -227,6 +228,138 @@ void DenseScatterItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*,
         for (const QPointF& c : centres) {
             if (square) painter->drawRect(QRectF(c.x() - half, c.y() - half, 2 * half, 2 * half));
             else painter->drawEllipse(c, half, half);
+        }
+    }
+    painter->restore();
+}
+
+namespace {
+constexpr double QT_LABEL_PADDING = 4;      // the axis' own room either side of each of its labels
+constexpr double NAME_GAP = 4;              // pixels at least between neighbouring names
+constexpr double NAME_OFFSET = 6;           // from the axis line to the names
+constexpr double SMALLEST_NAME_SHARE = 0.7; // of the axis' label size: the floor names shrink to
+constexpr double NAME_SIZE_STEP = 0.5;      // points
+
+QFont sized(QFont font, double points) {
+    if (font.pointSizeF() > 0) font.setPointSizeF(points);
+    else font.setPixelSize(std::max(1, int(std::lround(points))));
+    return font;
+}
+double sizeOf(const QFont& font) { return font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize(); }
+} // namespace
+
+CategoryLabelItem::CategoryLabelItem(QChart* chart, QBarCategoryAxis* axis, Qt::Alignment alignment)
+    : QGraphicsItem(chart), chart_(chart), axis_(axis), alignment_(alignment) {
+    setZValue(ABOVE_SERIES);
+}
+
+QRectF CategoryLabelItem::boundingRect() const { return chart_->rect(); }
+
+bool CategoryLabelItem::fit(double& room) {
+    room = 0;
+    const QStringList names = axis_->categories();
+    const QRectF area = chart_->plotArea();
+    const bool across = alignment_ & (Qt::AlignBottom | Qt::AlignTop);
+    const double length = across ? area.width() : area.height();
+    const int n = int(names.size());
+    // names the user hid, or an axis not shown, stay so
+    if ((!active_ && !axis_->labelsVisible()) || !axis_->isVisible() || n == 0 || !(length > 0)) {
+        prepareGeometryChange();
+        shown_.clear();
+        return false;
+    }
+    const QFont base = axis_->labelsFont();
+    const auto widest = [&](const QFont& f) {
+        const QFontMetricsF m(f);
+        double w = 0;
+        for (const QString& s : names) w = std::max(w, m.horizontalAdvance(s));
+        return w;
+    };
+    const double lineHeight = QFontMetricsF(base).height();
+    // the axis' own labels have length / (n + 2) less their padding each (Qt Charts' rule)
+    const double own = length / (n + 2) - 2 * QT_LABEL_PADDING - 1;
+    const bool ownFit = across ? widest(base) <= own : lineHeight <= own;
+    if (ownFit) {
+        if (active_) axis_->setLabelsVisible(true);
+        active_ = false;
+        prepareGeometryChange();
+        shown_.clear();
+        return false;
+    }
+    active_ = true;
+    axis_->setLabelsVisible(false);
+    const double each = length / n; // a category's share of the axis
+    const double floor = sizeOf(base) * SMALLEST_NAME_SHARE;
+    QVector<double> sizes;
+    for (double s = sizeOf(base); s >= floor - 1e-9; s -= NAME_SIZE_STEP) sizes << s;
+    if (sizes.isEmpty()) sizes << sizeOf(base);
+    int step = 0;
+    turned_ = false;
+    // across: whole names side by side, then turned up the side; down the side: one line each
+    for (double s : sizes) {
+        const QFont f = sized(base, s);
+        if (across ? widest(f) + NAME_GAP <= each : QFontMetricsF(f).height() <= each) {
+            font_ = f, step = 1;
+            break;
+        }
+    }
+    if (!step && across) {
+        turned_ = true;
+        for (double s : sizes) {
+            const QFont f = sized(base, s);
+            if (QFontMetricsF(f).height() <= each) {
+                font_ = f, step = 1;
+                break;
+            }
+        }
+    }
+    if (!step) {
+        font_ = sized(base, sizes.last());
+        step = int(std::ceil((QFontMetricsF(font_).height() + (across ? 0 : 1)) / each));
+    }
+    prepareGeometryChange();
+    shown_.clear();
+    for (int i = 0; i < n; i += step) shown_ << i;
+    const QFontMetricsF m(font_);
+    room = NAME_OFFSET + (across && !turned_ ? m.height() : widest(font_)) + 2;
+    update();
+    return true;
+}
+
+void CategoryLabelItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+    if (!active_ || shown_.isEmpty() || !axis_->isVisible()) return;
+    const QStringList names = axis_->categories();
+    const QRectF area = chart_->plotArea();
+    const int from = std::max(0, int(names.indexOf(axis_->min()))), to = std::max(from, int(names.indexOf(axis_->max())));
+    const double lo = from - 0.5, hi = to + 0.5;
+    const bool across = alignment_ & (Qt::AlignBottom | Qt::AlignTop);
+    const QFontMetricsF m(font_);
+    painter->save();
+    painter->setFont(font_);
+    painter->setPen(QPen(axis_->labelsBrush(), 1));
+    for (int i : shown_) {
+        if (i < from || i > to || i >= names.size()) continue;
+        const QString& name = names[i];
+        const double w = m.horizontalAdvance(name);
+        if (across) {
+            const double x = area.left() + (i - lo) / (hi - lo) * area.width();
+            const bool below = alignment_ & Qt::AlignBottom;
+            if (turned_) {
+                // read upwards, ending at the axis
+                painter->save();
+                const double y = below ? area.bottom() + NAME_OFFSET : area.top() - NAME_OFFSET - w;
+                painter->translate(x + (m.ascent() - m.descent()) / 2, y);
+                painter->rotate(-90);
+                painter->drawText(QPointF(-w, 0), name);
+                painter->restore();
+            } else {
+                const double y = below ? area.bottom() + NAME_OFFSET + m.ascent() : area.top() - NAME_OFFSET - m.descent();
+                painter->drawText(QPointF(x - w / 2, y), name);
+            }
+        } else {
+            const double y = area.bottom() - (i - lo) / (hi - lo) * area.height() + (m.ascent() - m.descent()) / 2;
+            const double x = (alignment_ & Qt::AlignLeft) ? area.left() - NAME_OFFSET - w : area.right() + NAME_OFFSET;
+            painter->drawText(QPointF(x, y), name);
         }
     }
     painter->restore();

@@ -6,13 +6,17 @@
 #pragma once
 
 #include <QBrush>
+#include <QFont>
 #include <QGraphicsItem>
+#include <QMarginsF>
+#include <QStringList>
 #include <QObject>
 #include <QPen>
 #include <QVector>
 
 namespace QtCharts {
 class QAbstractAxis;
+class QBarCategoryAxis;
 class QChart;
 class QScatterSeries;
 class QXYSeries;
@@ -98,4 +102,30 @@ private:
 
     QtCharts::QScatterSeries* series_;
     QVector<QPointF> points_; // along the axes: logarithms on a log axis
+};
+
+// The names of a bar category axis where the axis itself would cut them: every name drawn whole,
+// across, turned up the side or in a smaller font down to a floor, and only every k-th of them
+// where even the floor leaves too little room for all. The axis' own labels are hidden meanwhile.
+class CategoryLabelItem : public QGraphicsItem {
+public:
+    CategoryLabelItem(QtCharts::QChart* chart, QtCharts::QBarCategoryAxis* axis, Qt::Alignment alignment);
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    // Chooses the look for the plot area as it is: false when the axis' own labels fit (the item
+    // draws nothing and the axis shows them). room is the space the names need from the axis line out.
+    bool fit(double& room);
+    // The names drawn: their indices, font and turn.
+    const QVector<int>& shown() const { return shown_; }
+    const QFont& font() const { return font_; }
+    bool turned() const { return turned_; }
+
+private:
+    QtCharts::QChart* chart_;
+    QtCharts::QBarCategoryAxis* axis_;
+    Qt::Alignment alignment_;
+    QFont font_;
+    bool turned_ = false;
+    bool active_ = false;
+    QVector<int> shown_;
 };
