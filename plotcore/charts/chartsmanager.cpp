@@ -749,7 +749,19 @@ void ChartsManager::fitTicks() {
     }
 }
 
-void ChartsManager::setTicks(QCategoryAxis* axis, const AxisTicks& ticks) {
+void ChartsManager::setTicks(QCategoryAxis* axis, const AxisTicks& given) {
+    // the axis keeps one tick per label: a label that comes again ("Jul" of each year) is told
+    // apart by a comment of its rich text, which draws nothing
+    AxisTicks ticks = given;
+    QSet<QString> seen;
+    for (int i = 0; i < ticks.labels.size(); ++i) {
+        // a label of two lines has both centred on its tick
+        if (ticks.labels[i].contains(QStringLiteral("<br>")))
+            ticks.labels[i] = QStringLiteral("<div align=\"center\">%1</div>").arg(given.labels[i]);
+        const QString label = ticks.labels[i];
+        for (int k = 1; seen.contains(ticks.labels[i]); ++k) ticks.labels[i] = label + QStringLiteral("<!--%1-->").arg(k);
+        seen.insert(ticks.labels[i]);
+    }
     // the same ticks again change nothing: no new layout that could ask for them once more
     if (axis->categoriesLabels() == ticks.labels) {
         bool same = true;
