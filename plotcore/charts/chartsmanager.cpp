@@ -60,6 +60,10 @@ constexpr double VALUE_LABEL_ROOM = 60;
 constexpr double TIME_LABEL_ROOM = 75;
 constexpr double VERTICAL_LABEL_ROOM = 40;
 constexpr double LABEL_GAP = 4; // pixels at least between neighbouring tick labels across
+// Qt Charts gives each label of an axis an equal share of its length, less this padding either
+// side, and measures a label with this margin of its rich text either side
+constexpr double QT_LABEL_PADDING = 4;
+constexpr double QT_TEXT_MARGIN = 4;
 // A view smaller than this (a cell of a large layout) lays its chart out at this size and draws
 // it scaled down, with Qt's fixed paddings and tick lengths; texts are laid out larger so that
 // they are drawn at the view's share of their size, but no smaller than the smallest readable
@@ -726,11 +730,23 @@ AxisTicks ChartsManager::ticksFor(const QAbstractAxis* axis, double lo, double h
         return kind == TimeTicks ? axisCalendarTicks(lo, hi, widen, n) : axisValueTicks(lo, hi, widen, tickFormats_.value(axis), n);
     };
     AxisTicks ticks = make(target);
-    if (!across || widen || !(hi > lo)) return ticks;
-    // fewer ticks until every label has room between its neighbours, rather than cut
+    if (widen || !(hi > lo)) return ticks;
+    // fewer ticks until every label has room between its neighbours and within the axis' own
+    // room for each of its labels (its length over the labels and one, less their padding),
+    // rather than cut
     const QFontMetricsF metrics(axis->labelsFont());
+    const double length = across ? area.width() : area.height();
     const auto fits = [&](const AxisTicks& t) {
-        for (int i = 1; i < t.values.size(); ++i) {
+        double widest = 0;
+        int lines = 1;
+        for (const QString& label : t.labels) {
+            const QStringList parts = label.split(QStringLiteral("<br>"));
+            lines = std::max(lines, int(parts.size()));
+            for (const QString& part : parts) widest = std::max(widest, metrics.horizontalAdvance(part));
+        }
+        const double own = length / (t.labels.size() + 1) - 2 * QT_LABEL_PADDING;
+        if ((across ? widest : lines * metrics.height()) + 2 * QT_TEXT_MARGIN > own) return false;
+        for (int i = 1; across && i < t.values.size(); ++i) {
             const double room = (t.values[i] - t.values[i - 1]) / (hi - lo) * area.width();
             const double need = (metrics.horizontalAdvance(t.labels[i - 1]) + metrics.horizontalAdvance(t.labels[i])) / 2;
             if (need + LABEL_GAP > room) return false;
