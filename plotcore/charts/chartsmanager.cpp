@@ -744,7 +744,8 @@ AxisTicks ChartsManager::ticksFor(const QAbstractAxis* axis, double lo, double h
             lines = std::max(lines, int(parts.size()));
             for (const QString& part : parts) widest = std::max(widest, metrics.horizontalAdvance(part));
         }
-        const double own = length / (t.labels.size() + 1) - 2 * QT_LABEL_PADDING;
+        // (up the side the labels' padding is left to the room between ticks)
+        const double own = length / (t.labels.size() + 1) - (across ? 2 * QT_LABEL_PADDING : 0);
         if ((across ? widest : lines * metrics.height()) + 2 * QT_TEXT_MARGIN > own) return false;
         for (int i = 1; across && i < t.values.size(); ++i) {
             const double room = (t.values[i] - t.values[i - 1]) / (hi - lo) * area.width();
