@@ -28,6 +28,7 @@
 #include <QtCharts/QValueAxis>
 #include <QDateTime>
 #include <QFontMetricsF>
+#include <QTextDocumentFragment>
 #include <QSet>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
@@ -92,6 +93,41 @@ QColor defaultColor(int entry) {
 QString shownText(const QString& typed) { return typed.toHtmlEscaped(); }
 
 QString shownText(const char* encoded) { return shownText(GraphPreferencesData::fromEncoding(encoded)); }
+
+constexpr int LEGEND_MOST_LINES = 3;          // of one entry; the last cut with "..." beyond
+constexpr int LEGEND_FEWEST_CHARACTERS = 12; // a line has room for about this many at least
+
+// typed in lines of at most width in metrics, broken at spaces where it can (within a word where
+// one word is wider), as rich text: each line escaped, a line break between them.
+QString shownLegendText(const QString& typed, const QFontMetricsF& metrics, double width) {
+    QStringList lines;
+    for (const QString& paragraph : typed.split(QLatin1Char('\n'))) {
+        QString line;
+        for (const QString& word : paragraph.split(QLatin1Char(' '))) {
+            const QString joined = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (metrics.horizontalAdvance(joined) <= width) {
+                line = joined;
+                continue;
+            }
+            if (!line.isEmpty()) lines << line;
+            line = word;
+            while (metrics.horizontalAdvance(line) > width && line.size() > 1) {
+                int fit = 1;
+                while (fit < line.size() && metrics.horizontalAdvance(line.left(fit + 1)) <= width) ++fit;
+                lines << line.left(fit);
+                line = line.mid(fit);
+            }
+        }
+        lines << line;
+    }
+    if (lines.size() > LEGEND_MOST_LINES) {
+        const QString rest = QStringList(lines.mid(LEGEND_MOST_LINES - 1)).join(QLatin1Char(' '));
+        lines = lines.mid(0, LEGEND_MOST_LINES - 1);
+        lines << metrics.elidedText(rest, Qt::ElideRight, width);
+    }
+    for (QString& line : lines) line = line.toHtmlEscaped();
+    return lines.join(QStringLiteral("<br>"));
+}
 
 QFont recordFont(const plotText& text) { return GraphicsUtil::recordFont(text); }
 
@@ -282,6 +318,7 @@ void ChartsManager::fitNames() {
 }
 
 void ChartsManager::clearChart() {
+    legendTexts_.clear();
     qDeleteAll(names_);
     names_.clear();
     nameRoom_ = QMarginsF();
@@ -949,6 +986,20 @@ void ChartsManager::applyGraphLook(const qwtGraph& g) {
     applyLegendSetting(GraphSettings::LegendOpacity, g.legendOpacity);
     legend->setPen(QPen(recordColor(g.legendBorder.color, Qt::black), g.legendBorder.width, penStyle(g.legendBorder.style)));
     legend->setVisible(g.legendEnabled != 0 && legendEntries);
+}
+
+void ChartsManager::fitLegendEntries(double width) {
+    // each entry's text in lines of at most width, the last of them cut with "..." past a few:
+    // the legend fits the picture and keeps every key
+    QLegend* legend = chart_->legend();
+    const QFontMetricsF m(legend->font());
+    const double most = std::max(width, m.averageCharWidth() * LEGEND_FEWEST_CHARACTERS);
+    for (QLegendMarker* marker : legend->markers()) {
+        QString& typed = legendTexts_[marker];
+        if (typed.isNull() || shownLegendText(typed, m, most) != marker->label()) typed = QTextDocumentFragment::fromHtml(marker->label()).toPlainText();
+        const QString shown = shownLegendText(typed, m, most);
+        if (shown != marker->label()) marker->setLabel(shown);
+    }
 }
 
 void ChartsManager::updateLegend() {

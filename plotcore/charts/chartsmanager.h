@@ -23,6 +23,7 @@ class QAbstractBarSeries;
 class QBoxPlotSeries;
 class QCategoryAxis;
 class QChart;
+class QLegendMarker;
 class QLineSeries;
 class QXYSeries;
 } // namespace QtCharts
@@ -59,6 +60,8 @@ public:
     // the chart at: 1, or less in a small cell, whose chart is laid out larger.
     double fitToSize(const QSizeF& size);
     double layoutScale() const { return layoutScale_; }
+    // Breaks the legend's entries into lines of at most width pixels of its font.
+    void fitLegendEntries(double width);
 
     // Told when an axis is added (orientation, alignment, record) and when the background changes.
     std::function<void(int, Qt::Alignment, const plotAxis*)> axisAdded;
@@ -137,6 +140,7 @@ private:
     QList<ErrorBarItem*> errorBars_;
     QMap<const QtCharts::QAbstractAxis*, CategoryLabelItem*> names_; // children of the chart
     QMarginsF nameRoom_; // beyond the chart's margins, for them
+    QMap<const QtCharts::QLegendMarker*, QString> legendTexts_; // the entries as typed, where shown in lines
     QList<DenseScatterItem*> denseScatters_; // children of the chart, drawing their series' points
     struct Reference {
         int graphType;

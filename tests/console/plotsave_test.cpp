@@ -585,8 +585,12 @@ TEST_F(PlotRun, PicturesShowEveryLabelWholeDatesWithTheirYearAndEvenTicks) {
         for (const SvgText& t : texts) EXPECT_FALSE(cut(t.text)) << "label cut: " << t.text;
         int whole = 0;
         for (const SvgText& t : texts) whole += t.text.size() > 3 && t.text.find('.') == std::string::npos ? 1 : 0;
-        if (c.names) EXPECT_GE(whole, c.names) << "too few category names shown";
-        if (c.dates) expectEvenDateAxis(texts);
+        if (c.names) {
+            EXPECT_GE(whole, c.names) << "too few category names shown";
+        }
+        if (c.dates) {
+            expectEvenDateAxis(texts);
+        }
         QImage png(QString::fromStdString(dir + "/" + c.name + ".png"));
         ASSERT_FALSE(png.isNull());
         int drawn = 0;
@@ -594,5 +598,40 @@ TEST_F(PlotRun, PicturesShowEveryLabelWholeDatesWithTheirYearAndEvenTicks) {
         for (int y = png.height() / 5; y < png.height() * 4 / 5; ++y)
             for (int x = png.width() / 5; x < png.width() * 4 / 5; ++x) drawn += png.pixel(x, y) != background ? 1 : 0;
         EXPECT_GT(drawn, 100) << "a blank picture";
+    }
+}
+
+TEST_F(PlotRun, ALongLegendEntryIsBrokenIntoLinesWithinThePictureAndKeepsEveryKey) {
+    const std::string entry = "Real gross domestic product per head, chained 2015 dollars";
+    const std::string longer = entry + " with seasonal adjustment, three-month moving average, revised";
+    std::string longest;
+    for (int i = 0; i < 4; ++i) longest += longer + " ";
+    struct Case {
+        const char* name;
+        std::string first, second, place;
+    } cases[] = {
+        {"two_below", entry, longer, "bottom hcenter outside"},
+        {"very_long", longest, "short", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string save = std::string("plotsave(\"") + c.name + ".svg\", 640|480, 3); plotsave(\"" + c.name + ".png\", 640|480, 3);";
+        const Outcome r = run("struct plotControl p; p = plotGetDefaults(\"xy\"); plotSetLegend(&p, \"" + c.first + "\" $| \"" +
+                              c.second + "\", \"" + c.place + "\", 1); x = seqa(1,1,20); __plotxy(p, x, x~sqrt(x)); " + save);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string svg = readAll(dir + "/" + c.name + ".svg");
+        std::string legend;
+        for (const SvgText& t : svgTexts(svg)) {
+            EXPECT_GE(t.x, 0) << "text left of the picture: " << t.text;
+            EXPECT_LE(t.x + t.width, 640 + 1) << "text right of the picture: " << t.text;
+            if (t.text.size() > 3) legend += t.text + " ";
+        }
+        EXPECT_NE(legend.find("Real gross"), std::string::npos) << "the entry's start is lost";
+        // both keys, in the curves' colours
+        EXPECT_GT(countOf(svg, std::string("fill=\"") + FIRST_CURVE_COLOUR + "\""), 0);
+        EXPECT_GT(countOf(svg, std::string("fill=\"") + SECOND_CURVE_COLOUR + "\""), 0);
+        QImage png(QString::fromStdString(dir + "/" + c.name + ".png"));
+        ASSERT_FALSE(png.isNull());
+        EXPECT_GT(drawnPixels(png, 640 / 5, 640 * 4 / 5), 200) << "a blank picture";
     }
 }
