@@ -277,7 +277,7 @@ double ChartsManager::fitToSize(const QSizeF& size) {
 QLegend* ChartsManager::graphLegend() const { return chart_->legend(); }
 
 int ChartsManager::graphCount(int n) const {
-    return int(std::count_if(entries_.begin(), entries_.end(), [n](const Entry& e) { return n < 0 || e.graphType == n; })) +
+    return int(std::count_if(entries_.begin(), entries_.end(), [n](const Entry& e) { return !e.symbols && (n < 0 || e.graphType == n); })) +
            int(std::count_if(references_.begin(), references_.end(), [n](const Reference& r) { return n < 0 || r.graphType == n; }));
 }
 
@@ -420,13 +420,17 @@ void ChartsManager::addXYCurve(const qwtCurve& curve, int category, int entry) {
         for (const QVector<QPointF>& run : curveLines(curve, logAxis(curve, AbstractChartsAxis::XAxis), logAxis(curve, AbstractChartsAxis::YAxis)))
             points += run;
         take(points);
-        const bool dense = !polar_ && points.size() > DENSE_SCATTER_POINTS;
-        if (!dense) scatter->replace(points);
+        // the series' own markers are circles and squares; other kinds, and many points, are
+        // drawn by an item
+        const int symbol = curve.symbol >= 0 && curve.symbol < SYMBOL_KINDS ? curve.symbol : 0;
+        const bool own = symbol <= 1 && !(!polar_ && points.size() > DENSE_SCATTER_POINTS);
+        if (symbol == 1) scatter->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+        if (own) scatter->replace(points);
         scatter->setPen(pen);
         scatter->setColor(recordColor(curve.fillColor, line));
         if (curve.symbolSize > 0) scatter->setMarkerSize(curve.symbolSize);
         addSeries(scatter, curve, name, curve.legText[0] != 0);
-        if (dense) denseScatters_ << new DenseScatterItem(chart_, scatter, std::move(points));
+        if (!own) denseScatters_ << new DenseScatterItem(chart_, scatter, std::move(points), symbol > 1 ? symbol : -1, polar_);
         return;
     }
     QColor fill = recordColor(curve.fillColor, line);
@@ -476,6 +480,20 @@ void ChartsManager::addXYCurve(const qwtCurve& curve, int category, int entry) {
         }
     }
     if (curve.graphType == GU::ErrorBarType && first) addErrorBars(curve, first, pen);
+    if (category != GraphicsUtil::Area && curve.symbol >= 0 && curve.symbol < SYMBOL_KINDS && first) {
+        // the curve's symbols at its points, over its line: a series without points of its own for
+        // their look, out of the legend, and the item that draws them
+        QVector<QPointF> points;
+        for (const QVector<QPointF>& run : lines) points += run;
+        auto* marks = new QScatterSeries;
+        const QColor colour = curve.symbolLineColor[0] ? recordColor(curve.symbolLineColor, line) : line;
+        marks->setPen(QPen(colour, std::max<int>(curve.symbolThickness, 1)));
+        marks->setColor(recordColor(curve.fillColor, colour));
+        marks->setMarkerSize(curve.symbolSize > 0 ? curve.symbolSize : marks->markerSize());
+        addSeries(marks, curve, QString(), false);
+        entries_.last().symbols = true;
+        denseScatters_ << new DenseScatterItem(chart_, marks, std::move(points), curve.symbol, polar_);
+    }
 }
 
 void ChartsManager::addErrorBars(const qwtCurve& curve, QXYSeries* series, const QPen& pen) {

@@ -73,6 +73,7 @@ private:
         QtCharts::QAbstractSeries* series;
         int graphType;
         bool inLegend;
+        bool symbols = false; // the symbols of a curve drawn as its line
     };
     struct Extent {
         double min = 0;

@@ -635,3 +635,40 @@ TEST_F(PlotRun, ALongLegendEntryIsBrokenIntoLinesWithinThePictureAndKeepsEveryKe
         EXPECT_GT(drawnPixels(png, 640 / 5, 640 * 4 / 5), 200) << "a blank picture";
     }
 }
+
+TEST_F(PlotRun, EverySymbolKindIsDrawnOnLinePolarAndScatterGraphs) {
+    // the control's symbol 0 to 14 with no line: each picture shows its points, each kind its own shape
+    const Outcome r = run("struct plotControl p; x = seqa(1,1,12); k = 0;"
+                          "do while k < 15;"
+                          "  p = plotGetDefaults(\"xy\"); p.symbol = k; p.lineStyle = 0; p.symbolSize = 12;"
+                          "  __plotxy(p, x, sqrt(x)); plotsave(\"line\" $+ ftos(k,\"%*.*lf\",1,0) $+ \".png\", 320|240, 3);"
+                          "  p = plotGetDefaults(\"scatter\"); p.symbol = k; p.symbolSize = 12;"
+                          "  __plotscatter(p, x, sqrt(x)); plotsave(\"scatter\" $+ ftos(k,\"%*.*lf\",1,0) $+ \".png\", 320|240, 3);"
+                          "  p = plotGetDefaults(\"polar\"); p.symbol = k; p.lineStyle = 0; p.symbolSize = 12;"
+                          "  plotpolar(p, x/2, sqrt(x)); plotsave(\"polar\" $+ ftos(k,\"%*.*lf\",1,0) $+ \".png\", 320|240, 3);"
+                          "  k = k + 1;"
+                          "endo;");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const QColor curve(FIRST_CURVE_COLOUR);
+    for (const char* kind : {"line", "scatter", "polar"}) {
+        SCOPED_TRACE(kind);
+        std::vector<std::vector<bool>> shapes;
+        for (int k = 0; k < 15; ++k) {
+            QImage png(QString::fromStdString(dir + "/" + kind + std::to_string(k) + ".png"));
+            ASSERT_FALSE(png.isNull()) << k;
+            // the pixels near the curve's colour: the symbols (axes and texts are grey and black)
+            std::vector<bool> marks;
+            int n = 0;
+            for (int y = 0; y < png.height(); ++y)
+                for (int x = 0; x < png.width(); ++x) {
+                    const QColor c = png.pixelColor(x, y);
+                    const bool mark = std::abs(c.red() - curve.red()) + std::abs(c.green() - curve.green()) + std::abs(c.blue() - curve.blue()) < 60;
+                    marks.push_back(mark);
+                    n += mark ? 1 : 0;
+                }
+            EXPECT_GT(n, 40) << "symbol " << k << " not drawn";
+            for (size_t j = 0; j < shapes.size(); ++j) EXPECT_NE(shapes[j], marks) << "symbols " << j << " and " << k << " look alike";
+            shapes.push_back(std::move(marks));
+        }
+    }
+}
