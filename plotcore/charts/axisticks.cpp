@@ -92,8 +92,8 @@ QDateTime calendarNext(const QDateTime& t, const CalendarStep& s) {
 }
 
 // The label of tick t for its step, short where the tick before (invalid for the first) already
-// names the larger unit: "06:00" with the day at day changes, "Mar 02" with the year under it on
-// the first tick and at year changes, "Mar" with the year on the first and January. Every date
+// names the larger unit: "06:00" with the day under it at day changes (and the year under that
+// on the first tick and at year changes), "Mar 02" with the year under it likewise, "Mar" with the year on the first and January. Every date
 // axis so names its year; a second line is a line break of the label's rich text.
 QString calendarLabel(const QDateTime& t, const CalendarStep& s, const QDateTime& before) {
     const bool first = !before.isValid();
@@ -109,7 +109,7 @@ QString calendarLabel(const QDateTime& t, const CalendarStep& s, const QDateTime
         const QString time = t.toString(s.unit == Unit::Second ? QStringLiteral("hh:mm:ss") : QStringLiteral("hh:mm"));
         if (s.unit == Unit::Hour && t.time() == QTime(0, 0)) return newYear ? under(day, year) : day;
         if (!newDay) return time;
-        return under(time, newYear ? day + QLatin1Char(' ') + year : day);
+        return newYear ? under(under(time, day), year) : under(time, day);
     }
     case Unit::Day: return newYear ? under(day, year) : day;
     case Unit::Month:

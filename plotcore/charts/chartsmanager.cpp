@@ -781,8 +781,9 @@ AxisTicks ChartsManager::ticksFor(const QAbstractAxis* axis, double lo, double h
     int target = axisTickTarget(across ? area.width() : area.height(),
                                 textScale_ * (across ? (kind == TimeTicks ? TIME_LABEL_ROOM : VALUE_LABEL_ROOM) : VERTICAL_LABEL_ROOM));
     if (kind == AngleTicks) return angleTicks(hi > FULL_TURN * (1 + ON_TURN) ? FULL_TURN_DEGREES : FULL_TURN);
+    double from = lo; // where the ticks start
     const auto make = [&](int n) {
-        return kind == TimeTicks ? axisCalendarTicks(lo, hi, widen, n) : axisValueTicks(lo, hi, widen, tickFormats_.value(axis), n);
+        return kind == TimeTicks ? axisCalendarTicks(from, hi, widen, n) : axisValueTicks(from, hi, widen, tickFormats_.value(axis), n);
     };
     AxisTicks ticks = make(target);
     if (widen || !(hi > lo)) return ticks;
@@ -809,7 +810,20 @@ AxisTicks ChartsManager::ticksFor(const QAbstractAxis* axis, double lo, double h
         }
         return true;
     };
+    const int most = target;
     while (target > 1 && !fits(ticks)) ticks = make(--target);
+    // the axis hides a label that reaches past its start: the first date label, which names the
+    // year, is the first tick far enough in
+    if (kind == TimeTicks && across && !ticks.values.isEmpty()) {
+        double half = 0;
+        for (const QString& part : ticks.labels.first().split(QStringLiteral("<br>"))) half = std::max(half, metrics.horizontalAdvance(part) / 2);
+        if ((ticks.values.first() - lo) / (hi - lo) * area.width() < half + QT_TEXT_MARGIN) {
+            from = ticks.values.first() + 1;
+            target = most;
+            ticks = make(target);
+            while (target > 1 && !fits(ticks)) ticks = make(--target);
+        }
+    }
     return ticks;
 }
 

@@ -474,8 +474,8 @@ bool namesYear(const std::string& text) {
 }
 
 // The date axis along the bottom: its tick labels left to right (the row with most date labels),
-// each with a second line below it. Checks that the first names its year, that all lie one
-// calendar step apart and that they stand where their dates put them, evenly.
+// each with the lines below it. Checks that the first names its year, that all lie one calendar
+// step apart and that they stand where their dates put them, evenly (with three or more).
 void expectEvenDateAxis(const std::vector<SvgText>& texts) {
     std::map<long, std::vector<const SvgText*>> rows;
     QDateTime probe(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
@@ -485,27 +485,30 @@ void expectEvenDateAxis(const std::vector<SvgText>& texts) {
     long rowY = 0;
     for (const auto& [y, r] : rows)
         if (!row || r.size() > row->size() || (r.size() == row->size() && y < rowY)) row = &r, rowY = y;
-    ASSERT_TRUE(row && row->size() >= 3) << "no date axis of three labels or more";
+    ASSERT_TRUE(row && row->size() >= 2) << "no date axis of two labels or more";
     std::vector<const SvgText*> ticks = *row;
     std::sort(ticks.begin(), ticks.end(), [](const SvgText* a, const SvgText* b) { return a->x < b->x; });
-    // the second line of a label: a text just below, about its centre
-    const auto under = [&](const SvgText* tick) -> const SvgText* {
+    // the further lines of a label: texts just below, about its centre, top down
+    const auto under = [&](const SvgText* tick) {
+        std::vector<const SvgText*> lines;
         for (const SvgText& t : texts) {
             const double dx = (t.x + t.width / 2) - (tick->x + tick->width / 2);
-            if (&t != tick && !t.turned && t.y > tick->y + 1 && t.y < tick->y + 40 && std::fabs(dx) < std::max(t.width, tick->width) / 2)
-                return &t;
+            if (&t != tick && !t.turned && t.y > tick->y + 1 && t.y < tick->y + 60 && std::fabs(dx) < std::max(t.width, tick->width) / 2)
+                lines.push_back(&t);
         }
-        return nullptr;
+        std::sort(lines.begin(), lines.end(), [](const SvgText* a, const SvgText* b) { return a->y < b->y; });
+        return lines;
     };
-    const SvgText* below = under(ticks.front());
-    EXPECT_TRUE(namesYear(ticks.front()->text) || (below && namesYear(below->text)))
-        << "the first date label " << ticks.front()->text << " names no year";
+    bool year = namesYear(ticks.front()->text);
+    for (const SvgText* b : under(ticks.front())) year = year || namesYear(b->text);
+    EXPECT_TRUE(year) << "the first date label " << ticks.front()->text << " names no year";
     QDateTime when(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
     std::vector<double> at, centre;
     std::vector<long long> months, seconds;
     for (const SvgText* t : ticks) {
-        // the second line first: the day or year that the time on the first line falls in
-        if (const SvgText* b = under(t)) readDate(b->text, when);
+        // the lines below first, the year before the day: the day the time on the first line falls in
+        const std::vector<const SvgText*> below = under(t);
+        for (auto b = below.rbegin(); b != below.rend(); ++b) readDate((*b)->text, when);
         readDate(t->text, when);
         at.push_back(double(when.toSecsSinceEpoch()));
         centre.push_back(t->x + t->width / 2);

@@ -684,10 +684,10 @@ TEST(ChartKindsTest, DateTicksFallOnCalendarSteps) {
         {"quarters", ms(1999, 1, 1), ms(2000, 6, 1), "1999 Q1", "1999 Q2"},
         {"months", ms(1999, 2, 1), ms(1999, 7, 15), "Feb 1999", "Mar"},
         {"days", ms(1999, 2, 1), ms(1999, 2, 6), "Feb 01<br>1999", "Feb 02"},
-        {"hours", ms(1999, 2, 1) + 3.6e6 * 3, ms(1999, 2, 1) + 3.6e6 * 20, "03:00<br>Feb 01 1999", "06:00"},
-        {"hours over midnight", ms(1999, 2, 1) + 3.6e6 * 17, ms(1999, 2, 2) + 3.6e6 * 6, "16:00<br>Feb 01 1999", "18:00"},
-        {"minutes", ms(1999, 2, 1) + 6e4 * 3, ms(1999, 2, 1) + 6e4 * 9, "00:03<br>Feb 01 1999", "00:04"},
-        {"seconds", ms(1999, 2, 1) + 1e3 * 10, ms(1999, 2, 1) + 1e3 * 40, "00:00:10<br>Feb 01 1999", "00:00:15"},
+        {"hours", ms(1999, 2, 1) + 3.6e6 * 3, ms(1999, 2, 1) + 3.6e6 * 20, "03:00<br>Feb 01<br>1999", "06:00"},
+        {"hours over midnight", ms(1999, 2, 1) + 3.6e6 * 17, ms(1999, 2, 2) + 3.6e6 * 6, "16:00<br>Feb 01<br>1999", "18:00"},
+        {"minutes", ms(1999, 2, 1) + 6e4 * 3, ms(1999, 2, 1) + 6e4 * 9, "00:03<br>Feb 01<br>1999", "00:04"},
+        {"seconds", ms(1999, 2, 1) + 1e3 * 10, ms(1999, 2, 1) + 1e3 * 40, "00:00:10<br>Feb 01<br>1999", "00:00:15"},
     };
     for (const Case& k : cases) {
         const AxisTicks t = axisCalendarTicks(k.lo, k.hi, true);
