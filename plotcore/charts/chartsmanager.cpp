@@ -271,6 +271,7 @@ double ChartsManager::fitToSize(const QSizeF& size) {
         const QMarginsF m = fullLayoutMargins_ * share;
         layout->setContentsMargins(m.left(), m.top(), m.right(), m.bottom());
     }
+    fitTicks(); // the labels' room in the new text size, where the plot area stays as it was
     return layoutScale_;
 }
 
@@ -971,6 +972,8 @@ void ChartsManager::applyRanges() {
             axis->setRange(lo, hi);
         settingTicks_ = false;
     }
+    // curves added to a laid-out chart leave its plot area as it was: the ticks fit it again here
+    if (!chart_->plotArea().isEmpty()) fitTicks();
 }
 
 void ChartsManager::applyAxisRecord(QAbstractAxis* axis, const plotAxis& r) {
