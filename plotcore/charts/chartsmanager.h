@@ -23,10 +23,12 @@ class QAbstractBarSeries;
 class QBoxPlotSeries;
 class QCategoryAxis;
 class QChart;
+class QLegendMarker;
 class QLineSeries;
 class QXYSeries;
 } // namespace QtCharts
 
+class CategoryLabelItem;
 class DenseScatterItem;
 class ErrorBarItem;
 class ReferenceItem;
@@ -58,6 +60,8 @@ public:
     // the chart at: 1, or less in a small cell, whose chart is laid out larger.
     double fitToSize(const QSizeF& size);
     double layoutScale() const { return layoutScale_; }
+    // Breaks the legend's entries into lines of at most width pixels of its font.
+    void fitLegendEntries(double width);
 
     // Told when an axis is added (orientation, alignment, record) and when the background changes.
     std::function<void(int, Qt::Alignment, const plotAxis*)> axisAdded;
@@ -69,6 +73,7 @@ private:
         QtCharts::QAbstractSeries* series;
         int graphType;
         bool inLegend;
+        bool symbols = false; // the symbols of a curve drawn as its line
     };
     struct Extent {
         double min = 0;
@@ -98,6 +103,10 @@ private:
     AxisTicks ticksFor(const QtCharts::QAbstractAxis* axis, double lo, double hi, bool widen) const;
     void setTicks(QtCharts::QCategoryAxis* axis, const AxisTicks& ticks);
     void fitTicks();
+    // Bar category names where the axis would cut them: drawn by items of their own, with the
+    // room they need beyond the plot area.
+    void fitNames();
+    void applyMargins();
     void followZoom();
     void reduceAgain(const ReducedLine& line, double lo, double hi);
     void extend(Qt::Alignment alignment, double value);
@@ -130,6 +139,9 @@ private:
     bool settingTicks_ = false;
     QVector<QPair<double, double>> stacks_; // per category: the sums of negative and positive stacked bars
     QList<ErrorBarItem*> errorBars_;
+    QMap<const QtCharts::QAbstractAxis*, CategoryLabelItem*> names_; // children of the chart
+    QMarginsF nameRoom_; // beyond the chart's margins, for them
+    QMap<const QtCharts::QLegendMarker*, QString> legendTexts_; // the entries as typed, where shown in lines
     QList<DenseScatterItem*> denseScatters_; // children of the chart, drawing their series' points
     struct Reference {
         int graphType;
