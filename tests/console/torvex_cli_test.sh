@@ -248,6 +248,11 @@ session)
   cmp -s out.txt want.txt || { diff want.txt out.txt; fail "session output differs"; }
   contains err.txt "File not found: nosuch.ovs"
   contains err.txt "Arguments not conformable"
+  # "run filename;" as the help writes it: the ";" and blanks after the name are not part of it.
+  printf 'print "ran it";\n' > ranit.ovs
+  printf 'run %s/ranit.ovs ; \n\nrun ranit.ovs;\n\n' "$PWD" | "$TORVEX" -nb >out.txt 2>err.txt || fail "run with ;"
+  [ "$(grep -c 'ran it' out.txt)" -eq 2 ] || { cat out.txt err.txt; fail "run name;: the file did not run twice"; }
+  lacks err.txt "File not found"
   # End of input inside a continued command runs the command, then quits.
   printf 'x = 1;\n' | "$TORVEX" -nb >out.txt 2>err.txt || fail "end of input in a continued command"
   printf 'x = 2;\nprint x*3;\n' | "$TORVEX" -nb >out.txt 2>err.txt || fail "end of input after a block"

@@ -5,13 +5,16 @@
 
 #include "app/mainwindow.h"
 #include "app/pageareas.h"
+#include "app/runarguments.h"
 #include "app/updatechecker.h"
 #include "common/breakpadqt.h"
 
+#include "engine/exitstatus.h"
 #include "engine/orvex.h"
 #include "engine/orvexrelease.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLoggingCategory>
 
 #include <cstdio>
@@ -70,6 +73,10 @@ constexpr const char* const USAGE_TEXT[] = {
     "\n",
 };
 
+const char* const PLATFORM_VARIABLE = "QT_QPA_PLATFORM";
+const char* const PLATFORM_OPTION = "-platform";
+const char* const OFFSCREEN_PLATFORM = "offscreen";
+
 const char* const ORGANISATION_NAME = "Tarnex Systems";
 const char* const ORGANISATION_DOMAIN = "orvex.org";
 const char* const RELEASE_FEED_HOST = "https://www.orvex.org";
@@ -124,10 +131,34 @@ bool mainPrintRequested(int argc, char** argv)
     return true;
 }
 
+bool mainIsBatchRun(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    return planRunArguments(args, QDir::currentPath(), RunFileResolver()).batch;
+}
+
+DisplayChoice mainDisplayChoice(int argc, char** argv)
+{
+    const bool platformNamed = !qEnvironmentVariableIsEmpty(PLATFORM_VARIABLE) || mainHasArgument(argc, argv, PLATFORM_OPTION);
+    const bool displayNamed = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (platformNamed || displayNamed)
+        return DisplayChoice::Given;
+    return mainIsBatchRun(argc, argv) ? DisplayChoice::Offscreen : DisplayChoice::Missing;
+}
+
 int orvexMain(int argc, char** argv)
 {
     if (mainPrintRequested(argc, argv))
         return 0;
+    switch (mainDisplayChoice(argc, argv)) {
+    case DisplayChoice::Given: break;
+    case DisplayChoice::Offscreen: qputenv(PLATFORM_VARIABLE, OFFSCREEN_PLATFORM); break;
+    case DisplayChoice::Missing:
+        std::fputs("orvex: no display (DISPLAY is not set): the window needs one; a batch run (-b) does not\n", stderr);
+        return EXIT_NO_DISPLAY;
+    }
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     const StartOptions options = mainStartOptions(argc, argv);

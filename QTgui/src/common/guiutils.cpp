@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontInfo>
 
 namespace {
 
@@ -97,6 +98,13 @@ QFont fontWithFaceStyle(const QFont& font)
     if (!font.styleName().isEmpty()) return font;
     const QFontDatabase fonts;
     const QString family = font.family();
+    if (fonts.styles(family).isEmpty()) { // drawn with a substitute: name the face that is drawn
+        const QFontInfo drawn(font);
+        QFont named(font);
+        named.setFamily(drawn.family());
+        named.setStyleName(drawn.styleName());
+        return named;
+    }
     for (const QString& style : fonts.styles(family))
         if (fonts.font(family, style, qMax(font.pointSize(), 1)).style() == font.style() &&
             fonts.weight(family, style) == font.weight()) { // an oblique face is not reported as italic

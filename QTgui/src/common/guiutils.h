@@ -45,7 +45,8 @@ QString orvexTitle();
 QWidget* dialogParent();
 
 // The font named by the style of its face (upright, italic or oblique, of its weight), so that a font
-// dialog preselects that style; a font that names its style, or whose face is not found, as given.
+// dialog preselects that style; a family that is not installed is named by the face drawn in its
+// place. A font that names its style as given.
 QFont fontWithFaceStyle(const QFont& font);
 
 // The folder a file dialog of the pages starts in: the folder of the last file chosen in one of them,

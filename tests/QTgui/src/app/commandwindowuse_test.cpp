@@ -24,6 +24,7 @@
 #include "gfx/gfxprompts.h"
 #include "libtool/ovlibutil.h"
 #include "pages/errorview.h"
+#include "pages/opmainwindow.h"
 #include "pages/ovtabwidget.h"
 #include "symbols/filtercondition.h"
 #include "symbols/orvextablemodel.h"
@@ -326,6 +327,26 @@ TEST_F(CommandWindowUse, CtrlPauseStopsARunStartedFromTheCommandWindow)
     if (!stopped)
         QMetaObject::invokeMethod(window, "stopProgram"); // the next test starts idle
     EXPECT_TRUE(stopped);
+    EXPECT_TRUE(waitIdle());
+}
+
+// While a command runs the status bar says how to stop it, and shows the lines typed meanwhile, in
+// order, as taken to run next.
+TEST_F(CommandWindowUse, TheStatusOfARunSaysHowToStopItAndShowsTheLinesTypedMeanwhile)
+{
+    const QStatusBar* status = registeredObject<CommandPage>()->pageWindow()->statusBar();
+    typeCommand(QStringLiteral("do while 1; endo;"));
+    ASSERT_EQ(CommandAction::instance()->mode(), OrvexRunning);
+    EXPECT_TRUE(status->currentMessage().contains(QLatin1String("Ctrl+Pause"))) << status->currentMessage().toStdString();
+    typeCommand(QStringLiteral("print \"t\" \"1\";"));
+    typeCommand(QStringLiteral("print \"t\" \"2\";"));
+    const QString shown = status->currentMessage();
+    const int first = int(shown.indexOf(QLatin1String("print \"t\" \"1\";")));
+    EXPECT_GE(first, 0) << shown.toStdString();
+    EXPECT_LT(first, shown.indexOf(QLatin1String("print \"t\" \"2\";"))) << shown.toStdString();
+    QTest::keyClick(output(), Qt::Key_Pause, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([] { return output()->text().contains(QLatin1String("\nt2")); }, WAIT_MS))
+        << output()->text().right(300).toStdString();
     EXPECT_TRUE(waitIdle());
 }
 
