@@ -33,9 +33,8 @@ void printInfoBlock(const Manager& manager, const Package& record)
         printInfo(QStringLiteral("State: not found"));
         return;
     }
-    const QString missing = manager.missingFile(record);
-    printInfo(missing.isEmpty() ? QStringLiteral("State: valid")
-                                : QStringLiteral("State: incomplete (%1 is missing)").arg(QDir::toNativeSeparators(missing)));
+    const QString reason = manager.incompleteReason(record);
+    printInfo(reason.isEmpty() ? QStringLiteral("State: valid") : QStringLiteral("State: incomplete (%1)").arg(reason));
     printInfo(QStringLiteral("Version: %1").arg(record.version()));
     printInfo(QStringLiteral("Author: %1").arg(record.author()));
     QStringList deps;

@@ -12,6 +12,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -464,15 +465,32 @@ QString checkAfterKill(const TempHome& home, const QString& workDir, const QStri
     return version;
 }
 
+// Right after a kill, before any further orvexpkg run: the package is absent, or torvex loads it by
+// name; never an index without procedures.
+void checkLoadableAtOnce(const TempHome& home, const QString& workDir, const QString& what)
+{
+    const QString index = home.packages() + "/demo/lib/demo.lcg";
+    if (QFileInfo::exists(index))
+        EXPECT_TRUE(readFile(index).contains("demohello")) << what.toStdString() << ": " << readFile(index).toStdString();
+    if (!QFileInfo::exists(home.packages() + "/demo"))
+        return;
+    writeFile(workDir + "/use.ovs", "library demo; print demohello(1);\n");
+    QProcessEnvironment env = cleanEnvironment();
+    env.insert("ORVEXHOME25", home.path());
+    const RunResult use = runProgram(ORVEX_BUILD_DIR "/console/torvex", {"-b", "use.ovs"}, env, workDir);
+    EXPECT_TRUE(use.out.contains(QRegularExpression("^ *[23].0000000 *$", QRegularExpression::MultilineOption)))
+        << what.toStdString() << " (at once): " << use.out.toStdString() << use.err.toStdString();
+}
+
 } // namespace
 
-// A kill at every unlink, rmdir and rename of an upgrade, and of a removal: the next run finds
-// the old version or the new one whole (or, for a removal, none), never a half-deleted copy. A
-// test per command and call, side by side.
+// A kill at every file-system change of a fresh installation, an upgrade and a removal: at once
+// the package loads or is absent, and the next run finds the old version or the new one whole
+// (or, for a removal, none), never a half-deleted copy. A test per command and call, side by side.
 namespace {
 
 struct KillCase {
-    const char* command;
+    const char* command; // install (into an empty home), upgrade (over version 1), remove
     const char* call;
 };
 // (so that the test's name stays the same from build to build)
@@ -493,19 +511,21 @@ TEST_P(OrvexpkgKillTest, AKillAtAnyDeletionOrRenameOfAnUpgradeOrRemovalLeavesAWh
     ASSERT_TRUE(writeDemoZip(work("v2.zip"), "2.0.0", v2Source));
     const QString command = GetParam().command;
     const QString call = GetParam().call;
-    const bool noneAllowed = command == "remove";
-    const QStringList args = command == "install" ? QStringList{"install", "v2.zip"} : QStringList{"remove", "demo"};
+    const bool removal = command == "remove";
+    const QStringList args = removal ? QStringList{"remove", "demo"} : QStringList{"install", "v2.zip"};
     for (int n = 1; n <= MOST_CALLS; ++n) {
         TempHome home;
         const QStringList withHome{"-m", home.path()};
-        ASSERT_EQ(runProgram(ORVEXPKG_EXE, withHome + QStringList{"install", "v1.zip"}, cleanEnvironment(),
-                             work_.path()).status, 0);
+        if (command != "install")
+            ASSERT_EQ(runProgram(ORVEXPKG_EXE, withHome + QStringList{"install", "v1.zip"}, cleanEnvironment(),
+                                 work_.path()).status, 0);
         const RunResult r = runKilledAt(withHome + args, call, n, work_.path());
         const QString what = QStringLiteral("%1 killed at %2 #%3").arg(command, call).arg(n);
-        const QString found = checkAfterKill(home, work_.path(), what, noneAllowed);
+        checkLoadableAtOnce(home, work_.path(), what);
+        const QString found = checkAfterKill(home, work_.path(), what, command != "upgrade");
         if (r.status != -1) { // this many calls were never made: the run finished
             EXPECT_EQ(r.status, 0) << what.toStdString() << ": " << r.err.toStdString();
-            EXPECT_EQ(found, noneAllowed ? QString() : QStringLiteral("2.0.0")) << what.toStdString();
+            EXPECT_EQ(found, removal ? QString() : QStringLiteral("2.0.0")) << what.toStdString();
             return;
         }
         if (HasFailure())
@@ -514,33 +534,43 @@ TEST_P(OrvexpkgKillTest, AKillAtAnyDeletionOrRenameOfAnUpgradeOrRemovalLeavesAWh
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, OrvexpkgKillTest,
-                         ::testing::Values(KillCase{"install", "unlink"}, KillCase{"install", "rmdir"},
-                                           KillCase{"install", "rename"}, KillCase{"install", "renameat2"},
-                                           KillCase{"remove", "unlink"}, KillCase{"remove", "rmdir"},
-                                           KillCase{"remove", "rename"}, KillCase{"remove", "renameat2"}),
+                         ::testing::ValuesIn([] {
+                             std::vector<KillCase> cases;
+                             for (const char* command : {"install", "upgrade", "remove"})
+                                 for (const char* call : {"mkdir", "unlink", "rmdir", "rename", "renameat2"})
+                                     cases.push_back({command, call});
+                             return cases;
+                         }()),
                          [](const ::testing::TestParamInfo<KillCase>& info) {
                              return std::string(info.param.command) + "_" + info.param.call;
                          });
 
-// A package folder that lost its index or a source is listed with a warning and its state names
-// the missing file.
+// A package folder that lost its index or a source, or whose index lists no procedure (what a
+// build killed half-way leaves), is listed with a warning and its state names the file.
 TEST_F(OrvexpkgTest, ListAndInfoNameTheMissingIndexOrSourceOfAPackage)
 {
     ASSERT_TRUE(writeDemoZip(work("demo.zip"), "1.0.0", DEMO_SOURCE));
     const struct {
         const char* what;
-        const char* removed;
-    } cases[] = {{"index gone", "lib/demo.lcg"}, {"source gone", "src/demo.src"}};
+        const char* file;
+        bool headerOnly; // the index keeps its header and source line, else the file is removed
+        const char* state;
+    } cases[] = {{"index gone", "lib/demo.lcg", false, " is missing"},
+                 {"source gone", "src/demo.src", false, " is missing"},
+                 {"index without procedures", "lib/demo.lcg", true, " lists no procedures"}};
     for (const auto& c : cases) {
         TempHome home;
         ASSERT_EQ(runProgram(ORVEXPKG_EXE, {"-m", home.path(), "install", "demo.zip"}, cleanEnvironment(), work_.path()).status, 0);
-        const QString missing = home.packages() + "/demo/" + c.removed;
-        ASSERT_TRUE(QFile::remove(missing));
+        const QString file = home.packages() + "/demo/" + c.file;
+        if (c.headerOnly)
+            writeFile(file, "/*\n** Package: demo\n*/\n\n" + QFile::encodeName(home.packages()) + "/demo/src/demo.src\n");
+        else
+            ASSERT_TRUE(QFile::remove(file));
         const RunResult list = runProgram(ORVEXPKG_EXE, {"-m", home.path(), "list"}, cleanEnvironment(), work_.path());
-        EXPECT_TRUE(list.err.contains("[Warning] Package 'demo' is incomplete: " + missing + " is missing\n"))
+        EXPECT_TRUE(list.err.contains("[Warning] Package 'demo' is incomplete: " + file + c.state + "\n"))
             << c.what << ": " << list.err.toStdString();
         const RunResult info = runProgram(ORVEXPKG_EXE, {"-m", home.path(), "info", "demo"}, cleanEnvironment(), work_.path());
-        EXPECT_TRUE(info.out.contains("[Info] State: incomplete (" + missing + " is missing)\n"))
+        EXPECT_TRUE(info.out.contains("[Info] State: incomplete (" + file + c.state + ")\n"))
             << c.what << ": " << info.out.toStdString();
     }
 }

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace orvexpkg {
 
@@ -118,6 +119,8 @@ Install::Install(const QString& packagesDir, const QString& homeDir, QObject* pa
 
 void Install::setKeepPrevious(bool keep) { keepPrevious_ = keep; }
 
+void Install::setBeforePlacing(BeforePlacing prepare) { beforePlacing_ = std::move(prepare); }
+
 QString Install::install(const QString& path)
 {
     const QFileInfo fi(path);
@@ -173,7 +176,11 @@ QString Install::installArchive(const QString& archive)
     }
     if (legacy && st.package && !writeLegacyMetadata(json, st))
         return QString();
-    if (!extractAll(zip, archive, meta, st) || !commit(st))
+    if (!extractAll(zip, archive, meta, st))
+        return QString();
+    if (st.package && beforePlacing_ && !beforePlacing_(meta, st.root, st.finalDir))
+        return QString();
+    if (!commit(st))
         return QString();
     if (!st.package) {
         emit info(QStringLiteral("Archive extracted '%1' successfully").arg(archive));
