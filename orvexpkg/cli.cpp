@@ -5,6 +5,7 @@
 
 #include "engine/orvex.h"
 #include "packages/orvexpkg/manager.h"
+#include "packages/orvexpkg/packagefolders.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -169,6 +170,7 @@ int CLI::run()
         return EXIT_REFUSED;
     }
     const QString command = args.takeFirst();
+    catchStopSignals();
     ORVEX_GlobalInit();
     const bool named = parser.isSet(homeOption);
     const QString home = named ? parser.value(homeOption) : findHomeDirectory(QCoreApplication::applicationDirPath());
@@ -191,6 +193,7 @@ int CLI::run()
     if (!known)
         printCritical(QStringLiteral("Command '%1' not recognized").arg(command));
     shutDownEngine();
+    endByStopSignal(); // after the operation's own undoing
     if (!known)
         return EXIT_REFUSED;
     return errors > 0 ? EXIT_COMMAND_FAILED : 0;

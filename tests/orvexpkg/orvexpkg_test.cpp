@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <ostream>
@@ -417,12 +418,13 @@ namespace {
 const char* const STRACE = "strace";
 constexpr int MOST_CALLS = 200; // more calls of one kind than any run below makes
 
-// orvexpkg under strace, killed (SIGKILL) at the nth call of one system call.
-RunResult runKilledAt(const QStringList& args, const QString& call, int n, const QString& workDir)
+// orvexpkg under strace, sent the signal (SIGKILL unless named) at the nth call of one system call.
+RunResult runKilledAt(const QStringList& args, const QString& call, int n, const QString& workDir,
+                      const QString& signal = QStringLiteral("KILL"))
 {
     return runProgram(STRACE,
                       QStringList{"-f", "-o", "/dev/null", "-e", "trace=" + call, "-e",
-                                  QStringLiteral("inject=%1:signal=KILL:when=%2").arg(call).arg(n), ORVEXPKG_EXE} +
+                                  QStringLiteral("inject=%1:signal=%2:when=%3").arg(call, signal).arg(n), ORVEXPKG_EXE} +
                           args,
                       cleanEnvironment(), workDir);
 }
@@ -544,6 +546,62 @@ INSTANTIATE_TEST_SUITE_P(Calls, OrvexpkgKillTest,
                          [](const ::testing::TestParamInfo<KillCase>& info) {
                              return std::string(info.param.command) + "_" + info.param.call;
                          });
+
+// SIGINT, SIGHUP and SIGTERM at any rename or deletion of an upgrade: the run undoes what it had
+// not finished and ends by the signal, leaving at once one whole version that torvex loads and
+// nothing of the run in the packages folder.
+class OrvexpkgSignalTest : public OrvexpkgTest, public ::testing::WithParamInterface<const char*>
+{};
+
+TEST_P(OrvexpkgSignalTest, AStopSignalAtAnyStepOfAnUpgradeLeavesOneWholeVersionAtOnce)
+{
+    if (!straceWorks())
+        GTEST_SKIP() << "strace cannot trace processes here";
+    faultChildrenWithoutLeakCheck();
+    ASSERT_TRUE(writeDemoZip(work("v1.zip"), "1.0.0", DEMO_SOURCE));
+    ASSERT_TRUE(writeDemoZip(work("v2.zip"), "2.0.0", "proc (1) = demohello(x);\n  retp(x+2);\nendp;\n"));
+    for (const char* call : {"rename", "unlink"}) {
+        for (int n = 1; n <= MOST_CALLS; ++n) {
+            TempHome home;
+            const QStringList withHome{"-m", home.path()};
+            ASSERT_EQ(runProgram(ORVEXPKG_EXE, withHome + QStringList{"install", "v1.zip"}, cleanEnvironment(),
+                                 work_.path()).status, 0);
+            const RunResult r = runKilledAt(withHome + QStringList{"install", "v2.zip"}, call, n, work_.path(), GetParam());
+            const QString what = QStringLiteral("SIG%1 at %2 #%3").arg(GetParam(), call).arg(n);
+            EXPECT_TRUE(r.status == -1 || r.status == 0) << what.toStdString() << ": " << r.status;
+            EXPECT_EQ(treeOf(home.packages()).filter(QRegularExpression("^\\.")), QStringList()) << what.toStdString();
+            ASSERT_TRUE(QFileInfo::exists(home.packages() + "/demo")) << what.toStdString();
+            checkLoadableAtOnce(home, work_.path(), what);
+            const bool finished = !r.err.contains("Stopped by signal");
+            if (HasFailure() || (r.status == 0 && finished))
+                break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, OrvexpkgSignalTest, ::testing::Values("INT", "HUP", "TERM"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// A library that is not found by its bare name is reported with the paths it was looked for at.
+TEST_F(OrvexpkgTest, ALibraryNotFoundNamesThePathsSearched)
+{
+    ASSERT_TRUE(writeDemoZip(work("demo.zip"), "1.0.0", DEMO_SOURCE));
+    ASSERT_EQ(run({"install", "demo.zip"}).status, 0);
+    writeFile(work("use.ovs"), "library nosuch; print 1;\n");
+    QProcessEnvironment env = cleanEnvironment();
+    env.insert("ORVEXHOME25", home_.path());
+    env.insert("TMPDIR", work("tmp")); // a program that does not compile keeps its log there
+    QDir().mkpath(work("tmp"));
+    QProcess torvex;
+    torvex.setProcessEnvironment(env);
+    torvex.setWorkingDirectory(work_.path());
+    torvex.start(ORVEX_BUILD_DIR "/console/torvex", {"-b", "use.ovs"});
+    ASSERT_TRUE(torvex.waitForFinished());
+    const QString all = QString::fromLocal8Bit(torvex.readAllStandardOutput() + torvex.readAllStandardError());
+    EXPECT_TRUE(all.contains(QStringLiteral("Library not found '%1/demo/lib/nosuch.lcg;%2/lib/nosuch.lcg'")
+                                 .arg(home_.packages(), home_.path())))
+        << all.toStdString();
+}
 
 // A package folder that lost its index or a source, or whose index lists no procedure (what a
 // build killed half-way leaves), is listed with a warning and its state names the file.

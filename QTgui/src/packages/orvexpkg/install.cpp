@@ -368,9 +368,14 @@ bool Install::writeLegacyMetadata(const QByteArray& json, const Staging& st)
 
 bool Install::extractAll(QuaZip& zip, const QString& archive, const Package& meta, Staging& st)
 {
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile())
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        if (stopSignal()) {
+            emit error(stopText());
+            return false;
+        }
         if (!extractEntry(zip, archive, meta, st))
             return false;
+    }
     return true;
 }
 

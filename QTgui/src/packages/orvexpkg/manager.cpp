@@ -9,8 +9,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -94,10 +96,32 @@ void Manager::prepareFolders()
     lockFd_ = open(QFile::encodeName(packages_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (lockFd_ >= 0 && flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
         emit info(QStringLiteral("Waiting for another package operation to finish"));
-        flock(lockFd_, LOCK_EX);
+        while (flock(lockFd_, LOCK_EX) != 0 && errno == EINTR && !stopSignal()) {
+        }
     }
     recoverFolders(packages_);
     recoverFolders(home_ + QLatin1String("/dlib"));
+    removeIndexTemporaries();
+}
+
+// The index backups and temporary copies that a library build killed in a package's lib folder
+// left: NAME.lcg.BAK, NAME.lcg.BAK.XXXXXX and NAME.lcg.XXXXXX. The index itself is always whole.
+void Manager::removeIndexTemporaries()
+{
+    static const QRegularExpression pattern(QStringLiteral("\\.lcg(\\.BAK(\\.[A-Za-z0-9]{6})?|\\.[A-Za-z0-9]{6})$"));
+    QDir dir(packages_);
+    for (const QString& entry : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir lib(dir.filePath(entry + QLatin1String("/lib")));
+        for (const QString& file : lib.entryList(QDir::Files | QDir::Hidden)) {
+            if (!pattern.match(file).hasMatch())
+                continue;
+            if (QFile::remove(lib.filePath(file)))
+                emit info(QStringLiteral("Removed %1, left by a library build that did not finish").arg(native(lib.filePath(file))));
+            else
+                emit warning(QStringLiteral("Could not remove %1, left by a library build that did not finish")
+                                 .arg(native(lib.filePath(file))));
+        }
+    }
 }
 
 void Manager::recoverFolders(const QString& folder)
@@ -120,6 +144,14 @@ void Manager::recoverFolders(const QString& folder)
 }
 
 QString Manager::packagesPath() const { return packages_; }
+
+bool Manager::stopped()
+{
+    if (!stopSignal())
+        return false;
+    emit error(stopText());
+    return true;
+}
 
 bool Manager::enterPart(QDir& dir, const QString& part)
 {
@@ -216,10 +248,13 @@ QString Manager::installPackage(const QString& path, bool build)
     bool replacing = false;
     installer.setBeforePlacing([&](const Package& meta, const QString& staged, const QString& final) {
         replacing = QFileInfo::exists(final);
-        if (prepareStaged(meta, staged, final, build))
-            return true;
-        unbuilt = meta.name();
-        return false;
+        if (stopped())
+            return false;
+        if (!prepareStaged(meta, staged, final, build)) {
+            unbuilt = meta.name();
+            return false;
+        }
+        return !stopped();
     });
     const QString name = packages_.isEmpty() ? QString() : installer.install(path);
     if (!unbuilt.isEmpty())
@@ -319,6 +354,8 @@ QStringList Manager::installPackages(const QStringList& paths)
 {
     QStringList built;
     for (const QString& path : paths) {
+        if (stopped())
+            break;
         const QString name = installPackage(path, true);
         if (!name.isEmpty())
             built.append(name);
@@ -398,7 +435,7 @@ bool Manager::removeDlibFiles(const Package& record)
 bool Manager::removePackages(const QStringList& names)
 {
     for (const QString& name : names)
-        if (!removePackage(name))
+        if (stopped() || !removePackage(name))
             return false;
     return true;
 }

@@ -59,7 +59,9 @@ signals:
 
 private:
     void prepareFolders();
+    bool stopped(); // a stop signal was caught (reported)
     void recoverFolders(const QString& folder);
+    void removeIndexTemporaries();
     void listPackages();
     void reportUnknownKeys(const Package& record);
     bool enterPart(QDir& dir, const QString& part);

@@ -115,6 +115,8 @@ bool Manager::buildPackages(const QStringList& names)
 {
     prepareFolders();
     for (const QString& name : names) {
+        if (stopped())
+            return false;
         const Package record = package(name);
         emit info(QStringLiteral("Building package %1...").arg(name));
         if (!record.isValid()) {
