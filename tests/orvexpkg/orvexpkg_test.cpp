@@ -332,6 +332,20 @@ TEST_F(OrvexpkgTest, StagingFoldersOfKilledRunsAreRemoved)
     EXPECT_TRUE(QFileInfo::exists(home_.packages() + "/.keep")); // not a name an installation uses
 }
 
+// What a library build killed in a package's lib folder leaves beside the index is removed.
+TEST_F(OrvexpkgTest, IndexTemporariesOfKilledBuildsAreRemoved)
+{
+    placePackage(home_.packages(), "demo", meta("demo", "1.0"));
+    for (const char* name : {"demo.lcg", "demo.lcg.BAK", "demo.lcg.BAK.Ab12Cd", "demo.lcg.Xy34Zw", "notes.txt"})
+        writeFile(home_.packages() + "/demo/lib/" + name, "x");
+    const RunResult r = run({"list"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.contains("[Info] Removed " + home_.packages() + "/demo/lib/demo.lcg.BAK, left by a library build "
+                               "that did not finish\n"))
+        << r.out.toStdString();
+    EXPECT_EQ(treeOf(home_.packages() + "/demo/lib"), QStringList({"demo.lcg", "notes.txt"}));
+}
+
 // A source that does not compile fails the installation: status 2, the compiler's words, and the
 // version installed before stays (a new package is not left behind half built).
 TEST_F(OrvexpkgTest, APackageWhoseSourceDoesNotCompileFailsAndKeepsThePreviousVersion)
