@@ -20,12 +20,13 @@ const char* const BUILD_WORKSPACE = "__orvexpkg"; // the scratch workspace of th
 const char* const LIB_BACKUP_SUFFIX = ".BAK"; // the backup the lib command makes of an index it changes
 const char* const BUILD_PROLOGUE = "print \"Resetting source paths\";resetsourcepaths();sysstate(22,0);";
 
-// A text as the inside of a string literal of the language: every '"' and '\' escaped.
+// A text as a string literal of the language: every '"', '\' and tab escaped.
 QString quoted(const QString& text)
 {
     QString out = text;
     out.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     out.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    out.replace(QLatin1Char('\t'), QLatin1String("\\t"));
     return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
