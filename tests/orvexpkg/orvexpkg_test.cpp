@@ -80,13 +80,36 @@ TEST_F(OrvexpkgTest, TheUsageNamesTheCommandsAndOnlyHelpEndsWithZero)
     }
 }
 
-// The engine's own report of a home that does not start and its log line stand on lines of their own.
+// A home that does not start: the engine's log line, then one line that names the file.
 TEST_F(OrvexpkgTest, AHomeWithoutTheEnginesFilesGivesSeparateLines)
 {
     const RunResult r = runProgram(ORVEXPKG_EXE, {"-m", "/nonexistent-home", "list"}, cleanEnvironment(), work_.path());
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.err.startsWith("/nonexistent-home/orvex.so\n")) << r.err.toStdString();
-    EXPECT_TRUE(r.err.endsWith("[Critical] Could not initialize ORVEX: Cannot stat file\n")) << r.err.toStdString();
+    const QStringList lines = r.err.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << r.err.toStdString();
+    EXPECT_TRUE(lines[0].endsWith("Cannot stat file : '/nonexistent-home/orvex.so'")) << r.err.toStdString();
+    EXPECT_EQ(lines[1], "[Critical] Could not initialize ORVEX: Cannot stat file '/nonexistent-home/orvex.so'");
+}
+
+// A command refused by its word or an absent package's info makes no packages folder.
+TEST_F(OrvexpkgTest, ARefusedCommandMakesNoPackagesFolder)
+{
+    ASSERT_FALSE(QFileInfo::exists(home_.packages()));
+    const struct {
+        QStringList args;
+        int status;
+        const char* err;
+    } cases[] = {
+        {{"search", "x"}, 1, "[Critical] Command 'search' not recognized\n"},
+        {{"bogus"}, 1, "[Critical] Command 'bogus' not recognized\n"},
+        {{"info", "nosuch"}, 2, "[Critical] Package 'nosuch' not found\n"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args.join(' ').toStdString();
+        EXPECT_EQ(r.err, c.err) << c.args.join(' ').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(home_.packages())) << c.args.join(' ').toStdString();
+    }
 }
 
 TEST_F(OrvexpkgTest, RefusalsEndWithOneAndACriticalLine)
@@ -140,7 +163,8 @@ TEST_F(OrvexpkgTest, InstallPrintsItsStepsBuildsTheLibraryAndInfoDescribesIt)
     EXPECT_TRUE(index.contains(QRegularExpression("demohello +: proc : 1"))) << index.toStdString();
 
     const RunResult info = run({"info", "DEMO", "absent"});
-    EXPECT_EQ(info.status, 0);
+    EXPECT_EQ(info.status, 2); // as for removal: an absent package is an error
+    EXPECT_EQ(info.err, "[Critical] Package 'absent' not found\n");
     EXPECT_EQ(info.out, "[Info] Package: demo\n[Info] State: valid\n[Info] Version: 1.0.0\n[Info] Author: A. Author\n"
                         "[Info] Depends: base (2.1)\n[Info] Description: Demo\n[Info] \n"
                         "[Info] Package: absent\n[Info] State: not found\n");

@@ -301,8 +301,8 @@ bool Install::preparePackage(const Package& meta, const QString& archive, Stagin
     }
     st.dir = std::make_unique<QTemporaryDir>(packagesDir_ + QLatin1Char('/') + QLatin1String(STAGING_TEMPLATE));
     if (!st.dir->isValid()) {
-        emit error(QStringLiteral("Could not create directory '%1' in '%2'")
-                       .arg(meta.name(), native(QFileInfo(packagesDir_).absoluteFilePath())));
+        emit error(QStringLiteral("Could not create directory '%1' in '%2': %3")
+                       .arg(meta.name(), native(QFileInfo(packagesDir_).absoluteFilePath()), st.dir->errorString()));
         return false;
     }
     st.root = st.dir->path();
@@ -324,8 +324,9 @@ bool Install::keepCopyOfInstalled(Staging& st)
     }
     QTemporaryDir copy(packagesDir_ + QLatin1Char('/') + QLatin1String(STAGING_TEMPLATE));
     if (!copy.isValid()) {
-        emit error(QStringLiteral("Could not create directory '%1' in '%2'")
-                       .arg(QLatin1String(STAGING_TEMPLATE), native(QFileInfo(packagesDir_).absoluteFilePath())));
+        emit error(QStringLiteral("Could not create directory '%1' in '%2': %3")
+                       .arg(QLatin1String(STAGING_TEMPLATE), native(QFileInfo(packagesDir_).absoluteFilePath()),
+                            copy.errorString()));
         return false;
     }
     if (!copyExisting(st.finalDir, copy.path()))

@@ -191,11 +191,11 @@ void Manager::refreshPackageList()
 void Manager::listPackages()
 {
     installed_.clear();
-    const std::optional<QDir> dir = packageDirectory();
-    if (!dir)
-        return;
-    for (const QString& sub : dir->entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted)) {
-        const QString file = dir->filePath(sub + QLatin1String("/package.json"));
+    const QDir dir(packages_);
+    if (packages_.isEmpty() || !dir.exists())
+        return; // nothing installed: the folder is made by the first operation that changes it
+    for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted)) {
+        const QString file = dir.filePath(sub + QLatin1String("/package.json"));
         if (!QFileInfo::exists(file)) {
             emit warning(QStringLiteral("File package.json is missing from ORVEX packages directory: %1").arg(sub));
             continue;
