@@ -9,7 +9,9 @@
 #include <cstring>
 #include <ctime>
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "consolestate.h"
@@ -20,6 +22,10 @@ namespace {
 
 constexpr const char* LOG_BASE_NAME = "orvex.log.";
 constexpr int64_t ENDED_LOG_AGE_SECONDS = 24 * 60 * 60; // an ended run's log is kept a day for its reader
+// The folder is swept for ended logs at most once in this time (a day's logs, looked at hourly):
+// a look costs a check per log, which a start must not pay every time.
+constexpr int64_t LOG_SWEEP_INTERVAL_SECONDS = 60 * 60;
+constexpr const char* LOG_SWEEP_STAMP = "orvex.log.sweep"; // its time is the last sweep's; never a log's name
 
 pthread_t interruptedThread; // the thread whose reads SIGINT must break (the console's main thread)
 
@@ -125,9 +131,31 @@ void consoleDefaultLogName(char* dest, int32_t size, const char* folder, int64_t
     std::snprintf(dest, size_t(size), "%s%s%s%lld", dir, sep, LOG_BASE_NAME, (long long)pid);
 }
 
+namespace {
+
+// True when the folder was swept within the interval; else the stamp is renewed and false.
+bool sweptLately(const char* dir) {
+    char stamp[ORVEX_PATH_LEN];
+    if (std::snprintf(stamp, sizeof stamp, "%s/%s", dir, LOG_SWEEP_STAMP) >= int(sizeof stamp)) return false;
+    struct stat st{};
+    const int64_t now = int64_t(std::time(nullptr));
+    if (lstat(stamp, &st) == 0 && S_ISREG(st.st_mode) && int64_t(st.st_mtime) <= now &&
+        now - int64_t(st.st_mtime) < LOG_SWEEP_INTERVAL_SECONDS)
+        return true;
+    const int fd = open(stamp, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+        futimens(fd, nullptr);
+        close(fd);
+    }
+    return false;
+}
+
+} // namespace
+
 void consoleRemoveEndedBatchLogs() {
     char dir[ORVEX_PATH_LEN];
-    if (consoleUserTempDir(dir)) consoleRemoveEndedLogs(dir, LOG_BASE_NAME, ENDED_LOG_AGE_SECONDS);
+    if (consoleUserTempDir(dir) && !sweptLately(dir))
+        consoleRemoveEndedLogs(dir, LOG_BASE_NAME, ENDED_LOG_AGE_SECONDS);
 }
 
 void consoleErrorHook(const char* text) {

@@ -83,6 +83,28 @@ bool orderIsUnique(const double* d, int64_t n, int64_t step) {
     return !(positive && negative);
 }
 
+// Whether the sorted values of n numbers are the same whatever the sort: every element that
+// compares equal with another has its bits (NaNs of one pattern per NaN class, no NaN that counts
+// as a number, not both zeros). Then the parallel sort of the values gives the heapsort's result;
+// the order of equal elements, which no value shows, may differ.
+bool valuesSortAlike(const double* d, int64_t n) {
+    bool positive = false, negative = false;
+    uint64_t pattern[2] = {0, 0};
+    bool seen[2] = {false, false};
+    for (int64_t i = 0; i < n; i++) {
+        const double v = d[i];
+        if (v == 0) (std::signbit(v) ? negative : positive) = true;
+        if (v == v) continue;
+        const int32_t c = sortKeyClass(v);
+        if (c > 1) return false;
+        const uint64_t bits = std::bit_cast<uint64_t>(v);
+        if (seen[c] && pattern[c] != bits) return false;
+        seen[c] = true;
+        pattern[c] = bits;
+    }
+    return !(positive && negative);
+}
+
 // Whether records sorted by kind hold no two neighbours that compare equal: then, the order being
 // a strict weak one, the keys are distinct and their order is the only one.
 template <SortKeyKind K>
@@ -280,7 +302,7 @@ int32_t sortMatrixRows(Workspace* ws, ExecState* es, ValueCell* x, int64_t k, So
         if (int32_t err = matOwnBlock(x, x->size)) return err;
         auto* d = static_cast<double*>(x->data);
         if (mode.heap && mode.character) return sortHeapKeysInPlace(d, rows, kind);
-        if (mode.heap && !orderIsUnique(d, rows, 1)) return sortHeapKeys(d - 1, rows, kind);
+        if (mode.heap && !valuesSortAlike(d, rows)) return sortHeapKeys(d - 1, rows, kind);
         if (!mode.character) return sortDoubles(d, rows);
         return sortRecordsInOrder(d, rows, 8, cmp);
     }
