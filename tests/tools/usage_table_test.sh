@@ -3,7 +3,7 @@
 # status, the stream the text goes to and the text. Then tkfview converting without a display,
 # and the failure reports of tkfview and profcollect naming the file and the system's reason.
 # Arguments: NAME=PATH for asciiconv postsetup datdump orvexprof torvex profcollect pgd brg tkfview
-# orvexpkg, then TKF=a small picture file.
+# orvexpkg orvex, then TKF=a small picture file.
 set -u
 for a in "$@"; do declare "${a%%=*}=${a#*=}"; done
 WORK=$(mktemp -d)
@@ -87,6 +87,10 @@ row 0 out "[install|remove|list|refresh|info] [name|zip]" "$orvexpkg" --help
 row 1 err "[Critical] Unknown option 'bogus'." "$orvexpkg" --bogus
 row 1 err "[install|remove|list|refresh|info] [name|zip]" "$orvexpkg" --bogus
 row 1 err "[Critical] Could not initialize ORVEX: Cannot stat file '$WORK/nosuch/orvex.so'" "$orvexpkg" -m "$WORK/nosuch" list
+
+row 0 out "Command line syntax:" "$orvex" --help
+row 1 err "orvex: unknown option --bogus" "$orvex" --bogus
+row 1 err "Command line syntax:" "$orvex" --bogus
 
 # tkfview converts with no display; to a missing folder it names the file and the reason.
 cp "$TKF" chart.tkf
