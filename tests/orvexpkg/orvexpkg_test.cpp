@@ -524,7 +524,8 @@ void checkLoadableAtOnce(const TempHome& home, const QString& workDir, const QSt
 
 } // namespace
 
-// A kill at every file-system change of a fresh installation, an upgrade and a removal: at once
+// A kill at every file-system change (writes, modes and links, openings aside) of a fresh
+// installation, an upgrade and a removal: at once
 // the package loads or is absent, and the next run finds the old version or the new one whole
 // (or, for a removal, none), never a half-deleted copy. A test per command and call, side by side.
 namespace {
@@ -577,7 +578,8 @@ INSTANTIATE_TEST_SUITE_P(Calls, OrvexpkgKillTest,
                          ::testing::ValuesIn([] {
                              std::vector<KillCase> cases;
                              for (const char* command : {"install", "upgrade", "remove"})
-                                 for (const char* call : {"mkdir", "unlink", "rmdir", "rename", "renameat2"})
+                                 for (const char* call : {"mkdir", "write", "fchmod", "chmod", "linkat", "unlink",
+                                                          "rmdir", "rename", "renameat2"})
                                      cases.push_back({command, call});
                              return cases;
                          }()),
