@@ -446,7 +446,8 @@ TEST_F(OrvexpkgTest, APackagesFolderThatCannotBeMadeFailsTheCommand)
     const RunResult r = runProgram(ORVEXPKG_EXE, {"-m", blocked.path(), "install", "demo.zip"}, cleanEnvironment(),
                                    work_.path());
     EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(r.err.contains("[Critical] Could not create directory")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("[Critical] Could not create directory 'demo' in '" + blocked.packages() + "': Not a directory\n"))
+        << r.err.toStdString(); // with the system's reason
     EXPECT_FALSE(r.out.contains("installed successfully"));
     QFile::remove(blocked.packages());
 }
