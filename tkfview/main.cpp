@@ -1,6 +1,7 @@
 // tkfview: shows a TKF graphics file and converts it, unattended when the options ask for it.
 // Not the window or the pipe: CTkfviewApp sets them up.
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 
 #include <QApplication>
@@ -15,16 +16,23 @@ bool haveDisplay() {
     return (x && *x) || (w && *w);
 }
 
+constexpr int EXIT_NO_DISPLAY = 1;
+
 } // namespace
 
 int main(int argc, char** argv) {
     // Without a screen (a script, ssh) the offscreen platform: conversions and --help never abort.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", haveDisplay() ? "xcb;offscreen" : "offscreen");
+    const bool noScreen = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !haveDisplay();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", noScreen ? "offscreen" : "xcb;offscreen");
     QApplication qt(argc, argv);
     std::setlocale(LC_NUMERIC, "C"); // numbers in files never follow the user's locale
     QApplication::setQuitOnLastWindowClosed(true);
     CTkfviewApp app;
     if (!app.InitInstance(argc, argv)) return app.startStatus();
+    if (noScreen && !app.options().quit && app.options().waitMs == 0) { // a window nobody would see or close
+        std::fputs("tkfview: no display to show the picture on; convert it unattended with -c=N -q\n", stderr);
+        return EXIT_NO_DISPLAY;
+    }
     qt.exec();
     return app.exitStatus();
 }
