@@ -16,6 +16,12 @@ bool haveDisplay() {
     return (x && *x) || (w && *w);
 }
 
+// Qt's notes of the offscreen platform (what it cannot do, missing runtime folders) would mix with
+// a script's output; only its critical messages reach standard error.
+void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
 constexpr int EXIT_NO_DISPLAY = 1;
 
 } // namespace
@@ -24,6 +30,7 @@ int main(int argc, char** argv) {
     // Without a screen (a script, ssh) the offscreen platform: conversions and --help never abort.
     const bool noScreen = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !haveDisplay();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", noScreen ? "offscreen" : "xcb;offscreen");
+    if (noScreen) qInstallMessageHandler(quietMessages);
     QApplication qt(argc, argv);
     std::setlocale(LC_NUMERIC, "C"); // numbers in files never follow the user's locale
     QApplication::setQuitOnLastWindowClosed(true);

@@ -96,6 +96,7 @@ row 1 err "Command line syntax:" "$orvex" --bogus
 cp "$TKF" chart.tkf
 row 0 out "" "$tkfview" chart.tkf -c=8 -q
 [ -s chart.svg ] || { echo "FAIL: tkfview wrote no chart.svg"; failures=$((failures + 1)); }
+[ ! -s "$WORK/err.txt" ] || { echo "FAIL: tkfview's conversion wrote to standard error:"; cat "$WORK/err.txt"; failures=$((failures + 1)); }
 row 1 err "tkfview: no display to show the picture on; convert it unattended with -c=N -q" "$tkfview" chart.tkf
 row 1 err "tkfview: the svg conversion of chart.tkf to $WORK/missing/chart.svg failed: No such file or directory" \
   "$tkfview" chart.tkf -c=8 -q "-cf=$WORK/missing/chart.svg"
