@@ -119,6 +119,7 @@ RunResult runProgram(const QString& program, const QStringList& args, const QPro
     // The user's own folder of run files stays; what is in it is checked as the folder's own.
     const QString userDir = QStringLiteral("orvex-%1").arg(getuid());
     const QString log = userDir + QStringLiteral("/mteng.%1.log").arg(pid);
+    const QString sweepStamp = userDir + QStringLiteral("/orvex.log.sweep"); // torvex's time of its last log sweep
     const auto left = [](const QString& dir) {
         return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     };
@@ -126,7 +127,7 @@ RunResult runProgram(const QString& program, const QStringList& args, const QPro
     if (names.removeAll(userDir))
         for (const QString& name : left(temp.path() + QLatin1Char('/') + userDir)) names << userDir + QLatin1Char('/') + name;
     for (const QString& name : names)
-        if (name != log)
+        if (name != log && name != sweepStamp)
             ADD_FAILURE() << QFileInfo(program).fileName().toStdString() << " left " << name.toStdString()
                           << " in its temporary folder";
     return r;
