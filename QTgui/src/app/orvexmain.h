@@ -33,6 +33,7 @@ bool mainIsBatchRun(int argc, char** argv);
 // one, a batch run goes offscreen and anything else cannot start.
 enum class DisplayChoice { Given, Offscreen, Missing };
 DisplayChoice mainDisplayChoice(int argc, char** argv);
+
 // The first argument that starts with "--" and is none of the program's or Qt's own long options
 // (a value after '=' aside); nullptr when there is none.
 const char* mainUnknownOption(int argc, char** argv);
