@@ -42,13 +42,14 @@ size_t commonWidth(const SniffTable& rows) {
     return w;
 }
 
-// The missing-value text, or a word other tools write for a missing number.
-bool isMissingCell(const std::string& c, const std::string& missingText) {
+// A word other tools write for a missing number.
+bool isMissingWord(const std::string& c) {
     const std::vector<std::string>& words = delimMissingWords();
-    return c == missingText || std::find(words.begin(), words.end(), c) != words.end();
+    return std::find(words.begin(), words.end(), c) != words.end();
 }
 
-// Numeric or String per column over rows [first, last); a missing cell counts as a number.
+// Numeric or String per column over rows [first, last); the missing-value text counts as a
+// number, a word for a missing number (NA, N/A, ...) as neither.
 std::vector<int32_t> scoreColumns(const SniffRow* first, const SniffRow* last, const std::string& missingText) {
     const StringCellType text;
     const NumericCellType number;
@@ -60,7 +61,8 @@ std::vector<int32_t> scoreColumns(const SniffRow* first, const SniffRow* last, c
             s[COLTYPE_STRING] += 0;
             const std::string& c = (*row)[i];
             if (c.empty()) continue;
-            if (isMissingCell(c, missingText)) {
+            if (c != missingText && isMissingWord(c)) continue;
+            if (c == missingText) {
                 s[COLTYPE_NUMERIC] += number.weight();
                 continue;
             }

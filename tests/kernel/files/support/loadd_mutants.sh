@@ -2,8 +2,9 @@
 # loadd under trap 1 over damaged copies of an HDF5 file written by h5py, a matrix file (.fmt)
 # and an archive (.oxa): bytes overwritten at random places and copies cut short, COUNT of each
 # kind (fixed seeds). Every load gives a value or an error code and the program runs to its end:
-# no damaged file ends it, crashes or hangs it.
-# Usage: loadd_mutants.sh <torvex> <h5py file with a set /x> [COUNT]
+# no damaged file ends it, crashes or hangs it. Under a 2 GB address-space limit a set that
+# declares 12.8 GB gives the memory error 30 as the result, before anything is allocated for it.
+# Usage: loadd_mutants.sh <torvex> <h5py file with sets /x and /big> [COUNT]
 set -eu
 TORVEX=$(realpath -m "$1")
 H5=$(realpath "$2")
@@ -53,3 +54,8 @@ status=0
 timeout 600 "$TORVEX" -nb -nj -x -b m.ovs </dev/null >out 2>err || status=$?
 [ "$status" = 0 ] || fail "torvex exited $status over the damaged copies"
 grep -q "all loaded" out || fail "the program did not run to its end"
+echo 'trap 1; print scalerr(loadd("x.h5, /big"));' >big.ovs
+status=0
+(ulimit -v 2000000; "$TORVEX" -nb -nj -x -b big.ovs </dev/null >out 2>err) || status=$?
+[ "$status" = 0 ] || fail "torvex exited $status on the set too large for the limit"
+grep -q "30.000000" out || fail "no memory error for the set too large for the limit"

@@ -6,6 +6,7 @@
 #   /lzf      3 x 2 doubles compressed by h5py's own lzf filter
 #   /g        a group
 #   /huge     a chunked set declaring 10^9 x 10^9 doubles that stores no chunk
+#   /big      a chunked set declaring 40,000 x 40,000 doubles (12.8 GB) that stores no chunk
 # Usage: /usr/bin/python3 makeh5.py (in this folder)
 import h5py
 import numpy as np
@@ -19,3 +20,4 @@ with h5py.File("sets.h5", "w") as f:
     f.create_dataset("lzf", data=np.arange(6.0).reshape(3, 2), compression="lzf")
     f.create_group("g")
     f.create_dataset("huge", shape=(10**9, 10**9), dtype="f8", chunks=(1, 1))
+    f.create_dataset("big", shape=(40000, 40000), dtype="f8", chunks=(100, 100))
