@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/orveximport.h" // delimMissingWords, which hosts call
+
 // A whole text and its dialect. Lines end at "\n", "\r\n" or a bare "\r"; a leading UTF-8 byte
 // order mark is no part of the first line. A quote character opens a quoted run anywhere in a
 // field, the next single one closes it, and a doubled one inside stands for one; a delimiter or a
@@ -87,10 +89,6 @@ struct DelimFaults {
 // out of memory.
 bool delimFill(const DelimText& t, const DelimPlan& plan, const DelimColumns& c, double* numbers,
                   DelimTexts* texts, DelimFaults* faults = nullptr, std::vector<int64_t>* rowFields = nullptr);
-
-// The texts other tools write for a missing number: "NA", "N/A", "n/a", "NaN", "nan", "NULL",
-// "#N/A" and ".". A number or date column reads them as missing besides blank cells.
-const std::vector<std::string>& delimMissingWords();
 
 // A cell read whole as an infinity as other tools write it: blanks and tabs around
 // [-+]inf or [-+]infinity in any case. False when the cell is no such text.

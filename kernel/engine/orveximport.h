@@ -129,6 +129,12 @@ public:
     CSVDialect guessDelimiter(const std::string& text) const;
 };
 
+// ---- the words for a missing value
+
+// The texts other tools write for a missing number: "NA", "N/A", "n/a", "NaN", "nan", "NULL",
+// "#N/A" and ".". A number or date column reads them as missing besides blank cells.
+const std::vector<std::string>& delimMissingWords();
+
 // ---- header detection and date formats over a table of text cells
 
 using SniffRow = std::vector<std::string>;

@@ -15,7 +15,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "delimtext/delimread.h"
 #include "engine/orvex.h"
 #include "engine/orveximport.h"
 #include "import/abstractimportreader.h"
