@@ -9,9 +9,7 @@
 #include <cstring>
 #include <ctime>
 
-#include <fcntl.h>
 #include <pthread.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "consolestate.h"
@@ -131,31 +129,10 @@ void consoleDefaultLogName(char* dest, int32_t size, const char* folder, int64_t
     std::snprintf(dest, size_t(size), "%s%s%s%lld", dir, sep, LOG_BASE_NAME, (long long)pid);
 }
 
-namespace {
-
-// True when the folder was swept within the interval; else the stamp is renewed and false.
-bool sweptLately(const char* dir) {
-    char stamp[ORVEX_PATH_LEN];
-    if (std::snprintf(stamp, sizeof stamp, "%s/%s", dir, LOG_SWEEP_STAMP) >= int(sizeof stamp)) return false;
-    struct stat st{};
-    const int64_t now = int64_t(std::time(nullptr));
-    if (lstat(stamp, &st) == 0 && S_ISREG(st.st_mode) && int64_t(st.st_mtime) <= now &&
-        now - int64_t(st.st_mtime) < LOG_SWEEP_INTERVAL_SECONDS)
-        return true;
-    const int fd = open(stamp, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd >= 0) {
-        futimens(fd, nullptr);
-        close(fd);
-    }
-    return false;
-}
-
-} // namespace
-
 void consoleRemoveEndedBatchLogs() {
     char dir[ORVEX_PATH_LEN];
-    if (consoleUserTempDir(dir) && !sweptLately(dir))
-        consoleRemoveEndedLogs(dir, LOG_BASE_NAME, ENDED_LOG_AGE_SECONDS);
+    if (consoleUserTempDir(dir))
+        consoleRemoveEndedLogs(dir, LOG_BASE_NAME, ENDED_LOG_AGE_SECONDS, LOG_SWEEP_STAMP, LOG_SWEEP_INTERVAL_SECONDS);
 }
 
 void consoleErrorHook(const char* text) {

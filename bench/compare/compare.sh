@@ -85,6 +85,8 @@ declare -A CMD=(
   [pandas]="$PIN $PY"
 )
 MEMORY_ROWS="matmul elementwise csv_1e6 csvwrite_1e6"
+# The start-up row's CPython starts without site (python3 -S), the interpreter alone as torvex -b.
+declare -A STARTUP_FLAGS=([python]="-S")
 
 SYS=(torvex)
 if [ -n "${TORVEX0:-}" ]; then
@@ -125,13 +127,14 @@ have perf && perf stat -x, -e task-clock -o /dev/null true 2>/dev/null && PERF=p
 # the in-process time replaces the wall time where the program prints one (inprocess 1); with cpu,
 # the CPU time is perf's task clock where perf is usable.
 run_one() {
-  local t0 t1 rc kib=- cpu=- own pre=()
+  local t0 t1 rc kib=- cpu=- own pre=() cmd=${CMD[$1]}
   [ "${3:-}" = cpu ] && [ -n "$PERF" ] && pre=(perf stat -x, -e task-clock -o "$WORK/perf" --)
+  [ "${3:-}" = cpu ] && cmd="$cmd ${STARTUP_FLAGS[$1]:-}"
   t0=$(date +%s%N)
   if [ -n "$TIMER" ]; then
-    $TIMER -f "%M %U %S" -o "$WORK/rss" "${pre[@]}" timeout "$LIMIT" ${CMD[$1]} "$2" >"$WORK/out" 2>"$WORK/err" </dev/null
+    $TIMER -f "%M %U %S" -o "$WORK/rss" "${pre[@]}" timeout "$LIMIT" $cmd "$2" >"$WORK/out" 2>"$WORK/err" </dev/null
   else
-    "${pre[@]}" timeout "$LIMIT" ${CMD[$1]} "$2" >"$WORK/out" 2>"$WORK/err" </dev/null
+    "${pre[@]}" timeout "$LIMIT" $cmd "$2" >"$WORK/out" 2>"$WORK/err" </dev/null
   fi
   rc=$?
   t1=$(date +%s%N)
