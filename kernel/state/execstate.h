@@ -56,6 +56,9 @@ struct ExecState {
     // In a thread loop's pass: the call depth of the procedures it calls (0 elsewhere); their
     // stores into globals race with the other passes and are refused.
     int32_t loopPassCallDepth;
+    // In a thread loop's pass whose step is not a whole number: two passes' counters may round to
+    // one element, so the body's element writes into shared matrices are refused.
+    int32_t loopPassFractional;
     int32_t frameCount;
     CallFrame frames[VM_MAX_FRAMES];
     CallFrame* frame;                // current frame
