@@ -23,6 +23,7 @@
 #include "files/dataframes/dfrecords.h"
 #include "files/dataframes/dfservices.h"
 #include "hashpool/hashtables.h"
+#include "state/interrupts.h"
 #include "state/workspace.h"
 
 int32_t DfCall::fail(const ValueCell* a, int32_t err) const { return builtinFailArg(*this, a, err); }
@@ -166,6 +167,9 @@ int32_t nameColumn(Workspace* ws, ColumnMetainfo* mi, int64_t i, const char* hea
     return dfSetGenericColumnName(ws, mi, i);
 }
 
+// A stop request met in the loops of stringArrayToCodes.
+struct StopAsked {};
+
 // Codes of a string array's columns: category records with sorted (or first-seen) labels.
 int32_t stringArrayToCodes(Workspace* ws, ValueCell* c, int32_t sorted, ValueCell* headers, int64_t count,
                            DfHeaderGetter getter) {
@@ -189,6 +193,7 @@ int32_t stringArrayToCodes(Workspace* ws, ValueCell* c, int32_t sorted, ValueCel
             std::map<std::string, int32_t> codes; // byte order
             std::vector<std::string> seen;
             for (int64_t q = 0; q < rows; ++q) {
+                if (engStopPollAt(q)) throw StopAsked{};
                 const char* t = valStringElement(c, uint64_t(q * cols + j));
                 if (!t) continue;
                 if (codes.emplace(t, int32_t(codes.size())).second) seen.push_back(t);
@@ -207,9 +212,12 @@ int32_t stringArrayToCodes(Workspace* ws, ValueCell* c, int32_t sorted, ValueCel
                 }
             if ((e = dfAttachLabelSet(ws, r, map))) break;
             for (int64_t q = 0; q < rows; ++q) {
+                if (engStopPollAt(q)) throw StopAsked{};
                 const char* t = valStringElement(c, uint64_t(q * cols + j));
                 d[q * cols + j] = t ? double(codes[t]) : missingValue();
             }
+        } catch (const StopAsked&) {
+            e = ERR_USER_INTERRUPT;
         } catch (...) {
             e = ERR_NOMEM;
         }
