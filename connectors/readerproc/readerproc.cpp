@@ -107,6 +107,10 @@ bool StreamIn::text(std::string* s, uint32_t most) {
 
 bool StreamIn::ready() {
     if (wasStopped) return false;
+    if (stop && stop()) { // also while data keeps coming: a long answer stops at each piece
+        wasStopped = true;
+        return false;
+    }
     while (stop) { // wait in slices, so that a stop request is seen
         pollfd p{fd, POLLIN, 0};
         const int r = poll(&p, 1, STOP_SLICE_MS);

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "base/errortable.h"
+#include "base/stopsort.h"
 #include "matrix/delaunay.h"
 #include "numeric/geometry/hull.h"
 
@@ -30,7 +31,7 @@ int32_t delaunayTriangulate(int64_t n, const double* x, const double* y, std::ve
             if (!std::isfinite(x[i]) || !std::isfinite(y[i])) return ERR_INVALID_DATA;
             pts[size_t(i)] = {x[i], y[i]};
         }
-        std::sort(pts.begin(), pts.end(), delaunayComparePoints);
+        if (sortStoppable(pts.begin(), pts.end(), delaunayComparePoints) == STOPSORT_STOPPED) return ERR_USER_INTERRUPT;
         pts.erase(std::unique(pts.begin(), pts.end(),
                               [](const Point2& a, const Point2& b) { return a.x == b.x && a.y == b.y; }),
                   pts.end());

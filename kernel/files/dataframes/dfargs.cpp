@@ -29,6 +29,7 @@
 #include "files/dataframes/dfrecords.h"
 #include "files/dataframes/dfservices.h"
 #include "hashpool/hashtables.h"
+#include "state/interrupts.h"
 #include "state/workspace.h"
 
 int32_t DfCall::fail(const ValueCell* a, int32_t err) const { return builtinFailArg(*this, a, err); }
@@ -180,6 +181,9 @@ int32_t nameColumn(Workspace* ws, ColumnMetainfo* mi, int64_t i, const char* hea
     return dfSetGenericColumnName(ws, mi, i);
 }
 
+// A stop request met in the loops of stringArrayToCodes.
+struct StopAsked {};
+
 // Codes of a string array's columns: category records with sorted (or first-seen) labels.
 int32_t stringArrayToCodes(Workspace* ws, ValueCell* c, int32_t sorted, ValueCell* headers, int64_t count,
                            DfHeaderGetter getter) {
@@ -205,11 +209,14 @@ int32_t stringArrayToCodes(Workspace* ws, ValueCell* c, int32_t sorted, ValueCel
             std::vector<std::pair<std::string_view, int64_t>> cell;
             cell.reserve(size_t(rows));
             std::vector<int32_t> row(static_cast<size_t>(rows), -1);
-            for (int64_t q = 0; q < rows; ++q)
+            for (int64_t q = 0; q < rows; ++q) {
+                if (engStopPollAt(q)) throw StopAsked{};
                 if (const char* t = valStringElement(c, uint64_t(q * cols + j))) cell.emplace_back(t, q);
+            }
             tbb::parallel_sort(cell.begin(), cell.end());
             std::vector<std::string_view> seen;
             std::vector<int64_t> firstRow;
+            if (engStopPoll()) throw StopAsked{};
             for (size_t k = 0; k < cell.size(); ++k) {
                 if (k == 0 || cell[k].first != cell[k - 1].first) {
                     seen.push_back(cell[k].first);
@@ -233,9 +240,12 @@ int32_t stringArrayToCodes(Workspace* ws, ValueCell* c, int32_t sorted, ValueCel
                 }
             if ((e = dfAttachLabelSet(ws, r, map))) break;
             for (int64_t q = 0; q < rows; ++q) {
+                if (engStopPollAt(q)) throw StopAsked{};
                 const int32_t k = row[size_t(q)];
                 d[q * cols + j] = k < 0 ? missingValue() : double(code[size_t(k)]);
             }
+        } catch (const StopAsked&) {
+            e = ERR_USER_INTERRUPT;
         } catch (...) {
             e = ERR_NOMEM;
         }

@@ -22,6 +22,8 @@ constexpr const char* READER_NAME = ORVEX_H5READ_NAME;
 
 std::atomic<H5HomeSource> homeSource{nullptr};
 
+constexpr uint64_t CLEAR_PIECE = uint64_t(1) << 22; // values of a block cleared between two stop polls
+
 bool stopAsked() { return baseStopPoll(); }
 
 // The product of dims, false when it overflows.
@@ -165,7 +167,18 @@ H5Answer H5Reader::read(const std::vector<uint64_t>& start, const std::vector<ui
         return H5Answer::FAILED;
     }
     if (!request(H5_TAG_READ, nullptr, &start, &count)) return broken();
-    std::memset(out, 0, size_t(total) * sizeof(double)); // nothing of this process's memory shows through
+    // Nothing of this process's memory shows through; cleared in pieces, between which a stop
+    // request ends the read (and the reader) as one in the stream does.
+    for (uint64_t at0 = 0; at0 < total; at0 += CLEAR_PIECE) {
+        if (stopAsked()) {
+            dead_ = true;
+            lost_ = H5Answer::STOPPED;
+            in_.reset();
+            proc_->finish(false);
+            return lost_;
+        }
+        std::memset(out + at0, 0, size_t(std::min(CLEAR_PIECE, total - at0)) * sizeof(double));
+    }
     const size_t rank = count.size();
     std::vector<uint64_t> stride(rank, 1), off(rank), n(rank), at(rank);
     for (size_t k = rank; k-- > 1;) stride[k - 1] = stride[k] * count[k];
