@@ -90,7 +90,8 @@ QColor defaultColor(int entry) {
 }
 
 // Qt Charts lays every title, label and legend entry out as rich text: escaped, a text is drawn as typed.
-QString shownText(const QString& typed) { return typed.toHtmlEscaped(); }
+// Rich text that shows typed as it stands: markup characters escaped, a line break where it breaks.
+QString shownText(const QString& typed) { return typed.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")); }
 
 QString shownText(const char* encoded) { return shownText(GraphPreferencesData::fromEncoding(encoded)); }
 
@@ -1031,7 +1032,8 @@ void ChartsManager::fitLegendEntries(double width) {
     const double most = std::max(width, m.averageCharWidth() * LEGEND_FEWEST_CHARACTERS);
     for (QLegendMarker* marker : legend->markers()) {
         QString& typed = legendTexts_[marker];
-        if (typed.isNull() || shownLegendText(typed, m, most) != marker->label()) typed = QTextDocumentFragment::fromHtml(marker->label()).toPlainText();
+        if (typed.isNull() || shownLegendText(typed, m, most) != marker->label())
+            typed = QTextDocumentFragment::fromHtml(marker->label()).toPlainText().replace(QChar::LineSeparator, QLatin1Char('\n'));
         const QString shown = shownLegendText(typed, m, most);
         if (shown != marker->label()) marker->setLabel(shown);
     }

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QFontMetricsF>
+#include <QTextDocumentFragment>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -306,9 +307,19 @@ CategoryLabelItem::CategoryLabelItem(QChart* chart, QBarCategoryAxis* axis, Qt::
 
 QRectF CategoryLabelItem::boundingRect() const { return chart_->rect(); }
 
+namespace {
+// The axis' categories are rich text: the names as typed, a line break read as a space.
+QStringList plainNames(QBarCategoryAxis* axis) {
+    QStringList names;
+    for (const QString& c : axis->categories())
+        names << QTextDocumentFragment::fromHtml(c).toPlainText().replace(QChar::LineSeparator, QLatin1Char(' '));
+    return names;
+}
+} // namespace
+
 bool CategoryLabelItem::fit(double& room) {
     room = 0;
-    const QStringList names = axis_->categories();
+    const QStringList names = plainNames(axis_);
     const QRectF area = chart_->plotArea();
     const bool across = alignment_ & (Qt::AlignBottom | Qt::AlignTop);
     const double length = across ? area.width() : area.height();
@@ -379,9 +390,10 @@ bool CategoryLabelItem::fit(double& room) {
 
 void CategoryLabelItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
     if (!active_ || shown_.isEmpty() || !axis_->isVisible()) return;
-    const QStringList names = axis_->categories();
+    const QStringList names = plainNames(axis_);
     const QRectF area = chart_->plotArea();
-    const int from = std::max(0, int(names.indexOf(axis_->min()))), to = std::max(from, int(names.indexOf(axis_->max())));
+    const QStringList categories = axis_->categories();
+    const int from = std::max(0, int(categories.indexOf(axis_->min()))), to = std::max(from, int(categories.indexOf(axis_->max())));
     const double lo = from - 0.5, hi = to + 0.5;
     const bool across = alignment_ & (Qt::AlignBottom | Qt::AlignTop);
     const QFontMetricsF m(font_);
