@@ -284,7 +284,7 @@ int ChartsManager::graphCount(int n) const {
 }
 
 void ChartsManager::applyMargins() {
-    const QMargins m = (QMarginsF(fullMargins_) * layoutScale_ + nameRoom_).toMargins();
+    const QMargins m = (QMarginsF(fullMargins_) * layoutScale_ + nameRoom_ + edgeRoom_).toMargins();
     if (chart_->margins() != m) chart_->setMargins(m);
 }
 
@@ -323,7 +323,7 @@ void ChartsManager::clearChart() {
     legendTexts_.clear();
     qDeleteAll(names_);
     names_.clear();
-    nameRoom_ = QMarginsF();
+    nameRoom_ = edgeRoom_ = QMarginsF();
     applyMargins();
     qDeleteAll(errorBars_);
     errorBars_.clear();
@@ -835,6 +835,37 @@ void ChartsManager::fitTicks() {
         auto* axis = qobject_cast<QCategoryAxis*>(const_cast<QAbstractAxis*>(it.key()));
         if (axis && it.value() != AngleTicks) setTicks(axis, ticksFor(axis, axis->min(), axis->max(), false));
     }
+    fitEdgeLabels();
+}
+
+void ChartsManager::fitEdgeLabels() {
+    // a label at an end of an axis across is centred there: the chart keeps half of it beyond
+    // the plot area, so that a small cell does not cut it
+    const QRectF area = chart_->plotArea(), whole = chart_->rect();
+    if (polar_ || area.isEmpty()) return;
+    double left = 0, right = 0;
+    for (auto it = ticked_.cbegin(); it != ticked_.cend(); ++it) {
+        auto* axis = qobject_cast<QCategoryAxis*>(const_cast<QAbstractAxis*>(it.key()));
+        if (!axis || axis->orientation() != Qt::Horizontal || !axis->isVisible() || !axis->labelsVisible()) continue;
+        const QStringList labels = axis->categoriesLabels();
+        const double span = axis->max() - axis->min();
+        if (labels.isEmpty() || !(span > 0)) continue;
+        const QFontMetricsF m(axis->labelsFont());
+        const auto half = [&](const QString& label) {
+            double w = 0;
+            for (const QString& line : QTextDocumentFragment::fromHtml(label).toPlainText().split(QChar::LineSeparator))
+                w = std::max(w, m.horizontalAdvance(line));
+            return w / 2 + QT_TEXT_MARGIN;
+        };
+        const auto at = [&](const QString& label) { return (axis->endValue(label) - axis->min()) / span * area.width(); };
+        left = std::max(left, half(labels.first()) - at(labels.first()));
+        right = std::max(right, half(labels.last()) - (area.width() - at(labels.last())));
+    }
+    const double spaceLeft = area.left() - whole.left() - edgeRoom_.left(), spaceRight = whole.right() - area.right() - edgeRoom_.right();
+    const QMarginsF room(std::max(0.0, std::ceil(left - spaceLeft)), 0, std::max(0.0, std::ceil(right - spaceRight)), 0);
+    if (room == edgeRoom_) return;
+    edgeRoom_ = room;
+    applyMargins();
 }
 
 void ChartsManager::setTicks(QCategoryAxis* axis, const AxisTicks& given) {

@@ -106,6 +106,8 @@ private:
     // Bar category names where the axis would cut them: drawn by items of their own, with the
     // room they need beyond the plot area.
     void fitNames();
+    // Room beyond the plot area for the halves of the labels at the ends of axes across.
+    void fitEdgeLabels();
     void applyMargins();
     void followZoom();
     void reduceAgain(const ReducedLine& line, double lo, double hi);
@@ -141,6 +143,7 @@ private:
     QList<ErrorBarItem*> errorBars_;
     QMap<const QtCharts::QAbstractAxis*, CategoryLabelItem*> names_; // children of the chart
     QMarginsF nameRoom_; // beyond the chart's margins, for them
+    QMarginsF edgeRoom_; // and for the labels at the ends of axes across
     QMap<const QtCharts::QLegendMarker*, QString> legendTexts_; // the entries as typed, where shown in lines
     QList<DenseScatterItem*> denseScatters_; // children of the chart, drawing their series' points
     struct Reference {

@@ -576,6 +576,8 @@ TEST_F(PlotRun, PicturesShowEveryLabelWholeDatesWithTheirYearAndEvenTicks) {
         {"quarterly_layout", "plotlayout(2, 3, 1); plotts(1990, 4, seqa(1,1,40)/40);", "1130|420", 3, true, 0},
         {"minutes_2", "plottshf(seqa(1704067200, 1, 120), 1, sin(seqa(1,1,120)/10));", "640|480", 3, true, 0},
         {"minutes_30", "plottshf(seqa(1704067200, 1, 1800), 1, sin(seqa(1,1,1800)/100));", "640|480", 3, true, 0},
+        {"row_of_12", "x = seqa(1,1,20); k = 1; do while k <= 12; plotlayout(1, 12, k); __plotxy(x, x*k); k = k + 1; endo;"
+                      " plotclearlayout();", "1200|300", 3, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -585,7 +587,15 @@ TEST_F(PlotRun, PicturesShowEveryLabelWholeDatesWithTheirYearAndEvenTicks) {
         ASSERT_EQ(r.status, 0) << r.err;
         const std::vector<SvgText> texts = svgTexts(readAll(dir + "/" + c.name + ".svg"));
         ASSERT_FALSE(texts.empty()) << "no text in the picture";
-        for (const SvgText& t : texts) EXPECT_FALSE(cut(t.text)) << "label cut: " << t.text;
+        const double width = std::atof(c.size);
+        for (const SvgText& t : texts) {
+            EXPECT_FALSE(cut(t.text)) << "label cut: " << t.text;
+            // whole within the picture (where its size is given in pixels)
+            if (c.unit == 3 && !t.turned) {
+                EXPECT_GE(t.x, -1) << "label past the left edge: " << t.text;
+                EXPECT_LE(t.x + t.width, width + 1) << "label past the right edge: " << t.text;
+            }
+        }
         int whole = 0;
         for (const SvgText& t : texts) whole += t.text.size() > 3 && t.text.find('.') == std::string::npos ? 1 : 0;
         if (c.names) {
