@@ -52,6 +52,7 @@ constexpr double ON_TURN = 1e-9; // angles this share of a turn past 2 pi still 
 constexpr int REDUCED_COLUMNS = 8192;
 // Scatter series of more points are drawn as marks merged per pixel, not a scene item per point.
 constexpr int DENSE_SCATTER_POINTS = 5000;
+constexpr int FILL_SAMPLES = 4; // a legend's place is tested at this many steps across a filled band
 constexpr int ANGLE_TICKS = 8; // eighths of a turn on the angle axis
 constexpr double OVERLAID_SHARE = 0.5; // of its opacity, for a histogram drawn over another
 constexpr double DEFAULT_BAR_SHARE = 0.5; // of the closest x spacing, as Qt Charts gives a bar of its category
@@ -1132,7 +1133,10 @@ int ChartsManager::pointsWithin(const QRectF& rect) const {
                     for (const QPointF& p : dense->markCentres()) n += near.contains(p);
         };
         if (auto* xy = qobject_cast<const QXYSeries*>(e.series)) count(xy);
-        else if (auto* area = qobject_cast<const QAreaSeries*>(e.series)) count(area->upperSeries());
+        else if (auto* area = qobject_cast<const QAreaSeries*>(e.series)) {
+            count(area->upperSeries());
+            n += filledWithin(area, rect);
+        }
         else if (auto* bars = qobject_cast<const QAbstractBarSeries*>(e.series)) n += barsWithin(bars, rect);
     }
     for (const Reference& r : references_)
@@ -1142,6 +1146,27 @@ int ChartsManager::pointsWithin(const QRectF& rect) const {
             const QLineF l = bars->barLine(i);
             n += rect.contains(l.p1()) + rect.contains(l.p2());
         }
+    return n;
+}
+
+int ChartsManager::filledWithin(const QAreaSeries* area, const QRectF& rect) const {
+    // the filled band between its upper line and its lower line (or zero): how many of a grid
+    // of points over rect it covers
+    QPolygonF band;
+    const QVector<QPointF> upper = area->upperSeries()->pointsVector();
+    for (const QPointF& p : upper) band << chart_->mapToPosition(p, const_cast<QAreaSeries*>(area));
+    if (const QLineSeries* lower = area->lowerSeries()) {
+        const QVector<QPointF> low = lower->pointsVector();
+        for (auto p = low.rbegin(); p != low.rend(); ++p) band << chart_->mapToPosition(*p, const_cast<QAreaSeries*>(area));
+    } else if (!upper.isEmpty()) {
+        band << chart_->mapToPosition(QPointF(upper.last().x(), 0), const_cast<QAreaSeries*>(area))
+             << chart_->mapToPosition(QPointF(upper.first().x(), 0), const_cast<QAreaSeries*>(area));
+    }
+    if (band.size() < 3) return 0;
+    int n = 0;
+    for (int i = 0; i <= FILL_SAMPLES; ++i)
+        for (int j = 0; j <= FILL_SAMPLES; ++j)
+            n += band.containsPoint(QPointF(rect.left() + rect.width() * i / FILL_SAMPLES, rect.top() + rect.height() * j / FILL_SAMPLES), Qt::OddEvenFill);
     return n;
 }
 

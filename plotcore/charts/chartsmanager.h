@@ -20,6 +20,7 @@
 namespace QtCharts {
 class QAbstractSeries;
 class QAbstractBarSeries;
+class QAreaSeries;
 class QBoxPlotSeries;
 class QCategoryAxis;
 class QChart;
@@ -93,6 +94,8 @@ private:
     void addBoxCurve(const qwtCurve& curve, int entry);
     // How many bars of the series reach inside rect.
     int barsWithin(const QtCharts::QAbstractBarSeries* bars, const QRectF& rect) const;
+    // How many points of a grid over rect a filled area covers.
+    int filledWithin(const QtCharts::QAreaSeries* area, const QRectF& rect) const;
     void addReferenceCurve(const qwtCurve& curve, int entry);
     void addContourCurve(const qwtGraph& graph, const qwtCurve& curve);
     void addSeries(QtCharts::QAbstractSeries* series, const qwtCurve& curve, const QString& name, bool inLegend);

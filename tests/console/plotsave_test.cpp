@@ -685,3 +685,29 @@ TEST_F(PlotRun, EverySymbolKindIsDrawnOnLinePolarAndScatterGraphs) {
         }
     }
 }
+
+TEST_F(PlotRun, TheDefaultLegendPlaceLeavesFilledBandsFree) {
+    // a band over the whole plot: the legend goes beside it, right of the last x label
+    struct Case {
+        const char* name;
+        std::string program, entry;
+    } cases[] = {
+        {"stacked", "p = plotGetDefaults(\"area\"); plotSetLegend(&p, \"north\"$|\"middle\"$|\"south\");"
+                    " plotarea(p, seqa(1,1,10), 1+ones(10,3), 0);", "north"},
+        {"band", "x = seqa(1,1,10); p = plotGetDefaults(\"xy\"); plotSetLegend(&p, \"band\");"
+                 " plotxyfill(p, x, -100*ones(10,1), 100*ones(10,1));", "band"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run("struct plotControl p; " + c.program + " plotsave(\"" + c.name + ".svg\", 640|480, 3);");
+        ASSERT_EQ(r.status, 0) << r.err;
+        double lastTick = -1, entry = -1;
+        for (const SvgText& t : svgTexts(readAll(dir + "/" + c.name + ".svg"))) {
+            if (t.text == "10") lastTick = std::max(lastTick, t.x + t.width);
+            if (t.text == c.entry) entry = t.x;
+        }
+        ASSERT_GE(lastTick, 0);
+        ASSERT_GE(entry, 0) << "no legend entry";
+        EXPECT_GT(entry, lastTick) << "the legend lies on the band";
+    }
+}
