@@ -71,7 +71,9 @@ QLineF ErrorBarItem::barLine(int i) const {
 void ErrorBarItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
     if (!series_->isVisible()) return;
     painter->save();
-    painter->setClipRect(chart_->plotArea());
+    // a cap on an end of the plot area is drawn whole: the clip leaves room for its pen
+    const double reach = std::max(pen_.widthF(), 1.0) / 2 + 1;
+    painter->setClipRect(chart_->plotArea().adjusted(-CAP_HALF_WIDTH, -reach, CAP_HALF_WIDTH, reach));
     painter->setPen(pen_);
     for (int i = 0; i < bars_.size(); ++i) {
         const QLineF l = barLine(i);

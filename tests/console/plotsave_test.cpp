@@ -711,3 +711,29 @@ TEST_F(PlotRun, TheDefaultLegendPlaceLeavesFilledBandsFree) {
         EXPECT_GT(entry, lastTick) << "the legend lies on the band";
     }
 }
+
+TEST_F(PlotRun, ErrorBarCapsAtTheEndOfTheAxisAreDrawnWhole) {
+    // the last bar stands on the right end of the x axis: its caps reach past it on both sides
+    const Outcome r = run("x = seqa(1,1,10); ploterrorbar(x, 2*x-1, ones(10,1)); plotsave(\"caps.png\", 640|480, 3);");
+    ASSERT_EQ(r.status, 0) << r.err;
+    QImage png(QString::fromStdString(dir + "/caps.png"));
+    ASSERT_FALSE(png.isNull());
+    const QColor curve(FIRST_CURVE_COLOUR);
+    const auto near = [&](int x, int y) {
+        const QColor c = png.pixelColor(x, y);
+        return std::abs(c.red() - curve.red()) + std::abs(c.green() - curve.green()) + std::abs(c.blue() - curve.blue()) < 80;
+    };
+    // the last bar: the rightmost column of about the most curve pixels (all bars are as long);
+    // the caps: the rightmost column with any
+    std::vector<int> counts(std::size_t(png.width()));
+    int most = 0, bar = -1, rightmost = -1;
+    for (int x = 0; x < png.width(); ++x) {
+        for (int y = 0; y < png.height(); ++y) counts[std::size_t(x)] += near(x, y) ? 1 : 0;
+        most = std::max(most, counts[std::size_t(x)]);
+        if (counts[std::size_t(x)] > 0) rightmost = x;
+    }
+    for (int x = 0; x < png.width(); ++x)
+        if (counts[std::size_t(x)] >= most * 8 / 10) bar = x;
+    ASSERT_GE(bar, 0);
+    EXPECT_GE(rightmost - bar, 3) << "the caps of the last bar are cut at the plot's edge";
+}
