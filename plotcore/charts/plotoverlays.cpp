@@ -305,6 +305,7 @@ double sizeOf(const QFont& font) { return font.pointSizeF() > 0 ? font.pointSize
 CategoryLabelItem::CategoryLabelItem(QChart* chart, QBarCategoryAxis* axis, Qt::Alignment alignment)
     : QGraphicsItem(chart), chart_(chart), axis_(axis), alignment_(alignment) {
     setZValue(ABOVE_SERIES);
+    setAcceptedMouseButtons(Qt::NoButton); // the chart's clicks pass through the names
 }
 
 QRectF CategoryLabelItem::boundingRect() const { return chart_->rect(); }
