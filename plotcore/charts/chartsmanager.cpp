@@ -52,6 +52,7 @@ constexpr double ON_TURN = 1e-9; // angles this share of a turn past 2 pi still 
 constexpr int REDUCED_COLUMNS = 8192;
 // Scatter series of more points are drawn as marks merged per pixel, not a scene item per point.
 constexpr int DENSE_SCATTER_POINTS = 5000;
+constexpr int FILL_SAMPLES = 4; // a legend's place is tested at this many steps across a filled band
 constexpr int ANGLE_TICKS = 8; // eighths of a turn on the angle axis
 constexpr double OVERLAID_SHARE = 0.5; // of its opacity, for a histogram drawn over another
 constexpr double DEFAULT_BAR_SHARE = 0.5; // of the closest x spacing, as Qt Charts gives a bar of its category
@@ -90,7 +91,8 @@ QColor defaultColor(int entry) {
 }
 
 // Qt Charts lays every title, label and legend entry out as rich text: escaped, a text is drawn as typed.
-QString shownText(const QString& typed) { return typed.toHtmlEscaped(); }
+// Rich text that shows typed as it stands: markup characters escaped, a line break where it breaks.
+QString shownText(const QString& typed) { return typed.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")); }
 
 QString shownText(const char* encoded) { return shownText(GraphPreferencesData::fromEncoding(encoded)); }
 
@@ -283,7 +285,7 @@ int ChartsManager::graphCount(int n) const {
 }
 
 void ChartsManager::applyMargins() {
-    const QMargins m = (QMarginsF(fullMargins_) * layoutScale_ + nameRoom_).toMargins();
+    const QMargins m = (QMarginsF(fullMargins_) * layoutScale_ + nameRoom_ + edgeRoom_).toMargins();
     if (chart_->margins() != m) chart_->setMargins(m);
 }
 
@@ -322,7 +324,7 @@ void ChartsManager::clearChart() {
     legendTexts_.clear();
     qDeleteAll(names_);
     names_.clear();
-    nameRoom_ = QMarginsF();
+    nameRoom_ = edgeRoom_ = QMarginsF();
     applyMargins();
     qDeleteAll(errorBars_);
     errorBars_.clear();
@@ -834,6 +836,37 @@ void ChartsManager::fitTicks() {
         auto* axis = qobject_cast<QCategoryAxis*>(const_cast<QAbstractAxis*>(it.key()));
         if (axis && it.value() != AngleTicks) setTicks(axis, ticksFor(axis, axis->min(), axis->max(), false));
     }
+    fitEdgeLabels();
+}
+
+void ChartsManager::fitEdgeLabels() {
+    // a label at an end of an axis across is centred there: the chart keeps half of it beyond
+    // the plot area, so that a small cell does not cut it
+    const QRectF area = chart_->plotArea(), whole = chart_->rect();
+    if (polar_ || area.isEmpty()) return;
+    double left = 0, right = 0;
+    for (auto it = ticked_.cbegin(); it != ticked_.cend(); ++it) {
+        auto* axis = qobject_cast<QCategoryAxis*>(const_cast<QAbstractAxis*>(it.key()));
+        if (!axis || axis->orientation() != Qt::Horizontal || !axis->isVisible() || !axis->labelsVisible()) continue;
+        const QStringList labels = axis->categoriesLabels();
+        const double span = axis->max() - axis->min();
+        if (labels.isEmpty() || !(span > 0)) continue;
+        const QFontMetricsF m(axis->labelsFont());
+        const auto half = [&](const QString& label) {
+            double w = 0;
+            for (const QString& line : QTextDocumentFragment::fromHtml(label).toPlainText().split(QChar::LineSeparator))
+                w = std::max(w, m.horizontalAdvance(line));
+            return w / 2 + QT_TEXT_MARGIN;
+        };
+        const auto at = [&](const QString& label) { return (axis->endValue(label) - axis->min()) / span * area.width(); };
+        left = std::max(left, half(labels.first()) - at(labels.first()));
+        right = std::max(right, half(labels.last()) - (area.width() - at(labels.last())));
+    }
+    const double spaceLeft = area.left() - whole.left() - edgeRoom_.left(), spaceRight = whole.right() - area.right() - edgeRoom_.right();
+    const QMarginsF room(std::max(0.0, std::ceil(left - spaceLeft)), 0, std::max(0.0, std::ceil(right - spaceRight)), 0);
+    if (room == edgeRoom_) return;
+    edgeRoom_ = room;
+    applyMargins();
 }
 
 void ChartsManager::setTicks(QCategoryAxis* axis, const AxisTicks& given) {
@@ -1031,7 +1064,8 @@ void ChartsManager::fitLegendEntries(double width) {
     const double most = std::max(width, m.averageCharWidth() * LEGEND_FEWEST_CHARACTERS);
     for (QLegendMarker* marker : legend->markers()) {
         QString& typed = legendTexts_[marker];
-        if (typed.isNull() || shownLegendText(typed, m, most) != marker->label()) typed = QTextDocumentFragment::fromHtml(marker->label()).toPlainText();
+        if (typed.isNull() || shownLegendText(typed, m, most) != marker->label())
+            typed = QTextDocumentFragment::fromHtml(marker->label()).toPlainText().replace(QChar::LineSeparator, QLatin1Char('\n'));
         const QString shown = shownLegendText(typed, m, most);
         if (shown != marker->label()) marker->setLabel(shown);
     }
@@ -1099,7 +1133,10 @@ int ChartsManager::pointsWithin(const QRectF& rect) const {
                     for (const QPointF& p : dense->markCentres()) n += near.contains(p);
         };
         if (auto* xy = qobject_cast<const QXYSeries*>(e.series)) count(xy);
-        else if (auto* area = qobject_cast<const QAreaSeries*>(e.series)) count(area->upperSeries());
+        else if (auto* area = qobject_cast<const QAreaSeries*>(e.series)) {
+            count(area->upperSeries());
+            n += filledWithin(area, rect);
+        }
         else if (auto* bars = qobject_cast<const QAbstractBarSeries*>(e.series)) n += barsWithin(bars, rect);
     }
     for (const Reference& r : references_)
@@ -1109,6 +1146,27 @@ int ChartsManager::pointsWithin(const QRectF& rect) const {
             const QLineF l = bars->barLine(i);
             n += rect.contains(l.p1()) + rect.contains(l.p2());
         }
+    return n;
+}
+
+int ChartsManager::filledWithin(const QAreaSeries* area, const QRectF& rect) const {
+    // the filled band between its upper line and its lower line (or zero): how many of a grid
+    // of points over rect it covers
+    QPolygonF band;
+    const QVector<QPointF> upper = area->upperSeries()->pointsVector();
+    for (const QPointF& p : upper) band << chart_->mapToPosition(p, const_cast<QAreaSeries*>(area));
+    if (const QLineSeries* lower = area->lowerSeries()) {
+        const QVector<QPointF> low = lower->pointsVector();
+        for (auto p = low.rbegin(); p != low.rend(); ++p) band << chart_->mapToPosition(*p, const_cast<QAreaSeries*>(area));
+    } else if (!upper.isEmpty()) {
+        band << chart_->mapToPosition(QPointF(upper.last().x(), 0), const_cast<QAreaSeries*>(area))
+             << chart_->mapToPosition(QPointF(upper.first().x(), 0), const_cast<QAreaSeries*>(area));
+    }
+    if (band.size() < 3) return 0;
+    int n = 0;
+    for (int i = 0; i <= FILL_SAMPLES; ++i)
+        for (int j = 0; j <= FILL_SAMPLES; ++j)
+            n += band.containsPoint(QPointF(rect.left() + rect.width() * i / FILL_SAMPLES, rect.top() + rect.height() * j / FILL_SAMPLES), Qt::OddEvenFill);
     return n;
 }
 

@@ -20,6 +20,7 @@
 namespace QtCharts {
 class QAbstractSeries;
 class QAbstractBarSeries;
+class QAreaSeries;
 class QBoxPlotSeries;
 class QCategoryAxis;
 class QChart;
@@ -93,6 +94,8 @@ private:
     void addBoxCurve(const qwtCurve& curve, int entry);
     // How many bars of the series reach inside rect.
     int barsWithin(const QtCharts::QAbstractBarSeries* bars, const QRectF& rect) const;
+    // How many points of a grid over rect a filled area covers.
+    int filledWithin(const QtCharts::QAreaSeries* area, const QRectF& rect) const;
     void addReferenceCurve(const qwtCurve& curve, int entry);
     void addContourCurve(const qwtGraph& graph, const qwtCurve& curve);
     void addSeries(QtCharts::QAbstractSeries* series, const qwtCurve& curve, const QString& name, bool inLegend);
@@ -106,6 +109,8 @@ private:
     // Bar category names where the axis would cut them: drawn by items of their own, with the
     // room they need beyond the plot area.
     void fitNames();
+    // Room beyond the plot area for the halves of the labels at the ends of axes across.
+    void fitEdgeLabels();
     void applyMargins();
     void followZoom();
     void reduceAgain(const ReducedLine& line, double lo, double hi);
@@ -141,6 +146,7 @@ private:
     QList<ErrorBarItem*> errorBars_;
     QMap<const QtCharts::QAbstractAxis*, CategoryLabelItem*> names_; // children of the chart
     QMarginsF nameRoom_; // beyond the chart's margins, for them
+    QMarginsF edgeRoom_; // and for the labels at the ends of axes across
     QMap<const QtCharts::QLegendMarker*, QString> legendTexts_; // the entries as typed, where shown in lines
     QList<DenseScatterItem*> denseScatters_; // children of the chart, drawing their series' points
     struct Reference {

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QFontMetricsF>
+#include <QTextDocumentFragment>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -70,7 +71,9 @@ QLineF ErrorBarItem::barLine(int i) const {
 void ErrorBarItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
     if (!series_->isVisible()) return;
     painter->save();
-    painter->setClipRect(chart_->plotArea());
+    // a cap on an end of the plot area is drawn whole: the clip leaves room for its pen
+    const double reach = std::max(pen_.widthF(), 1.0) / 2 + 1;
+    painter->setClipRect(chart_->plotArea().adjusted(-CAP_HALF_WIDTH, -reach, CAP_HALF_WIDTH, reach));
     painter->setPen(pen_);
     for (int i = 0; i < bars_.size(); ++i) {
         const QLineF l = barLine(i);
@@ -302,13 +305,24 @@ double sizeOf(const QFont& font) { return font.pointSizeF() > 0 ? font.pointSize
 CategoryLabelItem::CategoryLabelItem(QChart* chart, QBarCategoryAxis* axis, Qt::Alignment alignment)
     : QGraphicsItem(chart), chart_(chart), axis_(axis), alignment_(alignment) {
     setZValue(ABOVE_SERIES);
+    setAcceptedMouseButtons(Qt::NoButton); // the chart's clicks pass through the names
 }
 
 QRectF CategoryLabelItem::boundingRect() const { return chart_->rect(); }
 
+namespace {
+// The axis' categories are rich text: the names as typed, a line break read as a space.
+QStringList plainNames(QBarCategoryAxis* axis) {
+    QStringList names;
+    for (const QString& c : axis->categories())
+        names << QTextDocumentFragment::fromHtml(c).toPlainText().replace(QChar::LineSeparator, QLatin1Char(' '));
+    return names;
+}
+} // namespace
+
 bool CategoryLabelItem::fit(double& room) {
     room = 0;
-    const QStringList names = axis_->categories();
+    const QStringList names = plainNames(axis_);
     const QRectF area = chart_->plotArea();
     const bool across = alignment_ & (Qt::AlignBottom | Qt::AlignTop);
     const double length = across ? area.width() : area.height();
@@ -379,9 +393,10 @@ bool CategoryLabelItem::fit(double& room) {
 
 void CategoryLabelItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
     if (!active_ || shown_.isEmpty() || !axis_->isVisible()) return;
-    const QStringList names = axis_->categories();
+    const QStringList names = plainNames(axis_);
     const QRectF area = chart_->plotArea();
-    const int from = std::max(0, int(names.indexOf(axis_->min()))), to = std::max(from, int(names.indexOf(axis_->max())));
+    const QStringList categories = axis_->categories();
+    const int from = std::max(0, int(categories.indexOf(axis_->min()))), to = std::max(from, int(categories.indexOf(axis_->max())));
     const double lo = from - 0.5, hi = to + 0.5;
     const bool across = alignment_ & (Qt::AlignBottom | Qt::AlignTop);
     const QFontMetricsF m(font_);

@@ -576,6 +576,8 @@ TEST_F(PlotRun, PicturesShowEveryLabelWholeDatesWithTheirYearAndEvenTicks) {
         {"quarterly_layout", "plotlayout(2, 3, 1); plotts(1990, 4, seqa(1,1,40)/40);", "1130|420", 3, true, 0},
         {"minutes_2", "plottshf(seqa(1704067200, 1, 120), 1, sin(seqa(1,1,120)/10));", "640|480", 3, true, 0},
         {"minutes_30", "plottshf(seqa(1704067200, 1, 1800), 1, sin(seqa(1,1,1800)/100));", "640|480", 3, true, 0},
+        {"row_of_12", "x = seqa(1,1,20); k = 1; do while k <= 12; plotlayout(1, 12, k); __plotxy(x, x*k); k = k + 1; endo;"
+                      " plotclearlayout();", "1200|300", 3, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -585,7 +587,15 @@ TEST_F(PlotRun, PicturesShowEveryLabelWholeDatesWithTheirYearAndEvenTicks) {
         ASSERT_EQ(r.status, 0) << r.err;
         const std::vector<SvgText> texts = svgTexts(readAll(dir + "/" + c.name + ".svg"));
         ASSERT_FALSE(texts.empty()) << "no text in the picture";
-        for (const SvgText& t : texts) EXPECT_FALSE(cut(t.text)) << "label cut: " << t.text;
+        const double width = std::atof(c.size);
+        for (const SvgText& t : texts) {
+            EXPECT_FALSE(cut(t.text)) << "label cut: " << t.text;
+            // whole within the picture (where its size is given in pixels)
+            if (c.unit == 3 && !t.turned) {
+                EXPECT_GE(t.x, -1) << "label past the left edge: " << t.text;
+                EXPECT_LE(t.x + t.width, width + 1) << "label past the right edge: " << t.text;
+            }
+        }
         int whole = 0;
         for (const SvgText& t : texts) whole += t.text.size() > 3 && t.text.find('.') == std::string::npos ? 1 : 0;
         if (c.names) {
@@ -674,4 +684,56 @@ TEST_F(PlotRun, EverySymbolKindIsDrawnOnLinePolarAndScatterGraphs) {
             shapes.push_back(std::move(marks));
         }
     }
+}
+
+TEST_F(PlotRun, TheDefaultLegendPlaceLeavesFilledBandsFree) {
+    // a band over the whole plot: the legend goes beside it, right of the last x label
+    struct Case {
+        const char* name;
+        std::string program, entry;
+    } cases[] = {
+        {"stacked", "p = plotGetDefaults(\"area\"); plotSetLegend(&p, \"north\"$|\"middle\"$|\"south\");"
+                    " plotarea(p, seqa(1,1,10), 1+ones(10,3), 0);", "north"},
+        {"band", "x = seqa(1,1,10); p = plotGetDefaults(\"xy\"); plotSetLegend(&p, \"band\");"
+                 " plotxyfill(p, x, -100*ones(10,1), 100*ones(10,1));", "band"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run("struct plotControl p; " + c.program + " plotsave(\"" + c.name + ".svg\", 640|480, 3);");
+        ASSERT_EQ(r.status, 0) << r.err;
+        double lastTick = -1, entry = -1;
+        for (const SvgText& t : svgTexts(readAll(dir + "/" + c.name + ".svg"))) {
+            if (t.text == "10") lastTick = std::max(lastTick, t.x + t.width);
+            if (t.text == c.entry) entry = t.x;
+        }
+        ASSERT_GE(lastTick, 0);
+        ASSERT_GE(entry, 0) << "no legend entry";
+        EXPECT_GT(entry, lastTick) << "the legend lies on the band";
+    }
+}
+
+TEST_F(PlotRun, ErrorBarCapsAtTheEndOfTheAxisAreDrawnWhole) {
+    // the last bar stands on the right end of the x axis: its caps reach past it on both sides
+    const Outcome r = run("x = seqa(1,1,10); ploterrorbar(x, 2*x-1, ones(10,1)); plotsave(\"caps.png\", 640|480, 3);");
+    ASSERT_EQ(r.status, 0) << r.err;
+    QImage png(QString::fromStdString(dir + "/caps.png"));
+    ASSERT_FALSE(png.isNull());
+    const QColor curve(FIRST_CURVE_COLOUR);
+    const auto near = [&](int x, int y) {
+        const QColor c = png.pixelColor(x, y);
+        return std::abs(c.red() - curve.red()) + std::abs(c.green() - curve.green()) + std::abs(c.blue() - curve.blue()) < 80;
+    };
+    // the last bar: the rightmost column of about the most curve pixels (all bars are as long);
+    // the caps: the rightmost column with any
+    std::vector<int> counts(std::size_t(png.width()));
+    int most = 0, bar = -1, rightmost = -1;
+    for (int x = 0; x < png.width(); ++x) {
+        for (int y = 0; y < png.height(); ++y) counts[std::size_t(x)] += near(x, y) ? 1 : 0;
+        most = std::max(most, counts[std::size_t(x)]);
+        if (counts[std::size_t(x)] > 0) rightmost = x;
+    }
+    for (int x = 0; x < png.width(); ++x)
+        if (counts[std::size_t(x)] >= most * 8 / 10) bar = x;
+    ASSERT_GE(bar, 0);
+    EXPECT_GE(rightmost - bar, 3) << "the caps of the last bar are cut at the plot's edge";
 }
