@@ -6,6 +6,7 @@
 #include "framework/icore.h"
 
 #include <QAbstractProxyModel>
+#include <QItemSelection>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -113,6 +114,30 @@ QFont fontWithFaceStyle(const QFont& font)
             return named;
         }
     return font;
+}
+
+QModelIndex indexThroughProxies(const QAbstractItemModel* model, const QModelIndex& source)
+{
+    if (!model || !source.isValid() || model == source.model()) return source;
+    const auto* proxy = qobject_cast<const QAbstractProxyModel*>(model);
+    if (!proxy) return QModelIndex();
+    const QModelIndex below = indexThroughProxies(proxy->sourceModel(), source);
+    return below.isValid() ? proxy->mapFromSource(below) : QModelIndex();
+}
+
+QItemSelection innermostSourceSelection(const QAbstractItemModel* model, const QItemSelection& selection)
+{
+    QItemSelection source = selection;
+    for (auto* proxy = qobject_cast<const QAbstractProxyModel*>(model); proxy;
+         proxy = qobject_cast<const QAbstractProxyModel*>(proxy->sourceModel()))
+        source = proxy->mapSelectionToSource(source);
+    return source;
+}
+
+QItemSelection selectionThroughProxies(const QAbstractItemModel* model, const QItemSelection& source)
+{
+    const auto* proxy = qobject_cast<const QAbstractProxyModel*>(model);
+    return proxy ? proxy->mapSelectionFromSource(selectionThroughProxies(proxy->sourceModel(), source)) : source;
 }
 
 QModelIndex innermostSourceIndex(const QModelIndex& index)

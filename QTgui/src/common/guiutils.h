@@ -9,6 +9,8 @@
 #include <QFont>
 #include <QString>
 
+class QAbstractItemModel;
+class QItemSelection;
 class QModelIndex;
 class QWidget;
 
@@ -58,3 +60,10 @@ void rememberFileDialogChoice(const QString& file);
 // The index of the model at the bottom of a chain of proxy models that index belongs to; index itself
 // when its model is no proxy.
 QModelIndex innermostSourceIndex(const QModelIndex& index);
+// The index of model, the top of a chain of proxy models, that shows source (an index of a model in
+// the chain); invalid when a proxy leaves it out.
+QModelIndex indexThroughProxies(const QAbstractItemModel* model, const QModelIndex& source);
+// A selection of model, the top of a chain of proxy models, as the cells of the model at its bottom;
+// and such a selection of the bottom model as model shows it (cells it leaves out are dropped).
+QItemSelection innermostSourceSelection(const QAbstractItemModel* model, const QItemSelection& selection);
+QItemSelection selectionThroughProxies(const QAbstractItemModel* model, const QItemSelection& source);
