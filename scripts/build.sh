@@ -11,10 +11,13 @@ GEN=()
 if command -v ninja >/dev/null 2>&1; then GEN=(-G Ninja); fi
 if [ -n "${ORVEX_SANITIZE:-}" ]; then BUILD_DIR=${ORVEX_BUILD_DIR:-build-sanitize}; fi
 
+# ORVEX_WERROR=ON or OFF sets the build's warnings-as-errors switch; unset, the build keeps its own.
+OPTS=(-DORVEX_SANITIZE="${ORVEX_SANITIZE:-}")
+if [ -n "${ORVEX_WERROR:-}" ]; then OPTS+=(-DORVEX_WERROR="$ORVEX_WERROR"); fi
 if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
-  cmake -S . -B "$BUILD_DIR" "${GEN[@]}" -DORVEX_SANITIZE="${ORVEX_SANITIZE:-}" >&2
+  cmake -S . -B "$BUILD_DIR" "${GEN[@]}" "${OPTS[@]}" >&2
 else
-  cmake -S . -B "$BUILD_DIR" -DORVEX_SANITIZE="${ORVEX_SANITIZE:-}" >/dev/null
+  cmake -S . -B "$BUILD_DIR" "${OPTS[@]}" >/dev/null
 fi
 TARGETS=()
 for t in "$@"; do TARGETS+=(--target "$t"); done

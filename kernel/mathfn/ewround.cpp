@@ -7,11 +7,8 @@
 #include "base/errortable.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
-#include "values/dfmeta.h"
 #include "mathfn/ewframe.h"
 #include "mathfn/mfhandlers.h"
-#include "numeric/dist/distcore.h"
-#include "numeric/dist/distfamilies.h"
 
 namespace {
 
