@@ -76,5 +76,5 @@ function(orvex_add_gtest name)
   if(ORVEX_GTEST_ENVIRONMENT_MODIFICATION) # one VAR=op:value, as CTest's ENVIRONMENT_MODIFICATION
     list(APPEND properties ENVIRONMENT_MODIFICATION ${ORVEX_GTEST_ENVIRONMENT_MODIFICATION})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${properties})
 endfunction()
