@@ -34,6 +34,10 @@ namespace {
 
 constexpr const char* FILE_LINE_STOPS = "\"[]*<>|+=;,?:@";
 constexpr const char* USED_FILE_PREFIX = "orvex_used."; // then the process id, '.' and mkstemp's characters
+// The lists of killed processes are looked for at most once in this time: a look reads the whole
+// folder, which a start must not pay every time.
+constexpr const char* USED_SWEEP_STAMP = "orvex_used.sweep"; // never a list's name (no pid)
+constexpr int64_t USED_SWEEP_INTERVAL_SECONDS = 60 * 60;
 constexpr size_t USED_PREFIX_LEN = 32;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -540,7 +544,8 @@ void usedFilesWrite(Workspace* ws) {
     // In the user's own folder, so that a start scans only it (the temporary folder where there is none).
     char own[ENG_PATH_LEN];
     const char* folder = engUserTempDir(own, ws->tmpPath) ? own : ws->tmpPath;
-    if (!li->usedFile[0]) removeEndedProcessFiles(folder, USED_FILE_PREFIX);
+    if (!li->usedFile[0] && !sweptWithin(folder, USED_SWEEP_STAMP, USED_SWEEP_INTERVAL_SECONDS))
+        removeEndedProcessFiles(folder, USED_FILE_PREFIX);
     if (tempFileName(fresh, sizeof fresh, folder, prefix, &fd)) {
         mtengLog(ERR_ERROR_OPENING_TEMPORARY_FILE, "orvex_used");
         return;

@@ -421,8 +421,8 @@ int64_t measureCallCost() {
             const int64_t t0 = clockNs(CLOCK_MONOTONIC);
             for (int32_t i = 0; i < PROF_CALIBRATION_RECORDS / 2; ++i) {
                 if (sums->open.size() == sums->open.capacity() && !profOpenRoom(*sums)) return 0;
-                profEntrySum(*sums, nullptr, 1, profSummaryTimeNs(*sums, 0));
-                profExitSum(*sums, profSummaryTimeNs(*sums, 0));
+                profEntrySum(*sums, nullptr, 1, profSummaryTimeNs(*sums, 0, profRecordClockNs(*sums)));
+                profExitSum(*sums, profSummaryTimeNs(*sums, 0, profRecordClockNs(*sums)));
             }
             best = std::min(best, clockNs(CLOCK_MONOTONIC) - t0);
         }
@@ -494,12 +494,12 @@ void profEntryRecordOther(Workspace* ws, ExecState* st) {
     if (traced()) return procRecord(ws, st, '+');
     ThreadSummary* s = summaryFor(st->profileFile);
     if (s && (s->open.size() < s->open.capacity() || profOpenRoom(*s)))
-        PROF_SUMMING(profEntrySum(*s, ws, st->frame->symbol, profSummaryTimeNs(*s, callCost())));
+        PROF_SUMMING(profEntrySum(*s, ws, st->frame->symbol, profSummaryTimeNs(*s, callCost(), profRecordClockNs(*s))));
 }
 
 void profExitRecordOther(Workspace* ws, ExecState* st) {
     if (traced()) return procRecord(ws, st, '-');
-    if (ThreadSummary* s = summaryFor(st->profileFile)) profExitSum(*s, profSummaryTimeNs(*s, callCost()));
+    if (ThreadSummary* s = summaryFor(st->profileFile)) profExitSum(*s, profSummaryTimeNs(*s, callCost(), profRecordClockNs(*s)));
 }
 
 void profFlushThread() {
@@ -517,7 +517,7 @@ ThreadSummary* profTaskStart() {
 
 void profTaskEnd(ThreadSummary* caller) {
     if (traced()) return profFlushThread();
-    if (profThreadSummary) PROF_SUMMING(writeSummary(*profThreadSummary, false, profSummaryTimeNs(*profThreadSummary, 0)));
+    if (profThreadSummary) PROF_SUMMING(writeSummary(*profThreadSummary, false, profSummaryTimeNs(*profThreadSummary, 0, profClockNs())));
     replaceSummary(caller);
 }
 
@@ -529,11 +529,11 @@ void profMainRecord(FILE* f, bool entering) {
     } else if (entering) {
         replaceSummary(nullptr);
         if (ThreadSummary* s = summaryFor(f)) {
-            ns = s->startNs = profSummaryTimeNs(*s, 0);
+            ns = s->startNs = profSummaryTimeNs(*s, 0, profClockNs());
             s->justEntered = true; // the run's first marker is taken as the head of (main)
         }
     } else if (profThreadSummary) {
-        ns = profSummaryTimeNs(*profThreadSummary, 0);
+        ns = profSummaryTimeNs(*profThreadSummary, 0, profClockNs());
         PROF_SUMMING(writeSummary(*profThreadSummary, true, ns));
         replaceSummary(nullptr);
     }

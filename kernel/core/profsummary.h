@@ -56,6 +56,8 @@ struct ThreadSummary {
     int64_t startNs = 0;
     int64_t topCallsNs = 0;                  // calls closed with none open around them
     std::vector<int32_t> slots;              // procs by symbol offset, open addressing; -1 free
+    int64_t tickSeen = -1;                   // the ticker's time at the thread's last record
+    int32_t onTick = 0;                      // records since the tick moved or the clock was read
     LineSum spare;                           // stands in for a line that found no room
 };
 
@@ -65,7 +67,8 @@ extern constinit thread_local ThreadSummary* profThreadSummary;
 // The profile clock's state (profrecords.cpp): ns of the clock at the run's start, the time
 // taken out since, the measured cost of one record; 1 in profTraceForm: trace records. While a
 // run is summed, profTickNs holds the monotonic clock as a ticker thread renews it every tick
-// (one load instead of a clock call per record); profTickerLive is false where none could start.
+// (one load instead of a clock call per record; a clock call costs about as much as a summed call
+// itself); profTickerLive is false where none could start. The run's and tasks' ends read the clock.
 extern std::atomic<int64_t> profTimeBaseNs, profExcludedNs, profRecordCostNs, profTickNs;
 extern std::atomic<int64_t> profCallCostNs; // of a summed entry or exit
 extern std::atomic<int32_t> profTraceForm;
@@ -87,12 +90,30 @@ void profExitRecordOther(Workspace* ws, ExecState* st);
 // The monotonic clock without a ticker.
 int64_t profClockNs();
 
-// The time of the thread's next record, which costs costNs, in ns: the ticker's time less the
-// run's start, the time taken out and the thread's own records' cost, never before the thread's
-// latest time.
-[[gnu::always_inline]] inline int64_t profSummaryTimeNs(ThreadSummary& s, int64_t costNs) {
-    const int64_t now = profTickerLive.load(std::memory_order_relaxed) ? profTickNs.load(std::memory_order_relaxed)
-                                                                      : profClockNs();
+// Records a thread takes on one tick before it reads the clock itself: a busy machine may leave
+// the ticker unscheduled for milliseconds, and the thread's time must not stand meanwhile.
+constexpr int32_t PROF_STALE_RECORDS = 256;
+
+// The monotonic clock as a record reads it: the ticker's time while it moves; the clock itself
+// where no ticker runs, or after PROF_STALE_RECORDS records of the thread on one tick.
+[[gnu::always_inline]] inline int64_t profRecordClockNs(ThreadSummary& s) {
+    if (!profTickerLive.load(std::memory_order_relaxed)) return profClockNs();
+    const int64_t tick = profTickNs.load(std::memory_order_relaxed);
+    if (tick != s.tickSeen) [[unlikely]] {
+        s.tickSeen = tick;
+        s.onTick = 0;
+        return tick;
+    }
+    if (++s.onTick < PROF_STALE_RECORDS) [[likely]]
+        return tick;
+    s.onTick = 0;
+    return profClockNs();
+}
+
+// The time of the thread's next record, which costs costNs, in ns: the clock's time now less
+// the run's start, the time taken out and the thread's own records' cost, never before the
+// thread's latest time.
+[[gnu::always_inline]] inline int64_t profSummaryTimeNs(ThreadSummary& s, int64_t costNs, int64_t now) {
     const int64_t t = now - profTimeBaseNs.load(std::memory_order_relaxed) -
                       profExcludedNs.load(std::memory_order_relaxed) -
                       (s.costNs += costNs);
@@ -112,7 +133,7 @@ int64_t profClockNs();
     l.seen = true;
     l.visits += visits;
     if (!move) return; // a line that does not become current needs no time
-    const int64_t ns = profSummaryTimeNs(s, profRecordCostNs.load(std::memory_order_relaxed));
+    const int64_t ns = profSummaryTimeNs(s, profRecordCostNs.load(std::memory_order_relaxed), profRecordClockNs(s));
     if (s.current) s.current->ns += ns - s.currentNs;
     s.current = &l;
     s.currentNs = ns;
@@ -177,14 +198,14 @@ int64_t profClockNs();
 [[gnu::always_inline]] inline void profEntryRecord(Workspace* ws, ExecState* st) {
     ThreadSummary* s = profThreadSummary;
     if (s && s->open.size() < s->open.capacity()) [[likely]]
-        profEntrySum(*s, ws, st->frame->symbol, profSummaryTimeNs(*s, profCallCostNs.load(std::memory_order_relaxed)));
+        profEntrySum(*s, ws, st->frame->symbol, profSummaryTimeNs(*s, profCallCostNs.load(std::memory_order_relaxed), profRecordClockNs(*s)));
     else
         profEntryRecordOther(ws, st);
 }
 
 [[gnu::always_inline]] inline void profExitRecord(Workspace* ws, ExecState* st) {
     if (ThreadSummary* s = profThreadSummary) [[likely]]
-        profExitSum(*s, profSummaryTimeNs(*s, profCallCostNs.load(std::memory_order_relaxed)));
+        profExitSum(*s, profSummaryTimeNs(*s, profCallCostNs.load(std::memory_order_relaxed), profRecordClockNs(*s)));
     else
         profExitRecordOther(ws, st);
 }

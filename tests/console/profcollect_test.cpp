@@ -249,19 +249,20 @@ TEST_F(Collector, ProfiledRunReportedByOrvexprof) {
     EXPECT_EQ(rows, (std::vector<std::pair<std::string, std::string>>{{"(main)", "1"}, {"sq", "15"}, {"sum3", "5"}}));
 }
 
-// A procedure calling itself 57313 times within one call of its caller: its total is the time
-// of its outermost call, within its caller's total and the run's.
+// A procedure calling itself 242785 times within one call of its caller: its total is the time
+// of its outermost call, within its caller's total and the run's. The run is long enough to show
+// in microseconds however rarely a busy machine lets the profile's ticker run.
 TEST_F(Collector, RecursiveTotalWithinItsCaller) {
     d.write("p.ovs", "proc (1) = fib(n);\n  if n < 2; retp(n); endif;\n  retp(fib(n-1) + fib(n-2));\nendp;\n"
-                     "proc (1) = top(n);\n  retp(fib(n));\nendp;\nprint top(22);\n");
+                     "proc (1) = top(n);\n  retp(fib(n));\nendp;\nprint top(25);\n");
     run({"-b", "p.ovs"});
     const std::vector<ReportRow> rows = procedureReport(d, "orvexprof_0001.oxp");
     ASSERT_EQ(rows.size(), 3u);
     const ReportRow &main = rows[0], &fib = rows[1], &top = rows[2];
     EXPECT_EQ(main.name + " " + fib.name + " " + top.name, "(main) fib top");
-    EXPECT_EQ(fib.called, "57313");
+    EXPECT_EQ(fib.called, "242785");
     EXPECT_EQ(top.called, "1");
-    EXPECT_GT(main.total, 0);
+    EXPECT_GT(fib.total, 0);
     EXPECT_LE(fib.total, top.total);
     EXPECT_LE(top.total, main.total);
 }

@@ -221,9 +221,15 @@ ended_logs)
   kept=("orvex.log.$$" "orvex.log.${old}x" "orvex.log.$old.keep" "orvex.log.$recent")
   for f in "orvex.log.$old" "${kept[@]}"; do echo old >"$OWN/$f" && touch -d '2 days ago' "$OWN/$f"; done
   touch "$OWN/orvex.log.$recent"
+  # The first run swept the folder: the next start within the hour does not look again.
+  [ -f "$OWN/orvex.log.sweep" ] || fail "no sweep stamp after a start"
+  expect_status 0 "$TORVEX" -nb -b -x -e 'x = 1;'
+  [ -e "$OWN/orvex.log.$old" ] || fail "a start within the hour swept the folder again"
+  touch -d '2 hours ago' "$OWN/orvex.log.sweep"
   expect_status 0 "$TORVEX" -nb -b -x -e 'x = 1;'
   [ ! -e "$OWN/orvex.log.$old" ] || fail "an ended run's old log is still there"
   for f in "${kept[@]}"; do [ -e "$OWN/$f" ] || fail "$f was removed"; done
+  [ -e "$OWN/orvex.log.sweep" ] || fail "the sweep removed its own stamp"
   # A folder of that name that is not the user's own is never used: the log goes beside it.
   if [ "$(id -u)" = 0 ]; then
     mkdir -p "$WORK/h/orvex-0" && chown nobody "$WORK/h/orvex-0" && chmod 777 "$WORK/h/orvex-0"
