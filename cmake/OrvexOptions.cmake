@@ -2,6 +2,10 @@
 
 option(ORVEX_BUILD_BENCH "Build the benchmarks in bench/" ON)
 set(ORVEX_SANITIZE "" CACHE STRING "Sanitizers to build with, e.g. address,undefined")
+# Every source the tree compiles is its own (the libraries it uses come in as system headers), so
+# the switch holds all of it to no warning; test.sh and CI turn it on. A false positive is silenced
+# at its line with the reason.
+option(ORVEX_WERROR "Treat the compiler's warnings as errors" OFF)
 
 # The compiler cache sees paths relative to the tree (base_dir) and leaves the working folder out of
 # its keys (hash_dir off), so a fresh clone in another folder is served from the cache.
@@ -18,6 +22,9 @@ set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
 
 # Missing values and error codes are NaNs: IEEE comparisons must hold.
 add_compile_options(-fno-fast-math -fno-finite-math-only -Wall -Wextra -Wno-unused-parameter)
+if(ORVEX_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 if(ORVEX_SANITIZE)
   # -O1 is the usual level for sanitizer runs: it compiles much faster than -O2 and keeps reports exact.
@@ -77,5 +84,5 @@ function(orvex_add_gtest name)
   if(ORVEX_GTEST_ENVIRONMENT_MODIFICATION) # one VAR=op:value, as CTest's ENVIRONMENT_MODIFICATION
     list(APPEND properties ENVIRONMENT_MODIFICATION ${ORVEX_GTEST_ENVIRONMENT_MODIFICATION})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${properties})
 endfunction()

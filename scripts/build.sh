@@ -16,6 +16,8 @@ if [ -n "${ORVEX_SANITIZE:-}" ]; then
   OPTIONS+=(-DORVEX_BUILD_BENCH=OFF)
 fi
 
+# ORVEX_WERROR=ON or OFF sets the build's warnings-as-errors switch; unset, the build keeps its own.
+if [ -n "${ORVEX_WERROR:-}" ]; then OPTIONS+=(-DORVEX_WERROR="$ORVEX_WERROR"); fi
 if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
   cmake -S . -B "$BUILD_DIR" "${GEN[@]}" "${OPTIONS[@]}" >&2
 else

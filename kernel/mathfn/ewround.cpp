@@ -7,12 +7,9 @@
 #include "base/errortable.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
-#include "values/dfmeta.h"
 #include "mathfn/ewframe.h"
 #include "mathfn/mfhandlers.h"
-#include "numeric/dist/distcore.h"
-#include "numeric/dist/distfamilies.h"
-#include "numeric/special/gamma.h"
+#include "numeric/special/gamma.h" // roundHalfUp
 
 namespace {
 

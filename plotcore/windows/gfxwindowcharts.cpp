@@ -243,7 +243,7 @@ void AbstractGfxWindowCharts::updateLegendPosition(const qwtGraph* source, bool 
         g->legendOrientation = LEGEND_VERTICAL;
         measure();
     }
-    if (throughItem && chooseLegendCorner(legendView_->size()) && g->legendMode == GU::LegendOutside) {
+    if (throughItem && chooseLegendCorner(legendView_->size()) && g->legendMode == double(GU::LegendOutside)) {
         measure(); // stacked now, beside the plot; one that would take more than its share of the width goes below
         if (legendView_->width() > width() * LEGEND_BESIDE_SHARE) {
             g->legendVertical = GU::LegendBottom;
@@ -260,8 +260,8 @@ bool AbstractGfxWindowCharts::chooseLegendCorner(const QSizeF& legend) {
     qwtGraph* g = graph();
     // the record's default place, top right inside, is where the legend goes unless data is there;
     // a legend that does not show takes no room
-    if (!g || g->legendEnabled == 0 || !chartInterface->hasLegendEntries() || g->legendMode != GU::LegendInside ||
-        g->legendVertical != GU::LegendTop || g->legendHorizontal != GU::LegendRight)
+    if (!g || g->legendEnabled == 0 || !chartInterface->hasLegendEntries() || g->legendMode != double(GU::LegendInside) ||
+        g->legendVertical != double(GU::LegendTop) || g->legendHorizontal != double(GU::LegendRight))
         return false;
     const ChartsManager* m = manager();
     if (!m) return false;
@@ -331,7 +331,7 @@ QRectF AbstractGfxWindowCharts::insideLegendRect(const QRectF& drawn, const QRec
                                                  double sx, double sy) const {
     const qwtGraph* g = graph();
     const QGraphicsProxyWidget* proxy = graphicsProxyWidget();
-    const int corner = g && g->legendMode == GU::LegendInside ? legendCornerIndex(g->legendVertical, g->legendHorizontal) : -1;
+    const int corner = g && g->legendMode == double(GU::LegendInside) ? legendCornerIndex(g->legendVertical, g->legendHorizontal) : -1;
     if (corner < 0 || !proxy || !proxy->scene() || !chartInterface) return drawn;
     const QRectF scenePlot = shownArea.translated(proxy->scenePos());
     const QRectF atScene = legendCornerRect(scenePlot, placed.size(), QSizeF(), corner);

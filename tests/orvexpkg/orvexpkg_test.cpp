@@ -75,8 +75,9 @@ TEST_F(OrvexpkgTest, TheUsageNamesTheCommandsAndOnlyHelpEndsWithZero)
         EXPECT_TRUE(usage.contains("ORVEX Package Manage Utility (orvexpkg)")) << c.what << ": " << usage.toStdString();
         EXPECT_TRUE(usage.contains("[install|remove|list|refresh|info] [name|zip]")) << c.what;
         EXPECT_TRUE(usage.contains("-m, --home <directory>")) << c.what;
-        if (*c.err)
+        if (*c.err) {
             EXPECT_TRUE(r.err.startsWith(c.err)) << c.what << ": " << r.err.toStdString();
+        }
     }
 }
 

@@ -132,8 +132,8 @@ TEST(ChartKindsTest, LogGraphTypesGetLogAxesFromPowersOfTenAndLeaveOutNonPositiv
         QAbstractAxis* ay = axisAt(chart, Qt::AlignLeft);
         EXPECT_EQ(ax->type() == QAbstractAxis::AxisTypeLogValue, k.logX) << k.name;
         EXPECT_EQ(ay->type() == QAbstractAxis::AxisTypeLogValue, k.logY) << k.name;
-        if (k.logX) EXPECT_EQ(valueRange(ax), std::make_pair(1.0, 1000.0)) << k.name;
-        if (k.logY) EXPECT_EQ(valueRange(ay), std::make_pair(1.0, 1e6)) << k.name;
+        if (k.logX) { EXPECT_EQ(valueRange(ax), std::make_pair(1.0, 1000.0)) << k.name; }
+        if (k.logY) { EXPECT_EQ(valueRange(ay), std::make_pair(1.0, 1e6)) << k.name; }
     }
     // data a rounding error inside a decade end at that decade, with its tick
     struct Edge {
@@ -710,7 +710,7 @@ TEST(ChartKindsTest, DateTicksFallOnCalendarSteps) {
         for (double v : t.values) {
             const QDateTime d = QDateTime::fromMSecsSinceEpoch(qint64(v), Qt::UTC);
             EXPECT_EQ(d.time(), QTime(0, 0)) << k.name; // midnight, on the step's own day
-            if (std::string(k.name) != "days") EXPECT_EQ(d.date().day(), 1) << k.name;
+            if (std::string(k.name) != "days") { EXPECT_EQ(d.date().day(), 1) << k.name; }
         }
     }
 }

@@ -578,6 +578,6 @@ TEST_F(GraphRenderTest, TheLegendLiesWholeInThePictureAndOffTheData) {
         int under = 0;
         for (int y = box.top() + 2; y < box.bottom() - 1; ++y)
             for (int x = box.left() + 2; x < box.right() - 1; ++x) under += images[0].pixel(x, y) != images[1].pixel(x, y);
-        if (k.offData) EXPECT_EQ(under, 0) << k.name << ": pixels of data under the legend";
+        if (k.offData) { EXPECT_EQ(under, 0) << k.name << ": pixels of data under the legend"; }
     }
 }

@@ -133,7 +133,7 @@ TEST_F(EditWindowTest, ANewDocumentIsSavedWithLineFeedsAndACrLfFileKeepsItsEnds)
     QTest::keyClicks(doc, QStringLiteral("print x;"));
     onNextModal<QFileDialog>([&](QFileDialog* dialog) {
         dialog->selectFile(path);
-        QMetaObject::invokeMethod(dialog, "accept");
+        EXPECT_TRUE(QMetaObject::invokeMethod(dialog, "accept"));
     });
     ASSERT_TRUE(editor()->saveActiveFile());
     QFile typed(path);

@@ -95,7 +95,9 @@ struct ImportDialogs : DataWorkspace {
     template <typename D> void load(D& dialog)
     {
         dialog.start();
-        QTest::qWaitFor([&] { return dialog.fileModel()->columnCount() != 0 || !dialog.isVisible(); }, PREVIEW_WAIT_MS);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.fileModel()->columnCount() != 0 || !dialog.isVisible(); },
+                                    PREVIEW_WAIT_MS))
+            << "no preview within " << PREVIEW_WAIT_MS << " ms";
         QApplication::processEvents();
     }
 };
