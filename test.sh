@@ -12,8 +12,11 @@ free_gb=$(df -Pk . | awk 'NR == 2 { print int($4 / 1048576) }')
 if [ "$free_gb" -lt "$need_gb" ]; then
   echo "test.sh: only ${free_gb} GB free on this disk; this build needs about ${need_gb} GB" >&2
 fi
-# The tests' build holds the code to no compiler warning.
-BUILD_DIR=$(ORVEX_WERROR=${ORVEX_WERROR:-ON} ./scripts/build.sh | tail -n 1)
+# The tests' build holds the code to no compiler warning; the sanitizer build's instrumentation
+# makes the compiler warn of paths the plain build proves impossible, so it reports, not fails.
+werror=ON
+[ -z "${ORVEX_SANITIZE:-}" ] || werror=OFF
+BUILD_DIR=$(ORVEX_WERROR=${ORVEX_WERROR:-$werror} ./scripts/build.sh | tail -n 1)
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # CTest runs one test per processor: a math kit of several threads in each of them would wait on
