@@ -193,7 +193,6 @@ QVector<QPointF> DenseScatterItem::firstPerPixel(const QTransform& toDevice, QVe
     // axis values to chart coordinates, then to the device's pixels
     const double sx = area.width() / (x1 - x0), sy = area.height() / (y1 - y0);
     const QTransform toChart(sx, 0, 0, -sy, area.left() - x0 * sx, area.bottom() + y0 * sy);
-    const QTransform toPixels = toChart * toDevice;
     const QRect grid = toDevice.mapRect(area).toAlignedRect();
     std::vector<bool> taken(std::size_t(grid.width()) * std::size_t(grid.height()));
     for (const QPointF& p : points_) {
