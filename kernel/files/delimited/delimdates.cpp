@@ -1,6 +1,7 @@
 // The loader's date shape and the parse of a cell that has it. Not the reader (delimtext/).
 #include "files/delimited/delimdates.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "dates/dtcalendar.h"
@@ -68,12 +69,41 @@ bool matches(const std::vector<Part>& parts, size_t k, const char* p, const char
     return false;
 }
 
+// The last cell a thread parsed and its result: a column's dates repeat, row after row.
+struct LastCell {
+    uint64_t serial = 0; // the format's; 0 before any
+    uint64_t n = 0;
+    char text[DATE_CELL_MAX];
+    bool ok = false;
+    double x = 0;
+};
+thread_local LastCell lastCell;
+
+std::atomic<uint64_t> formatSerials{0};
+
+bool parseCell(const DelimDateFormat* f, const char* p, uint64_t n, double* x) {
+    double number;
+    if (!f->known || n > DATE_CELL_MAX || !matches(f->parts, 0, p, p + n) || delimNumber(p, n, &number)) return false;
+    char cell[DATE_CELL_MAX + 1];
+    std::memcpy(cell, p, n);
+    cell[n] = '\0';
+    datetime_parts parts;
+    int64_t length = 0;
+    const char* rest = dtParseTextLen(cell, f->pattern.c_str(), &parts, &length);
+    if (!rest || *rest) return false;
+    double seconds;
+    if (!dtToPosixPlain(&parts, &seconds)) seconds = dtToPosix(&parts, 0);
+    *x = seconds - 60.0 * parts.zoneMinutes; // the instant the text names
+    return true;
+}
+
 } // namespace
 
 bool delimDateFormatOf(const std::string& pattern, DelimDateFormat* out) {
     out->pattern = pattern;
     out->parts.clear();
     out->known = false;
+    out->serial = ++formatSerials;
     std::vector<Part>& parts = out->parts;
     for (size_t i = 0; i < pattern.size(); ++i) {
         const char c = pattern[i];
@@ -112,15 +142,18 @@ bool delimDateFormatOf(const std::string& pattern, DelimDateFormat* out) {
 
 bool delimDateCell(const void* format, const char* p, uint64_t n, double* x) {
     const auto* f = static_cast<const DelimDateFormat*>(format);
-    double number;
-    if (!f->known || n > DATE_CELL_MAX || !matches(f->parts, 0, p, p + n) || delimNumber(p, n, &number)) return false;
-    char cell[DATE_CELL_MAX + 1];
-    std::memcpy(cell, p, n);
-    cell[n] = '\0';
-    datetime_parts parts;
-    int64_t length = 0;
-    const char* rest = dtParseTextLen(cell, f->pattern.c_str(), &parts, &length);
-    if (!rest || *rest) return false;
-    *x = dtToPosix(&parts, 0) - 60.0 * parts.zoneMinutes; // the instant the text names
-    return true;
+    LastCell& last = lastCell;
+    if (last.serial == f->serial && last.n == n && std::memcmp(last.text, p, n) == 0) {
+        if (last.ok) *x = last.x;
+        return last.ok;
+    }
+    const bool ok = parseCell(f, p, n, x);
+    if (n <= DATE_CELL_MAX) {
+        last.serial = f->serial;
+        last.n = n;
+        std::memcpy(last.text, p, n);
+        last.ok = ok;
+        if (ok) last.x = *x;
+    }
+    return ok;
 }

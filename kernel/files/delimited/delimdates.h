@@ -19,6 +19,7 @@ struct DelimDateFormat {
     std::string pattern;
     std::vector<DelimDatePart> parts;
     bool known = false; // the shape knows every field and character of the pattern
+    uint64_t serial = 0; // new for each format made: tells the cells of one column's format from another's
 };
 
 // The shape of pattern; false (and known false) when pattern has a field or a character the shape
