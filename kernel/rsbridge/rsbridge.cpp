@@ -595,6 +595,11 @@ bool readBlock(const std::string& path, const std::string& encoding, const doubl
     b->count = last - first + 1;
     b->texts.clear();
     b->numbers.clear();
+    // A Stata file's row count fits in it (readInfo): its block is made whole at once, not grown.
+    if (info.format == Format::Dta && b->count > 0 && b->width > 0 && !b->room(size_t(b->count) * size_t(b->width) - 1)) {
+        info.errors.push_back("Out of memory reading '" + path + "'");
+        return false;
+    }
     readstat_parser_t* p = newParser(encoding, &info.errors);
     if (!p) return false;
     readstat.set_variable_handler(p, onAnyVariable); // the dta reader needs one beside a value handler
