@@ -905,6 +905,21 @@ int32_t attrStepFailed(Workspace* ws, const AttrPlace& p, H5Step step) {
                      p.dset ? p.dset : "", p.file);
         return ERR_ERROR_READING_FILE;
     }
+    // An attribute of a kind that reads as neither numbers nor texts: what it holds.
+    const H5SetKind kind = step == H5_STEP_ATTR_COMPLEX    ? H5_KIND_COMPLEX
+                           : step == H5_STEP_ATTR_COMPOUND ? H5_KIND_COMPOUND
+                           : step == H5_STEP_ATTR_OTHER    ? H5_KIND_OTHER
+                                                           : H5_KIND_NUMBERS;
+    if (kind != H5_KIND_NUMBERS) {
+        const char* kindText = SET_KIND_TEXT[kind];
+        if (p.dset)
+            reportErrorf(ws, "'%s' cannot read attribute '%s' in '%s' '%s': it holds %s, not numbers or strings\n",
+                         p.builtin, p.attr, p.file, p.dset, kindText);
+        else
+            reportErrorf(ws, "'%s' cannot read attribute '%s' in '%s': it holds %s, not numbers or strings\n", p.builtin,
+                         p.attr, p.file, kindText);
+        return ERR_ERROR_READING_FILE;
+    }
     const bool known = step >= H5_STEP_ATTR_SPACE && step <= H5_STEP_ATTR_READ;
     attrMessage(ws, p, ATTR_STEP_TEXT[known ? step - H5_STEP_ATTR_SPACE : H5_STEP_ATTR_READ - H5_STEP_ATTR_SPACE]);
     return ERR_ERROR_READING_FILE;
