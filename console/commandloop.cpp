@@ -97,15 +97,27 @@ void runStatement(const std::string& command) {
     exitIfRequested();
 }
 
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The file name of "run name;": without the blanks around it and the statement's ";".
+std::string statementFileName(const char* arg) {
+    while (isBlank(*arg)) ++arg;
+    std::string name(arg);
+    while (!name.empty() && isBlank(name.back())) name.pop_back();
+    if (!name.empty() && name.back() == ';') name.pop_back();
+    while (!name.empty() && isBlank(name.back())) name.pop_back();
+    return name;
+}
+
 void runFileCommand(const char* arg) {
     WorkspaceHandle* wh = consoleState.workspace;
-    while (*arg == ' ' || *arg == '\t') ++arg;
+    const std::string given = statementFileName(arg);
     char name[CONSOLE_PATH_LEN];
-    if (std::strlen(arg) >= sizeof name) {
+    if (given.size() >= sizeof name) {
         ORVEX_WriteError("File name too long\n");
         return;
     }
-    std::strcpy(name, arg);
+    std::strcpy(name, given.c_str());
     if (!consoleFindSourceFile(wh, name, sizeof name)) {
         char text[CONSOLE_PATH_LEN + 32];
         std::snprintf(text, sizeof text, "File not found: %s\n", name);

@@ -20,6 +20,10 @@ namespace {
 
 constexpr const char* LOG_BASE_NAME = "orvex.log.";
 constexpr int64_t ENDED_LOG_AGE_SECONDS = 24 * 60 * 60; // an ended run's log is kept a day for its reader
+// The folder is swept for ended logs at most once in this time (a day's logs, looked at hourly):
+// a look costs a check per log, which a start must not pay every time.
+constexpr int64_t LOG_SWEEP_INTERVAL_SECONDS = 60 * 60;
+constexpr const char* LOG_SWEEP_STAMP = "orvex.log.sweep"; // its time is the last sweep's; never a log's name
 
 pthread_t interruptedThread; // the thread whose reads SIGINT must break (the console's main thread)
 
@@ -127,7 +131,8 @@ void consoleDefaultLogName(char* dest, int32_t size, const char* folder, int64_t
 
 void consoleRemoveEndedBatchLogs() {
     char dir[ORVEX_PATH_LEN];
-    if (consoleUserTempDir(dir)) consoleRemoveEndedLogs(dir, LOG_BASE_NAME, ENDED_LOG_AGE_SECONDS);
+    if (consoleUserTempDir(dir))
+        consoleRemoveEndedLogs(dir, LOG_BASE_NAME, ENDED_LOG_AGE_SECONDS, LOG_SWEEP_STAMP, LOG_SWEEP_INTERVAL_SECONDS);
 }
 
 void consoleErrorHook(const char* text) {

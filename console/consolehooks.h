@@ -35,7 +35,8 @@ void consoleIgnoreFileSizeSignal();
 // The default batch-log name: the folder (when empty the user's own folder in the temporary folder,
 // else the temporary folder itself), "orvex.log." and the pid.
 void consoleDefaultLogName(char* dest, int32_t size, const char* folder, int64_t pid);
-// Removes the default folder's batch logs of runs that ended more than a day ago.
+// Removes the default folder's batch logs of runs that ended more than a day ago, at most once an
+// hour (the stamp file orvex.log.sweep in that folder keeps the last sweep's time).
 void consoleRemoveEndedBatchLogs();
 
 // Empties the pending input (tests).

@@ -25,13 +25,16 @@ cd "$HERE/../.."
 TORVEX=$(realpath -m "${1:-build/console/torvex}")
 ROUNDS=${ROUNDS:-5}
 LIMIT=${LIMIT:-120}
-ALL_ROWS="startup scalar_loop proc_calls indexed strbuild_1e5 strbuild_1e6 strappend_1e6 matmul elementwise outerjoin_1e6 isrowunique_1e6 inv_pd2000 chol_pd2000 solve_pd2000 solpd_2000 sortc_1e7 sorthc_1e7 unique_1e7 aggregate_sum_1e7 aggregate_mean_1e7 olsqr_1e6x10 matwrite_1e6x10 matreplace_1e6x10 oxawrite_1e6x10 recserar_1e7 rndn_1e7 csv_1e6 csvwrite_1e6 threadfor_8 fft_2e20 rfft_2e20 rfftp_2e20 eigh_1000 eighv_1000 svds_1000 spsol spcg"
+ALL_ROWS="startup scalar_loop proc_calls indexed strbuild_1e5 strbuild_1e6 strappend_1e6 ftosbuild_1e6 matmul elementwise outerjoin_1e6 isrowunique_1e6 inv_pd2000 chol_pd2000 solve_pd2000 solpd_2000 sortc_1e7 sorthc_1e7 sorthc_nan_1e7 sorthc_rows_1e7 unique_1e7 aggregate_sum_1e7 aggregate_mean_1e7 aggregate_median_1e7 olsqr_1e6x10 matwrite_1e6x10 matreplace_1e6x10 oxawrite_1e6x10 recserar_1e7 rndn_1e7 csv_1e6 csvwrite_1e6 threadfor_8 fft_2e20 rfft_2e20 rfftp_2e20 eigh_1000 eighv_1000 svds_1000 spsol spcg"
 # Goals (ratio med at or below 1): rndn_1e7 against NumPy's default_rng().standard_normal;
 # strappend_1e6 (s = s $+ a $+ b) against CPython's s += a + b; aggregate_sum_1e7 and
 # aggregate_mean_1e7 (10^7 rows, 1001 keys) against pandas' groupby().sum() and .mean() at 1 and 8
 # threads; csv_1e6 and csvwrite_1e6 (10^6 x 7 numbers, 15 digits written) against data.table's
 # fread and fwrite at 1 and 8 threads, the write's peak memory at or below fwrite's; sorthc_1e7
-# against data.table's fsort at 1 and 8 threads.
+# against data.table's fsort at 1 and 8 threads; aggregate_median_1e7 (group medians) at or under
+# pandas' groupby().median(); sorthc_nan_1e7 (one missing value) within 1.2x of NumPy's np.sort;
+# sorthc_rows_1e7 (10^7 x 2 on a key of 1000 values) within 2x of data.table's dt[order(g)];
+# ftosbuild_1e6 (s = s $+ ftos(i, "%*.*lf", 1, 0) $+ ",") within 2x of CPython's "%*.*f" % (1, 0, float(i)).
 ROWS=${ROWS:-$ALL_ROWS}
 SYSTEMS=${SYSTEMS:-octave R python numpy scipy pandas}
 PROGS=$HERE/programs
@@ -82,6 +85,8 @@ declare -A CMD=(
   [pandas]="$PIN $PY"
 )
 MEMORY_ROWS="matmul elementwise csv_1e6 csvwrite_1e6"
+# The start-up row's CPython starts without site (python3 -S), the interpreter alone as torvex -b.
+declare -A STARTUP_FLAGS=([python]="-S")
 
 SYS=(torvex)
 if [ -n "${TORVEX0:-}" ]; then
@@ -122,13 +127,14 @@ have perf && perf stat -x, -e task-clock -o /dev/null true 2>/dev/null && PERF=p
 # the in-process time replaces the wall time where the program prints one (inprocess 1); with cpu,
 # the CPU time is perf's task clock where perf is usable.
 run_one() {
-  local t0 t1 rc kib=- cpu=- own pre=()
+  local t0 t1 rc kib=- cpu=- own pre=() cmd=${CMD[$1]}
   [ "${3:-}" = cpu ] && [ -n "$PERF" ] && pre=(perf stat -x, -e task-clock -o "$WORK/perf" --)
+  [ "${3:-}" = cpu ] && cmd="$cmd ${STARTUP_FLAGS[$1]:-}"
   t0=$(date +%s%N)
   if [ -n "$TIMER" ]; then
-    $TIMER -f "%M %U %S" -o "$WORK/rss" "${pre[@]}" timeout "$LIMIT" ${CMD[$1]} "$2" >"$WORK/out" 2>"$WORK/err" </dev/null
+    $TIMER -f "%M %U %S" -o "$WORK/rss" "${pre[@]}" timeout "$LIMIT" $cmd "$2" >"$WORK/out" 2>"$WORK/err" </dev/null
   else
-    "${pre[@]}" timeout "$LIMIT" ${CMD[$1]} "$2" >"$WORK/out" 2>"$WORK/err" </dev/null
+    "${pre[@]}" timeout "$LIMIT" $cmd "$2" >"$WORK/out" 2>"$WORK/err" </dev/null
   fi
   rc=$?
   t1=$(date +%s%N)

@@ -64,6 +64,12 @@ CASES=(
   "unique 4e7|rndseed 1; x = round(rndu(40000000, 1) * 1000);|r = unique(x, 1);"
   "unique strings 3e6|x = ntos(seqa(1, 1, 3000000));|r = unique(x);"
   "fft 2^25|rndseed 1; x = rndn(2^25, 1);|r = fft(x);"
+  "rfft 8192^2|rndseed 1; x = rndn(8192, 8192);|r = rfft(x);"
+  "sprintf 1e7 x 2|rndseed 1; x = rndu(10000000, 1); y = rndu(10000000, 1);|r = sprintf(\"%f,%g\", x, y);"
+  "sortindmc 1e7 x 3|rndseed 1; x = round(rndu(10000000, 3) * 100);|r = sortindmc(x, 1|1|1);"
+  "asdf strings 3e6|x = ntos(seqa(1, 1, 3000000));|r = asdf(x);"
+  # an 8388607 x 50 set declared and never written (a small file): the reader sends 3.4 GB of fill
+  "h5read 8388607 x 50|call deletefile(\"big.h5\"); call h5create(\"big.h5\", \"/x\", 8388607|50, \"double\", 4096|50);|r = h5read(\"big.h5\", \"/x\");"
 )
 
 # Seconds of a run of the setup and, when given, the statement; the marker file "go.fmt" appears

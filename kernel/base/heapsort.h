@@ -64,12 +64,12 @@ struct HeapTypedElements {
 };
 
 // Typed keys keys[1..n] with a parallel array of positions, moved together.
-template <typename K>
+template <typename K, typename P = int64_t>
 struct HeapTypedIndexed {
     K* keys;
-    int64_t* positions;
+    P* positions;
     K kept{};
-    int64_t keptPosition = 0;
+    P keptPosition = 0;
     const K& at(int64_t i) const { return keys[i]; }
     void take(int64_t i) {
         kept = keys[i];

@@ -151,3 +151,19 @@ void removeEndedProcessFiles(const char* dir, const char* prefix, bool (*restOk)
     }
     closedir(d);
 }
+
+bool sweptWithin(const char* dir, const char* stamp, int64_t intervalSeconds) {
+    char path[ENG_PATH_LEN];
+    if (std::snprintf(path, sizeof path, "%s/%s", dir, stamp) >= int(sizeof path)) return false;
+    struct stat st{};
+    const int64_t now = int64_t(time(nullptr));
+    if (lstat(path, &st) == 0 && S_ISREG(st.st_mode) && int64_t(st.st_mtime) <= now &&
+        now - int64_t(st.st_mtime) < intervalSeconds)
+        return true;
+    const int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+        futimens(fd, nullptr);
+        close(fd);
+    }
+    return false;
+}

@@ -33,3 +33,8 @@ int32_t tempFileName(char* dest, size_t size, const char* dir, const char* prefi
 // minAgeSeconds, only those not changed for that long.
 void removeEndedProcessFiles(const char* dir, const char* prefix, bool (*restOk)(const char* rest) = nullptr,
                              int64_t minAgeSeconds = 0);
+
+// Whether the folder was swept within intervalSeconds, by the time of its stamp file dir/stamp; when
+// not, the stamp is renewed (created, mode 0600) and false is returned, so that at most one sweep
+// an interval reads the folder. A stamp in the future does not count.
+bool sweptWithin(const char* dir, const char* stamp, int64_t intervalSeconds);

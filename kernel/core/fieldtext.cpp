@@ -2,6 +2,8 @@
 // writers. Every text goes into a caller's buffer with its size; nothing here can overrun it.
 #include "core/fieldtext.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +16,68 @@ const char* const SPEC_FLAGS = "-+ #0";
 const char* const SPEC_CONVERSIONS = "feEgGs";
 } // namespace
 
+namespace {
+
+constexpr size_t DIRECT_DIGITS = 2048; // a finite double at the largest precision of a field fits
+
+// The parts of a "%<flags>*.*<conv>" number format.
+struct DirectFormat {
+    bool left = false, plus = false, space = false, zero = false;
+    char conv = 0;
+};
+
+// False for a format of another shape or with '#', which the printf conversion keeps.
+bool readDirectFormat(const char* f, DirectFormat* d) {
+    if (*f++ != '%') return false;
+    for (;; ++f) {
+        if (*f == '-') d->left = true;
+        else if (*f == '+') d->plus = true;
+        else if (*f == ' ') d->space = true;
+        else if (*f == '0') d->zero = true;
+        else break;
+    }
+    if (f[0] != '*' || f[1] != '.' || f[2] != '*') return false;
+    d->conv = f[3];
+    return f[4] == '\0' && std::strchr("feEgG", d->conv) && d->conv != '\0';
+}
+
+} // namespace
+
+bool fieldPrintNumberDirect(char* buf, uint64_t size, const char* numberFormat, int32_t width, int32_t prec, double x) {
+    DirectFormat d;
+    if (size == 0 || !std::isfinite(x) || prec < 0 || !readDirectFormat(numberFormat, &d)) return false;
+    char digits[DIRECT_DIGITS];
+    const char lower = char(d.conv | 0x20);
+    const std::chars_format form = lower == 'f' ? std::chars_format::fixed
+                                   : lower == 'e' ? std::chars_format::scientific
+                                                  : std::chars_format::general;
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, x, form, prec);
+    if (ec != std::errc()) return false;
+    if (d.conv != lower)
+        for (char* p = digits; p < end; ++p) *p = *p == 'e' ? 'E' : *p;
+    const char* body = digits;
+    char sign = 0;
+    if (*body == '-') sign = *body++;
+    else if (d.plus) sign = '+';
+    else if (d.space) sign = ' ';
+    const int64_t bodyLength = end - body, length = bodyLength + (sign ? 1 : 0);
+    const int64_t pad = width > length ? width - length : 0;
+    uint64_t n = 0;
+    auto put = [&](char c) {
+        if (n + 1 < size) buf[n++] = c;
+    };
+    if (!d.left && !d.zero)
+        for (int64_t i = 0; i < pad; ++i) put(' ');
+    if (sign) put(sign);
+    if (!d.left && d.zero)
+        for (int64_t i = 0; i < pad; ++i) put('0');
+    for (const char* p = body; p < end; ++p) put(*p);
+    if (d.left)
+        for (int64_t i = 0; i < pad; ++i) put(' ');
+    buf[n] = '\0';
+    return true;
+}
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 void fieldPrintText(char* buf, uint64_t size, const char* textFormat, int32_t width, const char* text) {
@@ -23,6 +87,7 @@ void fieldPrintText(char* buf, uint64_t size, const char* textFormat, int32_t wi
 
 void fieldPrintNumber(char* buf, uint64_t size, const char* numberFormat, int32_t width, int32_t prec, double x) {
     if (size == 0) return;
+    if (fieldPrintNumberDirect(buf, size, numberFormat, width, prec, x)) return;
     if (std::snprintf(buf, size, numberFormat, width, prec, x) < 0) buf[0] = '\0';
 }
 #pragma GCC diagnostic pop
@@ -129,9 +194,15 @@ int32_t parseFormatSpec(const char* spec, FormatSpec* out) {
     size_t plen = size_t(prefixEnd - spec);
     if (plen >= sizeof out->prefix) plen = sizeof out->prefix - 1;
     std::memcpy(out->prefix, spec, plen);
-    std::snprintf(out->suffix, sizeof out->suffix, "%s", parse + 1);
-    std::snprintf(out->numberFormat, sizeof out->numberFormat, "%%%s*.*%c", flags, conv);
-    std::snprintf(out->textFormat, sizeof out->textFormat, "%%%s*s", flags);
+    const size_t slen = strnlen(parse + 1, sizeof out->suffix - 1);
+    std::memcpy(out->suffix, parse + 1, slen); // cut at the area's end; the memset ended it
+    const size_t fl = size_t(nf);
+    out->numberFormat[0] = out->textFormat[0] = '%';
+    std::memcpy(out->numberFormat + 1, flags, fl);
+    std::memcpy(out->numberFormat + 1 + fl, "*.*", 3);
+    out->numberFormat[4 + fl] = conv;
+    std::memcpy(out->textFormat + 1, flags, fl);
+    std::memcpy(out->textFormat + 1 + fl, "*s", 2);
     out->numeric = conv != 's';
     out->left = std::strchr(flags, '-') != nullptr;
     return 0;

@@ -14,6 +14,10 @@ constexpr int32_t FMT_AFFIX_TEXT = 1024; // prefix and suffix of a specification
 void fieldPrintText(char* buf, uint64_t size, const char* textFormat, int32_t width, const char* text);
 // Formats a "%*.*<conv>" number format with width and precision into buf, bounded.
 void fieldPrintNumber(char* buf, uint64_t size, const char* numberFormat, int32_t width, int32_t prec, double x);
+// The same text as the printf conversion, for a finite x and a format "%<flags>*.*<f, e, E, g or
+// G>" without '#', made without printf's format parser (the same correctly rounded digits); false,
+// with nothing written, for any other format or value.
+bool fieldPrintNumberDirect(char* buf, uint64_t size, const char* numberFormat, int32_t width, int32_t prec, double x);
 
 // 0 with the number stored for a zero (as +0.0) or a normal number; 1 with the class text
 // ("+INF", "-DEN", "+NAN", or the missing-value text) formatted into buf otherwise.

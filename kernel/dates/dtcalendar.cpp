@@ -339,9 +339,13 @@ int32_t dtFromDT(double dt, double hours, datetime_parts* p) {
     p->month = month <= 1 ? 0 : month - 1;
     int32_t day = int32_t(std::floor(std::fmod(v, 1e8) / 1e6));
     p->day = day <= 1 ? 1 : day;
-    p->hour = int32_t(std::floor(std::fmod(v, 1e6) / 1e4)) + int32_t(W);
-    p->minute = int32_t(std::floor(std::fmod(v, 1e4) / 100)) + int32_t(std::round(F * 60));
+    const int32_t hour = int32_t(std::floor(std::fmod(v, 1e6) / 1e4)), minute = int32_t(std::floor(std::fmod(v, 1e4) / 100));
     p->second = int32_t(std::fmod(v, 100));
+    // Fields that name no date or time of day (month 13, 30 February, hour 24, minute 61) cannot
+    // be converted; month and day 00 stand for the first, as in a shortened scalar.
+    if (month > 12 || p->day > dtMonthLastDay(p->year, p->month) || hour > 23 || minute > 59 || p->second > 59) return 1;
+    p->hour = hour + int32_t(W);
+    p->minute = minute + int32_t(std::round(F * 60));
     dtNormalize(p);
     return 0;
 }

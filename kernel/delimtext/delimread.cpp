@@ -6,7 +6,9 @@
 #include <bit>
 #include <charconv>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
+#include <strings.h>
 #include <locale.h>
 #include <memory>
 #include <new>
@@ -506,6 +508,23 @@ bool delimNumber(const char* p, uint64_t n, double* x) {
     return true;
 }
 
+const std::vector<std::string>& delimMissingWords() {
+    static const std::vector<std::string> words = {"NA", "N/A", "n/a", "NaN", "nan", "NULL", "#N/A", "."};
+    return words;
+}
+
+bool delimInfinity(const char* p, uint64_t n, double* x) {
+    const char* e = p + n;
+    while (p < e && (*p == ' ' || *p == '\t')) ++p;
+    while (e > p && (e[-1] == ' ' || e[-1] == '\t')) --e;
+    const bool minus = p < e && *p == '-';
+    if (p < e && (*p == '-' || *p == '+')) ++p;
+    const size_t k = size_t(e - p);
+    if ((k != 3 && k != 8) || strncasecmp(p, "infinity", k) != 0) return false;
+    *x = minus ? -HUGE_VAL : HUGE_VAL;
+    return true;
+}
+
 bool delimScan(const DelimText& t, int64_t headerRow, int64_t headRows, DelimScan* out) {
     try {
         *out = DelimScan{};
@@ -787,7 +806,7 @@ void fillChunk(const DelimText& t, const DelimPlan& plan, const DelimChunk& k, c
 } // namespace
 
 bool delimNumberCell(const DelimColumns& c, const char* p, uint64_t n, double* x) {
-    if (!isMissingText(c, p, n) && delimNumber(p, n, x)) return true;
+    if (!isMissingText(c, p, n) && (delimNumber(p, n, x) || delimInfinity(p, n, x))) return true;
     *x = textblockMissing();
     return isBlankCell(p, n) || isMissingText(c, p, n);
 }

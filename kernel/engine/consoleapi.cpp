@@ -28,7 +28,7 @@
 #include "engine/consolecall.h"
 #include "engine/foreignlib.h"
 #include "engine/handles.h"
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "files/io/fileio.h"
 #include "numeric/dense/detachedcall.h"
 #include "state/enginelock.h"
@@ -200,8 +200,10 @@ bool nothingAfterPid(const char* rest) { return *rest == '\0'; }
 
 } // namespace
 
-void consoleRemoveEndedLogs(const char* dir, const char* prefix, int64_t minAgeSeconds) {
-    if (dir && *dir) removeEndedProcessFiles(dir, prefix, nothingAfterPid, minAgeSeconds);
+void consoleRemoveEndedLogs(const char* dir, const char* prefix, int64_t minAgeSeconds, const char* stamp,
+                            int64_t intervalSeconds) {
+    if (dir && *dir && !sweptWithin(dir, stamp, intervalSeconds))
+        removeEndedProcessFiles(dir, prefix, nothingAfterPid, minAgeSeconds);
 }
 
 int32_t consoleSplitArguments(char* text, char** argv, int32_t maxArgs, int32_t* argc) {

@@ -88,8 +88,10 @@ int32_t consolePathMakeAbsolute(char* path);
 // that is private.
 char* consoleUserTempDir(char* buffer);
 // Removes from dir this user's files named prefix and a process id, nothing after it, whose
-// process has ended and which nothing changed for minAgeSeconds (the batch logs of ended runs).
-void consoleRemoveEndedLogs(const char* dir, const char* prefix, int64_t minAgeSeconds);
+// process has ended and which nothing changed for minAgeSeconds (the batch logs of ended runs);
+// at most once in intervalSeconds, by the time of the stamp file dir/stamp.
+void consoleRemoveEndedLogs(const char* dir, const char* prefix, int64_t minAgeSeconds, const char* stamp,
+                            int64_t intervalSeconds);
 // Splits text in place into at most maxArgs words (double quotes group): 0, or 1 when unmatched.
 int32_t consoleSplitArguments(char* text, char** argv, int32_t maxArgs, int32_t* argc);
 // The program's path along PATH: true with it in path (size bytes).

@@ -35,9 +35,13 @@ void ensureThreadStack() {
 // Under an address-space limit the worker threads whose stacks fit in TBB_POOL_STACK_SHARE of it
 // and in the room left now: the rest of the room is the program's.
 constexpr uint64_t TBB_POOL_STACK_SHARE = 8; // at most an eighth of the limit for the stacks
+bool addressSpaceLimited(rlimit& limit) {
+    return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+}
+
 int startableWorkers(int wanted) {
     rlimit limit{};
-    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return wanted;
+    if (!addressSpaceLimited(limit)) return wanted;
     const uint64_t stack = TBB_POOL_THREAD_STACK + (1u << 16); // and its guard pages
     int k = int(std::min<uint64_t>(uint64_t(wanted), uint64_t(limit.rlim_cur) / TBB_POOL_STACK_SHARE / stack));
     for (; k > 0; --k) { // room for them now, tried without taking it
@@ -52,6 +56,8 @@ int startableWorkers(int wanted) {
 
 void startThreads() {
     ensureThreadStack(); // the threads started here serve the pools too
+    rlimit limit{};
+    if (!addressSpaceLimited(limit)) return; // room enough later: the library starts them on first use
     const int wanted = oneapi::tbb::this_task_arena::max_concurrency() - 1;
     const int workers = startableWorkers(wanted);
     // The library starts no more threads later; kept for the process.

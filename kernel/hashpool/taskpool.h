@@ -9,10 +9,11 @@
 // Stack of each pool thread: room for a task's cloned run state and the executor under it.
 constexpr size_t TBB_POOL_THREAD_STACK = 16u << 20;
 
-// Starts the library's worker threads now, while the address space has room: a worker thread that
-// the library starts later, with the data taking the room, fails on a thread of the library's own
-// and ends the process. Under an address-space limit only as many as fit well in it, and no more
-// later. Waits at most TBB_POOL_START_WAIT for the threads; called once, at start.
+// Under an address-space limit, starts the library's worker threads now, while the address space
+// has room (a worker thread that the library starts later, with the data taking the room, fails on
+// a thread of the library's own and ends the process): only as many as fit well in it, and no more
+// later. Without a limit the library starts them when work first needs them, so a short run starts
+// none. Waits at most TBB_POOL_START_WAIT for the threads; called once, at start.
 void tbb_pool_start_threads();
 constexpr std::chrono::milliseconds TBB_POOL_START_WAIT{200};
 

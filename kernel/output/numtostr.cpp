@@ -150,19 +150,16 @@ int32_t intr_ftos(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet*
     if (x->rows != 1 || x->cols != 1 || valIsComplex(x)) return StackWhackError(ws, stack, freed, top, ERR_NOT_SCALAR);
     char F[VAL_CSTRING_MAX + 1];
     valToCString(F, fmt);
-    FormatSpec* s1 = static_cast<FormatSpec*>(std::malloc(2 * sizeof(FormatSpec)));
-    Area* a = static_cast<Area*>(std::malloc(sizeof(Area)));
-    if (!s1 || !a) {
-        std::free(s1);
-        std::free(a);
-        return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
-    }
-    new (a) Area;
+    // The thread's own specifications and area, reused call after call (no callback runs inside).
+    thread_local FormatSpec specs[2];
+    thread_local Area area;
+    FormatSpec* s1 = specs;
+    Area* a = &area;
+    a->n = 0;
+    a->b[0] = '\0';
     FormatSpec* s2 = s1 + 1;
     auto fail = [&](int32_t e) {
         outRaise(st, e, F);
-        std::free(s1);
-        std::free(a);
         return StackWhackError(ws, stack, freed, top, 0);
     };
     if (parseFormatSpec(F, s1)) return fail(ERR_INVALID_FORMAT);
@@ -184,14 +181,8 @@ int32_t intr_ftos(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet*
     }
     uint64_t bytes = a->n + 1;
     char* block = static_cast<char*>(std::calloc(valWordsFor(bytes), 8));
-    if (!block) {
-        std::free(s1);
-        std::free(a);
-        return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
-    }
+    if (!block) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     std::memcpy(block, a->b, bytes);
-    std::free(s1);
-    std::free(a);
     valRelease(ws, prec);
     valRelease(ws, field);
     valRelease(ws, fmt);

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "rsbridge/dtacheck.h"
 #include "rsbridge/rslib.h"
@@ -206,7 +208,94 @@ void onError(const char* text, void* ctx) {
     if (!s.empty()) static_cast<ErrorSink*>(ctx)->errors.push_back(s);
 }
 
+readstat_error_t parseFormat(readstat_parser_t* p, Format f, const char* path, void* ctx);
+
+// The file a parse reads, through a buffer of RS_BUFFER_BYTES: the library's own reader asks the
+// system for every row, a few dozen bytes at a time.
+constexpr size_t RS_BUFFER_BYTES = size_t(1) << 20;
+struct BufferedFile {
+    int fd = -1;
+    readstat_off_t pos = 0, start = 0; // the read position; the file offset of the buffer's first byte
+    size_t filled = 0;
+    std::vector<char> buffer;
+
+    static int open(const char* path, void* io) {
+        auto* f = static_cast<BufferedFile*>(io);
+        f->fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        f->pos = f->start = 0;
+        f->filled = 0;
+        return f->fd;
+    }
+    static int close(void* io) {
+        auto* f = static_cast<BufferedFile*>(io);
+        const int r = f->fd >= 0 ? ::close(f->fd) : 0;
+        f->fd = -1;
+        return r;
+    }
+    static readstat_off_t seek(readstat_off_t offset, readstat_io_flags_t whence, void* io) {
+        auto* f = static_cast<BufferedFile*>(io);
+        readstat_off_t base = 0;
+        if (whence == READSTAT_SEEK_CUR) base = f->pos;
+        else if (whence == READSTAT_SEEK_END) {
+            struct stat st;
+            if (fstat(f->fd, &st) != 0) return -1;
+            base = readstat_off_t(st.st_size);
+        }
+        if (base + offset < 0) return -1;
+        return f->pos = base + offset;
+    }
+    static ssize_t read(void* buf, size_t n, void* io) {
+        auto* f = static_cast<BufferedFile*>(io);
+        size_t done = 0;
+        while (done < n) {
+            if (f->pos < f->start || f->pos >= f->start + readstat_off_t(f->filled)) {
+                if (n - done >= RS_BUFFER_BYTES) { // a large read goes straight into the caller's buffer
+                    const ssize_t r = pread(f->fd, static_cast<char*>(buf) + done, n - done, off_t(f->pos));
+                    if (r < 0) return done ? ssize_t(done) : -1;
+                    if (r == 0) break;
+                    f->pos += r;
+                    done += size_t(r);
+                    continue;
+                }
+                if (f->buffer.empty()) f->buffer.resize(RS_BUFFER_BYTES);
+                const ssize_t r = pread(f->fd, f->buffer.data(), RS_BUFFER_BYTES, off_t(f->pos));
+                if (r < 0) return done ? ssize_t(done) : -1;
+                f->start = f->pos;
+                f->filled = size_t(r);
+                if (r == 0) break;
+            }
+            const size_t at = size_t(f->pos - f->start), k = std::min(n - done, f->filled - at);
+            std::memcpy(static_cast<char*>(buf) + done, f->buffer.data() + at, k);
+            f->pos += readstat_off_t(k);
+            done += k;
+        }
+        return ssize_t(done);
+    }
+    static readstat_error_t update(long, readstat_progress_handler, void*, void*) { return READSTAT_OK; }
+};
+
+// One parse by parse() with the parser reading through a buffered file that lives for it.
+template <class Parse>
+readstat_error_t parseBuffered(readstat_parser_t* p, Parse parse) {
+    BufferedFile file;
+    readstat.set_open_handler(p, BufferedFile::open);
+    readstat.set_close_handler(p, BufferedFile::close);
+    readstat.set_seek_handler(p, BufferedFile::seek);
+    readstat.set_read_handler(p, BufferedFile::read);
+    readstat.set_update_handler(p, BufferedFile::update);
+    readstat.set_io_ctx(p, &file);
+    struct Closer { // the library closes what it opened; a file it leaves open is closed here
+        BufferedFile& f;
+        ~Closer() { BufferedFile::close(&f); }
+    } closer{file};
+    return parse();
+}
+
 readstat_error_t parseAs(readstat_parser_t* p, Format f, const char* path, void* ctx) {
+    return parseBuffered(p, [&] { return parseFormat(p, f, path, ctx); });
+}
+
+readstat_error_t parseFormat(readstat_parser_t* p, Format f, const char* path, void* ctx) {
     switch (f) {
     case Format::Dta: return readstat.parse_dta(p, path, ctx);
     case Format::Sav: return readstat.parse_sav(p, path, ctx);
@@ -315,7 +404,7 @@ bool readInfo(const std::string& path, const std::string& catalog, const std::st
         readstat.set_variable_handler(p, nullptr);
         readstat.set_value_handler(p, nullptr);
         readstat.set_value_label_handler(p, onValueLabel);
-        e = readstat.parse_sas7bcat(p, catalog.c_str(), sink);
+        e = parseBuffered(p, [&] { return readstat.parse_sas7bcat(p, catalog.c_str(), sink); });
         if (e != READSTAT_OK) {
             readstat.parser_free(p);
             return failParse(info, catalog, e);

@@ -24,7 +24,9 @@ double axisRoundStep(double span, int target = AXIS_TICK_TARGET);
 // as many decimals as the step needs, in scientific form ("2.5e13") beyond about six digits.
 AxisTicks axisValueTicks(double lo, double hi, bool widen, const QString& format = QString(), int target = AXIS_TICK_TARGET);
 // Ticks of a date axis over lo to hi milliseconds since 1970 (UTC) at calendar steps: years,
-// quarters, months, days or hours, labelled for the step; the same widening.
+// quarters, months, days, hours, minutes or seconds, one step for the whole axis, labelled for
+// the step with the year named on the first label (further lines "<br>" of the label's rich text
+// for days and times: the time, the day, the year); the same widening.
 AxisTicks axisCalendarTicks(double lo, double hi, bool widen, int target = AXIS_TICK_TARGET);
 // The tick target for an axis of this many pixels whose labels need about label pixels each.
 int axisTickTarget(double pixels, double label);

@@ -2,11 +2,14 @@
 // placement, axis settings as axes appear, rendering for export. Not the chart manager.
 #include "windows/gfxwindowcharts.h"
 
+#include <QFontMetricsF>
+
 #include "properties/graphicspropertymanager.h"
 #include "properties/graphpreferences.h"
 #include "windows/graphwindowitem.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
@@ -33,6 +36,10 @@ constexpr int LEGEND_GROW_STEP = 4; // pixels the legend's view grows by until i
 constexpr double LEGEND_BESIDE_SHARE = 0.5;
 // A legend this near its corner of the plot area (a share of the scene) was placed there, not moved by hand.
 constexpr double LEGEND_AT_CORNER = 0.05;
+// The most of the graph's width that the text of one legend entry takes, and its key's room in
+// lines of its font (the marker and the spaces around it).
+constexpr double LEGEND_TEXT_SHARE = 0.85;
+constexpr double LEGEND_KEY_LINES = 3;
 // Room that an overflowing legend keeps from the target's edge when rendered.
 constexpr double LEGEND_RENDER_INSET = 20.0;
 
@@ -203,6 +210,9 @@ void AbstractGfxWindowCharts::updateLegendPosition(const qwtGraph* source, bool 
     if (item && !throughItem) return;
     if (throughItem) item->setLegendItemPlacement({g->legendEnabled, g->legendVertical, g->legendHorizontal, g->legendMode, g->legendOrientation});
     legend->setVisible(true);
+    // no entry wider than its share of the graph, less its key
+    if (auto* charts = static_cast<ChartsManager*>(chartInterface))
+        charts->fitLegendEntries(width() * LEGEND_TEXT_SHARE - LEGEND_KEY_LINES * QFontMetricsF(legend->font()).height());
     auto measure = [&] {
         legend->setAlignment(findBestLegendAlignment());
         legendView_->resize(LEGEND_MEASURE_SIZE, LEGEND_MEASURE_SIZE);
@@ -228,6 +238,11 @@ void AbstractGfxWindowCharts::updateLegendPosition(const qwtGraph* source, bool 
         legendView_->resize(view);
     };
     measure();
+    // a row of entries wider than the graph is stacked instead
+    if (legendView_->width() > width() && (legend->alignment() & (Qt::AlignTop | Qt::AlignBottom))) {
+        g->legendOrientation = LEGEND_VERTICAL;
+        measure();
+    }
     if (throughItem && chooseLegendCorner(legendView_->size()) && g->legendMode == GU::LegendOutside) {
         measure(); // stacked now, beside the plot; one that would take more than its share of the width goes below
         if (legendView_->width() > width() * LEGEND_BESIDE_SHARE) {

@@ -45,18 +45,24 @@ TENS=$'r = {1 2 3 4 5 6 7 8 9 10};\nx = r;\ni = 2;\ndo while i <= 10;\n  x = x |
 
 case $CASE in
 usage)
+  # An option it does not know is named, with the usage, on standard error.
   expect_status 1 "$TORVEX" -
-  contains out.txt "Command line syntax:"
-  contains out.txt "   -nj                # Suppress batch mode job info."
-  lacks out.txt "Interactive commands:"
+  contains err.txt "torvex: unknown option -"
+  contains err.txt "Command line syntax:"
+  contains err.txt "   -nj                # Suppress batch mode job info."
+  lacks out.txt "Command line syntax:"
+  lacks err.txt "Interactive commands:"
   expect_status 1 "$TORVEX" -nb -q
-  contains out.txt "Interactive commands:"
-  contains out.txt "Command line syntax:"
+  contains err.txt "torvex: unknown option -q"
+  contains err.txt "Command line syntax:"
+  lacks out.txt "Interactive commands:"
   expect_status 1 "$TORVEX" -nb -nz
-  contains out.txt "Interactive commands:"
+  contains err.txt "torvex: unknown option -nz"
+  expect_status 1 "$TORVEX" -nb --bogus
+  contains err.txt "torvex: unknown option --bogus"
   # The usage names the folder the default log really goes to.
   expect_status 1 "$TORVEX" -
-  contains out.txt "temporary folder"
+  contains err.txt "temporary folder"
   # --help prints the commands and the usage and ends with 0; every flag the walk takes is named.
   expect_status 0 "$TORVEX" -nb --help
   contains out.txt "Interactive commands:"
@@ -221,9 +227,15 @@ ended_logs)
   kept=("orvex.log.$$" "orvex.log.${old}x" "orvex.log.$old.keep" "orvex.log.$recent")
   for f in "orvex.log.$old" "${kept[@]}"; do echo old >"$OWN/$f" && touch -d '2 days ago' "$OWN/$f"; done
   touch "$OWN/orvex.log.$recent"
+  # The first run swept the folder: the next start within the hour does not look again.
+  [ -f "$OWN/orvex.log.sweep" ] || fail "no sweep stamp after a start"
+  expect_status 0 "$TORVEX" -nb -b -x -e 'x = 1;'
+  [ -e "$OWN/orvex.log.$old" ] || fail "a start within the hour swept the folder again"
+  touch -d '2 hours ago' "$OWN/orvex.log.sweep"
   expect_status 0 "$TORVEX" -nb -b -x -e 'x = 1;'
   [ ! -e "$OWN/orvex.log.$old" ] || fail "an ended run's old log is still there"
   for f in "${kept[@]}"; do [ -e "$OWN/$f" ] || fail "$f was removed"; done
+  [ -e "$OWN/orvex.log.sweep" ] || fail "the sweep removed its own stamp"
   # A folder of that name that is not the user's own is never used: the log goes beside it.
   if [ "$(id -u)" = 0 ]; then
     mkdir -p "$WORK/h/orvex-0" && chown nobody "$WORK/h/orvex-0" && chmod 777 "$WORK/h/orvex-0"
@@ -242,6 +254,11 @@ session)
   cmp -s out.txt want.txt || { diff want.txt out.txt; fail "session output differs"; }
   contains err.txt "File not found: nosuch.ovs"
   contains err.txt "Arguments not conformable"
+  # "run filename;" as the help writes it: the ";" and blanks after the name are not part of it.
+  printf 'print "ran it";\n' > ranit.ovs
+  printf 'run %s/ranit.ovs ; \n\nrun ranit.ovs;\n\n' "$PWD" | "$TORVEX" -nb >out.txt 2>err.txt || fail "run with ;"
+  [ "$(grep -c 'ran it' out.txt)" -eq 2 ] || { cat out.txt err.txt; fail "run name;: the file did not run twice"; }
+  lacks err.txt "File not found"
   # End of input inside a continued command runs the command, then quits.
   printf 'x = 1;\n' | "$TORVEX" -nb >out.txt 2>err.txt || fail "end of input in a continued command"
   printf 'x = 2;\nprint x*3;\n' | "$TORVEX" -nb >out.txt 2>err.txt || fail "end of input after a block"

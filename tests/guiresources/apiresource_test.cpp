@@ -1,6 +1,11 @@
-// The built-in completion word list in the library's resource bundle: its groups, counts, order and entry form.
+// The built-in completion word list in the library's resource bundle: its groups and entry forms, and
+// that every name it offers is defined in this build (a built-in of the built-in table, a statement
+// keyword of the compiler's tables, a symbol of the home library's index); so is every page name of
+// the help collection's index.
 // Not the reader of the list: the editor tests cover ApiWords.
 #include <gtest/gtest.h>
+
+#include "core/opcodes.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -10,9 +15,9 @@
 
 namespace {
 
-QStringList apiLines()
+QStringList readLines(const QString& path)
 {
-    QFile file(QStringLiteral(":/ORVEX.api"));
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
     QTextStream in(&file);
     in.setCodec("UTF-8");
@@ -21,71 +26,112 @@ QStringList apiLines()
     return lines;
 }
 
-constexpr int FunctionEntries = 1261; // 1,207 names (one with two argument lists) and 53 command syntaxes
+QStringList apiLines() { return readLines(QStringLiteral(":/ORVEX.api")); }
 
 // The groups in file order, with the form every entry of the group has.
 struct Group {
     const char* name;
-    int count;
     const char* form;
 };
 const Group groups[] = {
-    {"pre-processor", 5, R"(^#\w+( .+)?$)"},
-    {"constants", 28, R"(^\w+\?2$)"},
-    {"statements", 48, R"(^[a-zA-Z]+[^?]*\?3( .+)?$)"},
-    {"functions", FunctionEntries, R"(^[a-zA-Z_][^?]*\?1( \(.*\))?$)"},
+    {"pre-processor", R"(^#\w+( .+)?$)"},
+    {"constants", R"(^\w+\?2$)"},
+    {"statements", R"(^[a-zA-Z]+[^?]*\?3( .+)?$)"},
+    {"functions", R"(^[a-zA-Z_][^?]*\?[12]( \(.*\))?$)"},
 };
-constexpr int TotalLines = 5 + 28 + 48 + FunctionEntries;
-constexpr int FunctionNames = 1207; // one-word names; the rest are command syntaxes with their arguments
 
-QString nameOf(const QString& line) { return line.section('?', 0, 0); }
+QString firstWord(const QString& line) { return line.section('?', 0, 0).section(' ', 0, 0).toLower(); }
+
+// The names a program of this build can call or name.
+QSet<QString> builtins()
+{
+    QSet<QString> names;
+    for (int32_t i = 0; i < builtinCount; ++i) names.insert(QString::fromLatin1(builtinTable[i].name).toLower());
+    return names;
+}
+
+QSet<QString> keywords()
+{
+    QSet<QString> names;
+    for (int32_t i = 0; i < statementCount; ++i) names.insert(QString::fromLatin1(statementTable[i].name).toLower());
+#define ORVEX_SRC_KEYWORD(text, token) names.insert(QStringLiteral(text));
+#include "parser/keywords.def"
+#undef ORVEX_SRC_KEYWORD
+#define ORVEX_SRC_STMTKEYWORD(text) names.insert(QStringLiteral(text));
+#include "parser/stmtkeywords.def"
+#undef ORVEX_SRC_STMTKEYWORD
+    return names;
+}
+
+// The symbols of the home library's index ("    name : proc").
+QSet<QString> librarySymbols()
+{
+    QSet<QString> names;
+    const QRegularExpression symbol(QStringLiteral("^ +(\\w+) : "));
+    for (const QString& line : readLines(QStringLiteral(ORVEX_TEST_HOME "lib/orvex.lcg")))
+        if (const auto m = symbol.match(line); m.hasMatch()) names.insert(m.captured(1).toLower());
+    return names;
+}
 
 } // namespace
 
-TEST(ApiResource, GroupsComeInOrderWithTheirCountsAndForms)
+TEST(ApiResource, GroupsComeInOrderWithTheirForms)
 {
     const QStringList lines = apiLines();
-    ASSERT_EQ(lines.size(), TotalLines);
-    int at = 0;
-    for (const Group& g : groups) {
-        const QRegularExpression form(QString::fromLatin1(g.form));
-        for (int i = 0; i < g.count; ++i, ++at)
-            EXPECT_TRUE(form.match(lines.at(at)).hasMatch()) << g.name << " line " << at + 1 << ": "
-                                                           << lines.at(at).toStdString();
+    ASSERT_GT(lines.size(), 500);
+    size_t group = 0;
+    for (int at = 0; at < lines.size(); ++at) {
+        while (group < std::size(groups) &&
+               !QRegularExpression(QString::fromLatin1(groups[group].form)).match(lines.at(at)).hasMatch())
+            ++group;
+        ASSERT_LT(group, std::size(groups)) << "line " << at + 1 << ": " << lines.at(at).toStdString();
     }
 }
 
-// A name's alternative argument lists stand together; otherwise every name comes once.
-TEST(ApiResource, FunctionNamesAreUniqueInFileOrder)
+// Every function, constant and statement the list offers is defined; every built-in is offered.
+TEST(ApiResource, EveryNameOfTheListIsDefinedInTheBuild)
 {
-    const QStringList lines = apiLines();
-    ASSERT_EQ(lines.size(), TotalLines);
-    QStringList names;
-    QSet<QString> seen;
-    for (const QString& line : lines.mid(TotalLines - FunctionEntries)) {
-        const QString name = nameOf(line);
-        if (name.contains(' ') || (!names.isEmpty() && names.last() == name)) continue;
-        EXPECT_FALSE(seen.contains(name.toLower())) << name.toStdString();
-        seen.insert(name.toLower());
-        names.append(name);
+    const QSet<QString> calls = builtins(), statements = keywords(), library = librarySymbols();
+    ASSERT_FALSE(library.isEmpty());
+    QSet<QString> offered;
+    for (const QString& line : apiLines()) {
+        if (line.startsWith('#')) continue;
+        const QString word = firstWord(line);
+        offered.insert(word);
+        EXPECT_TRUE(calls.contains(word) || library.contains(word) || statements.contains(word))
+            << line.toStdString();
     }
-    ASSERT_EQ(names.size(), FunctionNames);
-    EXPECT_EQ(names.mid(0, 3), (QStringList{"abs", "acf", "aconcat"}));
-    EXPECT_EQ(names.mid(names.size() - 3), (QStringList{"zeta", "zlabel", "ztics"}));
-    // The file is mostly alphabetical, not strictly: the archive functions follow gammaii.
-    const int gammaii = names.indexOf("gammaii");
-    EXPECT_EQ(names.mid(gammaii, 3), (QStringList{"gammaii", "orvexset", "oxaAppend"}));
-    EXPECT_EQ(names.at(names.indexOf("oxaWriteSome") + 1), "getarray");
+    for (const QString& name : calls)
+        if (QRegularExpression(QStringLiteral("^[a-z]\\w*$")).match(name).hasMatch())
+            EXPECT_TRUE(offered.contains(name)) << name.toStdString();
+    for (const char* absent : {"sortc", "cumsumc", "ols", "dstat", "corrx", "strsplit", "plotxy", "csvreadm", "saved"})
+        EXPECT_FALSE(offered.contains(QLatin1String(absent))) << absent;
 }
+
+#ifdef ORVEX_HELP_PROJECT
+// The index entries that name their own page ("name" -> "name.html") name what the build defines;
+// the other entries are topic words leading to a page.
+TEST(HelpIndex, EveryPageNameOfTheIndexIsDefinedInTheBuild)
+{
+    const QSet<QString> calls = builtins(), statements = keywords(), library = librarySymbols();
+    const QRegularExpression entry(QStringLiteral("<keyword name=\"([^\"]*)\" id=\"[^\"]*\" ref=\"([^\"]*)\""));
+    int pages = 0;
+    for (const QString& line : readLines(QStringLiteral(ORVEX_HELP_PROJECT))) {
+        const auto m = entry.match(line);
+        if (!m.hasMatch() || m.captured(2) != m.captured(1) + QLatin1String(".html")) continue;
+        ++pages;
+        const QString word = m.captured(1).section(' ', 0, 0).toLower();
+        EXPECT_TRUE(calls.contains(word) || statements.contains(word) || library.contains(word)) << word.toStdString();
+    }
+    EXPECT_GT(pages, 500);
+}
+#endif
 
 TEST(ApiResource, EntriesCarryTheirArgumentListsAndSyntaxes)
 {
     const QStringList lines = apiLines();
-    for (const char* entry : {"abs?1 (x)", "sortc?1 (x [, c])", "strsplit?1 (str [, sep])",
-                              "plotXY?1 ( [myPlot, ] x, y )", "for i ?3 (start, stop, step)", "fputst ?1",
-                              "#include \"filename\"", "__STDIN?2", "trap?1 (v [, mask])",
-                              "screen on?1", "dlibrary -a lib1 [[lib2]]?1", "rescale?1 (x, method)",
-                              "rescale?1 (x, location, scale)"})
+    for (const char* entry : {"abs?1 (x)", "for i ?3 (start, stop, step)", "#include \"filename\"", "trap?1 (v [, mask])",
+                              "screen on?1", "loadd?1"})
         EXPECT_TRUE(lines.contains(QString::fromUtf8(entry))) << entry;
     // Command syntaxes keep their own order: comlog's two forms, then compile.
     const int comlog = lines.indexOf("comlog [[file=filename]] [[onMid|offMid|reset]]?1");

@@ -683,9 +683,11 @@ TEST(ChartKindsTest, DateTicksFallOnCalendarSteps) {
         {"years", ms(1999, 1, 1), ms(2010, 1, 1), "1998", "2000"},
         {"quarters", ms(1999, 1, 1), ms(2000, 6, 1), "1999 Q1", "1999 Q2"},
         {"months", ms(1999, 2, 1), ms(1999, 7, 15), "Feb 1999", "Mar"},
-        {"days", ms(1999, 2, 1), ms(1999, 2, 6), "Feb 01 1999", "Feb 02"},
-        {"hours", ms(1999, 2, 1) + 3.6e6 * 3, ms(1999, 2, 1) + 3.6e6 * 20, "Feb 01 03:00", "06:00"},
-        {"hours over midnight", ms(1999, 2, 1) + 3.6e6 * 17, ms(1999, 2, 2) + 3.6e6 * 6, "Feb 01 16:00", "18:00"},
+        {"days", ms(1999, 2, 1), ms(1999, 2, 6), "Feb 01<br>1999", "Feb 02"},
+        {"hours", ms(1999, 2, 1) + 3.6e6 * 3, ms(1999, 2, 1) + 3.6e6 * 20, "03:00<br>Feb 01<br>1999", "06:00"},
+        {"hours over midnight", ms(1999, 2, 1) + 3.6e6 * 17, ms(1999, 2, 2) + 3.6e6 * 6, "16:00<br>Feb 01<br>1999", "18:00"},
+        {"minutes", ms(1999, 2, 1) + 6e4 * 3, ms(1999, 2, 1) + 6e4 * 9, "00:03<br>Feb 01<br>1999", "00:04"},
+        {"seconds", ms(1999, 2, 1) + 1e3 * 10, ms(1999, 2, 1) + 1e3 * 40, "00:00:10<br>Feb 01<br>1999", "00:00:15"},
     };
     for (const Case& k : cases) {
         const AxisTicks t = axisCalendarTicks(k.lo, k.hi, true);
@@ -694,6 +696,12 @@ TEST(ChartKindsTest, DateTicksFallOnCalendarSteps) {
         EXPECT_EQ(t.labels[1], k.second) << k.name;
         EXPECT_LE(t.min, k.lo) << k.name;
         EXPECT_GE(t.max, k.hi) << k.name;
+        if (std::string(k.name) == "minutes" || std::string(k.name) == "seconds") {
+            // on whole steps of the unit: a minute, five seconds
+            const qint64 unit = k.name[0] == 'm' ? 60000 : 5000;
+            for (double v : t.values) EXPECT_EQ(qint64(v) % unit, 0) << k.name;
+            continue;
+        }
         if (std::string(k.name).rfind("hours", 0) == 0) {
             // the date again where the day changes, at midnight without a time
             EXPECT_EQ(t.labels.contains("Feb 02"), k.hi > ms(1999, 2, 2)) << k.name;

@@ -5,17 +5,23 @@
 
 #include "app/mainwindow.h"
 #include "app/pageareas.h"
+#include "app/runarguments.h"
 #include "app/updatechecker.h"
 #include "common/breakpadqt.h"
 
+#include "engine/exitstatus.h"
 #include "engine/orvex.h"
 #include "engine/orvexrelease.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -69,6 +75,17 @@ constexpr const char* const USAGE_TEXT[] = {
     "   --help             # Print this list and exit.\n",
     "\n",
 };
+
+const char* const PLATFORM_VARIABLE = "QT_QPA_PLATFORM";
+const char* const PLATFORM_OPTION = "-platform";
+const char* const OFFSCREEN_PLATFORM = "offscreen";
+// The long options taken: the program's ("--edit" is read by the window), then Qt's own, which Qt
+// takes with one dash or two.
+const char* const LONG_OPTIONS[] = {"edit", "debug", "version", "help", "platform", "platformpluginpath",
+                                    "platformtheme", "plugin", "qwindowgeometry", "qwindowicon", "qwindowtitle",
+                                    "reverse", "session", "style", "stylesheet", "widgetcount", "display",
+                                    "geometry", "qmljsdebugger", "name", "title", "icon", "sync", "nograb", "dograb"};
+constexpr int EXIT_UNKNOWN_OPTION = 1;
 
 const char* const ORGANISATION_NAME = "Tarnex Systems";
 const char* const ORGANISATION_DOMAIN = "orvex.org";
@@ -124,10 +141,57 @@ bool mainPrintRequested(int argc, char** argv)
     return true;
 }
 
+bool mainIsBatchRun(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    return planRunArguments(args, QDir::currentPath(), RunFileResolver()).batch;
+}
+
+DisplayChoice mainDisplayChoice(int argc, char** argv)
+{
+    const bool platformNamed = !qEnvironmentVariableIsEmpty(PLATFORM_VARIABLE) || mainHasArgument(argc, argv, PLATFORM_OPTION);
+    const bool displayNamed = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (platformNamed || displayNamed)
+        return DisplayChoice::Given;
+    return mainIsBatchRun(argc, argv) ? DisplayChoice::Offscreen : DisplayChoice::Missing;
+}
+
+const char* mainUnknownOption(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--", 2) != 0)
+            continue;
+        const std::string name = std::string(argv[i] + 2).substr(0, std::strcspn(argv[i] + 2, "="));
+        if (std::find(std::begin(LONG_OPTIONS), std::end(LONG_OPTIONS), name) == std::end(LONG_OPTIONS))
+            return argv[i];
+    }
+    return nullptr;
+}
+
+void mainPrintUnknownOption(const char* option)
+{
+    std::fprintf(stderr, "orvex: unknown option %s\n", option);
+    for (const char* line : USAGE_TEXT)
+        std::fputs(line, stderr);
+}
+
 int orvexMain(int argc, char** argv)
 {
     if (mainPrintRequested(argc, argv))
         return 0;
+    if (const char* option = mainUnknownOption(argc, argv)) {
+        mainPrintUnknownOption(option);
+        return EXIT_UNKNOWN_OPTION;
+    }
+    switch (mainDisplayChoice(argc, argv)) {
+    case DisplayChoice::Given: break;
+    case DisplayChoice::Offscreen: qputenv(PLATFORM_VARIABLE, OFFSCREEN_PLATFORM); break;
+    case DisplayChoice::Missing:
+        std::fputs("orvex: no display (DISPLAY is not set): the window needs one; a batch run (-b) does not\n", stderr);
+        return EXIT_NO_DISPLAY;
+    }
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     const StartOptions options = mainStartOptions(argc, argv);

@@ -26,4 +26,19 @@ bool mainHasArgument(int argc, char** argv, const char* argument);
 // true when either was given, and the program ends.
 bool mainPrintRequested(int argc, char** argv);
 
+// The command line asks for a batch run ("-b" not cancelled by "--edit").
+bool mainIsBatchRun(int argc, char** argv);
+
+// Where the window goes: the display or platform the environment or "-platform" names; without
+// one, a batch run goes offscreen and anything else cannot start.
+enum class DisplayChoice { Given, Offscreen, Missing };
+DisplayChoice mainDisplayChoice(int argc, char** argv);
+
+// The first argument that starts with "--" and is none of the program's or Qt's own long options
+// (a value after '=' aside); nullptr when there is none.
+const char* mainUnknownOption(int argc, char** argv);
+
+// An unknown option named, with the options, on standard error.
+void mainPrintUnknownOption(const char* option);
+
 int orvexMain(int argc, char** argv);

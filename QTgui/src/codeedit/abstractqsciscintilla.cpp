@@ -54,6 +54,32 @@ QMetaMethod charAddedSignal()
 
 bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == '_' || c == '#'; }
 
+// The words that open, continue and close a block at the start of a line.
+const QStringList BLOCK_OPENERS = {QStringLiteral("if"),    QStringLiteral("do"),          QStringLiteral("for"),
+                                   QStringLiteral("proc"),  QStringLiteral("keyword"),     QStringLiteral("threadbegin"),
+                                   QStringLiteral("threadfor")};
+const QStringList BLOCK_MIDDLES = {QStringLiteral("else"), QStringLiteral("elseif")};
+const QRegularExpression BLOCK_CLOSER(QStringLiteral("\\b(endif|endo|endp|endfor|threadend|threadendfor)\\b"),
+                                      QRegularExpression::CaseInsensitiveOption);
+
+// The first word of a line, in small letters.
+QString firstWord(const QString& line)
+{
+    int from = 0;
+    while (from < line.size() && line.at(from).isSpace()) ++from;
+    int to = from;
+    while (to < line.size() && line.at(to).isLetter()) ++to;
+    return line.mid(from, to - from).toLower();
+}
+
+bool closesBlock(const QString& line) { return BLOCK_CLOSER.match(firstWord(line)).hasMatch(); }
+// An opener that closes its block on the same line ("if x; y = 1; endif;") opens none.
+bool opensBlock(const QString& line)
+{
+    const QString word = firstWord(line);
+    return BLOCK_OPENERS.contains(word) && !BLOCK_CLOSER.match(line, line.indexOf(word, 0, Qt::CaseInsensitive) + word.size()).hasMatch();
+}
+
 // The preparation's thread has ended when cancelPreparation returns, its start and end events still
 // queued: delivered after the next prepare they would end that one (or take its half-built list). The
 // word list object receives no other posted events.
@@ -141,6 +167,32 @@ void AbstractQsciScintilla::takeOverCharAdded()
 void AbstractQsciScintilla::componentHandleCharAdded(int charadded)
 {
     componentCharAddedSlot().invoke(this, Qt::DirectConnection, Q_ARG(int, charadded));
+    if ((charadded == '\n' || charadded == '\r') && autoIndent() && qobject_cast<QsciLexerORVEX*>(lexer())) {
+        int line = 0, index = 0;
+        getCursorPosition(&line, &index);
+        if (line > 0) indentAfterBlockEnd(line - 1);
+    }
+}
+
+void AbstractQsciScintilla::indentAfterBlockEnd(int line)
+{
+    const QString ended = text(line);
+    const bool middle = BLOCK_MIDDLES.contains(firstWord(ended));
+    if (!middle && !closesBlock(ended)) return;
+    int depth = 0;
+    for (int above = line - 1; above >= 0; --above) {
+        const QString opener = text(above);
+        if (closesBlock(opener)) {
+            ++depth;
+        } else if (opensBlock(opener) && depth-- == 0) {
+            const int indent = indentation(above);
+            const int width = indentationWidth() > 0 ? indentationWidth() : tabWidth();
+            setIndentation(line, indent);
+            setIndentation(line + 1, middle ? indent + width : indent);
+            SendScintilla(SCI_GOTOPOS, SendScintilla(SCI_GETLINEINDENTPOSITION, line + 1));
+            return;
+        }
+    }
 }
 
 void AbstractQsciScintilla::updateParser(bool textChanged)

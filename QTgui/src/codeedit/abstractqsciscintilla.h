@@ -131,8 +131,12 @@ protected slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    // The editing component's own handling of a typed character.
+    // The editing component's own handling of a typed character, then the block ends' indentation.
     void componentHandleCharAdded(int charadded);
+    // A line ended by Return that closes a block (endp, endfor, endif, endo, ...) or continues one
+    // (else, elseif) takes the indentation of the line that opened the block, and the new line the
+    // one of the block's next statement.
+    void indentAfterBlockEnd(int line);
     // Offers the completion list from source with the threshold test on and single-entry auto-choice off.
     void startAutoCompletionFrom(AutoCompletionSource source);
 

@@ -220,8 +220,10 @@ bool CommandPage::eventFilter(QObject* watched, QEvent* event)
     switch (mode) {
     case OrvexIdle: return idleKey(key);
     case OrvexRunning:
-        if (!isModifierKey(key->key()))
+        if (!isModifierKey(key->key())) {
             keyBuffer += QChar(commandKeyCode(key->key(), key->modifiers()));
+            CommandAction::instance()->showRunningStatus(); // the lines taken, in order
+        }
         return true;
     case OrvexWaitKey:
         if (!isModifierKey(key->key()))

@@ -2,13 +2,16 @@
 // Not a lock around the workspace pointer: it is written once before any reader thread starts.
 #include "common/guiutils.h"
 
+#include "engine/orvexrelease.h"
 #include "framework/icore.h"
 
 #include <QAbstractProxyModel>
+#include <QItemSelection>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontInfo>
 
 namespace {
 
@@ -96,6 +99,13 @@ QFont fontWithFaceStyle(const QFont& font)
     if (!font.styleName().isEmpty()) return font;
     const QFontDatabase fonts;
     const QString family = font.family();
+    if (fonts.styles(family).isEmpty()) { // drawn with a substitute: name the face that is drawn
+        const QFontInfo drawn(font);
+        QFont named(font);
+        named.setFamily(drawn.family());
+        named.setStyleName(drawn.styleName());
+        return named;
+    }
     for (const QString& style : fonts.styles(family))
         if (fonts.font(family, style, qMax(font.pointSize(), 1)).style() == font.style() &&
             fonts.weight(family, style) == font.weight()) { // an oblique face is not reported as italic
@@ -104,6 +114,30 @@ QFont fontWithFaceStyle(const QFont& font)
             return named;
         }
     return font;
+}
+
+QModelIndex indexThroughProxies(const QAbstractItemModel* model, const QModelIndex& source)
+{
+    if (!model || !source.isValid() || model == source.model()) return source;
+    const auto* proxy = qobject_cast<const QAbstractProxyModel*>(model);
+    if (!proxy) return QModelIndex();
+    const QModelIndex below = indexThroughProxies(proxy->sourceModel(), source);
+    return below.isValid() ? proxy->mapFromSource(below) : QModelIndex();
+}
+
+QItemSelection innermostSourceSelection(const QAbstractItemModel* model, const QItemSelection& selection)
+{
+    QItemSelection source = selection;
+    for (auto* proxy = qobject_cast<const QAbstractProxyModel*>(model); proxy;
+         proxy = qobject_cast<const QAbstractProxyModel*>(proxy->sourceModel()))
+        source = proxy->mapSelectionToSource(source);
+    return source;
+}
+
+QItemSelection selectionThroughProxies(const QAbstractItemModel* model, const QItemSelection& source)
+{
+    const auto* proxy = qobject_cast<const QAbstractProxyModel*>(model);
+    return proxy ? proxy->mapSelectionFromSource(selectionThroughProxies(proxy->sourceModel(), source)) : source;
 }
 
 QModelIndex innermostSourceIndex(const QModelIndex& index)

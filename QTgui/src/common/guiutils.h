@@ -9,6 +9,8 @@
 #include <QFont>
 #include <QString>
 
+class QAbstractItemModel;
+class QItemSelection;
 class QModelIndex;
 class QWidget;
 
@@ -45,7 +47,8 @@ QString orvexTitle();
 QWidget* dialogParent();
 
 // The font named by the style of its face (upright, italic or oblique, of its weight), so that a font
-// dialog preselects that style; a font that names its style, or whose face is not found, as given.
+// dialog preselects that style; a family that is not installed is named by the face drawn in its
+// place. A font that names its style as given.
 QFont fontWithFaceStyle(const QFont& font);
 
 // The folder a file dialog of the pages starts in: the folder of the last file chosen in one of them,
@@ -57,3 +60,10 @@ void rememberFileDialogChoice(const QString& file);
 // The index of the model at the bottom of a chain of proxy models that index belongs to; index itself
 // when its model is no proxy.
 QModelIndex innermostSourceIndex(const QModelIndex& index);
+// The index of model, the top of a chain of proxy models, that shows source (an index of a model in
+// the chain); invalid when a proxy leaves it out.
+QModelIndex indexThroughProxies(const QAbstractItemModel* model, const QModelIndex& source);
+// A selection of model, the top of a chain of proxy models, as the cells of the model at its bottom;
+// and such a selection of the bottom model as model shows it (cells it leaves out are dropped).
+QItemSelection innermostSourceSelection(const QAbstractItemModel* model, const QItemSelection& selection);
+QItemSelection selectionThroughProxies(const QAbstractItemModel* model, const QItemSelection& source);

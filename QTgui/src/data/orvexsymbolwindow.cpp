@@ -86,6 +86,8 @@ OrvexSymbolWindow::OrvexSymbolWindow(SymbolData* record, QWidget* parent) : QMai
     connect(view, &OrvexTableView::receivingFocus, this, &OrvexSymbolWindow::updateActiveSymbol);
     connect(view, &OrvexTableView::stateChanged, this, &OrvexSymbolWindow::updateSymbolInfo);
     connect(model, &OrvexTableModel::dimensionsChanged, this, &OrvexSymbolWindow::updateDimensions);
+    connect(view->model(), &QAbstractItemModel::modelAboutToBeReset, this, &OrvexSymbolWindow::keepCellsOverReset);
+    connect(view->model(), &QAbstractItemModel::modelReset, this, &OrvexSymbolWindow::restoreCellsAfterReset);
     connect(view, &OrvexTableView::requestClose, this, [this] {
         if (isFloating()) close();
     });

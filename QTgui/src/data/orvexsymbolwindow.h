@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QItemSelection>
 #include <QModelIndex>
 
 #include "data/applycode.h"
@@ -106,6 +107,10 @@ private:
     void buildNavigator();
     void rebuildNavigator();
     void ensureColumnVisible(int column);
+    // The current cell and the selection, kept as the table's own over a reset of the view's model
+    // (hiding filtered rows and columns, or showing them again).
+    void keepCellsOverReset();
+    void restoreCellsAfterReset();
     void applyCode(const QString& target);
     void runLater(const QString& code, bool guarded);
     QString typeConversionCode(int column, int oldType, int newType);
@@ -113,6 +118,8 @@ private:
 
     OrvexTableModel* model = nullptr;
     OrvexTableView* view = nullptr;
+    QPersistentModelIndex keptCurrent;
+    QItemSelection keptSelection;
     SymbolTreeWidget* navigator = nullptr;
     OVDockWidget* navigatorDock = nullptr;
     QLabel* typeLabel = nullptr;

@@ -124,12 +124,35 @@ void OrvexSymbolWindow::setManageVisible(bool visible)
     else if (manageChoice == 0) manageButton->setChecked(visible);
 }
 
+// column is the table's own: with filtered columns taken out, the view shows it elsewhere or not at all.
 void OrvexSymbolWindow::ensureColumnVisible(int column)
 {
-    const QModelIndex top = view->indexAt(QPoint(0, 0));
-    const QModelIndex cell = view->model()->index(top.isValid() ? top.row() : 0, column);
+    const QModelIndex top = innermostSourceIndex(view->indexAt(QPoint(0, 0)));
+    const QModelIndex wanted = model->index(top.isValid() ? top.row() : 0, column);
+    const QModelIndex cell = indexThroughProxies(view->model(), wanted);
+    if (!cell.isValid()) {
+        CommandAction::showNotification(tr("The column is hidden by the filter"));
+        return;
+    }
     view->scrollTo(cell, QAbstractItemView::PositionAtCenter);
     view->setCurrentIndex(cell);
+}
+
+void OrvexSymbolWindow::keepCellsOverReset()
+{
+    keptCurrent = innermostSourceIndex(view->currentIndex());
+    keptSelection = innermostSourceSelection(view->model(), view->selectionModel()->selection());
+}
+
+void OrvexSymbolWindow::restoreCellsAfterReset()
+{
+    const QModelIndex current = indexThroughProxies(view->model(), keptCurrent);
+    if (current.isValid()) view->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    const QItemSelection selection = selectionThroughProxies(view->model(), keptSelection);
+    if (!selection.isEmpty()) view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (current.isValid()) view->scrollTo(current);
+    keptCurrent = QPersistentModelIndex();
+    keptSelection.clear();
 }
 
 PendingFrameEdits OrvexSymbolWindow::pendingEdits() const

@@ -11,7 +11,8 @@
 #include "framework/objectregistry.h"
 #include "preferences/preferencesdata.h"
 
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
+#include "engine/exitstatus.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -251,6 +252,28 @@ void CommandAction::recordHistory(const QString& command)
     commands->setInputAnswer(QString());
 }
 
+QString CommandAction::runningStatus()
+{
+    QString status = tr("Running... (Ctrl+Pause stops it)");
+    QStringList waiting;
+    for (const PendingCommand& queued : qAsConst(queuedCommands))
+        if (queued.typed)
+            waiting << queued.text;
+    if (auto* commands = page<CommandPageInterface>())
+        waiting << splitTypedAhead(commands->typeAhead()).lines;
+    if (!waiting.isEmpty())
+        status += tr("  Typed, to run next: %1").arg(waiting.join(QStringLiteral("  |  ")));
+    return status;
+}
+
+void CommandAction::showRunningStatus()
+{
+    if (currentMode != OrvexRunning)
+        return;
+    if (auto* window = page<MainWindowInterface>())
+        window->globalStatusMsg(runningStatus(), 0);
+}
+
 // The keys typed during the run that it did not read: their whole lines run next, after what was
 // queued before. The unended rest is returned and leaves the type-ahead when nothing is queued
 // (it goes to the input line); else it stays there for the next run to read.
@@ -457,7 +480,7 @@ void CommandAction::setMode(OrvexMode mode)
     case OrvexIdle: output->setUndoCollection(true); break;
     case OrvexRunning:
         output->setUndoCollection(false);
-        status = tr("Running...");
+        status = runningStatus();
         break;
     case OrvexWaitKey:
         output->setUndoCollection(true);

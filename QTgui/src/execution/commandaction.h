@@ -4,6 +4,7 @@
 #pragma once
 
 #include "execution/executecallbackinterface.h"
+#include "engine/orvexhost.h"
 
 #include "graphrecords.h" // qwtGraph, plotAnnotation: they travel in queued signals
 
@@ -73,6 +74,9 @@ public:
     bool testFlag(int bits);
     OrvexMode mode() const { return currentMode; }
     void setMode(OrvexMode mode);
+    // The running status: how to stop the run, and the lines typed during it that wait their turn.
+    QString runningStatus();
+    void showRunningStatus();
     void startFlushTimer(int milliseconds);
 
     QString resolveFilePath(const QString& name);

@@ -186,14 +186,23 @@ void OrvexPage::undockPage()
         return;
     }
     undocked = true;
+    // A first undocking puts the window, frame and all, where the page stood: beside the page
+    // buttons and below the menus, not over them.
+    const bool shownDocked = winPage->isVisible();
+    const QRect pageArea = QRect(winPage->mapToGlobal(QPoint()), winPage->size())
+                               .marginsRemoved(windowFrameMargins(winPage->window()));
     host()->buildMenuBar(winPage, id());
     setUndockedToolBars(true);
     takeCentralWidget();
     winPage->setParent(nullptr, Qt::Window);
     if (floatPlacement.isValid())
         placeWindow(winPage, floatPlacement);
-    else
+    else if (shownDocked && pageArea.isValid())
+        placeWindow(winPage, pageArea);
+    else {
         winPage->restoreGeometry(floatGeometry);
+        placeWindow(winPage, winPage->geometry());
+    }
     emit requestNextPage(contextId());
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     winPage->show();

@@ -1,6 +1,7 @@
 // The symbol table model: loading and refreshing a record, cell texts by role and column format,
 // cell edits by their eight bytes, and the pending column settings. Not the view's undo stack.
 #include "symbols/orvextablemodel.h"
+#include "engine/orveximport.h"
 
 #include <QDateTime>
 
@@ -210,7 +211,8 @@ bool OrvexTableModel::setData(const QModelIndex& index, const QVariant& value, i
 
 QVariant OrvexTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role != Qt::DisplayRole) return QVariant();
+    const bool columnTip = role == Qt::ToolTipRole && orientation == Qt::Horizontal; // a clipped name read whole
+    if (role != Qt::DisplayRole && !columnTip) return QVariant();
     if (orientation == Qt::Vertical) return QAbstractTableModel::headerData(section, orientation, role);
     if (disabled() || !symbol) return QVariant();
     if (columnNameEdits.contains(section)) return columnNameEdits.value(section);

@@ -6,8 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "state/callframe.h"
 #include "core/assign.h"
@@ -33,6 +37,7 @@
 #include "files/io/probe.h"
 #include "files/io/streamargs.h"
 #include "state/execstate.h"
+#include "state/interrupts.h"
 #include "state/workspace.h"
 
 namespace {
@@ -417,12 +422,45 @@ int32_t datasetFileNameArg(ValueCell* c, const char* ext, char* out, size_t size
     return 0;
 }
 
+namespace {
+
+// Bytes that n default names take at least while they are made: the texts with their ends, a
+// pointer to each, and the string array's element for each.
+constexpr uint64_t DEFAULT_NAME_BYTES = 3 + 8 + 8;
+
+// Whether n names can be made in the memory this process may have (its address-space limit and
+// the machine's memory): a count declared by a damaged or forged file can ask for far more.
+bool defaultNamesFit(int64_t n) {
+    uint64_t most = UINT64_MAX;
+    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGE_SIZE);
+    if (pages > 0 && page > 0) most = uint64_t(pages) * uint64_t(page);
+    struct rlimit lim{};
+    if (getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY && uint64_t(lim.rlim_cur) < most)
+        most = uint64_t(lim.rlim_cur);
+    return uint64_t(n) <= most / DEFAULT_NAME_BYTES;
+}
+
+} // namespace
+
 int32_t datasetDefaultColumnNames(int64_t n, ValueCell* out) {
-    std::vector<std::string> names;
-    std::vector<const char*> ptrs;
-    for (int64_t j = 1; j <= n; ++j) names.push_back("X" + std::to_string(j));
-    for (const auto& name : names) ptrs.push_back(name.c_str());
-    return valSetStringArray(out, n, 1, ptrs.data());
+    if (n < 0 || !defaultNamesFit(n)) return ERR_NOMEM;
+    try {
+        std::vector<char> text;
+        std::vector<size_t> at;
+        at.reserve(size_t(n));
+        for (int64_t j = 1; j <= n; ++j) {
+            if (engStopPollAt(j)) return ERR_USER_INTERRUPT;
+            char name[24];
+            const int len = std::snprintf(name, sizeof name, "X%lld", static_cast<long long>(j));
+            at.push_back(text.size());
+            text.insert(text.end(), name, name + len + 1);
+        }
+        std::vector<const char*> ptrs(static_cast<size_t>(n));
+        for (size_t k = 0; k < ptrs.size(); ++k) ptrs[k] = text.data() + at[k];
+        return valSetStringArray(out, n, 1, ptrs.data());
+    } catch (const std::bad_alloc&) {
+        return ERR_NOMEM;
+    }
 }
 
 bool datasetBeginCall(DfCall* call, VmContext& ctx, int32_t top, uint32_t opcode, int32_t args, int32_t* exit) {
@@ -623,7 +661,9 @@ int32_t intr_getnamef(VmContext& ctx, int32_t top) {
     FileHandleRecord& r = ctx.ws->files[slot];
     if (r.kind == FILE_KIND_HDF5) {
         ValueCell names{};
-        if (int32_t e = h5ColumnNames(ctx.ws, slot, &names)) return call.fail(nullptr, e);
+        // A headers attribute that holds no names is the error code under trap 1.
+        if (int32_t e = h5ColumnNames(ctx.ws, slot, &names))
+            return e == ERR_ERROR_READING_FILE ? call.failTrappable(e) : call.fail(nullptr, e);
         valRelease(ctx.ws, a);
         return call.finish(&names);
     }

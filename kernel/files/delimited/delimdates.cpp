@@ -52,7 +52,8 @@ bool matches(const std::vector<Part>& parts, size_t k, const char* p, const char
             if (matches(parts, k + 1, p + n, e)) return true;
         return false;
     }
-    case Part::Zone: { // a sign, two digits, an optional colon, up to four digits
+    case Part::Zone: { // Z, or a sign, two digits, an optional colon, up to four digits
+        if (p < e && *p == 'Z' && matches(parts, k + 1, p + 1, e)) return true;
         if (e - p < 3 || (*p != '-' && *p != '+') || !isDigit(p[1]) || !isDigit(p[2])) return false;
         for (const char* s : {p + 3, p + 4}) {
             if (s == p + 4 && (s > e || s[-1] != ':')) break;
@@ -120,6 +121,6 @@ bool delimDateCell(const void* format, const char* p, uint64_t n, double* x) {
     int64_t length = 0;
     const char* rest = dtParseTextLen(cell, f->pattern.c_str(), &parts, &length);
     if (!rest || *rest) return false;
-    *x = dtToPosix(&parts, 0);
+    *x = dtToPosix(&parts, 0) - 60.0 * parts.zoneMinutes; // the instant the text names
     return true;
 }

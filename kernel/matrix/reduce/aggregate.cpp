@@ -1,5 +1,6 @@
 // Grouped reductions (aggregate: one row per distinct key, every other column reduced by one
 // method) and the mode of each column (modec).
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -208,6 +209,32 @@ int32_t reduceRows(const double* x, int64_t n, int64_t cols, int64_t k, const Gr
     return 0;
 }
 
+// The median of a group's values (in any order; reordered): missing where one is a NaN (they sort
+// first), else the mean of the middle two in sorted order. A selection finds them; only zeros of
+// both signs, which the sort tells apart, are sorted in full, so the result is the sort's to the bit.
+int32_t groupMedian(std::vector<double>& e, double missing, double& r) {
+    const int64_t n = int64_t(e.size());
+    bool negativeZero = false, positiveZero = false;
+    for (double v : e) {
+        if (relIsNanClass(v)) {
+            r = missing;
+            return 0;
+        }
+        if (v == 0) (std::signbit(v) ? negativeZero : positiveZero) = true;
+    }
+    const size_t lo = size_t((n + 1) / 2 - 1), hi = size_t((n + 2) / 2 - 1);
+    if (negativeZero && positiveZero) {
+        if (int32_t err = sortDoubles(e.data(), n)) return err;
+        r = (e[hi] + e[lo]) / 2;
+        return 0;
+    }
+    std::nth_element(e.begin(), e.begin() + std::ptrdiff_t(lo), e.end());
+    const double low = e[lo];
+    const double high = hi == lo ? low : *std::min_element(e.begin() + std::ptrdiff_t(hi), e.end());
+    r = (high + low) / 2;
+    return 0;
+}
+
 // One source column reduced per group into column c of out (groups x cols): the median or the
 // mode, from the group's row lists.
 int32_t reduceColumn(const double* x, int64_t cols, int64_t src, const Groups& g, Method m, bool withNan,
@@ -230,12 +257,7 @@ int32_t reduceColumn(const double* x, int64_t cols, int64_t src, const Groups& g
                 r = missing;
                 break;
             }
-            if (int32_t err = sortDoubles(e.data(), n)) return err;
-            if (relIsNanClass(e[0])) {
-                r = missing;
-                break;
-            }
-            r = (e[size_t((n + 2) / 2 - 1)] + e[size_t((n + 1) / 2 - 1)]) / 2;
+            if (int32_t err = groupMedian(e, missing, r)) return err;
             break;
         case Method::Mode: {
             tbbGenericDoubleCountedDoubleHashClear(table);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "base/errortable.h"
@@ -79,6 +80,28 @@ bool orderIsUnique(const double* d, int64_t n, int64_t step) {
         const double v = d[i * step];
         if (v != v) return false;
         if (v == 0) (std::signbit(v) ? negative : positive) = true;
+    }
+    return !(positive && negative);
+}
+
+// Whether the sorted values of n numbers are the same whatever the sort: every element that
+// compares equal with another has its bits (NaNs of one pattern per NaN class, no NaN that counts
+// as a number, not both zeros). Then the parallel sort of the values gives the heapsort's result;
+// the order of equal elements, which no value shows, may differ.
+bool valuesSortAlike(const double* d, int64_t n) {
+    bool positive = false, negative = false;
+    uint64_t pattern[2] = {0, 0};
+    bool seen[2] = {false, false};
+    for (int64_t i = 0; i < n; i++) {
+        const double v = d[i];
+        if (v == 0) (std::signbit(v) ? negative : positive) = true;
+        if (v == v) continue;
+        const int32_t c = sortKeyClass(v);
+        if (c > 1) return false;
+        const uint64_t bits = std::bit_cast<uint64_t>(v);
+        if (seen[c] && pattern[c] != bits) return false;
+        seen[c] = true;
+        pattern[c] = bits;
     }
     return !(positive && negative);
 }
@@ -255,12 +278,111 @@ int32_t sortKeyRecordsIfOneOrder(const double* values, int64_t n, int64_t step, 
     return parallelByKind(records, n, kind, done);
 }
 
+namespace {
+
+// Keys whose order by kind is a strict weak one can be replaced by their ranks: a NaN that counts
+// as a number ties with every number, which no rank can say.
+bool ranksKeepOrder(const double* values, int64_t n, int64_t step, SortKeyKind kind) {
+    if (kind != SortKeyKind::Numeric) return true;
+    for (int64_t i = 0; i < n; i++) {
+        const double v = values[i * step];
+        if (v != v && sortKeyClass(v) == 2) return false;
+    }
+    return true;
+}
+
+// The distinct keys by kind, ascending (of keys that compare equal, one).
+template <SortKeyKind K>
+int32_t distinctKeys(const double* values, int64_t n, int64_t step, std::vector<double>& distinct) {
+    try {
+        distinct.resize(size_t(n));
+    } catch (const std::bad_alloc&) {
+        return ERR_NOMEM;
+    }
+    for (int64_t i = 0; i < n; i++) distinct[size_t(i)] = values[i * step];
+    if constexpr (K == SortKeyKind::Numeric) {
+        if (int32_t err = sortDoubles(distinct.data(), n)) return err;
+    } else {
+        std::sort(distinct.begin(), distinct.end(), [](double a, double b) { return sortKeyCompareAs<K>(a, b) < 0; });
+    }
+    distinct.erase(std::unique(distinct.begin(), distinct.end(),
+                               [](double a, double b) { return sortKeyCompareAs<K>(a, b) == 0; }),
+                   distinct.end());
+    distinct.shrink_to_fit();
+    return 0;
+}
+
+// The heapsort of the keys' ranks (R wide enough for them), their positions moved with them.
+template <SortKeyKind K, typename R>
+int32_t heapSortRanks(const double* values, int64_t n, int64_t step, const std::vector<double>& distinct,
+                      uint32_t* positions) {
+    std::vector<R> ranks;
+    try {
+        ranks.resize(size_t(n) + 1);
+    } catch (const std::bad_alloc&) {
+        return ERR_NOMEM;
+    }
+    auto less = [](double a, double b) { return sortKeyCompareAs<K>(a, b) < 0; };
+    for (int64_t i = 0; i < n; i++) {
+        if (i % STOP_POLL_STEPS == 0 && engStopPoll()) return ERR_USER_INTERRUPT;
+        ranks[size_t(i) + 1] = R(std::lower_bound(distinct.begin(), distinct.end(), values[i * step], less) - distinct.begin());
+        positions[i + 1] = uint32_t(i);
+    }
+    HeapTypedIndexed<R, uint32_t> e{ranks.data(), positions}; // comparisons read only the narrow ranks
+    return heapStopped(heapSortLoop(e, n, [](R a, R b) { return a < b ? -1 : (b < a ? 1 : 0); }));
+}
+
+constexpr int64_t NARROW_RANKS_MAX = int64_t(1) << 16; // distinct keys whose ranks fit 16 bits
+
+// The heapsort's order of the keys as records, found through their ranks (the distinct keys are
+// found first, so their copy is gone before the ranks and positions take memory).
+template <SortKeyKind K>
+int32_t heapOrderPositions(const double* values, int64_t n, int64_t step, SortKeyRecord* records) {
+    std::vector<double> distinct;
+    if (int32_t err = distinctKeys<K>(values, n, step, distinct)) return err;
+    std::vector<uint32_t> positions;
+    try {
+        positions.resize(size_t(n) + 1);
+    } catch (const std::bad_alloc&) {
+        return ERR_NOMEM;
+    }
+    const int32_t err = int64_t(distinct.size()) <= NARROW_RANKS_MAX
+                            ? heapSortRanks<K, uint16_t>(values, n, step, distinct, positions.data())
+                            : heapSortRanks<K, uint32_t>(values, n, step, distinct, positions.data());
+    if (err) return err;
+    for (int64_t i = 0; i < n; i++) {
+        const int64_t at = positions[size_t(i) + 1];
+        records[i] = SortKeyRecord{values[at * step], 0, at};
+    }
+    return 0;
+}
+
+// The heapsort of records by kind run on the keys' ranks: it makes the same comparisons, so it
+// leaves ties in the same order, touching a fraction of the memory and without a key class test
+// in each comparison.
+int32_t heapOrderByRanks(const double* values, int64_t n, int64_t step, SortKeyKind kind, SortKeyRecord* records) {
+    switch (kind) {
+    case SortKeyKind::Numeric: return heapOrderPositions<SortKeyKind::Numeric>(values, n, step, records);
+    case SortKeyKind::Char8: return heapOrderPositions<SortKeyKind::Char8>(values, n, step, records);
+    case SortKeyKind::Char8Bytes: return heapOrderPositions<SortKeyKind::Char8Bytes>(values, n, step, records);
+    }
+    return 0;
+}
+
+constexpr int64_t RANK_POSITIONS_MAX = int64_t(1) << 32; // positions held in the low half of a word
+
+} // namespace
+
 int32_t sortKeyRecordsHeapOrder(const double* values, int64_t n, int64_t step, SortKeyKind kind,
                                 SortKeyRecord* records) {
     if (sortKeysMayHaveOneOrder(values, n, step, kind)) {
         bool done = false;
         if (int32_t err = sortKeyRecordsIfOneOrder(values, n, step, kind, records, &done)) return err;
         if (done) return 0;
+    }
+    if (n > 1 && n <= RANK_POSITIONS_MAX && ranksKeepOrder(values, n, step, kind)) {
+        const int32_t err = heapOrderByRanks(values, n, step, kind, records);
+        if (err != ERR_NOMEM) return err;
     }
     for (int64_t i = 0; i < n; i++) records[i] = SortKeyRecord{values[i * step], 0, i};
     return heapSortByKind(records - 1, n, kind, recordKey);
@@ -280,7 +402,7 @@ int32_t sortMatrixRows(Workspace* ws, ExecState* es, ValueCell* x, int64_t k, So
         if (int32_t err = matOwnBlock(x, x->size)) return err;
         auto* d = static_cast<double*>(x->data);
         if (mode.heap && mode.character) return sortHeapKeysInPlace(d, rows, kind);
-        if (mode.heap && !orderIsUnique(d, rows, 1)) return sortHeapKeys(d - 1, rows, kind);
+        if (mode.heap && !valuesSortAlike(d, rows)) return sortHeapKeys(d - 1, rows, kind);
         if (!mode.character) return sortDoubles(d, rows);
         return sortRecordsInOrder(d, rows, 8, cmp);
     }

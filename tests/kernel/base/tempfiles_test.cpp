@@ -118,3 +118,26 @@ TEST_F(TempFilesTest, RemovesOnlyTheFilesOfEndedProcesses) {
                                     "orvex_used." + dead + ".link00", "orvex_used." + dead + ".dir000"})
         EXPECT_EQ(lstat((dir + kept).c_str(), &st), 0) << kept;
 }
+
+// A sweep stamp: the first look renews it and says sweep, a look within the interval says not,
+// an old stamp or one dated in the future says sweep again, and a link in its place is never
+// followed.
+TEST_F(TempFilesTest, SweepStampAllowsOneSweepAnInterval) {
+    const std::string stamp = dir + "/x.sweep";
+    EXPECT_FALSE(sweptWithin(dir.c_str(), "x.sweep", 3600));
+    struct stat st{};
+    ASSERT_EQ(stat(stamp.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_TRUE(sweptWithin(dir.c_str(), "x.sweep", 3600));
+    for (time_t offset : {time_t(-7200), time_t(7200)}) {
+        const timespec when[2] = {{time(nullptr) + offset, 0}, {time(nullptr) + offset, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, stamp.c_str(), when, 0), 0);
+        EXPECT_FALSE(sweptWithin(dir.c_str(), "x.sweep", 3600)) << offset;
+        EXPECT_TRUE(sweptWithin(dir.c_str(), "x.sweep", 3600)) << offset;
+    }
+    const std::string target = dir + "/target";
+    ASSERT_EQ(symlink(target.c_str(), (dir + "/l.sweep").c_str()), 0);
+    EXPECT_FALSE(sweptWithin(dir.c_str(), "l.sweep", 3600));
+    EXPECT_FALSE(sweptWithin(dir.c_str(), "l.sweep", 3600));
+    EXPECT_NE(access(target.c_str(), F_OK), 0);
+}

@@ -7,6 +7,7 @@
 
 #include "command/commandpage.h"
 #include "command/ovprogramoutput.h"
+#include "common/guiutils.h"
 #include "data/filterdatamodel.h"
 #include "data/filterdataview.h"
 #include "data/matrixeditor.h"
@@ -14,6 +15,7 @@
 #include "data/orvexsymbolwindow.h"
 #include "data/symbolfilterengine.h"
 #include "data/symbolfilterpanels.h"
+#include "data/symbolfilterview.h"
 #include "data/symboltreewidget.h"
 #include "editor/document/sourcedocument.h"
 #include "editor/page/editorwindow.h"
@@ -24,6 +26,7 @@
 #include "gfx/gfxprompts.h"
 #include "libtool/ovlibutil.h"
 #include "pages/errorview.h"
+#include "pages/opmainwindow.h"
 #include "pages/ovtabwidget.h"
 #include "symbols/filtercondition.h"
 #include "symbols/orvextablemodel.h"
@@ -199,6 +202,21 @@ OrvexSymbolWindow* openedTab(MatrixEditor* data, const QString& name)
     return tab.first ? qobject_cast<OrvexSymbolWindow*>(tab.first->widget(tab.second)) : nullptr;
 }
 
+// The tab of the symbol name the command makes, opened in the Data page; nullptr when none opened.
+OrvexSymbolWindow* madeAndOpened(const QString& command, const QString& name)
+{
+    typeCommand(command);
+    if (!waitIdle()) return nullptr;
+    Core::ModeManager::switchToMode(Core::Id("Data"));
+    return openedTab(registeredObject<MatrixEditor>(), name);
+}
+
+void closeDataTabs()
+{
+    registeredObject<MatrixEditor>()->closeAllWindows();
+    Core::ModeManager::switchToMode(Core::Id("Command"));
+}
+
 // Whether a sort-filter proxy, which maps every row of its source, stands between view and table.
 bool showsThroughRowMapping(const QAbstractItemView* view, const QAbstractItemModel* table)
 {
@@ -293,6 +311,66 @@ TEST_F(CommandWindowUse, TheFilterRowsShowTheirValuesWhole)
     Core::ModeManager::switchToMode(Core::Id("Command"));
 }
 
+// A column header too narrow for its name shows the whole name as its tooltip.
+TEST_F(CommandWindowUse, AColumnHeaderTellsItsWholeNameInItsTooltip)
+{
+    OrvexSymbolWindow* shown = madeAndOpened(QStringLiteral("wdf = asdf(ones(3, 2), \"Observation_weight_of_the_sample\" $| \"y\");"),
+                                             QStringLiteral("wdf"));
+    ASSERT_TRUE(shown);
+    const QAbstractItemModel* model = shown->tableView()->model();
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString(),
+              model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString());
+    EXPECT_TRUE(model->headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString().contains(QLatin1String("Observation_weight_of_the_sample")));
+    closeDataTabs();
+}
+
+// With filtered columns taken out, View on a variable makes the view's current cell one of that
+// variable's column, not of the column standing at its place.
+TEST_F(CommandWindowUse, ViewOnAVariableShowsItsColumnWhileFilteredColumnsAreHidden)
+{
+    OrvexSymbolWindow* shown = madeAndOpened(
+        QStringLiteral("vdf = asdf(seqa(1, 1, 4) .* (1~10~100~1000), \"id\" $| \"x1\" $| \"region\" $| \"y\");"),
+        QStringLiteral("vdf"));
+    ASSERT_TRUE(shown);
+    auto* proxy = shown->symbolFilterEngine()->proxyModel();
+    proxy->setEnabledColumns({2, 3});
+    proxy->setLivePreview(true);
+    proxy->setHideFiltered(true);
+    QTableView* table = shown->tableView();
+    ASSERT_EQ(table->model()->columnCount(), 2);
+    SymbolFilterView* variables = shown->symbolFilterEngine()->filterWidget()->view();
+    for (int column : {2, 3}) {
+        emit variables->ensureFieldVisible(column);
+        EXPECT_EQ(innermostSourceIndex(table->currentIndex()).column(), column);
+    }
+    proxy->setHideFiltered(false);
+    closeDataTabs();
+}
+
+// Hiding the filtered rows, and showing them again, keeps the current cell and the selection.
+TEST_F(CommandWindowUse, HidingFilteredRowsKeepsTheCurrentCellAndTheSelection)
+{
+    OrvexSymbolWindow* shown = madeAndOpened(QStringLiteral("hdf = asdf(seqa(1, 1, 6) ~ seqa(1, 1, 6), \"a\" $| \"b\");"),
+                                             QStringLiteral("hdf"));
+    ASSERT_TRUE(shown);
+    QTableView* table = shown->tableView();
+    const QModelIndex cell = table->model()->index(4, 1);
+    table->setCurrentIndex(cell);
+    auto* proxy = shown->symbolFilterEngine()->proxyModel();
+    proxy->setEnabledColumns({0, 1});
+    proxy->setLivePreview(true);
+    for (bool hide : {true, false}) {
+        SCOPED_TRACE(hide ? "hidden" : "shown again");
+        proxy->setHideFiltered(hide);
+        const QModelIndex current = innermostSourceIndex(table->currentIndex());
+        EXPECT_EQ(current.row(), 4);
+        EXPECT_EQ(current.column(), 1);
+        EXPECT_TRUE(table->selectionModel()->isSelected(table->currentIndex()));
+    }
+    proxy->setLivePreview(false);
+    closeDataTabs();
+}
+
 // A plotsave that cannot write its file fails in the program, as in the console, with no box.
 TEST_F(CommandWindowUse, AFailedPlotsaveRaisesItsErrorInTheProgramAndShowsNoBox)
 {
@@ -326,6 +404,26 @@ TEST_F(CommandWindowUse, CtrlPauseStopsARunStartedFromTheCommandWindow)
     if (!stopped)
         QMetaObject::invokeMethod(window, "stopProgram"); // the next test starts idle
     EXPECT_TRUE(stopped);
+    EXPECT_TRUE(waitIdle());
+}
+
+// While a command runs the status bar says how to stop it, and shows the lines typed meanwhile, in
+// order, as taken to run next.
+TEST_F(CommandWindowUse, TheStatusOfARunSaysHowToStopItAndShowsTheLinesTypedMeanwhile)
+{
+    const QStatusBar* status = registeredObject<CommandPage>()->pageWindow()->statusBar();
+    typeCommand(QStringLiteral("do while 1; endo;"));
+    ASSERT_EQ(CommandAction::instance()->mode(), OrvexRunning);
+    EXPECT_TRUE(status->currentMessage().contains(QLatin1String("Ctrl+Pause"))) << status->currentMessage().toStdString();
+    typeCommand(QStringLiteral("print \"t\" \"1\";"));
+    typeCommand(QStringLiteral("print \"t\" \"2\";"));
+    const QString shown = status->currentMessage();
+    const int first = int(shown.indexOf(QLatin1String("print \"t\" \"1\";")));
+    EXPECT_GE(first, 0) << shown.toStdString();
+    EXPECT_LT(first, shown.indexOf(QLatin1String("print \"t\" \"2\";"))) << shown.toStdString();
+    QTest::keyClick(output(), Qt::Key_Pause, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([] { return output()->text().contains(QLatin1String("\nt2")); }, WAIT_MS))
+        << output()->text().right(300).toStdString();
     EXPECT_TRUE(waitIdle());
 }
 

@@ -4,6 +4,7 @@
 // debug button's tip, an undecodable file opened, and last the close while a scan waits for the workspace.
 // Not the page's inner workings (editor/page tests).
 #include "app/mainwindow.h"
+#include "engine/orvexhost.h"
 
 #include "codeedit/abstractqsciscintilla.h"
 #include "common/guiutils.h"
@@ -149,6 +150,35 @@ TEST_F(EditWindowTest, ANewDocumentIsSavedWithLineFeedsAndACrLfFileKeepsItsEnds)
     QFile kept(crlf->path());
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("a = 1;\r\nb = 2;\r\nc = 3;\r\n"));
+}
+
+// Typed with automatic indentation, a block's end and else line up with the line that opened the
+// block, and the next statement with them: a typed program does not drift right.
+TEST_F(EditWindowTest, TypedBlockEndsLineUpWithTheirOpeners)
+{
+    const QString path = scratch->filePath(QStringLiteral("indented.src"));
+    editor()->newFile(path);
+    SourceDocument* doc = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (doc = editor()->findSourceDocument(path)) != nullptr; }));
+    ASSERT_TRUE(doc->autoIndent());
+    window->activateWindow();
+    doc->setFocus();
+    const struct {
+        const char* typed;
+        int depth; // in indentation widths
+    } lines[] = {
+        {"proc f(x);", 0}, {"for i(1, 3, 1);", 1}, {"if i > 1;", 2}, {"x = x + i;", 3}, {"elseif i < 0;", 2},
+        {"x = 0;", 3},     {"else;", 2},           {"x = 1;", 3},    {"endif;", 2},      {"if x; x = 2; endif;", 2},
+        {"endfor;", 1},    {"retp(x);", 1},        {"endp;", 0},     {"y = f(2);", 0},
+    };
+    for (const auto& line : lines) {
+        QTest::keyClicks(doc, QString::fromLatin1(line.typed));
+        QTest::keyClick(doc, Qt::Key_Return);
+    }
+    const int width = doc->indentationWidth() > 0 ? doc->indentationWidth() : doc->tabWidth();
+    for (int i = 0; i < int(std::size(lines)); ++i)
+        EXPECT_EQ(doc->indentation(i), lines[i].depth * width) << lines[i].typed;
+    EXPECT_EQ(doc->indentation(int(std::size(lines))), 0) << "the line after the program";
 }
 
 // The editing component binds none of the keys that the page's actions and shortcuts own.

@@ -57,6 +57,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGraphicsScene>
 #include <QHash>
 #include <QJsonDocument>
@@ -188,29 +189,37 @@ TEST_F(MainWindowTest, TheWindowIsActiveAtStartAndTypedKeysReachTheCommandWindow
     EXPECT_TRUE(waitIdle());
 }
 
-// The font dialog opens on the regular face of an upright font, not on the first style its family lists.
+// The font dialog opens on the regular face of an upright font, not on the first style its family
+// lists: of an installed family, and of one that is not installed (the default's family on a
+// system without it), drawn with a substitute.
 TEST_F(MainWindowTest, FontDialogPreselectsTheStyleOfTheCurrentFace)
 {
     QsciLexer* lexer = output()->lexer();
     ASSERT_NE(lexer, nullptr);
     const QFont before = lexer->font(0);
-    QFont mono(QStringLiteral("DejaVu Sans Mono"), 10);
-    if (!QFontDatabase().styles(mono.family()).contains(QStringLiteral("Oblique")))
+    const QString mono = QStringLiteral("DejaVu Sans Mono");
+    if (!QFontDatabase().styles(mono).contains(QStringLiteral("Oblique")))
         GTEST_SKIP() << "no DejaVu Sans Mono with an oblique face";
-    lexer->setFont(mono, 0);
-    QString style;
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, &style] {
-        auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        style = dialog->currentFont().styleName();
-        dialog->reject();
-        timer->deleteLater();
-    });
-    timer->start(10);
-    window->changeFontPreferences();
+    for (const QString& family : {mono, QStringLiteral("Bitstream Vera Sans No Such Face")}) {
+        SCOPED_TRACE(family.toStdString());
+        const QFont current(family, 10);
+        lexer->setFont(current, 0);
+        QFont shown;
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, &shown] {
+            auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            shown = dialog->currentFont();
+            dialog->reject();
+            timer->deleteLater();
+        });
+        timer->start(10);
+        window->changeFontPreferences();
+        EXPECT_EQ(shown.styleName(), QFontInfo(current).styleName());
+        EXPECT_FALSE(QFontInfo(shown).italic()) << shown.toString().toStdString();
+        EXPECT_EQ(shown.pointSize(), 10);
+    }
     lexer->setFont(before, 0);
-    EXPECT_EQ(style, "Book");
 }
 
 TEST_F(MainWindowTest, ShowsTitleModesInPriorityOrderAndBanner)
@@ -346,6 +355,32 @@ TEST_F(MainWindowTest, ProgramDockFollowsThePageAndLeavesAPicture)
     QCoreApplication::processEvents();
     EXPECT_EQ(commands->programDock()->widget(), program);
     EXPECT_EQ(window->programPage(), commands);
+}
+
+// The undocked Graphics Window opens where the page stood: on the screen, beside the page buttons
+// and below the main window's menus and tool bars, not over them.
+TEST_F(MainWindowTest, TheUndockedGraphicsWindowOpensOnTheScreenBesideTheMainWindowsControls)
+{
+    OrvexPage* graphics = window->pageForMode(Core::Id("Graphics"));
+    Core::ModeManager::switchToMode(Core::Id("Graphics"));
+    QCoreApplication::processEvents();
+    QWidget* undocked = graphics->pageWindow();
+    ASSERT_TRUE(undocked->isVisible());
+    graphics->dockBtnToggled(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(undocked, WAIT_MS));
+    const QRect placed = undocked->frameGeometry();
+    QWidget* buttons = window->modeSelector()->tabBar();
+    const QRect buttonArea(buttons->mapToGlobal(QPoint()), buttons->size());
+    const QRect menuArea(window->menuWidget()->mapToGlobal(QPoint()), window->menuWidget()->size());
+    graphics->dockBtnToggled(false);
+    Core::ModeManager::switchToMode(Core::Id("Command"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(undocked->screen()->availableGeometry().contains(placed));
+    EXPECT_FALSE(placed.intersects(buttonArea)) << placed.x() << "," << placed.y();
+    EXPECT_FALSE(placed.intersects(menuArea)) << placed.x() << "," << placed.y();
+    for (const QToolBar* bar : window->findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
+        if (bar->isVisible())
+            EXPECT_FALSE(placed.intersects(QRect(bar->mapToGlobal(QPoint()), bar->size()))) << bar->windowTitle().toStdString();
 }
 
 struct NewsCase {

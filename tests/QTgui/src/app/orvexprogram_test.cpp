@@ -97,6 +97,9 @@ protected:
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "xcb");
+        if (withoutDisplay)
+            for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+                env.remove(name);
         env.insert("XDG_CONFIG_HOME", folder.filePath("config"));
         env.insert("XDG_DATA_HOME", folder.filePath("data")); // the help page's copy of the help
         env.insert("TMPDIR", tempFolder.isEmpty() ? folder.filePath("tmp") : tempFolder);
@@ -158,6 +161,7 @@ protected:
     QTemporaryDir folder{scratchTemplate()};
     QString homeFolder; // the home folder when not the build tree's
     QString tempFolder; // TMPDIR when not the test folder's "tmp"
+    bool withoutDisplay = false; // neither a display nor a platform named
 };
 
 // The file runs after the start-up file, the log is "orvex.log" and the process id in the user's
@@ -249,6 +253,19 @@ TEST_F(OrvexProgram, AFailingBatchRunReportsItsErrorAndEndsWithAFailureStatus)
     }
 }
 
+// Without a display a batch run goes offscreen; the window says in one line that it needs one.
+TEST_F(OrvexProgram, WithoutADisplayABatchRunRunsAndTheWindowSaysItNeedsOne)
+{
+    withoutDisplay = true;
+    write("show.ovs", "print \"ran\" 1+1;\n");
+    QByteArray out, err;
+    ASSERT_EQ(run({"-b", "show.ovs"}, nullptr, &out, &err), 0) << err.constData();
+    EXPECT_TRUE(out.contains("ran")) << out.constData();
+    EXPECT_EQ(run({"show.ovs"}, nullptr, &out, &err), EXIT_NO_DISPLAY) << err.constData();
+    EXPECT_EQ(err.count('\n'), 1) << err.constData();
+    EXPECT_TRUE(err.contains("display")) << err.constData();
+}
+
 // --version and --help print and end without a window.
 TEST_F(OrvexProgram, VersionAndHelpPrintAndEnd)
 {
@@ -328,7 +345,7 @@ TEST_F(OrvexRestart, SettingsWrittenOnCloseAreRestoredByTheNextStart)
 }
 
 // The main window and the undocked Graphics Window come back where they were, start after start
-// (nothing of a frame counted in); one kept off every screen comes back on the screen.
+// (nothing of a frame counted in); one kept wholly or partly off the screen comes back on it.
 TEST_F(OrvexRestart, WindowsComeBackWhereTheyWereAndOffTheScreenOntoIt)
 {
     const QString main = "25/x64/Main/Placement", graphics = "25/x64/graphicswindow/page-placement";
@@ -349,11 +366,13 @@ TEST_F(OrvexRestart, WindowsComeBackWhereTheyWereAndOffTheScreenOntoIt)
         EXPECT_EQ(normalGeometry(settings->value("25/x64/Main/Geometry").toByteArray()), mainAt) << "start " << start;
         EXPECT_EQ(settings->value("25/x64/graphicswindow/page-pos").toPoint(), graphicsAt.topLeft()) << "start " << start;
     }
-    store()->setValue(graphics, QRect(-5000, -4000, 700, 500));
-    ASSERT_EQ(run({"-b", "-e", "x = 1;"}), 0);
-    const QRect back = store()->value(graphics).toRect();
-    EXPECT_EQ(back.size(), graphicsAt.size());
-    EXPECT_TRUE(QRect(0, 0, 1280, 1024).contains(back)) << back.x() << "," << back.y(); // the test's display
+    for (const QRect& off : {QRect(-5000, -4000, 700, 500), QRect(-200, -100, 700, 500)}) {
+        store()->setValue(graphics, off);
+        ASSERT_EQ(run({"-b", "-e", "x = 1;"}), 0);
+        const QRect back = store()->value(graphics).toRect();
+        EXPECT_EQ(back.size(), graphicsAt.size());
+        EXPECT_TRUE(QRect(0, 0, 1280, 1024).contains(back)) << back.x() << "," << back.y(); // the test's display
+    }
 }
 
 // "--edit" cancels batch mode, so "system" ends these runs. The files are edited, not run; the

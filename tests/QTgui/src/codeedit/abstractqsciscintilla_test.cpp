@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "codeedit/abstractqsciscintilla.h"
+#include "codeedit/apiwords.h"
 #include "codeedit/lexer/qscilexerorvex.h"
 #include "execution/commandaction.h"
 
@@ -228,15 +229,15 @@ TEST(AbstractQsciScintilla, ApiEntriesDropBuiltInNamesAndArePreparedOnlyWhenChan
     QSignalSpy keywords(&e, &AbstractQsciScintilla::keywordsUpdated);
     QSignalSpy prepared(apis, &QsciAPIs::apiPreparationStarted);
     QSignalSpy finished(apis, &QsciAPIs::apiPreparationFinished);
-    const QStringList mine{"SORTC?4 (x)", "myproc?4 (a, b)"};
+    const QStringList mine{"ABS?4 (x)", "myproc?4 (a, b)"};
     e.updateApiEntries(mine);
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_EQ(prepared.count(), 1);
     const QStringList raw = AbstractQsciScintilla::rawApiEntries(apis);
     EXPECT_TRUE(raw.contains("myproc?4 (a, b)"));
-    EXPECT_FALSE(raw.contains("SORTC?4 (x)"));
-    EXPECT_TRUE(raw.contains("sortc?1 (x [, c])"));
-    EXPECT_EQ(raw.size(), 1343);
+    EXPECT_FALSE(raw.contains("ABS?4 (x)"));
+    EXPECT_TRUE(raw.contains("abs?1 (x)"));
+    EXPECT_EQ(raw.size(), apiWords().lines.size() + 1);
     EXPECT_TRUE(std::is_sorted(raw.begin(), raw.end()));
     e.updateApiEntries(mine);
     QCoreApplication::processEvents();

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "data/categorysettingsdialog.h"
+#include "engine/orveximport.h"
 #include "data/columnsettingswidget.h"
 #include "data/dateformatdialog.h"
 #include "data/filterdatamodel.h"

@@ -5,7 +5,7 @@
 
 #include "debug/debugeventthread.h"
 #include "debug/debugsession.h"
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "execution/orvexthread.h"
 
 #include <QFile>

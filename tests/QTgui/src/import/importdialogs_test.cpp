@@ -22,6 +22,7 @@
 #include <functional>
 
 #include "../symbols/datafixture.h"
+#include "engine/orveximport.h"
 #include "common/guiutils.h"
 #include "data/categorysettingsdialog.h"
 #include "data/dateformatdialog.h"

@@ -119,6 +119,8 @@ RunResult runProgram(const QString& program, const QStringList& args, const QPro
     // The user's own folder of run files stays; what is in it is checked as the folder's own.
     const QString userDir = QStringLiteral("orvex-%1").arg(getuid());
     const QString log = userDir + QStringLiteral("/mteng.%1.log").arg(pid);
+    // The engine's times of its last sweeps of the folder (batch logs, used-file lists).
+    const QStringList sweepStamps = {userDir + QStringLiteral("/orvex.log.sweep"), userDir + QStringLiteral("/orvex_used.sweep")};
     const auto left = [](const QString& dir) {
         return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     };
@@ -126,7 +128,7 @@ RunResult runProgram(const QString& program, const QStringList& args, const QPro
     if (names.removeAll(userDir))
         for (const QString& name : left(temp.path() + QLatin1Char('/') + userDir)) names << userDir + QLatin1Char('/') + name;
     for (const QString& name : names)
-        if (name != log)
+        if (name != log && !sweepStamps.contains(name))
             ADD_FAILURE() << QFileInfo(program).fileName().toStdString() << " left " << name.toStdString()
                           << " in its temporary folder";
     return r;
