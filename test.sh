@@ -5,9 +5,9 @@
 # libFuzzer step (its clang build has the sanitizers already).
 set -euo pipefail
 cd "$(dirname "$0")"
-# A full disk makes the build fail deep in a link: say so before it starts.
+# A full disk makes the build fail deep in a link: say so before it starts (the normal build takes
+# about 4.6 GB, the sanitizer build, its kernel shared, about 3).
 need_gb=6
-[ -z "${ORVEX_SANITIZE:-}" ] || need_gb=18
 free_gb=$(df -Pk . | awk 'NR == 2 { print int($4 / 1048576) }')
 if [ "$free_gb" -lt "$need_gb" ]; then
   echo "test.sh: only ${free_gb} GB free on this disk; this build needs about ${need_gb} GB" >&2
