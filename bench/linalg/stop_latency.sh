@@ -69,6 +69,8 @@ CASES=(
   "sortindmc 1e7 x 3|rndseed 1; x = round(rndu(10000000, 3) * 100);|r = sortindmc(x, 1|1|1);"
   "asdf strings 3e6|x = ntos(seqa(1, 1, 3000000));|r = asdf(x);"
   # an 8388607 x 50 set declared and never written (a small file): the reader sends 3.4 GB of fill
+  # a set declaring 3e7 columns, never written: getnamef makes a default name for each
+  "getnamef 3e7 columns|call deletefile(\"wide.h5\"); call h5create(\"wide.h5\", \"/x\", (1/0)|30000000, \"double\", 1|1000); f = h5open(\"wide.h5\", \"/x\", \"read\");|r = getnamef(f);"
   "h5read 8388607 x 50|call deletefile(\"big.h5\"); call h5create(\"big.h5\", \"/x\", 8388607|50, \"double\", 4096|50);|r = h5read(\"big.h5\", \"/x\");"
 )
 
