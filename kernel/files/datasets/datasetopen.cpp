@@ -1,4 +1,5 @@
 // open, close and closeall of data sets, and the header queries over file handles.
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -25,6 +26,7 @@
 #include "core/pushops.h"
 #include "core/stackwhack.h"
 #include "core/symtable.h"
+#include "values/strelems.h"
 #include "values/valuecell.h"
 #include "files/io/closeall.h"
 #include "files/datasets/datasetformat.h"
@@ -444,23 +446,28 @@ bool defaultNamesFit(int64_t n) {
 
 int32_t datasetDefaultColumnNames(int64_t n, ValueCell* out) {
     if (n < 0 || !defaultNamesFit(n)) return ERR_NOMEM;
-    try {
-        std::vector<char> text;
-        std::vector<size_t> at;
-        at.reserve(size_t(n));
-        for (int64_t j = 1; j <= n; ++j) {
-            if (engStopPollAt(j)) return ERR_USER_INTERRUPT;
-            char name[24];
-            const int len = std::snprintf(name, sizeof name, "X%lld", static_cast<long long>(j));
-            at.push_back(text.size());
-            text.insert(text.end(), name, name + len + 1);
+    if (n == 0) return valSetStringArray(out, 0, 1, nullptr);
+    // The names X1..Xn straight into the string array's block, a stop poll at each.
+    uint64_t chars = 0;
+    for (uint64_t digits = 1, from = 1; from <= uint64_t(n); ++digits, from *= 10)
+        chars += (std::min(uint64_t(n), from * 10 - 1) - from + 1) * (digits + 2); // X, the digits, the end
+    uint64_t words = 0;
+    char* block = strArrayBlockNew(uint64_t(n), chars, &words);
+    if (!block) return ERR_NOMEM;
+    auto* table = reinterpret_cast<StrArrayEntry*>(block);
+    char* text = block + STRARRAY_ENTRY_BYTES * uint64_t(n);
+    uint64_t at = 0;
+    for (int64_t j = 1; j <= n; ++j) {
+        if (engStopPollAt(j)) {
+            std::free(block);
+            return ERR_USER_INTERRUPT;
         }
-        std::vector<const char*> ptrs(static_cast<size_t>(n));
-        for (size_t k = 0; k < ptrs.size(); ++k) ptrs[k] = text.data() + at[k];
-        return valSetStringArray(out, n, 1, ptrs.data());
-    } catch (const std::bad_alloc&) {
-        return ERR_NOMEM;
+        const int len = std::snprintf(text + at, chars - at, "X%lld", static_cast<long long>(j));
+        table[j - 1] = {at, uint64_t(len) + 1};
+        at += uint64_t(len) + 1;
     }
+    strArraySetCell(out, block, words, n, 1);
+    return 0;
 }
 
 bool datasetBeginCall(DfCall* call, VmContext& ctx, int32_t top, uint32_t opcode, int32_t args, int32_t* exit) {
