@@ -512,8 +512,9 @@ QString checkAfterKill(const TempHome& home, const QString& workDir, const QStri
 void checkLoadableAtOnce(const TempHome& home, const QString& workDir, const QString& what)
 {
     const QString index = home.packages() + "/demo/lib/demo.lcg";
-    if (QFileInfo::exists(index))
+    if (QFileInfo::exists(index)) {
         EXPECT_TRUE(readFile(index).contains("demohello")) << what.toStdString() << ": " << readFile(index).toStdString();
+    }
     if (!QFileInfo::exists(home.packages() + "/demo"))
         return;
     writeFile(workDir + "/use.ovs", "library demo; print demohello(1);\n");
@@ -559,9 +560,10 @@ TEST_P(OrvexpkgKillTest, AKillAtAnyDeletionOrRenameOfAnUpgradeOrRemovalLeavesAWh
     for (int n = 1; n <= MOST_CALLS; ++n) {
         TempHome home;
         const QStringList withHome{"-m", home.path()};
-        if (command != "install")
+        if (command != "install") {
             ASSERT_EQ(runProgram(ORVEXPKG_EXE, withHome + QStringList{"install", "v1.zip"}, cleanEnvironment(),
                                  work_.path()).status, 0);
+        }
         const RunResult r = runKilledAt(withHome + args, call, n, work_.path());
         const QString what = QStringLiteral("%1 killed at %2 #%3").arg(command, call).arg(n);
         checkLoadableAtOnce(home, work_.path(), what);
